@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# build.sh <build-dir> [extra cmake options...]: configures (once) and builds.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+dir=$1; shift
+cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+jobs=$(nproc)
+cmake --build "$dir" --parallel "$jobs"

@@ -1,0 +1,33 @@
+#include "platform/utf.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Utf, RoundTripsBmpAndSupplementaryText) {
+  const std::string text = "A\xC3\xA9\xE6\x97\xA5\xE6\x9C\xAC\xF0\x9F\x98\x80";  // Aé日本😀
+  const std::u16string wide = platform::Utf8ToUtf16(text);
+  EXPECT_EQ(wide, u"A\u00E9\u65E5\u672C\U0001F600");
+  EXPECT_EQ(platform::Utf16ToUtf8(wide), text);
+}
+
+TEST(Utf, IllFormedInputBecomesReplacementCharacters) {
+  struct Case { std::string in; std::u16string out; };
+  const Case cases[] = {
+      {"\xC3", u"\uFFFD"},                  // truncated two-byte sequence
+      {"a\xFF" "b", u"a\uFFFDb"},           // byte that never starts a sequence
+      {"\xC0\xAF", u"\uFFFD\uFFFD"},        // overlong encoding
+      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},  // encoded surrogate
+      {"\xE6\x97", u"\uFFFD"},              // sequence cut at the end
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::Utf8ToUtf16(c.in), c.out);
+    EXPECT_FALSE(platform::IsValidUtf8(c.in));
+  }
+}
+
+TEST(Utf, LoneSurrogateIsWrittenAsReplacementCharacter) {
+  EXPECT_EQ(platform::Utf16ToUtf8(u"x\xD800y"), "x\xEF\xBF\xBDy");
+}
+
+}  // namespace

@@ -7,13 +7,14 @@
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/values/format_errors.h"
 #include "spreadsheet/values/format_hash.h"
+#include "spreadsheet/values/zoz_utils.h"
 
 namespace dedodiv {
 
+using ZozUtils::Compare3;
+
 namespace {
 
-int32_t Compare3(double a, double b) { return a < b ? -1 : (a > b ? 1 : 0); }
-int32_t Compare3(int64_t a, int64_t b) { return a < b ? -1 : (a > b ? 1 : 0); }
 
 const char16_t* KindName(TDrawingColorType t) {
   switch (t) {

@@ -4,12 +4,14 @@
 #include <cmath>
 
 #include "spreadsheet/values/format_hash.h"
+#include "spreadsheet/values/zoz_utils.h"
 
 namespace dedodiv {
 
+using ZozUtils::Compare3;
+
 namespace {
 
-int32_t Compare3(double a, double b) { return a < b ? -1 : (a > b ? 1 : 0); }
 
 // Remainder of hue / 360: integer remainder for whole numbers, else the
 // fractional part of the quotient times the divisor.

@@ -11,6 +11,8 @@
 
 namespace dedodiv {
 
+using ZozUtils::Compare3;
+
 namespace {
 
 struct AutomaticRow {
@@ -32,8 +34,6 @@ constexpr int32_t kAutomaticCount = int32_t(sizeof kAutomatic / sizeof kAutomati
 
 bool ValidAutomatic(TAutomaticColor k) { return int32_t(k) >= 0 && int32_t(k) < kAutomaticCount; }
 
-int32_t Compare3(double a, double b) { return a < b ? -1 : (a > b ? 1 : 0); }
-int32_t Compare3(int64_t a, int64_t b) { return a < b ? -1 : (a > b ? 1 : 0); }
 
 constexpr TUIColor kOpaqueBlack{0xFF000000LL};
 

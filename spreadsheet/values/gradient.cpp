@@ -2,8 +2,11 @@
 
 #include "spreadsheet/values/format_errors.h"
 #include "spreadsheet/values/format_hash.h"
+#include "spreadsheet/values/zoz_utils.h"
 
 namespace dedodiv {
+
+using ZozUtils::Compare3;
 
 namespace {
 
@@ -12,7 +15,6 @@ double CheckUnit(const char16_t* name, double value) {
   return value;
 }
 
-int32_t Compare3(double a, double b) { return a < b ? -1 : (a > b ? 1 : 0); }
 
 }  // namespace
 

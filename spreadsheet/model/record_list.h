@@ -88,11 +88,17 @@ class TBaseRecordList {
 
   // Binary search with the comparer, sorting first when needed.
   bool Find(const T* record, int32_t& index) {
+    return FindBy([&](const T* item) { return FComparer ? FComparer(item, record) : 0; }, index);
+  }
+
+  // Binary search over the sorted list; compareToKey orders an item against the key.
+  template <class F>
+  bool FindBy(F compareToKey, int32_t& index) {
     if (!FSorted) Sort();
     int32_t lo = 0, hi = Count() - 1;
     while (lo <= hi) {
       int32_t mid = lo + (hi - lo) / 2;
-      int32_t c = FComparer ? FComparer(FList[static_cast<size_t>(mid)].get(), record) : 0;
+      int32_t c = compareToKey(FList[static_cast<size_t>(mid)].get());
       if (c < 0)
         lo = mid + 1;
       else if (c > 0)

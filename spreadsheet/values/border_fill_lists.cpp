@@ -32,11 +32,7 @@ int32_t TIndexedValueList<T>::AddValue(const T& value) {
     ++FRefCount[static_cast<size_t>(it->second)];
     return it->second;
   }
-  FList.push_back(value.Clone());
-  int32_t index = Count() - 1;
-  FSearchList[value] = index;
-  FRefCount.push_back(1);
-  return index;
+  return Append(value);
 }
 
 template <class T>

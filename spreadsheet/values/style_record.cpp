@@ -292,22 +292,7 @@ UString TStyleRecordList::GetStyleNameFromXF(int32_t xf) const {
 }
 
 bool TStyleRecordList::SearchByName(const UString& name, int32_t& index) {
-  if (!Sorted()) Sort();
-  int32_t lo = 0, hi = Count() - 1;
-  while (lo <= hi) {
-    int32_t mid = lo + (hi - lo) / 2;
-    int32_t c = CompareIgnoreCase(FList[static_cast<size_t>(mid)]->Name(), name);
-    if (c < 0)
-      lo = mid + 1;
-    else if (c > 0)
-      hi = mid - 1;
-    else {
-      index = mid;
-      return true;
-    }
-  }
-  index = lo;
-  return false;
+  return FindBy([&](const TStyleRecord* item) { return CompareIgnoreCase(item->Name(), name); }, index);
 }
 
 void TStyleRecordList::SetStyle(const UString& name, int32_t xf) {

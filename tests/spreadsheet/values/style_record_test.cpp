@@ -36,7 +36,9 @@ TEST(BuiltInStyles, NamesAndIds) {
                  Case{u"Emphasis 1 (obsolete)", 12, 0}, Case{u"", 0, 0}, Case{u"normal", 0, 0},
                  Case{u"60% - accent6", 52, 0}, Case{u"My style", -1, 0}}) {
     EXPECT_EQ(TBuiltInStyles::GetIdAndLevel(c.name, level), c.id) << std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name));
-    if (c.id >= 0) EXPECT_EQ(level, c.level);
+    if (c.id >= 0) {
+      EXPECT_EQ(level, c.level);
+    }
   }
   EXPECT_EQ(TBuiltInStyles::GetName(1, 0), u"RowLevel_1");
   EXPECT_EQ(TBuiltInStyles::GetName(60, 0), u"INTERNAL__60");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "spreadsheet/core/container_test_support.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,15 +18,11 @@ std::vector<K> KeysOf(const TuDictionary<K, V>& d) {
   return keys;
 }
 
+using Obj = testing_support::Tracked;
+
+// The dictionary raises the general exception itself, no derived class.
 void ExpectMessage(const std::function<void()>& f, const std::u16string& message) {
-  try {
-    f();
-    ADD_FAILURE() << "no exception";
-  } catch (const platform::EArgumentOutOfRangeException&) {
-    ADD_FAILURE() << "wrong class";
-  } catch (const platform::Exception& e) {
-    EXPECT_EQ(e.Message(), message);
-  }
+  testing_support::ExpectRaises<platform::Exception>(f, message);
 }
 
 TEST(TuDictionary, BucketCountsFollowTheGrowthRule) {
@@ -129,14 +127,6 @@ TEST(TuDictionary, ChainsSurviveRemovalInTheMiddle) {
   for (int32_t i = 0; i < 40; ++i) EXPECT_EQ(d.ContainsKey(i), i != 20 && i != 0 && i != 39) << i;
   EXPECT_EQ(d.Get_Count(), 37);
 }
-
-class Obj : public TDedoDivObject {
- public:
-  Obj(std::vector<int>* freed, int id) : FFreed(freed), Id(id) {}
-  ~Obj() override { FFreed->push_back(Id); }
-  std::vector<int>* FFreed;
-  int Id;
-};
 
 TEST(TFVDictionary, OwnsItsValues) {
   std::vector<int> freed;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "spreadsheet/core/container_test_support.h"
+
 #include <functional>
 #include <string>
 #include <utility>
@@ -10,13 +12,10 @@
 namespace dedodiv {
 namespace {
 
+using testing_support::Tracked;
+
 void ExpectIndexOutOfBounds(const std::function<void()>& f) {
-  try {
-    f();
-    ADD_FAILURE() << "no exception";
-  } catch (const platform::EArgumentOutOfRangeException& e) {
-    EXPECT_EQ(e.Message(), u"Index out of bounds");
-  }
+  testing_support::ExpectRaises<platform::EArgumentOutOfRangeException>(f, u"Index out of bounds");
 }
 
 template <class T>
@@ -165,14 +164,6 @@ TEST(ListHelper, BulkAppendsOfUInt32) {
   exact.Set_Capacity(37);
   EXPECT_EQ(exact.Get_Capacity(), 37);
 }
-
-class Tracked : public TDedoDivObject {
- public:
-  Tracked(std::vector<int>* freed, int id) : FFreed(freed), Id(id) {}
-  ~Tracked() override { FFreed->push_back(Id); }
-  std::vector<int>* FFreed;
-  int Id;
-};
 
 TEST(TuObjectList, OwningListFreesWhatLeavesIt) {
   std::vector<int> freed;

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <mutex>
 
 #include "platform/utf.h"
 #include "spreadsheet/core/messages.h"
@@ -274,6 +276,66 @@ int64_t TBufferedWriteStream::Seek(int64_t offset, TSeekOrigin origin) {
     case TSeekOrigin::soEnd: FPos = FSize + offset; break;
   }
   return result;
+}
+
+namespace {
+
+struct ResourceRegistry {
+  std::mutex Lock;
+  std::map<UString, std::pair<const uint8_t*, size_t>> Items;
+};
+
+ResourceRegistry& Resources() {
+  static ResourceRegistry registry;
+  return registry;
+}
+
+UString ResourceName(UString name) {
+  for (auto& c : name)
+    if (c == u'.') c = u'_';
+  return name;
+}
+
+// A stream that reads an embedded resource in place and refuses writes.
+class TResourceStream : public TStream {
+ public:
+  TResourceStream(const uint8_t* data, size_t size) : FData(data), FSize(static_cast<int64_t>(size)) {}
+  int64_t Read(void* buffer, int64_t count) override {
+    if (count <= 0 || FPos >= FSize) return 0;
+    const int64_t n = std::min(count, FSize - FPos);
+    std::memcpy(buffer, FData + FPos, static_cast<size_t>(n));
+    FPos += n;
+    return n;
+  }
+  int64_t Write(const void*, int64_t) override { throw EWriteError(u"Stream write Error"); }
+  int64_t Seek(int64_t offset, TSeekOrigin origin) override {
+    const int64_t base = origin == TSeekOrigin::soBeginning ? 0 : origin == TSeekOrigin::soCurrent ? FPos : FSize;
+    if (base + offset < 0) throw EStreamError(u"Invalid stream position");
+    FPos = base + offset;
+    return FPos;
+  }
+  int64_t Size() override { return FSize; }
+
+ private:
+  const uint8_t* FData;
+  int64_t FSize;
+  int64_t FPos = 0;
+};
+
+}  // namespace
+
+void RegisterResource(const UString& name, const uint8_t* data, size_t size) {
+  auto& r = Resources();
+  std::lock_guard<std::mutex> guard(r.Lock);
+  r.Items[ResourceName(name)] = {data, size};
+}
+
+std::unique_ptr<TStream> GetResourceStream(const UString& name) {
+  auto& r = Resources();
+  std::lock_guard<std::mutex> guard(r.Lock);
+  const auto it = r.Items.find(ResourceName(name));
+  if (it == r.Items.end()) throw EResNotFound(u"Resource " + ResourceName(name) + u" not found");
+  return std::make_unique<TResourceStream>(it->second.first, it->second.second);
 }
 
 bool TFFile::Delete(const std::string& path) { return std::remove(path.c_str()) == 0; }

@@ -137,6 +137,14 @@ class TBufferedWriteStream : public TStream {
   int32_t BuffPos = 0;
 };
 
+// Embedded data files, by name. A program registers each one once at start-up
+// (the bytes must outlive the program's use of them); names are stored with
+// "." replaced by "_".
+void RegisterResource(const UString& name, const uint8_t* data, size_t size);
+// A read-only stream over the resource; EResNotFound when there is none. The
+// name's dots are replaced by underscores first ("A.B.C" opens "A_B_C").
+std::unique_ptr<TStream> GetResourceStream(const UString& name);
+
 class TFFile {
  public:
   // True when the file was deleted.

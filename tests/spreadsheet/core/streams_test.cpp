@@ -207,3 +207,22 @@ TEST(StreamsTest, FileStreamsNeverReplaceUnasked) {
 
 }  // namespace
 }  // namespace dedodiv
+
+namespace dedodiv {
+namespace {
+
+TEST(StreamsTest, EmbeddedResourcesByFileName) {
+  static const uint8_t bytes[] = {1, 2, 3};
+  RegisterResource(u"A.B.C", bytes, sizeof bytes);
+  auto s = GetResourceStream(u"A.B.C");
+  EXPECT_EQ(s->Size(), 3);
+  uint8_t got[3];
+  s->ReadAll(got, 3);
+  EXPECT_EQ(got[2], 3);
+  EXPECT_THROW(s->WriteAll(got, 1), EWriteError);
+  EXPECT_EQ(GetResourceStream(u"A_B_C")->Size(), 3);
+  EXPECT_THROW(GetResourceStream(u"A.B.D"), EResNotFound);
+}
+
+}  // namespace
+}  // namespace dedodiv

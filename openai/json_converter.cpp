@@ -40,35 +40,36 @@ struct TConv {
   static std::unique_ptr<T> FromValue(TJsonConverter& c, const TJsonValue* value);
 };
 
-// Owning lists: one element per item, a null item as JSON null; reading, an
-// element of the wrong kind gives a null item, so the counts always agree.
+// Items of a list: a record (or nested list) through its own conversion, a
+// scalar through the primitive forms.
 template <class T>
-struct TConv<std::vector<std::unique_ptr<T>>> {
-  using List = std::vector<std::unique_ptr<T>>;
-  static TJsonValuePtr ToValue(TJsonConverter& c, const List* list) {
-    if (list == nullptr) return c.Json().CreateNull();
-    TJsonValuePtr array = c.Json().CreateArray();
-    for (const auto& item : *list) c.Json().ArrayAdd(*array, TConv<T>::ToValue(c, item.get()));
-    return array;
-  }
-  static std::unique_ptr<List> FromValue(TJsonConverter& c, const TJsonValue* value) {
-    if (!c.Json().IsArray(value)) return nullptr;
-    auto list = std::make_unique<List>();
-    const int32_t n = c.Json().ArrayLength(value);
-    list->reserve(static_cast<size_t>(n));
-    for (int32_t i = 0; i < n; ++i) list->push_back(TConv<T>::FromValue(c, c.Json().ArrayGet(value, i)));
-    return list;
-  }
+TJsonValuePtr ItemToValue(TJsonConverter& c, const std::unique_ptr<T>& item) {
+  return TConv<T>::ToValue(c, item.get());
+}
+template <class T>
+TJsonValuePtr ItemToValue(TJsonConverter& c, const T& item) {
+  return ScalarToValue(c, item);
+}
+
+template <class T>
+struct TItemReader {
+  static T Read(TJsonConverter& c, const TJsonValue* v) { return ScalarFromValue<T>(c, v); }
+};
+template <class T>
+struct TItemReader<std::unique_ptr<T>> {
+  static std::unique_ptr<T> Read(TJsonConverter& c, const TJsonValue* v) { return TConv<T>::FromValue(c, v); }
 };
 
-// Scalar lists: each element read by the primitive reader of its type.
-template <class T>
-struct TConv<std::vector<T>> {
-  using List = std::vector<T>;
+// Lists: one element per item, in order, a null item as JSON null. Reading,
+// each element gives one item (a null one when its kind is wrong), so the
+// counts always agree; a value that is not an array gives no list.
+template <class Item>
+struct TConv<std::vector<Item>> {
+  using List = std::vector<Item>;
   static TJsonValuePtr ToValue(TJsonConverter& c, const List* list) {
     if (list == nullptr) return c.Json().CreateNull();
     TJsonValuePtr array = c.Json().CreateArray();
-    for (const T& item : *list) c.Json().ArrayAdd(*array, ScalarToValue(c, item));
+    for (const Item& item : *list) c.Json().ArrayAdd(*array, ItemToValue(c, item));
     return array;
   }
   static std::unique_ptr<List> FromValue(TJsonConverter& c, const TJsonValue* value) {
@@ -76,7 +77,7 @@ struct TConv<std::vector<T>> {
     auto list = std::make_unique<List>();
     const int32_t n = c.Json().ArrayLength(value);
     list->reserve(static_cast<size_t>(n));
-    for (int32_t i = 0; i < n; ++i) list->push_back(ScalarFromValue<T>(c, c.Json().ArrayGet(value, i)));
+    for (int32_t i = 0; i < n; ++i) list->push_back(TItemReader<Item>::Read(c, c.Json().ArrayGet(value, i)));
     return list;
   }
 };

@@ -111,6 +111,17 @@ bool IsDesignatorOrEnd(const IsoCursor& cur) {
   return cur.AtEnd() || cur.Peek() == '+' || cur.Peek() == '-' || cur.Peek() == 'Z';
 }
 
+std::tm ToTm(const TDateTimeParts& p) {
+  std::tm tm{};
+  tm.tm_year = p.Year - 1900;
+  tm.tm_mon = p.Month - 1;
+  tm.tm_mday = p.Day;
+  tm.tm_hour = p.Hour;
+  tm.tm_min = p.Minute;
+  tm.tm_sec = p.Second;
+  return tm;
+}
+
 }  // namespace
 
 TTimeZoneInfo NewTimeZoneInfo() { return TTimeZoneInfo{}; }
@@ -248,14 +259,7 @@ std::string DateTimeToISO(TDateTime D) {
 }
 
 TDateTime LocalToUTC(TDateTime D) {
-  const TDateTimeParts p = DecodeDateTime(D);
-  std::tm local{};
-  local.tm_year = p.Year - 1900;
-  local.tm_mon = p.Month - 1;
-  local.tm_mday = p.Day;
-  local.tm_hour = p.Hour;
-  local.tm_min = p.Minute;
-  local.tm_sec = p.Second;
+  std::tm local = ToTm(DecodeDateTime(D));
   local.tm_isdst = -1;
   tzset();
   const std::time_t t = std::mktime(&local);
@@ -266,13 +270,7 @@ TDateTime LocalToUTC(TDateTime D) {
 
 TDateTime UTCToLocal(TDateTime D) {
   const TDateTimeParts p = DecodeDateTime(D);
-  std::tm utc{};
-  utc.tm_year = p.Year - 1900;
-  utc.tm_mon = p.Month - 1;
-  utc.tm_mday = p.Day;
-  utc.tm_hour = p.Hour;
-  utc.tm_min = p.Minute;
-  utc.tm_sec = p.Second;
+  std::tm utc = ToTm(p);
   tzset();
   const std::time_t t = timegm(&utc);
   std::tm local{};

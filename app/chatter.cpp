@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "app/app_errors.h"
+#include "app/clock.h"
 #include "app/gui_port.h"
 #include "app/json_text.h"
 #include "app/main_form.h"
@@ -14,15 +15,13 @@ namespace {
 constexpr const char* kTooFewAnswers = "データが不足しています（プロンプト＋生徒の回答が必要）。";
 
 QString UtcStamp(bool withMs) {
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t secs = std::chrono::system_clock::to_time_t(now);
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-  std::tm utc{};
-  gmtime_r(&secs, &utc);
+  const TNowParts now = NowParts(true);
+  const std::tm& utc = now.Fields;
+  const int ms = now.Milliseconds;
   char buf[96];
   if (withMs) {
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1,
-                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(ms));
+                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, ms);
   } else {
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02dZ", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday,
                   utc.tm_hour, utc.tm_min, utc.tm_sec);

@@ -41,6 +41,15 @@ std::u16string ToU16(const QString& s) { return s.toStdU16String(); }
 
 std::filesystem::path ToPath(const QString& s) { return std::filesystem::path(s.toStdString()); }
 
+// A control of the window definition: its name and its place.
+template <typename T>
+T* Place(QWidget* parent, const char* name, int x, int y, int w, int h) {
+  auto* control = new T(parent);
+  control->setObjectName(QString::fromLatin1(name));
+  control->setGeometry(x, y, w, h);
+  return control;
+}
+
 }  // namespace
 
 // --- text areas -------------------------------------------------------------
@@ -100,16 +109,13 @@ void TForm1::CreateControls() {
   }
 
   auto memo = [this](const char* name, int x, int y, int w, int h) {
-    auto* m = new QPlainTextEdit(this);
-    m->setObjectName(QString::fromLatin1(name));
-    m->setGeometry(x, y, w, h);
+    auto* m = Place<QPlainTextEdit>(this, name, x, y, w, h);
     m->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     return m;
   };
   auto button = [this](const char* name, int x, int y, int w, int h, const QString& caption) {
-    auto* b = new QPushButton(caption, this);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setGeometry(x, y, w, h);
+    auto* b = Place<QPushButton>(this, name, x, y, w, h);
+    b->setText(caption);
     return b;
   };
   auto label = [this](const char* name, const QString& text) {
@@ -134,15 +140,11 @@ void TForm1::CreateControls() {
   Button13 = button("Button13", 576, 75, 201, 22, QStringLiteral("前回のプロンプト"));
   Button7 = button("Button7", 472, 45, 241, 22, QStringLiteral("プロンプト（質問の指示）のセット"));
   Button11 = button("Button11", 472, 146, 241, 22, QStringLiteral("Excelからデータを問合せ配列に格納"));
-  Edit2 = new QLineEdit(this);
-  Edit2->setObjectName(QStringLiteral("Edit2"));
-  Edit2->setGeometry(496, 185, 217, 32);
+  Edit2 = Place<QLineEdit>(this, "Edit2", 496, 185, 217, 32);
   Edit2->hide();
   Button2 = button("Button2", 472, 215, 241, 22, QStringLiteral("GPTに同じプロンプトを使って一括問合せ"));
   Button6 = button("Button6", 160, 215, 241, 22, QStringLiteral("GPTにチャットによる問い合わせ"));
-  ProgressBar1 = new QProgressBar(this);
-  ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-  ProgressBar1->setGeometry(504, 245, 177, 10);
+  ProgressBar1 = Place<QProgressBar>(this, "ProgressBar1", 504, 245, 177, 10);
   ProgressBar1->setRange(0, 10);
   ProgressBar1->setValue(0);
   ProgressBar1->setTextVisible(false);
@@ -150,23 +152,18 @@ void TForm1::CreateControls() {
   Label3->setGeometry(561, 273, 96, 17);
   Label3->hide();
   Button12 = button("Button12", 472, 346, 241, 22, QStringLiteral("GPTからの回答をExcelに保存"));
-  CheckBox1 = new QCheckBox(QStringLiteral("回答を保存するためExcelを１列増やす"), this);
-  CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-  CheckBox1->setGeometry(504, 376, 241, 19);
+  CheckBox1 = Place<QCheckBox>(this, "CheckBox1", 504, 376, 241, 19);
+  CheckBox1->setText(QStringLiteral("回答を保存するためExcelを１列増やす"));
   CheckBox1->setChecked(true);
   Button3 = button("Button3", 472, 435, 241, 22, QStringLiteral("問合せや配列の初期化"));
   Button8 = button("Button8", 824, 118, 185, 22, QStringLiteral("プロンプトの確認"));
   Button4 = button("Button4", 824, 156, 185, 22, QStringLiteral("問合せ配列の内容の確認"));
   Button5 = button("Button5", 824, 411, 185, 22, QStringLiteral("戻ってきた回答の確認"));
   Button9 = button("Button9", 1017, 15, 60, 22, QStringLiteral("APIキー"));
-  Edit1 = new QLineEdit(this);
-  Edit1->setObjectName(QStringLiteral("Edit1"));
-  Edit1->setGeometry(624, 16, 384, 32);
+  Edit1 = Place<QLineEdit>(this, "Edit1", 624, 16, 384, 32);
   Edit1->hide();
   Button10 = button("Button10", 1017, 45, 60, 22, QStringLiteral("モデル"));
-  ComboBox1 = new QComboBox(this);
-  ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-  ComboBox1->setGeometry(824, 45, 177, 32);
+  ComboBox1 = Place<QComboBox>(this, "ComboBox1", 824, 45, 177, 32);
   ComboBox1->hide();
   CheckBox2 = new QCheckBox(QStringLiteral("日本語に切り替え"), this);
   CheckBox2->setObjectName(QStringLiteral("CheckBox2"));

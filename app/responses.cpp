@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/app_errors.h"
+#include "app/clock.h"
 #include "app/http_sender.h"
 #include "app/text_util.h"
 #include "openai/rest_client.h"
@@ -165,13 +166,10 @@ std::string SendResponsesNonStream(const TResponsesTransport& transport, std::st
 }
 
 std::string DebugFileStamp() {
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t secs = std::chrono::system_clock::to_time_t(now);
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-  std::tm local{};
-  localtime_r(&secs, &local);
+  const TNowParts now = NowParts(false);
+  const std::tm& local = now.Fields;
   char buf[96];
   std::snprintf(buf, sizeof buf, "%04d%02d%02d_%02d%02d%02d_%03d", local.tm_year + 1900, local.tm_mon + 1,
-                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(ms));
+                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, now.Milliseconds);
   return buf;
 }

@@ -19,6 +19,7 @@
 #include "spreadsheet/drawing/drawing_enums.h"
 #include "spreadsheet/drawing/drawing_records.h"
 #include "spreadsheet/drawing/line_arrow.h"
+#include "spreadsheet/drawing/ui_graphics.h"
 #include "spreadsheet/values/table_formula.h"
 #include "spreadsheet/values/text_overflow.h"
 

@@ -1,6 +1,6 @@
 #pragma once
-// Small value records of the DrawingML value model: lengths in EMU and their
-// pairs, sizes, points and relative rectangles, copied by value.
+// Small value records of the DrawingML value model: lengths in EMU, their
+// pairs and relative rectangles, copied by value.
 
 #include <compare>
 #include <cstdint>
@@ -20,22 +20,6 @@ struct TDrawingCoordinate {
 struct TDrawingPoint {
   TDrawingCoordinate Fx;
   TDrawingCoordinate Fy;
-};
-
-struct TUISize {
-  double FWidth = 0.0;
-  double FHeight = 0.0;
-
-  static TUISize Create(double width, double height) { return TUISize{width, height}; }
-};
-
-struct TUIPointF {
-  double FX = 0.0;
-  double FY = 0.0;
-
-  static TUIPointF Create(double x, double y) { return TUIPointF{x, y}; }
-  // Both coordinates equal (a NaN never equals).
-  friend bool operator==(const TUIPointF&, const TUIPointF&) = default;
 };
 
 struct TDrawingRelativeRect {

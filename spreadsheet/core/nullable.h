@@ -16,6 +16,7 @@
 
 #include "spreadsheet/chart/chart_layout.h"
 #include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/drawing/drawing_color.h"
 #include "spreadsheet/drawing/drawing_enums.h"
 #include "spreadsheet/drawing/drawing_records.h"
 #include "spreadsheet/drawing/line_arrow.h"
@@ -25,7 +26,6 @@
 
 namespace dedodiv {
 
-struct TDrawingColor;   // DrawingML colour (drawing value model)
 struct TThemeTextFont;  // theme font record (drawing value model)
 
 // The null literal: assigning it to any nullable record empties it.

@@ -120,6 +120,21 @@ TEST(Nullable, DefaultsOfEmptyRecords) {
   EXPECT_EQ(seven.GetValueOrDefault(), 7);
 }
 
+TEST(Nullable, DrawingColoursCompareByTheirOwnEquality) {
+  NullableTDrawingColor empty;
+  const NullableTDrawingColor red = TDrawingColor::FromRgb(255, 0, 0);
+  EXPECT_NE(empty, red);
+  EXPECT_EQ(red, NullableTDrawingColor(TDrawingColor::FromRgb(255, 0, 0)));
+  EXPECT_NE(red, NullableTDrawingColor(TDrawingColor::FromRgb(254, 0, 0)));
+  EXPECT_EQ(empty, NullableTDrawingColor(TNull{}));
+  try {
+    (void)empty.Value();
+    FAIL() << "no exception";
+  } catch (const EDedoDivException& e) {
+    EXPECT_EQ(e.Message(), u"Invalid operation, NullableTDrawingColor has no value");
+  }
+}
+
 TEST(Nullable, RecordsWithTextCopyIt) {
   NullableTTableFormula a = TTableFormula::Create(u"=[@Price]*2", false);
   NullableTTableFormula b = a;

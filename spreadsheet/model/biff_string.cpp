@@ -1,0 +1,169 @@
+#include "spreadsheet/model/biff_string.h"
+
+#include "spreadsheet/model/record_errors.h"
+
+namespace dedodiv {
+
+using record_errors::XlsErr;
+
+namespace {
+
+int32_t TextHash(const UString& text) {
+  if (text.empty()) return 0;
+  uint32_t h = 2166136261u;
+  for (char16_t c : text) {
+    h ^= static_cast<uint32_t>(c);
+    h *= 16777619u;
+  }
+  return static_cast<int32_t>(h);
+}
+
+}  // namespace
+
+TExcelString TExcelString::Create(TStrLenLength lengthSize, const UString& text, bool forceWide) {
+  if (lengthSize == TStrLenLength::is8bits && text.size() >= 256)
+    record_errors::Throw(XlsErr::ErrInvalidStringRecord);
+  if (text.size() > 0xFFFF) record_errors::Throw(XlsErr::ErrInvalidStringRecord);
+  TExcelString s;
+  s.StrLenLength = lengthSize;
+  s.Data = text;
+  s.OptionFlags = (forceWide || StrOps::IsWide(text)) ? 0x01 : 0x00;
+  s.Hash = TextHash(text);
+  return s;
+}
+
+int32_t TExcelString::TotalSize() const {
+  int32_t size = static_cast<int32_t>(StrLenLength) + 1 + static_cast<int32_t>(Data.size()) * CharSize();
+  if (HasRichText()) size += 2 + RichTextFormatsLen();
+  if (HasFarInfo()) size += 4 + FarEastDataLen();
+  return size;
+}
+
+void TExcelString::CopyToPtr(TBytes& bytes, int32_t pos, bool includeLength) const {
+  using namespace byte_fields;
+  if (includeLength) {
+    if (StrLenLength == TStrLenLength::is8bits) {
+      SetByte(bytes, pos, static_cast<uint8_t>(Data.size() & 0xFF));
+      pos += 1;
+    } else {
+      SetWord(bytes, pos, static_cast<uint16_t>(Data.size()));
+      pos += 2;
+    }
+  }
+  SetByte(bytes, pos++, OptionFlags);
+  if (HasRichText()) {
+    SetWord(bytes, pos, static_cast<uint16_t>(RichTextFormatsLen() / 4));
+    pos += 2;
+  }
+  if (HasFarInfo()) {
+    SetCardinal(bytes, pos, static_cast<uint32_t>(FarEastDataLen()));
+    pos += 4;
+  }
+  if (CharSize() == 1) {
+    if (pos < 0 || static_cast<size_t>(pos) + Data.size() > bytes.size()) record_errors::ThrowRange();
+    if (!StrOps::CompressUnicode(Data, bytes, pos)) record_errors::Throw(XlsErr::ErrInvalidStringRecord);
+    pos += static_cast<int32_t>(Data.size());
+  } else {
+    for (char16_t c : Data) {
+      SetWord(bytes, pos, static_cast<uint16_t>(c));
+      pos += 2;
+    }
+  }
+  for (uint8_t b : RichTextFormats) SetByte(bytes, pos++, b);
+  for (uint8_t b : FarEastData) SetByte(bytes, pos++, b);
+}
+
+void StrOps::GetSimpleString(bool lengthIs16, const TBytes& data, int32_t pos, bool lengthKnown,
+                             int32_t knownLength, UString& text, int32_t& size) {
+  using namespace byte_fields;
+  text.clear();
+  const int64_t end = static_cast<int64_t>(data.size());
+  int64_t p = pos;
+  int64_t count;
+  if (lengthKnown) {
+    count = knownLength;
+  } else if (lengthIs16) {
+    count = GetWord(data, p);
+    p += 2;
+  } else {
+    count = GetByte(data, p);
+    p += 1;
+  }
+  if (count < 0) record_errors::ThrowRange();
+  if (p >= end) {
+    size = static_cast<int32_t>(p - pos);
+    return;
+  }
+  uint8_t options = data[static_cast<size_t>(p)];
+  p += 1;
+  int64_t runs = 0, farEast = 0;
+  if (options & 0x08) {
+    if (p + 2 <= end) runs = GetWord(data, p);
+    p += 2;
+  }
+  if (options & 0x04) {
+    if (p + 4 <= end) farEast = GetCardinal(data, p);
+    p += 4;
+  }
+  if (options & 0x01) {
+    if (p < 0 || p + 2 * count > end) record_errors::ThrowRange();
+    text.resize(static_cast<size_t>(count));
+    for (int64_t i = 0; i < count; ++i)
+      text[static_cast<size_t>(i)] = static_cast<char16_t>(GetWord(data, p + 2 * i));
+    p += 2 * count;
+  } else {
+    if (p + count > end) record_errors::ThrowRange();
+    text = UnCompressUnicode(data, static_cast<int32_t>(p), static_cast<int32_t>(count));
+    p += count;
+  }
+  p += 4 * runs + farEast;
+  if (p - pos > INT32_MAX) record_errors::ThrowRange();
+  size = static_cast<int32_t>(p - pos);
+}
+
+int32_t StrOps::GetStrLen(bool lengthIs16, const TBytes& data, int32_t pos, bool lengthKnown,
+                          int32_t knownLength) {
+  UString text;
+  int32_t size = 0;
+  GetSimpleString(lengthIs16, data, pos, lengthKnown, knownLength, text, size);
+  return size;
+}
+
+UString StrOps::UnCompressUnicode(const TBytes& data, int32_t pos, int32_t count) {
+  if (pos < 0 || count < 0) return UString();
+  int64_t avail = static_cast<int64_t>(data.size()) - pos;
+  if (avail < 0) avail = 0;
+  if (count > avail) count = static_cast<int32_t>(avail);
+  UString text(static_cast<size_t>(count), u'\0');
+  for (int32_t i = 0; i < count; ++i) text[static_cast<size_t>(i)] = data[static_cast<size_t>(pos + i)];
+  return text;
+}
+
+bool StrOps::CompressUnicode(const UString& text, TBytes& data, int32_t pos) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] > 255) return false;
+    byte_fields::SetByte(data, pos + static_cast<int64_t>(i), static_cast<uint8_t>(text[i]));
+  }
+  return true;
+}
+
+bool StrOps::CompressBestUnicode(const UString& text, TBytes& data, int32_t pos) {
+  bool exact = true;
+  for (size_t i = 0; i < text.size(); ++i) {
+    uint8_t b = static_cast<uint8_t>(text[i]);
+    if (text[i] > 255) {
+      b = '?';
+      exact = false;
+    }
+    byte_fields::SetByte(data, pos + static_cast<int64_t>(i), b);
+  }
+  return exact;
+}
+
+bool StrOps::IsWide(const UString& text) {
+  for (char16_t c : text)
+    if (c > 255) return true;
+  return false;
+}
+
+}  // namespace dedodiv

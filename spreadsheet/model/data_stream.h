@@ -1,0 +1,33 @@
+#pragma once
+// The output streams that records write themselves into: the BIFF8 record
+// stream of a binary workbook and the Pocket Excel stream. Their
+// implementations belong to the compound-file writer and the Pocket Excel
+// writer; records only see these operations.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace dedodiv {
+
+class IDataStream {
+ public:
+  virtual ~IDataStream() = default;
+  // Writes the 4-byte record header: id and data length, little-endian.
+  virtual void WriteHeader(uint16_t id, uint16_t size) = 0;
+  virtual void Write16(uint16_t value) = 0;
+  virtual void Write32(uint32_t value) = 0;
+  virtual void Write(const uint8_t* bytes, size_t count) = 0;
+};
+
+class TPxlStream {
+ public:
+  virtual ~TPxlStream() = default;
+  virtual void WriteByte(uint8_t value) = 0;
+  virtual void Write16(uint16_t value) = 0;
+  virtual void Write(const uint8_t* bytes, size_t count) = 0;
+  // A text in the Pocket Excel 8-bit string form (a count, then the characters).
+  virtual void WriteString8(const std::u16string& text) = 0;
+};
+
+}  // namespace dedodiv

@@ -1,0 +1,62 @@
+#pragma once
+// The workbook's border sets and fills, which XFs refer to by index. Equal
+// values share one entry, each entry counts the XFs using it so that an
+// entry used by one XF can change in place, and the first entries are fixed:
+// border 0 is the empty border set, fills 0 and 1 are None and Gray16.
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "spreadsheet/values/format_stand_ins.h"
+
+namespace dedodiv {
+
+template <class T>
+struct TValueHash {
+  size_t operator()(const T& v) const { return static_cast<size_t>(static_cast<uint32_t>(v.GetHashCode())); }
+};
+
+// Shared store of TBorderList and TPatternList.
+template <class T>
+class TIndexedValueList {
+ public:
+  int32_t Count() const { return static_cast<int32_t>(FList.size()); }
+  T Item(int32_t index) const;
+  uint32_t RefCount(int32_t index) const;
+
+ protected:
+  int32_t AddValue(const T& value);
+  int32_t Append(const T& value);  // forced: the appended value becomes the representative
+  int32_t ReplaceValue(int32_t index, const T& value, bool inPlaceAllowed, bool alwaysMapNew);
+  int32_t MakeUniqueValue(int32_t index, int32_t firstFixed);
+  void CheckIndex(int32_t index) const;
+
+  std::vector<uint32_t> FRefCount;
+  std::vector<T> FList;
+  std::unordered_map<T, int32_t, TValueHash<T>> FSearchList;
+};
+
+class TBorderList : public TIndexedValueList<pending::TZozBorders> {
+ public:
+  int32_t Add(const pending::TZozBorders& value) { return AddValue(value); }
+  // The first entry is always the empty border set, whatever is given.
+  int32_t AddForced(const pending::TZozBorders& value);
+  int32_t AddOrReplaceBorder(int32_t index, const pending::TZozBorders& value);
+  int32_t MakeUnique(int32_t index) { return MakeUniqueValue(index, 1); }
+};
+
+class TPatternList : public TIndexedValueList<pending::TZozFillPattern> {
+ public:
+  int32_t Add(const pending::TZozFillPattern& value);
+  // Entries 0 and 1 are always None and Gray16, whatever is given.
+  int32_t AddForced(const pending::TZozFillPattern& value);
+  int32_t AddOrReplacePattern(int32_t index, const pending::TZozFillPattern& value);
+  int32_t MakeUnique(int32_t index) { return MakeUniqueValue(index, 2); }
+  void EnsureRequiredFills();
+
+ private:
+  static void CheckGradient(const pending::TZozFillPattern& value);
+};
+
+}  // namespace dedodiv

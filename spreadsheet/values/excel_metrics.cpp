@@ -1,0 +1,131 @@
+#include "spreadsheet/values/excel_metrics.h"
+
+#include <cmath>
+#include <limits>
+
+#include "spreadsheet/model/record_errors.h"
+
+namespace dedodiv {
+
+using pending::TZozFont;
+using pending::TZozFontStyles;
+
+namespace {
+
+std::shared_ptr<IFontMeasurer>& Measurer() {
+  static std::shared_ptr<IFontMeasurer> measurer;
+  return measurer;
+}
+
+// Halves round to even.
+double RoundEven(double x) { return std::nearbyint(x); }
+
+int32_t ToInt32(double x) {
+  double r = RoundEven(x);
+  if (!(r >= std::numeric_limits<int32_t>::min() && r <= std::numeric_limits<int32_t>::max()))
+    record_errors::ThrowRange();
+  return static_cast<int32_t>(r);
+}
+
+bool SameTextAscii(const UString& a, const char16_t* b) {
+  UString bb(b);
+  if (a.size() != bb.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char16_t x = a[i], y = bb[i];
+    if (x >= u'a' && x <= u'z') x = static_cast<char16_t>(x - 32);
+    if (y >= u'a' && y <= u'z') y = static_cast<char16_t>(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+std::unique_ptr<IMeasuringFont> CreateMeasuringFont(const TZozFont& font) {
+  auto& m = Measurer();
+  if (!m) record_errors::Throw(record_errors::ZozErr::ErrFontInvalid, {font.Name});
+  return m->CreateFont(font.Name, font.Size20 / 20.0, (font.Style & TZozFontStyles::Bold) != 0,
+                       (font.Style & TZozFontStyles::Italic) != 0);
+}
+
+}  // namespace
+
+void RegisterFontMeasurer(std::shared_ptr<IFontMeasurer> measurer) { Measurer() = std::move(measurer); }
+
+TCachedFontWidth TCachedFontWidth::Create(double width, double widthScaled, double spaceWidth, const TZozFont& font,
+                                          int32_t screenScaling) {
+  return TCachedFontWidth{width, widthScaled, spaceWidth, font.Name, font.Size20, font.Style, screenScaling};
+}
+
+bool TCachedFontWidth::IsFont(const TZozFont& font, int32_t screenScaling) const {
+  return !FontName.empty() && SameTextAscii(font.Name, FontName.c_str()) && font.Size20 == FontSize &&
+         font.Style == FontStyle && screenScaling == ScreenScaling;
+}
+
+TCachedFontWidth TExcelMetrics::DoFullGetFont0Width(IRowColSize& sheet, const TZozFont& font) {
+  double dpi = std::trunc(RoundEven(sheet.ScreenScaling() * 0.96));
+  auto measuring = CreateMeasuringFont(font);
+  double space = measuring->GetWidth(u" ", dpi);
+  double width = RoundEven(measuring->GetWidth(u"0", 96));
+  if (width == 0) record_errors::Throw(record_errors::ZozErr::ErrFontInvalid, {font.Name});
+  double scaled = dpi == 96 ? width : RoundEven(measuring->GetWidth(u"0", dpi));
+  return TCachedFontWidth::Create(width, scaled, space, font, sheet.ScreenScaling());
+}
+
+double TExcelMetrics::GetFont0Width(IRowColSize& sheet, bool scaled) {
+  double s = scaled ? sheet.ScreenScaling() / 100.0 : 1.0;
+  TZozFont font = sheet.GetDefaultFont();
+  if (s == 1 && font.Style == 0) {
+    if (SameTextAscii(font.Name, u"ARIAL") && font.Size20 == 200) return 7;
+    if (SameTextAscii(font.Name, u"CALIBRI")) {
+      if (font.Size20 == 180) return 6;
+      if (font.Size20 == 220) return 7;
+      if (font.Size20 == 240) return 8;
+    }
+    if (font.Name == u"Aptos Narrow" && font.Size20 == 220) return 7;
+  }
+  if (!Measurer()) return 7 * s;
+  TCachedFontWidth cached = sheet.GetCachedFont0();
+  if (cached.IsFont(font, sheet.ScreenScaling())) return scaled ? cached.FontWidthScaled : cached.FontWidth;
+  TCachedFontWidth measured = DoFullGetFont0Width(sheet, font);
+  sheet.SetCachedFont0(measured);
+  return scaled ? measured.FontWidthScaled : measured.FontWidth;
+}
+
+double TExcelMetrics::GetFont0SpaceWidth(IRowColSize& sheet) {
+  TZozFont font = sheet.GetDefaultFont();
+  TCachedFontWidth cached = sheet.GetCachedFont0();
+  if (cached.IsFont(font, sheet.ScreenScaling())) return cached.SpaceWidth;
+  TCachedFontWidth measured = DoFullGetFont0Width(sheet, font);
+  sheet.SetCachedFont0(measured);
+  return measured.SpaceWidth;
+}
+
+int32_t TExcelMetrics::FullGetRowHeight(const TZozFont& font) {
+  static constexpr int32_t kSmall[9] = {105, 105, 105, 120, 135, 165, 165, 180, 180};
+  if (font.Size20 < 160) {
+    // A size from a file may be negative: stay inside the table.
+    double idx = RoundEven(font.Size20 / 20.0);
+    int32_t i = idx < 0 ? 0 : (idx > 8 ? 8 : static_cast<int32_t>(idx));
+    return kSmall[i];
+  }
+  if ((SameTextAscii(font.Name, u"ARIAL") || SameTextAscii(font.Name, u"TIMES NEW ROMAN")) && font.Size20 == 200 &&
+      font.Style == 0)
+    return 255;
+  auto measuring = CreateMeasuringFont(font);
+  double height = measuring->GetHeight(75);
+  if (height == 0) record_errors::Throw(record_errors::ZozErr::ErrFontInvalid, {font.Name});
+  return static_cast<int32_t>(std::trunc(height * 20.87 + 5));
+}
+
+int32_t TExcelMetrics::DefColWidthAdapt(int32_t width) {
+  if (width == 8) return 2340;
+  if (width == 10) return 2925;
+  return ToInt32(RoundEven((width + 0.43) * 279.04));
+}
+
+int32_t TExcelMetrics::InverseDefColWidthAdapt(int32_t units) {
+  if (units == 2340) return 8;
+  if (units == 2925) return 10;
+  return ToInt32(RoundEven(units / 279.04 - 0.43));
+}
+
+}  // namespace dedodiv

@@ -1,0 +1,121 @@
+#pragma once
+// FONT records (id 0x0031) and the workbook's font list. Cell formats, rich
+// text runs and chart texts refer to fonts by an external index in which 4
+// is skipped: indexes 0..3 are positions 0..3, an index n above 4 is
+// position n - 1.
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+#include "spreadsheet/model/base_record.h"
+#include "spreadsheet/model/record_list.h"
+#include "spreadsheet/values/format_stand_ins.h"
+
+namespace dedodiv {
+
+class TFontRecordList;
+
+// Typed access to the fixed 14-byte part of FONT record data.
+class TFontDat {
+ public:
+  static constexpr int32_t StaticLength = 14;
+  explicit TFontDat(TBytes& data) : FData(data) {}
+
+  uint16_t Height() const { return byte_fields::GetWord(FData, 0); }
+  uint16_t GrBit() const { return byte_fields::GetWord(FData, 2); }
+  uint16_t ColorIndex() const { return byte_fields::GetWord(FData, 4); }
+  uint16_t BoldStyle() const { return byte_fields::GetWord(FData, 6); }
+  uint16_t SuperSub() const { return byte_fields::GetWord(FData, 8); }
+  uint8_t Underline() const { return byte_fields::GetByte(FData, 10); }
+  uint8_t Family() const { return byte_fields::GetByte(FData, 11); }
+  uint8_t CharSet() const { return byte_fields::GetByte(FData, 12); }
+  uint8_t Reserved() const { return byte_fields::GetByte(FData, 13); }
+  bool Reserved1() const { return (GrBit() & 1) != 0; }
+
+  uint16_t GetStyle() const;
+  pending::TZozUnderline GetUnderline() const;
+  // The name at offset 14 as a BIFF8 string with an 8-bit count.
+  UString GetName() const;
+
+ private:
+  TBytes& FData;
+};
+
+class TFontRecord : public TBaseRecord {
+ public:
+  // Loader form: reads the BIFF8 record data.
+  TFontRecord(int32_t recordId, TBytes data);
+  explicit TFontRecord(const pending::TZozFont& font, bool reuse = true);
+
+  int32_t Id = Xlr::FONT;
+  UString FName;
+  int32_t FSize20 = 0;
+  pending::TExcelColor FColor;
+  uint16_t FStyle = 0;
+  pending::TZozUnderline FUnderline = pending::TZozUnderline::None;
+  uint8_t FFamily = 0;
+  uint8_t FCharSet = 0;
+  pending::TFontScheme FScheme = pending::TFontScheme::None;
+  bool Reserved1 = false;
+  uint8_t Reserved = 0;
+  bool Reuse = true;
+  int32_t CopiedTo = -1;
+
+  const UString& Name() const { return FName; }
+  pending::TFontScheme Scheme() const { return FScheme; }
+  const pending::TExcelColor& Color() const { return FColor; }
+  pending::TZozFont ZozFont() const;
+
+  // Identity changes go through the list, which keeps its reuse cache right.
+  void SetColor(TFontRecordList& list, const pending::TExcelColor& color);
+  void SetScheme(TFontRecordList& list, pending::TFontScheme scheme);
+
+  bool SameFont(const TFontRecord& other) const;
+  bool Equals(const TBaseRecord* other) const;
+  int32_t GetHashCode() const;
+
+  TBytes SaveToBiff8(const TCoreExcelFile* workbook);
+
+  std::unique_ptr<TBaseRecord> DoCopyTo(TSheetInfo* sheetInfo) const override;
+  int32_t Get_GetId() const override { return Id; }
+  void SaveToStream(IDataStream& dataStream, TSaveData& saveData, int32_t row) override;
+  void SaveToPxl(TPxlStream& pxlStream, int32_t pass, TPxlSaveData& saveData) override;
+  int32_t TotalSize() const override { return TotalSizeNoHeaders() + TRecordHeader::Len; }
+  int32_t TotalSizeNoHeaders() const override;
+
+ private:
+  void Init(int32_t id);
+};
+
+class TFontRecordList : public TBaseRecordList<TFontRecord> {
+ public:
+  TFontRecordList() = default;
+
+  // Index of an equal reusable font, or of a new reusable record.
+  int32_t AddFont(const pending::TZozFont& font);
+  int32_t AddNotReusableFont(std::unique_ptr<TFontRecord> record);
+  pending::TZozFont GetFont(int32_t index) const;
+  // Raises the internal error for an empty list.
+  TFontRecord* GetFontRecord(int32_t index) const;
+  void SetFont(int32_t index, const pending::TZozFont& font);
+  void MergeFromPxlFont(TFontRecordList& other);
+  void InvalidateCache() { FCachedFonts.reset(); }
+
+  static int32_t PositionOf(int32_t externalIndex, int32_t count);
+  static int32_t ExternalIndex(int32_t position) { return position < 4 ? position : position + 1; }
+
+ protected:
+  void OnAdd(TFontRecord* record, int32_t index) override;
+  void OnDelete(TFontRecord* record, int32_t index) override;
+
+ private:
+  struct FontHash {
+    size_t operator()(const pending::TZozFont& f) const;
+  };
+  using TCache = std::unordered_map<pending::TZozFont, int32_t, FontHash>;
+  void CacheFonts();
+  std::unique_ptr<TCache> FCachedFonts;
+};
+
+}  // namespace dedodiv

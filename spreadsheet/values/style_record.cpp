@@ -1,0 +1,352 @@
+#include "spreadsheet/values/style_record.h"
+
+#include "spreadsheet/model/biff_string.h"
+#include "spreadsheet/model/record_errors.h"
+
+namespace dedodiv {
+
+using record_errors::ZozErr;
+
+namespace {
+
+const char16_t* const kInternalNames[TBuiltInStyles::Count] = {
+    u"Normal", u"RowLevel_", u"ColLevel_", u"Comma", u"Currency", u"Percent", u"Comma [0]", u"Currency [0]",
+    u"Hyperlink", u"Followed Hyperlink", u"Note", u"Warning Text", u"Emphasis 1 (obsolete)",
+    u"Emphasis 2 (obsolete)", u"Emphasis 3 (obsolete)", u"Title", u"Heading 1", u"Heading 2", u"Heading 3",
+    u"Heading 4", u"Input", u"Output", u"Calculation", u"Check Cell", u"Linked Cell", u"Total", u"Good", u"Bad",
+    u"Neutral", u"Accent1", u"20% - Accent1", u"40% - Accent1", u"60% - Accent1", u"Accent2", u"20% - Accent2",
+    u"40% - Accent2", u"60% - Accent2", u"Accent3", u"20% - Accent3", u"40% - Accent3", u"60% - Accent3",
+    u"Accent4", u"20% - Accent4", u"40% - Accent4", u"60% - Accent4", u"Accent5", u"20% - Accent5",
+    u"40% - Accent5", u"60% - Accent5", u"Accent6", u"20% - Accent6", u"40% - Accent6", u"60% - Accent6",
+    u"Explanatory Text"};
+
+TStyleCategory CategoryOf(int32_t id) {
+  using C = TStyleCategory;
+  if (id == 0 || (id >= 26 && id <= 28)) return C::GoodBadNeutral;
+  if (id >= 3 && id <= 7) return C::NumberFormat;
+  if (id >= 12 && id <= 14) return C::ThemedCell;
+  if ((id >= 15 && id <= 19) || id == 25) return C::TitleHeading;
+  if (id >= 29 && id <= 52) return C::ThemedCell;
+  return C::DataModel;  // 1, 2, 8-11, 20-24, 53
+}
+
+// Simple case folding of the names compared ignoring case.
+char16_t Fold(char16_t c) {
+  if ((c >= u'a' && c <= u'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) return static_cast<char16_t>(c - 32);
+  return c;
+}
+
+int32_t CompareIgnoreCase(const UString& a, const UString& b) {
+  size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    char16_t x = Fold(a[i]), y = Fold(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+bool StartsWithIgnoreCase(const UString& text, const UString& prefix) {
+  return text.size() >= prefix.size() && CompareIgnoreCase(text.substr(0, prefix.size()), prefix) == 0;
+}
+
+UString Trim(const UString& s) {
+  size_t b = 0, e = s.size();
+  while (b < e && s[b] <= 0x20) ++b;
+  while (e > b && s[e - 1] <= 0x20) --e;
+  return s.substr(b, e - b);
+}
+
+TExcelString NameString(const UString& name) { return TExcelString::Create(TStrLenLength::is16bits, name, false); }
+
+}  // namespace
+
+UString TBuiltInStyles::GetName(int32_t id, int32_t level) {
+  if (id >= 0 && id < Count) {
+    UString name = kInternalNames[id];
+    if (id == 1 || id == 2) name += record_errors::IntText(static_cast<int64_t>(level) + 1);
+    return name;
+  }
+  return u"INTERNAL__" + record_errors::IntText(id);
+}
+
+int32_t TBuiltInStyles::GetIdAndLevel(const UString& name, int32_t& level) {
+  level = 0;
+  if (name.empty()) return 0;
+  UString n = Trim(name);
+  if (CompareIgnoreCase(n, u"Normal") == 0) return 0;
+  for (int32_t id = 3; id < Count; ++id)
+    if (CompareIgnoreCase(n, kInternalNames[id]) == 0) return id;
+  for (int32_t id = 1; id <= 2; ++id) {
+    UString prefix = kInternalNames[id];
+    if (StartsWithIgnoreCase(n, prefix) && n.size() == prefix.size() + 1) {
+      char16_t digit = n.back();
+      if (digit >= u'1' && digit <= u'9') {
+        level = digit - u'1';
+        return id;
+      }
+    }
+  }
+  return -1;
+}
+
+TStyleCategory TBuiltInStyles::GetCategory(int32_t id) {
+  return (id >= 0 && id < Count) ? CategoryOf(id) : TStyleCategory::Custom;
+}
+
+UString TStyleExRecord::Name() const {
+  if (IsBuiltIn()) return TBuiltInStyles::GetName(BuiltInId(), byte_fields::GetByte(Data, 15));
+  int32_t n = GetWord(16);
+  if (18 + 2 * static_cast<int64_t>(n) > DataSize()) record_errors::ThrowRange();
+  UString name(static_cast<size_t>(n), u'\0');
+  for (int32_t i = 0; i < n; ++i) name[static_cast<size_t>(i)] = static_cast<char16_t>(GetWord(18 + 2 * i));
+  return name;
+}
+
+TBytes TStyleExRecord::XFProps() const {
+  int64_t start = 18 + 2 * static_cast<int64_t>(GetWord(16));
+  int64_t rest = DataSize() - start;
+  if (rest <= 0 || rest >= 7000) return TBytes();
+  return TBytes(Data.begin() + start, Data.end());
+}
+
+TStyleRecord::TStyleRecord(const UString& name, int32_t xf, int32_t builtinId, int32_t level, bool hidden,
+                           bool customBuiltin, TStyleCategory category)
+    : Category(category), XF(xf), BuiltinId(builtinId), iLevel(level), Hidden(hidden),
+      CustomBuiltin(customBuiltin), FName(ValidateName(name)) {}
+
+TStyleRecord::TStyleRecord(int32_t, const TBytes& data, const std::function<int32_t(int32_t)>& xfMap) {
+  uint16_t first = byte_fields::GetWord(data, 0);
+  XF = first & 0x0FFF;
+  if (xfMap) XF = xfMap(XF);
+  if (first & 0x8000) {
+    BuiltinId = byte_fields::GetByte(data, 2);
+    int32_t level = byte_fields::GetByte(data, 3);
+    iLevel = level == 255 ? -1 : level;
+    FName = TBuiltInStyles::GetName(BuiltinId, level);
+    Category = TBuiltInStyles::GetCategory(BuiltinId);
+  } else {
+    BuiltinId = -1;
+    iLevel = -1;
+    int32_t size = 0;
+    StrOps::GetSimpleString(true, data, 2, false, 0, FName, size);
+  }
+}
+
+std::unique_ptr<TStyleRecord> TStyleRecord::CreateBuiltIn(int32_t builtinId, int32_t xf, int32_t level) {
+  return std::make_unique<TStyleRecord>(TBuiltInStyles::GetName(builtinId, level), xf, builtinId, level, false,
+                                        false, TBuiltInStyles::GetCategory(builtinId));
+}
+
+std::unique_ptr<TStyleRecord> TStyleRecord::CreateUserDefined(const UString& name, int32_t xf, bool hidden) {
+  return std::make_unique<TStyleRecord>(name, xf, -1, -1, hidden, false, TStyleCategory::Custom);
+}
+
+std::unique_ptr<TStyleRecord> TStyleRecord::CreateFromXlsx(const UString& name, int32_t xf, int32_t builtinId,
+                                                           int32_t level, bool hidden, bool customBuiltin) {
+  UString normalized = builtinId < 0 ? name : TBuiltInStyles::GetName(builtinId, level);
+  return std::make_unique<TStyleRecord>(normalized, xf, builtinId, level, hidden, customBuiltin,
+                                        TBuiltInStyles::GetCategory(builtinId));
+}
+
+UString TStyleRecord::ValidateName(const UString& name) {
+  if (name.empty()) record_errors::Throw(ZozErr::ErrInvalidEmptyName);
+  if (name.size() > 255) record_errors::Throw(ZozErr::ErrNameTooLong, {u"255"});
+  return name;
+}
+
+UString TStyleRecord::ValidateNameNoError(const UString& name) {
+  return (name.empty() || name.size() > 255) ? UString() : name;
+}
+
+void TStyleRecord::AddStyleEx(const TStyleExRecord& styleEx) {
+  if (styleEx.Name() != FName) return;
+  Hidden = styleEx.Hidden();
+  CustomBuiltin = styleEx.CustomBuitIn();
+  Category = styleEx.Category();
+  BuiltinId = styleEx.IsBuiltIn() ? styleEx.BuiltInId() : -1;
+  XFProps = styleEx.XFProps();
+}
+
+std::unique_ptr<TBaseRecord> TStyleRecord::DoCopyTo(TSheetInfo*) const {
+  auto copy = std::make_unique<TStyleRecord>(FName, XF, BuiltinId, iLevel, Hidden, CustomBuiltin, Category);
+  copy->XFProps = XFProps;
+  copy->IgnoreIt = IgnoreIt;
+  return copy;
+}
+
+int32_t TStyleRecord::StyleSize() const { return IsBiff8BuiltIn() ? 4 : 2 + NameString(FName).TotalSize(); }
+
+int32_t TStyleRecord::SizeExNoHeaders() const {
+  return 18 + 2 * static_cast<int32_t>(FName.size()) + (XFProps.empty() ? 4 : static_cast<int32_t>(XFProps.size()));
+}
+
+int32_t TStyleRecord::TotalSizeNoHeaders() const {
+  if (IgnoreIt) return 0;
+  return StyleSize() + (NeedsStyleEx() ? SizeExNoHeaders() + TRecordHeader::Len : 0);
+}
+
+int32_t TStyleRecord::TotalSize() const {
+  if (IgnoreIt) return 0;
+  return TotalSizeNoHeaders() + TRecordHeader::Len;
+}
+
+void TStyleRecord::SaveToStream(IDataStream& dataStream, TSaveData& saveData, int32_t) {
+  using namespace byte_fields;
+  if (IgnoreIt) return;
+  if (XF < 0 || static_cast<size_t>(XF) >= saveData.StylesSavedAtPos.size())
+    record_errors::Throw(record_errors::XlsErr::ErrTooManyXFDefs);
+  int32_t saved = saveData.StylesSavedAtPos[static_cast<size_t>(XF)];
+  Biff8Utils::CheckXF(saved);
+  TBytes style(static_cast<size_t>(StyleSize()), 0);
+  SetWord(style, 0, static_cast<uint16_t>(saved | (IsBiff8BuiltIn() ? 0x8000 : 0)));
+  if (IsBiff8BuiltIn()) {
+    SetByte(style, 2, static_cast<uint8_t>(BuiltinId));
+    SetByte(style, 3, static_cast<uint8_t>((BuiltinId == 1 || BuiltinId == 2) ? iLevelBiff8() : 0xFF));
+  } else {
+    NameString(FName).CopyToPtr(style, 2);
+  }
+  dataStream.WriteHeader(Xlr::STYLE, static_cast<uint16_t>(style.size()));
+  dataStream.Write(style.data(), style.size());
+  if (!NeedsStyleEx()) return;
+
+  TBytes ex(static_cast<size_t>(SizeExNoHeaders()), 0);
+  SetWord(ex, 0, Xlr::STYLEEX);
+  SetByte(ex, 12, static_cast<uint8_t>((IsBuiltInStyle() ? 1 : 0) | (Hidden ? 2 : 0) | (CustomBuiltin ? 4 : 0)));
+  SetByte(ex, 13, static_cast<uint8_t>(Category));
+  SetByte(ex, 14, static_cast<uint8_t>(IsBuiltInStyle() ? BuiltinId : 0xFF));
+  SetByte(ex, 15, static_cast<uint8_t>(iLevelBiff8()));
+  SetWord(ex, 16, static_cast<uint16_t>(FName.size()));
+  int32_t pos = 18;
+  for (char16_t c : FName) {
+    SetWord(ex, pos, c);
+    pos += 2;
+  }
+  for (uint8_t b : XFProps) SetByte(ex, pos++, b);
+  dataStream.WriteHeader(Xlr::STYLEEX, static_cast<uint16_t>(ex.size()));
+  dataStream.Write(ex.data(), ex.size());
+}
+
+int32_t TStyleRecord::CompareTo(const TBaseRecord* other) const {
+  auto* style = dynamic_cast<const TStyleRecord*>(other);
+  if (!style) return 1;
+  return CompareIgnoreCase(FName, style->FName);
+}
+
+TStyleRecordList::TStyleRecordList()
+    : TBaseRecordList<TStyleRecord>([](const TStyleRecord* a, const TStyleRecord* b) { return a->CompareTo(b); }) {}
+
+UString TStyleRecordList::Key(const UString& name) {
+  UString k = name;
+  for (char16_t& c : k) c = Fold(c);
+  return k;
+}
+
+void TStyleRecordList::OnAdd(TStyleRecord* record, int32_t) {
+  if (record->XF == 0) FNormal = record;
+  FStylesByName[Key(record->Name())] = record;
+}
+
+void TStyleRecordList::OnDelete(TStyleRecord* record, int32_t) {
+  if (record->XF == 0) FNormal = nullptr;
+  auto it = FStylesByName.find(Key(record->Name()));
+  if (it != FStylesByName.end() && it->second == record) FStylesByName.erase(it);
+}
+
+bool TStyleRecordList::Find(const UString& name, TStyleRecord*& record) const {
+  auto it = FStylesByName.find(Key(name));
+  record = it == FStylesByName.end() ? nullptr : it->second;
+  return record != nullptr;
+}
+
+bool TStyleRecordList::HasStyle(const UString& name) const {
+  TStyleRecord* r = nullptr;
+  return Find(name, r);
+}
+
+void TStyleRecordList::AddStyleEx(const TStyleExRecord& styleEx) {
+  TStyleRecord* r = nullptr;
+  if (Find(styleEx.Name(), r)) r->AddStyleEx(styleEx);
+}
+
+UString TStyleRecordList::GetStyleName(int32_t index) const {
+  if (index < 0 || index >= Count()) record_errors::Throw(ZozErr::ErrStyleDoesntExists, {record_errors::IntText(index)});
+  return Item(index)->Name();
+}
+
+int32_t TStyleRecordList::GetStyle(int32_t index) const {
+  if (index < 0 || index >= Count()) record_errors::Throw(ZozErr::ErrStyleDoesntExists, {record_errors::IntText(index)});
+  return Item(index)->XF;
+}
+
+int32_t TStyleRecordList::GetStyle(const UString& name) const {
+  if (TStyleRecord::ValidateNameNoError(name).empty()) return -1;
+  TStyleRecord* r = nullptr;
+  return Find(name, r) ? r->XF : -1;
+}
+
+UString TStyleRecordList::GetStyleNameFromXF(int32_t xf) const {
+  if (xf == 0) return FNormal ? FNormal->Name() : UString();
+  for (int32_t i = Count() - 1; i >= 0; --i)
+    if (FList[static_cast<size_t>(i)] && FList[static_cast<size_t>(i)]->XF == xf) return FList[static_cast<size_t>(i)]->Name();
+  return UString();
+}
+
+bool TStyleRecordList::SearchByName(const UString& name, int32_t& index) {
+  return FindBy([&](const TStyleRecord* item) { return CompareIgnoreCase(item->Name(), name); }, index);
+}
+
+void TStyleRecordList::SetStyle(const UString& name, int32_t xf) {
+  TStyleRecord::ValidateName(name);
+  int32_t index = 0;
+  if (SearchByName(name, index)) {
+    TStyleRecord* r = Item(index);
+    // XF 0 marks the Normal style, so a change of XF goes through the hooks.
+    OnDelete(r, index);
+    r->XF = xf;
+    r->XFProps.clear();
+    r->IgnoreIt = false;
+    OnAdd(r, index);
+    return;
+  }
+  int32_t level = 0;
+  int32_t id = TBuiltInStyles::GetIdAndLevel(name, level);
+  Insert(index, id >= 0 ? TStyleRecord::CreateBuiltIn(id, xf, level) : TStyleRecord::CreateUserDefined(name, xf, false));
+}
+
+void TStyleRecordList::RenameStyle(const UString& oldName, const UString& newName) {
+  TStyleRecord::ValidateName(oldName);
+  TStyleRecord::ValidateName(newName);
+  TStyleRecord* r = nullptr;
+  if (Find(newName, r)) record_errors::Throw(ZozErr::ErrStyleAlreadyExists, {newName});
+  if (!Find(oldName, r)) record_errors::Throw(ZozErr::ErrStyleDoesntExists, {oldName});
+  int32_t level = 0;
+  if (TBuiltInStyles::GetIdAndLevel(newName, level) >= 0) record_errors::Throw(ZozErr::ErrCantRenameBuiltInStyle, {newName});
+  if (r->BuiltinId >= 0) record_errors::Throw(ZozErr::ErrCantRenameBuiltInStyle, {oldName});
+  r->SetName(newName);
+  FStylesByName.erase(Key(oldName));
+  FStylesByName[Key(newName)] = r;
+}
+
+void TStyleRecordList::DeleteStyle(const UString& name, const std::function<void(int32_t)>& updateCellXFs) {
+  TStyleRecord::ValidateName(name);
+  int32_t index = 0;
+  if (!SearchByName(name, index)) record_errors::Throw(ZozErr::ErrStyleDoesntExists, {name});
+  TStyleRecord* r = Item(index);
+  if (r->IsBuiltInStyle()) record_errors::Throw(ZozErr::ErrCantDeleteBuiltInStyle, {name});
+  int32_t xf = r->XF;
+  Delete(index);
+  if (updateCellXFs) updateCellXFs(xf);
+}
+
+void TStyleRecordList::AddBiff8Outlines() {
+  for (int32_t i = 1; i <= 14; ++i) {
+    int32_t level = (i - 1) / 2;
+    int32_t id = (i % 2 == 1) ? 1 : 2;
+    if (HasStyle(TBuiltInStyles::GetName(id, level))) continue;
+    auto style = TStyleRecord::CreateBuiltIn(id, i, level);
+    style->IgnoreIt = true;
+    Add(std::move(style));
+  }
+}
+
+}  // namespace dedodiv

@@ -1,0 +1,104 @@
+#include "spreadsheet/values/border_fill_lists.h"
+
+#include <gtest/gtest.h>
+
+#include "spreadsheet/model/record_errors.h"
+
+namespace dedodiv {
+namespace {
+
+using pending::TZozBorders;
+using pending::TZozFillPattern;
+using pending::TZozPatternStyle;
+
+TZozBorders Border(int style) {
+  TZozBorders b;
+  b.HasVal = true;
+  b.Left = b.Right = style;
+  return b;
+}
+
+TZozFillPattern Fill(int color, TZozPatternStyle pattern = TZozPatternStyle::Solid) {
+  TZozFillPattern f;
+  f.Pattern = pattern;
+  f.FgColor = color;
+  return f;
+}
+
+TEST(BorderList, ForcedListKeepsTheEmptyBorderFirst) {
+  TBorderList list;
+  list.AddForced(Border(1));
+  list.AddForced(Border(2));
+  ASSERT_EQ(list.Count(), 2);
+  EXPECT_EQ(list.Item(0), TZozBorders::Create());
+  EXPECT_EQ(list.Item(1), Border(2));
+}
+
+TEST(BorderList, SharedEntriesAreCountedAndSplitOnReplace) {
+  TBorderList list;
+  list.AddForced(TZozBorders::Create());
+  int32_t a = list.Add(Border(1));
+  EXPECT_EQ(list.Add(Border(1)), a);
+  EXPECT_EQ(list.RefCount(a), 2u);
+  int32_t b = list.AddOrReplaceBorder(a, Border(3));
+  EXPECT_NE(b, a);
+  EXPECT_EQ(list.RefCount(a), 1u);
+  // Now used once: changed in place, and findable under its new value.
+  EXPECT_EQ(list.AddOrReplaceBorder(a, Border(4)), a);
+  EXPECT_EQ(list.Add(Border(4)), a);
+  EXPECT_NE(list.Add(Border(1)), a);
+  EXPECT_THROW(list.AddOrReplaceBorder(99, Border(1)), record_errors::ERangeError);
+  EXPECT_THROW(list.Item(-1), record_errors::ERangeError);
+}
+
+TEST(PatternList, ForcedListKeepsNoneAndGray16First) {
+  TPatternList list;
+  list.AddForced(Fill(1));
+  list.AddForced(Fill(2));
+  list.AddForced(Fill(3));
+  ASSERT_EQ(list.Count(), 3);
+  EXPECT_EQ(list.Item(0).Pattern, TZozPatternStyle::None);
+  EXPECT_EQ(list.Item(1).Pattern, TZozPatternStyle::Gray16);
+  EXPECT_EQ(list.Item(2), Fill(3));
+  TPatternList empty;
+  empty.EnsureRequiredFills();
+  EXPECT_EQ(empty.Count(), 2);
+  EXPECT_EQ(empty.Item(1).Pattern, TZozPatternStyle::Gray16);
+}
+
+TEST(PatternList, FixedFillsNeverChangeInPlace) {
+  TPatternList list;
+  list.EnsureRequiredFills();
+  int32_t r = list.AddOrReplacePattern(1, Fill(5));
+  EXPECT_EQ(r, 2);
+  EXPECT_EQ(list.Item(1).Pattern, TZozPatternStyle::Gray16);
+  EXPECT_EQ(list.MakeUnique(1), 1);
+  EXPECT_EQ(list.MakeUnique(0), 0);
+}
+
+TEST(PatternList, LatestForcedEntryRepresentsItsValue) {
+  TPatternList list;
+  list.EnsureRequiredFills();
+  list.AddForced(Fill(8));
+  list.AddForced(Fill(9));
+  list.AddForced(Fill(7));  // 4
+  list.AddForced(Fill(8));  // 5
+  list.AddForced(Fill(9));
+  list.AddForced(Fill(7));  // 7
+  EXPECT_EQ(list.Add(Fill(7)), 7);
+  EXPECT_EQ(list.MakeUnique(4), 7);
+  EXPECT_EQ(list.MakeUnique(7), 7);
+}
+
+TEST(PatternList, GradientWithoutGradientIsRefused) {
+  TPatternList list;
+  list.EnsureRequiredFills();
+  EXPECT_THROW(list.Add(Fill(0, TZozPatternStyle::Gradient)), record_errors::EXlsRecordException);
+  EXPECT_EQ(list.Count(), 2);
+  TZozFillPattern ok = Fill(0, TZozPatternStyle::Gradient);
+  ok.HasGradient = true;
+  EXPECT_EQ(list.Add(ok), 2);
+}
+
+}  // namespace
+}  // namespace dedodiv

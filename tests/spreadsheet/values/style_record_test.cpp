@@ -1,0 +1,190 @@
+#include "spreadsheet/values/style_record.h"
+
+#include <gtest/gtest.h>
+
+#include "spreadsheet/model/record_errors.h"
+#include "spreadsheet/model/base_record_test_support.h"
+
+namespace dedodiv {
+namespace {
+
+using testing_support::RecordBytes;
+using testing_support::TMemoryDataStream;
+
+TSaveData IdentitySave() {
+  TSaveData save;
+  for (int i = 0; i < 100; ++i) save.StylesSavedAtPos.push_back(i);
+  return save;
+}
+
+std::vector<uint8_t> Save(TStyleRecord& rec) {
+  TMemoryDataStream out;
+  TSaveData save = IdentitySave();
+  rec.SaveToStream(out, save, 0);
+  EXPECT_EQ(static_cast<int32_t>(out.Bytes.size()), rec.TotalSize());
+  return out.Bytes;
+}
+
+TEST(BuiltInStyles, NamesAndIds) {
+  int32_t level = -5;
+  struct Case {
+    const char16_t* name;
+    int32_t id, level;
+  };
+  for (Case c : {Case{u" heading 1 ", 16, 0}, Case{u"rowlevel_3", 1, 2}, Case{u"COLLEVEL_7", 2, 6},
+                 Case{u"RowLevel_0", -1, 0}, Case{u"RowLevel_10", -1, 0}, Case{u"RowLevel_", -1, 0},
+                 Case{u"Emphasis 1 (obsolete)", 12, 0}, Case{u"", 0, 0}, Case{u"normal", 0, 0},
+                 Case{u"60% - accent6", 52, 0}, Case{u"My style", -1, 0}}) {
+    EXPECT_EQ(TBuiltInStyles::GetIdAndLevel(c.name, level), c.id) << std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name));
+    if (c.id >= 0) {
+      EXPECT_EQ(level, c.level);
+    }
+  }
+  EXPECT_EQ(TBuiltInStyles::GetName(1, 0), u"RowLevel_1");
+  EXPECT_EQ(TBuiltInStyles::GetName(60, 0), u"INTERNAL__60");
+  EXPECT_EQ(TBuiltInStyles::GetName(33, 0), u"Accent2");
+  EXPECT_EQ(TBuiltInStyles::GetCategory(27), TStyleCategory::GoodBadNeutral);
+  EXPECT_EQ(TBuiltInStyles::GetCategory(25), TStyleCategory::TitleHeading);
+  EXPECT_EQ(TBuiltInStyles::GetCategory(53), TStyleCategory::DataModel);
+  EXPECT_EQ(TBuiltInStyles::GetCategory(54), TStyleCategory::Custom);
+}
+
+TEST(StyleRecord, FileRecordsRoundTripByteForByte) {
+  const std::vector<TBytes> cases = {
+      {0x00, 0x80, 0, 0xFF},                        // Normal
+      {0x10, 0x80, 3, 0xFF},                        // Comma at XF 16
+      {0x02, 0x80, 2, 1},                           // ColLevel_2
+      {0x15, 0x00, 3, 0, 0, 'A', 'b', 'c'},         // user style "Abc" at XF 21
+      {0x16, 0x00, 1, 0, 1, 0x42, 0x30},            // user style with a wide name
+  };
+  for (const TBytes& data : cases) {
+    TStyleRecord rec(Xlr::STYLE, data);
+    EXPECT_EQ(Save(rec), RecordBytes(Xlr::STYLE, data));
+  }
+  TStyleRecord comma(Xlr::STYLE, cases[1]);
+  EXPECT_EQ(comma.Name(), u"Comma");
+  EXPECT_EQ(comma.iLevel, -1);
+  TStyleRecord col(Xlr::STYLE, cases[2]);
+  EXPECT_EQ(col.Name(), u"ColLevel_2");
+  EXPECT_THROW(TStyleRecord(Xlr::STYLE, TBytes{0x00, 0x80, 3}), record_errors::ERangeError);
+}
+
+TEST(StyleRecord, BuiltInAboveNineIsWrittenByNameWithStyleEx) {
+  auto input = TStyleRecord::CreateBuiltIn(20, 5, 0);
+  auto bytes = Save(*input);
+  TBytes style = {5, 0, 5, 0, 0, 'I', 'n', 'p', 'u', 't'};
+  TBytes ex = {0x92, 0x08, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 20, 0, 5, 0,
+               'I', 0, 'n', 0, 'p', 0, 'u', 0, 't', 0, 0, 0, 0, 0};
+  auto expected = RecordBytes(Xlr::STYLE, style);
+  auto exBytes = RecordBytes(Xlr::STYLEEX, ex);
+  expected.insert(expected.end(), exBytes.begin(), exBytes.end());
+  EXPECT_EQ(bytes, expected);
+
+  auto comma = TStyleRecord::CreateBuiltIn(3, 7, 0);
+  EXPECT_EQ(Save(*comma), RecordBytes(Xlr::STYLE, {7, 0x80, 3, 0xFF}));
+}
+
+TEST(StyleRecord, StyleExWithPropertiesIsKeptAndWrittenBack) {
+  auto user = TStyleRecord::CreateUserDefined(u"Mine", 30, false);
+  EXPECT_FALSE(user->NeedsStyleEx());
+  TBytes ex = {0x92, 0x08, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0xFF, 0xFF, 4, 0,
+               'M', 0, 'i', 0, 'n', 0, 'e', 0, 1, 2, 3, 4, 5, 6};
+  TStyleExRecord styleEx(Xlr::STYLEEX, ex);
+  TStyleRecordList list;
+  list.Add(std::move(user));
+  list.AddStyleEx(styleEx);
+  TStyleRecord* r = list.Item(0);
+  EXPECT_TRUE(r->Hidden);
+  EXPECT_EQ(r->XFProps, (TBytes{1, 2, 3, 4, 5, 6}));
+  auto bytes = Save(*r);
+  TBytes style = {30, 0, 4, 0, 0, 'M', 'i', 'n', 'e'};
+  auto expected = RecordBytes(Xlr::STYLE, style);
+  auto exBytes = RecordBytes(Xlr::STYLEEX, ex);
+  expected.insert(expected.end(), exBytes.begin(), exBytes.end());
+  EXPECT_EQ(bytes, expected);
+}
+
+TEST(StyleRecord, SavedIndexIsChecked) {
+  auto style = TStyleRecord::CreateUserDefined(u"S", 1, false);
+  TMemoryDataStream out;
+  TSaveData save;
+  save.StylesSavedAtPos = {0, 4051};
+  EXPECT_THROW(style->SaveToStream(out, save, 0), record_errors::EXlsRecordException);
+  save.StylesSavedAtPos = {0, 4050};
+  EXPECT_NO_THROW(style->SaveToStream(out, save, 0));
+}
+
+TEST(StyleList, SetStyleSortsOnceAndInsertsInNameOrder) {
+  TStyleRecordList list;
+  list.Add(TStyleRecord::CreateUserDefined(u"zeta", 3, false));
+  list.Add(TStyleRecord::CreateBuiltIn(0, 0, 0));
+  EXPECT_FALSE(list.Sorted());
+  list.SetStyle(u"heading 1", 4);
+  EXPECT_TRUE(list.Sorted());
+  list.SetStyle(u"Alpha", 5);
+  std::vector<UString> names;
+  for (int i = 0; i < list.Count(); ++i) names.push_back(list.GetStyleName(i));
+  EXPECT_EQ(names, (std::vector<UString>{u"Alpha", u"Heading 1", u"Normal", u"zeta"}));
+  EXPECT_EQ(list.Item(1)->BuiltinId, 16);
+  EXPECT_EQ(list.GetStyle(u"HEADING 1"), 4);
+  EXPECT_EQ(list.GetStyle(u""), -1);
+  EXPECT_EQ(list.GetStyleNameFromXF(0), u"Normal");
+  // Redefining a style clears its properties and makes an ignored style saved.
+  list.Item(0)->XFProps = {1, 2, 3, 4};
+  list.Item(0)->IgnoreIt = true;
+  list.SetStyle(u"ALPHA", 9);
+  EXPECT_EQ(list.Item(0)->XF, 9);
+  EXPECT_TRUE(list.Item(0)->XFProps.empty());
+  EXPECT_FALSE(list.Item(0)->IgnoreIt);
+  EXPECT_THROW(list.GetStyleName(4), record_errors::ECoreRecordException);
+}
+
+TEST(StyleList, RenameAndDeleteRules) {
+  TStyleRecordList list;
+  list.SetStyle(u"Good", 2);
+  list.SetStyle(u"Mine", 3);
+  list.SetStyle(u"Other", 4);
+  auto code = [](auto&& fn) {
+    try {
+      fn();
+    } catch (const record_errors::ECoreRecordException& e) {
+      return e.ErrorCode();
+    }
+    return record_errors::ZozErr::ErrInternal;
+  };
+  using record_errors::ZozErr;
+  EXPECT_EQ(code([&] { list.RenameStyle(u"Good", u"Nice"); }), ZozErr::ErrCantRenameBuiltInStyle);
+  EXPECT_EQ(code([&] { list.RenameStyle(u"Mine", u"Title"); }), ZozErr::ErrCantRenameBuiltInStyle);
+  EXPECT_EQ(code([&] { list.RenameStyle(u"Mine", u"other"); }), ZozErr::ErrStyleAlreadyExists);
+  EXPECT_EQ(code([&] { list.RenameStyle(u"Nope", u"New"); }), ZozErr::ErrStyleDoesntExists);
+  EXPECT_EQ(code([&] { list.RenameStyle(u"", u"New"); }), ZozErr::ErrInvalidEmptyName);
+  list.RenameStyle(u"mine", u"Yours");
+  EXPECT_EQ(list.GetStyle(u"yours"), 3);
+  EXPECT_EQ(list.GetStyle(u"Mine"), -1);
+
+  EXPECT_EQ(code([&] { list.DeleteStyle(u"Good", nullptr); }), ZozErr::ErrCantDeleteBuiltInStyle);
+  int32_t updated = -1;
+  list.DeleteStyle(u"YOURS", [&](int32_t xf) { updated = xf; });
+  EXPECT_EQ(updated, 3);
+  EXPECT_FALSE(list.HasStyle(u"Yours"));
+  EXPECT_EQ(list.Count(), 2);
+}
+
+TEST(StyleList, Biff8OutlinesExistInMemoryOnly) {
+  TStyleRecordList list;
+  list.Add(TStyleRecord::CreateBuiltIn(0, 0, 0));
+  list.Add(TStyleRecord::CreateBuiltIn(1, 1, 0));  // RowLevel_1 already stored
+  list.AddBiff8Outlines();
+  EXPECT_EQ(list.Count(), 15);
+  EXPECT_EQ(list.GetStyle(u"RowLevel_1"), 1);
+  EXPECT_EQ(list.GetStyle(u"ColLevel_1"), 2);
+  EXPECT_EQ(list.GetStyle(u"ColLevel_7"), 14);
+  TMemoryDataStream out;
+  TSaveData save = IdentitySave();
+  list.SaveToStream(out, save, 0);
+  EXPECT_EQ(out.Bytes.size(), 2u * 8);  // Normal and the stored RowLevel_1
+  EXPECT_EQ(list.Get_TotalSize(), 16);
+}
+
+}  // namespace
+}  // namespace dedodiv

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "spreadsheet/core/object_base.h"
+
 namespace dedodiv {
 
 using UString = std::u16string;
@@ -15,7 +17,7 @@ enum class TFmReturnType : uint8_t { Value = 0, Ref = 1, Array = 2 };
 
 enum class TFunctionAvailableInExcel : uint8_t { Available = 0, NotAvailable = 1 };
 
-class TCellFunctionData {
+class TCellFunctionData : public TDedoDivObject {
  public:
   // The first seven arguments of every constructor. `dependsOnArgsOnly` is
   // false for functions such as RAND, NOW and TODAY, whose result may change
@@ -39,7 +41,6 @@ class TCellFunctionData {
   TCellFunctionData(int32_t index, UString name, int32_t minArgCount, int32_t maxArgCount,
                     bool dependsOnArgsOnly, TFmReturnType returnType, UString paramType,
                     TFunctionAvailableInExcel availableInExcel);
-  virtual ~TCellFunctionData() = default;
 
   int32_t Get_Index() const { return FIndex; }
   const UString& Get_Name() const { return FName; }

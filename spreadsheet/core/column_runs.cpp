@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <limits>
 
-#include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/core/lists.h"
 
 namespace dedodiv {
 
 namespace {
-
-[[noreturn]] void RaiseIndexOutOfBounds() { throw EDedoDivException(u"Index out of bounds"); }
 
 int32_t ClampToInt32(int64_t v) {
   return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
@@ -19,7 +17,7 @@ int32_t ClampToInt32(int64_t v) {
 }  // namespace
 
 TRleItem* TRleList::AtPos(int32_t index) const {
-  if (index < 0 || index >= Count()) RaiseIndexOutOfBounds();
+  if (index < 0 || index >= Count()) ThrowIndexOutOfBounds();
   return FColumns[static_cast<size_t>(index)].get();
 }
 

@@ -9,12 +9,13 @@
 #include <memory>
 #include <vector>
 
+#include "spreadsheet/core/object_base.h"
+
 namespace dedodiv {
 
-class TRleItem {
+class TRleItem : public TDedoDivObject {
  public:
   TRleItem(int32_t firstCol, int32_t lastCol) : FirstCol(firstCol), LastCol(lastCol) {}
-  virtual ~TRleItem() = default;
 
   // Whether the two runs carry the same properties (columns not compared).
   virtual bool IsEqual(const TRleItem& other) const = 0;
@@ -29,7 +30,7 @@ class TRleItem {
   TRleItem& operator=(const TRleItem&) = default;
 };
 
-class TRleList {
+class TRleList : public TDedoDivObject {
  public:
   // Changes one run's properties in place.
   using TRleSetter = std::function<void(TRleItem&)>;

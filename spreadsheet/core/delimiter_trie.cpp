@@ -1,40 +1,22 @@
 #include "spreadsheet/core/delimiter_trie.h"
 
-#include <unicode/locid.h>
-#include <unicode/uchar.h>
-#include <unicode/unistr.h>
-
 #include <algorithm>
+
+#include "spreadsheet/core/string_ops.h"
 
 namespace dedodiv {
 
-CharComparerIgnoreCaseCurrentCulture::CharComparerIgnoreCaseCurrentCulture()
-    : FLocale(icu::Locale::getDefault().getName()) {}
-
-char16_t CharComparerIgnoreCaseCurrentCulture::ToUpper(char16_t c) const {
-  icu::UnicodeString s(static_cast<UChar>(c));
-  s.toUpper(icu::Locale(FLocale.c_str()));
-  // A mapping that changes the length (U+00DF to "SS") keeps the character.
-  if (s.length() == 1) return static_cast<char16_t>(s.charAt(0));
-  return c;
-}
-
-int32_t CharComparerIgnoreCaseCurrentCulture::Compare(char16_t a, char16_t b) const {
-  const char16_t ua = ToUpper(a);
-  const char16_t ub = ToUpper(b);
+int32_t CharComparerIgnoreCaseCurrentCulture::Compare(const char16_t& a, const char16_t& b) const {
+  const char16_t ua = Char_ToUpper(a, CultureInfo::CurrentCulture);
+  const char16_t ub = Char_ToUpper(b, CultureInfo::CurrentCulture);
   return ua < ub ? -1 : (ua > ub ? 1 : 0);
-}
-
-int32_t TTrieNode::Compare(char16_t a, char16_t b) const {
-  if (FComparer != nullptr) return FComparer->Compare(a, b);
-  return a < b ? -1 : (a > b ? 1 : 0);
 }
 
 size_t TTrieNode::LowerBound(char16_t c) const {
   size_t lo = 0, hi = Children.size();
   while (lo < hi) {
     const size_t mid = lo + (hi - lo) / 2;
-    if (Compare(Children[mid].first, c) < 0) {
+    if (FComparer->Compare(Children[mid].first, c) < 0) {
       lo = mid + 1;
     } else {
       hi = mid;
@@ -45,7 +27,7 @@ size_t TTrieNode::LowerBound(char16_t c) const {
 
 TTrieNode* TTrieNode::Add(char16_t c) {
   const size_t at = LowerBound(c);
-  if (at < Children.size() && Compare(Children[at].first, c) == 0) return Children[at].second.get();
+  if (at < Children.size() && FComparer->Compare(Children[at].first, c) == 0) return Children[at].second.get();
   auto child = std::make_unique<TTrieNode>(FComparer);
   TTrieNode* result = child.get();
   Children.emplace(Children.begin() + static_cast<std::ptrdiff_t>(at), c, std::move(child));
@@ -54,12 +36,14 @@ TTrieNode* TTrieNode::Add(char16_t c) {
 
 TTrieNode* TTrieNode::Get(char16_t c) const {
   const size_t at = LowerBound(c);
-  if (at < Children.size() && Compare(Children[at].first, c) == 0) return Children[at].second.get();
+  if (at < Children.size() && FComparer->Compare(Children[at].first, c) == 0) return Children[at].second.get();
   return nullptr;
 }
 
 TTrie::TTrie(const std::vector<std::vector<UString>>& groups, bool caseSensitive, bool reversed)
-    : FComparer(caseSensitive ? nullptr : std::make_unique<CharComparerIgnoreCaseCurrentCulture>()),
+    : FComparer(caseSensitive ? std::shared_ptr<const IComparer<char16_t>>(std::shared_ptr<void>(),
+                                                                           &TDefaultComparer<char16_t>::Instance())
+                              : std::make_shared<CharComparerIgnoreCaseCurrentCulture>()),
       Root(std::make_unique<TTrieNode>(FComparer.get())),
       IsReversed(reversed) {
   if (groups.empty()) return;

@@ -10,26 +10,23 @@
 #include <utility>
 #include <vector>
 
+#include "spreadsheet/core/comparers.h"
+#include "spreadsheet/core/object_base.h"
+
 namespace dedodiv {
 
 using UString = std::u16string;
 
 // Compares two characters by their upper-case forms in the current culture.
-class CharComparerIgnoreCaseCurrentCulture {
+class CharComparerIgnoreCaseCurrentCulture final : public TRefCountObject, public IComparer<char16_t> {
  public:
-  CharComparerIgnoreCaseCurrentCulture();
   // -1, 0 or 1.
-  int32_t Compare(char16_t a, char16_t b) const;
-  char16_t ToUpper(char16_t c) const;
-
- private:
-  std::string FLocale;
+  int32_t Compare(const char16_t& a, const char16_t& b) const override;
 };
 
-class TTrieNode {
+class TTrieNode : public TDedoDivObject {
  public:
-  // `comparer` null: ordinal ordering.
-  explicit TTrieNode(const CharComparerIgnoreCaseCurrentCulture* comparer) : FComparer(comparer) {}
+  explicit TTrieNode(const IComparer<char16_t>* comparer) : FComparer(comparer) {}
   TTrieNode(const TTrieNode&) = delete;
   TTrieNode& operator=(const TTrieNode&) = delete;
 
@@ -42,7 +39,6 @@ class TTrieNode {
   void Set_Eof(bool eof) { FEof = eof; }
 
  private:
-  int32_t Compare(char16_t a, char16_t b) const;
   // Position of the first child not ordered before `c`.
   size_t LowerBound(char16_t c) const;
 
@@ -50,10 +46,10 @@ class TTrieNode {
   // character of the string that created it.
   std::vector<std::pair<char16_t, std::unique_ptr<TTrieNode>>> Children;
   bool FEof = false;
-  const CharComparerIgnoreCaseCurrentCulture* FComparer;
+  const IComparer<char16_t>* FComparer;
 };
 
-class TTrie {
+class TTrie : public TDedoDivObject {
  public:
   // Adds every string of every row (rows of equal length, as formula arrays
   // are; the length of the first row is taken for every row).
@@ -72,7 +68,7 @@ class TTrie {
   bool Get_IsReversed() const { return IsReversed; }
 
  private:
-  std::unique_ptr<CharComparerIgnoreCaseCurrentCulture> FComparer;  // null: ordinal
+  std::shared_ptr<const IComparer<char16_t>> FComparer;
   std::unique_ptr<TTrieNode> Root;
   bool IsReversed;
 };

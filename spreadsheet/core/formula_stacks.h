@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
+
+#include "spreadsheet/core/lists.h"
+#include "spreadsheet/core/object_base.h"
 
 namespace dedodiv {
 
@@ -36,14 +38,13 @@ struct TWhiteSpace {
   friend bool operator==(const TWhiteSpace&, const TWhiteSpace&) = default;
 };
 
-class TWhiteSpaceStack {
+class TWhiteSpaceStack : public TDedoDivObject {
  public:
-  virtual ~TWhiteSpaceStack() = default;
 
   virtual void Push(const TWhiteSpace& whiteSpace);
   // The top record, removed; raises "Index out of bounds" when empty.
   TWhiteSpace Pop();
-  int32_t Get_Count() const { return static_cast<int32_t>(FList.size()); }
+  int32_t Get_Count() const { return FList.Get_Count(); }
 
   // When the top record holds blanks or line breaks, turns its kinds into
   // the kinds for the next token, keeping the counts. Raises "Index out of
@@ -51,20 +52,19 @@ class TWhiteSpaceStack {
   void NormalizeLastWhiteSpace();
 
  private:
-  std::vector<TWhiteSpace> FList;
+  TuStack<TWhiteSpace> FList;
 };
 
-class TStringStack {
+class TStringStack : public TDedoDivObject {
  public:
-  virtual ~TStringStack() = default;
 
   virtual void Push(const UString& text);
   // The top string, removed; raises "Index out of bounds" when empty.
   UString Pop();
-  int32_t Get_Count() const { return static_cast<int32_t>(FList.size()); }
+  int32_t Get_Count() const { return FList.Get_Count(); }
 
  private:
-  std::vector<UString> FList;
+  TuStack<UString> FList;
 };
 
 class TFormulaStack : public TStringStack {

@@ -1,8 +1,6 @@
 #include "spreadsheet/core/service_factories.h"
 
-#include <stdexcept>
-
-#include "platform/utf.h"
+#include "platform/exceptions.h"
 
 namespace dedodiv {
 
@@ -19,7 +17,7 @@ std::unique_ptr<THLinkFactory>& HLinkSlot() {
 }
 
 [[noreturn]] void RaiseNotInitialized(const UString& message) {
-  throw std::runtime_error(platform::Utf16ToUtf8(message));
+  throw platform::Exception(message);
 }
 
 // Installs `factory` into `slot`; the previous occupant is freed after the

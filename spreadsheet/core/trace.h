@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "spreadsheet/core/object_base.h"
+
 namespace dedodiv {
 
 using UString = std::u16string;
@@ -39,11 +41,10 @@ enum class TDedoDivError : uint16_t {
   RecoveryInvalidFormat = 1538,
 };
 
-class TDedoDivErrorInfo {
+class TDedoDivErrorInfo : public TDedoDivObject {
  public:
   TDedoDivErrorInfo(TDedoDivError error, UString message)
       : FError(error), FMessage(std::move(message)) {}
-  virtual ~TDedoDivErrorInfo() = default;
   TDedoDivErrorInfo(const TDedoDivErrorInfo&) = delete;
   TDedoDivErrorInfo& operator=(const TDedoDivErrorInfo&) = delete;
 

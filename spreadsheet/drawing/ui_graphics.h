@@ -6,13 +6,15 @@
 
 #include <cstdint>
 
+#include "spreadsheet/core/enum_set.h"
+#include "spreadsheet/core/object_base.h"
+
 namespace dedodiv {
 
 struct TUIColor;  // ARGB colour with an empty state (drawing value model)
 
 enum class TUIFontStyle : uint8_t { fsBold = 0, fsItalic = 1 };
-// A set of TUIFontStyle: bit n stands for the member with value n.
-using TUIFontStyles = uint8_t;
+using TUIFontStyles = TEnumSet<TUIFontStyle, uint8_t>;
 
 enum class TImageColorDepth : uint8_t { TrueColor = 0, TrueColorAlpha = 1, Color256 = 5, BlackAndWhite = 10 };
 
@@ -68,49 +70,25 @@ struct TUIRectangle {
 
 // The abstract graphics classes. Their operations belong to the drawing value
 // model and the back-end; here they are the types the factory creates.
-class TUIPen {
- public:
-  virtual ~TUIPen() = default;
-};
+class TUIPen : public TDedoDivObject {};
 
-class TUIBrush {
- public:
-  virtual ~TUIBrush() = default;
-};
+class TUIBrush : public TDedoDivObject {};
 class TUISolidBrush : public TUIBrush {};
 class TUIHatchBrush : public TUIBrush {};
 class TUITextureBrush : public TUIBrush {};
 class TUILinearGradientBrush : public TUIBrush {};
 class TUIPathGradientBrush : public TUIBrush {};
 
-class TUIFont {
- public:
-  virtual ~TUIFont() = default;
-};
+class TUIFont : public TDedoDivObject {};
 
-class TUIImage {
- public:
-  virtual ~TUIImage() = default;
-};
+class TUIImage : public TDedoDivObject {};
 
-class TUIImageAttributes {
- public:
-  virtual ~TUIImageAttributes() = default;
-};
+class TUIImageAttributes : public TDedoDivObject {};
 
-class TUIGraphics {
- public:
-  virtual ~TUIGraphics() = default;
-};
+class TUIGraphics : public TDedoDivObject {};
 
-class TUIGraphicsCreator {
- public:
-  virtual ~TUIGraphicsCreator() = default;
-};
+class TUIGraphicsCreator : public TDedoDivObject {};
 
-class TUIPrinter {
- public:
-  virtual ~TUIPrinter() = default;
-};
+class TUIPrinter : public TDedoDivObject {};
 
 }  // namespace dedodiv

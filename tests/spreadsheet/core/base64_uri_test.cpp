@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/exceptions.h"
 #include "platform/utf.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 
@@ -72,7 +73,7 @@ TEST(Base64, FromBase64StringRaisesWithTheText) {
   try {
     FromBase64String(u"ab#c");
     FAIL() << "no exception";
-  } catch (const EDedoDivException& e) {
+  } catch (const platform::Exception& e) {
     EXPECT_EQ(e.Message(), u"Invalid BASE64 String: ab#c");
   }
 }

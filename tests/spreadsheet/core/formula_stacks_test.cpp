@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "spreadsheet/core/dedodiv_exception.h"
+#include "platform/exceptions.h"
 
 namespace dedodiv {
 namespace {
@@ -30,13 +30,13 @@ TEST(WhiteSpaceStack, NormalizeResetsKindsAndKeepsCounts) {
 
 TEST(WhiteSpaceStack, EmptyStackRaises) {
   TWhiteSpaceStack stack;
-  EXPECT_THROW(stack.Pop(), EDedoDivException);
-  EXPECT_THROW(stack.NormalizeLastWhiteSpace(), EDedoDivException);
+  EXPECT_THROW(stack.Pop(), platform::EArgumentOutOfRangeException);
+  EXPECT_THROW(stack.NormalizeLastWhiteSpace(), platform::EArgumentOutOfRangeException);
   TStringStack strings;
   try {
     strings.Pop();
     FAIL() << "no exception";
-  } catch (const EDedoDivException& e) {
+  } catch (const platform::EArgumentOutOfRangeException& e) {
     EXPECT_EQ(e.Message(), u"Index out of bounds");
   }
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/exceptions.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -17,7 +19,7 @@ TEST(Nullable, NeverAssignedIsEmptyAndValueRaisesWithTheRecordName) {
   try {
     (void)n.Value();
     FAIL() << "no exception";
-  } catch (const EDedoDivException& e) {
+  } catch (const platform::Exception& e) {
     EXPECT_EQ(e.Message(), u"Invalid operation, NullableInt32 has no value");
   }
   struct Holder {
@@ -29,7 +31,7 @@ TEST(Nullable, NeverAssignedIsEmptyAndValueRaisesWithTheRecordName) {
   try {
     (void)holder.target.Value();
     FAIL() << "no exception";
-  } catch (const EDedoDivException& e) {
+  } catch (const platform::Exception& e) {
     EXPECT_EQ(e.Message(), u"Invalid operation, NullableTXlsxChartLayoutTarget has no value");
   }
   EXPECT_EQ(NullableTDrawingRelativeRect::TypeName(), u"NullableTDrawingRelativeRect");
@@ -130,7 +132,7 @@ TEST(Nullable, DrawingColoursCompareByTheirOwnEquality) {
   try {
     (void)empty.Value();
     FAIL() << "no exception";
-  } catch (const EDedoDivException& e) {
+  } catch (const platform::Exception& e) {
     EXPECT_EQ(e.Message(), u"Invalid operation, NullableTDrawingColor has no value");
   }
 }

@@ -33,7 +33,7 @@ int8_t Base64Value(char16_t c) {
   }
 }
 
-[[noreturn]] void RaiseConvertError(const UString& message) { throw EDedoDivException(message); }
+[[noreturn]] void RaiseConvertError(const UString& message) { throw EConvertError(message); }
 [[noreturn]] void RaiseGeneralError(const UString& message) { throw platform::Exception(message); }
 
 int HexDigit(char16_t c) {

@@ -2,14 +2,14 @@
 
 #include <utility>
 
-#include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/zoz_consts.h"
 
 namespace dedodiv {
 
 namespace {
 
-[[noreturn]] void RaiseInternalError() { throw EDedoDivException(u"DedoDiv: Internal Error."); }
+[[noreturn]] void RaiseInternalError() { TZozMessages::ThrowException(TZozErr::ErrInternal); }
 
 }  // namespace
 

@@ -125,9 +125,6 @@ enum class TZozParam : uint8_t {
 UString ZozParamName(int32_t value);
 inline UString ZozParamName(TZozParam param) { return ZozParamName(static_cast<int32_t>(param)); }
 
-// True when `code` is one of the eleven worksheet error codes.
-bool IsValidFormulaErrorValue(int32_t code);
-
 // True when `code` is the BIFF8 code of a built-in defined name (0..13).
 bool IsValidInternalNameRange(int32_t code);
 

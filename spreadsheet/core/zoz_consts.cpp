@@ -28,15 +28,6 @@ UString ZozParamName(int32_t value) {
   return UString(kNames[static_cast<size_t>(value)]);
 }
 
-bool IsValidFormulaErrorValue(int32_t code) {
-  switch (code) {
-    case 0: case 7: case 15: case 23: case 29: case 36: case 42: case 43: case 48: case 49: case 50:
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool IsValidInternalNameRange(int32_t code) { return code >= 0 && code <= 13; }
 
 }  // namespace dedodiv

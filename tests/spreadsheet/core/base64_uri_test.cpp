@@ -116,7 +116,7 @@ TEST(Uri, UnescapesAsciiAndUtf8PartNames) {
 
 TEST(Uri, MalformedEscapesRaise) {
   for (const char16_t* bad : {u"abc%", u"%zz", u"%4g", u"a%%20"}) {
-    EXPECT_THROW(TUri::UnescapeDataString(bad), EDedoDivException);
+    EXPECT_THROW(TUri::UnescapeDataString(bad), EConvertError);
   }
 }
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/core/excel_version_guard.h"
 
 namespace dedodiv {
@@ -96,8 +96,9 @@ TEST(CellFunctionData, ParamTypeRaisesForUnknownLettersAndBrokenStrings) {
   try {
     WithParams(u"VX").ParamType(1);
     FAIL() << "no exception";
-  } catch (const EDedoDivException& e) {
+  } catch (const EDedoDivCoreException& e) {
     EXPECT_EQ(e.Message(), u"DedoDiv: Internal Error.");
+    EXPECT_EQ(e.ErrorCode(), TZozErr::ErrInternal);
   }
   EXPECT_THROW(WithParams(u"V").ParamType(-1), EDedoDivException);
 }

@@ -62,15 +62,13 @@ TEST(ZozConsts, CompressionLevelsMapToZlibLevels) {
   TZozConsts::Set_PdfPngCompressionLevel(TCompressionLevel::Optimal);
 }
 
-TEST(CoreEnums, ParamNamesAndValidityTests) {
+TEST(CoreEnums, ParamNamesAndNameCodes) {
   EXPECT_EQ(ZozParamName(TZozParam::ActiveSheet), u"ActiveSheet");
   EXPECT_EQ(ZozParamName(22), u"NumberOfThreads");
   EXPECT_EQ(ZozParamName(30), u"SheetIndex");
   EXPECT_EQ(ZozParamName(31), u"");
   EXPECT_EQ(ZozParamName(-1), u"");
 
-  for (int code : {0, 7, 15, 23, 29, 36, 42, 43, 48, 49, 50}) EXPECT_TRUE(IsValidFormulaErrorValue(code)) << code;
-  for (int code : {-1, 1, 8, 44, 51, 255}) EXPECT_FALSE(IsValidFormulaErrorValue(code)) << code;
   EXPECT_TRUE(IsValidInternalNameRange(0));
   EXPECT_TRUE(IsValidInternalNameRange(13));
   EXPECT_FALSE(IsValidInternalNameRange(14));

@@ -23,6 +23,11 @@ class TIndexedValueList {
  public:
   int32_t Count() const { return static_cast<int32_t>(FList.size()); }
   T Item(int32_t index) const;
+  // The stored value itself, for reading without a copy.
+  const T& ItemRef(int32_t index) const {
+    CheckIndex(index);
+    return FList[static_cast<size_t>(index)];
+  }
   uint32_t RefCount(int32_t index) const;
 
  protected:

@@ -28,6 +28,27 @@ TZozPatternStyle PatternOf(int32_t storedCode) {
 
 bool Bit(uint32_t value, int bit) { return ((value >> bit) & 1) != 0; }
 
+// The linked flags from the six not-linked bits 10-15 of a word.
+TLinkedStyle LinkedFromBits(uint32_t w) {
+  TLinkedStyle ls = TLinkedStyle::Create();
+  ls.FAutomaticChoose = false;
+  ls.FLinkedNumericFormat = !Bit(w, 10);
+  ls.FLinkedFont = !Bit(w, 11);
+  ls.FLinkedAlignment = !Bit(w, 12);
+  ls.FLinkedBorder = !Bit(w, 13);
+  ls.FLinkedFill = !Bit(w, 14);
+  ls.FLinkedProtection = !Bit(w, 15);
+  return ls;
+}
+
+TZozFillPattern FillFrom(int32_t patternCode, int32_t fgIndex, int32_t bgIndex) {
+  TZozFillPattern fill = TZozFillPattern::Create();
+  fill.Pattern = PatternOf(patternCode);
+  fill.FgColor = TExcelColor::FromBiff8ColorIndex(fgIndex);
+  fill.BgColor = TExcelColor::FromBiff8ColorIndex(bgIndex);
+  return fill;
+}
+
 }  // namespace
 
 void TXFRecord::Init(int32_t id) {
@@ -74,10 +95,7 @@ void TXFRecord::LoadFromBiff8(const TBytes& data, TBorderList& borders, TPattern
   b.DiagonalStyle = TZozDiagonalBorder(dat.DiagonalStyle());
   NumberFormat = dat.Format();
 
-  TZozFillPattern fill = TZozFillPattern::Create();
-  fill.Pattern = PatternOf(dat.CellPattern());
-  fill.FgColor = TExcelColor::FromBiff8ColorIndex(dat.CellFgColorIndex());
-  fill.BgColor = TExcelColor::FromBiff8ColorIndex(dat.CellBgColorIndex());
+  TZozFillPattern fill = FillFrom(dat.CellPattern(), dat.CellFgColorIndex(), dat.CellBgColorIndex());
 
   uint16_t o4 = dat.Options4(), o6 = dat.Options6(), o8 = dat.Options8();
   FSxButton = Bit(dat.Options18(), 14);
@@ -95,14 +113,7 @@ void TXFRecord::LoadFromBiff8(const TBytes& data, TBorderList& borders, TPattern
   FAlignment.Indent = uint8_t(o8 & 0x0F);
   FIsStyle = dat.IsStyle();
   FParent = (!xfMap || FIsStyle) ? dat.Parent() : xfMap->GetStyleXF2007(dat.Parent());
-  FLinkedStyle = TLinkedStyle::Create();
-  FLinkedStyle.FAutomaticChoose = false;
-  FLinkedStyle.FLinkedNumericFormat = !Bit(o8, 10);
-  FLinkedStyle.FLinkedFont = !Bit(o8, 11);
-  FLinkedStyle.FLinkedAlignment = !Bit(o8, 12);
-  FLinkedStyle.FLinkedBorder = !Bit(o8, 13);
-  FLinkedStyle.FLinkedFill = !Bit(o8, 14);
-  FLinkedStyle.FLinkedProtection = !Bit(o8, 15);
+  FLinkedStyle = LinkedFromBits(o8);
 
   FBorders = borders.Add(b);
   FFillPattern = patterns.Add(fill);
@@ -125,18 +136,8 @@ void TXFRecord::LoadFromBiff5(const TBytes& data, TBorderList& borders, TPattern
     case 3: FAlignment.Rotation = 180; break;
     default: FAlignment.Rotation = 0; break;
   }
-  FLinkedStyle.FAutomaticChoose = false;
-  FLinkedStyle.FLinkedNumericFormat = !Bit(o6, 10);
-  FLinkedStyle.FLinkedFont = !Bit(o6, 11);
-  FLinkedStyle.FLinkedAlignment = !Bit(o6, 12);
-  FLinkedStyle.FLinkedBorder = !Bit(o6, 13);
-  FLinkedStyle.FLinkedFill = !Bit(o6, 14);
-  FLinkedStyle.FLinkedProtection = !Bit(o6, 15);
-
-  TZozFillPattern fill = TZozFillPattern::Create();
-  fill.Pattern = PatternOf(dat.CellPattern95());
-  fill.FgColor = TExcelColor::FromBiff8ColorIndex(dat.CellFgColorIndex95());
-  fill.BgColor = TExcelColor::FromBiff8ColorIndex(dat.CellBgColorIndex95());
+  FLinkedStyle = LinkedFromBits(o6);
+  TZozFillPattern fill = FillFrom(dat.CellPattern95(), dat.CellFgColorIndex95(), dat.CellBgColorIndex95());
 
   TZozBorders b = TZozBorders::Create();
   b.Left.FStyle = BorderStyleOf(dat.GetBorderStyle95(12, 3));

@@ -1,5 +1,7 @@
 #include "openai/rest_client.h"
 
+#include "openai/service.h"
+
 #include <cstdlib>
 #include <mutex>
 #include <string_view>
@@ -54,5 +56,7 @@ std::string OpenAIApiRoot() {
 TOpenAIConfig::TOpenAIConfig() { SetBaseUrl(OpenAIApiRoot() + "/v1/"); }
 
 TOpenAIClient::TOpenAIClient() : TCustomRestClient(std::make_shared<TOpenAIConfig>()) {}
+
+std::shared_ptr<IOpenAIService> TOpenAIClient::OpenAI() { return std::make_shared<TOpenAIService>(GetConfig()); }
 
 }  // namespace openai

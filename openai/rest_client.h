@@ -98,13 +98,20 @@ class TCustomRestClient : public IRestClient {
   std::shared_ptr<IRestConfig> FConfig;
 };
 
-class IOpenAIClient : public IRestClient {};
+class IOpenAIService;
+
+class IOpenAIClient : public IRestClient {
+ public:
+  // A new service bound to this client's configuration on every call.
+  virtual std::shared_ptr<IOpenAIService> OpenAI() = 0;
+};
 
 class TOpenAIClient : public TCustomRestClient, public IOpenAIClient {
  public:
   // Each client gets its own configuration object.
   TOpenAIClient();
   std::shared_ptr<IRestConfig> GetConfig() override { return TCustomRestClient::GetConfig(); }
+  std::shared_ptr<IOpenAIService> OpenAI() override;
 };
 
 // One message of a chat request and the element of the workbench's history.

@@ -6,7 +6,7 @@
 
 namespace dedodiv {
 
-EDedoDivException::EDedoDivException(UString message)
+Exception::Exception(UString message)
     : FMessage(std::move(message)), FMessageUtf8(platform::Utf16ToUtf8(FMessage)) {}
 
 }  // namespace dedodiv

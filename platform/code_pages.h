@@ -1,0 +1,48 @@
+#pragma once
+// Text encodings by Windows code page number, over ICU converters.
+// Decoding never fails on bad bytes (each becomes a substitute character);
+// only an unknown code page is an error.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+class UnsupportedCodePage : public std::runtime_error {
+ public:
+  explicit UnsupportedCodePage(int codePage);
+  int CodePage() const noexcept { return FCodePage; }
+
+ private:
+  int FCodePage;
+};
+
+// The ICU converter name for a code page; empty when ICU has none.
+std::string CodePageConverterName(int codePage);
+bool IsCodePageSupported(int codePage);
+
+// One converter for one code page. Not shared between threads.
+class CodePageConverter {
+ public:
+  // Throws UnsupportedCodePage.
+  explicit CodePageConverter(int codePage);
+  ~CodePageConverter();
+  CodePageConverter(const CodePageConverter&) = delete;
+  CodePageConverter& operator=(const CodePageConverter&) = delete;
+
+  int CodePage() const noexcept { return FCodePage; }
+  std::u16string Decode(const uint8_t* bytes, size_t count);
+  std::vector<uint8_t> Encode(std::u16string_view text);
+
+ private:
+  struct Impl;
+  int FCodePage;
+  std::unique_ptr<Impl> FImpl;
+};
+
+}  // namespace platform

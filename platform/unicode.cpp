@@ -1,0 +1,122 @@
+#include "platform/unicode.h"
+
+#include <unicode/coll.h>
+#include <unicode/locid.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utf16.h>
+
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+icu::Locale LocaleFromTag(std::string_view tag) {
+  if (tag.empty()) return icu::Locale::getRoot();
+  UErrorCode status = U_ZERO_ERROR;
+  icu::Locale loc = icu::Locale::forLanguageTag(icu::StringPiece(tag.data(), static_cast<int32_t>(tag.size())), status);
+  if (U_FAILURE(status) || loc.isBogus()) return icu::Locale::getRoot();
+  return loc;
+}
+
+icu::UnicodeString ToIcu(std::u16string_view s) {
+  return icu::UnicodeString(s.data(), static_cast<int32_t>(s.size()));
+}
+
+std::u16string FromIcu(const icu::UnicodeString& s) {
+  return std::u16string(s.getBuffer(), s.getBuffer() + s.length());
+}
+
+template <class Map>
+std::u16string MapPerCodePoint(std::u16string_view s, Map map) {
+  std::u16string out(s);
+  size_t i = 0;
+  while (i < s.size()) {
+    char32_t cp = s[i];
+    size_t len = 1;
+    if (U16_IS_LEAD(s[i]) && i + 1 < s.size() && U16_IS_TRAIL(s[i + 1])) {
+      cp = U16_GET_SUPPLEMENTARY(s[i], s[i + 1]);
+      len = 2;
+    }
+    const char32_t mapped = map(cp);
+    if (mapped != cp && static_cast<size_t>(U16_LENGTH(mapped)) == len) {
+      if (len == 1) {
+        out[i] = static_cast<char16_t>(mapped);
+      } else {
+        out[i] = U16_LEAD(mapped);
+        out[i + 1] = U16_TRAIL(mapped);
+      }
+    }
+    i += len;
+  }
+  return out;
+}
+
+icu::Collator& CollatorFor(std::string_view tag, bool ignoreCase) {
+  thread_local std::map<std::pair<std::string, bool>, std::unique_ptr<icu::Collator>> cache;
+  auto key = std::make_pair(std::string(tag), ignoreCase);
+  auto it = cache.find(key);
+  if (it != cache.end()) return *it->second;
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::Collator> coll(icu::Collator::createInstance(LocaleFromTag(tag), status));
+  if (U_FAILURE(status) || !coll) {
+    status = U_ZERO_ERROR;
+    coll.reset(icu::Collator::createInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status) || !coll) throw std::runtime_error("ICU collator unavailable");
+  }
+  coll->setStrength(ignoreCase ? icu::Collator::SECONDARY : icu::Collator::TERTIARY);
+  auto& slot = cache[key];
+  slot = std::move(coll);
+  return *slot;
+}
+
+}  // namespace
+
+bool IsLetter(char32_t c) { return u_isalpha(static_cast<UChar32>(c)); }
+bool IsDigit(char32_t c) { return u_charType(static_cast<UChar32>(c)) == U_DECIMAL_DIGIT_NUMBER; }
+bool IsLetterOrDigit(char32_t c) { return IsLetter(c) || IsDigit(c); }
+bool IsWhiteSpace(char32_t c) { return u_isUWhiteSpace(static_cast<UChar32>(c)); }
+
+char32_t SimpleToLower(char32_t c) { return static_cast<char32_t>(u_tolower(static_cast<UChar32>(c))); }
+char32_t SimpleToUpper(char32_t c) { return static_cast<char32_t>(u_toupper(static_cast<UChar32>(c))); }
+char32_t SimpleFoldCase(char32_t c) {
+  return static_cast<char32_t>(u_foldCase(static_cast<UChar32>(c), U_FOLD_CASE_DEFAULT));
+}
+
+std::u16string SimpleToLower(std::u16string_view s) {
+  return MapPerCodePoint(s, [](char32_t c) { return SimpleToLower(c); });
+}
+std::u16string SimpleToUpper(std::u16string_view s) {
+  return MapPerCodePoint(s, [](char32_t c) { return SimpleToUpper(c); });
+}
+std::u16string SimpleFoldCase(std::u16string_view s) {
+  return MapPerCodePoint(s, [](char32_t c) { return SimpleFoldCase(c); });
+}
+
+std::u16string LocaleToLower(std::u16string_view s, std::string_view localeTag) {
+  icu::UnicodeString u = ToIcu(s);
+  u.toLower(LocaleFromTag(localeTag));
+  return FromIcu(u);
+}
+
+std::u16string LocaleToUpper(std::u16string_view s, std::string_view localeTag) {
+  icu::UnicodeString u = ToIcu(s);
+  u.toUpper(LocaleFromTag(localeTag));
+  return FromIcu(u);
+}
+
+int LocaleCompare(std::u16string_view a, std::u16string_view b, std::string_view localeTag,
+                  bool ignoreCase) {
+  UErrorCode status = U_ZERO_ERROR;
+  const UCollationResult r = CollatorFor(localeTag, ignoreCase)
+                                 .compare(a.data(), static_cast<int32_t>(a.size()), b.data(),
+                                          static_cast<int32_t>(b.size()), status);
+  if (U_FAILURE(status)) throw std::runtime_error("ICU collation failed");
+  return r == UCOL_LESS ? -1 : (r == UCOL_GREATER ? 1 : 0);
+}
+
+}  // namespace platform

@@ -1,0 +1,50 @@
+#include "spreadsheet/core/comparers.h"
+
+#include "platform/unicode.h"
+#include "spreadsheet/core/byte_ops.h"
+#include "spreadsheet/core/string_ops.h"
+
+namespace dedodiv {
+
+int32_t TCaseInsensitiveStringComparer::Compare(const UString& a, const UString& b) const {
+  auto fold = [](char16_t c) -> char16_t { return (c >= u'a' && c <= u'z') ? c - (u'a' - u'A') : c; };
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    const char16_t x = fold(a[i]);
+    const char16_t y = fold(b[i]);
+    if (x != y) return static_cast<int32_t>(x) - static_cast<int32_t>(y);
+  }
+  return static_cast<int32_t>(a.size()) - static_cast<int32_t>(b.size());
+}
+
+bool TCaseInsensitiveStringComparer::Equals(const UString& a, const UString& b) const {
+  return String_Compare(a, b, StringComparison::OrdinalIgnoreCase) == 0;
+}
+
+int32_t TCaseInsensitiveStringComparer::GetHashCode(const UString& s) const {
+  // The folded form, so that every pair Equals accepts hashes alike.
+  return HashCoder::Hash(platform::SimpleFoldCase(s));
+}
+
+std::shared_ptr<const TCaseInsensitiveStringComparer> TCaseInsensitiveStringComparer::Instance() {
+  static const auto instance = std::make_shared<const TCaseInsensitiveStringComparer>();
+  return instance;
+}
+
+int32_t ByteArrayComparer::Compare(const TBytes& a, const TBytes& b) const {
+  return BitOps::CompareMemOrdinal(a, b);
+}
+
+bool ByteArrayComparer::Equals(const TBytes& a, const TBytes& b) const { return SameBytes(a, b); }
+
+int32_t ByteArrayComparer::GetHashCode(const TBytes& a) const {
+  uint32_t h = 0;
+  for (uint8_t b : a) h = b ^ (h * 31u);
+  return static_cast<int32_t>(h);
+}
+
+int32_t TRelationshipComparer::Compare(const TRelationship& a, const TRelationship& b) const {
+  return String_Compare(a.Id, b.Id, StringComparison::Ordinal);
+}
+
+}  // namespace dedodiv

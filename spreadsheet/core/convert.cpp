@@ -1,0 +1,455 @@
+#include "spreadsheet/core/convert.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace dedodiv {
+
+namespace {
+
+UString Ascii(const std::string& s) { return UString(s.begin(), s.end()); }
+
+bool IsBlank(char16_t c) { return c <= u' '; }
+
+UString TrimBlanks(const UString& s) {
+  size_t b = 0, e = s.size();
+  while (b < e && IsBlank(s[b])) ++b;
+  while (e > b && IsBlank(s[e - 1])) --e;
+  return s.substr(b, e - b);
+}
+
+// Significant digits of |x| rounded to `count` digits, and the decimal
+// exponent of the first one (|x| = d.ddd * 10^exponent).
+void SignificantDigits(double x, int count, std::string& digits, int& exponent) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*e", count - 1, std::fabs(x));
+  std::string text(buf);
+  const size_t e = text.find('e');
+  digits.clear();
+  for (size_t i = 0; i < e; ++i)
+    if (text[i] >= '0' && text[i] <= '9') digits += text[i];
+  exponent = std::atoi(text.c_str() + e + 1);
+}
+
+UString NonFinite(double x) {
+  if (std::isnan(x)) return u"NAN";
+  return x < 0 ? u"-INF" : u"INF";
+}
+
+UString GroupThousands(const std::string& intDigits, char16_t sep) {
+  UString out;
+  const size_t n = intDigits.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (i > 0 && sep != 0 && (n - i) % 3 == 0) out += sep;
+    out += static_cast<char16_t>(intDigits[i]);
+  }
+  return out;
+}
+
+// One section of a number pattern, taken apart.
+struct PatternSection {
+  UString Prefix, Suffix;    // literal text before and after the number
+  int IntPlaces = 0;         // "0" and "#" before the decimal point
+  int MinInt = 0;            // placeholders from the first "0" to the decimal point
+  int MinDec = 0, MaxDec = 0;
+  bool Thousands = false;
+  bool Scientific = false;
+  bool ExpAlwaysSign = false;
+  char16_t ExpChar = u'E';
+  int ExpDigits = 0;
+};
+
+std::vector<UString> SplitSections(const UString& pattern) {
+  std::vector<UString> sections(1);
+  char16_t quote = 0;
+  for (char16_t c : pattern) {
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == u'"' || c == u'\'') {
+      quote = c;
+    } else if (c == u';') {
+      sections.emplace_back();
+      continue;
+    }
+    sections.back() += c;
+  }
+  return sections;
+}
+
+PatternSection ParseSection(const UString& text) {
+  PatternSection s;
+  bool seenPlaceholder = false, afterDecimal = false, inExponent = false;
+  bool firstZeroSeen = false;
+  int decPlaces = 0;
+  UString* literal = &s.Prefix;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c == u'"' || c == u'\'') {
+      size_t j = text.find(c, i + 1);
+      if (j == UString::npos) j = text.size();
+      *literal += text.substr(i + 1, j - i - 1);
+      i = j;
+      continue;
+    }
+    if (inExponent) {
+      if (c == u'0') {
+        ++s.ExpDigits;
+        continue;
+      }
+      inExponent = false;
+    }
+    if (c == u'0' || c == u'#') {
+      seenPlaceholder = true;
+      literal = &s.Suffix;
+      if (afterDecimal) {
+        ++decPlaces;
+        if (c == u'0') s.MinDec = decPlaces;
+      } else {
+        ++s.IntPlaces;
+        if (c == u'0') firstZeroSeen = true;
+        if (firstZeroSeen) ++s.MinInt;
+      }
+    } else if (c == u'.' && !afterDecimal && !s.Scientific) {
+      afterDecimal = true;
+      literal = &s.Suffix;
+      seenPlaceholder = true;
+    } else if (c == u',' && seenPlaceholder && !afterDecimal && !s.Scientific) {
+      s.Thousands = true;
+    } else if ((c == u'E' || c == u'e') && seenPlaceholder && !s.Scientific &&
+               i + 1 < text.size() && (text[i + 1] == u'+' || text[i + 1] == u'-')) {
+      s.Scientific = true;
+      s.ExpChar = c;
+      s.ExpAlwaysSign = text[i + 1] == u'+';
+      inExponent = true;
+      ++i;
+    } else {
+      *literal += c;
+    }
+  }
+  s.MaxDec = decPlaces;
+  return s;
+}
+
+UString FormatFixed(double v, const PatternSection& s, const TNumberChars& chars, bool& allZero) {
+  const int maxDec = s.MaxDec;
+  std::string text;
+  {
+    const int needed = std::snprintf(nullptr, 0, "%.*f", maxDec, v);
+    text.resize(static_cast<size_t>(needed) + 1);
+    std::snprintf(text.data(), text.size(), "%.*f", maxDec, v);
+    text.resize(static_cast<size_t>(needed));
+  }
+  const size_t dot = text.find('.');
+  std::string intPart = text.substr(0, dot);
+  std::string frac = dot == std::string::npos ? std::string() : text.substr(dot + 1);
+  while (static_cast<int>(frac.size()) > s.MinDec && !frac.empty() && frac.back() == '0') frac.pop_back();
+  allZero = intPart.find_first_not_of('0') == std::string::npos &&
+            frac.find_first_not_of('0') == std::string::npos;
+  if (intPart == "0") intPart.clear();
+  while (static_cast<int>(intPart.size()) < s.MinInt) intPart.insert(intPart.begin(), '0');
+  UString out = s.Thousands ? GroupThousands(intPart, chars.ThousandSeparator) : Ascii(intPart);
+  if (!frac.empty()) {
+    out += chars.DecimalSeparator;
+    out += Ascii(frac);
+  }
+  return out;
+}
+
+UString FormatScientific(double v, const PatternSection& s, const TNumberChars& chars, bool& allZero) {
+  const int intDigits = std::max(1, s.IntPlaces);
+  std::string digits;
+  int exponent = 0;
+  SignificantDigits(v, intDigits + s.MaxDec, digits, exponent);
+  allZero = digits.find_first_not_of('0') == std::string::npos;
+  if (allZero) exponent = intDigits - 1;
+  const int shown = exponent - (intDigits - 1);
+  std::string intPart = digits.substr(0, static_cast<size_t>(intDigits));
+  std::string frac = digits.substr(static_cast<size_t>(intDigits));
+  while (static_cast<int>(frac.size()) > s.MinDec && !frac.empty() && frac.back() == '0') frac.pop_back();
+  UString out = Ascii(intPart);
+  if (!frac.empty()) {
+    out += chars.DecimalSeparator;
+    out += Ascii(frac);
+  }
+  out += s.ExpChar;
+  if (shown < 0) out += u'-';
+  else if (s.ExpAlwaysSign) out += u'+';
+  std::string exp = std::to_string(shown < 0 ? -shown : shown);
+  while (static_cast<int>(exp.size()) < s.ExpDigits) exp.insert(exp.begin(), '0');
+  out += Ascii(exp);
+  return out;
+}
+
+// Text of an optionally signed decimal or "$"-hexadecimal integer, checked
+// against [min, max]; hexadecimal accepts the full unsigned width of the type.
+template <typename T>
+bool ParseInteger(const UString& input, T& value) {
+  const UString s = TrimBlanks(input);
+  size_t i = 0;
+  bool negative = false;
+  if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) negative = s[i++] == u'-';
+  const bool hex = i < s.size() && s[i] == u'$';
+  if (hex) ++i;
+  if (i >= s.size()) return false;
+  using U = std::make_unsigned_t<T>;
+  const uint64_t base = hex ? 16 : 10;
+  const uint64_t limit = hex ? static_cast<uint64_t>(std::numeric_limits<U>::max())
+                             : static_cast<uint64_t>(std::numeric_limits<T>::max()) + (negative ? 1 : 0);
+  uint64_t acc = 0;
+  for (; i < s.size(); ++i) {
+    const char16_t c = s[i];
+    uint64_t d;
+    if (c >= u'0' && c <= u'9') d = c - u'0';
+    else if (hex && c >= u'a' && c <= u'f') d = c - u'a' + 10;
+    else if (hex && c >= u'A' && c <= u'F') d = c - u'A' + 10;
+    else return false;
+    if (acc > (limit - d) / base) return false;
+    acc = acc * base + d;
+  }
+  U magnitude = static_cast<U>(acc);
+  if (negative) magnitude = static_cast<U>(U(0) - magnitude);
+  value = static_cast<T>(magnitude);
+  return true;
+}
+
+[[noreturn]] void RaiseNotNumber(const UString& s, const char16_t* kind) {
+  throw EConvertError(u"'" + s + u"' is not a valid " + kind);
+}
+
+double RoundHalfEven(double x) { return std::nearbyint(x); }
+
+}  // namespace
+
+TNumberChars NumberCharsFor(bool invariant) {
+  // The current settings follow the machine's locale once the format settings
+  // provide them; until then both cultures write number text alike.
+  (void)invariant;
+  return TNumberChars{};
+}
+
+UString FloatToStrGeneralText(double x, int precision, int digits, const TNumberChars& chars) {
+  if (!std::isfinite(x)) return NonFinite(x);
+  if (x == 0) return u"0";
+  if (precision < 1) precision = 1;
+  if (precision > 18) precision = 18;
+  std::string d;
+  int exponent = 0;
+  SignificantDigits(x, precision, d, exponent);
+  while (d.size() > 1 && d.back() == '0') d.pop_back();
+  UString out = x < 0 ? u"-" : u"";
+  if (exponent >= precision || exponent < -4) {
+    out += static_cast<char16_t>(d[0]);
+    if (d.size() > 1) {
+      out += chars.DecimalSeparator;
+      out += Ascii(d.substr(1));
+    }
+    out += u'E';
+    if (exponent < 0) out += u'-';
+    std::string e = std::to_string(exponent < 0 ? -exponent : exponent);
+    while (static_cast<int>(e.size()) < digits) e.insert(e.begin(), '0');
+    out += Ascii(e);
+    return out;
+  }
+  if (exponent >= 0) {
+    std::string intPart = d.substr(0, std::min(d.size(), static_cast<size_t>(exponent) + 1));
+    while (static_cast<int>(intPart.size()) < exponent + 1) intPart += '0';
+    out += Ascii(intPart);
+    if (d.size() > static_cast<size_t>(exponent) + 1) {
+      out += chars.DecimalSeparator;
+      out += Ascii(d.substr(static_cast<size_t>(exponent) + 1));
+    }
+    return out;
+  }
+  out += u'0';
+  out += chars.DecimalSeparator;
+  out += Ascii(std::string(static_cast<size_t>(-exponent - 1), '0') + d);
+  return out;
+}
+
+UString FormatFloatPattern(double x, const UString& pattern, const TNumberChars& chars) {
+  if (pattern.empty()) return FloatToStrGeneralText(x, 15, 0, chars);
+  if (!std::isfinite(x)) return NonFinite(x);
+  const std::vector<UString> sections = SplitSections(pattern);
+  size_t index = 0;
+  if (x < 0 && sections.size() > 1 && !sections[1].empty()) index = 1;
+  if (x == 0 && sections.size() > 2 && !sections[2].empty()) index = 2;
+  const PatternSection s = ParseSection(sections[index]);
+  const double v = std::fabs(x);
+  bool allZero = true;
+  UString number;
+  if (s.IntPlaces == 0 && s.MaxDec == 0 && !s.Scientific) {
+    number.clear();  // a section without placeholders is literal text only
+  } else {
+    number = s.Scientific ? FormatScientific(v, s, chars, allZero) : FormatFixed(v, s, chars, allZero);
+  }
+  UString out;
+  if (x < 0 && index == 0 && !allZero) out += u'-';
+  out += s.Prefix;
+  out += number;
+  out += s.Suffix;
+  return out;
+}
+
+UString FormatFloatCulture(double x, const UString& pattern, bool invariant) {
+  return FormatFloatPattern(x, pattern, NumberCharsFor(invariant));
+}
+
+UString FormatFloatCulture(double x, const UString& pattern, CultureInfo culture) {
+  return FormatFloatPattern(x, pattern, NumberCharsFor(culture));
+}
+
+UString CurrencyToText(int64_t tenThousandths, const TNumberChars& chars) {
+  const bool negative = tenThousandths < 0;
+  const uint64_t magnitude = negative ? uint64_t(0) - static_cast<uint64_t>(tenThousandths)
+                                      : static_cast<uint64_t>(tenThousandths);
+  UString out = negative ? u"-" : u"";
+  out += Ascii(std::to_string(magnitude / 10000));
+  std::string frac = std::to_string(magnitude % 10000);
+  frac.insert(frac.begin(), 4 - frac.size(), '0');
+  while (!frac.empty() && frac.back() == '0') frac.pop_back();
+  if (!frac.empty()) {
+    out += chars.DecimalSeparator;
+    out += Ascii(frac);
+  }
+  return out;
+}
+
+bool TryParseDouble(const UString& input, const TNumberChars& chars, double& value) {
+  const UString s = TrimBlanks(input);
+  std::string ascii;
+  size_t i = 0;
+  if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) ascii += static_cast<char>(s[i++]);
+  size_t mantissaDigits = 0;
+  while (i < s.size() && s[i] >= u'0' && s[i] <= u'9') { ascii += static_cast<char>(s[i++]); ++mantissaDigits; }
+  if (i < s.size() && s[i] == chars.DecimalSeparator) {
+    ascii += '.';
+    ++i;
+    while (i < s.size() && s[i] >= u'0' && s[i] <= u'9') { ascii += static_cast<char>(s[i++]); ++mantissaDigits; }
+  }
+  if (mantissaDigits == 0) return false;
+  if (i < s.size() && (s[i] == u'e' || s[i] == u'E')) {
+    ascii += 'e';
+    ++i;
+    if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) ascii += static_cast<char>(s[i++]);
+    size_t expDigits = 0;
+    while (i < s.size() && s[i] >= u'0' && s[i] <= u'9') { ascii += static_cast<char>(s[i++]); ++expDigits; }
+    if (expDigits == 0) return false;
+  }
+  if (i != s.size()) return false;
+  const char* first = ascii.data();
+  if (*first == '+') ++first;
+  double result = 0;
+  const auto [end, ec] = std::from_chars(first, ascii.data() + ascii.size(), result);
+  if (end != ascii.data() + ascii.size()) return false;
+  if (ec == std::errc::result_out_of_range) {
+    // Too large is an error; too small is zero.
+    const auto e = ascii.find('e');
+    const bool smallExp = e != std::string::npos && ascii[e + 1] == '-';
+    if (!smallExp) return false;
+    result = ascii[0] == '-' ? -0.0 : 0.0;
+  } else if (ec != std::errc()) {
+    return false;
+  }
+  value = result;
+  return true;
+}
+
+double Convert::ToDouble(const UString& s, CultureInfo culture) {
+  double v;
+  if (!TryParseDouble(s, NumberCharsFor(culture), v)) RaiseNotNumber(s, u"floating point value");
+  return v;
+}
+
+UString Convert::ToString(int32_t i, CultureInfo) { return Ascii(std::to_string(i)); }
+UString Convert::ToString(int64_t i, CultureInfo) { return Ascii(std::to_string(i)); }
+
+UString Convert::ToString(double x, CultureInfo culture) {
+  const TNumberChars chars = NumberCharsFor(culture);
+  const double a = std::fabs(x);
+  if ((a > 0.001 && a < 1e14) || x == 0) return FloatToStrGeneralText(x, 15, 0, chars);
+  return FormatFloatPattern(x, u"#.##############E+00", chars);
+}
+
+UString Convert::ToStringRoundtrip(double x, CultureInfo culture) {
+  UString text = ToString(x, culture);
+  const TNumberChars chars = NumberCharsFor(culture);
+  double back;
+  if (!std::isfinite(x) || (TryParseDouble(text, chars, back) && back == x)) return text;
+  const double a = std::fabs(x);
+  if ((a > 0.001 && a < 1e14) || x == 0) return FloatToStrGeneralText(x, 17, 0, chars);
+  return FormatFloatPattern(x, u"#.################E+00", chars);
+}
+
+int32_t Convert::ToInt32(double x) {
+  const double r = RoundHalfEven(x);
+  if (!(r >= -2147483648.0 && r <= 2147483647.0)) throw ERangeError(u"Range check error");
+  return static_cast<int32_t>(r);
+}
+
+int64_t Convert::ToInt64(double x) {
+  const double r = RoundHalfEven(x);
+  // 2^63 itself is out of range; -2^63 is the smallest value.
+  if (!(r >= -9223372036854775808.0 && r < 9223372036854775808.0)) throw ERangeError(u"Range check error");
+  return static_cast<int64_t>(r);
+}
+
+int32_t Convert::ToInt32(const UString& s, CultureInfo) {
+  int32_t v;
+  if (!ParseInteger(s, v)) RaiseNotNumber(s, u"integer value");
+  return v;
+}
+
+int64_t Convert::ToInt64(const UString& s) {
+  int64_t v;
+  if (!ParseInteger(s, v)) RaiseNotNumber(s, u"integer value");
+  return v;
+}
+
+int64_t Convert::ToInt64(const UString& s, CultureInfo) { return ToInt64(s); }
+
+bool TryParse(const UString& s, NumberStyles, CultureInfo, int32_t& value) {
+  return ParseInteger(s, value);
+}
+
+bool TryParse(const UString& s, NumberStyles, CultureInfo culture, double& value) {
+  return TryParseDouble(s, NumberCharsFor(culture), value);
+}
+
+UString RemoveThousands(char16_t thousandSep, char16_t decimalSep, const UString& s) {
+  const int64_t len = static_cast<int64_t>(s.size());
+  const size_t dec = s.find(decimalSep);
+  int64_t p = dec == UString::npos ? len + 1 : static_cast<int64_t>(dec) + 1;  // 1-based
+  std::vector<bool> removed(s.size(), false);
+  for (int64_t q = p - 4; q >= 1; q = p - 4) {
+    if (s[static_cast<size_t>(q - 1)] == thousandSep && q > 1) {
+      removed[static_cast<size_t>(q - 1)] = true;
+      p = q;
+    } else {
+      p -= 3;
+    }
+  }
+  UString out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i)
+    if (!removed[i]) out += s[i];
+  return out;
+}
+
+bool TryStrToFloatEx(const UString& s, double& value, const TNumberChars& chars) {
+  if (chars.ThousandSeparator != 0 && s.size() > 3)
+    return TryParseDouble(RemoveThousands(chars.ThousandSeparator, chars.DecimalSeparator, s), chars, value);
+  return TryParseDouble(s, chars, value);
+}
+
+bool ZozMisc::TryParse(const UString& s, int32_t& value) { return ParseInteger(s, value); }
+bool ZozMisc::TryParse(const UString& s, int64_t& value) { return ParseInteger(s, value); }
+
+int32_t ZozMisc::HexToNumber(const UString& s) {
+  return Convert::ToInt32(u"$" + s, CultureInfo::InvariantCulture);
+}
+
+}  // namespace dedodiv

@@ -1,0 +1,140 @@
+#include "spreadsheet/core/zoz_date_time.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "spreadsheet/core/messages.h"
+
+namespace dedodiv {
+
+namespace {
+
+constexpr double MsPerDay = 86400000.0;
+constexpr double FileTimeEpoch = -109205.0;  // 1601-01-01 as a date-time value
+constexpr int64_t DaysFrom1899To1970 = 25569;
+
+struct DateParts {
+  int64_t Year;
+  int Month, Day, Hour, Minute, Second, Millisecond;
+};
+
+// Proleptic Gregorian calendar date of a day count from 1970-01-01.
+void CivilFromDays(int64_t z, int64_t& y, int& m, int& d) {
+  z += 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const int64_t doe = z - era * 146097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  y = yoe + era * 400;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int64_t mp = (5 * doy + 2) / 153;
+  d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  if (m <= 2) ++y;
+}
+
+// The date is rounded to the millisecond first.
+DateParts Decode(double date) {
+  const double totalMs = std::round(date * MsPerDay);
+  int64_t days = static_cast<int64_t>(std::floor(totalMs / MsPerDay));
+  int64_t ms = static_cast<int64_t>(totalMs - static_cast<double>(days) * MsPerDay);
+  if (ms >= 86400000) {
+    ++days;
+    ms -= 86400000;
+  }
+  DateParts p{};
+  CivilFromDays(days - DaysFrom1899To1970, p.Year, p.Month, p.Day);
+  p.Hour = static_cast<int>(ms / 3600000);
+  p.Minute = static_cast<int>(ms / 60000 % 60);
+  p.Second = static_cast<int>(ms / 1000 % 60);
+  p.Millisecond = static_cast<int>(ms % 1000);
+  return p;
+}
+
+UString Ascii(const char* s) { return UString(s, s + std::char_traits<char>::length(s)); }
+
+[[noreturn]] void RaiseInvalidDate(double value) {
+  TZozMessages::ThrowException(TZozErr::ErrInvalidValue, {u"Date", value, TZozDateTime::OADateMinAsDouble,
+                                                          TZozDateTime::OADateMaxAsDouble});
+}
+
+double SerialToDate(double serial, bool dates1904) {
+  if (dates1904) return serial + 1462;
+  return serial < 60 ? serial + 1 : serial;
+}
+
+double DateToSerial(double date, bool dates1904, double minDate) {
+  if (dates1904) return date - 1462;
+  return (minDate < date && date < 60) ? date - 1 : date;
+}
+
+}  // namespace
+
+bool TZozDateTime::IsDateInvalid(double x, bool dates1904, int direction) {
+  if (!(x <= OADateMaxAsDouble + 2924 && x >= OADateMinAsDouble - 2924)) return true;  // NaN too
+  if (dates1904) x += direction * 1462.0;
+  else if (x < 60) x += direction;
+  return x >= OADateMaxAsDouble || x <= OADateMinAsDouble;
+}
+
+double TZozDateTime::FromOADate(double serial, bool dates1904) {
+  if (IsDateInvalid(serial, dates1904, 1)) RaiseInvalidDate(serial);
+  return SerialToDate(serial, dates1904);
+}
+
+bool TZozDateTime::TryFromOADate(double serial, bool dates1904, double& date) {
+  if (IsDateInvalid(serial, dates1904, 1)) {
+    date = 0;
+    return false;
+  }
+  date = SerialToDate(serial, dates1904);
+  return true;
+}
+
+bool TZozDateTime::IsValidDate(double serial, bool dates1904) { return !IsDateInvalid(serial, dates1904, 1); }
+
+double TZozDateTime::ToOADate(double date, bool dates1904, bool firstIsDec1899) {
+  if (IsDateInvalid(date, dates1904, -1)) RaiseInvalidDate(date);
+  return DateToSerial(date, dates1904, firstIsDec1899 ? 0 : 1);
+}
+
+bool TZozDateTime::TryToOADate(double date, bool dates1904, double& serial) {
+  serial = DateToSerial(date, dates1904, 1);
+  return !IsDateInvalid(date, dates1904, -1);
+}
+
+double TZozDateTime::FromFileTimeUtc(int64_t fileTime) {
+  return FileTimeEpoch + static_cast<double>(fileTime / 10000) / MsPerDay;
+}
+
+int64_t TZozDateTime::ToFileTimeUtc(double date) {
+  const double ms = std::fabs(std::round((date - FileTimeEpoch) * MsPerDay));
+  // 100-nanosecond units must fit 64 bits.
+  if (!(ms < 922337203685477.0)) RaiseInvalidDate(date);
+  return static_cast<int64_t>(ms) * 10000;
+}
+
+UString TZozDateTime::ToISO8601(double date) {
+  if (!std::isfinite(date) || std::fabs(date) > 1e9) RaiseInvalidDate(date);
+  const DateParts p = Decode(date);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%04lld-%02d-%02dT%02d:%02d:%02dZ", static_cast<long long>(p.Year), p.Month,
+                p.Day, p.Hour, p.Minute, p.Second);
+  return Ascii(buf);
+}
+
+UString TZozDateTime::ToISO8601Local(double serial, bool dates1904) {
+  const DateParts p = Decode(FromOADate(serial, dates1904));
+  char buf[64];
+  if (serial >= 0 && serial < 1) {
+    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d.%03d", p.Hour, p.Minute, p.Second, p.Millisecond);
+  } else if (serial != std::trunc(serial)) {
+    std::snprintf(buf, sizeof buf, "%04lld-%02d-%02dT%02d:%02d:%02d.%03d", static_cast<long long>(p.Year), p.Month,
+                  p.Day, p.Hour, p.Minute, p.Second, p.Millisecond);
+  } else {
+    std::snprintf(buf, sizeof buf, "%04lld-%02d-%02d", static_cast<long long>(p.Year), p.Month, p.Day);
+  }
+  return Ascii(buf);
+}
+
+}  // namespace dedodiv

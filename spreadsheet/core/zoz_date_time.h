@@ -1,0 +1,39 @@
+#pragma once
+// Serial dates of the 1900 and 1904 date systems and their conversion to and
+// from date-time values (days from 1899-12-30 00:00, the time of day as
+// fraction). In the 1900 system serial 60 is the nonexistent 1900-02-29.
+
+#include <cstdint>
+
+#include "spreadsheet/core/dedodiv_exception.h"
+
+namespace dedodiv {
+
+class TZozDateTime {
+ public:
+  static constexpr double OADateMinAsDouble = -657435.0;
+  static constexpr double OADateMaxAsDouble = 2958466.0;
+
+  // Raise EDedoDivCoreException (ErrInvalidValue) for an invalid serial or date.
+  static double FromOADate(double serial, bool dates1904);
+  static bool TryFromOADate(double serial, bool dates1904, double& date);
+  static bool IsValidDate(double serial, bool dates1904);
+  static double ToOADate(double date, bool dates1904) { return ToOADate(date, dates1904, false); }
+  static double ToOADate(double date, bool dates1904, bool firstIsDec1899);
+  // The serial is computed in any case; the result tells whether it is valid.
+  static bool TryToOADate(double date, bool dates1904, double& serial);
+  // direction +1 tests a serial, -1 a date.
+  static bool IsDateInvalid(double x, bool dates1904, int direction);
+
+  // 100-nanosecond units since 1601-01-01 00:00 UTC.
+  static double FromFileTimeUtc(int64_t fileTime);
+  static int64_t ToFileTimeUtc(double date);
+
+  // "2024-01-02T03:04:05Z".
+  static UString ToISO8601(double date);
+  // A time alone, a date and time with milliseconds, or a date alone, by what
+  // the serial holds.
+  static UString ToISO8601Local(double serial, bool dates1904);
+};
+
+}  // namespace dedodiv

@@ -1,0 +1,106 @@
+#include "spreadsheet/core/convert.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "platform/utf.h"
+
+namespace dedodiv {
+namespace {
+
+std::string U8(const UString& s) { return platform::Utf16ToUtf8(s); }
+constexpr auto Inv = CultureInfo::InvariantCulture;
+
+TEST(ConvertTest, NumberText) {
+  EXPECT_EQ(U8(Convert::ToString(1234.5, Inv)), "1234.5");
+  EXPECT_EQ(U8(Convert::ToString(0.0, Inv)), "0");
+  EXPECT_EQ(U8(Convert::ToString(0.001, Inv)), "1E-03");  // the bound is exclusive
+  EXPECT_EQ(U8(Convert::ToString(0.0011, Inv)), "0.0011");
+  EXPECT_EQ(U8(Convert::ToString(1e14, Inv)), "1E+14");
+  EXPECT_EQ(U8(Convert::ToString(-123456789012345.0, Inv)), "-1.23456789012345E+14");
+  EXPECT_EQ(U8(Convert::ToString(0.1 + 0.2, Inv)), "0.3");
+  EXPECT_EQ(U8(Convert::ToString(2.5e-7, Inv)), "2.5E-07");
+  EXPECT_EQ(U8(Convert::ToString(int32_t{-5}, Inv)), "-5");
+  EXPECT_EQ(U8(Convert::ToString(int64_t{9000000000}, Inv)), "9000000000");
+
+  EXPECT_EQ(U8(Convert::ToStringRoundtrip(0.1 + 0.2, Inv)), "0.30000000000000004");
+  EXPECT_EQ(U8(Convert::ToStringRoundtrip(1234.5, Inv)), "1234.5");
+  EXPECT_EQ(U8(Convert::ToStringRoundtrip(1.0 / 3e20, Inv)), "3.3333333333333333E-21");
+  for (double x : {1.0 / 3, 2.0 / 3e-9, 123456.789e200, -4.9e-324, 0.1 + 0.7}) {
+    EXPECT_EQ(Convert::ToDouble(Convert::ToStringRoundtrip(x, Inv), Inv), x) << x;
+  }
+}
+
+TEST(ConvertTest, NumberPatterns) {
+  const TNumberChars inv;
+  const TNumberChars comma{u',', u'.'};
+  struct Case { double x; const char16_t* pattern; const char* expected; };
+  const Case cases[] = {
+      {1234.567, u"0.00", "1234.57"},
+      {1234.567, u"#,##0.0", "1,234.6"},
+      {0.5, u"#.##", ".5"},
+      {5, u"0.##", "5"},
+      {-5, u"0.0;(0.0)", "(5.0)"},
+      {0, u"0.0;(0.0);\"zero\"", "zero"},
+      {-0.001, u"0.00", "0.00"},
+      {12345, u"0.00E+00", "1.23E+04"},
+      {0.00012, u"0.0E-00", "1.2E-04"},
+      {12345, u"0.0E-00", "1.2E04"},
+      {7, u"'#'000", "#007"},
+      {1234567.891, u"", "1234567.891"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(U8(FormatFloatPattern(c.x, c.pattern, inv)), c.expected) << U8(c.pattern);
+  EXPECT_EQ(U8(FormatFloatPattern(1234.5, u"#,##0.00", comma)), "1.234,50");
+  EXPECT_EQ(U8(FormatFloatPattern(std::numeric_limits<double>::infinity(), u"0", inv)), "INF");
+}
+
+TEST(ConvertTest, ParsingNumbers) {
+  EXPECT_EQ(Convert::ToDouble(u" -1.5e3 ", Inv), -1500);
+  EXPECT_EQ(Convert::ToDouble(u".5", Inv), 0.5);
+  EXPECT_EQ(Convert::ToDouble(u"1e-400", Inv), 0);
+  for (const char16_t* bad : {u"", u"abc", u"1,5", u"1.2.3", u"1e", u"1e400", u"--1", u"."})
+    EXPECT_THROW(Convert::ToDouble(bad, Inv), EConvertError) << U8(bad);
+
+  EXPECT_EQ(Convert::ToInt32(u"-2147483648", Inv), std::numeric_limits<int32_t>::min());
+  EXPECT_EQ(Convert::ToInt32(u"$FF", Inv), 255);
+  EXPECT_EQ(Convert::ToInt32(u"$FFFFFFFF", Inv), -1);
+  EXPECT_EQ(Convert::ToInt64(u"-9223372036854775808"), std::numeric_limits<int64_t>::min());
+  for (const char16_t* bad : {u"2147483648", u"1.0", u"$", u"$G", u"", u"12a"})
+    EXPECT_THROW(Convert::ToInt32(bad, Inv), EConvertError) << U8(bad);
+  EXPECT_THROW(Convert::ToInt64(u"9223372036854775808"), EConvertError);
+  EXPECT_EQ(ZozMisc::HexToNumber(u"7fffffff"), 2147483647);
+  int32_t i = 0;
+  EXPECT_FALSE(ZozMisc::TryParse(u"x", i));
+  EXPECT_TRUE(TryParse(u"42", NumberStyles::Any, Inv, i));
+  EXPECT_EQ(i, 42);
+
+  EXPECT_EQ(Convert::ToInt32(2.5), 2);
+  EXPECT_EQ(Convert::ToInt32(3.5), 4);
+  EXPECT_EQ(Convert::ToInt32(-2147483648.4), std::numeric_limits<int32_t>::min());
+  EXPECT_THROW(Convert::ToInt32(2147483647.5), ERangeError);
+  EXPECT_THROW(Convert::ToInt32(std::nan("")), ERangeError);
+  EXPECT_THROW(Convert::ToInt64(9.3e18), ERangeError);
+  EXPECT_EQ(ZozMisc::DecimalFromOACurrency(12345), 1.2345);
+}
+
+TEST(ConvertTest, ThousandsSeparators) {
+  EXPECT_EQ(U8(RemoveThousands(u',', u'.', u"1,234,567.89")), "1234567.89");
+  EXPECT_EQ(U8(RemoveThousands(u',', u'.', u"1,234567.8")), "1234567.8");
+  EXPECT_EQ(U8(RemoveThousands(u',', u'.', u"12,34.5")), "12,34.5");
+  EXPECT_EQ(U8(RemoveThousands(u',', u'.', u",123.4")), ",123.4");
+  EXPECT_EQ(U8(RemoveThousands(u',', u'.', u"")), "");
+
+  const TNumberChars inv;
+  double x = 0;
+  EXPECT_FALSE(TryParse(u"1,234.5", NumberStyles::Any, Inv, x));
+  EXPECT_TRUE(TryStrToFloatEx(u"1,234.5", x, inv));
+  EXPECT_EQ(x, 1234.5);
+  EXPECT_FALSE(TryStrToFloatEx(u"12,34.5", x, inv));
+  EXPECT_TRUE(TryStrToFloatEx(u"1.234,5", x, TNumberChars{u',', u'.'}));
+  EXPECT_EQ(x, 1234.5);
+}
+
+}  // namespace
+}  // namespace dedodiv

@@ -1,0 +1,117 @@
+#include "spreadsheet/core/zoz_date_time.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/utf.h"
+#include "spreadsheet/core/exceptions.h"
+
+namespace dedodiv {
+namespace {
+
+std::string U8(const UString& s) { return platform::Utf16ToUtf8(s); }
+
+// Expected dates from an independent reader (python3-xlrd 1.2,
+// xldate_as_datetime), which counts serials 59 and 60 of the 1900 system
+// both as 1900-02-28.
+struct SerialCase {
+  double serial;
+  bool dates1904;
+  const char* iso;
+};
+const SerialCase PeerSerials[] = {
+    {0.5, false, "1899-12-31T12:00:00Z"},
+    {1.0, false, "1900-01-01T00:00:00Z"},
+    {2.0, false, "1900-01-02T00:00:00Z"},
+    {58.0, false, "1900-02-27T00:00:00Z"},
+    {59.0, false, "1900-02-28T00:00:00Z"},
+    {60.0, false, "1900-02-28T00:00:00Z"},
+    {61.0, false, "1900-03-01T00:00:00Z"},
+    {62.0, false, "1900-03-02T00:00:00Z"},
+    {100.25, false, "1900-04-09T06:00:00Z"},
+    {366.0, false, "1900-12-31T00:00:00Z"},
+    {367.0, false, "1901-01-01T00:00:00Z"},
+    {45292.5, false, "2024-01-01T12:00:00Z"},
+    {2958465.75, false, "9999-12-31T18:00:00Z"},
+    {0.0, true, "1904-01-01T00:00:00Z"},
+    {0.75, true, "1904-01-01T18:00:00Z"},
+    {1.0, true, "1904-01-02T00:00:00Z"},
+    {59.0, true, "1904-02-29T00:00:00Z"},
+    {60.0, true, "1904-03-01T00:00:00Z"},
+    {61.0, true, "1904-03-02T00:00:00Z"},
+    {1000.25, true, "1906-09-27T06:00:00Z"},
+    {40000.5, true, "2013-07-07T12:00:00Z"},
+    {2957003.0, true, "9999-12-31T00:00:00Z"},
+};
+
+TEST(ZozDateTimeTest, SerialsAgreeWithAnIndependentReader) {
+  for (const auto& c : PeerSerials) {
+    const double date = TZozDateTime::FromOADate(c.serial, c.dates1904);
+    EXPECT_EQ(U8(TZozDateTime::ToISO8601(date)), c.iso) << c.serial << (c.dates1904 ? " (1904)" : "");
+    double tried = -1;
+    EXPECT_TRUE(TZozDateTime::TryFromOADate(c.serial, c.dates1904, tried));
+    EXPECT_EQ(tried, date);
+    // Every date but the one that serials 59 and 60 share converts back.
+    if (!(c.serial == 59 && !c.dates1904)) {
+      EXPECT_EQ(TZozDateTime::ToOADate(date, c.dates1904), c.serial) << c.serial;
+    }
+  }
+}
+
+TEST(ZozDateTimeTest, TheLeapDayOf1900AndDatesBeforeIt) {
+  const double feb28 = 60;  // 1900-02-28 as a date-time value
+  EXPECT_EQ(TZozDateTime::FromOADate(59, false), feb28);
+  EXPECT_EQ(TZozDateTime::FromOADate(60, false), feb28);
+  EXPECT_EQ(TZozDateTime::FromOADate(61, false), 61);
+  EXPECT_EQ(TZozDateTime::ToOADate(feb28, false), 60);
+  EXPECT_EQ(TZozDateTime::ToOADate(59.0, false), 58);  // 1900-02-27
+  // 1899-12-31 and a time alone stay unchanged unless the first day is 1899-12-31.
+  EXPECT_EQ(TZozDateTime::ToOADate(1.0, false), 1);
+  EXPECT_EQ(TZozDateTime::ToOADate(1.0, false, true), 0);
+  EXPECT_EQ(TZozDateTime::ToOADate(0.5, false), 0.5);
+  EXPECT_EQ(TZozDateTime::ToOADate(0.5, false, true), -0.5);
+  double serial = 0;
+  EXPECT_TRUE(TZozDateTime::TryToOADate(30.25, false, serial));
+  EXPECT_EQ(serial, 29.25);
+  EXPECT_EQ(TZozDateTime::ToOADate(1462.0, true), 0);
+}
+
+TEST(ZozDateTimeTest, ValidityLimits) {
+  EXPECT_TRUE(TZozDateTime::IsValidDate(2958465.99, false));
+  EXPECT_FALSE(TZozDateTime::IsValidDate(2958466, false));
+  EXPECT_FALSE(TZozDateTime::IsValidDate(2958466 - 1462, true));
+  EXPECT_TRUE(TZozDateTime::IsValidDate(2958465 - 1462, true));
+  EXPECT_FALSE(TZozDateTime::IsValidDate(std::nan(""), false));
+  double date = 5;
+  EXPECT_FALSE(TZozDateTime::TryFromOADate(1e12, false, date));
+  EXPECT_EQ(date, 0);
+  double serial = 0;
+  EXPECT_FALSE(TZozDateTime::TryToOADate(3e6, false, serial));
+  EXPECT_EQ(serial, 3e6);
+  try {
+    TZozDateTime::FromOADate(3e6, false);
+    FAIL();
+  } catch (const EDedoDivCoreException& e) {
+    EXPECT_EQ(e.ErrorCode(), TZozErr::ErrInvalidValue);
+    EXPECT_STREQ(e.what(), "Invalid value for parameter \"Date\": 3000000 is not on the range -657435 - 2958466");
+  }
+  EXPECT_THROW(TZozDateTime::ToOADate(-700000.0, false), EDedoDivCoreException);
+  EXPECT_THROW(TZozDateTime::ToISO8601Local(3e6, false), EDedoDivCoreException);
+}
+
+TEST(ZozDateTimeTest, IsoTextAndFileTimes) {
+  EXPECT_EQ(U8(TZozDateTime::ToISO8601(45293 + (3 * 3600 + 4 * 60 + 5) / 86400.0)), "2024-01-02T03:04:05Z");
+  EXPECT_EQ(U8(TZozDateTime::ToISO8601Local(0.5, false)), "12:00:00.000");
+  EXPECT_EQ(U8(TZozDateTime::ToISO8601Local(45292.25, false)), "2024-01-01T06:00:00.000");
+  EXPECT_EQ(U8(TZozDateTime::ToISO8601Local(45292, false)), "2024-01-01");
+  EXPECT_EQ(U8(TZozDateTime::ToISO8601Local(1, true)), "1904-01-02");
+  EXPECT_EQ(U8(TZozDateTime::ToISO8601Local(0, true)), "00:00:00.000");  // below 1 is a time
+  // 2024-01-01 00:00 UTC is 133485408000000000 in 100-nanosecond units since 1601.
+  EXPECT_EQ(TZozDateTime::ToFileTimeUtc(45292), 133485408000000000);
+  EXPECT_EQ(TZozDateTime::FromFileTimeUtc(133485408000000000), 45292);
+  EXPECT_EQ(TZozDateTime::ToFileTimeUtc(-109205 - 1), 864000000000);  // the distance, before 1601 too
+}
+
+}  // namespace
+}  // namespace dedodiv

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "generated/dedodiv_resources.h"
-#include "platform/resources.h"
 #include "platform/utf.h"
+#include "spreadsheet/core/streams.h"
 #include "spreadsheet/model/record_errors.h"
 
 namespace dedodiv {
@@ -266,7 +266,18 @@ class TThemePartReader : public IXlsxThemeLoader {
 
 using TDefaultThemes = std::map<int32_t, std::unique_ptr<TThemeRecord>>;
 
-std::string Ascii(const UString& text) { return std::string(text.begin(), text.end()); }
+// The bytes of an embedded default-theme part; ErrInternal when it is missing.
+TBytes ReadThemeResource(const UString& fileName) {
+  std::unique_ptr<TStream> stream;
+  try {
+    stream = GetResourceStream(u"EmptyThemes_zip/" + fileName);
+  } catch (const EResNotFound&) {
+    record_errors::Throw(ZozErr::ErrInternal);
+  }
+  TBytes bytes(size_t(stream->Size()));
+  stream->ReadAll(bytes.data(), int64_t(bytes.size()));
+  return bytes;
+}
 
 TDefaultThemes LoadDefaultThemes() {
   RegisterEmbeddedResources();
@@ -276,10 +287,9 @@ TDefaultThemes LoadDefaultThemes() {
     const TExcelFileFormat format = TExcelFileFormat(f);
     const UString fileName = TThemeRecord::GetEmptyThemeFileName(format);
     if (fileName.empty()) continue;
-    const auto part = platform::FindResource("EmptyThemes_zip/" + Ascii(fileName));
-    if (!part) record_errors::Throw(ZozErr::ErrInternal);
+    const TBytes part = ReadThemeResource(fileName);
     auto record = std::make_unique<TThemeRecord>();
-    reader.ReadTheme(*record, *part, false);
+    reader.ReadTheme(*record, part, false);
     record->Theme->Set_ThemeVersion(TTheme::GetThemeVersion(format));
     themes[record->Theme->Get_ThemeVersion()] = std::move(record);
   }

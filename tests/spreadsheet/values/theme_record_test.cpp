@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
+#include "generated/dedodiv_resources.h"
+#include "spreadsheet/core/streams.h"
 #include "spreadsheet/model/base_record_test_support.h"
 #include "spreadsheet/model/record_errors.h"
 
@@ -266,6 +270,20 @@ TEST(ThemeRecord, DefaultThemesHoldTheColoursAndFontsOfEachVersion) {
   EXPECT_FALSE(TThemeRecord::TryGetTheme(0, none));
   EXPECT_FALSE(TThemeRecord::TryGetTheme(12345, none));
   EXPECT_FALSE(none);
+}
+
+TEST(ThemeRecord, EmbeddedThemePartsAreTheDefaultThemeFiles) {
+  RegisterEmbeddedResources();
+  for (const char* name : {"theme2010.xml", "theme2013.xml", "theme2016.xml", "theme2019.xml", "theme2023.xml"}) {
+    SCOPED_TRACE(name);
+    std::ifstream in(std::string(MARKVANE_SHARED "/data/themes/") + name, std::ios::binary);
+    ASSERT_TRUE(in.good());
+    const TBytes file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    auto stream = GetResourceStream(u"EmptyThemes_zip/" + UString(name, name + std::char_traits<char>::length(name)));
+    TBytes embedded(size_t(stream->Size()));
+    stream->ReadAll(embedded.data(), int64_t(embedded.size()));
+    EXPECT_EQ(embedded, file);
+  }
 }
 
 TEST(ThemeRecord, CopiesOfDefaultThemesAreIndependent) {

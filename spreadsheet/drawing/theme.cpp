@@ -8,15 +8,6 @@
 namespace dedodiv {
 namespace {
 
-// Members of TExcelFileFormat, by their fixed values.
-constexpr TExcelFileFormat Fmt2007 = TExcelFileFormat(1);
-constexpr TExcelFileFormat Fmt2010 = TExcelFileFormat(2);
-constexpr TExcelFileFormat Fmt2013 = TExcelFileFormat(3);
-constexpr TExcelFileFormat Fmt2016 = TExcelFileFormat(4);
-constexpr TExcelFileFormat Fmt2019 = TExcelFileFormat(5);
-constexpr TExcelFileFormat Fmt2021 = TExcelFileFormat(6);
-constexpr TExcelFileFormat Fmt2023 = TExcelFileFormat(7);
-
 struct ScriptFonts {
   const char16_t* Script;
   const char16_t* Major;
@@ -248,14 +239,14 @@ TTheme::TTheme(int32_t version, std::shared_ptr<IThemeElements> elements, UStrin
     : FName(std::move(name)), FThemeVersion(version), FElements(std::move(elements)) {}
 
 int32_t TTheme::GetThemeVersion(TExcelFileFormat fileFormat) {
-  switch (int32_t(fileFormat)) {
-    case int32_t(Fmt2007):
-    case int32_t(Fmt2010): return Version2007;
-    case int32_t(Fmt2013): return 153222;
-    case int32_t(Fmt2016): return 164011;
-    case int32_t(Fmt2019):
-    case int32_t(Fmt2021): return 166925;
-    case int32_t(Fmt2023): return 202300;
+  switch (fileFormat) {
+    case TExcelFileFormat::v2007:
+    case TExcelFileFormat::v2010: return Version2007;
+    case TExcelFileFormat::v2013: return 153222;
+    case TExcelFileFormat::v2016: return 164011;
+    case TExcelFileFormat::v2019:
+    case TExcelFileFormat::v2021: return 166925;
+    case TExcelFileFormat::v2023: return 202300;
     default: return -1;
   }
 }
@@ -266,13 +257,13 @@ std::shared_ptr<ITheme> TTheme::Clone() const {
 
 TExcelFileFormat TTheme::FileFormat() const {
   const int32_t v = FThemeVersion;
-  if (v >= 202300) return Fmt2023;
-  if (v >= 166925) return Fmt2021;
-  if (v >= 164011) return Fmt2016;
-  if (v >= 153222) return Fmt2013;
-  if (v >= Version2007) return Fmt2010;
-  if (Get_IsStandard2007()) return Fmt2007;
-  return UsesCalibri() ? Fmt2021 : Fmt2023;
+  if (v >= 202300) return TExcelFileFormat::v2023;
+  if (v >= 166925) return TExcelFileFormat::v2021;
+  if (v >= 164011) return TExcelFileFormat::v2016;
+  if (v >= 153222) return TExcelFileFormat::v2013;
+  if (v >= Version2007) return TExcelFileFormat::v2010;
+  if (Get_IsStandard2007()) return TExcelFileFormat::v2007;
+  return UsesCalibri() ? TExcelFileFormat::v2021 : TExcelFileFormat::v2023;
 }
 
 bool TTheme::Get_IsStandard2007() const {

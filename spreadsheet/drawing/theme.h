@@ -14,15 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "spreadsheet/core/core_enums.h"
 #include "spreadsheet/drawing/drawing_color.h"
 #include "spreadsheet/drawing/theme_colors.h"
 
 namespace dedodiv {
 
 using UString = std::u16string;
-
-// The Excel generation a workbook or theme is made for (core enumerations).
-enum class TExcelFileFormat : uint8_t;
 
 // The pitch-and-family byte of a font description: family * 16 + pitch.
 enum class TPitchFamily : uint8_t {

@@ -19,7 +19,6 @@ namespace {
 
 constexpr uint16_t kThemeId = 0x0896;
 constexpr uint16_t kContinueFrtId = 0x087F;
-constexpr int32_t kFormatCount = 8;  // TExcelFileFormat v2003 .. v2023
 
 // --- Reading the default theme parts ------------------------------------------
 //
@@ -283,7 +282,7 @@ TDefaultThemes LoadDefaultThemes() {
   RegisterEmbeddedResources();
   TDefaultThemes themes;
   TThemePartReader reader;
-  for (int32_t f = 0; f < kFormatCount; ++f) {
+  for (int32_t f = int32_t(TExcelFileFormat::v2003); f <= int32_t(TExcelFileFormat::v2023); ++f) {
     const TExcelFileFormat format = TExcelFileFormat(f);
     const UString fileName = TThemeRecord::GetEmptyThemeFileName(format);
     if (fileName.empty()) continue;
@@ -335,19 +334,17 @@ int32_t TThemeRecord::GetThemeVersion(const TBytes& data) {
 }
 
 UString TThemeRecord::GetEmptyThemeFileName(TExcelFileFormat fileFormat) {
-  switch (int32_t(fileFormat)) {
-    case 0:  // v2003
-    case 1:  // v2007
-      return UString();
-    case 2: return u"theme2010.xml";
-    case 3: return u"theme2013.xml";
-    case 4: return u"theme2016.xml";
-    case 5:  // v2019
-    case 6:  // v2021
-      return u"theme2019.xml";
-    case 7: return u"theme2023.xml";
-    default: record_errors::Throw(XlsErr::ErrInternal);
+  switch (fileFormat) {
+    case TExcelFileFormat::v2003:
+    case TExcelFileFormat::v2007: return UString();
+    case TExcelFileFormat::v2010: return u"theme2010.xml";
+    case TExcelFileFormat::v2013: return u"theme2013.xml";
+    case TExcelFileFormat::v2016: return u"theme2016.xml";
+    case TExcelFileFormat::v2019:
+    case TExcelFileFormat::v2021: return u"theme2019.xml";
+    case TExcelFileFormat::v2023: return u"theme2023.xml";
   }
+  record_errors::Throw(XlsErr::ErrInternal);
 }
 
 bool TThemeRecord::TryGetTheme(int32_t version, std::unique_ptr<TThemeRecord>& theme) {

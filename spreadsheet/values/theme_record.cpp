@@ -389,21 +389,21 @@ void TThemeRecord::LoadFromBiff8(std::unique_ptr<TContinueRecord>& continueRec, 
 }
 
 void TThemeRecord::ClearFragments() {
-  for (TThemeFragments* list : {&FutureStorage, &ElementsFutureStorage, &ColorFutureStorage, &FontFutureStorage,
-                                &MajorFontFutureStorage, &MinorFontFutureStorage})
-    list->clear();
+  for (std::unique_ptr<TFutureStorage>* storage : {&FutureStorage, &ElementsFutureStorage, &ColorFutureStorage,
+                                                  &FontFutureStorage, &MajorFontFutureStorage, &MinorFontFutureStorage})
+    storage->reset();
 }
 
 std::unique_ptr<TBaseRecord> TThemeRecord::DoCopyTo(TSheetInfo*) const {
   auto copy = std::make_unique<TThemeRecord>();
   copy->Theme = Theme->Clone();
   copy->Data = Data;
-  copy->FutureStorage = FutureStorage;
-  copy->ElementsFutureStorage = ElementsFutureStorage;
-  copy->ColorFutureStorage = ColorFutureStorage;
-  copy->FontFutureStorage = FontFutureStorage;
-  copy->MajorFontFutureStorage = MajorFontFutureStorage;
-  copy->MinorFontFutureStorage = MinorFontFutureStorage;
+  copy->FutureStorage = TFutureStorage::Clone(FutureStorage.get());
+  copy->ElementsFutureStorage = TFutureStorage::Clone(ElementsFutureStorage.get());
+  copy->ColorFutureStorage = TFutureStorage::Clone(ColorFutureStorage.get());
+  copy->FontFutureStorage = TFutureStorage::Clone(FontFutureStorage.get());
+  copy->MajorFontFutureStorage = TFutureStorage::Clone(MajorFontFutureStorage.get());
+  copy->MinorFontFutureStorage = TFutureStorage::Clone(MinorFontFutureStorage.get());
   return copy;
 }
 
@@ -435,30 +435,30 @@ void TThemeRecord::InvalidateData() {
   Data.reset();
 }
 
-void TThemeRecord::AddFutureStorage(std::shared_ptr<const TFutureStorageRecord> fragment) {
-  if (fragment) FutureStorage.push_back(std::move(fragment));
+void TThemeRecord::AddFutureStorage(const TFutureStorageRecord* fragment) {
+  TFutureStorage::Add(FutureStorage, fragment);
 }
 
-void TThemeRecord::AddElementsFutureStorage(std::shared_ptr<const TFutureStorageRecord> fragment) {
-  if (fragment) ElementsFutureStorage.push_back(std::move(fragment));
+void TThemeRecord::AddElementsFutureStorage(const TFutureStorageRecord* fragment) {
+  TFutureStorage::Add(ElementsFutureStorage, fragment);
 }
 
-void TThemeRecord::AddColorFutureStorage(std::shared_ptr<const TFutureStorageRecord> fragment) {
-  if (fragment) ColorFutureStorage.push_back(std::move(fragment));
+void TThemeRecord::AddColorFutureStorage(const TFutureStorageRecord* fragment) {
+  TFutureStorage::Add(ColorFutureStorage, fragment);
 }
 
-void TThemeRecord::AddFontFutureStorage(std::shared_ptr<const TFutureStorageRecord> fragment) {
-  if (fragment) FontFutureStorage.push_back(std::move(fragment));
+void TThemeRecord::AddFontFutureStorage(const TFutureStorageRecord* fragment) {
+  TFutureStorage::Add(FontFutureStorage, fragment);
 }
 
 void TThemeRecord::AddMajorMinorFontFutureStorage(const TThemeFont* font,
-                                                  std::shared_ptr<const TFutureStorageRecord> fragment) {
+                                                  const TFutureStorageRecord* fragment) {
   const auto fonts = Theme->Get_Elements()->Get_FontScheme();
-  TThemeFragments* target = nullptr;
+  std::unique_ptr<TFutureStorage>* target = nullptr;
   if (font && font == fonts->Get_MajorFont()) target = &MajorFontFutureStorage;
   else if (font && font == fonts->Get_MinorFont()) target = &MinorFontFutureStorage;
   else record_errors::Throw(XlsErr::ErrInternal);
-  if (fragment) target->push_back(std::move(fragment));
+  TFutureStorage::Add(*target, fragment);
 }
 
 void TThemeRecord::SaveToStream(IDataStream& dataStream, TSaveData&, int32_t) {

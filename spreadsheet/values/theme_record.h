@@ -14,17 +14,12 @@
 
 #include "spreadsheet/drawing/theme.h"
 #include "spreadsheet/model/base_record.h"
+#include "spreadsheet/xlsx/future_storage.h"
 
 namespace dedodiv {
 
 class TCoreExcelFile;
-class TFutureStorageRecord;
 class TThemeRecord;
-
-// Fragments of a theme part that the reader kept unread, for the writer, in
-// reading order. A fragment does not change once read, so copies of a record
-// share them.
-using TThemeFragments = std::vector<std::shared_ptr<const TFutureStorageRecord>>;
 
 // What the theme record needs of the xlsx reader: fill a record's Theme and
 // kept fragments from a DrawingML theme, given either as an Open XML package
@@ -78,13 +73,13 @@ class TThemeRecord : public TBaseRecord {
   // Called whenever the theme changes: the next save writes the theme itself.
   void InvalidateData();
 
-  void AddFutureStorage(std::shared_ptr<const TFutureStorageRecord> fragment);
-  void AddElementsFutureStorage(std::shared_ptr<const TFutureStorageRecord> fragment);
-  void AddColorFutureStorage(std::shared_ptr<const TFutureStorageRecord> fragment);
-  void AddFontFutureStorage(std::shared_ptr<const TFutureStorageRecord> fragment);
+  void AddFutureStorage(const TFutureStorageRecord* fragment);
+  void AddElementsFutureStorage(const TFutureStorageRecord* fragment);
+  void AddColorFutureStorage(const TFutureStorageRecord* fragment);
+  void AddFontFutureStorage(const TFutureStorageRecord* fragment);
   // Keeps the fragment with the theme's major or minor font, whichever this
   // font is; raises ErrInternal for any other font.
-  void AddMajorMinorFontFutureStorage(const TThemeFont* font, std::shared_ptr<const TFutureStorageRecord> fragment);
+  void AddMajorMinorFontFutureStorage(const TThemeFont* font, const TFutureStorageRecord* fragment);
 
   std::unique_ptr<TBaseRecord> DoCopyTo(TSheetInfo* sheetInfo) const override;
   int32_t Get_GetId() const override { return 0x0896; }
@@ -92,7 +87,10 @@ class TThemeRecord : public TBaseRecord {
   int32_t TotalSize() const override;
   int32_t TotalSizeNoHeaders() const override;
 
-  TThemeFragments FutureStorage, ElementsFutureStorage, ColorFutureStorage, FontFutureStorage,
+  // Parts of the theme XML that the reader kept unread, for the writer: at
+  // the theme level, the theme elements, the colour scheme, the font scheme,
+  // the major and the minor font. Absent until something is kept.
+  std::unique_ptr<TFutureStorage> FutureStorage, ElementsFutureStorage, ColorFutureStorage, FontFutureStorage,
       MajorFontFutureStorage, MinorFontFutureStorage;
   // The record data from offset 0 with every continuation joined; absent
   // when it must be computed at save.

@@ -362,18 +362,27 @@ TEST(ThemeRecord, ChangedThemeIsWrittenAgain) {
   EXPECT_THROW(withoutWriter.CalcData(nullptr), EXlsRecordException);
 }
 
-TEST(ThemeRecord, CopyOwnsItsThemeAndData) {
+TEST(ThemeRecord, CopyOwnsItsThemeDataAndKeptFragments) {
   auto [head, chain] = Split(ThemeData(0, 9000), 8223, 8211);
   FakeLoader loader;
   auto record = TThemeRecord::GetBiff8Theme(head, chain, &loader);
+  const TFutureStorageRecord fragment{u"<a:extLst/>", {}};
+  record->AddColorFutureStorage(&fragment);
+  record->AddMajorMinorFontFutureStorage(record->Theme->Get_Elements()->Get_FontScheme()->Get_MinorFont(), &fragment);
   std::unique_ptr<TBaseRecord> copy = record->DoCopyTo(nullptr);
   auto& theme = static_cast<TThemeRecord&>(*copy);
   EXPECT_EQ(theme.Get_GetId(), kTheme);
   EXPECT_EQ(theme.Data, record->Data);
+  ASSERT_TRUE(theme.ColorFutureStorage && theme.MinorFontFutureStorage);
+  EXPECT_NE(theme.ColorFutureStorage.get(), record->ColorFutureStorage.get());
+  EXPECT_TRUE(TFutureStorage::Equals(theme.MinorFontFutureStorage.get(), record->MinorFontFutureStorage.get()));
+  EXPECT_FALSE(theme.MajorFontFutureStorage);
   theme.Theme->Set_Name(u"Other");
   theme.InvalidateData();
+  theme.ColorFutureStorage.reset();
   EXPECT_EQ(record->Theme->Get_Name(), u"Read from the package");
   EXPECT_TRUE(record->Data);
+  EXPECT_EQ(record->ColorFutureStorage->Records.size(), 1u);
 }
 
 TEST(ThemeRecord, MajorMinorFragmentsBelongToTheThemesOwnFonts) {

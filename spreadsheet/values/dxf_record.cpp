@@ -807,60 +807,26 @@ void TDXFRecord::ModifyFont(TZozFont& font) const {
 // TDXFRecordList
 
 int32_t TDXFRecordList::AddIfNotExists(std::unique_ptr<TDXFRecord>& record, bool& existed) {
-  auto it = FSortedDXFCache.find(record.get());
-  if (it != FSortedDXFCache.end()) {
-    existed = true;
-    return it->second;
-  }
-  existed = false;
-  return Add(std::move(record));
+  const int32_t cached = FSortedDXFCache.Find(*record);
+  existed = cached >= 0;
+  return existed ? cached : Add(std::move(record));
 }
 
-int32_t TDXFRecordList::CachedPosition(const TDXFRecord& record) const {
-  auto it = FSortedDXFCache.find(&record);
-  return it == FSortedDXFCache.end() ? -1 : it->second;
-}
+int32_t TDXFRecordList::CachedPosition(const TDXFRecord& record) const { return FSortedDXFCache.Find(record); }
 
-void TDXFRecordList::UpgradeCache(int32_t from, int32_t delta) {
-  for (auto& entry : FSortedDXFCache)
-    if (entry.second >= from) entry.second += delta;
-}
+void TDXFRecordList::OnAdd(TDXFRecord* record, int32_t index) { FSortedDXFCache.Added(record, index, Count()); }
 
-void TDXFRecordList::OnAdd(TDXFRecord* record, int32_t index) {
-  if (index < Count() - 1) UpgradeCache(index, 1);
-  // The key is the record itself, so an entry of an equal record is
-  // replaced whole: its key may be freed before this record.
-  FSortedDXFCache.erase(record);
-  FSortedDXFCache.emplace(record, index);
-}
-
-void TDXFRecordList::OnDelete(TDXFRecord* record, int32_t index) {
-  if (FSortedDXFCache.empty()) return;
-  UpgradeCache(index + 1, -1);
-  ReplaceCachedEntry(record, index, true);
-}
-
-void TDXFRecordList::ReplaceCachedEntry(const TDXFRecord* record, int32_t index, bool shifted) {
-  auto it = FSortedDXFCache.find(record);
-  if (it == FSortedDXFCache.end() || it->second != index) return;
-  FSortedDXFCache.erase(it);
-  for (int32_t i = 0; i < Count(); ++i) {
-    TDXFRecord* other = FList[size_t(i)].get();
-    if (i == index || !other || !other->Equals(record)) continue;
-    FSortedDXFCache.emplace(other, shifted && i > index ? i - 1 : i);
-    break;
-  }
-}
+void TDXFRecordList::OnDelete(TDXFRecord* record, int32_t index) { FSortedDXFCache.Deleting(record, index, FList); }
 
 std::unique_ptr<TDXFRecord> TDXFRecordList::NilRecord(int32_t index) {
   CheckIndex(index);
   // The record leaves the list's keeping: the cache must not name it.
-  if (const TDXFRecord* record = FList[size_t(index)].get()) ReplaceCachedEntry(record, index, false);
+  if (const TDXFRecord* record = FList[size_t(index)].get()) FSortedDXFCache.Replace(record, index, false, FList);
   return TBaseRecordList::NilRecord(index);
 }
 
 void TDXFRecordList::Clear() {
-  FSortedDXFCache.clear();
+  FSortedDXFCache.Clear();
   FList.clear();
 }
 

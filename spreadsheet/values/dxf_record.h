@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <memory>
 #include <span>
-#include <unordered_map>
 
 #include "spreadsheet/condfmt/cond_fmt_apply_fill.h"
 #include "spreadsheet/model/base_record.h"
 #include "spreadsheet/model/record_list.h"
+#include "spreadsheet/model/record_value_cache.h"
 #include "spreadsheet/values/apply_format.h"
 #include "spreadsheet/values/zoz_format.h"
 #include "spreadsheet/xlsx/future_storage.h"
@@ -143,14 +143,9 @@ class TDXFRecordList : public TBaseRecordList<TDXFRecord> {
   struct DXFEqual {
     bool operator()(const TDXFRecord* a, const TDXFRecord* b) const { return a->Equals(b); }
   };
-  void UpgradeCache(int32_t from, int32_t delta);
-  // Drops the entry of the record at index when it names index, and names
-  // the first other equal record instead (at its position once index is
-  // gone when shifted is set).
-  void ReplaceCachedEntry(const TDXFRecord* record, int32_t index, bool shifted);
 
   // TSortedDXFCache: DXF value to list position.
-  std::unordered_map<const TDXFRecord*, int32_t, DXFHash, DXFEqual> FSortedDXFCache;
+  TRecordValueCache<TDXFRecord, DXFHash, DXFEqual> FSortedDXFCache;
 };
 
 }  // namespace dedodiv

@@ -1,9 +1,11 @@
 #include "spreadsheet/model/workbook_globals.h"
 
+#include "spreadsheet/core/messages.h"
 #include "spreadsheet/values/border_fill_lists.h"
 #include "spreadsheet/values/dxf_record.h"
 #include "spreadsheet/values/font_record.h"
 #include "spreadsheet/values/format_record.h"
+#include "spreadsheet/values/palette_record.h"
 #include "spreadsheet/values/style_record.h"
 #include "spreadsheet/values/table_style_records.h"
 #include "spreadsheet/values/xf_record_list.h"
@@ -31,6 +33,28 @@ int32_t TWorkbookGlobals::AddStyleFormat(const TZozFormat& format, const UString
   TZozFormat style = format.Clone();
   style.IsStyle = true;
   return StyleXF->Add(std::make_unique<TXFRecord>(style, false, *this, false));
+}
+
+const TPaletteRecord& TWorkbookGlobals::ActivePalette() const {
+  return Palette ? *Palette : TPaletteRecord::StandardPalette();
+}
+
+TUIColor TWorkbookGlobals::GetRgbColorPalette(int32_t position) const {
+  return ActivePalette().GetRgbColor(position);
+}
+
+TLabColor TWorkbookGlobals::GetLabColorPalette(int32_t position) const {
+  return ActivePalette().GetLabColor(position);
+}
+
+bool TWorkbookGlobals::PaletteContainsColor(TUIColor color) const { return ActivePalette().ContainsColor(color); }
+
+void TWorkbookGlobals::SetColorPalette(int32_t position, TUIColor color) {
+  // Checked first, so that a refused position leaves the workbook without a palette of its own.
+  if (position < 0 || position >= TPaletteRecord::Count)
+    XlsMessages::ThrowException(TXlsErr::ErrTooManyEntries, {position, TPaletteRecord::Count - 1});
+  if (!Palette) Palette = TPaletteRecord::CreateStandard();
+  Palette->SetColor(position, color);
 }
 
 }  // namespace dedodiv

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "spreadsheet/drawing/ui_color.h"
+
 namespace dedodiv {
 
 using UString = std::u16string;
@@ -23,6 +25,7 @@ class TBiff8XFMap;
 class TDXFRecordList;
 class TXlsxTableStyleRecordList;
 class TTableStyleRecordList;
+class TPaletteRecord;
 struct TZozFormat;
 
 // The workbook's file-format mode; Excel2003 restricts saving to what the
@@ -55,11 +58,26 @@ class TWorkbookGlobals {
   std::unique_ptr<TTableStyleRecordList> TableStyles;
   // The map of the BIFF load in progress, if any.
   std::unique_ptr<TBiff8XFMap> Biff8XF;
+  // The workbook's own palette; none while it uses the standard one.
+  std::unique_ptr<TPaletteRecord> Palette;
 
   // Creates Biff8XF over StyleXF and CellXF before a BIFF file's XFs are read.
   void InitBiff8X();
   // Adds a style XF built from the format and returns its index in StyleXF.
   int32_t AddStyleFormat(const TZozFormat& format, const UString& name);
+
+  // Palette entries by 0-based position, from the workbook's palette or the
+  // standard one.
+  TUIColor GetRgbColorPalette(int32_t position) const;
+  TLabColor GetLabColorPalette(int32_t position) const;
+  bool PaletteContainsColor(TUIColor color) const;
+  // Stores a colour at a 0-based position (0..55), giving the workbook its
+  // own copy of the standard palette first when it has none.
+  void SetColorPalette(int32_t position, TUIColor color);
+
+
+ private:
+  const TPaletteRecord& ActivePalette() const;
 };
 
 }  // namespace dedodiv

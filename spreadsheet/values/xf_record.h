@@ -24,6 +24,7 @@ class TFontRecordList;
 class TFormatRecordList;
 class TStyleRecordList;
 class TXFExtRecord;
+class TUsedColorDictionary;
 struct TCondFmtApplyFill;
 
 // Typed fields of the raw bytes of one XF record; every read is bounds-checked.
@@ -147,6 +148,13 @@ class TXFRecord : public TBaseRecord {
   static void WriteNTint(IDataStream& dataStream, double tint);
   static void WriteSpecialFont(IDataStream& dataStream, TFontScheme scheme);
   static void WriteSpecialIdent(IDataStream& dataStream, int32_t indent);
+
+  // Colours used (xf_record_list.cpp): marks usedColors[i] for every palette
+  // entry i (1-based) that a border, the fill or the font refers to by index,
+  // and with a dictionary adds every colour resolved against the workbook.
+  void FillUsedColors(std::vector<bool>& usedColors, const TFontRecordList& fonts, const TBorderList& borders,
+                      const TPatternList& patterns, TUsedColorDictionary* colors,
+                      const TCoreExcelFile* workbook) const;
 
   // Record slots.
   std::unique_ptr<TBaseRecord> DoCopyTo(TSheetInfo* sheetInfo) const override;

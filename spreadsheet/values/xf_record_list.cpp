@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "spreadsheet/core/messages.h"
 #include "spreadsheet/model/record_errors.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/values/border_fill_lists.h"
 #include "spreadsheet/values/font_record.h"
+#include "spreadsheet/values/gradient.h"
 #include "spreadsheet/values/style_record.h"
 #include "spreadsheet/values/xf_ext.h"
 
@@ -153,6 +155,90 @@ int32_t TXFRecordList::SizeWithXFExt(const TWorkbookGlobals& globals, const TXFR
       }
   }
   return size;
+}
+
+// ---------------------------------------------------------------------------
+// Colours used by the XFs.
+
+void TUsedColorDictionary::AddColor(int32_t color, bool indexed) {
+  if (indexed)
+    Dict.SetItem(color, true);
+  else if (!Dict.ContainsKey(color))
+    Dict.Add(color, false);
+}
+
+namespace {
+
+struct TUsedColorSink {
+  std::vector<bool>& Used;
+  TUsedColorDictionary* Colors;
+  const TCoreExcelFile* Workbook;
+
+  void DoOneColor(const TExcelColor& color) const {
+    const bool indexed = color.Get_ColorType() == TColorType::Indexed;
+    if (Colors) Colors->AddColor(color.ToColor(Workbook).ToArgb(), indexed);
+    if (!indexed) return;
+    const int32_t index = color.Get_Index();
+    if (index >= 0 && size_t(index) < Used.size()) Used[size_t(index)] = true;
+  }
+
+  void DoOneBorder(const TZozOneBorder& border) const {
+    if (border.FStyle != TZozBorderStyle::None) DoOneColor(border.FColor);
+  }
+};
+
+}  // namespace
+
+void TXFRecord::FillUsedColors(std::vector<bool>& usedColors, const TFontRecordList& fonts,
+                               const TBorderList& borders, const TPatternList& patterns,
+                               TUsedColorDictionary* colors, const TCoreExcelFile* workbook) const {
+  const TUsedColorSink sink{usedColors, colors, workbook};
+  if (FBorders >= 0 && FBorders < borders.Count()) {
+    const TZozBorders& b = borders.ItemRef(FBorders);
+    for (const TZozOneBorder* one : {&b.Left, &b.Right, &b.Top, &b.Bottom, &b.Diagonal}) sink.DoOneBorder(*one);
+  }
+  if (FFillPattern >= 0 && FFillPattern < patterns.Count()) {
+    const TZozFillPattern& fill = patterns.ItemRef(FFillPattern);
+    if (fill.Pattern == TZozPatternStyle::Gradient) {
+      // Every stop: a stop that named a palette entry must keep it.
+      if (fill.FGradient)
+        for (const TGradientStop& stop : fill.FGradient->Get_Stops()) sink.DoOneColor(stop.Get_Color());
+    } else if (fill.Pattern != TZozPatternStyle::None) {
+      sink.DoOneColor(fill.FgColor);
+      if (fill.Pattern != TZozPatternStyle::Solid) sink.DoOneColor(fill.BgColor);
+    }
+  }
+  if (fonts.Count() > 0) sink.DoOneColor(fonts.Item(GetActualFontIndex(fonts))->Color());
+}
+
+std::vector<bool> TXFRecordList::GetUsedColors(int32_t count, const TFontRecordList& fonts,
+                                               const TBorderList& borders, const TPatternList& patterns) const {
+  std::vector<bool> used(size_t(std::max(count, 0)), false);
+  for (const auto& xf : FList)
+    if (xf) xf->FillUsedColors(used, fonts, borders, patterns, nullptr, nullptr);
+  return used;
+}
+
+void TXFRecordList::OptimizeColorPalette(int32_t count, TWorkbookGlobals& globals, const TCoreExcelFile* workbook) {
+  std::vector<bool> used(size_t(std::max(count, 0)), false);
+  TUsedColorDictionary colors;
+  for (const auto& xf : FList)
+    if (xf) xf->FillUsedColors(used, *globals.Fonts, *globals.Borders, *globals.Patterns, &colors, workbook);
+  // Entries that style XFs name by index keep their colours too, or the
+  // styles would change colour; their other colours claim no entry.
+  if (globals.StyleXF && globals.StyleXF.get() != this)
+    for (int32_t i = 0; i < globals.StyleXF->Count(); ++i)
+      if (const TXFRecord* style = globals.StyleXF->Item(i))
+        style->FillUsedColors(used, *globals.Fonts, *globals.Borders, *globals.Patterns, nullptr, nullptr);
+  auto keys = colors.GetEnumerator();
+  auto next = keys.begin();
+  for (int32_t entry = 3; entry < count; ++entry) {
+    if (used[size_t(entry)]) continue;
+    while (next != keys.end() && colors.Dict.GetItem(*next)) ++next;
+    if (!(next != keys.end())) break;
+    globals.SetColorPalette(entry - 1, TUIColor::FromArgb(*next));
+    ++next;
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -1,12 +1,15 @@
 #pragma once
 // The workbook's two XF lists (style XFs and cell XFs) with their value
 // lookup, the minimum content every workbook has, the BIFF8 write order with
-// XFCRC and XFEXT, and the map from BIFF8 XF positions to the two lists.
+// XFCRC and XFEXT, the map from BIFF8 XF positions to the two lists, and the
+// palette colours the XFs use.
 
 #include <cstdint>
 #include <functional>
 #include <vector>
 
+#include "spreadsheet/core/dictionary.h"
+#include "spreadsheet/core/object_base.h"
 #include "spreadsheet/model/record_list.h"
 #include "spreadsheet/model/record_value_cache.h"
 #include "spreadsheet/values/xf_record.h"
@@ -14,6 +17,20 @@
 namespace dedodiv {
 
 class TXFExtRecordList;
+class TCoreExcelFile;
+
+// The colours the XFs use, as ARGB values in the order they were first
+// added, each true when at least one XF refers to it by palette index.
+class TUsedColorDictionary : public TDedoDivObject {
+ public:
+  TuDictionary<int32_t, bool> Dict;
+
+  // An indexed use marks the colour true; another use adds it as false
+  // unless it is already there.
+  void AddColor(int32_t color, bool indexed);
+  auto GetEnumerator() const { return Dict.Keys(); }
+  const char* ClassName() const noexcept override { return "TUsedColorDictionary"; }
+};
 
 class TXFRecordList : public TBaseRecordList<TXFRecord> {
  public:
@@ -34,6 +51,15 @@ class TXFRecordList : public TBaseRecordList<TXFRecord> {
   int32_t SizeWithXFExt(const TWorkbookGlobals& globals, const TXFRecordList& cellXF) const;
   bool NeedsXFExt(const TWorkbookGlobals& globals) const;
   int32_t SizeWithoutExt() const { return TBaseRecordList::Get_TotalSize(); }
+
+  // count entries; entry i (1-based palette entry) is true when an XF of
+  // the list refers to palette entry i by index.
+  std::vector<bool> GetUsedColors(int32_t count, const TFontRecordList& fonts, const TBorderList& borders,
+                                  const TPatternList& patterns) const;
+  // Called on the cell list with the palette size: gives the palette
+  // entries from 3 that no XF refers to by index to the colours the XFs use
+  // otherwise, in order of first use.
+  void OptimizeColorPalette(int32_t count, TWorkbookGlobals& globals, const TCoreExcelFile* workbook);
 
   int32_t Get_TotalSize() const override;
   void SaveToStream(IDataStream& dataStream, TSaveData& saveData, int32_t row) override;

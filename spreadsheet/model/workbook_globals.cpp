@@ -1,5 +1,7 @@
 #include "spreadsheet/model/workbook_globals.h"
 
+#include <algorithm>
+
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/values/border_fill_lists.h"
 #include "spreadsheet/values/dxf_record.h"
@@ -55,6 +57,15 @@ void TWorkbookGlobals::SetColorPalette(int32_t position, TUIColor color) {
     XlsMessages::ThrowException(TXlsErr::ErrTooManyEntries, {position, TPaletteRecord::Count - 1});
   if (!Palette) Palette = TPaletteRecord::CreateStandard();
   Palette->SetColor(position, color);
+}
+
+void TWorkbookGlobals::MergeFromPxlGlobals(TWorkbookGlobals& other) {
+  // The other workbook's first font replaces font 0 and the rest are
+  // appended, so its font n (n >= 1) lands at position Count - 1 + n; into an
+  // empty list every font is appended and keeps its position.
+  const int32_t fontOffset = std::max(Fonts->Count() - 1, 0);
+  Fonts->MergeFromPxlFont(*other.Fonts);
+  CellXF->MergeFromPxlXF(*other.CellXF, fontOffset, *this, other);
 }
 
 }  // namespace dedodiv

@@ -75,6 +75,9 @@ class TWorkbookGlobals {
   // own copy of the standard palette first when it has none.
   void SetColorPalette(int32_t position, TUIColor color);
 
+  // Takes over the fonts and cell XFs of a loaded Pocket Excel workbook;
+  // the other globals give them up.
+  void MergeFromPxlGlobals(TWorkbookGlobals& other);
 
  private:
   const TPaletteRecord& ActivePalette() const;

@@ -7,6 +7,7 @@
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/values/border_fill_lists.h"
 #include "spreadsheet/values/font_record.h"
+#include "spreadsheet/values/format_record.h"
 #include "spreadsheet/values/gradient.h"
 #include "spreadsheet/values/style_record.h"
 #include "spreadsheet/values/xf_ext.h"
@@ -155,6 +156,29 @@ int32_t TXFRecordList::SizeWithXFExt(const TWorkbookGlobals& globals, const TXFR
       }
   }
   return size;
+}
+
+void TXFRecordList::MergeFromPxlXF(TXFRecordList& source, int32_t fontOffset, TWorkbookGlobals& globals,
+                                   const TWorkbookGlobals& sourceGlobals) {
+  if (&source == this) XlsMessages::ThrowException(TXlsErr::ErrInternal);
+  // All are taken out before any moves, so that the source keeps no cache
+  // entry for an XF it no longer holds, even when a move fails.
+  std::vector<std::unique_ptr<TXFRecord>> taken;
+  taken.reserve(size_t(source.Count()));
+  for (int32_t i = 0; i < source.Count(); ++i) taken.push_back(source.NilRecord(i));
+  source.Clear();
+  for (std::unique_ptr<TXFRecord>& xf : taken) {
+    if (!xf) continue;
+    if (xf->FFontIndex > 0) {
+      xf->FFontIndex += fontOffset;
+      if (xf->FFontIndex > 3) ++xf->FFontIndex;  // font index 4 does not exist
+    }
+    xf->NumberFormat = globals.Formats->AddFormat(sourceGlobals.Formats->Format(xf->NumberFormat));
+    xf->MoveBordersAndPatternsToOtherFile(*sourceGlobals.Borders, *globals.Borders, *sourceGlobals.Patterns,
+                                          *globals.Patterns);
+    xf->InvalidateCachedHashCode();
+    Add(std::move(xf));
+  }
 }
 
 // ---------------------------------------------------------------------------

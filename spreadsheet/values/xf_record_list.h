@@ -1,8 +1,8 @@
 #pragma once
 // The workbook's two XF lists (style XFs and cell XFs) with their value
 // lookup, the minimum content every workbook has, the BIFF8 write order with
-// XFCRC and XFEXT, the map from BIFF8 XF positions to the two lists, and the
-// palette colours the XFs use.
+// XFCRC and XFEXT, the map from BIFF8 XF positions to the two lists, the
+// palette colours the XFs use and the merge of a Pocket Excel load.
 
 #include <cstdint>
 #include <functional>
@@ -52,6 +52,11 @@ class TXFRecordList : public TBaseRecordList<TXFRecord> {
   bool NeedsXFExt(const TWorkbookGlobals& globals) const;
   int32_t SizeWithoutExt() const { return TBaseRecordList::Get_TotalSize(); }
 
+  // Takes over every XF of a Pocket Excel load, moving its font index past
+  // the fonts already here and its number format, borders and fill into
+  // this workbook's lists. The source list is left empty.
+  void MergeFromPxlXF(TXFRecordList& source, int32_t fontOffset, TWorkbookGlobals& globals,
+                      const TWorkbookGlobals& sourceGlobals);
   // count entries; entry i (1-based palette entry) is true when an XF of
   // the list refers to palette entry i by index.
   std::vector<bool> GetUsedColors(int32_t count, const TFontRecordList& fonts, const TBorderList& borders,

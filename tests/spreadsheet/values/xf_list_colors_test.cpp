@@ -1,5 +1,5 @@
-// The palette colours the XF lists report and rewrite, and the workbook's
-// palette through its globals.
+// The palette colours the XF lists report and rewrite, the workbook's palette
+// through its globals, and the merge of a Pocket Excel workbook's XFs.
 
 #include <gtest/gtest.h>
 
@@ -237,6 +237,65 @@ TEST(WorkbookPalette, SetColorPaletteMakesTheWorkbooksOwnPaletteAndChecksThePosi
   EXPECT_EQ(PaletteArgb(b, 10), standard);
   EXPECT_TRUE(b.Globals.PaletteContainsColor(TUIColor::FromArgb(1, 2, 3)));
   EXPECT_EQ(TPaletteRecord::StandardPalette().GetColor(55), TPaletteRecord::StandardPaletteData()[55]);
+}
+
+TEST(PxlMerge, XFsTakeTheirFontsFormatsBordersAndFillsAlong) {
+  // The target holds n fonts; the Pocket Excel workbook fonts P0, P1, P2.
+  struct Case {
+    int32_t TargetFonts;
+    int32_t FontIndex1, FontIndex2;  // where the XFs on P1 and P2 end up
+  };
+  for (const Case& c : {Case{0, 1, 2}, Case{1, 1, 2}, Case{3, 3, 5}, Case{5, 6, 7}}) {
+    SCOPED_TRACE(c.TargetFonts);
+    Book target;
+    for (int32_t i = 0; i < c.TargetFonts; ++i) target.AddFont(u"T" + UString(1, char16_t(u'0' + i)), Ix(1));
+    target.Globals.Formats->AddFormat(u"#,##0.0");  // takes 164 here
+    target.AddXF(TZozBorders::Create(), NoFill());
+
+    Book pxl;
+    for (const char16_t* name : {u"P0", u"P1", u"P2"}) pxl.AddFont(name, Ix(1));
+    const int32_t custom = pxl.Globals.Formats->AddFormat(u"0.000");
+    const TZozBorders red = Borders(Thin(Rgb(0xFF0000)));
+    const TZozFillPattern solid = Fill(TZozPatternStyle::Solid, Ix(12));
+    pxl.AddXF(TZozBorders::Create(), NoFill(), false, 0, 0);
+    pxl.AddXF(red, NoFill(), false, 1, custom);
+    pxl.AddXF(TZozBorders::Create(), solid, false, 2, 2);
+    auto probe = pxl.Globals.CellXF->Item(1)->Clone();
+
+    target.Globals.MergeFromPxlGlobals(pxl.Globals);
+
+    EXPECT_EQ(pxl.Globals.CellXF->Count(), 0);
+    EXPECT_EQ(pxl.Globals.Fonts->Count(), 0);
+    const TXFRecordList& cells = *target.Globals.CellXF;
+    ASSERT_EQ(cells.Count(), 4);
+    const int32_t indexes[3] = {0, c.FontIndex1, c.FontIndex2};
+    const char16_t* names[3] = {u"P0", u"P1", u"P2"};
+    for (int32_t i = 0; i < 3; ++i) {
+      const TXFRecord& xf = *cells.Item(i + 1);
+      EXPECT_EQ(xf.FFontIndex, indexes[i]);
+      EXPECT_EQ(target.Globals.Fonts->GetFontRecord(xf.FFontIndex)->Name(), names[i]);
+    }
+    EXPECT_EQ(target.Globals.Formats->Format(cells.Item(2)->NumberFormat), u"0.000");
+    EXPECT_EQ(cells.Item(2)->NumberFormat, 165);
+    EXPECT_EQ(cells.Item(3)->NumberFormat, 2);
+    EXPECT_TRUE(target.Globals.Borders->ItemRef(cells.Item(2)->FBorders) == red);
+    EXPECT_TRUE(target.Globals.Patterns->ItemRef(cells.Item(3)->FFillPattern) == solid);
+
+    // The moved XF is found by its new value, and no longer by its old one.
+    auto moved = cells.Item(2)->Clone();
+    int32_t pos = -2;
+    EXPECT_TRUE(cells.FindFormat(*moved, pos));
+    EXPECT_EQ(pos, 2);
+    EXPECT_FALSE(cells.FindFormat(*probe, pos));
+  }
+}
+
+TEST(PxlMerge, AListCannotMergeIntoItself) {
+  Book b;
+  b.AddXF(TZozBorders::Create(), NoFill());
+  TXFRecordList& cells = *b.Globals.CellXF;
+  EXPECT_THROW(cells.MergeFromPxlXF(cells, 0, b.Globals, b.Globals), EDedoDivZizAduzuviException);
+  EXPECT_EQ(cells.Count(), 1);
 }
 
 }  // namespace

@@ -6,21 +6,14 @@
 #include <vector>
 
 #include "spreadsheet/core/dedodiv_exception.h"
-#include "spreadsheet/core/format_settings.h"
+#include "spreadsheet/core/format_settings_test_support.h"
 
 namespace dedodiv {
 namespace {
 
 using SC = StringComparison;
 
-// Pins the current format settings of this thread for one test.
-class CurrentLocale {
- public:
-  explicit CurrentLocale(const UString& name) {
-    TDedoDivFormatSettings::SetThreadFormat(TDedoDivFormatSettings::CreateForLocale(name));
-  }
-  ~CurrentLocale() { TDedoDivFormatSettings::SetThreadFormat(nullptr); }
-};
+using testing_support::CurrentLocale;
 
 TEST(StringOps, SubstringClampsAndNeverRaises) {
   struct Case {

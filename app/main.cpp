@@ -1,11 +1,25 @@
 #include <QApplication>
-#include <QMainWindow>
+#include <memory>
+
+#include "app/gui_port.h"
+#include "app/http_sender.h"
+#include "app/main_form.h"
+#include "app/open_excel2.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  QMainWindow window;
-  window.setWindowTitle("GPT_Markvane_ver1.7.64S");
-  window.resize(1100, 480);
-  window.show();
-  return app.exec();
+  int result = 0;
+  {
+    const TWorkbenchServices services = TWorkbenchServices::Defaults();
+    TForm1 form(services);
+    form.show();
+    // One picker is made at start-up and kept hidden; the import makes its own.
+    Topen_excel2 picker(services);
+    result = app.exec();
+    // Workers still waiting on the network give up now, and the program ends
+    // only after they have; their queued updates are never run.
+    TCurlHttpSender::CancelAll();
+    JoinWorkers();
+  }
+  return result;
 }

@@ -1,0 +1,11 @@
+#include "app/app_errors.h"
+
+#include "spreadsheet/core/dedodiv_exception.h"
+
+std::string ExceptionClassName(const std::exception& e) {
+  if (const auto* w = dynamic_cast<const EWorkbenchError*>(&e)) return w->ClassName();
+  if (const auto* d = dynamic_cast<const dedodiv::EDedoDivException*>(&e)) return d->ClassName();
+  if (dynamic_cast<const std::out_of_range*>(&e)) return "ERangeError";
+  if (dynamic_cast<const std::bad_alloc*>(&e)) return "EOutOfMemory";
+  return "Exception";
+}

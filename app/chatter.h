@@ -1,0 +1,98 @@
+#pragma once
+// Chat objects: one conversation or one batch, with its message history and
+// its OpenAI client, and the bodies of the workers that use them.
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/responses.h"
+#include "openai/rest_client.h"
+
+class TGuiPort;
+
+inline constexpr const char* kProgramTitle = "GPT_Markvane_ver1.7.64S";
+inline constexpr const char* kDefaultSystemText = "You are a helpful assistant.";
+
+// True when the model, lower-cased and trimmed, starts with "gpt-5" or is
+// "o3" or "o4-mini".
+bool IsGpt5Model(const QString& model);
+
+// UTC now as "yyyy-mm-ddThh:nn:ssZ".
+QString NowUtcStr();
+// UTC now as "yyyy-mm-ddThh:nn:ss.zzzZ".
+QString NowUtcMsStr();
+
+// Blank answers are not sent: empty when trimmed, or "No Answer" in any case.
+bool IsBlankOrNoAnswer(const QString& text);
+
+class TChatter {
+ public:
+  TChatter(std::shared_ptr<TGuiPort> port, TResponsesTransport transport);
+  virtual ~TChatter();
+  TChatter(const TChatter&) = delete;
+  TChatter& operator=(const TChatter&) = delete;
+
+  // The main window's model and key, taken on the GUI thread when a command
+  // starts; the worker reads only these copies.
+  void SetModel(const QString& model) { FModel = model; }
+  void SetApiKey(const QString& key) { FApiKey = key; }
+  const QString& Model() const { return FModel; }
+
+  virtual void WriteHeader();
+  virtual QString AskQuestion(const QString& question) = 0;
+  // The batch worker's body: GetClient, DoChat, then "Goodbye.".
+  virtual void Run();
+  // Start-up: the banner.
+  virtual void Run2();
+  // The chat worker's body: GetClient, then DoChat3 with the input taken at
+  // the click.
+  virtual void Run3(const QString& input);
+  virtual void DoChat() {}
+  virtual void DoChat3(const QString& input) = 0;
+
+  // The access token of the client: the API key. A blank key is refused with
+  // a few lines to the output area.
+  std::string GetAPIKey();
+  std::shared_ptr<openai::IOpenAIClient> GetClient();
+
+  // Queues one line to the output area.
+  void LogMemo2(const QString& line) const;
+
+ protected:
+  std::shared_ptr<TGuiPort> FPort;
+  TResponsesTransport FTransport;
+  std::shared_ptr<openai::IOpenAIClient> FClient;
+  QString FModel;
+  QString FApiKey;
+};
+
+class TChatter40 : public TChatter {
+ public:
+  TChatter40(std::shared_ptr<TGuiPort> port, TResponsesTransport transport);
+  ~TChatter40() override;
+
+  // The answer list of a batch (element 0 the prompt), taken at the click.
+  void SetAnswers(const QStringList& answers) { FAnswers = answers; }
+
+  QString AskQuestion(const QString& question) override;
+  void DoChat() override;
+  void DoChat3(const QString& input) override;
+
+  void AddMessage(const std::string& role, const std::string& content);
+  // The last `maxHistory` messages as JSON; a history that does not start
+  // with a system message first gets one with the default text.
+  std::string MessagesJson(int32_t maxHistory);
+  const openai::TChatCompletionRequestMessageList& Messages() const { return FMessages; }
+
+  // One batch answer: the prompt and the answer alone, sent to /responses.
+  QString AskSingleTurn(const QString& systemPrompt, const QString& userContent);
+  // The reply text, or "Can't Get Answer" when the request failed or gave none.
+  QString DoSendResponses(const QString& apiKey, const std::string& body);
+
+ private:
+  openai::TChatCompletionRequestMessageList FMessages;
+  QStringList FAnswers;
+};

@@ -1,0 +1,81 @@
+#include "app/gui_port.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <atomic>
+#include <list>
+#include <mutex>
+#include <thread>
+
+#include "app/main_form.h"
+
+void TQtDispatcher::Post(std::function<void()> fn) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app == nullptr) return;
+  QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+}
+
+void TGuiPort::Post(std::function<void(TForm1&)> update) const {
+  FDispatcher->Post([alive = FAlive, update = std::move(update)] {
+    if (const std::shared_ptr<TForm1*> form = alive.lock()) update(**form);
+  });
+}
+
+void TGuiPort::AddLine(const QString& line) const {
+  Post([line](TForm1& form) { form.AddOutputLine(line); });
+}
+
+void TGuiPort::RunNow(const std::function<void(TForm1&)>& update) const {
+  if (const std::shared_ptr<TForm1*> form = FAlive.lock()) update(**form);
+}
+
+namespace {
+
+struct TWorker {
+  std::thread Thread;
+  std::shared_ptr<std::atomic<bool>> Done;
+};
+
+std::mutex& WorkersMutex() {
+  static std::mutex m;
+  return m;
+}
+
+std::list<TWorker>& Workers() {
+  static std::list<TWorker> workers;
+  return workers;
+}
+
+}  // namespace
+
+void StartWorker(std::function<void()> work) {
+  std::lock_guard<std::mutex> lock(WorkersMutex());
+  // Threads that have ended are collected here, so the list stays short.
+  for (auto it = Workers().begin(); it != Workers().end();) {
+    if (it->Done->load()) {
+      it->Thread.join();
+      it = Workers().erase(it);
+    } else {
+      ++it;
+    }
+  }
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  std::thread thread([work = std::move(work), done] {
+    try {
+      work();
+    } catch (...) {
+      // A worker reports its own failures; nothing may end the program here.
+    }
+    done->store(true);
+  });
+  Workers().push_back(TWorker{std::move(thread), std::move(done)});
+}
+
+void JoinWorkers() {
+  std::list<TWorker> running;
+  {
+    std::lock_guard<std::mutex> lock(WorkersMutex());
+    running.swap(Workers());
+  }
+  for (TWorker& w : running) w.Thread.join();
+}

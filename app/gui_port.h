@@ -1,0 +1,49 @@
+#pragma once
+// How worker threads reach the main window: every update is a closure queued
+// to the GUI thread, never waited on, and dropped when the window is gone.
+// And the worker threads themselves.
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+class TForm1;
+
+// Runs closures on the GUI thread, in the order posted, without waiting.
+class IUiDispatcher {
+ public:
+  virtual ~IUiDispatcher() = default;
+  virtual void Post(std::function<void()> fn) = 0;
+};
+
+// Qt's queued invocation on the application object.
+class TQtDispatcher : public IUiDispatcher {
+ public:
+  void Post(std::function<void()> fn) override;
+};
+
+class TGuiPort {
+ public:
+  // `alive` points at the window while it exists; the window clears it when
+  // it goes, on the GUI thread, so a queued update that runs later sees that.
+  TGuiPort(std::shared_ptr<IUiDispatcher> dispatcher, std::weak_ptr<TForm1*> alive)
+      : FDispatcher(std::move(dispatcher)), FAlive(std::move(alive)) {}
+
+  // Queues `update`; it runs on the GUI thread if the window still exists.
+  void Post(std::function<void(TForm1&)> update) const;
+  // Queues the addition of one line to the output area.
+  void AddLine(const QString& line) const;
+  // Runs `update` at once; only for callers on the GUI thread.
+  void RunNow(const std::function<void(TForm1&)>& update) const;
+
+ private:
+  std::shared_ptr<IUiDispatcher> FDispatcher;
+  std::weak_ptr<TForm1*> FAlive;
+};
+
+// Starts `work` on a thread of its own. The thread ends by itself; nothing
+// waits for it except JoinWorkers.
+void StartWorker(std::function<void()> work);
+// Waits until every worker started so far has ended. Called when the program
+// ends (after the network requests were cancelled) and by the tests.
+void JoinWorkers();

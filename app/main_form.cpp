@@ -1,0 +1,588 @@
+#include "app/main_form.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <algorithm>
+#include <filesystem>
+
+#include "app/app_errors.h"
+#include "app/chatter.h"
+#include "app/gui_port.h"
+#include "app/open_excel2.h"
+#include "app/text_util.h"
+
+namespace {
+
+const char* const kHasLines = "markvaneHasLines";
+
+QString What(const std::exception& e) { return QString::fromUtf8(e.what()); }
+
+QString ClassAndMessage(const std::exception& e) {
+  return QString::fromStdString(ExceptionClassName(e)) + QStringLiteral(": ") + What(e);
+}
+
+const QStringList& ModelList() {
+  static const QStringList models = {QStringLiteral("gpt-5.2"), QStringLiteral("gpt-5.1"), QStringLiteral("gpt-5"),
+                                     QStringLiteral("gpt-4o"),  QStringLiteral("o3"),      QStringLiteral("gpt-3.5-turbo")};
+  return models;
+}
+
+std::u16string ToU16(const QString& s) { return s.toStdU16String(); }
+
+std::filesystem::path ToPath(const QString& s) { return std::filesystem::path(s.toStdString()); }
+
+// A control of the window definition: its name and its place.
+template <typename T>
+T* Place(QWidget* parent, const char* name, int x, int y, int w, int h) {
+  auto* control = new T(parent);
+  control->setObjectName(QString::fromLatin1(name));
+  control->setGeometry(x, y, w, h);
+  return control;
+}
+
+}  // namespace
+
+// --- text areas -------------------------------------------------------------
+
+void AddMemoLine(QPlainTextEdit* memo, const QString& line) {
+  const QString text = SplitLines(line).join(QLatin1Char('\n'));
+  if (!memo->property(kHasLines).toBool() && memo->document()->isEmpty()) {
+    memo->setPlainText(text);
+  } else {
+    // A new block each time, also when the area holds only empty lines.
+    QTextCursor cursor(memo->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertBlock();
+    cursor.insertText(text);
+  }
+  memo->setProperty(kHasLines, true);
+  memo->moveCursor(QTextCursor::End);
+}
+
+void ClearMemo(QPlainTextEdit* memo) {
+  memo->clear();
+  memo->setProperty(kHasLines, false);
+}
+
+QStringList MemoLines(const QPlainTextEdit* memo) {
+  if (!memo->property(kHasLines).toBool() && memo->document()->isEmpty()) return {};
+  return memo->toPlainText().split(QLatin1Char('\n'));
+}
+
+QString MemoText(const QPlainTextEdit* memo) { return MemoLines(memo).join(QStringLiteral("\r\n")); }
+
+// --- window -----------------------------------------------------------------
+
+TForm1::TForm1(TWorkbenchServices services, QWidget* parent)
+    : QWidget(parent),
+      FServices(std::move(services)),
+      FSettings(FServices.SettingsDir, FServices.AnsiCodePage.empty() ? DefaultAnsiCodePage() : FServices.AnsiCodePage),
+      FAlive(std::make_shared<TForm1*>(this)),
+      FPort(std::make_shared<TGuiPort>(FServices.Dispatcher, FAlive)) {
+  CreateControls();
+  FormCreate();
+}
+
+TForm1::~TForm1() {
+  // Updates still queued by workers find the window gone and are dropped.
+  FAlive.reset();
+  FChatter6Obj.reset();
+}
+
+void TForm1::CreateControls() {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(QString::fromLatin1(kProgramTitle));
+  resize(1100, 480);
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect area = screen->availableGeometry();
+    move(area.center() - QPoint(550, 240));
+  }
+
+  auto memo = [this](const char* name, int x, int y, int w, int h) {
+    auto* m = Place<QPlainTextEdit>(this, name, x, y, w, h);
+    m->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    return m;
+  };
+  auto button = [this](const char* name, int x, int y, int w, int h, const QString& caption) {
+    auto* b = Place<QPushButton>(this, name, x, y, w, h);
+    b->setText(caption);
+    return b;
+  };
+  auto label = [this](const char* name, const QString& text) {
+    auto* l = new QLabel(text, this);
+    l->setObjectName(QString::fromLatin1(name));
+    return l;
+  };
+
+  Memo1 = memo("Memo1", 40, 40, 409, 153);
+  Label1 = label("Label1", QStringLiteral("From User"));
+  Label1->move(40, 15);
+  Label1->adjustSize();
+  Memo2 = memo("Memo2", 40, 275, 409, 166);
+  Label2 = label("Label2", QStringLiteral("From ChatGPT"));
+  Label2->setGeometry(40, 250, 97, 17);
+  // Label4 belongs with Label2, 85 units to its right; it is placed beside it
+  // rather than inside it so that Label2's narrow box does not clip it.
+  Label4 = label("Label4", QStringLiteral("Label4"));
+  Label4->setGeometry(40 + 85, 250, 300, 17);
+  Memo3 = memo("Memo3", 784, 186, 276, 209);
+  Button1 = button("Button1", 576, 105, 201, 22, QStringLiteral("データを一つずつ問合せ配列に格納"));
+  Button13 = button("Button13", 576, 75, 201, 22, QStringLiteral("前回のプロンプト"));
+  Button7 = button("Button7", 472, 45, 241, 22, QStringLiteral("プロンプト（質問の指示）のセット"));
+  Button11 = button("Button11", 472, 146, 241, 22, QStringLiteral("Excelからデータを問合せ配列に格納"));
+  Edit2 = Place<QLineEdit>(this, "Edit2", 496, 185, 217, 32);
+  Edit2->hide();
+  Button2 = button("Button2", 472, 215, 241, 22, QStringLiteral("GPTに同じプロンプトを使って一括問合せ"));
+  Button6 = button("Button6", 160, 215, 241, 22, QStringLiteral("GPTにチャットによる問い合わせ"));
+  ProgressBar1 = Place<QProgressBar>(this, "ProgressBar1", 504, 245, 177, 10);
+  ProgressBar1->setRange(0, 10);
+  ProgressBar1->setValue(0);
+  ProgressBar1->setTextVisible(false);
+  Label3 = label("Label3", QStringLiteral("Completed!"));
+  Label3->setGeometry(561, 273, 96, 17);
+  Label3->hide();
+  Button12 = button("Button12", 472, 346, 241, 22, QStringLiteral("GPTからの回答をExcelに保存"));
+  CheckBox1 = Place<QCheckBox>(this, "CheckBox1", 504, 376, 241, 19);
+  CheckBox1->setText(QStringLiteral("回答を保存するためExcelを１列増やす"));
+  CheckBox1->setChecked(true);
+  Button3 = button("Button3", 472, 435, 241, 22, QStringLiteral("問合せや配列の初期化"));
+  Button8 = button("Button8", 824, 118, 185, 22, QStringLiteral("プロンプトの確認"));
+  Button4 = button("Button4", 824, 156, 185, 22, QStringLiteral("問合せ配列の内容の確認"));
+  Button5 = button("Button5", 824, 411, 185, 22, QStringLiteral("戻ってきた回答の確認"));
+  Button9 = button("Button9", 1017, 15, 60, 22, QStringLiteral("APIキー"));
+  Edit1 = Place<QLineEdit>(this, "Edit1", 624, 16, 384, 32);
+  Edit1->hide();
+  Button10 = button("Button10", 1017, 45, 60, 22, QStringLiteral("モデル"));
+  ComboBox1 = Place<QComboBox>(this, "ComboBox1", 824, 45, 177, 32);
+  ComboBox1->hide();
+  CheckBox2 = new QCheckBox(QStringLiteral("日本語に切り替え"), this);
+  CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
+  CheckBox2->move(957, 75);
+  CheckBox2->adjustSize();
+
+  auto on = [this](QPushButton* b, void (TForm1::*handler)()) {
+    connect(b, &QPushButton::clicked, this, [this, handler] { Guard([this, handler] { (this->*handler)(); }); });
+  };
+  on(Button1, &TForm1::Button1Click);
+  on(Button2, &TForm1::Button2Click);
+  on(Button3, &TForm1::Button3Click);
+  on(Button4, &TForm1::Button4Click);
+  on(Button5, &TForm1::Button5Click);
+  on(Button6, &TForm1::Button6Click);
+  on(Button7, &TForm1::Button7Click);
+  on(Button8, &TForm1::Button8Click);
+  on(Button9, &TForm1::Button9Click);
+  on(Button10, &TForm1::Button10Click);
+  on(Button11, &TForm1::Button11Click);
+  on(Button12, &TForm1::Button12Click);
+  on(Button13, &TForm1::Button13Click);
+  connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this] {
+    if (!FFillingModels) Guard([this] { ComboBox1Change(); });
+  });
+  connect(CheckBox2, &QCheckBox::clicked, this, [this] { Guard([this] { CheckBox2Click(); }); });
+}
+
+void TForm1::Guard(const std::function<void()>& command) {
+  try {
+    command();
+  } catch (const std::exception& e) {
+    ShowMessage(What(e));
+  } catch (...) {
+    ShowMessage(QStringLiteral("Unknown error"));
+  }
+}
+
+void TForm1::ShowMessage(const QString& text) { FServices.Dialogs->ShowMessage(this, text); }
+
+std::shared_ptr<TChatter40> TForm1::NewChatter() const {
+  return std::make_shared<TChatter40>(FPort, TResponsesTransport{FServices.Http, FServices.SettingsDir, {}});
+}
+
+void TForm1::FormCreate() {
+  try {
+    CApiKeyVar2 = FSettings.ReadWholeText(kKeyFile).value_or(QString());
+  } catch (const std::exception& e) {
+    CApiKeyVar2.clear();
+    AddOutputLine(ClassAndMessage(e));
+  }
+  if (!FChatter6Obj) FChatter6Obj = NewChatter();
+  FInFlight6 = false;
+  try {
+    const std::shared_ptr<TChatter40> banner = NewChatter();
+    change_lang = false;
+    load_model();
+    init_value_set();
+    init_lang_set2();
+    banner->Run2();
+    AddOutputLine(QStringLiteral("Please make a new inquiry."));
+  } catch (const std::exception& e) {
+    AddOutputLine(ClassAndMessage(e));
+  }
+}
+
+void TForm1::init_value_set() {
+  ClearMemo(Memo1);
+  ClearMemo(Memo2);
+  ClearMemo(Memo3);
+  QuestionIndex = 0;
+  Conversation.clear();
+  prompt_statement.clear();
+  Label2->setText(QStringLiteral("From ChatGPT"));
+  Label4->setText(QStringLiteral("model: ") + Request_Model2);
+  Ask_Questions = QStringList{QString()};
+  QuestionIndex = 1;
+  FValue1 = FValue2 = FValue3 = FValue4 = 0;
+  FImportFirstIndex = 1;
+  ProgressBar1->setValue(0);
+  Button2->setEnabled(true);
+  Label3->hide();
+}
+
+namespace {
+
+struct TCaptionRow {
+  const char* Name;
+  const char* Japanese;
+  const char* English;
+  const char* EnglishAtStart;
+};
+
+// Control, Japanese, English, English at start-up.
+const TCaptionRow kCaptions[] = {
+    {"Button9", "APIキー", "API key", "API key"},
+    {"Button10", "モデル", "Model", "Model"},
+    {"Button8", "プロンプトの確認", "Confirm the prompt", "Confirm the prompt"},
+    {"Button4", "問合せ配列の内容の確認", "Confirm the questions", "Confirm the questions"},
+    {"Button5", "戻ってきた回答の確認", "Confilm the answers", "Confilm the answers"},
+    {"Button7", "プロンプト（質問の指示）のセット", "Setting the prompt statement", "Setting the prompt statement"},
+    {"Button13", "前回のプロンプト", "Call the saved prompt", "Call the saved prompt"},
+    {"Button1", "データを一つずつ問合せ配列に格納", "Storing questions in the array", "Storing questions in the array"},
+    {"Button11", "Excelからデータを問合せ配列に格納", "Storing questions from Excel", "Storing questions from Excel"},
+    {"Button2", "GPTに同じプロンプトを使って一括問合せ", "Inquire to ChatGPT using an array", "Batch prompt query to GPT"},
+    {"Button12", "GPTからの回答をExcelに保存", "Write the answers back to Excel", "Write the answers back to Excel"},
+    {"CheckBox1", "回答を保存するためExcelを１列増やす", "Add Column for Answers", "Add Column for Answers"},
+    {"Button3", "問合せや配列の初期化", "Inquiry and array initialization", "Inquiry and array initialization"},
+    {"Label1", "ユーザーからの質問", "From User", "From User"},
+    {"Button6", "GPTにチャットによる問い合わせ", "Inquire to ChatGPT", "Chat query to GPT"},
+    {"Label2", "GPTからの回答", "From ChatGPT", "From ChatGPT"},
+    {"CheckBox2", "Switch to English", "日本語に切り替え", "日本語に切り替え"},
+};
+
+void SetCaption(QWidget* owner, const char* name, const char* text) {
+  QWidget* w = owner->findChild<QWidget*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
+  const QString caption = QString::fromUtf8(text);
+  if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+    b->setText(caption);
+    if (qobject_cast<QCheckBox*>(w) && std::string_view(name) == "CheckBox2") b->adjustSize();
+  } else if (auto* l = qobject_cast<QLabel*>(w)) {
+    l->setText(caption);
+  }
+}
+
+}  // namespace
+
+void TForm1::init_lang_set() {
+  for (const TCaptionRow& row : kCaptions) SetCaption(this, row.Name, change_lang ? row.Japanese : row.English);
+  AddOutputLine(change_lang ? QStringLiteral("新しい質問を入力して下さい.") : QStringLiteral("Please make a new inquiry."));
+}
+
+void TForm1::init_lang_set2() {
+  for (const TCaptionRow& row : kCaptions) SetCaption(this, row.Name, row.EnglishAtStart);
+}
+
+// --- settings ---------------------------------------------------------------
+
+void TForm1::save_prompt() { FSettings.WriteUtf8(kPromptFile, prompt_statement, true, false); }
+
+void TForm1::load_prompt() {
+  const std::optional<QString> text = FSettings.ReadUtf8Text(kPromptFile);
+  if (!text) return;
+  ClearMemo(Memo1);
+  Memo1->setPlainText(SplitLines(*text).join(QLatin1Char('\n')));
+}
+
+void TForm1::load_model() {
+  Request_Model2 = FSettings.ReadWholeText(kModelFile).value_or(QStringLiteral("gpt-4"));
+}
+
+void TForm1::save_model() { FSettings.WriteUtf8(kModelFile, Request_Model2, false, false); }
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  Guard([this] { save_model(); });
+  event->accept();
+}
+
+// --- commands ---------------------------------------------------------------
+
+void TForm1::StoreAnswer(const QString& text) {
+  if (QuestionIndex >= Ask_Questions.size()) Ask_Questions.resize(QuestionIndex + 1);
+  Ask_Questions[QuestionIndex] = text;
+  ++QuestionIndex;
+}
+
+void TForm1::Button1Click() {
+  const QString text = MemoText(Memo1);
+  if (text.isEmpty()) return;
+  StoreAnswer(text);
+  ClearMemo(Memo1);
+}
+
+void TForm1::Button2Click() {
+  // The worker gets its own copies of everything it reads; replies and lines
+  // come back only as queued updates.
+  const std::shared_ptr<TGuiPort> port = FPort;
+  const TResponsesTransport transport{FServices.Http, FServices.SettingsDir, {}};
+  const QStringList answers = Ask_Questions;
+  const QString model = Request_Model2;
+  const QString key = CApiKeyVar2;
+  StartWorker([port, transport, answers, model, key] {
+    try {
+      auto chatter = std::make_shared<TChatter40>(port, transport);
+      chatter->SetModel(model);
+      chatter->SetApiKey(key);
+      chatter->SetAnswers(answers);
+      chatter->Run();
+    } catch (const std::exception& e) {
+      port->AddLine(ClassAndMessage(e));
+    }
+  });
+  Button2->setEnabled(false);
+}
+
+void TForm1::Button3Click() {
+  init_value_set();
+  AddOutputLine(change_lang ? QStringLiteral("新しい質問を入力して下さい.") : QStringLiteral("Please make a new inquiry."));
+}
+
+void TForm1::Button4Click() {
+  ClearMemo(Memo3);
+  for (const QString& item : Ask_Questions) AddMemoLine(Memo3, item);
+}
+
+void TForm1::Button5Click() {
+  ClearMemo(Memo3);
+  for (qsizetype i = 0; i < Ans_Questions.size(); ++i) {
+    // After a reset the reply list can be longer than the answer list.
+    AddMemoLine(Memo3, i < Ask_Questions.size() ? Ask_Questions.at(i) : QString());
+    AddMemoLine(Memo3, Ans_Questions.at(i));
+    AddMemoLine(Memo3, QStringLiteral(" "));
+  }
+}
+
+void TForm1::Button6Click() {
+  if (FInFlight6) {
+    AddOutputLine(QStringLiteral("[Button6] 実行中です。完了をお待ちください。"));
+    return;
+  }
+  Button6->setEnabled(false);
+  FInFlight6 = true;
+  if (!FChatter6Obj) FChatter6Obj = NewChatter();
+  // The input is taken here, on the GUI thread, so the worker never touches
+  // the input area.
+  const QString input = MemoText(Memo1);
+  ClearMemo(Memo1);
+  FChatter6Obj->SetModel(Request_Model2);
+  FChatter6Obj->SetApiKey(CApiKeyVar2);
+  const std::shared_ptr<TChatter40> chatter = FChatter6Obj;
+  const std::shared_ptr<TGuiPort> port = FPort;
+  StartWorker([chatter, port, input] {
+    try {
+      chatter->Run3(input);
+    } catch (const std::exception& e) {
+      port->AddLine(QStringLiteral("[Error] ") + ClassAndMessage(e));
+    }
+    port->Post([](TForm1& form) {
+      form.Button6->setEnabled(true);
+      form.FInFlight6 = false;
+    });
+  });
+}
+
+void TForm1::Button7Click() {
+  const QString text = MemoText(Memo1);
+  if (text.isEmpty()) return;
+  prompt_statement = text;
+  Ask_Questions[0] = text;
+  ClearMemo(Memo1);
+  save_prompt();
+}
+
+void TForm1::Button8Click() {
+  ClearMemo(Memo3);
+  AddMemoLine(Memo3, prompt_statement);
+}
+
+void TForm1::Button9Click() {
+  if (Edit1->isHidden()) {
+    const QString key = FSettings.ReadWholeText(kKeyFile).value_or(QString());
+    Edit1->show();
+    Edit1->setText(key);
+    return;
+  }
+  const QString key = Edit1->text();
+  FSettings.WriteUtf8(kKeyFile, key, false, true);
+  Edit1->hide();
+  CApiKeyVar2 = key;
+}
+
+void TForm1::Button10Click() {
+  if (!ComboBox1->isHidden()) {
+    ComboBox1->hide();
+    return;
+  }
+  FFillingModels = true;
+  ComboBox1->clear();
+  ComboBox1->addItems(ModelList());
+  ComboBox1->setCurrentIndex(-1);
+  FFillingModels = false;
+  ComboBox1->show();
+}
+
+void TForm1::ComboBox1Change() {
+  if (ComboBox1->currentIndex() < 0) return;
+  Request_Model2 = ComboBox1->currentText();
+  ComboBox1->hide();
+  Label2->setText(QStringLiteral("From ChatGPT"));
+  Label4->setText(QStringLiteral("model: ") + Request_Model2);
+}
+
+void TForm1::Button13Click() { load_prompt(); }
+
+void TForm1::CheckBox2Click() {
+  change_lang = !change_lang;
+  init_lang_set();
+}
+
+// --- import -----------------------------------------------------------------
+
+void TForm1::Button11Click() {
+  std::unique_ptr<Topen_excel2> picker;
+  try {
+    picker = std::make_unique<Topen_excel2>(FServices);
+    FServices.Dialogs->ShowModal(*picker);
+    FValue1 = picker->FValue1;
+    FValue2 = picker->FValue2;
+    FValue3 = picker->FValue3;
+    FValue4 = picker->FValue4;
+    FFileName = picker->FFileName;
+    Edit2->setText(QStringLiteral("%1 %2 %3 %4 %5")
+                       .arg(QString::number(FValue1), QString::number(FValue2), QString::number(FValue3),
+                            QString::number(FValue4), FFileName));
+    std::error_code ec;
+    if (FFileName.isEmpty() || !std::filesystem::is_regular_file(ToPath(FFileName), ec)) {
+      throw EWorkbenchError("Excelファイルが指定されていません。");
+    }
+    if (FValue1 < 1 || FValue2 < 1 || FValue3 < 1 || FValue4 < 1) {
+      throw EWorkbenchError("行/列の指定が不正です（1以上の数値にしてください）。");
+    }
+    if (FValue2 != FValue4) {
+      throw EWorkbenchError(QStringLiteral("開始列(%1)と終了列(%2)が異なります。同一列を選択してください。")
+                                .arg(QString::number(FValue2), QString::number(FValue4))
+                                .toStdString());
+    }
+    if (FValue3 < FValue1) throw EWorkbenchError("終了行が開始行より小さいです。指定範囲を見直してください。");
+    read_questions_from_excel();
+    AddOutputLine(QStringLiteral("[select] file=%1").arg(FFileName));
+    AddOutputLine(QStringLiteral("[select] rows %1..%2, col %3")
+                      .arg(QString::number(FValue1), QString::number(FValue3), QString::number(FValue2)));
+  } catch (const std::exception& e) {
+    ShowMessage(QStringLiteral("回答が入った表が特定できませんでした: ") + What(e));
+  }
+}
+
+void TForm1::read_questions_from_excel() {
+  const std::unique_ptr<dedodiv::TExcelFile> workbook = FServices.CreateWorkbook();
+  workbook->Open(ToU16(FFileName));
+  const int32_t first = FValue1;
+  const int32_t last = FValue3;
+  const int32_t column = FValue2;
+  if (last < first) throw EWorkbenchError("読み取り範囲が不正です（終了行 < 開始行）。");
+  AddOutputLine(QStringLiteral("[load] rows %1..%2, col %3, file=%4")
+                    .arg(QString::number(first), QString::number(last), QString::number(column), FFileName));
+  FImportFirstIndex = QuestionIndex;
+  for (int32_t row = first; row <= last; ++row) {
+    const QString text = QString::fromStdU16String(workbook->GetCellValue(row, column).ToString().ToString());
+    // Each cell becomes one answer as it stands; text left in the input area
+    // stays there and does not leak into a student's answer.
+    StoreAnswer(text.isEmpty() ? QStringLiteral("No Answer") : ToCrLf(text));
+  }
+}
+
+// --- write-back -------------------------------------------------------------
+
+bool TForm1::write_answers_to_excel() {
+  try {
+    const std::unique_ptr<dedodiv::TExcelFile> workbook = FServices.CreateWorkbook();
+    workbook->Open(ToU16(FFileName));
+    const int32_t count = FValue3 - FValue1 + 1;
+    if (count < 1) throw EWorkbenchError("Invalid row range: check FValue1/FValue3.");
+    const int32_t column = FValue2;
+    if (CheckBox1->isChecked()) {
+      const int32_t rows = workbook->RowCount();
+      if (rows >= 1) {
+        workbook->InsertAndCopyRange(dedodiv::TXlsCellRange::Create(1, column + 1, rows, column + 1), 1, column + 1, 1,
+                                     dedodiv::TZozInsertMode::ShiftRangeRight, dedodiv::TRangeCopyMode::None);
+      }
+    }
+    for (int32_t k = 0; k < count; ++k) {
+      const int32_t row = FValue1 + k;
+      const qsizetype index = static_cast<qsizetype>(FImportFirstIndex) + k;
+      QString reply;
+      if (index < Ans_Questions.size()) {
+        reply = Ans_Questions.at(index);
+      } else if (index < Ask_Questions.size() && IsBlankOrNoAnswer(Ask_Questions.at(index))) {
+        // Blank answers at the end of the list are never sent.
+        reply = QStringLiteral("No Answer");
+      } else {
+        throw EWorkbenchError(
+            QStringLiteral("There is no reply for row %1; run the batch first.").arg(row).toStdString());
+      }
+      workbook->SetCellValue(row, column + 1, ToU16(reply), -1);
+    }
+    const std::filesystem::path source = ToPath(FFileName);
+    const std::filesystem::path copy =
+        source.parent_path() / (source.stem().string() + "2" + source.extension().string());
+    workbook->Save(ToU16(QString::fromStdString(copy.string())));
+    return true;
+  } catch (const std::exception& e) {
+    ShowMessage(QStringLiteral("Failed to write Excel: ") + What(e));
+    return false;
+  }
+}
+
+void TForm1::Button12Click() {
+  if (!write_answers_to_excel()) return;
+  ShowMessage(change_lang ? QStringLiteral("データがExcelに出力されました") : QStringLiteral("Data has been exported to Excel."));
+}
+
+// --- queued updates ---------------------------------------------------------
+
+void TForm1::AddOutputLine(const QString& line) { AddMemoLine(Memo2, line); }
+
+void TForm1::ResizeReplies(int32_t count) { Ans_Questions.resize(std::max<int32_t>(count, 0)); }
+
+void TForm1::StartProgress(int32_t maximum) {
+  // A maximum of 0 would make the bar spin as "busy"; an empty bar of 1 shows
+  // the same nothing-to-do.
+  ProgressBar1->setRange(0, std::max<int32_t>(maximum, 1));
+  ProgressBar1->setValue(0);
+  Label3->hide();
+}
+
+void TForm1::SetProgress(int32_t value) { ProgressBar1->setValue(value); }
+
+void TForm1::StoreReply(int32_t index, const QString& reply) {
+  if (index >= 0 && index < Ans_Questions.size()) Ans_Questions[index] = reply;
+}
+
+void TForm1::ShowCompleted() { Label3->show(); }

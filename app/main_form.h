@@ -1,0 +1,142 @@
+#pragma once
+// The main window: the input, output and inspection areas, the commands, and
+// the workspace they work on.
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "app/services.h"
+#include "app/settings_files.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class TChatter40;
+class TGuiPort;
+struct TResponsesTransport;
+
+// Adds `line` to a text area as one line (or several, when it holds breaks).
+void AddMemoLine(QPlainTextEdit* memo, const QString& line);
+void ClearMemo(QPlainTextEdit* memo);
+// The whole text of a text area: its lines joined by CR LF.
+QString MemoText(const QPlainTextEdit* memo);
+QStringList MemoLines(const QPlainTextEdit* memo);
+
+class TForm1 : public QWidget {
+ public:
+  explicit TForm1(TWorkbenchServices services, QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // Controls, named as in the window definition.
+  QPlainTextEdit* Memo1;
+  QPlainTextEdit* Memo2;
+  QPlainTextEdit* Memo3;
+  QLabel* Label1;
+  QLabel* Label2;
+  QLabel* Label3;
+  QLabel* Label4;
+  QPushButton* Button1;
+  QPushButton* Button2;
+  QPushButton* Button3;
+  QPushButton* Button4;
+  QPushButton* Button5;
+  QPushButton* Button6;
+  QPushButton* Button7;
+  QPushButton* Button8;
+  QPushButton* Button9;
+  QPushButton* Button10;
+  QPushButton* Button11;
+  QPushButton* Button12;
+  QPushButton* Button13;
+  QLineEdit* Edit1;
+  QLineEdit* Edit2;
+  QComboBox* ComboBox1;
+  QProgressBar* ProgressBar1;
+  QCheckBox* CheckBox1;
+  QCheckBox* CheckBox2;
+
+  // The workspace.
+  QStringList Ask_Questions;
+  QStringList Ans_Questions;
+  int32_t QuestionIndex = 0;
+  QString prompt_statement;
+  QString Conversation;
+  QString CApiKeyVar2;
+  QString Request_Model2;
+  int32_t FValue1 = 0;
+  int32_t FValue2 = 0;
+  int32_t FValue3 = 0;
+  int32_t FValue4 = 0;
+  QString FFileName;
+  bool change_lang = false;
+  std::shared_ptr<TChatter40> FChatter6Obj;
+  bool FInFlight6 = false;
+  // Index in the answer list of the answer read from row FValue1 by the last
+  // import; the write-back maps the rows from there.
+  int32_t FImportFirstIndex = 1;
+
+  void FormCreate();
+  void init_value_set();
+  void init_lang_set();
+  void init_lang_set2();
+
+  void save_prompt();
+  void load_prompt();
+  void load_model();
+  void save_model();
+  void read_questions_from_excel();
+  bool write_answers_to_excel();
+
+  void Button1Click();
+  void Button2Click();
+  void Button3Click();
+  void Button4Click();
+  void Button5Click();
+  void Button6Click();
+  void Button7Click();
+  void Button8Click();
+  void Button9Click();
+  void Button10Click();
+  void Button11Click();
+  void Button12Click();
+  void Button13Click();
+  void ComboBox1Change();
+  void CheckBox2Click();
+
+  // Updates that workers queue.
+  void AddOutputLine(const QString& line);
+  void ResizeReplies(int32_t count);
+  void StartProgress(int32_t maximum);
+  void SetProgress(int32_t value);
+  void StoreReply(int32_t index, const QString& reply);
+  void ShowCompleted();
+
+  const TWorkbenchServices& Services() const { return FServices; }
+  const TSettingsFiles& Settings() const { return FSettings; }
+  std::shared_ptr<TGuiPort> Port() const { return FPort; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void CreateControls();
+  void StoreAnswer(const QString& text);
+  std::shared_ptr<TChatter40> NewChatter() const;
+  // Runs a command; what escapes it is shown in a message dialog.
+  void Guard(const std::function<void()>& command);
+  void ShowMessage(const QString& text);
+
+  TWorkbenchServices FServices;
+  TSettingsFiles FSettings;
+  std::shared_ptr<TForm1*> FAlive;
+  std::shared_ptr<TGuiPort> FPort;
+  bool FFillingModels = false;
+};

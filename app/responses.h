@@ -1,0 +1,44 @@
+#pragma once
+// Requests to the Responses endpoint: the body text, the POST, and the reply
+// text dug out of the JSON reply.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app/json_text.h"
+
+class IHttpSender;
+
+struct TResponsesTransport {
+  std::shared_ptr<IHttpSender> Http;
+  // Where a reply without text is kept for inspection.
+  std::filesystem::path DebugDir;
+  // Reports a problem that does not fail the request (UTF-8 text).
+  std::function<void(const std::string&)> Log;
+};
+
+// The address of the Responses endpoint.
+std::string ResponsesUrl();
+
+// Messages JSON ([{"role":..,"content":..}, ...]) to Responses input items.
+std::string MessagesJsonToResponsesInput(std::string_view messagesJson);
+
+std::string BuildResponsesBodyFromMessages(std::string_view model, std::string_view messagesJson, bool stream,
+                                           int32_t maxOutputTokens);
+
+// The reply text of a 200 reply, texts joined by CR LF and trimmed; empty
+// when the reply holds none.
+std::string ExtractResponsesText(const TJson& reply);
+
+// Posts the body and returns the reply text, trimmed, possibly empty. Fails
+// with a message for a transport failure, a status other than 200 or a reply
+// that is not JSON.
+std::string SendResponsesNonStream(const TResponsesTransport& transport, std::string_view apiKey,
+                                   const std::string& body);
+
+// "yyyymmdd_hhnnss_zzz" of the local time now.
+std::string DebugFileStamp();

@@ -1,0 +1,42 @@
+#pragma once
+// Layout values of the chart model: the relative rectangle of a chart element
+// with its layout modes, and the chart enumerations carried as values.
+
+#include <cstdint>
+#include <type_traits>
+
+namespace dedodiv {
+
+enum class TChartLayoutMode : uint8_t { Auto = 0, Factor = 1, Edge = 2 };
+
+struct TChartRelativeRectangle {
+  double FX1 = 0.0;
+  double FY1 = 0.0;
+  double FX2 = 0.0;
+  double FY2 = 0.0;
+  TChartLayoutMode FXMode = TChartLayoutMode::Auto;
+  TChartLayoutMode FYMode = TChartLayoutMode::Auto;
+  TChartLayoutMode FWidthMode = TChartLayoutMode::Auto;
+  TChartLayoutMode FHeightMode = TChartLayoutMode::Auto;
+
+  // All four modes Auto and all four numbers -1.
+  static TChartRelativeRectangle Automatic() {
+    return TChartRelativeRectangle{-1.0, -1.0, -1.0, -1.0, TChartLayoutMode::Auto, TChartLayoutMode::Auto,
+                                   TChartLayoutMode::Auto, TChartLayoutMode::Auto};
+  }
+};
+
+// The value an empty nullable rectangle stands for.
+inline TChartRelativeRectangle NullableDefaultValue(std::type_identity<TChartRelativeRectangle>) {
+  return TChartRelativeRectangle::Automatic();
+}
+
+enum class TDateUnits : uint8_t { Days = 0, Months = 1, Years = 2 };
+
+enum class TPlotEmptyCells : uint8_t { NotPlotted = 0, Zero = 1, Interpolated = 2 };
+
+// Layout of the chart parts of an Open XML package.
+enum class TXlsxChartLayoutMode : uint8_t { Factor = 0, Edge = 1 };
+enum class TXlsxChartLayoutTarget : uint8_t { Outer = 0, Inner = 1 };
+
+}  // namespace dedodiv

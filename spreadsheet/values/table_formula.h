@@ -1,0 +1,20 @@
+#pragma once
+// The formula of a table column: its text and whether it is an array formula.
+
+#include <string>
+
+namespace dedodiv {
+
+struct TTableFormula {
+  std::u16string FFormula;
+  bool FIsArray = false;
+
+  static TTableFormula Create(std::u16string formula, bool isArray) {
+    return TTableFormula{std::move(formula), isArray};
+  }
+  const std::u16string& Get_Formula() const { return FFormula; }
+  bool Get_IsArray() const { return FIsArray; }
+  friend bool operator==(const TTableFormula&, const TTableFormula&) = default;
+};
+
+}  // namespace dedodiv

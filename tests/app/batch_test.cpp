@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+
+#include "app/json_text.h"
+#include "app/main_form.h"
+#include "app/support/test_http_server.h"
+#include "app/support/workbench_fixture.h"
+
+namespace {
+
+// Replies "Score for <answer>" to each request, or what the test sets.
+class Batch : public ::testing::Test {
+ protected:
+  Batch()
+      : server([this](const TTestHttpServer::Request& r) { return Answer(r); }), root(server.Root()) {
+    dir.WriteBytes("config.txt", "sk-good");
+  }
+
+  TTestHttpServer::Reply Answer(const TTestHttpServer::Request& r) {
+    if (r.Header("Authorization") != "Bearer sk-good") {
+      return {401, R"({"error":{"message":"Incorrect API key provided: sk-bad.","type":"invalid_request_error"}})"};
+    }
+    const auto body = ParseJsonText(r.Body);
+    const std::string answer = (*body)["input"].back()["content"][0]["text"].get<std::string>();
+    return {200, TJson{{"output", {{{"type", "message"}, {"content", {{{"type", "output_text"}, {"text", "Score for " + answer}}}}}}}}.dump(), "application/json", delayMs};
+  }
+
+  std::unique_ptr<TForm1> Make() { return std::make_unique<TForm1>(TestServices(dir.Path(), dialogs)); }
+
+  static void Store(TForm1& form, const QString& text, QPushButton* button) {
+    form.Memo1->setPlainText(text);
+    button->click();
+  }
+
+  // Output lines after the two of start-up.
+  static QStringList BatchLines(TForm1& form) { return MemoLines(form.Memo2).mid(2); }
+
+  // Input items of each request, as (role, text) pairs.
+  std::vector<std::vector<std::pair<std::string, std::string>>> SentItems() const {
+    std::vector<std::vector<std::pair<std::string, std::string>>> all;
+    for (const auto& r : server.Requests()) {
+      std::vector<std::pair<std::string, std::string>> items;
+      const TJson body = *ParseJsonText(r.Body);
+      for (const auto& item : body["input"]) {
+        items.emplace_back(item["role"].get<std::string>(), item["content"][0]["text"].get<std::string>());
+      }
+      all.push_back(items);
+    }
+    return all;
+  }
+
+  static void ExpectTiming(const QString& line, int index, const char* model) {
+    const QRegularExpression re(QStringLiteral("^\\[\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z\\] \\d+ ms via "
+                                               "/responses model=%1 \\[#%2\\]$")
+                                    .arg(QRegularExpression::escape(model))
+                                    .arg(index));
+    EXPECT_TRUE(re.match(line).hasMatch()) << line.toStdString();
+  }
+
+  static void ExpectSkip(const QString& line, int index) {
+    const QRegularExpression re(
+        QStringLiteral("^\\[\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z\\] skipped \\(empty or No Answer\\) \\[#%1\\]$")
+            .arg(index));
+    EXPECT_TRUE(re.match(line).hasMatch()) << line.toStdString();
+  }
+
+  TTempDir dir;
+  std::shared_ptr<TFakeDialogs> dialogs = std::make_shared<TFakeDialogs>();
+  int delayMs = 0;
+  TTestHttpServer server;
+  TScopedApiRoot root;
+};
+
+TEST_F(Batch, ScoresEachAnswerAloneWithLinesProgressAndReplies) {
+  auto form = Make();
+  Store(*form, "Score 0-5.", form->Button7);
+  Store(*form, "Photosynthesis makes sugar.", form->Button1);
+  Store(*form, "   ", form->Button1);
+  Store(*form, "光合成", form->Button1);
+  form->Button2->click();
+  EXPECT_FALSE(form->Button2->isEnabled());
+  FinishWorkers();
+
+  const QStringList lines = BatchLines(*form);
+  ASSERT_EQ(lines.size(), 8) << lines.join("|").toStdString();
+  EXPECT_EQ(lines[0], "");
+  ExpectTiming(lines[1], 1, "gpt-4");
+  EXPECT_EQ(lines[2], "[1] Answer: Score for Photosynthesis makes sugar.");
+  ExpectSkip(lines[3], 2);
+  EXPECT_EQ(lines[4], "[2] Answer: No Answer");
+  ExpectTiming(lines[5], 3, "gpt-4");
+  EXPECT_EQ(lines[6], "[3] Answer: Score for 光合成");
+  EXPECT_EQ(lines[7], "Goodbye.");
+
+  EXPECT_EQ(form->Ans_Questions,
+            QStringList({"", "Score for Photosynthesis makes sugar.", "No Answer", "Score for 光合成"}));
+  EXPECT_EQ(form->ProgressBar1->maximum(), 3);
+  EXPECT_EQ(form->ProgressBar1->value(), 3);
+  EXPECT_FALSE(form->Label3->isHidden());
+  EXPECT_FALSE(form->Button2->isEnabled());
+
+  // Every request carries the prompt and its own answer, nothing of another student.
+  using Items = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(SentItems(), (std::vector<Items>{{{"system", "Score 0-5."}, {"user", "Photosynthesis makes sugar."}},
+                                             {{"system", "Score 0-5."}, {"user", "光合成"}}}));
+  const auto requests = server.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_NE(requests[1].Body.find(R"("text":"\u5149\u5408\u6210")"), std::string::npos) << requests[1].Body;
+  EXPECT_NE(requests[0].Body.find(R"("max_output_tokens": 2000,  "stream": false})"), std::string::npos);
+
+  form->Button5->click();
+  EXPECT_EQ(MemoLines(form->Memo3).mid(3, 3), QStringList({"Photosynthesis makes sugar.",
+                                                            "Score for Photosynthesis makes sugar.", " "}));
+  form->Button3->click();
+  EXPECT_TRUE(form->Button2->isEnabled());
+}
+
+TEST_F(Batch, TrailingBlankAnswersAreNotSentAndPromptDefaults) {
+  dir.WriteBytes("config2.txt", " gpt-5\r\n");  // hand-edited, with blanks and a line break
+  auto form = Make();
+  Store(*form, "first", form->Button1);
+  Store(*form, "no answer", form->Button1);
+  Store(*form, " NO ANSWER ", form->Button1);
+  form->Button2->click();
+  FinishWorkers();
+
+  const QStringList lines = BatchLines(*form);
+  ASSERT_EQ(lines.size(), 4) << lines.join("|").toStdString();
+  ExpectTiming(lines[1], 1, "gpt-5");
+  EXPECT_EQ(lines[2], "[1] Answer: Score for first");
+  EXPECT_EQ(form->Ans_Questions, QStringList({"", "Score for first"}));
+  EXPECT_EQ(form->ProgressBar1->maximum(), 1);
+  using Items = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(SentItems(), (std::vector<Items>{{{"system", "You are a helpful assistant."}, {"user", "first"}}}));
+  EXPECT_NE(server.Requests()[0].Body.find(R"({  "model": "gpt-5",)"), std::string::npos);
+}
+
+TEST_F(Batch, WithoutAnswersOnlyTheShortageIsReported) {
+  auto form = Make();
+  form->Ans_Questions = {"", "old"};
+  Store(*form, "prompt", form->Button7);
+  form->Button2->click();
+  FinishWorkers();
+  EXPECT_EQ(BatchLines(*form), QStringList({"", "データが不足しています（プロンプト＋生徒の回答が必要）。", "Goodbye."}));
+  EXPECT_TRUE(server.Requests().empty());
+  EXPECT_EQ(form->Ans_Questions, QStringList({"", "old"}));
+}
+
+TEST_F(Batch, AWrongKeyGivesCantGetAnswerForEachAnswer) {
+  dir.WriteBytes("config.txt", "sk-bad");
+  auto form = Make();
+  Store(*form, "a", form->Button1);
+  Store(*form, "b", form->Button1);
+  form->Button2->click();
+  FinishWorkers();
+  const QStringList lines = BatchLines(*form);
+  ASSERT_EQ(lines.size(), 6) << lines.join("|").toStdString();
+  ExpectTiming(lines[1], 1, "gpt-4");
+  EXPECT_EQ(lines[2], "[1] Answer: Can't Get Answer");
+  ExpectTiming(lines[3], 2, "gpt-4");
+  EXPECT_EQ(lines[4], "[2] Answer: Can't Get Answer");
+  EXPECT_EQ(form->Ans_Questions, QStringList({"", "Can't Get Answer", "Can't Get Answer"}));
+  EXPECT_EQ(server.Requests().size(), 2u);
+}
+
+TEST_F(Batch, ABlankKeyStopsTheBatchWithoutEchoingIt) {
+  dir.WriteBytes("config.txt", " \r\n");
+  auto form = Make();
+  Store(*form, "a", form->Button1);
+  form->Button2->click();
+  FinishWorkers();
+  EXPECT_EQ(BatchLines(*form),
+            QStringList({"API key not found in system.",
+                         "It is strongly recommended that you set the API key using environvment variable .",
+                         "Please enter your API key manually: ", "", "EWorkbenchError: API key not provided."}));
+  EXPECT_TRUE(server.Requests().empty());
+  EXPECT_TRUE(form->Label3->isHidden());
+}
+
+TEST_F(Batch, AnUnreachableServerGivesCantGetAnswer) {
+  TScopedApiRoot refused(TTestHttpServer::RefusingRoot());
+  auto form = Make();
+  Store(*form, "a", form->Button1);
+  form->Button2->click();
+  FinishWorkers();
+  EXPECT_EQ(form->Ans_Questions, QStringList({"", "Can't Get Answer"}));
+  EXPECT_EQ(BatchLines(*form).last(), "Goodbye.");
+}
+
+TEST_F(Batch, TheWindowStaysUsableAndMayCloseWhileARequestWaits) {
+  delayMs = 1500;
+  auto form = Make();
+  Store(*form, "a", form->Button1);
+  form->Button2->click();
+  // The GUI thread is free while the worker waits: commands still run.
+  RunQueuedUpdates();
+  Store(*form, "typed meanwhile", form->Button1);
+  EXPECT_EQ(form->Ask_Questions.size(), 3);
+  form->close();
+  form.reset();
+  FinishWorkers();  // the worker's late updates find no window and are dropped
+  EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+}  // namespace

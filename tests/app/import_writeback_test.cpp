@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+
+#include "app/main_form.h"
+#include "app/open_excel2.h"
+#include "app/support/workbench_fixture.h"
+#include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/core/dedodiv_exception.h"
+
+namespace {
+
+using dedodiv::TCellValue;
+
+class ImportAndWriteBack : public ::testing::Test {
+ protected:
+  ImportAndWriteBack() {
+    book = (dir.Path() / "answers.xlsx").string();
+    dir.WriteBytes("answers.xlsx", "stand-in");  // the import checks that the file exists
+    TFakeSheet sheet;
+    sheet.Cells[{1, 2}] = TCellValue::FromString(u"Answer");
+    sheet.Cells[{1, 3}] = TCellValue::FromString(u"Note");
+    sheet.Cells[{2, 2}] = TCellValue::FromString(u"Plants make sugar");
+    sheet.Cells[{3, 2}] = TCellValue::FromNumber(42.5);
+    // row 4 empty
+    sheet.Cells[{5, 2}] = TCellValue::FromString(u"光合成です");
+    sheet.Cells[{6, 2}] = TCellValue::FromBoolean(true);
+    sheet.Cells[{2, 3}] = TCellValue::FromString(u"keep-C2");
+    sheet.Cells[{7, 3}] = TCellValue::FromString(u"keep-C7");
+    disk->Files[U16(book)] = sheet;
+  }
+
+  static std::u16string U16(const std::string& s) { return QString::fromStdString(s).toStdU16String(); }
+
+  std::unique_ptr<TForm1> Make() { return std::make_unique<TForm1>(TestServices(dir.Path(), dialogs, disk)); }
+
+  // The user opens the workbook in the picker, clicks two cells and accepts.
+  void PickRange(int firstRow, int firstCol, int lastRow, int lastCol, bool accept = true) {
+    dialogs->FileToOpen = QString::fromStdString(book);
+    dialogs->OnModal = [=](QDialog& d) {
+      auto& picker = dynamic_cast<Topen_excel2&>(d);
+      picker.Button1->click();
+      picker.StringGrid1SelectCell(firstCol, firstRow);
+      picker.StringGrid1SelectCell(lastCol, lastRow);
+      if (accept) picker.Button2->click();
+    };
+  }
+
+  TTempDir dir;
+  std::string book;
+  std::shared_ptr<TFakeDialogs> dialogs = std::make_shared<TFakeDialogs>();
+  std::shared_ptr<TFakeDisk> disk = std::make_shared<TFakeDisk>();
+};
+
+TEST_F(ImportAndWriteBack, PickerShowsTheSheetAndTakesFirstAndLastCell) {
+  Topen_excel2 picker(TestServices(dir.Path(), dialogs, disk));
+  EXPECT_EQ(picker.windowTitle(), "Identifying the answer on Excel.");
+  EXPECT_EQ(picker.size(), QSize(1000, 480));
+  EXPECT_EQ(picker.StringGrid1->geometry(), QRect(40, 24, 577, 417));
+  EXPECT_FALSE(picker.Button2->isEnabled());
+  dialogs->FileToOpen = QString::fromStdString(book);
+  picker.Button1->click();
+  EXPECT_EQ(dialogs->Filters, QStringList({"Excel Files (*.xls *.xlsx *.xlsm)"}));
+  const auto* model = picker.StringGrid1->model();
+  EXPECT_EQ(model->rowCount(), 7);
+  EXPECT_EQ(model->columnCount(), 3);
+  EXPECT_EQ(model->index(2, 1).data().toString(), "42.5");
+  EXPECT_EQ(model->index(5, 1).data().toString(), "TRUE");
+
+  picker.StringGrid1SelectCell(1, 1);
+  EXPECT_EQ(picker.Label3->text(), "1 1");
+  EXPECT_FALSE(picker.Button1->isEnabled());
+  picker.StringGrid1SelectCell(2, 5);  // another column
+  EXPECT_EQ(picker.Label4->text(), "5 2");
+  EXPECT_TRUE(picker.Button2->isEnabled());
+  picker.Button2->click();
+  EXPECT_EQ(dialogs->Messages, QStringList({"The values of the columns or rows are incorrect."}));
+  picker.Button4->click();
+  EXPECT_TRUE(picker.first_last_flag);
+  EXPECT_EQ(picker.Label3->text(), "");
+  EXPECT_TRUE(picker.Button1->isEnabled());
+  EXPECT_FALSE(picker.Button2->isEnabled());
+  picker.StringGrid1SelectCell(1, 1);
+  picker.StringGrid1SelectCell(1, 5);
+  EXPECT_EQ(std::vector<int>({picker.FValue1, picker.FValue2, picker.FValue3, picker.FValue4}),
+            std::vector<int>({2, 2, 6, 2}));
+
+  // Opening another workbook shows only that one.
+  disk->Files[u"/other.xlsx"].Cells[{1, 1}] = TCellValue::FromString(u"x");
+  dialogs->FileToOpen = "/other.xlsx";
+  picker.Button4->click();
+  picker.Button1->click();
+  EXPECT_EQ(model->rowCount(), 1);
+  EXPECT_EQ(model->columnCount(), 1);
+}
+
+TEST_F(ImportAndWriteBack, PickerReportsAWorkbookThatCannotBeOpened) {
+  Topen_excel2 picker(TestServices(dir.Path(), dialogs, disk));
+  dialogs->FileToOpen = "/missing.xlsx";
+  picker.Button1->click();
+  ASSERT_EQ(dialogs->Messages.size(), 1);
+  EXPECT_TRUE(dialogs->Messages[0].startsWith("Cannot open"));
+}
+
+TEST_F(ImportAndWriteBack, ImportStoresOneAnswerPerRowAfterTheOnesTyped) {
+  auto form = Make();
+  form->Memo1->setPlainText("typed answer");
+  form->Button1->click();
+  form->Memo1->setPlainText("left in the input area");
+  PickRange(1, 1, 5, 1);
+  form->Button11->click();
+  EXPECT_TRUE(dialogs->Messages.isEmpty()) << dialogs->Messages.join("|").toStdString();
+  EXPECT_EQ(form->Ask_Questions,
+            QStringList({"", "typed answer", "Plants make sugar", "42.5", "No Answer", "光合成です", "TRUE"}));
+  EXPECT_EQ(MemoText(form->Memo1), "left in the input area");
+  EXPECT_EQ(std::vector<int>({form->FValue1, form->FValue2, form->FValue3, form->FValue4}),
+            std::vector<int>({2, 2, 6, 2}));
+  EXPECT_EQ(form->Edit2->text(), QString("2 2 6 2 ") + QString::fromStdString(book));
+  const QStringList lines = MemoLines(form->Memo2);
+  EXPECT_EQ(lines.mid(2), QStringList({"[load] rows 2..6, col 2, file=" + QString::fromStdString(book),
+                                       "[select] file=" + QString::fromStdString(book), "[select] rows 2..6, col 2"}));
+  form->Button11->click();  // the same range again
+  EXPECT_EQ(form->Ask_Questions.size(), 12);
+}
+
+TEST_F(ImportAndWriteBack, ImportChecksTheChoiceWithItsMessages) {
+  const QString prefix = "回答が入った表が特定できませんでした: ";
+  struct Case { std::function<void()> pick; QString message; };
+  const Case cases[] = {
+      {[this] {
+         dialogs->OnModal = [](QDialog& d) { dynamic_cast<Topen_excel2&>(d).Button3->click(); };
+       },
+       "Excelファイルが指定されていません。"},
+      {[this] { PickRange(1, 1, 5, 2, false); },
+       "開始列(2)と終了列(3)が異なります。同一列を選択してください。"},
+      {[this] { PickRange(5, 1, 1, 1, false); },
+       "終了行が開始行より小さいです。指定範囲を見直してください。"},
+  };
+  for (const Case& c : cases) {
+    dialogs->Messages.clear();
+    auto form = Make();
+    c.pick();
+    form->Button11->click();
+    EXPECT_EQ(dialogs->Messages, QStringList({prefix + c.message}));
+    EXPECT_EQ(form->Ask_Questions.size(), 1);
+  }
+}
+
+class WriteBack : public ImportAndWriteBack {
+ protected:
+  // Imports B2:B6 and gives the answers the replies a batch would have.
+  std::unique_ptr<TForm1> Imported(bool typedFirst = false) {
+    auto form = Make();
+    if (typedFirst) {
+      form->Memo1->setPlainText("typed before the import");
+      form->Button1->click();
+    }
+    PickRange(1, 1, 5, 1);
+    form->Button11->click();
+    form->Ans_Questions = QStringList{""};
+    if (typedFirst) form->Ans_Questions << "reply to typed";
+    form->Ans_Questions << "R2" << "R3" << "No Answer" << "R5" << "R6";
+    return form;
+  }
+
+  std::u16string CopyName() const { return U16((dir.Path() / "answers2.xlsx").string()); }
+  const TFakeSheet& Copy() const { return disk->Files.at(CopyName()); }
+};
+
+TEST_F(WriteBack, InsertsAColumnAndWritesRepliesBesideTheirAnswers) {
+  auto form = Imported(true);
+  form->Button12->click();
+  EXPECT_EQ(dialogs->Messages, QStringList({"Data has been exported to Excel."}));
+  const TFakeSheet& copy = Copy();
+  for (int row = 2; row <= 6; ++row) {
+    EXPECT_EQ(ToUtf8(copy.Text(row, 3)), form->Ans_Questions[row].toStdString()) << row;
+  }
+  EXPECT_EQ(ToUtf8(copy.Text(2, 4)), "keep-C2");  // moved one column right
+  EXPECT_EQ(ToUtf8(copy.Text(7, 4)), "keep-C7");
+  EXPECT_EQ(ToUtf8(copy.Text(1, 4)), "Note");
+  EXPECT_EQ(ToUtf8(copy.Text(2, 2)), "Plants make sugar");
+  EXPECT_EQ(ToUtf8(disk->Files.at(U16(book)).Text(2, 3)), "keep-C2");  // the imported workbook is unchanged
+  EXPECT_NE(std::find(disk->Calls.begin(), disk->Calls.end(), "Insert rows 1..7 cols 3..3 at 1,3 x1 ShiftRangeRight None"),
+            disk->Calls.end());
+  EXPECT_NE(std::find(disk->Calls.begin(), disk->Calls.end(), "Set 2,3 R2 fmt -1"), disk->Calls.end());
+}
+
+TEST_F(WriteBack, WithoutTheNewColumnRepliesReplaceTheNextColumnInTheirRowsOnly) {
+  auto form = Imported();
+  form->CheckBox1->setChecked(false);
+  form->change_lang = true;
+  form->Button12->click();
+  EXPECT_EQ(dialogs->Messages, QStringList({"データがExcelに出力されました"}));
+  EXPECT_EQ(ToUtf8(Copy().Text(2, 3)), "R2");
+  EXPECT_EQ(ToUtf8(Copy().Text(7, 3)), "keep-C7");
+  EXPECT_EQ(ToUtf8(Copy().Text(1, 3)), "Note");
+}
+
+TEST_F(WriteBack, MissingRepliesOfTrailingBlankAnswersAreNoAnswer) {
+  disk->Files[U16(book)].Cells.erase({6, 2});  // the last answer is blank: the batch never sent it
+  auto form = Imported();
+  form->Ans_Questions.resize(5);  // replies up to the last non-blank answer
+  form->Button12->click();
+  EXPECT_EQ(dialogs->Messages, QStringList({"Data has been exported to Excel."}));
+  EXPECT_EQ(ToUtf8(Copy().Text(6, 3)), "No Answer");
+}
+
+TEST_F(WriteBack, FailuresAreShownAndSaveNothing) {
+  {
+    auto form = Imported();
+    form->Ans_Questions = QStringList{""};  // no batch ran
+    form->Button12->click();
+    ASSERT_EQ(dialogs->Messages.size(), 1);
+    EXPECT_EQ(dialogs->Messages[0], "Failed to write Excel: There is no reply for row 2; run the batch first.");
+    EXPECT_EQ(disk->Files.count(CopyName()), 0u);
+  }
+  {
+    dialogs->Messages.clear();
+    auto form = Imported();
+    form->Button12->click();
+    form->Button12->click();  // the copy exists now
+    ASSERT_EQ(dialogs->Messages.size(), 2);
+    EXPECT_TRUE(dialogs->Messages[1].startsWith("Failed to write Excel: The file")) << dialogs->Messages[1].toStdString();
+  }
+  {
+    dialogs->Messages.clear();
+    auto form = Make();  // nothing imported
+    form->Button12->click();
+    ASSERT_EQ(dialogs->Messages.size(), 1);
+    EXPECT_TRUE(dialogs->Messages[0].startsWith("Failed to write Excel: Cannot open"));
+  }
+  {
+    dialogs->Messages.clear();
+    auto form = Imported();
+    form->FValue3 = 1;  // range without rows
+    form->Button12->click();
+    EXPECT_EQ(dialogs->Messages, QStringList({"Failed to write Excel: Invalid row range: check FValue1/FValue3."}));
+  }
+}
+
+TEST(WorkbookApi, OpeningAWorkbookIsNotAvailableYet) {
+  dedodiv::DAziZada workbook;
+  try {
+    workbook.Open(u"/tmp/answers.xlsx");
+    FAIL() << "Open succeeded";
+  } catch (const dedodiv::EDedoDivException& e) {
+    EXPECT_NE(std::string(e.what()).find("not available"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(workbook.RowCount(), 0);
+  EXPECT_FALSE(workbook.Get_AllowOverwritingFiles());
+}
+
+TEST(CellValues, TextOfEachKind) {
+  EXPECT_EQ(TCellValue().ToString().ToString(), u"");
+  EXPECT_EQ(TCellValue::FromString(u"abc").ToString().ToString(), u"abc");
+  EXPECT_EQ(TCellValue::FromBoolean(false).ToString().ToString(), u"FALSE");
+  struct Case { double n; const char16_t* text; };
+  for (const Case& c : {Case{3, u"3"}, Case{-0.5, u"-0.5"}, Case{0.1 + 0.2, u"0.3"}, Case{1e20, u"1E+20"},
+                        Case{123456789012345678.0, u"1.23456789012346E+17"}, Case{1.5e-7, u"1.5E-07"}}) {
+    EXPECT_EQ(TCellValue::FromNumber(c.n).ToString().ToString(), c.text) << c.n;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+#include "app/support/workbench_fixture.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <fstream>
+#include <sstream>
+
+#include "app/gui_port.h"
+#include "app/http_sender.h"
+#include "platform/utf.h"
+#include "spreadsheet/core/dedodiv_exception.h"
+
+namespace {
+
+// The workbench suites need a QApplication (offscreen) for their windows.
+class TQtEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    static int argc = 1;
+    static char name[] = "workbench_tests";
+    static char* argv[] = {name, nullptr};
+    FApp = std::make_unique<QApplication>(argc, argv);
+  }
+  void TearDown() override {
+    FinishWorkers();
+    FApp.reset();
+  }
+
+ private:
+  std::unique_ptr<QApplication> FApp;
+};
+
+[[maybe_unused]] ::testing::Environment* const gQtEnvironment =
+    ::testing::AddGlobalTestEnvironment(new TQtEnvironment);
+
+}  // namespace
+
+TTempDir::TTempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "markvane-test-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  FPath = pattern;
+}
+
+TTempDir::~TTempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(FPath, ec);
+}
+
+std::string TTempDir::ReadBytes(const std::string& name) const {
+  std::ifstream in(FPath / name, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void TTempDir::WriteBytes(const std::string& name, const std::string& bytes) const {
+  std::ofstream out(FPath / name, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+int32_t TFakeSheet::RowCount() const {
+  int32_t n = 0;
+  for (const auto& [key, value] : Cells) n = std::max(n, key.first);
+  return n;
+}
+
+int32_t TFakeSheet::ColCount() const {
+  int32_t n = 0;
+  for (const auto& [key, value] : Cells) n = std::max(n, key.second);
+  return n;
+}
+
+std::u16string TFakeSheet::Text(int row, int col) const {
+  const auto it = Cells.find({row, col});
+  return it == Cells.end() ? std::u16string() : it->second.ToString().ToString();
+}
+
+void TFakeWorkbook::Open(const std::u16string& fileName) {
+  FDisk->Calls.push_back("Open " + ToUtf8(fileName));
+  const auto it = FDisk->Files.find(fileName);
+  if (it == FDisk->Files.end()) throw dedodiv::EDedoDivException(u"Cannot open the file \"" + fileName + u"\".");
+  FSheet = it->second;
+}
+
+dedodiv::TCellValue TFakeWorkbook::GetCellValue(int32_t row, int32_t col) {
+  const auto it = FSheet.Cells.find({row, col});
+  return it == FSheet.Cells.end() ? dedodiv::TCellValue() : it->second;
+}
+
+void TFakeWorkbook::InsertAndCopyRange(const dedodiv::TXlsCellRange& range, int32_t destRow, int32_t destCol,
+                                       int32_t count, dedodiv::TZozInsertMode insertMode,
+                                       dedodiv::TRangeCopyMode copyMode) {
+  FDisk->Calls.push_back("Insert rows " + std::to_string(range.Top) + ".." + std::to_string(range.Bottom) +
+                         " cols " + std::to_string(range.Left) + ".." + std::to_string(range.Right) + " at " +
+                         std::to_string(destRow) + "," + std::to_string(destCol) + " x" + std::to_string(count) +
+                         (insertMode == dedodiv::TZozInsertMode::ShiftRangeRight ? " ShiftRangeRight" : " other") +
+                         (copyMode == dedodiv::TRangeCopyMode::None ? " None" : " other"));
+  const int32_t width = (range.Right - range.Left + 1) * count;
+  auto shift = [&](auto& cells) {
+    std::remove_reference_t<decltype(cells)> moved;
+    for (const auto& [key, value] : cells) {
+      const bool inRows = key.first >= range.Top && key.first <= range.Bottom;
+      moved[{key.first, inRows && key.second >= destCol ? key.second + width : key.second}] = value;
+    }
+    cells = std::move(moved);
+  };
+  shift(FSheet.Cells);
+  shift(FSheet.Formats);
+}
+
+void TFakeWorkbook::SetCellValue(int32_t row, int32_t col, const std::u16string& text, int32_t formatIndex) {
+  FDisk->Calls.push_back("Set " + std::to_string(row) + "," + std::to_string(col) + " " + ToUtf8(text) + " fmt " +
+                         std::to_string(formatIndex));
+  FSheet.Cells[{row, col}] = dedodiv::TCellValue::FromString(text);
+}
+
+void TFakeWorkbook::Save(const std::u16string& fileName) {
+  FDisk->Calls.push_back("Save " + ToUtf8(fileName));
+  if (FDisk->Files.count(fileName)) throw dedodiv::EDedoDivException(u"The file \"" + fileName + u"\" already exists.");
+  FDisk->Files[fileName] = FSheet;
+}
+
+TWorkbenchServices TestServices(const std::filesystem::path& dir, std::shared_ptr<TFakeDialogs> dialogs,
+                                std::shared_ptr<TFakeDisk> disk, int32_t responseTimeoutMs) {
+  TWorkbenchServices s;
+  s.SettingsDir = dir;
+  s.AnsiCodePage = "windows-1252";
+  s.Http = std::make_shared<TCurlHttpSender>(5000, responseTimeoutMs);
+  s.Dispatcher = std::make_shared<TQtDispatcher>();
+  s.Dialogs = std::move(dialogs);
+  s.CreateWorkbook = [disk] { return std::make_unique<TFakeWorkbook>(disk); };
+  return s;
+}
+
+void RunQueuedUpdates() {
+  for (int i = 0; i < 3; ++i) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+  }
+}
+
+void FinishWorkers() {
+  JoinWorkers();
+  RunQueuedUpdates();
+}
+
+std::string ToUtf8(const std::u16string& s) { return platform::Utf16ToUtf8(s); }

@@ -1,0 +1,96 @@
+#pragma once
+// Test doubles and helpers shared by the workbench suites: temporary
+// settings directories, recorded dialogs, an in-memory workbook store, and a
+// main window built on them.
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/services.h"
+#include "spreadsheet/api/excel_file.h"
+
+class TForm1;
+
+// A fresh directory under the system's temporary directory, removed at the end.
+class TTempDir {
+ public:
+  TTempDir();
+  ~TTempDir();
+  const std::filesystem::path& Path() const { return FPath; }
+  std::string ReadBytes(const std::string& name) const;
+  void WriteBytes(const std::string& name, const std::string& bytes) const;
+
+ private:
+  std::filesystem::path FPath;
+};
+
+class TFakeDialogs : public IDialogs {
+ public:
+  void ShowMessage(QWidget*, const QString& text) override { Messages.push_back(text); }
+  std::optional<QString> OpenFile(QWidget*, const QString& filter) override {
+    Filters.push_back(filter);
+    return FileToOpen;
+  }
+  void ShowModal(QDialog& dialog) override {
+    if (OnModal) OnModal(dialog);
+  }
+
+  QStringList Messages;
+  QStringList Filters;
+  std::optional<QString> FileToOpen;
+  std::function<void(QDialog&)> OnModal;
+};
+
+// Workbooks kept in memory by file name, as the fake workbook opens and saves them.
+struct TFakeSheet {
+  std::map<std::pair<int, int>, dedodiv::TCellValue> Cells;
+  std::map<std::pair<int, int>, int> Formats;  // a format index per cell
+  int32_t ColCount() const;
+  int32_t RowCount() const;
+  std::u16string Text(int row, int col) const;
+};
+
+struct TFakeDisk {
+  std::map<std::u16string, TFakeSheet> Files;
+  std::vector<std::string> Calls;
+};
+
+class TFakeWorkbook : public dedodiv::TExcelFile {
+ public:
+  explicit TFakeWorkbook(std::shared_ptr<TFakeDisk> disk) : FDisk(std::move(disk)) {}
+  void Open(const std::u16string& fileName) override;
+  int32_t Get_RowCount() override { return FSheet.RowCount(); }
+  int32_t Get_ColCount() override { return FSheet.ColCount(); }
+  dedodiv::TCellValue GetCellValue(int32_t row, int32_t col) override;
+  void InsertAndCopyRange(const dedodiv::TXlsCellRange& range, int32_t destRow, int32_t destCol, int32_t count,
+                          dedodiv::TZozInsertMode insertMode, dedodiv::TRangeCopyMode copyMode) override;
+  void SetCellValue(int32_t row, int32_t col, const std::u16string& text, int32_t formatIndex) override;
+  void Save(const std::u16string& fileName) override;
+
+ private:
+  std::shared_ptr<TFakeDisk> FDisk;
+  TFakeSheet FSheet;
+};
+
+// Services for a main window under test: settings in `dir`, real libcurl with
+// the given time-outs, Qt's queue, recorded dialogs, fake workbooks on `disk`.
+TWorkbenchServices TestServices(const std::filesystem::path& dir, std::shared_ptr<TFakeDialogs> dialogs,
+                                std::shared_ptr<TFakeDisk> disk = std::make_shared<TFakeDisk>(),
+                                int32_t responseTimeoutMs = 20000);
+
+// Waits for every worker to end, then runs the updates they queued.
+void FinishWorkers();
+// Runs the updates queued so far.
+void RunQueuedUpdates();
+
+std::string ToUtf8(const std::u16string& s);

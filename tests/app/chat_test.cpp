@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <deque>
 #include <mutex>
+#include <thread>
 
 #include "app/chatter.h"
 #include "app/gui_port.h"
@@ -12,6 +13,7 @@
 #include "app/main_form.h"
 #include "app/support/test_http_server.h"
 #include "app/support/workbench_fixture.h"
+#include "openai/http.h"
 
 namespace {
 
@@ -320,6 +322,28 @@ TEST_F(Chat, ASecondClickWhileBusyOnlyWritesTheBusyLine) {
   EXPECT_EQ(MemoLines(form->Memo2).last(), "Answer: late");
   EXPECT_EQ(RequestsTo("/v1/chat/completions").size(), 1u);
   EXPECT_FALSE(form->FInFlight6);
+  EXPECT_TRUE(form->Button6->isEnabled());
+}
+
+TEST_F(Chat, ShuttingTheHttpLayerDownEndsATurnWaitingOnAStalledServer) {
+  chat = [](const TTestHttpServer::Request&) {
+    TReply reply = ChatReply("never");
+    reply.DelayMs = 10 * 60 * 1000;
+    return reply;
+  };
+  auto form = Make("gpt-4o");
+  form->Memo1->setPlainText("Hi");
+  form->Button6->click();
+  while (server.Requests().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  struct TReinit {
+    ~TReinit() { openai::InitializeHttpLayer(); }
+  } reinit;
+  openai::FinalizeHttpLayer();
+  FinishWorkers();  // hangs here if the request went on waiting
+  const QStringList lines = TurnLines(*form);
+  ASSERT_EQ(lines.size(), 3) << lines.join("|").toStdString();
+  ExpectLog(lines[1], "[CHAT-EXC] /chat The request was cancelled because the program is ending");
+  EXPECT_EQ(lines[2], "Answer: Can't Get Answer");
   EXPECT_TRUE(form->Button6->isEnabled());
 }
 

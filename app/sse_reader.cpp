@@ -40,13 +40,6 @@ std::string CleanUtf8(std::string_view bytes) {
   return platform::Utf16ToUtf8(platform::Utf8ToUtf16(bytes));
 }
 
-// A payload that is a JSON object, or nothing.
-std::optional<TJson> PayloadObject(const std::string& payload) {
-  std::optional<TJson> parsed = ParseJsonText(payload);
-  if (!parsed || !parsed->is_object()) return std::nullopt;
-  return parsed;
-}
-
 // The object member `name` of `object`, or null.
 const TJson* ObjectMember(const TJson& object, std::string_view name) {
   const auto it = object.find(name);
@@ -170,50 +163,47 @@ void TSSEReaderBase::Flush() {
   Done();
 }
 
-void TSSEReader::HandlePayload(const std::string& payload) {
+void TSSEReaderBase::HandlePayload(const std::string& payload) {
   if (payload == "[DONE]") {
     Done();
     return;
   }
-  const std::optional<TJson> event = PayloadObject(payload);
-  if (!event) return;
-  const auto choices = event->find("choices");
-  if (choices == event->end() || !choices->is_array() || choices->empty() || !choices->front().is_object()) return;
+  const std::optional<TJson> event = ParseJsonText(payload);
+  if (event && event->is_object()) HandleEvent(*event);
+}
+
+void TSSEReader::HandleEvent(const TJson& event) {
+  const auto choices = event.find("choices");
+  if (choices == event.end() || !choices->is_array() || choices->empty() || !choices->front().is_object()) return;
   const TJson* delta = ObjectMember(choices->front(), "delta");
   if (delta == nullptr) return;
   if (const auto content = MemberAsText(*delta, "content")) Delta(*content);
 }
 
-void TSSEReader5::HandlePayload(const std::string& payload) {
-  if (payload == "[DONE]") {
-    Done();
-    return;
-  }
-  const std::optional<TJson> event = PayloadObject(payload);
-  if (!event) return;
-  const std::string type = MemberAsText(*event, "type").value_or(std::string());
+void TSSEReader5::HandleEvent(const TJson& event) {
+  const std::string type = MemberAsText(event, "type").value_or(std::string());
   const auto nonEmpty = [](std::optional<std::string> text) {
     return text && !text->empty() ? text : std::nullopt;
   };
   if (SameText(type, "response.output_text.delta")) {
     // The event the API documents: "delta" holds the text itself.
-    if (const auto text = nonEmpty(MemberAsText(*event, "delta"))) Delta(*text);
+    if (const auto text = nonEmpty(MemberAsText(event, "delta"))) Delta(*text);
   } else if (SameText(type, "response.delta")) {
-    if (const TJson* delta = ObjectMember(*event, "delta")) {
+    if (const TJson* delta = ObjectMember(event, "delta")) {
       if (const auto text = nonEmpty(MemberAsText(*delta, "text"))) Delta(*text);
     }
   } else if (SameText(type, "output_text.delta")) {
-    if (const auto text = nonEmpty(MemberAsText(*event, "text"))) Delta(*text);
+    if (const auto text = nonEmpty(MemberAsText(event, "text"))) Delta(*text);
   } else if (SameText(type, "response.completed")) {
     Done();
   } else if (SameText(type, "error")) {
     std::optional<std::string> message;
-    if (const TJson* error = ObjectMember(*event, "error")) message = MemberAsText(*error, "message");
+    if (const TJson* error = ObjectMember(event, "error")) message = MemberAsText(*error, "message");
     // The API's error event carries its message at the top level.
-    if (!message) message = MemberAsText(*event, "message");
+    if (!message) message = MemberAsText(event, "message");
     if (message && OnDelta()) Delta("[error] " + *message);
     Done();
-  } else if (const TJson* output = ObjectMember(*event, "output_text")) {
+  } else if (const TJson* output = ObjectMember(event, "output_text")) {
     if (const auto text = nonEmpty(MemberAsText(*output, "text"))) Delta(*text);
   }
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 
@@ -30,12 +31,15 @@ class TSSEReaderBase {
 
   // Takes the next bytes of the body and handles the lines they complete.
   void ReceiveData(std::string_view bytes);
-  virtual void HandlePayload(const std::string& payload) = 0;
+  // "[DONE]" ends the stream; a JSON object goes to HandleEvent; anything
+  // else is skipped.
+  void HandlePayload(const std::string& payload);
   // At the end of the body: decodes what is left (an unfinished UTF-8
   // sequence as U+FFFD), then calls the end callback unless it was called.
   void Flush();
 
  protected:
+  virtual void HandleEvent(const nlohmann::ordered_json& event) = 0;
   void Delta(const std::string& text) const;
   void Done();
   const TDeltaProc& OnDelta() const { return FOnDelta; }
@@ -55,14 +59,18 @@ class TSSEReaderBase {
 class TSSEReader : public TSSEReaderBase {
  public:
   using TSSEReaderBase::TSSEReaderBase;
-  void HandlePayload(const std::string& payload) override;
+
+ protected:
+  void HandleEvent(const nlohmann::ordered_json& event) override;
 };
 
 // Events of /v1/responses, told apart by their "type".
 class TSSEReader5 : public TSSEReaderBase {
  public:
   using TSSEReaderBase::TSSEReaderBase;
-  void HandlePayload(const std::string& payload) override;
+
+ protected:
+  void HandleEvent(const nlohmann::ordered_json& event) override;
 };
 
 // True for the models whose streamed turns go to /v1/responses: exactly

@@ -4,10 +4,6 @@
 
 namespace dedodiv {
 
-using pending::TZozBorders;
-using pending::TZozFillPattern;
-using pending::TZozPatternStyle;
-
 template <class T>
 void TIndexedValueList<T>::CheckIndex(int32_t index) const {
   if (index < 0 || index >= Count()) record_errors::ThrowRange();
@@ -86,7 +82,7 @@ int32_t TBorderList::AddOrReplaceBorder(int32_t index, const TZozBorders& value)
 }
 
 void TPatternList::CheckGradient(const TZozFillPattern& value) {
-  if (value.Pattern == TZozPatternStyle::Gradient && !value.HasGradient)
+  if (value.Pattern == TZozPatternStyle::Gradient && !value.FGradient)
     record_errors::Throw(record_errors::XlsErr::ErrNullGradient);
 }
 

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "spreadsheet/values/format_stand_ins.h"
+#include "spreadsheet/values/zoz_format.h"
 
 namespace dedodiv {
 
@@ -23,6 +23,11 @@ class TIndexedValueList {
  public:
   int32_t Count() const { return static_cast<int32_t>(FList.size()); }
   T Item(int32_t index) const;
+  // The stored value itself, for reading without a copy.
+  const T& ItemRef(int32_t index) const {
+    CheckIndex(index);
+    return FList[static_cast<size_t>(index)];
+  }
   uint32_t RefCount(int32_t index) const;
 
  protected:
@@ -37,26 +42,26 @@ class TIndexedValueList {
   std::unordered_map<T, int32_t, TValueHash<T>> FSearchList;
 };
 
-class TBorderList : public TIndexedValueList<pending::TZozBorders> {
+class TBorderList : public TIndexedValueList<TZozBorders> {
  public:
-  int32_t Add(const pending::TZozBorders& value) { return AddValue(value); }
+  int32_t Add(const TZozBorders& value) { return AddValue(value); }
   // The first entry is always the empty border set, whatever is given.
-  int32_t AddForced(const pending::TZozBorders& value);
-  int32_t AddOrReplaceBorder(int32_t index, const pending::TZozBorders& value);
+  int32_t AddForced(const TZozBorders& value);
+  int32_t AddOrReplaceBorder(int32_t index, const TZozBorders& value);
   int32_t MakeUnique(int32_t index) { return MakeUniqueValue(index, 1); }
 };
 
-class TPatternList : public TIndexedValueList<pending::TZozFillPattern> {
+class TPatternList : public TIndexedValueList<TZozFillPattern> {
  public:
-  int32_t Add(const pending::TZozFillPattern& value);
+  int32_t Add(const TZozFillPattern& value);
   // Entries 0 and 1 are always None and Gray16, whatever is given.
-  int32_t AddForced(const pending::TZozFillPattern& value);
-  int32_t AddOrReplacePattern(int32_t index, const pending::TZozFillPattern& value);
+  int32_t AddForced(const TZozFillPattern& value);
+  int32_t AddOrReplacePattern(int32_t index, const TZozFillPattern& value);
   int32_t MakeUnique(int32_t index) { return MakeUniqueValue(index, 2); }
   void EnsureRequiredFills();
 
  private:
-  static void CheckGradient(const pending::TZozFillPattern& value);
+  static void CheckGradient(const TZozFillPattern& value);
 };
 
 }  // namespace dedodiv

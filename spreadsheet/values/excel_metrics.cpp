@@ -7,8 +7,6 @@
 
 namespace dedodiv {
 
-using pending::TZozFont;
-using pending::TZozFontStyles;
 
 namespace {
 
@@ -41,9 +39,9 @@ bool SameTextAscii(const UString& a, const char16_t* b) {
 
 std::unique_ptr<IMeasuringFont> CreateMeasuringFont(const TZozFont& font) {
   auto& m = Measurer();
-  if (!m) record_errors::Throw(record_errors::ZozErr::ErrFontInvalid, {font.Name});
-  return m->CreateFont(font.Name, font.Size20 / 20.0, (font.Style & TZozFontStyles::Bold) != 0,
-                       (font.Style & TZozFontStyles::Italic) != 0);
+  if (!m) record_errors::Throw(record_errors::ZozErr::ErrFontInvalid, {font.FName});
+  return m->CreateFont(font.FName, font.FSize20 / 20.0, font.FStyle.Contains(TZozFontStyles::Bold),
+                       font.FStyle.Contains(TZozFontStyles::Italic));
 }
 
 }  // namespace
@@ -52,12 +50,12 @@ void RegisterFontMeasurer(std::shared_ptr<IFontMeasurer> measurer) { Measurer() 
 
 TCachedFontWidth TCachedFontWidth::Create(double width, double widthScaled, double spaceWidth, const TZozFont& font,
                                           int32_t screenScaling) {
-  return TCachedFontWidth{width, widthScaled, spaceWidth, font.Name, font.Size20, font.Style, screenScaling};
+  return TCachedFontWidth{width, widthScaled, spaceWidth, font.FName, font.FSize20, font.FStyle, screenScaling};
 }
 
 bool TCachedFontWidth::IsFont(const TZozFont& font, int32_t screenScaling) const {
-  return !FontName.empty() && SameTextAscii(font.Name, FontName.c_str()) && font.Size20 == FontSize &&
-         font.Style == FontStyle && screenScaling == ScreenScaling;
+  return !FontName.empty() && SameTextAscii(font.FName, FontName.c_str()) && font.FSize20 == FontSize &&
+         font.FStyle == FontStyle && screenScaling == ScreenScaling;
 }
 
 TCachedFontWidth TExcelMetrics::DoFullGetFont0Width(IRowColSize& sheet, const TZozFont& font) {
@@ -65,7 +63,7 @@ TCachedFontWidth TExcelMetrics::DoFullGetFont0Width(IRowColSize& sheet, const TZ
   auto measuring = CreateMeasuringFont(font);
   double space = measuring->GetWidth(u" ", dpi);
   double width = RoundEven(measuring->GetWidth(u"0", 96));
-  if (width == 0) record_errors::Throw(record_errors::ZozErr::ErrFontInvalid, {font.Name});
+  if (width == 0) record_errors::Throw(record_errors::ZozErr::ErrFontInvalid, {font.FName});
   double scaled = dpi == 96 ? width : RoundEven(measuring->GetWidth(u"0", dpi));
   return TCachedFontWidth::Create(width, scaled, space, font, sheet.ScreenScaling());
 }
@@ -73,14 +71,14 @@ TCachedFontWidth TExcelMetrics::DoFullGetFont0Width(IRowColSize& sheet, const TZ
 double TExcelMetrics::GetFont0Width(IRowColSize& sheet, bool scaled) {
   double s = scaled ? sheet.ScreenScaling() / 100.0 : 1.0;
   TZozFont font = sheet.GetDefaultFont();
-  if (s == 1 && font.Style == 0) {
-    if (SameTextAscii(font.Name, u"ARIAL") && font.Size20 == 200) return 7;
-    if (SameTextAscii(font.Name, u"CALIBRI")) {
-      if (font.Size20 == 180) return 6;
-      if (font.Size20 == 220) return 7;
-      if (font.Size20 == 240) return 8;
+  if (s == 1 && font.FStyle.IsEmpty()) {
+    if (SameTextAscii(font.FName, u"ARIAL") && font.FSize20 == 200) return 7;
+    if (SameTextAscii(font.FName, u"CALIBRI")) {
+      if (font.FSize20 == 180) return 6;
+      if (font.FSize20 == 220) return 7;
+      if (font.FSize20 == 240) return 8;
     }
-    if (font.Name == u"Aptos Narrow" && font.Size20 == 220) return 7;
+    if (font.FName == u"Aptos Narrow" && font.FSize20 == 220) return 7;
   }
   if (!Measurer()) return 7 * s;
   TCachedFontWidth cached = sheet.GetCachedFont0();
@@ -101,18 +99,18 @@ double TExcelMetrics::GetFont0SpaceWidth(IRowColSize& sheet) {
 
 int32_t TExcelMetrics::FullGetRowHeight(const TZozFont& font) {
   static constexpr int32_t kSmall[9] = {105, 105, 105, 120, 135, 165, 165, 180, 180};
-  if (font.Size20 < 160) {
+  if (font.FSize20 < 160) {
     // A size from a file may be negative: stay inside the table.
-    double idx = RoundEven(font.Size20 / 20.0);
+    double idx = RoundEven(font.FSize20 / 20.0);
     int32_t i = idx < 0 ? 0 : (idx > 8 ? 8 : static_cast<int32_t>(idx));
     return kSmall[i];
   }
-  if ((SameTextAscii(font.Name, u"ARIAL") || SameTextAscii(font.Name, u"TIMES NEW ROMAN")) && font.Size20 == 200 &&
-      font.Style == 0)
+  if ((SameTextAscii(font.FName, u"ARIAL") || SameTextAscii(font.FName, u"TIMES NEW ROMAN")) && font.FSize20 == 200 &&
+      font.FStyle.IsEmpty())
     return 255;
   auto measuring = CreateMeasuringFont(font);
   double height = measuring->GetHeight(75);
-  if (height == 0) record_errors::Throw(record_errors::ZozErr::ErrFontInvalid, {font.Name});
+  if (height == 0) record_errors::Throw(record_errors::ZozErr::ErrFontInvalid, {font.FName});
   return static_cast<int32_t>(std::trunc(height * 20.87 + 5));
 }
 

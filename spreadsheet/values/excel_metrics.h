@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "spreadsheet/values/format_stand_ins.h"
+#include "spreadsheet/values/zoz_format.h"
 
 namespace dedodiv {
 
@@ -19,19 +19,19 @@ struct TCachedFontWidth {
   double SpaceWidth = 0;
   UString FontName;
   int32_t FontSize = 0;
-  uint16_t FontStyle = 0;
+  TZozFontStyleSet FontStyle;
   int32_t ScreenScaling = 0;
 
-  static TCachedFontWidth Create(double width, double widthScaled, double spaceWidth, const pending::TZozFont& font,
+  static TCachedFontWidth Create(double width, double widthScaled, double spaceWidth, const TZozFont& font,
                                  int32_t screenScaling);
-  bool IsFont(const pending::TZozFont& font, int32_t screenScaling) const;
+  bool IsFont(const TZozFont& font, int32_t screenScaling) const;
 };
 
 // What the metrics need of a sheet.
 class IRowColSize {
  public:
   virtual ~IRowColSize() = default;
-  virtual pending::TZozFont GetDefaultFont() const = 0;
+  virtual TZozFont GetDefaultFont() const = 0;
   virtual TCachedFontWidth GetCachedFont0() const = 0;
   virtual void SetCachedFont0(const TCachedFontWidth& value) = 0;
   virtual bool ShowFormulaText() const = 0;
@@ -61,8 +61,8 @@ void RegisterFontMeasurer(std::shared_ptr<IFontMeasurer> measurer);
 struct TExcelMetrics {
   static double GetFont0Width(IRowColSize& sheet, bool scaled = false);
   static double GetFont0SpaceWidth(IRowColSize& sheet);
-  static TCachedFontWidth DoFullGetFont0Width(IRowColSize& sheet, const pending::TZozFont& font);
-  static int32_t FullGetRowHeight(const pending::TZozFont& font);
+  static TCachedFontWidth DoFullGetFont0Width(IRowColSize& sheet, const TZozFont& font);
+  static int32_t FullGetRowHeight(const TZozFont& font);
   static double FmlaMult(IRowColSize& sheet) { return sheet.ShowFormulaText() ? 0.5 : 1.0; }
   static double ColMult(IRowColSize& sheet) { return FmlaMult(sheet) * 256 / GetFont0Width(sheet); }
   static double ColMultDisplay(IRowColSize& sheet) {

@@ -5,24 +5,19 @@
 
 namespace dedodiv {
 
-using pending::TFontScheme;
-using pending::TZozFont;
-using pending::TZozFontStyles;
-using pending::TZozUnderline;
-
-uint16_t TFontDat::GetStyle() const {
-  uint16_t style = 0;
+TZozFontStyleSet TFontDat::GetStyle() const {
+  TZozFontStyleSet style;
   uint16_t flags = GrBit();
-  if (BoldStyle() == 700) style |= TZozFontStyles::Bold;
-  if (flags & 0x02) style |= TZozFontStyles::Italic;
-  if (flags & 0x08) style |= TZozFontStyles::StrikeOut;
-  if (flags & 0x10) style |= TZozFontStyles::Outline;
-  if (flags & 0x20) style |= TZozFontStyles::Shadow;
-  if (flags & 0x40) style |= TZozFontStyles::Condense;
-  if (flags & 0x80) style |= TZozFontStyles::Extend;
+  if (BoldStyle() == 700) style.Include(TZozFontStyles::Bold);
+  if (flags & 0x02) style.Include(TZozFontStyles::Italic);
+  if (flags & 0x08) style.Include(TZozFontStyles::StrikeOut);
+  if (flags & 0x10) style.Include(TZozFontStyles::Outline);
+  if (flags & 0x20) style.Include(TZozFontStyles::Shadow);
+  if (flags & 0x40) style.Include(TZozFontStyles::Condense);
+  if (flags & 0x80) style.Include(TZozFontStyles::Extend);
   uint16_t esc = SuperSub();
-  if (esc == 1) style |= TZozFontStyles::Superscript;
-  if (esc == 2) style |= TZozFontStyles::Subscript;
+  if (esc == 1) style.Include(TZozFontStyles::Superscript);
+  if (esc == 2) style.Include(TZozFontStyles::Subscript);
   return style;
 }
 
@@ -48,7 +43,7 @@ TFontRecord::TFontRecord(int32_t recordId, TBytes data) {
   TFontDat dat(data);
   FName = dat.GetName();
   FSize20 = dat.Height();
-  FColor = pending::TExcelColor::FromBiff8ColorIndex(dat.ColorIndex());
+  FColor = TExcelColor::FromBiff8ColorIndex(dat.ColorIndex());
   FStyle = dat.GetStyle();
   FUnderline = dat.GetUnderline();
   FFamily = dat.Family();
@@ -61,14 +56,14 @@ TFontRecord::TFontRecord(int32_t recordId, TBytes data) {
 TFontRecord::TFontRecord(const TZozFont& font, bool reuse) {
   Init(Xlr::FONT);
   Reuse = reuse;
-  FName = font.Name;
-  FSize20 = font.Size20;
-  FColor = font.Color;
-  FStyle = font.Style;
-  FUnderline = font.Underline;
-  FFamily = font.Family;
-  FCharSet = font.CharSet;
-  FScheme = font.Scheme;
+  FName = font.FName;
+  FSize20 = font.FSize20;
+  FColor = font.FColor;
+  FStyle = font.FStyle;
+  FUnderline = font.FUnderline;
+  FFamily = font.FFamily;
+  FCharSet = font.FCharSet;
+  FScheme = font.FScheme;
 }
 
 void TFontRecord::Init(int32_t id) {
@@ -79,18 +74,18 @@ void TFontRecord::Init(int32_t id) {
 
 TZozFont TFontRecord::ZozFont() const {
   TZozFont f;
-  f.Name = FName;
-  f.Size20 = FSize20;
-  f.Color = FColor;
-  f.Style = FStyle;
-  f.Underline = FUnderline;
-  f.Family = FFamily;
-  f.CharSet = FCharSet;
-  f.Scheme = FScheme;
+  f.FName = FName;
+  f.FSize20 = FSize20;
+  f.FColor = FColor;
+  f.FStyle = FStyle;
+  f.FUnderline = FUnderline;
+  f.FFamily = FFamily;
+  f.FCharSet = FCharSet;
+  f.FScheme = FScheme;
   return f;
 }
 
-void TFontRecord::SetColor(TFontRecordList& list, const pending::TExcelColor& color) {
+void TFontRecord::SetColor(TFontRecordList& list, const TExcelColor& color) {
   list.InvalidateCache();
   FColor = color;
 }
@@ -107,17 +102,7 @@ bool TFontRecord::Equals(const TBaseRecord* other) const {
   return font && SameFont(*font);
 }
 
-int32_t TFontRecord::GetHashCode() const {
-  using pending::CombineHash;
-  int32_t h = pending::StringHash(FName);
-  h = CombineHash(h, FSize20);
-  h = CombineHash(h, FColor.GetHashCode());
-  h = CombineHash(h, FStyle);
-  h = CombineHash(h, static_cast<int32_t>(FUnderline));
-  h = CombineHash(h, FFamily);
-  h = CombineHash(h, FCharSet);
-  return CombineHash(h, static_cast<int32_t>(FScheme));
-}
+int32_t TFontRecord::GetHashCode() const { return ZozFont().GetHashCode(); }
 
 TBytes TFontRecord::SaveToBiff8(const TCoreExcelFile* workbook) {
   using namespace byte_fields;
@@ -126,21 +111,21 @@ TBytes TFontRecord::SaveToBiff8(const TCoreExcelFile* workbook) {
   int32_t height = FSize20 < 20 ? 20 : (FSize20 > 8180 ? 8180 : FSize20);
   SetWord(data, 0, static_cast<uint16_t>(height));
   uint16_t flags = 0;
-  if (FStyle & TZozFontStyles::Italic) flags |= 0x02;
-  if (FStyle & TZozFontStyles::StrikeOut) flags |= 0x08;
-  if (FStyle & TZozFontStyles::Outline) flags |= 0x10;
-  if (FStyle & TZozFontStyles::Shadow) flags |= 0x20;
-  if (FStyle & TZozFontStyles::Condense) flags |= 0x40;
-  if (FStyle & TZozFontStyles::Extend) flags |= 0x80;
+  if (FStyle.Contains(TZozFontStyles::Italic)) flags |= 0x02;
+  if (FStyle.Contains(TZozFontStyles::StrikeOut)) flags |= 0x08;
+  if (FStyle.Contains(TZozFontStyles::Outline)) flags |= 0x10;
+  if (FStyle.Contains(TZozFontStyles::Shadow)) flags |= 0x20;
+  if (FStyle.Contains(TZozFontStyles::Condense)) flags |= 0x40;
+  if (FStyle.Contains(TZozFontStyles::Extend)) flags |= 0x80;
   if (Reserved1) flags |= 0x01;
   if (FUnderline == TZozUnderline::Single) flags |= 0x04;
   SetWord(data, 2, flags);
-  SetWord(data, 4, static_cast<uint16_t>(FColor.GetBiff8ColorIndex(workbook, pending::TAutomaticColor::Font)));
-  SetWord(data, 6, (FStyle & TZozFontStyles::Bold) ? 700 : 400);
+  SetWord(data, 4, static_cast<uint16_t>(FColor.GetBiff8ColorIndex(workbook, TAutomaticColor::Font)));
+  SetWord(data, 6, FStyle.Contains(TZozFontStyles::Bold) ? 700 : 400);
   uint16_t esc = 0;
-  if (FStyle & TZozFontStyles::Subscript)
+  if (FStyle.Contains(TZozFontStyles::Subscript))
     esc = 2;
-  else if (FStyle & TZozFontStyles::Superscript)
+  else if (FStyle.Contains(TZozFontStyles::Superscript))
     esc = 1;
   SetWord(data, 8, esc);
   uint8_t underline = 0;
@@ -180,14 +165,14 @@ void TFontRecord::SaveToStream(IDataStream& dataStream, TSaveData& saveData, int
 void TFontRecord::SaveToPxl(TPxlStream& pxlStream, int32_t, TPxlSaveData& saveData) {
   TBytes data = SaveToBiff8(saveData.Palette);
   byte_fields::SetWord(
-      data, 4, static_cast<uint16_t>(FColor.GetPxlColorIndex(saveData.Palette, pending::TAutomaticColor::Font)));
+      data, 4, static_cast<uint16_t>(FColor.GetPxlColorIndex(saveData.Palette, TAutomaticColor::Font)));
   pxlStream.WriteByte(0x31);
   pxlStream.Write(data.data(), TFontDat::StaticLength);
   pxlStream.WriteString8(FName);
 }
 
 size_t TFontRecordList::FontHash::operator()(const TZozFont& f) const {
-  return static_cast<size_t>(static_cast<uint32_t>(TFontRecord(f, true).GetHashCode()));
+  return static_cast<size_t>(static_cast<uint32_t>(f.GetHashCode()));
 }
 
 int32_t TFontRecordList::PositionOf(int32_t externalIndex, int32_t count) {

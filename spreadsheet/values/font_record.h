@@ -10,7 +10,7 @@
 
 #include "spreadsheet/model/base_record.h"
 #include "spreadsheet/model/record_list.h"
-#include "spreadsheet/values/format_stand_ins.h"
+#include "spreadsheet/values/zoz_format.h"
 
 namespace dedodiv {
 
@@ -33,8 +33,8 @@ class TFontDat {
   uint8_t Reserved() const { return byte_fields::GetByte(FData, 13); }
   bool Reserved1() const { return (GrBit() & 1) != 0; }
 
-  uint16_t GetStyle() const;
-  pending::TZozUnderline GetUnderline() const;
+  TZozFontStyleSet GetStyle() const;
+  TZozUnderline GetUnderline() const;
   // The name at offset 14 as a BIFF8 string with an 8-bit count.
   UString GetName() const;
 
@@ -46,30 +46,30 @@ class TFontRecord : public TBaseRecord {
  public:
   // Loader form: reads the BIFF8 record data.
   TFontRecord(int32_t recordId, TBytes data);
-  explicit TFontRecord(const pending::TZozFont& font, bool reuse = true);
+  explicit TFontRecord(const TZozFont& font, bool reuse = true);
 
   int32_t Id = Xlr::FONT;
   UString FName;
   int32_t FSize20 = 0;
-  pending::TExcelColor FColor;
-  uint16_t FStyle = 0;
-  pending::TZozUnderline FUnderline = pending::TZozUnderline::None;
+  TExcelColor FColor;
+  TZozFontStyleSet FStyle;
+  TZozUnderline FUnderline = TZozUnderline::None;
   uint8_t FFamily = 0;
   uint8_t FCharSet = 0;
-  pending::TFontScheme FScheme = pending::TFontScheme::None;
+  TFontScheme FScheme = TFontScheme::None;
   bool Reserved1 = false;
   uint8_t Reserved = 0;
   bool Reuse = true;
   int32_t CopiedTo = -1;
 
   const UString& Name() const { return FName; }
-  pending::TFontScheme Scheme() const { return FScheme; }
-  const pending::TExcelColor& Color() const { return FColor; }
-  pending::TZozFont ZozFont() const;
+  TFontScheme Scheme() const { return FScheme; }
+  const TExcelColor& Color() const { return FColor; }
+  TZozFont ZozFont() const;
 
   // Identity changes go through the list, which keeps its reuse cache right.
-  void SetColor(TFontRecordList& list, const pending::TExcelColor& color);
-  void SetScheme(TFontRecordList& list, pending::TFontScheme scheme);
+  void SetColor(TFontRecordList& list, const TExcelColor& color);
+  void SetScheme(TFontRecordList& list, TFontScheme scheme);
 
   bool SameFont(const TFontRecord& other) const;
   bool Equals(const TBaseRecord* other) const;
@@ -93,12 +93,12 @@ class TFontRecordList : public TBaseRecordList<TFontRecord> {
   TFontRecordList() = default;
 
   // Index of an equal reusable font, or of a new reusable record.
-  int32_t AddFont(const pending::TZozFont& font);
+  int32_t AddFont(const TZozFont& font);
   int32_t AddNotReusableFont(std::unique_ptr<TFontRecord> record);
-  pending::TZozFont GetFont(int32_t index) const;
+  TZozFont GetFont(int32_t index) const;
   // Raises the internal error for an empty list.
   TFontRecord* GetFontRecord(int32_t index) const;
-  void SetFont(int32_t index, const pending::TZozFont& font);
+  void SetFont(int32_t index, const TZozFont& font);
   void MergeFromPxlFont(TFontRecordList& other);
   void InvalidateCache() { FCachedFonts.reset(); }
 
@@ -111,9 +111,9 @@ class TFontRecordList : public TBaseRecordList<TFontRecord> {
 
  private:
   struct FontHash {
-    size_t operator()(const pending::TZozFont& f) const;
+    size_t operator()(const TZozFont& f) const;
   };
-  using TCache = std::unordered_map<pending::TZozFont, int32_t, FontHash>;
+  using TCache = std::unordered_map<TZozFont, int32_t, FontHash>;
   void CacheFonts();
   std::unique_ptr<TCache> FCachedFonts;
 };

@@ -68,9 +68,9 @@ void TPaletteRecord::BuildCaches() {
   FColorCounts.clear();
   for (int32_t i = 0; i < Count; ++i) {
     uint32_t bgr = GetCardinal(2 + 4 * i) & 0xFFFFFF;
-    pending::TUIColor c = pending::TUIColor::FromArgb(0xFF000000u | Bgr(bgr));
+    TUIColor c = TUIColor::FromArgb(int32_t(0xFF000000u | Bgr(bgr)));
     FRgbColorCache[static_cast<size_t>(i)] = c;
-    FLabColorCache[static_cast<size_t>(i)] = pending::TLabColor::From(c);
+    FLabColorCache[static_cast<size_t>(i)] = TLabColor::Create(c);
     ++FColorCounts[c.ToArgb()];
   }
 }
@@ -86,36 +86,36 @@ uint32_t TPaletteRecord::GetColor(int32_t entry) const {
   return GetCardinal(2 + 4 * entry);
 }
 
-pending::TUIColor TPaletteRecord::GetRgbColor(int32_t entry) const {
+TUIColor TPaletteRecord::GetRgbColor(int32_t entry) const {
   CheckEntry(entry);
   return FRgbColorCache[static_cast<size_t>(entry)];
 }
 
-pending::TLabColor TPaletteRecord::GetLabColor(int32_t entry) const {
+TLabColor TPaletteRecord::GetLabColor(int32_t entry) const {
   CheckEntry(entry);
   return FLabColorCache[static_cast<size_t>(entry)];
 }
 
-void TPaletteRecord::SetColor(int32_t entry, pending::TUIColor color) {
+void TPaletteRecord::SetColor(int32_t entry, TUIColor color) {
   if (entry < 0 || entry >= Count)
     record_errors::Throw(XlsErr::ErrTooManyEntries, {record_errors::IntText(entry), u"55"});
   int32_t pos = 2 + 4 * entry;
-  byte_fields::SetByte(Data, pos, color.R());
-  byte_fields::SetByte(Data, pos + 1, color.G());
-  byte_fields::SetByte(Data, pos + 2, color.B());
+  byte_fields::SetByte(Data, pos, color.Get_R());
+  byte_fields::SetByte(Data, pos + 1, color.Get_G());
+  byte_fields::SetByte(Data, pos + 2, color.Get_B());
   byte_fields::SetByte(Data, pos + 3, 0);
   // The old colour leaves the set only when no other entry still holds it.
-  uint32_t old = FRgbColorCache[static_cast<size_t>(entry)].ToArgb();
+  int32_t old = FRgbColorCache[static_cast<size_t>(entry)].ToArgb();
   auto it = FColorCounts.find(old);
   if (it != FColorCounts.end() && --it->second <= 0) FColorCounts.erase(it);
-  pending::TUIColor opaque = pending::TUIColor::FromArgb(0xFF000000u | (color.ToArgb() & 0xFFFFFF));
+  TUIColor opaque = TUIColor::FromArgb(255, color);
   FRgbColorCache[static_cast<size_t>(entry)] = opaque;
-  FLabColorCache[static_cast<size_t>(entry)] = pending::TLabColor::From(opaque);
+  FLabColorCache[static_cast<size_t>(entry)] = TLabColor::Create(opaque);
   ++FColorCounts[opaque.ToArgb()];
   ++FVersion;
 }
 
-bool TPaletteRecord::ContainsColor(pending::TUIColor color) const {
+bool TPaletteRecord::ContainsColor(TUIColor color) const {
   return FColorCounts.find(color.ToArgb()) != FColorCounts.end();
 }
 

@@ -9,7 +9,7 @@
 #include <unordered_map>
 
 #include "spreadsheet/model/base_record.h"
-#include "spreadsheet/values/format_stand_ins.h"
+#include "spreadsheet/drawing/ui_color.h"
 
 namespace dedodiv {
 
@@ -28,11 +28,11 @@ class TPaletteRecord : public TxBaseRecord {
   static const TPaletteRecord& StandardPalette();
 
   uint32_t GetColor(int32_t entry) const;
-  pending::TUIColor GetRgbColor(int32_t entry) const;
-  pending::TLabColor GetLabColor(int32_t entry) const;
-  void SetColor(int32_t entry, pending::TUIColor color);
+  TUIColor GetRgbColor(int32_t entry) const;
+  TLabColor GetLabColor(int32_t entry) const;
+  void SetColor(int32_t entry, TUIColor color);
   // True while any entry holds the colour.
-  bool ContainsColor(pending::TUIColor color) const;
+  bool ContainsColor(TUIColor color) const;
   bool IsStandard() const;
   int32_t Version() const { return FVersion; }
 
@@ -42,9 +42,9 @@ class TPaletteRecord : public TxBaseRecord {
   void BuildCaches();
   void CheckEntry(int32_t entry) const;
 
-  std::unordered_map<uint32_t, int32_t> FColorCounts;  // ARGB -> entries holding it
-  std::array<pending::TUIColor, Count> FRgbColorCache{};
-  std::array<pending::TLabColor, Count> FLabColorCache{};
+  std::unordered_map<int32_t, int32_t> FColorCounts;  // ARGB -> entries holding it
+  std::array<TUIColor, Count> FRgbColorCache{};
+  std::array<TLabColor, Count> FLabColorCache{};
   int32_t FVersion = 0;
 };
 

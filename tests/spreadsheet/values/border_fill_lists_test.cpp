@@ -7,21 +7,16 @@
 namespace dedodiv {
 namespace {
 
-using pending::TZozBorders;
-using pending::TZozFillPattern;
-using pending::TZozPatternStyle;
-
 TZozBorders Border(int style) {
-  TZozBorders b;
-  b.HasVal = true;
-  b.Left = b.Right = style;
+  TZozBorders b = TZozBorders::Create();
+  b.Left.FStyle = b.Right.FStyle = TZozBorderStyle(style);
   return b;
 }
 
 TZozFillPattern Fill(int color, TZozPatternStyle pattern = TZozPatternStyle::Solid) {
-  TZozFillPattern f;
+  TZozFillPattern f = TZozFillPattern::Create();
   f.Pattern = pattern;
-  f.FgColor = color;
+  f.FgColor = TExcelColor::FromArgb(color);
   return f;
 }
 
@@ -96,7 +91,7 @@ TEST(PatternList, GradientWithoutGradientIsRefused) {
   EXPECT_THROW(list.Add(Fill(0, TZozPatternStyle::Gradient)), record_errors::EXlsRecordException);
   EXPECT_EQ(list.Count(), 2);
   TZozFillPattern ok = Fill(0, TZozPatternStyle::Gradient);
-  ok.HasGradient = true;
+  ok.Set_Gradient(TExcelLinearGradient_Create());
   EXPECT_EQ(list.Add(ok), 2);
 }
 

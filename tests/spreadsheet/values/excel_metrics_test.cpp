@@ -5,7 +5,6 @@
 namespace dedodiv {
 namespace {
 
-using pending::TZozFont;
 
 class FakeSheet : public IRowColSize {
  public:
@@ -41,11 +40,11 @@ class FakeMeasurer : public IFontMeasurer {
   }
 };
 
-TZozFont Font(const std::u16string& name, int size20, uint16_t style = 0) {
+TZozFont Font(const std::u16string& name, int size20, TZozFontStyleSet style = {}) {
   TZozFont f = TZozFont::Create();
-  f.Name = name;
-  f.Size20 = size20;
-  f.Style = style;
+  f.FName = name;
+  f.FSize20 = size20;
+  f.FStyle = style;
   return f;
 }
 
@@ -70,7 +69,7 @@ TEST_F(MetricsTest, FixedWidthsNeedNoBackEnd) {
 TEST_F(MetricsTest, OtherFontsAreMeasuredOnceAndCached) {
   auto measurer = std::make_shared<FakeMeasurer>();
   RegisterFontMeasurer(measurer);
-  sheet.Font = Font(u"Calibri", 220, pending::TZozFontStyles::Bold);
+  sheet.Font = Font(u"Calibri", 220, {TZozFontStyles::Bold});
   EXPECT_EQ(TExcelMetrics::GetFont0Width(sheet), 8);  // 96 / 12
   EXPECT_EQ(TExcelMetrics::GetFont0Width(sheet), 8);
   EXPECT_EQ(measurer->Created, 1);

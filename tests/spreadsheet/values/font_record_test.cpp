@@ -8,17 +8,14 @@
 namespace dedodiv {
 namespace {
 
-using pending::TZozFont;
-using pending::TZozFontStyles;
-using pending::TZozUnderline;
 using testing_support::RecordBytes;
 using testing_support::TMemoryDataStream;
 using testing_support::TMemoryPxlStream;
 
 TZozFont Font(const std::u16string& name, int size20 = 200) {
   TZozFont f = TZozFont::Create();
-  f.Name = name;
-  f.Size20 = size20;
+  f.FName = name;
+  f.FSize20 = size20;
   return f;
 }
 
@@ -48,7 +45,7 @@ TEST(FontRecord, FileRecordsRoundTripByteForByte) {
 TEST(FontRecord, ReadingDecodesTheFields) {
   TFontRecord rec(Xlr::FONT, {0xDC, 0, 6, 0, 10, 0, 0xBC, 2, 2, 0, 1, 2, 0x80, 0, 1, 0, 'C'});
   EXPECT_EQ(rec.FName, u"C");
-  EXPECT_EQ(rec.FStyle, TZozFontStyles::Bold | TZozFontStyles::Italic | TZozFontStyles::Subscript);
+  EXPECT_EQ(rec.FStyle, (TZozFontStyleSet{TZozFontStyles::Bold, TZozFontStyles::Italic, TZozFontStyles::Subscript}));
   EXPECT_EQ(rec.FUnderline, TZozUnderline::Single);
   EXPECT_EQ(rec.FSize20, 220);
   EXPECT_EQ(rec.FCharSet, 0x80);
@@ -62,7 +59,7 @@ TEST(FontRecord, WritingNormalisesSizeWeightAndEscapement) {
   EXPECT_EQ(bytes[4 + 7], 0x01);
 
   TZozFont f = Font(u"A", 0);
-  f.Style = TZozFontStyles::Superscript | TZozFontStyles::Subscript;
+  f.FStyle = {TZozFontStyles::Superscript, TZozFontStyles::Subscript};
   TFontRecord small(f);
   bytes = Save(small);
   EXPECT_EQ(bytes[4], 20);       // height raised to 1 pt
@@ -117,10 +114,10 @@ TEST_F(FontListTest, ExternalIndexesSkipFour) {
   EXPECT_EQ(list.Count(), 6);
   EXPECT_EQ(list.AddFont(Font(u"F4")), 5);
   EXPECT_EQ(list.AddFont(Font(u"F3")), 3);
-  EXPECT_EQ(list.GetFont(4).Name, u"F0");
-  EXPECT_EQ(list.GetFont(6).Name, u"F5");
-  EXPECT_EQ(list.GetFont(7).Name, u"F0");
-  EXPECT_EQ(list.GetFont(-1).Name, u"F0");
+  EXPECT_EQ(list.GetFont(4).FName, u"F0");
+  EXPECT_EQ(list.GetFont(6).FName, u"F5");
+  EXPECT_EQ(list.GetFont(7).FName, u"F0");
+  EXPECT_EQ(list.GetFont(-1).FName, u"F0");
   EXPECT_EQ(list.AddFont(Font(u"F6")), 7);
   EXPECT_EQ(list.Count(), 7);
 }
@@ -145,9 +142,9 @@ TEST_F(FontListTest, ChangesThroughTheListKeepTheCacheRight) {
   EXPECT_EQ(list.AddFont(Font(u"F1")), 7);
   // Changing a colour through the record invalidates the cache.
   TFontRecord* r = list.GetFontRecord(2);
-  r->SetColor(list, pending::TExcelColor::FromBiff8ColorIndex(10));
+  r->SetColor(list, TExcelColor::FromBiff8ColorIndex(10));
   TZozFont red = Font(u"F2");
-  red.Color = pending::TExcelColor::FromBiff8ColorIndex(10);
+  red.FColor = TExcelColor::FromBiff8ColorIndex(10);
   EXPECT_EQ(list.AddFont(red), 2);
   // Deleting the font behind a cached entry drops the cache.
   list.Delete(0);
@@ -157,8 +154,8 @@ TEST_F(FontListTest, ChangesThroughTheListKeepTheCacheRight) {
 
 TEST(FontList, EmptyListGivesTheDefaultFontAndRefusesRecords) {
   TFontRecordList list;
-  EXPECT_EQ(list.GetFont(0).Name, u"Arial");
-  EXPECT_EQ(list.GetFont(0).Size20, 200);
+  EXPECT_EQ(list.GetFont(0).FName, u"Arial");
+  EXPECT_EQ(list.GetFont(0).FSize20, 200);
   EXPECT_THROW(list.GetFontRecord(0), record_errors::EXlsRecordException);
 }
 
@@ -171,8 +168,8 @@ TEST(FontList, PocketExcelMergeReplacesFirstFontAndAppendsTheRest) {
   list.MergeFromPxlFont(pxl);
   EXPECT_EQ(pxl.Count(), 0);
   ASSERT_EQ(list.Count(), 3);
-  EXPECT_EQ(list.GetFont(0).Name, u"P0");
-  EXPECT_EQ(list.GetFont(2).Name, u"P1");
+  EXPECT_EQ(list.GetFont(0).FName, u"P0");
+  EXPECT_EQ(list.GetFont(2).FName, u"P1");
 }
 
 }  // namespace

@@ -11,8 +11,6 @@
 namespace dedodiv {
 namespace {
 
-using pending::TUIColor;
-
 TEST(PaletteRecord, StandardPaletteMatchesAnIndependentReader) {
   // Table written by python3-xlrd's default BIFF8 colour map.
   std::ifstream in(MARKVANE_FIXTURES "/xlrd_default_palette_b8.txt");
@@ -27,7 +25,7 @@ TEST(PaletteRecord, StandardPaletteMatchesAnIndependentReader) {
     std::string hex;
     fields >> index >> hex;
     uint32_t rgb = static_cast<uint32_t>(std::stoul(hex, nullptr, 16));
-    EXPECT_EQ(standard.GetRgbColor(index - 8).ToArgb(), 0xFF000000u | rgb) << "colour index " << index;
+    EXPECT_EQ(uint32_t(standard.GetRgbColor(index - 8).ToArgb()), 0xFF000000u | rgb) << "colour index " << index;
     ++rows;
   }
   EXPECT_EQ(rows, 56);
@@ -68,12 +66,12 @@ TEST(PaletteRecord, FileRecordRoundTripsByteForByte) {
 
 TEST(PaletteRecord, SetColorUpdatesBytesCachesAndVersion) {
   auto rec = TPaletteRecord::CreateStandard();
-  rec->SetColor(0, TUIColor::FromArgb(0xFFFF0000));
+  rec->SetColor(0, TUIColor::FromArgb(int32_t(0xFFFF0000u)));
   EXPECT_EQ(rec->GetColor(0), 0x000000FFu);
-  EXPECT_EQ(rec->GetRgbColor(0).ToArgb(), 0xFFFF0000u);
+  EXPECT_EQ(uint32_t(rec->GetRgbColor(0).ToArgb()), 0xFFFF0000u);
   EXPECT_EQ(rec->Version(), 1);
   EXPECT_FALSE(rec->IsStandard());
-  EXPECT_FALSE(rec->ContainsColor(TUIColor::FromArgb(0xFF000000)));
+  EXPECT_FALSE(rec->ContainsColor(TUIColor::FromArgb(int32_t(0xFF000000u))));
   EXPECT_THROW(rec->SetColor(56, TUIColor::FromArgb(0)), record_errors::EXlsRecordException);
   EXPECT_THROW(rec->GetColor(-1), record_errors::EXlsRecordException);
   EXPECT_EQ(rec->Version(), 1);
@@ -81,32 +79,32 @@ TEST(PaletteRecord, SetColorUpdatesBytesCachesAndVersion) {
 
 TEST(PaletteRecord, ContainsColorStaysTrueWhileAnotherEntryHoldsIt) {
   auto rec = TPaletteRecord::CreateStandard();
-  EXPECT_TRUE(rec->ContainsColor(TUIColor::FromArgb(0xFFC0C0C0)));
-  EXPECT_FALSE(rec->ContainsColor(TUIColor::FromArgb(0xFFC0C0C1)));
+  EXPECT_TRUE(rec->ContainsColor(TUIColor::FromArgb(int32_t(0xFFC0C0C0u))));
+  EXPECT_FALSE(rec->ContainsColor(TUIColor::FromArgb(int32_t(0xFFC0C0C1u))));
   // FF00FF sits at entries 6 and 25.
-  rec->SetColor(6, TUIColor::FromArgb(0xFF123456));
-  EXPECT_TRUE(rec->ContainsColor(TUIColor::FromArgb(0xFFFF00FF)));
-  rec->SetColor(25, TUIColor::FromArgb(0xFF123456));
-  EXPECT_FALSE(rec->ContainsColor(TUIColor::FromArgb(0xFFFF00FF)));
-  EXPECT_TRUE(rec->ContainsColor(TUIColor::FromArgb(0xFF123456)));
+  rec->SetColor(6, TUIColor::FromArgb(int32_t(0xFF123456u)));
+  EXPECT_TRUE(rec->ContainsColor(TUIColor::FromArgb(int32_t(0xFFFF00FFu))));
+  rec->SetColor(25, TUIColor::FromArgb(int32_t(0xFF123456u)));
+  EXPECT_FALSE(rec->ContainsColor(TUIColor::FromArgb(int32_t(0xFFFF00FFu))));
+  EXPECT_TRUE(rec->ContainsColor(TUIColor::FromArgb(int32_t(0xFF123456u))));
 }
 
 TEST(PaletteRecord, CopyIsIndependent) {
   auto rec = TPaletteRecord::CreateStandard();
-  rec->SetColor(1, TUIColor::FromArgb(0xFF010203));
+  rec->SetColor(1, TUIColor::FromArgb(int32_t(0xFF010203u)));
   auto copy = std::unique_ptr<TPaletteRecord>(static_cast<TPaletteRecord*>(rec->DoCopyTo(nullptr).release()));
   EXPECT_EQ(copy->Version(), 1);
-  copy->SetColor(1, TUIColor::FromArgb(0xFF040506));
-  EXPECT_EQ(rec->GetRgbColor(1).ToArgb(), 0xFF010203u);
-  EXPECT_TRUE(rec->ContainsColor(TUIColor::FromArgb(0xFF010203)));
-  EXPECT_FALSE(copy->ContainsColor(TUIColor::FromArgb(0xFF010203)));
+  copy->SetColor(1, TUIColor::FromArgb(int32_t(0xFF040506u)));
+  EXPECT_EQ(uint32_t(rec->GetRgbColor(1).ToArgb()), 0xFF010203u);
+  EXPECT_TRUE(rec->ContainsColor(TUIColor::FromArgb(int32_t(0xFF010203u))));
+  EXPECT_FALSE(copy->ContainsColor(TUIColor::FromArgb(int32_t(0xFF010203u))));
 }
 
 TEST(PaletteRecord, LabCacheFollowsTheEntries) {
   const TPaletteRecord& standard = TPaletteRecord::StandardPalette();
-  EXPECT_NEAR(standard.GetLabColor(0).L, 0.0, 1e-9);     // black
-  EXPECT_NEAR(standard.GetLabColor(1).L, 100.0, 0.01);   // white
-  EXPECT_GT(standard.GetLabColor(2).A, 50.0);            // red is strongly +a
+  EXPECT_NEAR(standard.GetLabColor(0).FL0, 0.0, 1e-9);     // black
+  EXPECT_NEAR(standard.GetLabColor(1).FL0, 100.0, 0.01);   // white
+  EXPECT_GT(standard.GetLabColor(2).Fa0, 50.0);            // red is strongly +a
 }
 
 }  // namespace

@@ -1,0 +1,13 @@
+# Data files embedded into the spreadsheet library, each under the name the
+# library looks it up by.
+#
+# The default theme parts of new workbooks, one per Excel version. They stand
+# for the entries of the default-theme archive and are embedded one by one
+# until the library reads zip archives.
+markvane_embed_resources(dedodiv NAMESPACE dedodiv FUNCTION RegisterEmbeddedResources
+  RESOURCES
+    "EmptyThemes_zip/theme2010.xml" resources/themes/theme2010.xml
+    "EmptyThemes_zip/theme2013.xml" resources/themes/theme2013.xml
+    "EmptyThemes_zip/theme2016.xml" resources/themes/theme2016.xml
+    "EmptyThemes_zip/theme2019.xml" resources/themes/theme2019.xml
+    "EmptyThemes_zip/theme2023.xml" resources/themes/theme2023.xml)

@@ -1,0 +1,232 @@
+#include "spreadsheet/values/xf_record_list.h"
+
+#include <algorithm>
+
+#include "spreadsheet/model/record_errors.h"
+#include "spreadsheet/model/workbook_globals.h"
+#include "spreadsheet/values/border_fill_lists.h"
+#include "spreadsheet/values/font_record.h"
+#include "spreadsheet/values/style_record.h"
+#include "spreadsheet/values/xf_ext.h"
+
+namespace dedodiv {
+
+using record_errors::XlsErr;
+
+bool TXFRecordList::FindFormat(const TXFRecord& xf, int32_t& index) const {
+  auto it = FSortedXfCache.find(&xf);
+  if (it == FSortedXfCache.end()) {
+    index = -1;
+    return false;
+  }
+  index = it->second;
+  return true;
+}
+
+void TXFRecordList::CacheSet(const TXFRecord* xf, int32_t index) {
+  // A present key gets both the new key object and the new position.
+  FSortedXfCache.erase(xf);
+  FSortedXfCache.emplace(xf, index);
+}
+
+void TXFRecordList::UpgradeCache(int32_t start, int32_t delta) {
+  for (auto& entry : FSortedXfCache)
+    if (entry.second >= start) entry.second += delta;
+}
+
+void TXFRecordList::ReplaceCachedEntry(const TXFRecord* xf, int32_t index, bool shifted) {
+  auto it = FSortedXfCache.find(xf);
+  if (it == FSortedXfCache.end() || it->second != index) return;
+  FSortedXfCache.erase(it);
+  for (int32_t i = 0; i < Count(); ++i) {
+    if (i == index) continue;
+    const TXFRecord* other = FList[size_t(i)].get();
+    if (other && other->Equals(*xf)) {
+      FSortedXfCache.emplace(other, shifted && i > index ? i - 1 : i);
+      return;
+    }
+  }
+}
+
+void TXFRecordList::OnAdd(TXFRecord* record, int32_t index) {
+  if (index < Count() - 1) UpgradeCache(index, 1);
+  CacheSet(record, index);
+}
+
+void TXFRecordList::OnDelete(TXFRecord* record, int32_t index) {
+  if (FSortedXfCache.empty()) return;
+  UpgradeCache(index + 1, -1);
+  ReplaceCachedEntry(record, index, true);
+}
+
+void TXFRecordList::Clear() {
+  FSortedXfCache.clear();
+  TBaseRecordList::Clear();
+}
+
+void TXFRecordList::InvalidateCache(int32_t index, const std::function<void(TXFRecord&)>& change) {
+  TXFRecord* xf = Item(index);
+  ReplaceCachedEntry(xf, index, false);
+  xf->InvalidateCachedHashCode();
+  change(*xf);
+  xf->InvalidateCachedHashCode();
+  CacheSet(xf, index);
+}
+
+void TXFRecordList::UpdateChangedStyleInCellXF(int32_t styleIndex, const TXFRecord& style, bool removeParent) {
+  for (int32_t i = Count() - 1; i >= 0; --i) {
+    if (FList[size_t(i)]->FParent != styleIndex) continue;
+    InvalidateCache(i, [&](TXFRecord& xf) {
+      if (removeParent)
+        xf.FParent = 0;
+      else
+        xf.MergeWithParentStyle(style);
+    });
+  }
+}
+
+void TXFRecordList::AddExt(const TXFExtRecord& ext, int32_t index, TWorkbookGlobals& globals) {
+  InvalidateCache(index, [&](TXFRecord& xf) { xf.AddExt(ext, globals); });
+}
+
+void TXFRecordList::EnsureMinimumCellXFs(TWorkbookGlobals& globals) {
+  if (Count() > 0) return;
+  Add(std::make_unique<TXFRecord>(TZozFormat::CreateStandard2007(), true, globals, true));
+}
+
+void TXFRecordList::EnsureMinimumStyles(TWorkbookGlobals& globals) {
+  if (Count() == 0) {
+    TZozFormat format = TZozFormat::CreateStandard2007();
+    if (globals.Fonts->Count() > 0) format.Font = globals.Fonts->GetFontRecord(0)->ZozFont();
+    format.IsStyle = true;
+    Add(std::make_unique<TXFRecord>(format, true, globals, false));
+  }
+  const UString normal = TBuiltInStyles::GetName(0, 0);
+  if (!globals.Styles->HasStyle(normal)) globals.Styles->SetStyle(normal, 0);
+}
+
+bool TXFRecordList::NeedsXFExt(const TWorkbookGlobals& globals) const {
+  for (const auto& xf : FList)
+    if (xf && xf->NeedsXFExt(globals)) return true;
+  return false;
+}
+
+int32_t TXFRecordList::Get_TotalSize() const { record_errors::Throw(record_errors::ZozErr::ErrInternal); }
+
+void TXFRecordList::SaveToStream(IDataStream&, TSaveData&, int32_t) { record_errors::Throw(XlsErr::ErrInternal); }
+
+namespace {
+
+// The outline styles written at positions 1 to 14: RowLevel and ColLevel
+// alternating for levels 1 to 7.
+template <class F>
+void ForEachOutline(F f) {
+  for (int32_t level = 0; level < 7; ++level)
+    for (int32_t id = 1; id <= 2; ++id) f(id, level);
+}
+
+}  // namespace
+
+void TXFRecordList::SaveAllToStream(IDataStream& dataStream, TSaveData& saveData, TXFRecordList& cellXF) {
+  const TWorkbookGlobals& globals = *saveData.Globals;
+  int64_t total = int64_t(Count()) + cellXF.Count();
+  if (total < 0 || total > MaxXFs) record_errors::Throw(XlsErr::ErrTooManyXFDefs);
+  if (Count() == 0 || cellXF.Count() == 0) record_errors::Throw(XlsErr::ErrInternal);
+  uint32_t crc = 0;
+  Item(0)->SaveToStream(dataStream, saveData, nullptr, crc);
+  saveData.StylesSavedAtPos.assign(size_t(Count()), 0);
+  if (saveData.AddedRecords.empty()) saveData.AddedRecords.resize(1);
+  saveData.AddedRecords[0] = 0;
+  int32_t pos = 1;
+  ForEachOutline([&](int32_t id, int32_t level) {
+    int32_t style = globals.Styles->GetStyle(TBuiltInStyles::GetName(id, level));
+    if (style < 0 || style >= Count()) {
+      ++saveData.AddedRecords[0];
+      TXFRecord::SaveDefaultOutline(dataStream, crc);
+    } else {
+      Item(style)->SaveToStream(dataStream, saveData, nullptr, crc);
+      int32_t& saved = saveData.StylesSavedAtPos[size_t(style)];
+      if (saved != 0) record_errors::Throw(XlsErr::ErrExcelInvalid);
+      saved = pos;
+    }
+    ++pos;
+  });
+  cellXF.Item(0)->SaveToStream(dataStream, saveData, &saveData.StylesSavedAtPos, crc);
+  pos = 16;
+  for (int32_t i = 1; i < Count(); ++i) {
+    if (saveData.StylesSavedAtPos[size_t(i)] != 0) continue;
+    saveData.StylesSavedAtPos[size_t(i)] = pos++;
+    Item(i)->SaveToStream(dataStream, saveData, nullptr, crc);
+  }
+  for (int32_t i = 1; i < cellXF.Count(); ++i)
+    cellXF.Item(i)->SaveToStream(dataStream, saveData, &saveData.StylesSavedAtPos, crc);
+  if (NeedsXFExt(globals) || cellXF.NeedsXFExt(globals)) SaveXFExt(dataStream, saveData, cellXF, crc);
+}
+
+void TXFRecordList::SaveXFExt(IDataStream& dataStream, TSaveData& saveData, TXFRecordList& cellXF, uint32_t crc) {
+  TXFCRCRecord::Save(dataStream, Count() + cellXF.Count() + saveData.AddedRecords[0], crc);
+  int32_t last = 15;
+  for (int32_t i = 0; i < Count(); ++i) {
+    int32_t pos = saveData.StylesSavedAtPos[size_t(i)];
+    last = std::max(last, pos);
+    Item(i)->SaveXFExt(pos, dataStream, saveData);
+  }
+  cellXF.Item(0)->SaveXFExt(15, dataStream, saveData);
+  for (int32_t i = 1; i < cellXF.Count(); ++i) cellXF.Item(i)->SaveXFExt(last + i, dataStream, saveData);
+}
+
+int32_t TXFRecordList::SizeWithXFExt(const TWorkbookGlobals& globals, const TXFRecordList& cellXF) const {
+  int32_t size = SizeWithoutExt() + cellXF.SizeWithoutExt();
+  ForEachOutline([&](int32_t id, int32_t level) {
+    int32_t style = globals.Styles->GetStyle(TBuiltInStyles::GetName(id, level));
+    if (style < 0 || style >= Count()) size += 24;
+  });
+  if (NeedsXFExt(globals) || cellXF.NeedsXFExt(globals)) {
+    size += 24;
+    for (const TXFRecordList* list : {this, &cellXF})
+      for (int32_t i = 0; i < list->Count(); ++i) {
+        int32_t len = list->Item(i)->XFExtLen(globals);
+        if (len > 0) size += len + 4;
+      }
+  }
+  return size;
+}
+
+// ---------------------------------------------------------------------------
+
+void TBiff8XFMap::Add(std::unique_ptr<TXFRecord> xf) {
+  TXFRecordList& list = xf->FIsStyle ? StyleXFList : CellXFList;
+  Biff8XF22007XF.push_back(TBiff8XFPos{list.Count(), &list, xf->FIsStyle});
+  list.Add(std::move(xf));
+}
+
+int32_t TBiff8XFMap::GetCellXF2007(int32_t pos) const {
+  if (pos <= 0 || size_t(pos) >= Biff8XF22007XF.size() || Biff8XF22007XF[size_t(pos)].IsStyle) return 0;
+  return Biff8XF22007XF[size_t(pos)].XF2007;
+}
+
+int32_t TBiff8XFMap::GetStyleXF2007(int32_t pos) const {
+  if (pos < 0 || size_t(pos) >= Biff8XF22007XF.size() || !Biff8XF22007XF[size_t(pos)].IsStyle) return 0;
+  return Biff8XF22007XF[size_t(pos)].XF2007;
+}
+
+int32_t TBiff8XFMap::GetXF2007(int32_t pos, bool& isStyle) const {
+  if (pos < 0 || size_t(pos) >= Biff8XF22007XF.size()) {
+    isStyle = false;
+    return 0;
+  }
+  isStyle = Biff8XF22007XF[size_t(pos)].IsStyle;
+  return Biff8XF22007XF[size_t(pos)].XF2007;
+}
+
+void TBiff8XFMap::AddExt(const TXFExtRecordList& list, TWorkbookGlobals& globals) {
+  for (int32_t i = 0; i < list.Count(); ++i) {
+    const TXFExtRecord* ext = list.Item(i);
+    int32_t xf = ext->XF();
+    if (xf < 0 || size_t(xf) >= Biff8XF22007XF.size()) continue;
+    const TBiff8XFPos& p = Biff8XF22007XF[size_t(xf)];
+    p.XFList->AddExt(*ext, p.XF2007, globals);
+  }
+}
+
+}  // namespace dedodiv

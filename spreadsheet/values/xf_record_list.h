@@ -1,0 +1,88 @@
+#pragma once
+// The workbook's two XF lists (style XFs and cell XFs) with their value
+// lookup, the minimum content every workbook has, the BIFF8 write order with
+// XFCRC and XFEXT, and the map from BIFF8 XF positions to the two lists.
+
+#include <cstdint>
+#include <functional>
+#include <unordered_map>
+#include <vector>
+
+#include "spreadsheet/model/record_list.h"
+#include "spreadsheet/values/xf_record.h"
+
+namespace dedodiv {
+
+class TXFExtRecordList;
+
+class TXFRecordList : public TBaseRecordList<TXFRecord> {
+ public:
+  static constexpr int32_t MaxXFs = 4050;
+
+  // Position of an XF equal to xf (the one added last), or false and -1.
+  bool FindFormat(const TXFRecord& xf, int32_t& index) const;
+  // The only way to change an XF in the list: keeps the lookup and the
+  // cached hash right around the change.
+  void InvalidateCache(int32_t index, const std::function<void(TXFRecord&)>& change);
+  void UpdateChangedStyleInCellXF(int32_t styleIndex, const TXFRecord& style, bool removeParent);
+  void AddExt(const TXFExtRecord& ext, int32_t index, TWorkbookGlobals& globals);
+  void EnsureMinimumCellXFs(TWorkbookGlobals& globals);
+  void EnsureMinimumStyles(TWorkbookGlobals& globals);
+
+  // Called on the style list with the cell list.
+  void SaveAllToStream(IDataStream& dataStream, TSaveData& saveData, TXFRecordList& cellXF);
+  int32_t SizeWithXFExt(const TWorkbookGlobals& globals, const TXFRecordList& cellXF) const;
+  bool NeedsXFExt(const TWorkbookGlobals& globals) const;
+  int32_t SizeWithoutExt() const { return TBaseRecordList::Get_TotalSize(); }
+
+  int32_t Get_TotalSize() const override;
+  void SaveToStream(IDataStream& dataStream, TSaveData& saveData, int32_t row) override;
+  void Clear() override;
+
+ protected:
+  void OnAdd(TXFRecord* record, int32_t index) override;
+  void OnDelete(TXFRecord* record, int32_t index) override;
+
+ private:
+  struct XFHash {
+    size_t operator()(const TXFRecord* xf) const { return size_t(uint32_t(xf->GetHashCode())); }
+  };
+  struct XFEqual {
+    bool operator()(const TXFRecord* a, const TXFRecord* b) const { return a->Equals(*b); }
+  };
+  void UpgradeCache(int32_t start, int32_t delta);
+  void CacheSet(const TXFRecord* xf, int32_t index);
+  // Drops the entry of the XF at index when it names index, and names the
+  // first other equal XF instead (at its position once index is gone when
+  // shifted is set).
+  void ReplaceCachedEntry(const TXFRecord* xf, int32_t index, bool shifted);
+  void SaveXFExt(IDataStream& dataStream, TSaveData& saveData, TXFRecordList& cellXF, uint32_t crc);
+
+  std::unordered_map<const TXFRecord*, int32_t, XFHash, XFEqual> FSortedXfCache;
+};
+
+struct TBiff8XFPos {
+  int32_t XF2007 = 0;
+  TXFRecordList* XFList = nullptr;
+  bool IsStyle = false;
+};
+
+class TBiff8XFMap {
+ public:
+  TBiff8XFMap(TXFRecordList& styleXF, TXFRecordList& cellXF) : StyleXFList(styleXF), CellXFList(cellXF) {}
+
+  void Add(std::unique_ptr<TXFRecord> xf);
+  int32_t GetCellXF2007(int32_t pos) const;
+  int32_t GetStyleXF2007(int32_t pos) const;
+  int32_t GetXF2007(int32_t pos, bool& isStyle) const;
+  int32_t GetPxlCellXF2007(int32_t a, int32_t b) const { return GetCellXF2007(a + b); }
+  void AddExt(const TXFExtRecordList& list, TWorkbookGlobals& globals);
+  int32_t Count() const { return StyleXFList.Count() + CellXFList.Count(); }
+
+ private:
+  TXFRecordList& StyleXFList;
+  TXFRecordList& CellXFList;
+  std::vector<TBiff8XFPos> Biff8XF22007XF;
+};
+
+}  // namespace dedodiv

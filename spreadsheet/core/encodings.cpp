@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 
 #include "platform/code_pages.h"
+#include "platform/unicode.h"
 #include "platform/utf.h"
 
 namespace dedodiv {
@@ -66,8 +68,68 @@ constexpr WebNameEntry WebNames[] = {
     {65000, u"utf-7"}, {65001, u"utf-8"},
 };
 
+// Other names by which encodings are known: the aliases of the character
+// set registry and a few spellings in common use. They take precedence over
+// the web names, so "euc-jp" names 51932 rather than 20932.
+constexpr WebNameEntry Aliases[] = {
+    {65001, u"utf8"}, {65001, u"csUTF8"}, {65001, u"unicode-1-1-utf-8"},
+    {1200, u"utf-16le"}, {1200, u"ucs-2"}, {1200, u"unicode"}, {1200, u"csUnicode"},
+    {1201, u"unicodeFFFE"}, {12000, u"utf-32le"}, {65000, u"unicode-1-1-utf-7"},
+    {65000, u"csUnicode11UTF7"},
+    {20127, u"ascii"}, {20127, u"us"}, {20127, u"ANSI_X3.4-1968"}, {20127, u"ANSI_X3.4-1986"},
+    {20127, u"iso-ir-6"}, {20127, u"ISO646-US"}, {20127, u"ISO_646.irv:1991"}, {20127, u"cp367"},
+    {20127, u"IBM367"}, {20127, u"csASCII"},
+    {28591, u"latin1"}, {28591, u"l1"}, {28591, u"ISO_8859-1"}, {28591, u"ISO_8859-1:1987"},
+    {28591, u"iso-ir-100"}, {28591, u"IBM819"}, {28591, u"CP819"}, {28591, u"csISOLatin1"},
+    {28591, u"iso8859-1"},
+    {28592, u"latin2"}, {28592, u"l2"}, {28592, u"ISO_8859-2"}, {28592, u"ISO_8859-2:1987"},
+    {28592, u"iso-ir-101"}, {28592, u"csISOLatin2"},
+    {28593, u"latin3"}, {28593, u"l3"}, {28593, u"ISO_8859-3"}, {28593, u"iso-ir-109"},
+    {28593, u"csISOLatin3"},
+    {28594, u"latin4"}, {28594, u"l4"}, {28594, u"ISO_8859-4"}, {28594, u"iso-ir-110"},
+    {28594, u"csISOLatin4"},
+    {28595, u"cyrillic"}, {28595, u"ISO_8859-5"}, {28595, u"iso-ir-144"}, {28595, u"csISOLatinCyrillic"},
+    {28596, u"arabic"}, {28596, u"ISO_8859-6"}, {28596, u"iso-ir-127"}, {28596, u"ECMA-114"},
+    {28596, u"csISOLatinArabic"},
+    {28597, u"greek"}, {28597, u"greek8"}, {28597, u"ISO_8859-7"}, {28597, u"iso-ir-126"},
+    {28597, u"ELOT_928"}, {28597, u"ECMA-118"}, {28597, u"csISOLatinGreek"},
+    {28598, u"hebrew"}, {28598, u"ISO_8859-8"}, {28598, u"iso-ir-138"}, {28598, u"csISOLatinHebrew"},
+    {28599, u"latin5"}, {28599, u"l5"}, {28599, u"ISO_8859-9"}, {28599, u"iso-ir-148"},
+    {28599, u"csISOLatin5"},
+    {28605, u"latin-9"}, {28605, u"ISO_8859-15"}, {28605, u"csISO885915"},
+    {1250, u"cp1250"}, {1251, u"cp1251"}, {1252, u"cp1252"}, {1253, u"cp1253"}, {1254, u"cp1254"},
+    {1255, u"cp1255"}, {1256, u"cp1256"}, {1257, u"cp1257"}, {1258, u"cp1258"},
+    {932, u"MS_Kanji"}, {932, u"csShiftJIS"}, {932, u"sjis"}, {932, u"x-sjis"}, {932, u"Windows-31J"},
+    {932, u"csWindows31J"}, {932, u"cp932"},
+    {936, u"GBK"}, {936, u"CP936"}, {936, u"MS936"}, {936, u"windows-936"}, {936, u"csGB2312"},
+    {936, u"GB_2312-80"}, {936, u"iso-ir-58"}, {936, u"chinese"},
+    {949, u"KS_C_5601-1989"}, {949, u"iso-ir-149"}, {949, u"korean"}, {949, u"csKSC56011987"},
+    {950, u"csBig5"}, {950, u"cn-big5"}, {950, u"x-x-big5"},
+    {51932, u"euc-jp"}, {51932, u"x-euc-jp"}, {51932, u"csEUCPkdFmtJapanese"},
+    {51932, u"Extended_UNIX_Code_Packed_Format_for_Japanese"},
+    {51949, u"csEUCKR"}, {50225, u"csISO2022KR"},
+    {20866, u"csKOI8R"}, {20866, u"koi"},
+    {10000, u"mac"}, {10000, u"csMacintosh"},
+    {37, u"cp037"}, {37, u"ebcdic-cp-us"}, {37, u"csIBM037"},
+    {437, u"cp437"}, {437, u"csPC8CodePage437"}, {850, u"cp850"}, {852, u"cp852"}, {866, u"IBM866"},
+};
+
 constexpr int32_t Utf8CodePage = 65001;
 constexpr int32_t Utf16CodePage = 1200;
+constexpr int32_t Utf16BECodePage = 1201;
+
+// Encoding names folded to one case, with their code pages.
+const std::unordered_map<UString, int32_t>& CodePagesByName() {
+  static const std::unordered_map<UString, int32_t> names = [] {
+    std::unordered_map<UString, int32_t> map;
+    // emplace keeps the first entry of a name: aliases, then web names in
+    // code page order (so "iso-2022-jp" names 50220).
+    for (const auto& e : Aliases) map.emplace(platform::SimpleFoldCase(e.Name), e.CodePage);
+    for (const auto& e : WebNames) map.emplace(platform::SimpleFoldCase(e.Name), e.CodePage);
+    return map;
+  }();
+  return names;
+}
 
 }  // namespace
 
@@ -125,6 +187,57 @@ std::vector<uint8_t> TEncoding::GetBytes(const UString& text) const {
   }
   std::lock_guard<std::mutex> guard(FLock);
   return FConverter->Encode(text);
+}
+
+const TEncoding& TEncoding::UTF8() {
+  static const TEncoding instance(Utf8CodePage);
+  return instance;
+}
+
+const TEncoding& TEncoding::Unicode() {
+  static const TEncoding instance(Utf16CodePage);
+  return instance;
+}
+
+const TEncoding& TEncoding::BigEndianUnicode() {
+  static const TEncoding instance(Utf16BECodePage);
+  return instance;
+}
+
+TEncodingPtr TEncoding::Shared(const TEncoding& encoding) {
+  // Aliasing an empty owner: the handle points at the encoding and frees nothing.
+  return TEncodingPtr(std::shared_ptr<void>(), &encoding);
+}
+
+bool TEncoding::IsShared(const TEncoding* encoding) noexcept {
+  return encoding != nullptr && (encoding == &UTF8() || encoding == &Unicode() || encoding == &BigEndianUnicode() ||
+                                 encoding == &TUTF8EncodingNoBom::Instance());
+}
+
+int32_t TEncoding::CodePageFromName(std::u16string_view name) {
+  if (name.empty()) return 0;
+  const auto& names = CodePagesByName();
+  const auto it = names.find(platform::SimpleFoldCase(name));
+  return it == names.end() ? 0 : it->second;
+}
+
+TEncodingPtr TEncoding::TryGetEncoding(std::u16string_view name) {
+  const int32_t codePage = CodePageFromName(name);
+  switch (codePage) {
+    case 0: return nullptr;
+    case Utf8CodePage: return Shared(UTF8());
+    case Utf16CodePage: return Shared(Unicode());
+    case Utf16BECodePage: return Shared(BigEndianUnicode());
+    default:
+      if (!platform::IsCodePageSupported(codePage)) return nullptr;
+      return std::make_shared<const TEncoding>(codePage);
+  }
+}
+
+TEncodingPtr TEncoding::GetEncoding(std::u16string_view name) {
+  TEncodingPtr encoding = TryGetEncoding(name);
+  if (!encoding) throw Exception(u"'" + UString(name) + u"' is not a supported encoding name.");
+  return encoding;
 }
 
 TUTF8EncodingNoBom& TUTF8EncodingNoBom::Instance() {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "spreadsheet/core/dedodiv_exception.h"
@@ -16,6 +17,13 @@ class CodePageConverter;
 }
 
 namespace dedodiv {
+
+class TEncoding;
+
+// A handle to an encoding. Handles to the shared encodings (the standard ones
+// and `TUTF8EncodingNoBom::Instance`) own nothing; an encoding made on request
+// is owned by its handles and freed with the last of them.
+using TEncodingPtr = std::shared_ptr<const TEncoding>;
 
 // An encoding by code page number. UTF-8 (65001) and UTF-16LE (1200) are
 // handled directly; the others through the code-page converters. Bad bytes
@@ -33,6 +41,26 @@ class TEncoding {
   std::vector<uint8_t> GetPreamble() const;
   UString GetString(std::span<const uint8_t> bytes) const;
   std::vector<uint8_t> GetBytes(const UString& text) const;
+
+  // The standard encodings, shared and never freed: UTF-8, UTF-16
+  // little-endian and UTF-16 big-endian, each with its byte-order mark.
+  static const TEncoding& UTF8();
+  static const TEncoding& Unicode();
+  static const TEncoding& BigEndianUnicode();
+  // A handle to a shared encoding; it owns nothing.
+  static TEncodingPtr Shared(const TEncoding& encoding);
+  // True for the standard encodings and `TUTF8EncodingNoBom::Instance`.
+  static bool IsShared(const TEncoding* encoding) noexcept;
+
+  // The code page of an encoding name: a web name of a code page or one of
+  // its usual aliases, compared without case. 0 for a name not known.
+  static int32_t CodePageFromName(std::u16string_view name);
+  // The encoding of a name: the shared instance for UTF-8 and UTF-16, a new
+  // encoding for the others. Null when the name is not known or its code
+  // page cannot be converted here.
+  static TEncodingPtr TryGetEncoding(std::u16string_view name);
+  // The same, raising `Exception` where `TryGetEncoding` gives null.
+  static TEncodingPtr GetEncoding(std::u16string_view name);
 
  private:
   int32_t FCodePage;

@@ -1,11 +1,32 @@
 #include "spreadsheet/core/xml_encoding.h"
 
 #include <algorithm>
+#include <limits>
+#include <span>
 #include <string_view>
 
 namespace dedodiv {
 
 namespace cp = xml_code_pages;
+
+namespace {
+
+// The encoding of one of the Unicode code pages that marks and byte patterns tell apart.
+TEncodingPtr UnicodeEncoding(int32_t codePage) {
+  switch (codePage) {
+    case cp::Utf16LE: return TEncoding::Shared(TEncoding::Unicode());
+    case cp::Utf16BE: return TEncoding::Shared(TEncoding::BigEndianUnicode());
+    case cp::Utf32LE: return TEncoding::GetEncoding(u"utf-32");
+    case cp::Utf32BE: return TEncoding::GetEncoding(u"utf-32BE");
+    default: return TEncoding::Shared(TEncoding::UTF8());
+  }
+}
+
+void RequireEncoding(const TEncodingPtr& encoding) {
+  if (!encoding) throw Exception(u"An encoding is required to read XML text");
+}
+
+}  // namespace
 
 bool XmlDeclUtil::CheckHeader(const TBytes& data, std::initializer_list<uint8_t> header) {
   return data.size() >= header.size() && std::equal(header.begin(), header.end(), data.begin());
@@ -63,11 +84,42 @@ int32_t XmlDeclUtil::GetCodePageToTry(const TBytes& data, int32_t defaultCodePag
   return cp::Utf8;
 }
 
+TEncodingPtr XmlDeclUtil::GetEncodingToTry(const TBytes& data, const TEncodingPtr& defaultEncoding,
+                                           int32_t& extraBytes, int32_t& bomLength) {
+  RequireEncoding(defaultEncoding);
+  // No pattern gives code page 0: it stands for the default here.
+  const int32_t codePage = GetCodePageToTry(data, 0, extraBytes, bomLength);
+  return codePage == 0 ? defaultEncoding : UnicodeEncoding(codePage);
+}
+
 int32_t XmlDeclUtil::GetDeclByteCount(const TBytes& data, int32_t extraBytes) {
-  for (size_t k = 1; k < data.size(); ++k) {
+  const auto limit = static_cast<size_t>(std::numeric_limits<int32_t>::max() - 1 - std::max(extraBytes, 0));
+  for (size_t k = 1; k < data.size() && k < limit; ++k) {
     if (data[k] == 0x3E) return static_cast<int32_t>(k) + 1 + extraBytes;
   }
   return -1;
+}
+
+TEncodingPtr XmlDeclUtil::GetEncodingFromBytes(const TBytes& data, const TEncodingPtr& defaultEncoding,
+                                               int32_t& byteIndex) {
+  int32_t extraBytes = 0;
+  TEncodingPtr encoding = GetEncodingToTry(data, defaultEncoding, extraBytes, byteIndex);
+  const int32_t n = GetDeclByteCount(data, extraBytes);
+  if (n <= 0) return encoding;
+  // Data cut short inside the character that holds ">" ends where it ends.
+  const size_t end = std::min(static_cast<size_t>(n), data.size());
+  const auto start = static_cast<size_t>(byteIndex);
+  if (end <= start) return encoding;
+  const std::span<const uint8_t> declBytes(data.data() + start, end - start);
+  const UString declText = encoding->GetString(declBytes);
+  UString text = declText;
+  TEncodingPtr declared = GetEncodingFromXmlDeclaration(text, encoding);
+  if (declared == encoding) return encoding;
+  // A declaration can only choose among encodings that read its own bytes
+  // alike: UTF-16 marked big-endian and declared "UTF-16", or UTF-8 bytes
+  // declared "utf-16", keep the encoding the bytes show.
+  if (declared->GetString(declBytes) != declText) return encoding;
+  return declared;
 }
 
 int32_t XmlDeclUtil::CheckBOM(UString& text) {
@@ -89,6 +141,24 @@ int32_t XmlDeclUtil::CheckBOM(UString& text) {
     return cp::Utf16LE;
   }
   return 0;
+}
+
+void XmlDeclUtil::CheckBOM(UString& text, TEncodingPtr& encoding) {
+  const int32_t codePage = CheckBOM(text);
+  if (codePage != 0) encoding = UnicodeEncoding(codePage);
+}
+
+TEncodingPtr XmlDeclUtil::GetEncodingFromXmlDeclaration(UString& text, TEncodingPtr encoding) {
+  RequireEncoding(encoding);
+  if (text.empty()) return encoding;
+  CheckBOM(text, encoding);
+  size_t valueStart = 0, valueEnd = 0;
+  if (!FindDeclaredEncoding(text, valueStart, valueEnd)) return encoding;
+  if (TEncodingPtr named = TEncoding::TryGetEncoding(std::u16string_view(text).substr(valueStart, valueEnd - valueStart)))
+    return named;
+  // A name not known here: the declaration names the encoding used instead.
+  text = text.substr(0, valueStart) + TZozEncoding::WebName(*encoding) + text.substr(valueEnd);
+  return encoding;
 }
 
 void XmlDeclUtil::SkipWhitespace(const UString& text, int32_t& i) {

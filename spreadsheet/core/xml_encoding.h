@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "spreadsheet/core/encodings.h"
 #include "spreadsheet/core/zoz_consts.h"
 
 namespace dedodiv {
@@ -35,6 +36,27 @@ class XmlDeclUtil {
   // character of that encoding. Data of 4 bytes or fewer gives the default.
   static int32_t GetCodePageToTry(const TBytes& data, int32_t defaultCodePage, int32_t& extraBytes,
                                   int32_t& bomLength);
+  // The same first guess as an encoding: the shared UTF-8 and UTF-16
+  // encodings, new UTF-32 encodings, or `defaultEncoding` for short data.
+  static TEncodingPtr GetEncodingToTry(const TBytes& data, const TEncodingPtr& defaultEncoding, int32_t& extraBytes,
+                                       int32_t& bomLength);
+
+  // The encoding of XML bytes, with `byteIndex` set to the length of the
+  // byte-order mark that precedes the text: the first guess, unless the XML
+  // declaration names another encoding that reads the declaration's bytes
+  // as the first guess does. Never fails for bytes that are not XML. The
+  // caller decodes `data` from `byteIndex` with the result.
+  static TEncodingPtr GetEncodingFromBytes(const TBytes& data, const TEncodingPtr& defaultEncoding,
+                                           int32_t& byteIndex);
+
+  // The encoding the declaration of `text` names, else `encoding` (after a
+  // byte-order mark left at the start of the text, which is stripped, has
+  // had its say). A declaration naming an encoding not known here is
+  // rewritten to name the encoding returned.
+  static TEncodingPtr GetEncodingFromXmlDeclaration(UString& text, TEncodingPtr encoding);
+
+  // True for the shared encodings, which are never freed.
+  static bool EncodingIsStatic(const TEncodingPtr& encoding) noexcept { return TEncoding::IsShared(encoding.get()); }
 
   // The number of bytes up to and including the first ">" (searched from
   // index 1), plus `extraBytes`; -1 when there is none.
@@ -43,6 +65,8 @@ class XmlDeclUtil {
   // Strips a byte-order mark left in decoded text (of more than 4
   // characters) and returns the code page it stands for, 0 for none.
   static int32_t CheckBOM(UString& text);
+  // The same, replacing `encoding` with the encoding of the mark found.
+  static void CheckBOM(UString& text, TEncodingPtr& encoding);
 
   // The positions of the value of the declaration's "encoding"
   // pseudo-attribute: `valueStart` after the opening quote, `valueEnd` at the

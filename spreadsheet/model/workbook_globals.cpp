@@ -1,9 +1,11 @@
 #include "spreadsheet/model/workbook_globals.h"
 
 #include "spreadsheet/values/border_fill_lists.h"
+#include "spreadsheet/values/dxf_record.h"
 #include "spreadsheet/values/font_record.h"
 #include "spreadsheet/values/format_record.h"
 #include "spreadsheet/values/style_record.h"
+#include "spreadsheet/values/table_style_records.h"
 #include "spreadsheet/values/xf_record_list.h"
 
 namespace dedodiv {
@@ -16,7 +18,10 @@ TWorkbookGlobals::TWorkbookGlobals(const TCoreExcelFile* workbook)
       CellXF(std::make_unique<TXFRecordList>()),
       Styles(std::make_unique<TStyleRecordList>()),
       Borders(std::make_unique<TBorderList>()),
-      Patterns(std::make_unique<TPatternList>()) {}
+      Patterns(std::make_unique<TPatternList>()),
+      DXF(std::make_unique<TDXFRecordList>()),
+      XlsxTableStyles(std::make_unique<TXlsxTableStyleRecordList>()),
+      TableStyles(std::make_unique<TTableStyleRecordList>()) {}
 
 TWorkbookGlobals::~TWorkbookGlobals() = default;
 

@@ -20,6 +20,9 @@ class TStyleRecordList;
 class TBorderList;
 class TPatternList;
 class TBiff8XFMap;
+class TDXFRecordList;
+class TXlsxTableStyleRecordList;
+class TTableStyleRecordList;
 struct TZozFormat;
 
 // The workbook's file-format mode; Excel2003 restricts saving to what the
@@ -43,6 +46,13 @@ class TWorkbookGlobals {
   std::unique_ptr<TStyleRecordList> Styles;
   std::unique_ptr<TBorderList> Borders;
   std::unique_ptr<TPatternList> Patterns;
+  // Differential formats, named by position by conditional formats and
+  // table styles.
+  std::unique_ptr<TDXFRecordList> DXF;
+  // The custom table styles, and the BIFF8 table-style records carried from
+  // load to save as they were read.
+  std::unique_ptr<TXlsxTableStyleRecordList> XlsxTableStyles;
+  std::unique_ptr<TTableStyleRecordList> TableStyles;
   // The map of the BIFF load in progress, if any.
   std::unique_ptr<TBiff8XFMap> Biff8XF;
 

@@ -14,63 +14,26 @@ namespace dedodiv {
 using record_errors::XlsErr;
 
 bool TXFRecordList::FindFormat(const TXFRecord& xf, int32_t& index) const {
-  auto it = FSortedXfCache.find(&xf);
-  if (it == FSortedXfCache.end()) {
-    index = -1;
-    return false;
-  }
-  index = it->second;
-  return true;
+  index = FSortedXfCache.Find(xf);
+  return index >= 0;
 }
 
-void TXFRecordList::CacheSet(const TXFRecord* xf, int32_t index) {
-  // A present key gets both the new key object and the new position.
-  FSortedXfCache.erase(xf);
-  FSortedXfCache.emplace(xf, index);
-}
+void TXFRecordList::OnAdd(TXFRecord* record, int32_t index) { FSortedXfCache.Added(record, index, Count()); }
 
-void TXFRecordList::UpgradeCache(int32_t start, int32_t delta) {
-  for (auto& entry : FSortedXfCache)
-    if (entry.second >= start) entry.second += delta;
-}
-
-void TXFRecordList::ReplaceCachedEntry(const TXFRecord* xf, int32_t index, bool shifted) {
-  auto it = FSortedXfCache.find(xf);
-  if (it == FSortedXfCache.end() || it->second != index) return;
-  FSortedXfCache.erase(it);
-  for (int32_t i = 0; i < Count(); ++i) {
-    if (i == index) continue;
-    const TXFRecord* other = FList[size_t(i)].get();
-    if (other && other->Equals(*xf)) {
-      FSortedXfCache.emplace(other, shifted && i > index ? i - 1 : i);
-      return;
-    }
-  }
-}
-
-void TXFRecordList::OnAdd(TXFRecord* record, int32_t index) {
-  if (index < Count() - 1) UpgradeCache(index, 1);
-  CacheSet(record, index);
-}
-
-void TXFRecordList::OnDelete(TXFRecord* record, int32_t index) {
-  if (FSortedXfCache.empty()) return;
-  UpgradeCache(index + 1, -1);
-  ReplaceCachedEntry(record, index, true);
-}
+void TXFRecordList::OnDelete(TXFRecord* record, int32_t index) { FSortedXfCache.Deleting(record, index, FList); }
 
 void TXFRecordList::Clear() {
-  FSortedXfCache.clear();
+  FSortedXfCache.Clear();
   TBaseRecordList::Clear();
 }
 
 void TXFRecordList::InvalidateCache(int32_t index, const std::function<void(TXFRecord&)>& change) {
   TXFRecord* xf = Item(index);
-  ReplaceCachedEntry(xf, index, false);
+  FSortedXfCache.Replace(xf, index, false, FList);
   xf->InvalidateCachedHashCode();
   change(*xf);
   xf->InvalidateCachedHashCode();
-  CacheSet(xf, index);
+  FSortedXfCache.Set(xf, index);
 }
 
 void TXFRecordList::UpdateChangedStyleInCellXF(int32_t styleIndex, const TXFRecord& style, bool removeParent) {

@@ -5,10 +5,10 @@
 
 #include <cstdint>
 #include <functional>
-#include <unordered_map>
 #include <vector>
 
 #include "spreadsheet/model/record_list.h"
+#include "spreadsheet/model/record_value_cache.h"
 #include "spreadsheet/values/xf_record.h"
 
 namespace dedodiv {
@@ -50,15 +50,9 @@ class TXFRecordList : public TBaseRecordList<TXFRecord> {
   struct XFEqual {
     bool operator()(const TXFRecord* a, const TXFRecord* b) const { return a->Equals(*b); }
   };
-  void UpgradeCache(int32_t start, int32_t delta);
-  void CacheSet(const TXFRecord* xf, int32_t index);
-  // Drops the entry of the XF at index when it names index, and names the
-  // first other equal XF instead (at its position once index is gone when
-  // shifted is set).
-  void ReplaceCachedEntry(const TXFRecord* xf, int32_t index, bool shifted);
   void SaveXFExt(IDataStream& dataStream, TSaveData& saveData, TXFRecordList& cellXF, uint32_t crc);
 
-  std::unordered_map<const TXFRecord*, int32_t, XFHash, XFEqual> FSortedXfCache;
+  TRecordValueCache<TXFRecord, XFHash, XFEqual> FSortedXfCache;
 };
 
 struct TBiff8XFPos {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/code_pages.h"
+#include "platform/unicode.h"
 #include "platform/utf.h"
 
 namespace dedodiv {
@@ -131,6 +132,59 @@ TEST(EncodingsTest, SingleByteCodePagesAgreeWithPythonCodecs) {
   }
   // The bytes that Windows-1252 leaves undefined map to themselves.
   EXPECT_EQ(TEncoding(1252).GetString(B({0x81, 0x8D, 0x8F, 0x90, 0x9D})), u"\u0081\u008D\u008F\u0090\u009D");
+}
+
+TEST(EncodingsTest, NamesFindTheirCodePagesWithoutCase) {
+  // Every web name, in its own spelling and in capitals, leads back to a
+  // code page of that name.
+  for (int32_t cp = 0; cp <= 65535; ++cp) {
+    const UString name = TZozEncoding::WebName(cp);
+    if (name.empty()) continue;
+    for (const UString& spelling : {name, platform::SimpleToUpper(name)}) {
+      const int32_t found = TEncoding::CodePageFromName(spelling);
+      EXPECT_EQ(platform::SimpleFoldCase(TZozEncoding::WebName(found)), platform::SimpleFoldCase(name)) << U8(spelling);
+    }
+  }
+  const struct {
+    std::u16string_view name;
+    int32_t codePage;
+  } cases[] = {
+      {u"UTF-8", 65001},        {u"utf8", 65001},          {u"UTF-16", 1200},      {u"utf-16le", 1200},
+      {u"UTF-16BE", 1201},      {u"utf-32", 12000},        {u"UTF-32BE", 12001},   {u"Shift_JIS", 932},
+      {u"SJIS", 932},           {u"windows-31j", 932},     {u"windows-1252", 1252}, {u"CP1252", 1252},
+      {u"ISO-8859-1", 28591},   {u"latin1", 28591},        {u"US-ASCII", 20127},   {u"ascii", 20127},
+      {u"euc-jp", 51932},       {u"EUC-JP", 51932},        {u"iso-2022-jp", 50220}, {u"GBK", 936},
+      {u"", 0},                 {u"utf-9", 0},             {u" utf-8", 0},         {u"utf-8 ", 0},
+      {u"utf\u20108", 0},        {std::u16string_view(u"utf-8\0", 6), 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TEncoding::CodePageFromName(c.name), c.codePage) << U8(UString(c.name));
+}
+
+TEST(EncodingsTest, EncodingsByName) {
+  // UTF-8 and UTF-16 are the shared instances; the others are new each time.
+  EXPECT_EQ(TEncoding::TryGetEncoding(u"utf-8").get(), &TEncoding::UTF8());
+  EXPECT_EQ(TEncoding::TryGetEncoding(u"Utf-16").get(), &TEncoding::Unicode());
+  EXPECT_EQ(TEncoding::TryGetEncoding(u"utf-16BE").get(), &TEncoding::BigEndianUnicode());
+  EXPECT_TRUE(TEncoding::IsShared(&TUTF8EncodingNoBom::Instance()));
+  EXPECT_FALSE(TEncoding::IsShared(nullptr));
+
+  const TEncodingPtr ansi = TEncoding::TryGetEncoding(u"WINDOWS-1252");
+  ASSERT_NE(ansi, nullptr);
+  EXPECT_FALSE(TEncoding::IsShared(ansi.get()));
+  EXPECT_NE(TEncoding::TryGetEncoding(u"windows-1252"), ansi);
+  EXPECT_EQ(ansi->GetString(B({0x80})), u"\u20AC");
+  EXPECT_EQ(TEncoding::GetEncoding(u"x-sjis")->GetString(B({0x82, 0xA0})), u"\u3042");
+  EXPECT_EQ(TEncoding::GetEncoding(u"utf-32BE")->GetString(B({0, 0, 0x30, 0x42})), u"\u3042");
+
+  // Unknown names, and a known name whose code page has no converter here.
+  EXPECT_EQ(TEncoding::TryGetEncoding(u"x-unknown"), nullptr);
+  EXPECT_EQ(TEncoding::TryGetEncoding(u"Johab"), nullptr);
+  try {
+    TEncoding::GetEncoding(u"x-unknown");
+    ADD_FAILURE() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(U8(e.Message()), "'x-unknown' is not a supported encoding name.");
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <span>
 #include <string>
 
 namespace dedodiv {
@@ -151,6 +153,182 @@ TEST(XmlDeclUtil, ValueAndWhitespaceHelpers) {
   EXPECT_FALSE(XmlDeclUtil::CheckHeaderNot0Start({7, 0}, {0, 0}));
 
   EXPECT_EQ(TDedoDivConfig::DpiForReadingImages(), TZozConsts::Get_DpiForReadingImages());
+}
+
+TEncodingPtr NoBom() { return TEncoding::Shared(TUTF8EncodingNoBom::Instance()); }
+
+TEST(XmlDeclUtil, EncodingFromBytes) {
+  const std::u16string utf16Decl = u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><a/>";
+  const std::u16string plainDecl = u"<?xml version=\"1.0\"?><a/>";
+  struct Case {
+    const char* what;
+    TBytes data;
+    int32_t codePage, byteIndex;
+  };
+  const Case cases[] = {
+      {"UTF-8 mark", Concat({0xEF, 0xBB, 0xBF}, Ascii("<?xml version=\"1.0\"?><a/>")), cp::Utf8, 3},
+      {"UTF-16LE, no mark", Utf16(utf16Decl, false), cp::Utf16LE, 0},
+      {"UTF-16LE mark", Concat({0xFF, 0xFE}, Utf16(utf16Decl, false)), cp::Utf16LE, 2},
+      {"UTF-16BE mark, no name", Concat({0xFE, 0xFF}, Utf16(plainDecl, true)), cp::Utf16BE, 2},
+      // "UTF-16" names the little-endian encoding, which would read these bytes swapped.
+      {"UTF-16BE mark, named UTF-16", Concat({0xFE, 0xFF}, Utf16(utf16Decl, true)), cp::Utf16BE, 2},
+      {"UTF-16BE, no mark, named UTF-16", Utf16(utf16Decl, true), cp::Utf16BE, 0},
+      // Bytes of one byte per character that call themselves UTF-16.
+      {"UTF-8 named UTF-16", Ascii("<?xml version=\"1.0\" encoding=\"utf-16\"?><a/>"), cp::Utf8, 0},
+      {"UTF-32BE mark", Concat({0x00, 0x00, 0xFE, 0xFF}, Utf32(plainDecl, true)), cp::Utf32BE, 4},
+      {"UTF-32LE, named utf-32", Utf32(u"<?xml version=\"1.0\" encoding=\"utf-32\"?>", false), cp::Utf32LE, 0},
+      {"windows-1252", Ascii("<?xml version=\"1.0\" encoding = \"windows-1252\"?><a>\x80</a>"), 1252, 0},
+      {"shift_jis", Ascii("<?xml version='1.0' encoding='Shift_JIS'?><a>\x82\xA0</a>"), 932, 0},
+      {"iso-8859-1", Ascii("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"), 28591, 0},
+      {"unknown name", Ascii("<?xml version=\"1.0\" encoding=\"x-klingon\"?><a/>"), cp::Utf8, 0},
+      {"no declaration", Ascii("<a encoding=\"utf-16\"/>"), cp::Utf8, 0},
+      {"encoding after the declaration", Ascii("<?xml version=\"1.0\"?><a encoding=\"utf-16\"/>"), cp::Utf8, 0},
+      {"value without quotes", Ascii("<?xml version=\"1.0\" encoding=utf-16?>"), cp::Utf8, 0},
+      {"no >", Ascii("<?xml version=\"1.0\" encoding=\"utf-16\""), cp::Utf8, 0},
+      {"not XML", TBytes{0x00, 0x01, 0xFF, 0x3E, 0x80, 0xC3}, cp::Utf16BE, 0},
+  };
+  for (const Case& c : cases) {
+    int32_t byteIndex = -1;
+    const TEncodingPtr e = XmlDeclUtil::GetEncodingFromBytes(c.data, NoBom(), byteIndex);
+    ASSERT_NE(e, nullptr) << c.what;
+    EXPECT_EQ(e->CodePage(), c.codePage) << c.what;
+    EXPECT_EQ(byteIndex, c.byteIndex) << c.what;
+  }
+}
+
+TEST(XmlDeclUtil, EncodingFromBytesDecodesTheDocument) {
+  int32_t byteIndex = -1;
+  const TBytes sjis = Ascii("<?xml version='1.0' encoding='shift_jis'?><a>\x93\xFA\x96\x7B</a>");
+  const TEncodingPtr e = XmlDeclUtil::GetEncodingFromBytes(sjis, NoBom(), byteIndex);
+  EXPECT_FALSE(XmlDeclUtil::EncodingIsStatic(e));
+  EXPECT_EQ(e->GetString(std::span(sjis).subspan(static_cast<size_t>(byteIndex))),
+            u"<?xml version='1.0' encoding='shift_jis'?><a>\u65E5\u672C</a>");
+
+  const std::u16string text = u"<?xml version=\"1.0\" encoding=\"utf-16\"?><a>\u65E5</a>";
+  const TBytes be = Concat({0xFE, 0xFF}, Utf16(text, true));
+  EXPECT_EQ(XmlDeclUtil::GetEncodingFromBytes(be, NoBom(), byteIndex)->GetString(std::span(be).subspan(2)), text);
+}
+
+TEST(XmlDeclUtil, ShortAndTruncatedBytesGiveTheFirstGuess) {
+  // The character holding ">" is cut short: the bytes there are all that is read.
+  const TBytes utf16 = Utf16(u"<?x>", false);
+  const TBytes utf32 = Utf32(u"<?x>", false);
+  const TBytes utf16Marked = Concat({0xFF, 0xFE}, Utf16(u"<?x>", false));
+  const struct {
+    TBytes data;
+    int32_t codePage, byteIndex;
+  } cases[] = {
+      {TBytes(utf16.begin(), utf16.end() - 1), cp::Utf16LE, 0},
+      {TBytes(utf32.begin(), utf32.end() - 3), cp::Utf32LE, 0},
+      {TBytes(utf16Marked.begin(), utf16Marked.end() - 1), cp::Utf16LE, 2},
+      {TBytes{0xFF, 0xFE, 0x3C, 0x3E, 0x00}, cp::Utf16LE, 2},
+      {TBytes{0xEF, 0xBB, 0xBF, 0x3C, 0x3E}, cp::Utf8, 3},
+      {Ascii("<?x>"), 1252, 0},  // 4 bytes: the default
+      {TBytes{0xFF, 0xFE}, 1252, 0},
+      {TBytes(), 1252, 0},
+  };
+  const TEncodingPtr ansi = TEncoding::GetEncoding(u"windows-1252");
+  for (const auto& c : cases) {
+    int32_t byteIndex = -1;
+    const TEncodingPtr e = XmlDeclUtil::GetEncodingFromBytes(c.data, ansi, byteIndex);
+    EXPECT_EQ(e->CodePage(), c.codePage) << c.data.size();
+    EXPECT_EQ(byteIndex, c.byteIndex) << c.data.size();
+  }
+  int32_t byteIndex = -1;
+  EXPECT_EQ(XmlDeclUtil::GetEncodingFromBytes(Ascii("<?x>"), ansi, byteIndex), ansi);
+}
+
+TEST(XmlDeclUtil, EncodingFromDeclarationText) {
+  const TEncodingPtr ansi = TEncoding::GetEncoding(u"windows-1252");
+  struct Case {
+    const char* what;
+    std::u16string text;
+    TEncodingPtr given;
+    int32_t codePage;
+    std::u16string after;
+  };
+  const Case cases[] = {
+      {"utf-8", u"<?xml version=\"1.0\" encoding=\"utf-8\"?>", ansi, cp::Utf8,
+       u"<?xml version=\"1.0\" encoding=\"utf-8\"?>"},
+      {"blanks around =", u"<?xml version=\"1.0\" encoding = \"windows-1252\"?>", NoBom(), 1252,
+       u"<?xml version=\"1.0\" encoding = \"windows-1252\"?>"},
+      {"Shift_JIS", u"<?xml version='1.0' encoding='Shift_JIS'?><a/>", NoBom(), 932,
+       u"<?xml version='1.0' encoding='Shift_JIS'?><a/>"},
+      {"unknown, UTF-8 given", u"<?xml version=\"1.0\" encoding=\"x-klingon\"?><a/>", NoBom(), cp::Utf8,
+       u"<?xml version=\"1.0\" encoding=\"utf-8\"?><a/>"},
+      {"unknown, 1252 given", u"<?xml version='1.0' encoding='x-klingon' standalone='yes'?>", ansi, 1252,
+       u"<?xml version='1.0' encoding='Windows-1252' standalone='yes'?>"},
+      {"no converter here", u"<?xml version=\"1.0\" encoding=\"Johab\"?>", NoBom(), cp::Utf8,
+       u"<?xml version=\"1.0\" encoding=\"utf-8\"?>"},
+      {"after the declaration", u"<?xml version=\"1.0\"?><a encoding=\"utf-16\"/>", NoBom(), cp::Utf8,
+       u"<?xml version=\"1.0\"?><a encoding=\"utf-16\"/>"},
+      {"no declaration", u"<a/>", ansi, 1252, u"<a/>"},
+      {"capital XML", u"<?XML version=\"1.0\" encoding=\"utf-16\"?>", ansi, 1252,
+       u"<?XML version=\"1.0\" encoding=\"utf-16\"?>"},
+      {"empty value", u"<?xml version=\"1.0\" encoding=\"\"?>", ansi, 1252, u"<?xml version=\"1.0\" encoding=\"\"?>"},
+      {"empty text", u"", ansi, 1252, u""},
+      {"mark left in text", u"\uFEFF<?xml version=\"1.0\"?>", ansi, cp::Utf16LE, u"<?xml version=\"1.0\"?>"},
+      {"swapped mark", u"\uFFFE<?xml version=\"1.0\"?>", ansi, cp::Utf16BE, u"<?xml version=\"1.0\"?>"},
+      {"mark, then a name", u"\uFEFF<?xml version=\"1.0\" encoding=\"utf-8\"?>", ansi, cp::Utf8,
+       u"<?xml version=\"1.0\" encoding=\"utf-8\"?>"},
+  };
+  for (const Case& c : cases) {
+    std::u16string text = c.text;
+    const TEncodingPtr e = XmlDeclUtil::GetEncodingFromXmlDeclaration(text, c.given);
+    ASSERT_NE(e, nullptr) << c.what;
+    EXPECT_EQ(e->CodePage(), c.codePage) << c.what;
+    EXPECT_EQ(text, c.after) << c.what;
+  }
+  // The default is handed back itself, and a rewritten declaration reads back as what it now names.
+  std::u16string text = u"<?xml version=\"1.0\" encoding=\"x-klingon\"?>";
+  EXPECT_EQ(XmlDeclUtil::GetEncodingFromXmlDeclaration(text, NoBom()).get(), &TUTF8EncodingNoBom::Instance());
+  EXPECT_EQ(XmlDeclUtil::GetEncodingFromXmlDeclaration(text, ansi).get(), &TEncoding::UTF8());
+  EXPECT_THROW(XmlDeclUtil::GetEncodingFromXmlDeclaration(text, nullptr), Exception);
+}
+
+TEST(XmlDeclUtil, EncodingObjectsAndWhichAreStatic) {
+  const std::u16string decl = u"<?xml version=\"1.0\"?>";
+  const struct {
+    TBytes data;
+    const TEncoding* shared;  // null: a new encoding
+    int32_t codePage;
+  } cases[] = {
+      {Ascii("<?xml version=\"1.0\"?>"), &TEncoding::UTF8(), cp::Utf8},
+      {Utf16(decl, false), &TEncoding::Unicode(), cp::Utf16LE},
+      {Utf16(decl, true), &TEncoding::BigEndianUnicode(), cp::Utf16BE},
+      {Utf32(decl, false), nullptr, cp::Utf32LE},
+      {Concat({0x00, 0x00, 0xFE, 0xFF}, Utf32(decl, true)), nullptr, cp::Utf32BE},
+  };
+  for (const auto& c : cases) {
+    int32_t extra = -1, bom = -1;
+    const TEncodingPtr e = XmlDeclUtil::GetEncodingToTry(c.data, NoBom(), extra, bom);
+    EXPECT_EQ(e->CodePage(), c.codePage);
+    EXPECT_EQ(XmlDeclUtil::EncodingIsStatic(e), c.shared != nullptr) << c.codePage;
+    if (c.shared) {
+      EXPECT_EQ(e.get(), c.shared);
+    }
+  }
+  EXPECT_TRUE(XmlDeclUtil::EncodingIsStatic(NoBom()));
+  EXPECT_FALSE(XmlDeclUtil::EncodingIsStatic(TEncoding::GetEncoding(u"iso-8859-1")));
+  EXPECT_FALSE(XmlDeclUtil::EncodingIsStatic(nullptr));
+  EXPECT_FALSE(XmlDeclUtil::EncodingIsStatic(std::make_shared<TUTF8EncodingNoBom>()));
+}
+
+// Text turned into bytes with the encoding its declaration names, and read
+// back from those bytes.
+TEST(XmlDeclUtil, TextRoundTripsThroughTheDeclaredEncoding) {
+  const std::u16string body = u"<a>x \u65E5\u672C\u3042</a>";
+  for (const char16_t* name : {u"utf-8", u"UTF-16", u"shift_jis", u"euc-jp", u"utf-32"}) {
+    std::u16string text = u"<?xml version=\"1.0\" encoding=\"" + std::u16string(name) + u"\"?>" + body;
+    const std::u16string original = text;
+    const TEncodingPtr out = XmlDeclUtil::GetEncodingFromXmlDeclaration(text, NoBom());
+    EXPECT_EQ(text, original);
+    const TBytes bytes = out->GetBytes(text);
+    int32_t byteIndex = -1;
+    const TEncodingPtr in = XmlDeclUtil::GetEncodingFromBytes(bytes, NoBom(), byteIndex);
+    EXPECT_EQ(in->CodePage(), out->CodePage());
+    EXPECT_EQ(in->GetString(std::span(bytes).subspan(static_cast<size_t>(byteIndex))), original);
+  }
 }
 
 }  // namespace

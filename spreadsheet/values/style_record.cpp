@@ -111,6 +111,17 @@ TZozFormat TBuiltInStyles::GetInternalNameDef(int32_t id) {
     fontColor(theme(TThemeColor::Foreground2));
     bold();
   };
+  // Font colour and fill (Good, Bad, Neutral), and the boxed styles with their borders.
+  auto colored = [&](const TExcelColor& font, const TExcelColor& fillColor) {
+    fontColor(font);
+    fill(fillColor);
+  };
+  auto boxed = [&](const TExcelColor& font, bool isBold, TZozBorderStyle border, const TExcelColor& borderColor,
+                   const TExcelColor& fillColor) {
+    colored(font, fillColor);
+    if (isBold) bold();
+    borders(border, borderColor);
+  };
   auto hyperlink = [&](TThemeColor color) {
     fontColor(theme(color));
     f.Font.FUnderline = TZozUnderline::Single;
@@ -122,16 +133,10 @@ TZozFormat TBuiltInStyles::GetInternalNameDef(int32_t id) {
     const int32_t n = (id - 29) / 4;
     const TThemeColor accent = static_cast<TThemeColor>(static_cast<int32_t>(TThemeColor::Accent1) + n);
     switch ((id - 29) % 4) {
-      case 0:
-        fontColor(theme(TThemeColor::Background1));
-        fill(theme(accent));
-        break;
+      case 0: colored(theme(TThemeColor::Background1), theme(accent)); break;
       case 1: fill(theme(accent, 0.799981688894314)); break;
       case 2: fill(theme(accent, 0.599993896298105)); break;
-      default:
-        fontColor(theme(TThemeColor::Background1));
-        fill(theme(accent, 0.399975585192419));
-        break;
+      default: colored(theme(TThemeColor::Background1), theme(accent, 0.399975585192419)); break;
     }
     return f;
   }
@@ -168,28 +173,11 @@ TZozFormat TBuiltInStyles::GetInternalNameDef(int32_t id) {
           TZozOneBorder::Create(TZozBorderStyle::Medium, theme(TThemeColor::Accent1, 0.399975585192419));
       break;
     case 19: heading(0); break;
-    case 20:
-      fontColor(rgb(63, 63, 118));
-      borders(TZozBorderStyle::Thin, rgb(127, 127, 127));
-      fill(rgb(255, 204, 153));
-      break;
-    case 21:
-      fontColor(rgb(63, 63, 63));
-      bold();
-      borders(TZozBorderStyle::Thin, rgb(63, 63, 63));
-      fill(rgb(242, 242, 242));
-      break;
-    case 22:
-      fontColor(rgb(250, 125, 0));
-      bold();
-      borders(TZozBorderStyle::Thin, rgb(127, 127, 127));
-      fill(rgb(242, 242, 242));
-      break;
+    case 20: boxed(rgb(63, 63, 118), false, TZozBorderStyle::Thin, rgb(127, 127, 127), rgb(255, 204, 153)); break;
+    case 21: boxed(rgb(63, 63, 63), true, TZozBorderStyle::Thin, rgb(63, 63, 63), rgb(242, 242, 242)); break;
+    case 22: boxed(rgb(250, 125, 0), true, TZozBorderStyle::Thin, rgb(127, 127, 127), rgb(242, 242, 242)); break;
     case 23:
-      fontColor(theme(TThemeColor::Background1));
-      bold();
-      borders(TZozBorderStyle::Double, rgb(63, 63, 63));
-      fill(rgb(165, 165, 165));
+      boxed(theme(TThemeColor::Background1), true, TZozBorderStyle::Double, rgb(63, 63, 63), rgb(165, 165, 165));
       break;
     case 24:
       fontColor(rgb(250, 125, 0));
@@ -200,18 +188,9 @@ TZozFormat TBuiltInStyles::GetInternalNameDef(int32_t id) {
       f.Borders.Top = TZozOneBorder::Create(TZozBorderStyle::Thin, theme(TThemeColor::Accent1));
       f.Borders.Bottom = TZozOneBorder::Create(TZozBorderStyle::Double, theme(TThemeColor::Accent1));
       break;
-    case 26:
-      fontColor(rgb(0, 97, 0));
-      fill(rgb(198, 239, 206));
-      break;
-    case 27:
-      fontColor(rgb(156, 0, 6));
-      fill(rgb(255, 199, 206));
-      break;
-    case 28:
-      fontColor(rgb(156, 101, 0));
-      fill(rgb(255, 235, 156));
-      break;
+    case 26: colored(rgb(0, 97, 0), rgb(198, 239, 206)); break;
+    case 27: colored(rgb(156, 0, 6), rgb(255, 199, 206)); break;
+    case 28: colored(rgb(156, 101, 0), rgb(255, 235, 156)); break;
     case 53:
       fontColor(rgb(127, 127, 127));
       f.Font.FStyle.Include(TZozFontStyles::Italic);

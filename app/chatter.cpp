@@ -1,7 +1,9 @@
 #include "app/chatter.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <optional>
 
 #include "app/app_errors.h"
 #include "app/clock.h"
@@ -9,8 +11,17 @@
 #include "app/json_text.h"
 #include "app/main_form.h"
 #include "app/text_util.h"
+#include "openai/records.h"
+#include "openai/service.h"
 
 namespace {
+
+constexpr const char* kCantGetAnswer = "Can't Get Answer";
+constexpr const char* kFallbackModel = "gpt-4o";
+constexpr int32_t kChatMaxTokens = 2048;
+constexpr int32_t kChatHistory = 8;
+// Failures are shown in the log lines with this many characters at most.
+constexpr qsizetype kErrorTextChars = 160;
 
 constexpr const char* kTooFewAnswers = "データが不足しています（プロンプト＋生徒の回答が必要）。";
 
@@ -31,7 +42,35 @@ QString UtcStamp(bool withMs) {
 
 QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
+// The failure's message cut for a log line, never inside a surrogate pair.
+QString ErrorText(const std::exception& e) {
+  QString text = QString::fromUtf8(e.what());
+  if (text.size() > kErrorTextChars) {
+    text.truncate(kErrorTextChars);
+    if (text.back().isHighSurrogate()) text.chop(1);
+  }
+  return text;
+}
+
+// Milliseconds since `started`, by the monotonic clock.
+int64_t MsSince(std::chrono::steady_clock::time_point started) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+}
+
+// The reply of the first choice, trimmed, or "Can't Get Answer" when it is
+// empty; nothing when the reply holds no choice at all.
+std::optional<QString> FirstChoiceText(const openai::TCreateChatCompletionResponse* response) {
+  if (response == nullptr || response->GetChoices() == nullptr || response->GetChoices()->empty()) return std::nullopt;
+  const auto& choice = response->GetChoices()->front();
+  QString text;
+  if (choice && choice->GetMessage()) text = TrimText(FromUtf8(choice->GetMessage()->Content));
+  return text.isEmpty() ? QString::fromLatin1(kCantGetAnswer) : text;
+}
+
 }  // namespace
+
+QString UserEntry(const QString& text) { return QStringLiteral("User: ") + text + QStringLiteral("\r\n"); }
+QString ReplyEntry(const QString& text) { return QStringLiteral("ChatGPT: ") + text + QStringLiteral("\r\n"); }
 
 bool IsGpt5Model(const QString& model) {
   const QString m = TrimText(model).toLower();
@@ -115,10 +154,14 @@ void TChatter40::AddMessage(const std::string& role, const std::string& content)
   FMessages.push_back(std::move(message));
 }
 
-std::string TChatter40::MessagesJson(int32_t maxHistory) {
+void TChatter40::EnsureSystemMessage() {
   if (FMessages.empty() || !FMessages.front() || !SameText(FMessages.front()->Role, "system")) {
     AddMessage("system", kDefaultSystemText);
   }
+}
+
+std::string TChatter40::MessagesJson(int32_t maxHistory) {
+  EnsureSystemMessage();
   const int64_t count = static_cast<int64_t>(FMessages.size());
   const int64_t start = std::max<int64_t>(0, count - maxHistory);
   std::string out = "[";
@@ -212,11 +255,103 @@ void TChatter40::DoChat() {
   FPort->Post([](TForm1& form) { form.ShowCompleted(); });
 }
 
-QString TChatter40::AskQuestion(const QString&) {
-  throw EWorkbenchError("The chat turn is not available in this version yet.");
+void TChatter40::LogChat(int64_t elapsedMs, const QString& text) const {
+  LogMemo2(QStringLiteral("[%1] %2 ms %3").arg(NowUtcStr(), QString::number(elapsedMs), text));
+}
+
+std::unique_ptr<openai::TCreateChatCompletionResponse> TChatter40::SendChatCompletion(const std::string& model) {
+  openai::TCreateChatCompletionRequest request;
+  request.Model = model;
+  request.SetMaxTokens(kChatMaxTokens);
+  // Copies: the history keeps its own records.
+  const size_t count = FMessages.size();
+  for (size_t i = count > kChatHistory ? count - kChatHistory : 0; i < count; ++i) {
+    if (!FMessages[i]) continue;
+    auto copy = std::make_unique<openai::TChatCompletionRequestMessage>();
+    copy->Role = FMessages[i]->Role;
+    copy->Content = FMessages[i]->Content;
+    request.GetMessages()->push_back(std::move(copy));
+  }
+  return GetClient()->OpenAI()->CreateChatCompletion(request);
+}
+
+QString TChatter40::AskQuestion(const QString& question) {
+  EnsureSystemMessage();
+  AddMessage("user", question.toStdString());
+  // The model as the user chose it, without blanks a hand-edited settings
+  // file may have left around it.
+  const QString model = TrimText(FModel);
+  const QString cantGetAnswer = QString::fromLatin1(kCantGetAnswer);
+
+  if (IsGpt5Model(model)) {
+    const std::string body =
+        BuildResponsesBodyFromMessages(model.toStdString(), MessagesJson(kChatHistory), false, kChatMaxTokens);
+    const auto started = std::chrono::steady_clock::now();
+    try {
+      const std::string text = SendResponsesNonStream(FTransport, FApiKey.toStdString(), body);
+      const int64_t elapsed = MsSince(started);
+      const QString trimmed = TrimText(FromUtf8(text));
+      const QString result = trimmed.isEmpty() ? cantGetAnswer : trimmed;
+      AddMessage("assistant", result.toStdString());
+      LogChat(elapsed, QStringLiteral("[CHAT] via /responses model=") + model);
+      return result;
+    } catch (const std::exception& e) {
+      LogChat(MsSince(started), QStringLiteral("[CHAT-EXC] /responses ") + ErrorText(e));
+    }
+
+    const auto fallbackStarted = std::chrono::steady_clock::now();
+    try {
+      const auto response = SendChatCompletion(kFallbackModel);
+      const int64_t elapsed = MsSince(fallbackStarted);
+      if (const std::optional<QString> result = FirstChoiceText(response.get())) {
+        AddMessage("assistant", result->toStdString());
+        LogChat(elapsed, QStringLiteral("[CHAT-FB] via /chat model=") + QString::fromLatin1(kFallbackModel));
+        return *result;
+      }
+      LogChat(elapsed, QStringLiteral("[CHAT-FB] via /chat (empty)"));
+    } catch (const std::exception& e) {
+      LogChat(MsSince(fallbackStarted), QStringLiteral("[CHAT-FB-EXC] /chat ") + ErrorText(e));
+    }
+    return cantGetAnswer;
+  }
+
+  const auto started = std::chrono::steady_clock::now();
+  try {
+    const auto response = SendChatCompletion(model.toStdString());
+    const int64_t elapsed = MsSince(started);
+    const std::optional<QString> result = FirstChoiceText(response.get());
+    // Without a choice nothing joins the history.
+    if (result) AddMessage("assistant", result->toStdString());
+    LogChat(elapsed, QStringLiteral("[CHAT] via /chat model=") + model);
+    return result.value_or(cantGetAnswer);
+  } catch (const std::exception& e) {
+    LogChat(MsSince(started), QStringLiteral("[CHAT-EXC] /chat ") + ErrorText(e));
+    return cantGetAnswer;
+  }
+}
+
+void TChatter40::StreamQuestion(const QString& question, const QString& apiKey, const QString& model,
+                                TDeltaProc onDelta, TNoArgProc onDone) {
+  EnsureSystemMessage();
+  AddMessage("user", question.toStdString());
+  const std::string json = MessagesJson(kChatHistory);
+  const std::string fixedModel = TrimText(model).toStdString();
+  if (IsStreamedThroughResponses(fixedModel)) {
+    const std::string body = BuildResponsesBodyFromMessages(fixedModel, json, true, kChatMaxTokens);
+    StreamResponses(apiKey.toStdString(), fixedModel, body, std::move(onDelta), std::move(onDone));
+  } else {
+    StreamChatCompletion(apiKey.toStdString(), fixedModel, json, std::move(onDelta), std::move(onDone));
+  }
 }
 
 void TChatter40::DoChat3(const QString& input) {
   if (input.isEmpty()) return;
-  AskQuestion(input);
+  // The transcript already holds this turn's entry (see SetTranscript).
+  const QString question = FTranscript;
+  const QString reply = AskQuestion(question);
+  if (reply.isEmpty()) {
+    LogMemo2(QStringLiteral("Could not retrieve an answer."));
+    return;
+  }
+  FPort->Post([reply, question](TForm1& form) { form.ShowChatAnswer(reply, question); });
 }

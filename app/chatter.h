@@ -9,7 +9,12 @@
 #include <string>
 
 #include "app/responses.h"
+#include "app/sse_reader.h"
 #include "openai/rest_client.h"
+
+namespace openai {
+class TCreateChatCompletionResponse;
+}
 
 class TGuiPort;
 
@@ -39,6 +44,9 @@ class TChatter {
   // starts; the worker reads only these copies.
   void SetModel(const QString& model) { FModel = model; }
   void SetApiKey(const QString& key) { FApiKey = key; }
+  // The chat transcript with this turn's "User: " entry, extended on the GUI
+  // thread at the click; the turn sends it as its question.
+  void SetTranscript(const QString& transcript) { FTranscript = transcript; }
   const QString& Model() const { return FModel; }
 
   virtual void WriteHeader();
@@ -67,7 +75,12 @@ class TChatter {
   std::shared_ptr<openai::IOpenAIClient> FClient;
   QString FModel;
   QString FApiKey;
+  QString FTranscript;
 };
+
+// One entry of the chat transcript: "User: " or "ChatGPT: ", the text, CR LF.
+QString UserEntry(const QString& text);
+QString ReplyEntry(const QString& text);
 
 class TChatter40 : public TChatter {
  public:
@@ -77,11 +90,24 @@ class TChatter40 : public TChatter {
   // The answer list of a batch (element 0 the prompt), taken at the click.
   void SetAnswers(const QStringList& answers) { FAnswers = answers; }
 
+  // One chat turn: the question joins the history as a user message and the
+  // last 8 messages go to /responses for the GPT-5 family (falling back to
+  // /chat/completions with "gpt-4o" when that fails), else to
+  // /chat/completions. Request failures become "Can't Get Answer" and a log
+  // line; only a body that cannot be built fails the call.
   QString AskQuestion(const QString& question) override;
+  // A streamed turn: fragments go to `onDelta` as they are decoded, and
+  // `onDone` is called once at the end. Returns when the stream has ended.
+  // The streamed reply does not join the history.
+  void StreamQuestion(const QString& question, const QString& apiKey, const QString& model, TDeltaProc onDelta,
+                      TNoArgProc onDone);
   void DoChat() override;
   void DoChat3(const QString& input) override;
 
   void AddMessage(const std::string& role, const std::string& content);
+  // Appends a system message with the default text unless the history
+  // starts with one.
+  void EnsureSystemMessage();
   // The last `maxHistory` messages as JSON; a history that does not start
   // with a system message first gets one with the default text.
   std::string MessagesJson(int32_t maxHistory);
@@ -93,6 +119,11 @@ class TChatter40 : public TChatter {
   QString DoSendResponses(const QString& apiKey, const std::string& body);
 
  private:
+  // Copies of the last 8 messages sent to /chat/completions with `model`.
+  std::unique_ptr<openai::TCreateChatCompletionResponse> SendChatCompletion(const std::string& model);
+  // Queues "[stamp] <ms> ms <text>".
+  void LogChat(int64_t elapsedMs, const QString& text) const;
+
   openai::TChatCompletionRequestMessageList FMessages;
   QStringList FAnswers;
 };

@@ -5,9 +5,12 @@
 #include "app/http_sender.h"
 #include "app/main_form.h"
 #include "app/open_excel2.h"
+#include "openai/http.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  // The REST client's HTTP layer is ready before the first chat client is made.
+  openai::InitializeHttpLayer();
   int result = 0;
   {
     const TWorkbenchServices services = TWorkbenchServices::Defaults();
@@ -19,6 +22,7 @@ int main(int argc, char** argv) {
     // Workers still waiting on the network give up now, and the program ends
     // only after they have; their queued updates are never run.
     TCurlHttpSender::CancelAll();
+    openai::FinalizeHttpLayer();
     JoinWorkers();
   }
   return result;

@@ -387,12 +387,14 @@ void TForm1::Button6Click() {
   Button6->setEnabled(false);
   FInFlight6 = true;
   if (!FChatter6Obj) FChatter6Obj = NewChatter();
-  // The input is taken here, on the GUI thread, so the worker never touches
-  // the input area.
+  // The input is taken and the transcript extended here, on the GUI thread,
+  // so the worker never touches the input area or the workspace.
   const QString input = MemoText(Memo1);
   ClearMemo(Memo1);
+  if (!input.isEmpty()) Conversation += UserEntry(input);
   FChatter6Obj->SetModel(Request_Model2);
   FChatter6Obj->SetApiKey(CApiKeyVar2);
+  FChatter6Obj->SetTranscript(Conversation);
   const std::shared_ptr<TChatter40> chatter = FChatter6Obj;
   const std::shared_ptr<TGuiPort> port = FPort;
   StartWorker([chatter, port, input] {
@@ -400,7 +402,10 @@ void TForm1::Button6Click() {
       chatter->Run3(input);
     } catch (const std::exception& e) {
       port->AddLine(QStringLiteral("[Error] ") + ClassAndMessage(e));
+    } catch (...) {
+      port->AddLine(QStringLiteral("[Error] Exception: Unknown error"));
     }
+    // Always the last update of the turn.
     port->Post([](TForm1& form) {
       form.Button6->setEnabled(true);
       form.FInFlight6 = false;
@@ -586,3 +591,12 @@ void TForm1::StoreReply(int32_t index, const QString& reply) {
 }
 
 void TForm1::ShowCompleted() { Label3->show(); }
+
+void TForm1::ShowChatAnswer(const QString& reply, const QString& sentTranscript) {
+  AddOutputLine(QStringLiteral("Answer: ") + reply);
+  // A reset during the turn emptied the transcript; the reply of the old
+  // conversation then stays out of the new one.
+  if (Conversation == sentTranscript) Conversation += ReplyEntry(reply);
+  Memo2->moveCursor(QTextCursor::End);
+  Memo2->ensureCursorVisible();
+}

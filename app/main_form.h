@@ -118,6 +118,9 @@ class TForm1 : public QWidget {
   void SetProgress(int32_t value);
   void StoreReply(int32_t index, const QString& reply);
   void ShowCompleted();
+  // The reply of a chat turn whose question was `sentTranscript`: the
+  // "Answer: " line, the transcript's reply entry, the output scrolled to its end.
+  void ShowChatAnswer(const QString& reply, const QString& sentTranscript);
 
   const TWorkbenchServices& Services() const { return FServices; }
   const TSettingsFiles& Settings() const { return FSettings; }

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <mutex>
 
 #include "platform/utf.h"
@@ -25,6 +26,13 @@ struct SlistDeleter {
 };
 
 constexpr size_t kMaxHeaderLines = 1000;
+
+// Set when the HTTP layer shuts down: transfers under way stop at their next
+// progress report, and new ones are refused, so that nothing waits on the
+// network once the program is ending.
+std::atomic<bool> gShutDown{false};
+
+int OnProgress(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) { return gShutDown.load() ? 1 : 0; }
 
 struct Transfer {
   const THttpExchange* exchange = nullptr;
@@ -144,6 +152,7 @@ THttpReply PerformHttpExchange(const THttpExchange& Exchange) {
     CheckHeaderText(name, true);
     CheckHeaderText(value, false);
   }
+  if (gShutDown.load()) throw EHttpClientException("The HTTP layer has been shut down");
   GlobalInit();
   std::unique_ptr<CURL, CurlDeleter> handle(curl_easy_init());
   if (!handle) throw EHttpClientException("HTTP client could not be created");
@@ -179,6 +188,8 @@ THttpReply PerformHttpExchange(const THttpExchange& Exchange) {
   SetOpt(h, CURLOPT_HEADERDATA, &transfer);
   SetOpt(h, CURLOPT_WRITEFUNCTION, &OnBody);
   SetOpt(h, CURLOPT_WRITEDATA, &transfer);
+  SetOpt(h, CURLOPT_XFERINFOFUNCTION, &OnProgress);
+  SetOpt(h, CURLOPT_NOPROGRESS, 0L);
 
   const bool hasBody = !Exchange.Body.empty();
   if (Exchange.Method == "GET" && !hasBody) {
@@ -199,6 +210,7 @@ THttpReply PerformHttpExchange(const THttpExchange& Exchange) {
   const CURLcode rc = curl_easy_perform(h);
   if (transfer.tooLarge) throw EHttpClientException("The reply body is larger than the client accepts");
   if (transfer.cancelled) throw EHttpClientException("The transfer was cancelled");
+  if (rc == CURLE_ABORTED_BY_CALLBACK) throw EHttpClientException("The request was cancelled because the program is ending");
   if (rc != CURLE_OK) {
     const std::string detail = errorText[0] != '\0' ? errorText : curl_easy_strerror(rc);
     throw EHttpClientException("HTTP request to " + Exchange.Url + " failed: " + detail);
@@ -225,9 +237,13 @@ std::shared_ptr<IRestResponse> THttpRestRequest::Execute() {
 
 void InitializeHttpLayer() {
   GlobalInit();
+  gShutDown.store(false);
   SetDefaultRequestFactory(std::make_shared<THttpRestRequestFactory>());
 }
 
-void FinalizeHttpLayer() { SetDefaultRequestFactory(nullptr); }
+void FinalizeHttpLayer() {
+  gShutDown.store(true);
+  SetDefaultRequestFactory(nullptr);
+}
 
 }  // namespace openai

@@ -92,7 +92,9 @@ class THttpRestRequestFactory : public IRestRequestFactory {
 // THttpRestRequestFactory as the default request factory. Call it before the
 // first client is created; libcurl is initialised only once.
 void InitializeHttpLayer();
-// Shutdown: clears the default request factory.
+// Shutdown: clears the default request factory, makes exchanges under way
+// stop with EHttpClientException and refuses new ones until the layer is
+// initialised again.
 void FinalizeHttpLayer();
 
 }  // namespace openai

@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "platform/utf.h"
-#include "platform/exceptions.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 
 namespace dedodiv {
@@ -34,7 +33,7 @@ int8_t Base64Value(char16_t c) {
 }
 
 [[noreturn]] void RaiseConvertError(const UString& message) { throw EConvertError(message); }
-[[noreturn]] void RaiseGeneralError(const UString& message) { throw platform::Exception(message); }
+[[noreturn]] void RaiseGeneralError(const UString& message) { throw Exception(message); }
 
 int HexDigit(char16_t c) {
   if (c >= u'0' && c <= u'9') return c - u'0';

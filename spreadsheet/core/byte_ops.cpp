@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstring>
 
-#include "platform/exceptions.h"
+#include "spreadsheet/core/dedodiv_exception.h"
 
 namespace dedodiv {
 
@@ -14,7 +14,7 @@ namespace {
 void CheckField(size_t len, int64_t index, int64_t size) {
   if (index < 0 || size < 0 || index > static_cast<int64_t>(len) ||
       size > static_cast<int64_t>(len) - index) {
-    throw platform::ERangeError();
+    throw ERangeError(u"Range check error");
   }
 }
 
@@ -78,7 +78,7 @@ uint32_t BoolToBit(bool b, int32_t bit) {
 }
 
 uint32_t GetBool(std::span<const bool> flags, int32_t high) {
-  if (high >= 32) throw platform::ERangeError();
+  if (high >= 32) throw ERangeError(u"Range check error");
   CheckField(flags.size(), 0, static_cast<int64_t>(high) + 1);
   uint32_t r = 0;
   for (int32_t i = 0; i <= high; ++i)
@@ -89,7 +89,7 @@ uint32_t GetBool(std::span<const bool> flags, int32_t high) {
 bool CompareMem(std::span<const uint8_t> a, std::span<const uint8_t> b) { return SameBytes(a, b); }
 
 bool CompareMem(std::span<const uint8_t> a, std::span<const uint8_t> b, int32_t offset) {
-  if (a.empty() || offset < 0 || static_cast<size_t>(offset) >= b.size()) throw platform::ERangeError();
+  if (a.empty() || offset < 0 || static_cast<size_t>(offset) >= b.size()) throw ERangeError(u"Range check error");
   CheckField(b.size(), offset, static_cast<int64_t>(a.size()));
   return std::memcmp(a.data(), b.data() + offset, a.size()) == 0;
 }

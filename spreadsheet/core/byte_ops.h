@@ -2,7 +2,7 @@
 // Little-endian fields of byte arrays and the small byte-array helpers.
 //
 // Record bytes come from files, so every read and write checks that the whole
-// field lies inside the array and raises platform::ERangeError otherwise.
+// field lies inside the array and raises ERangeError otherwise.
 
 #include <cstdint>
 #include <initializer_list>

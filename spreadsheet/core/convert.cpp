@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "spreadsheet/core/format_settings.h"
+#include "spreadsheet/core/zoz_math.h"
+
 namespace dedodiv {
 
 namespace {
@@ -220,15 +223,16 @@ bool ParseInteger(const UString& input, T& value) {
   throw EConvertError(u"'" + s + u"' is not a valid " + kind);
 }
 
-double RoundHalfEven(double x) { return std::nearbyint(x); }
-
 }  // namespace
 
+TNumberChars NumberCharsOf(const TFormatSettingsRecord& settings) {
+  return TNumberChars{settings.DecimalSeparator, settings.ThousandSeparator};
+}
+
 TNumberChars NumberCharsFor(bool invariant) {
-  // The current settings follow the machine's locale once the format settings
-  // provide them; until then both cultures write number text alike.
-  (void)invariant;
-  return TNumberChars{};
+  const TDedoDivFormatSettings& settings =
+      invariant ? TDedoDivFormatSettings::Invariant() : TDedoDivFormatSettings::Current();
+  return NumberCharsOf(settings.Get_Format());
 }
 
 UString FloatToStrGeneralText(double x, int precision, int digits, const TNumberChars& chars) {
@@ -385,13 +389,13 @@ UString Convert::ToStringRoundtrip(double x, CultureInfo culture) {
 }
 
 int32_t Convert::ToInt32(double x) {
-  const double r = RoundHalfEven(x);
+  const double r = ZozMath::Round(x);
   if (!(r >= -2147483648.0 && r <= 2147483647.0)) throw ERangeError(u"Range check error");
   return static_cast<int32_t>(r);
 }
 
 int64_t Convert::ToInt64(double x) {
-  const double r = RoundHalfEven(x);
+  const double r = ZozMath::Round(x);
   // 2^63 itself is out of range; -2^63 is the smallest value.
   if (!(r >= -9223372036854775808.0 && r < 9223372036854775808.0)) throw ERangeError(u"Range check error");
   return static_cast<int64_t>(r);
@@ -439,7 +443,8 @@ UString RemoveThousands(char16_t thousandSep, char16_t decimalSep, const UString
   return out;
 }
 
-bool TryStrToFloatEx(const UString& s, double& value, const TNumberChars& chars) {
+bool TryStrToFloatEx(const UString& s, double& value, const TFormatSettingsRecord& settings) {
+  const TNumberChars chars = NumberCharsOf(settings);
   if (chars.ThousandSeparator != 0 && s.size() > 3)
     return TryParseDouble(RemoveThousands(chars.ThousandSeparator, chars.DecimalSeparator, s), chars, value);
   return TryParseDouble(s, chars, value);

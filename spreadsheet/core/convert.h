@@ -8,10 +8,16 @@
 #include <string>
 
 #include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/core/string_ops.h"
+
+namespace platform {
+struct FormatSettingsRecord;
+}
 
 namespace dedodiv {
 
-enum class CultureInfo : uint8_t { InvariantCulture = 0, CurrentCulture = 1 };
+using TFormatSettingsRecord = platform::FormatSettingsRecord;
+
 enum class NumberStyles : uint8_t { Integer = 0, Any = 1 };
 
 // The separators number text is written and read with.
@@ -20,6 +26,8 @@ struct TNumberChars {
   char16_t ThousandSeparator = u',';  // 0 when the settings have none
 };
 
+// The separators of a format settings record.
+TNumberChars NumberCharsOf(const TFormatSettingsRecord& settings);
 // The separators of the invariant or of the current format settings.
 TNumberChars NumberCharsFor(bool invariant);
 inline TNumberChars NumberCharsFor(CultureInfo culture) {
@@ -66,8 +74,9 @@ bool TryParse(const UString& s, NumberStyles styles, CultureInfo culture, int32_
 bool TryParse(const UString& s, NumberStyles styles, CultureInfo culture, double& value);
 bool TryParseDouble(const UString& s, const TNumberChars& chars, double& value);
 
-// Like TryParse for a double, but accepts thousands separators in group positions.
-bool TryStrToFloatEx(const UString& s, double& value, const TNumberChars& chars);
+// Like TryParse for a double with the separators of `settings`, but accepts
+// thousands separators in group positions.
+bool TryStrToFloatEx(const UString& s, double& value, const TFormatSettingsRecord& settings);
 
 // s without the thousands separators that sit in group positions, counted
 // back in threes from the decimal separator (or the end).

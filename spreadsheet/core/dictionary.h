@@ -3,7 +3,7 @@
 // length equals the number of buckets (at least 17, growing to the nearest
 // integer to 1.5 x n + 1); chains are indices, removed slots are reused
 // before the array grows, and enumeration walks the entry slots in slot
-// order. A missing key or a duplicated one raises platform::Exception.
+// order. A missing key or a duplicated one raises Exception.
 
 #include <cstdint>
 #include <memory>
@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/exceptions.h"
 #include "spreadsheet/core/comparers.h"
+#include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/lists.h"
 #include "spreadsheet/core/string_ops.h"
 
@@ -64,7 +64,7 @@ class TuDictionary : public TuBaseDictionary {
 
   const V& GetItem(const K& key) const {
     const int32_t i = Find(key).Index;
-    if (i < 0) throw platform::Exception(u"Key not found in uDictionary");
+    if (i < 0) throw Exception(u"Key not found in uDictionary");
     return Entries[static_cast<size_t>(i)].Value;
   }
 
@@ -215,7 +215,7 @@ class TuDictionary : public TuBaseDictionary {
   void AddOrSetValue(const K& key, V value, bool raiseOnExisting) {
     Found f = Find(key);
     if (f.Index >= 0) {
-      if (raiseOnExisting) throw platform::Exception(u"Duplicated key in uDictionary");
+      if (raiseOnExisting) throw Exception(u"Duplicated key in uDictionary");
       Entry& e = Entries[static_cast<size_t>(f.Index)];
       V old = std::move(e.Value);
       e.Key = key;

@@ -4,6 +4,7 @@
 // generated string switch tables. Every value here is fixed across runs.
 
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -41,6 +42,9 @@ int32_t GetHash(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f
                 int32_t i, int32_t j, int32_t k, int32_t l, int32_t m, int32_t n);
 // Fold from 0 with the two-argument form; 0 for an empty array.
 int32_t GetHash(std::span<const int32_t> values);
+inline int32_t GetHash(std::initializer_list<int32_t> values) {
+  return GetHash(std::span<const int32_t>(values.begin(), values.size()));
+}
 
 int32_t GetHashIncremental(int32_t seed, int32_t value);
 int32_t IncrementalHash(int32_t seed, int32_t value);

@@ -5,9 +5,8 @@
 //
 // Every growing operation follows GetNextCapacity: 4 from empty, doubling
 // below 1000, then steps of 1000. A bad index raises
-// platform::EArgumentOutOfRangeException "Index out of bounds" before the
-// list changes; a count that would pass the int32 range raises
-// platform::EIntOverflow. No container locks.
+// EArgumentOutOfRangeException "Index out of bounds" before the list
+// changes; a count that would pass the int32 range raises EIntOverflow. No container locks.
 
 #include <algorithm>
 #include <cstdint>
@@ -19,20 +18,20 @@
 #include <utility>
 #include <vector>
 
-#include "platform/exceptions.h"
 #include "spreadsheet/core/comparers.h"
+#include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/object_base.h"
 
 namespace dedodiv {
 
 [[noreturn]] inline void ThrowIndexOutOfBounds() {
-  throw platform::EArgumentOutOfRangeException(u"Index out of bounds");
+  throw EArgumentOutOfRangeException(u"Index out of bounds");
 }
 
 // A count computed in 64 bits, refused when it passes the int32 range.
 inline int32_t CheckedCount(int64_t n) {
   if (n > std::numeric_limits<int32_t>::max() || n < std::numeric_limits<int32_t>::min())
-    throw platform::EIntOverflow();
+    throw EIntOverflow(u"Integer overflow");
   return static_cast<int32_t>(n);
 }
 
@@ -219,10 +218,10 @@ class ListHelper {
   }
 
   // Appends count little-endian 32-bit values read from bytes; the array
-  // must hold 4 x count bytes (else platform::ERangeError).
+  // must hold 4 x count bytes (else ERangeError).
   static void AddArrayByte(TuList<uint32_t>& list, std::span<const uint8_t> bytes, int32_t count) {
     if (count <= 0) return;
-    if (static_cast<uint64_t>(count) * 4 > bytes.size()) throw platform::ERangeError();
+    if (static_cast<uint64_t>(count) * 4 > bytes.size()) throw ERangeError(u"Range check error");
     const int32_t total = CheckedCount(static_cast<int64_t>(list.FCount) + count);
     if (total > list.GetCapacity()) list.Reallocate(GetNextCapacity(total));
     for (int32_t i = 0; i < count; ++i) {
@@ -424,7 +423,7 @@ class TuVList : public TuObjectList {
 
  protected:
   const IComparer<T*>& Comparer() const {
-    if (!FComparer) throw platform::Exception(u"The list has no comparer");
+    if (!FComparer) throw Exception(u"The list has no comparer");
     return *FComparer;
   }
 

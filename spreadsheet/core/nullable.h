@@ -14,8 +14,8 @@
 #include <string_view>
 #include <type_traits>
 
-#include "platform/exceptions.h"
 #include "spreadsheet/chart/chart_layout.h"
+#include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/drawing/drawing_color.h"
 #include "spreadsheet/drawing/drawing_enums.h"
 #include "spreadsheet/drawing/drawing_records.h"
@@ -65,7 +65,7 @@ class TNullable {
 
   // The value; raises "Invalid operation, <type> has no value" when empty.
   const T& Value() const {
-    if (!FHasValue) throw platform::Exception(u"Invalid operation, " + std::u16string(Name.View()) + u" has no value");
+    if (!FHasValue) throw Exception(u"Invalid operation, " + std::u16string(Name.View()) + u" has no value");
     return FValue;
   }
   T GetValueOrDefault() const { return FHasValue ? FValue : NullableDefaultValue(std::type_identity<T>{}); }

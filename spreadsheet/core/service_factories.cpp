@@ -1,6 +1,6 @@
 #include "spreadsheet/core/service_factories.h"
 
-#include "platform/exceptions.h"
+#include "spreadsheet/core/dedodiv_exception.h"
 
 namespace dedodiv {
 
@@ -17,7 +17,7 @@ std::unique_ptr<THLinkFactory>& HLinkSlot() {
 }
 
 [[noreturn]] void RaiseNotInitialized(const UString& message) {
-  throw platform::Exception(message);
+  throw Exception(message);
 }
 
 // Installs `factory` into `slot`; the previous occupant is freed after the

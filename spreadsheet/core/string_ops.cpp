@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <bitset>
 
-#include "platform/exceptions.h"
 #include "platform/unicode.h"
+#include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/format_settings.h"
 
 namespace dedodiv {
@@ -57,22 +57,22 @@ bool Char_IsLetter(char16_t c) { return platform::IsLetter(c); }
 bool Char_IsWhitespace(char16_t c) { return platform::IsWhiteSpace(c); }
 
 bool Char_IsSurrogatePair0(std::u16string_view s, int32_t i) {
-  if (i < 0 || i >= Len(s)) throw platform::ERangeError();
+  if (i < 0 || i >= Len(s)) throw ERangeError(u"Range check error");
   return i + 1 < Len(s) && IsHigh(s[i]) && IsLow(s[i + 1]);
 }
 
 int32_t Char_ConvertToUtf32(std::u16string_view s, int32_t i) {
-  if (i < 0 || i >= Len(s)) throw platform::ERangeError();
+  if (i < 0 || i >= Len(s)) throw ERangeError(u"Range check error");
   const char16_t c = s[i];
-  if (IsLow(c)) throw platform::ERangeError(u"Invalid low surrogate");
+  if (IsLow(c)) throw ERangeError(u"Invalid low surrogate");
   if (!IsHigh(c)) return c;
-  if (i + 1 >= Len(s) || !IsLow(s[i + 1])) throw platform::ERangeError(u"Invalid high surrogate");
+  if (i + 1 >= Len(s) || !IsLow(s[i + 1])) throw ERangeError(u"Invalid high surrogate");
   return 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
 }
 
 UString Char_ConvertFromUtf32(int32_t cp) {
   if (cp < 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-    throw platform::EArgumentOutOfRangeException(u"Invalid code point");
+    throw EArgumentOutOfRangeException(u"Invalid code point");
   return CharUtils::ConvertFromUtf32(cp);
 }
 
@@ -124,7 +124,7 @@ void SameOrLess(std::u16string_view s, int32_t start, int32_t& len) {
 
 int32_t CutStringAtMaxLen(std::u16string_view s, int32_t start, int32_t end, int32_t maxLen) {
   // A piece shorter than two could stop the caller's loop from advancing.
-  if (maxLen < 2) throw platform::EArgumentOutOfRangeException(u"maxLen must be at least 2");
+  if (maxLen < 2) throw EArgumentOutOfRangeException(u"maxLen must be at least 2");
   end = std::clamp(end, 0, Len(s));
   start = std::clamp(start, 0, end);
   if (end - start <= maxLen) return end - start;
@@ -182,7 +182,7 @@ void String_Insert(UString& s, int32_t index, std::u16string_view value) {
 }
 
 UString String_Replace(std::u16string_view s, std::u16string_view oldValue, std::u16string_view newValue) {
-  if (oldValue.empty()) throw platform::EArgumentOutOfRangeException(u"String_Replace: empty old value");
+  if (oldValue.empty()) throw EArgumentOutOfRangeException(u"String_Replace: empty old value");
   UString out;
   size_t from = 0;
   for (;;) {
@@ -276,7 +276,7 @@ class CharSet {
 int32_t IndexOfAny0(std::u16string_view s, std::u16string_view chars) { return IndexOfAny0(s, chars, 0); }
 
 int32_t IndexOfAny0(std::u16string_view s, std::u16string_view chars, int32_t start) {
-  if (start < 0) throw platform::EArgumentOutOfRangeException(u"Index out of bounds");
+  if (start < 0) throw EArgumentOutOfRangeException(u"Index out of bounds");
   const CharSet set(chars);
   for (int32_t i = start; i < Len(s); ++i)
     if (set.Contains(s[i])) return i;

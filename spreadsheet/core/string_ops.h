@@ -37,12 +37,12 @@ bool Char_IsLetterOrDigit(char16_t c);
 bool Char_IsDigit(char16_t c);  // any decimal digit, not only 0-9
 bool Char_IsLetter(char16_t c);
 bool Char_IsWhitespace(char16_t c);
-// i must lie in the string (else platform::ERangeError); the last position gives false.
+// i must lie in the string (else ERangeError); the last position gives false.
 bool Char_IsSurrogatePair0(std::u16string_view s, int32_t i);
-// The code point at i; raises platform::ERangeError outside the string or on
+// The code point at i; raises ERangeError outside the string or on
 // a broken surrogate pair.
 int32_t Char_ConvertToUtf32(std::u16string_view s, int32_t i);
-// Raises platform::EArgumentOutOfRangeException for a value that is no code point.
+// Raises EArgumentOutOfRangeException for a value that is no code point.
 UString Char_ConvertFromUtf32(int32_t cp);
 char16_t Char_ToLower(char16_t c, CultureInfo culture);
 char16_t Char_ToLowerInvariant(char16_t c);
@@ -82,7 +82,7 @@ UString Substring0(std::u16string_view s, int32_t start, int32_t count);
 UString Substring0(std::u16string_view s, int32_t start);
 void String_Remove(UString& s, int32_t start, int32_t count);
 void String_Insert(UString& s, int32_t index, std::u16string_view value);
-// Raises platform::EArgumentOutOfRangeException for an empty old value.
+// Raises EArgumentOutOfRangeException for an empty old value.
 UString String_Replace(std::u16string_view s, std::u16string_view oldValue, std::u16string_view newValue);
 UString PadLeft(std::u16string_view s, int32_t totalWidth, char16_t c);
 UString IntToString(int32_t i);
@@ -99,7 +99,7 @@ int32_t LastIndexOf0(std::u16string_view s, std::u16string_view value, int32_t s
 int32_t LastIndexOf0(std::u16string_view s, std::u16string_view value, int32_t start, int32_t count,
                      StringComparison cmp);
 int32_t IndexOfAny0(std::u16string_view s, std::u16string_view chars);
-// start must not be negative (else platform::EArgumentOutOfRangeException).
+// start must not be negative (else EArgumentOutOfRangeException).
 int32_t IndexOfAny0(std::u16string_view s, std::u16string_view chars, int32_t start);
 int32_t LastIndexOfAny0(std::u16string_view s, std::u16string_view chars, int32_t start, int32_t count);
 bool StartsWith(std::u16string_view s, std::u16string_view prefix);

@@ -81,8 +81,8 @@ double ZozMath::Exp(double x) {
   return std::exp(x);
 }
 
-UString ZozMath::FloatToStrGeneral(double x, int precision, int digits, const TNumberChars& settings) {
-  UString s = FloatToStrGeneralText(x, precision, digits, settings);
+UString ZozMath::FloatToStrGeneral(double x, int precision, int digits, const TFormatSettingsRecord& settings) {
+  UString s = FloatToStrGeneralText(x, precision, digits, NumberCharsOf(settings));
   const size_t e = s.find(u'E');
   if (e == UString::npos || e + 1 >= s.size()) return s;
   if (s[e + 1] >= u'0' && s[e + 1] <= u'9') s.insert(e + 1, 1, u'+');

@@ -29,7 +29,7 @@ class ZozMath {
   // +infinity above 709.782712893384, 0 below -745.1332191019411.
   static double Exp(double x);
   // General float format with the exponent always signed and two digits at least.
-  static UString FloatToStrGeneral(double x, int precision, int digits, const TNumberChars& settings);
+  static UString FloatToStrGeneral(double x, int precision, int digits, const TFormatSettingsRecord& settings);
 };
 
 bool IsInfinity(double x);

@@ -5,8 +5,9 @@
 
 #include "spreadsheet/api/core_excel_file.h"
 #include "spreadsheet/core/dedodiv_exception.h"
-#include "spreadsheet/values/format_errors.h"
-#include "spreadsheet/values/format_hash.h"
+#include "spreadsheet/core/hash_coder.h"
+#include "spreadsheet/core/messages.h"
+#include "spreadsheet/core/zoz_math.h"
 #include "spreadsheet/values/zoz_utils.h"
 
 namespace dedodiv {
@@ -35,7 +36,7 @@ constexpr uint32_t kSystemRgb[31] = {
     0xFFFFFF, 0xE3E3E3, 0xF4F7FC, 0xBFCDDB, 0x434E54, 0xFFFFE1, 0x000000, 0xF0F0F0,
     0xF0F0F0, 0x3399FF, 0x000000, 0xC8C8C8, 0xFFFFFF, 0x646464, 0x000000};
 
-int32_t RoundAlpha(double v) { return int32_t(std::nearbyint(v)); }
+int32_t RoundAlpha(double v) { return int32_t(ZozMath::Round(v)); }
 
 }  // namespace
 
@@ -129,7 +130,7 @@ TDrawingColor TDrawingColor::FromScRgb(const TScRGBColor& sc) {
 
 TDrawingColor TDrawingColor::FromSystem(TSystemColor system, std::vector<TColorTransform> transforms) {
   const int32_t v = int32_t(system);
-  if (v <= 0 || v > 30) RaiseInvalidColorEnum(u"System");
+  if (v <= 0 || v > 30) TZozMessages::ThrowException(TZozErr::ErrInvalidColorEnum, {u"System"});
   TDrawingColor res;
   res.FColorType = TDrawingColorType::System;
   res.FSystem = system;
@@ -160,7 +161,8 @@ TUIColor TDrawingColor::GetSystemColor(TSystemColor system) {
 
 void TDrawingColor::CheckColorType(const char16_t* property, TDrawingColorType expected) const {
   if (FColorType != expected) {
-    RaiseInvalidColorType(UString(u"TDrawingColor.") + property, KindName(FColorType), KindName(expected));
+    TZozMessages::ThrowException(TZozErr::ErrInvalidColorType,
+                                  {UString(u"TDrawingColor.") + property, KindName(FColorType), KindName(expected)});
   }
 }
 
@@ -198,11 +200,13 @@ TUIColor TDrawingColor::ToColor(const TCoreExcelFile* workbook) const {
     case TDrawingColorType::System: base = GetSystemColor(FSystem); break;
     case TDrawingColorType::Theme: {
       const TThemeColor theme = ResolveThemeAlias(FTheme);
-      if (int32_t(theme) < 0 || int32_t(theme) > 11) RaiseInvalidColorEnum(u"Theme");
+      if (int32_t(theme) < 0 || int32_t(theme) > 11) {
+        TZozMessages::ThrowException(TZozErr::ErrInvalidColorEnum, {u"Theme"});
+      }
       if (workbook == nullptr) return TUIColor::Empty();
       const TDrawingColor scheme = workbook->GetColorTheme(theme);
       // A scheme colour that names a theme colour again would never resolve.
-      if (scheme.FColorType == TDrawingColorType::Theme) throw EDedoDivException(u"DedoDiv: Internal Error.");
+      if (scheme.FColorType == TDrawingColorType::Theme) TZozMessages::ThrowException(TZozErr::ErrInternal);
       base = scheme.ToColor(workbook);
       break;
     }
@@ -234,13 +238,13 @@ int32_t TDrawingColor::GetHashCode() const {
   int32_t payload;
   switch (FColorType) {
     case TDrawingColorType::HSL: payload = FHSL.GetHashCode(); break;
-    case TDrawingColorType::RGB: payload = format_hash::Hash(FRGB); break;
+    case TDrawingColorType::RGB: payload = HashCoder::Hash(FRGB); break;
     case TDrawingColorType::scRGB: payload = FScRGB.GetHashCode(); break;
     case TDrawingColorType::System: payload = int32_t(FSystem); break;
     case TDrawingColorType::Theme: payload = int32_t(FTheme); break;
-    default: return format_hash::GetHash(int32_t(FColorType));
+    default: return HashCoder::GetHash(int32_t(FColorType));
   }
-  return format_hash::GetHashArray({int32_t(FColorType), payload});
+  return HashCoder::GetHash({int32_t(FColorType), payload});
 }
 
 }  // namespace dedodiv

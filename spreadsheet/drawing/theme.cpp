@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "spreadsheet/core/dedodiv_exception.h"
-#include "spreadsheet/values/format_errors.h"
+#include "spreadsheet/core/messages.h"
 
 namespace dedodiv {
 namespace {
@@ -156,13 +156,17 @@ bool TThemeColorScheme::Get_IsStandard2007() const {
 
 TDrawingColor TThemeColorScheme::Get_Item(TPrimaryThemeColor slot) const {
   const int32_t i = int32_t(slot);
-  if (i < 0 || i >= ColorCount || size_t(i) >= Colors.size()) RaiseInvalidColorEnum(u"Theme");
+  if (i < 0 || i >= ColorCount || size_t(i) >= Colors.size()) {
+    TZozMessages::ThrowException(TZozErr::ErrInvalidColorEnum, {u"Theme"});
+  }
   return Colors[size_t(i)];
 }
 
 void TThemeColorScheme::Set_Item(TPrimaryThemeColor slot, const TDrawingColor& color) {
   const int32_t i = int32_t(slot);
-  if (i < 0 || i >= ColorCount || size_t(i) >= Colors.size()) RaiseInvalidColorEnum(u"Theme");
+  if (i < 0 || i >= ColorCount || size_t(i) >= Colors.size()) {
+    TZozMessages::ThrowException(TZozErr::ErrInvalidColorEnum, {u"Theme"});
+  }
   if (color.Get_ColorType() == TDrawingColorType::Theme)
     throw EDedoDivException(u"You can't use a themed color to define a theme color.");
   Colors[size_t(i)] = color;

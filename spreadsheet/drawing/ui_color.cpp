@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "spreadsheet/values/format_hash.h"
+#include "spreadsheet/core/hash_coder.h"
+#include "spreadsheet/core/zoz_math.h"
 #include "spreadsheet/values/zoz_utils.h"
 
 namespace dedodiv {
@@ -12,16 +13,6 @@ using ZozUtils::Compare3;
 
 namespace {
 
-
-// Remainder of hue / 360: integer remainder for whole numbers, else the
-// fractional part of the quotient times the divisor.
-double Modulus(double x, double y) {
-  if (std::trunc(x) == x && std::trunc(y) == y && std::fabs(x) < 9.0e15) {
-    return double(int64_t(x) % int64_t(y));
-  }
-  const double q = x / y;
-  return (q - std::trunc(q)) * y;
-}
 
 constexpr uint32_t kSysColors[31] = {
     0xC8C8C8, 0x000000, 0x99B4D1, 0xBFCDDB, 0xF0F0F0, 0xFFFFFF, 0x646464, 0x000000,
@@ -44,7 +35,7 @@ TUIColor TUIColor::SysColor(uint32_t value) {
   return TUIColor{0xFFFFFFFFLL};
 }
 
-int32_t TUIColor::GetHashCode() const { return format_hash::Hash(Value); }
+int32_t TUIColor::GetHashCode() const { return HashCoder::Hash(Value); }
 
 // ---------------------------------------------------------------------------
 
@@ -52,7 +43,7 @@ double THSLColor::CheckBounds01(double x) { return std::clamp(x, 0.0, 1.0); }
 
 double THSLColor::CheckBoundsHue(double hue) {
   while (hue < 0) hue += 360;
-  return Modulus(hue, 360);
+  return ZozMath::Modulus(hue, 360);
 }
 
 double THSLColor::CheckBoundsTint(double tint) { return std::clamp(tint, -1.0, 1.0); }
@@ -68,7 +59,7 @@ double THSLColor::CalcComponent(double p, double q, double t) {
 
 uint8_t THSLColor::ColorToByte(double x) {
   x = std::clamp(x, 0.0, 1.0);
-  return uint8_t(std::nearbyint(x * 255));
+  return uint8_t(ZozMath::Round(x * 255));
 }
 
 double THSLColor::ApplyTint(double lum, double tint) {
@@ -98,7 +89,7 @@ THSLColor THSLColor::Create(TUIColor c) {
   if (!(d > 1e-323)) return res;
   res.FSat = res.FLum < 0.5 ? d / (mx + mn) : d / (2 - mx - mn);
   if (r == mx) {
-    res.FHue = Modulus((g - b) * 60 / d + 360, 360);
+    res.FHue = ZozMath::Modulus((g - b) * 60 / d + 360, 360);
   } else if (g == mx) {
     res.FHue = (b - r) * 60 / d + 120;
   } else {
@@ -129,8 +120,7 @@ int32_t THSLColor::CompareTo(const THSLColor& other) const {
 }
 
 int32_t THSLColor::GetHashCode() const {
-  return format_hash::GetHashArray(
-      {format_hash::Hash(FHue), format_hash::Hash(FSat), format_hash::Hash(FLum)});
+  return HashCoder::GetHash({HashCoder::Hash(FHue), HashCoder::Hash(FSat), HashCoder::Hash(FLum)});
 }
 
 // ---------------------------------------------------------------------------
@@ -158,8 +148,7 @@ int32_t TScRGBColor::CompareTo(const TScRGBColor& other) const {
 }
 
 int32_t TScRGBColor::GetHashCode() const {
-  return format_hash::GetHashArray(
-      {format_hash::Hash(FscR), format_hash::Hash(FscG), format_hash::Hash(FscB)});
+  return HashCoder::GetHash({HashCoder::Hash(FscR), HashCoder::Hash(FscG), HashCoder::Hash(FscB)});
 }
 
 // ---------------------------------------------------------------------------

@@ -1,24 +1,14 @@
 #include "spreadsheet/model/biff_string.h"
 
+#include <span>
+
+#include "spreadsheet/core/encodings.h"
+#include "spreadsheet/core/hash_coder.h"
 #include "spreadsheet/model/record_errors.h"
 
 namespace dedodiv {
 
 using record_errors::XlsErr;
-
-namespace {
-
-int32_t TextHash(const UString& text) {
-  if (text.empty()) return 0;
-  uint32_t h = 2166136261u;
-  for (char16_t c : text) {
-    h ^= static_cast<uint32_t>(c);
-    h *= 16777619u;
-  }
-  return static_cast<int32_t>(h);
-}
-
-}  // namespace
 
 TExcelString TExcelString::Create(TStrLenLength lengthSize, const UString& text, bool forceWide) {
   if (lengthSize == TStrLenLength::is8bits && text.size() >= 256)
@@ -28,7 +18,7 @@ TExcelString TExcelString::Create(TStrLenLength lengthSize, const UString& text,
   s.StrLenLength = lengthSize;
   s.Data = text;
   s.OptionFlags = (forceWide || StrOps::IsWide(text)) ? 0x01 : 0x00;
-  s.Hash = TextHash(text);
+  s.Hash = HashCoder::Hash(text);
   return s;
 }
 
@@ -127,6 +117,31 @@ int32_t StrOps::GetStrLen(bool lengthIs16, const TBytes& data, int32_t pos, bool
   int32_t size = 0;
   GetSimpleString(lengthIs16, data, pos, lengthKnown, knownLength, text, size);
   return size;
+}
+
+UString StrOps::GetBiff5String(bool lengthIs16, const TBytes& data, int32_t pos, const TEncoding* encoding) {
+  if (!encoding) {
+    UString text;
+    int32_t size = 0;
+    GetSimpleString(lengthIs16, data, pos, false, 0, text, size);
+    return text;
+  }
+  int32_t count = lengthIs16 ? byte_fields::GetWord(data, pos) : byte_fields::GetByte(data, pos);
+  return GetBiff5String(lengthIs16, data, pos + (lengthIs16 ? 2 : 1), count, encoding);
+}
+
+UString StrOps::GetBiff5String(bool lengthIs16, const TBytes& data, int32_t pos, int32_t count,
+                               const TEncoding* encoding) {
+  if (!encoding) {
+    UString text;
+    int32_t size = 0;
+    GetSimpleString(lengthIs16, data, pos, true, count, text, size);
+    return text;
+  }
+  const int64_t end = static_cast<int64_t>(data.size());
+  if (pos < 0 || count < 0 || pos > end || count > end - pos)
+    throw ERangeError(u"The string runs past the end of the record");
+  return encoding->GetString(std::span<const uint8_t>(data.data() + pos, static_cast<size_t>(count)));
 }
 
 UString StrOps::UnCompressUnicode(const TBytes& data, int32_t pos, int32_t count) {

@@ -10,6 +10,7 @@
 
 namespace dedodiv {
 
+class TEncoding;
 using UString = std::u16string;
 
 enum class TStrLenLength : int32_t { is8bits = 1, is16bits = 2 };
@@ -52,6 +53,13 @@ struct StrOps {
                               int32_t knownLength, UString& text, int32_t& size);
   static int32_t GetStrLen(bool lengthIs16, const TBytes& data, int32_t pos, bool lengthKnown,
                            int32_t knownLength);
+  // The string form of BIFF5 and earlier: a 2-byte or 1-byte count, then
+  // that many bytes in the workbook's code page. Without an encoding the
+  // BIFF8 form is read. Bytes past the end of the data are an error.
+  static UString GetBiff5String(bool lengthIs16, const TBytes& data, int32_t pos, const TEncoding* encoding);
+  // The same with the count given and no count field.
+  static UString GetBiff5String(bool lengthIs16, const TBytes& data, int32_t pos, int32_t count,
+                                const TEncoding* encoding);
   static UString UnCompressUnicode(const TBytes& data, int32_t pos, int32_t count);
   static bool CompressUnicode(const UString& text, TBytes& data, int32_t pos);
   static bool CompressBestUnicode(const UString& text, TBytes& data, int32_t pos);

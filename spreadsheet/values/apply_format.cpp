@@ -1,11 +1,11 @@
 #include "spreadsheet/values/apply_format.h"
 
-#include "spreadsheet/values/format_hash.h"
+#include "spreadsheet/core/hash_coder.h"
 
 namespace dedodiv {
 
-using format_hash::GetHashArray;
-using format_hash::Hash;
+using HashCoder::GetHash;
+using HashCoder::Hash;
 
 namespace {
 
@@ -23,7 +23,7 @@ bool CopyIf(bool flagged, T& dest, const T& source) {
 // TZozApplyFont
 
 bool TZozApplyFont::IsEmpty() const {
-  return !(Name || Size20 || Color || Underline || Family || CharSet || Scheme) && StyleEx.IsEmpty();
+  return !(Name || Size20 || Color || Underline || Family || CharSet || Scheme) && StyleEx.Empty();
 }
 
 bool TZozApplyFont::HasStyleBoldAndItalic() const {
@@ -65,8 +65,8 @@ bool TZozApplyFont::Equals(const TZozApplyFont& other) const {
 }
 
 int32_t TZozApplyFont::GetHashCode() const {
-  return GetHashArray({Hash(Name), Hash(Size20), Hash(Color), int32_t(StyleEx.Bits), Hash(Underline), Hash(Family),
-                       Hash(CharSet), Hash(Scheme)});
+  return GetHash({Hash(Name), Hash(Size20), Hash(Color), int32_t(StyleEx.ToBits()), Hash(Underline), Hash(Family),
+                  Hash(CharSet), Hash(Scheme)});
 }
 
 // ---------------------------------------------------------------------------
@@ -100,7 +100,7 @@ bool operator==(const TZozApplyBorders& a, const TZozApplyBorders& b) {
 }
 
 int32_t TZozApplyBorders::GetHashCode() const {
-  return GetHashArray({Hash(Left), Hash(Right), Hash(Top), Hash(Bottom), Hash(Diagonal), int32_t(DiagonalStyle)});
+  return GetHash({Hash(Left), Hash(Right), Hash(Top), Hash(Bottom), Hash(Diagonal), int32_t(DiagonalStyle)});
 }
 
 // ---------------------------------------------------------------------------
@@ -159,8 +159,8 @@ bool TZozApplyFormat::IsEmptyWithBorders(bool bordersCount) const {
 // ---------------------------------------------------------------------------
 
 int32_t TZozApplyCellAlignment::GetHashCode() const {
-  return GetHashArray({Hash(HAlignment), Hash(VAlignment), Hash(Rotation), Hash(WrapText), Hash(Indent),
-                       Hash(JustLast), Hash(ShrinkToFit), Hash(IReadOrder), Hash(RelativeIndent)});
+  return GetHash({Hash(HAlignment), Hash(VAlignment), Hash(Rotation), Hash(WrapText), Hash(Indent), Hash(JustLast),
+                  Hash(ShrinkToFit), Hash(IReadOrder), Hash(RelativeIndent)});
 }
 
 }  // namespace dedodiv

@@ -32,7 +32,7 @@ struct TZozApplyFont {
   bool HasValue() const { return FHasValue; }
   bool IsNull() const { return !FHasValue; }
   // True when StyleEx holds all nine styles.
-  bool Style() const { return StyleEx.Bits == 0x1FF; }
+  bool Style() const { return StyleEx.ToBits() == 0x1FF; }
   bool IsEmpty() const;
   bool HasStyleStrikeout() const { return StyleEx.Contains(TZozFontStyles::StrikeOut); }
   bool HasStyleBoldAndItalic() const;

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "spreadsheet/core/object_base.h"
 #include "spreadsheet/values/zoz_format.h"
 
 namespace dedodiv {
@@ -19,7 +20,7 @@ struct TValueHash {
 
 // Shared store of TBorderList and TPatternList.
 template <class T>
-class TIndexedValueList {
+class TIndexedValueList : public TDedoDivObject {
  public:
   int32_t Count() const { return static_cast<int32_t>(FList.size()); }
   T Item(int32_t index) const;
@@ -49,6 +50,7 @@ class TBorderList : public TIndexedValueList<TZozBorders> {
   int32_t AddForced(const TZozBorders& value);
   int32_t AddOrReplaceBorder(int32_t index, const TZozBorders& value);
   int32_t MakeUnique(int32_t index) { return MakeUniqueValue(index, 1); }
+  const char* ClassName() const noexcept override { return "TBorderList"; }
 };
 
 class TPatternList : public TIndexedValueList<TZozFillPattern> {
@@ -59,6 +61,7 @@ class TPatternList : public TIndexedValueList<TZozFillPattern> {
   int32_t AddOrReplacePattern(int32_t index, const TZozFillPattern& value);
   int32_t MakeUnique(int32_t index) { return MakeUniqueValue(index, 2); }
   void EnsureRequiredFills();
+  const char* ClassName() const noexcept override { return "TPatternList"; }
 
  private:
   static void CheckGradient(const TZozFillPattern& value);

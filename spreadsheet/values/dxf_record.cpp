@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/exceptions.h"
 #include "spreadsheet/api/core_excel_file.h"
 #include "spreadsheet/core/byte_ops.h"
+#include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/hash_coder.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/values/format_record.h"
@@ -60,7 +60,7 @@ void PutDouble(TBytes& b, size_t pos, double v) {
 }
 
 uint8_t ValueByte(std::span<const uint8_t> v) {
-  if (v.empty()) throw platform::ERangeError();
+  if (v.empty()) throw ERangeError(u"Range check error");
   return v[0];
 }
 bool ValueBool(std::span<const uint8_t> v) { return ValueByte(v) == 1; }
@@ -196,7 +196,7 @@ void TDXFRecord::GetXPPropColor(const TCoreExcelFile* workbook, const TExcelColo
 }
 
 TExcelColor TDXFRecord::ColorFromXPProp(std::span<const uint8_t> value) {
-  if (value.size() < size_t(ColorValueSize)) throw platform::ERangeError();
+  if (value.size() < size_t(ColorValueSize)) throw ERangeError(u"Range check error");
   return TExcelColor::FromBiff8(value, 0, 2, 4, 1, true, value[0] >> 1);
 }
 
@@ -351,7 +351,7 @@ void TDXFRecord::LoadBiff(const TBytes& data) {
     const int32_t cb = BitOps::GetWord(data, int32_t(pos + 2));
     // The size counts the 4-byte head of the property itself.
     if (cb < 4) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
-    if (pos + cb > int64_t(data.size())) throw platform::ERangeError();
+    if (pos + cb > int64_t(data.size())) throw ERangeError(u"Range check error");
     LoadProp(type, std::span<const uint8_t>(data).subspan(size_t(pos + 4), size_t(cb - 4)), stops, formatText,
              formatId);
     pos += cb;
@@ -365,7 +365,7 @@ namespace {
 
 UString ReadPropText(std::span<const uint8_t> v) {
   const int32_t n = BitOps::GetWord(v, 0);
-  if (2 + 2 * size_t(n) > v.size()) throw platform::ERangeError();
+  if (2 + 2 * size_t(n) > v.size()) throw ERangeError(u"Range check error");
   UString s(size_t(n), u'\0');
   for (int32_t i = 0; i < n; ++i) s[size_t(i)] = char16_t(BitOps::GetWord(v, 2 + 2 * i));
   return s;
@@ -412,7 +412,7 @@ void TDXFRecord::LoadProp(int32_t type, std::span<const uint8_t> v, TGradientSto
       ApplyFill.FBgColor = true;
       break;
     case PropGradient: {
-      if (v.size() < size_t(GradientValueSize)) throw platform::ERangeError();
+      if (v.size() < size_t(GradientValueSize)) throw ERangeError(u"Range check error");
       IExcelGradientRef gradient;
       switch (BitOps::GetCardinal(v, 0)) {
         case 0: gradient = TExcelLinearGradient_Create(TGradientStops(), BitConverter::ToDouble(v, 4)); break;
@@ -429,7 +429,7 @@ void TDXFRecord::LoadProp(int32_t type, std::span<const uint8_t> v, TGradientSto
       break;
     }
     case PropGradientStop:
-      if (v.size() < size_t(GradientStopValueSize)) throw platform::ERangeError();
+      if (v.size() < size_t(GradientStopValueSize)) throw ERangeError(u"Range check error");
       stops.push_back(TGradientStop::Create(BitConverter::ToDouble(v, 2), ColorFromXPProp(v.subspan(10))));
       break;
     case PropFontColor:
@@ -619,7 +619,7 @@ bool TDXFRecord::Font_EqualsWithApply(const TZozFont& other, const TZozApplyFont
   if (mask.Name && Font.FName != other.FName) return false;
   if (mask.Size20 && Font.FSize20 != other.FSize20) return false;
   if (mask.Color && !(Font.FColor == other.FColor)) return false;
-  if (!mask.StyleEx.IsEmpty() && !(Font.FStyle == other.FStyle)) return false;
+  if (!mask.StyleEx.Empty() && !(Font.FStyle == other.FStyle)) return false;
   if (mask.Underline && Font.FUnderline != other.FUnderline) return false;
   if (mask.Family && Font.FFamily != other.FFamily) return false;
   if (mask.CharSet && Font.FCharSet != other.FCharSet) return false;
@@ -632,7 +632,7 @@ int32_t TDXFRecord::Font_GetHashCodeWithApply(const TZozApplyFont& mask) const {
   if (BlankFontMask(mask)) return HashAbsent;
   return HashCoder::GetHash(Flagged(mask.Name, HashCoder::Hash(Font.FName)), Flagged(mask.Size20, Font.FSize20),
                             Flagged(mask.Color, Font.FColor.GetHashCode()),
-                            Flagged(!mask.StyleEx.IsEmpty(), Font.FStyle.Bits),
+                            Flagged(!mask.StyleEx.Empty(), Font.FStyle.ToBits()),
                             Flagged(mask.Underline, int32_t(Font.FUnderline)), Flagged(mask.Family, Font.FFamily),
                             Flagged(mask.CharSet, Font.FCharSet), Flagged(mask.Scheme, int32_t(Font.FScheme)));
 }

@@ -5,8 +5,8 @@
 
 #include "spreadsheet/api/core_excel_file.h"
 #include "spreadsheet/core/dedodiv_exception.h"
-#include "spreadsheet/values/format_errors.h"
-#include "spreadsheet/values/format_hash.h"
+#include "spreadsheet/core/hash_coder.h"
+#include "spreadsheet/core/messages.h"
 #include "spreadsheet/values/zoz_utils.h"
 
 namespace dedodiv {
@@ -87,7 +87,7 @@ TExcelColor TExcelColor::Create(TColorType colorType, TAutomaticColor automaticT
   c.FAutomaticType = automaticType;
   c.FRGB = rgb;
   if (colorType == TColorType::Theme && (!IsValidThemeColor(int32_t(theme)) || theme == TThemeColor::None)) {
-    RaiseInvalidColorEnum(u"Theme");
+    TZozMessages::ThrowException(TZozErr::ErrInvalidColorEnum, {u"Theme"});
   }
   c.FTheme = theme;
   if (!internal && colorType == TColorType::Indexed && (index <= 0 || index > 56)) {
@@ -128,28 +128,35 @@ TExcelColor TExcelColor::FromUIColor(TUIColor c) {
 // ---------------------------------------------------------------------------
 // Properties
 
+namespace {
+
+// ErrInvalidColorType for a property read on a colour of another type.
+void CheckColorType(TColorType actual, TColorType expected, const char16_t* property) {
+  if (actual != expected) {
+    TZozMessages::ThrowException(TZozErr::ErrInvalidColorType,
+                                 {UString(u"TExcelColor.") + property, ColorTypeText(actual), ColorTypeText(expected)});
+  }
+}
+
+}  // namespace
+
 int64_t TExcelColor::Get_RGB() const {
-  if (FColorType != TColorType::RGB)
-    RaiseInvalidColorType(u"TExcelColor.RGB", ColorTypeText(FColorType), ColorTypeText(TColorType::RGB));
+  CheckColorType(FColorType, TColorType::RGB, u"RGB");
   return FRGB;
 }
 
 TAutomaticColor TExcelColor::Get_AutomaticFillType() const {
-  if (FColorType != TColorType::Automatic)
-    RaiseInvalidColorType(u"TExcelColor.Automatic", ColorTypeText(FColorType),
-                          ColorTypeText(TColorType::Automatic));
+  CheckColorType(FColorType, TColorType::Automatic, u"Automatic");
   return FAutomaticType;
 }
 
 int32_t TExcelColor::Get_Index() const {
-  if (FColorType != TColorType::Indexed)
-    RaiseInvalidColorType(u"TExcelColor.Index", ColorTypeText(FColorType), ColorTypeText(TColorType::Indexed));
+  CheckColorType(FColorType, TColorType::Indexed, u"Index");
   return FIndex >= 1 ? FIndex : FIndex + 8;
 }
 
 TThemeColor TExcelColor::Get_Theme() const {
-  if (FColorType != TColorType::Theme)
-    RaiseInvalidColorType(u"TExcelColor.Theme", ColorTypeText(FColorType), ColorTypeText(TColorType::Theme));
+  CheckColorType(FColorType, TColorType::Theme, u"Theme");
   return FTheme;
 }
 
@@ -177,13 +184,12 @@ int32_t TExcelColor::GetHashCode() const {
   int32_t value;
   switch (FColorType) {
     case TColorType::Automatic: value = int32_t(FAutomaticType); break;
-    case TColorType::RGB: value = format_hash::Hash(FRGB); break;
+    case TColorType::RGB: value = HashCoder::Hash(FRGB); break;
     case TColorType::Theme: value = int32_t(FTheme); break;
     case TColorType::Indexed: value = FIndex; break;
-    default: return format_hash::GetHashArray({int32_t(FColorType)});
+    default: return HashCoder::GetHash({int32_t(FColorType)});
   }
-  return format_hash::GetHashArray(
-      {int32_t(FColorType), value, format_hash::Hash(ZozUtils::RoundForCompare(FTint))});
+  return HashCoder::GetHash({int32_t(FColorType), value, HashCoder::Hash(ZozUtils::RoundForCompare(FTint))});
 }
 
 int32_t TExcelColor::GetHashCodeAutomaticIsSame() const { return IsAutomatic() ? 6473 : GetHashCode(); }

@@ -71,7 +71,7 @@ TCachedFontWidth TExcelMetrics::DoFullGetFont0Width(IRowColSize& sheet, const TZ
 double TExcelMetrics::GetFont0Width(IRowColSize& sheet, bool scaled) {
   double s = scaled ? sheet.ScreenScaling() / 100.0 : 1.0;
   TZozFont font = sheet.GetDefaultFont();
-  if (s == 1 && font.FStyle.IsEmpty()) {
+  if (s == 1 && font.FStyle.Empty()) {
     if (SameTextAscii(font.FName, u"ARIAL") && font.FSize20 == 200) return 7;
     if (SameTextAscii(font.FName, u"CALIBRI")) {
       if (font.FSize20 == 180) return 6;
@@ -106,7 +106,7 @@ int32_t TExcelMetrics::FullGetRowHeight(const TZozFont& font) {
     return kSmall[i];
   }
   if ((SameTextAscii(font.FName, u"ARIAL") || SameTextAscii(font.FName, u"TIMES NEW ROMAN")) && font.FSize20 == 200 &&
-      font.FStyle.IsEmpty())
+      font.FStyle.Empty())
     return 255;
   auto measuring = CreateMeasuringFont(font);
   double height = measuring->GetHeight(75);

@@ -31,17 +31,18 @@ TZozUnderline TFontDat::GetUnderline() const {
   }
 }
 
-UString TFontDat::GetName() const {
+UString TFontDat::GetName(const TEncoding* encoding) const {
+  if (encoding) return StrOps::GetBiff5String(false, FData, StaticLength, encoding);
   UString text;
   int32_t size = 0;
   StrOps::GetSimpleString(false, FData, StaticLength, false, 0, text, size);
   return text;
 }
 
-TFontRecord::TFontRecord(int32_t recordId, TBytes data) {
+TFontRecord::TFontRecord(int32_t recordId, TBytes data, const TEncoding* encoding) {
   Init(recordId);
   TFontDat dat(data);
-  FName = dat.GetName();
+  FName = dat.GetName(encoding);
   FSize20 = dat.Height();
   FColor = TExcelColor::FromBiff8ColorIndex(dat.ColorIndex());
   FStyle = dat.GetStyle();

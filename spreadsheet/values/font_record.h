@@ -8,16 +8,18 @@
 #include <memory>
 #include <unordered_map>
 
+#include "spreadsheet/core/object_base.h"
 #include "spreadsheet/model/base_record.h"
 #include "spreadsheet/model/record_list.h"
 #include "spreadsheet/values/zoz_format.h"
 
 namespace dedodiv {
 
+class TEncoding;
 class TFontRecordList;
 
 // Typed access to the fixed 14-byte part of FONT record data.
-class TFontDat {
+class TFontDat : public TDedoDivObject {
  public:
   static constexpr int32_t StaticLength = 14;
   explicit TFontDat(TBytes& data) : FData(data) {}
@@ -35,8 +37,12 @@ class TFontDat {
 
   TZozFontStyleSet GetStyle() const;
   TZozUnderline GetUnderline() const;
-  // The name at offset 14 as a BIFF8 string with an 8-bit count.
-  UString GetName() const;
+  // The name at offset 14: with an encoding (files of BIFF5 and earlier)
+  // an 8-bit count and 8-bit characters in that code page, else a BIFF8
+  // string with an 8-bit count.
+  UString GetName(const TEncoding* encoding = nullptr) const;
+
+  const char* ClassName() const noexcept override { return "TFontDat"; }
 
  private:
   TBytes& FData;
@@ -44,8 +50,9 @@ class TFontDat {
 
 class TFontRecord : public TBaseRecord {
  public:
-  // Loader form: reads the BIFF8 record data.
-  TFontRecord(int32_t recordId, TBytes data);
+  // Loader form: reads the record data; the encoding is the workbook's code
+  // page for files of BIFF5 and earlier, none for BIFF8.
+  TFontRecord(int32_t recordId, TBytes data, const TEncoding* encoding = nullptr);
   explicit TFontRecord(const TZozFont& font, bool reuse = true);
 
   int32_t Id = Xlr::FONT;

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
+#include "spreadsheet/core/format_settings.h"
+#include "spreadsheet/core/hash_coder.h"
+#include "spreadsheet/core/messages.h"
+#include "spreadsheet/core/trace.h"
 #include "spreadsheet/model/biff_string.h"
 #include "spreadsheet/model/record_errors.h"
 
@@ -67,21 +71,14 @@ struct PxlTable {
   }
 };
 
-TRegionalPatterns InvariantPatterns() { return TRegionalPatterns{}; }
-TRegionalPatternSource gPatternSource = &InvariantPatterns;
-
 char16_t Lower(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
 
 TExcelString FormatString(const UString& text) { return TExcelString::Create(TStrLenLength::is16bits, text, false); }
 
 }  // namespace
 
-void SetRegionalPatternSource(TRegionalPatternSource source) {
-  gPatternSource = source ? source : &InvariantPatterns;
-}
-
 UString RegionalDateString() {
-  UString pattern = gPatternSource().ShortDatePattern;
+  const UString& pattern = TDedoDivFormatSettings::Current().Get_Format().ShortDateFormat;
   int d = 0, m = 0, y = 0;
   struct Part {
     size_t first;
@@ -113,7 +110,7 @@ UString RegionalDateString() {
 }
 
 UString RegionalDateTimeString() {
-  UString time = gPatternSource().LongTimePattern;
+  const UString& time = TDedoDivFormatSettings::Current().Get_Format().LongTimeFormat;
   size_t h = UString::npos;
   for (size_t i = 0; i < time.size(); ++i)
     if (Lower(time[i]) == u'h') {
@@ -130,9 +127,14 @@ TFormatRecord::TFormatRecord(int32_t, const TBytes& data) {
   StrOps::GetSimpleString(true, data, 2, false, 0, FFormatDef, size);
 }
 
-TFormatRecord::TFormatRecord(const UString& formatDef, int32_t formatId, bool recoveryMode, const UString&) {
-  if (formatDef.size() > 255 && !recoveryMode)
-    record_errors::Throw(XlsErr::ErrInvalidFormatStringLength, {formatDef});
+TFormatRecord::TFormatRecord(const UString& formatDef, int32_t formatId, bool recoveryMode,
+                             const UString& fileName) {
+  if (formatDef.size() > 255) {
+    if (!recoveryMode) record_errors::Throw(XlsErr::ErrInvalidFormatStringLength, {formatDef});
+    if (TDedoDivTrace::Get_HasListeners())
+      TDedoDivTrace::Write(std::make_unique<TRecoveryInvalidFormat>(
+          XlsMessages::GetString(TXlsErr::RecoveryInvalidFormat), fileName, formatDef));
+  }
   if (formatId < 0) record_errors::Throw(XlsErr::ErrInvalidFormatId);
   FFormatId = formatId;
   FFormatDef = formatDef;
@@ -144,9 +146,8 @@ bool TFormatRecord::Equals(const TBaseRecord* other) const {
 }
 
 int32_t TFormatRecord::GetHashCode() const {
-  uint32_t h = static_cast<uint32_t>(FFormatId) * 31u;
-  for (char16_t c : FFormatDef) h = (h ^ c) * 16777619u;
-  return static_cast<int32_t>(h);
+  const HashCoder::TValue values[] = {FFormatId, FFormatDef};
+  return HashCoder::GetHashObj(values);
 }
 
 std::unique_ptr<TBaseRecord> TFormatRecord::DoCopyTo(TSheetInfo*) const {

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "spreadsheet/core/object_base.h"
 #include "spreadsheet/model/base_record.h"
 
 namespace dedodiv {
@@ -19,7 +20,8 @@ class TFormatRecord : public TBaseRecord {
  public:
   // Loader form: id at offset 0, then a BIFF8 string with a 16-bit count.
   TFormatRecord(int32_t recordId, const TBytes& data);
-  // A text over 255 characters is refused unless recoveryMode; a negative id always.
+  // A text over 255 characters is refused unless recoveryMode, where it is
+  // kept and reported to the trace with the file name; a negative id always.
   TFormatRecord(const UString& formatDef, int32_t formatId, bool recoveryMode, const UString& fileName);
 
   int32_t FormatId() const { return FFormatId; }
@@ -41,23 +43,16 @@ class TFormatRecord : public TBaseRecord {
   UString FFormatDef;
 };
 
-// Where the regional date and time patterns come from; the locale layer
-// installs the current settings, the default is the invariant culture.
-struct TRegionalPatterns {
-  UString ShortDatePattern = u"MM/dd/yyyy";
-  UString LongTimePattern = u"HH:mm:ss";
-};
-using TRegionalPatternSource = TRegionalPatterns (*)();
-void SetRegionalPatternSource(TRegionalPatternSource source);
-
-// The date (and date-time) format texts built from the regional patterns.
+// The date (and date-time) format texts built from the short date and long
+// time patterns of the calling thread's current format settings, computed
+// at each call.
 UString RegionalDateString();
 UString RegionalDateTimeString();
 
-class TFormatRecordList {
+class TFormatRecordList : public TDedoDivObject {
  public:
   TFormatRecordList();
-  ~TFormatRecordList();
+  ~TFormatRecordList() override;
   TFormatRecordList(const TFormatRecordList&) = delete;
   TFormatRecordList& operator=(const TFormatRecordList&) = delete;
 
@@ -83,6 +78,8 @@ class TFormatRecordList {
   bool IsEmpty() const { return FRecords.empty(); }
   TFormatRecord* Item(int32_t id) const;
   int32_t StartFmt() const { return FStartFmt; }
+
+  const char* ClassName() const noexcept override { return "TFormatRecordList"; }
 
  private:
   const std::unordered_map<UString, int32_t>& BuiltInDictionary();

@@ -1,7 +1,7 @@
 #include "spreadsheet/values/gradient.h"
 
-#include "spreadsheet/values/format_errors.h"
-#include "spreadsheet/values/format_hash.h"
+#include "spreadsheet/core/hash_coder.h"
+#include "spreadsheet/core/messages.h"
 #include "spreadsheet/values/zoz_utils.h"
 
 namespace dedodiv {
@@ -11,7 +11,7 @@ using ZozUtils::Compare3;
 namespace {
 
 double CheckUnit(const char16_t* name, double value) {
-  if (!(value >= 0 && value <= 1)) RaiseInvalidValue(name, value, 0, 1);
+  if (!(value >= 0 && value <= 1)) TZozMessages::ThrowException(TZozErr::ErrInvalidValue, {name, value, 0, 1});
   return value;
 }
 
@@ -33,7 +33,7 @@ int32_t TGradientStop::CompareTo(const TGradientStop& other) const {
 }
 
 int32_t TGradientStop::GetHashCode() const {
-  return format_hash::GetHashArray({format_hash::Hash(FPosition), FColor.GetHashCode()});
+  return HashCoder::GetHash({HashCoder::Hash(FPosition), FColor.GetHashCode()});
 }
 
 // ---------------------------------------------------------------------------
@@ -57,8 +57,8 @@ bool TExcelGradient::Equals(const IExcelGradient* other) const {
 
 int32_t TExcelGradient::GetHashCode() const {
   int32_t stops = 0;
-  for (const TGradientStop& s : FStops) stops = format_hash::GetHash(stops, s.GetHashCode());
-  return format_hash::GetHashArray({int32_t(FGradientType), stops});
+  for (const TGradientStop& s : FStops) stops = HashCoder::GetHash(stops, s.GetHashCode());
+  return HashCoder::GetHash({int32_t(FGradientType), stops});
 }
 
 // ---------------------------------------------------------------------------
@@ -79,7 +79,7 @@ bool TExcelLinearGradient::Equals(const IExcelGradient* other) const {
 }
 
 int32_t TExcelLinearGradient::GetHashCode() const {
-  return format_hash::GetHashArray({TExcelGradient::GetHashCode(), format_hash::Hash(FRotationAngle)});
+  return HashCoder::GetHash({TExcelGradient::GetHashCode(), HashCoder::Hash(FRotationAngle)});
 }
 
 // ---------------------------------------------------------------------------
@@ -116,9 +116,8 @@ bool TExcelRectangularGradient::Equals(const IExcelGradient* other) const {
 }
 
 int32_t TExcelRectangularGradient::GetHashCode() const {
-  return format_hash::GetHashArray({TExcelGradient::GetHashCode(), format_hash::Hash(FTop),
-                                    format_hash::Hash(FLeft), format_hash::Hash(FBottom),
-                                    format_hash::Hash(FRight)});
+  return HashCoder::GetHash({TExcelGradient::GetHashCode(), HashCoder::Hash(FTop), HashCoder::Hash(FLeft),
+                             HashCoder::Hash(FBottom), HashCoder::Hash(FRight)});
 }
 
 // ---------------------------------------------------------------------------

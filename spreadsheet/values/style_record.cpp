@@ -93,6 +93,115 @@ TStyleCategory TBuiltInStyles::GetCategory(int32_t id) {
   return (id >= 0 && id < Count) ? CategoryOf(id) : TStyleCategory::Custom;
 }
 
+TZozFormat TBuiltInStyles::GetInternalNameDef(int32_t id) {
+  if (id < 0) return TZozFormat::Null();
+  TZozFormat f = TZozFormat::CreateStandard2007();
+  f.IsStyle = true;
+  auto rgb = [](uint8_t r, uint8_t g, uint8_t b) { return TExcelColor::FromArgb(r, g, b, 0); };
+  auto theme = [](TThemeColor c, double tint = 0) { return TExcelColor::FromTheme(c, tint); };
+  auto fill = [&f](const TExcelColor& color) {
+    f.FillPattern.Pattern = TZozPatternStyle::Solid;
+    f.FillPattern.FgColor = color;
+  };
+  auto borders = [&f](TZozBorderStyle style, const TExcelColor& color) { f.Borders.SetAllBorders(style, color); };
+  auto fontColor = [&f](const TExcelColor& color) { f.Font.FColor = color; };
+  auto bold = [&f] { f.Font.FStyle.Include(TZozFontStyles::Bold); };
+  auto heading = [&](int32_t size20) {
+    if (size20 > 0) f.Font.FSize20 = size20;
+    fontColor(theme(TThemeColor::Foreground2));
+    bold();
+  };
+  // Font colour and fill (Good, Bad, Neutral), and the boxed styles with their borders.
+  auto colored = [&](const TExcelColor& font, const TExcelColor& fillColor) {
+    fontColor(font);
+    fill(fillColor);
+  };
+  auto boxed = [&](const TExcelColor& font, bool isBold, TZozBorderStyle border, const TExcelColor& borderColor,
+                   const TExcelColor& fillColor) {
+    colored(font, fillColor);
+    if (isBold) bold();
+    borders(border, borderColor);
+  };
+  auto hyperlink = [&](TThemeColor color) {
+    fontColor(theme(color));
+    f.Font.FUnderline = TZozUnderline::Single;
+    f.VAlignment = TVZozAlignment::top;
+    f.Locked = false;
+  };
+
+  if (id >= 29 && id <= 52) {
+    const int32_t n = (id - 29) / 4;
+    const TThemeColor accent = static_cast<TThemeColor>(static_cast<int32_t>(TThemeColor::Accent1) + n);
+    switch ((id - 29) % 4) {
+      case 0: colored(theme(TThemeColor::Background1), theme(accent)); break;
+      case 1: fill(theme(accent, 0.799981688894314)); break;
+      case 2: fill(theme(accent, 0.599993896298105)); break;
+      default: colored(theme(TThemeColor::Background1), theme(accent, 0.399975585192419)); break;
+    }
+    return f;
+  }
+
+  switch (id) {
+    case 3: f.Format = uR"x(_(* #,##0.00_);_(* \(#,##0.00\);_(* "-"??_);_(@_))x"; break;
+    case 4: f.Format = uR"x(_("$"\ * #,##0.00_);_("$"\ * \(#,##0.00\);_("$"\ * "-"??_);_(@_))x"; break;
+    case 6: f.Format = uR"x(_(* #,##0_);_(* \(#,##0\);_(* "-"_);_(@_))x"; break;
+    case 7: f.Format = uR"x(_("$"\ * #,##0_);_("$"\ * \(#,##0\);_("$"\ * "-"_);_(@_))x"; break;
+    case 8: hyperlink(TThemeColor::HyperLink); break;
+    case 9: hyperlink(TThemeColor::FollowedHyperLink); break;
+    case 10:
+      borders(TZozBorderStyle::Thin, rgb(178, 178, 178));
+      fill(rgb(255, 255, 204));
+      break;
+    case 11: fontColor(rgb(255, 0, 0)); break;
+    case 15:
+      f.Font.FName = u"Cambria";
+      heading(360);
+      f.Font.FScheme = TFontScheme::Major;
+      break;
+    case 16:
+      heading(300);
+      f.Borders.Bottom = TZozOneBorder::Create(TZozBorderStyle::Thick, theme(TThemeColor::Accent1));
+      break;
+    case 17:
+      heading(260);
+      f.Borders.Bottom =
+          TZozOneBorder::Create(TZozBorderStyle::Thick, theme(TThemeColor::Accent1, 0.499984740745262));
+      break;
+    case 18:
+      heading(0);
+      f.Borders.Bottom =
+          TZozOneBorder::Create(TZozBorderStyle::Medium, theme(TThemeColor::Accent1, 0.399975585192419));
+      break;
+    case 19: heading(0); break;
+    case 20: boxed(rgb(63, 63, 118), false, TZozBorderStyle::Thin, rgb(127, 127, 127), rgb(255, 204, 153)); break;
+    case 21: boxed(rgb(63, 63, 63), true, TZozBorderStyle::Thin, rgb(63, 63, 63), rgb(242, 242, 242)); break;
+    case 22: boxed(rgb(250, 125, 0), true, TZozBorderStyle::Thin, rgb(127, 127, 127), rgb(242, 242, 242)); break;
+    case 23:
+      boxed(theme(TThemeColor::Background1), true, TZozBorderStyle::Double, rgb(63, 63, 63), rgb(165, 165, 165));
+      break;
+    case 24:
+      fontColor(rgb(250, 125, 0));
+      f.Borders.Bottom = TZozOneBorder::Create(TZozBorderStyle::Double, rgb(255, 128, 1));
+      break;
+    case 25:
+      bold();
+      f.Borders.Top = TZozOneBorder::Create(TZozBorderStyle::Thin, theme(TThemeColor::Accent1));
+      f.Borders.Bottom = TZozOneBorder::Create(TZozBorderStyle::Double, theme(TThemeColor::Accent1));
+      break;
+    case 26: colored(rgb(0, 97, 0), rgb(198, 239, 206)); break;
+    case 27: colored(rgb(156, 0, 6), rgb(255, 199, 206)); break;
+    case 28: colored(rgb(156, 101, 0), rgb(255, 235, 156)); break;
+    case 53:
+      fontColor(rgb(127, 127, 127));
+      f.Font.FStyle.Include(TZozFontStyles::Italic);
+      break;
+    default: break;  // 0-2, 5, 12-14 and ids past the table keep the standard format
+  }
+  return f;
+}
+
+TZozFormat TBuiltInStyles::GetDefaultStyle(int32_t id, int32_t) { return GetInternalNameDef(id); }
+
 UString TStyleExRecord::Name() const {
   if (IsBuiltIn()) return TBuiltInStyles::GetName(BuiltInId(), byte_fields::GetByte(Data, 15));
   int32_t n = GetWord(16);
@@ -114,7 +223,8 @@ TStyleRecord::TStyleRecord(const UString& name, int32_t xf, int32_t builtinId, i
     : Category(category), XF(xf), BuiltinId(builtinId), iLevel(level), Hidden(hidden),
       CustomBuiltin(customBuiltin), FName(ValidateName(name)) {}
 
-TStyleRecord::TStyleRecord(int32_t, const TBytes& data, const std::function<int32_t(int32_t)>& xfMap) {
+TStyleRecord::TStyleRecord(int32_t, const TBytes& data, const std::function<int32_t(int32_t)>& xfMap,
+                           const TEncoding* encoding) {
   uint16_t first = byte_fields::GetWord(data, 0);
   XF = first & 0x0FFF;
   if (xfMap) XF = xfMap(XF);
@@ -127,8 +237,7 @@ TStyleRecord::TStyleRecord(int32_t, const TBytes& data, const std::function<int3
   } else {
     BuiltinId = -1;
     iLevel = -1;
-    int32_t size = 0;
-    StrOps::GetSimpleString(true, data, 2, false, 0, FName, size);
+    FName = StrOps::GetBiff5String(encoding == nullptr, data, 2, encoding);
   }
 }
 
@@ -171,6 +280,7 @@ std::unique_ptr<TBaseRecord> TStyleRecord::DoCopyTo(TSheetInfo*) const {
   auto copy = std::make_unique<TStyleRecord>(FName, XF, BuiltinId, iLevel, Hidden, CustomBuiltin, Category);
   copy->XFProps = XFProps;
   copy->IgnoreIt = IgnoreIt;
+  copy->FutureStorage = TFutureStorage::Clone(FutureStorage.get());
   return copy;
 }
 

@@ -11,8 +11,12 @@
 
 #include "spreadsheet/model/base_record.h"
 #include "spreadsheet/model/record_list.h"
+#include "spreadsheet/values/zoz_format.h"
+#include "spreadsheet/xlsx/future_storage.h"
 
 namespace dedodiv {
+
+class TEncoding;
 
 using UString = std::u16string;
 
@@ -25,6 +29,11 @@ struct TBuiltInStyles {
   static int32_t GetIdAndLevel(const UString& name, int32_t& level);
   static TStyleCategory GetCategory(int32_t id);
   static bool IsBuiltInGlobal(int32_t id) { return id >= 0; }
+  // The default format of a built-in style: the null format for a negative
+  // id, else the standard format as a style with the style's own changes.
+  static TZozFormat GetInternalNameDef(int32_t id);
+  // The same; the level plays no part.
+  static TZozFormat GetDefaultStyle(int32_t id, int32_t level);
 };
 
 class TStyleExRecord : public TxBaseRecord {
@@ -43,8 +52,11 @@ class TStyleRecord : public TBaseRecord {
  public:
   TStyleRecord(const UString& name, int32_t xf, int32_t builtinId, int32_t iLevel, bool hidden, bool customBuiltin,
                TStyleCategory category);
-  // Loader form (BIFF8). xfMap translates the stored XF index when given.
-  TStyleRecord(int32_t recordId, const TBytes& data, const std::function<int32_t(int32_t)>& xfMap = nullptr);
+  // Loader form. xfMap translates the stored XF index when given; with an
+  // encoding (BIFF5/7) a user-defined name is an 8-bit count and 8-bit
+  // characters in that code page, else a BIFF8 string with a 16-bit count.
+  TStyleRecord(int32_t recordId, const TBytes& data, const std::function<int32_t(int32_t)>& xfMap = nullptr,
+               const TEncoding* encoding = nullptr);
 
   static std::unique_ptr<TStyleRecord> CreateBuiltIn(int32_t builtinId, int32_t xf, int32_t level);
   static std::unique_ptr<TStyleRecord> CreateUserDefined(const UString& name, int32_t xf, bool hidden);
@@ -64,6 +76,9 @@ class TStyleRecord : public TBaseRecord {
   bool CustomBuiltin = false;
   TBytes XFProps;
   bool IgnoreIt = false;
+  // Open XML extension data of the style that no reader interprets; each
+  // record owns its own.
+  std::unique_ptr<TFutureStorage> FutureStorage;
 
   int32_t iLevelBiff8() const { return iLevel < 0 ? 255 : iLevel; }
   bool IsBiff8BuiltIn() const { return BuiltinId >= 0 && BuiltinId <= 9; }
@@ -71,6 +86,7 @@ class TStyleRecord : public TBaseRecord {
   bool IsBuiltInStyle() const { return BuiltinId >= 0; }
 
   void AddStyleEx(const TStyleExRecord& styleEx);
+  void AddFutureStorage(const TFutureStorageRecord* record) { TFutureStorage::Add(FutureStorage, record); }
 
   std::unique_ptr<TBaseRecord> DoCopyTo(TSheetInfo* sheetInfo) const override;
   int32_t Get_GetId() const override { return Xlr::STYLE; }

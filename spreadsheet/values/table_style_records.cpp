@@ -1,6 +1,6 @@
 #include "spreadsheet/values/table_style_records.h"
 
-#include "platform/exceptions.h"
+#include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/model/workbook_globals.h"
@@ -174,7 +174,7 @@ bool TXlsxTableStyleRecordList::TryGetValue(const UString& name, TXlsxTableStyle
 bool TXlsxTableStyleRecordList::ContainsName(const UString& name) const { return FLookup->ContainsKey(name); }
 
 TXlsxTableStyleRecord* TXlsxTableStyleRecordList::Item(int32_t index) const {
-  if (index < 0 || index >= Count()) throw platform::ERangeError();
+  if (index < 0 || index >= Count()) throw ERangeError(u"Range check error");
   return FList[size_t(index)].get();
 }
 

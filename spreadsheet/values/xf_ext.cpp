@@ -1,16 +1,16 @@
 #include "spreadsheet/values/xf_ext.h"
 
 #include <array>
-#include <cmath>
 #include <cstring>
 
 #include "spreadsheet/api/core_excel_file.h"
 #include "spreadsheet/condfmt/cond_fmt_apply_fill.h"
+#include "spreadsheet/core/messages.h"
+#include "spreadsheet/core/zoz_math.h"
 #include "spreadsheet/model/record_errors.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/values/border_fill_lists.h"
 #include "spreadsheet/values/font_record.h"
-#include "spreadsheet/values/format_errors.h"
 #include "spreadsheet/values/xf_record.h"
 
 namespace dedodiv {
@@ -50,7 +50,7 @@ uint16_t ColorKind(const TExcelColor& c) {
     case TColorType::RGB: return 2;
     case TColorType::Theme: return 3;
   }
-  RaiseInvalidColorEnum(u"Unknown");
+  TZozMessages::ThrowException(TZozErr::ErrInvalidColorEnum, {u"Unknown"});
 }
 
 uint32_t ColorValue(const TExcelColor& c) {
@@ -64,7 +64,7 @@ uint32_t ColorValue(const TExcelColor& c) {
     case TColorType::Theme: return uint32_t(c.ThemeAsByte());
     case TColorType::Indexed: return uint32_t(c.Get_Index() + 7);
   }
-  RaiseInvalidColorEnum(u"Unknown");
+  TZozMessages::ThrowException(TZozErr::ErrInvalidColorEnum, {u"Unknown"});
 }
 
 }  // namespace
@@ -367,7 +367,7 @@ void TXFRecord::WriteNTint(IDataStream& s, double tint) {
   else if (tint < -1)
     v = -32767;
   else
-    v = int32_t(std::nearbyint(tint * 32767));
+    v = int32_t(ZozMath::Round(tint * 32767));
   s.Write16(uint16_t(int16_t(v)));
 }
 

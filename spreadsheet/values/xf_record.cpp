@@ -236,10 +236,9 @@ TXFRecord::TXFRecord(const TZozFormat& format, bool firstFont, TWorkbookGlobals&
 
 int32_t TXFRecord::AddBuiltIntStyle(const UString& name, TWorkbookGlobals& globals) {
   int32_t level = 0;
-  if (TBuiltInStyles::GetIdAndLevel(name, level) < 0) return 0;
-  // The built-in styles' own default formats are not tabulated yet; a new
-  // built-in style starts from the standard format.
-  int32_t index = globals.AddStyleFormat(TZozFormat::CreateStandard2007(), name);
+  const int32_t id = TBuiltInStyles::GetIdAndLevel(name, level);
+  if (id < 0) return 0;
+  int32_t index = globals.AddStyleFormat(TBuiltInStyles::GetDefaultStyle(id, level), name);
   globals.Styles->SetStyle(name, index);
   return index;
 }

@@ -1,11 +1,11 @@
 #include "spreadsheet/values/zoz_format.h"
 
-#include "spreadsheet/values/format_hash.h"
+#include "spreadsheet/core/hash_coder.h"
 
 namespace dedodiv {
 
-using format_hash::GetHashArray;
-using format_hash::Hash;
+using HashCoder::GetHash;
+using HashCoder::Hash;
 
 // ---------------------------------------------------------------------------
 // TZozFont
@@ -43,8 +43,8 @@ bool operator==(const TZozFont& a, const TZozFont& b) {
 }
 
 int32_t TZozFont::GetHashCode() const {
-  return GetHashArray({Hash(FName), FSize20, FColor.GetHashCode(), int32_t(FStyle.Bits), int32_t(FUnderline),
-                       int32_t(FFamily), int32_t(FCharSet), int32_t(FScheme)});
+  return GetHash({Hash(FName), FSize20, FColor.GetHashCode(), int32_t(FStyle.ToBits()), int32_t(FUnderline),
+                  int32_t(FFamily), int32_t(FCharSet), int32_t(FScheme)});
 }
 
 // ---------------------------------------------------------------------------
@@ -56,8 +56,8 @@ bool operator==(const TZozOneBorder& a, const TZozOneBorder& b) {
 }
 
 int32_t TZozOneBorder::GetHashCode() const {
-  if (FStyle == TZozBorderStyle::None) return format_hash::GetHash(0);
-  return format_hash::GetHash(int32_t(FStyle), FColor.GetHashCodeAutomaticIsSame());
+  if (FStyle == TZozBorderStyle::None) return GetHash(0);
+  return GetHash(int32_t(FStyle), FColor.GetHashCodeAutomaticIsSame());
 }
 
 TZozBorders TZozBorders::Create() {
@@ -77,8 +77,8 @@ bool TZozBorders::Equals(const TZozBorders& other) const {
 }
 
 int32_t TZozBorders::GetHashCode() const {
-  return GetHashArray({Left.GetHashCode(), Right.GetHashCode(), Top.GetHashCode(), Bottom.GetHashCode(),
-                       Diagonal.GetHashCode(), int32_t(DiagonalStyle)});
+  return GetHash({Left.GetHashCode(), Right.GetHashCode(), Top.GetHashCode(), Bottom.GetHashCode(),
+                  Diagonal.GetHashCode(), int32_t(DiagonalStyle)});
 }
 
 // ---------------------------------------------------------------------------
@@ -121,7 +121,7 @@ bool TZozFillPattern::Equals(const TZozFillPattern& other) const {
 }
 
 int32_t TZozFillPattern::GetHashCode() const {
-  if (Pattern == TZozPatternStyle::None) return format_hash::GetHash(int32_t(Pattern));
+  if (Pattern == TZozPatternStyle::None) return GetHash(int32_t(Pattern));
   int32_t inner;
   if (Pattern == TZozPatternStyle::Gradient) {
     // Equal gradient fills with no gradient stored hash alike as well.
@@ -130,9 +130,9 @@ int32_t TZozFillPattern::GetHashCode() const {
   } else if (Pattern == TZozPatternStyle::Solid) {
     inner = FgColor.GetHashCode();
   } else {
-    inner = format_hash::GetHash(FgColor.GetHashCode(), BgColor.GetHashCode());
+    inner = GetHash(FgColor.GetHashCode(), BgColor.GetHashCode());
   }
-  return format_hash::GetHash(int32_t(Pattern), inner);
+  return GetHash(int32_t(Pattern), inner);
 }
 
 // ---------------------------------------------------------------------------
@@ -155,8 +155,8 @@ bool TLinkedStyle::Equals(const TLinkedStyle& other) const {
 }
 
 int32_t TLinkedStyle::GetHashCode() const {
-  return GetHashArray({Hash(FAutomaticChoose), Hash(FLinkedNumericFormat), Hash(FLinkedFont),
-                       Hash(FLinkedAlignment), Hash(FLinkedBorder), Hash(FLinkedFill), Hash(FLinkedProtection)});
+  return GetHash({Hash(FAutomaticChoose), Hash(FLinkedNumericFormat), Hash(FLinkedFont), Hash(FLinkedAlignment),
+                  Hash(FLinkedBorder), Hash(FLinkedFill), Hash(FLinkedProtection)});
 }
 
 // ---------------------------------------------------------------------------
@@ -218,20 +218,20 @@ bool TZozFormat::Equals(const TZozFormat& other) const {
 }
 
 int32_t TZozFormat::GetHashCode() const {
-  return GetHashArray({Hash(IsNull()), FillPattern.GetHashCode(), Hash(IsStyle), Font.GetHashCode(),
-                       Borders.GetHashCode(), Hash(Format), int32_t(HAlignment), int32_t(VAlignment), Hash(Locked),
-                       Hash(Hidden), Hash(WrapText), Hash(ShrinkToFit), int32_t(Rotation), int32_t(Indent),
-                       Hash(Lotus123Prefix), Hash(ParentStyle), LinkedStyle.GetHashCode(), int32_t(ReadingOrder)});
+  return GetHash({Hash(IsNull()), FillPattern.GetHashCode(), Hash(IsStyle), Font.GetHashCode(), Borders.GetHashCode(),
+                  Hash(Format), int32_t(HAlignment), int32_t(VAlignment), Hash(Locked), Hash(Hidden), Hash(WrapText),
+                  Hash(ShrinkToFit), int32_t(Rotation), int32_t(Indent), Hash(Lotus123Prefix), Hash(ParentStyle),
+                  LinkedStyle.GetHashCode(), int32_t(ReadingOrder)});
 }
 
 // ---------------------------------------------------------------------------
 
 int32_t TZozCellAlignment::GetHashCode() const {
-  return GetHashArray({int32_t(HAlignment), int32_t(VAlignment), int32_t(Rotation), Hash(WrapText),
-                       int32_t(Indent), Hash(JustLast), Hash(ShrinkToFit), int32_t(IReadOrder), RelativeIndent});
+  return GetHash({int32_t(HAlignment), int32_t(VAlignment), int32_t(Rotation), Hash(WrapText), int32_t(Indent),
+                  Hash(JustLast), Hash(ShrinkToFit), int32_t(IReadOrder), RelativeIndent});
 }
 
-int32_t TZozProtection::GetHashCode() const { return GetHashArray({Hash(Locked), Hash(Hidden)}); }
+int32_t TZozProtection::GetHashCode() const { return GetHash({Hash(Locked), Hash(Hidden)}); }
 
 bool TZozOutsideBorders::Equals(const TZozOutsideBorders* other) const {
   return other != nullptr && Horizontal == other->Horizontal && Vertical == other->Vertical &&
@@ -239,7 +239,7 @@ bool TZozOutsideBorders::Equals(const TZozOutsideBorders* other) const {
 }
 
 int32_t TZozOutsideBorders::GetHashCode() const {
-  return GetHashArray({Horizontal.GetHashCode(), Hash(HasHorizontal), Vertical.GetHashCode(), Hash(HasVertical)});
+  return GetHash({Horizontal.GetHashCode(), Hash(HasHorizontal), Vertical.GetHashCode(), Hash(HasVertical)});
 }
 
 std::unique_ptr<TZozOutsideBorders> TZozOutsideBorders::MemberwiseClone() const {

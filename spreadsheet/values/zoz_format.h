@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "spreadsheet/core/enum_set.h"
 #include "spreadsheet/values/excel_color.h"
 #include "spreadsheet/values/gradient.h"
 
@@ -47,24 +48,7 @@ enum class TFontScheme : int32_t { None = 0, Minor = 1, Major = 2 };
 enum class TZozReadingOrder : int32_t { Context = 0, LeftToRight = 1, RightToLeft = 2 };
 
 // A set of font styles in 16 bits, bit n for the style of value n.
-struct TZozFontStyleSet {
-  uint16_t Bits = 0;
-
-  constexpr TZozFontStyleSet() = default;
-  constexpr TZozFontStyleSet(std::initializer_list<TZozFontStyles> styles) {
-    for (TZozFontStyles s : styles) Include(s);
-  }
-  static constexpr TZozFontStyleSet FromBits(uint16_t bits) {
-    TZozFontStyleSet s;
-    s.Bits = bits;
-    return s;
-  }
-  constexpr bool Contains(TZozFontStyles s) const { return (Bits >> int32_t(s)) & 1; }
-  constexpr void Include(TZozFontStyles s) { Bits = uint16_t(Bits | (1u << int32_t(s))); }
-  constexpr void Exclude(TZozFontStyles s) { Bits = uint16_t(Bits & ~(1u << int32_t(s))); }
-  constexpr bool IsEmpty() const { return Bits == 0; }
-  friend constexpr bool operator==(TZozFontStyleSet a, TZozFontStyleSet b) { return a.Bits == b.Bits; }
-};
+using TZozFontStyleSet = TEnumSet<TZozFontStyles, uint16_t>;
 
 struct TZozFont {
   UString FName;

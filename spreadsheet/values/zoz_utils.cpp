@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "spreadsheet/core/zoz_math.h"
+
 namespace dedodiv::ZozUtils {
 
 double RoundForCompare(double x) {
@@ -9,7 +11,7 @@ double RoundForCompare(double x) {
   // 2^52 are already integral after scaling.
   const double scaled = x * 1e8;
   if (!std::isfinite(scaled) || std::fabs(scaled) >= 4503599627370496.0) return x;
-  return std::nearbyint(scaled) * 1e-8;
+  return ZozMath::Round(scaled) * 1e-8;
 }
 
 }  // namespace dedodiv::ZozUtils

@@ -59,7 +59,7 @@ int32_t TTableFormat::GetHashCode() const {
   const TTableApplyBorders& a = ApplyBorders;
   return HashCoder::GetHash(
       Flags({f.Color, f.BoldAndItalic, f.Strikeout, f.Underline}), Applied(f.Color, Font.Color.GetHashCode()),
-      Applied(f.BoldAndItalic || f.Strikeout, Font.Style.Bits), Applied(f.Underline, int32_t(Font.Underline)),
+      Applied(f.BoldAndItalic || f.Strikeout, Font.Style.ToBits()), Applied(f.Underline, int32_t(Font.Underline)),
       Flags({ApplyFill.Pattern, ApplyFill.FgColor, ApplyFill.BgColor}), Fill.GetHashCode(),
       Flags({a.Left, a.Top, a.Right, a.Bottom, a.InsideVertical, a.InsideHorizontal}),
       HashCoder::GetHash(Applied(a.Left, Borders.Left.GetHashCode()), Applied(a.Top, Borders.Top.GetHashCode()),

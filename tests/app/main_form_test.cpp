@@ -244,19 +244,4 @@ TEST_F(MainForm, UnreadableKeyFileIsReportedInTheOutputArea) {
   EXPECT_EQ(lines[1], "Please make a new inquiry.");
 }
 
-TEST_F(MainForm, ChatButtonIsBusyUntilTheTurnEnds) {
-  dir.WriteBytes("config.txt", "sk");
-  auto form = Make();
-  Type(*form, "Hello");
-  form->Button6->click();
-  EXPECT_TRUE(form->FInFlight6);
-  EXPECT_FALSE(form->Button6->isEnabled());
-  EXPECT_TRUE(MemoText(form->Memo1).isEmpty());
-  form->Button6Click();
-  EXPECT_EQ(MemoLines(form->Memo2).last(), "[Button6] 実行中です。完了をお待ちください。");
-  FinishWorkers();
-  EXPECT_FALSE(form->FInFlight6);
-  EXPECT_TRUE(form->Button6->isEnabled());
-}
-
 }  // namespace

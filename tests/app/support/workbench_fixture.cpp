@@ -10,12 +10,14 @@
 
 #include "app/gui_port.h"
 #include "app/http_sender.h"
+#include "openai/http.h"
 #include "platform/utf.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 
 namespace {
 
-// The workbench suites need a QApplication (offscreen) for their windows.
+// The workbench suites need a QApplication (offscreen) for their windows,
+// and the REST client's HTTP layer for the chat turns, as the program has.
 class TQtEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
@@ -23,9 +25,11 @@ class TQtEnvironment : public ::testing::Environment {
     static char name[] = "workbench_tests";
     static char* argv[] = {name, nullptr};
     FApp = std::make_unique<QApplication>(argc, argv);
+    openai::InitializeHttpLayer();
   }
   void TearDown() override {
     FinishWorkers();
+    openai::FinalizeHttpLayer();
     FApp.reset();
   }
 

@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "platform/exceptions.h"
 #include "platform/utf.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 
@@ -73,7 +72,7 @@ TEST(Base64, FromBase64StringRaisesWithTheText) {
   try {
     FromBase64String(u"ab#c");
     FAIL() << "no exception";
-  } catch (const platform::Exception& e) {
+  } catch (const Exception& e) {
     EXPECT_EQ(e.Message(), u"Invalid BASE64 String: ab#c");
   }
 }

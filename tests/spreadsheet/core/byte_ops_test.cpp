@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "platform/exceptions.h"
+#include "spreadsheet/core/dedodiv_exception.h"
 
 namespace dedodiv {
 namespace {
@@ -31,14 +31,14 @@ TEST(BitOps, ReadsAndWritesLittleEndianFields) {
 // runs past its end is refused, not read beyond the buffer.
 TEST(BitOps, RefusesFieldsThatDoNotFitTheArray) {
   TBytes data = {1, 2, 3, 4};
-  EXPECT_THROW(BitOps::GetWord(data, 3), platform::ERangeError);
-  EXPECT_THROW(BitOps::GetCardinal(data, 1), platform::ERangeError);
-  EXPECT_THROW(BitOps::GetInt32(data, 4), platform::ERangeError);
-  EXPECT_THROW(BitOps::GetWord(data, -1), platform::ERangeError);
-  EXPECT_THROW(BitOps::SetWord(data, 3, 0), platform::ERangeError);
-  EXPECT_THROW(BitOps::SetCardinal(data, 2, 0), platform::ERangeError);
-  EXPECT_THROW(BitOps::IncCardinal(data, 1, 1), platform::ERangeError);
-  EXPECT_THROW(BitOps::GetWord(TBytes{}, 0), platform::ERangeError);
+  EXPECT_THROW(BitOps::GetWord(data, 3), ERangeError);
+  EXPECT_THROW(BitOps::GetCardinal(data, 1), ERangeError);
+  EXPECT_THROW(BitOps::GetInt32(data, 4), ERangeError);
+  EXPECT_THROW(BitOps::GetWord(data, -1), ERangeError);
+  EXPECT_THROW(BitOps::SetWord(data, 3, 0), ERangeError);
+  EXPECT_THROW(BitOps::SetCardinal(data, 2, 0), ERangeError);
+  EXPECT_THROW(BitOps::IncCardinal(data, 1, 1), ERangeError);
+  EXPECT_THROW(BitOps::GetWord(TBytes{}, 0), ERangeError);
   EXPECT_EQ(data, (TBytes{1, 2, 3, 4}));  // nothing written by the refused writes
 }
 
@@ -55,7 +55,7 @@ TEST(BitOps, BitHelpers) {
   const bool flags[] = {true, false, true};
   EXPECT_EQ(BitOps::GetBool(flags, 2), 5u);
   EXPECT_EQ(BitOps::GetBool(flags, 0), 1u);
-  EXPECT_THROW(BitOps::GetBool(flags, 3), platform::ERangeError);
+  EXPECT_THROW(BitOps::GetBool(flags, 3), ERangeError);
 }
 
 TEST(BitOps, CompareMem) {
@@ -67,9 +67,9 @@ TEST(BitOps, CompareMem) {
   const TBytes hay = {9, 1, 2, 3};
   EXPECT_TRUE(BitOps::CompareMem(ab, hay, 1));
   EXPECT_FALSE(BitOps::CompareMem(ab, hay, 2));
-  EXPECT_THROW(BitOps::CompareMem(ab, hay, 4), platform::ERangeError);
-  EXPECT_THROW(BitOps::CompareMem(ab, hay, 3), platform::ERangeError);  // would run past the end
-  EXPECT_THROW(BitOps::CompareMem(TBytes{}, hay, 0), platform::ERangeError);
+  EXPECT_THROW(BitOps::CompareMem(ab, hay, 4), ERangeError);
+  EXPECT_THROW(BitOps::CompareMem(ab, hay, 3), ERangeError);  // would run past the end
+  EXPECT_THROW(BitOps::CompareMem(TBytes{}, hay, 0), ERangeError);
 
   EXPECT_EQ(BitOps::CompareMemOrdinal(TBytes{1, 2}, TBytes{1}), 1);  // longer sorts last
   EXPECT_EQ(BitOps::CompareMemOrdinal(TBytes{1}, TBytes{2}), -1);
@@ -100,12 +100,12 @@ TEST(BitConverter, ReadsFieldsAndMakesArrays) {
 
 TEST(BitConverter, RefusesFieldsOutsideTheArray) {
   const TBytes data = {1, 2, 3, 4, 5, 6, 7};
-  EXPECT_THROW(BitConverter::ToDouble(data, 0), platform::ERangeError);
-  EXPECT_THROW(BitConverter::ToInt64(data, 0), platform::ERangeError);
-  EXPECT_THROW(BitConverter::ToUInt32(data, 4), platform::ERangeError);
-  EXPECT_THROW(BitConverter::ToUInt16(data, 7), platform::ERangeError);
-  EXPECT_THROW(BitConverter::ToInt16(data, -1), platform::ERangeError);
-  EXPECT_THROW(BitConverter::ToSingle(data, 5), platform::ERangeError);
+  EXPECT_THROW(BitConverter::ToDouble(data, 0), ERangeError);
+  EXPECT_THROW(BitConverter::ToInt64(data, 0), ERangeError);
+  EXPECT_THROW(BitConverter::ToUInt32(data, 4), ERangeError);
+  EXPECT_THROW(BitConverter::ToUInt16(data, 7), ERangeError);
+  EXPECT_THROW(BitConverter::ToInt16(data, -1), ERangeError);
+  EXPECT_THROW(BitConverter::ToSingle(data, 5), ERangeError);
 }
 
 TEST(ByteArrays, CopyChecksBothRanges) {
@@ -120,17 +120,17 @@ TEST(ByteArrays, CopyChecksBothRanges) {
   ValueArray_Copy(src, 9, dst, 9, 0);  // a count of 0 copies nothing and checks nothing
 
   const TBytes before = dst;
-  EXPECT_THROW(ValueArray_Copy(src, 4, dst, 0, 1), platform::ERangeError);
-  EXPECT_THROW(ValueArray_Copy(src, 0, dst, 6, 1), platform::ERangeError);
-  EXPECT_THROW(ValueArray_Copy(src, 2, dst, 0, 3), platform::ERangeError);  // runs past src
-  EXPECT_THROW(ValueArray_Copy(src, 0, dst, 4, 3), platform::ERangeError);  // runs past dst
-  EXPECT_THROW(ValueArray_Copy(src, 0, dst, 0, -1), platform::ERangeError);
+  EXPECT_THROW(ValueArray_Copy(src, 4, dst, 0, 1), ERangeError);
+  EXPECT_THROW(ValueArray_Copy(src, 0, dst, 6, 1), ERangeError);
+  EXPECT_THROW(ValueArray_Copy(src, 2, dst, 0, 3), ERangeError);  // runs past src
+  EXPECT_THROW(ValueArray_Copy(src, 0, dst, 4, 3), ERangeError);  // runs past dst
+  EXPECT_THROW(ValueArray_Copy(src, 0, dst, 0, -1), ERangeError);
   EXPECT_EQ(dst, before);
 
   TBytes eight(9, 0);
   ValueArray_Copy(2.0, eight, 1);
   EXPECT_EQ(BitConverter::ToDouble(eight, 1), 2.0);
-  EXPECT_THROW(ValueArray_Copy(2.0, eight, 2), platform::ERangeError);
+  EXPECT_THROW(ValueArray_Copy(2.0, eight, 2), ERangeError);
 }
 
 TEST(ByteArrays, SameBytesAndMakeDynArray) {
@@ -142,7 +142,7 @@ TEST(ByteArrays, SameBytesAndMakeDynArray) {
   EXPECT_EQ(MakeDynArray({1, 2, 3}), (TBytes{1, 2, 3}));
   const uint8_t raw[] = {7, 8, 9};
   EXPECT_EQ(MakeDynArray(raw, 2), (TBytes{7, 8}));
-  EXPECT_THROW(MakeDynArray(raw, 4), platform::ERangeError);
+  EXPECT_THROW(MakeDynArray(raw, 4), ERangeError);
   EXPECT_EQ(MakeDynArray({UString(u"a"), UString(u"b")}), (std::vector<UString>{u"a", u"b"}));
 }
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/exceptions.h"
+#include "spreadsheet/core/dedodiv_exception.h"
 
 namespace dedodiv {
 namespace {
@@ -104,8 +104,8 @@ TEST(RleList, GetItemReportsPositionOfRunOrGap) {
   EXPECT_EQ(index, 0);
   EXPECT_EQ(list.GetItem(101, index), nullptr);
   EXPECT_EQ(index, 0);
-  EXPECT_THROW(list.AtPos(2), platform::EArgumentOutOfRangeException);
-  EXPECT_THROW(list.AtPos(-1), platform::EArgumentOutOfRangeException);
+  EXPECT_THROW(list.AtPos(2), EArgumentOutOfRangeException);
+  EXPECT_THROW(list.AtPos(-1), EArgumentOutOfRangeException);
 }
 
 TEST(RleList, SetPropChangesTheRangeOnly) {

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/utf.h"
+#include "spreadsheet/core/format_settings_test_support.h"
 
 namespace dedodiv {
 namespace {
@@ -92,13 +93,32 @@ TEST(ConvertTest, ThousandsSeparators) {
   EXPECT_EQ(U8(RemoveThousands(u',', u'.', u",123.4")), ",123.4");
   EXPECT_EQ(U8(RemoveThousands(u',', u'.', u"")), "");
 
-  const TNumberChars inv;
+  const TFormatSettingsRecord& inv = TDedoDivFormatSettings::Invariant().Get_Format();
+  TFormatSettingsRecord comma = inv;
+  comma.DecimalSeparator = u',';
+  comma.ThousandSeparator = u'.';
   double x = 0;
   EXPECT_FALSE(TryParse(u"1,234.5", NumberStyles::Any, Inv, x));
   EXPECT_TRUE(TryStrToFloatEx(u"1,234.5", x, inv));
   EXPECT_EQ(x, 1234.5);
   EXPECT_FALSE(TryStrToFloatEx(u"12,34.5", x, inv));
-  EXPECT_TRUE(TryStrToFloatEx(u"1.234,5", x, TNumberChars{u',', u'.'}));
+  EXPECT_TRUE(TryStrToFloatEx(u"1.234,5", x, comma));
+  EXPECT_EQ(x, 1234.5);
+}
+
+TEST(ConvertTest, CultureChoosesTheSeparatorsOfTheFormatSettings) {
+  const testing_support::CurrentLocale german(u"de-DE");
+  constexpr auto Cur = CultureInfo::CurrentCulture;
+  EXPECT_EQ(U8(Convert::ToString(1234.5, Cur)), "1234,5");
+  EXPECT_EQ(U8(Convert::ToString(1234.5, Inv)), "1234.5");
+  EXPECT_EQ(U8(FormatFloatCulture(1234.5, u"#,##0.00", Cur)), "1.234,50");
+  EXPECT_EQ(U8(FormatFloatCulture(1234.5, u"#,##0.00", Inv)), "1,234.50");
+  EXPECT_EQ(Convert::ToDouble(u"1234,5", Cur), 1234.5);
+  EXPECT_THROW(Convert::ToDouble(u"1234,5", Inv), EConvertError);
+
+  double x = 0;
+  EXPECT_FALSE(TryParse(u"1.234,5", NumberStyles::Any, Cur, x));
+  EXPECT_TRUE(TryStrToFloatEx(u"1.234,5", x, TDedoDivFormatSettings::Current().Get_Format()));
   EXPECT_EQ(x, 1234.5);
 }
 

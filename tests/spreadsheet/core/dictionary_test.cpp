@@ -22,7 +22,7 @@ using Obj = testing_support::Tracked;
 
 // The dictionary raises the general exception itself, no derived class.
 void ExpectMessage(const std::function<void()>& f, const std::u16string& message) {
-  testing_support::ExpectRaises<platform::Exception>(f, message);
+  testing_support::ExpectRaises<Exception>(f, message);
 }
 
 TEST(TuDictionary, BucketCountsFollowTheGrowthRule) {

@@ -61,8 +61,9 @@ TEST(EncodingsTest, WebNames) {
         cp != 10008 && cp != 10010 && cp != 10017 && cp != 10021 && cp != 10079 && cp != 10082 && cp != 20000 &&
         cp != 20001 && cp != 20002 && cp != 20003 && cp != 20004 && cp != 20005 && cp != 20105 && cp != 20106 &&
         cp != 20107 && cp != 20108 && cp != 20261 && cp != 20269 && cp != 20936 && cp != 20949 && cp != 29001 && cp != 20423 && cp != 20833 &&
-        cp != 20880 && cp != 20905 && cp != 20924)
+        cp != 20880 && cp != 20905 && cp != 20924) {
       EXPECT_TRUE(platform::IsCodePageSupported(cp)) << cp;
+    }
   }
   EXPECT_EQ(named, 140);
 }

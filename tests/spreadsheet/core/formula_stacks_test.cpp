@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/exceptions.h"
+#include "spreadsheet/core/dedodiv_exception.h"
 
 namespace dedodiv {
 namespace {
@@ -30,13 +30,13 @@ TEST(WhiteSpaceStack, NormalizeResetsKindsAndKeepsCounts) {
 
 TEST(WhiteSpaceStack, EmptyStackRaises) {
   TWhiteSpaceStack stack;
-  EXPECT_THROW(stack.Pop(), platform::EArgumentOutOfRangeException);
-  EXPECT_THROW(stack.NormalizeLastWhiteSpace(), platform::EArgumentOutOfRangeException);
+  EXPECT_THROW(stack.Pop(), EArgumentOutOfRangeException);
+  EXPECT_THROW(stack.NormalizeLastWhiteSpace(), EArgumentOutOfRangeException);
   TStringStack strings;
   try {
     strings.Pop();
     FAIL() << "no exception";
-  } catch (const platform::EArgumentOutOfRangeException& e) {
+  } catch (const EArgumentOutOfRangeException& e) {
     EXPECT_EQ(e.Message(), u"Index out of bounds");
   }
 }

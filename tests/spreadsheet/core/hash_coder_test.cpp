@@ -83,6 +83,7 @@ TEST(HashCoder, IntegerMixerAndCombiners) {
   // The array form folds from 0.
   EXPECT_EQ(HashCoder::GetHash(std::vector<int32_t>{}), 0);
   EXPECT_EQ(HashCoder::GetHash(std::vector<int32_t>{1, 2, 3}), 1132621358);
+  EXPECT_EQ(HashCoder::GetHash({1, 2, 3}), 1132621358);  // a braced list folds the same
 }
 
 TEST(HashCoder, ValueHashes) {

@@ -15,7 +15,7 @@ namespace {
 using testing_support::Tracked;
 
 void ExpectIndexOutOfBounds(const std::function<void()>& f) {
-  testing_support::ExpectRaises<platform::EArgumentOutOfRangeException>(f, u"Index out of bounds");
+  testing_support::ExpectRaises<EArgumentOutOfRangeException>(f, u"Index out of bounds");
 }
 
 template <class T>
@@ -31,7 +31,7 @@ TEST(TuList, GrowsByTheFixedRule) {
   EXPECT_EQ(GetNextCapacity(1000), 2000);
   EXPECT_EQ(GetNextCapacity(1024), 2024);
   EXPECT_EQ(GetNextCapacity(2024), 3024);
-  EXPECT_THROW(GetNextCapacity(INT32_MAX - 10), platform::EIntOverflow);
+  EXPECT_THROW(GetNextCapacity(INT32_MAX - 10), EIntOverflow);
 
   TuList<int32_t> list;
   EXPECT_EQ(list.GetCapacity(), 0);
@@ -157,7 +157,7 @@ TEST(ListHelper, BulkAppendsOfUInt32) {
   ListHelper::AddArrayByte(list, bytes, 2);
   EXPECT_EQ(Items<uint32_t>(list), (std::vector<uint32_t>{7, 7, 7, 1, 0xFFFFFFFFu}));
   // Bytes of a file: a count the array cannot hold is refused.
-  EXPECT_THROW(ListHelper::AddArrayByte(list, bytes, 3), platform::ERangeError);
+  EXPECT_THROW(ListHelper::AddArrayByte(list, bytes, 3), ERangeError);
   EXPECT_EQ(list.Get_Count(), 5);
 
   UInt32List exact;

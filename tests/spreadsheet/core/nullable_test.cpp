@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/exceptions.h"
+#include "spreadsheet/core/dedodiv_exception.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +19,7 @@ TEST(Nullable, NeverAssignedIsEmptyAndValueRaisesWithTheRecordName) {
   try {
     (void)n.Value();
     FAIL() << "no exception";
-  } catch (const platform::Exception& e) {
+  } catch (const Exception& e) {
     EXPECT_EQ(e.Message(), u"Invalid operation, NullableInt32 has no value");
   }
   struct Holder {
@@ -31,7 +31,7 @@ TEST(Nullable, NeverAssignedIsEmptyAndValueRaisesWithTheRecordName) {
   try {
     (void)holder.target.Value();
     FAIL() << "no exception";
-  } catch (const platform::Exception& e) {
+  } catch (const Exception& e) {
     EXPECT_EQ(e.Message(), u"Invalid operation, NullableTXlsxChartLayoutTarget has no value");
   }
   EXPECT_EQ(NullableTDrawingRelativeRect::TypeName(), u"NullableTDrawingRelativeRect");
@@ -132,7 +132,7 @@ TEST(Nullable, DrawingColoursCompareByTheirOwnEquality) {
   try {
     (void)empty.Value();
     FAIL() << "no exception";
-  } catch (const platform::Exception& e) {
+  } catch (const Exception& e) {
     EXPECT_EQ(e.Message(), u"Invalid operation, NullableTDrawingColor has no value");
   }
 }

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/exceptions.h"
+#include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/values/hyperlink.h"
 
 namespace dedodiv {
@@ -79,7 +79,7 @@ TEST_F(ServiceFactories, GraphicsSlotBeforeAndAfterInstalling) {
   try {
     GraphicsFactory();
     FAIL() << "no exception";
-  } catch (const platform::Exception& e) {
+  } catch (const Exception& e) {
     EXPECT_EQ(e.Message().rfind(u"DedoDiv has not been initialized for the current platform.", 0), 0u);
   }
   int freed = 0;
@@ -100,18 +100,18 @@ TEST_F(ServiceFactories, AssigningAgainFreesTheEarlierFactory) {
   EXPECT_EQ(freedSecond, 1);
   EXPECT_EQ(TGraphicsFactory::Installed(), nullptr);
   TGraphicsFactory::ReleaseFactory();  // nothing installed: nothing happens
-  EXPECT_THROW(GraphicsFactory(), platform::Exception);
+  EXPECT_THROW(GraphicsFactory(), Exception);
 }
 
 TEST_F(ServiceFactories, HyperlinkSlot) {
-  EXPECT_THROW(HLinkFactory(), platform::Exception);
+  EXPECT_THROW(HLinkFactory(), Exception);
   THLinkFactory::AssignFactory(std::make_unique<FakeHLinks>());
   const THyperLink link = HLinkFactory().GetHyperlinkProperties(TBytes(3), u"http://x");
   EXPECT_EQ(link.FText, u"http://x");
   EXPECT_EQ(link.FDescription, u"xxx");
   EXPECT_EQ(HLinkFactory().CalcHash(u"abcd"), 4);
   THLinkFactory::ReleaseFactory();
-  EXPECT_THROW(HLinkFactory(), platform::Exception);
+  EXPECT_THROW(HLinkFactory(), Exception);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/utf.h"
+#include "spreadsheet/core/format_settings_test_support.h"
 
 namespace dedodiv {
 namespace {
@@ -13,7 +14,10 @@ struct Named {
   const char* ClassName() const { return "TNamed"; }
 };
 
+using testing_support::CurrentLocale;
+
 TEST(StringFormatTest, PlaceholderRules) {
+  const CurrentLocale invariant(u"");
   struct Case { const char16_t* fmt; FmtArgs args; const char* expected; };
   const Case cases[] = {
       {u"{0} of {1}", {3, u"x"}, "3 of x"},
@@ -49,6 +53,20 @@ TEST(StringFormatTest, FloatsUseThePatternOfThePlaceholder) {
   EXPECT_EQ(U8(StringFormatInvariant(u"{0:0.00}", {2.5})), "2.50");
   EXPECT_EQ(U8(StringFormatInvariant(u"{0:#,##0}", {1234567.0})), "1,234,567");
   EXPECT_EQ(U8(StringFormatInvariant(u"{0}", {0.1 + 0.2})), "0.3");
+}
+
+TEST(StringFormatTest, NumbersTakeTheSeparatorsOfTheirSettings) {
+  const CurrentLocale german(u"de-DE");
+  struct Case { UString text; const char* expected; };
+  const Case cases[] = {
+      {StringFormat(u"{0}", {1234.5}), "1234,5"},
+      {StringFormat(u"{0:#,##0.00}", {1234.5}), "1.234,50"},
+      {StringFormat(u"{0}", {TCurrency{12345000}}), "1234,5"},
+      {StringFormatInvariant(u"{0}", {1234.5}), "1234.5"},
+      {StringFormatInvariant(u"{0:#,##0.00}", {1234.5}), "1,234.50"},
+      {StringFormatInvariant(u"{0}", {TCurrency{12345000}}), "1234.5"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(U8(c.text), c.expected);
 }
 
 TEST(StringFormatTest, FormatInt) {

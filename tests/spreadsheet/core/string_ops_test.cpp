@@ -5,22 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/exceptions.h"
-#include "spreadsheet/core/format_settings.h"
+#include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/core/format_settings_test_support.h"
 
 namespace dedodiv {
 namespace {
 
 using SC = StringComparison;
 
-// Pins the current format settings of this thread for one test.
-class CurrentLocale {
- public:
-  explicit CurrentLocale(const UString& name) {
-    TDedoDivFormatSettings::SetThreadFormat(TDedoDivFormatSettings::CreateForLocale(name));
-  }
-  ~CurrentLocale() { TDedoDivFormatSettings::SetThreadFormat(nullptr); }
-};
+using testing_support::CurrentLocale;
 
 TEST(StringOps, SubstringClampsAndNeverRaises) {
   struct Case {
@@ -54,7 +47,7 @@ TEST(StringOps, RemoveInsertReplacePad) {
 
   EXPECT_EQ(String_Replace(u"aaa", u"aa", u"b"), u"ba");  // left to right, no overlap
   EXPECT_EQ(String_Replace(u"xAx", u"a", u"b"), u"xAx");  // case-sensitive
-  EXPECT_THROW(String_Replace(u"abc", u"", u"x"), platform::EArgumentOutOfRangeException);
+  EXPECT_THROW(String_Replace(u"abc", u"", u"x"), EArgumentOutOfRangeException);
 
   EXPECT_EQ(PadLeft(u"7", 3, u'0'), u"007");
   EXPECT_EQ(PadLeft(u"1234", 3, u'0'), u"1234");
@@ -101,7 +94,7 @@ TEST(StringOps, IndexOfAny) {
   EXPECT_EQ(IndexOfAny0(u"hello", u"xyz"), -1);
   EXPECT_EQ(IndexOfAny0(u"a,b,c", u",", 2), 3);
   EXPECT_EQ(IndexOfAny0(u"a,b,c", u",", 5), -1);
-  EXPECT_THROW(IndexOfAny0(u"a,b", u",", -1), platform::EArgumentOutOfRangeException);
+  EXPECT_THROW(IndexOfAny0(u"a,b", u",", -1), EArgumentOutOfRangeException);
   // Characters with equal low bytes are still told apart.
   EXPECT_EQ(IndexOfAny0(u"\u0141A", u"\u0041"), 1);
 
@@ -196,8 +189,8 @@ TEST(StringOps, Surrogates) {
   EXPECT_FALSE(Char_IsSurrogatePair0(s, 0));
   EXPECT_TRUE(Char_IsSurrogatePair0(s, 1));
   EXPECT_FALSE(Char_IsSurrogatePair0(s, 3));
-  EXPECT_THROW(Char_IsSurrogatePair0(s, 4), platform::ERangeError);
-  EXPECT_THROW(Char_IsSurrogatePair0(s, -1), platform::ERangeError);
+  EXPECT_THROW(Char_IsSurrogatePair0(s, 4), ERangeError);
+  EXPECT_THROW(Char_IsSurrogatePair0(s, -1), ERangeError);
   EXPECT_FALSE(CharUtils::IsSurrogatePair(s, 4));
   EXPECT_TRUE(CharUtils::IsSurrogatePair(s, 1));
   EXPECT_TRUE(CharUtils::PreviousIsSurrogatePair(s, 2, 0));
@@ -206,9 +199,9 @@ TEST(StringOps, Surrogates) {
 
   EXPECT_EQ(Char_ConvertToUtf32(s, 1), 0x1F600);
   EXPECT_EQ(Char_ConvertToUtf32(s, 0), u'a');
-  EXPECT_THROW(Char_ConvertToUtf32(s, 2), platform::ERangeError);  // the low half alone
-  EXPECT_THROW(Char_ConvertToUtf32(u"\xD83D", 0), platform::ERangeError);
-  EXPECT_THROW(Char_ConvertToUtf32(s, 4), platform::ERangeError);
+  EXPECT_THROW(Char_ConvertToUtf32(s, 2), ERangeError);  // the low half alone
+  EXPECT_THROW(Char_ConvertToUtf32(u"\xD83D", 0), ERangeError);
+  EXPECT_THROW(Char_ConvertToUtf32(s, 4), ERangeError);
 
   EXPECT_EQ(CharUtils::ConvertFromUtf32(0x1F600), u"\xD83D\xDE00");
   EXPECT_EQ(CharUtils::ConvertFromUtf32(0xD800), u"?");
@@ -216,7 +209,7 @@ TEST(StringOps, Surrogates) {
   EXPECT_EQ(CharUtils::ConvertFromUtf32(-1), u"?");
   EXPECT_EQ(CharUtils::ConvertFromUtf32(0x41), u"A");
   EXPECT_EQ(Char_ConvertFromUtf32(0x1F600), u"\U0001F600");
-  EXPECT_THROW(Char_ConvertFromUtf32(0xDC00), platform::EArgumentOutOfRangeException);
+  EXPECT_THROW(Char_ConvertFromUtf32(0xDC00), EArgumentOutOfRangeException);
 }
 
 TEST(StringOps, Windows1252Table) {
@@ -290,7 +283,7 @@ TEST(StringOps, CutStringAtMaxLen) {
     ++pieces;
   }
   EXPECT_GT(pieces, 100);
-  EXPECT_THROW(CharUtils::CutStringAtMaxLen(mixed, 0, 100, 1), platform::EArgumentOutOfRangeException);
+  EXPECT_THROW(CharUtils::CutStringAtMaxLen(mixed, 0, 100, 1), EArgumentOutOfRangeException);
 
   int32_t len = 8192;
   CharUtils::SameOrLess(pair, 0, len);

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/utf.h"
+#include "spreadsheet/core/format_settings.h"
 #include "spreadsheet/core/random.h"
 
 namespace dedodiv {
@@ -79,7 +80,7 @@ TEST(ZozMathTest, GuardedExpAndComparisons) {
 }
 
 TEST(ZozMathTest, GeneralFormatNormalisesTheExponent) {
-  const TNumberChars inv;
+  const TFormatSettingsRecord& inv = TDedoDivFormatSettings::Invariant().Get_Format();
   EXPECT_EQ(U8(ZozMath::FloatToStrGeneral(1e20, 15, 0, inv)), "1E+20");
   EXPECT_EQ(U8(ZozMath::FloatToStrGeneral(1e5, 3, 0, inv)), "1E+05");
   EXPECT_EQ(U8(ZozMath::FloatToStrGeneral(1.5e-5, 15, 0, inv)), "1.5E-05");

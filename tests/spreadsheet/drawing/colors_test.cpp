@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/drawing/drawing_color.h"
 #include "spreadsheet/drawing/ui_color.h"
 
@@ -93,6 +93,21 @@ TEST(DrawingColor, ConstructionAndKindChecks) {
   EXPECT_FALSE(TDrawingColor::FromRgb(0, 0, 0) == TDrawingColor::FromSystem(TSystemColor::WindowText));
   EXPECT_TRUE(TDrawingColor::FromRgb(1, 2, 3) == TDrawingColor::FromRgb(1, 2, 3));
   EXPECT_EQ(TDrawingColor::FromRgb(1, 2, 3).GetHashCode(), TDrawingColor::FromRgb(1, 2, 3).GetHashCode());
+}
+
+TEST(DrawingColor, KindAndMemberErrorsCarryTheirCodes) {
+  try {
+    TDrawingColor::FromSystem(TSystemColor(31));
+    ADD_FAILURE() << "no exception";
+  } catch (const EDedoDivCoreException& e) {
+    EXPECT_EQ(e.ErrorCode(), TZozErr::ErrInvalidColorEnum);
+  }
+  try {
+    TDrawingColor::FromRgb(1, 2, 3).Get_Theme();
+    ADD_FAILURE() << "no exception";
+  } catch (const EDedoDivCoreException& e) {
+    EXPECT_EQ(e.ErrorCode(), TZozErr::ErrInvalidColorType);
+  }
 }
 
 TEST(DrawingColor, TransformsApplyInOrder) {

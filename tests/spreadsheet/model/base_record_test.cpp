@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "spreadsheet/core/encodings.h"
 #include "spreadsheet/model/biff_string.h"
 #include "spreadsheet/model/record_errors.h"
 #include "spreadsheet/model/record_list.h"
@@ -162,6 +163,21 @@ TEST(BiffString, TruncatedCharactersAreRefusedNotRead) {
   StrOps::GetSimpleString(true, TBytes{0, 0}, 0, false, 0, text, size);
   EXPECT_EQ(text, u"");
   EXPECT_EQ(size, 2);
+}
+
+TEST(BiffString, Biff5StringsDecodeTheirCodePage) {
+  TEncoding cp1251(1251);
+  // 16-bit count, then the bytes of "\u041F\u0440\u0438" in code page 1251.
+  const TBytes data = {0xEE, 3, 0, 0xCF, 0xF0, 0xE8, 0xEE};
+  EXPECT_EQ(StrOps::GetBiff5String(true, data, 1, &cp1251), u"\u041F\u0440\u0438");
+  EXPECT_EQ(StrOps::GetBiff5String(false, data, 3, 2, &cp1251), u"\u041F\u0440");
+  EXPECT_EQ(StrOps::GetBiff5String(false, data, 7, 0, &cp1251), u"");
+  EXPECT_THROW(StrOps::GetBiff5String(false, data, 3, 5, &cp1251), ERangeError);
+  EXPECT_THROW(StrOps::GetBiff5String(false, data, 8, 0, &cp1251), ERangeError);
+  EXPECT_THROW(StrOps::GetBiff5String(false, data, -1, 1, &cp1251), ERangeError);
+  // Without an encoding the BIFF8 form is read: count, option byte, characters.
+  EXPECT_EQ(StrOps::GetBiff5String(true, TBytes{2, 0, 0, 'o', 'k'}, 0, nullptr), u"ok");
+  EXPECT_EQ(StrOps::GetBiff5String(true, TBytes{0, 'o', 'k'}, 0, 2, nullptr), u"ok");
 }
 
 TEST(BiffString, CompressBestReplacesWideCharacters) {

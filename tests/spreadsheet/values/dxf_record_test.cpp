@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/exceptions.h"
+#include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/model/base_record_test_support.h"
 #include "spreadsheet/values/fake_color_workbook.h"
@@ -209,7 +209,7 @@ TEST(DXFRecord, MalformedRecordsRaiseTheLibraryErrors) {
   missing.Prop(0x2B, {1});
   missing.Bytes[16] = 2;
   for (const TBytes& bytes : {pastEnd.Bytes, shortColor.Bytes, missing.Bytes, TBytes(10, 0)})
-    EXPECT_THROW(TDXFRecord(0x088D, bytes), platform::ERangeError);
+    EXPECT_THROW(TDXFRecord(0x088D, bytes), ERangeError);
 }
 
 TEST(DXFRecord, WritingEdgeCases) {

@@ -5,11 +5,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <sstream>
 #include <vector>
 
-#include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/values/fake_color_workbook.h"
+#include "spreadsheet/values/gradient.h"
 
 namespace dedodiv {
 namespace {
@@ -324,6 +327,27 @@ TEST(ExcelColor, DrawingColourConversions) {
   EXPECT_TRUE(FromExcelColor(TExcelColor::FromIndex(3), &wb) == TDrawingColor::FromRgb(0xFF, 0, 0));
   EXPECT_TRUE(FromExcelColor(TExcelColor::FromArgb(0, -1), &wb) == TDrawingColor::FromRgb(0, 0, 0));
   EXPECT_TRUE(FromExcelColor(TExcelColor::FromArgb(0, 1), &wb) == TDrawingColor::FromRgb(0xFF, 0xFF, 0xFF));
+}
+
+TEST(ExcelColor, ColourAndGradientErrorsCarryTheirCodes) {
+  struct Case {
+    std::function<void()> f;
+    TZozErr code;
+  };
+  const Case cases[] = {
+      {[] { TExcelColor::Automatic().Get_RGB(); }, TZozErr::ErrInvalidColorType},
+      {[] { TExcelColor::FromArgb(1).Get_Theme(); }, TZozErr::ErrInvalidColorType},
+      {[] { TExcelColor::FromTheme(TThemeColor::None); }, TZozErr::ErrInvalidColorEnum},
+      {[] { TGradientStop::Create(1.5, TExcelColor()); }, TZozErr::ErrInvalidValue},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    try {
+      cases[i].f();
+      ADD_FAILURE() << "case " << i << " raised nothing";
+    } catch (const EDedoDivCoreException& e) {
+      EXPECT_EQ(e.ErrorCode(), cases[i].code) << "case " << i;
+    }
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "spreadsheet/core/encodings.h"
 #include "spreadsheet/model/record_errors.h"
 #include "spreadsheet/model/base_record_test_support.h"
 
@@ -88,6 +89,26 @@ TEST(FontRecord, ShortOrTruncatedRecordIsARangeError) {
   EXPECT_THROW(TFontRecord(Xlr::FONT, {0xC8, 0, 0}), record_errors::ERangeError);
   EXPECT_THROW(TFontRecord(Xlr::FONT, {0xC8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 9, 0, 'A'}),
                record_errors::ERangeError);
+}
+
+TEST(FontRecord, Biff5NamesAreReadInTheWorkbookCodePage) {
+  // A name of 15 bytes in code page 932 that is 7 characters long.
+  TBytes data = {0xC8, 0, 0, 0, 0xFF, 0x7F, 0x90, 1, 0, 0, 0, 0, 0x80, 0, 15};
+  for (uint8_t b : {0x82, 0x6C, 0x82, 0x72, 0x20, 0x82, 0x6F, 0x83, 0x53, 0x83, 0x56, 0x83, 0x62, 0x83, 0x4E})
+    data.push_back(b);
+  TEncoding cp932(932);
+  TFontRecord rec(Xlr::FONT, data, &cp932);
+  const UString name = u"\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF";
+  EXPECT_EQ(rec.FName, name);
+  EXPECT_EQ(rec.FCharSet, 0x80);
+  // Written back in the BIFF8 form: 8-bit count of characters, wide option.
+  auto bytes = Save(rec);
+  ASSERT_EQ(bytes.size(), 4u + 14 + 2 + 2 * name.size());
+  EXPECT_EQ(bytes[4 + 14], name.size());
+  EXPECT_EQ(bytes[4 + 15], 1);
+  // A count past the end is refused, never read.
+  data[14] = 16;
+  EXPECT_THROW(TFontRecord(Xlr::FONT, data, &cp932), ERangeError);
 }
 
 TEST(FontRecord, CopyIsReusableAndNotMarkedCopied) {

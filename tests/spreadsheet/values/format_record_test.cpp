@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
+#include "spreadsheet/core/format_settings.h"
+#include "spreadsheet/core/trace.h"
 #include "spreadsheet/model/record_errors.h"
 #include "spreadsheet/model/base_record_test_support.h"
 
@@ -12,10 +17,22 @@ using testing_support::RecordBytes;
 using testing_support::TMemoryDataStream;
 using testing_support::TMemoryPxlStream;
 
+// Pins the calling thread's format settings: the invariant ones, or those
+// with the given short date and long time patterns.
+void PinPatterns(const UString& shortDate, const UString& longTime) {
+  TFormatSettingsRecord settings = TDedoDivFormatSettings::CreateInvariantFormat();
+  settings.ShortDateFormat = shortDate;
+  settings.LongTimeFormat = longTime;
+  TDedoDivFormatSettings::SetThreadFormat(std::make_shared<TDedoDivFormatSettings>(u"", settings));
+}
+
 class FormatTest : public ::testing::Test {
  protected:
-  void SetUp() override { SetRegionalPatternSource(nullptr); }
-  void TearDown() override { SetRegionalPatternSource(nullptr); }
+  void SetUp() override { PinPatterns(u"MM/dd/yyyy", u"HH:mm:ss"); }
+  void TearDown() override {
+    TDedoDivFormatSettings::SetThreadFormat(nullptr);
+    TDedoDivTrace::Set_OnError(nullptr);
+  }
   TFormatRecordList list;
 };
 
@@ -61,18 +78,61 @@ TEST_F(FormatTest, BuiltInTables) {
   EXPECT_EQ(list.FormatFromPxl(1), u"0.00");
 }
 
-TEST_F(FormatTest, RegionalTextsFollowTheCurrentPatterns) {
-  SetRegionalPatternSource([] { return TRegionalPatterns{u"d.M.yy", u"H:mm:ss"}; });
-  EXPECT_EQ(RegionalDateString(), u"d/m/yy");
-  EXPECT_EQ(RegionalDateTimeString(), u"d/m/yy h:mm");
-  SetRegionalPatternSource([] { return TRegionalPatterns{u"yyyy-MM-dd", u"tt"}; });
-  EXPECT_EQ(RegionalDateString(), u"yyyy/mm/dd");
-  EXPECT_EQ(RegionalDateTimeString(), u"yyyy/mm/dd hh:mm");
-  SetRegionalPatternSource([] { return TRegionalPatterns{u"--", u""}; });
-  EXPECT_EQ(RegionalDateString(), u"mm/dd/yyyy");
+TEST_F(FormatTest, RegionalTextsFollowTheCurrentFormatSettings) {
+  struct Case {
+    const char16_t* shortDate;
+    const char16_t* longTime;
+    const char16_t* date;
+    const char16_t* dateTime;
+  };
+  for (Case c : {Case{u"d.M.yy", u"H:mm:ss", u"d/m/yy", u"d/m/yy h:mm"},
+                 Case{u"yyyy-MM-dd", u"tt", u"yyyy/mm/dd", u"yyyy/mm/dd hh:mm"},
+                 Case{u"dd/MM/yyyy", u"hh:mm:ss tt", u"dd/mm/yyyy", u"dd/mm/yyyy hh:mm"},
+                 Case{u"--", u"", u"mm/dd/yyyy", u"mm/dd/yyyy hh:mm"}}) {
+    PinPatterns(c.shortDate, c.longTime);
+    SCOPED_TRACE(std::string(c.date, c.date + std::char_traits<char16_t>::length(c.date)));
+    EXPECT_EQ(RegionalDateString(), c.date);
+    EXPECT_EQ(RegionalDateTimeString(), c.dateTime);
+    // Ids 14 and 22 (19 and 27 of the differential table) are computed at each call.
+    EXPECT_EQ(TFormatRecordList::XlsBuiltInFormats(14), c.date);
+    EXPECT_EQ(TFormatRecordList::XlsBuiltInFormats(22), c.dateTime);
+    EXPECT_EQ(TFormatRecordList::XlsDxfBuiltInFormats(19), c.date);
+    EXPECT_EQ(TFormatRecordList::XlsDxfBuiltInFormats(27), c.dateTime);
+  }
+}
+
+TEST_F(FormatTest, OverLongTextsAreKeptAndTracedInRecoveryMode) {
+  std::vector<std::pair<UString, UString>> traced;  // file name, format text
+  TDedoDivTrace::Set_OnError([&](TDedoDivErrorInfo& info) {
+    auto* entry = dynamic_cast<TRecoveryInvalidFormat*>(&info);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->Get_Error(), TDedoDivError::RecoveryInvalidFormat);
+    EXPECT_EQ(entry->Get_Message(), u"The file has an invalid format.");
+    traced.emplace_back(entry->Get_FileName(), entry->Get_InvalidFormat());
+  });
+  const UString longText(256, u'0');
+  TFormatRecord kept(longText, 164, true, u"book.xls");
+  EXPECT_EQ(kept.FormatDef(), longText);
+  ASSERT_EQ(traced.size(), 1u);
+  EXPECT_EQ(traced[0].first, u"book.xls");
+  EXPECT_EQ(traced[0].second, longText);
+
+  // Texts of 255 characters are fine and not traced; outside recovery mode the long one is refused.
+  TFormatRecord(UString(255, u'0'), 165, true, u"book.xls");
+  EXPECT_THROW(TFormatRecord(longText, 166, false, u"book.xls"), record_errors::EXlsRecordException);
+  EXPECT_EQ(traced.size(), 1u);
+
+  // The kept text still writes out byte for byte.
+  TMemoryDataStream out;
+  TSaveData save;
+  kept.SaveToStream(out, save, 0);
+  EXPECT_EQ(static_cast<int32_t>(out.Bytes.size()), kept.TotalSize());
+  EXPECT_EQ(kept.TotalSize(), 4 + 2 + 3 + 256);
 }
 
 TEST_F(FormatTest, AddFormatFindsBuiltInsAndAllocatesAboveEveryStoredId) {
+  PinPatterns(u"dd.MM.yyyy", u"HH:mm:ss");
+  EXPECT_EQ(list.AddFormat(u"dd/mm/yyyy"), 14);
   EXPECT_EQ(list.AddFormat(u""), 0);
   EXPECT_EQ(list.AddFormat(u"0.00"), 2);
   EXPECT_EQ(list.AddFormat(RegionalDateString()), 14);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/core/format_settings_test_support.h"
 
 namespace dedodiv {
 namespace {
@@ -14,7 +15,10 @@ TGradientStops RedToBlue() {
           TGradientStop::Create(1, TExcelColor::FromArgb(0x0000FF))};
 }
 
+using testing_support::CurrentLocale;
+
 TEST(GradientStop, PositionMustLieInTheUnitRange) {
+  const CurrentLocale invariant(u"");
   EXPECT_NO_THROW(TGradientStop::Create(1, TExcelColor()));
   try {
     TGradientStop::Create(1.0000001, TExcelColor());
@@ -69,6 +73,7 @@ TEST(Gradient, CloneIsIndependentAndStopsAreTheStoredArray) {
 }
 
 TEST(Gradient, RectangleEdgesAreCheckedInOrder) {
+  const CurrentLocale invariant(u"");
   try {
     TExcelRectangularGradient(nullptr, 0.5, 1.5, 0, 0);
     FAIL();

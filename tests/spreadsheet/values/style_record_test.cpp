@@ -2,8 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "spreadsheet/core/encodings.h"
 #include "spreadsheet/model/record_errors.h"
 #include "spreadsheet/model/base_record_test_support.h"
+#include "spreadsheet/model/workbook_globals.h"
+#include "spreadsheet/values/border_fill_lists.h"
+#include "spreadsheet/values/font_record.h"
+#include "spreadsheet/values/format_record.h"
+#include "spreadsheet/values/xf_record.h"
+#include "spreadsheet/values/xf_record_list.h"
 
 namespace dedodiv {
 namespace {
@@ -47,6 +54,141 @@ TEST(BuiltInStyles, NamesAndIds) {
   EXPECT_EQ(TBuiltInStyles::GetCategory(25), TStyleCategory::TitleHeading);
   EXPECT_EQ(TBuiltInStyles::GetCategory(53), TStyleCategory::DataModel);
   EXPECT_EQ(TBuiltInStyles::GetCategory(54), TStyleCategory::Custom);
+}
+
+TEST(BuiltInStyles, DefaultFormats) {
+  const TZozFormat standard = [] {
+    TZozFormat f = TZozFormat::CreateStandard2007();
+    f.IsStyle = true;
+    return f;
+  }();
+  EXPECT_TRUE(TBuiltInStyles::GetInternalNameDef(-1).IsNull());
+  // Normal, the outline styles, Percent, the obsolete emphases and ids past the table keep the standard format.
+  for (int32_t id : {0, 1, 2, 5, 12, 14, 54, 200}) EXPECT_EQ(TBuiltInStyles::GetInternalNameDef(id), standard) << id;
+  // The level plays no part.
+  EXPECT_EQ(TBuiltInStyles::GetDefaultStyle(17, 3), TBuiltInStyles::GetInternalNameDef(17));
+
+  auto rgb = [](uint8_t r, uint8_t g, uint8_t b) { return TExcelColor::FromArgb(r, g, b, 0); };
+  auto theme = [](TThemeColor c, double tint = 0) { return TExcelColor::FromTheme(c, tint); };
+
+  EXPECT_EQ(TBuiltInStyles::GetInternalNameDef(3).Format, uR"x(_(* #,##0.00_);_(* \(#,##0.00\);_(* "-"??_);_(@_))x");
+  EXPECT_EQ(TBuiltInStyles::GetInternalNameDef(7).Format,
+            uR"x(_("$"\ * #,##0_);_("$"\ * \(#,##0\);_("$"\ * "-"_);_(@_))x");
+
+  TZozFormat link = TBuiltInStyles::GetInternalNameDef(9);
+  EXPECT_EQ(link.Font.FColor, theme(TThemeColor::FollowedHyperLink));
+  EXPECT_EQ(link.Font.FUnderline, TZozUnderline::Single);
+  EXPECT_EQ(link.VAlignment, TVZozAlignment::top);
+  EXPECT_FALSE(link.Locked);
+  EXPECT_TRUE(link.IsStyle);
+
+  TZozFormat note = TBuiltInStyles::GetInternalNameDef(10);
+  for (const TZozOneBorder* side : {&note.Borders.Left, &note.Borders.Right, &note.Borders.Top, &note.Borders.Bottom})
+    EXPECT_EQ(*side, TZozOneBorder::Create(TZozBorderStyle::Thin, rgb(178, 178, 178)));
+  EXPECT_EQ(note.Borders.DiagonalStyle, TZozDiagonalBorder::None);
+  EXPECT_EQ(note.FillPattern.Pattern, TZozPatternStyle::Solid);
+  EXPECT_EQ(note.FillPattern.FgColor, rgb(255, 255, 204));
+
+  TZozFormat title = TBuiltInStyles::GetInternalNameDef(15);
+  EXPECT_EQ(title.Font, TZozFont::Create(u"Cambria", 360, theme(TThemeColor::Foreground2), {TZozFontStyles::Bold},
+                                         TZozUnderline::None, 2, 0, TFontScheme::Major));
+
+  TZozFormat heading2 = TBuiltInStyles::GetInternalNameDef(17);
+  EXPECT_EQ(heading2.Font, TZozFont::Create(u"Calibri", 260, theme(TThemeColor::Foreground2), {TZozFontStyles::Bold},
+                                            TZozUnderline::None, 2, 0, TFontScheme::Minor));
+  EXPECT_EQ(heading2.Borders.Bottom,
+            TZozOneBorder::Create(TZozBorderStyle::Thick, theme(TThemeColor::Accent1, 0.499984740745262)));
+  EXPECT_EQ(heading2.Borders.Top.FStyle, TZozBorderStyle::None);
+
+  TZozFormat total = TBuiltInStyles::GetInternalNameDef(25);
+  EXPECT_TRUE(total.Font.FStyle.Contains(TZozFontStyles::Bold));
+  EXPECT_EQ(total.Borders.Top, TZozOneBorder::Create(TZozBorderStyle::Thin, theme(TThemeColor::Accent1)));
+  EXPECT_EQ(total.Borders.Bottom, TZozOneBorder::Create(TZozBorderStyle::Double, theme(TThemeColor::Accent1)));
+  EXPECT_EQ(total.Borders.Left.FStyle, TZozBorderStyle::None);
+
+  // The accent rows: n = 2 is ids 33 to 36.
+  struct Accent {
+    int32_t id;
+    double tint;
+    bool lightText;
+  };
+  for (Accent a : {Accent{33, 0, true}, Accent{34, 0.799981688894314, false}, Accent{35, 0.599993896298105, false},
+                   Accent{36, 0.399975585192419, true}, Accent{52, 0.399975585192419, true}}) {
+    TZozFormat f = TBuiltInStyles::GetInternalNameDef(a.id);
+    const TThemeColor accent = a.id == 52 ? TThemeColor::Accent6 : TThemeColor::Accent2;
+    EXPECT_EQ(f.FillPattern.Pattern, TZozPatternStyle::Solid) << a.id;
+    EXPECT_EQ(f.FillPattern.FgColor, theme(accent, a.tint)) << a.id;
+    EXPECT_EQ(f.Font.FColor, a.lightText ? theme(TThemeColor::Background1) : theme(TThemeColor::Foreground1)) << a.id;
+  }
+
+  TZozFormat explanatory = TBuiltInStyles::GetInternalNameDef(53);
+  EXPECT_EQ(explanatory.Font.FColor, rgb(127, 127, 127));
+  EXPECT_EQ(explanatory.Font.FStyle, TZozFontStyleSet{TZozFontStyles::Italic});
+}
+
+TEST(StyleRecord, Biff5NamesAreReadInTheWorkbookCodePage) {
+  TEncoding cp1252(1252);
+  TStyleRecord user(Xlr::STYLE, TBytes{0x15, 0x00, 4, 'C', 'a', 'f', 0xE9}, nullptr, &cp1252);
+  EXPECT_EQ(user.Name(), u"Caf\u00E9");
+  EXPECT_EQ(user.XF, 0x15);
+  EXPECT_EQ(user.BuiltinId, -1);
+  // A built-in style has no name bytes whatever the version.
+  TStyleRecord comma(Xlr::STYLE, TBytes{0x10, 0x80, 3, 0xFF}, nullptr, &cp1252);
+  EXPECT_EQ(comma.Name(), u"Comma");
+  // A count past the end of the record is refused, never read.
+  EXPECT_THROW(TStyleRecord(Xlr::STYLE, TBytes{0x15, 0x00, 9, 'C', 'a'}, nullptr, &cp1252), ERangeError);
+}
+
+TEST(StyleRecord, CopiesOwnTheirKeptFragments) {
+  auto style = TStyleRecord::CreateUserDefined(u"Mine", 21, false);
+  TFutureStorageRecord fragment{u"<extLst><ext uri=\"x\"/></extLst>", {u"xl/styles.xml"}};
+  style->AddFutureStorage(&fragment);
+  style->AddFutureStorage(nullptr);
+  ASSERT_TRUE(style->FutureStorage);
+  EXPECT_EQ(style->FutureStorage->Records.size(), 1u);
+
+  std::unique_ptr<TBaseRecord> copy = style->DoCopyTo(nullptr);
+  auto* copied = dynamic_cast<TStyleRecord*>(copy.get());
+  ASSERT_NE(copied, nullptr);
+  ASSERT_TRUE(copied->FutureStorage);
+  EXPECT_NE(copied->FutureStorage.get(), style->FutureStorage.get());
+  EXPECT_TRUE(TFutureStorage::Equals(copied->FutureStorage.get(), style->FutureStorage.get()));
+  style.reset();  // the copy's fragments outlive their source
+  EXPECT_EQ(copied->FutureStorage->Records[0], fragment);
+}
+
+TEST(StyleRecord, MissingBuiltInParentIsAddedWithItsDefaultFormat) {
+  TWorkbookGlobals globals;
+  struct Case {
+    const char16_t* parent;
+    TExcelColor fill;
+    UString numberFormat;
+  };
+  for (const Case& c : {Case{u"Good", TExcelColor::FromArgb(198, 239, 206, 0), u""},
+                        Case{u"20% - Accent3", TExcelColor::FromTheme(TThemeColor::Accent3, 0.799981688894314), u""},
+                        Case{u"currency", TExcelColor(), TBuiltInStyles::GetInternalNameDef(4).Format}}) {
+    TZozFormat cell = TZozFormat::CreateStandard2007();
+    cell.ParentStyle = c.parent;
+    TXFRecord xf(cell, false, globals, true);
+    const int32_t styleXF = globals.Styles->GetStyle(c.parent);
+    ASSERT_GE(styleXF, 0) << std::string(c.parent, c.parent + std::char_traits<char16_t>::length(c.parent));
+    EXPECT_EQ(xf.FParent, styleXF);
+    TZozFormat style = globals.StyleXF->Item(styleXF)->ZozFormat(*globals.Styles, *globals.Fonts, *globals.Formats,
+                                                                   *globals.Borders, *globals.Patterns);
+    EXPECT_TRUE(style.IsStyle);
+    EXPECT_EQ(style.Format, c.numberFormat);
+    if (c.fill.IsAutomatic()) {
+      EXPECT_EQ(style.FillPattern.Pattern, TZozPatternStyle::None);
+    } else {
+      EXPECT_EQ(style.FillPattern.Pattern, TZozPatternStyle::Solid);
+      EXPECT_EQ(style.FillPattern.FgColor, c.fill);
+    }
+  }
+  // A name that is no built-in style gets no parent style.
+  TZozFormat cell = TZozFormat::CreateStandard2007();
+  cell.ParentStyle = u"Nobody's style";
+  EXPECT_EQ(TXFRecord(cell, false, globals, true).FParent, 0);
+  EXPECT_EQ(globals.Styles->GetStyle(u"Nobody's style"), -1);
 }
 
 TEST(StyleRecord, FileRecordsRoundTripByteForByte) {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/exceptions.h"
+#include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/model/base_record_test_support.h"
 #include "spreadsheet/model/workbook_globals.h"
@@ -82,7 +82,7 @@ TEST(CustomTableStyle, ConvertedToTheWorkbookAndBackComesBackEqual) {
             dynamic_cast<TCustomTableStyle&>(*style).GetHashCode());
   EXPECT_TRUE(SameStyle(globals.XlsxTableStyles->GetTableStyle(0, globals), style));
   EXPECT_FALSE(globals.XlsxTableStyles->GetTableStyle(u"Other", globals));
-  EXPECT_THROW(globals.XlsxTableStyles->GetTableStyle(1, globals), platform::ERangeError);
+  EXPECT_THROW(globals.XlsxTableStyles->GetTableStyle(1, globals), ERangeError);
 }
 
 TEST(CustomTableStyle, EqualFormatsShareOneDxf) {
@@ -145,7 +145,7 @@ TEST(CustomTableStyle, ListNamesIgnoreCaseAndRefuseBadNames) {
   EXPECT_EQ(list.Count(), 1);
   EXPECT_EQ(list.Item(0)->Name, u"Last");
   EXPECT_FALSE(list.ContainsName(u"First"));
-  EXPECT_THROW(list.RemoveAt(1), platform::ERangeError);
+  EXPECT_THROW(list.RemoveAt(1), ERangeError);
 
   // A style added over another of its name; removing the newer one leaves
   // the older findable.

@@ -1,0 +1,420 @@
+#include <gtest/gtest.h>
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "app/chatter.h"
+#include "app/gui_port.h"
+#include "app/json_text.h"
+#include "app/main_form.h"
+#include "app/support/test_http_server.h"
+#include "app/support/workbench_fixture.h"
+#include "openai/http.h"
+
+namespace {
+
+using TReply = TTestHttpServer::Reply;
+
+TReply ChatReply(const std::string& content) {
+  return {200, TJson{{"id", "c1"}, {"choices", {{{"index", 0}, {"message", {{"role", "assistant"}, {"content", content}}}}}}}
+                   .dump()};
+}
+
+TReply ResponsesReply(const std::string& text) {
+  return {200, TJson{{"output", {{{"type", "message"}, {"content", {{{"type", "output_text"}, {"text", text}}}}}}}}.dump()};
+}
+
+// Keeps the updates workers queue until the test runs them one by one.
+class THeldDispatcher : public IUiDispatcher {
+ public:
+  void Post(std::function<void()> fn) override {
+    std::lock_guard<std::mutex> lock(FMutex);
+    FQueue.push_back(std::move(fn));
+  }
+  // Runs the oldest update; false when none is left.
+  bool RunOne() {
+    std::function<void()> fn;
+    {
+      std::lock_guard<std::mutex> lock(FMutex);
+      if (FQueue.empty()) return false;
+      fn = std::move(FQueue.front());
+      FQueue.pop_front();
+    }
+    fn();
+    return true;
+  }
+
+ private:
+  std::mutex FMutex;
+  std::deque<std::function<void()>> FQueue;
+};
+
+// A main window whose model and key come from its settings files, talking to
+// a local server that answers /v1/responses and /v1/chat/completions through
+// handlers the test may replace.
+class Chat : public ::testing::Test {
+ protected:
+  Chat() : server([this](const TTestHttpServer::Request& r) { return Answer(r); }), root(server.Root()) {
+    dir.WriteBytes("config.txt", "sk-good");
+  }
+
+  TReply Answer(const TTestHttpServer::Request& r) {
+    if (r.Path == "/v1/responses") return responses(r);
+    if (r.Path == "/v1/chat/completions") return chat(r);
+    return {404, R"({"error":{"message":"no such path"}})"};
+  }
+
+  std::unique_ptr<TForm1> Make(const std::string& model,
+                               std::shared_ptr<IUiDispatcher> dispatcher = nullptr) {
+    dir.WriteBytes("config2.txt", model);
+    TWorkbenchServices services = TestServices(dir.Path(), dialogs);
+    if (dispatcher) services.Dispatcher = std::move(dispatcher);
+    return std::make_unique<TForm1>(services);
+  }
+
+  static void Turn(TForm1& form, const QString& text) {
+    form.Memo1->setPlainText(text);
+    form.Button6->click();
+    FinishWorkers();
+  }
+
+  // Output lines after the two of start-up.
+  static QStringList TurnLines(TForm1& form) { return MemoLines(form.Memo2).mid(2); }
+
+  // A timing line: "[yyyy-mm-ddThh:nn:ssZ] <ms> ms " followed by `rest`.
+  static void ExpectLog(const QString& line, const QString& rest) {
+    const QRegularExpression re(QStringLiteral("^\\[\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ\\] \\d+ ms ") +
+                                QRegularExpression::escape(rest) + QStringLiteral("$"));
+    EXPECT_TRUE(re.match(line).hasMatch()) << line.toStdString() << "\n  expected ... ms " << rest.toStdString();
+  }
+
+  std::vector<TTestHttpServer::Request> RequestsTo(const std::string& path) const {
+    std::vector<TTestHttpServer::Request> out;
+    for (const auto& r : server.Requests()) {
+      if (r.Path == path) out.push_back(r);
+    }
+    return out;
+  }
+
+  // (role, text) of every input item of a Responses request.
+  static std::vector<std::pair<std::string, std::string>> InputItems(const TTestHttpServer::Request& r) {
+    std::vector<std::pair<std::string, std::string>> items;
+    const TJson body = *ParseJsonText(r.Body);
+    for (const auto& item : body["input"]) {
+      items.emplace_back(item["role"].get<std::string>(), item["content"][0]["text"].get<std::string>());
+    }
+    return items;
+  }
+
+  static std::vector<std::pair<std::string, std::string>> History(const TForm1& form) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto& m : form.FChatter6Obj->Messages()) out.emplace_back(m->Role, m->Content);
+    return out;
+  }
+
+  TTempDir dir;
+  std::shared_ptr<TFakeDialogs> dialogs = std::make_shared<TFakeDialogs>();
+  int responsesCount = 0;
+  std::function<TReply(const TTestHttpServer::Request&)> responses = [this](const TTestHttpServer::Request&) {
+    return ResponsesReply("  Reply " + std::to_string(++responsesCount) + "\n");
+  };
+  std::function<TReply(const TTestHttpServer::Request&)> chat = [](const TTestHttpServer::Request&) {
+    return ChatReply("From chat");
+  };
+  TTestHttpServer server;
+  TScopedApiRoot root;
+};
+
+using Items = std::vector<std::pair<std::string, std::string>>;
+
+TEST_F(Chat, Gpt5TurnsGoToResponsesWithTheTranscriptAndTheHistory) {
+  auto form = Make("gpt-5\r\n");  // a hand-edited settings file
+  Turn(*form, "Hello");
+  QStringList lines = TurnLines(*form);
+  ASSERT_EQ(lines.size(), 3) << lines.join("|").toStdString();
+  EXPECT_EQ(lines[0], "");  // the first turn creates the client
+  ExpectLog(lines[1], "[CHAT] via /responses model=gpt-5");
+  EXPECT_EQ(lines[2], "Answer: Reply 1");
+  EXPECT_EQ(form->Conversation, "User: Hello\r\nChatGPT: Reply 1\r\n");
+
+  Turn(*form, "Line one\nLine two");
+  lines = TurnLines(*form);
+  ASSERT_EQ(lines.size(), 5) << lines.join("|").toStdString();
+  ExpectLog(lines[3], "[CHAT] via /responses model=gpt-5");
+  EXPECT_EQ(lines[4], "Answer: Reply 2");
+  const QString second = "User: Hello\r\nChatGPT: Reply 1\r\nUser: Line one\r\nLine two\r\n";
+  EXPECT_EQ(form->Conversation, second + "ChatGPT: Reply 2\r\n");
+
+  const auto sent = RequestsTo("/v1/responses");
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_TRUE(RequestsTo("/v1/chat/completions").empty());
+  EXPECT_EQ(sent[0].Header("Authorization"), "Bearer sk-good");
+  EXPECT_NE(sent[0].Body.find(R"({  "model": "gpt-5",  "input": )"), std::string::npos) << sent[0].Body;
+  EXPECT_NE(sent[0].Body.find(R"(,  "max_output_tokens": 2048,  "stream": false})"), std::string::npos);
+  EXPECT_EQ(InputItems(sent[0]), (Items{{"system", "You are a helpful assistant."}, {"user", "User: Hello\r\n"}}));
+  EXPECT_EQ(InputItems(sent[1]), (Items{{"system", "You are a helpful assistant."},
+                                        {"user", "User: Hello\r\n"},
+                                        {"assistant", "Reply 1"},
+                                        {"user", second.toStdString()}}));
+}
+
+TEST_F(Chat, OnlyTheLastEightMessagesTravel) {
+  auto form = Make("o3");  // o3 belongs to the family of the Responses route
+  for (int i = 1; i <= 5; ++i) Turn(*form, QStringLiteral("turn %1").arg(i));
+  const auto sent = RequestsTo("/v1/responses");
+  ASSERT_EQ(sent.size(), 5u);
+  const Items last = InputItems(sent[4]);
+  ASSERT_EQ(last.size(), 8u);  // of 10: system, 4 x (user, assistant), user
+  EXPECT_EQ(last[0], (std::pair<std::string, std::string>{"assistant", "Reply 1"}));
+  EXPECT_EQ(last[1], (std::pair<std::string, std::string>{"user", "User: turn 1\r\nChatGPT: Reply 1\r\nUser: turn 2\r\n"}));
+  EXPECT_EQ(last[7].first, "user");
+  EXPECT_EQ(History(*form).size(), 11u);
+}
+
+TEST_F(Chat, FailedResponsesRequestFallsBackToGpt4o) {
+  responses = [](const TTestHttpServer::Request&) {
+    return TReply{500, R"({"error":{"message":"The server had an error"}})"};
+  };
+  auto form = Make("gpt-5.1");
+  Turn(*form, "Hi");
+  const QStringList lines = TurnLines(*form);
+  ASSERT_EQ(lines.size(), 4) << lines.join("|").toStdString();
+  ExpectLog(lines[1], "[CHAT-EXC] /responses HTTP 500 /responses error: The server had an error");
+  ExpectLog(lines[2], "[CHAT-FB] via /chat model=gpt-4o");
+  EXPECT_EQ(lines[3], "Answer: From chat");
+  EXPECT_EQ(form->Conversation, "User: Hi\r\nChatGPT: From chat\r\n");
+
+  const auto sent = RequestsTo("/v1/chat/completions");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].Method, "POST");
+  EXPECT_EQ(sent[0].Header("Authorization"), "Bearer sk-good");
+  EXPECT_EQ(sent[0].Body,
+            R"({"model":"gpt-4o","messages":[{"role":"system","content":"You are a helpful assistant."},)"
+            R"({"role":"user","content":"User: Hi\r\n"}],"max_completion_tokens":2048})");
+  EXPECT_EQ(History(*form), (Items{{"system", "You are a helpful assistant."}, {"user", "User: Hi\r\n"},
+                                   {"assistant", "From chat"}}));
+}
+
+TEST_F(Chat, WhenBothRoutesFailTheReplyIsCantGetAnswer) {
+  responses = [](const TTestHttpServer::Request&) { return TReply{500, "oops", "text/plain"}; };
+  chat = [](const TTestHttpServer::Request&) { return TReply{503, std::string(300, 'x'), "text/plain"}; };
+  auto form = Make("gpt-5");
+  Turn(*form, "Hi");
+  const QStringList lines = TurnLines(*form);
+  // The client's message holds line breaks, so its log line shows as three.
+  ASSERT_EQ(lines.size(), 6) << lines.join("|").toStdString();
+  ExpectLog(lines[1], "[CHAT-EXC] /responses HTTP 500 /responses: oops");
+  ExpectLog(lines[2], "[CHAT-FB-EXC] /chat Request failed");
+  EXPECT_EQ(lines[3], "status: 503");
+  // The message is cut to 160 characters: 39 before the body, 121 of it.
+  EXPECT_EQ(lines[4], "Response: " + QString(121, 'x'));
+  EXPECT_EQ(lines[5], "Answer: Can't Get Answer");
+  EXPECT_EQ(form->Conversation, "User: Hi\r\nChatGPT: Can't Get Answer\r\n");
+  // A failed request leaves no reply in the history.
+  EXPECT_EQ(History(*form), (Items{{"system", "You are a helpful assistant."}, {"user", "User: Hi\r\n"}}));
+}
+
+TEST_F(Chat, UnreachableServerGivesTheFailureLinesOfBothRoutes) {
+  TScopedApiRoot nowhere(TTestHttpServer::RefusingRoot());
+  auto form = Make("gpt-5");
+  Turn(*form, "Hi");
+  const QStringList lines = TurnLines(*form);
+  ASSERT_EQ(lines.size(), 4) << lines.join("|").toStdString();
+  EXPECT_TRUE(lines[1].contains("ms [CHAT-EXC] /responses ")) << lines[1].toStdString();
+  EXPECT_TRUE(lines[2].contains("ms [CHAT-FB-EXC] /chat ")) << lines[2].toStdString();
+  EXPECT_LE(lines[2].size(), 200);
+  EXPECT_EQ(lines[3], "Answer: Can't Get Answer");
+  EXPECT_TRUE(form->Button6->isEnabled());
+}
+
+TEST_F(Chat, Gpt5FallbackWithoutChoicesLogsEmpty) {
+  responses = [](const TTestHttpServer::Request&) { return TReply{401, "{}"}; };
+  chat = [](const TTestHttpServer::Request&) { return TReply{200, R"({"choices":[]})"}; };
+  auto form = Make("gpt-5");
+  Turn(*form, "Hi");
+  const QStringList lines = TurnLines(*form);
+  ASSERT_EQ(lines.size(), 4) << lines.join("|").toStdString();
+  ExpectLog(lines[1], "[CHAT-EXC] /responses HTTP 401 /responses: {}");
+  ExpectLog(lines[2], "[CHAT-FB] via /chat (empty)");
+  EXPECT_EQ(lines[3], "Answer: Can't Get Answer");
+  EXPECT_EQ(History(*form).size(), 2u);
+}
+
+TEST_F(Chat, OtherModelsGoToChatCompletions) {
+  struct Case {
+    const char* model;
+    std::string reply;
+    const char* answer;
+    bool joinsHistory;
+  };
+  const Case cases[] = {
+      {"gpt-4o", ChatReply("  Hello there\n").Body, "Hello there", true},
+      {"gpt-3.5-turbo", R"({"choices":[]})", "Can't Get Answer", false},
+      {"gpt-4", R"({"id":"x"})", "Can't Get Answer", false},
+      {"gpt-4o", "[1,2]", "Can't Get Answer", false},  // not an object: no record
+      {"gpt-4o", R"({"choices":[{"index":0}]})", "Can't Get Answer", true},
+      {"gpt-4o", ChatReply("   ").Body, "Can't Get Answer", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.model) + " " + c.reply);
+    chat = [&c](const TTestHttpServer::Request&) { return TReply{200, c.reply}; };
+    const size_t before = RequestsTo("/v1/chat/completions").size();
+    auto form = Make(c.model);
+    Turn(*form, "Hi");
+    const QStringList lines = TurnLines(*form);
+    ASSERT_EQ(lines.size(), 3) << lines.join("|").toStdString();
+    ExpectLog(lines[1], QStringLiteral("[CHAT] via /chat model=") + c.model);
+    EXPECT_EQ(lines[2], QStringLiteral("Answer: ") + c.answer);
+    EXPECT_EQ(History(*form).size(), c.joinsHistory ? 3u : 2u);
+    const auto sent = RequestsTo("/v1/chat/completions");
+    ASSERT_EQ(sent.size(), before + 1);
+    EXPECT_EQ((*ParseJsonText(sent.back().Body))["model"], c.model);
+  }
+  EXPECT_TRUE(RequestsTo("/v1/responses").empty());
+}
+
+TEST_F(Chat, RejectedChatRequestIsLoggedAndAnsweredWithCantGetAnswer) {
+  chat = [](const TTestHttpServer::Request&) {
+    return TReply{401, R"({"error":{"message":"Incorrect API key provided."}})"};
+  };
+  auto form = Make("gpt-4o");
+  Turn(*form, "Hi");
+  const QStringList lines = TurnLines(*form);
+  ASSERT_EQ(lines.size(), 5) << lines.join("|").toStdString();
+  ExpectLog(lines[1], "[CHAT-EXC] /chat Request failed");
+  EXPECT_EQ(lines[2], "status: 401");
+  EXPECT_EQ(lines[3], R"(Response: {"error":{"message":"Incorrect API key provided."}})");
+  EXPECT_EQ(lines[4], "Answer: Can't Get Answer");
+  EXPECT_EQ(History(*form).size(), 2u);
+}
+
+TEST_F(Chat, EmptyInputSendsNothingAndFreesTheButton) {
+  auto form = Make("gpt-4o");
+  Turn(*form, "");
+  EXPECT_TRUE(TurnLines(*form).join("").isEmpty());  // at most the client's empty line
+  EXPECT_TRUE(server.Requests().empty());
+  EXPECT_TRUE(form->Conversation.isEmpty());
+  EXPECT_TRUE(form->Button6->isEnabled());
+  EXPECT_FALSE(form->FInFlight6);
+}
+
+TEST_F(Chat, ASecondClickWhileBusyOnlyWritesTheBusyLine) {
+  chat = [](const TTestHttpServer::Request&) {
+    TReply reply = ChatReply("late");
+    reply.DelayMs = 300;
+    return reply;
+  };
+  auto form = Make("gpt-4o");
+  form->Memo1->setPlainText("Hello");
+  form->Button6->click();
+  EXPECT_TRUE(form->FInFlight6);
+  EXPECT_FALSE(form->Button6->isEnabled());
+  EXPECT_TRUE(MemoText(form->Memo1).isEmpty());
+  form->Memo1->setPlainText("Again");
+  form->Button6Click();
+  EXPECT_EQ(MemoLines(form->Memo2).last(), "[Button6] 実行中です。完了をお待ちください。");
+  EXPECT_EQ(MemoText(form->Memo1), "Again");  // the busy click takes nothing
+  FinishWorkers();
+  EXPECT_EQ(MemoLines(form->Memo2).last(), "Answer: late");
+  EXPECT_EQ(RequestsTo("/v1/chat/completions").size(), 1u);
+  EXPECT_FALSE(form->FInFlight6);
+  EXPECT_TRUE(form->Button6->isEnabled());
+}
+
+TEST_F(Chat, ShuttingTheHttpLayerDownEndsATurnWaitingOnAStalledServer) {
+  chat = [](const TTestHttpServer::Request&) {
+    TReply reply = ChatReply("never");
+    reply.DelayMs = 10 * 60 * 1000;
+    return reply;
+  };
+  auto form = Make("gpt-4o");
+  form->Memo1->setPlainText("Hi");
+  form->Button6->click();
+  while (server.Requests().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  struct TReinit {
+    ~TReinit() { openai::InitializeHttpLayer(); }
+  } reinit;
+  openai::FinalizeHttpLayer();
+  FinishWorkers();  // hangs here if the request went on waiting
+  const QStringList lines = TurnLines(*form);
+  ASSERT_EQ(lines.size(), 3) << lines.join("|").toStdString();
+  ExpectLog(lines[1], "[CHAT-EXC] /chat The request was cancelled because the program is ending");
+  EXPECT_EQ(lines[2], "Answer: Can't Get Answer");
+  EXPECT_TRUE(form->Button6->isEnabled());
+}
+
+// What the window shows after each queued update of one turn.
+struct TStep {
+  QString LastLine;
+  bool Enabled;
+  bool Busy;
+};
+
+std::vector<TStep> RunHeldUpdates(THeldDispatcher& held, TForm1& form) {
+  JoinWorkers();
+  std::vector<TStep> steps;
+  while (held.RunOne()) steps.push_back({MemoLines(form.Memo2).value(MemoLines(form.Memo2).size() - 1),
+                                         form.Button6->isEnabled(), form.FInFlight6});
+  return steps;
+}
+
+TEST_F(Chat, TheButtonComesBackOnlyWithTheLastUpdateOfATurn) {
+  auto held = std::make_shared<THeldDispatcher>();
+  auto form = Make("gpt-4o", held);
+  form->Memo1->setPlainText("Hi");
+  form->Button6->click();
+  const std::vector<TStep> steps = RunHeldUpdates(*held, *form);
+  ASSERT_EQ(steps.size(), 4u);  // empty line, timing line, reply, enabling
+  EXPECT_EQ(steps[2].LastLine, "Answer: From chat");
+  for (size_t i = 0; i + 1 < steps.size(); ++i) EXPECT_TRUE(!steps[i].Enabled && steps[i].Busy) << i;
+  EXPECT_TRUE(steps[3].Enabled && !steps[3].Busy);
+  EXPECT_EQ(steps[3].LastLine, "Answer: From chat");
+}
+
+TEST_F(Chat, AFailingTurnShowsTheErrorLineBeforeTheButtonComesBack) {
+  dir.WriteBytes("config.txt", "  \r\n");
+  auto held = std::make_shared<THeldDispatcher>();
+  auto form = Make("gpt-4o", held);
+  form->Memo1->setPlainText("Hi");
+  form->Button6->click();
+  const std::vector<TStep> steps = RunHeldUpdates(*held, *form);
+  ASSERT_EQ(steps.size(), 6u);  // four lines about the key, the error line, the enabling
+  EXPECT_EQ(steps[0].LastLine, "API key not found in system.");
+  EXPECT_EQ(steps[4].LastLine, "[Error] EWorkbenchError: API key not provided.");
+  EXPECT_FALSE(steps[4].Enabled);
+  EXPECT_TRUE(steps[5].Enabled && !steps[5].Busy);
+  EXPECT_TRUE(server.Requests().empty());
+  // The user's entry stays in the transcript.
+  EXPECT_EQ(form->Conversation, "User: Hi\r\n");
+}
+
+TEST_F(Chat, AResetDuringTheTurnKeepsTheOldReplyOutOfTheNewTranscript) {
+  auto held = std::make_shared<THeldDispatcher>();
+  auto form = Make("gpt-4o", held);
+  form->Memo1->setPlainText("Hi");
+  form->Button6->click();
+  form->Button3->click();
+  const std::vector<TStep> steps = RunHeldUpdates(*held, *form);
+  ASSERT_FALSE(steps.empty());
+  EXPECT_TRUE(MemoLines(form->Memo2).contains("Answer: From chat"));
+  EXPECT_TRUE(form->Conversation.isEmpty());
+  EXPECT_TRUE(form->Button6->isEnabled());
+}
+
+TEST_F(Chat, UpdatesQueuedAfterTheWindowWentAreDropped) {
+  auto held = std::make_shared<THeldDispatcher>();
+  auto form = Make("gpt-4o", held);
+  form->Memo1->setPlainText("Hi");
+  form->Button6->click();
+  JoinWorkers();
+  form.reset();
+  while (held->RunOne()) {
+  }
+  SUCCEED();
+}
+
+}  // namespace

@@ -1,5 +1,7 @@
 #include "spreadsheet/values/border_fill_lists.h"
 
+#include <utility>
+
 #include "spreadsheet/model/record_errors.h"
 
 namespace dedodiv {
@@ -74,7 +76,16 @@ template class TIndexedValueList<TZozBorders>;
 template class TIndexedValueList<TZozFillPattern>;
 
 int32_t TBorderList::AddForced(const TZozBorders& value) {
-  return Append(FList.empty() ? TZozBorders::Create() : value);
+  if (!FList.empty()) return Append(value);
+  FFirstForced = value.Clone();
+  return Append(TZozBorders::Create());
+}
+
+int32_t TBorderList::KeepFirstForcedBorder() {
+  std::optional<TZozBorders> first = std::move(FFirstForced);
+  FFirstForced.reset();
+  if (!first || *first == TZozBorders::Create()) return 0;
+  return AddValue(*first);
 }
 
 int32_t TBorderList::AddOrReplaceBorder(int32_t index, const TZozBorders& value) {

@@ -5,6 +5,7 @@
 // border 0 is the empty border set, fills 0 and 1 are None and Gray16.
 
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -43,14 +44,28 @@ class TIndexedValueList : public TDedoDivObject {
   std::unordered_map<T, int32_t, TValueHash<T>> FSearchList;
 };
 
+// Reading a file's border table: AddForced for every border element in file
+// order, so that the file's border i is entry i; then, after the last one,
+// KeepFirstForcedBorder once, and every XF whose border index is 0, the
+// default XF included, moves to the index it returns. A file's first border
+// is meant as it stands (other programs draw it on every cell whose XF names
+// it), but entry 0 must stay empty.
 class TBorderList : public TIndexedValueList<TZozBorders> {
  public:
   int32_t Add(const TZozBorders& value) { return AddValue(value); }
-  // The first entry is always the empty border set, whatever is given.
+  // The first entry is always the empty border set, whatever is given; the
+  // value given for it is remembered for KeepFirstForcedBorder.
   int32_t AddForced(const TZozBorders& value);
+  // Where the remembered first forced border now lives: 0 when it is empty
+  // (or nothing was remembered), else its entry, found or appended. The
+  // remembered value is used up, so a second call answers 0.
+  int32_t KeepFirstForcedBorder();
   int32_t AddOrReplaceBorder(int32_t index, const TZozBorders& value);
   int32_t MakeUnique(int32_t index) { return MakeUniqueValue(index, 1); }
   const char* ClassName() const noexcept override { return "TBorderList"; }
+
+ private:
+  std::optional<TZozBorders> FFirstForced;
 };
 
 class TPatternList : public TIndexedValueList<TZozFillPattern> {

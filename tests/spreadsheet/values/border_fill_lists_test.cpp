@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "spreadsheet/model/record_errors.h"
 
 namespace dedodiv {
@@ -27,6 +29,57 @@ TEST(BorderList, ForcedListKeepsTheEmptyBorderFirst) {
   ASSERT_EQ(list.Count(), 2);
   EXPECT_EQ(list.Item(0), TZozBorders::Create());
   EXPECT_EQ(list.Item(1), Border(2));
+}
+
+TZozBorders NoneWithColor() {
+  TZozBorders b = TZozBorders::Create();
+  b.SetAllBorders(TZozBorderStyle::None, TExcelColor::FromArgb(0xFF0000));
+  return b;
+}
+
+// A file's border table read in order, then its first border kept: where the
+// XFs that name border 0 must go, and what the list holds afterwards.
+struct FirstBorderCase {
+  const char* name;
+  std::vector<TZozBorders> file;
+  int32_t keptAt;
+  std::vector<TZozBorders> list;
+};
+
+TEST(BorderList, FileFirstBorderIsKeptUnderItsOwnEntry) {
+  const TZozBorders empty = TZozBorders::Create();
+  const FirstBorderCase cases[] = {
+      {"non-empty first, appended", {Border(1), Border(5)}, 2, {empty, Border(5), Border(1)}},
+      {"only border, appended", {Border(1)}, 1, {empty, Border(1)}},
+      {"same as a later border, found", {Border(1), Border(5), Border(1)}, 2, {empty, Border(5), Border(1)}},
+      {"empty first, nothing to keep", {empty, Border(5)}, 0, {empty, Border(5)}},
+      {"no lines, only a colour", {NoneWithColor(), Border(5)}, 0, {empty, Border(5)}},
+      {"no border element at all", {}, 0, {}},
+  };
+  for (const FirstBorderCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TBorderList list;
+    for (size_t i = 0; i < c.file.size(); ++i) EXPECT_EQ(list.AddForced(c.file[i]), int32_t(i));
+    EXPECT_EQ(list.KeepFirstForcedBorder(), c.keptAt);
+    ASSERT_EQ(list.Count(), int32_t(c.list.size()));
+    for (size_t i = 0; i < c.list.size(); ++i) EXPECT_EQ(list.Item(int32_t(i)), c.list[i]) << "entry " << i;
+    // Used up: a second call has nothing left to move, and adds nothing.
+    EXPECT_EQ(list.KeepFirstForcedBorder(), 0);
+    EXPECT_EQ(list.Count(), int32_t(c.list.size()));
+  }
+}
+
+TEST(BorderList, KeptFirstBorderIsSharedByLaterXFs) {
+  TBorderList list;
+  list.AddForced(Border(1));
+  list.AddForced(Border(5));
+  int32_t kept = list.KeepFirstForcedBorder();
+  ASSERT_EQ(kept, 2);
+  EXPECT_EQ(list.Add(Border(1)), kept);
+  EXPECT_EQ(list.RefCount(kept), 2u);
+  // Entry 0 stays the empty border, and is what an empty border finds.
+  EXPECT_EQ(list.Add(TZozBorders::Create()), 0);
+  EXPECT_EQ(list.MakeUnique(0), 0);
 }
 
 TEST(BorderList, SharedEntriesAreCountedAndSplitOnReplace) {

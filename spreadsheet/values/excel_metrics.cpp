@@ -3,7 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "spreadsheet/model/record_errors.h"
+#include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/core/messages.h"
 
 namespace dedodiv {
 
@@ -21,7 +22,7 @@ double RoundEven(double x) { return std::nearbyint(x); }
 int32_t ToInt32(double x) {
   double r = RoundEven(x);
   if (!(r >= std::numeric_limits<int32_t>::min() && r <= std::numeric_limits<int32_t>::max()))
-    record_errors::ThrowRange();
+    throw ERangeError(u"Range check error");
   return static_cast<int32_t>(r);
 }
 
@@ -39,7 +40,7 @@ bool SameTextAscii(const UString& a, const char16_t* b) {
 
 std::unique_ptr<IMeasuringFont> CreateMeasuringFont(const TZozFont& font) {
   auto& m = Measurer();
-  if (!m) record_errors::Throw(record_errors::ZozErr::ErrFontInvalid, {font.FName});
+  if (!m) TZozMessages::ThrowException(TZozErr::ErrFontInvalid, {font.FName});
   return m->CreateFont(font.FName, font.FSize20 / 20.0, font.FStyle.Contains(TZozFontStyles::Bold),
                        font.FStyle.Contains(TZozFontStyles::Italic));
 }
@@ -63,7 +64,7 @@ TCachedFontWidth TExcelMetrics::DoFullGetFont0Width(IRowColSize& sheet, const TZ
   auto measuring = CreateMeasuringFont(font);
   double space = measuring->GetWidth(u" ", dpi);
   double width = RoundEven(measuring->GetWidth(u"0", 96));
-  if (width == 0) record_errors::Throw(record_errors::ZozErr::ErrFontInvalid, {font.FName});
+  if (width == 0) TZozMessages::ThrowException(TZozErr::ErrFontInvalid, {font.FName});
   double scaled = dpi == 96 ? width : RoundEven(measuring->GetWidth(u"0", dpi));
   return TCachedFontWidth::Create(width, scaled, space, font, sheet.ScreenScaling());
 }
@@ -110,7 +111,7 @@ int32_t TExcelMetrics::FullGetRowHeight(const TZozFont& font) {
     return 255;
   auto measuring = CreateMeasuringFont(font);
   double height = measuring->GetHeight(75);
-  if (height == 0) record_errors::Throw(record_errors::ZozErr::ErrFontInvalid, {font.FName});
+  if (height == 0) TZozMessages::ThrowException(TZozErr::ErrFontInvalid, {font.FName});
   return static_cast<int32_t>(std::trunc(height * 20.87 + 5));
 }
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "spreadsheet/model/record_errors.h"
+#include "spreadsheet/core/messages.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/values/border_fill_lists.h"
 #include "spreadsheet/values/font_record.h"
@@ -287,7 +287,7 @@ TBytes TXFRecord::SaveToBiff8(const TSaveData& saveData, const std::vector<int32
   SetWord(data, 2, uint16_t(NumberFormat));
   int32_t parent = StyleParent;
   if (!FIsStyle && xfMap) {
-    if (FParent < 0 || size_t(FParent) >= xfMap->size()) record_errors::Throw(record_errors::XlsErr::ErrInternal);
+    if (FParent < 0 || size_t(FParent) >= xfMap->size()) XlsMessages::ThrowException(TXlsErr::ErrInternal);
     parent = (*xfMap)[size_t(FParent)];
   }
   uint32_t w4 = (FProtection.Locked ? 1 : 0) | (FProtection.Hidden ? 2 : 0) | (F123Prefix ? 8 : 0) |
@@ -358,7 +358,7 @@ void TXFRecord::SaveDefaultOutline(IDataStream& dataStream, uint32_t& crc) {
 }
 
 void TXFRecord::SaveToStream(IDataStream&, TSaveData&, int32_t) {
-  record_errors::Throw(record_errors::ZozErr::ErrInternal);
+  TZozMessages::ThrowException(TZozErr::ErrInternal);
 }
 
 void TXFRecord::SaveToPxl(TPxlStream& pxlStream, int32_t, TPxlSaveData& saveData) {

@@ -1,17 +1,17 @@
 #include "spreadsheet/model/base_record.h"
 
-#include "spreadsheet/model/record_errors.h"
+#include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/core/messages.h"
 
 namespace dedodiv {
 
-using record_errors::XlsErr;
 
 namespace byte_fields {
 
 static void Check(const TBytes& data, int64_t pos, int64_t count) {
   if (pos < 0 || count < 0 || pos > static_cast<int64_t>(data.size()) ||
       count > static_cast<int64_t>(data.size()) - pos)
-    record_errors::ThrowRange();
+    throw ERangeError(u"Range check error");
 }
 
 uint8_t GetByte(const TBytes& data, int64_t pos) {
@@ -53,7 +53,7 @@ void SetCardinal(TBytes& data, int64_t pos, uint32_t value) {
 }  // namespace byte_fields
 
 uint16_t TRecordHeader::Get_Size() const {
-  if (FSize > MaxDataSize) record_errors::Throw(XlsErr::ErrExcelInvalid);
+  if (FSize > MaxDataSize) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
   return FSize;
 }
 
@@ -89,12 +89,12 @@ uint32_t TxBaseRecord::GetCardinal(int32_t pos) const { return byte_fields::GetC
 void TxBaseRecord::SetCardinal(int32_t pos, uint32_t value) { byte_fields::SetCardinal(Data, pos, value); }
 
 TBytes TxBaseRecord::GetArray(int32_t pos, int32_t count) const {
-  if (pos < 0 || count < 0 || pos > DataSize() || count > DataSize() - pos) record_errors::ThrowRange();
+  if (pos < 0 || count < 0 || pos > DataSize() || count > DataSize() - pos) throw ERangeError(u"Range check error");
   return TBytes(Data.begin() + pos, Data.begin() + pos + count);
 }
 
 void TxBaseRecord::AddContinue(std::unique_ptr<TContinueRecord> part) {
-  if (ContinueRec) record_errors::Throw(XlsErr::ErrInternal);
+  if (ContinueRec) XlsMessages::ThrowException(TXlsErr::ErrInternal);
   ContinueRec = std::move(part);
 }
 
@@ -154,18 +154,18 @@ int32_t TxBaseRecord::TotalSizeNoHeaders() const {
 }
 
 std::unique_ptr<TBaseRecord> TNotStorableRecord::DoCopyTo(TSheetInfo*) const {
-  record_errors::Throw(record_errors::ZozErr::ErrInternal);
+  TZozMessages::ThrowException(TZozErr::ErrInternal);
 }
 void TNotStorableRecord::SaveToStream(IDataStream&, TSaveData&, int32_t) {
-  record_errors::Throw(record_errors::ZozErr::ErrInternal);
+  TZozMessages::ThrowException(TZozErr::ErrInternal);
 }
-int32_t TNotStorableRecord::TotalSize() const { record_errors::Throw(record_errors::ZozErr::ErrInternal); }
+int32_t TNotStorableRecord::TotalSize() const { TZozMessages::ThrowException(TZozErr::ErrInternal); }
 int32_t TNotStorableRecord::TotalSizeNoHeaders() const {
-  record_errors::Throw(record_errors::ZozErr::ErrInternal);
+  TZozMessages::ThrowException(TZozErr::ErrInternal);
 }
 
 void Biff8Utils::CheckXF(int32_t xf) {
-  if (xf < 0 || xf > 4050) record_errors::Throw(XlsErr::ErrTooManyXFDefs);
+  if (xf < 0 || xf > 4050) XlsMessages::ThrowException(TXlsErr::ErrTooManyXFDefs);
 }
 
 }  // namespace dedodiv

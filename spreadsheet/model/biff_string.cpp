@@ -2,18 +2,18 @@
 
 #include <span>
 
+#include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/encodings.h"
 #include "spreadsheet/core/hash_coder.h"
-#include "spreadsheet/model/record_errors.h"
+#include "spreadsheet/core/messages.h"
 
 namespace dedodiv {
 
-using record_errors::XlsErr;
 
 TExcelString TExcelString::Create(TStrLenLength lengthSize, const UString& text, bool forceWide) {
   if (lengthSize == TStrLenLength::is8bits && text.size() >= 256)
-    record_errors::Throw(XlsErr::ErrInvalidStringRecord);
-  if (text.size() > 0xFFFF) record_errors::Throw(XlsErr::ErrInvalidStringRecord);
+    XlsMessages::ThrowException(TXlsErr::ErrInvalidStringRecord);
+  if (text.size() > 0xFFFF) XlsMessages::ThrowException(TXlsErr::ErrInvalidStringRecord);
   TExcelString s;
   s.StrLenLength = lengthSize;
   s.Data = text;
@@ -50,8 +50,8 @@ void TExcelString::CopyToPtr(TBytes& bytes, int32_t pos, bool includeLength) con
     pos += 4;
   }
   if (CharSize() == 1) {
-    if (pos < 0 || static_cast<size_t>(pos) + Data.size() > bytes.size()) record_errors::ThrowRange();
-    if (!StrOps::CompressUnicode(Data, bytes, pos)) record_errors::Throw(XlsErr::ErrInvalidStringRecord);
+    if (pos < 0 || static_cast<size_t>(pos) + Data.size() > bytes.size()) throw ERangeError(u"Range check error");
+    if (!StrOps::CompressUnicode(Data, bytes, pos)) XlsMessages::ThrowException(TXlsErr::ErrInvalidStringRecord);
     pos += static_cast<int32_t>(Data.size());
   } else {
     for (char16_t c : Data) {
@@ -79,7 +79,7 @@ void StrOps::GetSimpleString(bool lengthIs16, const TBytes& data, int32_t pos, b
     count = GetByte(data, p);
     p += 1;
   }
-  if (count < 0) record_errors::ThrowRange();
+  if (count < 0) throw ERangeError(u"Range check error");
   if (p >= end) {
     size = static_cast<int32_t>(p - pos);
     return;
@@ -96,18 +96,18 @@ void StrOps::GetSimpleString(bool lengthIs16, const TBytes& data, int32_t pos, b
     p += 4;
   }
   if (options & 0x01) {
-    if (p < 0 || p + 2 * count > end) record_errors::ThrowRange();
+    if (p < 0 || p + 2 * count > end) throw ERangeError(u"Range check error");
     text.resize(static_cast<size_t>(count));
     for (int64_t i = 0; i < count; ++i)
       text[static_cast<size_t>(i)] = static_cast<char16_t>(GetWord(data, p + 2 * i));
     p += 2 * count;
   } else {
-    if (p + count > end) record_errors::ThrowRange();
+    if (p + count > end) throw ERangeError(u"Range check error");
     text = UnCompressUnicode(data, static_cast<int32_t>(p), static_cast<int32_t>(count));
     p += count;
   }
   p += 4 * runs + farEast;
-  if (p - pos > INT32_MAX) record_errors::ThrowRange();
+  if (p - pos > INT32_MAX) throw ERangeError(u"Range check error");
   size = static_cast<int32_t>(p - pos);
 }
 

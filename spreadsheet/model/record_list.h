@@ -9,8 +9,9 @@
 #include <memory>
 #include <vector>
 
+#include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/core/messages.h"
 #include "spreadsheet/model/base_record.h"
-#include "spreadsheet/model/record_errors.h"
 
 namespace dedodiv {
 
@@ -41,7 +42,7 @@ class TBaseRecordList {
   }
 
   void Insert(int32_t index, std::unique_ptr<T> record) {
-    if (index < 0 || index > Count()) record_errors::ThrowRange();
+    if (index < 0 || index > Count()) throw ERangeError(u"Range check error");
     T* raw = record.get();
     FList.insert(FList.begin() + index, std::move(record));
     OnAdd(raw, index);
@@ -114,12 +115,12 @@ class TBaseRecordList {
 
   virtual void CopyFrom(const TBaseRecordList<T>* source, TSheetInfo* sheetInfo) {
     if (!source) return;
-    if (source == this) record_errors::Throw(record_errors::XlsErr::ErrInternal);
+    if (source == this) XlsMessages::ThrowException(TXlsErr::ErrInternal);
     FList.reserve(FList.size() + source->FList.size());
     for (int32_t i = 0; i < source->Count(); ++i) {
       std::unique_ptr<TBaseRecord> copy = CloneRecord(source->FList[static_cast<size_t>(i)].get(), sheetInfo);
       T* typed = dynamic_cast<T*>(copy.get());
-      if (copy && !typed) record_errors::Throw(record_errors::XlsErr::ErrInternal);
+      if (copy && !typed) XlsMessages::ThrowException(TXlsErr::ErrInternal);
       copy.release();
       FList.emplace_back(typed);
       if (typed) OnAdd(typed, static_cast<int32_t>(FList.size()) - 1);
@@ -158,7 +159,7 @@ class TBaseRecordList {
   virtual void OnDelete(T* /*record*/, int32_t /*index*/) {}
 
   void CheckIndex(int32_t index) const {
-    if (index < 0 || index >= Count()) record_errors::ThrowRange();
+    if (index < 0 || index >= Count()) throw ERangeError(u"Range check error");
   }
 
   std::vector<std::unique_ptr<T>> FList;

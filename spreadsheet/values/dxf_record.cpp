@@ -1,6 +1,5 @@
 #include "spreadsheet/values/dxf_record.h"
 
-#include <cmath>
 #include <cstring>
 
 #include "spreadsheet/api/core_excel_file.h"
@@ -8,6 +7,7 @@
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/hash_coder.h"
 #include "spreadsheet/core/messages.h"
+#include "spreadsheet/core/zoz_math.h"
 #include "spreadsheet/values/format_record.h"
 
 namespace dedodiv {
@@ -186,7 +186,7 @@ void TDXFRecord::GetXPPropColor(const TCoreExcelFile* workbook, const TExcelColo
     case TColorType::RGB: out[1] = 255; break;
   }
   double tint = color.Get_Tint();
-  int32_t t = tint > 1 ? 32767 : tint < -1 ? -32767 : int32_t(std::nearbyint(tint * 32767));
+  int32_t t = tint > 1 ? 32767 : tint < -1 ? -32767 : int32_t(ZozMath::Round(tint * 32767));
   PutWord(&out[2], uint16_t(int16_t(t)));
   TUIColor rgb = color.ToColor(workbook);
   out[4] = rgb.Get_R();

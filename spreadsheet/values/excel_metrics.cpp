@@ -3,7 +3,9 @@
 #include <cmath>
 #include <limits>
 
-#include "spreadsheet/model/record_errors.h"
+#include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/core/messages.h"
+#include "spreadsheet/core/zoz_math.h"
 
 namespace dedodiv {
 
@@ -15,13 +17,10 @@ std::shared_ptr<IFontMeasurer>& Measurer() {
   return measurer;
 }
 
-// Halves round to even.
-double RoundEven(double x) { return std::nearbyint(x); }
-
 int32_t ToInt32(double x) {
-  double r = RoundEven(x);
+  double r = ZozMath::Round(x);
   if (!(r >= std::numeric_limits<int32_t>::min() && r <= std::numeric_limits<int32_t>::max()))
-    record_errors::ThrowRange();
+    throw ERangeError(u"Range check error");
   return static_cast<int32_t>(r);
 }
 
@@ -39,7 +38,7 @@ bool SameTextAscii(const UString& a, const char16_t* b) {
 
 std::unique_ptr<IMeasuringFont> CreateMeasuringFont(const TZozFont& font) {
   auto& m = Measurer();
-  if (!m) record_errors::Throw(record_errors::ZozErr::ErrFontInvalid, {font.FName});
+  if (!m) TZozMessages::ThrowException(TZozErr::ErrFontInvalid, {font.FName});
   return m->CreateFont(font.FName, font.FSize20 / 20.0, font.FStyle.Contains(TZozFontStyles::Bold),
                        font.FStyle.Contains(TZozFontStyles::Italic));
 }
@@ -59,12 +58,12 @@ bool TCachedFontWidth::IsFont(const TZozFont& font, int32_t screenScaling) const
 }
 
 TCachedFontWidth TExcelMetrics::DoFullGetFont0Width(IRowColSize& sheet, const TZozFont& font) {
-  double dpi = std::trunc(RoundEven(sheet.ScreenScaling() * 0.96));
+  double dpi = std::trunc(ZozMath::Round(sheet.ScreenScaling() * 0.96));
   auto measuring = CreateMeasuringFont(font);
   double space = measuring->GetWidth(u" ", dpi);
-  double width = RoundEven(measuring->GetWidth(u"0", 96));
-  if (width == 0) record_errors::Throw(record_errors::ZozErr::ErrFontInvalid, {font.FName});
-  double scaled = dpi == 96 ? width : RoundEven(measuring->GetWidth(u"0", dpi));
+  double width = ZozMath::Round(measuring->GetWidth(u"0", 96));
+  if (width == 0) TZozMessages::ThrowException(TZozErr::ErrFontInvalid, {font.FName});
+  double scaled = dpi == 96 ? width : ZozMath::Round(measuring->GetWidth(u"0", dpi));
   return TCachedFontWidth::Create(width, scaled, space, font, sheet.ScreenScaling());
 }
 
@@ -101,7 +100,7 @@ int32_t TExcelMetrics::FullGetRowHeight(const TZozFont& font) {
   static constexpr int32_t kSmall[9] = {105, 105, 105, 120, 135, 165, 165, 180, 180};
   if (font.FSize20 < 160) {
     // A size from a file may be negative: stay inside the table.
-    double idx = RoundEven(font.FSize20 / 20.0);
+    double idx = ZozMath::Round(font.FSize20 / 20.0);
     int32_t i = idx < 0 ? 0 : (idx > 8 ? 8 : static_cast<int32_t>(idx));
     return kSmall[i];
   }
@@ -110,20 +109,20 @@ int32_t TExcelMetrics::FullGetRowHeight(const TZozFont& font) {
     return 255;
   auto measuring = CreateMeasuringFont(font);
   double height = measuring->GetHeight(75);
-  if (height == 0) record_errors::Throw(record_errors::ZozErr::ErrFontInvalid, {font.FName});
+  if (height == 0) TZozMessages::ThrowException(TZozErr::ErrFontInvalid, {font.FName});
   return static_cast<int32_t>(std::trunc(height * 20.87 + 5));
 }
 
 int32_t TExcelMetrics::DefColWidthAdapt(int32_t width) {
   if (width == 8) return 2340;
   if (width == 10) return 2925;
-  return ToInt32(RoundEven((width + 0.43) * 279.04));
+  return ToInt32(ZozMath::Round((width + 0.43) * 279.04));
 }
 
 int32_t TExcelMetrics::InverseDefColWidthAdapt(int32_t units) {
   if (units == 2340) return 8;
   if (units == 2925) return 10;
-  return ToInt32(RoundEven(units / 279.04 - 0.43));
+  return ToInt32(ZozMath::Round(units / 279.04 - 0.43));
 }
 
 }  // namespace dedodiv

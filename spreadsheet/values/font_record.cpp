@@ -1,7 +1,7 @@
 #include "spreadsheet/values/font_record.h"
 
+#include "spreadsheet/core/messages.h"
 #include "spreadsheet/model/biff_string.h"
-#include "spreadsheet/model/record_errors.h"
 
 namespace dedodiv {
 
@@ -213,7 +213,7 @@ TZozFont TFontRecordList::GetFont(int32_t index) const {
 }
 
 TFontRecord* TFontRecordList::GetFontRecord(int32_t index) const {
-  if (Count() == 0) record_errors::Throw(record_errors::XlsErr::ErrInternal);
+  if (Count() == 0) XlsMessages::ThrowException(TXlsErr::ErrInternal);
   return FList[static_cast<size_t>(PositionOf(index, Count()))].get();
 }
 

@@ -3,16 +3,15 @@
 #include <algorithm>
 #include <cctype>
 
+#include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/format_settings.h"
 #include "spreadsheet/core/hash_coder.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/model/biff_string.h"
-#include "spreadsheet/model/record_errors.h"
 
 namespace dedodiv {
 
-using record_errors::XlsErr;
 
 namespace {
 
@@ -130,12 +129,12 @@ TFormatRecord::TFormatRecord(int32_t, const TBytes& data) {
 TFormatRecord::TFormatRecord(const UString& formatDef, int32_t formatId, bool recoveryMode,
                              const UString& fileName) {
   if (formatDef.size() > 255) {
-    if (!recoveryMode) record_errors::Throw(XlsErr::ErrInvalidFormatStringLength, {formatDef});
+    if (!recoveryMode) XlsMessages::ThrowException(TXlsErr::ErrInvalidFormatStringLength, {formatDef});
     if (TDedoDivTrace::Get_HasListeners())
       TDedoDivTrace::Write(std::make_unique<TRecoveryInvalidFormat>(
           XlsMessages::GetString(TXlsErr::RecoveryInvalidFormat), fileName, formatDef));
   }
-  if (formatId < 0) record_errors::Throw(XlsErr::ErrInvalidFormatId);
+  if (formatId < 0) XlsMessages::ThrowException(TXlsErr::ErrInvalidFormatId);
   FFormatId = formatId;
   FFormatDef = formatDef;
 }
@@ -155,7 +154,7 @@ std::unique_ptr<TBaseRecord> TFormatRecord::DoCopyTo(TSheetInfo*) const {
 }
 
 void TFormatRecord::CheckSaveId() const {
-  if (FFormatId < 0 || FFormatId > MaxFormatId) record_errors::Throw(XlsErr::ErrInvalidFormatId);
+  if (FFormatId < 0 || FFormatId > MaxFormatId) XlsMessages::ThrowException(TXlsErr::ErrInvalidFormatId);
 }
 
 int32_t TFormatRecord::TotalSizeNoHeaders() const { return 2 + FormatString(FFormatDef).TotalSize(); }
@@ -180,14 +179,14 @@ TFormatRecordList::TFormatRecordList() { FRecords.reserve(300); }
 TFormatRecordList::~TFormatRecordList() = default;
 
 UString TFormatRecordList::XlsBuiltInFormats(int32_t index) {
-  if (index < 0 || index > 49) record_errors::ThrowRange();
+  if (index < 0 || index > 49) throw ERangeError(u"Range check error");
   if (index == 14) return RegionalDateString();
   if (index == 22) return RegionalDateTimeString();
   return kXlsBuiltInFormatsUs[index];
 }
 
 UString TFormatRecordList::XlsDxfBuiltInFormats(int32_t index) {
-  if (index < 0 || index > 31) record_errors::ThrowRange();
+  if (index < 0 || index > 31) throw ERangeError(u"Range check error");
   if (index == 19) return RegionalDateString();
   if (index == 27) return RegionalDateTimeString();
   return kXlsDxfBuiltInFormatsUs[index];
@@ -199,7 +198,7 @@ const char16_t* const* TFormatRecordList::PxlBuiltInFormats() {
 }
 
 TFormatRecord* TFormatRecordList::Item(int32_t id) const {
-  if (id < 0 || id >= Count()) record_errors::ThrowRange();
+  if (id < 0 || id >= Count()) throw ERangeError(u"Range check error");
   return FRecords[static_cast<size_t>(id)].get();
 }
 

@@ -1,10 +1,9 @@
 #include "spreadsheet/values/palette_record.h"
 
-#include "spreadsheet/model/record_errors.h"
+#include "spreadsheet/core/messages.h"
 
 namespace dedodiv {
 
-using record_errors::XlsErr;
 
 namespace {
 
@@ -77,8 +76,7 @@ void TPaletteRecord::BuildCaches() {
 
 void TPaletteRecord::CheckEntry(int32_t entry) const {
   if (entry < 0 || entry >= Count)
-    record_errors::Throw(XlsErr::ErrXlsIndexOutBounds,
-                         {record_errors::IntText(entry), u"Palette Color Index", u"0", u"55"});
+    XlsMessages::ThrowException(TXlsErr::ErrXlsIndexOutBounds, {entry, u"Palette Color Index", u"0", u"55"});
 }
 
 uint32_t TPaletteRecord::GetColor(int32_t entry) const {
@@ -98,7 +96,7 @@ TLabColor TPaletteRecord::GetLabColor(int32_t entry) const {
 
 void TPaletteRecord::SetColor(int32_t entry, TUIColor color) {
   if (entry < 0 || entry >= Count)
-    record_errors::Throw(XlsErr::ErrTooManyEntries, {record_errors::IntText(entry), u"55"});
+    XlsMessages::ThrowException(TXlsErr::ErrTooManyEntries, {entry, u"55"});
   int32_t pos = 2 + 4 * entry;
   byte_fields::SetByte(Data, pos, color.Get_R());
   byte_fields::SetByte(Data, pos + 1, color.Get_G());

@@ -1,11 +1,12 @@
 #include "spreadsheet/values/style_record.h"
 
+#include "spreadsheet/core/convert.h"
+#include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/core/messages.h"
 #include "spreadsheet/model/biff_string.h"
-#include "spreadsheet/model/record_errors.h"
 
 namespace dedodiv {
 
-using record_errors::ZozErr;
 
 namespace {
 
@@ -63,10 +64,10 @@ TExcelString NameString(const UString& name) { return TExcelString::Create(TStrL
 UString TBuiltInStyles::GetName(int32_t id, int32_t level) {
   if (id >= 0 && id < Count) {
     UString name = kInternalNames[id];
-    if (id == 1 || id == 2) name += record_errors::IntText(static_cast<int64_t>(level) + 1);
+    if (id == 1 || id == 2) name += Convert::ToString(static_cast<int64_t>(level) + 1, CultureInfo::InvariantCulture);
     return name;
   }
-  return u"INTERNAL__" + record_errors::IntText(id);
+  return u"INTERNAL__" + Convert::ToString(static_cast<int64_t>(id), CultureInfo::InvariantCulture);
 }
 
 int32_t TBuiltInStyles::GetIdAndLevel(const UString& name, int32_t& level) {
@@ -205,7 +206,7 @@ TZozFormat TBuiltInStyles::GetDefaultStyle(int32_t id, int32_t) { return GetInte
 UString TStyleExRecord::Name() const {
   if (IsBuiltIn()) return TBuiltInStyles::GetName(BuiltInId(), byte_fields::GetByte(Data, 15));
   int32_t n = GetWord(16);
-  if (18 + 2 * static_cast<int64_t>(n) > DataSize()) record_errors::ThrowRange();
+  if (18 + 2 * static_cast<int64_t>(n) > DataSize()) throw ERangeError(u"Range check error");
   UString name(static_cast<size_t>(n), u'\0');
   for (int32_t i = 0; i < n; ++i) name[static_cast<size_t>(i)] = static_cast<char16_t>(GetWord(18 + 2 * i));
   return name;
@@ -258,8 +259,8 @@ std::unique_ptr<TStyleRecord> TStyleRecord::CreateFromXlsx(const UString& name, 
 }
 
 UString TStyleRecord::ValidateName(const UString& name) {
-  if (name.empty()) record_errors::Throw(ZozErr::ErrInvalidEmptyName);
-  if (name.size() > 255) record_errors::Throw(ZozErr::ErrNameTooLong, {u"255"});
+  if (name.empty()) TZozMessages::ThrowException(TZozErr::ErrInvalidEmptyName);
+  if (name.size() > 255) TZozMessages::ThrowException(TZozErr::ErrNameTooLong, {u"255"});
   return name;
 }
 
@@ -304,7 +305,7 @@ void TStyleRecord::SaveToStream(IDataStream& dataStream, TSaveData& saveData, in
   using namespace byte_fields;
   if (IgnoreIt) return;
   if (XF < 0 || static_cast<size_t>(XF) >= saveData.StylesSavedAtPos.size())
-    record_errors::Throw(record_errors::XlsErr::ErrTooManyXFDefs);
+    XlsMessages::ThrowException(TXlsErr::ErrTooManyXFDefs);
   int32_t saved = saveData.StylesSavedAtPos[static_cast<size_t>(XF)];
   Biff8Utils::CheckXF(saved);
   TBytes style(static_cast<size_t>(StyleSize()), 0);
@@ -379,12 +380,12 @@ void TStyleRecordList::AddStyleEx(const TStyleExRecord& styleEx) {
 }
 
 UString TStyleRecordList::GetStyleName(int32_t index) const {
-  if (index < 0 || index >= Count()) record_errors::Throw(ZozErr::ErrStyleDoesntExists, {record_errors::IntText(index)});
+  if (index < 0 || index >= Count()) TZozMessages::ThrowException(TZozErr::ErrStyleDoesntExists, {index});
   return Item(index)->Name();
 }
 
 int32_t TStyleRecordList::GetStyle(int32_t index) const {
-  if (index < 0 || index >= Count()) record_errors::Throw(ZozErr::ErrStyleDoesntExists, {record_errors::IntText(index)});
+  if (index < 0 || index >= Count()) TZozMessages::ThrowException(TZozErr::ErrStyleDoesntExists, {index});
   return Item(index)->XF;
 }
 
@@ -427,11 +428,12 @@ void TStyleRecordList::RenameStyle(const UString& oldName, const UString& newNam
   TStyleRecord::ValidateName(oldName);
   TStyleRecord::ValidateName(newName);
   TStyleRecord* r = nullptr;
-  if (Find(newName, r)) record_errors::Throw(ZozErr::ErrStyleAlreadyExists, {newName});
-  if (!Find(oldName, r)) record_errors::Throw(ZozErr::ErrStyleDoesntExists, {oldName});
+  if (Find(newName, r)) TZozMessages::ThrowException(TZozErr::ErrStyleAlreadyExists, {newName});
+  if (!Find(oldName, r)) TZozMessages::ThrowException(TZozErr::ErrStyleDoesntExists, {oldName});
   int32_t level = 0;
-  if (TBuiltInStyles::GetIdAndLevel(newName, level) >= 0) record_errors::Throw(ZozErr::ErrCantRenameBuiltInStyle, {newName});
-  if (r->BuiltinId >= 0) record_errors::Throw(ZozErr::ErrCantRenameBuiltInStyle, {oldName});
+  if (TBuiltInStyles::GetIdAndLevel(newName, level) >= 0)
+    TZozMessages::ThrowException(TZozErr::ErrCantRenameBuiltInStyle, {newName});
+  if (r->BuiltinId >= 0) TZozMessages::ThrowException(TZozErr::ErrCantRenameBuiltInStyle, {oldName});
   r->SetName(newName);
   FStylesByName.erase(Key(oldName));
   FStylesByName[Key(newName)] = r;
@@ -440,9 +442,9 @@ void TStyleRecordList::RenameStyle(const UString& oldName, const UString& newNam
 void TStyleRecordList::DeleteStyle(const UString& name, const std::function<void(int32_t)>& updateCellXFs) {
   TStyleRecord::ValidateName(name);
   int32_t index = 0;
-  if (!SearchByName(name, index)) record_errors::Throw(ZozErr::ErrStyleDoesntExists, {name});
+  if (!SearchByName(name, index)) TZozMessages::ThrowException(TZozErr::ErrStyleDoesntExists, {name});
   TStyleRecord* r = Item(index);
-  if (r->IsBuiltInStyle()) record_errors::Throw(ZozErr::ErrCantDeleteBuiltInStyle, {name});
+  if (r->IsBuiltInStyle()) TZozMessages::ThrowException(TZozErr::ErrCantDeleteBuiltInStyle, {name});
   int32_t xf = r->XF;
   Delete(index);
   if (updateCellXFs) updateCellXFs(xf);

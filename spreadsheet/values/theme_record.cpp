@@ -7,13 +7,11 @@
 
 #include "generated/dedodiv_resources.h"
 #include "platform/utf.h"
+#include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/streams.h"
-#include "spreadsheet/model/record_errors.h"
 
 namespace dedodiv {
 
-using record_errors::XlsErr;
-using record_errors::ZozErr;
 
 namespace {
 
@@ -43,7 +41,7 @@ std::string_view LocalName(std::string_view name) {
 // The next tag at or after pos, skipping declarations, comments and CDATA;
 // false at the end of the text.
 bool NextTag(std::string_view xml, size_t& pos, XmlTag& tag) {
-  auto fail = [] { record_errors::Throw(XlsErr::ErrExcelInvalid); };
+  auto fail = [] { XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid); };
   for (;;) {
     const size_t open = xml.find('<', pos);
     if (open == std::string_view::npos) return false;
@@ -83,7 +81,7 @@ std::string DecodeEntities(std::string_view text) {
       continue;
     }
     const size_t semi = text.find(';', i);
-    if (semi == std::string_view::npos) record_errors::Throw(XlsErr::ErrExcelInvalid);
+    if (semi == std::string_view::npos) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
     const std::string_view entity = text.substr(i + 1, semi - i - 1);
     if (entity == "amp") out += '&';
     else if (entity == "lt") out += '<';
@@ -95,14 +93,15 @@ std::string DecodeEntities(std::string_view text) {
       const std::string digits(entity.substr(hex ? 2 : 1));
       if (digits.empty() || digits.size() > 6 ||
           digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") != std::string::npos)
-        record_errors::Throw(XlsErr::ErrExcelInvalid);
+        XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
       const unsigned long cp = std::stoul(digits, nullptr, hex ? 16 : 10);
-      if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) record_errors::Throw(XlsErr::ErrExcelInvalid);
+      if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
       out += platform::Utf16ToUtf8(cp < 0x10000 ? std::u16string(1, char16_t(cp))
                                                 : std::u16string{char16_t(0xD800 + ((cp - 0x10000) >> 10)),
                                                                  char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF))});
     } else {
-      record_errors::Throw(XlsErr::ErrExcelInvalid);
+      XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
     }
     i = semi;
   }
@@ -121,9 +120,9 @@ std::optional<UString> Attribute(const XmlTag& tag, std::string_view name) {
     while (!key.empty() && (key.back() == ' ' || key.back() == '\t' || key.back() == '\r' || key.back() == '\n'))
       key.remove_suffix(1);
     const size_t quote = a.find_first_of("\"'", eq);
-    if (quote == std::string_view::npos) record_errors::Throw(XlsErr::ErrExcelInvalid);
+    if (quote == std::string_view::npos) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
     const size_t endQuote = a.find(a[quote], quote + 1);
-    if (endQuote == std::string_view::npos) record_errors::Throw(XlsErr::ErrExcelInvalid);
+    if (endQuote == std::string_view::npos) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
     if (LocalName(key) == name)
       return platform::Utf8ToUtf16(DecodeEntities(a.substr(quote + 1, endQuote - quote - 1)));
     a.remove_prefix(endQuote + 1);
@@ -144,14 +143,14 @@ int32_t ByteAttribute(const XmlTag& tag, std::string_view name, int32_t fallback
 }
 
 TDrawingColor RgbColor(const UString& hex) {
-  if (hex.size() != 6) record_errors::Throw(XlsErr::ErrExcelInvalid);
+  if (hex.size() != 6) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
   uint32_t v = 0;
   for (char16_t c : hex) {
     const int32_t d = c >= u'0' && c <= u'9' ? c - u'0'
                       : c >= u'A' && c <= u'F' ? c - u'A' + 10
                       : c >= u'a' && c <= u'f' ? c - u'a' + 10
                                                : -1;
-    if (d < 0) record_errors::Throw(XlsErr::ErrExcelInvalid);
+    if (d < 0) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
     v = v << 4 | uint32_t(d);
   }
   return TDrawingColor::FromRgb(uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v));
@@ -178,7 +177,7 @@ TDrawingColor SystemColor(const UString& name) {
   };
   for (const auto& [text, color] : kNames)
     if (name == text) return TDrawingColor::FromSystem(color);
-  record_errors::Throw(XlsErr::ErrExcelInvalid);
+  XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
 }
 
 // Slot of a colour-scheme child element, or -1.
@@ -206,7 +205,7 @@ TThemeTextFont TextFont(const XmlTag& tag) {
 class TThemePartReader : public IXlsxThemeLoader {
  public:
   void ReadTheme(TThemeRecord& record, std::span<const uint8_t> bytes, bool isPackage) override {
-    if (isPackage) record_errors::Throw(XlsErr::ErrInternal);
+    if (isPackage) XlsMessages::ThrowException(TXlsErr::ErrInternal);
     const std::string_view xml(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 
     UString themeName = u"Office Theme";
@@ -222,7 +221,7 @@ class TThemePartReader : public IXlsxThemeLoader {
     XmlTag tag;
     while (NextTag(xml, pos, tag)) {
       if (tag.IsEnd) {
-        if (path.empty() || path.back() != tag.Name) record_errors::Throw(XlsErr::ErrExcelInvalid);
+        if (path.empty() || path.back() != tag.Name) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
         path.pop_back();
         if (tag.Name == "majorFont" || tag.Name == "minorFont") font = nullptr;
         if (SchemeSlot(tag.Name) >= 0) slot = -1;
@@ -249,11 +248,11 @@ class TThemePartReader : public IXlsxThemeLoader {
         else if (tag.Name == "font") font->AddFont(AttributeOr(tag, "script"), AttributeOr(tag, "typeface"));
       }
       if (!tag.IsEmpty) {
-        if (path.size() >= 256) record_errors::Throw(XlsErr::ErrExcelInvalid);
+        if (path.size() >= 256) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
         path.push_back(tag.Name);
       }
     }
-    if (!path.empty()) record_errors::Throw(XlsErr::ErrExcelInvalid);
+    if (!path.empty()) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
 
     auto fonts = std::make_shared<TThemeFontScheme>(fontSchemeName, major.get(), minor.get());
     record.Theme = std::make_shared<TTheme>(record.Theme ? record.Theme->Get_ThemeVersion() : 0,
@@ -271,7 +270,7 @@ TBytes ReadThemeResource(const UString& fileName) {
   try {
     stream = GetResourceStream(u"EmptyThemes_zip/" + fileName);
   } catch (const EResNotFound&) {
-    record_errors::Throw(ZozErr::ErrInternal);
+    TZozMessages::ThrowException(TZozErr::ErrInternal);
   }
   TBytes bytes(size_t(stream->Size()));
   stream->ReadAll(bytes.data(), int64_t(bytes.size()));
@@ -344,7 +343,7 @@ UString TThemeRecord::GetEmptyThemeFileName(TExcelFileFormat fileFormat) {
     case TExcelFileFormat::v2021: return u"theme2019.xml";
     case TExcelFileFormat::v2023: return u"theme2023.xml";
   }
-  record_errors::Throw(XlsErr::ErrInternal);
+  XlsMessages::ThrowException(TXlsErr::ErrInternal);
 }
 
 bool TThemeRecord::TryGetTheme(int32_t version, std::unique_ptr<TThemeRecord>& theme) {
@@ -370,13 +369,13 @@ void TThemeRecord::LoadFromBiff8(std::unique_ptr<TContinueRecord>& continueRec, 
   // Join the continuations, each without its 12-byte header, then free the chain.
   std::unique_ptr<TContinueRecord> chain = std::move(continueRec);
   for (const TContinueRecord* part = chain.get(); part; part = part->ContinueRec.get())
-    if (part->DataSize() < FrtHeaderSize) record_errors::Throw(XlsErr::ErrExcelInvalid);
+    if (part->DataSize() < FrtHeaderSize) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
   for (const TContinueRecord* part = chain.get(); part; part = part->ContinueRec.get())
     Data->insert(Data->end(), part->Data.begin() + FrtHeaderSize, part->Data.end());
   while (chain) chain = std::move(chain->ContinueRec);
 
   if (int32_t(Data->size()) <= HeaderSize) return;
-  if (!factory) record_errors::Throw(XlsErr::ErrInternal);
+  if (!factory) XlsMessages::ThrowException(TXlsErr::ErrInternal);
   try {
     factory->ReadTheme(*this, std::span<const uint8_t>(*Data).subspan(HeaderSize), true);
   } catch (const EDedoDivException&) {
@@ -422,7 +421,7 @@ void TThemeRecord::CalcData(const TCoreExcelFile* workbook) {
     std::lock_guard<std::mutex> guard(slot.Lock);
     writer = slot.Writer;
   }
-  if (!writer) record_errors::Throw(XlsErr::ErrInternal);
+  if (!writer) XlsMessages::ThrowException(TXlsErr::ErrInternal);
   const TBytes package = writer->WriteThemePackage(*this, workbook);
   TBytes bytes(HeaderSize, 0);
   byte_fields::SetWord(bytes, 0, kThemeId);
@@ -457,7 +456,7 @@ void TThemeRecord::AddMajorMinorFontFutureStorage(const TThemeFont* font,
   std::unique_ptr<TFutureStorage>* target = nullptr;
   if (font && font == fonts->Get_MajorFont()) target = &MajorFontFutureStorage;
   else if (font && font == fonts->Get_MinorFont()) target = &MinorFontFutureStorage;
-  else record_errors::Throw(XlsErr::ErrInternal);
+  else XlsMessages::ThrowException(TXlsErr::ErrInternal);
   TFutureStorage::Add(*target, fragment);
 }
 

@@ -5,9 +5,9 @@
 
 #include "spreadsheet/api/core_excel_file.h"
 #include "spreadsheet/condfmt/cond_fmt_apply_fill.h"
+#include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/zoz_math.h"
-#include "spreadsheet/model/record_errors.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/values/border_fill_lists.h"
 #include "spreadsheet/values/font_record.h"
@@ -15,7 +15,6 @@
 
 namespace dedodiv {
 
-using record_errors::XlsErr;
 
 namespace {
 
@@ -76,7 +75,7 @@ TXFExtProp TXFExtRecord::GetProp(int32_t& pos) const {
   TXFExtProp prop;
   prop.PropType = TXFExtType(GetWord(pos));
   int32_t size = GetWord(pos + 2);
-  if (size < 4) record_errors::Throw(XlsErr::ErrExcelInvalid);
+  if (size < 4) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
   prop.Data = GetArray(pos + 4, size - 4);
   pos += size;
   return prop;
@@ -128,13 +127,13 @@ void TXFCRCRecord::Save(IDataStream& dataStream, int32_t xfCount, uint32_t crc) 
 }
 
 std::unique_ptr<TBaseRecord> TXFCRCRecord::DoCopyTo(TSheetInfo*) const {
-  record_errors::Throw(record_errors::ZozErr::ErrInternal);
+  TZozMessages::ThrowException(TZozErr::ErrInternal);
 }
 void TXFCRCRecord::SaveToStream(IDataStream&, TSaveData&, int32_t) {
-  record_errors::Throw(record_errors::ZozErr::ErrInternal);
+  TZozMessages::ThrowException(TZozErr::ErrInternal);
 }
-int32_t TXFCRCRecord::TotalSize() const { record_errors::Throw(record_errors::ZozErr::ErrInternal); }
-int32_t TXFCRCRecord::TotalSizeNoHeaders() const { record_errors::Throw(record_errors::ZozErr::ErrInternal); }
+int32_t TXFCRCRecord::TotalSize() const { TZozMessages::ThrowException(TZozErr::ErrInternal); }
+int32_t TXFCRCRecord::TotalSizeNoHeaders() const { TZozMessages::ThrowException(TZozErr::ErrInternal); }
 
 // ---------------------------------------------------------------------------
 // Gradients
@@ -161,7 +160,7 @@ IExcelGradientRef TBiff8GradientConverter::FromBiff8(const TBytes& data, int32_t
   }
   int32_t count = byte_fields::GetWord(data, p + 44);
   // Check the stops lie in the data before making room for them.
-  if (int64_t(p) + 48 + 22 * int64_t(count) > int64_t(data.size())) record_errors::ThrowRange();
+  if (int64_t(p) + 48 + 22 * int64_t(count) > int64_t(data.size())) throw ERangeError(u"Range check error");
   result->CreateStops(count);
   for (int32_t i = 0; i < count; ++i) {
     int32_t q = p + 48 + 22 * i;
@@ -412,7 +411,7 @@ void TXFRecord::WriteGradient(IDataStream& s, const IExcelGradient& gradient) {
     WriteDouble(s, rect->Get_Top());
     WriteDouble(s, rect->Get_Bottom());
   } else {
-    record_errors::Throw(XlsErr::ErrInternal);
+    XlsMessages::ThrowException(TXlsErr::ErrInternal);
   }
   const TGradientStops& stops = gradient.Get_Stops();
   s.Write32(uint32_t(stops.size()));

@@ -2,20 +2,17 @@
 
 #include <algorithm>
 
-#include "spreadsheet/model/record_errors.h"
+#include "spreadsheet/core/hash_coder.h"
+#include "spreadsheet/core/messages.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/values/border_fill_lists.h"
 #include "spreadsheet/values/font_record.h"
-#include "spreadsheet/values/format_hash.h"
 #include "spreadsheet/values/format_record.h"
 #include "spreadsheet/values/style_record.h"
 #include "spreadsheet/values/xf_ext.h"
 #include "spreadsheet/values/xf_record_list.h"
 
 namespace dedodiv {
-
-using format_hash::GetHashArray;
-using format_hash::Hash;
 
 namespace {
 
@@ -287,7 +284,7 @@ TBytes TXFRecord::SaveToBiff8(const TSaveData& saveData, const std::vector<int32
   SetWord(data, 2, uint16_t(NumberFormat));
   int32_t parent = StyleParent;
   if (!FIsStyle && xfMap) {
-    if (FParent < 0 || size_t(FParent) >= xfMap->size()) record_errors::Throw(record_errors::XlsErr::ErrInternal);
+    if (FParent < 0 || size_t(FParent) >= xfMap->size()) XlsMessages::ThrowException(TXlsErr::ErrInternal);
     parent = (*xfMap)[size_t(FParent)];
   }
   uint32_t w4 = (FProtection.Locked ? 1 : 0) | (FProtection.Hidden ? 2 : 0) | (F123Prefix ? 8 : 0) |
@@ -358,7 +355,7 @@ void TXFRecord::SaveDefaultOutline(IDataStream& dataStream, uint32_t& crc) {
 }
 
 void TXFRecord::SaveToStream(IDataStream&, TSaveData&, int32_t) {
-  record_errors::Throw(record_errors::ZozErr::ErrInternal);
+  TZozMessages::ThrowException(TZozErr::ErrInternal);
 }
 
 void TXFRecord::SaveToPxl(TPxlStream& pxlStream, int32_t, TPxlSaveData& saveData) {
@@ -403,11 +400,12 @@ bool TXFRecord::Equals(const TXFRecord& o) const {
 int32_t TXFRecord::GetHashCode() const {
   if (CachedHashCode != 0) return CachedHashCode;
   const TZozCellAlignment& a = FAlignment;
-  CachedHashCode = GetHashArray(
-      {FFontIndex, FBorders, NumberFormat, int32_t(a.HAlignment), int32_t(a.VAlignment), Hash(FProtection.Locked),
-       Hash(FProtection.Hidden), Hash(a.WrapText), Hash(a.ShrinkToFit), Hash(F123Prefix), int32_t(a.Rotation),
-       Hash(a.JustLast), int32_t(a.IReadOrder), Hash(FMergeCell), int32_t(a.Indent), Hash(FSxButton),
-       FFillPattern, FLinkedStyle.GetHashCode(), Hash(FIsStyle), FParent});
+  CachedHashCode = HashCoder::GetHash(
+      {FFontIndex, FBorders, NumberFormat, int32_t(a.HAlignment), int32_t(a.VAlignment),
+       HashCoder::Hash(FProtection.Locked), HashCoder::Hash(FProtection.Hidden), HashCoder::Hash(a.WrapText),
+       HashCoder::Hash(a.ShrinkToFit), HashCoder::Hash(F123Prefix), int32_t(a.Rotation), HashCoder::Hash(a.JustLast),
+       int32_t(a.IReadOrder), HashCoder::Hash(FMergeCell), int32_t(a.Indent), HashCoder::Hash(FSxButton),
+       FFillPattern, FLinkedStyle.GetHashCode(), HashCoder::Hash(FIsStyle), FParent});
   return CachedHashCode;
 }
 

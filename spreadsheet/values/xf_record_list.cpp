@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "spreadsheet/core/messages.h"
-#include "spreadsheet/model/record_errors.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/values/border_fill_lists.h"
 #include "spreadsheet/values/font_record.h"
@@ -14,7 +13,6 @@
 
 namespace dedodiv {
 
-using record_errors::XlsErr;
 
 bool TXFRecordList::FindFormat(const TXFRecord& xf, int32_t& index) const {
   index = FSortedXfCache.Find(xf);
@@ -77,9 +75,11 @@ bool TXFRecordList::NeedsXFExt(const TWorkbookGlobals& globals) const {
   return false;
 }
 
-int32_t TXFRecordList::Get_TotalSize() const { record_errors::Throw(record_errors::ZozErr::ErrInternal); }
+int32_t TXFRecordList::Get_TotalSize() const { TZozMessages::ThrowException(TZozErr::ErrInternal); }
 
-void TXFRecordList::SaveToStream(IDataStream&, TSaveData&, int32_t) { record_errors::Throw(XlsErr::ErrInternal); }
+void TXFRecordList::SaveToStream(IDataStream&, TSaveData&, int32_t) {
+  XlsMessages::ThrowException(TXlsErr::ErrInternal);
+}
 
 namespace {
 
@@ -96,8 +96,8 @@ void ForEachOutline(F f) {
 void TXFRecordList::SaveAllToStream(IDataStream& dataStream, TSaveData& saveData, TXFRecordList& cellXF) {
   const TWorkbookGlobals& globals = *saveData.Globals;
   int64_t total = int64_t(Count()) + cellXF.Count();
-  if (total < 0 || total > MaxXFs) record_errors::Throw(XlsErr::ErrTooManyXFDefs);
-  if (Count() == 0 || cellXF.Count() == 0) record_errors::Throw(XlsErr::ErrInternal);
+  if (total < 0 || total > MaxXFs) XlsMessages::ThrowException(TXlsErr::ErrTooManyXFDefs);
+  if (Count() == 0 || cellXF.Count() == 0) XlsMessages::ThrowException(TXlsErr::ErrInternal);
   uint32_t crc = 0;
   Item(0)->SaveToStream(dataStream, saveData, nullptr, crc);
   saveData.StylesSavedAtPos.assign(size_t(Count()), 0);
@@ -112,7 +112,7 @@ void TXFRecordList::SaveAllToStream(IDataStream& dataStream, TSaveData& saveData
     } else {
       Item(style)->SaveToStream(dataStream, saveData, nullptr, crc);
       int32_t& saved = saveData.StylesSavedAtPos[size_t(style)];
-      if (saved != 0) record_errors::Throw(XlsErr::ErrExcelInvalid);
+      if (saved != 0) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
       saved = pos;
     }
     ++pos;

@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/encodings.h"
+#include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/model/biff_string.h"
-#include "spreadsheet/model/record_errors.h"
 #include "spreadsheet/model/record_list.h"
 #include "spreadsheet/model/base_record_test_support.h"
 
@@ -51,22 +52,22 @@ TEST(RawRecord, CopySharesNothingWithItsSource) {
 TEST(RawRecord, FieldAccessOutsideTheDataIsARangeError) {
   TxBaseRecord rec(0x10, {1, 2, 3});
   EXPECT_EQ(rec.GetWord(1), 0x0302);
-  EXPECT_THROW(rec.GetWord(2), record_errors::ERangeError);
-  EXPECT_THROW(rec.GetCardinal(0), record_errors::ERangeError);
-  EXPECT_THROW(rec.GetArray(2, 2), record_errors::ERangeError);
-  EXPECT_THROW(rec.SetWord(-1, 0), record_errors::ERangeError);
+  EXPECT_THROW(rec.GetWord(2), ERangeError);
+  EXPECT_THROW(rec.GetCardinal(0), ERangeError);
+  EXPECT_THROW(rec.GetArray(2, 2), ERangeError);
+  EXPECT_THROW(rec.SetWord(-1, 0), ERangeError);
 }
 
 TEST(RawRecord, SecondChainAndOversizedHeaderAreRefused) {
   TxBaseRecord rec(0x10, {});
   rec.AddContinue(std::make_unique<TContinueRecord>(Xlr::CONTINUE, TBytes{1}));
   EXPECT_THROW(rec.AddContinue(std::make_unique<TContinueRecord>(Xlr::CONTINUE, TBytes{2})),
-               record_errors::EXlsRecordException);
+               EDedoDivZizAduzuviException);
   TRecordHeader h;
   h.Set_Size(8233);
   EXPECT_EQ(h.Get_Size(), 8233);
   h.Set_Size(8234);
-  EXPECT_THROW(h.Get_Size(), record_errors::EXlsRecordException);
+  EXPECT_THROW(h.Get_Size(), EDedoDivZizAduzuviException);
 }
 
 TEST(RawRecord, LongChainIsFreedWithoutNesting) {
@@ -97,7 +98,7 @@ TEST(RecordList, AnnouncesChangesAndClearsFromTheLast) {
   list.Add(std::make_unique<TxBaseRecord>(2, TBytes{}));
   list.Clear();
   EXPECT_EQ(list.Events, (std::vector<std::string>{"add 1@0", "add 2@1", "del 2@1", "del 1@0"}));
-  EXPECT_THROW(list.Item(0), record_errors::ERangeError);
+  EXPECT_THROW(list.Item(0), ERangeError);
 }
 
 TEST(RecordList, CopyFromClonesAndRefusesItself) {
@@ -109,7 +110,7 @@ TEST(RecordList, CopyFromClonesAndRefusesItself) {
   ASSERT_EQ(dest.Count(), 1);
   static_cast<TxBaseRecord*>(dest.Item(0))->Data[0] = 7;
   EXPECT_EQ(static_cast<TxBaseRecord*>(source.Item(0))->Data[0], 0);
-  EXPECT_THROW(dest.CopyFrom(&dest, nullptr), record_errors::EXlsRecordException);
+  EXPECT_THROW(dest.CopyFrom(&dest, nullptr), EDedoDivZizAduzuviException);
 }
 
 TEST(RecordList, AddClearsTheSortedMarkAndInsertKeepsIt) {
@@ -137,7 +138,7 @@ TEST(BiffString, WritesCompressedAndWideForms) {
   w.CopyToPtr(wout, 0);
   EXPECT_EQ(wout, (TBytes{2, 1, 'A', 0, 0x42, 0x30}));
   EXPECT_THROW(TExcelString::Create(TStrLenLength::is8bits, UString(256, u'x'), false),
-               record_errors::EXlsRecordException);
+               EDedoDivZizAduzuviException);
   EXPECT_NO_THROW(TExcelString::Create(TStrLenLength::is8bits, UString(255, u'x'), false));
 }
 
@@ -155,10 +156,10 @@ TEST(BiffString, TruncatedCharactersAreRefusedNotRead) {
   UString text;
   int32_t size = 0;
   EXPECT_THROW(StrOps::GetSimpleString(true, TBytes{5, 0, 1, 'a', 0}, 0, false, 0, text, size),
-               record_errors::ERangeError);
+               ERangeError);
   EXPECT_THROW(StrOps::GetSimpleString(true, TBytes{5, 0, 0, 'a'}, 0, false, 0, text, size),
-               record_errors::ERangeError);
-  EXPECT_THROW(StrOps::GetSimpleString(true, TBytes{5}, 0, false, 0, text, size), record_errors::ERangeError);
+               ERangeError);
+  EXPECT_THROW(StrOps::GetSimpleString(true, TBytes{5}, 0, false, 0, text, size), ERangeError);
   // No byte left for the option byte: the empty text.
   StrOps::GetSimpleString(true, TBytes{0, 0}, 0, false, 0, text, size);
   EXPECT_EQ(text, u"");

@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/encodings.h"
-#include "spreadsheet/model/record_errors.h"
+#include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/model/base_record_test_support.h"
 
 namespace dedodiv {
@@ -86,9 +87,9 @@ TEST(FontRecord, PocketExcelFormWritesAutomaticColourAs255) {
 }
 
 TEST(FontRecord, ShortOrTruncatedRecordIsARangeError) {
-  EXPECT_THROW(TFontRecord(Xlr::FONT, {0xC8, 0, 0}), record_errors::ERangeError);
+  EXPECT_THROW(TFontRecord(Xlr::FONT, {0xC8, 0, 0}), ERangeError);
   EXPECT_THROW(TFontRecord(Xlr::FONT, {0xC8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 9, 0, 'A'}),
-               record_errors::ERangeError);
+               ERangeError);
 }
 
 TEST(FontRecord, Biff5NamesAreReadInTheWorkbookCodePage) {
@@ -177,7 +178,7 @@ TEST(FontList, EmptyListGivesTheDefaultFontAndRefusesRecords) {
   TFontRecordList list;
   EXPECT_EQ(list.GetFont(0).FName, u"Arial");
   EXPECT_EQ(list.GetFont(0).FSize20, 200);
-  EXPECT_THROW(list.GetFontRecord(0), record_errors::EXlsRecordException);
+  EXPECT_THROW(list.GetFontRecord(0), EDedoDivZizAduzuviException);
 }
 
 TEST(FontList, PocketExcelMergeReplacesFirstFontAndAppendsTheRest) {

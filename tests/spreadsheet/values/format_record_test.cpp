@@ -5,9 +5,10 @@
 #include <memory>
 #include <vector>
 
+#include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/core/format_settings.h"
 #include "spreadsheet/core/trace.h"
-#include "spreadsheet/model/record_errors.h"
 #include "spreadsheet/model/base_record_test_support.h"
 
 namespace dedodiv {
@@ -64,8 +65,8 @@ TEST_F(FormatTest, BuiltInTables) {
   EXPECT_EQ(TFormatRecordList::XlsDxfBuiltInFormats(12), u"$#,##0.00_);[Red]\\$(#,##0.00\\)");
   EXPECT_EQ(TFormatRecordList::XlsDxfBuiltInFormats(19), u"mm/dd/yyyy");
   EXPECT_EQ(TFormatRecordList::XlsDxfBuiltInFormats(31), u"[h]:mm:ss");
-  EXPECT_THROW(TFormatRecordList::XlsBuiltInFormats(50), record_errors::ERangeError);
-  EXPECT_THROW(TFormatRecordList::XlsDxfBuiltInFormats(32), record_errors::ERangeError);
+  EXPECT_THROW(TFormatRecordList::XlsBuiltInFormats(50), ERangeError);
+  EXPECT_THROW(TFormatRecordList::XlsDxfBuiltInFormats(32), ERangeError);
   const char16_t* const* pxl = TFormatRecordList::PxlBuiltInFormats();
   EXPECT_EQ(UString(pxl[13]), u"_($* #,##0.00_);_($* (#,##0.00);_($* \"-\"??_);_(@_)");
   EXPECT_EQ(UString(pxl[41]), u"[hh]:mm:ss");
@@ -119,7 +120,7 @@ TEST_F(FormatTest, OverLongTextsAreKeptAndTracedInRecoveryMode) {
 
   // Texts of 255 characters are fine and not traced; outside recovery mode the long one is refused.
   TFormatRecord(UString(255, u'0'), 165, true, u"book.xls");
-  EXPECT_THROW(TFormatRecord(longText, 166, false, u"book.xls"), record_errors::EXlsRecordException);
+  EXPECT_THROW(TFormatRecord(longText, 166, false, u"book.xls"), EDedoDivZizAduzuviException);
   EXPECT_EQ(traced.size(), 1u);
 
   // The kept text still writes out byte for byte.
@@ -177,12 +178,12 @@ TEST_F(FormatTest, IdAndLengthLimits) {
   TFormatRecord ok(u"0", 382, false, u"");
   EXPECT_NO_THROW(ok.SaveToStream(out, save, 0));
   TFormatRecord tooHigh(u"0", 383, false, u"");
-  EXPECT_THROW(tooHigh.SaveToStream(out, save, 0), record_errors::EXlsRecordException);
+  EXPECT_THROW(tooHigh.SaveToStream(out, save, 0), EDedoDivZizAduzuviException);
   TMemoryPxlStream pxl;
   TPxlSaveData pxlSave;
-  EXPECT_THROW(tooHigh.SaveToPxl(pxl, 0, pxlSave), record_errors::EXlsRecordException);
-  EXPECT_THROW(TFormatRecord(u"0", -1, false, u""), record_errors::EXlsRecordException);
-  EXPECT_THROW(list.AddFormat(UString(256, u'0')), record_errors::EXlsRecordException);
+  EXPECT_THROW(tooHigh.SaveToPxl(pxl, 0, pxlSave), EDedoDivZizAduzuviException);
+  EXPECT_THROW(TFormatRecord(u"0", -1, false, u""), EDedoDivZizAduzuviException);
+  EXPECT_THROW(list.AddFormat(UString(256, u'0')), EDedoDivZizAduzuviException);
   EXPECT_NO_THROW(TFormatRecord(UString(256, u'0'), 164, true, u"book.xlsx"));
 }
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "spreadsheet/model/record_errors.h"
+#include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/model/base_record_test_support.h"
 
 namespace dedodiv {
@@ -72,8 +72,8 @@ TEST(PaletteRecord, SetColorUpdatesBytesCachesAndVersion) {
   EXPECT_EQ(rec->Version(), 1);
   EXPECT_FALSE(rec->IsStandard());
   EXPECT_FALSE(rec->ContainsColor(TUIColor::FromArgb(int32_t(0xFF000000u))));
-  EXPECT_THROW(rec->SetColor(56, TUIColor::FromArgb(0)), record_errors::EXlsRecordException);
-  EXPECT_THROW(rec->GetColor(-1), record_errors::EXlsRecordException);
+  EXPECT_THROW(rec->SetColor(56, TUIColor::FromArgb(0)), EDedoDivZizAduzuviException);
+  EXPECT_THROW(rec->GetColor(-1), EDedoDivZizAduzuviException);
   EXPECT_EQ(rec->Version(), 1);
 }
 

@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/encodings.h"
-#include "spreadsheet/model/record_errors.h"
+#include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/model/base_record_test_support.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/values/border_fill_lists.h"
@@ -208,7 +209,7 @@ TEST(StyleRecord, FileRecordsRoundTripByteForByte) {
   EXPECT_EQ(comma.iLevel, -1);
   TStyleRecord col(Xlr::STYLE, cases[2]);
   EXPECT_EQ(col.Name(), u"ColLevel_2");
-  EXPECT_THROW(TStyleRecord(Xlr::STYLE, TBytes{0x00, 0x80, 3}), record_errors::ERangeError);
+  EXPECT_THROW(TStyleRecord(Xlr::STYLE, TBytes{0x00, 0x80, 3}), ERangeError);
 }
 
 TEST(StyleRecord, BuiltInAboveNineIsWrittenByNameWithStyleEx) {
@@ -251,7 +252,7 @@ TEST(StyleRecord, SavedIndexIsChecked) {
   TMemoryDataStream out;
   TSaveData save;
   save.StylesSavedAtPos = {0, 4051};
-  EXPECT_THROW(style->SaveToStream(out, save, 0), record_errors::EXlsRecordException);
+  EXPECT_THROW(style->SaveToStream(out, save, 0), EDedoDivZizAduzuviException);
   save.StylesSavedAtPos = {0, 4050};
   EXPECT_NO_THROW(style->SaveToStream(out, save, 0));
 }
@@ -278,7 +279,7 @@ TEST(StyleList, SetStyleSortsOnceAndInsertsInNameOrder) {
   EXPECT_EQ(list.Item(0)->XF, 9);
   EXPECT_TRUE(list.Item(0)->XFProps.empty());
   EXPECT_FALSE(list.Item(0)->IgnoreIt);
-  EXPECT_THROW(list.GetStyleName(4), record_errors::ECoreRecordException);
+  EXPECT_THROW(list.GetStyleName(4), EDedoDivCoreException);
 }
 
 TEST(StyleList, RenameAndDeleteRules) {
@@ -289,22 +290,21 @@ TEST(StyleList, RenameAndDeleteRules) {
   auto code = [](auto&& fn) {
     try {
       fn();
-    } catch (const record_errors::ECoreRecordException& e) {
+    } catch (const EDedoDivCoreException& e) {
       return e.ErrorCode();
     }
-    return record_errors::ZozErr::ErrInternal;
+    return TZozErr::ErrInternal;
   };
-  using record_errors::ZozErr;
-  EXPECT_EQ(code([&] { list.RenameStyle(u"Good", u"Nice"); }), ZozErr::ErrCantRenameBuiltInStyle);
-  EXPECT_EQ(code([&] { list.RenameStyle(u"Mine", u"Title"); }), ZozErr::ErrCantRenameBuiltInStyle);
-  EXPECT_EQ(code([&] { list.RenameStyle(u"Mine", u"other"); }), ZozErr::ErrStyleAlreadyExists);
-  EXPECT_EQ(code([&] { list.RenameStyle(u"Nope", u"New"); }), ZozErr::ErrStyleDoesntExists);
-  EXPECT_EQ(code([&] { list.RenameStyle(u"", u"New"); }), ZozErr::ErrInvalidEmptyName);
+  EXPECT_EQ(code([&] { list.RenameStyle(u"Good", u"Nice"); }), TZozErr::ErrCantRenameBuiltInStyle);
+  EXPECT_EQ(code([&] { list.RenameStyle(u"Mine", u"Title"); }), TZozErr::ErrCantRenameBuiltInStyle);
+  EXPECT_EQ(code([&] { list.RenameStyle(u"Mine", u"other"); }), TZozErr::ErrStyleAlreadyExists);
+  EXPECT_EQ(code([&] { list.RenameStyle(u"Nope", u"New"); }), TZozErr::ErrStyleDoesntExists);
+  EXPECT_EQ(code([&] { list.RenameStyle(u"", u"New"); }), TZozErr::ErrInvalidEmptyName);
   list.RenameStyle(u"mine", u"Yours");
   EXPECT_EQ(list.GetStyle(u"yours"), 3);
   EXPECT_EQ(list.GetStyle(u"Mine"), -1);
 
-  EXPECT_EQ(code([&] { list.DeleteStyle(u"Good", nullptr); }), ZozErr::ErrCantDeleteBuiltInStyle);
+  EXPECT_EQ(code([&] { list.DeleteStyle(u"Good", nullptr); }), TZozErr::ErrCantDeleteBuiltInStyle);
   int32_t updated = -1;
   list.DeleteStyle(u"YOURS", [&](int32_t xf) { updated = xf; });
   EXPECT_EQ(updated, 3);

@@ -7,15 +7,14 @@
 #include <stdexcept>
 
 #include "generated/dedodiv_resources.h"
+#include "spreadsheet/core/exceptions.h"
+#include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/model/base_record_test_support.h"
-#include "spreadsheet/model/record_errors.h"
 
 namespace dedodiv {
 namespace {
 
-using record_errors::EXlsRecordException;
-using record_errors::XlsErr;
 using testing_support::RecordBytes;
 using testing_support::TMemoryDataStream;
 
@@ -31,7 +30,7 @@ class FakeLoader : public IXlsxThemeLoader {
     ++Calls;
     EXPECT_TRUE(isPackage);
     Package.assign(bytes.begin(), bytes.end());
-    if (FMode == Mode::LibraryError) record_errors::Throw(XlsErr::ErrExcelInvalid);
+    if (FMode == Mode::LibraryError) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
     if (FMode == Mode::OtherError) throw std::runtime_error("not a library error");
     record.Theme->Set_Name(u"Read from the package");
   }
@@ -169,8 +168,8 @@ TEST(ThemeRecord, MalformedDataRaisesOrFallsBackWithoutCrashing) {
     try {
       TThemeRecord::GetBiff8Theme(data, chain, &loader);
       FAIL() << "no exception";
-    } catch (const EXlsRecordException& e) {
-      EXPECT_EQ(e.ErrorCode(), XlsErr::ErrExcelInvalid);
+    } catch (const EDedoDivZizAduzuviException& e) {
+      EXPECT_EQ(e.ErrorCode(), TXlsErr::ErrExcelInvalid);
       EXPECT_EQ(e.Message(), u"Error reading Excel records. File invalid");
     }
     EXPECT_EQ(loader.Calls, 0);
@@ -359,7 +358,7 @@ TEST(ThemeRecord, ChangedThemeIsWrittenAgain) {
   TThemeRecord withoutWriter;
   withoutWriter.InvalidateData();
   TThemeRecord::SetPackageWriter(nullptr);
-  EXPECT_THROW(withoutWriter.CalcData(nullptr), EXlsRecordException);
+  EXPECT_THROW(withoutWriter.CalcData(nullptr), EDedoDivZizAduzuviException);
 }
 
 TEST(ThemeRecord, CopyOwnsItsThemeDataAndKeptFragments) {
@@ -394,8 +393,8 @@ TEST(ThemeRecord, MajorMinorFragmentsBelongToTheThemesOwnFonts) {
   try {
     record.AddMajorMinorFontFutureStorage(equalButForeign.get(), nullptr);
     FAIL() << "no exception";
-  } catch (const EXlsRecordException& e) {
-    EXPECT_EQ(e.ErrorCode(), XlsErr::ErrInternal);
+  } catch (const EDedoDivZizAduzuviException& e) {
+    EXPECT_EQ(e.ErrorCode(), TXlsErr::ErrInternal);
     EXPECT_STREQ(e.ClassName(), "EDedoDivZizAduzuviException");
   }
 }
@@ -407,7 +406,7 @@ TEST(ThemeRecord, EmptyThemeFileNames) {
   };
   for (const auto& [format, name] : cases)
     EXPECT_EQ(TThemeRecord::GetEmptyThemeFileName(TExcelFileFormat(format)), name) << format;
-  EXPECT_THROW(TThemeRecord::GetEmptyThemeFileName(TExcelFileFormat(8)), EXlsRecordException);
+  EXPECT_THROW(TThemeRecord::GetEmptyThemeFileName(TExcelFileFormat(8)), EDedoDivZizAduzuviException);
 }
 
 TEST(Theme, VersionsStandardTestAndFileFormat) {

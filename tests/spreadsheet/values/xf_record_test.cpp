@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/model/base_record_test_support.h"
-#include "spreadsheet/model/record_errors.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/values/border_fill_lists.h"
 #include "spreadsheet/values/fake_color_workbook.h"
@@ -99,7 +100,7 @@ TEST(XFRecord, LoadingEdgeCases) {
 
   data.resize(19);  // short record: a range error, nothing added
   int32_t fills = wb.Globals.Patterns->Count();
-  EXPECT_THROW(TXFRecord(0xE0, data, *wb.Globals.Borders, *wb.Globals.Patterns, nullptr), record_errors::ERangeError);
+  EXPECT_THROW(TXFRecord(0xE0, data, *wb.Globals.Borders, *wb.Globals.Patterns, nullptr), ERangeError);
   EXPECT_EQ(wb.Globals.Patterns->Count(), fills);
 
   TBytes biff5(16, 0);
@@ -310,7 +311,7 @@ TEST(XFRecordList, EmptyWorkbookGetsOutlineDefaultsAndTheLimitHolds) {
   wb.Globals.CellXF->Add(wb.Globals.CellXF->Item(0)->Clone());
   TMemoryDataStream tooMany;
   EXPECT_THROW(wb.Globals.StyleXF->SaveAllToStream(tooMany, save, *wb.Globals.CellXF),
-               record_errors::EXlsRecordException);
+               EDedoDivZizAduzuviException);
   EXPECT_TRUE(tooMany.Bytes.empty());
 }
 
@@ -363,15 +364,15 @@ TEST(XFExt, MalformedPropertiesAreRefused) {
     ext[22] = size;
     TXFExtRecord rec(0x087D, ext);
     int32_t pos = 20;
-    EXPECT_THROW(rec.GetProp(pos), record_errors::EXlsRecordException) << int(size);
-    EXPECT_THROW(xf.AddExt(rec, wb.Globals), record_errors::EXlsRecordException);
+    EXPECT_THROW(rec.GetProp(pos), EDedoDivZizAduzuviException) << int(size);
+    EXPECT_THROW(xf.AddExt(rec, wb.Globals), EDedoDivZizAduzuviException);
   }
   TBytes longProp(28, 0);
   longProp[18] = 1;
   longProp[22] = 40;
   TXFExtRecord rec(0x087D, longProp);
   int32_t pos = 20;
-  EXPECT_THROW(rec.GetProp(pos), record_errors::ERangeError);
+  EXPECT_THROW(rec.GetProp(pos), ERangeError);
 }
 
 }  // namespace

@@ -2,13 +2,14 @@
 
 #include <utility>
 
-#include "spreadsheet/model/record_errors.h"
+#include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/core/messages.h"
 
 namespace dedodiv {
 
 template <class T>
 void TIndexedValueList<T>::CheckIndex(int32_t index) const {
-  if (index < 0 || index >= Count()) record_errors::ThrowRange();
+  if (index < 0 || index >= Count()) throw ERangeError(u"Range check error");
 }
 
 template <class T>
@@ -94,7 +95,7 @@ int32_t TBorderList::AddOrReplaceBorder(int32_t index, const TZozBorders& value)
 
 void TPatternList::CheckGradient(const TZozFillPattern& value) {
   if (value.Pattern == TZozPatternStyle::Gradient && !value.FGradient)
-    record_errors::Throw(record_errors::XlsErr::ErrNullGradient);
+    XlsMessages::ThrowException(TXlsErr::ErrNullGradient);
 }
 
 int32_t TPatternList::Add(const TZozFillPattern& value) {

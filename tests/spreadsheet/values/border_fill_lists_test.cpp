@@ -4,7 +4,8 @@
 
 #include <vector>
 
-#include "spreadsheet/model/record_errors.h"
+#include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/core/exceptions.h"
 
 namespace dedodiv {
 namespace {
@@ -95,8 +96,8 @@ TEST(BorderList, SharedEntriesAreCountedAndSplitOnReplace) {
   EXPECT_EQ(list.AddOrReplaceBorder(a, Border(4)), a);
   EXPECT_EQ(list.Add(Border(4)), a);
   EXPECT_NE(list.Add(Border(1)), a);
-  EXPECT_THROW(list.AddOrReplaceBorder(99, Border(1)), record_errors::ERangeError);
-  EXPECT_THROW(list.Item(-1), record_errors::ERangeError);
+  EXPECT_THROW(list.AddOrReplaceBorder(99, Border(1)), ERangeError);
+  EXPECT_THROW(list.Item(-1), ERangeError);
 }
 
 TEST(PatternList, ForcedListKeepsNoneAndGray16First) {
@@ -141,7 +142,7 @@ TEST(PatternList, LatestForcedEntryRepresentsItsValue) {
 TEST(PatternList, GradientWithoutGradientIsRefused) {
   TPatternList list;
   list.EnsureRequiredFills();
-  EXPECT_THROW(list.Add(Fill(0, TZozPatternStyle::Gradient)), record_errors::EXlsRecordException);
+  EXPECT_THROW(list.Add(Fill(0, TZozPatternStyle::Gradient)), EDedoDivZizAduzuviException);
   EXPECT_EQ(list.Count(), 2);
   TZozFillPattern ok = Fill(0, TZozPatternStyle::Gradient);
   ok.Set_Gradient(TExcelLinearGradient_Create());

@@ -11,7 +11,7 @@
 #include "app/app_errors.h"
 #include "app/chatter.h"
 #include "app/gui_port.h"
-#include "app/support/test_http_server.h"
+#include "support/local_http_server.h"
 
 namespace {
 
@@ -310,7 +310,7 @@ TEST_F(StreamedTurn, ACallbackFailureStopsTheStreamAndReachesTheCaller) {
 }
 
 TEST_F(StreamedTurn, AnUnreachableServerFailsWithoutTheEndCallback) {
-  TScopedApiRoot nowhere(TTestHttpServer::RefusingRoot());
+  TScopedApiRoot nowhere(TLocalHttpServer::RefusingRoot());
   EXPECT_ANY_THROW(chatter->StreamQuestion("Hi", "sk", "gpt-4o", seen.OnDelta(), seen.OnDone()));
   EXPECT_EQ(seen.DoneCalls, 0);
 }

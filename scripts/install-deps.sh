@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev libgl-dev
   libcurl4-openssl-dev ca-certificates
   nlohmann-json3-dev libicu-dev zlib1g-dev libssl-dev
-  libgtest-dev libgmock-dev libcpp-httplib-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-xlrd tzdata locales
   xvfb xauth fonts-dejavu-core fonts-noto-cjk
 )

@@ -8,8 +8,8 @@
 
 #include "app/json_text.h"
 #include "app/main_form.h"
-#include "app/support/test_http_server.h"
 #include "app/support/workbench_fixture.h"
+#include "support/local_http_server.h"
 
 namespace {
 
@@ -17,11 +17,11 @@ namespace {
 class Batch : public ::testing::Test {
  protected:
   Batch()
-      : server([this](const TTestHttpServer::Request& r) { return Answer(r); }), root(server.Root()) {
+      : server([this](const TLocalHttpServer::Request& r) { return Answer(r); }), root(server.Root()) {
     dir.WriteBytes("config.txt", "sk-good");
   }
 
-  TTestHttpServer::Reply Answer(const TTestHttpServer::Request& r) {
+  TLocalHttpServer::Reply Answer(const TLocalHttpServer::Request& r) {
     if (r.Header("Authorization") != "Bearer sk-good") {
       return {401, R"({"error":{"message":"Incorrect API key provided: sk-bad.","type":"invalid_request_error"}})"};
     }
@@ -72,7 +72,7 @@ class Batch : public ::testing::Test {
   TTempDir dir;
   std::shared_ptr<TFakeDialogs> dialogs = std::make_shared<TFakeDialogs>();
   int delayMs = 0;
-  TTestHttpServer server;
+  TLocalHttpServer server;
   TScopedApiRoot root;
 };
 
@@ -183,7 +183,7 @@ TEST_F(Batch, ABlankKeyStopsTheBatchWithoutEchoingIt) {
 }
 
 TEST_F(Batch, AnUnreachableServerGivesCantGetAnswer) {
-  TScopedApiRoot refused(TTestHttpServer::RefusingRoot());
+  TScopedApiRoot refused(TLocalHttpServer::RefusingRoot());
   auto form = Make();
   Store(*form, "a", form->Button1);
   form->Button2->click();

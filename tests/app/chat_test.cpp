@@ -11,13 +11,13 @@
 #include "app/gui_port.h"
 #include "app/json_text.h"
 #include "app/main_form.h"
-#include "app/support/test_http_server.h"
 #include "app/support/workbench_fixture.h"
 #include "openai/http.h"
+#include "support/local_http_server.h"
 
 namespace {
 
-using TReply = TTestHttpServer::Reply;
+using TReply = TLocalHttpServer::Reply;
 
 TReply ChatReply(const std::string& content) {
   return {200, TJson{{"id", "c1"}, {"choices", {{{"index", 0}, {"message", {{"role", "assistant"}, {"content", content}}}}}}}
@@ -58,13 +58,13 @@ class THeldDispatcher : public IUiDispatcher {
 // handlers the test may replace.
 class Chat : public ::testing::Test {
  protected:
-  Chat() : server([this](const TTestHttpServer::Request& r) { return Answer(r); }), root(server.Root()) {
+  Chat() : server([this](const TLocalHttpServer::Request& r) { return Answer(r); }), root(server.Root()) {
     dir.WriteBytes("config.txt", "sk-good");
   }
 
-  TReply Answer(const TTestHttpServer::Request& r) {
-    if (r.Path == "/v1/responses") return responses(r);
-    if (r.Path == "/v1/chat/completions") return chat(r);
+  TReply Answer(const TLocalHttpServer::Request& r) {
+    if (r.Target == "/v1/responses") return responses(r);
+    if (r.Target == "/v1/chat/completions") return chat(r);
     return {404, R"({"error":{"message":"no such path"}})"};
   }
 
@@ -92,16 +92,16 @@ class Chat : public ::testing::Test {
     EXPECT_TRUE(re.match(line).hasMatch()) << line.toStdString() << "\n  expected ... ms " << rest.toStdString();
   }
 
-  std::vector<TTestHttpServer::Request> RequestsTo(const std::string& path) const {
-    std::vector<TTestHttpServer::Request> out;
+  std::vector<TLocalHttpServer::Request> RequestsTo(const std::string& path) const {
+    std::vector<TLocalHttpServer::Request> out;
     for (const auto& r : server.Requests()) {
-      if (r.Path == path) out.push_back(r);
+      if (r.Target == path) out.push_back(r);
     }
     return out;
   }
 
   // (role, text) of every input item of a Responses request.
-  static std::vector<std::pair<std::string, std::string>> InputItems(const TTestHttpServer::Request& r) {
+  static std::vector<std::pair<std::string, std::string>> InputItems(const TLocalHttpServer::Request& r) {
     std::vector<std::pair<std::string, std::string>> items;
     const TJson body = *ParseJsonText(r.Body);
     for (const auto& item : body["input"]) {
@@ -119,13 +119,13 @@ class Chat : public ::testing::Test {
   TTempDir dir;
   std::shared_ptr<TFakeDialogs> dialogs = std::make_shared<TFakeDialogs>();
   int responsesCount = 0;
-  std::function<TReply(const TTestHttpServer::Request&)> responses = [this](const TTestHttpServer::Request&) {
+  std::function<TReply(const TLocalHttpServer::Request&)> responses = [this](const TLocalHttpServer::Request&) {
     return ResponsesReply("  Reply " + std::to_string(++responsesCount) + "\n");
   };
-  std::function<TReply(const TTestHttpServer::Request&)> chat = [](const TTestHttpServer::Request&) {
+  std::function<TReply(const TLocalHttpServer::Request&)> chat = [](const TLocalHttpServer::Request&) {
     return ChatReply("From chat");
   };
-  TTestHttpServer server;
+  TLocalHttpServer server;
   TScopedApiRoot root;
 };
 
@@ -176,7 +176,7 @@ TEST_F(Chat, OnlyTheLastEightMessagesTravel) {
 }
 
 TEST_F(Chat, FailedResponsesRequestFallsBackToGpt4o) {
-  responses = [](const TTestHttpServer::Request&) {
+  responses = [](const TLocalHttpServer::Request&) {
     return TReply{500, R"({"error":{"message":"The server had an error"}})"};
   };
   auto form = Make("gpt-5.1");
@@ -200,8 +200,8 @@ TEST_F(Chat, FailedResponsesRequestFallsBackToGpt4o) {
 }
 
 TEST_F(Chat, WhenBothRoutesFailTheReplyIsCantGetAnswer) {
-  responses = [](const TTestHttpServer::Request&) { return TReply{500, "oops", "text/plain"}; };
-  chat = [](const TTestHttpServer::Request&) { return TReply{503, std::string(300, 'x'), "text/plain"}; };
+  responses = [](const TLocalHttpServer::Request&) { return TReply{500, "oops", "text/plain"}; };
+  chat = [](const TLocalHttpServer::Request&) { return TReply{503, std::string(300, 'x'), "text/plain"}; };
   auto form = Make("gpt-5");
   Turn(*form, "Hi");
   const QStringList lines = TurnLines(*form);
@@ -219,7 +219,7 @@ TEST_F(Chat, WhenBothRoutesFailTheReplyIsCantGetAnswer) {
 }
 
 TEST_F(Chat, UnreachableServerGivesTheFailureLinesOfBothRoutes) {
-  TScopedApiRoot nowhere(TTestHttpServer::RefusingRoot());
+  TScopedApiRoot nowhere(TLocalHttpServer::RefusingRoot());
   auto form = Make("gpt-5");
   Turn(*form, "Hi");
   const QStringList lines = TurnLines(*form);
@@ -232,8 +232,8 @@ TEST_F(Chat, UnreachableServerGivesTheFailureLinesOfBothRoutes) {
 }
 
 TEST_F(Chat, Gpt5FallbackWithoutChoicesLogsEmpty) {
-  responses = [](const TTestHttpServer::Request&) { return TReply{401, "{}"}; };
-  chat = [](const TTestHttpServer::Request&) { return TReply{200, R"({"choices":[]})"}; };
+  responses = [](const TLocalHttpServer::Request&) { return TReply{401, "{}"}; };
+  chat = [](const TLocalHttpServer::Request&) { return TReply{200, R"({"choices":[]})"}; };
   auto form = Make("gpt-5");
   Turn(*form, "Hi");
   const QStringList lines = TurnLines(*form);
@@ -261,7 +261,7 @@ TEST_F(Chat, OtherModelsGoToChatCompletions) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.model) + " " + c.reply);
-    chat = [&c](const TTestHttpServer::Request&) { return TReply{200, c.reply}; };
+    chat = [&c](const TLocalHttpServer::Request&) { return TReply{200, c.reply}; };
     const size_t before = RequestsTo("/v1/chat/completions").size();
     auto form = Make(c.model);
     Turn(*form, "Hi");
@@ -278,7 +278,7 @@ TEST_F(Chat, OtherModelsGoToChatCompletions) {
 }
 
 TEST_F(Chat, RejectedChatRequestIsLoggedAndAnsweredWithCantGetAnswer) {
-  chat = [](const TTestHttpServer::Request&) {
+  chat = [](const TLocalHttpServer::Request&) {
     return TReply{401, R"({"error":{"message":"Incorrect API key provided."}})"};
   };
   auto form = Make("gpt-4o");
@@ -303,9 +303,9 @@ TEST_F(Chat, EmptyInputSendsNothingAndFreesTheButton) {
 }
 
 TEST_F(Chat, ASecondClickWhileBusyOnlyWritesTheBusyLine) {
-  chat = [](const TTestHttpServer::Request&) {
+  chat = [](const TLocalHttpServer::Request&) {
     TReply reply = ChatReply("late");
-    reply.DelayMs = 300;
+    reply.HoldMs = 300;
     return reply;
   };
   auto form = Make("gpt-4o");
@@ -326,9 +326,9 @@ TEST_F(Chat, ASecondClickWhileBusyOnlyWritesTheBusyLine) {
 }
 
 TEST_F(Chat, ShuttingTheHttpLayerDownEndsATurnWaitingOnAStalledServer) {
-  chat = [](const TTestHttpServer::Request&) {
+  chat = [](const TLocalHttpServer::Request&) {
     TReply reply = ChatReply("never");
-    reply.DelayMs = 10 * 60 * 1000;
+    reply.HoldMs = 10 * 60 * 1000;
     return reply;
   };
   auto form = Make("gpt-4o");

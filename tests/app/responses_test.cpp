@@ -7,8 +7,8 @@
 #include "app/app_errors.h"
 #include "app/chatter.h"
 #include "app/http_sender.h"
-#include "app/support/test_http_server.h"
 #include "app/support/workbench_fixture.h"
+#include "support/local_http_server.h"
 
 namespace {
 
@@ -91,8 +91,8 @@ class ResponsesSend : public ::testing::Test {
     return t;
   }
 
-  std::string FailureOf(TTestHttpServer::Reply reply, int32_t responseTimeoutMs = 20000) {
-    TTestHttpServer server([reply](const auto&) { return reply; });
+  std::string FailureOf(TLocalHttpServer::Reply reply, int32_t responseTimeoutMs = 20000) {
+    TLocalHttpServer server([reply](const auto&) { return reply; });
     TScopedApiRoot root(server.Root());
     try {
       SendResponsesNonStream(Transport(responseTimeoutMs), "sk", "{}");
@@ -113,7 +113,7 @@ class ResponsesSend : public ::testing::Test {
 };
 
 TEST_F(ResponsesSend, PostsTheBodyWithItsHeadersInOrder) {
-  TTestHttpServer server([](const auto&) { return TTestHttpServer::Reply{200, R"({"output_text":"fine"})"}; });
+  TLocalHttpServer server([](const auto&) { return TLocalHttpServer::Reply{200, R"({"output_text":"fine"})"}; });
   TScopedApiRoot root(server.Root());
   const std::string body = BuildResponsesBodyFromMessages("gpt-5", R"([{"role":"user","content":"é"}])", false, 2000);
   EXPECT_EQ(SendResponsesNonStream(Transport(), "  sk-abc\r\n", body), "fine");
@@ -121,7 +121,7 @@ TEST_F(ResponsesSend, PostsTheBodyWithItsHeadersInOrder) {
   ASSERT_EQ(requests.size(), 1u);
   const auto& r = requests[0];
   EXPECT_EQ(r.Method, "POST");
-  EXPECT_EQ(r.Path, "/v1/responses");
+  EXPECT_EQ(r.Target, "/v1/responses");
   EXPECT_EQ(r.Body, body);
   EXPECT_EQ(r.Header("Authorization"), "Bearer sk-abc");
   std::vector<std::string> order;
@@ -133,7 +133,7 @@ TEST_F(ResponsesSend, PostsTheBodyWithItsHeadersInOrder) {
 }
 
 TEST_F(ResponsesSend, AKeyWithALineBreakInsideNeverReachesTheServer) {
-  TTestHttpServer server([](const auto&) { return TTestHttpServer::Reply{200, R"({"output_text":"x"})"}; });
+  TLocalHttpServer server([](const auto&) { return TLocalHttpServer::Reply{200, R"({"output_text":"x"})"}; });
   TScopedApiRoot root(server.Root());
   EXPECT_THROW(SendResponsesNonStream(Transport(), "sk\r\nX-Injected: 1", "{}"), EWorkbenchError);
   EXPECT_TRUE(server.Requests().empty());
@@ -151,13 +151,13 @@ TEST_F(ResponsesSend, FailuresCarryTheirMessages) {
 }
 
 TEST_F(ResponsesSend, ARefusedConnectionFails) {
-  TScopedApiRoot root(TTestHttpServer::RefusingRoot());
+  TScopedApiRoot root(TLocalHttpServer::RefusingRoot());
   EXPECT_THROW(SendResponsesNonStream(Transport(), "sk", "{}"), EHttpClientError);
 }
 
 TEST_F(ResponsesSend, AReplyWithoutTextKeepsItsRawBytesInADebugFile) {
   const std::string raw = R"({"id":"resp_1","status":"incomplete","note":"日本語"})";
-  TTestHttpServer server([raw](const auto&) { return TTestHttpServer::Reply{200, raw}; });
+  TLocalHttpServer server([raw](const auto&) { return TLocalHttpServer::Reply{200, raw}; });
   TScopedApiRoot root(server.Root());
   EXPECT_EQ(SendResponsesNonStream(Transport(), "sk", "{}"), "");
   const auto files = DebugFiles();
@@ -169,7 +169,7 @@ TEST_F(ResponsesSend, AReplyWithoutTextKeepsItsRawBytesInADebugFile) {
 }
 
 TEST_F(ResponsesSend, ADebugFileThatCannotBeWrittenIsLoggedNotFailed) {
-  TTestHttpServer server([](const auto&) { return TTestHttpServer::Reply{200, "{}  "}; });
+  TLocalHttpServer server([](const auto&) { return TLocalHttpServer::Reply{200, "{}  "}; });
   TScopedApiRoot root(server.Root());
   TResponsesTransport transport = Transport();
   transport.DebugDir = dir.Path() / "missing";

@@ -1,17 +1,11 @@
 #include "app/sse_reader.h"
 
 #include <gtest/gtest.h>
-#include <httplib.h>
-
-#include <chrono>
-#include <map>
-#include <mutex>
-#include <thread>
 
 #include "app/app_errors.h"
 #include "app/chatter.h"
 #include "app/gui_port.h"
-#include "app/support/test_http_server.h"
+#include "support/local_http_server.h"
 
 namespace {
 
@@ -149,86 +143,33 @@ TEST(SSERoute, OnlyTheListedModelsStreamThroughResponses) {
   EXPECT_EQ(BuildChatStreamBody("a\"b", "[]"), R"({"model":"a\"b","stream":true,"messages":[],"temperature":0.2})");
 }
 
-// A local server that answers both endpoints with an event stream written in
-// uneven pieces, chunk by chunk, or with an error reply.
-class StreamServer {
- public:
-  struct Seen {
-    std::string Path;
-    std::string Body;
-    std::map<std::string, std::string> Headers;
-  };
-
-  StreamServer() {
-    const auto handler = [this](const httplib::Request& req, httplib::Response& res) {
-      {
-        std::lock_guard<std::mutex> lock(FMutex);
-        Seen seen{req.path, req.body, {}};
-        for (const auto& [name, value] : req.headers) seen.Headers[name] = value;
-        FSeen.push_back(seen);
-      }
-      if (ErrorStatus != 0) {
-        res.status = ErrorStatus;
-        res.set_content(ErrorBody, "application/json");
-        return;
-      }
-      const std::string stream = Stream;
-      res.set_chunked_content_provider("text/event-stream", [stream](size_t, httplib::DataSink& sink) {
-        static const size_t sizes[] = {3, 17, 1, 40, 2, 9};
-        size_t at = 0;
-        for (size_t i = 0; at < stream.size(); ++i) {
-          const size_t n = std::min(sizes[i % 6], stream.size() - at);
-          if (!sink.write(stream.data() + at, n)) return false;
-          at += n;
-          std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        sink.done();
-        return true;
-      });
-    };
-    FServer.Post("/v1/responses", handler);
-    FServer.Post("/v1/chat/completions", handler);
-    FPort = FServer.bind_to_any_port("127.0.0.1");
-    FThread = std::thread([this] { FServer.listen_after_bind(); });
-    while (!FServer.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ~StreamServer() {
-    FServer.stop();
-    FThread.join();
-  }
-  std::string Root() const { return "http://127.0.0.1:" + std::to_string(FPort); }
-  std::vector<Seen> Requests() {
-    std::lock_guard<std::mutex> lock(FMutex);
-    return FSeen;
-  }
-
-  std::string Stream;
-  int ErrorStatus = 0;
-  std::string ErrorBody;
-
- private:
-  httplib::Server FServer;
-  int FPort = 0;
-  std::thread FThread;
-  std::mutex FMutex;
-  std::vector<Seen> FSeen;
-};
-
+// The chat object alone, as the streamed turn uses no window, and a local
+// server that answers both endpoints with an event stream written in uneven
+// pieces, chunk by chunk, or with an error reply.
 class StreamedTurn : public ::testing::Test {
  protected:
   StreamedTurn() : root(server.Root()) {}
 
-  // The chat object alone, as the streamed turn uses no window.
+  TLocalHttpServer::Reply Answer(const TLocalHttpServer::Request& r) const {
+    if (r.Method != "POST" || (r.Target != "/v1/responses" && r.Target != "/v1/chat/completions")) {
+      return {404, "", "text/plain"};
+    }
+    if (errorStatus != 0) return {errorStatus, errorBody};
+    return {200, stream, "text/event-stream", TLocalHttpServer::NoHold, {3, 17, 1, 40, 2, 9}};
+  }
+
   std::shared_ptr<TChatter40> chatter =
       std::make_shared<TChatter40>(std::make_shared<TGuiPort>(nullptr, std::weak_ptr<TForm1*>()), TResponsesTransport{});
-  StreamServer server;
+  std::string stream;
+  int errorStatus = 0;
+  std::string errorBody;
+  TLocalHttpServer server{[this](const TLocalHttpServer::Request& r) { return Answer(r); }};
   TScopedApiRoot root;
   TRecorder seen;
 };
 
 TEST_F(StreamedTurn, ChatCompletionsStreamArrivesInPieces) {
-  server.Stream = ChatEvent("Hello") + "\n\n" + ChatEvent(", 世界") + "\r\n\r\n" + ChatEvent("!") +
-                  "\n\ndata: [DONE]\n\n";
+  stream = ChatEvent("Hello") + "\n\n" + ChatEvent(", 世界") + "\r\n\r\n" + ChatEvent("!") + "\n\ndata: [DONE]\n\n";
   chatter->StreamQuestion("Hi", " sk-good ", "gpt-5.1", seen.OnDelta(), seen.OnDone());
   EXPECT_EQ(seen.Deltas, (std::vector<std::string>{"Hello", ", 世界", "!"}));
   EXPECT_EQ(seen.DoneCalls, 1);
@@ -236,21 +177,21 @@ TEST_F(StreamedTurn, ChatCompletionsStreamArrivesInPieces) {
 
   const auto requests = server.Requests();
   ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(requests[0].Path, "/v1/chat/completions");
+  EXPECT_EQ(requests[0].Target, "/v1/chat/completions");
   EXPECT_EQ(requests[0].Body,
             R"({"model":"gpt-5.1","stream":true,"messages":[{"role":"system","content":"You are a helpful assistant."},)"
             R"({"role":"user","content":"Hi"}],"temperature":0.2})");
-  EXPECT_EQ(requests[0].Headers.at("Authorization"), "Bearer sk-good");
-  EXPECT_EQ(requests[0].Headers.at("Content-Type"), "application/json");
-  EXPECT_EQ(requests[0].Headers.at("Accept"), "text/event-stream");
-  EXPECT_EQ(requests[0].Headers.at("Cache-Control"), "no-cache");
-  EXPECT_EQ(requests[0].Headers.at("Connection"), "keep-alive");
+  EXPECT_EQ(requests[0].Header("Authorization"), "Bearer sk-good");
+  EXPECT_EQ(requests[0].Header("Content-Type"), "application/json");
+  EXPECT_EQ(requests[0].Header("Accept"), "text/event-stream");
+  EXPECT_EQ(requests[0].Header("Cache-Control"), "no-cache");
+  EXPECT_EQ(requests[0].Header("Connection"), "keep-alive");
   // The streamed reply does not join the history.
   EXPECT_EQ(chatter->Messages().size(), 2u);
 }
 
 TEST_F(StreamedTurn, ResponsesStreamForTheListedModels) {
-  server.Stream =
+  stream =
       "event: response.created\ndata: {\"type\":\"response.created\"}\n\n"
       "event: response.output_text.delta\ndata: {\"type\":\"response.output_text.delta\",\"delta\":\"光合\"}\n\n"
       "event: response.output_text.delta\ndata: {\"type\":\"response.output_text.delta\",\"delta\":\"成\"}\n\n"
@@ -260,7 +201,7 @@ TEST_F(StreamedTurn, ResponsesStreamForTheListedModels) {
   EXPECT_EQ(seen.DoneCalls, 1);
   const auto requests = server.Requests();
   ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(requests[0].Path, "/v1/responses");
+  EXPECT_EQ(requests[0].Target, "/v1/responses");
   EXPECT_NE(requests[0].Body.find(R"({  "model": "GPT-5",  "input": )"), std::string::npos) << requests[0].Body;
   EXPECT_NE(requests[0].Body.find(R"("max_output_tokens": 2048,  "stream": true})"), std::string::npos);
 }
@@ -281,8 +222,8 @@ TEST_F(StreamedTurn, AnErrorReplyFailsWithItsMessageAndNoEvents) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.model);
-    server.ErrorStatus = c.status;
-    server.ErrorBody = c.body;
+    errorStatus = c.status;
+    errorBody = c.body;
     TRecorder local;
     try {
       chatter->StreamQuestion("Hi", "sk-bad", c.model, local.OnDelta(), local.OnDone());
@@ -296,7 +237,7 @@ TEST_F(StreamedTurn, AnErrorReplyFailsWithItsMessageAndNoEvents) {
 }
 
 TEST_F(StreamedTurn, ACallbackFailureStopsTheStreamAndReachesTheCaller) {
-  server.Stream = ChatEvent("a") + "\n\n" + ChatEvent("b") + "\n\ndata: [DONE]\n\n";
+  stream = ChatEvent("a") + "\n\n" + ChatEvent("b") + "\n\ndata: [DONE]\n\n";
   int calls = 0;
   EXPECT_THROW(chatter->StreamQuestion(
                    "Hi", "sk", "gpt-4o", [&calls](const std::string&) {
@@ -310,7 +251,7 @@ TEST_F(StreamedTurn, ACallbackFailureStopsTheStreamAndReachesTheCaller) {
 }
 
 TEST_F(StreamedTurn, AnUnreachableServerFailsWithoutTheEndCallback) {
-  TScopedApiRoot nowhere(TTestHttpServer::RefusingRoot());
+  TScopedApiRoot nowhere(TLocalHttpServer::RefusingRoot());
   EXPECT_ANY_THROW(chatter->StreamQuestion("Hi", "sk", "gpt-4o", seen.OnDelta(), seen.OnDone()));
   EXPECT_EQ(seen.DoneCalls, 0);
 }

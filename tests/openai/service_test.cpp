@@ -2,43 +2,33 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 
-#include "local_server.h"
 #include "openai/http.h"
+#include "support/local_http_server.h"
 
 namespace {
 
 using namespace openai;
-using openai_test::LocalServer;
-using openai_test::RecordedRequest;
-using openai_test::ScriptedReply;
+using RecordedRequest = TLocalHttpServer::Request;
+using ScriptedReply = TLocalHttpServer::Reply;
 
 class ServiceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* old = std::getenv("OPENAI_BASE_URL");
-    if (old) savedEnv_ = old, hadEnv_ = true;
-    setenv("OPENAI_BASE_URL", server_.Root().c_str(), 1);
     InitializeHttpLayer();
     client_ = std::make_shared<TOpenAIClient>();
     client_->GetConfig()->SetAccessToken("sk-test");
   }
-  void TearDown() override {
-    FinalizeHttpLayer();
-    if (hadEnv_) setenv("OPENAI_BASE_URL", savedEnv_.c_str(), 1);
-    else unsetenv("OPENAI_BASE_URL");
-  }
+  void TearDown() override { FinalizeHttpLayer(); }
 
   void Reply(int status, std::string body, std::string type = "application/json") {
-    server_.Script([=](const RecordedRequest&) { return ScriptedReply{status, body, type}; });
+    server_.SetHandler([=](const RecordedRequest&) { return ScriptedReply{status, body, type}; });
   }
 
-  LocalServer server_;
+  TLocalHttpServer server_;
+  TScopedApiRoot root_{server_.Root()};
   std::shared_ptr<TOpenAIClient> client_;
-  std::string savedEnv_;
-  bool hadEnv_ = false;
 };
 
 TEST_F(ServiceTest, ChatCompletionRoundTrip) {
@@ -65,13 +55,13 @@ TEST_F(ServiceTest, ChatCompletionRoundTrip) {
   const auto requests = server_.Requests();
   ASSERT_EQ(requests.size(), 1u);
   const RecordedRequest& r = requests[0];
-  EXPECT_EQ(r.method, "POST");
-  EXPECT_EQ(r.target, "/v1/chat/completions");
+  EXPECT_EQ(r.Method, "POST");
+  EXPECT_EQ(r.Target, "/v1/chat/completions");
   EXPECT_EQ(r.Header("Authorization"), "Bearer sk-test");
   EXPECT_EQ(r.Header("Content-Type"), "application/json");
   EXPECT_EQ(r.Header("Accept"), "application/json");
   EXPECT_FALSE(r.HasHeader("Expect"));
-  EXPECT_EQ(r.body,
+  EXPECT_EQ(r.Body,
             R"({"model":"gpt-4o","messages":[{"role":"user","content":"答えて"}],"max_completion_tokens":2048})");
 }
 
@@ -162,15 +152,15 @@ TEST_F(ServiceTest, EveryEndpointBuildsItsVerbUrlAndBody) {
     const auto requests = server_.Requests();
     ASSERT_EQ(requests.size(), ++seen);
     const RecordedRequest& r = requests.back();
-    EXPECT_EQ(r.method, c.method);
-    EXPECT_EQ(r.target, c.target);
+    EXPECT_EQ(r.Method, c.method);
+    EXPECT_EQ(r.Target, c.target);
     EXPECT_EQ(r.Header("Accept"), "application/json");
     EXPECT_EQ(r.Header("Authorization"), "Bearer sk-test");
     if (c.body) {
-      EXPECT_EQ(r.body, c.body);
+      EXPECT_EQ(r.Body, c.body);
       EXPECT_EQ(r.Header("Content-Type"), "application/json");
     } else {
-      EXPECT_EQ(r.body, "");
+      EXPECT_EQ(r.Body, "");
       EXPECT_FALSE(r.HasHeader("Content-Type"));
     }
   }
@@ -252,7 +242,7 @@ TEST_F(ServiceTest, ConfigurationChangesReachLaterRequestsOfEveryService) {
   // A base URL ending in "//" loses one "/", so the seam keeps two.
   client_->GetConfig()->SetBaseUrl(server_.Root() + "/v1//");
   service->ListFiles();
-  EXPECT_EQ(server_.Requests().back().target, "/v1//files");
+  EXPECT_EQ(server_.Requests().back().Target, "/v1//files");
 }
 
 TEST_F(ServiceTest, TransportFailuresAndUnsafeInputAreClearErrors) {
@@ -266,9 +256,11 @@ TEST_F(ServiceTest, TransportFailuresAndUnsafeInputAreClearErrors) {
   THttpOptions quick;
   quick.ResponseTimeoutMs = 1000;
   client_->GetConfig()->SetRequestFactory(std::make_shared<THttpRestRequestFactory>(quick));
-  server_.Script([](const RecordedRequest&) { return ScriptedReply{200, "{}", "application/json", true}; });
+  server_.SetHandler([](const RecordedRequest&) {
+    return ScriptedReply{200, "{}", "application/json", TLocalHttpServer::HoldUntilReleased};
+  });
   EXPECT_THROW(client_->OpenAI()->ListModels(), EHttpClientException);
-  server_.ReleaseStalled();
+  server_.ReleaseHeld();
 
   // A reply larger than allowed is refused rather than held.
   THttpOptions small;
@@ -279,9 +271,7 @@ TEST_F(ServiceTest, TransportFailuresAndUnsafeInputAreClearErrors) {
 
   // Nothing listens here any more.
   client_->GetConfig()->SetRequestFactory(std::make_shared<THttpRestRequestFactory>());
-  int freePort;
-  ::close(openai_test::ListenOnLoopback(freePort));
-  client_->GetConfig()->SetBaseUrl("http://127.0.0.1:" + std::to_string(freePort) + "/v1/");
+  client_->GetConfig()->SetBaseUrl(TLocalHttpServer::RefusingRoot() + "/v1/");
   try {
     client_->OpenAI()->ListModels();
     FAIL() << "no exception";

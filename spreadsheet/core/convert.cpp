@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "spreadsheet/core/format_settings.h"
+#include "spreadsheet/core/zoz_date_time.h"
 #include "spreadsheet/core/zoz_math.h"
+#include "spreadsheet/values/date_time_parser.h"
 
 namespace dedodiv {
 
@@ -455,6 +457,175 @@ bool ZozMisc::TryParse(const UString& s, int64_t& value) { return ParseInteger(s
 
 int32_t ZozMisc::HexToNumber(const UString& s) {
   return Convert::ToInt32(u"$" + s, CultureInfo::InvariantCulture);
+}
+
+namespace {
+
+const TDedoDivFormatSettings& SettingsFor(CultureInfo culture) {
+  return culture == CultureInfo::CurrentCulture ? TDedoDivFormatSettings::Current()
+                                                : TDedoDivFormatSettings::Invariant();
+}
+
+const TDateTimeStyles DateStyles{DateTimeStyles::NoCurrentDateDefault};
+
+void AppendNumber(UString& out, int64_t value, int width) {
+  const std::string digits = std::to_string(value < 0 ? -value : value);
+  if (value < 0) out += u'-';
+  for (int i = static_cast<int>(digits.size()); i < width; ++i) out += u'0';
+  for (char c : digits) out += static_cast<char16_t>(c);
+}
+
+bool StartsWithIgnoringCase(const UString& s, size_t pos, std::u16string_view what) {
+  if (s.size() - pos < what.size()) return false;
+  for (size_t i = 0; i < what.size(); ++i) {
+    char16_t c = s[pos + i];
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+    if (c != what[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+double Convert::ToDateTime(const UString& s, CultureInfo culture) {
+  return TDateTimeParser::Parse(s, SettingsFor(culture), DateStyles);
+}
+
+bool Convert::TryToDateTimeCurrentCulture(const UString& s, double& dt) {
+  return TDateTimeParser::TryParse(s, TDedoDivFormatSettings::Current(), DateStyles, dt);
+}
+
+bool Convert::TryToDateTimeCurrentCultureExact(const UString& s, std::span<const UString> formats, double& dt) {
+  return TDateTimeParser::TryParseExact(s, formats, TDedoDivFormatSettings::Current(), DateStyles, dt);
+}
+
+double Convert::ToISODateTime(const UString& s) {
+  static const UString formats[] = {
+      u"yyyy-MM-ddTHH:mm:ss.fffffffK", u"yyyy-MM-ddTHH:mm:ss.ffffffK", u"yyyy-MM-ddTHH:mm:ss.fffffK",
+      u"yyyy-MM-ddTHH:mm:ss.ffffK",    u"yyyy-MM-ddTHH:mm:ss.fffK",    u"yyyy-MM-ddTHH:mm:ss.ffK",
+      u"yyyy-MM-ddTHH:mm:ss.fK",       u"yyyy-MM-ddTHH:mm:ssK",        u"yyyy-MM-ddTHH:mmK",
+      u"yyyy-MM-dd"};
+  double dt = 0;
+  if (!TDateTimeParser::TryParseExact(s, formats, TDedoDivFormatSettings::Invariant(), DateStyles, dt))
+    throw Exception(u"Can't parse the ISO8601 Date \"" + s + u"\"");
+  return dt;
+}
+
+UString FormatDateTimePattern(const UString& pattern, double dt, const TFormatSettingsRecord& settings) {
+  const TZozDateParts p = TZozDateTime::DecodeDateTime(dt);
+  const bool twelveHour = [&] {
+    for (size_t i = 0; i < pattern.size(); ++i)
+      if (StartsWithIgnoringCase(pattern, i, u"AMPM") || StartsWithIgnoringCase(pattern, i, u"AM/PM") ||
+          StartsWithIgnoringCase(pattern, i, u"A/P"))
+        return true;
+    return false;
+  }();
+  UString out;
+  bool afterHour = false;  // an "m" right after hours means minutes
+  size_t i = 0;
+  while (i < pattern.size()) {
+    const char16_t c = pattern[i];
+    if (c == u'"' || c == u'\'') {
+      size_t j = i + 1;
+      while (j < pattern.size() && pattern[j] != c) out += pattern[j++];
+      i = j + 1;
+      continue;
+    }
+    if (StartsWithIgnoringCase(pattern, i, u"AMPM")) {
+      out += p.Hour < 12 ? settings.TimeAMString : settings.TimePMString;
+      i += 4;
+      continue;
+    }
+    if (StartsWithIgnoringCase(pattern, i, u"AM/PM")) {
+      out += p.Hour < 12 ? pattern.substr(i, 2) : pattern.substr(i + 3, 2);
+      i += 5;
+      continue;
+    }
+    if (StartsWithIgnoringCase(pattern, i, u"A/P")) {
+      out += p.Hour < 12 ? pattern.substr(i, 1) : pattern.substr(i + 2, 1);
+      i += 3;
+      continue;
+    }
+    const char16_t lower = (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c;
+    size_t n = 1;
+    while (i + n < pattern.size() && (pattern[i + n] == c || pattern[i + n] == (c ^ 0x20)) &&
+           std::u16string_view(u"dmyhnsz").find(lower) != std::u16string_view::npos)
+      ++n;
+    i += n;
+    switch (lower) {
+      case u'd':
+        if (n <= 2) AppendNumber(out, p.Day, static_cast<int>(n));
+        else {
+          const int dow = TZozDateTime::DayOfWeek(dt);
+          out += n == 3 ? settings.ShortDayNames[dow] : settings.LongDayNames[dow];
+        }
+        afterHour = false;
+        break;
+      case u'm':
+        if (afterHour && n <= 2) {
+          AppendNumber(out, p.Minute, static_cast<int>(n));
+        } else if (n <= 2) {
+          AppendNumber(out, p.Month, static_cast<int>(n));
+        } else {
+          out += n == 3 ? settings.ShortMonthNames[p.Month - 1] : settings.LongMonthNames[p.Month - 1];
+        }
+        afterHour = false;
+        break;
+      case u'y':
+        if (n <= 2) AppendNumber(out, p.Year % 100, 2);
+        else AppendNumber(out, p.Year, 4);
+        afterHour = false;
+        break;
+      case u'h': {
+        int hour = p.Hour;
+        if (twelveHour) {
+          hour %= 12;
+          if (hour == 0) hour = 12;
+        }
+        AppendNumber(out, hour, n >= 2 ? 2 : 1);
+        afterHour = true;
+        break;
+      }
+      case u'n':
+        AppendNumber(out, p.Minute, n >= 2 ? 2 : 1);
+        afterHour = false;
+        break;
+      case u's':
+        AppendNumber(out, p.Second, n >= 2 ? 2 : 1);
+        afterHour = false;
+        break;
+      case u'z':
+        AppendNumber(out, p.Millisecond, n >= 3 ? 3 : 1);
+        afterHour = false;
+        break;
+      case u'/':
+        if (settings.DateSeparator != 0) out += settings.DateSeparator;
+        break;
+      case u':':
+        if (settings.TimeSeparator != 0) out += settings.TimeSeparator;
+        break;
+      default:
+        out.append(n, c);
+        break;
+    }
+  }
+  return out;
+}
+
+UString ToShortDateString(double dt, const TFormatSettingsRecord& settings) {
+  return FormatDateTimePattern(settings.ShortDateFormat, dt, settings);
+}
+
+UString ToShortTimeString(double dt, const TFormatSettingsRecord& settings) {
+  return FormatDateTimePattern(settings.ShortTimeFormat, dt, settings);
+}
+
+TRegionalSettings TRegionalSettings::CurrentCulture() { return {TDedoDivFormatSettings::Current().Get_Format()}; }
+
+TRegionalSettings TRegionalSettings::InvariantCulture() { return {TDedoDivFormatSettings::Invariant().Get_Format()}; }
+
+TRegionalSettings TRegionalSettings::GetSettings(CultureInfo culture) {
+  return culture == CultureInfo::CurrentCulture ? CurrentCulture() : InvariantCulture();
 }
 
 }  // namespace dedodiv

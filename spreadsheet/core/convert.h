@@ -5,14 +5,13 @@
 // to or typed by a user the current one.
 
 #include <cstdint>
+#include <span>
 #include <string>
+
+#include "platform/locale.h"
 
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/string_ops.h"
-
-namespace platform {
-struct FormatSettingsRecord;
-}
 
 namespace dedodiv {
 
@@ -68,6 +67,32 @@ class Convert {
   static int32_t ToInt32(const UString& s, CultureInfo culture);
   static int64_t ToInt64(const UString& s);
   static int64_t ToInt64(const UString& s, CultureInfo culture);
+
+  // Date and time text with the culture's settings; a time alone falls on
+  // day 0. EConvertError when s is not a date.
+  static double ToDateTime(const UString& s, CultureInfo culture);
+  static bool TryToDateTimeCurrentCulture(const UString& s, double& dt);
+  // The patterns in order against the whole text, with the current settings.
+  static bool TryToDateTimeCurrentCultureExact(const UString& s, std::span<const UString> formats, double& dt);
+  // ISO 8601 date or date and time; a plain Exception when s is none.
+  static double ToISODateTime(const UString& s);
+};
+
+// dt written with the short date or the short time pattern of `settings`.
+UString ToShortDateString(double dt, const TFormatSettingsRecord& settings);
+UString ToShortTimeString(double dt, const TFormatSettingsRecord& settings);
+// dt under a date-time pattern of the format settings record: d dd ddd dddd,
+// M MM MMM MMMM (m for month), yy yyyy, h hh H HH, n nn, s ss, z zzz, AMPM,
+// "/" and ":" for the separators, quoted literals.
+UString FormatDateTimePattern(const UString& pattern, double dt, const TFormatSettingsRecord& settings);
+
+// One copy of a format settings record, owned by value.
+struct TRegionalSettings {
+  TFormatSettingsRecord Fmt;
+
+  static TRegionalSettings CurrentCulture();
+  static TRegionalSettings InvariantCulture();
+  static TRegionalSettings GetSettings(CultureInfo culture);
 };
 
 bool TryParse(const UString& s, NumberStyles styles, CultureInfo culture, int32_t& value);

@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <string>
 
+#include "spreadsheet/core/convert.h"
 #include "spreadsheet/core/messages.h"
 
 namespace dedodiv {
@@ -14,10 +16,17 @@ constexpr double MsPerDay = 86400000.0;
 constexpr double FileTimeEpoch = -109205.0;  // 1601-01-01 as a date-time value
 constexpr int64_t DaysFrom1899To1970 = 25569;
 
-struct DateParts {
-  int64_t Year;
-  int Month, Day, Hour, Minute, Second, Millisecond;
-};
+using DateParts = TZozDateParts;
+
+// Day count from 1970-01-01 of a proleptic Gregorian calendar date.
+int64_t DaysFromCivil(int64_t y, int m, int d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t yoe = y - era * 400;
+  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
 
 // Proleptic Gregorian calendar date of a day count from 1970-01-01.
 void CivilFromDays(int64_t z, int64_t& y, int& m, int& d) {
@@ -69,6 +78,48 @@ double DateToSerial(double date, bool dates1904, double minDate) {
 }
 
 }  // namespace
+
+bool TZozDateTime::IsLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+
+int TZozDateTime::DaysInMonth(int year, int month) {
+  static constexpr int Days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12) return 0;
+  return month == 2 && IsLeapYear(year) ? 29 : Days[month - 1];
+}
+
+bool TZozDateTime::TryEncodeDate(int year, int month, int day, double& date) {
+  if (year < 1 || year > 9999 || day < 1 || day > DaysInMonth(year, month)) return false;
+  date = static_cast<double>(DaysFromCivil(year, month, day) + DaysFrom1899To1970);
+  return true;
+}
+
+TZozDateParts TZozDateTime::DecodeDateTime(double date) {
+  if (!std::isfinite(date) || std::fabs(date) > 1e9) RaiseInvalidDate(date);
+  return Decode(date);
+}
+
+int TZozDateTime::DayOfWeek(double date) {
+  if (!std::isfinite(date) || std::fabs(date) > 1e9) RaiseInvalidDate(date);
+  // 1899-12-30 was a Saturday.
+  const int64_t days = static_cast<int64_t>(std::floor(date));
+  return static_cast<int>(((days + 6) % 7 + 7) % 7);
+}
+
+double TZozDateTime::Today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  double date = 0;
+  TryEncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, date);
+  return date;
+}
+
+double TZozDateTime::FromISO8601Local(const UString& text, bool dates1904) {
+  if (text.empty()) return 0;
+  const double serial = ToOADate(Convert::ToDateTime(text, CultureInfo::InvariantCulture), dates1904);
+  if (text.find(u'-') == UString::npos) return serial - std::floor(serial);  // the time of day, in [0, 1) in both systems
+  return serial;
+}
 
 bool TZozDateTime::IsDateInvalid(double x, bool dates1904, int direction) {
   if (!(x <= OADateMaxAsDouble + 2924 && x >= OADateMinAsDouble - 2924)) return true;  // NaN too

@@ -9,6 +9,12 @@
 
 namespace dedodiv {
 
+// The calendar fields of a date-time value, rounded to the millisecond.
+struct TZozDateParts {
+  int64_t Year = 0;
+  int Month = 0, Day = 0, Hour = 0, Minute = 0, Second = 0, Millisecond = 0;
+};
+
 class TZozDateTime {
  public:
   static constexpr double OADateMinAsDouble = -657435.0;
@@ -28,6 +34,22 @@ class TZozDateTime {
   // 100-nanosecond units since 1601-01-01 00:00 UTC.
   static double FromFileTimeUtc(int64_t fileTime);
   static int64_t ToFileTimeUtc(double date);
+
+  // Proleptic Gregorian calendar helpers over date-time values.
+  static bool IsLeapYear(int year);
+  // 0 for a month outside 1..12.
+  static int DaysInMonth(int year, int month);
+  // False (date untouched) unless 1 <= year <= 9999 and month and day exist.
+  static bool TryEncodeDate(int year, int month, int day, double& date);
+  static TZozDateParts DecodeDateTime(double date);
+  // Sunday 0 to Saturday 6 of the day the value falls on.
+  static int DayOfWeek(double date);
+  // The local date of the machine's clock, without time.
+  static double Today();
+
+  // Empty text gives 0; else Convert::ToDateTime with the invariant culture,
+  // as a serial. A text without "-" (a time alone) gives only the time.
+  static double FromISO8601Local(const UString& text, bool dates1904);
 
   // "2024-01-02T03:04:05Z".
   static UString ToISO8601(double date);

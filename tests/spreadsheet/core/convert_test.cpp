@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "platform/utf.h"
 #include "spreadsheet/core/format_settings_test_support.h"
@@ -120,6 +121,78 @@ TEST(ConvertTest, CultureChoosesTheSeparatorsOfTheFormatSettings) {
   EXPECT_FALSE(TryParse(u"1.234,5", NumberStyles::Any, Cur, x));
   EXPECT_TRUE(TryStrToFloatEx(u"1.234,5", x, TDedoDivFormatSettings::Current().Get_Format()));
   EXPECT_EQ(x, 1234.5);
+}
+
+TEST(ConvertTest, DateTexts) {
+  testing_support::CurrentLocale de(u"de-DE");
+  // The culture decides the order of day and month; a time alone is on day 0.
+  EXPECT_DOUBLE_EQ(Convert::ToDateTime(u"3/4/2024", Inv), 45355.0);
+  EXPECT_DOUBLE_EQ(Convert::ToDateTime(u"3/4/2024", CultureInfo::CurrentCulture), 45385.0);
+  EXPECT_DOUBLE_EQ(Convert::ToDateTime(u"10:30", Inv), 0.4375);
+  try {
+    Convert::ToDateTime(u"no date", Inv);
+    ADD_FAILURE() << "no exception";
+  } catch (const EConvertError& e) {
+    EXPECT_EQ(U8(e.Message()), "String was not recognized as a valid DateTime.");
+  }
+
+  double dt = 0;
+  EXPECT_TRUE(Convert::TryToDateTimeCurrentCulture(u"03.04.2024 10:30", dt));
+  EXPECT_DOUBLE_EQ(dt, 45385.4375);
+  EXPECT_FALSE(Convert::TryToDateTimeCurrentCulture(u"31.02.2024", dt));
+  const std::vector<UString> formats{u"dd.MM.yyyy", u"HH:mm"};
+  EXPECT_TRUE(Convert::TryToDateTimeCurrentCultureExact(u"10:30", formats, dt));
+  EXPECT_DOUBLE_EQ(dt, 0.4375);
+  EXPECT_FALSE(Convert::TryToDateTimeCurrentCultureExact(u"3.4.2024", formats, dt));
+}
+
+TEST(ConvertTest, IsoDateTexts) {
+  const struct {
+    const char16_t* Text;
+    double Expected;
+  } cases[] = {
+      {u"2024-01-02", 45293.0},
+      {u"2024-01-02T06:00", 45293.25},
+      {u"2024-01-02T06:00:00Z", 45293.25},
+      {u"2024-01-02T06:00:00+09:00", 45293.25},
+      {u"2024-01-02T06:00:00.5", 45293.25 + 0.5 / 86400},
+      {u"2024-01-02T06:00:00.1234567Z", 45293.25 + 0.123 / 86400},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(U8(c.Text));
+    EXPECT_NEAR(Convert::ToISODateTime(c.Text), c.Expected, 1e-9);
+  }
+  for (const char16_t* bad : {u"2024/01/02", u"", u"2024-1-2", u"2024-01-02T06", u"2024-01-02 06:00"}) {
+    SCOPED_TRACE(U8(bad));
+    try {
+      Convert::ToISODateTime(bad);
+      ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+      EXPECT_STREQ(e.ClassName(), "Exception");
+      EXPECT_EQ(U8(e.Message()), "Can't parse the ISO8601 Date \"" + U8(bad) + "\"");
+    }
+  }
+}
+
+TEST(ConvertTest, ShortDateAndTimeStringsAndRegionalSettings) {
+  const double dt = 45385.0 + (13 * 60 + 5) / 1440.0;  // 2024-04-03 13:05
+  TFormatSettingsRecord r = TDedoDivFormatSettings::CreateInvariantFormat();
+  EXPECT_EQ(U8(ToShortDateString(dt, r)), "04/03/2024");
+  EXPECT_EQ(U8(ToShortTimeString(dt, r)), "13:05");
+  r.ShortDateFormat = u"d/M/yy";
+  r.DateSeparator = u'.';
+  r.ShortTimeFormat = u"h:nn AMPM";
+  r.TimeSeparator = u'-';
+  EXPECT_EQ(U8(ToShortDateString(dt, r)), "3.4.24");
+  EXPECT_EQ(U8(ToShortTimeString(dt, r)), "1-05 PM");
+  EXPECT_EQ(U8(ToShortTimeString(45385.0, r)), "12-00 AM");
+  EXPECT_EQ(U8(FormatDateTimePattern(u"dddd d mmmm yyyy \"at\" hh:mm:ss.zzz", dt, r)),
+            "Wednesday 3 April 2024 at 13-05-00.000");
+
+  testing_support::CurrentLocale de(u"de-DE");
+  EXPECT_EQ(TRegionalSettings::GetSettings(CultureInfo::CurrentCulture).Fmt.DecimalSeparator, u',');
+  EXPECT_EQ(TRegionalSettings::GetSettings(Inv).Fmt.DecimalSeparator, u'.');
+  EXPECT_EQ(U8(ToShortDateString(dt, TRegionalSettings::CurrentCulture().Fmt)), "03.04.2024");
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 
 #include "platform/utf.h"
 #include "spreadsheet/core/exceptions.h"
+#include "spreadsheet/core/format_settings_test_support.h"
 
 namespace dedodiv {
 namespace {
@@ -111,6 +113,45 @@ TEST(ZozDateTimeTest, IsoTextAndFileTimes) {
   EXPECT_EQ(TZozDateTime::ToFileTimeUtc(45292), 133485408000000000);
   EXPECT_EQ(TZozDateTime::FromFileTimeUtc(133485408000000000), 45292);
   EXPECT_EQ(TZozDateTime::ToFileTimeUtc(-109205 - 1), 864000000000);  // the distance, before 1601 too
+}
+
+TEST(ZozDateTimeTest, FromIso8601Local) {
+  testing_support::CurrentLocale de(u"de-DE");  // the invariant culture reads the text
+  EXPECT_DOUBLE_EQ(TZozDateTime::FromISO8601Local(u"", false), 0.0);
+  EXPECT_DOUBLE_EQ(TZozDateTime::FromISO8601Local(u"2024-01-02", false), 45293.0);
+  EXPECT_DOUBLE_EQ(TZozDateTime::FromISO8601Local(u"2024-01-02", true), 45293.0 - 1462);
+  EXPECT_DOUBLE_EQ(TZozDateTime::FromISO8601Local(u"2024-01-02T06:00:00", false), 45293.25);
+  EXPECT_DOUBLE_EQ(TZozDateTime::FromISO8601Local(u"2024-3-4 10:30", false), 45355.4375);
+  // A time alone gives the time only, in both date systems.
+  EXPECT_DOUBLE_EQ(TZozDateTime::FromISO8601Local(u"06:00:00", false), 0.25);
+  EXPECT_DOUBLE_EQ(TZozDateTime::FromISO8601Local(u"06:00:00", true), 0.25);
+  // Round trip with the writer.
+  EXPECT_DOUBLE_EQ(TZozDateTime::FromISO8601Local(TZozDateTime::ToISO8601Local(45293.5, false), false), 45293.5);
+  EXPECT_THROW(TZozDateTime::FromISO8601Local(u"not a date", false), EConvertError);
+}
+
+TEST(ZozDateTimeTest, CalendarHelpers) {
+  double date = 0;
+  EXPECT_TRUE(TZozDateTime::TryEncodeDate(1899, 12, 30, date));
+  EXPECT_EQ(date, 0.0);
+  EXPECT_TRUE(TZozDateTime::TryEncodeDate(2024, 2, 29, date));
+  EXPECT_EQ(date, 45351.0);
+  EXPECT_TRUE(TZozDateTime::TryEncodeDate(1, 1, 1, date));
+  EXPECT_EQ(date, -693593.0);
+  for (auto [y, m, d] : {std::tuple{2023, 2, 29}, {1900, 2, 29}, {0, 1, 1}, {10000, 1, 1}, {2024, 13, 1},
+                         {2024, 4, 31}, {2024, 1, 0}}) {
+    double untouched = 7;
+    EXPECT_FALSE(TZozDateTime::TryEncodeDate(y, m, d, untouched)) << y << "-" << m << "-" << d;
+    EXPECT_EQ(untouched, 7);
+  }
+  EXPECT_EQ(TZozDateTime::DayOfWeek(0), 6);        // Saturday
+  EXPECT_EQ(TZozDateTime::DayOfWeek(45298.9), 0);  // 2024-01-07, a Sunday
+  EXPECT_EQ(TZozDateTime::DayOfWeek(-1.5), 4);     // 1899-12-28, a Thursday
+  const TZozDateParts p = TZozDateTime::DecodeDateTime(45351.75);
+  EXPECT_EQ(p.Year, 2024);
+  EXPECT_EQ(p.Month, 2);
+  EXPECT_EQ(p.Day, 29);
+  EXPECT_EQ(p.Hour, 18);
 }
 
 }  // namespace

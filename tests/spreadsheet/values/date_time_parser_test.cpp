@@ -142,6 +142,7 @@ TEST(DateTimeParserTest, TimesAlone) {
       {u"3 PM", Date(1899, 12, 30, 15)},
       {u"10時30分15秒", Date(1899, 12, 30, 10, 30, 15)},
       {u"10:30 4/3/2024", Date(2024, 3, 4, 10, 30)},
+      {u"\u0661\u0660:\u0663\u0660", 0.4375},  // digits of another script keep their values
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(U8(c.Text));

@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "openai/exceptions.h"
+#include "platform/civil_calendar.h"
 
 namespace openai {
 
@@ -43,27 +44,7 @@ uint8_t Base64Digit(char c) {
   return value;
 }
 
-// Days from 1970-01-01 of a civil date (proleptic Gregorian).
-int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
-void CivilFromDays(int64_t z, int32_t& year, int32_t& month, int32_t& day) {
-  z += 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const int64_t doe = z - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  day = static_cast<int32_t>(doy - (153 * mp + 2) / 5 + 1);
-  month = static_cast<int32_t>(mp < 10 ? mp + 3 : mp - 9);
-  year = static_cast<int32_t>(yoe + era * 400 + (month <= 2));
-}
+using platform::DaysFromCivil;
 
 constexpr int64_t kUnixEpochDays = 25569;  // 1970-01-01 as a date-time number
 
@@ -235,7 +216,10 @@ TDateTimeParts DecodeDateTime(TDateTime D) {
     ++days;
   }
   TDateTimeParts p;
-  CivilFromDays(days - kUnixEpochDays, p.Year, p.Month, p.Day);
+  const platform::CivilDate civil = platform::CivilFromDays(days - kUnixEpochDays);
+  p.Year = static_cast<int32_t>(civil.Year);
+  p.Month = civil.Month;
+  p.Day = civil.Day;
   p.MilliSecond = static_cast<int32_t>(ms % 1000);
   p.Second = static_cast<int32_t>(ms / 1000 % 60);
   p.Minute = static_cast<int32_t>(ms / 60000 % 60);

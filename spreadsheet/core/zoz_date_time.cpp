@@ -5,6 +5,7 @@
 #include <ctime>
 #include <string>
 
+#include "platform/civil_calendar.h"
 #include "spreadsheet/core/convert.h"
 #include "spreadsheet/core/messages.h"
 
@@ -18,29 +19,7 @@ constexpr int64_t DaysFrom1899To1970 = 25569;
 
 using DateParts = TZozDateParts;
 
-// Day count from 1970-01-01 of a proleptic Gregorian calendar date.
-int64_t DaysFromCivil(int64_t y, int m, int d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
-// Proleptic Gregorian calendar date of a day count from 1970-01-01.
-void CivilFromDays(int64_t z, int64_t& y, int& m, int& d) {
-  z += 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const int64_t doe = z - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  y = yoe + era * 400;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  if (m <= 2) ++y;
-}
+using platform::DaysFromCivil;
 
 // The date is rounded to the millisecond first.
 DateParts Decode(double date) {
@@ -52,7 +31,10 @@ DateParts Decode(double date) {
     ms -= 86400000;
   }
   DateParts p{};
-  CivilFromDays(days - DaysFrom1899To1970, p.Year, p.Month, p.Day);
+  const platform::CivilDate civil = platform::CivilFromDays(days - DaysFrom1899To1970);
+  p.Year = civil.Year;
+  p.Month = civil.Month;
+  p.Day = civil.Day;
   p.Hour = static_cast<int>(ms / 3600000);
   p.Minute = static_cast<int>(ms / 60000 % 60);
   p.Second = static_cast<int>(ms / 1000 % 60);

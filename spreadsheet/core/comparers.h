@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "spreadsheet/core/hash_coder.h"
-#include "spreadsheet/xlsx/relationship.h"
+#include "spreadsheet/package/relationship.h"
 
 namespace dedodiv {
 

@@ -3,14 +3,14 @@
 #include <algorithm>
 
 #include "spreadsheet/core/messages.h"
-#include "spreadsheet/values/border_fill_lists.h"
-#include "spreadsheet/values/dxf_record.h"
-#include "spreadsheet/values/font_record.h"
-#include "spreadsheet/values/format_record.h"
-#include "spreadsheet/values/palette_record.h"
-#include "spreadsheet/values/style_record.h"
-#include "spreadsheet/values/table_style_records.h"
-#include "spreadsheet/values/xf_record_list.h"
+#include "spreadsheet/formats/border_fill_lists.h"
+#include "spreadsheet/formats/dxf_record.h"
+#include "spreadsheet/formats/font_record.h"
+#include "spreadsheet/formats/format_record.h"
+#include "spreadsheet/formats/palette_record.h"
+#include "spreadsheet/formats/style_record.h"
+#include "spreadsheet/formats/table_style_records.h"
+#include "spreadsheet/formats/xf_record_list.h"
 
 namespace dedodiv {
 

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "spreadsheet/core/object_base.h"
-#include "spreadsheet/values/table_style_type.h"
-#include "spreadsheet/values/zoz_format.h"
+#include "spreadsheet/formats/table_style_type.h"
+#include "spreadsheet/formats/zoz_format.h"
 
 namespace dedodiv {
 

@@ -1,0 +1,76 @@
+#pragma once
+// Default-font metrics: the width of "0" that column widths are counted in
+// and the default row height of a font, with fixed values for the usual
+// default fonts and measurements through the graphics back-end otherwise.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "spreadsheet/formats/zoz_format.h"
+
+namespace dedodiv {
+
+using UString = std::u16string;
+
+struct TCachedFontWidth {
+  double FontWidth = 0;
+  double FontWidthScaled = 0;
+  double SpaceWidth = 0;
+  UString FontName;
+  int32_t FontSize = 0;
+  TZozFontStyleSet FontStyle;
+  int32_t ScreenScaling = 0;
+
+  static TCachedFontWidth Create(double width, double widthScaled, double spaceWidth, const TZozFont& font,
+                                 int32_t screenScaling);
+  bool IsFont(const TZozFont& font, int32_t screenScaling) const;
+};
+
+// What the metrics need of a sheet.
+class IRowColSize {
+ public:
+  virtual ~IRowColSize() = default;
+  virtual TZozFont GetDefaultFont() const = 0;
+  virtual TCachedFontWidth GetCachedFont0() const = 0;
+  virtual void SetCachedFont0(const TCachedFontWidth& value) = 0;
+  virtual bool ShowFormulaText() const = 0;
+  virtual double WidthCorrection() const = 0;
+  virtual double HeightCorrection() const = 0;
+  virtual int32_t ScreenScaling() const = 0;
+};
+
+// A measuring font of the graphics back-end.
+class IMeasuringFont {
+ public:
+  virtual ~IMeasuringFont() = default;
+  virtual double GetWidth(const UString& text, double dpi) const = 0;
+  virtual double GetHeight(double dpi) const = 0;
+};
+
+// The graphics back-end's font creation; none registered means no measuring.
+class IFontMeasurer {
+ public:
+  virtual ~IFontMeasurer() = default;
+  // Creates the font asked for, or the nearest one available.
+  virtual std::unique_ptr<IMeasuringFont> CreateFont(const UString& name, double points, bool bold,
+                                                     bool italic) const = 0;
+};
+void RegisterFontMeasurer(std::shared_ptr<IFontMeasurer> measurer);
+
+struct TExcelMetrics {
+  static double GetFont0Width(IRowColSize& sheet, bool scaled = false);
+  static double GetFont0SpaceWidth(IRowColSize& sheet);
+  static TCachedFontWidth DoFullGetFont0Width(IRowColSize& sheet, const TZozFont& font);
+  static int32_t FullGetRowHeight(const TZozFont& font);
+  static double FmlaMult(IRowColSize& sheet) { return sheet.ShowFormulaText() ? 0.5 : 1.0; }
+  static double ColMult(IRowColSize& sheet) { return FmlaMult(sheet) * 256 / GetFont0Width(sheet); }
+  static double ColMultDisplay(IRowColSize& sheet) {
+    return FmlaMult(sheet) * 233.50599999999997 / GetFont0Width(sheet) * sheet.WidthCorrection();
+  }
+  static double RowMultDisplay(IRowColSize& sheet) { return sheet.HeightCorrection() * 14.83; }
+  static int32_t DefColWidthAdapt(int32_t width);
+  static int32_t InverseDefColWidthAdapt(int32_t units);
+};
+
+}  // namespace dedodiv

@@ -1,0 +1,135 @@
+#pragma once
+// Named cell styles: the 54 built-in styles, STYLE (0x0293) and STYLEEX
+// (0x0892) records, and the workbook's style list with lookup by name,
+// creation, renaming and deletion.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "spreadsheet/records/base_record.h"
+#include "spreadsheet/records/record_list.h"
+#include "spreadsheet/formats/zoz_format.h"
+#include "spreadsheet/package/future_storage.h"
+
+namespace dedodiv {
+
+class TEncoding;
+
+using UString = std::u16string;
+
+enum class TStyleCategory : int32_t { Custom = 0, GoodBadNeutral = 1, DataModel = 2, TitleHeading = 3, ThemedCell = 4, NumberFormat = 5 };
+
+struct TBuiltInStyles {
+  static constexpr int32_t Count = 54;
+  static UString GetName(int32_t id, int32_t level);
+  // The built-in id of a style name (ignoring case and surrounding blanks), or -1.
+  static int32_t GetIdAndLevel(const UString& name, int32_t& level);
+  static TStyleCategory GetCategory(int32_t id);
+  static bool IsBuiltInGlobal(int32_t id) { return id >= 0; }
+  // The default format of a built-in style: the null format for a negative
+  // id, else the standard format as a style with the style's own changes.
+  static TZozFormat GetInternalNameDef(int32_t id);
+  // The same; the level plays no part.
+  static TZozFormat GetDefaultStyle(int32_t id, int32_t level);
+};
+
+class TStyleExRecord : public TxBaseRecord {
+ public:
+  using TxBaseRecord::TxBaseRecord;
+  bool IsBuiltIn() const { return (byte_fields::GetByte(Data, 12) & 1) != 0; }
+  bool Hidden() const { return (byte_fields::GetByte(Data, 12) & 2) != 0; }
+  bool CustomBuitIn() const { return (byte_fields::GetByte(Data, 12) & 4) != 0; }
+  TStyleCategory Category() const { return static_cast<TStyleCategory>(byte_fields::GetByte(Data, 13)); }
+  int32_t BuiltInId() const { return byte_fields::GetByte(Data, 14); }
+  UString Name() const;
+  TBytes XFProps() const;
+};
+
+class TStyleRecord : public TBaseRecord {
+ public:
+  TStyleRecord(const UString& name, int32_t xf, int32_t builtinId, int32_t iLevel, bool hidden, bool customBuiltin,
+               TStyleCategory category);
+  // Loader form. xfMap translates the stored XF index when given; with an
+  // encoding (BIFF5/7) a user-defined name is an 8-bit count and 8-bit
+  // characters in that code page, else a BIFF8 string with a 16-bit count.
+  TStyleRecord(int32_t recordId, const TBytes& data, const std::function<int32_t(int32_t)>& xfMap = nullptr,
+               const TEncoding* encoding = nullptr);
+
+  static std::unique_ptr<TStyleRecord> CreateBuiltIn(int32_t builtinId, int32_t xf, int32_t level);
+  static std::unique_ptr<TStyleRecord> CreateUserDefined(const UString& name, int32_t xf, bool hidden);
+  static std::unique_ptr<TStyleRecord> CreateFromXlsx(const UString& name, int32_t xf, int32_t builtinId,
+                                                      int32_t iLevel, bool hidden, bool customBuiltin);
+  static UString ValidateName(const UString& name);
+  static UString ValidateNameNoError(const UString& name);
+
+  const UString& Name() const { return FName; }
+  void SetName(const UString& name) { FName = ValidateName(name); }
+
+  TStyleCategory Category = TStyleCategory::Custom;
+  int32_t XF = 0;
+  int32_t BuiltinId = -1;
+  int32_t iLevel = -1;
+  bool Hidden = false;
+  bool CustomBuiltin = false;
+  TBytes XFProps;
+  bool IgnoreIt = false;
+  // Open XML extension data of the style that no reader interprets; each
+  // record owns its own.
+  std::unique_ptr<TFutureStorage> FutureStorage;
+
+  int32_t iLevelBiff8() const { return iLevel < 0 ? 255 : iLevel; }
+  bool IsBiff8BuiltIn() const { return BuiltinId >= 0 && BuiltinId <= 9; }
+  bool NeedsStyleEx() const { return BuiltinId > 9 || !XFProps.empty(); }
+  bool IsBuiltInStyle() const { return BuiltinId >= 0; }
+
+  void AddStyleEx(const TStyleExRecord& styleEx);
+  void AddFutureStorage(const TFutureStorageRecord* record) { TFutureStorage::Add(FutureStorage, record); }
+
+  std::unique_ptr<TBaseRecord> DoCopyTo(TSheetInfo* sheetInfo) const override;
+  int32_t Get_GetId() const override { return Xlr::STYLE; }
+  void SaveToStream(IDataStream& dataStream, TSaveData& saveData, int32_t row) override;
+  int32_t TotalSize() const override;
+  int32_t TotalSizeNoHeaders() const override;
+  int32_t CompareTo(const TBaseRecord* other) const override;
+
+  int32_t StyleSize() const;
+  int32_t SizeExNoHeaders() const;
+
+ private:
+  UString FName;
+};
+
+class TStyleRecordList : public TBaseRecordList<TStyleRecord> {
+ public:
+  TStyleRecordList();
+
+  TStyleRecord* Normal() const { return FNormal; }
+  bool Find(const UString& name, TStyleRecord*& record) const;
+  bool HasStyle(const UString& name) const;
+  void AddStyleEx(const TStyleExRecord& styleEx);
+  UString GetStyleName(int32_t index) const;
+  int32_t GetStyle(int32_t index) const;
+  int32_t GetStyle(const UString& name) const;
+  UString GetStyleNameFromXF(int32_t xf) const;
+  void SetStyle(const UString& name, int32_t xf);
+  void RenameStyle(const UString& oldName, const UString& newName);
+  // Afterwards updateCellXFs is told the deleted style's XF, so the cell
+  // formats that used it can be updated.
+  void DeleteStyle(const UString& name, const std::function<void(int32_t)>& updateCellXFs);
+  void AddBiff8Outlines();
+
+ protected:
+  void OnAdd(TStyleRecord* record, int32_t index) override;
+  void OnDelete(TStyleRecord* record, int32_t index) override;
+
+ private:
+  bool SearchByName(const UString& name, int32_t& index);
+  static UString Key(const UString& name);
+  std::unordered_map<UString, TStyleRecord*> FStylesByName;
+  TStyleRecord* FNormal = nullptr;
+};
+
+}  // namespace dedodiv

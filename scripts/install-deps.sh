@@ -9,7 +9,8 @@ packages=(
   libcurl4-openssl-dev ca-certificates
   nlohmann-json3-dev libicu-dev zlib1g-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  python3 python3-xlrd tzdata locales
+  python3 python3-xlrd python3-openpyxl python3-olefile python3-xlsxwriter
+  unzip libxml2-utils tzdata locales
   xvfb xauth fonts-dejavu-core fonts-noto-cjk
 )
 

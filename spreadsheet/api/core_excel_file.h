@@ -1,12 +1,14 @@
 #pragma once
-// The workbook as colours see it: palette entries, the nearest palette entry
-// and the theme's colour scheme. The workbook API object derives from it.
+// The workbook as colours and rich text see it: palette entries, the nearest
+// palette entry, the theme's colour scheme and the font list. The workbook API
+// object derives from it.
 
 #include <cstdint>
 
 #include "spreadsheet/drawing/drawing_color.h"
 #include "spreadsheet/drawing/theme_colors.h"
 #include "spreadsheet/drawing/ui_color.h"
+#include "spreadsheet/formats/zoz_format.h"
 
 namespace dedodiv {
 
@@ -25,6 +27,13 @@ class TCoreExcelFile {
   virtual TDrawingColor GetColorTheme(TThemeColor themeColor) const = 0;
   // Number of palette entries: 56.
   virtual int32_t ColorPaletteCount() const { return 56; }
+
+  // The font at `index` of the workbook's font list; rich-text runs read from
+  // files name their fonts this way. A workbook without fonts raises.
+  virtual TZozFont GetFont(int32_t index) const;
+  // The index of an equal font of the font list, appending the font when none
+  // is equal. A workbook without fonts raises.
+  virtual int32_t AddFont(const TZozFont& font);
 };
 
 }  // namespace dedodiv

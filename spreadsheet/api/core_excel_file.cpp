@@ -1,5 +1,6 @@
-// Default font-list operations of the workbook interface: a workbook that
-// keeps no font list (the colour-only test workbooks) refuses both.
+// The answers of the workbook interface's base: a workbook without sheets,
+// without a workspace of linked files and without a font list (the font
+// operations refuse).
 
 #include "spreadsheet/api/core_excel_file.h"
 
@@ -10,5 +11,16 @@ namespace dedodiv {
 TZozFont TCoreExcelFile::GetFont(int32_t) const { TZozMessages::ThrowException(TZozErr::ErrInternal); }
 
 int32_t TCoreExcelFile::AddFont(const TZozFont&) { TZozMessages::ThrowException(TZozErr::ErrInternal); }
+
+TCoreExcelFile* TCoreExcelFile::GetSupportingFile(const std::u16string&) { return nullptr; }
+
+int32_t TCoreExcelFile::GetSheetIndex(const std::u16string& sheetName, bool raiseOnMissing) const {
+  if (raiseOnMissing) TZozMessages::ThrowException(TZozErr::ErrInvalidSheet, {sheetName});
+  return -1;
+}
+
+std::u16string TCoreExcelFile::GetSheetName(int32_t sheetIndex) const {
+  XlsMessages::ThrowException(TXlsErr::ErrInvalidSheetNo, {sheetIndex, 1, 0});
+}
 
 }  // namespace dedodiv

@@ -1,9 +1,11 @@
 #pragma once
-// The workbook as colours and rich text see it: palette entries, the nearest
-// palette entry, the theme's colour scheme and the font list. The workbook API
-// object derives from it.
+// The workbook as the value and record layers see it: palette entries, the
+// nearest palette entry and the theme's colour scheme; sheets by name and
+// index, the linked workbooks of its workspace and the font list. The
+// workbook API object derives from it. Sheet numbers are 1-based.
 
 #include <cstdint>
+#include <string>
 
 #include "spreadsheet/drawing/drawing_color.h"
 #include "spreadsheet/drawing/theme_colors.h"
@@ -34,6 +36,18 @@ class TCoreExcelFile {
   // The index of an equal font of the font list, appending the font when none
   // is equal. A workbook without fonts raises.
   virtual int32_t AddFont(const TZozFont& font);
+
+  // The sheet operations below answer, in this base, as a workbook without
+  // sheets and without a workspace; the workbook object overrides them.
+
+  // The workbook registered under that file name (or its file-name part) in
+  // the workspace of linked workbooks; none without a workspace or a match.
+  virtual TCoreExcelFile* GetSupportingFile(const std::u16string& fileName);
+  // The 1-based index of the sheet with that name. A missing sheet raises
+  // ErrInvalidSheet, or gives 0 or less when raiseOnMissing is false.
+  virtual int32_t GetSheetIndex(const std::u16string& sheetName, bool raiseOnMissing) const;
+  // The name of a 1-based sheet; raises for an index outside the sheet list.
+  virtual std::u16string GetSheetName(int32_t sheetIndex) const;
 };
 
 }  // namespace dedodiv

@@ -17,6 +17,8 @@
 #include "spreadsheet/core/zoz_math.h"
 #include "spreadsheet/values/format_sections.h"
 #include "spreadsheet/values/number_format_internal.h"
+#include "spreadsheet/values/value_text.h"
+#include "spreadsheet/values/zoz_utils.h"
 
 namespace dedodiv {
 
@@ -84,11 +86,6 @@ TCultureCreatingEvent& CultureCreatingHandler() {
 }
 
 const int32_t kErrNum = static_cast<int32_t>(TZozFormulaErrorValue::ErrNum);
-
-// The text "@" writes for a number.
-UString NumberSimpleText(double v) {
-  return FloatToStrGeneralText(v, 15, 0, NumberCharsOf(TDedoDivFormatSettings::Current().Get_Format()));
-}
 
 // Section colour at the start of the section: a colour name or [ColorN].
 void CheckColor(const UString& section, int32_t& pos, const TCoreExcelFile* palette, TUIColor& color) {
@@ -216,7 +213,7 @@ UString FormatNumber(TRenderContext& ctx, double value, const UString& section, 
   UString numberText;
   const UString* simpleText = ctx.SimpleText;
   if (simpleText == nullptr || simpleText->empty()) {
-    numberText = NumberSimpleText(value);
+    numberText = GeneralNumberText(value);
     simpleText = &numberText;
   }
   const int32_t len = Len(section);
@@ -349,7 +346,7 @@ const UString& TZozNumberFormat::DefaultNegativeDates() {
 
 UString FormatGeneralNumber(double value, TGeneralDigits digits) {
   if (!std::isfinite(value)) return ErrorText(TPrintErrors::AsDisplayed, kErrNum);
-  if (std::fpclassify(value) == FP_SUBNORMAL) return u"0";
+  if (ZozUtils::IsSubnormal(value)) return u"0";
   const double a = std::fabs(value);
   int32_t precision = digits.Digits();
   // The bounds are single-precision numbers: 10^11 is 99999997952.

@@ -24,6 +24,8 @@ namespace dedodiv {
 
 using UString = std::u16string;
 class TCoreExcelFile;
+class TCellValue;
+class TRichString;
 
 // Significant digits of General: Digits (10 when 0) below 10^Digits, BigDigits
 // (11 when 0) below 10^BigDigits, 6 above.
@@ -120,6 +122,40 @@ class TZozNumberFormat {
                              TFormatOutputs& outputs);
   static UString FormatValue(const TFormatInput& value, const UString& format,
                              const TNumberFormatWorkbook* workbook = nullptr);
+
+  // A cell value under a format (number_format_value.cpp). A formula shows
+  // its cached result; a string with runs under a format without a text
+  // section (or with the text section "@") comes back unchanged, runs
+  // included, and leaves the colour alone. The short forms fill the rest with
+  // defaults: the invariant base culture, default General digits, the
+  // workbook's HideZeroValues and print-errors mode, the 19 "#" of
+  // DefaultNegativeDates.
+  static UString FormatValue(const TCellValue& value, const UString& format, const TNumberFormatWorkbook* workbook);
+  static TRichString FormatValue(const TCellValue& value, const UString& format, const TNumberFormatWorkbook* workbook,
+                                 TUIColor& color);
+  static TRichString FormatValue(const TCellValue& value, const UString& format, const TNumberFormatWorkbook* workbook,
+                                 TUIColor& color, bool& hasDate, bool& hasTime);
+  static TRichString FormatValue(const TCellValue& value, const UString& format, const TNumberFormatWorkbook* workbook,
+                                 TUIColor& color, bool& hasDate, bool& hasTime, TAdaptativeFormats& adaptativeFormats);
+  static TRichString FormatValue(const TCellValue& value, const UString& format, const TNumberFormatWorkbook* workbook,
+                                 TUIColor& color, bool& hasDate, bool& hasTime, int32_t& percentCount,
+                                 TAdaptativeFormats& adaptativeFormats);
+  static TRichString FormatValue(const TCellValue& value, const UString& format, const TNumberFormatWorkbook* workbook,
+                                 TUIColor& color, bool ignorePrintErrors);
+  static TRichString FormatValue(const TCellValue& value, const UString& format, const TNumberFormatWorkbook* workbook,
+                                 TUIColor& color, TGeneralDigits digitsForGeneral, bool hideZeroValues,
+                                 bool ignorePrintErrors);
+  static TRichString FormatValue(const TCellValue& value, const UString& format, const TNumberFormatWorkbook* workbook,
+                                 TUIColor& color, TGeneralDigits digitsForGeneral, bool& hasDate, bool& hasTime,
+                                 int32_t& percentCount, TAdaptativeFormats& adaptativeFormats, bool hideZeroValues,
+                                 bool ignorePrintErrors);
+  static TRichString FormatValue(const TCellValue& value, const UString& format, const TNumberFormatWorkbook* workbook,
+                                 TUIColor& color, bool hideZeroValues, const UString& negativeDates);
+  static TRichString FormatValue(const TFormatSettingsRecord& culture, const TCellValue& value, const UString& format,
+                                 const TNumberFormatWorkbook* workbook, TUIColor& color,
+                                 TGeneralDigits digitsForGeneral, bool& hasDate, bool& hasTime,
+                                 int32_t& percentCount, TAdaptativeFormats& adaptativeFormats, bool hideZeroValues,
+                                 const UString& negativeDates, bool ignorePrintErrors);
 
   // The format shows a date or a time (rendering 0 without a workbook).
   static bool HasDateOrTime(const UString& format);

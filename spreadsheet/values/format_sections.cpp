@@ -9,7 +9,7 @@
 namespace dedodiv {
 
 TFormatSections::TFormatSections(const TFormatSettingsRecord& baseCulture, const UString& format)
-    : FFormat(format), FBaseCulture(baseCulture) {
+    : FFormat(format), FBaseCulture(&baseCulture) {
   if (!FFormat.empty()) ParseSections();
 }
 
@@ -38,7 +38,7 @@ void TFormatSections::ParseSections() {
     }
     if (c == u'[') {
       bool targets = false, sup = false, supComp = false;
-      if (EvalCondition(FBaseCulture, FFormat, i + 1, 0, targets, sup, supComp))
+      if (EvalCondition(*FBaseCulture, FFormat, i + 1, 0, targets, sup, supComp))
         FSections[static_cast<size_t>(index)].StartCondition = i + 1;
       const size_t close = FFormat.find(u']', static_cast<size_t>(i));
       i = close == UString::npos ? len : static_cast<int32_t>(close) + 1;
@@ -117,7 +117,7 @@ int32_t TFormatSections::GetTargetedSection(double value, bool& suppressNegative
     const int32_t start = FSections[static_cast<size_t>(i)].StartCondition;
     if (start <= 0) continue;
     bool targets = false, sup = false, supComp = false;
-    if (!EvalCondition(FBaseCulture, FFormat, start, value, targets, sup, supComp)) continue;
+    if (!EvalCondition(*FBaseCulture, FFormat, start, value, targets, sup, supComp)) continue;
     if (targets) {
       suppressNegativeSign = sup;
       return i;

@@ -32,6 +32,8 @@ struct TResultCondition {
 };
 using TNullableResultCondition = std::optional<TResultCondition>;
 
+// Reads its condition numbers in `baseCulture`, which it refers to and which
+// must outlive it (each rendering builds one for the length of the call).
 class TFormatSections : public TDedoDivObject {
  public:
   TFormatSections(const TFormatSettingsRecord& baseCulture, const UString& format);
@@ -64,7 +66,7 @@ class TFormatSections : public TDedoDivObject {
   std::array<TFormatSection, 4> FSections;
   int32_t FSectionCount = 0;
   std::array<bool, 4> FSectionExists{};
-  TFormatSettingsRecord FBaseCulture;
+  const TFormatSettingsRecord* FBaseCulture;
 };
 
 }  // namespace dedodiv

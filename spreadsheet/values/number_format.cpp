@@ -57,6 +57,12 @@ UString IntText(int64_t value, int32_t minDigits) {
   return out;
 }
 
+UString UpperSection(const UString& section) {
+  UString up = section;
+  for (char16_t& c : up) c = c < 0x80 ? UpperAscii(c) : Char_ToUpperInvariant(c);
+  return up;
+}
+
 UString ErrorText(TPrintErrors mode, int32_t code) {
   switch (mode) {
     case TPrintErrors::AsBlanks: return UString();
@@ -174,9 +180,11 @@ void CheckLiteral(const UString& section, int32_t& pos, UString& out, TAdaptativ
   }
 }
 
-void CheckText(const UString& section, int32_t& pos, UString& out, const UString& text, bool& hasText) {
+// "@": the value's text; for a number without one, its simple string.
+void CheckText(const UString& section, int32_t& pos, UString& out, const UString& text, bool& hasText,
+               const double* number = nullptr) {
   if (pos < Len(section) && section[static_cast<size_t>(pos)] == u'@') {
-    out += text;
+    out += number != nullptr && text.empty() ? GeneralNumberText(*number) : text;
     ++pos;
     hasText = true;
   }
@@ -202,7 +210,7 @@ UString FormatNumber(TRenderContext& ctx, double value, const UString& section, 
   if (!std::isfinite(value)) return ErrorText(ctx.PrintErrors, kErrNum);
   TSectionCulture culture;
   culture.Culture = &TDedoDivFormatSettings::Current().Get_Format();
-  const UString up = String_ToUpperInvariant(section);
+  const UString up = UpperSection(section);
   TFormatOutputs& o = *ctx.Outputs;
   TAdaptativeFormats& af = o.AdaptativeFormats;
   int32_t pos = 0;
@@ -210,12 +218,8 @@ UString FormatNumber(TRenderContext& ctx, double value, const UString& section, 
   UString out;
   bool showsAsZero = true, hasText = false;
   int32_t hourPos = -1;
-  UString numberText;
-  const UString* simpleText = ctx.SimpleText;
-  if (simpleText == nullptr || simpleText->empty()) {
-    numberText = GeneralNumberText(value);
-    simpleText = &numberText;
-  }
+  static const UString kNoText;
+  const UString& simpleText = ctx.SimpleText != nullptr ? *ctx.SimpleText : kNoText;
   const int32_t len = Len(section);
   ctx.SectionFinished = false;
   while (pos < len) {
@@ -232,7 +236,7 @@ UString FormatNumber(TRenderContext& ctx, double value, const UString& section, 
       CheckNumber(ctx, culture, value, section, pos, out, af, false, showsAsZero, 0);
       if (ctx.SectionFinished) return out;
     }
-    CheckText(section, pos, out, *simpleText, hasText);
+    CheckText(section, pos, out, simpleText, hasText, &value);
     if (pos != start) continue;
     if (StartsWithNoCase(section, pos, u"general")) {
       out += General(ctx, std::fabs(value));
@@ -284,12 +288,17 @@ UString FormatText(TRenderContext& ctx, const TFormatSections& sections, const U
 UString DateTimeSimpleText(double date) {
   const TFormatSettingsRecord& fmt = TDedoDivFormatSettings::Current().Get_Format();
   UString text = FormatDateTimePattern(fmt.ShortDateFormat, date, fmt);
-  if (date != std::floor(date)) text += u" " + FormatDateTimePattern(fmt.LongTimeFormat, date, fmt);
+  if (date != std::floor(date)) {
+    text += u' ';
+    text += FormatDateTimePattern(fmt.LongTimeFormat, date, fmt);
+  }
   return text;
 }
 
 bool IsLongDateOrTime(const UString& section, TLocalDateTime& kind) {
-  const UString up = String_ToUpperInvariant(section);
+  kind = TLocalDateTime::None;
+  if (section.find(u"[$-") == UString::npos) return false;
+  const UString up = UpperSection(section);
   kind = TLocalDateTime::None;
   if (up.find(u"[$-F800]") != UString::npos) kind = TLocalDateTime::LongDate;
   else if (up.find(u"[$-F400]") != UString::npos) kind = TLocalDateTime::LongTime;
@@ -333,7 +342,11 @@ UString FormatWithFormat(TRenderContext& ctx, const TFormatInput& value, const U
   TLocalDateTime kind;
   if (IsLongDateOrTime(section, kind)) return GetLocalDateTime(ctx, v, kind);
   if (!isDate || v >= 0) return FormatNumber(ctx, v, section, suppressNeg);
-  if (ctx.Dates1904) return u"-" + FormatNumber(ctx, std::fabs(v), section, suppressNeg);
+  if (ctx.Dates1904) {
+    UString text(1, u'-');
+    text += FormatNumber(ctx, std::fabs(v), section, suppressNeg);
+    return text;
+  }
   return *ctx.NegativeDates;
 }
 

@@ -133,6 +133,14 @@ void CheckDate(TRenderContext& ctx, TSectionCulture& culture, double value, cons
                const UString& up, int32_t& pos, UString& out, bool lastHour) {
   const int32_t len = Len(section);
   if (pos >= len) return;
+  // No token letter before the next bracket: no run here.
+  bool anyLetter = false;
+  for (int32_t i = pos; i < len && !anyLetter; ++i) {
+    const char16_t c = up[static_cast<size_t>(i)];
+    if (c == u'[' && !(i + 1 < len && up[static_cast<size_t>(i) + 1] == u'$')) break;
+    anyLetter = c == u'D' || c == u'Y' || c == u'M' || c == u'H' || c == u'S';
+  }
+  if (!anyLetter) return;
   TSectionCulture runCulture = culture;
   std::vector<Token> tokens;
   bool hasDate = false, hasTime = false, hourFlag = lastHour;

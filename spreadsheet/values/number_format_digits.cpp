@@ -207,7 +207,7 @@ void ExpandDigits(double x, std::string& intDigits, std::string& fracDigits) {
       const size_t dot = t.find('.');
       fracDigits = std::string(t.substr(dot + 1));
       while (!fracDigits.empty() && fracDigits.back() == '0') fracDigits.pop_back();
-      if (t[0] == '1') intDigits = "1";
+      if (t[0] == '1') intDigits.push_back('1');
       return;
     }
   }
@@ -218,7 +218,8 @@ void ExpandDigits(double x, std::string& intDigits, std::string& fracDigits) {
     if (intDigits.size() < n) intDigits.append(n - intDigits.size(), '0');
     if (d.size() > n) fracDigits = d.substr(n);
   } else {
-    fracDigits = std::string(static_cast<size_t>(-e - 1), '0') + d;
+    fracDigits.assign(static_cast<size_t>(-e - 1), '0');
+    fracDigits += d;
   }
   while (!fracDigits.empty() && fracDigits.back() == '0') fracDigits.pop_back();
   if (intDigits == "0") intDigits.clear();

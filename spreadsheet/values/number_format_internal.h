@@ -38,6 +38,8 @@ struct TRenderContext {
 
 bool IsAsciiLetter(char16_t c);
 char16_t UpperAscii(char16_t c);
+// Invariant upper case, one code unit for one.
+UString UpperSection(const UString& section);
 bool StartsWithNoCase(const UString& s, int32_t pos, std::u16string_view what);
 int32_t Len(const UString& s);
 // Code units of the character at i: 2 for a surrogate pair, else 1.

@@ -231,6 +231,7 @@ void CheckDate(TRenderContext& ctx, TSectionCulture& culture, double value, cons
   double date = 0;
   if (serial < 0 || !TZozDateTime::TryFromOADate(serial, ctx.Dates1904, date)) {
     out = *ctx.NegativeDates;
+    o.AdaptativeFormats = TAdaptativeFormats();
     ctx.SectionFinished = true;
     return;
   }

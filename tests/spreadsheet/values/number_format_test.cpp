@@ -483,6 +483,24 @@ TEST(NumberFormatTest, MalformedCodesNeverFail) {
       EXPECT_NO_THROW(TZozNumberFormat::FormatValue(TFormatInput::FromNumber(v), code, nullptr, o));
       EXPECT_NO_THROW(TZozNumberFormat::FormatValue(TFormatInput::FromText(u"t"), code, nullptr, o));
     }
+  // Codes stitched at random from the characters formats are made of.
+  const std::u16string_view alphabet = u"0#?.,;%E+-/\\\"*_@[]$<>=hHmMsSdDyYaApP: 123gG\xD83D";
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFF; };
+  for (int round = 0; round < 3000; ++round) {
+    UString code;
+    for (uint32_t n = next() % 16; n > 0; --n) code += alphabet[next() % alphabet.size()];
+    TFormatOutputs o;
+    for (double v : {-1234.5678, 0.0, 0.75, 45000.5}) {
+      const UString text = TZozNumberFormat::FormatValue(TFormatInput::FromNumber(v), code, nullptr, o);
+      for (const TCharAndPos& sep : o.AdaptativeFormats.Separators()) {
+        EXPECT_GE(sep.Pos(), 0) << U8(code);
+        ASSERT_LT(sep.Pos(), static_cast<int32_t>(text.size())) << U8(code);
+        EXPECT_EQ(text[static_cast<size_t>(sep.Pos())], u' ') << U8(code);
+      }
+      EXPECT_LT(o.AdaptativeFormats.WildcardPos(), static_cast<int32_t>(text.size())) << U8(code);
+    }
+  }
   EXPECT_EQ(U8(Render(5, u"[0")), "");
   EXPECT_EQ(U8(Render(5, u"0[")), "5[");
   EXPECT_EQ(U8(Render(5, u"[>]0")), "5");

@@ -3,7 +3,8 @@
 // call splits the code afresh, as the library does (it keeps no cache), so
 // the numbers show the whole cost of one cell's text. en-US is pinned.
 //
-//   cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DMARKVANE_BENCH=ON -DMARKVANE_TESTS=OFF -DMARKVANE_GUI=OFF
+//   cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DMARKVANE_BENCH=ON
+//         -DMARKVANE_TESTS=OFF -DMARKVANE_GUI=OFF
 //   cmake --build build/bench --target format_value_bench && build/bench/bench/format_value_bench
 
 #include <benchmark/benchmark.h>

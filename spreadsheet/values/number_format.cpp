@@ -363,8 +363,9 @@ UString FormatGeneralNumber(double value, TGeneralDigits digits) {
   const double a = std::fabs(value);
   int32_t precision = digits.Digits();
   // The bounds are single-precision numbers: 10^11 is 99999997952.
-  if (a >= static_cast<double>(static_cast<float>(std::pow(10.0, digits.BigDigits())))) precision = 6;
-  else if (a >= static_cast<double>(static_cast<float>(std::pow(10.0, digits.Digits())))) precision = digits.BigDigits();
+  auto bound = [](int32_t power) { return static_cast<double>(static_cast<float>(std::pow(10.0, power))); };
+  if (a >= bound(digits.BigDigits())) precision = 6;
+  else if (a >= bound(digits.Digits())) precision = digits.BigDigits();
   if (precision < 2) precision = 2;
   if (precision > 17) precision = 17;
   return ZozMath::FloatToStrGeneral(value, precision, 0, TDedoDivFormatSettings::Current().Get_Format());

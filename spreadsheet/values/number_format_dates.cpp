@@ -263,8 +263,12 @@ void CheckDate(TRenderContext& ctx, TSectionCulture& culture, double value, cons
     switch (t.Kind) {
       case TokenKind::Literal: text += t.Text; break;
       case TokenKind::Day:
-        if (t.Count <= 2) text += IntText(parts.Day, t.Count);
-        else text += (t.Count == 3 ? fmt.ShortDayNames : fmt.LongDayNames)[static_cast<size_t>(TZozDateTime::DayOfWeek(date))];
+        if (t.Count <= 2) {
+          text += IntText(parts.Day, t.Count);
+        } else {
+          const size_t dow = static_cast<size_t>(TZozDateTime::DayOfWeek(date));
+          text += (t.Count == 3 ? fmt.ShortDayNames : fmt.LongDayNames)[dow];
+        }
         break;
       case TokenKind::Month: {
         const size_t m = static_cast<size_t>(parts.Month - 1);

@@ -289,8 +289,8 @@ bool IsBlankText(const UString& out, size_t from) {
 
 }  // namespace
 
-void CheckNumber(TRenderContext& ctx, TSectionCulture& culture, double value, const UString& section, int32_t& pos, UString& out, TAdaptativeFormats& af, bool forceRightAlign,
-                 bool& showsAsZero, int32_t depth) {
+void CheckNumber(TRenderContext& ctx, TSectionCulture& culture, double value, const UString& section, int32_t& pos,
+                 UString& out, TAdaptativeFormats& af, bool forceRightAlign, bool& showsAsZero, int32_t depth) {
   const int32_t len = Len(section);
   if (pos >= len) {
     showsAsZero = false;

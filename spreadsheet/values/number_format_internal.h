@@ -55,8 +55,8 @@ void CheckRegionalSettings(const UString& section, TSectionCulture& culture, int
 
 // The number reader: renders the rest of the section from pos when it holds a
 // digit placeholder.
-void CheckNumber(TRenderContext& ctx, TSectionCulture& culture, double value, const UString& section, int32_t& pos, UString& out, TAdaptativeFormats& af, bool forceRightAlign,
-                 bool& showsAsZero, int32_t depth);
+void CheckNumber(TRenderContext& ctx, TSectionCulture& culture, double value, const UString& section, int32_t& pos,
+                 UString& out, TAdaptativeFormats& af, bool forceRightAlign, bool& showsAsZero, int32_t depth);
 
 // [h], [m], [s] at pos; hourPos is the position after an hour bracket, else -1.
 void CheckEllapsedTime(TRenderContext& ctx, double value, const UString& up, int32_t& pos, UString& out,

@@ -9,6 +9,7 @@
 #include "spreadsheet/core/convert.h"
 #include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/core/format_settings.h"
+#include "spreadsheet/core/lists.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/string_format.h"
 #include "spreadsheet/core/zoz_math.h"
@@ -531,6 +532,13 @@ TFormulaValueArrayRef TFormulaValue::FormulaValueArrayClone(const TFormulaValueA
   for (size_t r = 0; r < array.size(); ++r)
     for (size_t c = 0; c < cols && c < array[r].size(); ++c) (*copy)[r][c] = array[r][c];
   return copy;
+}
+
+TFormulaValue TDoubleList::ToFormulaValue() const {
+  auto array = std::make_shared<TFormulaValueArray>();
+  array->reserve(static_cast<size_t>(Get_Count()));
+  for (int32_t i = 0; i < Get_Count(); ++i) array->push_back(TFormulaValueRow{TSingleFormulaValue(Item(i))});
+  return TFormulaValue(std::move(array));
 }
 
 template <class T>

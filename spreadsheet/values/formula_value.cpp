@@ -29,11 +29,9 @@ const char16_t* const KindNames[] = {u"Empty",      u"Number",      u"DateTime",
 [[noreturn]] void ThrowRange() { throw ERangeError(u"Range check error"); }
 [[noreturn]] void ThrowDimension() { throw Exception(u"Dimension must be 0 or 1"); }
 
-// The worksheet code of an error value stored as a number, rounded.
 TZozFormulaErrorValue ErrorFromNumber(double n) {
-  const double r = ZozMath::Round(n);
-  if (!(r >= 0 && r <= 255)) return TZozFormulaErrorValue::ErrNA;
-  return static_cast<TZozFormulaErrorValue>(static_cast<uint8_t>(r));
+  const int32_t code = ErrorCodeFromNumber(n);
+  return code < 0 ? TZozFormulaErrorValue::ErrNA : static_cast<TZozFormulaErrorValue>(code);
 }
 
 UString ErrorText(TZozFormulaErrorValue code) { return TFormulaMessages::ErrString(static_cast<int32_t>(code)); }
@@ -46,6 +44,11 @@ UString AddressText(const TAddress& a) {
 }
 
 }  // namespace
+
+int32_t ErrorCodeFromNumber(double n) {
+  const double r = ZozMath::Round(n);
+  return r >= 0 && r <= 255 ? static_cast<int32_t>(r) : -1;
+}
 
 UString FormulaValueTypeName(TFormulaValueType type) {
   const int32_t i = static_cast<int32_t>(type);

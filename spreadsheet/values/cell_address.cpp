@@ -15,19 +15,13 @@
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/zoz_consts.h"
+#include "spreadsheet/values/reference_chars.h"
 
 namespace dedodiv {
 
 namespace {
 
-constexpr char16_t kQuote = u'\'';
-constexpr char16_t kSheetEnd = u'!';
-constexpr char16_t kAbsolute = u'$';
-constexpr char16_t kBookOpen = u'[';
-constexpr char16_t kBookClose = u']';
-constexpr char16_t kRelOpen = u'[';
-constexpr char16_t kRelClose = u']';
-constexpr char16_t kMinus = u'-';
+using namespace reference_chars;
 
 bool IsAsciiLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
 bool IsAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
@@ -254,7 +248,6 @@ bool TCellAddress::TrySetCellRefUnchecked(const UString& cellRef, TReferenceStyl
   if (referenceStyle == TReferenceStyle::R1C1)
     return ParseR1C1Address(rest, currentRow, currentCol, allowPartialR1C1Match, isFullRowRange, isFullColRange,
                             fullyParsed);
-  fullyParsed = true;
   return ParseA1Address(rest);
 }
 

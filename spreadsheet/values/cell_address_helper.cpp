@@ -11,38 +11,18 @@
 
 #include "spreadsheet/api/core_excel_file.h"
 #include "spreadsheet/core/messages.h"
+#include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/zoz_consts.h"
+#include "spreadsheet/values/reference_chars.h"
 #include "spreadsheet/values/cell_address.h"
 
 namespace dedodiv {
 
 namespace {
 
-constexpr char16_t kQuote = u'\'';
-constexpr char16_t kSheetEnd = u'!';
-constexpr char16_t kRangeSep = u':';
-constexpr char16_t kAbsolute = u'$';
+using namespace reference_chars;
 
-std::vector<UString> SplitAt(const UString& s, char16_t sep) {
-  std::vector<UString> parts;
-  size_t start = 0;
-  for (;;) {
-    const size_t p = s.find(sep, start);
-    if (p == UString::npos) {
-      parts.push_back(s.substr(start));
-      return parts;
-    }
-    parts.push_back(s.substr(start, p - start));
-    start = p + 1;
-  }
-}
-
-UString AsciiUpper(const UString& s) {
-  UString r = s;
-  for (char16_t& c : r)
-    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
-  return r;
-}
+std::vector<UString> SplitAt(const UString& s, char16_t sep) { return StrSplit(s, std::u16string_view(&sep, 1)); }
 
 }  // namespace
 
@@ -69,10 +49,10 @@ UString TCellAddressHelper::UnQuote(const UString& text) {
 
 void TCellAddressHelper::SplitFileName(const UString& sheetPlusFilename, UString& fileName, UString& rest) {
   const UString s = UnQuote(sheetPlusFilename);
-  const size_t p = s.rfind(u']');
+  const size_t p = s.rfind(kBookClose);
   if (p != UString::npos && p > 0 && p + 1 < s.size()) {
     const UString before = s.substr(0, p);
-    const size_t open = before.find(u'[');
+    const size_t open = before.find(kBookOpen);
     fileName = open == UString::npos ? before : before.substr(open + 1);
     rest = s.substr(p + 1);
     return;
@@ -192,8 +172,8 @@ void TCellAddressHelper::ParseAddress(TCoreExcelFile* xls, const UString& text, 
 bool TCellAddressHelper::TryA1FullReferences(std::span<const UString> parts, int32_t& row1, int32_t& row2,
                                              int32_t& col1, int32_t& col2) {
   if (parts.size() != 2) return false;
-  const UString a = AsciiUpper(parts[0]);
-  const UString b = AsciiUpper(parts[1]);
+  const UString a = String_ToUpperInvariant(parts[0]);
+  const UString b = String_ToUpperInvariant(parts[1]);
   int32_t x = 0, y = 0;
   if (GetFullCol(a, x) && GetFullCol(b, y)) {
     col1 = std::min(x, y);

@@ -23,10 +23,10 @@ using namespace ZipConsts;
 
 namespace {
 
-[[noreturn]] void RaiseZozMessage(TZozErr code) { throw Exception(TZozMessages::GetString(code)); }
+[[noreturn]] void RaiseZozMessage(TZozErr code) { throw EZipException(TZozMessages::GetString(code)); }
 
 [[noreturn]] void RaiseCorrupt(const UString& name, const char16_t* problem) {
-  throw Exception(ZipMessages::CorruptEntry(name, problem));
+  throw EZipException(ZipMessages::CorruptEntry(name, problem));
 }
 
 uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
@@ -272,7 +272,7 @@ class TXDecompressStream final : public TStream {
         FExpectedCRC(info.CRC),
         FName(info.FileName) {
     std::memset(&FZ, 0, sizeof FZ);
-    if (inflateInit2(&FZ, -MAX_WBITS) != Z_OK) throw Exception(u"Out of memory.");
+    if (inflateInit2(&FZ, -MAX_WBITS) != Z_OK) throw EZipException(u"Out of memory.");
     FInPos = FDataStart;
   }
   ~TXDecompressStream() override { inflateEnd(&FZ); }
@@ -291,7 +291,7 @@ class TXDecompressStream final : public TStream {
       SkipTo(FCompressedLength);
       return FPosition;
     }
-    if (origin == TSeekOrigin::soEnd) throw Exception(ZipMessages::InvalidOperation);
+    if (origin == TSeekOrigin::soEnd) throw EZipException(ZipMessages::InvalidOperation);
     const int64_t target = origin == TSeekOrigin::soBeginning ? offset : FPosition + offset;
     if (target < 0 || target > FCompressedLength) RaiseZozMessage(TZozErr::ErrReadingOutOfBounds);
     if (target < FPosition) Restart();
@@ -336,7 +336,7 @@ class TXDecompressStream final : public TStream {
   [[noreturn]] void Fail(const char16_t* problem) {
     FError = ZipMessages::CorruptEntry(FName, problem);
     FEnded = true;
-    throw Exception(FError);
+    throw EZipException(FError);
   }
 
   // One inflate step into out; the number of bytes made, or -1 at the end
@@ -356,7 +356,7 @@ class TXDecompressStream final : public TStream {
   }
 
   int64_t Inflate(uint8_t* out, int64_t count) {
-    if (!FError.empty()) throw Exception(FError);
+    if (!FError.empty()) throw EZipException(FError);
     if (FEnded) return 0;
     const int64_t want = std::min(count, FCompressedLength - FPosition);
     int64_t made = 0;
@@ -510,12 +510,12 @@ bool TZippyReader::LoadDirectory() {
 }
 
 std::unique_ptr<TStream> TZippyReader::GetFile(const UString& name) {
-  if (!FileExists(name)) throw Exception(ZipMessages::FileNotFound);
+  if (!FileExists(name)) throw EZipException(ZipMessages::FileNotFound);
   return GetFile(FFileList.ItemsByName(name));
 }
 
 std::unique_ptr<TStream> TZippyReader::GetFile(const TZipFileInfo& info) {
-  if (!FZipStream) throw Exception(ZipMessages::FileNotFound);
+  if (!FZipStream) throw EZipException(ZipMessages::FileNotFound);
   TStream& stream = *FZipStream;
   const int64_t size = stream.Size();
   if (info.StreamStart < 0 || info.StreamStart > size - LocalHeaderSize) RaiseZozMessage(TZozErr::ErrInvalidLocalHeader);

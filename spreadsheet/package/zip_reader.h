@@ -163,6 +163,14 @@ class TZippyReader {
   std::unique_ptr<TStream> FOwnedStream;
 };
 
+// The failures of the zip and package layers: a stream that is no archive, a
+// corrupt entry, a bad package part.
+class EZipException : public EDedoDivException {
+ public:
+  using EDedoDivException::EDedoDivException;
+  const char* ClassName() const noexcept override { return "EZipException"; }
+};
+
 // The messages of the zip layer that are not in the library's message table.
 namespace ZipMessages {
 inline constexpr char16_t FileNotFound[] = u"File doesn'exist inside the zip file.";

@@ -34,7 +34,7 @@ constexpr int32_t LocalExtraLength = 20;
 constexpr int32_t CentralZip64ExtraLength = 28;
 constexpr size_t DirectoryFlushSize = 65536;
 
-[[noreturn]] void RaiseZozMessage(TZozErr code) { throw Exception(TZozMessages::GetString(code)); }
+[[noreturn]] void RaiseZozMessage(TZozErr code) { throw EZipException(TZozMessages::GetString(code)); }
 
 void Put16(std::vector<uint8_t>& b, uint32_t v) {
   b.push_back(static_cast<uint8_t>(v));
@@ -90,7 +90,7 @@ class TXCompressStream final : public TStream {
   TXCompressStream(TStream& zipStream, int level) : FZipStream(zipStream), FStreamStart(zipStream.Position()) {
     std::memset(&FZ, 0, sizeof FZ);
     if (deflateInit2(&FZ, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-      throw Exception(u"Out of memory.");
+      throw EZipException(u"Out of memory.");
     FOut.resize(OutputBufferSize);
   }
   ~TXCompressStream() override { deflateEnd(&FZ); }
@@ -142,7 +142,7 @@ class TXCompressStream final : public TStream {
       FZ.next_out = FOut.data() + FPending;
       FZ.avail_out = static_cast<uInt>(FOut.size() - static_cast<size_t>(FPending));
       const int ret = deflate(&FZ, flush);
-      if (ret == Z_STREAM_ERROR) throw Exception(u"Internal error in the compressor.");
+      if (ret == Z_STREAM_ERROR) throw EZipException(u"Internal error in the compressor.");
       FPending = static_cast<int64_t>(FOut.size()) - FZ.avail_out;
       if (FZ.avail_out == 0) {
         Flush();
@@ -199,14 +199,14 @@ TStream& TZippyWriter::Add(const UString& name, TCompressionMode mode) {
 }
 
 TStream& TZippyWriter::Add(const UString& name, double fileDateTime, TCompressionMode mode) {
-  if (!FZipStream) throw Exception(u"There is no zip file open for writing.");
-  if (FFailed) throw Exception(u"A write into the zip file failed; it can't be completed.");
+  if (!FZipStream) throw EZipException(u"There is no zip file open for writing.");
+  if (FFailed) throw EZipException(u"A write into the zip file failed; it can't be completed.");
   if (mode == TCompressionMode::cmAutomatic) mode = GetCompressionMode(name);
   if (mode != TCompressionMode::cmStored && mode != TCompressionMode::cmDeflated)
     RaiseZozMessage(TZozErr::ErrCompressionNotSupported);
   auto info = std::make_unique<TZipFileInfo>(name, 0, mode, fileDateTime, 0, 0, 0);
   std::string utf8 = platform::Utf16ToUtf8(info->FileName);
-  if (utf8.size() > Max16) throw Exception(ZipMessages::FileNameTooLong);
+  if (utf8.size() > Max16) throw EZipException(ZipMessages::FileNameTooLong);
 
   try {
     FinalizeLocalFile();
@@ -396,7 +396,7 @@ void TZippyWriter::Close() {
   if (!FZipStream) return;
   if (FFailed) {
     ReleaseStream();
-    throw Exception(u"A write into the zip file failed; it can't be completed.");
+    throw EZipException(u"A write into the zip file failed; it can't be completed.");
   }
   try {
     FinalizeZipFile();

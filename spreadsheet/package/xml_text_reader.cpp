@@ -202,18 +202,23 @@ int32_t TXmlStreamReader::DecodeUtf8(int32_t n) {
 
 int32_t TXmlStreamReader::DecodeExternal(int32_t& n) {
   const uint8_t* b = StreamBuff.data();
-  UString text = FEncoding->GetString(std::span<const uint8_t>(b, static_cast<size_t>(n)));
-  if (!EofReached && !text.empty() && text.back() == Replacement) {
-    // The chunk end may have cut a character: try leaving its bytes pending.
-    for (int32_t hold = 1; hold <= 3 && hold < n; ++hold) {
-      UString shorter = FEncoding->GetString(std::span<const uint8_t>(b, static_cast<size_t>(n - hold)));
-      if (!shorter.empty() && shorter.back() != Replacement) {
-        text = std::move(shorter);
-        n -= hold;
-        break;
+  if (!EofReached) {
+    // Cut where no character can continue: after whole UTF-32 units, else
+    // after a byte below 0x40, which the usual multi-byte code pages never
+    // use inside a character (XML markup is full of them). The rest waits.
+    const int32_t codePage = FEncoding->CodePage();
+    if (codePage == xml_code_pages::Utf32LE || codePage == xml_code_pages::Utf32BE) {
+      n -= n % 4;
+    } else {
+      for (int32_t k = n; k > 0 && k > n - 64; --k) {
+        if (b[k - 1] < 0x40) {
+          n = k;
+          break;
+        }
       }
     }
   }
+  const UString text = FEncoding->GetString(std::span<const uint8_t>(b, static_cast<size_t>(n)));
   if (text.empty() && n > 0) ThrowXml(xml_messages::InvalidCharsForEncoding);
   if (text.size() + 1 > CharCapacity) ThrowXml(xml_messages::UnexpectedError);
   std::copy(text.begin(), text.end(), Buffer + 1);

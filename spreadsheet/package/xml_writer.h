@@ -49,6 +49,9 @@ class TXmlStreamWriter {
     WriteSlow(s);
   }
   void Write(char16_t c) { Write(std::u16string_view(&c, 1)); }
+  // Keeps literals from taking the bool form.
+  void Write(const char16_t* s) { Write(std::u16string_view(s)); }
+  void Write(const UString& s) { Write(std::u16string_view(s)); }
   void Write(bool value);  // "-1" for true, "0" for false
   void Write(int32_t value);
   void Write(int64_t value);

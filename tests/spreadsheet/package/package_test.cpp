@@ -19,15 +19,6 @@ namespace {
 
 using namespace ziptest;
 
-std::string MessageOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Exception& e) {
-    return e.what();
-  }
-  return "(no exception)";
-}
-
 std::string Utf8(const UString& s) { return platform::Utf16ToUtf8(s); }
 
 const std::string TypesHead =

@@ -16,15 +16,6 @@ namespace {
 
 using namespace ziptest;
 
-std::string MessageOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Exception& e) {
-    return e.what();
-  }
-  return "(no exception)";
-}
-
 std::string ReadEntry(TZippyReader& zip, const UString& name) {
   auto s = zip.GetFile(name);
   return ReadAll(*s);

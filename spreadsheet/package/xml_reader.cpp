@@ -69,6 +69,8 @@ void TXmlReader::ClearAtts() {
 
 void TXmlReader::SkipWhitespace() {
   TXmlStreamReader& r = *FReader;
+  // Most calls find no whitespace at all.
+  if (r.BuffPos < r.BuffLen && !IsWhitespace(r.Buffer[r.BuffPos])) return;
   while (true) {
     if (r.BuffPos >= r.BuffLen && !r.Refill()) ThrowXml(xml_messages::InvalidXml);
     const char16_t* p = r.Buffer + r.BuffPos;
@@ -96,6 +98,7 @@ static void ReadNameRun(TXmlStreamReader& r, UString& out) {
 bool TXmlReader::TestTagEnd() {
   TXmlStreamReader& r = *FReader;
   const char16_t c = r.PeekChar();
+  if (c > u'>') return false;
   if (c == u'/') {
     r.MoveNext();
     if (r.NextChar() != u'>') ThrowXml(xml_messages::InvalidXml);

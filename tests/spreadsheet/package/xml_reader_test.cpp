@@ -122,6 +122,14 @@ TEST(TXmlReaderTest, ElementTextNormalisesLineBreaksAndKeepsCdataVerbatim) {
   EXPECT_EQ(r.Name(), u"n");
 }
 
+TEST(TXmlReaderTest, ElementContentAsIntTrimsAndRefusesText) {
+  OwnedReader o(u"<r><i>\t-17\r\n</i><i>12x</i></r>");
+  TXmlReader& r = o.Reader;
+  MoveTo(r, u"i");
+  EXPECT_EQ(r.ReadElementContentAsInt(), -17);
+  EXPECT_THROW(r.ReadElementContentAsInt(), EConvertError);
+}
+
 TEST(TXmlReaderTest, ElementTextWithAChildElementIsRefused) {
   EXPECT_EQ(Message(u"<a>x<b/></a>",
                     [](TXmlReader& r) {

@@ -316,6 +316,22 @@ TEST(TXmlReaderTest, NestingIsCapped) {
   EXPECT_EQ(Message(ok, ReadAll), "(no error)");
 }
 
+TEST(TXmlReaderTest, HostileShapesStayLinearOrAreRefused) {
+  // A copy full of colons: one pass finds the prefixes to declare.
+  std::u16string colons = u"<r xmlns:a=\"urn:a\"><e>";
+  for (int i = 0; i < 200000; ++i) colons += u"a:";
+  colons += u"</e></r>";
+  OwnedReader o(colons);
+  MoveTo(o.Reader, u"e");
+  const UString outer = o.Reader.ReadOuterXml();
+  EXPECT_EQ(outer.substr(0, 29), u"<e xmlns:a=\"urn:a\">a:a:a:a:a:");
+  // Namespace declarations in scope are bounded.
+  std::u16string decls = u"<r";
+  for (size_t i = 0; i <= TXmlReader::MaxBindings; ++i) decls += u" xmlns:p" + U16(std::to_string(i)) + u"=\"u\"";
+  decls += u"/>";
+  EXPECT_EQ(Message(decls, ReadAll), "Invalid XML file.");
+}
+
 TEST(TXmlReaderTest, RunsCutByTheChunkEndAreReadWhole) {
   // Names, values and text that straddle the 33,536-byte decoding chunk.
   for (size_t pad = 33500; pad < 33560; pad += 3) {

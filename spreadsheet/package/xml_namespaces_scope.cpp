@@ -2,9 +2,20 @@
 
 #include "spreadsheet/package/xml_namespaces_scope.h"
 
+#include <cstring>
+
 #include "spreadsheet/package/xml_writer.h"
 
 namespace dedodiv {
+
+namespace {
+
+// Namespace names are long and compared on every element the writer opens.
+inline bool SameText(std::u16string_view a, std::u16string_view b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+}
+
+}  // namespace
 
 TNamespaceStack::TNamespaceStack() {
   IncLevel();
@@ -47,7 +58,7 @@ void TNamespaceStack::DecLevel() {
 bool TNamespaceStack::TryGetValue(std::u16string_view pref, std::u16string_view& nm) {
   if (FCached >= 0) {
     const TNamespaceAndLevel& b = FNamespaceList[static_cast<size_t>(FCached)];
-    if (b.Pref == pref) {
+    if (SameText(b.Pref, pref)) {
       nm = b.Nm;
       return true;
     }
@@ -57,7 +68,7 @@ bool TNamespaceStack::TryGetValue(std::u16string_view pref, std::u16string_view&
 
 bool TNamespaceStack::TryGetValueSlow(std::u16string_view pref, std::u16string_view& nm) {
   for (size_t i = FNamespaceList.size(); i-- > 0;) {
-    if (FNamespaceList[i].Pref == pref) {
+    if (SameText(FNamespaceList[i].Pref, pref)) {
       FCached = static_cast<int32_t>(i);
       nm = FNamespaceList[i].Nm;
       return true;
@@ -68,7 +79,7 @@ bool TNamespaceStack::TryGetValueSlow(std::u16string_view pref, std::u16string_v
 
 bool TNamespaceStack::AlreadyExists(std::u16string_view pref, std::u16string_view nm) {
   std::u16string_view found;
-  return TryGetValue(pref, found) && found == nm;
+  return TryGetValue(pref, found) && SameText(found, nm);
 }
 
 bool TNamespaceStack::EmptyCached() const noexcept {

@@ -69,6 +69,8 @@ void TXmlReader::ClearAtts() {
 
 void TXmlReader::SkipWhitespace() {
   TXmlStreamReader& r = *FReader;
+  // Most calls find no whitespace at all.
+  if (r.BuffPos < r.BuffLen && !IsWhitespace(r.Buffer[r.BuffPos])) return;
   while (true) {
     if (r.BuffPos >= r.BuffLen && !r.Refill()) ThrowXml(xml_messages::InvalidXml);
     const char16_t* p = r.Buffer + r.BuffPos;
@@ -96,6 +98,7 @@ static void ReadNameRun(TXmlStreamReader& r, UString& out) {
 bool TXmlReader::TestTagEnd() {
   TXmlStreamReader& r = *FReader;
   const char16_t c = r.PeekChar();
+  if (c > u'>') return false;
   if (c == u'/') {
     r.MoveNext();
     if (r.NextChar() != u'>') ThrowXml(xml_messages::InvalidXml);
@@ -184,10 +187,10 @@ void TXmlReader::ReadAttributes() {
     const bool inBase = !declaresPrefix && !declaresDefault && FAttsBaseLen < AttsBaseSize;
     TXmlAtt& att = inBase ? FAttsBase[static_cast<size_t>(FAttsBaseLen)] : FScratchAtt;
     ReadAttValue(quote, att.Value);
-    if (declaresPrefix) {
-      FNamespaceStack.Add(local, att.Value, false);
-    } else if (declaresDefault) {
-      FNamespaceStack.Add(u"", att.Value, false);
+    if (declaresPrefix || declaresDefault) {
+      // Lookups search the bindings in scope; a document never needs many.
+      if (FNamespaceStack.Bindings().size() >= MaxBindings) ThrowXml(xml_messages::InvalidXml);
+      FNamespaceStack.Add(declaresPrefix ? local : std::u16string_view(), att.Value, false);
     } else {
       att.Prefix.assign(prefix);
       att.Name.assign(local);
@@ -567,12 +570,23 @@ UString TXmlReader::ReadUntilCloseTagInternal(bool ReturnString, UString& AddedP
   ClearAtts();
   FNamespaceStack.DecLevel();
   if (!ReturnString) return UString();
-  // Declarations of the prefixes the copy uses that were made outside it.
-  for (size_t i = raw.find(u':'); i != UString::npos; i = raw.find(u':', i + 1)) {
-    size_t s = i;
-    while (s > 0 && !IsWhitespace(raw[s - 1]) && raw[s - 1] != u'<' && raw[s - 1] != u'/') --s;
-    if (s == i) continue;
-    const std::u16string_view p(raw.data() + s, i - s);
+  // Declarations of the prefixes the copy uses that were made outside it: the
+  // run before each ":" back to whitespace, "<" or "/". A run holding two
+  // colons names no prefix, so one pass suffices.
+  size_t runStart = 0;
+  bool runHasColon = false;
+  for (size_t i = 0; i < raw.size(); ++i) {
+    const char16_t c = raw[i];
+    if (IsWhitespace(c) || c == u'<' || c == u'/') {
+      runStart = i + 1;
+      runHasColon = false;
+      continue;
+    }
+    if (c != u':') continue;
+    const bool first = !runHasColon;
+    runHasColon = true;
+    if (!first || i == runStart) continue;
+    const std::u16string_view p(raw.data() + runStart, i - runStart);
     std::u16string_view nm;
     if (!FNamespaceStack.TryGetValue(p, nm)) continue;
     if (!UsedPrefixes.insert(UString(p)).second) continue;
@@ -708,10 +722,11 @@ UString TXmlReader::ReadUntilCloseTagWithRelatedParts(bool ReturnString, std::ve
       }
       std::u16string_view prefix, local;
       SplitName(FScratch, prefix, local);
-      if (prefix == u"xmlns")
-        FNamespaceStack.Add(local, value, false);
-      else if (prefix.empty() && local == u"xmlns")
-        FNamespaceStack.Add(u"", value, false);
+      const bool declaresPrefix = prefix == u"xmlns";
+      if (declaresPrefix || (prefix.empty() && local == u"xmlns")) {
+        if (FNamespaceStack.Bindings().size() >= MaxBindings) ThrowXml(xml_messages::InvalidXml);
+        FNamespaceStack.Add(declaresPrefix ? local : std::u16string_view(), value, false);
+      }
       std::u16string_view nm;
       if (!prefix.empty() && local == aTagId && FNamespaceStack.TryGetValue(prefix, nm) && nm == aNmRel) {
         Related.push_back(value);

@@ -11,7 +11,8 @@
 // eleven attributes of a tag live in a fixed array. Every string reference
 // returned here stays valid until the reader moves.
 //
-// Untrusted input: elements nest at most `MaxDepth` deep, there are no
+// Untrusted input: elements nest at most `MaxDepth` deep, at most
+// `MaxBindings` namespace declarations are in scope, there are no
 // user-defined entities, and every loop ends at the end of input.
 
 #include <array>
@@ -40,6 +41,8 @@ class TXmlReader {
  public:
   static constexpr int32_t AttsBaseSize = 11;
   static constexpr int32_t MaxDepth = 4096;
+  // Namespace declarations in scope at once.
+  static constexpr size_t MaxBindings = 4096;
 
   // Reads `aStream` from its current position; the stream is not owned.
   explicit TXmlReader(TStream& aStream);

@@ -41,12 +41,13 @@ TEncodingPtr OwnEncoding(TXMLEncodingType type) {
 }  // namespace
 
 void TXmlStreamReader::Init() {
-  FChars.assign(CharCapacity, u'\0');
-  Buffer = FChars.data();
-  StreamBuff.assign(StreamBuffSize, 0);
+  // Left uninitialised: only decoded units and read bytes are ever looked at.
+  FChars = std::make_unique_for_overwrite<char16_t[]>(CharCapacity);
+  Buffer = FChars.get();
+  StreamBuff = std::make_unique_for_overwrite<uint8_t[]>(StreamBuffSize);
   // The first chunk: read until it is full or the stream has no more.
   while (!EofReached && StreamBuffLen < StreamBuffSize) {
-    const int64_t got = FStream.Read(StreamBuff.data() + StreamBuffLen, StreamBuffSize - StreamBuffLen);
+    const int64_t got = FStream.Read(StreamBuff.get() + StreamBuffLen, StreamBuffSize - StreamBuffLen);
     if (got <= 0)
       EofReached = true;
     else
@@ -55,7 +56,7 @@ void TXmlStreamReader::Init() {
 }
 
 void TXmlStreamReader::DropBytes(int32_t count) {
-  std::memmove(StreamBuff.data(), StreamBuff.data() + count, static_cast<size_t>(StreamBuffLen - count));
+  std::memmove(StreamBuff.get(), StreamBuff.get() + count, static_cast<size_t>(StreamBuffLen - count));
   StreamBuffLen -= count;
 }
 
@@ -89,7 +90,7 @@ TXmlStreamReader::TXmlStreamReader(TStream& aStream) : FStream(aStream) {
   } else {
     // A byte-order mark wins over the declaration; without one, the byte
     // pattern and then the declaration decide.
-    const TBytes head(StreamBuff.begin(), StreamBuff.begin() + std::min(n, 1024));
+    const TBytes head(StreamBuff.get(), StreamBuff.get() + std::min(n, 1024));
     const TEncodingPtr utf8 = TEncoding::Shared(TEncoding::UTF8());
     int32_t extraBytes = 0, bomLength = 0;
     TEncodingPtr encoding = XmlDeclUtil::GetEncodingToTry(head, utf8, extraBytes, bomLength);
@@ -133,7 +134,7 @@ TXmlStreamReader::TXmlStreamReader(TStream& aStream, TEncodingPtr aEncoding, boo
 TXmlStreamReader::~TXmlStreamReader() = default;
 
 int32_t TXmlStreamReader::DecodeUtf8(int32_t n) {
-  const uint8_t* b = StreamBuff.data();
+  const uint8_t* b = StreamBuff.get();
   if (!EofReached) {
     // Hold back a sequence the chunk end may have cut.
     int32_t k = n, trail = 0;
@@ -195,13 +196,13 @@ int32_t TXmlStreamReader::DecodeUtf8(int32_t n) {
   }
   const auto units = static_cast<int32_t>(out - (Buffer + 1));
   // The held-back bytes move to the front for the next chunk.
-  std::memmove(StreamBuff.data(), StreamBuff.data() + n, static_cast<size_t>(StreamBuffLen - n));
+  std::memmove(StreamBuff.get(), StreamBuff.get() + n, static_cast<size_t>(StreamBuffLen - n));
   StreamBuffLen -= n;
   return units;
 }
 
 int32_t TXmlStreamReader::DecodeExternal(int32_t& n) {
-  const uint8_t* b = StreamBuff.data();
+  const uint8_t* b = StreamBuff.get();
   if (!EofReached) {
     // Cut where no character can continue: after whole UTF-32 units, else
     // after a byte below 0x40, which the usual multi-byte code pages never
@@ -228,7 +229,7 @@ int32_t TXmlStreamReader::DecodeExternal(int32_t& n) {
 bool TXmlStreamReader::Refill() {
   while (true) {
     while (!EofReached && StreamBuffLen < StreamBuffSize) {
-      const int64_t got = FStream.Read(StreamBuff.data() + StreamBuffLen, StreamBuffSize - StreamBuffLen);
+      const int64_t got = FStream.Read(StreamBuff.get() + StreamBuffLen, StreamBuffSize - StreamBuffLen);
       if (got <= 0)
         EofReached = true;
       else
@@ -242,7 +243,7 @@ bool TXmlStreamReader::Refill() {
       case TXMLEncodingType::UTF16:
       case TXMLEncodingType::BigEndianUTF16: {
         const bool big = EncodingType == TXMLEncodingType::BigEndianUTF16;
-        const uint8_t* b = StreamBuff.data();
+        const uint8_t* b = StreamBuff.get();
         const int32_t whole = n / 2;
         char16_t* out = Buffer + 1;
         for (int32_t k = 0; k < whole; ++k) {
@@ -255,13 +256,13 @@ bool TXmlStreamReader::Refill() {
           out[units++] = Replacement;  // a lone last byte
           used = n;
         }
-        std::memmove(StreamBuff.data(), StreamBuff.data() + used, static_cast<size_t>(n - used));
+        std::memmove(StreamBuff.get(), StreamBuff.get() + used, static_cast<size_t>(n - used));
         StreamBuffLen -= used;
         break;
       }
       case TXMLEncodingType::ExternalEncoding:
         units = DecodeExternal(n);
-        std::memmove(StreamBuff.data(), StreamBuff.data() + n, static_cast<size_t>(StreamBuffLen - n));
+        std::memmove(StreamBuff.get(), StreamBuff.get() + n, static_cast<size_t>(StreamBuffLen - n));
         StreamBuffLen -= n;
         break;
     }

@@ -88,8 +88,8 @@ class TXmlStreamReader {
 
   TStream& FStream;
   TEncodingPtr FEncoding;
-  std::vector<char16_t> FChars;
-  std::vector<uint8_t> StreamBuff;
+  std::unique_ptr<char16_t[]> FChars;
+  std::unique_ptr<uint8_t[]> StreamBuff;
   int32_t StreamBuffLen = 0;
   bool EofReached = false;
 };

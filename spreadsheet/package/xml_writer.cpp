@@ -313,14 +313,16 @@ void TXmlWriter::WriteStartElement(std::u16string_view Prefix, std::u16string_vi
     st->Write(PushTag({}, LocalName));
     return;
   }
-  std::u16string_view prefix = Prefix;
-  if (prefix.empty()) FNamespaceStack.TryGetValue(Ns, prefix);
+  // One lookup: the prefix in force for Ns, and whether Ns needs declaring.
+  std::u16string_view bound;
+  const bool isBound = !Ns.empty() && FNamespaceStack.TryGetValue(Ns, bound);
+  const std::u16string_view prefix = Prefix.empty() && isBound ? bound : Prefix;
   const std::u16string_view qname = PushTag(prefix, LocalName);
   st->Write(u'<');
   st->Write(qname);
-  if (Ns.empty()) return;
-  prefix = qname.substr(0, qname.size() - LocalName.size() - (qname.size() > LocalName.size() ? 1 : 0));
-  if (!FNamespaceStack.AlreadyExists(Ns, prefix)) FNamespaceStack.Add(Ns, prefix, false);
+  if (Ns.empty() || (isBound && (Prefix.empty() || bound == Prefix))) return;
+  const size_t prefixLength = qname.size() - LocalName.size();
+  FNamespaceStack.Add(Ns, qname.substr(0, prefixLength > 0 ? prefixLength - 1 : 0), false);
 }
 
 void TXmlWriter::WriteEndElement() {

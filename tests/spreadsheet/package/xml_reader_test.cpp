@@ -122,6 +122,14 @@ TEST(TXmlReaderTest, ElementTextNormalisesLineBreaksAndKeepsCdataVerbatim) {
   EXPECT_EQ(r.Name(), u"n");
 }
 
+TEST(TXmlReaderTest, ElementContentAsIntTrimsAndRefusesText) {
+  OwnedReader o(u"<r><i>\t-17\r\n</i><i>12x</i></r>");
+  TXmlReader& r = o.Reader;
+  MoveTo(r, u"i");
+  EXPECT_EQ(r.ReadElementContentAsInt(), -17);
+  EXPECT_THROW(r.ReadElementContentAsInt(), EConvertError);
+}
+
 TEST(TXmlReaderTest, ElementTextWithAChildElementIsRefused) {
   EXPECT_EQ(Message(u"<a>x<b/></a>",
                     [](TXmlReader& r) {
@@ -306,6 +314,22 @@ TEST(TXmlReaderTest, NestingIsCapped) {
   std::u16string ok;
   for (int i = 0; i < 100000; ++i) ok += u"<a/>";
   EXPECT_EQ(Message(ok, ReadAll), "(no error)");
+}
+
+TEST(TXmlReaderTest, HostileShapesStayLinearOrAreRefused) {
+  // A copy full of colons: one pass finds the prefixes to declare.
+  std::u16string colons = u"<r xmlns:a=\"urn:a\"><e>";
+  for (int i = 0; i < 200000; ++i) colons += u"a:";
+  colons += u"</e></r>";
+  OwnedReader o(colons);
+  MoveTo(o.Reader, u"e");
+  const UString outer = o.Reader.ReadOuterXml();
+  EXPECT_EQ(outer.substr(0, 29), u"<e xmlns:a=\"urn:a\">a:a:a:a:a:");
+  // Namespace declarations in scope are bounded.
+  std::u16string decls = u"<r";
+  for (size_t i = 0; i <= TXmlReader::MaxBindings; ++i) decls += u" xmlns:p" + U16(std::to_string(i)) + u"=\"u\"";
+  decls += u"/>";
+  EXPECT_EQ(Message(decls, ReadAll), "Invalid XML file.");
 }
 
 TEST(TXmlReaderTest, RunsCutByTheChunkEndAreReadWhole) {

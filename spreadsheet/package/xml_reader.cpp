@@ -225,9 +225,14 @@ void TXmlReader::FinishExtra() {
   // Re-keyed by namespace name and local name, once every declaration of the
   // tag is known.
   FExtraIndex.clear();
+  // Each prefix is resolved once, however many attributes use it.
+  std::unordered_map<std::u16string_view, std::u16string_view> resolved;
   for (size_t i = 0; i < FAttsExtra.size(); ++i) {
     TExtraAtt& extra = FAttsExtra[i];
-    extra.Key.assign(FindAttNamespace(extra.Att.Prefix));
+    auto found = resolved.find(extra.Att.Prefix);
+    if (found == resolved.end())
+      found = resolved.emplace(extra.Att.Prefix, FindAttNamespace(extra.Att.Prefix)).first;
+    extra.Key.assign(found->second);
     extra.Key += u':';
     extra.Key += extra.Att.Name;
     FExtraIndex[extra.Key] = i;

@@ -67,10 +67,8 @@ void TXmlReader::ClearAtts() {
   }
 }
 
-void TXmlReader::SkipWhitespace() {
+void TXmlReader::SkipWhitespaceSlow() {
   TXmlStreamReader& r = *FReader;
-  // Most calls find no whitespace at all.
-  if (r.BuffPos < r.BuffLen && !IsWhitespace(r.Buffer[r.BuffPos])) return;
   while (true) {
     if (r.BuffPos >= r.BuffLen && !r.Refill()) ThrowXml(xml_messages::InvalidXml);
     const char16_t* p = r.Buffer + r.BuffPos;

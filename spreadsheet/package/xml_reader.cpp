@@ -67,10 +67,8 @@ void TXmlReader::ClearAtts() {
   }
 }
 
-void TXmlReader::SkipWhitespace() {
+void TXmlReader::SkipWhitespaceSlow() {
   TXmlStreamReader& r = *FReader;
-  // Most calls find no whitespace at all.
-  if (r.BuffPos < r.BuffLen && !IsWhitespace(r.Buffer[r.BuffPos])) return;
   while (true) {
     if (r.BuffPos >= r.BuffLen && !r.Refill()) ThrowXml(xml_messages::InvalidXml);
     const char16_t* p = r.Buffer + r.BuffPos;
@@ -225,9 +223,14 @@ void TXmlReader::FinishExtra() {
   // Re-keyed by namespace name and local name, once every declaration of the
   // tag is known.
   FExtraIndex.clear();
+  // Each prefix is resolved once, however many attributes use it.
+  std::unordered_map<std::u16string_view, std::u16string_view> resolved;
   for (size_t i = 0; i < FAttsExtra.size(); ++i) {
     TExtraAtt& extra = FAttsExtra[i];
-    extra.Key.assign(FindAttNamespace(extra.Att.Prefix));
+    auto found = resolved.find(extra.Att.Prefix);
+    if (found == resolved.end())
+      found = resolved.emplace(extra.Att.Prefix, FindAttNamespace(extra.Att.Prefix)).first;
+    extra.Key.assign(found->second);
     extra.Key += u':';
     extra.Key += extra.Att.Name;
     FExtraIndex[extra.Key] = i;

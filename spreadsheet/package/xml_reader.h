@@ -112,7 +112,16 @@ class TXmlReader {
   void ReadAttValue(char16_t quote, UString& value);
   void AppendReference(UString& out);
   void AppendEscape(UString& out);
-  void SkipWhitespace();
+  void SkipWhitespace() {
+    // Most calls find no whitespace at all.
+    const TXmlStreamReader& r = *FReader;
+    if (r.BuffPos < r.BuffLen) {
+      const char16_t c = r.Buffer[r.BuffPos];
+      if (c > u' ' || (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n')) return;
+    }
+    SkipWhitespaceSlow();
+  }
+  void SkipWhitespaceSlow();
   void SkipBang(UString* copy, bool raw);
   void SkipProcessingInstruction(UString* copy);
   void StoreExtra(TXmlAtt& att);

@@ -205,6 +205,11 @@ TEST(TXmlReaderTest, SkipCountsOnlyOpenTagsOfTheSameName) {
   MoveTo(r, u"a");
   r.Skip();
   EXPECT_EQ(r.Name(), u"after");
+  // On an end tag there is no subtree to pass: Skip only moves on.
+  ASSERT_TRUE(r.Read());
+  ASSERT_TRUE(r.AtEndElement());
+  r.Skip();
+  EXPECT_FALSE(r.Read());
 }
 
 TEST(TXmlReaderTest, InnerXmlIsRawAndEndsOnTheEndTag) {
@@ -231,17 +236,21 @@ TEST(TXmlReaderTest, OuterXmlStandsOnItsOwn) {
   EXPECT_EQ(r.Name(), u"q:e");
   EXPECT_EQ(r.ReadOuterXml(), u"<q:e xmlns:s=\"urn:s\" xmlns:q=\"urn:q\" s:k = \"1\" />");
   EXPECT_EQ(r.Name(), u"next");
+  // A default namespace declared on an ancestor goes with the copy too.
+  OwnedReader d(u"<r xmlns=\"urn:d\"><a/></r>");
+  MoveTo(d.Reader, u"a");
+  EXPECT_EQ(d.Reader.ReadOuterXml(), u"<a xmlns=\"urn:d\" />");
 }
 
 TEST(TXmlReaderTest, CopyWithRelatedPartsReplacesRelationshipIds) {
   OwnedReader o(
       u"<x:ext xmlns:x=\"urn:x\" xmlns:r=\"urn:rel\"><x:a r:id='rId5' other=\"1\"/>"
-      u"<x:b r:id=\"rId7\" id=\"keep\"><c/></x:b></x:ext>");
+      u"<x:b r:id=\"rId7\" id=\"keep\"><c/><!-- <d> --></x:b><x:c t='say \"hi\"'/></x:ext><after/>");
   std::vector<UString> related;
   const UString copy = o.Reader.ReadUntilCloseTagWithRelatedParts(true, related, u"urn:rel", u"id", u"@@");
   EXPECT_EQ(copy,
             u"<x:ext xmlns:x=\"urn:x\" xmlns:r=\"urn:rel\"><x:a r:id=\"@@1\" other=\"1\"/>"
-            u"<x:b r:id=\"@@2\" id=\"keep\"><c/></x:b></x:ext>");
+            u"<x:b r:id=\"@@2\" id=\"keep\"><c/><!-- <d> --></x:b><x:c t='say \"hi\"'/></x:ext>");
   EXPECT_EQ(related, (std::vector<UString>{u"rId5", u"rId7"}));
   EXPECT_TRUE(o.Reader.AtEndElement());
 }

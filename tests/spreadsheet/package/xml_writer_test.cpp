@@ -109,6 +109,14 @@ TEST(TXmlWriterTest, DeclaresNamespacesOnceAfterTheAttributes) {
               w.WriteEndElement();
             }),
             u"<a xmlns:p=\"urn:p\"><p:b /></a>");
+  // A namespace bound only as the default cannot name an attribute: the
+  // prefix that comes with it is declared.
+  EXPECT_EQ(Written([](TXmlWriter& w) {
+              w.WriteStartElement(u"a", u"urn:p");
+              w.WriteAttributeString(u"p", u"k", u"urn:p", u"v");
+              w.WriteEndElement();
+            }),
+            u"<a p:k=\"v\" xmlns:p=\"urn:p\" xmlns=\"urn:p\" />");
 }
 
 TEST(TXmlWriterTest, EscapesTextAndAttributes) {

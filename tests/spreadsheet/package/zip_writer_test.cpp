@@ -285,12 +285,15 @@ TEST(ZippyWriter, RefusedNamesAndModesLeaveTheArchiveUsable) {
   EXPECT_THROW(w.Add(u"odd", static_cast<TCompressionMode>(12)), Exception);
   WriteText(w.Add(u"second", TCompressionMode::cmAutomatic), "2");
   WriteText(w.Add(u"second", TCompressionMode::cmAutomatic), "3");  // a name twice gives two entries
+  WriteText(w.Add(u"", TCompressionMode::cmAutomatic), "nameless");
   w.Close();
   TZippyReader r(false);
   r.Open(ms);
-  ASSERT_EQ(r.FileList().Count(), 3);
+  ASSERT_EQ(r.FileList().Count(), 4);
   auto s = r.GetFile(u"second");
   EXPECT_EQ(ReadAll(*s), "3");
+  auto nameless = r.GetFile(u"");
+  EXPECT_EQ(ReadAll(*nameless), "nameless");
 }
 
 TEST(ZippyWriter, Zip64EndRecordsFromTheEntryCount) {

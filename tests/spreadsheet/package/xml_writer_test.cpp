@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
@@ -260,6 +261,36 @@ TEST(TXmlWriterTest, DestructorWritesNothingWhileUnwinding) {
     w.WriteEndElement();
   }
   EXPECT_EQ(StreamText(ms), u"<a />");
+}
+
+TEST(TXmlWriterTest, RandomTextOfTrickyUnitsReadsBackUnchanged) {
+  // Pieces that interact: escape-looking runs next to units that are
+  // themselves written as escapes, markup, line breaks, lone surrogates.
+  std::vector<std::u16string> pieces = {u"_x0041", u"_xfFfF", u"_x", u"_x00", u"_", u"x", u"0A", u"_x005F_",
+                                        u"\r",     u"\n",     u"\t", u" ",    u"&", u"<", u">",  u"\"",
+                                        u"'",      u"\x01",   u"\u00E9", u"\uFFFE", u"\uFFFF", u"\U0001F600"};
+  pieces.push_back(std::u16string(1, char16_t(0xD800)));
+  pieces.push_back(std::u16string(1, char16_t(0xDC00)));
+  std::mt19937 rng(24);
+  std::uniform_int_distribution<size_t> pick(0, pieces.size() - 1), length(0, 8);
+  for (int n = 0; n < 3000; ++n) {
+    std::u16string text;
+    for (size_t k = length(rng); k > 0; --k) text += pieces[pick(rng)];
+    TMemoryStream ms;
+    {
+      TXmlWriter w(ms);
+      w.WriteStartElement(u"a");
+      w.WriteAttributeString(u"v", text);
+      w.WriteString(text, true);
+      w.WriteEndElement();
+      w.Flush();
+    }
+    ms.SetPosition(0);
+    TXmlReader r(ms);
+    ASSERT_TRUE(r.Read());
+    ASSERT_EQ(r.GetAttribute(u"v"), text) << platform::Utf16ToUtf8(StreamText(ms));
+    ASSERT_EQ(r.ReadElementContentAsString(), text) << platform::Utf16ToUtf8(StreamText(ms));
+  }
 }
 
 TEST(TXmlWriterTest, EverythingWrittenIsWellFormedAndReadsBack) {

@@ -19,11 +19,13 @@ namespace {
 constexpr size_t MinByteBuffer = 65536;
 
 // What a unit below U+0080 needs in text: 0 nothing, 1 an entity, 2 the
-// "_xHHHH_" escape (or dropping), 3 a look at what follows ("_"), 4 LF.
+// "_xHHHH_" escape (or dropping), 3 a look at what follows ("_"), 4 LF and
+// tab, which attribute values carry as character references (a reader would
+// otherwise turn them into blanks).
 constexpr auto AsciiKinds = [] {
   std::array<uint8_t, 128> t{};
   for (int c = 0; c < 0x20; ++c) t[static_cast<size_t>(c)] = 2;
-  t['\t'] = 0;
+  t['\t'] = 4;
   t['\n'] = 4;
   t['&'] = t['<'] = t['>'] = t['"'] = 1;
   t['_'] = 3;
@@ -77,6 +79,7 @@ std::u16string_view EntityOf(char16_t c) {
     case u'<': return u"&lt;";
     case u'>': return u"&gt;";
     case u'"': return u"&quot;";
+    case u'\t': return u"&#x9;";
     default: return u"&#xA;";
   }
 }
@@ -422,11 +425,11 @@ bool TXmlWriter::NeedsEscape(std::u16string_view s, bool& NeedsPreserveWhitespac
   LastWasWhitespace = false;
   start = s.size();
   bool found = false;
-  if (!s.empty() && IsXmlWhitespace(s.front()) && !(EscapeLineFeed && s.front() == u'\n'))
+  if (!s.empty() && IsXmlWhitespace(s.front()) && !(EscapeLineFeed && s.front() != u' '))
     NeedsPreserveWhitespace = true;
   for (size_t i = 0; i < s.size(); ++i) {
     const char16_t c = s[i];
-    const bool ws = c == u' ' || c == u'\t' || (c == u'\n' && !EscapeLineFeed);
+    const bool ws = c == u' ' || ((c == u'\t' || c == u'\n') && !EscapeLineFeed);
     if (ws && LastWasWhitespace) NeedsPreserveWhitespace = true;
     LastWasWhitespace = ws;
     if (!found) {

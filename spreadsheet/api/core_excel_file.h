@@ -7,8 +7,11 @@
 #include "spreadsheet/drawing/drawing_color.h"
 #include "spreadsheet/drawing/theme_colors.h"
 #include "spreadsheet/drawing/ui_color.h"
+#include "spreadsheet/values/cell_range.h"
 
 namespace dedodiv {
+
+class IRowColSize;
 
 class TCoreExcelFile {
  public:
@@ -25,6 +28,16 @@ class TCoreExcelFile {
   virtual TDrawingColor GetColorTheme(TThemeColor themeColor) const = 0;
   // Number of palette entries: 56.
   virtual int32_t ColorPaletteCount() const { return 56; }
+
+  // The active sheet, counted from 1; 0 when there is none.
+  virtual int32_t Get_ActiveSheet() const { return 0; }
+  // The merged range of the active sheet that holds the cell, or the cell
+  // itself when it is not merged (counted from 1).
+  virtual TXlsCellRange CellMergedBounds(int32_t row, int32_t col) const {
+    return TXlsCellRange::Create(row, col, row, col);
+  }
+  // Row heights and column widths of the active sheet; none without a sheet.
+  virtual IRowColSize* Get_RowColSize() { return nullptr; }
 };
 
 }  // namespace dedodiv

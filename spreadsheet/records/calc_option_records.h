@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "spreadsheet/core/base64_uri.h"
+#include "spreadsheet/core/core_enums.h"
 #include "spreadsheet/records/raw_records.h"
 
 namespace dedodiv {
@@ -44,7 +45,6 @@ struct XlrCalcOption {
   static constexpr uint16_t QSI = 0x01AD;
 };
 
-enum class TSheetCalcMode : int32_t { Manual = 0, Automatic = 1, AutomaticExceptTables = 2 };
 enum class THideObj : int32_t { ShowAll = 0, ShowPlaceholder = 1, HideAll = 2 };
 enum class TUpdateLinkOption : int32_t { PromptUser = 0, DontUpdate = 1, SilentlyUpdate = 2 };
 // True exactly for the members.

@@ -1,17 +1,20 @@
 #pragma once
-// The workbook as colours see it: palette entries, the nearest palette entry
-// and the theme's colour scheme. The workbook API object derives from it.
+// The workbook as the value and record layers see it: palette entries, the
+// nearest palette entry and the theme's colour scheme; sheets by name and
+// index and the linked workbooks of its workspace. The workbook API object
+// derives from it. Sheet numbers are 1-based.
 
 #include <cstdint>
+#include <string>
 
 #include "spreadsheet/drawing/drawing_color.h"
 #include "spreadsheet/drawing/theme_colors.h"
 #include "spreadsheet/drawing/ui_color.h"
-#include "spreadsheet/values/cell_range.h"
 
 namespace dedodiv {
 
 class IRowColSize;
+struct TXlsCellRange;
 
 class TCoreExcelFile {
  public:
@@ -29,13 +32,23 @@ class TCoreExcelFile {
   // Number of palette entries: 56.
   virtual int32_t ColorPaletteCount() const { return 56; }
 
+  // The sheet operations below answer, in this base, as a workbook without
+  // sheets and without a workspace; the workbook object overrides them.
+
+  // The workbook registered under that file name (or its file-name part) in
+  // the workspace of linked workbooks; none without a workspace or a match.
+  virtual TCoreExcelFile* GetSupportingFile(const std::u16string& fileName);
+  // The 1-based index of the sheet with that name. A missing sheet raises
+  // ErrInvalidSheet, or gives 0 or less when raiseOnMissing is false.
+  virtual int32_t GetSheetIndex(const std::u16string& sheetName, bool raiseOnMissing) const;
+  // The name of a 1-based sheet; raises for an index outside the sheet list.
+  virtual std::u16string GetSheetName(int32_t sheetIndex) const;
+
   // The active sheet, counted from 1; 0 when there is none.
   virtual int32_t Get_ActiveSheet() const { return 0; }
   // The merged range of the active sheet that holds the cell, or the cell
   // itself when it is not merged (counted from 1).
-  virtual TXlsCellRange CellMergedBounds(int32_t row, int32_t col) const {
-    return TXlsCellRange::Create(row, col, row, col);
-  }
+  virtual TXlsCellRange CellMergedBounds(int32_t row, int32_t col) const;
   // Row heights and column widths of the active sheet; none without a sheet.
   virtual IRowColSize* Get_RowColSize() { return nullptr; }
 };

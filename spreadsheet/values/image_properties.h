@@ -17,6 +17,7 @@
 #include "spreadsheet/drawing/shape_properties.h"
 #include "spreadsheet/drawing/shape_styles.h"
 #include "spreadsheet/values/client_anchor.h"
+#include "spreadsheet/values/xls_img_type.h"
 
 namespace dedodiv {
 
@@ -41,7 +42,6 @@ struct TCropArea {
   friend bool operator==(const TCropArea&, const TCropArea&) = default;
 };
 
-enum class TXlsImgType : int32_t { Emf = 0, Wmf = 1, Jpeg = 2, Png = 3, Bmp = 4, Pict = 5, Tiff = 6, Gif = 7, Svg = 8, Unknown = 9 };
 enum class TDedoDivImageVertAlign : int32_t { Top = 0, Center = 1, Bottom = 2 };
 enum class TDedoDivImageHorizAlign : int32_t { Left = 0, Center = 1, Right = 2 };
 

@@ -8,7 +8,7 @@
 #include "spreadsheet/package/parts_and_relationships.h"
 #include "spreadsheet/values/cell_range.h"
 #include "spreadsheet/values/comment_properties.h"
-#include "tests/spreadsheet/values/row_col_size_stub.h"
+#include "spreadsheet/values/row_col_size_stub.h"
 
 namespace dedodiv {
 namespace {

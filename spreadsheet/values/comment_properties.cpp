@@ -59,4 +59,25 @@ ICommentProperties TCommentProperties_CreateStandard(int32_t row, int32_t col, T
   return TCommentProperties::CreateStandard(row, col, workbook);
 }
 
+void TCommentLocator::AddBox(int32_t row, int32_t col, IObjectProperties box) {
+  if (row < 0 || col < 0) return;
+  FBoxes[{row, col}] = std::move(box);
+}
+
+IObjectProperties TCommentLocator::FindBox(int32_t row, int32_t col) const {
+  auto it = FBoxes.find({row, col});
+  return it == FBoxes.end() ? nullptr : it->second;
+}
+
+bool TCommentLocator::AddComment(int32_t shapeId, std::unique_ptr<TXlsxCommentInfo> info) {
+  if (shapeId < 0 || ShapesById.count(shapeId)) return false;
+  ShapesById.emplace(shapeId, std::move(info));
+  return true;
+}
+
+const TXlsxCommentInfo* TCommentLocator::FindComment(int32_t shapeId) const {
+  auto it = ShapesById.find(shapeId);
+  return it == ShapesById.end() ? nullptr : it->second.get();
+}
+
 }  // namespace dedodiv

@@ -6,9 +6,13 @@
 // column right of the cell's merged block.
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <utility>
 
+#include "spreadsheet/values/cell_address.h"
 #include "spreadsheet/values/object_properties.h"
+#include "spreadsheet/values/rich_string.h"
 
 namespace dedodiv {
 
@@ -53,6 +57,41 @@ class TCommentProperties : public TObjectProperties {
   TCommentProperties(const TCommentProperties& other) = default;
 };
 
+// The object made by the constructor with the same arguments.
+template <class... Args>
+ICommentProperties TCommentProperties_Create(Args&&... args) {
+  return std::make_shared<TCommentProperties>(std::forward<Args>(args)...);
+}
 ICommentProperties TCommentProperties_CreateStandard(int32_t row, int32_t col, TCoreExcelFile* workbook);
+
+// One comment read from an xlsx comments part, kept until its box is found.
+class TXlsxCommentInfo : public TDedoDivObject {
+ public:
+  TXlsxCommentInfo(const TCellAddress& cellRef, const TRichString& commentText, const UString& author)
+      : CellRef(cellRef), CommentText(commentText), Author(author) {}
+  TCellAddress CellRef;  // counted from 1
+  TRichString CommentText;
+  UString Author;  // empty when the author index is missing or outside the author list
+  const char* ClassName() const noexcept override { return "TXlsxCommentInfo"; }
+};
+
+// Joins, while one xlsx sheet is read, the comments with the boxes found in
+// its drawings: boxes by cell (not owned), comments by shape id (owned).
+class TCommentLocator : public TDedoDivObject {
+ public:
+  // Cells with a negative row or column are not kept; a later box for the
+  // same cell replaces the earlier one.
+  void AddBox(int32_t row, int32_t col, IObjectProperties box);
+  // None when no box was drawn at the cell.
+  IObjectProperties FindBox(int32_t row, int32_t col) const;
+  // Kept only for a shape id of 0 or more that is not yet present.
+  bool AddComment(int32_t shapeId, std::unique_ptr<TXlsxCommentInfo> info);
+  const TXlsxCommentInfo* FindComment(int32_t shapeId) const;
+  const char* ClassName() const noexcept override { return "TCommentLocator"; }
+
+ private:
+  std::map<std::pair<int32_t, int32_t>, IObjectProperties> FBoxes;
+  std::map<int32_t, std::unique_ptr<TXlsxCommentInfo>> ShapesById;
+};
 
 }  // namespace dedodiv

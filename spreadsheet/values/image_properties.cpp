@@ -135,11 +135,4 @@ TImageProperties* TImageProperties::DecNoCopy() {
   return this;
 }
 
-IImageProperties TImageProperties_Create() { return std::make_shared<TImageProperties>(); }
-
-IImageProperties TImageProperties_Create(const TClientAnchor& anchor, const UString& fileName,
-                                         const UString& shapeName) {
-  return std::make_shared<TImageProperties>(anchor, fileName, shapeName);
-}
-
 }  // namespace dedodiv

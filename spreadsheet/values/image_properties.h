@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "spreadsheet/core/object_base.h"
 #include "spreadsheet/drawing/shape_properties.h"
@@ -134,8 +135,10 @@ class TImageProperties : public TBaseImageProperties {
   TImageProperties(const TImageProperties& other) = default;
 };
 
-IImageProperties TImageProperties_Create();
-IImageProperties TImageProperties_Create(const TClientAnchor& anchor, const UString& fileName,
-                                         const UString& shapeName);
+// The object made by the constructor with the same arguments.
+template <class... Args>
+IImageProperties TImageProperties_Create(Args&&... args) {
+  return std::make_shared<TImageProperties>(std::forward<Args>(args)...);
+}
 
 }  // namespace dedodiv

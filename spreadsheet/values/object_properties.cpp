@@ -221,10 +221,4 @@ void TObjectProperties::EnsureComboBoxProperties() {
   if (!FComboBoxProperties) FComboBoxProperties = std::make_unique<TComboBoxProperties>();
 }
 
-IObjectProperties TObjectProperties_Create() { return std::make_shared<TObjectProperties>(); }
-
-IObjectProperties TObjectProperties_Create(const TClientAnchor& anchor, const UString& shapeName) {
-  return std::make_shared<TObjectProperties>(anchor, shapeName);
-}
-
 }  // namespace dedodiv

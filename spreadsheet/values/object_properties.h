@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "spreadsheet/core/core_enums.h"
@@ -275,7 +276,10 @@ class TObjectProperties : public TImageProperties {
   TObjectProperties(const TObjectProperties& other);
 };
 
-IObjectProperties TObjectProperties_Create();
-IObjectProperties TObjectProperties_Create(const TClientAnchor& anchor, const UString& shapeName);
+// The object made by the constructor with the same arguments.
+template <class... Args>
+IObjectProperties TObjectProperties_Create(Args&&... args) {
+  return std::make_shared<TObjectProperties>(std::forward<Args>(args)...);
+}
 
 }  // namespace dedodiv

@@ -87,6 +87,37 @@ TEST(ObjectProperties, ConstructionDefaults) {
   EXPECT_TRUE(qc->Equals(q.get()));
 }
 
+TEST(ObjectProperties, FullConstructorTakesEveryValue) {
+  TClientAnchor anchor = TClientAnchor::Create(TZozAnchorType::MoveAndDontResize, 1, 0, 1, 0, 2, 0, 2, 0);
+  IObjectProperties p = TObjectProperties_Create(
+      anchor, u"f.png", u"Shape 1", TCropArea::Null(), 0xFF00FF, 3, 70000, 4, false, false, true, true, true, true,
+      true, false, u"title", u"alt", u"Macro1", true, nullptr, true, TShapeFill_Create(false, nullptr), nullptr, true,
+      true, false, true, TTextHorzOverflow::Clip, TTextVertOverflow::Ellipsis);
+  EXPECT_EQ(p->FAnchor, anchor);
+  EXPECT_EQ(p->Get_CropArea(), TCropArea::Create());
+  EXPECT_EQ(p->FTransparentColor, 0xFF00FF);
+  EXPECT_EQ(p->FBrightness, 3);
+  EXPECT_EQ(p->FContrast, 70000);
+  EXPECT_FALSE(p->FLock);
+  EXPECT_TRUE(p->FPublished);
+  EXPECT_FALSE(p->FAutoPic);
+  EXPECT_EQ(p->FTitle, u"title");
+  EXPECT_EQ(p->FAltText, u"alt");
+  EXPECT_EQ(p->FMacro, u"Macro1");
+  EXPECT_TRUE(p->FLockAspectRatio);
+  EXPECT_FALSE(p->FPreferRelativeSize);
+  EXPECT_FALSE(p->Get_DefaultsToLockedAspectRatio());
+  ASSERT_NE(p->FTextProperties, nullptr);  // none given: a default one
+  EXPECT_TRUE(p->FAutoSize);
+  EXPECT_FALSE(p->Get_ShapeFill()->Get_HasFill());
+  EXPECT_TRUE(p->FHidden);
+  EXPECT_TRUE(p->FIs3D);
+  EXPECT_TRUE(p->FIsCameraObject);
+  EXPECT_EQ(p->FTextHorizontalOverflow, TTextHorzOverflow::Clip);
+  EXPECT_EQ(p->FTextVerticalOverflow, TTextVertOverflow::Ellipsis);
+  EXPECT_EQ(p->XlsxId, -1);
+}
+
 TEST(ObjectProperties, CloneEqualsItsSourceAndOwnsItsParts) {
   IObjectProperties p = TObjectProperties_Create();
   p->Set_ShapeFill(TShapeFill_Create(true, TSolidFill_Create(TDrawingColor::FromRgb(1, 2, 3))));
@@ -310,6 +341,29 @@ TEST_F(CommentBoxTest, CloneAndTextProperties) {
                                                                   TVZozAlignment::bottom, TTextRotation::Vertical));
   EXPECT_FALSE(box->Get_TextProperties()->FLockText);
   EXPECT_FALSE(copy->Equals(box.get()));
+}
+
+TEST(CommentLocator, BoxesByCellAndCommentsByShapeId) {
+  TCommentLocator locator;
+  IObjectProperties first = TObjectProperties_Create();
+  IObjectProperties second = TObjectProperties_Create();
+  locator.AddBox(2, 3, first);
+  locator.AddBox(2, 3, second);
+  locator.AddBox(-1, 3, first);
+  EXPECT_EQ(locator.FindBox(2, 3), second);
+  EXPECT_EQ(locator.FindBox(-1, 3), nullptr);
+  EXPECT_EQ(locator.FindBox(3, 2), nullptr);
+
+  auto info = [](const char16_t* author) {
+    return std::make_unique<TXlsxCommentInfo>(TCellAddress::Create(4, 2), TRichString(u"note"), author);
+  };
+  EXPECT_TRUE(locator.AddComment(1025, info(u"Ann")));
+  EXPECT_FALSE(locator.AddComment(1025, info(u"Bob")));
+  EXPECT_FALSE(locator.AddComment(-1, info(u"Cy")));
+  ASSERT_NE(locator.FindComment(1025), nullptr);
+  EXPECT_EQ(locator.FindComment(1025)->Author, u"Ann");
+  EXPECT_EQ(locator.FindComment(1025)->CellRef.Get_Row(), 4);
+  EXPECT_EQ(locator.FindComment(-1), nullptr);
 }
 
 }  // namespace

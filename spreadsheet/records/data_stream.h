@@ -18,6 +18,9 @@ class IDataStream {
   virtual void Write16(uint16_t value) = 0;
   virtual void Write32(uint32_t value) = 0;
   virtual void Write(const uint8_t* bytes, size_t count) = 0;
+  // Writes data bytes that are never enciphered, even in a workbook saved
+  // with a password.
+  virtual void WriteRaw(const uint8_t* bytes, size_t count) = 0;
 };
 
 class TPxlStream {

@@ -6,11 +6,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "spreadsheet/core/enum_set.h"
+
 namespace dedodiv {
 
 class TCoreExcelFile;
 class TBorderList;
 class TWorkbookGlobals;
+// Members in spreadsheet/core/core_enums.h.
+enum class TExcludedRecords : uint8_t;
 
 struct TSaveData {
   const TCoreExcelFile* Palette = nullptr;  // the workbook, for colour lookups
@@ -19,6 +23,8 @@ struct TSaveData {
   // Maps an internal style-XF index to the position that XF was written at.
   std::vector<int32_t> StylesSavedAtPos;
   std::vector<int32_t> AddedRecords;
+  // Records the save leaves out (a save made only to hash the content).
+  TEnumSet<TExcludedRecords, uint8_t> ExcludedRecords;
 };
 
 struct TPxlSaveData {

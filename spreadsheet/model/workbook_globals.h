@@ -9,6 +9,7 @@
 #include <string>
 
 #include "spreadsheet/drawing/ui_color.h"
+#include "spreadsheet/model/copied_gen.h"
 
 namespace dedodiv {
 
@@ -60,6 +61,8 @@ class TWorkbookGlobals {
   std::unique_ptr<TBiff8XFMap> Biff8XF;
   // The workbook's own palette; none while it uses the standard one.
   std::unique_ptr<TPaletteRecord> Palette;
+  // The generation of the copy in progress, read by the copy contexts.
+  TCopiedGen CopiedGen;
 
   // Creates Biff8XF over StyleXF and CellXF before a BIFF file's XFs are read.
   void InitBiff8X();

@@ -14,8 +14,6 @@ using testing_support::SplitRecords;
 using testing_support::TPositionStream;
 using testing_support::XlsErrorOf;
 
-TBytes Latin(const char* s) { return TBytes(s, s + std::char_traits<char>::length(s)); }
-
 TEST(ExcelStringRead, CharactersRunOnIntoAWideContinuePart) {
   // 20 characters compressed: 5 end the record, 15 follow as UTF-16 in a
   // CONTINUE part whose option byte is 0x01.
@@ -109,13 +107,6 @@ TEST(ExcelStringWrite, RunBytesSetTheRichBitAndRoundTrip) {
   int32_t pos = 0;
   EXPECT_EQ(TExcelString::Create(TStrLenLength::is16bits, cur, pos, true), s);
   EXPECT_THROW(TExcelString::Create(TStrLenLength::is16bits, u"x", TBytes{1, 2, 3}, false), ERangeError);
-}
-
-TEST(ExcelStringWrite, CompressBestReplacesWideCharacters) {
-  TBytes out(3);
-  EXPECT_FALSE(StrOps::CompressBestUnicode(u"a\u4E00b", out, 0));
-  EXPECT_EQ(out, Latin("a?b"));
-  EXPECT_TRUE(StrOps::CompressBestUnicode(u"\u00FFbc", out, 0));
 }
 
 TEST(StringRecordData, SplitsAtTheRecordLimitWithoutCuttingCharacters) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "spreadsheet/core/core_enums.h"
 #include "spreadsheet/drawing/ui_color.h"
 #include "spreadsheet/model/copied_gen.h"
 
@@ -29,9 +30,6 @@ class TTableStyleRecordList;
 class TPaletteRecord;
 struct TZozFormat;
 
-// The workbook's file-format mode; Excel2003 restricts saving to what the
-// 97-2003 format holds.
-enum class TXlsBiffVersion : int32_t { Excel2007 = 0, Excel2003 = 1 };
 
 class TWorkbookGlobals {
  public:

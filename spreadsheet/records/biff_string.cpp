@@ -16,8 +16,8 @@ namespace {
 
 [[noreturn]] void ReadingError() { XlsMessages::ThrowException(TXlsErr::ErrReadingRecord); }
 
-// Copies count bytes from pos of record on into its CONTINUE parts (no
-// option bytes are involved); dest may be null to skip them.
+}  // namespace
+
 void ReadChainBytes(const TxBaseRecord*& record, int32_t& pos, uint8_t* dest, int64_t count) {
   while (count > 0) {
     int64_t left = int64_t(record->DataSize()) - pos;
@@ -37,6 +37,8 @@ void ReadChainBytes(const TxBaseRecord*& record, int32_t& pos, uint8_t* dest, in
     count -= n;
   }
 }
+
+namespace {
 
 uint32_t ReadChainValue(const TxBaseRecord*& record, int32_t& pos, int32_t width) {
   uint8_t b[4] = {0, 0, 0, 0};

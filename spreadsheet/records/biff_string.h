@@ -102,6 +102,10 @@ struct StrOps {
 // Bytes from pos to the end of record and every CONTINUE part behind it:
 // the most any count or size read there may claim.
 int64_t BytesLeftInChain(const TxBaseRecord* record, int32_t pos);
+// Copies count bytes from pos of record on into its CONTINUE parts (parts
+// carry no option bytes here); dest may be null to skip them. Running out
+// of parts is ErrReadingRecord.
+void ReadChainBytes(const TxBaseRecord*& record, int32_t& pos, uint8_t* dest, int64_t count);
 
 // A loaded STRING record: the text result of the formula before it. It only
 // carries that text to the formula record and never reaches a file itself.

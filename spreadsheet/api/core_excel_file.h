@@ -1,8 +1,11 @@
 #pragma once
-// The workbook as colours see it: palette entries, the nearest palette entry
-// and the theme's colour scheme. The workbook API object derives from it.
+// The workbook as the value and record layers see it: palette entries, the
+// nearest palette entry and the theme's colour scheme; sheets by name and
+// index and the linked workbooks of its workspace. The workbook API object
+// derives from it. Sheet numbers are 1-based.
 
 #include <cstdint>
+#include <string>
 
 #include "spreadsheet/drawing/drawing_color.h"
 #include "spreadsheet/drawing/theme_colors.h"
@@ -25,6 +28,18 @@ class TCoreExcelFile {
   virtual TDrawingColor GetColorTheme(TThemeColor themeColor) const = 0;
   // Number of palette entries: 56.
   virtual int32_t ColorPaletteCount() const { return 56; }
+
+  // The sheet operations below answer, in this base, as a workbook without
+  // sheets and without a workspace; the workbook object overrides them.
+
+  // The workbook registered under that file name (or its file-name part) in
+  // the workspace of linked workbooks; none without a workspace or a match.
+  virtual TCoreExcelFile* GetSupportingFile(const std::u16string& fileName);
+  // The 1-based index of the sheet with that name. A missing sheet raises
+  // ErrInvalidSheet, or gives 0 or less when raiseOnMissing is false.
+  virtual int32_t GetSheetIndex(const std::u16string& sheetName, bool raiseOnMissing) const;
+  // The name of a 1-based sheet; raises for an index outside the sheet list.
+  virtual std::u16string GetSheetName(int32_t sheetIndex) const;
 };
 
 }  // namespace dedodiv

@@ -1,11 +1,16 @@
-// The answers of the workbook interface's base: a workbook without sheets and
-// without a workspace of linked files.
+// The answers of the workbook interface's base: a workbook without sheets,
+// without a workspace of linked files and without a font list (the font
+// operations refuse).
 
 #include "spreadsheet/api/core_excel_file.h"
 
 #include "spreadsheet/core/messages.h"
 
 namespace dedodiv {
+
+TZozFont TCoreExcelFile::GetFont(int32_t) const { TZozMessages::ThrowException(TZozErr::ErrInternal); }
+
+int32_t TCoreExcelFile::AddFont(const TZozFont&) { TZozMessages::ThrowException(TZozErr::ErrInternal); }
 
 TCoreExcelFile* TCoreExcelFile::GetSupportingFile(const std::u16string&) { return nullptr; }
 

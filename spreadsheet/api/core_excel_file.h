@@ -1,8 +1,8 @@
 #pragma once
 // The workbook as the value and record layers see it: palette entries, the
 // nearest palette entry and the theme's colour scheme; sheets by name and
-// index and the linked workbooks of its workspace. The workbook API object
-// derives from it. Sheet numbers are 1-based.
+// index, the linked workbooks of its workspace and the font list. The
+// workbook API object derives from it. Sheet numbers are 1-based.
 
 #include <cstdint>
 #include <string>
@@ -10,6 +10,7 @@
 #include "spreadsheet/drawing/drawing_color.h"
 #include "spreadsheet/drawing/theme_colors.h"
 #include "spreadsheet/drawing/ui_color.h"
+#include "spreadsheet/formats/zoz_format.h"
 
 namespace dedodiv {
 
@@ -28,6 +29,13 @@ class TCoreExcelFile {
   virtual TDrawingColor GetColorTheme(TThemeColor themeColor) const = 0;
   // Number of palette entries: 56.
   virtual int32_t ColorPaletteCount() const { return 56; }
+
+  // The font at `index` of the workbook's font list; rich-text runs read from
+  // files name their fonts this way. A workbook without fonts raises.
+  virtual TZozFont GetFont(int32_t index) const;
+  // The index of an equal font of the font list, appending the font when none
+  // is equal. A workbook without fonts raises.
+  virtual int32_t AddFont(const TZozFont& font);
 
   // The sheet operations below answer, in this base, as a workbook without
   // sheets and without a workspace; the workbook object overrides them.

@@ -16,33 +16,9 @@ namespace {
 
 [[noreturn]] void ReadingError() { XlsMessages::ThrowException(TXlsErr::ErrReadingRecord); }
 
-}  // namespace
-
-void ReadChainBytes(const TxBaseRecord*& record, int32_t& pos, uint8_t* dest, int64_t count) {
-  while (count > 0) {
-    int64_t left = int64_t(record->DataSize()) - pos;
-    if (left < 0) ReadingError();
-    if (left == 0) {
-      if (!record->ContinueRec) ReadingError();
-      record = record->ContinueRec.get();
-      pos = 0;
-      continue;
-    }
-    int64_t n = std::min(left, count);
-    if (dest) {
-      std::memcpy(dest, record->Data.data() + pos, size_t(n));
-      dest += n;
-    }
-    pos += int32_t(n);
-    count -= n;
-  }
-}
-
-namespace {
-
-uint32_t ReadChainValue(const TxBaseRecord*& record, int32_t& pos, int32_t width) {
+uint32_t ReadChainValue(TxBaseRecord*& record, int32_t& pos, int32_t width) {
   uint8_t b[4] = {0, 0, 0, 0};
-  ReadChainBytes(record, pos, b, width);
+  BitOpsXls::ReadMem(record, pos, std::span<uint8_t>(b, 4), 0, width, nullptr);
   return uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
 }
 
@@ -241,7 +217,7 @@ TExcelString TExcelString::Create(TStrLenLength lengthSize, const UString& text,
   return s;
 }
 
-TExcelString TExcelString::Create(TStrLenLength lengthSize, const TxBaseRecord*& record, int32_t& pos,
+TExcelString TExcelString::Create(TStrLenLength lengthSize, TxBaseRecord*& record, int32_t& pos,
                                   bool readData) {
   TExcelString s;
   s.StrLenLength = lengthSize;
@@ -263,15 +239,15 @@ TExcelString TExcelString::Create(TStrLenLength lengthSize, const TxBaseRecord*&
   s.OptionFlags = resultFlags;
   if (readData) {
     s.RichTextFormats.resize(size_t(s.RunBytesStated));
-    ReadChainBytes(record, pos, s.RichTextFormats.data(), s.RunBytesStated);
+    BitOpsXls::ReadMem(record, pos, s.RichTextFormats, 0, s.RunBytesStated, nullptr);
     s.FarEastData.resize(size_t(s.FarEastBytesStated));
-    ReadChainBytes(record, pos, s.FarEastData.data(), s.FarEastBytesStated);
+    BitOpsXls::ReadMem(record, pos, s.FarEastData, 0, s.FarEastBytesStated, nullptr);
   }
   s.Hash = HashCoder::Hash(s.Data);
   return s;
 }
 
-void StrOps::ReadStr(const TxBaseRecord*& record, int32_t& pos, UString& text, uint8_t optionFlags,
+void StrOps::ReadStr(TxBaseRecord*& record, int32_t& pos, UString& text, uint8_t optionFlags,
                      uint8_t& resultFlags, int32_t charCount) {
   if (charCount < 0) throw ERangeError(u"Range check error");
   const size_t target = text.size() + size_t(charCount);
@@ -319,7 +295,8 @@ TStringRecord::TStringRecord(const UString& text) : TxBaseRecord(RecordId, TByte
 }
 
 UString TStringRecord::Value() const {
-  const TxBaseRecord* rec = this;
+  // The chain is only read (no loader is given), never changed.
+  TxBaseRecord* rec = const_cast<TStringRecord*>(this);
   int32_t pos = 0;
   return TExcelString::Create(TStrLenLength::is16bits, rec, pos, false).Data;
 }

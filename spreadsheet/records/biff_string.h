@@ -40,7 +40,7 @@ struct TExcelString {
   // bytes are neither read nor skipped (pos stays behind the characters).
   // A block larger than the bytes left in the chain is refused before it is
   // allocated.
-  static TExcelString Create(TStrLenLength lengthSize, const TxBaseRecord*& record, int32_t& pos, bool readData);
+  static TExcelString Create(TStrLenLength lengthSize, TxBaseRecord*& record, int32_t& pos, bool readData);
 
   bool HasRichText() const { return (OptionFlags & 0x08) != 0; }
   bool HasFarInfo() const { return (OptionFlags & 0x04) != 0; }
@@ -88,7 +88,7 @@ struct StrOps {
   // record and on into its CONTINUE parts, each of which opens with its own
   // option byte (bit 0: 16-bit characters in that part). resultFlags gains
   // bit 0 when any part is 16-bit.
-  static void ReadStr(const TxBaseRecord*& record, int32_t& pos, UString& text, uint8_t optionFlags,
+  static void ReadStr(TxBaseRecord*& record, int32_t& pos, UString& text, uint8_t optionFlags,
                       uint8_t& resultFlags, int32_t charCount);
   // A BIFF5 record's data rebuilt in BIFF8 layout: the first prefixLen bytes,
   // then the string read at strPos written with a 2-byte count.
@@ -102,10 +102,6 @@ struct StrOps {
 // Bytes from pos to the end of record and every CONTINUE part behind it:
 // the most any count or size read there may claim.
 int64_t BytesLeftInChain(const TxBaseRecord* record, int32_t pos);
-// Copies count bytes from pos of record on into its CONTINUE parts (parts
-// carry no option bytes here); dest may be null to skip them. Running out
-// of parts is ErrReadingRecord.
-void ReadChainBytes(const TxBaseRecord*& record, int32_t& pos, uint8_t* dest, int64_t count);
 
 // A loaded STRING record: the text result of the formula before it. It only
 // carries that text to the formula record and never reaches a file itself.

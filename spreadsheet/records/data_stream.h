@@ -10,11 +10,6 @@
 
 namespace dedodiv {
 
-// The row and column limits of the binary format: ErrTooManyRows /
-// ErrTooManyColumns outside 0..65535 and 0..255.
-void CheckBiff8Row(int32_t row);
-void CheckBiff8Col(int32_t col);
-
 class IDataStream {
  public:
   virtual ~IDataStream() = default;

@@ -157,16 +157,17 @@ void TSheetExtRecord::SaveToStream(IDataStream& dataStream, TSaveData& saveData,
 }
 
 void TCellMergingRecord::LoadFromStream(const TxBaseRecord& record, std::vector<TXlsCellRange>& mergedCells) {
-  const TxBaseRecord* cur = &record;
+  // The chain is only read (no loader is given), never changed.
+  TxBaseRecord* cur = const_cast<TxBaseRecord*>(&record);
   int32_t pos = 0;
   uint8_t countBytes[2];
-  ReadChainBytes(cur, pos, countBytes, 2);
+  BitOpsXls::ReadMem(cur, pos, std::span<uint8_t>(countBytes, 2), 0, 2, nullptr);
   const int64_t count = countBytes[0] | (countBytes[1] << 8);
   if (count * 8 > BytesLeftInChain(cur, pos)) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
   mergedCells.reserve(mergedCells.size() + size_t(count));
   for (int64_t i = 0; i < count; ++i) {
     uint8_t b[8];
-    ReadChainBytes(cur, pos, b, 8);
+    BitOpsXls::ReadMem(cur, pos, std::span<uint8_t>(b, 8), 0, 8, nullptr);
     auto w = [&b](int k) { return int32_t(b[k] | (b[k + 1] << 8)); };
     mergedCells.push_back(TXlsCellRange::Create(w(0), w(4), w(2), w(6)));
   }

@@ -186,8 +186,8 @@ std::unique_ptr<TBaseRecord> TPaneRecord::DoCopyTo(TSheetInfo*) const {
 }
 
 void TPaneRecord::SaveToStream(IDataStream& dataStream, TSaveData&, int32_t) {
-  CheckBiff8Row(FirstVisibleRow);
-  CheckBiff8Col(FirstVisibleCol);
+  Biff8Utils::CheckRow(FirstVisibleRow);
+  Biff8Utils::CheckCol(FirstVisibleCol);
   dataStream.WriteHeader(uint16_t(Id), 10);
   dataStream.Write16(uint16_t(ColSplit));
   dataStream.Write16(uint16_t(RowSplit));
@@ -209,8 +209,8 @@ TSyncRecord::TSyncRecord(int32_t, const TBytes& data)
     : Row(byte_fields::GetWord(data, 0)), Col(byte_fields::GetWord(data, 2)) {}
 
 void TSyncRecord::SaveToStream(IDataStream& dataStream, TSaveData&, int32_t) {
-  CheckBiff8Row(Row);
-  CheckBiff8Col(Col);
+  Biff8Utils::CheckRow(Row);
+  Biff8Utils::CheckCol(Col);
   dataStream.WriteHeader(RecordId, 4);
   dataStream.WriteRow(Row);
   dataStream.WriteCol(Col);

@@ -174,7 +174,8 @@ TCodeNameRecord::TCodeNameRecord(const UString& name) : TParsedRecord(RecordId, 
 }
 
 UString TCodeNameRecord::Get_SheetName() const {
-  const TxBaseRecord* rec = this;
+  // The chain is only read (no loader is given), never changed.
+  TxBaseRecord* rec = const_cast<TCodeNameRecord*>(this);
   int32_t pos = 0;
   return TExcelString::Create(TStrLenLength::is16bits, rec, pos, false).Data;
 }

@@ -25,7 +25,7 @@ TEST(ExcelStringRead, CharactersRunOnIntoAWideContinuePart) {
     second.push_back(uint8_t(c >> 8));
   }
   auto rec = ChainOf(0x00FC, {first, second});
-  const TxBaseRecord* cur = rec.get();
+  TxBaseRecord* cur = rec.get();
   int32_t pos = 0;
   TExcelString s = TExcelString::Create(TStrLenLength::is16bits, cur, pos, true);
   EXPECT_EQ(s.Data, u"abcdefghijklmnopq\u3042\u3044\u3046");
@@ -40,7 +40,7 @@ TEST(ExcelStringRead, SkippingRunsAndFarEastLeavesPosBehindTheCharacters) {
   for (int i = 0; i < 8; ++i) data.push_back(uint8_t(i));
   for (int i = 0; i < 6; ++i) data.push_back(uint8_t(0xF0 + i));
   TxBaseRecord rec(0x00FC, data);
-  const TxBaseRecord* cur = &rec;
+  TxBaseRecord* cur = &rec;
   int32_t withData = 0, without = 0;
   TExcelString full = TExcelString::Create(TStrLenLength::is16bits, cur, withData, true);
   cur = &rec;
@@ -60,7 +60,7 @@ TEST(ExcelStringRead, SkippingRunsAndFarEastLeavesPosBehindTheCharacters) {
 
 TEST(ExcelStringRead, EmptyCountInAnEightBytePartReadsNoOptionByte) {
   TxBaseRecord rec(0x01BA, {0, 0, 0, 0, 0, 0, 0, 0});
-  const TxBaseRecord* cur = &rec;
+  TxBaseRecord* cur = &rec;
   int32_t pos = 6;
   TExcelString s = TExcelString::Create(TStrLenLength::is16bits, cur, pos, true);
   EXPECT_TRUE(s.IsNull());
@@ -81,7 +81,7 @@ TEST(ExcelStringRead, BadInputIsRefusedBeforeAllocating) {
   };
   for (const Case& c : cases) {
     TxBaseRecord rec(0x00FC, c.data);
-    const TxBaseRecord* cur = &rec;
+    TxBaseRecord* cur = &rec;
     int32_t pos = 0;
     EXPECT_EQ(XlsErrorOf([&] { TExcelString::Create(TStrLenLength::is16bits, cur, pos, true); }), c.error)
         << c.what;
@@ -90,7 +90,7 @@ TEST(ExcelStringRead, BadInputIsRefusedBeforeAllocating) {
 
 TEST(ExcelStringRead, HalfAWideCharacterAtTheEndOfAPartIsAReadingError) {
   auto rec = ChainOf(0x00FC, {{2, 0, 0x01, 'a', 0, 'b'}, {0x01, 0}});
-  const TxBaseRecord* cur = rec.get();
+  TxBaseRecord* cur = rec.get();
   int32_t pos = 0;
   EXPECT_EQ(XlsErrorOf([&] { TExcelString::Create(TStrLenLength::is16bits, cur, pos, true); }),
             TXlsErr::ErrReadingRecord);
@@ -103,7 +103,7 @@ TEST(ExcelStringWrite, RunBytesSetTheRichBitAndRoundTrip) {
   TBytes out(size_t(s.TotalSize()));
   s.CopyToPtr(out, 0);
   TxBaseRecord rec(0x00FC, out);
-  const TxBaseRecord* cur = &rec;
+  TxBaseRecord* cur = &rec;
   int32_t pos = 0;
   EXPECT_EQ(TExcelString::Create(TStrLenLength::is16bits, cur, pos, true), s);
   EXPECT_THROW(TExcelString::Create(TStrLenLength::is16bits, u"x", TBytes{1, 2, 3}, false), ERangeError);

@@ -18,10 +18,9 @@ class IDataStream {
   virtual void Write16(uint16_t value) = 0;
   virtual void Write32(uint32_t value) = 0;
   virtual void Write(const uint8_t* bytes, size_t count) = 0;
-
-  // Bytes that are never enciphered (the BOF data, the sheet offsets of
-  // BOUNDSHEET). A stream without a cipher writes them as data.
-  virtual void WriteRaw(const uint8_t* bytes, size_t count) { Write(bytes, count); }
+  // Writes data bytes that are never enciphered, even in a workbook saved
+  // with a password.
+  virtual void WriteRaw(const uint8_t* bytes, size_t count) = 0;
   virtual void WriteByte(uint8_t value) { Write(&value, 1); }
   // A row or column word, refused outside the limits of the binary format.
   void WriteRow(int32_t row);

@@ -4,10 +4,10 @@
 // workbook writer fills it; records only read it (the XF writers also keep
 // their positions in it).
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "spreadsheet/core/core_enums.h"
 #include "spreadsheet/core/enum_set.h"
 
 namespace dedodiv {
@@ -16,6 +16,9 @@ class TCoreExcelFile;
 class TBorderList;
 class TWorkbookGlobals;
 class TSheet;
+// Members in spreadsheet/core/core_enums.h.
+enum class TExcludedRecords : uint8_t;
+enum class TXlsBiffVersion : uint8_t;
 
 // Save problems that raise instead of being corrected.
 enum class TExcelFileErrorActions : int32_t {
@@ -41,7 +44,7 @@ struct TSaveData {
   TWorkbookGlobals* Globals = nullptr;
   bool Repeatable = false;
   TExcludedRecordsSet ExcludedRecords;
-  TXlsBiffVersion BiffVersion = TXlsBiffVersion::Excel2007;
+  TXlsBiffVersion BiffVersion{};  // Excel2007
   double ObjectHeight = 0;
   bool FixPage = false;
   // Maps an internal style-XF index to the position that XF was written at.

@@ -10,6 +10,7 @@
 
 #include "spreadsheet/formats/excel_color.h"
 #include "spreadsheet/records/parsed_record.h"
+#include "spreadsheet/records/raw_records.h"
 #include "spreadsheet/values/cell_range.h"
 
 namespace dedodiv {
@@ -111,10 +112,10 @@ class TSheetExtRecord : public TBaseRecord {
 };
 
 // A loaded MERGECELLS record.
-class TCellMergingRecord : public TParsedRecord<TCellMergingRecord> {
+class TCellMergingRecord : public TRecordWithCopy<TCellMergingRecord, TRangeRecord> {
  public:
   static constexpr uint16_t RecordId = 0x00E5;
-  using TParsedRecord::TParsedRecord;
+  using TRecordWithCopy::TRecordWithCopy;
   // Appends the record's ranges (0-based) in file order, reading on into
   // its CONTINUE parts. A count larger than the chain holds is refused
   // before anything is added.

@@ -10,6 +10,7 @@
 
 #include "spreadsheet/core/core_enums.h"
 #include "spreadsheet/package/future_storage.h"
+#include "spreadsheet/records/calc_option_records.h"
 #include "spreadsheet/records/parsed_record.h"
 
 namespace dedodiv {
@@ -100,8 +101,6 @@ class TBookExtRecord : public TParsedRecord<TBookExtRecord> {
   bool bitex(int32_t pos, int n) const { return pos < DataSize() && (Data[size_t(pos)] & (1u << n)) != 0; }
   void sbitex(int32_t pos, int n, bool v);
 };
-
-enum class TUpdateLinkOption : int32_t { PromptUser = 0, DontUpdate = 1, SilentlyUpdate = 2 };
 
 // The options of BOOKBOOL as bit masks of its flag word.
 enum class TBookBoolOption : int32_t {

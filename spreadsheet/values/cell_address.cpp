@@ -248,7 +248,6 @@ bool TCellAddress::TrySetCellRefUnchecked(const UString& cellRef, TReferenceStyl
   if (referenceStyle == TReferenceStyle::R1C1)
     return ParseR1C1Address(rest, currentRow, currentCol, allowPartialR1C1Match, isFullRowRange, isFullColRange,
                             fullyParsed);
-  fullyParsed = true;
   return ParseA1Address(rest);
 }
 

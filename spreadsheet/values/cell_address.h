@@ -82,9 +82,10 @@ class TCellAddress {
   // (currentRow, currentCol). Whole rows or columns («R3», «C2») fail here.
   bool TrySetCellRef(const UString& cellRef, TReferenceStyle referenceStyle, int32_t currentRow, int32_t currentCol);
   // The full form. With allowPartialR1C1Match, text may follow an R1C1
-  // reference (fullyParsed tells whether any did). An R1C1 reference without
-  // a column part succeeds with isFullRowRange set (column -1), one without
-  // a row part with isFullColRange set (row -1).
+  // reference; fullyParsed is true when nothing but blanks does. An R1C1
+  // reference without a column part succeeds with isFullRowRange set (column
+  // -1), one without a row part with isFullColRange set (row -1). A1 text
+  // leaves the three flags false.
   bool TrySetCellRef(const UString& cellRef, TReferenceStyle referenceStyle, int32_t currentRow, int32_t currentCol,
                      bool allowPartialR1C1Match, bool& isFullRowRange, bool& isFullColRange, bool& fullyParsed);
 

@@ -21,13 +21,6 @@ namespace {
 const char16_t* const KindNames[] = {u"Empty",   u"Number", u"DateTime", u"StringValue",
                                      u"Boolean", u"Error",  u"Formula"};
 
-// The rounded code of an error value; codes beyond any error map to -1,
-// which the error table shows as "#N/A".
-int32_t ErrorCodeOf(double n) {
-  const double r = ZozMath::Round(n);
-  return r >= 0 && r <= 255 ? static_cast<int32_t>(r) : -1;
-}
-
 }  // namespace
 
 UString CellValueTypeName(TCellValueType type) {
@@ -103,7 +96,7 @@ bool TCellValue::AsBoolean() const {
 
 TZozFormulaErrorValue TCellValue::AsError() const {
   if (!IsError()) ThrowWrongKind(TCellValueType::Error);
-  const int32_t code = ErrorCodeOf(FNumber);
+  const int32_t code = ErrorCodeFromNumber(FNumber);
   return code < 0 ? TZozFormulaErrorValue::ErrNA : static_cast<TZozFormulaErrorValue>(code);
 }
 
@@ -133,7 +126,7 @@ TRichString TCellValue::ToString() const {
     case TCellValueType::Boolean:
       return ZozBoolToStr(FNumber != 0);
     case TCellValueType::Error:
-      return TFormulaMessages::ErrString(ErrorCodeOf(FNumber));
+      return TFormulaMessages::ErrString(ErrorCodeFromNumber(FNumber));
     case TCellValueType::Formula:
       return FFormulaResult.ToString();
   }
@@ -153,7 +146,7 @@ bool operator==(const TCellValue& a, const TCellValue& b) {
     case TCellValueType::Boolean:
       return (a.FNumber != 0) == (b.FNumber != 0);
     case TCellValueType::Error:
-      return ErrorCodeOf(a.FNumber) == ErrorCodeOf(b.FNumber);
+      return ErrorCodeFromNumber(a.FNumber) == ErrorCodeFromNumber(b.FNumber);
     case TCellValueType::Formula:
       return a.FFormulaSpan == b.FFormulaSpan && a.FString.Value() == b.FString.Value();
   }
@@ -173,7 +166,7 @@ int32_t TCellValue::GetHashCode() const {
     case TCellValueType::Boolean:
       return HashCoder::Hash(FNumber != 0);
     case TCellValueType::Error:
-      return HashCoder::Hash(static_cast<int64_t>(ErrorCodeOf(FNumber)));
+      return HashCoder::Hash(static_cast<int64_t>(ErrorCodeFromNumber(FNumber)));
   }
   return 0;
 }

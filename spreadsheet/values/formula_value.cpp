@@ -9,6 +9,7 @@
 #include "spreadsheet/core/convert.h"
 #include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/core/format_settings.h"
+#include "spreadsheet/core/lists.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/string_format.h"
 #include "spreadsheet/core/zoz_math.h"
@@ -28,11 +29,9 @@ const char16_t* const KindNames[] = {u"Empty",      u"Number",      u"DateTime",
 [[noreturn]] void ThrowRange() { throw ERangeError(u"Range check error"); }
 [[noreturn]] void ThrowDimension() { throw Exception(u"Dimension must be 0 or 1"); }
 
-// The worksheet code of an error value stored as a number, rounded.
 TZozFormulaErrorValue ErrorFromNumber(double n) {
-  const double r = ZozMath::Round(n);
-  if (!(r >= 0 && r <= 255)) return TZozFormulaErrorValue::ErrNA;
-  return static_cast<TZozFormulaErrorValue>(static_cast<uint8_t>(r));
+  const int32_t code = ErrorCodeFromNumber(n);
+  return code < 0 ? TZozFormulaErrorValue::ErrNA : static_cast<TZozFormulaErrorValue>(code);
 }
 
 UString ErrorText(TZozFormulaErrorValue code) { return TFormulaMessages::ErrString(static_cast<int32_t>(code)); }
@@ -45,6 +44,11 @@ UString AddressText(const TAddress& a) {
 }
 
 }  // namespace
+
+int32_t ErrorCodeFromNumber(double n) {
+  const double r = ZozMath::Round(n);
+  return r >= 0 && r <= 255 ? static_cast<int32_t>(r) : -1;
+}
 
 UString FormulaValueTypeName(TFormulaValueType type) {
   const int32_t i = static_cast<int32_t>(type);
@@ -531,6 +535,13 @@ TFormulaValueArrayRef TFormulaValue::FormulaValueArrayClone(const TFormulaValueA
   for (size_t r = 0; r < array.size(); ++r)
     for (size_t c = 0; c < cols && c < array[r].size(); ++c) (*copy)[r][c] = array[r][c];
   return copy;
+}
+
+TFormulaValue TDoubleList::ToFormulaValue() const {
+  auto array = std::make_shared<TFormulaValueArray>();
+  array->reserve(static_cast<size_t>(Get_Count()));
+  for (int32_t i = 0; i < Get_Count(); ++i) array->push_back(TFormulaValueRow{TSingleFormulaValue(Item(i))});
+  return TFormulaValue(std::move(array));
 }
 
 template <class T>

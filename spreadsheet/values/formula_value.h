@@ -35,6 +35,10 @@ enum class TFormulaValueType : int32_t {
 // The member name ("StringValue" for 3); the number itself outside the enumeration.
 UString FormulaValueTypeName(TFormulaValueType type);
 
+// The code of an error value stored as a number, rounded; -1 when the
+// number is no code at all (the error table shows "#N/A" for it).
+int32_t ErrorCodeFromNumber(double n);
+
 class TSingleFormulaValue {
  public:
   // Empty.

@@ -7,6 +7,7 @@
 
 #include "spreadsheet/api/core_excel_file.h"
 #include "spreadsheet/core/byte_ops.h"
+#include "spreadsheet/core/lists.h"
 #include "spreadsheet/core/string_ops.h"
 
 namespace dedodiv {

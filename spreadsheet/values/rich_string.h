@@ -12,13 +12,14 @@
 #include <vector>
 
 #include "spreadsheet/core/comparers.h"
-#include "spreadsheet/core/lists.h"
 #include "spreadsheet/formats/zoz_format.h"
 
 namespace dedodiv {
 
 using UString = std::u16string;
 class TCoreExcelFile;
+template <class T>
+class TuList;
 
 struct TRTFRun {
   int32_t FirstChar = 0;

@@ -13,11 +13,11 @@
 namespace dedodiv::ZozUtils {
 
 double RoundForCompare(double x) {
-  // Scale to 8 decimals and round halves to even; magnitudes at or beyond
-  // 2^52 are already integral after scaling.
+  // Magnitudes whose scaled value reaches 2^52 have no digits left to round
+  // and come back exactly.
   const double scaled = x * 1e8;
   if (!std::isfinite(scaled) || std::fabs(scaled) >= 4503599627370496.0) return x;
-  return ZozMath::Round(scaled) * 1e-8;
+  return ZozMath::Round(x, 8);
 }
 
 UString UnQuote(const UString& text, char16_t quote) {

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "spreadsheet/core/exceptions.h"
+#include "spreadsheet/core/lists.h"
+#include "spreadsheet/core/messages.h"
 #include "spreadsheet/values/fake_font_workbook.h"
 #include "spreadsheet/values/pinned_format.h"
 
@@ -232,6 +234,38 @@ TEST(FormulaValueArrays, LengthsOfEachElementType) {
   }
   EXPECT_EQ(GetArrayLength(doubles, 2), 0);
   EXPECT_THROW((void)GetArrayLength(strings, 2), Exception);
+}
+
+TEST(FormulaValueArrays, DoubleListBecomesOneColumn) {
+  TDoubleList list;
+  EXPECT_TRUE(list.ToFormulaValue().IsEmpty());
+  EXPECT_TRUE(list.ToFormulaValue().IsArray());
+  list.Add(3);
+  list.Add(-1.5);
+  list.Add(3);
+  const TFormulaValue v = list.ToFormulaValue();
+  EXPECT_EQ(v.GetLength(0), 3);
+  EXPECT_EQ(v.GetLength(1), 1);
+  EXPECT_EQ(v.GetItems(1, 0).AsNumber(), -1.5);
+  EXPECT_EQ(U8(v.ToString()), "{(3), (-1.5), (3)}");
+}
+
+TEST(FormulaErrorTexts, TypedFormsMatchTheCodes) {
+  const TZozFormulaErrorValue all[] = {
+      TZozFormulaErrorValue::ErrNull, TZozFormulaErrorValue::ErrDiv0,        TZozFormulaErrorValue::ErrValue,
+      TZozFormulaErrorValue::ErrRef,  TZozFormulaErrorValue::ErrName,        TZozFormulaErrorValue::ErrNum,
+      TZozFormulaErrorValue::ErrNA,   TZozFormulaErrorValue::ErrGettingData, TZozFormulaErrorValue::ErrCalc,
+      TZozFormulaErrorValue::ErrSpill, TZozFormulaErrorValue::ErrField};
+  for (TZozFormulaErrorValue e : all) {
+    const UString text = TFormulaMessages::ErrString(e);
+    EXPECT_EQ(text, TFormulaMessages::ErrString(static_cast<int32_t>(e)));
+    TZozFormulaErrorValue back = TZozFormulaErrorValue::ErrNull;
+    EXPECT_TRUE(TFormulaMessages::StringToErrCode(text, back)) << U8(text);
+    EXPECT_EQ(back, e);
+  }
+  TZozFormulaErrorValue none = TZozFormulaErrorValue::ErrNull;
+  EXPECT_FALSE(TFormulaMessages::StringToErrCode(u"#div/0!", none));
+  EXPECT_EQ(static_cast<int32_t>(none), 255);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/core/lists.h"
 #include "spreadsheet/values/fake_font_workbook.h"
 
 namespace dedodiv {
@@ -100,6 +101,12 @@ TEST(RichString, RunAccessOutsideTheRunsIsARangeError) {
   EXPECT_EQ(s.RTFRun(0).Font, A);
   EXPECT_THROW(s.RTFRun(1), ERangeError);
   EXPECT_THROW(s.RTFRun(-1), ERangeError);
+
+  TuList<TRTFRun> list;
+  list.Add(TRTFRun::Create(1, B));
+  list.Add(TRTFRun::Create(0, A));
+  EXPECT_EQ(TRichString::Create(u"ab", &list), Rich(u"ab", {{1, B}, {0, A}}));
+  EXPECT_EQ(TRichString::Create(u"ab", static_cast<const TuList<TRTFRun>*>(nullptr)), TRichString(u"ab"));
 }
 
 TEST(RichStringRuns, RawBytesSortAndKeepOneRunPerPosition) {

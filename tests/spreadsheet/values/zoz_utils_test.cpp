@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
@@ -71,6 +72,15 @@ TEST(ZozUtilsNumbers, MathModAndSubnormals) {
   EXPECT_FALSE(IsSubnormal(0));
   EXPECT_FALSE(IsSubnormal(1e-300));
   EXPECT_FALSE(IsSubnormal(std::numeric_limits<double>::min()));
+}
+
+TEST(ZozUtilsNumbers, RoundForCompareGivesTheNearestDecimal) {
+  // Every hundredth comes back as the double nearest to it, so tints written
+  // with two decimals compare equal to their rounded selves.
+  for (int k = -100; k <= 100; ++k) EXPECT_EQ(RoundForCompare(k / 100.0 + 1e-12), k / 100.0) << k;
+  EXPECT_EQ(RoundForCompare(0.123456785), 0.12345678);  // scales to exactly ...78.5: to even
+  EXPECT_EQ(RoundForCompare(1e300), 1e300);
+  EXPECT_TRUE(std::isnan(RoundForCompare(std::nan(""))));
 }
 
 TEST(ZozUtilsLinks, AbsoluteAndRootLinks) {

@@ -1,7 +1,6 @@
 #include "spreadsheet/formats/format_record.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/format_settings.h"

@@ -517,7 +517,7 @@ double Convert::ToISODateTime(const UString& s) {
       u"yyyy-MM-dd"};
   double dt = 0;
   if (!TDateTimeParser::TryParseExact(s, formats, TDedoDivFormatSettings::Invariant(), DateStyles, dt))
-    throw Exception(u"Can't parse the ISO8601 Date \"" + s + u"\"");
+    throw EGeneralException(u"Can't parse the ISO8601 Date \"" + s + u"\"");
   return dt;
 }
 

@@ -282,6 +282,21 @@ TEST(StyleList, SetStyleSortsOnceAndInsertsInNameOrder) {
   EXPECT_THROW(list.GetStyleName(4), EDedoDivCoreException);
 }
 
+// Styles are kept, and so saved, in the invariant culture's collation
+// without case, not in code-unit order: an accented name sorts by its letter.
+TEST(StyleList, StylesAreOrderedByInvariantCollation) {
+  TStyleRecordList list;
+  for (const char16_t* name : {u"Fecha", u"\u00C9nfasis", u"apple", u"zeta", u"\u00E9nfasis 2"})
+    list.SetStyle(name, 20);
+  std::vector<UString> names;
+  for (int i = 0; i < list.Count(); ++i) names.push_back(list.GetStyleName(i));
+  EXPECT_EQ(names, (std::vector<UString>{u"apple", u"\u00C9nfasis", u"\u00E9nfasis 2", u"Fecha", u"zeta"}));
+  // Lookups search the same order.
+  list.SetStyle(u"\u00E9NFASIS", 21);
+  EXPECT_EQ(list.Count(), 5);
+  EXPECT_EQ(list.Item(1)->XF, 21);
+}
+
 TEST(StyleList, RenameAndDeleteRules) {
   TStyleRecordList list;
   list.SetStyle(u"Good", 2);

@@ -280,7 +280,10 @@ void TStyleRecord::AddStyleEx(const TStyleExRecord& styleEx) {
 }
 
 std::unique_ptr<TBaseRecord> TStyleRecord::DoCopyTo(TSheetInfo*) const {
-  auto copy = std::make_unique<TStyleRecord>(FName, XF, BuiltinId, iLevel, Hidden, CustomBuiltin, Category);
+  // The fields are copied as they are: a name loaded from a file need not
+  // pass the checks of the constructor that takes a new name.
+  auto copy = std::make_unique<TStyleRecord>(u"-", XF, BuiltinId, iLevel, Hidden, CustomBuiltin, Category);
+  copy->FName = FName;
   copy->XFProps = XFProps;
   copy->IgnoreIt = IgnoreIt;
   copy->FutureStorage = TFutureStorage::Clone(FutureStorage.get());

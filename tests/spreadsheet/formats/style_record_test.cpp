@@ -140,6 +140,22 @@ TEST(StyleRecord, Biff5NamesAreReadInTheWorkbookCodePage) {
   EXPECT_THROW(TStyleRecord(Xlr::STYLE, TBytes{0x15, 0x00, 9, 'C', 'a'}, nullptr, &cp1252), ERangeError);
 }
 
+// Loaded records copy as they are, names the validating constructor would
+// refuse included; a name count with nothing behind it is refused at load.
+TEST(StyleRecord, LoadedRecordsCopyAsTheyAre) {
+  TBytes longName = {0x09, 0x00, 0x2C, 0x01, 0x00};
+  longName.insert(longName.end(), 300, 'n');
+  for (const TBytes& data : {longName, TBytes{0x09, 0x00, 0x00, 0x00, 0x00}}) {
+    TStyleRecord loaded(Xlr::STYLE, data);
+    std::unique_ptr<TBaseRecord> copy = loaded.DoCopyTo(nullptr);
+    auto* copied = dynamic_cast<TStyleRecord*>(copy.get());
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->Name(), loaded.Name());
+    EXPECT_EQ(copied->XF, 9);
+  }
+  EXPECT_THROW(TStyleRecord(Xlr::STYLE, TBytes{0x09, 0x00, 0x1E, 0x00}), ERangeError);
+}
+
 TEST(StyleRecord, CopiesOwnTheirKeptFragments) {
   auto style = TStyleRecord::CreateUserDefined(u"Mine", 21, false);
   TFutureStorageRecord fragment{u"<extLst><ext uri=\"x\"/></extLst>", {u"xl/styles.xml"}};

@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev libgl-dev
   libcurl4-openssl-dev ca-certificates
-  nlohmann-json3-dev libicu-dev zlib1g-dev libssl-dev
+  libicu-dev zlib1g-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-xlrd python3-openpyxl python3-olefile python3-xlsxwriter
   unzip libxml2-utils tzdata locales

@@ -1,12 +1,16 @@
 #pragma once
-// The workbook as colours see it: palette entries, the nearest palette entry
-// and the theme's colour scheme. The workbook API object derives from it.
+// The workbook as the value and record layers see it: palette entries, the
+// nearest palette entry and the theme's colour scheme; sheets by name and
+// index, the linked workbooks of its workspace and the font list. The
+// workbook API object derives from it. Sheet numbers are 1-based.
 
 #include <cstdint>
+#include <string>
 
 #include "spreadsheet/drawing/drawing_color.h"
 #include "spreadsheet/drawing/theme_colors.h"
 #include "spreadsheet/drawing/ui_color.h"
+#include "spreadsheet/formats/zoz_format.h"
 
 namespace dedodiv {
 
@@ -25,6 +29,25 @@ class TCoreExcelFile {
   virtual TDrawingColor GetColorTheme(TThemeColor themeColor) const = 0;
   // Number of palette entries: 56.
   virtual int32_t ColorPaletteCount() const { return 56; }
+
+  // The font at `index` of the workbook's font list; rich-text runs read from
+  // files name their fonts this way. A workbook without fonts raises.
+  virtual TZozFont GetFont(int32_t index) const;
+  // The index of an equal font of the font list, appending the font when none
+  // is equal. A workbook without fonts raises.
+  virtual int32_t AddFont(const TZozFont& font);
+
+  // The sheet operations below answer, in this base, as a workbook without
+  // sheets and without a workspace; the workbook object overrides them.
+
+  // The workbook registered under that file name (or its file-name part) in
+  // the workspace of linked workbooks; none without a workspace or a match.
+  virtual TCoreExcelFile* GetSupportingFile(const std::u16string& fileName);
+  // The 1-based index of the sheet with that name. A missing sheet raises
+  // ErrInvalidSheet, or gives 0 or less when raiseOnMissing is false.
+  virtual int32_t GetSheetIndex(const std::u16string& sheetName, bool raiseOnMissing) const;
+  // The name of a 1-based sheet; raises for an index outside the sheet list.
+  virtual std::u16string GetSheetName(int32_t sheetIndex) const;
 };
 
 }  // namespace dedodiv

@@ -1,12 +1,5 @@
 #pragma once
-// Enumerations of the workbook API.
+// Enumerations of the workbook API. They are declared with the library's
+// other enumerations, so that value records (ranges) can use them too.
 
-namespace dedodiv {
-
-// How cells make room when a range is inserted.
-enum class TZozInsertMode { NoneDown, NoneRight, ShiftRowDown, ShiftColRight, ShiftRangeDown, ShiftRangeRight };
-
-// What is copied into the inserted cells.
-enum class TRangeCopyMode { All, OnlyFormulas, None, OnlyFormulasAndNoObjects, AllIncludingDontMoveAndSizeObjects, Formats };
-
-}  // namespace dedodiv
+#include "spreadsheet/core/core_enums.h"

@@ -137,6 +137,13 @@ int32_t TFormulaMessages::StringToErrCode(const UString& text, bool raiseOnError
   return ErrNA;
 }
 
+bool TFormulaMessages::StringToErrCode(const UString& text, TZozFormulaErrorValue& error) {
+  int32_t code;
+  const bool found = StringToErrCode(text, code);
+  error = static_cast<TZozFormulaErrorValue>(static_cast<uint8_t>(code));
+  return found;
+}
+
 UString TFormulaMessages::FloatToString(double value) {
   return Convert::ToString(value, CultureInfo::InvariantCulture);
 }

@@ -47,6 +47,8 @@ constexpr int32_t NoFormulaError = 255;
 // True exactly for the numeric codes of the worksheet error values.
 bool IsValidFormulaErrorCode(int32_t code);
 
+enum class TZozFormulaErrorValue : uint8_t;  // core_enums.h
+
 class TFormulaMessages {
  public:
   // Text and first character of a formula token; a value outside the
@@ -61,6 +63,10 @@ class TFormulaMessages {
   // The code of an error text; otherwise #N/A, or ErrInvalidErrorCode raised
   // when `raiseOnError` is set.
   static int32_t StringToErrCode(const UString& text, bool raiseOnError);
+  // The same over the error values themselves; `error` holds 255 (no error
+  // value) when the text is no error text.
+  static UString ErrString(TZozFormulaErrorValue error) { return ErrString(static_cast<int32_t>(error)); }
+  static bool StringToErrCode(const UString& text, TZozFormulaErrorValue& error);
   // A number as formula text (invariant culture).
   static UString FloatToString(double value);
 };

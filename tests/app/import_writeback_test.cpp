@@ -260,8 +260,8 @@ TEST(CellValues, TextOfEachKind) {
   EXPECT_EQ(TCellValue::FromString(u"abc").ToString().ToString(), u"abc");
   EXPECT_EQ(TCellValue::FromBoolean(false).ToString().ToString(), u"FALSE");
   struct Case { double n; const char16_t* text; };
-  for (const Case& c : {Case{3, u"3"}, Case{-0.5, u"-0.5"}, Case{0.1 + 0.2, u"0.3"}, Case{1e20, u"1E+20"},
-                        Case{123456789012345678.0, u"1.23456789012346E+17"}, Case{1.5e-7, u"1.5E-07"}}) {
+  for (const Case& c : {Case{3, u"3"}, Case{-0.5, u"-0.5"}, Case{0.1 + 0.2, u"0.3"}, Case{1e20, u"1E20"},
+                        Case{123456789012345678.0, u"1.23456789012346E17"}, Case{1.5e-7, u"1.5E-7"}}) {
     EXPECT_EQ(TCellValue::FromNumber(c.n).ToString().ToString(), c.text) << c.n;
   }
 }

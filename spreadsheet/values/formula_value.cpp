@@ -1,0 +1,565 @@
+// Formula values: constructors, typed reads, the storage-form rules of
+// TFormulaValue, equality and text.
+
+#include "spreadsheet/values/formula_value.h"
+
+#include <cmath>
+
+#include "spreadsheet/api/core_excel_file.h"
+#include "spreadsheet/core/convert.h"
+#include "spreadsheet/core/exceptions.h"
+#include "spreadsheet/core/format_settings.h"
+#include "spreadsheet/core/lists.h"
+#include "spreadsheet/core/messages.h"
+#include "spreadsheet/core/string_format.h"
+#include "spreadsheet/core/zoz_math.h"
+#include "spreadsheet/values/cell_address.h"
+#include "spreadsheet/values/value_text.h"
+
+namespace dedodiv {
+
+namespace {
+
+const char16_t* const KindNames[] = {u"Empty",      u"Number",      u"DateTime",  u"StringValue",
+                                     u"Boolean",    u"Error",       u"MissingArg", u"CellAddress",
+                                     u"CellRange",  u"Range3D",     u"Average",   u"Lambda"};
+
+[[noreturn]] void ThrowArrayError() { throw Exception(u"Formula value is an array. Expecting simple type."); }
+[[noreturn]] void ThrowWrongType() { throw Exception(u"Wrong formula type."); }
+[[noreturn]] void ThrowRange() { throw ERangeError(u"Range check error"); }
+[[noreturn]] void ThrowDimension() { throw Exception(u"Dimension must be 0 or 1"); }
+
+TZozFormulaErrorValue ErrorFromNumber(double n) {
+  const int32_t code = ErrorCodeFromNumber(n);
+  return code < 0 ? TZozFormulaErrorValue::ErrNA : static_cast<TZozFormulaErrorValue>(code);
+}
+
+UString ErrorText(TZozFormulaErrorValue code) { return TFormulaMessages::ErrString(static_cast<int32_t>(code)); }
+
+// An address as A1 text on the name of its sheet, both coordinates relative.
+UString AddressText(const TAddress& a) {
+  UString sheet;
+  if (a.Xls) sheet = a.Xls->GetSheetName(a.Sheet);
+  return TCellAddress::Create(sheet, a.Row, a.Col, false, false).Get_CellRef();
+}
+
+}  // namespace
+
+int32_t ErrorCodeFromNumber(double n) {
+  const double r = ZozMath::Round(n);
+  return r >= 0 && r <= 255 ? static_cast<int32_t>(r) : -1;
+}
+
+UString FormulaValueTypeName(TFormulaValueType type) {
+  const int32_t i = static_cast<int32_t>(type);
+  if (i < 0 || i > 11) return IntToString(i);
+  return KindNames[i];
+}
+
+// --- TSingleFormulaValue -----------------------------------------------------
+
+TSingleFormulaValue::TSingleFormulaValue(const TAddress& address)
+    : FValueType(TFormulaValueType::CellAddress), FCellAddress{address} {}
+
+TSingleFormulaValue::TSingleFormulaValue(const TAverageValue& value)
+    : FValueType(TFormulaValueType::Average), FNumber(value.Sum), FCount(value.ValueCount) {}
+
+TSingleFormulaValue TSingleFormulaValue::CreateDateTime(double dateTime) {
+  TSingleFormulaValue v(dateTime);
+  v.FValueType = TFormulaValueType::DateTime;
+  return v;
+}
+
+TSingleFormulaValue TSingleFormulaValue::MissingArg() {
+  TSingleFormulaValue v;
+  v.FValueType = TFormulaValueType::MissingArg;
+  return v;
+}
+
+TSingleFormulaValue TSingleFormulaValue::Create(const TAddress& a1, const TAddress& a2, bool isRange) {
+  return Create(std::vector<TAddress>{a1, a2}, isRange);
+}
+
+TSingleFormulaValue TSingleFormulaValue::Create(std::vector<TAddress> addresses, bool isRange) {
+  TSingleFormulaValue v;
+  v.FValueType = isRange ? TFormulaValueType::CellRange : TFormulaValueType::CellAddress;
+  v.FCellAddress = std::move(addresses);
+  return v;
+}
+
+TSingleFormulaValue TSingleFormulaValue::Create(const TXls3DRange& range) {
+  TSingleFormulaValue v;
+  v.FValueType = TFormulaValueType::Range3D;
+  v.FCellAddress = {TAddress::Create(nullptr, range.Sheet1, range.Top, range.Left),
+                    TAddress::Create(nullptr, range.Sheet2, range.Bottom, range.Right)};
+  return v;
+}
+
+TSingleFormulaValue TSingleFormulaValue::FromLambda(int64_t handle) {
+  TSingleFormulaValue v;
+  v.FValueType = TFormulaValueType::Lambda;
+  v.FCount = handle;
+  return v;
+}
+
+void TSingleFormulaValue::CheckType(TFormulaValueType wanted) const {
+  if (FValueType == wanted) return;
+  throw EDedoDivCoreException(StringFormat(u"Formula value is of type {0} and should be of type {1}",
+                                           {FormulaValueTypeName(FValueType), FormulaValueTypeName(wanted)}));
+}
+
+double TSingleFormulaValue::AsNumber() const {
+  CheckType(TFormulaValueType::Number);
+  return FNumber;
+}
+
+double TSingleFormulaValue::AsDateTime() const {
+  CheckType(TFormulaValueType::DateTime);
+  return FNumber;
+}
+
+const UString& TSingleFormulaValue::AsString() const {
+  CheckType(TFormulaValueType::StringValue);
+  return FString;
+}
+
+bool TSingleFormulaValue::AsBoolean() const {
+  CheckType(TFormulaValueType::Boolean);
+  return FNumber != 0;
+}
+
+TZozFormulaErrorValue TSingleFormulaValue::AsError() const {
+  CheckType(TFormulaValueType::Error);
+  return ErrorFromNumber(FNumber);
+}
+
+const std::vector<TAddress>& TSingleFormulaValue::AsCellAddress() const {
+  CheckType(TFormulaValueType::CellAddress);
+  return FCellAddress;
+}
+
+const std::vector<TAddress>& TSingleFormulaValue::AsCellRange() const {
+  CheckType(TFormulaValueType::CellRange);
+  return FCellAddress;
+}
+
+TXls3DRange TSingleFormulaValue::AsRange3D() const {
+  CheckType(TFormulaValueType::Range3D);
+  if (FCellAddress.size() < 2) ThrowRange();
+  const TAddress& a = FCellAddress[0];
+  const TAddress& b = FCellAddress[1];
+  return TXls3DRange::Create(a.Sheet, b.Sheet, a.Row, a.Col, b.Row, b.Col);
+}
+
+TAverageValue TSingleFormulaValue::AsAverage() const {
+  CheckType(TFormulaValueType::Average);
+  return TAverageValue::Create(FNumber, FCount);
+}
+
+int64_t TSingleFormulaValue::AsLambda() const {
+  CheckType(TFormulaValueType::Lambda);
+  return FCount;
+}
+
+UString TSingleFormulaValue::AsCellAddressString() const {
+  UString out;
+  for (const TAddress& a : FCellAddress) {
+    if (!out.empty()) out += u", ";
+    out += AddressText(a);
+  }
+  return out;
+}
+
+UString TSingleFormulaValue::AsCellRangeString() const {
+  UString out;
+  for (size_t i = 0; i < FCellAddress.size(); i += 2) {
+    if (i > 0) out += u", ";
+    out += AddressText(FCellAddress[i]);
+    if (i + 1 < FCellAddress.size()) out += u":" + AddressText(FCellAddress[i + 1]);
+  }
+  return out;
+}
+
+UString TSingleFormulaValue::AsRange3DString() const {
+  if (FCellAddress.size() < 2) return AsCellAddressString();
+  const TAddress& a = FCellAddress[0];
+  const TAddress& b = FCellAddress[1];
+  return u"[" + IntToString(a.Sheet) + u":" + IntToString(b.Sheet) + u"]!" +
+         TCellAddress::Create(a.Row, a.Col).Get_CellRef() + u":" + TCellAddress::Create(b.Row, b.Col).Get_CellRef();
+}
+
+bool operator==(const TSingleFormulaValue& a, const TSingleFormulaValue& b) {
+  if (a.FValueType != b.FValueType) return false;
+  switch (a.FValueType) {
+    case TFormulaValueType::Empty:
+    case TFormulaValueType::MissingArg:
+      return true;
+    case TFormulaValueType::Number:
+    case TFormulaValueType::DateTime:
+      return a.FNumber == b.FNumber;
+    case TFormulaValueType::StringValue:
+      return a.FString == b.FString;
+    case TFormulaValueType::Boolean:
+      return (a.FNumber != 0) == (b.FNumber != 0);
+    case TFormulaValueType::Error:
+      return ErrorFromNumber(a.FNumber) == ErrorFromNumber(b.FNumber);
+    case TFormulaValueType::Lambda:
+      return a.FCount == b.FCount;
+    case TFormulaValueType::CellAddress:
+    case TFormulaValueType::CellRange:
+      return a.FCellAddress == b.FCellAddress;
+    case TFormulaValueType::Range3D:
+      if (a.FCellAddress.size() < 2 || b.FCellAddress.size() < 2) return a.FCellAddress == b.FCellAddress;
+      return a.AsRange3D() == b.AsRange3D();
+    case TFormulaValueType::Average:
+      return a.AsAverage() == b.AsAverage();
+  }
+  return false;
+}
+
+UString TSingleFormulaValue::ToString() const {
+  switch (FValueType) {
+    case TFormulaValueType::Empty:
+    case TFormulaValueType::MissingArg:
+      return UString();
+    case TFormulaValueType::Number:
+      return GeneralNumberText(FNumber);
+    case TFormulaValueType::DateTime:
+      return DateTimeText(FNumber);
+    case TFormulaValueType::StringValue:
+      return FString;
+    case TFormulaValueType::Boolean:
+      return ZozBoolToStr(FNumber != 0);
+    case TFormulaValueType::Error:
+      return ErrorText(ErrorFromNumber(FNumber));
+    case TFormulaValueType::CellAddress:
+      return AsCellAddressString();
+    case TFormulaValueType::CellRange:
+      return AsCellRangeString();
+    case TFormulaValueType::Range3D:
+      return AsRange3DString();
+    case TFormulaValueType::Average:
+      return TAverageValue::Create(FNumber, FCount).ToString();
+    case TFormulaValueType::Lambda:
+      return u"<Lambda>";
+  }
+  return u"ERROR";
+}
+
+// --- TFormulaValue -----------------------------------------------------------
+
+bool TFormulaValue::IsDirectKind(TFormulaValueType type) {
+  switch (type) {
+    case TFormulaValueType::Empty:
+    case TFormulaValueType::Number:
+    case TFormulaValueType::DateTime:
+    case TFormulaValueType::Boolean:
+    case TFormulaValueType::Error:
+    case TFormulaValueType::MissingArg:
+      return true;
+    default:
+      return false;
+  }
+}
+
+TFormulaValue::TFormulaValue(const UString& value) { SetSingleValue(TSingleFormulaValue(value)); }
+
+TFormulaValue::TFormulaValue(const char16_t* value) : TFormulaValue(UString(value)) {}
+
+TFormulaValue::TFormulaValue(const TSingleFormulaValue& value) {
+  if (IsDirectKind(value.ValueType())) {
+    FValType = value.ValueType();
+    FDirectValue = value.IsBoolean() ? (value.AsBoolean() ? 1.0 : 0.0) : value.RawNumber();
+    if (value.IsEmpty() || value.IsMissingArg()) FDirectValue = 0;
+  } else {
+    SetSingleValue(value);
+  }
+}
+
+TFormulaValue::TFormulaValue(const TAddress& address) { SetSingleValue(TSingleFormulaValue(address)); }
+
+TFormulaValue::TFormulaValue(const TAverageValue& value) { SetSingleValue(TSingleFormulaValue(value)); }
+
+TFormulaValue::TFormulaValue(TFormulaValueArrayRef array)
+    : FValType(TFormulaValueType::CellRange), FDirectValue(1.0), FValue(std::move(array)) {}
+
+TFormulaValue TFormulaValue::CreateDateTime(double dateTime) {
+  TFormulaValue v(dateTime);
+  v.FValType = TFormulaValueType::DateTime;
+  return v;
+}
+
+TFormulaValue TFormulaValue::MissingArg() {
+  TFormulaValue v;
+  v.FValType = TFormulaValueType::MissingArg;
+  return v;
+}
+
+TFormulaValue TFormulaValue::Create(const TAddress& a1, const TAddress& a2, bool isRange) {
+  return TFormulaValue(TSingleFormulaValue::Create(a1, a2, isRange));
+}
+
+TFormulaValue TFormulaValue::Create(std::vector<TAddress> addresses, bool isRange) {
+  return TFormulaValue(TSingleFormulaValue::Create(std::move(addresses), isRange));
+}
+
+TFormulaValue TFormulaValue::FromLambda(int64_t handle) { return TFormulaValue(TSingleFormulaValue::FromLambda(handle)); }
+
+TFormulaValue TFormulaValue::Create(int32_t rows, int32_t cols) { return TFormulaValue(FormulaValueArrayCreate(rows, cols)); }
+
+bool TFormulaValue::HasOneElement() const {
+  return FValue && FValue->size() == 1 && (*FValue)[0].size() == 1;
+}
+
+bool TFormulaValue::HasElements() const { return FValue && !FValue->empty() && !(*FValue)[0].empty(); }
+
+const TSingleFormulaValue& TFormulaValue::OneElement() const {
+  if (!HasOneElement()) ThrowArrayError();
+  return (*FValue)[0][0];
+}
+
+bool TFormulaValue::IsArray() const {
+  return FValType == TFormulaValueType::CellRange && ((FValue && !FValue->empty()) || FDirectValue == 1.0);
+}
+
+bool TFormulaValue::IsSingleValue() const { return !FValue || FValue->empty() || HasOneElement(); }
+
+bool TFormulaValue::IsKind(TFormulaValueType type) const {
+  if (FValType == TFormulaValueType::CellRange) return HasOneElement() && (*FValue)[0][0].ValueType() == type;
+  return FValType == type;
+}
+
+bool TFormulaValue::IsEmpty() const {
+  if (FValType == TFormulaValueType::CellRange && (!FValue || FValue->empty())) return true;
+  return IsKind(TFormulaValueType::Empty);
+}
+
+bool TFormulaValue::ElementIs(TFormulaValueType type) const {
+  return HasOneElement() && (*FValue)[0][0].ValueType() == type;
+}
+
+TFormulaValueType TFormulaValue::GetValueType() const {
+  if (IsDirect()) return FValType;
+  return OneElement().ValueType();
+}
+
+bool TFormulaValue::HasValue() const {
+  if (IsDirect()) return FValType != TFormulaValueType::Empty;
+  return OneElement().HasValue();
+}
+
+double TFormulaValue::DirectAs(TFormulaValueType type) const {
+  if (FValType == type) return FDirectValue;
+  if (FValType == TFormulaValueType::CellRange) {
+    const TSingleFormulaValue& e = OneElement();
+    switch (type) {
+      case TFormulaValueType::Number:
+        return e.AsNumber();
+      case TFormulaValueType::DateTime:
+        return e.AsDateTime();
+      case TFormulaValueType::Boolean:
+        return e.AsBoolean() ? 1.0 : 0.0;
+      default:
+        return static_cast<double>(e.AsError());
+    }
+  }
+  ThrowWrongType();
+}
+
+double TFormulaValue::AsNumber() const { return DirectAs(TFormulaValueType::Number); }
+double TFormulaValue::AsDateTime() const { return DirectAs(TFormulaValueType::DateTime); }
+bool TFormulaValue::AsBoolean() const { return DirectAs(TFormulaValueType::Boolean) != 0; }
+TZozFormulaErrorValue TFormulaValue::AsError() const { return ErrorFromNumber(DirectAs(TFormulaValueType::Error)); }
+
+int32_t TFormulaValue::AsInt() const {
+  const double t = std::trunc(AsNumber());
+  if (!(t >= -2147483648.0 && t <= 2147483647.0)) ThrowRange();
+  return static_cast<int32_t>(t);
+}
+
+UString TFormulaValue::AsString() const { return OneElement().AsString(); }
+std::vector<TAddress> TFormulaValue::AsCellAddress() const { return OneElement().AsCellAddress(); }
+std::vector<TAddress> TFormulaValue::AsCellRange() const { return OneElement().AsCellRange(); }
+TXls3DRange TFormulaValue::AsRange3D() const { return OneElement().AsRange3D(); }
+TAverageValue TFormulaValue::AsAverage() const { return OneElement().AsAverage(); }
+int64_t TFormulaValue::AsLambda() const { return OneElement().AsLambda(); }
+
+TFormulaValueArrayRef TFormulaValue::AsArray() const {
+  if (IsDirect()) {
+    if (FValType == TFormulaValueType::Empty || FValType == TFormulaValueType::MissingArg)
+      return std::make_shared<TFormulaValueArray>();
+    return std::make_shared<TFormulaValueArray>(1, TFormulaValueRow{GetDirectValue()});
+  }
+  return FValue ? FValue : std::make_shared<TFormulaValueArray>();
+}
+
+TFormulaValueArrayRef TFormulaValue::TryAsArray() const {
+  return IsArray() ? AsArray() : std::make_shared<TFormulaValueArray>();
+}
+
+TSingleFormulaValue TFormulaValue::AsSingleValue() const {
+  if (IsDirect()) return GetDirectValue();
+  if (!FValue || FValue->empty()) return TSingleFormulaValue();
+  return OneElement();
+}
+
+TSingleFormulaValue TFormulaValue::GetDirectValue() const {
+  switch (FValType) {
+    case TFormulaValueType::Empty:
+      return TSingleFormulaValue();
+    case TFormulaValueType::MissingArg:
+      return TSingleFormulaValue::MissingArg();
+    case TFormulaValueType::Number:
+      return TSingleFormulaValue(FDirectValue);
+    case TFormulaValueType::DateTime:
+      return TSingleFormulaValue::CreateDateTime(FDirectValue);
+    case TFormulaValueType::Boolean:
+      return TSingleFormulaValue(FDirectValue != 0);
+    case TFormulaValueType::Error:
+      return TSingleFormulaValue(ErrorFromNumber(FDirectValue));
+    default:
+      throw Exception(u"Internal Error.");
+  }
+}
+
+TSingleFormulaValue TFormulaValue::GetItems(int32_t row, int32_t col) const {
+  if (IsDirect()) return GetDirectValue();
+  if (!FValue || row < 0 || col < 0 || static_cast<size_t>(row) >= FValue->size() ||
+      static_cast<size_t>(col) >= (*FValue)[static_cast<size_t>(row)].size())
+    ThrowRange();
+  return (*FValue)[static_cast<size_t>(row)][static_cast<size_t>(col)];
+}
+
+void TFormulaValue::SetItems(int32_t row, int32_t col, const TSingleFormulaValue& value) {
+  if (FValType != TFormulaValueType::CellRange && row == 0 && col == 0) {
+    *this = TFormulaValue(value);
+    return;
+  }
+  if (!FValue || row < 0 || col < 0 || static_cast<size_t>(row) >= FValue->size() ||
+      static_cast<size_t>(col) >= (*FValue)[static_cast<size_t>(row)].size())
+    ThrowRange();
+  (*FValue)[static_cast<size_t>(row)][static_cast<size_t>(col)] = value;
+}
+
+void TFormulaValue::SetSingleValue(const TSingleFormulaValue& value) {
+  FValType = TFormulaValueType::CellAddress;
+  FDirectValue = 0;
+  FValue = std::make_shared<TFormulaValueArray>(1, TFormulaValueRow{value});
+}
+
+int32_t TFormulaValue::GetLength(int32_t dimension) const {
+  if (IsDirect()) return 1;
+  if (dimension == 0) return FValue && !FValue->empty() ? static_cast<int32_t>(FValue->size()) : 1;
+  if (dimension == 1) return FValue && !FValue->empty() && !(*FValue)[0].empty() ? static_cast<int32_t>((*FValue)[0].size()) : 1;
+  ThrowDimension();
+}
+
+bool TFormulaValue::TryToDouble(double& number, bool allowArrays) const {
+  number = 0;
+  if (!allowArrays && IsArray()) return false;
+  switch (GetValueType()) {
+    case TFormulaValueType::Empty:
+    case TFormulaValueType::MissingArg:
+      return true;
+    case TFormulaValueType::Number:
+      number = AsNumber();
+      return true;
+    case TFormulaValueType::Boolean:
+      number = AsBoolean() ? 1 : 0;
+      return true;
+    case TFormulaValueType::StringValue: {
+      double v = 0;
+      if (!TryStrToFloatEx(AsString(), v, TDedoDivFormatSettings::Current().Get_Format())) return false;
+      number = v;
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+bool operator==(const TFormulaValue& a, const TFormulaValue& b) {
+  const bool aElems = a.HasElements();
+  const bool bElems = b.HasElements();
+  if (aElems && bElems) {
+    const TFormulaValueArray& x = *a.FValue;
+    const TFormulaValueArray& y = *b.FValue;
+    if (x.size() != y.size()) return false;
+    for (size_t r = 0; r < x.size(); ++r) {
+      if (x[r].size() != y[r].size()) return false;
+      for (size_t c = 0; c < x[r].size(); ++c)
+        if (!(x[r][c] == y[r][c])) return false;
+    }
+    return true;
+  }
+  // A value without elements is its direct value, and an array without
+  // elements counts as Empty.
+  auto directOf = [](const TFormulaValue& v) {
+    return v.IsDirect() ? std::pair{v.FValType, v.FDirectValue} : std::pair{TFormulaValueType::Empty, 0.0};
+  };
+  if (!aElems && !bElems) return directOf(a) == directOf(b);
+  // Exactly one side has elements: equal only when the other is Empty and
+  // the first element is Empty, whichever side stands first.
+  const TFormulaValue& withElems = aElems ? a : b;
+  const TFormulaValue& without = aElems ? b : a;
+  return directOf(without).first == TFormulaValueType::Empty && (*withElems.FValue)[0][0].IsEmpty();
+}
+
+UString TFormulaValue::ToString() const {
+  if (IsDirect()) return GetDirectValue().ToString();
+  if (HasOneElement()) return (*FValue)[0][0].ToString();
+  UString out = u"{";
+  if (FValue) {
+    for (size_t r = 0; r < FValue->size(); ++r) {
+      if (r > 0) out += u", ";
+      out += u"(";
+      for (size_t c = 0; c < (*FValue)[r].size(); ++c) {
+        if (c > 0) out += u", ";
+        out += (*FValue)[r][c].ToString();
+      }
+      out += u")";
+    }
+  }
+  return out + u"}";
+}
+
+TFormulaValueArrayRef TFormulaValue::FormulaValueArrayCreate(int32_t rows, int32_t cols) {
+  if (rows < 0 || cols < 0) ThrowRange();
+  return std::make_shared<TFormulaValueArray>(static_cast<size_t>(rows), TFormulaValueRow(static_cast<size_t>(cols)));
+}
+
+TFormulaValueArrayRef TFormulaValue::FormulaValueArrayClone(const TFormulaValueArray& array) {
+  const size_t rows = static_cast<size_t>(GetArrayLength(array, 0));
+  const size_t cols = static_cast<size_t>(GetArrayLength(array, 1));
+  auto copy = std::make_shared<TFormulaValueArray>(rows, TFormulaValueRow(cols));
+  for (size_t r = 0; r < array.size(); ++r)
+    for (size_t c = 0; c < cols && c < array[r].size(); ++c) (*copy)[r][c] = array[r][c];
+  return copy;
+}
+
+TFormulaValue TDoubleList::ToFormulaValue() const {
+  auto array = std::make_shared<TFormulaValueArray>();
+  array->reserve(static_cast<size_t>(Get_Count()));
+  for (int32_t i = 0; i < Get_Count(); ++i) array->push_back(TFormulaValueRow{TSingleFormulaValue(Item(i))});
+  return TFormulaValue(std::move(array));
+}
+
+template <class T>
+int32_t GetArrayLength(const std::vector<std::vector<T>>& array, int32_t dimension) {
+  if (dimension == 0) return array.empty() ? 1 : static_cast<int32_t>(array.size());
+  if (dimension == 1) return array.empty() ? 0 : static_cast<int32_t>(array[0].size());
+  ThrowDimension();
+}
+
+int32_t GetArrayLength(const std::vector<std::vector<double>>& array, int32_t dimension) {
+  if (dimension == 0) return static_cast<int32_t>(array.size());
+  if (dimension == 1) return array.empty() ? 0 : static_cast<int32_t>(array[0].size());
+  return 0;
+}
+
+template int32_t GetArrayLength(const std::vector<std::vector<TSingleFormulaValue>>&, int32_t);
+template int32_t GetArrayLength(const std::vector<std::vector<TFormulaValue>>&, int32_t);
+template int32_t GetArrayLength(const std::vector<std::vector<char16_t>>&, int32_t);
+template int32_t GetArrayLength(const std::vector<std::vector<UString>>&, int32_t);
+
+}  // namespace dedodiv

@@ -1,0 +1,272 @@
+#pragma once
+// Values passed between formula tokens. TSingleFormulaValue is one value of
+// any kind a formula can produce, references and lambdas included.
+// TFormulaValue is a single value or a two-dimensional array of them, stored
+// in one of three forms:
+//   1. a direct kind (Empty, Number, DateTime, Boolean, Error, MissingArg):
+//      the tag is the kind and the number sits in FDirectValue;
+//   2. any other single value: tag 7, and a one-by-one array holds it;
+//   3. an array: tag 8, FDirectValue 1.0, the rows (possibly none).
+// Arrays are shared by reference between copies (SetItems on one copy is seen
+// by all); FormulaValueArrayClone makes an independent copy.
+//
+// TSingleFormulaValue raises EDedoDivCoreException for a read of the wrong
+// kind; TFormulaValue raises the plain Exception, and ERangeError for
+// positions outside its array.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "spreadsheet/core/core_enums.h"
+#include "spreadsheet/formula/formula_address.h"
+#include "spreadsheet/values/cell_range.h"
+
+namespace dedodiv {
+
+using UString = std::u16string;
+
+enum class TFormulaValueType : int32_t {
+  Empty = 0, Number = 1, DateTime = 2, StringValue = 3, Boolean = 4, Error = 5, MissingArg = 6,
+  CellAddress = 7, CellRange = 8, Range3D = 9, Average = 10, Lambda = 11
+};
+
+// The member name ("StringValue" for 3); the number itself outside the enumeration.
+UString FormulaValueTypeName(TFormulaValueType type);
+
+// The code of an error value stored as a number, rounded; -1 when the
+// number is no code at all (the error table shows "#N/A" for it).
+int32_t ErrorCodeFromNumber(double n);
+
+class TSingleFormulaValue {
+ public:
+  // Empty.
+  TSingleFormulaValue() = default;
+  // The implicit conversions into a single value.
+  TSingleFormulaValue(double value) : FValueType(TFormulaValueType::Number), FNumber(value) {}  // NOLINT
+  TSingleFormulaValue(int64_t value) : TSingleFormulaValue(static_cast<double>(value)) {}       // NOLINT
+  TSingleFormulaValue(int32_t value) : TSingleFormulaValue(static_cast<int64_t>(value)) {}      // NOLINT
+  TSingleFormulaValue(bool value) : FValueType(TFormulaValueType::Boolean), FNumber(value ? 1.0 : 0.0) {}  // NOLINT
+  TSingleFormulaValue(UString value) : FValueType(TFormulaValueType::StringValue), FString(std::move(value)) {}  // NOLINT
+  TSingleFormulaValue(const char16_t* value) : TSingleFormulaValue(UString(value)) {}                // NOLINT
+  TSingleFormulaValue(TZozFormulaErrorValue value)                                                   // NOLINT
+      : FValueType(TFormulaValueType::Error), FNumber(static_cast<double>(value)) {}
+  TSingleFormulaValue(const TAddress& address);     // NOLINT
+  TSingleFormulaValue(const TAverageValue& value);  // NOLINT
+
+  static TSingleFormulaValue Create(double value) { return TSingleFormulaValue(value); }
+  static TSingleFormulaValue Create(int64_t value) { return TSingleFormulaValue(value); }
+  // A date-time: days since 1899-12-30, the time of day as fraction.
+  static TSingleFormulaValue CreateDateTime(double dateTime);
+  static TSingleFormulaValue Create(const UString& value) { return TSingleFormulaValue(value); }
+  static TSingleFormulaValue Create(TZozFormulaErrorValue value) { return TSingleFormulaValue(value); }
+  static TSingleFormulaValue Create(bool value) { return TSingleFormulaValue(value); }
+  static TSingleFormulaValue Empty() { return TSingleFormulaValue(); }
+  static TSingleFormulaValue MissingArg();
+  static TSingleFormulaValue Create(const TAddress& address) { return TSingleFormulaValue(address); }
+  // CellRange with isRange, else CellAddress of the two cells.
+  static TSingleFormulaValue Create(const TAddress& a1, const TAddress& a2, bool isRange);
+  static TSingleFormulaValue Create(std::vector<TAddress> addresses, bool isRange);
+  // First sheet, top and left in the first address; last sheet, bottom and
+  // right in the second; no workbook.
+  static TSingleFormulaValue Create(const TXls3DRange& range);
+  static TSingleFormulaValue Create(const TAverageValue& value) { return TSingleFormulaValue(value); }
+  static TSingleFormulaValue FromLambda(int64_t handle);
+
+  TFormulaValueType Get_ValueType() const { return FValueType; }
+  TFormulaValueType ValueType() const { return FValueType; }
+
+  bool IsEmpty() const { return FValueType == TFormulaValueType::Empty; }
+  bool HasValue() const { return !IsEmpty(); }
+  bool IsNumber() const { return FValueType == TFormulaValueType::Number; }
+  bool IsDateTime() const { return FValueType == TFormulaValueType::DateTime; }
+  bool IsString() const { return FValueType == TFormulaValueType::StringValue; }
+  bool IsBoolean() const { return FValueType == TFormulaValueType::Boolean; }
+  bool IsError() const { return FValueType == TFormulaValueType::Error; }
+  bool IsMissingArg() const { return FValueType == TFormulaValueType::MissingArg; }
+  bool IsCellAddress() const { return FValueType == TFormulaValueType::CellAddress; }
+  bool IsCellRange() const { return FValueType == TFormulaValueType::CellRange; }
+  bool IsRange3D() const { return FValueType == TFormulaValueType::Range3D; }
+  bool IsAverage() const { return FValueType == TFormulaValueType::Average; }
+  bool IsLambda() const { return FValueType == TFormulaValueType::Lambda; }
+
+  // Typed reads; another kind raises "Formula value is of type {0} and should
+  // be of type {1}".
+  double AsNumber() const;
+  double AsDateTime() const;
+  const UString& AsString() const;
+  bool AsBoolean() const;
+  // The code, read rounded.
+  TZozFormulaErrorValue AsError() const;
+  const std::vector<TAddress>& AsCellAddress() const;
+  const std::vector<TAddress>& AsCellRange() const;
+  // ERangeError with fewer than two addresses.
+  TXls3DRange AsRange3D() const;
+  TAverageValue AsAverage() const;
+  int64_t AsLambda() const;
+  UString AsCellAddressString() const;
+  UString AsCellRangeString() const;
+  UString AsRange3DString() const;
+
+  // Kind Empty, every field cleared.
+  void ClearValue() { *this = TSingleFormulaValue(); }
+
+  // Values of different kinds are unequal; numbers compare exactly, texts
+  // case-sensitively, references address by address.
+  friend bool operator==(const TSingleFormulaValue& a, const TSingleFormulaValue& b);
+  // Under the current format settings for numbers and dates.
+  UString ToString() const;
+
+  // The raw fields, for the conversions of cell values.
+  double RawNumber() const { return FNumber; }
+
+ private:
+  TFormulaValueType FValueType = TFormulaValueType::Empty;
+  double FNumber = 0;
+  UString FString;
+  std::vector<TAddress> FCellAddress;
+  int64_t FCount = 0;
+
+  void CheckType(TFormulaValueType wanted) const;
+};
+
+using TFormulaValueRow = std::vector<TSingleFormulaValue>;
+using TFormulaValueArray = std::vector<TFormulaValueRow>;
+using TFormulaValueArrayRef = std::shared_ptr<TFormulaValueArray>;
+
+class TFormulaValue {
+ public:
+  // Empty.
+  TFormulaValue() = default;
+  // The implicit conversions into a formula value.
+  TFormulaValue(double value) : FValType(TFormulaValueType::Number), FDirectValue(value) {}  // NOLINT
+  TFormulaValue(int64_t value) : TFormulaValue(static_cast<double>(value)) {}                  // NOLINT
+  TFormulaValue(int32_t value) : TFormulaValue(static_cast<int64_t>(value)) {}                 // NOLINT
+  TFormulaValue(bool value) : FValType(TFormulaValueType::Boolean), FDirectValue(value ? 1.0 : 0.0) {}  // NOLINT
+  TFormulaValue(TZozFormulaErrorValue value)                                                  // NOLINT
+      : FValType(TFormulaValueType::Error), FDirectValue(static_cast<double>(value)) {}
+  TFormulaValue(const UString& value);                // NOLINT
+  TFormulaValue(const char16_t* value);               // NOLINT
+  TFormulaValue(const TSingleFormulaValue& value);    // NOLINT
+  TFormulaValue(const TAddress& address);             // NOLINT
+  TFormulaValue(const TAverageValue& value);          // NOLINT
+  TFormulaValue(TFormulaValueArrayRef array);         // NOLINT
+
+  static TFormulaValue Create(double value) { return TFormulaValue(value); }
+  static TFormulaValue Create(int64_t value) { return TFormulaValue(value); }
+  static TFormulaValue CreateDateTime(double dateTime);
+  static TFormulaValue Create(bool value) { return TFormulaValue(value); }
+  static TFormulaValue Create(TZozFormulaErrorValue value) { return TFormulaValue(value); }
+  static TFormulaValue Empty() { return TFormulaValue(); }
+  static TFormulaValue MissingArg();
+  static TFormulaValue Create(const UString& value) { return TFormulaValue(value); }
+  static TFormulaValue Create(const TAddress& address) { return TFormulaValue(address); }
+  static TFormulaValue Create(const TAddress& a1, const TAddress& a2, bool isRange);
+  static TFormulaValue Create(std::vector<TAddress> addresses, bool isRange);
+  static TFormulaValue Create(const TAverageValue& value) { return TFormulaValue(value); }
+  static TFormulaValue FromLambda(int64_t handle);
+  // A direct kind becomes form 1, any other form 2.
+  static TFormulaValue Create(const TSingleFormulaValue& value) { return TFormulaValue(value); }
+  // Form 3 over the given array itself (a null array counts as no rows).
+  static TFormulaValue Create(TFormulaValueArrayRef array) { return TFormulaValue(std::move(array)); }
+  // Form 3 over a new array of rows x cols empty values.
+  static TFormulaValue Create(int32_t rows, int32_t cols);
+
+  static bool IsDirectKind(TFormulaValueType type);
+
+  // The storage forms.
+  bool IsArray() const;
+  bool IsSingleValue() const;
+
+  bool IsNumber() const { return IsKind(TFormulaValueType::Number); }
+  bool IsDateTime() const { return IsKind(TFormulaValueType::DateTime); }
+  bool IsBoolean() const { return IsKind(TFormulaValueType::Boolean); }
+  bool IsError() const { return IsKind(TFormulaValueType::Error); }
+  bool IsMissingArg() const { return IsKind(TFormulaValueType::MissingArg); }
+  bool IsEmpty() const;
+  bool IsString() const { return ElementIs(TFormulaValueType::StringValue); }
+  bool IsCellAddress() const { return ElementIs(TFormulaValueType::CellAddress); }
+  bool IsCellRange() const { return ElementIs(TFormulaValueType::CellRange); }
+  bool IsRange3D() const { return ElementIs(TFormulaValueType::Range3D); }
+  bool IsAverage() const { return ElementIs(TFormulaValueType::Average); }
+  bool IsLambda() const { return ElementIs(TFormulaValueType::Lambda); }
+
+  // The kind of a direct value or of the one element.
+  TFormulaValueType GetValueType() const;
+  bool HasValue() const;
+
+  double AsNumber() const;
+  double AsDateTime() const;
+  bool AsBoolean() const;
+  TZozFormulaErrorValue AsError() const;
+  // The number truncated toward zero; ERangeError outside 32 bits.
+  int32_t AsInt() const;
+  UString AsString() const;
+  std::vector<TAddress> AsCellAddress() const;
+  std::vector<TAddress> AsCellRange() const;
+  TXls3DRange AsRange3D() const;
+  TAverageValue AsAverage() const;
+  int64_t AsLambda() const;
+  // Empty and MissingArg give no rows, another direct value a new one-by-one
+  // array; forms 2 and 3 give their own array.
+  TFormulaValueArrayRef AsArray() const;
+  TFormulaValueArrayRef TryAsArray() const;
+  // The conversion to a single value: the direct value, Empty for no rows,
+  // else the one element.
+  TSingleFormulaValue AsSingleValue() const;
+  // A direct value as a single value; "Internal Error." for another tag.
+  TSingleFormulaValue GetDirectValue() const;
+
+  // A direct value answers at every position.
+  TSingleFormulaValue GetItems(int32_t row, int32_t col) const;
+  void SetItems(int32_t row, int32_t col, const TSingleFormulaValue& value);
+  // Form 2 over a new one-by-one array holding the value.
+  void SetSingleValue(const TSingleFormulaValue& value);
+  // 1 for a direct value; rows (at least 1) or columns of the first row.
+  int32_t GetLength(int32_t dimension) const;
+
+  // The value as a number: Empty and MissingArg 0, booleans 1 or 0, texts
+  // read under the current format settings; false (and 0) otherwise.
+  bool TryToDouble(double& number, bool allowArrays) const;
+
+  // Symmetric: a value without elements that is Empty equals an array whose
+  // first element is Empty.
+  friend bool operator==(const TFormulaValue& a, const TFormulaValue& b);
+  UString ToString() const;
+
+  // Array helpers.
+  static TFormulaValueArrayRef FormulaValueArrayCreate(int32_t rows, int32_t cols);
+  static TFormulaValueArrayRef FormulaValueArrayClone(const TFormulaValueArray& array);
+
+  TFormulaValueType Get_ValType() const { return FValType; }
+
+ private:
+  TFormulaValueType FValType = TFormulaValueType::Empty;
+  double FDirectValue = 0;
+  TFormulaValueArrayRef FValue;
+
+  bool IsDirect() const { return IsDirectKind(FValType); }
+  bool HasOneElement() const;
+  // Rows and a first row with at least one element.
+  bool HasElements() const;
+  const TSingleFormulaValue& OneElement() const;
+  bool IsKind(TFormulaValueType type) const;
+  bool ElementIs(TFormulaValueType type) const;
+  double DirectAs(TFormulaValueType type) const;
+};
+
+// Rows (at least 1) for dimension 0, the length of the first row (0 without
+// rows) for dimension 1; another dimension raises "Dimension must be 0 or 1".
+template <class T>
+int32_t GetArrayLength(const std::vector<std::vector<T>>& array, int32_t dimension);
+// The number form over doubles: rows (0 allowed), first-row length, and 0
+// for any other dimension.
+int32_t GetArrayLength(const std::vector<std::vector<double>>& array, int32_t dimension);
+
+extern template int32_t GetArrayLength(const std::vector<std::vector<TSingleFormulaValue>>&, int32_t);
+extern template int32_t GetArrayLength(const std::vector<std::vector<TFormulaValue>>&, int32_t);
+extern template int32_t GetArrayLength(const std::vector<std::vector<char16_t>>&, int32_t);
+extern template int32_t GetArrayLength(const std::vector<std::vector<UString>>&, int32_t);
+
+}  // namespace dedodiv

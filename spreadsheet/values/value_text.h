@@ -1,0 +1,27 @@
+#pragma once
+// Number and date-time text of cell and formula values, written without any
+// number format: 15 significant digits in general notation and the short
+// date / long time patterns of a format settings record (the calling
+// thread's current settings unless given). Independent of the C locale.
+
+#include <string>
+
+#include "spreadsheet/core/format_settings.h"
+
+namespace dedodiv {
+
+using UString = std::u16string;
+
+// Fixed notation when the value rounded to 15 significant digits has at most
+// 15 integral digits and is at least 0.00001 in magnitude (or is 0), else
+// "d.dddE[-]x"; trailing zeros and a trailing separator dropped, the record's
+// decimal separator, no grouping. Infinities and NaN give "INF", "-INF", "NAN".
+UString GeneralNumberText(double value, const TFormatSettingsRecord& settings);
+UString GeneralNumberText(double value);
+
+// The short date, then a blank and the long time unless the time of day is
+// exactly midnight.
+UString DateTimeText(double dateTime, const TFormatSettingsRecord& settings);
+UString DateTimeText(double dateTime);
+
+}  // namespace dedodiv

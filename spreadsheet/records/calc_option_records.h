@@ -6,6 +6,7 @@
 // small parsed records: the interface header, country and code page, the
 // autofilter records, SORTDATA and the query-table grouping test.
 
+#include "spreadsheet/core/core_enums.h"
 #include <cstdint>
 #include <memory>
 

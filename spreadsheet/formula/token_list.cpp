@@ -63,7 +63,6 @@ class TDepthGuard {
   TDepthGuard(const TDepthGuard&) = delete;
   TDepthGuard& operator=(const TDepthGuard&) = delete;
 
-  bool Outermost() const { return tDepth == 1; }
   static bool TooDeep() {
     const TThreadStack& stack = ThreadStack();
     if (stack.Low == 0) return tDepth > FallbackMaxDepth;
@@ -181,37 +180,44 @@ TFormulaValue TParsedTokenList::EvaluateTokenRef(TWorkbookInfo& info, TCalcState
 
 TFormulaValue TParsedTokenList::EvaluateGuarded(TWorkbookInfo& info, TBaseAggregate* aggregate,
                                                 TCalcState& calcState, TCalcStack calcStack, bool asRef) {
-  TDepthGuard guard;
+  // Only the outermost evaluation on the thread stops a formula nested too
+  // deeply, so the unwinding passes every level in one go.
+  if (tDepth > 0) return EvaluateStep(info, aggregate, calcState, calcStack, asRef);
   try {
-    if (TDepthGuard::TooDeep()) throw TFormulaTooDeep();
-    if (Position <= 0) return TFormulaValue(TZozFormulaErrorValue::ErrNA);
-    if (asRef) return LightPop()->EvaluateRef(*this, info, calcState, calcStack);
-
-    TBaseAggregate& agg = aggregate != nullptr ? *aggregate
-                          : (info.IsArrayFormula || info.SumProductCount > 0)
-                              ? static_cast<TBaseAggregate&>(TArrayAggregate::Instance())
-                              : static_cast<TBaseAggregate&>(TErr2Aggregate::Instance());
-    try {
-      TFormulaValue result = LightPop()->Evaluate(*this, info, agg, calcState, calcStack);
-      double number = 0;
-      if (ZozUtils::IsValType(result, number) && !std::isfinite(number))
-        return TFormulaValue(TZozFormulaErrorValue::ErrNum);
-      return result;
-    } catch (const EDedoDivException&) {
-      return TFormulaValue(TZozFormulaErrorValue::ErrNA);
-    } catch (const EMathError&) {
-      return TFormulaValue(TZozFormulaErrorValue::ErrNum);
-    } catch (const EConvertError&) {
-      return TFormulaValue(TZozFormulaErrorValue::ErrNum);
-    } catch (const Exception&) {
-      // The range and type failures the library raises where a platform
-      // routine would. Allocation failures and failures of other kinds are
-      // not worksheet errors and pass on.
-      return TFormulaValue(TZozFormulaErrorValue::ErrNA);
-    }
+    return EvaluateStep(info, aggregate, calcState, calcStack, asRef);
   } catch (const TFormulaTooDeep&) {
-    if (!guard.Outermost()) throw;
     return TooComplex(info);
+  }
+}
+
+TFormulaValue TParsedTokenList::EvaluateStep(TWorkbookInfo& info, TBaseAggregate* aggregate, TCalcState& calcState,
+                                             TCalcStack calcStack, bool asRef) {
+  TDepthGuard guard;
+  if (TDepthGuard::TooDeep()) throw TFormulaTooDeep();
+  if (Position <= 0) return TFormulaValue(TZozFormulaErrorValue::ErrNA);
+  if (asRef) return LightPop()->EvaluateRef(*this, info, calcState, calcStack);
+
+  TBaseAggregate& agg = aggregate != nullptr ? *aggregate
+                        : (info.IsArrayFormula || info.SumProductCount > 0)
+                            ? static_cast<TBaseAggregate&>(TArrayAggregate::Instance())
+                            : static_cast<TBaseAggregate&>(TErr2Aggregate::Instance());
+  try {
+    TFormulaValue result = LightPop()->Evaluate(*this, info, agg, calcState, calcStack);
+    double number = 0;
+    if (!result.IsArray() && ZozUtils::IsValType(result, number) && !std::isfinite(number))
+      return TFormulaValue(TZozFormulaErrorValue::ErrNum);
+    return result;
+  } catch (const EDedoDivException&) {
+    return TFormulaValue(TZozFormulaErrorValue::ErrNA);
+  } catch (const EMathError&) {
+    return TFormulaValue(TZozFormulaErrorValue::ErrNum);
+  } catch (const EConvertError&) {
+    return TFormulaValue(TZozFormulaErrorValue::ErrNum);
+  } catch (const Exception&) {
+    // The range and type failures the library raises where a platform
+    // routine would. Allocation failures and failures of other kinds are
+    // not worksheet errors and pass on.
+    return TFormulaValue(TZozFormulaErrorValue::ErrNA);
   }
 }
 

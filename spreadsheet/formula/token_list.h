@@ -94,6 +94,8 @@ class TParsedTokenList {
   TBaseParsedToken*& At(int32_t index);
   TFormulaValue EvaluateGuarded(TWorkbookInfo& info, TBaseAggregate* aggregate, TCalcState& calcState,
                                 TCalcStack calcStack, bool asRef);
+  TFormulaValue EvaluateStep(TWorkbookInfo& info, TBaseAggregate* aggregate, TCalcState& calcState,
+                             TCalcStack calcStack, bool asRef);
 
   std::vector<TBaseParsedToken*> FList;
 };

@@ -56,6 +56,16 @@ TEST(DoArgumentsTest, BroadcastsArrayArguments) {
   }
 }
 
+TEST(DoArgumentsTest, AResultTooLargeToBuildIsNumError) {
+  TEvalHarness h;
+  auto column = std::make_shared<TFormulaValueArray>(8192, TFormulaValueRow{TSingleFormulaValue(1.0)});
+  auto row = std::make_shared<TFormulaValueArray>(1, TFormulaValueRow(8192, TSingleFormulaValue(1.0)));
+  auto* plus = Plus();
+  auto list = MakeList({new TValueToken(TFormulaValue(column)), new TValueToken(TFormulaValue(row)), plus});
+  EXPECT_EQ(h.Evaluate(*list), TFormulaValue(E::ErrNum));
+  EXPECT_EQ(plus->Calls, 0);
+}
+
 TEST(DoArgumentsTest, MissingArgumentsTakeTheDefaultsAndStringArraysArePassedWhole) {
   TEvalHarness h;
   std::vector<TFormulaValue> seen;

@@ -237,6 +237,11 @@ TEST(RangeHelpersTest, SizesTrimmingAndItemValues) {
   EXPECT_EQ(T::GetItemValue(state, {}, array, NullAddress(), NullAddress(), 0, 2), TFormulaValue(3.0));
   EXPECT_EQ(T::GetItemValue(state, {}, array, NullAddress(), NullAddress(), 1, 0), TFormulaValue(E::ErrNA));
 
+  TOneCellRefComparer comparer;
+  EXPECT_TRUE(comparer.Equals(TOneCellRef::Create(1, 2), TOneCellRef::Create(1, 2)));
+  EXPECT_FALSE(comparer.Equals(TOneCellRef::Create(1, 2), TOneCellRef::Create(2, 1)));
+  EXPECT_EQ(comparer.GetHashCode(TOneCellRef::Create(1, 2)), TOneCellRef::Create(1, 2).GetHashCode());
+
   EXPECT_TRUE(IsNullAddress(NullAddress()));
   EXPECT_FALSE(IsNullAddress(TAddress()));
   EXPECT_TRUE(AddressHasValue(TAddress()));

@@ -28,6 +28,7 @@
 #include "spreadsheet/core/nullable.h"
 #include "spreadsheet/drawing/drawing_records.h"
 #include "spreadsheet/package/relationship.h"
+#include "spreadsheet/package/xlsx_attribute.h"
 #include "spreadsheet/values/cell_address.h"
 #include "spreadsheet/values/cell_range.h"
 #include "spreadsheet/values/parts_and_relationships.h"
@@ -40,19 +41,6 @@ class TPackageReader;
 class TPackagePartReader;
 class TOpenXmlNamespaces;
 class TCellValue;
-
-// One attribute as it stood in the XML.
-struct TXlsxAttribute {
-  UString Namespace;  // URI of the prefix, empty without one
-  UString Name;       // local name
-  UString Value;
-  UString Prefix;
-
-  static TXlsxAttribute Create(UString aNamespace, UString aName, UString aValue, UString aPrefix) {
-    return TXlsxAttribute{std::move(aNamespace), std::move(aName), std::move(aValue), std::move(aPrefix)};
-  }
-  friend bool operator==(const TXlsxAttribute&, const TXlsxAttribute&) = default;
-};
 
 // What the part writer needs to make a new sheet part.
 struct TSheetRelationship {

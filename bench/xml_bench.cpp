@@ -3,7 +3,8 @@
 // pulling every element and attribute, writing the same document, and the
 // round trip a save after a load does (pull everything, write it back).
 // Output goes to a stream that only counts bytes, so the numbers are the
-// XML layer's own.
+// XML layer's own; BM_ZlibFloor deflates and inflates the same bytes with
+// zlib alone (raw streams, default level), the yardstick of the package work.
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +13,9 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <zlib.h>
 
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/package/xml_reader.h"
@@ -174,6 +178,34 @@ void BM_PullAndWriteBack(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
 }
 BENCHMARK(BM_PullAndWriteBack)->Unit(benchmark::kMillisecond);
+
+void BM_ZlibFloor(benchmark::State& state) {
+  const auto& bytes = SheetBytes();
+  std::vector<uint8_t> packed(compressBound(static_cast<uLong>(bytes.size())));
+  std::vector<uint8_t> unpacked(bytes.size());
+  for (auto _ : state) {
+    z_stream d{};
+    deflateInit2(&d, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    d.next_in = const_cast<Bytef*>(bytes.data());
+    d.avail_in = static_cast<uInt>(bytes.size());
+    d.next_out = packed.data();
+    d.avail_out = static_cast<uInt>(packed.size());
+    deflate(&d, Z_FINISH);
+    const size_t packedSize = d.total_out;
+    deflateEnd(&d);
+    z_stream i{};
+    inflateInit2(&i, -15);
+    i.next_in = packed.data();
+    i.avail_in = static_cast<uInt>(packedSize);
+    i.next_out = unpacked.data();
+    i.avail_out = static_cast<uInt>(unpacked.size());
+    inflate(&i, Z_FINISH);
+    inflateEnd(&i);
+    benchmark::DoNotOptimize(unpacked.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+}
+BENCHMARK(BM_ZlibFloor)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

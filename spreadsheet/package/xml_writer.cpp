@@ -19,11 +19,13 @@ namespace {
 constexpr size_t MinByteBuffer = 65536;
 
 // What a unit below U+0080 needs in text: 0 nothing, 1 an entity, 2 the
-// "_xHHHH_" escape (or dropping), 3 a look at what follows ("_"), 4 LF.
+// "_xHHHH_" escape (or dropping), 3 a look at what follows ("_"), 4 LF and
+// tab, which attribute values carry as character references (a reader would
+// otherwise turn them into blanks).
 constexpr auto AsciiKinds = [] {
   std::array<uint8_t, 128> t{};
   for (int c = 0; c < 0x20; ++c) t[static_cast<size_t>(c)] = 2;
-  t['\t'] = 0;
+  t['\t'] = 4;
   t['\n'] = 4;
   t['&'] = t['<'] = t['>'] = t['"'] = 1;
   t['_'] = 3;
@@ -32,23 +34,35 @@ constexpr auto AsciiKinds = [] {
 
 bool IsHex(char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
 
-// s[i] is "_" and starts "_x" + four hexadecimal digits + "_".
-bool LooksLikeEscape(std::u16string_view s, size_t i) {
+// Unit j of s cannot stand in XML and is written as an "_x" escape.
+bool IsSpecialAt(std::u16string_view s, size_t j) {
+  const char16_t c = s[j];
+  if (c < 0x20) return c != u'\t' && c != u'\n';
+  if (c < 0xD800) return false;
+  if (c <= 0xDBFF) return !(j + 1 < s.size() && s[j + 1] >= 0xDC00 && s[j + 1] <= 0xDFFF);
+  if (c <= 0xDFFF) return j == 0 || !(s[j - 1] >= 0xD800 && s[j - 1] <= 0xDBFF);
+  return c >= 0xFFFE;
+}
+
+// s[i] is "_" and starts "_x" + four hexadecimal digits + "_" as the reader
+// would see it: the closing "_" may also be the first unit of the escape
+// that replaces a unit XML cannot hold.
+bool LooksLikeEscape(std::u16string_view s, size_t i, bool encodeSpecialChars) {
   return i + 6 < s.size() && s[i + 1] == u'x' && IsHex(s[i + 2]) && IsHex(s[i + 3]) && IsHex(s[i + 4]) &&
-         IsHex(s[i + 5]) && s[i + 6] == u'_';
+         IsHex(s[i + 5]) && (s[i + 6] == u'_' || (encodeSpecialChars && IsSpecialAt(s, i + 6)));
 }
 
 enum class Action : uint8_t { Keep, Entity, Special, Underscore, KeepPair };
 
 // What unit i of s needs.
-inline Action Classify(std::u16string_view s, size_t i, bool escapeLineFeed) {
+inline Action Classify(std::u16string_view s, size_t i, bool escapeLineFeed, bool encodeSpecialChars) {
   const char16_t c = s[i];
   if (c < 0x80) {
     switch (AsciiKinds[c]) {
       case 0: return Action::Keep;
       case 1: return Action::Entity;
       case 2: return Action::Special;
-      case 3: return LooksLikeEscape(s, i) ? Action::Underscore : Action::Keep;
+      case 3: return LooksLikeEscape(s, i, encodeSpecialChars) ? Action::Underscore : Action::Keep;
       default: return escapeLineFeed ? Action::Entity : Action::Keep;
     }
   }
@@ -65,6 +79,7 @@ std::u16string_view EntityOf(char16_t c) {
     case u'<': return u"&lt;";
     case u'>': return u"&gt;";
     case u'"': return u"&quot;";
+    case u'\t': return u"&#x9;";
     default: return u"&#xA;";
   }
 }
@@ -80,7 +95,7 @@ template <class Append>
 void EscapeInto(std::u16string_view s, bool encodeSpecialChars, bool escapeLineFeed, Append&& append) {
   size_t run = 0;
   for (size_t i = 0; i < s.size(); ++i) {
-    const Action a = Classify(s, i, escapeLineFeed);
+    const Action a = Classify(s, i, escapeLineFeed, encodeSpecialChars);
     if (a == Action::Keep) continue;
     if (a == Action::KeepPair) {
       ++i;
@@ -410,15 +425,15 @@ bool TXmlWriter::NeedsEscape(std::u16string_view s, bool& NeedsPreserveWhitespac
   LastWasWhitespace = false;
   start = s.size();
   bool found = false;
-  if (!s.empty() && IsXmlWhitespace(s.front()) && !(EscapeLineFeed && s.front() == u'\n'))
+  if (!s.empty() && IsXmlWhitespace(s.front()) && !(EscapeLineFeed && s.front() != u' '))
     NeedsPreserveWhitespace = true;
   for (size_t i = 0; i < s.size(); ++i) {
     const char16_t c = s[i];
-    const bool ws = c == u' ' || c == u'\t' || (c == u'\n' && !EscapeLineFeed);
+    const bool ws = c == u' ' || ((c == u'\t' || c == u'\n') && !EscapeLineFeed);
     if (ws && LastWasWhitespace) NeedsPreserveWhitespace = true;
     LastWasWhitespace = ws;
     if (!found) {
-      const Action a = Classify(s, i, EscapeLineFeed);
+      const Action a = Classify(s, i, EscapeLineFeed, true);
       if (a == Action::KeepPair) {
         ++i;
         LastWasWhitespace = false;

@@ -8,8 +8,9 @@
 // does not look complete.
 //
 // Text and attribute values are escaped so that the output is always
-// well-formed: the five markup characters as entities, LF in attributes as
-// "&#xA;", and every unit XML cannot hold (controls other than tab and LF,
+// well-formed: the markup characters as entities, LF and tab in attributes
+// as character references (so that readers do not turn them into blanks),
+// and every unit XML cannot hold (controls other than tab and LF,
 // CR, U+FFFE, U+FFFF and unpaired surrogates) as the Open XML escape
 // "_xHHHH_" that the reader turns back into the same unit; a literal text that
 // looks like such an escape gets its underscore escaped. Names are the

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
@@ -127,7 +128,7 @@ TEST(TXmlWriterTest, EscapesTextAndAttributes) {
   const std::u16string lone(1, char16_t(0xD800));
   const std::vector<Case> cases = {
       {u"a&b<c>d\"e'f", u"a&amp;b&lt;c&gt;d&quot;e'f", u"a&amp;b&lt;c&gt;d&quot;e'f", u"a&amp;b&lt;c&gt;d&quot;e'f"},
-      {u"1\n2\t3", u"1\n2\t3", u"1&#xA;2\t3", u"1\n2\t3"},
+      {u"1\n2\t3", u"1\n2\t3", u"1&#xA;2&#x9;3", u"1\n2\t3"},
       {u"a\rb\x01" u"c" + ffff, u"a_x000D_b_x0001_c_xFFFF_", u"a_x000D_b_x0001_c_xFFFF_", u"abc"},
       {u"_x0041_ and _x41_ and _xZZZZ_", u"_x005F_x0041_ and _x41_ and _xZZZZ_",
        u"_x005F_x0041_ and _x41_ and _xZZZZ_", u"_x0041_ and _x41_ and _xZZZZ_"},
@@ -147,7 +148,7 @@ TEST(TXmlWriterTest, EscapesTextAndAttributes) {
       std::u16string expectedAttribute = c.attribute;
       if (!encode) {
         expectedAttribute = c.textUnencoded;
-        if (c.in.find(u'\n') != std::u16string::npos) expectedAttribute = u"1&#xA;2\t3";
+        if (c.in.find(u'\n') != std::u16string::npos) expectedAttribute = u"1&#xA;2&#x9;3";
       }
       EXPECT_EQ(text, u"<a v=\"" + expectedAttribute + u"\">" + expectedText + u"</a>")
           << platform::Utf16ToUtf8(c.in) << " encode=" << encode;
@@ -260,6 +261,77 @@ TEST(TXmlWriterTest, DestructorWritesNothingWhileUnwinding) {
     w.WriteEndElement();
   }
   EXPECT_EQ(StreamText(ms), u"<a />");
+}
+
+TEST(TXmlWriterTest, RandomTextOfTrickyUnitsReadsBackUnchanged) {
+  // Pieces that interact: escape-looking runs next to units that are
+  // themselves written as escapes, markup, line breaks, lone surrogates.
+  std::vector<std::u16string> pieces = {u"_x0041", u"_xfFfF", u"_x", u"_x00", u"_", u"x", u"0A", u"_x005F_",
+                                        u"\r",     u"\n",     u"\t", u" ",    u"&", u"<", u">",  u"\"",
+                                        u"'",      u"\x01",   u"\u00E9", u"\uFFFE", u"\uFFFF", u"\U0001F600"};
+  pieces.push_back(std::u16string(1, char16_t(0xD800)));
+  pieces.push_back(std::u16string(1, char16_t(0xDC00)));
+  std::mt19937 rng(24);
+  std::uniform_int_distribution<size_t> pick(0, pieces.size() - 1), length(0, 8);
+  for (int n = 0; n < 3000; ++n) {
+    std::u16string text;
+    for (size_t k = length(rng); k > 0; --k) text += pieces[pick(rng)];
+    TMemoryStream ms;
+    {
+      TXmlWriter w(ms);
+      w.WriteStartElement(u"a");
+      w.WriteAttributeString(u"v", text);
+      w.WriteString(text, true);
+      w.WriteEndElement();
+      w.Flush();
+    }
+    ms.SetPosition(0);
+    TXmlReader r(ms);
+    ASSERT_TRUE(r.Read());
+    ASSERT_EQ(r.GetAttribute(u"v"), text) << platform::Utf16ToUtf8(StreamText(ms));
+    ASSERT_EQ(r.ReadElementContentAsString(), text) << platform::Utf16ToUtf8(StreamText(ms));
+  }
+}
+
+TEST(TXmlWriterTest, AnIndependentParserReadsTheValuesWritten) {
+  if (std::system("python3 -c 'import xml.dom.minidom' >/dev/null 2>&1") != 0) GTEST_SKIP() << "no python3";
+  // Text that XML can hold as it is: a conforming parser must see it intact,
+  // tabs and line feeds in the attribute value included.
+  const std::u16string value = u" a\tb\nc  &<>\"' \u00E9\u20AC\U0001F600 ]]> end\t";
+  TMemoryStream ms;
+  {
+    TXmlWriter w(ms);
+    w.WriteStartDocument(true);
+    w.WriteStartElement(u"a");
+    w.WriteAttributeString(u"v", value);
+    w.WriteString(value, true);
+    w.WriteEndElement();
+    w.Flush();
+  }
+  char path[] = "/tmp/xml_writer_peer_XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(ms.Data().data()), static_cast<std::streamsize>(ms.Data().size()));
+  }
+  std::string hex;
+  for (unsigned char c : platform::Utf16ToUtf8(value)) {
+    const char digits[] = "0123456789abcdef";
+    hex += digits[c >> 4];
+    hex += digits[c & 15];
+  }
+  const std::string script =
+      "import sys, xml.dom.minidom as m\n"
+      "d = m.parse(sys.argv[1]).documentElement\n"
+      "want = bytes.fromhex(sys.argv[2]).decode('utf-8')\n"
+      "text = ''.join(n.data for n in d.childNodes)\n"
+      "sys.exit(0 if d.getAttribute('v') == want and text == want else 1)\n";
+  const std::string cmd = "python3 -c \"" + script + "\" " + path + " " + hex;
+  const int rc = std::system(cmd.c_str());
+  std::remove(path);
+  EXPECT_EQ(rc, 0);
 }
 
 TEST(TXmlWriterTest, EverythingWrittenIsWellFormedAndReadsBack) {

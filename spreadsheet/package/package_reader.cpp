@@ -39,8 +39,11 @@ UString Uri2ZipFileName(std::u16string_view uri) {
 }
 
 UString MakeAbsolute(std::u16string_view reluri) {
-  if (!reluri.empty() && reluri.front() == u'/') return UString(reluri);
-  return u"/" + UString(reluri);
+  UString result;
+  result.reserve(reluri.size() + 1);
+  if (reluri.empty() || reluri.front() != u'/') result.push_back(u'/');
+  result.append(reluri);
+  return result;
 }
 
 UString GetExtension(std::u16string_view uri) {

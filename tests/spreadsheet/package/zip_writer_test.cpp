@@ -31,6 +31,92 @@ class TFailingStream : public TMemoryStream {
   int64_t FLimit;
 };
 
+// Keeps only the first and the last bytes written (headers and directory)
+// and drops the data in between, so that an archive of more than 4 GiB fits
+// in memory; reads of dropped bytes give zeros.
+class TSparseStream : public TStream {
+ public:
+  static constexpr int64_t Head = 1 << 20;
+  static constexpr int64_t TailStart = int64_t{1} << 32;
+  int64_t Read(void* buffer, int64_t count) override {
+    count = std::max<int64_t>(0, std::min(count, FSize - FPos));
+    auto* out = static_cast<uint8_t*>(buffer);
+    for (int64_t i = 0; i < count; ++i) out[i] = At(FPos + i);
+    FPos += count;
+    return count;
+  }
+  int64_t Write(const void* buffer, int64_t count) override {
+    const auto* in = static_cast<const uint8_t*>(buffer);
+    for (int64_t i = 0; i < count; ++i) {
+      const int64_t at = FPos + i;
+      if (at < Head) {
+        FHead[static_cast<size_t>(at)] = in[i];
+      } else if (at >= TailStart) {
+        if (FTail.size() <= static_cast<size_t>(at - TailStart)) FTail.resize(static_cast<size_t>(at - TailStart) + 1);
+        FTail[static_cast<size_t>(at - TailStart)] = in[i];
+      } else {
+        i = std::min(count, TailStart - FPos) - 1;  // skip the dropped run at once
+      }
+    }
+    FPos += count;
+    FSize = std::max(FSize, FPos);
+    return count;
+  }
+  int64_t Seek(int64_t offset, TSeekOrigin origin) override {
+    FPos = (origin == TSeekOrigin::soBeginning ? 0 : origin == TSeekOrigin::soCurrent ? FPos : FSize) + offset;
+    return FPos;
+  }
+  int64_t Size() override { return FSize; }
+  uint8_t At(int64_t at) const {
+    if (at < Head) return FHead[static_cast<size_t>(at)];
+    if (at >= TailStart && at - TailStart < static_cast<int64_t>(FTail.size())) return FTail[static_cast<size_t>(at - TailStart)];
+    return 0;
+  }
+
+ private:
+  std::vector<uint8_t> FHead = std::vector<uint8_t>(Head);
+  std::vector<uint8_t> FTail;
+  int64_t FPos = 0, FSize = 0;
+};
+
+TEST(ZippyWriter, EntriesOfFourGigabytesTakeZip64Forms) {
+  TSparseStream zip;
+  TZippyWriter w;
+  w.CreateZip(zip);
+  TStream& big = w.Add(u"big.bin", TCompressionMode::cmStored);
+  const std::vector<uint8_t> block(1 << 24, 0);
+  const int64_t size = (int64_t{1} << 32) + 5;  // 4 GiB and 5 bytes
+  for (int64_t left = size; left > 0; left -= static_cast<int64_t>(block.size()))
+    StreamWriteAll(big, block.data(), std::min<int64_t>(left, static_cast<int64_t>(block.size())));
+  WriteText(w.Add(u"after.txt", TCompressionMode::cmStored), "after");
+  w.Close();
+
+  Bytes head(64);
+  for (size_t i = 0; i < head.size(); ++i) head[i] = zip.At(static_cast<int64_t>(i));
+  EXPECT_EQ(Get16(head, 4), 45);  // the local header keeps its Zip64 form
+  EXPECT_EQ(Get32(head, 18), 0xFFFFFFFFu);
+  EXPECT_EQ(Get32(head, 22), 0xFFFFFFFFu);
+  EXPECT_EQ(Get16(head, 37), 1);  // the Zip64 block with the real sizes
+  EXPECT_EQ(static_cast<int64_t>(Get32(head, 41)) | static_cast<int64_t>(Get32(head, 45)) << 32, size);
+
+  TZippyReader r(false);
+  r.Open(zip);
+  ASSERT_EQ(r.FileList().Count(), 2);
+  const TZipFileInfo& info = r.FileList().ItemsByIndex(0);
+  EXPECT_EQ(info.UnCompressedSize, size);
+  EXPECT_EQ(info.CompressedSize, size);
+  const TZipFileInfo& after = r.FileList().ItemsByIndex(1);
+  EXPECT_GT(after.StreamStart, int64_t{0xFFFFFFFF});  // a Zip64 offset in the directory
+  auto s = r.GetFile(after);
+  EXPECT_EQ(ReadAll(*s), "after");
+  // The directory starts past 4 GiB: Zip64 end records before the end record.
+  const int64_t end = zip.Size() - 22;
+  EXPECT_EQ(zip.At(end - 20), 0x50);
+  EXPECT_EQ(zip.At(end - 19), 0x4B);
+  EXPECT_EQ(zip.At(end - 18), 0x06);
+  EXPECT_EQ(zip.At(end - 17), 0x07);
+}
+
 TEST(ZippyWriter, RoundTripThroughTheReader) {
   std::string xml;
   for (int i = 0; i < 30000; ++i) xml += "<c r=\"A" + std::to_string(i) + "\"><v>" + std::to_string(i * 3) + "</v></c>";
@@ -199,12 +285,15 @@ TEST(ZippyWriter, RefusedNamesAndModesLeaveTheArchiveUsable) {
   EXPECT_THROW(w.Add(u"odd", static_cast<TCompressionMode>(12)), Exception);
   WriteText(w.Add(u"second", TCompressionMode::cmAutomatic), "2");
   WriteText(w.Add(u"second", TCompressionMode::cmAutomatic), "3");  // a name twice gives two entries
+  WriteText(w.Add(u"", TCompressionMode::cmAutomatic), "nameless");
   w.Close();
   TZippyReader r(false);
   r.Open(ms);
-  ASSERT_EQ(r.FileList().Count(), 3);
+  ASSERT_EQ(r.FileList().Count(), 4);
   auto s = r.GetFile(u"second");
   EXPECT_EQ(ReadAll(*s), "3");
+  auto nameless = r.GetFile(u"");
+  EXPECT_EQ(ReadAll(*nameless), "nameless");
 }
 
 TEST(ZippyWriter, Zip64EndRecordsFromTheEntryCount) {

@@ -319,6 +319,16 @@ std::vector<uint8_t> TOpenXmlReader::GetPart(const UString& PartUri, UString& Co
   return GetPartData(0, 0, *part);
 }
 
+std::vector<uint8_t> TOpenXmlReader::GetPart(const UString& FromUri, const UString& RelationshipType, int32_t Start,
+                                             int32_t ExtraLen) {
+  ClearCurrentPart();
+  if (!xlPackage) return {};
+  const std::vector<TRelationship> rels = xlPackage->GetRelationshipsByType(FromUri, RelationshipType);
+  if (rels.empty() || rels[0].TargetMode == TTargetMode::External) return {};
+  UString contentType;
+  return GetRelationshipData(ExtraLen, Start, FromUri, rels[0].Target, contentType);
+}
+
 std::vector<uint8_t> TOpenXmlReader::GetRelationshipData(std::u16string_view relName, int32_t ExtraLen, int32_t Start,
                                                          UString& ContentType, UString& FileName) {
   TRelationship rel;

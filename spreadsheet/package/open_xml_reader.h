@@ -125,6 +125,11 @@ class TOpenXmlReader : public TOpenXmlManager {
   // namespace.
   UString GetRelationship(std::u16string_view AttName);
   std::vector<uint8_t> GetPart(const UString& PartUri, UString& ContentType);
+  // The target of the first relationship of the type from part `FromUri`,
+  // read as GetRelationshipData does; no part stays selected.
+  std::vector<uint8_t> GetPart(const UString& FromUri, const UString& RelationshipType, int32_t Start,
+                               int32_t ExtraLen);
+  std::vector<uint8_t> ReadOtherParts() const { return {}; }
   // By the relationship id in attribute `relName` (relationships namespace)
   // of the current element; `FileName` is the target as written.
   std::vector<uint8_t> GetRelationshipData(std::u16string_view relName, int32_t ExtraLen, int32_t Start,

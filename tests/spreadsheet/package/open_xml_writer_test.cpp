@@ -444,3 +444,52 @@ TEST(OpenXmlWriter, KeptPartTreesKeepCyclesAndExternalTargets) {
 
 }  // namespace
 }  // namespace dedodiv
+
+namespace dedodiv {
+namespace {
+
+TEST(OpenXmlWriter, AlternateContentReadsBackByFileFormat) {
+  Fragment f;
+  TOpenXmlWriter& w = f.Writer;
+  w.WriteStartAlternateContent();
+  w.WriteChoice(TExcelFileFormat::v2010, false);
+  w.WriteStartElement(u"new", u"x14", false);
+  w.WriteEndElement();
+  w.WriteEndElement();
+  w.WriteChoice(TExcelFileFormat::v2007, false);
+  w.WriteElement(u"old", u"");
+  w.WriteEndElement();
+  w.WriteEndElement();
+  EXPECT_ANY_THROW(w.WriteChoice(TExcelFileFormat::v2013, false));
+  const std::string xml = f.Text();
+  EXPECT_EQ(xml.find("<mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">"
+                     "<mc:Choice "),
+            3u)
+      << xml;
+  for (const auto& [format, expected] : {std::pair{TExcelFileFormat::v2010, u"new"}, {TExcelFileFormat::v2007, u"old"}}) {
+    auto stream = MemoryOf(Bytes(xml.begin(), xml.end()));
+    std::unique_ptr<TOpenXmlReader> r = TOpenXmlReader::CreateFromSimpleStream(*stream, false);
+    r->PushAlternateContent(format);
+    ASSERT_TRUE(r->NextTag());
+    ASSERT_TRUE(r->NextTag());
+    EXPECT_EQ(r->RecordLocalName(), expected) << xml;
+  }
+}
+
+TEST(OpenXmlWriter, RawXmlDropsADeclarationTheOutputAlreadyHas) {
+  Fragment f;
+  TOpenXmlWriter& w = f.Writer;
+  w.WriteStartElement(u"graphic", u"a", false, u"http://schemas.openxmlformats.org/drawingml/2006/main");
+  w.DefaultNamespacePrefix = u"a";
+  // The strict form of the same namespace counts as the same.
+  w.WriteRaw(u"<a:ext xmlns:a=\"http://purl.oclc.org/ooxml/drawingml/main\" uri=\"u\"/>");
+  w.WriteRaw(u"<a:ext xmlns:a=\"urn:other\"/>");
+  w.DefaultNamespacePrefix.clear();
+  w.WriteEndElement();
+  EXPECT_EQ(f.Text(),
+            "<r><a:graphic xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">"
+            "<a:ext uri=\"u\"/><a:ext xmlns:a=\"urn:other\"/></a:graphic></r>");
+}
+
+}  // namespace
+}  // namespace dedodiv

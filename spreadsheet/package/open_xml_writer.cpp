@@ -146,8 +146,8 @@ void TOpenXmlWriter::CreatePart(const UString& PartUri, const UString& ContentTy
 
 void TOpenXmlWriter::CreatePart(TStream& st, bool addPreamble) {
   ClosePart();
-  xlWriter = addPreamble ? std::make_unique<TXmlWriter>(st, true, TEncoding::Shared(TEncoding::UTF8()))
-                         : std::make_unique<TXmlWriter>(st);
+  // UTF-8 is written without a byte-order mark, whatever `addPreamble` says.
+  xlWriter = std::make_unique<TXmlWriter>(st, addPreamble);
 }
 
 TStream& TOpenXmlWriter::CreateBinPart(const UString& PartUri, const UString& ContentType) {

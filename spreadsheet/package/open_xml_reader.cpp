@@ -426,6 +426,7 @@ std::unique_ptr<TPartsAndRelationships> TOpenXmlReader::ReadPartTree(TPackagePar
   result->Data = GetPartData(0, 0, PartReader);
   path.push_back(PartReader.Uri());
   for (const TRelationship& rel : PartReader.GetAllRelations()) {
+    if (IsNullTarget(rel.Target)) continue;  // stands for no part at all
     if (rel.TargetMode == TTargetMode::External) {
       auto link = std::make_unique<TPartsAndRelationships>();
       link->ParentRelation = rel;

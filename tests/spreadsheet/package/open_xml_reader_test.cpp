@@ -95,7 +95,7 @@ Bytes CyclicBook() {
       {"xl/drawings/_rels/drawing1.xml.rels",
        RelsHead + Rel("rId1", "../worksheets/sheet1.xml") + Rel("rId2", "../media/image1.bin") +
            Rel("rId3", "https://example.com/a?b=1", "link", true) + Rel("rId4", "../media/gone.bin") +
-           "</Relationships>"},
+           Rel("rId6", "NULL") + "</Relationships>"},
       {"xl/media/image1.bin", "0123456789"},
   });
 }
@@ -206,6 +206,8 @@ TEST(OpenXmlReader, WholePartsAndRelationshipData) {
   TRelationship rel;
   EXPECT_TRUE(o.Reader->GetRelationshipDataById(u"rId3", 0, 0, ct, rel).empty());  // external
   EXPECT_EQ(rel.Target, u"https://example.com/a?b=1");
+  EXPECT_TRUE(o.Reader->GetRelationshipDataById(u"rId6", 0, 0, ct, rel).empty());  // "NULL"
+  EXPECT_EQ(rel.Id, u"");
   EXPECT_TRUE(o.Reader->GetRelationshipDataById(u"rId77", 0, 0, ct, rel).empty());
   EXPECT_EQ(rel.Id, u"");
   EXPECT_EQ(o.Reader->GetExternalLink(u"rId3"), u"https://example.com/a?b=1");

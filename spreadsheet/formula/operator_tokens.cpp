@@ -1,0 +1,215 @@
+// Evaluation of the arithmetic, text and comparison operators.
+
+#include "spreadsheet/formula/operator_tokens.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "spreadsheet/formula/aggregate.h"
+#include "spreadsheet/formula/eval_context.h"
+#include "spreadsheet/formula/formula_errors.h"
+#include "spreadsheet/formula/token_list.h"
+#include "spreadsheet/values/cell_value.h"
+
+namespace dedodiv {
+
+namespace {
+
+[[noreturn]] void RaiseMathError() { throw EMathError(u"Invalid floating point operation"); }
+
+double Checked(double x) {
+  if (!std::isfinite(x)) RaiseMathError();
+  return x;
+}
+
+// One element of an array operation, errors of the left element first.
+TSingleFormulaValue ArrayElement(const TBaseArithOpToken& op, const TFormulaValue& l, const TFormulaValue& r,
+                                 bool dates1904) {
+  if (l.IsError()) return l.AsSingleValue();
+  double b = 0;
+  if (!TBaseParsedToken::ExtToDouble(l, b, dates1904)) return TZozFormulaErrorValue::ErrValue;
+  if (r.IsError()) return r.AsSingleValue();
+  double a = 0;
+  if (!TBaseParsedToken::ExtToDouble(r, a, dates1904)) return TZozFormulaErrorValue::ErrValue;
+  return op.Op(a, b).AsSingleValue();
+}
+
+}  // namespace
+
+double PowerOf(double b, double a) {
+  if (a == 0) return 1;
+  if (b == 0 && a > 0) return 0;
+  if (std::trunc(a) == a && std::fabs(a) <= 2147483647.0) {
+    uint32_t n = static_cast<uint32_t>(std::fabs(a));
+    double result = 1;
+    double base = b;
+    while (n != 0) {
+      if ((n & 1u) != 0) result *= base;
+      n >>= 1;
+      if (n != 0) base *= base;
+    }
+    if (a < 0) {
+      if (result == 0) RaiseMathError();  // zero raised to a negative power divides by zero
+      result = 1 / result;
+    }
+    return Checked(result);
+  }
+  if (b < 0) RaiseMathError();  // a fractional power of a negative number
+  return Checked(std::pow(b, a));
+}
+
+// --- Arithmetic ---
+
+#define DEDODIV_INSTANCE(Name)   \
+  Name& Name::Instance() {       \
+    static Name instance;        \
+    return instance;             \
+  }
+
+DEDODIV_INSTANCE(TNegToken)
+DEDODIV_INSTANCE(TPercentToken)
+DEDODIV_INSTANCE(TPowerToken)
+DEDODIV_INSTANCE(TMulToken)
+DEDODIV_INSTANCE(TDivToken)
+DEDODIV_INSTANCE(TAddToken)
+DEDODIV_INSTANCE(TSubToken)
+DEDODIV_INSTANCE(TUPlusToken)
+DEDODIV_INSTANCE(TConcatToken)
+DEDODIV_INSTANCE(TEQToken)
+DEDODIV_INSTANCE(TNEToken)
+DEDODIV_INSTANCE(TLTToken)
+DEDODIV_INSTANCE(TLEToken)
+DEDODIV_INSTANCE(TGTToken)
+DEDODIV_INSTANCE(TGEToken)
+#undef DEDODIV_INSTANCE
+
+TFormulaValue TNegToken::Op(double a, double) const { return -a; }
+TFormulaValue TPercentToken::Op(double a, double) const { return a / 100; }
+TFormulaValue TPowerToken::Op(double a, double b) const { return PowerOf(b, a); }
+TFormulaValue TMulToken::Op(double a, double b) const { return Checked(b * a); }
+TFormulaValue TDivToken::Op(double a, double b) const {
+  if (a == 0) return TFormulaValue(TZozFormulaErrorValue::ErrDiv0);
+  return Checked(b / a);
+}
+TFormulaValue TAddToken::Op(double a, double b) const { return Checked(b + a); }
+TFormulaValue TSubToken::Op(double a, double b) const { return Checked(b - a); }
+
+TFormulaValue TBaseArithOpToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
+                                          TCalcState& calcState, TCalcStack calcStack) {
+  const TFormulaValue right = list.EvaluateToken(info, calcState, calcStack);
+  const TFormulaValue left = FArgCount == 2 ? list.EvaluateToken(info, calcState, calcStack) : right;
+  if (left.IsError()) return left;
+  if (right.IsError()) return right;
+  const bool d1904 = info.Dates1904;
+  if (right.IsArray()) {
+    if (left.IsArray()) return ProcessArray(right, left, d1904);
+    double b = 0;
+    if (!ExtToDouble(left, b, d1904)) return TFormulaValue(TZozFormulaErrorValue::ErrValue);
+    return ProcessArray(right, TFormulaValue(b), d1904);
+  }
+  if (left.IsArray()) {
+    double a = 0;
+    if (!ExtToDouble(right, a, d1904)) return TFormulaValue(TZozFormulaErrorValue::ErrValue);
+    return ProcessArray(TFormulaValue(a), left, d1904);
+  }
+  double a = 0, b = 0;
+  if (!ExtToDouble(right, a, d1904) || !ExtToDouble(left, b, d1904))
+    return TFormulaValue(TZozFormulaErrorValue::ErrValue);
+  return Op(a, b);
+}
+
+TFormulaValue TBaseArithOpToken::ProcessArray(const TFormulaValue& right, const TFormulaValue& left,
+                                              bool dates1904) const {
+  const int32_t rr = right.GetLength(0), rc = right.GetLength(1);
+  const int32_t lr = left.GetLength(0), lc = left.GetLength(1);
+  const int32_t rows = std::max(rr, lr), cols = std::max(rc, lc);
+  TFormulaValue result = TFormulaValue::Create(rows, cols);
+  for (int32_t i = 0; i < rows; ++i) {
+    for (int32_t j = 0; j < cols; ++j) {
+      const int32_t ri = rr > 1 ? i : 0, rj = rc > 1 ? j : 0;
+      const int32_t li = lr > 1 ? i : 0, lj = lc > 1 ? j : 0;
+      if (ri >= rr || rj >= rc || li >= lr || lj >= lc) {
+        result.SetItems(i, j, TZozFormulaErrorValue::ErrNA);
+        continue;
+      }
+      result.SetItems(i, j,
+                      ArrayElement(*this, TFormulaValue(left.GetItems(li, lj)),
+                                   TFormulaValue(right.GetItems(ri, rj)), dates1904));
+    }
+  }
+  return result;
+}
+
+// --- Unary plus and text ---
+
+TFormulaValue TUPlusToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                                    TCalcState& calcState, TCalcStack calcStack) {
+  return list.EvaluateToken(info, &aggregate, calcState, calcStack);
+}
+
+TFormulaValue TUPlusToken::EvaluateRef(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
+                                       TCalcStack calcStack) {
+  return list.EvaluateTokenRef(info, calcState, calcStack);
+}
+
+TFormulaValue TConcatToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
+                                     TCalcState& calcState, TCalcStack calcStack) {
+  std::vector<TFormulaValue> values{TFormulaValue(UString()), TFormulaValue(UString())};
+  static const std::vector<TArgType> types{TArgType::String, TArgType::String};
+  return DoArguments(list, info, calcState, calcStack, 2, values, types, false);
+}
+
+TFormulaValue TConcatToken::DoOneArg(TWorkbookInfo&, std::vector<TFormulaValue>& values) {
+  return TFormulaValue(values.at(0).AsString() + values.at(1).AsString());
+}
+
+// --- Comparisons ---
+
+TFormulaValue TEqualityToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                                       TCalcState& calcState, TCalcStack calcStack) {
+  TBaseAggregate* operands = &aggregate;
+  if (info.IsArrayFormula)
+    operands = &TArrayAggregate::Instance();
+  else if (!aggregate.PropagateOnEquality())
+    operands = &TErr2Aggregate::Instance();
+  const bool report = info.EvaluatingReportExpression;
+  const TFormulaValue right = list.EvaluateToken(info, operands, calcState, calcStack);
+  if (!report && right.IsError()) {
+    list.Flush();
+    return right;
+  }
+  const TFormulaValue left = list.EvaluateToken(info, operands, calcState, calcStack);
+  if (!report && left.IsError()) return left;
+  return CompareArrValues(right, left, info.Dates1904, report);
+}
+
+TFormulaValue TEqualityToken::CompareOne(const TFormulaValue& right, const TFormulaValue& left, bool dates1904,
+                                         bool reportMode) const {
+  const TFormulaValue r = ConvertToAllowedObject(right, dates1904);
+  const TFormulaValue l = ConvertToAllowedObject(left, dates1904);
+  TZozFormulaErrorValue err = NoErrorValue;
+  const int32_t cmp = CompareValues(r, l, reportMode, err);
+  if (err != NoErrorValue) return TFormulaValue(err);
+  return TFormulaValue(Op(cmp));
+}
+
+TFormulaValue TEqualityToken::CompareArrValues(const TFormulaValue& right, const TFormulaValue& left,
+                                               bool dates1904, bool reportMode) const {
+  if (!right.IsArray() && !left.IsArray()) return CompareOne(right, left, dates1904, reportMode);
+  const int32_t rr = right.GetLength(0), rc = right.GetLength(1);
+  const int32_t lr = left.GetLength(0), lc = left.GetLength(1);
+  if ((rr != lr && rr != 1 && lr != 1) || (rc != lc && rc != 1 && lc != 1))
+    return TFormulaValue(TZozFormulaErrorValue::ErrNA);
+  const int32_t rows = std::max(rr, lr), cols = std::max(rc, lc);
+  TFormulaValue result = TFormulaValue::Create(rows, cols);
+  for (int32_t i = 0; i < rows; ++i)
+    for (int32_t j = 0; j < cols; ++j) {
+      const TFormulaValue r(right.GetItems(rr == 1 ? 0 : i, rc == 1 ? 0 : j));
+      const TFormulaValue l(left.GetItems(lr == 1 ? 0 : i, lc == 1 ? 0 : j));
+      result.SetItems(i, j, CompareOne(r, l, dates1904, reportMode).AsSingleValue());
+    }
+  return result;
+}
+
+}  // namespace dedodiv

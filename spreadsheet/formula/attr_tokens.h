@@ -57,6 +57,41 @@ class TAttrOptChooseToken : public TAttrToken {
   std::vector<int32_t> PositionOfNextPtg;
 };
 
+// The BIFF8 attribute space types.
+enum class FormulaAttr : int32_t {
+  bitFSpace = 0, bitFEnter = 1, bitFPreSpace = 2, bitFPreEnter = 3, bitFPostSpace = 4, bitFPostEnter = 5,
+  bitFPreFmlaSpace = 6
+};
+
+// Whitespace typed before a token; owned by the function cache, which hands
+// out one instance per type, count and volatile flag.
+class TAttrSpaceToken : public TAttrToken {
+ public:
+  TAttrSpaceToken(FormulaAttr spaceType, int32_t spaceCount, bool isVolatile)
+      : Volatile(isVolatile), SpaceType(spaceType), SpaceCount(spaceCount) {}
+  DEDODIV_TOKEN_CLONE(TAttrSpaceToken)
+  TBaseParsedToken* Clone() override { return this; }
+  bool IsCached() const override { return true; }
+  bool IsStatic() const override { return true; }
+  bool Same(const TBaseParsedToken* other) const override;
+
+  bool Volatile;
+  FormulaAttr SpaceType;
+  int32_t SpaceCount;
+};
+
+// Marks a volatile formula; one instance.
+class TAttrVolatileToken : public TAttrToken {
+ public:
+  static TAttrVolatileToken& Instance();
+  TBaseParsedToken* MemberwiseClone() const override { return const_cast<TAttrVolatileToken*>(this); }
+  TBaseParsedToken* Clone() override { return this; }
+  bool IsStatic() const override { return true; }
+
+ private:
+  TAttrVolatileToken() = default;
+};
+
 // The BIFF8 memory tokens in front of a reference subexpression.
 class TSimpleMemToken : public TIgnoreInCalcToken {
  public:
@@ -73,6 +108,40 @@ class TSimpleMemToken : public TIgnoreInCalcToken {
   int32_t FId;
   int32_t PositionOfNextPtg;
 };
+
+// The rectangles the covered subexpression gave when the file was saved.
+class TMemAreaToken : public TSimpleMemToken {
+ public:
+  TMemAreaToken(int32_t id, std::vector<TRefRange> ranges, int32_t positionOfNextPtg)
+      : TSimpleMemToken(id, positionOfNextPtg), Data(std::move(ranges)) {}
+  DEDODIV_TOKEN_CLONE(TMemAreaToken)
+  // Same id, position and number of ranges; the ranges are not compared.
+  bool Same(const TBaseParsedToken* other) const override;
+
+  std::vector<TRefRange> Data;
+};
+
+class TMemErrToken : public TSimpleMemToken {
+ public:
+  TMemErrToken(int32_t id, TZozFormulaErrorValue errorValue, int32_t positionOfNextPtg)
+      : TSimpleMemToken(id, positionOfNextPtg), ErrorValue(errorValue) {}
+  DEDODIV_TOKEN_CLONE(TMemErrToken)
+  bool Same(const TBaseParsedToken* other) const override;
+
+  TZozFormulaErrorValue ErrorValue;
+};
+
+#define DEDODIV_MEM_TOKEN(ClassName)                                                              \
+  class ClassName : public TSimpleMemToken {                                                      \
+   public:                                                                                        \
+    using TSimpleMemToken::TSimpleMemToken;                                                       \
+    DEDODIV_TOKEN_CLONE(ClassName)                                                                \
+  };
+DEDODIV_MEM_TOKEN(TMemNoMemToken)
+DEDODIV_MEM_TOKEN(TMemFuncToken)
+DEDODIV_MEM_TOKEN(TMemAreaNToken)
+DEDODIV_MEM_TOKEN(TMemNoMemNToken)
+#undef DEDODIV_MEM_TOKEN
 
 // The whole formula of a cell inside an array or shared formula: names the
 // anchor cell (0-based).

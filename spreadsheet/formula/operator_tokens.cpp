@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "spreadsheet/core/messages.h"
 #include "spreadsheet/formula/aggregate.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/formula_errors.h"
@@ -24,15 +25,14 @@ double Checked(double x) {
 }
 
 // One element of an array operation, errors of the left element first.
-TSingleFormulaValue ArrayElement(const TBaseArithOpToken& op, const TFormulaValue& l, const TFormulaValue& r,
-                                 bool dates1904) {
+TSingleFormulaValue ArrayElement(int32_t id, const TFormulaValue& l, const TFormulaValue& r, bool dates1904) {
   if (l.IsError()) return l.AsSingleValue();
   double b = 0;
   if (!TBaseParsedToken::ExtToDouble(l, b, dates1904)) return TZozFormulaErrorValue::ErrValue;
   if (r.IsError()) return r.AsSingleValue();
   double a = 0;
   if (!TBaseParsedToken::ExtToDouble(r, a, dates1904)) return TZozFormulaErrorValue::ErrValue;
-  return op.Op(a, b).AsSingleValue();
+  return TOperators::Op(id, a, b).AsSingleValue();
 }
 
 }  // namespace
@@ -61,66 +61,55 @@ double PowerOf(double b, double a) {
 
 // --- Arithmetic ---
 
-#define DEDODIV_INSTANCE(Name)   \
-  Name& Name::Instance() {       \
-    static Name instance;        \
-    return instance;             \
+TFormulaValue TOperators::Op(int32_t id, double a, double b) {
+  switch (id) {
+    case Ptg::Uminus:
+      return -a;
+    case Ptg::Percent:
+      return a / 100;
+    case Ptg::Power:
+      return PowerOf(b, a);
+    case Ptg::Mul:
+      return Checked(b * a);
+    case Ptg::Div:
+      if (a == 0) return TFormulaValue(TZozFormulaErrorValue::ErrDiv0);
+      return Checked(b / a);
+    case Ptg::Add:
+      return Checked(b + a);
+    case Ptg::Sub:
+      return Checked(b - a);
+    default:
+      TZozMessages::ThrowException(TZozErr::ErrInternal);
   }
-
-DEDODIV_INSTANCE(TNegToken)
-DEDODIV_INSTANCE(TPercentToken)
-DEDODIV_INSTANCE(TPowerToken)
-DEDODIV_INSTANCE(TMulToken)
-DEDODIV_INSTANCE(TDivToken)
-DEDODIV_INSTANCE(TAddToken)
-DEDODIV_INSTANCE(TSubToken)
-DEDODIV_INSTANCE(TUPlusToken)
-DEDODIV_INSTANCE(TConcatToken)
-DEDODIV_INSTANCE(TEQToken)
-DEDODIV_INSTANCE(TNEToken)
-DEDODIV_INSTANCE(TLTToken)
-DEDODIV_INSTANCE(TLEToken)
-DEDODIV_INSTANCE(TGTToken)
-DEDODIV_INSTANCE(TGEToken)
-#undef DEDODIV_INSTANCE
-
-TFormulaValue TNegToken::Op(double a, double) const { return -a; }
-TFormulaValue TPercentToken::Op(double a, double) const { return a / 100; }
-TFormulaValue TPowerToken::Op(double a, double b) const { return PowerOf(b, a); }
-TFormulaValue TMulToken::Op(double a, double b) const { return Checked(b * a); }
-TFormulaValue TDivToken::Op(double a, double b) const {
-  if (a == 0) return TFormulaValue(TZozFormulaErrorValue::ErrDiv0);
-  return Checked(b / a);
 }
-TFormulaValue TAddToken::Op(double a, double b) const { return Checked(b + a); }
-TFormulaValue TSubToken::Op(double a, double b) const { return Checked(b - a); }
 
-TFormulaValue TBaseArithOpToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
-                                          TCalcState& calcState, TCalcStack calcStack) {
+TFormulaValue TOperators::EvaluateArith(const TBaseArithOpToken& token, TParsedTokenList& list,
+                                        TWorkbookInfo& info, TCalcState& calcState, TCalcStack calcStack) {
+  const int32_t id = token.GetId();
   const TFormulaValue right = list.EvaluateToken(info, calcState, calcStack);
-  const TFormulaValue left = FArgCount == 2 ? list.EvaluateToken(info, calcState, calcStack) : right;
+  const TFormulaValue left = token.ArgumentCount() == 2 ? list.EvaluateToken(info, calcState, calcStack) : right;
   if (left.IsError()) return left;
   if (right.IsError()) return right;
   const bool d1904 = info.Dates1904;
   if (right.IsArray()) {
-    if (left.IsArray()) return ProcessArray(right, left, d1904);
+    if (left.IsArray()) return ProcessArray(id, right, left, d1904);
     double b = 0;
-    if (!ExtToDouble(left, b, d1904)) return TFormulaValue(TZozFormulaErrorValue::ErrValue);
-    return ProcessArray(right, TFormulaValue(b), d1904);
+    if (!TBaseParsedToken::ExtToDouble(left, b, d1904)) return TFormulaValue(TZozFormulaErrorValue::ErrValue);
+    return ProcessArray(id, right, TFormulaValue(b), d1904);
   }
   if (left.IsArray()) {
     double a = 0;
-    if (!ExtToDouble(right, a, d1904)) return TFormulaValue(TZozFormulaErrorValue::ErrValue);
-    return ProcessArray(TFormulaValue(a), left, d1904);
+    if (!TBaseParsedToken::ExtToDouble(right, a, d1904)) return TFormulaValue(TZozFormulaErrorValue::ErrValue);
+    return ProcessArray(id, TFormulaValue(a), left, d1904);
   }
   double a = 0, b = 0;
-  if (!ExtToDouble(right, a, d1904) || !ExtToDouble(left, b, d1904))
+  if (!TBaseParsedToken::ExtToDouble(right, a, d1904) || !TBaseParsedToken::ExtToDouble(left, b, d1904))
     return TFormulaValue(TZozFormulaErrorValue::ErrValue);
-  return Op(a, b);
+  return Op(id, a, b);
 }
 
-TFormulaValue TBaseArithOpToken::ProcessArray(const TFormulaValue& right, const TFormulaValue& left,
-                                              bool dates1904) const {
+TFormulaValue TOperators::ProcessArray(int32_t id, const TFormulaValue& right, const TFormulaValue& left,
+                                       bool dates1904) {
   const int32_t rr = right.GetLength(0), rc = right.GetLength(1);
   const int32_t lr = left.GetLength(0), lc = left.GetLength(1);
   const int32_t rows = std::max(rr, lr), cols = std::max(rc, lc);
@@ -133,9 +122,8 @@ TFormulaValue TBaseArithOpToken::ProcessArray(const TFormulaValue& right, const 
         result.SetItems(i, j, TZozFormulaErrorValue::ErrNA);
         continue;
       }
-      result.SetItems(i, j,
-                      ArrayElement(*this, TFormulaValue(left.GetItems(li, lj)),
-                                   TFormulaValue(right.GetItems(ri, rj)), dates1904));
+      result.SetItems(
+          i, j, ArrayElement(id, TFormulaValue(left.GetItems(li, lj)), TFormulaValue(right.GetItems(ri, rj)), dates1904));
     }
   }
   return result;
@@ -143,31 +131,69 @@ TFormulaValue TBaseArithOpToken::ProcessArray(const TFormulaValue& right, const 
 
 // --- Unary plus and text ---
 
-TFormulaValue TUPlusToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
-                                    TCalcState& calcState, TCalcStack calcStack) {
+TFormulaValue TOperators::EvaluateUPlus(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                                        TCalcState& calcState, TCalcStack calcStack) {
   return list.EvaluateToken(info, &aggregate, calcState, calcStack);
 }
 
-TFormulaValue TUPlusToken::EvaluateRef(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
-                                       TCalcStack calcStack) {
+TFormulaValue TOperators::EvaluateUPlusRef(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
+                                           TCalcStack calcStack) {
   return list.EvaluateTokenRef(info, calcState, calcStack);
 }
 
-TFormulaValue TConcatToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
-                                     TCalcState& calcState, TCalcStack calcStack) {
-  std::vector<TFormulaValue> values{TFormulaValue(UString()), TFormulaValue(UString())};
+namespace {
+
+// Runs the argument machinery for the two text operands.
+class TConcatArguments : public TStaticToken {
+ public:
+  TConcatArguments() : TStaticToken(2) {}
+  int32_t Get_GetId() const override { return Ptg::Concat; }
+  TFormulaValue Evaluate(TParsedTokenList&, TWorkbookInfo&, TBaseAggregate&, TCalcState&, TCalcStack) override {
+    return TFormulaValue(TZozFormulaErrorValue::ErrNA);
+  }
+  TFormulaValue DoOneArg(TWorkbookInfo&, std::vector<TFormulaValue>& values) override {
+    return TOperators::ConcatOneArg(values);
+  }
+};
+
+}  // namespace
+
+TFormulaValue TOperators::EvaluateConcat(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
+                                         TCalcStack calcStack) {
+  static TConcatArguments arguments;
   static const std::vector<TArgType> types{TArgType::String, TArgType::String};
-  return DoArguments(list, info, calcState, calcStack, 2, values, types, false);
+  std::vector<TFormulaValue> values{TFormulaValue(UString()), TFormulaValue(UString())};
+  return arguments.DoArguments(list, info, calcState, calcStack, 2, values, types, false);
 }
 
-TFormulaValue TConcatToken::DoOneArg(TWorkbookInfo&, std::vector<TFormulaValue>& values) {
+TFormulaValue TOperators::ConcatOneArg(const std::vector<TFormulaValue>& values) {
   return TFormulaValue(values.at(0).AsString() + values.at(1).AsString());
 }
 
 // --- Comparisons ---
 
-TFormulaValue TEqualityToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
-                                       TCalcState& calcState, TCalcStack calcStack) {
+bool TOperators::Verdict(int32_t id, int32_t cmp) {
+  switch (id) {
+    case Ptg::EQ:
+      return cmp == 0;
+    case Ptg::NE:
+      return cmp != 0;
+    case Ptg::LT:
+      return cmp > 0;
+    case Ptg::LE:
+      return cmp >= 0;
+    case Ptg::GT:
+      return cmp < 0;
+    case Ptg::GE:
+      return cmp <= 0;
+    default:
+      TZozMessages::ThrowException(TZozErr::ErrInternal);
+  }
+}
+
+TFormulaValue TOperators::EvaluateComparison(const TEqualityToken& token, TParsedTokenList& list,
+                                             TWorkbookInfo& info, TBaseAggregate& aggregate, TCalcState& calcState,
+                                             TCalcStack calcStack) {
   TBaseAggregate* operands = &aggregate;
   if (info.IsArrayFormula)
     operands = &TArrayAggregate::Instance();
@@ -181,22 +207,26 @@ TFormulaValue TEqualityToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& in
   }
   const TFormulaValue left = list.EvaluateToken(info, operands, calcState, calcStack);
   if (!report && left.IsError()) return left;
-  return CompareArrValues(right, left, info.Dates1904, report);
+  return CompareArrValues(token.GetId(), right, left, info.Dates1904, report);
 }
 
-TFormulaValue TEqualityToken::CompareOne(const TFormulaValue& right, const TFormulaValue& left, bool dates1904,
-                                         bool reportMode) const {
-  const TFormulaValue r = ConvertToAllowedObject(right, dates1904);
-  const TFormulaValue l = ConvertToAllowedObject(left, dates1904);
+namespace {
+
+TFormulaValue CompareOne(int32_t id, const TFormulaValue& right, const TFormulaValue& left, bool dates1904,
+                         bool reportMode) {
+  const TFormulaValue r = TBaseParsedToken::ConvertToAllowedObject(right, dates1904);
+  const TFormulaValue l = TBaseParsedToken::ConvertToAllowedObject(left, dates1904);
   TZozFormulaErrorValue err = NoErrorValue;
-  const int32_t cmp = CompareValues(r, l, reportMode, err);
+  const int32_t cmp = TBaseParsedToken::CompareValues(r, l, reportMode, err);
   if (err != NoErrorValue) return TFormulaValue(err);
-  return TFormulaValue(Op(cmp));
+  return TFormulaValue(TOperators::Verdict(id, cmp));
 }
 
-TFormulaValue TEqualityToken::CompareArrValues(const TFormulaValue& right, const TFormulaValue& left,
-                                               bool dates1904, bool reportMode) const {
-  if (!right.IsArray() && !left.IsArray()) return CompareOne(right, left, dates1904, reportMode);
+}  // namespace
+
+TFormulaValue TOperators::CompareArrValues(int32_t id, const TFormulaValue& right, const TFormulaValue& left,
+                                           bool dates1904, bool reportMode) {
+  if (!right.IsArray() && !left.IsArray()) return CompareOne(id, right, left, dates1904, reportMode);
   const int32_t rr = right.GetLength(0), rc = right.GetLength(1);
   const int32_t lr = left.GetLength(0), lc = left.GetLength(1);
   if ((rr != lr && rr != 1 && lr != 1) || (rc != lc && rc != 1 && lc != 1))
@@ -207,7 +237,7 @@ TFormulaValue TEqualityToken::CompareArrValues(const TFormulaValue& right, const
     for (int32_t j = 0; j < cols; ++j) {
       const TFormulaValue r(right.GetItems(rr == 1 ? 0 : i, rc == 1 ? 0 : j));
       const TFormulaValue l(left.GetItems(lr == 1 ? 0 : i, lc == 1 ? 0 : j));
-      result.SetItems(i, j, CompareOne(r, l, dates1904, reportMode).AsSingleValue());
+      result.SetItems(i, j, CompareOne(id, r, l, dates1904, reportMode).AsSingleValue());
     }
   return result;
 }

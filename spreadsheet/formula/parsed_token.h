@@ -271,6 +271,8 @@ class TBaseParsedToken {
 class TStaticToken : public TBaseParsedToken {
  public:
   using TBaseParsedToken::TBaseParsedToken;
+  // The one instance stands for every copy.
+  TBaseParsedToken* MemberwiseClone() const override { return const_cast<TStaticToken*>(this); }
   TBaseParsedToken* Clone() override { return this; }
   bool IsStatic() const override { return true; }
 };

@@ -4,6 +4,7 @@
 #include "spreadsheet/formula/ref_operator_tokens.h"
 
 #include <algorithm>
+#include <typeinfo>
 #include <vector>
 
 #include "spreadsheet/formula/aggregators.h"
@@ -32,34 +33,16 @@ TZozFormulaErrorValue ReadAddresses(TParsedTokenList& list, TWorkbookInfo& info,
                                            false, false);
 }
 
+TFormulaValue ManageIntersection(const TAddressArray& right, const TAddressArray& left);
+
 bool InWorkbook(const TAddress& a, const TAddress& b, const TWorkbookInfo& info) {
   return a.Xls == info.Xls && b.Xls == a.Xls;
 }
 
 }  // namespace
 
-TRangeToken& TRangeToken::Instance() {
-  static TRangeToken instance;
-  return instance;
-}
-
-TISectToken& TISectToken::Instance() {
-  static TISectToken instance;
-  return instance;
-}
-
-TUnionToken& TUnionToken::Instance() {
-  static TUnionToken instance;
-  return instance;
-}
-
-TParenToken& TParenToken::Instance() {
-  static TParenToken instance;
-  return instance;
-}
-
-TFormulaValue TBaseRefOpToken::EvaluateRef(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
-                                           TCalcStack calcStack) {
+TFormulaValue TRefOperators::EvaluateRefOpRef(const TBaseRefOpToken& token, TParsedTokenList& list,
+                                              TWorkbookInfo& info, TCalcState& calcState, TCalcStack calcStack) {
   TAddressArray right, left;
   TZozFormulaErrorValue status =
       ReadAddresses(list, info, calcState, calcStack, right, TZozFormulaErrorValue::ErrValue);
@@ -69,12 +52,12 @@ TFormulaValue TBaseRefOpToken::EvaluateRef(TParsedTokenList& list, TWorkbookInfo
   }
   status = ReadAddresses(list, info, calcState, calcStack, left, TZozFormulaErrorValue::ErrValue);
   if (status != NoErrorValue) return TFormulaValue(status);
-  return ManageRange(right, left);
+  return ManageRange(token.GetId(), right, left);
 }
 
-TFormulaValue TBaseRefOpToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
-                                        TCalcState& calcState, TCalcStack calcStack) {
-  const TFormulaValue v = EvaluateRef(list, info, calcState, calcStack);
+TFormulaValue TRefOperators::EvaluateRefOp(const TBaseRefOpToken& token, TParsedTokenList& list, TWorkbookInfo& info,
+                                           TBaseAggregate& aggregate, TCalcState& calcState, TCalcStack calcStack) {
+  const TFormulaValue v = EvaluateRefOpRef(token, list, info, calcState, calcStack);
   if (v.IsError()) return v;
   std::vector<TAddress> corners;
   if (v.IsCellAddress())
@@ -97,7 +80,7 @@ TFormulaValue TBaseRefOpToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& i
   return result;
 }
 
-void TRangeToken::ExpandRanges(TAddressArray& result, const TAddress& a1, const TAddress& a2, const TAddress& a3,
+void TRefOperators::ExpandRanges(TAddressArray& result, const TAddress& a1, const TAddress& a2, const TAddress& a3,
                                const TAddress& a4) {
   if (result.empty()) return;
   if (!OnOneSheet(a1, a2, a3, a4)) {
@@ -111,7 +94,8 @@ void TRangeToken::ExpandRanges(TAddressArray& result, const TAddress& a1, const 
   result = {Corner(a1, r1, c1), Corner(a1, r2, c2)};
 }
 
-TFormulaValue TRangeToken::ManageRange(const TAddressArray& right, const TAddressArray& left) const {
+TFormulaValue TRefOperators::ManageRange(int32_t id, const TAddressArray& right, const TAddressArray& left) {
+  if (CalcBaseToken(id) == Ptg::Isect) return ManageIntersection(right, left);
   if (right.size() < 2) return TFormulaValue();
   TAddressArray result{right[0], right[1]};
   // A lone 3-D rectangle is no rectangle of one sheet either.
@@ -127,7 +111,7 @@ TFormulaValue TRangeToken::ManageRange(const TAddressArray& right, const TAddres
   return TFormulaValue::Create(std::move(result), true);
 }
 
-void TISectToken::IntersectRanges(TAddressArray& list, const TAddress& a1, const TAddress& a2, const TAddress& a3,
+void TRefOperators::IntersectRanges(TAddressArray& list, const TAddress& a1, const TAddress& a2, const TAddress& a3,
                                   const TAddress& a4) {
   if (!OnOneSheet(a1, a2, a3, a4)) return;
   const int32_t r1 = std::max(std::min(a1.Row, a2.Row), std::min(a3.Row, a4.Row));
@@ -140,18 +124,22 @@ void TISectToken::IntersectRanges(TAddressArray& list, const TAddress& a1, const
   }
 }
 
-TFormulaValue TISectToken::ManageRange(const TAddressArray& right, const TAddressArray& left) const {
+namespace {
+
+TFormulaValue ManageIntersection(const TAddressArray& right, const TAddressArray& left) {
   TAddressArray found;
   for (size_t i = 0; i + 1 < right.size(); i += 2)
     for (size_t j = 0; j + 1 < left.size(); j += 2)
-      IntersectRanges(found, right[i], right[i + 1], left[j], left[j + 1]);
+      TRefOperators::IntersectRanges(found, right[i], right[i + 1], left[j], left[j + 1]);
   if (found.empty()) return TFormulaValue(TZozFormulaErrorValue::ErrNull);
   if (found.size() == 2) return TFormulaValue::Create(std::move(found), false);
   return TFormulaValue::Create(std::move(found), true);
 }
 
-TFormulaValue TUnionToken::EvaluateRef(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
-                                       TCalcStack calcStack) {
+}  // namespace
+
+TFormulaValue TRefOperators::EvaluateUnionRef(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
+                                              TCalcStack calcStack) {
   TAddressArray right, left;
   TZozFormulaErrorValue status =
       ReadAddresses(list, info, calcState, calcStack, right, TZozFormulaErrorValue::ErrRef);
@@ -164,8 +152,8 @@ TFormulaValue TUnionToken::EvaluateRef(TParsedTokenList& list, TWorkbookInfo& in
   return TFormulaValue::Create(TAddressList::AddAddressRange(right, left), true);
 }
 
-TFormulaValue TUnionToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
-                                    TCalcState& calcState, TCalcStack calcStack) {
+TFormulaValue TRefOperators::EvaluateUnion(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                                           TCalcState& calcState, TCalcStack calcStack) {
   const TFormulaValue right = list.EvaluateToken(info, &aggregate, calcState, calcStack);
   if (right.IsError()) {
     list.Flush();
@@ -176,17 +164,16 @@ TFormulaValue TUnionToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info,
   return TAggregation::AggValues(aggregate, right, left, info.Dates1904);
 }
 
-TFormulaValue TUnsupportedToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
-                                          TCalcState&, TCalcStack) {
+TFormulaValue TRefOperators::EvaluateUnsupported(const TUnsupportedToken& token, TParsedTokenList& list,
+                                                 TWorkbookInfo& info) {
   info.AddUnsupported(TUnsupportedFormulaErrorType::FormulaTooComplex, UString());
-  Flush(list);
+  token.Flush(list);
   return TFormulaValue(TZozFormulaErrorValue::ErrNA);
 }
 
-bool TUnsupportedToken::Same(const TBaseParsedToken* other) const {
-  if (!TBaseParsedToken::Same(other)) return false;
-  const auto* u = static_cast<const TUnsupportedToken*>(other);
-  return u->ArgumentCount() == ArgumentCount() && u->FId == FId;
+bool TRefOperators::SameUnsupported(const TUnsupportedToken& token, const TBaseParsedToken* other) {
+  if (other == nullptr || typeid(*other) != typeid(token)) return false;
+  return other->ArgumentCount() == token.ArgumentCount() && other->GetId() == token.GetId();
 }
 
 }  // namespace dedodiv

@@ -48,4 +48,68 @@ class TRefToken : public TBaseRefToken {
   bool ColAbs;
 };
 
+// Relative coordinates are offsets from the evaluated cell.
+class TRefNToken : public TRefToken {
+ public:
+  using TRefToken::TRefToken;
+  DEDODIV_TOKEN_CLONE(TRefNToken)
+  bool Get_CanHaveRelativeOffsets() const override { return true; }
+};
+
+// Rows and columns are unordered: the first corner need not be the top-left.
+class TAreaToken : public TBaseRefToken {
+ public:
+  TAreaToken(int32_t id, int32_t row1, int32_t row2, int16_t col1, int16_t col2, bool rowAbs1, bool colAbs1,
+             bool rowAbs2, bool colAbs2)
+      : TBaseRefToken(id), Row1(row1), Row2(row2), Col1(col1), Col2(col2), RowAbs1(rowAbs1), ColAbs1(colAbs1),
+        RowAbs2(rowAbs2), ColAbs2(colAbs2) {}
+
+  int32_t Row1, Row2;
+  int16_t Col1, Col2;
+  bool RowAbs1, ColAbs1, RowAbs2, ColAbs2;
+};
+
+class TAreaNToken : public TAreaToken {
+ public:
+  using TAreaToken::TAreaToken;
+  bool Get_CanHaveRelativeOffsets() const override { return true; }
+};
+
+class TRef3dToken : public TRefToken {
+ public:
+  TRef3dToken(int32_t id, int32_t externSheet, int32_t row, int16_t col, bool rowAbs, bool colAbs)
+      : TRefToken(id, row, col, rowAbs, colAbs), FExternSheet(externSheet) {}
+  DEDODIV_TOKEN_CLONE(TRef3dToken)
+  int32_t Get_ExternSheet() const override { return FExternSheet; }
+  void Set_ExternSheet(int32_t value) override { FExternSheet = value; }
+
+ protected:
+  int32_t FExternSheet;
+};
+
+class TRef3dNToken : public TRef3dToken {
+ public:
+  using TRef3dToken::TRef3dToken;
+  DEDODIV_TOKEN_CLONE(TRef3dNToken)
+  bool Get_CanHaveRelativeOffsets() const override { return true; }
+};
+
+class TArea3dToken : public TAreaToken {
+ public:
+  TArea3dToken(int32_t id, int32_t externSheet, int32_t row1, int32_t row2, int16_t col1, int16_t col2,
+               bool rowAbs1, bool colAbs1, bool rowAbs2, bool colAbs2)
+      : TAreaToken(id, row1, row2, col1, col2, rowAbs1, colAbs1, rowAbs2, colAbs2), FExternSheet(externSheet) {}
+  int32_t Get_ExternSheet() const override { return FExternSheet; }
+  void Set_ExternSheet(int32_t value) override { FExternSheet = value; }
+
+ protected:
+  int32_t FExternSheet;
+};
+
+class TArea3dNToken : public TArea3dToken {
+ public:
+  using TArea3dToken::TArea3dToken;
+  bool Get_CanHaveRelativeOffsets() const override { return true; }
+};
+
 }  // namespace dedodiv

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 #include "spreadsheet/api/core_excel_file.h"
@@ -123,6 +124,28 @@ TCorner CornerOf(const TRefToken& t) { return TCorner{t.Row, t.Col, t.RowAbs, t.
 TCorner Corner1(const TAreaToken& t) { return TCorner{t.Row1, t.Col1, t.RowAbs1, t.ColAbs1}; }
 TCorner Corner2(const TAreaToken& t) { return TCorner{t.Row2, t.Col2, t.RowAbs2, t.ColAbs2}; }
 
+TFormulaValue DoCell(const TRefToken& token, TWorkbookInfo& info, TBaseAggregate* aggregate,
+                     TCalcState& calcState, TCalcStack calcStack) {
+  const TCorner c = CornerOf(token);
+  if (dynamic_cast<const TRef3dToken*>(&token) != nullptr)
+    return Eval3d(token, token.ExternSheet(), c, c, false, info, aggregate, calcState, calcStack);
+  return EvalLocal(token, c, c, false, info, aggregate, calcState, calcStack);
+}
+
+TFormulaValue DoArea(const TAreaToken& token, TWorkbookInfo& info, TBaseAggregate* aggregate,
+                     TCalcState& calcState, TCalcStack calcStack) {
+  if (dynamic_cast<const TArea3dToken*>(&token) != nullptr)
+    return Eval3d(token, token.ExternSheet(), Corner1(token), Corner2(token), true, info, aggregate, calcState,
+                  calcStack);
+  return EvalLocal(token, Corner1(token), Corner2(token), true, info, aggregate, calcState, calcStack);
+}
+
+// The N classes that can become plain tokens (the 3-D ones cannot).
+bool IsPlainN(const TBaseRefToken& token) {
+  const int32_t base = CalcBaseToken(token.GetId());
+  return token.Get_CanHaveRelativeOffsets() && (base == Ptg::RefN || base == Ptg::AreaN);
+}
+
 }  // namespace
 
 // --- Shared operations ---
@@ -219,242 +242,138 @@ void TRefTokens::IncRowCol(TBaseRefToken& token, int32_t& value, int32_t first, 
 
 // --- Cells ---
 
-TFormulaValue RefTokenEvaluate(TRefToken& token, TWorkbookInfo& info, TBaseAggregate& aggregate,
-                               TCalcState& calcState, TCalcStack calcStack) {
-  const TCorner c = CornerOf(token);
-  return EvalLocal(token, c, c, false, info, &aggregate, calcState, calcStack);
+TFormulaValue TRefTokens::EvaluateCell(const TRefToken& token, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                                       TCalcState& calcState, TCalcStack calcStack) {
+  return DoCell(token, info, &aggregate, calcState, calcStack);
 }
 
-TFormulaValue RefTokenEvaluateRef(TRefToken& token, TWorkbookInfo& info, TCalcState& calcState,
-                                  TCalcStack calcStack) {
-  const TCorner c = CornerOf(token);
-  return EvalLocal(token, c, c, false, info, nullptr, calcState, calcStack);
+TFormulaValue TRefTokens::EvaluateCellRef(const TRefToken& token, TWorkbookInfo& info, TCalcState& calcState,
+                                          TCalcStack calcStack) {
+  return DoCell(token, info, nullptr, calcState, calcStack);
 }
 
-TRefNToken::TRefNToken(int32_t id, int32_t row, int32_t col, bool rowAbs, bool colAbs, TGridSize gridSize)
-    : TRefToken(id, TRefTokens::WrapRowSigned(row, rowAbs, gridSize),
-                ToCol(TRefTokens::WrapColumnSigned(col, colAbs, gridSize)), rowAbs, colAbs) {}
-
-TFormulaValue TRefNToken::Evaluate(TParsedTokenList&, TWorkbookInfo& info, TBaseAggregate& aggregate,
-                                   TCalcState& calcState, TCalcStack calcStack) {
-  return RefTokenEvaluate(*this, info, aggregate, calcState, calcStack);
+TRefToken* TRefTokens::UnShareCell(const TRefToken& token, int32_t baseRow, int32_t baseCol, TGridSize gridSize) {
+  if (!IsPlainN(token)) TZozMessages::ThrowException(TZozErr::ErrInternal);
+  const int32_t row = token.RowAbs ? token.Row : WrapRow(Saturate(int64_t{token.Row} + baseRow), gridSize);
+  const int32_t col = token.ColAbs ? token.Col : WrapColumn(Saturate(int64_t{token.Col} + baseCol), gridSize);
+  return new TRefToken(token.GetId() - 8, row, ToCol(col), token.RowAbs, token.ColAbs);
 }
 
-TFormulaValue TRefNToken::EvaluateRef(TParsedTokenList&, TWorkbookInfo& info, TCalcState& calcState,
-                                      TCalcStack calcStack) {
-  return RefTokenEvaluateRef(*this, info, calcState, calcStack);
+void TRefTokens::ArrangeRelativeRef(TRefToken& t, int32_t rowDelta, int32_t colDelta, TGridSize gridSize) {
+  if (!t.Get_CanHaveRelativeOffsets()) return;
+  if (!t.RowAbs) t.Row = WrapRowSigned(Saturate(int64_t{t.Row} + rowDelta), false, gridSize);
+  if (!t.ColAbs) t.Col = ToCol(WrapColumnSigned(Saturate(int64_t{t.Col} + colDelta), false, gridSize));
 }
 
-TBaseParsedToken* TRefNToken::UnShare(int32_t baseRow, int32_t baseCol, TGridSize gridSize) {
-  const int32_t row = RowAbs ? Row : TRefTokens::WrapRow(Saturate(int64_t{Row} + baseRow), gridSize);
-  const int32_t col = ColAbs ? Col : TRefTokens::WrapColumn(Saturate(int64_t{Col} + baseCol), gridSize);
-  return new TRefToken(FId - 8, row, ToCol(col), RowAbs, ColAbs);
-}
-
-void TRefNToken::ArrangeRelativeRef(int32_t rowDelta, int32_t colDelta, TGridSize gridSize) {
-  if (!RowAbs) Row = TRefTokens::WrapRowSigned(Saturate(int64_t{Row} + rowDelta), false, gridSize);
-  if (!ColAbs) Col = ToCol(TRefTokens::WrapColumnSigned(Saturate(int64_t{Col} + colDelta), false, gridSize));
+void TRefTokens::NormaliseOffsets(int32_t& row, int32_t& col, bool rowAbs, bool colAbs, TGridSize gridSize) {
+  row = WrapRowSigned(row, rowAbs, gridSize);
+  col = WrapColumnSigned(col, colAbs, gridSize);
 }
 
 // --- Areas ---
 
-TAreaToken::TAreaToken(int32_t id, int32_t row1, int32_t col1, bool rowAbs1, bool colAbs1, int32_t row2,
-                       int32_t col2, bool rowAbs2, bool colAbs2)
-    : TBaseRefToken(id),
-      Row1(row1),
-      Row2(row2),
-      Col1(ToCol(col1)),
-      Col2(ToCol(col2)),
-      RowAbs1(rowAbs1),
-      ColAbs1(colAbs1),
-      RowAbs2(rowAbs2),
-      ColAbs2(colAbs2) {}
-
-TFormulaValue TAreaToken::DoEvaluate(TWorkbookInfo& info, TBaseAggregate* aggregate, TCalcState& calcState,
-                                     TCalcStack calcStack) {
-  return EvalLocal(*this, Corner1(*this), Corner2(*this), true, info, aggregate, calcState, calcStack);
+TFormulaValue TRefTokens::EvaluateArea(const TAreaToken& token, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                                       TCalcState& calcState, TCalcStack calcStack) {
+  return DoArea(token, info, &aggregate, calcState, calcStack);
 }
 
-TFormulaValue TAreaToken::Evaluate(TParsedTokenList&, TWorkbookInfo& info, TBaseAggregate& aggregate,
-                                   TCalcState& calcState, TCalcStack calcStack) {
-  return DoEvaluate(info, &aggregate, calcState, calcStack);
+TFormulaValue TRefTokens::EvaluateAreaRef(const TAreaToken& token, TWorkbookInfo& info, TCalcState& calcState,
+                                          TCalcStack calcStack) {
+  return DoArea(token, info, nullptr, calcState, calcStack);
 }
 
-TFormulaValue TAreaToken::EvaluateRef(TParsedTokenList&, TWorkbookInfo& info, TCalcState& calcState,
-                                      TCalcStack calcStack) {
-  return DoEvaluate(info, nullptr, calcState, calcStack);
-}
-
-bool TAreaToken::Same(const TBaseParsedToken* other) const {
-  if (!TBaseParsedToken::Same(other)) return false;
+bool TRefTokens::SameArea(const TAreaToken& t, const TBaseParsedToken* other) {
+  if (other == nullptr || typeid(*other) != typeid(t)) return false;
   const auto* a = static_cast<const TAreaToken*>(other);
-  return a->FId == FId && a->Row1 == Row1 && a->Row2 == Row2 && a->Col1 == Col1 && a->Col2 == Col2 &&
-         a->RowAbs1 == RowAbs1 && a->ColAbs1 == ColAbs1 && a->RowAbs2 == RowAbs2 && a->ColAbs2 == ColAbs2;
+  return a->GetId() == t.GetId() && a->Row1 == t.Row1 && a->Row2 == t.Row2 && a->Col1 == t.Col1 &&
+         a->Col2 == t.Col2 && a->RowAbs1 == t.RowAbs1 && a->ColAbs1 == t.ColAbs1 && a->RowAbs2 == t.RowAbs2 &&
+         a->ColAbs2 == t.ColAbs2 && a->ExternSheet() == t.ExternSheet();
 }
 
-int32_t TAreaToken::GetRow1(int32_t cellRow) const {
-  return TRefTokens::GetRow(Get_CanHaveRelativeOffsets(), Row1, RowAbs1, RowAbs1, cellRow, 0);
+int32_t TRefTokens::GetRow1(const TAreaToken& t, int32_t cellRow) {
+  return GetRow(t.Get_CanHaveRelativeOffsets(), t.Row1, t.RowAbs1, t.RowAbs1, cellRow, 0);
 }
-int32_t TAreaToken::GetCol1(int32_t cellCol) const {
-  return TRefTokens::GetCol(Get_CanHaveRelativeOffsets(), Col1, ColAbs1, ColAbs1, cellCol, 0);
+int32_t TRefTokens::GetCol1(const TAreaToken& t, int32_t cellCol) {
+  return GetCol(t.Get_CanHaveRelativeOffsets(), t.Col1, t.ColAbs1, t.ColAbs1, cellCol, 0);
 }
-int32_t TAreaToken::GetRow2(int32_t cellRow) const {
-  return TRefTokens::GetRow(Get_CanHaveRelativeOffsets(), Row2, RowAbs2, RowAbs2, cellRow, 0);
+int32_t TRefTokens::GetRow2(const TAreaToken& t, int32_t cellRow) {
+  return GetRow(t.Get_CanHaveRelativeOffsets(), t.Row2, t.RowAbs2, t.RowAbs2, cellRow, 0);
 }
-int32_t TAreaToken::GetCol2(int32_t cellCol) const {
-  return TRefTokens::GetCol(Get_CanHaveRelativeOffsets(), Col2, ColAbs2, ColAbs2, cellCol, 0);
-}
-
-void TAreaToken::IncRow1(int32_t first, int32_t delta, int32_t max, bool checkDeleted) {
-  TRefTokens::IncRowCol(*this, Row1, first, delta, max, checkDeleted);
-}
-void TAreaToken::IncRow2(int32_t first, int32_t delta, int32_t max, bool checkDeleted) {
-  TRefTokens::IncRowCol(*this, Row2, first, delta, max, checkDeleted);
-}
-void TAreaToken::IncCol1(int32_t first, int32_t delta, int32_t max, bool checkDeleted) {
-  int32_t c = Col1;
-  TRefTokens::IncRowCol(*this, c, first, delta, max, checkDeleted);
-  Col1 = ToCol(c);
-}
-void TAreaToken::IncCol2(int32_t first, int32_t delta, int32_t max, bool checkDeleted) {
-  int32_t c = Col2;
-  TRefTokens::IncRowCol(*this, c, first, delta, max, checkDeleted);
-  Col2 = ToCol(c);
+int32_t TRefTokens::GetCol2(const TAreaToken& t, int32_t cellCol) {
+  return GetCol(t.Get_CanHaveRelativeOffsets(), t.Col2, t.ColAbs2, t.ColAbs2, cellCol, 0);
 }
 
-void TAreaToken::DeleteRowsArea(int32_t cellRow, int32_t count, const TXlsCellRange& range) {
-  if (Get_CanHaveRelativeOffsets() && (!RowAbs1 || !RowAbs2)) return;
+void TRefTokens::IncRow1(TAreaToken& t, int32_t first, int32_t delta, int32_t max, bool checkDeleted) {
+  IncRowCol(t, t.Row1, first, delta, max, checkDeleted);
+}
+void TRefTokens::IncRow2(TAreaToken& t, int32_t first, int32_t delta, int32_t max, bool checkDeleted) {
+  IncRowCol(t, t.Row2, first, delta, max, checkDeleted);
+}
+void TRefTokens::IncCol1(TAreaToken& t, int32_t first, int32_t delta, int32_t max, bool checkDeleted) {
+  int32_t c = t.Col1;
+  IncRowCol(t, c, first, delta, max, checkDeleted);
+  t.Col1 = ToCol(c);
+}
+void TRefTokens::IncCol2(TAreaToken& t, int32_t first, int32_t delta, int32_t max, bool checkDeleted) {
+  int32_t c = t.Col2;
+  IncRowCol(t, c, first, delta, max, checkDeleted);
+  t.Col2 = ToCol(c);
+}
+
+void TRefTokens::DeleteRowsArea(TAreaToken& t, int32_t cellRow, int32_t count, const TXlsCellRange& range) {
+  if (t.Get_CanHaveRelativeOffsets() && (!t.RowAbs1 || !t.RowAbs2)) return;
   const int32_t top = range.Top;
   const int32_t d = Saturate(int64_t{range.RowCount()} * -int64_t{count});
   const int32_t maxRows = TZozConsts::Max_Rows();
-  const int32_t r1 = GetRow1(cellRow);
-  const int32_t r2 = GetRow2(cellRow);
+  const int32_t r1 = GetRow1(t, cellRow);
+  const int32_t r2 = GetRow2(t, cellRow);
   if (r1 >= top) {
     if (int64_t{r2} < int64_t{top} + d) {
-      TRefTokens::CreateInvalidRef(*this);
+      CreateInvalidRef(t);
       return;
     }
-    IncRow1(top, std::max(top - r1, -d), maxRows, false);
-    if (r2 < maxRows) IncRow2(top, -d, maxRows, false);
+    IncRow1(t, top, std::max(top - r1, -d), maxRows, false);
+    if (r2 < maxRows) IncRow2(t, top, -d, maxRows, false);
     return;
   }
   if (r2 >= maxRows || r2 < top) return;
-  IncRow2(top, std::max(top - r2 - 1, -d), maxRows, false);
+  IncRow2(t, top, std::max(top - r2 - 1, -d), maxRows, false);
 }
 
-void TAreaToken::DeleteColsArea(int32_t cellCol, int32_t count, const TXlsCellRange& range) {
-  if (Get_CanHaveRelativeOffsets() && (!ColAbs1 || !ColAbs2)) return;
+void TRefTokens::DeleteColsArea(TAreaToken& t, int32_t cellCol, int32_t count, const TXlsCellRange& range) {
+  if (t.Get_CanHaveRelativeOffsets() && (!t.ColAbs1 || !t.ColAbs2)) return;
   const int32_t left = range.Left;
   const int32_t d = Saturate(int64_t{range.ColCount()} * -int64_t{count});
   const int32_t maxCols = TZozConsts::Max_Columns();
-  const int32_t c1 = GetCol1(cellCol);
-  const int32_t c2 = GetCol2(cellCol);
+  const int32_t c1 = GetCol1(t, cellCol);
+  const int32_t c2 = GetCol2(t, cellCol);
   if (c1 >= left) {
     if (int64_t{c2} < int64_t{left} + d) {
-      TRefTokens::CreateInvalidRef(*this);
+      CreateInvalidRef(t);
       return;
     }
-    IncCol1(left, std::max(left - c1, -d), maxCols, false);
-    if (c2 < maxCols) IncCol2(left, -d, maxCols, false);
+    IncCol1(t, left, std::max(left - c1, -d), maxCols, false);
+    if (c2 < maxCols) IncCol2(t, left, -d, maxCols, false);
     return;
   }
   if (c2 >= maxCols || c2 < left) return;
-  IncCol2(left, std::max(left - c2 - 1, -d), maxCols, false);
+  IncCol2(t, left, std::max(left - c2 - 1, -d), maxCols, false);
 }
 
-TAreaNToken::TAreaNToken(int32_t id, int32_t row1, int32_t col1, bool rowAbs1, bool colAbs1, int32_t row2,
-                         int32_t col2, bool rowAbs2, bool colAbs2, TGridSize gridSize)
-    : TAreaToken(id, TRefTokens::WrapRowSigned(row1, rowAbs1, gridSize),
-                 TRefTokens::WrapColumnSigned(col1, colAbs1, gridSize), rowAbs1, colAbs1,
-                 TRefTokens::WrapRowSigned(row2, rowAbs2, gridSize),
-                 TRefTokens::WrapColumnSigned(col2, colAbs2, gridSize), rowAbs2, colAbs2) {}
-
-TBaseParsedToken* TAreaNToken::UnShare(int32_t baseRow, int32_t baseCol, TGridSize gridSize) {
-  auto row = [&](int32_t r, bool abs) {
-    return abs ? r : TRefTokens::WrapRow(Saturate(int64_t{r} + baseRow), gridSize);
-  };
-  auto col = [&](int32_t c, bool abs) {
-    return abs ? c : TRefTokens::WrapColumn(Saturate(int64_t{c} + baseCol), gridSize);
-  };
-  return new TAreaToken(FId - 8, row(Row1, RowAbs1), col(Col1, ColAbs1), RowAbs1, ColAbs1, row(Row2, RowAbs2),
-                        col(Col2, ColAbs2), RowAbs2, ColAbs2);
+TAreaCoords TRefTokens::UnShareArea(const TAreaToken& t, int32_t baseRow, int32_t baseCol, TGridSize gridSize) {
+  if (!IsPlainN(t)) TZozMessages::ThrowException(TZozErr::ErrInternal);
+  auto row = [&](int32_t r, bool abs) { return abs ? r : WrapRow(Saturate(int64_t{r} + baseRow), gridSize); };
+  auto col = [&](int32_t c, bool abs) { return abs ? c : WrapColumn(Saturate(int64_t{c} + baseCol), gridSize); };
+  return TAreaCoords{row(t.Row1, t.RowAbs1), col(t.Col1, t.ColAbs1), row(t.Row2, t.RowAbs2),
+                     col(t.Col2, t.ColAbs2)};
 }
 
-namespace {
-
-void ArrangeArea(TAreaToken& t, int32_t rowDelta, int32_t colDelta, TGridSize gridSize) {
-  if (!t.RowAbs1) t.Row1 = TRefTokens::WrapRowSigned(Saturate(int64_t{t.Row1} + rowDelta), false, gridSize);
-  if (!t.RowAbs2) t.Row2 = TRefTokens::WrapRowSigned(Saturate(int64_t{t.Row2} + rowDelta), false, gridSize);
-  if (!t.ColAbs1) t.Col1 = ToCol(TRefTokens::WrapColumnSigned(int64_t{t.Col1} + colDelta, false, gridSize));
-  if (!t.ColAbs2) t.Col2 = ToCol(TRefTokens::WrapColumnSigned(int64_t{t.Col2} + colDelta, false, gridSize));
-}
-
-}  // namespace
-
-void TAreaNToken::ArrangeRelativeRef(int32_t rowDelta, int32_t colDelta, TGridSize gridSize) {
-  ArrangeArea(*this, rowDelta, colDelta, gridSize);
-}
-
-// --- 3-D references ---
-
-TRef3dToken::TRef3dToken(int32_t id, int32_t externSheet, int32_t row, int32_t col, bool rowAbs, bool colAbs)
-    : TRefToken(id, row, ToCol(col), rowAbs, colAbs), FExternSheet(externSheet) {}
-
-TFormulaValue TRef3dToken::Evaluate(TParsedTokenList&, TWorkbookInfo& info, TBaseAggregate& aggregate,
-                                    TCalcState& calcState, TCalcStack calcStack) {
-  const TCorner c = CornerOf(*this);
-  return Eval3d(*this, FExternSheet, c, c, false, info, &aggregate, calcState, calcStack);
-}
-
-TFormulaValue TRef3dToken::EvaluateRef(TParsedTokenList&, TWorkbookInfo& info, TCalcState& calcState,
-                                       TCalcStack calcStack) {
-  const TCorner c = CornerOf(*this);
-  return Eval3d(*this, FExternSheet, c, c, false, info, nullptr, calcState, calcStack);
-}
-
-bool TRef3dToken::Same(const TBaseParsedToken* other) const {
-  return TRefToken::Same(other) && static_cast<const TRef3dToken*>(other)->FExternSheet == FExternSheet;
-}
-
-TRef3dNToken::TRef3dNToken(int32_t id, int32_t externSheet, int32_t row, int32_t col, bool rowAbs, bool colAbs,
-                           TGridSize gridSize)
-    : TRef3dToken(id, externSheet, TRefTokens::WrapRowSigned(row, rowAbs, gridSize),
-                  TRefTokens::WrapColumnSigned(col, colAbs, gridSize), rowAbs, colAbs) {}
-
-void TRef3dNToken::ArrangeRelativeRef(int32_t rowDelta, int32_t colDelta, TGridSize gridSize) {
-  if (!RowAbs) Row = TRefTokens::WrapRowSigned(Saturate(int64_t{Row} + rowDelta), false, gridSize);
-  if (!ColAbs) Col = ToCol(TRefTokens::WrapColumnSigned(Saturate(int64_t{Col} + colDelta), false, gridSize));
-}
-
-TArea3dToken::TArea3dToken(int32_t id, int32_t externSheet, int32_t row1, int32_t col1, bool rowAbs1,
-                           bool colAbs1, int32_t row2, int32_t col2, bool rowAbs2, bool colAbs2)
-    : TAreaToken(id, row1, col1, rowAbs1, colAbs1, row2, col2, rowAbs2, colAbs2), FExternSheet(externSheet) {}
-
-TFormulaValue TArea3dToken::Evaluate(TParsedTokenList&, TWorkbookInfo& info, TBaseAggregate& aggregate,
-                                     TCalcState& calcState, TCalcStack calcStack) {
-  return Eval3d(*this, FExternSheet, Corner1(*this), Corner2(*this), true, info, &aggregate, calcState,
-                calcStack);
-}
-
-TFormulaValue TArea3dToken::EvaluateRef(TParsedTokenList&, TWorkbookInfo& info, TCalcState& calcState,
-                                        TCalcStack calcStack) {
-  return Eval3d(*this, FExternSheet, Corner1(*this), Corner2(*this), true, info, nullptr, calcState, calcStack);
-}
-
-bool TArea3dToken::Same(const TBaseParsedToken* other) const {
-  return TAreaToken::Same(other) && static_cast<const TArea3dToken*>(other)->FExternSheet == FExternSheet;
-}
-
-TArea3dNToken::TArea3dNToken(int32_t id, int32_t externSheet, int32_t row1, int32_t col1, bool rowAbs1,
-                             bool colAbs1, int32_t row2, int32_t col2, bool rowAbs2, bool colAbs2,
-                             TGridSize gridSize)
-    : TArea3dToken(id, externSheet, TRefTokens::WrapRowSigned(row1, rowAbs1, gridSize),
-                   TRefTokens::WrapColumnSigned(col1, colAbs1, gridSize), rowAbs1, colAbs1,
-                   TRefTokens::WrapRowSigned(row2, rowAbs2, gridSize),
-                   TRefTokens::WrapColumnSigned(col2, colAbs2, gridSize), rowAbs2, colAbs2) {}
-
-void TArea3dNToken::ArrangeRelativeRef(int32_t rowDelta, int32_t colDelta, TGridSize gridSize) {
-  ArrangeArea(*this, rowDelta, colDelta, gridSize);
+void TRefTokens::ArrangeRelativeRef(TAreaToken& t, int32_t rowDelta, int32_t colDelta, TGridSize gridSize) {
+  if (!t.Get_CanHaveRelativeOffsets()) return;
+  if (!t.RowAbs1) t.Row1 = WrapRowSigned(Saturate(int64_t{t.Row1} + rowDelta), false, gridSize);
+  if (!t.RowAbs2) t.Row2 = WrapRowSigned(Saturate(int64_t{t.Row2} + rowDelta), false, gridSize);
+  if (!t.ColAbs1) t.Col1 = ToCol(WrapColumnSigned(Saturate(int64_t{t.Col1} + colDelta), false, gridSize));
+  if (!t.ColAbs2) t.Col2 = ToCol(WrapColumnSigned(Saturate(int64_t{t.Col2} + colDelta), false, gridSize));
 }
 
 }  // namespace dedodiv

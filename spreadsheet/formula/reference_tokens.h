@@ -1,18 +1,18 @@
 #pragma once
-// Cell and area references: on the formula's sheet, on a span of sheets of
-// this or another loaded workbook (3-D, through the external-sheet table),
-// and the relative-offset (N) variants of shared formulas, conditional
-// formats and validations, whose relative coordinates are signed offsets
-// from the evaluated cell that wrap around the sheet's edges.
+// The behaviour of the cell and area reference tokens declared with the
+// token classes: on the formula's sheet, on a span of sheets of this or
+// another loaded workbook (3-D, through the external-sheet table), and the
+// relative-offset (N) variants of shared formulas, conditional formats and
+// validations, whose relative coordinates are signed offsets from the
+// evaluated cell that wrap around the sheet's edges.
 //
 // In value context a reference validates its rectangle and hands it to the
 // caller's aggregator; in reference context it gives the addresses. Invalid
 // references give #REF!. Evaluation never changes a token; the editing
-// operations (shifting, cutting, unsharing) do, in place.
-//
-// TRefToken itself is declared with the token skeleton; RefTokenEvaluate and
-// RefTokenEvaluateRef are its evaluation, which its Evaluate and
-// EvaluateRef forward to.
+// operations (shifting, cutting, unsharing) do, in place. The token classes
+// forward their Evaluate, EvaluateRef, UnShare, ArrangeRelativeRef and Same
+// to the operations here, which take any class of the family (3-D and N
+// tokens are told apart by class and by CanHaveRelativeOffsets).
 
 #include <cstdint>
 
@@ -20,6 +20,14 @@
 #include "spreadsheet/values/cell_range.h"
 
 namespace dedodiv {
+
+// The coordinates of a rectangle as an area token stores them.
+struct TAreaCoords {
+  int32_t Row1 = 0;
+  int32_t Col1 = 0;
+  int32_t Row2 = 0;
+  int32_t Col2 = 0;
+};
 
 // Shared operations of all reference tokens.
 class TRefTokens {
@@ -51,134 +59,44 @@ class TRefTokens {
   // would leave the sheet or lies in the deleted block [first, first - delta).
   static void IncRowCol(TBaseRefToken& token, int32_t& value, int32_t first, int32_t delta, int32_t max,
                         bool checkDeleted);
-};
+  // --- Cells (TRefToken, TRefNToken, TRef3dToken, TRef3dNToken) ---
 
-TFormulaValue RefTokenEvaluate(TRefToken& token, TWorkbookInfo& info, TBaseAggregate& aggregate,
-                               TCalcState& calcState, TCalcStack calcStack);
-TFormulaValue RefTokenEvaluateRef(TRefToken& token, TWorkbookInfo& info, TCalcState& calcState,
-                                  TCalcStack calcStack);
+  static TFormulaValue EvaluateCell(const TRefToken& token, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                                    TCalcState& calcState, TCalcStack calcStack);
+  static TFormulaValue EvaluateCellRef(const TRefToken& token, TWorkbookInfo& info, TCalcState& calcState,
+                                       TCalcStack calcStack);
+  // The plain token for an N token at (baseRow, baseCol); ErrInternal for
+  // any other class.
+  static TRefToken* UnShareCell(const TRefToken& token, int32_t baseRow, int32_t baseCol, TGridSize gridSize);
+  static void ArrangeRelativeRef(TRefToken& token, int32_t rowDelta, int32_t colDelta, TGridSize gridSize);
+  // The constructor arguments of an N token: relative coordinates brought
+  // into the signed range of the grid.
+  static void NormaliseOffsets(int32_t& row, int32_t& col, bool rowAbs, bool colAbs, TGridSize gridSize);
 
-class TRefNToken : public TRefToken {
- public:
-  TRefNToken(int32_t id, int32_t row, int32_t col, bool rowAbs, bool colAbs, TGridSize gridSize);
-  DEDODIV_TOKEN_CLONE(TRefNToken)
-  TBaseParsedToken* Clone() override { return new TRefNToken(FId, Row, Col, RowAbs, ColAbs, TGridSize::Grid2007); }
-  bool Get_CanHaveRelativeOffsets() const override { return true; }
-  TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
-                         TCalcState& calcState, TCalcStack calcStack) override;
-  TFormulaValue EvaluateRef(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
-                            TCalcStack calcStack) override;
-  TBaseParsedToken* UnShare(int32_t baseRow, int32_t baseCol, TGridSize gridSize) override;
-  void ArrangeRelativeRef(int32_t rowDelta, int32_t colDelta, TGridSize gridSize) override;
-};
+  // --- Areas (TAreaToken, TAreaNToken, TArea3dToken, TArea3dNToken) ---
 
-class TAreaToken : public TBaseRefToken {
- public:
-  TAreaToken(int32_t id, int32_t row1, int32_t col1, bool rowAbs1, bool colAbs1, int32_t row2, int32_t col2,
-             bool rowAbs2, bool colAbs2);
-  DEDODIV_TOKEN_CLONE(TAreaToken)
-  TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
-                         TCalcState& calcState, TCalcStack calcStack) override;
-  TFormulaValue EvaluateRef(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
-                            TCalcStack calcStack) override;
-  bool Same(const TBaseParsedToken* other) const override;
-
+  static TFormulaValue EvaluateArea(const TAreaToken& token, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                                    TCalcState& calcState, TCalcStack calcStack);
+  static TFormulaValue EvaluateAreaRef(const TAreaToken& token, TWorkbookInfo& info, TCalcState& calcState,
+                                       TCalcStack calcStack);
+  // Same class, identifier, the eight fields and, for 3-D, the sheet index.
+  static bool SameArea(const TAreaToken& token, const TBaseParsedToken* other);
   // The corners seen from a cell (printing): offsets resolved for N tokens.
-  int32_t GetRow1(int32_t cellRow) const;
-  int32_t GetCol1(int32_t cellCol) const;
-  int32_t GetRow2(int32_t cellRow) const;
-  int32_t GetCol2(int32_t cellCol) const;
-  void IncRow1(int32_t first, int32_t delta, int32_t max, bool checkDeleted);
-  void IncCol1(int32_t first, int32_t delta, int32_t max, bool checkDeleted);
-  void IncRow2(int32_t first, int32_t delta, int32_t max, bool checkDeleted);
-  void IncCol2(int32_t first, int32_t delta, int32_t max, bool checkDeleted);
+  static int32_t GetRow1(const TAreaToken& token, int32_t cellRow);
+  static int32_t GetCol1(const TAreaToken& token, int32_t cellCol);
+  static int32_t GetRow2(const TAreaToken& token, int32_t cellRow);
+  static int32_t GetCol2(const TAreaToken& token, int32_t cellCol);
+  static void IncRow1(TAreaToken& token, int32_t first, int32_t delta, int32_t max, bool checkDeleted);
+  static void IncCol1(TAreaToken& token, int32_t first, int32_t delta, int32_t max, bool checkDeleted);
+  static void IncRow2(TAreaToken& token, int32_t first, int32_t delta, int32_t max, bool checkDeleted);
+  static void IncCol2(TAreaToken& token, int32_t first, int32_t delta, int32_t max, bool checkDeleted);
   // Cuts the area by -count copies of range's rows (columns) deleted.
-  void DeleteRowsArea(int32_t cellRow, int32_t count, const TXlsCellRange& range);
-  void DeleteColsArea(int32_t cellCol, int32_t count, const TXlsCellRange& range);
-
-  int32_t Row1;
-  int32_t Row2;
-  int16_t Col1;
-  int16_t Col2;
-  bool RowAbs1;
-  bool ColAbs1;
-  bool RowAbs2;
-  bool ColAbs2;
-
- protected:
-  TFormulaValue DoEvaluate(TWorkbookInfo& info, TBaseAggregate* aggregate, TCalcState& calcState,
-                           TCalcStack calcStack);
-};
-
-class TAreaNToken : public TAreaToken {
- public:
-  TAreaNToken(int32_t id, int32_t row1, int32_t col1, bool rowAbs1, bool colAbs1, int32_t row2, int32_t col2,
-              bool rowAbs2, bool colAbs2, TGridSize gridSize);
-  DEDODIV_TOKEN_CLONE(TAreaNToken)
-  TBaseParsedToken* Clone() override {
-    return new TAreaNToken(FId, Row1, Col1, RowAbs1, ColAbs1, Row2, Col2, RowAbs2, ColAbs2, TGridSize::Grid2007);
-  }
-  bool Get_CanHaveRelativeOffsets() const override { return true; }
-  TBaseParsedToken* UnShare(int32_t baseRow, int32_t baseCol, TGridSize gridSize) override;
-  void ArrangeRelativeRef(int32_t rowDelta, int32_t colDelta, TGridSize gridSize) override;
-};
-
-class TRef3dToken : public TRefToken {
- public:
-  TRef3dToken(int32_t id, int32_t externSheet, int32_t row, int32_t col, bool rowAbs, bool colAbs);
-  DEDODIV_TOKEN_CLONE(TRef3dToken)
-  int32_t Get_ExternSheet() const override { return FExternSheet; }
-  void Set_ExternSheet(int32_t value) override { FExternSheet = value; }
-  TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
-                         TCalcState& calcState, TCalcStack calcStack) override;
-  TFormulaValue EvaluateRef(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
-                            TCalcStack calcStack) override;
-  bool Same(const TBaseParsedToken* other) const override;
-
- protected:
-  int32_t FExternSheet;
-};
-
-class TRef3dNToken : public TRef3dToken {
- public:
-  TRef3dNToken(int32_t id, int32_t externSheet, int32_t row, int32_t col, bool rowAbs, bool colAbs,
-               TGridSize gridSize);
-  DEDODIV_TOKEN_CLONE(TRef3dNToken)
-  TBaseParsedToken* Clone() override {
-    return new TRef3dNToken(FId, FExternSheet, Row, Col, RowAbs, ColAbs, TGridSize::Grid2007);
-  }
-  bool Get_CanHaveRelativeOffsets() const override { return true; }
-  void ArrangeRelativeRef(int32_t rowDelta, int32_t colDelta, TGridSize gridSize) override;
-};
-
-class TArea3dToken : public TAreaToken {
- public:
-  TArea3dToken(int32_t id, int32_t externSheet, int32_t row1, int32_t col1, bool rowAbs1, bool colAbs1,
-               int32_t row2, int32_t col2, bool rowAbs2, bool colAbs2);
-  DEDODIV_TOKEN_CLONE(TArea3dToken)
-  int32_t Get_ExternSheet() const override { return FExternSheet; }
-  void Set_ExternSheet(int32_t value) override { FExternSheet = value; }
-  TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
-                         TCalcState& calcState, TCalcStack calcStack) override;
-  TFormulaValue EvaluateRef(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
-                            TCalcStack calcStack) override;
-  bool Same(const TBaseParsedToken* other) const override;
-
- protected:
-  int32_t FExternSheet;
-};
-
-class TArea3dNToken : public TArea3dToken {
- public:
-  TArea3dNToken(int32_t id, int32_t externSheet, int32_t row1, int32_t col1, bool rowAbs1, bool colAbs1,
-                int32_t row2, int32_t col2, bool rowAbs2, bool colAbs2, TGridSize gridSize);
-  DEDODIV_TOKEN_CLONE(TArea3dNToken)
-  TBaseParsedToken* Clone() override {
-    return new TArea3dNToken(FId, FExternSheet, Row1, Col1, RowAbs1, ColAbs1, Row2, Col2, RowAbs2, ColAbs2,
-                             TGridSize::Grid2007);
-  }
-  bool Get_CanHaveRelativeOffsets() const override { return true; }
-  void ArrangeRelativeRef(int32_t rowDelta, int32_t colDelta, TGridSize gridSize) override;
+  static void DeleteRowsArea(TAreaToken& token, int32_t cellRow, int32_t count, const TXlsCellRange& range);
+  static void DeleteColsArea(TAreaToken& token, int32_t cellCol, int32_t count, const TXlsCellRange& range);
+  // The coordinates of the plain area an N area becomes at (baseRow,
+  // baseCol), its identifier lowered by 8; ErrInternal for other classes.
+  static TAreaCoords UnShareArea(const TAreaToken& token, int32_t baseRow, int32_t baseCol, TGridSize gridSize);
+  static void ArrangeRelativeRef(TAreaToken& token, int32_t rowDelta, int32_t colDelta, TGridSize gridSize);
 };
 
 }  // namespace dedodiv

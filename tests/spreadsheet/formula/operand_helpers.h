@@ -1,14 +1,13 @@
 #pragma once
 // Helpers for the operator and reference tests: array values and array
-// constants from nested initializer lists, one-cell references, and a
-// readable dump of a formula value for assertion messages.
+// constants from nested initializer lists, and cell and area references.
 
 #include <initializer_list>
 #include <memory>
 #include <vector>
 
 #include "spreadsheet/formula/literal_tokens.h"
-#include "spreadsheet/formula/reference_tokens.h"
+#include "tests/spreadsheet/formula/wired_tokens.h"
 #include "tests/spreadsheet/formula/fake_workbook.h"
 
 namespace dedodiv::testing_support {
@@ -28,11 +27,12 @@ inline TBaseParsedToken* ArrayConst(TFakeWorkbook& xls,
 
 // A reference to one cell, 0-based row and column, value class.
 inline TBaseParsedToken* CellRef(int32_t row, int32_t col) {
-  return new TAreaToken(Ptg::Area + 32, row, col, false, false, row, col, false, false);
+  return new TWiredRef(Ptg::Ref + 32, row, static_cast<int16_t>(col), false, false);
 }
 
 inline TBaseParsedToken* AreaRef(int32_t row1, int32_t col1, int32_t row2, int32_t col2) {
-  return new TAreaToken(Ptg::Area, row1, col1, false, false, row2, col2, false, false);
+  return new TWiredArea(Ptg::Area, row1, row2, static_cast<int16_t>(col1), static_cast<int16_t>(col2), false, false,
+                        false, false);
 }
 
 }  // namespace dedodiv::testing_support

@@ -9,6 +9,7 @@
 #include "spreadsheet/formula/function_cache.h"
 #include "spreadsheet/formula/literal_tokens.h"
 #include "spreadsheet/formula/ref_tokens.h"
+#include "spreadsheet/formula/token_classes.h"
 #include "spreadsheet/formula/token_list.h"
 #include "tests/spreadsheet/formula/fake_workbook.h"
 #include "tests/spreadsheet/formula/test_tokens.h"
@@ -233,6 +234,39 @@ TEST(ParseExternSheetTest, ResolvesLocalAndExternalEntries) {
   ASSERT_EQ(xls.Unsupported.size(), 1u);
   EXPECT_EQ(xls.Unsupported[0].first, TUnsupportedFormulaErrorType::ExternalReference);
   EXPECT_EQ(xls.Unsupported[0].second, u"gone.xlsx");
+}
+
+}  // namespace
+}  // namespace dedodiv
+
+namespace dedodiv {
+namespace {
+
+using testing_support::MakeList;
+using testing_support::TEvalHarness;
+using testing_support::TSumPairToken;
+
+TEST(PassThroughTokensTest, EvaluateAsTheTokenBelowAndCompareByTheirFields) {
+  TEvalHarness h;
+  // (1) + 2 with a volatile mark and a memory token in front of the operand.
+  auto list = MakeList({new TSimpleMemToken(Ptg::MemFunc, 3), new TNumDataToken(1), &TParenToken::Instance(),
+                        &TAttrVolatileToken::Instance(), new TNumDataToken(2), &TSumPairToken::Instance()});
+  EXPECT_EQ(h.Evaluate(*list), TFormulaValue(3.0));
+  auto clone = list->Clone(false, nullptr);
+  EXPECT_EQ(clone->GetToken(2), &TParenToken::Instance());
+  EXPECT_EQ(clone->GetToken(3), &TAttrVolatileToken::Instance());
+  EXPECT_TRUE(list->SameTokens(clone.get()));
+
+  TMemAreaToken a(Ptg::MemArea, {TRefRange{0, 0, 1, 1}}, 4), b(Ptg::MemArea, {TRefRange{5, 5, 6, 6}}, 4);
+  TMemAreaToken c(Ptg::MemArea, {}, 4);
+  EXPECT_TRUE(a.Same(&b));
+  EXPECT_FALSE(a.Same(&c));
+  TMemErrToken e1(Ptg::MemErr, TZozFormulaErrorValue::ErrRef, 2), e2(Ptg::MemErr, TZozFormulaErrorValue::ErrNA, 2);
+  EXPECT_FALSE(e1.Same(&e2));
+  TAttrSpaceToken s1(FormulaAttr::bitFSpace, 2, false), s2(FormulaAttr::bitFEnter, 2, false);
+  EXPECT_FALSE(s1.Same(&s2));
+  EXPECT_EQ(s1.Clone(), &s1);
+  EXPECT_EQ(TParenToken::Instance().GetId(), Ptg::Paren);
 }
 
 }  // namespace

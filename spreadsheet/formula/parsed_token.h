@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "spreadsheet/core/comparers.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/formula/formula_address.h"
 #include "spreadsheet/formula/ptg.h"
@@ -303,6 +304,13 @@ struct TOneCellRef {
   bool Equals(const TOneCellRef& other) const { return Row == other.Row && Col == other.Col; }
   friend bool operator==(const TOneCellRef& a, const TOneCellRef& b) { return a.Equals(b); }
   int32_t GetHashCode() const;
+};
+
+// Lets the record key the library's dictionaries.
+class TOneCellRefComparer final : public IEqualityComparer<TOneCellRef> {
+ public:
+  bool Equals(const TOneCellRef& l, const TOneCellRef& r) const override { return l.Equals(r); }
+  int32_t GetHashCode(const TOneCellRef& value) const override { return value.GetHashCode(); }
 };
 
 struct TRefRange {

@@ -10,6 +10,8 @@
 // conversion failures; allocation failures and failures of other kinds pass
 // on. Evaluation depth is bounded by the native stack left to the thread: a
 // formula nested deeper evaluates to #N/A and is reported as too complex.
+// The stop unwinds to the outermost evaluation as an object that is no
+// exception class, so tokens clean up with RAII and never catch (...).
 
 #include <cstdint>
 #include <vector>

@@ -56,6 +56,16 @@ TEST(DoArgumentsTest, BroadcastsArrayArguments) {
   }
 }
 
+TEST(DoArgumentsTest, AResultTooLargeToBuildIsNumError) {
+  TEvalHarness h;
+  auto column = std::make_shared<TFormulaValueArray>(8192, TFormulaValueRow{TSingleFormulaValue(1.0)});
+  auto row = std::make_shared<TFormulaValueArray>(1, TFormulaValueRow(8192, TSingleFormulaValue(1.0)));
+  auto* plus = Plus();
+  auto list = MakeList({new TValueToken(TFormulaValue(column)), new TValueToken(TFormulaValue(row)), plus});
+  EXPECT_EQ(h.Evaluate(*list), TFormulaValue(E::ErrNum));
+  EXPECT_EQ(plus->Calls, 0);
+}
+
 TEST(DoArgumentsTest, MissingArgumentsTakeTheDefaultsAndStringArraysArePassedWhole) {
   TEvalHarness h;
   std::vector<TFormulaValue> seen;
@@ -155,6 +165,56 @@ TEST(GetRangeOrArrayTest, ReferencesConstantsAndErrors) {
   EXPECT_EQ(*array, (TFormulaValueArray{{5.0}}));
 }
 
+// Returns several references at once, as the reference functions do; in
+// value context the values of those cells.
+class TReferencesToken : public TBaseParsedToken {
+ public:
+  TReferencesToken(TFormulaValue refs, TFormulaValue values, bool marksAddresses)
+      : TBaseParsedToken(0), Refs(std::move(refs)), Values(std::move(values)), MarksAddresses(marksAddresses) {}
+  DEDODIV_TOKEN_CLONE(TReferencesToken)
+  int32_t Get_GetId() const override { return Ptg::FuncVar; }
+  TFormulaValue Evaluate(TParsedTokenList&, TWorkbookInfo& info, TBaseAggregate&, TCalcState&, TCalcStack) override {
+    SawArrayFormula = info.IsArrayFormula;
+    return Values;
+  }
+  TFormulaValue EvaluateRef(TParsedTokenList&, TWorkbookInfo&, TCalcState& calcState, TCalcStack) override {
+    if (MarksAddresses) calcState.TAddressResult = true;
+    return Refs;
+  }
+  TFormulaValue Refs, Values;
+  bool MarksAddresses;
+  bool SawArrayFormula = false;
+};
+
+TEST(GetRangeOrArrayTest, ArraysOfReferences) {
+  TEvalHarness h;
+  auto refs = std::make_shared<TFormulaValueArray>(
+      TFormulaValueArray{{TSingleFormulaValue(Cell(&h.Xls, 1, 1)), TSingleFormulaValue(Cell(&h.Xls, 2, 2))}});
+  const TFormulaValue values = ArrayValue({{10.0, 20.0}});
+  for (bool marks : {true, false}) {
+    auto* token = new TReferencesToken(TFormulaValue(refs), values, marks);
+    auto list = MakeList({token});
+    list->ResetPositionToLast();
+    TAddressArray addresses;
+    TFormulaValueArrayRef array;
+    EXPECT_EQ(T::GetRangeOrArray(*list, h.Info, h.State, {}, addresses, array, true), NoErrorValue);
+    ASSERT_NE(array, nullptr);
+    // Marked: the references themselves; otherwise the values, read as an
+    // array formula.
+    EXPECT_EQ(TFormulaValue(array), marks ? TFormulaValue(refs) : values) << marks;
+    EXPECT_EQ(token->SawArrayFormula, !marks);
+    EXPECT_FALSE(h.Info.IsArrayFormula);
+  }
+
+  EXPECT_TRUE(T::IsFullOfErrors(TFormulaValue(E::ErrNA)));
+  EXPECT_TRUE(T::IsFullOfErrors(ArrayValue({{TSingleFormulaValue(E::ErrNA), TSingleFormulaValue(E::ErrRef)}})));
+  EXPECT_FALSE(T::IsFullOfErrors(ArrayValue({{TSingleFormulaValue(E::ErrNA), 1.0}})));
+  EXPECT_FALSE(T::IsFullOfErrors(TFormulaValue(1.0)));
+  EXPECT_TRUE(T::IsFullOfAddresses(TFormulaValue(refs)));
+  EXPECT_FALSE(T::IsFullOfAddresses(TFormulaValue(Cell(&h.Xls, 1, 1))));
+  EXPECT_FALSE(T::IsFullOfAddresses(ArrayValue({{1.0}})));
+}
+
 TEST(GetRangeOrArrayTest, SingleRectangleForm) {
   TEvalHarness h;
   const TAddress a1 = Cell(&h.Xls, 1, 1), b2 = Cell(&h.Xls, 2, 2), c3 = Cell(&h.Xls, 3, 3);
@@ -226,6 +286,11 @@ TEST(RangeHelpersTest, SizesTrimmingAndItemValues) {
   EXPECT_EQ(T::GetItemValue(state, {}, nullptr, Cell(&xls, 2, 3), NullAddress(), 1, 1), TFormulaValue(u"c"));
   EXPECT_EQ(T::GetItemValue(state, {}, array, NullAddress(), NullAddress(), 0, 2), TFormulaValue(3.0));
   EXPECT_EQ(T::GetItemValue(state, {}, array, NullAddress(), NullAddress(), 1, 0), TFormulaValue(E::ErrNA));
+
+  TOneCellRefComparer comparer;
+  EXPECT_TRUE(comparer.Equals(TOneCellRef::Create(1, 2), TOneCellRef::Create(1, 2)));
+  EXPECT_FALSE(comparer.Equals(TOneCellRef::Create(1, 2), TOneCellRef::Create(2, 1)));
+  EXPECT_EQ(comparer.GetHashCode(TOneCellRef::Create(1, 2)), TOneCellRef::Create(1, 2).GetHashCode());
 
   EXPECT_TRUE(IsNullAddress(NullAddress()));
   EXPECT_FALSE(IsNullAddress(TAddress()));

@@ -32,6 +32,8 @@ TEST(WildcardMatchTest, Matches) {
       {u"*c", u"cc", true, true},        {u"a*a", u"a", true, false},       {u"abc", u"abcd", true, false},
       {u"abc", u"ab", true, false},      {u"?", u"", true, false},          {u"*?", u"", true, false},
       {u"*~*", u"x*", true, true},       {u"*~*", u"x", true, false},       {u"*a?", u"xab", true, true},
+      // An end segment whose escapes make it longer than the text it matches.
+      {u"*~?~?", u"??", true, true},     {u"x*~?~?", u"x??", true, true},   {u"*~?~?", u"?", true, false},
   };
   for (const MatchCase& c : cases)
     EXPECT_EQ(TWildcardMatch::Matches(c.pattern, c.text, StringComparison::CurrentCultureIgnoreCase, c.tildeEscapes),

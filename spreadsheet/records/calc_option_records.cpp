@@ -17,7 +17,7 @@ bool TPrecisionRecord::PrecisionAsDisplayed(const TBytes& data) { return !TBoolR
 
 void TDeltaRecord::SaveRecord(IDataStream& dataStream, double value) {
   const TBytes b = BitConverter::GetBytes(value);
-  dataStream.WriteHeader(XlrCalcOption::DELTA, static_cast<uint16_t>(b.size()));
+  dataStream.WriteHeader(Xlr::DELTA, static_cast<uint16_t>(b.size()));
   dataStream.Write(b.data(), b.size());
 }
 

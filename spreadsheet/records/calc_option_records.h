@@ -11,35 +11,19 @@
 #include <memory>
 
 #include "spreadsheet/core/base64_uri.h"
+#include "spreadsheet/core/core_enums.h"
 #include "spreadsheet/records/raw_records.h"
 
 namespace dedodiv {
 
+// Record ids this file needs beyond those of Xlr.
 struct XlrCalcOption {
-  static constexpr uint16_t CALCMODE = 0x000D;
-  static constexpr uint16_t CALCCOUNT = 0x000C;
-  static constexpr uint16_t REFMODE = 0x000F;
-  static constexpr uint16_t ITERATION = 0x0011;
-  static constexpr uint16_t DELTA = 0x0010;
-  static constexpr uint16_t SAVERECALC = 0x005F;
-  static constexpr uint16_t PRECISION = 0x000E;
-  static constexpr uint16_t x1904 = 0x0022;
-  static constexpr uint16_t BACKUP = 0x0040;
   static constexpr uint16_t REFRESHALL = 0x01B7;
   static constexpr uint16_t USESELFS = 0x0160;
-  static constexpr uint16_t HIDEOBJ = 0x008D;
-  static constexpr uint16_t GRIDSET = 0x0082;
   static constexpr uint16_t UNITS = 0x1001;
-  static constexpr uint16_t AutoFilterINFO = 0x009D;
   static constexpr uint16_t INTL = 0x0061;
   static constexpr uint16_t DSF = 0x0161;
   static constexpr uint16_t TEMPLATE = 0x0060;
-  static constexpr uint16_t FILTERMODE = 0x009B;
-  static constexpr uint16_t INTERFACEHDR = 0x00E1;
-  static constexpr uint16_t INTERFACEEND = 0x00E2;
-  static constexpr uint16_t COUNTRY = 0x008C;
-  static constexpr uint16_t CODEPAGE = 0x0042;
-  static constexpr uint16_t AutoFilter = 0x009E;
   static constexpr uint16_t AutoFilter12 = 0x087E;
   static constexpr uint16_t SORTDATA = 0x0895;
   static constexpr uint16_t QSI = 0x01AD;
@@ -51,8 +35,7 @@ enum class TUpdateLinkOption : int32_t { PromptUser = 0, DontUpdate = 1, Silentl
 bool TUpdateLinkOptionRTTI(int32_t value);
 
 // Writers of one-word records: the header (id, 2) and the word.
-struct TOptionWordWriter {
-  static constexpr int32_t StandardSize = 6;
+struct TOptionWordWriter : TWordRecord {
   static void SaveWord(IDataStream& dataStream, uint16_t id, uint16_t value);
   static void SaveFlag(IDataStream& dataStream, uint16_t id, bool value) { SaveWord(dataStream, id, value ? 1 : 0); }
 };
@@ -66,19 +49,19 @@ struct TOptionWordWriter {
     static void SaveRecord(IDataStream& s, bool v) { SaveFlag(s, RecordId, v); } \
   };
 
-DEDODIV_WORD_WRITER(TCalcModeRecord, XlrCalcOption::CALCMODE, TSheetCalcMode)
-DEDODIV_WORD_WRITER(TCalcCountRecord, XlrCalcOption::CALCCOUNT, int32_t)
-DEDODIV_WORD_WRITER(THideObjRecord, XlrCalcOption::HIDEOBJ, THideObj)
+DEDODIV_WORD_WRITER(TCalcModeRecord, Xlr::CALCMODE, TSheetCalcMode)
+DEDODIV_WORD_WRITER(TCalcCountRecord, Xlr::CALCCOUNT, int32_t)
+DEDODIV_WORD_WRITER(THideObjRecord, Xlr::HIDEOBJ, THideObj)
 DEDODIV_WORD_WRITER(TUnitsRecord, XlrCalcOption::UNITS, int32_t)
-DEDODIV_WORD_WRITER(TAutoFilterInfoRecord, XlrCalcOption::AutoFilterINFO, int32_t)
-DEDODIV_FLAG_WRITER(TRefModeRecord, XlrCalcOption::REFMODE)
-DEDODIV_FLAG_WRITER(TIterationRecord, XlrCalcOption::ITERATION)
-DEDODIV_FLAG_WRITER(TSaveRecalcRecord, XlrCalcOption::SAVERECALC)
-DEDODIV_FLAG_WRITER(T1904Record, XlrCalcOption::x1904)
-DEDODIV_FLAG_WRITER(TBackupRecord, XlrCalcOption::BACKUP)
+DEDODIV_WORD_WRITER(TAutoFilterInfoRecord, Xlr::AUTOFILTERINFO, int32_t)
+DEDODIV_FLAG_WRITER(TRefModeRecord, Xlr::REFMODE)
+DEDODIV_FLAG_WRITER(TIterationRecord, Xlr::ITERATION)
+DEDODIV_FLAG_WRITER(TSaveRecalcRecord, Xlr::SAVERECALC)
+DEDODIV_FLAG_WRITER(T1904Record, Xlr::DATEMODE)
+DEDODIV_FLAG_WRITER(TBackupRecord, Xlr::BACKUP)
 DEDODIV_FLAG_WRITER(TRefreshAllRecord, XlrCalcOption::REFRESHALL)
 DEDODIV_FLAG_WRITER(TUsesELFsRecord, XlrCalcOption::USESELFS)
-DEDODIV_FLAG_WRITER(TGridSetRecord, XlrCalcOption::GRIDSET)
+DEDODIV_FLAG_WRITER(TGridSetRecord, Xlr::GRIDSET)
 #undef DEDODIV_WORD_WRITER
 #undef DEDODIV_FLAG_WRITER
 
@@ -86,34 +69,34 @@ DEDODIV_FLAG_WRITER(TGridSetRecord, XlrCalcOption::GRIDSET)
 // precision as displayed.
 struct TPrecisionRecord : TOptionWordWriter {
   static void SaveRecord(IDataStream& s, bool precisionAsDisplayed) {
-    SaveWord(s, XlrCalcOption::PRECISION, precisionAsDisplayed ? 0 : 1);
+    SaveWord(s, Xlr::PRECISION, precisionAsDisplayed ? 0 : 1);
   }
   // The model's value from the record's data.
   static bool PrecisionAsDisplayed(const TBytes& data);
 };
 
-struct TDeltaRecord {
+struct TDeltaRecord : TNotStorableRecord {
   static constexpr int32_t StandardSize = 12;
   static void SaveRecord(IDataStream& dataStream, double value);
 };
 
-struct TInternationalRecord {
+struct TInternationalRecord : TWordRecord {
   static void SaveRecord(IDataStream& dataStream) { TOptionWordWriter::SaveWord(dataStream, XlrCalcOption::INTL, 0); }
 };
 
-struct TDSFRecord {
+struct TDSFRecord : TNotStorableRecord {
   static constexpr int32_t StandardSize = 6;
   static void SaveDSF(IDataStream& dataStream) { TOptionWordWriter::SaveWord(dataStream, XlrCalcOption::DSF, 0); }
 };
 
-struct TTemplateRecord {
+struct TTemplateRecord : TNotStorableRecord {
   static void SaveNewRecord(IDataStream& dataStream) { dataStream.WriteHeader(XlrCalcOption::TEMPLATE, 0); }
   static int32_t GetSize(bool isTemplate) { return isTemplate ? 4 : 0; }
 };
 
-struct TFilterModeRecord {
+struct TFilterModeRecord : TNotStorableRecord {
   static constexpr int32_t StandardSize = 4;
-  static void SaveRecord(IDataStream& dataStream) { dataStream.WriteHeader(XlrCalcOption::FILTERMODE, 0); }
+  static void SaveRecord(IDataStream& dataStream) { dataStream.WriteHeader(Xlr::FILTERMODE, 0); }
 };
 
 // INTERFACEHDR: the user interface's code page. Its data is written without

@@ -57,7 +57,7 @@ TExcelString HeaderFooterString(const UString& text) {
 
 // --- SETUP ---
 
-TSetupRecord::TSetupRecord() : TxBaseRecord(XlrPageSetup::SETUP, NewSetupData()) {}
+TSetupRecord::TSetupRecord() : TxBaseRecord(Xlr::SETUP, NewSetupData()) {}
 
 TSetupRecord::TSetupRecord(int32_t id, TBytes data, std::unique_ptr<TContinueRecord>& continueRec)
     : TxBaseRecord(id, std::move(data), continueRec) {
@@ -223,7 +223,7 @@ void TSetupRecord::Set_FooterMargin(double value) { SetDouble(Data, 24, value); 
 
 std::unique_ptr<TPlsRecord> TPlsRecord::FromLongData(const TBytes& bytes) {
   const size_t first = std::min(bytes.size(), static_cast<size_t>(BlockSize));
-  auto record = std::make_unique<TPlsRecord>(XlrPageSetup::PLS, TBytes(bytes.begin(), bytes.begin() + first));
+  auto record = std::make_unique<TPlsRecord>(Xlr::PLS, TBytes(bytes.begin(), bytes.begin() + first));
   TxBaseRecord* tail = record.get();
   for (size_t pos = first; pos < bytes.size(); pos += BlockSize) {
     const size_t end = std::min(bytes.size(), pos + BlockSize);
@@ -346,14 +346,14 @@ void THeaderFooterExtRecord::SaveRecord(IDataStream& dataStream, const TGUID& vi
     strings[3] = GetOneString(hf.FFirstFooter, counts[3]);
   }
   TBytes fixed(38, 0);
-  byte_fields::SetWord(fixed, 0, XlrPageSetup::HEADERFOOTER);
+  byte_fields::SetWord(fixed, 0, Xlr::HEADERFOOTER);
   WriteGuid(fixed, 12, view);
   const uint16_t flags = static_cast<uint16_t>((hf.FDiffEvenPages ? 1 : 0) | (hf.FDiffFirstPage ? 2 : 0) |
                                                (hf.FScaleWithDoc ? 4 : 0) | (hf.FAlignMargins ? 8 : 0));
   byte_fields::SetWord(fixed, 28, flags);
   for (int i = 0; i < 4; ++i) byte_fields::SetWord(fixed, 30 + 2 * i, static_cast<uint16_t>(counts[i]));
 
-  dataStream.WriteHeader(XlrPageSetup::HEADERFOOTER, static_cast<uint16_t>(total - TRecordHeader::Len));
+  dataStream.WriteHeader(Xlr::HEADERFOOTER, static_cast<uint16_t>(total - TRecordHeader::Len));
   dataStream.Write(fixed.data(), fixed.size());
   for (const TBytes& s : strings)
     if (!s.empty()) dataStream.Write(s.data(), s.size());

@@ -28,20 +28,8 @@ enum class TChartPrintSize : int32_t {
   NotDefined = -1, CustomView = 0, Strecth = 1, KeepAspectRatio = 2, DefinedInChart = 3
 };
 
+// Record ids this file needs beyond those of Xlr.
 struct XlrPageSetup {
-  static constexpr uint16_t SETUP = 0x00A1;
-  static constexpr uint16_t PLS = 0x004D;
-  static constexpr uint16_t HEADER = 0x0014;
-  static constexpr uint16_t FOOTER = 0x0015;
-  static constexpr uint16_t HEADERFOOTER = 0x089C;
-  static constexpr uint16_t LEFTMARGIN = 0x0026;
-  static constexpr uint16_t RIGHTMARGIN = 0x0027;
-  static constexpr uint16_t TOPMARGIN = 0x0028;
-  static constexpr uint16_t BOTTOMMARGIN = 0x0029;
-  static constexpr uint16_t HCENTER = 0x0083;
-  static constexpr uint16_t VCENTER = 0x0084;
-  static constexpr uint16_t PRINTGRIDLINES = 0x002B;
-  static constexpr uint16_t PRINTHEADERS = 0x002A;
   static constexpr uint16_t PRINTSIZE = 0x0033;
 };
 
@@ -112,7 +100,7 @@ class TPlsRecord : public TxBaseRecord {
 
 // HEADER and FOOTER: the text as a BIFF8 string with a 16-bit count, or no
 // data for an empty text. Texts of 256 characters or more are refused.
-struct TPageHeaderFooterRecord {
+struct TPageHeaderFooterRecord : TNotStorableRecord {
   static constexpr int32_t MaxLen = 255;
   static UString Text(const TBytes& data);
   static int32_t StandardSize(const UString& text);
@@ -120,7 +108,7 @@ struct TPageHeaderFooterRecord {
 };
 
 // HEADERFOOTER: the even-page and first-page texts and the four flags.
-struct THeaderFooterExtRecord {
+struct THeaderFooterExtRecord : TNotStorableRecord {
   // Chooses the page setup a view id belongs to: the sheet's own for the
   // empty id, a custom view's, or none.
   using TSetupFinder = std::function<TPageSetup*(const TGUID&)>;
@@ -137,28 +125,28 @@ struct THeaderFooterExtRecord {
 };
 
 // One-word boolean records: the word 1 is true, anything else false.
-struct TBoolRecord {
+struct TBoolRecord : TNotStorableRecord {
   static constexpr int32_t StandardSize = 6;
   static bool Value(const TBytes& data);
   static void SaveBool(IDataStream& dataStream, uint16_t id, bool value);
 };
 
-struct TDoubleRecord {
+struct TDoubleRecord : TNotStorableRecord {
   // The double at offset 0, or 0 for data of 7 bytes or fewer.
   static double Value(const TBytes& data);
 };
 
 struct THCenterRecord : TBoolRecord {
-  static void SaveRecord(IDataStream& s, bool v) { SaveBool(s, XlrPageSetup::HCENTER, v); }
+  static void SaveRecord(IDataStream& s, bool v) { SaveBool(s, Xlr::HCENTER, v); }
 };
 struct TVCenterRecord : TBoolRecord {
-  static void SaveRecord(IDataStream& s, bool v) { SaveBool(s, XlrPageSetup::VCENTER, v); }
+  static void SaveRecord(IDataStream& s, bool v) { SaveBool(s, Xlr::VCENTER, v); }
 };
 struct TPrintGridLinesRecord : TBoolRecord {
-  static void SaveRecord(IDataStream& s, bool v) { SaveBool(s, XlrPageSetup::PRINTGRIDLINES, v); }
+  static void SaveRecord(IDataStream& s, bool v) { SaveBool(s, Xlr::PRINTGRIDLINES, v); }
 };
 struct TPrintHeadersRecord : TBoolRecord {
-  static void SaveRecord(IDataStream& s, bool v) { SaveBool(s, XlrPageSetup::PRINTHEADERS, v); }
+  static void SaveRecord(IDataStream& s, bool v) { SaveBool(s, Xlr::PRINTHEADERS, v); }
 };
 
 // Margins in inches. A negative margin is not written; one above 49 inches
@@ -169,20 +157,20 @@ struct TMarginRecord : TDoubleRecord {
   static int32_t StandardSize(double value) { return value < 0 ? 0 : 12; }
 };
 struct TLeftMarginRecord : TMarginRecord {
-  static void SaveRecord(IDataStream& s, double v) { SaveMargins(XlrPageSetup::LEFTMARGIN, s, v); }
+  static void SaveRecord(IDataStream& s, double v) { SaveMargins(Xlr::LEFTMARGIN, s, v); }
 };
 struct TRightMarginRecord : TMarginRecord {
-  static void SaveRecord(IDataStream& s, double v) { SaveMargins(XlrPageSetup::RIGHTMARGIN, s, v); }
+  static void SaveRecord(IDataStream& s, double v) { SaveMargins(Xlr::RIGHTMARGIN, s, v); }
 };
 struct TTopMarginRecord : TMarginRecord {
-  static void SaveRecord(IDataStream& s, double v) { SaveMargins(XlrPageSetup::TOPMARGIN, s, v); }
+  static void SaveRecord(IDataStream& s, double v) { SaveMargins(Xlr::TOPMARGIN, s, v); }
 };
 struct TBottomMarginRecord : TMarginRecord {
-  static void SaveRecord(IDataStream& s, double v) { SaveMargins(XlrPageSetup::BOTTOMMARGIN, s, v); }
+  static void SaveRecord(IDataStream& s, double v) { SaveMargins(Xlr::BOTTOMMARGIN, s, v); }
 };
 
-struct TPrintSizeRecord {
-  static int32_t StandardSize(TChartPrintSize value) { return value == TChartPrintSize::NotDefined ? 0 : 6; }
+struct TPrintSizeRecord : TWordRecord {
+  static int32_t StandardSize(TChartPrintSize value) { return value == TChartPrintSize::NotDefined ? 0 : TWordRecord::StandardSize; }
   static void SaveRecord(IDataStream& dataStream, TChartPrintSize value);
 };
 

@@ -6,7 +6,6 @@
 #include "spreadsheet/core/core_enums.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/messages.h"
-#include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/records/biff_string.h"
 #include "spreadsheet/xls/encryption_engines.h"
 
@@ -56,26 +55,6 @@ TBytes StringBytes16(const UString& text) {
   return b;
 }
 
-// Row and column limits of the binary format against those of the model.
-int32_t ExpandRow(int32_t row) { return row == 0xFFFF ? TZozConsts::Max_Rows() : row; }
-int32_t ExpandCol(int32_t col) { return col == 0xFF ? TZozConsts::Max_Columns() : col; }
-void CheckRow(int32_t row) {
-  if (row < 0 || row > 0xFFFF) XlsMessages::ThrowException(TXlsErr::ErrTooManyRows, {row + 1, 65536});
-}
-void CheckCol(int32_t col) {
-  if (col < 0 || col > 0xFF) XlsMessages::ThrowException(TXlsErr::ErrTooManyColumns, {col + 1, 256});
-}
-int32_t ContractRow(int32_t row) {
-  if (row == 0xFFFFF) return 0xFFFF;
-  CheckRow(row);
-  return row;
-}
-int32_t ContractCol(int32_t col) {
-  if (col == 0x3FFF) return 0xFF;
-  CheckCol(col);
-  return col;
-}
-
 }  // namespace
 
 // --- flag records ---
@@ -93,13 +72,13 @@ void TBaseProtectRecord::Set_Protected(bool value) {
 
 // --- PASSWORD and PROT4REVPASS ---
 
-TPasswordRecord::TPasswordRecord(uint16_t hash) : TxBaseRecord(XlrProtection::PASSWORD, TBytes(2, 0)) {
+TPasswordRecord::TPasswordRecord(uint16_t hash) : TxBaseRecord(Xlr::PASSWORD, TBytes(2, 0)) {
   SetWord(0, hash);
 }
 
 TPasswordRecord::TPasswordRecord(const UString& algorithmName, const UString& hashValue, const UString& saltValue,
                                  int32_t spinCount)
-    : TxBaseRecord(XlrProtection::PASSWORD, TBytes(2, 0)),
+    : TxBaseRecord(Xlr::PASSWORD, TBytes(2, 0)),
       XlsxAlgorithmName(algorithmName),
       XlsxHashValue(hashValue),
       XlsxSaltValue(saltValue),
@@ -121,7 +100,7 @@ std::unique_ptr<TBaseRecord> TPasswordRecord::DoCopyTo(TSheetInfo*) const {
   return copy;
 }
 
-TProt4RevPassRecord::TProt4RevPassRecord() : TRecordWithCopy(XlrProtection::PROT4REVPASS, TBytes(2, 0)) {}
+TProt4RevPassRecord::TProt4RevPassRecord() : TRecordWithCopy(Xlr::PROT4REVPASS, TBytes(2, 0)) {}
 
 void TProt4RevPassRecord::SetPassword(const UString& password) {
   const uint16_t hash = HashOrZero(password);
@@ -137,7 +116,7 @@ std::unique_ptr<TFeatHdrRecord> TFeatHdrRecord::CreateAndCheck(int32_t id, TByte
   return std::make_unique<TFeatHdrRecord>(id, std::move(data), continueRec);
 }
 
-TSheetProtectRecord::TSheetProtectRecord() : TRecordWithCopy(XlrProtection::FEATHDR, TBytes(DataLen, 0)) {
+TSheetProtectRecord::TSheetProtectRecord() : TRecordWithCopy(Xlr::FEATHDR, TBytes(DataLen, 0)) {
   FillFixedData();
   Data[19] = 0x44;
 }
@@ -154,7 +133,7 @@ TSheetProtectRecord::TSheetProtectRecord(int32_t id, TBytes data, std::unique_pt
 }
 
 void TSheetProtectRecord::FillFixedData() {
-  SetWord(0, XlrProtection::FEATHDR);
+  SetWord(0, Xlr::FEATHDR);
   SetCardinal(11, 0x01000200);
   SetCardinal(15, 0xFFFFFFFF);
 }
@@ -170,7 +149,7 @@ void TSheetProtectRecord::SetProtect(int32_t bit, bool value) {
 // --- FEAT of protected ranges ---
 
 bool TSheetProtectUserRangesRecord::IsProtectUserRangeRecord(const TBytes& data) {
-  return data.size() >= 14 && byte_fields::GetWord(data, 0) == XlrProtection::FEAT &&
+  return data.size() >= 14 && byte_fields::GetWord(data, 0) == Xlr::FEAT &&
          byte_fields::GetWord(data, 12) == 2;
 }
 
@@ -186,9 +165,9 @@ TProtectedRange TSheetProtectUserRangesRecord::GetProtectedRange(const TBytes& d
     TXlsCellRange r;
     r.HasValue = true;
     r.Top = byte_fields::GetWord(data, p);
-    r.Bottom = ExpandRow(byte_fields::GetWord(data, p + 2));
+    r.Bottom = Biff8Utils::ExpandBiff8Row(byte_fields::GetWord(data, p + 2));
     r.Left = byte_fields::GetWord(data, p + 4);
-    r.Right = ExpandCol(byte_fields::GetWord(data, p + 6));
+    r.Right = Biff8Utils::ExpandBiff8Col(byte_fields::GetWord(data, p + 6));
     range.Ranges.push_back(r);
   }
   int32_t pos = 27 + 8 * n;
@@ -220,23 +199,23 @@ void TSheetProtectUserRangesRecord::SaveRecord(IDataStream& dataStream, const TP
   const int32_t size = Biff8Size(range) - TRecordHeader::Len;
   if (n > 0xFFFF || size > 0xFFFF) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
   TBytes body(27 + 8 * n + 8, 0);
-  byte_fields::SetCardinal(body, 0, XlrProtection::FEAT);
+  byte_fields::SetCardinal(body, 0, Xlr::FEAT);
   byte_fields::SetWord(body, 12, 2);
   byte_fields::SetWord(body, 19, static_cast<uint16_t>(n));
   for (size_t i = 0; i < n; ++i) {
     const TXlsCellRange& r = range.Ranges[i];
     const int32_t p = 27 + 8 * static_cast<int32_t>(i);
-    CheckRow(r.Top);
+    Biff8Utils::CheckRow(r.Top);
     byte_fields::SetWord(body, p, static_cast<uint16_t>(r.Top));
-    byte_fields::SetWord(body, p + 2, static_cast<uint16_t>(ContractRow(r.Bottom)));
-    CheckCol(r.Left);
+    byte_fields::SetWord(body, p + 2, static_cast<uint16_t>(Biff8Utils::CheckAndContractBiff8Row(r.Bottom)));
+    Biff8Utils::CheckCol(r.Left);
     byte_fields::SetWord(body, p + 4, static_cast<uint16_t>(r.Left));
-    byte_fields::SetWord(body, p + 6, static_cast<uint16_t>(ContractCol(r.Right)));
+    byte_fields::SetWord(body, p + 6, static_cast<uint16_t>(Biff8Utils::CheckAndContractBiff8Col(r.Right)));
   }
   const int32_t p = 27 + 8 * static_cast<int32_t>(n);
   byte_fields::SetCardinal(body, p, range.SecurityDescriptorXLS.empty() ? 0 : 1);
   byte_fields::SetCardinal(body, p + 4, hash);
-  dataStream.WriteHeader(XlrProtection::FEAT, static_cast<uint16_t>(size));
+  dataStream.WriteHeader(Xlr::FEAT, static_cast<uint16_t>(size));
   dataStream.Write(body.data(), body.size());
   dataStream.Write(title.data(), title.size());
   if (!range.SecurityDescriptorXLS.empty())
@@ -247,7 +226,7 @@ void TSheetProtectUserRangesRecord::SaveRecord(IDataStream& dataStream, const TP
 
 TFileSharingRecord::TFileSharingRecord(bool recommendReadOnly, const UString& password, const UString& userName,
                                        bool passwordIsHash)
-    : TRecordWithCopy(XlrProtection::FILESHARING, TBytes()) {
+    : TRecordWithCopy(Xlr::FILESHARING, TBytes()) {
   uint16_t hash = 0;
   if (!passwordIsHash)
     hash = HashOrZero(password);

@@ -20,20 +20,9 @@ namespace dedodiv {
 class TEncryptionEngine;
 using UString = std::u16string;
 
+// Record ids this file needs beyond those of Xlr.
 struct XlrProtection {
-  static constexpr uint16_t PROTECT = 0x0012;
-  static constexpr uint16_t WINDOWPROTECT = 0x0019;
-  static constexpr uint16_t OBJPROTECT = 0x0063;
-  static constexpr uint16_t SCENPROTECT = 0x00DD;
-  static constexpr uint16_t PASSWORD = 0x0013;
-  static constexpr uint16_t PROT4REV = 0x01AF;
-  static constexpr uint16_t PROT4REVPASS = 0x01BC;
-  static constexpr uint16_t FEATHDR = 0x0867;
-  static constexpr uint16_t FEAT = 0x0868;
-  static constexpr uint16_t FILESHARING = 0x005B;
   static constexpr uint16_t WRITEPROT = 0x0086;
-  static constexpr uint16_t WRITEACCESS = 0x005C;
-  static constexpr uint16_t FILEPASS = 0x002F;
 };
 
 // A flag record: the word 1 when protected, 0 when not; any other word reads
@@ -53,11 +42,11 @@ class TBaseProtectRecord : public TxBaseRecord {
     explicit Name(bool isProtected = false) : TRecordWithCopy(RecordId, isProtected) {} \
   };
 
-DEDODIV_PROTECT_RECORD(TProtectRecord, XlrProtection::PROTECT)
-DEDODIV_PROTECT_RECORD(TWindowProtectRecord, XlrProtection::WINDOWPROTECT)
-DEDODIV_PROTECT_RECORD(TObjProtectRecord, XlrProtection::OBJPROTECT)
-DEDODIV_PROTECT_RECORD(TScenProtectRecord, XlrProtection::SCENPROTECT)
-DEDODIV_PROTECT_RECORD(TProt4RevRecord, XlrProtection::PROT4REV)
+DEDODIV_PROTECT_RECORD(TProtectRecord, Xlr::PROTECT)
+DEDODIV_PROTECT_RECORD(TWindowProtectRecord, Xlr::WINDOWPROTECT)
+DEDODIV_PROTECT_RECORD(TObjProtectRecord, Xlr::OBJPROTECT)
+DEDODIV_PROTECT_RECORD(TScenProtectRecord, Xlr::SCENPROTECT)
+DEDODIV_PROTECT_RECORD(TProt4RevRecord, Xlr::PROT4REV)
 #undef DEDODIV_PROTECT_RECORD
 
 // PASSWORD: the 16-bit hash (0 = none), plus the xlsx form of the password,

@@ -87,6 +87,7 @@ DEDODIV_RAW_RECORD(TGUIDTypeLibRecord, TxBaseRecord)
 DEDODIV_RAW_RECORD(TTXORecord, TxBaseRecord)
 DEDODIV_RAW_RECORD(TPhoneticRecord, TxBaseRecord)
 DEDODIV_RAW_RECORD(TDValRecord, TxBaseRecord)
+#undef DEDODIV_RAW_RECORD
 
 // The raw record class that claims an id, made with the loader constructor
 // (the chain passes to the record); none for an id no raw class claims.

@@ -22,7 +22,98 @@ IRowColSize& Connected(IRowColSize* workbook) {
 int32_t LastRow() { return TZozConsts::Max_Rows() + 1; }
 int32_t LastCol() { return TZozConsts::Max_Columns() + 1; }
 
+// Rows and columns go through the same steps with their own sizes, last
+// cell and offset units.
+struct TAxis {
+  double (*Size)(IRowColSize&, int32_t);
+  int32_t Last;   // the last cell, counted from 1
+  int32_t Units;  // offset units of a whole cell
+};
+TAxis Rows() { return {&TClientAnchor::Rh, LastRow(), 255}; }
+TAxis Cols() { return {&TClientAnchor::Cw, LastCol(), 1024}; }
+
+// With span, an offset larger than its cell carries into the next cells; a
+// negative offset moves back into the cells before.
+void SpanAxis(IRowColSize& wb, const TAxis& ax, int32_t& cell, double& pix, bool span) {
+  if (span) {
+    while (pix > ax.Size(wb, cell) && cell <= ax.Last + 1) {
+      pix -= ax.Size(wb, cell);
+      cell++;
+    }
+  }
+  while (cell > 1 && pix < 0) {
+    cell--;
+    pix += ax.Size(wb, cell);
+  }
+}
+
+// The cell and offset where a run of `length` pixels ends that starts `pix`
+// pixels into `start`.
+void FarEdge(IRowColSize& wb, const TAxis& ax, int32_t start, double pix, double length, int32_t& cell,
+             int32_t& offset) {
+  double room = ax.Size(wb, start) - pix;
+  cell = start;
+  while (length > room && cell <= ax.Last + 1) {
+    cell++;
+    room += ax.Size(wb, cell);
+  }
+  const double size = ax.Size(wb, cell);
+  offset = size == 0 ? 0 : RoundInt((size - (room - length)) / size * ax.Units);
+}
+
+// The cell and offset where a run of `length` pixels starts that ends with
+// the sheet's last cell.
+void StartBeforeEnd(IRowColSize& wb, const TAxis& ax, double length, int32_t& cell, int32_t& offset) {
+  cell = ax.Last;
+  double room = length;
+  while (cell > 0 && room > 0) {
+    room -= ax.Size(wb, cell);
+    cell--;
+  }
+  cell++;
+  const double size = ax.Size(wb, cell);
+  offset = (size == 0 || room > 0) ? 0 : RoundInt(-room * ax.Units / size);
+}
+
+// The pixel offset, cut to its cell, in anchor units; 0 in a cell without size.
+int32_t OffsetIn(IRowColSize& wb, const TAxis& ax, int32_t cell, double& pix) {
+  const double size = ax.Size(wb, cell);
+  pix = std::min(pix, size);
+  return size == 0 ? 0 : RoundInt(pix * ax.Units / size);
+}
+
+// Pixels from offset1 in cell1 to offset2 in cell2.
+double Extent(IRowColSize& wb, const TAxis& ax, int32_t cell1, int32_t offset1, int32_t cell2, int32_t offset2) {
+  double length = 0;
+  for (int32_t c = cell1 + 1; c < cell2; ++c) length += ax.Size(wb, c);
+  length += ax.Size(wb, cell1) * (ax.Units - offset1) / ax.Units;
+  if (cell2 != cell1)
+    length += ax.Size(wb, cell2) * offset2 / ax.Units;
+  else
+    length -= ax.Size(wb, cell2) * (ax.Units - offset2) / ax.Units;
+  return length;
+}
+
+// Pixels from the sheet's edge to the offset in the cell.
+double Position(IRowColSize& wb, const TAxis& ax, int32_t cell, int32_t offset) {
+  double pos = 0;
+  for (int32_t c = 1; c < cell; ++c) pos += ax.Size(wb, c);
+  return pos + ax.Size(wb, cell) * offset / ax.Units;
+}
+
 }  // namespace
+
+void TClientAnchor::SetCorners(int32_t row1, int32_t dy1, int32_t col1, int32_t dx1, int32_t row2, int32_t dy2,
+                               int32_t col2, int32_t dx2) {
+  FRow1 = std::max(row1, 1);
+  FCol1 = std::max(col1, 1);
+  FRow2 = row2;
+  FCol2 = col2;
+  Set_Dy1(dy1);
+  Set_Dx1(dx1);
+  Set_Dy2(dy2);
+  Set_Dx2(dx2);
+}
 
 TClientAnchor TClientAnchor::Create() {
   TClientAnchor a;
@@ -68,41 +159,18 @@ TClientAnchor TClientAnchor::Create(TZozAnchorType anchorType, int32_t row1, dou
   CalcRowsPix(wb, row1, pixDy1, height, row2, dy2);
   CalcColsPix(wb, col1, pixDx1, width, col2, dx2);
 
+  // An object that would pass the sheet's end is moved back to end there.
   if (row2 > LastRow()) {
-    // Moved up so that it ends at the last row.
-    row1 = LastRow();
-    double room = height;
-    while (row1 > 0 && room > 0) {
-      room -= Rh(wb, row1);
-      row1--;
-    }
-    row1++;
-    const double rh = Rh(wb, row1);
-    dy1 = (rh == 0 || room > 0) ? 0 : RoundInt(-room * 255 / rh);
+    StartBeforeEnd(wb, Rows(), height, row1, dy1);
     row2 = LastRow();
     dy2 = 254;
   }
   if (col2 > LastCol()) {
-    col1 = LastCol();
-    double room = width;
-    while (col1 > 0 && room > 0) {
-      room -= Cw(wb, col1);
-      col1--;
-    }
-    col1++;
-    const double cw = Cw(wb, col1);
-    dx1 = (cw == 0 || room > 0) ? 0 : RoundInt(-room * 1024 / cw);
+    StartBeforeEnd(wb, Cols(), width, col1, dx1);
     col2 = LastCol();
     dx2 = 1023;
   }
-  a.FRow1 = std::max(row1, 1);
-  a.FCol1 = std::max(col1, 1);
-  a.FRow2 = row2;
-  a.FCol2 = col2;
-  a.Set_Dy1(dy1);
-  a.Set_Dx1(dx1);
-  a.Set_Dy2(dy2);
-  a.Set_Dx2(dx2);
+  a.SetCorners(row1, dy1, col1, dx1, row2, dy2, col2, dx2);
   return a;
 }
 
@@ -123,14 +191,7 @@ TClientAnchor TClientAnchor::Create(TZozAnchorType anchorType, int32_t row1, dou
     col2 = LastCol();
     dx2 = 1023;
   }
-  a.FRow1 = std::max(row1, 1);
-  a.FCol1 = std::max(col1, 1);
-  a.FRow2 = row2;
-  a.FCol2 = col2;
-  a.Set_Dy1(dy1);
-  a.Set_Dx1(dx1);
-  a.Set_Dy2(dy2);
-  a.Set_Dx2(dx2);
+  a.SetCorners(row1, dy1, col1, dx1, row2, dy2, col2, dx2);
   return a;
 }
 
@@ -204,26 +265,8 @@ double TClientAnchor::Cw(IRowColSize& workbook, int32_t col) {
 
 void TClientAnchor::SpanCellsToNext(IRowColSize& workbook, int32_t& row, double& pixDy, int32_t& col,
                                     double& pixDx, bool spanCells) {
-  if (spanCells) {
-    while (pixDx > Cw(workbook, col) && col <= LastCol() + 1) {
-      pixDx -= Cw(workbook, col);
-      col++;
-    }
-  }
-  while (col > 1 && pixDx < 0) {
-    col--;
-    pixDx += Cw(workbook, col);
-  }
-  if (spanCells) {
-    while (pixDy > Rh(workbook, row) && row <= LastRow() + 1) {
-      pixDy -= Rh(workbook, row);
-      row++;
-    }
-  }
-  while (row > 1 && pixDy < 0) {
-    row--;
-    pixDy += Rh(workbook, row);
-  }
+  SpanAxis(workbook, Cols(), col, pixDx, spanCells);
+  SpanAxis(workbook, Rows(), row, pixDy, spanCells);
 }
 
 void TClientAnchor::CalcFromPixels(IRowColSize& workbook, int32_t& row, double& pixDy, int32_t& col, double& pixDx,
@@ -237,68 +280,30 @@ void TClientAnchor::CalcFromPixels(IRowColSize& workbook, int32_t& row, double& 
     col = 1;
     pixDx = 0;
   }
-  const double cw = Cw(workbook, col);
-  pixDx = std::min(pixDx, cw);
-  dx = cw == 0 ? 0 : RoundInt(pixDx * 1024 / cw);
-  const double rh = Rh(workbook, row);
-  pixDy = std::min(pixDy, rh);
-  dy = rh == 0 ? 0 : RoundInt(pixDy * 255 / rh);
+  dx = OffsetIn(workbook, Cols(), col, pixDx);
+  dy = OffsetIn(workbook, Rows(), row, pixDy);
 }
 
 void TClientAnchor::CalcRowsPix(IRowColSize& workbook, int32_t row1, double pixDy1, double height, int32_t& row2,
                                 int32_t& dy2) {
-  double room = Rh(workbook, row1) - pixDy1;
-  row2 = row1;
-  while (height > room && row2 <= LastRow() + 1) {
-    row2++;
-    room += Rh(workbook, row2);
-  }
-  const double rh = Rh(workbook, row2);
-  dy2 = rh == 0 ? 0 : RoundInt((rh - (room - height)) / rh * 255);
+  FarEdge(workbook, Rows(), row1, pixDy1, height, row2, dy2);
 }
 
 void TClientAnchor::CalcColsPix(IRowColSize& workbook, int32_t col1, double pixDx1, double width, int32_t& col2,
                                 int32_t& dx2) {
-  double room = Cw(workbook, col1) - pixDx1;
-  col2 = col1;
-  while (width > room && col2 <= LastCol() + 1) {
-    col2++;
-    room += Cw(workbook, col2);
-  }
-  const double cw = Cw(workbook, col2);
-  dx2 = cw == 0 ? 0 : RoundInt((cw - (room - width)) / cw * 1024);
+  FarEdge(workbook, Cols(), col1, pixDx1, width, col2, dx2);
 }
 
 void TClientAnchor::CalcImageCoordsInternal(double& height, double& width, IRowColSize& wb) const {
-  height = 0;
-  if (FRow2 >= FRow1) {
-    for (int32_t r = FRow1 + 1; r < FRow2; ++r) height += Rh(wb, r);
-    height += Rh(wb, FRow1) * (255 - Get_Dy1()) / 255;
-    if (FRow2 != FRow1)
-      height += Rh(wb, FRow2) * Get_Dy2() / 255;
-    else
-      height -= Rh(wb, FRow2) * (255 - Get_Dy2()) / 255;
-  }
-  width = 0;
-  if (FCol2 >= FCol1) {
-    for (int32_t c = FCol1 + 1; c < FCol2; ++c) width += Cw(wb, c);
-    width += Cw(wb, FCol1) * (1024 - Get_Dx1()) / 1024;
-    if (FCol2 != FCol1)
-      width += Cw(wb, FCol2) * Get_Dx2() / 1024;
-    else
-      width -= Cw(wb, FCol2) * (1024 - Get_Dx2()) / 1024;
-  }
+  height = FRow2 < FRow1 ? 0 : Extent(wb, Rows(), FRow1, Get_Dy1(), FRow2, Get_Dy2());
+  width = FCol2 < FCol1 ? 0 : Extent(wb, Cols(), FCol1, Get_Dx1(), FCol2, Get_Dx2());
 }
 
 void TClientAnchor::CalcImageCoords(double& top, double& left, double& height, double& width,
                                     IRowColSize* workbook) const {
   IRowColSize& wb = Connected(workbook);
-  top = 0;
-  for (int32_t r = 1; r < FRow1; ++r) top += Rh(wb, r);
-  top += Rh(wb, FRow1) * Get_Dy1() / 255;
-  left = 0;
-  for (int32_t c = 1; c < FCol1; ++c) left += Cw(wb, c);
-  left += Cw(wb, FCol1) * Get_Dx1() / 1024;
+  top = Position(wb, Rows(), FRow1, Get_Dy1());
+  left = Position(wb, Cols(), FCol1, Get_Dx1());
   CalcImageCoordsInternal(height, width, wb);
 }
 
@@ -307,15 +312,7 @@ void TClientAnchor::CalcImageCoords(double& height, double& width, IRowColSize* 
 }
 
 double TClientAnchor::CalcImageHeightInternal(IRowColSize* workbook) const {
-  IRowColSize& wb = Connected(workbook);
-  double height = 0;
-  for (int32_t r = FRow1 + 1; r < FRow2; ++r) height += Rhi(wb, r);
-  height += Rhi(wb, FRow1) * (255 - Get_Dy1()) / 255;
-  if (FRow2 != FRow1)
-    height += Rhi(wb, FRow2) * Get_Dy2() / 255;
-  else
-    height -= Rhi(wb, FRow2) * (255 - Get_Dy2()) / 255;
-  return height;
+  return Extent(Connected(workbook), TAxis{&TClientAnchor::Rhi, LastRow(), 255}, FRow1, Get_Dy1(), FRow2, Get_Dy2());
 }
 
 bool operator==(const TClientAnchor& a, const TClientAnchor& b) {

@@ -125,6 +125,11 @@ struct TClientAnchor {
   // Corners, offsets as stored, value state, chart flag, type and child
   // anchor; the xlsx anchor kind is not compared.
   friend bool operator==(const TClientAnchor& a, const TClientAnchor& b);
+
+ private:
+  // Stores corners from the pixel conversions: first row and column at least 1, offsets clamped.
+  void SetCorners(int32_t row1, int32_t dy1, int32_t col1, int32_t dx1, int32_t row2, int32_t dy2, int32_t col2,
+                  int32_t dx2);
 };
 
 // An object's place in absolute coordinates, kept while rows and columns

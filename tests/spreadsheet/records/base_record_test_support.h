@@ -43,6 +43,13 @@ class TMemoryPxlStream : public TPxlStream {
   }
 };
 
+// What a record writes to a record stream.
+inline std::vector<uint8_t> SavedBytes(TBaseRecord& record, TSaveData saveData = {}) {
+  TMemoryDataStream stream;
+  record.SaveToStream(stream, saveData, 0);
+  return stream.Bytes;
+}
+
 // Record bytes (header and data) as a record stream holds them.
 inline std::vector<uint8_t> RecordBytes(uint16_t id, const std::vector<uint8_t>& data) {
   std::vector<uint8_t> r = {static_cast<uint8_t>(id), static_cast<uint8_t>(id >> 8),

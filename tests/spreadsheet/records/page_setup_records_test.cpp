@@ -5,24 +5,19 @@
 #include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/records/record_guid.h"
-#include "tests/spreadsheet/records/base_record_test_support.h"
+#include "spreadsheet/records/base_record_test_support.h"
 
 namespace dedodiv {
 namespace {
 
 using testing_support::RecordBytes;
+using testing_support::SavedBytes;
 using testing_support::TMemoryDataStream;
 
-TBytes SaveSetup(TSetupRecord& r) {
-  TMemoryDataStream s;
-  TSaveData sd;
-  r.SaveToStream(s, sd, 0);
-  return s.Bytes;
-}
 
 TEST(SetupRecord, NewRecordBytesAndUninitialisedAnswers) {
   TSetupRecord r;
-  EXPECT_EQ(SaveSetup(r), RecordBytes(0x00A1, {0x00, 0x00, 0xFF, 0x00, 0x01, 0x00, 0x01, 0x00, 0x01, 0x00, 0x04, 0x01,
+  EXPECT_EQ(SavedBytes(r), RecordBytes(0x00A1, {0x00, 0x00, 0xFF, 0x00, 0x01, 0x00, 0x01, 0x00, 0x01, 0x00, 0x04, 0x01,
                                               0x00, 0x01, 0x01, 0x01, 0, 0, 0, 0, 0, 0, 0xE0, 0x3F, 0, 0, 0, 0,
                                               0, 0, 0xE0, 0x3F, 0x01, 0x00}));
   EXPECT_TRUE(r.Get_PrintOptionsNotInit());

@@ -10,19 +10,15 @@
 #include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/xls/encryption_engines.h"
-#include "tests/spreadsheet/records/base_record_test_support.h"
+#include "spreadsheet/records/base_record_test_support.h"
 
 namespace dedodiv {
 namespace {
 
 using testing_support::RecordBytes;
+using testing_support::SavedBytes;
 using testing_support::TMemoryDataStream;
 
-TBytes Saved(TBaseRecord& r, TSaveData sd = {}) {
-  TMemoryDataStream s;
-  r.SaveToStream(s, sd, 0);
-  return s.Bytes;
-}
 
 template <class F>
 void ExpectXlsError(TXlsErr code, F f) {
@@ -67,7 +63,7 @@ TEST(PasswordRecord, EmptyPasswordIsZeroAndSettingClearsTheXlsxForm) {
   EXPECT_FALSE(r.Get_HasXlsxValue());
   EXPECT_EQ(r.XlsxSpinCount, 0);
   r.SetPassword(u"");
-  EXPECT_EQ(Saved(r), RecordBytes(0x0013, {0, 0}));
+  EXPECT_EQ(SavedBytes(r), RecordBytes(0x0013, {0, 0}));
   EXPECT_FALSE(r.Get_HasAnyValue());
   r.SetPassword(u"abc");
   ExpectXlsError(TXlsErr::ErrPasswordTooLong, [&] { r.SetPassword(UString(16, u'x')); });
@@ -85,22 +81,22 @@ TEST(PasswordRecord, EmptyPasswordIsZeroAndSettingClearsTheXlsxForm) {
 
   TProt4RevPassRecord p4;
   p4.SetPassword(u"pw");
-  EXPECT_EQ(Saved(p4), RecordBytes(0x01BC, {static_cast<uint8_t>(TXorEncryption::CalcHash(u"pw")),
+  EXPECT_EQ(SavedBytes(p4), RecordBytes(0x01BC, {static_cast<uint8_t>(TXorEncryption::CalcHash(u"pw")),
                                             static_cast<uint8_t>(TXorEncryption::CalcHash(u"pw") >> 8)}));
 }
 
 TEST(ProtectFlags, OnlyTheWordOneIsProtected) {
   TProtectRecord p(true);
-  EXPECT_EQ(Saved(p), RecordBytes(0x0012, {1, 0}));
+  EXPECT_EQ(SavedBytes(p), RecordBytes(0x0012, {1, 0}));
   TWindowProtectRecord w;
-  EXPECT_EQ(Saved(w), RecordBytes(0x0019, {0, 0}));
+  EXPECT_EQ(SavedBytes(w), RecordBytes(0x0019, {0, 0}));
   TObjProtectRecord o;
   o.Set_Protected(true);
-  EXPECT_EQ(Saved(o), RecordBytes(0x0063, {1, 0}));
+  EXPECT_EQ(SavedBytes(o), RecordBytes(0x0063, {1, 0}));
   TScenProtectRecord sc;
   TProt4RevRecord rev(true);
-  EXPECT_EQ(Saved(sc), RecordBytes(0x00DD, {0, 0}));
-  EXPECT_EQ(Saved(rev), RecordBytes(0x01AF, {1, 0}));
+  EXPECT_EQ(SavedBytes(sc), RecordBytes(0x00DD, {0, 0}));
+  EXPECT_EQ(SavedBytes(rev), RecordBytes(0x01AF, {1, 0}));
 
   std::unique_ptr<TContinueRecord> none;
   TProtectRecord loaded(0x0012, {2, 0}, none);
@@ -113,7 +109,7 @@ TEST(ProtectFlags, OnlyTheWordOneIsProtected) {
 
 TEST(SheetProtectHeader, NewBytesBitsAndOtherKinds) {
   TSheetProtectRecord r;
-  EXPECT_EQ(Saved(r), RecordBytes(0x0867, {0x67, 0x08, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x02, 0x00, 0x01, 0xFF, 0xFF,
+  EXPECT_EQ(SavedBytes(r), RecordBytes(0x0867, {0x67, 0x08, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x02, 0x00, 0x01, 0xFF, 0xFF,
                                            0xFF, 0xFF, 0x44, 0x00, 0x00, 0x00}));
   EXPECT_TRUE(r.GetProtect(2));
   EXPECT_FALSE(r.GetProtect(0));
@@ -126,7 +122,7 @@ TEST(SheetProtectHeader, NewBytesBitsAndOtherKinds) {
   TBytes other = {0x67, 0x08, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x03, 0x00, 0x01, 9, 8, 7};
   auto raw = TFeatHdrRecord::CreateAndCheck(0x0867, other, none);
   EXPECT_EQ(dynamic_cast<TSheetProtectRecord*>(raw.get()), nullptr);
-  EXPECT_EQ(Saved(*raw), RecordBytes(0x0867, other));
+  EXPECT_EQ(SavedBytes(*raw), RecordBytes(0x0867, other));
   auto tooShort = TFeatHdrRecord::CreateAndCheck(0x0867, TBytes(13, 0), none);
   EXPECT_EQ(dynamic_cast<TSheetProtectRecord*>(tooShort.get()), nullptr);
 
@@ -220,14 +216,14 @@ TEST(ProtectedRanges, BadInputIsRefused) {
 TEST(FileSharing, BytesForHashedAndPlainPasswords) {
   TFileSharingRecord plain(true, u"abc", u"Ann", false);
   const uint16_t h = TXorEncryption::CalcHash(u"abc");
-  EXPECT_EQ(Saved(plain), RecordBytes(0x005B, {1, 0, static_cast<uint8_t>(h), static_cast<uint8_t>(h >> 8), 3, 0, 0,
+  EXPECT_EQ(SavedBytes(plain), RecordBytes(0x005B, {1, 0, static_cast<uint8_t>(h), static_cast<uint8_t>(h >> 8), 3, 0, 0,
                                                'A', 'n', 'n'}));
   EXPECT_TRUE(plain.Get_RecommendReadOnly());
   EXPECT_EQ(plain.Get_HashedPass(), h);
   EXPECT_EQ(plain.Get_User(), u"Ann");
 
   TFileSharingRecord hashed(false, u"c4b", u"", true);
-  EXPECT_EQ(Saved(hashed), RecordBytes(0x005B, {0, 0, 0x4B, 0x0C, 0, 0, 0}));
+  EXPECT_EQ(SavedBytes(hashed), RecordBytes(0x005B, {0, 0, 0x4B, 0x0C, 0, 0, 0}));
   EXPECT_EQ(TFileSharingRecord(false, u"12345", u"", true).Get_HashedPass(), 0);
   EXPECT_EQ(TFileSharingRecord(false, u"", u"", false).Get_HashedPass(), 0);
   hashed.SetPassword(u"abc");
@@ -254,14 +250,14 @@ TEST(WriteAccess, UserNameIsCutBlankFilledAndGrown) {
   EXPECT_EQ(tiny.Get_UserName(), u"\u4E2D\u6587name");
 
   TSaveData sd;
-  EXPECT_EQ(Saved(r, sd).size(), 116u);
+  EXPECT_EQ(SavedBytes(r, sd).size(), 116u);
   sd.ExcludedRecords.Include(TExcludedRecords::WriteAccess);
-  EXPECT_TRUE(Saved(r, sd).empty());
+  EXPECT_TRUE(SavedBytes(r, sd).empty());
   TSaveData other;
   other.ExcludedRecords.Include(TExcludedRecords::Version);
-  EXPECT_EQ(Saved(r, other), RecordBytes(0x005C, r.Data));
+  EXPECT_EQ(SavedBytes(r, other), RecordBytes(0x005C, r.Data));
   TWriteProtRecord wp;
-  EXPECT_EQ(Saved(wp), RecordBytes(0x0086, {}));
+  EXPECT_EQ(SavedBytes(wp), RecordBytes(0x0086, {}));
 }
 
 TBytes CryptoApiFilePass() {

@@ -4,12 +4,13 @@
 
 #include <typeinfo>
 
-#include "tests/spreadsheet/records/base_record_test_support.h"
+#include "spreadsheet/records/base_record_test_support.h"
 
 namespace dedodiv {
 namespace {
 
 using testing_support::RecordBytes;
+using testing_support::SavedBytes;
 using testing_support::TMemoryDataStream;
 
 std::unique_ptr<TContinueRecord> Chain(std::initializer_list<TBytes> parts) {
@@ -27,12 +28,6 @@ std::unique_ptr<TContinueRecord> Chain(std::initializer_list<TBytes> parts) {
   return head;
 }
 
-TBytes Saved(TBaseRecord& r) {
-  TMemoryDataStream s;
-  TSaveData sd;
-  r.SaveToStream(s, sd, 0);
-  return s.Bytes;
-}
 
 TEST(RawRecords, PivotViewWithTwoContinuePartsIsWrittenBackAsRead) {
   auto chain = Chain({{4, 5, 6}, {7}});
@@ -43,14 +38,14 @@ TEST(RawRecords, PivotViewWithTwoContinuePartsIsWrittenBackAsRead) {
   TBytes expected = RecordBytes(0x00B0, {1, 2, 3});
   for (const TBytes& p : {RecordBytes(0x003C, {4, 5, 6}), RecordBytes(0x003C, {7})})
     expected.insert(expected.end(), p.begin(), p.end());
-  EXPECT_EQ(Saved(*r), expected);
+  EXPECT_EQ(SavedBytes(*r), expected);
   EXPECT_EQ(r->TotalSize(), static_cast<int32_t>(expected.size()));
 
   // The copy is of the same class, and independent.
   auto copy = r->DoCopyTo(nullptr);
   ASSERT_NE(dynamic_cast<TSxViewRecord*>(copy.get()), nullptr);
   static_cast<TxBaseRecord*>(copy.get())->ContinueRec->Data[0] = 99;
-  EXPECT_EQ(Saved(*r), expected);
+  EXPECT_EQ(SavedBytes(*r), expected);
 }
 
 TEST(RawRecords, EachIdGetsItsClassAndRoundTrips) {
@@ -90,10 +85,10 @@ TEST(RawRecords, EachIdGetsItsClassAndRoundTrips) {
     TBytes expected = RecordBytes(static_cast<uint16_t>(c.id), {0x10, 0x20});
     const TBytes cont = RecordBytes(0x003C, {0xEE});
     expected.insert(expected.end(), cont.begin(), cont.end());
-    EXPECT_EQ(Saved(*r), expected) << c.id;
+    EXPECT_EQ(SavedBytes(*r), expected) << c.id;
     auto copy = r->DoCopyTo(nullptr);
     EXPECT_EQ(typeid(*copy), c.type) << c.id;
-    EXPECT_EQ(Saved(*copy), expected) << c.id;
+    EXPECT_EQ(SavedBytes(*copy), expected) << c.id;
   }
   std::unique_ptr<TContinueRecord> none;
   EXPECT_NE(dynamic_cast<TRangeRecord*>(CreateRawRecord(0x01BE, {}, none).get()), nullptr);

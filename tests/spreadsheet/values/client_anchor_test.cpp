@@ -5,7 +5,7 @@
 #include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/zoz_consts.h"
-#include "tests/spreadsheet/values/row_col_size_stub.h"
+#include "spreadsheet/values/row_col_size_stub.h"
 
 namespace dedodiv {
 namespace {

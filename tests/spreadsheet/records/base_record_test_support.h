@@ -25,6 +25,7 @@ class TMemoryDataStream : public IDataStream {
     for (int i = 0; i < 4; ++i) Bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
   }
   void Write(const uint8_t* b, size_t n) override { Bytes.insert(Bytes.end(), b, b + n); }
+  void WriteRaw(const uint8_t* b, size_t n) override { Bytes.insert(Bytes.end(), b, b + n); }
 };
 
 class TMemoryPxlStream : public TPxlStream {

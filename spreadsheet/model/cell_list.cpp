@@ -287,6 +287,9 @@ std::unique_ptr<TRowRecord> TCellList::CreateDefaultRow() const {
 void TCellList::AddRow(int32_t row) {
   CheckRow(row);
   if (row >= Count()) FList.resize(size_t(row) + 1);
+  // A new row is sized like the one above it: rows written one after the
+  // other keep their cells without spare capacity.
+  if (!FList[size_t(row)]) FList[size_t(row)] = CreateRecord(LastRowCapacity(row));
   TCellAndRowRecordList& r = Cells(row);
   if (!r.RowRecord) r.RowRecord = CreateDefaultRow();
 }

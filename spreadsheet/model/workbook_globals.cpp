@@ -11,6 +11,7 @@
 #include "spreadsheet/formats/style_record.h"
 #include "spreadsheet/formats/table_style_records.h"
 #include "spreadsheet/formats/xf_record_list.h"
+#include "spreadsheet/records/sst.h"
 
 namespace dedodiv {
 
@@ -25,7 +26,8 @@ TWorkbookGlobals::TWorkbookGlobals(const TCoreExcelFile* workbook)
       Patterns(std::make_unique<TPatternList>()),
       DXF(std::make_unique<TDXFRecordList>()),
       XlsxTableStyles(std::make_unique<TXlsxTableStyleRecordList>()),
-      TableStyles(std::make_unique<TTableStyleRecordList>()) {}
+      TableStyles(std::make_unique<TTableStyleRecordList>()),
+      SST(std::make_unique<TSST>()) {}
 
 TWorkbookGlobals::~TWorkbookGlobals() = default;
 

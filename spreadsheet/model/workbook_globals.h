@@ -10,6 +10,7 @@
 
 #include "spreadsheet/core/core_enums.h"
 #include "spreadsheet/drawing/ui_color.h"
+#include "spreadsheet/model/calc_options.h"
 #include "spreadsheet/model/copied_gen.h"
 
 namespace dedodiv {
@@ -28,6 +29,7 @@ class TDXFRecordList;
 class TXlsxTableStyleRecordList;
 class TTableStyleRecordList;
 class TPaletteRecord;
+class TSST;
 struct TZozFormat;
 
 
@@ -59,6 +61,14 @@ class TWorkbookGlobals {
   std::unique_ptr<TBiff8XFMap> Biff8XF;
   // The workbook's own palette; none while it uses the standard one.
   std::unique_ptr<TPaletteRecord> Palette;
+  // The shared strings every text cell of the workbook refers to.
+  std::unique_ptr<TSST> SST;
+  // Serial dates count from 1904-01-01 instead of 1899-12-30.
+  bool Dates1904 = false;
+  // An empty text stored into a cell is kept as an empty string instead of
+  // leaving the cell empty.
+  bool AllowEnteringEmptyStrings = false;
+  TCalcOptions CalcOptions;
   // The generation of the copy in progress, read by the copy contexts.
   TCopiedGen CopiedGen;
 

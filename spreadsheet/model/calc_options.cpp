@@ -23,23 +23,23 @@ int32_t WordOf(const TBytes& data) { return data.size() < 2 ? 0 : int32_t(data[0
 
 bool TCalcOptions::LoadRecord(uint16_t id, const TBytes& data) {
   switch (id) {
-    case XlrCalcOption::CALCMODE:
+    case Xlr::CALCMODE:
       // Stored as read, also when the number is no known mode.
       CalcMode = static_cast<TSheetCalcMode>(uint8_t(WordOf(data)));
       return true;
-    case XlrCalcOption::CALCCOUNT:
+    case Xlr::CALCCOUNT:
       CalcCount = WordOf(data);
       return true;
-    case XlrCalcOption::REFMODE:
+    case Xlr::REFMODE:
       A1RefMode = WordOf(data) == 1;
       return true;
-    case XlrCalcOption::ITERATION:
+    case Xlr::ITERATION:
       IterationEnabled = WordOf(data) == 1;
       return true;
-    case XlrCalcOption::SAVERECALC:
+    case Xlr::SAVERECALC:
       SaveRecalc = WordOf(data) == 1;
       return true;
-    case XlrCalcOption::DELTA:
+    case Xlr::DELTA:
       Delta = data.size() < 8 ? 0.0 : BitConverter::ToDouble(data, 0);
       return true;
     default:

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "spreadsheet/core/messages.h"
+#include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/zoz_consts.h"
 
 namespace dedodiv {
@@ -120,9 +121,9 @@ bool IsRootedPath(const UString& s) {
 // Cut to at most max code units without splitting a surrogate pair.
 UString CutUnits(const UString& s, size_t max) {
   if (s.size() <= max) return s;
-  size_t n = max;
-  if (n > 0 && s[n - 1] >= 0xD800 && s[n - 1] <= 0xDBFF) --n;
-  return s.substr(0, n);
+  int32_t n = int32_t(max);
+  CharUtils::SameOrLess(s, 0, n);
+  return s.substr(0, size_t(n));
 }
 
 void CheckBounds(int64_t value, int32_t max, TXlsErr error) {

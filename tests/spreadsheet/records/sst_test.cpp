@@ -299,7 +299,7 @@ TEST(SharedStrings, EntryIsTheCellRecordOfTextCells) {
 
 class TFontCellList : public TCellList {
  public:
-  explicit TFontCellList(TCoreExcelFile* wb) : FWorkbook(wb) {}
+  explicit TFontCellList(TCoreExcelFile* wb) : TCellList(nullptr, nullptr, nullptr, false), FWorkbook(wb) {}
   TCoreExcelFile* Get_Workbook() const override { return FWorkbook; }
 
  private:

@@ -9,6 +9,7 @@
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/zoz_consts.h"
+#include "spreadsheet/model/range_shift.h"
 
 namespace dedodiv {
 
@@ -126,9 +127,6 @@ UString CutUnits(const UString& s, size_t max) {
   return s.substr(0, size_t(n));
 }
 
-void CheckBounds(int64_t value, int32_t max, TXlsErr error) {
-  if (value < 0 || value > max) XlsMessages::ThrowException(error, {value + 1, int64_t(max) + 1});
-}
 
 }  // namespace
 
@@ -312,25 +310,7 @@ void THLinkRecord::Offset(int32_t rowDelta, int32_t colDelta) {
 }
 
 void THLinkRecord::ArrangeInsertRange(const TXlsCellRange& range, int32_t aRowCount, int32_t aColCount) {
-  auto shift = [](int32_t& first, int32_t& last, int32_t top, int32_t lines, int32_t count, int32_t max,
-                  TXlsErr error) {
-    if (first >= top) {
-      int64_t d = int64_t(count) * lines;
-      if (first + d < top) d = top - first;
-      CheckBounds(first + d, max, error);
-      first = int32_t(first + d);
-    }
-    if (last >= top) {
-      int64_t d = int64_t(count) * lines;
-      if (last + d < top - 1) d = top - 1 - last;
-      CheckBounds(last + d, max, error);
-      last = int32_t(last + d);
-    }
-  };
-  if (aRowCount != 0 && C1 >= range.Left && range.Right >= C2)
-    shift(R1, R2, range.Top, range.RowCount(), aRowCount, TZozConsts::Max_Rows(), TXlsErr::ErrTooManyRows);
-  if (aColCount != 0 && R1 >= range.Top && range.Bottom >= R2)
-    shift(C1, C2, range.Left, range.ColCount(), aColCount, TZozConsts::Max_Columns(), TXlsErr::ErrTooManyColumns);
+  ShiftRectForInsert(R1, R2, C1, C2, range, aRowCount, aColCount);
 }
 
 bool THLinkRecord::Intersects(const TXlsCellRange& range) const {

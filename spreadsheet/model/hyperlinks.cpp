@@ -10,6 +10,7 @@
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/model/range_shift.h"
+#include "spreadsheet/model/record_clone.h"
 
 namespace dedodiv {
 
@@ -213,10 +214,7 @@ std::unique_ptr<THLinkRecord> THLinkRecord::Clone(const THLinkRecord* link) {
   copy->FTargetFrame = link->FTargetFrame;
   copy->FTextMark = link->FTextMark;
   copy->FText = link->FText;
-  if (link->Hint) {
-    std::unique_ptr<TBaseRecord> tip = link->Hint->DoCopyTo(nullptr);
-    copy->Hint.reset(static_cast<TScreenTipRecord*>(tip.release()));
-  }
+  copy->Hint = CloneRecordAs(link->Hint.get(), nullptr);
   return copy;
 }
 

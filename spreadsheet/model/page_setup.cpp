@@ -2,6 +2,8 @@
 
 #include "spreadsheet/model/page_setup.h"
 
+#include "spreadsheet/model/record_clone.h"
+
 namespace dedodiv {
 
 TPageSetup::TPageSetup() : FSetup(std::make_unique<TSetupRecord>()) { HeaderAndFooter.FScaleWithDoc = true; }
@@ -22,19 +24,10 @@ std::unique_ptr<TPageSetup> TPageSetup::MemberwiseClone() const {
   return copy;
 }
 
-namespace {
-template <class T>
-std::unique_ptr<T> CopyRecord(const T* record, TSheetInfo* sheetInfo) {
-  if (!record) return nullptr;
-  std::unique_ptr<TBaseRecord> copy = record->DoCopyTo(sheetInfo);
-  return std::unique_ptr<T>(static_cast<T*>(copy.release()));
-}
-}  // namespace
-
 std::unique_ptr<TPageSetup> TPageSetup::Clone(TSheetInfo* sheetInfo) const {
   std::unique_ptr<TPageSetup> copy = MemberwiseClone();
-  copy->Pls = CopyRecord(Pls.get(), sheetInfo);
-  copy->FSetup = CopyRecord(FSetup.get(), sheetInfo);
+  copy->Pls = CloneRecordAs(Pls.get(), sheetInfo);
+  copy->FSetup = CloneRecordAs(FSetup.get(), sheetInfo);
   return copy;
 }
 

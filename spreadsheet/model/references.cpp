@@ -8,6 +8,7 @@
 
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/string_ops.h"
+#include "spreadsheet/model/record_clone.h"
 #include "spreadsheet/records/biff_string.h"
 #include "spreadsheet/values/cell_address.h"
 
@@ -346,8 +347,7 @@ int32_t TReferences::CopySupBook(const TReferences& source, int32_t sourceRef) {
   const TSupBookRecord* book = source.SupBookOf(sourceRef);
   for (int32_t i = 0; i < FSupBooks.Count(); ++i)
     if (FSupBooks[i]->Data == book->Data) return i;
-  std::unique_ptr<TBaseRecord> copy = book->DoCopyTo(nullptr);
-  std::unique_ptr<TSupBookRecord> typed(static_cast<TSupBookRecord*>(copy.release()));
+  std::unique_ptr<TSupBookRecord> typed = CloneRecordAs(book, nullptr);
   const bool local = typed->IsLocal();
   const int32_t pos = FSupBooks.Add(std::move(typed));
   if (local && FLocalSupBook < 0) FLocalSupBook = pos;
@@ -388,9 +388,8 @@ int32_t TReferences::CopyExternName(int32_t externSheetIndex, int32_t& externNam
   if (found >= 0) {
     externNameIndex = found + 1;
   } else {
-    std::unique_ptr<TBaseRecord> copy = name->DoCopyTo(nullptr);
     TExternNameRecordList& names = FSupBooks[book]->ExternNames();
-    names.Add(std::unique_ptr<TExternNameRecord>(static_cast<TExternNameRecord*>(copy.release())));
+    names.Add(CloneRecordAs(name, nullptr));
     externNameIndex = names.Count();
   }
   return FindOrAdd(book, ref.FirstSheet, ref.LastSheet);

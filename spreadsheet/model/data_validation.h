@@ -18,23 +18,11 @@
 #include "spreadsheet/core/core_enums.h"
 #include "spreadsheet/records/base_record.h"
 #include "spreadsheet/values/cell_range.h"
+#include "spreadsheet/values/sheet_options.h"
 
 namespace dedodiv {
 
 using UString = std::u16string;
-
-enum class TDataValidationDataType : uint8_t {
-  AnyValue = 0, WholeNumber = 1, Decimal = 2, List = 3, Date = 4, Time = 5, TextLenght = 6, Custom = 7
-};
-enum class TDataValidationConditionType : uint8_t {
-  Between = 0, NotBetween = 1, EqualTo = 2, NotEqualTo = 3, GreaterThan = 4, LessThan = 5,
-  GreaterThanOrEqualTo = 6, LessThanOrEqualTo = 7
-};
-enum class TDataValidationIcon : uint8_t { Stop = 0, Warning = 1, Information = 2 };
-enum class TDataValidationImeMode : uint8_t {
-  NoControl = 0, Off = 1, On = 2, Disabled = 3, Hiragana = 4, FullKatakana = 5, HalfKatakana = 6,
-  FullAlpha = 7, HalfAlpha = 8, FullHangul = 9, HalfHangul = 10
-};
 
 // A formula of a validation: its BIFF8 token bytes.
 struct TDvFormula {

@@ -11,6 +11,7 @@
 #include "spreadsheet/core/core_enums.h"
 #include "spreadsheet/drawing/ui_color.h"
 #include "spreadsheet/model/calc_options.h"
+#include "spreadsheet/model/sheet_entries.h"
 #include "spreadsheet/model/copied_gen.h"
 
 namespace dedodiv {
@@ -69,6 +70,26 @@ class TWorkbookGlobals {
   // leaving the cell empty.
   bool AllowEnteringEmptyStrings = false;
   TCalcOptions CalcOptions;
+  // The sheet entries: entry i describes sheet i of the workbook.
+  TBoundSheetList BoundSheets;
+
+  // The sheet entries by 0-based position; a position outside the entries
+  // raises "Index out of bounds".
+  int32_t Get_SheetCount() const { return BoundSheets.Count(); }
+  const UString& GetSheetName(int32_t index) const { return BoundSheets.BoundSheets().GetSheetName(index); }
+  // Stores the valid form of the name; a name another sheet has raises.
+  void SetSheetName(int32_t index, const UString& name) { BoundSheets.SetSheetName(index, name); }
+  TXlsSheetVisible GetSheetVisible(int32_t index) const { return BoundSheets.BoundSheets().GetSheetVisible(index); }
+  void SetSheetVisible(int32_t index, TXlsSheetVisible value) { BoundSheets.BoundSheets().SetSheetVisible(index, value); }
+  uint16_t SheetOptionFlags(int32_t index) const { return BoundSheets.BoundSheets()[index]->OptionFlags; }
+  void SheetSetOffset(int32_t index, int64_t offset) { BoundSheets.BoundSheets()[index]->SetOffset(offset); }
+  const UString& SheetRelationshipId(int32_t index) const {
+    return BoundSheets.BoundSheets()[index]->XlsxRelationshipId;
+  }
+  void AddBoundSheetFromFile(uint32_t tabId, std::unique_ptr<TBoundSheetRecord> record) {
+    BoundSheets.AddFromFile(std::move(record));
+    BoundSheets.AddTabIdFromFile(tabId);
+  }
   // The generation of the copy in progress, read by the copy contexts.
   TCopiedGen CopiedGen;
 

@@ -18,7 +18,7 @@ using testing_support::XlsErrorOf;
 
 // Every entry's name maps to its own position, and nothing else is indexed.
 void ExpectConsistent(const TWorkbookGlobals& g) {
-  const TBoundSheetList& list = g.BoundSheets;
+  const TBoundSheetList& list = *g.BoundSheets;
   EXPECT_EQ(list.SheetNames().Count(), list.Count());
   for (int32_t i = 0; i < list.Count(); ++i) EXPECT_EQ(list.SheetNames().Item(g.GetSheetName(i)), i) << i;
 }
@@ -42,7 +42,7 @@ TEST(SheetNames, MakeValidSheetName) {
 
 TEST(SheetEntries, InsertRenameAndDeleteKeepTheIndexInStep) {
   TWorkbookGlobals g(nullptr);
-  TBoundSheetList& list = g.BoundSheets;
+  TBoundSheetList& list = *g.BoundSheets;
   EXPECT_EQ(list.InsertSheet(0, 0, u"Sheet"), u"Sheet1");
   EXPECT_EQ(list.InsertSheet(1, 0, u"Sheet"), u"Sheet2");
   g.SetSheetName(1, u"Data");
@@ -94,7 +94,7 @@ TEST(SheetEntries, LoadedDuplicateNamesAreRefused) {
 
 TEST(SheetEntries, TabIdsSurviveInsertsAndDeletesOrAreDropped) {
   TWorkbookGlobals g(nullptr);
-  TBoundSheetList& list = g.BoundSheets;
+  TBoundSheetList& list = *g.BoundSheets;
   for (uint32_t id : {1u, 5u, 7u})
     g.AddBoundSheetFromFile(id, std::make_unique<TBoundSheetRecord>(0, 0, u"S" + UString(1, char16_t(u'0' + id))));
   list.InsertSheet(3, 0, u"Sheet");
@@ -119,7 +119,7 @@ TEST(SheetEntries, TabIdsSurviveInsertsAndDeletesOrAreDropped) {
 
 TEST(SheetEntries, BoundSheetRecordsAndTheirSizes) {
   TWorkbookGlobals g(nullptr);
-  TBoundSheetList& list = g.BoundSheets;
+  TBoundSheetList& list = *g.BoundSheets;
   list.InsertSheet(0, 0, u"Sheet");
   list.InsertSheet(1, 0x0100, u"Sheet");
   g.SetSheetName(1, u"Macros");

@@ -2,7 +2,6 @@
 #include <memory>
 
 #include "app/gui_port.h"
-#include "app/http_sender.h"
 #include "app/main_form.h"
 #include "app/open_excel2.h"
 #include "openai/http.h"
@@ -21,7 +20,6 @@ int main(int argc, char** argv) {
     result = app.exec();
     // Workers still waiting on the network give up now, and the program ends
     // only after they have; their queued updates are never run.
-    TCurlHttpSender::CancelAll();
     openai::FinalizeHttpLayer();
     JoinWorkers();
   }

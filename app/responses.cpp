@@ -9,7 +9,6 @@
 
 #include "app/app_errors.h"
 #include "app/clock.h"
-#include "app/http_sender.h"
 #include "app/text_util.h"
 #include "openai/rest_client.h"
 #include "platform/utf.h"
@@ -21,16 +20,15 @@ bool IsBlank(std::string_view text) { return TrimText(text).empty(); }
 // Walks a reply depth-first in document order and collects the texts of
 // "output_text" items and the reasons of "refusal" items.
 void CollectAllOutputs(const TJson& value, std::vector<std::string>& texts) {
-  if (value.is_object()) {
+  if (value.Kind() == openai::TJsonKind::Object) {
     if (const auto type = MemberAsText(value, "type")) {
       if (SameText(*type, "output_text")) {
         const auto text = MemberAsText(value, "text");
         if (text && !IsBlank(*text)) {
           texts.push_back(TrimText(*text));
         } else {
-          const auto it = value.find("text");
-          if (it != value.end() && it->is_object()) {
-            const auto inner = MemberAsText(*it, "value");
+          if (const TJson* object = JsonObjectMember(value, "text")) {
+            const auto inner = MemberAsText(*object, "value");
             if (inner && !IsBlank(*inner)) texts.push_back(TrimText(*inner));
           }
         }
@@ -40,9 +38,9 @@ void CollectAllOutputs(const TJson& value, std::vector<std::string>& texts) {
         if (reason && !IsBlank(*reason)) texts.push_back("[refusal] " + TrimText(*reason));
       }
     }
-    for (const auto& member : value.items()) CollectAllOutputs(member.value(), texts);
-  } else if (value.is_array()) {
-    for (const auto& element : value) CollectAllOutputs(element, texts);
+    for (const auto& member : value.Members()) CollectAllOutputs(*member.second, texts);
+  } else if (value.Kind() == openai::TJsonKind::Array) {
+    for (const auto& element : value.Elements()) CollectAllOutputs(*element, texts);
   }
 }
 
@@ -69,16 +67,28 @@ void DebugDumpIfEmpty(const TResponsesTransport& transport, const std::string& r
 
 }  // namespace
 
+openai::THttpOptions ResponsesHttpOptions(int32_t connectTimeoutMs, int32_t responseTimeoutMs) {
+  openai::THttpOptions options;
+  options.ConnectTimeoutMs = connectTimeoutMs;
+  options.ResponseTimeoutMs = responseTimeoutMs;
+  options.TotalTimeoutMs = responseTimeoutMs;
+  options.MaxBodyBytes = size_t{64} << 20;
+  return options;
+}
+
 std::string ResponsesUrl() { return openai::OpenAIApiRoot() + "/v1/responses"; }
 
 std::string MessagesJsonToResponsesInput(std::string_view messagesJson) {
-  const std::optional<TJson> parsed = ParseJsonText(messagesJson);
+  const TJsonPtr parsed = ParseJsonText(messagesJson);
   if (!parsed) throw EWorkbenchError("Invalid MessagesJson (not a JSON array)");
-  if (!parsed->is_array()) throw EJsonTypeError("Invalid MessagesJson: the JSON value is not an array");
+  if (parsed->Kind() != openai::TJsonKind::Array)
+    throw EJsonTypeError("Invalid MessagesJson: the JSON value is not an array");
   std::string out = "[";
   bool first = true;
-  for (const TJson& message : *parsed) {
-    if (!message.is_object()) throw EJsonTypeError("Invalid MessagesJson: a message is not a JSON object");
+  for (const auto& element : parsed->Elements()) {
+    const TJson& message = *element;
+    if (message.Kind() != openai::TJsonKind::Object)
+      throw EJsonTypeError("Invalid MessagesJson: a message is not a JSON object");
     const std::string role = MemberAsText(message, "role").value_or("user");
     const std::string content = MemberAsText(message, "content").value_or("");
     const char* type = SameText(role, "assistant") ? "output_text" : "input_text";
@@ -102,24 +112,25 @@ std::string BuildResponsesBodyFromMessages(std::string_view model, std::string_v
 }
 
 std::string ExtractResponsesText(const TJson& reply) {
-  if (!reply.is_object()) throw EJsonTypeError("The reply of /responses is not a JSON object");
+  if (reply.Kind() != openai::TJsonKind::Object) throw EJsonTypeError("The reply of /responses is not a JSON object");
   std::vector<std::string> texts;
   bool found = false;
   const auto top = MemberAsText(reply, "output_text");
   if (top && !IsBlank(*top)) {
     texts.push_back(TrimText(*top));
     found = true;
-  } else if (const auto it = reply.find("output_text"); it != reply.end() && it->is_array()) {
-    for (const TJson& element : *it) {
-      const auto text = ValueAsText(element);
+  } else if (const TJson* array = JsonArrayMember(reply, "output_text")) {
+    for (const auto& element : array->Elements()) {
+      const auto text = ValueAsText(*element);
       if (text && !IsBlank(*text)) texts.push_back(TrimText(*text));
     }
-    found = !it->empty();
+    found = !array->Elements().empty();
   }
   if (!found) {
-    if (const auto output = reply.find("output"); output != reply.end() && output->is_array()) {
-      for (const TJson& item : *output) {
-        if (!item.is_object()) throw EJsonTypeError("An item of \"output\" is not a JSON object");
+    if (const TJson* output = JsonArrayMember(reply, "output")) {
+      for (const auto& item : output->Elements()) {
+        if (item->Kind() != openai::TJsonKind::Object)
+          throw EJsonTypeError("An item of \"output\" is not a JSON object");
       }
     }
     // One walk over the whole reply finds the texts of the output items and
@@ -133,27 +144,37 @@ std::string ExtractResponsesText(const TJson& reply) {
 
 std::string SendResponsesNonStream(const TResponsesTransport& transport, std::string_view apiKey,
                                    const std::string& body) {
-  const THttpHeaders headers = {
+  openai::THttpExchange exchange;
+  exchange.Method = "POST";
+  exchange.Url = ResponsesUrl();
+  exchange.Headers = {
       {"Authorization", "Bearer " + HeaderSafeKey(apiKey)},
       {"Content-Type", "application/json"},
       {"Accept", "application/json"},
   };
-  const THttpReply reply = transport.Http->Post(ResponsesUrl(), headers, body);
-  std::string raw = reply.Body;
+  exchange.Body = body;
+  exchange.Options = transport.Http;
+  openai::THttpReply reply;
+  try {
+    reply = openai::PerformHttpExchange(exchange);
+  } catch (const openai::EHttpClientException& e) {
+    throw EHttpClientError(e.what());
+  }
+  const std::string bytes(reply.Body.begin(), reply.Body.end());
+  std::string raw = bytes;
   if (!platform::IsValidUtf8(raw)) raw = platform::Utf16ToUtf8(platform::Utf8ToUtf16(raw));
 
   if (reply.Status == 200) {
-    const std::optional<TJson> parsed = ParseJsonText(raw);
+    const TJsonPtr parsed = ParseJsonText(raw);
     if (!parsed) throw EWorkbenchError("Invalid JSON from /responses");
     std::string result = ExtractResponsesText(*parsed);
-    if (result.empty()) DebugDumpIfEmpty(transport, reply.Body);
+    if (result.empty()) DebugDumpIfEmpty(transport, bytes);
     return result;
   }
 
   char head[64];
-  if (const std::optional<TJson> parsed = ParseJsonText(raw); parsed && parsed->is_object()) {
-    const auto error = parsed->find("error");
-    if (error != parsed->end() && error->is_object()) {
+  if (const TJsonPtr parsed = ParseJsonText(raw)) {
+    if (const TJson* error = JsonObjectMember(*parsed, "error")) {
       const auto message = MemberAsText(*error, "message");
       if (message && !message->empty()) {
         std::snprintf(head, sizeof head, "HTTP %d /responses error: ", static_cast<int>(reply.Status));

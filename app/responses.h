@@ -10,11 +10,15 @@
 #include <string_view>
 
 #include "app/json_text.h"
+#include "openai/http.h"
 
-class IHttpSender;
+// The limits of a Responses request: reaching the server, and the whole
+// exchange after that; a reply larger than 64 MiB is refused.
+openai::THttpOptions ResponsesHttpOptions(int32_t connectTimeoutMs = 60000, int32_t responseTimeoutMs = 240000);
 
 struct TResponsesTransport {
-  std::shared_ptr<IHttpSender> Http;
+  // Sent through the program's one HTTP transport (openai/http.h).
+  openai::THttpOptions Http;
   // Where a reply without text is kept for inspection.
   std::filesystem::path DebugDir;
   // Reports a problem that does not fail the request (UTF-8 text).

@@ -5,7 +5,7 @@
 #include <QMessageBox>
 
 #include "app/gui_port.h"
-#include "app/http_sender.h"
+#include "app/responses.h"
 #include "app/settings_files.h"
 
 void TQtDialogs::ShowMessage(QWidget* parent, const QString& text) {
@@ -24,7 +24,7 @@ TWorkbenchServices TWorkbenchServices::Defaults() {
   TWorkbenchServices s;
   s.SettingsDir = ExecutableDir();
   s.AnsiCodePage = DefaultAnsiCodePage();
-  s.Http = std::make_shared<TCurlHttpSender>();
+  s.Http = ResponsesHttpOptions();
   s.Dispatcher = std::make_shared<TQtDispatcher>();
   s.Dialogs = std::make_shared<TQtDialogs>();
   s.CreateWorkbook = [] { return std::make_unique<dedodiv::DAziZada>(); };

@@ -10,11 +10,11 @@
 #include <optional>
 #include <string>
 
+#include "openai/http.h"
 #include "spreadsheet/api/excel_file.h"
 
 class QDialog;
 class QWidget;
-class IHttpSender;
 class IUiDispatcher;
 
 class IDialogs {
@@ -40,7 +40,8 @@ using TWorkbookFactory = std::function<std::unique_ptr<dedodiv::TExcelFile>()>;
 struct TWorkbenchServices {
   std::filesystem::path SettingsDir;
   std::string AnsiCodePage;
-  std::shared_ptr<IHttpSender> Http;
+  // Time limits of the Responses requests.
+  openai::THttpOptions Http;
   std::shared_ptr<IUiDispatcher> Dispatcher;
   std::shared_ptr<IDialogs> Dialogs;
   TWorkbookFactory CreateWorkbook;

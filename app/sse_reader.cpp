@@ -40,19 +40,14 @@ std::string CleanUtf8(std::string_view bytes) {
   return platform::Utf16ToUtf8(platform::Utf8ToUtf16(bytes));
 }
 
-// The object member `name` of `object`, or null.
-const TJson* ObjectMember(const TJson& object, std::string_view name) {
-  const auto it = object.find(name);
-  return it != object.end() && it->is_object() ? &*it : nullptr;
-}
 
 // "HTTP <status> <route> error: <message>" when the reply carries a JSON
 // error message, else "HTTP <status> <route>: " and the first 240 characters.
 std::string StreamErrorMessage(int32_t status, const std::string& route, const std::string& raw) {
   char head[96];
   const std::string text = CleanUtf8(raw);
-  if (const std::optional<TJson> parsed = ParseJsonText(text); parsed && parsed->is_object()) {
-    if (const TJson* error = ObjectMember(*parsed, "error")) {
+  if (const TJsonPtr parsed = ParseJsonText(text)) {
+    if (const TJson* error = JsonObjectMember(*parsed, "error")) {
       const auto message = MemberAsText(*error, "message");
       if (message && !message->empty()) {
         std::snprintf(head, sizeof head, "HTTP %d %s error: ", static_cast<int>(status), route.c_str());
@@ -168,14 +163,14 @@ void TSSEReaderBase::HandlePayload(const std::string& payload) {
     Done();
     return;
   }
-  const std::optional<TJson> event = ParseJsonText(payload);
-  if (event && event->is_object()) HandleEvent(*event);
+  const TJsonPtr event = ParseJsonText(payload);
+  if (event && event->Kind() == openai::TJsonKind::Object) HandleEvent(*event);
 }
 
 void TSSEReader::HandleEvent(const TJson& event) {
-  const auto choices = event.find("choices");
-  if (choices == event.end() || !choices->is_array() || choices->empty() || !choices->front().is_object()) return;
-  const TJson* delta = ObjectMember(choices->front(), "delta");
+  const TJson* choices = JsonArrayMember(event, "choices");
+  if (!choices || choices->Elements().empty()) return;
+  const TJson* delta = JsonObjectMember(*choices->Elements().front(), "delta");
   if (delta == nullptr) return;
   if (const auto content = MemberAsText(*delta, "content")) Delta(*content);
 }
@@ -189,7 +184,7 @@ void TSSEReader5::HandleEvent(const TJson& event) {
     // The event the API documents: "delta" holds the text itself.
     if (const auto text = nonEmpty(MemberAsText(event, "delta"))) Delta(*text);
   } else if (SameText(type, "response.delta")) {
-    if (const TJson* delta = ObjectMember(event, "delta")) {
+    if (const TJson* delta = JsonObjectMember(event, "delta")) {
       if (const auto text = nonEmpty(MemberAsText(*delta, "text"))) Delta(*text);
     }
   } else if (SameText(type, "output_text.delta")) {
@@ -198,12 +193,12 @@ void TSSEReader5::HandleEvent(const TJson& event) {
     Done();
   } else if (SameText(type, "error")) {
     std::optional<std::string> message;
-    if (const TJson* error = ObjectMember(event, "error")) message = MemberAsText(*error, "message");
+    if (const TJson* error = JsonObjectMember(event, "error")) message = MemberAsText(*error, "message");
     // The API's error event carries its message at the top level.
     if (!message) message = MemberAsText(event, "message");
     if (message && OnDelta()) Delta("[error] " + *message);
     Done();
-  } else if (const TJson* output = ObjectMember(event, "output_text")) {
+  } else if (const TJson* output = JsonObjectMember(event, "output_text")) {
     if (const auto text = nonEmpty(MemberAsText(*output, "text"))) Delta(*text);
   }
 }

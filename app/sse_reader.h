@@ -5,9 +5,12 @@
 
 #include <cstdint>
 #include <functional>
-#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
+
+namespace openai {
+class TJsonValue;
+}
 
 // Receives one text fragment (UTF-8).
 using TDeltaProc = std::function<void(const std::string&)>;
@@ -39,7 +42,7 @@ class TSSEReaderBase {
   void Flush();
 
  protected:
-  virtual void HandleEvent(const nlohmann::ordered_json& event) = 0;
+  virtual void HandleEvent(const openai::TJsonValue& event) = 0;
   void Delta(const std::string& text) const;
   void Done();
   const TDeltaProc& OnDelta() const { return FOnDelta; }
@@ -61,7 +64,7 @@ class TSSEReader : public TSSEReaderBase {
   using TSSEReaderBase::TSSEReaderBase;
 
  protected:
-  void HandleEvent(const nlohmann::ordered_json& event) override;
+  void HandleEvent(const openai::TJsonValue& event) override;
 };
 
 // Events of /v1/responses, told apart by their "type".
@@ -70,7 +73,7 @@ class TSSEReader5 : public TSSEReaderBase {
   using TSSEReaderBase::TSSEReaderBase;
 
  protected:
-  void HandleEvent(const nlohmann::ordered_json& event) override;
+  void HandleEvent(const openai::TJsonValue& event) override;
 };
 
 // True for the models whose streamed turns go to /v1/responses: exactly

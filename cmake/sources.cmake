@@ -1,13 +1,28 @@
-# markvane_collect(<var> <folder> [EXCLUDE <subfolder>...])
-# Gathers the .cpp files below <folder>, leaving out the excluded subfolders.
+# markvane_collect(<var> <folder> [EXCLUDE <subfolder-or-file>...])
+# Gathers the .cpp files below <folder>, leaving out the excluded subfolders
+# and files. Paths are compared as plain text, never as regular expressions,
+# so a checkout path holding "+", "." or "[" selects the same files.
 function(markvane_collect var folder)
   cmake_parse_arguments(ARG "" "" "EXCLUDE" ${ARGN})
-  file(GLOB_RECURSE found CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${folder}/*.cpp")
+  set(depends CONFIGURE_DEPENDS)
+  if(CMAKE_SCRIPT_MODE_FILE)
+    set(depends "")  # cmake -P (the build files' own test) has no re-glob
+  endif()
+  file(GLOB_RECURSE found ${depends} "${CMAKE_SOURCE_DIR}/${folder}/*.cpp")
   foreach(ex IN LISTS ARG_EXCLUDE)
     if(ex MATCHES "\\.cpp$")
       list(REMOVE_ITEM found "${CMAKE_SOURCE_DIR}/${ex}")
     else()
-      list(FILTER found EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${ex}/")
+      set(prefix "${CMAKE_SOURCE_DIR}/${ex}/")
+      string(LENGTH "${prefix}" prefix_length)
+      set(kept "")
+      foreach(path IN LISTS found)
+        string(SUBSTRING "${path}" 0 ${prefix_length} head)
+        if(NOT head STREQUAL prefix)
+          list(APPEND kept "${path}")
+        endif()
+      endforeach()
+      set(found ${kept})
     endif()
   endforeach()
   set(${var} ${found} PARENT_SCOPE)

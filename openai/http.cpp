@@ -184,6 +184,8 @@ THttpReply PerformHttpExchange(const THttpExchange& Exchange) {
   SetOpt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(Exchange.Options.ConnectTimeoutMs));
   SetOpt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
   SetOpt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>((Exchange.Options.ResponseTimeoutMs + 999) / 1000));
+  if (Exchange.Options.TotalTimeoutMs > 0)
+    SetOpt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(Exchange.Options.TotalTimeoutMs));
   SetOpt(h, CURLOPT_HEADERFUNCTION, &OnHeader);
   SetOpt(h, CURLOPT_HEADERDATA, &transfer);
   SetOpt(h, CURLOPT_WRITEFUNCTION, &OnBody);

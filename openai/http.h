@@ -2,7 +2,9 @@
 // HTTP over libcurl: one easy handle per request, TLS verification on, only
 // http and https, no redirects followed. A stalled server cannot hang a
 // caller: connecting is limited (60 s by default), and so is waiting for the
-// reply (240 s by default without a byte arriving).
+// reply (240 s by default without a byte arriving, and optionally in all).
+// This is the one HTTP transport of the program: the REST client and the
+// workbench's Responses requests, streamed or not, all go through it.
 
 #include <cstdint>
 #include <functional>
@@ -20,6 +22,8 @@ struct THttpOptions {
   int32_t ConnectTimeoutMs = 60000;
   // The longest wait for the reply without a byte arriving.
   int32_t ResponseTimeoutMs = 240000;
+  // When above 0, the longest the whole exchange may take.
+  int32_t TotalTimeoutMs = 0;
   // A reply body larger than this is refused.
   size_t MaxBodyBytes = size_t{256} << 20;
 };

@@ -49,7 +49,7 @@ UConverter* Open(const std::string& name) {
 }  // namespace
 
 UnsupportedCodePage::UnsupportedCodePage(int codePage)
-    : std::runtime_error("Code page " + std::to_string(codePage) + " is not supported"), FCodePage(codePage) {}
+    : PlatformError("Code page " + std::to_string(codePage) + " is not supported"), FCodePage(codePage) {}
 
 std::string CodePageConverterName(int codePage) {
   if (codePage <= 0) return {};
@@ -120,7 +120,7 @@ std::u16string CodePageConverter::Decode(const uint8_t* bytes, size_t count) {
     for (size_t i = 0; i < count; ++i) out[i] = FImpl->ToUnicode[bytes[i]];
     return out;
   }
-  if (count > static_cast<size_t>(std::numeric_limits<int32_t>::max() / 4)) throw std::length_error("Text too long");
+  if (count > static_cast<size_t>(std::numeric_limits<int32_t>::max() / 4)) throw PlatformError("Text too long");
   ucnv_reset(FImpl->Converter);
   // No code page makes more than two UTF-16 units of one byte.
   std::u16string out(count * 2 + 2, u'\0');
@@ -134,7 +134,7 @@ std::u16string CodePageConverter::Decode(const uint8_t* bytes, size_t count) {
     n = ucnv_toUChars(FImpl->Converter, out.data(), static_cast<int32_t>(out.size()),
                       reinterpret_cast<const char*>(bytes), static_cast<int32_t>(count), &err);
   }
-  if (U_FAILURE(err)) throw std::runtime_error(std::string("Cannot decode text: ") + u_errorName(err));
+  if (U_FAILURE(err)) throw PlatformError(std::string("Cannot decode text: ") + u_errorName(err));
   out.resize(static_cast<size_t>(n));
   return out;
 }
@@ -153,7 +153,7 @@ std::vector<uint8_t> CodePageConverter::Encode(std::u16string_view text) {
     }
     return out;
   }
-  if (text.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max() / 8)) throw std::length_error("Text too long");
+  if (text.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max() / 8)) throw PlatformError("Text too long");
   ucnv_reset(FImpl->Converter);
   const int32_t capacity = static_cast<int32_t>(text.size()) * UCNV_GET_MAX_BYTES_FOR_STRING(1, ucnv_getMaxCharSize(FImpl->Converter)) + 16;
   std::vector<uint8_t> out(static_cast<size_t>(capacity));
@@ -167,7 +167,7 @@ std::vector<uint8_t> CodePageConverter::Encode(std::u16string_view text) {
     n = ucnv_fromUChars(FImpl->Converter, reinterpret_cast<char*>(out.data()), static_cast<int32_t>(out.size()),
                         text.data(), static_cast<int32_t>(text.size()), &err);
   }
-  if (U_FAILURE(err)) throw std::runtime_error(std::string("Cannot encode text: ") + u_errorName(err));
+  if (U_FAILURE(err)) throw PlatformError(std::string("Cannot encode text: ") + u_errorName(err));
   out.resize(static_cast<size_t>(n));
   return out;
 }

@@ -6,14 +6,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/platform_error.h"
+
 namespace platform {
 
-class UnsupportedCodePage : public std::runtime_error {
+class UnsupportedCodePage : public PlatformError {
  public:
   explicit UnsupportedCodePage(int codePage);
   int CodePage() const noexcept { return FCodePage; }

@@ -1,5 +1,7 @@
 #include "platform/unicode.h"
 
+#include "platform/platform_error.h"
+
 #include <unicode/coll.h>
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
@@ -66,7 +68,7 @@ icu::Collator& CollatorFor(std::string_view tag, bool ignoreCase) {
   if (U_FAILURE(status) || !coll) {
     status = U_ZERO_ERROR;
     coll.reset(icu::Collator::createInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status) || !coll) throw std::runtime_error("ICU collator unavailable");
+    if (U_FAILURE(status) || !coll) throw PlatformError("ICU collator unavailable");
   }
   coll->setStrength(ignoreCase ? icu::Collator::SECONDARY : icu::Collator::TERTIARY);
   auto& slot = cache[key];
@@ -115,7 +117,7 @@ int LocaleCompare(std::u16string_view a, std::u16string_view b, std::string_view
   const UCollationResult r = CollatorFor(localeTag, ignoreCase)
                                  .compare(a.data(), static_cast<int32_t>(a.size()), b.data(),
                                           static_cast<int32_t>(b.size()), status);
-  if (U_FAILURE(status)) throw std::runtime_error("ICU collation failed");
+  if (U_FAILURE(status)) throw PlatformError("ICU collation failed");
   return r == UCOL_LESS ? -1 : (r == UCOL_GREATER ? 1 : 0);
 }
 

@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev libgl-dev
   libcurl4-openssl-dev ca-certificates
-  nlohmann-json3-dev libicu-dev zlib1g-dev libssl-dev
+  libicu-dev zlib1g-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-xlrd python3-openpyxl python3-olefile python3-xlsxwriter
   unzip libxml2-utils tzdata locales
@@ -25,4 +25,12 @@ if [ "${#missing[@]}" -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update
   $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+# The tests check that number text ignores the process locale under a
+# comma-decimal one; generate it when the machine lacks it.
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi

@@ -33,7 +33,7 @@ int8_t Base64Value(char16_t c) {
 }
 
 [[noreturn]] void RaiseConvertError(const UString& message) { throw EConvertError(message); }
-[[noreturn]] void RaiseGeneralError(const UString& message) { throw Exception(message); }
+[[noreturn]] void RaiseGeneralError(const UString& message) { throw EGeneralException(message); }
 
 int HexDigit(char16_t c) {
   if (c >= u'0' && c <= u'9') return c - u'0';

@@ -18,7 +18,7 @@ int32_t TCaseInsensitiveStringComparer::Compare(const UString& a, const UString&
 }
 
 bool TCaseInsensitiveStringComparer::Equals(const UString& a, const UString& b) const {
-  return String_Compare(a, b, StringComparison::OrdinalIgnoreCase) == 0;
+  return String_Equals(a, b, StringComparison::OrdinalIgnoreCase);
 }
 
 int32_t TCaseInsensitiveStringComparer::GetHashCode(const UString& s) const {

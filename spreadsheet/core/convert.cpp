@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
@@ -28,16 +27,33 @@ UString TrimBlanks(const UString& s) {
 }
 
 // Significant digits of |x| rounded to `count` digits, and the decimal
-// exponent of the first one (|x| = d.ddd * 10^exponent).
+// exponent of the first one (|x| = d.ddd * 10^exponent). std::to_chars, so
+// the process locale never changes the text; the buffer holds every digit
+// asked for, however many.
 void SignificantDigits(double x, int count, std::string& digits, int& exponent) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*e", count - 1, std::fabs(x));
-  std::string text(buf);
+  std::string text(static_cast<size_t>(count) + 32, '\0');
+  const auto [end, ec] =
+      std::to_chars(text.data(), text.data() + text.size(), std::fabs(x), std::chars_format::scientific, count - 1);
+  text.resize(ec == std::errc() ? static_cast<size_t>(end - text.data()) : 0);
   const size_t e = text.find('e');
   digits.clear();
+  exponent = 0;
+  if (e == std::string::npos) return;
   for (size_t i = 0; i < e; ++i)
     if (text[i] >= '0' && text[i] <= '9') digits += text[i];
-  exponent = std::atoi(text.c_str() + e + 1);
+  const char* first = text.data() + e + 1;
+  if (*first == '+') ++first;
+  std::from_chars(first, text.data() + text.size(), exponent);
+}
+
+// |v| with `decimals` digits after the point ("1234.50"), whatever the
+// process locale.
+std::string FixedText(double v, int decimals) {
+  std::string text(static_cast<size_t>(decimals) + 400, '\0');  // 309 integer digits at most
+  const auto [end, ec] =
+      std::to_chars(text.data(), text.data() + text.size(), v, std::chars_format::fixed, decimals);
+  text.resize(ec == std::errc() ? static_cast<size_t>(end - text.data()) : 0);
+  return text;
 }
 
 UString NonFinite(double x) {
@@ -141,13 +157,7 @@ PatternSection ParseSection(const UString& text) {
 
 UString FormatFixed(double v, const PatternSection& s, const TNumberChars& chars, bool& allZero) {
   const int maxDec = s.MaxDec;
-  std::string text;
-  {
-    const int needed = std::snprintf(nullptr, 0, "%.*f", maxDec, v);
-    text.resize(static_cast<size_t>(needed) + 1);
-    std::snprintf(text.data(), text.size(), "%.*f", maxDec, v);
-    text.resize(static_cast<size_t>(needed));
-  }
+  const std::string text = FixedText(v, maxDec);
   const size_t dot = text.find('.');
   std::string intPart = text.substr(0, dot);
   std::string frac = dot == std::string::npos ? std::string() : text.substr(dot + 1);
@@ -507,7 +517,7 @@ double Convert::ToISODateTime(const UString& s) {
       u"yyyy-MM-dd"};
   double dt = 0;
   if (!TDateTimeParser::TryParseExact(s, formats, TDedoDivFormatSettings::Invariant(), DateStyles, dt))
-    throw Exception(u"Can't parse the ISO8601 Date \"" + s + u"\"");
+    throw EGeneralException(u"Can't parse the ISO8601 Date \"" + s + u"\"");
   return dt;
 }
 

@@ -138,7 +138,9 @@ TEncoding::TEncoding(int32_t codePage, bool withPreamble) : FCodePage(codePage),
   try {
     FConverter = std::make_unique<platform::CodePageConverter>(codePage);
   } catch (const platform::UnsupportedCodePage& e) {
-    throw Exception(platform::Utf8ToUtf16(e.what()));
+    throw EGeneralException(platform::Utf8ToUtf16(e.what()));
+  } catch (const platform::PlatformError& e) {
+    RaisePlatformError(e);
   }
 }
 
@@ -168,7 +170,11 @@ UString TEncoding::GetString(std::span<const uint8_t> bytes) const {
     return out;
   }
   std::lock_guard<std::mutex> guard(FLock);
-  return FConverter->Decode(bytes.data(), bytes.size());
+  try {
+    return FConverter->Decode(bytes.data(), bytes.size());
+  } catch (const platform::PlatformError& e) {
+    RaisePlatformError(e);
+  }
 }
 
 std::vector<uint8_t> TEncoding::GetBytes(const UString& text) const {
@@ -186,7 +192,11 @@ std::vector<uint8_t> TEncoding::GetBytes(const UString& text) const {
     return out;
   }
   std::lock_guard<std::mutex> guard(FLock);
-  return FConverter->Encode(text);
+  try {
+    return FConverter->Encode(text);
+  } catch (const platform::PlatformError& e) {
+    RaisePlatformError(e);
+  }
 }
 
 const TEncoding& TEncoding::UTF8() {
@@ -236,7 +246,7 @@ TEncodingPtr TEncoding::TryGetEncoding(std::u16string_view name) {
 
 TEncodingPtr TEncoding::GetEncoding(std::u16string_view name) {
   TEncodingPtr encoding = TryGetEncoding(name);
-  if (!encoding) throw Exception(u"'" + UString(name) + u"' is not a supported encoding name.");
+  if (!encoding) throw EGeneralException(u"'" + UString(name) + u"' is not a supported encoding name.");
   return encoding;
 }
 

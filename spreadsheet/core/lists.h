@@ -65,7 +65,8 @@ class TuList {
     return FData[static_cast<size_t>(index)];
   }
 
-  void SetItem(int32_t index, T item) {
+  // Virtual so that an owning list frees the item it replaces, however reached.
+  virtual void SetItem(int32_t index, T item) {
     CheckIndex(index);
     FData[static_cast<size_t>(index)] = std::move(item);
   }
@@ -98,6 +99,10 @@ class TuList {
     if (index < 0 || index >= FCount) ThrowIndexOutOfBounds();
   }
 
+  // Called with the items a removal took out of the list, after the list
+  // closed the gap; an owning list frees them here.
+  virtual void ItemsRemoved(std::span<T>) {}
+
   // Storage of exactly `capacity` slots; slots beyond Count are kept as far
   // as they fit.
   void Reallocate(int32_t capacity) {
@@ -125,10 +130,7 @@ class ListHelper {
   template <class T>
   static void Delete(TuList<T>& list, int32_t index) {
     list.CheckIndex(index);
-    auto first = list.FData.begin();
-    std::move(first + index + 1, first + list.FCount, first + index);
-    list.FData[static_cast<size_t>(list.FCount - 1)] = T();
-    --list.FCount;
+    RemoveSlots(list, index, 1);
   }
 
   template <class T>
@@ -136,10 +138,7 @@ class ListHelper {
     if (count == 0) return;
     if (index < 0 || index > list.FCount || count < 0 || static_cast<int64_t>(index) + count > list.FCount)
       ThrowIndexOutOfBounds();
-    auto first = list.FData.begin();
-    std::move(first + index + count, first + list.FCount, first + index);
-    std::fill(first + (list.FCount - count), first + list.FCount, T());
-    list.FCount -= count;
+    RemoveSlots(list, index, count);
   }
 
   template <class T>
@@ -262,6 +261,19 @@ class ListHelper {
   }
 
  private:
+  // Takes [index, index + count) out: the items rotate to the end of the
+  // used slots, the list lets go of them (an owning list frees them), and
+  // the slots are reset.
+  template <class T>
+  static void RemoveSlots(TuList<T>& list, int32_t index, int32_t count) {
+    auto first = list.FData.begin();
+    std::rotate(first + index, first + index + count, first + list.FCount);
+    list.FCount -= count;
+    const std::span<T> gone(list.FData.data() + list.FCount, static_cast<size_t>(count));
+    list.ItemsRemoved(gone);
+    std::fill(gone.begin(), gone.end(), T());
+  }
+
   template <class T, class Compare>
   static void MergeSortRange(std::vector<T>& data, std::vector<T>& scratch, int32_t lo, int32_t hi,
                              Compare& compare) {
@@ -304,7 +316,7 @@ class TuObjectList : public TuList<TDedoDivObject*> {
   }
 
   // Replaces the object at index, freeing the previous one when owning.
-  void SetItem(int32_t index, TDedoDivObject* obj) {
+  void SetItem(int32_t index, TDedoDivObject* obj) override {
     CheckIndex(index);
     TDedoDivObject*& slot = FData[static_cast<size_t>(index)];
     if (slot == obj) return;  // storing the same object again must not free it
@@ -313,21 +325,18 @@ class TuObjectList : public TuList<TDedoDivObject*> {
     if (!FDontFree) delete old;
   }
 
-  void Delete(int32_t index) {
-    CheckIndex(index);
-    TDedoDivObject* obj = FData[static_cast<size_t>(index)];
-    ListHelper::Delete(*this, index);
-    if (!FDontFree) delete obj;
-  }
+  // Removal frees the object when owning, here and through ListHelper alike.
+  void Delete(int32_t index) { ListHelper::Delete(*this, index); }
 
-  void DeleteAndNotFree(int32_t index) { ListHelper::Delete(*this, index); }
+  void DeleteAndNotFree(int32_t index) {
+    CheckIndex(index);
+    FData[static_cast<size_t>(index)] = nullptr;  // nothing left to free
+    ListHelper::Delete(*this, index);
+  }
 
   void RemoveRange(int32_t index, int32_t count) {
     if (index < 0 || count < 0 || static_cast<int64_t>(index) + count > FCount) ThrowIndexOutOfBounds();
-    std::vector<TDedoDivObject*> removed(FData.begin() + index, FData.begin() + index + count);
     ListHelper::DeleteRange(*this, index, count);
-    if (!FDontFree)
-      for (TDedoDivObject* obj : removed) delete obj;
   }
 
   void Insert(int32_t index, TDedoDivObject* obj) { ListHelper::Insert<TDedoDivObject*>(*this, index, obj); }
@@ -347,11 +356,26 @@ class TuObjectList : public TuList<TDedoDivObject*> {
   // Replaces the reference without freeing the previous object.
   void SetButDontDestroy(int32_t index, TDedoDivObject* obj) { TuList::SetItem(index, obj); }
 
-  // Objects beyond a smaller count are neither freed nor cleared.
+  // A smaller count frees (when owning) and clears the objects beyond it;
+  // a larger one adds null items.
   void SetCount(int32_t n) {
     if (n < 0) ThrowIndexOutOfBounds();
+    if (n < FCount) {
+      ListHelper::DeleteRange(*this, n, FCount - n);
+      return;
+    }
     if (n > GetCapacity()) Reallocate(n);
+    std::fill(FData.begin() + FCount, FData.begin() + n, nullptr);
     FCount = n;
+  }
+
+ protected:
+  void ItemsRemoved(std::span<TDedoDivObject*> items) override {
+    if (FDontFree) return;
+    for (TDedoDivObject*& obj : items) {
+      delete obj;
+      obj = nullptr;
+    }
   }
 
  private:

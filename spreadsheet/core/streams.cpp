@@ -218,13 +218,9 @@ int64_t TBufferedReadStream::Seek(int64_t offset, TSeekOrigin origin) {
 TBufferedWriteStream::TBufferedWriteStream(TStream& stream)
     : FStream(stream), FSize(stream.Size()), FPos(stream.Position()), FBuffer(BufferSize) {}
 
-TBufferedWriteStream::~TBufferedWriteStream() {
-  try {
-    Flush();
-  } catch (...) {
-    // A destructor cannot report; callers that must know call Flush first.
-  }
-}
+// Only releases the buffer: writing can fail, so bytes not flushed by an
+// explicit Flush are dropped (a save that fails half-way leaves no tail).
+TBufferedWriteStream::~TBufferedWriteStream() = default;
 
 void TBufferedWriteStream::Flush() {
   if (BuffPos == 0) return;

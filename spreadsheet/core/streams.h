@@ -118,6 +118,8 @@ class TBufferedReadStream : public TStream {
 // Gathers small writes into blocks of up to 32 KiB before they reach the
 // stream below (not owned). Call Flush before using the stream below; the
 // destructor flushes too, but cannot report a failure.
+// Gathers small writes for the stream below. Flush writes what is gathered;
+// the destructor does not, so callers end with an explicit Flush.
 class TBufferedWriteStream : public TStream {
  public:
   static constexpr int32_t BufferSize = 32768;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bitset>
 
+#include "platform/platform_error.h"
 #include "platform/unicode.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/format_settings.h"
@@ -35,16 +36,59 @@ int32_t Find(std::u16string_view s, std::u16string_view value, int64_t start, in
   return static_cast<int32_t>(pos);
 }
 
-// Searches on upper-cased copies for the case-insensitive rules; the simple
-// mapping keeps every position of the copy a position of the source.
+// s upper-cased under the current culture's locale (Turkish "i" becomes
+// "İ"), one code unit for one: a character whose locale mapping would change
+// the length ("ß" to "SS") keeps its simple mapping, so every position of the
+// copy is a position of the source.
+UString CultureUpper(std::u16string_view s) {
+  const std::string tag = TDedoDivFormatSettings::Current().LocaleTag();
+  UString whole;
+  try {
+    whole = platform::LocaleToUpper(s, tag);
+  } catch (const platform::PlatformError& e) {
+    RaisePlatformError(e);
+  }
+  if (whole.size() == s.size()) return whole;
+  UString out(s);
+  for (size_t i = 0; i < s.size();) {
+    const size_t n = IsHigh(s[i]) && i + 1 < s.size() && IsLow(s[i + 1]) ? 2 : 1;
+    const UString one = platform::LocaleToUpper(s.substr(i, n), tag);
+    const UString mapped = one.size() == n ? one : platform::SimpleToUpper(s.substr(i, n));
+    out.replace(i, n, mapped);
+    i += n;
+  }
+  return out;
+}
+
+// The upper-cased copy a case-insensitive rule compares: the current
+// culture's mapping for CurrentCultureIgnoreCase, else the invariant simple
+// mapping (identifiers never follow a culture).
+UString UpperFor(std::u16string_view s, StringComparison cmp) {
+  return cmp == StringComparison::CurrentCultureIgnoreCase ? CultureUpper(s) : platform::SimpleToUpper(s);
+}
+
+// Searches on upper-cased copies for the case-insensitive rules.
 template <class Search>
 int32_t WithCase(std::u16string_view s, std::u16string_view value, StringComparison cmp, Search search) {
   if (IgnoresCase(cmp)) {
-    const UString us = platform::SimpleToUpper(s);
-    const UString uv = platform::SimpleToUpper(value);
+    const UString us = UpperFor(s, cmp);
+    const UString uv = UpperFor(value, cmp);
     return search(std::u16string_view(us), std::u16string_view(uv));
   }
   return search(s, value);
+}
+
+int32_t Collate(std::u16string_view a, std::u16string_view b, const std::string& tag, bool ignoreCase) {
+  try {
+    return platform::LocaleCompare(a, b, tag, ignoreCase);
+  } catch (const platform::PlatformError& e) {
+    RaisePlatformError(e);
+  }
+}
+
+// Equality of the invariant ignore-case rules: simple case folding.
+bool FoldedEqual(std::u16string_view a, std::u16string_view b) {
+  return platform::SimpleFoldCase(a) == platform::SimpleFoldCase(b);
 }
 
 }  // namespace
@@ -301,16 +345,25 @@ bool EndsWith(std::u16string_view s, std::u16string_view suffix) {
   return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
 
+namespace {
+
+bool SameIgnoringCase(std::u16string_view a, std::u16string_view b, StringComparison cmp) {
+  if (cmp == StringComparison::CurrentCultureIgnoreCase) return CultureUpper(a) == CultureUpper(b);
+  return FoldedEqual(a, b);
+}
+
+}  // namespace
+
 bool StartsWith(std::u16string_view s, std::u16string_view prefix, StringComparison cmp) {
   if (!IgnoresCase(cmp)) return StartsWith(s, prefix);
   if (s.size() < prefix.size()) return false;
-  return platform::SimpleFoldCase(s.substr(0, prefix.size())) == platform::SimpleFoldCase(prefix);
+  return SameIgnoringCase(s.substr(0, prefix.size()), prefix, cmp);
 }
 
 bool EndsWith(std::u16string_view s, std::u16string_view suffix, StringComparison cmp) {
   if (!IgnoresCase(cmp)) return EndsWith(s, suffix);
   if (s.size() < suffix.size()) return false;
-  return platform::SimpleFoldCase(s.substr(s.size() - suffix.size())) == platform::SimpleFoldCase(suffix);
+  return SameIgnoringCase(s.substr(s.size() - suffix.size()), suffix, cmp);
 }
 
 // --- Comparing ---------------------------------------------------------------
@@ -321,12 +374,19 @@ int32_t String_Compare(std::u16string_view a, std::u16string_view b, StringCompa
     case StringComparison::Ordinal:
       return OrdinalCompare(a, b);
     case StringComparison::InvariantCultureIgnoreCase:
-    case StringComparison::OrdinalIgnoreCase:
-      return OrdinalCompare(platform::SimpleFoldCase(a), platform::SimpleFoldCase(b));
+    case StringComparison::OrdinalIgnoreCase: {
+      // Ordered by the invariant locale's collation ("Énfasis" between
+      // "apple" and "Fecha"); strings it cannot tell apart are ordered by
+      // their simple case folding, so 0 means equal under that folding.
+      const UString fa = platform::SimpleFoldCase(a), fb = platform::SimpleFoldCase(b);
+      if (fa == fb) return 0;
+      const int32_t r = Collate(a, b, TDedoDivFormatSettings::Invariant().LocaleTag(), true);
+      return r != 0 ? r : OrdinalCompare(fa, fb);
+    }
     case StringComparison::CurrentCulture:
     case StringComparison::CurrentCultureIgnoreCase:
-      return platform::LocaleCompare(a, b, TDedoDivFormatSettings::Current().LocaleTag(),
-                                     cmp == StringComparison::CurrentCultureIgnoreCase);
+      return Collate(a, b, TDedoDivFormatSettings::Current().LocaleTag(),
+                     cmp == StringComparison::CurrentCultureIgnoreCase);
   }
   return 0;
 }
@@ -338,6 +398,10 @@ int32_t String_Compare(std::u16string_view a, int32_t ia, std::u16string_view b,
 
 bool String_Equals(std::u16string_view a, std::u16string_view b, StringComparison cmp) {
   if (static_cast<uint8_t>(cmp) > static_cast<uint8_t>(StringComparison::OrdinalIgnoreCase)) return false;
+  // The invariant ignore-case rules compare 0 exactly when the folded
+  // strings are equal: no collation needed.
+  if (cmp == StringComparison::InvariantCultureIgnoreCase || cmp == StringComparison::OrdinalIgnoreCase)
+    return FoldedEqual(a, b);
   return String_Compare(a, b, cmp) == 0;
 }
 

@@ -1,5 +1,6 @@
 #include "spreadsheet/formats/dxf_record.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "spreadsheet/api/core_excel_file.h"
@@ -57,6 +58,13 @@ void PutDouble(TBytes& b, size_t pos, double v) {
   uint64_t bits;
   std::memcpy(&bits, &v, 8);
   for (int i = 0; i < 8; ++i) b[pos + size_t(i)] = uint8_t(bits >> (8 * i));
+}
+
+// A double of the file; NaN is read as 0, as tints are, so that a record
+// always equals its own copy.
+double FileDouble(std::span<const uint8_t> v, int32_t pos) {
+  const double d = BitConverter::ToDouble(v, pos);
+  return std::isnan(d) ? 0.0 : d;
 }
 
 uint8_t ValueByte(std::span<const uint8_t> v) {
@@ -175,10 +183,17 @@ void TDXFRecord::GetXPPropColor(const TCoreExcelFile* workbook, const TExcelColo
   if (written == TColorType::Automatic && automaticKind != TAutomaticColor::DefaultForeground)
     written = TColorType::Indexed;
   out[0] = uint8_t(2 * GetColorType(written) + 1);
+  // The RGB bytes hold the colour without its tint, which is written beside
+  // it: writing the tinted colour would tint it again at every save.
+  TExcelColor base = color;
+  base.FTint = 0;
+  TUIColor rgb;
   switch (color.Get_ColorType()) {
     case TColorType::Automatic: {
       int32_t index = color.GetBiff8ColorIndex(workbook, automaticKind);
       out[1] = uint8_t(index >= 0 && index < 255 ? index : 64);
+      // The colour of the automatic kind the index names, as a reader sees it.
+      base = TExcelColor::FromBiff8ColorIndex(out[1]);
       break;
     }
     case TColorType::Indexed: out[1] = uint8_t(color.Get_Index() + 7); break;
@@ -188,7 +203,7 @@ void TDXFRecord::GetXPPropColor(const TCoreExcelFile* workbook, const TExcelColo
   double tint = color.Get_Tint();
   int32_t t = tint > 1 ? 32767 : tint < -1 ? -32767 : int32_t(ZozMath::Round(tint * 32767));
   PutWord(&out[2], uint16_t(int16_t(t)));
-  TUIColor rgb = color.ToColor(workbook);
+  rgb = base.ToColor(workbook);
   out[4] = rgb.Get_R();
   out[5] = rgb.Get_G();
   out[6] = rgb.Get_B();
@@ -415,11 +430,11 @@ void TDXFRecord::LoadProp(int32_t type, std::span<const uint8_t> v, TGradientSto
       if (v.size() < size_t(GradientValueSize)) throw ERangeError(u"Range check error");
       IExcelGradientRef gradient;
       switch (BitOps::GetCardinal(v, 0)) {
-        case 0: gradient = TExcelLinearGradient_Create(TGradientStops(), BitConverter::ToDouble(v, 4)); break;
+        case 0: gradient = TExcelLinearGradient_Create(TGradientStops(), FileDouble(v, 4)); break;
         case 1:
-          gradient = TExcelRectangularGradient_Create(nullptr, BitConverter::ToDouble(v, 28),
-                                                      BitConverter::ToDouble(v, 12), BitConverter::ToDouble(v, 36),
-                                                      BitConverter::ToDouble(v, 20));
+          gradient = TExcelRectangularGradient_Create(nullptr, FileDouble(v, 28),
+                                                      FileDouble(v, 12), FileDouble(v, 36),
+                                                      FileDouble(v, 20));
           break;
         default: break;
       }
@@ -430,7 +445,7 @@ void TDXFRecord::LoadProp(int32_t type, std::span<const uint8_t> v, TGradientSto
     }
     case PropGradientStop:
       if (v.size() < size_t(GradientStopValueSize)) throw ERangeError(u"Range check error");
-      stops.push_back(TGradientStop::Create(BitConverter::ToDouble(v, 2), ColorFromXPProp(v.subspan(10))));
+      stops.push_back(TGradientStop::Create(FileDouble(v, 2), ColorFromXPProp(v.subspan(10))));
       break;
     case PropFontColor:
       EnsureFont();

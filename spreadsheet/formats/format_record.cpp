@@ -1,7 +1,6 @@
 #include "spreadsheet/formats/format_record.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/format_settings.h"
@@ -150,7 +149,12 @@ int32_t TFormatRecord::GetHashCode() const {
 }
 
 std::unique_ptr<TBaseRecord> TFormatRecord::DoCopyTo(TSheetInfo*) const {
-  return std::make_unique<TFormatRecord>(FFormatDef, FFormatId, false, u"");
+  // The fields are copied as they are: a format text loaded from a file may
+  // be longer than a new one is allowed to be.
+  auto copy = std::make_unique<TFormatRecord>(UString(), 0, false, u"");
+  copy->FFormatId = FFormatId;
+  copy->FFormatDef = FFormatDef;
+  return copy;
 }
 
 void TFormatRecord::CheckSaveId() const {

@@ -1,5 +1,7 @@
 #include "spreadsheet/formats/style_record.h"
 
+#include "spreadsheet/core/string_ops.h"
+
 #include "spreadsheet/core/convert.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/messages.h"
@@ -278,7 +280,10 @@ void TStyleRecord::AddStyleEx(const TStyleExRecord& styleEx) {
 }
 
 std::unique_ptr<TBaseRecord> TStyleRecord::DoCopyTo(TSheetInfo*) const {
-  auto copy = std::make_unique<TStyleRecord>(FName, XF, BuiltinId, iLevel, Hidden, CustomBuiltin, Category);
+  // The fields are copied as they are: a name loaded from a file need not
+  // pass the checks of the constructor that takes a new name.
+  auto copy = std::make_unique<TStyleRecord>(u"-", XF, BuiltinId, iLevel, Hidden, CustomBuiltin, Category);
+  copy->FName = FName;
   copy->XFProps = XFProps;
   copy->IgnoreIt = IgnoreIt;
   copy->FutureStorage = TFutureStorage::Clone(FutureStorage.get());
@@ -340,7 +345,9 @@ void TStyleRecord::SaveToStream(IDataStream& dataStream, TSaveData& saveData, in
 int32_t TStyleRecord::CompareTo(const TBaseRecord* other) const {
   auto* style = dynamic_cast<const TStyleRecord*>(other);
   if (!style) return 1;
-  return CompareIgnoreCase(FName, style->FName);
+  // The invariant culture's collation without case: the order styles are
+  // saved in.
+  return String_Compare(FName, style->FName, StringComparison::InvariantCultureIgnoreCase);
 }
 
 TStyleRecordList::TStyleRecordList()
@@ -403,7 +410,11 @@ UString TStyleRecordList::GetStyleNameFromXF(int32_t xf) const {
 }
 
 bool TStyleRecordList::SearchByName(const UString& name, int32_t& index) {
-  return FindBy([&](const TStyleRecord* item) { return CompareIgnoreCase(item->Name(), name); }, index);
+  return FindBy(
+      [&](const TStyleRecord* item) {
+        return String_Compare(item->Name(), name, StringComparison::InvariantCultureIgnoreCase);
+      },
+      index);
 }
 
 void TStyleRecordList::SetStyle(const UString& name, int32_t xf) {

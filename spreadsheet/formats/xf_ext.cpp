@@ -1,6 +1,7 @@
 #include "spreadsheet/formats/xf_ext.h"
 
 #include <array>
+#include <cmath>
 #include <cstring>
 
 #include "spreadsheet/api/core_excel_file.h"
@@ -18,12 +19,14 @@ namespace dedodiv {
 
 namespace {
 
+// A double of the file; NaN is read as 0, as tints are, so that a record
+// always equals its own copy.
 double GetDouble(const TBytes& data, int32_t pos) {
   uint64_t bits = uint64_t(byte_fields::GetCardinal(data, pos)) |
                   uint64_t(byte_fields::GetCardinal(data, int64_t(pos) + 4)) << 32;
   double v;
   std::memcpy(&v, &bits, 8);
-  return v;
+  return std::isnan(v) ? 0.0 : v;
 }
 
 void WriteDouble(IDataStream& s, double v) {

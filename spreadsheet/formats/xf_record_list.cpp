@@ -1,6 +1,7 @@
 #include "spreadsheet/formats/xf_record_list.h"
 
 #include <algorithm>
+#include <array>
 
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/model/workbook_globals.h"
@@ -83,12 +84,21 @@ void TXFRecordList::SaveToStream(IDataStream&, TSaveData&, int32_t) {
 
 namespace {
 
-// The outline styles written at positions 1 to 14: RowLevel and ColLevel
-// alternating for levels 1 to 7.
-template <class F>
-void ForEachOutline(F f) {
+// The style XFs written at positions 1 to 14, the outline styles RowLevel
+// and ColLevel alternating for levels 1 to 7; -1 where the default outline
+// is written instead: no such style, or a style XF that has a position
+// already (XF 0, or one that two outline styles name).
+std::array<int32_t, 14> OutlineSlots(const TWorkbookGlobals& globals, int32_t styleCount) {
+  std::array<int32_t, 14> slots{};
+  size_t slot = 0;
   for (int32_t level = 0; level < 7; ++level)
-    for (int32_t id = 1; id <= 2; ++id) f(id, level);
+    for (int32_t id = 1; id <= 2; ++id) {
+      int32_t style = globals.Styles->GetStyle(TBuiltInStyles::GetName(id, level));
+      if (style <= 0 || style >= styleCount || std::find(slots.begin(), slots.begin() + slot, style) != slots.begin() + slot)
+        style = -1;
+      slots[slot++] = style;
+    }
+  return slots;
 }
 
 }  // namespace
@@ -104,19 +114,16 @@ void TXFRecordList::SaveAllToStream(IDataStream& dataStream, TSaveData& saveData
   if (saveData.AddedRecords.empty()) saveData.AddedRecords.resize(1);
   saveData.AddedRecords[0] = 0;
   int32_t pos = 1;
-  ForEachOutline([&](int32_t id, int32_t level) {
-    int32_t style = globals.Styles->GetStyle(TBuiltInStyles::GetName(id, level));
-    if (style < 0 || style >= Count()) {
+  for (const int32_t style : OutlineSlots(globals, Count())) {
+    if (style < 0) {
       ++saveData.AddedRecords[0];
       TXFRecord::SaveDefaultOutline(dataStream, crc);
     } else {
       Item(style)->SaveToStream(dataStream, saveData, nullptr, crc);
-      int32_t& saved = saveData.StylesSavedAtPos[size_t(style)];
-      if (saved != 0) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
-      saved = pos;
+      saveData.StylesSavedAtPos[size_t(style)] = pos;
     }
     ++pos;
-  });
+  }
   cellXF.Item(0)->SaveToStream(dataStream, saveData, &saveData.StylesSavedAtPos, crc);
   pos = 16;
   for (int32_t i = 1; i < Count(); ++i) {
@@ -143,10 +150,8 @@ void TXFRecordList::SaveXFExt(IDataStream& dataStream, TSaveData& saveData, TXFR
 
 int32_t TXFRecordList::SizeWithXFExt(const TWorkbookGlobals& globals, const TXFRecordList& cellXF) const {
   int32_t size = SizeWithoutExt() + cellXF.SizeWithoutExt();
-  ForEachOutline([&](int32_t id, int32_t level) {
-    int32_t style = globals.Styles->GetStyle(TBuiltInStyles::GetName(id, level));
-    if (style < 0 || style >= Count()) size += 24;
-  });
+  for (const int32_t style : OutlineSlots(globals, Count()))
+    if (style < 0) size += 24;
   if (NeedsXFExt(globals) || cellXF.NeedsXFExt(globals)) {
     size += 24;
     for (const TXFRecordList* list : {this, &cellXF})

@@ -103,6 +103,8 @@ void StrOps::GetSimpleString(bool lengthIs16, const TBytes& data, int32_t pos, b
   }
   if (count < 0) throw ERangeError(u"Range check error");
   if (p >= end) {
+    // Only an empty string may stop before its option byte.
+    if (count > 0) throw ERangeError(u"Range check error");
     size = static_cast<int32_t>(p - pos);
     return;
   }

@@ -17,6 +17,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "spreadsheet/package/future_storage.h"
 #include "spreadsheet/records/biff_string.h"
 #include "spreadsheet/records/cell_records.h"
 #include "spreadsheet/values/rich_string.h"
@@ -88,6 +89,9 @@ class TSST {
   TSST& operator=(const TSST&) = delete;
 
   int32_t Count() const { return int32_t(FData.size()); }
+  // Elements of the xlsx shared-strings part kept for the xlsx writer.
+  std::unique_ptr<TFutureStorage> FutureStorage;
+  void AddFutureStorage(const TFutureStorageRecord* item) { TFutureStorage::Add(FutureStorage, item); }
 
   // Reads the strings of a loaded SST record and its CONTINUE parts. Equal
   // strings share one entry; the loaded positions stay known to

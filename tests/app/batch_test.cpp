@@ -25,9 +25,9 @@ class Batch : public ::testing::Test {
     if (r.Header("Authorization") != "Bearer sk-good") {
       return {401, R"({"error":{"message":"Incorrect API key provided: sk-bad.","type":"invalid_request_error"}})"};
     }
-    const auto body = ParseJsonText(r.Body);
-    const std::string answer = (*body)["input"].back()["content"][0]["text"].get<std::string>();
-    return {200, TJson{{"output", {{{"type", "message"}, {"content", {{{"type", "output_text"}, {"text", "Score for " + answer}}}}}}}}.dump(), "application/json", delayMs};
+    const auto items = ResponsesInputItems(r.Body);
+    const std::string answer = items.empty() ? std::string() : items.back().second;
+    return {200, ResponsesReplyJson("Score for " + answer), "application/json", delayMs};
   }
 
   std::unique_ptr<TForm1> Make() { return std::make_unique<TForm1>(TestServices(dir.Path(), dialogs)); }
@@ -44,12 +44,7 @@ class Batch : public ::testing::Test {
   std::vector<std::vector<std::pair<std::string, std::string>>> SentItems() const {
     std::vector<std::vector<std::pair<std::string, std::string>>> all;
     for (const auto& r : server.Requests()) {
-      std::vector<std::pair<std::string, std::string>> items;
-      const TJson body = *ParseJsonText(r.Body);
-      for (const auto& item : body["input"]) {
-        items.emplace_back(item["role"].get<std::string>(), item["content"][0]["text"].get<std::string>());
-      }
-      all.push_back(items);
+      all.push_back(ResponsesInputItems(r.Body));
     }
     return all;
   }

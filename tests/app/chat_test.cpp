@@ -20,12 +20,11 @@ namespace {
 using TReply = TLocalHttpServer::Reply;
 
 TReply ChatReply(const std::string& content) {
-  return {200, TJson{{"id", "c1"}, {"choices", {{{"index", 0}, {"message", {{"role", "assistant"}, {"content", content}}}}}}}
-                   .dump()};
+  return {200, ChatReplyJson(content)};
 }
 
 TReply ResponsesReply(const std::string& text) {
-  return {200, TJson{{"output", {{{"type", "message"}, {"content", {{{"type", "output_text"}, {"text", text}}}}}}}}.dump()};
+  return {200, ResponsesReplyJson(text)};
 }
 
 // Keeps the updates workers queue until the test runs them one by one.
@@ -102,12 +101,7 @@ class Chat : public ::testing::Test {
 
   // (role, text) of every input item of a Responses request.
   static std::vector<std::pair<std::string, std::string>> InputItems(const TLocalHttpServer::Request& r) {
-    std::vector<std::pair<std::string, std::string>> items;
-    const TJson body = *ParseJsonText(r.Body);
-    for (const auto& item : body["input"]) {
-      items.emplace_back(item["role"].get<std::string>(), item["content"][0]["text"].get<std::string>());
-    }
-    return items;
+    return ResponsesInputItems(r.Body);
   }
 
   static std::vector<std::pair<std::string, std::string>> History(const TForm1& form) {
@@ -272,7 +266,7 @@ TEST_F(Chat, OtherModelsGoToChatCompletions) {
     EXPECT_EQ(History(*form).size(), c.joinsHistory ? 3u : 2u);
     const auto sent = RequestsTo("/v1/chat/completions");
     ASSERT_EQ(sent.size(), before + 1);
-    EXPECT_EQ((*ParseJsonText(sent.back().Body))["model"], c.model);
+    EXPECT_EQ(JsonMemberText(sent.back().Body, "model"), c.model);
   }
   EXPECT_TRUE(RequestsTo("/v1/responses").empty());
 }
@@ -334,7 +328,11 @@ TEST_F(Chat, ShuttingTheHttpLayerDownEndsATurnWaitingOnAStalledServer) {
   auto form = Make("gpt-4o");
   form->Memo1->setPlainText("Hi");
   form->Button6->click();
-  while (server.Requests().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  // The request must reach the server; give up after a generous bound.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (server.Requests().empty() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_FALSE(server.Requests().empty()) << "the request never reached the server";
   struct TReinit {
     ~TReinit() { openai::InitializeHttpLayer(); }
   } reinit;
@@ -412,9 +410,11 @@ TEST_F(Chat, UpdatesQueuedAfterTheWindowWentAreDropped) {
   form->Button6->click();
   JoinWorkers();
   form.reset();
-  while (held->RunOne()) {
-  }
-  SUCCEED();
+  // The turn's updates were queued and run after the window went: each must
+  // see it gone (the sanitizers catch a use of the freed window).
+  int ran = 0;
+  while (held->RunOne()) ++ran;
+  EXPECT_GE(ran, 4);  // empty line, timing line, reply, enabling
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 
 #include "app/app_errors.h"
 #include "app/chatter.h"
-#include "app/http_sender.h"
 #include "app/support/workbench_fixture.h"
 #include "support/local_http_server.h"
 
@@ -31,13 +30,21 @@ TEST(ResponsesBody, ModelNameIsTrimmedAndEscaped) {
             R"({  "model": "gpt-4o",  "input": [],  "max_output_tokens": 7,  "stream": true})");
   const std::string body = BuildResponsesBodyFromMessages("bad\"model\nx", "[]", false, 1);
   EXPECT_NE(body.find(R"("model": "bad\"model\nx")"), std::string::npos) << body;
-  EXPECT_TRUE(ParseJsonText(body).has_value());
+  EXPECT_EQ(JsonMemberText(body, "model"), "bad\"model\nx");
+}
+
+// A number where a text belongs is sent as the text it was written with.
+TEST(ResponsesBody, NumbersInMessagesKeepTheirLiteral) {
+  EXPECT_EQ(MessagesJsonToResponsesInput(R"([{"role":"user","content":1.50},{"role":"user","content":1e2}])"),
+            R"([{"role":"user","content":[{"type":"input_text","text":"1.50"}]},)"
+            R"({"role":"user","content":[{"type":"input_text","text":"1e2"}]}])");
 }
 
 TEST(ResponsesBody, RejectsMessagesThatAreNotAnArrayOfObjects) {
   EXPECT_THROW(MessagesJsonToResponsesInput("not json"), EWorkbenchError);
   try {
     MessagesJsonToResponsesInput("nope");
+    ADD_FAILURE() << "no exception";
   } catch (const EWorkbenchError& e) {
     EXPECT_STREQ(e.what(), "Invalid MessagesJson (not a JSON array)");
   }
@@ -65,6 +72,8 @@ TEST(ResponsesReply, TextIsExtractedOnceInDocumentOrder) {
        "[refusal] no"},
       {"refusal text", R"({"output":[{"type":"refusal","text":" cannot "}]})", "[refusal] cannot"},
       {"number text", R"({"output_text":42})", "42"},
+      {"number keeps its literal", R"({"output_text":[1.50,1e2,-0.0]})", "1.50\r\n1e2\r\n-0.0"},
+      {"nested number keeps its literal", R"({"output":[{"type":"output_text","text":2.10}]})", "2.10"},
       {"no text", R"({"id":"r1","output":[]})", ""},
   };
   for (const Case& c : cases) {
@@ -78,14 +87,14 @@ TEST(ResponsesReply, TextIsExtractedOnceInDocumentOrder) {
 
 TEST(ResponsesReply, DeeplyNestedRepliesAreRefusedNotWalked) {
   const std::string deep = std::string(100000, '[') + std::string(100000, ']');
-  EXPECT_FALSE(ParseJsonText(deep).has_value());
+  EXPECT_EQ(ParseJsonText(deep), nullptr);
 }
 
 class ResponsesSend : public ::testing::Test {
  protected:
   TResponsesTransport Transport(int32_t responseTimeoutMs = 20000) {
     TResponsesTransport t;
-    t.Http = std::make_shared<TCurlHttpSender>(5000, responseTimeoutMs);
+    t.Http = ResponsesHttpOptions(5000, responseTimeoutMs);
     t.DebugDir = dir.Path();
     t.Log = [this](const std::string& line) { logged.push_back(line); };
     return t;
@@ -203,10 +212,10 @@ TEST(ChatObjects, MessagesJsonAddsTheSystemMessageAndSendsTheLastEight) {
   }
   EXPECT_EQ(chatter.Messages().size(), 21u);
   const auto json = ParseJsonText(chatter.MessagesJson(8));
-  ASSERT_TRUE(json && json->is_array());
-  ASSERT_EQ(json->size(), 8u);
-  EXPECT_EQ((*json)[0]["content"], "q7");
-  EXPECT_EQ((*json)[7]["content"], "a10");
+  ASSERT_TRUE(json && json->Kind() == openai::TJsonKind::Array);
+  ASSERT_EQ(json->Elements().size(), 8u);
+  EXPECT_EQ(MemberAsText(*json->Elements()[0], "content"), "q7");
+  EXPECT_EQ(MemberAsText(*json->Elements()[7], "content"), "a10");
   TChatter40 other(nullptr, TResponsesTransport{});
   other.AddMessage("user", "改行\r\n");
   EXPECT_EQ(other.MessagesJson(8),

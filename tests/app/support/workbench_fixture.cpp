@@ -9,7 +9,8 @@
 #include <sstream>
 
 #include "app/gui_port.h"
-#include "app/http_sender.h"
+#include "app/json_text.h"
+#include "app/responses.h"
 #include "openai/http.h"
 #include "platform/utf.h"
 #include "spreadsheet/core/dedodiv_exception.h"
@@ -132,7 +133,7 @@ TWorkbenchServices TestServices(const std::filesystem::path& dir, std::shared_pt
   TWorkbenchServices s;
   s.SettingsDir = dir;
   s.AnsiCodePage = "windows-1252";
-  s.Http = std::make_shared<TCurlHttpSender>(5000, responseTimeoutMs);
+  s.Http = ResponsesHttpOptions(5000, responseTimeoutMs);
   s.Dispatcher = std::make_shared<TQtDispatcher>();
   s.Dialogs = std::move(dialogs);
   s.CreateWorkbook = [disk] { return std::make_unique<TFakeWorkbook>(disk); };
@@ -152,3 +153,30 @@ void FinishWorkers() {
 }
 
 std::string ToUtf8(const std::u16string& s) { return platform::Utf16ToUtf8(s); }
+
+std::string ResponsesReplyJson(const std::string& text) {
+  return R"({"output":[{"type":"message","content":[{"type":"output_text","text":)" + JsonQuote(text) + "}]}]}";
+}
+
+std::string ChatReplyJson(const std::string& content) {
+  return R"({"id":"c1","choices":[{"index":0,"message":{"role":"assistant","content":)" + JsonQuote(content) +
+         "}}]}";
+}
+
+std::vector<std::pair<std::string, std::string>> ResponsesInputItems(const std::string& body) {
+  std::vector<std::pair<std::string, std::string>> items;
+  const TJsonPtr json = ParseJsonText(body);
+  const TJson* input = json ? JsonArrayMember(*json, "input") : nullptr;
+  if (!input) return items;
+  for (const auto& item : input->Elements()) {
+    const TJson* content = JsonArrayMember(*item, "content");
+    const TJson* first = content && !content->Elements().empty() ? content->Elements()[0].get() : nullptr;
+    items.emplace_back(MemberAsText(*item, "role").value_or(""), first ? MemberAsText(*first, "text").value_or("") : "");
+  }
+  return items;
+}
+
+std::string JsonMemberText(const std::string& json, const std::string& name) {
+  const TJsonPtr parsed = ParseJsonText(json);
+  return parsed ? MemberAsText(*parsed, name).value_or("") : "";
+}

@@ -94,3 +94,11 @@ void FinishWorkers();
 void RunQueuedUpdates();
 
 std::string ToUtf8(const std::u16string& s);
+
+// Reply bodies of the two endpoints carrying one text.
+std::string ResponsesReplyJson(const std::string& text);
+std::string ChatReplyJson(const std::string& content);
+// The (role, text) of every input item of a Responses request body.
+std::vector<std::pair<std::string, std::string>> ResponsesInputItems(const std::string& body);
+// A member's text, read the way the workbench reads it; empty when missing.
+std::string JsonMemberText(const std::string& json, const std::string& name);

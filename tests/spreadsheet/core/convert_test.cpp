@@ -1,4 +1,5 @@
 #include "spreadsheet/core/convert.h"
+#include "spreadsheet/core/string_format.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,16 @@ TEST(ConvertTest, NumberPatterns) {
   for (const auto& c : cases) EXPECT_EQ(U8(FormatFloatPattern(c.x, c.pattern, inv)), c.expected) << U8(c.pattern);
   EXPECT_EQ(U8(FormatFloatPattern(1234.5, u"#,##0.00", comma)), "1.234,50");
   EXPECT_EQ(U8(FormatFloatPattern(std::numeric_limits<double>::infinity(), u"0", inv)), "INF");
+}
+
+TEST(ConvertTest, ScientificPatternsWithManyDecimalsKeepEveryDigit) {
+  // More digits than a fixed buffer holds: the text must still be whole.
+  const TNumberChars inv;
+  const UString zeros(70, u'0');
+  EXPECT_EQ(U8(FormatFloatPattern(1.5, u"0." + zeros + u"E+0", inv)), "1.5" + std::string(69, '0') + "E+0");
+  EXPECT_EQ(U8(FormatFloatPattern(-2.0, u"0." + UString(400, u'#') + u"E-00", inv)), "-2E00");
+  EXPECT_EQ(U8(StringFormatInvariant(u"{0:0." + zeros + u"E+0}", {1.5})), "1.5" + std::string(69, '0') + "E+0");
+  EXPECT_EQ(U8(FormatFloatPattern(1e300, u"0." + UString(30, u'0'), inv)).size(), 301u + 31u);
 }
 
 TEST(ConvertTest, ParsingNumbers) {

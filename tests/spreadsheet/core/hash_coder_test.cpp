@@ -96,7 +96,7 @@ TEST(HashCoder, ValueHashes) {
   EXPECT_EQ(HashCoder::Hash(std::vector<uint8_t>{}), 0);
   EXPECT_EQ(HashCoder::Hash(Bytes("test")), static_cast<int32_t>(0xBA6BD213u));
   EXPECT_EQ(HashCoder::GetHashIncremental(7, 42), static_cast<int32_t>(0xDAEFE436u));
-  EXPECT_EQ(HashCoder::IncrementalHash(7, 42), HashCoder::GetHashIncremental(7, 42));
+  EXPECT_EQ(HashCoder::IncrementalHash(7, 42), static_cast<int32_t>(0xDAEFE436u));
 }
 
 TEST(HashCoder, DoubleHashSplitsMantissaAndExponent) {

@@ -199,6 +199,39 @@ TEST(TuObjectList, OwningListFreesWhatLeavesIt) {
   EXPECT_EQ(freed, (std::vector<int>{0, 1, 2, 3, 4, 5}));
 }
 
+// The list algorithms and the base class reach an owning list too: every
+// removal path frees, and a smaller count frees what it cuts off.
+TEST(TuObjectList, OwningListFreesOnEveryRemovalPath) {
+  std::vector<int> freed;
+  {
+    TuObjectList list(0, true);
+    std::vector<Tracked*> items;
+    for (int i = 0; i < 8; ++i) {
+      items.push_back(new Tracked(&freed, i));
+      list.Add(items.back());
+    }
+    TuList<TDedoDivObject*>& base = list;
+    ListHelper::Delete(base, 0);
+    EXPECT_EQ(freed, (std::vector<int>{0}));
+    ListHelper::DeleteRange(base, 0, 2);
+    EXPECT_EQ(freed, (std::vector<int>{0, 1, 2}));
+    TDedoDivObject* three = items[3];
+    ListHelper::Remove(base, three);
+    EXPECT_EQ(freed, (std::vector<int>{0, 1, 2, 3}));
+    base.SetItem(0, nullptr);
+    EXPECT_EQ(freed, (std::vector<int>{0, 1, 2, 3, 4}));
+    ASSERT_EQ(list.Get_Count(), 4);
+
+    list.SetCount(2);
+    EXPECT_EQ(freed, (std::vector<int>{0, 1, 2, 3, 4, 6, 7}));
+    list.SetCount(4);  // grows with null items, not with the freed ones
+    EXPECT_EQ(list.GetItem(2), nullptr);
+    EXPECT_EQ(list.GetItem(3), nullptr);
+    EXPECT_EQ(list.GetItem(1), items[5]);
+  }
+  EXPECT_EQ(freed, (std::vector<int>{0, 1, 2, 3, 4, 6, 7, 5}));
+}
+
 TEST(TuObjectList, NonOwningListFreesNothing) {
   std::vector<int> freed;
   Tracked a(&freed, 1), b(&freed, 2);

@@ -30,6 +30,7 @@ TEST(MessagesTest, EveryErrorCodeYieldsItsTextAndRaisesWithItsCode) {
     ASSERT_EQ(U8(TZozMessages::GetString(c)), U8(entry.Text)) << code;
     try {
       TZozMessages::ThrowException(c);
+      ADD_FAILURE() << "no exception for " << code;
     } catch (const EDedoDivCoreException& e) {
       EXPECT_EQ(e.ErrorCode(), c);
       EXPECT_EQ(U8(e.Message()), U8(entry.Text));
@@ -42,6 +43,7 @@ TEST(MessagesTest, EveryErrorCodeYieldsItsTextAndRaisesWithItsCode) {
     ASSERT_EQ(U8(XlsMessages::GetString(c)), U8(mt::XlsErrTexts[code].Text));
     try {
       XlsMessages::ThrowException(c, {1, 2, 3, 4});
+      ADD_FAILURE() << "no exception for " << code;
     } catch (const EDedoDivZizAduzuviException& e) {
       EXPECT_EQ(e.ErrorCode(), c);
       EXPECT_STREQ(e.ClassName(), "EDedoDivZizAduzuviException");

@@ -147,6 +147,7 @@ TEST(StreamsTest, BufferedWriteStreamGathersWrites) {
     EXPECT_EQ(w.Size(), 10000);
     EXPECT_EQ(below.Writes, 0);
     EXPECT_THROW(w.Read(nullptr, 1), Exception);
+    w.Flush();
   }
   EXPECT_EQ(below.WriteSizes, (std::vector<int64_t>{10000}));
 
@@ -178,10 +179,24 @@ TEST(StreamsTest, BufferedWriteStreamGathersWrites) {
       const uint8_t b[7] = {uint8_t(i), uint8_t(i >> 8), 1, 2, 3, 4, 5};
       w.WriteAll(b, 7);
     }
+    w.Flush();
   }
   ASSERT_EQ(plain.Size(), 35000);
   EXPECT_EQ(plain.Data()[7 * 4999], uint8_t(4999 & 0xFF));
   EXPECT_EQ(plain.Data()[7 * 4999 + 1], uint8_t(4999 >> 8));
+}
+
+// Writing can fail, so the destructor never writes: what was not flushed is
+// dropped, and a failing stream below cannot throw out of a destructor.
+TEST(StreamsTest, BufferedWriteStreamWritesOnlyOnFlush) {
+  TMemoryStream below;
+  {
+    TBufferedWriteStream w(below);
+    w.WriteAll(Bytes(100).data(), 100);
+    w.Flush();
+    w.WriteAll(Bytes(50).data(), 50);
+  }
+  EXPECT_EQ(below.Size(), 100);
 }
 
 TEST(StreamsTest, FileStreamsNeverReplaceUnasked) {

@@ -155,6 +155,39 @@ TEST(StringOps, CurrentCultureComparisonsFollowTheCurrentLocale) {
   }
 }
 
+// CurrentCultureIgnoreCase follows the current culture's case rules; the
+// invariant and ordinal rules stay on simple case folding.
+TEST(StringOps, CurrentCultureIgnoreCaseFollowsTurkishCase) {
+  CurrentLocale tr(u"tr-TR");
+  // "i" is the lower case of "İ", and "ı" of "I".
+  EXPECT_EQ(IndexOf0(u"D\u0130YARBAKIR", u"i", SC::CurrentCultureIgnoreCase), 1);
+  EXPECT_EQ(IndexOf0(u"D\u0130YARBAKIR", u"\u0131", SC::CurrentCultureIgnoreCase), 8);
+  EXPECT_EQ(LastIndexOf0(u"kiLIM", u"I", SC::CurrentCultureIgnoreCase), 3);
+  EXPECT_EQ(IndexOf0(u"D\u0130YARBAKIR", u"i", SC::OrdinalIgnoreCase), 8);  // invariant: "i" is "I"
+  EXPECT_TRUE(StartsWith(u"istanbul", u"\u0130ST", SC::CurrentCultureIgnoreCase));
+  EXPECT_FALSE(StartsWith(u"istanbul", u"IST", SC::CurrentCultureIgnoreCase));
+  EXPECT_TRUE(StartsWith(u"istanbul", u"IST", SC::InvariantCultureIgnoreCase));
+  EXPECT_TRUE(EndsWith(u"KIRMIZI", u"\u0131z\u0131", SC::CurrentCultureIgnoreCase));
+  EXPECT_TRUE(String_Equals(u"\u0131", u"I", SC::CurrentCultureIgnoreCase));
+  EXPECT_FALSE(String_Equals(u"i", u"I", SC::CurrentCultureIgnoreCase));
+  EXPECT_TRUE(String_Equals(u"i", u"I", SC::OrdinalIgnoreCase));
+  // Positions still count in the source where a mapping would lengthen it.
+  EXPECT_EQ(IndexOf0(u"stra\u00DFe X", u"x", SC::CurrentCultureIgnoreCase), 7);
+}
+
+// The invariant ignore-case forms order by the invariant locale's collation;
+// they are 0 only for strings equal under simple case folding.
+TEST(StringOps, InvariantIgnoreCaseOrderFollowsCollation) {
+  EXPECT_LT(String_Compare(u"apple", u"\u00C9nfasis", SC::InvariantCultureIgnoreCase), 0);
+  EXPECT_LT(String_Compare(u"\u00C9nfasis", u"Fecha", SC::OrdinalIgnoreCase), 0);
+  EXPECT_GT(String_Compare(u"Fecha", u"\u00E9nfasis", SC::InvariantCultureIgnoreCase), 0);
+  EXPECT_EQ(String_Compare(u"\u00C9NFASIS", u"\u00E9nfasis", SC::InvariantCultureIgnoreCase), 0);
+  // Collation ignores U+0001; the folded strings still tell them apart.
+  EXPECT_NE(String_Compare(u"ab", u"a\u0001b", SC::InvariantCultureIgnoreCase), 0);
+  EXPECT_EQ(String_Compare(u"ab", u"a\u0001b", SC::InvariantCultureIgnoreCase),
+            -String_Compare(u"a\u0001b", u"ab", SC::InvariantCultureIgnoreCase));
+}
+
 TEST(StringOps, CaseConversion) {
   EXPECT_EQ(String_ToUpperInvariant(u"stra\u00DFe"), u"STRA\u00DFE");  // simple mapping: same length
   EXPECT_EQ(String_ToLowerInvariant(u"\u00C9T\u00C9 I"), u"\u00E9t\u00E9 i");

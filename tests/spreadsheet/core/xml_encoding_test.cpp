@@ -152,7 +152,11 @@ TEST(XmlDeclUtil, ValueAndWhitespaceHelpers) {
   EXPECT_FALSE(XmlDeclUtil::CheckHeaderNot0Start({0, 0, 0}, {0, 0}));
   EXPECT_FALSE(XmlDeclUtil::CheckHeaderNot0Start({7, 0}, {0, 0}));
 
-  EXPECT_EQ(TDedoDivConfig::DpiForReadingImages(), TZozConsts::Get_DpiForReadingImages());
+  // The configuration reads the current setting, not a copy taken earlier.
+  const double saved = TZozConsts::Get_DpiForReadingImages();
+  TZozConsts::Set_DpiForReadingImages(144.0);
+  EXPECT_EQ(TDedoDivConfig::DpiForReadingImages(), 144.0);
+  TZozConsts::Set_DpiForReadingImages(saved);
 }
 
 TEncodingPtr NoBom() { return TEncoding::Shared(TUTF8EncodingNoBom::Instance()); }

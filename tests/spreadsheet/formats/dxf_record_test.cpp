@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/records/base_record_test_support.h"
 #include "spreadsheet/formats/fake_color_workbook.h"
 #include "spreadsheet/formats/format_record.h"
+#include "spreadsheet/formats/xf_ext.h"
 
 namespace dedodiv {
 namespace {
@@ -267,6 +269,60 @@ TEST(DXFRecord, WritingEdgeCases) {
     TDXFRecord back(0x088D, TBytes(saved.begin() + 4, saved.end()));
     EXPECT_TRUE(back.Equals(&dxf));
   }
+}
+
+// A tinted font colour keeps its base colour through any number of saves:
+// the RGB bytes hold the colour without the tint written beside it.
+TEST(DXFRecord, TintedFontColourDoesNotDriftAcrossSaves) {
+  Saver saver;
+  const TBytes tinted = {5, 255, 0x00, 0x40, 0x40, 0x80, 0xC0, 255};  // RGB 4080C0, tint +0.5
+  TBytes saved = RecordBytes(0x088D, Body().Prop(0x05, tinted).Bytes);
+  for (int round = 0; round < 3; ++round) {
+    TDXFRecord dxf(0x088D, TBytes(saved.begin() + 4, saved.end()));
+    EXPECT_EQ(dxf.Font.FColor.Get_RGB() & 0xFFFFFF, 0x4080C0) << round;
+    saved = saver.Save(dxf);
+    const auto props = Props(saved);
+    ASSERT_EQ(props.size(), 1u);
+    EXPECT_EQ(props[0].second, tinted) << round;
+  }
+}
+
+// NaN doubles of a file are read as 0, so a record equals its own copy.
+TEST(DXFRecord, NaNGradientValuesAreReadAsZero) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  TBytes gradient = Cat({TBytes(4, 0), Double(nan), TBytes(32, 0)});
+  TBytes stop = Cat({Word(0), Double(nan), Rgb(1, 2, 3)});
+  TDXFRecord dxf(0x088D, Body().Prop(0x03, gradient).Prop(0x04, stop).Bytes);
+  ASSERT_TRUE(dxf.Fill.FGradient);
+  auto* linear = dynamic_cast<const TExcelLinearGradient*>(dxf.Fill.FGradient.get());
+  ASSERT_TRUE(linear);
+  EXPECT_EQ(linear->Get_RotationAngle(), 0.0);
+  EXPECT_EQ(linear->Get_Stops().at(0).Get_Position(), 0.0);
+  std::unique_ptr<TBaseRecord> copy = dxf.DoCopyTo(nullptr);
+  EXPECT_TRUE(dxf.Equals(copy.get()));
+
+  // The XF extension's gradients read their doubles the same way.
+  // Linear, angle, 32 unused bytes, one stop: RGB type, colour, position, tint.
+  TBytes ext = Cat({Word(0), Word(0), Double(nan), TBytes(32, 0), Word(1), Word(0), Word(2), TBytes{1, 2, 3, 0},
+                    Double(nan), Double(0)});
+  IExcelGradientRef g = TBiff8GradientConverter::FromBiff8(ext, 0);
+  ASSERT_TRUE(g);
+  EXPECT_EQ(dynamic_cast<const TExcelLinearGradient*>(g.get())->Get_RotationAngle(), 0.0);
+  EXPECT_EQ(g->Get_Stops().at(0).Get_Position(), 0.0);
+}
+
+// A stop colour of a type above 3 reads as automatic; it is written as the
+// automatic background index with that colour's RGB, not black.
+TEST(DXFRecord, AutomaticStopColourIsWrittenWithItsOwnRgb) {
+  Saver saver;
+  TBytes gradient = Cat({TBytes(4, 0), Double(45), TBytes(32, 0)});
+  TBytes stop = Cat({Word(0), Double(0.5), TBytes{9, 0, 0, 0, 0x12, 0x34, 0x56, 255}});
+  TDXFRecord dxf(0x088D, Body().Prop(0x03, gradient).Prop(0x04, stop).Bytes);
+  const auto props = Props(saver.Save(dxf));
+  ASSERT_EQ(props.size(), 2u);
+  const TBytes color(props[1].second.begin() + 10, props[1].second.end());
+  const TUIColor background = TExcelColor::FromBiff8ColorIndex(0x41).ToColor(nullptr);
+  EXPECT_EQ(color, (TBytes{3, 0x41, 0, 0, background.Get_R(), background.Get_G(), background.Get_B(), 255}));
 }
 
 TEST(DXFRecord, ClonesShareNothingWithTheirSource) {

@@ -53,6 +53,21 @@ TEST_F(FormatTest, FileRecordsRoundTripByteForByte) {
   }
 }
 
+// A record loaded from a file copies as it is, even with a text longer than
+// a new format may have; a count with no characters behind it is refused.
+TEST_F(FormatTest, LoadedRecordsCopyAsTheyAre) {
+  TBytes data = {0xA4, 0, 0x2C, 0x01, 0};  // 300 compressed characters
+  data.insert(data.end(), 300, '0');
+  TFormatRecord loaded(Xlr::FORMAT, data);
+  std::unique_ptr<TBaseRecord> copy = loaded.DoCopyTo(nullptr);
+  ASSERT_TRUE(copy);
+  EXPECT_TRUE(loaded.Equals(copy.get()));
+
+  EXPECT_THROW(TFormatRecord(Xlr::FORMAT, TBytes{0xA4, 0, 0x2C, 0x01}), ERangeError);
+  TFormatRecord empty(Xlr::FORMAT, TBytes{0xA4, 0, 0, 0});  // an empty text may stop there
+  EXPECT_TRUE(empty.DoCopyTo(nullptr));
+}
+
 TEST_F(FormatTest, BuiltInTables) {
   struct Case {
     int32_t id;

@@ -140,6 +140,22 @@ TEST(StyleRecord, Biff5NamesAreReadInTheWorkbookCodePage) {
   EXPECT_THROW(TStyleRecord(Xlr::STYLE, TBytes{0x15, 0x00, 9, 'C', 'a'}, nullptr, &cp1252), ERangeError);
 }
 
+// Loaded records copy as they are, names the validating constructor would
+// refuse included; a name count with nothing behind it is refused at load.
+TEST(StyleRecord, LoadedRecordsCopyAsTheyAre) {
+  TBytes longName = {0x09, 0x00, 0x2C, 0x01, 0x00};
+  longName.insert(longName.end(), 300, 'n');
+  for (const TBytes& data : {longName, TBytes{0x09, 0x00, 0x00, 0x00, 0x00}}) {
+    TStyleRecord loaded(Xlr::STYLE, data);
+    std::unique_ptr<TBaseRecord> copy = loaded.DoCopyTo(nullptr);
+    auto* copied = dynamic_cast<TStyleRecord*>(copy.get());
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->Name(), loaded.Name());
+    EXPECT_EQ(copied->XF, 9);
+  }
+  EXPECT_THROW(TStyleRecord(Xlr::STYLE, TBytes{0x09, 0x00, 0x1E, 0x00}), ERangeError);
+}
+
 TEST(StyleRecord, CopiesOwnTheirKeptFragments) {
   auto style = TStyleRecord::CreateUserDefined(u"Mine", 21, false);
   TFutureStorageRecord fragment{u"<extLst><ext uri=\"x\"/></extLst>", {u"xl/styles.xml"}};
@@ -280,6 +296,21 @@ TEST(StyleList, SetStyleSortsOnceAndInsertsInNameOrder) {
   EXPECT_TRUE(list.Item(0)->XFProps.empty());
   EXPECT_FALSE(list.Item(0)->IgnoreIt);
   EXPECT_THROW(list.GetStyleName(4), EDedoDivCoreException);
+}
+
+// Styles are kept, and so saved, in the invariant culture's collation
+// without case, not in code-unit order: an accented name sorts by its letter.
+TEST(StyleList, StylesAreOrderedByInvariantCollation) {
+  TStyleRecordList list;
+  for (const char16_t* name : {u"Fecha", u"\u00C9nfasis", u"apple", u"zeta", u"\u00E9nfasis 2"})
+    list.SetStyle(name, 20);
+  std::vector<UString> names;
+  for (int i = 0; i < list.Count(); ++i) names.push_back(list.GetStyleName(i));
+  EXPECT_EQ(names, (std::vector<UString>{u"apple", u"\u00C9nfasis", u"\u00E9nfasis 2", u"Fecha", u"zeta"}));
+  // Lookups search the same order.
+  list.SetStyle(u"\u00E9NFASIS", 21);
+  EXPECT_EQ(list.Count(), 5);
+  EXPECT_EQ(list.Item(1)->XF, 21);
 }
 
 TEST(StyleList, RenameAndDeleteRules) {

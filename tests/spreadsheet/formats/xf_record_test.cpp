@@ -315,6 +315,31 @@ TEST(XFRecordList, EmptyWorkbookGetsOutlineDefaultsAndTheLimitHolds) {
   EXPECT_TRUE(tooMany.Bytes.empty());
 }
 
+// An outline style naming XF 0, or an XF another outline style names, must
+// not write that XF twice: its slot gets the default outline, in the size
+// pass and the write alike, and the cell XFs keep their parent.
+TEST(XFRecordList, OutlineStylesNeverWriteAStyleXFTwice) {
+  for (int styleXFs : {1, 2}) {
+    SCOPED_TRACE(styleXFs);
+    Workbook wb;
+    wb.EnsureMinimum();
+    if (styleXFs == 2) wb.Globals.StyleXF->Add(wb.Globals.StyleXF->Item(0)->Clone());
+    const int32_t named = styleXFs - 1;  // XF 0, or XF 1 named twice
+    wb.Globals.Styles->SetStyle(TBuiltInStyles::GetName(2, 0), named);
+    if (styleXFs == 2) wb.Globals.Styles->SetStyle(TBuiltInStyles::GetName(1, 0), named);
+
+    TMemoryDataStream out;
+    TSaveData save = wb.Save();
+    ASSERT_NO_THROW(wb.Globals.StyleXF->SaveAllToStream(out, save, *wb.Globals.CellXF));
+    EXPECT_EQ(out.Bytes.size(), 16u * 24);
+    EXPECT_EQ(wb.Globals.StyleXF->SizeWithXFExt(wb.Globals, *wb.Globals.CellXF), int32_t(out.Bytes.size()));
+    EXPECT_EQ(save.AddedRecords[0], 16 - 1 - styleXFs);
+    EXPECT_EQ(save.StylesSavedAtPos[0], 0) << "the Normal XF stays at position 0";
+    const size_t cell0 = 15 * 24 + 4;  // the cell XF's parent field names position 0
+    EXPECT_EQ(out.Bytes[cell0 + 4] | (out.Bytes[cell0 + 5] << 8), 0x0001) << "parent 0, cell XF";
+  }
+}
+
 TEST(XFExt, PropertiesAreWrittenAsDocumented) {
   struct Case {
     TExcelColor Color;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "spreadsheet/core/trace.h"
+#include "spreadsheet/model/cell_list.h"
 #include "spreadsheet/records/records_test_support.h"
+#include "spreadsheet/values/fake_font_workbook.h"
 #include "spreadsheet/records/save_data.h"
 
 namespace dedodiv {
@@ -293,6 +296,58 @@ TEST(SharedStrings, EntryIsTheCellRecordOfTextCells) {
   EXPECT_EQ(e->Refs(), 0);
   sst.FixRefs();
   EXPECT_EQ(sst.Count(), 0);
+}
+
+TEST(SharedStrings, PocketExcelCutsLongTextsAndSaysSo) {
+  TSST sst;
+  TCell cell = TCell::Create(1, 0, sst.AddString(nullptr, UString(300, u'\u3042'), {}));
+  int reported = 0;
+  TDedoDivTrace::Set_OnError([&](TDedoDivErrorInfo& info) { reported += info.Get_Error() == TDedoDivError::PxlDataDropped; });
+  testing_support::TMemoryPxlStream out;
+  TPxlSaveData save;
+  cell.SaveToPxl(out, 0, save, true, 0);
+  TDedoDivTrace::Set_OnError(nullptr);
+  EXPECT_EQ(reported, 1);
+  ASSERT_EQ(out.Bytes.size(), 1u + 2u + 1u + 2u + 2u * 255u);
+  EXPECT_EQ(out.Bytes[0], 4);
+  EXPECT_EQ(byte_fields::GetWord(out.Bytes, 4), 255);
+  cell.FreeRec();
+}
+
+class TFontCellList : public TCellList {
+ public:
+  explicit TFontCellList(TCoreExcelFile* wb) : FWorkbook(wb) {}
+  TCoreExcelFile* Get_Workbook() const override { return FWorkbook; }
+
+ private:
+  TCoreExcelFile* FWorkbook;
+};
+
+TEST(SharedStrings, RichTextsKeepTheirFontsThroughASave) {
+  testing::FakeFontWorkbook wb;
+  const TZozFont a = testing::NamedFont(u"Alpha"), b = testing::NamedFont(u"Beta");
+  const UString text = UString(8100, u'x') + u"\u3042 tail";
+  const TRTFRun runsA[] = {TRTFRun::Create(0, a), TRTFRun::Create(8101, b)};
+  const TRTFRun runsB[] = {TRTFRun::Create(0, b), TRTFRun::Create(8101, a)};
+  TSST sst;
+  TSSTEntry* e1 = sst.AddString(TRichString(text, runsA), &wb);
+  TSSTEntry* e2 = sst.AddString(TRichString(text, runsA), &wb);
+  TSSTEntry* e3 = sst.AddString(TRichString(text, runsB), &wb);
+  sst.AddString(&wb, UString(120, u'p'), {});
+  EXPECT_EQ(e1, e2);
+  EXPECT_NE(e1, e3);  // the same text with other fonts is another entry
+  TFontCellList cells(&wb);
+  EXPECT_EQ(e1->GetValue(&cells), TCellValue(TRichString(text, runsA)));
+
+  TPositionStream out = Saved(sst);
+  EXPECT_GT(SplitRecords(out.Bytes).size(), 3u);
+  auto chain = SstChain(out);
+  TSST loaded;
+  loaded.Load(*chain);
+  std::vector<TCellValue> values;
+  for (int i = 0; i < 3; ++i) values.push_back(loaded.AttachToSST(i)->GetValue(&cells));
+  EXPECT_NE(std::find(values.begin(), values.end(), TCellValue(TRichString(text, runsA))), values.end());
+  EXPECT_NE(std::find(values.begin(), values.end(), TCellValue(TRichString(text, runsB))), values.end());
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "spreadsheet/core/core_enums.h"
 #include "spreadsheet/drawing/ui_color.h"
+#include "spreadsheet/model/base_section.h"
 #include "spreadsheet/model/calc_options.h"
 #include "spreadsheet/model/sheet_entries.h"
 #include "spreadsheet/records/calc_option_records.h"
@@ -47,12 +48,10 @@ class TSST;
 struct TZozFormat;
 
 
-class TWorkbookGlobals {
+class TWorkbookGlobals : public TBaseSection {
  public:
   explicit TWorkbookGlobals(const TCoreExcelFile* workbook = nullptr);
-  ~TWorkbookGlobals();
-  TWorkbookGlobals(const TWorkbookGlobals&) = delete;
-  TWorkbookGlobals& operator=(const TWorkbookGlobals&) = delete;
+  ~TWorkbookGlobals() override;
 
   const TCoreExcelFile* Workbook;
   TXlsBiffVersion XlsBiffVersion = TXlsBiffVersion::Excel2007;
@@ -126,9 +125,6 @@ class TWorkbookGlobals {
   void MergeFromPxlGlobals(TWorkbookGlobals& other);
 
   // --- The section ---
-  // BOF and EOF of the section (EOF is a macro name in C).
-  std::unique_ptr<TBOFRecord> sBOF;
-  std::unique_ptr<TEOFRecord> sEOF;
   // The workbook windows in file order; index = window number.
   std::vector<std::unique_ptr<TWindow1Record>> Window1;
 
@@ -165,8 +161,17 @@ class TWorkbookGlobals {
 
   // The section; sheetIndex < 0 writes the whole workbook, otherwise the
   // one-sheet form. Without BOF or EOF: ErrSectionNotLoaded.
-  void SaveToStream(IDataStream& dataStream, TSaveData& saveData, int32_t sheetIndex = -1);
-  int64_t TotalSize(TSaveData& saveData, int32_t sheetIndex = -1);
+  void SaveToStream(IDataStream& dataStream, TSaveData& saveData, int32_t sheetIndex);
+  int64_t TotalSize(TSaveData& saveData, int32_t sheetIndex);
+  void SaveToStream(IDataStream& dataStream, TSaveData& saveData) override { SaveToStream(dataStream, saveData, -1); }
+  void SaveRangeToStream(IDataStream& dataStream, TSaveData& saveData, int32_t sheetIndex,
+                         const TXlsCellRange& /*range*/) override {
+    SaveToStream(dataStream, saveData, sheetIndex);
+  }
+  int64_t TotalSize(TSaveData& saveData) override { return TotalSize(saveData, -1); }
+  int64_t TotalRangeSize(int32_t sheetIndex, const TXlsCellRange& /*range*/, TSaveData& saveData) override {
+    return TotalSize(saveData, sheetIndex);
+  }
   static constexpr uint8_t USACountry[4] = {1, 0, 1, 0};
 
   // WINDOW1 accessors; a window outside the array is a range error.

@@ -35,7 +35,10 @@ class TCellList : public TBaseRowColList {
  public:
   static constexpr int32_t DimensionsSize = 18;
 
-  TCellList(TWorkbookGlobals* globals, TColInfoList* colInfoList, TSheetGlobals* sheetGlobals, bool isMacro);
+  // Without globals the list holds no texts; without columns or sheet
+  // globals it uses the default column format and row height.
+  explicit TCellList(TWorkbookGlobals* globals = nullptr, TColInfoList* colInfoList = nullptr,
+                     TSheetGlobals* sheetGlobals = nullptr, bool isMacro = false);
   ~TCellList() override;
 
   // The row object of a cell list is a TCellAndRowRecordList.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "spreadsheet/core/trace.h"
 #include "spreadsheet/model/cell_list.h"
 #include "spreadsheet/records/records_test_support.h"
 #include "spreadsheet/values/fake_font_workbook.h"
@@ -295,6 +296,22 @@ TEST(SharedStrings, EntryIsTheCellRecordOfTextCells) {
   EXPECT_EQ(e->Refs(), 0);
   sst.FixRefs();
   EXPECT_EQ(sst.Count(), 0);
+}
+
+TEST(SharedStrings, PocketExcelCutsLongTextsAndSaysSo) {
+  TSST sst;
+  TCell cell = TCell::Create(1, 0, sst.AddString(nullptr, UString(300, u'\u3042'), {}));
+  int reported = 0;
+  TDedoDivTrace::Set_OnError([&](TDedoDivErrorInfo& info) { reported += info.Get_Error() == TDedoDivError::PxlDataDropped; });
+  testing_support::TMemoryPxlStream out;
+  TPxlSaveData save;
+  cell.SaveToPxl(out, 0, save, true, 0);
+  TDedoDivTrace::Set_OnError(nullptr);
+  EXPECT_EQ(reported, 1);
+  ASSERT_EQ(out.Bytes.size(), 1u + 2u + 1u + 2u + 2u * 255u);
+  EXPECT_EQ(out.Bytes[0], 4);
+  EXPECT_EQ(byte_fields::GetWord(out.Bytes, 4), 255);
+  cell.FreeRec();
 }
 
 class TFontCellList : public TCellList {

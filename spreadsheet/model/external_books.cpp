@@ -6,6 +6,7 @@
 
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/string_ops.h"
+#include "spreadsheet/model/sheet_entries.h"
 #include "spreadsheet/records/biff_string.h"
 
 namespace dedodiv {
@@ -19,20 +20,7 @@ constexpr char16_t kParent = 0x04;
 constexpr int32_t kMaxSheetCount = 65530;
 
 // Sheet names of other books are kept as a workbook would accept them.
-// TODO(i20): fold into TSheetNameList::MakeValidSheetName once it exists.
-UString MakeValidSheetName(const UString& name) {
-  UString result = name.substr(0, 31);
-  for (char16_t& c : result) {
-    if (c == u'/' || c == u'\\' || c == u'?' || c == u'[' || c == u']' || c == u'*')
-      c = u'_';
-    else if (c == u':')
-      c = u'.';
-  }
-  if (result.empty()) result = u" ";
-  if (result.back() == u'\'') result.back() = u'_';
-  if (result.front() == u'\'') result.front() = u'_';
-  return result;
-}
+UString MakeValidSheetName(const UString& name) { return TSheetNameList::MakeValidSheetName(name); }
 
 void AppendString16(TBytes& data, const UString& text) {
   TExcelString s = TExcelString::Create(TStrLenLength::is16bits, text, false);

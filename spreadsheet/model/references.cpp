@@ -9,6 +9,7 @@
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/model/record_clone.h"
+#include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/records/biff_string.h"
 #include "spreadsheet/values/cell_address.h"
 
@@ -27,6 +28,9 @@ UString ToDecimal(int32_t value) {
   return s;
 }
 }  // namespace
+
+int32_t TGlobalsSheetNames::SheetCount() const { return FGlobals.Get_SheetCount(); }
+UString TGlobalsSheetNames::GetSheetName(int32_t sheet) const { return FGlobals.GetSheetName(sheet); }
 
 // ---- TExternRef / TExternRefList ----
 

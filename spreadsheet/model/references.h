@@ -17,6 +17,19 @@
 
 namespace dedodiv {
 
+class TWorkbookGlobals;
+
+// The sheet names of a workbook, read from its globals.
+class TGlobalsSheetNames : public ISheetNameSource {
+ public:
+  explicit TGlobalsSheetNames(const TWorkbookGlobals& globals) : FGlobals(globals) {}
+  int32_t SheetCount() const override;
+  UString GetSheetName(int32_t sheet) const override;
+
+ private:
+  const TWorkbookGlobals& FGlobals;
+};
+
 // Base under which some formula operations take the table.
 class TCoreReferences {
  public:

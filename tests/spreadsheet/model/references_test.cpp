@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/records/records_test_support.h"
 
 namespace dedodiv {
@@ -208,6 +209,20 @@ TEST(References, SheetPrefixesOfFormulaText) {
   // The add-in book is not saved as an external link, so Book.xls is link 1.
   EXPECT_EQ(refs.GetSheetName(ext, &names, true, false, false), u"[1]Sheet1!");
   EXPECT_EQ(refs.GetSheetName(ext, &names, true, true, false), u"'C:\\dir\\[Book.xls]Sheet1'!");
+}
+
+TEST(References, SheetNamesOfTheWorkbookGlobals) {
+  TWorkbookGlobals globals(nullptr);
+  globals.EnsureRequiredRecords(true);
+  globals.InsertSheets(0, 0, u"Sheet", 2);
+  globals.SetSheetName(1, u"Data 2");
+  TGlobalsSheetNames names(globals);
+  TReferences refs;
+  const int32_t ref = refs.AddSheet(names.SheetCount(), 1);
+  EXPECT_EQ(refs.GetSheetName(ref, &names, false, false, false), u"'Data 2'!");
+  EXPECT_EQ(refs.Supbooks()[0]->SheetCount(), 2);
+  // A sheet beyond the workbook reads as a deleted one.
+  EXPECT_EQ(refs.Supbooks()[0]->SheetName(5, &names), u"#REF!");
 }
 
 TEST(References, WrittenAndReadBackKeepingSheetNames) {

@@ -214,6 +214,19 @@ TEST_F(CellList, LoadedValueForAFormulaBecomesItsCachedResult) {
   EXPECT_EQ(Cells.GetValue(5, 2), TCellValue(u"hi"));
 }
 
+TEST_F(CellList, LoadedMulRKRecordsBecomeInlineCells) {
+  // Row 2, columns 3..4: the float form of 1.0 with XF 7, then the integer
+  // form of 50 divided by 100 (0.5) with XF 8.
+  const TBytes data = {2, 0, 3, 0, 7, 0, 0x00, 0x00, 0xF0, 0x3F, 8, 0, 0xCB, 0x00, 0x00, 0x00, 4, 0};
+  std::unique_ptr<TContinueRecord> none;
+  Cells.AddMultipleCells(std::make_unique<TMulRKRecord>(TMulRKRecord::RecordId, data, nullptr, none));
+  EXPECT_EQ(Cells.GetValue(2, 3), TCellValue(1.0));
+  EXPECT_EQ(Cells.GetValue(2, 4), TCellValue(0.5));
+  EXPECT_EQ(Cells.GetXFFormat(2, 4, -1), 8);
+  EXPECT_TRUE(Cells.GetCell(2, 3).IsRK());
+  EXPECT_EQ(Cells.Count(), 3);
+}
+
 // The main job's shape: 10^5 rows written, read back, replaced and saved.
 TEST_F(CellList, HundredThousandRowsFilledReadReplacedAndSaved) {
   constexpr int32_t Rows = 100000;

@@ -168,8 +168,9 @@ void TCellList::StoreRecord(int32_t row, int32_t col, TBaseRowColRecord* record,
 void TCellList::SetValue(int32_t row, int32_t col, const TCellValue& value, int32_t xf) {
   CheckRow(row);
   CheckCol(col);
-  AddRow(row);
+  // The record first: a value that cannot be stored changes nothing.
   TBaseRowColRecord* record = CreateCellRecord(value, row, col);
+  AddRow(row);
   StoreRecord(row, col, record, xf, record == nullptr);
 }
 
@@ -212,8 +213,6 @@ bool TCellList::ClearCell(int32_t row, int32_t col) {
 // --- Formats ---
 
 int32_t TCellList::GetXFFormat(int32_t row, int32_t col, int32_t colIndex) const {
-  TCellValue value;
-  int32_t xf;
   CheckRow(row);
   const TCellAndRowRecordList* r = CellsAt(row);
   int32_t index = colIndex;
@@ -223,8 +222,7 @@ int32_t TCellList::GetXFFormat(int32_t row, int32_t col, int32_t colIndex) const
   } else if (!r || colIndex >= r->Count()) {
     XlsMessages::ThrowException(TXlsErr::ErrInvalidCol, {col});
   }
-  xf = r->Item(index).Get_XF();
-  return xf;
+  return r->Item(index).Get_XF();
 }
 
 void TCellList::SetFormat(int32_t row, int32_t col, int32_t xf) {

@@ -81,6 +81,8 @@ TEST_F(CellList, DateOutsideTheSerialRangeRaisesAndLeavesTheCell) {
     EXPECT_NE(e.Message().find(u"Date"), UString::npos);
   }
   EXPECT_EQ(Cells.GetValue(0, 0), TCellValue(7.0));
+  EXPECT_THROW(Cells.SetValue(5, 0, TCellValue::CreateDateTime(1e7), -1), EDedoDivCoreException);
+  EXPECT_FALSE(Cells.HasRow(5));  // no row was made for the refused value
 }
 
 TEST_F(CellList, EqualTextsShareOneStringAndReplacingReleasesIt) {

@@ -229,6 +229,36 @@ TEST_F(CellList, LoadedMulRKRecordsBecomeInlineCells) {
   EXPECT_EQ(Cells.Count(), 3);
 }
 
+TEST_F(CellList, WhatIfTableTexts) {
+  const struct {
+    const char16_t* Text;
+    bool IsTable;
+    const char16_t* Row;  // null: no input
+    const char16_t* Col;
+  } cases[] = {
+      {u"{=TABLE(A1,B2)}", true, u"A1", u"B2"},
+      {u"{=table( $C$3 , )}", true, u"$C$3", nullptr},
+      {u"{=TABLE(,D4)}", true, nullptr, u"D4"},
+      {u"{=TABLE(A1,B2,C3)}", false, nullptr, nullptr},
+      {u"{=TABLE(A1)}", false, nullptr, nullptr},
+      {u"{=TABLE(A1,B2)", false, nullptr, nullptr},
+      {u"=TABLE(A1,B2)}", false, nullptr, nullptr},
+      {u"{=TABLE(x!!,B2)}", true, nullptr, u"B2"},
+  };
+  for (const auto& c : cases) {
+    TCellAddress row, col;
+    EXPECT_EQ(Cells.IsWhatIf(c.Text, row, col), c.IsTable) << std::string(c.Text, c.Text + 5);
+    EXPECT_EQ(row.IsNull(), c.Row == nullptr);
+    EXPECT_EQ(col.IsNull(), c.Col == nullptr);
+    if (c.Row) {
+      EXPECT_EQ(row.Get_CellRef(), c.Row);
+    }
+    if (c.Col) {
+      EXPECT_EQ(col.Get_CellRef(), c.Col);
+    }
+  }
+}
+
 // The main job's shape: 10^5 rows written, read back, replaced and saved.
 TEST_F(CellList, HundredThousandRowsFilledReadReplacedAndSaved) {
   constexpr int32_t Rows = 100000;

@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "spreadsheet/core/messages.h"
+#include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/core/zoz_date_time.h"
 #include "spreadsheet/formula/formula_cache.h"
@@ -168,8 +169,9 @@ void TCellList::StoreRecord(int32_t row, int32_t col, TBaseRowColRecord* record,
 void TCellList::SetValue(int32_t row, int32_t col, const TCellValue& value, int32_t xf) {
   CheckRow(row);
   CheckCol(col);
-  AddRow(row);
+  // The record first: a value that cannot be stored changes nothing.
   TBaseRowColRecord* record = CreateCellRecord(value, row, col);
+  AddRow(row);
   StoreRecord(row, col, record, xf, record == nullptr);
 }
 
@@ -194,6 +196,42 @@ void TCellList::SetValueWithArrays(int32_t row, int32_t col, const TCellValue& v
   SetValue(row, col, value, xf);
 }
 
+bool TCellList::IsWhatIf(const UString& text, TCellAddress& rowInput, TCellAddress& colInput) const {
+  rowInput = TCellAddress();
+  colInput = TCellAddress();
+  const UString start = TFormulaMessages::TokenString(TFormulaToken::fmOpenArray) +
+                        TFormulaMessages::TokenString(TFormulaToken::fmStartFormula) +
+                        TFormulaMessages::TokenString(TFormulaToken::fmTableText) +
+                        TFormulaMessages::TokenString(TFormulaToken::fmOpenParen);
+  const UString end = TFormulaMessages::TokenString(TFormulaToken::fmCloseParen) +
+                      TFormulaMessages::TokenString(TFormulaToken::fmCloseArray);
+  if (text.size() < start.size() + end.size()) return false;
+  if (String_ToUpperInvariant(std::u16string_view(text).substr(0, start.size())) != String_ToUpperInvariant(start))
+    return false;
+  if (text.compare(text.size() - end.size(), end.size(), end) != 0) return false;
+  const std::u16string_view inner =
+      std::u16string_view(text).substr(start.size(), text.size() - start.size() - end.size());
+  const char16_t sep = TFormulaMessages::TokenChar(TFormulaToken::fmFunctionSep);
+  const size_t at = inner.find(sep);
+  if (at == std::u16string_view::npos || inner.find(sep, at + 1) != std::u16string_view::npos) return false;
+
+  const TReferenceStyle style =
+      FGlobals && !FGlobals->CalcOptions.A1RefMode ? TReferenceStyle::R1C1 : TReferenceStyle::A1;
+  auto inputCell = [style](std::u16string_view part) {
+    while (!part.empty() && part.front() <= u' ') part.remove_prefix(1);
+    while (!part.empty() && part.back() <= u' ') part.remove_suffix(1);
+    TCellAddress address;
+    bool fullRow = false, fullCol = false, fullyParsed = false;
+    if (part.empty() || !address.TrySetCellRef(UString(part), style, 1, 1, false, fullRow, fullCol, fullyParsed) ||
+        fullRow || fullCol)
+      return TCellAddress();
+    return address;
+  };
+  rowInput = inputCell(inner.substr(0, at));
+  colInput = inputCell(inner.substr(at + 1));
+  return true;
+}
+
 TCell TCellList::GetCell(int32_t row, int32_t col) const {
   const TCellAndRowRecordList* r = CellsAt(row);
   int32_t index;
@@ -212,8 +250,6 @@ bool TCellList::ClearCell(int32_t row, int32_t col) {
 // --- Formats ---
 
 int32_t TCellList::GetXFFormat(int32_t row, int32_t col, int32_t colIndex) const {
-  TCellValue value;
-  int32_t xf;
   CheckRow(row);
   const TCellAndRowRecordList* r = CellsAt(row);
   int32_t index = colIndex;
@@ -223,8 +259,7 @@ int32_t TCellList::GetXFFormat(int32_t row, int32_t col, int32_t colIndex) const
   } else if (!r || colIndex >= r->Count()) {
     XlsMessages::ThrowException(TXlsErr::ErrInvalidCol, {col});
   }
-  xf = r->Item(index).Get_XF();
-  return xf;
+  return r->Item(index).Get_XF();
 }
 
 void TCellList::SetFormat(int32_t row, int32_t col, int32_t xf) {

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "spreadsheet/model/row_col_list.h"
+#include "spreadsheet/values/cell_address.h"
 #include "spreadsheet/values/cell_value.h"
 
 namespace dedodiv {
@@ -73,6 +74,12 @@ class TCellList : public TBaseRowColList {
   // The API's entry: array formulas and what-if tables need the formula
   // records; every other value goes to SetValue.
   void SetValueWithArrays(int32_t row, int32_t col, const TCellValue& value, int32_t xf);
+
+  // Whether the text is a what-if table formula, {=TABLE(row input,
+  // column input)} (the start in any case), with its two input cells read
+  // in the workbook's reference style; an empty or unreadable input is a
+  // null address.
+  bool IsWhatIf(const UString& text, TCellAddress& rowInput, TCellAddress& colInput) const;
 
   TCell GetCell(int32_t row, int32_t col) const;
   bool ClearCell(int32_t row, int32_t col);

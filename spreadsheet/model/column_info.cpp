@@ -163,6 +163,7 @@ int32_t TColInfoList::MinFormattedCol() const {
 std::vector<TColumnBlock> TColInfoList::GetColumnBlocks(int32_t firstCol, int32_t lastCol) const {
   std::vector<TColumnBlock> blocks;
   lastCol = std::min(lastCol, TZozConsts::Max_Columns());
+  firstCol = std::max(firstCol, 0);
   int32_t index = 0;
   if (!FColumns.GetItem(firstCol, index)) ++index;  // the next run after the gap
   for (int32_t i = std::max(index, 0); i < Count(); ++i) {

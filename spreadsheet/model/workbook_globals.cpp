@@ -162,6 +162,9 @@ void TWorkbookGlobals::MakeXFUnique() {
 void TWorkbookGlobals::SaveToStream(IDataStream& dataStream, TSaveData& saveData, int32_t sheetIndex) {
   if (!sBOF || !sEOF) XlsMessages::ThrowException(TXlsErr::ErrSectionNotLoaded);
   const bool whole = sheetIndex < 0;
+  // Refused before the first byte, so no partial section is written.
+  if (!whole && sheetIndex >= Get_SheetCount())
+    XlsMessages::ThrowException(TXlsErr::ErrInvalidSheetNo, {sheetIndex, 0, Get_SheetCount() - 1});
   sBOF->SaveToStream(dataStream, saveData, 0);
   if (IsXltTemplate) TTemplateRecord::SaveNewRecord(dataStream);
   SaveIfPresent(CodePage.get(), dataStream, saveData);

@@ -81,6 +81,8 @@ TEST_F(CellList, DateOutsideTheSerialRangeRaisesAndLeavesTheCell) {
     EXPECT_NE(e.Message().find(u"Date"), UString::npos);
   }
   EXPECT_EQ(Cells.GetValue(0, 0), TCellValue(7.0));
+  EXPECT_THROW(Cells.SetValue(5, 0, TCellValue::CreateDateTime(1e7), -1), EDedoDivCoreException);
+  EXPECT_FALSE(Cells.HasRow(5));  // no row was made for the refused value
 }
 
 TEST_F(CellList, EqualTextsShareOneStringAndReplacingReleasesIt) {
@@ -212,6 +214,49 @@ TEST_F(CellList, LoadedValueForAFormulaBecomesItsCachedResult) {
   Cells.AddRecord(TCell::Create(2, 0, new TLabelRecord(label)), 5, false, S.Globals.SST.get());
   EXPECT_NE(Cells.GetCell(5, 2).Get_AsLabel(), nullptr);
   EXPECT_EQ(Cells.GetValue(5, 2), TCellValue(u"hi"));
+}
+
+TEST_F(CellList, LoadedMulRKRecordsBecomeInlineCells) {
+  // Row 2, columns 3..4: the float form of 1.0 with XF 7, then the integer
+  // form of 50 divided by 100 (0.5) with XF 8.
+  const TBytes data = {2, 0, 3, 0, 7, 0, 0x00, 0x00, 0xF0, 0x3F, 8, 0, 0xCB, 0x00, 0x00, 0x00, 4, 0};
+  std::unique_ptr<TContinueRecord> none;
+  Cells.AddMultipleCells(std::make_unique<TMulRKRecord>(TMulRKRecord::RecordId, data, nullptr, none));
+  EXPECT_EQ(Cells.GetValue(2, 3), TCellValue(1.0));
+  EXPECT_EQ(Cells.GetValue(2, 4), TCellValue(0.5));
+  EXPECT_EQ(Cells.GetXFFormat(2, 4, -1), 8);
+  EXPECT_TRUE(Cells.GetCell(2, 3).IsRK());
+  EXPECT_EQ(Cells.Count(), 3);
+}
+
+TEST_F(CellList, WhatIfTableTexts) {
+  const struct {
+    const char16_t* Text;
+    bool IsTable;
+    const char16_t* Row;  // null: no input
+    const char16_t* Col;
+  } cases[] = {
+      {u"{=TABLE(A1,B2)}", true, u"A1", u"B2"},
+      {u"{=table( $C$3 , )}", true, u"$C$3", nullptr},
+      {u"{=TABLE(,D4)}", true, nullptr, u"D4"},
+      {u"{=TABLE(A1,B2,C3)}", false, nullptr, nullptr},
+      {u"{=TABLE(A1)}", false, nullptr, nullptr},
+      {u"{=TABLE(A1,B2)", false, nullptr, nullptr},
+      {u"=TABLE(A1,B2)}", false, nullptr, nullptr},
+      {u"{=TABLE(x!!,B2)}", true, nullptr, u"B2"},
+  };
+  for (const auto& c : cases) {
+    TCellAddress row, col;
+    EXPECT_EQ(Cells.IsWhatIf(c.Text, row, col), c.IsTable) << std::string(c.Text, c.Text + 5);
+    EXPECT_EQ(row.IsNull(), c.Row == nullptr);
+    EXPECT_EQ(col.IsNull(), c.Col == nullptr);
+    if (c.Row) {
+      EXPECT_EQ(row.Get_CellRef(), c.Row);
+    }
+    if (c.Col) {
+      EXPECT_EQ(col.Get_CellRef(), c.Col);
+    }
+  }
 }
 
 // The main job's shape: 10^5 rows written, read back, replaced and saved.

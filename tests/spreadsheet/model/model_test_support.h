@@ -11,7 +11,9 @@
 #include "spreadsheet/model/cell_list.h"
 #include "spreadsheet/model/column_info.h"
 #include "spreadsheet/model/sheet_globals.h"
+#include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/workbook_globals.h"
+#include "spreadsheet/records/records_test_support.h"
 #include "spreadsheet/records/sst.h"
 #include "spreadsheet/values/cell_range.h"
 #include "spreadsheet/values/formula_contents.h"
@@ -64,6 +66,43 @@ struct TFormulaBuilderGuard {
     });
   }
   ~TFormulaBuilderGuard() { SetFormulaRecordBuilder(nullptr); }
+};
+
+// A worksheet section of BOF, the column records, the cells and EOF; the
+// sheet writers proper come with the sheet saving.
+class TCellsOnlySheet : public TSheet {
+ public:
+  explicit TCellsOnlySheet(TWorkbookGlobals* globals) : TSheet(globals, false) {
+    sBOF = TBOFRecord::CreateEmptyWorksheet(TSheetType::Worksheet);
+    sEOF = std::make_unique<TEOFRecord>();
+  }
+  bool Selected = false;
+  TSheetType SheetType() const override { return TSheetType::Worksheet; }
+  bool IsSelected(int32_t) const override { return Selected; }
+  int64_t TotalSize(TSaveData& saveData) override { return Measure(saveData, TXlsCellRange::Null()); }
+  int64_t TotalRangeSize(int32_t, const TXlsCellRange& range, TSaveData& saveData) override {
+    return Measure(saveData, range);
+  }
+  void SaveToStream(IDataStream& dataStream, TSaveData& saveData) override {
+    Write(dataStream, saveData, TXlsCellRange::Null());
+  }
+  void SaveRangeToStream(IDataStream& dataStream, TSaveData& saveData, int32_t,
+                         const TXlsCellRange& range) override {
+    Write(dataStream, saveData, range);
+  }
+
+ private:
+  void Write(IDataStream& dataStream, TSaveData& saveData, const TXlsCellRange& range) {
+    sBOF->SaveToStream(dataStream, saveData, 0);
+    Columns->SaveToStream(dataStream, saveData, range);
+    Cells->SaveToStream(dataStream, saveData, range);
+    sEOF->SaveToStream(dataStream, saveData, 0);
+  }
+  int64_t Measure(TSaveData& saveData, const TXlsCellRange& range) {
+    TPositionStream s;
+    Write(s, saveData, range);
+    return int64_t(s.Bytes.size());
+  }
 };
 
 }  // namespace dedodiv::testing_support

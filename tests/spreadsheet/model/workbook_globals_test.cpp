@@ -85,7 +85,9 @@ TEST_F(WorkbookGlobals, OneSheetFormWritesOnlyThatSheetAndOneDefaultWindow) {
             r[size_t(IndexOf(r, 0x0085))].second.end());
   EXPECT_EQ(CountOf(r, 0x003D), 1);
   EXPECT_EQ(CountOf(Save(), 0x003D), 2);
-  EXPECT_EQ(XlsErrorOf([&] { Save(3); }), TXlsErr::ErrInvalidSheetNo);
+  TPositionStream s;
+  EXPECT_EQ(XlsErrorOf([&] { G.SaveToStream(s, SaveData, 3); }), TXlsErr::ErrInvalidSheetNo);
+  EXPECT_TRUE(s.Bytes.empty());
 }
 
 TEST_F(WorkbookGlobals, RecalcIdFollowsTheVersion) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "spreadsheet/model/model_test_support.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/records/base_record_test_support.h"
 #include "spreadsheet/records/records_test_support.h"
@@ -13,44 +14,9 @@ namespace dedodiv {
 namespace {
 
 using testing_support::SplitRecords;
+using testing_support::TCellsOnlySheet;
 using testing_support::TPositionStream;
 using testing_support::XlsErrorOf;
-
-// A worksheet section of BOF, the cells and EOF; the sheet writers proper
-// come with the sheet saving.
-class TCellsOnlySheet : public TSheet {
- public:
-  explicit TCellsOnlySheet(TWorkbookGlobals* globals) : TSheet(globals, false) {
-    sBOF = TBOFRecord::CreateEmptyWorksheet(TSheetType::Worksheet);
-    sEOF = std::make_unique<TEOFRecord>();
-  }
-  bool Selected = false;
-  TSheetType SheetType() const override { return TSheetType::Worksheet; }
-  bool IsSelected(int32_t) const override { return Selected; }
-  int64_t TotalSize(TSaveData& saveData) override { return Measure(saveData, TXlsCellRange::Null()); }
-  int64_t TotalRangeSize(int32_t, const TXlsCellRange& range, TSaveData& saveData) override {
-    return Measure(saveData, range);
-  }
-  void SaveToStream(IDataStream& dataStream, TSaveData& saveData) override {
-    Write(dataStream, saveData, TXlsCellRange::Null());
-  }
-  void SaveRangeToStream(IDataStream& dataStream, TSaveData& saveData, int32_t,
-                         const TXlsCellRange& range) override {
-    Write(dataStream, saveData, range);
-  }
-
- private:
-  void Write(IDataStream& dataStream, TSaveData& saveData, const TXlsCellRange& range) {
-    sBOF->SaveToStream(dataStream, saveData, 0);
-    Cells->SaveToStream(dataStream, saveData, range);
-    sEOF->SaveToStream(dataStream, saveData, 0);
-  }
-  int64_t Measure(TSaveData& saveData, const TXlsCellRange& range) {
-    TPositionStream s;
-    Write(s, saveData, range);
-    return int64_t(s.Bytes.size());
-  }
-};
 
 class Workbook : public ::testing::Test {
  protected:

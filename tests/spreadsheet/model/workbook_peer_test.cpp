@@ -1,0 +1,109 @@
+// Checks a whole workbook stream written by the model against xlrd: the
+// globals section, the sheet entries (names, visibility, each pointing at
+// its sheet), column widths, hidden columns and formats, and the cells of
+// every sheet. xlrd reads a BIFF8 stream without its compound file.
+// Skipped when python3 with xlrd is missing.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "spreadsheet/model/model_test_support.h"
+#include "spreadsheet/model/workbook.h"
+#include "spreadsheet/records/save_data.h"
+
+namespace dedodiv {
+namespace {
+
+using testing_support::TCellsOnlySheet;
+using testing_support::TPositionStream;
+
+std::string Hex16(const UString& s) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (char16_t c : s)
+    for (uint8_t b : {uint8_t(c), uint8_t(c >> 8)}) {
+      out += digits[b >> 4];
+      out += digits[b & 15];
+    }
+  return out;
+}
+
+std::string RunXlrd(const std::string& python, const std::vector<uint8_t>& bytes) {
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("workbook_peer_" + std::to_string(getpid()) + ".bin");
+  {
+    std::ofstream f(file, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
+  const std::string cmd =
+      python + " " + std::string(MARKVANE_FIXTURES) + "/../peers/xlrd_workbook.py " + file.string() + " 2>&1";
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
+  std::string text;
+  if (pipe) {
+    char buf[65536];
+    while (size_t n = fread(buf, 1, sizeof buf, pipe.get())) text.append(buf, n);
+  }
+  pipe.reset();
+  std::filesystem::remove(file);
+  return text;
+}
+
+TEST(WorkbookPeer, XlrdReadsSheetsColumnsAndCells) {
+  const std::string python = "/usr/bin/python3";
+  if (access(python.c_str(), X_OK) != 0 || std::system((python + " -c 'import xlrd' 2>/dev/null").c_str()) != 0)
+    GTEST_SKIP() << "python3 with xlrd not available";
+
+  TWorkbook book(nullptr);
+  TWorkbookGlobals& g = book.Globals();
+  g.EnsureRequiredRecords(true);
+  g.InsertSheets(0, 0, u"Sheet", 3);
+  for (int32_t i = 0; i < 3; ++i) book.Sheets().Add(std::make_unique<TCellsOnlySheet>(&g));
+  g.SetSheetName(0, u"Answers");
+  g.SetSheetName(1, u"Scores \u00e9");
+  g.SetSheetVisible(2, TXlsSheetVisible::Hidden);
+
+  TSheet& answers = book.Sheets().Item(0);
+  answers.Columns->SetColWidth(0, 0, 5000);
+  answers.Columns->SetColHidden(2, 3, true);
+  answers.Columns->SetColWidth(5, 255, 3000);
+  for (int32_t r = 0; r < 200; ++r) {
+    answers.Cells->SetValue(r, 0, u"answer " + UString(1, char16_t(u'a' + r % 26)), -1);
+    answers.Cells->SetValue(r, 1, r * 0.5, -1);
+  }
+  TSheet& scores = book.Sheets().Item(1);
+  scores.Cells->SetValue(0, 0, TCellValue(true), -1);
+  scores.Cells->SetValue(1, 0, 1e10, -1);
+
+  TPositionStream out;
+  TSaveData saveData;
+  saveData.Globals = &g;
+  book.SaveToStream(out, saveData);
+  const std::string text = RunXlrd(python, out.Bytes);
+
+  std::ostringstream expected;
+  expected << "sheet " << Hex16(u"Answers") << " 0\n";
+  const int32_t defaultXF = saveData.GetBiff8FromCellXF(0);
+  expected << "col 0 5000 0 " << defaultXF << "\n";
+  expected << "col 2 2340 1 " << defaultXF << "\n";
+  expected << "col 3 2340 1 " << defaultXF << "\n";
+  for (int32_t c = 5; c <= 255; ++c) expected << "col " << c << " 3000 0 " << defaultXF << "\n";
+  for (int32_t r = 0; r < 200; ++r) {
+    expected << "cell " << r << " 0 1 " << Hex16(u"answer " + UString(1, char16_t(u'a' + r % 26))) << "\n";
+    if (r > 0) expected << "cell " << r << " 1 2 " << r * 0.5 << (r % 2 ? "" : ".0") << "\n";
+    if (r == 0) expected << "cell 0 1 2 0.0\n";
+  }
+  expected << "sheet " << Hex16(u"Scores \u00e9") << " 0\n";
+  expected << "cell 0 0 4 1\n";
+  expected << "cell 1 0 2 10000000000.0\n";
+  expected << "sheet " << Hex16(u"Sheet3") << " 1\n";
+  EXPECT_EQ(text, expected.str());
+}
+
+}  // namespace
+}  // namespace dedodiv

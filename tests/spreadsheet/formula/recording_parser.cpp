@@ -52,6 +52,19 @@ const TCellFunctionData* TRecordingParser::Function(const UString& upperName) {
     t.push_back(std::make_unique<TCellFunctionData>(612, u"LAMBDA", 1, 255, true, R::Value, u"(V)"));
     t.push_back(std::make_unique<TCellFunctionData>(613, u"LET", 3, 255, true, R::Value, u"(V)"));
     t.push_back(std::make_unique<TCellFunctionData>(614, u"XLOOKUP", 3, 6, true, R::Value, u"VRRVVV", true, true));
+    t.push_back(std::make_unique<TCellFunctionData>(5, u"AVERAGE", 1, 255, true, R::Value, u"(R)"));
+    t.push_back(std::make_unique<TCellFunctionData>(6, u"MIN", 1, 255, true, R::Value, u"(R)"));
+    t.push_back(std::make_unique<TCellFunctionData>(7, u"MAX", 1, 255, true, R::Value, u"(R)"));
+    t.push_back(std::make_unique<TCellFunctionData>(27, u"ROUND", 2, 2, true, R::Value, u"VV"));
+    t.push_back(std::make_unique<TCellFunctionData>(29, u"INDEX", 2, 4, true, R::Ref, u"RVVV"));
+    t.push_back(std::make_unique<TCellFunctionData>(32, u"LEN", 1, 1, true, R::Value, u"V"));
+    t.push_back(std::make_unique<TCellFunctionData>(36, u"AND", 1, 255, true, R::Value, u"(R)"));
+    t.push_back(std::make_unique<TCellFunctionData>(37, u"OR", 1, 255, true, R::Value, u"(R)"));
+    t.push_back(std::make_unique<TCellFunctionData>(38, u"NOT", 1, 1, true, R::Value, u"V"));
+    t.push_back(std::make_unique<TCellFunctionData>(102, u"VLOOKUP", 3, 4, true, R::Value, u"VRRV"));
+    t.push_back(std::make_unique<TCellFunctionData>(115, u"LEFT", 1, 2, true, R::Value, u"VV"));
+    t.push_back(std::make_unique<TCellFunctionData>(336, u"CONCATENATE", 1, 255, true, R::Value, u"(V)"));
+    t.push_back(std::make_unique<TCellFunctionData>(346, u"COUNTIF", 2, 2, true, R::Value, u"RV"));
     t.push_back(std::make_unique<TCellFunctionData>(255, u"\u00FFUDF", 1, 255, true, R::Value, u"(R)"));
     return t;
   }();
@@ -151,6 +164,7 @@ void TRecordingParser::AddParsedArray(const std::vector<std::vector<TSingleFormu
       }
     }
   }
+  Arrays.push_back(data);
   Emit(s + "}");
 }
 void TRecordingParser::AddParsedLambdaParameterReference(const UString& name) { Emit("p:" + Utf8(name)); }

@@ -21,6 +21,8 @@ class TRecordingParser : public TBaseFormulaParser {
   // The events, separated by single blanks.
   std::string Events() const;
   std::vector<std::string> Log;
+  // The array constants in the order they were reported.
+  std::vector<std::vector<std::vector<TSingleFormulaValue>>> Arrays;
 
   bool Workbook = false;        // answer as a workbook (user-defined functions, tables)
   bool AllowUnknown = false;    // the workbook lets text use unknown names and functions

@@ -117,6 +117,8 @@ TEST(FormulaParser, LambdaAndLet) {
   CheckTable({{u"=_xlfn.LAMBDA(_xlpm.x,_xlpm.x*2)(3)", "def:x p:x 2 * LAMBDA/2 3 CALL/2"},
               {u"=_xlfn.LAMBDA(_xlop.x,1)", "def:x? 1 LAMBDA/2"},
               {u"=_xlfn._xlws.SUM(1)", "1 SUM/1"},
+              {u"=Sheet1!F(1)", "xname[SHEET1]F 1 CALL/2"},
+              {u"=[1]!Addin(2)", "xname[[1]]Addin 2 CALL/2"},
               {u"=_xlfn.XLOOKUP(1,A:A,B:B)",
                "1 R$0C0:R$1048575C0 R$0C1:R$1048575C1 XLOOKUP/3"}},
              true);
@@ -328,6 +330,15 @@ TEST(FormulaParser, UnknownNamesAndFunctionsAreAddedOnlyWhenThePassMayChangeTheW
   known.Names[u"ADDER"] = 4;
   known.Go();
   EXPECT_EQ(known.Events(), "name4 1 CALL/2");
+
+  // A function newer than the xls format gets its prefixed name in the
+  // workbook, but not from a pass that only checks.
+  for (bool modify : {true, false}) {
+    TRecordingParser future(u"=XLOOKUP(1,A1:A2,B1:B2)", false, modify);
+    future.Workbook = true;
+    future.Go();
+    EXPECT_EQ(future.AddedNames, modify ? std::vector<UString>{u"_xlfn.XLOOKUP"} : std::vector<UString>{});
+  }
 
   // A registered user-defined function uses its internal name.
   TRecordingParser udf(u"=Twice(1)", false, true);

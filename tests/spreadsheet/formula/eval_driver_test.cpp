@@ -155,6 +155,36 @@ TEST(EvalDriverTest, DeepFormulasEvaluateOrReportTooComplexWithoutOverflowingThe
   EXPECT_EQ(h.Evaluate(*deep), NA);
 }
 
+TEST(EvalDriverTest, ADeepChainOfFormulaCellsStopsWithoutOverflowingTheStack) {
+  // A1 = A2 + 1, A2 = A3 + 1, ...: every cell's formula is its own list, so
+  // the depth adds up across lists.
+  TEvalHarness h;
+  const int32_t cells = 100000;
+  for (int32_t row = 1; row <= cells; ++row) {
+    auto next = new TTestRefToken({Cell(&h.Xls, row + 1, 1), Cell(&h.Xls, row + 1, 1)});
+    h.Xls.SetFormula(1, row, 1, MakeList({next, new TNumDataToken(1), &TSumPairToken::Instance()}));
+  }
+  auto top = MakeList({new TTestRefToken({Cell(&h.Xls, 1, 1), Cell(&h.Xls, 1, 1)})});
+  TFormulaValue result = h.Evaluate(*top);
+  EXPECT_EQ(result, NA);
+  EXPECT_FALSE(h.Xls.Unsupported.empty());
+  EXPECT_EQ(h.Xls.Unsupported[0].first, TUnsupportedFormulaErrorType::FormulaTooComplex);
+
+  // A short chain computes, and a circular one gives #REF!.
+  TEvalHarness small;
+  for (int32_t row = 1; row <= 50; ++row) {
+    auto next = new TTestRefToken({Cell(&small.Xls, row + 1, 1), Cell(&small.Xls, row + 1, 1)});
+    small.Xls.SetFormula(1, row, 1, MakeList({next, new TNumDataToken(1), &TSumPairToken::Instance()}));
+  }
+  small.Xls.SetCell(1, 51, 1, TCellValue(0.0));
+  auto first = MakeList({new TTestRefToken({Cell(&small.Xls, 1, 1), Cell(&small.Xls, 1, 1)})});
+  EXPECT_EQ(small.Evaluate(*first), TFormulaValue(50.0));
+  EXPECT_TRUE(small.Xls.Unsupported.empty());
+  small.Xls.SetFormula(1, 51, 1, MakeList({new TTestRefToken({Cell(&small.Xls, 1, 1), Cell(&small.Xls, 1, 1)})}));
+  small.Xls.ClearResults();
+  EXPECT_EQ(small.Evaluate(*first), TFormulaValue(TZozFormulaErrorValue::ErrRef));
+}
+
 void* EvaluateDeepChain(void* result) {
   TEvalHarness h;
   auto deep = Chain(100000);

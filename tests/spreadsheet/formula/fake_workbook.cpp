@@ -24,6 +24,18 @@ TCellValue TFakeWorkbook::GetCell(int32_t sheet, int32_t row, int32_t col) const
   return it == FCells.end() ? TCellValue() : it->second;
 }
 
+void TFakeWorkbook::SetFormula(int32_t sheet, int32_t row, int32_t col, std::unique_ptr<TParsedTokenList> tokens) {
+  FCells.erase({sheet, row, col});
+  FFormulas[{sheet, row, col}] = TFormulaCell{std::move(tokens), false, false, TCellValue()};
+}
+
+void TFakeWorkbook::ClearResults() {
+  for (auto& [key, cell] : FFormulas) {
+    cell.Calculated = false;
+    cell.Result = TCellValue();
+  }
+}
+
 int32_t TFakeWorkbook::AddExternSheet(const UString& firstSheet, const UString& lastSheet) {
   FExternSheets.push_back(TExternSheetEntry{false, UString(), firstSheet, lastSheet});
   return static_cast<int32_t>(FExternSheets.size() - 1);
@@ -65,15 +77,34 @@ void TFakeWorkbook::AddUnsupported(TUnsupportedFormulaErrorType kind, const UStr
   Unsupported.emplace_back(kind, text);
 }
 
-TCellValue TFakeWorkbook::GetCellValueAndRecalc(int32_t sheet, int32_t row, int32_t col, int32_t, TCalcState&,
-                                                TCalcStack) {
+TCellValue TFakeWorkbook::GetCellValueAndRecalc(int32_t sheet, int32_t row, int32_t col, int32_t,
+                                                TCalcState& calcState, TCalcStack calcStack) {
   ++CellReads;
-  return GetCell(sheet, row, col);
+  auto it = FFormulas.find({sheet, row, col});
+  if (it == FFormulas.end()) return GetCell(sheet, row, col);
+  TFormulaCell& cell = it->second;
+  if (cell.Calculated) return cell.Result;
+  if (cell.Calculating) return TCellValue(TZozFormulaErrorValue::ErrRef);
+  cell.Calculating = true;
+  TWorkbookInfo info(this, sheet, row - 1, col - 1, 1, 1, 0, 0, false);
+  TFormulaValue result;
+  try {
+    result = cell.Tokens->EvaluateAll(info, calcState, calcStack);
+  } catch (...) {
+    cell.Calculating = false;
+    throw;
+  }
+  cell.Calculating = false;
+  cell.Calculated = true;
+  cell.Result = TCellValue(TBaseParsedToken::UnPackToFirstElement(result));
+  return cell.Result;
 }
 
 int32_t TFakeWorkbook::GetRowCount(int32_t sheet) const {
   int32_t last = 0;
   for (const auto& [key, value] : FCells)
+    if (std::get<0>(key) == sheet && std::get<1>(key) > last) last = std::get<1>(key);
+  for (const auto& [key, value] : FFormulas)
     if (std::get<0>(key) == sheet && std::get<1>(key) > last) last = std::get<1>(key);
   return last;
 }

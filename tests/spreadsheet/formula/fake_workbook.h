@@ -3,8 +3,11 @@
 // names, an external-sheet table, defined names holding token lists, tables
 // by name and area, registered function names, a workspace of linked
 // workbooks, its own function cache, and the list of problems evaluation
-// reported. Fill it with SetCell(sheet, row, col, value); every number is
-// 1-based as on the workbook interface.
+// reported. Fill it with SetCell(sheet, row, col, value) and
+// SetFormula(sheet, row, col, tokens); every number is 1-based as on the
+// workbook interface. A formula cell is evaluated when first read and keeps
+// its result until ClearResults; a cell read again while it is being
+// evaluated gives #REF! (a circular reference).
 
 #include <map>
 #include <memory>
@@ -30,6 +33,10 @@ class TFakeWorkbook : public TCoreExcelFile {
   // --- Filling ---
   void SetCell(int32_t sheet, int32_t row, int32_t col, const TCellValue& value);
   TCellValue GetCell(int32_t sheet, int32_t row, int32_t col) const;
+  // Adopts the tokens as the cell's formula.
+  void SetFormula(int32_t sheet, int32_t row, int32_t col, std::unique_ptr<TParsedTokenList> tokens);
+  // Forgets the results of every formula cell.
+  void ClearResults();
   // A local entry spans sheets of this workbook; an external one names a book.
   int32_t AddExternSheet(const UString& firstSheet, const UString& lastSheet);
   int32_t AddExternalExternSheet(const UString& book, const UString& firstSheet, const UString& lastSheet);
@@ -92,7 +99,15 @@ class TFakeWorkbook : public TCoreExcelFile {
     TXlsCellRange Range;
   };
 
+  struct TFormulaCell {
+    std::unique_ptr<TParsedTokenList> Tokens;
+    bool Calculated = false;
+    bool Calculating = false;
+    TCellValue Result;
+  };
+
   std::map<std::tuple<int32_t, int32_t, int32_t>, TCellValue> FCells;
+  std::map<std::tuple<int32_t, int32_t, int32_t>, TFormulaCell> FFormulas;
   std::vector<TExternSheetEntry> FExternSheets;
   std::vector<TName> FNames;
   std::vector<TTable> FTables;

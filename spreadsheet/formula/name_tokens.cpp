@@ -7,7 +7,9 @@
 #include "spreadsheet/core/core_enums.h"
 #include "spreadsheet/formula/aggregate.h"
 #include "spreadsheet/formula/eval_context.h"
+#include "spreadsheet/formula/aggregators.h"
 #include "spreadsheet/formula/function_data_access.h"
+#include "spreadsheet/formula/lambda_let.h"
 #include "spreadsheet/formula/token_list.h"
 
 namespace dedodiv {
@@ -87,6 +89,37 @@ bool TDefinedNameToken::Same(const TBaseParsedToken* other) const {
   if (!TBaseParsedToken::Same(other)) return false;
   const auto* o = static_cast<const TDefinedNameToken*>(other);
   return o->NameIndex == NameIndex && o->FId == FId;
+}
+
+TFormulaValue TUserDefinedCall::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
+                                         TCalcState& calcState, TCalcStack calcStack) {
+  if (TLambdaFrames::Of(calcState).Count() > TLambdaFrames::Get_MaxLambdaRecursion()) {
+    Flush(list);
+    return TFormulaValue(TZozFormulaErrorValue::ErrNum);
+  }
+  if (FArgCount < 1) return TFormulaValue(TZozFormulaErrorValue::ErrNA);
+  // The arguments, last first; each is evaluated, then skipped as a whole so
+  // the next one is read from the right place whatever its tokens pulled.
+  std::vector<TFormulaValue> args(static_cast<size_t>(FArgCount - 1));
+  for (int32_t i = FArgCount - 2; i >= 0; --i) {
+    const int32_t pos = list.SavePosition();
+    const TFormulaValue v = list.EvaluateToken(info, &TUdfAggregate::Instance(), calcState, calcStack);
+    args[static_cast<size_t>(i)] = ConvertToAllowedParam(v, true, info.Dates1904);
+    list.RestorePosition(pos);
+    if (!list.Flush()) return TFormulaValue(TZozFormulaErrorValue::ErrNA);
+  }
+  TBaseParsedToken* callee = list.PeekSkipWs();
+  const bool isUdf = callee && callee->IsUDF(info);
+  const TFormulaValue value = list.EvaluateToken(info, calcState, calcStack);
+  if (value.IsLambda()) return TLambdas::CallLambda(value, args, info, calcState, calcStack);
+  if (isUdf || value.IsError()) return value;
+  return TFormulaValue(dynamic_cast<TNameToken*>(callee) ? TZozFormulaErrorValue::ErrRef
+                                                          : TZozFormulaErrorValue::ErrValue);
+}
+
+TFormulaValue TUserDefinedCall::EvaluateRef(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
+                                            TCalcStack calcStack) {
+  return Evaluate(list, info, TErr2Aggregate::Instance(), calcState, calcStack);
 }
 
 TFormulaValue TUnsupportedFunctionCall::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,

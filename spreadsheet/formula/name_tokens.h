@@ -9,9 +9,10 @@
 // with #NAME? (reported as a circular reference) after MaxNameRecursion
 // levels instead of exhausting the stack.
 //
-// Not here yet: calling user-defined functions and LAMBDAs held in names
-// (they need the parameter frames of LAMBDA evaluation), and names of other
-// workbooks (they need the workbook's external-name table).
+// A call through a name (function index 255) evaluates its arguments, then
+// the name: a LAMBDA value is called with the arguments. Not here yet:
+// calling functions the application registers (the workbook offers no call
+// for them) and names of other workbooks (no external-name table yet).
 
 #include <cstdint>
 
@@ -37,6 +38,18 @@ class TDefinedNameToken final : public TNameToken {
  private:
   TFormulaValue EvaluateName(TWorkbookInfo& info, TBaseAggregate* aggregate, bool asRef, TCalcState& calcState,
                              TCalcStack calcStack);
+};
+
+// The call of a user-defined function or of a LAMBDA held in a name; the
+// name token is the first operand, so the argument count includes it.
+class TUserDefinedCall final : public TUserDefinedToken {
+ public:
+  using TUserDefinedToken::TUserDefinedToken;
+  TBaseParsedToken* MemberwiseClone() const override { return new TUserDefinedCall(*this); }
+  TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                         TCalcState& calcState, TCalcStack calcStack) override;
+  TFormulaValue EvaluateRef(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
+                            TCalcStack calcStack) override;
 };
 
 // A built-in function without implementation: the formula is kept for

@@ -83,9 +83,7 @@ std::unique_ptr<TBaseFunctionToken> GetNewParsedFunction(int32_t id, const TFunc
     if (TFunctionTokenMaker maker = Registry()[index].load(std::memory_order_acquire))
       return maker(id, params, argCount);
   }
-  // Index 255, the call of a user-defined function or of a LAMBDA held in a
-  // name, is linked by the LAMBDA evaluation; until then it is kept like any
-  // call the engine cannot calculate.
+  if (index == 255) return std::make_unique<TUserDefinedCall>(argCount, id, params);
   return std::make_unique<TUnsupportedFunctionCall>(argCount, id, params);
 }
 

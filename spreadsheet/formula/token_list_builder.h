@@ -6,8 +6,9 @@
 // The builder owns the tokens it holds until ToParsedTokenList; shared tokens
 // (IsStatic) are never freed by it. The factory reaches the function classes
 // through registration: the function libraries register a maker per index,
-// so this layer does not depend on them; an index without a maker gives a
-// TUnsupportedFunction, which keeps the formula for printing and saving.
+// so this layer does not depend on them; index 255 gives the call through a
+// name, and any other index without a maker a TUnsupportedFunction, which
+// keeps the formula for printing and saving.
 
 #include <cstdint>
 #include <memory>

@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include "spreadsheet/formula/lambda_let.h"
 #include "spreadsheet/formula/literal_tokens.h"
 #include "spreadsheet/formula/ptg.h"
 #include "tests/spreadsheet/formula/fake_workbook.h"
 #include "tests/spreadsheet/formula/test_function_data.h"
 #include "tests/spreadsheet/formula/test_tokens.h"
+#include "tests/spreadsheet/formula/wired_tokens.h"
 
 namespace dedodiv {
 namespace {
@@ -63,6 +65,88 @@ TEST(NameTokens, AnUnsupportedCallGivesNotAvailableAndSkipsItsOperands) {
   ASSERT_EQ(h.Xls.Unsupported.size(), 1u);
   EXPECT_EQ(h.Xls.Unsupported[0].first, TUnsupportedFormulaErrorType::MissingFunction);
   EXPECT_EQ(h.Xls.Unsupported[0].second, u"FN49");
+}
+
+// LAMBDA pieces wired to their evaluation, as the LAMBDA tests do.
+class TParamDef : public TLambdaParamDefinitionToken {
+ public:
+  using TLambdaParamDefinitionToken::TLambdaParamDefinitionToken;
+  DEDODIV_TOKEN_CLONE(TParamDef)
+  TFormulaValue Evaluate(TParsedTokenList&, TWorkbookInfo&, TBaseAggregate&, TCalcState&, TCalcStack) override {
+    return TLambdas::EvaluateParamDefinition(*this);
+  }
+};
+
+class TParamRef : public TLambdaParamReferenceToken {
+ public:
+  using TLambdaParamReferenceToken::TLambdaParamReferenceToken;
+  DEDODIV_TOKEN_CLONE(TParamRef)
+  TFormulaValue Evaluate(TParsedTokenList&, TWorkbookInfo& info, TBaseAggregate& aggregate, TCalcState& calcState,
+                         TCalcStack calcStack) override {
+    return TLambdas::EvaluateParamReference(*this, info, aggregate, calcState, calcStack);
+  }
+};
+
+class TLambda : public TLambdaToken {
+ public:
+  explicit TLambda(int32_t argCount)
+      : TLambdaToken(argCount, Ptg::FuncVar + 32, TFunctionParams::Create(testing::TestFunctionData(612), nullptr)) {}
+  DEDODIV_TOKEN_CLONE(TLambda)
+  TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&, TCalcState& calcState,
+                         TCalcStack) override {
+    return TLambdas::EvaluateLambdaToken(*this, list, info, calcState);
+  }
+};
+
+class NameCallTest : public ::testing::Test {
+ protected:
+  // Function tokens are shared and never freed by lists; the test owns them.
+  template <class T>
+  T* Keep(T* token) {
+    Owned.emplace_back(token);
+    return token;
+  }
+  TUserDefinedCall* Call(int32_t argCount) {
+    return Keep(new TUserDefinedCall(argCount, Ptg::FuncVar,
+                                     TFunctionParams::Create(testing::TestFunctionData(255), nullptr)));
+  }
+  std::vector<std::unique_ptr<TBaseParsedToken>> Owned;
+  TEvalHarness H;
+};
+
+TEST_F(NameCallTest, ANameHoldingALambdaIsCalledWithTheArguments) {
+  using testing_support::TWiredArith;
+  using testing_support::Wired;
+  // Adder = LAMBDA(x, y, x - y): the order of the arguments shows.
+  const int32_t adder = H.Xls.AddName(
+      u"Adder", 0,
+      MakeList({new TParamDef(u"x", false), new TParamDef(u"y", false), new TParamRef(u"x"), new TParamRef(u"y"),
+                &Wired<TWiredArith<TSubToken>>(), Keep(new TLambda(3))}));
+  auto formula = MakeList({new TDefinedNameToken(Ptg::Name, adder), new TNumDataToken(10), new TNumDataToken(3),
+                           Call(3)});
+  EXPECT_EQ(H.Evaluate(*formula), TFormulaValue(7.0));
+  EXPECT_EQ(formula->Position, 0);
+  EXPECT_EQ(TLambdaFrames::Of(H.State).Count(), 0);
+
+  // A name holding a number called as a function is #REF!.
+  const int32_t number = H.Xls.AddName(u"Number", 0, MakeList({new TNumDataToken(4)}));
+  auto notAFunction = MakeList({new TDefinedNameToken(Ptg::Name, number), new TNumDataToken(1), Call(2)});
+  EXPECT_EQ(H.Evaluate(*notAFunction), TFormulaValue(TZozFormulaErrorValue::ErrRef));
+  // Any other callee that is no LAMBDA is #VALUE!.
+  auto notAName = MakeList({new TNumDataToken(4), new TNumDataToken(1), Call(2)});
+  EXPECT_EQ(H.Evaluate(*notAName), TFormulaValue(TZozFormulaErrorValue::ErrValue));
+  // A call without even the callee has nothing to call.
+  auto empty = MakeList({Call(0)});
+  EXPECT_EQ(H.Evaluate(*empty), TFormulaValue(TZozFormulaErrorValue::ErrNA));
+}
+
+TEST_F(NameCallTest, AnAddInFunctionTheWorkbookDoesNotKnowIsReported) {
+  const int32_t addin = H.Xls.AddName(u"MYADDIN", 0, nullptr, true);
+  auto formula = MakeList({new TDefinedNameToken(Ptg::Name, addin), new TNumDataToken(1), Call(2)});
+  EXPECT_EQ(H.Evaluate(*formula), TFormulaValue(TZozFormulaErrorValue::ErrName));
+  ASSERT_EQ(H.Xls.Unsupported.size(), 1u);
+  EXPECT_EQ(H.Xls.Unsupported[0].first, TUnsupportedFormulaErrorType::MissingFunction);
+  EXPECT_EQ(H.Xls.Unsupported[0].second, u"MYADDIN");
 }
 
 }  // namespace

@@ -60,14 +60,9 @@ TEST(FunctionTokenFactory, UnlinkedIndexesKeepTheCallAndRegisteredOnesUseTheirCl
   EXPECT_NE(dynamic_cast<TUnsupportedFunction*>(unsupported.get()), nullptr);
   EXPECT_EQ(unsupported->Get_GetId(), Ptg::FuncVar);
   EXPECT_EQ(unsupported->GetFunctionData(), &linest);
-  // The user-defined call is linked by whoever evaluates it.
-  FunctionTokenFactory::Register(255, [](int32_t id, const TFunctionParams& p, uint8_t n) -> std::unique_ptr<TBaseFunctionToken> {
-    return std::make_unique<TUnsupportedFunctionCall>(n + 100, id, p);
-  });
-  EXPECT_EQ(FunctionTokenFactory::GetNewParsedFunction(Ptg::FuncVar, TFunctionParams::Create(&udf, nullptr), 2)
-                ->ArgumentCount(),
-            102);
-  FunctionTokenFactory::Register(255, nullptr);
+  auto call = FunctionTokenFactory::GetNewParsedFunction(Ptg::FuncVar, TFunctionParams::Create(&udf, nullptr), 2);
+  EXPECT_NE(dynamic_cast<TUserDefinedToken*>(call.get()), nullptr);
+  EXPECT_EQ(call->ArgumentCount(), 2);
   EXPECT_NE(dynamic_cast<TUnsupportedFunction*>(
                 FunctionTokenFactory::GetNewParsedFunction(Ptg::FuncVar, TFunctionParams::Create(&macro, nullptr), 0).get()),
             nullptr);

@@ -61,6 +61,7 @@ const TCellFunctionData* TRecordingParser::Function(const UString& upperName) {
     t.push_back(std::make_unique<TCellFunctionData>(36, u"AND", 1, 255, true, R::Value, u"(R)"));
     t.push_back(std::make_unique<TCellFunctionData>(37, u"OR", 1, 255, true, R::Value, u"(R)"));
     t.push_back(std::make_unique<TCellFunctionData>(38, u"NOT", 1, 1, true, R::Value, u"V"));
+    t.push_back(std::make_unique<TCellFunctionData>(3, u"ISERROR", 1, 1, true, R::Value, u"V"));
     t.push_back(std::make_unique<TCellFunctionData>(102, u"VLOOKUP", 3, 4, true, R::Value, u"VRRV"));
     t.push_back(std::make_unique<TCellFunctionData>(115, u"LEFT", 1, 2, true, R::Value, u"VV"));
     t.push_back(std::make_unique<TCellFunctionData>(336, u"CONCATENATE", 1, 255, true, R::Value, u"(V)"));

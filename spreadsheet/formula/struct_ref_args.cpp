@@ -238,4 +238,52 @@ UString Text(const TStructRefArgs& args, bool writingXlsx, const ITableDefinitio
   return args.SpacedBrackets ? u" " + w.Text + u" " : w.Text;
 }
 
+bool ResolveArea(TStructRefArgs& args, const ITableDefinition& table, int32_t thisRow, TCoreExcelFile* xls,
+                 int32_t sheet, TXlsCellRange& area, TZozFormulaErrorValue& error) {
+  const TXlsCellRange range = table.Get_Range();
+  const int32_t header = table.Get_HasHeaderRow() ? 1 : 0;
+  const int32_t totals = table.Get_HasTotalsRow() ? 1 : 0;
+  const uint32_t sections = args.Section == 0 ? Bit(TStructRefSection::Data) : args.Section;
+  auto has = [&](TStructRefSection s) { return (sections & Bit(s)) != 0; };
+  auto fail = [&](TZozFormulaErrorValue e) {
+    error = e;
+    return false;
+  };
+
+  int32_t first = 0, last = 0;
+  if (has(TStructRefSection::All)) {
+    first = range.Top;
+    last = range.Bottom;
+  } else if (has(TStructRefSection::Data)) {
+    first = range.Top + (has(TStructRefSection::Headers) ? 0 : header);
+    last = range.Bottom - (has(TStructRefSection::Totals) ? 0 : totals);
+  } else if (has(TStructRefSection::Headers)) {
+    if (!header) return fail(TZozFormulaErrorValue::ErrRef);
+    first = last = range.Top;
+  } else if (has(TStructRefSection::Totals)) {
+    if (!totals) return fail(TZozFormulaErrorValue::ErrRef);
+    first = last = range.Bottom;
+  } else {
+    if (thisRow < range.Top + header || thisRow > range.Bottom - totals) return fail(TZozFormulaErrorValue::ErrValue);
+    first = last = thisRow;
+  }
+  if (first < 0 || last < 0) return fail(TZozFormulaErrorValue::ErrRef);
+
+  const int32_t count = table.Get_ColumnCount();
+  if (args.FirstColId < 0) {
+    if (!args.FirstColStr.empty()) args.FirstColId = table.ColumnFromName(args.FirstColStr, xls, sheet).Id;
+    else args.FirstColId = count > 0 ? table.ColumnFromPos(0).Id : -1;
+  }
+  if (args.LastColId < 0) {
+    if (!args.LastColStr.empty()) args.LastColId = table.ColumnFromName(args.LastColStr, xls, sheet).Id;
+    else if (!args.FirstColStr.empty()) args.LastColId = args.FirstColId;
+    else args.LastColId = count > 0 ? table.ColumnFromPos(count - 1).Id : -1;
+  }
+  const int32_t left = table.ColumnInGridFromId(args.FirstColId);
+  const int32_t right = table.ColumnInGridFromId(args.LastColId);
+  if (left < 0 || right < 0) return fail(TZozFormulaErrorValue::ErrRef);
+  area = TXlsCellRange::Create(first, left, last, right);
+  return true;
+}
+
 }  // namespace dedodiv::StructRefArgs

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "spreadsheet/formula/token_classes.h"
+#include "spreadsheet/values/cell_range.h"
 
 namespace dedodiv {
 
@@ -29,6 +30,15 @@ TStructRefArgs Parse(const UString& argsText, const UString& tableName, const IT
 // "#REF!") when a written column no longer exists in the table.
 UString Text(const TStructRefArgs& args, bool writingXlsx, const ITableDefinition* table, TCoreExcelFile* xls,
              int32_t sheet, bool& refError);
+
+// The cells the reference covers in the table: rows by the sections (none
+// means the data rows), columns by the ids, resolving ids still unknown from
+// the written names and storing them in `args`. `thisRow` is the 1-based row
+// of the cell being calculated. False with `error` set: #REF! for a header
+// or totals row the table lacks or a column that is gone, #VALUE! for "this
+// row" outside the data rows.
+bool ResolveArea(TStructRefArgs& args, const ITableDefinition& table, int32_t thisRow, TCoreExcelFile* xls,
+                 int32_t sheet, TXlsCellRange& area, TZozFormulaErrorValue& error);
 
 // The whole reference: table + "[" + args + "]", "[]" for blank args.
 UString TextWithArgs(const UString& tableName, const UString& argsText);

@@ -23,6 +23,9 @@ class TFakeTable : public ITableDefinition {
  public:
   explicit TFakeTable(std::vector<UString> names) : Names(std::move(names)) {}
   std::vector<UString> Names;
+  // Rows 2 (header) to 10 (totals), first column C.
+  bool HasHeader = true;
+  bool HasTotals = false;
 
   TTableColumnDefinition ColumnFromId(int32_t id, TCoreExcelFile*, int32_t) const override {
     const int32_t pos = id - 10;
@@ -30,16 +33,20 @@ class TFakeTable : public ITableDefinition {
     return {Names[pos], id};
   }
   TTableColumnDefinition ColumnFromPos(int32_t pos) const override { return {Names.at(pos), 10 + pos}; }
-  int32_t ColumnInGridFromId(int32_t id) const override { return id - 10 + 1; }
+  int32_t ColumnInGridFromId(int32_t id) const override {
+    return ColumnFromId(id, nullptr, 0).Id < 0 ? -1 : id - 10 + 3;
+  }
   TTableColumnDefinition ColumnFromName(const UString& name, TCoreExcelFile*, int32_t) const override {
     for (size_t i = 0; i < Names.size(); ++i)
       if (String_Equals(Names[i], name, StringComparison::OrdinalIgnoreCase))
         return {Names[i], static_cast<int32_t>(10 + i)};
     return {};
   }
-  TXlsCellRange Get_Range() const override { return TXlsCellRange::Create(1, 1, 10, 4); }
-  bool Get_HasHeaderRow() const override { return true; }
-  bool Get_HasTotalsRow() const override { return false; }
+  TXlsCellRange Get_Range() const override {
+    return TXlsCellRange::Create(2, 3, 10, 3 + static_cast<int32_t>(Names.size()) - 1);
+  }
+  bool Get_HasHeaderRow() const override { return HasHeader; }
+  bool Get_HasTotalsRow() const override { return HasTotals; }
   int32_t Get_ColumnCount() const override { return static_cast<int32_t>(Names.size()); }
 };
 
@@ -143,6 +150,57 @@ TEST(StructRefArgs, WritesCurrentNamesInTheUserAndXlsxForms) {
   EXPECT_EQ(StructRefArgs::Text(range, false, &table, nullptr, 1, refError), u"#REF!");
   EXPECT_TRUE(refError);
   EXPECT_EQ(StructRefArgs::TextWithArgs(u"Table1", u"  "), u"Table1[]");
+}
+
+TEST(StructRefArgs, ResolvesSectionsToRowsAndColumnsToTheGrid) {
+  TFakeTable table({u"Jan", u"Feb", u"Mar", u"Amount"});
+  table.HasTotals = true;
+  struct Case {
+    const char16_t* text;
+    int32_t thisRow;
+    TXlsCellRange expected;  // Top 0: the error below
+    TZozFormulaErrorValue error;
+  };
+  const auto R = [](int32_t t, int32_t l, int32_t b, int32_t r) { return TXlsCellRange::Create(t, l, b, r); };
+  const auto none = TZozFormulaErrorValue::ErrNull;
+  for (const Case& c : std::initializer_list<Case>{
+           {u"", 5, R(3, 3, 9, 6), none},
+           {u"[#All]", 5, R(2, 3, 10, 6), none},
+           {u"[#Headers],[#Data]", 5, R(2, 3, 9, 6), none},
+           {u"[#Data],[#Totals]", 5, R(3, 3, 10, 6), none},
+           {u"[#Totals],[Amount]", 5, R(10, 6, 10, 6), none},
+           {u"[Jan]:[Mar]", 5, R(3, 3, 9, 5), none},
+           {u"@Amount", 5, R(5, 6, 5, 6), none},
+           {u"@Amount", 2, R(0, 0, 0, 0), TZozFormulaErrorValue::ErrValue},
+           {u"@Amount", 10, R(0, 0, 0, 0), TZozFormulaErrorValue::ErrValue},
+       }) {
+    SCOPED_TRACE(Utf8(c.text) + " row " + std::to_string(c.thisRow));
+    TStructRefArgs a = StructRefArgs::Parse(c.text, u"Table1", &table, nullptr, 1);
+    TXlsCellRange area;
+    TZozFormulaErrorValue error = none;
+    const bool ok = StructRefArgs::ResolveArea(a, table, c.thisRow, nullptr, 1, area, error);
+    EXPECT_EQ(ok, c.error == none);
+    if (ok) EXPECT_EQ(area, c.expected);
+    else EXPECT_EQ(error, c.error);
+  }
+
+  // Rows the table lacks, and a column deleted after the reading.
+  table.HasTotals = false;
+  TStructRefArgs totals = StructRefArgs::Parse(u"[#Totals]", u"Table1", &table, nullptr, 1);
+  TXlsCellRange area;
+  TZozFormulaErrorValue error = none;
+  EXPECT_FALSE(StructRefArgs::ResolveArea(totals, table, 5, nullptr, 1, area, error));
+  EXPECT_EQ(error, TZozFormulaErrorValue::ErrRef);
+  TStructRefArgs mar = StructRefArgs::Parse(u"Mar", u"Table1", &table, nullptr, 1);
+  table.Names.resize(2);
+  EXPECT_FALSE(StructRefArgs::ResolveArea(mar, table, 5, nullptr, 1, area, error));
+  EXPECT_EQ(error, TZozFormulaErrorValue::ErrRef);
+
+  // Arguments read without the table (xlsx) get their ids on first use.
+  TStructRefArgs pending = StructRefArgs::Parse(u"[Feb]", u"Table1", nullptr, nullptr, -1);
+  ASSERT_TRUE(StructRefArgs::ResolveArea(pending, table, 5, nullptr, 1, area, error));
+  EXPECT_EQ(pending.FirstColId, 11);
+  EXPECT_EQ(area, R(3, 4, 10, 4));
 }
 
 }  // namespace

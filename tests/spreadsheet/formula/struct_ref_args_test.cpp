@@ -3,6 +3,7 @@
 // current column names in the user and xlsx forms.
 
 #include "spreadsheet/formula/struct_ref_args.h"
+#include "spreadsheet/formula/struct_ref_token.h"
 
 #include <gtest/gtest.h>
 
@@ -201,6 +202,43 @@ TEST(StructRefArgs, ResolvesSectionsToRowsAndColumnsToTheGrid) {
   ASSERT_TRUE(StructRefArgs::ResolveArea(pending, table, 5, nullptr, 1, area, error));
   EXPECT_EQ(pending.FirstColId, 11);
   EXPECT_EQ(area, R(3, 4, 10, 4));
+}
+
+TEST(StructRefToken, PrintsRenamesAndCompletesReferencesReadFromXlsx) {
+  TFakeTable table({u"Jan", u"Amount"});
+  TTableRefToken typed(-1, u"Table1", u"[#This Row],[Amount]", &table, nullptr, 1, false, 6, u"=Table1[...]");
+  EXPECT_EQ(typed.GetText(false, &table, nullptr, 1), u"Table1[@[Amount]]");
+  EXPECT_EQ(typed.GetText(true, &table, nullptr, 1), u"Table1[[#This Row],[Amount]]");
+  EXPECT_EQ(TTableRefToken(-1, u"T", u"", &table, nullptr, 1, false, 0, u"").GetText(false, &table, nullptr, 1),
+            u"T[]");
+
+  // A typed reference to a table this workbook lacks is refused.
+  try {
+    TTableRefToken missing(-1, u"Nope", u"[A]", nullptr, nullptr, 1, false, 7, u"=1+Nope[A]");
+    ADD_FAILURE() << "accepted";
+  } catch (const EDedoDivCoreException& e) {
+    EXPECT_EQ(e.ErrorCode(), TZozErr::ErrInvalidTable);
+    EXPECT_NE(Utf8(e.Message()).find("at pos 7"), std::string::npos);
+  }
+
+  // Renaming matches the written name ignoring case.
+  TTableRefToken sales(-1, u"sales", u"Jan", &table, nullptr, 1, false, 0, u"");
+  sales.RenameTableRef(u"SALES", u"Totals2024");
+  EXPECT_EQ(sales.GetText(false, &table, nullptr, 1), u"Totals2024[Jan]");
+  sales.RenameTableRef(u"Other", u"X");
+  EXPECT_EQ(sales.Table(), u"Totals2024");
+
+  // Read from xlsx: empty until its table exists, then completed; a
+  // reference without table name takes the table at its cell.
+  TTableRefToken read(-1, u"", u"", nullptr, nullptr, 1, true, 0, u"");
+  TPendingStructRefList pending{TPendingStructRef{&read, 0, 4, 2, u"[Amount]"}};
+  for (TPendingStructRef& p : pending) p.Token->EnsureArgsAfterReadingXlsx(u"Table1", &table, p.Args);
+  EXPECT_EQ(read.Args().FirstColId, 11);
+  EXPECT_EQ(read.GetText(false, &table, nullptr, 1), u"Table1[Amount]");
+
+  // Its column deleted, the reference prints as #REF!.
+  table.Names.resize(1);
+  EXPECT_EQ(read.GetText(false, &table, nullptr, 1), u"#REF!");
 }
 
 }  // namespace

@@ -1,0 +1,64 @@
+#pragma once
+// A structured reference as a token: the table name as written, the parsed
+// arguments, printing with the table's current column names, renaming the
+// table, and the completion of tokens read from xlsx before their tables
+// (TPendingStructRef, kept by the xlsx reader for one load).
+//
+// The token class is declared with the other token classes; TTableRefToken
+// gives it its behaviour. Evaluation needs the workbook to hand out table
+// definitions by name, which it does not yet: until then a reference
+// evaluates as one whose table is missing (#N/A).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "spreadsheet/formula/struct_ref_args.h"
+
+namespace dedodiv {
+
+class TTableRefToken final : public TStructRefToken {
+ public:
+  // Reads argsText at once, unless readingXlsx: then the arguments stay
+  // empty until EnsureArgsAfterReadingXlsx. A table missing from this
+  // workbook (externSheet < 0) raises ErrInvalidTable with the table name,
+  // parsePos and the formula text; a missing table of another workbook is
+  // accepted and the arguments are read without it.
+  TTableRefToken(int32_t externSheet, UString table, const UString& argsText, const ITableDefinition* tableDef,
+                 TCoreExcelFile* xls, int32_t sheet, bool readingXlsx, int32_t parsePos, const UString& formulaText);
+  TTableRefToken(int32_t externSheet, UString table, TStructRefArgs args)
+      : TStructRefToken(externSheet, std::move(table), std::move(args)) {}
+
+  TBaseParsedToken* MemberwiseClone() const override { return new TTableRefToken(*this); }
+  TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                         TCalcState& calcState, TCalcStack calcStack) override;
+  // The table name is replaced when it equals oldName ignoring case.
+  void RenameTableRef(const UString& oldName, const UString& newName) override;
+
+  const UString& Table() const { return FTable; }
+  const TStructRefArgs& Args() const { return FArgs; }
+
+  // The formula text of the reference: "@" for users, "#This Row" for xlsx;
+  // "#REF!" when a written column is gone from the table.
+  UString GetText(bool writingXlsx, const ITableDefinition* tableDef, TCoreExcelFile* xls, int32_t sheet) const;
+
+  // Completes a token read from xlsx once its table exists: an empty table
+  // name becomes tableName (the table at the formula's cell); the arguments
+  // are read against the table's stored column names.
+  void EnsureArgsAfterReadingXlsx(const UString& tableName, const ITableDefinition* tableDef,
+                                  const UString& argsText);
+};
+
+// A reference read from xlsx before the tables: the token (owned by its
+// formula), the 0-based position of that formula and the unparsed arguments.
+struct TPendingStructRef {
+  TTableRefToken* Token = nullptr;
+  int32_t Sheet = 0;
+  int32_t Row = 0;
+  int32_t Col = 0;
+  UString Args;
+};
+
+using TPendingStructRefList = std::vector<TPendingStructRef>;
+
+}  // namespace dedodiv

@@ -5,6 +5,7 @@
 #include "spreadsheet/api/core_excel_file.h"
 
 #include "spreadsheet/core/messages.h"
+#include "spreadsheet/values/cell_range.h"
 
 namespace dedodiv {
 
@@ -21,6 +22,10 @@ int32_t TCoreExcelFile::GetSheetIndex(const std::u16string& sheetName, bool rais
 
 std::u16string TCoreExcelFile::GetSheetName(int32_t sheetIndex) const {
   XlsMessages::ThrowException(TXlsErr::ErrInvalidSheetNo, {sheetIndex, 1, 0});
+}
+
+TXlsCellRange TCoreExcelFile::CellMergedBounds(int32_t row, int32_t col) const {
+  return TXlsCellRange::Create(row, col, row, col);
 }
 
 }  // namespace dedodiv

@@ -14,6 +14,9 @@
 
 namespace dedodiv {
 
+class IRowColSize;
+struct TXlsCellRange;
+
 class TCoreExcelFile {
  public:
   virtual ~TCoreExcelFile() = default;
@@ -48,6 +51,14 @@ class TCoreExcelFile {
   virtual int32_t GetSheetIndex(const std::u16string& sheetName, bool raiseOnMissing) const;
   // The name of a 1-based sheet; raises for an index outside the sheet list.
   virtual std::u16string GetSheetName(int32_t sheetIndex) const;
+
+  // The active sheet, counted from 1; 0 when there is none.
+  virtual int32_t Get_ActiveSheet() const { return 0; }
+  // The merged range of the active sheet that holds the cell, or the cell
+  // itself when it is not merged (counted from 1).
+  virtual TXlsCellRange CellMergedBounds(int32_t row, int32_t col) const;
+  // Row heights and column widths of the active sheet; none without a sheet.
+  virtual IRowColSize* Get_RowColSize() { return nullptr; }
 };
 
 }  // namespace dedodiv

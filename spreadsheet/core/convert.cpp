@@ -247,7 +247,7 @@ TNumberChars NumberCharsFor(bool invariant) {
   return NumberCharsOf(settings.Get_Format());
 }
 
-UString FloatToStrGeneralText(double x, int precision, int digits, const TNumberChars& chars) {
+UString FloatToStrGeneralText(double x, int precision, int digits, const TNumberChars& chars, int minFixedExponent) {
   if (!std::isfinite(x)) return NonFinite(x);
   if (x == 0) return u"0";
   if (precision < 1) precision = 1;
@@ -257,7 +257,7 @@ UString FloatToStrGeneralText(double x, int precision, int digits, const TNumber
   SignificantDigits(x, precision, d, exponent);
   while (d.size() > 1 && d.back() == '0') d.pop_back();
   UString out = x < 0 ? u"-" : u"";
-  if (exponent >= precision || exponent < -4) {
+  if (exponent >= precision || exponent < minFixedExponent) {
     out += static_cast<char16_t>(d[0]);
     if (d.size() > 1) {
       out += chars.DecimalSeparator;

@@ -34,9 +34,11 @@ inline TNumberChars NumberCharsFor(CultureInfo culture) {
 }
 
 // General float format: fixed notation while the number has at most
-// `precision` integral digits and is not below 1E-4, else "d.dddE[-]x" with at
-// least `digits` exponent digits. Infinities and NaN give "INF", "-INF", "NAN".
-UString FloatToStrGeneralText(double x, int precision, int digits, const TNumberChars& chars);
+// `precision` integral digits and is not below 10^minFixedExponent (1E-4
+// unless given), else "d.dddE[-]x" with at least `digits` exponent digits.
+// Infinities and NaN give "INF", "-INF", "NAN".
+UString FloatToStrGeneralText(double x, int precision, int digits, const TNumberChars& chars,
+                              int minFixedExponent = -4);
 
 // x under a number pattern: "0" and "#" digit placeholders, "." decimal point,
 // "," thousands grouping, "E+00"/"E-00" exponent, ";" sections for positive,

@@ -24,6 +24,7 @@ enum class TDedoDivError : uint16_t {
   RowHeightTooBig = 257,
   XlsxInvalidName = 258,
   XlsxMissingPart = 259,
+  PxlDataDropped = 260,
   RenderMetafile = 512,
   RenderCorruptImage = 513,
   RenderErrorDrawingImage = 514,

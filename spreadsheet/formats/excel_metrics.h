@@ -38,6 +38,14 @@ class IRowColSize {
   virtual double WidthCorrection() const = 0;
   virtual double HeightCorrection() const = 0;
   virtual int32_t ScreenScaling() const = 0;
+  // Sizes of rows and columns, counted from 1. Heights are in twips, widths
+  // in 1/256 of the default font's zero digit; with hiddenIsZero a hidden row
+  // or column counts as 0.
+  virtual int32_t DefaultRowHeightVisual(bool hiddenIsZero) const = 0;
+  virtual bool IsEmptyRow(int32_t row) const = 0;
+  virtual int32_t GetRowHeight(int32_t row, bool hiddenIsZero) const = 0;
+  virtual int32_t GetColWidth(int32_t col, bool hiddenIsZero) const = 0;
+  virtual int32_t DefaultColWidth() const = 0;
 };
 
 // A measuring font of the graphics back-end.

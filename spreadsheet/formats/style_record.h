@@ -3,6 +3,7 @@
 // (0x0892) records, and the workbook's style list with lookup by name,
 // creation, renaming and deletion.
 
+#include "spreadsheet/core/core_enums.h"
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,8 +20,6 @@ namespace dedodiv {
 class TEncoding;
 
 using UString = std::u16string;
-
-enum class TStyleCategory : int32_t { Custom = 0, GoodBadNeutral = 1, DataModel = 2, TitleHeading = 3, ThemedCell = 4, NumberFormat = 5 };
 
 struct TBuiltInStyles {
   static constexpr int32_t Count = 54;

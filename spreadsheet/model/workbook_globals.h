@@ -8,7 +8,9 @@
 #include <memory>
 #include <string>
 
+#include "spreadsheet/core/core_enums.h"
 #include "spreadsheet/drawing/ui_color.h"
+#include "spreadsheet/model/copied_gen.h"
 
 namespace dedodiv {
 
@@ -28,9 +30,6 @@ class TTableStyleRecordList;
 class TPaletteRecord;
 struct TZozFormat;
 
-// The workbook's file-format mode; Excel2003 restricts saving to what the
-// 97-2003 format holds.
-enum class TXlsBiffVersion : int32_t { Excel2007 = 0, Excel2003 = 1 };
 
 class TWorkbookGlobals {
  public:
@@ -60,6 +59,8 @@ class TWorkbookGlobals {
   std::unique_ptr<TBiff8XFMap> Biff8XF;
   // The workbook's own palette; none while it uses the standard one.
   std::unique_ptr<TPaletteRecord> Palette;
+  // The generation of the copy in progress, read by the copy contexts.
+  TCopiedGen CopiedGen;
 
   // Creates Biff8XF over StyleXF and CellXF before a BIFF file's XFs are read.
   void InitBiff8X();

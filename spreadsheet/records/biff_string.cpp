@@ -1,5 +1,7 @@
 #include "spreadsheet/records/biff_string.h"
 
+#include <algorithm>
+#include <cstring>
 #include <span>
 
 #include "spreadsheet/core/dedodiv_exception.h"
@@ -9,6 +11,26 @@
 
 namespace dedodiv {
 
+
+namespace {
+
+[[noreturn]] void ReadingError() { XlsMessages::ThrowException(TXlsErr::ErrReadingRecord); }
+
+uint32_t ReadChainValue(TxBaseRecord*& record, int32_t& pos, int32_t width) {
+  uint8_t b[4] = {0, 0, 0, 0};
+  BitOpsXls::ReadMem(record, pos, std::span<uint8_t>(b, 4), 0, width, nullptr);
+  return uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
+}
+
+}  // namespace
+
+int64_t BytesLeftInChain(const TxBaseRecord* record, int32_t pos) {
+  if (!record) return 0;
+  int64_t left = int64_t(record->DataSize()) - pos;
+  if (left < 0) left = 0;
+  for (const TxBaseRecord* p = record->ContinueRec.get(); p; p = p->ContinueRec.get()) left += p->DataSize();
+  return left;
+}
 
 TExcelString TExcelString::Create(TStrLenLength lengthSize, const UString& text, bool forceWide) {
   if (lengthSize == TStrLenLength::is8bits && text.size() >= 256)
@@ -181,6 +203,159 @@ bool StrOps::IsWide(const UString& text) {
   for (char16_t c : text)
     if (c > 255) return true;
   return false;
+}
+
+}  // namespace dedodiv
+
+namespace dedodiv {
+
+TExcelString TExcelString::Create(TStrLenLength lengthSize, const UString& text, TBytes runBytes, bool forceWide) {
+  TExcelString s = Create(lengthSize, text, forceWide);
+  if (!runBytes.empty()) {
+    if (runBytes.size() % 4 != 0 || runBytes.size() / 4 > 0xFFFF) throw ERangeError(u"Range check error");
+    s.OptionFlags |= 0x08;
+    s.RichTextFormats = std::move(runBytes);
+  }
+  return s;
+}
+
+TExcelString TExcelString::Create(TStrLenLength lengthSize, TxBaseRecord*& record, int32_t& pos,
+                                  bool readData) {
+  TExcelString s;
+  s.StrLenLength = lengthSize;
+  const int32_t count = int32_t(ReadChainValue(record, pos, lengthSize == TStrLenLength::is8bits ? 1 : 2));
+  if (count == 0 && !record->ContinueRec && record->DataSize() == 8) return s;
+  s.OptionFlags = uint8_t(ReadChainValue(record, pos, 1));
+  if (s.HasRichText()) s.RunBytesStated = int32_t(ReadChainValue(record, pos, 2)) * 4;
+  if (s.HasFarInfo()) {
+    const uint32_t farEast = ReadChainValue(record, pos, 4);
+    // The stated size must fit in what is left of the chain; checked before
+    // anything is allocated for it.
+    if (farEast > 0x7FFFFFFFu) throw ERangeError(u"Range check error");
+    s.FarEastBytesStated = int32_t(farEast);
+  }
+  if (int64_t(count) + s.RunBytesStated + s.FarEastBytesStated > BytesLeftInChain(record, pos))
+    XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+  uint8_t resultFlags = s.OptionFlags;
+  StrOps::ReadStr(record, pos, s.Data, s.OptionFlags, resultFlags, count);
+  s.OptionFlags = resultFlags;
+  if (readData) {
+    s.RichTextFormats.resize(size_t(s.RunBytesStated));
+    BitOpsXls::ReadMem(record, pos, s.RichTextFormats, 0, s.RunBytesStated, nullptr);
+    s.FarEastData.resize(size_t(s.FarEastBytesStated));
+    BitOpsXls::ReadMem(record, pos, s.FarEastData, 0, s.FarEastBytesStated, nullptr);
+  }
+  s.Hash = HashCoder::Hash(s.Data);
+  return s;
+}
+
+void StrOps::ReadStr(TxBaseRecord*& record, int32_t& pos, UString& text, uint8_t optionFlags,
+                     uint8_t& resultFlags, int32_t charCount) {
+  if (charCount < 0) throw ERangeError(u"Range check error");
+  const size_t target = text.size() + size_t(charCount);
+  uint8_t partFlags = optionFlags;
+  while (text.size() < target) {
+    int64_t left = int64_t(record->DataSize()) - pos;
+    if (left < 0) ReadingError();
+    if (left == 0) {
+      if (!record->ContinueRec) ReadingError();
+      record = record->ContinueRec.get();
+      if (record->DataSize() < 1) ReadingError();
+      const uint8_t flags = record->Data[0];
+      if ((flags & 0x01) && !(resultFlags & 0x01)) resultFlags = uint8_t(partFlags | 0x01);
+      partFlags = flags;
+      pos = 1;
+      continue;
+    }
+    const int64_t charSize = (partFlags & 0x01) ? 2 : 1;
+    const int64_t wanted = int64_t(target - text.size());
+    const int64_t n = std::min(left / charSize, wanted);
+    if (n == 0) ReadingError();  // half a 16-bit character at the end of a part
+    const uint8_t* p = record->Data.data() + pos;
+    for (int64_t i = 0; i < n; ++i)
+      text.push_back(charSize == 2 ? char16_t(p[2 * i] | (p[2 * i + 1] << 8)) : char16_t(p[i]));
+    pos += int32_t(n * charSize);
+  }
+}
+
+TBytes StrOps::GetBiff8StringFromBiff5(bool lengthIs16, const TBytes& data, int32_t prefixLen, int32_t strPos,
+                                       const TEncoding* encoding) {
+  if (data.empty()) return data;
+  if (prefixLen < 0 || size_t(prefixLen) > data.size()) throw ERangeError(u"Range check error");
+  const UString text = GetBiff5String(lengthIs16, data, strPos, encoding);
+  const TExcelString s = TExcelString::Create(TStrLenLength::is16bits, text, false);
+  TBytes result(size_t(prefixLen) + size_t(s.TotalSize()));
+  std::copy(data.begin(), data.begin() + prefixLen, result.begin());
+  s.CopyToPtr(result, prefixLen);
+  return result;
+}
+
+TStringRecord::TStringRecord(const UString& text) : TxBaseRecord(RecordId, TBytes()) {
+  const TExcelString s = TExcelString::Create(TStrLenLength::is16bits, text, false);
+  Data.resize(size_t(s.TotalSize()));
+  s.CopyToPtr(Data, 0);
+}
+
+UString TStringRecord::Value() const {
+  // The chain is only read (no loader is given), never changed.
+  TxBaseRecord* rec = const_cast<TStringRecord*>(this);
+  int32_t pos = 0;
+  return TExcelString::Create(TStrLenLength::is16bits, rec, pos, false).Data;
+}
+
+namespace {
+constexpr int32_t StringRecordMax = 8223;   // header and 8219 data bytes
+constexpr int32_t StringContinueChars = 8218;
+}  // namespace
+
+TStringRecordData::TStringRecordData(const UString& text) {
+  const TExcelString s = TExcelString::Create(TStrLenLength::is16bits, text, false);
+  TBytes all(4 + size_t(s.TotalSize()));
+  s.CopyToPtr(all, 4);
+  auto header = [](TBytes& rec, uint16_t id) {
+    byte_fields::SetWord(rec, 0, id);
+    byte_fields::SetWord(rec, 2, uint16_t(rec.size() - 4));
+  };
+  if (all.size() <= size_t(StringRecordMax)) {
+    header(all, TStringRecord::RecordId);
+    Values.push_back(std::move(all));
+    return;
+  }
+  TBytes first(all.begin(), all.begin() + StringRecordMax);
+  header(first, TStringRecord::RecordId);
+  Values.push_back(std::move(first));
+  const uint8_t optionByte = all[6];
+  for (size_t from = StringRecordMax; from < all.size();) {
+    const size_t n = std::min(all.size() - from, size_t(StringContinueChars));
+    TBytes part(5 + n);
+    part[4] = optionByte;
+    std::copy(all.begin() + from, all.begin() + from + n, part.begin() + 5);
+    header(part, Xlr::CONTINUE);
+    Values.push_back(std::move(part));
+    from += n;
+  }
+}
+
+int32_t TStringRecordData::Length() const {
+  int32_t total = 0;
+  for (const TBytes& v : Values) total += int32_t(v.size());
+  return total;
+}
+
+void TStringRecordData::SaveToStream(IDataStream& dataStream) const {
+  for (const TBytes& v : Values) {
+    dataStream.WriteHeader(byte_fields::GetWord(v, 0), byte_fields::GetWord(v, 2));
+    dataStream.Write(v.data() + 4, v.size() - 4);
+  }
+}
+
+void TStringRecordData::SaveToPxl(TPxlStream& pxlStream) const {
+  if (Values.size() != 1) return;
+  UString text;
+  int32_t size = 0;
+  StrOps::GetSimpleString(true, Values[0], 4, false, 0, text, size);
+  pxlStream.WriteByte(7);
+  pxlStream.WriteString16(text);
 }
 
 }  // namespace dedodiv

@@ -4,7 +4,9 @@
 // bit 3: rich-text runs), then the characters, runs and far-east bytes.
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "spreadsheet/records/base_record.h"
 
@@ -24,14 +26,31 @@ struct TExcelString {
   TBytes RichTextFormats;
   TBytes FarEastData;
 
+  // Lengths of the run and far-east blocks as the string states them; they
+  // differ from the blocks' sizes only after a read that skipped the blocks.
+  int32_t RunBytesStated = 0;
+  int32_t FarEastBytesStated = 0;
+
   // A string to write; an 8-bit count cannot hold 256 characters or more.
   static TExcelString Create(TStrLenLength lengthSize, const UString& text, bool forceWide);
+  // The same with formatting runs already in their 4-byte BIFF8 form.
+  static TExcelString Create(TStrLenLength lengthSize, const UString& text, TBytes runBytes, bool forceWide);
+  // Reads a string from pos of record, running on into its CONTINUE parts;
+  // record and pos end just behind it. Without readData the run and far-east
+  // bytes are neither read nor skipped (pos stays behind the characters).
+  // A block larger than the bytes left in the chain is refused before it is
+  // allocated.
+  static TExcelString Create(TStrLenLength lengthSize, TxBaseRecord*& record, int32_t& pos, bool readData);
 
   bool HasRichText() const { return (OptionFlags & 0x08) != 0; }
   bool HasFarInfo() const { return (OptionFlags & 0x04) != 0; }
   int32_t CharSize() const { return (OptionFlags & 0x01) ? 2 : 1; }
-  int32_t RichTextFormatsLen() const { return static_cast<int32_t>(RichTextFormats.size()); }
-  int32_t FarEastDataLen() const { return static_cast<int32_t>(FarEastData.size()); }
+  int32_t RichTextFormatsLen() const {
+    return RichTextFormats.empty() ? RunBytesStated : static_cast<int32_t>(RichTextFormats.size());
+  }
+  int32_t FarEastDataLen() const {
+    return FarEastData.empty() ? FarEastBytesStated : static_cast<int32_t>(FarEastData.size());
+  }
 
   int32_t TotalSize() const;
   void CopyToPtr(TBytes& bytes, int32_t pos, bool includeLength = true) const;
@@ -64,6 +83,51 @@ struct StrOps {
   static bool CompressUnicode(const UString& text, TBytes& data, int32_t pos);
   static bool CompressBestUnicode(const UString& text, TBytes& data, int32_t pos);
   static bool IsWide(const UString& text);
+
+  // Appends characters to text until it holds charCount, reading from pos of
+  // record and on into its CONTINUE parts, each of which opens with its own
+  // option byte (bit 0: 16-bit characters in that part). resultFlags gains
+  // bit 0 when any part is 16-bit.
+  static void ReadStr(TxBaseRecord*& record, int32_t& pos, UString& text, uint8_t optionFlags,
+                      uint8_t& resultFlags, int32_t charCount);
+  // A BIFF5 record's data rebuilt in BIFF8 layout: the first prefixLen bytes,
+  // then the string read at strPos written with a 2-byte count.
+  static TBytes GetBiff8StringFromBiff5(bool lengthIs16, const TBytes& data, int32_t prefixLen, int32_t strPos,
+                                        const TEncoding* encoding);
+  static TBytes GetBiff8StringFromBiff5(bool lengthIs16, const TBytes& data, int32_t pos, const TEncoding* encoding) {
+    return GetBiff8StringFromBiff5(lengthIs16, data, pos, pos, encoding);
+  }
+};
+
+// Bytes from pos to the end of record and every CONTINUE part behind it:
+// the most any count or size read there may claim.
+int64_t BytesLeftInChain(const TxBaseRecord* record, int32_t pos);
+
+// A loaded STRING record: the text result of the formula before it. It only
+// carries that text to the formula record and never reaches a file itself.
+class TStringRecord : public TxBaseRecord {
+ public:
+  static constexpr uint16_t RecordId = 0x0207;
+  using TxBaseRecord::TxBaseRecord;
+  explicit TStringRecord(const UString& text);
+
+  UString Value() const;
+  std::unique_ptr<TBaseRecord> DoCopyTo(TSheetInfo*) const override { return nullptr; }
+  void SaveToStream(IDataStream&, TSaveData&, int32_t) override {}
+  int32_t TotalSize() const override { return 0; }
+  int32_t TotalSizeNoHeaders() const override { return 0; }
+};
+
+// The STRING record a formula with a text result writes behind itself,
+// prepared as whole records (header and data), CONTINUE parts included.
+class TStringRecordData {
+ public:
+  explicit TStringRecordData(const UString& text);
+
+  std::vector<TBytes> Values;
+  int32_t Length() const;
+  void SaveToStream(IDataStream& dataStream) const;
+  void SaveToPxl(TPxlStream& pxlStream) const;
 };
 
 }  // namespace dedodiv

@@ -15,13 +15,21 @@
 
 namespace dedodiv {
 
+// What the workbook writer needs of a list to save it.
+class ISaveBiff8 {
+ public:
+  virtual ~ISaveBiff8() = default;
+  virtual void SaveToStream(IDataStream& dataStream, TSaveData& saveData, int32_t row) = 0;
+  virtual void SaveToPxl(TPxlStream& pxlStream, int32_t pass, TPxlSaveData& saveData) = 0;
+};
+
 template <class T>
-class TBaseRecordList {
+class TBaseRecordList : public ISaveBiff8 {
  public:
   using TComparer = std::function<int32_t(const T*, const T*)>;
 
   explicit TBaseRecordList(TComparer comparer = nullptr) : FComparer(std::move(comparer)) { FList.reserve(4); }
-  virtual ~TBaseRecordList() = default;
+  ~TBaseRecordList() override = default;
   TBaseRecordList(const TBaseRecordList&) = delete;
   TBaseRecordList& operator=(const TBaseRecordList&) = delete;
 
@@ -141,12 +149,12 @@ class TBaseRecordList {
     return total;
   }
 
-  virtual void SaveToStream(IDataStream& dataStream, TSaveData& saveData, int32_t row) {
+  void SaveToStream(IDataStream& dataStream, TSaveData& saveData, int32_t row) override {
     for (auto& r : FList)
       if (r) r->SaveToStream(dataStream, saveData, row);
   }
 
-  virtual void SaveToPxl(TPxlStream& pxlStream, int32_t pass, TPxlSaveData& saveData) {
+  void SaveToPxl(TPxlStream& pxlStream, int32_t pass, TPxlSaveData& saveData) override {
     for (auto& r : FList)
       if (r) r->SaveToPxl(pxlStream, pass, saveData);
   }

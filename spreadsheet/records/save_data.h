@@ -1,29 +1,81 @@
 #pragma once
 // State of one binary or Pocket Excel save, handed to every record's
-// SaveToStream / SaveToPxl. Only the members the format records read are
-// declared here; the workbook writer owns the full context.
+// SaveToStream / SaveToPxl, and the xlsx value-writing options. The
+// workbook writer fills it; records only read it (the XF writers also keep
+// their positions in it).
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include "spreadsheet/core/enum_set.h"
 
 namespace dedodiv {
 
 class TCoreExcelFile;
 class TBorderList;
 class TWorkbookGlobals;
+class TSheet;
+// Members in spreadsheet/core/core_enums.h.
+enum class TExcludedRecords : uint8_t;
+enum class TXlsBiffVersion : uint8_t;
+
+// Save problems that raise instead of being corrected.
+enum class TExcelFileErrorActions : int32_t {
+  ErrorOnTooManyPageBreaks = 0,
+  ErrorOnFormulaConstantTooLong = 1,
+  ErrorOnRowHeightTooBig = 2,
+  ErrorOnXlsxInvalidName = 3,
+  ErrorOnXlsxMissingPart = 4,
+  ErrorOnXlsxInvalidFormula = 5,
+  ErrorOnXlsxInvalidHyperlink = 6,
+};
+using TExcelFileErrorActionsSet = TEnumSet<TExcelFileErrorActions>;
+
+// Records a save leaves out (a save made only to hash a workbook's content
+// leaves out what changes on every save).
+using TExcludedRecordsSet = TEnumSet<TExcludedRecords>;
 
 struct TSaveData {
+  TExcelFileErrorActionsSet ErrorActions;
   const TCoreExcelFile* Palette = nullptr;  // the workbook, for colour lookups
+  TSheet* SavingSheet = nullptr;
   TBorderList* BorderList = nullptr;
   TWorkbookGlobals* Globals = nullptr;
+  bool Repeatable = false;
+  TExcludedRecordsSet ExcludedRecords;
+  TXlsBiffVersion BiffVersion{};  // Excel2007
+  double ObjectHeight = 0;
+  bool FixPage = false;
   // Maps an internal style-XF index to the position that XF was written at.
   std::vector<int32_t> StylesSavedAtPos;
-  std::vector<int32_t> AddedRecords;
+  // Element 0 is added to every mapped cell XF index.
+  std::vector<int32_t> AddedRecords = {0};
+
+  bool Get_ThrowExceptionOnTooManyPageBreaks() const {
+    return ErrorActions.Contains(TExcelFileErrorActions::ErrorOnTooManyPageBreaks);
+  }
+  // The XF index a cell of internal XF xf is written with: 0 for a negative
+  // XF, 15 for XF 0, otherwise behind the style XFs and the added records.
+  int32_t GetBiff8FromCellXF(int32_t xf) const;
 };
 
 struct TPxlSaveData {
   TWorkbookGlobals* Globals = nullptr;
   const TCoreExcelFile* Palette = nullptr;
+  // Cell XF index to the XF index of the Pocket Excel file; without a map
+  // the index is written unchanged.
+  std::vector<int32_t> XFMap;
+  int32_t GetBiff8FromCellXF(int32_t xf) const {
+    if (xf >= 0 && size_t(xf) < XFMap.size()) return XFMap[size_t(xf)];
+    return xf < 0 ? 0 : xf;
+  }
+};
+
+struct TXlsxSaveData {
+  bool Dates1904 = false;
+  bool SaveNumbersAsDates = false;
+  bool ConvertIndexedColorsToRGB = false;
 };
 
 }  // namespace dedodiv

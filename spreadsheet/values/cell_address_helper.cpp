@@ -15,6 +15,7 @@
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/values/reference_chars.h"
 #include "spreadsheet/values/cell_address.h"
+#include "spreadsheet/values/zoz_utils.h"
 
 namespace dedodiv {
 
@@ -26,26 +27,7 @@ std::vector<UString> SplitAt(const UString& s, char16_t sep) { return StrSplit(s
 
 }  // namespace
 
-UString TCellAddressHelper::UnQuote(const UString& text) {
-  if (text.empty() || text[0] != kQuote) return text;
-  UString result;
-  const size_t n = text.size();
-  size_t i = 1;
-  while (i < n) {
-    const char16_t c = text[i];
-    if (c == kQuote) {
-      if (i + 1 < n && text[i + 1] == kQuote) {
-        result += kQuote;
-        i += 2;
-        continue;
-      }
-      return result + text.substr(i + 1);
-    }
-    result += c;
-    ++i;
-  }
-  return text;  // the quote is never closed: not a quoted text
-}
+UString TCellAddressHelper::UnQuote(const UString& text) { return ZozUtils::UnQuote(text, kQuote); }
 
 void TCellAddressHelper::SplitFileName(const UString& sheetPlusFilename, UString& fileName, UString& rest) {
   const UString s = UnQuote(sheetPlusFilename);

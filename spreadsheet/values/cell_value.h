@@ -11,6 +11,7 @@
 // a cell may hold) and the sort order CompareCellValues.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "spreadsheet/core/core_enums.h"
@@ -149,3 +150,10 @@ class TExcelTypes {
 };
 
 }  // namespace dedodiv
+
+template <>
+struct std::hash<dedodiv::TCellValue> {
+  size_t operator()(const dedodiv::TCellValue& v) const noexcept {
+    return static_cast<size_t>(static_cast<uint32_t>(v.GetHashCode()));
+  }
+};

@@ -23,6 +23,11 @@ class FakeSheet : public IRowColSize {
   double WidthCorrection() const override { return 1; }
   double HeightCorrection() const override { return 1; }
   int32_t ScreenScaling() const override { return Scaling; }
+  int32_t DefaultRowHeightVisual(bool) const override { return 300; }
+  bool IsEmptyRow(int32_t) const override { return true; }
+  int32_t GetRowHeight(int32_t, bool) const override { return 300; }
+  int32_t GetColWidth(int32_t, bool) const override { return 2048; }
+  int32_t DefaultColWidth() const override { return 2048; }
 };
 
 // A back-end whose "0" is dpi / 12 pixels wide and whose height is dpi / 5.

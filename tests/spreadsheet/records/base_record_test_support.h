@@ -25,6 +25,7 @@ class TMemoryDataStream : public IDataStream {
     for (int i = 0; i < 4; ++i) Bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
   }
   void Write(const uint8_t* b, size_t n) override { Bytes.insert(Bytes.end(), b, b + n); }
+  void WriteRaw(const uint8_t* b, size_t n) override { Bytes.insert(Bytes.end(), b, b + n); }
 };
 
 class TMemoryPxlStream : public TPxlStream {
@@ -41,6 +42,13 @@ class TMemoryPxlStream : public TPxlStream {
     for (char16_t c : text) Bytes.push_back(static_cast<uint8_t>(c));
   }
 };
+
+// What a record writes to a record stream.
+inline std::vector<uint8_t> SavedBytes(TBaseRecord& record, TSaveData saveData = {}) {
+  TMemoryDataStream stream;
+  record.SaveToStream(stream, saveData, 0);
+  return stream.Bytes;
+}
 
 // Record bytes (header and data) as a record stream holds them.
 inline std::vector<uint8_t> RecordBytes(uint16_t id, const std::vector<uint8_t>& data) {

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "spreadsheet/core/exceptions.h"
@@ -128,6 +129,9 @@ TEST(CellValue, EqualityAndHash) {
     }
   }
   EXPECT_EQ(TCellValue().GetHashCode(), 17);
+  const std::unordered_set<TCellValue> set = {TCellValue(1.0), TCellValue(1.0), TCellValue(-0.0), TCellValue(0.0),
+                                              TCellValue(u"x"), FormulaWith(1.0, u"=1"), FormulaWith(2.0, u"=1")};
+  EXPECT_EQ(set.size(), 4u);
 }
 
 TEST(CellValue, TypedReadsRefuseOtherKinds) {

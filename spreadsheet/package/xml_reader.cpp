@@ -1,0 +1,753 @@
+// The XML pull reader. Runs of name, value and text characters are found in
+// the decoder's buffer and appended to reused strings in one piece; the slow
+// paths (references, escapes, comments, a run cut by a refill) go through
+// the decoder's checked NextChar/PeekChar, which raise at the end of input.
+
+#include "spreadsheet/package/xml_reader.h"
+
+#include <algorithm>
+
+#include "spreadsheet/core/convert.h"
+#include "spreadsheet/core/streams.h"
+#include "spreadsheet/package/xml_writer.h"
+
+namespace dedodiv {
+
+namespace {
+
+const UString EmptyText;
+
+inline bool IsWhitespace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+
+// A name ends at whitespace, "/", "=" or ">".
+inline bool IsNameEnd(char16_t c) {
+  return c <= u'>' && (c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'/' || c == u'=' || c == u'>');
+}
+
+inline int HexValue(char16_t c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  return -1;
+}
+
+void AppendCodePoint(UString& out, uint32_t cp) {
+  if (cp >= 0x10000) {
+    cp -= 0x10000;
+    out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+    out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+  } else {
+    out.push_back(static_cast<char16_t>(cp));
+  }
+}
+
+// The qualified name split at its last ":".
+void SplitName(std::u16string_view qname, std::u16string_view& prefix, std::u16string_view& local) {
+  const size_t colon = qname.rfind(u':');
+  if (colon == std::u16string_view::npos) {
+    prefix = {};
+    local = qname;
+  } else {
+    prefix = qname.substr(0, colon);
+    local = qname.substr(colon + 1);
+  }
+}
+
+}  // namespace
+
+TXmlReader::TXmlReader(TStream& aStream) : FReader(std::make_unique<TXmlStreamReader>(aStream)) {}
+
+TXmlReader::~TXmlReader() = default;
+
+void TXmlReader::ClearAtts() {
+  FAttsBaseLen = 0;
+  if (!FAttsExtra.empty()) {
+    FAttsExtra.clear();
+    FExtraIndex.clear();
+  }
+}
+
+void TXmlReader::SkipWhitespaceSlow() {
+  TXmlStreamReader& r = *FReader;
+  while (true) {
+    if (r.BuffPos >= r.BuffLen && !r.Refill()) ThrowXml(xml_messages::InvalidXml);
+    const char16_t* p = r.Buffer + r.BuffPos;
+    const char16_t* e = r.Buffer + r.BuffLen;
+    while (p < e && IsWhitespace(*p)) ++p;
+    r.BuffPos = static_cast<int32_t>(p - r.Buffer);
+    if (p < e) return;
+  }
+}
+
+// Appends the run of name characters to `out`.
+static void ReadNameRun(TXmlStreamReader& r, UString& out) {
+  while (true) {
+    if (r.BuffPos >= r.BuffLen && !r.Refill()) ThrowXml(xml_messages::InvalidXml);
+    const char16_t* start = r.Buffer + r.BuffPos;
+    const char16_t* e = r.Buffer + r.BuffLen;
+    const char16_t* p = start;
+    while (p < e && !IsNameEnd(*p)) ++p;
+    out.append(start, static_cast<size_t>(p - start));
+    r.BuffPos = static_cast<int32_t>(p - r.Buffer);
+    if (p < e) return;
+  }
+}
+
+bool TXmlReader::TestTagEnd() {
+  TXmlStreamReader& r = *FReader;
+  const char16_t c = r.PeekChar();
+  if (c > u'>') return false;
+  if (c == u'/') {
+    r.MoveNext();
+    if (r.NextChar() != u'>') ThrowXml(xml_messages::InvalidXml);
+    FIsEmpty = true;
+    FNamespaceStack.DecLevel();
+    return true;
+  }
+  if (c == u'>') {
+    r.MoveNext();
+    return true;
+  }
+  return false;
+}
+
+bool TXmlReader::ReadName(UString& qname, UString* prefix, UString& local) {
+  qname.clear();
+  ReadNameRun(*FReader, qname);
+  const size_t colon = qname.rfind(u':');
+  if (colon == UString::npos) {
+    if (prefix) prefix->clear();
+    local.assign(qname);
+  } else {
+    if (prefix) prefix->assign(qname, 0, colon);
+    local.assign(qname, colon + 1);
+  }
+  SkipWhitespace();
+  return TestTagEnd();
+}
+
+bool TXmlReader::Read() {
+  ClearAtts();
+  FEndTag = false;
+  FIsEmpty = false;
+  TXmlStreamReader& r = *FReader;
+  while (true) {
+    // Up to and past the next "<"; text between tags is passed over.
+    while (true) {
+      if (r.BuffPos >= r.BuffLen && !r.Refill()) return false;
+      const char16_t* p = r.Buffer + r.BuffPos;
+      const char16_t* e = r.Buffer + r.BuffLen;
+      const char16_t* lt = std::find(p, e, u'<');
+      if (lt != e) {
+        r.BuffPos = static_cast<int32_t>(lt - r.Buffer) + 1;
+        break;
+      }
+      r.BuffPos = r.BuffLen;
+    }
+    const char16_t c = r.PeekChar();
+    if (c == u'!') {
+      r.MoveNext();
+      SkipBang(nullptr, false);
+    } else if (c == u'?') {
+      r.MoveNext();
+      SkipProcessingInstruction(nullptr);
+    } else {
+      break;
+    }
+  }
+  if (r.PeekChar() == u'/') {
+    r.MoveNext();
+    FEndTag = true;
+    FNamespaceStack.DecLevel();
+  } else {
+    FNamespaceStack.IncLevel();
+    if (FNamespaceStack.Level() > MaxDepth) ThrowXml(xml_messages::InvalidXml);
+  }
+  if (!ReadName(FTagName, &FRawNamespace, FLocalName)) ReadAttributes();
+  return true;
+}
+
+void TXmlReader::ReadAttributes() {
+  TXmlStreamReader& r = *FReader;
+  do {
+    SkipWhitespace();
+    FScratch.clear();
+    ReadNameRun(r, FScratch);
+    SkipWhitespace();
+    if (r.NextChar() != u'=') ThrowXml(xml_messages::InvalidXml);
+    SkipWhitespace();
+    const char16_t quote = r.NextChar();
+    if (quote != u'"' && quote != u'\'') ThrowXml(xml_messages::InvalidXml);
+    std::u16string_view prefix, local;
+    SplitName(FScratch, prefix, local);
+    const bool declaresPrefix = prefix == u"xmlns";
+    const bool declaresDefault = prefix.empty() && local == u"xmlns";
+    const bool inBase = !declaresPrefix && !declaresDefault && FAttsBaseLen < AttsBaseSize;
+    TXmlAtt& att = inBase ? FAttsBase[static_cast<size_t>(FAttsBaseLen)] : FScratchAtt;
+    ReadAttValue(quote, att.Value);
+    if (declaresPrefix || declaresDefault) {
+      // Lookups search the bindings in scope; a document never needs many.
+      if (FNamespaceStack.Bindings().size() >= MaxBindings) ThrowXml(xml_messages::InvalidXml);
+      FNamespaceStack.Add(declaresPrefix ? local : std::u16string_view(), att.Value, false);
+    } else {
+      att.Prefix.assign(prefix);
+      att.Name.assign(local);
+      if (inBase)
+        ++FAttsBaseLen;
+      else
+        StoreExtra(att);
+    }
+    SkipWhitespace();
+  } while (!TestTagEnd());
+  if (!FAttsExtra.empty()) FinishExtra();
+}
+
+void TXmlReader::StoreExtra(TXmlAtt& att) {
+  // Keyed by qualified name while the tag is read (a repeated one replaces
+  // the earlier): attributes of one local name in different namespaces are
+  // both kept.
+  FScratch.assign(att.Prefix);
+  FScratch += u':';
+  FScratch += att.Name;
+  const auto found = FExtraIndex.find(FScratch);
+  if (found != FExtraIndex.end()) {
+    std::swap(FAttsExtra[found->second].Att, att);
+    return;
+  }
+  FExtraIndex.emplace(FScratch, FAttsExtra.size());
+  TExtraAtt& extra = FAttsExtra.emplace_back();
+  std::swap(extra.Att, att);
+}
+
+void TXmlReader::FinishExtra() {
+  // Re-keyed by namespace name and local name, once every declaration of the
+  // tag is known.
+  FExtraIndex.clear();
+  // Each prefix is resolved once, however many attributes use it.
+  std::unordered_map<std::u16string_view, std::u16string_view> resolved;
+  for (size_t i = 0; i < FAttsExtra.size(); ++i) {
+    TExtraAtt& extra = FAttsExtra[i];
+    auto found = resolved.find(extra.Att.Prefix);
+    if (found == resolved.end())
+      found = resolved.emplace(extra.Att.Prefix, FindAttNamespace(extra.Att.Prefix)).first;
+    extra.Key.assign(found->second);
+    extra.Key += u':';
+    extra.Key += extra.Att.Name;
+    FExtraIndex[extra.Key] = i;
+  }
+}
+
+void TXmlReader::ReadAttValue(char16_t quote, UString& value) {
+  TXmlStreamReader& r = *FReader;
+  value.clear();
+  while (true) {
+    if (r.BuffPos >= r.BuffLen && !r.Refill()) ThrowXml(xml_messages::InvalidXml);
+    const char16_t* start = r.Buffer + r.BuffPos;
+    const char16_t* e = r.Buffer + r.BuffLen;
+    const char16_t* p = start;
+    while (p < e && *p != quote && *p != u'&' && *p != u'_') ++p;
+    value.append(start, static_cast<size_t>(p - start));
+    r.BuffPos = static_cast<int32_t>(p - r.Buffer);
+    if (p == e) continue;
+    const char16_t c = *p;
+    r.MoveNext();
+    if (c == quote) return;
+    if (c == u'&')
+      AppendReference(value);
+    else
+      AppendEscape(value);
+  }
+}
+
+void TXmlReader::AppendReference(UString& out) {
+  TXmlStreamReader& r = *FReader;
+  char16_t buf[11];
+  size_t len = 0;
+  for (int i = 0; i < 11; ++i) {
+    const char16_t c = r.NextChar();
+    if (c == u';') break;
+    buf[len++] = c;
+  }
+  const std::u16string_view name(buf, len);
+  if (len > 1 && name[0] == u'#') {
+    std::u16string_view digits = name.substr(1);
+    int base = 10;
+    if (digits.size() > 1 && digits[0] == u'x') {
+      base = 16;
+      digits.remove_prefix(1);
+    }
+    uint64_t cp = 0;
+    for (char16_t d : digits) {
+      const int v = HexValue(d);
+      if (v < 0 || v >= base) ThrowXml(xml_messages::InvalidXml);
+      cp = cp * static_cast<uint64_t>(base) + static_cast<uint64_t>(v);
+      // Past the last code point there is no character.
+      if (cp > 0x10FFFF) ThrowXml(xml_messages::InvalidXml);
+    }
+    AppendCodePoint(out, static_cast<uint32_t>(cp));
+    return;
+  }
+  if (name == u"amp")
+    out.push_back(u'&');
+  else if (name == u"quot")
+    out.push_back(u'"');
+  else if (name == u"lt")
+    out.push_back(u'<');
+  else if (name == u"gt")
+    out.push_back(u'>');
+  else if (name == u"apos")
+    out.push_back(u'\'');
+  else
+    ThrowXml(xml_messages::InvalidXml);
+}
+
+void TXmlReader::AppendEscape(UString& out) {
+  // After "_": "x" and four hexadecimal digits and "_" make one unit; any
+  // other run stays literal and reading goes on with the unit that broke it.
+  TXmlStreamReader& r = *FReader;
+  if (r.PeekChar() != u'x') {
+    out.push_back(u'_');
+    return;
+  }
+  r.MoveNext();
+  char16_t digits[4];
+  int taken = 0;
+  uint32_t value = 0;
+  while (taken < 4) {
+    const char16_t c = r.PeekChar();
+    const int v = HexValue(c);
+    if (v < 0) break;
+    value = value * 16 + static_cast<uint32_t>(v);
+    digits[taken++] = c;
+    r.MoveNext();
+  }
+  if (taken == 4 && r.PeekChar() == u'_') {
+    r.MoveNext();
+    out.push_back(static_cast<char16_t>(value));
+    return;
+  }
+  out += u"_x";
+  out.append(digits, static_cast<size_t>(taken));
+}
+
+void TXmlReader::SkipBang(UString* copy, bool raw) {
+  // After "<!": a comment or a CDATA section. With `raw` everything read goes
+  // to `copy`; otherwise only the content of a CDATA section does.
+  TXmlStreamReader& r = *FReader;
+  UString* keep = raw ? copy : nullptr;
+  auto next = [&]() {
+    const char16_t c = r.NextChar();
+    if (keep) keep->push_back(c);
+    return c;
+  };
+  const char16_t c = next();
+  if (c == u'-') {
+    if (next() != u'-') ThrowXml(xml_messages::InvalidXml);
+    while (true) {
+      if (next() == u'-' && r.PeekChar() == u'-') {
+        next();
+        if (next() != u'>') ThrowXml(xml_messages::InvalidXml);
+        return;
+      }
+    }
+  }
+  if (c != u'[') ThrowXml(xml_messages::InvalidXml);  // document type declarations included
+  for (char16_t expected : std::u16string_view(u"CDATA["))
+    if (next() != expected) ThrowXml(xml_messages::InvalidXml);
+  int brackets = 0;
+  while (true) {
+    const char16_t d = r.NextChar();
+    if (copy) copy->push_back(d);
+    if (d == u'>' && brackets >= 2) {
+      if (copy && !raw) copy->resize(copy->size() - 3);
+      return;
+    }
+    brackets = d == u']' ? brackets + 1 : 0;
+  }
+}
+
+void TXmlReader::SkipProcessingInstruction(UString* copy) {
+  TXmlStreamReader& r = *FReader;
+  bool question = false;
+  while (true) {
+    const char16_t c = r.NextChar();
+    if (copy) copy->push_back(c);
+    if (question && c == u'>') return;
+    question = c == u'?';
+  }
+}
+
+const TXmlAtt& TXmlReader::Attribute(int32_t index) const {
+  if (index >= 0 && index < FAttsBaseLen) return FAttsBase[static_cast<size_t>(index)];
+  const int64_t extra = static_cast<int64_t>(index) - FAttsBaseLen;
+  if (index < 0 || extra >= static_cast<int64_t>(FAttsExtra.size()))
+    throw EArgumentOutOfRangeException(u"Index out of bounds");
+  return FAttsExtra[static_cast<size_t>(extra)].Att;
+}
+
+const UString& TXmlReader::GetAttribute(std::u16string_view attName, std::u16string_view attNamespace) {
+  for (int32_t i = 0; i < FAttsBaseLen; ++i) {
+    const TXmlAtt& a = FAttsBase[static_cast<size_t>(i)];
+    if (a.Name != attName) continue;
+    if (attNamespace.empty() || FindAttNamespace(a.Prefix) == attNamespace) return a.Value;
+  }
+  if (!FAttsExtra.empty()) {
+    UString key(attNamespace);
+    key += u':';
+    key += attName;
+    const auto found = FExtraIndex.find(key);
+    if (found != FExtraIndex.end()) return FAttsExtra[found->second].Att.Value;
+  }
+  return EmptyText;
+}
+
+std::vector<TXmlAtt> TXmlReader::GetAttributes() const {
+  std::vector<TXmlAtt> atts;
+  atts.reserve(static_cast<size_t>(AttributeCount()));
+  for (int32_t i = 0; i < AttributeCount(); ++i) atts.push_back(Attribute(i));
+  return atts;
+}
+
+std::u16string_view TXmlReader::FindNamespace(std::u16string_view prefix) {
+  std::u16string_view nm;
+  if (FNamespaceStack.TryGetValue(prefix, nm)) return nm;
+  if (prefix.empty()) return {};
+  ThrowXml(xml_messages::NamespaceNotFound);
+}
+
+std::u16string_view TXmlReader::FindAttNamespace(std::u16string_view prefix) {
+  if (prefix.empty()) return {};
+  return FindNamespace(prefix);
+}
+
+UString TXmlReader::ReadElementContentAsString() {
+  if (FIsEmpty) {
+    Read();
+    return UString();
+  }
+  TXmlStreamReader& r = *FReader;
+  UString text;
+  while (true) {
+    if (r.BuffPos >= r.BuffLen && !r.Refill()) ThrowXml(xml_messages::InvalidXml);
+    const char16_t* start = r.Buffer + r.BuffPos;
+    const char16_t* e = r.Buffer + r.BuffLen;
+    const char16_t* p = start;
+    while (p < e && *p != u'<' && *p != u'&' && *p != u'_' && *p != u'\r') ++p;
+    text.append(start, static_cast<size_t>(p - start));
+    r.BuffPos = static_cast<int32_t>(p - r.Buffer);
+    if (p == e) continue;
+    const char16_t c = r.NextCharNotEOF();
+    switch (c) {
+      case u'&': AppendReference(text); break;
+      case u'_': AppendEscape(text); break;
+      case u'\r':
+        // CR LF and a lone CR both become LF.
+        if (!r.Eof() && r.Buffer[r.BuffPos] == u'\n') r.MoveNext();
+        text.push_back(u'\n');
+        break;
+      default: {  // "<"
+        const char16_t next = r.PeekChar();
+        if (next == u'/') {
+          r.Backup(u'<');
+          Read();  // the end tag
+          Read();  // the node after it
+          return text;
+        }
+        r.MoveNext();
+        if (next == u'!') {
+          SkipBang(&text, false);
+        } else if (next == u'?') {
+          SkipProcessingInstruction(nullptr);
+        } else {
+          ThrowXml(xml_messages::InvalidXml);  // a child element has no place in text
+        }
+      }
+    }
+  }
+}
+
+int32_t TXmlReader::ReadElementContentAsInt() {
+  const UString text = ReadElementContentAsString();
+  size_t a = 0, b = text.size();
+  while (a < b && text[a] <= u' ') ++a;
+  while (b > a && text[b - 1] <= u' ') --b;
+  return Convert::ToInt32(text.substr(a, b - a), CultureInfo::InvariantCulture);
+}
+
+void TXmlReader::ReadStartElement(std::u16string_view element) {
+  if (FTagName != element) ThrowXml(xml_messages::InvalidXml);
+  Read();
+}
+
+void TXmlReader::Skip() {
+  if (!FEndTag) {
+    UString added;
+    std::unordered_set<UString> used;
+    ReadUntilCloseTagInternal(false, added, used);
+  }
+  Read();
+}
+
+UString TXmlReader::ReadUntilCloseTag() {
+  UString added;
+  std::unordered_set<UString> used;
+  return ReadUntilCloseTagInternal(true, added, used);
+}
+
+UString TXmlReader::ReadUntilCloseTagInternal(bool ReturnString, UString& AddedPrefixes,
+                                              std::unordered_set<UString>& UsedPrefixes) {
+  if (FIsEmpty) return UString();
+  TXmlStreamReader& r = *FReader;
+  // Everything read is kept in `raw` when asked for; otherwise only the
+  // names of tags are looked at.
+  UString raw;
+  UString name;
+  int64_t depth = 1;
+  auto next = [&]() {
+    const char16_t c = r.NextChar();
+    if (ReturnString) raw.push_back(c);
+    return c;
+  };
+  auto nameRun = [&]() {
+    name.clear();
+    ReadNameRun(r, name);
+    if (ReturnString) raw += name;
+  };
+  while (depth > 0) {
+    // Up to the next "<".
+    if (ReturnString) {
+      if (next() != u'<') continue;
+    } else {
+      while (true) {
+        if (r.BuffPos >= r.BuffLen && !r.Refill()) ThrowXml(xml_messages::EndOfXml);
+        const char16_t* p = r.Buffer + r.BuffPos;
+        const char16_t* e = r.Buffer + r.BuffLen;
+        const char16_t* lt = std::find(p, e, u'<');
+        r.BuffPos = static_cast<int32_t>(lt - r.Buffer);
+        if (lt != e) break;
+      }
+      r.MoveNext();
+    }
+    const size_t tagStart = raw.size() - (ReturnString ? 1 : 0);
+    const char16_t c = r.PeekChar();
+    if (c == u'/') {
+      next();
+      nameRun();
+      const bool same = name == FTagName;
+      char16_t d = next();
+      while (IsWhitespace(d)) d = next();
+      if (same && d == u'>' && --depth == 0) raw.resize(tagStart);
+      continue;
+    }
+    if (c == u'!') {
+      // Comments and CDATA sections are copied whole and count no tags.
+      next();
+      SkipBang(ReturnString ? &raw : nullptr, true);
+      continue;
+    }
+    if (c == u'?') {
+      next();
+      SkipProcessingInstruction(ReturnString ? &raw : nullptr);
+      continue;
+    }
+    nameRun();
+    const bool same = name == FTagName;
+    // The rest of the tag, values in quotes included.
+    char16_t quote = 0;
+    char16_t last = 0;
+    while (true) {
+      const char16_t d = next();
+      if (quote != 0) {
+        if (d == quote) quote = 0;
+      } else if (d == u'"' || d == u'\'') {
+        quote = d;
+      } else if (d == u'>') {
+        break;
+      }
+      last = d;
+    }
+    if (same && last != u'/') ++depth;
+  }
+  FEndTag = true;
+  FIsEmpty = false;
+  ClearAtts();
+  FNamespaceStack.DecLevel();
+  if (!ReturnString) return UString();
+  // Declarations of the prefixes the copy uses that were made outside it: the
+  // run before each ":" back to whitespace, "<" or "/". A run holding two
+  // colons names no prefix, so one pass suffices.
+  size_t runStart = 0;
+  bool runHasColon = false;
+  for (size_t i = 0; i < raw.size(); ++i) {
+    const char16_t c = raw[i];
+    if (IsWhitespace(c) || c == u'<' || c == u'/') {
+      runStart = i + 1;
+      runHasColon = false;
+      continue;
+    }
+    if (c != u':') continue;
+    const bool first = !runHasColon;
+    runHasColon = true;
+    if (!first || i == runStart) continue;
+    const std::u16string_view p(raw.data() + runStart, i - runStart);
+    std::u16string_view nm;
+    if (!FNamespaceStack.TryGetValue(p, nm)) continue;
+    if (!UsedPrefixes.insert(UString(p)).second) continue;
+    AddedPrefixes += u" xmlns:";
+    AddedPrefixes += p;
+    AddedPrefixes += u"=\"";
+    AddedPrefixes += nm;
+    AddedPrefixes += u'"';
+  }
+  return raw;
+}
+
+UString TXmlReader::ReadOuterXml() {
+  std::unordered_set<UString> used;
+  UString head = u"<" + FTagName;
+  head += FNamespaceStack.GetPrefixes(used);
+  auto declare = [&](const UString& prefix) {
+    if (used.count(prefix)) return;
+    std::u16string_view nm;
+    if (!FNamespaceStack.TryGetValue(prefix, nm) || (prefix.empty() && nm.empty())) return;
+    used.insert(prefix);
+    head += prefix.empty() ? UString(u" xmlns") : u" xmlns:" + prefix;
+    head += u"=\"";
+    head += nm;
+    head += u'"';
+  };
+  const int32_t count = AttributeCount();
+  for (int32_t i = 0; i < count; ++i) {
+    const UString& prefix = Attribute(i).Prefix;
+    if (!prefix.empty()) declare(prefix);
+  }
+  declare(FRawNamespace);
+  UString atts;
+  for (int32_t i = 0; i < count; ++i) {
+    const TXmlAtt& a = Attribute(i);
+    atts += u' ';
+    if (!a.Prefix.empty()) {
+      atts += a.Prefix;
+      atts += u':';
+    }
+    atts += a.Name;
+    atts += u" = \"";
+    bool preserve = false, lastWs = false;
+    size_t start = 0;
+    if (TXmlWriter::NeedsEscape(a.Value, preserve, lastWs, start, false, true))
+      atts += TXmlWriter::DoEscape(a.Value, start, true, true);
+    else
+      atts += a.Value;
+    atts += u'"';
+  }
+  UString result;
+  if (FIsEmpty) {
+    result = head + atts + u" />";
+  } else {
+    UString added;
+    const UString inner = ReadUntilCloseTagInternal(true, added, used);
+    result = head + added + atts + u">" + inner + u"</" + FTagName + u">";
+  }
+  Read();
+  return result;
+}
+
+UString TXmlReader::ReadUntilCloseTagWithRelatedParts(bool ReturnString, std::vector<UString>& Related,
+                                                      std::u16string_view aNmRel, std::u16string_view aTagId,
+                                                      std::u16string_view RelGuid) {
+  if (FIsEmpty) return UString();
+  TXmlStreamReader& r = *FReader;
+  UString out;
+  UString value;
+  int64_t depth = 1;
+  bool first = true;
+  while (depth > 0) {
+    const char16_t c = r.NextChar();
+    out.push_back(c);
+    if (c != u'<') continue;
+    const char16_t kind = r.PeekChar();
+    if (kind == u'/') {
+      r.MoveNext();
+      out.push_back(u'/');
+      while (true) {
+        const char16_t d = r.NextChar();
+        out.push_back(d);
+        if (d == u'>') break;
+      }
+      --depth;
+      continue;
+    }
+    if (kind == u'!' || kind == u'?') {
+      // Comments, CDATA sections and processing instructions are copied whole.
+      r.MoveNext();
+      out.push_back(kind);
+      if (kind == u'?') {
+        SkipProcessingInstruction(&out);
+      } else {
+        SkipBang(&out, true);
+      }
+      continue;
+    }
+    if (!first) ++depth;
+    first = false;
+    ReadNameRun(r, out);
+    while (true) {
+      // Whitespace is copied as it stands; each attribute is rewritten whole.
+      char16_t d = r.NextChar();
+      while (IsWhitespace(d)) {
+        out.push_back(d);
+        d = r.NextChar();
+      }
+      if (d == u'>') {
+        out.push_back(d);
+        break;
+      }
+      if (d == u'/') {
+        out.push_back(d);
+        if (r.NextChar() != u'>') ThrowXml(xml_messages::InvalidXml);
+        out.push_back(u'>');
+        --depth;
+        break;
+      }
+      r.Backup(d);
+      FScratch.clear();
+      ReadNameRun(r, FScratch);
+      SkipWhitespace();
+      if (r.NextChar() != u'=') ThrowXml(xml_messages::InvalidXml);
+      SkipWhitespace();
+      const char16_t quote = r.NextChar();
+      if (quote != u'"' && quote != u'\'') ThrowXml(xml_messages::InvalidXml);
+      value.clear();
+      while (true) {
+        const char16_t v = r.NextChar();
+        if (v == quote) break;
+        value.push_back(v);
+      }
+      std::u16string_view prefix, local;
+      SplitName(FScratch, prefix, local);
+      const bool declaresPrefix = prefix == u"xmlns";
+      if (declaresPrefix || (prefix.empty() && local == u"xmlns")) {
+        if (FNamespaceStack.Bindings().size() >= MaxBindings) ThrowXml(xml_messages::InvalidXml);
+        FNamespaceStack.Add(declaresPrefix ? local : std::u16string_view(), value, false);
+      }
+      std::u16string_view nm;
+      if (!prefix.empty() && local == aTagId && FNamespaceStack.TryGetValue(prefix, nm) && nm == aNmRel) {
+        Related.push_back(value);
+        value.assign(RelGuid);
+        value += Convert::ToString(static_cast<int32_t>(Related.size()), CultureInfo::InvariantCulture);
+      }
+      // Quotation marks, unless the value holds one.
+      const char16_t q = value.find(u'"') == UString::npos ? u'"' : u'\'';
+      out += FScratch;
+      out += u'=';
+      out.push_back(q);
+      out += value;
+      out.push_back(q);
+    }
+  }
+  FEndTag = true;
+  ClearAtts();
+  return ReturnString ? out : UString();
+}
+
+}  // namespace dedodiv

@@ -1,0 +1,351 @@
+// The shared string table: loading, reference counting, numbering and the
+// SST/EXTSST writer. The writer runs the same code with and without a
+// stream, so TotalSize is exactly what SaveToStream writes.
+
+#include "spreadsheet/records/sst.h"
+
+#include <algorithm>
+
+#include "spreadsheet/core/messages.h"
+#include "spreadsheet/core/trace.h"
+#include "spreadsheet/model/cell_list.h"
+#include "spreadsheet/records/save_data.h"
+
+namespace dedodiv {
+
+// --- TSSTEntry ---
+
+TSSTEntry::TSSTEntry(TxBaseRecord*& record, int32_t& pos)
+    : FData(TExcelString::Create(TStrLenLength::is16bits, record, pos, true)) {}
+
+TSSTEntry::TSSTEntry(TCoreExcelFile* file, const UString& text, std::span<const TRTFRun> runs, bool forceWide) {
+  TBytes runBytes;
+  if (!runs.empty()) {
+    if (!file) XlsMessages::ThrowException(TXlsErr::ErrInternal);
+    int32_t byteCount = 0;
+    runBytes = TRTFRun::ToRawByteArray(*file, runs, byteCount);
+    runBytes.resize(size_t(byteCount));
+  }
+  FData = TExcelString::Create(TStrLenLength::is16bits, text, std::move(runBytes), forceWide);
+}
+
+namespace {
+int32_t CompareBlocks(const TBytes& a, const TBytes& b) {
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+  return 0;
+}
+}  // namespace
+
+int32_t TSSTEntry::CompareTo(const TBaseRecord* other) const {
+  const auto* o = dynamic_cast<const TSSTEntry*>(other);
+  if (!o) return -1;  // absent records sort after present ones
+  if (FData.OptionFlags != o->FData.OptionFlags) return FData.OptionFlags < o->FData.OptionFlags ? -1 : 1;
+  const int c = FData.Data.compare(o->FData.Data);
+  if (c != 0) return c < 0 ? -1 : 1;
+  const int32_t r = CompareBlocks(FData.RichTextFormats, o->FData.RichTextFormats);
+  if (r != 0) return r;
+  return CompareBlocks(FData.FarEastData, o->FData.FarEastData);
+}
+
+std::unique_ptr<TBaseRecord> TSSTEntry::DoCopyTo(TSheetInfo*) const {
+  auto* self = const_cast<TSSTEntry*>(this);
+  self->AddRef();
+  return std::unique_ptr<TBaseRecord>(self);
+}
+
+TCellValue TSSTEntry::GetValue(const TCellList* cells) const {
+  if (FData.HasRichText() && cells && cells->Get_Workbook())
+    return TCellValue(TRichString::Create(FData.Data, FData.RichTextFormats, *cells->Get_Workbook()));
+  return TCellValue(FData.Data);
+}
+
+double TSSTEntry::GetNumericValue(TCellValueType& kind, TZozFormulaErrorValue& error) const {
+  kind = TCellValueType::StringValue;
+  error = NoZozError();
+  return FData.Data.empty() ? 0.0 : 1.0;
+}
+
+void TSSTEntry::SaveToStream(IDataStream& dataStream, TSaveData&, int32_t) { dataStream.Write32(PosInTable); }
+
+void TSSTEntry::SaveToXlsx(IXlsxValueWriter& writer, int32_t, const TCellList*, const TXlsxSaveData&) const {
+  writer.WriteAtt(u"t", u"s");
+  writer.WriteElement(u"v", int64_t(PosInTable));
+}
+
+void TSSTEntry::SavePxlValue(TPxlStream& pxlStream) const {
+  if (FData.Data.size() > 255 && TDedoDivTrace::Get_HasListeners()) {
+    TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(
+        TDedoDivError::PxlDataDropped,
+        StringFormatInvariant(u"A text of {0} characters was cut to 255 characters in a Pocket Excel file.",
+                              {int64_t(FData.Data.size())})));
+  }
+  pxlStream.WriteString16(FData.Data.substr(0, 255));
+}
+
+// --- TSST ---
+
+TSST::TSST() { FData.reserve(16); }
+
+TSST::~TSST() {
+  for (TSSTEntry* e : FData) delete e;
+}
+
+TSSTEntry* TSST::Intern(std::unique_ptr<TSSTEntry> entry) {
+  auto it = FData.find(entry.get());
+  if (it != FData.end()) return *it;
+  TSSTEntry* raw = entry.release();
+  FData.insert(raw);
+  return raw;
+}
+
+void TSST::Load(TxBaseRecord& sst) {
+  for (TSSTEntry* e : FData) delete e;
+  FData.clear();
+  // Every string takes at least 3 bytes, so the stated count cannot ask for
+  // more room than the chain can fill.
+  const int64_t room = std::min<int64_t>(sst.GetCardinal(4), BytesLeftInChain(&sst, 8) / 3);
+  FData.reserve(size_t(room));
+  FIndexData.clear();
+  FIndexData.reserve(size_t(room));
+  TxBaseRecord* rec = &sst;
+  int32_t pos = 8;
+  while (pos < rec->DataSize() || rec->ContinueRec) FIndexData.push_back(Intern(std::make_unique<TSSTEntry>(rec, pos)));
+}
+
+void TSST::LoadXml(TCoreExcelFile* file, const UString& text, std::span<const TRTFRun> runs) {
+  FIndexData.push_back(Intern(std::make_unique<TSSTEntry>(file, text, runs, false)));
+}
+
+TSSTEntry* TSST::AttachToSST(int64_t index) {
+  if (index < 0 || index >= int64_t(FIndexData.size())) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+  TSSTEntry* e = FIndexData[size_t(index)];
+  e->AddRef();
+  return e;
+}
+
+TSSTEntry* TSST::AddString(TCoreExcelFile* file, const UString& text, std::span<const TRTFRun> runs) {
+  TSSTEntry* e = Intern(std::make_unique<TSSTEntry>(file, text, runs, false));
+  e->AddRef();
+  return e;
+}
+
+TSSTEntry* TSST::CreateEntryFromOtherString(TSST& sst, TCoreExcelFile* file, const TCellValue& value) {
+  if (value.IsString() && value.AsString().RTFRunCount() > 0) return sst.AddString(value.AsString(), file);
+  return sst.AddString(file, value.ToSimpleString(), {});
+}
+
+void TSST::FixRefs() {
+  for (auto it = FData.begin(); it != FData.end();) {
+    if ((*it)->FRefs <= 0) {
+      delete *it;
+      it = FData.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+std::vector<TSSTEntry*> TSST::PrepareToSave(bool repeatable, int64_t& totalRefs) {
+  std::vector<TSSTEntry*> entries(FData.begin(), FData.end());
+  if (repeatable)
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const TSSTEntry* a, const TSSTEntry* b) { return a->CompareTo(b) < 0; });
+  totalRefs = 0;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    entries[i]->PosInTable = uint32_t(i);
+    totalRefs += entries[i]->FRefs;
+  }
+  return entries;
+}
+
+namespace {
+
+// The record buffer of the SST writer; without a stream it only counts.
+struct TSSTBuffer {
+  IDataStream* Stream;
+  TBytes Buf = TBytes(TSST::RecordBufferSize, 0);
+  int32_t Pos = 12;
+  int64_t BeginRecordPos = 0;
+  int64_t TotalSize = 0;
+
+  int32_t Free() const { return int32_t(Buf.size()) - Pos; }
+
+  void CloseRecord() {
+    if (Stream) {
+      byte_fields::SetWord(Buf, 2, uint16_t(Pos - 4));
+      Stream->WriteHeader(byte_fields::GetWord(Buf, 0), uint16_t(Pos - 4));
+      Stream->Write(Buf.data() + 4, size_t(Pos - 4));
+    }
+    TotalSize += Pos;
+  }
+  void AddContinue() {
+    CloseRecord();
+    if (Stream) BeginRecordPos = Stream->Position();
+    byte_fields::SetWord(Buf, 0, Xlr::CONTINUE);
+    Buf[4] = Buf[5] = 0;
+    Pos = 4;
+  }
+  void Put8(uint8_t v) { Buf[size_t(Pos++)] = v; }
+  void Put16(uint16_t v) {
+    Put8(uint8_t(v));
+    Put8(uint8_t(v >> 8));
+  }
+  void Put32(uint32_t v) {
+    Put16(uint16_t(v));
+    Put16(uint16_t(v >> 16));
+  }
+  // Run or far-east bytes, cut only at multiples of 4.
+  void PutBlock(const TBytes& block) {
+    size_t done = 0;
+    while (done < block.size()) {
+      const size_t chunk = std::min(block.size() - done, size_t(Free()) & ~size_t(3));
+      if (chunk == 0) {
+        AddContinue();
+        continue;
+      }
+      std::copy(block.begin() + done, block.begin() + done + chunk, Buf.begin() + Pos);
+      Pos += int32_t(chunk);
+      done += chunk;
+    }
+  }
+};
+
+void WriteEntry(TSSTEntry& entry, const TExcelString& s, TSSTBuffer& b) {
+  if (b.Free() < 32) b.AddContinue();
+  if (b.Stream) {
+    entry.AbsStreamPos = b.Stream->Position() + b.Pos;
+    entry.RecordStreamPos = uint16_t(entry.AbsStreamPos - b.BeginRecordPos);
+  }
+  const UString& text = s.Data;
+  if (text.size() > size_t(TSST::MaxStringLength))
+    XlsMessages::ThrowException(TXlsErr::ErrStringTooLong, {text, TSST::MaxStringLength});
+  b.Put16(uint16_t(text.size()));
+  int32_t optionPos = b.Pos;
+  b.Put8(s.OptionFlags);
+  if (s.HasRichText()) b.Put16(uint16_t(s.RichTextFormatsLen() / 4));
+  if (s.HasFarInfo()) b.Put32(uint32_t(s.FarEastDataLen()));
+  const bool wide = s.CharSize() == 2;
+  size_t done = 0;
+  while (done < text.size()) {
+    const size_t rest = text.size() - done;
+    const size_t u = std::min(rest, size_t(b.Free()));
+    const size_t v = std::min(rest, size_t(b.Free()) / 2);
+    size_t w = u;
+    if (wide) {
+      w = 0;
+      while (w < u && text[done + w] <= 255) ++w;
+    }
+    if (w >= v) {
+      b.Buf[size_t(optionPos)] &= uint8_t(~0x01);
+      for (size_t i = 0; i < w; ++i) b.Put8(uint8_t(text[done + i]));
+      done += w;
+    } else {
+      b.Buf[size_t(optionPos)] |= 0x01;
+      for (size_t i = 0; i < v; ++i) b.Put16(uint16_t(text[done + i]));
+      done += v;
+    }
+    if (done < text.size()) {
+      b.AddContinue();
+      optionPos = 4;
+      b.Buf[4] = 0;
+      b.Pos = 5;
+    }
+  }
+  if (s.HasRichText()) b.PutBlock(s.RichTextFormats);
+  if (s.HasFarInfo()) b.PutBlock(s.FarEastData);
+}
+
+}  // namespace
+
+int64_t TSST::Write(IDataStream* dataStream, const std::vector<TSSTEntry*>& entries, int64_t totalRefs) {
+  TSSTBuffer b{dataStream};
+  if (dataStream) b.BeginRecordPos = dataStream->Position();
+  byte_fields::SetWord(b.Buf, 0, TSSTRecord::RecordId);
+  byte_fields::SetCardinal(b.Buf, 4, uint32_t(totalRefs));
+  byte_fields::SetCardinal(b.Buf, 8, uint32_t(entries.size()));
+  for (TSSTEntry* e : entries) WriteEntry(*e, e->FData, b);
+  b.CloseRecord();
+  return b.TotalSize;
+}
+
+int32_t TSST::ExtSSTSize(int32_t count) {
+  const int32_t perBucket = std::max(8, count / 128 + 1);
+  const int32_t buckets = count == 0 ? 0 : (count - 1) / perBucket + 1;
+  return 6 + 8 * buckets;
+}
+
+void TSST::WriteExtSST(IDataStream& dataStream, const std::vector<TSSTEntry*>& entries) {
+  const int32_t count = int32_t(entries.size());
+  const int32_t perBucket = std::max(8, count / 128 + 1);
+  dataStream.WriteHeader(ExtSSTId, uint16_t(ExtSSTSize(count) - 4));
+  dataStream.Write16(uint16_t(perBucket));
+  for (int32_t i = 0; i < count; i += perBucket) {
+    dataStream.Write32(uint32_t(entries[size_t(i)]->AbsStreamPos));
+    dataStream.Write32(entries[size_t(i)]->RecordStreamPos);
+  }
+}
+
+void TSST::SaveToStream(IDataStream& dataStream, TSaveData& saveData) {
+  int64_t totalRefs = 0;
+  const std::vector<TSSTEntry*> entries = PrepareToSave(saveData.Repeatable, totalRefs);
+  Write(&dataStream, entries, totalRefs);
+  WriteExtSST(dataStream, entries);
+}
+
+int32_t TSST::TotalSize(bool repeatable) {
+  int64_t totalRefs = 0;
+  const std::vector<TSSTEntry*> entries = PrepareToSave(repeatable, totalRefs);
+  return int32_t(Write(nullptr, entries, totalRefs) + ExtSSTSize(int32_t(entries.size())));
+}
+
+// --- LABEL, RSTRING, kept text ---
+
+TCellValue TLabelRecord::GetValue(const TCellList*) const {
+  UString text;
+  int32_t size = 0;
+  StrOps::GetSimpleString(true, Data, 6, false, 0, text, size);
+  return TCellValue(text);
+}
+
+double TLabelRecord::GetNumericValue(TCellValueType& kind, TZozFormulaErrorValue& error) const {
+  kind = TCellValueType::StringValue;
+  error = NoZozError();
+  return GetValue(nullptr).ToSimpleString().empty() ? 0.0 : 1.0;
+}
+
+void TLabelRecord::SaveToStream(IDataStream& dataStream, TSaveData&, int32_t) {
+  if (Data.size() > 6) dataStream.Write(Data.data() + 6, Data.size() - 6);
+}
+
+void TLabelRecord::SaveToXlsx(IXlsxValueWriter& writer, int32_t, const TCellList* cells, const TXlsxSaveData&) const {
+  writer.WriteAtt(u"t", u"inlineStr");
+  writer.WriteElement(u"is", GetValue(cells).ToSimpleString());
+}
+
+TCellValue TRStringRecord::GetValue(const TCellList* cells) const {
+  UString text;
+  int32_t size = 0;
+  StrOps::GetSimpleString(true, Data, 6, false, 0, text, size);
+  if (!cells || !cells->Get_Workbook()) return TCellValue(text);
+  const int64_t runsAt = 6 + int64_t(size);
+  const int32_t runCount = byte_fields::GetWord(Data, runsAt);
+  if (runsAt + 2 + 4 * int64_t(runCount) > int64_t(Data.size())) throw ERangeError(u"Range check error");
+  return TCellValue(TRichString::Create(
+      text, std::span<const uint8_t>(Data.data() + runsAt + 2, size_t(4 * runCount)), *cells->Get_Workbook()));
+}
+
+double TxLabelRecord::GetNumericValue(TCellValueType& kind, TZozFormulaErrorValue& error) const {
+  kind = TCellValueType::StringValue;
+  error = NoZozError();
+  return Value.empty() ? 0.0 : 1.0;
+}
+
+void TxLabelRecord::SaveToStream(IDataStream&, TSaveData&, int32_t) { XlsMessages::ThrowException(TXlsErr::ErrInternal); }
+
+void TxLabelRecord::SaveToXlsx(IXlsxValueWriter&, int32_t, const TCellList*, const TXlsxSaveData&) const {
+  XlsMessages::ThrowException(TXlsErr::ErrInternal);
+}
+
+}  // namespace dedodiv

@@ -1,0 +1,188 @@
+#pragma once
+// The shared string table of a workbook. Every text cell refers to one
+// TSSTEntry, which is also that cell's record (written as LABELSST); equal
+// strings share one entry, which counts the cells that use it. Entries
+// whose count fell to 0 stay until FixRefs drops them before a save, so a
+// text written again in the meantime revives its entry.
+//
+// The SST writer packs the strings into records of at most 8223 data bytes:
+// a string never starts in the last 31 bytes of a record, characters run on
+// into CONTINUE records that open with their own option byte (each part in
+// whichever of the 8-bit and 16-bit forms holds more characters), and run
+// and far-east bytes continue in multiples of 4.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <unordered_set>
+#include <vector>
+
+#include "spreadsheet/package/future_storage.h"
+#include "spreadsheet/records/biff_string.h"
+#include "spreadsheet/records/cell_records.h"
+#include "spreadsheet/values/rich_string.h"
+
+namespace dedodiv {
+
+class TCoreExcelFile;
+
+class TSSTEntry : public TCellRecord {
+ public:
+  static constexpr uint16_t RecordId = 0x00FD;  // LABELSST
+  // Reads one string of an SST record, runs and far-east bytes included.
+  TSSTEntry(TxBaseRecord*& record, int32_t& pos);
+  // A string to store; runs need the workbook whose fonts they name.
+  TSSTEntry(TCoreExcelFile* file, const UString& text, std::span<const TRTFRun> runs, bool forceWide);
+
+  int64_t AbsStreamPos = 0;
+  uint16_t RecordStreamPos = 0;
+  uint32_t PosInTable = 0;
+
+  int32_t Refs() const { return FRefs; }
+  const TExcelString& StringData() const { return FData; }
+  void AddRef() { ++FRefs; }
+  void ReleaseRef() { --FRefs; }
+
+  bool Equals(const TSSTEntry& other) const { return FData == other.FData; }
+  int32_t GetHashCode() const { return FData.Hash; }
+  int32_t CompareTo(const TBaseRecord* other) const override;
+
+  // A copied cell shares the entry: one more reference, the same object.
+  std::unique_ptr<TBaseRecord> DoCopyTo(TSheetInfo* sheetInfo) const override;
+  // Drops one reference; the table frees the entry later.
+  void ReleaseRecVirt() override { ReleaseRef(); }
+  int32_t Get_GetId() const override { return RecordId; }
+  uint8_t GetPxlId() const override { return 4; }
+  TCellValue GetValue(const TCellList* cells) const override;
+  double GetNumericValue(TCellValueType& kind, TZozFormulaErrorValue& error) const override;
+  // The 4-byte index of the string in the table, behind the cell header.
+  void SaveToStream(IDataStream& dataStream, TSaveData& saveData, int32_t row) override;
+  void SaveToXlsx(IXlsxValueWriter& writer, int32_t row, const TCellList* cells,
+                  const TXlsxSaveData& saveData) const override;
+  // The text cut to 255 characters (a cut is reported through the trace).
+  void SavePxlValue(TPxlStream& pxlStream) const override;
+  int32_t TotalSizeNoHeaders() const override { return 10; }
+
+ private:
+  TExcelString FData;
+  int32_t FRefs = 0;
+  friend class TSST;
+};
+
+// The loaded SST record with its chain.
+class TSSTRecord : public TxBaseRecord {
+ public:
+  static constexpr uint16_t RecordId = 0x00FC;
+  using TxBaseRecord::TxBaseRecord;
+  uint32_t Count() const { return GetCardinal(4); }
+};
+
+class TSST {
+ public:
+  static constexpr uint16_t ExtSSTId = 0x00FF;
+  static constexpr int32_t RecordBufferSize = 8227;  // header and 8223 data bytes
+  static constexpr int32_t MaxStringLength = 32767;
+
+  TSST();
+  ~TSST();
+  TSST(const TSST&) = delete;
+  TSST& operator=(const TSST&) = delete;
+
+  int32_t Count() const { return int32_t(FData.size()); }
+  // Elements of the xlsx shared-strings part kept for the xlsx writer.
+  std::unique_ptr<TFutureStorage> FutureStorage;
+  void AddFutureStorage(const TFutureStorageRecord* item) { TFutureStorage::Add(FutureStorage, item); }
+
+  // Reads the strings of a loaded SST record and its CONTINUE parts. Equal
+  // strings share one entry; the loaded positions stay known to
+  // AttachToSST until ClearIndexData.
+  void Load(TxBaseRecord& sst);
+  // One item of an xlsx shared-strings part.
+  void LoadXml(TCoreExcelFile* file, const UString& text, std::span<const TRTFRun> runs);
+  // The entry at a loaded position, with one reference added.
+  TSSTEntry* AttachToSST(int64_t index);
+  void ClearIndexData() { FIndexData = std::vector<TSSTEntry*>(); }
+
+  // The entry for a text, with one more reference; the caller stores it as
+  // the cell's record.
+  TSSTEntry* AddString(TCoreExcelFile* file, const UString& text, std::span<const TRTFRun> runs);
+  TSSTEntry* AddString(const TRichString& text, TCoreExcelFile* file) {
+    return AddString(file, text.Value(), text.GetRuns());
+  }
+  static TSSTEntry* CreateEntryFromOtherString(TSST& sst, TCoreExcelFile* file, const TCellValue& value);
+
+  // Drops and frees every entry no cell uses.
+  void FixRefs();
+  // Numbers the entries in writing order: sorted with repeatable, else in
+  // the table's own order.
+  std::vector<TSSTEntry*> PrepareToSave(bool repeatable, int64_t& totalRefs);
+
+  // SST, CONTINUE and EXTSST records.
+  void SaveToStream(IDataStream& dataStream, TSaveData& saveData);
+  int32_t TotalSize(bool repeatable);
+
+ private:
+  struct EntryHash {
+    size_t operator()(const TSSTEntry* e) const { return size_t(uint32_t(e->GetHashCode())); }
+  };
+  struct EntryEqual {
+    bool operator()(const TSSTEntry* a, const TSSTEntry* b) const { return a->Equals(*b); }
+  };
+  // Puts a new entry into the table, or frees it and answers the equal one.
+  TSSTEntry* Intern(std::unique_ptr<TSSTEntry> entry);
+  int64_t Write(IDataStream* dataStream, const std::vector<TSSTEntry*>& entries, int64_t totalRefs);
+  static void WriteExtSST(IDataStream& dataStream, const std::vector<TSSTEntry*>& entries);
+  static int32_t ExtSSTSize(int32_t count);
+
+  std::unordered_set<TSSTEntry*, EntryHash, EntryEqual> FData;
+  std::vector<TSSTEntry*> FIndexData;
+};
+
+// LABEL and RSTRING records as loaded: the record dispatcher turns them into
+// shared strings at once; these objects serve only one that was not.
+class TLabelRecord : public TCellRecord {
+ public:
+  static constexpr uint16_t RecordId = 0x0204;
+  explicit TLabelRecord(TBytes data) : Data(std::move(data)) {}
+  TBytes Data;
+
+  std::unique_ptr<TBaseRecord> DoCopyTo(TSheetInfo*) const override { return std::make_unique<TLabelRecord>(Data); }
+  int32_t Get_GetId() const override { return RecordId; }
+  uint8_t GetPxlId() const override { return 4; }
+  TCellValue GetValue(const TCellList* cells) const override;
+  double GetNumericValue(TCellValueType& kind, TZozFormulaErrorValue& error) const override;
+  void SaveToStream(IDataStream& dataStream, TSaveData& saveData, int32_t row) override;
+  void SaveToXlsx(IXlsxValueWriter& writer, int32_t row, const TCellList* cells,
+                  const TXlsxSaveData& saveData) const override;
+  int32_t TotalSizeNoHeaders() const override { return int32_t(std::max<size_t>(Data.size(), 6)); }
+};
+
+class TRStringRecord : public TLabelRecord {
+ public:
+  static constexpr uint16_t RecordId = 0x00D6;
+  using TLabelRecord::TLabelRecord;
+  std::unique_ptr<TBaseRecord> DoCopyTo(TSheetInfo*) const override { return std::make_unique<TRStringRecord>(Data); }
+  int32_t Get_GetId() const override { return RecordId; }
+  // The text with its runs, whose fonts come from the cell list's workbook.
+  TCellValue GetValue(const TCellList* cells) const override;
+};
+
+// A text cell that keeps its text outside the table (cached values of
+// external references read from xlsx); it is never written.
+class TxLabelRecord : public TCellRecord {
+ public:
+  static constexpr uint16_t RecordId = 0x0204;
+  explicit TxLabelRecord(UString value) : Value(std::move(value)) {}
+  UString Value;
+
+  std::unique_ptr<TBaseRecord> DoCopyTo(TSheetInfo*) const override { return std::make_unique<TxLabelRecord>(Value); }
+  int32_t Get_GetId() const override { return RecordId; }
+  uint8_t GetPxlId() const override { return 4; }
+  TCellValue GetValue(const TCellList*) const override { return TCellValue(Value); }
+  double GetNumericValue(TCellValueType& kind, TZozFormulaErrorValue& error) const override;
+  void SaveToStream(IDataStream& dataStream, TSaveData& saveData, int32_t row) override;
+  void SaveToXlsx(IXlsxValueWriter& writer, int32_t row, const TCellList* cells,
+                  const TXlsxSaveData& saveData) const override;
+};
+
+}  // namespace dedodiv

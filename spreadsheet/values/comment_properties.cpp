@@ -1,0 +1,83 @@
+#include "spreadsheet/values/comment_properties.h"
+
+#include "spreadsheet/api/core_excel_file.h"
+#include "spreadsheet/values/cell_range.h"
+
+namespace dedodiv {
+
+TCommentProperties::TCommentProperties(
+    const TClientAnchor& anchor, const UString& fileName, const UString& shapeName, const TCropArea& cropArea,
+    int64_t transparentColor, int32_t brightness, int32_t contrast, int32_t gamma, bool lock, bool print,
+    bool published, bool disabled, bool defaultSize, bool autoFill, bool autoLine, bool autoPic, const UString& title,
+    const UString& altText, const UString& macro, bool lockAspectRatio,
+    std::unique_ptr<TObjectTextProperties> textProperties, bool autoSize, IShapeFill shapeFill, IShapeLine shapeLine,
+    bool hidden, bool is3D, IEffectStylePtr effects, bool dontCopyAnchor, bool autoMargins, int32_t objId)
+    : TObjectProperties(anchor, fileName, shapeName, cropArea, transparentColor, brightness, contrast, gamma, lock,
+                        print, published, disabled, defaultSize, autoFill, autoLine, autoPic, title, altText, macro,
+                        lockAspectRatio, std::move(textProperties), autoSize, std::move(shapeFill),
+                        std::move(shapeLine), hidden, is3D, dontCopyAnchor, false, TTextHorzOverflow::Clip,
+                        TTextVertOverflow::Overflow),
+      ObjId(objId) {
+  if (effects) FEffectStyle = effects->Clone();
+  FForceAutoMargins = autoMargins;
+}
+
+std::shared_ptr<TBaseImageProperties> TCommentProperties::MemberwiseClone() const {
+  return std::shared_ptr<TBaseImageProperties>(new TCommentProperties(*this));
+}
+
+std::shared_ptr<TBaseImageProperties> TCommentProperties::Clone() const {
+  std::shared_ptr<TBaseImageProperties> copy = TObjectProperties::Clone();
+  static_cast<TCommentProperties*>(copy.get())->ObjId = 0;
+  return copy;
+}
+
+void TCommentProperties::Set_TextProperties(std::unique_ptr<TObjectTextProperties> value) {
+  if (value.get() == FTextProperties.get()) {
+    (void)value.release();  // the same object: keep it, owned once
+    return;
+  }
+  FTextProperties = value ? std::move(value) : std::make_unique<TObjectTextProperties>();
+}
+
+ICommentProperties TCommentProperties::CreateStandard(int32_t row, int32_t col, TCoreExcelFile* workbook) {
+  IRowColSize* sizes = workbook ? workbook->Get_RowColSize() : nullptr;
+  const TXlsCellRange block = (workbook && workbook->Get_ActiveSheet() >= 1)
+                                  ? workbook->CellMergedBounds(row, col)
+                                  : TXlsCellRange::Create(row, col, row, col);
+  TClientAnchor anchor = TClientAnchor::Create(TZozAnchorType::DontMoveAndDontResize, row - 1, 8,
+                                               col + (block.Right - block.Left) + 1, 14, 75, 130, sizes);
+  IShapeFill fill = TShapeFill_Create(true, TSolidFill_Create(TDrawingColor::FromSystem(TSystemColor::InfoBk)));
+  IShapeLine line = TShapeLine_Create(true, TLineStyle_Create(nullptr));
+  return std::make_shared<TCommentProperties>(
+      anchor, UString(), UString(), TCropArea::Create(), -1, 0, 65536, 0, true, true, false, false, false, false,
+      true, false, UString(), UString(), UString(), false, std::make_unique<TObjectTextProperties>(), false,
+      std::move(fill), std::move(line), true, false, nullptr, true, true, 0);
+}
+
+ICommentProperties TCommentProperties_CreateStandard(int32_t row, int32_t col, TCoreExcelFile* workbook) {
+  return TCommentProperties::CreateStandard(row, col, workbook);
+}
+
+void TCommentLocator::AddBox(int32_t row, int32_t col, IObjectProperties box) {
+  if (row < 0 || col < 0) return;
+  FBoxes[{row, col}] = std::move(box);
+}
+
+IObjectProperties TCommentLocator::FindBox(int32_t row, int32_t col) const {
+  auto it = FBoxes.find({row, col});
+  return it == FBoxes.end() ? nullptr : it->second;
+}
+
+bool TCommentLocator::AddComment(int32_t shapeId, std::unique_ptr<TXlsxCommentInfo> info) {
+  if (shapeId < 0 || ShapesById.count(shapeId)) return false;
+  ShapesById.emplace(shapeId, std::move(info));
+  return true;
+}
+
+const TXlsxCommentInfo* TCommentLocator::FindComment(int32_t shapeId) const {
+  auto it = ShapesById.find(shapeId);
+  return it == ShapesById.end() ? nullptr : it->second.get();
+}
+
+}  // namespace dedodiv

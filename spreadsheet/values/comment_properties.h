@@ -1,0 +1,97 @@
+#pragma once
+// The box of a cell comment: object properties with the comment's object
+// id and its comment-level settings, and the standard box a comment gets
+// when the caller gives none: 130 by 75 pixels, hidden, filled with the
+// system tooltip colour, 8 pixels into the row above and 14 pixels into the
+// column right of the cell's merged block.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <utility>
+
+#include "spreadsheet/values/cell_address.h"
+#include "spreadsheet/values/object_properties.h"
+#include "spreadsheet/values/rich_string.h"
+
+namespace dedodiv {
+
+class TCoreExcelFile;
+class TCommentProperties;
+using ICommentProperties = std::shared_ptr<TCommentProperties>;
+
+class TCommentProperties : public TObjectProperties {
+ public:
+  // Object properties with horizontal overflow Clip and vertical Overflow,
+  // whatever other objects use; a given effect style is cloned.
+  TCommentProperties(const TClientAnchor& anchor, const UString& fileName, const UString& shapeName,
+                     const TCropArea& cropArea, int64_t transparentColor, int32_t brightness, int32_t contrast,
+                     int32_t gamma, bool lock, bool print, bool published, bool disabled, bool defaultSize,
+                     bool autoFill, bool autoLine, bool autoPic, const UString& title, const UString& altText,
+                     const UString& macro, bool lockAspectRatio, std::unique_ptr<TObjectTextProperties> textProperties,
+                     bool autoSize, IShapeFill shapeFill, IShapeLine shapeLine, bool hidden, bool is3D,
+                     IEffectStylePtr effects, bool dontCopyAnchor, bool autoMargins, int32_t objId);
+
+  int32_t ObjId = 0;  // the box's object id in binary files; 0 for a new box
+
+  // The standard box for a comment on the cell (row, col), counted from 1,
+  // of the workbook's active sheet.
+  static ICommentProperties CreateStandard(int32_t row, int32_t col, TCoreExcelFile* workbook);
+
+  std::shared_ptr<TBaseImageProperties> MemberwiseClone() const override;
+  // A copy's ObjId is 0.
+  std::shared_ptr<TBaseImageProperties> Clone() const override;
+  const char* ClassName() const noexcept override { return "TCommentProperties"; }
+
+  TObjectTextProperties* Get_TextProperties() const { return FTextProperties.get(); }
+  // Takes ownership; none gives default text properties.
+  void Set_TextProperties(std::unique_ptr<TObjectTextProperties> value);
+  bool Get_AutoSize() const { return FAutoSize; }
+  void Set_AutoSize(bool value) { FAutoSize = value; }
+  bool Get_Hidden() const { return FHidden; }
+  void Set_Hidden(bool value) { FHidden = value; }
+  bool Get_AutoTextMargins() const { return FForceAutoMargins; }
+  void Set_AutoTextMargins(bool value) { FForceAutoMargins = value; }
+
+ protected:
+  TCommentProperties(const TCommentProperties& other) = default;
+};
+
+// The object made by the constructor with the same arguments.
+template <class... Args>
+ICommentProperties TCommentProperties_Create(Args&&... args) {
+  return std::make_shared<TCommentProperties>(std::forward<Args>(args)...);
+}
+ICommentProperties TCommentProperties_CreateStandard(int32_t row, int32_t col, TCoreExcelFile* workbook);
+
+// One comment read from an xlsx comments part, kept until its box is found.
+class TXlsxCommentInfo : public TDedoDivObject {
+ public:
+  TXlsxCommentInfo(const TCellAddress& cellRef, const TRichString& commentText, const UString& author)
+      : CellRef(cellRef), CommentText(commentText), Author(author) {}
+  TCellAddress CellRef;  // counted from 1
+  TRichString CommentText;
+  UString Author;  // empty when the author index is missing or outside the author list
+  const char* ClassName() const noexcept override { return "TXlsxCommentInfo"; }
+};
+
+// Joins, while one xlsx sheet is read, the comments with the boxes found in
+// its drawings: boxes by cell (not owned), comments by shape id (owned).
+class TCommentLocator : public TDedoDivObject {
+ public:
+  // Cells with a negative row or column are not kept; a later box for the
+  // same cell replaces the earlier one.
+  void AddBox(int32_t row, int32_t col, IObjectProperties box);
+  // None when no box was drawn at the cell.
+  IObjectProperties FindBox(int32_t row, int32_t col) const;
+  // Kept only for a shape id of 0 or more that is not yet present.
+  bool AddComment(int32_t shapeId, std::unique_ptr<TXlsxCommentInfo> info);
+  const TXlsxCommentInfo* FindComment(int32_t shapeId) const;
+  const char* ClassName() const noexcept override { return "TCommentLocator"; }
+
+ private:
+  std::map<std::pair<int32_t, int32_t>, IObjectProperties> FBoxes;
+  std::map<int32_t, std::unique_ptr<TXlsxCommentInfo>> ShapesById;
+};
+
+}  // namespace dedodiv

@@ -1,0 +1,24 @@
+# Reads a raw BIFF8 workbook stream (no compound file around it) with xlrd
+# and prints every cell of the first sheet: row, column, cell type, value.
+# Texts are printed as UTF-16LE hex, numbers with repr, errors and booleans
+# as their codes.
+import sys
+import xlrd
+
+with open(sys.argv[1], "rb") as f:
+    data = f.read()
+book = xlrd.open_workbook(file_contents=data)
+sheet = book.sheet_by_index(0)
+print("sheet", sheet.name.encode("utf-16-le").hex())
+for r in range(sheet.nrows):
+    for c in range(sheet.ncols):
+        cell = sheet.cell(r, c)
+        if cell.ctype == xlrd.XL_CELL_EMPTY:
+            continue
+        if cell.ctype == xlrd.XL_CELL_TEXT:
+            value = cell.value.encode("utf-16-le").hex()
+        elif cell.ctype == xlrd.XL_CELL_NUMBER:
+            value = repr(cell.value)
+        else:
+            value = str(int(cell.value))
+        print(r, c, cell.ctype, value)

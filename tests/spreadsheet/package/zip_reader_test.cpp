@@ -1,0 +1,312 @@
+// Zip reader: the end-record search, the directory (Zip64 included), names,
+// DOS dates, the entry streams, and the refusal of entries whose data
+// disagrees with their directory record.
+
+#include "spreadsheet/package/zip_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "spreadsheet/core/zoz_date_time.h"
+#include "spreadsheet/package/zip_test_support.h"
+
+namespace dedodiv {
+namespace {
+
+using namespace ziptest;
+
+std::string ReadEntry(TZippyReader& zip, const UString& name) {
+  auto s = zip.GetFile(name);
+  return ReadAll(*s);
+}
+
+TEST(ZippyReader, ReadsStoredAndDeflatedEntries) {
+  std::string big;
+  for (int i = 0; i < 20000; ++i) big += "<row r=\"" + std::to_string(i) + "\"/>";
+  const Bytes zip = BuildRawZip({RawEntry("a.txt", "hello"),
+                                 RawEntry("xl/big.xml", big, 8),
+                                 RawEntry("empty", "", 8)});
+  auto ms = MemoryOf(zip);
+  TZippyReader reader(true);
+  reader.Open(*ms);
+  ASSERT_EQ(reader.FileList().Count(), 3);
+  EXPECT_EQ(ReadEntry(reader, u"a.txt"), "hello");
+  EXPECT_EQ(ReadEntry(reader, u"empty"), "");
+  // Small and odd-sized reads see the same bytes.
+  auto s = reader.GetFile(u"xl/big.xml");
+  EXPECT_EQ(s->Size(), static_cast<int64_t>(big.size()));
+  EXPECT_EQ(ReadAll(*s, 7), big);
+  const TZipFileInfo& info = reader.FileList().ItemsByName(u"xl/big.xml");
+  EXPECT_EQ(info.CompressionMode, TCompressionMode::cmDeflated);
+  EXPECT_EQ(info.CRC, Crc(big));
+  EXPECT_EQ(info.UnCompressedSize, static_cast<int64_t>(big.size()));
+}
+
+TEST(ZippyReader, EntryStreamsReadAlternately) {
+  std::string a(100000, 'a'), b;
+  for (int i = 0; i < 30000; ++i) b += std::to_string(i * 7919 % 10007);
+  auto ms = MemoryOf(BuildRawZip({RawEntry("a", a, 8), RawEntry("b", b, 8)}));
+  TZippyReader reader(false);
+  reader.Open(*ms);
+  auto sa = reader.GetFile(u"a");
+  auto sb = reader.GetFile(u"b");
+  std::string ra, rb;
+  char buf[1000];
+  for (;;) {
+    const int64_t na = sa->Read(buf, 333);
+    ra.append(buf, static_cast<size_t>(na));
+    const int64_t nb = sb->Read(buf, 1000);
+    rb.append(buf, static_cast<size_t>(nb));
+    if (na == 0 && nb == 0) break;
+  }
+  EXPECT_EQ(ra, a);
+  EXPECT_EQ(rb, b);
+}
+
+TEST(ZippyReader, DeflatedStreamSeeks) {
+  std::string plain;
+  for (int i = 0; i < 50000; ++i) plain += static_cast<char>('a' + i * 31 % 26);
+  auto ms = MemoryOf(BuildRawZip({RawEntry("d", plain, 8)}));
+  TZippyReader reader(false);
+  reader.Open(*ms);
+  auto s = reader.GetFile(u"d");
+  char buf[10];
+  s->Seek(40000, TSeekOrigin::soBeginning);  // forward: inflate and drop
+  ASSERT_EQ(s->Read(buf, 10), 10);
+  EXPECT_EQ(std::string(buf, 10), plain.substr(40000, 10));
+  s->Seek(5, TSeekOrigin::soBeginning);  // backward: start again
+  ASSERT_EQ(s->Read(buf, 10), 10);
+  EXPECT_EQ(std::string(buf, 10), plain.substr(5, 10));
+  EXPECT_EQ(s->Seek(0, TSeekOrigin::soCurrent), 15);
+  EXPECT_EQ(s->Seek(0, TSeekOrigin::soEnd), static_cast<int64_t>(plain.size()));
+  EXPECT_THROW(s->Seek(-1, TSeekOrigin::soEnd), Exception);
+}
+
+TEST(ZippyReader, StoredStreamBoundsAndSeeks) {
+  auto ms = MemoryOf(BuildRawZip({RawEntry("s", "0123456789"), RawEntry("t", "next")}));
+  TZippyReader reader(false);
+  reader.Open(*ms);
+  auto s = reader.GetFile(u"s");
+  char buf[100];
+  EXPECT_EQ(s->Read(buf, 100), 10);  // only the entry's bytes
+  EXPECT_EQ(std::string(buf, 10), "0123456789");
+  EXPECT_EQ(s->Seek(10, TSeekOrigin::soBeginning), 10);
+  EXPECT_EQ(MessageOf([&] { s->Seek(11, TSeekOrigin::soBeginning); }), "Trying to read after the end of the stream.");
+  s->Seek(-3, TSeekOrigin::soEnd);
+  EXPECT_EQ(s->Read(buf, 100), 3);
+  EXPECT_EQ(std::string(buf, 3), "789");
+}
+
+TEST(ZippyReader, EndRecordSearch) {
+  const std::vector<RawEntry> one = {RawEntry("x", "1")};
+  struct Case {
+    const char* What;
+    Bytes Zip;
+    bool Opens;
+  };
+  Bytes trailing = BuildRawZip(one);
+  trailing.push_back(0);
+  // A comment that holds an end record whose comment length reaches exactly
+  // to the end of the stream: that one decides, and its directory is garbage.
+  Bytes fake;
+  Put32(fake, 0x06054B50);
+  for (int i = 0; i < 8; ++i) Put16(fake, 0x1234);
+  Put16(fake, 0);
+  // A signature inside the comment whose length field does not fit is ignored.
+  Bytes harmless;
+  Put32(harmless, 0x06054B50);
+  for (int i = 0; i < 8; ++i) Put16(harmless, 7);
+  const std::vector<Case> cases = {
+      {"plain", BuildRawZip(one), true},
+      {"longest comment", BuildRawZip(one, std::string(65535, 'c')), true},
+      {"no entries", BuildRawZip({}), true},
+      {"trailing byte", trailing, false},
+      {"empty stream", {}, false},
+      {"21 bytes", Bytes(21, 0), false},
+      {"fake record in comment", BuildRawZip(one, "ab" + std::string(fake.begin(), fake.end())), false},
+      {"harmless signature in comment", BuildRawZip(one, std::string(harmless.begin(), harmless.end()) + "zz"), true},
+  };
+  for (const Case& c : cases) {
+    auto ms = MemoryOf(c.Zip);
+    TZippyReader reader(false);
+    EXPECT_EQ(reader.TryOpen(*ms), c.Opens) << c.What;
+    auto ms2 = MemoryOf(c.Zip);
+    if (!c.Opens) {
+      EXPECT_EQ(MessageOf([&] { reader.Open(*ms2); }), "Invalid zip file.") << c.What;
+    }
+  }
+}
+
+TEST(ZippyReader, NamesAndLookups) {
+  auto ms = MemoryOf(BuildRawZip({
+      RawEntry("xl\\workbook.xml", "wb"),
+      RawEntry("\x81\x82.txt", "cp437"),
+      RawEntry("\xC3\xBC.txt", "utf8").WithFlags(0x0800),
+      RawEntry("dup", "first"),
+      RawEntry("dup", "second"),
+      RawEntry("", "nameless"),
+  }));
+  TZippyReader insensitive(true);
+  insensitive.Open(*ms);
+  EXPECT_EQ(insensitive.FileList().Count(), 6);
+  EXPECT_EQ(insensitive.FileList().ItemsByIndex(0).FileName, u"xl/workbook.xml");
+  EXPECT_TRUE(insensitive.FileExists(u"XL/Workbook.xml"));
+  EXPECT_FALSE(insensitive.FileExists(u"xl\\workbook.xml"));
+  EXPECT_EQ(ReadEntry(insensitive, u"\u00FC\u00E9.txt"), "cp437");
+  EXPECT_EQ(ReadEntry(insensitive, u"\u00FC.txt"), "utf8");
+  EXPECT_EQ(ReadEntry(insensitive, u"dup"), "second");
+  EXPECT_EQ(ReadEntry(insensitive, u""), "nameless");
+  EXPECT_EQ(MessageOf([&] { insensitive.GetFile(u"missing"); }), "File doesn'exist inside the zip file.");
+  EXPECT_THROW(insensitive.FileList().ItemsByIndex(6), EArgumentOutOfRangeException);
+
+  TZippyReader sensitive(false);
+  sensitive.Open(*ms);
+  EXPECT_FALSE(sensitive.FileExists(u"XL/Workbook.xml"));
+  EXPECT_TRUE(sensitive.FileExists(u"xl/workbook.xml"));
+
+  TZipFileList empty(false);
+  EXPECT_EQ(MessageOf([&] { empty.Last(); }), "Invalid Index.");
+}
+
+TEST(ZippyReader, Zip64DirectoryFields) {
+  const uint32_t ff = 0xFFFFFFFF;
+  // Version 45 with only the offset at 0xFFFFFFFF: one value, the offset.
+  const RawEntry offsetOnly = RawEntry("o", "zip64 offset").WithVersion(45).WithOffset(ff).WithExtra(Zip64Extra({0}));
+  // Version 20 keeps 0xFFFFFFFF even with a Zip64 block.
+  const RawEntry old = RawEntry("v", "x").WithVersion(20).WithCompressed(ff).WithExtra(Zip64Extra({1}));
+  // Both sizes in a Zip64 block, after an unrelated block.
+  const RawEntry sizes = RawEntry("s", "sized").WithVersion(45).WithCompressed(ff).WithUncompressed(ff).WithExtra(
+      std::string("\x55\x54\x01\x00\x07", 5) + Zip64Extra({5, 5}));
+  auto ms = MemoryOf(BuildRawZip({offsetOnly, old, sizes}, "", true));
+  TZippyReader reader(false);
+  reader.Open(*ms);
+  EXPECT_EQ(reader.FileList().ItemsByName(u"o").StreamStart, 0);
+  EXPECT_EQ(ReadEntry(reader, u"o"), "zip64 offset");
+  EXPECT_EQ(reader.FileList().ItemsByName(u"v").CompressedSize, 4294967295);
+  EXPECT_EQ(reader.FileList().ItemsByName(u"s").CompressedSize, 5);
+  EXPECT_EQ(ReadEntry(reader, u"s"), "sized");
+}
+
+TEST(ZippyReader, BadDirectoriesAreRefused) {
+  const std::vector<RawEntry> one = {RawEntry("x", "1")};
+  Bytes badSignature = BuildRawZip(one);
+  Set32(badSignature, badSignature.size() - 22 - 47, 0x12345678);  // the central header's signature
+  Bytes countTooHigh = BuildRawZip(one);
+  countTooHigh[countTooHigh.size() - 22 + 10] = 0xFE;  // 254 entries in a directory of one
+  Bytes offsetBeyond = BuildRawZip(one);
+  Set32(offsetBeyond, offsetBeyond.size() - 22 + 16, 0x7FFFFFF0);
+  Bytes badLocator = BuildRawZip(one, "", true);
+  Set32(badLocator, badLocator.size() - 22 - 20, 0);
+  for (const Bytes& zip : {badSignature, countTooHigh, offsetBeyond, badLocator}) {
+    auto ms = MemoryOf(zip);
+    TZippyReader reader(false);
+    EXPECT_FALSE(reader.TryOpen(*ms));
+  }
+  // A name length that runs past the directory.
+  Bytes longName = BuildRawZip(one);
+  longName[longName.size() - 22 - 47 + 28] = 0xFF;
+  auto ms = MemoryOf(longName);
+  TZippyReader reader(false);
+  EXPECT_FALSE(reader.TryOpen(*ms));
+}
+
+TEST(ZippyReader, EntriesThatDisagreeWithTheirDirectoryAreRefused) {
+  std::string plain;
+  for (int i = 0; i < 5000; ++i) plain += std::to_string(i) + ",";
+  const std::string deflated = Deflate(plain);
+  std::string damaged = deflated;
+  damaged[damaged.size() / 2] ^= 0x55;
+  struct Case {
+    const char* What;
+    RawEntry Entry;
+    const char* Expected;  // part of the message
+  };
+  const auto size = static_cast<uint32_t>(plain.size());
+  const std::vector<Case> cases = {
+      {"wrong CRC, deflated", RawEntry("e", plain, 8).WithCrc(1), "does not match its CRC-32."},
+      {"wrong CRC, stored", RawEntry("e", plain).WithCrc(1), "does not match its CRC-32."},
+      {"wrong CRC, empty", RawEntry("e", "").WithCrc(1), "does not match its CRC-32."},
+      {"declared longer", RawEntry("e", plain, 8).WithUncompressed(size + 1),
+       "holds less data than its declared size."},
+      {"declared shorter", RawEntry("e", plain, 8).WithUncompressed(size - 1),
+       "holds more data than its declared size."},
+      {"damaged deflate data", RawEntry("e", plain, 8).WithStored(damaged), "Invalid zip file."},
+      {"cut deflate data",
+       RawEntry("e", plain, 8).WithStored(deflated.substr(0, deflated.size() / 2)),
+       "is cut short."},
+      {"stored sizes differ", RawEntry("e", plain).WithUncompressed(size + 1),
+       "has different stored and declared sizes."},
+      {"compressed size past the end", RawEntry("e", plain, 8).WithCompressed(0x7FFFFFFF),
+       "runs past the end of the archive."},
+      // 4 GiB from a few bytes is more than deflate can hold.
+      {"impossible ratio", RawEntry("e", "", 8).WithUncompressed(0xFFFFFFF0),
+       "declares a size its compressed data cannot hold."},
+  };
+  for (const Case& c : cases) {
+    auto ms = MemoryOf(BuildRawZip({c.Entry, RawEntry("after", "tail")}));
+    TZippyReader reader(false);
+    reader.Open(*ms);
+    const std::string message = MessageOf([&] { ReadEntry(reader, u"e"); });
+    EXPECT_NE(message.find(c.Expected), std::string::npos) << c.What << ": " << message;
+    EXPECT_EQ(message.rfind("Invalid zip file.", 0), 0u) << c.What << ": " << message;
+    EXPECT_EQ(ReadEntry(reader, u"after"), "tail") << c.What;
+  }
+}
+
+TEST(ZippyReader, ExactReadOfTheDeclaredSizeStillChecksTheEnd) {
+  const std::string plain(10000, 'z');
+  auto ms = MemoryOf(BuildRawZip({RawEntry("e", plain, 8).WithCrc(7)}));
+  TZippyReader reader(false);
+  reader.Open(*ms);
+  auto s = reader.GetFile(u"e");
+  std::string buf(plain.size(), '\0');
+  EXPECT_THROW(StreamReadAll(*s, buf.data(), static_cast<int64_t>(buf.size())), Exception);
+}
+
+TEST(ZippyReader, LocalHeadersAndMethods) {
+  const RawEntry badOffset = RawEntry("o", "x").WithOffset(3);
+  const RawEntry method14 = RawEntry("m", "x", 14).WithStored("x");
+  auto ms = MemoryOf(BuildRawZip({badOffset, method14}));
+  TZippyReader reader(false);
+  reader.Open(*ms);
+  EXPECT_EQ(reader.FileList().ItemsByName(u"m").CompressionMode, static_cast<TCompressionMode>(14));
+  EXPECT_EQ(MessageOf([&] { reader.GetFile(u"o"); }), "Invalid local header in the zip file.");
+  EXPECT_EQ(MessageOf([&] { reader.GetFile(u"m"); }), "Compression mode not supported.");
+}
+
+TEST(ZippyReader, CloseTwiceAndReopen) {
+  auto ms = MemoryOf(BuildRawZip({RawEntry("x", "1")}));
+  TZippyReader reader(false);
+  reader.Open(std::move(ms));  // owned
+  reader.Close();
+  reader.Close();
+  EXPECT_EQ(reader.FileList().Count(), 0);
+  auto again = MemoryOf(BuildRawZip({RawEntry("y", "2")}));
+  reader.Open(*again);
+  EXPECT_EQ(ReadEntry(reader, u"y"), "2");
+}
+
+TEST(ZippyReader, DosDates) {
+  auto date = [](int y, int m, int d, int h = 0, int mi = 0, int s = 0) {
+    double v = 0;
+    TZozDateTime::TryEncodeDate(y, m, d, v);
+    return v + (h * 3600 + mi * 60 + s) / 86400.0;
+  };
+  struct Case {
+    uint16_t Date, Time;
+    double Expected;
+  };
+  const Case cases[] = {
+      {0, 0, date(1980, 1, 1)},
+      {static_cast<uint16_t>((44 << 9) | (13 << 5) | 5), 0, date(2024, 12, 5)},     // month 13
+      {static_cast<uint16_t>((44 << 9) | (3 << 5)), 31, date(2024, 3, 1, 0, 0, 59)},  // day 0, seconds field 31
+      {static_cast<uint16_t>((44 << 9) | (2 << 5) | 30), 0, date(1980, 1, 1)},        // 30 February
+      {static_cast<uint16_t>((1 << 9) | (1 << 5) | 1), static_cast<uint16_t>((31 << 11) | (63 << 5)),
+       date(1981, 1, 1, 23, 59)},
+  };
+  for (const Case& c : cases) EXPECT_NEAR(TZippyReader::GetDateTime(c.Date, c.Time), c.Expected, 1e-9);
+}
+
+}  // namespace
+}  // namespace dedodiv

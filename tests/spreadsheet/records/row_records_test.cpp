@@ -1,0 +1,315 @@
+#include "spreadsheet/records/row_records.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "spreadsheet/core/trace.h"
+#include "spreadsheet/core/zoz_consts.h"
+#include "spreadsheet/formula/formula_cache.h"
+#include "spreadsheet/records/records_test_support.h"
+#include "spreadsheet/records/save_data.h"
+#include "spreadsheet/records/sheet_info.h"
+
+namespace dedodiv {
+namespace {
+
+using testing_support::RecordBytes;
+using testing_support::SplitRecords;
+using testing_support::TPositionStream;
+using testing_support::XlsErrorOf;
+
+// A formula record as the formula subsystem will have them: counted, so a
+// test sees it freed.
+class TFakeFormula : public TCellRecord {
+ public:
+  explicit TFakeFormula(int32_t* alive) : FAlive(alive) { ++*FAlive; }
+  ~TFakeFormula() override { --*FAlive; }
+  bool IsFormula() const override { return true; }
+  std::unique_ptr<TBaseRecord> DoCopyTo(TSheetInfo*) const override { return std::make_unique<TFakeFormula>(FAlive); }
+  int32_t Get_GetId() const override { return 0x0006; }
+  uint8_t GetPxlId() const override { return 6; }
+  double GetNumericValue(TCellValueType& kind, TZozFormulaErrorValue& error) const override {
+    kind = TCellValueType::Formula;
+    error = NoZozError();
+    return 0;
+  }
+  void SaveToStream(IDataStream& s, TSaveData&, int32_t) override { s.Write32(0xF0F0F0F0); }
+  void SaveToXlsx(IXlsxValueWriter&, int32_t, const TCellList*, const TXlsxSaveData&) const override {}
+  int32_t TotalSizeNoHeaders() const override { return 10; }
+
+ private:
+  int32_t* FAlive;
+};
+
+class TFakeCache : public TFormulaCache {
+ public:
+  std::vector<TCellRecord*> Items;
+  void Add(TCellRecord* f) override { Items.push_back(f); }
+  void Remove(TCellRecord* f) override { Items.erase(std::find(Items.begin(), Items.end(), f)); }
+};
+
+void FillColumns(TBaseRowColRecordList& row, std::initializer_list<int32_t> cols) {
+  for (int32_t c : cols) row.Add(TCell::CreateRK(c, 0, 2 + 4 * c));
+}
+
+TEST(RowList, FindStartsFromTheColumnAsPosition) {
+  TCellRecordList dense;
+  for (int32_t c = 0; c < 10; ++c) dense.Add(TCell::CreateRK(c, 0, 2));
+  int32_t pos = -1;
+  EXPECT_TRUE(dense.Find(7, pos));
+  EXPECT_EQ(pos, 7);
+  EXPECT_FALSE(dense.Find(12, pos));
+  EXPECT_EQ(pos, 10);
+
+  TCellRecordList sparse;
+  FillColumns(sparse, {9, 2, 5});
+  struct Case {
+    int32_t col;
+    bool found;
+    int32_t pos;
+  } cases[] = {{5, true, 1}, {4, false, 1}, {0, false, 0}, {9, true, 2}, {100, false, 3}, {3, false, 1}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(sparse.Find(c.col, pos), c.found) << c.col;
+    EXPECT_EQ(pos, c.pos) << c.col;
+  }
+  TCellRecordList empty;
+  EXPECT_FALSE(empty.Find(3, pos));
+  EXPECT_EQ(pos, 0);
+}
+
+TEST(RowList, ReplacingAFormulaFreesItAndLeavesTheCache) {
+  int32_t alive = 0;
+  TFakeCache cache;
+  {
+    TCellRecordList row(&cache);
+    row.Add(TCell::Create(3, 0, new TFakeFormula(&alive)));
+    EXPECT_EQ(cache.Items.size(), 1u);
+    row.Add(TCell::CreateRK(3, 0, 6));
+    EXPECT_EQ(alive, 0);
+    EXPECT_TRUE(cache.Items.empty());
+    row.Add(TCell::Create(4, 0, new TFakeFormula(&alive)));
+    TCellRecordList copy(&cache);
+    copy.CopyFrom(&row, nullptr);
+    EXPECT_EQ(alive, 2);
+    EXPECT_EQ(cache.Items.size(), 2u);
+    EXPECT_EQ(XlsErrorOf([&] { copy.CopyFrom(&copy, nullptr); }), TXlsErr::ErrInternal);
+    copy.Clear();
+    EXPECT_EQ(alive, 1);
+    row.RemoveAt(1);
+    EXPECT_EQ(alive, 0);
+    EXPECT_TRUE(cache.Items.empty());
+    row.Add(TCell::Create(5, 0, new TFakeFormula(&alive)));
+  }
+  EXPECT_EQ(alive, 0);  // the list frees its records
+}
+
+TEST(RowList, InsertingColumnsShiftsOnlyWhenEveryCellFits) {
+  TSheetInfo info(0, 0, 0, nullptr, nullptr, nullptr, nullptr, false);
+  auto cols = [](const TBaseRowColRecordList& row) {
+    std::vector<int32_t> out;
+    for (int32_t i = 0; i < row.Count(); ++i) out.push_back(row.Item(i).Get_Col());
+    return out;
+  };
+  TCellRecordList row;
+  FillColumns(row, {0, 1, 2, 3, 7});
+  row.ArrangeInsertRangeCols(4, TXlsCellRange::Create(0, 3, 10, 3), 1, &info);
+  EXPECT_EQ(cols(row), std::vector<int32_t>({0, 1, 2, 4, 8}));
+  row.ArrangeInsertRangeCols(4, TXlsCellRange::Create(0, 2, 10, 4), 2, &info);
+  EXPECT_EQ(cols(row), std::vector<int32_t>({0, 1, 8, 10, 14}));
+  row.ArrangeInsertRangeCols(40, TXlsCellRange::Create(0, 0, 10, 0), 1, &info);  // another row
+  TSheetInfo elsewhere(1, 0, 0, nullptr, nullptr, nullptr, nullptr, false);
+  row.ArrangeInsertRangeCols(4, TXlsCellRange::Create(0, 0, 10, 0), 1, &elsewhere);  // another sheet
+  EXPECT_EQ(cols(row), std::vector<int32_t>({0, 1, 8, 10, 14}));
+  EXPECT_EQ(row.Item(4).GetValue(nullptr), TCellValue(7.0));  // the values move with their cells
+
+  const int32_t last = TZozConsts::Max_Columns();
+  TCellRecordList edge;
+  FillColumns(edge, {1, 5, last});
+  try {
+    edge.ArrangeInsertRangeCols(0, TXlsCellRange::Create(0, 1, 10, 1), 1, &info);
+    ADD_FAILURE();
+  } catch (const EDedoDivZizAduzuviException& e) {
+    EXPECT_EQ(e.ErrorCode(), TXlsErr::ErrTooManyColumns);
+    EXPECT_NE(e.Message().find(u"(" + std::u16string(u"16385") + u")"), UString::npos);
+    EXPECT_NE(e.Message().find(u"16384"), UString::npos);
+  }
+  EXPECT_EQ(cols(edge), std::vector<int32_t>({1, 5, last}));  // nothing moved
+}
+
+TEST(RowRecord, LoadedHeightsFlagsAndXF) {
+  TBytes data = {3, 0, 0, 0, 5, 0, 0x00, 0x80, 0, 0, 0x34, 0x12, 0x80, 0x01, 0x05, 0x30};
+  TRowRecord autoRow(data, nullptr);
+  EXPECT_EQ(autoRow.Get_Height(), 285);
+  EXPECT_EQ(autoRow.Reserved, 0x1234);
+  EXPECT_TRUE(autoRow.ThickTop());
+  EXPECT_TRUE(autoRow.ThickBottom());
+  EXPECT_FALSE(autoRow.Phonetic());
+  EXPECT_EQ(autoRow.Get_XF(), 5);
+  data[12] = 0xC0;  // custom height
+  EXPECT_EQ(TRowRecord(data, nullptr).Get_Height(), 0);
+  data[6] = 0xFF;
+  data[7] = 0x3F;
+  EXPECT_EQ(TRowRecord(data, nullptr).Get_Height(), 8190);
+}
+
+TEST(RowRecord, WritesTheColumnWindowAndTheMappedXF) {
+  TSaveData save;
+  save.AddedRecords = {21};
+  TRowRecord formatted(7, true, 300, true, false, false, 2, false, false, true);
+  TPositionStream out;
+  formatted.SaveRangeToStream(out, save, 10, 20, 4, 2, 8);  // range left of rMaxCol: first = last + 1 = 8
+  EXPECT_EQ(out.Bytes, RecordBytes(0x0208, {4, 0, 8, 0, 8, 0, 0x2C, 0x01, 0, 0, 0, 0, 0xC2, 0x01, 28, 0x20}));
+  EXPECT_EQ(int32_t(out.Bytes.size()), formatted.TotalSize());
+
+  TRowRecord plain(255, true);
+  TPositionStream out2;
+  plain.SaveToStream(out2, save, 1, 0, 3);
+  EXPECT_EQ(byte_fields::GetWord(out2.Bytes, 4 + 14), 15);
+  EXPECT_THROW(plain.SaveToStream(out2, save, 0), EDedoDivCoreException);
+
+  TRowRecord tooMany(4040, true, 300, false, false, false, 0, false, false, false);
+  TPositionStream none;
+  EXPECT_EQ(XlsErrorOf([&] { tooMany.SaveToStream(none, save, 1, 0, 3); }), TXlsErr::ErrTooManyXFDefs);
+  EXPECT_EQ(XlsErrorOf([&] { plain.SaveToStream(none, save, 65536, 0, 3); }), TXlsErr::ErrTooManyRows);
+  EXPECT_TRUE(none.Bytes.empty());
+}
+
+TEST(RowRecord, CollapseAndDefaults) {
+  struct Case {
+    int32_t outline, level;
+    TCollapseChildrenMode mode;
+    bool flag, hidden, collapsed;
+  } cases[] = {
+      {0, 1, TCollapseChildrenMode::Collapsed, true, false, false},
+      {2, 1, TCollapseChildrenMode::Collapsed, true, true, true},
+      {2, 2, TCollapseChildrenMode::DontModify, true, true, false},
+      {1, 2, TCollapseChildrenMode::Collapsed, true, false, true},
+      {1, 3, TCollapseChildrenMode::Collapsed, true, false, false},
+  };
+  for (const Case& c : cases) {
+    TRowRecord r(255, true);
+    r.SetRowOutlineLevel(c.outline);
+    r.Collapse(c.level, c.mode, c.flag);
+    EXPECT_EQ(r.IsHidden(), c.hidden) << c.outline << "/" << c.level;
+    EXPECT_EQ(r.IsCollapsed(), c.collapsed) << c.outline << "/" << c.level;
+  }
+  TRowRecord r(255, true);
+  EXPECT_FALSE(r.IsModified(255, false));
+  EXPECT_TRUE(r.IsModified(300, false));
+  r.Hide(true);
+  EXPECT_FALSE(r.IsModified(255, true));
+  r.SetRowOutlineLevel(1);
+  EXPECT_TRUE(r.IsModified(255, true));
+}
+
+TEST(RowRecord, CopiesOwnTheirXlsxContent) {
+  auto row = std::make_unique<TRowRecord>(255, false);
+  TFutureStorageRecord item{u"<extLst/>", {}};
+  row->AddFutureStorage(&item);
+  auto copy = row->DoCopyTo(nullptr);
+  row.reset();
+  auto& c = dynamic_cast<TRowRecord&>(*copy);
+  ASSERT_NE(c.FutureStorage, nullptr);
+  EXPECT_EQ(c.FutureStorage->Records[0].Xml, u"<extLst/>");
+  EXPECT_FALSE(c.IsAutoHeight());
+}
+
+// Writes a row and checks its size query.
+std::vector<std::pair<uint16_t, TBytes>> WriteRow(TCellRecordList& row, int32_t r, const TXlsCellRange& range) {
+  TPositionStream out;
+  TSaveData save;
+  row.SaveRangeToStream(out, save, r, range);
+  EXPECT_EQ(int32_t(out.Bytes.size()), row.TotalRangeSize(r, range));
+  return SplitRecords(out.Bytes);
+}
+
+std::vector<uint16_t> Ids(const std::vector<std::pair<uint16_t, TBytes>>& recs) {
+  std::vector<uint16_t> ids;
+  for (auto& r : recs) ids.push_back(r.first);
+  return ids;
+}
+
+TEST(RowWriting, JoinsRunsOfRKAndOfBlanks) {
+  const TXlsCellRange all = TXlsCellRange::Create(0, 0, 65535, 255);
+  struct Case {
+    const char* what;
+    std::vector<TCell> cells;
+    TXlsCellRange range;
+    std::vector<uint16_t> ids;
+    std::vector<size_t> sizes;
+  };
+  const Case cases[] = {
+      {"two blanks", {TCell::CreateBlank(1, 0), TCell::CreateBlank(2, 0)}, all, {0x00BE}, {10}},
+      {"blanks with a gap", {TCell::CreateBlank(1, 0), TCell::CreateBlank(3, 0)}, all, {0x0201, 0x0201}, {6, 6}},
+      {"rk then blank", {TCell::CreateRK(1, 0, 6), TCell::CreateBlank(2, 0)}, all, {0x027E, 0x0201}, {10, 6}},
+      {"three rk, third outside", {TCell::CreateRK(1, 0, 6), TCell::CreateRK(2, 0, 6), TCell::CreateRK(3, 0, 6)},
+       TXlsCellRange::Create(0, 0, 10, 2), {0x00BD}, {18}},
+      {"run, number, run",
+       {TCell::CreateRK(0, 0, 6), TCell::CreateRK(1, 0, 6), TCell::CreateRK(2, 0, 6),
+        TCell::Create(3, 0, std::make_unique<TNumberRecord>(0.1)), TCell::CreateBlank(4, 0), TCell::CreateBlank(5, 0),
+        TCell::CreateBlank(6, 0)},
+       all, {0x00BD, 0x0203, 0x00BE}, {24, 14, 12}},
+      {"row outside the range", {TCell::CreateRK(1, 0, 6)}, TXlsCellRange::Create(3, 0, 10, 10), {}, {}},
+  };
+  for (const Case& c : cases) {
+    TCellAndRowRecordList row;
+    for (const TCell& cell : c.cells) row.Add(cell);
+    auto recs = WriteRow(row, 2, c.range);
+    EXPECT_EQ(Ids(recs), c.ids) << c.what;
+    std::vector<size_t> sizes;
+    for (auto& r : recs) sizes.push_back(r.second.size());
+    EXPECT_EQ(sizes, c.sizes) << c.what;
+  }
+}
+
+TEST(RowWriting, ChartCachesWriteXFZeroAndNeverJoin) {
+  TChartCellRecordList chart;
+  chart.Add(TCell::CreateRK(0, 9, 6));
+  chart.Add(TCell::CreateRK(1, 9, 6));
+  auto recs = WriteRow(chart, 0, TXlsCellRange::Create(0, 0, 65535, 255));
+  ASSERT_EQ(Ids(recs), std::vector<uint16_t>({0x027E, 0x027E}));
+  EXPECT_EQ(byte_fields::GetWord(recs[0].second, 4), 0);
+  EXPECT_EQ(chart.Get_TotalSize(), 28);
+}
+
+TEST(RowWriting, RowListSizeCountsItsRowRecord) {
+  TCellAndRowRecordList row;
+  row.Add(TCell::CreateRK(0, 0, 6));
+  row.Add(TCell::CreateRK(1, 0, 6));
+  EXPECT_EQ(row.Get_TotalSize(), 22);
+  row.RowRecord = std::make_unique<TRowRecord>(300, false);
+  EXPECT_EQ(row.Get_TotalSize(), 42);
+  EXPECT_TRUE(TCellAndRowRecordList().HasData() == false);
+  TCellAndRowRecordList only;
+  only.UpdateCopy(&row, nullptr, true);
+  EXPECT_TRUE(only.HasData());
+  EXPECT_NE(only.RowRecord.get(), row.RowRecord.get());
+  TCellAndRowRecordList moved;
+  moved.UpdateRow(&row);
+  EXPECT_EQ(row.RowRecord, nullptr);
+  EXPECT_NE(moved.RowRecord, nullptr);
+  row.Set_rMinCol(3);
+  row.Set_rMaxCol(16383);
+  row.Set_rMinCol(5);
+  EXPECT_EQ(row.Get_rMinCol(), 5);
+  EXPECT_EQ(row.Get_rMaxCol(), 16383);
+}
+
+TEST(RowWriting, PocketExcelLeavesOutRowsItCannotHold) {
+  TPxlSaveData save;
+  TRowRecord r(300, false);
+  testing_support::TMemoryPxlStream out;
+  r.SaveToPxl(out, 2, save);
+  EXPECT_EQ(out.Bytes, TBytes({8, 2, 0, 0x2C, 0x01, 0, 0, 0, 0}));
+  int reported = 0;
+  TDedoDivTrace::Set_OnError([&](TDedoDivErrorInfo& info) { reported += info.Get_Error() == TDedoDivError::PxlDataDropped; });
+  testing_support::TMemoryPxlStream none;
+  r.SaveToPxl(none, 16384, save);
+  TDedoDivTrace::Set_OnError(nullptr);
+  EXPECT_TRUE(none.Bytes.empty());
+  EXPECT_EQ(reported, 1);
+}
+
+}  // namespace
+}  // namespace dedodiv

@@ -6,6 +6,8 @@
 
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/values/cell_range.h"
+#include "spreadsheet/formula/eval_context.h"
+#include "spreadsheet/values/cell_value.h"
 
 namespace dedodiv {
 
@@ -27,5 +29,36 @@ std::u16string TCoreExcelFile::GetSheetName(int32_t sheetIndex) const {
 TXlsCellRange TCoreExcelFile::CellMergedBounds(int32_t row, int32_t col) const {
   return TXlsCellRange::Create(row, col, row, col);
 }
+
+void TCoreExcelFile::AddUnsupported(TUnsupportedFormulaErrorType, const std::u16string&) {}
+
+TCellValue TCoreExcelFile::GetCellValueAndRecalc(int32_t, int32_t, int32_t, int32_t, TCalcState&, TCalcStack) {
+  return TCellValue();
+}
+
+int32_t TCoreExcelFile::GetRowCount(int32_t) const { return 0; }
+
+void TCoreExcelFile::GetSheetsFromExternSheet(int32_t, bool&, std::u16string&, std::u16string&,
+                                              std::u16string&) const {
+  TZozMessages::ThrowException(TZozErr::ErrInternal);
+}
+
+int32_t TCoreExcelFile::FindNamedRange(const std::u16string&, int32_t) const { return -1; }
+
+const TParsedTokenList* TCoreExcelFile::GetNamedRangeData(int32_t, std::u16string& nameText, bool& isAddin,
+                                                          bool& error) const {
+  nameText.clear();
+  isAddin = false;
+  error = true;
+  return nullptr;
+}
+
+bool TCoreExcelFile::HasTable(const std::u16string&) const { return false; }
+
+std::u16string TCoreExcelFile::GetTableName(int32_t, int32_t, int32_t) const { return std::u16string(); }
+
+int32_t TCoreExcelFile::GetTableSheet(const std::u16string&) const { return -1; }
+
+bool TCoreExcelFile::IsDefinedFunction(const std::u16string&) const { return false; }
 
 }  // namespace dedodiv

@@ -1,8 +1,11 @@
 #pragma once
-// The workbook as the value and record layers see it: palette entries, the
-// nearest palette entry and the theme's colour scheme; sheets by name and
-// index, the linked workbooks of its workspace and the font list. The
-// workbook API object derives from it. Sheet numbers are 1-based.
+// The workbook as the value, record and formula layers see it: palette
+// entries, the nearest palette entry and the theme's colour scheme; sheets by
+// name and index, the linked workbooks of its workspace and the font list;
+// and what formula evaluation reads: cells with recalculation, the
+// external-sheet table, names, tables and user-defined functions. The
+// workbook API object derives from it. Sheet, row and column numbers are
+// 1-based.
 
 #include <cstdint>
 #include <string>
@@ -16,6 +19,12 @@ namespace dedodiv {
 
 class IRowColSize;
 struct TXlsCellRange;
+class TCellValue;
+class TCalcState;
+struct TCalcStack;
+class TParsedTokenList;
+class TFunctionCache;
+enum class TUnsupportedFormulaErrorType : int32_t;
 
 class TCoreExcelFile {
  public:
@@ -59,6 +68,44 @@ class TCoreExcelFile {
   virtual TXlsCellRange CellMergedBounds(int32_t row, int32_t col) const;
   // Row heights and column widths of the active sheet; none without a sheet.
   virtual IRowColSize* Get_RowColSize() { return nullptr; }
+
+  // --- What formula evaluation reads. The base answers as a workbook
+  // without sheets, names, tables or functions. ---
+
+  // The number of sheets; sheets 1 to it are valid.
+  virtual int32_t Get_SheetCount() const { return 0; }
+  virtual bool Get_OptionsDates1904() const { return false; }
+  // Records a problem met while evaluating, with the address of the cell
+  // being calculated, while the workbook collects them; otherwise nothing.
+  virtual void AddUnsupported(TUnsupportedFormulaErrorType kind, const std::u16string& text);
+  // The value of a cell, a formula cell recalculated first when the current
+  // pass has not calculated it; positionHint is the cell's position in its
+  // row, -1 when unknown. The base answers every cell as empty.
+  virtual TCellValue GetCellValueAndRecalc(int32_t sheet, int32_t row, int32_t col, int32_t positionHint,
+                                           TCalcState& calcState, TCalcStack calcStack);
+  // The 1-based number of the last stored row of the sheet; 0 when empty.
+  virtual int32_t GetRowCount(int32_t sheet) const;
+  // The entry of the external-sheet table: whether it refers to another
+  // workbook, that workbook's name (empty for this one) and the names of its
+  // first and last sheet. The base has no table and raises.
+  virtual void GetSheetsFromExternSheet(int32_t externSheet, bool& isExternal, std::u16string& bookName,
+                                        std::u16string& firstSheet, std::u16string& lastSheet) const;
+  // The 1-based index of the name local to the 1-based sheet (0 for a
+  // workbook-level name); -1 when none.
+  virtual int32_t FindNamedRange(const std::u16string& name, int32_t sheetIndex) const;
+  // The token list of the 1-based name (borrowed); isAddin and nameText tell
+  // an add-in name; an index outside the names sets error and gives none.
+  virtual const TParsedTokenList* GetNamedRangeData(int32_t nameIndex, std::u16string& nameText, bool& isAddin,
+                                                    bool& error) const;
+  virtual bool HasTable(const std::u16string& tableName) const;
+  // The table covering the cell; empty when none.
+  virtual std::u16string GetTableName(int32_t sheet, int32_t row, int32_t col) const;
+  // The 1-based sheet holding the table; -1 when there is no such table.
+  virtual int32_t GetTableSheet(const std::u16string& tableName) const;
+  // True when a user-defined function of that name is registered.
+  virtual bool IsDefinedFunction(const std::u16string& name) const;
+  // The workbook's cache of shared tokens; none in the base.
+  virtual TFunctionCache* Get_FunctionCache() { return nullptr; }
 };
 
 }  // namespace dedodiv

@@ -158,7 +158,13 @@ TEST(StyleRecord, LoadedRecordsCopyAsTheyAre) {
 
 TEST(StyleRecord, CopiesOwnTheirKeptFragments) {
   auto style = TStyleRecord::CreateUserDefined(u"Mine", 21, false);
-  TFutureStorageRecord fragment{u"<extLst><ext uri=\"x\"/></extLst>", {u"xl/styles.xml"}};
+  TFutureRelatedParts related;
+  related.Data = {1, 2};
+  related.Relationship.Id = u"rId1";
+  related.Relationship.Target = u"/xl/styles.xml";
+  related.ContentType = u"application/xml";
+  TFutureStorageRecord fragment{u"<extLst><ext uri=\"x\"/></extLst>",
+                                std::make_shared<const std::vector<TFutureRelatedParts>>(1, related)};
   style->AddFutureStorage(&fragment);
   style->AddFutureStorage(nullptr);
   ASSERT_TRUE(style->FutureStorage);

@@ -1,0 +1,87 @@
+#pragma once
+// The reference side of the aggregators: what a rectangle of cells, or the
+// union of two operand values, becomes under the aggregator an evaluation
+// call carries. Aggregators that fold references themselves (the range
+// functions, the one of user-defined functions) derive from TRangeAggregate;
+// the array and implicit-intersection aggregators answer through
+// TAggregation, which every reference token calls.
+//
+// Decision: a rectangle turned into an array by the array aggregator is
+// refused with #NUM! above MaxArrayElements elements, so that a whole-sheet
+// reference cannot allocate billions of values.
+
+#include <cstdint>
+
+#include "spreadsheet/formula/aggregate.h"
+#include "spreadsheet/formula/eval_context.h"
+
+namespace dedodiv {
+
+// An aggregator that decides itself what a rectangle and a union become.
+class TRangeAggregate : public TBaseAggregate {
+ public:
+  // sheets, rows and columns are 1-based and may be unordered; externBook is
+  // the name of the workbook read (empty for a local reference).
+  virtual TFormulaValue Agg(TWorkbookInfo& info, const UString& externBook, int32_t sheet1, int32_t sheet2,
+                            int32_t row1, int32_t col1, int32_t row2, int32_t col2, TCalcState& calcState,
+                            TCalcStack calcStack) = 0;
+  // right is the value of the union's right operand, left that of its left.
+  virtual TFormulaValue AggValues(const TFormulaValue& right, const TFormulaValue& left, bool dates1904) = 0;
+};
+
+// Arguments of user-defined functions and values bound by LET: a rectangle
+// stays a reference (a Range3D value); no cell is read.
+class TUdfAggregate : public TRangeAggregate {
+ public:
+  static TUdfAggregate& Instance();
+  TFormulaValue Agg(TWorkbookInfo& info, const UString& externBook, int32_t sheet1, int32_t sheet2, int32_t row1,
+                    int32_t col1, int32_t row2, int32_t col2, TCalcState& calcState, TCalcStack calcStack) override;
+  TFormulaValue AggValues(const TFormulaValue&, const TFormulaValue&, bool) override {
+    return TFormulaValue(TZozFormulaErrorValue::ErrNA);
+  }
+  TFormulaValue AggArray(TFormulaValueArrayRef array) override { return TFormulaValue(std::move(array)); }
+};
+
+class TAggregation {
+ public:
+  TAggregation() = delete;
+
+  // The largest rectangle the array aggregator turns into an array.
+  static constexpr int64_t MaxArrayElements = int64_t{1} << 24;
+
+  // The rectangle under any aggregator.
+  static TFormulaValue Agg(TBaseAggregate& aggregate, TWorkbookInfo& info, const UString& externBook,
+                           int32_t sheet1, int32_t sheet2, int32_t row1, int32_t col1, int32_t row2, int32_t col2,
+                           TCalcState& calcState, TCalcStack calcStack);
+  // The union of two operand values under any aggregator.
+  static TFormulaValue AggValues(TBaseAggregate& aggregate, const TFormulaValue& right, const TFormulaValue& left,
+                                 bool dates1904);
+
+  // The rectangle as an array (a single cell as its bare value). Hidden rows
+  // and columns are always included: the workbook interface does not tell
+  // them yet.
+  static TFormulaValue ArrayAgg(TWorkbookInfo& info, int32_t sheet1, int32_t sheet2, int32_t row1, int32_t col1,
+                                int32_t row2, int32_t col2, TCalcState& calcState, TCalcStack calcStack);
+  // Implicit intersection with the formula's row or column.
+  static TFormulaValue IntersectionAgg(TWorkbookInfo& info, int32_t sheet1, int32_t sheet2, int32_t row1,
+                                       int32_t col1, int32_t row2, int32_t col2, TCalcState& calcState,
+                                       TCalcStack calcStack);
+  // The union of two values laid out as one array, or #VALUE!.
+  static TFormulaValue ArrayAggValues(const TFormulaValue& right, const TFormulaValue& left);
+  // A one-row or one-column array with a single value added first
+  // (singleFirst 1) or last (0).
+  static TFormulaValue AggOneDimToArray(const TFormulaValue& array, const TFormulaValue& single,
+                                        int32_t singleFirst);
+};
+
+// The combinations of running averages; each leaves its operands unchanged
+// and raise EMathError when the count overflows.
+class TAverageValueOps {
+ public:
+  TAverageValueOps() = delete;
+  static TAverageValue Add(const TAverageValue& a, const TAverageValue& b);
+  // Partial products of a geometric mean; an empty side gives the other.
+  static TAverageValue Mult(const TAverageValue& a, const TAverageValue& b);
+};
+
+}  // namespace dedodiv

@@ -1,0 +1,205 @@
+// The function-token cache and the function-token templates.
+
+#include "spreadsheet/formula/function_token_cache.h"
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/core/exceptions.h"
+#include "spreadsheet/core/hash_coder.h"
+#include "spreadsheet/core/messages.h"
+#include "spreadsheet/formula/eval_context.h"
+#include "spreadsheet/formula/formula_errors.h"
+#include "spreadsheet/formula/function_data_index.h"
+#include "spreadsheet/formula/token_list.h"
+
+namespace dedodiv {
+
+// --- The cache ---
+
+int32_t TFunctionKey::GetHashCode() const { return HashCoder::GetHash(Index, PtgId, ArgCount); }
+
+TFunctionTokenCache::TFunctionTokenCache()
+    : FValues(std::make_unique<TSpaceTable>()), FValuesVol(std::make_unique<TSpaceTable>()) {}
+
+TFunctionTokenCache::~TFunctionTokenCache() = default;
+
+TBaseFunctionToken* TFunctionTokenCache::TryGetValue(int32_t index, int32_t ptgId, int32_t argCount) const {
+  const auto it = FList.find(TFunctionKey::Create(index, ptgId, argCount));
+  return it == FList.end() ? nullptr : it->second.get();
+}
+
+void TFunctionTokenCache::Add(int32_t index, int32_t ptgId, int32_t argCount,
+                              std::unique_ptr<TBaseFunctionToken> token) {
+  const TFunctionKey key = TFunctionKey::Create(index, ptgId, argCount);
+  if (FList.find(key) != FList.end()) throw EDedoDivException(u"Duplicated key in uDictionary");
+  FList.emplace(key, std::move(token));
+}
+
+TAttrSpaceToken* TFunctionTokenCache::GetAttrSpaceToken(FormulaAttr spaceType, int32_t spaceCount,
+                                                        bool isVolatile) {
+  const int32_t kind = static_cast<int32_t>(spaceType);
+  if (kind < 0 || kind >= SpaceKinds || spaceCount < 0 || spaceCount >= SpaceCounts)
+    throw ERangeError(u"Range check error");
+  auto& slot = (isVolatile ? *FValuesVol : *FValues)[static_cast<size_t>(kind)][static_cast<size_t>(spaceCount)];
+  if (!slot) slot = std::make_unique<TAttrSpaceToken>(spaceType, spaceCount, isVolatile);
+  return slot.get();
+}
+
+// --- Sharing ---
+
+TFunctionKey TFunctionTokens::KeyOf(const TBaseFunctionToken& token) {
+  const TCellFunctionData* data = token.GetFunctionData();
+  if (data == nullptr) TZozMessages::ThrowException(TZozErr::ErrInternal);
+  return TFunctionKey::Create(FunctionDataIndex(*data), token.GetId(), token.ArgumentCount());
+}
+
+TBaseFunctionToken* TFunctionTokens::Register(std::unique_ptr<TBaseFunctionToken> token,
+                                              TFunctionTokenCache& cache) {
+  TBaseFunctionToken* result = token.get();
+  const TFunctionKey key = KeyOf(*token);
+  cache.Add(key.Index, key.PtgId, key.ArgCount, std::move(token));
+  return result;
+}
+
+namespace {
+
+std::unique_ptr<TBaseFunctionToken> CopyWithId(const TBaseFunctionToken& token, int32_t id) {
+  std::unique_ptr<TBaseParsedToken> copy(token.MemberwiseClone());
+  auto* function = dynamic_cast<TBaseFunctionToken*>(copy.get());
+  if (function == nullptr || copy.get() == &token) TZozMessages::ThrowException(TZozErr::ErrInternal);
+  copy.release();
+  function->ChangeReturnType(id);
+  return std::unique_ptr<TBaseFunctionToken>(function);
+}
+
+}  // namespace
+
+TBaseFunctionToken* TFunctionTokens::SetId(TBaseFunctionToken& token, int32_t id, TFunctionTokenCache& cache) {
+  if (id == token.GetId()) return &token;
+  const TFunctionKey key = KeyOf(token);
+  if (TBaseFunctionToken* found = cache.TryGetValue(key.Index, id, key.ArgCount)) return found;
+  return Register(CopyWithId(token, id), cache);
+}
+
+TBaseFunctionToken* TFunctionTokens::FullClone(const TBaseFunctionToken& token, TFunctionTokenCache& cache) {
+  const TFunctionKey key = KeyOf(token);
+  if (TBaseFunctionToken* found = cache.TryGetValue(key.Index, key.PtgId, key.ArgCount)) return found;
+  return Register(CopyWithId(token, key.PtgId), cache);
+}
+
+TAttrSpaceToken* TFunctionTokens::FullClone(const TAttrSpaceToken& token, TFunctionTokenCache& cache) {
+  return cache.GetAttrSpaceToken(token.SpaceType, token.SpaceCount, token.Volatile);
+}
+
+// --- Templates ---
+
+namespace {
+
+// One element of an array result: the calculation, with its failures as
+// error values (a conversion failure is #N/A in the one-argument templates
+// and #NUM! in the others).
+template <class Calc>
+TFormulaValue CalcElement(Calc&& calc, TZozFormulaErrorValue onConvertError) {
+  try {
+    return calc();
+  } catch (const EDedoDivException&) {
+    return TFormulaValue(TZozFormulaErrorValue::ErrNA);
+  } catch (const EMathError&) {
+    return TFormulaValue(TZozFormulaErrorValue::ErrNum);
+  } catch (const EConvertError&) {
+    return TFormulaValue(onConvertError);
+  } catch (const Exception&) {
+    return TFormulaValue(TZozFormulaErrorValue::ErrNA);
+  }
+}
+
+}  // namespace
+
+TFormulaValue TFunctionTokens::EvaluateOneDouble(TOneDoubleArgToken& token, TParsedTokenList& list,
+                                                 TWorkbookInfo& info, TCalcState& calcState,
+                                                 TCalcStack calcStack) {
+  double x = 0;
+  TFormulaValueArrayRef arr;
+  const TFormulaValue err = TBaseParsedToken::GetDoubleArgument(list, info, calcState, calcStack, x, arr);
+  if (!err.IsEmpty()) return err;
+  if (arr == nullptr) return token.Calc(x, info.Dates1904);
+  const int32_t rows = static_cast<int32_t>(arr->size());
+  const int32_t cols = rows == 0 ? 0 : static_cast<int32_t>((*arr)[0].size());
+  TFullArray r(static_cast<size_t>(rows), std::vector<TFormulaValue>(static_cast<size_t>(cols)));
+  for (int32_t i = 0; i < rows; ++i)
+    for (int32_t j = 0; j < cols; ++j) {
+      double v = 0;
+      if (!TBaseParsedToken::GetDoubleItem(r, arr, i, j, v, info.Dates1904)) continue;
+      r[static_cast<size_t>(i)][static_cast<size_t>(j)] =
+          CalcElement([&] { return token.Calc(v, info.Dates1904); }, TZozFormulaErrorValue::ErrNA);
+    }
+  return TBaseParsedToken::UnPack(TBaseParsedToken::Unpack(r));
+}
+
+TFormulaValue TFunctionTokens::EvaluateOneString(TOneStringArgToken& token, TParsedTokenList& list,
+                                                 TWorkbookInfo& info, TCalcState& calcState,
+                                                 TCalcStack calcStack) {
+  UString s;
+  TFormulaValueArrayRef arr;
+  const TFormulaValue err = TBaseParsedToken::GetStringArgument(list, info, calcState, calcStack, s, arr);
+  if (!err.IsEmpty()) return err;
+  if (arr == nullptr) return token.Calc(s, info.Dates1904);
+  const int32_t rows = static_cast<int32_t>(arr->size());
+  const int32_t cols = rows == 0 ? 0 : static_cast<int32_t>((*arr)[0].size());
+  TFullArray r(static_cast<size_t>(rows), std::vector<TFormulaValue>(static_cast<size_t>(cols)));
+  for (int32_t i = 0; i < rows; ++i)
+    for (int32_t j = 0; j < cols; ++j) {
+      UString v;
+      if (!TBaseParsedToken::GetStringItem(r, arr, i, j, v)) continue;
+      r[static_cast<size_t>(i)][static_cast<size_t>(j)] =
+          CalcElement([&] { return token.Calc(v, info.Dates1904); }, TZozFormulaErrorValue::ErrNA);
+    }
+  return TBaseParsedToken::UnPack(TBaseParsedToken::Unpack(r));
+}
+
+TFormulaValue TFunctionTokens::EvaluateNDouble(TNDoubleArgToken& token, TParsedTokenList& list, TWorkbookInfo& info,
+                                               TCalcState& calcState, TCalcStack calcStack) {
+  const int32_t n = token.ArgumentCount();
+  std::vector<double> values(static_cast<size_t>(n), 0.0);
+  std::vector<TFormulaValueArrayRef> arrays(static_cast<size_t>(n));
+  token.InitializeValues(values);
+  bool anyArray = false;
+  for (int32_t k = 0; k < n; ++k) {
+    const TFormulaValue err = TBaseParsedToken::GetDoubleArgument(list, info, calcState, calcStack,
+                                                                  values[static_cast<size_t>(k)],
+                                                                  arrays[static_cast<size_t>(k)]);
+    if (!err.IsEmpty()) {
+      for (int32_t j = k + 1; j < n; ++j) list.Flush();
+      return err;
+    }
+    anyArray = anyArray || arrays[static_cast<size_t>(k)] != nullptr;
+  }
+  if (!anyArray) return token.Calc(values, info.Dates1904);
+
+  int32_t rows = 1, cols = 1;
+  for (int32_t k = 0; k < n; ++k) {
+    auto& a = arrays[static_cast<size_t>(k)];
+    if (a == nullptr) {
+      TBaseParsedToken::FillArray(a, TFormulaValue(values[static_cast<size_t>(k)]));
+    } else {
+      TBaseParsedToken::GetMaxArrayDim(a, rows, cols);
+    }
+  }
+  TFullArray r(static_cast<size_t>(rows), std::vector<TFormulaValue>(static_cast<size_t>(cols)));
+  for (int32_t i = 0; i < rows; ++i)
+    for (int32_t j = 0; j < cols; ++j) {
+      bool converted = true;
+      for (int32_t k = 0; k < n && converted; ++k)
+        converted = TBaseParsedToken::GetDoubleItem(r, arrays[static_cast<size_t>(k)], i, j,
+                                                    values[static_cast<size_t>(k)], info.Dates1904);
+      if (!converted) continue;
+      r[static_cast<size_t>(i)][static_cast<size_t>(j)] =
+          CalcElement([&] { return token.Calc(values, info.Dates1904); }, TZozFormulaErrorValue::ErrNum);
+    }
+  return TBaseParsedToken::UnPack(TBaseParsedToken::Unpack(r));
+}
+
+}  // namespace dedodiv

@@ -1,0 +1,39 @@
+// The shared parts of function tokens and the process instances of the
+// token classes that exist once.
+
+#include "spreadsheet/formula/function_tokens.h"
+
+#include "spreadsheet/formula/token_classes.h"
+
+namespace dedodiv {
+
+bool TBaseFunctionToken::Same(const TBaseParsedToken* other) const {
+  auto* f = dynamic_cast<const TBaseFunctionToken*>(other);
+  return f != nullptr && f->FId == FId && f->FArgCount == FArgCount && f->FuncData == FuncData;
+}
+
+TParenToken& TParenToken::Instance() {
+  static TParenToken instance;
+  return instance;
+}
+
+TAttrVolatileToken& TAttrVolatileToken::Instance() {
+  static TAttrVolatileToken instance;
+  return instance;
+}
+
+bool TAttrSpaceToken::Same(const TBaseParsedToken* other) const {
+  if (!TBaseParsedToken::Same(other)) return false;
+  auto* space = static_cast<const TAttrSpaceToken*>(other);
+  return space->Volatile == Volatile && space->SpaceCount == SpaceCount && space->SpaceType == SpaceType;
+}
+
+bool TMemAreaToken::Same(const TBaseParsedToken* other) const {
+  return TSimpleMemToken::Same(other) && static_cast<const TMemAreaToken*>(other)->Data.size() == Data.size();
+}
+
+bool TMemErrToken::Same(const TBaseParsedToken* other) const {
+  return TSimpleMemToken::Same(other) && static_cast<const TMemErrToken*>(other)->ErrorValue == ErrorValue;
+}
+
+}  // namespace dedodiv

@@ -1,0 +1,69 @@
+#pragma once
+// The bases of the worksheet-function tokens. A function token is shared:
+// one instance per function, identifier and argument count lives in the
+// workbook's function cache and every list built with that cache points to
+// it, so lists never free function tokens. The evaluation templates for one
+// number, one text and a fixed count of numbers are declared here; the
+// concrete functions derive from them.
+
+#include <cstdint>
+#include <vector>
+
+#include "spreadsheet/formula/parsed_token.h"
+
+namespace dedodiv {
+
+class TCellFunctionData;
+
+struct TFunctionParams {
+  TFunctionCache* FunctionCache = nullptr;
+  const TCellFunctionData* FuncData = nullptr;
+  static TFunctionParams Create(const TCellFunctionData* funcData, TFunctionCache* functionCache) {
+    return TFunctionParams{functionCache, funcData};
+  }
+};
+
+class TBaseFunctionToken : public TBaseParsedToken {
+ public:
+  TBaseFunctionToken(int32_t argCount, int32_t id, const TFunctionParams& params)
+      : TBaseParsedToken(argCount), FId(id), FuncData(params.FuncData) {}
+  int32_t Get_GetId() const override { return FId; }
+  TBaseParsedToken* Clone() override { return this; }
+  bool IsCached() const override { return true; }
+  bool IsStatic() const override { return true; }
+  void ChangeReturnType(int32_t id) override { FId = id; }
+  // The same identifier, argument count and function-table entry.
+  bool Same(const TBaseParsedToken* other) const override;
+  // FullClone and SetId take the equal token from a cache; they join with
+  // the function cache.
+  const TCellFunctionData* GetFunctionData() const { return FuncData; }
+
+ protected:
+  int32_t FId;
+  const TCellFunctionData* FuncData;
+};
+
+class TOneDoubleArgToken : public TBaseFunctionToken {
+ public:
+  TOneDoubleArgToken(int32_t id, const TFunctionParams& params) : TBaseFunctionToken(1, id, params) {}
+  virtual TFormulaValue Calc(double x, bool dates1904) = 0;
+};
+
+class TOneStringArgToken : public TBaseFunctionToken {
+ public:
+  TOneStringArgToken(int32_t id, const TFunctionParams& params) : TBaseFunctionToken(1, id, params) {}
+  virtual TFormulaValue Calc(const UString& s, bool dates1904) = 0;
+};
+
+// Arguments arrive last first: the argument at position k of the call is
+// values[argCount - 1 - k].
+class TNDoubleArgToken : public TBaseFunctionToken {
+ public:
+  using TBaseFunctionToken::TBaseFunctionToken;
+  virtual void InitializeValues(std::vector<double>&) {}
+  virtual TFormulaValue Calc(std::vector<double>& values, bool dates1904) = 0;
+};
+
+enum class TCriteriaType : int32_t { EQ = 0, NE = 1, GT = 2, GE = 3, LT = 4, LE = 5 };
+
+}  // namespace dedodiv

@@ -1,0 +1,245 @@
+// Evaluation of the arithmetic, text and comparison operators.
+
+#include "spreadsheet/formula/operator_tokens.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "spreadsheet/core/messages.h"
+#include "spreadsheet/formula/aggregate.h"
+#include "spreadsheet/formula/eval_context.h"
+#include "spreadsheet/formula/formula_errors.h"
+#include "spreadsheet/formula/token_list.h"
+#include "spreadsheet/values/cell_value.h"
+
+namespace dedodiv {
+
+namespace {
+
+[[noreturn]] void RaiseMathError() { throw EMathError(u"Invalid floating point operation"); }
+
+double Checked(double x) {
+  if (!std::isfinite(x)) RaiseMathError();
+  return x;
+}
+
+// One element of an array operation, errors of the left element first.
+TSingleFormulaValue ArrayElement(int32_t id, const TFormulaValue& l, const TFormulaValue& r, bool dates1904) {
+  if (l.IsError()) return l.AsSingleValue();
+  double b = 0;
+  if (!TBaseParsedToken::ExtToDouble(l, b, dates1904)) return TZozFormulaErrorValue::ErrValue;
+  if (r.IsError()) return r.AsSingleValue();
+  double a = 0;
+  if (!TBaseParsedToken::ExtToDouble(r, a, dates1904)) return TZozFormulaErrorValue::ErrValue;
+  return TOperators::Op(id, a, b).AsSingleValue();
+}
+
+}  // namespace
+
+double PowerOf(double b, double a) {
+  if (a == 0) return 1;
+  if (b == 0 && a > 0) return 0;
+  if (std::trunc(a) == a && std::fabs(a) <= 2147483647.0) {
+    uint32_t n = static_cast<uint32_t>(std::fabs(a));
+    double result = 1;
+    double base = b;
+    while (n != 0) {
+      if ((n & 1u) != 0) result *= base;
+      n >>= 1;
+      if (n != 0) base *= base;
+    }
+    if (a < 0) {
+      if (result == 0) RaiseMathError();  // zero raised to a negative power divides by zero
+      result = 1 / result;
+    }
+    return Checked(result);
+  }
+  if (b < 0) RaiseMathError();  // a fractional power of a negative number
+  return Checked(std::pow(b, a));
+}
+
+// --- Arithmetic ---
+
+TFormulaValue TOperators::Op(int32_t id, double a, double b) {
+  switch (id) {
+    case Ptg::Uminus:
+      return -a;
+    case Ptg::Percent:
+      return a / 100;
+    case Ptg::Power:
+      return PowerOf(b, a);
+    case Ptg::Mul:
+      return Checked(b * a);
+    case Ptg::Div:
+      if (a == 0) return TFormulaValue(TZozFormulaErrorValue::ErrDiv0);
+      return Checked(b / a);
+    case Ptg::Add:
+      return Checked(b + a);
+    case Ptg::Sub:
+      return Checked(b - a);
+    default:
+      TZozMessages::ThrowException(TZozErr::ErrInternal);
+  }
+}
+
+TFormulaValue TOperators::EvaluateArith(const TBaseArithOpToken& token, TParsedTokenList& list,
+                                        TWorkbookInfo& info, TCalcState& calcState, TCalcStack calcStack) {
+  const int32_t id = token.GetId();
+  const TFormulaValue right = list.EvaluateToken(info, calcState, calcStack);
+  const TFormulaValue left = token.ArgumentCount() == 2 ? list.EvaluateToken(info, calcState, calcStack) : right;
+  if (left.IsError()) return left;
+  if (right.IsError()) return right;
+  const bool d1904 = info.Dates1904;
+  if (right.IsArray()) {
+    if (left.IsArray()) return ProcessArray(id, right, left, d1904);
+    double b = 0;
+    if (!TBaseParsedToken::ExtToDouble(left, b, d1904)) return TFormulaValue(TZozFormulaErrorValue::ErrValue);
+    return ProcessArray(id, right, TFormulaValue(b), d1904);
+  }
+  if (left.IsArray()) {
+    double a = 0;
+    if (!TBaseParsedToken::ExtToDouble(right, a, d1904)) return TFormulaValue(TZozFormulaErrorValue::ErrValue);
+    return ProcessArray(id, TFormulaValue(a), left, d1904);
+  }
+  double a = 0, b = 0;
+  if (!TBaseParsedToken::ExtToDouble(right, a, d1904) || !TBaseParsedToken::ExtToDouble(left, b, d1904))
+    return TFormulaValue(TZozFormulaErrorValue::ErrValue);
+  return Op(id, a, b);
+}
+
+TFormulaValue TOperators::ProcessArray(int32_t id, const TFormulaValue& right, const TFormulaValue& left,
+                                       bool dates1904) {
+  const int32_t rr = right.GetLength(0), rc = right.GetLength(1);
+  const int32_t lr = left.GetLength(0), lc = left.GetLength(1);
+  const int32_t rows = std::max(rr, lr), cols = std::max(rc, lc);
+  TFormulaValue result = TFormulaValue::Create(rows, cols);
+  for (int32_t i = 0; i < rows; ++i) {
+    for (int32_t j = 0; j < cols; ++j) {
+      const int32_t ri = rr > 1 ? i : 0, rj = rc > 1 ? j : 0;
+      const int32_t li = lr > 1 ? i : 0, lj = lc > 1 ? j : 0;
+      if (ri >= rr || rj >= rc || li >= lr || lj >= lc) {
+        result.SetItems(i, j, TZozFormulaErrorValue::ErrNA);
+        continue;
+      }
+      result.SetItems(
+          i, j, ArrayElement(id, TFormulaValue(left.GetItems(li, lj)), TFormulaValue(right.GetItems(ri, rj)), dates1904));
+    }
+  }
+  return result;
+}
+
+// --- Unary plus and text ---
+
+TFormulaValue TOperators::EvaluateUPlus(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                                        TCalcState& calcState, TCalcStack calcStack) {
+  return list.EvaluateToken(info, &aggregate, calcState, calcStack);
+}
+
+TFormulaValue TOperators::EvaluateUPlusRef(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
+                                           TCalcStack calcStack) {
+  return list.EvaluateTokenRef(info, calcState, calcStack);
+}
+
+namespace {
+
+// Runs the argument machinery for the two text operands.
+class TConcatArguments : public TStaticToken {
+ public:
+  TConcatArguments() : TStaticToken(2) {}
+  int32_t Get_GetId() const override { return Ptg::Concat; }
+  TFormulaValue Evaluate(TParsedTokenList&, TWorkbookInfo&, TBaseAggregate&, TCalcState&, TCalcStack) override {
+    return TFormulaValue(TZozFormulaErrorValue::ErrNA);
+  }
+  TFormulaValue DoOneArg(TWorkbookInfo&, std::vector<TFormulaValue>& values) override {
+    return TOperators::ConcatOneArg(values);
+  }
+};
+
+}  // namespace
+
+TFormulaValue TOperators::EvaluateConcat(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
+                                         TCalcStack calcStack) {
+  static TConcatArguments arguments;
+  static const std::vector<TArgType> types{TArgType::String, TArgType::String};
+  std::vector<TFormulaValue> values{TFormulaValue(UString()), TFormulaValue(UString())};
+  return arguments.DoArguments(list, info, calcState, calcStack, 2, values, types, false);
+}
+
+TFormulaValue TOperators::ConcatOneArg(const std::vector<TFormulaValue>& values) {
+  return TFormulaValue(values.at(0).AsString() + values.at(1).AsString());
+}
+
+// --- Comparisons ---
+
+bool TOperators::Verdict(int32_t id, int32_t cmp) {
+  switch (id) {
+    case Ptg::EQ:
+      return cmp == 0;
+    case Ptg::NE:
+      return cmp != 0;
+    case Ptg::LT:
+      return cmp > 0;
+    case Ptg::LE:
+      return cmp >= 0;
+    case Ptg::GT:
+      return cmp < 0;
+    case Ptg::GE:
+      return cmp <= 0;
+    default:
+      TZozMessages::ThrowException(TZozErr::ErrInternal);
+  }
+}
+
+TFormulaValue TOperators::EvaluateComparison(const TEqualityToken& token, TParsedTokenList& list,
+                                             TWorkbookInfo& info, TBaseAggregate& aggregate, TCalcState& calcState,
+                                             TCalcStack calcStack) {
+  TBaseAggregate* operands = &aggregate;
+  if (info.IsArrayFormula)
+    operands = &TArrayAggregate::Instance();
+  else if (!aggregate.PropagateOnEquality())
+    operands = &TErr2Aggregate::Instance();
+  const bool report = info.EvaluatingReportExpression;
+  const TFormulaValue right = list.EvaluateToken(info, operands, calcState, calcStack);
+  if (!report && right.IsError()) {
+    list.Flush();
+    return right;
+  }
+  const TFormulaValue left = list.EvaluateToken(info, operands, calcState, calcStack);
+  if (!report && left.IsError()) return left;
+  return CompareArrValues(token.GetId(), right, left, info.Dates1904, report);
+}
+
+namespace {
+
+TFormulaValue CompareOne(int32_t id, const TFormulaValue& right, const TFormulaValue& left, bool dates1904,
+                         bool reportMode) {
+  const TFormulaValue r = TBaseParsedToken::ConvertToAllowedObject(right, dates1904);
+  const TFormulaValue l = TBaseParsedToken::ConvertToAllowedObject(left, dates1904);
+  TZozFormulaErrorValue err = NoErrorValue;
+  const int32_t cmp = TBaseParsedToken::CompareValues(r, l, reportMode, err);
+  if (err != NoErrorValue) return TFormulaValue(err);
+  return TFormulaValue(TOperators::Verdict(id, cmp));
+}
+
+}  // namespace
+
+TFormulaValue TOperators::CompareArrValues(int32_t id, const TFormulaValue& right, const TFormulaValue& left,
+                                           bool dates1904, bool reportMode) {
+  if (!right.IsArray() && !left.IsArray()) return CompareOne(id, right, left, dates1904, reportMode);
+  const int32_t rr = right.GetLength(0), rc = right.GetLength(1);
+  const int32_t lr = left.GetLength(0), lc = left.GetLength(1);
+  if ((rr != lr && rr != 1 && lr != 1) || (rc != lc && rc != 1 && lc != 1))
+    return TFormulaValue(TZozFormulaErrorValue::ErrNA);
+  const int32_t rows = std::max(rr, lr), cols = std::max(rc, lc);
+  TFormulaValue result = TFormulaValue::Create(rows, cols);
+  for (int32_t i = 0; i < rows; ++i)
+    for (int32_t j = 0; j < cols; ++j) {
+      const TFormulaValue r(right.GetItems(rr == 1 ? 0 : i, rc == 1 ? 0 : j));
+      const TFormulaValue l(left.GetItems(lr == 1 ? 0 : i, lc == 1 ? 0 : j));
+      result.SetItems(i, j, CompareOne(id, r, l, dates1904, reportMode).AsSingleValue());
+    }
+  return result;
+}
+
+}  // namespace dedodiv

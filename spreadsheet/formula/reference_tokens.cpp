@@ -1,0 +1,379 @@
+// Evaluation and editing of the cell and area reference tokens. Coordinate
+// arithmetic runs in 64 bits and saturates, so a crafted offset can only
+// fail the sheet check, never overflow.
+
+#include "spreadsheet/formula/reference_tokens.h"
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <typeinfo>
+#include <vector>
+
+#include "spreadsheet/api/core_excel_file.h"
+#include "spreadsheet/core/messages.h"
+#include "spreadsheet/core/zoz_consts.h"
+#include "spreadsheet/formula/aggregators.h"
+#include "spreadsheet/formula/eval_context.h"
+#include "spreadsheet/formula/function_cache.h"
+
+namespace dedodiv {
+
+namespace {
+
+int32_t Saturate(int64_t v) {
+  if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(v);
+}
+
+int32_t Wrap(int64_t value, int32_t max) {
+  const int64_t n = int64_t{max} + 1;
+  int64_t r = value % n;
+  if (r < 0) r += n;
+  return static_cast<int32_t>(r);
+}
+
+int32_t WrapSignedN(int64_t value, int32_t max) {
+  const int64_t n = int64_t{max} + 1;
+  const int64_t half = n / 2;
+  int64_t r = (value + half) % n;
+  if (r < 0) r += n;
+  return static_cast<int32_t>(r - half);
+}
+
+int16_t ToCol(int32_t col) {
+  if (col < std::numeric_limits<int16_t>::min() || col > std::numeric_limits<int16_t>::max())
+    TZozMessages::ThrowException(TZozErr::ErrInternal);
+  return static_cast<int16_t>(col);
+}
+
+// One corner of a rectangle as stored in a token.
+struct TCorner {
+  int32_t Row;
+  int32_t Col;
+  bool RowAbs;
+  bool ColAbs;
+};
+
+// Evaluates a rectangle on the formula's sheet; aggregate null asks for the
+// reference itself.
+TFormulaValue EvalLocal(const TBaseRefToken& token, const TCorner& a, const TCorner& b, bool isArea,
+                        TWorkbookInfo& info, TBaseAggregate* aggregate, TCalcState& calcState,
+                        TCalcStack calcStack) {
+  if (TRefTokens::IsErr(token)) return TFormulaValue(TZozFormulaErrorValue::ErrRef);
+  const bool rel = token.Get_CanHaveRelativeOffsets();
+  const int32_t r1 = TRefTokens::GetRow(rel, a.Row, a.RowAbs, a.RowAbs, info.Row, info.RowOfs);
+  const int32_t c1 = TRefTokens::GetCol(rel, a.Col, a.ColAbs, a.ColAbs, info.Col, info.ColOfs);
+  const int32_t r2 = isArea ? TRefTokens::GetRow(rel, b.Row, b.RowAbs, b.RowAbs, info.Row, info.RowOfs) : r1;
+  const int32_t c2 = isArea ? TRefTokens::GetCol(rel, b.Col, b.ColAbs, b.ColAbs, info.Col, info.ColOfs) : c1;
+  const int32_t sheet = info.SheetIndexBase1;
+  if (!TRefTokens::CheckRef(info, sheet, r1, c1) || !TRefTokens::CheckRef(info, sheet, r2, c2))
+    return TFormulaValue(TZozFormulaErrorValue::ErrRef);
+  if (aggregate != nullptr)
+    return TAggregation::Agg(*aggregate, info, UString(), sheet, sheet, r1 + 1, c1 + 1, r2 + 1, c2 + 1, calcState,
+                             calcStack);
+  if (!isArea) return TFormulaValue(TAddress{info.Xls, UString(), sheet, r1 + 1, c1 + 1});
+  return TFormulaValue::Create(
+      std::vector<TAddress>{TAddress{info.Xls, UString(), sheet, r1 + 1, c1 + 1},
+                            TAddress{info.Xls, UString(), sheet, r2 + 1, c2 + 1}},
+      false);
+}
+
+// Evaluates a rectangle named through the external-sheet table.
+TFormulaValue Eval3d(const TBaseRefToken& token, int32_t externSheet, const TCorner& a, const TCorner& b,
+                     bool isArea, TWorkbookInfo& info, TBaseAggregate* aggregate, TCalcState& calcState,
+                     TCalcStack calcStack) {
+  if (TRefTokens::IsErr(token)) return TFormulaValue(TZozFormulaErrorValue::ErrRef);
+  if (info.Xls == nullptr) return TFormulaValue(TZozFormulaErrorValue::ErrNA);
+  UString book;
+  int32_t sheet1 = 0, sheet2 = 0;
+  const TZozFormulaErrorValue status =
+      TBaseParsedToken::ParseExternSheet(info.Xls, externSheet, book, sheet1, sheet2);
+  if (status != NoErrorValue) return TFormulaValue(status);
+  const bool elsewhere = sheet1 != info.SheetIndexBase1 || sheet1 != sheet2 || !book.empty();
+  const bool rel = token.Get_CanHaveRelativeOffsets();
+  const int32_t r1 = TRefTokens::GetRow(rel, a.Row, a.RowAbs, a.RowAbs || elsewhere, info.Row, info.RowOfs);
+  const int32_t c1 = TRefTokens::GetCol(rel, a.Col, a.ColAbs, a.ColAbs || elsewhere, info.Col, info.ColOfs);
+  const int32_t r2 =
+      isArea ? TRefTokens::GetRow(rel, b.Row, b.RowAbs, b.RowAbs || elsewhere, info.Row, info.RowOfs) : r1;
+  const int32_t c2 =
+      isArea ? TRefTokens::GetCol(rel, b.Col, b.ColAbs, b.ColAbs || elsewhere, info.Col, info.ColOfs) : c1;
+
+  std::unique_ptr<TWorkbookInfo> external;
+  TWorkbookInfo* used = &info;
+  if (!book.empty()) {
+    TCoreExcelFile* other = info.Xls->GetSupportingFile(book);
+    if (other == nullptr) return TFormulaValue(TZozFormulaErrorValue::ErrRef);
+    external = info.ShallowClone();
+    external->SetXls(other);
+    used = external.get();
+  }
+  if (!TRefTokens::CheckRef(*used, sheet1, r1, c1) || !TRefTokens::CheckRef(*used, sheet2, r2, c2))
+    return TFormulaValue(TZozFormulaErrorValue::ErrRef);
+  if (aggregate != nullptr)
+    return TAggregation::Agg(*aggregate, *used, book, sheet1, sheet2, r1 + 1, c1 + 1, r2 + 1, c2 + 1, calcState,
+                             calcStack);
+  const TAddress first{used->Xls, book, sheet1, r1 + 1, c1 + 1};
+  if (!isArea && sheet1 == sheet2) return TFormulaValue(first);
+  return TFormulaValue::Create(std::vector<TAddress>{first, TAddress{used->Xls, book, sheet2, r2 + 1, c2 + 1}},
+                               false);
+}
+
+TCorner CornerOf(const TRefToken& t) { return TCorner{t.Row, t.Col, t.RowAbs, t.ColAbs}; }
+TCorner Corner1(const TAreaToken& t) { return TCorner{t.Row1, t.Col1, t.RowAbs1, t.ColAbs1}; }
+TCorner Corner2(const TAreaToken& t) { return TCorner{t.Row2, t.Col2, t.RowAbs2, t.ColAbs2}; }
+
+TFormulaValue DoCell(const TRefToken& token, TWorkbookInfo& info, TBaseAggregate* aggregate,
+                     TCalcState& calcState, TCalcStack calcStack) {
+  const TCorner c = CornerOf(token);
+  if (dynamic_cast<const TRef3dToken*>(&token) != nullptr)
+    return Eval3d(token, token.ExternSheet(), c, c, false, info, aggregate, calcState, calcStack);
+  return EvalLocal(token, c, c, false, info, aggregate, calcState, calcStack);
+}
+
+TFormulaValue DoArea(const TAreaToken& token, TWorkbookInfo& info, TBaseAggregate* aggregate,
+                     TCalcState& calcState, TCalcStack calcStack) {
+  if (dynamic_cast<const TArea3dToken*>(&token) != nullptr)
+    return Eval3d(token, token.ExternSheet(), Corner1(token), Corner2(token), true, info, aggregate, calcState,
+                  calcStack);
+  return EvalLocal(token, Corner1(token), Corner2(token), true, info, aggregate, calcState, calcStack);
+}
+
+// The N classes that can become plain tokens (the 3-D ones cannot).
+bool IsPlainN(const TBaseRefToken& token) {
+  const int32_t base = CalcBaseToken(token.GetId());
+  return token.Get_CanHaveRelativeOffsets() && (base == Ptg::RefN || base == Ptg::AreaN);
+}
+
+}  // namespace
+
+// --- Shared operations ---
+
+int32_t TRefTokens::GetMaxRow(TGridSize gridSize) {
+  switch (gridSize) {
+    case TGridSize::Grid95:
+      return 16383;
+    case TGridSize::Grid97:
+      return 65535;
+    default:
+      return TZozConsts::Max_Rows();
+  }
+}
+
+int32_t TRefTokens::GetMaxCol(TGridSize gridSize) {
+  return gridSize == TGridSize::Grid2007 ? TZozConsts::Max_Columns() : 255;
+}
+
+int32_t TRefTokens::WrapRow(int32_t row, TGridSize gridSize) { return Wrap(row, GetMaxRow(gridSize)); }
+int32_t TRefTokens::WrapColumn(int32_t col, TGridSize gridSize) { return Wrap(col, GetMaxCol(gridSize)); }
+
+int32_t TRefTokens::WrapRowSigned(int32_t row, bool rowAbs, TGridSize gridSize) {
+  return rowAbs ? row : WrapSignedN(row, GetMaxRow(gridSize));
+}
+
+int32_t TRefTokens::WrapColumnSigned(int32_t col, bool colAbs, TGridSize gridSize) {
+  return colAbs ? col : WrapSignedN(col, GetMaxCol(gridSize));
+}
+
+int32_t TRefTokens::WrapSigned(int32_t value, int32_t max) { return WrapSignedN(value, max); }
+
+int32_t TRefTokens::GetRow(bool relativeOffsets, int32_t row, bool rowAbs, bool offsetAbs, int32_t cellRow,
+                           int32_t rowOfs) {
+  if (relativeOffsets && !rowAbs)
+    return Wrap(int64_t{row} + cellRow + rowOfs, GetMaxRow(TGridSize::Grid2007));
+  return offsetAbs ? row : Saturate(int64_t{row} + rowOfs);
+}
+
+int32_t TRefTokens::GetCol(bool relativeOffsets, int32_t col, bool colAbs, bool offsetAbs, int32_t cellCol,
+                           int32_t colOfs) {
+  if (relativeOffsets && !colAbs)
+    return Wrap(int64_t{col} + cellCol + colOfs, GetMaxCol(TGridSize::Grid2007));
+  return offsetAbs ? col : Saturate(int64_t{col} + colOfs);
+}
+
+bool TRefTokens::CheckRef(const TWorkbookInfo& info, int32_t sheet, int32_t row, int32_t col) {
+  const int32_t sheets = info.Xls == nullptr ? 0 : info.Xls->Get_SheetCount();
+  return sheet >= 1 && sheet <= sheets && row >= 0 && row <= TZozConsts::Max_Rows() && col >= 0 &&
+         col <= TZozConsts::Max_Columns();
+}
+
+bool TRefTokens::IsErr(const TBaseRefToken& token) {
+  const int32_t base = CalcBaseToken(token.GetId());
+  return base == Ptg::RefErr || base == Ptg::AreaErr || base == Ptg::Ref3dErr || base == Ptg::Area3dErr;
+}
+
+void TRefTokens::CreateInvalidRef(TBaseRefToken& token) {
+  int32_t delta = 0;
+  switch (CalcBaseToken(token.GetId())) {
+    case Ptg::Ref:
+    case Ptg::Area:
+      delta = 6;
+      break;
+    case Ptg::RefN:
+    case Ptg::AreaN:
+      delta = -2;
+      break;
+    case Ptg::Ref3d:
+    case Ptg::Area3d:
+      delta = 2;
+      break;
+    default:
+      return;  // already an error form
+  }
+  // Reference tokens change their identifier in place and ignore the cache.
+  static TFunctionCache unusedCache;
+  token.SetId(token.GetId() + delta, unusedCache);
+}
+
+void TRefTokens::IncRowCol(TBaseRefToken& token, int32_t& value, int32_t first, int32_t delta, int32_t max,
+                           bool checkDeleted) {
+  if (checkDeleted && delta < 0 && first >= 0 && value >= first && int64_t{value} < int64_t{first} - delta) {
+    CreateInvalidRef(token);
+    return;
+  }
+  const int64_t moved = int64_t{value} + delta;
+  if (moved < 0 || moved > max) {
+    CreateInvalidRef(token);
+    return;
+  }
+  value = static_cast<int32_t>(moved);
+}
+
+// --- Cells ---
+
+TFormulaValue TRefTokens::EvaluateCell(const TRefToken& token, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                                       TCalcState& calcState, TCalcStack calcStack) {
+  return DoCell(token, info, &aggregate, calcState, calcStack);
+}
+
+TFormulaValue TRefTokens::EvaluateCellRef(const TRefToken& token, TWorkbookInfo& info, TCalcState& calcState,
+                                          TCalcStack calcStack) {
+  return DoCell(token, info, nullptr, calcState, calcStack);
+}
+
+TRefToken* TRefTokens::UnShareCell(const TRefToken& token, int32_t baseRow, int32_t baseCol, TGridSize gridSize) {
+  if (!IsPlainN(token)) TZozMessages::ThrowException(TZozErr::ErrInternal);
+  const int32_t row = token.RowAbs ? token.Row : WrapRow(Saturate(int64_t{token.Row} + baseRow), gridSize);
+  const int32_t col = token.ColAbs ? token.Col : WrapColumn(Saturate(int64_t{token.Col} + baseCol), gridSize);
+  return new TRefToken(token.GetId() - 8, row, ToCol(col), token.RowAbs, token.ColAbs);
+}
+
+void TRefTokens::ArrangeRelativeRef(TRefToken& t, int32_t rowDelta, int32_t colDelta, TGridSize gridSize) {
+  if (!t.Get_CanHaveRelativeOffsets()) return;
+  if (!t.RowAbs) t.Row = WrapRowSigned(Saturate(int64_t{t.Row} + rowDelta), false, gridSize);
+  if (!t.ColAbs) t.Col = ToCol(WrapColumnSigned(Saturate(int64_t{t.Col} + colDelta), false, gridSize));
+}
+
+void TRefTokens::NormaliseOffsets(int32_t& row, int32_t& col, bool rowAbs, bool colAbs, TGridSize gridSize) {
+  row = WrapRowSigned(row, rowAbs, gridSize);
+  col = WrapColumnSigned(col, colAbs, gridSize);
+}
+
+// --- Areas ---
+
+TFormulaValue TRefTokens::EvaluateArea(const TAreaToken& token, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                                       TCalcState& calcState, TCalcStack calcStack) {
+  return DoArea(token, info, &aggregate, calcState, calcStack);
+}
+
+TFormulaValue TRefTokens::EvaluateAreaRef(const TAreaToken& token, TWorkbookInfo& info, TCalcState& calcState,
+                                          TCalcStack calcStack) {
+  return DoArea(token, info, nullptr, calcState, calcStack);
+}
+
+bool TRefTokens::SameArea(const TAreaToken& t, const TBaseParsedToken* other) {
+  if (other == nullptr || typeid(*other) != typeid(t)) return false;
+  const auto* a = static_cast<const TAreaToken*>(other);
+  return a->GetId() == t.GetId() && a->Row1 == t.Row1 && a->Row2 == t.Row2 && a->Col1 == t.Col1 &&
+         a->Col2 == t.Col2 && a->RowAbs1 == t.RowAbs1 && a->ColAbs1 == t.ColAbs1 && a->RowAbs2 == t.RowAbs2 &&
+         a->ColAbs2 == t.ColAbs2 && a->ExternSheet() == t.ExternSheet();
+}
+
+int32_t TRefTokens::GetRow1(const TAreaToken& t, int32_t cellRow) {
+  return GetRow(t.Get_CanHaveRelativeOffsets(), t.Row1, t.RowAbs1, t.RowAbs1, cellRow, 0);
+}
+int32_t TRefTokens::GetCol1(const TAreaToken& t, int32_t cellCol) {
+  return GetCol(t.Get_CanHaveRelativeOffsets(), t.Col1, t.ColAbs1, t.ColAbs1, cellCol, 0);
+}
+int32_t TRefTokens::GetRow2(const TAreaToken& t, int32_t cellRow) {
+  return GetRow(t.Get_CanHaveRelativeOffsets(), t.Row2, t.RowAbs2, t.RowAbs2, cellRow, 0);
+}
+int32_t TRefTokens::GetCol2(const TAreaToken& t, int32_t cellCol) {
+  return GetCol(t.Get_CanHaveRelativeOffsets(), t.Col2, t.ColAbs2, t.ColAbs2, cellCol, 0);
+}
+
+void TRefTokens::IncRow1(TAreaToken& t, int32_t first, int32_t delta, int32_t max, bool checkDeleted) {
+  IncRowCol(t, t.Row1, first, delta, max, checkDeleted);
+}
+void TRefTokens::IncRow2(TAreaToken& t, int32_t first, int32_t delta, int32_t max, bool checkDeleted) {
+  IncRowCol(t, t.Row2, first, delta, max, checkDeleted);
+}
+void TRefTokens::IncCol1(TAreaToken& t, int32_t first, int32_t delta, int32_t max, bool checkDeleted) {
+  int32_t c = t.Col1;
+  IncRowCol(t, c, first, delta, max, checkDeleted);
+  t.Col1 = ToCol(c);
+}
+void TRefTokens::IncCol2(TAreaToken& t, int32_t first, int32_t delta, int32_t max, bool checkDeleted) {
+  int32_t c = t.Col2;
+  IncRowCol(t, c, first, delta, max, checkDeleted);
+  t.Col2 = ToCol(c);
+}
+
+void TRefTokens::DeleteRowsArea(TAreaToken& t, int32_t cellRow, int32_t count, const TXlsCellRange& range) {
+  if (t.Get_CanHaveRelativeOffsets() && (!t.RowAbs1 || !t.RowAbs2)) return;
+  const int32_t top = range.Top;
+  const int32_t d = Saturate(int64_t{range.RowCount()} * -int64_t{count});
+  const int32_t maxRows = TZozConsts::Max_Rows();
+  const int32_t r1 = GetRow1(t, cellRow);
+  const int32_t r2 = GetRow2(t, cellRow);
+  if (r1 >= top) {
+    if (int64_t{r2} < int64_t{top} + d) {
+      CreateInvalidRef(t);
+      return;
+    }
+    IncRow1(t, top, std::max(top - r1, -d), maxRows, false);
+    if (r2 < maxRows) IncRow2(t, top, -d, maxRows, false);
+    return;
+  }
+  if (r2 >= maxRows || r2 < top) return;
+  IncRow2(t, top, std::max(top - r2 - 1, -d), maxRows, false);
+}
+
+void TRefTokens::DeleteColsArea(TAreaToken& t, int32_t cellCol, int32_t count, const TXlsCellRange& range) {
+  if (t.Get_CanHaveRelativeOffsets() && (!t.ColAbs1 || !t.ColAbs2)) return;
+  const int32_t left = range.Left;
+  const int32_t d = Saturate(int64_t{range.ColCount()} * -int64_t{count});
+  const int32_t maxCols = TZozConsts::Max_Columns();
+  const int32_t c1 = GetCol1(t, cellCol);
+  const int32_t c2 = GetCol2(t, cellCol);
+  if (c1 >= left) {
+    if (int64_t{c2} < int64_t{left} + d) {
+      CreateInvalidRef(t);
+      return;
+    }
+    IncCol1(t, left, std::max(left - c1, -d), maxCols, false);
+    if (c2 < maxCols) IncCol2(t, left, -d, maxCols, false);
+    return;
+  }
+  if (c2 >= maxCols || c2 < left) return;
+  IncCol2(t, left, std::max(left - c2 - 1, -d), maxCols, false);
+}
+
+TAreaCoords TRefTokens::UnShareArea(const TAreaToken& t, int32_t baseRow, int32_t baseCol, TGridSize gridSize) {
+  if (!IsPlainN(t)) TZozMessages::ThrowException(TZozErr::ErrInternal);
+  auto row = [&](int32_t r, bool abs) { return abs ? r : WrapRow(Saturate(int64_t{r} + baseRow), gridSize); };
+  auto col = [&](int32_t c, bool abs) { return abs ? c : WrapColumn(Saturate(int64_t{c} + baseCol), gridSize); };
+  return TAreaCoords{row(t.Row1, t.RowAbs1), col(t.Col1, t.ColAbs1), row(t.Row2, t.RowAbs2),
+                     col(t.Col2, t.ColAbs2)};
+}
+
+void TRefTokens::ArrangeRelativeRef(TAreaToken& t, int32_t rowDelta, int32_t colDelta, TGridSize gridSize) {
+  if (!t.Get_CanHaveRelativeOffsets()) return;
+  if (!t.RowAbs1) t.Row1 = WrapRowSigned(Saturate(int64_t{t.Row1} + rowDelta), false, gridSize);
+  if (!t.RowAbs2) t.Row2 = WrapRowSigned(Saturate(int64_t{t.Row2} + rowDelta), false, gridSize);
+  if (!t.ColAbs1) t.Col1 = ToCol(WrapColumnSigned(Saturate(int64_t{t.Col1} + colDelta), false, gridSize));
+  if (!t.ColAbs2) t.Col2 = ToCol(WrapColumnSigned(Saturate(int64_t{t.Col2} + colDelta), false, gridSize));
+}
+
+}  // namespace dedodiv

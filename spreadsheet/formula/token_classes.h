@@ -1,0 +1,237 @@
+#pragma once
+// The classes of the remaining formula tokens, declared with their bases,
+// identifiers and fields so that the parser, the printer, the BIFF8
+// converters and reference shifting can name them: operators, reference
+// operators, parentheses, unsupported tokens, defined names, structured
+// references, what-if tables and LAMBDA parameters. Each family gets its
+// evaluation with its own work; until then the classes stay abstract.
+
+#include <cstdint>
+#include <vector>
+
+#include "spreadsheet/formula/attr_tokens.h"
+#include "spreadsheet/formula/function_tokens.h"
+
+namespace dedodiv {
+
+// --- Arithmetic, comparison and concatenation operators (one instance each) ---
+
+class TBaseArithOpToken : public TStaticToken {
+ public:
+  using TStaticToken::TStaticToken;
+};
+
+#define DEDODIV_OPERATOR(ClassName, Base, IdValue, Args)               \
+  class ClassName : public Base {                                       \
+   public:                                                              \
+    int32_t Get_GetId() const override { return IdValue; }              \
+                                                                        \
+   protected:                                                           \
+    ClassName() : Base(Args) {}                                         \
+  };
+
+DEDODIV_OPERATOR(TNegToken, TBaseArithOpToken, Ptg::Uminus, 1)
+DEDODIV_OPERATOR(TPercentToken, TBaseArithOpToken, Ptg::Percent, 1)
+DEDODIV_OPERATOR(TPowerToken, TBaseArithOpToken, Ptg::Power, 2)
+DEDODIV_OPERATOR(TMulToken, TBaseArithOpToken, Ptg::Mul, 2)
+DEDODIV_OPERATOR(TDivToken, TBaseArithOpToken, Ptg::Div, 2)
+DEDODIV_OPERATOR(TAddToken, TBaseArithOpToken, Ptg::Add, 2)
+DEDODIV_OPERATOR(TSubToken, TBaseArithOpToken, Ptg::Sub, 2)
+DEDODIV_OPERATOR(TUPlusToken, TStaticToken, Ptg::Uplus, 1)
+DEDODIV_OPERATOR(TConcatToken, TStaticToken, Ptg::Concat, 2)
+
+class TEqualityToken : public TStaticToken {
+ public:
+  using TStaticToken::TStaticToken;
+};
+
+DEDODIV_OPERATOR(TEQToken, TEqualityToken, Ptg::EQ, 2)
+DEDODIV_OPERATOR(TNEToken, TEqualityToken, Ptg::NE, 2)
+DEDODIV_OPERATOR(TLTToken, TEqualityToken, Ptg::LT, 2)
+DEDODIV_OPERATOR(TLEToken, TEqualityToken, Ptg::LE, 2)
+DEDODIV_OPERATOR(TGTToken, TEqualityToken, Ptg::GT, 2)
+DEDODIV_OPERATOR(TGEToken, TEqualityToken, Ptg::GE, 2)
+
+// --- Reference operators ---
+
+class TBaseRefOpToken : public TStaticToken {
+ public:
+  using TStaticToken::TStaticToken;
+};
+
+DEDODIV_OPERATOR(TRangeToken, TBaseRefOpToken, Ptg::Range, 2)
+DEDODIV_OPERATOR(TISectToken, TBaseRefOpToken, Ptg::Isect, 2)
+DEDODIV_OPERATOR(TUnionToken, TStaticToken, Ptg::Union, 2)
+
+#undef DEDODIV_OPERATOR
+
+// Stands after a subexpression written in parentheses; one instance.
+class TParenToken : public TIgnoreInCalcToken {
+ public:
+  static TParenToken& Instance();
+  TBaseParsedToken* MemberwiseClone() const override { return const_cast<TParenToken*>(this); }
+  int32_t Get_GetId() const override { return Ptg::Paren; }
+  TBaseParsedToken* Clone() override { return this; }
+  bool IsStatic() const override { return true; }
+
+ private:
+  TParenToken() : TIgnoreInCalcToken(0) {}
+};
+
+// A token the engine cannot evaluate, kept for printing and saving.
+class TUnsupportedToken : public TBaseParsedToken {
+ public:
+  TUnsupportedToken(int32_t argCount, int32_t id) : TBaseParsedToken(argCount), FId(id) {}
+  int32_t Get_GetId() const override { return FId; }
+
+ protected:
+  int32_t FId;
+};
+
+// --- Defined names and functions called through them ---
+
+class TNameToken : public TBaseParsedToken {
+ public:
+  TNameToken(int32_t id, int32_t nameIndex) : TBaseParsedToken(0), NameIndex(nameIndex), FId(id) {}
+  int32_t Get_GetId() const override { return FId; }
+  TBaseParsedToken* SetId(int32_t id, TFunctionCache&) override {
+    FId = id;
+    return this;
+  }
+
+  int32_t Recalculating = 0;
+  int32_t NameIndex;
+
+ protected:
+  int32_t FId;
+};
+
+class TNameXToken : public TNameToken {
+ public:
+  TNameXToken(int32_t id, int32_t externSheet, int32_t nameIndex)
+      : TNameToken(id, nameIndex), FExternSheet(externSheet) {}
+  int32_t Get_ExternSheet() const override { return FExternSheet; }
+  void Set_ExternSheet(int32_t value) override { FExternSheet = value; }
+
+ protected:
+  int32_t FExternSheet;
+};
+
+// The argument count includes the name token that comes first.
+class TUserDefinedToken : public TBaseFunctionToken {
+ public:
+  using TBaseFunctionToken::TBaseFunctionToken;
+};
+
+class TUnsupportedFunction : public TBaseFunctionToken {
+ public:
+  using TBaseFunctionToken::TBaseFunctionToken;
+};
+
+// --- Structured references ---
+
+enum class TStructRefSection : int32_t { All = 0, Headers = 1, Data = 2, Totals = 3, ThisRow = 4 };
+
+struct TStructRefArgs {
+  int32_t FirstColId = 0;
+  int32_t LastColId = 0;
+  uint32_t Section = 0;  // bits 1 << TStructRefSection
+  UString FirstColStr;
+  UString LastColStr;
+  bool SpacedComma = false;
+  bool SpacedBrackets = false;
+};
+
+class TStructRefToken : public TBaseParsedToken {
+ public:
+  TStructRefToken(int32_t externSheet, UString table, TStructRefArgs args)
+      : TBaseParsedToken(0), FExternSheet(externSheet), FTable(std::move(table)), FArgs(std::move(args)) {}
+  int32_t Get_GetId() const override { return Ptg::Err; }
+  int32_t Get_GetBaseId() const override { return Ptg::StructRef; }
+  int32_t Get_GetIdEx() const override { return Ptg::StructRef; }
+  int32_t Get_ExternSheet() const override { return FExternSheet; }
+  void Set_ExternSheet(int32_t value) override { FExternSheet = value; }
+
+ protected:
+  int32_t FExternSheet;
+  UString FTable;
+  TStructRefArgs FArgs;
+};
+
+// --- What-if tables ---
+
+class TTableToken : public TBaseParsedToken {
+ public:
+  TTableToken(int32_t row, int32_t col) : TBaseParsedToken(0), Row(row), Col(col) {}
+  int32_t Get_GetId() const override { return Ptg::Tbl; }
+  int32_t Row;
+  int32_t Col;
+};
+
+// The same identifier inside the formula of a drawing object, where it only
+// marks the object.
+class TTableObjToken : public TBaseParsedToken {
+ public:
+  TTableObjToken(int32_t row, int32_t col) : TBaseParsedToken(0), Row(row), Col(col) {}
+  int32_t Get_GetId() const override { return Ptg::Tbl; }
+  int32_t Row;
+  int32_t Col;
+};
+
+// --- LAMBDA parameters ---
+
+class TLambdaParamDefinitionToken : public TBaseParsedToken {
+ public:
+  TLambdaParamDefinitionToken(UString paramName, bool isOptional)
+      : TBaseParsedToken(0), FParamName(std::move(paramName)), FIsOptional(isOptional) {}
+  int32_t Get_GetId() const override { return Ptg::Err; }
+  int32_t Get_GetBaseId() const override { return Ptg::LambdaParamDef; }
+  int32_t Get_GetIdEx() const override { return Ptg::LambdaParamDef; }
+  const UString& ParamName() const { return FParamName; }
+  bool IsOptional() const { return FIsOptional; }
+
+ protected:
+  UString FParamName;
+  bool FIsOptional;
+};
+
+class TBaseLambdaParamReferenceToken : public TBaseParsedToken {
+ public:
+  explicit TBaseLambdaParamReferenceToken(UString paramName)
+      : TBaseParsedToken(0), ParamName(std::move(paramName)) {}
+  int32_t Get_GetId() const override { return Ptg::Err; }
+  UString ParamName;
+};
+
+class TLambdaParamReferenceToken : public TBaseLambdaParamReferenceToken {
+ public:
+  using TBaseLambdaParamReferenceToken::TBaseLambdaParamReferenceToken;
+  int32_t Get_GetBaseId() const override { return Ptg::LambdaParamRef; }
+  int32_t Get_GetIdEx() const override { return Ptg::LambdaParamRef; }
+};
+
+class TLambdaParamRefCapturedToken : public TBaseLambdaParamReferenceToken {
+ public:
+  TLambdaParamRefCapturedToken(UString paramName, TFormulaValue paramValue)
+      : TBaseLambdaParamReferenceToken(std::move(paramName)), ParamValue(std::move(paramValue)) {}
+  int32_t Get_GetBaseId() const override { return Ptg::LambdaParamRefCaptured; }
+  int32_t Get_GetIdEx() const override { return Ptg::LambdaParamRefCaptured; }
+  TFormulaValue ParamValue;
+};
+
+class TLambdaToken : public TBaseFunctionToken {
+ public:
+  using TBaseFunctionToken::TBaseFunctionToken;
+};
+
+class TLetToken : public TBaseFunctionToken {
+ public:
+  using TBaseFunctionToken::TBaseFunctionToken;
+};
+
+class TIsOmittedToken : public TBaseFunctionToken {
+ public:
+  using TBaseFunctionToken::TBaseFunctionToken;
+};
+
+}  // namespace dedodiv

@@ -1,0 +1,311 @@
+// The token list: popping, skipping, cloning, removal with jump fixing, and
+// the evaluation driver with its error conventions and its depth bound.
+
+#include "spreadsheet/formula/token_list.h"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "spreadsheet/core/exceptions.h"
+#include "spreadsheet/formula/aggregate.h"
+#include "spreadsheet/formula/attr_tokens.h"
+#include "spreadsheet/formula/eval_context.h"
+#include "spreadsheet/formula/formula_errors.h"
+#include "spreadsheet/formula/ref_tokens.h"
+#include "spreadsheet/values/zoz_utils.h"
+
+namespace dedodiv {
+
+namespace {
+
+// Raised when evaluation would nest deeper than the thread's stack allows;
+// not an exception class, so no conversion to an error value stops it
+// before the outermost evaluation of the list.
+struct TFormulaTooDeep {};
+
+// Without stack bounds for the thread, a fixed nesting bound.
+constexpr int32_t FallbackMaxDepth = 2000;
+constexpr size_t MinReservedStack = 256 * 1024;
+
+struct TThreadStack {
+  bool Initialized = false;
+  uintptr_t Low = 0;  // 0 when unknown
+  size_t Reserved = MinReservedStack;
+};
+
+thread_local TThreadStack tStack;
+thread_local int32_t tDepth = 0;
+
+const TThreadStack& ThreadStack() {
+  if (!tStack.Initialized) {
+    tStack.Initialized = true;
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+      void* addr = nullptr;
+      size_t size = 0;
+      if (pthread_attr_getstack(&attr, &addr, &size) == 0 && addr != nullptr && size > 0) {
+        tStack.Low = reinterpret_cast<uintptr_t>(addr);
+        tStack.Reserved = std::max(MinReservedStack, size / 8);
+      }
+      pthread_attr_destroy(&attr);
+    }
+  }
+  return tStack;
+}
+
+class TDepthGuard {
+ public:
+  TDepthGuard() { ++tDepth; }
+  ~TDepthGuard() { --tDepth; }
+  TDepthGuard(const TDepthGuard&) = delete;
+  TDepthGuard& operator=(const TDepthGuard&) = delete;
+
+  static bool TooDeep() {
+    const TThreadStack& stack = ThreadStack();
+    if (stack.Low == 0) return tDepth > FallbackMaxDepth;
+    auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    return here < stack.Low + stack.Reserved;
+  }
+};
+
+TFormulaValue TooComplex(const TWorkbookInfo& info) {
+  info.AddUnsupported(TUnsupportedFormulaErrorType::FormulaTooComplex, UString());
+  return TFormulaValue(TZozFormulaErrorValue::ErrNA);
+}
+
+}  // namespace
+
+namespace TEvaluationDepth {
+int32_t Current() { return tDepth; }
+size_t ReservedStackBytes() { return ThreadStack().Reserved; }
+}  // namespace TEvaluationDepth
+
+TParsedTokenList::~TParsedTokenList() {
+  for (TBaseParsedToken* token : FList) TBaseParsedToken::FreeToken(token);
+}
+
+TBaseParsedToken*& TParsedTokenList::At(int32_t index) {
+  if (index < 0 || index >= Count()) throw ERangeError(u"Token index out of bounds");
+  return FList[static_cast<size_t>(index)];
+}
+
+TBaseParsedToken* TParsedTokenList::GetToken(int32_t index) const {
+  return const_cast<TParsedTokenList*>(this)->At(index);
+}
+
+TBaseParsedToken* TParsedTokenList::LightPop() {
+  --Position;
+  return At(Position);
+}
+
+TBaseParsedToken* TParsedTokenList::LightPopSkipWs() {
+  --Position;
+  while (Position >= 0 && dynamic_cast<TIgnoreInCalcToken*>(At(Position)) != nullptr) --Position;
+  return At(Position);
+}
+
+TBaseParsedToken* TParsedTokenList::PeekSkipWs() const {
+  for (int32_t p = std::min(Position, Count()) - 1; p >= 0; --p) {
+    TBaseParsedToken* token = FList[static_cast<size_t>(p)];
+    if (dynamic_cast<TIgnoreInCalcToken*>(token) == nullptr) return token;
+  }
+  return nullptr;
+}
+
+TBaseParsedToken* TParsedTokenList::ForwardPop() {
+  ++Position;
+  return At(Position);
+}
+
+// --- Skipping ---
+
+bool TParsedTokenList::FlushOperands(int32_t count) {
+  int64_t pending = count;
+  while (pending > 0) {
+    if (Position < 1) return false;
+    TBaseParsedToken* token = LightPop();
+    pending += static_cast<int64_t>(token->FlushOperandCount()) - 1;
+  }
+  return true;
+}
+
+bool TParsedTokenList::Flush() { return FlushOperands(1); }
+
+void TParsedTokenList::FlushEx() {
+  if (!Flush()) TZozMessages::ThrowException(TZozErr::ErrFormulaInvalid, {UString()});
+}
+
+bool TBaseParsedToken::Flush(TParsedTokenList& list) const { return list.FlushOperands(FlushOperandCount()); }
+
+// --- Evaluation ---
+
+TFormulaValue TParsedTokenList::EvaluateAll(TWorkbookInfo& info, TCalcState& calcState, TCalcStack calcStack) {
+  return EvaluateAll(info, nullptr, calcState, calcStack);
+}
+
+TFormulaValue TParsedTokenList::EvaluateAll(TWorkbookInfo& info, TBaseAggregate* aggregate, TCalcState& calcState,
+                                            TCalcStack calcStack) {
+  ResetPositionToLast();
+  try {
+    return EvaluateToken(info, aggregate, calcState, calcStack);
+  } catch (const TFormulaTooDeep&) {
+    return TooComplex(info);
+  }
+}
+
+TFormulaValue TParsedTokenList::EvaluateAllRef(TWorkbookInfo& info, TCalcState& calcState, TCalcStack calcStack) {
+  ResetPositionToLast();
+  try {
+    return EvaluateTokenRef(info, calcState, calcStack);
+  } catch (const TFormulaTooDeep&) {
+    return TooComplex(info);
+  }
+}
+
+TFormulaValue TParsedTokenList::EvaluateToken(TWorkbookInfo& info, TCalcState& calcState, TCalcStack calcStack) {
+  return EvaluateToken(info, nullptr, calcState, calcStack);
+}
+
+TFormulaValue TParsedTokenList::EvaluateToken(TWorkbookInfo& info, TBaseAggregate* aggregate,
+                                              TCalcState& calcState, TCalcStack calcStack) {
+  return EvaluateGuarded(info, aggregate, calcState, calcStack, false);
+}
+
+TFormulaValue TParsedTokenList::EvaluateTokenRef(TWorkbookInfo& info, TCalcState& calcState, TCalcStack calcStack) {
+  return EvaluateGuarded(info, nullptr, calcState, calcStack, true);
+}
+
+TFormulaValue TParsedTokenList::EvaluateGuarded(TWorkbookInfo& info, TBaseAggregate* aggregate,
+                                                TCalcState& calcState, TCalcStack calcStack, bool asRef) {
+  // Only the outermost evaluation on the thread stops a formula nested too
+  // deeply, so the unwinding passes every level in one go.
+  if (tDepth > 0) return EvaluateStep(info, aggregate, calcState, calcStack, asRef);
+  try {
+    return EvaluateStep(info, aggregate, calcState, calcStack, asRef);
+  } catch (const TFormulaTooDeep&) {
+    return TooComplex(info);
+  }
+}
+
+TFormulaValue TParsedTokenList::EvaluateStep(TWorkbookInfo& info, TBaseAggregate* aggregate, TCalcState& calcState,
+                                             TCalcStack calcStack, bool asRef) {
+  TDepthGuard guard;
+  if (TDepthGuard::TooDeep()) throw TFormulaTooDeep();
+  if (Position <= 0) return TFormulaValue(TZozFormulaErrorValue::ErrNA);
+  if (asRef) return LightPop()->EvaluateRef(*this, info, calcState, calcStack);
+
+  TBaseAggregate& agg = aggregate != nullptr ? *aggregate
+                        : (info.IsArrayFormula || info.SumProductCount > 0)
+                            ? static_cast<TBaseAggregate&>(TArrayAggregate::Instance())
+                            : static_cast<TBaseAggregate&>(TErr2Aggregate::Instance());
+  try {
+    TFormulaValue result = LightPop()->Evaluate(*this, info, agg, calcState, calcStack);
+    double number = 0;
+    if (!result.IsArray() && ZozUtils::IsValType(result, number) && !std::isfinite(number))
+      return TFormulaValue(TZozFormulaErrorValue::ErrNum);
+    return result;
+  } catch (const EMathError&) {
+    return TFormulaValue(TZozFormulaErrorValue::ErrNum);
+  } catch (const EConvertError&) {
+    // Caught before the library's root, from which it derives.
+    return TFormulaValue(TZozFormulaErrorValue::ErrNum);
+  } catch (const EDedoDivException&) {
+    return TFormulaValue(TZozFormulaErrorValue::ErrNA);
+  } catch (const Exception&) {
+    // The range and type failures the library raises where a platform
+    // routine would. Allocation failures and failures of other kinds are
+    // not worksheet errors and pass on.
+    return TFormulaValue(TZozFormulaErrorValue::ErrNA);
+  }
+}
+
+// --- Whole-list operations ---
+
+std::unique_ptr<TParsedTokenList> TParsedTokenList::Clone(bool useCache, TFunctionCache* cache) const {
+  std::vector<TBaseParsedToken*> tokens;
+  tokens.reserve(FList.size());
+  try {
+    for (TBaseParsedToken* token : FList) {
+      if (useCache && cache != nullptr && token->IsCached())
+        tokens.push_back(token->FullClone(*cache));
+      else
+        tokens.push_back(token->Clone());
+    }
+  } catch (...) {
+    for (TBaseParsedToken* token : tokens) TBaseParsedToken::FreeToken(token);
+    throw;
+  }
+  return std::make_unique<TParsedTokenList>(std::move(tokens));
+}
+
+bool TParsedTokenList::SameTokens(const TParsedTokenList* other) const {
+  if (other == nullptr || other->Count() != Count()) return false;
+  for (int32_t i = Count() - 1; i >= 0; --i) {
+    TBaseParsedToken* mine = FList[static_cast<size_t>(i)];
+    TBaseParsedToken* theirs = other->FList[static_cast<size_t>(i)];
+    if (mine != theirs && !mine->Same(theirs)) return false;
+  }
+  return true;
+}
+
+void TParsedTokenList::FixJumps(TBaseParsedToken* token, int32_t position) {
+  if (auto* jump = dynamic_cast<TAttrGotoToken*>(token)) {
+    if (jump->PositionOfNextPtg > position) --jump->PositionOfNextPtg;
+  } else if (auto* choose = dynamic_cast<TAttrOptChooseToken*>(token)) {
+    for (int32_t& p : choose->PositionOfNextPtg)
+      if (p > position) --p;
+  } else if (auto* mem = dynamic_cast<TSimpleMemToken*>(token)) {
+    if (mem->PositionOfNextPtg > position) --mem->PositionOfNextPtg;
+  }
+}
+
+void TParsedTokenList::RemoveToken() {
+  if (Position < 0 || Position >= Count()) TZozMessages::ThrowException(TZozErr::ErrInternal);
+  auto removedAt = static_cast<size_t>(Position);
+  TBaseParsedToken* removed = FList[removedAt];
+  for (size_t i = removedAt + 1; i < FList.size(); ++i) FixJumps(FList[i], -1);
+  for (size_t i = 0; i < removedAt; ++i) FixJumps(FList[i], Position);
+  FList.erase(FList.begin() + static_cast<std::ptrdiff_t>(removedAt));
+  TBaseParsedToken::FreeToken(removed);
+}
+
+namespace {
+TBaseRefToken& RefTokenAt(TBaseParsedToken* token) {
+  auto* ref = dynamic_cast<TBaseRefToken*>(token);
+  if (ref == nullptr) throw ERangeError(u"The token is not a reference token");
+  return *ref;
+}
+}  // namespace
+
+void TParsedTokenList::UnShare(int32_t row, int32_t col, TGridSize gridSize) {
+  TBaseParsedToken*& slot = At(Position);
+  TBaseParsedToken* replacement = RefTokenAt(slot).UnShare(row, col, gridSize);
+  TBaseParsedToken* old = slot;
+  slot = replacement;
+  TBaseParsedToken::FreeToken(old);
+}
+
+void TParsedTokenList::ArrangeRelativeRefs(int32_t row, int32_t col, TGridSize gridSize) {
+  RefTokenAt(At(Position)).ArrangeRelativeRef(row, col, gridSize);
+}
+
+void TParsedTokenList::ConvertTokenToErrRef() {
+  TBaseParsedToken*& slot = At(Position);
+  auto replacement = std::make_unique<TRefToken>(Ptg::RefErr, 0, 0, false, false);
+  TBaseParsedToken::FreeToken(slot);
+  slot = replacement.release();
+}
+
+bool TParsedTokenList::IsArrayFormula() const {
+  return FList.size() == 1 && dynamic_cast<TExp_Token*>(FList[0]) != nullptr;
+}
+
+void TParsedTokenList::ArrangeRenameTable(const UString& oldName, const UString& newName) {
+  std::vector<TBaseParsedToken*> snapshot = FList;
+  for (TBaseParsedToken* token : snapshot) token->RenameTableRef(oldName, newName);
+}
+
+}  // namespace dedodiv

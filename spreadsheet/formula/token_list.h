@@ -1,0 +1,114 @@
+#pragma once
+// A formula as a flat list of tokens in reverse Polish order, with a read
+// position, and the evaluation driver over it. Evaluation is pull-driven:
+// the driver pops the last token and each token pulls its operands from the
+// same list, the last operand first.
+//
+// The list owns its tokens except the static ones (FreeToken). Every index
+// access is checked and a bad one raises ERangeError, which evaluation turns
+// into #N/A. The driver never raises to its caller for library, math or
+// conversion failures; allocation failures and failures of other kinds pass
+// on. Evaluation depth is bounded by the native stack left to the thread: a
+// formula nested deeper evaluates to #N/A and is reported as too complex.
+// The stop unwinds to the outermost evaluation as an object that is no
+// exception class, so tokens clean up with RAII and never catch (...).
+
+#include <cstdint>
+#include <vector>
+
+#include "spreadsheet/formula/parsed_token.h"
+
+namespace dedodiv {
+
+class TParsedTokenList {
+ public:
+  TParsedTokenList() = default;
+  // Adopts the tokens; position 0.
+  explicit TParsedTokenList(std::vector<TBaseParsedToken*> tokens) : FList(std::move(tokens)) {}
+  TParsedTokenList(const TParsedTokenList&) = delete;
+  TParsedTokenList& operator=(const TParsedTokenList&) = delete;
+  ~TParsedTokenList();
+
+  int32_t Count() const { return static_cast<int32_t>(FList.size()); }
+  bool IsEmpty() const { return FList.empty(); }
+  // Drops the tokens without freeing any (they went to another owner).
+  void ClearAndNotDestroy() { FList.clear(); }
+
+  int32_t Position = 0;
+  int32_t TextLength = 0;
+
+  // --- Position and popping ---
+  void ResetPositionToLast() { Position = Count(); }
+  void ResetPositionToStart() { Position = -1; }
+  int32_t SavePosition() const { return Position; }
+  void RestorePosition(int32_t p) { Position = p; }
+  void MoveTo(int32_t p) { Position = p; }
+  bool Bof() const { return FList.empty() || Position <= 0; }
+  bool Eof() const { return FList.empty() || Position >= Count() - 1; }
+  TBaseParsedToken* LightPop();
+  TBaseParsedToken* LightPopSkipWs();
+  // The first token before the position that takes part in calculation, or
+  // none; the position does not change.
+  TBaseParsedToken* PeekSkipWs() const;
+  TBaseParsedToken* ForwardPop();
+  void MoveBack() { --Position; }
+  TBaseParsedToken* GetToken(int32_t index) const;
+
+  // --- Evaluation ---
+  TFormulaValue EvaluateAll(TWorkbookInfo& info, TCalcState& calcState, TCalcStack calcStack);
+  TFormulaValue EvaluateAll(TWorkbookInfo& info, TBaseAggregate* aggregate, TCalcState& calcState,
+                            TCalcStack calcStack);
+  TFormulaValue EvaluateAllRef(TWorkbookInfo& info, TCalcState& calcState, TCalcStack calcStack);
+  TFormulaValue EvaluateToken(TWorkbookInfo& info, TCalcState& calcState, TCalcStack calcStack);
+  // An absent aggregator means the default one.
+  TFormulaValue EvaluateToken(TWorkbookInfo& info, TBaseAggregate* aggregate, TCalcState& calcState,
+                              TCalcStack calcStack);
+  // Converts no failure itself; callers outside EvaluateToken must expect
+  // exceptions.
+  TFormulaValue EvaluateTokenRef(TWorkbookInfo& info, TCalcState& calcState, TCalcStack calcStack);
+
+  // --- Subexpression skipping ---
+  // Moves the position before the subexpression that ends at it; false when
+  // the list runs out first.
+  bool Flush();
+  // Skips `count` subexpressions.
+  bool FlushOperands(int32_t count);
+  // Flush, raising ErrFormulaInvalid when it fails.
+  void FlushEx();
+
+  // --- Whole-list operations ---
+  // Owned tokens are copied; static tokens are shared; with useCache the
+  // cached tokens are replaced by the equal tokens of that cache.
+  std::unique_ptr<TParsedTokenList> Clone(bool useCache, TFunctionCache* cache) const;
+  bool SameTokens(const TParsedTokenList* other) const;
+  // Removes the token at the position, fixing the jump positions of the
+  // others; the position stays.
+  void RemoveToken();
+  static void FixJumps(TBaseParsedToken* token, int32_t position);
+  void UnShare(int32_t row, int32_t col, TGridSize gridSize);
+  void ArrangeRelativeRefs(int32_t row, int32_t col, TGridSize gridSize);
+  // Replaces the token at the position by a relative #REF! cell reference.
+  void ConvertTokenToErrRef();
+  bool IsArrayFormula() const;
+  void ArrangeRenameTable(const UString& oldName, const UString& newName);
+
+ private:
+  TBaseParsedToken*& At(int32_t index);
+  TFormulaValue EvaluateGuarded(TWorkbookInfo& info, TBaseAggregate* aggregate, TCalcState& calcState,
+                                TCalcStack calcStack, bool asRef);
+  TFormulaValue EvaluateStep(TWorkbookInfo& info, TBaseAggregate* aggregate, TCalcState& calcState,
+                             TCalcStack calcStack, bool asRef);
+
+  std::vector<TBaseParsedToken*> FList;
+};
+
+// The nesting of evaluation on the calling thread; exposed for tests and for
+// the recalculation, which reports formulas nested too deeply.
+namespace TEvaluationDepth {
+// The number of evaluation calls active on this thread.
+int32_t Current();
+// The stack bytes kept free below the deepest evaluation call.
+size_t ReservedStackBytes();
+}  // namespace TEvaluationDepth
+
+}  // namespace dedodiv

@@ -1,0 +1,491 @@
+// The part reader: opening a package, selecting parts, and reading parts and
+// trees of related parts whole. The walk over a part's XML is in
+// xml_walk.cpp.
+//
+// Trees of related parts keep every relationship: an external target becomes
+// a node without data (it is no part of the package, so it is never a missing
+// part), and a relationship back to a part already on the current path
+// becomes a node without data too, so that the writer can point it at the
+// part it already wrote instead of reading the cycle again.
+
+#include "spreadsheet/package/open_xml_reader.h"
+
+#include <algorithm>
+
+#include "spreadsheet/core/lists.h"
+#include "spreadsheet/core/messages.h"
+#include "spreadsheet/core/streams.h"
+#include "spreadsheet/core/trace.h"
+#include "spreadsheet/package/open_xml_names.h"
+#include "spreadsheet/package/package_reader.h"
+#include "spreadsheet/package/xml_reader.h"
+
+namespace dedodiv {
+
+namespace {
+
+constexpr uint8_t PkZipSignature[4] = {0x50, 0x4B, 0x03, 0x04};
+constexpr uint8_t CompoundFileSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+
+const UString& OfficeDocumentTransitional() {
+  static const UString s = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument";
+  return s;
+}
+const UString& OfficeDocumentStrict() {
+  static const UString s = u"http://purl.oclc.org/ooxml/officeDocument/relationships/officeDocument";
+  return s;
+}
+
+bool IsNullTarget(const UString& target) { return target.empty() || target == u"NULL"; }
+
+// Reads up to `count` bytes; fewer only at the end of the stream.
+int64_t ReadFully(TStream& stream, uint8_t* buffer, int64_t count) {
+  int64_t done = 0;
+  while (done < count) {
+    const int64_t n = stream.Read(buffer + done, count - done);
+    if (n <= 0) break;
+    done += n;
+  }
+  return done;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Part names
+
+UString TOpenXmlManager::ResolvePartUri(std::u16string_view a, std::u16string_view b) {
+  if (!b.empty() && b[0] == u'/') return UString(b);
+  if (a.empty()) a = u"/";
+  const size_t slash = a.rfind(u'/');
+  UString result(a.substr(0, slash == std::u16string_view::npos ? 0 : slash));
+  result += u'/';
+  result += b;
+  while (true) {
+    const size_t p = result.find(u"/../");
+    if (p == UString::npos) break;
+    const size_t q = p == 0 ? UString::npos : result.rfind(u'/', p - 1);
+    const UString head = q == UString::npos ? UString() : result.substr(0, q + 1);
+    result = head + result.substr(p + 4);
+  }
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+// Creation
+
+TOpenXmlReader::TOpenXmlReader(TStream& DataStream, bool AvoidExceptions, UString aMainFileName,
+                               TExcelFileErrorActionsSet aErrorActions, bool aRecoveryMode,
+                               bool requiresWorkbookPart, bool& StrictOpenXml)
+    : TOpenXmlManager(&TOpenXmlNamespaces::GetNamespaces(false)),
+      MainFileName(std::move(aMainFileName)),
+      ErrorActions(aErrorActions),
+      RecoveryMode(aRecoveryMode) {
+  const int64_t start = DataStream.Seek(0, TSeekOrigin::soCurrent);
+  uint8_t head[8] = {};
+  const int64_t got = ReadFully(DataStream, head, 8);
+  DataStream.Seek(start, TSeekOrigin::soBeginning);
+  if (got == 8 && std::equal(head, head + 8, CompoundFileSignature)) {
+    // Encrypted packages live in a compound file; their decryption is the
+    // encryption layer's, which does not read them yet.
+    XlsMessages::ThrowException(TXlsErr::ErrNotSupportedEncryption);
+  }
+  if (AvoidExceptions) {
+    if (got < 4) throw EReadError(u"Stream read error");
+    if (!std::equal(head, head + 4, PkZipSignature)) {
+      FNotXlsx = true;
+      return;
+    }
+  }
+  xlPackage = std::make_unique<TPackageReader>(DataStream);
+  workbookUri = GetUriForRelationship(OfficeDocumentTransitional());
+  if (!workbookUri.empty()) {
+    StrictOpenXml = false;
+  } else {
+    workbookUri = GetUriForRelationship(OfficeDocumentStrict());
+    if (!workbookUri.empty()) {
+      StrictOpenXml = true;
+      OpenXmlNamespaces = &TOpenXmlNamespaces::GetNamespaces(true);
+    }
+  }
+  if (requiresWorkbookPart && workbookUri.empty()) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+}
+
+TOpenXmlReader::TOpenXmlReader(TStream& SimpleStream, bool StrictOpenXml)
+    : TOpenXmlManager(&TOpenXmlNamespaces::GetNamespaces(StrictOpenXml)) {
+  xlReader = std::make_unique<TXmlReader>(SimpleStream);
+}
+
+std::unique_ptr<TOpenXmlReader> TOpenXmlReader::CreateFromSimpleStream(TStream& SimpleStream, bool StrictOpenXml) {
+  return std::make_unique<TOpenXmlReader>(SimpleStream, StrictOpenXml);
+}
+
+std::unique_ptr<TXmlReader> TOpenXmlReader::GetReader(TStream& stream) { return std::make_unique<TXmlReader>(stream); }
+
+TOpenXmlReader::~TOpenXmlReader() = default;
+
+// ---------------------------------------------------------------------------
+// Selecting parts
+
+void TOpenXmlReader::ClearCurrentPart() {
+  xlReader.reset();
+  FCurrentPart.reset();
+}
+
+void TOpenXmlReader::SetCurrentPart(std::unique_ptr<TPackagePartReader> part, const UString& aDefaultNamespace) {
+  ClearCurrentPart();
+  DefaultNamespace = aDefaultNamespace;
+  if (!part) return;
+  FCurrentPart = std::move(part);
+  xlReader = std::make_unique<TXmlReader>(FCurrentPart->GetStream());
+}
+
+void TOpenXmlReader::ThrowMissingPart(const UString& PartUri) const {
+  XlsMessages::ThrowException(TXlsErr::ErrMissingPart, {MainFileName, PartUri});
+}
+
+void TOpenXmlReader::SelectExistingPart(const UString& PartUri, const UString& aDefaultNamespace) {
+  ClearCurrentPart();
+  std::unique_ptr<TPackagePartReader> part = xlPackage && !PartUri.empty() ? xlPackage->GetPart(PartUri) : nullptr;
+  if (!part) ThrowMissingPart(PartUri);
+  SetCurrentPart(std::move(part), aDefaultNamespace);
+}
+
+void TOpenXmlReader::SelectWorkbook(bool& MacroEnabled, bool& IsTemplate) {
+  SelectExistingPart(workbookUri, OpenXmlNamespaces->MainNamespace);
+  const UString& ct = FCurrentPart->ContentType();
+  MacroEnabled = ct == u"application/vnd.ms-excel.sheet.macroEnabled.main+xml" ||
+                 ct == u"application/vnd.ms-excel.template.macroEnabled.main+xml";
+  IsTemplate = ct == u"application/vnd.openxmlformats-officedocument.spreadsheetml.template.main+xml" ||
+               ct == u"application/vnd.ms-excel.template.macroEnabled.main+xml";
+}
+
+void TOpenXmlReader::SelectWorkbookPart(const UString& RelationshipType, const UString& aDefaultNamespace) {
+  ClearCurrentPart();
+  DefaultNamespace = aDefaultNamespace;
+  if (!xlPackage || workbookUri.empty()) return;
+  const std::vector<TRelationship> rels = xlPackage->GetRelationshipsByType(workbookUri, RelationshipType);
+  if (rels.empty() || rels[0].TargetMode == TTargetMode::External) return;
+  SetCurrentPart(xlPackage->GetPart(ResolvePartUri(workbookUri, rels[0].Target)), aDefaultNamespace);
+}
+
+bool TOpenXmlReader::HasWorkbookPart(const UString& RelationshipType) {
+  if (!xlPackage || workbookUri.empty()) return false;
+  const std::vector<TRelationship> rels = xlPackage->GetRelationshipsByType(workbookUri, RelationshipType);
+  if (rels.empty() || rels[0].TargetMode == TTargetMode::External) return false;
+  return xlPackage->PartExists(ResolvePartUri(workbookUri, rels[0].Target));
+}
+
+void TOpenXmlReader::SelectSheet(const UString& RelationshipId) {
+  SelectPart(RelationshipId, OpenXmlNamespaces->MainNamespace);
+}
+
+void TOpenXmlReader::SelectPart(const UString& RelationshipId, const UString& aDefaultNamespace) {
+  if (!xlPackage) ThrowMissingPart(UString());
+  const TRelationship rel = xlPackage->GetRelationship(workbookUri, RelationshipId);
+  SelectExistingPart(ResolvePartUri(workbookUri, rel.Target), aDefaultNamespace);
+}
+
+void TOpenXmlReader::SelectMasterPartFromType(const UString& RelationshipType, const UString& aDefaultNamespace) {
+  ClearCurrentPart();
+  DefaultNamespace = aDefaultNamespace;
+  const UString uri = GetUriForRelationship(RelationshipType);
+  if (uri.empty()) return;
+  SelectExistingPart(uri, aDefaultNamespace);
+}
+
+void TOpenXmlReader::SelectMasterPartFromUri(const UString& PartUri, const UString& aDefaultNamespace) {
+  ClearCurrentPart();
+  DefaultNamespace = aDefaultNamespace;
+  if (PartUri.empty()) return;
+  SelectExistingPart(PartUri, aDefaultNamespace);
+}
+
+void TOpenXmlReader::SelectFromCurrentPartAndPush(const UString& RelationshipId, const UString& aDefaultNamespace,
+                                                  bool) {
+  if (!FCurrentPart) ThrowMissingPart(UString());
+  const TRelationship rel = FCurrentPart->GetRelationship(RelationshipId);  // raises before the push
+  const UString target = ResolvePartUri(FCurrentPart->Uri(), rel.Target);
+  PushPart();
+  DefaultNamespace = aDefaultNamespace;
+  std::unique_ptr<TPackagePartReader> part =
+      rel.TargetMode == TTargetMode::Internal && xlPackage ? xlPackage->GetPart(target) : nullptr;
+  if (!part) ThrowMissingPart(target);
+  SetCurrentPart(std::move(part), aDefaultNamespace);
+}
+
+void TOpenXmlReader::PushPart() {
+  TXlState state;
+  state.Part = std::move(FCurrentPart);
+  state.Reader = std::move(xlReader);
+  state.DefaultNamespace = std::move(DefaultNamespace);
+  xlPendingReaders.push_back(std::move(state));
+  DefaultNamespace.clear();
+}
+
+void TOpenXmlReader::PopPart() {
+  if (xlPendingReaders.empty()) ThrowIndexOutOfBounds();
+  ClearCurrentPart();
+  TXlState& state = xlPendingReaders.back();
+  FCurrentPart = std::move(state.Part);
+  xlReader = std::move(state.Reader);
+  DefaultNamespace = std::move(state.DefaultNamespace);
+  xlPendingReaders.pop_back();
+}
+
+void TOpenXmlReader::SelectSST() {
+  SelectWorkbookPart(OpenXmlNamespaces->sharedStringsRelationshipType, OpenXmlNamespaces->MainNamespace);
+}
+void TOpenXmlReader::SelectStyles() {
+  SelectWorkbookPart(OpenXmlNamespaces->stylesRelationshipType, OpenXmlNamespaces->MainNamespace);
+}
+void TOpenXmlReader::SelectConnections() {
+  SelectWorkbookPart(OpenXmlNamespaces->ConnectionsRelationshipType, OpenXmlNamespaces->MainNamespace);
+}
+void TOpenXmlReader::SelectXmlMap() {
+  SelectWorkbookPart(OpenXmlNamespaces->XmlMapRelationshipType, OpenXmlNamespaces->MainNamespace);
+}
+void TOpenXmlReader::SelectTheme() {
+  SelectWorkbookPart(OpenXmlNamespaces->themeRelationshipType, OpenXmlNamespaces->DrawingNamespace);
+}
+bool TOpenXmlReader::HasTheme() { return HasWorkbookPart(OpenXmlNamespaces->themeRelationshipType); }
+
+void TOpenXmlReader::SelectShapeXml() {
+  SelectMasterPartFromType(u"http://schemas.microsoft.com/office/2006/relationships/shapeXml",
+                           OpenXmlNamespaces->SpreadsheetDrawingNamespace);
+  if (!FCurrentPart)
+    SelectMasterPartFromType(u"http://schemas.microsoft.com/office/2006/relationships/pictureXml",
+                             OpenXmlNamespaces->SpreadsheetDrawingNamespace);
+}
+
+void TOpenXmlReader::SelectCoreFileProps() {
+  SelectMasterPartFromType(u"http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties",
+                           u"http://schemas.openxmlformats.org/package/2006/metadata/core-properties");
+}
+void TOpenXmlReader::SelectExtendedFileProps() {
+  SelectMasterPartFromType(OpenXmlNamespaces->ExtendedFilePropsRelationshipType,
+                           OpenXmlNamespaces->ExtendedFilePropsNamespace);
+}
+void TOpenXmlReader::SelectCustomFileProps() {
+  SelectMasterPartFromType(OpenXmlNamespaces->CustomFilePropsRelationshipType,
+                           OpenXmlNamespaces->CustomFilePropsNamespace);
+}
+
+UString TOpenXmlReader::CurrentPartContentType() const {
+  return FCurrentPart ? FCurrentPart->ContentType() : UString();
+}
+
+// ---------------------------------------------------------------------------
+// Relationships and whole parts
+
+UString TOpenXmlReader::ResolvePartUriFromCurrentPart(std::u16string_view target) const {
+  return ResolvePartUri(FCurrentPart ? std::u16string_view(FCurrentPart->Uri()) : std::u16string_view(), target);
+}
+
+UString TOpenXmlReader::GetUriForRelationship(const UString& RelationshipType) {
+  return xlPackage ? xlPackage->GetRelationshipByType(RelationshipType) : UString();
+}
+
+std::vector<UString> TOpenXmlReader::GetUrisForCurrentPartRelationship(const UString& RelationshipType) {
+  std::vector<UString> result;
+  if (!FCurrentPart) return result;
+  for (const TRelationship& rel : FCurrentPart->GetRelationshipsByType(RelationshipType))
+    result.push_back(ResolvePartUri(FCurrentPart->Uri(), rel.Target));
+  return result;
+}
+
+UString TOpenXmlReader::GetExternalLink(const UString& RelationshipId) {
+  if (!FCurrentPart) ThrowMissingPart(UString());
+  return FCurrentPart->GetRelationship(RelationshipId).Target;
+}
+
+UString TOpenXmlReader::GetRelationshipType(const UString& RelationshipId) {
+  if (!FCurrentPart) ThrowMissingPart(UString());
+  return FCurrentPart->GetRelationship(RelationshipId).RelType;
+}
+
+UString TOpenXmlReader::GetRelationship(std::u16string_view AttName) {
+  return GetAttribute(AttName, OpenXmlNamespaces->RelationshipNamespace);
+}
+
+std::vector<uint8_t> TOpenXmlReader::GetPart(const UString& PartUri, UString& ContentType) {
+  ContentType.clear();
+  std::unique_ptr<TPackagePartReader> part = xlPackage ? xlPackage->GetPart(PartUri) : nullptr;
+  if (!part) {
+    DealWithUnexistingPart(PartUri);
+    return {};
+  }
+  ContentType = part->ContentType();
+  return GetPartData(0, 0, *part);
+}
+
+std::vector<uint8_t> TOpenXmlReader::GetPart(const UString& FromUri, const UString& RelationshipType, int32_t Start,
+                                             int32_t ExtraLen) {
+  ClearCurrentPart();
+  if (!xlPackage) return {};
+  const std::vector<TRelationship> rels = xlPackage->GetRelationshipsByType(FromUri, RelationshipType);
+  if (rels.empty() || rels[0].TargetMode == TTargetMode::External) return {};
+  UString contentType;
+  return GetRelationshipData(ExtraLen, Start, FromUri, rels[0].Target, contentType);
+}
+
+std::vector<uint8_t> TOpenXmlReader::GetRelationshipData(std::u16string_view relName, int32_t ExtraLen, int32_t Start,
+                                                         UString& ContentType, UString& FileName) {
+  TRelationship rel;
+  std::vector<uint8_t> data =
+      GetRelationshipDataById(UString(GetRelationship(relName)), ExtraLen, Start, ContentType, rel);
+  FileName = rel.Target;
+  return data;
+}
+
+std::vector<uint8_t> TOpenXmlReader::GetRelationshipDataById(const UString& RelId, int32_t ExtraLen, int32_t Start,
+                                                             UString& ContentType, TRelationship& RelData) {
+  ContentType.clear();
+  RelData = TRelationship();
+  if (RelId.empty() || !FCurrentPart) return {};
+  TRelationship rel;
+  if (!FCurrentPart->TryGetRelationship(RelId, rel) || IsNullTarget(rel.Target)) return {};
+  RelData = rel;
+  // An external target (a web address, a file on disk) has no bytes here.
+  if (rel.TargetMode == TTargetMode::External) return {};
+  return GetRelationshipData(ExtraLen, Start, FCurrentPart->Uri(), rel.Target, ContentType);
+}
+
+std::vector<uint8_t> TOpenXmlReader::GetRelationshipData(int32_t ExtraLen, int32_t Start, const UString& SourceUri,
+                                                         const UString& TargetUri, UString& ContentType) {
+  ContentType.clear();
+  const UString name = SourceUri.empty() ? TargetUri : ResolvePartUri(SourceUri, TargetUri);
+  std::unique_ptr<TPackagePartReader> part = xlPackage ? xlPackage->GetPart(name) : nullptr;
+  if (!part) {
+    DealWithUnexistingPart(name);
+    return {};
+  }
+  ContentType = part->ContentType();
+  return GetPartData(ExtraLen, Start, *part);
+}
+
+std::vector<uint8_t> TOpenXmlReader::GetPartData(int32_t ExtraLen, int32_t Start, TPackagePartReader& PartReader) {
+  if (ExtraLen < 0 || Start < 0 || Start > ExtraLen) XlsMessages::ThrowException(TXlsErr::ErrInternal);
+  TStream& stream = PartReader.GetStream();
+  // The declared size only sizes the first allocation, and never beyond a
+  // bound: the array grows with what is actually read.
+  constexpr int64_t FirstAllocationLimit = int64_t(1) << 26;
+  const int64_t declared = std::clamp<int64_t>(stream.Size(), 0, FirstAllocationLimit);
+  std::vector<uint8_t> data(static_cast<size_t>(declared) + static_cast<size_t>(ExtraLen));
+  size_t pos = static_cast<size_t>(Start);
+  while (true) {
+    if (pos == data.size()) data.resize(data.size() + 65536);
+    const int64_t n = stream.Read(data.data() + pos, static_cast<int64_t>(data.size() - pos));
+    if (n <= 0) break;
+    pos += static_cast<size_t>(n);
+  }
+  data.resize(pos + static_cast<size_t>(ExtraLen - Start));
+  return data;
+}
+
+void TOpenXmlReader::DealWithUnexistingPart(const UString& PartUri) {
+  if (!RecoveryMode && ErrorActions.Contains(TExcelFileErrorActions::ErrorOnXlsxMissingPart))
+    ThrowMissingPart(PartUri);
+  if (TDedoDivTrace::Get_HasListeners())
+    TDedoDivTrace::Write(std::make_unique<TXlsxMissingPartError>(
+        XlsMessages::GetString(TXlsErr::ErrMissingPart, {MainFileName, PartUri}), MainFileName, PartUri));
+}
+
+std::unique_ptr<TPartsAndRelationships> TOpenXmlReader::ReadAllParts(const UString& RelId) {
+  if (!FCurrentPart) ThrowMissingPart(UString());
+  const TRelationship rel = FCurrentPart->GetRelationship(RelId);
+  if (rel.TargetMode == TTargetMode::External) {
+    auto node = std::make_unique<TPartsAndRelationships>();
+    node->ParentRelation = rel;
+    return node;
+  }
+  const UString name = ResolvePartUri(FCurrentPart->Uri(), rel.Target);
+  std::unique_ptr<TPackagePartReader> part = xlPackage ? xlPackage->GetPart(name) : nullptr;
+  if (!part) {
+    DealWithUnexistingPart(name);
+    return std::make_unique<TPartsAndRelationships>();
+  }
+  return ReadOnePart(*part, rel, false);
+}
+
+std::unique_ptr<TPartsAndRelationships> TOpenXmlReader::ReadOnePart(TPackagePartReader& PartReader,
+                                                                    const TRelationship& ParentRel,
+                                                                    bool SkipMissingParts) {
+  std::vector<UString> path;
+  return ReadPartTree(PartReader, ParentRel, SkipMissingParts, path);
+}
+
+std::unique_ptr<TPartsAndRelationships> TOpenXmlReader::ReadPartTree(TPackagePartReader& PartReader,
+                                                                     const TRelationship& ParentRel,
+                                                                     bool SkipMissingParts,
+                                                                     std::vector<UString>& path) {
+  if (static_cast<int32_t>(path.size()) >= MaxPartTreeDepth) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+  auto result = std::make_unique<TPartsAndRelationships>();
+  result->ParentRelation = ParentRel;
+  result->ContentType = PartReader.ContentType();
+  result->Data = GetPartData(0, 0, PartReader);
+  path.push_back(PartReader.Uri());
+  for (const TRelationship& rel : PartReader.GetAllRelations()) {
+    if (IsNullTarget(rel.Target)) continue;  // stands for no part at all
+    if (rel.TargetMode == TTargetMode::External) {
+      auto link = std::make_unique<TPartsAndRelationships>();
+      link->ParentRelation = rel;
+      result->Add(std::move(link));
+      continue;
+    }
+    const UString child = ResolvePartUri(PartReader.Uri(), rel.Target);
+    if (std::find(path.begin(), path.end(), child) != path.end()) {
+      // A relationship back to a part on the current path: kept as a link
+      // only; reading it again would never end.
+      auto link = std::make_unique<TPartsAndRelationships>();
+      link->ParentRelation = rel;
+      result->Add(std::move(link));
+      continue;
+    }
+    std::unique_ptr<TPackagePartReader> part = xlPackage->GetPart(child);
+    if (!part) {
+      if (!SkipMissingParts) DealWithUnexistingPart(child);
+      continue;
+    }
+    result->Add(ReadPartTree(*part, rel, SkipMissingParts, path));
+  }
+  path.pop_back();
+  return result;
+}
+
+std::unique_ptr<TPartsAndRelationships> TOpenXmlReader::GetAllParts(const UString& ParentUri,
+                                                                    const TRelationship& ParentRel) {
+  if (ParentRel.TargetMode == TTargetMode::External) {
+    auto node = std::make_unique<TPartsAndRelationships>();
+    node->ParentRelation = ParentRel;
+    return node;
+  }
+  std::unique_ptr<TPackagePartReader> part =
+      xlPackage ? xlPackage->GetPart(ResolvePartUri(ParentUri, ParentRel.Target)) : nullptr;
+  if (!part) return std::make_unique<TPartsAndRelationships>();
+  return ReadOnePart(*part, ParentRel, true);
+}
+
+std::vector<std::unique_ptr<TPartsAndRelationships>> TOpenXmlReader::GetAllParts(
+    const UString& FromUri, const std::vector<UString>& ExcludedRels) {
+  std::vector<std::unique_ptr<TPartsAndRelationships>> result;
+  if (!xlPackage) return result;
+  for (const TRelationship& rel : xlPackage->GetRelations(FromUri).Values())
+    if (!ContainsRel(rel.RelType, ExcludedRels)) result.push_back(GetAllParts(FromUri, rel));
+  return result;
+}
+
+std::vector<std::unique_ptr<TPartsAndRelationships>> TOpenXmlReader::GetAllPartsInclusive(const UString& FromUri,
+                                                                                          const UString& IncludeRel) {
+  std::vector<std::unique_ptr<TPartsAndRelationships>> result;
+  if (!xlPackage) return result;
+  for (const TRelationship& rel : xlPackage->GetRelations(FromUri).Values())
+    if (rel.RelType == IncludeRel) result.push_back(GetAllParts(FromUri, rel));
+  return result;
+}
+
+bool TOpenXmlReader::ContainsRel(const UString& RelType, const std::vector<UString>& Rels) {
+  return std::find(Rels.begin(), Rels.end(), RelType) != Rels.end();
+}
+
+}  // namespace dedodiv

@@ -1,0 +1,40 @@
+#pragma once
+// A package part kept whole for writing back: its bytes, its content type,
+// the relationship through which it was reached, and the parts reached from
+// it in turn. Also the error actions that decide whether a problem found
+// while loading a file ends the load.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "spreadsheet/core/enum_set.h"
+#include "spreadsheet/package/relationship.h"
+
+namespace dedodiv {
+
+// A tree node owns its children. A relationship with an external target has
+// a node with no data and no content type: only the relationship is kept.
+class TPartsAndRelationships {
+ public:
+  std::vector<uint8_t> Data;
+  std::u16string ContentType;
+  TRelationship ParentRelation;
+  std::vector<std::unique_ptr<TPartsAndRelationships>> RelatedParts;
+
+  void Add(std::unique_ptr<TPartsAndRelationships> part) { RelatedParts.push_back(std::move(part)); }
+};
+
+enum class TExcelFileErrorActions : uint8_t {
+  ErrorOnTooManyPageBreaks = 0,
+  ErrorOnFormulaConstantTooLong = 1,
+  ErrorOnRowHeightTooBig = 2,
+  ErrorOnXlsxInvalidName = 3,
+  ErrorOnXlsxMissingPart = 4,
+  ErrorOnXlsxInvalidFormula = 5,
+  ErrorOnXlsxInvalidHyperlink = 6,
+};
+using TExcelFileErrorActionsSet = TEnumSet<TExcelFileErrorActions>;
+
+}  // namespace dedodiv

@@ -236,7 +236,7 @@ const TMessageEntry XlsErrTexts[114] = {
     {u"ErrFileIsPasswordProtected", u"File \"{0}\" is password protected"},
     {u"ErrNotSupportedOnCE", u"Feature not supported on Windows CE"},
     {u"ErrFileIsNotXLS", u"The file format is not xls 2 or up."},
-    {u"ErrBadFormula", u"Formula at Row {0}, column {1}  is not supported. Token Id: 0x{0:X2}"},
+    {u"ErrBadFormula", u"Formula at Row {0}, column {1}  is not supported. Token Id: 0x{2:X2}"},
     {u"ErrBadName", u"Error in Worksheet name: \"{0}\". Token Id: 0x{1:X2}"},
     {u"ErrBadToken", u"Error reading formula, Token Id: 0x{0:X2} is not supported"},
     {u"ErrWrongType", u"Invalid type on collection: \"{0}\""},

@@ -105,12 +105,13 @@ template <class Calc>
 TFormulaValue CalcElement(Calc&& calc, TZozFormulaErrorValue onConvertError) {
   try {
     return calc();
-  } catch (const EDedoDivException&) {
-    return TFormulaValue(TZozFormulaErrorValue::ErrNA);
   } catch (const EMathError&) {
     return TFormulaValue(TZozFormulaErrorValue::ErrNum);
   } catch (const EConvertError&) {
+    // Caught before the library's root, from which it derives.
     return TFormulaValue(onConvertError);
+  } catch (const EDedoDivException&) {
+    return TFormulaValue(TZozFormulaErrorValue::ErrNA);
   } catch (const Exception&) {
     return TFormulaValue(TZozFormulaErrorValue::ErrNA);
   }

@@ -1,16 +1,140 @@
 #pragma once
-// What the cell records ask of a sheet's cell list: the workbook it belongs
-// to (the font list that rich text refers to). The sheet model's cell list
-// implements it.
+// The cell store of one worksheet or macro sheet: for each row a row object
+// with the row's cells sorted by column and, optionally, its ROW record.
+// Loaders fill it, the workbook API reads and writes it through GetValue
+// and SetValue, the writers save it.
+//
+// A cell costs its 16-byte TCell entry: RK numbers live inline, blanks
+// share one record, texts point to their shared-string entry. Only other
+// numbers, booleans, errors and formulas own a small record.
+//
+// The list borrows the workbook globals (shared strings, date system), the
+// sheet's column information (column formats) and the sheet globals
+// (default row height); it owns its rows and its formula cache.
+
+#include <cstdint>
+#include <memory>
+
+#include "spreadsheet/model/row_col_list.h"
+#include "spreadsheet/values/cell_value.h"
 
 namespace dedodiv {
 
 class TCoreExcelFile;
+class TColInfoList;
+class TFormulaCache;
+class TGutsRecord;
+class TMultipleValueRecord;
+class TRichString;
+class TSheetGlobals;
+class TSST;
+class TWorkbookGlobals;
+struct TFormula;
 
-class TCellList {
+class TCellList : public TBaseRowColList {
  public:
-  virtual ~TCellList() = default;
-  virtual TCoreExcelFile* Get_Workbook() const = 0;
+  static constexpr int32_t DimensionsSize = 18;
+
+  // Without globals the list holds no texts; without columns or sheet
+  // globals it uses the default column format and row height.
+  explicit TCellList(TWorkbookGlobals* globals = nullptr, TColInfoList* colInfoList = nullptr,
+                     TSheetGlobals* sheetGlobals = nullptr, bool isMacro = false);
+  ~TCellList() override;
+
+  // The row object of a cell list is a TCellAndRowRecordList.
+  std::unique_ptr<TBaseRowColRecordList> CreateRecord(int32_t capacity) const override;
+  void Clear() override;
+  TCellAndRowRecordList& Cells(int32_t row) { return static_cast<TCellAndRowRecordList&>(Item(row)); }
+  TCellAndRowRecordList* CellsAt(int32_t row) const { return static_cast<TCellAndRowRecordList*>(RowAt(row)); }
+
+  // The workbook whose fonts rich texts name; null without one.
+  virtual TCoreExcelFile* Get_Workbook() const;
+  TWorkbookGlobals* Globals() const { return FGlobals; }
+  bool Dates1904() const;
+  // The largest last-cell column + 1 over all rows.
+  int32_t ColCount() const;
+  TFormulaCache& FormulaCache() const { return *FFormulaCache; }
+
+  int32_t ActiveRow = -1;
+  bool IsMacro;
+
+  // --- Values ---
+  // The cell's value and XF; Empty and -1 for a missing cell. With a column
+  // index (>= 0) the cell is taken by position in its row.
+  void GetValue(int32_t row, int32_t col, int32_t colIndex, TCellValue& value, int32_t& xf) const;
+  TCellValue GetValue(int32_t row, int32_t col) const;
+  // A negative xf keeps the XF of the cell replaced, or takes the cell's
+  // default format (the row's, else the column's). A number that is NaN or
+  // infinite is stored as #NUM!; a date outside the serial range raises.
+  void SetValue(int32_t row, int32_t col, const TCellValue& value, int32_t xf);
+  void SetValue(int32_t row, int32_t col, double value, int32_t xf);
+  void SetValue(int32_t row, int32_t col, const UString& text, int32_t xf);
+  void SetValue(int32_t row, int32_t col, const TRichString& text, int32_t xf);
+  // The API's entry: array formulas and what-if tables need the formula
+  // records; every other value goes to SetValue.
+  void SetValueWithArrays(int32_t row, int32_t col, const TCellValue& value, int32_t xf);
+
+  TCell GetCell(int32_t row, int32_t col) const;
+  bool ClearCell(int32_t row, int32_t col);
+
+  // --- Formats ---
+  int32_t GetXFFormat(int32_t row, int32_t col, int32_t colIndex) const;
+  void SetFormat(int32_t row, int32_t col, int32_t xf);
+  // The format an empty cell shows: the column's, else the formatted row's, else 0.
+  virtual int32_t CalcFormatForCell(int32_t row, int32_t col) const;
+  void ClearFormats(const TXlsCellRange& range);
+
+  // --- Row records ---
+  bool HasRow(int32_t row) const;
+  // Makes sure the row exists with a ROW record of the default height.
+  void AddRow(int32_t row);
+  std::unique_ptr<TRowRecord> CreateDefaultRow() const;
+  int32_t DefRowHeightVisual() const;
+  bool DefaultRowIsAutomatic() const;
+  // The loaders' ROW entry: a row that has a record keeps its first one.
+  void AddRowRecord(int32_t row, std::unique_ptr<TRowRecord> rowRecord);
+  int32_t RowOptions(int32_t row) const;
+  void SetRowOptions(int32_t row, int32_t options);
+  void CollapseRows(int32_t row, int32_t level, TCollapseChildrenMode mode, bool collapse);
+  int32_t RowHeight(int32_t row, bool hiddenIsZero) const;
+  void SetRowHeight(int32_t row, int32_t height);
+  void AutoRowHeight(int32_t row, bool autoHeight);
+  bool IsAutoRowHeight(int32_t row) const;
+  void CalcRowGuts(TGutsRecord& guts) const;
+  int32_t MinFormattedCol() const;
+  int32_t MaxFormattedCol() const;
+  void KeepRowsTogeher(int32_t firstRow, int32_t endRow, int32_t level, bool replace);
+  int32_t GetKeepRowsTogeher(int32_t row) const;
+  bool HasKeepRowsTogether() const;
+  // Rows from fromRow on that have cells and no ROW record get a default one.
+  void FixRows(int32_t fromRow);
+  // Before a save: rows with cells get a record; empty rows whose record is
+  // default (and that have no notes) lose it, and empty trailing rows go.
+  void DeleteEmptyRowRecords(int32_t defaultHeight, int32_t defaultFlags, const TBaseRowColList* notes);
+
+  // --- Loading ---
+  // Stores a loaded cell. With mayExist a value arriving for a formula
+  // becomes its cached result; with a shared-string table an inline text
+  // cell becomes a shared-string cell.
+  void AddRecord(const TCell& cell, int32_t row, bool mayExist = false, TSST* sst = nullptr);
+  // The cells of a loaded MULRK or MULBLANK record; the record is freed.
+  void AddMultipleCells(std::unique_ptr<TMultipleValueRecord> record);
+  // Takes over every row of another cell list.
+  void MergeFromPxlCells(TCellList& other);
+
+ private:
+  static void CheckRow(int32_t row);
+  static void CheckCol(int32_t col);
+  int32_t DefaultXF(const TCellAndRowRecordList& rowObject, int32_t col) const;
+  // The record a value is stored as; null for an empty value.
+  TBaseRowColRecord* CreateCellRecord(const TCellValue& value, int32_t row, int32_t col) const;
+  void StoreRecord(int32_t row, int32_t col, TBaseRowColRecord* record, int32_t xf, bool emptyValue);
+  void SetRecordValue(TCellAndRowRecordList& rowObject, const TCell& cell);
+
+  TWorkbookGlobals* FGlobals;
+  TColInfoList* FColInfoList;
+  TSheetGlobals* FSheetGlobals;
+  std::unique_ptr<TFormulaCache> FFormulaCache;
 };
 
 }  // namespace dedodiv

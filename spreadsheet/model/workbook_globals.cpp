@@ -11,6 +11,11 @@
 #include "spreadsheet/formats/style_record.h"
 #include "spreadsheet/formats/table_style_records.h"
 #include "spreadsheet/formats/xf_record_list.h"
+#include "spreadsheet/formats/theme_record.h"
+#include "spreadsheet/formats/xf_record.h"
+#include "spreadsheet/records/data_stream.h"
+#include "spreadsheet/records/save_data.h"
+#include "spreadsheet/records/sst.h"
 
 namespace dedodiv {
 
@@ -25,7 +30,9 @@ TWorkbookGlobals::TWorkbookGlobals(const TCoreExcelFile* workbook)
       Patterns(std::make_unique<TPatternList>()),
       DXF(std::make_unique<TDXFRecordList>()),
       XlsxTableStyles(std::make_unique<TXlsxTableStyleRecordList>()),
-      TableStyles(std::make_unique<TTableStyleRecordList>()) {}
+      TableStyles(std::make_unique<TTableStyleRecordList>()),
+      SST(std::make_unique<TSST>()),
+      BoundSheets(std::make_unique<TBoundSheetList>()) {}
 
 TWorkbookGlobals::~TWorkbookGlobals() = default;
 
@@ -60,12 +67,186 @@ void TWorkbookGlobals::SetColorPalette(int32_t position, TUIColor color) {
 }
 
 void TWorkbookGlobals::MergeFromPxlGlobals(TWorkbookGlobals& other) {
+  sBOF = std::move(other.sBOF);
+  SST = std::move(other.SST);
+  other.SST = std::make_unique<TSST>();
+  BoundSheets = std::move(other.BoundSheets);
+  other.BoundSheets = std::make_unique<TBoundSheetList>();
   // The other workbook's first font replaces font 0 and the rest are
   // appended, so its font n (n >= 1) lands at position Count - 1 + n; into an
   // empty list every font is appended and keeps its position.
   const int32_t fontOffset = std::max(Fonts->Count() - 1, 0);
   Fonts->MergeFromPxlFont(*other.Fonts);
   CellXF->MergeFromPxlXF(*other.CellXF, fontOffset, *this, other);
+  Window1 = std::move(other.Window1);
+  other.Window1.clear();
+  CodePage = std::move(other.CodePage);
+  Country = std::move(other.Country);
+}
+
+// --- The section ---
+
+namespace {
+
+// Counts what a writer would write; the size pass of the section.
+class TCountingStream : public IDataStream {
+ public:
+  int64_t Count = 0;
+  void WriteHeader(uint16_t, uint16_t) override { Count += 4; }
+  void Write16(uint16_t) override { Count += 2; }
+  void Write32(uint32_t) override { Count += 4; }
+  void Write(const uint8_t*, size_t count) override { Count += int64_t(count); }
+  void WriteRaw(const uint8_t*, size_t count) override { Count += int64_t(count); }
+  int64_t Position() const override { return Count; }
+};
+
+void SaveIfPresent(TBaseRecord* record, IDataStream& dataStream, TSaveData& saveData) {
+  if (record) record->SaveToStream(dataStream, saveData, 0);
+}
+
+}  // namespace
+
+TWindow1Record& TWorkbookGlobals::WindowAt(int32_t w) const {
+  if (w < 0 || w >= int32_t(Window1.size()) || !Window1[size_t(w)]) throw ERangeError(u"Range check error");
+  return *Window1[size_t(w)];
+}
+
+int32_t TWorkbookGlobals::AddNewEmptyWindow1() {
+  AddNewWindow1();
+  Window1.back() = std::make_unique<TWindow1Record>();
+  return int32_t(Window1.size()) - 1;
+}
+
+void TWorkbookGlobals::DeleteWindow1(int32_t w) {
+  if (w < 0 || w >= int32_t(Window1.size())) return;
+  Window1.erase(Window1.begin() + w);
+}
+
+void TWorkbookGlobals::Set_HasMacro(bool value) {
+  if (!value) {
+    ObjProj.reset();
+    ObNoMacros.reset();
+  } else if (!ObjProj) {
+    ObjProj = std::make_unique<TxBaseRecord>(0x00D3, TBytes());
+  }
+}
+
+void TWorkbookGlobals::EnsureRequiredRecords(bool needBOF) {
+  if (needBOF && !sBOF) sBOF = TBOFRecord::CreateEmptyWorkbook(4, -1);
+  if (!sEOF) sEOF = std::make_unique<TEOFRecord>();
+  if (Window1.empty()) AddNewEmptyWindow1();
+  CellXF->EnsureMinimumCellXFs(*this);
+  StyleXF->EnsureMinimumStyles(*this);
+  if (Fonts->Count() == 0) Fonts->Add(std::make_unique<TFontRecord>(TZozFont()));
+  if (!ThemeRecord && !TThemeRecord::TryGetTheme(124226, ThemeRecord)) ThemeRecord = std::make_unique<TThemeRecord>();
+}
+
+void TWorkbookGlobals::MakeXFsUnique(TXFRecordList& xfList) {
+  for (int32_t i = 0; i < xfList.Count(); ++i) {
+    TXFRecord* xf = xfList[i];
+    const int32_t border = Borders->MakeUnique(xf->FBorders);
+    const int32_t fill = Patterns->MakeUnique(xf->FFillPattern);
+    if (border != xf->FBorders || fill != xf->FFillPattern)
+      xfList.InvalidateCache(i, [border, fill](TXFRecord& r) {
+        r.FBorders = border;
+        r.FFillPattern = fill;
+      });
+  }
+}
+
+void TWorkbookGlobals::MakeXFUnique() {
+  MakeXFsUnique(*CellXF);
+  MakeXFsUnique(*StyleXF);
+}
+
+void TWorkbookGlobals::SaveToStream(IDataStream& dataStream, TSaveData& saveData, int32_t sheetIndex) {
+  if (!sBOF || !sEOF) XlsMessages::ThrowException(TXlsErr::ErrSectionNotLoaded);
+  const bool whole = sheetIndex < 0;
+  sBOF->SaveToStream(dataStream, saveData, 0);
+  if (IsXltTemplate) TTemplateRecord::SaveNewRecord(dataStream);
+  SaveIfPresent(CodePage.get(), dataStream, saveData);
+  Lel.SaveToStream(dataStream, saveData, 0);
+  TDSFRecord::SaveDSF(dataStream);
+  SaveIfPresent(Excel9File.get(), dataStream, saveData);
+  if (whole) BoundSheets->SaveTabIds(dataStream);
+  SaveIfPresent(ObjProj.get(), dataStream, saveData);
+  SaveIfPresent(ObNoMacros.get(), dataStream, saveData);
+  SaveIfPresent(CodeNameRecord.get(), dataStream, saveData);
+  FnGroups.SaveToStream(dataStream, saveData, 0);
+  SaveIfPresent(OleObjectSize.get(), dataStream, saveData);
+  if (whole) {
+    for (const auto& w : Window1) SaveIfPresent(w.get(), dataStream, saveData);
+  } else {
+    TWindow1Record window;
+    window.SaveToStream(dataStream, saveData, 0);
+  }
+  TBackupRecord::SaveRecord(dataStream, Backup);
+  THideObjRecord::SaveRecord(dataStream, HideObj);
+  T1904Record::SaveRecord(dataStream, Dates1904);
+  TPrecisionRecord::SaveRecord(dataStream, PrecisionAsDisplayed);
+  TRefreshAllRecord::SaveRecord(dataStream, RefreshAll);
+  SaveIfPresent(BookBool.get(), dataStream, saveData);
+  Fonts->SaveToStream(dataStream, saveData, 0);
+  Formats->SaveToStream(dataStream, saveData, 0);
+  StyleXF->SaveAllToStream(dataStream, saveData, *CellXF);
+  DXF->SaveToStream(dataStream, saveData, 0);
+  Styles->SaveToStream(dataStream, saveData, 0);
+  TableStyles->SaveToStream(dataStream, saveData, 0);
+  SaveIfPresent(Palette.get(), dataStream, saveData);
+  SaveIfPresent(ClrtClient.get(), dataStream, saveData);
+  PivotCache.SaveToStream(dataStream, saveData, 0);
+  DocRoute.SaveToStream(dataStream, saveData, 0);
+  UserBView.SaveToStream(dataStream, saveData, 0);
+  TUsesELFsRecord::SaveRecord(dataStream, UsesELFs);
+  if (whole) {
+    BoundSheets->SaveToStream(dataStream, saveData);
+    MetaData.SaveToStream(dataStream, saveData, 0);
+  } else {
+    BoundSheets->SaveRangeToStream(dataStream, saveData, sheetIndex);
+  }
+  SaveIfPresent(MTRSettings.get(), dataStream, saveData);
+  SaveIfPresent(ForceFullCalculation.get(), dataStream, saveData);
+  if (Country) {
+    Country->SaveToStream(dataStream, saveData, 0);
+  } else {
+    dataStream.WriteHeader(0x008C, 4);
+    dataStream.Write(USACountry, 4);
+  }
+  RealTimeData.SaveToStream(dataStream, saveData, 0);
+  if (RecalcVersion == TRecalcVersion::SameAsInputFile)
+    SaveIfPresent(RecalcId.get(), dataStream, saveData);
+  else if (RecalcVersion != TRecalcVersion::AlwaysRecalc)
+    TRecalcIdRecord::SaveToStream(dataStream, saveData, RecalcVersion);
+  SST->SaveToStream(dataStream, saveData);
+  WebPub.SaveToStream(dataStream, saveData, 0);
+  SaveIfPresent(WOpt.get(), dataStream, saveData);
+  SaveIfPresent(BookExt.get(), dataStream, saveData);
+  FeatHdr.SaveToStream(dataStream, saveData, 0);
+  DConn.SaveToStream(dataStream, saveData, 0);
+  SaveIfPresent(ThemeRecord.get(), dataStream, saveData);
+  SaveIfPresent(CompressPictures.get(), dataStream, saveData);
+  SaveIfPresent(Compat12.get(), dataStream, saveData);
+  SaveIfPresent(GUIDTypeLib.get(), dataStream, saveData);
+  FutureRecords.SaveToStream(dataStream, saveData, 0);
+  sEOF->SaveToStream(dataStream, saveData, 0);
+}
+
+int64_t TWorkbookGlobals::TotalSize(TSaveData& saveData, int32_t sheetIndex) {
+  TCountingStream counter;
+  SaveToStream(counter, saveData, sheetIndex);
+  return counter.Count;
+}
+
+void TWorkbookGlobals::InsertSheets(int32_t position, uint16_t optionFlags, const UString& baseName, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) BoundSheets->InsertSheet(position + i, optionFlags, baseName);
+}
+
+void TWorkbookGlobals::DeleteSheets(int32_t first, int32_t count) {
+  if (Get_HasMacro()) XlsMessages::ThrowException(TXlsErr::ErrCantDeleteSheetWithMacros);
+  // Checked whole before the first entry goes, so a bad count changes nothing.
+  if (first < 0 || count < 0 || int64_t(first) + count > Get_SheetCount())
+    XlsMessages::ThrowException(TXlsErr::ErrInvalidSheetNo, {int64_t(first) + count - 1, 0, Get_SheetCount() - 1});
+  for (int32_t i = 0; i < count; ++i) BoundSheets->DeleteSheet(first);
 }
 
 }  // namespace dedodiv

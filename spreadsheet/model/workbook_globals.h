@@ -1,15 +1,28 @@
 #pragma once
-// The workbook globals as the cell-format records see them: the per-workbook
-// format stores and the workbook they belong to. The full globals (sheet
-// entries, names, protection, the BIFF load and save of the globals stream)
-// extend this.
+// The workbook globals: everything a binary workbook stream holds before its
+// first sheet (sheet entries, shared strings, formats, windows, options and
+// the records carried as read) and the writer of that section in its fixed
+// order. Sizes are measured by writing into a counting stream, so the size
+// told before a save is always the size written.
+//
+// Not held yet (their subsystems come later): defined names, external
+// references, workbook protection and file-sharing records, the drawing
+// groups and the xlsx-only parts.
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "spreadsheet/core/core_enums.h"
 #include "spreadsheet/drawing/ui_color.h"
+#include "spreadsheet/model/base_section.h"
+#include "spreadsheet/model/calc_options.h"
+#include "spreadsheet/model/sheet_entries.h"
+#include "spreadsheet/records/calc_option_records.h"
+#include "spreadsheet/records/record_list.h"
+#include "spreadsheet/records/workbook_option_records.h"
+#include "spreadsheet/records/workbook_records.h"
 #include "spreadsheet/model/copied_gen.h"
 
 namespace dedodiv {
@@ -27,16 +40,18 @@ class TBiff8XFMap;
 class TDXFRecordList;
 class TXlsxTableStyleRecordList;
 class TTableStyleRecordList;
+class TThemeRecord;
+class IDataStream;
+struct TSaveData;
 class TPaletteRecord;
+class TSST;
 struct TZozFormat;
 
 
-class TWorkbookGlobals {
+class TWorkbookGlobals : public TBaseSection {
  public:
   explicit TWorkbookGlobals(const TCoreExcelFile* workbook = nullptr);
-  ~TWorkbookGlobals();
-  TWorkbookGlobals(const TWorkbookGlobals&) = delete;
-  TWorkbookGlobals& operator=(const TWorkbookGlobals&) = delete;
+  ~TWorkbookGlobals() override;
 
   const TCoreExcelFile* Workbook;
   TXlsBiffVersion XlsBiffVersion = TXlsBiffVersion::Excel2007;
@@ -59,6 +74,34 @@ class TWorkbookGlobals {
   std::unique_ptr<TBiff8XFMap> Biff8XF;
   // The workbook's own palette; none while it uses the standard one.
   std::unique_ptr<TPaletteRecord> Palette;
+  // The shared strings every text cell of the workbook refers to.
+  std::unique_ptr<TSST> SST;
+  // Serial dates count from 1904-01-01 instead of 1899-12-30.
+  bool Dates1904 = false;
+  // An empty text stored into a cell is kept as an empty string instead of
+  // leaving the cell empty.
+  bool AllowEnteringEmptyStrings = false;
+  TCalcOptions CalcOptions;
+  // The sheet entries: entry i describes sheet i of the workbook.
+  std::unique_ptr<TBoundSheetList> BoundSheets;
+
+  // The sheet entries by 0-based position; a position outside the entries
+  // raises "Index out of bounds".
+  int32_t Get_SheetCount() const { return BoundSheets->Count(); }
+  const UString& GetSheetName(int32_t index) const { return BoundSheets->BoundSheets().GetSheetName(index); }
+  // Stores the valid form of the name; a name another sheet has raises.
+  void SetSheetName(int32_t index, const UString& name) { BoundSheets->SetSheetName(index, name); }
+  TXlsSheetVisible GetSheetVisible(int32_t index) const { return BoundSheets->BoundSheets().GetSheetVisible(index); }
+  void SetSheetVisible(int32_t index, TXlsSheetVisible value) { BoundSheets->BoundSheets().SetSheetVisible(index, value); }
+  uint16_t SheetOptionFlags(int32_t index) const { return BoundSheets->BoundSheets()[index]->OptionFlags; }
+  void SheetSetOffset(int32_t index, int64_t offset) { BoundSheets->BoundSheets()[index]->SetOffset(offset); }
+  const UString& SheetRelationshipId(int32_t index) const {
+    return BoundSheets->BoundSheets()[index]->XlsxRelationshipId;
+  }
+  void AddBoundSheetFromFile(uint32_t tabId, std::unique_ptr<TBoundSheetRecord> record) {
+    BoundSheets->AddFromFile(std::move(record));
+    BoundSheets->AddTabIdFromFile(tabId);
+  }
   // The generation of the copy in progress, read by the copy contexts.
   TCopiedGen CopiedGen;
 
@@ -76,12 +119,87 @@ class TWorkbookGlobals {
   // own copy of the standard palette first when it has none.
   void SetColorPalette(int32_t position, TUIColor color);
 
-  // Takes over the fonts and cell XFs of a loaded Pocket Excel workbook;
-  // the other globals give them up.
+  // Takes over the fonts, cell XFs, BOF, shared strings, sheet entries,
+  // windows, CODEPAGE and COUNTRY of a loaded Pocket Excel workbook; the
+  // other globals give them up.
   void MergeFromPxlGlobals(TWorkbookGlobals& other);
+
+  // --- The section ---
+  // The workbook windows in file order; index = window number.
+  std::vector<std::unique_ptr<TWindow1Record>> Window1;
+
+  // Records kept as read, each written back where it belongs; absent ones
+  // are skipped.
+  std::unique_ptr<TBaseRecord> CodePage, Excel9File, ObjProj, ObNoMacros, OleObjectSize, ClrtClient, WOpt,
+      GUIDTypeLib, Country, CodeNameRecord;
+  std::unique_ptr<TBookBoolRecord> BookBool;
+  std::unique_ptr<TMTRSettingsRecord> MTRSettings;
+  std::unique_ptr<TForceFullCalculationRecord> ForceFullCalculation;
+  std::unique_ptr<TRecalcIdRecord> RecalcId;
+  std::unique_ptr<TBookExtRecord> BookExt;
+  std::unique_ptr<TCompressPicturesRecord> CompressPictures;
+  std::unique_ptr<TCompat12Record> Compat12;
+  std::unique_ptr<TThemeRecord> ThemeRecord;
+  TMiscRecordList Lel, FnGroups, PivotCache, DocRoute, UserBView, MetaData, RealTimeData, WebPub, FeatHdr, DConn,
+      FutureRecords;
+
+  bool IsXltTemplate = false;
+  bool Backup = false;
+  THideObj HideObj = THideObj::ShowAll;
+  bool PrecisionAsDisplayed = false;
+  bool RefreshAll = false;
+  bool UsesELFs = false;
+  // How RECALCID is written (the workbook's recalculation version).
+  TRecalcVersion RecalcVersion = TRecalcVersion::LatestKnownExcelVersion;
+
+  // Completes a section after any load: BOF (when asked), EOF, one window,
+  // the minimum XFs and styles, one font, the theme.
+  void EnsureRequiredRecords(bool needBOF);
+  // Points every XF at the first of equal border and fill definitions.
+  void MakeXFsUnique(TXFRecordList& xfList);
+  void MakeXFUnique();
+
+  // The section; sheetIndex < 0 writes the whole workbook, otherwise the
+  // one-sheet form. Without BOF or EOF: ErrSectionNotLoaded.
+  void SaveToStream(IDataStream& dataStream, TSaveData& saveData, int32_t sheetIndex);
+  int64_t TotalSize(TSaveData& saveData, int32_t sheetIndex);
+  void SaveToStream(IDataStream& dataStream, TSaveData& saveData) override { SaveToStream(dataStream, saveData, -1); }
+  void SaveRangeToStream(IDataStream& dataStream, TSaveData& saveData, int32_t sheetIndex,
+                         const TXlsCellRange& /*range*/) override {
+    SaveToStream(dataStream, saveData, sheetIndex);
+  }
+  int64_t TotalSize(TSaveData& saveData) override { return TotalSize(saveData, -1); }
+  int64_t TotalRangeSize(int32_t sheetIndex, const TXlsCellRange& /*range*/, TSaveData& saveData) override {
+    return TotalSize(saveData, sheetIndex);
+  }
+  static constexpr uint8_t USACountry[4] = {1, 0, 1, 0};
+
+  // WINDOW1 accessors; a window outside the array is a range error.
+  int32_t GetActiveSheet(int32_t w) const { return WindowAt(w).Get_ActiveSheet(); }
+  void SetActiveSheet(int32_t w, int32_t sheet) { WindowAt(w).Set_ActiveSheet(sheet); }
+  int32_t GetFirstSheetVisible(int32_t w) const { return WindowAt(w).Get_FirstSheetVisible(); }
+  void SetFirstSheetVisible(int32_t w, int32_t tab) { WindowAt(w).Set_FirstSheetVisible(tab); }
+  int32_t GetWindowOptions(int32_t w) const { return WindowAt(w).Get_Options() & 0x3B; }
+  void SetWindowsOptions(int32_t w, int32_t options) {
+    WindowAt(w).Set_Options((options & 0x3B) | (WindowAt(w).Get_Options() & 0xC4));
+  }
+  void AddNewWindow1() { Window1.emplace_back(); }
+  int32_t AddNewEmptyWindow1();
+  // Nothing for a window outside the array.
+  void DeleteWindow1(int32_t w);
+
+  bool Get_HasMacro() const { return ObjProj != nullptr; }
+  void Set_HasMacro(bool value);
+
+  // New entries at position.. with unique names made from baseName.
+  void InsertSheets(int32_t position, uint16_t optionFlags, const UString& baseName, int32_t count);
+  // Refused with macros; a count past the last entry is refused before
+  // anything changes.
+  void DeleteSheets(int32_t first, int32_t count);
 
  private:
   const TPaletteRecord& ActivePalette() const;
+  TWindow1Record& WindowAt(int32_t w) const;
 };
 
 }  // namespace dedodiv

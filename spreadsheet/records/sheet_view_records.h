@@ -11,6 +11,7 @@
 #include "spreadsheet/formats/excel_color.h"
 #include "spreadsheet/records/parsed_record.h"
 #include "spreadsheet/values/cell_range.h"
+#include "spreadsheet/values/sheet_options.h"
 
 namespace dedodiv {
 
@@ -116,7 +117,6 @@ class TSCLRecord : public TParsedRecord<TSCLRecord> {
   void Set_Zoom(int32_t value);
 };
 
-enum class TPanePosition : int32_t { LowerRight = 0, UpperRight = 1, LowerLeft = 2, UpperLeft = 3 };
 
 class TPaneRecord : public TBaseRecord {
  public:

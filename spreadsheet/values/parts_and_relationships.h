@@ -23,7 +23,16 @@ class TPartsAndRelationships {
   TRelationship ParentRelation;
   std::vector<std::unique_ptr<TPartsAndRelationships>> RelatedParts;
 
+  virtual ~TPartsAndRelationships() = default;
+
   void Add(std::unique_ptr<TPartsAndRelationships> part) { RelatedParts.push_back(std::move(part)); }
+
+  // A deep copy: the bytes, the content type, the relationship and a clone of
+  // every related part, recursively, in order.
+  virtual std::unique_ptr<TPartsAndRelationships> Clone() const;
+  // A new node that takes over this node's data, content type, relationship
+  // and related parts; this node keeps no related parts afterwards.
+  std::unique_ptr<TPartsAndRelationships> Own();
 };
 
 enum class TExcelFileErrorActions : uint8_t {

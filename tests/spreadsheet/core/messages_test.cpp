@@ -73,7 +73,7 @@ TEST(MessagesTest, TrickyTextsStandExactly) {
   struct XCase { TXlsErr code; const char* text; };
   const XCase xls[] = {
       {TXlsErr::ErrInternal, "DedoDiv: Internal Error"},
-      {TXlsErr::ErrBadFormula, "Formula at Row {0}, column {1}  is not supported. Token Id: 0x{0:X2}"},
+      {TXlsErr::ErrBadFormula, "Formula at Row {0}, column {1}  is not supported. Token Id: 0x{2:X2}"},
       {TXlsErr::ErrStringTooLong,
        "The string \"{0}\" is longer than the maximum allowed by Excel ({1} characters)\" "},
       {TXlsErr::ErrObjectNotFound, "Can't find the ObjectPath \"{0}\". "},
@@ -94,8 +94,9 @@ TEST(MessagesTest, ValuesFillThePlaceholders) {
   EXPECT_EQ(U8(TZozMessages::GetString(TZozErr::ErrFormulaStart, {u"A1"})),
             "Formula must start with \"=\" or \"{=\": \"A1\"'");
   EXPECT_EQ(U8(XlsMessages::GetString(TXlsErr::ErrWrongExcelRecord, {0x1AB})), "Record with ID 0x1AB is invalid");
-  EXPECT_EQ(U8(XlsMessages::GetString(TXlsErr::ErrBadFormula, {10, 3})),
-            "Formula at Row 10, column 3  is not supported. Token Id: 0x0A");
+  // The token id is the third value, not the row again.
+  EXPECT_EQ(U8(XlsMessages::GetString(TXlsErr::ErrBadFormula, {10, 3, 1})),
+            "Formula at Row 10, column 3  is not supported. Token Id: 0x01");
   try {
     TZozMessages::ThrowException(TZozErr::ErrInvalidSheet, {u"Data"});
     FAIL();

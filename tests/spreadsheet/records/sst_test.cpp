@@ -316,7 +316,7 @@ TEST(SharedStrings, PocketExcelCutsLongTextsAndSaysSo) {
 
 class TFontCellList : public TCellList {
  public:
-  explicit TFontCellList(TCoreExcelFile* wb) : FWorkbook(wb) {}
+  explicit TFontCellList(TCoreExcelFile* wb) : TCellList(nullptr, nullptr, nullptr, false), FWorkbook(wb) {}
   TCoreExcelFile* Get_Workbook() const override { return FWorkbook; }
 
  private:

@@ -1,0 +1,475 @@
+// The cell store: values and formats of cells, row records, loading.
+
+#include "spreadsheet/model/cell_list.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
+#include "spreadsheet/core/messages.h"
+#include "spreadsheet/core/zoz_consts.h"
+#include "spreadsheet/core/zoz_date_time.h"
+#include "spreadsheet/formula/formula_cache.h"
+#include "spreadsheet/formula/formula_record_factory.h"
+#include "spreadsheet/model/column_info.h"
+#include "spreadsheet/model/sheet_globals.h"
+#include "spreadsheet/model/workbook_globals.h"
+#include "spreadsheet/records/sst.h"
+#include "spreadsheet/values/rich_string.h"
+
+namespace dedodiv {
+
+namespace {
+
+// The formulas of a sheet, kept current by the rows' notifications. The
+// formula subsystem's cache (recalculation, reference adjustment) takes
+// this place when it is built.
+class TSheetFormulaCache : public TFormulaCache {
+ public:
+  void Add(TCellRecord* formula) override { FFormulas.insert(formula); }
+  void Remove(TCellRecord* formula) override { FFormulas.erase(formula); }
+
+ private:
+  std::unordered_set<TCellRecord*> FFormulas;
+};
+
+// The record of a number: inline RK when it encodes, else NUMBER; NaN and
+// infinities are no numbers a file can hold and become #NUM!.
+TBaseRowColRecord* NumberRecord(double value) {
+  if (!std::isfinite(value)) return new TBoolErrRecord(TZozFormulaErrorValue::ErrNum);
+  if (TRKRecord::IsRK(value)) return new TRKRecord(value);
+  return new TNumberRecord(value);
+}
+
+}  // namespace
+
+TCellList::TCellList(TWorkbookGlobals* globals, TColInfoList* colInfoList, TSheetGlobals* sheetGlobals,
+                     bool isMacro)
+    : IsMacro(isMacro),
+      FGlobals(globals),
+      FColInfoList(colInfoList),
+      FSheetGlobals(sheetGlobals),
+      FFormulaCache(std::make_unique<TSheetFormulaCache>()) {}
+
+TCellList::~TCellList() {
+  // The rows tell the formula cache of every formula they free: they go first.
+  FList.clear();
+}
+
+std::unique_ptr<TBaseRowColRecordList> TCellList::CreateRecord(int32_t capacity) const {
+  return std::make_unique<TCellAndRowRecordList>(FFormulaCache.get(), capacity);
+}
+
+void TCellList::Clear() {
+  TBaseRowColList::Clear();
+  FFormulaCache = std::make_unique<TSheetFormulaCache>();
+}
+
+TCoreExcelFile* TCellList::Get_Workbook() const {
+  return FGlobals ? const_cast<TCoreExcelFile*>(FGlobals->Workbook) : nullptr;
+}
+
+bool TCellList::Dates1904() const { return FGlobals && FGlobals->Dates1904; }
+
+int32_t TCellList::ColCount() const {
+  int32_t result = 0;
+  for (const auto& r : FList)
+    if (r && r->Count() > 0) result = std::max(result, r->Item(r->Count() - 1).Get_Col() + 1);
+  return result;
+}
+
+void TCellList::CheckRow(int32_t row) {
+  if (row < 0 || row > TZozConsts::Max_Rows()) XlsMessages::ThrowException(TXlsErr::ErrInvalidRow, {row});
+}
+
+void TCellList::CheckCol(int32_t col) {
+  if (col < 0 || col > TZozConsts::Max_Columns()) XlsMessages::ThrowException(TXlsErr::ErrInvalidCol, {col});
+}
+
+// --- Values ---
+
+void TCellList::GetValue(int32_t row, int32_t col, int32_t colIndex, TCellValue& value, int32_t& xf) const {
+  CheckRow(row);
+  value = TCellValue();
+  xf = -1;
+  const TCellAndRowRecordList* r = CellsAt(row);
+  int32_t index = colIndex;
+  if (colIndex < 0) {
+    CheckCol(col);
+    if (!r || !r->Find(col, index)) return;
+  } else if (!r || colIndex >= r->Count()) {
+    XlsMessages::ThrowException(TXlsErr::ErrInvalidCol, {col});
+  }
+  const TCell& cell = r->Item(index);
+  xf = cell.Get_XF();
+  value = cell.GetValue(this);
+}
+
+TCellValue TCellList::GetValue(int32_t row, int32_t col) const {
+  TCellValue value;
+  int32_t xf;
+  GetValue(row, col, -1, value, xf);
+  return value;
+}
+
+TBaseRowColRecord* TCellList::CreateCellRecord(const TCellValue& value, int32_t row, int32_t col) const {
+  switch (value.ValueType()) {
+    case TCellValueType::Empty:
+      return nullptr;
+    case TCellValueType::Number:
+      return NumberRecord(value.AsNumber());
+    case TCellValueType::DateTime: {
+      double serial;
+      const double date = value.AsDateTime();
+      if (!TZozDateTime::TryToOADate(date, Dates1904(), serial))
+        TZozMessages::ThrowException(TZozErr::ErrInvalidValue, {u"Date", date, TZozDateTime::OADateMinAsDouble,
+                                                                TZozDateTime::OADateMaxAsDouble});
+      return NumberRecord(serial);
+    }
+    case TCellValueType::StringValue: {
+      const TRichString& text = value.AsString();
+      if (text.Value().empty() && !(FGlobals && FGlobals->AllowEnteringEmptyStrings)) return nullptr;
+      if (!FGlobals || !FGlobals->SST) XlsMessages::ThrowException(TXlsErr::ErrInternal);
+      return FGlobals->SST->AddString(text, Get_Workbook());
+    }
+    case TCellValueType::Boolean:
+      return new TBoolErrRecord(value.AsBoolean());
+    case TCellValueType::Error:
+      return new TBoolErrRecord(value.AsError());
+    case TCellValueType::Formula:
+      return CreateFormulaRecord(const_cast<TCellList&>(*this), row, col, value.AsFormula());
+  }
+  return nullptr;
+}
+
+int32_t TCellList::DefaultXF(const TCellAndRowRecordList& rowObject, int32_t col) const {
+  if (rowObject.RowRecord && rowObject.RowRecord->IsFormatted()) return rowObject.RowRecord->Get_XF();
+  return FColInfoList ? FColInfoList->GetXF(col) : 0;
+}
+
+void TCellList::StoreRecord(int32_t row, int32_t col, TBaseRowColRecord* record, int32_t xf, bool emptyValue) {
+  TCellAndRowRecordList& r = Cells(row);
+  const int32_t defaultXF = DefaultXF(r, col);
+  int32_t index;
+  const bool found = r.Find(col, index);
+  if (xf < 0) xf = found ? r.Item(index).Get_XF() : defaultXF;
+  if (emptyValue && xf != defaultXF) record = TBlankRecord::Instance();
+  if (!record) {
+    if (found) r.RemoveAt(index);
+    return;
+  }
+  const TCell cell = TCell::Create(col, xf, record);  // takes the record over, also when it refuses
+  if (found)
+    r.Replace(index, cell);
+  else
+    r.Insert(index, cell);
+}
+
+void TCellList::SetValue(int32_t row, int32_t col, const TCellValue& value, int32_t xf) {
+  CheckRow(row);
+  CheckCol(col);
+  AddRow(row);
+  TBaseRowColRecord* record = CreateCellRecord(value, row, col);
+  StoreRecord(row, col, record, xf, record == nullptr);
+}
+
+void TCellList::SetValue(int32_t row, int32_t col, double value, int32_t xf) {
+  CheckRow(row);
+  CheckCol(col);
+  AddRow(row);
+  StoreRecord(row, col, NumberRecord(value), xf, false);
+}
+
+void TCellList::SetValue(int32_t row, int32_t col, const UString& text, int32_t xf) {
+  SetValue(row, col, TCellValue(text), xf);
+}
+
+void TCellList::SetValue(int32_t row, int32_t col, const TRichString& text, int32_t xf) {
+  SetValue(row, col, TCellValue(text), xf);
+}
+
+void TCellList::SetValueWithArrays(int32_t row, int32_t col, const TCellValue& value, int32_t xf) {
+  // Array formulas and what-if tables are made by the formula records'
+  // builder like any other formula until their records exist.
+  SetValue(row, col, value, xf);
+}
+
+TCell TCellList::GetCell(int32_t row, int32_t col) const {
+  const TCellAndRowRecordList* r = CellsAt(row);
+  int32_t index;
+  if (!r || !r->Find(col, index)) return TCell();
+  return r->Item(index);
+}
+
+bool TCellList::ClearCell(int32_t row, int32_t col) {
+  TCellAndRowRecordList* r = CellsAt(row);
+  int32_t index;
+  if (!r || !r->Find(col, index)) return false;
+  r->RemoveAt(index);
+  return true;
+}
+
+// --- Formats ---
+
+int32_t TCellList::GetXFFormat(int32_t row, int32_t col, int32_t colIndex) const {
+  TCellValue value;
+  int32_t xf;
+  CheckRow(row);
+  const TCellAndRowRecordList* r = CellsAt(row);
+  int32_t index = colIndex;
+  if (colIndex < 0) {
+    CheckCol(col);
+    if (!r || !r->Find(col, index)) return -1;
+  } else if (!r || colIndex >= r->Count()) {
+    XlsMessages::ThrowException(TXlsErr::ErrInvalidCol, {col});
+  }
+  xf = r->Item(index).Get_XF();
+  return xf;
+}
+
+void TCellList::SetFormat(int32_t row, int32_t col, int32_t xf) {
+  CheckRow(row);
+  CheckCol(col);
+  // A loaded row may hold cells without a ROW record: its cells keep their
+  // values and change only their XF.
+  if (TCellAndRowRecordList* r = CellsAt(row)) {
+    int32_t index;
+    if (r->Find(col, index)) {
+      r->SetXF(index, std::max(xf, 0));
+      return;
+    }
+  }
+  if (xf >= 0) SetValue(row, col, TCellValue(), xf);
+}
+
+int32_t TCellList::CalcFormatForCell(int32_t row, int32_t col) const {
+  if (FColInfoList && FColInfoList->ColumnAtCol(col)) return FColInfoList->GetXF(col);
+  const TCellAndRowRecordList* r = CellsAt(row);
+  if (r && r->RowRecord && r->RowRecord->IsFormatted()) return r->RowRecord->Get_XF();
+  return 0;
+}
+
+void TCellList::ClearFormats(const TXlsCellRange& range) {
+  for (int32_t row = std::min(range.Bottom, Count() - 1); row >= std::max(range.Top, 0); --row) {
+    TCellAndRowRecordList* r = CellsAt(row);
+    if (!r) continue;
+    for (int32_t i = r->Count() - 1; i >= 0; --i) {
+      const TCell& cell = r->Item(i);
+      const int32_t col = cell.Get_Col();
+      if (col < range.Left || col > range.Right) continue;
+      if (cell.Get_IsBlank())
+        r->RemoveAt(i);
+      else
+        r->SetXF(i, CalcFormatForCell(row, col));
+    }
+  }
+}
+
+// --- Row records ---
+
+bool TCellList::HasRow(int32_t row) const {
+  const TCellAndRowRecordList* r = CellsAt(row);
+  return r && r->RowRecord;
+}
+
+int32_t TCellList::DefRowHeightVisual() const {
+  return FSheetGlobals && FSheetGlobals->DefRowHeight ? FSheetGlobals->DefRowHeight->Get_Height() : 255;
+}
+
+bool TCellList::DefaultRowIsAutomatic() const {
+  return FSheetGlobals && FSheetGlobals->DefRowHeight && (FSheetGlobals->DefRowHeight->Get_Flags() & 1) == 0;
+}
+
+std::unique_ptr<TRowRecord> TCellList::CreateDefaultRow() const {
+  return std::make_unique<TRowRecord>(DefRowHeightVisual(), DefaultRowIsAutomatic());
+}
+
+void TCellList::AddRow(int32_t row) {
+  CheckRow(row);
+  if (row >= Count()) FList.resize(size_t(row) + 1);
+  // A new row is sized like the one above it: rows written one after the
+  // other keep their cells without spare capacity.
+  if (!FList[size_t(row)]) FList[size_t(row)] = CreateRecord(LastRowCapacity(row));
+  TCellAndRowRecordList& r = Cells(row);
+  if (!r.RowRecord) r.RowRecord = CreateDefaultRow();
+}
+
+void TCellList::AddRowRecord(int32_t row, std::unique_ptr<TRowRecord> rowRecord) {
+  CheckRow(row);
+  if (row < Count()) {
+    TCellAndRowRecordList& r = Cells(row);
+    if (!r.RowRecord) r.RowRecord = std::move(rowRecord);
+    return;
+  }
+  auto r = CreateRecord(LastRowCapacity(row));
+  static_cast<TCellAndRowRecordList&>(*r).RowRecord = std::move(rowRecord);
+  TBaseRowColList::AddRow(std::move(r), row);
+}
+
+int32_t TCellList::RowOptions(int32_t row) const {
+  const TCellAndRowRecordList* r = CellsAt(row);
+  return r && r->RowRecord ? r->RowRecord->GetOptions() : 0;
+}
+
+void TCellList::SetRowOptions(int32_t row, int32_t options) {
+  AddRow(row);
+  Cells(row).RowRecord->SetOptions(options);
+}
+
+void TCellList::CollapseRows(int32_t row, int32_t level, TCollapseChildrenMode mode, bool collapse) {
+  AddRow(row);
+  Cells(row).RowRecord->Collapse(level, mode, collapse);
+}
+
+int32_t TCellList::RowHeight(int32_t row, bool hiddenIsZero) const {
+  const TCellAndRowRecordList* r = CellsAt(row);
+  if (!r || !r->RowRecord) return -1;
+  if (hiddenIsZero && r->RowRecord->IsHidden()) return 0;
+  return r->RowRecord->Get_Height();
+}
+
+void TCellList::SetRowHeight(int32_t row, int32_t height) {
+  AddRow(row);
+  TRowRecord& rec = *Cells(row).RowRecord;
+  rec.Set_Height(height);
+  rec.ManualHeight();
+}
+
+void TCellList::AutoRowHeight(int32_t row, bool autoHeight) {
+  if (autoHeight && !HasRow(row)) return;
+  AddRow(row);
+  TRowRecord& rec = *Cells(row).RowRecord;
+  if (autoHeight)
+    rec.AutoHeight();
+  else
+    rec.ManualHeight();
+}
+
+bool TCellList::IsAutoRowHeight(int32_t row) const {
+  const TCellAndRowRecordList* r = CellsAt(row);
+  return !r || !r->RowRecord || r->RowRecord->IsAutoHeight();
+}
+
+void TCellList::CalcRowGuts(TGutsRecord& guts) const {
+  int32_t level = 0;
+  for (const auto& slot : FList)
+    if (const auto* r = static_cast<const TCellAndRowRecordList*>(slot.get()); r && r->RowRecord)
+      level = std::max(level, r->RowRecord->GetRowOutlineLevel());
+  guts.Set_RowLevel(level);
+}
+
+int32_t TCellList::MinFormattedCol() const { return FColInfoList ? FColInfoList->MinFormattedCol() : -1; }
+
+int32_t TCellList::MaxFormattedCol() const { return FColInfoList ? FColInfoList->MaxFormattedCol() : -1; }
+
+void TCellList::KeepRowsTogeher(int32_t firstRow, int32_t endRow, int32_t level, bool replace) {
+  if (level <= 0) endRow = std::min(endRow, Count());
+  for (int32_t row = std::max(firstRow, 0); row < endRow; ++row) {
+    if (level <= 0) {
+      if (!HasRow(row)) continue;
+    } else {
+      AddRow(row);
+    }
+    TRowRecord& rec = *Cells(row).RowRecord;
+    if (replace || rec.KeepTogether < level) rec.KeepTogether = level;
+  }
+}
+
+int32_t TCellList::GetKeepRowsTogeher(int32_t row) const {
+  const TCellAndRowRecordList* r = CellsAt(row);
+  return r && r->RowRecord ? r->RowRecord->KeepTogether : 0;
+}
+
+bool TCellList::HasKeepRowsTogether() const {
+  for (const auto& slot : FList)
+    if (const auto* r = static_cast<const TCellAndRowRecordList*>(slot.get()); r && r->RowRecord &&
+                                                                                r->RowRecord->KeepTogether > 0)
+      return true;
+  return false;
+}
+
+void TCellList::FixRows(int32_t fromRow) {
+  for (int32_t row = std::max(fromRow, 0); row < Count(); ++row)
+    if (TCellAndRowRecordList* r = CellsAt(row); r && r->Count() > 0 && !r->RowRecord)
+      r->RowRecord = CreateDefaultRow();
+}
+
+void TCellList::DeleteEmptyRowRecords(int32_t defaultHeight, int32_t defaultFlags, const TBaseRowColList* notes) {
+  const bool defaultHidden = (defaultFlags & 2) != 0;
+  for (int32_t row = Count() - 1; row >= 0; --row) {
+    TCellAndRowRecordList* r = CellsAt(row);
+    if (r && r->Count() > 0) {
+      if (!r->RowRecord) r->RowRecord = CreateDefaultRow();
+      continue;
+    }
+    const TBaseRowColRecordList* noteRow = notes ? notes->RowAt(row) : nullptr;
+    if (noteRow && noteRow->Count() > 0) continue;
+    if (r && r->RowRecord && !r->RowRecord->IsModified(defaultHeight, defaultHidden)) r->RowRecord.reset();
+    if (row == Count() - 1 && (!r || !r->HasData())) RemoveAt(row);
+  }
+}
+
+// --- Loading ---
+
+void TCellList::SetRecordValue(TCellAndRowRecordList& rowObject, const TCell& cell) {
+  int32_t index;
+  if (!rowObject.Find(cell.Get_Col(), index)) {
+    rowObject.Insert(index, cell);
+    return;
+  }
+  const TCell existing = rowObject.Item(index);
+  if (auto* formula = dynamic_cast<IFormulaCell*>(existing.Get_AsRecord())) {
+    formula->SetCachedResult(cell.GetValue(this));
+    if (existing.Get_XF() != cell.Get_XF()) rowObject.SetXF(index, cell.Get_XF());
+    cell.FreeRec();
+    return;
+  }
+  rowObject.Replace(index, cell);
+}
+
+void TCellList::AddRecord(const TCell& cell, int32_t row, bool mayExist, TSST* sst) {
+  if (row < 0 || row > TZozConsts::Max_Rows()) {
+    cell.FreeRec();
+    XlsMessages::ThrowException(TXlsErr::ErrInvalidRow, {row});
+  }
+  while (Count() <= row) Add(CreateRecord(LastRowCapacity(Count())));
+  TCellAndRowRecordList& r = Cells(row);
+  if (mayExist && cell.Get_HasValue()) {
+    SetRecordValue(r, cell);
+  } else if (sst && cell.IsxLabel()) {
+    TSSTEntry* entry = TSST::CreateEntryFromOtherString(*sst, Get_Workbook(), cell.GetValue(this));
+    const TCell shared = TCell::Create(cell.Get_Col(), cell.Get_XF(), entry);
+    cell.FreeRec();
+    r.Add(shared);
+  } else {
+    r.Add(cell);
+  }
+  if (row != ActiveRow) {
+    if (TCellAndRowRecordList* active = CellsAt(ActiveRow)) active->TrimToSize();
+    ActiveRow = row;
+  }
+}
+
+void TCellList::AddMultipleCells(std::unique_ptr<TMultipleValueRecord> record) {
+  const int32_t row = record->Row();
+  while (!record->Eof()) AddRecord(record->ExtractOneRecord(), row);
+}
+
+void TCellList::MergeFromPxlCells(TCellList& other) {
+  for (auto& slot : other.FList) {
+    if (slot) {
+      // The rows change hands: their formulas now report to this cache.
+      auto& r = static_cast<TCellAndRowRecordList&>(*slot);
+      for (int32_t i = 0; i < r.Count(); ++i)
+        if (TCellRecord* rec = r.Item(i).Get_AsCell(); rec && rec->IsFormula()) {
+          other.FFormulaCache->Remove(rec);
+          FFormulaCache->Add(rec);
+        }
+      r.FormulaCache = FFormulaCache.get();
+    }
+    FList.push_back(std::move(slot));
+  }
+  other.FList.clear();
+}
+
+}  // namespace dedodiv

@@ -1,0 +1,146 @@
+#pragma once
+// A sheet's data validations: each rule (type, condition, formulas, flags,
+// prompt and error texts) holds the cell rectangles it applies to. Written
+// as one DVAL record followed by DV records, at most 432 rectangles a DV
+// record; a rule with more repeats its definition in each further record.
+//
+// Formulas are kept as their BIFF8 data-validation token bytes; turning
+// them into and from text, and moving their references, is the formula
+// layer's. The DVAL record is always whole (a default header is used when
+// none was read) and counts the DV records actually written.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "spreadsheet/core/core_enums.h"
+#include "spreadsheet/records/base_record.h"
+#include "spreadsheet/values/cell_range.h"
+#include "spreadsheet/values/sheet_options.h"
+
+namespace dedodiv {
+
+using UString = std::u16string;
+
+// A formula of a validation: its BIFF8 token bytes.
+struct TDvFormula {
+  TBytes Tokens;
+  friend bool operator==(const TDvFormula&, const TDvFormula&) = default;
+};
+
+class TDataValidation {
+ public:
+  static constexpr uint16_t RecordId = 0x01BE;
+  static constexpr int32_t MaxRangesPerRecord = 432;
+
+  TDataValidation();
+  void Clear();
+
+  TDataValidationDataType FValidationType = TDataValidationDataType::AnyValue;
+  TDataValidationConditionType FCondition = TDataValidationConditionType::Between;
+  std::optional<TDvFormula> FirstFormula;
+  std::optional<TDvFormula> SecondFormula;
+  bool FIgnoreEmptyCells = false;
+  bool FInCellDropDown = false;
+  bool FExplicitList = false;
+  bool FShowErrorBox = false;
+  UString FErrorBoxCaption;
+  UString FErrorBoxText;
+  bool FShowInputBox = false;
+  UString FInputBoxCaption;
+  UString FInputBoxText;
+  TDataValidationIcon FErrorIcon = TDataValidationIcon::Information;
+  TDataValidationImeMode FImeMode = TDataValidationImeMode::NoControl;
+  int32_t Reserved1 = 0;
+  int32_t Reserved2 = 0;
+
+  // Reads a loaded DV record (the rectangles may run on into CONTINUE parts).
+  void LoadFromStream(const TxBaseRecord& record);
+  // TXlsErr 77 or 78 when a formula the type and condition need is missing.
+  void CheckNullFormulas() const;
+  // Same definition: every field but the rectangles and the reserved values.
+  bool IsDvInfo(const TDataValidation& other) const;
+
+  // The rectangles, 0-based.
+  const std::vector<TXlsCellRange>& Ranges() const { return FRanges; }
+  bool IsEmpty() const { return FRanges.empty(); }
+  // Adds a rectangle, joined with one it extends (same rows or columns).
+  void AddRange(const TXlsCellRange& range);
+  // The rectangle holding the cell (scanned last to first), 1-based.
+  bool Contains(int32_t row, int32_t col, TXlsCellRange& range) const;
+  // Cuts the parts inside range away; true when any rectangle was touched.
+  bool ClearRange(const TXlsCellRange& range);
+
+  void ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount);
+  void InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRow, int32_t destCol, int32_t rowCount,
+                          int32_t colCount, TRangeCopyMode copyMode, TZozInsertMode insertMode);
+  void DeleteRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount);
+  void MoveRange(const TXlsCellRange& range, int32_t destRow, int32_t destCol);
+
+  std::unique_ptr<TDataValidation> Clone() const;
+
+  // The size of the definition part of each DV record.
+  int32_t HeaderSize() const;
+  // DV records this rule writes: all its rectangles (null range) or those
+  // lying inside the block.
+  int32_t RecordCount(const TXlsCellRange& range) const;
+  int32_t TotalSize(const TXlsCellRange& range) const;
+  void SaveToStream(IDataStream& dataStream, const TXlsCellRange& range) const;
+
+ private:
+  std::vector<TXlsCellRange> FRanges;
+
+  std::vector<TXlsCellRange> SavedRanges(const TXlsCellRange& range) const;
+  void WriteBiff8Data(TBytes& out) const;
+  void RemoveEmptyRanges();
+};
+
+class TDataValidationList {
+ public:
+  static constexpr int32_t HeaderLength = 14;
+
+  int32_t Count() const { return int32_t(FList.size()); }
+  TDataValidation* Item(int32_t index) const;
+  int32_t Add(std::unique_ptr<TDataValidation> validation);
+  // The DVAL record: its first 14 bytes are kept. A shorter record is refused.
+  void LoadDVal(const TxBaseRecord& record);
+  // Applies a validation to a range: the cells lose any other validation,
+  // then an equal definition takes the range or the new one is appended.
+  void AddRange(const TXlsCellRange& range, std::unique_ptr<TDataValidation> validation, bool clearHeaderWhenEmpty);
+  void ClearRange(const TXlsCellRange& range, bool clearHeaderWhenEmpty);
+  void Clear();
+  void ClearObjId();
+  void CopyFrom(const TDataValidationList* other);
+  // The validation of a cell: its position and the rectangle (1-based), or -1.
+  int32_t GetDataValidation(int32_t row, int32_t col, TXlsCellRange& range) const;
+  void ShrinkList();
+  int32_t GetCount(const TXlsCellRange& range) const;
+
+  void InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRow, int32_t destCol, int32_t rowCount,
+                          int32_t colCount, TRangeCopyMode copyMode, TZozInsertMode insertMode);
+  void DeleteRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount);
+  void MoveRange(const TXlsCellRange& range, int32_t destRow, int32_t destCol);
+
+  int32_t TotalSize(const TXlsCellRange& range);
+  void SaveToStream(IDataStream& dataStream, TSaveData& saveData, const TXlsCellRange& range);
+
+  bool HasHeader() const { return FHeaderData.has_value(); }
+  int32_t Get_xWindow() const;
+  int32_t Get_yWindow() const;
+  bool Get_DisablePrompts() const;
+  void Set_xWindow(int32_t value);
+  void Set_yWindow(int32_t value);
+  void Set_DisablePrompts(bool value);
+
+ private:
+  std::vector<std::unique_ptr<TDataValidation>> FList;
+  std::optional<TBytes> FHeaderData;
+
+  TBytes& EnsureHeader();
+  static TBytes DefaultHeader();
+  void SetWindow(int32_t pos, int32_t value);
+};
+
+}  // namespace dedodiv

@@ -1,0 +1,400 @@
+// SUPBOOK and EXTERNNAME records: building them, reading their names and
+// paths from the record bytes, and writing them (a SUPBOOK grown past one
+// record continues into CONTINUE records, cut only between strings).
+
+#include "spreadsheet/model/external_books.h"
+
+#include "spreadsheet/core/messages.h"
+#include "spreadsheet/core/string_ops.h"
+#include "spreadsheet/model/sheet_entries.h"
+#include "spreadsheet/records/biff_string.h"
+
+namespace dedodiv {
+
+namespace {
+
+constexpr char16_t kEncoded = 0x01;
+constexpr char16_t kRoot = 0x02;
+constexpr char16_t kSeparator = 0x03;
+constexpr char16_t kParent = 0x04;
+constexpr int32_t kMaxSheetCount = 65530;
+
+// Sheet names of other books are kept as a workbook would accept them.
+UString MakeValidSheetName(const UString& name) { return TSheetNameList::MakeValidSheetName(name); }
+
+void AppendString16(TBytes& data, const UString& text) {
+  TExcelString s = TExcelString::Create(TStrLenLength::is16bits, text, false);
+  const size_t at = data.size();
+  data.resize(at + size_t(s.TotalSize()));
+  s.CopyToPtr(data, int32_t(at));
+}
+
+TBytes NameRecordData(uint16_t flags, int32_t sheetIndex, const UString& name) {
+  TExcelString s = TExcelString::Create(TStrLenLength::is8bits, name, false);
+  TBytes data(6 + size_t(s.TotalSize()));
+  byte_fields::SetWord(data, 0, flags);
+  byte_fields::SetWord(data, 2, uint16_t(sheetIndex));
+  s.CopyToPtr(data, 6);
+  return data;
+}
+
+// Empty, or only code units at or below the blank.
+bool IsBlank(const UString& s) {
+  for (char16_t c : s)
+    if (c > 0x20) return false;
+  return true;
+}
+
+void CheckSheetCount(int64_t count) {
+  if (count < 0 || count > kMaxSheetCount)
+    XlsMessages::ThrowException(TXlsErr::ErrTooManySheets, {count + 1, kMaxSheetCount + 1});
+}
+
+}  // namespace
+
+// ---- TExternNameRecord ----
+
+std::unique_ptr<TExternNameRecord> TExternNameRecord::CreateAddin(const UString& name) {
+  TBytes data = NameRecordData(0, 0, name);
+  for (uint8_t b : {uint8_t(2), uint8_t(0), uint8_t(0x1C), uint8_t(0x17)}) data.push_back(b);
+  return std::make_unique<TExternNameRecord>(RecordId, std::move(data));
+}
+
+std::unique_ptr<TExternNameRecord> TExternNameRecord::CreateExternName(int32_t sheetIndex, const UString& name) {
+  TBytes data = NameRecordData(0, sheetIndex, name);
+  data.push_back(0);
+  data.push_back(0);
+  return std::make_unique<TExternNameRecord>(RecordId, std::move(data));
+}
+
+std::unique_ptr<TExternNameRecord> TExternNameRecord::CreateOleLink(const UString& name, bool icon, bool advise,
+                                                                    bool preferPic) {
+  uint16_t flags = 0x0010 | 0x7FE0;
+  if (advise) flags |= 0x0002;
+  if (preferPic) flags |= 0x0004;
+  if (icon) flags |= 0x8000;
+  return std::make_unique<TExternNameRecord>(RecordId, NameRecordData(flags, 0, name));
+}
+
+std::unique_ptr<TExternNameRecord> TExternNameRecord::CreateDdeLink(const UString& name, bool ole, bool advise,
+                                                                    bool preferPic) {
+  uint16_t flags = 0x7FE0;
+  if (ole) flags |= 0x0008;
+  if (advise) flags |= 0x0002;
+  if (preferPic) flags |= 0x0004;
+  return std::make_unique<TExternNameRecord>(RecordId, NameRecordData(flags, 0, name));
+}
+
+int32_t TExternNameRecord::NameLength() const { return byte_fields::GetByte(Data, 6); }
+
+UString TExternNameRecord::Name() const {
+  UString text;
+  int32_t size = 0;
+  StrOps::GetSimpleString(false, Data, 6, false, 0, text, size);
+  return text;
+}
+
+std::unique_ptr<TBaseRecord> TExternNameRecord::DoCopyTo(TSheetInfo*) const {
+  auto copy = std::make_unique<TExternNameRecord>(Id, TBytes{});
+  CopyRawInto(*copy);
+  return copy;
+}
+
+// ---- TSupBookRecord ----
+
+TSupBookRecord::TSupBookRecord(int32_t id, TBytes data, std::unique_ptr<TContinueRecord>& continueRec)
+    : TxBaseRecord(id, std::move(data), continueRec) {}
+
+TSupBookRecord::TSupBookRecord(int32_t id, TBytes data) : TxBaseRecord(id, std::move(data)) {}
+
+std::unique_ptr<TSupBookRecord> TSupBookRecord::Create(int32_t sheetCount) {
+  return std::make_unique<TSupBookRecord>(
+      RecordId, TBytes{uint8_t(sheetCount), uint8_t(sheetCount >> 8), 0x01, 0x04});
+}
+
+std::unique_ptr<TSupBookRecord> TSupBookRecord::CreateAddin() {
+  return std::make_unique<TSupBookRecord>(RecordId, TBytes{0x01, 0x00, 0x01, 0x3A});
+}
+
+std::unique_ptr<TSupBookRecord> TSupBookRecord::CreateExternalRef(const UString& fileName,
+                                                                  const UString& firstSheetName) {
+  TBytes data{0, 0};
+  AppendString16(data, EncodeFileName(fileName));
+  if (!firstSheetName.empty()) {
+    data[0] = 1;
+    AppendString16(data, MakeValidSheetName(firstSheetName));
+  }
+  return std::make_unique<TSupBookRecord>(RecordId, std::move(data));
+}
+
+std::unique_ptr<TSupBookRecord> TSupBookRecord::CreateOleOrDdeLink(const UString& oleApp, const UString& fileName) {
+  TBytes data{0, 0};
+  AppendString16(data, oleApp + kSeparator + EncodeFileName(fileName));
+  return std::make_unique<TSupBookRecord>(RecordId, std::move(data));
+}
+
+UString TSupBookRecord::EncodeFileName(const UString& s) {
+  if (s == u"#REF!") return s;
+  if (IsBlank(s)) return UString();
+  size_t cut = s.find_last_of(u"\\/");
+  UString dir = cut == UString::npos ? UString() : s.substr(0, cut);
+  UString file = cut == UString::npos ? s : s.substr(cut + 1);
+  if (cut != UString::npos && (dir.empty() || (dir.size() == 2 && dir[1] == u':'))) dir += u'\\';
+  for (char16_t& c : dir)
+    if (c == u'/') c = u'\\';
+  if (IsBlank(dir)) return UString(1, kEncoded) + file;
+
+  UString p = dir.back() == u'\\' ? dir + file : dir + u'\\' + file;
+  UString result(1, kEncoded);
+  if (p.size() >= 2 && p[0] == u'\\' && p[1] == u'\\') {
+    result += kEncoded;
+    result += u'@';
+    p.erase(0, 2);
+  } else if (p.size() >= 2 && p[1] == u':') {
+    result += kEncoded;
+    result += p[0];
+    p.erase(0, p.size() >= 3 && p[2] == u'\\' ? 3 : 2);
+  } else if (!p.empty() && p[0] == u'\\') {
+    result += kRoot;
+    p.erase(0, 1);
+  }
+  UString rest;
+  for (size_t i = 0; i < p.size(); ++i) {
+    if (p.compare(i, 3, u"..\\") == 0) {
+      rest += kParent;
+      i += 2;
+    } else if (p[i] == u'\\') {
+      rest += kSeparator;
+    } else {
+      rest += p[i];
+    }
+  }
+  return result + rest;
+}
+
+UString TSupBookRecord::DecodeFileName(const UString& s) {
+  UString result;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char16_t c = s[i];
+    if (c == kEncoded && i + 1 < s.size()) {
+      ++i;
+      if (s[i] == u'@')
+        result += u"\\\\";
+      else {
+        result += s[i];
+        result += u":\\";
+      }
+    } else if (c == kRoot || c == kSeparator) {
+      result += u'\\';
+    } else if (c == kParent) {
+      result += u"..\\";
+    } else if (c >= 0x20) {
+      result += c;
+    }
+  }
+  return result;
+}
+
+bool TSupBookRecord::IsLocal() const { return Data.size() == 4 && GetWord(2) == 0x0401; }
+bool TSupBookRecord::IsAddin() const { return Data.size() == 4 && GetWord(2) == 0x3A01; }
+
+void TSupBookRecord::ReadStrings(UString& path, std::vector<UString>& names, int32_t maxNames) const {
+  // The readers move along the chain without changing it.
+  TxBaseRecord* rec = const_cast<TSupBookRecord*>(this);
+  int32_t pos = 2;
+  path = TExcelString::Create(TStrLenLength::is16bits, rec, pos, true).Data;
+  const int32_t n = std::min(maxNames, SheetCount());
+  for (int32_t i = 0; i < n; ++i) names.push_back(TExcelString::Create(TStrLenLength::is16bits, rec, pos, true).Data);
+}
+
+UString TSupBookRecord::SheetName(int32_t sheetIndex, const ISheetNameSource* globals) const {
+  const UString refError = u"#REF!";
+  if (sheetIndex < 0) return refError;
+  if (IsLocal()) {
+    if (globals && sheetIndex < globals->SheetCount()) return globals->GetSheetName(sheetIndex);
+    return refError;
+  }
+  if (sheetIndex >= SheetCount()) return refError;
+  UString path;
+  std::vector<UString> names;
+  ReadStrings(path, names, sheetIndex + 1);
+  return names[size_t(sheetIndex)];
+}
+
+UString TSupBookRecord::BookName() const {
+  if (IsLocal() || IsAddin()) return UString();
+  UString path;
+  std::vector<UString> names;
+  ReadStrings(path, names, 0);
+  if (path.empty()) return path;
+  if (path[0] == kEncoded) return DecodeFileName(path.substr(1));
+  if (path[0] == 0 || path[0] == kRoot) return UString();
+  return path;
+}
+
+void TSupBookRecord::SetBookName(const UString& fileName) {
+  if (fileName.empty()) XlsMessages::ThrowException(TXlsErr::ErrStringEmpty, {UString(u"SetLink")});
+  const UString encoded = EncodeFileName(fileName);
+  if (encoded.size() > 255) XlsMessages::ThrowException(TXlsErr::ErrStringTooLong, {encoded, 255});
+  if (IsLocal() || IsAddin() || Data.size() <= 4) return;
+  const int32_t oldLen = GetWord(2);
+  if (oldLen < 1 || oldLen > 255) return;
+  if (ContinueRec) {
+    UString path;
+    std::vector<UString> names;
+    ReadStrings(path, names, SheetCount());
+    Rebuild(encoded, names, SheetCount());
+    return;
+  }
+  const int32_t oldSize = StrOps::GetStrLen(true, Data, 2, false, 0);
+  TBytes fresh;
+  AppendString16(fresh, encoded);
+  Data.erase(Data.begin() + 2, Data.begin() + 2 + oldSize);
+  Data.insert(Data.begin() + 2, fresh.begin(), fresh.end());
+}
+
+UString TSupBookRecord::OleOrDdeLink() const {
+  if (Data.size() < 4) return UString();
+  const int32_t len = GetWord(2);
+  if (len < 1 || len > 255 || SheetCount() != 0) return UString();
+  UString path;
+  std::vector<UString> names;
+  ReadStrings(path, names, 0);
+  if (path.empty() || path[0] == 0 || path[0] == kEncoded || path[0] == kRoot) return UString();
+  const size_t split = path.find(kSeparator);
+  if (split == UString::npos) return path;
+  const UString app = path.substr(0, split);
+  UString topic = path.substr(split + 1);
+  if (topic.size() > 1 && (topic[0] == 0 || topic[0] == kRoot))
+    topic.clear();
+  else if (!topic.empty() && topic[0] == kEncoded)
+    topic = DecodeFileName(topic.substr(1));
+  if (!topic.empty() && topic.find(u'\\') != UString::npos) topic = u"file:///" + topic;
+  return app + kSeparator + topic;
+}
+
+bool TSupBookRecord::NeedsSavingXlsx() const {
+  if (IsLocal()) return false;
+  if (!OleOrDdeLink().empty()) return true;
+  return !BookName().empty();
+}
+
+void TSupBookRecord::Rebuild(const UString& path, const std::vector<UString>& names, int32_t sheetCount) {
+  TBytes data{uint8_t(sheetCount), uint8_t(sheetCount >> 8)};
+  AppendString16(data, path);
+  for (const UString& n : names) AppendString16(data, n);
+  Data = std::move(data);
+  ContinueRec.reset();
+}
+
+void TSupBookRecord::AppendNames(const std::vector<UString>& newNames) {
+  const int64_t count = int64_t(SheetCount()) + int64_t(newNames.size());
+  CheckSheetCount(count);
+  if (ContinueRec) {
+    // Strings may be split across the parts: the whole record is rebuilt
+    // so that the new names follow the old ones.
+    UString path;
+    std::vector<UString> names;
+    ReadStrings(path, names, SheetCount());
+    names.insert(names.end(), newNames.begin(), newNames.end());
+    Rebuild(path, names, int32_t(count));
+    return;
+  }
+  for (const UString& n : newNames) AppendString16(Data, n);
+  SetWord(0, int32_t(count));
+}
+
+int32_t TSupBookRecord::EnsureExternalSheet(const UString& sheetName) {
+  if (IsLocal()) XlsMessages::ThrowException(TXlsErr::ErrInternal);
+  if (sheetName.empty()) return 65534;
+  const UString valid = MakeValidSheetName(sheetName);
+  UString path;
+  std::vector<UString> names;
+  ReadStrings(path, names, SheetCount());
+  for (size_t i = 0; i < names.size(); ++i)
+    if (String_Equals(names[i], valid, StringComparison::OrdinalIgnoreCase)) return int32_t(i);
+  const int32_t position = SheetCount();
+  AppendNames({valid});
+  return position;
+}
+
+void TSupBookRecord::AddExternalSheets(const std::vector<UString>& sheetNames) {
+  if (sheetNames.empty()) return;
+  std::vector<UString> valid;
+  valid.reserve(sheetNames.size());
+  for (const UString& n : sheetNames) valid.push_back(MakeValidSheetName(n));
+  AppendNames(valid);
+}
+
+void TSupBookRecord::InsertSheets(int32_t sheetCount) {
+  if (!IsLocal()) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+  const int64_t count = int64_t(SheetCount()) + sheetCount;
+  CheckSheetCount(count);
+  SetWord(0, int32_t(count));
+}
+
+void TSupBookRecord::AddExternName(std::unique_ptr<TExternNameRecord> name) { FExternNameList.Add(std::move(name)); }
+
+void TSupBookRecord::AddFutureStorage(const TFutureStorageRecord* record) { TFutureStorage::Add(FutureStorage, record); }
+
+std::unique_ptr<TBaseRecord> TSupBookRecord::DoCopyTo(TSheetInfo* sheetInfo) const {
+  auto copy = std::make_unique<TSupBookRecord>(Id, TBytes{});
+  CopyRawInto(*copy);
+  copy->FExternNameList.CopyFrom(&FExternNameList, sheetInfo);
+  copy->FutureStorage = TFutureStorage::Clone(FutureStorage.get());
+  return copy;
+}
+
+std::vector<int32_t> TSupBookRecord::PartEnds() const {
+  std::vector<int32_t> ends;
+  const int32_t size = DataSize();
+  if (ContinueRec || size <= MaxRecordData) {
+    ends.push_back(size);
+    return ends;
+  }
+  // The ends of the complete strings; a part ends on one of them.
+  std::vector<int32_t> bounds;
+  int32_t pos = 2;
+  bounds.push_back(pos);
+  while (pos < size) {
+    pos += StrOps::GetStrLen(true, Data, pos, false, 0);
+    bounds.push_back(pos);
+  }
+  int32_t start = 0;
+  size_t b = 0;
+  while (start < size) {
+    int32_t best = -1;
+    while (b < bounds.size() && bounds[b] - start <= MaxRecordData) best = bounds[b++];
+    if (best <= start) XlsMessages::ThrowException(TXlsErr::ErrStringTooLong, {BookName(), (MaxRecordData - 3) / 2});
+    ends.push_back(best);
+    start = best;
+  }
+  return ends;
+}
+
+void TSupBookRecord::SaveToStream(IDataStream& dataStream, TSaveData& saveData, int32_t row) {
+  if (ContinueRec || DataSize() <= MaxRecordData) {
+    TxBaseRecord::SaveToStream(dataStream, saveData, row);
+  } else {
+    int32_t start = 0;
+    for (int32_t end : PartEnds()) {
+      dataStream.WriteHeader(uint16_t(start == 0 ? Id : Xlr::CONTINUE), uint16_t(end - start));
+      dataStream.Write(Data.data() + start, size_t(end - start));
+      start = end;
+    }
+  }
+  for (int32_t i = 0; i < FExternNameList.Count(); ++i) FExternNameList[i]->SaveToStream(dataStream, saveData, row);
+}
+
+int32_t TSupBookRecord::TotalSize() const {
+  int32_t own = ContinueRec || DataSize() <= MaxRecordData
+                    ? TxBaseRecord::TotalSize()
+                    : DataSize() + TRecordHeader::Len * int32_t(PartEnds().size());
+  return own + FExternNameList.Get_TotalSize();
+}
+
+int32_t TSupBookRecord::TotalSizeNoHeaders() const {
+  return TxBaseRecord::TotalSizeNoHeaders() + FExternNameList.Get_TotalSizeNoHeaders();
+}
+
+}  // namespace dedodiv

@@ -1,0 +1,152 @@
+// Cell notes: the NOTE record, the per-row note lists and the author list.
+
+#include "spreadsheet/model/notes.h"
+
+#include "spreadsheet/core/messages.h"
+#include "spreadsheet/core/string_ops.h"
+#include "spreadsheet/core/zoz_consts.h"
+#include "spreadsheet/records/biff_string.h"
+#include "spreadsheet/values/client_anchor.h"
+
+namespace dedodiv {
+
+TNoteRecord::TNoteRecord() = default;
+TNoteRecord::~TNoteRecord() = default;
+
+std::unique_ptr<TNoteRecord> TNoteRecord::CreateFromData(const TBytes& data) {
+  if (data.size() < 11) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+  auto note = std::make_unique<TNoteRecord>();
+  note->OptionFlags = byte_fields::GetWord(data, 4);
+  note->ObjId = byte_fields::GetWord(data, 6);
+  const int64_t chars = byte_fields::GetWord(data, 8);
+  const int64_t charSize = (data[10] & 1) ? 2 : 1;
+  if (11 + chars * charSize > int64_t(data.size())) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+  int32_t size = 0;
+  StrOps::GetSimpleString(true, data, 8, false, 0, note->Author, size);
+  return note;
+}
+
+std::unique_ptr<TNoteRecord> TNoteRecord::CreateNew(const UString& author) {
+  auto note = std::make_unique<TNoteRecord>();
+  note->Author = author;
+  return note;
+}
+
+UString TNoteRecord::GetAuthor() const {
+  if (Author.empty()) return u"a";
+  int32_t n = std::min(int32_t(Author.size()), TZozConsts::Max_CommentAuthor());
+  if (n < int32_t(Author.size())) CharUtils::SameOrLess(Author, 0, n);
+  return Author.substr(0, size_t(n));
+}
+
+TBytes TNoteRecord::Biff8Author() const {
+  TExcelString s = TExcelString::Create(TStrLenLength::is16bits, GetAuthor(), false);
+  TBytes bytes(size_t(s.TotalSize()) + 1);
+  s.CopyToPtr(bytes, 0);
+  return bytes;
+}
+
+void TNoteRecord::FixDwg(int32_t, int32_t, TSheetInfo*) {
+  // An unlinked note has no shape to copy. Linked notes are re-linked by the
+  // drawing layer, which places the copy of the shape beside the new cell.
+  if (!Dwg) return;
+  XlsMessages::ThrowException(TXlsErr::ErrNotImplemented);
+}
+
+void TNoteRecord::ArrangeCopyRange(const TXlsCellRange&, int32_t row, int32_t, int32_t, TSheetInfo* sheetInfo) {
+  FixDwg(row, -1, sheetInfo);
+}
+
+std::unique_ptr<TBaseRecord> TNoteRecord::DoCopyTo(TSheetInfo*) const {
+  auto copy = std::make_unique<TNoteRecord>();
+  copy->OptionFlags = OptionFlags;
+  copy->ObjId = 0;
+  copy->Author = Author;
+  copy->Dwg = Dwg;
+  return copy;
+}
+
+void TNoteRecord::SaveToStream(IDataStream& dataStream, TSaveData&, int32_t) {
+  dataStream.Write16(OptionFlags);
+  dataStream.Write16(uint16_t(ObjId));
+  const TBytes author = Biff8Author();
+  dataStream.Write(author.data(), author.size());
+}
+
+int32_t TNoteRecord::TotalSizeNoHeaders() const { return 4 + 4 + int32_t(Biff8Author().size()); }
+
+int32_t TNoteRecordList::WalkRange(IDataStream* dataStream, TSaveData* saveData, int32_t row,
+                                   const TXlsCellRange& range) const {
+  if (row < range.Top || row > range.Bottom) return 0;
+  int32_t total = 0;
+  int32_t i;
+  Find(range.Left, i);
+  for (; i < Count() && FList[size_t(i)].Get_Col() <= range.Right; ++i) {
+    auto* note = static_cast<TNoteRecord*>(FList[size_t(i)].Get_AsRecord());
+    if (!note) continue;
+    const int32_t size = note->TotalSizeNoHeaders();
+    if (dataStream) {
+      // Every check comes before the first byte of the record.
+      Biff8Utils::CheckRow(row);
+      Biff8Utils::CheckCol(FList[size_t(i)].Get_Col());
+      if (note->ObjId < 0 || note->ObjId > 0xFFFF)
+        XlsMessages::ThrowException(TXlsErr::ErrTooManyEntries, {note->ObjId, 0xFFFF});
+      dataStream->WriteHeader(TNoteRecord::RecordId, uint16_t(size));
+      dataStream->Write16(uint16_t(row));
+      dataStream->Write16(uint16_t(FList[size_t(i)].Get_Col()));
+      note->SaveToStream(*dataStream, *saveData, row);
+    }
+    total += size + TRecordHeader::Len;
+  }
+  return total;
+}
+
+void TNoteAuthorList::AddAuthor(const UString& author) {
+  if (FListByAuthors.count(author)) return;
+  FListByAuthors.emplace(author, Count());
+  FListById.push_back(author);
+}
+
+int32_t TNoteAuthorList::GetId(const UString& author) const {
+  auto it = FListByAuthors.find(author);
+  if (it == FListByAuthors.end()) throw EDedoDivException(u"Key not found in uDictionary");
+  return it->second;
+}
+
+std::unique_ptr<TBaseRowColRecordList> TNoteList::CreateRecord(int32_t) const {
+  return std::make_unique<TNoteRecordList>();
+}
+
+bool TNoteList::HasNotes(int32_t row) const {
+  const TBaseRowColRecordList* r = RowAt(row);
+  return r && r->Count() > 0;
+}
+
+void TNoteList::AddRecord(int32_t row, int32_t col, std::unique_ptr<TNoteRecord> note) {
+  if (col < 0 || col > TZozConsts::Max_Columns())
+    XlsMessages::ThrowException(TXlsErr::ErrXlsIndexOutBounds,
+                                {col, UString(u"Column"), 0, TZozConsts::Max_Columns()});
+  if (row < 0 || row > TZozConsts::Max_Rows())
+    XlsMessages::ThrowException(TXlsErr::ErrXlsIndexOutBounds, {row, UString(u"Row"), 0, TZozConsts::Max_Rows()});
+  while (Count() <= row) Add(nullptr);
+  Item(row).Add(TCell::Create(col, 0, std::move(note)));
+}
+
+TNoteRecord* TNoteList::GetNote(int32_t row, int32_t col) const {
+  const TBaseRowColRecordList* r = RowAt(row);
+  int32_t index;
+  if (!r || !r->Find(col, index)) return nullptr;
+  return static_cast<TNoteRecord*>(r->Item(index).Get_AsRecord());
+}
+
+std::unique_ptr<TNoteAuthorList> TNoteList::GetAuthors() const {
+  auto authors = std::make_unique<TNoteAuthorList>();
+  for (int32_t row = 0; row < Count(); ++row) {
+    const TBaseRowColRecordList* r = RowAt(row);
+    for (int32_t i = 0; r && i < r->Count(); ++i)
+      if (auto* note = static_cast<TNoteRecord*>(r->Item(i).Get_AsRecord())) authors->AddAuthor(note->GetAuthor());
+  }
+  return authors;
+}
+
+}  // namespace dedodiv

@@ -1,0 +1,49 @@
+#pragma once
+// The print page settings of a sheet or of one of its custom views:
+// headers and footers, centring, margins, the SETUP and PLS records and a
+// chart's print size, written in their fixed order. A negative margin is
+// one not set and writes no record.
+
+#include <cstdint>
+#include <memory>
+
+#include "spreadsheet/core/base64_uri.h"
+#include "spreadsheet/records/page_setup_records.h"
+#include "spreadsheet/values/page_setup_values.h"
+
+namespace dedodiv {
+
+class TPageSetup {
+ public:
+  TPageSetup();
+  virtual ~TPageSetup();
+  TPageSetup(const TPageSetup&) = delete;
+  TPageSetup& operator=(const TPageSetup&) = delete;
+
+  THeaderAndFooter HeaderAndFooter;
+  bool HCenter = false;
+  bool VCenter = false;
+  double LeftMargin = -1.0;
+  double RightMargin = -1.0;
+  double TopMargin = -1.0;
+  double BottomMargin = -1.0;
+  std::unique_ptr<TPlsRecord> Pls;
+  TChartPrintSize ChartPrintSize = TChartPrintSize::NotDefined;
+
+  TSetupRecord* Setup() const { return FSetup.get(); }
+  void SetSetup(std::unique_ptr<TSetupRecord> record) { FSetup = std::move(record); }
+
+  // A copy of the values without SETUP or PLS record.
+  virtual std::unique_ptr<TPageSetup> MemberwiseClone() const;
+  std::unique_ptr<TPageSetup> Clone(TSheetInfo* sheetInfo) const;
+  void EnsureRequiredRecords(bool isChart);
+
+  // customView: the view owning this page setup, the empty id for the sheet's own.
+  void SaveToStream(IDataStream& dataStream, TSaveData& saveData, const TGUID& customView) const;
+  int32_t TotalSize() const;
+
+ private:
+  std::unique_ptr<TSetupRecord> FSetup;
+};
+
+}  // namespace dedodiv

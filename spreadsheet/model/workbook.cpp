@@ -1,0 +1,125 @@
+// The workbook: sheets beside their entries, fix-ups and the binary save.
+
+#include "spreadsheet/model/workbook.h"
+
+#include "spreadsheet/core/lists.h"
+#include "spreadsheet/core/messages.h"
+#include "spreadsheet/records/save_data.h"
+#include "spreadsheet/records/sst.h"
+
+namespace dedodiv {
+
+// --- Sheet list ---
+
+TSheet& TSheetList::Item(int32_t index) const {
+  if (index < 0 || index >= Count()) ThrowIndexOutOfBounds();
+  return *FList[size_t(index)];
+}
+
+int32_t TSheetList::Add(std::unique_ptr<TSheet> sheet) {
+  FList.push_back(std::move(sheet));
+  return Count() - 1;
+}
+
+void TSheetList::Insert(int32_t index, std::unique_ptr<TSheet> sheet) {
+  if (index < 0 || index > Count()) ThrowIndexOutOfBounds();
+  FList.insert(FList.begin() + index, std::move(sheet));
+}
+
+void TSheetList::Delete(int32_t index) {
+  if (index < 0 || index >= Count()) ThrowIndexOutOfBounds();
+  FList.erase(FList.begin() + index);
+}
+
+// --- Workbook ---
+
+TWorkbook::TWorkbook(const TCoreExcelFile* workbookApi)
+    : FWorkbookApi(workbookApi),
+      FGlobals(std::make_unique<TWorkbookGlobals>(workbookApi)),
+      FSheets(std::make_unique<TSheetList>()) {}
+
+TWorkbook::~TWorkbook() {
+  FSheets.reset();
+  FGlobals.reset();
+}
+
+void TWorkbook::NewFile() {
+  FSheets.reset();
+  FGlobals.reset();
+  FGlobals = std::make_unique<TWorkbookGlobals>(FWorkbookApi);
+  FSheets = std::make_unique<TSheetList>();
+}
+
+void TWorkbook::FixSheets() {
+  for (int32_t i = 0; i < FSheets->Count(); ++i) {
+    TSheet& sheet = FSheets->Item(i);
+    const TDefaultRowHeightRecord* def = sheet.SheetGlobals->DefRowHeight.get();
+    sheet.Cells->DeleteEmptyRowRecords(def ? def->Get_Height() : 255, def ? def->Get_Flags() : 0, nullptr);
+  }
+}
+
+void TWorkbook::FixSheetVisible() {
+  const int32_t count = FSheets->Count();
+  for (int32_t w = 0; w < int32_t(FGlobals->Window1.size()); ++w) {
+    if (!FGlobals->Window1[size_t(w)]) continue;
+    int32_t lowestVisible = -1;
+    for (int32_t i = count - 1; i >= 0; --i) {
+      if (FGlobals->GetSheetVisible(i) == TXlsSheetVisible::Visible)
+        lowestVisible = i;
+      else if (FSheets->Item(i).IsSelected(w))
+        XlsMessages::ThrowException(TXlsErr::ErrHiddenSheetSelected);
+    }
+    if (lowestVisible < 0) XlsMessages::ThrowException(TXlsErr::ErrNoSheetVisible);
+    const int32_t first = FGlobals->GetFirstSheetVisible(w);
+    if (first < 0 || first >= count || FGlobals->GetSheetVisible(first) != TXlsSheetVisible::Visible)
+      FGlobals->SetFirstSheetVisible(w, lowestVisible);
+  }
+}
+
+void TWorkbook::PrepareToSave() {
+  FixSheets();
+  FixSheetVisible();
+}
+
+void TWorkbook::CheckSheetCount() const {
+  if (FGlobals->Get_SheetCount() != FSheets->Count()) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+}
+
+void TWorkbook::FixBoundSheetsOffset(TSaveData& saveData) {
+  FGlobals->SST->FixRefs();
+  int64_t offset = FGlobals->TotalSize(saveData);
+  CheckSheetCount();
+  for (int32_t i = 0; i < FSheets->Count(); ++i) {
+    FGlobals->SheetSetOffset(i, offset);
+    offset += FSheets->Item(i).TotalSize(saveData);
+  }
+}
+
+void TWorkbook::SaveToStream(IDataStream& dataStream, TSaveData& saveData) {
+  // Sheets and entries out of step are refused before the fix-ups read both.
+  CheckSheetCount();
+  PrepareToSave();
+  FixBoundSheetsOffset(saveData);
+  FGlobals->SaveToStream(dataStream, saveData);
+  for (int32_t i = 0; i < FSheets->Count(); ++i) {
+    TSheet& sheet = FSheets->Item(i);
+    saveData.SavingSheet = &sheet;
+    sheet.SaveToStream(dataStream, saveData);
+  }
+}
+
+void TWorkbook::SaveRangeToStream(IDataStream& dataStream, TSaveData& saveData, int32_t sheetIndex,
+                                  const TXlsCellRange& range) {
+  CheckSheetCount();
+  FixSheets();
+  FGlobals->SST->FixRefs();
+  const int64_t offset = FGlobals->TotalRangeSize(sheetIndex, range, saveData);
+  CheckSheetCount();
+  FGlobals->SheetSetOffset(sheetIndex, offset);
+  FGlobals->SaveRangeToStream(dataStream, saveData, sheetIndex, range);
+  TSheet& sheet = FSheets->Item(sheetIndex);
+  saveData.SavingSheet = &sheet;
+  sheet.SaveRangeToStream(dataStream, saveData, sheetIndex, range);
+}
+
+}  // namespace dedodiv

@@ -1,0 +1,74 @@
+#pragma once
+// The in-memory workbook: one globals section and the ordered list of
+// sheets, where sheet i is always the sheet of entry i of the globals'
+// sheet entries. It writes itself as a binary workbook stream: every sheet
+// entry is given the stream position of its sheet's BOF, computed from the
+// same sizes the writers then produce.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "spreadsheet/model/sheet.h"
+#include "spreadsheet/model/workbook_globals.h"
+
+namespace dedodiv {
+
+class TCoreExcelFile;
+
+class TSheetList {
+ public:
+  int32_t Count() const { return int32_t(FList.size()); }
+  // A sheet index outside 0..Count-1 raises "Index out of bounds".
+  TSheet& Item(int32_t index) const;
+  int32_t Add(std::unique_ptr<TSheet> sheet);
+  void Insert(int32_t index, std::unique_ptr<TSheet> sheet);
+  // Frees the sheet at index.
+  void Delete(int32_t index);
+  void Clear() { FList.clear(); }
+
+ private:
+  std::vector<std::unique_ptr<TSheet>> FList;
+};
+
+class TWorkbook {
+ public:
+  explicit TWorkbook(const TCoreExcelFile* workbookApi);
+  // Sheets go before the globals they borrow.
+  ~TWorkbook();
+  TWorkbook(const TWorkbook&) = delete;
+  TWorkbook& operator=(const TWorkbook&) = delete;
+
+  TWorkbookGlobals& Globals() const { return *FGlobals; }
+  TSheetList& Sheets() const { return *FSheets; }
+  bool GlobalsLoaded = true;
+
+  // Frees sheets and globals and starts again empty.
+  void NewFile();
+  TSheetType SheetType(int32_t index) const { return FSheets->Item(index).SheetType(); }
+
+  bool Get_IsXltTemplate() const { return FGlobals->IsXltTemplate; }
+  void Set_IsXltTemplate(bool value) { FGlobals->IsXltTemplate = value; }
+  bool Get_R1C1() const { return !FGlobals->CalcOptions.A1RefMode; }
+  void Set_R1C1(bool value) { FGlobals->CalcOptions.A1RefMode = !value; }
+
+  // The fix-ups before any save: empty row records dropped and a visible
+  // first tab (a hidden selected sheet or no visible sheet is refused).
+  void PrepareToSave();
+  void SaveToStream(IDataStream& dataStream, TSaveData& saveData);
+  // The globals and one sheet, its cells limited to the range.
+  void SaveRangeToStream(IDataStream& dataStream, TSaveData& saveData, int32_t sheetIndex,
+                         const TXlsCellRange& range);
+
+ private:
+  void FixSheets();
+  void FixSheetVisible();
+  void CheckSheetCount() const;
+  void FixBoundSheetsOffset(TSaveData& saveData);
+
+  const TCoreExcelFile* FWorkbookApi;
+  std::unique_ptr<TWorkbookGlobals> FGlobals;
+  std::unique_ptr<TSheetList> FSheets;
+};
+
+}  // namespace dedodiv

@@ -1,0 +1,235 @@
+// Data validations: DV and DVAL records written and read back, the text
+// rules, the split of long rectangle lists, malformed records, and the
+// rules following inserted, deleted, copied and moved cells.
+
+#include "spreadsheet/model/data_validation.h"
+
+#include <gtest/gtest.h>
+
+#include "spreadsheet/core/exceptions.h"
+#include "spreadsheet/core/zoz_consts.h"
+#include "spreadsheet/records/records_test_support.h"
+
+namespace dedodiv {
+namespace {
+
+using testing_support::ChainOf;
+using testing_support::SplitRecords;
+using testing_support::TMemoryDataStream;
+using testing_support::XlsErrorOf;
+
+TXlsCellRange R(int32_t top, int32_t left, int32_t bottom, int32_t right) {
+  return TXlsCellRange::Create(top, left, bottom, right);
+}
+
+bool Same(const TXlsCellRange& a, const TXlsCellRange& b) {
+  return a.Top == b.Top && a.Left == b.Left && a.Bottom == b.Bottom && a.Right == b.Right;
+}
+
+// A whole-number rule between two constants (tokens of the numbers 1 and 9).
+std::unique_ptr<TDataValidation> WholeBetween() {
+  auto dv = std::make_unique<TDataValidation>();
+  dv->FValidationType = TDataValidationDataType::WholeNumber;
+  dv->FirstFormula = TDvFormula{{0x1E, 1, 0}};
+  dv->SecondFormula = TDvFormula{{0x1E, 9, 0}};
+  dv->FShowErrorBox = true;
+  dv->FErrorBoxText = u"1 to 9";
+  return dv;
+}
+
+std::vector<std::pair<uint16_t, TBytes>> Saved(TDataValidationList& list,
+                                               const TXlsCellRange& range = TXlsCellRange::Null()) {
+  TMemoryDataStream stream;
+  TSaveData saveData;
+  const int32_t size = list.TotalSize(range);
+  list.SaveToStream(stream, saveData, range);
+  EXPECT_EQ(size, int32_t(stream.Bytes.size()));
+  return SplitRecords(stream.Bytes);
+}
+
+TEST(DataValidation, OptionWordsOfANewRule) {
+  TDataValidationList list;
+  auto dv = std::make_unique<TDataValidation>();
+  EXPECT_EQ(dv->FErrorIcon, TDataValidationIcon::Information);
+  list.AddRange(R(0, 0, 0, 0), std::move(dv), true);
+  auto recs = Saved(list);
+  EXPECT_EQ(byte_fields::GetWord(recs[1].second, 0), 0x0220);
+  list.Item(0)->FInCellDropDown = true;
+  recs = Saved(list);
+  EXPECT_EQ(byte_fields::GetWord(recs[1].second, 0), 0x0020);
+}
+
+TEST(DataValidation, WrittenAndReadBack) {
+  TDataValidationList list;
+  auto dv = WholeBetween();
+  dv->FCondition = TDataValidationConditionType::NotBetween;
+  dv->FImeMode = TDataValidationImeMode::Hiragana;
+  dv->FInputBoxCaption = u"Caption \x4E2D";
+  dv->FInputBoxText = UString(300, u'i');
+  dv->FErrorBoxText = UString(300, u'e');
+  dv->Reserved1 = 7;
+  list.AddRange(R(1, 1, 4, 2), std::move(dv), true);
+  list.Item(0)->AddRange(R(10, 0, TZozConsts::Max_Rows(), 0));
+  auto recs = Saved(list);
+  ASSERT_EQ(recs.size(), 2u);
+  EXPECT_EQ(recs[0].first, 0x01B2);
+  EXPECT_EQ(recs[0].second, (TBytes{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 0, 0}));
+  TDataValidation back;
+  back.LoadFromStream(TxBaseRecord(0x01BE, recs[1].second));
+  const TDataValidation& orig = *list.Item(0);
+  EXPECT_EQ(back.FCondition, orig.FCondition);
+  EXPECT_EQ(back.FImeMode, orig.FImeMode);
+  EXPECT_EQ(back.FInputBoxCaption, orig.FInputBoxCaption);
+  EXPECT_EQ(back.FErrorBoxCaption, u"");  // written as one U+0000
+  EXPECT_EQ(back.FInputBoxText, UString(255, u'i'));
+  EXPECT_EQ(back.FErrorBoxText, UString(225, u'e'));
+  EXPECT_EQ(back.FirstFormula, orig.FirstFormula);
+  EXPECT_EQ(back.Reserved1, 7);
+  ASSERT_EQ(back.Ranges().size(), 2u);
+  // The last row of the binary format reads back as the model's last row.
+  EXPECT_TRUE(Same(back.Ranges()[1], R(10, 0, TZozConsts::Max_Rows(), 0)));
+}
+
+TEST(DataValidation, LongRectangleListsAndTheDvalCount) {
+  TDataValidationList list;
+  list.AddRange(R(0, 0, 0, 0), WholeBetween(), true);
+  for (int32_t i = 1; i < 433; ++i) list.Item(0)->AddRange(R(2 * i, 2 * i % 200, 2 * i, 2 * i % 200));
+  ASSERT_EQ(list.Item(0)->Ranges().size(), 433u);
+  list.AddRange(R(0, 5, 0, 5), std::make_unique<TDataValidation>(), true);
+  auto recs = Saved(list);
+  ASSERT_EQ(recs.size(), 4u);
+  // One DVAL counting the three DV records that follow it.
+  EXPECT_EQ(byte_fields::GetCardinal(recs[0].second, 14), 3u);
+  EXPECT_EQ(byte_fields::GetWord(recs[1].second, recs[1].second.size() - 2 - 8 * 432), 432);
+  TDataValidation first, second;
+  first.LoadFromStream(TxBaseRecord(0x01BE, recs[1].second));
+  second.LoadFromStream(TxBaseRecord(0x01BE, recs[2].second));
+  EXPECT_TRUE(first.IsDvInfo(second));
+  EXPECT_EQ(second.Ranges().size(), 1u);
+}
+
+TEST(DataValidation, RulesReadWithoutDvalOrFormulasStillSave) {
+  // A DV record read without a DVAL record and without its formulas.
+  auto dv = WholeBetween();
+  dv->FirstFormula.reset();
+  dv->SecondFormula.reset();
+  EXPECT_EQ(XlsErrorOf([&] { dv->CheckNullFormulas(); }), TXlsErr::ErrDataValidationFmla1Null);
+  dv->FirstFormula = TDvFormula{{0x1E, 1, 0}};
+  EXPECT_EQ(XlsErrorOf([&] { dv->CheckNullFormulas(); }), TXlsErr::ErrDataValidationFmla2Null);
+  dv->FValidationType = TDataValidationDataType::List;
+  EXPECT_NO_THROW(dv->CheckNullFormulas());
+  dv->FValidationType = TDataValidationDataType::WholeNumber;
+  dv->FirstFormula.reset();
+  dv->AddRange(R(0, 0, 3, 0));
+  TDataValidationList list;
+  list.Add(std::move(dv));
+  EXPECT_FALSE(list.HasHeader());
+  auto recs = Saved(list);
+  ASSERT_EQ(recs.size(), 2u);
+  EXPECT_EQ(recs[0].second.size(), 18u);
+  EXPECT_EQ(byte_fields::GetCardinal(recs[0].second, 10), 0xFFFFFFFFu);
+}
+
+TEST(DataValidation, MalformedRecordsAreRefused) {
+  TDataValidationList list;
+  list.AddRange(R(0, 0, 1, 1), WholeBetween(), true);
+  const TBytes good = Saved(list)[1].second;
+  for (size_t cut : {size_t(0), size_t(3), size_t(10), good.size() - 12, good.size() - 1}) {
+    TDataValidation dv;
+    EXPECT_EQ(XlsErrorOf([&] { dv.LoadFromStream(TxBaseRecord(0x01BE, TBytes(good.begin(), good.begin() + cut))); }),
+              TXlsErr::ErrExcelInvalid)
+        << cut;
+  }
+  // The rectangles may continue into a CONTINUE part; a count beyond them may not.
+  const size_t at = good.size() - 6;
+  TDataValidation split;
+  split.LoadFromStream(*ChainOf(0x01BE, {TBytes(good.begin(), good.begin() + at), TBytes(good.begin() + at, good.end())}));
+  EXPECT_TRUE(Same(split.Ranges()[0], R(0, 0, 1, 1)));
+  TBytes more = good;
+  byte_fields::SetWord(more, more.size() - 10, 2);
+  TDataValidation dv;
+  EXPECT_EQ(XlsErrorOf([&] { dv.LoadFromStream(TxBaseRecord(0x01BE, more)); }), TXlsErr::ErrExcelInvalid);
+  EXPECT_EQ(XlsErrorOf([&] { list.LoadDVal(TxBaseRecord(0x01B2, TBytes(10))); }), TXlsErr::ErrExcelInvalid);
+}
+
+TEST(DataValidation, AddingJoinsSplitsAndFinds) {
+  TDataValidationList list;
+  list.AddRange(R(0, 0, 2, 0), WholeBetween(), true);
+  list.AddRange(R(3, 0, 5, 0), WholeBetween(), true);
+  ASSERT_EQ(list.Count(), 1);
+  ASSERT_EQ(list.Item(0)->Ranges().size(), 1u);
+  EXPECT_TRUE(Same(list.Item(0)->Ranges()[0], R(0, 0, 5, 0)));
+  // Another rule over the middle cuts those cells out of the first.
+  list.AddRange(R(2, 0, 3, 0), std::make_unique<TDataValidation>(), true);
+  ASSERT_EQ(list.Count(), 2);
+  TXlsCellRange found;
+  EXPECT_EQ(list.GetDataValidation(2, 0, found), 1);
+  EXPECT_TRUE(Same(found, R(3, 1, 4, 1)));
+  EXPECT_EQ(list.GetDataValidation(5, 0, found), 0);
+  EXPECT_EQ(list.GetDataValidation(9, 9, found), -1);
+  EXPECT_TRUE(found.IsNull());
+  list.ClearRange(R(0, 0, 10, 10), true);
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_FALSE(list.HasHeader());
+}
+
+TEST(DataValidation, FollowsInsertedColumnsAndDeletedRows) {
+  TDataValidationList list;
+  list.AddRange(R(0, 0, 9, 0), WholeBetween(), true);
+  list.AddRange(R(0, 2, 9, 3), std::make_unique<TDataValidation>(), true);
+  // One whole column inserted at B.
+  list.InsertAndCopyRange(R(0, 1, TZozConsts::Max_Rows(), 1), 0, 1, 0, 1, TRangeCopyMode::None,
+                          TZozInsertMode::ShiftColRight);
+  EXPECT_TRUE(Same(list.Item(0)->Ranges()[0], R(0, 0, 9, 0)));
+  EXPECT_TRUE(Same(list.Item(1)->Ranges()[0], R(0, 3, 9, 4)));
+  // Rows 5..14 deleted: a rectangle reaching into them keeps its rows above.
+  list.DeleteRange(R(5, 0, 14, TZozConsts::Max_Columns()), 1, 0);
+  EXPECT_TRUE(Same(list.Item(0)->Ranges()[0], R(0, 0, 4, 0)));
+  // Deleting every row of the rules removes them.
+  list.DeleteRange(R(0, 0, 4, TZozConsts::Max_Columns()), 1, 0);
+  EXPECT_EQ(list.Count(), 0);
+}
+
+TEST(DataValidation, CopiedRowsExtendTheRuleAndMovesCarryIt) {
+  TDataValidationList list;
+  list.AddRange(R(0, 0, 0, 1), WholeBetween(), true);
+  // Row 0 copied into two new rows below it.
+  list.InsertAndCopyRange(R(0, 0, 0, TZozConsts::Max_Columns()), 1, 0, 2, 0, TRangeCopyMode::All,
+                          TZozInsertMode::ShiftRowDown);
+  ASSERT_EQ(list.Item(0)->Ranges().size(), 1u);
+  EXPECT_TRUE(Same(list.Item(0)->Ranges()[0], R(0, 0, 2, 1)));
+  list.AddRange(R(10, 5, 10, 5), std::make_unique<TDataValidation>(), true);
+  list.MoveRange(R(0, 0, 2, 1), 10, 4);
+  ASSERT_EQ(list.Count(), 1);
+  EXPECT_TRUE(Same(list.Item(0)->Ranges()[0], R(10, 4, 12, 5)));
+}
+
+TEST(DataValidation, HeaderSettingsAndBlocks) {
+  TDataValidationList list;
+  try {
+    list.Set_xWindow(65536);
+    FAIL();
+  } catch (const EDedoDivCoreException& e) {
+    EXPECT_EQ(e.ErrorCode(), TZozErr::ErrInvalidValue);
+  }
+  EXPECT_FALSE(list.HasHeader());
+  list.Set_xWindow(10);
+  list.Set_DisablePrompts(true);
+  EXPECT_EQ(list.Get_xWindow(), 10);
+  EXPECT_TRUE(list.Get_DisablePrompts());
+  // Applying a rule to an empty list with clearHeaderWhenEmpty starts from a fresh header.
+  list.AddRange(R(0, 0, 0, 0), WholeBetween(), true);
+  EXPECT_EQ(list.Get_xWindow(), 0);
+  list.Set_xWindow(10);
+  list.Set_DisablePrompts(true);
+  EXPECT_EQ(Saved(list)[0].second, (TBytes{1, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 0, 0}));
+  EXPECT_TRUE(Saved(list, R(5, 5, 9, 9)).empty());
+  EXPECT_EQ(list.GetCount(R(0, 0, 1, 1)), 1);
+  TDataValidationList copy;
+  copy.CopyFrom(&list);
+  EXPECT_EQ(Saved(copy), Saved(list));
+  EXPECT_EQ(XlsErrorOf([&] { copy.CopyFrom(&copy); }), TXlsErr::ErrInternal);
+}
+
+}  // namespace
+}  // namespace dedodiv

@@ -1,0 +1,112 @@
+// Cell notes: NOTE records written and read back, the author rules, the
+// author list, and notes following inserted and copied cells.
+
+#include "spreadsheet/model/notes.h"
+
+#include <gtest/gtest.h>
+
+#include "spreadsheet/core/zoz_consts.h"
+#include "spreadsheet/model/workbook_globals.h"
+#include "spreadsheet/records/records_test_support.h"
+#include "spreadsheet/records/sheet_info.h"
+
+namespace dedodiv {
+namespace {
+
+using testing_support::SplitRecords;
+using testing_support::TMemoryDataStream;
+using testing_support::XlsErrorOf;
+
+std::vector<std::pair<uint16_t, TBytes>> Saved(TNoteList& notes, const TXlsCellRange& range) {
+  TMemoryDataStream stream;
+  TSaveData saveData;
+  const int64_t size = notes.TotalSize(range);
+  notes.SaveToStream(stream, saveData, range);
+  EXPECT_EQ(size, int64_t(stream.Bytes.size()));
+  return SplitRecords(stream.Bytes);
+}
+
+TEST(Notes, WrittenAndReadBack) {
+  TNoteList notes;
+  auto note = TNoteRecord::CreateNew(u"Ana");
+  note->ObjId = 7;
+  note->OptionFlags = 2;
+  notes.AddRecord(3, 1, std::move(note));
+  notes.AddRecord(0, 4, TNoteRecord::CreateNew(u"\x4E2D"));
+  auto recs = Saved(notes, TXlsCellRange::Null());
+  ASSERT_EQ(recs.size(), 2u);
+  EXPECT_EQ(recs[0].first, 0x001C);
+  // Row, column, no format index; the author in one byte a character.
+  EXPECT_EQ(recs[1].second, (TBytes{3, 0, 1, 0, 2, 0, 7, 0, 3, 0, 0, 'A', 'n', 'a', 0}));
+  EXPECT_EQ(recs[0].second[10], 1);  // wide author
+  auto back = TNoteRecord::CreateFromData(recs[1].second);
+  EXPECT_EQ(back->Author, u"Ana");
+  EXPECT_EQ(back->ObjId, 7);
+  EXPECT_EQ(back->OptionFlags, 2);
+  EXPECT_EQ(TNoteRecord::CreateFromData(recs[0].second)->Author, u"\x4E2D");
+  // Only the notes inside a block.
+  EXPECT_EQ(Saved(notes, TXlsCellRange::Create(2, 0, 5, 5)).size(), 1u);
+}
+
+TEST(Notes, AuthorRulesAndMalformedRecords) {
+  EXPECT_EQ(TNoteRecord::CreateNew(u"")->GetAuthor(), u"a");
+  EXPECT_EQ(TNoteRecord::CreateNew(UString(60, u'x'))->GetAuthor(), UString(54, u'x'));
+  EXPECT_EQ(TNoteRecord::CreateNew(UString(53, u'x') + u"\xD83D\xDE00")->GetAuthor(), UString(53, u'x'));
+  for (const TBytes& bad : {TBytes{0, 0, 0, 0, 0, 0}, TBytes{0, 0, 0, 0, 0, 0, 1, 0, 9, 0, 0, 'a', 'b', 0}}) {
+    EXPECT_EQ(XlsErrorOf([&] { TNoteRecord::CreateFromData(bad); }), TXlsErr::ErrExcelInvalid) << bad.size();
+  }
+  TNoteList notes;
+  auto note = TNoteRecord::CreateNew(u"x");
+  note->ObjId = 70000;
+  notes.AddRecord(0, 0, std::move(note));
+  TMemoryDataStream stream;
+  TSaveData saveData;
+  EXPECT_EQ(XlsErrorOf([&] { notes.SaveToStream(stream, saveData, TXlsCellRange::Null()); }),
+            TXlsErr::ErrTooManyEntries);
+  EXPECT_TRUE(stream.Bytes.empty());
+  EXPECT_EQ(XlsErrorOf([&] { notes.AddRecord(0, 20000, TNoteRecord::CreateNew(u"x")); }),
+            TXlsErr::ErrXlsIndexOutBounds);
+}
+
+TEST(Notes, AuthorsInOrderOfFirstAppearance) {
+  TNoteList notes;
+  notes.AddRecord(0, 3, TNoteRecord::CreateNew(u"B"));
+  notes.AddRecord(1, 0, TNoteRecord::CreateNew(u"A"));
+  notes.AddRecord(2, 2, TNoteRecord::CreateNew(u"B"));
+  auto authors = notes.GetAuthors();
+  EXPECT_EQ(authors->GetId(u"B"), 0);
+  EXPECT_EQ(authors->GetId(u"A"), 1);
+  EXPECT_EQ(authors->Count(), 2);
+  EXPECT_THROW(authors->GetId(u"C"), EDedoDivException);
+  // A note put where one is replaces it.
+  notes.AddRecord(1, 0, TNoteRecord::CreateNew(u"C"));
+  EXPECT_EQ(notes.GetNote(1, 0)->Author, u"C");
+  EXPECT_FALSE(notes.HasNotes(10));
+}
+
+TEST(Notes, FollowInsertedColumnsAndCopiedRows) {
+  TWorkbookGlobals globals(nullptr);
+  TSheetInfo info{0, 0, 0, &globals, &globals, nullptr, nullptr, false};
+  TNoteList notes;
+  notes.AddRecord(0, 0, TNoteRecord::CreateNew(u"left"));
+  notes.AddRecord(0, 2, TNoteRecord::CreateNew(u"right"));
+  notes.AddRecord(4, 1, TNoteRecord::CreateNew(u"at B"));
+  // One whole column inserted at B.
+  notes.InsertAndCopyRange(TXlsCellRange::Create(0, 1, TZozConsts::Max_Rows(), 1), TZozInsertMode::ShiftColRight, 0,
+                           1, 0, 1, TRangeCopyMode::None, &info);
+  EXPECT_EQ(notes.GetNote(0, 0)->Author, u"left");
+  EXPECT_EQ(notes.GetNote(0, 3)->Author, u"right");
+  EXPECT_EQ(notes.GetNote(4, 2)->Author, u"at B");
+  EXPECT_EQ(notes.GetNote(4, 1), nullptr);
+
+  // Row 0 copied into a new row 1: the copy is a note of its own.
+  notes.InsertAndCopyRange(TXlsCellRange::Create(0, 0, 0, TZozConsts::Max_Columns()), TZozInsertMode::ShiftRowDown,
+                           1, 0, 1, 0, TRangeCopyMode::All, &info);
+  ASSERT_NE(notes.GetNote(1, 3), nullptr);
+  EXPECT_NE(notes.GetNote(1, 3), notes.GetNote(0, 3));
+  EXPECT_EQ(notes.GetNote(1, 3)->Author, u"right");
+  EXPECT_EQ(notes.GetNote(5, 2)->Author, u"at B");
+}
+
+}  // namespace
+}  // namespace dedodiv

@@ -1,0 +1,139 @@
+// The workbook stream: every sheet entry points at its sheet's BOF, the
+// one-sheet form, the visibility checks before a save, and sheets freed
+// before the globals they borrow.
+
+#include <gtest/gtest.h>
+
+#include "spreadsheet/model/workbook.h"
+#include "spreadsheet/records/base_record_test_support.h"
+#include "spreadsheet/records/records_test_support.h"
+#include "spreadsheet/records/save_data.h"
+
+namespace dedodiv {
+namespace {
+
+using testing_support::SplitRecords;
+using testing_support::TPositionStream;
+using testing_support::XlsErrorOf;
+
+// A worksheet section of BOF, the cells and EOF; the sheet writers proper
+// come with the sheet saving.
+class TCellsOnlySheet : public TSheet {
+ public:
+  explicit TCellsOnlySheet(TWorkbookGlobals* globals) : TSheet(globals, false) {
+    sBOF = TBOFRecord::CreateEmptyWorksheet(TSheetType::Worksheet);
+    sEOF = std::make_unique<TEOFRecord>();
+  }
+  bool Selected = false;
+  TSheetType SheetType() const override { return TSheetType::Worksheet; }
+  bool IsSelected(int32_t) const override { return Selected; }
+  int64_t TotalSize(TSaveData& saveData) override { return Measure(saveData, TXlsCellRange::Null()); }
+  int64_t TotalRangeSize(int32_t, const TXlsCellRange& range, TSaveData& saveData) override {
+    return Measure(saveData, range);
+  }
+  void SaveToStream(IDataStream& dataStream, TSaveData& saveData) override {
+    Write(dataStream, saveData, TXlsCellRange::Null());
+  }
+  void SaveRangeToStream(IDataStream& dataStream, TSaveData& saveData, int32_t,
+                         const TXlsCellRange& range) override {
+    Write(dataStream, saveData, range);
+  }
+
+ private:
+  void Write(IDataStream& dataStream, TSaveData& saveData, const TXlsCellRange& range) {
+    sBOF->SaveToStream(dataStream, saveData, 0);
+    Cells->SaveToStream(dataStream, saveData, range);
+    sEOF->SaveToStream(dataStream, saveData, 0);
+  }
+  int64_t Measure(TSaveData& saveData, const TXlsCellRange& range) {
+    TPositionStream s;
+    Write(s, saveData, range);
+    return int64_t(s.Bytes.size());
+  }
+};
+
+class Workbook : public ::testing::Test {
+ protected:
+  TWorkbook Book{nullptr};
+  TSaveData SaveData;
+
+  void SetUp() override {
+    SaveData.Globals = &Book.Globals();
+    Book.Globals().EnsureRequiredRecords(true);
+    AddSheets(3);
+  }
+  void AddSheets(int32_t n) {
+    const int32_t at = Book.Sheets().Count();
+    Book.Globals().InsertSheets(at, 0, u"Sheet", n);
+    for (int32_t i = 0; i < n; ++i) Book.Sheets().Add(std::make_unique<TCellsOnlySheet>(&Book.Globals()));
+  }
+  TCellsOnlySheet& Sheet(int32_t i) { return static_cast<TCellsOnlySheet&>(Book.Sheets().Item(i)); }
+};
+
+TEST_F(Workbook, EverySheetEntryPointsAtItsSheetsBof) {
+  for (int32_t r = 0; r < 50; ++r) Sheet(1).Cells->SetValue(r, 0, UString(u"answer"), -1);
+  Sheet(2).Cells->SetValue(0, 0, 0.25, -1);
+  TPositionStream s;
+  Book.SaveToStream(s, SaveData);
+
+  // Walk the stream: collect the BOF positions and the BOUNDSHEET offsets.
+  std::vector<int64_t> bofs, offsets;
+  size_t p = 0;
+  for (const auto& [id, data] : SplitRecords(s.Bytes)) {
+    if (id == 0x0809) bofs.push_back(int64_t(p));
+    if (id == 0x0085) offsets.push_back(int64_t(data[0] | (data[1] << 8) | (data[2] << 16) | (data[3] << 24)));
+    p += 4 + data.size();
+  }
+  ASSERT_EQ(bofs.size(), 4u);  // the globals and three sheets
+  ASSERT_EQ(offsets.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(offsets[i], bofs[i + 1]) << i;
+}
+
+TEST_F(Workbook, OneSheetFormAndCountMismatch) {
+  Sheet(2).Cells->SetValue(0, 0, 1.0, -1);
+  TPositionStream s;
+  Book.SaveRangeToStream(s, SaveData, 2, TXlsCellRange::Create(0, 0, 0, 0));
+  const auto records = SplitRecords(s.Bytes);
+  int32_t bofs = 0, entries = 0;
+  for (const auto& [id, data] : records) {
+    bofs += id == 0x0809;
+    entries += id == 0x0085;
+  }
+  EXPECT_EQ(bofs, 2);
+  EXPECT_EQ(entries, 1);
+
+  Book.Sheets().Add(std::make_unique<TCellsOnlySheet>(&Book.Globals()));  // no entry for it
+  TPositionStream again;
+  EXPECT_EQ(XlsErrorOf([&] { Book.SaveToStream(again, SaveData); }), TXlsErr::ErrExcelInvalid);
+}
+
+TEST_F(Workbook, VisibilityIsCheckedBeforeSaving) {
+  Book.Globals().SetFirstSheetVisible(0, 0);
+  Book.Globals().SetSheetVisible(0, TXlsSheetVisible::Hidden);
+  TPositionStream s;
+  Book.SaveToStream(s, SaveData);
+  EXPECT_EQ(Book.Globals().GetFirstSheetVisible(0), 1);  // moved to the first visible sheet
+
+  Sheet(0).Selected = true;
+  TPositionStream s2;
+  EXPECT_EQ(XlsErrorOf([&] { Book.SaveToStream(s2, SaveData); }), TXlsErr::ErrHiddenSheetSelected);
+
+  Sheet(0).Selected = false;
+  Book.Globals().SetSheetVisible(1, TXlsSheetVisible::VeryHidden);
+  Book.Globals().SetSheetVisible(2, TXlsSheetVisible::Hidden);
+  TPositionStream s3;
+  EXPECT_EQ(XlsErrorOf([&] { Book.SaveToStream(s3, SaveData); }), TXlsErr::ErrNoSheetVisible);
+}
+
+TEST_F(Workbook, R1C1AndNewFile) {
+  Book.Set_R1C1(true);
+  EXPECT_FALSE(Book.Globals().CalcOptions.A1RefMode);
+  EXPECT_TRUE(Book.Get_R1C1());
+  Book.NewFile();
+  EXPECT_EQ(Book.Sheets().Count(), 0);
+  EXPECT_EQ(Book.Globals().Get_SheetCount(), 0);
+  EXPECT_FALSE(Book.Get_R1C1());
+}
+
+}  // namespace
+}  // namespace dedodiv

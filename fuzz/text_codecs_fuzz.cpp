@@ -54,8 +54,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     default: {
       openai::TDateTime d = 0;
       openai::TryISOToDate(bytes, d);
-      for (auto mode : {openai::TTimeZoneMode::zmError, openai::TTimeZoneMode::zmIgnore, openai::TTimeZoneMode::zmAsUTC})
-        openai::TryISOToDateTime(bytes, d, mode);
+      for (auto mode : {openai::TTimeZoneMode::zmError, openai::TTimeZoneMode::zmIgnore, openai::TTimeZoneMode::zmAsUTC}) {
+        try {
+          openai::TryISOToDateTime(bytes, d, mode);
+        } catch (const openai::EConvertError&) {
+          // An offset the parser accepts but no clock has ("-01:60") cannot be
+          // applied: the documented conversion error.
+        }
+      }
       break;
     }
   }

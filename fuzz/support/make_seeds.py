@@ -125,3 +125,7 @@ put("crashes", "format_records", "xf_ext_gradient_nan_angle.bin", b"\x05" + line
 put("crashes", "format_records", "dxf_stop_colour_type_4.bin", b"\x04" + dxf_body(
     (0x03, word(0) + word(0) + dbl(45) + bytes(32)),
     (0x04, word(0) + dbl(0.5) + bytes([9, 0, 0, 0, 0x12, 0x34, 0x56, 255]))))
+
+# Found by fuzzing: an offset of 60 minutes, which the client's ISO reader
+# documents as a conversion error rather than "no date".
+put("corpus", "text_codecs", "iso_offset_minutes_60.txt", b"\xfb2024-01:60")

@@ -271,7 +271,7 @@ class ListHelper {
     list.FCount -= count;
     const std::span<T> gone(list.FData.data() + list.FCount, static_cast<size_t>(count));
     list.ItemsRemoved(gone);
-    std::fill(gone.begin(), gone.end(), T());
+    for (T& slot : gone) slot = T();
   }
 
   template <class T, class Compare>

@@ -487,11 +487,16 @@ void TDXFRecord::LoadProp(int32_t type, std::span<const uint8_t> v, TGradientSto
       Align.ShrinkToFit = ValueBool(v);
       ApplyAlign.ShrinkToFit = true;
       break;
-    case PropFontName:
+    case PropFontName: {
       EnsureFont();
-      Font.FName = ReadPropText(v);
+      // An empty name names no font: stored, it would make the font null
+      // again, and the next font property would drop what was read so far.
+      UString name = ReadPropText(v);
+      if (name.empty()) break;
+      Font.FName = std::move(name);
       ApplyFont.Name = true;
       break;
+    }
     case PropFontBold: fontStyle(TZozFontStyles::Bold, BitOps::GetWord(v, 0) == 700); break;
     case PropUnderline:
       EnsureFont();

@@ -287,6 +287,26 @@ TEST(DXFRecord, TintedFontColourDoesNotDriftAcrossSaves) {
   }
 }
 
+// An empty font name in a file names no font, wherever it stands among the
+// font properties: the properties read before it are kept, and the record
+// saves the same way again after a reload.
+TEST(DXFRecord, EmptyFontNameKeepsTheOtherFontProperties) {
+  Saver saver;
+  for (bool nameFirst : {false, true}) {
+    SCOPED_TRACE(nameFirst);
+    Body body;
+    if (nameFirst) body.Prop(0x18, Word(0));
+    body.Prop(0x20, {1});  // condensed
+    if (!nameFirst) body.Prop(0x18, Word(0));
+    TDXFRecord dxf(0x088D, body.Bytes);
+    EXPECT_TRUE(dxf.ApplyFont.StyleEx.Contains(TZozFontStyles::Condense));
+    EXPECT_FALSE(dxf.ApplyFont.Name);
+    const TBytes saved = saver.Save(dxf);
+    TDXFRecord again(0x088D, TBytes(saved.begin() + 4, saved.end()));
+    EXPECT_EQ(saver.Save(again), saved);
+  }
+}
+
 // NaN doubles of a file are read as 0, so a record equals its own copy.
 TEST(DXFRecord, NaNGradientValuesAreReadAsZero) {
   const double nan = std::numeric_limits<double>::quiet_NaN();

@@ -176,4 +176,50 @@ bool TRefOperators::SameUnsupported(const TUnsupportedToken& token, const TBaseP
   return other->ArgumentCount() == token.ArgumentCount() && other->GetId() == token.GetId();
 }
 
+// --- The token classes ---
+
+TRangeToken& TRangeToken::Instance() {
+  static TRangeToken instance;
+  return instance;
+}
+
+TISectToken& TISectToken::Instance() {
+  static TISectToken instance;
+  return instance;
+}
+
+TUnionToken& TUnionToken::Instance() {
+  static TUnionToken instance;
+  return instance;
+}
+
+TFormulaValue TBaseRefOpToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                                        TCalcState& calcState, TCalcStack calcStack) {
+  return TRefOperators::EvaluateRefOp(*this, list, info, aggregate, calcState, calcStack);
+}
+
+TFormulaValue TBaseRefOpToken::EvaluateRef(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
+                                           TCalcStack calcStack) {
+  return TRefOperators::EvaluateRefOpRef(*this, list, info, calcState, calcStack);
+}
+
+TFormulaValue TUnionToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                                    TCalcState& calcState, TCalcStack calcStack) {
+  return TRefOperators::EvaluateUnion(list, info, aggregate, calcState, calcStack);
+}
+
+TFormulaValue TUnionToken::EvaluateRef(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
+                                       TCalcStack calcStack) {
+  return TRefOperators::EvaluateUnionRef(list, info, calcState, calcStack);
+}
+
+TFormulaValue TUnsupportedToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
+                                          TCalcState&, TCalcStack) {
+  return TRefOperators::EvaluateUnsupported(*this, list, info);
+}
+
+bool TUnsupportedToken::Same(const TBaseParsedToken* other) const {
+  return TRefOperators::SameUnsupported(*this, other);
+}
+
 }  // namespace dedodiv

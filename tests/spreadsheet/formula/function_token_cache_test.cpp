@@ -111,7 +111,7 @@ TEST_F(FunctionTokenTemplatesTest, FixedCountOfNumbers) {
   EXPECT_EQ(Eval({Arr({{1, 2, 3}}), single}), ArrayValue({{1, 4, 9}}));
   // An error in the last argument ends the call; 10 + IFERROR(POWER(x, #N/A), 1).
   EXPECT_EQ(Eval({new TNumDataToken(10), new TNumDataToken(2), new TValueToken(TFormulaValue(E::ErrNA)), power,
-                  new TNumDataToken(1), new TIfErrorToken(), &Wired<TWiredArith<TAddToken>>()}),
+                  new TNumDataToken(1), new TIfErrorToken(), &TAddToken::Instance()}),
             TFormulaValue(11.0));
 }
 

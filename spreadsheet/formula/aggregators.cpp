@@ -77,7 +77,7 @@ TFormulaValue TAggregation::ArrayAgg(TWorkbookInfo& info, int32_t sheet1, int32_
   TBaseParsedToken::OrderRange(sheet1, sheet2, row1, col1, row2, col2);
   const int64_t rows = int64_t{row2} - row1 + 1;
   const int64_t cols = int64_t{col2} - col1 + 1;
-  if (rows * cols > MaxArrayElements) return TFormulaValue(TZozFormulaErrorValue::ErrNum);
+  if (rows * cols > MaxArrayCells) return TFormulaValue(TZozFormulaErrorValue::ErrNum);
   TFormulaValue result = TFormulaValue::Create(static_cast<int32_t>(rows), static_cast<int32_t>(cols));
   const int32_t lastRow = info.Xls == nullptr ? 0 : info.Xls->GetRowCount(sheet1);
   const int32_t walkTo = std::min(row2, lastRow);

@@ -7,7 +7,7 @@
 // TAggregation, which every reference token calls.
 //
 // Decision: a rectangle turned into an array by the array aggregator is
-// refused with #NUM! above MaxArrayElements elements, so that a whole-sheet
+// refused with #NUM! above MaxArrayCells elements, so that a whole-sheet
 // reference cannot allocate billions of values.
 
 #include <cstdint>
@@ -45,9 +45,6 @@ class TUdfAggregate : public TRangeAggregate {
 class TAggregation {
  public:
   TAggregation() = delete;
-
-  // The largest rectangle the array aggregator turns into an array.
-  static constexpr int64_t MaxArrayElements = int64_t{1} << 24;
 
   // The rectangle under any aggregator.
   static TFormulaValue Agg(TBaseAggregate& aggregate, TWorkbookInfo& info, const UString& externBook,

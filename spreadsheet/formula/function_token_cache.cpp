@@ -6,13 +6,13 @@
 #include <exception>
 #include <utility>
 
+#include "spreadsheet/core/cell_function_data.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/core/hash_coder.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/formula_errors.h"
-#include "spreadsheet/formula/function_data_index.h"
 #include "spreadsheet/formula/token_list.h"
 
 namespace dedodiv {
@@ -53,7 +53,7 @@ TAttrSpaceToken* TFunctionTokenCache::GetAttrSpaceToken(FormulaAttr spaceType, i
 TFunctionKey TFunctionTokens::KeyOf(const TBaseFunctionToken& token) {
   const TCellFunctionData* data = token.GetFunctionData();
   if (data == nullptr) TZozMessages::ThrowException(TZozErr::ErrInternal);
-  return TFunctionKey::Create(FunctionDataIndex(*data), token.GetId(), token.ArgumentCount());
+  return TFunctionKey::Create(data->Get_Index(), token.GetId(), token.ArgumentCount());
 }
 
 TBaseFunctionToken* TFunctionTokens::Register(std::unique_ptr<TBaseFunctionToken> token,

@@ -13,6 +13,7 @@
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/formula_errors.h"
+#include "spreadsheet/formula/function_cache.h"
 #include "spreadsheet/formula/token_list.h"
 
 namespace dedodiv {
@@ -201,6 +202,35 @@ TFormulaValue TFunctionTokens::EvaluateNDouble(TNDoubleArgToken& token, TParsedT
           CalcElement([&] { return token.Calc(values, info.Dates1904); }, TZozFormulaErrorValue::ErrNum);
     }
   return TBaseParsedToken::UnPack(TBaseParsedToken::Unpack(r));
+}
+
+// --- The token classes ---
+
+TBaseParsedToken* TBaseFunctionToken::FullClone(TFunctionCache& cache) {
+  return TFunctionTokens::FullClone(*this, cache.FunctionTokens());
+}
+
+TBaseParsedToken* TBaseFunctionToken::SetId(int32_t id, TFunctionCache& cache) {
+  return TFunctionTokens::SetId(*this, id, cache.FunctionTokens());
+}
+
+TBaseParsedToken* TAttrSpaceToken::FullClone(TFunctionCache& cache) {
+  return TFunctionTokens::FullClone(*this, cache.FunctionTokens());
+}
+
+TFormulaValue TOneDoubleArgToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
+                                           TCalcState& calcState, TCalcStack calcStack) {
+  return TFunctionTokens::EvaluateOneDouble(*this, list, info, calcState, calcStack);
+}
+
+TFormulaValue TOneStringArgToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
+                                           TCalcState& calcState, TCalcStack calcStack) {
+  return TFunctionTokens::EvaluateOneString(*this, list, info, calcState, calcStack);
+}
+
+TFormulaValue TNDoubleArgToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
+                                         TCalcState& calcState, TCalcStack calcStack) {
+  return TFunctionTokens::EvaluateNDouble(*this, list, info, calcState, calcStack);
 }
 
 }  // namespace dedodiv

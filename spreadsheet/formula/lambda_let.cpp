@@ -130,14 +130,13 @@ TFormulaValue TLambdas::CalcParamValue(TWorkbookInfo& info, TBaseAggregate& aggr
   if (!value.IsRange3D()) return value;
   const TXls3DRange r = value.AsRange3D();
   if (r.FileName.empty())
-    return TAggregation::Agg(aggregate, info, UString(), r.Sheet1, r.Sheet2, r.Top, r.Left, r.Bottom, r.Right,
-                             calcState, calcStack);
+    return aggregate.Agg(info, UString(), r.Sheet1, r.Sheet2, r.Top, r.Left, r.Bottom, r.Right, calcState, calcStack);
   TCoreExcelFile* other = info.Xls == nullptr ? nullptr : info.Xls->GetSupportingFile(r.FileName);
   if (other == nullptr) return TFormulaValue(TZozFormulaErrorValue::ErrRef);
   auto external = info.ShallowClone();
   external->SetXls(other);
-  return TAggregation::Agg(aggregate, *external, r.FileName, r.Sheet1, r.Sheet2, r.Top, r.Left, r.Bottom, r.Right,
-                           calcState, calcStack);
+  return aggregate.Agg(*external, r.FileName, r.Sheet1, r.Sheet2, r.Top, r.Left, r.Bottom, r.Right, calcState,
+                       calcStack);
 }
 
 TFormulaValue TLambdas::CalcParamRef(const TWorkbookInfo& info, const TFormulaValue& value) {

@@ -71,8 +71,7 @@ TFormulaValue EvalLocal(const TBaseRefToken& token, const TCorner& a, const TCor
   if (!TRefTokens::CheckRef(info, sheet, r1, c1) || !TRefTokens::CheckRef(info, sheet, r2, c2))
     return TFormulaValue(TZozFormulaErrorValue::ErrRef);
   if (aggregate != nullptr)
-    return TAggregation::Agg(*aggregate, info, UString(), sheet, sheet, r1 + 1, c1 + 1, r2 + 1, c2 + 1, calcState,
-                             calcStack);
+    return aggregate->Agg(info, UString(), sheet, sheet, r1 + 1, c1 + 1, r2 + 1, c2 + 1, calcState, calcStack);
   if (!isArea) return TFormulaValue(TAddress{info.Xls, UString(), sheet, r1 + 1, c1 + 1});
   return TFormulaValue::Create(
       std::vector<TAddress>{TAddress{info.Xls, UString(), sheet, r1 + 1, c1 + 1},
@@ -112,8 +111,7 @@ TFormulaValue Eval3d(const TBaseRefToken& token, int32_t externSheet, const TCor
   if (!TRefTokens::CheckRef(*used, sheet1, r1, c1) || !TRefTokens::CheckRef(*used, sheet2, r2, c2))
     return TFormulaValue(TZozFormulaErrorValue::ErrRef);
   if (aggregate != nullptr)
-    return TAggregation::Agg(*aggregate, *used, book, sheet1, sheet2, r1 + 1, c1 + 1, r2 + 1, c2 + 1, calcState,
-                             calcStack);
+    return aggregate->Agg(*used, book, sheet1, sheet2, r1 + 1, c1 + 1, r2 + 1, c2 + 1, calcState, calcStack);
   const TAddress first{used->Xls, book, sheet1, r1 + 1, c1 + 1};
   if (!isArea && sheet1 == sheet2) return TFormulaValue(first);
   return TFormulaValue::Create(std::vector<TAddress>{first, TAddress{used->Xls, book, sheet2, r2 + 1, c2 + 1}},

@@ -147,7 +147,8 @@ TEST(FunctionTokenCacheTest, TokensShareThroughTheWorkbookCache) {
   EXPECT_EQ(otherBook.FunctionTokens().TryGetValue(337, Ptg::FuncVar + 32, 2), copied);
   EXPECT_TRUE(copied->Same(two));
   TBaseParsedToken* space = book.FunctionTokens().GetAttrSpaceToken(FormulaAttr::bitFSpace, 2, false);
-  EXPECT_EQ(space->FullClone(otherBook), otherBook.FunctionTokens().GetAttrSpaceToken(FormulaAttr::bitFSpace, 2, false));
+  EXPECT_EQ(space->FullClone(otherBook),
+            otherBook.FunctionTokens().GetAttrSpaceToken(FormulaAttr::bitFSpace, 2, false));
 }
 
 TEST(FunctionTokenCacheTest, SpaceTokensByKindCountAndVolatileBit) {

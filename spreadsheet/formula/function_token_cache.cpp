@@ -14,6 +14,7 @@
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/formula_errors.h"
 #include "spreadsheet/formula/function_cache.h"
+#include "spreadsheet/formula/token_classes.h"
 #include "spreadsheet/formula/token_list.h"
 
 namespace dedodiv {
@@ -216,6 +217,14 @@ TBaseParsedToken* TBaseFunctionToken::SetId(int32_t id, TFunctionCache& cache) {
 
 TBaseParsedToken* TAttrSpaceToken::FullClone(TFunctionCache& cache) {
   return TFunctionTokens::FullClone(*this, cache.FunctionTokens());
+}
+
+TFormulaValue TUnsupportedFunction::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
+                                             TCalcState&, TCalcStack) {
+  const UString name = FuncData == nullptr ? UString() : FuncData->Get_Name();
+  info.AddUnsupported(TUnsupportedFormulaErrorType::MissingFunction, name.empty() ? u"Unknown Function" : name);
+  Flush(list);
+  return TFormulaValue(TZozFormulaErrorValue::ErrNA);
 }
 
 TFormulaValue TOneDoubleArgToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,

@@ -173,9 +173,14 @@ class TUserDefinedToken : public TBaseFunctionToken {
   using TBaseFunctionToken::TBaseFunctionToken;
 };
 
+// Every built-in function without an evaluating class: reports the missing
+// function by name, skips its operands unevaluated and gives #N/A.
 class TUnsupportedFunction : public TBaseFunctionToken {
  public:
   using TBaseFunctionToken::TBaseFunctionToken;
+  DEDODIV_TOKEN_CLONE(TUnsupportedFunction)
+  TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                         TCalcState& calcState, TCalcStack calcStack) override;
 };
 
 // --- Structured references ---

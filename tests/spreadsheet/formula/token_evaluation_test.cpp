@@ -141,5 +141,22 @@ TEST_F(TokenEvaluationTest, LetAndLambda) {
   EXPECT_EQ(TLambdaFrames::Of(h.State).Count(), 0);
 }
 
+TEST_F(TokenEvaluationTest, FunctionWithoutAnEvaluatingClass) {
+  // IFERROR(SUM(1/0, A1), 5) with SUM unlinked: the operands are skipped unevaluated, the
+  // function reported by name, and the #N/A caught.
+  auto* unsupported =
+      new TUnsupportedFunction(2, Ptg::FuncVar + 32, TFunctionParams::Create(TestFunctionData(u"SUM"), nullptr));
+  Owned.emplace_back(unsupported);
+  EXPECT_EQ(Eval({N(1), N(0), &TDivToken::Instance(), CellRef(0, 0), unsupported, N(5), new TIfErrorToken()}),
+            TFormulaValue(5.0));
+  ASSERT_EQ(Xls.Unsupported.size(), 1u);
+  EXPECT_EQ(Xls.Unsupported[0].first, TUnsupportedFormulaErrorType::MissingFunction);
+  EXPECT_EQ(Xls.Unsupported[0].second, u"SUM");
+  auto* unnamed = new TUnsupportedFunction(0, Ptg::Func + 32, TFunctionParams::Create(nullptr, nullptr));
+  Owned.emplace_back(unnamed);
+  EXPECT_EQ(At(30, 1, {unnamed}), TFormulaValue(E::ErrNA));
+  EXPECT_EQ(Xls.Unsupported.back().second, u"Unknown Function");
+}
+
 }  // namespace
 }  // namespace dedodiv

@@ -13,6 +13,7 @@ namespace dedodiv {
 
 using UString = std::u16string;
 
+// The operand class a formula, a function result or an argument asks for.
 enum class TFmReturnType : uint8_t { Value = 0, Ref = 1, Array = 2 };
 
 enum class TFunctionAvailableInExcel : uint8_t { Available = 0, NotAvailable = 1 };

@@ -47,24 +47,24 @@ TFormulaValue TUdfAggregate::Agg(TWorkbookInfo&, const UString& externBook, int3
       TSingleFormulaValue::Create(TXls3DRange::Create(externBook, sheet1, sheet2, row1, col1, row2, col2)));
 }
 
-TFormulaValue TAggregation::Agg(TBaseAggregate& aggregate, TWorkbookInfo& info, const UString& externBook,
-                                int32_t sheet1, int32_t sheet2, int32_t row1, int32_t col1, int32_t row2,
-                                int32_t col2, TCalcState& calcState, TCalcStack calcStack) {
-  if (auto* range = dynamic_cast<TRangeAggregate*>(&aggregate))
-    return range->Agg(info, externBook, sheet1, sheet2, row1, col1, row2, col2, calcState, calcStack);
-  if (dynamic_cast<TArrayAggregate*>(&aggregate) != nullptr)
-    return ArrayAgg(info, sheet1, sheet2, row1, col1, row2, col2, calcState, calcStack);
-  if (dynamic_cast<TBaseErrAggregate*>(&aggregate) != nullptr)
-    return IntersectionAgg(info, sheet1, sheet2, row1, col1, row2, col2, calcState, calcStack);
-  TZozMessages::ThrowException(TZozErr::ErrInternal);
+TFormulaValue TArrayAggregate::Agg(TWorkbookInfo& info, const UString&, int32_t sheet1, int32_t sheet2,
+                                   int32_t row1, int32_t col1, int32_t row2, int32_t col2, TCalcState& calcState,
+                                   TCalcStack calcStack) {
+  return TAggregation::ArrayAgg(info, sheet1, sheet2, row1, col1, row2, col2, calcState, calcStack);
 }
 
-TFormulaValue TAggregation::AggValues(TBaseAggregate& aggregate, const TFormulaValue& right,
-                                      const TFormulaValue& left, bool dates1904) {
-  if (auto* range = dynamic_cast<TRangeAggregate*>(&aggregate)) return range->AggValues(right, left, dates1904);
-  if (dynamic_cast<TArrayAggregate*>(&aggregate) != nullptr) return ArrayAggValues(right, left);
-  if (dynamic_cast<TBaseErrAggregate*>(&aggregate) != nullptr) return ErrValueResult();
-  TZozMessages::ThrowException(TZozErr::ErrInternal);
+TFormulaValue TArrayAggregate::AggValues(const TFormulaValue& right, const TFormulaValue& left, bool) {
+  return TAggregation::ArrayAggValues(right, left);
+}
+
+TFormulaValue TBaseErrAggregate::Agg(TWorkbookInfo& info, const UString&, int32_t sheet1, int32_t sheet2,
+                                     int32_t row1, int32_t col1, int32_t row2, int32_t col2, TCalcState& calcState,
+                                     TCalcStack calcStack) {
+  return TAggregation::IntersectionAgg(info, sheet1, sheet2, row1, col1, row2, col2, calcState, calcStack);
+}
+
+TFormulaValue TBaseErrAggregate::AggValues(const TFormulaValue&, const TFormulaValue&, bool) {
+  return ErrValueResult();
 }
 
 TFormulaValue TAggregation::ArrayAgg(TWorkbookInfo& info, int32_t sheet1, int32_t sheet2, int32_t row1,
@@ -77,7 +77,7 @@ TFormulaValue TAggregation::ArrayAgg(TWorkbookInfo& info, int32_t sheet1, int32_
   TBaseParsedToken::OrderRange(sheet1, sheet2, row1, col1, row2, col2);
   const int64_t rows = int64_t{row2} - row1 + 1;
   const int64_t cols = int64_t{col2} - col1 + 1;
-  if (rows * cols > MaxArrayElements) return TFormulaValue(TZozFormulaErrorValue::ErrNum);
+  if (rows * cols > MaxArrayCells) return TFormulaValue(TZozFormulaErrorValue::ErrNum);
   TFormulaValue result = TFormulaValue::Create(static_cast<int32_t>(rows), static_cast<int32_t>(cols));
   const int32_t lastRow = info.Xls == nullptr ? 0 : info.Xls->GetRowCount(sheet1);
   const int32_t walkTo = std::min(row2, lastRow);

@@ -3,11 +3,11 @@
 // union of two operand values, becomes under the aggregator an evaluation
 // call carries. Aggregators that fold references themselves (the range
 // functions, the one of user-defined functions) derive from TRangeAggregate;
-// the array and implicit-intersection aggregators answer through
-// TAggregation, which every reference token calls.
+// the array and implicit-intersection aggregators answer with the
+// operations of TAggregation.
 //
 // Decision: a rectangle turned into an array by the array aggregator is
-// refused with #NUM! above MaxArrayElements elements, so that a whole-sheet
+// refused with #NUM! above MaxArrayCells elements, so that a whole-sheet
 // reference cannot allocate billions of values.
 
 #include <cstdint>
@@ -17,17 +17,9 @@
 
 namespace dedodiv {
 
-// An aggregator that decides itself what a rectangle and a union become.
-class TRangeAggregate : public TBaseAggregate {
- public:
-  // sheets, rows and columns are 1-based and may be unordered; externBook is
-  // the name of the workbook read (empty for a local reference).
-  virtual TFormulaValue Agg(TWorkbookInfo& info, const UString& externBook, int32_t sheet1, int32_t sheet2,
-                            int32_t row1, int32_t col1, int32_t row2, int32_t col2, TCalcState& calcState,
-                            TCalcStack calcStack) = 0;
-  // right is the value of the union's right operand, left that of its left.
-  virtual TFormulaValue AggValues(const TFormulaValue& right, const TFormulaValue& left, bool dates1904) = 0;
-};
+// The base of the aggregators of range functions, which fold a rectangle
+// and a union themselves.
+class TRangeAggregate : public TBaseAggregate {};
 
 // Arguments of user-defined functions and values bound by LET: a rectangle
 // stays a reference (a Range3D value); no cell is read.
@@ -45,17 +37,6 @@ class TUdfAggregate : public TRangeAggregate {
 class TAggregation {
  public:
   TAggregation() = delete;
-
-  // The largest rectangle the array aggregator turns into an array.
-  static constexpr int64_t MaxArrayElements = int64_t{1} << 24;
-
-  // The rectangle under any aggregator.
-  static TFormulaValue Agg(TBaseAggregate& aggregate, TWorkbookInfo& info, const UString& externBook,
-                           int32_t sheet1, int32_t sheet2, int32_t row1, int32_t col1, int32_t row2, int32_t col2,
-                           TCalcState& calcState, TCalcStack calcStack);
-  // The union of two operand values under any aggregator.
-  static TFormulaValue AggValues(TBaseAggregate& aggregate, const TFormulaValue& right, const TFormulaValue& left,
-                                 bool dates1904);
 
   // The rectangle as an array (a single cell as its bare value). Hidden rows
   // and columns are always included: the workbook interface does not tell

@@ -71,6 +71,8 @@ class TAttrSpaceToken : public TAttrToken {
       : Volatile(isVolatile), SpaceType(spaceType), SpaceCount(spaceCount) {}
   DEDODIV_TOKEN_CLONE(TAttrSpaceToken)
   TBaseParsedToken* Clone() override { return this; }
+  // The equal token of the other workbook's cache.
+  TBaseParsedToken* FullClone(TFunctionCache& cache) override;
   bool IsCached() const override { return true; }
   bool IsStatic() const override { return true; }
   bool Same(const TBaseParsedToken* other) const override;

@@ -4,6 +4,8 @@
 #include "spreadsheet/formula/eval_context.h"
 
 #include "spreadsheet/api/core_excel_file.h"
+#include "spreadsheet/formula/lambda_let.h"
+#include "spreadsheet/formula/token_list.h"
 
 namespace dedodiv {
 
@@ -24,7 +26,7 @@ void TWorkbookInfo::AddUnsupported(TUnsupportedFormulaErrorType kind, const UStr
   if (Xls != nullptr) Xls->AddUnsupported(kind, text);
 }
 
-TCalcState::TCalcState() : LambdaParameters(std::make_unique<TLambdaParameterStack>()) {}
+TCalcState::TCalcState() : LambdaParameters(std::make_unique<TLambdaFrames>()) {}
 
 TCalcState::~TCalcState() = default;
 

@@ -17,6 +17,8 @@
 namespace dedodiv {
 
 class TCoreExcelFile;
+// The stack of LAMBDA parameter frames (lambda_let.h).
+class TLambdaFrames;
 
 // A cell of a workbook for the what-if substitution; counted from 1.
 struct TOne3DCellRef {
@@ -46,16 +48,6 @@ class TDebugStack : public TDedoDivObject {
  public:
   std::vector<std::unique_ptr<TDebugItem>> FList;
   int32_t Level = 0;
-};
-
-// The stack of LAMBDA parameter frames; filled in by LAMBDA and LET.
-class TLambdaParameterStack : public TDedoDivObject {
- public:
-  void Clear() { FFrameCount = 0; }
-  int32_t Count() const { return FFrameCount; }
-
- private:
-  int32_t FFrameCount = 0;
 };
 
 class TWorkbookInfo : public TDedoDivObject {
@@ -116,7 +108,7 @@ class TCalcState : public TDedoDivObject {
   bool HasCircularRefs = false;
   bool AllowIndirectArrays = false;
   bool TAddressResult = false;
-  std::unique_ptr<TLambdaParameterStack> LambdaParameters;
+  std::unique_ptr<TLambdaFrames> LambdaParameters;
   std::vector<std::unique_ptr<TDedoDivObject>> LambdaFunctions;
 };
 

@@ -6,13 +6,15 @@
 #include <exception>
 #include <utility>
 
+#include "spreadsheet/core/cell_function_data.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/core/hash_coder.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/formula_errors.h"
-#include "spreadsheet/formula/function_data_index.h"
+#include "spreadsheet/formula/function_cache.h"
+#include "spreadsheet/formula/token_classes.h"
 #include "spreadsheet/formula/token_list.h"
 
 namespace dedodiv {
@@ -53,7 +55,7 @@ TAttrSpaceToken* TFunctionTokenCache::GetAttrSpaceToken(FormulaAttr spaceType, i
 TFunctionKey TFunctionTokens::KeyOf(const TBaseFunctionToken& token) {
   const TCellFunctionData* data = token.GetFunctionData();
   if (data == nullptr) TZozMessages::ThrowException(TZozErr::ErrInternal);
-  return TFunctionKey::Create(FunctionDataIndex(*data), token.GetId(), token.ArgumentCount());
+  return TFunctionKey::Create(data->Get_Index(), token.GetId(), token.ArgumentCount());
 }
 
 TBaseFunctionToken* TFunctionTokens::Register(std::unique_ptr<TBaseFunctionToken> token,
@@ -201,6 +203,43 @@ TFormulaValue TFunctionTokens::EvaluateNDouble(TNDoubleArgToken& token, TParsedT
           CalcElement([&] { return token.Calc(values, info.Dates1904); }, TZozFormulaErrorValue::ErrNum);
     }
   return TBaseParsedToken::UnPack(TBaseParsedToken::Unpack(r));
+}
+
+// --- The token classes ---
+
+TBaseParsedToken* TBaseFunctionToken::FullClone(TFunctionCache& cache) {
+  return TFunctionTokens::FullClone(*this, cache.FunctionTokens());
+}
+
+TBaseParsedToken* TBaseFunctionToken::SetId(int32_t id, TFunctionCache& cache) {
+  return TFunctionTokens::SetId(*this, id, cache.FunctionTokens());
+}
+
+TBaseParsedToken* TAttrSpaceToken::FullClone(TFunctionCache& cache) {
+  return TFunctionTokens::FullClone(*this, cache.FunctionTokens());
+}
+
+TFormulaValue TUnsupportedFunction::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
+                                             TCalcState&, TCalcStack) {
+  const UString name = FuncData == nullptr ? UString() : FuncData->Get_Name();
+  info.AddUnsupported(TUnsupportedFormulaErrorType::MissingFunction, name.empty() ? u"Unknown Function" : name);
+  Flush(list);
+  return TFormulaValue(TZozFormulaErrorValue::ErrNA);
+}
+
+TFormulaValue TOneDoubleArgToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
+                                           TCalcState& calcState, TCalcStack calcStack) {
+  return TFunctionTokens::EvaluateOneDouble(*this, list, info, calcState, calcStack);
+}
+
+TFormulaValue TOneStringArgToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
+                                           TCalcState& calcState, TCalcStack calcStack) {
+  return TFunctionTokens::EvaluateOneString(*this, list, info, calcState, calcStack);
+}
+
+TFormulaValue TNDoubleArgToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
+                                         TCalcState& calcState, TCalcStack calcStack) {
+  return TFunctionTokens::EvaluateNDouble(*this, list, info, calcState, calcStack);
 }
 
 }  // namespace dedodiv

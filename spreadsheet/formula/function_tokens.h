@@ -4,7 +4,8 @@
 // workbook's function cache and every list built with that cache points to
 // it, so lists never free function tokens. The evaluation templates for one
 // number, one text and a fixed count of numbers are declared here; the
-// concrete functions derive from them.
+// concrete functions derive from them. The bodies are the shared operations
+// of TFunctionTokens (function_token_cache.cpp).
 
 #include <cstdint>
 #include <vector>
@@ -34,8 +35,10 @@ class TBaseFunctionToken : public TBaseParsedToken {
   void ChangeReturnType(int32_t id) override { FId = id; }
   // The same identifier, argument count and function-table entry.
   bool Same(const TBaseParsedToken* other) const override;
-  // FullClone and SetId take the equal token from a cache; they join with
-  // the function cache.
+  // The equal token of the cache's function tokens, or a copy registered
+  // there.
+  TBaseParsedToken* FullClone(TFunctionCache& cache) override;
+  TBaseParsedToken* SetId(int32_t id, TFunctionCache& cache) override;
   const TCellFunctionData* GetFunctionData() const { return FuncData; }
 
  protected:
@@ -46,12 +49,18 @@ class TBaseFunctionToken : public TBaseParsedToken {
 class TOneDoubleArgToken : public TBaseFunctionToken {
  public:
   TOneDoubleArgToken(int32_t id, const TFunctionParams& params) : TBaseFunctionToken(1, id, params) {}
+  // The argument as a number, broadcast over arrays, into Calc.
+  TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                         TCalcState& calcState, TCalcStack calcStack) override;
   virtual TFormulaValue Calc(double x, bool dates1904) = 0;
 };
 
 class TOneStringArgToken : public TBaseFunctionToken {
  public:
   TOneStringArgToken(int32_t id, const TFunctionParams& params) : TBaseFunctionToken(1, id, params) {}
+  // The argument as a text, broadcast over arrays, into Calc.
+  TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                         TCalcState& calcState, TCalcStack calcStack) override;
   virtual TFormulaValue Calc(const UString& s, bool dates1904) = 0;
 };
 
@@ -60,6 +69,9 @@ class TOneStringArgToken : public TBaseFunctionToken {
 class TNDoubleArgToken : public TBaseFunctionToken {
  public:
   using TBaseFunctionToken::TBaseFunctionToken;
+  // The arguments as numbers into Calc.
+  TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                         TCalcState& calcState, TCalcStack calcStack) override;
   virtual void InitializeValues(std::vector<double>&) {}
   virtual TFormulaValue Calc(std::vector<double>& values, bool dates1904) = 0;
 };

@@ -43,24 +43,6 @@ class TPositionScope {
   int32_t FPosition;
 };
 
-// A parameter of an enclosing function replaced by its value at capture.
-class TCapturedParam final : public TLambdaParamRefCapturedToken {
- public:
-  using TLambdaParamRefCapturedToken::TLambdaParamRefCapturedToken;
-  DEDODIV_TOKEN_CLONE(TCapturedParam)
-  TFormulaValue Evaluate(TParsedTokenList&, TWorkbookInfo& info, TBaseAggregate& aggregate, TCalcState& calcState,
-                         TCalcStack calcStack) override {
-    return TLambdas::EvaluateParamReference(*this, info, aggregate, calcState, calcStack);
-  }
-  TFormulaValue EvaluateRef(TParsedTokenList&, TWorkbookInfo& info, TCalcState& calcState, TCalcStack) override {
-    return TLambdas::EvaluateParamReferenceRef(*this, info, calcState);
-  }
-  bool Same(const TBaseParsedToken* other) const override {
-    const auto* c = dynamic_cast<const TLambdaParamRefCapturedToken*>(other);
-    return c != nullptr && c->ParamName == ParamName && c->ParamValue == ParamValue;
-  }
-};
-
 bool TooDeep(const TLambdaFrames& frames) { return frames.Count() >= TLambdaFrames::Get_MaxLambdaRecursion(); }
 
 }  // namespace
@@ -68,10 +50,8 @@ bool TooDeep(const TLambdaFrames& frames) { return frames.Count() >= TLambdaFram
 // --- Frames ---
 
 TLambdaFrames& TLambdaFrames::Of(TCalcState& calcState) {
-  for (auto& object : calcState.LambdaFunctions)
-    if (auto* frames = dynamic_cast<TLambdaFrames*>(object.get())) return *frames;
-  calcState.LambdaFunctions.push_back(std::make_unique<TLambdaFrames>());
-  return static_cast<TLambdaFrames&>(*calcState.LambdaFunctions.back());
+  if (calcState.LambdaParameters == nullptr) calcState.LambdaParameters = std::make_unique<TLambdaFrames>();
+  return *calcState.LambdaParameters;
 }
 
 void TLambdaFrames::Pop() {
@@ -150,14 +130,13 @@ TFormulaValue TLambdas::CalcParamValue(TWorkbookInfo& info, TBaseAggregate& aggr
   if (!value.IsRange3D()) return value;
   const TXls3DRange r = value.AsRange3D();
   if (r.FileName.empty())
-    return TAggregation::Agg(aggregate, info, UString(), r.Sheet1, r.Sheet2, r.Top, r.Left, r.Bottom, r.Right,
-                             calcState, calcStack);
+    return aggregate.Agg(info, UString(), r.Sheet1, r.Sheet2, r.Top, r.Left, r.Bottom, r.Right, calcState, calcStack);
   TCoreExcelFile* other = info.Xls == nullptr ? nullptr : info.Xls->GetSupportingFile(r.FileName);
   if (other == nullptr) return TFormulaValue(TZozFormulaErrorValue::ErrRef);
   auto external = info.ShallowClone();
   external->SetXls(other);
-  return TAggregation::Agg(aggregate, *external, r.FileName, r.Sheet1, r.Sheet2, r.Top, r.Left, r.Bottom, r.Right,
-                           calcState, calcStack);
+  return aggregate.Agg(*external, r.FileName, r.Sheet1, r.Sheet2, r.Top, r.Left, r.Bottom, r.Right, calcState,
+                       calcStack);
 }
 
 TFormulaValue TLambdas::CalcParamRef(const TWorkbookInfo& info, const TFormulaValue& value) {
@@ -219,7 +198,7 @@ std::unique_ptr<TParsedTokenList> CaptureParams(TParsedTokenList& list, int32_t 
       const auto* reference = dynamic_cast<const TLambdaParamReferenceToken*>(token);
       TFormulaValue value;
       if (reference != nullptr && !isOwn(reference->ParamName) && frames.FindParamValue(reference->ParamName, value))
-        copy.push_back(new TCapturedParam(reference->ParamName, value));
+        copy.push_back(new TLambdaParamRefCapturedToken(reference->ParamName, value));
       else
         copy.push_back(token->Clone());
     }
@@ -329,6 +308,45 @@ TFormulaValue TLambdas::EvaluateLet(const TLetToken& token, TParsedTokenList& li
 TFormulaValue TLambdas::EvaluateIsOmitted(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
                                           TCalcStack calcStack) {
   return TFormulaValue(list.EvaluateToken(info, calcState, calcStack).IsMissingArg());
+}
+
+// --- The token classes ---
+
+TFormulaValue TLambdaParamDefinitionToken::Evaluate(TParsedTokenList&, TWorkbookInfo&, TBaseAggregate&, TCalcState&,
+                                                    TCalcStack) {
+  return TLambdas::EvaluateParamDefinition(*this);
+}
+
+TFormulaValue TBaseLambdaParamReferenceToken::Evaluate(TParsedTokenList&, TWorkbookInfo& info,
+                                                       TBaseAggregate& aggregate, TCalcState& calcState,
+                                                       TCalcStack calcStack) {
+  return TLambdas::EvaluateParamReference(*this, info, aggregate, calcState, calcStack);
+}
+
+TFormulaValue TBaseLambdaParamReferenceToken::EvaluateRef(TParsedTokenList&, TWorkbookInfo& info,
+                                                          TCalcState& calcState, TCalcStack) {
+  return TLambdas::EvaluateParamReferenceRef(*this, info, calcState);
+}
+
+bool TLambdaParamRefCapturedToken::Same(const TBaseParsedToken* other) const {
+  if (!TBaseParsedToken::Same(other)) return false;
+  const auto* c = static_cast<const TLambdaParamRefCapturedToken*>(other);
+  return c->ParamName == ParamName && c->ParamValue == ParamValue;
+}
+
+TFormulaValue TLambdaToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
+                                     TCalcState& calcState, TCalcStack) {
+  return TLambdas::EvaluateLambdaToken(*this, list, info, calcState);
+}
+
+TFormulaValue TLetToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
+                                  TCalcState& calcState, TCalcStack calcStack) {
+  return TLambdas::EvaluateLet(*this, list, info, calcState, calcStack);
+}
+
+TFormulaValue TIsOmittedToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
+                                        TCalcState& calcState, TCalcStack calcStack) {
+  return TLambdas::EvaluateIsOmitted(list, info, calcState, calcStack);
 }
 
 }  // namespace dedodiv

@@ -11,9 +11,7 @@
 // each TLambdaFunction keeps a private copy of its expression in which the
 // parameters of enclosing functions are replaced by their values (capture).
 //
-// Decisions: the frames live in a TLambdaFrames object kept among the
-// calculation state's LAMBDA objects, until the state's parameter stack
-// carries them itself. Calls and LET bindings nest at most
+// Decisions: the frames are the calculation state's LambdaParameters. Calls and LET bindings nest at most
 // TLambdaFrames::MaxLambdaRecursion deep; a deeper one gives #NUM! instead
 // of exhausting the native stack.
 

@@ -8,10 +8,11 @@
 #include "spreadsheet/formula/aggregate.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/function_cache.h"
+#include "spreadsheet/formula/function_token_cache.h"
 
 namespace dedodiv {
 
-TFunctionCache::TFunctionCache() = default;
+TFunctionCache::TFunctionCache() : FFunctionTokens(std::make_unique<TFunctionTokenCache>()) {}
 TFunctionCache::~TFunctionCache() = default;
 
 TArrayDataToken* TFunctionCache::AddArrayToken(std::unique_ptr<TArrayDataToken> token) {

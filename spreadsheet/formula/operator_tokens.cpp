@@ -242,4 +242,54 @@ TFormulaValue TOperators::CompareArrValues(int32_t id, const TFormulaValue& righ
   return result;
 }
 
+// --- The token classes ---
+
+#define DEDODIV_INSTANCE(ClassName)        \
+  ClassName& ClassName::Instance() {       \
+    static ClassName instance;             \
+    return instance;                       \
+  }
+
+DEDODIV_INSTANCE(TNegToken)
+DEDODIV_INSTANCE(TPercentToken)
+DEDODIV_INSTANCE(TPowerToken)
+DEDODIV_INSTANCE(TMulToken)
+DEDODIV_INSTANCE(TDivToken)
+DEDODIV_INSTANCE(TAddToken)
+DEDODIV_INSTANCE(TSubToken)
+DEDODIV_INSTANCE(TUPlusToken)
+DEDODIV_INSTANCE(TConcatToken)
+DEDODIV_INSTANCE(TEQToken)
+DEDODIV_INSTANCE(TNEToken)
+DEDODIV_INSTANCE(TLTToken)
+DEDODIV_INSTANCE(TLEToken)
+DEDODIV_INSTANCE(TGTToken)
+DEDODIV_INSTANCE(TGEToken)
+#undef DEDODIV_INSTANCE
+
+TFormulaValue TBaseArithOpToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
+                                          TCalcState& calcState, TCalcStack calcStack) {
+  return TOperators::EvaluateArith(*this, list, info, calcState, calcStack);
+}
+
+TFormulaValue TUPlusToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                                    TCalcState& calcState, TCalcStack calcStack) {
+  return TOperators::EvaluateUPlus(list, info, aggregate, calcState, calcStack);
+}
+
+TFormulaValue TUPlusToken::EvaluateRef(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
+                                       TCalcStack calcStack) {
+  return TOperators::EvaluateUPlusRef(list, info, calcState, calcStack);
+}
+
+TFormulaValue TConcatToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
+                                     TCalcState& calcState, TCalcStack calcStack) {
+  return TOperators::EvaluateConcat(list, info, calcState, calcStack);
+}
+
+TFormulaValue TEqualityToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                                       TCalcState& calcState, TCalcStack calcStack) {
+  return TOperators::EvaluateComparison(*this, list, info, aggregate, calcState, calcStack);
+}
+
 }  // namespace dedodiv

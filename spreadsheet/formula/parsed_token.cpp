@@ -130,16 +130,6 @@ TBaseParsedToken* TBaseRefToken::UnShare(int32_t, int32_t, TGridSize) {
   TZozMessages::ThrowException(TZozErr::ErrInternal);
 }
 
-TFormulaValue TRefToken::Evaluate(TParsedTokenList&, TWorkbookInfo&, TBaseAggregate&, TCalcState&, TCalcStack) {
-  if (CalcBaseToken(FId) == Ptg::RefErr) return TFormulaValue(TZozFormulaErrorValue::ErrRef);
-  TZozMessages::ThrowException(TZozErr::ErrInternal);
-}
-
-TFormulaValue TRefToken::EvaluateRef(TParsedTokenList&, TWorkbookInfo&, TCalcState&, TCalcStack) {
-  if (CalcBaseToken(FId) == Ptg::RefErr) return TFormulaValue(TZozFormulaErrorValue::ErrRef);
-  TZozMessages::ThrowException(TZozErr::ErrInternal);
-}
-
 bool TRefToken::Same(const TBaseParsedToken* other) const {
   if (!TBaseParsedToken::Same(other)) return false;
   auto* ref = static_cast<const TRefToken*>(other);

@@ -37,6 +37,12 @@ class TCoreExcelFile;
 
 constexpr TZozFormulaErrorValue NoErrorValue = static_cast<TZozFormulaErrorValue>(NoFormulaError);
 
+// The most cells an array built during evaluation may hold: the result of
+// broadcasting over arrays and a rectangle the array aggregator reads whole.
+// Larger ones give #NUM!, so a whole-column or whole-sheet reference cannot
+// ask for billions of values.
+constexpr int64_t MaxArrayCells = int64_t{1} << 24;
+
 // Ranges as consecutive pairs (first cell, last cell), one pair per rectangle.
 using TAddressArray = std::vector<TAddress>;
 // Arrays of whole formula values, the "full" arrays of broadcasting; null

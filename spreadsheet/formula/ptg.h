@@ -7,6 +7,10 @@
 
 #include <cstdint>
 
+// TFmReturnType, the operand class a formula, a function result or an
+// argument asks for, is the function table's own.
+#include "spreadsheet/core/cell_function_data.h"
+
 namespace dedodiv {
 
 namespace Ptg {
@@ -37,9 +41,6 @@ enum class TUnsupportedFormulaErrorType : int32_t {
   FormulaTooComplex = 0, MissingFunction = 1, FunctionalityNotImplemented = 2, CircularReference = 3,
   ExternalReference = 4
 };
-
-// The operand class a formula, a function result or an argument asks for.
-enum class TFmReturnType : int32_t { Value = 0, Ref = 1, Array = 2 };
 
 // The declared type of a function argument.
 enum class TArgType : int32_t { Int = 0, UInt = 1, Double = 2, String = 3, Boolean = 4, Object = 5, StringArray = 6 };

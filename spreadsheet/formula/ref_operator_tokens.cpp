@@ -71,10 +71,10 @@ TFormulaValue TRefOperators::EvaluateRefOp(const TBaseRefOpToken& token, TParsed
     const TAddress& a = corners[i];
     const TAddress& b = corners[i + 1];
     if (!InWorkbook(a, b, info)) return TFormulaValue(TZozFormulaErrorValue::ErrRef);
-    const TFormulaValue part = TAggregation::Agg(aggregate, info, a.BookName, a.Sheet, b.Sheet, a.Row, a.Col,
-                                                 b.Row, b.Col, calcState, calcStack);
+    const TFormulaValue part = aggregate.Agg(info, a.BookName, a.Sheet, b.Sheet, a.Row, a.Col, b.Row, b.Col, calcState,
+                                             calcStack);
     // The first rectangle is the result itself; only further ones are joined.
-    result = i == 0 ? part : TAggregation::AggValues(aggregate, result, part, info.Dates1904);
+    result = i == 0 ? part : aggregate.AggValues(result, part, info.Dates1904);
     if (result.IsError()) break;
   }
   return result;
@@ -161,7 +161,7 @@ TFormulaValue TRefOperators::EvaluateUnion(TParsedTokenList& list, TWorkbookInfo
   }
   const TFormulaValue left = list.EvaluateToken(info, &aggregate, calcState, calcStack);
   if (left.IsError()) return left;
-  return TAggregation::AggValues(aggregate, right, left, info.Dates1904);
+  return aggregate.AggValues(right, left, info.Dates1904);
 }
 
 TFormulaValue TRefOperators::EvaluateUnsupported(const TUnsupportedToken& token, TParsedTokenList& list,
@@ -174,6 +174,52 @@ TFormulaValue TRefOperators::EvaluateUnsupported(const TUnsupportedToken& token,
 bool TRefOperators::SameUnsupported(const TUnsupportedToken& token, const TBaseParsedToken* other) {
   if (other == nullptr || typeid(*other) != typeid(token)) return false;
   return other->ArgumentCount() == token.ArgumentCount() && other->GetId() == token.GetId();
+}
+
+// --- The token classes ---
+
+TRangeToken& TRangeToken::Instance() {
+  static TRangeToken instance;
+  return instance;
+}
+
+TISectToken& TISectToken::Instance() {
+  static TISectToken instance;
+  return instance;
+}
+
+TUnionToken& TUnionToken::Instance() {
+  static TUnionToken instance;
+  return instance;
+}
+
+TFormulaValue TBaseRefOpToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                                        TCalcState& calcState, TCalcStack calcStack) {
+  return TRefOperators::EvaluateRefOp(*this, list, info, aggregate, calcState, calcStack);
+}
+
+TFormulaValue TBaseRefOpToken::EvaluateRef(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
+                                           TCalcStack calcStack) {
+  return TRefOperators::EvaluateRefOpRef(*this, list, info, calcState, calcStack);
+}
+
+TFormulaValue TUnionToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                                    TCalcState& calcState, TCalcStack calcStack) {
+  return TRefOperators::EvaluateUnion(list, info, aggregate, calcState, calcStack);
+}
+
+TFormulaValue TUnionToken::EvaluateRef(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
+                                       TCalcStack calcStack) {
+  return TRefOperators::EvaluateUnionRef(list, info, calcState, calcStack);
+}
+
+TFormulaValue TUnsupportedToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
+                                          TCalcState&, TCalcStack) {
+  return TRefOperators::EvaluateUnsupported(*this, list, info);
+}
+
+bool TUnsupportedToken::Same(const TBaseParsedToken* other) const {
+  return TRefOperators::SameUnsupported(*this, other);
 }
 
 }  // namespace dedodiv

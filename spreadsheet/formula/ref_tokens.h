@@ -1,9 +1,11 @@
 #pragma once
-// Cell reference tokens as far as the token list edits them: the identifier
-// with its operand class, and the conversion of a shared-formula token into
-// a plain one. Coordinates are 0-based; the absolute flags are the "$" of the
-// formula text. A reference turned invalid keeps its fields and changes
-// only its identifier to the error form.
+// Cell and area reference tokens: on the formula's sheet, on a span of
+// sheets (3-D, through the external-sheet table) and the relative-offset (N)
+// variants of shared formulas. Coordinates are 0-based; the absolute flags
+// are the "$" of the formula text. A reference turned invalid keeps its
+// fields and changes only its identifier to the error form. The bodies of
+// their operations are the shared ones of TRefTokens (reference_tokens.cpp).
+// N constructors bring relative offsets into the signed range of the grid.
 
 #include <cstdint>
 
@@ -35,7 +37,6 @@ class TRefToken : public TBaseRefToken {
   TRefToken(int32_t id, int32_t row, int16_t col, bool rowAbs, bool colAbs)
       : TBaseRefToken(id), Row(row), Col(col), RowAbs(rowAbs), ColAbs(colAbs) {}
   DEDODIV_TOKEN_CLONE(TRefToken)
-  // The error forms give #REF!; reading cells joins with the aggregators.
   TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
                          TCalcState& calcState, TCalcStack calcStack) override;
   TFormulaValue EvaluateRef(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
@@ -51,9 +52,12 @@ class TRefToken : public TBaseRefToken {
 // Relative coordinates are offsets from the evaluated cell.
 class TRefNToken : public TRefToken {
  public:
-  using TRefToken::TRefToken;
+  TRefNToken(int32_t id, int32_t row, int16_t col, bool rowAbs, bool colAbs,
+             TGridSize gridSize = TGridSize::Grid2007);
   DEDODIV_TOKEN_CLONE(TRefNToken)
   bool Get_CanHaveRelativeOffsets() const override { return true; }
+  TBaseParsedToken* UnShare(int32_t baseRow, int32_t baseCol, TGridSize gridSize) override;
+  void ArrangeRelativeRef(int32_t rowDelta, int32_t colDelta, TGridSize gridSize) override;
 };
 
 // Rows and columns are unordered: the first corner need not be the top-left.
@@ -63,6 +67,12 @@ class TAreaToken : public TBaseRefToken {
              bool rowAbs2, bool colAbs2)
       : TBaseRefToken(id), Row1(row1), Row2(row2), Col1(col1), Col2(col2), RowAbs1(rowAbs1), ColAbs1(colAbs1),
         RowAbs2(rowAbs2), ColAbs2(colAbs2) {}
+  DEDODIV_TOKEN_CLONE(TAreaToken)
+  TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                         TCalcState& calcState, TCalcStack calcStack) override;
+  TFormulaValue EvaluateRef(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
+                            TCalcStack calcStack) override;
+  bool Same(const TBaseParsedToken* other) const override;
 
   int32_t Row1, Row2;
   int16_t Col1, Col2;
@@ -71,8 +81,12 @@ class TAreaToken : public TBaseRefToken {
 
 class TAreaNToken : public TAreaToken {
  public:
-  using TAreaToken::TAreaToken;
+  TAreaNToken(int32_t id, int32_t row1, int32_t row2, int16_t col1, int16_t col2, bool rowAbs1, bool colAbs1,
+              bool rowAbs2, bool colAbs2, TGridSize gridSize = TGridSize::Grid2007);
+  DEDODIV_TOKEN_CLONE(TAreaNToken)
   bool Get_CanHaveRelativeOffsets() const override { return true; }
+  TBaseParsedToken* UnShare(int32_t baseRow, int32_t baseCol, TGridSize gridSize) override;
+  void ArrangeRelativeRef(int32_t rowDelta, int32_t colDelta, TGridSize gridSize) override;
 };
 
 class TRef3dToken : public TRefToken {
@@ -80,6 +94,8 @@ class TRef3dToken : public TRefToken {
   TRef3dToken(int32_t id, int32_t externSheet, int32_t row, int16_t col, bool rowAbs, bool colAbs)
       : TRefToken(id, row, col, rowAbs, colAbs), FExternSheet(externSheet) {}
   DEDODIV_TOKEN_CLONE(TRef3dToken)
+  // The cell fields and the sheet index.
+  bool Same(const TBaseParsedToken* other) const override;
   int32_t Get_ExternSheet() const override { return FExternSheet; }
   void Set_ExternSheet(int32_t value) override { FExternSheet = value; }
 
@@ -87,11 +103,14 @@ class TRef3dToken : public TRefToken {
   int32_t FExternSheet;
 };
 
+// Keeps the failing UnShare of the base: a 3-D token is never unshared.
 class TRef3dNToken : public TRef3dToken {
  public:
-  using TRef3dToken::TRef3dToken;
+  TRef3dNToken(int32_t id, int32_t externSheet, int32_t row, int16_t col, bool rowAbs, bool colAbs,
+               TGridSize gridSize = TGridSize::Grid2007);
   DEDODIV_TOKEN_CLONE(TRef3dNToken)
   bool Get_CanHaveRelativeOffsets() const override { return true; }
+  void ArrangeRelativeRef(int32_t rowDelta, int32_t colDelta, TGridSize gridSize) override;
 };
 
 class TArea3dToken : public TAreaToken {
@@ -99,6 +118,7 @@ class TArea3dToken : public TAreaToken {
   TArea3dToken(int32_t id, int32_t externSheet, int32_t row1, int32_t row2, int16_t col1, int16_t col2,
                bool rowAbs1, bool colAbs1, bool rowAbs2, bool colAbs2)
       : TAreaToken(id, row1, row2, col1, col2, rowAbs1, colAbs1, rowAbs2, colAbs2), FExternSheet(externSheet) {}
+  DEDODIV_TOKEN_CLONE(TArea3dToken)
   int32_t Get_ExternSheet() const override { return FExternSheet; }
   void Set_ExternSheet(int32_t value) override { FExternSheet = value; }
 
@@ -108,8 +128,11 @@ class TArea3dToken : public TAreaToken {
 
 class TArea3dNToken : public TArea3dToken {
  public:
-  using TArea3dToken::TArea3dToken;
+  TArea3dNToken(int32_t id, int32_t externSheet, int32_t row1, int32_t row2, int16_t col1, int16_t col2,
+                bool rowAbs1, bool colAbs1, bool rowAbs2, bool colAbs2, TGridSize gridSize = TGridSize::Grid2007);
+  DEDODIV_TOKEN_CLONE(TArea3dNToken)
   bool Get_CanHaveRelativeOffsets() const override { return true; }
+  void ArrangeRelativeRef(int32_t rowDelta, int32_t colDelta, TGridSize gridSize) override;
 };
 
 }  // namespace dedodiv

@@ -71,8 +71,7 @@ TFormulaValue EvalLocal(const TBaseRefToken& token, const TCorner& a, const TCor
   if (!TRefTokens::CheckRef(info, sheet, r1, c1) || !TRefTokens::CheckRef(info, sheet, r2, c2))
     return TFormulaValue(TZozFormulaErrorValue::ErrRef);
   if (aggregate != nullptr)
-    return TAggregation::Agg(*aggregate, info, UString(), sheet, sheet, r1 + 1, c1 + 1, r2 + 1, c2 + 1, calcState,
-                             calcStack);
+    return aggregate->Agg(info, UString(), sheet, sheet, r1 + 1, c1 + 1, r2 + 1, c2 + 1, calcState, calcStack);
   if (!isArea) return TFormulaValue(TAddress{info.Xls, UString(), sheet, r1 + 1, c1 + 1});
   return TFormulaValue::Create(
       std::vector<TAddress>{TAddress{info.Xls, UString(), sheet, r1 + 1, c1 + 1},
@@ -112,8 +111,7 @@ TFormulaValue Eval3d(const TBaseRefToken& token, int32_t externSheet, const TCor
   if (!TRefTokens::CheckRef(*used, sheet1, r1, c1) || !TRefTokens::CheckRef(*used, sheet2, r2, c2))
     return TFormulaValue(TZozFormulaErrorValue::ErrRef);
   if (aggregate != nullptr)
-    return TAggregation::Agg(*aggregate, *used, book, sheet1, sheet2, r1 + 1, c1 + 1, r2 + 1, c2 + 1, calcState,
-                             calcStack);
+    return aggregate->Agg(*used, book, sheet1, sheet2, r1 + 1, c1 + 1, r2 + 1, c2 + 1, calcState, calcStack);
   const TAddress first{used->Xls, book, sheet1, r1 + 1, c1 + 1};
   if (!isArea && sheet1 == sheet2) return TFormulaValue(first);
   return TFormulaValue::Create(std::vector<TAddress>{first, TAddress{used->Xls, book, sheet2, r2 + 1, c2 + 1}},
@@ -374,6 +372,100 @@ void TRefTokens::ArrangeRelativeRef(TAreaToken& t, int32_t rowDelta, int32_t col
   if (!t.RowAbs2) t.Row2 = WrapRowSigned(Saturate(int64_t{t.Row2} + rowDelta), false, gridSize);
   if (!t.ColAbs1) t.Col1 = ToCol(WrapColumnSigned(Saturate(int64_t{t.Col1} + colDelta), false, gridSize));
   if (!t.ColAbs2) t.Col2 = ToCol(WrapColumnSigned(Saturate(int64_t{t.Col2} + colDelta), false, gridSize));
+}
+
+// --- The token classes ---
+
+TFormulaValue TRefToken::Evaluate(TParsedTokenList&, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                                  TCalcState& calcState, TCalcStack calcStack) {
+  return TRefTokens::EvaluateCell(*this, info, aggregate, calcState, calcStack);
+}
+
+TFormulaValue TRefToken::EvaluateRef(TParsedTokenList&, TWorkbookInfo& info, TCalcState& calcState,
+                                     TCalcStack calcStack) {
+  return TRefTokens::EvaluateCellRef(*this, info, calcState, calcStack);
+}
+
+TRefNToken::TRefNToken(int32_t id, int32_t row, int16_t col, bool rowAbs, bool colAbs, TGridSize gridSize)
+    : TRefToken(id, row, col, rowAbs, colAbs) {
+  int32_t c = col;
+  TRefTokens::NormaliseOffsets(Row, c, rowAbs, colAbs, gridSize);
+  Col = ToCol(c);
+}
+
+TBaseParsedToken* TRefNToken::UnShare(int32_t baseRow, int32_t baseCol, TGridSize gridSize) {
+  return TRefTokens::UnShareCell(*this, baseRow, baseCol, gridSize);
+}
+
+void TRefNToken::ArrangeRelativeRef(int32_t rowDelta, int32_t colDelta, TGridSize gridSize) {
+  TRefTokens::ArrangeRelativeRef(*this, rowDelta, colDelta, gridSize);
+}
+
+bool TRef3dToken::Same(const TBaseParsedToken* other) const {
+  return TRefToken::Same(other) && static_cast<const TRef3dToken*>(other)->FExternSheet == FExternSheet;
+}
+
+TRef3dNToken::TRef3dNToken(int32_t id, int32_t externSheet, int32_t row, int16_t col, bool rowAbs, bool colAbs,
+                           TGridSize gridSize)
+    : TRef3dToken(id, externSheet, row, col, rowAbs, colAbs) {
+  int32_t c = col;
+  TRefTokens::NormaliseOffsets(Row, c, rowAbs, colAbs, gridSize);
+  Col = ToCol(c);
+}
+
+void TRef3dNToken::ArrangeRelativeRef(int32_t rowDelta, int32_t colDelta, TGridSize gridSize) {
+  TRefTokens::ArrangeRelativeRef(*this, rowDelta, colDelta, gridSize);
+}
+
+TFormulaValue TAreaToken::Evaluate(TParsedTokenList&, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                                   TCalcState& calcState, TCalcStack calcStack) {
+  return TRefTokens::EvaluateArea(*this, info, aggregate, calcState, calcStack);
+}
+
+TFormulaValue TAreaToken::EvaluateRef(TParsedTokenList&, TWorkbookInfo& info, TCalcState& calcState,
+                                      TCalcStack calcStack) {
+  return TRefTokens::EvaluateAreaRef(*this, info, calcState, calcStack);
+}
+
+bool TAreaToken::Same(const TBaseParsedToken* other) const { return TRefTokens::SameArea(*this, other); }
+
+namespace {
+
+void NormaliseArea(TAreaToken& t, TGridSize gridSize) {
+  int32_t c1 = t.Col1, c2 = t.Col2;
+  TRefTokens::NormaliseOffsets(t.Row1, c1, t.RowAbs1, t.ColAbs1, gridSize);
+  TRefTokens::NormaliseOffsets(t.Row2, c2, t.RowAbs2, t.ColAbs2, gridSize);
+  t.Col1 = ToCol(c1);
+  t.Col2 = ToCol(c2);
+}
+
+}  // namespace
+
+TAreaNToken::TAreaNToken(int32_t id, int32_t row1, int32_t row2, int16_t col1, int16_t col2, bool rowAbs1,
+                         bool colAbs1, bool rowAbs2, bool colAbs2, TGridSize gridSize)
+    : TAreaToken(id, row1, row2, col1, col2, rowAbs1, colAbs1, rowAbs2, colAbs2) {
+  NormaliseArea(*this, gridSize);
+}
+
+TBaseParsedToken* TAreaNToken::UnShare(int32_t baseRow, int32_t baseCol, TGridSize gridSize) {
+  const TAreaCoords c = TRefTokens::UnShareArea(*this, baseRow, baseCol, gridSize);
+  return new TAreaToken(GetId() - 8, c.Row1, c.Row2, ToCol(c.Col1), ToCol(c.Col2), RowAbs1, ColAbs1, RowAbs2,
+                        ColAbs2);
+}
+
+void TAreaNToken::ArrangeRelativeRef(int32_t rowDelta, int32_t colDelta, TGridSize gridSize) {
+  TRefTokens::ArrangeRelativeRef(*this, rowDelta, colDelta, gridSize);
+}
+
+TArea3dNToken::TArea3dNToken(int32_t id, int32_t externSheet, int32_t row1, int32_t row2, int16_t col1,
+                             int16_t col2, bool rowAbs1, bool colAbs1, bool rowAbs2, bool colAbs2,
+                             TGridSize gridSize)
+    : TArea3dToken(id, externSheet, row1, row2, col1, col2, rowAbs1, colAbs1, rowAbs2, colAbs2) {
+  NormaliseArea(*this, gridSize);
+}
+
+void TArea3dNToken::ArrangeRelativeRef(int32_t rowDelta, int32_t colDelta, TGridSize gridSize) {
+  TRefTokens::ArrangeRelativeRef(*this, rowDelta, colDelta, gridSize);
 }
 
 }  // namespace dedodiv

@@ -21,11 +21,6 @@ namespace {
 
 TFormulaValue Error(TZozFormulaErrorValue e) { return TFormulaValue(e); }
 
-// The largest result a function broadcast over array arguments may build
-// (about a gigabyte of values): a column and a row of a whole sheet would
-// otherwise ask for billions of cells.
-constexpr int64_t MaxBroadcastCells = int64_t{1} << 25;
-
 int32_t Rows(const TFormulaValueArray& a) { return static_cast<int32_t>(a.size()); }
 int32_t Cols(const TFormulaValueArray& a) { return a.empty() ? 0 : static_cast<int32_t>(a[0].size()); }
 
@@ -333,7 +328,7 @@ void TBaseParsedToken::SetupArray(TFormulaValueArrayRef& array1, TFormulaValueAr
   GetMaxArrayDim(array1, rows, cols);
   GetMaxArrayDim(array2, rows, cols);
   GetMaxArrayDim(array3, rows, cols);
-  if (static_cast<int64_t>(rows) * cols > MaxBroadcastCells) throw ERangeError(u"Array too large");
+  if (static_cast<int64_t>(rows) * cols > MaxArrayCells) throw ERangeError(u"Array too large");
   result = std::make_shared<TFullArray>(static_cast<size_t>(rows), std::vector<TFormulaValue>(static_cast<size_t>(cols)));
 }
 
@@ -676,7 +671,7 @@ TFormulaValue TBaseParsedToken::DoArguments(TParsedTokenList& list, TWorkbookInf
   int32_t rows = 1, cols = 1;
   for (size_t j = 0; j < n; ++j) SetupArray(full[j], arrays[j], values[j], rows, cols);
 
-  if (static_cast<int64_t>(rows) * cols > MaxBroadcastCells) return Error(TZozFormulaErrorValue::ErrNum);
+  if (static_cast<int64_t>(rows) * cols > MaxArrayCells) return Error(TZozFormulaErrorValue::ErrNum);
   TFullArray r(static_cast<size_t>(rows), std::vector<TFormulaValue>(static_cast<size_t>(cols)));
   for (int32_t row = 0; row < rows; ++row) {
     for (int32_t col = 0; col < cols; ++col) {

@@ -3,8 +3,8 @@
 // identifiers and fields so that the parser, the printer, the BIFF8
 // converters and reference shifting can name them: operators, reference
 // operators, parentheses, unsupported tokens, defined names, structured
-// references, what-if tables and LAMBDA parameters. Each family gets its
-// evaluation with its own work; until then the classes stay abstract.
+// references, what-if tables and LAMBDA parameters. Classes whose evaluation
+// is not built yet stay abstract.
 
 #include <cstdint>
 #include <vector>
@@ -15,15 +15,20 @@
 namespace dedodiv {
 
 // --- Arithmetic, comparison and concatenation operators (one instance each) ---
+// Each family forwards its evaluation to the shared operations of
+// operator_tokens.cpp and ref_operator_tokens.cpp.
 
 class TBaseArithOpToken : public TStaticToken {
  public:
   using TStaticToken::TStaticToken;
+  TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                         TCalcState& calcState, TCalcStack calcStack) override;
 };
 
 #define DEDODIV_OPERATOR(ClassName, Base, IdValue, Args)               \
   class ClassName : public Base {                                       \
    public:                                                              \
+    static ClassName& Instance();                                       \
     int32_t Get_GetId() const override { return IdValue; }              \
                                                                         \
    protected:                                                           \
@@ -37,12 +42,36 @@ DEDODIV_OPERATOR(TMulToken, TBaseArithOpToken, Ptg::Mul, 2)
 DEDODIV_OPERATOR(TDivToken, TBaseArithOpToken, Ptg::Div, 2)
 DEDODIV_OPERATOR(TAddToken, TBaseArithOpToken, Ptg::Add, 2)
 DEDODIV_OPERATOR(TSubToken, TBaseArithOpToken, Ptg::Sub, 2)
-DEDODIV_OPERATOR(TUPlusToken, TStaticToken, Ptg::Uplus, 1)
-DEDODIV_OPERATOR(TConcatToken, TStaticToken, Ptg::Concat, 2)
+
+class TUPlusToken : public TStaticToken {
+ public:
+  static TUPlusToken& Instance();
+  int32_t Get_GetId() const override { return Ptg::Uplus; }
+  TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                         TCalcState& calcState, TCalcStack calcStack) override;
+  TFormulaValue EvaluateRef(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
+                            TCalcStack calcStack) override;
+
+ protected:
+  TUPlusToken() : TStaticToken(1) {}
+};
+
+class TConcatToken : public TStaticToken {
+ public:
+  static TConcatToken& Instance();
+  int32_t Get_GetId() const override { return Ptg::Concat; }
+  TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                         TCalcState& calcState, TCalcStack calcStack) override;
+
+ protected:
+  TConcatToken() : TStaticToken(2) {}
+};
 
 class TEqualityToken : public TStaticToken {
  public:
   using TStaticToken::TStaticToken;
+  TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                         TCalcState& calcState, TCalcStack calcStack) override;
 };
 
 DEDODIV_OPERATOR(TEQToken, TEqualityToken, Ptg::EQ, 2)
@@ -57,11 +86,27 @@ DEDODIV_OPERATOR(TGEToken, TEqualityToken, Ptg::GE, 2)
 class TBaseRefOpToken : public TStaticToken {
  public:
   using TStaticToken::TStaticToken;
+  TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                         TCalcState& calcState, TCalcStack calcStack) override;
+  TFormulaValue EvaluateRef(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
+                            TCalcStack calcStack) override;
 };
 
 DEDODIV_OPERATOR(TRangeToken, TBaseRefOpToken, Ptg::Range, 2)
 DEDODIV_OPERATOR(TISectToken, TBaseRefOpToken, Ptg::Isect, 2)
-DEDODIV_OPERATOR(TUnionToken, TStaticToken, Ptg::Union, 2)
+
+class TUnionToken : public TStaticToken {
+ public:
+  static TUnionToken& Instance();
+  int32_t Get_GetId() const override { return Ptg::Union; }
+  TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                         TCalcState& calcState, TCalcStack calcStack) override;
+  TFormulaValue EvaluateRef(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
+                            TCalcStack calcStack) override;
+
+ protected:
+  TUnionToken() : TStaticToken(2) {}
+};
 
 #undef DEDODIV_OPERATOR
 
@@ -82,7 +127,12 @@ class TParenToken : public TIgnoreInCalcToken {
 class TUnsupportedToken : public TBaseParsedToken {
  public:
   TUnsupportedToken(int32_t argCount, int32_t id) : TBaseParsedToken(argCount), FId(id) {}
+  DEDODIV_TOKEN_CLONE(TUnsupportedToken)
   int32_t Get_GetId() const override { return FId; }
+  // Reports the construct, skips its operands and gives #N/A.
+  TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                         TCalcState& calcState, TCalcStack calcStack) override;
+  bool Same(const TBaseParsedToken* other) const override;
 
  protected:
   int32_t FId;
@@ -123,9 +173,14 @@ class TUserDefinedToken : public TBaseFunctionToken {
   using TBaseFunctionToken::TBaseFunctionToken;
 };
 
+// Every built-in function without an evaluating class: reports the missing
+// function by name, skips its operands unevaluated and gives #N/A.
 class TUnsupportedFunction : public TBaseFunctionToken {
  public:
   using TBaseFunctionToken::TBaseFunctionToken;
+  DEDODIV_TOKEN_CLONE(TUnsupportedFunction)
+  TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                         TCalcState& calcState, TCalcStack calcStack) override;
 };
 
 // --- Structured references ---
@@ -184,6 +239,10 @@ class TLambdaParamDefinitionToken : public TBaseParsedToken {
  public:
   TLambdaParamDefinitionToken(UString paramName, bool isOptional)
       : TBaseParsedToken(0), FParamName(std::move(paramName)), FIsOptional(isOptional) {}
+  DEDODIV_TOKEN_CLONE(TLambdaParamDefinitionToken)
+  // Evaluates to its name.
+  TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                         TCalcState& calcState, TCalcStack calcStack) override;
   int32_t Get_GetId() const override { return Ptg::Err; }
   int32_t Get_GetBaseId() const override { return Ptg::LambdaParamDef; }
   int32_t Get_GetIdEx() const override { return Ptg::LambdaParamDef; }
@@ -200,12 +259,18 @@ class TBaseLambdaParamReferenceToken : public TBaseParsedToken {
   explicit TBaseLambdaParamReferenceToken(UString paramName)
       : TBaseParsedToken(0), ParamName(std::move(paramName)) {}
   int32_t Get_GetId() const override { return Ptg::Err; }
+  // The value bound to the name on the parameter stack (or the captured one).
+  TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                         TCalcState& calcState, TCalcStack calcStack) override;
+  TFormulaValue EvaluateRef(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
+                            TCalcStack calcStack) override;
   UString ParamName;
 };
 
 class TLambdaParamReferenceToken : public TBaseLambdaParamReferenceToken {
  public:
   using TBaseLambdaParamReferenceToken::TBaseLambdaParamReferenceToken;
+  DEDODIV_TOKEN_CLONE(TLambdaParamReferenceToken)
   int32_t Get_GetBaseId() const override { return Ptg::LambdaParamRef; }
   int32_t Get_GetIdEx() const override { return Ptg::LambdaParamRef; }
 };
@@ -214,6 +279,9 @@ class TLambdaParamRefCapturedToken : public TBaseLambdaParamReferenceToken {
  public:
   TLambdaParamRefCapturedToken(UString paramName, TFormulaValue paramValue)
       : TBaseLambdaParamReferenceToken(std::move(paramName)), ParamValue(std::move(paramValue)) {}
+  DEDODIV_TOKEN_CLONE(TLambdaParamRefCapturedToken)
+  // The same name and captured value.
+  bool Same(const TBaseParsedToken* other) const override;
   int32_t Get_GetBaseId() const override { return Ptg::LambdaParamRefCaptured; }
   int32_t Get_GetIdEx() const override { return Ptg::LambdaParamRefCaptured; }
   TFormulaValue ParamValue;
@@ -222,16 +290,25 @@ class TLambdaParamRefCapturedToken : public TBaseLambdaParamReferenceToken {
 class TLambdaToken : public TBaseFunctionToken {
  public:
   using TBaseFunctionToken::TBaseFunctionToken;
+  DEDODIV_TOKEN_CLONE(TLambdaToken)
+  TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                         TCalcState& calcState, TCalcStack calcStack) override;
 };
 
 class TLetToken : public TBaseFunctionToken {
  public:
   using TBaseFunctionToken::TBaseFunctionToken;
+  DEDODIV_TOKEN_CLONE(TLetToken)
+  TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                         TCalcState& calcState, TCalcStack calcStack) override;
 };
 
 class TIsOmittedToken : public TBaseFunctionToken {
  public:
   using TBaseFunctionToken::TBaseFunctionToken;
+  DEDODIV_TOKEN_CLONE(TIsOmittedToken)
+  TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                         TCalcState& calcState, TCalcStack calcStack) override;
 };
 
 }  // namespace dedodiv

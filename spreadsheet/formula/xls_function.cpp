@@ -7,7 +7,6 @@
 
 #include "spreadsheet/formula/xls_function.h"
 
-#include "spreadsheet/formula/function_data_index.h"
 
 #include <array>
 #include <memory>
@@ -652,7 +651,5 @@ int32_t TXlsFunction::MacroFuncRecordCount() {
   for (const auto& p : Tables().MacroFunc) n += p != nullptr ? 1 : 0;
   return n;
 }
-
-int32_t FunctionDataIndex(const TCellFunctionData& data) { return data.Get_Index(); }
 
 }  // namespace dedodiv

@@ -26,12 +26,10 @@ class AggregatorsTest : public ::testing::Test {
       for (int32_t c = 1; c <= 6; ++c) H.Xls.SetCell(1, r, c, TCellValue(r * 100 + c));
   }
   TFormulaValue Array(int32_t s1, int32_t s2, int32_t r1, int32_t c1, int32_t r2, int32_t c2) {
-    return TAggregation::Agg(TArrayAggregate::Instance(), H.Info, UString(), s1, s2, r1, c1, r2, c2, H.State,
-                             TCalcStack());
+    return TArrayAggregate::Instance().Agg(H.Info, UString(), s1, s2, r1, c1, r2, c2, H.State, TCalcStack());
   }
   TFormulaValue Intersect(int32_t r1, int32_t c1, int32_t r2, int32_t c2) {
-    return TAggregation::Agg(TErr2Aggregate::Instance(), H.Info, UString(), 1, 1, r1, c1, r2, c2, H.State,
-                             TCalcStack());
+    return TErr2Aggregate::Instance().Agg(H.Info, UString(), 1, 1, r1, c1, r2, c2, H.State, TCalcStack());
   }
   TEvalHarness H;
 };
@@ -79,21 +77,18 @@ TEST_F(AggregatorsTest, ImplicitIntersectionUsesTheFormulasRowOrColumn) {
   // The evaluation offset of a shared formula moves the formula's row.
   H.Info.RowOfs = 2;
   EXPECT_EQ(Intersect(1, 1, 10, 1), TFormulaValue(701.0));
-  EXPECT_EQ(TAggregation::Agg(TErr2Aggregate::Instance(), H.Info, UString(), 1, 2, 1, 1, 1, 1, H.State,
-                              TCalcStack()),
-            ValueErr);
+  EXPECT_EQ(TErr2Aggregate::Instance().Agg(H.Info, UString(), 1, 2, 1, 1, 1, 1, H.State, TCalcStack()), ValueErr);
 }
 
 TEST_F(AggregatorsTest, UdfAggregatorKeepsTheReference) {
-  const TFormulaValue v = TAggregation::Agg(TUdfAggregate::Instance(), H.Info, u"Book2.xlsx", 1, 2, 1, 1, 3, 4,
-                                            H.State, TCalcStack());
+  const TFormulaValue v = TUdfAggregate::Instance().Agg(H.Info, u"Book2.xlsx", 1, 2, 1, 1, 3, 4, H.State, TCalcStack());
   ASSERT_TRUE(v.IsRange3D());
   const TXls3DRange r = v.AsRange3D();
   EXPECT_EQ(r.Sheet2, 2);
   EXPECT_EQ(r.Bottom, 3);
   EXPECT_EQ(r.Right, 4);
   EXPECT_EQ(H.Xls.CellReads, 0);
-  EXPECT_EQ(TAggregation::AggValues(TUdfAggregate::Instance(), 1.0, 2.0, false),
+  EXPECT_EQ(TUdfAggregate::Instance().AggValues(1.0, 2.0, false),
             TFormulaValue(TZozFormulaErrorValue::ErrNA));
 }
 
@@ -121,10 +116,10 @@ TEST(AggregatorUnionTest, LayoutOfTwoOperands) {
       {ArrayValue({{1, 2}, {3, 4}}), 5.0, ValueErr},
   };
   for (size_t i = 0; i < std::size(cases); ++i)
-    EXPECT_EQ(TAggregation::AggValues(TArrayAggregate::Instance(), cases[i].right, cases[i].left, false),
+    EXPECT_EQ(TArrayAggregate::Instance().AggValues(cases[i].right, cases[i].left, false),
               cases[i].expected)
         << "case " << i;
-  EXPECT_EQ(TAggregation::AggValues(TErr2Aggregate::Instance(), 1.0, 2.0, false), ValueErr);
+  EXPECT_EQ(TErr2Aggregate::Instance().AggValues(1.0, 2.0, false), ValueErr);
 }
 
 TEST(AverageValueTest, CombinationsAndOverflow) {

@@ -106,6 +106,9 @@ class TFakeWorkbook : public TCoreExcelFile {
     TCellValue Result;
   };
 
+  // Declared first so that the array constants it owns outlive the formula
+  // and name lists that point to them.
+  TFunctionCache FFunctionCache;
   std::map<std::tuple<int32_t, int32_t, int32_t>, TCellValue> FCells;
   std::map<std::tuple<int32_t, int32_t, int32_t>, TFormulaCell> FFormulas;
   std::vector<TExternSheetEntry> FExternSheets;
@@ -113,7 +116,6 @@ class TFakeWorkbook : public TCoreExcelFile {
   std::vector<TTable> FTables;
   std::vector<UString> FFunctions;
   std::map<UString, TCoreExcelFile*> FWorkspace;
-  TFunctionCache FFunctionCache;
 };
 
 // Everything one evaluation needs, over a fake workbook: the formula sits in

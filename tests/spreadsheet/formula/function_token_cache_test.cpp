@@ -4,12 +4,15 @@
 
 #include "spreadsheet/formula/function_token_cache.h"
 
+#include "spreadsheet/formula/function_cache.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/formula/formula_errors.h"
+#include "spreadsheet/formula/function_cache.h"
 #include "spreadsheet/formula/literal_tokens.h"
 #include "tests/spreadsheet/formula/function_data_lookup.h"
 #include "tests/spreadsheet/formula/operand_helpers.h"
@@ -27,10 +30,6 @@ class TSqrtLike : public TOneDoubleArgToken {
  public:
   explicit TSqrtLike(int32_t id = Ptg::Func + 32) : TOneDoubleArgToken(id, Params(u"SQRT")) {}
   DEDODIV_TOKEN_CLONE(TSqrtLike)
-  TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&, TCalcState& calcState,
-                         TCalcStack calcStack) override {
-    return TFunctionTokens::EvaluateOneDouble(*this, list, info, calcState, calcStack);
-  }
   TFormulaValue Calc(double x, bool) override {
     if (x < 0) throw EMathError(u"Invalid floating point operation");
     return std::sqrt(x);
@@ -41,10 +40,6 @@ class TLenLike : public TOneStringArgToken {
  public:
   TLenLike() : TOneStringArgToken(Ptg::Func + 32, Params(u"LEN")) {}
   DEDODIV_TOKEN_CLONE(TLenLike)
-  TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&, TCalcState& calcState,
-                         TCalcStack calcStack) override {
-    return TFunctionTokens::EvaluateOneString(*this, list, info, calcState, calcStack);
-  }
   TFormulaValue Calc(const UString& s, bool) override { return static_cast<int32_t>(s.size()); }
 };
 
@@ -54,10 +49,6 @@ class TPowerLike : public TNDoubleArgToken {
  public:
   explicit TPowerLike(int32_t argCount = 2) : TNDoubleArgToken(argCount, Ptg::FuncVar + 32, Params(u"POWER")) {}
   DEDODIV_TOKEN_CLONE(TPowerLike)
-  TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&, TCalcState& calcState,
-                         TCalcStack calcStack) override {
-    return TFunctionTokens::EvaluateNDouble(*this, list, info, calcState, calcStack);
-  }
   void InitializeValues(std::vector<double>& values) override { values[0] = 2; }  // the exponent
   TFormulaValue Calc(std::vector<double>& values, bool) override {
     Seen = values;
@@ -111,7 +102,7 @@ TEST_F(FunctionTokenTemplatesTest, FixedCountOfNumbers) {
   EXPECT_EQ(Eval({Arr({{1, 2, 3}}), single}), ArrayValue({{1, 4, 9}}));
   // An error in the last argument ends the call; 10 + IFERROR(POWER(x, #N/A), 1).
   EXPECT_EQ(Eval({new TNumDataToken(10), new TNumDataToken(2), new TValueToken(TFormulaValue(E::ErrNA)), power,
-                  new TNumDataToken(1), new TIfErrorToken(), &Wired<TWiredArith<TAddToken>>()}),
+                  new TNumDataToken(1), new TIfErrorToken(), &TAddToken::Instance()}),
             TFormulaValue(11.0));
 }
 
@@ -141,6 +132,23 @@ TEST(FunctionTokenCacheTest, CallsOfOneShapeShareOneToken) {
   EXPECT_EQ(TFunctionTokens::FullClone(*two, other), copied);
   TPowerLike three(3);
   EXPECT_FALSE(three.Same(two));
+}
+
+TEST(FunctionTokenCacheTest, TokensShareThroughTheWorkbookCache) {
+  TFunctionCache book, otherBook;
+  TBaseFunctionToken* two = TFunctionTokens::Register(std::make_unique<TPowerLike>(2), book.FunctionTokens());
+  TBaseParsedToken* asBase = two;
+  EXPECT_EQ(asBase->SetId(two->GetId(), book), two);
+  TBaseParsedToken* arrayClass = asBase->SetId(Ptg::FuncVar + 64, book);
+  EXPECT_EQ(book.FunctionTokens().TryGetValue(337, Ptg::FuncVar + 64, 2), arrayClass);
+  EXPECT_EQ(asBase->SetId(Ptg::FuncVar + 64, book), arrayClass);
+
+  TBaseParsedToken* copied = asBase->FullClone(otherBook);
+  EXPECT_EQ(otherBook.FunctionTokens().TryGetValue(337, Ptg::FuncVar + 32, 2), copied);
+  EXPECT_TRUE(copied->Same(two));
+  TBaseParsedToken* space = book.FunctionTokens().GetAttrSpaceToken(FormulaAttr::bitFSpace, 2, false);
+  EXPECT_EQ(space->FullClone(otherBook),
+            otherBook.FunctionTokens().GetAttrSpaceToken(FormulaAttr::bitFSpace, 2, false));
 }
 
 TEST(FunctionTokenCacheTest, SpaceTokensByKindCountAndVolatileBit) {

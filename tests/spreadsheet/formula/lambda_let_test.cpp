@@ -18,60 +18,17 @@ namespace {
 using namespace testing_support;
 using E = TZozFormulaErrorValue;
 
-class TWiredParamDef : public TLambdaParamDefinitionToken {
- public:
-  using TLambdaParamDefinitionToken::TLambdaParamDefinitionToken;
-  DEDODIV_TOKEN_CLONE(TWiredParamDef)
-  TFormulaValue Evaluate(TParsedTokenList&, TWorkbookInfo&, TBaseAggregate&, TCalcState&, TCalcStack) override {
-    return TLambdas::EvaluateParamDefinition(*this);
-  }
-};
+TLambdaToken* NewLambda(int32_t argCount) {
+  return new TLambdaToken(argCount, Ptg::FuncVar + 32, TFunctionParams::Create(TestFunctionData(u"LAMBDA"), nullptr));
+}
 
-class TWiredParamRef : public TLambdaParamReferenceToken {
- public:
-  using TLambdaParamReferenceToken::TLambdaParamReferenceToken;
-  DEDODIV_TOKEN_CLONE(TWiredParamRef)
-  TFormulaValue Evaluate(TParsedTokenList&, TWorkbookInfo& info, TBaseAggregate& aggregate, TCalcState& calcState,
-                         TCalcStack calcStack) override {
-    return TLambdas::EvaluateParamReference(*this, info, aggregate, calcState, calcStack);
-  }
-  TFormulaValue EvaluateRef(TParsedTokenList&, TWorkbookInfo& info, TCalcState& calcState, TCalcStack) override {
-    return TLambdas::EvaluateParamReferenceRef(*this, info, calcState);
-  }
-};
+TLetToken* NewLet(int32_t argCount) {
+  return new TLetToken(argCount, Ptg::FuncVar + 32, TFunctionParams::Create(TestFunctionData(u"LET"), nullptr));
+}
 
-class TWiredLambda : public TLambdaToken {
- public:
-  explicit TWiredLambda(int32_t argCount)
-      : TLambdaToken(argCount, Ptg::FuncVar + 32, TFunctionParams::Create(TestFunctionData(u"LAMBDA"), nullptr)) {}
-  DEDODIV_TOKEN_CLONE(TWiredLambda)
-  TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&, TCalcState& calcState,
-                         TCalcStack) override {
-    return TLambdas::EvaluateLambdaToken(*this, list, info, calcState);
-  }
-};
-
-class TWiredLet : public TLetToken {
- public:
-  explicit TWiredLet(int32_t argCount)
-      : TLetToken(argCount, Ptg::FuncVar + 32, TFunctionParams::Create(TestFunctionData(u"LET"), nullptr)) {}
-  DEDODIV_TOKEN_CLONE(TWiredLet)
-  TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&, TCalcState& calcState,
-                         TCalcStack calcStack) override {
-    return TLambdas::EvaluateLet(*this, list, info, calcState, calcStack);
-  }
-};
-
-class TWiredIsOmitted : public TIsOmittedToken {
- public:
-  TWiredIsOmitted()
-      : TIsOmittedToken(1, Ptg::Func + 32, TFunctionParams::Create(TestFunctionData(u"ISOMITTED"), nullptr)) {}
-  DEDODIV_TOKEN_CLONE(TWiredIsOmitted)
-  TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&, TCalcState& calcState,
-                         TCalcStack calcStack) override {
-    return TLambdas::EvaluateIsOmitted(list, info, calcState, calcStack);
-  }
-};
+TIsOmittedToken* NewIsOmitted() {
+  return new TIsOmittedToken(1, Ptg::Func + 32, TFunctionParams::Create(TestFunctionData(u"ISOMITTED"), nullptr));
+}
 
 // (callee)(arguments...): the callee is the first operand.
 class TCallToken : public TBaseParsedToken {
@@ -104,11 +61,13 @@ class LambdaLetTest : public ::testing::Test {
     Owned.emplace_back(token);
     return token;
   }
-  TBaseParsedToken* Def(const char16_t* name, bool optional = false) { return new TWiredParamDef(name, optional); }
-  TBaseParsedToken* Par(const char16_t* name) { return new TWiredParamRef(name); }
+  TBaseParsedToken* Def(const char16_t* name, bool optional = false) {
+    return new TLambdaParamDefinitionToken(name, optional);
+  }
+  TBaseParsedToken* Par(const char16_t* name) { return new TLambdaParamReferenceToken(name); }
   TBaseParsedToken* N(double v) { return new TNumDataToken(v); }
-  TBaseParsedToken* Add() { return &Wired<TWiredArith<TAddToken>>(); }
-  TBaseParsedToken* Mul() { return &Wired<TWiredArith<TMulToken>>(); }
+  TBaseParsedToken* Add() { return &TAddToken::Instance(); }
+  TBaseParsedToken* Mul() { return &TMulToken::Instance(); }
   // Declared first so that the shared tokens outlive the LAMBDA copies the
   // calculation state holds.
   std::vector<std::unique_ptr<TBaseParsedToken>> Owned;
@@ -116,7 +75,7 @@ class LambdaLetTest : public ::testing::Test {
 };
 
 TEST_F(LambdaLetTest, LambdaCalledInline) {
-  auto* lambda = Keep(new TWiredLambda(3));
+  auto* lambda = Keep(NewLambda(3));
   auto call = [&](std::initializer_list<double> args) {
     std::vector<TBaseParsedToken*> tokens{Def(u"x"), Def(u"y"), Par(u"x"), Par(u"y"), Add(), lambda};
     for (double a : args) tokens.push_back(N(a));
@@ -133,8 +92,8 @@ TEST_F(LambdaLetTest, LambdaCalledInline) {
 }
 
 TEST_F(LambdaLetTest, OptionalParameterReadsAsOmitted) {
-  auto* lambda = Keep(new TWiredLambda(3));
-  auto* omitted = Keep(new TWiredIsOmitted());
+  auto* lambda = Keep(NewLambda(3));
+  auto* omitted = Keep(NewIsOmitted());
   auto call = [&](std::initializer_list<double> args) {
     std::vector<TBaseParsedToken*> tokens{Def(u"x"), Def(u"y", true), Par(u"y"), omitted, lambda};
     for (double a : args) tokens.push_back(N(a));
@@ -149,18 +108,18 @@ TEST_F(LambdaLetTest, OptionalParameterReadsAsOmitted) {
 TEST_F(LambdaLetTest, LetBindsInOrderIgnoringCase) {
   // LET(a, 2, b, A*3, a+b)
   EXPECT_EQ(Eval({Def(u"a"), N(2), Def(u"b"), Par(u"A"), N(3), Mul(), Par(u"a"), Par(u"b"), Add(),
-                  Keep(new TWiredLet(5))}),
+                  Keep(NewLet(5))}),
             TFormulaValue(8.0));
   // A later binding of the same name is found first.
-  EXPECT_EQ(Eval({Def(u"a"), N(2), Def(u"a"), N(7), Par(u"a"), Keep(new TWiredLet(5))}), TFormulaValue(7.0));
+  EXPECT_EQ(Eval({Def(u"a"), N(2), Def(u"a"), N(7), Par(u"a"), Keep(NewLet(5))}), TFormulaValue(7.0));
   // An empty name stops the LET.
-  EXPECT_EQ(Eval({Def(u""), N(2), Par(u"a"), Keep(new TWiredLet(3))}), TFormulaValue(E::ErrNA));
+  EXPECT_EQ(Eval({Def(u""), N(2), Par(u"a"), Keep(NewLet(3))}), TFormulaValue(E::ErrNA));
 }
 
 TEST_F(LambdaLetTest, LetKeepsARangeAsARange) {
   for (int32_t r = 1; r <= 3; ++r) H.Xls.SetCell(1, r, 1, TCellValue(r * 10));
   // LET(r, A1:A3, r) reads the range where it is used, as an array.
-  EXPECT_EQ(Eval({Def(u"r"), AreaRef(0, 0, 2, 0), Par(u"r"), Keep(new TWiredLet(3))}),
+  EXPECT_EQ(Eval({Def(u"r"), AreaRef(0, 0, 2, 0), Par(u"r"), Keep(NewLet(3))}),
             ArrayValue({{10}, {20}, {30}}));
   EXPECT_EQ(H.Xls.CellReads, 3);
 }
@@ -168,8 +127,8 @@ TEST_F(LambdaLetTest, LetKeepsARangeAsARange) {
 TEST_F(LambdaLetTest, InnerLambdaCapturesTheOuterParameter) {
   // LAMBDA(n, LAMBDA(m, n+m)): the inner function keeps n after the outer
   // call has ended.
-  auto list = MakeList({Def(u"n"), Def(u"m"), Par(u"n"), Par(u"m"), Add(), Keep(new TWiredLambda(2)),
-                        Keep(new TWiredLambda(2))});
+  auto list = MakeList({Def(u"n"), Def(u"m"), Par(u"n"), Par(u"m"), Add(), Keep(NewLambda(2)),
+                        Keep(NewLambda(2))});
   const TFormulaValue outer = H.Evaluate(*list);
   ASSERT_TRUE(outer.IsLambda());
   const TFormulaValue inner = TLambdas::CallLambda(outer, {TFormulaValue(10.0)}, H.Info, H.State, TCalcStack());
@@ -180,7 +139,7 @@ TEST_F(LambdaLetTest, InnerLambdaCapturesTheOuterParameter) {
 }
 
 TEST_F(LambdaLetTest, NestingIsBounded) {
-  auto list = MakeList({Def(u"x"), Par(u"x"), Keep(new TWiredLambda(2))});
+  auto list = MakeList({Def(u"x"), Par(u"x"), Keep(NewLambda(2))});
   const TFormulaValue identity = H.Evaluate(*list);
   const int32_t saved = TLambdaFrames::Get_MaxLambdaRecursion();
   TLambdaFrames::Set_MaxLambdaRecursion(3);
@@ -190,12 +149,13 @@ TEST_F(LambdaLetTest, NestingIsBounded) {
   frames.Push(std::make_shared<TLambdaFrame>());
   EXPECT_EQ(TLambdas::CallLambda(identity, {TFormulaValue(4.0)}, H.Info, H.State, TCalcStack()),
             TFormulaValue(E::ErrNum));
-  auto let = MakeList({Def(u"a"), N(1), Par(u"a"), Keep(new TWiredLet(3))});
+  auto let = MakeList({Def(u"a"), N(1), Par(u"a"), Keep(NewLet(3))});
   EXPECT_EQ(H.Evaluate(*let), TFormulaValue(E::ErrNum));
   TLambdaFrames::Set_MaxLambdaRecursion(saved);
   frames.Clear();
   // Called with no frame at all, a LAMBDA has nothing to bind.
-  auto* function = dynamic_cast<TLambdaFunction*>(H.State.LambdaFunctions[1].get());
+  const auto index = static_cast<size_t>(identity.AsLambda());
+  auto* function = dynamic_cast<TLambdaFunction*>(H.State.LambdaFunctions[index].get());
   ASSERT_NE(function, nullptr);
   EXPECT_EQ(function->EvaluateLambda(H.Info, H.State, TCalcStack()), TFormulaValue(E::ErrCalc));
 }

@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "spreadsheet/formula/literal_tokens.h"
-#include "tests/spreadsheet/formula/wired_tokens.h"
+#include "spreadsheet/formula/eval_context.h"
+#include "spreadsheet/formula/operator_tokens.h"
+#include "spreadsheet/formula/ref_operator_tokens.h"
+#include "spreadsheet/formula/reference_tokens.h"
 #include "tests/spreadsheet/formula/fake_workbook.h"
 
 namespace dedodiv::testing_support {
@@ -27,11 +30,11 @@ inline TBaseParsedToken* ArrayConst(TFakeWorkbook& xls,
 
 // A reference to one cell, 0-based row and column, value class.
 inline TBaseParsedToken* CellRef(int32_t row, int32_t col) {
-  return new TWiredRef(Ptg::Ref + 32, row, static_cast<int16_t>(col), false, false);
+  return new TRefToken(Ptg::Ref + 32, row, static_cast<int16_t>(col), false, false);
 }
 
 inline TBaseParsedToken* AreaRef(int32_t row1, int32_t col1, int32_t row2, int32_t col2) {
-  return new TWiredArea(Ptg::Area, row1, row2, static_cast<int16_t>(col1), static_cast<int16_t>(col2), false, false,
+  return new TAreaToken(Ptg::Area, row1, row2, static_cast<int16_t>(col1), static_cast<int16_t>(col2), false, false,
                         false, false);
 }
 

@@ -23,12 +23,12 @@ TBaseParsedToken* N(double v) { return new TNumDataToken(v); }
 TBaseParsedToken* S(const char16_t* s) { return new TValueToken(TFormulaValue(UString(s))); }
 TBaseParsedToken* B(bool b) { return new TValueToken(TFormulaValue(b)); }
 TBaseParsedToken* Err(E e) { return new TValueToken(TFormulaValue(e)); }
-TBaseParsedToken* Add() { return &Wired<TWiredArith<TAddToken>>(); }
-TBaseParsedToken* Sub() { return &Wired<TWiredArith<TSubToken>>(); }
-TBaseParsedToken* Mul() { return &Wired<TWiredArith<TMulToken>>(); }
-TBaseParsedToken* Div() { return &Wired<TWiredArith<TDivToken>>(); }
-TBaseParsedToken* Pow() { return &Wired<TWiredArith<TPowerToken>>(); }
-TBaseParsedToken* Neg() { return &Wired<TWiredArith<TNegToken>>(); }
+TBaseParsedToken* Add() { return &TAddToken::Instance(); }
+TBaseParsedToken* Sub() { return &TSubToken::Instance(); }
+TBaseParsedToken* Mul() { return &TMulToken::Instance(); }
+TBaseParsedToken* Div() { return &TDivToken::Instance(); }
+TBaseParsedToken* Pow() { return &TPowerToken::Instance(); }
+TBaseParsedToken* Neg() { return &TNegToken::Instance(); }
 
 class OperatorTokensTest : public ::testing::Test {
  protected:
@@ -84,9 +84,9 @@ TEST_F(OperatorTokensTest, ErrorsAndCoercion) {
   EXPECT_EQ(Eval({S(u"a"), N(1), Add()}), TFormulaValue(E::ErrValue));
   EXPECT_EQ(Eval({B(true), N(1), Add()}), TFormulaValue(2.0));
   EXPECT_EQ(Eval({S(u"3"), N(1), Add()}), TFormulaValue(4.0));
-  EXPECT_EQ(Eval({N(50), &Wired<TWiredArith<TPercentToken>>()}), TFormulaValue(0.5));
+  EXPECT_EQ(Eval({N(50), &TPercentToken::Instance()}), TFormulaValue(0.5));
   EXPECT_EQ(Eval({S(u"2"), Neg()}), TFormulaValue(-2.0));
-  EXPECT_EQ(Eval({S(u"abc"), &Wired<TWiredUPlus>()}), TFormulaValue(u"abc"));
+  EXPECT_EQ(Eval({S(u"abc"), &TUPlusToken::Instance()}), TFormulaValue(u"abc"));
 }
 
 TEST_F(OperatorTokensTest, ArrayBroadcasting) {
@@ -106,7 +106,7 @@ TEST_F(OperatorTokensTest, ArrayBroadcasting) {
 }
 
 TEST_F(OperatorTokensTest, Concatenation) {
-  auto* cat = &Wired<TWiredConcat>();
+  auto* cat = &TConcatToken::Instance();
   EXPECT_EQ(Eval({S(u"a"), N(1), cat, B(true), cat}), TFormulaValue(u"a1TRUE"));
   EXPECT_EQ(Eval({S(u""), CellRef(0, 0), cat}), TFormulaValue(u""));
   EXPECT_EQ(Eval({S(u"x"), Err(E::ErrRef), cat}), TFormulaValue(E::ErrRef));
@@ -114,8 +114,8 @@ TEST_F(OperatorTokensTest, Concatenation) {
 }
 
 TEST_F(OperatorTokensTest, ComparisonsAcrossTypes) {
-  auto* eq = &Wired<TWiredCompare<TEQToken>>();
-  auto* lt = &Wired<TWiredCompare<TLTToken>>();
+  auto* eq = &TEQToken::Instance();
+  auto* lt = &TLTToken::Instance();
   struct Case {
     TBaseParsedToken* left;
     TBaseParsedToken* right;
@@ -133,10 +133,10 @@ TEST_F(OperatorTokensTest, ComparisonsAcrossTypes) {
       {CellRef(5, 5), S(u""), eq, true},
       {CellRef(5, 5), N(1), lt, true},
       {CellRef(5, 5), B(false), eq, true},
-      {N(2), N(1), &Wired<TWiredCompare<TGTToken>>(), true},
-      {N(2), N(2), &Wired<TWiredCompare<TGEToken>>(), true},
-      {N(2), N(2), &Wired<TWiredCompare<TLEToken>>(), true},
-      {N(2), N(2), &Wired<TWiredCompare<TNEToken>>(), false},
+      {N(2), N(1), &TGTToken::Instance(), true},
+      {N(2), N(2), &TGEToken::Instance(), true},
+      {N(2), N(2), &TLEToken::Instance(), true},
+      {N(2), N(2), &TNEToken::Instance(), false},
       {S(u"1"), N(1), eq, false},
       {Err(E::ErrNA), Err(E::ErrDiv0), eq, TFormulaValue(E::ErrDiv0)},
   };
@@ -145,18 +145,18 @@ TEST_F(OperatorTokensTest, ComparisonsAcrossTypes) {
 }
 
 TEST_F(OperatorTokensTest, ArrayComparisons) {
-  auto* gt = &Wired<TWiredCompare<TGTToken>>();
+  auto* gt = &TGTToken::Instance();
   EXPECT_EQ(Eval({Arr({{1, 2, 3}}), Arr({{1}, {2}}), gt}),
             ArrayValue({{false, true, true}, {false, false, true}}));
-  EXPECT_EQ(Eval({Arr({{1, 2, 3}}), Arr({{1, 2}}), &Wired<TWiredCompare<TEQToken>>()}), TFormulaValue(E::ErrNA));
+  EXPECT_EQ(Eval({Arr({{1, 2, 3}}), Arr({{1, 2}}), &TEQToken::Instance()}), TFormulaValue(E::ErrNA));
 }
 
 TEST_F(OperatorTokensTest, EarlyErrorsLeaveTheListConsistent) {
   // 10+IFERROR(1=#N/A, 1): the comparison stops at its right operand and
   // skips the left one, so the addition still reads 10.
-  EXPECT_EQ(Eval({N(10), N(1), Err(E::ErrNA), &Wired<TWiredCompare<TEQToken>>(), N(1), new TIfErrorToken(), Add()}),
+  EXPECT_EQ(Eval({N(10), N(1), Err(E::ErrNA), &TEQToken::Instance(), N(1), new TIfErrorToken(), Add()}),
             TFormulaValue(11.0));
-  EXPECT_EQ(Eval({N(10), N(1), Err(E::ErrNA), &Wired<TWiredConcat>(), N(1), new TIfErrorToken(), Add()}),
+  EXPECT_EQ(Eval({N(10), N(1), Err(E::ErrNA), &TConcatToken::Instance(), N(1), new TIfErrorToken(), Add()}),
             TFormulaValue(11.0));
 }
 

@@ -16,9 +16,9 @@ namespace {
 using namespace testing_support;
 using E = TZozFormulaErrorValue;
 
-TBaseParsedToken* Isect() { return &Wired<TWiredRefOp<TISectToken>>(); }
-TBaseParsedToken* Range() { return &Wired<TWiredRefOp<TRangeToken>>(); }
-TBaseParsedToken* Union() { return &Wired<TWiredUnion>(); }
+TBaseParsedToken* Isect() { return &TISectToken::Instance(); }
+TBaseParsedToken* Range() { return &TRangeToken::Instance(); }
+TBaseParsedToken* Union() { return &TUnionToken::Instance(); }
 
 class RefOperatorTokensTest : public ::testing::Test {
  protected:
@@ -58,7 +58,7 @@ TEST_F(RefOperatorTokensTest, IntersectionInReferenceContext) {
 TEST_F(RefOperatorTokensTest, RangeCoversBothOperands) {
   EXPECT_EQ(Ref({AreaRef(0, 0, 1, 1), CellRef(4, 3), Range()}), Rects({At(1, 1), At(5, 4)}));
   const int32_t second = H.Xls.AddExternSheet(u"Sheet2", u"Sheet2");
-  auto otherSheet = [&] { return new TWiredRef3d(Ptg::Ref3d, second, 0, 0, false, false); };
+  auto otherSheet = [&] { return new TRef3dToken(Ptg::Ref3d, second, 0, 0, false, false); };
   EXPECT_EQ(Ref({CellRef(0, 0), otherSheet(), Range()}), TFormulaValue());
   EXPECT_EQ(Value({CellRef(0, 0), otherSheet(), Range()}), TFormulaValue(E::ErrRef));
 }
@@ -67,7 +67,7 @@ TEST_F(RefOperatorTokensTest, RectanglesAcrossSheetsAreNotCombined) {
   // Sheet1:Sheet2!A1:B2 A1:A5 and the same with ":" have no one-sheet result,
   // although the first corner lies on the formula's sheet.
   const int32_t both = H.Xls.AddExternSheet(u"Sheet1", u"Sheet2");
-  auto span = [&] { return new TWiredArea3d(Ptg::Area3d, both, 0, 1, 0, 1, false, false, false, false); };
+  auto span = [&] { return new TArea3dToken(Ptg::Area3d, both, 0, 1, 0, 1, false, false, false, false); };
   EXPECT_EQ(Ref({span(), AreaRef(0, 0, 4, 0), Isect()}), TFormulaValue(E::ErrNull));
   EXPECT_EQ(Ref({AreaRef(0, 0, 4, 0), span(), Isect()}), TFormulaValue(E::ErrNull));
   EXPECT_EQ(Ref({span(), AreaRef(0, 0, 4, 0), Range()}), TFormulaValue());
@@ -88,8 +88,8 @@ TEST_F(RefOperatorTokensTest, ValueContextGoesThroughTheAggregator) {
 }
 
 TEST_F(RefOperatorTokensTest, ParenthesesPassThrough) {
-  auto list = MakeList({new TNumDataToken(2), new TNumDataToken(3), &Wired<TWiredArith<TAddToken>>(),
-                        &TParenToken::Instance(), new TNumDataToken(4), &Wired<TWiredArith<TMulToken>>()});
+  auto list = MakeList({new TNumDataToken(2), new TNumDataToken(3), &TAddToken::Instance(),
+                        &TParenToken::Instance(), new TNumDataToken(4), &TMulToken::Instance()});
   EXPECT_EQ(H.Evaluate(*list), TFormulaValue(20.0));
   EXPECT_EQ(TParenToken::Instance().Clone(), &TParenToken::Instance());
 }
@@ -97,12 +97,12 @@ TEST_F(RefOperatorTokensTest, ParenthesesPassThrough) {
 TEST_F(RefOperatorTokensTest, UnsupportedConstructSkipsItsOperandsAndReports) {
   // 10 + IFERROR(1 ?? 2, 1)
   EXPECT_EQ(Value({new TNumDataToken(10), new TNumDataToken(1), new TNumDataToken(2),
-                   new TWiredUnsupported(2, 0x3A), new TNumDataToken(1), new TIfErrorToken(),
-                   &Wired<TWiredArith<TAddToken>>()}),
+                   new TUnsupportedToken(2, 0x3A), new TNumDataToken(1), new TIfErrorToken(),
+                   &TAddToken::Instance()}),
             TFormulaValue(11.0));
   ASSERT_EQ(H.Xls.Unsupported.size(), 1u);
   EXPECT_EQ(H.Xls.Unsupported[0].first, TUnsupportedFormulaErrorType::FormulaTooComplex);
-  TWiredUnsupported a(2, 0x3A), b(2, 0x3B), c(2, 0x3A);
+  TUnsupportedToken a(2, 0x3A), b(2, 0x3B), c(2, 0x3A);
   EXPECT_FALSE(a.Same(&b));
   EXPECT_TRUE(a.Same(&c));
 }

@@ -13,7 +13,6 @@
 #include "tests/spreadsheet/formula/fake_workbook.h"
 #include "tests/spreadsheet/formula/test_function_data.h"
 #include "tests/spreadsheet/formula/test_tokens.h"
-#include "tests/spreadsheet/formula/wired_tokens.h"
 
 namespace dedodiv {
 namespace {
@@ -115,13 +114,11 @@ class NameCallTest : public ::testing::Test {
 };
 
 TEST_F(NameCallTest, ANameHoldingALambdaIsCalledWithTheArguments) {
-  using testing_support::TWiredArith;
-  using testing_support::Wired;
   // Adder = LAMBDA(x, y, x - y): the order of the arguments shows.
   const int32_t adder = H.Xls.AddName(
       u"Adder", 0,
       MakeList({new TParamDef(u"x", false), new TParamDef(u"y", false), new TParamRef(u"x"), new TParamRef(u"y"),
-                &Wired<TWiredArith<TSubToken>>(), Keep(new TLambda(3))}));
+                &TSubToken::Instance(), Keep(new TLambda(3))}));
   auto formula = MakeList({new TDefinedNameToken(Ptg::Name, adder), new TNumDataToken(10), new TNumDataToken(3),
                            Call(3)});
   EXPECT_EQ(H.Evaluate(*formula), TFormulaValue(7.0));

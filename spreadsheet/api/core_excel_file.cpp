@@ -5,6 +5,7 @@
 #include "spreadsheet/api/core_excel_file.h"
 
 #include "spreadsheet/core/messages.h"
+#include "spreadsheet/values/cell_address.h"
 #include "spreadsheet/values/cell_range.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/values/cell_value.h"
@@ -28,6 +29,13 @@ std::u16string TCoreExcelFile::GetSheetName(int32_t sheetIndex) const {
 
 TXlsCellRange TCoreExcelFile::CellMergedBounds(int32_t row, int32_t col) const {
   return TXlsCellRange::Create(row, col, row, col);
+}
+
+TXlsCellRange TCoreExcelFile::GetWhatIfTable(int32_t, int32_t, int32_t, TCellAddress& rowInput,
+                                             TCellAddress& colInput) const {
+  rowInput = TCellAddress();
+  colInput = TCellAddress();
+  return TXlsCellRange();
 }
 
 void TCoreExcelFile::AddUnsupported(TUnsupportedFormulaErrorType, const std::u16string&) {}

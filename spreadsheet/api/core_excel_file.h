@@ -19,6 +19,7 @@ namespace dedodiv {
 
 class IRowColSize;
 struct TXlsCellRange;
+class TCellAddress;
 class TCellValue;
 class TCalcState;
 struct TCalcStack;
@@ -98,6 +99,12 @@ class TCoreExcelFile {
   virtual const TParsedTokenList* GetNamedRangeData(int32_t nameIndex, std::u16string& nameText, bool& isAddin,
                                                     bool& error) const;
   virtual bool HasTable(const std::u16string& tableName) const;
+  // The what-if table whose result cells hold the 1-based cell: its result
+  // range (1-based; without value when there is no such table) and its row
+  // and column input cells (without value when it has no such input). The
+  // base has no what-if tables.
+  virtual TXlsCellRange GetWhatIfTable(int32_t sheet, int32_t row, int32_t col, TCellAddress& rowInput,
+                                       TCellAddress& colInput) const;
   // The table covering the cell; empty when none.
   virtual std::u16string GetTableName(int32_t sheet, int32_t row, int32_t col) const;
   // The 1-based sheet holding the table; -1 when there is no such table.

@@ -218,7 +218,13 @@ class TStructRefToken : public TBaseParsedToken {
 class TTableToken : public TBaseParsedToken {
  public:
   TTableToken(int32_t row, int32_t col) : TBaseParsedToken(0), Row(row), Col(col) {}
+  DEDODIV_TOKEN_CLONE(TTableToken)
   int32_t Get_GetId() const override { return Ptg::Tbl; }
+  // The table's formula cell calculated with the input cells replaced by
+  // the input values of the result cell being calculated.
+  TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                         TCalcState& calcState, TCalcStack calcStack) override;
+  bool Same(const TBaseParsedToken* other) const override;
   int32_t Row;
   int32_t Col;
 };
@@ -228,7 +234,12 @@ class TTableToken : public TBaseParsedToken {
 class TTableObjToken : public TBaseParsedToken {
  public:
   TTableObjToken(int32_t row, int32_t col) : TBaseParsedToken(0), Row(row), Col(col) {}
+  DEDODIV_TOKEN_CLONE(TTableObjToken)
   int32_t Get_GetId() const override { return Ptg::Tbl; }
+  // Always #N/A.
+  TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                         TCalcState& calcState, TCalcStack calcStack) override;
+  bool Same(const TBaseParsedToken* other) const override;
   int32_t Row;
   int32_t Col;
 };

@@ -1,0 +1,195 @@
+#pragma once
+// The sorted view of a workbook's defined names and the ledger used when
+// names are deleted.
+//
+// Formulas refer to a name by its position in the workbook's name list, so
+// the list never moves a name; TNameCache keeps a second, non-owning view of
+// the same records sorted by text (ordinal, ignoring case) and then by scope,
+// answering look-ups by binary search. Positions are cached in each record's
+// NameIndex and renumbered lazily: appending keeps them valid, any other
+// change marks them stale until the next position query. The cache works
+// over any record type with the fields Name, RangeSheet (-1 global, else the
+// 0-based sheet) and NameIndex; the owning list renumbers through the
+// callback it passes in.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "spreadsheet/core/string_ops.h"
+
+namespace dedodiv {
+
+template <class TRecord>
+class TNameCache {
+ public:
+  using TUpdateIndexes = std::function<void()>;
+
+  explicit TNameCache(TUpdateIndexes updateIndexes) : FUpdateIndexes(std::move(updateIndexes)) { FList.reserve(4); }
+
+  bool ValidNameIndex = true;
+
+  int32_t Count() const { return static_cast<int32_t>(FList.size()); }
+
+  // The position of the entry of that text and scope, or the complement of
+  // where it would go. With anyScope the first entry of the text met.
+  int32_t FindNearest(const std::u16string& name, int32_t scope, bool anyScope) const {
+    int32_t lo = 0;
+    int32_t hi = Count() - 1;
+    while (lo <= hi) {
+      const int32_t mid = lo + (hi - lo) / 2;
+      const TRecord* r = FList[static_cast<size_t>(mid)];
+      int32_t c = String_Compare(r->Name, name, StringComparison::OrdinalIgnoreCase);
+      if (c == 0 && !anyScope) c = r->RangeSheet < scope ? -1 : (r->RangeSheet > scope ? 1 : 0);
+      if (c == 0) return mid;
+      if (c < 0) lo = mid + 1;
+      else hi = mid - 1;
+    }
+    return ~lo;
+  }
+
+  int32_t IndexOfInFList(const std::u16string& name, int32_t scope) const {
+    const int32_t i = FindNearest(name, scope, false);
+    return i < 0 ? -1 : i;
+  }
+
+  // The position in the view of that very record, -1 when absent.
+  int32_t IndexOfInFList(const TRecord* record) const {
+    int32_t found = -1;
+    ProcessRun(record->Name, [&](int32_t i) {
+      if (FList[static_cast<size_t>(i)] != record) return false;
+      found = i;
+      return true;
+    });
+    return found;
+  }
+
+  bool HasName(const std::u16string& name) const { return FindNearest(name, 0, true) >= 0; }
+
+  const TRecord* GetName(const std::u16string& name, int32_t scope) const {
+    const int32_t i = IndexOfInFList(name, scope);
+    return i < 0 ? nullptr : FList[static_cast<size_t>(i)];
+  }
+  TRecord* GetName(const std::u16string& name, int32_t scope) {
+    const int32_t i = IndexOfInFList(name, scope);
+    return i < 0 ? nullptr : FList[static_cast<size_t>(i)];
+  }
+
+  // The record's position in the name list, renumbering first when stale.
+  int32_t GetNamePos(const TRecord* record) {
+    if (!ValidNameIndex) {
+      FUpdateIndexes();
+      ValidNameIndex = true;
+    }
+    return record->NameIndex;
+  }
+
+  int32_t IndexOf(const std::u16string& name, int32_t scope) {
+    const TRecord* r = GetName(name, scope);
+    return r == nullptr ? -1 : GetNamePos(r);
+  }
+
+  bool NameAlreadyExistsInGlobal(const TRecord* record, const std::u16string& name) const {
+    const TRecord* r = GetName(name, -1);
+    return r != nullptr && r != record;
+  }
+
+  // Renames a global record whose text another global name has to
+  // "ref?<i>_<name>" with the first free i.
+  void EnsureUniqueGlobalName(TRecord* record) {
+    std::u16string candidate = record->Name;
+    int32_t i = 0;
+    bool changed = false;
+    while (NameAlreadyExistsInGlobal(record, candidate)) {
+      candidate = u"ref?" + IntToString(i) + u"_" + record->Name;
+      ++i;
+      changed = true;
+    }
+    if (changed) record->Name = candidate;
+  }
+
+  // Re-sorts a record whose scope changed; one that became global is made
+  // unique first.
+  void AdaptSheetChanged(TRecord* record) {
+    const int32_t i = IndexOfInFList(record);
+    if (i >= 0) FList.erase(FList.begin() + i);
+    if (record->RangeSheet == -1) EnsureUniqueGlobalName(record);
+    Add(record);
+  }
+
+  void Add(TRecord* record) {
+    int32_t i = FindNearest(record->Name, record->RangeSheet, false);
+    if (i < 0) i = ~i;
+    FList.insert(FList.begin() + i, record);
+  }
+
+  void OnAdd(TRecord* record, bool atEnd) {
+    Add(record);
+    if (atEnd) record->NameIndex = Count() - 1;
+    else ValidNameIndex = false;
+  }
+
+  void OnDelete(const TRecord* record, bool wasLast) {
+    const int32_t i = IndexOfInFList(record);
+    if (i >= 0) FList.erase(FList.begin() + i);
+    if (!wasLast) ValidNameIndex = false;
+  }
+
+  // Calls back with the list position of every name of that text, in any
+  // scope, until the callback returns true.
+  void Process(const std::u16string& name, const std::function<bool(int32_t)>& callback) {
+    std::vector<const TRecord*> run;
+    ProcessRun(name, [&](int32_t i) {
+      run.push_back(FList[static_cast<size_t>(i)]);
+      return false;
+    });
+    for (const TRecord* r : run)
+      if (callback(GetNamePos(r))) return;
+  }
+
+ private:
+  // The view positions holding the text: those before the entry the search
+  // meets (downwards), then it and those after it.
+  template <class F>
+  void ProcessRun(const std::u16string& name, F visit) const {
+    const int32_t start = FindNearest(name, 0, true);
+    if (start < 0) return;
+    auto same = [&](int32_t i) {
+      return String_Compare(FList[static_cast<size_t>(i)]->Name, name, StringComparison::OrdinalIgnoreCase) == 0;
+    };
+    for (int32_t i = start - 1; i >= 0 && same(i); --i)
+      if (visit(i)) return;
+    for (int32_t i = start; i < Count() && same(i); ++i)
+      if (visit(i)) return;
+  }
+
+  std::vector<TRecord*> FList;
+  TUpdateIndexes FUpdateIndexes;
+};
+
+// The ledger of one name deletion: which names are in use, and how far a
+// reference to each name moves down once the deleted names are gone.
+class TDeletedRanges {
+ public:
+  explicit TDeletedRanges(int32_t nameCount);
+
+  int32_t NameCount() const { return FNameLength; }
+  bool Referenced(int32_t i) const;
+  void Reference(int32_t i);
+  // Name i goes: every reference to a name at or after i moves down by one.
+  void AddNameForDelete(int32_t i);
+  int32_t Offset(int32_t i) const;
+  bool Get_NeedsUpdate() const;
+
+  bool Update = false;
+
+ private:
+  void Check(int32_t i) const;
+
+  std::vector<bool> FRefs;
+  std::vector<int32_t> FOffs;
+  int32_t FNameLength;
+};
+
+}  // namespace dedodiv

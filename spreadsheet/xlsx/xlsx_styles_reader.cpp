@@ -13,6 +13,8 @@
 #include "spreadsheet/formats/font_record.h"
 #include "spreadsheet/formats/format_record.h"
 #include "spreadsheet/formats/style_record.h"
+#include "spreadsheet/formats/table_style_records.h"
+#include "spreadsheet/formats/table_style_type.h"
 #include "spreadsheet/formats/xf_record.h"
 #include "spreadsheet/formats/xf_record_list.h"
 #include "spreadsheet/package/future_storage.h"
@@ -25,12 +27,12 @@ namespace dedodiv {
 namespace {
 
 enum StyleSheetChild : int32_t {
-  SsNumFmts = 1, SsFonts, SsFills, SsBorders, SsCellStyleXfs, SsCellXfs, SsCellStyles, SsDxfs, SsColors,
+  SsNumFmts = 1, SsFonts, SsFills, SsBorders, SsCellStyleXfs, SsCellXfs, SsCellStyles, SsDxfs, SsColors, SsTableStyles,
 };
 
 int32_t HashReadActualStyles(std::u16string_view name) noexcept {
-  static constexpr TWordSwitch<9> Words(std::array<TSwitchWord, 9>{{
-      {u"numFmts", SsNumFmts}, {u"fonts", SsFonts}, {u"fills", SsFills}, {u"borders", SsBorders},
+  static constexpr TWordSwitch<10> Words(std::array<TSwitchWord, 10>{{
+      {u"tableStyles", SsTableStyles}, {u"numFmts", SsNumFmts}, {u"fonts", SsFonts}, {u"fills", SsFills}, {u"borders", SsBorders},
       {u"cellStyleXfs", SsCellStyleXfs}, {u"cellXfs", SsCellXfs}, {u"cellStyles", SsCellStyles}, {u"dxfs", SsDxfs},
       {u"colors", SsColors},
   }});
@@ -257,6 +259,30 @@ void TXlsxStylesReader::ReadDxfs(TOpenXmlReader& r, TDXFRecordList& DXFList, boo
   });
 }
 
+void TXlsxStylesReader::ReadTableStyles(TOpenXmlReader& r, TXlsxTableStyleRecordList& XlsxTableStyles,
+                                        int32_t offset) {
+  XlsxTableStyles.DefaultTableStyle = r.GetAttribute(u"defaultTableStyle");
+  XlsxTableStyles.DefaultPivotStyle = r.GetAttribute(u"defaultPivotStyle");
+  ReadList(r, u"tableStyle", [&] {
+    auto style = std::make_unique<TXlsxTableStyleRecord>(r.GetAttribute(u"name"), r.GetAttributeAsBool(u"pivot", true),
+                                                         r.GetAttributeAsBool(u"table", true));
+    TXlsxTableStyleRecord& added = *style;
+    XlsxTableStyles.Add(std::move(style));
+    ReadList(r, u"tableStyleElement", [&] {
+      const UString& word = r.GetAttribute(u"type");
+      int32_t type = -1;
+      for (int32_t t = 0; t < TableStyleTypeCount && type < 0; ++t)
+        if (TableStyleTypeName(TTableStyleType(t)) == word) type = t;
+      const NullableInt32 dxf = r.GetAttributeAsNullableInt(u"dxfId");
+      // Wide addition: an id near the int32 limit plus the offset must not overflow.
+      const int64_t index = dxf.HasValue() ? int64_t(dxf.Value()) + offset : -1;
+      added.AddElement(type, r.GetAttributeAsInt(u"size", 1),
+                       index >= INT32_MIN && index <= INT32_MAX ? int32_t(index) : -1);
+      Drop(r);
+    });
+  });
+}
+
 void TXlsxStylesReader::ReadStyleSheet(TOpenXmlReader& r, TXlsxStyleLists& lists) {
   bool bordersRead = false;
   ReadXlsxChildren(r, [&] {
@@ -299,6 +325,10 @@ void TXlsxStylesReader::ReadStyleSheet(TOpenXmlReader& r, TXlsxStyleLists& lists
         return;
       case SsColors:
         ReadColors(r, lists);
+        return;
+      case SsTableStyles:
+        if (!lists.TableStyles) break;
+        ReadTableStyles(r, *lists.TableStyles, 0);
         return;
       default:
         break;

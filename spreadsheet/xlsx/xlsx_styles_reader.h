@@ -27,6 +27,7 @@ class TXFRecordList;
 class TStyleRecordList;
 class TDXFRecordList;
 class TDXFRecord;
+class TXlsxTableStyleRecordList;
 class TFutureStorage;
 struct TZozApplyCellAlignment;
 
@@ -39,6 +40,7 @@ struct TXlsxStyleLists {
   TXFRecordList* CellXF = nullptr;
   TStyleRecordList* Styles = nullptr;
   TDXFRecordList* DXF = nullptr;
+  TXlsxTableStyleRecordList* TableStyles = nullptr;
   // Palette entry 0..55 of the workbook.
   std::function<void(int32_t, TUIColor)> SetColorPalette;
   std::unique_ptr<TFutureStorage>* MruColors = nullptr;
@@ -58,6 +60,9 @@ void ReadStyleSheet(TOpenXmlReader& DataStream, TXlsxStyleLists& Lists);
 // The children of the current "dxfs" element, appended to the list.
 void ReadDxfs(TOpenXmlReader& DataStream, TDXFRecordList& DXFList, bool RecoveryMode, const UString& FileName);
 void ReadDxf(TOpenXmlReader& DataStream, TDXFRecord& dxf, bool RecoveryMode, const UString& FileName);
+// The current "tableStyles" element; `offset` is added to every
+// differential-format index read (an absent one stays -1).
+void ReadTableStyles(TOpenXmlReader& DataStream, TXlsxTableStyleRecordList& XlsxTableStyles, int32_t offset);
 // Attributes of the current "alignment"; absent ones keep horizontal and
 // vertical as they were and give the defaults for the rest.
 void ReadAlignment(TOpenXmlReader& DataStream, TZozCellAlignment& Align);

@@ -18,6 +18,7 @@
 #include "spreadsheet/formats/font_record.h"
 #include "spreadsheet/formats/format_record.h"
 #include "spreadsheet/formats/style_record.h"
+#include "spreadsheet/formats/table_style_records.h"
 #include "spreadsheet/formats/xf_record.h"
 #include "spreadsheet/formats/xf_record_list.h"
 #include "spreadsheet/package/future_storage.h"
@@ -38,6 +39,7 @@ struct Lists {
   TXFRecordList StyleXF, CellXF;
   TStyleRecordList Styles;
   TDXFRecordList DXF;
+  TXlsxTableStyleRecordList TableStyles;
   std::map<int32_t, TUIColor> Palette;
   std::unique_ptr<TFutureStorage> Mru, Kept;
   TXlsxStyleLists Targets;
@@ -50,6 +52,7 @@ struct Lists {
     Targets.CellXF = &CellXF;
     Targets.Styles = &Styles;
     Targets.DXF = &DXF;
+    Targets.TableStyles = &TableStyles;
     Targets.SetColorPalette = [this](int32_t i, TUIColor c) { Palette[i] = c; };
     Targets.MruColors = &Mru;
     Targets.StylesFutureStorage = &Kept;
@@ -211,6 +214,25 @@ TEST(XlsxStylesReader, DifferentialFormats) {
   EXPECT_EQ(Utf8(x.R().DefaultNamespace), "http://schemas.openxmlformats.org/spreadsheetml/2006/main");
 }
 
+TEST(XlsxStylesReader, TableStyles) {
+  Doc d("<tableStyles defaultTableStyle=\"TableStyleMedium2\" defaultPivotStyle=\"PivotStyleLight16\">"
+        "<tableStyle name=\"Mine\" pivot=\"0\"><tableStyleElement type=\"headerRow\" dxfId=\"2\"/>"
+        "<tableStyleElement type=\"firstRowStripe\" size=\"3\" dxfId=\"0\"/><tableStyleElement type=\"bogus\" "
+        "dxfId=\"1\"/><tableStyleElement type=\"totalRow\"/><other/></tableStyle><other/></tableStyles>");
+  TXlsxTableStyleRecordList list;
+  TXlsxStylesReader::ReadTableStyles(d.R(), list, 10);
+  EXPECT_EQ(Utf8(list.DefaultTableStyle), "TableStyleMedium2");
+  EXPECT_EQ(Utf8(list.DefaultPivotStyle), "PivotStyleLight16");
+  ASSERT_EQ(list.Count(), 1);
+  const TXlsxTableStyleRecord& style = *list.Item(0);
+  EXPECT_FALSE(style.CanBeUsedAsPivot);
+  EXPECT_TRUE(style.CanBeUsedAsTable);
+  EXPECT_EQ(style.ElementCount(), 2) << "an unknown type and an element without dxfId hold nothing";
+  EXPECT_EQ(style.Element(TTableStyleType::HeaderRow)->DXF, 12);
+  EXPECT_EQ(style.Element(TTableStyleType::FirstRowStripe)->Size, 3);
+  EXPECT_EQ(style.Element(TTableStyleType::FirstRowStripe)->DXF, 10);
+}
+
 TEST(XlsxStylesReader, OpenpyxlStylesPart) {
   std::ifstream in(std::string(MARKVANE_FIXTURES) + "/xlsx_styles_openpyxl.xml", std::ios::binary);
   std::ostringstream s;
@@ -223,6 +245,7 @@ TEST(XlsxStylesReader, OpenpyxlStylesPart) {
   EXPECT_EQ(l.StyleXF.Count(), 1);
   EXPECT_GE(l.CellXF.Count(), 13);
   EXPECT_EQ(l.Styles.Count(), 1);
+  EXPECT_EQ(Utf8(l.TableStyles.DefaultTableStyle), "TableStyleMedium9");
 }
 
 }  // namespace

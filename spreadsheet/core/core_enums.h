@@ -13,6 +13,18 @@ using UString = std::u16string;
 // The limit set in force (see TZozConsts).
 enum class TExcelVersion : uint8_t { v2007 = 0, v97_2003 = 1 };
 
+// Problems of loading and saving that raise instead of being corrected or
+// traced; the sets of them live with their users.
+enum class TExcelFileErrorActions : uint8_t {
+  ErrorOnTooManyPageBreaks = 0,
+  ErrorOnFormulaConstantTooLong = 1,
+  ErrorOnRowHeightTooBig = 2,
+  ErrorOnXlsxInvalidName = 3,
+  ErrorOnXlsxMissingPart = 4,
+  ErrorOnXlsxInvalidFormula = 5,
+  ErrorOnXlsxInvalidHyperlink = 6,
+};
+
 // The Excel generation a new workbook or theme is made for.
 enum class TExcelFileFormat : uint8_t {
   v2003 = 0, v2007 = 1, v2010 = 2, v2013 = 3, v2016 = 4, v2019 = 5, v2021 = 6, v2023 = 7

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "spreadsheet/core/core_enums.h"
 #include "spreadsheet/core/enum_set.h"
 
 namespace dedodiv {
@@ -20,16 +21,6 @@ class TSheet;
 enum class TExcludedRecords : uint8_t;
 enum class TXlsBiffVersion : uint8_t;
 
-// Save problems that raise instead of being corrected.
-enum class TExcelFileErrorActions : int32_t {
-  ErrorOnTooManyPageBreaks = 0,
-  ErrorOnFormulaConstantTooLong = 1,
-  ErrorOnRowHeightTooBig = 2,
-  ErrorOnXlsxInvalidName = 3,
-  ErrorOnXlsxMissingPart = 4,
-  ErrorOnXlsxInvalidFormula = 5,
-  ErrorOnXlsxInvalidHyperlink = 6,
-};
 using TExcelFileErrorActionsSet = TEnumSet<TExcelFileErrorActions>;
 
 // Records a save leaves out (a save made only to hash a workbook's content

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "spreadsheet/core/core_enums.h"
 #include "spreadsheet/core/enum_set.h"
 #include "spreadsheet/package/relationship.h"
 
@@ -35,15 +36,6 @@ class TPartsAndRelationships {
   std::unique_ptr<TPartsAndRelationships> Own();
 };
 
-enum class TExcelFileErrorActions : uint8_t {
-  ErrorOnTooManyPageBreaks = 0,
-  ErrorOnFormulaConstantTooLong = 1,
-  ErrorOnRowHeightTooBig = 2,
-  ErrorOnXlsxInvalidName = 3,
-  ErrorOnXlsxMissingPart = 4,
-  ErrorOnXlsxInvalidFormula = 5,
-  ErrorOnXlsxInvalidHyperlink = 6,
-};
 using TExcelFileErrorActionsSet = TEnumSet<TExcelFileErrorActions>;
 
 }  // namespace dedodiv

@@ -1,0 +1,184 @@
+// Rows, cells and strings of worksheet and string parts written through the
+// part writer.
+
+#include "spreadsheet/xlsx/xlsx_cell_writer.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "spreadsheet/api/core_excel_file.h"
+#include "spreadsheet/formats/apply_format.h"
+#include "spreadsheet/package/open_xml_writer.h"
+#include "spreadsheet/records/biff_string.h"
+#include "spreadsheet/records/row_records.h"
+#include "spreadsheet/records/save_data.h"
+#include "spreadsheet/values/cell_address.h"
+#include "spreadsheet/xlsx/xlsx_style_records.h"
+
+namespace dedodiv {
+
+namespace {
+
+// Decimal digits of a number, written into a small buffer without allocating.
+struct DecimalText {
+  char16_t Chars[24];
+  size_t Length = 0;
+  explicit DecimalText(int64_t value) {
+    char buf[24];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value);
+    Length = size_t(res.ptr - buf);
+    for (size_t i = 0; i < Length; ++i) Chars[i] = char16_t(buf[i]);
+  }
+  std::u16string_view View() const { return {Chars, Length}; }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The cell records' writer
+
+void TXlsxValueWriter::WriteAtt(const UString& name, const UString& text) { FWriter.WriteAtt(name, text); }
+
+void TXlsxValueWriter::WriteElement(const UString& name, const UString& text) {
+  if (name == u"is") {
+    FWriter.WriteStartElement(u"is", false);
+    TXlsxRichStringWriter::WriteT(FWriter, text);
+    FWriter.WriteEndElement();
+    return;
+  }
+  FWriter.WriteElement(name, std::u16string_view(text), false);
+}
+
+void TXlsxValueWriter::WriteElement(const UString& name, double value) { FWriter.WriteElement(name, value); }
+
+void TXlsxValueWriter::WriteElement(const UString& name, int64_t value) {
+  FWriter.WriteElement(name, DecimalText(value).View(), false);
+}
+
+// ---------------------------------------------------------------------------
+// Rows and cells
+
+void TXlsxCellWriter::WriteRow(TOpenXmlWriter& w, const TRowRecord* RowRecord, int32_t DefRowHeight,
+                               std::span<const TCell> Cells, const TCellList* CellList, int32_t Row, bool Dates1904,
+                               std::span<const bool> FormatHasDate, bool ConvertIndexedColorsToRGB) {
+  if (!RowRecord) return;
+  const TRowRecord& row = *RowRecord;
+  w.WriteStartElement(u"row");
+  w.WriteAtt(u"r", DecimalText(int64_t(Row) + 1).View());
+  if (row.Get_XF() != 0) w.WriteAtt(u"s", row.Get_XF());
+  if (row.IsFormatted()) w.WriteAtt(u"customFormat", u"1");
+  if (row.Get_Height() != DefRowHeight || !row.IsAutoHeight())
+    w.WriteAtt(u"ht", std::min(row.Get_Height(), TRowRecord::MaxRowHeight) / 20.0);
+  if (!row.IsAutoHeight()) w.WriteAtt(u"customHeight", u"1");
+  if (row.IsCollapsed()) w.WriteAtt(u"collapsed", u"1");
+  if (row.IsHidden()) w.WriteAtt(u"hidden", u"1");
+  if (row.GetRowOutlineLevel() > 0) w.WriteAtt(u"outlineLevel", row.GetRowOutlineLevel());
+  if (row.Phonetic()) w.WriteAtt(u"ph", u"1");
+  if (row.ThickTop()) w.WriteAtt(u"thickTop", u"1");
+  if (row.ThickBottom()) w.WriteAtt(u"thickBot", u"1");
+  WriteCells(w, Row, Cells, CellList, Dates1904, FormatHasDate, ConvertIndexedColorsToRGB);
+  w.WriteFutureStorage(row.FutureStorage.get());
+  w.WriteEndElement();
+}
+
+void TXlsxCellWriter::WriteCells(TOpenXmlWriter& w, int32_t Row, std::span<const TCell> CellRecords,
+                                 const TCellList* CellList, bool Dates1904, std::span<const bool> FormatHasDate,
+                                 bool ConvertIndexedColorsToRGB) {
+  for (const TCell& cell : CellRecords)
+    WriteCell(w, Row, cell, CellList, Dates1904, FormatHasDate, ConvertIndexedColorsToRGB);
+}
+
+void TXlsxCellWriter::WriteCell(TOpenXmlWriter& w, int32_t Row, const TCell& Cell, const TCellList* CellList,
+                                bool Dates1904, std::span<const bool> FormatHasDate, bool ConvertIndexedColorsToRGB) {
+  w.WriteStartElement(u"c");
+  // The reference: column letters and the 1-based row, built in place.
+  static constexpr char16_t Letters[] = u"ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  char16_t ref[32];
+  size_t n = 0;
+  char16_t col[4];
+  size_t cn = 0;
+  for (int32_t c = Cell.Get_Col() + 1; c > 0 && cn < 4; c = (c - 1) / 26) col[cn++] = Letters[(c - 1) % 26];
+  while (cn > 0) ref[n++] = col[--cn];
+  const DecimalText rowText(int64_t(Row) + 1);
+  for (size_t i = 0; i < rowText.Length; ++i) ref[n++] = rowText.Chars[i];
+  w.WriteAtt(u"r", std::u16string_view(ref, n));
+
+  const int32_t xf = Cell.Get_XF();
+  if (xf != 0) w.WriteAtt(u"s", xf);
+  TXlsxSaveData saveData;
+  saveData.Dates1904 = Dates1904;
+  saveData.ConvertIndexedColorsToRGB = ConvertIndexedColorsToRGB;
+  saveData.SaveNumbersAsDates = xf > 0 && size_t(xf) < FormatHasDate.size() && FormatHasDate[size_t(xf)];
+  TXlsxValueWriter values(w);
+  Cell.SaveToXlsx(values, Row, CellList, saveData);
+  w.WriteEndElement();
+}
+
+// ---------------------------------------------------------------------------
+// Strings
+
+void TXlsxRichStringWriter::WriteT(TOpenXmlWriter& w, std::u16string_view s) { w.WriteElement(u"t", s); }
+
+void TXlsxRichStringWriter::WriteRPr(const TCoreExcelFile* Xls, TOpenXmlWriter& w, const TZozFont& fnt,
+                                     bool ConvertIndexedColorsToRGB) {
+  w.WriteStartElement(u"rPr");
+  TXlsxFontReaderWriter::WriteFont(Xls, w, fnt, false, TZozApplyFont::Null(), ConvertIndexedColorsToRGB);
+  w.WriteEndElement();
+}
+
+void TXlsxRichStringWriter::WriteRichText(const TCoreExcelFile* Xls, TOpenXmlWriter& w,
+                                          std::span<const TRTFRun> Runs, std::u16string_view s,
+                                          bool ConvertIndexedColorsToRGB) {
+  if (Runs.empty()) {
+    WriteT(w, s);
+    return;
+  }
+  const int64_t length = int64_t(s.size());
+  auto clampPos = [&](int64_t p) { return std::clamp<int64_t>(p, 0, length); };
+  const int64_t first = clampPos(Runs[0].FirstChar);
+  if (first > 0) {
+    w.WriteStartElement(u"r", false);
+    WriteT(w, s.substr(0, size_t(first)));
+    w.WriteEndElement();
+  }
+  for (size_t i = 0; i < Runs.size(); ++i) {
+    const int64_t from = clampPos(Runs[i].FirstChar);
+    const int64_t to = i + 1 < Runs.size() ? clampPos(Runs[i + 1].FirstChar) : length;
+    if (to <= from) continue;
+    w.WriteStartElement(u"r", false);
+    WriteRPr(Xls, w, Runs[i].Font, ConvertIndexedColorsToRGB);
+    WriteT(w, s.substr(size_t(from), size_t(to - from)));
+    w.WriteEndElement();
+  }
+}
+
+void TXlsxRichStringWriter::WriteRichText(const TCoreExcelFile* Xls, TOpenXmlWriter& w,
+                                          const TCoreExcelFile* FontList, const TExcelString& Se,
+                                          bool ConvertIndexedColorsToRGB) {
+  const TBytes& bytes = Se.RichTextFormats;
+  std::vector<TRTFRun> runs;
+  runs.reserve(bytes.size() / 4);
+  for (size_t i = 0; i + 4 <= bytes.size(); i += 4) {
+    const int32_t firstChar = bytes[i] | (bytes[i + 1] << 8);
+    const int32_t font = bytes[i + 2] | (bytes[i + 3] << 8);
+    runs.push_back(TRTFRun::Create(firstChar, FontList ? FontList->GetFont(font) : TZozFont::Create()));
+  }
+  WriteRichText(Xls, w, runs, Se.Data, ConvertIndexedColorsToRGB);
+}
+
+void TXlsxRichStringWriter::WriteRichOrPlainText(const TCoreExcelFile* Xls, TOpenXmlWriter& w,
+                                                 const TCoreExcelFile* FontList, const TExcelString& Se,
+                                                 bool ConvertIndexedColorsToRGB) {
+  if (Se.HasRichText())
+    WriteRichText(Xls, w, FontList, Se, ConvertIndexedColorsToRGB);
+  else
+    WriteT(w, Se.Data);
+}
+
+void TXlsxRichStringWriter::WriteRichOrPlainText(const TCoreExcelFile* Xls, TOpenXmlWriter& w,
+                                                 const TCoreExcelFile*, const TRichString& rs,
+                                                 bool ConvertIndexedColorsToRGB) {
+  WriteRichText(Xls, w, rs.GetRuns(), rs.Value(), ConvertIndexedColorsToRGB);
+}
+
+}  // namespace dedodiv

@@ -1,0 +1,42 @@
+// The shared strings part. Each "si" becomes a transient record whose text
+// and runs the table interns at once.
+
+#include "spreadsheet/xlsx/xlsx_shared_strings_reader.h"
+
+#include "spreadsheet/package/future_storage.h"
+#include "spreadsheet/package/open_xml_reader.h"
+#include "spreadsheet/records/sst.h"
+#include "spreadsheet/xlsx/xlsx_shared_string.h"
+#include "spreadsheet/xlsx/xlsx_style_records.h"
+
+namespace dedodiv {
+
+void TXlsxSharedStringsReader::ReadActualSST(TOpenXmlReader& r, TSST& SST, TCoreExcelFile* xls) {
+  ReadXlsxChildren(r, [&] {
+    const UString& name = r.RecordLocalName();
+    if (name.size() == 2 && name[0] == u's' && name[1] == u'i') {
+      const std::unique_ptr<TxSSTRecord> record = TxSSTRecord::LoadFromXml(r, xls);
+      SST.LoadXml(xls, record->Text, record->RTFRuns);
+    } else {
+      const TFutureStorageRecord kept = TFutureStorageRecord::Create(r);
+      SST.AddFutureStorage(&kept);
+    }
+  });
+}
+
+void TXlsxSharedStringsReader::ReadSST(TOpenXmlReader& r, TSST& SST, TCoreExcelFile* xls) {
+  // A part just selected stands before its first tag.
+  if (r.RecordLocalName().empty() && !r.NextTag()) return;
+  while (!r.Eof()) {
+    if (r.AtEndElement()) {
+      if (!r.NextTag()) return;
+      continue;
+    }
+    if (r.RecordLocalName() == u"sst")
+      ReadActualSST(r, SST, xls);
+    else  // child by child: skipping the root whole would run past the end of the part
+      ReadXlsxChildren(r, [&] { r.FinishTagAndIgnoreChildren(); });
+  }
+}
+
+}  // namespace dedodiv

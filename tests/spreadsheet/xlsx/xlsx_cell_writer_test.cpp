@@ -1,0 +1,173 @@
+// Rows, cells and strings written into sheetData and string holders: which
+// row attributes appear, cell references and formats, dates by format,
+// rich runs with their spans, whitespace marks. Written documents pass
+// xmllint.
+
+#include "spreadsheet/xlsx/xlsx_cell_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+#include "spreadsheet/records/biff_string.h"
+#include "spreadsheet/records/row_records.h"
+#include "spreadsheet/records/sst.h"
+#include "spreadsheet/values/fake_font_workbook.h"
+#include "spreadsheet/xlsx/xlsx_shared_string.h"
+#include "spreadsheet/xlsx/xlsx_test_support.h"
+
+namespace dedodiv {
+namespace {
+
+using namespace xlsx_test;
+
+// Cells that free their records when the test ends.
+struct Cells {
+  std::vector<TCell> List;
+  ~Cells() {
+    for (const TCell& c : List) c.FreeRec();
+  }
+  void Add(TCell c) { List.push_back(c); }
+};
+
+std::string Row(const TRowRecord* row, std::span<const TCell> cells, int32_t rowIndex = 0, int32_t defHeight = 255,
+                std::span<const bool> hasDate = {}) {
+  Fragment f;
+  TXlsxCellWriter::WriteRow(f.W(), row, defHeight, cells, nullptr, rowIndex, false, hasDate, false);
+  return f.Inner();
+}
+
+TEST(XlsxCellWriter, RowAttributes) {
+  EXPECT_EQ(Row(nullptr, {}), "") << "no row record, no row";
+  TRowRecord plain(255, true);
+  EXPECT_EQ(Row(&plain, {}), "<row r=\"1\" />");
+  TRowRecord tall(0, false);
+  tall.FHeight = 9000;
+  EXPECT_EQ(Row(&tall, {}, 4), "<row r=\"5\" ht=\"409.5\" customHeight=\"1\" />");
+  TRowRecord lower(200, true);
+  EXPECT_EQ(Row(&lower, {}), "<row r=\"1\" ht=\"10\" />");
+  TRowRecord all(7, true, 300, true, true, true, 3, true, true, true);
+  EXPECT_EQ(Row(&all, {}, 1048575),
+            "<row r=\"1048576\" s=\"7\" customFormat=\"1\" ht=\"15\" customHeight=\"1\" collapsed=\"1\" hidden=\"1\" "
+            "outlineLevel=\"3\" ph=\"1\" thickTop=\"1\" thickBot=\"1\" />");
+}
+
+TEST(XlsxCellWriter, CellsWithReferencesFormatsAndValues) {
+  Cells cells;
+  cells.Add(TCell::Create(0, 0, std::make_unique<TNumberRecord>(1.5)));
+  cells.Add(TCell::Create(27, 3, std::make_unique<TNumberRecord>(45000.25)));
+  cells.Add(TCell::Create(28, 0, std::make_unique<TNumberRecord>(45000)));
+  cells.Add(TCell::Create(29, 4, std::make_unique<TBoolErrRecord>(true)));
+  cells.Add(TCell::Create(30, 0, std::make_unique<TBoolErrRecord>(TZozFormulaErrorValue::ErrDiv0)));
+  cells.Add(TCell::CreateBlank(701, 2));
+  cells.Add(TCell::CreateBlank(16383, 0));
+  // Format 3 shows dates; format 0 never does, whatever the table says.
+  const bool hasDate[] = {true, false, false, true};
+  TRowRecord row(255, true);
+  EXPECT_EQ(Row(&row, cells.List, 0, 255, hasDate),
+            "<row r=\"1\"><c r=\"A1\"><v>1.5</v></c><c r=\"AB1\" s=\"3\" t=\"d\"><v>2023-03-15T06:00:00.000</v></c>"
+            "<c r=\"AC1\"><v>45000</v></c><c r=\"AD1\" s=\"4\" t=\"b\"><v>1</v></c>"
+            "<c r=\"AE1\" t=\"e\"><v>#DIV/0!</v></c><c r=\"ZZ1\" s=\"2\" /><c r=\"XFD1\" /></row>");
+}
+
+TEST(XlsxCellWriter, SharedStringCellsWriteTheirIndex) {
+  TSSTEntry entry(nullptr, u"text", {}, false);
+  entry.PosInTable = 4000000000u;
+  TCell cell = TCell::Create(1, 0, &entry);
+  Fragment f;
+  TXlsxCellWriter::WriteCell(f.W(), 9, cell, nullptr, false, {}, false);
+  EXPECT_EQ(f.Inner(), "<c r=\"B10\" t=\"s\"><v>4000000000</v></c>");
+}
+
+std::string Rich(std::span<const TRTFRun> runs, std::u16string_view text) {
+  Fragment f;
+  f.W().WriteStartElement(u"si", false);
+  TXlsxRichStringWriter::WriteRichText(nullptr, f.W(), runs, text, false);
+  f.W().WriteEndElement();
+  return f.Inner();
+}
+
+TZozFont Bold() {
+  TZozFont f = TZozFont::Create();
+  f.FStyle.Include(TZozFontStyles::Bold);
+  return f;
+}
+
+TEST(XlsxRichStringWriter, RunsAndTheirSpans) {
+  EXPECT_EQ(Rich({}, u"plain"), "<si><t>plain</t></si>");
+  EXPECT_EQ(Rich({}, u""), "<si><t /></si>");
+  const std::string rPr = "<rPr><b /><sz val=\"10\" /><color auto=\"1\" /><rFont val=\"Arial\" /></rPr>";
+  const TRTFRun late[] = {TRTFRun::Create(3, Bold())};
+  EXPECT_EQ(Rich(late, u"abcdef"), "<si><r><t>abc</t></r><r>" + rPr + "<t>def</t></r></si>");
+  const TRTFRun same[] = {TRTFRun::Create(0, TZozFont::Create()), TRTFRun::Create(0, Bold())};
+  EXPECT_EQ(Rich(same, u"ab"), "<si><r>" + rPr + "<t>ab</t></r></si>");
+  const TRTFRun past[] = {TRTFRun::Create(1, Bold()), TRTFRun::Create(99, TZozFont::Create())};
+  EXPECT_EQ(Rich(past, u"ab"), "<si><r><t>a</t></r><r>" + rPr + "<t>b</t></r></si>");
+}
+
+TEST(XlsxRichStringWriter, WhitespaceIsPreservedOnlyWhereItWouldBeLost) {
+  struct Case {
+    const char16_t* text;
+    bool preserved;
+  };
+  for (const Case& c : {Case{u" lead", true}, Case{u"trail ", true}, Case{u"two  spaces", true},
+                        Case{u"tab\tand\nline", false}, Case{u"one space each", false}}) {
+    Fragment f;
+    TXlsxRichStringWriter::WriteT(f.W(), c.text);
+    EXPECT_EQ(f.Inner().find("xml:space=\"preserve\"") != std::string::npos, c.preserved) << Utf8(c.text);
+  }
+}
+
+TEST(XlsxRichStringWriter, BiffStringsTakeTheirFontsFromTheWorkbook) {
+  testing::FakeFontWorkbook book;
+  book.Fonts = {testing::NamedFont(u"Calibri"), testing::NamedFont(u"Cambria")};
+  TExcelString plain = TExcelString::Create(TStrLenLength::is16bits, u"ab", false);
+  Fragment f;
+  TXlsxRichStringWriter::WriteRichOrPlainText(nullptr, f.W(), &book, plain, false);
+  EXPECT_EQ(f.Inner(), "<t>ab</t>");
+  TExcelString rich = TExcelString::Create(TStrLenLength::is16bits, u"abc", TBytes{1, 0, 1, 0}, false);
+  Fragment g;
+  TXlsxRichStringWriter::WriteRichOrPlainText(nullptr, g.W(), &book, rich, false);
+  EXPECT_EQ(g.Inner(), "<r><t>a</t></r><r><rPr><sz val=\"10\" /><color auto=\"1\" /><rFont val=\"Cambria\" /></rPr>"
+                       "<t>bc</t></r>");
+}
+
+// A string written and read again gives the same text and runs, and the
+// written part is well-formed XML.
+TEST(XlsxRichStringWriter, RoundTripThroughTheReaderAndXmllint) {
+  TZozFont red = TZozFont::Create();
+  red.FName = u"Cambria";
+  red.FSize20 = 230;
+  red.FColor = TExcelColor::FromArgb(int32_t(0xFFFF0000));
+  red.FUnderline = TZozUnderline::Double;
+  red.FStyle.Include(TZozFontStyles::Italic);
+  red.FStyle.Include(TZozFontStyles::Subscript);
+  red.FScheme = TFontScheme::Major;
+  const TRTFRun runs[] = {TRTFRun::Create(2, Bold()), TRTFRun::Create(5, red)};
+  const std::u16string text = u"ab <cd> & ef ";
+  Fragment f;
+  f.W().WriteStartElement(u"si", false);
+  TXlsxRichStringWriter::WriteRichText(nullptr, f.W(), runs, text, false);
+  f.W().WriteEndElement();
+  const std::string doc = f.Document();
+
+  Doc d(doc);
+  ASSERT_TRUE(d.R().NextTag());
+  const auto rec = TxSSTRecord::LoadFromXml(d.R(), nullptr);
+  EXPECT_EQ(rec->Text, text);
+  ASSERT_EQ(rec->RTFRuns.size(), 2u);
+  EXPECT_EQ(rec->RTFRuns[0].FirstChar, 2);
+  EXPECT_TRUE(rec->RTFRuns[0].Font == Bold());
+  EXPECT_EQ(rec->RTFRuns[1].FirstChar, 5);
+  EXPECT_TRUE(rec->RTFRuns[1].Font == red);
+
+  const std::string path = ::testing::TempDir() + "xlsx_rich_string.xml";
+  std::ofstream(path, std::ios::binary) << doc;
+  EXPECT_EQ(std::system(("xmllint --noout " + path).c_str()), 0) << doc;
+  std::remove(path.c_str());
+}
+
+}  // namespace
+}  // namespace dedodiv

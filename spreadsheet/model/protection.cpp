@@ -5,6 +5,7 @@
 
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/string_ops.h"
+#include "spreadsheet/core/trace.h"
 #include "spreadsheet/model/record_clone.h"
 #include "spreadsheet/values/named_range.h"
 
@@ -70,6 +71,19 @@ void TProtectedRangeList::Add(const TProtectedRange& range) {
   FDict.Add(range.Name, 0);
 }
 
+bool TProtectedRangeList::AddLoaded(const TProtectedRange& range) {
+  if (range.Name.empty() || FDict.ContainsKey(range.Name)) {
+    if (TDedoDivTrace::Get_HasListeners())
+      TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(
+          TDedoDivError::RecoveryInvalidName,
+          u"An allow-edit range with the empty or repeated title \"" + range.Name + u"\" was dropped."));
+    return false;
+  }
+  FList.push_back(range);
+  FDict.Add(range.Name, 0);
+  return true;
+}
+
 void TProtectedRangeList::Delete(int32_t index) {
   if (index < 0 || index >= Count()) throw ERangeError(u"Range check error");
   FDict.Remove(FList[static_cast<size_t>(index)].Name);
@@ -83,7 +97,7 @@ void TProtectedRangeList::Clear() {
 
 std::unique_ptr<TProtectedRangeList> TProtectedRangeList::Clone() const {
   auto copy = std::make_unique<TProtectedRangeList>();
-  for (const TProtectedRange& r : FList) copy->Add(r);
+  for (const TProtectedRange& r : FList) copy->AddLoaded(r);
   return copy;
 }
 

@@ -62,8 +62,13 @@ class TProtectedRangeList : public TDedoDivObject {
   TProtectedRange Item(int32_t index) const;
   // Validates, then appends a copy; a refused range leaves the list as it was.
   void Add(const TProtectedRange& range);
+  // For ranges read from a file: the title is kept as read, but an empty or
+  // repeated one drops the range with a trace, so that a range users cannot
+  // see never stops a file from opening. False when dropped.
+  bool AddLoaded(const TProtectedRange& range);
   void Delete(int32_t index);
   void Clear();
+  // Copies the entries as they are, titles kept as loaded.
   std::unique_ptr<TProtectedRangeList> Clone() const;
 
   void Validate(const TProtectedRange& range) const;

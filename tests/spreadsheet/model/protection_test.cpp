@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "spreadsheet/core/exceptions.h"
+#include "spreadsheet/core/trace.h"
 #include "spreadsheet/records/base_record_test_support.h"
 #include "spreadsheet/records/records_test_support.h"
 #include "spreadsheet/xls/encryption_engines.h"
@@ -49,7 +50,7 @@ std::unique_ptr<TSheetProtection> LoadSheet(const std::vector<uint8_t>& bytes) {
       case Xlr::OBJPROTECT: p->ObjProtect = std::make_unique<TObjProtectRecord>(id, data, none); break;
       case Xlr::PASSWORD: p->Password = std::make_unique<TPasswordRecord>(id, data, none); break;
       case Xlr::FEATHDR: p->SheetProtect = std::make_unique<TSheetProtectRecord>(id, data, none); break;
-      case Xlr::FEAT: p->ProtectedRanges->Add(TSheetProtectUserRangesRecord::GetProtectedRange(data)); break;
+      case Xlr::FEAT: p->ProtectedRanges->AddLoaded(TSheetProtectUserRangesRecord::GetProtectedRange(data)); break;
       default: ADD_FAILURE() << "unexpected record " << id;
     }
   }
@@ -226,6 +227,27 @@ TEST(ProtectedRangeList, TitlesAreCheckedBeforeAdding) {
   EXPECT_EQ(ZozErrorOf([&] { list.Add(Range(u"1abc")); }), TZozErr::ErrInvalidName);
   EXPECT_EQ(ZozErrorOf([&] { list.Add(Range(u"")); }), TZozErr::ErrNullParameter);
   EXPECT_EQ(list.Count(), 1);  // refused ranges left it as it was
+}
+
+// A title that the API would refuse must not make a file unopenable, nor a
+// copy of its sheet fail.
+TEST(ProtectedRangeList, LoadedTitlesAreKeptAndRepeatsDropped) {
+  std::vector<UString> traced;
+  const bool wasEnabled = TDedoDivTrace::Get_Enabled();
+  TDedoDivTrace::Set_Enabled(true);
+  TDedoDivTrace::Set_OnError([&](TDedoDivErrorInfo& e) { traced.push_back(e.Get_Message()); });
+  TProtectedRangeList list;
+  EXPECT_TRUE(list.AddLoaded(Range(u"1 odd/title")));
+  EXPECT_TRUE(list.AddLoaded(Range(u"Marks")));
+  EXPECT_FALSE(list.AddLoaded(Range(u"MARKS")));
+  EXPECT_FALSE(list.AddLoaded(Range(u"")));
+  TDedoDivTrace::Set_OnError(nullptr);
+  TDedoDivTrace::Set_Enabled(wasEnabled);
+  EXPECT_EQ(traced.size(), 2u);
+  auto copy = list.Clone();
+  ASSERT_EQ(copy->Count(), 2);
+  EXPECT_EQ(copy->Item(0).Name, u"1 odd/title");
+  EXPECT_EQ(ZozErrorOf([&] { copy->Add(Range(u"marks")); }), TZozErr::ErrRangeNameAlreadyExists);
 }
 
 TEST(ProtectedRangeList, DeleteKeepsOrderAndNames) {

@@ -403,4 +403,98 @@ void TRangeValuesList::CopyRangeExclusive(const TXlsCellRange& src, int32_t dest
   for (auto& c : copies) AddAndMerge(std::move(c));
 }
 
+void TRangeValuesList::CopyIntersectRange(std::vector<std::unique_ptr<TExcelRange>>* gather, const TExcelRange& r,
+                                          const TXlsCellRange& clip, int32_t destRow, int32_t destCol, bool rows,
+                                          int32_t copies, TBounds b) {
+  // Written for rows; columns swap the roles of the two axes.
+  const int32_t a1 = rows ? r.R1 : r.C1, a2 = rows ? r.R2 : r.C2, o1 = rows ? r.C1 : r.R1, o2 = rows ? r.C2 : r.R2;
+  const int32_t top = rows ? clip.Top : clip.Left, bottom = rows ? clip.Bottom : clip.Right;
+  const int32_t left = rows ? clip.Left : clip.Top, width = rows ? clip.ColCount() : clip.RowCount();
+  const int32_t lines = bottom - top + 1, dest = rows ? destRow : destCol, destO = rows ? destCol : destRow;
+  const int32_t f2 = std::max(destO + o1 - left, destO), l2 = std::min(destO + o2 - left, destO + width - 1);
+  auto make = [&](int64_t f, int64_t l) {
+    if (rows) {
+      CheckLine(l, TZozConsts::Max_Rows(), TXlsErr::ErrTooManyRows);
+    } else {
+      CheckLine(l, TZozConsts::Max_Columns(), TXlsErr::ErrTooManyColumns);
+    }
+    auto c = rows ? std::make_unique<TExcelRange>(int32_t(f), f2, int32_t(l), l2)
+                  : std::make_unique<TExcelRange>(f2, int32_t(f), l2, int32_t(l));
+    c->Reuse = r.Reuse;
+    b.MinRow = std::min(b.MinRow, c->R1);
+    b.MaxRow = std::max(b.MaxRow, c->R2);
+    b.MinCol = std::min(b.MinCol, c->C1);
+    b.MaxCol = std::max(b.MaxCol, c->C2);
+    if (gather) gather->push_back(std::move(c));
+    else AddAndMerge(std::move(c));
+  };
+  if (a1 <= top && a2 >= bottom) {
+    make(dest, int64_t(dest) + Times(copies, lines) - 1);
+    return;
+  }
+  for (int32_t i = 0; i < copies; ++i)
+    make(int64_t(dest) + Times(i, lines) + std::max(0, a1 - top),
+         int64_t(dest) + Times(i + 1, lines) - 1 - std::max(0, bottom - a2));
+}
+
+void TRangeValuesList::CopyInclusive(const TXlsCellRange& src, int32_t destRow, int32_t destCol, int32_t rowCount,
+                                     int32_t colCount, TBounds b, bool stretch,
+                                     std::vector<std::unique_ptr<TExcelRange>>* gather) {
+  for (bool rows : {true, false}) {
+    const int32_t n = rows ? rowCount : colCount;
+    if (n <= 0) continue;
+    const int32_t sTop = rows ? src.Top : src.Left, sBottom = rows ? src.Bottom : src.Right;
+    const int32_t dest = rows ? destRow : destCol;
+    const int64_t inserted = Times(n, sBottom - sTop + 1);
+    const int32_t first = int32_t(sTop >= dest ? sTop + inserted : sTop);
+    const int32_t last = int32_t(sBottom >= dest ? sBottom + inserted : sBottom);
+    const bool straight = stretch && (rows ? destCol == src.Left : destRow == src.Top);
+    const TXlsCellRange clip = rows ? TXlsCellRange::Create(first, src.Left, last, src.Right)
+                                    : TXlsCellRange::Create(src.Top, first, src.Bottom, last);
+    const int32_t count = Count();
+    for (int32_t i = 0; i < count; ++i) {
+      TExcelRange& r = *FList[size_t(i)];
+      if (!r.Intersects(clip.Top, clip.Left, clip.Bottom, clip.Right)) continue;
+      int32_t& a1 = rows ? r.R1 : r.C1;
+      int32_t& a2 = rows ? r.R2 : r.C2;
+      if (sTop < dest) {  // copies go below (right of) the source
+        if (straight && a2 >= dest) continue;  // already stretched over them by the shift
+        if (straight && dest == a2 + 1 && a1 <= first) {
+          a2 = int32_t(a2 + inserted);
+          (rows ? b.MaxRow : b.MaxCol) = std::max(rows ? b.MaxRow : b.MaxCol, a2);
+          continue;
+        }
+      } else {
+        const int64_t below = dest + inserted;
+        if (straight && a1 < below) continue;
+        if (straight && a1 == below && a2 >= last) {
+          a1 = int32_t(a1 - inserted);
+          (rows ? b.MinRow : b.MinCol) = std::min(rows ? b.MinRow : b.MinCol, a1);
+          continue;
+        }
+      }
+      const TExcelRange copy = r;  // AddAndMerge may widen r itself
+      CopyIntersectRange(gather, copy, clip, destRow, destCol, rows, n, b);
+    }
+  }
+}
+
+void TRangeValuesList::CopyRangeInclusive(const TXlsCellRange& src, int32_t destRow, int32_t destCol,
+                                          int32_t rowCount, int32_t colCount, int32_t& minRow, int32_t& maxRow,
+                                          int32_t& minCol, int32_t& maxCol) {
+  std::vector<std::unique_ptr<TExcelRange>> gather;
+  CopyInclusive(src, destRow, destCol, rowCount, colCount, {minRow, maxRow, minCol, maxCol}, true,
+                CanCopyPartial ? &gather : nullptr);
+  for (auto& c : gather) AddAndMerge(std::move(c));
+}
+
+void TRangeValuesList::CopyRangeInclusiveWithoutMerge(const TXlsCellRange& src, int32_t destRow, int32_t destCol,
+                                                      int32_t rowCount, int32_t colCount, int32_t& minRow,
+                                                      int32_t& maxRow, int32_t& minCol, int32_t& maxCol) {
+  std::vector<std::unique_ptr<TExcelRange>> gather;
+  CopyInclusive(src, destRow, destCol, rowCount, colCount, {minRow, maxRow, minCol, maxCol}, false, &gather);
+  Clear();
+  FList = std::move(gather);
+}
+
 }  // namespace dedodiv

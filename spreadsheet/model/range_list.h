@@ -123,6 +123,16 @@ class TRangeValuesList {
   // Copies the rectangles lying wholly inside the (already shifted) source.
   void CopyRangeExclusive(const TXlsCellRange& sourceRange, int32_t destRow, int32_t destCol, int32_t rowCount,
                           int32_t colCount);
+  // Copies the parts of rectangles inside the (already shifted) source to the
+  // rowCount copies at destRow and the colCount copies at destCol, stretching
+  // a rectangle that runs on into the copies; the four bounds are widened to
+  // cover every rectangle made or stretched.
+  void CopyRangeInclusive(const TXlsCellRange& sourceRange, int32_t destRow, int32_t destCol, int32_t rowCount,
+                          int32_t colCount, int32_t& minRow, int32_t& maxRow, int32_t& minCol, int32_t& maxCol);
+  // Replaces the list by the copies alone, unmerged.
+  void CopyRangeInclusiveWithoutMerge(const TXlsCellRange& sourceRange, int32_t destRow, int32_t destCol,
+                                      int32_t rowCount, int32_t colCount, int32_t& minRow, int32_t& maxRow,
+                                      int32_t& minCol, int32_t& maxCol);
 
  protected:
   std::vector<std::unique_ptr<TExcelRange>> FList;
@@ -138,6 +148,14 @@ class TRangeValuesList {
   void CheckLastOneCell();
   void IsolateBlock(int32_t index, const TXlsCellRange& range);
   void SplitBlocks(const TXlsCellRange& range, int32_t destRow, int32_t destCol, bool move);
+  struct TBounds {
+    int32_t &MinRow, &MaxRow, &MinCol, &MaxCol;
+  };
+  void CopyInclusive(const TXlsCellRange& src, int32_t destRow, int32_t destCol, int32_t rowCount, int32_t colCount,
+                     TBounds bounds, bool stretch, std::vector<std::unique_ptr<TExcelRange>>* gather);
+  void CopyIntersectRange(std::vector<std::unique_ptr<TExcelRange>>* gather, const TExcelRange& r,
+                          const TXlsCellRange& clip, int32_t destRow, int32_t destCol, bool rows, int32_t copies,
+                          TBounds bounds);
   void ShiftLinesOf(int32_t i, const TXlsCellRange& range, int32_t count, bool rows);
 };
 

@@ -202,4 +202,33 @@ TEST(RangeListTest, CopyRangeExclusive) {
   EXPECT_EQ(XlsErrorOf([&] { self.CopyFrom(&self); }), TXlsErr::ErrInternal);
 }
 
+TEST(RangeListTest, CopyRangeInclusive) {
+  const TXlsCellRange source = TXlsCellRange::Create(0, 0, 1, 1);
+  struct Case {
+    const char* what;
+    std::vector<Rect> before, after;
+    int32_t maxRow;
+  };
+  const Case cases[] = {
+      {"runs on into the copy", {{0, 0, 1, 0}}, {{0, 0, 3, 0}}, 3},
+      {"part copied", {{1, 0, 1, 1}}, {{1, 0, 1, 1}, {3, 0, 3, 1}}, 3},
+      {"outside the source", {{5, 0, 6, 0}}, {{5, 0, 6, 0}}, -1},
+  };
+  for (const Case& c : cases) {
+    auto list = ValidationLike();
+    for (const Rect& r : c.before) Add(list, {r});
+    int32_t minRow = 1000, maxRow = -1, minCol = 1000, maxCol = -1;
+    list.CopyRangeInclusive(source, 2, 0, 1, 0, minRow, maxRow, minCol, maxCol);
+    EXPECT_EQ(Rects(list), c.after) << c.what;
+    EXPECT_EQ(maxRow, c.maxRow) << c.what;
+  }
+
+  auto rules = ValidationLike();
+  Add(rules, {{0, 0, 1, 1}});
+  int32_t minRow = 1000, maxRow = -1, minCol = 1000, maxCol = -1;
+  rules.CopyRangeInclusiveWithoutMerge(source, 2, 0, 1, 0, minRow, maxRow, minCol, maxCol);
+  EXPECT_EQ(Rects(rules), (std::vector<Rect>{{2, 0, 3, 1}}));
+  EXPECT_EQ((std::array{minRow, maxRow, minCol, maxCol}), (std::array{2, 3, 0, 1}));
+}
+
 }  // namespace dedodiv

@@ -181,6 +181,15 @@ TProtectedRange TSheetProtectUserRangesRecord::GetProtectedRange(const TBytes& d
   return range;
 }
 
+TProtectedRange TSheetProtectUserRangesRecord::GetProtectedRange(const TxBaseRecord& record) {
+  // The chain is only read (no loader is given), never changed.
+  TxBaseRecord* cur = const_cast<TxBaseRecord*>(&record);
+  int32_t pos = 0;
+  TBytes data(static_cast<size_t>(BytesLeftInChain(cur, pos)));
+  BitOpsXls::ReadMem(cur, pos, data);
+  return GetProtectedRange(data);
+}
+
 int32_t TSheetProtectUserRangesRecord::Biff8Size(const TProtectedRange& range) {
   return 39 + 8 * static_cast<int32_t>(range.Ranges.size()) + static_cast<int32_t>(StringBytes16(range.Name).size()) +
          static_cast<int32_t>(range.SecurityDescriptorXLS.size());

@@ -109,6 +109,8 @@ struct TSheetProtectUserRangesRecord {
   static bool IsProtectUserRangeRecord(const TBytes& data);
   // Ranges past the end of the data, or a title that runs past it, are refused.
   static TProtectedRange GetProtectedRange(const TBytes& data);
+  // The same for a loaded record, read whole across its CONTINUE parts.
+  static TProtectedRange GetProtectedRange(const TxBaseRecord& record);
   static int32_t Biff8Size(const TProtectedRange& range);
   static void SaveRecord(IDataStream& dataStream, const TProtectedRange& range);
 };

@@ -11,6 +11,7 @@
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/xls/encryption_engines.h"
 #include "spreadsheet/records/base_record_test_support.h"
+#include "spreadsheet/records/records_test_support.h"
 
 namespace dedodiv {
 namespace {
@@ -188,6 +189,21 @@ TEST(ProtectedRanges, ReadAndWriteByteForByte) {
   TBytes notRanges = one;
   notRanges[12] = 3;
   EXPECT_FALSE(TSheetProtectUserRangesRecord::IsProtectUserRangeRecord(notRanges));
+}
+
+TEST(ProtectedRanges, RecordContinuedIsReadWhole) {
+  TZozConsts::Set_ExcelVersion(TExcelVersion::v2007);
+  const TBytes data = FeatBytes({{{4, 9, 1, 3}}, {{6, 7, 0, 0}}}, 0, 0x0ABC, "Range1", {1, 2});
+  // Cut inside the second range, and again just behind the ranges.
+  auto chain = testing_support::ChainOf(
+      0x0868, {TBytes(data.begin(), data.begin() + 40), TBytes(data.begin() + 40, data.begin() + 45),
+               TBytes(data.begin() + 45, data.end())});
+  const TProtectedRange whole = TSheetProtectUserRangesRecord::GetProtectedRange(data);
+  const TProtectedRange read = TSheetProtectUserRangesRecord::GetProtectedRange(*chain);
+  ASSERT_EQ(read.Ranges.size(), 2u);
+  EXPECT_EQ(read.Ranges[1].Top, 6);
+  EXPECT_EQ(read.Name, whole.Name);
+  EXPECT_EQ(read.SecurityDescriptorXLS, whole.SecurityDescriptorXLS);
 }
 
 TEST(ProtectedRanges, BadInputIsRefused) {

@@ -1,9 +1,11 @@
 #pragma once
 // The records a sheet keeps for itself that its cell list and columns read:
-// the default row height and the outline gutters.
+// the default row height and the outline gutters, and the sheet's manual
+// page breaks.
 
 #include <memory>
 
+#include "spreadsheet/model/page_breaks.h"
 #include "spreadsheet/records/sheet_option_records.h"
 
 namespace dedodiv {
@@ -12,6 +14,8 @@ class TSheetGlobals {
  public:
   std::unique_ptr<TDefaultRowHeightRecord> DefRowHeight;
   std::unique_ptr<TGutsRecord> Guts;
+  std::unique_ptr<THPageBreakList> HPageBreaks = std::make_unique<THPageBreakList>();
+  std::unique_ptr<TVPageBreakList> VPageBreaks = std::make_unique<TVPageBreakList>();
 };
 
 }  // namespace dedodiv

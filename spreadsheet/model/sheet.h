@@ -46,9 +46,9 @@ class TSheet : public TBaseSection {
   std::unique_ptr<TDataValidationList> DataValidation;
 
   virtual TSheetType SheetType() const = 0;
-  // Whether the sheet is selected in workbook window w: false for a window
-  // the sheet has no view for.
-  virtual bool IsSelected(int32_t w) const;
+  // Whether the sheet is selected in workbook window w, as its view in that
+  // window says: false for a window the sheet has no view for.
+  bool IsSelected(int32_t w) const;
 
   // Row heights, column widths, hidden and outline state and the print
   // settings, kept in step over the parts that store them.

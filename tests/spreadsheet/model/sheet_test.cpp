@@ -116,5 +116,20 @@ TEST_F(SheetParts, RowsAndColumnsAtOnceAreRefused) {
                EDedoDivException);
 }
 
+TEST(Sheet, SelectedAsItsWindowSays) {
+  TWorkbookGlobals globals(nullptr);
+  TCellsOnlySheet sheet(&globals);
+  // A new sheet has one window without a view yet: not selected anywhere.
+  ASSERT_EQ(sheet.Windows->Window.size(), 1u);
+  EXPECT_FALSE(sheet.IsSelected(0));
+  sheet.Windows->FixWindows(2, false);
+  sheet.Windows->SetSelected(1, true);
+  EXPECT_FALSE(sheet.IsSelected(0));
+  EXPECT_TRUE(sheet.IsSelected(1));
+  // Windows the sheet has no view for.
+  EXPECT_FALSE(sheet.IsSelected(2));
+  EXPECT_FALSE(sheet.IsSelected(-1));
+}
+
 }  // namespace
 }  // namespace dedodiv

@@ -80,11 +80,12 @@ TEST_F(Workbook, VisibilityIsCheckedBeforeSaving) {
   Book.SaveToStream(s, SaveData);
   EXPECT_EQ(Book.Globals().GetFirstSheetVisible(0), 1);  // moved to the first visible sheet
 
-  Sheet(0).Selected = true;
+  Sheet(0).Windows->FixWindows(1, false);
+  Sheet(0).Windows->SetSelected(0, true);
   TPositionStream s2;
   EXPECT_EQ(XlsErrorOf([&] { Book.SaveToStream(s2, SaveData); }), TXlsErr::ErrHiddenSheetSelected);
 
-  Sheet(0).Selected = false;
+  Sheet(0).Windows->SetSelected(0, false);
   Book.Globals().SetSheetVisible(1, TXlsSheetVisible::VeryHidden);
   Book.Globals().SetSheetVisible(2, TXlsSheetVisible::Hidden);
   TPositionStream s3;

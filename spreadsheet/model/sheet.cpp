@@ -5,6 +5,8 @@
 
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/zoz_consts.h"
+#include "spreadsheet/model/record_clone.h"
+#include "spreadsheet/records/sheet_info.h"
 
 namespace dedodiv {
 
@@ -41,6 +43,49 @@ bool TSheet::IsSelected(int32_t w) const {
 
 TSheetRowColProps TSheet::RowColProps() {
   return TSheetRowColProps(*Cells, *Columns, *SheetGlobals, *PageSetup, SheetType() == TSheetType::Chart);
+}
+
+std::unique_ptr<TSheet> TSheet::Clone(const TSheet* sheet, TSheetInfo& sheetInfo) {
+  return sheet ? sheet->DoCopyTo(sheetInfo) : nullptr;
+}
+
+std::unique_ptr<TSheet> TSheet::DoCopyTo(TSheetInfo& sheetInfo) const {
+  std::unique_ptr<TSheet> dest = CreateSheet(sheetInfo.DestGlobals ? sheetInfo.DestGlobals : FWorkbookGlobals);
+  if (!sheetInfo.DestSheet) sheetInfo.DestSheet = dest.get();
+  DoRealCopyTo(*dest, sheetInfo, true);
+  for (int32_t i = 0; i < int32_t(dest->Windows->Window.size()); ++i)
+    if (dest->IsSelected(i)) dest->Windows->SetSelected(i, false);
+  return dest;
+}
+
+std::unique_ptr<TSheet> TSheet::CopyMiscData(TSheetInfo& sheetInfo) const {
+  std::unique_ptr<TSheet> dest = CreateSheet(sheetInfo.DestGlobals ? sheetInfo.DestGlobals : FWorkbookGlobals);
+  sheetInfo.DestSheet = dest.get();
+  DoRealCopyTo(*dest, sheetInfo, false);
+  dest->Columns->DefColWidthChars = Columns->DefColWidthChars;
+  dest->Columns->DefColWidthChars256 = Columns->DefColWidthChars256;
+  return dest;
+}
+
+void TSheet::DoRealCopyTo(TSheet& dest, TSheetInfo& sheetInfo, bool full) const {
+  dest.sBOF = CloneRecordAs(sBOF.get(), &sheetInfo);
+  dest.sEOF = CloneRecordAs(sEOF.get(), &sheetInfo);
+  // Moved into the existing object: the cell list keeps pointing at it.
+  *dest.SheetGlobals = std::move(*SheetGlobals->Clone(&sheetInfo));
+  dest.PageSetup = PageSetup->Clone(&sheetInfo);
+  if (full) {
+    dest.Columns->AllowStandardWidth = Columns->AllowStandardWidth;
+    dest.Columns->CopyFrom(*Columns);
+    dest.Cells->CopyFrom(*Cells, &sheetInfo);
+    dest.Notes->CopyFrom(*Notes, &sheetInfo);
+  }
+  dest.Windows->Window.clear();
+  for (const auto& w : Windows->Window) dest.Windows->Window.push_back(w ? w->Clone(&sheetInfo) : nullptr);
+  if (full) {
+    dest.HLinks->CopyFrom(HLinks.get());
+    dest.DataValidation->CopyFrom(DataValidation.get());
+  }
+  DoExtraCopy(dest, sheetInfo, full);
 }
 
 namespace {

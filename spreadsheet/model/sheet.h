@@ -6,8 +6,9 @@
 //
 // The sheet borrows the workbook globals; it owns its parts. Its cell list
 // borrows the sheet's columns and sheet globals, so they are made first and
-// freed last. Range operations on the sheet reach every part that follows
-// them, cells first, in one fixed order.
+// freed last, and a copy fills those objects in place rather than replacing
+// them. Range operations on the sheet reach every part that follows them,
+// cells first, in one fixed order.
 
 #include <cstdint>
 #include <memory>
@@ -46,6 +47,18 @@ class TSheet : public TBaseSection {
   std::unique_ptr<TDataValidationList> DataValidation;
 
   virtual TSheetType SheetType() const = 0;
+  // A new empty sheet of this sheet's kind over the given globals.
+  virtual std::unique_ptr<TSheet> CreateSheet(TWorkbookGlobals* globals) const = 0;
+
+  // None for none, else the sheet's full copy.
+  static std::unique_ptr<TSheet> Clone(const TSheet* sheet, TSheetInfo& sheetInfo);
+  // A full copy into the context's destination workbook (this sheet's own
+  // when the context names none), selected in no window. The copy becomes
+  // the context's destination sheet when it has none.
+  virtual std::unique_ptr<TSheet> DoCopyTo(TSheetInfo& sheetInfo) const;
+  // A new sheet with this sheet's sheet-wide settings (page setup, page
+  // breaks, windows, default column widths) and none of its contents.
+  std::unique_ptr<TSheet> CopyMiscData(TSheetInfo& sheetInfo) const;
   // Whether the sheet is selected in workbook window w, as its view in that
   // window says: false for a window the sheet has no view for.
   bool IsSelected(int32_t w) const;
@@ -70,6 +83,15 @@ class TSheet : public TBaseSection {
   // it follow.
   void ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount, TSheetInfo* sheetInfo);
   void ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, TSheetInfo* sheetInfo);
+
+ protected:
+  // Copies the parts only a sheet kind has; full as for the copy.
+  virtual void DoExtraCopy(TSheet& /*dest*/, TSheetInfo& /*sheetInfo*/, bool /*full*/) const {}
+
+ private:
+  // Copies the parts into a new sheet of this kind; without full only the
+  // sheet-wide settings.
+  void DoRealCopyTo(TSheet& dest, TSheetInfo& sheetInfo, bool full) const;
 };
 
 }  // namespace dedodiv

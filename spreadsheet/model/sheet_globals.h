@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "spreadsheet/model/page_breaks.h"
+#include "spreadsheet/model/record_clone.h"
 #include "spreadsheet/records/sheet_option_records.h"
 
 namespace dedodiv {
@@ -16,6 +17,16 @@ class TSheetGlobals {
   std::unique_ptr<TGutsRecord> Guts;
   std::unique_ptr<THPageBreakList> HPageBreaks = std::make_unique<THPageBreakList>();
   std::unique_ptr<TVPageBreakList> VPageBreaks = std::make_unique<TVPageBreakList>();
+
+  // A deep copy: its own records (absent stays absent) and break lists.
+  std::unique_ptr<TSheetGlobals> Clone(TSheetInfo* sheetInfo) const {
+    auto copy = std::make_unique<TSheetGlobals>();
+    copy->DefRowHeight = CloneRecordAs(DefRowHeight.get(), sheetInfo);
+    copy->Guts = CloneRecordAs(Guts.get(), sheetInfo);
+    copy->HPageBreaks->CopyFrom(HPageBreaks.get());
+    copy->VPageBreaks->CopyFrom(VPageBreaks.get());
+    return copy;
+  }
 };
 
 }  // namespace dedodiv

@@ -77,6 +77,9 @@ class TCellsOnlySheet : public TSheet {
     sEOF = std::make_unique<TEOFRecord>();
   }
   TSheetType SheetType() const override { return TSheetType::Worksheet; }
+  std::unique_ptr<TSheet> CreateSheet(TWorkbookGlobals* globals) const override {
+    return std::make_unique<TCellsOnlySheet>(globals);
+  }
   int64_t TotalSize(TSaveData& saveData) override { return Measure(saveData, TXlsCellRange::Null()); }
   int64_t TotalRangeSize(int32_t, const TXlsCellRange& range, TSaveData& saveData) override {
     return Measure(saveData, range);

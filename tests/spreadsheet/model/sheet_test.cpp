@@ -1,6 +1,7 @@
 // A sheet routes its range operations to every part that follows them:
 // cells, validations, notes, hyperlinks, frozen panes and page breaks move
-// together, and page breaks only follow whole rows or columns.
+// together, and page breaks only follow whole rows or columns. Copies of a
+// sheet, whole or its settings only, own their parts and start unselected.
 
 #include "spreadsheet/model/sheet.h"
 
@@ -114,6 +115,55 @@ TEST_F(SheetParts, RowsAndColumnsAtOnceAreRefused) {
   EXPECT_THROW(Sheet.InsertAndCopyRange(R(0, 0, 0, 0), 0, 0, 1, 1, TRangeCopyMode::None,
                                         TZozInsertMode::ShiftRowDown, &Info),
                EDedoDivException);
+}
+
+TEST_F(SheetParts, FullCopyIsIndependentAndUnselected) {
+  Sheet.PageSetup->LeftMargin = 1.25;
+  Sheet.Windows->SetSelected(0, true);
+  TWorkbookGlobals other(nullptr);
+  for (TWorkbookGlobals* target : {&Globals, &other}) {
+    TSheetInfo info{0, 0, 0, &Globals, target, &Sheet, nullptr, false};
+    std::unique_ptr<TSheet> copy = TSheet::Clone(&Sheet, info);
+    EXPECT_EQ(info.DestSheet, copy.get());
+    EXPECT_EQ(copy->FWorkbookGlobals, target);
+    EXPECT_EQ(copy->Cells->GetValue(0, 4).AsNumber(), 1.5);
+    EXPECT_EQ(copy->HLinks->Count(), 1);
+    ASSERT_NE(copy->Notes->GetNote(2, 4), nullptr);
+    EXPECT_NE(copy->Notes->GetNote(2, 4), Sheet.Notes->GetNote(2, 4));
+    EXPECT_EQ(copy->DataValidation->Count(), 1);
+    EXPECT_EQ(copy->PageSetup->LeftMargin, 1.25);
+    EXPECT_EQ(copy->SheetGlobals->VPageBreaks->RealCount(), 1);
+    EXPECT_EQ(copy->Windows->GetFrozenPanes(0).Col(), 4);
+    EXPECT_FALSE(copy->IsSelected(0));
+    EXPECT_TRUE(Sheet.IsSelected(0));
+
+    // Range operations on the copy leave the source alone.
+    TSheetInfo onCopy{0, 0, 0, target, target, copy.get(), copy.get(), false};
+    copy->InsertAndCopyRange(Columns(3, 3), 0, 3, 0, 1, TRangeCopyMode::None, TZozInsertMode::ShiftColRight, &onCopy);
+    EXPECT_EQ(copy->SheetGlobals->VPageBreaks->Item(0)->Get_Id(), 5);
+    ExpectAtColumn(4);
+    EXPECT_EQ(Sheet.SheetGlobals->VPageBreaks->Item(0)->Get_Id(), 4);
+    EXPECT_EQ(Sheet.Windows->GetFrozenPanes(0).Col(), 4);
+  }
+  EXPECT_EQ(TSheet::Clone(nullptr, Info), nullptr);
+}
+
+TEST_F(SheetParts, SettingsCopyHasNoContents) {
+  Sheet.PageSetup->LeftMargin = 1.25;
+  Sheet.Columns->DefColWidthChars = 12;
+  Sheet.Columns->DefColWidthChars256 = 3100;
+  TSheetInfo info{0, 0, 0, &Globals, &Globals, &Sheet, nullptr, false};
+  std::unique_ptr<TSheet> copy = Sheet.CopyMiscData(info);
+  EXPECT_EQ(info.DestSheet, copy.get());
+  EXPECT_TRUE(copy->Cells->GetValue(0, 4).IsEmpty());
+  EXPECT_EQ(copy->HLinks->Count(), 0);
+  EXPECT_EQ(copy->Notes->GetNote(2, 4), nullptr);
+  EXPECT_EQ(copy->DataValidation->Count(), 0);
+  EXPECT_EQ(copy->PageSetup->LeftMargin, 1.25);
+  EXPECT_EQ(copy->SheetGlobals->HPageBreaks->RealCount(), 1);
+  EXPECT_EQ(copy->Windows->GetFrozenPanes(0).Col(), 4);
+  EXPECT_EQ(copy->Columns->DefColWidthChars, 12);
+  EXPECT_EQ(copy->Columns->DefColWidthChars256, 3100);
 }
 
 TEST(Sheet, SelectedAsItsWindowSays) {

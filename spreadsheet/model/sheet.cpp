@@ -1,20 +1,150 @@
-// The parts every sheet kind shares.
+// The parts every sheet kind shares and the order in which a range
+// operation reaches them.
 
 #include "spreadsheet/model/sheet.h"
+
+#include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/core/zoz_consts.h"
+#include "spreadsheet/model/record_clone.h"
+#include "spreadsheet/records/sheet_info.h"
 
 namespace dedodiv {
 
 TSheet::TSheet(TWorkbookGlobals* globals, bool isMacro)
     : FWorkbookGlobals(globals),
       SheetGlobals(std::make_unique<TSheetGlobals>()),
+      PageSetup(std::make_unique<TPageSetup>()),
       Columns(std::make_unique<TColInfoList>(globals, false)),
-      Cells(std::make_unique<TCellList>(globals, Columns.get(), SheetGlobals.get(), isMacro)) {}
+      Cells(std::make_unique<TCellList>(globals, Columns.get(), SheetGlobals.get(), isMacro)),
+      Notes(std::make_unique<TNoteList>()),
+      Windows(std::make_unique<TSheetWindows>()),
+      HLinks(std::make_unique<THLinkList>()),
+      DataValidation(std::make_unique<TDataValidationList>()) {
+  Windows->AddNewWindow();
+}
 
 TSheet::~TSheet() {
   // The cells borrow the columns and the sheet globals.
+  DataValidation.reset();
+  HLinks.reset();
+  Windows.reset();
+  Notes.reset();
   Cells.reset();
   Columns.reset();
+  PageSetup.reset();
   SheetGlobals.reset();
+}
+
+bool TSheet::IsSelected(int32_t w) const {
+  if (w < 0 || w >= int32_t(Windows->Window.size())) return false;
+  const TWindow* window = Windows->Window[size_t(w)].get();
+  return window && window->Window2 && window->Window2->Get_Selected();
+}
+
+TSheetRowColProps TSheet::RowColProps() {
+  return TSheetRowColProps(*Cells, *Columns, *SheetGlobals, *PageSetup, SheetType() == TSheetType::Chart);
+}
+
+std::unique_ptr<TSheet> TSheet::Clone(const TSheet* sheet, TSheetInfo& sheetInfo) {
+  return sheet ? sheet->DoCopyTo(sheetInfo) : nullptr;
+}
+
+std::unique_ptr<TSheet> TSheet::DoCopyTo(TSheetInfo& sheetInfo) const {
+  std::unique_ptr<TSheet> dest = CreateSheet(sheetInfo.DestGlobals ? sheetInfo.DestGlobals : FWorkbookGlobals);
+  if (!sheetInfo.DestSheet) sheetInfo.DestSheet = dest.get();
+  DoRealCopyTo(*dest, sheetInfo, true);
+  for (int32_t i = 0; i < int32_t(dest->Windows->Window.size()); ++i)
+    if (dest->IsSelected(i)) dest->Windows->SetSelected(i, false);
+  return dest;
+}
+
+std::unique_ptr<TSheet> TSheet::CopyMiscData(TSheetInfo& sheetInfo) const {
+  std::unique_ptr<TSheet> dest = CreateSheet(sheetInfo.DestGlobals ? sheetInfo.DestGlobals : FWorkbookGlobals);
+  sheetInfo.DestSheet = dest.get();
+  DoRealCopyTo(*dest, sheetInfo, false);
+  dest->Columns->DefColWidthChars = Columns->DefColWidthChars;
+  dest->Columns->DefColWidthChars256 = Columns->DefColWidthChars256;
+  return dest;
+}
+
+void TSheet::DoRealCopyTo(TSheet& dest, TSheetInfo& sheetInfo, bool full) const {
+  dest.sBOF = CloneRecordAs(sBOF.get(), &sheetInfo);
+  dest.sEOF = CloneRecordAs(sEOF.get(), &sheetInfo);
+  // Moved into the existing object: the cell list keeps pointing at it.
+  *dest.SheetGlobals = std::move(*SheetGlobals->Clone(&sheetInfo));
+  dest.PageSetup = PageSetup->Clone(&sheetInfo);
+  if (full) {
+    dest.Columns->AllowStandardWidth = Columns->AllowStandardWidth;
+    dest.Columns->CopyFrom(*Columns);
+    dest.Cells->CopyFrom(*Cells, &sheetInfo);
+    dest.Notes->CopyFrom(*Notes, &sheetInfo);
+  }
+  dest.Windows->Window.clear();
+  for (const auto& w : Windows->Window) dest.Windows->Window.push_back(w ? w->Clone(&sheetInfo) : nullptr);
+  if (full) {
+    dest.HLinks->CopyFrom(HLinks.get());
+    dest.DataValidation->CopyFrom(DataValidation.get());
+  }
+  DoExtraCopy(dest, sheetInfo, full);
+}
+
+namespace {
+
+bool SpansAllColumns(const TXlsCellRange& range) {
+  return range.Left <= 0 && range.Right >= TZozConsts::Max_Columns();
+}
+bool SpansAllRows(const TXlsCellRange& range) { return range.Top <= 0 && range.Bottom >= TZozConsts::Max_Rows(); }
+
+}  // namespace
+
+void TSheet::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRow, int32_t destCol,
+                                int32_t rowCount, int32_t colCount, TRangeCopyMode copyMode,
+                                TZozInsertMode insertMode, TSheetInfo* sheetInfo) {
+  if (rowCount != 0 && colCount != 0) throw ERangeError(u"Rows and columns cannot be inserted at once");
+  Cells->InsertAndCopyRange(sourceRange, insertMode, destRow, destCol, rowCount, colCount, copyMode, sheetInfo);
+  DataValidation->InsertAndCopyRange(sourceRange, destRow, destCol, rowCount, colCount, copyMode, insertMode);
+  Notes->InsertAndCopyRange(sourceRange, insertMode, destRow, destCol, rowCount, colCount, copyMode, sheetInfo);
+  HLinks->InsertAndCopyRange(sourceRange, insertMode, destRow, destCol, rowCount, colCount, copyMode, true);
+  Windows->ArrangeInsertRange(sourceRange.OffsetForIns(destRow, destCol, insertMode), rowCount, colCount);
+  if (rowCount > 0 && SpansAllColumns(sourceRange))
+    SheetGlobals->HPageBreaks->InsertRows(destRow, rowCount * sourceRange.RowCount());
+  if (colCount > 0 && SpansAllRows(sourceRange))
+    SheetGlobals->VPageBreaks->InsertCols(destCol, colCount * sourceRange.ColCount());
+}
+
+void TSheet::DeleteRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount, TSheetInfo* sheetInfo) {
+  Cells->DeleteRange(range, rowCount, colCount, sheetInfo);
+  DataValidation->DeleteRange(range, rowCount, colCount);
+  Notes->DeleteRange(range, rowCount, colCount, sheetInfo);
+  HLinks->DeleteRange(range, rowCount, colCount, true);
+  Windows->ArrangeInsertRange(range, -rowCount, -colCount);
+  if (rowCount > 0 && SpansAllColumns(range))
+    SheetGlobals->HPageBreaks->DeleteRows(range.Top, rowCount * range.RowCount());
+  if (colCount > 0 && SpansAllRows(range))
+    SheetGlobals->VPageBreaks->DeleteCols(range.Left, colCount * range.ColCount());
+}
+
+void TSheet::MoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, TSheetInfo* sheetInfo,
+                       bool arrangeReferences) {
+  Cells->MoveRange(range, newRow, newCol, sheetInfo, arrangeReferences);
+  DataValidation->MoveRange(range, newRow, newCol);
+  Notes->MoveRange(range, newRow, newCol, sheetInfo, true);
+  HLinks->MoveRange(range, newRow, newCol, true);
+}
+
+void TSheet::ClearRange(const TXlsCellRange& range) {
+  Cells->ClearRange(range);
+  Notes->ClearRange(range);
+  HLinks->ClearRange(range);
+}
+
+void TSheet::ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount,
+                                TSheetInfo* sheetInfo) {
+  Cells->ArrangeInsertRange(range, rowCount, colCount, sheetInfo);
+}
+
+void TSheet::ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, TSheetInfo* sheetInfo) {
+  Cells->ArrangeMoveRange(range, newRow, newCol, sheetInfo);
 }
 
 }  // namespace dedodiv

@@ -1,11 +1,14 @@
 #pragma once
 // A sheet of the workbook: a section with its own global records, column
-// runs and cell store. The sheet kinds (worksheet, macro sheet, chart
-// sheet, dialog sheet) derive from it and write their sections.
+// runs, cell store, page setup, windows, notes, hyperlinks and data
+// validations. The sheet kinds (worksheet, macro sheet, chart sheet, dialog
+// sheet) derive from it and write their sections.
 //
 // The sheet borrows the workbook globals; it owns its parts. Its cell list
 // borrows the sheet's columns and sheet globals, so they are made first and
-// freed last.
+// freed last, and a copy fills those objects in place rather than replacing
+// them. Range operations on the sheet reach every part that follows them,
+// cells first, in one fixed order.
 
 #include <cstdint>
 #include <memory>
@@ -14,11 +17,18 @@
 #include "spreadsheet/model/base_section.h"
 #include "spreadsheet/model/cell_list.h"
 #include "spreadsheet/model/column_info.h"
+#include "spreadsheet/model/data_validation.h"
+#include "spreadsheet/model/hyperlinks.h"
+#include "spreadsheet/model/notes.h"
+#include "spreadsheet/model/page_setup.h"
+#include "spreadsheet/model/row_col_props.h"
 #include "spreadsheet/model/sheet_globals.h"
+#include "spreadsheet/model/windows.h"
 
 namespace dedodiv {
 
 class TWorkbookGlobals;
+class TSheetInfo;
 
 class TSheet : public TBaseSection {
  public:
@@ -27,13 +37,61 @@ class TSheet : public TBaseSection {
 
   TWorkbookGlobals* FWorkbookGlobals;
   std::unique_ptr<TSheetGlobals> SheetGlobals;
+  std::unique_ptr<TPageSetup> PageSetup;
   std::unique_ptr<TColInfoList> Columns;
   std::unique_ptr<TCellList> Cells;
+  std::unique_ptr<TNoteList> Notes;
+  // One window per workbook window; a new sheet has one.
+  std::unique_ptr<TSheetWindows> Windows;
+  std::unique_ptr<THLinkList> HLinks;
+  std::unique_ptr<TDataValidationList> DataValidation;
 
   virtual TSheetType SheetType() const = 0;
-  // Whether the sheet is selected in workbook window w; the sheet's windows
-  // answer it.
-  virtual bool IsSelected(int32_t /*w*/) const { return false; }
+  // A new empty sheet of this sheet's kind over the given globals.
+  virtual std::unique_ptr<TSheet> CreateSheet(TWorkbookGlobals* globals) const = 0;
+
+  // None for none, else the sheet's full copy.
+  static std::unique_ptr<TSheet> Clone(const TSheet* sheet, TSheetInfo& sheetInfo);
+  // A full copy into the context's destination workbook (this sheet's own
+  // when the context names none), selected in no window. The copy becomes
+  // the context's destination sheet when it has none.
+  virtual std::unique_ptr<TSheet> DoCopyTo(TSheetInfo& sheetInfo) const;
+  // A new sheet with this sheet's sheet-wide settings (page setup, page
+  // breaks, windows, default column widths) and none of its contents.
+  std::unique_ptr<TSheet> CopyMiscData(TSheetInfo& sheetInfo) const;
+  // Whether the sheet is selected in workbook window w, as its view in that
+  // window says: false for a window the sheet has no view for.
+  bool IsSelected(int32_t w) const;
+
+  // Row heights, column widths, hidden and outline state and the print
+  // settings, kept in step over the parts that store them.
+  TSheetRowColProps RowColProps();
+
+  // Range operations on this sheet. Counts are how many times the range is
+  // inserted or deleted; only one of rowCount and colCount may be non-zero.
+  void InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRow, int32_t destCol, int32_t rowCount,
+                          int32_t colCount, TRangeCopyMode copyMode, TZozInsertMode insertMode,
+                          TSheetInfo* sheetInfo);
+  void DeleteRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount, TSheetInfo* sheetInfo);
+  void MoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, TSheetInfo* sheetInfo,
+                 bool arrangeReferences);
+  // Clears cells with their formats, notes and hyperlinks; merged cells and
+  // validations stay.
+  void ClearRange(const TXlsCellRange& range);
+
+  // Another sheet of the workbook changed: the formulas here that refer to
+  // it follow.
+  void ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount, TSheetInfo* sheetInfo);
+  void ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, TSheetInfo* sheetInfo);
+
+ protected:
+  // Copies the parts only a sheet kind has; full as for the copy.
+  virtual void DoExtraCopy(TSheet& /*dest*/, TSheetInfo& /*sheetInfo*/, bool /*full*/) const {}
+
+ private:
+  // Copies the parts into a new sheet of this kind; without full only the
+  // sheet-wide settings.
+  void DoRealCopyTo(TSheet& dest, TSheetInfo& sheetInfo, bool full) const;
 };
 
 }  // namespace dedodiv

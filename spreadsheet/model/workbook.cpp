@@ -16,6 +16,17 @@ TSheet& TSheetList::Item(int32_t index) const {
   return *FList[size_t(index)];
 }
 
+void TSheetList::AddNewEmptyWindow() {
+  for (auto& sheet : FList) {
+    sheet->Windows->AddNewWindow();
+    sheet->Windows->Window.back()->EnsureRequiredRecords(sheet->SheetType() == TSheetType::Chart);
+  }
+}
+
+void TSheetList::DeleteWindow(int32_t w) {
+  for (auto& sheet : FList) sheet->Windows->DeleteWindow(w);
+}
+
 int32_t TSheetList::Add(std::unique_ptr<TSheet> sheet) {
   FList.push_back(std::move(sheet));
   return Count() - 1;

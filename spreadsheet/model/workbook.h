@@ -26,6 +26,10 @@ class TSheetList {
   // Frees the sheet at index.
   void Delete(int32_t index);
   void Clear() { FList.clear(); }
+  // A workbook window added or removed: every sheet gains a view (with the
+  // records its kind needs) or loses view w.
+  void AddNewEmptyWindow();
+  void DeleteWindow(int32_t w);
 
  private:
   std::vector<std::unique_ptr<TSheet>> FList;

@@ -13,6 +13,7 @@
 #include "spreadsheet/formats/xf_record_list.h"
 #include "spreadsheet/formats/theme_record.h"
 #include "spreadsheet/formats/xf_record.h"
+#include "spreadsheet/model/references.h"
 #include "spreadsheet/records/data_stream.h"
 #include "spreadsheet/records/save_data.h"
 #include "spreadsheet/records/sst.h"
@@ -32,7 +33,8 @@ TWorkbookGlobals::TWorkbookGlobals(const TCoreExcelFile* workbook)
       XlsxTableStyles(std::make_unique<TXlsxTableStyleRecordList>()),
       TableStyles(std::make_unique<TTableStyleRecordList>()),
       SST(std::make_unique<TSST>()),
-      BoundSheets(std::make_unique<TBoundSheetList>()) {}
+      BoundSheets(std::make_unique<TBoundSheetList>()),
+      References(std::make_unique<TReferences>()) {}
 
 TWorkbookGlobals::~TWorkbookGlobals() = default;
 

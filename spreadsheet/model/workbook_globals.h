@@ -5,8 +5,8 @@
 // order. Sizes are measured by writing into a counting stream, so the size
 // told before a save is always the size written.
 //
-// Not held yet (their subsystems come later): defined names, external
-// references, workbook protection and file-sharing records, the drawing
+// The reference table is held but not written yet. Not held yet (their
+// subsystems come later): defined names, workbook protection and file-sharing records, the drawing
 // groups and the xlsx-only parts.
 
 #include <cstdint>
@@ -45,6 +45,7 @@ class IDataStream;
 struct TSaveData;
 class TPaletteRecord;
 class TSST;
+class TReferences;
 struct TZozFormat;
 
 
@@ -84,6 +85,8 @@ class TWorkbookGlobals : public TBaseSection {
   TCalcOptions CalcOptions;
   // The sheet entries: entry i describes sheet i of the workbook.
   std::unique_ptr<TBoundSheetList> BoundSheets;
+  // The 3-D and external reference table the formula tokens index into.
+  std::unique_ptr<TReferences> References;
 
   // The sheet entries by 0-based position; a position outside the entries
   // raises "Index out of bounds".

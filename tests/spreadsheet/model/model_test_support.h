@@ -76,9 +76,10 @@ class TCellsOnlySheet : public TSheet {
     sBOF = TBOFRecord::CreateEmptyWorksheet(TSheetType::Worksheet);
     sEOF = std::make_unique<TEOFRecord>();
   }
-  bool Selected = false;
   TSheetType SheetType() const override { return TSheetType::Worksheet; }
-  bool IsSelected(int32_t) const override { return Selected; }
+  std::unique_ptr<TSheet> CreateSheet(TWorkbookGlobals* globals) const override {
+    return std::make_unique<TCellsOnlySheet>(globals);
+  }
   int64_t TotalSize(TSaveData& saveData) override { return Measure(saveData, TXlsCellRange::Null()); }
   int64_t TotalRangeSize(int32_t, const TXlsCellRange& range, TSaveData& saveData) override {
     return Measure(saveData, range);

@@ -73,6 +73,22 @@ TEST_F(Workbook, OneSheetFormAndCountMismatch) {
   EXPECT_EQ(XlsErrorOf([&] { Book.SaveToStream(again, SaveData); }), TXlsErr::ErrExcelInvalid);
 }
 
+TEST_F(Workbook, WindowsAddedAndDeletedOnEverySheet) {
+  Sheet(1).Windows->FixWindows(1, false);
+  Sheet(1).Windows->SetSelected(0, true);
+  Book.Sheets().AddNewEmptyWindow();
+  for (int32_t i = 0; i < 3; ++i) {
+    ASSERT_EQ(Sheet(i).Windows->Window.size(), 2u) << i;
+    ASSERT_NE(Sheet(i).Windows->Window[1]->Window2, nullptr) << i;
+    EXPECT_FALSE(Sheet(i).IsSelected(1)) << i;
+  }
+  Book.Sheets().DeleteWindow(0);
+  for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(Sheet(i).Windows->Window.size(), 1u) << i;
+  // The view that was second is now the first; the selected one is gone.
+  EXPECT_FALSE(Sheet(1).IsSelected(0));
+  EXPECT_NE(Sheet(1).Windows->Window[0]->Window2, nullptr);
+}
+
 TEST_F(Workbook, VisibilityIsCheckedBeforeSaving) {
   Book.Globals().SetFirstSheetVisible(0, 0);
   Book.Globals().SetSheetVisible(0, TXlsSheetVisible::Hidden);
@@ -80,11 +96,12 @@ TEST_F(Workbook, VisibilityIsCheckedBeforeSaving) {
   Book.SaveToStream(s, SaveData);
   EXPECT_EQ(Book.Globals().GetFirstSheetVisible(0), 1);  // moved to the first visible sheet
 
-  Sheet(0).Selected = true;
+  Sheet(0).Windows->FixWindows(1, false);
+  Sheet(0).Windows->SetSelected(0, true);
   TPositionStream s2;
   EXPECT_EQ(XlsErrorOf([&] { Book.SaveToStream(s2, SaveData); }), TXlsErr::ErrHiddenSheetSelected);
 
-  Sheet(0).Selected = false;
+  Sheet(0).Windows->SetSelected(0, false);
   Book.Globals().SetSheetVisible(1, TXlsSheetVisible::VeryHidden);
   Book.Globals().SetSheetVisible(2, TXlsSheetVisible::Hidden);
   TPositionStream s3;

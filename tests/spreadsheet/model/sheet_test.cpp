@@ -1,0 +1,185 @@
+// A sheet routes its range operations to every part that follows them:
+// cells, validations, notes, hyperlinks, frozen panes and page breaks move
+// together, and page breaks only follow whole rows or columns. Copies of a
+// sheet, whole or its settings only, own their parts and start unselected.
+
+#include "spreadsheet/model/sheet.h"
+
+#include <gtest/gtest.h>
+
+#include "model_test_support.h"
+#include "spreadsheet/core/zoz_consts.h"
+#include "spreadsheet/records/sheet_info.h"
+
+namespace dedodiv {
+namespace {
+
+using testing_support::TCellsOnlySheet;
+
+TXlsCellRange R(int32_t top, int32_t left, int32_t bottom, int32_t right) {
+  return TXlsCellRange::Create(top, left, bottom, right);
+}
+TXlsCellRange Columns(int32_t left, int32_t right) { return R(0, left, TZozConsts::Max_Rows(), right); }
+
+bool Same(const TXlsCellRange& a, const TXlsCellRange& b) {
+  return a.Top == b.Top && a.Left == b.Left && a.Bottom == b.Bottom && a.Right == b.Right;
+}
+
+// A sheet with something in column E (index 4) of every part that follows
+// range operations, and a frozen pane and page breaks right of column C.
+class SheetParts : public ::testing::Test {
+ protected:
+  TWorkbookGlobals Globals{nullptr};
+  TCellsOnlySheet Sheet{&Globals};
+  TSheetInfo Info{0, 0, 0, &Globals, &Globals, nullptr, nullptr, false};
+
+  void SetUp() override {
+    Info.SourceSheet = Info.DestSheet = &Sheet;
+    Sheet.Cells->SetValue(0, 4, 1.5, -1);
+    Sheet.HLinks->Add(THLinkRecord::CreateNew(R(1, 4, 1, 4), THyperLink::Create(THyperLinkType::URL, u"http://x/",
+                                                                                  u"", u"", u"", u"")));
+    Sheet.Notes->AddRecord(2, 4, TNoteRecord::CreateNew(u"author"));
+    auto dv = std::make_unique<TDataValidation>();
+    dv->FValidationType = TDataValidationDataType::WholeNumber;
+    dv->FirstFormula = TDvFormula{{0x1E, 1, 0}};
+    dv->SecondFormula = TDvFormula{{0x1E, 9, 0}};
+    Sheet.DataValidation->AddRange(R(3, 4, 4, 5), std::move(dv), true);
+    Sheet.Windows->FixWindows(1, false);
+    Sheet.Windows->FreezePanes(0, 4, 0);
+    Sheet.SheetGlobals->VPageBreaks->AddBreak(4, false);
+    Sheet.SheetGlobals->HPageBreaks->AddBreak(6, false);
+  }
+
+  // Where each part's item stands, as the column it starts in.
+  void ExpectAtColumn(int32_t col) {
+    EXPECT_EQ(Sheet.Cells->GetValue(0, col).AsNumber(), 1.5);
+    ASSERT_EQ(Sheet.HLinks->Count(), 1);
+    EXPECT_TRUE(Same(Sheet.HLinks->Item(0)->GetCellRange(), R(1, col, 1, col)));
+    ASSERT_NE(Sheet.Notes->GetNote(2, col), nullptr);
+    EXPECT_EQ(Sheet.Notes->GetNote(2, col)->Author, u"author");
+    ASSERT_EQ(Sheet.DataValidation->Count(), 1);
+    ASSERT_EQ(Sheet.DataValidation->Item(0)->Ranges().size(), 1u);
+    EXPECT_TRUE(Same(Sheet.DataValidation->Item(0)->Ranges()[0], R(3, col, 4, col + 1)));
+  }
+};
+
+TEST_F(SheetParts, InsertedColumnMovesEveryPart) {
+  // One blank column inserted before D.
+  Sheet.InsertAndCopyRange(Columns(3, 3), 0, 3, 0, 1, TRangeCopyMode::None, TZozInsertMode::ShiftColRight, &Info);
+  ExpectAtColumn(5);
+  EXPECT_EQ(Sheet.Notes->GetNote(2, 4), nullptr);
+  EXPECT_EQ(Sheet.Windows->GetFrozenPanes(0).Col(), 5);
+  EXPECT_EQ(Sheet.SheetGlobals->VPageBreaks->Item(0)->Get_Id(), 5);
+  EXPECT_EQ(Sheet.SheetGlobals->HPageBreaks->Item(0)->Get_Id(), 6);
+
+  // Deleting it again brings everything back.
+  Sheet.DeleteRange(Columns(3, 3), 0, 1, &Info);
+  ExpectAtColumn(4);
+  EXPECT_EQ(Sheet.Windows->GetFrozenPanes(0).Col(), 4);
+  EXPECT_EQ(Sheet.SheetGlobals->VPageBreaks->Item(0)->Get_Id(), 4);
+}
+
+TEST_F(SheetParts, PartialInsertsAndMovesLeavePanesAndBreaks) {
+  // Cells shifted right in rows 0..4 only: the parts move, panes and
+  // breaks (which belong to whole columns) stay.
+  Sheet.InsertAndCopyRange(R(0, 3, 4, 3), 0, 3, 0, 2, TRangeCopyMode::None, TZozInsertMode::ShiftRangeRight, &Info);
+  ExpectAtColumn(6);
+  EXPECT_EQ(Sheet.Windows->GetFrozenPanes(0).Col(), 4);
+  EXPECT_EQ(Sheet.SheetGlobals->VPageBreaks->Item(0)->Get_Id(), 4);
+
+  // The block moved back two columns to the left.
+  Sheet.MoveRange(R(0, 6, 4, 7), 0, 4, &Info, true);
+  ExpectAtColumn(4);
+  EXPECT_EQ(Sheet.Windows->GetFrozenPanes(0).Col(), 4);
+  EXPECT_EQ(Sheet.SheetGlobals->VPageBreaks->Item(0)->Get_Id(), 4);
+}
+
+TEST_F(SheetParts, WholeRowsInsertedMoveRowBreaksByEveryCopy) {
+  // Two copies of rows 5..6 inserted at row 5: the row break at 6 moves by 4.
+  Sheet.InsertAndCopyRange(R(5, 0, 6, TZozConsts::Max_Columns()), 5, 0, 2, 0, TRangeCopyMode::None,
+                           TZozInsertMode::ShiftRowDown, &Info);
+  EXPECT_EQ(Sheet.SheetGlobals->HPageBreaks->Item(0)->Get_Id(), 10);
+  EXPECT_EQ(Sheet.SheetGlobals->VPageBreaks->Item(0)->Get_Id(), 4);
+  ExpectAtColumn(4);
+}
+
+TEST_F(SheetParts, ClearRangeDropsNotesAndLinksButKeepsValidations) {
+  Sheet.ClearRange(Columns(4, 4));
+  EXPECT_TRUE(Sheet.Cells->GetValue(0, 4).IsEmpty());
+  EXPECT_EQ(Sheet.HLinks->Count(), 0);
+  EXPECT_EQ(Sheet.Notes->GetNote(2, 4), nullptr);
+  EXPECT_EQ(Sheet.DataValidation->Count(), 1);
+}
+
+TEST_F(SheetParts, RowsAndColumnsAtOnceAreRefused) {
+  EXPECT_THROW(Sheet.InsertAndCopyRange(R(0, 0, 0, 0), 0, 0, 1, 1, TRangeCopyMode::None,
+                                        TZozInsertMode::ShiftRowDown, &Info),
+               EDedoDivException);
+}
+
+TEST_F(SheetParts, FullCopyIsIndependentAndUnselected) {
+  Sheet.PageSetup->LeftMargin = 1.25;
+  Sheet.Windows->SetSelected(0, true);
+  TWorkbookGlobals other(nullptr);
+  for (TWorkbookGlobals* target : {&Globals, &other}) {
+    TSheetInfo info{0, 0, 0, &Globals, target, &Sheet, nullptr, false};
+    std::unique_ptr<TSheet> copy = TSheet::Clone(&Sheet, info);
+    EXPECT_EQ(info.DestSheet, copy.get());
+    EXPECT_EQ(copy->FWorkbookGlobals, target);
+    EXPECT_EQ(copy->Cells->GetValue(0, 4).AsNumber(), 1.5);
+    EXPECT_EQ(copy->HLinks->Count(), 1);
+    ASSERT_NE(copy->Notes->GetNote(2, 4), nullptr);
+    EXPECT_NE(copy->Notes->GetNote(2, 4), Sheet.Notes->GetNote(2, 4));
+    EXPECT_EQ(copy->DataValidation->Count(), 1);
+    EXPECT_EQ(copy->PageSetup->LeftMargin, 1.25);
+    EXPECT_EQ(copy->SheetGlobals->VPageBreaks->RealCount(), 1);
+    EXPECT_EQ(copy->Windows->GetFrozenPanes(0).Col(), 4);
+    EXPECT_FALSE(copy->IsSelected(0));
+    EXPECT_TRUE(Sheet.IsSelected(0));
+
+    // Range operations on the copy leave the source alone.
+    TSheetInfo onCopy{0, 0, 0, target, target, copy.get(), copy.get(), false};
+    copy->InsertAndCopyRange(Columns(3, 3), 0, 3, 0, 1, TRangeCopyMode::None, TZozInsertMode::ShiftColRight, &onCopy);
+    EXPECT_EQ(copy->SheetGlobals->VPageBreaks->Item(0)->Get_Id(), 5);
+    ExpectAtColumn(4);
+    EXPECT_EQ(Sheet.SheetGlobals->VPageBreaks->Item(0)->Get_Id(), 4);
+    EXPECT_EQ(Sheet.Windows->GetFrozenPanes(0).Col(), 4);
+  }
+  EXPECT_EQ(TSheet::Clone(nullptr, Info), nullptr);
+}
+
+TEST_F(SheetParts, SettingsCopyHasNoContents) {
+  Sheet.PageSetup->LeftMargin = 1.25;
+  Sheet.Columns->DefColWidthChars = 12;
+  Sheet.Columns->DefColWidthChars256 = 3100;
+  TSheetInfo info{0, 0, 0, &Globals, &Globals, &Sheet, nullptr, false};
+  std::unique_ptr<TSheet> copy = Sheet.CopyMiscData(info);
+  EXPECT_EQ(info.DestSheet, copy.get());
+  EXPECT_TRUE(copy->Cells->GetValue(0, 4).IsEmpty());
+  EXPECT_EQ(copy->HLinks->Count(), 0);
+  EXPECT_EQ(copy->Notes->GetNote(2, 4), nullptr);
+  EXPECT_EQ(copy->DataValidation->Count(), 0);
+  EXPECT_EQ(copy->PageSetup->LeftMargin, 1.25);
+  EXPECT_EQ(copy->SheetGlobals->HPageBreaks->RealCount(), 1);
+  EXPECT_EQ(copy->Windows->GetFrozenPanes(0).Col(), 4);
+  EXPECT_EQ(copy->Columns->DefColWidthChars, 12);
+  EXPECT_EQ(copy->Columns->DefColWidthChars256, 3100);
+}
+
+TEST(Sheet, SelectedAsItsWindowSays) {
+  TWorkbookGlobals globals(nullptr);
+  TCellsOnlySheet sheet(&globals);
+  // A new sheet has one window without a view yet: not selected anywhere.
+  ASSERT_EQ(sheet.Windows->Window.size(), 1u);
+  EXPECT_FALSE(sheet.IsSelected(0));
+  sheet.Windows->FixWindows(2, false);
+  sheet.Windows->SetSelected(1, true);
+  EXPECT_FALSE(sheet.IsSelected(0));
+  EXPECT_TRUE(sheet.IsSelected(1));
+  // Windows the sheet has no view for.
+  EXPECT_FALSE(sheet.IsSelected(2));
+  EXPECT_FALSE(sheet.IsSelected(-1));
+}
+
+}  // namespace
+}  // namespace dedodiv

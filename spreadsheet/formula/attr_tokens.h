@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "spreadsheet/core/formula_stacks.h"  // FormulaAttr, the space types
 #include "spreadsheet/formula/parsed_token.h"
 
 namespace dedodiv {
@@ -55,12 +56,6 @@ class TAttrOptChooseToken : public TAttrToken {
   bool Same(const TBaseParsedToken* other) const override;
 
   std::vector<int32_t> PositionOfNextPtg;
-};
-
-// The BIFF8 attribute space types.
-enum class FormulaAttr : int32_t {
-  bitFSpace = 0, bitFEnter = 1, bitFPreSpace = 2, bitFPreEnter = 3, bitFPostSpace = 4, bitFPostEnter = 5,
-  bitFPreFmlaSpace = 6
 };
 
 // Whitespace typed before a token; owned by the function cache, which hands

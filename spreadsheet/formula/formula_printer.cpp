@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "spreadsheet/core/lists.h"
+#include "spreadsheet/core/formula_stacks.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/zoz_consts.h"
@@ -41,27 +41,6 @@ struct TPrintCall {
   bool InMacroSheet;
   bool R1C1;
   const TWState& WState;
-};
-
-// The string stack of one call with the whitespace waiting for the next
-// pushed text; a push consumes it.
-class TFormulaStack {
- public:
-  void Push(UString text) {
-    FList.Push(std::move(text));
-    FmSpaces.clear();
-    FmPreSpaces.clear();
-    FmPostSpaces.clear();
-  }
-  UString Pop() { return FList.Pop(); }
-  int32_t Get_Count() const { return FList.Get_Count(); }
-
-  UString FmSpaces;
-  UString FmPreSpaces;
-  UString FmPostSpaces;
-
- private:
-  TuStack<UString> FList;
 };
 
 [[noreturn]] void RaiseBadToken(const FmtArg& arg) { XlsMessages::ThrowException(TXlsErr::ErrBadToken, {arg}); }

@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "spreadsheet/core/formula_stacks.h"
 #include "spreadsheet/core/object_base.h"
 #include "spreadsheet/formula/attr_tokens.h"
 #include "spreadsheet/formula/function_tokens.h"

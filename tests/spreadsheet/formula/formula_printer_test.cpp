@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/core/formula_stacks.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/literal_tokens.h"

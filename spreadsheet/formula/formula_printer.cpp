@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "spreadsheet/core/cell_function_data.h"
 #include "spreadsheet/core/formula_stacks.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/string_ops.h"
@@ -13,7 +14,6 @@
 #include "spreadsheet/formula/literal_tokens.h"
 #include "spreadsheet/formula/reference_tokens.h"
 #include "spreadsheet/formula/token_classes.h"
-#include "spreadsheet/formula/function_print_names.h"
 #include "spreadsheet/values/cell_address.h"
 
 namespace dedodiv {
@@ -476,7 +476,7 @@ UString TFormulaConvertInternalToText::GetFuncName(const TBaseParsedToken& token
   const auto* function = dynamic_cast<const TBaseFunctionToken*>(&token);
   const TCellFunctionData* data = function != nullptr ? function->GetFunctionData() : nullptr;
   if (data == nullptr) RaiseBadToken(token.GetId());
-  return TFunctionPrintNames::PrintName(*data, writingXlsx);
+  return writingXlsx && data->FutureInXlsx ? data->Get_FutureName() : data->Get_Name();
 }
 
 bool TFormulaConvertInternalToText::NAParameterThatNeedsToBeRef(const TBaseParsedToken& functionToken,
@@ -486,7 +486,7 @@ bool TFormulaConvertInternalToText::NAParameterThatNeedsToBeRef(const TBaseParse
   if (data == nullptr) return false;
   if (!text.empty() && TrimBlanks(text) != kNA) return false;
   for (const TRefParams& p : kRefParams)
-    if (TFunctionPrintNames::Name(*data) == p.Name) return p.MustBeRef(paramPos);
+    if (data->Get_Name() == p.Name) return p.MustBeRef(paramPos);
   return false;
 }
 

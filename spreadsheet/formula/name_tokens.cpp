@@ -4,11 +4,11 @@
 #include "spreadsheet/formula/name_tokens.h"
 
 #include "spreadsheet/api/core_excel_file.h"
+#include "spreadsheet/core/cell_function_data.h"
 #include "spreadsheet/core/core_enums.h"
 #include "spreadsheet/formula/aggregate.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/aggregators.h"
-#include "spreadsheet/formula/function_data_access.h"
 #include "spreadsheet/formula/lambda_let.h"
 #include "spreadsheet/formula/token_list.h"
 
@@ -124,7 +124,7 @@ TFormulaValue TUserDefinedCall::EvaluateRef(TParsedTokenList& list, TWorkbookInf
 
 TFormulaValue TUnsupportedFunctionCall::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
                                                  TCalcState&, TCalcStack) {
-  const UString name = FunctionNameOf(FuncData);
+  const UString name = FuncData != nullptr ? FuncData->Get_Name() : UString();
   info.AddUnsupported(TUnsupportedFormulaErrorType::MissingFunction, name.empty() ? u"Unknown Function" : name);
   Flush(list);
   return TFormulaValue(TZozFormulaErrorValue::ErrNA);

@@ -5,8 +5,8 @@
 #include <array>
 #include <atomic>
 
+#include "spreadsheet/core/cell_function_data.h"
 #include "spreadsheet/core/dedodiv_exception.h"
-#include "spreadsheet/formula/function_data_access.h"
 #include "spreadsheet/formula/name_tokens.h"
 
 namespace dedodiv {
@@ -78,7 +78,7 @@ void Register(int32_t functionIndex, TFunctionTokenMaker maker) {
 
 std::unique_ptr<TBaseFunctionToken> GetNewParsedFunction(int32_t id, const TFunctionParams& params,
                                                          uint8_t argCount) {
-  const int32_t index = FunctionIndexOf(params.FuncData);
+  const int32_t index = params.FuncData != nullptr ? params.FuncData->Get_Index() : -1;
   if (index >= 0 && index < RegistrySize) {
     if (TFunctionTokenMaker maker = Registry()[index].load(std::memory_order_acquire))
       return maker(id, params, argCount);

@@ -14,6 +14,7 @@
 #include "spreadsheet/core/core_enums.h"
 #include "spreadsheet/model/range_list.h"
 #include "spreadsheet/values/cell_range.h"
+#include "spreadsheet/values/sheet_options.h"
 
 namespace dedodiv {
 
@@ -74,11 +75,6 @@ class TQuadTree {
 
  private:
   std::unique_ptr<TQuadTreeNode<T>> MainNode;
-};
-
-// The iteration cursor of CellMergedNext.
-struct TCellMergedState {
-  int32_t Position = 0;
 };
 
 class TMergedCellList {

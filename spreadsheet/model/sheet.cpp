@@ -1,9 +1,13 @@
 // The parts every sheet kind shares and the order in which a range
-// operation reaches them.
+// operation reaches them. Merged-cell changes check their corners here, so
+// the merged-cell list never sees a negative row or column.
 
 #include "spreadsheet/model/sheet.h"
 
+#include <algorithm>
+
 #include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/model/record_clone.h"
 #include "spreadsheet/records/sheet_info.h"
@@ -14,10 +18,12 @@ TSheet::TSheet(TWorkbookGlobals* globals, bool isMacro)
     : FWorkbookGlobals(globals),
       SheetGlobals(std::make_unique<TSheetGlobals>()),
       PageSetup(std::make_unique<TPageSetup>()),
+      SheetProtection(std::make_unique<TSheetProtection>()),
       Columns(std::make_unique<TColInfoList>(globals, false)),
       Cells(std::make_unique<TCellList>(globals, Columns.get(), SheetGlobals.get(), isMacro)),
       Notes(std::make_unique<TNoteList>()),
       Windows(std::make_unique<TSheetWindows>()),
+      MergedCells(std::make_unique<TMergedCellList>()),
       HLinks(std::make_unique<THLinkList>()),
       DataValidation(std::make_unique<TDataValidationList>()) {
   Windows->AddNewWindow();
@@ -27,10 +33,12 @@ TSheet::~TSheet() {
   // The cells borrow the columns and the sheet globals.
   DataValidation.reset();
   HLinks.reset();
+  MergedCells.reset();
   Windows.reset();
   Notes.reset();
   Cells.reset();
   Columns.reset();
+  SheetProtection.reset();
   PageSetup.reset();
   SheetGlobals.reset();
 }
@@ -73,6 +81,7 @@ void TSheet::DoRealCopyTo(TSheet& dest, TSheetInfo& sheetInfo, bool full) const 
   // Moved into the existing object: the cell list keeps pointing at it.
   *dest.SheetGlobals = std::move(*SheetGlobals->Clone(&sheetInfo));
   dest.PageSetup = PageSetup->Clone(&sheetInfo);
+  dest.SheetProtection = TSheetProtection::Clone(SheetProtection.get(), &sheetInfo);
   if (full) {
     dest.Columns->AllowStandardWidth = Columns->AllowStandardWidth;
     dest.Columns->CopyFrom(*Columns);
@@ -82,6 +91,8 @@ void TSheet::DoRealCopyTo(TSheet& dest, TSheetInfo& sheetInfo, bool full) const 
   dest.Windows->Window.clear();
   for (const auto& w : Windows->Window) dest.Windows->Window.push_back(w ? w->Clone(&sheetInfo) : nullptr);
   if (full) {
+    dest.MergedCells = std::make_unique<TMergedCellList>();
+    dest.MergedCells->CopyFrom(*MergedCells, &sheetInfo);
     dest.HLinks->CopyFrom(HLinks.get());
     dest.DataValidation->CopyFrom(DataValidation.get());
   }
@@ -95,6 +106,23 @@ bool SpansAllColumns(const TXlsCellRange& range) {
 }
 bool SpansAllRows(const TXlsCellRange& range) { return range.Top <= 0 && range.Bottom >= TZozConsts::Max_Rows(); }
 
+// The parts that take the copy context by reference get an empty one when
+// the caller gives none.
+const TSheetInfo& OrEmpty(const TSheetInfo* sheetInfo) {
+  static const TSheetInfo empty;
+  return sheetInfo ? *sheetInfo : empty;
+}
+
+// Orders the corners and refuses negative rows and columns.
+TXlsCellRange CheckedCorners(int32_t row1, int32_t col1, int32_t row2, int32_t col2) {
+  for (int32_t row : {row1, row2})
+    if (row < 0 || row > TZozConsts::Max_Rows()) XlsMessages::ThrowException(TXlsErr::ErrInvalidRow, {row});
+  for (int32_t col : {col1, col2})
+    if (col < 0 || col > TZozConsts::Max_Columns()) XlsMessages::ThrowException(TXlsErr::ErrInvalidCol, {col});
+  return TXlsCellRange::Create(std::min(row1, row2), std::min(col1, col2), std::max(row1, row2),
+                               std::max(col1, col2));
+}
+
 }  // namespace
 
 void TSheet::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRow, int32_t destCol,
@@ -102,6 +130,8 @@ void TSheet::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRo
                                 TZozInsertMode insertMode, TSheetInfo* sheetInfo) {
   if (rowCount != 0 && colCount != 0) throw ERangeError(u"Rows and columns cannot be inserted at once");
   Cells->InsertAndCopyRange(sourceRange, insertMode, destRow, destCol, rowCount, colCount, copyMode, sheetInfo);
+  MergedCells->InsertAndCopyRange(sourceRange, destRow, destCol, rowCount, colCount, copyMode, insertMode,
+                                  OrEmpty(sheetInfo));
   DataValidation->InsertAndCopyRange(sourceRange, destRow, destCol, rowCount, colCount, copyMode, insertMode);
   Notes->InsertAndCopyRange(sourceRange, insertMode, destRow, destCol, rowCount, colCount, copyMode, sheetInfo);
   HLinks->InsertAndCopyRange(sourceRange, insertMode, destRow, destCol, rowCount, colCount, copyMode, true);
@@ -114,6 +144,7 @@ void TSheet::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRo
 
 void TSheet::DeleteRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount, TSheetInfo* sheetInfo) {
   Cells->DeleteRange(range, rowCount, colCount, sheetInfo);
+  MergedCells->DeleteRange(range, rowCount, colCount, OrEmpty(sheetInfo));
   DataValidation->DeleteRange(range, rowCount, colCount);
   Notes->DeleteRange(range, rowCount, colCount, sheetInfo);
   HLinks->DeleteRange(range, rowCount, colCount, true);
@@ -127,6 +158,7 @@ void TSheet::DeleteRange(const TXlsCellRange& range, int32_t rowCount, int32_t c
 void TSheet::MoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, TSheetInfo* sheetInfo,
                        bool arrangeReferences) {
   Cells->MoveRange(range, newRow, newCol, sheetInfo, arrangeReferences);
+  MergedCells->MoveRange(range, newRow, newCol, OrEmpty(sheetInfo));
   DataValidation->MoveRange(range, newRow, newCol);
   Notes->MoveRange(range, newRow, newCol, sheetInfo, true);
   HLinks->MoveRange(range, newRow, newCol, true);
@@ -136,6 +168,21 @@ void TSheet::ClearRange(const TXlsCellRange& range) {
   Cells->ClearRange(range);
   Notes->ClearRange(range);
   HLinks->ClearRange(range);
+}
+
+void TSheet::MergeCells(int32_t row1, int32_t col1, int32_t row2, int32_t col2, bool absorb) {
+  const TXlsCellRange r = CheckedCorners(row1, col1, row2, col2);
+  MergedCells->MergeCells(r.Top, r.Left, r.Bottom, r.Right, absorb);
+}
+
+void TSheet::UnMergeCells(int32_t row1, int32_t col1, int32_t row2, int32_t col2) {
+  const TXlsCellRange r = CheckedCorners(row1, col1, row2, col2);
+  MergedCells->UnmergeCells(r.Top, r.Left, r.Bottom, r.Right);
+}
+
+void TSheet::UnMergeAllCellsInRange(int32_t row1, int32_t col1, int32_t row2, int32_t col2, bool containedOnly) {
+  const TXlsCellRange r = CheckedCorners(row1, col1, row2, col2);
+  MergedCells->UnmergeAllInRange(r.Top, r.Left, r.Bottom, r.Right, containedOnly);
 }
 
 void TSheet::ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount,

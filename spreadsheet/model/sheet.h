@@ -1,7 +1,7 @@
 #pragma once
 // A sheet of the workbook: a section with its own global records, column
-// runs, cell store, page setup, windows, notes, hyperlinks and data
-// validations. The sheet kinds (worksheet, macro sheet, chart sheet, dialog
+// runs, cell store, page setup, protection, windows, notes, merged cells,
+// hyperlinks and data validations. The sheet kinds (worksheet, macro sheet, chart sheet, dialog
 // sheet) derive from it and write their sections.
 //
 // The sheet borrows the workbook globals; it owns its parts. Its cell list
@@ -19,8 +19,10 @@
 #include "spreadsheet/model/column_info.h"
 #include "spreadsheet/model/data_validation.h"
 #include "spreadsheet/model/hyperlinks.h"
+#include "spreadsheet/model/merged_cells.h"
 #include "spreadsheet/model/notes.h"
 #include "spreadsheet/model/page_setup.h"
+#include "spreadsheet/model/protection.h"
 #include "spreadsheet/model/row_col_props.h"
 #include "spreadsheet/model/sheet_globals.h"
 #include "spreadsheet/model/windows.h"
@@ -38,11 +40,14 @@ class TSheet : public TBaseSection {
   TWorkbookGlobals* FWorkbookGlobals;
   std::unique_ptr<TSheetGlobals> SheetGlobals;
   std::unique_ptr<TPageSetup> PageSetup;
+  // Copied with the sheet-wide settings as well as with the whole sheet.
+  std::unique_ptr<TSheetProtection> SheetProtection;
   std::unique_ptr<TColInfoList> Columns;
   std::unique_ptr<TCellList> Cells;
   std::unique_ptr<TNoteList> Notes;
   // One window per workbook window; a new sheet has one.
   std::unique_ptr<TSheetWindows> Windows;
+  std::unique_ptr<TMergedCellList> MergedCells;
   std::unique_ptr<THLinkList> HLinks;
   std::unique_ptr<TDataValidationList> DataValidation;
 
@@ -78,6 +83,16 @@ class TSheet : public TBaseSection {
   // Clears cells with their formats, notes and hyperlinks; merged cells and
   // validations stay.
   void ClearRange(const TXlsCellRange& range);
+
+  // Merged cells, 0-based. The changes take the corners in any order and
+  // refuse a negative row or column before anything changes.
+  TXlsCellRange CellMergedBounds(int32_t row, int32_t col) { return MergedCells->CellMergedBounds(row, col); }
+  TXlsCellRange CellMergedList(int32_t index) const { return MergedCells->CellMergedList(index); }
+  int32_t CellMergedListCount() const { return MergedCells->CellMergedListCount(); }
+  TXlsCellRange CellMergedNext(TCellMergedState& state) const { return MergedCells->CellMergedNext(state); }
+  void MergeCells(int32_t row1, int32_t col1, int32_t row2, int32_t col2, bool absorb);
+  void UnMergeCells(int32_t row1, int32_t col1, int32_t row2, int32_t col2);
+  void UnMergeAllCellsInRange(int32_t row1, int32_t col1, int32_t row2, int32_t col2, bool containedOnly);
 
   // Another sheet of the workbook changed: the formulas here that refer to
   // it follow.

@@ -22,6 +22,8 @@ namespace dedodiv {
 
 TWorkbookGlobals::TWorkbookGlobals(const TCoreExcelFile* workbook)
     : Workbook(workbook),
+      FileEncryption(std::make_unique<TFileEncryption>()),
+      WorkbookProtection(std::make_unique<TWorkbookProtection>()),
       Fonts(std::make_unique<TFontRecordList>()),
       Formats(std::make_unique<TFormatRecordList>()),
       StyleXF(std::make_unique<TXFRecordList>()),

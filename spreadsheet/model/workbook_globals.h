@@ -5,9 +5,10 @@
 // order. Sizes are measured by writing into a counting stream, so the size
 // told before a save is always the size written.
 //
-// The reference table is held but not written yet. Not held yet (their
-// subsystems come later): defined names, workbook protection and file-sharing records, the drawing
-// groups and the xlsx-only parts.
+// The reference table, the workbook protection and the file-level records
+// (WRITEPROT, WRITEACCESS, FILESHARING, the interface header) are held but
+// not written yet. Not held yet (their subsystems come later): defined
+// names, the drawing groups and the xlsx-only parts.
 
 #include <cstdint>
 #include <memory>
@@ -18,6 +19,8 @@
 #include "spreadsheet/drawing/ui_color.h"
 #include "spreadsheet/model/base_section.h"
 #include "spreadsheet/model/calc_options.h"
+#include "spreadsheet/model/encryption_settings.h"
+#include "spreadsheet/model/protection.h"
 #include "spreadsheet/model/sheet_entries.h"
 #include "spreadsheet/records/calc_option_records.h"
 #include "spreadsheet/records/record_list.h"
@@ -57,6 +60,10 @@ class TWorkbookGlobals : public TBaseSection {
   const TCoreExcelFile* Workbook;
   TXlsBiffVersion XlsBiffVersion = TXlsBiffVersion::Excel2007;
 
+  // WRITEPROT, WRITEACCESS, FILESHARING and the interface-header block.
+  std::unique_ptr<TFileEncryption> FileEncryption;
+  // WINDOWPROTECT and the workbook's PROTECT, PASSWORD, PROT4REV, PROT4REVPASS.
+  std::unique_ptr<TWorkbookProtection> WorkbookProtection;
   std::unique_ptr<TFontRecordList> Fonts;
   std::unique_ptr<TFormatRecordList> Formats;
   std::unique_ptr<TXFRecordList> StyleXF;

@@ -1,5 +1,5 @@
 // A sheet routes its range operations to every part that follows them:
-// cells, validations, notes, hyperlinks, frozen panes and page breaks move
+// cells, merged cells, validations, notes, hyperlinks, frozen panes and page breaks move
 // together, and page breaks only follow whole rows or columns. Copies of a
 // sheet, whole or its settings only, own their parts and start unselected.
 
@@ -115,6 +115,80 @@ TEST_F(SheetParts, RowsAndColumnsAtOnceAreRefused) {
   EXPECT_THROW(Sheet.InsertAndCopyRange(R(0, 0, 0, 0), 0, 0, 1, 1, TRangeCopyMode::None,
                                         TZozInsertMode::ShiftRowDown, &Info),
                EDedoDivException);
+}
+
+TEST_F(SheetParts, MergedCellsFollowRangeOperations) {
+  // B2:E3, given with its corners swapped.
+  Sheet.MergeCells(2, 4, 1, 1, false);
+  ASSERT_EQ(Sheet.CellMergedListCount(), 1);
+  EXPECT_TRUE(Same(Sheet.CellMergedBounds(2, 3), R(1, 1, 2, 4)));
+
+  // A column inserted before D widens it to B2:F3; deleting C shrinks it back.
+  Sheet.InsertAndCopyRange(Columns(3, 3), 0, 3, 0, 1, TRangeCopyMode::None, TZozInsertMode::ShiftColRight, &Info);
+  EXPECT_TRUE(Same(Sheet.CellMergedBounds(1, 5), R(1, 1, 2, 5)));
+  Sheet.DeleteRange(Columns(2, 2), 0, 1, &Info);
+  EXPECT_TRUE(Same(Sheet.CellMergedBounds(1, 1), R(1, 1, 2, 4)));
+  EXPECT_TRUE(Same(Sheet.CellMergedBounds(1, 5), R(1, 5, 1, 5)));
+
+  // Rows inserted above move it down; a move carries it with the cells.
+  Sheet.InsertAndCopyRange(R(0, 0, 0, TZozConsts::Max_Columns()), 0, 0, 2, 0, TRangeCopyMode::None,
+                           TZozInsertMode::ShiftRowDown, &Info);
+  EXPECT_TRUE(Same(Sheet.CellMergedBounds(3, 1), R(3, 1, 4, 4)));
+  Sheet.MoveRange(R(3, 1, 4, 4), 10, 2, &Info, true);
+  EXPECT_TRUE(Same(Sheet.CellMergedBounds(11, 5), R(10, 2, 11, 5)));
+  EXPECT_TRUE(Same(Sheet.CellMergedBounds(3, 1), R(3, 1, 3, 1)));
+
+  // Clearing leaves merged cells alone; unmerging takes the corners in any order.
+  Sheet.ClearRange(R(10, 2, 11, 5));
+  EXPECT_EQ(Sheet.CellMergedListCount(), 1);
+  Sheet.UnMergeCells(11, 5, 10, 2);
+  EXPECT_EQ(Sheet.CellMergedListCount(), 0);
+}
+
+TEST_F(SheetParts, MergedCellChangesRefuseNegativeCoordinates) {
+  Sheet.MergeCells(0, 0, 1, 1, false);
+  struct Case {
+    int32_t r1, c1, r2, c2;
+  };
+  for (const Case& c : {Case{-1, 0, 2, 2}, Case{0, -1, 2, 2}, Case{0, 0, -1, 2}, Case{0, 0, 2, -5}}) {
+    SCOPED_TRACE(testing::Message() << c.r1 << "," << c.c1 << "," << c.r2 << "," << c.c2);
+    EXPECT_THROW(Sheet.MergeCells(c.r1, c.c1, c.r2, c.c2, true), EDedoDivException);
+    EXPECT_THROW(Sheet.UnMergeAllCellsInRange(c.r1, c.c1, c.r2, c.c2, false), EDedoDivException);
+    EXPECT_THROW(Sheet.UnMergeCells(c.r1, c.c1, c.r2, c.c2), EDedoDivException);
+    ASSERT_EQ(Sheet.CellMergedListCount(), 1);
+    EXPECT_TRUE(Same(Sheet.CellMergedBounds(1, 1), R(0, 0, 1, 1)));
+  }
+  // With absorb a merge swallows the range it touches.
+  Sheet.MergeCells(1, 1, 3, 3, true);
+  ASSERT_EQ(Sheet.CellMergedListCount(), 1);
+  EXPECT_TRUE(Same(Sheet.CellMergedBounds(0, 0), R(0, 0, 3, 3)));
+}
+
+TEST_F(SheetParts, CopiesOwnTheirMergedCellsAndProtection) {
+  Sheet.MergeCells(1, 1, 2, 4, false);
+  TSheetProtectionOptions options;
+  options.Contents = true;
+  options.InsertRows = true;
+  Sheet.SheetProtection->SetSheetProtectionOptions(options);
+
+  TSheetInfo info{0, 0, 0, &Globals, &Globals, &Sheet, nullptr, false};
+  std::unique_ptr<TSheet> copy = TSheet::Clone(&Sheet, info);
+  ASSERT_NE(copy->MergedCells, Sheet.MergedCells);
+  EXPECT_TRUE(Same(copy->CellMergedBounds(2, 2), R(1, 1, 2, 4)));
+  ASSERT_NE(copy->SheetProtection, Sheet.SheetProtection);
+  EXPECT_EQ(copy->SheetProtection->GetSheetProtectionOptions(), options);
+
+  // Changing the copy leaves the source as it was.
+  copy->UnMergeCells(1, 1, 2, 4);
+  copy->SheetProtection->SetSheetProtectionOptions(TSheetProtectionOptions{});
+  EXPECT_EQ(Sheet.CellMergedListCount(), 1);
+  EXPECT_EQ(Sheet.SheetProtection->GetSheetProtectionOptions(), options);
+
+  // The settings copy keeps the protection but no merged cells.
+  TSheetInfo miscInfo{0, 0, 0, &Globals, &Globals, &Sheet, nullptr, false};
+  std::unique_ptr<TSheet> settings = Sheet.CopyMiscData(miscInfo);
+  EXPECT_EQ(settings->CellMergedListCount(), 0);
+  EXPECT_EQ(settings->SheetProtection->GetSheetProtectionOptions(), options);
 }
 
 TEST_F(SheetParts, FullCopyIsIndependentAndUnselected) {

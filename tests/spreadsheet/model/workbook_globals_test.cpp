@@ -1,6 +1,6 @@
 // The globals section: a completed section written in its fixed order with
 // its size told exactly, the one-sheet form, RECALCID by version, windows,
-// macros and sheet deletion.
+// macros, sheet deletion and the protection and file records it owns.
 
 #include <gtest/gtest.h>
 
@@ -142,6 +142,20 @@ TEST_F(WorkbookGlobals, DeletingSheetsChecksBeforeChanging) {
   EXPECT_EQ(G.GetSheetName(0), u"Sheet3");
   EXPECT_EQ(G.BoundSheets->SheetNames().Item(u"Sheet3"), 0);
   EXPECT_EQ(G.BoundSheets->SheetNames().Count(), 1);
+}
+
+TEST(WorkbookGlobalsParts, OwnProtectionAndFileRecordsFromCreation) {
+  auto globals = std::make_unique<TWorkbookGlobals>(nullptr);
+  ASSERT_NE(globals->WorkbookProtection, nullptr);
+  ASSERT_NE(globals->FileEncryption, nullptr);
+  EXPECT_EQ(globals->WorkbookProtection->TotalSize(), 0);
+  EXPECT_EQ(globals->FileEncryption->TotalSize(), 0);
+  // Records given to them are freed with the globals.
+  globals->WorkbookProtection->Password = std::make_unique<TPasswordRecord>(0x1234);
+  globals->FileEncryption->SetWriteProt(std::make_unique<TWriteProtRecord>());
+  EXPECT_GT(globals->WorkbookProtection->TotalSize(), 0);
+  EXPECT_GT(globals->FileEncryption->TotalSize(), 0);
+  globals.reset();
 }
 
 TEST_F(WorkbookGlobals, PocketExcelMergeTakesTheSectionParts) {

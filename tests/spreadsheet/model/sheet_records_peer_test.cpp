@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 
+#include "support/peer_script.h"
 #include "spreadsheet/model/hyperlinks.h"
 #include "spreadsheet/model/page_breaks.h"
 #include "spreadsheet/records/records_test_support.h"
@@ -93,21 +94,8 @@ TEST(SheetRecordsPeer, XlrdReadsHyperlinksAndPageBreaks) {
   EXPECT_EQ(int32_t(out.Bytes.size() - linksStart), links.TotalSize(TXlsCellRange::Null()));
   eof.SaveToStream(out, save, 0);
 
-  const std::filesystem::path file =
-      std::filesystem::temp_directory_path() / ("sheet_records_peer_" + std::to_string(getpid()) + ".bin");
-  {
-    std::ofstream f(file, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(out.Bytes.data()), std::streamsize(out.Bytes.size()));
-  }
-  const std::string cmd =
-      python + " " + std::string(MARKVANE_FIXTURES) + "/../peers/xlrd_sheet_links.py " + file.string() + " 2>&1";
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
-  ASSERT_TRUE(pipe);
   std::string text;
-  char buf[65536];
-  while (size_t n = fread(buf, 1, sizeof buf, pipe.get())) text.append(buf, n);
-  pipe.reset();
-  std::filesystem::remove(file);
+  ASSERT_TRUE(::testing_support::RunPeerScript(python, "xlrd_sheet_links", out.Bytes, text));
 
   std::set<std::string> expected;
   for (const Want& w : wants) {

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/peer_script.h"
 #include "spreadsheet/model/model_test_support.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/records/save_data.h"
@@ -35,22 +36,8 @@ std::string Hex16(const UString& s) {
 }
 
 std::string RunXlrd(const std::string& python, const std::vector<uint8_t>& bytes) {
-  const std::filesystem::path file =
-      std::filesystem::temp_directory_path() / ("workbook_peer_" + std::to_string(getpid()) + ".bin");
-  {
-    std::ofstream f(file, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  }
-  const std::string cmd =
-      python + " " + std::string(MARKVANE_FIXTURES) + "/../peers/xlrd_workbook.py " + file.string() + " 2>&1";
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
   std::string text;
-  if (pipe) {
-    char buf[65536];
-    while (size_t n = fread(buf, 1, sizeof buf, pipe.get())) text.append(buf, n);
-  }
-  pipe.reset();
-  std::filesystem::remove(file);
+  ::testing_support::RunPeerScript(python, "xlrd_workbook", bytes, text);
   return text;
 }
 

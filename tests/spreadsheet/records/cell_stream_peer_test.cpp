@@ -15,6 +15,7 @@
 #include <map>
 #include <sstream>
 
+#include "support/peer_script.h"
 #include "spreadsheet/records/cell_records.h"
 #include "spreadsheet/records/records_test_support.h"
 #include "spreadsheet/records/row_records.h"
@@ -130,21 +131,8 @@ TEST(CellStreamPeer, XlrdReadsWhatTheRecordsWrite) {
   TWindow2Record(false).SaveToStream(out, save, 0);
   eof.SaveToStream(out, save, 0);
 
-  const std::filesystem::path file =
-      std::filesystem::temp_directory_path() / ("cell_stream_peer_" + std::to_string(getpid()) + ".bin");
-  {
-    std::ofstream f(file, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(out.Bytes.data()), std::streamsize(out.Bytes.size()));
-  }
-  const std::string cmd =
-      python + " " + std::string(MARKVANE_FIXTURES) + "/../peers/xlrd_cells.py " + file.string() + " 2>&1";
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
-  ASSERT_TRUE(pipe);
   std::string text;
-  char buf[65536];
-  while (size_t n = fread(buf, 1, sizeof buf, pipe.get())) text.append(buf, n);
-  pipe.reset();
-  std::filesystem::remove(file);
+  ASSERT_TRUE(::testing_support::RunPeerScript(python, "xlrd_cells", out.Bytes, text));
 
   std::istringstream lines(text);
   std::string first;

@@ -1,0 +1,42 @@
+#pragma once
+// Runs one of the scripts in tests/peers on bytes we wrote: the bytes go to a
+// temporary file, the script reads it and prints what it found, and the file
+// is removed again. The caller compares the printed lines with what it wrote.
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+// False when the script could not be started; `output` holds what it printed
+// (standard error included).
+inline bool RunPeerScript(const std::string& python, const std::string& script, const std::vector<uint8_t>& bytes,
+                          std::string& output) {
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / (script + "_" + std::to_string(getpid()) + ".bin");
+  {
+    std::ofstream f(file, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
+  const std::string cmd =
+      python + " " + std::string(MARKVANE_FIXTURES) + "/../peers/" + script + ".py " + file.string() + " 2>&1";
+  output.clear();
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
+  const bool started = pipe != nullptr;
+  if (started) {
+    char buf[65536];
+    while (size_t n = fread(buf, 1, sizeof buf, pipe.get())) output.append(buf, n);
+  }
+  pipe.reset();
+  std::filesystem::remove(file);
+  return started;
+}
+
+}  // namespace testing_support

@@ -30,6 +30,8 @@ TEST(XlsFunctionTest, LookupByIndex) {
   const Case cases[] = {
       {4, u"SUM"},     {103, nullptr},   {768, nullptr}, {-1, nullptr},       {0x8000, u"BEEP"},
       {0x8000 + 18, nullptr}, {0x8000 + 809, nullptr}, {0x8000 + 808, u"HIDEALL.INKANNOTS"},
+      {0x8000 + 22, u"SET.PRINT.AREA"}, {0x8000 + 30, u"A1.R1C1"}, {0x8000 + 33, nullptr},
+      {0x8000 + 755, u"OPTIONS.SPELL"}, {0x8000 + 754, nullptr},
       {255, u"USER.DEFINED"}, {641, u"UNIQUE"},   {577, nullptr},
   };
   for (const Case& c : cases) {
@@ -125,6 +127,7 @@ TEST(XlsFunctionTest, MaxArgCountIsCappedUnderThe97Format) {
 
 TEST(XlsFunctionTest, TableSizes) {
   EXPECT_EQ(TXlsFunction::IndexFuncRecordCount(), 470);
+  EXPECT_EQ(TXlsFunction::MacroFuncRecordCount(), 396);
 }
 
 }  // namespace

@@ -11,11 +11,11 @@
 #include "platform/locale.h"
 
 #include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/core/format_settings.h"  // TFormatSettingsRecord
 #include "spreadsheet/core/string_ops.h"
 
 namespace dedodiv {
 
-using TFormatSettingsRecord = platform::FormatSettingsRecord;
 
 enum class NumberStyles : uint8_t { Integer = 0, Any = 1 };
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "spreadsheet/core/enum_set.h"
+
 namespace dedodiv {
 
 using UString = std::u16string;
@@ -14,7 +16,7 @@ using UString = std::u16string;
 enum class TExcelVersion : uint8_t { v2007 = 0, v97_2003 = 1 };
 
 // Problems of loading and saving that raise instead of being corrected or
-// traced; the sets of them live with their users.
+// traced.
 enum class TExcelFileErrorActions : uint8_t {
   ErrorOnTooManyPageBreaks = 0,
   ErrorOnFormulaConstantTooLong = 1,
@@ -24,6 +26,7 @@ enum class TExcelFileErrorActions : uint8_t {
   ErrorOnXlsxInvalidFormula = 5,
   ErrorOnXlsxInvalidHyperlink = 6,
 };
+using TExcelFileErrorActionsSet = TEnumSet<TExcelFileErrorActions>;
 
 // The Excel generation a new workbook or theme is made for.
 enum class TExcelFileFormat : uint8_t {

@@ -16,6 +16,7 @@
 #include "spreadsheet/core/base64_uri.h"
 #include "spreadsheet/core/nullable.h"
 #include "spreadsheet/records/base_record.h"
+#include "spreadsheet/values/number_format.h"  // TPrintErrors
 #include "spreadsheet/values/page_setup_values.h"
 #include "spreadsheet/values/sheet_options.h"
 
@@ -23,7 +24,6 @@ namespace dedodiv {
 
 class TPageSetup;  // a sheet's or a custom view's page setup (sheet model)
 
-enum class TPrintErrors : int32_t { AsDisplayed = 0, AsBlanks = 1, AsDashes = 2, AsNA = 3 };
 enum class TChartPrintSize : int32_t {
   NotDefined = -1, CustomView = 0, Strecth = 1, KeepAspectRatio = 2, DefinedInChart = 3
 };

@@ -21,8 +21,6 @@ class TSheet;
 enum class TExcludedRecords : uint8_t;
 enum class TXlsBiffVersion : uint8_t;
 
-using TExcelFileErrorActionsSet = TEnumSet<TExcelFileErrorActions>;
-
 // Records a save leaves out (a save made only to hash a workbook's content
 // leaves out what changes on every save).
 using TExcludedRecordsSet = TEnumSet<TExcludedRecords>;

@@ -36,6 +36,4 @@ class TPartsAndRelationships {
   std::unique_ptr<TPartsAndRelationships> Own();
 };
 
-using TExcelFileErrorActionsSet = TEnumSet<TExcelFileErrorActions>;
-
 }  // namespace dedodiv

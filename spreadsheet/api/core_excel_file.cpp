@@ -95,7 +95,7 @@ int32_t TCoreExcelFile::GetExternSheet(const std::u16string&, const std::u16stri
 }
 
 int32_t TCoreExcelFile::GetExternSheet(const std::u16string& externSheetText, bool, bool, bool, bool,
-                                       bool readingName, bool& isLocal, int32_t& sheet1) {
+                                       bool, bool& isLocal, int32_t& sheet1) {
   isLocal = false;
   sheet1 = -1;
   std::u16string book;
@@ -118,10 +118,7 @@ int32_t TCoreExcelFile::GetExternSheet(const std::u16string& externSheetText, bo
   }
   if (!book.empty()) return GetExternSheet(book, first, last);
   isLocal = true;
-  if (sheets.empty()) {
-    if (!readingName) TZozMessages::ThrowException(TZozErr::ErrInvalidSheet, {externSheetText});
-    return GetExternSheet(std::u16string(), std::u16string(), std::u16string());
-  }
+  if (sheets.empty()) return GetExternSheet(std::u16string(), std::u16string(), std::u16string());
   const int32_t i1 = GetSheetIndex(first, true);
   const int32_t i2 = colon == std::u16string::npos ? i1 : GetSheetIndex(last, true);
   sheet1 = i1 - 1;

@@ -169,9 +169,9 @@ class TCoreExcelFile {
   // sheet, "first:last", or "[book]" followed by sheets (a path may stand
   // before the bracket). Sheets of this workbook are compared without case
   // and must exist (ErrInvalidSheet); isLocal tells a text of this workbook,
-  // sheet1 is its 0-based first sheet (-1 for none). An empty text with
-  // readingName stands for this workbook's own names. Negative when the
-  // text cannot be resolved.
+  // sheet1 is its 0-based first sheet (-1 for none). An empty text stands
+  // for this workbook without a sheet (its own names; the forced 3-D
+  // "#REF!"). Negative when the text cannot be resolved.
   virtual int32_t GetExternSheet(const std::u16string& externSheetText, bool isCellReference, bool readingXlsx,
                                  bool readingCFsOrDVs, bool inMacroSheet, bool readingName, bool& isLocal,
                                  int32_t& sheet1);

@@ -447,19 +447,22 @@ void TFormulaConvertTextToInternal::ConvertLastRefValueType(TFmReturnType refMod
   if (!GetRefPtg(aptg, target, newPtg)) SetLastRefOp(newPtg);
 }
 
+bool TFormulaConvertTextToInternal::IsUserDefinedFunction(const TBaseParsedToken* token) {
+  const auto* f = dynamic_cast<const TBaseFunctionToken*>(token);
+  return f != nullptr && CalcBaseToken(f->GetId()) == Ptg::FuncVar && f->GetFunctionData() != nullptr &&
+         f->GetFunctionData()->Get_Index() == TXlsFunction::UserDefinedIndex;
+}
+
 bool TFormulaConvertTextToInternal::LastIsReference() {
   if (LastRefOp < 0) return false;
   TBaseParsedToken* token = FParsedDataBuilder->Item(LastRefOp);
-  if (auto* f = dynamic_cast<TBaseFunctionToken*>(token)) {
-    if (CalcBaseToken(f->GetId()) == Ptg::FuncVar && f->GetFunctionData() != nullptr &&
-        f->GetFunctionData()->Get_Index() == TXlsFunction::UserDefinedIndex)
-      return true;
-  }
-  return GetPtgMode(token->GetIdEx()) == TFmReturnType::Ref;
+  return IsUserDefinedFunction(token) || GetPtgMode(token->GetIdEx()) == TFmReturnType::Ref;
 }
 
 void TFormulaConvertTextToInternal::ConvertLastUDFToReference() {
-  if (LastRefOp < 0) return;
+  // Only a call through a name changes: any other operand (a reference, a
+  // name) would lose its own id.
+  if (LastRefOp < 0 || !IsUserDefinedFunction(FParsedDataBuilder->Item(LastRefOp))) return;
   SetLastRefOp(GetRealPtg(Ptg::FuncVar, TFmReturnType::Ref));
 }
 

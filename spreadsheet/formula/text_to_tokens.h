@@ -160,6 +160,8 @@ class TFormulaConvertTextToInternal : public TBaseFormulaParser {
   int32_t RelStartCol(bool colAbs) const { return colAbs ? 0 : CurrentCol; }
   int32_t ExternSheetOf(const UString& externSheet);
   bool CheckStringLength() const;
+  // A call through a name (function 255).
+  static bool IsUserDefinedFunction(const TBaseParsedToken* token);
 };
 
 }  // namespace dedodiv

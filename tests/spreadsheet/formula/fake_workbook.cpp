@@ -95,6 +95,10 @@ TXlsCellRange TFakeWorkbook::TTable::Get_Range() const {
   return TXlsCellRange::Create(Range.Top + 1, Range.Left + 1, Range.Bottom + 1, Range.Right + 1);
 }
 
+void TFakeWorkbook::SetNameTokens(int32_t nameIndex, std::unique_ptr<TParsedTokenList> tokens) {
+  FNames.at(static_cast<size_t>(nameIndex - 1)).Tokens = std::move(tokens);
+}
+
 int32_t TFakeWorkbook::AddAddInExternSheet() {
   for (size_t i = 0; i < FExternSheets.size(); ++i)
     if (FExternSheets[i].IsAddIn) return static_cast<int32_t>(i);

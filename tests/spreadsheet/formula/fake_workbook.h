@@ -46,6 +46,9 @@ class TFakeWorkbook : public TCoreExcelFile {
   // Adopts the tokens; gives the 1-based name index. sheet 0: workbook level.
   int32_t AddName(const UString& name, int32_t sheet, std::unique_ptr<TParsedTokenList> tokens,
                   bool isAddin = false);
+  // Gives the 1-based name its definition (for names that refer to
+  // themselves, parsed after they exist).
+  void SetNameTokens(int32_t nameIndex, std::unique_ptr<TParsedTokenList> tokens);
   // range is 0-based, header and totals rows included. Column ids are
   // 101, 102, ... so that they differ from positions.
   void AddTable(const UString& name, int32_t sheet, const TXlsCellRange& range,

@@ -14,9 +14,9 @@
 
 namespace dedodiv {
 
-TTableRefToken::TTableRefToken(int32_t externSheet, UString table, const UString& argsText,
-                               const ITableDefinition* tableDef, TCoreExcelFile* xls, int32_t sheet,
-                               bool readingXlsx, int32_t parsePos, const UString& formulaText)
+TStructRefToken::TStructRefToken(int32_t externSheet, UString table, const UString& argsText,
+                                 const ITableDefinition* tableDef, TCoreExcelFile* xls, int32_t sheet,
+                                 bool readingXlsx, int32_t parsePos, const UString& formulaText)
     : TStructRefToken(externSheet, std::move(table), TStructRefArgs{}) {
   if (readingXlsx) return;
   if (!tableDef && externSheet < 0)
@@ -24,8 +24,8 @@ TTableRefToken::TTableRefToken(int32_t externSheet, UString table, const UString
   FArgs = StructRefArgs::Parse(argsText, FTable, tableDef, xls, sheet);
 }
 
-TTableRefToken::TTableRefToken(TCoreExcelFile* xls, int32_t externSheet, UString table, const UString& argsText,
-                               const UString& formulaText, int32_t parsePos, bool readingXlsx)
+TStructRefToken::TStructRefToken(TCoreExcelFile* xls, int32_t externSheet, UString table, const UString& argsText,
+                                 const UString& formulaText, int32_t parsePos, bool readingXlsx)
     : TStructRefToken(externSheet, std::move(table), TStructRefArgs{}) {
   if (readingXlsx) return;
   TCoreExcelFile* tableXls = GetTableXls(xls, externSheet);
@@ -38,7 +38,7 @@ TTableRefToken::TTableRefToken(TCoreExcelFile* xls, int32_t externSheet, UString
   FArgs = StructRefArgs::Parse(argsText, FTable, tableDef, tableXls, sheet);
 }
 
-TCoreExcelFile* TTableRefToken::GetTableXls(TCoreExcelFile* xls, int32_t externSheet) {
+TCoreExcelFile* TStructRefToken::GetTableXls(TCoreExcelFile* xls, int32_t externSheet) {
   if (externSheet < 0 || xls == nullptr) return xls;
   UString bookName;
   int32_t sheet1 = 0, sheet2 = 0;
@@ -53,7 +53,7 @@ namespace {
 TZozFormulaErrorValue ResolveTableArea(TStructRefArgs& args, const UString& table, int32_t externSheet,
                                        const TWorkbookInfo& info, TCoreExcelFile*& tableXls, int32_t& sheet,
                                        TXlsCellRange& area) {
-  tableXls = TTableRefToken::GetTableXls(info.Xls, externSheet);
+  tableXls = TStructRefToken::GetTableXls(info.Xls, externSheet);
   if (tableXls == nullptr) return TZozFormulaErrorValue::ErrNA;
   const ITableDefinition* tableDef = tableXls->GetTable(table, true);
   if (tableDef == nullptr) return TZozFormulaErrorValue::ErrNA;
@@ -66,8 +66,8 @@ TZozFormulaErrorValue ResolveTableArea(TStructRefArgs& args, const UString& tabl
 
 }  // namespace
 
-TFormulaValue TTableRefToken::Evaluate(TParsedTokenList&, TWorkbookInfo& info, TBaseAggregate& aggregate,
-                                       TCalcState& calcState, TCalcStack calcStack) {
+TFormulaValue TStructRefToken::Evaluate(TParsedTokenList&, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                                        TCalcState& calcState, TCalcStack calcStack) {
   TCoreExcelFile* tableXls = nullptr;
   int32_t sheet = 0;
   TXlsCellRange area;
@@ -80,7 +80,7 @@ TFormulaValue TTableRefToken::Evaluate(TParsedTokenList&, TWorkbookInfo& info, T
                        calcStack);
 }
 
-TFormulaValue TTableRefToken::EvaluateRef(TParsedTokenList&, TWorkbookInfo& info, TCalcState&, TCalcStack) {
+TFormulaValue TStructRefToken::EvaluateRef(TParsedTokenList&, TWorkbookInfo& info, TCalcState&, TCalcStack) {
   TCoreExcelFile* tableXls = nullptr;
   int32_t sheet = 0;
   TXlsCellRange area;
@@ -97,20 +97,20 @@ TFormulaValue TVirtualModeStructRefToken::Evaluate(TParsedTokenList&, TWorkbookI
   return TFormulaValue(TZozFormulaErrorValue::ErrNA);
 }
 
-void TTableRefToken::RenameTableRef(const UString& oldName, const UString& newName) {
+void TStructRefToken::RenameTableRef(const UString& oldName, const UString& newName) {
   if (String_Equals(FTable, oldName, StringComparison::OrdinalIgnoreCase)) FTable = newName;
 }
 
-UString TTableRefToken::GetText(bool writingXlsx, const ITableDefinition* tableDef, TCoreExcelFile* xls,
-                                int32_t sheet) const {
+UString TStructRefToken::GetText(bool writingXlsx, const ITableDefinition* tableDef, TCoreExcelFile* xls,
+                                 int32_t sheet) const {
   bool refError = false;
   const UString args = StructRefArgs::Text(FArgs, writingXlsx, tableDef, xls, sheet, refError);
   if (refError) return args;
   return StructRefArgs::TextWithArgs(FTable, args);
 }
 
-void TTableRefToken::EnsureArgsAfterReadingXlsx(const UString& tableName, const ITableDefinition* tableDef,
-                                                const UString& argsText) {
+void TStructRefToken::EnsureArgsAfterReadingXlsx(const UString& tableName, const ITableDefinition* tableDef,
+                                                 const UString& argsText) {
   if (FTable.empty()) FTable = tableName;
   FArgs = StructRefArgs::Parse(argsText, FTable, tableDef, nullptr, -1);
 }

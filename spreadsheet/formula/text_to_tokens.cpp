@@ -309,7 +309,7 @@ void TFormulaConvertTextToInternal::AddParsed3dArea(const UString& externSheet, 
 void TFormulaConvertTextToInternal::AddParsedStructRef(int32_t externSheet, const UString& table,
                                                        const UString& args) {
   if (FXls != nullptr && FXls->Get_VirtualMode()) return Push(new TVirtualModeStructRefToken(table, args));
-  auto* token = new TTableRefToken(FXls, externSheet, table, args, Get_Fw(), Get_ParsePos(), ReadingXlsx);
+  auto* token = new TStructRefToken(FXls, externSheet, table, args, Get_Fw(), Get_ParsePos(), ReadingXlsx);
   Push(token);
   if (StructRefs != nullptr) StructRefs->push_back(TPendingStructRef{token, WorkingSheet, CurrentRow, CurrentCol, args});
 }

@@ -14,6 +14,8 @@
 
 namespace dedodiv {
 
+class ITableDefinition;
+
 // --- Arithmetic, comparison and concatenation operators (one instance each) ---
 // Each family forwards its evaluation to the shared operations of
 // operator_tokens.cpp and ref_operator_tokens.cpp.
@@ -229,8 +231,49 @@ struct TStructRefArgs {
 
 class TStructRefToken : public TBaseParsedToken {
  public:
+  // Reads argsText at once, unless readingXlsx: then the arguments stay
+  // empty until EnsureArgsAfterReadingXlsx. A table missing from this
+  // workbook (externSheet < 0) raises ErrInvalidTable with the table name,
+  // parsePos and the formula text; a missing table of another workbook is
+  // accepted and the arguments are read without it.
+  TStructRefToken(int32_t externSheet, UString table, const UString& argsText, const ITableDefinition* tableDef,
+                  TCoreExcelFile* xls, int32_t sheet, bool readingXlsx, int32_t parsePos, const UString& formulaText);
   TStructRefToken(int32_t externSheet, UString table, TStructRefArgs args)
       : TBaseParsedToken(0), FExternSheet(externSheet), FTable(std::move(table)), FArgs(std::move(args)) {}
+  // The parser's form: finds the table's workbook, the table and its sheet
+  // through xls (none without a workbook) and reads argsText against them.
+  TStructRefToken(TCoreExcelFile* xls, int32_t externSheet, UString table, const UString& argsText,
+                  const UString& formulaText, int32_t parsePos, bool readingXlsx);
+
+  // The workbook holding the tables of the external-sheet entry: xls for a
+  // negative entry, else the supporting file of the entry's book or xls for
+  // an entry of its own. None when the entry cannot be read or the book is
+  // not open.
+  static TCoreExcelFile* GetTableXls(TCoreExcelFile* xls, int32_t externSheet);
+
+  DEDODIV_TOKEN_CLONE(TStructRefToken)
+  // The cells of the table the reference covers, aggregated like an area;
+  // #N/A without the table, #REF! or #VALUE! for rows or columns it lacks.
+  TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                         TCalcState& calcState, TCalcStack calcStack) override;
+  // The same cells as a range.
+  TFormulaValue EvaluateRef(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
+                            TCalcStack calcStack) override;
+  // The table name is replaced when it equals oldName ignoring case.
+  void RenameTableRef(const UString& oldName, const UString& newName) override;
+
+  const UString& Table() const { return FTable; }
+  const TStructRefArgs& Args() const { return FArgs; }
+
+  // The formula text of the reference: "@" for users, "#This Row" for xlsx;
+  // "#REF!" when a written column is gone from the table.
+  UString GetText(bool writingXlsx, const ITableDefinition* tableDef, TCoreExcelFile* xls, int32_t sheet) const;
+
+  // Completes a token read from xlsx once its table exists: an empty table
+  // name becomes tableName (the table at the formula's cell); the arguments
+  // are read against the table's stored column names.
+  void EnsureArgsAfterReadingXlsx(const UString& tableName, const ITableDefinition* tableDef,
+                                  const UString& argsText);
   int32_t Get_GetId() const override { return Ptg::Err; }
   int32_t Get_GetBaseId() const override { return Ptg::StructRef; }
   int32_t Get_GetIdEx() const override { return Ptg::StructRef; }

@@ -94,7 +94,7 @@ TFormulaValue NameTokens::CalcUDF(const UString& name, TWorkbookInfo& info, TCal
 
 TFormulaValue NameTokens::ConvertToAllowedResult(TCoreExcelFile* xls, TCalcState& calcState, TCalcStack calcStack,
                                                  const TFormulaValue& value, bool dates1904) {
-  if (value.IsRange3D() || value.IsCellAddress()) {
+  if (value.IsRange3D() || value.IsCellAddress() || value.IsCellRange()) {
     const std::vector<TAddress> cells = value.AsCellAddress();
     if (cells.empty()) return TFormulaValue(TZozFormulaErrorValue::ErrValue);
     const TAddress& a = cells.front();

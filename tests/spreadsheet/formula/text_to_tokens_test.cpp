@@ -83,6 +83,14 @@ class TAddAll : public TUserDefinedFunction {
   int32_t Col = 0;
 };
 
+// A user-defined function returning a fixed result.
+class TFixed : public TUserDefinedFunction {
+ public:
+  TFixed(const UString& name, TFormulaValue result) : TUserDefinedFunction(name), Result(std::move(result)) {}
+  TFormulaValue Evaluate(const TUdfEventArgs&, const std::vector<TFormulaValue>&) override { return Result; }
+  TFormulaValue Result;
+};
+
 class TextToTokens : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -457,6 +465,20 @@ TEST_F(TextToTokens, UserDefinedFunctionsAreCalledWithTheCellAndTheStateKept) {
   auto list = Parse(u"=EXTADD(2,3)");
   EXPECT_EQ(Describe(*list), "NameX.R Int Int FuncVar.V");
   EXPECT_EQ(Eval(u"=EXTADD(2,3)"), TFormulaValue(5.0));
+}
+
+TEST_F(TextToTokens, AReferenceReturnedByAUserDefinedFunctionIsReadWhenItIsOneCell) {
+  const TAddress c3 = TAddress::Create(&Xls, 1, 3, 3);
+  const TAddress a1 = TAddress::Create(&Xls, 1, 1, 1);
+  Xls.SetFormula(1, 3, 3, Parse(u"=A1+B2"));  // recalculated when read
+  Xls.RegisterUdf(std::make_unique<TFixed>(u"CELL1", TFormulaValue(TSingleFormulaValue::Create(c3, c3, false))));
+  Xls.RegisterUdf(std::make_unique<TFixed>(u"AREA", TFormulaValue(TSingleFormulaValue::Create(a1, c3, false))));
+  TAddress other = c3;
+  other.BookName = u"Other.xlsx";
+  Xls.RegisterUdf(std::make_unique<TFixed>(u"OTHER", TFormulaValue(TSingleFormulaValue::Create(other))));
+  EXPECT_EQ(Eval(u"=CELL1()"), TFormulaValue(5.0));
+  EXPECT_EQ(Eval(u"=AREA()"), TFormulaValue(TZozFormulaErrorValue::ErrValue));
+  EXPECT_EQ(Eval(u"=OTHER()"), TFormulaValue(TZozFormulaErrorValue::ErrValue));
 }
 
 TEST_F(TextToTokens, ANameDefinedThroughItselfEndsWithNameError) {

@@ -115,4 +115,13 @@ void TStructRefToken::EnsureArgsAfterReadingXlsx(const UString& tableName, const
   FArgs = StructRefArgs::Parse(argsText, FTable, tableDef, nullptr, -1);
 }
 
+void TStructRefToken::EnsureArgsAfterReadingXlsx(TCoreExcelFile* xls, const TPendingStructRef& pending) {
+  UString tableName = FTable;
+  if (tableName.empty() && xls != nullptr) tableName = xls->GetTableName(pending.Sheet, pending.Row + 1, pending.Col + 1);
+  FTable = tableName;
+  TCoreExcelFile* tableXls = GetTableXls(xls, FExternSheet);
+  const ITableDefinition* tableDef = tableXls != nullptr ? tableXls->GetTable(FTable, true) : nullptr;
+  EnsureArgsAfterReadingXlsx(tableName, tableDef, pending.Args);
+}
+
 }  // namespace dedodiv

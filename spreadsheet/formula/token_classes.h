@@ -15,6 +15,7 @@
 namespace dedodiv {
 
 class ITableDefinition;
+struct TPendingStructRef;
 
 // --- Arithmetic, comparison and concatenation operators (one instance each) ---
 // Each family forwards its evaluation to the shared operations of
@@ -274,6 +275,10 @@ class TStructRefToken : public TBaseParsedToken {
   // are read against the table's stored column names.
   void EnsureArgsAfterReadingXlsx(const UString& tableName, const ITableDefinition* tableDef,
                                   const UString& argsText);
+  // The same for the entry the reader recorded: the table at the entry's
+  // cell when the name is empty, looked up in the table's workbook (none
+  // when it is missing).
+  void EnsureArgsAfterReadingXlsx(TCoreExcelFile* xls, const TPendingStructRef& pending);
   int32_t Get_GetId() const override { return Ptg::Err; }
   int32_t Get_GetBaseId() const override { return Ptg::StructRef; }
   int32_t Get_GetIdEx() const override { return Ptg::StructRef; }

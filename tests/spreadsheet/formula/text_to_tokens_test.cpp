@@ -226,6 +226,7 @@ TEST_F(TextToTokens, EachConstructBecomesItsTokenInTheClassItsPlaceAsks) {
       {u"=Rate", "Name.V"},
       {u"=Sheet2!A1+'My Sheet'!A1:B2", "Ref3d.V Area3d.V Add"},
       {u"=Sheet2!#REF!", "Ref3dErr.V"},
+      {u"=SUM(Sheet1:Sheet2!A1)", "Ref3d.R FuncVar.V"},
       {u"=#REF!", "RefErr.V"},
       {u"=SUM(Table1[Amount])", "StructRef FuncVar.V"},
       {u"=LAMBDA(x,x+1)(2)", "ParamDef Param Int Add FuncVar.V Int FuncVar.V"},
@@ -234,6 +235,12 @@ TEST_F(TextToTokens, EachConstructBecomesItsTokenInTheClassItsPlaceAsks) {
     SCOPED_TRACE(Utf8(c.Text));
     EXPECT_EQ(Describe(*Parse(c.Text)), c.Tokens);
   }
+  // A sheet span is one entry of the external-sheet table.
+  bool isExternal = true;
+  UString book, first, last;
+  Xls.GetSheetsFromExternSheet(Parse(u"=sheet1:SHEET2!A1")->GetToken(0)->Get_ExternSheet(), isExternal, book,
+                               first, last);
+  EXPECT_EQ(first + u":" + last, u"Sheet1:Sheet2");
   // Asked for as a reference, the last operand stays one.
   EXPECT_EQ(Describe(*Parse(u"=A1", TFmReturnType::Ref)), "Ref.R");
 }
@@ -322,6 +329,13 @@ TEST_F(TextToTokens, StructuredReferencesReadFromXlsxWaitForTheirTables) {
   // The reference without table name is to the table holding the cell.
   EXPECT_EQ(pending[1].Token->Table(), u"Sales");
   EXPECT_EQ(pending[1].Args, u"@Amount");
+
+  // Once the tables are read the entries complete their tokens.
+  Xls.AddTable(u"Table9", 2, TXlsCellRange::Create(0, 0, 3, 1), {u"Key", u"Col"});
+  for (const TPendingStructRef& p : pending) p.Token->EnsureArgsAfterReadingXlsx(&Xls, p);
+  EXPECT_EQ(pending[0].Token->Args().FirstColId, 102);
+  EXPECT_EQ(pending[1].Token->Args().FirstColId, 102);
+  EXPECT_EQ(pending[1].Token->Args().Section, 1u << static_cast<int>(TStructRefSection::ThisRow));
 
   // In virtual mode only the text is kept, and it evaluates to #N/A.
   Xls.VirtualMode = true;

@@ -523,6 +523,17 @@ TEST_F(TextToTokens, AParseThatMayNotChangeTheWorkbookAddsNoNames) {
   EXPECT_EQ(ErrorOf([&] { Parse(u"=Other"); }), static_cast<int>(TZozErr::ErrUnexpectedId));
 }
 
+TEST_F(TextToTokens, NamesEnteredForMacrosGoThroughTheMacroSheetEntry) {
+  Xls.AddName(u"Rate", 0, Parse(u"=2"));
+  TFormulaConvertTextToInternal c(&Xls, 1, true, u"=Rate+Later", true);
+  c.SetEnteringMacros();
+  c.Parse();
+  auto list = c.GetTokens();
+  EXPECT_EQ(Describe(*list), "NameX.V NameX.V Add");
+  // Macros may use names defined later: the name now exists, empty.
+  EXPECT_EQ(Xls.NameTexts().back(), u"Later");
+}
+
 TEST_F(TextToTokens, SheetAndBookTextsThatCannotBeResolvedRaise) {
   EXPECT_EQ(ErrorOf([&] { Parse(u"=Sheet9!A1"); }), static_cast<int>(TZozErr::ErrInvalidSheet));
   EXPECT_EQ(ErrorOf([&] { Parse(u"=Sheet1!NoSuchName"); }), static_cast<int>(TZozErr::ErrInvalidRef2));

@@ -4,10 +4,10 @@
 // table, and the completion of tokens read from xlsx before their tables
 // (TPendingStructRef, kept by the xlsx reader for one load).
 //
-// The token class is declared with the other token classes; TTableRefToken
-// gives it its behaviour. Evaluation needs the workbook to hand out table
-// definitions by name, which it does not yet: until then a reference
-// evaluates as one whose table is missing (#N/A).
+// The token class is declared with the other token classes; its bodies are
+// here. Evaluation resolves the reference against the
+// table's current definition every time, writing column ids it resolves
+// from names back into the token.
 
 #include <cstdint>
 #include <string>
@@ -17,42 +17,29 @@
 
 namespace dedodiv {
 
-class TTableRefToken final : public TStructRefToken {
+// A structured reference of a workbook opened in virtual mode: only the
+// text is kept; it evaluates to #N/A.
+class TVirtualModeStructRefToken final : public TBaseParsedToken {
  public:
-  // Reads argsText at once, unless readingXlsx: then the arguments stay
-  // empty until EnsureArgsAfterReadingXlsx. A table missing from this
-  // workbook (externSheet < 0) raises ErrInvalidTable with the table name,
-  // parsePos and the formula text; a missing table of another workbook is
-  // accepted and the arguments are read without it.
-  TTableRefToken(int32_t externSheet, UString table, const UString& argsText, const ITableDefinition* tableDef,
-                 TCoreExcelFile* xls, int32_t sheet, bool readingXlsx, int32_t parsePos, const UString& formulaText);
-  TTableRefToken(int32_t externSheet, UString table, TStructRefArgs args)
-      : TStructRefToken(externSheet, std::move(table), std::move(args)) {}
-
-  TBaseParsedToken* MemberwiseClone() const override { return new TTableRefToken(*this); }
+  TVirtualModeStructRefToken(UString table, UString args)
+      : TBaseParsedToken(0), FTable(std::move(table)), FArgs(std::move(args)) {}
+  TBaseParsedToken* MemberwiseClone() const override { return new TVirtualModeStructRefToken(*this); }
+  int32_t Get_GetId() const override { return Ptg::Err; }
+  int32_t Get_GetBaseId() const override { return Ptg::VirtualModeStructRef; }
+  int32_t Get_GetIdEx() const override { return Ptg::VirtualModeStructRef; }
   TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
                          TCalcState& calcState, TCalcStack calcStack) override;
-  // The table name is replaced when it equals oldName ignoring case.
-  void RenameTableRef(const UString& oldName, const UString& newName) override;
+  UString GetText() const { return FTable + u"[" + FArgs + u"]"; }
 
-  const UString& Table() const { return FTable; }
-  const TStructRefArgs& Args() const { return FArgs; }
-
-  // The formula text of the reference: "@" for users, "#This Row" for xlsx;
-  // "#REF!" when a written column is gone from the table.
-  UString GetText(bool writingXlsx, const ITableDefinition* tableDef, TCoreExcelFile* xls, int32_t sheet) const;
-
-  // Completes a token read from xlsx once its table exists: an empty table
-  // name becomes tableName (the table at the formula's cell); the arguments
-  // are read against the table's stored column names.
-  void EnsureArgsAfterReadingXlsx(const UString& tableName, const ITableDefinition* tableDef,
-                                  const UString& argsText);
+ private:
+  UString FTable;
+  UString FArgs;
 };
 
 // A reference read from xlsx before the tables: the token (owned by its
 // formula), the 0-based position of that formula and the unparsed arguments.
 struct TPendingStructRef {
-  TTableRefToken* Token = nullptr;
+  TStructRefToken* Token = nullptr;
   int32_t Sheet = 0;
   int32_t Row = 0;
   int32_t Col = 0;

@@ -14,6 +14,9 @@
 
 namespace dedodiv {
 
+class ITableDefinition;
+struct TPendingStructRef;
+
 // --- Arithmetic, comparison and concatenation operators (one instance each) ---
 // Each family forwards its evaluation to the shared operations of
 // operator_tokens.cpp and ref_operator_tokens.cpp.
@@ -139,15 +142,31 @@ class TUnsupportedToken : public TBaseParsedToken {
 };
 
 // --- Defined names and functions called through them ---
+// Their evaluation is in name_tokens.cpp.
 
 class TNameToken : public TBaseParsedToken {
  public:
   TNameToken(int32_t id, int32_t nameIndex) : TBaseParsedToken(0), NameIndex(nameIndex), FId(id) {}
+  DEDODIV_TOKEN_CLONE(TNameToken)
   int32_t Get_GetId() const override { return FId; }
   TBaseParsedToken* SetId(int32_t id, TFunctionCache&) override {
     FId = id;
     return this;
   }
+  // The name's value in the context of the cell being calculated; #NAME?
+  // after MaxNameRecursion nested evaluations of this token.
+  TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                         TCalcState& calcState, TCalcStack calcStack) override;
+  TFormulaValue EvaluateRef(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
+                            TCalcStack calcStack) override;
+  // The name of an add-in function.
+  bool IsUDF(TWorkbookInfo& info) const override;
+  // Same class, id and name.
+  bool Same(const TBaseParsedToken* other) const override;
+  // True: evaluate tokens (the name's own list) in the current context;
+  // false: value is the result.
+  virtual bool DoEvaluate(TWorkbookInfo& info, TBaseAggregate& aggregate, TFormulaValue& value,
+                          const TParsedTokenList*& tokens, TCalcState& calcState, TCalcStack calcStack);
 
   int32_t Recalculating = 0;
   int32_t NameIndex;
@@ -156,21 +175,35 @@ class TNameToken : public TBaseParsedToken {
   int32_t FId;
 };
 
+// A name through the workbook's external-sheet table: one of this workbook,
+// an add-in function or a name of another workbook.
 class TNameXToken : public TNameToken {
  public:
   TNameXToken(int32_t id, int32_t externSheet, int32_t nameIndex)
       : TNameToken(id, nameIndex), FExternSheet(externSheet) {}
+  DEDODIV_TOKEN_CLONE(TNameXToken)
   int32_t Get_ExternSheet() const override { return FExternSheet; }
   void Set_ExternSheet(int32_t value) override { FExternSheet = value; }
+  bool IsUDF(TWorkbookInfo& info) const override;
+  // Also the same external-sheet entry.
+  bool Same(const TBaseParsedToken* other) const override;
+  bool DoEvaluate(TWorkbookInfo& info, TBaseAggregate& aggregate, TFormulaValue& value,
+                  const TParsedTokenList*& tokens, TCalcState& calcState, TCalcStack calcStack) override;
 
  protected:
   int32_t FExternSheet;
 };
 
-// The argument count includes the name token that comes first.
+// The call of a user-defined function or of a LAMBDA held in a name; the
+// name token is the first operand, so the argument count includes it.
 class TUserDefinedToken : public TBaseFunctionToken {
  public:
   using TBaseFunctionToken::TBaseFunctionToken;
+  DEDODIV_TOKEN_CLONE(TUserDefinedToken)
+  TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                         TCalcState& calcState, TCalcStack calcStack) override;
+  TFormulaValue EvaluateRef(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
+                            TCalcStack calcStack) override;
 };
 
 // Every built-in function without an evaluating class: reports the missing
@@ -199,8 +232,53 @@ struct TStructRefArgs {
 
 class TStructRefToken : public TBaseParsedToken {
  public:
+  // Reads argsText at once, unless readingXlsx: then the arguments stay
+  // empty until EnsureArgsAfterReadingXlsx. A table missing from this
+  // workbook (externSheet < 0) raises ErrInvalidTable with the table name,
+  // parsePos and the formula text; a missing table of another workbook is
+  // accepted and the arguments are read without it.
+  TStructRefToken(int32_t externSheet, UString table, const UString& argsText, const ITableDefinition* tableDef,
+                  TCoreExcelFile* xls, int32_t sheet, bool readingXlsx, int32_t parsePos, const UString& formulaText);
   TStructRefToken(int32_t externSheet, UString table, TStructRefArgs args)
       : TBaseParsedToken(0), FExternSheet(externSheet), FTable(std::move(table)), FArgs(std::move(args)) {}
+  // The parser's form: finds the table's workbook, the table and its sheet
+  // through xls (none without a workbook) and reads argsText against them.
+  TStructRefToken(TCoreExcelFile* xls, int32_t externSheet, UString table, const UString& argsText,
+                  const UString& formulaText, int32_t parsePos, bool readingXlsx);
+
+  // The workbook holding the tables of the external-sheet entry: xls for a
+  // negative entry, else the supporting file of the entry's book or xls for
+  // an entry of its own. None when the entry cannot be read or the book is
+  // not open.
+  static TCoreExcelFile* GetTableXls(TCoreExcelFile* xls, int32_t externSheet);
+
+  DEDODIV_TOKEN_CLONE(TStructRefToken)
+  // The cells of the table the reference covers, aggregated like an area;
+  // #N/A without the table, #REF! or #VALUE! for rows or columns it lacks.
+  TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                         TCalcState& calcState, TCalcStack calcStack) override;
+  // The same cells as a range.
+  TFormulaValue EvaluateRef(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
+                            TCalcStack calcStack) override;
+  // The table name is replaced when it equals oldName ignoring case.
+  void RenameTableRef(const UString& oldName, const UString& newName) override;
+
+  const UString& Table() const { return FTable; }
+  const TStructRefArgs& Args() const { return FArgs; }
+
+  // The formula text of the reference: "@" for users, "#This Row" for xlsx;
+  // "#REF!" when a written column is gone from the table.
+  UString GetText(bool writingXlsx, const ITableDefinition* tableDef, TCoreExcelFile* xls, int32_t sheet) const;
+
+  // Completes a token read from xlsx once its table exists: an empty table
+  // name becomes tableName (the table at the formula's cell); the arguments
+  // are read against the table's stored column names.
+  void EnsureArgsAfterReadingXlsx(const UString& tableName, const ITableDefinition* tableDef,
+                                  const UString& argsText);
+  // The same for the entry the reader recorded: the table at the entry's
+  // cell when the name is empty, looked up in the table's workbook (none
+  // when it is missing).
+  void EnsureArgsAfterReadingXlsx(TCoreExcelFile* xls, const TPendingStructRef& pending);
   int32_t Get_GetId() const override { return Ptg::Err; }
   int32_t Get_GetBaseId() const override { return Ptg::StructRef; }
   int32_t Get_GetIdEx() const override { return Ptg::StructRef; }

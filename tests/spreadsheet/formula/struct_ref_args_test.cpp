@@ -206,15 +206,15 @@ TEST(StructRefArgs, ResolvesSectionsToRowsAndColumnsToTheGrid) {
 
 TEST(StructRefToken, PrintsRenamesAndCompletesReferencesReadFromXlsx) {
   TFakeTable table({u"Jan", u"Amount"});
-  TTableRefToken typed(-1, u"Table1", u"[#This Row],[Amount]", &table, nullptr, 1, false, 6, u"=Table1[...]");
+  TStructRefToken typed(-1, u"Table1", u"[#This Row],[Amount]", &table, nullptr, 1, false, 6, u"=Table1[...]");
   EXPECT_EQ(typed.GetText(false, &table, nullptr, 1), u"Table1[@[Amount]]");
   EXPECT_EQ(typed.GetText(true, &table, nullptr, 1), u"Table1[[#This Row],[Amount]]");
-  EXPECT_EQ(TTableRefToken(-1, u"T", u"", &table, nullptr, 1, false, 0, u"").GetText(false, &table, nullptr, 1),
+  EXPECT_EQ(TStructRefToken(-1, u"T", u"", &table, nullptr, 1, false, 0, u"").GetText(false, &table, nullptr, 1),
             u"T[]");
 
   // A typed reference to a table this workbook lacks is refused.
   try {
-    TTableRefToken missing(-1, u"Nope", u"[A]", nullptr, nullptr, 1, false, 7, u"=1+Nope[A]");
+    TStructRefToken missing(-1, u"Nope", u"[A]", nullptr, nullptr, 1, false, 7, u"=1+Nope[A]");
     ADD_FAILURE() << "accepted";
   } catch (const EDedoDivCoreException& e) {
     EXPECT_EQ(e.ErrorCode(), TZozErr::ErrInvalidTable);
@@ -222,7 +222,7 @@ TEST(StructRefToken, PrintsRenamesAndCompletesReferencesReadFromXlsx) {
   }
 
   // Renaming matches the written name ignoring case.
-  TTableRefToken sales(-1, u"sales", u"Jan", &table, nullptr, 1, false, 0, u"");
+  TStructRefToken sales(-1, u"sales", u"Jan", &table, nullptr, 1, false, 0, u"");
   sales.RenameTableRef(u"SALES", u"Totals2024");
   EXPECT_EQ(sales.GetText(false, &table, nullptr, 1), u"Totals2024[Jan]");
   sales.RenameTableRef(u"Other", u"X");
@@ -230,7 +230,7 @@ TEST(StructRefToken, PrintsRenamesAndCompletesReferencesReadFromXlsx) {
 
   // Read from xlsx: empty until its table exists, then completed; a
   // reference without table name takes the table at its cell.
-  TTableRefToken read(-1, u"", u"", nullptr, nullptr, 1, true, 0, u"");
+  TStructRefToken read(-1, u"", u"", nullptr, nullptr, 1, true, 0, u"");
   TPendingStructRefList pending{TPendingStructRef{&read, 0, 4, 2, u"[Amount]"}};
   for (TPendingStructRef& p : pending) p.Token->EnsureArgsAfterReadingXlsx(u"Table1", &table, p.Args);
   EXPECT_EQ(read.Args().FirstColId, 11);

@@ -12,6 +12,9 @@
 #include "spreadsheet/formula/eval_context.h"
 #include "tests/spreadsheet/formula/test_function_data.h"
 #include "spreadsheet/formula/name_tokens.h"
+#include "spreadsheet/formula/function_cache.h"
+#include "spreadsheet/formula/function_token_cache.h"
+#include "spreadsheet/formula/xls_function.h"
 
 namespace dedodiv {
 namespace {
@@ -85,6 +88,34 @@ TEST(FunctionTokenFactory, UnlinkedIndexesKeepTheCallAndRegisteredOnesUseTheirCl
   EXPECT_NE(a.get(), b.get());
   FunctionTokenFactory::Register(20, nullptr);
   EXPECT_THROW(FunctionTokenFactory::Register(-1, nullptr), EArgumentOutOfRangeException);
+}
+
+TEST(TokenListBuilder, OperatorsAreSharedAndFunctionTokensComeFromTheCache) {
+  EXPECT_EQ(TParsedTokenListBuilder::GetParsedOp(TOperator::Add), &TAddToken::Instance());
+  EXPECT_EQ(TParsedTokenListBuilder::GetParsedOp(TOperator::Percent), &TPercentToken::Instance());
+  // An operator without token gets a new unsupported token each time.
+  std::unique_ptr<TBaseParsedToken> nop1(TParsedTokenListBuilder::GetParsedOp(TOperator::Nop));
+  std::unique_ptr<TBaseParsedToken> nop2(TParsedTokenListBuilder::GetParsedOp(TOperator::Nop));
+  EXPECT_NE(dynamic_cast<TUnsupportedToken*>(nop1.get()), nullptr);
+  EXPECT_NE(nop1.get(), nop2.get());
+
+  TFunctionCache cache;
+  const TCellFunctionData& linest = TXlsFunction::GetData(49);
+  TBaseFunctionToken* two = TParsedTokenListBuilder::GetParsedFormula(Ptg::FuncVar + 0x20, linest, 2, cache);
+  EXPECT_EQ(TParsedTokenListBuilder::GetParsedFormula(Ptg::FuncVar + 0x20, linest, 2, cache), two);
+  EXPECT_NE(TParsedTokenListBuilder::GetParsedFormula(Ptg::FuncVar + 0x20, linest, 3, cache), two);
+  EXPECT_NE(TParsedTokenListBuilder::GetParsedFormula(Ptg::FuncVar + 0x40, linest, 2, cache), two);
+  EXPECT_EQ(cache.FunctionTokens().FunctionTokenCount(), 3);
+  // LAMBDA, LET and ISOMITTED are made by this layer itself.
+  EXPECT_NE(dynamic_cast<TLambdaToken*>(
+                TParsedTokenListBuilder::GetParsedFormula(Ptg::FuncVar, TXlsFunction::GetData(612), 2, cache)),
+            nullptr);
+  EXPECT_NE(dynamic_cast<TLetToken*>(
+                TParsedTokenListBuilder::GetParsedFormula(Ptg::FuncVar, TXlsFunction::GetData(613), 3, cache)),
+            nullptr);
+  EXPECT_NE(dynamic_cast<TIsOmittedToken*>(
+                TParsedTokenListBuilder::GetParsedFormula(Ptg::FuncVar, TXlsFunction::GetData(617), 1, cache)),
+            nullptr);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "spreadsheet/formats/theme_record.h"
 #include "spreadsheet/formats/xf_record.h"
 #include "spreadsheet/model/references.h"
+#include "spreadsheet/package/future_storage.h"
 #include "spreadsheet/records/data_stream.h"
 #include "spreadsheet/records/save_data.h"
 #include "spreadsheet/records/sst.h"

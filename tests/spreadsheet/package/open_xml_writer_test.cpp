@@ -245,36 +245,6 @@ Bytes SourceBook() {
   return BuildRawZip(raw);
 }
 
-// Every entry of a package: python3's zipfile checks the archive and
-// extracts it, xmllint checks every XML part; returns name -> text.
-std::map<std::string, std::string> CheckPackage(const Bytes& package) {
-  std::map<std::string, std::string> parts;
-  TempDir dir;
-  WriteFile(dir.File("p.zip"), package);
-  const ToolResult py = RunTool(Python() +
-                                " -c \"import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
-                                "assert z.testzip() is None; z.extractall(sys.argv[2]); "
-                                "print('\\n'.join(z.namelist()))\" '" +
-                                dir.File("p.zip") + "' '" + dir.File("x") + "'");
-  EXPECT_EQ(py.Status, 0) << py.Output;
-  size_t start = 0;
-  while (start < py.Output.size()) {
-    size_t end = py.Output.find('\n', start);
-    if (end == std::string::npos) end = py.Output.size();
-    const std::string name = py.Output.substr(start, end - start);
-    start = end + 1;
-    if (name.empty()) continue;
-    const Bytes bytes = ReadFile(dir.File("x/" + name));
-    parts[name] = std::string(bytes.begin(), bytes.end());
-    const bool isXml = name.size() > 4 && (name.ends_with(".xml") || name.ends_with(".rels"));
-    if (isXml && HasTool("xmllint")) {
-      const ToolResult lint = RunTool("xmllint --noout '" + dir.File("x/" + name) + "'");
-      EXPECT_EQ(lint.Status, 0) << name << ": " << lint.Output;
-    }
-  }
-  return parts;
-}
-
 // The relationships of one part as read back by the package reader:
 // id -> target (external ones marked with a leading "!").
 std::map<UString, UString> RelsOf(const Bytes& package, const UString& part) {

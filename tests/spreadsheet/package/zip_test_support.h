@@ -11,10 +11,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/package/zip_reader.h"
@@ -246,5 +249,35 @@ inline std::string MessageOf(const std::function<void()>& f) {
 
 inline std::string Python() { return access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3"; }
 inline bool HasTool(const std::string& name) { return RunTool("command -v " + name).Status == 0; }
+
+// Every entry of a package: python3's zipfile checks the archive and
+// extracts it, xmllint checks every XML part; returns name -> text.
+inline std::map<std::string, std::string> CheckPackage(const Bytes& package) {
+  std::map<std::string, std::string> parts;
+  TempDir dir;
+  WriteFile(dir.File("p.zip"), package);
+  const ToolResult py = RunTool(Python() +
+                                " -c \"import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
+                                "assert z.testzip() is None; z.extractall(sys.argv[2]); "
+                                "print('\\n'.join(z.namelist()))\" '" +
+                                dir.File("p.zip") + "' '" + dir.File("x") + "'");
+  EXPECT_EQ(py.Status, 0) << py.Output;
+  size_t start = 0;
+  while (start < py.Output.size()) {
+    size_t end = py.Output.find('\n', start);
+    if (end == std::string::npos) end = py.Output.size();
+    const std::string name = py.Output.substr(start, end - start);
+    start = end + 1;
+    if (name.empty()) continue;
+    const Bytes bytes = ReadFile(dir.File("x/" + name));
+    parts[name] = std::string(bytes.begin(), bytes.end());
+    const bool isXml = name.size() > 4 && (name.ends_with(".xml") || name.ends_with(".rels"));
+    if (isXml && HasTool("xmllint")) {
+      const ToolResult lint = RunTool("xmllint --noout '" + dir.File("x/" + name) + "'");
+      EXPECT_EQ(lint.Status, 0) << name << ": " << lint.Output;
+    }
+  }
+  return parts;
+}
 
 }  // namespace ziptest

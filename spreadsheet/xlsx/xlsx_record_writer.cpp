@@ -1,0 +1,68 @@
+// The writer object of an xlsx save, and the shared strings part. Positions
+// of the strings are given while the part is prepared (the sheets refer to
+// them by position), so this part is written before any sheet.
+
+#include "spreadsheet/xlsx/xlsx_record_writer.h"
+
+#include "spreadsheet/core/messages.h"
+#include "spreadsheet/model/workbook.h"
+#include "spreadsheet/model/workbook_globals.h"
+#include "spreadsheet/package/future_storage.h"
+#include "spreadsheet/package/open_xml_names.h"
+#include "spreadsheet/package/open_xml_writer.h"
+#include "spreadsheet/records/sst.h"
+#include "spreadsheet/xlsx/xlsx_cell_writer.h"
+
+namespace dedodiv {
+
+namespace {
+const char16_t SharedStringsContentType[] =
+    u"application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml";
+// The longest text a cell may hold.
+constexpr int32_t MaxStringLength = 32767;
+}  // namespace
+
+TXlsxRecordWriter::TXlsxRecordWriter(TOpenXmlWriter& aDataStream, const TCoreExcelFile* aXls, TWorkbook& aWorkbook,
+                                     TFileProps* aFileProps, bool aConvertIndexedColorsToRGB)
+    : DataStream(aDataStream),
+      OpenXmlNamespaces(*aDataStream.OpenXmlNamespaces),
+      xls(aXls),
+      Workbook(aWorkbook),
+      FileProps(aFileProps),
+      ConvertIndexedColorsToRGB(aConvertIndexedColorsToRGB) {}
+
+TWorkbookGlobals& TXlsxRecordWriter::Get_Globals() const { return Workbook.Globals(); }
+
+void TXlsxRecordWriter::WriteSST() {
+  TSST& sst = *Get_Globals().SST;
+  if (sst.Count() == 0) return;
+  DataStream.CreatePart(TOpenXmlNamespaces::SSTURI().ToString(), SharedStringsContentType);
+  DataStream.CreateRelationshipFromUri(TOpenXmlNamespaces::WorkbookURI().ToString(),
+                                       OpenXmlNamespaces.sharedStringsRelationshipType);
+  int64_t totalRefs = 0;
+  const std::vector<TSSTEntry*> entries = sst.PrepareToSave(false, totalRefs);
+  DataStream.WriteStartDocument(u"sst", false);
+  // The count is an unsigned 32-bit attribute.
+  DataStream.WriteAtt(u"count", uint32_t(std::clamp<int64_t>(totalRefs, 0, UINT32_MAX)));
+  DataStream.WriteAtt(u"uniqueCount", int32_t(entries.size()));
+  WriteActualSST(entries);
+  DataStream.WriteEndDocument();
+}
+
+void TXlsxRecordWriter::WriteActualSST(const std::vector<TSSTEntry*>& entries) {
+  for (const TSSTEntry* entry : entries) WriteSi(*entry);
+  WriteSST_ExtLst();
+}
+
+void TXlsxRecordWriter::WriteSi(const TSSTEntry& entry) {
+  const TExcelString& s = entry.StringData();
+  if (int64_t(s.Data.size()) > MaxStringLength)
+    XlsMessages::ThrowException(TXlsErr::ErrStringTooLong, {s.Data, MaxStringLength});
+  DataStream.WriteStartElement(u"si", false);
+  TXlsxRichStringWriter::WriteRichOrPlainText(xls, DataStream, xls, s, ConvertIndexedColorsToRGB);
+  DataStream.WriteEndElement();
+}
+
+void TXlsxRecordWriter::WriteSST_ExtLst() { DataStream.WriteFutureStorage(Get_Globals().SST->FutureStorage.get()); }
+
+}  // namespace dedodiv

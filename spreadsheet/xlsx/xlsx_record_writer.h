@@ -1,0 +1,110 @@
+#pragma once
+// The one writer object of an xlsx save: it turns the workbook model into the
+// parts of an Open XML package through a package writer, one operation per
+// part (and per piece of a part). The writer holds no state between saves;
+// everything it reads comes from the workbook and its globals, and nothing
+// it is given is owned.
+//
+// Written so far: the shared strings part and the styles part. The save
+// order itself (Save) and the other parts come with the workbook object.
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "spreadsheet/core/object_base.h"
+#include "spreadsheet/formats/zoz_format.h"
+
+namespace dedodiv {
+
+class TOpenXmlWriter;
+class TOpenXmlNamespaces;
+class TCoreExcelFile;
+class TWorkbook;
+class TWorkbookGlobals;
+class TFileProps;  // the document properties (workbook object)
+class TSSTEntry;
+class TXFRecord;
+class TXFRecordList;
+class TStyleRecord;
+class TDXFRecord;
+class TXlsxTableStyleRecord;
+class TPaletteRecord;
+struct TZozApplyCellAlignment;
+enum class TTableStyleType : int32_t;
+
+// How many related parts of each kind a save has written so far; the sheet
+// writers count up before naming the next part, so numbers start at 1 and
+// run across the workbook.
+struct TPartNameCount {
+  int32_t Pivot = 0;
+  int32_t Query = 0;
+  int32_t Timeline = 0;
+  int32_t Controls = 0;
+  int32_t Slicer = 0;
+  int32_t Table = 0;
+  int32_t TableSingleCell = 0;
+
+  static TPartNameCount Create() { return {}; }
+};
+
+class TXlsxRecordWriter : public TDedoDivObject {
+ public:
+  // `xls` gives fonts of rich-text runs and the workbook settings; it may be
+  // null (runs are then written with the default font).
+  TXlsxRecordWriter(TOpenXmlWriter& DataStream, const TCoreExcelFile* xls, TWorkbook& Workbook,
+                    TFileProps* FileProps, bool ConvertIndexedColorsToRGB);
+
+  TWorkbookGlobals& Get_Globals() const;
+
+  // The shared strings part, when the table holds a string.
+  void WriteSST();
+  // The "si" elements of the entries, then the table's kept XML.
+  void WriteActualSST(const std::vector<TSSTEntry*>& entries);
+  void WriteSi(const TSSTEntry& entry);
+  void WriteSST_ExtLst();
+
+  // The styles part, which every package has.
+  void WriteStyles();
+  void WriteActualStyles();
+  void WriteNumFmts();
+  void WriteNumFmt(int32_t id, const UString& formatCode);
+  void WriteFonts();
+  void WriteFills();
+  void WriteBorders();
+  void WriteCellStyleXfs();
+  void WriteCellXfs();
+  void WriteXFS(std::u16string_view name, const TXFRecordList& list, bool isStyle);
+  void WriteXF(const TXFRecord& xf, bool isStyle);
+  void WriteXFAttrs(const TXFRecord& xf, bool isStyle);
+  void WriteLinkedStyle(const TLinkedStyle& linked, bool isStyle);
+  // Font index of the model (no font 4) as an index of the fonts list.
+  int32_t FixFont4(int32_t fontIndex) const;
+  void WriteAlignment(const TZozCellAlignment& alignment, const TZozApplyCellAlignment& apply);
+  void WriteProtection(const TZozProtection& protection, const TZozProtection& forced);
+  void WriteCellStyles();
+  void WriteStyle(const TStyleRecord& style);
+  void WriteDxfs();
+  void WriteDXF(const TDXFRecord& dxf);
+  void WriteTableStyles();
+  void WriteTableStyle(const TXlsxTableStyleRecord& style);
+  void WriteTableStyleElement(TTableStyleType type, int32_t size, int32_t dxf);
+  static UString GetStyleElementType(TTableStyleType type);
+  void WriteColors();
+  void WriteIndexedColors(const TPaletteRecord& palette);
+  void WriteIndexedColor(uint32_t argb);
+  void WriteMRUColors();
+  void WriteStyles_ExtLst();
+
+  const char* ClassName() const noexcept override { return "TXlsxRecordWriter"; }
+
+ private:
+  TOpenXmlWriter& DataStream;
+  const TOpenXmlNamespaces& OpenXmlNamespaces;
+  const TCoreExcelFile* xls;
+  TWorkbook& Workbook;
+  TFileProps* FileProps;
+  bool ConvertIndexedColorsToRGB;
+};
+
+}  // namespace dedodiv

@@ -75,6 +75,11 @@ std::unique_ptr<TSheet> TSheet::CopyMiscData(TSheetInfo& sheetInfo) const {
   return dest;
 }
 
+TSheetExtRecord& TSheet::EnsureSheetExt() {
+  if (!SheetExt) SheetExt = std::make_unique<TSheetExtRecord>(TExcelColor::Automatic());
+  return *SheetExt;
+}
+
 void TSheet::DoRealCopyTo(TSheet& dest, TSheetInfo& sheetInfo, bool full) const {
   dest.sBOF = CloneRecordAs(sBOF.get(), &sheetInfo);
   dest.sEOF = CloneRecordAs(sEOF.get(), &sheetInfo);
@@ -82,6 +87,9 @@ void TSheet::DoRealCopyTo(TSheet& dest, TSheetInfo& sheetInfo, bool full) const 
   *dest.SheetGlobals = std::move(*SheetGlobals->Clone(&sheetInfo));
   dest.PageSetup = PageSetup->Clone(&sheetInfo);
   dest.SheetProtection = TSheetProtection::Clone(SheetProtection.get(), &sheetInfo);
+  dest.SheetExt = CloneRecordAs(SheetExt.get(), &sheetInfo);
+  dest.CodeName = CodeName;
+  dest.FilterMode = FilterMode;
   if (full) {
     dest.Columns->AllowStandardWidth = Columns->AllowStandardWidth;
     dest.Columns->CopyFrom(*Columns);

@@ -51,6 +51,15 @@ class TSheet : public TBaseSection {
   std::unique_ptr<THLinkList> HLinks;
   std::unique_ptr<TDataValidationList> DataValidation;
 
+  // --- Sheet properties read from xlsx (sheetPr) ---
+  // Tab colour and publishing flags; none until a setting needs it.
+  std::unique_ptr<TSheetExtRecord> SheetExt;
+  UString CodeName;
+  // The sheet shows filtered rows through its autofilter.
+  bool FilterMode = false;
+  // The SHEETEXT record, made with the automatic tab colour when missing.
+  TSheetExtRecord& EnsureSheetExt();
+
   virtual TSheetType SheetType() const = 0;
   // A new empty sheet of this sheet's kind over the given globals.
   virtual std::unique_ptr<TSheet> CreateSheet(TWorkbookGlobals* globals) const = 0;

@@ -11,6 +11,9 @@
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/model/record_clone.h"
 #include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/xlsx/xlsx_cond_fmt_reader.h"
+#include "spreadsheet/xlsx/xlsx_table.h"
+#include "spreadsheet/xlsx/xlsx_validation_reader.h"
 
 namespace dedodiv {
 

@@ -119,8 +119,8 @@ struct TXlsxCfRule {
   bool IncludeAverage = false;
   int32_t StdDev = 0;
 
-  // Moves every formula's base cell by the offsets.
-  void ArrangeRelativeRefs(int32_t rows, int32_t cols);
+  // Reads every formula of the rule, its values' included, against this cell.
+  void SetBaseCell(int32_t row, int32_t col);
   // Takes the 2010 settings of a rule of the same kind (data bars, icon sets).
   void MixWith2010(TXlsxCfRule& rule2010);
 };
@@ -136,11 +136,20 @@ struct TXlsxCondFmtList {
   std::vector<std::unique_ptr<TXlsxCondFmt>> Formats;
   // The elements as read, 2007 ones and the 2010 extension, for the save.
   std::unique_ptr<TFutureStorage> FutureStorage;
-  // 2007 rules by id (ignoring case), while the 2010 block is read.
+  // 2007 rules by their id in lower case, until the 2010 block is read.
   std::map<UString, TXlsxCfRule*> RulesByID;
 };
 
 namespace TXlsxCondFmtReader {
+
+TConditionalFormatKind GetConditionalFormatType(std::u16string_view word, bool& known);
+TConditionType GetCFConditionTypeForCellIs(std::u16string_view word);
+// An unknown word is an invalid file.
+TCfvoType GetCfvo(std::u16string_view word);
+TCondFmtIconSet GetIconSet(std::u16string_view word);
+TDataBarDirection GetDataBarDirection(std::u16string_view word);
+TDataBarAxisPosition GetDataBarAxisPosition(std::u16string_view word);
+TTimePeriod GetTimePeriod(std::u16string_view word, bool& known);
 
 inline constexpr char16_t CfExtensionUri[] = u"{78C0D931-6437-407d-A8EE-F0AAD7539E65}";
 

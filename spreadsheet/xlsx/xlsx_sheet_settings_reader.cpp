@@ -6,7 +6,9 @@
 // Without "defaultRowHeight" the default row height is the default font's
 // height as the metrics give it, already in twips: it is not multiplied
 // again. Printer resolutions the setup record cannot hold leave the
-// starting value, as negative ones do.
+// starting value, as negative ones do. "usePrinterDefaults" false marks the
+// printer settings unused after every value is stored, so the values of the
+// file stay.
 
 #include "spreadsheet/xlsx/xlsx_sheet_settings_reader.h"
 
@@ -335,7 +337,6 @@ void TXlsxSheetSettingsReader::ReadPageSetup(TOpenXmlReader& r, TPageSetup& Page
   int32_t options = 0;
   if (r.GetAttribute(u"pageOrder") == u"overThenDown") options |= 0x001;
   if (orientation == u"portrait") options |= 0x002;
-  if (!usePrinterDefaults) options |= 0x004;
   if (r.GetAttributeAsBool(u"blackAndWhite", false)) options |= 0x008;
   if (r.GetAttributeAsBool(u"draft", false)) options |= 0x010;
   if (!comments.empty() && comments != u"none") options |= 0x020;
@@ -355,6 +356,8 @@ void TXlsxSheetSettingsReader::ReadPageSetup(TOpenXmlReader& r, TPageSetup& Page
   UString contentType, fileName;
   const std::vector<uint8_t> driver = r.GetRelationshipData(u"id", 2, 2, contentType, fileName);
   if (!driver.empty()) PageSetup.Pls = TPlsRecord::FromLongData(driver);
+  // Marked "not in use" only now: while the mark is set, every setter above
+  // would first reset the paper, scale, orientation and resolutions.
   if (!usePrinterDefaults) setup.UnInitPrintOptions();
   Drop(r);
 }

@@ -22,7 +22,11 @@
 #include "spreadsheet/values/hyperlink.h"
 #include "spreadsheet/values/zoz_utils.h"
 #include "spreadsheet/xlsx/switch_words.h"
+#include "spreadsheet/xlsx/xlsx_cond_fmt_reader.h"
 #include "spreadsheet/xlsx/xlsx_style_records.h"
+#include "spreadsheet/xlsx/xlsx_table.h"
+#include "spreadsheet/xlsx/xlsx_table_reader.h"
+#include "spreadsheet/xlsx/xlsx_validation_reader.h"
 
 namespace dedodiv {
 
@@ -198,6 +202,56 @@ void TXlsxSheetReader::Drop() { DataStream.GetXml(); }
 void TXlsxSheetReader::ReadRelId(std::vector<UString>& list) {
   list.push_back(DataStream.GetRelationship(u"id"));
   DataStream.FinishTagAndIgnoreChildren();
+}
+
+TXlsxSettingReader TXlsxSheetReader::SettingsReader(TOpenXmlReader& r, TXlsxSheetSettingsContext context) {
+  return [&r, context = std::move(context)](TXlsxSheetSetting setting, TSheet& sheet, int32_t sheetNumber) {
+    namespace S = TXlsxSheetSettingsReader;
+    auto condFmts = [&]() -> TXlsxCondFmtList& {
+      if (!sheet.XlsxConditionalFormats) sheet.XlsxConditionalFormats = std::make_unique<TXlsxCondFmtList>();
+      return *sheet.XlsxConditionalFormats;
+    };
+    auto validations = [&]() -> TXlsxValidationTarget& {
+      if (!sheet.XlsxValidations) {
+        sheet.XlsxValidations = std::make_unique<TXlsxValidationTarget>();
+        sheet.XlsxValidations->List = sheet.DataValidation.get();
+      }
+      return *sheet.XlsxValidations;
+    };
+    switch (setting) {
+      case TXlsxSheetSetting::SheetPr: S::ReadSheetPr(r, sheet); return true;
+      case TXlsxSheetSetting::SheetViews: S::ReadSheetViews(r, *sheet.Windows, context.BookViewCount); return true;
+      case TXlsxSheetSetting::SheetFormatPr:
+        S::ReadSheetFormatPr(r, *sheet.Columns, *sheet.SheetGlobals, context.DefaultSizes);
+        return true;
+      case TXlsxSheetSetting::Cols: S::ReadCols(r, *sheet.Columns); return true;
+      case TXlsxSheetSetting::PrintOptions: S::ReadPrintOptions(r, *sheet.PageSetup, *sheet.SheetGlobals); return true;
+      case TXlsxSheetSetting::PageMargins:
+        S::ReadPageMargins(r, *sheet.PageSetup, u"left", u"top", u"right", u"bottom");
+        return true;
+      case TXlsxSheetSetting::PageSetup: S::ReadPageSetup(r, *sheet.PageSetup); return true;
+      case TXlsxSheetSetting::HeaderFooter: S::ReadHeaderFooter(r, *sheet.PageSetup); return true;
+      case TXlsxSheetSetting::RowBreaks: S::ReadBreaks(r, *sheet.SheetGlobals->HPageBreaks); return true;
+      case TXlsxSheetSetting::ColBreaks: S::ReadBreaks(r, *sheet.SheetGlobals->VPageBreaks); return true;
+      case TXlsxSheetSetting::AutoFilter:
+        if (!sheet.AutoFilter) sheet.AutoFilter = std::make_unique<TXlsxSheetAutoFilter>();
+        TXlsxTableReader::ReadSheetAutoFilter(r, *sheet.AutoFilter);
+        return true;
+      case TXlsxSheetSetting::ConditionalFormatting:
+        TXlsxCondFmtReader::ReadConditionalFormatting(r, condFmts(), context.Dxfs);
+        return true;
+      case TXlsxSheetSetting::ConditionalFormatting2010:
+        TXlsxCondFmtReader::ReadConditionalFormatting2010(r, condFmts(), context.Dxfs);
+        return true;
+      case TXlsxSheetSetting::DataValidations:
+        TXlsxValidationReader::ReadDataValidations(r, validations(), false);
+        return true;
+      case TXlsxSheetSetting::DataValidations2010:
+        TXlsxValidationReader::ReadDataValidations2010(r, validations());
+        return true;
+      default: return context.Others && context.Others(setting, sheet, sheetNumber);
+    }
+  };
 }
 
 // ---------------------------------------------------------------------------

@@ -18,11 +18,13 @@
 
 #include "spreadsheet/core/core_enums.h"
 #include "spreadsheet/xlsx/xlsx_cell_reader.h"
+#include "spreadsheet/xlsx/xlsx_sheet_settings_reader.h"
 
 namespace dedodiv {
 
 class TOpenXmlReader;
 class TSheet;
+class TDXFRecordList;
 class THLinkRecord;
 struct TProtectedRange;
 struct THyperLink;
@@ -62,6 +64,19 @@ enum class TXlsxSheetSetting : int32_t {
   Timelines,
 };
 
+using TXlsxSettingReader = std::function<bool(TXlsxSheetSetting setting, TSheet& sheet, int32_t sheetNumber)>;
+
+// What reading the sheet settings needs of the workbook.
+struct TXlsxSheetSettingsContext {
+  TXlsxDefaultSizes DefaultSizes;
+  int32_t BookViewCount = 1;
+  TDXFRecordList* Dxfs = nullptr;  // the workbook's differential formats
+  // Reads the settings the sheet readers do not (tables, slicers,
+  // timelines, the background picture, OLE objects and controls); none keeps
+  // them.
+  TXlsxSettingReader Others;
+};
+
 struct TXlsxSheetReadOptions {
   TXlsxCellReadContext Cells;  // SheetNumber is set for every sheet read
   // The workbook's hyperlink base, joined in front of relative targets.
@@ -74,7 +89,7 @@ struct TXlsxSheetReadOptions {
   std::function<TSheet&(TSheetType kind, int32_t& sheetNumber)> AddSheet;
   // Reads the element the part reader stands on (all of it) into the sheet;
   // false when there is no such reader, and the element is then kept.
-  std::function<bool(TXlsxSheetSetting setting, TSheet& sheet, int32_t sheetNumber)> ReadSetting;
+  TXlsxSettingReader ReadSetting;
 };
 
 class TXlsxSheetReader {
@@ -99,6 +114,11 @@ class TXlsxSheetReader {
   TProtectedRange ReadProtectedRange();
   void ReadSheet_ExtLst(TSheet& sheet);
   void ReadExt(TSheet& sheet);
+
+  // A setting reader over the sheet settings readers: columns and default
+  // sizes, sheet properties, views, printing, page breaks, the sheet's
+  // autofilter, conditional formats and data validation (both forms).
+  static TXlsxSettingReader SettingsReader(TOpenXmlReader& DataStream, TXlsxSheetSettingsContext context);
 
   // The kind of sheet a root element makes: its local name in the main
   // namespace, or any element of the macro namespace; Other for the rest.

@@ -12,8 +12,12 @@
 #include "spreadsheet/model/merged_cells.h"
 #include "spreadsheet/model/protection.h"
 #include "spreadsheet/records/protection_records.h"
+#include "spreadsheet/model/page_setup.h"
 #include "spreadsheet/values/hyperlink.h"
+#include "spreadsheet/xlsx/xlsx_cond_fmt_reader.h"
 #include "spreadsheet/xlsx/xlsx_sheet_test_support.h"
+#include "spreadsheet/xlsx/xlsx_table.h"
+#include "spreadsheet/xlsx/xlsx_validation_reader.h"
 
 namespace dedodiv {
 namespace {
@@ -73,6 +77,41 @@ TEST(XlsxSheetReader, SettingReadersTakeTheirElements) {
   reader.ReadSheet(s.Sheet, 1, s.Legacy);
   EXPECT_EQ(cols, 1);
   EXPECT_EQ(KeptText(s.Sheet), "");
+}
+
+TEST(XlsxSheetReader, TheSettingsReadersAreWiredIn) {
+  SheetRead s;
+  const std::string xml = std::string("<worksheet xmlns=\"") + MainNs +
+                          "\" xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\" "
+                          "xmlns:xm=\"http://schemas.microsoft.com/office/excel/2006/main\">"
+                          "<cols><col min=\"2\" max=\"3\" width=\"20\" customWidth=\"1\"/></cols>"
+                          "<sheetData><row><c><v>1</v></c></row></sheetData>"
+                          "<autoFilter ref=\"A1:B5\"/>"
+                          "<conditionalFormatting sqref=\"A1:A5\"><cfRule type=\"expression\" priority=\"1\">"
+                          "<formula>A1&gt;0</formula></cfRule></conditionalFormatting>"
+                          "<dataValidations count=\"1\"><dataValidation type=\"whole\" sqref=\"B1\">"
+                          "<formula1>1</formula1></dataValidation></dataValidations>"
+                          "<pageMargins left=\"0.5\" right=\"0.6\" top=\"0.7\" bottom=\"0.8\" header=\"0.3\" "
+                          "footer=\"0.3\"/><rowBreaks count=\"1\" manualBreakCount=\"1\">"
+                          "<brk id=\"4\" max=\"16383\" man=\"1\"/></rowBreaks>"
+                          "<tableParts count=\"0\"/></worksheet>";
+  Doc d(xml);
+  d.R().DefaultNamespace = U16(MainNs);
+  TXlsxSheetReadOptions o = s.Options();
+  o.ReadSetting = TXlsxSheetReader::SettingsReader(d.R(), TXlsxSheetSettingsContext{});
+  TXlsxSheetReader reader(d.R(), std::move(o));
+  reader.ReadSheet(s.Sheet, 1, s.Legacy);
+  EXPECT_EQ(s.Value(0, 0).AsNumber(), 1);
+  EXPECT_GT(s.Sheet.Columns->Count(), 0);
+  EXPECT_DOUBLE_EQ(s.Sheet.PageSetup->LeftMargin, 0.5);
+  EXPECT_EQ(s.Sheet.SheetGlobals->HPageBreaks->RealCount(), 1);
+  ASSERT_TRUE(s.Sheet.AutoFilter);
+  ASSERT_TRUE(s.Sheet.XlsxConditionalFormats);
+  EXPECT_EQ(s.Sheet.XlsxConditionalFormats->Formats.size(), 1u);
+  ASSERT_TRUE(s.Sheet.XlsxValidations);
+  EXPECT_EQ(s.Sheet.XlsxValidations->Validations.size(), 1u);
+  EXPECT_EQ(KeptText(s.Sheet).find("cols"), std::string::npos);
+  EXPECT_NE(KeptText(s.Sheet).find("tableParts"), std::string::npos) << "tables need the loader's table cache";
 }
 
 TEST(XlsxSheetReader, ExtensionEntriesByUriInAnyCase) {

@@ -13,11 +13,13 @@
 #include "spreadsheet/model/column_info.h"
 #include "spreadsheet/model/hyperlinks.h"
 #include "spreadsheet/model/merged_cells.h"
+#include "spreadsheet/model/page_setup.h"
 #include "spreadsheet/model/protected_range.h"
 #include "spreadsheet/model/protection.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/package/future_storage.h"
 #include "spreadsheet/package/open_xml_reader.h"
+#include "spreadsheet/records/page_setup_records.h"
 #include "spreadsheet/records/protection_records.h"
 #include "spreadsheet/values/hyperlink.h"
 #include "spreadsheet/values/zoz_utils.h"
@@ -118,6 +120,7 @@ TSheet& TXlsxSheetReader::ReadSheet(const UString& relationshipId, TLegacyInfo& 
       continue;
     }
     if (kind == TSheetType::Dialog) {
+      sheet->SheetGlobals->WsBool.Dialog = true;
       sheet->Columns->AllowStandardWidth = false;
       sheet->Columns->IsDialog = true;
     }
@@ -131,6 +134,9 @@ TSheet& TXlsxSheetReader::ReadSheet(const UString& relationshipId, TLegacyInfo& 
 
 void TXlsxSheetReader::ReadSheet(TSheet& sheet, int32_t sheetNumber, TLegacyInfo& legacyInfo) {
   TOpenXmlReader& r = DataStream;
+  // The xlsx defaults of the page setup, before pageSetup overrides them.
+  sheet.PageSetup->HeaderAndFooter.FAlignMargins = true;
+  if (TSetupRecord* setup = sheet.PageSetup->Setup()) setup->InitXlsx();
   r.PushAlternateContent(TExcelFileFormat::v2013);
   if (r.IsSimpleTag()) {
     r.PopAlternateContent();

@@ -69,4 +69,10 @@ int32_t TCoreExcelFile::GetTableSheet(const std::u16string&) const { return -1; 
 
 bool TCoreExcelFile::IsDefinedFunction(const std::u16string&) const { return false; }
 
+std::u16string TCoreExcelFile::GetCellVisibleFormatDef(int32_t, int32_t, int32_t) const { return {}; }
+
+int32_t TCoreExcelFile::AddSheetRef(int32_t sheet) {
+  XlsMessages::ThrowException(TXlsErr::ErrInvalidSheetNo, {sheet, 1, 0});
+}
+
 }  // namespace dedodiv

@@ -113,6 +113,15 @@ class TCoreExcelFile {
   virtual bool IsDefinedFunction(const std::u16string& name) const;
   // The workbook's cache of shared tokens; none in the base.
   virtual TFunctionCache* Get_FunctionCache() { return nullptr; }
+
+  // --- What the formula and name records ask (none of it in the base) ---
+  // Whether results are rounded to what their cells show; false in the base.
+  virtual bool Get_OptionsPrecisionAsDisplayed() const { return false; }
+  // The number format a cell shows (1-based); empty in the base.
+  virtual std::u16string GetCellVisibleFormatDef(int32_t sheet, int32_t row, int32_t col) const;
+  // The extern-sheet entry of the 1-based sheet, added when missing. The
+  // base has no extern-sheet table and raises.
+  virtual int32_t AddSheetRef(int32_t sheet);
 };
 
 }  // namespace dedodiv

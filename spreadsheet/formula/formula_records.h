@@ -344,14 +344,15 @@ class TFormulaRecord : public TCellRecord, public IFormulaCell, public IArrangeC
   // written as its value.
   void SaveToPxl(TPxlStream& pxlStream, int32_t row, int32_t col, int32_t xf, TPxlSaveData& saveData) const;
   void SaveToPxl(TPxlStream& pxlStream, int32_t pass, TPxlSaveData& saveData) override;
+  bool SavePxlCell(TPxlStream& pxlStream, int32_t row, int32_t col, int32_t xf,
+                   TPxlSaveData& saveData) const override {
+    SaveToPxl(pxlStream, row, col, xf, saveData);
+    return true;
+  }
   void SaveToXlsx(IXlsxValueWriter& writer, int32_t row, const TCellList* cells,
                   const TXlsxSaveData& saveData) const override;
   // The "dataTable" attributes of a what-if table anchor.
   static void WriteTableDef(IXlsxValueWriter& writer, const TTableRecord& table);
-
-  // The workbook's names and function cache, for the byte conversions; set
-  // by whoever owns the record (the loader, the cell list).
-  const TNameRecordList* Names = nullptr;
 
  private:
   static constexpr uint8_t kHasSubtotal = 1;

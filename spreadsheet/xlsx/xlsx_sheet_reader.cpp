@@ -255,8 +255,14 @@ TXlsxSettingReader TXlsxSheetReader::SettingsReader(TOpenXmlReader& r, TXlsxShee
       case TXlsxSheetSetting::DataValidations2010:
         TXlsxValidationReader::ReadDataValidations2010(r, validations());
         return true;
-      default: return context.Others && context.Others(setting, sheet, sheetNumber);
+      case TXlsxSheetSetting::TableParts:
+        if (!context.TableCache) break;
+        if (!sheet.XlsxTables) sheet.XlsxTables = std::make_unique<TXlsxTableList>();
+        TXlsxTableReader::ReadTableParts(r, *sheet.XlsxTables, *context.TableCache, sheetNumber, TGUID{});
+        return true;
+      default: break;
     }
+    return context.Others && context.Others(setting, sheet, sheetNumber);
   };
 }
 

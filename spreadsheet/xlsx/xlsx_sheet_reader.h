@@ -25,6 +25,7 @@ namespace dedodiv {
 class TOpenXmlReader;
 class TSheet;
 class TDXFRecordList;
+class TXlsxTableCache;
 class THLinkRecord;
 struct TProtectedRange;
 struct THyperLink;
@@ -71,6 +72,8 @@ struct TXlsxSheetSettingsContext {
   TXlsxDefaultSizes DefaultSizes;
   int32_t BookViewCount = 1;
   TDXFRecordList* Dxfs = nullptr;  // the workbook's differential formats
+  // The workbook's tables by name; the sheet's tables are read only with one.
+  TXlsxTableCache* TableCache = nullptr;
   // Reads the settings the sheet readers do not (tables, slicers,
   // timelines, the background picture, OLE objects and controls); none keeps
   // them.
@@ -117,7 +120,8 @@ class TXlsxSheetReader {
 
   // A setting reader over the sheet settings readers: columns and default
   // sizes, sheet properties, views, printing, page breaks, the sheet's
-  // autofilter, conditional formats and data validation (both forms).
+  // autofilter, conditional formats and data validation (both forms), and
+  // the sheet's tables when the context has a table cache.
   static TXlsxSettingReader SettingsReader(TOpenXmlReader& DataStream, TXlsxSheetSettingsContext context);
 
   // The kind of sheet a root element makes: its local name in the main

@@ -478,7 +478,9 @@ void TXlsxCondFmtReader::ReadConditionalFormatting(TOpenXmlReader& r, TXlsxCondF
 
 void TXlsxCondFmtReader::ReadConditionalFormatting2010(TOpenXmlReader& r, TXlsxCondFmtList& List,
                                                        TDXFRecordList* Dxfs) {
-  TFutureStorageRecord kept = TFutureStorageRecord::Create(r);
+  // Kept as an entry of the sheet's extension list, which is where it goes back.
+  const UString uri = r.GetAttribute(u"uri");
+  TFutureStorageRecord kept = TFutureStorageRecord::CreateExtLst(r, u"", u"", u"", {}, uri);
   TKeptElementReader copy(kept.Xml);
   TOpenXmlReader& x = *copy.Reader;
   struct TIdsCleared {

@@ -194,7 +194,8 @@ TEST(XlsxCondFmt, A2010RuleMergesIntoTheBodyRuleWithItsId) {
   EXPECT_EQ(icons.CustomIcons[1].IconNumber, 2);
   EXPECT_EQ(icons.Values.size(), 1u);
   EXPECT_TRUE(t.List.RulesByID.empty()) << "the id index lives for one block";
-  EXPECT_EQ(t.List.FutureStorage->Count(), 3);
+  ASSERT_EQ(t.List.FutureStorage->Count(), 3);
+  EXPECT_EQ(Utf8(t.List.FutureStorage->Item(2).ExtUri()), "{78C0D931-6437-407d-A8EE-F0AAD7539E65}");
 }
 
 TEST(XlsxCondFmt, A2010RuleWithoutTwinBecomesItsOwnFormat) {

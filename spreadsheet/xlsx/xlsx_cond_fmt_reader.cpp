@@ -288,6 +288,8 @@ std::unique_ptr<TXlsxCfRule> ReadcfRule(TOpenXmlReader& r, const TCfContext& cx)
     case TConditionalFormatKind::ColorScale:
     case TConditionalFormatKind::DataBar:
     case TConditionalFormatKind::IconSet:
+      // A body data bar is known by the id in its extension list alone.
+      if (rule->Kind == TConditionalFormatKind::DataBar && !cx.Is2010) rule->ID.clear();
       ReadVisualRule(r, *rule, cx);
       break;
     case TConditionalFormatKind::TopN:

@@ -115,8 +115,8 @@ TEST(XlsxCondFmt, ScalesBarsAndIconSets) {
          "<cfRule type=\"colorScale\"><colorScale><cfvo type=\"min\"/><cfvo type=\"percentile\" val=\"50\" gte=\"0\"/>"
          "<cfvo type=\"max\"/><color rgb=\"FFFF0000\"/><color theme=\"4\"/><color rgb=\"FF00FF00\"/></colorScale>"
          "</cfRule>"
-         "<cfRule type=\"dataBar\"><dataBar><cfvo type=\"min\"/><cfvo type=\"max\"/><color rgb=\"FF638EC6\"/></dataBar>"
-         "</cfRule>"
+         "<cfRule type=\"dataBar\" id=\"{attr}\"><dataBar><cfvo type=\"min\"/><cfvo type=\"max\"/>"
+         "<color rgb=\"FF638EC6\"/></dataBar></cfRule>"
          "<cfRule type=\"iconSet\"><iconSet><cfvo type=\"percent\" val=\"0\"/><cfvo type=\"formula\" val=\"$A$1\"/>"
          "</iconSet></cfRule></conditionalFormatting>");
   const auto rules = t.Rules();
@@ -136,7 +136,7 @@ TEST(XlsxCondFmt, ScalesBarsAndIconSets) {
   EXPECT_FALSE(bar.HasBorders);
   EXPECT_EQ(bar.AxisPosition, TDataBarAxisPosition::None) << "the body form has no axis";
   EXPECT_EQ(bar.FillColor.Get_RGB() & 0xFFFFFF, 0x638EC6);
-  EXPECT_TRUE(rules[1]->ID.empty());
+  EXPECT_TRUE(rules[1]->ID.empty()) << "a body data bar takes its id from its extension list only";
   const TXlsxIconSet& icons = *rules[2]->IconSet;
   EXPECT_EQ(icons.IconSet, TCondFmtIconSet::Set3TrafficLights1) << "no iconSet attribute";
   EXPECT_TRUE(icons.ShowValues);

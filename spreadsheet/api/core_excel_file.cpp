@@ -74,6 +74,8 @@ int32_t TCoreExcelFile::GetTableSheet(const std::u16string&) const { return -1; 
 
 bool TCoreExcelFile::IsDefinedFunction(const std::u16string&) const { return false; }
 
+std::u16string TCoreExcelFile::GetCellVisibleFormatDef(int32_t, int32_t, int32_t) const { return {}; }
+
 int32_t TCoreExcelFile::AddEmptyName(const std::u16string&, int32_t, int32_t) {
   TZozMessages::ThrowException(TZozErr::ErrInternal);
 }

@@ -205,6 +205,12 @@ class TCoreExcelFile {
   // empty formula.
   virtual TFormulaValue EvaluateNamedRange(int32_t nameIndex, int32_t sheetIndex, TBaseAggregate& aggregate,
                                            TCalcState& calcState, TCalcStack calcStack);
+
+  // --- What the formula and name records ask (none of it in the base) ---
+  // Whether results are rounded to what their cells show; false in the base.
+  virtual bool Get_OptionsPrecisionAsDisplayed() const { return false; }
+  // The number format a cell shows (1-based); empty in the base.
+  virtual std::u16string GetCellVisibleFormatDef(int32_t sheet, int32_t row, int32_t col) const;
 };
 
 }  // namespace dedodiv

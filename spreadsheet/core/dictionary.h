@@ -64,7 +64,8 @@ class TuDictionary : public TuBaseDictionary {
 
   const V& GetItem(const K& key) const {
     const int32_t i = Find(key).Index;
-    if (i < 0) throw Exception(u"Key not found in uDictionary");
+    // Under the library's root: a key read from a file may be missing.
+    if (i < 0) throw EGeneralException(u"Key not found in uDictionary");
     return Entries[static_cast<size_t>(i)].Value;
   }
 
@@ -215,7 +216,7 @@ class TuDictionary : public TuBaseDictionary {
   void AddOrSetValue(const K& key, V value, bool raiseOnExisting) {
     Found f = Find(key);
     if (f.Index >= 0) {
-      if (raiseOnExisting) throw Exception(u"Duplicated key in uDictionary");
+      if (raiseOnExisting) throw EGeneralException(u"Duplicated key in uDictionary");
       Entry& e = Entries[static_cast<size_t>(f.Index)];
       V old = std::move(e.Value);
       e.Key = key;

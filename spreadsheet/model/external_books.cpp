@@ -342,6 +342,7 @@ std::unique_ptr<TBaseRecord> TSupBookRecord::DoCopyTo(TSheetInfo* sheetInfo) con
   CopyRawInto(*copy);
   copy->FExternNameList.CopyFrom(&FExternNameList, sheetInfo);
   copy->FutureStorage = TFutureStorage::Clone(FutureStorage.get());
+  for (const auto& data : FSheetData) copy->FSheetData.push_back(std::make_unique<TExternalSheetData>(*data));
   return copy;
 }
 
@@ -395,6 +396,30 @@ int32_t TSupBookRecord::TotalSize() const {
 
 int32_t TSupBookRecord::TotalSizeNoHeaders() const {
   return TxBaseRecord::TotalSizeNoHeaders() + FExternNameList.Get_TotalSizeNoHeaders();
+}
+
+}  // namespace dedodiv
+
+namespace dedodiv {
+
+void TExternalSheetData::Add(int32_t row, int32_t col, TCellHolder record) {
+  FCells.insert_or_assign(Key(row, col), std::move(record));
+}
+
+TExternalSheetData::TExternalSheetData(const TExternalSheetData& source) {
+  for (const auto& [key, record] : source.FCells)
+    FCells.emplace(key, TCellHolder(record ? record->DoCopyTo(nullptr).release() : nullptr));
+}
+
+const TBaseRecord* TExternalSheetData::Item(int32_t row, int32_t col) const {
+  const auto it = FCells.find(Key(row, col));
+  return it == FCells.end() ? nullptr : it->second.get();
+}
+
+TExternalSheetData* TSupBookRecord::GetSheet(int32_t index) {
+  if (index < 0 || index > MaxExternalSheet) return nullptr;
+  while (static_cast<int32_t>(FSheetData.size()) <= index) FSheetData.push_back(std::make_unique<TExternalSheetData>());
+  return FSheetData[static_cast<size_t>(index)].get();
 }
 
 }  // namespace dedodiv

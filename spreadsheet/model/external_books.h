@@ -8,6 +8,7 @@
 // record is written with CONTINUE records that break between strings.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +52,29 @@ class TExternNameRecord : public TxBaseRecord {
 
 class TExternNameRecordList : public TBaseRecordList<TExternNameRecord> {};
 
+// Cached cell values of one sheet of another workbook, as an xlsx external
+// link part gives them, by 0-based row and column. A stored value may be
+// none (a value of a type that is not read); blanks are the shared blank.
+class TExternalSheetData {
+ public:
+  using TCellHolder = std::unique_ptr<TBaseRecord, TReleaseRec>;
+  TExternalSheetData() = default;
+  // Copies of the stored records.
+  TExternalSheetData(const TExternalSheetData& source);
+  TExternalSheetData& operator=(const TExternalSheetData&) = delete;
+  // Stores the record under the cell, replacing what was there.
+  void Add(int32_t row, int32_t col, TCellHolder record);
+  // Whether something (none included) is stored under the cell.
+  bool Contains(int32_t row, int32_t col) const { return FCells.count(Key(row, col)) != 0; }
+  // What is stored under the cell; none when nothing is.
+  const TBaseRecord* Item(int32_t row, int32_t col) const;
+  int32_t Count() const { return static_cast<int32_t>(FCells.size()); }
+
+ private:
+  static int64_t Key(int32_t row, int32_t col) { return (int64_t(row) << 32) | uint32_t(col); }
+  std::map<int64_t, TCellHolder> FCells;
+};
+
 class TSupBookRecord : public TxBaseRecord {
  public:
   static constexpr uint16_t RecordId = 0x01AE;
@@ -90,6 +114,12 @@ class TSupBookRecord : public TxBaseRecord {
   void InsertSheets(int32_t sheetCount);
   void AddExternName(std::unique_ptr<TExternNameRecord> name);
   void AddFutureStorage(const TFutureStorageRecord* record);
+  // The cached values of sheet `index` (0-based) of the other book, made
+  // with empty places before it when missing; none for an index below 0 or
+  // above MaxExternalSheet.
+  static constexpr int32_t MaxExternalSheet = 65530;
+  TExternalSheetData* GetSheet(int32_t index);
+  int32_t ExternalSheetDataCount() const { return static_cast<int32_t>(FSheetData.size()); }
   const TExternNameRecordList& ExternNames() const { return FExternNameList; }
   TExternNameRecordList& ExternNames() { return FExternNameList; }
 
@@ -101,6 +131,7 @@ class TSupBookRecord : public TxBaseRecord {
 
  private:
   TExternNameRecordList FExternNameList;
+  std::vector<std::unique_ptr<TExternalSheetData>> FSheetData;
 
   // The virtual path and the sheet names, read across the CONTINUE parts.
   void ReadStrings(UString& path, std::vector<UString>& names, int32_t maxNames) const;

@@ -11,6 +11,9 @@
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/model/record_clone.h"
 #include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/xlsx/xlsx_cond_fmt_reader.h"
+#include "spreadsheet/xlsx/xlsx_table.h"
+#include "spreadsheet/xlsx/xlsx_validation_reader.h"
 
 namespace dedodiv {
 
@@ -75,6 +78,11 @@ std::unique_ptr<TSheet> TSheet::CopyMiscData(TSheetInfo& sheetInfo) const {
   return dest;
 }
 
+TSheetExtRecord& TSheet::EnsureSheetExt() {
+  if (!SheetExt) SheetExt = std::make_unique<TSheetExtRecord>(TExcelColor::Automatic());
+  return *SheetExt;
+}
+
 void TSheet::DoRealCopyTo(TSheet& dest, TSheetInfo& sheetInfo, bool full) const {
   dest.sBOF = CloneRecordAs(sBOF.get(), &sheetInfo);
   dest.sEOF = CloneRecordAs(sEOF.get(), &sheetInfo);
@@ -82,6 +90,9 @@ void TSheet::DoRealCopyTo(TSheet& dest, TSheetInfo& sheetInfo, bool full) const 
   *dest.SheetGlobals = std::move(*SheetGlobals->Clone(&sheetInfo));
   dest.PageSetup = PageSetup->Clone(&sheetInfo);
   dest.SheetProtection = TSheetProtection::Clone(SheetProtection.get(), &sheetInfo);
+  dest.SheetExt = CloneRecordAs(SheetExt.get(), &sheetInfo);
+  dest.CodeName = CodeName;
+  dest.FilterMode = FilterMode;
   if (full) {
     dest.Columns->AllowStandardWidth = Columns->AllowStandardWidth;
     dest.Columns->CopyFrom(*Columns);

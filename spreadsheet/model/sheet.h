@@ -31,6 +31,10 @@ namespace dedodiv {
 
 class TWorkbookGlobals;
 class TSheetInfo;
+class TXlsxTableList;
+class TXlsxCondFmtList;
+struct TXlsxSheetAutoFilter;
+struct TXlsxValidationTarget;
 
 class TSheet : public TBaseSection {
  public:
@@ -50,6 +54,22 @@ class TSheet : public TBaseSection {
   std::unique_ptr<TMergedCellList> MergedCells;
   std::unique_ptr<THLinkList> HLinks;
   std::unique_ptr<TDataValidationList> DataValidation;
+
+  // --- Sheet properties read from xlsx (sheetPr) ---
+  // Tab colour and publishing flags; none until a setting needs it.
+  std::unique_ptr<TSheetExtRecord> SheetExt;
+  UString CodeName;
+  // The sheet shows filtered rows through its autofilter.
+  bool FilterMode = false;
+  // The SHEETEXT record, made with the automatic tab colour when missing.
+  TSheetExtRecord& EnsureSheetExt();
+
+  // --- Parts read from xlsx that the sheet keeps as read (none until read) ---
+  std::unique_ptr<TXlsxTableList> XlsxTables;
+  std::unique_ptr<TXlsxCondFmtList> XlsxConditionalFormats;
+  std::unique_ptr<TXlsxSheetAutoFilter> AutoFilter;
+  // Validations whose formulas wait for the formula layer (ApplyValidations).
+  std::unique_ptr<TXlsxValidationTarget> XlsxValidations;
 
   virtual TSheetType SheetType() const = 0;
   // A new empty sheet of this sheet's kind over the given globals.

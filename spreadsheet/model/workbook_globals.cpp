@@ -258,3 +258,69 @@ void TWorkbookGlobals::DeleteSheets(int32_t first, int32_t count) {
 }
 
 }  // namespace dedodiv
+
+// --- Settings the xlsx reader fills ---
+
+namespace dedodiv {
+
+void TWorkbookGlobals::Set_MultithreadRecalc(int32_t count) {
+  if (count < 0) {
+    MTRSettings.reset();
+    return;
+  }
+  if (!MTRSettings) MTRSettings = std::make_unique<TMTRSettingsRecord>();
+  MTRSettings->Set_NumberOfThreads(count);
+}
+
+void TWorkbookGlobals::Set_ForceFullRecalc(bool value) {
+  if (!value) {
+    ForceFullCalculation.reset();
+    return;
+  }
+  if (!ForceFullCalculation) ForceFullCalculation = std::make_unique<TForceFullCalculationRecord>();
+  ForceFullCalculation->Set_FullRecalc(true);
+}
+
+void TWorkbookGlobals::Set_AutoCompressPictures(bool value) {
+  if (!value) {
+    CompressPictures.reset();
+    return;
+  }
+  if (!CompressPictures) CompressPictures = std::make_unique<TCompressPicturesRecord>();
+  CompressPictures->Set_Compression(true);
+}
+
+void TWorkbookGlobals::Set_CheckCompatibility(bool value) {
+  if (value) {
+    Compat12.reset();
+    return;
+  }
+  if (!Compat12) Compat12 = std::make_unique<TCompat12Record>();
+  Compat12->Set_CompatCheck(false);
+}
+
+void TWorkbookGlobals::SetCodeName(const UString& name, bool validate) {
+  if (name.empty()) {
+    CodeNameRecord.reset();
+    return;
+  }
+  if (validate) TCodeNameRecord::Validate(name, true);
+  CodeNameRecord = std::make_unique<TCodeNameRecord>(name);
+}
+
+void TWorkbookGlobals::Set_UpdateLinks(TUpdateLinkOption value) {
+  if (!BookBool) BookBool = std::make_unique<TBookBoolRecord>();
+  BookBool->Set_UpdateLinks(value);
+}
+
+void TWorkbookGlobals::Set_SaveExternalLinkValues(bool value) {
+  if (!BookBool) BookBool = std::make_unique<TBookBoolRecord>();
+  BookBool->Set_SaveExternalLinkValues(value);
+}
+
+void TWorkbookGlobals::Set_HideBorderUnselLists(bool value) {
+  if (!BookBool) BookBool = std::make_unique<TBookBoolRecord>();
+  BookBool->SetFlag(TBookBoolOption::HideBorderUnselLists, value);
+}
+
+}  // namespace dedodiv

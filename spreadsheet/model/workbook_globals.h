@@ -213,6 +213,45 @@ class TWorkbookGlobals : public TBaseSection {
   // anything changes.
   void DeleteSheets(int32_t first, int32_t count);
 
+  // --- Settings and kept fragments the xlsx reader fills ---
+  // The code name of the workbook part's fileVersion, as read.
+  UString CodeName07;
+  bool FullRecalcOnLoad = false;
+  // Kept children of the styles part: the recently used colours, and the
+  // rest of the style sheet that no reader interprets.
+  std::unique_ptr<TFutureStorage> MruColors;
+  std::unique_ptr<TFutureStorage> StylesFutureStorage;
+  // Entries of the workbook part's extension list, each written back in its
+  // own place: the extended workbook properties, the pivot table
+  // references, and every extension nobody reads.
+  std::unique_ptr<TFutureStorage> WorkbookPrExtLst;
+  std::unique_ptr<TFutureStorage> PivotTableReferencesExtLst;
+  std::unique_ptr<TFutureStorage> UnknownExtLst;
+  void AddStylesFutureStorage(const TFutureStorageRecord* record) { TFutureStorage::Add(StylesFutureStorage, record); }
+  void AddWorkbookPrExtLst(const TFutureStorageRecord* record) { TFutureStorage::Add(WorkbookPrExtLst, record); }
+  void AddPivotTableReferencesExtLst(const TFutureStorageRecord* record) {
+    TFutureStorage::Add(PivotTableReferencesExtLst, record);
+  }
+  void AddUnknownExtLst(const TFutureStorageRecord* record) { TFutureStorage::Add(UnknownExtLst, record); }
+  void AddFutureStorage(const TFutureStorageRecord* record) { TFutureStorage::Add(FutureStorage, record); }
+  void SetBOF(std::unique_ptr<TBOFRecord> bof) { sBOF = std::move(bof); }
+
+  // Negative removes the multithreaded-recalculation record; any other count
+  // is stored in it (made when missing).
+  void Set_MultithreadRecalc(int32_t count);
+  // True makes the record when missing and sets it; false removes it.
+  void Set_ForceFullRecalc(bool value);
+  void Set_AutoCompressPictures(bool value);
+  // True removes the compatibility record; false makes it and stores false.
+  void Set_CheckCompatibility(bool value);
+  // A non-empty name replaces the code-name record (checked first when
+  // validate); an empty one removes it.
+  void SetCodeName(const UString& name, bool validate);
+  // Stored in the book-options record, made when missing.
+  void Set_UpdateLinks(TUpdateLinkOption value);
+  void Set_SaveExternalLinkValues(bool value);
+  void Set_HideBorderUnselLists(bool value);
+
  private:
   const TPaletteRecord& ActivePalette() const;
   TWindow1Record& WindowAt(int32_t w) const;

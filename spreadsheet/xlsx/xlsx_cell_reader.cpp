@@ -1,0 +1,359 @@
+// Rows, cells and formulas of "sheetData". The row and column of a cell come
+// from counters (the previous row and cell plus one) unless "r" says
+// otherwise; only the column letters of a cell's "r" are read, so a cell
+// always lands in the row of its "row" element.
+
+#include "spreadsheet/xlsx/xlsx_cell_reader.h"
+
+#include <cmath>
+
+#include "spreadsheet/core/convert.h"
+#include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/core/messages.h"
+#include "spreadsheet/core/trace.h"
+#include "spreadsheet/core/zoz_consts.h"
+#include "spreadsheet/core/zoz_date_time.h"
+#include "spreadsheet/formula/attr_tokens.h"
+#include "spreadsheet/formula/literal_tokens.h"
+#include "spreadsheet/formula/table_record.h"
+#include "spreadsheet/formula/token_classes.h"
+#include "spreadsheet/formula/token_list.h"
+#include "spreadsheet/model/cell_list.h"
+#include "spreadsheet/model/sheet.h"
+#include "spreadsheet/package/future_storage.h"
+#include "spreadsheet/package/open_xml_reader.h"
+#include "spreadsheet/records/cell_records.h"
+#include "spreadsheet/records/row_records.h"
+#include "spreadsheet/records/sst.h"
+#include "spreadsheet/values/cell_address.h"
+#include "spreadsheet/values/cell_address_helper.h"
+#include "spreadsheet/values/cell_value.h"
+#include "spreadsheet/values/rich_string.h"
+#include "spreadsheet/xlsx/xlsx_shared_string.h"
+
+namespace dedodiv {
+
+namespace {
+
+// An array or data table larger than this is refused: every cell of it
+// becomes a formula record, and a "ref" over a whole sheet would ask for
+// billions of them.
+constexpr int64_t MaxFilledArrayCells = int64_t(1) << 22;
+
+[[noreturn]] void ThrowInvalid() { XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid); }
+
+void TraceDropped(const TXlsxCellReadContext& ctx, const UString& what) {
+  if (TDedoDivTrace::Get_HasListeners())
+    TDedoDivTrace::Write(std::make_unique<TRecoveryInvalidFormulaTokens>(what, ctx.FileName));
+}
+
+TCellRecord* NumberRecord(double value) {
+  if (TRKRecord::IsRK(value)) return new TRKRecord(value);
+  return new TNumberRecord(value);
+}
+
+bool IsName(const TOpenXmlReader& r, char16_t c) {
+  const UString& n = r.RecordLocalName();
+  return n.size() == 1 && n[0] == c;
+}
+
+std::unique_ptr<TParsedTokenList> OneToken(TBaseParsedToken* token) {
+  return std::make_unique<TParsedTokenList>(std::vector<TBaseParsedToken*>{token});
+}
+
+}  // namespace
+
+double TXlsxCellReader::GetDefaultRowHeight(const TSheet& sheet) {
+  const int32_t twips = sheet.SheetGlobals && sheet.SheetGlobals->DefRowHeight
+                            ? sheet.SheetGlobals->DefRowHeight->Get_Height()
+                            : 255;
+  return twips / 20.0;
+}
+
+void TXlsxCellReader::ReadRow(const TXlsxCellReadContext& ctx, TOpenXmlReader& r, TSheet& sheet,
+                              TXlsxSheetDataState& state) {
+  const int64_t rowNumber = r.GetAttributeAsLong(u"r", int32_t(std::min<int64_t>(state.LastRow + 2, INT32_MAX)));
+  if (rowNumber < 1 || rowNumber > TZozConsts::MaxRowCount()) {
+    // Taking the row anyway would make it row -1 or grow the sheet to it.
+    if (!ctx.RecoveryMode) ThrowInvalid();
+    TraceDropped(ctx, u"A row outside the sheet was dropped.");
+    r.FinishTagAndIgnoreChildren();
+    return;
+  }
+  const int32_t xf = r.GetAttributeAsInt(u"s", 0);
+  const bool customFormat = r.GetAttributeAsBool(u"customFormat", false);
+  double ht = r.GetAttributeAsDouble(u"ht", GetDefaultRowHeight(sheet));
+  if (std::isnan(ht)) ht = GetDefaultRowHeight(sheet);
+  // The record keeps 0..8190 twips; clamping the double first keeps the
+  // conversion defined.
+  const double twips = std::clamp(ht * 20, 0.0, double(TRowRecord::MaxRowHeight));
+  const bool customHeight = r.GetAttributeAsBool(u"customHeight", false);
+  const bool collapsed = r.GetAttributeAsBool(u"collapsed", false);
+  const bool hidden = r.GetAttributeAsBool(u"hidden", false);
+  const int32_t outlineLevel = r.GetAttributeAsInt(u"outlineLevel", 0);
+  const bool ph = r.GetAttributeAsBool(u"ph", false);
+  const bool thickTop = r.GetAttributeAsBool(u"thickTop", false);
+  const bool thickBot = r.GetAttributeAsBool(u"thickBot", false);
+
+  state.LastRow = int32_t(rowNumber - 1);
+  const int32_t row = state.LastRow;
+  TCellList& cells = *sheet.Cells;
+  cells.AddRowRecord(row, std::make_unique<TRowRecord>(xf, customFormat, int32_t(twips), customHeight, collapsed,
+                                                        hidden, outlineLevel, ph, thickTop, thickBot));
+
+  if (r.IsSimpleTag()) {
+    r.NextTag();
+    return;
+  }
+  const UString start = r.RecordRawName();
+  if (!r.NextTag()) return;
+  int32_t lastCol = -1;
+  while (!r.AtEndElement(start)) {
+    if (IsName(r, u'c')) {
+      TArrayAndTableFmlaData ranges;
+      const TCell cell = GetCell(ctx, r, row, lastCol, state.SharedFormulas, ranges);
+      if (cell.Get_NullValue()) continue;  // dropped in recovery mode
+      cells.AddRecord(cell, row, state.HasMultiCellArrays, ctx.SST);
+      if (!ranges.ArrayRange.IsNull())
+        PopulateArrayFormula(ctx, sheet, state.HasMultiCellArrays, ranges.ArrayRange, cell);
+      else if (!ranges.TableRange.IsNull())
+        PopulateArrayFormula(ctx, sheet, state.HasMultiCellArrays, ranges.TableRange, cell);
+    } else {
+      // Kept with the row's record (the first one when the row had one already).
+      const TFutureStorageRecord kept = TFutureStorageRecord::Create(r);
+      if (TCellAndRowRecordList* rowCells = cells.CellsAt(row); rowCells && rowCells->RowRecord)
+        rowCells->RowRecord->AddFutureStorage(&kept);
+    }
+  }
+}
+
+TCell TXlsxCellReader::GetCell(const TXlsxCellReadContext& ctx, TOpenXmlReader& r, int32_t row, int32_t& lastCol,
+                               TSharedFormulaTable& shared, TArrayAndTableFmlaData& ranges) {
+  ranges = TArrayAndTableFmlaData::Create();
+  const UString& ref = r.GetAttribute(u"r");
+  int32_t col = 0;
+  size_t lead = 0;
+  while (lead < ref.size() && ref[lead] <= u' ') ++lead;
+  if (lead < ref.size() && TCellAddress::ReadSimpleCol(std::u16string_view(ref).substr(lead), 0, true, col) >= 0)
+    lastCol = col - 1;
+  else
+    ++lastCol;
+  if (lastCol > TZozConsts::Max_Columns()) {
+    // The cell entry keeps 14 bits of a column: a column past the last
+    // would land on another cell.
+    if (!ctx.RecoveryMode) ThrowInvalid();
+    TraceDropped(ctx, u"A cell outside the sheet was dropped.");
+    r.FinishTagAndIgnoreChildren();
+    return TCell();
+  }
+  const int32_t xf = r.GetAttributeAsInt(u"s", 0);
+  const UString type = r.GetAttribute(u"t");
+
+  if (r.IsSimpleTag()) {
+    r.NextTag();
+    return TCell::CreateBlank(lastCol, xf);
+  }
+  const UString start = r.RecordRawName();
+  if (!r.NextTag()) ThrowInvalid();
+
+  std::unique_ptr<TCellRecord> formula;
+  UString valueText;
+  bool hasValue = false;
+  std::unique_ptr<TRichString> inlineText;
+  while (!r.AtEndElement(start)) {
+    if (IsName(r, u'f')) {
+      formula = GetFormula(ctx, r, row, lastCol, shared, ranges);
+    } else if (IsName(r, u'v')) {
+      valueText = r.ReadValueAsString();
+      hasValue = true;
+    } else if (r.RecordName() == u"is") {
+      inlineText = std::make_unique<TRichString>(TxSSTRecord::LoadRichStringFromXml(r, ctx.xls));
+    } else {
+      // Value records have no place for kept XML: the element is passed over.
+      r.FinishTagAndIgnoreChildren();
+    }
+  }
+
+  if (!formula) {
+    // An array or table whose top-left cell ended without formula stays a
+    // plain value cell: there is nothing to fill the range with.
+    ranges = TArrayAndTableFmlaData::Create();
+    TCellRecord* rec = GetSimpleCell(valueText, hasValue, inlineText.get(), type, ctx.SST, ctx.xls, ctx.Dates1904);
+    return TCell::Create(lastCol, xf, rec);
+  }
+  ctx.Formulas->SetFormulaValue(*formula, GetFormulaValue(valueText, hasValue, type, ctx.Dates1904));
+  return TCell::Create(lastCol, xf, std::unique_ptr<TBaseRowColRecord>(formula.release()));
+}
+
+TCellRecord* TXlsxCellReader::GetSimpleCell(const UString& valueText, bool hasValue, const TRichString* inlineText,
+                                            const UString& type, TSST* SST, TCoreExcelFile* xls, bool Dates1904) {
+  if ((!hasValue || valueText.empty()) && type != u"inlineStr") return TBlankRecord::Instance();
+  if (type.empty()) {
+    double value = 0;
+    if (!TryParse(valueText, NumberStyles::Any, CultureInfo::InvariantCulture, value) ||
+        !std::isfinite(value))
+      return new TBoolErrRecord(TZozFormulaErrorValue::ErrNull);
+    return NumberRecord(value);
+  }
+  if (type == u"b") return new TBoolErrRecord(ZozConvert::ToXlsxBoolean(valueText));
+  if (type == u"d") return NumberRecord(TZozDateTime::FromISO8601Local(valueText, Dates1904));
+  if (type == u"e")
+    return new TBoolErrRecord(TZozFormulaErrorValue(TFormulaMessages::StringToErrCode(valueText, true)));
+  if (type == u"s") {
+    if (!SST) ThrowInvalid();
+    return SST->AttachToSST(Convert::ToInt64(valueText, CultureInfo::InvariantCulture));
+  }
+  if (type == u"inlineStr") {
+    if (!SST) ThrowInvalid();
+    return SST->AddString(inlineText ? *inlineText : TRichString(), xls);
+  }
+  if (type == u"str") return new TxLabelRecord(valueText);
+  return NumberRecord(Convert::ToDouble(valueText, CultureInfo::InvariantCulture));
+}
+
+// ---------------------------------------------------------------------------
+// Formulas
+
+std::unique_ptr<TCellRecord> TXlsxCellReader::GetFormula(const TXlsxCellReadContext& ctx, TOpenXmlReader& r,
+                                                         int32_t row, int32_t col, TSharedFormulaTable& shared,
+                                                         TArrayAndTableFmlaData& ranges) {
+  if (!ctx.Formulas) XlsMessages::ThrowException(TXlsErr::ErrInternal);
+  TXlsxFormulaBuilder& builder = *ctx.Formulas;
+  const UString type = r.GetAttribute(u"t");
+  const int32_t si = r.GetAttributeAsInt(u"si", -1);
+  const bool ca = r.GetAttributeAsBool(u"ca", false);
+  const int32_t options = ca ? 1 : 0;
+  const int32_t arrayOptions = r.GetAttributeAsBool(u"aca", false) ? 1 : 0;
+  const bool bx = r.GetAttributeAsBool(u"bx", false);
+  ranges = TArrayAndTableFmlaData::Create();
+
+  bool newMaster = false;
+  if (type == u"array") {
+    ranges.ArrayRange = ReadFormulaReferences(r);
+  } else if (type == u"dataTable") {
+    const TXlsCellRange t = ReadFormulaReferences(r);
+    const bool dtr = r.GetAttributeAsBool(u"dtr", false);
+    const bool dt2D = r.GetAttributeAsBool(u"dt2D", false);
+    const bool del1 = r.GetAttributeAsBool(u"del1", false);
+    const bool del2 = r.GetAttributeAsBool(u"del2", false);
+    int32_t r1Row = 0, r1Col = 0, r2Row = 0, r2Col = 0;
+    ReadCellInput(r, u"r1", del1, r1Row, r1Col);
+    ReadCellInput(r, u"r2", del2, r2Row, r2Col);
+    int32_t tableOptions = ca ? 0x01 : 0;
+    if (dtr) tableOptions |= 0x04;
+    if (dt2D) tableOptions |= 0x08;
+    if (del1) {
+      tableOptions |= 0x10;
+      r1Row = r1Col = 0;
+    }
+    if (del2) {
+      tableOptions |= 0x20;
+      r2Row = r2Col = 0;
+    }
+    std::unique_ptr<TCellRecord> rec =
+        builder.CreateFormula(row, col, TXlsCellRange::Null(), OneToken(new TTableToken(t.Top, t.Left)), nullptr,
+                              options, arrayOptions, bx);
+    builder.SetTableRecord(*rec, TTableRecord::Create(tableOptions, t.Top, t.Left, t.Bottom, t.Right, r1Row - 1,
+                                                      r1Col - 1, r2Row - 1, r2Col - 1));
+    r.FinishTag();
+    ranges.TableRange = t;
+    return rec;
+  } else if (type == u"shared" && si >= 0) {
+    if (auto it = shared.find(si); it != shared.end()) {
+      std::unique_ptr<TCellRecord> rec =
+          builder.CreateFormula(row, col, TXlsCellRange::Null(), nullptr, nullptr, options, arrayOptions, bx);
+      builder.MixShared(*rec, it->second.SharedTokens.get(), row, col);
+      r.FinishTag();
+      return rec;
+    }
+    newMaster = true;
+  }
+
+  UString text = r.ReadValueAsString();
+  if (text.empty()) {
+    ranges = TArrayAndTableFmlaData::Create();
+    return nullptr;
+  }
+  std::unique_ptr<TParsedTokenList> tokens = TokensFromString(ctx, row, col, text, newMaster);
+  if (newMaster) shared[si] = TSharedFmlaData{row, col, tokens->Clone(false, nullptr)};
+  std::unique_ptr<TParsedTokenList> arrayTokens;
+  if (!ranges.ArrayRange.IsNull()) {
+    arrayTokens = std::move(tokens);
+    tokens = OneToken(new TExp_Token(ranges.ArrayRange.Top, ranges.ArrayRange.Left));
+  }
+  std::unique_ptr<TCellRecord> rec = builder.CreateFormula(row, col, ranges.ArrayRange, std::move(tokens),
+                                                           std::move(arrayTokens), options, arrayOptions, bx);
+  if (newMaster) builder.MixShared(*rec, nullptr, row, col);
+  return rec;
+}
+
+TSingleFormulaValue TXlsxCellReader::GetFormulaValue(const UString& valueText, bool hasValue, const UString& type,
+                                                     bool Dates1904) {
+  if (!hasValue) return TSingleFormulaValue();
+  if (type == u"b") return TSingleFormulaValue(ZozConvert::ToXlsxBoolean(valueText));
+  if (type == u"d") return TSingleFormulaValue(TZozDateTime::FromISO8601Local(valueText, Dates1904));
+  if (type == u"e")
+    return TSingleFormulaValue(TZozFormulaErrorValue(TFormulaMessages::StringToErrCode(valueText, true)));
+  if (type == u"str") return TSingleFormulaValue(valueText);
+  if (type == u"s" || type == u"inlineStr") ThrowInvalid();
+  if (valueText.empty()) return TSingleFormulaValue(0.0);
+  return TSingleFormulaValue(Convert::ToDouble(valueText, CultureInfo::InvariantCulture));
+}
+
+std::unique_ptr<TParsedTokenList> TXlsxCellReader::TokensFromString(const TXlsxCellReadContext& ctx, int32_t row,
+                                                                   int32_t col, const UString& text, bool relative) {
+  const UString body = !text.empty() && text[0] == u'=' ? text.substr(1) : text;
+  try {
+    return ctx.Formulas->Parse(ctx.SheetNumber, row, col, body, relative);
+  } catch (const EDedoDivException& e) {
+    if (TDedoDivTrace::Get_Enabled())
+      TDedoDivTrace::Write(std::make_unique<TRecoveryInvalidFormulaTokens>(e.Message(), ctx.FileName));
+    if (!ctx.RecoveryMode) throw;
+    return OneToken(new TErrDataToken(TZozFormulaErrorValue::ErrRef));
+  }
+}
+
+void TXlsxCellReader::ReadCellInput(TOpenXmlReader& r, std::u16string_view attName, bool deleted, int32_t& row,
+                                    int32_t& col) {
+  row = col = 0;
+  const UString& text = r.GetAttribute(attName);
+  if (text.empty()) return;
+  TCellAddress a;
+  if (deleted) {
+    if (!a.TrySetCellRef(text)) return;
+  } else {
+    a = TCellAddress::Create(text);
+  }
+  row = a.Row();
+  col = a.Col();
+}
+
+TXlsCellRange TXlsxCellReader::ReadFormulaReferences(TOpenXmlReader& r) {
+  const UString& text = r.GetAttribute(u"ref");
+  if (text.find(u'!') != UString::npos) ThrowInvalid();
+  TCoreExcelFile* localXls = nullptr;
+  UString fileName;
+  int32_t sheet1 = 0, sheet2 = 0, row1 = 0, col1 = 0, row2 = 0, col2 = 0;
+  TCellAddressHelper::ParseAddress(nullptr, text, -1, localXls, fileName, sheet1, sheet2, row1, col1, row2, col2);
+  if (row1 < 1 || col1 < 1 || row2 < row1 || col2 < col1) ThrowInvalid();
+  if (int64_t(row2 - row1 + 1) * int64_t(col2 - col1 + 1) > MaxFilledArrayCells) ThrowInvalid();
+  return TXlsCellRange::Create(row1 - 1, col1 - 1, row2 - 1, col2 - 1);
+}
+
+void TXlsxCellReader::PopulateArrayFormula(const TXlsxCellReadContext& ctx, TSheet& sheet, bool& hasMultiCellArrays,
+                                           const TXlsCellRange& range, const TCell& cell) {
+  if (!hasMultiCellArrays) hasMultiCellArrays = range.Bottom > range.Top || range.Right > range.Left;
+  TCellRecord* topLeft = cell.Get_AsCell();
+  if (!topLeft || !ctx.Formulas || !ctx.Formulas->IsFormula(*topLeft))
+    TZozMessages::ThrowException(TZozErr::ErrInternal);
+  TCellList& cells = *sheet.Cells;
+  for (int32_t row = range.Top; row <= range.Bottom; ++row) {
+    for (int32_t col = range.Left; col <= range.Right; ++col) {
+      if (row == range.Top && col == range.Left) continue;
+      std::unique_ptr<TCellRecord> copy = ctx.Formulas->CopyForRange(*topLeft, row, col);
+      cells.AddRecord(TCell::Create(col, cell.Get_XF(), std::unique_ptr<TBaseRowColRecord>(copy.release())), row);
+    }
+  }
+}
+
+}  // namespace dedodiv

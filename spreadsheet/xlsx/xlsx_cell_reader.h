@@ -1,0 +1,141 @@
+#pragma once
+// The rows and cells of a worksheet's "sheetData" read into the sheet's cell
+// list, and the formulas inside the cells: normal ones, shared ones (tokens
+// kept once with the group's first cell carrying text and moved to every
+// later cell of the group) and array and data-table formulas (the top-left
+// cell holds the formula, every other cell of the range points at it).
+//
+// The reader keeps no state of its own: what lives for one "sheetData"
+// element (the last row, the shared-formula table, the multi-cell-array
+// flag) belongs to the caller. Rows and columns outside the sheet are
+// refused, never wrapped onto another cell; in recovery mode they are
+// dropped with a trace entry. Formula records are made through
+// TXlsxFormulaBuilder, which the formula layer implements over its parser
+// and FORMULA records.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "spreadsheet/formula/token_list.h"
+#include "spreadsheet/values/cell_range.h"
+#include "spreadsheet/values/formula_value.h"
+
+namespace dedodiv {
+
+using UString = std::u16string;
+
+class TOpenXmlReader;
+class TCoreExcelFile;
+class TSST;
+class TSheet;
+class TCellRecord;
+class TRichString;
+class TTableRecord;
+struct TCell;
+
+// What the formula reader needs of the formula layer: parsing formula text
+// and making, moving and filling FORMULA records.
+class TXlsxFormulaBuilder {
+ public:
+  virtual ~TXlsxFormulaBuilder() = default;
+  // The tokens of `text` (without a leading "=") as written in the cell at
+  // (row, col) of the 1-based sheet; with `relative` the references are kept
+  // relative to that cell, so that the tokens can be moved to other cells.
+  // Text the parser refuses raises its library exception.
+  virtual std::unique_ptr<TParsedTokenList> Parse(int32_t sheet, int32_t row, int32_t col, const UString& text,
+                                                  bool relative) = 0;
+  // A formula record at (row, col), 0-based. `tokens` may be null for a
+  // record that MixShared fills. With an array range the record also holds
+  // the array with `arrayTokens`. Options: 1 when always recalculated.
+  virtual std::unique_ptr<TCellRecord> CreateFormula(int32_t row, int32_t col, const TXlsCellRange& arrayRange,
+                                                     std::unique_ptr<TParsedTokenList> tokens,
+                                                     std::unique_ptr<TParsedTokenList> arrayTokens,
+                                                     int32_t options, int32_t arrayOptions, bool bx) = 0;
+  // Gives the record its own copy of shared tokens (its own tokens when
+  // `sharedTokens` is null) moved to (row, col).
+  virtual void MixShared(TCellRecord& formula, const TParsedTokenList* sharedTokens, int32_t row, int32_t col) = 0;
+  virtual void SetTableRecord(TCellRecord& formula, const TTableRecord& table) = 0;
+  virtual void SetFormulaValue(TCellRecord& formula, const TSingleFormulaValue& value) = 0;
+  // A record at (row, col) with a copy of the tokens, option flags and bx
+  // of `topLeft`, an empty result and no array.
+  virtual std::unique_ptr<TCellRecord> CopyForRange(const TCellRecord& topLeft, int32_t row, int32_t col) = 0;
+  // Whether the record is a formula record made here.
+  virtual bool IsFormula(const TCellRecord& record) const = 0;
+};
+
+// One shared-formula group: its master cell and the master's tokens.
+struct TSharedFmlaData {
+  int32_t Row = 0;
+  int32_t Col = 0;
+  std::unique_ptr<TParsedTokenList> SharedTokens;
+};
+// Shared-formula groups by their "si" index.
+using TSharedFormulaTable = std::map<int32_t, TSharedFmlaData>;
+
+// The ranges of the array or data table whose top-left cell is being read.
+struct TArrayAndTableFmlaData {
+  TXlsCellRange ArrayRange = TXlsCellRange::Null();
+  TXlsCellRange TableRange = TXlsCellRange::Null();
+  static TArrayAndTableFmlaData Create() { return {}; }
+};
+
+// Everything the cell reader takes from the workbook being loaded.
+struct TXlsxCellReadContext {
+  TCoreExcelFile* xls = nullptr;  // fonts of inline rich text, sheet names for formulas
+  TSST* SST = nullptr;
+  TXlsxFormulaBuilder* Formulas = nullptr;  // none: a formula cell raises ErrInternal
+  int32_t SheetNumber = 1;  // 1-based
+  bool Dates1904 = false;
+  bool RecoveryMode = false;
+  UString FileName;  // for trace entries
+};
+
+// What one "sheetData" element shares between its rows.
+struct TXlsxSheetDataState {
+  int32_t LastRow = -1;
+  TSharedFormulaTable SharedFormulas;
+  bool HasMultiCellArrays = false;
+};
+
+namespace TXlsxCellReader {
+
+// The sheet's default row height in points.
+double GetDefaultRowHeight(const TSheet& sheet);
+// Reads the "row" element the reader stands on with its cells.
+void ReadRow(const TXlsxCellReadContext& ctx, TOpenXmlReader& DataStream, TSheet& sheet, TXlsxSheetDataState& state);
+// Reads the "c" element the reader stands on. `lastCol` is the 0-based
+// column of the previous cell of the row (-1 before the first) and becomes
+// this cell's. Raises ErrExcelInvalid for a column past the last one.
+TCell GetCell(const TXlsxCellReadContext& ctx, TOpenXmlReader& DataStream, int32_t row, int32_t& lastCol,
+              TSharedFormulaTable& shared, TArrayAndTableFmlaData& ranges);
+// The record of a cell without formula; the shared blank for no value.
+TCellRecord* GetSimpleCell(const UString& valueText, bool hasValue, const TRichString* inlineText,
+                           const UString& type, TSST* SST, TCoreExcelFile* xls, bool Dates1904);
+
+// --- Formulas ---
+// Reads the "f" element the reader stands on; null when it holds no formula.
+std::unique_ptr<TCellRecord> GetFormula(const TXlsxCellReadContext& ctx, TOpenXmlReader& DataStream, int32_t row,
+                                        int32_t col, TSharedFormulaTable& shared, TArrayAndTableFmlaData& ranges);
+// The cached result of a formula from its cell's "v" text and "t" type.
+TSingleFormulaValue GetFormulaValue(const UString& valueText, bool hasValue, const UString& type, bool Dates1904);
+// Formula text to tokens; in recovery mode a text the parser refuses gives
+// a #REF! constant and a trace entry.
+std::unique_ptr<TParsedTokenList> TokensFromString(const TXlsxCellReadContext& ctx, int32_t row, int32_t col,
+                                                   const UString& text, bool relative);
+// An input cell of a data table (1-based; row 0, column 0 when absent, or
+// when deleted and not a reference).
+void ReadCellInput(TOpenXmlReader& DataStream, std::u16string_view attName, bool deleted, int32_t& row,
+                   int32_t& col);
+// The 0-based range in "ref". A range that names a sheet raises
+// ErrExcelInvalid; one that is no reference ErrInvalidRef.
+TXlsCellRange ReadFormulaReferences(TOpenXmlReader& DataStream);
+// Fills every cell of the range but the top-left one (already in the list)
+// with a formula pointing at the top-left cell.
+void PopulateArrayFormula(const TXlsxCellReadContext& ctx, TSheet& sheet, bool& hasMultiCellArrays,
+                          const TXlsCellRange& range, const TCell& cell);
+
+}  // namespace TXlsxCellReader
+
+}  // namespace dedodiv

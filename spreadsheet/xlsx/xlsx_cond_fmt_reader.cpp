@@ -1,0 +1,508 @@
+// Conditional formats of a worksheet part. Each element is first kept whole
+// for the save, then its copy is read into rule records: formulas of the
+// 2007 form are read against the top-left cell of the format's ranges
+// (smallest row and smallest column taken apart); those of the 2010 form
+// against the same cell, once the "xm:sqref" after the rules is known.
+//
+// 2010 rules are merged into the 2007 rule with the same id (ignoring case)
+// when the kinds agree, dropped when they do not, and form a new format
+// when no 2007 rule has their id.
+
+#include "spreadsheet/xlsx/xlsx_cond_fmt_reader.h"
+
+#include <algorithm>
+
+#include "platform/utf.h"
+#include "spreadsheet/core/messages.h"
+#include "spreadsheet/core/streams.h"
+#include "spreadsheet/core/string_ops.h"
+#include "spreadsheet/formats/dxf_record.h"
+#include "spreadsheet/package/open_xml_reader.h"
+#include "spreadsheet/xlsx/switch_words.h"
+#include "spreadsheet/xlsx/xlsx_style_records.h"
+#include "spreadsheet/xlsx/xlsx_styles_reader.h"
+
+namespace dedodiv {
+
+namespace {
+
+using namespace TXlsxCondFmtReader;
+
+void Drop(TOpenXmlReader& r) { r.FinishTagAndIgnoreChildren(); }
+
+UString LowerInvariant(const UString& s) {
+  UString l = s;
+  for (char16_t& c : l) c = Char_ToLowerInvariant(c);
+  return l;
+}
+
+int32_t HashGetConditionalFormatType(std::u16string_view w) noexcept {
+  static constexpr TWordSwitch<18> Words(std::array<TSwitchWord, 18>{{
+      {u"expression", 1}, {u"cellIs", 2}, {u"colorScale", 3}, {u"dataBar", 4}, {u"iconSet", 5}, {u"top10", 6},
+      {u"uniqueValues", 7}, {u"duplicateValues", 8}, {u"containsText", 9}, {u"notContainsText", 10},
+      {u"beginsWith", 11}, {u"endsWith", 12}, {u"containsBlanks", 13}, {u"notContainsBlanks", 14},
+      {u"containsErrors", 15}, {u"notContainsErrors", 16}, {u"timePeriod", 17}, {u"aboveAverage", 18},
+  }});
+  return Words.Find(w);
+}
+
+int32_t HashGetCFConditionTypeForCellIs(std::u16string_view w) noexcept {
+  static constexpr TWordSwitch<8> Words(std::array<TSwitchWord, 8>{{
+      {u"between", 1}, {u"notBetween", 2}, {u"equal", 3}, {u"notEqual", 4}, {u"greaterThan", 5}, {u"lessThan", 6},
+      {u"greaterThanOrEqual", 7}, {u"lessThanOrEqual", 8},
+  }});
+  return Words.Find(w);
+}
+
+int32_t HashGetCfvo(std::u16string_view w) noexcept {
+  static constexpr TWordSwitch<8> Words(std::array<TSwitchWord, 8>{{
+      {u"num", 1}, {u"percent", 2}, {u"max", 3}, {u"min", 4}, {u"formula", 5}, {u"percentile", 6}, {u"autoMin", 7},
+      {u"autoMax", 8},
+  }});
+  return Words.Find(w);
+}
+
+int32_t HashGetIconSet(std::u16string_view w) noexcept {
+  static constexpr TWordSwitch<20> Words(std::array<TSwitchWord, 20>{{
+      {u"3Arrows", 1}, {u"3ArrowsGray", 2}, {u"3Flags", 3}, {u"3TrafficLights1", 4}, {u"3TrafficLights2", 5},
+      {u"3Signs", 6}, {u"3Symbols", 7}, {u"3Symbols2", 8}, {u"4Arrows", 9}, {u"4ArrowsGray", 10},
+      {u"4RedToBlack", 11}, {u"4Rating", 12}, {u"4TrafficLights", 13}, {u"5Arrows", 14}, {u"5ArrowsGray", 15},
+      {u"5Rating", 16}, {u"5Quarters", 17}, {u"3Triangles", 18}, {u"3Stars", 19}, {u"5Boxes", 20},
+  }});
+  return Words.Find(w);
+}
+
+int32_t HashGetTimePeriod(std::u16string_view w) noexcept {
+  static constexpr TWordSwitch<10> Words(std::array<TSwitchWord, 10>{{
+      {u"today", 1}, {u"yesterday", 2}, {u"tomorrow", 3}, {u"last7Days", 4}, {u"thisMonth", 5}, {u"lastMonth", 6},
+      {u"nextMonth", 7}, {u"thisWeek", 8}, {u"lastWeek", 9}, {u"nextWeek", 10},
+  }});
+  return Words.Find(w);
+}
+
+enum CfvoChild : int32_t {
+  FcCfvo = 1, FcColor, FcFillColor, FcBorderColor, FcNegativeFillColor, FcNegativeBorderColor, FcAxisColor, FcCfIcon
+};
+int32_t HashFillCfvo(std::u16string_view name) noexcept {
+  static constexpr TWordSwitch<8> Words(std::array<TSwitchWord, 8>{{
+      {u"cfvo", FcCfvo}, {u"color", FcColor}, {u"fillColor", FcFillColor}, {u"borderColor", FcBorderColor},
+      {u"negativeFillColor", FcNegativeFillColor}, {u"negativeBorderColor", FcNegativeBorderColor},
+      {u"axisColor", FcAxisColor}, {u"cfIcon", FcCfIcon},
+  }});
+  return Words.Find(name);
+}
+
+// What a reading pass needs besides the reader.
+struct TCfContext {
+  TDXFRecordList* Dxfs;
+  bool Is2010;
+  int32_t Row, Col;
+};
+
+// The text of the "xm:f" child of a 2010 cfvo.
+UString ReadCfvoFormula(TOpenXmlReader& r) {
+  UString text;
+  const UString xmF = UString(XmNamespace) + u":f";
+  ReadXlsxChildren(r, [&] {
+    if (r.RecordName() == xmF)
+      text = r.ReadValueAsString();
+    else
+      Drop(r);
+  });
+  return text;
+}
+
+void FillCfvo(TOpenXmlReader& r, std::vector<TXlsxCfvo>& values, std::vector<TExcelColor>* colors, TXlsxDataBar* bar,
+              std::vector<TXlsxCustomIcon>* icons, const TCfContext& cx) {
+  ReadXlsxChildren(r, [&] {
+    switch (HashFillCfvo(r.RecordLocalName())) {
+      case FcCfvo: {
+        TXlsxCfvo vo;
+        vo.VoType = GetCfvo(r.GetAttribute(u"type"));
+        vo.GreaterThanOrEqual = r.GetAttributeAsBool(u"gte", true);
+        vo.Value.BaseRow = cx.Row;
+        vo.Value.BaseCol = cx.Col;
+        if (cx.Is2010) {
+          vo.Value.Text = ReadCfvoFormula(r);
+        } else {
+          vo.Value.Text = r.GetAttribute(u"val");
+          Drop(r);
+        }
+        values.push_back(std::move(vo));
+        break;
+      }
+      case FcColor:
+        if (colors)
+          colors->push_back(TXlsxColorReaderWriter::GetColor(r, TAutomaticColor::DefaultBackground));
+        else if (bar)
+          bar->FillColor = TXlsxColorReaderWriter::GetColor(r, TAutomaticColor::DefaultBackground);
+        else
+          Drop(r);
+        break;
+      case FcFillColor:
+      case FcNegativeFillColor:
+        if (bar)
+          (r.RecordLocalName() == u"fillColor" ? bar->FillColor : bar->NegativeFillColor) =
+              TXlsxColorReaderWriter::GetColor(r, TAutomaticColor::DefaultBackground);
+        else
+          Drop(r);
+        break;
+      case FcBorderColor:
+      case FcNegativeBorderColor:
+      case FcAxisColor:
+        if (bar) {
+          const UString& name = r.RecordLocalName();
+          TExcelColor& target = name == u"borderColor"           ? bar->BorderColor
+                                : name == u"negativeBorderColor" ? bar->NegativeBorderColor
+                                                                 : bar->AxisColor;
+          target = TXlsxColorReaderWriter::GetColor(r, TAutomaticColor::DefaultForeground);
+        } else {
+          Drop(r);
+        }
+        break;
+      case FcCfIcon:
+        if (icons) icons->push_back({GetIconSet(r.GetAttribute(u"iconSet")), r.GetAttributeAsInt(u"iconId", 0)});
+        Drop(r);
+        break;
+      default:
+        Drop(r);
+    }
+  });
+}
+
+// The first two "formula" or "f" children, and the inline differential
+// format of a 2010 rule.
+void ReadCFFormula(TOpenXmlReader& r, UString& f1, UString& f2, int32_t& dxfId, const TCfContext& cx) {
+  int32_t n = 0;
+  ReadXlsxChildren(r, [&] {
+    const UString& name = r.RecordLocalName();
+    if (name == u"formula" || name == u"f") {
+      UString text = r.ReadValueAsString();
+      if (n == 0) f1 = std::move(text);
+      else if (n == 1) f2 = std::move(text);
+      ++n;
+    } else if (name == u"dxf" && cx.Dxfs) {
+      auto dxf = std::make_unique<TDXFRecord>();
+      TXlsxStylesReader::ReadDxf(r, *dxf, false, UString());
+      bool existed = false;
+      dxfId = cx.Dxfs->AddIfNotExists(dxf, existed);
+    } else {
+      Drop(r);
+    }
+  });
+}
+
+// The id in the extension list of a 2007 data-bar rule.
+UString ReadCF_ExtLst(TOpenXmlReader& r) {
+  UString id;
+  ReadXlsxChildren(r, [&] {
+    if (r.RecordName() != u"ext" || r.GetAttribute(u"uri") != u"{B025F937-C7B1-47D3-B67F-A62EFF666E3E}") {
+      Drop(r);
+      return;
+    }
+    ReadXlsxChildren(r, [&] {
+      if (r.RecordLocalName() == u"id")
+        id = r.ReadValueAsString();
+      else
+        Drop(r);
+    });
+  });
+  return id;
+}
+
+TXlsxCfFormula Formula(UString text, const TCfContext& cx) { return TXlsxCfFormula{std::move(text), cx.Row, cx.Col}; }
+
+// The children of a colour-scale, data-bar or icon-set rule.
+void ReadVisualRule(TOpenXmlReader& r, TXlsxCfRule& rule, const TCfContext& cx) {
+  ReadXlsxChildren(r, [&] {
+    const UString& name = r.RecordLocalName();
+    if (name == u"formula" || name == u"f") {
+      rule.Formula1 = Formula(r.ReadValueAsString(), cx);
+    } else if (rule.Kind == TConditionalFormatKind::ColorScale && name == u"colorScale") {
+      if (!rule.ColorScale) rule.ColorScale = std::make_unique<TXlsxColorScale>();
+      FillCfvo(r, rule.ColorScale->Values, &rule.ColorScale->Colors, nullptr, nullptr, cx);
+    } else if (rule.Kind == TConditionalFormatKind::DataBar && name == u"dataBar") {
+      if (!rule.DataBar) {
+        auto bar = std::make_unique<TXlsxDataBar>();
+        bar->MinLength = r.GetAttributeAsInt(u"minLength", 10);
+        bar->MaxLength = r.GetAttributeAsInt(u"maxLength", 90);
+        bar->ShowValues = r.GetAttributeAsBool(u"showValue", true);
+        bar->HasBorders = r.GetAttributeAsBool(u"border", false);
+        bar->IsGradient = r.GetAttributeAsBool(u"gradient", true);
+        bar->Direction = GetDataBarDirection(r.GetAttribute(u"direction"));
+        bar->IsNegativeBarColorSameAsPositive = r.GetAttributeAsBool(u"negativeBarColorSameAsPositive", false);
+        bar->IsNegativeBarBorderColorSameAsPositive =
+            r.GetAttributeAsBool(u"negativeBarBorderColorSameAsPositive", true);
+        bar->AxisPosition =
+            cx.Is2010 ? GetDataBarAxisPosition(r.GetAttribute(u"axisPosition")) : TDataBarAxisPosition::None;
+        rule.DataBar = std::move(bar);
+      }
+      FillCfvo(r, rule.DataBar->Values, nullptr, rule.DataBar.get(), nullptr, cx);
+    } else if (rule.Kind == TConditionalFormatKind::DataBar && name == u"extLst") {
+      if (!rule.DataBar) rule.DataBar = std::make_unique<TXlsxDataBar>();
+      UString id = ReadCF_ExtLst(r);
+      if (!cx.Is2010) rule.ID = std::move(id);
+    } else if (rule.Kind == TConditionalFormatKind::IconSet && name == u"iconSet") {
+      if (!rule.IconSet) {
+        auto icons = std::make_unique<TXlsxIconSet>();
+        const UString& set = r.GetAttribute(u"iconSet");
+        icons->IconSet = set.empty() ? TCondFmtIconSet::Set3TrafficLights1 : GetIconSet(set);
+        icons->ShowValues = r.GetAttributeAsBool(u"showValue", true);
+        icons->Reverse = r.GetAttributeAsBool(u"reverse", false);
+        rule.IconSet = std::move(icons);
+      }
+      std::vector<TXlsxCustomIcon> custom;
+      FillCfvo(r, rule.IconSet->Values, nullptr, nullptr, &custom, cx);
+      if (!custom.empty()) rule.IconSet->CustomIcons = std::move(custom);
+    } else {
+      Drop(r);
+    }
+  });
+}
+
+// One rule; none for a type, or a time period, this reader does not know.
+std::unique_ptr<TXlsxCfRule> ReadcfRule(TOpenXmlReader& r, const TCfContext& cx) {
+  bool known = false;
+  auto rule = std::make_unique<TXlsxCfRule>();
+  rule->Kind = GetConditionalFormatType(r.GetAttribute(u"type"), known);
+  if (!known) {
+    Drop(r);
+    return nullptr;
+  }
+  rule->DxfId = r.GetAttributeAsInt(u"dxfId", -1);
+  rule->Priority = r.GetAttributeAsInt(u"priority", 0);
+  rule->StopIfTrue = r.GetAttributeAsBool(u"stopIfTrue", false);
+  rule->ID = r.GetAttribute(u"id");
+  UString f1, f2;
+  switch (rule->Kind) {
+    case TConditionalFormatKind::Expression:
+      ReadCFFormula(r, f1, f2, rule->DxfId, cx);
+      rule->Formula1 = Formula(std::move(f1), cx);
+      break;
+    case TConditionalFormatKind::CellIs:
+      rule->ConditionType = GetCFConditionTypeForCellIs(r.GetAttribute(u"operator"));
+      ReadCFFormula(r, f1, f2, rule->DxfId, cx);
+      rule->Formula1 = Formula(std::move(f1), cx);
+      rule->Formula2 = Formula(std::move(f2), cx);
+      break;
+    case TConditionalFormatKind::ColorScale:
+    case TConditionalFormatKind::DataBar:
+    case TConditionalFormatKind::IconSet:
+      // A body data bar is known by the id in its extension list alone.
+      if (rule->Kind == TConditionalFormatKind::DataBar && !cx.Is2010) rule->ID.clear();
+      ReadVisualRule(r, *rule, cx);
+      break;
+    case TConditionalFormatKind::TopN:
+      rule->IsBottom = r.GetAttributeAsBool(u"bottom", false);
+      rule->IsPercent = r.GetAttributeAsBool(u"percent", false);
+      rule->Rank = r.GetAttributeAsInt(u"rank", 0);
+      Drop(r);
+      break;
+    case TConditionalFormatKind::ContainsText:
+    case TConditionalFormatKind::NotContainsText:
+    case TConditionalFormatKind::BeginsWith:
+    case TConditionalFormatKind::EndsWith:
+      if (cx.Is2010) {
+        ReadCFFormula(r, f1, f2, rule->DxfId, cx);
+        rule->Formula1 = Formula(std::move(f2), cx);
+      } else {
+        rule->Formula1 = Formula(r.GetAttribute(u"text"), cx);
+        rule->Formula1IsLiteral = true;
+        Drop(r);
+      }
+      break;
+    case TConditionalFormatKind::TimePeriod:
+      rule->TimePeriod = GetTimePeriod(r.GetAttribute(u"timePeriod"), known);
+      Drop(r);
+      // A period the rule cannot be evaluated by is no rule.
+      if (!known) return nullptr;
+      break;
+    case TConditionalFormatKind::AboveAverage:
+      rule->IsBelowAverage = !r.GetAttributeAsBool(u"aboveAverage", true);
+      rule->IncludeAverage = r.GetAttributeAsBool(u"equalAverage", false);
+      rule->StdDev = r.GetAttributeAsInt(u"stdDev", 0);
+      Drop(r);
+      break;
+    default:
+      Drop(r);
+  }
+  return rule;
+}
+
+// The top-left cell of the ranges: smallest row and smallest column, each
+// on its own; (0, 0) for none.
+void CalcTopCell(const std::vector<TXlsCellRange>& ranges, int32_t& row, int32_t& col) {
+  row = col = 0;
+  for (size_t i = 0; i < ranges.size(); ++i) {
+    row = i == 0 ? ranges[i].Top : std::min(row, ranges[i].Top);
+    col = i == 0 ? ranges[i].Left : std::min(col, ranges[i].Left);
+  }
+}
+
+void ReadFormattingElement(TOpenXmlReader& r, TXlsxCondFmtList& list, TDXFRecordList* dxfs, bool is2010) {
+  std::vector<TXlsCellRange> ranges;
+  if (!is2010) ranges = r.GetAttributeAsSeriesOfRanges(u"sqref", false);
+  const bool pivot = r.GetAttributeAsBool(u"pivot", false);
+  std::vector<std::unique_ptr<TXlsxCfRule>> rules;
+  ReadXlsxChildren(r, [&] {
+    const UString& name = r.RecordLocalName();
+    if (name == u"cfRule") {
+      TCfContext cx{dxfs, is2010, 0, 0};
+      if (!is2010) CalcTopCell(ranges, cx.Row, cx.Col);
+      if (auto rule = ReadcfRule(r, cx)) rules.push_back(std::move(rule));
+    } else if (name == u"sqref") {
+      ranges = TOpenXmlReader::ParseStringIntoSeriesOfRanges(false, r.ReadValueAsString());
+    } else {
+      Drop(r);
+    }
+  });
+  if (rules.empty()) return;
+  auto format = std::make_unique<TXlsxCondFmt>();
+  format->Pivot = pivot;
+  format->Ranges = ranges;
+  if (!is2010) {
+    for (const auto& rule : rules)
+      if (!rule->ID.empty()) list.RulesByID[LowerInvariant(rule->ID)] = rule.get();
+    format->Rules = std::move(rules);
+    list.Formats.push_back(std::move(format));
+    return;
+  }
+  int32_t row = 0, col = 0;
+  CalcTopCell(ranges, row, col);
+  for (auto& rule : rules) {
+    rule->SetBaseCell(row, col);
+    const auto twin = rule->ID.empty() ? list.RulesByID.end() : list.RulesByID.find(LowerInvariant(rule->ID));
+    if (twin != list.RulesByID.end())
+      twin->second->MixWith2010(*rule);
+    else
+      format->Rules.push_back(std::move(rule));
+  }
+  if (!format->Rules.empty()) list.Formats.push_back(std::move(format));
+}
+
+// A reader over the kept text of one element, standing on it.
+struct TKeptElementReader {
+  std::unique_ptr<TMemoryStream> Stream;
+  std::unique_ptr<TOpenXmlReader> Reader;
+  explicit TKeptElementReader(const UString& xml) {
+    const std::string bytes = platform::Utf16ToUtf8(xml);
+    Stream = TMemoryStream_Create(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    Reader = TOpenXmlReader::CreateFromSimpleStream(*Stream, false);
+    Reader->NextTag();
+  }
+};
+
+}  // namespace
+
+void TXlsxCfRule::SetBaseCell(int32_t row, int32_t col) {
+  auto move = [&](TXlsxCfFormula& f) {
+    f.BaseRow = row;
+    f.BaseCol = col;
+  };
+  auto moveValues = [&](std::vector<TXlsxCfvo>& values) {
+    for (TXlsxCfvo& v : values) move(v.Value);
+  };
+  move(Formula1);
+  move(Formula2);
+  if (ColorScale) moveValues(ColorScale->Values);
+  if (DataBar) moveValues(DataBar->Values);
+  if (IconSet) moveValues(IconSet->Values);
+}
+
+void TXlsxCfRule::MixWith2010(TXlsxCfRule& rule2010) {
+  if (rule2010.Kind != Kind) return;
+  if (Kind == TConditionalFormatKind::DataBar && DataBar && rule2010.DataBar) {
+    TXlsxDataBar& mine = *DataBar;
+    TXlsxDataBar& theirs = *rule2010.DataBar;
+    mine.HasBorders = theirs.HasBorders;
+    mine.IsGradient = theirs.IsGradient;
+    mine.Direction = theirs.Direction;
+    mine.IsNegativeBarColorSameAsPositive = theirs.IsNegativeBarColorSameAsPositive;
+    mine.IsNegativeBarBorderColorSameAsPositive = theirs.IsNegativeBarBorderColorSameAsPositive;
+    mine.AxisPosition = theirs.AxisPosition;
+    mine.BorderColor = theirs.BorderColor;
+    mine.NegativeFillColor = theirs.NegativeFillColor;
+    mine.NegativeBorderColor = theirs.NegativeBorderColor;
+    mine.AxisColor = theirs.AxisColor;
+    mine.MinLength = theirs.MinLength;
+    mine.MaxLength = theirs.MaxLength;
+    mine.Values = std::move(theirs.Values);
+    theirs.Values.clear();
+  } else if (Kind == TConditionalFormatKind::IconSet && IconSet && rule2010.IconSet) {
+    IconSet->IconSet = rule2010.IconSet->IconSet;
+    IconSet->CustomIcons = rule2010.IconSet->CustomIcons;
+  }
+}
+
+TConditionalFormatKind TXlsxCondFmtReader::GetConditionalFormatType(std::u16string_view word, bool& known) {
+  const int32_t n = HashGetConditionalFormatType(word);
+  known = n > 0;
+  return TConditionalFormatKind(known ? n - 1 : 0);
+}
+
+TConditionType TXlsxCondFmtReader::GetCFConditionTypeForCellIs(std::u16string_view word) {
+  return TConditionType(HashGetCFConditionTypeForCellIs(word));
+}
+
+TCfvoType TXlsxCondFmtReader::GetCfvo(std::u16string_view word) {
+  const int32_t n = HashGetCfvo(word);
+  if (n == 0) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid, {});
+  return TCfvoType(n - 1);
+}
+
+TCondFmtIconSet TXlsxCondFmtReader::GetIconSet(std::u16string_view word) { return TCondFmtIconSet(HashGetIconSet(word)); }
+
+TDataBarDirection TXlsxCondFmtReader::GetDataBarDirection(std::u16string_view word) {
+  if (word == u"leftToRight") return TDataBarDirection::LeftToRight;
+  if (word == u"rightToLeft") return TDataBarDirection::RightToLeft;
+  return TDataBarDirection::Context;
+}
+
+TDataBarAxisPosition TXlsxCondFmtReader::GetDataBarAxisPosition(std::u16string_view word) {
+  if (word == u"middle") return TDataBarAxisPosition::Middle;
+  if (word == u"none") return TDataBarAxisPosition::None;
+  return TDataBarAxisPosition::Automatic;
+}
+
+TTimePeriod TXlsxCondFmtReader::GetTimePeriod(std::u16string_view word, bool& known) {
+  const int32_t n = HashGetTimePeriod(word);
+  known = n > 0;
+  return TTimePeriod(known ? n - 1 : 0);
+}
+
+void TXlsxCondFmtReader::ReadConditionalFormatting(TOpenXmlReader& r, TXlsxCondFmtList& List, TDXFRecordList* Dxfs) {
+  TFutureStorageRecord kept = TFutureStorageRecord::Create(r);
+  TKeptElementReader copy(kept.Xml);
+  copy.Reader->DefaultNamespace = r.DefaultNamespace;
+  ReadFormattingElement(*copy.Reader, List, Dxfs, false);
+  TFutureStorage::Add(List.FutureStorage, std::move(kept));
+}
+
+void TXlsxCondFmtReader::ReadConditionalFormatting2010(TOpenXmlReader& r, TXlsxCondFmtList& List,
+                                                       TDXFRecordList* Dxfs) {
+  // Kept as an entry of the sheet's extension list, which is where it goes back.
+  const UString uri = r.GetAttribute(u"uri");
+  TFutureStorageRecord kept = TFutureStorageRecord::CreateExtLst(r, u"", u"", u"", {}, uri);
+  TKeptElementReader copy(kept.Xml);
+  TOpenXmlReader& x = *copy.Reader;
+  struct TIdsCleared {
+    TXlsxCondFmtList& List;
+    ~TIdsCleared() { List.RulesByID.clear(); }
+  } clearIds{List};
+  TDefaultNamespaceGuard guard(x, X14Namespace);
+  ReadXlsxChildren(x, [&] {
+    if (x.RecordName() != u"conditionalFormattings") {
+      Drop(x);
+      return;
+    }
+    ReadXlsxChildren(x, [&] {
+      if (x.RecordName() == u"conditionalFormatting")
+        ReadFormattingElement(x, List, Dxfs, true);
+      else
+        Drop(x);
+    });
+  });
+  TFutureStorage::Add(List.FutureStorage, std::move(kept));
+}
+
+}  // namespace dedodiv

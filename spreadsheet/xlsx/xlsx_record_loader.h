@@ -1,0 +1,204 @@
+#pragma once
+// The xlsx loader: the one object that reads the parts of an xlsx or xlsm
+// package into a workbook, and the fixed order in which it reads them. Every
+// part a sheet needs (sheet list, external links, names, styles, shared
+// strings) is read before the first sheet part.
+//
+// The order of the load lives here rather than in the workbook model, so the
+// model never needs the readers. Readers that live in other files (the sheet
+// part, defined names, the theme part) join the loader through
+// `TXlsxReaderEntries`; an entry left empty is a reader not built in this
+// library, and the loader then goes on without it as each entry says.
+//
+// Ownership: the loader borrows the part reader, the workbook and its shared
+// string table; it owns nothing but its entries. One loader serves one load.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "spreadsheet/core/core_enums.h"
+#include "spreadsheet/xlsx/xlsx_style_records.h"
+
+namespace dedodiv {
+
+using UString = std::u16string;
+
+class TOpenXmlReader;
+class TOpenXmlNamespaces;
+class TStream;
+class TWorkbook;
+class TWorkbookGlobals;
+class TSheetList;
+class TSST;
+class TCoreExcelFile;
+class TDXFRecordList;
+class TXlsxTableStyleRecordList;
+class TThemeRecord;
+class TSupBookRecord;
+class TBaseRecord;
+struct TReleaseRec;
+class TXlsxRecordLoader;
+
+// What the loader takes of the workbook object: the file name for
+// messages, what a problem in the file does, and the workbook whose fonts
+// formatted texts name.
+struct TXlsxLoadSettings {
+  UString FileName;
+  TExcelFileErrorActionsSet ErrorActions;
+  bool RecoveryMode = false;
+  TCoreExcelFile* Xls = nullptr;
+};
+
+// The readers the loader calls that live in their own files.
+struct TXlsxReaderEntries {
+  // Reads the sheet part the relationship id names and appends exactly one
+  // sheet to the list. Required: a load of a workbook with sheets fails
+  // without it.
+  std::function<void(TXlsxRecordLoader&, const UString& relationshipId, TSheetList&, TWorkbookGlobals&)> ReadSheet;
+  // Reads the workbook part's "definedNames" element the reader stands on:
+  // one name record per name, its formula text appended to the list.
+  // Without it the element is dropped.
+  std::function<void(TXlsxRecordLoader&, TWorkbookGlobals&, std::vector<UString>& nameDefinitions)> ReadDefinedNames;
+  // Parses the set-aside formula texts into the name records, in order.
+  std::function<void(TXlsxRecordLoader&, TWorkbookGlobals&, const std::vector<UString>& nameDefinitions)>
+      LoadNameDefinitions;
+  // Resolves the structured references met while formulas were parsed,
+  // after the whole workbook is loaded.
+  std::function<void(TXlsxRecordLoader&, TWorkbook&)> FixStructRefs;
+  // Reads the package's theme part into the record (isPackage true) or the
+  // "theme" element of the current part. Without it the record stays.
+  std::function<void(TXlsxRecordLoader&, TThemeRecord&, bool isPackage)> ReadTheme;
+};
+
+// The readers of this library that the linker knows; a new loader starts
+// with these.
+TXlsxReaderEntries DefaultXlsxReaderEntries();
+
+// What other parts of the library ask of a loader they get from the factory.
+class TBaseXlsxRecordLoader {
+ public:
+  virtual ~TBaseXlsxRecordLoader() = default;
+  // The children of the current "dxfs" element, appended to the list.
+  virtual void ReadDxfs(TDXFRecordList& list) = 0;
+  // The current "tableStyles" element; dxfOffset is added to every
+  // differential-format index read.
+  virtual void ReadTableStyles(TXlsxTableStyleRecordList& list, int32_t dxfOffset) = 0;
+  virtual void ReadTheme(TThemeRecord& record, bool isPackage) = 0;
+};
+
+class TBaseXlsxRecordLoaderFactory {
+ public:
+  virtual ~TBaseXlsxRecordLoaderFactory() = default;
+  virtual std::unique_ptr<TBaseXlsxRecordLoader> CreateClass(TOpenXmlReader& dataStream,
+                                                             const TXlsxLoadSettings& settings) = 0;
+};
+
+// Loaders with no shared string table, for code that has a theme part or a
+// table-style document open in a reader of its own.
+class TXlsxRecordLoaderFactory : public TBaseXlsxRecordLoaderFactory {
+ public:
+  static TXlsxRecordLoaderFactory& Instance();
+  std::unique_ptr<TBaseXlsxRecordLoader> CreateClass(TOpenXmlReader& dataStream,
+                                                     const TXlsxLoadSettings& settings) override;
+};
+
+class TXlsxRecordLoader : public TBaseXlsxRecordLoader {
+ public:
+  // `sst` is the table shared strings go to; none for a loader that reads
+  // no workbook.
+  TXlsxRecordLoader(TOpenXmlReader& dataStream, TXlsxLoadSettings settings, TSST* sst);
+  TXlsxRecordLoader(const TXlsxRecordLoader&) = delete;
+  TXlsxRecordLoader& operator=(const TXlsxRecordLoader&) = delete;
+
+  TOpenXmlReader& DataStream;
+  const TXlsxLoadSettings Settings;
+  TSST* SST;
+  const TOpenXmlNamespaces* OpenXmlNamespaces;
+  TXlsxReaderEntries Entries;
+
+  // The whole load of the workbook from the package, in the fixed order;
+  // MacroEnabled tells whether the workbook part is of a macro-enabled
+  // kind.
+  void LoadXlsxWorkbook(TWorkbook& workbook, bool& MacroEnabled);
+
+  // --- The workbook part ---
+  // Sheet entries, settings, windows and protection into the globals; the
+  // relationship ids of the external links and the formula texts of the
+  // names into the two lists.
+  void ReadWorkbook(TWorkbookGlobals& Globals, std::vector<UString>& ExternalRefs,
+                    std::vector<UString>& NameDefinitions, bool& MacroEnabled);
+
+  // --- Styles and shared strings ---
+  void ReadStyles(TWorkbookGlobals& Globals);
+  void ReadSST();
+  void ReadDxfs(TDXFRecordList& list) override;
+  void ReadTableStyles(TXlsxTableStyleRecordList& list, int32_t dxfOffset) override;
+  void ReadTheme(TThemeRecord& record, bool isPackage) override;
+
+  // --- External links ---
+  // The links of the part the workbook's relationship LinkId names, each
+  // appended to the globals' reference table.
+  void ReadExternalLink(TWorkbookGlobals& Globals, const UString& LinkId);
+  // The file name a relationship of the current part names: the target as
+  // written, without a leading "file:///", percent-escapes undone.
+  UString GetExternalFilename(const UString& relationshipId);
+  // One cached value of an external link by its type attribute: a number
+  // (RK when it fits), boolean, error, text or the shared blank; none for a
+  // type that is not read.
+  static std::unique_ptr<TBaseRecord, TReleaseRec> GetSimpleExternalCell(const UString& value, const UString& type,
+                                                                       bool Dates1904);
+
+ private:
+  void ReadActualWorkbook(TWorkbookGlobals& Globals, std::vector<UString>& ExternalRefs,
+                          std::vector<UString>& NameDefinitions);
+  void ReadSheets(TWorkbookGlobals& Globals);
+  void ReadWorkbookPr(TWorkbookGlobals& Globals);
+  void ReadBookViews(TWorkbookGlobals& Globals);
+  void ReadCalcPr(TWorkbookGlobals& Globals);
+  void ReadExternalReferences(std::vector<UString>& ExternalRefs);
+  void ReadFileVersion(TWorkbookGlobals& Globals);
+  void ReadFileSharing(TWorkbookGlobals& Globals);
+  void ReadWorkbookProtection(TWorkbookGlobals& Globals);
+  void ReadWorkbookExtLst(TWorkbookGlobals& Globals);
+
+  void ReadActualExternalLink(TWorkbookGlobals& Globals);
+  std::unique_ptr<TSupBookRecord> ReadExternalBook(bool Dates1904);
+  void ReadExternalSheetNames(TSupBookRecord& link);
+  void ReadExternalDefinedNames(TSupBookRecord& link);
+  void ReadExternalSheetDataSet(TSupBookRecord& link, bool Dates1904);
+  void ReadExternalSheetData(TSupBookRecord& link, bool Dates1904);
+  void ReadExternalRow(TSupBookRecord& link, int32_t sheet, bool Dates1904);
+  void ReadExternalCell(TSupBookRecord& link, int32_t sheet, int32_t row, int32_t& col, bool Dates1904);
+  std::unique_ptr<TSupBookRecord> ReadOleLink();
+  std::unique_ptr<TSupBookRecord> ReadDdeLink();
+};
+
+// Opens the xlsx or xlsm package in the stream into the workbook, which
+// starts again empty: the part reader, the loader, the load, then the
+// fix-ups of a finished load. Gives whether the workbook is macro-enabled.
+// `entries`, when given, replace the loader's default readers.
+bool LoadXlsxFromStream(TStream& stream, TWorkbook& workbook, const TXlsxLoadSettings& settings,
+                        const TXlsxReaderEntries* entries = nullptr);
+
+// The walk of a part just selected: each top-level element named rootWord
+// (in the reader's default namespace) goes to onRoot, which consumes it;
+// any other is dropped.
+template <class F>
+void ReadPartRoots(TOpenXmlReader& r, std::u16string_view rootWord, F&& onRoot) {
+  if (r.RecordLocalName().empty() && !r.NextTag()) return;
+  while (!r.Eof()) {
+    if (r.AtEndElement()) {
+      if (!r.NextTag()) return;
+      continue;
+    }
+    if (r.RecordName() == rootWord)
+      onRoot();
+    else  // child by child: skipping the root whole would run past the end of the part
+      ReadXlsxChildren(r, [&] { r.FinishTagAndIgnoreChildren(); });
+  }
+}
+
+}  // namespace dedodiv

@@ -1,0 +1,449 @@
+// The sheet part: the dispatch over the root element's children, the
+// sheet's cells, merged cells, hyperlinks, protection and extension list.
+// Elements are told apart by one word switch over the names a sheet part
+// uses; what nobody reads is either passed over (the elements a save
+// recreates or never writes) or kept with the sheet.
+
+#include "spreadsheet/xlsx/xlsx_sheet_reader.h"
+
+#include <array>
+
+#include "spreadsheet/core/messages.h"
+#include "spreadsheet/core/zoz_consts.h"
+#include "spreadsheet/model/column_info.h"
+#include "spreadsheet/model/hyperlinks.h"
+#include "spreadsheet/model/merged_cells.h"
+#include "spreadsheet/model/page_setup.h"
+#include "spreadsheet/model/protected_range.h"
+#include "spreadsheet/model/protection.h"
+#include "spreadsheet/model/sheet.h"
+#include "spreadsheet/package/future_storage.h"
+#include "spreadsheet/package/open_xml_reader.h"
+#include "spreadsheet/records/page_setup_records.h"
+#include "spreadsheet/records/protection_records.h"
+#include "spreadsheet/values/hyperlink.h"
+#include "spreadsheet/values/zoz_utils.h"
+#include "spreadsheet/xlsx/switch_words.h"
+#include "spreadsheet/xlsx/xlsx_cond_fmt_reader.h"
+#include "spreadsheet/xlsx/xlsx_style_records.h"
+#include "spreadsheet/xlsx/xlsx_table.h"
+#include "spreadsheet/xlsx/xlsx_table_reader.h"
+#include "spreadsheet/xlsx/xlsx_validation_reader.h"
+
+namespace dedodiv {
+
+namespace {
+
+constexpr char16_t MacroNamespace[] = u"http://schemas.microsoft.com/office/excel/2006/main";
+
+enum TSheetWord : int32_t {
+  wSheetPr = 1, wDimension, wSheetViews, wSheetFormatPr, wCols, wSheetData, wSheetCalcPr, wSheetProtection,
+  wProtectedRanges, wScenarios, wAutoFilter, wSortState, wDataConsolidate, wCustomSheetViews, wMergeCells,
+  wPhoneticPr, wConditionalFormatting, wDataValidations, wHyperlinks, wPrintOptions, wPageMargins, wPageSetup,
+  wHeaderFooter, wRowBreaks, wColBreaks, wCustomProperties, wCellWatches, wIgnoredErrors, wSmartTags, wDrawing,
+  wLegacyDrawing, wLegacyDrawingHF, wPicture, wOleObjects, wControls, wWebPublishItems, wTableParts, wExtLst,
+};
+
+int32_t HashReadSheet(std::u16string_view name) {
+  static constexpr TWordSwitch<38> Words(std::array<TSwitchWord, 38>{{
+      {u"sheetPr", wSheetPr}, {u"dimension", wDimension}, {u"sheetViews", wSheetViews},
+      {u"sheetFormatPr", wSheetFormatPr}, {u"cols", wCols}, {u"sheetData", wSheetData},
+      {u"sheetCalcPr", wSheetCalcPr}, {u"sheetProtection", wSheetProtection},
+      {u"protectedRanges", wProtectedRanges}, {u"scenarios", wScenarios}, {u"autoFilter", wAutoFilter},
+      {u"sortState", wSortState}, {u"dataConsolidate", wDataConsolidate},
+      {u"customSheetViews", wCustomSheetViews}, {u"mergeCells", wMergeCells}, {u"phoneticPr", wPhoneticPr},
+      {u"conditionalFormatting", wConditionalFormatting}, {u"dataValidations", wDataValidations},
+      {u"hyperlinks", wHyperlinks}, {u"printOptions", wPrintOptions}, {u"pageMargins", wPageMargins},
+      {u"pageSetup", wPageSetup}, {u"headerFooter", wHeaderFooter}, {u"rowBreaks", wRowBreaks},
+      {u"colBreaks", wColBreaks}, {u"customProperties", wCustomProperties}, {u"cellWatches", wCellWatches},
+      {u"ignoredErrors", wIgnoredErrors}, {u"smartTags", wSmartTags}, {u"drawing", wDrawing},
+      {u"legacyDrawing", wLegacyDrawing}, {u"legacyDrawingHF", wLegacyDrawingHF}, {u"picture", wPicture},
+      {u"oleObjects", wOleObjects}, {u"controls", wControls}, {u"webPublishItems", wWebPublishItems},
+      {u"tableParts", wTableParts}, {u"extLst", wExtLst},
+  }});
+  return Words.Find(name);
+}
+
+// Extension uris compare ignoring the case of their hexadecimal digits.
+bool SameUri(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char16_t x = a[i], y = b[i];
+    if (x >= u'a' && x <= u'z') x = char16_t(x - 32);
+    if (y >= u'a' && y <= u'z') y = char16_t(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+bool StartsWithIgnoreCase(std::u16string_view s, std::u16string_view prefix) {
+  return s.size() >= prefix.size() && SameUri(s.substr(0, prefix.size()), prefix);
+}
+
+}  // namespace
+
+TXlsxSheetReader::TXlsxSheetReader(TOpenXmlReader& aDataStream, TXlsxSheetReadOptions options)
+    : DataStream(aDataStream), Options(std::move(options)) {}
+
+TSheetType TXlsxSheetReader::SheetKindOf(std::u16string_view recordName, std::u16string_view localName,
+                                         std::u16string_view ns) {
+  if (recordName == u"worksheet") return TSheetType::Worksheet;
+  if (recordName == u"chartsheet") return TSheetType::Chart;
+  if (recordName == u"dialogsheet") return TSheetType::Dialog;
+  if (localName == u"macrosheet" || ns == MacroNamespace) return TSheetType::Macro;
+  return TSheetType::Other;
+}
+
+TSheet& TXlsxSheetReader::ReadSheet(const UString& relationshipId, TLegacyInfo& legacyInfo) {
+  UString id = relationshipId;
+  while (!id.empty() && id.back() <= u' ') id.pop_back();
+  size_t lead = 0;
+  while (lead < id.size() && id[lead] <= u' ') ++lead;
+  id.erase(0, lead);
+  int32_t sheetNumber = 0;
+  if (id.empty()) return Options.AddSheet(TSheetType::Worksheet, sheetNumber);
+
+  DataStream.SelectSheet(id);
+  TSheet* sheet = nullptr;
+  while (DataStream.NextTag()) {
+    if (DataStream.AtEndElement()) continue;
+    if (sheet) {
+      // Only one root: anything after it is passed over.
+      DataStream.FinishTagAndIgnoreChildren();
+      continue;
+    }
+    const TSheetType kind =
+        SheetKindOf(DataStream.RecordName(), DataStream.RecordLocalName(), DataStream.RecordNamespace());
+    sheet = &Options.AddSheet(kind, sheetNumber);
+    if (kind == TSheetType::Other) {
+      TFutureStorage::Add(sheet->FutureStorage, TFutureStorageRecord::Create(DataStream));
+      continue;
+    }
+    if (kind == TSheetType::Dialog) {
+      sheet->SheetGlobals->WsBool.Dialog = true;
+      sheet->Columns->AllowStandardWidth = false;
+      sheet->Columns->IsDialog = true;
+    }
+    ReadSheet(*sheet, sheetNumber, legacyInfo);
+    if (DataStream.Eof()) break;
+  }
+  // A part with no root element has nothing to make a sheet of.
+  if (!sheet) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+  return *sheet;
+}
+
+void TXlsxSheetReader::ReadSheet(TSheet& sheet, int32_t sheetNumber, TLegacyInfo& legacyInfo) {
+  TOpenXmlReader& r = DataStream;
+  // The xlsx defaults of the page setup, before pageSetup overrides them.
+  sheet.PageSetup->HeaderAndFooter.FAlignMargins = true;
+  if (TSetupRecord* setup = sheet.PageSetup->Setup()) setup->InitXlsx();
+  r.PushAlternateContent(TExcelFileFormat::v2013);
+  if (r.IsSimpleTag()) {
+    r.PopAlternateContent();
+    r.NextTag();
+    return;
+  }
+  const UString start = r.RecordRawName();
+  if (!r.NextTag()) {
+    r.PopAlternateContent();
+    return;
+  }
+  while (!r.AtEndElementAndPopAlternateContent(start)) {
+    switch (HashReadSheet(r.RecordName())) {
+      case wSheetPr: Setting(TXlsxSheetSetting::SheetPr, sheet, sheetNumber); break;
+      case wSheetViews: Setting(TXlsxSheetSetting::SheetViews, sheet, sheetNumber); break;
+      case wSheetFormatPr: Setting(TXlsxSheetSetting::SheetFormatPr, sheet, sheetNumber); break;
+      case wCols: Setting(TXlsxSheetSetting::Cols, sheet, sheetNumber); break;
+      case wSheetData: ReadSheetData(sheet, sheetNumber); break;
+      case wSheetProtection: ReadSheetProtection(sheet); break;
+      case wProtectedRanges: ReadProtectedRanges(sheet); break;
+      case wAutoFilter: Setting(TXlsxSheetSetting::AutoFilter, sheet, sheetNumber); break;
+      case wMergeCells: ReadMergeCells(sheet); break;
+      case wConditionalFormatting: Setting(TXlsxSheetSetting::ConditionalFormatting, sheet, sheetNumber); break;
+      case wDataValidations: Setting(TXlsxSheetSetting::DataValidations, sheet, sheetNumber); break;
+      case wHyperlinks: ReadHyperlinks(sheet); break;
+      case wPrintOptions: Setting(TXlsxSheetSetting::PrintOptions, sheet, sheetNumber); break;
+      case wPageMargins: Setting(TXlsxSheetSetting::PageMargins, sheet, sheetNumber); break;
+      case wPageSetup: Setting(TXlsxSheetSetting::PageSetup, sheet, sheetNumber); break;
+      case wHeaderFooter: Setting(TXlsxSheetSetting::HeaderFooter, sheet, sheetNumber); break;
+      case wRowBreaks: Setting(TXlsxSheetSetting::RowBreaks, sheet, sheetNumber); break;
+      case wColBreaks: Setting(TXlsxSheetSetting::ColBreaks, sheet, sheetNumber); break;
+      case wDrawing: ReadRelId(legacyInfo.OXmlDrawingRels); break;
+      case wLegacyDrawing: ReadRelId(legacyInfo.LegDrawingRels); break;
+      case wLegacyDrawingHF: ReadRelId(legacyInfo.DrawingHFRels); break;
+      case wPicture: Setting(TXlsxSheetSetting::Picture, sheet, sheetNumber); break;
+      case wOleObjects: Setting(TXlsxSheetSetting::OleObjects, sheet, sheetNumber); break;
+      case wControls: Setting(TXlsxSheetSetting::Controls, sheet, sheetNumber); break;
+      case wTableParts: Setting(TXlsxSheetSetting::TableParts, sheet, sheetNumber); break;
+      case wExtLst: ReadSheet_ExtLst(sheet); break;
+      case wIgnoredErrors: ReadXlsxChildren(r, [&] { Drop(); }); break;
+      case wDimension:
+      case wSheetCalcPr:
+      case wScenarios:
+      case wSortState:
+      case wDataConsolidate:
+      case wCustomSheetViews:
+      case wPhoneticPr:
+      case wCustomProperties:
+      case wCellWatches:
+      case wSmartTags:
+      case wWebPublishItems: Drop(); break;
+      default: Keep(sheet); break;
+    }
+  }
+}
+
+bool TXlsxSheetReader::Setting(TXlsxSheetSetting setting, TSheet& sheet, int32_t sheetNumber) {
+  if (Options.ReadSetting && Options.ReadSetting(setting, sheet, sheetNumber)) return true;
+  Keep(sheet);
+  return false;
+}
+
+void TXlsxSheetReader::Keep(TSheet& sheet) {
+  TFutureStorage::Add(sheet.FutureStorage, TFutureStorageRecord::Create(DataStream));
+}
+
+void TXlsxSheetReader::Drop() { DataStream.GetXml(); }
+
+void TXlsxSheetReader::ReadRelId(std::vector<UString>& list) {
+  list.push_back(DataStream.GetRelationship(u"id"));
+  DataStream.FinishTagAndIgnoreChildren();
+}
+
+TXlsxSettingReader TXlsxSheetReader::SettingsReader(TOpenXmlReader& r, TXlsxSheetSettingsContext context) {
+  return [&r, context = std::move(context)](TXlsxSheetSetting setting, TSheet& sheet, int32_t sheetNumber) {
+    namespace S = TXlsxSheetSettingsReader;
+    auto condFmts = [&]() -> TXlsxCondFmtList& {
+      if (!sheet.XlsxConditionalFormats) sheet.XlsxConditionalFormats = std::make_unique<TXlsxCondFmtList>();
+      return *sheet.XlsxConditionalFormats;
+    };
+    auto validations = [&]() -> TXlsxValidationTarget& {
+      if (!sheet.XlsxValidations) {
+        sheet.XlsxValidations = std::make_unique<TXlsxValidationTarget>();
+        sheet.XlsxValidations->List = sheet.DataValidation.get();
+      }
+      return *sheet.XlsxValidations;
+    };
+    switch (setting) {
+      case TXlsxSheetSetting::SheetPr: S::ReadSheetPr(r, sheet); return true;
+      case TXlsxSheetSetting::SheetViews: S::ReadSheetViews(r, *sheet.Windows, context.BookViewCount); return true;
+      case TXlsxSheetSetting::SheetFormatPr:
+        S::ReadSheetFormatPr(r, *sheet.Columns, *sheet.SheetGlobals, context.DefaultSizes);
+        return true;
+      case TXlsxSheetSetting::Cols: S::ReadCols(r, *sheet.Columns); return true;
+      case TXlsxSheetSetting::PrintOptions: S::ReadPrintOptions(r, *sheet.PageSetup, *sheet.SheetGlobals); return true;
+      case TXlsxSheetSetting::PageMargins:
+        S::ReadPageMargins(r, *sheet.PageSetup, u"left", u"top", u"right", u"bottom");
+        return true;
+      case TXlsxSheetSetting::PageSetup: S::ReadPageSetup(r, *sheet.PageSetup); return true;
+      case TXlsxSheetSetting::HeaderFooter: S::ReadHeaderFooter(r, *sheet.PageSetup); return true;
+      case TXlsxSheetSetting::RowBreaks: S::ReadBreaks(r, *sheet.SheetGlobals->HPageBreaks); return true;
+      case TXlsxSheetSetting::ColBreaks: S::ReadBreaks(r, *sheet.SheetGlobals->VPageBreaks); return true;
+      case TXlsxSheetSetting::AutoFilter:
+        if (!sheet.AutoFilter) sheet.AutoFilter = std::make_unique<TXlsxSheetAutoFilter>();
+        TXlsxTableReader::ReadSheetAutoFilter(r, *sheet.AutoFilter);
+        return true;
+      case TXlsxSheetSetting::ConditionalFormatting:
+        TXlsxCondFmtReader::ReadConditionalFormatting(r, condFmts(), context.Dxfs);
+        return true;
+      case TXlsxSheetSetting::ConditionalFormatting2010:
+        TXlsxCondFmtReader::ReadConditionalFormatting2010(r, condFmts(), context.Dxfs);
+        return true;
+      case TXlsxSheetSetting::DataValidations:
+        TXlsxValidationReader::ReadDataValidations(r, validations(), false);
+        return true;
+      case TXlsxSheetSetting::DataValidations2010:
+        TXlsxValidationReader::ReadDataValidations2010(r, validations());
+        return true;
+      case TXlsxSheetSetting::TableParts:
+        if (!context.TableCache) break;
+        if (!sheet.XlsxTables) sheet.XlsxTables = std::make_unique<TXlsxTableList>();
+        TXlsxTableReader::ReadTableParts(r, *sheet.XlsxTables, *context.TableCache, sheetNumber, TGUID{});
+        return true;
+      default: break;
+    }
+    return context.Others && context.Others(setting, sheet, sheetNumber);
+  };
+}
+
+// ---------------------------------------------------------------------------
+// Cells
+
+void TXlsxSheetReader::ReadSheetData(TSheet& sheet, int32_t sheetNumber) {
+  TOpenXmlReader& r = DataStream;
+  if (r.IsSimpleTag()) {
+    r.NextTag();
+    return;
+  }
+  const UString start = r.RecordRawName();
+  if (!r.NextTag()) return;
+  // The shared-formula table lives for this element only: a second
+  // "sheetData" starts again from row 1 with no groups.
+  TXlsxSheetDataState state;
+  TXlsxCellReadContext ctx = Options.Cells;
+  ctx.SheetNumber = sheetNumber;
+  while (!r.AtEndElement(start)) {
+    if (r.RecordLocalName() == u"row")
+      TXlsxCellReader::ReadRow(ctx, r, sheet, state);
+    else
+      Drop();
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Merged cells, hyperlinks, protection
+
+void TXlsxSheetReader::ReadMergeCells(TSheet& sheet) {
+  ReadXlsxChildren(DataStream, [&] {
+    if (DataStream.RecordName() == u"mergeCell") {
+      const TXlsCellRange range = DataStream.GetAttributeAsRange(u"ref", false);
+      if (!range.IsNull()) sheet.MergedCells->AddFromXlsxFile(range);
+      DataStream.FinishTagAndIgnoreChildren();
+    } else {
+      Drop();
+    }
+  });
+}
+
+void TXlsxSheetReader::ReadHyperlinks(TSheet& sheet) {
+  ReadXlsxChildren(DataStream, [&] {
+    if (DataStream.RecordName() == u"hyperlink") {
+      std::unique_ptr<THLinkRecord> link = ReadHyperlink();
+      if (link) sheet.HLinks->Add(std::move(link));
+    } else {
+      Drop();
+    }
+  });
+}
+
+std::unique_ptr<THLinkRecord> TXlsxSheetReader::ReadHyperlink() {
+  TOpenXmlReader& r = DataStream;
+  const TXlsCellRange range = r.GetAttributeAsRange(u"ref", false);
+  THyperLink link = THyperLink::Create();
+  UString fullAddress;
+  bool isAbsolute = true;
+  const UString id = r.GetRelationship(u"id");
+  link.FTextMark = r.GetAttribute(u"location");
+  link.FHint = r.GetAttribute(u"tooltip");
+  link.FDescription = r.GetAttribute(u"display");
+  if (id.empty()) {
+    // A link inside the workbook has only a location; one with neither
+    // leads nowhere.
+    if (link.FTextMark.empty() && Options.ErrorOnInvalidHyperlink && !Options.Cells.RecoveryMode)
+      XlsMessages::ThrowException(TXlsErr::ErrInvalidHyperLink);
+  } else {
+    link.FText = r.GetExternalLink(id);
+    link.FBaseUrl = Options.HyperlinkBase;
+    fullAddress = ZozUtils::JoinHyperlinks(link.FBaseUrl, link.FText);
+    isAbsolute = ZozUtils::IsAbsoluteUri(fullAddress);
+  }
+  link.FLinkType = GetHyperLinkType(fullAddress, isAbsolute, link);
+  r.FinishTagAndIgnoreChildren();
+  if (range.IsNull()) return nullptr;  // a link on no cell has nowhere to go
+  return THLinkRecord::CreateNew(range, link);
+}
+
+THyperLinkType TXlsxSheetReader::GetHyperLinkType(const UString& fullAddress, bool isAbsolute, THyperLink& link) {
+  if (fullAddress.empty()) return THyperLinkType::CurrentWorkbook;
+  if (StartsWithIgnoreCase(link.FText, u"file:///")) {
+    link.FText.erase(0, 8);
+    return THyperLinkType::UNC;
+  }
+  return isAbsolute ? THyperLinkType::URL : THyperLinkType::LocalFile;
+}
+
+void TXlsxSheetReader::ReadSheetProtection(TSheet& sheet) {
+  TOpenXmlReader& r = DataStream;
+  int64_t hash = 0;
+  try {
+    hash = r.GetAttributeAsHex(u"password", 0);
+  } catch (...) {
+    hash = 0;  // a password hash that is no number protects nothing
+  }
+  hash &= 0xFFFF;
+  if (hash != 0) {
+    sheet.SheetProtection->Password = std::make_unique<TPasswordRecord>(uint16_t(hash));
+  } else if (!r.GetAttribute(u"hashValue").empty()) {
+    sheet.SheetProtection->Password =
+        std::make_unique<TPasswordRecord>(r.GetAttribute(u"algorithmName"), r.GetAttribute(u"hashValue"),
+                                          r.GetAttribute(u"saltValue"), r.GetAttributeAsInt(u"spinCount", 0));
+  }
+  // The file says what is locked; the model what is allowed.
+  TSheetProtectionOptions o;
+  o.Contents = r.GetAttributeAsBool(u"sheet", false);
+  o.Objects = r.GetAttributeAsBool(u"objects", false);
+  o.Scenarios = r.GetAttributeAsBool(u"scenarios", false);
+  o.CellFormatting = !r.GetAttributeAsBool(u"formatCells", true);
+  o.ColumnFormatting = !r.GetAttributeAsBool(u"formatColumns", true);
+  o.RowFormatting = !r.GetAttributeAsBool(u"formatRows", true);
+  o.InsertColumns = !r.GetAttributeAsBool(u"insertColumns", true);
+  o.InsertRows = !r.GetAttributeAsBool(u"insertRows", true);
+  o.InsertHyperlinks = !r.GetAttributeAsBool(u"insertHyperlinks", true);
+  o.DeleteColumns = !r.GetAttributeAsBool(u"deleteColumns", true);
+  o.DeleteRows = !r.GetAttributeAsBool(u"deleteRows", true);
+  o.SelectLockedCells = !r.GetAttributeAsBool(u"selectLockedCells", false);
+  o.SortCellRange = !r.GetAttributeAsBool(u"sort", true);
+  o.EditAutoFilters = !r.GetAttributeAsBool(u"autoFilter", true);
+  o.EditPivotTables = !r.GetAttributeAsBool(u"pivotTables", true);
+  o.SelectUnlockedCells = !r.GetAttributeAsBool(u"selectUnlockedCells", false);
+  sheet.SheetProtection->SetSheetProtectionOptions(o);
+  r.FinishTagAndIgnoreChildren();
+}
+
+void TXlsxSheetReader::ReadProtectedRanges(TSheet& sheet) {
+  ReadXlsxChildren(DataStream, [&] {
+    if (DataStream.RecordName() == u"protectedRange")
+      sheet.SheetProtection->ProtectedRanges->AddLoaded(ReadProtectedRange());
+    else
+      Drop();
+  });
+}
+
+TProtectedRange TXlsxSheetReader::ReadProtectedRange() {
+  TOpenXmlReader& r = DataStream;
+  TProtectedRange range;
+  range.Ranges = r.GetAttributeAsSeriesOfRanges(u"sqref", false);
+  range.Name = r.GetAttribute(u"name");
+  range.SetPasswordHash(r.GetAttribute(u"password"));
+  range.SecurityDescriptorXLSX = r.GetAttribute(u"securityDescriptor");
+  r.FinishTagAndIgnoreChildren();
+  return range;
+}
+
+// ---------------------------------------------------------------------------
+// Extension list
+
+void TXlsxSheetReader::ReadSheet_ExtLst(TSheet& sheet) {
+  if (DataStream.IsSimpleTag()) {
+    Keep(sheet);
+    return;
+  }
+  ReadXlsxChildren(DataStream, [&] {
+    if (DataStream.RecordName() == u"ext") {
+      ReadExt(sheet);
+    } else {
+      TFutureStorage::Add(sheet.FutureStorage,
+                          TFutureStorageRecord::CreateExtLst(DataStream, u"", u"", u"", {}, u""));
+    }
+  });
+}
+
+void TXlsxSheetReader::ReadExt(TSheet& sheet) {
+  const UString uri = DataStream.GetAttribute(u"uri");
+  // The sheet number is not needed by the extension readers.
+  TXlsxSheetSetting setting{};
+  if (SameUri(uri, u"{78C0D931-6437-407d-A8EE-F0AAD7539E65}"))
+    setting = TXlsxSheetSetting::ConditionalFormatting2010;
+  else if (SameUri(uri, u"{CCE6A557-97BC-4b89-ADB6-D9C93CAAB3DF}"))
+    setting = TXlsxSheetSetting::DataValidations2010;
+  else if (SameUri(uri, u"{A8765BA9-456A-4dab-B4F3-ACF838C121DE}"))
+    setting = TXlsxSheetSetting::PivotSlicers;
+  else if (SameUri(uri, u"{3A4CF648-6AED-40f4-86FF-DC5316D8AED3}"))
+    setting = TXlsxSheetSetting::TableSlicers;
+  else if (SameUri(uri, u"{7E03D99C-DC04-49d9-9315-930204A7B6E9}"))
+    setting = TXlsxSheetSetting::Timelines;
+  if (setting != TXlsxSheetSetting{} && Options.ReadSetting && Options.ReadSetting(setting, sheet, 0)) return;
+  TFutureStorage::Add(sheet.FutureStorage, TFutureStorageRecord::CreateExtLst(DataStream, u"", u"", u"", {}, uri));
+}
+
+}  // namespace dedodiv

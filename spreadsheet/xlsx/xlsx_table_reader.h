@@ -1,0 +1,49 @@
+#pragma once
+// The tables of a worksheet, each read from the table part its "tablePart"
+// names, and the sheet's own autofilter.
+//
+// A table's filter criteria and sort state are not kept (its autofilter
+// keeps only its range and unknown children); the sheet's autofilter keeps
+// every child whole. A table that fails while being read is not added;
+// tables read before it stay.
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "spreadsheet/core/base64_uri.h"
+
+namespace dedodiv {
+
+class TOpenXmlReader;
+class TXlsxTable;
+class TXlsxTableList;
+class TXlsxTableCache;
+struct TXlsxAutoFilter;
+struct TXlsxSheetAutoFilter;
+struct TTableTotalFormula;
+enum class TTableType : int32_t;
+enum class TTableTotalsRowFunction : int32_t;
+
+namespace TXlsxTableReader {
+
+// The "tableParts" element of the sheet part; sheetNumber is 1-based.
+// Every table is added to the list and registered in the cache.
+void ReadTableParts(TOpenXmlReader& DataStream, TXlsxTableList& Tables, TXlsxTableCache& Cache, int32_t sheetNumber,
+                    const TGUID& sheetId);
+// The root elements of the current table part.
+void ReadOneTable(TOpenXmlReader& DataStream, TXlsxTableList& Tables, TXlsxTableCache& Cache, int32_t sheetNumber,
+                  const TGUID& sheetId);
+// The "table" element the reader stands on.
+void FillTable(TOpenXmlReader& DataStream, TXlsxTable& Table, int32_t sheetNumber, const TGUID& sheetId);
+// A table's "autoFilter"; without "ref" none is made.
+void ReadAutoFilter(TOpenXmlReader& DataStream, std::unique_ptr<TXlsxAutoFilter>& AutoFilter);
+// The sheet's "autoFilter".
+void ReadSheetAutoFilter(TOpenXmlReader& DataStream, TXlsxSheetAutoFilter& AutoFilter);
+
+TTableType GetTableType(std::u16string_view word);
+TTableTotalsRowFunction GetTotalsRowFunction(std::u16string_view word);
+
+}  // namespace TXlsxTableReader
+
+}  // namespace dedodiv

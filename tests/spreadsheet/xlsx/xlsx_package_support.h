@@ -1,0 +1,111 @@
+#pragma once
+// Helpers of the loader tests: small xlsx packages made in memory from the
+// XML of their parts, and a load of such a package (or of a file) into a
+// workbook whose sheets are read by a stand-in that only appends an empty
+// worksheet, unless the library's own sheet reader is asked for.
+
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "spreadsheet/model/model_test_support.h"
+#include "spreadsheet/model/workbook.h"
+#include "spreadsheet/package/zip_test_support.h"
+#include "spreadsheet/xlsx/xlsx_record_loader.h"
+
+namespace dedodiv::xlsx_test {
+
+inline constexpr char MainNsText[] = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+inline constexpr char RelNsText[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
+// A package of a workbook part, its relationships and further parts.
+struct TMiniPackage {
+  std::string WorkbookXml;
+  std::string WorkbookContentType = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml";
+  // Where the package's officeDocument relationship points.
+  std::string WorkbookTarget = "xl/workbook.xml";
+  // Relationships of the workbook part: id -> (type tail, target, external).
+  struct Rel {
+    std::string Type, Target;
+    bool External = false;
+  };
+  std::map<std::string, Rel> WorkbookRels;
+  // Further parts: name (without leading "/") -> (content type, XML).
+  std::map<std::string, std::pair<std::string, std::string>> Parts;
+  // Relationship parts of further parts: name of the rels part -> XML.
+  std::map<std::string, std::string> OtherRels;
+
+  // A workbook element with the children given, in the main namespace.
+  static std::string Workbook(const std::string& children) {
+    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><workbook xmlns=\"") + MainNsText +
+           "\" xmlns:r=\"" + RelNsText + "\">" + children + "</workbook>";
+  }
+
+  std::vector<uint8_t> Bytes() const {
+    std::string types =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types "
+        "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+        "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+        "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+        "<Override PartName=\"/xl/workbook.xml\" ContentType=\"" +
+        WorkbookContentType + "\"/>";
+    for (const auto& [name, part] : Parts)
+      types += "<Override PartName=\"/" + name + "\" ContentType=\"" + part.first + "\"/>";
+    types += "</Types>";
+    const std::string root =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
+        "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
+        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+        "Target=\"" + WorkbookTarget + "\"/></Relationships>";
+    std::string rels =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
+        "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+    for (const auto& [id, rel] : WorkbookRels)
+      rels += "<Relationship Id=\"" + id + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/" +
+              "relationships/" + rel.Type + "\" Target=\"" + rel.Target + "\"" +
+              (rel.External ? " TargetMode=\"External\"" : "") + "/>";
+    rels += "</Relationships>";
+    std::vector<ziptest::RawEntry> entries{{"[Content_Types].xml", types, 8},
+                                           {"_rels/.rels", root, 8},
+                                           {"xl/workbook.xml", WorkbookXml, 8},
+                                           {"xl/_rels/workbook.xml.rels", rels, 8}};
+    for (const auto& [name, part] : Parts) entries.emplace_back(name, part.second, 8);
+    for (const auto& [name, xml] : OtherRels) entries.emplace_back(name, xml, 8);
+    return ziptest::BuildRawZip(entries);
+  }
+};
+
+// Stand-in of the sheet reader: an empty worksheet per entry, and the
+// relationship ids it was asked for.
+struct TSheetDouble {
+  std::vector<UString> Asked;
+  TXlsxReaderEntries Entries() {
+    TXlsxReaderEntries entries = DefaultXlsxReaderEntries();
+    entries.ReadSheet = [this](TXlsxRecordLoader&, const UString& relId, TSheetList& sheets,
+                               TWorkbookGlobals& globals) {
+      Asked.push_back(relId);
+      sheets.Add(std::make_unique<testing_support::TCellsOnlySheet>(&globals));
+    };
+    return entries;
+  }
+};
+
+// Loads bytes into the workbook; `entries` none uses the library's readers.
+inline bool LoadBytes(const std::vector<uint8_t>& bytes, TWorkbook& workbook,
+                      const TXlsxReaderEntries* entries = nullptr, bool recovery = false) {
+  auto stream = TMemoryStream_Create(bytes);
+  TXlsxLoadSettings settings;
+  settings.FileName = u"test.xlsx";
+  settings.RecoveryMode = recovery;
+  return LoadXlsxFromStream(*stream, workbook, settings, entries);
+}
+
+inline std::vector<uint8_t> ReadFileBytes(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+}  // namespace dedodiv::xlsx_test

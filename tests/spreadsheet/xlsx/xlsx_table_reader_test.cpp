@@ -1,0 +1,120 @@
+// Tables from their table parts (read here as lone documents) and the
+// sheet's autofilter:
+// defaults, column functions, formulas kept with the table's top-left cell,
+// kept children, and an autofilter without a range.
+
+#include "spreadsheet/xlsx/xlsx_table_reader.h"
+
+#include <gtest/gtest.h>
+
+#include "spreadsheet/xlsx/xlsx_table.h"
+#include "spreadsheet/xlsx/xlsx_test_support.h"
+
+namespace dedodiv {
+namespace {
+
+using namespace xlsx_test;
+namespace T = TXlsxTableReader;
+
+const std::string Ns = " xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+
+struct TRead {
+  TXlsxTableList Tables;
+  TXlsxTableCache Cache;
+  explicit TRead(const std::string& part) {
+    Doc d(part);
+    d.R().DefaultNamespace = u"http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    T::ReadOneTable(d.R(), Tables, Cache, 1, TGUID{});
+  }
+};
+
+TEST(XlsxTables, TablesWithTheirDefaultsColumnsAndKeptChildren) {
+  TRead t("<table" + Ns +
+          " id=\"3\" name=\"T1\" displayName=\"Scores\" ref=\"B2:D9\" totalsRowCount=\"1\" tableType=\"queryTable\" "
+          "published=\"1\" dataDxfId=\"4\" connectionId=\"2\">"
+          "<autoFilter ref=\"B2:D8\"><filterColumn colId=\"0\"/><sortState ref=\"B3:D8\"/><extLst/></autoFilter>"
+          "<tableColumns count=\"3\">"
+          "<tableColumn id=\"1\" name=\"N\" totalsRowFunction=\"none\" totalsRowLabel=\"Total\"/>"
+          "<tableColumn id=\"2\" name=\"S\" totalsRowFunction=\"var\" dataDxfId=\"5\">"
+          "<calculatedColumnFormula>C3*2</calculatedColumnFormula>"
+          "<totalsRowFormula array=\"1\">SUM(Scores[S])</totalsRowFormula><future/></tableColumn>"
+          "<tableColumn id=\"7\" name=\"X\" totalsRowFunction=\"bogus\"><calculatedColumnFormula/>"
+          "<xmlColumnPr mapId=\"1\" xpath=\"/a/b\" xmlDataType=\"string\"><extLst/></xmlColumnPr></tableColumn>"
+          "<notAColumn/></tableColumns>"
+          "<tableStyleInfo name=\"TableStyleLight1\" showRowStripes=\"1\"/><extLst><ext uri=\"{x}\"/></extLst></table>");
+  ASSERT_EQ(t.Tables.Count(), 1);
+  const TXlsxTable& a = *t.Tables.Item(0);
+  EXPECT_EQ(a.Id, 3);
+  EXPECT_EQ(Utf8(a.DisplayName), "Scores");
+  EXPECT_EQ(a.R1, 1);
+  EXPECT_EQ(a.C1, 1);
+  EXPECT_EQ(a.R2, 8);
+  EXPECT_EQ(a.C2, 3);
+  EXPECT_EQ(a.TableType, TTableType::Query);
+  EXPECT_EQ(a.HeaderRowCount, 1);
+  EXPECT_EQ(a.TotalsRowCount, 1);
+  EXPECT_TRUE(a.TotalsRowShown);
+  EXPECT_TRUE(a.IsPublished);
+  EXPECT_EQ(a.DataDxfId, 4);
+  EXPECT_EQ(a.HeaderRowDxfId, -1);
+  EXPECT_EQ(a.ConnectionId, 2);
+  ASSERT_TRUE(a.AutoFilter);
+  EXPECT_EQ(a.AutoFilter->Ref.Bottom, 7);
+  ASSERT_TRUE(a.AutoFilter->FutureStorage);
+  EXPECT_EQ(a.AutoFilter->FutureStorage->Count(), 1) << "filter criteria and sort state are not kept";
+  ASSERT_EQ(a.Columns.size(), 3u);
+  EXPECT_EQ(a.Columns[0]->TotalsRowFunction, TTableTotalsRowFunction::None);
+  EXPECT_EQ(Utf8(a.Columns[0]->TotalsRowLabel), "Total");
+  const TXlsxTableColumn& s = *a.Columns[1];
+  EXPECT_EQ(s.TotalsRowFunction, TTableTotalsRowFunction::Variance);
+  EXPECT_EQ(s.DataDxfId, 5);
+  ASSERT_TRUE(s.CalculatedColumnFormula);
+  EXPECT_EQ(Utf8(s.CalculatedColumnFormula->Text), "C3*2");
+  EXPECT_FALSE(s.CalculatedColumnFormula->IsArray);
+  EXPECT_EQ(s.CalculatedColumnFormula->BaseRow, 1) << "read against the table's top-left cell";
+  EXPECT_EQ(s.CalculatedColumnFormula->BaseCol, 1);
+  ASSERT_TRUE(s.TotalsRowFormula);
+  EXPECT_TRUE(s.TotalsRowFormula->IsArray);
+  ASSERT_TRUE(s.FutureStorage);
+  const TXlsxTableColumn& x = *a.Columns[2];
+  EXPECT_EQ(x.Id, 7);
+  EXPECT_EQ(x.TotalsRowFunction, TTableTotalsRowFunction::None);
+  EXPECT_FALSE(x.CalculatedColumnFormula) << "an empty formula is none";
+  ASSERT_TRUE(x.XmlProps);
+  EXPECT_EQ(Utf8(x.XmlProps->XPath), "/a/b");
+  ASSERT_TRUE(x.XmlProps->FutureStorage);
+  ASSERT_TRUE(a.StyleInfo);
+  EXPECT_TRUE(a.StyleInfo->ShowRowStripes);
+  EXPECT_FALSE(a.StyleInfo->ShowFirstColumn);
+  ASSERT_TRUE(a.FutureStorage);
+  EXPECT_EQ(a.FutureStorage->Count(), 1);
+  EXPECT_EQ(t.Cache.Find(u"t1"), &a);
+  EXPECT_EQ(t.Cache.MaxId, 3);
+}
+
+TEST(XlsxTables, AnAutofilterWithoutRangeIsKeptWhole) {
+  TRead t("<table" + Ns + " id=\"1\" name=\"A\" ref=\"A1:B2\" headerRowCount=\"0\" totalsRowShown=\"0\">"
+          "<autoFilter><filterColumn colId=\"0\"/></autoFilter><tableColumns><tableColumn id=\"1\"/>"
+          "</tableColumns></table>");
+  ASSERT_EQ(t.Tables.Count(), 1);
+  const TXlsxTable& a = *t.Tables.Item(0);
+  EXPECT_EQ(a.HeaderRowCount, 0);
+  EXPECT_FALSE(a.TotalsRowShown);
+  EXPECT_FALSE(a.AutoFilter);
+  ASSERT_TRUE(a.FutureStorage) << "the autofilter without a range is kept whole";
+  EXPECT_EQ(a.Columns.size(), 1u) << "its children do not end up among the table's";
+}
+
+TEST(XlsxTables, TheSheetAutofilterKeepsEveryChild) {
+  TXlsxSheetAutoFilter filter;
+  Doc d("<autoFilter" + Ns + " ref=\"A1:D20\"><filterColumn colId=\"1\"><filters><filter val=\"x\"/></filters>"
+                             "</filterColumn><sortState ref=\"A2:D20\"/></autoFilter>");
+  T::ReadSheetAutoFilter(d.R(), filter);
+  EXPECT_EQ(filter.Range.Bottom, 19);
+  EXPECT_EQ(filter.Range.Right, 3);
+  ASSERT_TRUE(filter.FutureStorage);
+  EXPECT_EQ(filter.FutureStorage->Count(), 2);
+}
+
+}  // namespace
+}  // namespace dedodiv

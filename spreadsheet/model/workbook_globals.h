@@ -85,11 +85,6 @@ class TWorkbookGlobals : public TBaseSection {
   std::unique_ptr<TPaletteRecord> Palette;
   // The shared strings every text cell of the workbook refers to.
   std::unique_ptr<TSST> SST;
-  // What an xlsx styles part held that the model does not interpret: the
-  // recently used colours and the style sheet's other children, written
-  // back as they came.
-  std::unique_ptr<TFutureStorage> MruColors;
-  std::unique_ptr<TFutureStorage> StylesFutureStorage;
   // Serial dates count from 1904-01-01 instead of 1899-12-30.
   bool Dates1904 = false;
   // An empty text stored into a cell is kept as an empty string instead of

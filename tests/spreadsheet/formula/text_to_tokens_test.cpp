@@ -13,10 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <string>
 
+#include "platform/utf.h"
 #include "spreadsheet/core/exceptions.h"
+#include "spreadsheet/core/messages.h"
 #include "spreadsheet/formula/aggregate.h"
 #include "spreadsheet/formula/function_token_cache.h"
 #include "spreadsheet/formula/literal_tokens.h"
@@ -385,6 +389,68 @@ TEST_F(TextToTokens, FormulaTextEvaluatesOnTheWorkbook) {
     SCOPED_TRACE(Utf8(c.Text));
     EXPECT_EQ(Eval(c.Text), c.Value);
   }
+}
+
+// The operator, coercion and comparison table of
+// tests/fixtures/formula/libreoffice_values.tsv, which LibreOffice computed
+// on the same cells (B1=2, C1=3, D1="5" as text, E1 blank, F1=TRUE). Where
+// LibreOffice's rules differ from this library's, the library's answer is
+// given with the reason.
+TEST_F(TextToTokens, OperatorsAndCoercionAgreeWithLibreOffice) {
+  Xls.SetCell(1, 1, 3, 3.0);
+  Xls.SetCell(1, 1, 4, UString(u"5"));
+  Xls.SetCell(1, 1, 6, true);
+  struct TDeparture {
+    const char* Formula;
+    const char* Ours;  // kind and value as in the fixture
+  };
+  // Numbers equal to 15 significant digits compare equal; a logical value
+  // is greater than any text and any number; TRUE joins as "TRUE"; an empty
+  // intersection is #NULL!; a negative base with a fractional exponent is
+  // #NUM!; arrays of unequal sizes are filled with #N/A.
+  const TDeparture departures[] = {
+      {"=1=1+1E-13", "b\tTRUE"},     {"=\"1\"&TRUE", "s\t1TRUE"}, {"=\"z\"<TRUE", "b\tTRUE"},
+      {"=TRUE>1000", "b\tTRUE"},     {"=B1:C1 D1:E1", "e\t#NULL!"}, {"=(-8)^(1/3)", "e\t#NUM!"},
+      {"=SUM({1,2}+{1,2,3})", "e\t#N/A"},
+  };
+  std::ifstream in(std::string(MARKVANE_FIXTURES) + "/formula/libreoffice_values.tsv");
+  ASSERT_TRUE(in) << "fixture missing";
+  std::string line;
+  int32_t row = 1;
+  int checked = 0;
+  while (std::getline(in, line)) {
+    ++row;
+    const size_t t1 = line.find('\t');
+    const size_t t2 = line.find('\t', t1 + 1);
+    ASSERT_NE(t2, std::string::npos) << line;
+    const std::string formula = line.substr(0, t1);
+    std::string expected = line.substr(t1 + 1);
+    for (const TDeparture& d : departures)
+      if (formula == d.Formula) expected = d.Ours;
+    SCOPED_TRACE(formula);
+    Row = row - 1;  // 0-based, the formula stands in column A of its row
+    Col = 0;
+    const TFormulaValue v = Eval(platform::Utf8ToUtf16(formula));
+    std::string got;
+    if (v.IsNumber()) {
+      if (expected[0] != 'n') {
+        ADD_FAILURE() << "got the number " << v.AsNumber() << ", expected " << expected;
+        continue;
+      }
+      const double want = std::stod(expected.substr(2));
+      EXPECT_NEAR(v.AsNumber(), want, 1e-13 * std::max(1.0, std::fabs(want)));
+    } else if (v.IsBoolean()) {
+      EXPECT_EQ(std::string("b\t") + (v.AsBoolean() ? "TRUE" : "FALSE"), expected);
+    } else if (v.IsString()) {
+      EXPECT_EQ("s\t" + Utf8(v.AsString()), expected);
+    } else if (v.IsError()) {
+      EXPECT_EQ("e\t" + Utf8(TFormulaMessages::ErrString(v.AsError())), expected);
+    } else {
+      ADD_FAILURE() << "unexpected kind of value";
+    }
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
 }
 
 TEST_F(TextToTokens, TheXlsxDialectParses) {

@@ -26,6 +26,7 @@
 #include "spreadsheet/records/data_stream.h"
 #include "spreadsheet/records/row_records.h"
 #include "spreadsheet/records/save_data.h"
+#include "spreadsheet/records/shared_formulas.h"
 #include "spreadsheet/records/sheet_info.h"
 #include "spreadsheet/xls/biff8_formula_conversion.h"
 
@@ -377,13 +378,7 @@ void TFormulaRecord::FindSubtotal(bool& hasSubtotal, bool& hasAggregate) const {
   }
 }
 
-bool TFormulaRecord::IsExp(uint64_t& key) const {
-  key = 0;
-  const TExp_Token* e = OnlyToken<TExp_Token>(*Data);
-  if (e == nullptr) return false;
-  key = (static_cast<uint64_t>(static_cast<uint32_t>(e->Row)) << 32) | static_cast<uint32_t>(e->Col);
-  return true;
-}
+bool TFormulaRecord::IsExp(uint64_t& key) const { return TSharedFormula::IsExp(*Data, key); }
 
 bool TFormulaRecord::Get_IsTableFormula() const { return OnlyToken<TTableToken>(*Data) != nullptr; }
 

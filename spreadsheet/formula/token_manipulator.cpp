@@ -11,7 +11,7 @@
 #include "spreadsheet/core/cell_function_data.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/formula/attr_tokens.h"
-#include "spreadsheet/formula/formula_bounds.h"
+#include "spreadsheet/formula/formula_records.h"
 #include "spreadsheet/formula/function_tokens.h"
 #include "spreadsheet/formula/reference_tokens.h"
 #include "spreadsheet/formula/struct_ref_token.h"
@@ -25,6 +25,11 @@
 namespace dedodiv {
 
 namespace {
+
+// Bounds of a formula that anchors an array or a table: never skipped.
+constexpr int32_t kNeverSkip = -2;
+
+void AddSheets(TFormulaBounds& bounds, const TSheetRange& range) { bounds.AddSheets(range.FirstSheet, range.LastSheet); }
 
 int32_t MaxRow() { return TZozConsts::Max_Rows(); }
 int32_t MaxCol() { return TZozConsts::Max_Columns(); }
@@ -187,7 +192,7 @@ void TInsertTokens::Do3D(TBaseParsedToken& token, bool& onChangedSheet) {
     onChangedSheet = oneSheet >= 0 && oneSheet == SheetInfo.InsSheet;
     if (InsertingSheet && oneSheet >= 0 && oneSheet == SheetInfo.SourceFormulaSheet)
       token.Set_ExternSheet(source->AddSheet(SheetInfo.SourceGlobals->Get_SheetCount(), SheetInfo.InsSheet));
-    if (Bounds) Bounds->AddSheets(source->GetAllSheets(token.ExternSheet()));
+    if (Bounds) AddSheets(*Bounds, source->GetAllSheets(token.ExternSheet()));
     return;
   }
   const TGlobalsSheetNames sourceNames(*SheetInfo.SourceGlobals);
@@ -196,7 +201,7 @@ void TInsertTokens::Do3D(TBaseParsedToken& token, bool& onChangedSheet) {
                                    SheetInfo.DestFormulaSheet);
   if (copied < 0) copied = dest->AddSheet(SheetInfo.DestGlobals->Get_SheetCount(), 0xFFFF);
   token.Set_ExternSheet(copied);
-  if (copied != 0xFFFF && Bounds) Bounds->AddSheets(dest->GetAllSheets(copied));
+  if (copied != 0xFFFF && Bounds) AddSheets(*Bounds, dest->GetAllSheets(copied));
 }
 
 void TInsertTokens::DoName(TNameToken&) {}
@@ -310,7 +315,7 @@ void TInsertTokens::DoArea(TAreaToken& t, bool onChangedSheet) {
 }
 
 void TInsertTokens::ArrangeTokenTableAndArray(int32_t& row, int32_t& col) {
-  if (Bounds) Bounds->Sheet1 = TFormulaBounds::NeverSkip;
+  if (Bounds) Bounds->Sheet1 = kNeverSkip;
   if (SheetInfo.SourceFormulaSheet != SheetInfo.InsSheet || InsertingSheet) return;
   const TXlsCellRange& R = CellRange;
   if (row >= R.Top && col >= R.Left && col <= R.Right)
@@ -345,7 +350,7 @@ void TMoveTokens::Do3D(TBaseParsedToken& token, bool& onChangedSheet) {
   }
   const int32_t oneSheet = source->GetJustOneSheet(token.ExternSheet());
   onChangedSheet = oneSheet >= 0 && oneSheet == SheetInfo.InsSheet;
-  if (Bounds) Bounds->AddSheets(source->GetAllSheets(token.ExternSheet()));
+  if (Bounds) AddSheets(*Bounds, source->GetAllSheets(token.ExternSheet()));
 }
 
 void TMoveTokens::DoRef(TRefToken& t, bool onChangedSheet) {
@@ -408,7 +413,7 @@ void TMoveTokens::DoArea(TAreaToken& t, bool onChangedSheet) {
 }
 
 void TMoveTokens::ArrangeTokenTableAndArray(int32_t& row, int32_t& col) {
-  if (Bounds) Bounds->Sheet1 = TFormulaBounds::NeverSkip;
+  if (Bounds) Bounds->Sheet1 = kNeverSkip;
   if (SheetInfo.SourceFormulaSheet != SheetInfo.InsSheet) return;
   const TXlsCellRange& R = CellRange;
   const TXlsCellRange D = TXlsCellRange::Create(NewRow, NewCol, NewRow + R.Bottom - R.Top, NewCol + R.Right - R.Left);

@@ -19,7 +19,7 @@
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/formula/attr_tokens.h"
 #include "spreadsheet/formula/eval_context.h"
-#include "spreadsheet/formula/formula_bounds.h"
+#include "spreadsheet/formula/formula_records.h"
 #include "spreadsheet/formula/formula_printer.h"
 #include "spreadsheet/formula/function_tokens.h"
 #include "spreadsheet/formula/name_tokens.h"
@@ -356,7 +356,7 @@ TEST(TokenManipulatorTest, ArrayAnchorsMoveAndRefuseToLoseTheirCells) {
   TTokenManipulator::ArrangeInsertAndCopyRange(*moved, TXlsCellRange::Create(4, 0, 5, MaxCol()), 7, 2, 1, 0, 0, 0,
                                                info, true, &bounds);
   EXPECT_EQ(static_cast<TExp_Token*>(moved->GetToken(0))->Row, 8);
-  EXPECT_EQ(bounds.Sheet1, TFormulaBounds::NeverSkip);
+  EXPECT_EQ(bounds.Sheet1, -2);  // never skipped
   // The anchor at row 5 is deleted while the formula's own cell, row 8, stays.
   auto cut = List({new TExp_Token(4, 2)});
   EXPECT_THROW(TTokenManipulator::ArrangeInsertAndCopyRange(*cut, TXlsCellRange::Create(4, 0, 5, MaxCol()), 7, 2,
@@ -391,10 +391,10 @@ class TNames : public IDeletedRangesNames {
 TEST(TokenManipulatorTest, NameDeletionMarksUsedNamesAndRenumbersTheRest) {
   TNames names;
   // Name 0 uses name 2, which uses name 3; name 1 is unused and goes.
-  names.Formulas[0] = List({new TDefinedNameToken(Ptg::Name, 3)});
-  names.Formulas[2] = List({new TDefinedNameToken(Ptg::Name, 4)});
+  names.Formulas[0] = List({new TNameToken(Ptg::Name, 3)});
+  names.Formulas[2] = List({new TNameToken(Ptg::Name, 4)});
   TDeletedRanges deleted(5);
-  auto formula = List({new TDefinedNameToken(Ptg::Name, 1), new TTableRefToken(-1, u"Gone", TStructRefArgs{}),
+  auto formula = List({new TNameToken(Ptg::Name, 1), new TTableRefToken(-1, u"Gone", TStructRefArgs{}),
                        new TTableRefToken(-1, u"Live", TStructRefArgs{}), &TAddToken::Instance(),
                        &TAddToken::Instance()});
   TTokenManipulator::UpdateDeletedRanges(*formula, deleted, names);
@@ -407,10 +407,10 @@ TEST(TokenManipulatorTest, NameDeletionMarksUsedNamesAndRenumbersTheRest) {
 
   deleted.AddNameForDelete(1);
   deleted.Update = true;
-  auto user = List({new TDefinedNameToken(Ptg::Name, 4)});
+  auto user = List({new TNameToken(Ptg::Name, 4)});
   TTokenManipulator::UpdateDeletedRanges(*user, deleted, names);
   EXPECT_EQ(static_cast<TNameToken*>(user->GetToken(0))->NameIndex, 3);
-  auto stale = List({new TDefinedNameToken(Ptg::Name, 2)});
+  auto stale = List({new TNameToken(Ptg::Name, 2)});
   EXPECT_THROW(TTokenManipulator::UpdateDeletedRanges(*stale, deleted, names), EDedoDivException);
 }
 
@@ -436,6 +436,30 @@ TEST(RangeManipulatorTest, RangesFollowInsertionsDeletionsAndMoves) {
   TXlsCellRange partly = TXlsCellRange::Create(1, 1, 5, 5);
   TRangeManipulator::ArrangeMoveRange(partly, TXlsCellRange::Create(0, 0, 3, 3), 10, 20);
   EXPECT_EQ(partly.Top, 1);
+}
+
+}  // namespace
+}  // namespace dedodiv
+
+namespace dedodiv {
+namespace {
+
+TEST(TokenManipulatorTest, AFormulaCellShiftsItsTokensAndThenItself) {
+  TBook book;
+  TSheetInfo info(0, 0, 0, &book.Globals, &book.Globals, nullptr, nullptr, false);
+  TFormulaRecord record(0, 5, TXlsCellRange::Null(), List({Ref(0, 3), Ref(0, 4), &TAddToken::Instance()}), nullptr,
+                        TSingleFormulaValue(), 0, false, 0, false);
+  const TXlsCellRange columnD = TXlsCellRange::Create(0, 3, MaxRow(), 3);
+  record.ArrangeInsertRange(0, columnD, 0, 1, info);
+  EXPECT_EQ(record.Col(), 6);
+  EXPECT_EQ(book.Print(*record.GetData(), 0, 6), "=E1+F1");
+  // The bounds now say the formula reaches columns E:F of row 1: a row
+  // inserted below it is skipped, one above it is not.
+  record.ArrangeInsertRange(0, TXlsCellRange::Create(5, 0, 5, MaxCol()), 1, 0, info);
+  EXPECT_EQ(book.Print(*record.GetData(), 0, 6), "=E1+F1");
+  record.ArrangeInsertRange(0, TXlsCellRange::Create(0, 0, 0, MaxCol()), 1, 0, info);
+  EXPECT_EQ(record.Row(), 1);
+  EXPECT_EQ(book.Print(*record.GetData(), 1, 6), "=E2+F2");
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "spreadsheet/formula/formula_errors.h"
 #include "spreadsheet/formula/formula_printer.h"
 #include "spreadsheet/formula/formula_records.h"
+#include "spreadsheet/formula/token_manipulator.h"
 #include "spreadsheet/formula/function_tokens.h"
 #include "spreadsheet/formula/ref_tokens.h"
 #include "spreadsheet/formula/token_classes.h"
@@ -555,13 +556,14 @@ void TFormulaRecord::MixShared(const TParsedTokenList& tokens, int32_t row, int3
 void TFormulaRecord::ArrangeInsertRange(int32_t aRow, const TXlsCellRange& cellRange, int32_t rowCount,
                                         int32_t colCount, TSheetInfo& sheetInfo) {
   const bool ownSheet = sheetInfo.InsSheet >= 0 && sheetInfo.InsSheet == sheetInfo.SourceFormulaSheet;
+  // The tokens are judged from where the formula stood before the change.
+  ArrangeTokensInsertRange(aRow, cellRange, rowCount, colCount, 0, 0, sheetInfo);
   if (ownSheet) {
     if (rowCount != 0 && aRow >= cellRange.Top && cellRange.Left <= FCol && FCol <= cellRange.Right)
       IncRow(FRow, int64_t(rowCount) * cellRange.RowCount());
     if (colCount != 0 && FCol >= cellRange.Left && cellRange.Top <= FRow && FRow <= cellRange.Bottom)
       IncCol(FCol, int64_t(colCount) * cellRange.ColCount());
   }
-  ArrangeTokensInsertRange(aRow, cellRange, rowCount, colCount, 0, 0, sheetInfo);
   if (ownSheet)
     if (TTableRecord* t = TableRecord()) t->ArrangeInsertRange(cellRange, rowCount, colCount);
 }
@@ -569,12 +571,12 @@ void TFormulaRecord::ArrangeInsertRange(int32_t aRow, const TXlsCellRange& cellR
 void TFormulaRecord::ArrangeMoveRange(const TXlsCellRange& cellRange, int32_t newRow, int32_t newCol,
                                       TSheetInfo& sheetInfo) {
   const bool ownSheet = sheetInfo.InsSheet == sheetInfo.SourceFormulaSheet;
+  ArrangeTokensMoveRange(cellRange, newRow, newCol, sheetInfo);
   if (ownSheet && cellRange.Top <= FRow && FRow <= cellRange.Bottom && cellRange.Left <= FCol &&
       FCol <= cellRange.Right) {
     IncRow(FRow, int64_t(newRow) - cellRange.Top);
     IncCol(FCol, int64_t(newCol) - cellRange.Left);
   }
-  ArrangeTokensMoveRange(cellRange, newRow, newCol, sheetInfo);
   if (ownSheet)
     if (TTableRecord* t = TableRecord()) t->ArrangeMoveRange(cellRange, newRow, newCol);
 }
@@ -588,16 +590,17 @@ void TFormulaRecord::ArrangeCopyRange(const TXlsCellRange& sourceRange, int32_t 
   IncCol(FCol, colOffset);
 }
 
-// The walks over the tokens belong to the token manipulator; until it is
-// linked in, a change that may touch the formula is refused rather than
-// leaving its references unchanged.
-void TFormulaRecord::ArrangeTokensInsertRange(int32_t, const TXlsCellRange& cellRange, int32_t rowCount,
+// The walks skip a formula whose recorded bounds the change cannot reach;
+// every walk records the bounds anew.
+void TFormulaRecord::ArrangeTokensInsertRange(int32_t aRow, const TXlsCellRange& cellRange, int32_t rowCount,
                                               int32_t colCount, int32_t rowOffset, int32_t colOffset,
                                               TSheetInfo& sheetInfo) {
   if (FBounds && rowOffset == 0 && colOffset == 0 && FBounds->OutBounds(cellRange, sheetInfo, rowCount, colCount))
     return;
-  if (rowCount == 0 && colCount == 0 && rowOffset == 0 && colOffset == 0) return;
-  TZozMessages::ThrowException(TZozErr::ErrInternal);
+  if (!FBounds) FBounds = std::make_unique<TFormulaBounds>();
+  FBounds->Clear();
+  TTokenManipulator::ArrangeInsertAndCopyRange(*Data, cellRange, aRow, FCol, rowCount, colCount, rowOffset,
+                                               colOffset, sheetInfo, true, FBounds.get());
 }
 
 void TFormulaRecord::ArrangeTokensMoveRange(const TXlsCellRange& cellRange, int32_t newRow, int32_t newCol,
@@ -607,14 +610,20 @@ void TFormulaRecord::ArrangeTokensMoveRange(const TXlsCellRange& cellRange, int3
                                                        newCol + cellRange.ColCount() - 1);
     if (FBounds->OutBounds(target, sheetInfo, 1, 0)) return;
   }
-  TZozMessages::ThrowException(TZozErr::ErrInternal);
+  if (!FBounds) FBounds = std::make_unique<TFormulaBounds>();
+  FBounds->Clear();
+  TTokenManipulator::ArrangeMoveRange(*Data, cellRange, FRow, FCol, newRow, newCol, sheetInfo, FBounds.get());
 }
 
-void TFormulaRecord::ArrangeInsertSheet(TSheetInfo&) { TZozMessages::ThrowException(TZozErr::ErrInternal); }
+void TFormulaRecord::ArrangeInsertSheet(TSheetInfo& sheetInfo) {
+  TTokenManipulator::ArrangeInsertSheets(*Data, sheetInfo);
+  if (TArrayRecord* a = ArrayRecord()) TTokenManipulator::ArrangeInsertSheets(*a->Data, sheetInfo);
+}
 
+// Name deletion needs the name list, which offers no walk yet.
 void TFormulaRecord::UpdateDeletedRanges(TDeletedRanges&) { TZozMessages::ThrowException(TZozErr::ErrInternal); }
 
-bool TFormulaRecord::HasExternRefs() const { TZozMessages::ThrowException(TZozErr::ErrInternal); }
+bool TFormulaRecord::HasExternRefs() const { return TTokenManipulator::HasExternRefs(*Data, false); }
 
 void TFormulaRecord::ClearBounds() {
   if (!FBounds) FBounds = std::make_unique<TFormulaBounds>();

@@ -18,6 +18,7 @@
 #include "spreadsheet/formula/formula_errors.h"
 #include "spreadsheet/formula/formula_printer.h"
 #include "spreadsheet/formula/formula_records.h"
+#include "spreadsheet/formula/text_to_tokens.h"
 #include "spreadsheet/formula/token_manipulator.h"
 #include "spreadsheet/formula/function_tokens.h"
 #include "spreadsheet/formula/ref_tokens.h"
@@ -820,6 +821,18 @@ void TFormulaRecord::SaveToXlsx(IXlsxValueWriter& writer, int32_t, const TCellLi
   bool hasValue = false;
   const UString v = TFormulaResults::XlsxValueText(FFormulaValue, saveData.Dates1904, hasValue);
   if (hasValue) writer.WriteElement(u"v", v);
+}
+
+void TFormulaRecord::RegisterFormulaRecordBuilder() {
+  SetFormulaRecordBuilder([](TCellList& cells, int32_t row, int32_t col, const TFormula& formula) -> TCellRecord* {
+    TCoreExcelFile* xls = cells.Get_Workbook();
+    if (xls == nullptr) XlsMessages::ThrowException(TXlsErr::ErrInternal);
+    TFormulaConvertTextToInternal parser(xls, xls->Get_ActiveSheet(), true, formula.Text(), true, true);
+    parser.SetStartForRelativeRefs(row, col);
+    parser.Parse();
+    return new TFormulaRecord(row, col, TXlsCellRange(), parser.GetTokens(), nullptr, formula.FormulaResult(), 0,
+                              cells.Dates1904(), 0, false);
+  });
 }
 
 }  // namespace dedodiv

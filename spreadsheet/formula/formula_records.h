@@ -354,6 +354,11 @@ class TFormulaRecord : public TCellRecord, public IFormulaCell, public IArrangeC
   // The "dataTable" attributes of a what-if table anchor.
   static void WriteTableDef(IXlsxValueWriter& writer, const TTableRecord& table);
 
+  // Makes the cell store build formula cells with these records: the text
+  // is parsed for the workbook's active sheet with relative references from
+  // the cell, and the formula's result becomes the cached result.
+  static void RegisterFormulaRecordBuilder();
+
  private:
   static constexpr uint8_t kHasSubtotal = 1;
   static constexpr uint8_t kHasAggregate = 2;

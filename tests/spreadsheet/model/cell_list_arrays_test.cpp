@@ -10,7 +10,9 @@
 #include "spreadsheet/formula/formula_records.h"
 #include "spreadsheet/formula/literal_tokens.h"
 #include "spreadsheet/formula/token_classes.h"
+#include "spreadsheet/formula/formula_record_factory.h"
 #include "spreadsheet/model/model_test_support.h"
+#include "tests/spreadsheet/formula/fake_workbook.h"
 
 namespace dedodiv {
 namespace {
@@ -88,6 +90,20 @@ TEST_F(CellListArrays, LoadedArrayAndTableRecordsNeedTheFormulaBeforeThem) {
   TFormulaRecord f(0, 0, TXlsCellRange(), nullptr, nullptr, TSingleFormulaValue(), 0, false, 0, false);
   TCellList::AttachTable(&f, std::make_unique<TTableRecord>());
   EXPECT_NE(f.TableRecord(), nullptr);
+}
+
+TEST(CellListFormulas, FormulaTextBecomesAFormulaRecordOnceTheBuilderIsRegistered) {
+  testing_support::TFakeWorkbook book;
+  TWorkbookGlobals globals(&book);
+  TCellList cells(&globals);
+  TFormulaRecord::RegisterFormulaRecordBuilder();
+  cells.SetValue(4, 2, TCellValue(TFormula::Create(u"=A1*( 2+B5)", TSingleFormulaValue(3.0))), -1);
+  SetFormulaRecordBuilder(nullptr);
+  const TFormula f = cells.GetValue(4, 2).AsFormula();
+  EXPECT_EQ(f.Text(), u"=A1*( 2+B5)");
+  EXPECT_DOUBLE_EQ(f.FormulaResult().AsNumber(), 3.0);
+  ASSERT_NE(cells.FormulaAt(4, 2), nullptr);
+  EXPECT_EQ(cells.FormulaAt(4, 2)->Row(), 4);
 }
 
 }  // namespace

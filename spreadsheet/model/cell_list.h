@@ -150,6 +150,19 @@ class TCellList : public TBaseRowColList {
   // at most at the lowest level of the removed rows (0 when one has no ROW record).
   void BreakPages(int32_t row, int32_t rowCount) override;
 
+  // Copies one cell of another sheet (or workbook) here, as the copy mode
+  // says: formats only, formulas only, or the cell with its format; texts
+  // go into this workbook's shared strings and formulas are re-based for
+  // the distance they travel. An empty source cell clears the destination.
+  void CopyCell(int32_t sourceSheetIndex, int32_t destSheetIndex, const TCellList& source, int32_t srcRow,
+                int32_t srcCol, int32_t destRow, int32_t destCol, TRangeCopyMode copyMode, TSheet* sourceSheet,
+                TSheet* destSheet);
+  // Copies only the format of one cell; a missing destination cell becomes a blank.
+  void CopyFmt(const TCellList& source, int32_t srcRow, int32_t srcCol, int32_t destRow, int32_t destCol);
+  // The cell XF of the destination workbook that shows source XF xf: an
+  // equal XF already there, else a new one. The same XF within one workbook.
+  static int32_t FixCopyFormat(const TWorkbookGlobals* sourceGlobals, TWorkbookGlobals* destGlobals, int32_t xf);
+
   // --- Saving ---
   // DIMENSIONS, then the rows in blocks of 32: the ROW records of a block
   // before its cells. A null range saves the used range of the sheet being

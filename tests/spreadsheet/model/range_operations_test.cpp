@@ -9,6 +9,8 @@
 #include <tuple>
 #include <vector>
 
+#include "spreadsheet/formats/xf_record.h"
+#include "spreadsheet/formats/xf_record_list.h"
 #include "spreadsheet/model/sheet_kind_double.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/records/records_test_support.h"
@@ -257,6 +259,92 @@ TEST(CellListRanges, InsertedRowsMoveFormulasAndCopiesGetRowRecords) {
   const auto* f = dynamic_cast<const TRefFormula*>(s.Cells.GetCell(12, 0).Get_AsRecord());
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(f->Row, 11);
+}
+
+
+TEST(CellListCopy, CellsCopiedToAnotherWorkbookBringTextsAndFormats) {
+  testing_support::TSheetCells from, to;
+  for (auto* g : {&from.Globals, &to.Globals}) g->EnsureRequiredRecords(true);
+  TZozFormat money = TZozFormat::Create();
+  money.Format = u"0.00 \u20ac";
+  const int32_t xf = from.Globals.CellXF->Add(std::make_unique<TXFRecord>(money, false, from.Globals, false));
+  from.Cells.SetValue(0, 0, UString(u"answer"), xf);
+  from.Cells.SetValue(0, 1, 2.5, xf);
+  TBook::Put(from.Cells, 0, 2, new TRefFormula(0, 0, 0));
+  to.Cells.SetValue(5, 5, 7.0, -1);
+  to.Cells.SetValue(5, 6, 8.0, -1);
+  const int32_t xfsBefore = to.Globals.CellXF->Count();
+
+  to.Cells.CopyCell(0, 0, from.Cells, 0, 0, 3, 1, TRangeCopyMode::All, nullptr, nullptr);
+  to.Cells.CopyCell(0, 0, from.Cells, 0, 1, 3, 2, TRangeCopyMode::All, nullptr, nullptr);
+  to.Cells.CopyCell(0, 0, from.Cells, 0, 2, 4, 4, TRangeCopyMode::All, nullptr, nullptr);
+  // Only formulas: a number stays where a non-formula would have gone.
+  to.Cells.CopyCell(0, 0, from.Cells, 0, 1, 5, 5, TRangeCopyMode::OnlyFormulas, nullptr, nullptr);
+  // Formats only: the value stays, the format comes.
+  to.Cells.CopyCell(0, 0, from.Cells, 0, 1, 5, 6, TRangeCopyMode::Formats, nullptr, nullptr);
+
+  EXPECT_EQ(to.Cells.GetValue(3, 1).ToSimpleString(), u"answer");
+  EXPECT_EQ(to.Globals.SST->Count(), 1);
+  EXPECT_EQ(to.Cells.GetValue(3, 2), TCellValue(2.5));
+  EXPECT_EQ(to.Cells.GetValue(5, 5), TCellValue(7.0));
+  EXPECT_EQ(to.Cells.GetValue(5, 6), TCellValue(8.0));
+  // One new XF, shared by the three cells that took it.
+  EXPECT_EQ(to.Globals.CellXF->Count(), xfsBefore + 1);
+  const int32_t copied = to.Cells.GetXFFormat(3, 1, -1);
+  EXPECT_EQ(copied, xfsBefore);
+  EXPECT_EQ(to.Cells.GetXFFormat(3, 2, -1), copied);
+  EXPECT_EQ(to.Cells.GetXFFormat(5, 6, -1), copied);
+  // The formula travelled 4 rows down and 2 columns right.
+  const auto* f = dynamic_cast<const TRefFormula*>(to.Cells.GetCell(4, 4).Get_AsRecord());
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(f->Arranged.size(), 1u);
+  EXPECT_EQ(f->Arranged[0].RowOffset, 4);
+  EXPECT_EQ(f->Arranged[0].ColOffset, 2);
+  EXPECT_TRUE(to.Cells.HasRow(4));
+
+  // An empty source clears the destination.
+  to.Cells.CopyCell(0, 0, from.Cells, 9, 9, 3, 1, TRangeCopyMode::All, nullptr, nullptr);
+  EXPECT_TRUE(to.Cells.GetValue(3, 1).IsEmpty());
+}
+
+TEST(RangeOperations, WholeColumnsCopiedWithTheirWidths) {
+  TBook b;
+  // Two copies of column B, inserted before D.
+  b.Answers().Columns->SetColWidth(1, 1, 3000);
+  b.Book.InsertAndCopyRange(0, TXlsCellRange::Create(0, 1, TZozConsts::Max_Rows(), 1), 0, 3, 0, 2,
+                            TRangeCopyMode::All, TZozInsertMode::ShiftColRight, false);
+  for (int32_t c : {3, 4}) {
+    EXPECT_EQ(b.Answers().Cells->GetValue(0, c).ToSimpleString(), u"name") << c;
+    EXPECT_EQ(b.Answers().Cells->GetValue(1, c).ToSimpleString(), TCellValue(11.0).ToSimpleString()) << c;
+    ASSERT_NE(b.Answers().Columns->ColumnAtCol(c), nullptr);
+    EXPECT_EQ(b.Answers().Columns->ColumnAtCol(c)->Width(), 3000);
+  }
+  EXPECT_EQ(b.Answers().Cells->GetValue(0, 5).ToSimpleString(), u"answer");
+  EXPECT_EQ(b.Answers().Columns->ColumnAtCol(5)->Width(), 5000);
+}
+
+TEST(RangeOperations, SheetsCopiedAndDeletedKeepEntriesInStep) {
+  TBook b;
+  b.Book.Globals().SetSheetName(0, u"Answers");
+  b.Book.InsertSheets(0, 0, 2, nullptr, nullptr);
+  ASSERT_EQ(b.Book.Sheets().Count(), 4);
+  EXPECT_EQ(b.Book.Globals().Get_SheetCount(), 4);
+  // The copies hold the cells of the source, which now stands at 2.
+  EXPECT_EQ(b.Book.Sheets().Item(0).Cells->GetValue(0, 3).ToSimpleString(), u"answer");
+  EXPECT_EQ(b.Book.Sheets().Item(2).Cells->GetValue(0, 3).ToSimpleString(), u"answer");
+  int32_t index;
+  EXPECT_TRUE(b.Book.FindSheet(u"ANSWERS", index));
+  EXPECT_EQ(index, 2);
+
+  // A count past the last sheet deletes up to it.
+  b.Book.DeleteSheets(3, 5);
+  EXPECT_EQ(b.Book.Sheets().Count(), 3);
+  EXPECT_EQ(b.Book.Globals().Get_SheetCount(), 3);
+  b.Book.DeleteSheets(3, 1);
+  EXPECT_EQ(b.Book.Sheets().Count(), 3);
+  EXPECT_EQ(XlsErrorOf([&] { b.Book.DeleteSheets(4, 1); }), TXlsErr::ErrInvalidSheetNo);
+  EXPECT_EQ(XlsErrorOf([&] { b.Book.InsertSheets(3, 0, 1, nullptr, nullptr); }), TXlsErr::ErrInvalidSheetNo);
+  EXPECT_EQ(b.Book.Sheets().Count(), 3);
 }
 
 }  // namespace

@@ -70,6 +70,10 @@ class TSheet : public TBaseSection {
   void SaveGenericSheet(IDataStream& dataStream, TSaveData& saveData, const TXlsCellRange& range);
   // The bytes SaveGenericSheet writes for the range, BOF and EOF included.
   int64_t TotalSheetSize(TSaveData& saveData, const TXlsCellRange& range);
+  // Before a save: GUTS takes the outline levels when marked for it, and
+  // row records that hold only defaults (and no cells or notes) go.
+  void FixGuts();
+  void DeleteEmptyRowRecords();
   int64_t TotalSize(TSaveData& saveData) override { return TotalSheetSize(saveData, TXlsCellRange::Null()); }
   int64_t TotalRangeSize(int32_t /*sheetIndex*/, const TXlsCellRange& range, TSaveData& saveData) override {
     return TotalSheetSize(saveData, range);
@@ -113,6 +117,9 @@ class TSheet : public TBaseSection {
   // Clears cells with their formats, notes and hyperlinks; merged cells and
   // validations stay.
   void ClearRange(const TXlsCellRange& range);
+  // Only the values (cells become blanks with their formats), or only the formats.
+  void ClearDataButNoFormats(const TXlsCellRange& range) { Cells->ClearDataButNoFormats(range); }
+  void ClearFormats(const TXlsCellRange& range) { Cells->ClearFormats(range); }
 
   // Merged cells, 0-based. The changes take the corners in any order and
   // refuse a negative row or column before anything changes.

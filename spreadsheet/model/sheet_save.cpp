@@ -118,6 +118,13 @@ int64_t TSheet::TotalSheetSize(TSaveData& saveData, const TXlsCellRange& range) 
   return counter.Count;
 }
 
+void TSheet::FixGuts() { SheetGlobals->PrepareToSave(*Cells, *Columns); }
+
+void TSheet::DeleteEmptyRowRecords() {
+  const TDefaultRowHeightRecord* def = SheetGlobals->DefRowHeight.get();
+  Cells->DeleteEmptyRowRecords(def ? def->Get_Height() : 255, def ? def->Get_Flags() : 0, Notes.get());
+}
+
 void TSheet::CopyCarriedRecords(TSheet& dest, TSheetInfo& sheetInfo, bool full) const {
   dest.BgPic = CloneRecordAs(BgPic.get(), &sheetInfo);
   dest.BigNames.CopyFrom(&BigNames, &sheetInfo);

@@ -88,7 +88,7 @@ void TWorkbook::DeleteRange(int32_t sheet, const TXlsCellRange& range, TZozInser
     if (clearFormats)
       target.ClearRange(range);
     else
-      target.Cells->ClearDataButNoFormats(range);
+      target.ClearDataButNoFormats(range);
     return;
   }
   const bool rows = insertMode == TZozInsertMode::ShiftRangeDown || insertMode == TZozInsertMode::ShiftRowDown;

@@ -240,6 +240,18 @@ TEST(RangeOperations, DeleteAndMoveColumnsCarryFormulasAlong) {
   EXPECT_EQ(CellsOf(*b.Scores().Cells).at({0, 5}), u"=0!2,1");
 }
 
+TEST(RangeOperations, ClearingWithoutShiftingKeepsFormatsUnlessAsked) {
+  TBook b;
+  TCellList& a = *b.Answers().Cells;
+  a.SetFormat(1, 0, 3);
+  b.Book.DeleteRange(0, TXlsCellRange::Create(1, 0, 1, 0), TZozInsertMode::NoneDown, false);
+  EXPECT_TRUE(a.GetValue(1, 0).IsEmpty());
+  EXPECT_EQ(a.GetXFFormat(1, 0, -1), 3);
+  EXPECT_EQ(a.GetValue(1, 1), TCellValue(11.0));  // nothing shifted
+  b.Book.DeleteRange(0, TXlsCellRange::Create(1, 0, 1, 0), TZozInsertMode::NoneRight, true);
+  EXPECT_EQ(a.GetXFFormat(1, 0, -1), -1);
+}
+
 TEST(CellListRanges, RowsDeletedBelowAKeepTogetherGroupLowerItsLevel) {
   testing_support::TSheetCells s;
   s.Cells.KeepRowsTogeher(3, 4, 2, true);  // row 4 (0-based 3) at level 2

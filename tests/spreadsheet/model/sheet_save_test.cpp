@@ -1,5 +1,6 @@
 // The section of a worksheet, dialog sheet and macro sheet: the size told
-// before the save is the bytes written, for whole sheets and ranges; the
+// before the save is the bytes written, for whole sheets and ranges (which
+// leave out the notes); the
 // order and choice of records per kind; the cell store's DIMENSIONS, used
 // range and blocks of 32 rows; and the globals' file, protection,
 // reference and name records in their places.
@@ -52,6 +53,7 @@ void Fill(TSheet& sheet) {
   sheet.SheetGlobals->HPageBreaks->InsertRows(0, 0);
   sheet.FutureRecords.Add(std::make_unique<TxBaseRecord>(0x0867, TBytes{1, 2, 3}));
   sheet.BigNames.Add(std::make_unique<TxBaseRecord>(0x0418, TBytes{4}));
+  sheet.Notes->AddRecord(3, 2, TNoteRecord::CreateNew(u"Ana"));
 }
 
 TEST(SheetSave, SizeToldIsBytesWrittenForEveryKindAndRange) {
@@ -74,6 +76,8 @@ TEST(SheetSave, SizeToldIsBytesWrittenForEveryKindAndRange) {
         ASSERT_GE(ids.size(), 2u);
         EXPECT_EQ(ids.front(), 0x0809);
         EXPECT_EQ(ids.back(), 0x000A);
+        // A range save leaves out the notes.
+        EXPECT_EQ(Has(ids, 0x001C), filled && range.IsNull());
       }
 }
 
@@ -182,6 +186,13 @@ TEST(CellListSave, DimensionsOfTheUsedRange) {
       {"formatted column E", [](auto& s) { s.Columns.SetColFormat(4, 4, 3); }, 0, 0, 0, 5},
       // A row format alone (no cells) still counts as a used row.
       {"row record only", [](auto& s) { s.Cells.SetRowHeight(9, 600); }, 9, 10, 0, 1},
+      // A loaded cell whose row came without a ROW record is still written.
+      {"loaded row without record",
+       [](auto& s) {
+         s.Cells.AddRecord(TCell::CreateBlank(6, 3), 1);
+         s.Cells.SetValue(4, 0, 1.0, -1);
+       },
+       1, 5, 0, 7},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

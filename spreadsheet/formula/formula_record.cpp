@@ -26,6 +26,7 @@
 #include "spreadsheet/model/cell_list.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/records/data_stream.h"
+#include "spreadsheet/records/name_list.h"
 #include "spreadsheet/records/row_records.h"
 #include "spreadsheet/records/save_data.h"
 #include "spreadsheet/records/shared_formulas.h"
@@ -52,9 +53,12 @@ void IncCol(int32_t& col, int64_t delta) {
   col = static_cast<int32_t>(c);
 }
 
-// The names a save converts with: the workbook's defined names once the
-// globals hold them; none before.
-const TNameRecordList* SaveNames(const TSaveData&) { return nullptr; }
+// The names a save converts with: the workbook's defined names when the
+// globals hold a name list.
+const TNameRecordList* SaveNames(const TSaveData& saveData) {
+  if (saveData.Globals == nullptr) return nullptr;
+  return dynamic_cast<const TNameRecordList*>(saveData.Globals->Names.get());
+}
 
 // The pass number of the sheet being saved; none known yet.
 uint16_t SaveRecalcVer(const TSaveData&) { return 0; }
@@ -577,6 +581,16 @@ void TFormulaRecord::ArrangeMoveRange(const TXlsCellRange& cellRange, int32_t ne
   }
   if (ownSheet)
     if (TTableRecord* t = TableRecord()) t->ArrangeMoveRange(cellRange, newRow, newCol);
+}
+
+void TFormulaRecord::ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount,
+                                        TSheetInfo* sheetInfo) {
+  ArrangeInsertRange(FRow, range, rowCount, colCount, sheetInfo != nullptr ? *sheetInfo : TSheetInfo::EmptyInstance());
+}
+
+void TFormulaRecord::ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol,
+                                      TSheetInfo* sheetInfo) {
+  ArrangeMoveRange(range, newRow, newCol, sheetInfo != nullptr ? *sheetInfo : TSheetInfo::EmptyInstance());
 }
 
 void TFormulaRecord::ArrangeCopyRange(const TXlsCellRange& sourceRange, int32_t row, int32_t rowOffset,

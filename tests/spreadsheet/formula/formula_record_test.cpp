@@ -199,6 +199,19 @@ TEST_F(FormulaRecordTest, ArrayAnchorWritesItsArrayRecordKeepingTheLoadedChainUn
   EXPECT_THROW(anchor->ArrayRecord()->SaveToStream(s, saveData, 0), EDedoDivException);
 }
 
+TEST_F(FormulaRecordTest, ArrayRecordsRefuseBodiesTooShortAndColumnsTheFormatCannotHold) {
+  const Bytes truncated = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 9, 0, 0x1E, 7, 0};  // cce 9, 3 bytes there
+  EXPECT_THROW(TArrayRecord::CreateFromBiff8(nullptr, TArrayRecord::RecordId, truncated, nullptr), EDedoDivException);
+  EXPECT_EQ(Converter.ParseCalls, 0);
+  // An array whose last column lies past 255 is refused instead of being
+  // written with its columns cut to a byte.
+  const TArrayRecord wide(TArrayRecord::RecordId, TXlsCellRange::Create(0, 0, 0, 3),
+                          testing_support::MakeList({new TIntDataToken(7)}), 0);
+  TMemoryDataStream s;
+  EXPECT_THROW(wide.SaveToStream(s, nullptr, 0, 254, 0), EDedoDivException);
+  EXPECT_NO_THROW(wide.SaveToStream(s, nullptr, 0, 252, 0));
+}
+
 TEST_F(FormulaRecordTest, TableAnchorWritesItsTableRecordBehindItself) {
   auto anchor = TFormulaRecord::CreateFromBiff8(nullptr, FormulaBody(2, 2, kNumber15, 0, {0x02, 2, 0, 2, 0}), nullptr);
   anchor->SetTableRecord(std::make_unique<TTableRecord>(TTableRecord::Create(0, 2, 2, 4, 3, 7, 1, 0, 0)));

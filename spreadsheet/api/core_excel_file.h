@@ -34,6 +34,7 @@ class TFormulaValue;
 class ITableDefinition;
 class TUdfEventArgs;
 struct TUserDefinedFunctionContainer;
+class TRecalcCaches;
 enum class TUnsupportedFormulaErrorType : int32_t;
 
 class TCoreExcelFile {
@@ -211,6 +212,22 @@ class TCoreExcelFile {
   virtual bool Get_OptionsPrecisionAsDisplayed() const { return false; }
   // The number format a cell shows (1-based); empty in the base.
   virtual std::u16string GetCellVisibleFormatDef(int32_t sheet, int32_t row, int32_t col) const;
+
+  // --- Recalculation: the pass caches and the settings of circular
+  // references. The base has no caches, no iteration and no verification. ---
+
+  // The aggregate and lookup caches the workbook owns; none in the base.
+  virtual TRecalcCaches* Get_RecalcCaches() { return nullptr; }
+  // Whether circular references are iterated instead of giving #REF!.
+  virtual bool Get_OptionsRecalcCircularReferences() const { return false; }
+  // The most sweeps of an iteration, the first included.
+  virtual int32_t Get_OptionsRecalcMaxIterations() const { return 100; }
+  // The change below which an iterated result counts as settled.
+  virtual double Get_OptionsRecalcMaxChange() const { return 0.001; }
+  // Whether a recalculation reports every unsupported formula by cell.
+  virtual bool Get_DoingRecalcVerify() const { return false; }
+  // The cell the next unsupported-formula reports belong to.
+  virtual void SetUnsupportedFormulaCellAddress(const TCellAddress&) {}
 };
 
 }  // namespace dedodiv

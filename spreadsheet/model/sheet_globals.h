@@ -1,7 +1,8 @@
 #pragma once
 // The records a sheet keeps for itself that its cell list and columns read:
-// the default row height and the outline gutters, the sheet's manual
-// page breaks, its WSBOOL options and print flags.
+// the default row height and the outline gutters, the print and outline
+// options written before the page setup (also filled by the xlsx sheet
+// readers), and the sheet's manual page breaks.
 
 #include <memory>
 
@@ -12,20 +13,32 @@
 
 namespace dedodiv {
 
+class TCellList;
+class TColInfoList;
+
 class TSheetGlobals {
  public:
+  // --- Print and outline options, written before the page setup ---
+  bool PrintHeaders = false;
+  bool PrintGridLines = false;
+  bool GridSet = true;
+  TWsBool WsBool = TWsBool::Init();
+  // The cell the sheet scrolls with when windows are synchronised; none by default.
+  std::unique_ptr<TSyncRecord> Sync;
+  std::unique_ptr<TBaseRecord> Lpr;
+
+  // A GUTS record marked for it takes the outline levels of rows and
+  // columns; its size stays the same.
+  void PrepareToSave(const TCellList& cells, const TColInfoList& columns);
+  // PRINTHEADERS, PRINTGRIDLINES, GRIDSET, GUTS, DEFAULTROWHEIGHT, WSBOOL,
+  // SYNC, LPR, then the row and the column page breaks of the range.
+  void SaveToStream(const TCellList& cells, const TColInfoList& columns, IDataStream& dataStream,
+                    TSaveData& saveData, const TXlsCellRange& range);
+
   std::unique_ptr<TDefaultRowHeightRecord> DefRowHeight;
   std::unique_ptr<TGutsRecord> Guts;
   std::unique_ptr<THPageBreakList> HPageBreaks = std::make_unique<THPageBreakList>();
   std::unique_ptr<TVPageBreakList> VPageBreaks = std::make_unique<TVPageBreakList>();
-
-  // --- Sheet options and print flags (filled by the xlsx sheet readers) ---
-  TWsBool WsBool = TWsBool::Init();
-  // The cell the sheet scrolls with when windows are synchronised; none by default.
-  std::unique_ptr<TSyncRecord> Sync;
-  bool PrintHeaders = false;
-  bool PrintGridLines = false;
-  bool GridSet = true;
 
   // A deep copy: its own records (absent stays absent) and break lists.
   std::unique_ptr<TSheetGlobals> Clone(TSheetInfo* sheetInfo) const {
@@ -34,11 +47,12 @@ class TSheetGlobals {
     copy->Guts = CloneRecordAs(Guts.get(), sheetInfo);
     copy->HPageBreaks->CopyFrom(HPageBreaks.get());
     copy->VPageBreaks->CopyFrom(VPageBreaks.get());
-    copy->WsBool = WsBool;
-    if (Sync) copy->Sync = std::make_unique<TSyncRecord>(Sync->Row, Sync->Col);
     copy->PrintHeaders = PrintHeaders;
     copy->PrintGridLines = PrintGridLines;
     copy->GridSet = GridSet;
+    copy->WsBool = WsBool;
+    copy->Sync = CloneRecordAs(Sync.get(), sheetInfo);
+    copy->Lpr = CloneRecordAs(Lpr.get(), sheetInfo);
     return copy;
   }
 };

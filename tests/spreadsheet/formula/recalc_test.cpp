@@ -230,6 +230,40 @@ TEST(RecalcTest, CachesAreOpenForThePassOnly) {
   EXPECT_FALSE(book.Caches.Aggregate.Get_Started());
 }
 
+// Stores a sum in the aggregate cache and counts the times it found one
+// stored before: a stale sum from an earlier sweep.
+class TSumCacheSpy : public TBaseParsedToken {
+ public:
+  explicit TSumCacheSpy(TRecalcBook* book) : TBaseParsedToken(0), Book(book) {}
+  DEDODIV_TOKEN_CLONE(TSumCacheSpy)
+  int32_t Get_GetId() const override { return Ptg::Num; }
+  TFormulaValue Evaluate(TParsedTokenList&, TWorkbookInfo&, TBaseAggregate&, TCalcState& calcState,
+                         TCalcStack) override {
+    const TCacheRange key = TCacheRange::Create(1, 1, 1, 5, 10, 5, calcState);
+    double sum = 0;
+    if (Book->Caches.Aggregate.TryGetValue(TAggregateFunctionDbl::Sum, key, sum)) ++StaleHits;
+    Book->Caches.Aggregate.Add(TAggregateFunctionDbl::Sum, key, 1);
+    ++Evaluations;
+    return 1.0;
+  }
+  TRecalcBook* Book;
+  int32_t StaleHits = 0;
+  int32_t Evaluations = 0;
+};
+
+TEST(RecalcTest, EveryIterationSweepStartsWithEmptyCaches) {
+  TRecalcBook book;
+  book.Iterate = true;
+  book.MaxIterations = 5;
+  auto* spy = new TSumCacheSpy(&book);
+  book.Formula(0, 0, {Ref(0, 1), Ref(0, 2), &TAddToken::Instance()});  // A1 = B1 + C1
+  book.Formula(0, 1, {Ref(0, 0), Num(1), &TAddToken::Instance()});     // B1 = A1 + 1
+  book.Formula(0, 2, {spy});                                            // C1 sums a block
+  book.RecalcAll();
+  EXPECT_EQ(spy->Evaluations, 5);
+  EXPECT_EQ(spy->StaleHits, 0);
+}
+
 TEST(FormulaCacheTest, PassNumbersWrapAndClearEveryMark) {
   EXPECT_EQ(TRecalcIndex::Create(65533).Increment().Idx, 65534);
   EXPECT_EQ(TRecalcIndex::Create(65534).Increment().Idx, 1);

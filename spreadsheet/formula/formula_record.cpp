@@ -27,6 +27,7 @@
 #include "spreadsheet/records/data_stream.h"
 #include "spreadsheet/records/row_records.h"
 #include "spreadsheet/records/save_data.h"
+#include "spreadsheet/records/shared_formulas.h"
 #include "spreadsheet/records/sheet_info.h"
 #include "spreadsheet/xls/biff8_formula_conversion.h"
 
@@ -378,13 +379,7 @@ void TFormulaRecord::FindSubtotal(bool& hasSubtotal, bool& hasAggregate) const {
   }
 }
 
-bool TFormulaRecord::IsExp(uint64_t& key) const {
-  key = 0;
-  const TExp_Token* e = OnlyToken<TExp_Token>(*Data);
-  if (e == nullptr) return false;
-  key = (static_cast<uint64_t>(static_cast<uint32_t>(e->Row)) << 32) | static_cast<uint32_t>(e->Col);
-  return true;
-}
+bool TFormulaRecord::IsExp(uint64_t& key) const { return TSharedFormula::IsExp(*Data, key); }
 
 bool TFormulaRecord::Get_IsTableFormula() const { return OnlyToken<TTableToken>(*Data) != nullptr; }
 
@@ -539,15 +534,7 @@ TFormulaValue TFormulaRecord::EvaluateFormula(TParsedTokenList& tokens, TWorkboo
 void TFormulaRecord::MixShared(const TParsedTokenList& tokens, int32_t row, int32_t col, TGridSize gridSize) {
   if (&tokens != Data.get()) Data = tokens.Clone(false, nullptr);
   OptionFlags &= static_cast<uint16_t>(~TFormulaResults::OptionShared);
-  // Relative-offset references become ordinary references of this cell.
-  for (int32_t i = 0; i < Data->Count(); ++i) {
-    const int32_t base = Data->GetToken(i)->GetBaseId();
-    if (base != static_cast<int32_t>(Ptg::RefN) && base != static_cast<int32_t>(Ptg::AreaN)) continue;
-    const int32_t saved = Data->SavePosition();
-    Data->MoveTo(i);
-    Data->UnShare(row, col, gridSize);
-    Data->RestorePosition(saved);
-  }
+  TTokenManipulator::ArrangeSharedFormulas(*Data, row, col, gridSize);
   bool hasSubtotal = false;
   bool hasAggregate = false;
   FindSubtotal(hasSubtotal, hasAggregate);
@@ -563,6 +550,9 @@ void TFormulaRecord::ArrangeInsertRange(int32_t aRow, const TXlsCellRange& cellR
   const bool ownSheet = sheetInfo.InsSheet >= 0 && sheetInfo.InsSheet == sheetInfo.SourceFormulaSheet;
   // The tokens are judged from where the formula stood before the change.
   ArrangeTokensInsertRange(aRow, cellRange, rowCount, colCount, 0, 0, sheetInfo);
+  if (TArrayRecord* a = ArrayRecord())
+    TTokenManipulator::ArrangeInsertAndCopyRange(*a->Data, cellRange, aRow, FCol, rowCount, colCount, 0, 0,
+                                                 sheetInfo, true, nullptr);
   if (ownSheet) {
     if (rowCount != 0 && aRow >= cellRange.Top && cellRange.Left <= FCol && FCol <= cellRange.Right)
       IncRow(FRow, int64_t(rowCount) * cellRange.RowCount());
@@ -577,6 +567,8 @@ void TFormulaRecord::ArrangeMoveRange(const TXlsCellRange& cellRange, int32_t ne
                                       TSheetInfo& sheetInfo) {
   const bool ownSheet = sheetInfo.InsSheet == sheetInfo.SourceFormulaSheet;
   ArrangeTokensMoveRange(cellRange, newRow, newCol, sheetInfo);
+  if (TArrayRecord* a = ArrayRecord())
+    TTokenManipulator::ArrangeMoveRange(*a->Data, cellRange, FRow, FCol, newRow, newCol, sheetInfo, nullptr);
   if (ownSheet && cellRange.Top <= FRow && FRow <= cellRange.Bottom && cellRange.Left <= FCol &&
       FCol <= cellRange.Right) {
     IncRow(FRow, int64_t(newRow) - cellRange.Top);
@@ -591,6 +583,9 @@ void TFormulaRecord::ArrangeCopyRange(const TXlsCellRange& sourceRange, int32_t 
   TSheetInfo& info = sheetInfo != nullptr ? *sheetInfo : TSheetInfo::EmptyInstance();
   ArrangeTokensInsertRange(row, sourceRange, 0, 0, rowOffset, colOffset, info);
   if (TTableRecord* t = TableRecord()) t->ArrangeCopyRange(rowOffset, colOffset);
+  if (TArrayRecord* a = ArrayRecord())
+    TTokenManipulator::ArrangeInsertAndCopyRange(*a->Data, sourceRange, row, FCol, 0, 0, rowOffset, colOffset, info,
+                                                 true, nullptr);
   IncRow(FRow, rowOffset);
   IncCol(FCol, colOffset);
 }
@@ -606,6 +601,8 @@ void TFormulaRecord::ArrangeTokensInsertRange(int32_t aRow, const TXlsCellRange&
   FBounds->Clear();
   TTokenManipulator::ArrangeInsertAndCopyRange(*Data, cellRange, aRow, FCol, rowCount, colCount, rowOffset,
                                                colOffset, sheetInfo, true, FBounds.get());
+  // The anchor of an array or a table is examined on every change.
+  if (ArrayRecord() != nullptr || TableRecord() != nullptr) FBounds->Sheet1 = -2;
 }
 
 void TFormulaRecord::ArrangeTokensMoveRange(const TXlsCellRange& cellRange, int32_t newRow, int32_t newCol,
@@ -618,6 +615,7 @@ void TFormulaRecord::ArrangeTokensMoveRange(const TXlsCellRange& cellRange, int3
   if (!FBounds) FBounds = std::make_unique<TFormulaBounds>();
   FBounds->Clear();
   TTokenManipulator::ArrangeMoveRange(*Data, cellRange, FRow, FCol, newRow, newCol, sheetInfo, FBounds.get());
+  if (ArrayRecord() != nullptr || TableRecord() != nullptr) FBounds->Sheet1 = -2;
 }
 
 void TFormulaRecord::ArrangeInsertSheet(TSheetInfo& sheetInfo) {

@@ -18,6 +18,7 @@
 #include "spreadsheet/formula/formula_errors.h"
 #include "spreadsheet/formula/formula_printer.h"
 #include "spreadsheet/formula/formula_records.h"
+#include "spreadsheet/formula/text_to_tokens.h"
 #include "spreadsheet/formula/token_manipulator.h"
 #include "spreadsheet/formula/function_tokens.h"
 #include "spreadsheet/formula/ref_tokens.h"
@@ -25,6 +26,7 @@
 #include "spreadsheet/model/cell_list.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/records/data_stream.h"
+#include "spreadsheet/records/name_list.h"
 #include "spreadsheet/records/row_records.h"
 #include "spreadsheet/records/save_data.h"
 #include "spreadsheet/records/shared_formulas.h"
@@ -51,9 +53,12 @@ void IncCol(int32_t& col, int64_t delta) {
   col = static_cast<int32_t>(c);
 }
 
-// The names a save converts with: the workbook's defined names once the
-// globals hold them; none before.
-const TNameRecordList* SaveNames(const TSaveData&) { return nullptr; }
+// The names a save converts with: the workbook's defined names when the
+// globals hold a name list.
+const TNameRecordList* SaveNames(const TSaveData& saveData) {
+  if (saveData.Globals == nullptr) return nullptr;
+  return dynamic_cast<const TNameRecordList*>(saveData.Globals->Names.get());
+}
 
 // The pass number of the sheet being saved; none known yet.
 uint16_t SaveRecalcVer(const TSaveData&) { return 0; }
@@ -578,6 +583,16 @@ void TFormulaRecord::ArrangeMoveRange(const TXlsCellRange& cellRange, int32_t ne
     if (TTableRecord* t = TableRecord()) t->ArrangeMoveRange(cellRange, newRow, newCol);
 }
 
+void TFormulaRecord::ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount,
+                                        TSheetInfo* sheetInfo) {
+  ArrangeInsertRange(FRow, range, rowCount, colCount, sheetInfo != nullptr ? *sheetInfo : TSheetInfo::EmptyInstance());
+}
+
+void TFormulaRecord::ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol,
+                                      TSheetInfo* sheetInfo) {
+  ArrangeMoveRange(range, newRow, newCol, sheetInfo != nullptr ? *sheetInfo : TSheetInfo::EmptyInstance());
+}
+
 void TFormulaRecord::ArrangeCopyRange(const TXlsCellRange& sourceRange, int32_t row, int32_t rowOffset,
                                       int32_t colOffset, TSheetInfo* sheetInfo) {
   TSheetInfo& info = sheetInfo != nullptr ? *sheetInfo : TSheetInfo::EmptyInstance();
@@ -820,6 +835,18 @@ void TFormulaRecord::SaveToXlsx(IXlsxValueWriter& writer, int32_t, const TCellLi
   bool hasValue = false;
   const UString v = TFormulaResults::XlsxValueText(FFormulaValue, saveData.Dates1904, hasValue);
   if (hasValue) writer.WriteElement(u"v", v);
+}
+
+void TFormulaRecord::RegisterFormulaRecordBuilder() {
+  SetFormulaRecordBuilder([](TCellList& cells, int32_t row, int32_t col, const TFormula& formula) -> TCellRecord* {
+    TCoreExcelFile* xls = cells.Get_Workbook();
+    if (xls == nullptr) XlsMessages::ThrowException(TXlsErr::ErrInternal);
+    TFormulaConvertTextToInternal parser(xls, xls->Get_ActiveSheet(), true, formula.Text(), true, true);
+    parser.SetStartForRelativeRefs(row, col);
+    parser.Parse();
+    return new TFormulaRecord(row, col, TXlsCellRange(), parser.GetTokens(), nullptr, formula.FormulaResult(), 0,
+                              cells.Dates1904(), 0, false);
+  });
 }
 
 }  // namespace dedodiv

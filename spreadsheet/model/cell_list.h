@@ -33,7 +33,10 @@ class TMultipleValueRecord;
 class TRichString;
 class TSheetGlobals;
 class TSST;
+class TSheet;
 class TWorkbookGlobals;
+class TPxlStream;
+struct TPxlSaveData;
 struct TFormula;
 
 class TCellList : public TBaseRowColList {
@@ -133,6 +136,56 @@ class TCellList : public TBaseRowColList {
   // Takes over every row of another cell list.
   void MergeFromPxlCells(TCellList& other);
 
+  // --- Range operations ---
+  // The generic block operations of the row list, and on top of them: every
+  // formula of the sheet follows (through IArrangeInsertRange), whole-column
+  // operations carry the column formats along, and rows that end up with
+  // cells get a ROW record.
+  void InsertAndCopyRange(const TXlsCellRange& sourceRange, TZozInsertMode insertMode, int32_t destRow,
+                          int32_t destCol, int32_t rowCount, int32_t colCount, TRangeCopyMode copyMode,
+                          TSheetInfo* sheetInfo) override;
+  void DeleteRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount, TSheetInfo* sheetInfo) override;
+  void MoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, TSheetInfo* sheetInfo,
+                 bool arrangeReferences) override;
+  void ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount,
+                          TSheetInfo* sheetInfo) override;
+  void ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, TSheetInfo* sheetInfo) override;
+  // Before rows row..row+rowCount-1 go: the row above keeps rows together
+  // at most at the lowest level of the removed rows (0 when one has no ROW record).
+  void BreakPages(int32_t row, int32_t rowCount) override;
+
+  // Copies one cell of another sheet (or workbook) here, as the copy mode
+  // says: formats only, formulas only, or the cell with its format; texts
+  // go into this workbook's shared strings and formulas are re-based for
+  // the distance they travel. An empty source cell clears the destination.
+  void CopyCell(int32_t sourceSheetIndex, int32_t destSheetIndex, const TCellList& source, int32_t srcRow,
+                int32_t srcCol, int32_t destRow, int32_t destCol, TRangeCopyMode copyMode, TSheet* sourceSheet,
+                TSheet* destSheet);
+  // Copies only the format of one cell; a missing destination cell becomes a blank.
+  void CopyFmt(const TCellList& source, int32_t srcRow, int32_t srcCol, int32_t destRow, int32_t destCol);
+  // The cell XF of the destination workbook that shows source XF xf: an
+  // equal XF already there, else a new one. The same XF within one workbook.
+  static int32_t FixCopyFormat(const TWorkbookGlobals* sourceGlobals, TWorkbookGlobals* destGlobals, int32_t xf);
+
+  // --- Saving ---
+  // DIMENSIONS, then the rows in blocks of 32: the ROW records of a block
+  // before its cells. A null range saves the used range of the sheet being
+  // saved (saveData.SavingSheet, whose notes and merged cells widen it).
+  void SaveToStream(IDataStream& dataStream, TSaveData& saveData, const TXlsCellRange& range) override;
+  void SaveRangeToStream(IDataStream& dataStream, TSaveData& saveData, const TXlsCellRange& range);
+  // DIMENSIONS included; rows outside the range count nothing.
+  int64_t TotalSizeAll() const override;
+  int64_t TotalRangeSize(const TXlsCellRange& range) const override;
+  // The used range (0-based, last row and column inclusive) over the rows
+  // that hold cells or a ROW record, the notes, merged cells and formatted
+  // columns; also refreshes the columns of every group of 16 rows that the
+  // ROW records write. sheet may be none.
+  void CalcUsedRange(const TSheet* sheet, TXlsCellRange& range);
+  TXlsCellRange UsedRange(const TSheet* sheet);
+  // A DIMENSIONS record of the range, clamped to what the record holds.
+  static void WriteDimensions(IDataStream& dataStream, const TXlsCellRange& range);
+  void SaveToPxl(TPxlStream& pxlStream, TPxlSaveData& saveData) const;
+
   // --- Array formulas and what-if tables ---
   // Each is a block of formula cells that point at the block's top-left
   // cell, whose formula record owns the ARRAY or TABLE record.
@@ -162,6 +215,9 @@ class TCellList : public TBaseRowColList {
   static void AttachTable(TFormulaRecord* lastFormula, std::unique_ptr<TTableRecord> tableRecord);
 
  private:
+  // The row whose group columns a ROW record of row writes: the first row
+  // of its group of 16 that holds data.
+  const TCellAndRowRecordList* GroupHead(int32_t row) const;
   static void CheckRow(int32_t row);
   static void CheckCol(int32_t col);
   int32_t DefaultXF(const TCellAndRowRecordList& rowObject, int32_t col) const;

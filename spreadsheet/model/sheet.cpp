@@ -96,6 +96,7 @@ void TSheet::DoRealCopyTo(TSheet& dest, TSheetInfo& sheetInfo, bool full) const 
     dest.HLinks->CopyFrom(HLinks.get());
     dest.DataValidation->CopyFrom(DataValidation.get());
   }
+  CopyCarriedRecords(dest, sheetInfo, full);
   DoExtraCopy(dest, sheetInfo, full);
 }
 
@@ -129,6 +130,7 @@ void TSheet::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRo
                                 int32_t rowCount, int32_t colCount, TRangeCopyMode copyMode,
                                 TZozInsertMode insertMode, TSheetInfo* sheetInfo) {
   if (rowCount != 0 && colCount != 0) throw ERangeError(u"Rows and columns cannot be inserted at once");
+  CheckInsertRange(sourceRange, destRow, destCol, rowCount, colCount, copyMode, insertMode, sheetInfo);
   Cells->InsertAndCopyRange(sourceRange, insertMode, destRow, destCol, rowCount, colCount, copyMode, sheetInfo);
   MergedCells->InsertAndCopyRange(sourceRange, destRow, destCol, rowCount, colCount, copyMode, insertMode,
                                   OrEmpty(sheetInfo));

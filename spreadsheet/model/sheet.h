@@ -26,6 +26,8 @@
 #include "spreadsheet/model/row_col_props.h"
 #include "spreadsheet/model/sheet_globals.h"
 #include "spreadsheet/model/windows.h"
+#include "spreadsheet/records/record_list.h"
+#include "spreadsheet/records/sheet_option_records.h"
 
 namespace dedodiv {
 
@@ -50,6 +52,32 @@ class TSheet : public TBaseSection {
   std::unique_ptr<TMergedCellList> MergedCells;
   std::unique_ptr<THLinkList> HLinks;
   std::unique_ptr<TDataValidationList> DataValidation;
+
+  // --- Records carried from load to save ---
+  // Written back unchanged at their place in the section and copied with
+  // the sheet; range operations leave them alone.
+  std::unique_ptr<TBaseRecord> BgPic, LRng, Phonetic, CodeNameRecord;
+  std::unique_ptr<TSheetExtRecord> SheetExt;
+  TMiscRecordList BigNames, RRSort, WebPub, CellWatches, Feat, Feat11, FutureRecords;
+
+  // --- Saving ---
+  // Macro sheets may start with INTL; other kinds never do.
+  virtual bool Get_International() const { return false; }
+  // The section of a worksheet, dialog sheet or macro sheet, BOF to EOF. A
+  // null range writes the whole sheet; any other range limits the cells,
+  // rows, columns, merged cells, hyperlinks, validations and page breaks to
+  // it and leaves out drawings and notes.
+  void SaveGenericSheet(IDataStream& dataStream, TSaveData& saveData, const TXlsCellRange& range);
+  // The bytes SaveGenericSheet writes for the range, BOF and EOF included.
+  int64_t TotalSheetSize(TSaveData& saveData, const TXlsCellRange& range);
+  // Before a save: GUTS takes the outline levels when marked for it, and
+  // row records that hold only defaults (and no cells or notes) go.
+  void FixGuts();
+  void DeleteEmptyRowRecords();
+  int64_t TotalSize(TSaveData& saveData) override { return TotalSheetSize(saveData, TXlsCellRange::Null()); }
+  int64_t TotalRangeSize(int32_t /*sheetIndex*/, const TXlsCellRange& range, TSaveData& saveData) override {
+    return TotalSheetSize(saveData, range);
+  }
 
   virtual TSheetType SheetType() const = 0;
   // A new empty sheet of this sheet's kind over the given globals.
@@ -80,9 +108,18 @@ class TSheet : public TBaseSection {
   void DeleteRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount, TSheetInfo* sheetInfo);
   void MoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, TSheetInfo* sheetInfo,
                  bool arrangeReferences);
+  // Refuses, before any part changes, an insertion that would push a cell,
+  // note, merged range, hyperlink or validation past the last row or
+  // column. InsertAndCopyRange runs it first.
+  void CheckInsertRange(const TXlsCellRange& sourceRange, int32_t destRow, int32_t destCol, int32_t rowCount,
+                        int32_t colCount, TRangeCopyMode copyMode, TZozInsertMode insertMode,
+                        TSheetInfo* sheetInfo) const;
   // Clears cells with their formats, notes and hyperlinks; merged cells and
   // validations stay.
   void ClearRange(const TXlsCellRange& range);
+  // Only the values (cells become blanks with their formats), or only the formats.
+  void ClearDataButNoFormats(const TXlsCellRange& range) { Cells->ClearDataButNoFormats(range); }
+  void ClearFormats(const TXlsCellRange& range) { Cells->ClearFormats(range); }
 
   // Merged cells, 0-based. The changes take the corners in any order and
   // refuse a negative row or column before anything changes.
@@ -107,6 +144,8 @@ class TSheet : public TBaseSection {
   // Copies the parts into a new sheet of this kind; without full only the
   // sheet-wide settings.
   void DoRealCopyTo(TSheet& dest, TSheetInfo& sheetInfo, bool full) const;
+  // The carried records; cell watches only for a full copy, the code name never.
+  void CopyCarriedRecords(TSheet& dest, TSheetInfo& sheetInfo, bool full) const;
 };
 
 }  // namespace dedodiv

@@ -1,7 +1,7 @@
 #pragma once
 // The records a sheet keeps for itself that its cell list and columns read:
-// the default row height and the outline gutters, and the sheet's manual
-// page breaks.
+// the default row height and the outline gutters, the print and outline
+// options written before the page setup, and the sheet's manual page breaks.
 
 #include <memory>
 
@@ -11,8 +11,26 @@
 
 namespace dedodiv {
 
+class TCellList;
+class TColInfoList;
+
 class TSheetGlobals {
  public:
+  // --- Print and outline options, written before the page setup ---
+  bool PrintHeaders = false;
+  bool PrintGridLines = false;
+  bool GridSet = true;
+  TWsBool WsBool = TWsBool::Init();
+  std::unique_ptr<TBaseRecord> Sync, Lpr;
+
+  // A GUTS record marked for it takes the outline levels of rows and
+  // columns; its size stays the same.
+  void PrepareToSave(const TCellList& cells, const TColInfoList& columns);
+  // PRINTHEADERS, PRINTGRIDLINES, GRIDSET, GUTS, DEFAULTROWHEIGHT, WSBOOL,
+  // SYNC, LPR, then the row and the column page breaks of the range.
+  void SaveToStream(const TCellList& cells, const TColInfoList& columns, IDataStream& dataStream,
+                    TSaveData& saveData, const TXlsCellRange& range);
+
   std::unique_ptr<TDefaultRowHeightRecord> DefRowHeight;
   std::unique_ptr<TGutsRecord> Guts;
   std::unique_ptr<THPageBreakList> HPageBreaks = std::make_unique<THPageBreakList>();
@@ -25,6 +43,12 @@ class TSheetGlobals {
     copy->Guts = CloneRecordAs(Guts.get(), sheetInfo);
     copy->HPageBreaks->CopyFrom(HPageBreaks.get());
     copy->VPageBreaks->CopyFrom(VPageBreaks.get());
+    copy->PrintHeaders = PrintHeaders;
+    copy->PrintGridLines = PrintGridLines;
+    copy->GridSet = GridSet;
+    copy->WsBool = WsBool;
+    copy->Sync = CloneRecordAs(Sync.get(), sheetInfo);
+    copy->Lpr = CloneRecordAs(Lpr.get(), sheetInfo);
     return copy;
   }
 };

@@ -62,11 +62,8 @@ void TWorkbook::NewFile() {
 }
 
 void TWorkbook::FixSheets() {
-  for (int32_t i = 0; i < FSheets->Count(); ++i) {
-    TSheet& sheet = FSheets->Item(i);
-    const TDefaultRowHeightRecord* def = sheet.SheetGlobals->DefRowHeight.get();
-    sheet.Cells->DeleteEmptyRowRecords(def ? def->Get_Height() : 255, def ? def->Get_Flags() : 0, nullptr);
-  }
+  // A row that holds only notes keeps its record.
+  for (int32_t i = 0; i < FSheets->Count(); ++i) FSheets->Item(i).DeleteEmptyRowRecords();
 }
 
 void TWorkbook::FixSheetVisible() {

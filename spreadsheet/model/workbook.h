@@ -15,6 +15,7 @@
 namespace dedodiv {
 
 class TCoreExcelFile;
+class TSheetInfo;
 
 class TSheetList {
  public:
@@ -64,7 +65,34 @@ class TWorkbook {
   void SaveRangeToStream(IDataStream& dataStream, TSaveData& saveData, int32_t sheetIndex,
                          const TXlsCellRange& range);
 
+  // --- Range and sheet operations ---
+  // Each runs on the target sheet, then lets every other sheet adjust what
+  // refers into it, then the names. The arguments are checked before
+  // anything changes; so are the limits of every part of the target sheet.
+  // rowCount (or colCount) copies of the source range's height (width) go in
+  // at destRow (destCol); only one of the two may be non-zero.
+  void InsertAndCopyRange(int32_t sheet, const TXlsCellRange& sourceRange, int32_t destRow, int32_t destCol,
+                          int32_t rowCount, int32_t colCount, TRangeCopyMode copyMode, TZozInsertMode insertMode,
+                          bool semiAbsoluteMode);
+  // NoneDown and NoneRight clear the range (with clearFormats its formats
+  // too) and shift nothing.
+  void DeleteRange(int32_t sheet, const TXlsCellRange& range, TZozInsertMode insertMode, bool clearFormats);
+  // Without arrangeReferences only the moved formulas are re-based; the
+  // references to the block elsewhere stay.
+  void MoveRange(int32_t sheet, const TXlsCellRange& range, int32_t newRow, int32_t newCol, bool arrangeReferences);
+  // Deletes up to count sheets from first on (fewer when the list ends before).
+  void DeleteSheets(int32_t first, int32_t count);
+  // count copies of sheet copyFrom of sourceWorkbook (this one when none),
+  // or readySheet when copyFrom is -1, inserted before insertBefore.
+  void InsertSheets(int32_t copyFrom, int32_t insertBefore, int32_t count, TWorkbook* sourceWorkbook,
+                    std::unique_ptr<TSheet> readySheet);
+  bool FindSheet(const UString& name, int32_t& index) const;
+
  private:
+  void CheckSheetIndex(int32_t sheet) const;
+  // The context of an operation on sheet insSheet of this workbook, for
+  // the formulas of sheet formulaSheet.
+  TSheetInfo MakeSheetInfo(int32_t insSheet, int32_t formulaSheet, bool semiAbsoluteMode) const;
   void FixSheets();
   void FixSheetVisible();
   void CheckSheetCount() const;

@@ -92,23 +92,18 @@ void TWorkbookGlobals::MergeFromPxlGlobals(TWorkbookGlobals& other) {
 
 namespace {
 
-// Counts what a writer would write; the size pass of the section.
-class TCountingStream : public IDataStream {
- public:
-  int64_t Count = 0;
-  void WriteHeader(uint16_t, uint16_t) override { Count += 4; }
-  void Write16(uint16_t) override { Count += 2; }
-  void Write32(uint32_t) override { Count += 4; }
-  void Write(const uint8_t*, size_t count) override { Count += int64_t(count); }
-  void WriteRaw(const uint8_t*, size_t count) override { Count += int64_t(count); }
-  int64_t Position() const override { return Count; }
-};
-
 void SaveIfPresent(TBaseRecord* record, IDataStream& dataStream, TSaveData& saveData) {
   if (record) record->SaveToStream(dataStream, saveData, 0);
 }
 
 }  // namespace
+
+void TWorkbookGlobals::SaveFilePass(IDataStream& dataStream, TSaveData& saveData) {
+  if (!saveData.Encryption || !saveData.Encryption->Engine) return;
+  // The record that tells a reader how to decipher cannot be enciphered itself.
+  const std::vector<uint8_t> filePass = saveData.Encryption->Engine->GetFilePassRecord();
+  dataStream.WriteRaw(filePass.data(), filePass.size());
+}
 
 TWindow1Record& TWorkbookGlobals::WindowAt(int32_t w) const {
   if (w < 0 || w >= int32_t(Window1.size()) || !Window1[size_t(w)]) throw ERangeError(u"Range check error");
@@ -170,7 +165,10 @@ void TWorkbookGlobals::SaveToStream(IDataStream& dataStream, TSaveData& saveData
   if (!whole && sheetIndex >= Get_SheetCount())
     XlsMessages::ThrowException(TXlsErr::ErrInvalidSheetNo, {sheetIndex, 0, Get_SheetCount() - 1});
   sBOF->SaveToStream(dataStream, saveData, 0);
+  FileEncryption->SaveFirstPart(dataStream, saveData);
+  SaveFilePass(dataStream, saveData);
   if (IsXltTemplate) TTemplateRecord::SaveNewRecord(dataStream);
+  FileEncryption->SaveSecondPart(dataStream, saveData);
   SaveIfPresent(CodePage.get(), dataStream, saveData);
   Lel.SaveToStream(dataStream, saveData, 0);
   TDSFRecord::SaveDSF(dataStream);
@@ -181,6 +179,7 @@ void TWorkbookGlobals::SaveToStream(IDataStream& dataStream, TSaveData& saveData
   SaveIfPresent(CodeNameRecord.get(), dataStream, saveData);
   FnGroups.SaveToStream(dataStream, saveData, 0);
   SaveIfPresent(OleObjectSize.get(), dataStream, saveData);
+  WorkbookProtection->SaveToStream(dataStream, saveData);
   if (whole) {
     for (const auto& w : Window1) SaveIfPresent(w.get(), dataStream, saveData);
   } else {
@@ -219,6 +218,8 @@ void TWorkbookGlobals::SaveToStream(IDataStream& dataStream, TSaveData& saveData
     dataStream.WriteHeader(0x008C, 4);
     dataStream.Write(USACountry, 4);
   }
+  References->SaveToStream(dataStream, saveData);
+  if (Names) Names->SaveToStream(dataStream, saveData);
   RealTimeData.SaveToStream(dataStream, saveData, 0);
   if (RecalcVersion == TRecalcVersion::SameAsInputFile)
     SaveIfPresent(RecalcId.get(), dataStream, saveData);
@@ -239,13 +240,14 @@ void TWorkbookGlobals::SaveToStream(IDataStream& dataStream, TSaveData& saveData
 }
 
 int64_t TWorkbookGlobals::TotalSize(TSaveData& saveData, int32_t sheetIndex) {
-  TCountingStream counter;
+  TCountingDataStream counter;
   SaveToStream(counter, saveData, sheetIndex);
   return counter.Count;
 }
 
 void TWorkbookGlobals::InsertSheets(int32_t position, uint16_t optionFlags, const UString& baseName, int32_t count) {
   for (int32_t i = 0; i < count; ++i) BoundSheets->InsertSheet(position + i, optionFlags, baseName);
+  References->InsertSheets(position, count);
 }
 
 void TWorkbookGlobals::DeleteSheets(int32_t first, int32_t count) {
@@ -254,6 +256,7 @@ void TWorkbookGlobals::DeleteSheets(int32_t first, int32_t count) {
   if (first < 0 || count < 0 || int64_t(first) + count > Get_SheetCount())
     XlsMessages::ThrowException(TXlsErr::ErrInvalidSheetNo, {int64_t(first) + count - 1, 0, Get_SheetCount() - 1});
   for (int32_t i = 0; i < count; ++i) BoundSheets->DeleteSheet(first);
+  References->InsertSheets(first, -count);
 }
 
 }  // namespace dedodiv

@@ -5,10 +5,9 @@
 // order. Sizes are measured by writing into a counting stream, so the size
 // told before a save is always the size written.
 //
-// The reference table, the workbook protection and the file-level records
-// (WRITEPROT, WRITEACCESS, FILESHARING, the interface header) are held but
-// not written yet. Not held yet (their subsystems come later): defined
-// names, the drawing groups and the xlsx-only parts.
+// The defined names are reached through TWorkbookNames, which the name list
+// implements. Not held yet (their subsystems come later): the drawing groups,
+// the pivot caches as objects and the xlsx-only parts.
 
 #include <cstdint>
 #include <memory>
@@ -27,6 +26,7 @@
 #include "spreadsheet/records/workbook_option_records.h"
 #include "spreadsheet/records/workbook_records.h"
 #include "spreadsheet/model/copied_gen.h"
+#include "spreadsheet/model/workbook_names.h"
 
 namespace dedodiv {
 
@@ -207,7 +207,20 @@ class TWorkbookGlobals : public TBaseSection {
   // anything changes.
   void DeleteSheets(int32_t first, int32_t count);
 
+  // --- Defined names and workbook-wide range adjustments ---
+  // None until a name list is attached: then nothing is written for names
+  // and range operations leave names alone.
+  std::unique_ptr<TWorkbookNames> Names;
+  // Rows or columns inserted, deleted or a block moved on sheet
+  // sheetInfo.InsSheet: the names follow.
+  void InsertAndCopyRange(const TXlsCellRange& sourceRange, TZozInsertMode insertMode, int32_t destRow,
+                          int32_t destCol, int32_t rowCount, int32_t colCount, TSheetInfo& sheetInfo);
+  void DeleteRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount, TSheetInfo& sheetInfo);
+  void MoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, TSheetInfo& sheetInfo);
+
  private:
+  // FILEPASS of the engine that enciphers the stream, written unenciphered.
+  static void SaveFilePass(IDataStream& dataStream, TSaveData& saveData);
   const TPaletteRecord& ActivePalette() const;
   TWindow1Record& WindowAt(int32_t w) const;
 };

@@ -17,6 +17,7 @@ class TCoreExcelFile;
 class TBorderList;
 class TWorkbookGlobals;
 class TSheet;
+class TEncryptionData;
 // Members in spreadsheet/core/core_enums.h.
 enum class TExcludedRecords : uint8_t;
 enum class TXlsBiffVersion : uint8_t;
@@ -42,6 +43,9 @@ struct TSaveData {
   std::vector<int32_t> StylesSavedAtPos;
   // Element 0 is added to every mapped cell XF index.
   std::vector<int32_t> AddedRecords = {0};
+  // The encryption of the stream being written: with an engine the globals
+  // announce it with its FILEPASS record. None for a clear save.
+  const TEncryptionData* Encryption = nullptr;
 
   bool Get_ThrowExceptionOnTooManyPageBreaks() const {
     return ErrorActions.Contains(TExcelFileErrorActions::ErrorOnTooManyPageBreaks);

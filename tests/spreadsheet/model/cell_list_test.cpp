@@ -286,9 +286,8 @@ TEST_F(CellList, HundredThousandRowsFilledReadReplacedAndSaved) {
   TMemoryDataStream stream;
   TSaveData saveData;
   Cells.SaveToStream(stream, saveData, xlsRows);
-  // The size counts the ROW records too, which the sheet writes in its
-  // blocks of rows around these cells.
-  EXPECT_EQ(int64_t(stream.Bytes.size()) + 65536 * 20, Cells.TotalRangeSize(xlsRows));
+  // DIMENSIONS, the ROW records and the cells.
+  EXPECT_EQ(int64_t(stream.Bytes.size()), Cells.TotalRangeSize(xlsRows));
   EXPECT_EQ(Cells.TotalRangeSize(TXlsCellRange::Create(0, 0, Rows - 1, 16383)), Cells.TotalSizeAll());
   TMemoryDataStream all;
   EXPECT_EQ(XlsErrorOf([&] { Cells.SaveToStream(all, saveData, TXlsCellRange::Null()); }), TXlsErr::ErrTooManyRows);

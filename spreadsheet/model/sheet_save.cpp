@@ -1,0 +1,143 @@
+// A worksheet, dialog sheet or macro sheet written as its section, and the
+// sheet's own print options. The section's size is measured by running
+// the same writer over a counting stream, so the offsets stored in the
+// sheet entries before a save always point at the sheets' BOF records, and
+// every limit a part checks while writing is met in the size pass, before
+// any byte of the file is written.
+//
+// Parts of the section that the model does not hold yet (scenarios, sort
+// and filter, drawings, pivot views, data connections, custom views, query
+// tables and conditional formats) write nothing.
+
+#include "spreadsheet/core/messages.h"
+#include "spreadsheet/model/sheet.h"
+#include "spreadsheet/model/workbook_globals.h"
+#include "spreadsheet/records/calc_option_records.h"
+#include "spreadsheet/records/data_stream.h"
+#include "spreadsheet/records/page_setup_records.h"
+#include "spreadsheet/records/record_guid.h"
+#include "spreadsheet/records/save_data.h"
+
+namespace dedodiv {
+
+namespace {
+
+void SaveIfPresent(TBaseRecord* record, IDataStream& dataStream, TSaveData& saveData) {
+  if (record) record->SaveToStream(dataStream, saveData, 0);
+}
+
+}  // namespace
+
+// --- Sheet globals ---
+
+void TSheetGlobals::PrepareToSave(const TCellList& cells, const TColInfoList& columns) {
+  if (!Guts || !Guts->RecalcNeeded) return;
+  cells.CalcRowGuts(*Guts);
+  columns.CalcGuts(*Guts);
+  Guts->RecalcNeeded = false;
+}
+
+void TSheetGlobals::SaveToStream(const TCellList& cells, const TColInfoList& columns, IDataStream& dataStream,
+                                 TSaveData& saveData, const TXlsCellRange& range) {
+  PrepareToSave(cells, columns);
+  TPrintHeadersRecord::SaveRecord(dataStream, PrintHeaders);
+  TPrintGridLinesRecord::SaveRecord(dataStream, PrintGridLines);
+  TGridSetRecord::SaveRecord(dataStream, GridSet);
+  SaveIfPresent(Guts.get(), dataStream, saveData);
+  SaveIfPresent(DefRowHeight.get(), dataStream, saveData);
+  TWsBoolRecord::SaveWsBool(dataStream, WsBool);
+  SaveIfPresent(Sync.get(), dataStream, saveData);
+  SaveIfPresent(Lpr.get(), dataStream, saveData);
+  HPageBreaks->SaveToStream(dataStream, saveData, range);
+  VPageBreaks->SaveToStream(dataStream, saveData, range);
+}
+
+// --- The section ---
+
+void TSheet::SaveGenericSheet(IDataStream& dataStream, TSaveData& saveData, const TXlsCellRange& range) {
+  if (!sBOF || !sEOF) XlsMessages::ThrowException(TXlsErr::ErrSectionNotLoaded);
+  const TSheetType type = SheetType();
+  const bool dialog = type == TSheetType::Dialog;
+  const bool worksheet = type == TSheetType::Worksheet;
+  const bool whole = range.IsNull();
+
+  sBOF->SaveToStream(dataStream, saveData, 0);
+  if (Get_International()) TOptionWordWriter::SaveWord(dataStream, XlrCalcOption::INTL, 0);
+  FWorkbookGlobals->CalcOptions.SaveToStream(dataStream);
+  SheetGlobals->SaveToStream(*Cells, *Columns, dataStream, saveData, range);
+  PageSetup->SaveToStream(dataStream, saveData, TGUID());
+  if (!dialog) SaveIfPresent(BgPic.get(), dataStream, saveData);
+  BigNames.SaveToStream(dataStream, saveData, 0);
+  if (dialog) {
+    SheetProtection->SaveDialogSheetProtect(dataStream, saveData);
+    Columns->SaveDefColWidth(dataStream);
+  } else {
+    SheetProtection->SaveFirstPart(dataStream, saveData);
+    Columns->SaveToStream(dataStream, saveData, range);
+  }
+  Cells->SaveToStream(dataStream, saveData, range);
+  if (whole) Notes->SaveToStream(dataStream, saveData, range);
+  for (const auto& window : Windows->Window)
+    if (window) window->SaveToStream(dataStream, saveData, dialog);
+  if (!dialog) {
+    RRSort.SaveToStream(dataStream, saveData, 0);
+    Columns->SaveStandardWidth(dataStream);
+    if (worksheet) {
+      MergedCells->SaveToStream(dataStream, saveData, range);
+      SaveIfPresent(LRng.get(), dataStream, saveData);
+    }
+    SaveIfPresent(Phonetic.get(), dataStream, saveData);
+    if (worksheet) {
+      HLinks->SaveToStream(dataStream, saveData, range);
+      DataValidation->SaveToStream(dataStream, saveData, range);
+    }
+  }
+  SaveIfPresent(CodeNameRecord.get(), dataStream, saveData);
+  if (worksheet) WebPub.SaveToStream(dataStream, saveData, 0);
+  if (!dialog) CellWatches.SaveToStream(dataStream, saveData, 0);
+  SaveIfPresent(SheetExt.get(), dataStream, saveData);
+  SheetProtection->SaveSecondPart(dataStream, saveData);
+  Feat.SaveToStream(dataStream, saveData, 0);
+  Feat11.SaveToStream(dataStream, saveData, 0);
+  FutureRecords.SaveToStream(dataStream, saveData, 0);
+  sEOF->SaveToStream(dataStream, saveData, 0);
+}
+
+int64_t TSheet::TotalSheetSize(TSaveData& saveData, const TXlsCellRange& range) {
+  // The cell list reads the sheet's notes and merged cells from the context.
+  TSheet* const saving = saveData.SavingSheet;
+  saveData.SavingSheet = this;
+  TCountingDataStream counter;
+  try {
+    SaveGenericSheet(counter, saveData, range);
+  } catch (...) {
+    saveData.SavingSheet = saving;
+    throw;
+  }
+  saveData.SavingSheet = saving;
+  return counter.Count;
+}
+
+void TSheet::FixGuts() { SheetGlobals->PrepareToSave(*Cells, *Columns); }
+
+void TSheet::DeleteEmptyRowRecords() {
+  const TDefaultRowHeightRecord* def = SheetGlobals->DefRowHeight.get();
+  Cells->DeleteEmptyRowRecords(def ? def->Get_Height() : 255, def ? def->Get_Flags() : 0, Notes.get());
+}
+
+void TSheet::CopyCarriedRecords(TSheet& dest, TSheetInfo& sheetInfo, bool full) const {
+  dest.BgPic = CloneRecordAs(BgPic.get(), &sheetInfo);
+  dest.BigNames.CopyFrom(&BigNames, &sheetInfo);
+  if (full) dest.RRSort.CopyFrom(&RRSort, &sheetInfo);
+  dest.LRng = CloneRecordAs(LRng.get(), &sheetInfo);
+  dest.Phonetic = CloneRecordAs(Phonetic.get(), &sheetInfo);
+  dest.CodeNameRecord.reset();
+  dest.WebPub.CopyFrom(&WebPub, &sheetInfo);
+  if (full) dest.CellWatches.CopyFrom(&CellWatches, &sheetInfo);
+  dest.SheetExt = CloneRecordAs(SheetExt.get(), &sheetInfo);
+  dest.Feat.CopyFrom(&Feat, &sheetInfo);
+  dest.Feat11.CopyFrom(&Feat11, &sheetInfo);
+  dest.FutureRecords.CopyFrom(&FutureRecords, &sheetInfo);
+}
+
+}  // namespace dedodiv

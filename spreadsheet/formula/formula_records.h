@@ -305,6 +305,19 @@ class TFormulaRecord : public TCellRecord, public IFormulaCell, public IArrangeC
                                        bool asReference);
   static TFormulaValue EvaluateFormula(TParsedTokenList& tokens, TWorkbookInfo& info);
 
+  // --- Recalculation (formula_cache.h) ---
+  // Calculates the formula unless it is current in pass idx, detecting a
+  // re-entry as a circular reference; sheet is 1-based. Evaluation failures
+  // become the cell's result; allocation failures pass on.
+  void Recalc(TCellList* cells, TCoreExcelFile* xls, int32_t sheet, TCalcState& calcState, TCalcStack calcStack,
+              uint16_t idx);
+  // A 1x1 array result fills the array range; a one-row or one-column
+  // result spreads along its other dimension; #N/A beyond the values.
+  static TSingleFormulaValue GetItem(const std::vector<std::vector<TSingleFormulaValue>>& values, int32_t row,
+                                     int32_t col);
+  // The first element of an array result (#N/A for an empty one), else the value.
+  static TFormulaValue ArrayToNum(const TFormulaValue& value);
+
   // --- Shared formulas ---
   // Takes a copy of the tokens (unless they are already this record's),
   // materialised for the cell (row, col); the shared bit is cleared.

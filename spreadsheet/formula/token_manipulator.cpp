@@ -10,7 +10,9 @@
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/cell_function_data.h"
 #include "spreadsheet/core/zoz_consts.h"
+#include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/formula/attr_tokens.h"
+#include "spreadsheet/formula/name_records.h"
 #include "spreadsheet/formula/formula_records.h"
 #include "spreadsheet/formula/function_tokens.h"
 #include "spreadsheet/formula/reference_tokens.h"
@@ -204,7 +206,25 @@ void TInsertTokens::Do3D(TBaseParsedToken& token, bool& onChangedSheet) {
   if (copied != 0xFFFF && Bounds) AddSheets(*Bounds, dest->GetAllSheets(copied));
 }
 
-void TInsertTokens::DoName(TNameToken&) {}
+void TInsertTokens::DoName(TNameToken& token) {
+  // A sheet copy within the workbook: a name of the copied sheet, or a
+  // global one, is taken by the copy's own name of that text when it has one.
+  if (!InsertingSheet || SheetInfo.SourceGlobals == nullptr || SheetInfo.SourceGlobals != SheetInfo.DestGlobals)
+    return;
+  auto* names = dynamic_cast<TNameRecordList*>(SheetInfo.SourceGlobals->Names.get());
+  const int32_t index = token.NameIndex - 1;
+  if (names == nullptr || index < 0 || index >= names->Count()) return;
+  const TNameRecord& name = names->Item(index);
+  if (name.RangeSheet >= 0 && name.RangeSheet != SheetInfo.SourceFormulaSheet) return;
+  for (int32_t i = names->Count() - 1; i >= 0; --i) {
+    const TNameRecord& candidate = names->Item(i);
+    if (candidate.RangeSheet == SheetInfo.InsSheet &&
+        String_Equals(candidate.Name, name.Name, StringComparison::OrdinalIgnoreCase)) {
+      token.NameIndex = i + 1;
+      return;
+    }
+  }
+}
 
 void TInsertTokens::DoNameX(TNameXToken& token) {
   TReferences* source = SheetInfo.SourceGlobals ? SheetInfo.SourceGlobals->References.get() : nullptr;

@@ -77,8 +77,10 @@ class TInsertTokens : public TInsertOrMovetokens {
                 int32_t fmlaRow, int32_t fmlaCol, TFormulaBounds* bounds);
 
   void Do3D(TBaseParsedToken& token, bool& onChangedSheet) override;
-  // Names and structured references follow copied sheets and tables once
-  // the name and table lists offer their copies; until then they stay.
+  // On a sheet copy within the workbook a name token follows to the copy's
+  // own name of the same text. Names copied into another workbook and
+  // structured references to copied tables wait for the lists that make
+  // those copies; until then they stay.
   void DoName(TNameToken& token) override;
   void DoNameX(TNameXToken& token) override;
   void DoStructRef(TStructRefToken& token) override;

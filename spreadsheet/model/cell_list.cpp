@@ -27,18 +27,6 @@ namespace dedodiv {
 
 namespace {
 
-// The formulas of a sheet, kept current by the rows' notifications. The
-// formula subsystem's cache (recalculation, reference adjustment) takes
-// this place when it is built.
-class TSheetFormulaCache : public TFormulaCache {
- public:
-  void Add(TCellRecord* formula) override { FFormulas.insert(formula); }
-  void Remove(TCellRecord* formula) override { FFormulas.erase(formula); }
-
- private:
-  std::unordered_set<TCellRecord*> FFormulas;
-};
-
 // The record of a number: inline RK when it encodes, else NUMBER; NaN and
 // infinities are no numbers a file can hold and become #NUM!.
 TBaseRowColRecord* NumberRecord(double value) {
@@ -55,7 +43,7 @@ TCellList::TCellList(TWorkbookGlobals* globals, TColInfoList* colInfoList, TShee
       FGlobals(globals),
       FColInfoList(colInfoList),
       FSheetGlobals(sheetGlobals),
-      FFormulaCache(std::make_unique<TSheetFormulaCache>()) {}
+      FFormulaCache(std::make_unique<TFormulaCache>()) {}
 
 TCellList::~TCellList() {
   // The rows tell the formula cache of every formula they free: they go first.
@@ -68,7 +56,7 @@ std::unique_ptr<TBaseRowColRecordList> TCellList::CreateRecord(int32_t capacity)
 
 void TCellList::Clear() {
   TBaseRowColList::Clear();
-  FFormulaCache = std::make_unique<TSheetFormulaCache>();
+  FFormulaCache = std::make_unique<TFormulaCache>();
 }
 
 TCoreExcelFile* TCellList::Get_Workbook() const {

@@ -1,7 +1,7 @@
 // Shifting references in hand-built token lists, printed with the formula
 // printer: one column inserted before D and column D deleted, checked against
 // what LibreOffice makes of the same workbook (fixture), and the row, copy,
-// move, memory-token, anchor and name-deletion rules.
+// move, memory-token, anchor, sheet-copy and name-deletion rules.
 
 #include "spreadsheet/formula/token_manipulator.h"
 
@@ -31,6 +31,9 @@
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/records/name_list.h"
 #include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/formula/name_records.h"
+#include "spreadsheet/values/named_range.h"
+#include "tests/spreadsheet/formula/fake_workbook.h"
 #include "tests/spreadsheet/formula/function_data_lookup.h"
 
 namespace dedodiv {
@@ -460,6 +463,47 @@ TEST(TokenManipulatorTest, AFormulaCellShiftsItsTokensAndThenItself) {
   record.ArrangeInsertRange(0, TXlsCellRange::Create(0, 0, 0, MaxCol()), 1, 0, info);
   EXPECT_EQ(record.Row(), 1);
   EXPECT_EQ(book.Print(*record.GetData(), 1, 6), "=E2+F2");
+}
+
+}  // namespace
+}  // namespace dedodiv
+
+namespace dedodiv {
+namespace {
+
+class TNameListBook : public INameListWorkbook {
+ public:
+  testing_support::TFakeWorkbook Book{{u"Sheet1", u"Sheet2", u"Sheet3"}};
+  TCoreExcelFile* Xls() override { return &Book; }
+  bool HasTable(const UString&) const override { return false; }
+  void DeleteCountry() override {}
+  std::unique_ptr<TDeletedRanges> FindUnreferencedRanges(int32_t, int32_t) override {
+    return std::make_unique<TDeletedRanges>(0);
+  }
+  void UpdateDeletedRanges(int32_t, int32_t, TDeletedRanges&) override {}
+};
+
+TEST(TokenManipulatorTest, ASheetCopyPointsNamesToTheCopysOwnNames) {
+  TNameListBook nameBook;
+  TBook book;
+  book.Globals.InsertSheets(2, 0, u"Sheet", 1);
+  auto list = std::make_unique<TNameRecordList>(&nameBook);
+  TNameRecordList& names = *list;
+  auto range = [](const UString& name, int32_t scope) {
+    return TXlsNamedRange::Create(name, scope, 0, 0, 0, 0, 0, 0, UString());
+  };
+  names.AddName(range(u"Rate", 0));    // 1: local to the copied sheet
+  names.AddName(range(u"Total", -1));  // 2: global, no local copy
+  names.AddName(range(u"Other", 1));   // 3: local to another sheet
+  names.AddName(range(u"RATE", 2));    // 4: the copy's own, added by the copy
+  names.AddName(range(u"Other", 2));   // 5: not taken, "Other" belongs to Sheet2
+  book.Globals.Names = std::move(list);
+  TSheetInfo info(2, 0, 2, &book.Globals, &book.Globals, nullptr, nullptr, false);
+  auto tokens = List({new TNameToken(Ptg::Name, 1), new TNameToken(Ptg::Name, 2), new TNameToken(Ptg::Name, 3)});
+  TTokenManipulator::ArrangeInsertSheets(*tokens, info);
+  EXPECT_EQ(static_cast<TNameToken*>(tokens->GetToken(0))->NameIndex, 4);
+  EXPECT_EQ(static_cast<TNameToken*>(tokens->GetToken(1))->NameIndex, 2);
+  EXPECT_EQ(static_cast<TNameToken*>(tokens->GetToken(2))->NameIndex, 3);
 }
 
 }  // namespace

@@ -96,6 +96,10 @@ void TSheet::DoRealCopyTo(TSheet& dest, TSheetInfo& sheetInfo, bool full) const 
     dest.HLinks->CopyFrom(HLinks.get());
     dest.DataValidation->CopyFrom(DataValidation.get());
   }
+  // A copy has no code name until one is set.
+  dest.SheetExt = CloneRecordAs(SheetExt.get(), &sheetInfo);
+  dest.FutureRecords.CopyFrom(&FutureRecords, &sheetInfo);
+  if (full) dest.OriginalDimensions = CloneRecordAs(OriginalDimensions.get(), &sheetInfo);
   DoExtraCopy(dest, sheetInfo, full);
 }
 

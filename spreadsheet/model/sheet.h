@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "spreadsheet/core/base64_uri.h"
 #include "spreadsheet/core/core_enums.h"
 #include "spreadsheet/model/base_section.h"
 #include "spreadsheet/model/cell_list.h"
@@ -26,11 +27,13 @@
 #include "spreadsheet/model/row_col_props.h"
 #include "spreadsheet/model/sheet_globals.h"
 #include "spreadsheet/model/windows.h"
+#include "spreadsheet/records/row_records.h"
 
 namespace dedodiv {
 
 class TWorkbookGlobals;
 class TSheetInfo;
+class TBaseRecordLoader;
 
 class TSheet : public TBaseSection {
  public:
@@ -98,6 +101,26 @@ class TSheet : public TBaseSection {
   // it follow.
   void ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount, TSheetInfo* sheetInfo);
   void ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, TSheetInfo* sheetInfo);
+
+  // --- Loading from a BIFF stream ---
+  // Identifies the sheet across copies and renames; given at creation.
+  TGUID SheetID;
+  // The DIMENSIONS record as loaded.
+  std::unique_ptr<TDimensionsRecord> OriginalDimensions;
+  std::unique_ptr<TCodeNameRecord> CodeNameRecord;
+  std::unique_ptr<TSheetExtRecord> SheetExt;
+  // Records no part interprets, written back in the order read, before EOF.
+  TMiscRecordList FutureRecords;
+  // Only macro sheets keep the INTL flag.
+  virtual bool Get_International() const { return false; }
+  virtual void Set_International(bool /*value*/) {}
+  // Reads the section from the loader, which stands on the record after
+  // the BOF, up to and including its EOF; bof becomes the section's BOF.
+  virtual void LoadFromStream(TBaseRecordLoader& loader, std::unique_ptr<TBOFRecord> bof);
+  // Creates the records a section must have: BOF, EOF, the sheet globals'
+  // GUTS and DEFAULTROWHEIGHT, the page setup's and every window's.
+  virtual void EnsureRequiredRecords() { EnsureRequiredRecordsSheet(); }
+  void EnsureRequiredRecordsSheet();
 
  protected:
   // Copies the parts only a sheet kind has; full as for the copy.

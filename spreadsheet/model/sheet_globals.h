@@ -7,7 +7,9 @@
 
 #include "spreadsheet/model/page_breaks.h"
 #include "spreadsheet/model/record_clone.h"
+#include "spreadsheet/records/raw_records.h"
 #include "spreadsheet/records/sheet_option_records.h"
+#include "spreadsheet/records/sheet_view_records.h"
 
 namespace dedodiv {
 
@@ -18,6 +20,20 @@ class TSheetGlobals {
   std::unique_ptr<THPageBreakList> HPageBreaks = std::make_unique<THPageBreakList>();
   std::unique_ptr<TVPageBreakList> VPageBreaks = std::make_unique<TVPageBreakList>();
 
+  // --- Print and window options read from a file (PRINTHEADERS,
+  // PRINTGRIDLINES, GRIDSET, WSBOOL, SYNC, LPR) ---
+  bool PrintHeaders = false;
+  bool PrintGridLines = false;
+  bool GridSet = true;
+  TWsBool WsBool = TWsBool::Init();
+  std::unique_ptr<TSyncRecord> Sync;
+  std::unique_ptr<TLprRecord> Lpr;
+  // A default GUTS and DEFAULTROWHEIGHT when missing.
+  void EnsureRequiredRecords() {
+    if (!Guts) Guts = std::make_unique<TGutsRecord>();
+    if (!DefRowHeight) DefRowHeight = std::make_unique<TDefaultRowHeightRecord>();
+  }
+
   // A deep copy: its own records (absent stays absent) and break lists.
   std::unique_ptr<TSheetGlobals> Clone(TSheetInfo* sheetInfo) const {
     auto copy = std::make_unique<TSheetGlobals>();
@@ -25,6 +41,12 @@ class TSheetGlobals {
     copy->Guts = CloneRecordAs(Guts.get(), sheetInfo);
     copy->HPageBreaks->CopyFrom(HPageBreaks.get());
     copy->VPageBreaks->CopyFrom(VPageBreaks.get());
+    copy->PrintHeaders = PrintHeaders;
+    copy->PrintGridLines = PrintGridLines;
+    copy->GridSet = GridSet;
+    copy->WsBool = WsBool;
+    copy->Sync = CloneRecordAs(Sync.get(), sheetInfo);
+    copy->Lpr = CloneRecordAs(Lpr.get(), sheetInfo);
     return copy;
   }
 };

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "spreadsheet/model/sheet.h"
@@ -15,6 +16,7 @@
 namespace dedodiv {
 
 class TCoreExcelFile;
+class TBaseRecordLoader;
 
 class TSheetList {
  public:
@@ -64,7 +66,20 @@ class TWorkbook {
   void SaveRangeToStream(IDataStream& dataStream, TSaveData& saveData, int32_t sheetIndex,
                          const TXlsCellRange& range);
 
+  // --- Loading from a BIFF stream ---
+  // Reads the globals and then one section per BOF: the sheet kind follows
+  // the BOF's substream type. Loading stops once the sheets the globals
+  // declare are read. Structural faults raise ErrExcelInvalid; what was
+  // read stays in the workbook.
+  void LoadFromStream(TBaseRecordLoader& loader);
+  // The same over a BIFF8 workbook stream in memory.
+  void LoadFromStream(std::span<const uint8_t> workbookStream);
+  // Appends empty worksheets until the list holds n sheets.
+  void AddEmptySheets(int32_t n);
+
  private:
+  void LoadBinWorkbook(TBaseRecordLoader& loader);
+  void EndLoading();
   void FixSheets();
   void FixSheetVisible();
   void CheckSheetCount() const;

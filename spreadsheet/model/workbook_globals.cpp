@@ -14,6 +14,7 @@
 #include "spreadsheet/formats/theme_record.h"
 #include "spreadsheet/formats/xf_record.h"
 #include "spreadsheet/model/references.h"
+#include "spreadsheet/records/counting_stream.h"
 #include "spreadsheet/records/data_stream.h"
 #include "spreadsheet/records/save_data.h"
 #include "spreadsheet/records/sst.h"
@@ -92,18 +93,6 @@ void TWorkbookGlobals::MergeFromPxlGlobals(TWorkbookGlobals& other) {
 
 namespace {
 
-// Counts what a writer would write; the size pass of the section.
-class TCountingStream : public IDataStream {
- public:
-  int64_t Count = 0;
-  void WriteHeader(uint16_t, uint16_t) override { Count += 4; }
-  void Write16(uint16_t) override { Count += 2; }
-  void Write32(uint32_t) override { Count += 4; }
-  void Write(const uint8_t*, size_t count) override { Count += int64_t(count); }
-  void WriteRaw(const uint8_t*, size_t count) override { Count += int64_t(count); }
-  int64_t Position() const override { return Count; }
-};
-
 void SaveIfPresent(TBaseRecord* record, IDataStream& dataStream, TSaveData& saveData) {
   if (record) record->SaveToStream(dataStream, saveData, 0);
 }
@@ -170,7 +159,9 @@ void TWorkbookGlobals::SaveToStream(IDataStream& dataStream, TSaveData& saveData
   if (!whole && sheetIndex >= Get_SheetCount())
     XlsMessages::ThrowException(TXlsErr::ErrInvalidSheetNo, {sheetIndex, 0, Get_SheetCount() - 1});
   sBOF->SaveToStream(dataStream, saveData, 0);
+  FileEncryption->SaveFirstPart(dataStream, saveData);
   if (IsXltTemplate) TTemplateRecord::SaveNewRecord(dataStream);
+  FileEncryption->SaveSecondPart(dataStream, saveData);
   SaveIfPresent(CodePage.get(), dataStream, saveData);
   Lel.SaveToStream(dataStream, saveData, 0);
   TDSFRecord::SaveDSF(dataStream);
@@ -181,6 +172,7 @@ void TWorkbookGlobals::SaveToStream(IDataStream& dataStream, TSaveData& saveData
   SaveIfPresent(CodeNameRecord.get(), dataStream, saveData);
   FnGroups.SaveToStream(dataStream, saveData, 0);
   SaveIfPresent(OleObjectSize.get(), dataStream, saveData);
+  WorkbookProtection->SaveToStream(dataStream, saveData);
   if (whole) {
     for (const auto& w : Window1) SaveIfPresent(w.get(), dataStream, saveData);
   } else {
@@ -219,6 +211,7 @@ void TWorkbookGlobals::SaveToStream(IDataStream& dataStream, TSaveData& saveData
     dataStream.WriteHeader(0x008C, 4);
     dataStream.Write(USACountry, 4);
   }
+  References->SaveToStream(dataStream, saveData);
   RealTimeData.SaveToStream(dataStream, saveData, 0);
   if (RecalcVersion == TRecalcVersion::SameAsInputFile)
     SaveIfPresent(RecalcId.get(), dataStream, saveData);

@@ -5,9 +5,7 @@
 // order. Sizes are measured by writing into a counting stream, so the size
 // told before a save is always the size written.
 //
-// The reference table, the workbook protection and the file-level records
-// (WRITEPROT, WRITEACCESS, FILESHARING, the interface header) are held but
-// not written yet. Not held yet (their subsystems come later): defined
+// Not held yet (their subsystems come later): defined
 // names, the drawing groups and the xlsx-only parts.
 
 #include <cstdint>
@@ -50,6 +48,7 @@ class TPaletteRecord;
 class TSST;
 class TReferences;
 struct TZozFormat;
+class TBaseRecordLoader;
 
 
 class TWorkbookGlobals : public TBaseSection {
@@ -206,6 +205,14 @@ class TWorkbookGlobals : public TBaseSection {
   // Refused with macros; a count past the last entry is refused before
   // anything changes.
   void DeleteSheets(int32_t first, int32_t count);
+
+  // --- Loading from a BIFF stream ---
+  // Reads the globals section from the loader, which stands on the record
+  // after the BOF, up to and including its EOF; then completes it. bof (when
+  // given) becomes the section's BOF.
+  void LoadFromStream(TBaseRecordLoader& loader, std::unique_ptr<TBOFRecord> bof);
+  // From an INTERFACEHDR record to the next INTERFACEEND.
+  bool LoadingInterfaceHdr = false;
 
  private:
   const TPaletteRecord& ActivePalette() const;

@@ -540,9 +540,8 @@ void RecordDispatcher::LoadIntoSheet(TRCX& rcx, uint16_t id, TBytes data, std::u
     }
     case HLINKTOOLTIP:
       // LastId already names this record; the one before it must be the HLINK.
-      if (!Loader.LastHLink) Invalid();
+      if (!Loader.LastHLink || Loader.PreviousId != Xlr::HLINK) Invalid();
       Loader.LastHLink->Hint = TScreenTipRecord::CreateFromBiff8(data);
-      Loader.LastHLink = nullptr;
       return;
     case Xlr::HORIZONTALPAGEBREAKS:
       sg.HPageBreaks->AddRecord(TxBaseRecord(id, std::move(data), chain));

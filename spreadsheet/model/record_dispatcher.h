@@ -76,6 +76,8 @@ struct TLoaderInfo {
   // Owned by the sheet's hyperlink list.
   THLinkRecord* LastHLink = nullptr;
   int32_t LastId = 0;
+  // The id of the record read before the last one.
+  int32_t PreviousId = 0;
 };
 
 // What the globals' load collects for after their EOF.
@@ -105,7 +107,10 @@ class RecordDispatcher {
   void PushCurrentSheet(TSheet* sheet);
   // Popping with no interrupted sheet is an argument error.
   void PopCurrentSheet();
-  void SetLastId(int32_t id) { Loader.LastId = id; }
+  void SetLastId(int32_t id) {
+    Loader.PreviousId = Loader.LastId;
+    Loader.LastId = id;
+  }
   void EndReadingConditionalFormats() {}
 
   // Places one record: into the current sheet, or into the globals when

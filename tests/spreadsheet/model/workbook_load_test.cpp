@@ -20,6 +20,7 @@
 #include "spreadsheet/model/references.h"
 #include "spreadsheet/model/sheet_kinds.h"
 #include "spreadsheet/model/workbook.h"
+#include "spreadsheet/records/protection_records.h"
 #include "spreadsheet/records/save_data.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/records/shared_formulas.h"
@@ -371,13 +372,92 @@ TEST(WorkbookLoad, GlobalsAndSheetSettingsReachTheirParts) {
   EXPECT_TRUE(s.SheetGlobals->DefRowHeight);
 }
 
+TEST(WorkbookLoad, HyperlinksKeepTheirTooltipsAndReferencesTheirBooks) {
+  std::unique_ptr<TWorkbook> source = BuildBook();
+  TSheet& s = source->Sheets().Item(0);
+  s.HLinks->Add(THLinkRecord::CreateNew(TXlsCellRange::Create(0, 0, 0, 0),
+                                        THyperLink::Create(THyperLinkType::URL, u"http://example.com/", u"site", u"",
+                                                           u"", u"go there")));
+  TReferences& refs = *source->Globals().References;
+  const int32_t local = refs.AddSheet(2, 1);
+  std::unique_ptr<TWorkbook> book = Load(Save(*source));
+  TSheet& loaded = book->Sheets().Item(0);
+  ASSERT_EQ(loaded.HLinks->Count(), 1);
+  const THyperLink link = loaded.HLinks->Item(0)->GetProperties(u"");
+  EXPECT_EQ(link.FText, u"http://example.com/");
+  EXPECT_EQ(link.FHint, u"go there");
+  EXPECT_EQ(book->Globals().References->AddSheet(2, 1), local);  // found, not added again
+}
+
 TEST(WorkbookLoad, HyperlinkTooltipNeedsItsHyperlink) {
   TStream st;
   st.Globals({"S"});
   st.Rec(Xlr::BOF, Bof(0x0010));
-  st.Rec(0x0800, Cat({Word(0x0800), Word(0), Word(0), Word(0), Word(0), {'a', 0, 0, 0}}));
+  const TBytes tip = Cat({Word(0x0800), Word(0), Word(0), Word(0), Word(0), {'a', 0, 0, 0}});
+  st.Rec(0x0800, tip);
   st.Rec(Xlr::EOF_);
   EXPECT_EQ(XlsErrorOf([&] { Load(st.Bytes); }), TXlsErr::ErrExcelInvalid);
+
+  // Right after its HLINK it is taken; with a record in between it is not.
+  TPositionStream link;
+  TSaveData saveData;
+  THLinkRecord::CreateNew(TXlsCellRange::Create(0, 0, 0, 0),
+                          THyperLink::Create(THyperLinkType::URL, u"http://a/", u"", u"", u""))
+      ->SaveToStream(link, saveData);
+  const TBytes hlink = SplitRecords(link.Bytes).at(0).second;
+  TStream good;
+  good.Globals({"S"});
+  good.Rec(Xlr::BOF, Bof(0x0010)).Rec(Xlr::HLINK, hlink).Rec(0x0800, tip).Rec(Xlr::EOF_);
+  EXPECT_EQ(Load(good.Bytes)->Sheets().Item(0).HLinks->Item(0)->GetProperties(u"").FHint, u"a");
+  TStream apart;
+  apart.Globals({"S"});
+  apart.Rec(Xlr::BOF, Bof(0x0010)).Rec(Xlr::HLINK, hlink).Rec(Xlr::GRIDSET, Word(1)).Rec(0x0800, tip).Rec(Xlr::EOF_);
+  EXPECT_EQ(XlsErrorOf([&] { Load(apart.Bytes); }), TXlsErr::ErrExcelInvalid);
+}
+
+// An allow-edit range whose FEAT record goes on in a CONTINUE record is
+// read whole; a second range with the same title is dropped and the load
+// goes on.
+TEST(WorkbookLoad, ProtectedRangesAcrossContinueAndRepeatedTitles) {
+  TProtectedRange range;
+  range.Name = u"Answers";
+  range.Ranges = {TXlsCellRange::Create(1, 2, 10, 3)};
+  TPositionStream saved;
+  TSheetProtectUserRangesRecord::SaveRecord(saved, range);
+  const TBytes data = SplitRecords(saved.Bytes).at(0).second;
+  TStream st;
+  st.Globals({"S"});
+  st.Rec(Xlr::BOF, Bof(0x0010));
+  st.Rec(Xlr::FEAT, TBytes(data.begin(), data.begin() + 30)).Rec(Xlr::CONTINUE, TBytes(data.begin() + 30, data.end()));
+  range.Ranges = {TXlsCellRange::Create(20, 0, 20, 0)};
+  TPositionStream again;
+  TSheetProtectUserRangesRecord::SaveRecord(again, range);
+  st.Rec(Xlr::FEAT, SplitRecords(again.Bytes).at(0).second);
+  st.Rec(Xlr::EOF_);
+  std::unique_ptr<TWorkbook> book = Load(st.Bytes);
+  const TProtectedRangeList& list = *book->Sheets().Item(0).SheetProtection->ProtectedRanges;
+  ASSERT_EQ(list.Count(), 1);
+  EXPECT_EQ(list.Item(0).Name, u"Answers");
+  ASSERT_EQ(list.Item(0).Ranges.size(), 1u);
+  EXPECT_EQ(list.Item(0).Ranges[0], TXlsCellRange::Create(1, 2, 10, 3));
+}
+
+// Merged ranges: a record whose count claims more ranges than it holds is
+// refused; a reversed range, which no sound file holds, is dropped.
+TEST(WorkbookLoad, MergedCellRecordsAreChecked) {
+  const auto sheetWith = [](const TBytes& mergeData) {
+    TStream st;
+    st.Globals({"S"});
+    st.Rec(Xlr::BOF, Bof(0x0010)).Rec(Xlr::MERGECELLS, mergeData).Rec(Xlr::EOF_);
+    return st.Bytes;
+  };
+  std::unique_ptr<TWorkbook> book =
+      Load(sheetWith(Cat({Word(2), Word(1), Word(3), Word(0), Word(2), Word(5), Word(4), Word(0), Word(0)})));
+  TSheet& s = book->Sheets().Item(0);
+  ASSERT_EQ(s.CellMergedListCount(), 1);
+  EXPECT_EQ(s.CellMergedBounds(2, 1), TXlsCellRange::Create(1, 0, 3, 2));
+  EXPECT_EQ(XlsErrorOf([&] { Load(sheetWith(Cat({Word(5), Word(1), Word(3), Word(0), Word(2)}))); }),
+            TXlsErr::ErrExcelInvalid);
 }
 
 TEST(WorkbookLoad, SectionsAfterTheDeclaredSheetsAreNotRead) {

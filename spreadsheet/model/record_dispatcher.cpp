@@ -66,6 +66,8 @@ constexpr uint16_t XFEXT = 0x087D;
 constexpr uint16_t XFCRC = 0x087C;
 constexpr uint16_t EXTERNNAME2 = 0x0223;
 constexpr uint16_t DSF = 0x0161;
+constexpr uint16_t USERSVIEWBEGIN = 0x01AA;
+constexpr uint16_t USERSVIEWEND = 0x01AB;
 
 }  // namespace
 
@@ -457,8 +459,24 @@ void RecordDispatcher::LoadFormula(TRCX& rcx, TBytes& data) {
 }
 
 void RecordDispatcher::LoadIntoSheet(TRCX& rcx, uint16_t id, TBytes data, std::unique_ptr<TContinueRecord>& chain) {
-  if (Cells && LoadCellIntoSheet(rcx, id, data, chain)) return;
   TSheet& s = *ws;
+  if (Loader.InCustomView || id == USERSVIEWBEGIN) {
+    Loader.InCustomView = id != USERSVIEWEND;
+    s.FutureRecords.Add(CarriedRecord(id, std::move(data), chain));
+    return;
+  }
+  if (id == Xlr::BOF) {
+    // A substream inside the sheet (an embedded chart) is carried whole, up
+    // to its own EOF, so its records never reach the sheet's parts.
+    s.FutureRecords.Add(std::make_unique<TxBaseRecord>(id, std::move(data), chain));
+    int32_t level = 1;
+    while (level > 0) {
+      if (!RecordLoader || RecordLoader->Eof()) Invalid();
+      RecordLoader->LoadUnsupportedRecord(s.FutureRecords, level);
+    }
+    return;
+  }
+  if (Cells && LoadCellIntoSheet(rcx, id, data, chain)) return;
   TPageSetup& ps = *s.PageSetup;
   TSheetGlobals& sg = *s.SheetGlobals;
   switch (id) {

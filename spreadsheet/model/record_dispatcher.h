@@ -78,6 +78,9 @@ struct TLoaderInfo {
   int32_t LastId = 0;
   // The id of the record read before the last one.
   int32_t PreviousId = 0;
+  // Between USERSVIEWBEGIN and USERSVIEWEND: the view's records are
+  // carried as read and never change the sheet's own settings.
+  bool InCustomView = false;
 };
 
 // What the globals' load collects for after their EOF.

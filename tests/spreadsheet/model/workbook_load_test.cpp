@@ -389,6 +389,25 @@ TEST(WorkbookLoad, HyperlinksKeepTheirTooltipsAndReferencesTheirBooks) {
   EXPECT_EQ(book->Globals().References->AddSheet(2, 1), local);  // found, not added again
 }
 
+// A custom view's settings and a chart embedded in the sheet are carried
+// as read: they change none of the sheet's own settings and do not end
+// the sheet early.
+TEST(WorkbookLoad, CustomViewsAndEmbeddedSubstreamsAreCarried) {
+  TStream st;
+  st.Globals({"S"});
+  st.Rec(Xlr::BOF, Bof(0x0010)).Rec(Xlr::LEFTMARGIN, Cat({TBytes(6, 0), {0xF0, 0x3F}}));
+  st.Rec(0x01AA, TBytes(64, 1)).Rec(Xlr::LEFTMARGIN, Cat({TBytes(7, 0), {0x40}})).Rec(0x01AB, Word(0));
+  st.Rec(Xlr::BOF, Bof(0x0020)).Rec(0x1001, Word(0)).Rec(Xlr::EOF_);
+  st.Rec(Xlr::GRIDSET, Word(0)).Rec(Xlr::EOF_);
+  std::unique_ptr<TWorkbook> book = Load(st.Bytes);
+  TSheet& s = book->Sheets().Item(0);
+  EXPECT_EQ(s.PageSetup->LeftMargin, 1.0);
+  EXPECT_FALSE(s.SheetGlobals->GridSet);  // read after the chart: the sheet went on
+  std::vector<int32_t> ids;
+  for (int32_t i = 0; i < s.FutureRecords.Count(); ++i) ids.push_back(s.FutureRecords[i]->GetId());
+  EXPECT_EQ(ids, (std::vector<int32_t>{0x01AA, Xlr::LEFTMARGIN, 0x01AB, Xlr::BOF, 0x1001, Xlr::EOF_}));
+}
+
 TEST(WorkbookLoad, HyperlinkTooltipNeedsItsHyperlink) {
   TStream st;
   st.Globals({"S"});

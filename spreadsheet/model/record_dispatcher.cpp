@@ -15,6 +15,8 @@
 #include "spreadsheet/formats/theme_record.h"
 #include "spreadsheet/formats/xf_record.h"
 #include "spreadsheet/formats/xf_record_list.h"
+#include "spreadsheet/formula/formula_records.h"
+#include "spreadsheet/formula/table_record.h"
 #include "spreadsheet/model/external_books.h"
 #include "spreadsheet/model/references.h"
 #include "spreadsheet/model/sheet.h"
@@ -31,11 +33,6 @@
 namespace dedodiv {
 
 namespace {
-
-IBiff8FormulaReader*& FormulaReader() {
-  static IBiff8FormulaReader* reader = nullptr;
-  return reader;
-}
 
 [[noreturn]] void Invalid() { XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid); }
 
@@ -70,8 +67,6 @@ constexpr uint16_t USERSVIEWBEGIN = 0x01AA;
 constexpr uint16_t USERSVIEWEND = 0x01AB;
 
 }  // namespace
-
-void SetBiff8FormulaReader(IBiff8FormulaReader* reader) { FormulaReader() = reader; }
 
 // --- Loading state ---
 
@@ -437,16 +432,11 @@ bool RecordDispatcher::LoadCellIntoSheet(TRCX& rcx, uint16_t id, TBytes& data,
 }
 
 void RecordDispatcher::LoadFormula(TRCX& rcx, TBytes& data) {
-  IBiff8FormulaReader* reader = FormulaReader();
-  if (!reader) XlsMessages::ThrowException(TXlsErr::ErrNotImplemented, {u"FORMULA"});
-  std::unique_ptr<TCellRecord> record = reader->ReadFormula(data, rcx, *Globals);
-  auto* formula = dynamic_cast<ILoadedFormula*>(record.get());
-  if (!formula) XlsMessages::ThrowException(TXlsErr::ErrInternal);
-  Loader.LastFormula = formula;
+  std::unique_ptr<TFormulaRecord> formula = TFormulaRecord::CreateFromBiff8(nullptr, data, nullptr);
+  // A cell of a shared block already met takes the block's tokens.
+  Loader.ShrFmlas().ApplyTo(*formula);
+  Loader.LastFormula = formula.get();
   Loader.LastFormulaRow = rcx.rRow;
-  uint64_t key = 0;
-  if (formula->IsExp(key))
-    if (TSharedFormula* shared = Loader.ShrFmlas().TryGetValue(key)) formula->MixShared(*shared->Data, rcx.rRow);
   // An ARRAY or TABLE right behind belongs to this formula and is attached
   // before the cell is stored.
   const uint16_t next = RecordLoader && !RecordLoader->Eof() ? RecordLoader->RecordHeader().Id : 0;
@@ -454,7 +444,7 @@ void RecordDispatcher::LoadFormula(TRCX& rcx, TBytes& data) {
     TRCX inner;
     RecordLoader->LoadRecord(inner);
   }
-  const TCell cell = TCell::Create(rcx.rCol, rcx.rXF, record.release());
+  const TCell cell = TCell::Create(rcx.rCol, rcx.rXF, formula.release());
   Cells->AddRecord(cell, rcx.rRow);
 }
 
@@ -483,29 +473,24 @@ void RecordDispatcher::LoadIntoSheet(TRCX& rcx, uint16_t id, TBytes data, std::u
     case Xlr::EOF_:
       s.sEOF = std::make_unique<TEOFRecord>(id, std::move(data), chain);
       return;
-    case Xlr::SHRFMLA: {
-      uint64_t key = 0;
-      if (!Loader.LastFormula || !Loader.LastFormula->IsExp(key)) Invalid();
-      IBiff8FormulaReader* reader = FormulaReader();
-      if (!reader) XlsMessages::ThrowException(TXlsErr::ErrNotImplemented, {u"SHRFMLA"});
-      auto shared = std::make_unique<TSharedFormula>(key, reader->ReadSharedTokens(data, *Globals));
-      Loader.LastFormula->MixShared(*shared->Data, Loader.LastFormulaRow);
-      Loader.ShrFmlas().Add(shared);
+    case Xlr::SHRFMLA:
+      // Refused unless the formula before it points at a shared block.
+      if (!Loader.LastFormula) Invalid();
+      Loader.ShrFmlas().AddFromRecord(Loader.LastFormula, nullptr, data, nullptr);
       return;
-    }
     case Xlr::ARRAY:
     case 0x0021:
       if (!Loader.LastFormula) Invalid();
-      Loader.LastFormula->AttachArray(std::make_unique<TxBaseRecord>(id, std::move(data), chain));
+      Loader.LastFormula->SetArrayRecord(TArrayRecord::CreateFromBiff8(nullptr, id, data, nullptr));
       return;
     case Xlr::TABLE:
       if (!Loader.LastFormula) Invalid();
-      Loader.LastFormula->AttachTable(std::make_unique<TxBaseRecord>(id, std::move(data), chain));
+      Loader.LastFormula->SetTableRecord(std::make_unique<TTableRecord>(TTableRecord::CreateFromBiff8(data)));
       return;
     case Xlr::STRING: {
       if (!Loader.LastFormula) Invalid();
       const TStringRecord record(id, std::move(data), chain);
-      Loader.LastFormula->SetStringResult(record.Value());
+      Loader.LastFormula->SetFormulaValue(record.Value());
       return;
     }
     case Xlr::INDEX:

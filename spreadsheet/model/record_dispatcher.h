@@ -5,7 +5,8 @@
 // keeps what links records to each other while a sheet loads: the last
 // FORMULA (for SHRFMLA, ARRAY, TABLE and STRING), the sheet's shared
 // formulas, the last HLINK (for its tooltip), and the interrupted sheets of
-// nested substreams.
+// nested substreams. Formula bytes become tokens through the registered
+// BIFF8 formula converter.
 //
 // Every record handed over is the dispatcher's: stored in the model part
 // that now owns it, or freed. Which class a record id becomes is decided
@@ -25,41 +26,12 @@ namespace dedodiv {
 class TBaseRecordLoader;
 class TCellList;
 class TCellRecord;
+class TFormulaRecord;
 class THLinkRecord;
-class TParsedTokenList;
 class TShrFmlaRecordList;
 class TSheet;
 class TWorkbookGlobals;
 struct TRCX;
-
-// What the dispatcher asks of a loaded formula cell.
-class ILoadedFormula {
- public:
-  virtual ~ILoadedFormula() = default;
-  // True when the formula only points to a shared formula, with its key.
-  virtual bool IsExp(uint64_t& key) const = 0;
-  // Replaces that pointer by the shared tokens, for the cell's row.
-  virtual void MixShared(const TParsedTokenList& tokens, int32_t row) = 0;
-  // The ARRAY or TABLE record behind the formula, owned from now on.
-  virtual void AttachArray(std::unique_ptr<TxBaseRecord> record) = 0;
-  virtual void AttachTable(std::unique_ptr<TxBaseRecord> record) = 0;
-  // The text result a STRING record gives.
-  virtual void SetStringResult(const UString& text) = 0;
-};
-
-// How FORMULA and SHRFMLA data become formula objects: the formula records
-// register a reader. Without one, a stream with formulas is refused.
-class IBiff8FormulaReader {
- public:
-  virtual ~IBiff8FormulaReader() = default;
-  // The cell record of a FORMULA record (its tokens read for that cell); it
-  // must implement ILoadedFormula.
-  virtual std::unique_ptr<TCellRecord> ReadFormula(const TBytes& data, const TRCX& rcx,
-                                                   TWorkbookGlobals& globals) = 0;
-  // The tokens of a SHRFMLA record's data.
-  virtual std::unique_ptr<TParsedTokenList> ReadSharedTokens(const TBytes& data, TWorkbookGlobals& globals) = 0;
-};
-void SetBiff8FormulaReader(IBiff8FormulaReader* reader);
 
 // The loading state of one sheet.
 struct TLoaderInfo {
@@ -71,7 +43,7 @@ struct TLoaderInfo {
   TShrFmlaRecordList& ShrFmlas();
   std::unique_ptr<TShrFmlaRecordList> FShrFmlas;
   // Owned by the cell list once stored.
-  ILoadedFormula* LastFormula = nullptr;
+  TFormulaRecord* LastFormula = nullptr;
   int32_t LastFormulaRow = 0;
   // Owned by the sheet's hyperlink list.
   THLinkRecord* LastHLink = nullptr;

@@ -16,6 +16,8 @@
 #include "support/peer_script.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/model/model_test_support.h"
+#include "spreadsheet/formula/formula_records.h"
+#include "spreadsheet/formula/test_biff8_converter.h"
 #include "spreadsheet/model/record_dispatcher.h"
 #include "spreadsheet/model/references.h"
 #include "spreadsheet/model/sheet_kinds.h"
@@ -492,66 +494,51 @@ TEST(WorkbookLoad, SectionsAfterTheDeclaredSheetsAreNotRead) {
   EXPECT_EQ(Load(extraEof.Bytes)->Sheets().Count(), 1);
 }
 
-// A formula reader that is not there refuses FORMULA; one that is gets the
-// STRING result, the ARRAY behind the formula and the shared tokens.
-class TLoadedFormulaDouble : public testing_support::TFormulaDouble, public ILoadedFormula {
- public:
-  TLoadedFormulaDouble() : TFormulaDouble(u"=1") {}
-  bool Shared = false;
-  int32_t Mixed = 0;
-  bool HasArray = false;
-  UString Text;
-  bool IsExp(uint64_t& key) const override {
-    key = TSharedFormula::MakeKey(0, 0);
-    return Shared;
-  }
-  void MixShared(const TParsedTokenList&, int32_t) override { ++Mixed; }
-  void AttachArray(std::unique_ptr<TxBaseRecord>) override { HasArray = true; }
-  void AttachTable(std::unique_ptr<TxBaseRecord>) override {}
-  void SetStringResult(const UString& text) override { Text = text; }
-};
-
-class TFormulaReaderDouble : public IBiff8FormulaReader {
- public:
-  std::vector<TLoadedFormulaDouble*> Made;
-  std::unique_ptr<TCellRecord> ReadFormula(const TBytes& data, const TRCX&, TWorkbookGlobals&) override {
-    auto f = std::make_unique<TLoadedFormulaDouble>();
-    f->Shared = (data.at(14) & 0x08) != 0;
-    Made.push_back(f.get());
-    return f;
-  }
-  std::unique_ptr<TParsedTokenList> ReadSharedTokens(const TBytes&, TWorkbookGlobals&) override {
-    return std::make_unique<TParsedTokenList>();
-  }
-};
-
-TEST(WorkbookLoad, FormulaRecordsGoThroughTheRegisteredReader) {
-  auto formula = [](uint16_t row, uint16_t options) {
-    return Cat({CellHead(row, 0, 0), TBytes(8, 0), Word(options), TBytes(4, 0), Word(0)});
+// FORMULA cells with what follows them: the STRING of a text result, the
+// ARRAY behind an array formula, and the tokens of a shared block (SHRFMLA)
+// for the first cell and for every later cell that points at the block.
+TEST(WorkbookLoad, FormulaRecordsGetTheirStringsArraysAndSharedTokens) {
+  testing_support::TTestBiff8Converter converter;
+  const TBytes number15 = {0, 0, 0, 0, 0, 0, 0xF8, 0x3F};
+  const TBytes text = {0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
+  const TBytes a1Plus2 = {0x44, 0, 0, 0x00, 0xC0, 0x1E, 2, 0, 0x03};
+  const auto formula = [](uint16_t row, uint16_t col, const TBytes& result, uint16_t options, const TBytes& tokens) {
+    return Cat({CellHead(row, col, 0), result, Word(options), TBytes(4, 0), Word(uint16_t(tokens.size())), tokens});
   };
+  // The block B3:B4 whose first cell is B3: =A3*2 relative to each cell.
+  const TBytes pointer = {0x01, 2, 0, 1, 0};
+  const TBytes shared = Cat({{2, 0, 3, 0, 1, 1, 0, 2}, Word(9), {0x4C, 0, 0, 0xFF, 0xC0, 0x1E, 2, 0, 0x05}});
   TStream st;
   st.Globals({"S"});
   st.Rec(Xlr::BOF, Bof(0x0010));
-  st.Rec(Xlr::FORMULA, formula(0, 0)).Rec(Xlr::ARRAY, TBytes(14, 0));
-  st.Rec(Xlr::FORMULA, formula(1, 0)).Rec(Xlr::STRING, Cat({Word(2), {0}, {'o', 'k'}}));
-  st.Rec(Xlr::FORMULA, formula(2, 0x08)).Rec(Xlr::SHRFMLA, Cat({TBytes(8, 0), Word(0)}));
-  st.Rec(Xlr::FORMULA, formula(3, 0x08));
+  st.Rec(Xlr::FORMULA, formula(0, 1, number15, 0, a1Plus2));
+  st.Rec(Xlr::FORMULA, formula(1, 1, text, 0, a1Plus2)).Rec(Xlr::STRING, Cat({Word(2), {0}, {'o', 'k'}}));
+  st.Rec(Xlr::FORMULA, formula(2, 1, number15, 0x08, pointer)).Rec(Xlr::SHRFMLA, shared);
+  st.Rec(Xlr::FORMULA, formula(3, 1, number15, 0x08, pointer));
   st.Rec(Xlr::EOF_);
-
-  EXPECT_EQ(XlsErrorOf([&] { Load(st.Bytes); }), TXlsErr::ErrNotImplemented);
-
-  TFormulaReaderDouble reader;
-  SetBiff8FormulaReader(&reader);
-  struct TUnregister {
-    ~TUnregister() { SetBiff8FormulaReader(nullptr); }
-  } unregister;
   std::unique_ptr<TWorkbook> book = Load(st.Bytes);
-  ASSERT_EQ(reader.Made.size(), 4u);
-  EXPECT_TRUE(reader.Made[0]->HasArray);
-  EXPECT_EQ(reader.Made[1]->Text, u"ok");
-  EXPECT_EQ(reader.Made[2]->Mixed, 1);  // by the SHRFMLA behind it
-  EXPECT_EQ(reader.Made[3]->Mixed, 1);  // by the shared formula kept for the sheet
-  EXPECT_EQ(book->Sheets().Item(0).Cells->GetCell(3, 0).Get_AsCell(), reader.Made[3]);
+  TCellList& cells = *book->Sheets().Item(0).Cells;
+  const auto formulaAt = [&](int32_t row) { return dynamic_cast<TFormulaRecord*>(cells.GetCell(row, 1).Get_AsCell()); };
+  ASSERT_NE(formulaAt(0), nullptr);
+  EXPECT_DOUBLE_EQ(formulaAt(0)->FormulaValue().AsNumber(), 1.5);
+  EXPECT_EQ(formulaAt(0)->GetData()->Count(), 3);
+  ASSERT_NE(formulaAt(1), nullptr);
+  EXPECT_EQ(TCellValue(formulaAt(1)->FormulaValue()), TCellValue(u"ok"));
+  for (int32_t row : {2, 3}) {
+    SCOPED_TRACE(row);
+    ASSERT_NE(formulaAt(row), nullptr);
+    uint64_t key = 0;
+    EXPECT_FALSE(formulaAt(row)->IsExp(key));  // the pointer was replaced by the block's tokens
+    EXPECT_EQ(formulaAt(row)->GetData()->Count(), 3);
+  }
+
+  // Without a FORMULA before it, a SHRFMLA, ARRAY, TABLE or STRING is refused.
+  for (uint16_t id : {Xlr::SHRFMLA, Xlr::ARRAY, Xlr::TABLE, Xlr::STRING}) {
+    TStream lone;
+    lone.Globals({"S"});
+    lone.Rec(Xlr::BOF, Bof(0x0010)).Rec(id, shared).Rec(Xlr::EOF_);
+    EXPECT_EQ(XlsErrorOf([&] { Load(lone.Bytes); }), TXlsErr::ErrExcelInvalid) << id;
+  }
 }
 
 // --- Malformed streams ---
@@ -588,9 +575,6 @@ TEST(WorkbookLoad, MalformedStreamsAreRefused) {
                    TXlsErr::ErrExcelInvalid});
   cases.push_back({"column past the sheet",
                    withSheet([](TStream& s) { s.Rec(Xlr::BLANK, CellHead(0, 0x7FFF, 0)).Rec(Xlr::EOF_); }),
-                   TXlsErr::ErrExcelInvalid});
-  cases.push_back({"ARRAY without a formula",
-                   withSheet([](TStream& s) { s.Rec(Xlr::ARRAY, TBytes(14, 0)).Rec(Xlr::EOF_); }),
                    TXlsErr::ErrExcelInvalid});
   cases.push_back({"encrypted", TStream().Rec(Xlr::BOF, Bof(0x0005)).Rec(Xlr::FILEPASS, TBytes(6, 0)).Rec(Xlr::EOF_).Bytes,
                    TXlsErr::ErrNotSupportedEncryption});

@@ -33,7 +33,7 @@ void TWorkbookGlobals::LoadFromStream(TBaseRecordLoader& loader, std::unique_ptr
   if (workbookLoader.XFCount == loader.XFCount() && workbookLoader.XFCRC == loader.XFCRC() &&
       workbookLoader.XFExtList.Count() > 0 && XlsBiffVersion != TXlsBiffVersion::Excel2003)
     Biff8XF->AddExt(workbookLoader.XFExtList, *this);
-  EnsureRequiredRecords(false);
+  EnsureRequiredRecords(bof == nullptr);
   Styles->AddBiff8Outlines();
   MakeXFUnique();
   if (bof) sBOF = std::move(bof);
@@ -77,7 +77,9 @@ void TWorkbook::LoadBinWorkbook(TBaseRecordLoader& loader) {
     } else {
       XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
     }
-    if (GlobalsLoaded && FGlobals->Get_SheetCount() > 0 && FSheets->Count() >= FGlobals->Get_SheetCount()) break;
+    // Sections past the declared sheets are not read, so that sheets and
+    // entries stay paired.
+    if (GlobalsLoaded && FSheets->Count() >= FGlobals->Get_SheetCount()) break;
   }
 }
 

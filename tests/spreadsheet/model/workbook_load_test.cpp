@@ -128,6 +128,7 @@ std::unique_ptr<TWorkbook> BuildBook() {
   s.SheetProtection->Password = std::make_unique<TPasswordRecord>(uint16_t(0xCC1A));
   s.SheetGlobals->PrintGridLines = true;
   s.PageSetup->LeftMargin = 1.25;
+  s.SheetGlobals->HPageBreaks->AddBreak(20, false);
   s.FutureRecords.Add(std::make_unique<TxBaseRecord>(0x0456, TBytes{9, 8}));
   book->Sheets().Item(1).Cells->SetValue(0, 0, 42.0, -1);
   s.Windows->SetSelected(0, true);
@@ -168,6 +169,8 @@ TEST(WorkbookLoad, OwnStreamReadsBackAndSavesToTheSameBytes) {
   EXPECT_EQ(s.SheetProtection->Password->GetHash(), 0xCC1A);
   EXPECT_TRUE(s.SheetGlobals->PrintGridLines);
   EXPECT_EQ(s.PageSetup->LeftMargin, 1.25);
+  ASSERT_EQ(s.SheetGlobals->HPageBreaks->RealCount(), 1);
+  EXPECT_EQ(s.SheetGlobals->HPageBreaks->Item(0)->Get_Id(), 20);
   ASSERT_EQ(s.FutureRecords.Count(), 1);
   EXPECT_EQ(s.FutureRecords[0]->GetId(), 0x0456);
   EXPECT_TRUE(s.IsSelected(0));

@@ -13,6 +13,7 @@
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/formula/literal_tokens.h"
 #include "spreadsheet/formula/reference_tokens.h"
+#include "spreadsheet/formula/struct_ref_token.h"
 #include "spreadsheet/formula/token_classes.h"
 #include "spreadsheet/values/cell_address.h"
 
@@ -357,6 +358,9 @@ void Evaluate(TFormulaStack& stack, const TPrintCall& c, const TBaseParsedToken&
     }
     case Ptg::Area3dErr: stack.Push(stack.FmSpaces + GetArea3D(c, As<TAreaToken>(token), true)); return;
     case Ptg::StructRef: stack.Push(stack.FmSpaces + GetStructRef(c, As<TStructRefToken>(token))); return;
+    case Ptg::VirtualModeStructRef:
+      stack.Push(stack.FmSpaces + As<TVirtualModeStructRefToken>(token).GetText());
+      return;
     case Ptg::LambdaParamRef: case Ptg::LambdaParamRefCaptured: {
       const UString& name = As<TBaseLambdaParamReferenceToken>(token).ParamName;
       stack.Push(stack.FmSpaces + (c.WritingXlsx ? u"_xlpm." + name : name));

@@ -6,12 +6,17 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "spreadsheet/api/core_excel_file.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/core/zoz_date_time.h"
 #include "spreadsheet/formula/formula_cache.h"
+#include "spreadsheet/formula/attr_tokens.h"
 #include "spreadsheet/formula/formula_record_factory.h"
+#include "spreadsheet/formula/formula_records.h"
+#include "spreadsheet/formula/text_to_tokens.h"
+#include "spreadsheet/formula/token_classes.h"
 #include "spreadsheet/model/column_info.h"
 #include "spreadsheet/model/sheet_globals.h"
 #include "spreadsheet/model/workbook_globals.h"
@@ -191,8 +196,26 @@ void TCellList::SetValue(int32_t row, int32_t col, const TRichString& text, int3
 }
 
 void TCellList::SetValueWithArrays(int32_t row, int32_t col, const TCellValue& value, int32_t xf) {
-  // Array formulas and what-if tables are made by the formula records'
-  // builder like any other formula until their records exist.
+  if (value.IsFormula()) {
+    const TFormula formula = value.AsFormula();
+    TCellAddress rowInput;
+    TCellAddress colInput;
+    if (IsWhatIf(formula.Text(), rowInput, colInput)) {
+      if (formula.Span.IsTopLeft())
+        AddWhatIfTable(TXlsCellRange::Create(row, col, row + formula.Span.RowSpan() - 1,
+                                             col + formula.Span.ColSpan() - 1),
+                       rowInput, colInput, xf);
+      else
+        SetFormat(row, col, xf);
+      return;
+    }
+    const UString& text = formula.Text();
+    if (text.size() > 1 && text[0] == TFormulaMessages::TokenChar(TFormulaToken::fmOpenArray)) {
+      if (formula.Span.IsTopLeft()) AddArrayFmla(row, col, formula, xf);
+      else SetFormat(row, col, xf);
+      return;
+    }
+  }
   SetValue(row, col, value, xf);
 }
 
@@ -505,6 +528,158 @@ void TCellList::MergeFromPxlCells(TCellList& other) {
     FList.push_back(std::move(slot));
   }
   other.FList.clear();
+}
+
+// ---------------------------------------------------------------------------
+// Array formulas and what-if tables
+
+TFormulaRecord* TCellList::FormulaAt(int32_t row, int32_t col) const {
+  if (row < 0 || col < 0) return nullptr;
+  return dynamic_cast<TFormulaRecord*>(GetCell(row, col).Get_AsCell());
+}
+
+namespace {
+
+// A formula cell whose only token is the given pointer token.
+TFormulaRecord* PointerCell(int32_t row, int32_t col, TBaseParsedToken* token) {
+  auto tokens = std::make_unique<TParsedTokenList>(std::vector<TBaseParsedToken*>{token});
+  return new TFormulaRecord(row, col, TXlsCellRange(), std::move(tokens), nullptr, TSingleFormulaValue(), 0, false, 0,
+                            false);
+}
+
+}  // namespace
+
+void TCellList::FillArrayFormulaRange(int32_t row, int32_t col, const TFormulaSpan& span, int32_t xf) {
+  const int32_t lastRow = row + span.RowSpan() - 1;
+  const int32_t lastCol = col + span.ColSpan() - 1;
+  CheckRow(row);
+  CheckCol(col);
+  CheckRow(lastRow);
+  CheckCol(lastCol);
+  for (int32_t r = lastRow; r >= row; --r) {
+    AddRow(r);
+    for (int32_t c = lastCol; c >= col; --c) StoreRecord(r, c, PointerCell(r, c, new TExp_Token(row, col)), xf, false);
+  }
+}
+
+void TCellList::AddArrayFmla(int32_t row, int32_t col, const TFormula& formula, int32_t xf) {
+  TCoreExcelFile* xls = Get_Workbook();
+  if (xls == nullptr) XlsMessages::ThrowException(TXlsErr::ErrInternal);
+  UString text = formula.Text();
+  if (text.size() > 1 && text.front() == TFormulaMessages::TokenChar(TFormulaToken::fmOpenArray)) text.erase(0, 1);
+  if (!text.empty() && text.back() == TFormulaMessages::TokenChar(TFormulaToken::fmCloseArray)) text.pop_back();
+  TFormulaConvertTextToInternal parser(xls, xls->Get_ActiveSheet(), true, text, true, true);
+  parser.SetStartForRelativeRefs(row, col);
+  parser.Parse();
+  AddArrayFmlaFromTokens(row, col, parser.GetTokens(), formula.Span, xf);
+}
+
+void TCellList::AddArrayFmlaFromTokens(int32_t row, int32_t col, std::unique_ptr<TParsedTokenList> tokens,
+                                       const TFormulaSpan& span, int32_t xf) {
+  FillArrayFormulaRange(row, col, span, xf);
+  TFormulaRecord* anchor = FormulaAt(row, col);
+  if (anchor == nullptr) XlsMessages::ThrowException(TXlsErr::ErrInternal);
+  anchor->SetArrayRecord(std::make_unique<TArrayRecord>(
+      TArrayRecord::RecordId, TXlsCellRange::Create(row, col, row + span.RowSpan() - 1, col + span.ColSpan() - 1),
+      std::move(tokens), 0));
+}
+
+bool TCellList::FoundArrayFormula(int32_t row, int32_t col, TArrayRecord*& arrayRecord) const {
+  const TFormulaRecord* f = FormulaAt(row, col);
+  arrayRecord = f != nullptr ? f->ArrayRecord() : nullptr;
+  return arrayRecord != nullptr;
+}
+
+TParsedTokenList* TCellList::ArrayFormula(int32_t row, int32_t col) const {
+  if (row < 0 || row >= Count()) XlsMessages::ThrowException(TXlsErr::ErrInvalidRow, {row});
+  CheckCol(col);
+  const TFormulaRecord* f = FormulaAt(row, col);
+  if (f == nullptr) XlsMessages::ThrowException(TXlsErr::ErrShrFmlaNotFound);
+  if (f->ArrayRecord() == nullptr) XlsMessages::ThrowException(TXlsErr::ErrBadFormula, {row, col, 1});
+  return f->ArrayRecord()->Data.get();
+}
+
+void TCellList::AddWhatIfTable(const TXlsCellRange& range, const TCellAddress& rowInput, const TCellAddress& colInput,
+                               int32_t xf) {
+  if (range.Bottom < range.Top || range.Right < range.Left) return;
+  CheckRow(range.Top);
+  CheckCol(range.Left);
+  CheckRow(range.Bottom);
+  CheckCol(range.Right);
+  // The flags and inputs of the TABLE record.
+  int32_t flags = 0;
+  int32_t rwInpRw = 0, colInpRw = 0, rwInpCol = 0, colInpCol = 0;
+  const bool hasRow = rowInput.HasValue();
+  const bool hasCol = colInput.HasValue();
+  if (!hasCol) flags = TTableRecord::CellInputIsRowBit;
+  else if (hasRow) flags = TTableRecord::Has2EntriesBit;
+  if (hasRow) {
+    rwInpRw = rowInput.Row() - 1;
+    colInpRw = rowInput.Col() - 1;
+  } else if (hasCol) {
+    rwInpRw = colInput.Row() - 1;
+    colInpRw = colInput.Col() - 1;
+  }
+  if (hasRow && hasCol) {
+    rwInpCol = colInput.Row() - 1;
+    colInpCol = colInput.Col() - 1;
+  }
+  if (!hasRow && !hasCol) {
+    flags |= TTableRecord::Deleted1Bit | TTableRecord::Deleted2Bit;
+    rwInpRw = colInpRw = -1;
+  }
+  auto table = std::make_unique<TTableRecord>(TTableRecord::Create(flags, range.Top, range.Left, range.Bottom,
+                                                                   range.Right, rwInpRw, colInpRw, rwInpCol, colInpCol));
+  for (int32_t r = range.Bottom; r >= range.Top; --r) {
+    AddRow(r);
+    for (int32_t c = range.Right; c >= range.Left; --c)
+      StoreRecord(r, c, PointerCell(r, c, new TTableToken(range.Top, range.Left)), xf, false);
+  }
+  TFormulaRecord* anchor = FormulaAt(range.Top, range.Left);
+  if (anchor == nullptr) XlsMessages::ThrowException(TXlsErr::ErrInternal);
+  anchor->SetTableRecord(std::move(table));
+}
+
+bool TCellList::FoundTableFormula(int32_t row, int32_t col, TTableRecord*& tableRecord) const {
+  const TFormulaRecord* f = FormulaAt(row, col);
+  tableRecord = f != nullptr ? f->TableRecord() : nullptr;
+  return tableRecord != nullptr;
+}
+
+TTableRecord* TCellList::TableFormula(int32_t row, int32_t col) const {
+  if (row < 0 || row >= Count()) XlsMessages::ThrowException(TXlsErr::ErrInvalidRow, {row});
+  CheckCol(col);
+  const TFormulaRecord* f = FormulaAt(row, col);
+  if (f == nullptr) XlsMessages::ThrowException(TXlsErr::ErrShrFmlaNotFound);
+  if (f->TableRecord() == nullptr) XlsMessages::ThrowException(TXlsErr::ErrBadFormula, {row, col, 1});
+  return f->TableRecord();
+}
+
+TXlsCellRange TCellList::GetTable(int32_t row, int32_t col, TCellAddress& rowInput, TCellAddress& colInput) const {
+  rowInput = TCellAddress();
+  colInput = TCellAddress();
+  TTableRecord* t = nullptr;
+  if (!FoundTableFormula(row, col, t)) return TXlsCellRange();
+  const TCellAddress first = t->IsDeleted1() ? TCellAddress() : TCellAddress::Create(t->RwInpRw + 1, t->ColInpRw + 1);
+  if (t->Has2Entries()) {
+    rowInput = first;
+    if (!t->IsDeleted2()) colInput = TCellAddress::Create(t->RwInpCol + 1, t->ColInpCol + 1);
+  } else if (t->CellInputIsRow()) {
+    rowInput = first;
+  } else {
+    colInput = first;
+  }
+  return TXlsCellRange::Create(t->FirstRow + 1, t->FirstCol + 1, t->LastRow + 1, t->LastCol + 1);
+}
+
+void TCellList::AttachArray(TFormulaRecord* lastFormula, std::unique_ptr<TArrayRecord> arrayRecord) {
+  if (lastFormula == nullptr) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+  lastFormula->SetArrayRecord(std::move(arrayRecord));
+}
+
+void TCellList::AttachTable(TFormulaRecord* lastFormula, std::unique_ptr<TTableRecord> tableRecord) {
+  if (lastFormula == nullptr) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+  lastFormula->SetTableRecord(std::move(tableRecord));
 }
 
 }  // namespace dedodiv

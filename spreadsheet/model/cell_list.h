@@ -21,8 +21,12 @@
 
 namespace dedodiv {
 
+class TArrayRecord;
 class TCoreExcelFile;
 class TColInfoList;
+class TFormulaRecord;
+class TParsedTokenList;
+class TTableRecord;
 class TFormulaCache;
 class TGutsRecord;
 class TMultipleValueRecord;
@@ -181,6 +185,33 @@ class TCellList : public TBaseRowColList {
   // A DIMENSIONS record of the range, clamped to what the record holds.
   static void WriteDimensions(IDataStream& dataStream, const TXlsCellRange& range);
   void SaveToPxl(TPxlStream& pxlStream, TPxlSaveData& saveData) const;
+  // --- Array formulas and what-if tables ---
+  // Each is a block of formula cells that point at the block's top-left
+  // cell, whose formula record owns the ARRAY or TABLE record.
+  // The formula record at the cell, or null.
+  TFormulaRecord* FormulaAt(int32_t row, int32_t col) const;
+  // Every cell of the span gets a formula pointing at (row, col).
+  void FillArrayFormulaRange(int32_t row, int32_t col, const TFormulaSpan& span, int32_t xf);
+  // The array formula text ("{=...}") parsed with relative references from
+  // the anchor; the workbook must be there to parse it.
+  void AddArrayFmla(int32_t row, int32_t col, const TFormula& formula, int32_t xf);
+  void AddArrayFmlaFromTokens(int32_t row, int32_t col, std::unique_ptr<TParsedTokenList> tokens,
+                              const TFormulaSpan& span, int32_t xf);
+  // The tokens of the array anchored at the cell: ErrBadFormula for a
+  // formula without one, ErrShrFmlaNotFound without a formula.
+  TParsedTokenList* ArrayFormula(int32_t row, int32_t col) const;
+  bool FoundArrayFormula(int32_t row, int32_t col, TArrayRecord*& arrayRecord) const;
+  // Every cell of the range gets a table token; the anchor the TABLE record.
+  void AddWhatIfTable(const TXlsCellRange& range, const TCellAddress& rowInput, const TCellAddress& colInput,
+                      int32_t xf);
+  TTableRecord* TableFormula(int32_t row, int32_t col) const;
+  bool FoundTableFormula(int32_t row, int32_t col, TTableRecord*& tableRecord) const;
+  // The table anchored at the cell: its range and input cells, 1-based;
+  // without value when there is none.
+  TXlsCellRange GetTable(int32_t row, int32_t col, TCellAddress& rowInput, TCellAddress& colInput) const;
+  // The loaders' ARRAY and TABLE records: owned by the formula read before them.
+  static void AttachArray(TFormulaRecord* lastFormula, std::unique_ptr<TArrayRecord> arrayRecord);
+  static void AttachTable(TFormulaRecord* lastFormula, std::unique_ptr<TTableRecord> tableRecord);
 
  private:
   // The row whose group columns a ROW record of row writes: the first row

@@ -14,6 +14,7 @@
 #include "spreadsheet/formats/theme_record.h"
 #include "spreadsheet/formats/xf_record.h"
 #include "spreadsheet/model/references.h"
+#include "spreadsheet/records/counting_stream.h"
 #include "spreadsheet/records/data_stream.h"
 #include "spreadsheet/records/save_data.h"
 #include "spreadsheet/records/sst.h"
@@ -240,7 +241,7 @@ void TWorkbookGlobals::SaveToStream(IDataStream& dataStream, TSaveData& saveData
 }
 
 int64_t TWorkbookGlobals::TotalSize(TSaveData& saveData, int32_t sheetIndex) {
-  TCountingDataStream counter;
+  TCountingStream counter;
   SaveToStream(counter, saveData, sheetIndex);
   return counter.Count;
 }

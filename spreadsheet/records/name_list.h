@@ -11,13 +11,22 @@
 // over any record type with the fields Name, RangeSheet (-1 global, else the
 // 0-based sheet) and NameIndex; the owning list renumbers through the
 // callback it passes in.
+//
+// TNameRecordList is the workbook's owning list of NAME records with that
+// cache. What it needs of the workbook (the table names, the COUNTRY record,
+// finding which names are used and rewriting references to deleted ones)
+// comes through INameListWorkbook. A failed add or replace leaves the list
+// as it was: the new record is made and checked before anything changes.
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "spreadsheet/core/string_ops.h"
+#include "spreadsheet/formula/base_formula_parser.h"
+#include "spreadsheet/formula/name_records.h"
 
 namespace dedodiv {
 
@@ -190,6 +199,93 @@ class TDeletedRanges {
   std::vector<bool> FRefs;
   std::vector<int32_t> FOffs;
   int32_t FNameLength;
+};
+
+// What the name list asks of its workbook.
+class INameListWorkbook {
+ public:
+  virtual ~INameListWorkbook() = default;
+  // The workbook name formulas are parsed for.
+  virtual TCoreExcelFile* Xls() = 0;
+  virtual bool HasTable(const UString& name) const = 0;
+  // Drops the COUNTRY record (a built-in name was added).
+  virtual void DeleteCountry() = 0;
+  // A ledger of the current names marking those used outside the sheets
+  // being deleted (firstSheet -1, count 0: no sheet is deleted).
+  virtual std::unique_ptr<TDeletedRanges> FindUnreferencedRanges(int32_t firstSheet, int32_t count) = 0;
+  // Moves every reference to a name down by the ledger's offsets.
+  virtual void UpdateDeletedRanges(int32_t firstSheet, int32_t count, TDeletedRanges& ranges) = 0;
+};
+
+class TNameRecordList : public INameRecordList {
+ public:
+  explicit TNameRecordList(INameListWorkbook* workbook);
+  ~TNameRecordList() override;
+  TNameRecordList(const TNameRecordList&) = delete;
+  TNameRecordList& operator=(const TNameRecordList&) = delete;
+
+  int32_t Count() const { return static_cast<int32_t>(FList.size()); }
+  // Raises ErrXlsIndexOutBounds outside 0..Count-1.
+  TNameRecord& Item(int32_t index) const;
+  // Appends a loaded or built record.
+  void Add(std::unique_ptr<TNameRecord> record);
+  void UpdateIndexes();
+
+  // --- Look-ups (scope -1: the workbook; text without regard to case) ---
+  TNameRecord* GetName(int32_t scope, const UString& name);
+  int32_t GetNamePos(int32_t scope, const UString& name);
+  bool NameAlreadyExistsInLocal(int32_t scope, const UString& name);
+  bool HasName(const UString& name) const { return FCache.HasName(name); }
+  // The name local to the 1-based sheet, else with the fallback the global one.
+  int32_t GetNamedRangeIndex(const UString& name, int32_t sheet, bool tryGlobal) const override;
+  void Process(const UString& name, const std::function<bool(int32_t)>& callback) { FCache.Process(name, callback); }
+
+  // --- Adding and replacing (0-based coordinates, NameSheetIndex -1 for global) ---
+  int32_t AddName(const TXlsNamedRange& range);
+  // False (and the position of the existing name) when the text and scope
+  // exist; the record then stays with the caller.
+  bool AddNameIfNotExists(std::unique_ptr<TNameRecord>& record, int32_t& position);
+  int32_t AddAddin(const UString& name, bool future);
+  void ReplaceName(int32_t position, const TXlsNamedRange& range);
+  // A NAMECMT comment goes to the first name of its text without one.
+  void AddComment(const TNameCmtRecordBody& comment);
+
+  // --- Removing ---
+  // A name in use only loses its definition; otherwise it goes and later
+  // references move down.
+  void DeleteName(int32_t position);
+  void ClearName(int32_t position);
+  bool CanDeleteName(int32_t) const { return true; }
+  void CleanUnusedNames();
+
+  // --- Sheets ---
+  // Sheets inserted before beforeSheet; when they copy sheet copyFrom, the
+  // names of sourceNames that belong to it are copied to each new sheet
+  // (without copyAllNames only the autofilter name).
+  void InsertSheets(int32_t copyFrom, int32_t beforeSheet, int32_t count, TSheetInfo& sheetInfo, bool copyAllNames,
+                    TNameRecordList* sourceNames);
+  void DeleteSheets(int32_t firstSheet, int32_t count);
+  void UpdateDeletedRanges(int32_t firstSheet, int32_t count, TDeletedRanges& ranges);
+  void ArrangeInsertSheets(TNameRecord& record, int32_t beforeSheet, int32_t count);
+  bool NameMustBeCopiedToSheet(int32_t sheet, const TSheetInfo& sheetInfo, TNameRecordList& source,
+                               int32_t position);
+
+  // --- References ---
+  void ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount, TSheetInfo& sheetInfo);
+  void ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, TSheetInfo& sheetInfo);
+  void ArrangeRenameTable(const UString& oldName, const UString& newName);
+
+  void CheckInternalNames(int32_t optionFlags);
+  void CheckNameIsNotTable(const UString& name) const;
+
+ private:
+  void Delete(int32_t index);
+  void SetItem(int32_t index, std::unique_ptr<TNameRecord> record);
+  void CheckIndex(int32_t index) const;
+
+  INameListWorkbook* FWorkbook;
+  std::vector<std::unique_ptr<TNameRecord>> FList;
+  mutable TNameCache<TNameRecord> FCache;
 };
 
 }  // namespace dedodiv

@@ -5,6 +5,8 @@
 #include "spreadsheet/core/byte_ops.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/formula/attr_tokens.h"
+#include "spreadsheet/formula/formula_records.h"
+#include "spreadsheet/xls/biff8_formula_conversion.h"
 
 namespace dedodiv {
 
@@ -35,6 +37,36 @@ bool TShrFmlaRecordList::Add(std::unique_ptr<TSharedFormula>& formula) {
   const uint64_t key = formula->Key;
   FList.emplace(key, std::move(formula));
   return true;
+}
+
+std::unique_ptr<TSharedFormula> TSharedFormula::CreateFromBiff8(const TNameRecordList* names, uint64_t key,
+                                                                std::span<const uint8_t> body,
+                                                                TFunctionCache* functionCache) {
+  int32_t length = 0;
+  TokenBytes(body, length);
+  bool hasSubtotal = false;
+  bool hasAggregate = false;
+  std::unique_ptr<TParsedTokenList> tokens = Biff8FormulaConverter().ParseRPN(
+      names, -1, -1, body, 10, length, true, hasSubtotal, hasAggregate, false, functionCache);
+  if (!tokens) tokens = std::make_unique<TParsedTokenList>();
+  return std::make_unique<TSharedFormula>(key, std::move(tokens));
+}
+
+void TShrFmlaRecordList::ApplyTo(TFormulaRecord& formula) const {
+  uint64_t key = 0;
+  if (!formula.IsExp(key)) return;
+  if (const TSharedFormula* shared = TryGetValue(key))
+    formula.MixShared(*shared->Data, formula.Row(), formula.Col(), TGridSize::Grid97);
+}
+
+void TShrFmlaRecordList::AddFromRecord(TFormulaRecord* lastFormula, const TNameRecordList* names,
+                                       std::span<const uint8_t> body, TFunctionCache* functionCache) {
+  uint64_t key = 0;
+  if (lastFormula == nullptr || !lastFormula->IsExp(key)) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+  std::unique_ptr<TSharedFormula> shared = TSharedFormula::CreateFromBiff8(names, key, body, functionCache);
+  TSharedFormula* source = shared.get();
+  Add(shared);  // a second formula of the key stays with us and still serves the formula before it
+  lastFormula->MixShared(*source->Data, lastFormula->Row(), lastFormula->Col(), TGridSize::Grid97);
 }
 
 }  // namespace dedodiv

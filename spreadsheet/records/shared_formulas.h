@@ -5,6 +5,12 @@
 // references relative to the cell using them. Formulas are kept by the key
 // of their first cell (row in the high 32 bits, column in the low 32,
 // 0-based); the first formula stored under a key stays.
+//
+// The record dispatcher feeds the list in file order: every FORMULA record
+// through ApplyTo (a cell of a block already met takes its own copy of the
+// tokens, made ordinary for its cell) and every SHRFMLA record through
+// AddFromRecord with the FORMULA record before it. After loading no formula
+// points at a shared formula any more.
 
 #include <cstdint>
 #include <memory>
@@ -15,9 +21,16 @@
 
 namespace dedodiv {
 
+class TFormulaRecord;
+class TFunctionCache;
+class TNameRecordList;
+
 class TSharedFormula {
  public:
   TSharedFormula(uint64_t key, std::unique_ptr<TParsedTokenList> data) : Key(key), Data(std::move(data)) {}
+  // The tokens of a SHRFMLA body, relative references kept relative.
+  static std::unique_ptr<TSharedFormula> CreateFromBiff8(const TNameRecordList* names, uint64_t key,
+                                                         std::span<const uint8_t> body, TFunctionCache* functionCache);
 
   // The token bytes of a SHRFMLA record body: the length at offset 8 and the
   // bytes from offset 10, any array data behind them included. A body too
@@ -41,6 +54,15 @@ class TShrFmlaRecordList {
   // stored under its key; then the caller keeps it and gets false.
   bool Add(std::unique_ptr<TSharedFormula>& formula);
   int32_t Count() const { return static_cast<int32_t>(FList.size()); }
+
+  // A loaded FORMULA record: when it points at a shared formula of the list
+  // it takes that formula's tokens for its cell.
+  void ApplyTo(TFormulaRecord& formula) const;
+  // A SHRFMLA record: the formula before it must point at a block (else
+  // ErrExcelInvalid); the block's tokens are kept (unless a formula of that
+  // key is kept already) and that formula takes them.
+  void AddFromRecord(TFormulaRecord* lastFormula, const TNameRecordList* names, std::span<const uint8_t> body,
+                     TFunctionCache* functionCache);
 
  private:
   std::unordered_map<uint64_t, std::unique_ptr<TSharedFormula>> FList;

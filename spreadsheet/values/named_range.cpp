@@ -4,7 +4,11 @@
 
 #include <array>
 
+#include "spreadsheet/api/core_excel_file.h"
 #include "spreadsheet/core/string_ops.h"
+#include "spreadsheet/formula/ptg.h"
+#include "spreadsheet/formula/ref_tokens.h"
+#include "spreadsheet/formula/text_to_tokens.h"
 #include "spreadsheet/values/cell_address.h"
 
 namespace dedodiv {
@@ -115,6 +119,30 @@ bool TXlsNamedRange::IsValidRangeName(const UString& name, bool& isInternal) {
   const char16_t first = name[0];
   if (first < u'A' || first == 0x061F || Char_IsDigit(first)) return false;
   return !TCellAddress::NameIsReserved(name);
+}
+
+std::unique_ptr<TParsedTokenList> TXlsNamedRange::GetFormulaData(TCoreExcelFile* xls, int32_t baseOfs) const {
+  if (!RangeFormula.empty()) {
+    bool blank = true;
+    for (char16_t c : RangeFormula) blank = blank && c <= u' ';
+    if (blank) return std::make_unique<TParsedTokenList>();
+    const int32_t defaultSheet = NameSheetIndex > 0 ? NameSheetIndex - baseOfs + 1 : 1;
+    const UString sheetText = TCellAddress::QuoteSheet(xls->GetSheetName(defaultSheet));
+    TFormulaConvertTextToInternal parser(xls, xls->Get_ActiveSheet(), true, RangeFormula, true, true, true,
+                                         sheetText, TFmReturnType::Ref, false);
+    parser.Parse();
+    return parser.GetTokens();
+  }
+  if (SheetIndex < 0 && Left < 0 && Right < 0 && Top < 0 && Bottom < 0) return std::make_unique<TParsedTokenList>();
+  const int32_t externSheet = xls->AddSheetRef(SheetIndex - baseOfs + 1);
+  TBaseParsedToken* token;
+  if (Top == Bottom && Left == Right)
+    token = new TRef3dToken(Ptg::Ref3d, externSheet, Top - baseOfs, static_cast<int16_t>(Left - baseOfs), true, true);
+  else
+    token = new TArea3dToken(Ptg::Area3d, externSheet, Top - baseOfs, Bottom - baseOfs,
+                             static_cast<int16_t>(Left - baseOfs), static_cast<int16_t>(Right - baseOfs), true, true,
+                             true, true);
+  return std::make_unique<TParsedTokenList>(std::vector<TBaseParsedToken*>{token});
 }
 
 }  // namespace dedodiv

@@ -8,11 +8,15 @@
 // value. Coordinates are 1-based; Dec gives the 0-based copy.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "spreadsheet/core/core_enums.h"
 
 namespace dedodiv {
+
+class TCoreExcelFile;
+class TParsedTokenList;
 
 using UString = std::u16string;
 
@@ -73,6 +77,13 @@ struct TXlsNamedRange {
   static bool IsValidRangeName(const UString& name, bool& isInternal);
   static bool InvalidUnicodeName(const UString& name);
   static bool InvalidUnicodeChar(char16_t ch);
+
+  // --- The definition as tokens ---
+  // The formula text parsed with references made three-dimensional on the
+  // name's own sheet (sheet 1 for a workbook name), or one absolute 3-D
+  // reference to the range; baseOfs 1 when the coordinates are 1-based, 0
+  // when 0-based. The caller owns the list; a bad text raises.
+  std::unique_ptr<TParsedTokenList> GetFormulaData(TCoreExcelFile* xls, int32_t baseOfs) const;
 
  private:
   bool Bit(int32_t mask) const { return (OptionFlags & mask) != 0; }

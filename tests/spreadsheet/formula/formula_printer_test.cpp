@@ -16,6 +16,7 @@
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/literal_tokens.h"
+#include "spreadsheet/formula/struct_ref_token.h"
 #include "spreadsheet/formula/token_classes.h"
 #include "spreadsheet/formula/ref_tokens.h"
 #include "tests/spreadsheet/formula/function_data_lookup.h"
@@ -323,6 +324,12 @@ TEST_F(FormulaPrinterTest, NamesAndSheetsNeedTheWorkbook) {
   auto nameX = List({new TOp<TNameXToken>(Ptg::NameX, 0, 1)});
   EXPECT_EQ(Print(*nameX, false, nullptr, &globals), u"=Book2.xlsx!Rate");
   EXPECT_EQ(Print(*nameX, true, nullptr, &globals), u"[1]!Rate");
+}
+
+TEST_F(FormulaPrinterTest, VirtualModeStructuredReferencesPrintTheirText) {
+  auto list = List({Space(FormulaAttr::bitFSpace, 1), new TVirtualModeStructRefToken(u"Table1", u"[#Data],[Amount]")});
+  EXPECT_EQ(Print(*list), u"= Table1[[#Data],[Amount]]");
+  EXPECT_EQ(Print(*list, true), u" Table1[[#Data],[Amount]]");
 }
 
 TEST_F(FormulaPrinterTest, ErrorThreeDReferencesToDeletedSheets) {

@@ -1,0 +1,312 @@
+// The lookup cache: entries per searched range, exact positions by value,
+// and the nearest-value answers over lazily sorted copies of what was read.
+
+#include "spreadsheet/formula/lookup_cache.h"
+
+#include "spreadsheet/core/hash_coder.h"
+#include "spreadsheet/core/lists.h"
+#include "spreadsheet/core/string_ops.h"
+#include "spreadsheet/core/zoz_math.h"
+
+namespace dedodiv {
+
+namespace {
+
+int32_t CompareDoubleKeys(const TDoubleAndInt& a, const TDoubleAndInt& b) { return CompareToValues(a.Key, b.Key); }
+
+int32_t CompareStringKeys(const TStringAndInt& a, const TStringAndInt& b) {
+  const int32_t c = String_Compare(a.Key, b.Key, StringComparison::OrdinalIgnoreCase);
+  return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+// The lowest index before `index` whose key is exactly the key at `index`.
+template <class T>
+int32_t CalcFirst(const std::vector<T>& list, int32_t index) {
+  while (index > 0 && list[static_cast<size_t>(index - 1)].Key == list[static_cast<size_t>(index)].Key) --index;
+  return index;
+}
+
+// Bisection with first-of-equals: the first equal element; else, looking
+// for larger, the insertion point (== count when nothing is larger); else
+// the first of the elements carrying the greatest smaller key (-1 when none).
+template <class T, class CompareAt>
+int32_t BisectFirst(const std::vector<T>& list, bool larger, CompareAt compareAt) {
+  const int32_t count = static_cast<int32_t>(list.size());
+  const int32_t found = ListHelper::Search(list, count, compareAt);
+  if (found >= 0) return CalcFirst(list, found);
+  const int32_t insertion = ~found;
+  if (larger) return insertion;
+  const int32_t i = insertion - 1;
+  if (i <= 0) return i;
+  return CalcFirst(list, i);
+}
+
+TSingleFormulaValue None(int32_t& position) {
+  position = -1;
+  return TSingleFormulaValue();
+}
+
+}  // namespace
+
+// --- Keys and comparers ---
+
+int32_t TLookupCacheKey::GetHashCode() const {
+  return HashCoder::GetHash(Sheet, Row1, Col1, Row2, Col2, HashCoder::Hash(ReverseOrder));
+}
+
+std::shared_ptr<const TLookupCacheKeyComparer> TLookupCacheKeyComparer::Instance() {
+  static const auto instance = std::make_shared<const TLookupCacheKeyComparer>();
+  return instance;
+}
+
+bool TLookupCacheValueComparer::Equals(const TSingleFormulaValue& stored, const TSingleFormulaValue& searched) const {
+  if (stored.IsString())
+    return searched.IsString() && String_Equals(stored.AsString(), searched.AsString(), StringComparison::OrdinalIgnoreCase);
+  return stored == searched;
+}
+
+int32_t TLookupCacheValueComparer::GetHashCode(const TSingleFormulaValue& value) const {
+  switch (value.ValueType()) {
+    case TFormulaValueType::Number:
+    case TFormulaValueType::DateTime:
+      return HashCoder::Hash(value.RawNumber());
+    case TFormulaValueType::StringValue:
+      return HashCoder::HashCaseInsensitive(value.AsString());
+    case TFormulaValueType::Boolean:
+      return HashCoder::Hash(value.AsBoolean());
+    case TFormulaValueType::Error:
+      return HashCoder::Hash(static_cast<int64_t>(value.AsError()));
+    case TFormulaValueType::MissingArg:
+      return -1;
+    case TFormulaValueType::CellAddress:
+      return -2;
+    case TFormulaValueType::CellRange:
+      return -3;
+    case TFormulaValueType::Range3D:
+      return -4;
+    case TFormulaValueType::Average:
+      return -5;
+    case TFormulaValueType::Empty:
+    case TFormulaValueType::Lambda:
+      return 0;
+  }
+  return 0;
+}
+
+std::shared_ptr<const TLookupCacheValueComparer> TLookupCacheValueComparer::Instance() {
+  static const auto instance = std::make_shared<const TLookupCacheValueComparer>();
+  return instance;
+}
+
+// --- One searched range ---
+
+TLookupCacheValue::TLookupCacheValue(int32_t firstRow, bool hasNearest)
+    : LastRowScanned(firstRow - 1), Values(TLookupCacheValueComparer::Instance()), FHasNearest(hasNearest) {}
+
+void TLookupCacheValue::AddSortedValue(const TSingleFormulaValue& value, int32_t position) {
+  switch (value.ValueType()) {
+    case TFormulaValueType::Number:
+    case TFormulaValueType::DateTime:
+      SortedDoubles.push_back(TDoubleAndInt{value.RawNumber(), position});
+      HasSortedDoubles = true;
+      SortedDoublesSorted = false;
+      break;
+    case TFormulaValueType::StringValue:
+      SortedStrings.push_back(TStringAndInt{value.AsString(), position});
+      HasSortedStrings = true;
+      SortedStringsSorted = false;
+      break;
+    case TFormulaValueType::Boolean:
+      if (value.AsBoolean()) {
+        if (TruePos < 0) TruePos = position;
+      } else if (FalsePos < 0) {
+        FalsePos = position;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void TLookupCacheValue::SortDoubles() {
+  if (SortedDoublesSorted) return;
+  SortedDoubles.shrink_to_fit();
+  ListHelper::MergeSort(SortedDoubles, static_cast<int32_t>(SortedDoubles.size()), CompareDoubleKeys);
+  SortedDoublesSorted = true;
+}
+
+void TLookupCacheValue::SortStrings() {
+  if (SortedStringsSorted) return;
+  SortedStrings.shrink_to_fit();
+  ListHelper::MergeSort(SortedStrings, static_cast<int32_t>(SortedStrings.size()), CompareStringKeys);
+  SortedStringsSorted = true;
+}
+
+int32_t TLookupCacheValue::BinarySearchDoubles(double probe, bool larger) {
+  SortDoubles();
+  return BisectFirst(SortedDoubles, larger, [probe](const TDoubleAndInt& at) { return CompareToValues(at.Key, probe); });
+}
+
+int32_t TLookupCacheValue::BinarySearchStrings(const UString& probe, bool larger) {
+  SortStrings();
+  const TStringAndInt p{probe, 0};
+  return BisectFirst(SortedStrings, larger, [&p](const TStringAndInt& at) { return CompareStringKeys(at, p); });
+}
+
+TSingleFormulaValue TLookupCacheValue::BiggerThanNumber(int32_t& position) {
+  if (HasSortedStrings && !SortedStrings.empty()) {
+    SortStrings();
+    position = SortedStrings.front().Position;
+    return TSingleFormulaValue(SortedStrings.front().Key);
+  }
+  return BiggerThanString(position);
+}
+
+TSingleFormulaValue TLookupCacheValue::BiggerThanString(int32_t& position) {
+  if (FalsePos >= 0) {
+    position = FalsePos;
+    return TSingleFormulaValue(false);
+  }
+  if (TruePos >= 0) {
+    position = TruePos;
+    return TSingleFormulaValue(true);
+  }
+  return None(position);
+}
+
+TSingleFormulaValue TLookupCacheValue::SmallerThanString(int32_t& position) {
+  if (HasSortedDoubles && !SortedDoubles.empty()) {
+    SortDoubles();
+    position = SortedDoubles.back().Position;
+    return TSingleFormulaValue(SortedDoubles.back().Key);
+  }
+  return None(position);
+}
+
+TSingleFormulaValue TLookupCacheValue::SmallerThanBool(int32_t& position) {
+  if (HasSortedStrings && !SortedStrings.empty()) {
+    SortStrings();
+    position = SortedStrings.back().Position;
+    return TSingleFormulaValue(SortedStrings.back().Key);
+  }
+  return SmallerThanString(position);
+}
+
+TSingleFormulaValue TLookupCacheValue::FindLargerOrSmaller(const TSingleFormulaValue& value, bool larger,
+                                                           int32_t& position) {
+  position = -1;
+  switch (value.ValueType()) {
+    case TFormulaValueType::Number:
+    case TFormulaValueType::DateTime: {
+      if (!HasSortedDoubles) return larger ? BiggerThanNumber(position) : None(position);
+      const int32_t i = BinarySearchDoubles(value.RawNumber(), larger);
+      if (i < 0) return None(position);
+      if (i < static_cast<int32_t>(SortedDoubles.size())) {
+        position = SortedDoubles[static_cast<size_t>(i)].Position;
+        return TSingleFormulaValue(SortedDoubles[static_cast<size_t>(i)].Key);
+      }
+      return BiggerThanNumber(position);
+    }
+    case TFormulaValueType::StringValue: {
+      if (!HasSortedStrings) return larger ? BiggerThanString(position) : SmallerThanString(position);
+      const int32_t i = BinarySearchStrings(value.AsString(), larger);
+      if (i < 0) return SmallerThanString(position);
+      if (i < static_cast<int32_t>(SortedStrings.size())) {
+        position = SortedStrings[static_cast<size_t>(i)].Position;
+        return TSingleFormulaValue(SortedStrings[static_cast<size_t>(i)].Key);
+      }
+      return BiggerThanString(position);
+    }
+    case TFormulaValueType::Boolean:
+      if (value.AsBoolean()) {
+        if (TruePos >= 0) {
+          position = TruePos;
+          return TSingleFormulaValue(true);
+        }
+        if (larger) return None(position);
+        if (FalsePos >= 0) {
+          position = FalsePos;
+          return TSingleFormulaValue(false);
+        }
+        return SmallerThanBool(position);
+      }
+      if (FalsePos >= 0) {
+        position = FalsePos;
+        return TSingleFormulaValue(false);
+      }
+      if (larger) {
+        if (TruePos >= 0) {
+          position = TruePos;
+          return TSingleFormulaValue(true);
+        }
+        return None(position);
+      }
+      return SmallerThanBool(position);
+    default:
+      return None(position);
+  }
+}
+
+// --- The cache ---
+
+TLookupCache::TLookupCache() : List(TLookupCacheKeyComparer::Instance()) {}
+
+TLookupCacheValue* TLookupCache::Find(int32_t sheet, int32_t row1, int32_t col1, int32_t row2, int32_t col2,
+                                      bool reverse) const {
+  TLookupCacheValue* entry = nullptr;
+  List.TryGetValue(TLookupCacheKey{sheet, row1, col1, row2, col2, reverse}, entry);
+  return entry;
+}
+
+bool TLookupCache::TryGetValue(int32_t sheet, int32_t row1, int32_t col1, int32_t row2, int32_t col2,
+                               const TFormulaValue& value, bool reverse, int32_t& position) const {
+  position = -1;
+  const TSingleFormulaValue v = value.AsSingleValue();
+  if (v.IsEmpty()) return false;
+  const TLookupCacheValue* entry = Find(sheet, row1, col1, row2, col2, reverse);
+  if (entry != nullptr && entry->Values.TryGetValue(v, position)) return true;
+  position = -1;
+  return false;
+}
+
+int32_t TLookupCache::GetLastRowScanned(int32_t sheet, int32_t row1, int32_t col1, int32_t row2, int32_t col2,
+                                        bool reverse, int32_t defaultValue) const {
+  const TLookupCacheValue* entry = Find(sheet, row1, col1, row2, col2, reverse);
+  return entry ? entry->LastRowScanned : defaultValue;
+}
+
+TFormulaValue TLookupCache::SmallerOrLargerValueScanned(int32_t sheet, int32_t row1, int32_t col1, int32_t row2,
+                                                        int32_t col2, bool reverse, const TFormulaValue& value,
+                                                        bool larger, int32_t& position) {
+  position = -1;
+  TLookupCacheValue* entry = Find(sheet, row1, col1, row2, col2, reverse);
+  if (!entry) return TFormulaValue();
+  return TFormulaValue(entry->FindLargerOrSmaller(value.AsSingleValue(), larger, position));
+}
+
+void TLookupCache::AddVal(int32_t sheet, int32_t row1, int32_t col1, int32_t row2, int32_t col2, bool reverse,
+                          int32_t position, const TFormulaValue& value, int32_t lastRowScanned, bool hasNearest) {
+  const TSingleFormulaValue v = value.AsSingleValue();
+  if (v.IsEmpty()) return;
+  if (static_cast<int64_t>(row2) - row1 < MinRowSpan) return;
+  const TLookupCacheKey key{sheet, row1, col1, row2, col2, reverse};
+  TLookupCacheValue* entry = nullptr;
+  if (!List.TryGetValue(key, entry)) {
+    entry = new TLookupCacheValue(row1, hasNearest);
+    List.Add(key, entry);
+  }
+  if (!entry->Values.ContainsKey(v)) entry->Values.Add(v, position);
+  entry->LastRowScanned = lastRowScanned;
+  // The entry's own flag decides: its sorted lists must hold every row its
+  // scans read, also those read by exact lookups.
+  if (entry->HasNearest()) entry->AddSortedValue(v, position);
+}
+
+void TLookupCache::EnsureNearest(int32_t sheet, int32_t row1, int32_t col1, int32_t row2, int32_t col2,
+                                 bool reverse) {
+  const TLookupCacheKey key{sheet, row1, col1, row2, col2, reverse};
+  TLookupCacheValue* entry = nullptr;
+  if (List.TryGetValue(key, entry) && !entry->HasNearest()) List.Remove(key);
+}
+
+}  // namespace dedodiv

@@ -1,0 +1,140 @@
+#pragma once
+// What the linear lookups (VLOOKUP, XLOOKUP, MATCH, LOOKUP) have already
+// read of each searched range during one recalculation pass: the first
+// position of every value seen, how far the scans got, and, for entries made
+// by lookups that want the nearest smaller or larger value, the numbers and
+// texts seen (sorted lazily, stable, when a nearest-value query needs them)
+// and the first FALSE and TRUE.
+//
+// Decisions a reader needs:
+// - An entry made for nearest values keeps its sorted lists complete: every
+//   value recorded into it extends them, whoever records it, so a nearest
+//   query never misses rows an exact lookup scanned.
+// - Ranges of fewer than 6 rows and empty values are never recorded.
+// - The cache is only valid within one pass; lookups reach it through
+//   TRecalcCaches::LookupFor, which keeps it out of what-if substitution and
+//   circular iteration.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "spreadsheet/core/dictionary.h"
+#include "spreadsheet/core/object_base.h"
+#include "spreadsheet/values/formula_value.h"
+
+namespace dedodiv {
+
+struct TLookupCacheKey {
+  int32_t Sheet = 0;
+  int32_t Row1 = 0;
+  int32_t Col1 = 0;
+  int32_t Row2 = 0;
+  int32_t Col2 = 0;
+  bool ReverseOrder = false;
+
+  friend bool operator==(const TLookupCacheKey& a, const TLookupCacheKey& b) {
+    return a.Sheet == b.Sheet && a.Row1 == b.Row1 && a.Col1 == b.Col1 && a.Row2 == b.Row2 && a.Col2 == b.Col2 &&
+           a.ReverseOrder == b.ReverseOrder;
+  }
+  int32_t GetHashCode() const;
+};
+
+class TLookupCacheKeyComparer final : public IEqualityComparer<TLookupCacheKey> {
+ public:
+  bool Equals(const TLookupCacheKey& l, const TLookupCacheKey& r) const override { return l == r; }
+  int32_t GetHashCode(const TLookupCacheKey& value) const override { return value.GetHashCode(); }
+  static std::shared_ptr<const TLookupCacheKeyComparer> Instance();
+};
+
+struct TDoubleAndInt {
+  double Key = 0;
+  int32_t Position = 0;
+};
+
+struct TStringAndInt {
+  UString Key;
+  int32_t Position = 0;
+};
+
+// Texts equal ignoring case are one value; every other kind compares as
+// the value type does (same kind, exactly the same value).
+class TLookupCacheValueComparer final : public IEqualityComparer<TSingleFormulaValue> {
+ public:
+  bool Equals(const TSingleFormulaValue& stored, const TSingleFormulaValue& searched) const override;
+  int32_t GetHashCode(const TSingleFormulaValue& value) const override;
+  static std::shared_ptr<const TLookupCacheValueComparer> Instance();
+};
+
+// The data of one searched range.
+class TLookupCacheValue : public TDedoDivObject {
+ public:
+  TLookupCacheValue(int32_t firstRow, bool hasNearest);
+
+  bool HasNearest() const { return FHasNearest; }
+
+  // The nearest recorded value greater (larger) or smaller than the probe,
+  // or equal to it, in the order numbers < texts < FALSE < TRUE; empty with
+  // position -1 when there is none.
+  TSingleFormulaValue FindLargerOrSmaller(const TSingleFormulaValue& value, bool larger, int32_t& position);
+  void AddSortedValue(const TSingleFormulaValue& value, int32_t position);
+
+  std::vector<TDoubleAndInt> SortedDoubles;
+  bool HasSortedDoubles = false;
+  bool SortedDoublesSorted = false;
+  std::vector<TStringAndInt> SortedStrings;
+  bool HasSortedStrings = false;
+  bool SortedStringsSorted = false;
+  int32_t FalsePos = -1;
+  int32_t TruePos = -1;
+  int32_t LastRowScanned;
+  TuDictionary<TSingleFormulaValue, int32_t> Values;
+
+ private:
+  void SortDoubles();
+  void SortStrings();
+  int32_t BinarySearchDoubles(double probe, bool larger);
+  int32_t BinarySearchStrings(const UString& probe, bool larger);
+  TSingleFormulaValue BiggerThanNumber(int32_t& position);
+  TSingleFormulaValue BiggerThanString(int32_t& position);
+  TSingleFormulaValue SmallerThanString(int32_t& position);
+  TSingleFormulaValue SmallerThanBool(int32_t& position);
+
+  bool FHasNearest;
+};
+
+class TLookupCache : public TDedoDivObject {
+ public:
+  // Ranges with last row - first row below this are not recorded.
+  static constexpr int32_t MinRowSpan = 5;
+
+  TLookupCache();
+  TLookupCache(const TLookupCache&) = delete;
+  TLookupCache& operator=(const TLookupCache&) = delete;
+
+  // The first position where a value equal to the searched one was
+  // recorded; false (position -1) for an empty value or nothing recorded.
+  bool TryGetValue(int32_t sheet, int32_t row1, int32_t col1, int32_t row2, int32_t col2,
+                   const TFormulaValue& value, bool reverse, int32_t& position) const;
+  int32_t GetLastRowScanned(int32_t sheet, int32_t row1, int32_t col1, int32_t row2, int32_t col2, bool reverse,
+                            int32_t defaultValue) const;
+  TFormulaValue SmallerOrLargerValueScanned(int32_t sheet, int32_t row1, int32_t col1, int32_t row2, int32_t col2,
+                                            bool reverse, const TFormulaValue& value, bool larger,
+                                            int32_t& position);
+  // Records one value read by a scan at position, and how far the scan got.
+  void AddVal(int32_t sheet, int32_t row1, int32_t col1, int32_t row2, int32_t col2, bool reverse,
+              int32_t position, const TFormulaValue& value, int32_t lastRowScanned, bool hasNearest);
+  // Drops an entry recorded without nearest values, so that the scan that
+  // follows rebuilds it with them.
+  void EnsureNearest(int32_t sheet, int32_t row1, int32_t col1, int32_t row2, int32_t col2, bool reverse);
+
+  int32_t Count() const { return List.Get_Count(); }
+
+ private:
+  TLookupCacheValue* Find(int32_t sheet, int32_t row1, int32_t col1, int32_t row2, int32_t col2,
+                          bool reverse) const;
+
+  TFVDictionary<TLookupCacheKey, TLookupCacheValue> List;
+};
+
+}  // namespace dedodiv

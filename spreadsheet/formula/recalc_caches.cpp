@@ -1,0 +1,49 @@
+// Opening, resetting and closing the caches of a recalculation pass.
+
+#include "spreadsheet/formula/recalc_caches.h"
+
+#include "spreadsheet/api/core_excel_file.h"
+#include "spreadsheet/formula/eval_context.h"
+
+namespace dedodiv {
+
+TLookupCache* TRecalcCaches::LookupFor(const TCalcState& s) const {
+  if (!FLookup) return nullptr;
+  if (s.WhatIfRow != 0 || s.WhatIfCol != 0 || s.WhatIfSheet != 0 || s.TableRowCell.Row != 0 ||
+      s.TableRowCell.Col != 0 || s.TableColCell.Row != 0 || s.TableColCell.Col != 0 || s.HasCircularRefs)
+    return nullptr;
+  return FLookup.get();
+}
+
+void TRecalcCaches::Reset() {
+  if (FDepth <= 0) return;
+  Aggregate.Stop();
+  Aggregate.Start();
+  FLookup = std::make_unique<TLookupCache>();
+}
+
+void TRecalcCaches::BeginPass() {
+  if (FDepth++ > 0) return;
+  Aggregate.Stop();
+  Aggregate.Start();
+  FLookup = std::make_unique<TLookupCache>();
+}
+
+void TRecalcCaches::EndPass() {
+  if (FDepth <= 0 || --FDepth > 0) return;
+  Aggregate.Stop();
+  FLookup.reset();
+}
+
+TRecalcCachePass::TRecalcCachePass(TCoreExcelFile* xls)
+    : TRecalcCachePass(xls ? xls->Get_RecalcCaches() : nullptr) {}
+
+TRecalcCachePass::TRecalcCachePass(TRecalcCaches* caches) : FCaches(caches) {
+  if (FCaches) FCaches->BeginPass();
+}
+
+TRecalcCachePass::~TRecalcCachePass() {
+  if (FCaches) FCaches->EndPass();
+}
+
+}  // namespace dedodiv

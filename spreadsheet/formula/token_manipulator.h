@@ -1,0 +1,191 @@
+#pragma once
+// Keeping the references of a formula right when the sheet model inserts,
+// deletes, copies or moves a range, copies a sheet or deletes defined names.
+// One walk over the tokens hands each token to a visitor (TInsertTokens for
+// insertion, deletion and copying, TMoveTokens for moving) that edits it in
+// place; a reference that would leave the sheet, or that points into deleted
+// or overwritten cells, turns into its #REF! form instead of raising. The
+// walk also records the extent of the references in the formula's bounds.
+//
+// Coordinates are 0-based; counts are copies of the range (negative for a
+// deletion). Relative-offset (N) coordinates are offsets from the formula
+// cell: they change only when exactly one of reference and formula moves,
+// and one that points into deleted cells becomes #REF! like a position does.
+// TRangeManipulator applies the same rules to plain ranges.
+
+#include <cstdint>
+
+#include "spreadsheet/values/cell_range.h"
+
+namespace dedodiv {
+
+class TAreaToken;
+class TBaseParsedToken;
+class TBaseRefToken;
+class TDeletedRanges;
+class TExp_Token;
+class TFormulaBounds;
+class TMemAreaToken;
+class TNameToken;
+class TNameXToken;
+class TParsedTokenList;
+class TRefToken;
+class TReferences;
+class TSheetInfo;
+class TStructRefToken;
+class TTableToken;
+enum class TGridSize : int32_t;
+using UString = std::u16string;
+
+class TInsertOrMovetokens {
+ public:
+  virtual ~TInsertOrMovetokens() = default;
+
+  // onChangedSheet is set for a token whose sheet is the changed one.
+  virtual void Do3D(TBaseParsedToken& token, bool& onChangedSheet) = 0;
+  virtual void DoName(TNameToken& token) = 0;
+  virtual void DoNameX(TNameXToken& token) = 0;
+  virtual void DoStructRef(TStructRefToken& token) = 0;
+  virtual void DoRef(TRefToken& token, bool onChangedSheet) = 0;
+  virtual void DoArea(TAreaToken& token, bool onChangedSheet) = 0;
+  // Removes the token from the list; the read position moves back one.
+  virtual void DoMemArea(TParsedTokenList& tokens, TMemAreaToken& token, bool onChangedSheet);
+  virtual void DoTable(TTableToken& token) = 0;
+  virtual void DoArrayFmla(TExp_Token& token) = 0;
+
+  // Walks the tokens from the first and dispatches each on its kind.
+  static void Go(TInsertOrMovetokens& visitor, TParsedTokenList& tokens, bool onChangedSheet);
+
+  // Moves one coordinate of a token and gives the new position. stored is
+  // the token's field; position the cell it stands for. A relative
+  // coordinate (an offset from formulaPos) changes only when one of
+  // reference and formula is inside; a position changes when the reference
+  // is inside. With checkInside and a negative count, a coordinate in the
+  // deleted block [first, first - count) turns the token into #REF!.
+  static int32_t MoveRef(TBaseRefToken& token, int32_t& stored, int32_t position, int32_t first, int32_t count,
+                         int32_t formulaPos, bool relative, bool refInside, bool formulaInside, int32_t max,
+                         bool checkInside);
+  // The anchor of an array or what-if table; ErrCantMovePartOfArrayFormula
+  // when it would fall into deleted cells or leave the sheet.
+  static void IncRowColForTableArray(int32_t& value, int32_t first, int32_t count, int32_t max, bool checkInside);
+};
+
+class TInsertTokens : public TInsertOrMovetokens {
+ public:
+  TInsertTokens(const TXlsCellRange& range, int32_t rowCount, int32_t colCount, int32_t copyRowOffset,
+                int32_t copyColOffset, TSheetInfo& sheetInfo, bool insertingSheet, bool allowedAbsolute,
+                int32_t fmlaRow, int32_t fmlaCol, TFormulaBounds* bounds);
+
+  void Do3D(TBaseParsedToken& token, bool& onChangedSheet) override;
+  // Names and structured references follow copied sheets and tables once
+  // the name and table lists offer their copies; until then they stay.
+  void DoName(TNameToken& token) override;
+  void DoNameX(TNameXToken& token) override;
+  void DoStructRef(TStructRefToken& token) override;
+  void DoRef(TRefToken& token, bool onChangedSheet) override;
+  void DoArea(TAreaToken& token, bool onChangedSheet) override;
+  void DoTable(TTableToken& token) override;
+  void DoArrayFmla(TExp_Token& token) override;
+
+  TXlsCellRange CellRange;
+  int32_t FmlaRow;
+  int32_t FmlaCol;
+  int32_t RowCount;
+  int32_t ColCount;
+  int32_t CopyColOffset;
+  int32_t CopyRowOffset;
+  TSheetInfo& SheetInfo;
+  bool InsertingSheet;
+  bool AllowedAbsolute;
+  TFormulaBounds* Bounds;
+  bool SemiAbsoluteMode;
+
+ private:
+  void ArrangeTokenTableAndArray(int32_t& row, int32_t& col);
+  // Moves a position coordinate by the copy offset unless it stays absolute.
+  void CopyOffset(TBaseRefToken& token, int32_t& stored, bool relative, bool absolute, bool semi, int32_t offset,
+                  int32_t max);
+};
+
+class TMoveTokens : public TInsertOrMovetokens {
+ public:
+  TMoveTokens(const TXlsCellRange& range, int32_t fmlaRow, int32_t fmlaCol, int32_t newRow, int32_t newCol,
+              TSheetInfo& sheetInfo, TFormulaBounds* bounds);
+
+  void Do3D(TBaseParsedToken& token, bool& onChangedSheet) override;
+  void DoName(TNameToken&) override {}
+  void DoNameX(TNameXToken&) override {}
+  void DoStructRef(TStructRefToken&) override {}
+  void DoRef(TRefToken& token, bool onChangedSheet) override;
+  void DoArea(TAreaToken& token, bool onChangedSheet) override;
+  void DoTable(TTableToken& token) override;
+  void DoArrayFmla(TExp_Token& token) override;
+
+  TXlsCellRange CellRange;
+  int32_t FmlaRow;
+  int32_t FmlaCol;
+  int32_t NewRow;
+  int32_t NewCol;
+  TSheetInfo& SheetInfo;
+  TFormulaBounds* Bounds;
+
+ private:
+  void ArrangeTokenTableAndArray(int32_t& row, int32_t& col);
+};
+
+// What name deletion needs of the workbook: the names' own formulas, the
+// global names by text and the tables that still exist.
+class IDeletedRangesNames {
+ public:
+  virtual ~IDeletedRangesNames() = default;
+  // The formula of the name at the 0-based position; none when it has none.
+  virtual TParsedTokenList* NameFormula(int32_t index) = 0;
+  // The 0-based position of the global name with that text; -1 when none.
+  virtual int32_t GlobalNamePos(const UString& name) = 0;
+  virtual bool TableExists(const UString& tableName) = 0;
+  // Whether an external-name token's sheet entry is this workbook's.
+  virtual bool IsLocalExternSheet(int32_t externSheet) = 0;
+};
+
+class TTokenManipulator {
+ public:
+  TTokenManipulator() = delete;
+
+  static void ArrangeInsertAndCopyRange(TParsedTokenList& tokens, const TXlsCellRange& range, int32_t fmlaRow,
+                                        int32_t fmlaCol, int32_t rowCount, int32_t colCount, int32_t copyRowOffset,
+                                        int32_t copyColOffset, TSheetInfo& sheetInfo, bool allowedAbsolute,
+                                        TFormulaBounds* bounds);
+  static void ArrangeMoveRange(TParsedTokenList& tokens, const TXlsCellRange& range, int32_t fmlaRow,
+                               int32_t fmlaCol, int32_t newRow, int32_t newCol, TSheetInfo& sheetInfo,
+                               TFormulaBounds* bounds);
+  // A sheet copy: references to the copied sheet alone follow it.
+  static void ArrangeInsertSheets(TParsedTokenList& tokens, TSheetInfo& sheetInfo);
+  // Name deletion. The marking pass (Update false) marks every name the
+  // formula uses, and the names those use, and turns structured references
+  // to vanished tables into #REF!; the update pass renumbers name tokens.
+  // A name token to a name that is going raises.
+  static void UpdateDeletedRanges(TParsedTokenList& tokens, TDeletedRanges& deletedRanges,
+                                  IDeletedRangesNames& names);
+  static void ArrangeSharedFormulas(TParsedTokenList& tokens, int32_t row, int32_t col, TGridSize gridSize);
+  static void ArrangeRelativeRefs(TParsedTokenList& tokens, int32_t row, int32_t col, TGridSize gridSize);
+  // A 3-D reference or area or an external name; with includeNames any name.
+  static bool HasExternRefs(TParsedTokenList& tokens, bool includeNames);
+  // A 3-D or external token pointing outside this workbook.
+  static bool HasExternLinks(TParsedTokenList& tokens, const TReferences* references);
+};
+
+class TRangeManipulator {
+ public:
+  TRangeManipulator() = delete;
+
+  // Rows first (when the range's columns lie within the changed range's),
+  // then columns (when its rows, as they were, lie within its rows). A start
+  // beyond the sheet raises ErrTooManyRows or ErrTooManyColumns; the end is
+  // kept at least extraRows below the start.
+  static void ArrangeInsertRange(TXlsCellRange& range, const TXlsCellRange& changed, int32_t rowCount,
+                                 int32_t colCount, int32_t extraRows);
+  // Moves a range lying wholly in the moved one.
+  static void ArrangeMoveRange(TXlsCellRange& range, const TXlsCellRange& moved, int32_t newRow, int32_t newCol);
+};
+
+}  // namespace dedodiv

@@ -1,0 +1,263 @@
+// The caches of a recalculation pass: aggregate keys and their limits, the
+// lookup cache's exact and nearest answers, and when each cache may be used.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <iterator>
+#include <limits>
+
+#include "spreadsheet/formula/aggregate_cache.h"
+#include "spreadsheet/formula/eval_context.h"
+#include "spreadsheet/formula/lookup_cache.h"
+#include "spreadsheet/formula/recalc_caches.h"
+
+namespace dedodiv {
+namespace {
+
+TCacheRange Key(const TCalcState& s, int32_t row2 = 100, double avg = 0) {
+  return TCacheRange::Create(1, 1, 1, 1, row2, 1, avg, s);
+}
+
+TEST(AggregateCacheTest, StoresOnlyWhileStartedAndDropsEverythingOnStop) {
+  TAggregateCache cache;
+  TCalcState s;
+  double v = -1;
+  cache.Add(TAggregateFunctionDbl::Sum, Key(s), 5);
+  EXPECT_FALSE(cache.TryGetValue(TAggregateFunctionDbl::Sum, Key(s), v));
+  EXPECT_EQ(v, 0);
+
+  cache.Start();
+  cache.Add(TAggregateFunctionDbl::Sum, Key(s), 5);
+  cache.Start();  // a second start keeps the results
+  ASSERT_TRUE(cache.TryGetValue(TAggregateFunctionDbl::Sum, Key(s), v));
+  EXPECT_EQ(v, 5);
+  // The same range under another function is another result.
+  EXPECT_FALSE(cache.TryGetValue(TAggregateFunctionDbl::Product, Key(s), v));
+  TAverageValue a{1, 1};
+  EXPECT_FALSE(cache.TryGetValue(TAggregateFunctionAvg::Count, Key(s), a));
+  EXPECT_EQ(a.ValueCount, 0);
+
+  cache.Stop();
+  cache.Start();
+  EXPECT_FALSE(cache.TryGetValue(TAggregateFunctionDbl::Sum, Key(s), v));
+}
+
+TEST(AggregateCacheTest, KeysTellApartStatesAndMeansAndIgnoreWhatIfAndCircles) {
+  TAggregateCache cache;
+  cache.Start();
+  TCalcState plain;
+  TCalcState subtotal;
+  subtotal.InSubTotal = true;
+  TCalcState hidden;
+  hidden.IgnoreHidden = true;
+  cache.Add(TAggregateFunctionDbl::Sum, Key(plain), 1);
+  cache.Add(TAggregateFunctionDbl::Sum, Key(subtotal), 2);
+  double v = 0;
+  ASSERT_TRUE(cache.TryGetValue(TAggregateFunctionDbl::Sum, Key(subtotal), v));
+  EXPECT_EQ(v, 2);
+  EXPECT_FALSE(cache.TryGetValue(TAggregateFunctionDbl::Sum, Key(hidden), v));
+
+  // Means one bit apart are different keys; a NaN mean never matches.
+  const double mean = 0.1;
+  const double next = std::nextafter(mean, 1.0);
+  cache.Add(TAggregateFunctionAvg::SqDiffNumber, Key(plain, 100, mean), TAverageValue{3, 4});
+  TAverageValue a;
+  EXPECT_TRUE(cache.TryGetValue(TAggregateFunctionAvg::SqDiffNumber, Key(plain, 100, mean), a));
+  EXPECT_FALSE(cache.TryGetValue(TAggregateFunctionAvg::SqDiffNumber, Key(plain, 100, next), a));
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  cache.Add(TAggregateFunctionAvg::SqDiffNumber, Key(plain, 100, nan), TAverageValue{3, 4});
+  EXPECT_FALSE(cache.TryGetValue(TAggregateFunctionAvg::SqDiffNumber, Key(plain, 100, nan), a));
+
+  for (int kind = 0; kind < 3; ++kind) {
+    TCalcState s;
+    if (kind == 0) s.WhatIfRow = 3;
+    if (kind == 1) s.TableColCell = TOne3DCellRef{1, 2, 2};
+    if (kind == 2) s.HasCircularRefs = true;
+    const TCacheRange k = Key(s, 50);
+    EXPECT_TRUE(k.Ignore);
+    cache.Add(TAggregateFunctionDbl::Sum, k, 9);
+    EXPECT_FALSE(cache.TryGetValue(TAggregateFunctionDbl::Sum, Key(plain, 50), v)) << kind;
+  }
+}
+
+TEST(AggregateCacheTest, StopsCachingAFunctionAtItsLimitButReplacesKnownKeys) {
+  TAggregateCache cache;
+  cache.Start();
+  TCalcState s;
+  for (int32_t i = 0; i < TAggregateCache::MaxEntries + 5; ++i) cache.Add(TAggregateFunctionDbl::Sum, Key(s, i + 1), i);
+  double v = 0;
+  EXPECT_TRUE(cache.TryGetValue(TAggregateFunctionDbl::Sum, Key(s, TAggregateCache::MaxEntries), v));
+  EXPECT_FALSE(cache.TryGetValue(TAggregateFunctionDbl::Sum, Key(s, TAggregateCache::MaxEntries + 1), v));
+  // Other functions have limits of their own.
+  cache.Add(TAggregateFunctionDbl::MaxNumber, Key(s, 1), 7);
+  EXPECT_TRUE(cache.TryGetValue(TAggregateFunctionDbl::MaxNumber, Key(s, 1), v));
+}
+
+// A key column scanned top-down, as a linear lookup records it: rows 1 to
+// 10 hold 10, 20, 20, 30, "abc", TRUE, FALSE, 5, "Zed", 30.
+void ScanColumn(TLookupCache& cache, bool reverse, bool nearest) {
+  const TFormulaValue values[] = {10.0, 20.0, 20.0, 30.0, u"abc", true, false, 5.0, u"Zed", 30.0};
+  for (int32_t i = 0; i < 10; ++i) {
+    const int32_t row = reverse ? 10 - i : i + 1;
+    cache.AddVal(1, 1, 1, 10, 1, reverse, row, values[row - 1], i + 1, nearest);
+  }
+}
+
+TEST(LookupCacheTest, ExactLookupsFindTheFirstPositionInScanOrderIgnoringCase) {
+  TLookupCache cache;
+  ScanColumn(cache, false, false);
+  ScanColumn(cache, true, false);
+  struct Case {
+    TFormulaValue Value;
+    bool Reverse;
+    bool Found;
+    int32_t Position;
+  };
+  const Case cases[] = {
+      {20.0, false, true, 2}, {20.0, true, true, 3}, {u"ABC", false, true, 5}, {true, false, true, 6},
+      {false, true, true, 7}, {1.0, false, false, -1}, {TFormulaValue(), false, false, -1},
+      // A text is not the number it spells.
+      {u"10", false, false, -1},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    int32_t pos = 99;
+    EXPECT_EQ(cache.TryGetValue(1, 1, 1, 10, 1, c.Value, c.Reverse, pos), c.Found) << "case " << i;
+    EXPECT_EQ(pos, c.Position) << "case " << i;
+  }
+  EXPECT_EQ(cache.GetLastRowScanned(1, 1, 1, 10, 1, false, -7), 10);
+  EXPECT_EQ(cache.GetLastRowScanned(1, 1, 1, 11, 1, false, -7), -7);
+}
+
+TEST(LookupCacheTest, RecordsNeitherShortRangesNorEmptyValues) {
+  TLookupCache cache;
+  for (int32_t r = 1; r <= 5; ++r) cache.AddVal(1, 1, 1, 5, 1, false, r, 1.0 * r, r, false);
+  EXPECT_EQ(cache.Count(), 0);
+  cache.AddVal(1, 1, 1, 6, 1, false, 1, TFormulaValue(), 1, false);
+  EXPECT_EQ(cache.Count(), 0);
+  cache.AddVal(1, 1, 1, 6, 1, false, 1, 1.0, 1, false);
+  EXPECT_EQ(cache.Count(), 1);
+}
+
+TEST(LookupCacheTest, NumbersWithinToleranceAreDistinctValuesButOneSortKey) {
+  TLookupCache cache;
+  cache.AddVal(1, 1, 1, 10, 1, false, 1, 1.0, 1, true);
+  cache.AddVal(1, 1, 1, 10, 1, false, 2, 1.0 + 1e-13, 2, true);
+  int32_t pos = 0;
+  EXPECT_TRUE(cache.TryGetValue(1, 1, 1, 10, 1, 1.0 + 1e-13, false, pos));
+  EXPECT_EQ(pos, 2);
+  // The bisection takes the first of the keys it sees as equal.
+  const TFormulaValue v = cache.SmallerOrLargerValueScanned(1, 1, 1, 10, 1, false, 1.0 + 1e-13, true, pos);
+  EXPECT_EQ(pos, 1);
+  EXPECT_EQ(v.AsNumber(), 1.0);
+}
+
+TEST(LookupCacheTest, NearestValuesFollowNumbersThenTextsThenFalseThenTrue) {
+  TLookupCache cache;
+  ScanColumn(cache, false, true);
+  struct Case {
+    TFormulaValue Probe;
+    bool Larger;
+    int32_t Position;
+  };
+  const Case cases[] = {
+      {25.0, false, 2},         // 20, the first of the two
+      {25.0, true, 4},          // 30, the first of the two
+      {3.0, false, -1},         // nothing smaller than the smallest number
+      {35.0, true, 5},          // past the numbers: the smallest text
+      {u"b", false, 5},         // abc
+      {u"b", true, 9},          // Zed
+      {u"zz", true, 7},         // past the texts: FALSE
+      {u"A", false, 10},        // below the texts: the greatest number, the 30 recorded last
+      {true, true, 6},          {false, false, 7},
+      {TFormulaValue(), true, -1},
+      {TFormulaValue(TZozFormulaErrorValue::ErrNA), true, -1},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    int32_t pos = 99;
+    cache.SmallerOrLargerValueScanned(1, 1, 1, 10, 1, false, c.Probe, c.Larger, pos);
+    EXPECT_EQ(pos, c.Position) << "case " << i;
+  }
+}
+
+TEST(LookupCacheTest, FallBacksWithoutTextsOrBooleans) {
+  TLookupCache cache;
+  for (int32_t r = 1; r <= 6; ++r) cache.AddVal(1, 1, 1, 6, 1, false, r, 10.0 * r, r, true);
+  int32_t pos = 0;
+  cache.SmallerOrLargerValueScanned(1, 1, 1, 6, 1, false, 100.0, true, pos);
+  EXPECT_EQ(pos, -1);
+  cache.SmallerOrLargerValueScanned(1, 1, 1, 6, 1, false, true, false, pos);
+  EXPECT_EQ(pos, 6);  // below TRUE with no texts: the greatest number
+  cache.SmallerOrLargerValueScanned(1, 1, 1, 6, 1, false, u"x", true, pos);
+  EXPECT_EQ(pos, -1);
+}
+
+TEST(LookupCacheTest, ExactScansKeepANearestEntryComplete) {
+  TLookupCache cache;
+  // A nearest lookup reads rows 1 to 3 and stops.
+  for (int32_t r = 1; r <= 3; ++r) cache.AddVal(1, 1, 1, 10, 1, false, r, 10.0 * r, r, true);
+  // An exact lookup resumes and reads rows 4 to 10 (40 .. 100).
+  for (int32_t r = 4; r <= 10; ++r) cache.AddVal(1, 1, 1, 10, 1, false, r, 10.0 * r, r, false);
+  int32_t pos = 0;
+  cache.SmallerOrLargerValueScanned(1, 1, 1, 10, 1, false, 75.0, false, pos);
+  EXPECT_EQ(pos, 7);
+  cache.SmallerOrLargerValueScanned(1, 1, 1, 10, 1, false, 75.0, true, pos);
+  EXPECT_EQ(pos, 8);
+}
+
+TEST(LookupCacheTest, EnsureNearestDropsOnlyEntriesWithoutSortedValues) {
+  TLookupCache cache;
+  ScanColumn(cache, false, false);
+  ScanColumn(cache, true, true);
+  cache.EnsureNearest(1, 1, 1, 10, 1, false);
+  cache.EnsureNearest(1, 1, 1, 10, 1, true);
+  EXPECT_EQ(cache.GetLastRowScanned(1, 1, 1, 10, 1, false, 0), 0);
+  EXPECT_EQ(cache.GetLastRowScanned(1, 1, 1, 10, 1, true, 0), 10);
+}
+
+TEST(RecalcCachesTest, APassOpensFreshCachesAndTheOutermostEndCloses) {
+  TRecalcCaches caches;
+  TCalcState s;
+  EXPECT_EQ(caches.LookupFor(s), nullptr);
+  {
+    TRecalcCachePass pass(&caches);
+    ASSERT_NE(caches.LookupFor(s), nullptr);
+    caches.LookupFor(s)->AddVal(1, 1, 1, 10, 1, false, 1, 1.0, 1, false);
+    caches.Aggregate.Add(TAggregateFunctionDbl::Sum, Key(s), 3);
+    {
+      TRecalcCachePass nested(&caches);
+      EXPECT_EQ(caches.LookupFor(s)->Count(), 1);
+    }
+    EXPECT_TRUE(caches.Get_InPass());
+    caches.Reset();
+    EXPECT_EQ(caches.LookupFor(s)->Count(), 0);
+    double v = 0;
+    EXPECT_FALSE(caches.Aggregate.TryGetValue(TAggregateFunctionDbl::Sum, Key(s), v));
+    caches.Aggregate.Add(TAggregateFunctionDbl::Sum, Key(s), 3);
+  }
+  EXPECT_EQ(caches.LookupFor(s), nullptr);
+  EXPECT_FALSE(caches.Aggregate.Get_Started());
+  caches.Aggregate.Start();
+  double v = 0;
+  EXPECT_FALSE(caches.Aggregate.TryGetValue(TAggregateFunctionDbl::Sum, Key(s), v));
+}
+
+TEST(RecalcCachesTest, LookupsBypassTheCacheUnderWhatIfAndCircularEvaluation) {
+  TRecalcCaches caches;
+  TRecalcCachePass pass(&caches);
+  TCalcState whatIf;
+  whatIf.WhatIfSheet = 1;
+  TCalcState table;
+  table.TableRowCell = TOne3DCellRef{1, 4, 1};
+  TCalcState circular;
+  circular.HasCircularRefs = true;
+  EXPECT_EQ(caches.LookupFor(whatIf), nullptr);
+  EXPECT_EQ(caches.LookupFor(table), nullptr);
+  EXPECT_EQ(caches.LookupFor(circular), nullptr);
+  EXPECT_NE(caches.LookupFor(TCalcState()), nullptr);
+}
+
+}  // namespace
+}  // namespace dedodiv

@@ -18,6 +18,7 @@
 #include "spreadsheet/formula/formula_errors.h"
 #include "spreadsheet/formula/formula_printer.h"
 #include "spreadsheet/formula/formula_records.h"
+#include "spreadsheet/formula/text_to_tokens.h"
 #include "spreadsheet/formula/token_manipulator.h"
 #include "spreadsheet/formula/function_tokens.h"
 #include "spreadsheet/formula/ref_tokens.h"
@@ -25,6 +26,7 @@
 #include "spreadsheet/model/cell_list.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/records/data_stream.h"
+#include "spreadsheet/records/name_list.h"
 #include "spreadsheet/records/row_records.h"
 #include "spreadsheet/records/save_data.h"
 #include "spreadsheet/records/shared_formulas.h"
@@ -51,9 +53,12 @@ void IncCol(int32_t& col, int64_t delta) {
   col = static_cast<int32_t>(c);
 }
 
-// The names a save converts with: the workbook's defined names once the
-// globals hold them; none before.
-const TNameRecordList* SaveNames(const TSaveData&) { return nullptr; }
+// The names a save converts with: the workbook's defined names when the
+// globals hold a name list.
+const TNameRecordList* SaveNames(const TSaveData& saveData) {
+  if (saveData.Globals == nullptr) return nullptr;
+  return dynamic_cast<const TNameRecordList*>(saveData.Globals->Names.get());
+}
 
 // The pass number of the sheet being saved; none known yet.
 uint16_t SaveRecalcVer(const TSaveData&) { return 0; }
@@ -534,15 +539,7 @@ TFormulaValue TFormulaRecord::EvaluateFormula(TParsedTokenList& tokens, TWorkboo
 void TFormulaRecord::MixShared(const TParsedTokenList& tokens, int32_t row, int32_t col, TGridSize gridSize) {
   if (&tokens != Data.get()) Data = tokens.Clone(false, nullptr);
   OptionFlags &= static_cast<uint16_t>(~TFormulaResults::OptionShared);
-  // Relative-offset references become ordinary references of this cell.
-  for (int32_t i = 0; i < Data->Count(); ++i) {
-    const int32_t base = Data->GetToken(i)->GetBaseId();
-    if (base != static_cast<int32_t>(Ptg::RefN) && base != static_cast<int32_t>(Ptg::AreaN)) continue;
-    const int32_t saved = Data->SavePosition();
-    Data->MoveTo(i);
-    Data->UnShare(row, col, gridSize);
-    Data->RestorePosition(saved);
-  }
+  TTokenManipulator::ArrangeSharedFormulas(*Data, row, col, gridSize);
   bool hasSubtotal = false;
   bool hasAggregate = false;
   FindSubtotal(hasSubtotal, hasAggregate);
@@ -558,6 +555,9 @@ void TFormulaRecord::ArrangeInsertRange(int32_t aRow, const TXlsCellRange& cellR
   const bool ownSheet = sheetInfo.InsSheet >= 0 && sheetInfo.InsSheet == sheetInfo.SourceFormulaSheet;
   // The tokens are judged from where the formula stood before the change.
   ArrangeTokensInsertRange(aRow, cellRange, rowCount, colCount, 0, 0, sheetInfo);
+  if (TArrayRecord* a = ArrayRecord())
+    TTokenManipulator::ArrangeInsertAndCopyRange(*a->Data, cellRange, aRow, FCol, rowCount, colCount, 0, 0,
+                                                 sheetInfo, true, nullptr);
   if (ownSheet) {
     if (rowCount != 0 && aRow >= cellRange.Top && cellRange.Left <= FCol && FCol <= cellRange.Right)
       IncRow(FRow, int64_t(rowCount) * cellRange.RowCount());
@@ -572,6 +572,8 @@ void TFormulaRecord::ArrangeMoveRange(const TXlsCellRange& cellRange, int32_t ne
                                       TSheetInfo& sheetInfo) {
   const bool ownSheet = sheetInfo.InsSheet == sheetInfo.SourceFormulaSheet;
   ArrangeTokensMoveRange(cellRange, newRow, newCol, sheetInfo);
+  if (TArrayRecord* a = ArrayRecord())
+    TTokenManipulator::ArrangeMoveRange(*a->Data, cellRange, FRow, FCol, newRow, newCol, sheetInfo, nullptr);
   if (ownSheet && cellRange.Top <= FRow && FRow <= cellRange.Bottom && cellRange.Left <= FCol &&
       FCol <= cellRange.Right) {
     IncRow(FRow, int64_t(newRow) - cellRange.Top);
@@ -581,11 +583,24 @@ void TFormulaRecord::ArrangeMoveRange(const TXlsCellRange& cellRange, int32_t ne
     if (TTableRecord* t = TableRecord()) t->ArrangeMoveRange(cellRange, newRow, newCol);
 }
 
+void TFormulaRecord::ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount,
+                                        TSheetInfo* sheetInfo) {
+  ArrangeInsertRange(FRow, range, rowCount, colCount, sheetInfo != nullptr ? *sheetInfo : TSheetInfo::EmptyInstance());
+}
+
+void TFormulaRecord::ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol,
+                                      TSheetInfo* sheetInfo) {
+  ArrangeMoveRange(range, newRow, newCol, sheetInfo != nullptr ? *sheetInfo : TSheetInfo::EmptyInstance());
+}
+
 void TFormulaRecord::ArrangeCopyRange(const TXlsCellRange& sourceRange, int32_t row, int32_t rowOffset,
                                       int32_t colOffset, TSheetInfo* sheetInfo) {
   TSheetInfo& info = sheetInfo != nullptr ? *sheetInfo : TSheetInfo::EmptyInstance();
   ArrangeTokensInsertRange(row, sourceRange, 0, 0, rowOffset, colOffset, info);
   if (TTableRecord* t = TableRecord()) t->ArrangeCopyRange(rowOffset, colOffset);
+  if (TArrayRecord* a = ArrayRecord())
+    TTokenManipulator::ArrangeInsertAndCopyRange(*a->Data, sourceRange, row, FCol, 0, 0, rowOffset, colOffset, info,
+                                                 true, nullptr);
   IncRow(FRow, rowOffset);
   IncCol(FCol, colOffset);
 }
@@ -601,6 +616,8 @@ void TFormulaRecord::ArrangeTokensInsertRange(int32_t aRow, const TXlsCellRange&
   FBounds->Clear();
   TTokenManipulator::ArrangeInsertAndCopyRange(*Data, cellRange, aRow, FCol, rowCount, colCount, rowOffset,
                                                colOffset, sheetInfo, true, FBounds.get());
+  // The anchor of an array or a table is examined on every change.
+  if (ArrayRecord() != nullptr || TableRecord() != nullptr) FBounds->Sheet1 = -2;
 }
 
 void TFormulaRecord::ArrangeTokensMoveRange(const TXlsCellRange& cellRange, int32_t newRow, int32_t newCol,
@@ -613,6 +630,7 @@ void TFormulaRecord::ArrangeTokensMoveRange(const TXlsCellRange& cellRange, int3
   if (!FBounds) FBounds = std::make_unique<TFormulaBounds>();
   FBounds->Clear();
   TTokenManipulator::ArrangeMoveRange(*Data, cellRange, FRow, FCol, newRow, newCol, sheetInfo, FBounds.get());
+  if (ArrayRecord() != nullptr || TableRecord() != nullptr) FBounds->Sheet1 = -2;
 }
 
 void TFormulaRecord::ArrangeInsertSheet(TSheetInfo& sheetInfo) {
@@ -817,6 +835,18 @@ void TFormulaRecord::SaveToXlsx(IXlsxValueWriter& writer, int32_t, const TCellLi
   bool hasValue = false;
   const UString v = TFormulaResults::XlsxValueText(FFormulaValue, saveData.Dates1904, hasValue);
   if (hasValue) writer.WriteElement(u"v", v);
+}
+
+void TFormulaRecord::RegisterFormulaRecordBuilder() {
+  SetFormulaRecordBuilder([](TCellList& cells, int32_t row, int32_t col, const TFormula& formula) -> TCellRecord* {
+    TCoreExcelFile* xls = cells.Get_Workbook();
+    if (xls == nullptr) XlsMessages::ThrowException(TXlsErr::ErrInternal);
+    TFormulaConvertTextToInternal parser(xls, xls->Get_ActiveSheet(), true, formula.Text(), true, true);
+    parser.SetStartForRelativeRefs(row, col);
+    parser.Parse();
+    return new TFormulaRecord(row, col, TXlsCellRange(), parser.GetTokens(), nullptr, formula.FormulaResult(), 0,
+                              cells.Dates1904(), 0, false);
+  });
 }
 
 }  // namespace dedodiv

@@ -204,7 +204,7 @@ class TExtraFormula {
 };
 
 // The record of a formula cell.
-class TFormulaRecord : public TCellRecord, public IFormulaCell, public IArrangeCopyRange {
+class TFormulaRecord : public TCellRecord, public IFormulaCell, public IArrangeCopyRange, public IArrangeInsertRange {
  public:
   static constexpr uint16_t RecordId = 0x0006;
   static constexpr int32_t Max_FormulaLen97_2003 = 1024;
@@ -315,6 +315,10 @@ class TFormulaRecord : public TCellRecord, public IFormulaCell, public IArrangeC
   void ArrangeInsertRange(int32_t aRow, const TXlsCellRange& cellRange, int32_t rowCount, int32_t colCount,
                           TSheetInfo& sheetInfo);
   void ArrangeMoveRange(const TXlsCellRange& cellRange, int32_t newRow, int32_t newCol, TSheetInfo& sheetInfo);
+  // The sheet's walk over its cells: the record's own row is aRow.
+  void ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount,
+                          TSheetInfo* sheetInfo) override;
+  void ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, TSheetInfo* sheetInfo) override;
   void ArrangeCopyRange(const TXlsCellRange& sourceRange, int32_t row, int32_t rowOffset, int32_t colOffset,
                         TSheetInfo* sheetInfo) override;
   void ArrangeTokensInsertRange(int32_t aRow, const TXlsCellRange& cellRange, int32_t rowCount, int32_t colCount,
@@ -353,6 +357,11 @@ class TFormulaRecord : public TCellRecord, public IFormulaCell, public IArrangeC
                   const TXlsxSaveData& saveData) const override;
   // The "dataTable" attributes of a what-if table anchor.
   static void WriteTableDef(IXlsxValueWriter& writer, const TTableRecord& table);
+
+  // Makes the cell store build formula cells with these records: the text
+  // is parsed for the workbook's active sheet with relative references from
+  // the cell, and the formula's result becomes the cached result.
+  static void RegisterFormulaRecordBuilder();
 
  private:
   static constexpr uint8_t kHasSubtotal = 1;

@@ -9,9 +9,11 @@
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/literal_tokens.h"
 #include "spreadsheet/formula/token_list.h"
+#include "spreadsheet/formula/token_manipulator.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/records/data_stream.h"
 #include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/values/cell_range.h"
 #include "spreadsheet/values/named_range.h"
 #include "spreadsheet/xls/biff8_formula_conversion.h"
 #include "spreadsheet/core/dedodiv_exception.h"
@@ -215,27 +217,34 @@ void TNameRecord::ArrangeInsertSheets(int32_t firstSheet, int32_t count) {
   RangeSheet = static_cast<int32_t>(moved);
 }
 
-// The walks over the formula's references belong to the token manipulator;
-// until it is linked in, a change that may touch a name is refused rather
-// than leaving its references unchanged.
+// A name's formula has no cell: its references shift as seen from (-1, -1),
+// absolute ones included.
 TNameRecord* TNameRecord::ArrangeCopySheet(TSheetInfo& sheetInfo) {
-  if (HasFormulaData()) TZozMessages::ThrowException(TZozErr::ErrInternal);
+  TTokenManipulator::ArrangeInsertSheets(*Data, sheetInfo);
   RangeSheet = sheetInfo.InsSheet;
   return this;
 }
 
-void TNameRecord::ArrangeInsertRange(const TXlsCellRange&, int32_t rowCount, int32_t colCount, TSheetInfo&) {
-  if (HasFormulaData() && (rowCount != 0 || colCount != 0)) TZozMessages::ThrowException(TZozErr::ErrInternal);
+void TNameRecord::ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount,
+                                     TSheetInfo& sheetInfo) {
+  TTokenManipulator::ArrangeInsertAndCopyRange(*Data, range, -1, -1, rowCount, colCount, 0, 0, sheetInfo, true,
+                                               nullptr);
 }
 
-void TNameRecord::ArrangeCopyRange(int32_t rowOffset, int32_t colOffset, TSheetInfo&) {
-  if (HasFormulaData() && (rowOffset != 0 || colOffset != 0)) TZozMessages::ThrowException(TZozErr::ErrInternal);
+void TNameRecord::ArrangeCopyRange(int32_t rowOffset, int32_t colOffset, TSheetInfo& sheetInfo) {
+  // The empty range: only the copy offsets act.
+  TXlsCellRange none = TXlsCellRange::Create(0, 0, -1, -1);
+  TTokenManipulator::ArrangeInsertAndCopyRange(*Data, none, -1, -1, 0, 0, rowOffset, colOffset, sheetInfo, true,
+                                               nullptr);
 }
 
-void TNameRecord::ArrangeMoveRange(const TXlsCellRange&, int32_t, int32_t, TSheetInfo&) {
-  if (HasFormulaData()) TZozMessages::ThrowException(TZozErr::ErrInternal);
+void TNameRecord::ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol,
+                                   TSheetInfo& sheetInfo) {
+  TTokenManipulator::ArrangeMoveRange(*Data, range, -1, -1, newRow, newCol, sheetInfo, nullptr);
 }
 
+// Renumbering name tokens needs the workbook's view of its names, which the
+// name list does not offer yet: a name with a formula refuses.
 void TNameRecord::UpdateDeletedRanges(TDeletedRanges&) {
   if (HasFormulaData()) TZozMessages::ThrowException(TZozErr::ErrInternal);
 }

@@ -185,6 +185,7 @@ class TCellList : public TBaseRowColList {
   // A DIMENSIONS record of the range, clamped to what the record holds.
   static void WriteDimensions(IDataStream& dataStream, const TXlsCellRange& range);
   void SaveToPxl(TPxlStream& pxlStream, TPxlSaveData& saveData) const;
+
   // --- Array formulas and what-if tables ---
   // Each is a block of formula cells that point at the block's top-left
   // cell, whose formula record owns the ARRAY or TABLE record.

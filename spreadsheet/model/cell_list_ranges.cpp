@@ -4,17 +4,15 @@
 // holding cells get their ROW records. Also the copy of single cells and
 // their formats between sheets and workbooks.
 //
-// Formulas are reached by walking the rows: a FORMULA record adjusts its
-// tokens and its own position through the token manipulator, and any other
-// cell record that implements IArrangeInsertRange adjusts itself, so the
-// cell store never reads token lists.
+// Formulas are reached by walking the rows: a cell record that implements
+// IArrangeInsertRange (the FORMULA record does) adjusts its own references
+// and position, so the cell store never reads token lists.
 
 #include <algorithm>
 
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/formula/formula_copy_arrange.h"
-#include "spreadsheet/formula/formula_records.h"
 #include "spreadsheet/model/cell_list.h"
 #include "spreadsheet/model/column_info.h"
 #include "spreadsheet/formats/border_fill_lists.h"
@@ -33,20 +31,15 @@ namespace {
 
 bool SpansAllRows(const TXlsCellRange& range) { return range.Top <= 0 && range.Bottom >= TZozConsts::Max_Rows(); }
 
-// Calls formulaAction for every FORMULA record of the sheet and action for
-// every other formula cell that follows references.
-template <class FR, class F>
-void ForEachFormula(const TCellList& cells, FR formulaAction, F action) {
+template <class F>
+void ForEachFormula(const TCellList& cells, F action) {
   for (int32_t row = 0; row < cells.Count(); ++row) {
     const TCellAndRowRecordList* r = cells.CellsAt(row);
     if (!r) continue;
     for (int32_t i = 0; i < r->Count(); ++i) {
       TCellRecord* record = r->Item(i).Get_AsCell();
       if (!record || !record->IsFormula()) continue;
-      if (auto* formula = dynamic_cast<TFormulaRecord*>(record))
-        formulaAction(*formula);
-      else if (auto* other = dynamic_cast<IArrangeInsertRange*>(record))
-        action(*other);
+      if (auto* formula = dynamic_cast<IArrangeInsertRange*>(record)) action(*formula);
     }
   }
 }
@@ -85,26 +78,17 @@ void TCellList::MoveRange(const TXlsCellRange& range, int32_t newRow, int32_t ne
 
 void TCellList::ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount,
                                    TSheetInfo* sheetInfo) {
-  TSheetInfo& info = sheetInfo ? *sheetInfo : TSheetInfo::EmptyInstance();
-  // A FORMULA record keeps its own position, from before the change.
-  auto arrange = [&](int32_t rows, int32_t cols) {
-    ForEachFormula(
-        *this, [&](TFormulaRecord& f) { f.ArrangeInsertRange(f.Row(), range, rows, cols, info); },
-        [&](IArrangeInsertRange& f) { f.ArrangeInsertRange(range, rows, cols, sheetInfo); });
-  };
-  if (rowCount != 0) arrange(rowCount, 0);
+  if (rowCount != 0)
+    ForEachFormula(*this, [&](IArrangeInsertRange& f) { f.ArrangeInsertRange(range, rowCount, 0, sheetInfo); });
   if (colCount != 0) {
     TBaseRowColList::ArrangeInsertRange(range, rowCount, colCount, sheetInfo);
-    arrange(0, colCount);
+    ForEachFormula(*this, [&](IArrangeInsertRange& f) { f.ArrangeInsertRange(range, 0, colCount, sheetInfo); });
     if (SpansAllRows(range) && FColInfoList) FColInfoList->ArrangeInsertCols(range, colCount, sheetInfo);
   }
 }
 
 void TCellList::ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, TSheetInfo* sheetInfo) {
-  TSheetInfo& info = sheetInfo ? *sheetInfo : TSheetInfo::EmptyInstance();
-  ForEachFormula(
-      *this, [&](TFormulaRecord& f) { f.ArrangeMoveRange(range, newRow, newCol, info); },
-      [&](IArrangeInsertRange& f) { f.ArrangeMoveRange(range, newRow, newCol, sheetInfo); });
+  ForEachFormula(*this, [&](IArrangeInsertRange& f) { f.ArrangeMoveRange(range, newRow, newCol, sheetInfo); });
   if (SpansAllRows(range) && FColInfoList) FColInfoList->ArrangeMoveCols(range, newCol, sheetInfo);
 }
 

@@ -269,6 +269,10 @@ void TNameRecordList::InsertSheets(int32_t copyFrom, int32_t beforeSheet, int32_
   }
 }
 
+void TNameRecordList::SaveToStream(IDataStream& dataStream, TSaveData&) {
+  for (const auto& r : FList) r->SaveToStream(dataStream, this);
+}
+
 void TNameRecordList::ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount,
                                          TSheetInfo& sheetInfo) {
   for (const auto& r : FList) r->ArrangeInsertRange(range, rowCount, colCount, sheetInfo);

@@ -27,6 +27,7 @@
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/formula/base_formula_parser.h"
 #include "spreadsheet/formula/name_records.h"
+#include "spreadsheet/model/workbook_names.h"
 
 namespace dedodiv {
 
@@ -217,7 +218,7 @@ class INameListWorkbook {
   virtual void UpdateDeletedRanges(int32_t firstSheet, int32_t count, TDeletedRanges& ranges) = 0;
 };
 
-class TNameRecordList : public INameRecordList {
+class TNameRecordList : public INameRecordList, public TWorkbookNames {
  public:
   explicit TNameRecordList(INameListWorkbook* workbook);
   ~TNameRecordList() override;
@@ -271,12 +272,17 @@ class TNameRecordList : public INameRecordList {
                                int32_t position);
 
   // --- References ---
-  void ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount, TSheetInfo& sheetInfo);
-  void ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, TSheetInfo& sheetInfo);
+  void ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount,
+                          TSheetInfo& sheetInfo) override;
+  void ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, TSheetInfo& sheetInfo) override;
   void ArrangeRenameTable(const UString& oldName, const UString& newName);
 
   void CheckInternalNames(int32_t optionFlags);
   void CheckNameIsNotTable(const UString& name) const;
+
+  // --- Saving ---
+  // The NAME records in list order, each with its NAMECMT.
+  void SaveToStream(IDataStream& dataStream, TSaveData& saveData) override;
 
  private:
   void Delete(int32_t index);

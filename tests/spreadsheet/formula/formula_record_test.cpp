@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/formula/eval_context.h"
+#include "spreadsheet/formula/formula_errors.h"
 #include "spreadsheet/formula/formula_records.h"
 #include "spreadsheet/records/sheet_info.h"
 #include "tests/spreadsheet/formula/fake_workbook.h"
@@ -197,6 +199,19 @@ TEST_F(FormulaRecordTest, ArrayAnchorWritesItsArrayRecordKeepingTheLoadedChainUn
   EXPECT_THROW(anchor->ArrayRecord()->SaveToStream(s, saveData, 0), EDedoDivException);
 }
 
+TEST_F(FormulaRecordTest, ArrayRecordsRefuseBodiesTooShortAndColumnsTheFormatCannotHold) {
+  const Bytes truncated = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 9, 0, 0x1E, 7, 0};  // cce 9, 3 bytes there
+  EXPECT_THROW(TArrayRecord::CreateFromBiff8(nullptr, TArrayRecord::RecordId, truncated, nullptr), EDedoDivException);
+  EXPECT_EQ(Converter.ParseCalls, 0);
+  // An array whose last column lies past 255 is refused instead of being
+  // written with its columns cut to a byte.
+  const TArrayRecord wide(TArrayRecord::RecordId, TXlsCellRange::Create(0, 0, 0, 3),
+                          testing_support::MakeList({new TIntDataToken(7)}), 0);
+  TMemoryDataStream s;
+  EXPECT_THROW(wide.SaveToStream(s, nullptr, 0, 254, 0), EDedoDivException);
+  EXPECT_NO_THROW(wide.SaveToStream(s, nullptr, 0, 252, 0));
+}
+
 TEST_F(FormulaRecordTest, TableAnchorWritesItsTableRecordBehindItself) {
   auto anchor = TFormulaRecord::CreateFromBiff8(nullptr, FormulaBody(2, 2, kNumber15, 0, {0x02, 2, 0, 2, 0}), nullptr);
   anchor->SetTableRecord(std::make_unique<TTableRecord>(TTableRecord::Create(0, 2, 2, 4, 3, 7, 1, 0, 0)));
@@ -303,6 +318,45 @@ TEST_F(FormulaRecordTest, SharedTokensAreExpandedForEachCellOfTheBlock) {
   }
   // The shared tokens themselves stay relative.
   EXPECT_NE(dynamic_cast<TRefNToken*>(tokens->GetToken(0)), nullptr);
+}
+
+TEST_F(FormulaRecordTest, ArrayResultsAreEvaluatedOncePerPassAndFailuresBecomeOneByOneErrors) {
+  testing_support::TFakeWorkbook book;
+  TArrayRecord array(TArrayRecord::RecordId, TXlsCellRange::Create(0, 0, 0, 0),
+                     testing_support::MakeList({new TIntDataToken(7)}), 0);
+  TWorkbookInfo info(&book, 1, 0, 0, 1, 1, 0, 0, true);
+  TCalcState state;
+  const auto& first = array.GetValueAndRecalc(info, state, TCalcStack(), 3);
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_DOUBLE_EQ(first[0][0].AsNumber(), 7.0);
+  EXPECT_EQ(array.Recalculated, 3);
+  EXPECT_EQ(array.Recalculating, 0);
+  array.ArrResult[0][0] = TSingleFormulaValue(1.0);  // a current result is not evaluated again
+  EXPECT_DOUBLE_EQ(array.GetValueAndRecalc(info, state, TCalcStack(), 3)[0][0].AsNumber(), 1.0);
+
+  TArrayRecord reentered(TArrayRecord::RecordId, TXlsCellRange::Create(0, 0, 0, 0),
+                         testing_support::MakeList({new testing_support::TRaisingToken([] {
+                           throw EMathError(u"overflow");
+                         })}),
+                         0);
+  const auto& failed = reentered.GetValueAndRecalc(info, state, TCalcStack(), 4);
+  EXPECT_EQ(failed[0][0].AsError(), TZozFormulaErrorValue::ErrNum);
+}
+
+TEST_F(FormulaRecordTest, ACopyIsIndependentWithoutResultOrMarks) {
+  auto anchor = TFormulaRecord::CreateFromBiff8(nullptr, FormulaBody(0, 0, kNumber15, 0, {0x01, 0, 0, 0, 0}), nullptr);
+  anchor->SetArrayRecord(std::make_unique<TArrayRecord>(TArrayRecord::RecordId, TXlsCellRange::Create(0, 0, 1, 1),
+                                                        testing_support::MakeList({new TIntDataToken(7)}), 1));
+  anchor->ArrayRecord()->Recalculated = 5;
+  anchor->SetRecalculated(5);
+  auto copy = std::unique_ptr<TFormulaRecord>(static_cast<TFormulaRecord*>(anchor->DoCopyTo(nullptr).release()));
+  EXPECT_TRUE(copy->FormulaValue().IsEmpty());
+  EXPECT_EQ(copy->Recalculated(), 0);
+  ASSERT_NE(copy->ArrayRecord(), nullptr);
+  EXPECT_NE(copy->ArrayRecord(), anchor->ArrayRecord());
+  EXPECT_NE(copy->ArrayRecord()->Data.get(), anchor->ArrayRecord()->Data.get());
+  EXPECT_EQ(copy->ArrayRecord()->Recalculated, 0);
+  EXPECT_EQ(copy->ArrayRecord()->OptionFlags, 1);
 }
 
 TEST(FormulaBoundsTest, ChangesOutsideTheRecordedReferencesAreSkipped) {

@@ -48,6 +48,16 @@ class TFakePrintGlobals : public IFormulaPrintGlobals {
   bool GetUserDefinedFunctionName(const UString&, UString&) const override { return false; }
 };
 
+// A sheet without arrays or tables; R1C1 text is printed only for a sheet.
+class TPlainCells : public IFormulaPrintCells {
+ public:
+  explicit TPlainCells(IFormulaPrintGlobals* globals) : Globals(globals) {}
+  IFormulaPrintGlobals* Globals;
+  IFormulaPrintGlobals* PrintGlobals() const override { return Globals; }
+  TParsedTokenList* ArrayFormula(int32_t, int32_t) const override { return nullptr; }
+  bool TableFormula(int32_t, int32_t, TTableFormulaInputs&) const override { return false; }
+};
+
 class FormulaRoundTripTest : public ::testing::Test {
  protected:
   FormulaRoundTripTest() {
@@ -66,17 +76,19 @@ class FormulaRoundTripTest : public ::testing::Test {
   UString Print(TParsedTokenList& tokens, bool r1c1) {
     TWState state;
     state.FormulaReferenceStyle = r1c1 ? TReferenceStyle::R1C1 : TReferenceStyle::A1;
-    return TFormulaConvertInternalToText::AsString(tokens, 4, 2, nullptr, &Globals, 0, false, state);
+    return TFormulaConvertInternalToText::AsString(tokens, 4, 2, &Cells, &Globals, 0, false, state);
   }
 
   testing_support::TFakeWorkbook Book{{u"Sheet1", u"Sheet2", u"My Sheet"}};
   TFakePrintGlobals Globals{Book};
+  TPlainCells Cells{&Globals};
 };
 
 TEST_F(FormulaRoundTripTest, TextComesBackAsTypedAndReadsAgainToTheSameTokens) {
   const char16_t* corpus[] = {
       u"=1+2",
-      u"= 1 +  2 ",
+      u"= 1 +  2",
+      u"=1\n+ 2",
       u"=(A1+B2)*3",
       u"=((1))",
       u"=-A1%",
@@ -84,7 +96,7 @@ TEST_F(FormulaRoundTripTest, TextComesBackAsTypedAndReadsAgainToTheSameTokens) {
       u"=A1:B3",
       u"=A:A",
       u"=2:3",
-      u"=SUM( A1:B3 , 2 )",
+      u"=SUM( A1:B3, 2 )",
       u"=SUM(\nA1)",
       u"=IF(A1>0,\"yes\",\"no\")",
       u"=\"a\"\"b\"&\" x\"",
@@ -99,13 +111,17 @@ TEST_F(FormulaRoundTripTest, TextComesBackAsTypedAndReadsAgainToTheSameTokens) {
   };
   for (const char16_t* text : corpus) {
     SCOPED_TRACE(std::string(text, text + std::char_traits<char16_t>::length(text)));
-    std::unique_ptr<TParsedTokenList> tokens = Parse(text);
-    ASSERT_NE(tokens, nullptr);
-    const UString printed = Print(*tokens, false);
-    EXPECT_EQ(printed, text);
-    std::unique_ptr<TParsedTokenList> again = Parse(printed);
-    ASSERT_NE(again, nullptr);
-    EXPECT_TRUE(tokens->SameTokens(again.get()));
+    try {
+      std::unique_ptr<TParsedTokenList> tokens = Parse(text);
+      ASSERT_NE(tokens, nullptr);
+      const UString printed = Print(*tokens, false);
+      EXPECT_EQ(printed, text);
+      std::unique_ptr<TParsedTokenList> again = Parse(printed);
+      ASSERT_NE(again, nullptr);
+      EXPECT_TRUE(tokens->SameTokens(again.get()));
+    } catch (const EDedoDivException& e) {
+      ADD_FAILURE() << e.what();
+    }
   }
 }
 

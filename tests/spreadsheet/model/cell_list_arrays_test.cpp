@@ -10,7 +10,11 @@
 #include "spreadsheet/formula/formula_records.h"
 #include "spreadsheet/formula/literal_tokens.h"
 #include "spreadsheet/formula/token_classes.h"
+#include "spreadsheet/core/zoz_consts.h"
+#include "spreadsheet/formula/formula_record_factory.h"
+#include "spreadsheet/records/sheet_info.h"
 #include "spreadsheet/model/model_test_support.h"
+#include "tests/spreadsheet/formula/fake_workbook.h"
 
 namespace dedodiv {
 namespace {
@@ -74,8 +78,12 @@ TEST_F(CellListArrays, WhatIfTablesWithOneOrTwoInputs) {
               (std::vector<int32_t>{3, 3, 5, 4}));
     EXPECT_EQ(rowInput.HasValue(), c.Row);
     EXPECT_EQ(colInput.HasValue(), c.Col);
-    if (c.Row) EXPECT_EQ(rowInput.Row(), 8);
-    if (c.Col) EXPECT_EQ(colInput.Row(), 9);
+    if (c.Row) {
+      EXPECT_EQ(rowInput.Row(), 8);
+    }
+    if (c.Col) {
+      EXPECT_EQ(colInput.Row(), 9);
+    }
     EXPECT_EQ(s.Cells.GetValue(3, 3).AsFormula().Text(), c.Text);
     TCellAddress r2, c2;
     EXPECT_FALSE(s.Cells.GetTable(3, 3, r2, c2).HasValue);  // only the anchor holds the table
@@ -88,6 +96,36 @@ TEST_F(CellListArrays, LoadedArrayAndTableRecordsNeedTheFormulaBeforeThem) {
   TFormulaRecord f(0, 0, TXlsCellRange(), nullptr, nullptr, TSingleFormulaValue(), 0, false, 0, false);
   TCellList::AttachTable(&f, std::make_unique<TTableRecord>());
   EXPECT_NE(f.TableRecord(), nullptr);
+}
+
+TEST(CellListFormulas, FormulaTextBecomesAFormulaRecordOnceTheBuilderIsRegistered) {
+  testing_support::TFakeWorkbook book;
+  TWorkbookGlobals globals(&book);
+  TCellList cells(&globals);
+  TFormulaRecord::RegisterFormulaRecordBuilder();
+  cells.SetValue(4, 2, TCellValue(TFormula::Create(u"=A1*( 2+B5)", TSingleFormulaValue(3.0))), -1);
+  SetFormulaRecordBuilder(nullptr);
+  const TFormula f = cells.GetValue(4, 2).AsFormula();
+  EXPECT_EQ(f.Text(), u"=A1*( 2+B5)");
+  EXPECT_DOUBLE_EQ(f.FormulaResult().AsNumber(), 3.0);
+  ASSERT_NE(cells.FormulaAt(4, 2), nullptr);
+  EXPECT_EQ(cells.FormulaAt(4, 2)->Row(), 4);
+}
+
+TEST(CellListFormulas, AColumnInsertedBeforeThemMovesFormulaCellsAndTheirReferences) {
+  testing_support::TFakeWorkbook book;
+  TWorkbookGlobals globals(&book);
+  TCellList cells(&globals);
+  TFormulaRecord::RegisterFormulaRecordBuilder();
+  cells.SetValue(4, 2, TCellValue(TFormula::Create(u"=A1+D1*$D$2")), -1);
+  SetFormulaRecordBuilder(nullptr);
+  TSheetInfo info(0, 0, 0, &globals, &globals, nullptr, nullptr, false);
+  cells.InsertAndCopyRange(TXlsCellRange::Create(0, 1, TZozConsts::Max_Rows(), 1), TZozInsertMode::ShiftColRight, 0, 1,
+                           0, 1, TRangeCopyMode::None, &info);
+  ASSERT_EQ(cells.FormulaAt(4, 2), nullptr);
+  ASSERT_NE(cells.FormulaAt(4, 3), nullptr);
+  EXPECT_EQ(cells.FormulaAt(4, 3)->Col(), 3);
+  EXPECT_EQ(cells.GetValue(4, 3).AsFormula().Text(), u"=A1+E1*$E$2");
 }
 
 }  // namespace

@@ -13,7 +13,10 @@
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/records/sheet_info.h"
 #include "spreadsheet/values/named_range.h"
+#include "spreadsheet/records/save_data.h"
 #include "tests/spreadsheet/formula/fake_workbook.h"
+#include "tests/spreadsheet/formula/test_biff8_converter.h"
+#include "tests/spreadsheet/records/base_record_test_support.h"
 
 namespace dedodiv {
 namespace {
@@ -168,6 +171,20 @@ TEST_F(NameRecordListTest, AddinNamesAreSharedByText) {
   EXPECT_EQ(Names.AddAddin(u"_xlfn.CONCAT", true), 1);
   EXPECT_EQ(Names.AddAddin(u"_XLFN.concat", true), 1);
   EXPECT_EQ(Names.Count(), 2);
+}
+
+TEST_F(NameRecordListTest, TheListWritesItsNamesInPositionOrder) {
+  testing_support::TTestBiff8Converter converter;
+  Names.Add(TNameRecord::CreateTempName(u"Zed", -1));
+  Names.Add(TNameRecord::CreateTempName(u"Abc", 0));
+  testing_support::TMemoryDataStream stream;
+  TSaveData saveData;
+  Names.SaveToStream(stream, saveData);
+  const std::vector<uint8_t> zed = {0x18, 0, 18, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'Z', 'e', 'd'};
+  const std::vector<uint8_t> abc = {0x18, 0, 18, 0, 0, 0, 0, 3, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 'A', 'b', 'c'};
+  std::vector<uint8_t> expected = zed;
+  expected.insert(expected.end(), abc.begin(), abc.end());
+  EXPECT_EQ(stream.Bytes, expected);
 }
 
 }  // namespace

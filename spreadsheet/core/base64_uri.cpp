@@ -1,7 +1,10 @@
 #include "spreadsheet/core/base64_uri.h"
 
+#include <sys/random.h>
+
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string_view>
 
 #include "platform/utf.h"
@@ -174,6 +177,24 @@ UString GuidToStringN(const TGUID& g) {
   AppendHex(s, g.D3, 4, true);
   for (uint8_t b : g.D4) AppendHex(s, b, 2, true);
   return s;
+}
+
+TGUID NewGuid() {
+  uint8_t bytes[16];
+  size_t got = 0;
+  while (got < sizeof bytes) {
+    const ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
+    if (n <= 0) throw Exception(u"Cannot create a random GUID");
+    got += static_cast<size_t>(n);
+  }
+  bytes[6] = uint8_t((bytes[6] & 0x0F) | 0x40);
+  bytes[8] = uint8_t((bytes[8] & 0x3F) | 0x80);
+  TGUID g;
+  std::memcpy(&g.D1, bytes, 4);
+  std::memcpy(&g.D2, bytes + 4, 2);
+  std::memcpy(&g.D3, bytes + 6, 2);
+  std::memcpy(g.D4, bytes + 8, 8);
+  return g;
 }
 
 UString GuidToStringB(const TGUID& g) { return u"{" + GuidToStringD(g) + u"}"; }

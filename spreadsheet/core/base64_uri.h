@@ -47,6 +47,8 @@ UString GuidToStringN(const TGUID& g);
 // "{" + D form + "}".
 UString GuidToStringB(const TGUID& g);
 bool SameGuid(const TGUID& a, const TGUID& b);
+// A new random (version 4) GUID from the system's random source.
+TGUID NewGuid();
 
 // --- URIs ---
 

@@ -1,11 +1,10 @@
 #include "spreadsheet/core/random.h"
 
-#include <sys/random.h>
-
 #include <bit>
 #include <cmath>
 #include <cstring>
 
+#include "spreadsheet/core/base64_uri.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 
 namespace dedodiv {
@@ -13,18 +12,7 @@ namespace dedodiv {
 namespace {
 
 // The first 32-bit field of a new random (version 4) GUID.
-uint32_t NewGuidFirstField() {
-  unsigned char bytes[16];
-  size_t got = 0;
-  while (got < sizeof bytes) {
-    const ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
-    if (n <= 0) throw Exception(u"Cannot create a random GUID");
-    got += static_cast<size_t>(n);
-  }
-  uint32_t first;
-  std::memcpy(&first, bytes, sizeof first);
-  return first;
-}
+uint32_t NewGuidFirstField() { return NewGuid().D1; }
 
 uint64_t SeedWord() {
   const uint64_t low = NewGuidFirstField();

@@ -512,8 +512,8 @@ void ProcessToken(TParsedTokenList& tokens, TBaseParsedToken* token, TDeletedRan
     return;
   }
   if (base == Ptg::StructRef && !deleted.Update) {
-    auto* table = dynamic_cast<TTableRefToken*>(token);
-    if (table == nullptr || table->ExternSheet() >= 0) return;
+    auto* table = dynamic_cast<TStructRefToken*>(token);
+    if (table == nullptr || table->Get_ExternSheet() >= 0) return;
     if (!table->Table().empty() && !names.TableExists(table->Table())) tokens.ConvertTokenToErrRef();
   }
 }

@@ -5,8 +5,8 @@
 // their formats between sheets and workbooks.
 //
 // Formulas are reached by walking the rows: a cell record that implements
-// IArrangeInsertRange adjusts its own references, so the cell store does
-// not need to know the token lists.
+// IArrangeInsertRange (the FORMULA record does) adjusts its own references
+// and position, so the cell store never reads token lists.
 
 #include <algorithm>
 

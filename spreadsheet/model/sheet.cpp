@@ -108,6 +108,7 @@ void TSheet::DoRealCopyTo(TSheet& dest, TSheetInfo& sheetInfo, bool full) const 
     dest.DataValidation->CopyFrom(DataValidation.get());
   }
   CopyCarriedRecords(dest, sheetInfo, full);
+  if (full) dest.OriginalDimensions = CloneRecordAs(OriginalDimensions.get(), &sheetInfo);
   DoExtraCopy(dest, sheetInfo, full);
 }
 

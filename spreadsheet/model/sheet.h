@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "spreadsheet/core/base64_uri.h"
 #include "spreadsheet/core/core_enums.h"
 #include "spreadsheet/model/base_section.h"
 #include "spreadsheet/model/cell_list.h"
@@ -28,6 +29,7 @@
 #include "spreadsheet/model/windows.h"
 #include "spreadsheet/records/record_list.h"
 #include "spreadsheet/records/sheet_option_records.h"
+#include "spreadsheet/records/row_records.h"
 
 namespace dedodiv {
 
@@ -37,6 +39,7 @@ class TXlsxTableList;
 class TXlsxCondFmtList;
 struct TXlsxSheetAutoFilter;
 struct TXlsxValidationTarget;
+class TBaseRecordLoader;
 
 class TSheet : public TBaseSection {
  public:
@@ -76,12 +79,12 @@ class TSheet : public TBaseSection {
   // --- Records carried from load to save ---
   // Written back unchanged at their place in the section and copied with
   // the sheet; range operations leave them alone.
-  std::unique_ptr<TBaseRecord> BgPic, LRng, Phonetic, CodeNameRecord;
-  TMiscRecordList BigNames, RRSort, WebPub, CellWatches, Feat, Feat11, FutureRecords;
+  // (The code name, SHEETEXT and the unknown records are with the loading
+  // fields below.)
+  std::unique_ptr<TBaseRecord> BgPic, LRng, Phonetic;
+  TMiscRecordList BigNames, RRSort, WebPub, CellWatches, Feat, Feat11;
 
   // --- Saving ---
-  // Macro sheets may start with INTL; other kinds never do.
-  virtual bool Get_International() const { return false; }
   // The section of a worksheet, dialog sheet or macro sheet, BOF to EOF. A
   // null range writes the whole sheet; any other range limits the cells,
   // rows, columns, merged cells, hyperlinks, validations and page breaks to
@@ -154,6 +157,25 @@ class TSheet : public TBaseSection {
   // it follow.
   void ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount, TSheetInfo* sheetInfo);
   void ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, TSheetInfo* sheetInfo);
+
+  // --- Loading from a BIFF stream ---
+  // Identifies the sheet across copies and renames; given at creation.
+  TGUID SheetID;
+  // The DIMENSIONS record as loaded.
+  std::unique_ptr<TDimensionsRecord> OriginalDimensions;
+  std::unique_ptr<TCodeNameRecord> CodeNameRecord;
+  // Records no part interprets, written back in the order read, before EOF.
+  TMiscRecordList FutureRecords;
+  // Only macro sheets keep the INTL flag.
+  virtual bool Get_International() const { return false; }
+  virtual void Set_International(bool /*value*/) {}
+  // Reads the section from the loader, which stands on the record after
+  // the BOF, up to and including its EOF; bof becomes the section's BOF.
+  virtual void LoadFromStream(TBaseRecordLoader& loader, std::unique_ptr<TBOFRecord> bof);
+  // Creates the records a section must have: BOF, EOF, the sheet globals'
+  // GUTS and DEFAULTROWHEIGHT, the page setup's and every window's.
+  virtual void EnsureRequiredRecords() { EnsureRequiredRecordsSheet(); }
+  void EnsureRequiredRecordsSheet();
 
  protected:
   // Copies the parts only a sheet kind has; full as for the copy.

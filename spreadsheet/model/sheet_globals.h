@@ -8,6 +8,7 @@
 
 #include "spreadsheet/model/page_breaks.h"
 #include "spreadsheet/model/record_clone.h"
+#include "spreadsheet/records/raw_records.h"
 #include "spreadsheet/records/sheet_option_records.h"
 #include "spreadsheet/records/sheet_view_records.h"
 
@@ -18,15 +19,7 @@ class TColInfoList;
 
 class TSheetGlobals {
  public:
-  // --- Print and outline options, written before the page setup ---
-  bool PrintHeaders = false;
-  bool PrintGridLines = false;
-  bool GridSet = true;
-  TWsBool WsBool = TWsBool::Init();
-  // The cell the sheet scrolls with when windows are synchronised; none by default.
-  std::unique_ptr<TSyncRecord> Sync;
-  std::unique_ptr<TBaseRecord> Lpr;
-
+  // --- Saving: the print and outline options go before the page setup ---
   // A GUTS record marked for it takes the outline levels of rows and
   // columns; its size stays the same.
   void PrepareToSave(const TCellList& cells, const TColInfoList& columns);
@@ -39,6 +32,20 @@ class TSheetGlobals {
   std::unique_ptr<TGutsRecord> Guts;
   std::unique_ptr<THPageBreakList> HPageBreaks = std::make_unique<THPageBreakList>();
   std::unique_ptr<TVPageBreakList> VPageBreaks = std::make_unique<TVPageBreakList>();
+
+  // --- Print and window options read from a file (PRINTHEADERS,
+  // PRINTGRIDLINES, GRIDSET, WSBOOL, SYNC, LPR) ---
+  bool PrintHeaders = false;
+  bool PrintGridLines = false;
+  bool GridSet = true;
+  TWsBool WsBool = TWsBool::Init();
+  std::unique_ptr<TSyncRecord> Sync;
+  std::unique_ptr<TLprRecord> Lpr;
+  // A default GUTS and DEFAULTROWHEIGHT when missing.
+  void EnsureRequiredRecords() {
+    if (!Guts) Guts = std::make_unique<TGutsRecord>();
+    if (!DefRowHeight) DefRowHeight = std::make_unique<TDefaultRowHeightRecord>();
+  }
 
   // A deep copy: its own records (absent stays absent) and break lists.
   std::unique_ptr<TSheetGlobals> Clone(TSheetInfo* sheetInfo) const {

@@ -13,6 +13,7 @@
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/records/calc_option_records.h"
+#include "spreadsheet/records/counting_stream.h"
 #include "spreadsheet/records/data_stream.h"
 #include "spreadsheet/records/page_setup_records.h"
 #include "spreadsheet/records/record_guid.h"
@@ -62,7 +63,7 @@ void TSheet::SaveGenericSheet(IDataStream& dataStream, TSaveData& saveData, cons
   const bool whole = range.IsNull();
 
   sBOF->SaveToStream(dataStream, saveData, 0);
-  if (Get_International()) TOptionWordWriter::SaveWord(dataStream, XlrCalcOption::INTL, 0);
+  if (Get_International()) TInternationalRecord::SaveRecord(dataStream);
   FWorkbookGlobals->CalcOptions.SaveToStream(dataStream);
   SheetGlobals->SaveToStream(*Cells, *Columns, dataStream, saveData, range);
   PageSetup->SaveToStream(dataStream, saveData, TGUID());
@@ -107,7 +108,7 @@ int64_t TSheet::TotalSheetSize(TSaveData& saveData, const TXlsCellRange& range) 
   // The cell list reads the sheet's notes and merged cells from the context.
   TSheet* const saving = saveData.SavingSheet;
   saveData.SavingSheet = this;
-  TCountingDataStream counter;
+  TCountingStream counter;
   try {
     SaveGenericSheet(counter, saveData, range);
   } catch (...) {

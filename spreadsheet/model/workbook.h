@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "spreadsheet/model/sheet.h"
@@ -16,6 +17,7 @@ namespace dedodiv {
 
 class TCoreExcelFile;
 class TSheetInfo;
+class TBaseRecordLoader;
 
 class TSheetList {
  public:
@@ -88,11 +90,24 @@ class TWorkbook {
                     std::unique_ptr<TSheet> readySheet);
   bool FindSheet(const UString& name, int32_t& index) const;
 
+  // --- Loading from a BIFF stream ---
+  // Reads the globals and then one section per BOF: the sheet kind follows
+  // the BOF's substream type. Loading stops once the sheets the globals
+  // declare are read. Structural faults raise ErrExcelInvalid; what was
+  // read stays in the workbook.
+  void LoadFromStream(TBaseRecordLoader& loader);
+  // The same over a BIFF8 workbook stream in memory.
+  void LoadFromStream(std::span<const uint8_t> workbookStream);
+  // Appends empty worksheets until the list holds n sheets.
+  void AddEmptySheets(int32_t n);
+
  private:
   void CheckSheetIndex(int32_t sheet) const;
   // The context of an operation on sheet insSheet of this workbook, for
   // the formulas of sheet formulaSheet.
   TSheetInfo MakeSheetInfo(int32_t insSheet, int32_t formulaSheet, bool semiAbsoluteMode) const;
+  void LoadBinWorkbook(TBaseRecordLoader& loader);
+  void EndLoading();
   void FixSheets();
   void FixSheetVisible();
   void CheckSheetCount() const;

@@ -15,6 +15,7 @@
 #include "spreadsheet/formats/xf_record.h"
 #include "spreadsheet/model/references.h"
 #include "spreadsheet/package/future_storage.h"
+#include "spreadsheet/records/counting_stream.h"
 #include "spreadsheet/records/data_stream.h"
 #include "spreadsheet/records/save_data.h"
 #include "spreadsheet/records/sst.h"
@@ -241,7 +242,7 @@ void TWorkbookGlobals::SaveToStream(IDataStream& dataStream, TSaveData& saveData
 }
 
 int64_t TWorkbookGlobals::TotalSize(TSaveData& saveData, int32_t sheetIndex) {
-  TCountingDataStream counter;
+  TCountingStream counter;
   SaveToStream(counter, saveData, sheetIndex);
   return counter.Count;
 }

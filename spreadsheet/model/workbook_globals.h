@@ -51,6 +51,7 @@ class TSST;
 class TFutureStorage;
 class TReferences;
 struct TZozFormat;
+class TBaseRecordLoader;
 
 
 class TWorkbookGlobals : public TBaseSection {
@@ -257,6 +258,14 @@ class TWorkbookGlobals : public TBaseSection {
                           int32_t destCol, int32_t rowCount, int32_t colCount, TSheetInfo& sheetInfo);
   void DeleteRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount, TSheetInfo& sheetInfo);
   void MoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, TSheetInfo& sheetInfo);
+
+  // --- Loading from a BIFF stream ---
+  // Reads the globals section from the loader, which stands on the record
+  // after the BOF, up to and including its EOF; then completes it. bof (when
+  // given) becomes the section's BOF.
+  void LoadFromStream(TBaseRecordLoader& loader, std::unique_ptr<TBOFRecord> bof);
+  // From an INTERFACEHDR record to the next INTERFACEEND.
+  bool LoadingInterfaceHdr = false;
 
  private:
   // FILEPASS of the engine that enciphers the stream, written unenciphered.

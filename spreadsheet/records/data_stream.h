@@ -30,21 +30,6 @@ class IDataStream {
   virtual int64_t Position() const;
 };
 
-// --- Sizes measured by writing ---
-// A stream that only counts what a writer would write: the size pass of a
-// section runs the section's own writer over it, so the size told before a
-// save is the size written.
-class TCountingDataStream : public IDataStream {
- public:
-  int64_t Count = 0;
-  void WriteHeader(uint16_t, uint16_t) override { Count += 4; }
-  void Write16(uint16_t) override { Count += 2; }
-  void Write32(uint32_t) override { Count += 4; }
-  void Write(const uint8_t*, size_t count) override { Count += int64_t(count); }
-  void WriteRaw(const uint8_t*, size_t count) override { Count += int64_t(count); }
-  int64_t Position() const override { return Count; }
-};
-
 class TPxlStream {
  public:
   virtual ~TPxlStream() = default;

@@ -397,8 +397,8 @@ TEST(TokenManipulatorTest, NameDeletionMarksUsedNamesAndRenumbersTheRest) {
   names.Formulas[0] = List({new TNameToken(Ptg::Name, 3)});
   names.Formulas[2] = List({new TNameToken(Ptg::Name, 4)});
   TDeletedRanges deleted(5);
-  auto formula = List({new TNameToken(Ptg::Name, 1), new TTableRefToken(-1, u"Gone", TStructRefArgs{}),
-                       new TTableRefToken(-1, u"Live", TStructRefArgs{}), &TAddToken::Instance(),
+  auto formula = List({new TNameToken(Ptg::Name, 1), new TStructRefToken(-1, u"Gone", TStructRefArgs{}),
+                       new TStructRefToken(-1, u"Live", TStructRefArgs{}), &TAddToken::Instance(),
                        &TAddToken::Instance()});
   TTokenManipulator::UpdateDeletedRanges(*formula, deleted, names);
   EXPECT_TRUE(deleted.Referenced(0));

@@ -1,0 +1,107 @@
+#pragma once
+// The record dispatcher: puts each record a BIFF loader reads where it
+// belongs in the model: a field or list of the workbook globals, a part of
+// the sheet being loaded, or the records a section only carries. It also
+// keeps what links records to each other while a sheet loads: the last
+// FORMULA (for SHRFMLA, ARRAY, TABLE and STRING), the sheet's shared
+// formulas, the last HLINK (for its tooltip), and the interrupted sheets of
+// nested substreams. Formula bytes become tokens through the registered
+// BIFF8 formula converter.
+//
+// Every record handed over is the dispatcher's: stored in the model part
+// that now owns it, or freed. Which class a record id becomes is decided
+// here, in one place. Record data is untrusted: the record classes check
+// what they read, and a record too short for its fixed part is refused
+// with ErrExcelInvalid.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "spreadsheet/formats/xf_ext.h"
+#include "spreadsheet/records/base_record.h"
+
+namespace dedodiv {
+
+class TBaseRecordLoader;
+class TCellList;
+class TCellRecord;
+class TFormulaRecord;
+class THLinkRecord;
+class TShrFmlaRecordList;
+class TSheet;
+class TWorkbookGlobals;
+struct TRCX;
+
+// The loading state of one sheet.
+struct TLoaderInfo {
+  TLoaderInfo();
+  ~TLoaderInfo();
+  TLoaderInfo(TLoaderInfo&&) noexcept;
+  TLoaderInfo& operator=(TLoaderInfo&&) noexcept;
+
+  TShrFmlaRecordList& ShrFmlas();
+  std::unique_ptr<TShrFmlaRecordList> FShrFmlas;
+  // Owned by the cell list once stored.
+  TFormulaRecord* LastFormula = nullptr;
+  int32_t LastFormulaRow = 0;
+  // Owned by the sheet's hyperlink list.
+  THLinkRecord* LastHLink = nullptr;
+  int32_t LastId = 0;
+  // The id of the record read before the last one.
+  int32_t PreviousId = 0;
+  // Between USERSVIEWBEGIN and USERSVIEWEND: the view's records are
+  // carried as read and never change the sheet's own settings.
+  bool InCustomView = false;
+};
+
+// What the globals' load collects for after their EOF.
+class TWorkbookLoader {
+ public:
+  int32_t XFCount = -1;
+  uint32_t XFCRC = 0;
+  TXFExtRecordList XFExtList;
+};
+
+class RecordDispatcher {
+ public:
+  RecordDispatcher(TSheet* ws, TWorkbookGlobals* globals, TBaseRecordLoader* recordLoader,
+                   TWorkbookLoader* workbookLoader);
+  ~RecordDispatcher();
+  RecordDispatcher(const RecordDispatcher&) = delete;
+  RecordDispatcher& operator=(const RecordDispatcher&) = delete;
+
+  // The sheet being loaded (none while the globals load) and its cells.
+  TSheet* ws;
+  TCellList* Cells;
+  TWorkbookGlobals* Globals;
+  TBaseRecordLoader* RecordLoader;
+  TWorkbookLoader* WorkbookLoader;
+  TLoaderInfo Loader;
+
+  void PushCurrentSheet(TSheet* sheet);
+  // Popping with no interrupted sheet is an argument error.
+  void PopCurrentSheet();
+  void SetLastId(int32_t id) {
+    Loader.PreviousId = Loader.LastId;
+    Loader.LastId = id;
+  }
+  void EndReadingConditionalFormats() {}
+
+  // Places one record: into the current sheet, or into the globals when
+  // there is none.
+  void Dispatch(TRCX& rcx, uint16_t id, TBytes data, std::unique_ptr<TContinueRecord>& chain);
+
+ private:
+  void LoadIntoWorkbook(uint16_t id, TBytes data, std::unique_ptr<TContinueRecord>& chain);
+  void LoadIntoSheet(TRCX& rcx, uint16_t id, TBytes data, std::unique_ptr<TContinueRecord>& chain);
+  // Cell records: rcx gets the row, column and XF of the record.
+  bool LoadCellIntoSheet(TRCX& rcx, uint16_t id, TBytes& data, std::unique_ptr<TContinueRecord>& chain);
+  void LoadFormula(TRCX& rcx, TBytes& data);
+  void LoadBaseRecordIntoWorkbook(std::unique_ptr<TBaseRecord> record);
+
+  std::vector<TSheet*> SheetStack;
+  std::vector<TLoaderInfo> LoaderStack;
+};
+
+}  // namespace dedodiv

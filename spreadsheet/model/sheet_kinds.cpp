@@ -1,0 +1,103 @@
+// Worksheets, macro sheets and unsupported sheets. Worksheets and macro
+// sheets write themselves with the generic sheet writer; the unsupported
+// sheet's size is measured by running its writer into a counting stream.
+
+#include "spreadsheet/model/sheet_kinds.h"
+
+#include "spreadsheet/core/messages.h"
+#include "spreadsheet/model/workbook_globals.h"
+#include "spreadsheet/records/calc_option_records.h"
+#include "spreadsheet/records/counting_stream.h"
+#include "spreadsheet/records/page_setup_records.h"
+#include "spreadsheet/xls/record_loader.h"
+
+namespace dedodiv {
+
+// --- Worksheet ---
+
+TWorkSheet::TWorkSheet(TWorkbookGlobals* globals) : TWorkSheet(globals, false) {}
+
+TWorkSheet::TWorkSheet(TWorkbookGlobals* globals, bool isMacro) : TSheet(globals, isMacro) {
+  Columns->AllowStandardWidth = true;
+  SheetID = NewGuid();
+}
+
+TSheetType TWorkSheet::SheetType() const {
+  return SheetGlobals && SheetGlobals->WsBool.Dialog ? TSheetType::Dialog : TSheetType::Worksheet;
+}
+
+std::unique_ptr<TSheet> TWorkSheet::CreateSheet(TWorkbookGlobals* globals) const {
+  return std::make_unique<TWorkSheet>(globals);
+}
+
+void TWorkSheet::SaveToStream(IDataStream& dataStream, TSaveData& saveData) {
+  SaveGenericSheet(dataStream, saveData, TXlsCellRange::Null());
+}
+
+void TWorkSheet::SaveRangeToStream(IDataStream& dataStream, TSaveData& saveData, int32_t,
+                                   const TXlsCellRange& range) {
+  SaveGenericSheet(dataStream, saveData, range);
+}
+
+// --- Macro sheet ---
+
+TMacroSheet::TMacroSheet(TWorkbookGlobals* globals) : TWorkSheet(globals, true) {}
+
+std::unique_ptr<TSheet> TMacroSheet::CreateSheet(TWorkbookGlobals* globals) const {
+  return std::make_unique<TMacroSheet>(globals);
+}
+
+// --- Unsupported sheet ---
+
+TZozUnsupportedSheet::TZozUnsupportedSheet(TWorkbookGlobals* globals) : TSheet(globals, false) {
+  SheetID = NewGuid();
+}
+
+std::unique_ptr<TSheet> TZozUnsupportedSheet::CreateSheet(TWorkbookGlobals* globals) const {
+  return std::make_unique<TZozUnsupportedSheet>(globals);
+}
+
+void TZozUnsupportedSheet::LoadFromStream(TBaseRecordLoader& loader, std::unique_ptr<TBOFRecord> bof) {
+  int32_t level = 1;
+  while (level > 0) {
+    if (loader.Eof()) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+    loader.LoadUnsupportedRecord(FutureRecords, level);
+  }
+  EnsureRequiredRecords();
+  sBOF = std::move(bof);
+}
+
+int64_t TZozUnsupportedSheet::TotalSize(TSaveData& saveData) {
+  TCountingStream counter;
+  SaveToStream(counter, saveData);
+  return counter.Count;
+}
+
+int64_t TZozUnsupportedSheet::TotalRangeSize(int32_t, const TXlsCellRange&, TSaveData& saveData) {
+  return TotalSize(saveData);
+}
+
+void TZozUnsupportedSheet::SaveToStream(IDataStream& dataStream, TSaveData& saveData) {
+  if (!sBOF) XlsMessages::ThrowException(TXlsErr::ErrSectionNotLoaded);
+  sBOF->SaveToStream(dataStream, saveData, 0);
+  // The EOF read is the last carried record; the section's own is not written.
+  FutureRecords.SaveToStream(dataStream, saveData, 0);
+}
+
+void TZozUnsupportedSheet::SaveRangeToStream(IDataStream& dataStream, TSaveData& saveData, int32_t,
+                                             const TXlsCellRange&) {
+  SaveToStream(dataStream, saveData);
+}
+
+std::unique_ptr<TSheet> CreateSheetForBOFType(uint16_t bofType, TWorkbookGlobals* globals) {
+  switch (bofType) {
+    case 0x0010:
+      return std::make_unique<TWorkSheet>(globals);
+    case 0x0040:
+      return std::make_unique<TMacroSheet>(globals);
+    default:
+      return std::make_unique<TZozUnsupportedSheet>(globals);
+  }
+}
+
+}  // namespace dedodiv

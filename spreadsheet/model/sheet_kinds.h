@@ -1,0 +1,69 @@
+#pragma once
+// The sheet kinds the loaders create from a BOF's substream type:
+// worksheets (and dialog sheets, which are worksheets with the WSBOOL dialog
+// bit), Excel 4 macro sheets, and the unsupported sheet that carries any
+// other substream (VBA modules, workspaces) record for record from load to
+// save. Chart sheets are their own kind.
+//
+// Worksheets and macro sheets are written by the generic sheet writer; the
+// unsupported sheet writes its BOF and exactly the records it read.
+
+#include <memory>
+
+#include "spreadsheet/model/sheet.h"
+
+namespace dedodiv {
+
+class TWorkSheet : public TSheet {
+ public:
+  explicit TWorkSheet(TWorkbookGlobals* globals);
+
+  // Dialog when the sheet globals' WSBOOL has its dialog bit.
+  TSheetType SheetType() const override;
+  std::unique_ptr<TSheet> CreateSheet(TWorkbookGlobals* globals) const override;
+
+  void SaveToStream(IDataStream& dataStream, TSaveData& saveData) override;
+  void SaveRangeToStream(IDataStream& dataStream, TSaveData& saveData, int32_t sheetIndex,
+                         const TXlsCellRange& range) override;
+
+ protected:
+  TWorkSheet(TWorkbookGlobals* globals, bool isMacro);
+};
+
+class TMacroSheet : public TWorkSheet {
+ public:
+  explicit TMacroSheet(TWorkbookGlobals* globals);
+
+  TSheetType SheetType() const override { return TSheetType::Macro; }
+  std::unique_ptr<TSheet> CreateSheet(TWorkbookGlobals* globals) const override;
+  bool Get_International() const override { return FInternational; }
+  void Set_International(bool value) override { FInternational = value; }
+
+ private:
+  bool FInternational = false;
+};
+
+class TZozUnsupportedSheet : public TSheet {
+ public:
+  explicit TZozUnsupportedSheet(TWorkbookGlobals* globals);
+
+  TSheetType SheetType() const override { return TSheetType::Other; }
+  std::unique_ptr<TSheet> CreateSheet(TWorkbookGlobals* globals) const override;
+
+  // Keeps every record up to and including the matching EOF (nested
+  // substreams included) in FutureRecords.
+  void LoadFromStream(TBaseRecordLoader& loader, std::unique_ptr<TBOFRecord> bof) override;
+  // The BOF and the records read, its final EOF included; no BOF raises
+  // ErrSectionNotLoaded.
+  int64_t TotalSize(TSaveData& saveData) override;
+  int64_t TotalRangeSize(int32_t sheetIndex, const TXlsCellRange& range, TSaveData& saveData) override;
+  void SaveToStream(IDataStream& dataStream, TSaveData& saveData) override;
+  void SaveRangeToStream(IDataStream& dataStream, TSaveData& saveData, int32_t sheetIndex,
+                         const TXlsCellRange& range) override;
+};
+
+// The kind a BOF's substream type asks for (0x0010 worksheet, 0x0040 macro
+// sheet, anything but the globals and charts unsupported), with a new id.
+std::unique_ptr<TSheet> CreateSheetForBOFType(uint16_t bofType, TWorkbookGlobals* globals);
+
+}  // namespace dedodiv

@@ -95,12 +95,7 @@ void TXlsxRecordLoader::ReadActualWorkbook(TWorkbookGlobals& Globals, std::vecto
       case WbWorkbookPr: ReadWorkbookPr(Globals); break;
       case WbBookViews: ReadBookViews(Globals); break;
       case WbCalcPr: ReadCalcPr(Globals); break;
-      case WbDefinedNames:
-        if (Entries.ReadDefinedNames)
-          Entries.ReadDefinedNames(*this, Globals, NameDefinitions);
-        else
-          r.GetXml();
-        break;
+      case WbDefinedNames: ReadDefinedNames(Globals, NameDefinitions); break;
       case WbExternalReferences: ReadExternalReferences(ExternalRefs); break;
       case WbFileVersion: ReadFileVersion(Globals); break;
       case WbFileSharing: ReadFileSharing(Globals); break;

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "spreadsheet/api/core_excel_file.h"
+#include "spreadsheet/formats/font_record.h"
 #include "spreadsheet/model/model_test_support.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/package/zip_test_support.h"
@@ -93,13 +95,31 @@ struct TSheetDouble {
   }
 };
 
+// The workbook object as the readers see it: fonts of formatted texts from
+// the font list of the workbook being loaded, the standard palette.
+class TLoadingWorkbookFile : public TCoreExcelFile {
+ public:
+  explicit TLoadingWorkbookFile(const TWorkbook& workbook) : FWorkbook(workbook) {}
+  TUIColor GetColorPalette(int32_t index) const override { return FWorkbook.Globals().GetRgbColorPalette(index - 1); }
+  int32_t NearestColorIndex(TUIColor) const override { return 1; }
+  int32_t GetColorPaletteVersion() const override { return 0; }
+  TDrawingColor GetColorTheme(TThemeColor) const override { return TDrawingColor::FromRgb(0, 0, 0); }
+  TZozFont GetFont(int32_t index) const override { return FWorkbook.Globals().Fonts->GetFont(index); }
+  int32_t AddFont(const TZozFont& font) override { return FWorkbook.Globals().Fonts->AddFont(font); }
+
+ private:
+  const TWorkbook& FWorkbook;
+};
+
 // Loads bytes into the workbook; `entries` none uses the library's readers.
 inline bool LoadBytes(const std::vector<uint8_t>& bytes, TWorkbook& workbook,
                       const TXlsxReaderEntries* entries = nullptr, bool recovery = false) {
   auto stream = TMemoryStream_Create(bytes);
+  TLoadingWorkbookFile file(workbook);
   TXlsxLoadSettings settings;
   settings.FileName = u"test.xlsx";
   settings.RecoveryMode = recovery;
+  settings.Xls = &file;
   return LoadXlsxFromStream(*stream, workbook, settings, entries);
 }
 

@@ -203,6 +203,8 @@ TEST(XlsxWorkbookReader, CalculationSettings) {
     ASSERT_TRUE(g.RecalcId);
     EXPECT_EQ(g.RecalcId->Get_RecalcId(), 191029u);
   }
+  // The record holds 32 bits: a wider calculation id is refused, not cut.
+  EXPECT_NE(ErrorOf(Package("<calcPr calcId=\"4294967296\"/>" + OneSheet)), "(no exception)");
 }
 
 TEST(XlsxWorkbookReader, WindowsFileVersionSharingAndProtection) {

@@ -10,6 +10,10 @@
 #include <cstdint>
 #include <string>
 
+#include <vector>
+
+#include "spreadsheet/core/core_enums.h"
+#include "spreadsheet/core/enum_set.h"
 #include "spreadsheet/drawing/drawing_color.h"
 #include "spreadsheet/drawing/theme_colors.h"
 #include "spreadsheet/drawing/ui_color.h"
@@ -25,6 +29,11 @@ class TCalcState;
 struct TCalcStack;
 class TParsedTokenList;
 class TFunctionCache;
+class TBaseAggregate;
+class TFormulaValue;
+class ITableDefinition;
+class TUdfEventArgs;
+struct TUserDefinedFunctionContainer;
 enum class TUnsupportedFormulaErrorType : int32_t;
 
 class TCoreExcelFile {
@@ -113,6 +122,95 @@ class TCoreExcelFile {
   virtual bool IsDefinedFunction(const std::u16string& name) const;
   // The workbook's cache of shared tokens; none in the base.
   virtual TFunctionCache* Get_FunctionCache() { return nullptr; }
+
+  // --- What reading formula text and evaluating names ask of the workbook.
+  // The base answers as a workbook without names, tables, external sheets
+  // or user-defined functions, that cannot add any (the adding operations
+  // raise ErrInternal); the workbook object overrides them. Name indexes
+  // are 0-based where said, 1-based otherwise. ---
+
+  // The notation formula text is read and written in.
+  virtual TReferenceStyle Get_FormulaReferenceStyle() const { return TReferenceStyle::A1; }
+  // Whether formula text may call functions and use names the workbook
+  // does not know (they are then added as empty names).
+  virtual bool Get_AllowEnteringUnknownFunctionsAndNames() const { return false; }
+  // Cells are streamed to the application, not kept: structured references
+  // only keep their text.
+  virtual bool Get_VirtualMode() const { return false; }
+  // A damaged file is being read leniently.
+  virtual bool Get_RecoveryMode() const { return false; }
+  virtual TEnumSet<TExcelFileErrorActions> Get_ErrorActions() const { return {}; }
+  // The active sheet is changed and put back around user-defined functions.
+  virtual void Set_ActiveSheet(int32_t) {}
+
+  // Adds a defined name without definition (sheet 0: workbook level, else
+  // the 1-based sheet it is local to); its 0-based index.
+  virtual int32_t AddEmptyName(const std::u16string& name, int32_t sheet, int32_t optionFlags);
+  // The external-sheet entry that refers to the 1-based sheet (65535: the
+  // sheet a macro-sheet name is entered on), created when missing.
+  virtual int32_t AddSheetRef(int32_t sheet);
+  // The 0-based index of the internal add-in name of that text (also the
+  // "_xlfn." names of functions newer than the file format, with
+  // addErrorDataToFormula), added when missing.
+  virtual void EnsureAddInInternalName(const std::u16string& functionName, bool addErrorDataToFormula,
+                                       int32_t& nameIndex);
+  // The external-sheet entry of the add-in book and the 0-based index of the
+  // external name of that text in it, added when missing.
+  virtual void EnsureAddInExternalName(const std::u16string& functionName, int32_t& externSheet,
+                                       int32_t& externName);
+  // The 0-based index of the name in the book of the external-sheet entry,
+  // added when missing; negative when it cannot be added.
+  virtual int32_t EnsureExternName(int32_t externSheet, const std::u16string& name);
+  // The external-sheet entry for the book (empty: this workbook) and sheet
+  // span (empty sheets: the book itself), created when missing.
+  virtual int32_t GetExternSheet(const std::u16string& bookName, const std::u16string& sheet1,
+                                 const std::u16string& sheet2);
+  // The external-sheet entry of the text written before "!" in a formula: a
+  // sheet, "first:last", or "[book]" followed by sheets (a path may stand
+  // before the bracket). Sheets of this workbook are compared without case
+  // and must exist (ErrInvalidSheet); isLocal tells a text of this workbook,
+  // sheet1 is its 0-based first sheet (-1 for none). An empty text with
+  // readingName stands for this workbook's own names. Negative when the
+  // text cannot be resolved.
+  virtual int32_t GetExternSheet(const std::u16string& externSheetText, bool isCellReference, bool readingXlsx,
+                                 bool readingCFsOrDVs, bool inMacroSheet, bool readingName, bool& isLocal,
+                                 int32_t& sheet1);
+  // The same for the sheet text of a cell reference.
+  int32_t GetExternSheet(const std::u16string& externSheetText, bool readingXlsx, bool readingCFsOrDVs,
+                         bool inMacroSheet);
+  // A name through the external-sheet table. For an entry of this workbook
+  // the answer of the other overload (no file name, sheetIndex -1); for the
+  // add-in book or another workbook no list, the add-in flag, the file name,
+  // the name's text and its sheet in that file (-1: workbook level). error
+  // for an index outside the tables. The base knows only its own entries.
+  virtual const TParsedTokenList* GetNamedRangeData(int32_t externSheet, int32_t nameIndex,
+                                                    std::u16string& externFileName, std::u16string& nameText,
+                                                    int32_t& sheetIndex, bool& isAddin, bool& error) const;
+  // The definition of the table of that name (noHeaderRead: without reading
+  // its header cells from the sheet); none when there is no such table.
+  virtual const ITableDefinition* GetTable(const std::u16string& tableName, bool noHeaderRead) const;
+  // The registration of the user-defined function shown under that name;
+  // none when not registered.
+  virtual const TUserDefinedFunctionContainer* GetUserDefinedFunctionFromDisplayName(
+      const std::u16string& displayFunctionName) const;
+  // Calls the registered function of that (internal) name; #NAME? when none.
+  virtual TFormulaValue EvaluateUserDefinedFunction(const std::u16string& name, const TUdfEventArgs& args,
+                                                    const std::vector<TFormulaValue>& values);
+  // Keep the calculation state of the formula being calculated while a
+  // user-defined function runs, so it reads cells under the same state.
+  virtual void PushCalcState(TCalcState& calcState, TCalcStack calcStack);
+  virtual void PopCalcState() {}
+  // The defined name at the 1-based index evaluated in a new context at the
+  // 1-based sheet, row 0, column 0; #N/A for an index without name or an
+  // empty formula.
+  virtual TFormulaValue EvaluateNamedRange(int32_t nameIndex, int32_t sheetIndex, TBaseAggregate& aggregate,
+                                           TCalcState& calcState, TCalcStack calcStack);
+
+  // --- What the formula and name records ask (none of it in the base) ---
+  // Whether results are rounded to what their cells show; false in the base.
+  virtual bool Get_OptionsPrecisionAsDisplayed() const { return false; }
+  // The number format a cell shows (1-based); empty in the base.
+  virtual std::u16string GetCellVisibleFormatDef(int32_t sheet, int32_t row, int32_t col) const;
 };
 
 }  // namespace dedodiv

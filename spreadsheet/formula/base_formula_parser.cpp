@@ -9,8 +9,8 @@
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/zoz_consts.h"
-#include "spreadsheet/formula/core_switch.h"
 #include "spreadsheet/values/cell_address.h"
+#include "spreadsheet/values/named_range.h"
 #include "spreadsheet/values/text_to_value.h"
 
 namespace dedodiv {
@@ -31,30 +31,6 @@ bool SameTextIgnoreCase(std::u16string_view a, std::u16string_view b) {
 
 bool StartsIgnoreCase(std::u16string_view s, std::u16string_view prefix) {
   return StartsWith(s, prefix, StringComparison::OrdinalIgnoreCase);
-}
-
-// The built-in names' codes in the order of their text labels 60..73.
-constexpr char16_t BuiltInCodes[] = {13, 10, 2, 11, 1, 0, 5, 9, 4, 3, 6, 7, 8, 12};
-
-// The internal form of a name: a built-in name's "_xlnm." text becomes its
-// one-character code.
-UString InternalName(const UString& name, bool& isInternal) {
-  int32_t label = CoreSwitch::HashGetInternal(name);
-  isInternal = label >= 60 && label <= 73;
-  if (!isInternal) return name;
-  return UString(1, BuiltInCodes[label - 60]);
-}
-
-// A name that may be created: a letter, "_" or "\" first, then letters,
-// digits, "_", ".", "\" and "?"; no cell reference.
-bool IsValidRangeName(const UString& s, bool isInternal) {
-  if (isInternal) return true;
-  if (s.empty() || s.size() > 255) return false;
-  const char16_t first = s[0];
-  if (!(Char_IsLetter(first) || first == u'_' || first == u'\\' || first >= 0x80)) return false;
-  for (char16_t c : s)
-    if (!(Char_IsLetterOrDigit(c) || c == u'_' || c == u'.' || c == u'\\' || c == u'?' || c >= 0x80)) return false;
-  return !TCellAddress::NameIsReserved(s);
 }
 
 }  // namespace
@@ -569,10 +545,12 @@ void TBaseFormulaParser::GetAlpha(const TParseState& ps) {
     s = String_ToUpperInvariant(sNoColon);
   }
   bool isInternal = false;
-  const UString name = InternalName(sNoColon, isInternal);
+  const UString name = TXlsNamedRange::GetInternal(sNoColon, isInternal);
   if (GetNamedRange(name, WorkingSheet, true)) return;
   const bool allowed = ReadingXlsx || AllowEnteringUnknownFunctionsAndNames() || EnteringMacros;
-  if (IsValidRangeName(s, isInternal) && !isInternal && allowed) return CreateSupportingName(name);
+  bool builtIn = isInternal;
+  if (!isInternal && allowed && TXlsNamedRange::IsValidRangeName(s, builtIn) && !builtIn)
+    return CreateSupportingName(name);
   TZozMessages::ThrowException(TZozErr::ErrUnexpectedId, {s, Fw});
 }
 

@@ -193,6 +193,8 @@ class TBaseFormulaParser : public TDedoDivObject {
   // report it before their tokens.
   void PopWhiteSpace();
   int32_t PendingWhiteSpace() const { return StackWs.Get_Count(); }
+  // The read position: the index of the next character of the text.
+  int32_t Get_ParsePos() const { return ParsePos; }
 
   const INameRecordList* FNameTable = nullptr;
   int32_t WorkingSheet;

@@ -50,6 +50,8 @@ class TLambdaFrames : public TDedoDivObject {
   // The operations below raise ErrInternal on an empty stack.
   void Pop();
   int32_t Count() const { return static_cast<int32_t>(FData.size()); }
+  // The frame on top; none on an empty stack.
+  const TLambdaFrame* Top() const { return FData.empty() ? nullptr : FData.back().get(); }
   int32_t ActiveRowCount() const;
   // Names entry index of the top frame; an optional parameter beyond the
   // arguments gets an entry holding a missing argument. Raises ErrInternal

@@ -1,16 +1,19 @@
-// Name evaluation with its recursion guard, and the unsupported-function
-// call.
+// Name evaluation with its recursion guard, calls through names (LAMBDAs
+// and user-defined functions), and the unsupported-function call.
 
 #include "spreadsheet/formula/name_tokens.h"
 
 #include "spreadsheet/api/core_excel_file.h"
+#include "spreadsheet/api/user_defined_function.h"
 #include "spreadsheet/core/cell_function_data.h"
 #include "spreadsheet/core/core_enums.h"
 #include "spreadsheet/formula/aggregate.h"
-#include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/aggregators.h"
+#include "spreadsheet/formula/eval_context.h"
+#include "spreadsheet/formula/formula_address.h"
 #include "spreadsheet/formula/lambda_let.h"
 #include "spreadsheet/formula/token_list.h"
+#include "spreadsheet/values/cell_value.h"
 
 namespace dedodiv {
 
@@ -33,27 +36,15 @@ TFormulaValue DoError(const TWorkbookInfo& info, TUnsupportedFormulaErrorType ki
   return TFormulaValue(TZozFormulaErrorValue::ErrName);
 }
 
-}  // namespace
-
-TFormulaValue TDefinedNameToken::EvaluateName(TWorkbookInfo& info, TBaseAggregate* aggregate, bool asRef,
-                                              TCalcState& calcState, TCalcStack calcStack) {
-  if (Recalculating > MaxNameRecursion) return DoError(info, TUnsupportedFormulaErrorType::CircularReference, u"");
-  TRecalcGuard guard(Recalculating);
-  if (!info.Xls) return TFormulaValue(TZozFormulaErrorValue::ErrNA);
-
-  UString functionName;
-  bool isAddin = false, error = false;
-  const TParsedTokenList* tokens = info.Xls->GetNamedRangeData(NameIndex, functionName, isAddin, error);
-  if (error) return TFormulaValue(TZozFormulaErrorValue::ErrNA);
-  if (!functionName.empty()) {
-    // Calling the function itself takes the parameter frame of a call;
-    // evaluated on its own, the name of a function has no value.
-    if (!isAddin) return DoError(info, TUnsupportedFormulaErrorType::ExternalReference, functionName);
-    if (!info.Xls->IsDefinedFunction(functionName))
-      return DoError(info, TUnsupportedFormulaErrorType::MissingFunction, functionName);
-    return TFormulaValue(TZozFormulaErrorValue::ErrName);
-  }
-  if (!tokens || tokens->IsEmpty()) return TFormulaValue(TZozFormulaErrorValue::ErrName);
+// Evaluates one name token: the guard, then its own list or its value.
+TFormulaValue EvaluateNameToken(TNameToken& token, TWorkbookInfo& info, TBaseAggregate& aggregate, bool asRef,
+                                TCalcState& calcState, TCalcStack calcStack) {
+  if (token.Recalculating > MaxNameRecursion)
+    return DoError(info, TUnsupportedFormulaErrorType::CircularReference, u"");
+  TRecalcGuard guard(token.Recalculating);
+  TFormulaValue value;
+  const TParsedTokenList* tokens = nullptr;
+  if (!token.DoEvaluate(info, aggregate, value, tokens, calcState, calcStack) || tokens == nullptr) return value;
   // The name's list is shared by every formula using it; it is read from
   // its end like any formula, and its read position restored afterwards.
   TParsedTokenList& list = const_cast<TParsedTokenList&>(*tokens);
@@ -64,20 +55,100 @@ TFormulaValue TDefinedNameToken::EvaluateName(TWorkbookInfo& info, TBaseAggregat
     ~TRestore() { L.RestorePosition(P); }
   } restore{list, saved};
   if (asRef) return list.EvaluateAllRef(info, calcState, calcStack);
-  return list.EvaluateAll(info, aggregate, calcState, calcStack);
+  return list.EvaluateAll(info, &aggregate, calcState, calcStack);
 }
 
-TFormulaValue TDefinedNameToken::Evaluate(TParsedTokenList&, TWorkbookInfo& info, TBaseAggregate& aggregate,
-                                          TCalcState& calcState, TCalcStack calcStack) {
-  return EvaluateName(info, &aggregate, false, calcState, calcStack);
+}  // namespace
+
+// ---------------------------------------------------------------- user-defined functions
+
+TFormulaValue NameTokens::CalcUDF(const UString& name, TWorkbookInfo& info, TCalcState& calcState,
+                                  TCalcStack calcStack) {
+  const TLambdaFrame* frame = TLambdaFrames::Of(calcState).Top();
+  if (frame == nullptr || info.Xls == nullptr) return TFormulaValue(TZozFormulaErrorValue::ErrName);
+  std::vector<TFormulaValue> values;
+  values.reserve(frame->size());
+  for (const TLambdaParameterDefinition& p : *frame) {
+    if (p.ParameterValue.IsLambda()) values.emplace_back(TZozFormulaErrorValue::ErrValue);
+    else values.push_back(TBaseParsedToken::ConvertToAllowedParam(p.ParameterValue, false, info.Dates1904));
+  }
+
+  // The function may change the active sheet and read cells under this
+  // calculation's state; both are put back whatever happens.
+  TCoreExcelFile* xls = info.Xls;
+  struct TRestore {
+    TCoreExcelFile* Xls;
+    int32_t ActiveSheet;
+    ~TRestore() {
+      Xls->PopCalcState();
+      Xls->Set_ActiveSheet(ActiveSheet);
+    }
+  };
+  const int32_t activeSheet = xls->Get_ActiveSheet();
+  xls->PushCalcState(calcState, calcStack);
+  TRestore restore{xls, activeSheet};
+  const TUdfEventArgs args(xls, info.SheetIndexBase1, info.Row + 1 + info.RowOfs, info.Col + 1 + info.ColOfs);
+  const TFormulaValue result = xls->EvaluateUserDefinedFunction(name, args, values);
+  return ConvertToAllowedResult(xls, calcState, calcStack, result, info.Dates1904);
 }
 
-TFormulaValue TDefinedNameToken::EvaluateRef(TParsedTokenList&, TWorkbookInfo& info, TCalcState& calcState,
-                                             TCalcStack calcStack) {
-  return EvaluateName(info, nullptr, true, calcState, calcStack);
+TFormulaValue NameTokens::ConvertToAllowedResult(TCoreExcelFile* xls, TCalcState& calcState, TCalcStack calcStack,
+                                                 const TFormulaValue& value, bool dates1904) {
+  if (value.IsRange3D() || value.IsCellAddress()) {
+    const std::vector<TAddress> cells = value.AsCellAddress();
+    if (cells.empty()) return TFormulaValue(TZozFormulaErrorValue::ErrValue);
+    const TAddress& a = cells.front();
+    for (const TAddress& b : cells)
+      if (!(a == b)) return TFormulaValue(TZozFormulaErrorValue::ErrValue);
+    TCoreExcelFile* book = a.Xls != nullptr ? a.Xls : xls;
+    if (!a.BookName.empty() || book == nullptr) return TFormulaValue(TZozFormulaErrorValue::ErrValue);
+    return book->GetCellValueAndRecalc(a.Sheet, a.Row, a.Col, -1, calcState, calcStack).ToFormulaValue();
+  }
+  return TBaseParsedToken::ConvertToAllowedParam(value, false, dates1904);
 }
 
-bool TDefinedNameToken::IsUDF(TWorkbookInfo& info) const {
+// ---------------------------------------------------------------- names
+
+bool TNameToken::DoEvaluate(TWorkbookInfo& info, TBaseAggregate&, TFormulaValue& value,
+                            const TParsedTokenList*& tokens, TCalcState& calcState, TCalcStack calcStack) {
+  tokens = nullptr;
+  if (info.Xls == nullptr) {
+    value = TFormulaValue(TZozFormulaErrorValue::ErrNA);
+    return false;
+  }
+  UString functionName;
+  bool isAddin = false, error = false;
+  const TParsedTokenList* data = info.Xls->GetNamedRangeData(NameIndex, functionName, isAddin, error);
+  if (error) {
+    value = TFormulaValue(TZozFormulaErrorValue::ErrNA);
+    return false;
+  }
+  if (!functionName.empty()) {
+    if (!isAddin) value = DoError(info, TUnsupportedFormulaErrorType::ExternalReference, functionName);
+    else if (!info.Xls->IsDefinedFunction(functionName))
+      value = DoError(info, TUnsupportedFormulaErrorType::MissingFunction, functionName);
+    else value = NameTokens::CalcUDF(functionName, info, calcState, calcStack);
+    return false;
+  }
+  if (data == nullptr || data->IsEmpty()) {
+    value = TFormulaValue(TZozFormulaErrorValue::ErrName);
+    return false;
+  }
+  tokens = data;
+  return true;
+}
+
+TFormulaValue TNameToken::Evaluate(TParsedTokenList&, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                                   TCalcState& calcState, TCalcStack calcStack) {
+  return EvaluateNameToken(*this, info, aggregate, false, calcState, calcStack);
+}
+
+TFormulaValue TNameToken::EvaluateRef(TParsedTokenList&, TWorkbookInfo& info, TCalcState& calcState,
+                                      TCalcStack calcStack) {
+  return EvaluateNameToken(*this, info, TErr2Aggregate::Instance(), true, calcState, calcStack);
+}
+
+bool TNameToken::IsUDF(TWorkbookInfo& info) const {
   if (!info.Xls) return false;
   UString nameText;
   bool isAddin = false, error = false;
@@ -85,49 +156,131 @@ bool TDefinedNameToken::IsUDF(TWorkbookInfo& info) const {
   return !error && isAddin;
 }
 
-bool TDefinedNameToken::Same(const TBaseParsedToken* other) const {
+bool TNameToken::Same(const TBaseParsedToken* other) const {
   if (!TBaseParsedToken::Same(other)) return false;
-  const auto* o = static_cast<const TDefinedNameToken*>(other);
+  const auto* o = static_cast<const TNameToken*>(other);
   return o->NameIndex == NameIndex && o->FId == FId;
 }
 
-TFormulaValue TUserDefinedCall::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
-                                         TCalcState& calcState, TCalcStack calcStack) {
-  if (TLambdaFrames::Of(calcState).Count() > TLambdaFrames::Get_MaxLambdaRecursion()) {
+bool TNameXToken::DoEvaluate(TWorkbookInfo& info, TBaseAggregate& aggregate, TFormulaValue& value,
+                             const TParsedTokenList*& tokens, TCalcState& calcState, TCalcStack calcStack) {
+  tokens = nullptr;
+  if (info.Xls == nullptr) {
+    value = TFormulaValue(TZozFormulaErrorValue::ErrNA);
+    return false;
+  }
+  UString fileName, text;
+  int32_t sheetIndex = -1;
+  bool isAddin = false, error = false;
+  const TParsedTokenList* data =
+      info.Xls->GetNamedRangeData(FExternSheet, NameIndex, fileName, text, sheetIndex, isAddin, error);
+  if (error) {
+    value = TFormulaValue(TZozFormulaErrorValue::ErrNA);
+    return false;
+  }
+  if (text.empty()) {
+    if (data == nullptr || data->IsEmpty()) {
+      value = TFormulaValue(TZozFormulaErrorValue::ErrName);
+      return false;
+    }
+    tokens = data;
+    return true;
+  }
+  if (isAddin) {
+    // A defined name of the same text hides the add-in function.
+    if (info.Xls->FindNamedRange(text, 0) >= 1 || info.Xls->FindNamedRange(text, info.SheetIndexBase1) >= 1) {
+      info.AddUnsupported(TUnsupportedFormulaErrorType::MissingFunction, text);
+      value = TFormulaValue(TZozFormulaErrorValue::ErrRef);
+    } else if (info.Xls->IsDefinedFunction(text)) {
+      value = NameTokens::CalcUDF(text, info, calcState, calcStack);
+    } else {
+      value = DoError(info, TUnsupportedFormulaErrorType::MissingFunction, text);
+    }
+    return false;
+  }
+  TCoreExcelFile* other = info.Xls->GetSupportingFile(fileName);
+  if (other == nullptr) {
+    value = DoError(info, TUnsupportedFormulaErrorType::ExternalReference, fileName);
+    return false;
+  }
+  const int32_t scope = sheetIndex > 0 ? sheetIndex : 0;
+  const int32_t index = other->FindNamedRange(text, scope);
+  if (index < 1) {
+    value = TFormulaValue(TZozFormulaErrorValue::ErrRef);
+    return false;
+  }
+  value = other->EvaluateNamedRange(index, scope > 0 ? scope : 1, aggregate, calcState, calcStack);
+  return false;
+}
+
+bool TNameXToken::IsUDF(TWorkbookInfo& info) const {
+  if (!info.Xls) return false;
+  UString fileName, text;
+  int32_t sheetIndex = -1;
+  bool isAddin = false, error = false;
+  info.Xls->GetNamedRangeData(FExternSheet, NameIndex, fileName, text, sheetIndex, isAddin, error);
+  return !error && isAddin;
+}
+
+bool TNameXToken::Same(const TBaseParsedToken* other) const {
+  return TNameToken::Same(other) && static_cast<const TNameXToken*>(other)->FExternSheet == FExternSheet;
+}
+
+// ---------------------------------------------------------------- calls through names
+
+TFormulaValue TUserDefinedToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
+                                          TCalcState& calcState, TCalcStack calcStack) {
+  TLambdaFrames& frames = TLambdaFrames::Of(calcState);
+  if (frames.Count() > TLambdaFrames::Get_MaxLambdaRecursion()) {
     Flush(list);
     return TFormulaValue(TZozFormulaErrorValue::ErrNum);
   }
   if (FArgCount < 1) return TFormulaValue(TZozFormulaErrorValue::ErrNA);
   // The arguments, last first; each is evaluated, then skipped as a whole so
   // the next one is read from the right place whatever its tokens pulled.
-  std::vector<TFormulaValue> args(static_cast<size_t>(FArgCount - 1));
+  auto frame = std::make_shared<TLambdaFrame>(static_cast<size_t>(FArgCount - 1));
   for (int32_t i = FArgCount - 2; i >= 0; --i) {
     const int32_t pos = list.SavePosition();
     const TFormulaValue v = list.EvaluateToken(info, &TUdfAggregate::Instance(), calcState, calcStack);
-    args[static_cast<size_t>(i)] = ConvertToAllowedParam(v, true, info.Dates1904);
+    (*frame)[static_cast<size_t>(i)] =
+        TLambdaParameterDefinition::Create(UString(), ConvertToAllowedParam(v, true, info.Dates1904));
     list.RestorePosition(pos);
     if (!list.Flush()) return TFormulaValue(TZozFormulaErrorValue::ErrNA);
   }
-  TBaseParsedToken* callee = list.PeekSkipWs();
-  const bool isUdf = callee && callee->IsUDF(info);
-  const TFormulaValue value = list.EvaluateToken(info, calcState, calcStack);
-  if (value.IsLambda()) return TLambdas::CallLambda(value, args, info, calcState, calcStack);
-  if (isUdf || value.IsError()) return value;
-  return TFormulaValue(dynamic_cast<TNameToken*>(callee) ? TZozFormulaErrorValue::ErrRef
-                                                          : TZozFormulaErrorValue::ErrValue);
+
+  const int32_t framesBefore = frames.Count();
+  TFormulaValue result;
+  {
+    struct TPop {
+      TLambdaFrames& F;
+      ~TPop() { F.Pop(); }
+    };
+    frames.Push(frame);
+    TPop pop{frames};
+    TBaseParsedToken* callee = list.PeekSkipWs();
+    const bool isUdf = callee != nullptr && callee->IsUDF(info);
+    const TFormulaValue value = list.EvaluateToken(info, calcState, calcStack);
+    if (value.IsLambda()) {
+      const int64_t index = value.AsLambda();
+      auto* function = index >= 0 && index < static_cast<int64_t>(calcState.LambdaFunctions.size())
+                           ? dynamic_cast<TLambdaFunction*>(calcState.LambdaFunctions[size_t(index)].get())
+                           : nullptr;
+      result = function != nullptr ? function->EvaluateLambda(info, calcState, calcStack)
+                                   : TFormulaValue(TZozFormulaErrorValue::ErrNA);
+    } else if (isUdf || value.IsError()) {
+      result = value;
+    } else {
+      result = TFormulaValue(dynamic_cast<TNameToken*>(callee) != nullptr ? TZozFormulaErrorValue::ErrRef
+                                                                         : TZozFormulaErrorValue::ErrValue);
+    }
+  }
+  if (!result.IsError() && frames.Count() != framesBefore) return TFormulaValue(TZozFormulaErrorValue::ErrValue);
+  return result;
 }
 
-TFormulaValue TUserDefinedCall::EvaluateRef(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
-                                            TCalcStack calcStack) {
+TFormulaValue TUserDefinedToken::EvaluateRef(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
+                                             TCalcStack calcStack) {
   return Evaluate(list, info, TErr2Aggregate::Instance(), calcState, calcStack);
-}
-
-TFormulaValue TUnsupportedFunctionCall::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
-                                                 TCalcState&, TCalcStack) {
-  const UString name = FuncData != nullptr ? FuncData->Get_Name() : UString();
-  info.AddUnsupported(TUnsupportedFormulaErrorType::MissingFunction, name.empty() ? u"Unknown Function" : name);
-  Flush(list);
-  return TFormulaValue(TZozFormulaErrorValue::ErrNA);
 }
 
 }  // namespace dedodiv

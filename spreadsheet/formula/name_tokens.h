@@ -1,18 +1,18 @@
 #pragma once
-// Evaluating defined names and calls the engine cannot calculate.
+// Evaluating defined names, names through the external-sheet table, calls
+// of user-defined functions and LAMBDAs through a name, and the built-in
+// functions the engine cannot calculate. The classes are declared with the
+// other token classes (token_classes.h); their bodies are here.
 //
-// The token classes are declared with the other token classes; the final
-// classes here give them their evaluation (a TDefinedNameToken is a
-// TNameToken to every test of the class). A name evaluates its own token
-// list in the context of the cell being calculated. Each token counts the
-// evaluations of itself under way, so a name defined through itself stops
-// with #NAME? (reported as a circular reference) after MaxNameRecursion
-// levels instead of exhausting the stack.
+// A name evaluates its own token list in the context of the cell being
+// calculated. Each token counts the evaluations of itself under way, so a
+// name defined through itself stops with #NAME? (reported as a circular
+// reference) after MaxNameRecursion levels instead of exhausting the stack.
 //
-// A call through a name (function index 255) evaluates its arguments, then
-// the name: a LAMBDA value is called with the arguments. Not here yet:
-// calling functions the application registers (the workbook offers no call
-// for them) and names of other workbooks (no external-name table yet).
+// A call through a name (function index 255) evaluates its arguments and
+// pushes them as a parameter frame, then evaluates the name: a LAMBDA value
+// is called with the frame, the name of an add-in function calls the
+// function the workbook registered for it.
 
 #include <cstdint>
 
@@ -23,44 +23,18 @@ namespace dedodiv {
 // Nested evaluations of one name token allowed before #NAME?.
 constexpr int32_t MaxNameRecursion = 509;
 
-class TDefinedNameToken final : public TNameToken {
- public:
-  TDefinedNameToken(int32_t id, int32_t nameIndex) : TNameToken(id, nameIndex) {}
-  TBaseParsedToken* MemberwiseClone() const override { return new TDefinedNameToken(*this); }
-  TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
-                         TCalcState& calcState, TCalcStack calcStack) override;
-  TFormulaValue EvaluateRef(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
-                            TCalcStack calcStack) override;
-  bool IsUDF(TWorkbookInfo& info) const override;
-  // Same class, id and name.
-  bool Same(const TBaseParsedToken* other) const override;
+namespace NameTokens {
 
- private:
-  TFormulaValue EvaluateName(TWorkbookInfo& info, TBaseAggregate* aggregate, bool asRef, TCalcState& calcState,
-                             TCalcStack calcStack);
-};
+// Calls the user-defined function of that name with the arguments of the
+// parameter frame on top of the stack; #NAME? without a frame.
+TFormulaValue CalcUDF(const UString& name, TWorkbookInfo& info, TCalcState& calcState, TCalcStack calcStack);
 
-// The call of a user-defined function or of a LAMBDA held in a name; the
-// name token is the first operand, so the argument count includes it.
-class TUserDefinedCall final : public TUserDefinedToken {
- public:
-  using TUserDefinedToken::TUserDefinedToken;
-  TBaseParsedToken* MemberwiseClone() const override { return new TUserDefinedCall(*this); }
-  TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
-                         TCalcState& calcState, TCalcStack calcStack) override;
-  TFormulaValue EvaluateRef(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
-                            TCalcStack calcStack) override;
-};
+// A function result as a formula may hold it: a reference to one cell of
+// this workbook becomes the cell's (recalculated) value, any other
+// reference #VALUE!.
+TFormulaValue ConvertToAllowedResult(TCoreExcelFile* xls, TCalcState& calcState, TCalcStack calcStack,
+                                     const TFormulaValue& value, bool dates1904);
 
-// A built-in function without implementation: the formula is kept for
-// printing and saving; evaluation skips the operands unread and gives #N/A,
-// reporting the missing function.
-class TUnsupportedFunctionCall final : public TUnsupportedFunction {
- public:
-  using TUnsupportedFunction::TUnsupportedFunction;
-  TBaseParsedToken* MemberwiseClone() const override { return new TUnsupportedFunctionCall(*this); }
-  TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
-                         TCalcState& calcState, TCalcStack calcStack) override;
-};
+}  // namespace NameTokens
 
 }  // namespace dedodiv

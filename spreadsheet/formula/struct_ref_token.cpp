@@ -3,7 +3,11 @@
 
 #include "spreadsheet/formula/struct_ref_token.h"
 
+#include "spreadsheet/api/core_excel_file.h"
 #include "spreadsheet/core/messages.h"
+#include "spreadsheet/formula/aggregate.h"
+#include "spreadsheet/formula/formula_address.h"
+#include "spreadsheet/values/table_definition.h"
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/values/formula_value.h"
@@ -20,9 +24,76 @@ TTableRefToken::TTableRefToken(int32_t externSheet, UString table, const UString
   FArgs = StructRefArgs::Parse(argsText, FTable, tableDef, xls, sheet);
 }
 
-TFormulaValue TTableRefToken::Evaluate(TParsedTokenList&, TWorkbookInfo&, TBaseAggregate&, TCalcState&,
-                                       TCalcStack) {
-  // No table can be found through the workbook yet.
+TTableRefToken::TTableRefToken(TCoreExcelFile* xls, int32_t externSheet, UString table, const UString& argsText,
+                               const UString& formulaText, int32_t parsePos, bool readingXlsx)
+    : TStructRefToken(externSheet, std::move(table), TStructRefArgs{}) {
+  if (readingXlsx) return;
+  TCoreExcelFile* tableXls = GetTableXls(xls, externSheet);
+  const ITableDefinition* tableDef = tableXls != nullptr ? tableXls->GetTable(FTable, true) : nullptr;
+  const int32_t sheet = tableDef != nullptr ? tableXls->GetTableSheet(FTable) : -1;
+  // A missing table of this workbook is an error; one of another workbook
+  // may simply not be open.
+  if (tableDef == nullptr && (externSheet < 0 || tableXls == xls))
+    TZozMessages::ThrowException(TZozErr::ErrInvalidTable, {FTable, parsePos, formulaText});
+  FArgs = StructRefArgs::Parse(argsText, FTable, tableDef, tableXls, sheet);
+}
+
+TCoreExcelFile* TTableRefToken::GetTableXls(TCoreExcelFile* xls, int32_t externSheet) {
+  if (externSheet < 0 || xls == nullptr) return xls;
+  UString bookName;
+  int32_t sheet1 = 0, sheet2 = 0;
+  if (ParseExternSheet(xls, externSheet, bookName, sheet1, sheet2) != NoErrorValue) return nullptr;
+  return bookName.empty() ? xls : xls->GetSupportingFile(bookName);
+}
+
+namespace {
+
+// The cells of the table a reference covers (1-based) and the workbook and
+// sheet holding them, or the error value.
+TZozFormulaErrorValue ResolveTableArea(TStructRefArgs& args, const UString& table, int32_t externSheet,
+                                       const TWorkbookInfo& info, TCoreExcelFile*& tableXls, int32_t& sheet,
+                                       TXlsCellRange& area) {
+  tableXls = TTableRefToken::GetTableXls(info.Xls, externSheet);
+  if (tableXls == nullptr) return TZozFormulaErrorValue::ErrNA;
+  const ITableDefinition* tableDef = tableXls->GetTable(table, true);
+  if (tableDef == nullptr) return TZozFormulaErrorValue::ErrNA;
+  sheet = tableXls->GetTableSheet(table);
+  if (sheet < 1) return TZozFormulaErrorValue::ErrNA;
+  TZozFormulaErrorValue error = NoErrorValue;
+  if (!StructRefArgs::ResolveArea(args, *tableDef, info.Row + 1, tableXls, sheet, area, error)) return error;
+  return NoErrorValue;
+}
+
+}  // namespace
+
+TFormulaValue TTableRefToken::Evaluate(TParsedTokenList&, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                                       TCalcState& calcState, TCalcStack calcStack) {
+  TCoreExcelFile* tableXls = nullptr;
+  int32_t sheet = 0;
+  TXlsCellRange area;
+  const TZozFormulaErrorValue error = ResolveTableArea(FArgs, FTable, FExternSheet, info, tableXls, sheet, area);
+  if (error != NoErrorValue) return TFormulaValue(error);
+  // The table may live in another workbook: its cells are read there.
+  std::unique_ptr<TWorkbookInfo> there = info.ShallowClone();
+  there->SetXls(tableXls);
+  return aggregate.Agg(*there, UString(), sheet, sheet, area.Top, area.Left, area.Bottom, area.Right, calcState,
+                       calcStack);
+}
+
+TFormulaValue TTableRefToken::EvaluateRef(TParsedTokenList&, TWorkbookInfo& info, TCalcState&, TCalcStack) {
+  TCoreExcelFile* tableXls = nullptr;
+  int32_t sheet = 0;
+  TXlsCellRange area;
+  const TZozFormulaErrorValue error = ResolveTableArea(FArgs, FTable, FExternSheet, info, tableXls, sheet, area);
+  if (error != NoErrorValue) return TFormulaValue(error);
+  return TFormulaValue::Create(
+      std::vector<TAddress>{TAddress{tableXls, UString(), sheet, area.Top, area.Left},
+                            TAddress{tableXls, UString(), sheet, area.Bottom, area.Right}},
+      false);
+}
+
+TFormulaValue TVirtualModeStructRefToken::Evaluate(TParsedTokenList&, TWorkbookInfo&, TBaseAggregate&, TCalcState&,
+                                                   TCalcStack) {
   return TFormulaValue(TZozFormulaErrorValue::ErrNA);
 }
 

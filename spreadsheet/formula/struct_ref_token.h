@@ -5,9 +5,9 @@
 // (TPendingStructRef, kept by the xlsx reader for one load).
 //
 // The token class is declared with the other token classes; TTableRefToken
-// gives it its behaviour. Evaluation needs the workbook to hand out table
-// definitions by name, which it does not yet: until then a reference
-// evaluates as one whose table is missing (#N/A).
+// gives it its behaviour. Evaluation resolves the reference against the
+// table's current definition every time, writing column ids it resolves
+// from names back into the token.
 
 #include <cstdint>
 #include <string>
@@ -28,10 +28,25 @@ class TTableRefToken final : public TStructRefToken {
                  TCoreExcelFile* xls, int32_t sheet, bool readingXlsx, int32_t parsePos, const UString& formulaText);
   TTableRefToken(int32_t externSheet, UString table, TStructRefArgs args)
       : TStructRefToken(externSheet, std::move(table), std::move(args)) {}
+  // The parser's form: finds the table's workbook, the table and its sheet
+  // through xls (none without a workbook) and reads argsText against them.
+  TTableRefToken(TCoreExcelFile* xls, int32_t externSheet, UString table, const UString& argsText,
+                 const UString& formulaText, int32_t parsePos, bool readingXlsx);
+
+  // The workbook holding the tables of the external-sheet entry: xls for a
+  // negative entry, else the supporting file of the entry's book or xls for
+  // an entry of its own. None when the entry cannot be read or the book is
+  // not open.
+  static TCoreExcelFile* GetTableXls(TCoreExcelFile* xls, int32_t externSheet);
 
   TBaseParsedToken* MemberwiseClone() const override { return new TTableRefToken(*this); }
+  // The cells of the table the reference covers, aggregated like an area;
+  // #N/A without the table, #REF! or #VALUE! for rows or columns it lacks.
   TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
                          TCalcState& calcState, TCalcStack calcStack) override;
+  // The same cells as a range.
+  TFormulaValue EvaluateRef(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
+                            TCalcStack calcStack) override;
   // The table name is replaced when it equals oldName ignoring case.
   void RenameTableRef(const UString& oldName, const UString& newName) override;
 
@@ -47,6 +62,25 @@ class TTableRefToken final : public TStructRefToken {
   // are read against the table's stored column names.
   void EnsureArgsAfterReadingXlsx(const UString& tableName, const ITableDefinition* tableDef,
                                   const UString& argsText);
+};
+
+// A structured reference of a workbook opened in virtual mode: only the
+// text is kept; it evaluates to #N/A.
+class TVirtualModeStructRefToken final : public TBaseParsedToken {
+ public:
+  TVirtualModeStructRefToken(UString table, UString args)
+      : TBaseParsedToken(0), FTable(std::move(table)), FArgs(std::move(args)) {}
+  TBaseParsedToken* MemberwiseClone() const override { return new TVirtualModeStructRefToken(*this); }
+  int32_t Get_GetId() const override { return Ptg::Err; }
+  int32_t Get_GetBaseId() const override { return Ptg::VirtualModeStructRef; }
+  int32_t Get_GetIdEx() const override { return Ptg::VirtualModeStructRef; }
+  TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                         TCalcState& calcState, TCalcStack calcStack) override;
+  UString GetText() const { return FTable + u"[" + FArgs + u"]"; }
+
+ private:
+  UString FTable;
+  UString FArgs;
 };
 
 // A reference read from xlsx before the tables: the token (owned by its

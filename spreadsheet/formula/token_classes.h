@@ -139,15 +139,31 @@ class TUnsupportedToken : public TBaseParsedToken {
 };
 
 // --- Defined names and functions called through them ---
+// Their evaluation is in name_tokens.cpp.
 
 class TNameToken : public TBaseParsedToken {
  public:
   TNameToken(int32_t id, int32_t nameIndex) : TBaseParsedToken(0), NameIndex(nameIndex), FId(id) {}
+  DEDODIV_TOKEN_CLONE(TNameToken)
   int32_t Get_GetId() const override { return FId; }
   TBaseParsedToken* SetId(int32_t id, TFunctionCache&) override {
     FId = id;
     return this;
   }
+  // The name's value in the context of the cell being calculated; #NAME?
+  // after MaxNameRecursion nested evaluations of this token.
+  TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                         TCalcState& calcState, TCalcStack calcStack) override;
+  TFormulaValue EvaluateRef(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
+                            TCalcStack calcStack) override;
+  // The name of an add-in function.
+  bool IsUDF(TWorkbookInfo& info) const override;
+  // Same class, id and name.
+  bool Same(const TBaseParsedToken* other) const override;
+  // True: evaluate tokens (the name's own list) in the current context;
+  // false: value is the result.
+  virtual bool DoEvaluate(TWorkbookInfo& info, TBaseAggregate& aggregate, TFormulaValue& value,
+                          const TParsedTokenList*& tokens, TCalcState& calcState, TCalcStack calcStack);
 
   int32_t Recalculating = 0;
   int32_t NameIndex;
@@ -156,21 +172,35 @@ class TNameToken : public TBaseParsedToken {
   int32_t FId;
 };
 
+// A name through the workbook's external-sheet table: one of this workbook,
+// an add-in function or a name of another workbook.
 class TNameXToken : public TNameToken {
  public:
   TNameXToken(int32_t id, int32_t externSheet, int32_t nameIndex)
       : TNameToken(id, nameIndex), FExternSheet(externSheet) {}
+  DEDODIV_TOKEN_CLONE(TNameXToken)
   int32_t Get_ExternSheet() const override { return FExternSheet; }
   void Set_ExternSheet(int32_t value) override { FExternSheet = value; }
+  bool IsUDF(TWorkbookInfo& info) const override;
+  // Also the same external-sheet entry.
+  bool Same(const TBaseParsedToken* other) const override;
+  bool DoEvaluate(TWorkbookInfo& info, TBaseAggregate& aggregate, TFormulaValue& value,
+                  const TParsedTokenList*& tokens, TCalcState& calcState, TCalcStack calcStack) override;
 
  protected:
   int32_t FExternSheet;
 };
 
-// The argument count includes the name token that comes first.
+// The call of a user-defined function or of a LAMBDA held in a name; the
+// name token is the first operand, so the argument count includes it.
 class TUserDefinedToken : public TBaseFunctionToken {
  public:
   using TBaseFunctionToken::TBaseFunctionToken;
+  DEDODIV_TOKEN_CLONE(TUserDefinedToken)
+  TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                         TCalcState& calcState, TCalcStack calcStack) override;
+  TFormulaValue EvaluateRef(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
+                            TCalcStack calcStack) override;
 };
 
 // Every built-in function without an evaluating class: reports the missing

@@ -7,7 +7,10 @@
 
 #include "spreadsheet/core/cell_function_data.h"
 #include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/formula/function_cache.h"
+#include "spreadsheet/formula/function_token_cache.h"
 #include "spreadsheet/formula/name_tokens.h"
+#include "spreadsheet/formula/token_classes.h"
 
 namespace dedodiv {
 
@@ -55,6 +58,36 @@ void TParsedTokenListBuilder::SetItem(int32_t index, TBaseParsedToken* token) {
   FList[index] = token;
 }
 
+TBaseParsedToken* TParsedTokenListBuilder::GetParsedOp(TOperator op) {
+  switch (op) {
+    case TOperator::Add: return &TAddToken::Instance();
+    case TOperator::Sub: return &TSubToken::Instance();
+    case TOperator::Mul: return &TMulToken::Instance();
+    case TOperator::Div: return &TDivToken::Instance();
+    case TOperator::Power: return &TPowerToken::Instance();
+    case TOperator::Concat: return &TConcatToken::Instance();
+    case TOperator::LT: return &TLTToken::Instance();
+    case TOperator::LE: return &TLEToken::Instance();
+    case TOperator::EQ: return &TEQToken::Instance();
+    case TOperator::GE: return &TGEToken::Instance();
+    case TOperator::GT: return &TGTToken::Instance();
+    case TOperator::NE: return &TNEToken::Instance();
+    case TOperator::UPlus: return &TUPlusToken::Instance();
+    case TOperator::Neg: return &TNegToken::Instance();
+    case TOperator::Percent: return &TPercentToken::Instance();
+    default: return new TUnsupportedToken(2, static_cast<int32_t>(op));
+  }
+}
+
+TBaseFunctionToken* TParsedTokenListBuilder::GetParsedFormula(int32_t id, const TCellFunctionData& funcData,
+                                                              uint8_t argCount, TFunctionCache& functionCache) {
+  TFunctionTokenCache& tokens = functionCache.FunctionTokens();
+  if (TBaseFunctionToken* found = tokens.TryGetValue(funcData.Get_Index(), id, argCount)) return found;
+  return TFunctionTokens::Register(
+      FunctionTokenFactory::GetNewParsedFunction(id, TFunctionParams::Create(&funcData, &functionCache), argCount),
+      tokens);
+}
+
 namespace FunctionTokenFactory {
 
 namespace {
@@ -83,8 +116,14 @@ std::unique_ptr<TBaseFunctionToken> GetNewParsedFunction(int32_t id, const TFunc
     if (TFunctionTokenMaker maker = Registry()[index].load(std::memory_order_acquire))
       return maker(id, params, argCount);
   }
-  if (index == 255) return std::make_unique<TUserDefinedCall>(argCount, id, params);
-  return std::make_unique<TUnsupportedFunctionCall>(argCount, id, params);
+  switch (index) {
+    case 255: return std::make_unique<TUserDefinedToken>(argCount, id, params);
+    case 612: return std::make_unique<TLambdaToken>(argCount, id, params);
+    case 613: return std::make_unique<TLetToken>(argCount, id, params);
+    case 617: return std::make_unique<TIsOmittedToken>(argCount, id, params);
+    default: break;
+  }
+  return std::make_unique<TUnsupportedFunction>(argCount, id, params);
 }
 
 }  // namespace FunctionTokenFactory

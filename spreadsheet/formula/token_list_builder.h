@@ -6,7 +6,8 @@
 // The builder owns the tokens it holds until ToParsedTokenList; shared tokens
 // (IsStatic) are never freed by it. The factory reaches the function classes
 // through registration: the function libraries register a maker per index,
-// so this layer does not depend on them; index 255 gives the call through a
+// so this layer does not depend on them; LAMBDA, LET and ISOMITTED, which
+// live in this layer, are known directly; index 255 gives the call through a
 // name, and any other index without a maker a TUnsupportedFunction, which
 // keeps the formula for printing and saving.
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "spreadsheet/core/object_base.h"
+#include "spreadsheet/formula/base_formula_parser.h"
 #include "spreadsheet/formula/function_tokens.h"
 #include "spreadsheet/formula/token_list.h"
 
@@ -43,6 +45,15 @@ class TParsedTokenListBuilder : public TDedoDivObject {
   TBaseParsedToken* Item(int32_t index) const;
   // Replaces the token without freeing the one replaced.
   void SetItem(int32_t index, TBaseParsedToken* token);
+
+  // The shared token of an operator; a new TUnsupportedToken (freed with
+  // its list) for a value without one.
+  static TBaseParsedToken* GetParsedOp(TOperator op);
+  // The token of a call of funcData with that id and argument count: the
+  // cache's one when it holds it, else a new one, which registers itself
+  // in the cache.
+  static TBaseFunctionToken* GetParsedFormula(int32_t id, const TCellFunctionData& funcData, uint8_t argCount,
+                                              TFunctionCache& functionCache);
 
  private:
   std::vector<TBaseParsedToken*> FList;

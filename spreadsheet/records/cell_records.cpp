@@ -58,6 +58,10 @@ void NumberToXlsx(IXlsxValueWriter& writer, double value, const TXlsxSaveData& s
 
 TCellValue TCellRecord::GetValue(const TCellList*) const { return TCellValue(); }
 
+void IXlsxValueWriter::WriteStartElement(const UString&) { TZozMessages::ThrowException(TZozErr::ErrInternal); }
+void IXlsxValueWriter::WriteEndElement() { TZozMessages::ThrowException(TZozErr::ErrInternal); }
+void IXlsxValueWriter::WriteString(const UString&) { TZozMessages::ThrowException(TZozErr::ErrInternal); }
+
 // --- NUMBER ---
 
 TNumberRecord::TNumberRecord(const TBytes& data) {
@@ -428,6 +432,7 @@ void TCell::SaveToPxl(TPxlStream& pxlStream, int32_t row, TPxlSaveData& saveData
   }
   TCellRecord* rec = Get_AsCell();
   if (!IsRK() && !rec) return;
+  if (!IsRK() && rec->SavePxlCell(pxlStream, row, Get_Col(), Get_XF(), saveData)) return;
   pxlStream.WriteByte(IsRK() ? 3 : rec->GetPxlId());
   pxlStream.Write16(uint16_t(row));
   if (writeCol) pxlStream.WriteByte(uint8_t(Get_Col()));

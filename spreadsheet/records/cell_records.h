@@ -37,6 +37,12 @@ class IXlsxValueWriter {
   virtual void WriteElement(const UString& name, const UString& text) = 0;
   virtual void WriteElement(const UString& name, double value) = 0;
   virtual void WriteElement(const UString& name, int64_t value) = 0;
+
+  // --- Elements with attributes and text (formula cells' "f") ---
+  // A writer that cannot write them raises "DedoDiv: Internal Error".
+  virtual void WriteStartElement(const UString& name);
+  virtual void WriteEndElement();
+  virtual void WriteString(const UString& text);
 };
 
 // Anything a row list holds: cells and the ROW record.
@@ -76,6 +82,11 @@ class TCellRecord : public TBaseRowColRecord {
                           const TXlsxSaveData& saveData) const = 0;
   // The value part of the cell in a Pocket Excel file; nothing here.
   virtual void SavePxlValue(TPxlStream&) const {}
+  // A record that writes its whole Pocket Excel cell itself (a formula may
+  // be written as its value) does so and answers true.
+  virtual bool SavePxlCell(TPxlStream&, int32_t /*row*/, int32_t /*col*/, int32_t /*xf*/, TPxlSaveData&) const {
+    return false;
+  }
 
   int32_t TotalSizeNoHeaders() const override { return 6; }
 };

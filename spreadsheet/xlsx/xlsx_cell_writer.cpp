@@ -55,6 +55,12 @@ void TXlsxValueWriter::WriteElement(const UString& name, int64_t value) {
   FWriter.WriteElement(name, DecimalText(value).View(), false);
 }
 
+void TXlsxValueWriter::WriteStartElement(const UString& name) { FWriter.WriteStartElement(name, false); }
+
+void TXlsxValueWriter::WriteEndElement() { FWriter.WriteEndElement(); }
+
+void TXlsxValueWriter::WriteString(const UString& text) { FWriter.WriteString(text, false); }
+
 // ---------------------------------------------------------------------------
 // Rows and cells
 

@@ -31,6 +31,9 @@ class TXlsxValueWriter final : public IXlsxValueWriter {
   void WriteElement(const UString& name, const UString& text) override;
   void WriteElement(const UString& name, double value) override;
   void WriteElement(const UString& name, int64_t value) override;
+  void WriteStartElement(const UString& name) override;
+  void WriteEndElement() override;
+  void WriteString(const UString& text) override;
 
  private:
   TOpenXmlWriter& FWriter;

@@ -37,13 +37,13 @@ void TFakeWorkbook::ClearResults() {
 }
 
 int32_t TFakeWorkbook::AddExternSheet(const UString& firstSheet, const UString& lastSheet) {
-  FExternSheets.push_back(TExternSheetEntry{false, UString(), firstSheet, lastSheet});
+  FExternSheets.push_back(TExternSheetEntry{false, false, UString(), firstSheet, lastSheet});
   return static_cast<int32_t>(FExternSheets.size() - 1);
 }
 
 int32_t TFakeWorkbook::AddExternalExternSheet(const UString& book, const UString& firstSheet,
                                               const UString& lastSheet) {
-  FExternSheets.push_back(TExternSheetEntry{true, book, firstSheet, lastSheet});
+  FExternSheets.push_back(TExternSheetEntry{true, false, book, firstSheet, lastSheet});
   return static_cast<int32_t>(FExternSheets.size() - 1);
 }
 
@@ -53,8 +53,167 @@ int32_t TFakeWorkbook::AddName(const UString& name, int32_t sheet, std::unique_p
   return static_cast<int32_t>(FNames.size());
 }
 
-void TFakeWorkbook::AddTable(const UString& name, int32_t sheet, const TXlsCellRange& range) {
-  FTables.push_back(TTable{name, sheet, range});
+void TFakeWorkbook::AddTable(const UString& name, int32_t sheet, const TXlsCellRange& range,
+                             std::vector<UString> columns, bool hasHeader, bool hasTotals) {
+  auto t = std::make_unique<TTable>();
+  t->Name = name;
+  t->Sheet = sheet;
+  t->Range = range;
+  t->Columns = std::move(columns);
+  t->HasHeader = hasHeader;
+  t->HasTotals = hasTotals;
+  FTables.push_back(std::move(t));
+}
+
+namespace {
+constexpr int32_t FirstColumnId = 101;
+bool SameText(const UString& a, const UString& b) { return String_Equals(a, b, StringComparison::OrdinalIgnoreCase); }
+}  // namespace
+
+TTableColumnDefinition TFakeWorkbook::TTable::ColumnFromId(int32_t id, TCoreExcelFile*, int32_t) const {
+  return ColumnFromPos(id - FirstColumnId);
+}
+
+TTableColumnDefinition TFakeWorkbook::TTable::ColumnFromPos(int32_t pos) const {
+  if (pos < 0 || static_cast<size_t>(pos) >= Columns.size()) return TTableColumnDefinition{};
+  return TTableColumnDefinition{Columns[static_cast<size_t>(pos)], pos + FirstColumnId};
+}
+
+int32_t TFakeWorkbook::TTable::ColumnInGridFromId(int32_t id) const {
+  const int32_t pos = id - FirstColumnId;
+  if (pos < 0 || static_cast<size_t>(pos) >= Columns.size()) return -1;
+  return Range.Left + 1 + pos;
+}
+
+TTableColumnDefinition TFakeWorkbook::TTable::ColumnFromName(const UString& name, TCoreExcelFile*, int32_t) const {
+  for (size_t i = 0; i < Columns.size(); ++i)
+    if (SameText(Columns[i], name)) return ColumnFromPos(static_cast<int32_t>(i));
+  return TTableColumnDefinition{};
+}
+
+TXlsCellRange TFakeWorkbook::TTable::Get_Range() const {
+  return TXlsCellRange::Create(Range.Top + 1, Range.Left + 1, Range.Bottom + 1, Range.Right + 1);
+}
+
+int32_t TFakeWorkbook::AddAddInExternSheet() {
+  for (size_t i = 0; i < FExternSheets.size(); ++i)
+    if (FExternSheets[i].IsAddIn) return static_cast<int32_t>(i);
+  FExternSheets.push_back(TExternSheetEntry{true, true, UString(), UString(), UString()});
+  return static_cast<int32_t>(FExternSheets.size() - 1);
+}
+
+void TFakeWorkbook::RegisterUdf(std::unique_ptr<TUserDefinedFunction> function,
+                                TUserDefinedFunctionLocation location) {
+  FUdfs.push_back(TUserDefinedFunctionContainer{location, std::move(function)});
+}
+
+std::vector<UString> TFakeWorkbook::NameTexts() const {
+  std::vector<UString> r;
+  for (const TName& n : FNames) r.push_back(n.Name);
+  return r;
+}
+
+std::vector<UString> TFakeWorkbook::ExternNames(int32_t externSheet) const {
+  if (externSheet < 0 || static_cast<size_t>(externSheet) >= FExternSheets.size()) return {};
+  const TExternSheetEntry& e = FExternSheets[static_cast<size_t>(externSheet)];
+  auto it = FBookNames.find(e.IsAddIn ? UString() : e.Book);
+  return it == FBookNames.end() ? std::vector<UString>() : it->second;
+}
+
+int32_t TFakeWorkbook::AddEmptyName(const UString& name, int32_t sheet, int32_t) {
+  FNames.push_back(TName{name, sheet, false, nullptr});
+  return static_cast<int32_t>(FNames.size() - 1);
+}
+
+int32_t TFakeWorkbook::AddSheetRef(int32_t sheet) {
+  const UString name = sheet >= 1 && static_cast<size_t>(sheet) <= Sheets.size() ? Sheets[size_t(sheet - 1)] : u"";
+  return GetExternSheet(UString(), name, name);
+}
+
+void TFakeWorkbook::EnsureAddInInternalName(const UString& functionName, bool, int32_t& nameIndex) {
+  const int32_t found = FindNamedRange(functionName, 0);
+  if (found >= 1) {
+    nameIndex = found - 1;
+    return;
+  }
+  FNames.push_back(TName{functionName, 0, true, nullptr});
+  nameIndex = static_cast<int32_t>(FNames.size() - 1);
+}
+
+void TFakeWorkbook::EnsureAddInExternalName(const UString& functionName, int32_t& externSheet, int32_t& externName) {
+  externSheet = AddAddInExternSheet();
+  std::vector<UString>& names = FBookNames[UString()];
+  for (size_t i = 0; i < names.size(); ++i)
+    if (SameText(names[i], functionName)) {
+      externName = static_cast<int32_t>(i);
+      return;
+    }
+  names.push_back(functionName);
+  externName = static_cast<int32_t>(names.size() - 1);
+}
+
+int32_t TFakeWorkbook::EnsureExternName(int32_t externSheet, const UString& name) {
+  if (externSheet < 0 || static_cast<size_t>(externSheet) >= FExternSheets.size()) return -1;
+  const TExternSheetEntry& e = FExternSheets[static_cast<size_t>(externSheet)];
+  if (!e.IsExternal || e.IsAddIn) return -1;
+  std::vector<UString>& names = FBookNames[e.Book];
+  for (size_t i = 0; i < names.size(); ++i)
+    if (SameText(names[i], name)) return static_cast<int32_t>(i);
+  names.push_back(name);
+  return static_cast<int32_t>(names.size() - 1);
+}
+
+int32_t TFakeWorkbook::GetExternSheet(const UString& bookName, const UString& sheet1, const UString& sheet2) {
+  for (size_t i = 0; i < FExternSheets.size(); ++i) {
+    const TExternSheetEntry& e = FExternSheets[i];
+    if (!e.IsAddIn && e.IsExternal == !bookName.empty() && SameText(e.Book, bookName) &&
+        SameText(e.FirstSheet, sheet1) && SameText(e.LastSheet, sheet2))
+      return static_cast<int32_t>(i);
+  }
+  FExternSheets.push_back(TExternSheetEntry{!bookName.empty(), false, bookName, sheet1, sheet2});
+  return static_cast<int32_t>(FExternSheets.size() - 1);
+}
+
+const TParsedTokenList* TFakeWorkbook::GetNamedRangeData(int32_t externSheet, int32_t nameIndex,
+                                                         UString& externFileName, UString& nameText,
+                                                         int32_t& sheetIndex, bool& isAddin, bool& error) const {
+  if (externSheet < 0 || static_cast<size_t>(externSheet) >= FExternSheets.size() ||
+      !FExternSheets[static_cast<size_t>(externSheet)].IsExternal)
+    return TCoreExcelFile::GetNamedRangeData(externSheet, nameIndex, externFileName, nameText, sheetIndex, isAddin,
+                                             error);
+  const TExternSheetEntry& e = FExternSheets[static_cast<size_t>(externSheet)];
+  const std::vector<UString> names = ExternNames(externSheet);
+  error = nameIndex < 1 || static_cast<size_t>(nameIndex) > names.size();
+  isAddin = e.IsAddIn;
+  externFileName = e.Book;
+  sheetIndex = -1;
+  nameText = error ? UString() : names[static_cast<size_t>(nameIndex - 1)];
+  return nullptr;
+}
+
+const ITableDefinition* TFakeWorkbook::GetTable(const UString& tableName, bool) const {
+  for (const auto& t : FTables)
+    if (SameText(t->Name, tableName)) return t.get();
+  return nullptr;
+}
+
+const TUserDefinedFunctionContainer* TFakeWorkbook::GetUserDefinedFunctionFromDisplayName(
+    const UString& displayFunctionName) const {
+  for (const TUserDefinedFunctionContainer& c : FUdfs)
+    if (SameText(c.UserFunction->Name, displayFunctionName)) return &c;
+  return nullptr;
+}
+
+TFormulaValue TFakeWorkbook::EvaluateUserDefinedFunction(const UString& name, const TUdfEventArgs& args,
+                                                         const std::vector<TFormulaValue>& values) {
+  for (const TUserDefinedFunctionContainer& c : FUdfs)
+    if (SameText(c.UserFunction->InternalName, name)) return c.UserFunction->Evaluate(args, values);
+  return TCoreExcelFile::EvaluateUserDefinedFunction(name, args, values);
+}
+
+void TFakeWorkbook::PushCalcState(TCalcState&, TCalcStack) {
+  ++PushedStates;
+  if (PushedStates > MaxPushedStates) MaxPushedStates = PushedStates;
 }
 
 TCoreExcelFile* TFakeWorkbook::GetSupportingFile(const UString& fileName) {
@@ -142,20 +301,21 @@ const TParsedTokenList* TFakeWorkbook::GetNamedRangeData(int32_t nameIndex, UStr
 bool TFakeWorkbook::HasTable(const UString& tableName) const { return GetTableSheet(tableName) > 0; }
 
 UString TFakeWorkbook::GetTableName(int32_t sheet, int32_t row, int32_t col) const {
-  for (const TTable& t : FTables)
-    if (t.Sheet == sheet && t.Range.HasRow(row - 1) && t.Range.HasCol(col - 1)) return t.Name;
+  for (const auto& t : FTables)
+    if (t->Sheet == sheet && t->Range.HasRow(row - 1) && t->Range.HasCol(col - 1)) return t->Name;
   return UString();
 }
 
 int32_t TFakeWorkbook::GetTableSheet(const UString& tableName) const {
-  for (const TTable& t : FTables)
-    if (String_Equals(t.Name, tableName, StringComparison::OrdinalIgnoreCase)) return t.Sheet;
-  return -1;
+  const ITableDefinition* t = GetTable(tableName, true);
+  return t == nullptr ? -1 : static_cast<const TTable*>(t)->Sheet;
 }
 
 bool TFakeWorkbook::IsDefinedFunction(const UString& name) const {
   for (const UString& f : FFunctions)
-    if (String_Equals(f, name, StringComparison::OrdinalIgnoreCase)) return true;
+    if (SameText(f, name)) return true;
+  for (const TUserDefinedFunctionContainer& c : FUdfs)
+    if (SameText(c.UserFunction->InternalName, name)) return true;
   return false;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // A workbook in memory for formula tests: a grid of cells per sheet, sheet
-// names, an external-sheet table, defined names holding token lists, tables
-// by name and area, registered function names, a workspace of linked
-// workbooks, its own function cache, and the list of problems evaluation
-// reported. Fill it with SetCell(sheet, row, col, value) and
+// names, an external-sheet table (with the names of other books and of the
+// add-in book), defined names holding token lists, tables by name and area
+// with their columns, registered function names and user-defined functions,
+// a workspace of linked workbooks, its own function cache, and the list of
+// problems evaluation reported. Fill it with SetCell(sheet, row, col, value) and
 // SetFormula(sheet, row, col, tokens); every number is 1-based as on the
 // workbook interface. A formula cell is evaluated when first read and keeps
 // its result until ClearResults; a cell read again while it is being
@@ -17,11 +18,13 @@
 #include <vector>
 
 #include "spreadsheet/api/core_excel_file.h"
+#include "spreadsheet/api/user_defined_function.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/function_cache.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/values/cell_range.h"
 #include "spreadsheet/values/cell_value.h"
+#include "spreadsheet/values/table_definition.h"
 
 namespace dedodiv::testing_support {
 
@@ -43,7 +46,19 @@ class TFakeWorkbook : public TCoreExcelFile {
   // Adopts the tokens; gives the 1-based name index. sheet 0: workbook level.
   int32_t AddName(const UString& name, int32_t sheet, std::unique_ptr<TParsedTokenList> tokens,
                   bool isAddin = false);
-  void AddTable(const UString& name, int32_t sheet, const TXlsCellRange& range);
+  // range is 0-based, header and totals rows included. Column ids are
+  // 101, 102, ... so that they differ from positions.
+  void AddTable(const UString& name, int32_t sheet, const TXlsCellRange& range,
+                std::vector<UString> columns = {}, bool hasHeader = true, bool hasTotals = false);
+  // The book of the add-in functions in the external-sheet table.
+  int32_t AddAddInExternSheet();
+  // Registers a function formulas can call by its Name.
+  void RegisterUdf(std::unique_ptr<TUserDefinedFunction> function,
+                   TUserDefinedFunctionLocation location = TUserDefinedFunctionLocation::Internal);
+  // The names the workbook holds, in order (added ones included).
+  std::vector<UString> NameTexts() const;
+  // The names of the book of an external-sheet entry.
+  std::vector<UString> ExternNames(int32_t externSheet) const;
   void RegisterFunction(const UString& name) { FFunctions.push_back(name); }
   void LinkWorkbook(const UString& fileName, TCoreExcelFile* book) { FWorkspace[fileName] = book; }
 
@@ -53,6 +68,15 @@ class TFakeWorkbook : public TCoreExcelFile {
   std::vector<std::pair<TUnsupportedFormulaErrorType, UString>> Unsupported;
   // How many cell reads went through GetCellValueAndRecalc.
   int32_t CellReads = 0;
+  TReferenceStyle ReferenceStyle = TReferenceStyle::A1;
+  bool AllowUnknown = false;
+  bool VirtualMode = false;
+  bool RecoveryMode = false;
+  TEnumSet<TExcelFileErrorActions> ErrorActions;
+  int32_t ActiveSheet = 1;
+  // Calculation states pushed and not yet popped, and the most at once.
+  int32_t PushedStates = 0;
+  int32_t MaxPushedStates = 0;
 
   // --- The workbook interface ---
   TUIColor GetColorPalette(int32_t) const override { return TUIColor::Empty(); }
@@ -80,9 +104,36 @@ class TFakeWorkbook : public TCoreExcelFile {
   bool IsDefinedFunction(const UString& name) const override;
   TFunctionCache* Get_FunctionCache() override { return &FFunctionCache; }
 
+  TReferenceStyle Get_FormulaReferenceStyle() const override { return ReferenceStyle; }
+  bool Get_AllowEnteringUnknownFunctionsAndNames() const override { return AllowUnknown; }
+  bool Get_VirtualMode() const override { return VirtualMode; }
+  bool Get_RecoveryMode() const override { return RecoveryMode; }
+  TEnumSet<TExcelFileErrorActions> Get_ErrorActions() const override { return ErrorActions; }
+  int32_t Get_ActiveSheet() const override { return ActiveSheet; }
+  void Set_ActiveSheet(int32_t sheet) override { ActiveSheet = sheet; }
+  int32_t AddEmptyName(const UString& name, int32_t sheet, int32_t optionFlags) override;
+  int32_t AddSheetRef(int32_t sheet) override;
+  void EnsureAddInInternalName(const UString& functionName, bool addErrorDataToFormula, int32_t& nameIndex) override;
+  void EnsureAddInExternalName(const UString& functionName, int32_t& externSheet, int32_t& externName) override;
+  int32_t EnsureExternName(int32_t externSheet, const UString& name) override;
+  using TCoreExcelFile::GetExternSheet;
+  int32_t GetExternSheet(const UString& bookName, const UString& sheet1, const UString& sheet2) override;
+  using TCoreExcelFile::GetNamedRangeData;
+  const TParsedTokenList* GetNamedRangeData(int32_t externSheet, int32_t nameIndex, UString& externFileName,
+                                            UString& nameText, int32_t& sheetIndex, bool& isAddin,
+                                            bool& error) const override;
+  const ITableDefinition* GetTable(const UString& tableName, bool noHeaderRead) const override;
+  const TUserDefinedFunctionContainer* GetUserDefinedFunctionFromDisplayName(
+      const UString& displayFunctionName) const override;
+  TFormulaValue EvaluateUserDefinedFunction(const UString& name, const TUdfEventArgs& args,
+                                            const std::vector<TFormulaValue>& values) override;
+  void PushCalcState(TCalcState&, TCalcStack) override;
+  void PopCalcState() override { --PushedStates; }
+
  private:
   struct TExternSheetEntry {
     bool IsExternal = false;
+    bool IsAddIn = false;
     UString Book;
     UString FirstSheet;
     UString LastSheet;
@@ -93,10 +144,23 @@ class TFakeWorkbook : public TCoreExcelFile {
     bool IsAddin = false;
     std::unique_ptr<TParsedTokenList> Tokens;
   };
-  struct TTable {
+  class TTable : public ITableDefinition {
+   public:
     UString Name;
     int32_t Sheet = 0;
-    TXlsCellRange Range;
+    TXlsCellRange Range;  // 0-based
+    std::vector<UString> Columns;
+    bool HasHeader = true;
+    bool HasTotals = false;
+
+    TTableColumnDefinition ColumnFromId(int32_t id, TCoreExcelFile*, int32_t) const override;
+    TTableColumnDefinition ColumnFromPos(int32_t pos) const override;
+    int32_t ColumnInGridFromId(int32_t id) const override;
+    TTableColumnDefinition ColumnFromName(const UString& name, TCoreExcelFile*, int32_t) const override;
+    TXlsCellRange Get_Range() const override;
+    bool Get_HasHeaderRow() const override { return HasHeader; }
+    bool Get_HasTotalsRow() const override { return HasTotals; }
+    int32_t Get_ColumnCount() const override { return static_cast<int32_t>(Columns.size()); }
   };
 
   struct TFormulaCell {
@@ -113,8 +177,11 @@ class TFakeWorkbook : public TCoreExcelFile {
   std::map<std::tuple<int32_t, int32_t, int32_t>, TFormulaCell> FFormulas;
   std::vector<TExternSheetEntry> FExternSheets;
   std::vector<TName> FNames;
-  std::vector<TTable> FTables;
+  std::vector<std::unique_ptr<TTable>> FTables;
   std::vector<UString> FFunctions;
+  std::vector<TUserDefinedFunctionContainer> FUdfs;
+  // The names of other books (and of the add-in book, under an empty key).
+  std::map<UString, std::vector<UString>> FBookNames;
   std::map<UString, TCoreExcelFile*> FWorkspace;
 };
 

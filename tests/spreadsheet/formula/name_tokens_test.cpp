@@ -24,12 +24,12 @@ TEST(NameTokens, ANameEvaluatesItsOwnFormula) {
   TEvalHarness h;
   const int32_t five = h.Xls.AddName(u"Five", 0, MakeList({new TNumDataToken(5)}));
   const int32_t empty = h.Xls.AddName(u"Empty", 0, MakeList({}));
-  EXPECT_EQ(h.Evaluate(*MakeList({new TDefinedNameToken(Ptg::Name, five)})), TFormulaValue(5.0));
-  EXPECT_EQ(h.Evaluate(*MakeList({new TDefinedNameToken(Ptg::Name, empty)})),
+  EXPECT_EQ(h.Evaluate(*MakeList({new TNameToken(Ptg::Name, five)})), TFormulaValue(5.0));
+  EXPECT_EQ(h.Evaluate(*MakeList({new TNameToken(Ptg::Name, empty)})),
             TFormulaValue(TZozFormulaErrorValue::ErrName));
-  EXPECT_EQ(h.Evaluate(*MakeList({new TDefinedNameToken(Ptg::Name, 0)})),
+  EXPECT_EQ(h.Evaluate(*MakeList({new TNameToken(Ptg::Name, 0)})),
             TFormulaValue(TZozFormulaErrorValue::ErrNA));
-  EXPECT_EQ(h.Evaluate(*MakeList({new TDefinedNameToken(Ptg::Name, 99)})),
+  EXPECT_EQ(h.Evaluate(*MakeList({new TNameToken(Ptg::Name, 99)})),
             TFormulaValue(TZozFormulaErrorValue::ErrNA));
   EXPECT_TRUE(h.Xls.Unsupported.empty());
 }
@@ -39,10 +39,10 @@ TEST(NameTokens, ANameDefinedThroughItselfStopsWithNameErrorAfterTheLimit) {
   // The name's token list holds a token of the name itself, so every level
   // meets the same token again and its counter grows.
   // Names are numbered from 1 in the order they are added.
-  auto* inner = new TDefinedNameToken(Ptg::Name, 1);
+  auto* inner = new TNameToken(Ptg::Name, 1);
   const int32_t index = h.Xls.AddName(u"Self", 0, MakeList({inner}));
   ASSERT_EQ(index, 1);
-  auto formula = MakeList({new TDefinedNameToken(Ptg::Name, index)});
+  auto formula = MakeList({new TNameToken(Ptg::Name, index)});
   EXPECT_EQ(h.Evaluate(*formula), TFormulaValue(TZozFormulaErrorValue::ErrName));
   ASSERT_EQ(h.Xls.Unsupported.size(), 1u);
   EXPECT_EQ(h.Xls.Unsupported[0].first, TUnsupportedFormulaErrorType::CircularReference);
@@ -55,7 +55,7 @@ TEST(NameTokens, AnUnsupportedCallGivesNotAvailableAndSkipsItsOperands) {
   TEvalHarness h;
   // Function tokens are shared and owned by the workbook's cache, never by
   // a list; here the test owns it.
-  auto call = std::make_unique<TUnsupportedFunctionCall>(
+  auto call = std::make_unique<TUnsupportedFunction>(
       2, Ptg::FuncVar, TFunctionParams::Create(testing::TestFunctionData(49), nullptr));
   // 7, then the call of two arguments: the call itself is the last token.
   auto list = MakeList({new TNumDataToken(7), new TNumDataToken(1), new TNumDataToken(2), call.get()});
@@ -105,8 +105,8 @@ class NameCallTest : public ::testing::Test {
     Owned.emplace_back(token);
     return token;
   }
-  TUserDefinedCall* Call(int32_t argCount) {
-    return Keep(new TUserDefinedCall(argCount, Ptg::FuncVar,
+  TUserDefinedToken* Call(int32_t argCount) {
+    return Keep(new TUserDefinedToken(argCount, Ptg::FuncVar,
                                      TFunctionParams::Create(testing::TestFunctionData(255), nullptr)));
   }
   std::vector<std::unique_ptr<TBaseParsedToken>> Owned;
@@ -119,7 +119,7 @@ TEST_F(NameCallTest, ANameHoldingALambdaIsCalledWithTheArguments) {
       u"Adder", 0,
       MakeList({new TParamDef(u"x", false), new TParamDef(u"y", false), new TParamRef(u"x"), new TParamRef(u"y"),
                 &TSubToken::Instance(), Keep(new TLambda(3))}));
-  auto formula = MakeList({new TDefinedNameToken(Ptg::Name, adder), new TNumDataToken(10), new TNumDataToken(3),
+  auto formula = MakeList({new TNameToken(Ptg::Name, adder), new TNumDataToken(10), new TNumDataToken(3),
                            Call(3)});
   EXPECT_EQ(H.Evaluate(*formula), TFormulaValue(7.0));
   EXPECT_EQ(formula->Position, 0);
@@ -127,7 +127,7 @@ TEST_F(NameCallTest, ANameHoldingALambdaIsCalledWithTheArguments) {
 
   // A name holding a number called as a function is #REF!.
   const int32_t number = H.Xls.AddName(u"Number", 0, MakeList({new TNumDataToken(4)}));
-  auto notAFunction = MakeList({new TDefinedNameToken(Ptg::Name, number), new TNumDataToken(1), Call(2)});
+  auto notAFunction = MakeList({new TNameToken(Ptg::Name, number), new TNumDataToken(1), Call(2)});
   EXPECT_EQ(H.Evaluate(*notAFunction), TFormulaValue(TZozFormulaErrorValue::ErrRef));
   // Any other callee that is no LAMBDA is #VALUE!.
   auto notAName = MakeList({new TNumDataToken(4), new TNumDataToken(1), Call(2)});
@@ -139,7 +139,7 @@ TEST_F(NameCallTest, ANameHoldingALambdaIsCalledWithTheArguments) {
 
 TEST_F(NameCallTest, AnAddInFunctionTheWorkbookDoesNotKnowIsReported) {
   const int32_t addin = H.Xls.AddName(u"MYADDIN", 0, nullptr, true);
-  auto formula = MakeList({new TDefinedNameToken(Ptg::Name, addin), new TNumDataToken(1), Call(2)});
+  auto formula = MakeList({new TNameToken(Ptg::Name, addin), new TNumDataToken(1), Call(2)});
   EXPECT_EQ(H.Evaluate(*formula), TFormulaValue(TZozFormulaErrorValue::ErrName));
   ASSERT_EQ(H.Xls.Unsupported.size(), 1u);
   EXPECT_EQ(H.Xls.Unsupported[0].first, TUnsupportedFormulaErrorType::MissingFunction);

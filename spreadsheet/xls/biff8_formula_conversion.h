@@ -1,0 +1,52 @@
+#pragma once
+// The conversion between BIFF8 formula bytes and token lists, as the records
+// that hold formulas (cells, arrays, names, shared formulas) use it, and the
+// conversion of BIFF8 bytes to the Pocket Excel form.
+//
+// The converters are reached through one registered implementation so that
+// the record classes do not depend on the loaders: the BIFF8 loader
+// registers its converter; until one is registered every call raises
+// "DedoDiv: Internal Error". Tests register their own.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace dedodiv {
+
+class TParsedTokenList;
+class TFunctionCache;
+class TNameRecordList;
+
+using TBytes = std::vector<uint8_t>;
+
+// What a list of formula bytes belongs to; the writer chooses operand
+// classes by it.
+enum class TFormulaType : int32_t { Normal = 0, Name = 1, DataValidation = 2, CondFmt = 3, Chart = 4 };
+
+class IBiff8FormulaConverter {
+ public:
+  virtual ~IBiff8FormulaConverter() = default;
+  // The tokens of the `length` formula bytes at `start` (array constants
+  // behind them); row and col (0-based, -1 for no cell) only name the cell
+  // in messages. The caller owns the list.
+  virtual std::unique_ptr<TParsedTokenList> ParseRPN(const TNameRecordList* names, int32_t row, int32_t col,
+                                                     std::span<const uint8_t> data, int32_t start, int32_t length,
+                                                     bool relative3dRanges, bool& hasSubtotal, bool& hasAggregate,
+                                                     bool isFmlaObject, TFunctionCache* functionCache) = 0;
+  // The formula bytes followed by the array constants; formulaLength is the
+  // length of the formula bytes alone.
+  virtual TBytes GetTokenData(const TNameRecordList* names, const TParsedTokenList& tokens,
+                              TFormulaType formulaType, int32_t& formulaLength) = 0;
+  // The Pocket Excel bytes of BIFF8 formula bytes; false when the formula
+  // cannot be written in that form.
+  virtual bool ConvertToPxl(std::span<const uint8_t> biff8, int32_t formulaLength, TBytes& converted) = 0;
+};
+
+// Registers the converter (null unregisters); the caller keeps ownership.
+void SetBiff8FormulaConverter(IBiff8FormulaConverter* converter);
+// The registered converter; raises ErrInternal without one.
+IBiff8FormulaConverter& Biff8FormulaConverter();
+
+}  // namespace dedodiv

@@ -20,6 +20,9 @@
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/records/sst.h"
+#include "spreadsheet/api/core_excel_file.h"
+#include "spreadsheet/formula/struct_ref_token.h"
+#include "spreadsheet/xlsx/xlsx_formula_builder.h"
 #include "spreadsheet/xlsx/xlsx_shared_strings_reader.h"
 #include "spreadsheet/xlsx/xlsx_sheet_reader.h"
 #include "spreadsheet/xlsx/xlsx_styles_reader.h"
@@ -43,7 +46,17 @@ TXlsxRecordLoader::TXlsxRecordLoader(TOpenXmlReader& dataStream, TXlsxLoadSettin
       Settings(std::move(settings)),
       SST(sst),
       OpenXmlNamespaces(dataStream.OpenXmlNamespaces),
-      Entries(DefaultXlsxReaderEntries()) {}
+      Entries(DefaultXlsxReaderEntries()),
+      StructRefs(std::make_unique<TPendingStructRefList>()) {}
+
+TXlsxRecordLoader::~TXlsxRecordLoader() = default;
+
+TXlsxFormulaBuilder* TXlsxRecordLoader::FormulaBuilder(const TWorkbookGlobals& Globals) {
+  if (Entries.Formulas) return Entries.Formulas;
+  if (!FOwnFormulas && Settings.Xls && Settings.Xls->Get_FunctionCache())
+    FOwnFormulas = std::make_unique<TXlsxFormulaRecordBuilder>(Settings.Xls, Globals.Dates1904, StructRefs.get());
+  return FOwnFormulas.get();
+}
 
 void TXlsxRecordLoader::LoadXlsxWorkbook(TWorkbook& workbook, bool& MacroEnabled) {
   TWorkbookGlobals& Globals = workbook.Globals();
@@ -102,7 +115,7 @@ void TXlsxRecordLoader::ReadSheet(const UString& relationshipId, TSheetList& She
   TXlsxSheetReadOptions options;
   options.Cells.xls = Settings.Xls;
   options.Cells.SST = SST;
-  options.Cells.Formulas = Entries.Formulas;
+  options.Cells.Formulas = FormulaBuilder(Globals);
   options.Cells.Dates1904 = Globals.Dates1904;
   options.Cells.RecoveryMode = Settings.RecoveryMode;
   options.Cells.FileName = Settings.FileName;

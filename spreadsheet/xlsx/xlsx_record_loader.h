@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "spreadsheet/core/core_enums.h"
+#include "spreadsheet/formula/struct_ref_token.h"
 #include "spreadsheet/xlsx/xlsx_defined_names_reader.h"
 #include "spreadsheet/xlsx/xlsx_style_records.h"
 
@@ -62,8 +63,9 @@ struct TXlsxReaderEntries {
   // sheet kinds). Without it no sheet can be read, and a load that reaches
   // the first sheet fails.
   std::function<std::unique_ptr<TSheet>(TSheetType kind, TWorkbookGlobals&)> CreateSheet;
-  // Makes the formula records of cells (the formula layer); none: a formula
-  // cell ends the load.
+  // Makes the formula records of cells; none: the library's builder over
+  // the formula parser, when the workbook object has a function cache, else
+  // a formula cell ends the load.
   TXlsxFormulaBuilder* Formulas = nullptr;
   // Parses the formula texts of defined names; none leaves them unparsed.
   TXlsxNameParser ParseName;
@@ -115,6 +117,7 @@ class TXlsxRecordLoader : public TBaseXlsxRecordLoader {
   // `sst` is the table shared strings go to; none for a loader that reads
   // no workbook.
   TXlsxRecordLoader(TOpenXmlReader& dataStream, TXlsxLoadSettings settings, TSST* sst);
+  ~TXlsxRecordLoader() override;
   TXlsxRecordLoader(const TXlsxRecordLoader&) = delete;
   TXlsxRecordLoader& operator=(const TXlsxRecordLoader&) = delete;
 
@@ -127,6 +130,9 @@ class TXlsxRecordLoader : public TBaseXlsxRecordLoader {
   // texts are also in the load's NameDefinitions list), parsed once the
   // external links are known.
   std::vector<TXlsxDefinedName> DefinedNames;
+  // Structured references met while formulas were parsed, resolved when all
+  // tables are known.
+  std::unique_ptr<TPendingStructRefList> StructRefs;
 
   // The whole load of the workbook from the package, in the fixed order;
   // MacroEnabled tells whether the workbook part is of a macro-enabled
@@ -171,6 +177,8 @@ class TXlsxRecordLoader : public TBaseXlsxRecordLoader {
 
  private:
   TXlsxNameContext NameContext(TWorkbookGlobals& Globals) const;
+  TXlsxFormulaBuilder* FormulaBuilder(const TWorkbookGlobals& Globals);
+  std::unique_ptr<TXlsxFormulaBuilder> FOwnFormulas;
   void ReadActualWorkbook(TWorkbookGlobals& Globals, std::vector<UString>& ExternalRefs,
                           std::vector<UString>& NameDefinitions);
   void ReadSheets(TWorkbookGlobals& Globals);

@@ -2,8 +2,10 @@
 // README) is opened whole: it either loads, with one sheet per sheet entry,
 // or is refused with one of the library's exceptions. Crashes, leaks and
 // undefined behaviour are the sanitizers' to catch; a hang is the test
-// runner's timeout. Formulas are kept as text, since making formula
-// records is the formula layer's work.
+// runner's timeout. Formulas go through the formula parser into FORMULA
+// records, as in a real open; the workbook object here offers the parser no
+// add-in names, external sheets or tables, so formulas that need them end
+// their file's load with the parser's exception.
 
 #include <gtest/gtest.h>
 
@@ -13,7 +15,6 @@
 #include <vector>
 
 #include "spreadsheet/core/dedodiv_exception.h"
-#include "spreadsheet/xlsx/xlsx_formula_double.h"
 #include "spreadsheet/xlsx/xlsx_package_support.h"
 
 namespace dedodiv {
@@ -38,17 +39,15 @@ TEST(XlsxCorpus, EveryFileOpensOrIsRefusedWithALibraryException) {
   int32_t opened = 0, refused = 0;
   for (const auto& file : files) {
     SCOPED_TRACE(file.filename().string());
-    TTextFormulaBuilder builder;
     TXlsxReaderEntries entries = DefaultXlsxReaderEntries();
     entries.CreateSheet = [](TSheetType, TWorkbookGlobals& globals) -> std::unique_ptr<TSheet> {
       return std::make_unique<testing_support::TCellsOnlySheet>(&globals);
     };
-    entries.Formulas = &builder;
-    TWorkbook workbook(nullptr);
+    TBookWithFile book;
     try {
-      LoadBytes(ReadFileBytes(file.string()), workbook, &entries);
+      book.Load(ReadFileBytes(file.string()), &entries);
       ++opened;
-      EXPECT_EQ(workbook.Sheets().Count(), workbook.Globals().Get_SheetCount());
+      EXPECT_EQ(book.Workbook.Sheets().Count(), book.Workbook.Globals().Get_SheetCount());
     } catch (const EDedoDivException& e) {
       ++refused;
       std::printf("refused %s: %s: %s\n", file.filename().string().c_str(), e.ClassName(), e.what());

@@ -228,4 +228,17 @@ void ReadPartRoots(TOpenXmlReader& r, std::u16string_view rootWord, F&& onRoot) 
   }
 }
 
+// Reads the children of the current element named `child` (in the reader's
+// default namespace) with `read`, which consumes each; any other child is
+// dropped.
+template <class F>
+void ReadXlsxList(TOpenXmlReader& r, std::u16string_view child, F&& read) {
+  ReadXlsxChildren(r, [&] {
+    if (r.RecordName() == child)
+      read();
+    else
+      r.FinishTagAndIgnoreChildren();
+  });
+}
+
 }  // namespace dedodiv

@@ -53,25 +53,13 @@ TMiniPackage WithLinks(const std::vector<std::pair<std::string, std::string>>& l
   return p;
 }
 
-struct Loaded {
-  TSheetDouble Double;
-  TWorkbook Workbook{nullptr};
-  explicit Loaded(const TMiniPackage& package) {
-    const TXlsxReaderEntries entries = Double.Entries();
-    LoadBytes(package.Bytes(), Workbook, &entries);
-  }
-  TSupBookRecord& Link(int32_t i) { return *Workbook.Globals().References->Supbooks()[i]; }
-  int32_t Count() { return Workbook.Globals().References->Supbooks().Count(); }
+struct Loaded : TLoadedPackage {
+  using TLoadedPackage::TLoadedPackage;
+  TSupBookRecord& Link(int32_t i) { return *G().References->Supbooks()[i]; }
+  int32_t Count() { return G().References->Supbooks().Count(); }
 };
 
-std::string ErrorOf(const TMiniPackage& package) {
-  try {
-    Loaded loaded(package);
-  } catch (const EDedoDivException& e) {
-    return e.what();
-  }
-  return "(no exception)";
-}
+std::string ErrorOf(const TMiniPackage& package) { return LoadError(package); }
 
 TEST(XlsxExternalLinkReader, BooksFollowTheWorkbookEntryInListOrder) {
   Loaded wb(WithLinks({

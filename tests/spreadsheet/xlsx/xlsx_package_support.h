@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "spreadsheet/api/core_excel_file.h"
+#include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/formats/font_record.h"
 #include "spreadsheet/formula/function_cache.h"
 #include "spreadsheet/model/model_test_support.h"
@@ -142,6 +143,29 @@ inline bool LoadBytes(const std::vector<uint8_t>& bytes, TWorkbook& workbook,
   settings.RecoveryMode = recovery;
   settings.Xls = file ? file : &local;
   return LoadXlsxFromStream(*stream, workbook, settings, entries);
+}
+
+// A package loaded with the sheet stand-in.
+struct TLoadedPackage {
+  TSheetDouble Double;
+  TWorkbook Workbook{nullptr};
+  bool Macro = false;
+  explicit TLoadedPackage(const TMiniPackage& package) {
+    const TXlsxReaderEntries entries = Double.Entries();
+    Macro = LoadBytes(package.Bytes(), Workbook, &entries);
+  }
+  TWorkbookGlobals& G() { return Workbook.Globals(); }
+};
+
+// The message of the library exception loading the package raises, or
+// "(no exception)".
+inline std::string LoadError(const TMiniPackage& package) {
+  try {
+    TLoadedPackage loaded(package);
+  } catch (const EDedoDivException& e) {
+    return e.what();
+  }
+  return "(no exception)";
 }
 
 // A workbook with its workbook object, which goes last: the formulas'

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/big_sheet.h"
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/package/package_reader.h"
 #include "spreadsheet/package/package_writer.h"
@@ -90,27 +91,10 @@ struct TInput {
   std::vector<uint8_t> Plain;     // the sheet part's XML
 };
 
-std::vector<uint8_t> ReadFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 const TInput& Input() {
   static const TInput input = [] {
-    std::string path;
-    if (const char* env = std::getenv("MARKVANE_BIG_SHEET")) path = env;
-    if (path.empty()) {
-      path = (std::filesystem::temp_directory_path() / "markvane_big_sheet.xlsx").string();
-      if (!std::filesystem::exists(path)) {
-        const std::string cmd = "python3 '" MARKVANE_BENCH_DIR "/make_big_sheet.py' '" + path + "'";
-        if (std::system(cmd.c_str()) != 0) {
-          std::cerr << "could not make " << path << " with make_big_sheet.py\n";
-          std::exit(1);
-        }
-      }
-    }
     TInput in;
-    in.Package = ReadFileBytes(path);
+    in.Package = bench_input::BigSheetPackage();
     TViewStream view(in.Package);
     TZippyReader zip(true);
     zip.Open(view);
@@ -118,11 +102,7 @@ const TInput& Input() {
     auto entry = zip.GetFile(info);
     in.Plain.resize(static_cast<size_t>(info.UnCompressedSize));
     StreamReadAll(*entry, in.Plain.data(), info.UnCompressedSize);
-    // The raw deflate data follows the local header.
-    const size_t at = static_cast<size_t>(info.StreamStart);
-    const size_t header = 30 + (in.Package[at + 26] | in.Package[at + 27] << 8) + (in.Package[at + 28] | in.Package[at + 29] << 8);
-    in.Deflated.assign(in.Package.begin() + static_cast<std::ptrdiff_t>(at + header),
-                       in.Package.begin() + static_cast<std::ptrdiff_t>(at + header + static_cast<size_t>(info.CompressedSize)));
+    in.Deflated = bench_input::RawEntryData(in.Package, info);
     return in;
   }();
   return input;

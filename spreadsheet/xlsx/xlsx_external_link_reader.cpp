@@ -50,18 +50,6 @@ int32_t HashReadExternalBook(std::u16string_view name) noexcept {
   return Words.Find(name);
 }
 
-// Reads the children named `child` of the current element with `read`;
-// any other child is dropped.
-template <class F>
-void ReadList(TOpenXmlReader& r, std::u16string_view child, F&& read) {
-  ReadXlsxChildren(r, [&] {
-    if (r.RecordName() == child)
-      read();
-    else
-      r.FinishTagAndIgnoreChildren();
-  });
-}
-
 bool IsBlank(const UString& s) {
   for (const char16_t c : s)
     if (c > u' ') return false;
@@ -137,7 +125,7 @@ void TXlsxRecordLoader::ReadExternalSheetNames(TSupBookRecord& link) {
     return;
   }
   std::vector<UString> names;
-  ReadList(r, u"sheetName", [&] {
+  ReadXlsxList(r, u"sheetName", [&] {
     names.push_back(r.GetAttribute(u"val"));
     r.FinishTag();
   });
@@ -146,7 +134,7 @@ void TXlsxRecordLoader::ReadExternalSheetNames(TSupBookRecord& link) {
 
 void TXlsxRecordLoader::ReadExternalDefinedNames(TSupBookRecord& link) {
   TOpenXmlReader& r = DataStream;
-  ReadList(r, u"definedName", [&] {
+  ReadXlsxList(r, u"definedName", [&] {
     const int32_t sheetId = r.GetAttributeAsInt(u"sheetId", -1);
     // The record keeps the sheet number in 16 bits.
     if (sheetId < -1 || sheetId >= 0xFFFF) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
@@ -156,7 +144,7 @@ void TXlsxRecordLoader::ReadExternalDefinedNames(TSupBookRecord& link) {
 }
 
 void TXlsxRecordLoader::ReadExternalSheetDataSet(TSupBookRecord& link, bool Dates1904) {
-  ReadList(DataStream, u"sheetData", [&] { ReadExternalSheetData(link, Dates1904); });
+  ReadXlsxList(DataStream, u"sheetData", [&] { ReadExternalSheetData(link, Dates1904); });
 }
 
 void TXlsxRecordLoader::ReadExternalSheetData(TSupBookRecord& link, bool Dates1904) {
@@ -166,7 +154,7 @@ void TXlsxRecordLoader::ReadExternalSheetData(TSupBookRecord& link, bool Dates19
     r.FinishTagAndIgnoreChildren();
     return;
   }
-  ReadList(r, u"row", [&] { ReadExternalRow(link, sheetId, Dates1904); });
+  ReadXlsxList(r, u"row", [&] { ReadExternalRow(link, sheetId, Dates1904); });
 }
 
 void TXlsxRecordLoader::ReadExternalRow(TSupBookRecord& link, int32_t sheet, bool Dates1904) {
@@ -174,7 +162,7 @@ void TXlsxRecordLoader::ReadExternalRow(TSupBookRecord& link, int32_t sheet, boo
   const int32_t row = r.GetAttributeAsInt(u"r", 0) - 1;
   if (row < 0 || row > TZozConsts::Max_Rows()) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
   int32_t col = -1;
-  ReadList(r, u"cell", [&] { ReadExternalCell(link, sheet, row, col, Dates1904); });
+  ReadXlsxList(r, u"cell", [&] { ReadExternalCell(link, sheet, row, col, Dates1904); });
 }
 
 void TXlsxRecordLoader::ReadExternalCell(TSupBookRecord& link, int32_t sheet, int32_t row, int32_t& col,
@@ -227,8 +215,8 @@ std::unique_ptr<TSupBookRecord> TXlsxRecordLoader::ReadOleLink() {
   TOpenXmlReader& r = DataStream;
   const UString fileName = GetExternalFilename(r.GetRelationship(u"id"));
   auto link = TSupBookRecord::CreateOleOrDdeLink(r.GetAttribute(u"progId"), fileName);
-  ReadList(r, u"oleItems", [&] {
-    ReadList(r, u"oleItem", [&] {
+  ReadXlsxList(r, u"oleItems", [&] {
+    ReadXlsxList(r, u"oleItem", [&] {
       link->AddExternName(TExternNameRecord::CreateOleLink(r.GetAttribute(u"name"),
                                                            r.GetAttributeAsBool(u"icon", false),
                                                            r.GetAttributeAsBool(u"advise", false),
@@ -242,8 +230,8 @@ std::unique_ptr<TSupBookRecord> TXlsxRecordLoader::ReadOleLink() {
 std::unique_ptr<TSupBookRecord> TXlsxRecordLoader::ReadDdeLink() {
   TOpenXmlReader& r = DataStream;
   auto link = TSupBookRecord::CreateOleOrDdeLink(r.GetAttribute(u"ddeService"), r.GetAttribute(u"ddeTopic"));
-  ReadList(r, u"ddeItems", [&] {
-    ReadList(r, u"ddeItem", [&] {
+  ReadXlsxList(r, u"ddeItems", [&] {
+    ReadXlsxList(r, u"ddeItem", [&] {
       link->AddExternName(TExternNameRecord::CreateDdeLink(r.GetAttribute(u"name"),
                                                            r.GetAttributeAsBool(u"ole", false),
                                                            r.GetAttributeAsBool(u"advise", false),

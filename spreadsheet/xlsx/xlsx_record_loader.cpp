@@ -4,11 +4,15 @@
 //
 // A sheet reader must append exactly one sheet per sheet entry: the load
 // checks it, since sheet i of the workbook must stay the sheet of entry i.
+// The legacy drawings, comments and drawings a sheet part relates to are
+// not read yet; their ids are dropped with the sheet's load context.
 
 #include "spreadsheet/xlsx/xlsx_record_loader.h"
 
+#include <algorithm>
 #include <utility>
 
+#include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/formats/border_fill_lists.h"
 #include "spreadsheet/model/references.h"
@@ -16,7 +20,11 @@
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/records/sst.h"
+#include "spreadsheet/api/core_excel_file.h"
+#include "spreadsheet/formula/struct_ref_token.h"
+#include "spreadsheet/xlsx/xlsx_formula_builder.h"
 #include "spreadsheet/xlsx/xlsx_shared_strings_reader.h"
+#include "spreadsheet/xlsx/xlsx_sheet_reader.h"
 #include "spreadsheet/xlsx/xlsx_styles_reader.h"
 
 namespace dedodiv {
@@ -38,7 +46,17 @@ TXlsxRecordLoader::TXlsxRecordLoader(TOpenXmlReader& dataStream, TXlsxLoadSettin
       Settings(std::move(settings)),
       SST(sst),
       OpenXmlNamespaces(dataStream.OpenXmlNamespaces),
-      Entries(DefaultXlsxReaderEntries()) {}
+      Entries(DefaultXlsxReaderEntries()),
+      StructRefs(std::make_unique<TPendingStructRefList>()) {}
+
+TXlsxRecordLoader::~TXlsxRecordLoader() = default;
+
+TXlsxFormulaBuilder* TXlsxRecordLoader::FormulaBuilder(const TWorkbookGlobals& Globals) {
+  if (Entries.Formulas) return Entries.Formulas;
+  if (!FOwnFormulas && Settings.Xls && Settings.Xls->Get_FunctionCache())
+    FOwnFormulas = std::make_unique<TXlsxFormulaRecordBuilder>(Settings.Xls, Globals.Dates1904, StructRefs.get());
+  return FOwnFormulas.get();
+}
 
 void TXlsxRecordLoader::LoadXlsxWorkbook(TWorkbook& workbook, bool& MacroEnabled) {
   TWorkbookGlobals& Globals = workbook.Globals();
@@ -48,7 +66,7 @@ void TXlsxRecordLoader::LoadXlsxWorkbook(TWorkbook& workbook, bool& MacroEnabled
 
   Globals.References->EnsureLocalSupBook(Globals.Get_SheetCount());
   for (const UString& linkId : ExternalRefs) ReadExternalLink(Globals, linkId);
-  if (Entries.LoadNameDefinitions) Entries.LoadNameDefinitions(*this, Globals, NameDefinitions);
+  LoadNameDefinitions(Globals, NameDefinitions);
 
   ReadStyles(Globals);
   Globals.EnsureRequiredRecords(true);
@@ -59,10 +77,64 @@ void TXlsxRecordLoader::LoadXlsxWorkbook(TWorkbook& workbook, bool& MacroEnabled
   ReadSST();
   TSheetList& sheets = workbook.Sheets();
   for (int32_t i = sheets.Count(); i < Globals.Get_SheetCount(); i = sheets.Count()) {
-    if (!Entries.ReadSheet) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
-    Entries.ReadSheet(*this, Globals.SheetRelationshipId(i), sheets, Globals);
+    ReadSheet(Globals.SheetRelationshipId(i), sheets, Globals);
     if (sheets.Count() != i + 1) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
   }
+}
+
+TXlsxNameContext TXlsxRecordLoader::NameContext(TWorkbookGlobals& Globals) const {
+  TXlsxNameContext context;
+  context.SheetCount = Globals.Get_SheetCount();
+  context.RecoveryMode = Settings.RecoveryMode;
+  context.ErrorOnInvalidName = Settings.ErrorActions.Contains(TExcelFileErrorActions::ErrorOnXlsxInvalidName);
+  context.FileName = Settings.FileName;
+  context.GetSheetName = [&Globals](int32_t sheet) {
+    return sheet >= 0 && sheet < Globals.Get_SheetCount() ? Globals.GetSheetName(sheet) : UString();
+  };
+  return context;
+}
+
+void TXlsxRecordLoader::ReadDefinedNames(TWorkbookGlobals& Globals, std::vector<UString>& NameDefinitions) {
+  const size_t first = DefinedNames.size();
+  TXlsxDefinedNamesReader::ReadDefinedNames(DataStream, DefinedNames, NameContext(Globals));
+  for (size_t i = first; i < DefinedNames.size(); ++i) NameDefinitions.push_back(DefinedNames[i].Definition);
+}
+
+void TXlsxRecordLoader::LoadNameDefinitions(TWorkbookGlobals& Globals, const std::vector<UString>& NameDefinitions) {
+  // The texts are those of DefinedNames, index for index.
+  if (!Entries.ParseName || NameDefinitions.size() != DefinedNames.size()) return;
+  TXlsxDefinedNamesReader::LoadNameDefinitions(DefinedNames, NameContext(Globals), Entries.ParseName);
+}
+
+void TXlsxRecordLoader::ReadSheet(const UString& relationshipId, TSheetList& Sheets, TWorkbookGlobals& Globals) {
+  if (Entries.ReadSheet) {
+    Entries.ReadSheet(*this, relationshipId, Sheets, Globals);
+    return;
+  }
+  if (!Entries.CreateSheet) throw EDedoDivException(u"The workbook has no sheet kinds to read its sheets into.");
+  TXlsxSheetReadOptions options;
+  options.Cells.xls = Settings.Xls;
+  options.Cells.SST = SST;
+  options.Cells.Formulas = FormulaBuilder(Globals);
+  options.Cells.Dates1904 = Globals.Dates1904;
+  options.Cells.RecoveryMode = Settings.RecoveryMode;
+  options.Cells.FileName = Settings.FileName;
+  options.ErrorOnInvalidHyperlink =
+      Settings.ErrorActions.Contains(TExcelFileErrorActions::ErrorOnXlsxInvalidHyperlink);
+  options.IsStrict = OpenXmlNamespaces->IsStrict;
+  options.AddSheet = [&](TSheetType kind, int32_t& sheetNumber) -> TSheet& {
+    std::unique_ptr<TSheet> sheet = Entries.CreateSheet(kind, Globals);
+    TSheet& added = *sheet;
+    sheetNumber = Sheets.Add(std::move(sheet)) + 1;
+    return added;
+  };
+  TXlsxSheetSettingsContext settings;
+  settings.BookViewCount = std::max<int32_t>(1, static_cast<int32_t>(Globals.Window1.size()));
+  settings.Dxfs = Globals.DXF.get();
+  options.ReadSetting = TXlsxSheetReader::SettingsReader(DataStream, std::move(settings));
+  TLegacyInfo legacy;
+  TXlsxSheetReader reader(DataStream, std::move(options));
+  reader.ReadSheet(relationshipId, legacy);
 }
 
 void TXlsxRecordLoader::ReadStyles(TWorkbookGlobals& Globals) {

@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "spreadsheet/core/core_enums.h"
+#include "spreadsheet/formula/struct_ref_token.h"
+#include "spreadsheet/xlsx/xlsx_defined_names_reader.h"
 #include "spreadsheet/xlsx/xlsx_style_records.h"
 
 namespace dedodiv {
@@ -32,6 +34,8 @@ class TStream;
 class TWorkbook;
 class TWorkbookGlobals;
 class TSheetList;
+class TSheet;
+class TXlsxFormulaBuilder;
 class TSST;
 class TCoreExcelFile;
 class TDXFRecordList;
@@ -52,19 +56,22 @@ struct TXlsxLoadSettings {
   TCoreExcelFile* Xls = nullptr;
 };
 
-// The readers the loader calls that live in their own files.
+// What the loader needs of other layers of the library, and the readers a
+// caller may put in place of the library's own.
 struct TXlsxReaderEntries {
-  // Reads the sheet part the relationship id names and appends exactly one
-  // sheet to the list. Required: a load of a workbook with sheets fails
-  // without it.
+  // Makes an empty sheet of the kind over the globals (the workbook model's
+  // sheet kinds). Without it no sheet can be read, and a load that reaches
+  // the first sheet fails.
+  std::function<std::unique_ptr<TSheet>(TSheetType kind, TWorkbookGlobals&)> CreateSheet;
+  // Makes the formula records of cells; none: the library's builder over
+  // the formula parser, when the workbook object has a function cache, else
+  // a formula cell ends the load.
+  TXlsxFormulaBuilder* Formulas = nullptr;
+  // Parses the formula texts of defined names; none leaves them unparsed.
+  TXlsxNameParser ParseName;
+  // In place of the library's sheet reader: reads the sheet part the
+  // relationship id names and appends exactly one sheet to the list.
   std::function<void(TXlsxRecordLoader&, const UString& relationshipId, TSheetList&, TWorkbookGlobals&)> ReadSheet;
-  // Reads the workbook part's "definedNames" element the reader stands on:
-  // one name record per name, its formula text appended to the list.
-  // Without it the element is dropped.
-  std::function<void(TXlsxRecordLoader&, TWorkbookGlobals&, std::vector<UString>& nameDefinitions)> ReadDefinedNames;
-  // Parses the set-aside formula texts into the name records, in order.
-  std::function<void(TXlsxRecordLoader&, TWorkbookGlobals&, const std::vector<UString>& nameDefinitions)>
-      LoadNameDefinitions;
   // Resolves the structured references met while formulas were parsed,
   // after the whole workbook is loaded.
   std::function<void(TXlsxRecordLoader&, TWorkbook&)> FixStructRefs;
@@ -110,6 +117,7 @@ class TXlsxRecordLoader : public TBaseXlsxRecordLoader {
   // `sst` is the table shared strings go to; none for a loader that reads
   // no workbook.
   TXlsxRecordLoader(TOpenXmlReader& dataStream, TXlsxLoadSettings settings, TSST* sst);
+  ~TXlsxRecordLoader() override;
   TXlsxRecordLoader(const TXlsxRecordLoader&) = delete;
   TXlsxRecordLoader& operator=(const TXlsxRecordLoader&) = delete;
 
@@ -118,6 +126,13 @@ class TXlsxRecordLoader : public TBaseXlsxRecordLoader {
   TSST* SST;
   const TOpenXmlNamespaces* OpenXmlNamespaces;
   TXlsxReaderEntries Entries;
+  // The workbook's defined names as read, in file order (their formula
+  // texts are also in the load's NameDefinitions list), parsed once the
+  // external links are known.
+  std::vector<TXlsxDefinedName> DefinedNames;
+  // Structured references met while formulas were parsed, resolved when all
+  // tables are known.
+  std::unique_ptr<TPendingStructRefList> StructRefs;
 
   // The whole load of the workbook from the package, in the fixed order;
   // MacroEnabled tells whether the workbook part is of a macro-enabled
@@ -130,6 +145,15 @@ class TXlsxRecordLoader : public TBaseXlsxRecordLoader {
   // names into the two lists.
   void ReadWorkbook(TWorkbookGlobals& Globals, std::vector<UString>& ExternalRefs,
                     std::vector<UString>& NameDefinitions, bool& MacroEnabled);
+
+  // --- Defined names ---
+  void ReadDefinedNames(TWorkbookGlobals& Globals, std::vector<UString>& NameDefinitions);
+  void LoadNameDefinitions(TWorkbookGlobals& Globals, const std::vector<UString>& NameDefinitions);
+
+  // --- Sheets ---
+  // Reads the sheet part the relationship id names into one new sheet,
+  // appended to the list.
+  void ReadSheet(const UString& relationshipId, TSheetList& Sheets, TWorkbookGlobals& Globals);
 
   // --- Styles and shared strings ---
   void ReadStyles(TWorkbookGlobals& Globals);
@@ -152,6 +176,9 @@ class TXlsxRecordLoader : public TBaseXlsxRecordLoader {
                                                                        bool Dates1904);
 
  private:
+  TXlsxNameContext NameContext(TWorkbookGlobals& Globals) const;
+  TXlsxFormulaBuilder* FormulaBuilder(const TWorkbookGlobals& Globals);
+  std::unique_ptr<TXlsxFormulaBuilder> FOwnFormulas;
   void ReadActualWorkbook(TWorkbookGlobals& Globals, std::vector<UString>& ExternalRefs,
                           std::vector<UString>& NameDefinitions);
   void ReadSheets(TWorkbookGlobals& Globals);
@@ -199,6 +226,19 @@ void ReadPartRoots(TOpenXmlReader& r, std::u16string_view rootWord, F&& onRoot) 
     else  // child by child: skipping the root whole would run past the end of the part
       ReadXlsxChildren(r, [&] { r.FinishTagAndIgnoreChildren(); });
   }
+}
+
+// Reads the children of the current element named `child` (in the reader's
+// default namespace) with `read`, which consumes each; any other child is
+// dropped.
+template <class F>
+void ReadXlsxList(TOpenXmlReader& r, std::u16string_view child, F&& read) {
+  ReadXlsxChildren(r, [&] {
+    if (r.RecordName() == child)
+      read();
+    else
+      r.FinishTagAndIgnoreChildren();
+  });
 }
 
 }  // namespace dedodiv

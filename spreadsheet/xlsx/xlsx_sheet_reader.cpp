@@ -9,6 +9,7 @@
 #include <array>
 
 #include "spreadsheet/core/messages.h"
+#include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/model/column_info.h"
 #include "spreadsheet/model/hyperlinks.h"
@@ -66,18 +67,7 @@ int32_t HashReadSheet(std::u16string_view name) {
 
 // Extension uris compare ignoring the case of their hexadecimal digits.
 bool SameUri(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char16_t x = a[i], y = b[i];
-    if (x >= u'a' && x <= u'z') x = char16_t(x - 32);
-    if (y >= u'a' && y <= u'z') y = char16_t(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
-bool StartsWithIgnoreCase(std::u16string_view s, std::u16string_view prefix) {
-  return s.size() >= prefix.size() && SameUri(s.substr(0, prefix.size()), prefix);
+  return String_Equals(a, b, StringComparison::OrdinalIgnoreCase);
 }
 
 }  // namespace
@@ -345,7 +335,7 @@ std::unique_ptr<THLinkRecord> TXlsxSheetReader::ReadHyperlink() {
 
 THyperLinkType TXlsxSheetReader::GetHyperLinkType(const UString& fullAddress, bool isAbsolute, THyperLink& link) {
   if (fullAddress.empty()) return THyperLinkType::CurrentWorkbook;
-  if (StartsWithIgnoreCase(link.FText, u"file:///")) {
+  if (StartsWith(link.FText, u"file:///", StringComparison::OrdinalIgnoreCase)) {
     link.FText.erase(0, 8);
     return THyperLinkType::UNC;
   }

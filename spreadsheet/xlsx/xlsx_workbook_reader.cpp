@@ -64,18 +64,6 @@ int32_t HashReadExt(std::u16string_view uri) noexcept {
   return Words.Find(uri);
 }
 
-// Reads the children named `child` of the current element with `read`;
-// any other child is dropped.
-template <class F>
-void ReadList(TOpenXmlReader& r, std::u16string_view child, F&& read) {
-  ReadXlsxChildren(r, [&] {
-    if (r.RecordName() == child)
-      read();
-    else
-      r.FinishTagAndIgnoreChildren();
-  });
-}
-
 }  // namespace
 
 void TXlsxRecordLoader::ReadWorkbook(TWorkbookGlobals& Globals, std::vector<UString>& ExternalRefs,
@@ -95,12 +83,7 @@ void TXlsxRecordLoader::ReadActualWorkbook(TWorkbookGlobals& Globals, std::vecto
       case WbWorkbookPr: ReadWorkbookPr(Globals); break;
       case WbBookViews: ReadBookViews(Globals); break;
       case WbCalcPr: ReadCalcPr(Globals); break;
-      case WbDefinedNames:
-        if (Entries.ReadDefinedNames)
-          Entries.ReadDefinedNames(*this, Globals, NameDefinitions);
-        else
-          r.GetXml();
-        break;
+      case WbDefinedNames: ReadDefinedNames(Globals, NameDefinitions); break;
       case WbExternalReferences: ReadExternalReferences(ExternalRefs); break;
       case WbFileVersion: ReadFileVersion(Globals); break;
       case WbFileSharing: ReadFileSharing(Globals); break;
@@ -119,7 +102,7 @@ void TXlsxRecordLoader::ReadActualWorkbook(TWorkbookGlobals& Globals, std::vecto
 
 void TXlsxRecordLoader::ReadSheets(TWorkbookGlobals& Globals) {
   TOpenXmlReader& r = DataStream;
-  ReadList(r, u"sheet", [&] {
+  ReadXlsxList(r, u"sheet", [&] {
     const UString& state = r.GetAttribute(u"state");
     const uint16_t flags = state == u"hidden" ? 1 : state == u"veryHidden" ? 2 : 0;
     const int32_t sheetId = Convert::ToInt32(r.GetAttribute(u"sheetId"), CultureInfo::InvariantCulture);
@@ -173,7 +156,7 @@ void TXlsxRecordLoader::ReadWorkbookPr(TWorkbookGlobals& Globals) {
 
 void TXlsxRecordLoader::ReadBookViews(TWorkbookGlobals& Globals) {
   TOpenXmlReader& r = DataStream;
-  ReadList(r, u"workbookView", [&] {
+  ReadXlsxList(r, u"workbookView", [&] {
     auto window = std::make_unique<TWindow1Record>();
     window->Set_ActiveSheet(r.GetAttributeAsInt(u"activeTab", 0));
     window->Set_FirstSheetVisible(r.GetAttributeAsInt(u"firstSheet", 0));
@@ -232,7 +215,7 @@ void TXlsxRecordLoader::ReadCalcPr(TWorkbookGlobals& Globals) {
 
 void TXlsxRecordLoader::ReadExternalReferences(std::vector<UString>& ExternalRefs) {
   TOpenXmlReader& r = DataStream;
-  ReadList(r, u"externalReference", [&] {
+  ReadXlsxList(r, u"externalReference", [&] {
     ExternalRefs.push_back(r.GetRelationship(u"id"));
     r.FinishTag();
   });

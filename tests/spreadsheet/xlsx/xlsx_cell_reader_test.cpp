@@ -107,6 +107,8 @@ TEST(XlsxCellReader, BadValuesRaise) {
       {"<c t=\"e\"><v>#OOPS!</v></c>", TZozErr::ErrInvalidErrorCode, TXlsErr(-1)},
       {"<c t=\"s\"><v>5</v></c>", TZozErr(-1), TXlsErr::ErrExcelInvalid},  // no such shared string
       {"<c t=\"s\"><v>-1</v></c>", TZozErr(-1), TXlsErr::ErrExcelInvalid},
+      {"<c s=\"70000\"><v>1.5</v></c>", TZozErr(-1), TXlsErr::ErrExcelInvalid},  // no such format index
+      {"<c s=\"-1\"><f>A1</f></c>", TZozErr(-1), TXlsErr::ErrExcelInvalid},
   };
   for (const auto& c : cases) {
     SheetRead s;

@@ -53,25 +53,13 @@ TMiniPackage WithLinks(const std::vector<std::pair<std::string, std::string>>& l
   return p;
 }
 
-struct Loaded {
-  TSheetDouble Double;
-  TWorkbook Workbook{nullptr};
-  explicit Loaded(const TMiniPackage& package) {
-    const TXlsxReaderEntries entries = Double.Entries();
-    LoadBytes(package.Bytes(), Workbook, &entries);
-  }
-  TSupBookRecord& Link(int32_t i) { return *Workbook.Globals().References->Supbooks()[i]; }
-  int32_t Count() { return Workbook.Globals().References->Supbooks().Count(); }
+struct Loaded : TLoadedPackage {
+  using TLoadedPackage::TLoadedPackage;
+  TSupBookRecord& Link(int32_t i) { return *G().References->Supbooks()[i]; }
+  int32_t Count() { return G().References->Supbooks().Count(); }
 };
 
-std::string ErrorOf(const TMiniPackage& package) {
-  try {
-    Loaded loaded(package);
-  } catch (const EDedoDivException& e) {
-    return e.what();
-  }
-  return "(no exception)";
-}
+std::string ErrorOf(const TMiniPackage& package) { return LoadError(package); }
 
 TEST(XlsxExternalLinkReader, BooksFollowTheWorkbookEntryInListOrder) {
   Loaded wb(WithLinks({
@@ -170,6 +158,15 @@ TEST(XlsxExternalLinkReader, CachedValuesAreTypedAndPlacedByRowAndColumn) {
   EXPECT_EQ(number(2), 7);
   EXPECT_EQ(link.GetSheet(3)->Count(), 1);
   EXPECT_EQ(link.GetSheet(1)->Count(), 0);
+
+  // A copy of the link has its own copies of the values.
+  auto copy = std::unique_ptr<TSupBookRecord>(static_cast<TSupBookRecord*>(link.DoCopyTo(nullptr).release()));
+  ASSERT_EQ(copy->ExternalSheetDataCount(), 4);
+  auto* copied = dynamic_cast<const TxLabelRecord*>(copy->GetSheet(0)->Item(4, 5));
+  ASSERT_NE(copied, nullptr);
+  EXPECT_NE(copied, text);
+  EXPECT_EQ(copied->Value, u"abc");
+  EXPECT_EQ(copy->GetSheet(0)->Item(4, 7), TBlankRecord::Instance());
 }
 
 TEST(XlsxExternalLinkReader, OleAndDdeLinks) {
@@ -209,6 +206,10 @@ TEST(XlsxExternalLinkReader, BadLinksAreRefused) {
       {cells("<row><cell><v>1</v></cell></row>"), "File invalid"},
       // A link without relationship id.
       {"<externalBook/>", ""},
+      // A sheet number the name record cannot hold.
+      {"<externalBook r:id=\"rId1\"><definedNames><definedName name=\"N\" sheetId=\"65535\"/></definedNames>"
+       "</externalBook>",
+       "File invalid"},
   };
   for (const Case& c : cases) {
     const std::string message = ErrorOf(WithLinks({{c.Link, "b.xlsx"}}));

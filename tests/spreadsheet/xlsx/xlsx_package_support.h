@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "spreadsheet/api/core_excel_file.h"
+#include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/formats/font_record.h"
+#include "spreadsheet/formula/function_cache.h"
 #include "spreadsheet/model/model_test_support.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/package/zip_test_support.h"
@@ -93,15 +97,86 @@ struct TSheetDouble {
   }
 };
 
+// The workbook object as the readers see it: fonts of formatted texts from
+// the font list of the workbook being loaded, the standard palette, and
+// (when asked for) the function cache the formula parser shares tokens
+// through, which must then outlive the workbook's formulas.
+class TLoadingWorkbookFile : public TCoreExcelFile {
+ public:
+  explicit TLoadingWorkbookFile(const TWorkbook& workbook, bool withFunctionCache = false)
+      : FWorkbook(workbook), FWithFunctionCache(withFunctionCache) {}
+  TUIColor GetColorPalette(int32_t index) const override { return FWorkbook.Globals().GetRgbColorPalette(index - 1); }
+  int32_t NearestColorIndex(TUIColor) const override { return 1; }
+  int32_t GetColorPaletteVersion() const override { return 0; }
+  TDrawingColor GetColorTheme(TThemeColor) const override { return TDrawingColor::FromRgb(0, 0, 0); }
+  TZozFont GetFont(int32_t index) const override { return FWorkbook.Globals().Fonts->GetFont(index); }
+  int32_t AddFont(const TZozFont& font) override { return FWorkbook.Globals().Fonts->AddFont(font); }
+  // Sheets by name for the formula parser, 1-based.
+  int32_t Get_SheetCount() const override { return FWorkbook.Globals().Get_SheetCount(); }
+  int32_t GetSheetIndex(const std::u16string& sheetName, bool raiseOnMissing) const override {
+    const int32_t i = FWorkbook.Globals().BoundSheets->SheetNames().Item(sheetName);
+    if (i >= 0) return i + 1;
+    return TCoreExcelFile::GetSheetIndex(sheetName, raiseOnMissing);
+  }
+  std::u16string GetSheetName(int32_t sheetIndex) const override {
+    if (sheetIndex < 1 || sheetIndex > Get_SheetCount()) return TCoreExcelFile::GetSheetName(sheetIndex);
+    return FWorkbook.Globals().GetSheetName(sheetIndex - 1);
+  }
+  TFunctionCache* Get_FunctionCache() override { return FWithFunctionCache ? &FFunctionCache : nullptr; }
+
+ private:
+  const TWorkbook& FWorkbook;
+  bool FWithFunctionCache;
+  TFunctionCache FFunctionCache;
+};
+
 // Loads bytes into the workbook; `entries` none uses the library's readers.
+// Without `file` the workbook object has no function cache, so formulas
+// need a builder among the entries.
 inline bool LoadBytes(const std::vector<uint8_t>& bytes, TWorkbook& workbook,
-                      const TXlsxReaderEntries* entries = nullptr, bool recovery = false) {
+                      const TXlsxReaderEntries* entries = nullptr, bool recovery = false,
+                      TLoadingWorkbookFile* file = nullptr) {
   auto stream = TMemoryStream_Create(bytes);
+  TLoadingWorkbookFile local(workbook);
   TXlsxLoadSettings settings;
   settings.FileName = u"test.xlsx";
   settings.RecoveryMode = recovery;
+  settings.Xls = file ? file : &local;
   return LoadXlsxFromStream(*stream, workbook, settings, entries);
 }
+
+// A package loaded with the sheet stand-in.
+struct TLoadedPackage {
+  TSheetDouble Double;
+  TWorkbook Workbook{nullptr};
+  bool Macro = false;
+  explicit TLoadedPackage(const TMiniPackage& package) {
+    const TXlsxReaderEntries entries = Double.Entries();
+    Macro = LoadBytes(package.Bytes(), Workbook, &entries);
+  }
+  TWorkbookGlobals& G() { return Workbook.Globals(); }
+};
+
+// The message of the library exception loading the package raises, or
+// "(no exception)".
+inline std::string LoadError(const TMiniPackage& package) {
+  try {
+    TLoadedPackage loaded(package);
+  } catch (const EDedoDivException& e) {
+    return e.what();
+  }
+  return "(no exception)";
+}
+
+// A workbook with its workbook object, which goes last: the formulas'
+// shared tokens live in its function cache.
+struct TBookWithFile {
+  TLoadingWorkbookFile File{Workbook, true};
+  TWorkbook Workbook{nullptr};
+  bool Load(const std::vector<uint8_t>& bytes, const TXlsxReaderEntries* entries) {
+    return LoadBytes(bytes, Workbook, entries, false, &File);
+  }
+};
 
 inline std::vector<uint8_t> ReadFileBytes(const std::string& path) {
   std::ifstream f(path, std::ios::binary);

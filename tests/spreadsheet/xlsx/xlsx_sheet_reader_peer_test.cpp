@@ -17,6 +17,9 @@
 #include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/records/protection_records.h"
 #include "spreadsheet/values/hyperlink.h"
+#include "spreadsheet/formula/fake_workbook.h"
+#include "spreadsheet/formula/formula_records.h"
+#include "spreadsheet/xlsx/xlsx_formula_builder.h"
 #include "spreadsheet/xlsx/xlsx_shared_strings_reader.h"
 #include "spreadsheet/xlsx/xlsx_sheet_test_support.h"
 
@@ -48,7 +51,7 @@ double Number(const std::string& s) {
 
 // Reads the first sheet of the fixture into `s` the way the loader does:
 // shared strings first, then the sheet part by its relationship id.
-void ReadFirstSheet(const std::string& name, SheetRead& s) {
+void ReadFirstSheet(const std::string& name, SheetRead& s, TXlsxFormulaBuilder* builder = nullptr) {
   std::ifstream in(std::string(MARKVANE_FIXTURES) + "/" + name + ".xlsx", std::ios::binary);
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_FALSE(bytes.empty());
@@ -65,6 +68,7 @@ void ReadFirstSheet(const std::string& name, SheetRead& s) {
   TXlsxSharedStringsReader::ReadSST(r, *s.Globals.SST, nullptr);
 
   TXlsxSheetReadOptions o = s.Options();
+  if (builder) o.Cells.Formulas = builder;
   o.AddSheet = [&](TSheetType kind, int32_t& number) -> TSheet& {
     EXPECT_EQ(kind, TSheetType::Worksheet);
     number = 1;
@@ -165,6 +169,45 @@ TEST(XlsxSheetReaderPeers, LibreOfficeSheetReadsAsOpenpyxlReadsIt) { CheckAgains
 
 TEST(XlsxSheetReaderPeers, SharedFormulasExpandAsOpenpyxlTranslatesThem) {
   CheckAgainstOpenpyxl("xlsx_shared_formulas");
+}
+
+// With the formula parser and FORMULA records: every formula prints back as
+// openpyxl reads it, shared ones moved to their cells.
+void CheckFormulaTexts(const std::string& name) {
+  SCOPED_TRACE(name);
+  testing_support::TFakeWorkbook book;
+  SheetRead s;
+  TPendingStructRefList structRefs;
+  TXlsxFormulaRecordBuilder builder(&book, false, &structRefs);
+  ReadFirstSheet(name, s, &builder);
+  int formulas = 0;
+  for (const auto& f : Answers(name)) {
+    if (f[0] != "cell" || f[4] != "f") continue;
+    ++formulas;
+    const TCellAddress a = TCellAddress::Create(U16(f[1]));
+    const TCell cell = s.Cell(a.Row() - 1, a.Col() - 1);
+    auto* record = dynamic_cast<TFormulaRecord*>(cell.Get_AsCell());
+    ASSERT_NE(record, nullptr) << f[1];
+    const TCellValue v = record->GetValue(s.Sheet.Cells.get());
+    ASSERT_TRUE(v.IsFormula()) << f[1];
+    std::string text = Utf8(v.AsFormula().Text());
+    if (!v.AsFormula().Span.IsOneCell()) text = text.substr(1, text.size() - 2);  // an array shows in braces
+    EXPECT_EQ(text, f[5]) << f[1];
+  }
+  EXPECT_GT(formulas, 2);
+  if (name == "xlsx_sheet_libreoffice") {
+    // H1:H2 is an array: H2 holds it too, with the file's value cached.
+    const TCellValue h2 = s.Value(1, 7);
+    ASSERT_TRUE(h2.IsFormula());
+    EXPECT_EQ(Utf8(h2.AsFormula().Text()), "{=A1:A2*10}");
+    EXPECT_FALSE(h2.AsFormula().Span.IsTopLeft());
+    EXPECT_EQ(h2.AsFormula().FormulaResult().AsNumber(), 420);
+  }
+}
+
+TEST(XlsxSheetReaderPeers, FormulaTextsPrintBackAsOpenpyxlReadsThem) {
+  CheckFormulaTexts("xlsx_shared_formulas");
+  CheckFormulaTexts("xlsx_sheet_libreoffice");
 }
 
 }  // namespace

@@ -23,16 +23,7 @@ using namespace xlsx_test;
 std::string Sheets(const std::string& inner) { return "<sheets>" + inner + "</sheets>"; }
 const std::string OneSheet = Sheets("<sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/>");
 
-struct Loaded {
-  TSheetDouble Double;
-  TWorkbook Workbook{nullptr};
-  bool Macro = false;
-  explicit Loaded(const TMiniPackage& package) {
-    const TXlsxReaderEntries entries = Double.Entries();
-    Macro = LoadBytes(package.Bytes(), Workbook, &entries);
-  }
-  TWorkbookGlobals& G() { return Workbook.Globals(); }
-};
+using Loaded = TLoadedPackage;
 
 TMiniPackage Package(const std::string& children) {
   TMiniPackage p;
@@ -40,14 +31,7 @@ TMiniPackage Package(const std::string& children) {
   return p;
 }
 
-std::string ErrorOf(const TMiniPackage& package) {
-  try {
-    Loaded loaded(package);
-  } catch (const EDedoDivException& e) {
-    return e.what();
-  }
-  return "(no exception)";
-}
+std::string ErrorOf(const TMiniPackage& package) { return LoadError(package); }
 
 TEST(XlsxWorkbookReader, SheetEntriesKeepFileOrderStatesAndRelationshipIds) {
   Loaded wb(Package(Sheets("<sheet name=\"Zeta\" sheetId=\"7\" r:id=\"rId3\"/>"
@@ -203,6 +187,8 @@ TEST(XlsxWorkbookReader, CalculationSettings) {
     ASSERT_TRUE(g.RecalcId);
     EXPECT_EQ(g.RecalcId->Get_RecalcId(), 191029u);
   }
+  // The record holds 32 bits: a wider calculation id is refused, not cut.
+  EXPECT_NE(ErrorOf(Package("<calcPr calcId=\"4294967296\"/>" + OneSheet)), "(no exception)");
 }
 
 TEST(XlsxWorkbookReader, WindowsFileVersionSharingAndProtection) {

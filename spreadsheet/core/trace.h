@@ -40,6 +40,7 @@ enum class TDedoDivError : uint16_t {
   RecoveryInvalidName = 1536,
   RecoveryInvalidFormulaTokens = 1537,
   RecoveryInvalidFormat = 1538,
+  RecoveryInvalidCell = 1539,  // a row or cell outside the sheet dropped, or a value read as an error
 };
 
 class TDedoDivErrorInfo : public TDedoDivObject {

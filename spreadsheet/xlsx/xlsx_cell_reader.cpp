@@ -42,9 +42,11 @@ constexpr int64_t MaxFilledArrayCells = int64_t(1) << 22;
 
 [[noreturn]] void ThrowInvalid() { XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid); }
 
-void TraceDropped(const TXlsxCellReadContext& ctx, const UString& what) {
+void TraceCell(const TXlsxCellReadContext& ctx, const UString& what) {
   if (TDedoDivTrace::Get_HasListeners())
-    TDedoDivTrace::Write(std::make_unique<TRecoveryInvalidFormulaTokens>(what, ctx.FileName));
+    TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(
+        TDedoDivError::RecoveryInvalidCell, what + u" (sheet " + Convert::ToString(ctx.SheetNumber, CultureInfo::InvariantCulture) + u" of \"" +
+                                                ctx.FileName + u"\")"));
 }
 
 TCellRecord* NumberRecord(double value) {
@@ -76,7 +78,7 @@ void TXlsxCellReader::ReadRow(const TXlsxCellReadContext& ctx, TOpenXmlReader& r
   if (rowNumber < 1 || rowNumber > TZozConsts::MaxRowCount()) {
     // Taking the row anyway would make it row -1 or grow the sheet to it.
     if (!ctx.RecoveryMode) ThrowInvalid();
-    TraceDropped(ctx, u"A row outside the sheet was dropped.");
+    TraceCell(ctx, u"The row " + Convert::ToString(int64_t(rowNumber), CultureInfo::InvariantCulture) + u" is outside the sheet and was dropped.");
     r.FinishTagAndIgnoreChildren();
     return;
   }
@@ -142,7 +144,7 @@ TCell TXlsxCellReader::GetCell(const TXlsxCellReadContext& ctx, TOpenXmlReader& 
     // The cell entry keeps 14 bits of a column: a column past the last
     // would land on another cell.
     if (!ctx.RecoveryMode) ThrowInvalid();
-    TraceDropped(ctx, u"A cell outside the sheet was dropped.");
+    TraceCell(ctx, u"A cell of row " + Convert::ToString(row + 1, CultureInfo::InvariantCulture) + u" is past the last column and was dropped.");
     r.FinishTagAndIgnoreChildren();
     return TCell();
   }
@@ -179,6 +181,9 @@ TCell TXlsxCellReader::GetCell(const TXlsxCellReadContext& ctx, TOpenXmlReader& 
     // plain value cell: there is nothing to fill the range with.
     ranges = TArrayAndTableFmlaData::Create();
     TCellRecord* rec = GetSimpleCell(valueText, hasValue, inlineText.get(), type, ctx.SST, ctx.xls, ctx.Dates1904);
+    if (type.empty() && rec->Get_GetId() == TBoolErrRecord::RecordId)
+      TraceCell(ctx, u"The value \"" + valueText + u"\" of a cell of row " + Convert::ToString(row + 1, CultureInfo::InvariantCulture) +
+                         u" is no number and was read as #NULL!.");
     return TCell::Create(lastCol, xf, rec);
   }
   ctx.Formulas->SetFormulaValue(*formula, GetFormulaValue(valueText, hasValue, type, ctx.Dates1904));

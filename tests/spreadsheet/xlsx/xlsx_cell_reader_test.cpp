@@ -157,12 +157,17 @@ TEST(XlsxCellReader, RowsAndColumnsOutsideTheSheetAreRefusedNotWrapped) {
     EXPECT_EQ(XlsCode([&] { s.ReadData(row); }), TXlsErr::ErrExcelInvalid) << row;
   }
   // In recovery mode they are dropped with a trace entry and reading goes on.
-  int traced = 0;
-  TDedoDivTrace::Set_OnError([&](TDedoDivErrorInfo&) { ++traced; });
+  std::vector<std::string> traced;
+  TDedoDivTrace::Set_OnError([&](TDedoDivErrorInfo& e) {
+    EXPECT_EQ(e.Get_Error(), TDedoDivError::RecoveryInvalidCell);
+    traced.push_back(Utf8(e.Get_Message()));
+  });
   SheetRead s;
-  s.ReadData(std::string(rows[0]) + rows[4] + "<row r=\"7\"><c><v>3</v></c></row>", true);
+  s.ReadData(std::string(rows[0]) + rows[4] + "<row r=\"7\"><c><v>3</v></c><c><v>x1</v></c></row>", true);
   TDedoDivTrace::Set_OnError(nullptr);
-  EXPECT_EQ(traced, 2);
+  ASSERT_EQ(traced.size(), 3u);
+  EXPECT_NE(traced[0].find("row 0 is outside"), std::string::npos) << traced[0];
+  EXPECT_NE(traced[2].find("\"x1\""), std::string::npos) << "a value read as #NULL! is reported too";
   EXPECT_EQ(s.Value(0, 16383).AsNumber(), 1);
   EXPECT_TRUE(s.Value(0, 0).IsEmpty()) << "the column after the last never lands on column A";
   EXPECT_EQ(s.Value(6, 0).AsNumber(), 3);

@@ -109,7 +109,12 @@ TEST(XlsxSheetPart, RootElementsMakeTheirKindOfSheet) {
 TEST(XlsxSheetPart, APartWithoutRootIsRefusedAndAnEmptyIdGivesAnEmptySheet) {
   SheetRead s;
   Opened o(Book("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
-  EXPECT_ANY_THROW(o.Read(s, u"rId1", s.Options()));
+  try {
+    o.Read(s, u"rId1", s.Options());
+    ADD_FAILURE() << "a part without root was read";
+  } catch (const EDedoDivZizAduzuviException& e) {
+    EXPECT_EQ(e.ErrorCode(), TXlsErr::ErrExcelInvalid);
+  }
   EXPECT_TRUE(o.Made.empty()) << "no sheet is made from nothing";
 
   SheetRead e;

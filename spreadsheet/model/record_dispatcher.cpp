@@ -661,6 +661,12 @@ void RecordDispatcher::LoadIntoSheet(TRCX& rcx, uint16_t id, TBytes data, std::u
       return;
     case Xlr::CALCMODE:
     case Xlr::CALCCOUNT:
+    case Xlr::REFMODE:
+    case Xlr::ITERATION:
+    case Xlr::SAVERECALC:
+    case Xlr::DELTA:
+      // A binary file repeats the workbook's calculation options in every
+      // sheet; they are read into the one set the workbook keeps.
       Globals->CalcOptions.LoadRecord(id, data);
       return;
     case Xlr::PROTECT:

@@ -666,6 +666,8 @@ void RecordDispatcher::LoadIntoSheet(TRCX& rcx, uint16_t id, TBytes data, std::u
     case Xlr::ITERATION:
     case Xlr::SAVERECALC:
     case Xlr::DELTA:
+      // A binary file repeats the workbook's calculation options in every
+      // sheet; they are read into the one set the workbook keeps.
       Globals->CalcOptions.LoadRecord(id, data);
       return;
     case Xlr::PROTECT:

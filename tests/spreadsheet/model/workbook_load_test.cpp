@@ -358,11 +358,13 @@ TEST(WorkbookLoad, GlobalsAndSheetSettingsReachTheirParts) {
   TBytes window2 = Cat({Word(0x06B6), Word(0), Word(0), Word(0), Word(0), Word(0), Word(0), TBytes(4, 0)});
   st.Rec(Xlr::WINDOW2, window2).Rec(Xlr::SCL, Cat({Word(3), Word(2)}));
   st.Rec(Xlr::WINDOW2, window2).Rec(Xlr::SCL, Cat({Word(1), Word(2)}));
-  st.Rec(Xlr::PROTECT, Word(1)).Rec(Xlr::EOF_);
+  st.Rec(Xlr::PROTECT, Word(1)).Rec(Xlr::REFMODE, Word(0)).Rec(Xlr::CALCCOUNT, Word(7)).Rec(Xlr::EOF_);
   std::unique_ptr<TWorkbook> book = Load(st.Bytes);
   const TWorkbookGlobals& g = book->Globals();
   EXPECT_FALSE(g.PrecisionAsDisplayed);  // the value 1 means full precision
   EXPECT_TRUE(g.IsXltTemplate);
+  EXPECT_TRUE(book->Get_R1C1());  // REFMODE 0 in the sheet
+  EXPECT_EQ(g.CalcOptions.CalcCount, 7);
   EXPECT_EQ(g.Window1.size(), 2u);
   EXPECT_EQ(g.FileEncryption->InterfaceHdr.Count(), 3);
   EXPECT_FALSE(g.LoadingInterfaceHdr);

@@ -10,6 +10,7 @@
 // workbook object.
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -33,6 +34,8 @@ class TDXFRecord;
 class TXlsxTableStyleRecord;
 class TPaletteRecord;
 class TWindow1Record;
+class TSheet;
+class TColInfo;
 struct TZozApplyCellAlignment;
 enum class TTableStyleType : int32_t;
 
@@ -137,6 +140,19 @@ class TXlsxRecordWriter : public TDedoDivObject {
   // The position among the written sheets (sheets of kind Other are not
   // written) of a sheet at a 0-based model position.
   int32_t WrittenSheetPosition(int32_t position) const;
+
+  // --- The body of a sheet part ---
+  // Every child of the sheet's root element the model holds something for.
+  // `formatHasDate[xf]` tells which cell formats show dates (may be empty).
+  void WriteActualSheet(TSheet& sheet, int32_t sheetPosition, std::span<const bool> formatHasDate);
+  void WriteDimension(const TSheet& sheet);
+  void WriteSheetFormatPr(const TSheet& sheet);
+  void WriteCols(const TSheet& sheet);
+  void WriteOneColumn(int32_t defaultWidth, const TColInfo& run, int32_t min, int32_t max);
+  void WriteSheetData(const TSheet& sheet, std::span<const bool> formatHasDate);
+  void WriteSheetProtection(const TSheet& sheet);
+  void WriteProtectedRanges(const TSheet& sheet);
+  void WriteMergeCells(const TSheet& sheet);
 
   const char* ClassName() const noexcept override { return "TXlsxRecordWriter"; }
 

@@ -5,8 +5,9 @@
 // everything it reads comes from the workbook and its globals, and nothing
 // it is given is owned.
 //
-// Written so far: the workbook part, the shared strings part and the styles
-// part. The save order itself (Save) and the other parts come with the
+// Written so far: the workbook part, the body of a worksheet part, the
+// shared strings part and the styles part. The save order itself (Save),
+// the sheet parts around their bodies and the other parts come with the
 // workbook object.
 
 #include <cstdint>
@@ -36,6 +37,10 @@ class TPaletteRecord;
 class TWindow1Record;
 class TSheet;
 class TColInfo;
+class TWindow;
+class TSheetSelection;
+class TPaneRecord;
+enum class TPanePosition : int32_t;
 struct TZozApplyCellAlignment;
 enum class TTableStyleType : int32_t;
 
@@ -146,6 +151,11 @@ class TXlsxRecordWriter : public TDedoDivObject {
   // `formatHasDate[xf]` tells which cell formats show dates (may be empty).
   void WriteActualSheet(TSheet& sheet, int32_t sheetPosition, std::span<const bool> formatHasDate);
   void WriteDimension(const TSheet& sheet);
+  void WriteSheetViews(const TSheet& sheet);
+  void WriteSheetView(bool isChart, const TWindow& window, int32_t index);
+  void WritePane(const TWindow& window);
+  void WriteSelection(const TSheetSelection& selection, TPanePosition pos, const TPaneRecord* pane);
+  static UString GetPanePos(TPanePosition pos);
   void WriteSheetFormatPr(const TSheet& sheet);
   void WriteCols(const TSheet& sheet);
   void WriteOneColumn(int32_t defaultWidth, const TColInfo& run, int32_t min, int32_t max);

@@ -5,8 +5,9 @@
 // the last one) are clamped rather than refused.
 //
 // Written so far: the elements the worksheet model holds (dimension,
-// format defaults, columns, cells, protection, protected ranges, merged
-// cells) and the kept elements no reader interpreted.
+// views with panes and selections, format defaults, columns, cells,
+// protection, protected ranges, merged cells) and the kept elements no
+// reader interpreted.
 
 #include <algorithm>
 #include <vector>
@@ -19,12 +20,14 @@
 #include "spreadsheet/model/protection.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/sheet_globals.h"
+#include "spreadsheet/model/windows.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/package/future_storage.h"
 #include "spreadsheet/package/open_xml_writer.h"
 #include "spreadsheet/records/protection_records.h"
 #include "spreadsheet/records/row_records.h"
 #include "spreadsheet/records/sheet_option_records.h"
+#include "spreadsheet/records/sheet_view_records.h"
 #include "spreadsheet/xlsx/xlsx_cell_writer.h"
 #include "spreadsheet/xlsx/xlsx_record_writer.h"
 
@@ -69,6 +72,7 @@ void TXlsxRecordWriter::WriteActualSheet(TSheet& sheet, int32_t /*sheetPosition*
   const TSheetType kind = sheet.SheetType();
   const bool worksheet = kind == TSheetType::Worksheet || kind == TSheetType::Macro;
   if (worksheet) WriteDimension(sheet);
+  WriteSheetViews(sheet);
   if (worksheet || kind == TSheetType::Dialog) WriteSheetFormatPr(sheet);
   if (worksheet) {
     WriteCols(sheet);
@@ -87,6 +91,99 @@ void TXlsxRecordWriter::WriteDimension(const TSheet& sheet) {
   if (used.IsNull()) used = TXlsCellRange::Create(0, 0, 0, 0);
   DataStream.WriteStartElement(u"dimension", false);
   DataStream.WriteAttAsRange(u"ref", used, false);
+  DataStream.WriteEndElement();
+}
+
+UString TXlsxRecordWriter::GetPanePos(TPanePosition pos) {
+  switch (pos) {
+    case TPanePosition::LowerRight: return u"bottomRight";
+    case TPanePosition::UpperRight: return u"topRight";
+    case TPanePosition::LowerLeft: return u"bottomLeft";
+    default: return u"topLeft";
+  }
+}
+
+void TXlsxRecordWriter::WriteSheetViews(const TSheet& sheet) {
+  if (sheet.Windows == nullptr) return;
+  const bool isChart = sheet.SheetType() == TSheetType::Chart;
+  DataStream.WriteStartElement(u"sheetViews");
+  for (size_t i = 0; i < sheet.Windows->Window.size(); ++i)
+    if (sheet.Windows->Window[i] != nullptr) WriteSheetView(isChart, *sheet.Windows->Window[i], int32_t(i));
+  DataStream.WriteEndElement();
+}
+
+void TXlsxRecordWriter::WriteSheetView(bool isChart, const TWindow& window, int32_t index) {
+  DataStream.WriteStartElement(u"sheetView", false);
+  const TWorkbookProtection* protection = Get_Globals().WorkbookProtection.get();
+  if (protection != nullptr && protection->WindowProtect != nullptr)
+    DataStream.WriteAtt(u"windowProtection", protection->WindowProtect->Get_Protected(), false);
+  const TWindow2Record* w2 = window.Window2.get();
+  const int32_t flags = w2 != nullptr ? w2->Get_Flags() : 0x4 | 0x10 | 0x20 | 0x80 | 0x2;
+  const TPlvRecord* plv = window.Plv.get();
+  if (w2 != nullptr) {
+    DataStream.WriteAtt(u"showFormulas", w2->Get_ShowFormulaText(), false);
+    DataStream.WriteAtt(u"showGridLines", w2->Get_ShowGridLines(), true);
+  }
+  DataStream.WriteAtt(u"showRowColHeaders", (flags & 0x4) != 0, true);
+  DataStream.WriteAtt(u"showZeros", (flags & 0x10) != 0, true);
+  DataStream.WriteAtt(u"rightToLeft", (flags & 0x40) != 0, false);
+  if (w2 != nullptr) DataStream.WriteAtt(u"tabSelected", w2->Get_Selected(), false);
+  if (plv != nullptr) DataStream.WriteAtt(u"showRuler", plv->Get_ShowRuler(), true);
+  DataStream.WriteAtt(u"showOutlineSymbols", (flags & 0x80) != 0, true);
+  DataStream.WriteAtt(u"defaultGridColor", (flags & 0x20) != 0, true);
+  if (plv != nullptr) DataStream.WriteAtt(u"showWhiteSpace", plv->Get_ShowWhitespace(), true);
+  if ((flags & 0x800) != 0)
+    DataStream.WriteAtt(u"view", u"pageBreakPreview");
+  else if (plv != nullptr && plv->Get_PageLayoutPreview())
+    DataStream.WriteAtt(u"view", u"pageLayout");
+  if (w2 != nullptr) {
+    if (!isChart) DataStream.WriteAttAsAddress(u"topLeftCell", TCellAddress::Create(w2->FirstRow + 1, w2->FirstCol + 1));
+    DataStream.WriteAtt(u"colorId", w2->FGridLinesColor.GetBiff8ColorIndex(xls, TAutomaticColor::DefaultForeground),
+                        64);
+  }
+  if (window.Scl != nullptr) DataStream.WriteAtt(u"zoomScale", window.Scl->Get_Zoom(), 100);
+  if (w2 != nullptr) DataStream.WriteAtt(u"zoomScaleNormal", w2->ScaleInNormalView, 0);
+  if (plv != nullptr) DataStream.WriteAtt(u"zoomScalePageLayoutView", plv->Get_ZoomPageLayout(), 0);
+  if (w2 != nullptr) DataStream.WriteAtt(u"zoomScaleSheetLayoutView", w2->ScaleInPageBreakPreview, 0);
+  if (isChart) DataStream.WriteAtt(u"zoomToFit", window.ChartZoomToFit, false);
+  DataStream.WriteAtt(u"workbookViewId", index);
+  WritePane(window);
+  if (window.Selection != nullptr)
+    for (TPanePosition pos : {TPanePosition::LowerRight, TPanePosition::UpperRight, TPanePosition::LowerLeft,
+                              TPanePosition::UpperLeft})
+      if (window.Selection->MustSavePane(pos, &window)) WriteSelection(*window.Selection, pos, window.Pane.get());
+  DataStream.WriteFutureStorage(window.FutureStorage.get());
+  DataStream.WriteEndElement();
+}
+
+void TXlsxRecordWriter::WritePane(const TWindow& window) {
+  const TPaneRecord* pane = window.Pane.get();
+  if (pane == nullptr) return;
+  DataStream.WriteStartElement(u"pane", false);
+  DataStream.WriteAtt(u"xSplit", pane->ColSplit, 0);
+  DataStream.WriteAtt(u"ySplit", pane->RowSplit, 0);
+  DataStream.WriteAttAsAddress(u"topLeftCell",
+                               TCellAddress::Create(pane->FirstVisibleRow + 1, pane->FirstVisibleCol + 1));
+  const UString active = GetPanePos(TPanePosition(pane->ActivePane));
+  if (active != u"topLeft") DataStream.WriteAtt(u"activePane", active);
+  const TWindow2Record* w2 = window.Window2.get();
+  if (w2 != nullptr && w2->Get_IsFrozenButNoSplit())
+    DataStream.WriteAtt(u"state", u"frozen");
+  else if (w2 != nullptr && w2->Get_IsFrozen())
+    DataStream.WriteAtt(u"state", u"frozenSplit");
+  DataStream.WriteEndElement();
+}
+
+void TXlsxRecordWriter::WriteSelection(const TSheetSelection& selection, TPanePosition pos,
+                                       const TPaneRecord* /*pane*/) {
+  if (selection.CalcPane(int32_t(pos)) == nullptr) return;
+  DataStream.WriteStartElement(u"selection", false);
+  const UString name = GetPanePos(pos);
+  if (name != u"topLeft") DataStream.WriteAtt(u"pane", name);
+  DataStream.WriteAttAsAddress(u"activeCell", selection.GetActiveCellBase1(int32_t(pos)));
+  DataStream.WriteAtt(u"activeCellId", selection.ActiveCellId(int32_t(pos)), 0);
+  const std::vector<TXlsCellRange> ranges = selection.GetSelection(int32_t(pos));
+  DataStream.WriteAttAsSeriesOfRanges(u"sqref", &ranges, false);
   DataStream.WriteEndElement();
 }
 

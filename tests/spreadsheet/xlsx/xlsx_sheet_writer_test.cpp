@@ -12,6 +12,8 @@
 #include "spreadsheet/model/column_info.h"
 #include "spreadsheet/model/model_test_support.h"
 #include "spreadsheet/model/protection.h"
+#include "spreadsheet/model/windows.h"
+#include "spreadsheet/records/sheet_view_records.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/package/open_xml_names.h"
@@ -75,8 +77,8 @@ std::string Body(Book& b) {
 TEST(XlsxSheetWriter, EmptyWorksheetHasItsThreeFixedElementsOnly) {
   Book b;
   EXPECT_EQ(Body(b),
-            "<dimension ref=\"A1\"/><sheetFormatPr defaultColWidth=\"9.140625\" defaultRowHeight=\"12.75\"/>"
-            "<sheetData/></worksheet>");
+            "<dimension ref=\"A1\"/><sheetViews><sheetView workbookViewId=\"0\"/></sheetViews>"
+            "<sheetFormatPr defaultColWidth=\"9.140625\" defaultRowHeight=\"12.75\"/><sheetData/></worksheet>");
 }
 
 TEST(XlsxSheetWriter, DimensionColumnsProtectionAndMergedCells) {
@@ -110,6 +112,36 @@ TEST(XlsxSheetWriter, DimensionColumnsProtectionAndMergedCells) {
   EXPECT_LT(body.find("<sheetProtection"), body.find("<mergeCells>"));
 }
 
+// Rows 1 and column A frozen, the cell C5 selected in the lower-right pane.
+void FreezeAtB2(TSheet& s) {
+  TWindow& w = *s.Windows->Window[0];
+  w.EnsureRequiredRecords(false);
+  w.Window2->Set_IsFrozen(true);
+  w.Window2->Set_IsFrozenButNoSplit(true);
+  w.Window2->Set_Selected(true);
+  w.Window2->ScaleInNormalView = 150;
+  w.Pane = std::make_unique<TPaneRecord>();
+  w.Pane->RowSplit = 1;
+  w.Pane->ColSplit = 1;
+  w.Pane->FirstVisibleRow = 1;
+  w.Pane->FirstVisibleCol = 1;
+  w.Pane->ActivePane = int32_t(TPanePosition::LowerRight);
+  w.Selection = std::make_unique<TSheetSelection>();
+  w.Selection->Select(int32_t(TPanePosition::LowerRight), {TXlsCellRange::Create(4, 2, 4, 2)}, 4, 2, 0);
+}
+
+TEST(XlsxSheetWriter, FrozenPaneAndItsSelection) {
+  Book b;
+  FreezeAtB2(b.Sheet());
+  const std::string body = Body(b);
+  EXPECT_NE(body.find("<sheetViews><sheetView tabSelected=\"1\" topLeftCell=\"A1\" zoomScaleNormal=\"150\" "
+                      "workbookViewId=\"0\"><pane xSplit=\"1\" ySplit=\"1\" topLeftCell=\"B2\" "
+                      "activePane=\"bottomRight\" state=\"frozen\"/>"
+                      "<selection pane=\"bottomRight\" activeCell=\"C5\" sqref=\"C5\"/></sheetView></sheetViews>"),
+            std::string::npos)
+      << body;
+}
+
 TEST(XlsxSheetWriter, OpenpyxlReadsValuesMergedCellsAndColumns) {
   Book b(2);
   TSheet& s = b.Sheet();
@@ -120,6 +152,7 @@ TEST(XlsxSheetWriter, OpenpyxlReadsValuesMergedCellsAndColumns) {
   s.Cells->SetValue(4, 2, -12.0, -1);
   s.MergeCells(2, 0, 3, 1, false);
   s.Columns->AddCol(std::make_unique<TColInfo>(1, 1, 256 * 30, 0, 0x2, true));
+  FreezeAtB2(s);
   b.Sheet(1).Cells->SetValue(0, 0, 3.0, -1);
   std::map<std::string, std::string> parts;
   const std::vector<uint8_t> bytes = SavePackage(b, parts);
@@ -128,6 +161,7 @@ TEST(XlsxSheetWriter, OpenpyxlReadsValuesMergedCellsAndColumns) {
   EXPECT_EQ(output,
             "sheet=Sheet1|A1:C5\n"
             "merged=A3:B4\n"
+            "freeze=B2\n"
             "col=B|2-2|30.0|False\n"
             "protected=False\n"
             "A1|s|Question\n"
@@ -137,6 +171,7 @@ TEST(XlsxSheetWriter, OpenpyxlReadsValuesMergedCellsAndColumns) {
             "C5|n|-12\n"
             "sheet=Sheet2|A1:A1\n"
             "merged=\n"
+            "freeze=None\n"
             "protected=False\n"
             "A1|n|3\n");
 }

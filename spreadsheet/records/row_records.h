@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "spreadsheet/core/core_enums.h"
@@ -117,6 +118,8 @@ class TBaseRowColRecordList {
   TBaseRowColRecordList& operator=(const TBaseRowColRecordList&) = delete;
 
   int32_t Count() const { return int32_t(FList.size()); }
+  // The cells in column order, for writers that walk a whole row.
+  std::span<const TCell> Items() const { return FList; }
   // Index access without notifications; outside 0..Count-1 a range error.
   const TCell& Item(int32_t index) const;
   void SetItem(int32_t index, const TCell& cell);

@@ -5,13 +5,17 @@
 // everything it reads comes from the workbook and its globals, and nothing
 // it is given is owned.
 //
-// Written so far: the shared strings part and the styles part. The save
-// order itself (Save) and the other parts come with the workbook object.
+// Written so far: the workbook part, the body of a worksheet part, the
+// shared strings part and the styles part. The save order itself (Save),
+// the sheet parts around their bodies and the other parts come with the
+// workbook object.
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
+#include "spreadsheet/core/core_enums.h"
 #include "spreadsheet/core/object_base.h"
 #include "spreadsheet/formats/zoz_format.h"
 
@@ -30,6 +34,13 @@ class TStyleRecord;
 class TDXFRecord;
 class TXlsxTableStyleRecord;
 class TPaletteRecord;
+class TWindow1Record;
+class TSheet;
+class TColInfo;
+class TWindow;
+class TSheetSelection;
+class TPaneRecord;
+enum class TPanePosition : int32_t;
 struct TZozApplyCellAlignment;
 enum class TTableStyleType : int32_t;
 
@@ -46,6 +57,21 @@ struct TPartNameCount {
   int32_t TableSingleCell = 0;
 
   static TPartNameCount Create() { return {}; }
+};
+
+// What the workbook object decides for a save, read by the workbook part.
+// The workbook object fills it before the save; the defaults are those of
+// a new workbook.
+struct TXlsxWorkbookSaveSettings {
+  bool StrictOpenXml = false;
+  // Formulas changed since their results were computed.
+  bool NeedsRecalc = false;
+  TFullRecalcOnLoadMode FullRecalcOnLoadMode = TFullRecalcOnLoadMode::Automatic;
+  bool FullRecalcOnLoad = false;
+  // Compatibility checking is written only when forced.
+  bool ForceUseCheckCompatibility = false;
+  // The workbook's code name as the xlsx file version gave it.
+  UString CodeName07;
 };
 
 class TXlsxRecordWriter : public TDedoDivObject {
@@ -95,6 +121,48 @@ class TXlsxRecordWriter : public TDedoDivObject {
   void WriteIndexedColor(uint32_t argb);
   void WriteMRUColors();
   void WriteStyles_ExtLst();
+
+  // --- The workbook part ---
+  TXlsxWorkbookSaveSettings WorkbookSettings;
+  // The part, with the content type the two flags choose.
+  void WriteWorkbook(bool macroEnabled, bool isTemplate);
+  void WriteActualWorkbook();
+  void WriteFileVersion();
+  void WriteFileSharing();
+  void WriteWorkbookPr();
+  void WriteWorkbookProtection();
+  void WriteBookViews();
+  void WriteBookView(const TWindow1Record& window);
+  void WriteBoundSheets();
+  void WriteBoundSheet(int32_t position);
+  void WriteExternalReferences();
+  void WriteCalcPr();
+  void WriteCalcId();
+  void WriteWorkbook_ExtLst();
+  // The key under which the workbook part refers to the sheet at a 1-based
+  // position before the sheet part has a name; it can be no part name.
+  static UString SheetRelationshipKey(int32_t position);
+  // The position among the written sheets (sheets of kind Other are not
+  // written) of a sheet at a 0-based model position.
+  int32_t WrittenSheetPosition(int32_t position) const;
+
+  // --- The body of a sheet part ---
+  // Every child of the sheet's root element the model holds something for.
+  // `formatHasDate[xf]` tells which cell formats show dates (may be empty).
+  void WriteActualSheet(TSheet& sheet, int32_t sheetPosition, std::span<const bool> formatHasDate);
+  void WriteDimension(const TSheet& sheet);
+  void WriteSheetViews(const TSheet& sheet);
+  void WriteSheetView(bool isChart, const TWindow& window, int32_t index);
+  void WritePane(const TWindow& window);
+  void WriteSelection(const TSheetSelection& selection, TPanePosition pos, const TPaneRecord* pane);
+  static UString GetPanePos(TPanePosition pos);
+  void WriteSheetFormatPr(const TSheet& sheet);
+  void WriteCols(const TSheet& sheet);
+  void WriteOneColumn(int32_t defaultWidth, const TColInfo& run, int32_t min, int32_t max);
+  void WriteSheetData(const TSheet& sheet, std::span<const bool> formatHasDate);
+  void WriteSheetProtection(const TSheet& sheet);
+  void WriteProtectedRanges(const TSheet& sheet);
+  void WriteMergeCells(const TSheet& sheet);
 
   const char* ClassName() const noexcept override { return "TXlsxRecordWriter"; }
 

@@ -1,0 +1,328 @@
+// The body of a sheet part: the children of the sheet's root element in the
+// order the schema requires, each only when the sheet holds something for
+// it. "dimension", "sheetFormatPr" and "sheetData" are always written;
+// values out of the file's range (column widths, row heights, columns past
+// the last one) are clamped rather than refused.
+//
+// Written so far: the elements the worksheet model holds (dimension,
+// views with panes and selections, format defaults, columns, cells,
+// protection, protected ranges, merged cells) and the kept elements no
+// reader interpreted.
+
+#include <algorithm>
+#include <vector>
+
+#include "spreadsheet/core/zoz_consts.h"
+#include "spreadsheet/model/cell_list.h"
+#include "spreadsheet/model/column_info.h"
+#include "spreadsheet/model/merged_cells.h"
+#include "spreadsheet/model/protected_range.h"
+#include "spreadsheet/model/protection.h"
+#include "spreadsheet/model/sheet.h"
+#include "spreadsheet/model/sheet_globals.h"
+#include "spreadsheet/model/windows.h"
+#include "spreadsheet/model/workbook_globals.h"
+#include "spreadsheet/package/future_storage.h"
+#include "spreadsheet/package/open_xml_writer.h"
+#include "spreadsheet/records/protection_records.h"
+#include "spreadsheet/records/row_records.h"
+#include "spreadsheet/records/sheet_option_records.h"
+#include "spreadsheet/records/sheet_view_records.h"
+#include "spreadsheet/xlsx/xlsx_cell_writer.h"
+#include "spreadsheet/xlsx/xlsx_record_writer.h"
+
+namespace dedodiv {
+
+namespace {
+
+// The last column a package can hold, 1-based.
+constexpr int32_t MaxXlsxColumn = 16384;
+constexpr int32_t StandardRowHeight = 255;
+
+int32_t DefaultRowHeight(const TSheet& sheet) {
+  const TDefaultRowHeightRecord* r = sheet.SheetGlobals->DefRowHeight.get();
+  return r != nullptr ? r->Get_Height() : StandardRowHeight;
+}
+
+// The rows and columns that hold cells or row records (0-based), or none.
+TXlsCellRange UsedRange(const TCellList& cells) {
+  TXlsCellRange used = TXlsCellRange::Null();
+  int32_t left = INT32_MAX, right = -1;
+  for (int32_t row = 0; row < cells.Count(); ++row) {
+    const TCellAndRowRecordList* r = cells.CellsAt(row);
+    if (r == nullptr || !r->HasData()) continue;
+    if (used.IsNull()) used = TXlsCellRange::Create(row, 0, row, 0);
+    used.Bottom = row;
+    if (r->Count() > 0) {
+      left = std::min(left, r->Item(0).Get_Col());
+      right = std::max(right, r->Item(r->Count() - 1).Get_Col());
+    }
+  }
+  if (!used.IsNull() && right >= 0) {
+    used.Left = left;
+    used.Right = right;
+  }
+  return used;
+}
+
+}  // namespace
+
+void TXlsxRecordWriter::WriteActualSheet(TSheet& sheet, int32_t /*sheetPosition*/,
+                                         std::span<const bool> formatHasDate) {
+  const TSheetType kind = sheet.SheetType();
+  const bool worksheet = kind == TSheetType::Worksheet || kind == TSheetType::Macro;
+  if (worksheet) WriteDimension(sheet);
+  WriteSheetViews(sheet);
+  if (worksheet || kind == TSheetType::Dialog) WriteSheetFormatPr(sheet);
+  if (worksheet) {
+    WriteCols(sheet);
+    WriteSheetData(sheet, formatHasDate);
+  }
+  WriteSheetProtection(sheet);
+  if (worksheet) {
+    WriteProtectedRanges(sheet);
+    WriteMergeCells(sheet);
+  }
+  DataStream.WriteFutureStorage(sheet.FutureStorage.get());
+}
+
+void TXlsxRecordWriter::WriteDimension(const TSheet& sheet) {
+  TXlsCellRange used = UsedRange(*sheet.Cells);
+  if (used.IsNull()) used = TXlsCellRange::Create(0, 0, 0, 0);
+  DataStream.WriteStartElement(u"dimension", false);
+  DataStream.WriteAttAsRange(u"ref", used, false);
+  DataStream.WriteEndElement();
+}
+
+UString TXlsxRecordWriter::GetPanePos(TPanePosition pos) {
+  switch (pos) {
+    case TPanePosition::LowerRight: return u"bottomRight";
+    case TPanePosition::UpperRight: return u"topRight";
+    case TPanePosition::LowerLeft: return u"bottomLeft";
+    default: return u"topLeft";
+  }
+}
+
+void TXlsxRecordWriter::WriteSheetViews(const TSheet& sheet) {
+  if (sheet.Windows == nullptr) return;
+  const bool isChart = sheet.SheetType() == TSheetType::Chart;
+  DataStream.WriteStartElement(u"sheetViews");
+  for (size_t i = 0; i < sheet.Windows->Window.size(); ++i)
+    if (sheet.Windows->Window[i] != nullptr) WriteSheetView(isChart, *sheet.Windows->Window[i], int32_t(i));
+  DataStream.WriteEndElement();
+}
+
+void TXlsxRecordWriter::WriteSheetView(bool isChart, const TWindow& window, int32_t index) {
+  DataStream.WriteStartElement(u"sheetView", false);
+  const TWorkbookProtection* protection = Get_Globals().WorkbookProtection.get();
+  if (protection != nullptr && protection->WindowProtect != nullptr)
+    DataStream.WriteAtt(u"windowProtection", protection->WindowProtect->Get_Protected(), false);
+  const TWindow2Record* w2 = window.Window2.get();
+  const int32_t flags = w2 != nullptr ? w2->Get_Flags() : 0x4 | 0x10 | 0x20 | 0x80 | 0x2;
+  const TPlvRecord* plv = window.Plv.get();
+  if (w2 != nullptr) {
+    DataStream.WriteAtt(u"showFormulas", w2->Get_ShowFormulaText(), false);
+    DataStream.WriteAtt(u"showGridLines", w2->Get_ShowGridLines(), true);
+  }
+  DataStream.WriteAtt(u"showRowColHeaders", (flags & 0x4) != 0, true);
+  DataStream.WriteAtt(u"showZeros", (flags & 0x10) != 0, true);
+  DataStream.WriteAtt(u"rightToLeft", (flags & 0x40) != 0, false);
+  if (w2 != nullptr) DataStream.WriteAtt(u"tabSelected", w2->Get_Selected(), false);
+  if (plv != nullptr) DataStream.WriteAtt(u"showRuler", plv->Get_ShowRuler(), true);
+  DataStream.WriteAtt(u"showOutlineSymbols", (flags & 0x80) != 0, true);
+  DataStream.WriteAtt(u"defaultGridColor", (flags & 0x20) != 0, true);
+  if (plv != nullptr) DataStream.WriteAtt(u"showWhiteSpace", plv->Get_ShowWhitespace(), true);
+  if ((flags & 0x800) != 0)
+    DataStream.WriteAtt(u"view", u"pageBreakPreview");
+  else if (plv != nullptr && plv->Get_PageLayoutPreview())
+    DataStream.WriteAtt(u"view", u"pageLayout");
+  if (w2 != nullptr) {
+    if (!isChart) DataStream.WriteAttAsAddress(u"topLeftCell", TCellAddress::Create(w2->FirstRow + 1, w2->FirstCol + 1));
+    DataStream.WriteAtt(u"colorId", w2->FGridLinesColor.GetBiff8ColorIndex(xls, TAutomaticColor::DefaultForeground),
+                        64);
+  }
+  if (window.Scl != nullptr) DataStream.WriteAtt(u"zoomScale", window.Scl->Get_Zoom(), 100);
+  if (w2 != nullptr) DataStream.WriteAtt(u"zoomScaleNormal", w2->ScaleInNormalView, 0);
+  if (plv != nullptr) DataStream.WriteAtt(u"zoomScalePageLayoutView", plv->Get_ZoomPageLayout(), 0);
+  if (w2 != nullptr) DataStream.WriteAtt(u"zoomScaleSheetLayoutView", w2->ScaleInPageBreakPreview, 0);
+  if (isChart) DataStream.WriteAtt(u"zoomToFit", window.ChartZoomToFit, false);
+  DataStream.WriteAtt(u"workbookViewId", index);
+  WritePane(window);
+  if (window.Selection != nullptr)
+    for (TPanePosition pos : {TPanePosition::LowerRight, TPanePosition::UpperRight, TPanePosition::LowerLeft,
+                              TPanePosition::UpperLeft})
+      if (window.Selection->MustSavePane(pos, &window)) WriteSelection(*window.Selection, pos, window.Pane.get());
+  DataStream.WriteFutureStorage(window.FutureStorage.get());
+  DataStream.WriteEndElement();
+}
+
+void TXlsxRecordWriter::WritePane(const TWindow& window) {
+  const TPaneRecord* pane = window.Pane.get();
+  if (pane == nullptr) return;
+  DataStream.WriteStartElement(u"pane", false);
+  DataStream.WriteAtt(u"xSplit", pane->ColSplit, 0);
+  DataStream.WriteAtt(u"ySplit", pane->RowSplit, 0);
+  DataStream.WriteAttAsAddress(u"topLeftCell",
+                               TCellAddress::Create(pane->FirstVisibleRow + 1, pane->FirstVisibleCol + 1));
+  const UString active = GetPanePos(TPanePosition(pane->ActivePane));
+  if (active != u"topLeft") DataStream.WriteAtt(u"activePane", active);
+  const TWindow2Record* w2 = window.Window2.get();
+  if (w2 != nullptr && w2->Get_IsFrozenButNoSplit())
+    DataStream.WriteAtt(u"state", u"frozen");
+  else if (w2 != nullptr && w2->Get_IsFrozen())
+    DataStream.WriteAtt(u"state", u"frozenSplit");
+  DataStream.WriteEndElement();
+}
+
+void TXlsxRecordWriter::WriteSelection(const TSheetSelection& selection, TPanePosition pos,
+                                       const TPaneRecord* /*pane*/) {
+  if (selection.CalcPane(int32_t(pos)) == nullptr) return;
+  DataStream.WriteStartElement(u"selection", false);
+  const UString name = GetPanePos(pos);
+  if (name != u"topLeft") DataStream.WriteAtt(u"pane", name);
+  DataStream.WriteAttAsAddress(u"activeCell", selection.GetActiveCellBase1(int32_t(pos)));
+  DataStream.WriteAtt(u"activeCellId", selection.ActiveCellId(int32_t(pos)), 0);
+  const std::vector<TXlsCellRange> ranges = selection.GetSelection(int32_t(pos));
+  DataStream.WriteAttAsSeriesOfRanges(u"sqref", &ranges, false);
+  DataStream.WriteEndElement();
+}
+
+void TXlsxRecordWriter::WriteSheetFormatPr(const TSheet& sheet) {
+  DataStream.WriteStartElement(u"sheetFormatPr", false);
+  const int32_t colWidth = std::clamp(sheet.Columns->Get_DefColWidth(), 0, 65535);
+  DataStream.WriteAtt(u"defaultColWidth", colWidth / 256.0);
+  const int32_t rowHeight = std::clamp(DefaultRowHeight(sheet), 0, TZozConsts::MaxRowHeight());
+  DataStream.WriteAtt(u"defaultRowHeight", rowHeight / 20.0);
+  if (const TGutsRecord* guts = sheet.SheetGlobals->Guts.get()) {
+    if (guts->Get_RowLevel() > 0) DataStream.WriteAtt(u"outlineLevelRow", guts->Get_RowLevel() - 1);
+    if (guts->Get_ColLevel() > 0) DataStream.WriteAtt(u"outlineLevelCol", guts->Get_ColLevel() - 1);
+  }
+  const TDefaultRowHeightRecord* def = sheet.SheetGlobals->DefRowHeight.get();
+  const int32_t flags = def != nullptr ? def->Get_Flags() : 0;
+  DataStream.WriteAtt(u"customHeight", (flags & 0x1) != 0, false);
+  DataStream.WriteAtt(u"zeroHeight", (flags & 0x2) != 0, false);
+  DataStream.WriteAtt(u"thickTop", (flags & 0x4) != 0, false);
+  DataStream.WriteAtt(u"thickBottom", (flags & 0x8) != 0, false);
+  DataStream.WriteEndElement();
+}
+
+void TXlsxRecordWriter::WriteCols(const TSheet& sheet) {
+  const TColInfoList& columns = *sheet.Columns;
+  const int32_t defaultWidth = columns.Get_DefColWidth();
+  DataStream.WriteStartElement(u"cols");
+  for (int32_t i = 0; i < columns.Count(); ++i) {
+    const TColInfo* run = columns.ColumnAtPos(i);
+    if (run == nullptr) continue;
+    const int32_t min = run->FirstCol + 1;
+    const int32_t max = std::min(run->LastCol + 1, MaxXlsxColumn);
+    if (max < min) continue;
+    WriteOneColumn(defaultWidth, *run, min, max);
+  }
+  DataStream.WriteEndElement();
+}
+
+void TXlsxRecordWriter::WriteOneColumn(int32_t defaultWidth, const TColInfo& run, int32_t min, int32_t max) {
+  const int32_t options = run.Options();
+  DataStream.WriteStartElement(u"col", false);
+  DataStream.WriteAtt(u"min", min);
+  DataStream.WriteAtt(u"max", max);
+  const int32_t width = run.IsDefW() ? defaultWidth : run.Width();
+  DataStream.WriteAtt(u"width", std::min(255.0, width / 256.0));
+  DataStream.WriteAtt(u"style", run.XF, 0);
+  DataStream.WriteAtt(u"hidden", (options & 0x1) != 0, false);
+  DataStream.WriteAtt(u"bestFit", (options & 0x4) != 0, false);
+  DataStream.WriteAtt(u"customWidth", (options & 0x2) != 0, false);
+  DataStream.WriteAtt(u"phonetic", (options & 0x8) != 0, false);
+  DataStream.WriteAtt(u"outlineLevel", run.GetColOutlineLevel(), 0);
+  DataStream.WriteAtt(u"collapsed", (options & 0x1000) != 0, false);
+  DataStream.WriteEndElement();
+}
+
+void TXlsxRecordWriter::WriteSheetData(const TSheet& sheet, std::span<const bool> formatHasDate) {
+  const TCellList& cells = *sheet.Cells;
+  const int32_t defaultHeight = DefaultRowHeight(sheet);
+  const bool dates1904 = Get_Globals().Dates1904;
+  DataStream.WriteStartElement(u"sheetData", false);
+  for (int32_t row = 0; row < cells.Count(); ++row) {
+    const TCellAndRowRecordList* r = cells.CellsAt(row);
+    if (r == nullptr || !r->HasData()) continue;
+    // A row of cells without a row record of its own is written as a
+    // default row.
+    std::unique_ptr<TRowRecord> defaultRow;
+    const TRowRecord* rowRecord = r->RowRecord.get();
+    if (rowRecord == nullptr) {
+      defaultRow = cells.CreateDefaultRow();
+      rowRecord = defaultRow.get();
+    }
+    TXlsxCellWriter::WriteRow(DataStream, rowRecord, defaultHeight, r->Items(), &cells, row, dates1904,
+                              formatHasDate, ConvertIndexedColorsToRGB);
+  }
+  DataStream.WriteEndElement();
+}
+
+void TXlsxRecordWriter::WriteSheetProtection(const TSheet& sheet) {
+  const TSheetProtection* protection = sheet.SheetProtection.get();
+  if (protection == nullptr) return;
+  const TSheetProtectionOptions o = protection->GetSheetProtectionOptions();
+  if (!o.Contents) return;
+  DataStream.WriteStartElement(u"sheetProtection", false);
+  if (const TPasswordRecord* pass = protection->Password.get()) {
+    if (pass->Get_HasXlsValue()) {
+      DataStream.WriteAttHex(u"password", pass->GetHash(), 0);
+    } else if (pass->Get_HasXlsxValue()) {
+      DataStream.WriteAtt(u"algorithmName", pass->XlsxAlgorithmName, true);
+      DataStream.WriteAtt(u"hashValue", pass->XlsxHashValue, true);
+      DataStream.WriteAtt(u"saltValue", pass->XlsxSaltValue, true);
+      DataStream.WriteAtt(u"spinCount", pass->XlsxSpinCount);
+    }
+  }
+  DataStream.WriteAtt(u"sheet", o.Contents, false);
+  DataStream.WriteAtt(u"objects", o.Objects, false);
+  DataStream.WriteAtt(u"scenarios", o.Scenarios, false);
+  DataStream.WriteAtt(u"formatCells", !o.CellFormatting, true);
+  DataStream.WriteAtt(u"formatColumns", !o.ColumnFormatting, true);
+  DataStream.WriteAtt(u"formatRows", !o.RowFormatting, true);
+  DataStream.WriteAtt(u"insertColumns", !o.InsertColumns, true);
+  DataStream.WriteAtt(u"insertRows", !o.InsertRows, true);
+  DataStream.WriteAtt(u"insertHyperlinks", !o.InsertHyperlinks, true);
+  DataStream.WriteAtt(u"deleteColumns", !o.DeleteColumns, true);
+  DataStream.WriteAtt(u"deleteRows", !o.DeleteRows, true);
+  DataStream.WriteAtt(u"selectLockedCells", !o.SelectLockedCells, false);
+  DataStream.WriteAtt(u"sort", !o.SortCellRange, true);
+  DataStream.WriteAtt(u"autoFilter", !o.EditAutoFilters, true);
+  DataStream.WriteAtt(u"pivotTables", !o.EditPivotTables, true);
+  DataStream.WriteAtt(u"selectUnlockedCells", !o.SelectUnlockedCells, false);
+  DataStream.WriteEndElement();
+}
+
+void TXlsxRecordWriter::WriteProtectedRanges(const TSheet& sheet) {
+  const TSheetProtection* protection = sheet.SheetProtection.get();
+  if (protection == nullptr || protection->ProtectedRanges == nullptr) return;
+  const TProtectedRangeList& ranges = *protection->ProtectedRanges;
+  DataStream.WriteStartElement(u"protectedRanges");
+  for (int32_t i = 0; i < ranges.Count(); ++i) {
+    const TProtectedRange range = ranges.Item(i);
+    DataStream.WriteStartElement(u"protectedRange", false);
+    DataStream.WriteAttAsSeriesOfRanges(u"sqref", &range.Ranges, false);
+    DataStream.WriteAtt(u"name", range.Name, true);
+    DataStream.WriteAtt(u"password", range.PasswordHash, true);
+    DataStream.WriteAtt(u"securityDescriptor", range.SecurityDescriptorXLSX, true);
+    DataStream.WriteEndElement();
+  }
+  DataStream.WriteEndElement();
+}
+
+void TXlsxRecordWriter::WriteMergeCells(const TSheet& sheet) {
+  const TMergedCellList& merged = *sheet.MergedCells;
+  DataStream.WriteStartElement(u"mergeCells");
+  for (int32_t i = 0; i < merged.CellMergedListCount(); ++i) {
+    const TXlsCellRange range = merged.CellMergedList(i);
+    if (range.IsNull()) continue;
+    DataStream.WriteStartElement(u"mergeCell", false);
+    DataStream.WriteAttAsRange(u"ref", range, true);
+    DataStream.WriteEndElement();
+  }
+  DataStream.WriteEndElement();
+}
+
+}  // namespace dedodiv

@@ -1,0 +1,291 @@
+// The workbook part: the workbook-level records written as the children of
+// "workbook" in schema order, each optional element or attribute only when
+// it differs from its default. Parts written later (sheets, external links)
+// get their relationship ids here, reserved under the keys their own
+// writers use. Sheets of kind Other are not written, so sheet positions
+// that the views name are counted among the written sheets only.
+//
+// Not written yet because the model does not hold them: defined names,
+// pivot caches, slicer and timeline caches.
+
+#include <cmath>
+#include <string>
+
+#include "spreadsheet/core/messages.h"
+#include "spreadsheet/drawing/theme.h"
+#include "spreadsheet/formats/theme_record.h"
+#include "spreadsheet/model/encryption_settings.h"
+#include "spreadsheet/model/external_books.h"
+#include "spreadsheet/model/protection.h"
+#include "spreadsheet/model/references.h"
+#include "spreadsheet/model/workbook.h"
+#include "spreadsheet/model/workbook_globals.h"
+#include "spreadsheet/package/future_storage.h"
+#include "spreadsheet/package/open_xml_names.h"
+#include "spreadsheet/package/open_xml_writer.h"
+#include "spreadsheet/records/protection_records.h"
+#include "spreadsheet/records/workbook_option_records.h"
+#include "spreadsheet/xlsx/xlsx_record_writer.h"
+
+namespace dedodiv {
+
+namespace {
+
+UString WorkbookContentType(bool macroEnabled, bool isTemplate) {
+  if (macroEnabled)
+    return isTemplate ? u"application/vnd.ms-excel.template.macroEnabled.main+xml"
+                      : u"application/vnd.ms-excel.sheet.macroEnabled.main+xml";
+  return isTemplate ? u"application/vnd.openxmlformats-officedocument.spreadsheetml.template.main+xml"
+                    : u"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml";
+}
+
+UString Decimal(int64_t v) {
+  const std::string s = std::to_string(v);
+  return UString(s.begin(), s.end());
+}
+
+UString ExternalLinkUri(int32_t number) { return u"/xl/externalLinks/externalLink" + Decimal(number) + u".xml"; }
+
+}  // namespace
+
+UString TXlsxRecordWriter::SheetRelationshipKey(int32_t position) {
+  return UString(1, u'\0') + u"Sheet" + UString(1, u'\u0002') + Decimal(position);
+}
+
+int32_t TXlsxRecordWriter::WrittenSheetPosition(int32_t position) const {
+  const int32_t sheets = Workbook.Sheets().Count();
+  int32_t written = 0;
+  for (int32_t i = 0; i < position && i < sheets; ++i)
+    if (Workbook.SheetType(i) != TSheetType::Other) ++written;
+  return written;
+}
+
+void TXlsxRecordWriter::WriteWorkbook(bool macroEnabled, bool isTemplate) {
+  const UString uri = TOpenXmlNamespaces::WorkbookURI().ToString();
+  DataStream.CreatePart(uri, WorkbookContentType(macroEnabled, isTemplate));
+  DataStream.CreateRelationshipFromUri(u"", OpenXmlNamespaces.documentRelationshipType);
+  DataStream.WriteStartDocument(u"workbook", true);
+  if (WorkbookSettings.StrictOpenXml) DataStream.WriteAtt(u"conformance", u"strict");
+  WriteActualWorkbook();
+  DataStream.WriteEndDocument();
+}
+
+void TXlsxRecordWriter::WriteActualWorkbook() {
+  WriteFileVersion();
+  WriteFileSharing();
+  WriteWorkbookPr();
+  WriteWorkbookProtection();
+  WriteBookViews();
+  WriteBoundSheets();
+  WriteExternalReferences();
+  WriteCalcPr();
+  // What the reader kept without interpreting it goes after the pivot
+  // caches and before the extension list.
+  DataStream.WriteFutureStorage(Get_Globals().FutureStorage.get());
+  WriteWorkbook_ExtLst();
+}
+
+void TXlsxRecordWriter::WriteFileVersion() {
+  DataStream.WriteStartElement(u"fileVersion");
+  DataStream.WriteAtt(u"appName", u"xl");
+  DataStream.WriteAtt(u"rupBuild", u"4506");
+  DataStream.WriteAtt(u"lastEdited", u"4");
+  DataStream.WriteAtt(u"lowestEdited", u"4");
+  DataStream.WriteAtt(u"codeName", WorkbookSettings.CodeName07, true);
+  DataStream.WriteEndElement();
+}
+
+void TXlsxRecordWriter::WriteFileSharing() {
+  const TFileEncryption* enc = Get_Globals().FileEncryption.get();
+  const TFileSharingRecord* sharing = enc != nullptr ? enc->FileSharing() : nullptr;
+  if (sharing == nullptr) return;
+  DataStream.WriteStartElement(u"fileSharing", false);
+  DataStream.WriteAtt(u"readOnlyRecommended", sharing->Get_RecommendReadOnly(), false);
+  UString user = sharing->Get_User();
+  if (enc->WriteProt() != nullptr) {
+    DataStream.WriteAttHex(u"reservationPassword", sharing->Get_HashedPass(), 4);
+    if (user.empty()) user = u" ";
+  }
+  DataStream.WriteAtt(u"userName", user, true);
+  DataStream.WriteEndElement();
+}
+
+void TXlsxRecordWriter::WriteWorkbookPr() {
+  const TWorkbookGlobals& g = Get_Globals();
+  DataStream.WriteStartElement(u"workbookPr", false);
+  const bool compress = g.CompressPictures != nullptr && g.CompressPictures->Get_Compression();
+  DataStream.WriteAtt(u"autoCompressPictures", compress, true);
+  DataStream.WriteAtt(u"backupFile", g.Backup, false);
+  const bool checkCompatibility = g.Compat12 == nullptr || g.Compat12->Get_CompatCheck();
+  DataStream.WriteAtt(u"checkCompatibility", checkCompatibility && WorkbookSettings.ForceUseCheckCompatibility,
+                      false);
+  DataStream.WriteAtt(u"date1904", g.Dates1904, false);
+  if (g.ThemeRecord != nullptr && g.ThemeRecord->Theme != nullptr)
+    DataStream.WriteAtt(u"defaultThemeVersion", g.ThemeRecord->Theme->Get_ThemeVersion(), 0);
+  const TBookExtRecord* ext = g.BookExt.get();
+  if (ext != nullptr) {
+    DataStream.WriteAtt(u"filterPrivacy", ext->Get_FilterPrivacy(), false);
+    DataStream.WriteAtt(u"hidePivotFieldList", ext->Get_HidePivotList(), false);
+    DataStream.WriteAtt(u"promptedSolutions", ext->Get_BuggedUserAboutSolution(), false);
+    DataStream.WriteAtt(u"publishItems", ext->Get_PublishedBookItems(), false);
+  }
+  DataStream.WriteAtt(u"refreshAllConnections", g.RefreshAll, false);
+  const TBookBoolRecord* bookBool = g.BookBool.get();
+  DataStream.WriteAtt(u"saveExternalLinkValues", bookBool == nullptr || bookBool->Get_SaveExternalLinkValues(),
+                      true);
+  const bool hideBorders = bookBool != nullptr && bookBool->GetFlag(TBookBoolOption::HideBorderUnselLists);
+  DataStream.WriteAtt(u"showBorderUnselectedTables", !hideBorders, true);
+  if (ext != nullptr) DataStream.WriteAtt(u"showInkAnnotation", ext->Get_ShowInkAnnotation(), true);
+  if (g.HideObj == THideObj::ShowPlaceholder)
+    DataStream.WriteAtt(u"showObjects", u"placeholders");
+  else if (g.HideObj == THideObj::HideAll)
+    DataStream.WriteAtt(u"showObjects", u"none");
+  if (ext != nullptr) DataStream.WriteAtt(u"showPivotChartFilter", ext->Get_ShowPivotChartFilter(), false);
+  const TUpdateLinkOption update = bookBool != nullptr ? bookBool->Get_UpdateLinks() : TUpdateLinkOption::PromptUser;
+  if (update == TUpdateLinkOption::DontUpdate)
+    DataStream.WriteAtt(u"updateLinks", u"never");
+  else if (update == TUpdateLinkOption::SilentlyUpdate)
+    DataStream.WriteAtt(u"updateLinks", u"always");
+  DataStream.WriteEndElement();
+}
+
+void TXlsxRecordWriter::WriteWorkbookProtection() {
+  const TWorkbookProtection* p = Get_Globals().WorkbookProtection.get();
+  if (p == nullptr || (p->Protect == nullptr && p->WindowProtect == nullptr && p->Prot4Rev == nullptr &&
+                       p->Password == nullptr))
+    return;
+  DataStream.WriteStartElement(u"workbookProtection", false);
+  if (p->Password != nullptr) {
+    const TPasswordRecord& pass = *p->Password;
+    if (pass.Get_HasXlsValue()) {
+      DataStream.WriteAttHex(u"workbookPassword", pass.GetHash(), 0);
+    } else if (pass.Get_HasXlsxValue()) {
+      DataStream.WriteAtt(u"workbookAlgorithmName", pass.XlsxAlgorithmName, true);
+      DataStream.WriteAtt(u"workbookHashValue", pass.XlsxHashValue, true);
+      DataStream.WriteAtt(u"workbookSaltValue", pass.XlsxSaltValue, true);
+      DataStream.WriteAtt(u"workbookSpinCount", pass.XlsxSpinCount);
+    }
+  }
+  DataStream.WriteAtt(u"lockStructure", p->Protect != nullptr && p->Protect->Get_Protected(), false);
+  DataStream.WriteAtt(u"lockWindows", p->WindowProtect != nullptr && p->WindowProtect->Get_Protected(), false);
+  DataStream.WriteAtt(u"lockRevision", p->Prot4Rev != nullptr && p->Prot4Rev->Get_Protected(), false);
+  DataStream.WriteEndElement();
+}
+
+void TXlsxRecordWriter::WriteBookViews() {
+  DataStream.WriteStartElement(u"bookViews");
+  for (const auto& window : Get_Globals().Window1)
+    if (window != nullptr) WriteBookView(*window);
+  DataStream.WriteEndElement();
+}
+
+void TXlsxRecordWriter::WriteBookView(const TWindow1Record& window) {
+  DataStream.WriteStartElement(u"workbookView", false);
+  const int32_t options = window.Get_Options();
+  // Sheets that are not written leave no gap in the tab positions.
+  DataStream.WriteAtt(u"activeTab", WrittenSheetPosition(window.Get_ActiveSheet()), 0);
+  DataStream.WriteAtt(u"firstSheet", WrittenSheetPosition(window.Get_FirstSheetVisible()), 0);
+  DataStream.WriteAtt(u"xWindow", int32_t(window.Get_xWin()));
+  DataStream.WriteAtt(u"yWindow", int32_t(window.Get_yWin()));
+  DataStream.WriteAtt(u"windowWidth", window.Get_dxWin());
+  DataStream.WriteAtt(u"windowHeight", window.Get_dyWin());
+  DataStream.WriteAtt(u"tabRatio", window.Get_TabRatio(), 600);
+  DataStream.WriteAtt(u"minimized", (options & 0x2) != 0, false);
+  DataStream.WriteAtt(u"showHorizontalScroll", (options & 0x8) != 0, true);
+  DataStream.WriteAtt(u"showVerticalScroll", (options & 0x10) != 0, true);
+  DataStream.WriteAtt(u"showSheetTabs", (options & 0x20) != 0, true);
+  DataStream.WriteAtt(u"autoFilterDateGrouping", (options & 0x40) == 0, true);
+  if ((options & 0x4) != 0)
+    DataStream.WriteAtt(u"visibility", u"veryHidden");
+  else if ((options & 0x1) != 0)
+    DataStream.WriteAtt(u"visibility", u"hidden");
+  DataStream.WriteFutureStorage(window.FutureStorage.get());
+  DataStream.WriteEndElement();
+}
+
+void TXlsxRecordWriter::WriteBoundSheets() {
+  DataStream.WriteStartElement(u"sheets");
+  const int32_t sheets = Workbook.Sheets().Count();
+  for (int32_t i = 0; i < Get_Globals().Get_SheetCount(); ++i)
+    if (i >= sheets || Workbook.SheetType(i) != TSheetType::Other) WriteBoundSheet(i);
+  DataStream.WriteEndElement();
+}
+
+void TXlsxRecordWriter::WriteBoundSheet(int32_t position) {
+  TWorkbookGlobals& g = Get_Globals();
+  DataStream.WriteStartElement(u"sheet", false);
+  DataStream.WriteAtt(u"name", g.GetSheetName(position), true);
+  DataStream.WriteAtt(u"sheetId", int64_t(g.BoundSheets->GetTabId(position)));
+  DataStream.WriteRelationship(u"id", TOpenXmlNamespaces::WorkbookURI().ToString(),
+                               SheetRelationshipKey(position + 1));
+  const uint16_t options = g.SheetOptionFlags(position);
+  if ((options & 0x2) != 0)
+    DataStream.WriteAtt(u"state", u"veryHidden");
+  else if ((options & 0x1) != 0)
+    DataStream.WriteAtt(u"state", u"hidden");
+  DataStream.WriteEndElement();
+}
+
+void TXlsxRecordWriter::WriteExternalReferences() {
+  const TReferences* refs = Get_Globals().References.get();
+  if (refs == nullptr) return;
+  DataStream.WriteStartElement(u"externalReferences");
+  const TSupBookRecordList& books = refs->Supbooks();
+  for (int32_t i = 0; i < books.Count(); ++i) {
+    if (!books[i]->NeedsSavingXlsx()) continue;
+    DataStream.WriteStartElement(u"externalReference", false);
+    DataStream.WriteRelationship(u"id", TOpenXmlNamespaces::WorkbookURI().ToString(), ExternalLinkUri(i + 1));
+    DataStream.WriteEndElement();
+  }
+  DataStream.WriteEndElement();
+}
+
+void TXlsxRecordWriter::WriteCalcPr() {
+  const TWorkbookGlobals& g = Get_Globals();
+  const TCalcOptions& calc = g.CalcOptions;
+  DataStream.WriteStartElement(u"calcPr");
+  WriteCalcId();
+  if (calc.CalcMode == TSheetCalcMode::Manual)
+    DataStream.WriteAtt(u"calcMode", u"manual");
+  else if (calc.CalcMode == TSheetCalcMode::AutomaticExceptTables)
+    DataStream.WriteAtt(u"calcMode", u"autoNoTable");
+  switch (WorkbookSettings.FullRecalcOnLoadMode) {
+    case TFullRecalcOnLoadMode::Automatic:
+      if (WorkbookSettings.NeedsRecalc)
+        DataStream.WriteAtt(u"fullCalcOnLoad", WorkbookSettings.FullRecalcOnLoad, false);
+      break;
+    case TFullRecalcOnLoadMode::AlwaysRecalc: DataStream.WriteAtt(u"fullCalcOnLoad", true); break;
+    case TFullRecalcOnLoadMode::NeverRecalc: break;
+  }
+  if (!calc.A1RefMode) DataStream.WriteAtt(u"refMode", u"R1C1");
+  DataStream.WriteAtt(u"iterate", calc.IterationEnabled, false);
+  DataStream.WriteAtt(u"iterateCount", calc.CalcCount, 100);
+  if (std::abs(calc.Delta - 0.001) > 1e-19) DataStream.WriteAtt(u"iterateDelta", calc.Delta);
+  DataStream.WriteAtt(u"fullPrecision", !g.PrecisionAsDisplayed, true);
+  DataStream.WriteAtt(u"calcOnSave", calc.SaveRecalc, true);
+  const int32_t threads = g.MTRSettings != nullptr ? g.MTRSettings->Get_NumberOfThreads() : -1;
+  DataStream.WriteAtt(u"concurrentCalc", threads != 0, true);
+  if (threads > 0) DataStream.WriteAtt(u"concurrentManualCount", threads);
+  DataStream.WriteAtt(u"forceFullCalc", g.ForceFullCalculation != nullptr && g.ForceFullCalculation->Get_FullRecalc(),
+                      false);
+  DataStream.WriteEndElement();
+}
+
+void TXlsxRecordWriter::WriteCalcId() {
+  const TWorkbookGlobals& g = Get_Globals();
+  switch (g.RecalcVersion) {
+    case TRecalcVersion::AlwaysRecalc: return;
+    case TRecalcVersion::SameAsInputFile:
+      if (g.RecalcId != nullptr && g.RecalcId->Get_RecalcId() != 0)
+        DataStream.WriteAtt(u"calcId", int64_t(g.RecalcId->Get_RecalcId()));
+      return;
+    default: DataStream.WriteAtt(u"calcId", int64_t(TRecalcIdRecord::GetBuildId(g.RecalcVersion)));
+  }
+}
+
+void TXlsxRecordWriter::WriteWorkbook_ExtLst() {
+  // The model keeps no workbook extension entries yet; the kept XML above
+  // carries any the reader met.
+}
+
+}  // namespace dedodiv

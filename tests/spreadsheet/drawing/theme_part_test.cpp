@@ -125,6 +125,15 @@ TEST(ThemePart, CustomWorkbookThemeSurvivesReadWriteRead) {
   TXlsxThemeLoader().ReadTheme(second, package, true);
   EXPECT_EQ(Describe(*second.Theme), expected);
   EXPECT_EQ(WrittenPart(second), part);
+
+  // The same theme through the THEME record of an xls file and back.
+  TThemeRecord::SetPackageWriter(nullptr);
+  first.InvalidateData();
+  first.CalcData(nullptr);
+  std::unique_ptr<TContinueRecord> noChain;
+  TXlsxThemeLoader loader;
+  const auto biff8 = TThemeRecord::GetBiff8Theme(*first.Data, noChain, &loader);
+  EXPECT_EQ(Describe(*biff8->Theme), expected);
 }
 
 TEST(ThemePart, KeptXmlOrderAndFontsAsWritten) {

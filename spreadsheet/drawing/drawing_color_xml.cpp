@@ -105,6 +105,9 @@ bool ReadBaseColor(TOpenXmlReader& r, TDrawingColor& color) {
     color = TDrawingColor::FromHSL(THSLColor::Create(r.GetAttributeAsAngle(u"hue", 0),
                                                      r.GetAttributeAsPercent(u"sat", 0),
                                                      r.GetAttributeAsPercent(u"lum", 0)));
+  } else if (name == u"scrgbClr") {
+    color = TDrawingColor::FromScRgb(TScRGBColor::Create(
+        r.GetAttributeAsPercent(u"r", 0), r.GetAttributeAsPercent(u"g", 0), r.GetAttributeAsPercent(u"b", 0)));
   } else {
     return false;
   }

@@ -1,10 +1,11 @@
 #pragma once
 // DrawingML colour elements read into and written from TDrawingColor: the
 // colour choice inside a container element ("solidFill", "dk1", ...) with its
-// transforms in document order. The reader takes the long and British forms
-// of names the writer never writes; names outside the tables read as "none"
-// of their kind. Colour kinds the model does not hold in full (preset and
-// scRGB colours) are written as the RGB colour they stand for.
+// transforms in document order. Names outside the tables read as "none" of
+// their kind. Preset colours are not read yet (the colour model has no
+// preset member): such a child leaves the colour as it was. scRGB colours
+// are read without their transforms; preset and scRGB colours made through
+// the API are written as the RGB colour they stand for.
 
 #include <string>
 #include <vector>

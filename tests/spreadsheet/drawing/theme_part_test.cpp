@@ -143,7 +143,8 @@ TEST(ThemePart, KeptXmlOrderAndFontsAsWritten) {
       "<a:clrScheme name=\"Colours\"><a:lt1><a:srgbClr val=\"80FF0000\"/></a:lt1>"
       "<a:dk1><a:schemeClr val=\"tx1\"/></a:dk1>"
       "<a:accent1><a:hslClr hue=\"7200000\" sat=\"50%\" lum=\"25000\"><a:hueOff val=\"-5400000\"/>"
-      "<a:comp/><a:unknown/></a:hslClr></a:accent1></a:clrScheme>"
+      "<a:comp/><a:unknown/></a:hslClr></a:accent1>"
+      "<a:accent2><a:scrgbClr r=\"100000\" g=\"0\" b=\"0\"/></a:accent2></a:clrScheme>"
       "<a:fontScheme name=\"Fonts\"><a:majorFont><a:latin typeface=\"M\"/><a:ea typeface=\"\"/><a:cs typeface=\"\"/>"
       "<a:font script=\"Jpan\" typeface=\"J\"/><a:font script=\"Arab\" typeface=\"A\"/>"
       "<a:font script=\"Hang\" typeface=\"H\"/><a:extLst><a:ext uri=\"{M}\"/></a:extLst></a:majorFont>"
@@ -171,6 +172,7 @@ TEST(ThemePart, KeptXmlOrderAndFontsAsWritten) {
       {"<a:dk1>", "<a:lt1>"},                                  // dk1 first, whatever the order read
       {"<a:lt1><a:srgbClr val=\"FF0000\" /></a:lt1>", "<a:accent1>"},
       {"<a:hueOff val=\"-5400000\" /><a:comp />", "</a:hslClr>"},  // offsets keep their sign
+      {"<a:accent2><a:srgbClr val=\"FF0000\" /></a:accent2>", "<a:accent3>"},
       {"<a:ea typeface=\"\" /><a:cs typeface=\"\" />", "script=\"Jpan\""},
       {"script=\"Jpan\"", "script=\"Arab\""},
       {"script=\"Arab\"", "script=\"Hang\""},

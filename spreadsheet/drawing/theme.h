@@ -181,11 +181,11 @@ class TThemeFormatScheme : public IThemeFormatScheme {
   // Named "Office"; its (empty) style lists count as the built-in ones.
   bool Get_IsStandard2007() const override { return FName == u"Office"; }
 
-  // The style lists as read from a theme part, kept as XML and written back
-  // as they were until the fill, line and effect model reads them; a list
-  // never read is written from the built-in theme.
+  // The style lists as read from a theme part, one kept XML entry per style,
+  // written back as they were until the fill, line and effect model reads
+  // them; a list never read is written from the built-in theme.
   enum TStyleList : int32_t { FillStyles = 0, LineStyles = 1, EffectStyles = 2, BkFillStyles = 3 };
-  std::array<std::optional<TFutureStorageRecord>, 4> StyleListXml;
+  std::array<std::optional<std::vector<TFutureStorageRecord>>, 4> StyleListXml;
   // Drops the name and every kept list.
   void Clear() {
     FName.clear();

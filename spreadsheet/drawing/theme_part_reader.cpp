@@ -160,8 +160,13 @@ class TThemeReader {
       else if (name == u"lnStyleLst") list = TThemeFormatScheme::LineStyles;
       else if (name == u"effectStyleLst") list = TThemeFormatScheme::EffectStyles;
       else if (name == u"bgFillStyleLst") list = TThemeFormatScheme::BkFillStyles;
-      if (list >= 0 && concrete) concrete->StyleListXml[size_t(list)] = TFutureStorageRecord::Create(R);
-      else R.FinishTagAndIgnoreChildren();
+      if (list < 0 || !concrete) {
+        R.FinishTagAndIgnoreChildren();
+        return;
+      }
+      std::vector<TFutureStorageRecord> styles;
+      ReadXlsxChildren(R, [&] { styles.push_back(TFutureStorageRecord::Create(R)); });
+      concrete->StyleListXml[size_t(list)] = std::move(styles);
     });
   }
 

@@ -122,15 +122,19 @@ class TThemeWriter {
     W.WriteStartElement(u"fmtScheme");
     W.WriteAtt(u"name", scheme.Get_Name());
     const auto* concrete = dynamic_cast<const TThemeFormatScheme*>(&scheme);
-    const TThemeFormatScheme* builtIn = nullptr;
+    const TThemeFormatScheme* builtIn = BuiltInFormatScheme();
+    if (!builtIn) XlsMessages::ThrowException(TXlsErr::ErrInternal);
     for (size_t i = 0; i < std::size(kStyleListNames); ++i) {
-      const std::optional<TFutureStorageRecord>* list = concrete ? &concrete->StyleListXml[i] : nullptr;
-      if (!list || !*list) {
-        if (!builtIn) builtIn = BuiltInFormatScheme();
-        list = builtIn ? &builtIn->StyleListXml[i] : nullptr;
-      }
-      if (!list || !*list) XlsMessages::ThrowException(TXlsErr::ErrInternal);
-      (*list)->WriteFutureStorage(W);
+      const std::optional<std::vector<TFutureStorageRecord>>& defaults = builtIn->StyleListXml[i];
+      if (!defaults) XlsMessages::ThrowException(TXlsErr::ErrInternal);
+      const bool read = concrete && concrete->StyleListXml[i];
+      const std::vector<TFutureStorageRecord>& styles = read ? *concrete->StyleListXml[i] : *defaults;
+      W.WriteStartElement(kStyleListNames[i], false);
+      for (const TFutureStorageRecord& style : styles) style.WriteFutureStorage(W);
+      // At least three background fills, the built-in ones standing in.
+      if (i == TThemeFormatScheme::BkFillStyles)
+        for (size_t k = styles.size(); k < 3 && k < defaults->size(); ++k) (*defaults)[k].WriteFutureStorage(W);
+      W.WriteEndElement();
     }
     W.WriteEndElement();
   }

@@ -149,7 +149,8 @@ TEST(ThemePart, KeptXmlOrderAndFontsAsWritten) {
       "<a:font script=\"Jpan\" typeface=\"J\"/><a:font script=\"Arab\" typeface=\"A\"/>"
       "<a:font script=\"Hang\" typeface=\"H\"/><a:extLst><a:ext uri=\"{M}\"/></a:extLst></a:majorFont>"
       "<a:minorFont/><a:extLst><a:ext uri=\"{F}\"/></a:extLst></a:fontScheme>"
-      "<a:fmtScheme name=\"Formats\"><a:extLst><a:ext uri=\"{DROP}\"/></a:extLst></a:fmtScheme>"
+      "<a:fmtScheme name=\"Formats\"><a:bgFillStyleLst><a:solidFill><a:srgbClr val=\"123456\"/></a:solidFill>"
+      "</a:bgFillStyleLst><a:extLst><a:ext uri=\"{DROP}\"/></a:extLst></a:fmtScheme>"
       "<a:extLst><a:ext uri=\"{E}\"/></a:extLst></a:themeElements>"
       "<a:objectDefaults/><a:extraClrSchemeLst/></a:theme>";
   auto record = FromPart(xml);
@@ -196,6 +197,16 @@ TEST(ThemePart, KeptXmlOrderAndFontsAsWritten) {
   EXPECT_NE(part.find("<a:minorFont><a:latin typeface=\"Calibri\""), std::string::npos) << part;
   for (const char* list : {"<a:fillStyleLst>", "<a:lnStyleLst>", "<a:effectStyleLst>", "<a:bgFillStyleLst>"})
     EXPECT_NE(part.find(list), std::string::npos) << list;
+  // The one background fill read is followed by two built-in ones.
+  const size_t bgStart = part.find("<a:bgFillStyleLst>"), bgEnd = part.find("</a:bgFillStyleLst>");
+  ASSERT_LT(bgStart, bgEnd);
+  const std::string bg = part.substr(bgStart, bgEnd - bgStart);
+  EXPECT_EQ(bg.find("<a:bgFillStyleLst><a:solidFill><a:srgbClr val=\"123456\"/></a:solidFill><a:gradFill"), 0u)
+      << bg;
+  EXPECT_EQ(bg.rfind("<a:solidFill>"), bg.find("<a:solidFill>"));
+  size_t fills = 0;
+  for (size_t at = bg.find("<a:gradFill"); at != std::string::npos; at = bg.find("<a:gradFill", at + 1)) ++fills;
+  EXPECT_EQ(fills, 2u);
 
   // Read again, the same XML comes out.
   TThemeRecord again;

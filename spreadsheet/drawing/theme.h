@@ -11,12 +11,14 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "spreadsheet/core/core_enums.h"
 #include "spreadsheet/drawing/drawing_color.h"
 #include "spreadsheet/drawing/theme_colors.h"
+#include "spreadsheet/package/future_storage.h"
 
 namespace dedodiv {
 
@@ -178,6 +180,17 @@ class TThemeFormatScheme : public IThemeFormatScheme {
   void Set_Name(const UString& value) override { FName = value; }
   // Named "Office"; its (empty) style lists count as the built-in ones.
   bool Get_IsStandard2007() const override { return FName == u"Office"; }
+
+  // The style lists as read from a theme part, one kept XML entry per style,
+  // written back as they were until the fill, line and effect model reads
+  // them; a list never read is written from the built-in theme.
+  enum TStyleList : int32_t { FillStyles = 0, LineStyles = 1, EffectStyles = 2, BkFillStyles = 3 };
+  std::array<std::optional<std::vector<TFutureStorageRecord>>, 4> StyleListXml;
+  // Drops the name and every kept list.
+  void Clear() {
+    FName.clear();
+    StyleListXml = {};
+  }
 
  private:
   UString FName = u"Office";

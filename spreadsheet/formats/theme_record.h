@@ -65,7 +65,7 @@ class TThemeRecord : public TBaseRecord {
   static bool TryGetTheme(int32_t version, std::unique_ptr<TThemeRecord>& theme);
 
   // The writer used by CalcData for themes that are not the standard 2007
-  // one. The DrawingML writer registers itself here.
+  // one; the theme-part writer when none is set (tests set a double).
   static void SetPackageWriter(std::shared_ptr<IThemePackageWriter> writer);
 
   // Computes Data when it is absent.

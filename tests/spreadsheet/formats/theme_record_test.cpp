@@ -355,10 +355,14 @@ TEST(ThemeRecord, ChangedThemeIsWrittenAgain) {
   v2010->CalcData(nullptr);
   EXPECT_EQ(*v2010->Data, ThemeData(124226, 0));
 
+  // Without a writer set, the theme-part writer makes the package.
   TThemeRecord withoutWriter;
   withoutWriter.InvalidateData();
   TThemeRecord::SetPackageWriter(nullptr);
-  EXPECT_THROW(withoutWriter.CalcData(nullptr), EDedoDivZizAduzuviException);
+  withoutWriter.CalcData(nullptr);
+  ASSERT_GT(withoutWriter.Data->size(), 20u);
+  EXPECT_EQ((*withoutWriter.Data)[16], 'P');
+  EXPECT_EQ((*withoutWriter.Data)[17], 'K');
 }
 
 TEST(ThemeRecord, CopyOwnsItsThemeDataAndKeptFragments) {

@@ -1,0 +1,50 @@
+#pragma once
+// The DrawingML theme part: read into a theme record's Theme and kept XML
+// lists, and written back from them.
+//
+// The reader keeps what it does not interpret (object defaults, extra colour
+// scheme lists, extension lists) in the record's six kept lists, and the
+// format scheme's four style lists as XML in the scheme, so a theme read is
+// written back whole. The writer always writes a complete part: a theme
+// whose format scheme was never read gets the built-in style lists. Every
+// element is written with the prefix "a", whatever the writer's default
+// prefix is; that prefix is put back afterwards.
+
+#include <cstdint>
+#include <span>
+
+#include "spreadsheet/formats/theme_record.h"
+
+namespace dedodiv {
+
+class TOpenXmlReader;
+class TOpenXmlWriter;
+
+class TXlsxThemeLoader : public IXlsxThemeLoader {
+ public:
+  // `bytes` is the package of a THEME record when `isPackage`, else the
+  // theme part itself.
+  void ReadTheme(TThemeRecord& record, std::span<const uint8_t> bytes, bool isPackage) override;
+
+  // For the xlsx reader: reads the package's theme part into the record,
+  // coming back to the part the reader stood on; a package without a theme
+  // part leaves the record alone. With `fromPackage` false the reader stands
+  // on a document of plain theme XML.
+  static void ReadTheme(TOpenXmlReader& r, TThemeRecord& record, bool fromPackage);
+};
+
+class TXlsxThemeWriter : public IThemePackageWriter {
+ public:
+  // The package a THEME record holds: theme manager part and theme part.
+  TBytes WriteThemePackage(const TThemeRecord& record, const TCoreExcelFile* workbook) override;
+
+  // The theme manager part of a THEME record's package, related from the
+  // package root.
+  static void WriteThemeManager(TOpenXmlWriter& w);
+  // The theme part: "/theme/theme/theme1.xml" related from the theme
+  // manager when `forBiff8`, else "/xl/theme/theme1.xml" related from the
+  // workbook part.
+  static void WriteTheme(TOpenXmlWriter& w, const TThemeRecord& record, bool forBiff8);
+};
+
+}  // namespace dedodiv

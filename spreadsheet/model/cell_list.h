@@ -14,9 +14,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "spreadsheet/model/row_col_list.h"
 #include "spreadsheet/values/cell_address.h"
+#include "spreadsheet/values/cell_range.h"
 #include "spreadsheet/values/cell_value.h"
 
 namespace dedodiv {
@@ -128,6 +130,18 @@ class TCellList : public TBaseRowColList {
   void AddMultipleCells(std::unique_ptr<TMultipleValueRecord> record);
   // Takes over every row of another cell list.
   void MergeFromPxlCells(TCellList& other);
+
+  // --- Statistics of ranges (cell_list_calc.cpp) ---
+  // Ranges are 1-based; null ones are skipped and a cell inside two ranges
+  // counts twice. Only cells holding numbers count; with none all four are 0.
+  void GetRangeStatistics(const std::vector<TXlsCellRange>& ranges, double& min, double& max, int64_t& count,
+                          double& sum) const;
+  // The numbers of the ranges (values may be null) and their sum. With
+  // repeated, formulas give their cached results, values that read as numbers
+  // count, and every 0-based position of a non-empty value met more than
+  // once (texts ignoring case) is added to repeated.
+  void GetListOfValues(const std::vector<TXlsCellRange>& ranges, std::vector<double>* values,
+                       std::vector<TCellRowAndCol>* repeated, double& sum) const;
 
  private:
   static void CheckRow(int32_t row);

@@ -24,6 +24,7 @@
 namespace dedodiv {
 
 class TCoreExcelFile;
+class TCalcState;
 class TColInfoList;
 class TFormulaCache;
 class TGutsRecord;
@@ -130,6 +131,14 @@ class TCellList : public TBaseRowColList {
   void AddMultipleCells(std::unique_ptr<TMultipleValueRecord> record);
   // Takes over every row of another cell list.
   void MergeFromPxlCells(TCellList& other);
+
+  // --- Cell reads for the formula engine (cell_list_calc.cpp) ---
+  // sheet is 0-based; colIndexHint is the cell's 1-based place in its row,
+  // 0 when unknown. While a what-if table is evaluated its input cells read
+  // as the substituted values; otherwise formulas give their stored value. A
+  // missing row or cell reads Empty; rows and columns outside the sheet raise.
+  TCellValue GetValueNoRecalc(int32_t sheet, int32_t row, int32_t col, int32_t colIndexHint,
+                              const TCalcState& calcState) const;
 
   // --- Statistics of ranges (cell_list_calc.cpp) ---
   // Ranges are 1-based; null ones are skipped and a cell inside two ranges

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "spreadsheet/core/hash_coder.h"
+#include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/model/cell_list.h"
 #include "spreadsheet/values/formula_contents.h"
@@ -89,6 +90,40 @@ bool TObjectCaseInsensitiveComparer::Equals(const TCellValue& a, const TCellValu
 int32_t TObjectCaseInsensitiveComparer::GetHashCode(const TCellValue& value) const {
   if (value.IsString()) return HashCoder::HashCaseInsensitive(value.AsString().ToString());
   return value.GetHashCode();
+}
+
+namespace {
+
+// The substituted value when the cell is an input cell of the what-if table
+// being evaluated.
+bool WhatIfInput(const TCalcState& state, int32_t sheet, int32_t row, int32_t col, TCellValue& value) {
+  if (state.WhatIfRow <= 0) return false;
+  if (state.TableRowCell.IsCell(sheet + 1, row + 1, col + 1)) {
+    value = state.TableRowValue;
+    return true;
+  }
+  if (state.TableColCell.IsCell(sheet + 1, row + 1, col + 1)) {
+    value = state.TableColValue;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+TCellValue TCellList::GetValueNoRecalc(int32_t sheet, int32_t row, int32_t col, int32_t colIndexHint,
+                                       const TCalcState& calcState) const {
+  CheckRow(row);
+  CheckCol(col);
+  TCellValue value;
+  if (WhatIfInput(calcState, sheet, row, col, value)) return value;
+  const TCellAndRowRecordList* cells = CellsAt(row);
+  if (!cells) return TCellValue::Empty();
+  int32_t index = colIndexHint - 1;
+  if (index < 0 || index >= cells->Count() || cells->Item(index).Get_Col() != col) {
+    if (!cells->Find(col, index)) return TCellValue::Empty();
+  }
+  return cells->Item(index).GetValue(this);
 }
 
 void TCellList::GetRangeStatistics(const std::vector<TXlsCellRange>& ranges, double& min, double& max,

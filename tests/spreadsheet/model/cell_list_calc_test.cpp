@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "model_test_support.h"
+#include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/records/cell_records.h"
 
 namespace dedodiv {
@@ -96,6 +97,34 @@ TEST_F(CellListCalc, RepeatedValuesIgnoreCaseAndFormulasShowTheirResults) {
   Cells.GetListOfValues({R(1, 1, 6, 2)}, &values, nullptr, sum);
   EXPECT_EQ(values, (std::vector<double>{1}));
   EXPECT_EQ(sum, 1);
+}
+
+TEST_F(CellListCalc, WhatIfInputCellsReadTheSubstitutedValues) {
+  // Sheet 2 (0-based 1): A1 = 5, B1 holds a formula, D1 = "d".
+  Set(0, 0, TCellValue::Create(5.0));
+  Cells.AddRecord(TCell::Create(1, 0, new TCachedFormula(u"=A1*2", TCellValue::Create(10.0))), 0);
+  Set(0, 3, TCellValue::Create(UString(u"d")));
+  TCalcState state;
+  state.TableRowCell = TOne3DCellRef{2, 1, 2};  // B1, 1-based
+  state.TableColCell = TOne3DCellRef{2, 1, 1};  // A1
+  state.TableRowValue = TCellValue::Create(UString(u"row"));
+  state.TableColValue = TCellValue::Create(7.0);
+
+  // No table being evaluated: the stored values.
+  EXPECT_EQ(Cells.GetValueNoRecalc(1, 0, 0, 0, state).AsNumber(), 5);
+  EXPECT_TRUE(Cells.GetValueNoRecalc(1, 0, 1, 0, state).IsFormula());
+  state.WhatIfRow = 1;
+  EXPECT_EQ(Cells.GetValueNoRecalc(1, 0, 1, 0, state).AsString().ToString(), u"row") << "also over a formula";
+  EXPECT_EQ(Cells.GetValueNoRecalc(1, 0, 0, 0, state).AsNumber(), 7);
+  EXPECT_EQ(Cells.GetValueNoRecalc(0, 0, 0, 0, state).AsNumber(), 5) << "another sheet's A1";
+  // A position hint that is right, wrong or out of the row finds the cell.
+  for (int32_t hint : {3, 1, 2, 9})
+    EXPECT_EQ(Cells.GetValueNoRecalc(1, 0, 3, hint, state).AsString().ToString(), u"d") << hint;
+  // Missing cells and rows past the end read Empty; outside the sheet raises.
+  EXPECT_TRUE(Cells.GetValueNoRecalc(1, 0, 2, 0, state).IsEmpty());
+  EXPECT_TRUE(Cells.GetValueNoRecalc(1, 5000, 0, 0, state).IsEmpty());
+  EXPECT_EQ(testing_support::XlsErrorOf([&] { Cells.GetValueNoRecalc(1, -1, 0, 0, state); }), TXlsErr::ErrInvalidRow);
+  EXPECT_EQ(testing_support::XlsErrorOf([&] { Cells.GetValueNoRecalc(1, 0, -1, 0, state); }), TXlsErr::ErrInvalidCol);
 }
 
 TEST(ObjectCaseInsensitiveComparer, OrdersKindsThenValues) {

@@ -61,6 +61,16 @@ std::unique_ptr<TSortAndFilter> TSortAndFilter::Clone(TSheetInfo* sheetInfo) con
   return copy;
 }
 
+bool TSortAndFilter::LoadSortData(std::unique_ptr<TSortDataRecord>& record, bool customViewOpen) {
+  constexpr int32_t SheetKind = 0, AutoFilterKind = 2;
+  if (!record) return false;
+  switch (record->spf()) {
+    case SheetKind: SortData = std::move(record); return true;
+    case AutoFilterKind: AutoFilter->AddSort12(std::move(record), customViewOpen); return true;
+    default: return false;
+  }
+}
+
 int32_t TSortAndFilter::TotalSize(bool isMacroSheet) const {
   return SizeOf(Sort.get()) + SizeOf(SortData.get()) +
          (FilterMode && !isMacroSheet ? TFilterModeRecord::StandardSize : 0) + SizeOf(DropDownObjIds.get()) +

@@ -82,6 +82,12 @@ class TSortAndFilter : public TDedoDivObject {
   std::unique_ptr<TDropDownObjIdsRecord> DropDownObjIds;
   std::unique_ptr<TAutoFilter> AutoFilter;
 
+  // A loaded SORTDATA by the kind of object it sorts: the sheet's (kept,
+  // replacing an earlier one) or the autofilter's (see AddSort12). False,
+  // the record left with the caller, for the other kinds (tables, query
+  // tables and unknown ones belong elsewhere).
+  bool LoadSortData(std::unique_ptr<TSortDataRecord>& record, bool customViewOpen);
+
   std::unique_ptr<TSortAndFilter> Clone(TSheetInfo* sheetInfo) const;
   // SORT, SORTDATA, FILTERMODE (never on macro sheets), DROPDOWNOBJIDS, then
   // the autofilter.

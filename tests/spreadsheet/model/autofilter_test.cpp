@@ -260,6 +260,33 @@ TEST(SortAndFilter, OnlyTheFirstAutoFilterSortOutsideViewsIsKept) {
   EXPECT_EQ(static_cast<TxBaseRecord*>(af.Sort12.Item(0))->Data, TBytes(14, 2));
 }
 
+TEST(SortAndFilter, LoadedSortDataGoesByItsKind) {
+  // The kind sits in bits 3 to 5 of the word at offset 12.
+  auto sortData = [](int32_t kind, uint8_t tag) {
+    TBytes data(16, tag);
+    data[12] = uint8_t(kind << 3);
+    data[13] = 0;
+    return Typed<TSortDataRecord>(XlrCalcOption::SORTDATA, data);
+  };
+  TSortAndFilter sf;
+  for (int32_t kind : {1, 3, 4, 7}) {
+    auto r = sortData(kind, 1);
+    EXPECT_FALSE(sf.LoadSortData(r, false)) << kind;
+    EXPECT_TRUE(r) << "left with the caller";
+  }
+  auto sheet1 = sortData(0, 1), sheet2 = sortData(0, 2);
+  EXPECT_TRUE(sf.LoadSortData(sheet1, false));
+  EXPECT_TRUE(sf.LoadSortData(sheet2, true));
+  ASSERT_TRUE(sf.SortData);
+  EXPECT_EQ(sf.SortData->Data[0], 2) << "a later sheet sort replaces the first";
+  auto inView = sortData(2, 3), first = sortData(2, 4), second = sortData(2, 5);
+  EXPECT_TRUE(sf.LoadSortData(inView, true));
+  EXPECT_TRUE(sf.LoadSortData(first, false));
+  EXPECT_TRUE(sf.LoadSortData(second, false));
+  ASSERT_EQ(sf.AutoFilter->Sort12.Count(), 1);
+  EXPECT_EQ(static_cast<TxBaseRecord*>(sf.AutoFilter->Sort12.Item(0))->Data[0], 4);
+}
+
 TEST(SortAndFilter, CopiesAreWholeAndIndependentAndGoWithTheSheet) {
   TWorkbookGlobals globals{nullptr};
   TCellsOnlySheet sheet{&globals};

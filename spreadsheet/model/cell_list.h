@@ -14,15 +14,18 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "spreadsheet/model/row_col_list.h"
 #include "spreadsheet/values/cell_address.h"
+#include "spreadsheet/values/cell_range.h"
 #include "spreadsheet/values/cell_value.h"
 
 namespace dedodiv {
 
 class TArrayRecord;
 class TCoreExcelFile;
+class TCalcState;
 class TColInfoList;
 class TFormulaRecord;
 class TParsedTokenList;
@@ -213,6 +216,26 @@ class TCellList : public TBaseRowColList {
   // The loaders' ARRAY and TABLE records: owned by the formula read before them.
   static void AttachArray(TFormulaRecord* lastFormula, std::unique_ptr<TArrayRecord> arrayRecord);
   static void AttachTable(TFormulaRecord* lastFormula, std::unique_ptr<TTableRecord> tableRecord);
+
+  // --- Cell reads for the formula engine (cell_list_calc.cpp) ---
+  // sheet is 0-based; colIndexHint is the cell's 1-based place in its row,
+  // 0 when unknown. While a what-if table is evaluated its input cells read
+  // as the substituted values; otherwise formulas give their stored value. A
+  // missing row or cell reads Empty; rows and columns outside the sheet raise.
+  TCellValue GetValueNoRecalc(int32_t sheet, int32_t row, int32_t col, int32_t colIndexHint,
+                              const TCalcState& calcState) const;
+
+  // --- Statistics of ranges (cell_list_calc.cpp) ---
+  // Ranges are 1-based; null ones are skipped and a cell inside two ranges
+  // counts twice. Only cells holding numbers count; with none all four are 0.
+  void GetRangeStatistics(const std::vector<TXlsCellRange>& ranges, double& min, double& max, int64_t& count,
+                          double& sum) const;
+  // The numbers of the ranges (values may be null) and their sum. With
+  // repeated, formulas give their cached results, values that read as numbers
+  // count, and every 0-based position of a non-empty value met more than
+  // once (texts ignoring case) is added to repeated.
+  void GetListOfValues(const std::vector<TXlsCellRange>& ranges, std::vector<double>* values,
+                       std::vector<TCellRowAndCol>* repeated, double& sum) const;
 
  private:
   // The row whose group columns a ROW record of row writes: the first row

@@ -106,6 +106,7 @@ void TSheet::DoRealCopyTo(TSheet& dest, TSheetInfo& sheetInfo, bool full) const 
     dest.MergedCells->CopyFrom(*MergedCells, &sheetInfo);
     dest.HLinks->CopyFrom(HLinks.get());
     dest.DataValidation->CopyFrom(DataValidation.get());
+    dest.SortAndFilter = SortAndFilter->Clone(&sheetInfo);
   }
   CopyCarriedRecords(dest, sheetInfo, full);
   if (full) dest.OriginalDimensions = CloneRecordAs(OriginalDimensions.get(), &sheetInfo);

@@ -12,9 +12,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "spreadsheet/core/base64_uri.h"
 #include "spreadsheet/core/core_enums.h"
+#include "spreadsheet/model/autofilter.h"
 #include "spreadsheet/model/base_section.h"
 #include "spreadsheet/model/cell_list.h"
 #include "spreadsheet/model/column_info.h"
@@ -100,6 +102,33 @@ class TSheet : public TBaseSection {
   int64_t TotalRangeSize(int32_t /*sheetIndex*/, const TXlsCellRange& range, TSaveData& saveData) override {
     return TotalSheetSize(saveData, range);
   }
+
+  // --- Sort and filter ---
+  // The autofilter's range is the sheet's hidden filter-range name and its
+  // buttons are drawing shapes, both reached through the workbook; sheets
+  // and coordinates are 0-based.
+  std::unique_ptr<TSortAndFilter> SortAndFilter = std::make_unique<TSortAndFilter>();
+  bool HasAutoFilter() const { return SortAndFilter->AutoFilter->AutoFilterInfo >= 0; }
+  // The sheet has an autofilter whose range holds the cell, bounds included.
+  bool HasAutoFilter(IAutoFilterWorkbook& workbook, int32_t sheet, int32_t row, int32_t col) const;
+  // The autofilter's range; a null range without an autofilter or when the
+  // name is missing or is no plain area.
+  TXlsCellRange GetAutoFilterRange(IAutoFilterWorkbook& workbook, int32_t sheet) const;
+  // The column spans of the row that get one drop-down each: a merged cell
+  // gets one for all its columns, none when it begins left of col1.
+  std::vector<TXlsCellRange> GetColumnsForAutoFilter(int32_t row, int32_t col1, int32_t col2);
+  // Makes row1 the header of an autofilter over row1..row2, col1..col2;
+  // the criteria stay. No columns: the autofilter is removed.
+  void SetAutoFilter(IAutoFilterWorkbook& workbook, int32_t sheet, int32_t row1, int32_t col1, int32_t row2,
+                     int32_t col2);
+  // Drops the autofilter with its criteria and buttons; the name stays but
+  // no longer counts.
+  void RemoveAutoFilter(IAutoFilterWorkbook& workbook, int32_t sheet);
+  // After a range operation (the name already moved): rebuilds the buttons
+  // over the moved range when recreate is set and the range's header row
+  // lies in row1..row2 and its columns meet destCol1..destCol2.
+  void AddNewAutoFilters(IAutoFilterWorkbook& workbook, int32_t sheet, int32_t row1, int32_t row2,
+                         int32_t destCol1, int32_t destCol2, bool recreate);
 
   virtual TSheetType SheetType() const = 0;
   // A new empty sheet of this sheet's kind over the given globals.

@@ -1,0 +1,183 @@
+// Range statistics and the list of values of ranges with repeated-value
+// detection. Ranges come 1-based; each is read row by row, from its first
+// cell at or right of its left column up to its right column, and never
+// beyond the last row the list holds.
+
+#include "spreadsheet/model/cell_list_calc.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "spreadsheet/core/hash_coder.h"
+#include "spreadsheet/formula/eval_context.h"
+#include "spreadsheet/core/string_ops.h"
+#include "spreadsheet/model/cell_list.h"
+#include "spreadsheet/values/formula_contents.h"
+#include "spreadsheet/values/zoz_utils.h"
+
+namespace dedodiv {
+
+const TObjectCaseInsensitiveComparer& TObjectCaseInsensitiveComparer::Instance() {
+  static const TObjectCaseInsensitiveComparer instance;
+  return instance;
+}
+
+namespace {
+
+template <class T>
+int32_t Order(const T& a, const T& b) {
+  return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+// A formula's cached result as a cell value; ranges and other engine-only
+// kinds read as empty.
+TCellValue CachedResult(const TSingleFormulaValue& v) {
+  switch (v.ValueType()) {
+    case TFormulaValueType::Number: return TCellValue::Create(v.AsNumber());
+    case TFormulaValueType::DateTime: return TCellValue::CreateDateTime(v.AsDateTime());
+    case TFormulaValueType::StringValue: return TCellValue::Create(v.AsString());
+    case TFormulaValueType::Boolean: return TCellValue::Create(v.AsBoolean());
+    case TFormulaValueType::Error: return TCellValue::Create(v.AsError());
+    default: return TCellValue::Empty();
+  }
+}
+
+// Calls f(row0, col0, cell) for every cell of the 1-based ranges.
+template <class F>
+void ForEachCell(const TCellList& list, const std::vector<TXlsCellRange>& ranges, F f) {
+  for (const TXlsCellRange& range : ranges) {
+    if (range.IsNull()) continue;
+    const int32_t lastRow = std::min(range.Bottom - 1, list.Count() - 1);
+    for (int32_t row = std::max(range.Top - 1, 0); row <= lastRow; ++row) {
+      const TCellAndRowRecordList* cells = list.CellsAt(row);
+      if (!cells) continue;
+      int32_t index = 0;
+      cells->Find(range.Left - 1, index);
+      for (; index < cells->Count(); ++index) {
+        const TCell& cell = cells->Item(index);
+        if (cell.Get_Col() > range.Right - 1) break;
+        f(row, cell.Get_Col(), cell);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+int32_t TObjectCaseInsensitiveComparer::Compare(const TCellValue& a, const TCellValue& b) const {
+  if (a.ValueType() != b.ValueType()) return Order(int32_t(a.ValueType()), int32_t(b.ValueType()));
+  switch (a.ValueType()) {
+    case TCellValueType::Number: return Order(a.AsNumber(), b.AsNumber());
+    case TCellValueType::DateTime: return Order(a.AsDateTime(), b.AsDateTime());
+    case TCellValueType::StringValue:
+      return String_Compare(a.AsString().ToString(), b.AsString().ToString(), StringComparison::OrdinalIgnoreCase);
+    case TCellValueType::Boolean: return Order(a.AsBoolean(), b.AsBoolean());
+    case TCellValueType::Error: return Order(int32_t(a.AsError()), int32_t(b.AsError()));
+    default: return 0;
+  }
+}
+
+bool TObjectCaseInsensitiveComparer::Equals(const TCellValue& a, const TCellValue& b) const {
+  if (a.ValueType() != b.ValueType()) return false;
+  switch (a.ValueType()) {
+    case TCellValueType::Empty: return true;
+    case TCellValueType::StringValue: return Compare(a, b) == 0;
+    case TCellValueType::Formula: return a.AsFormula() == b.AsFormula();
+    default: return Compare(a, b) == 0;
+  }
+}
+
+int32_t TObjectCaseInsensitiveComparer::GetHashCode(const TCellValue& value) const {
+  if (value.IsString()) return HashCoder::HashCaseInsensitive(value.AsString().ToString());
+  return value.GetHashCode();
+}
+
+namespace {
+
+// The substituted value when the cell is an input cell of the what-if table
+// being evaluated.
+bool WhatIfInput(const TCalcState& state, int32_t sheet, int32_t row, int32_t col, TCellValue& value) {
+  if (state.WhatIfRow <= 0) return false;
+  if (state.TableRowCell.IsCell(sheet + 1, row + 1, col + 1)) {
+    value = state.TableRowValue;
+    return true;
+  }
+  if (state.TableColCell.IsCell(sheet + 1, row + 1, col + 1)) {
+    value = state.TableColValue;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+TCellValue TCellList::GetValueNoRecalc(int32_t sheet, int32_t row, int32_t col, int32_t colIndexHint,
+                                       const TCalcState& calcState) const {
+  CheckRow(row);
+  CheckCol(col);
+  TCellValue value;
+  if (WhatIfInput(calcState, sheet, row, col, value)) return value;
+  const TCellAndRowRecordList* cells = CellsAt(row);
+  if (!cells) return TCellValue::Empty();
+  int32_t index = colIndexHint - 1;
+  if (index < 0 || index >= cells->Count() || cells->Item(index).Get_Col() != col) {
+    if (!cells->Find(col, index)) return TCellValue::Empty();
+  }
+  return cells->Item(index).GetValue(this);
+}
+
+void TCellList::GetRangeStatistics(const std::vector<TXlsCellRange>& ranges, double& min, double& max,
+                                   int64_t& count, double& sum) const {
+  min = max = sum = 0;
+  count = 0;
+  ForEachCell(*this, ranges, [&](int32_t, int32_t, const TCell& cell) {
+    TCellValueType kind;
+    TZozFormulaErrorValue error;
+    const double v = cell.GetNumericValue(kind, error);
+    if (kind != TCellValueType::Number) return;
+    if (count == 0 || v < min) min = v;
+    if (count == 0 || v > max) max = v;
+    ++count;
+    sum += v;
+  });
+}
+
+void TCellList::GetListOfValues(const std::vector<TXlsCellRange>& ranges, std::vector<double>* values,
+                                std::vector<TCellRowAndCol>* repeated, double& sum) const {
+  sum = 0;
+  if (!repeated) {
+    ForEachCell(*this, ranges, [&](int32_t, int32_t, const TCell& cell) {
+      TCellValueType kind;
+      TZozFormulaErrorValue error;
+      const double v = cell.GetNumericValue(kind, error);
+      if (kind != TCellValueType::Number) return;
+      if (values) values->push_back(v);
+      sum += v;
+    });
+    return;
+  }
+  std::unordered_map<TCellValue, TCellRowAndCol, TObjectCaseInsensitiveComparer::Hash,
+                     TObjectCaseInsensitiveComparer::Equal>
+      seen;
+  const TCellRowAndCol reported = TCellRowAndCol::Create(-1, -1);
+  ForEachCell(*this, ranges, [&](int32_t row, int32_t col, const TCell& cell) {
+    TCellValue value = cell.GetValue(this);
+    if (value.IsFormula()) value = CachedResult(value.AsFormula().FFormulaResult);
+    if (value.IsEmpty()) return;
+    double number;
+    if (ZozUtils::IsValType(value, number)) {
+      if (values) values->push_back(number);
+      sum += number;
+    }
+    const TCellRowAndCol here = TCellRowAndCol::Create(row, col);
+    auto [it, first] = seen.try_emplace(value, here);
+    if (first) return;
+    if (it->second != reported) {
+      repeated->push_back(it->second);
+      it->second = reported;
+    }
+    repeated->push_back(here);
+  });
+}
+
+}  // namespace dedodiv

@@ -14,8 +14,10 @@
 
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/messages.h"
+#include "spreadsheet/drawing/theme_part.h"
 #include "spreadsheet/formats/border_fill_lists.h"
 #include "spreadsheet/model/references.h"
+#include "spreadsheet/model/sheet_kinds.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_reader.h"
@@ -29,7 +31,23 @@
 
 namespace dedodiv {
 
-TXlsxReaderEntries DefaultXlsxReaderEntries() { return TXlsxReaderEntries(); }
+TXlsxReaderEntries DefaultXlsxReaderEntries() {
+  TXlsxReaderEntries entries;
+  // Worksheets, dialog sheets and macro sheets have their kinds; a chart
+  // sheet or any other kind is held by the sheet that keeps what it holds.
+  entries.CreateSheet = [](TSheetType kind, TWorkbookGlobals& globals) -> std::unique_ptr<TSheet> {
+    switch (kind) {
+      case TSheetType::Worksheet:
+      case TSheetType::Dialog: return std::make_unique<TWorkSheet>(&globals);
+      case TSheetType::Macro: return std::make_unique<TMacroSheet>(&globals);
+      default: return std::make_unique<TZozUnsupportedSheet>(&globals);
+    }
+  };
+  entries.ReadTheme = [](TXlsxRecordLoader& loader, TThemeRecord& record, bool isPackage) {
+    TXlsxThemeLoader::ReadTheme(loader.DataStream, record, isPackage);
+  };
+  return entries;
+}
 
 TXlsxRecordLoaderFactory& TXlsxRecordLoaderFactory::Instance() {
   static TXlsxRecordLoaderFactory instance;

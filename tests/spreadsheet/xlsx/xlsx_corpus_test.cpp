@@ -39,10 +39,8 @@ TEST(XlsxCorpus, EveryFileOpensOrIsRefusedWithALibraryException) {
   int32_t opened = 0, refused = 0;
   for (const auto& file : files) {
     SCOPED_TRACE(file.filename().string());
-    TXlsxReaderEntries entries = DefaultXlsxReaderEntries();
-    entries.CreateSheet = [](TSheetType, TWorkbookGlobals& globals) -> std::unique_ptr<TSheet> {
-      return std::make_unique<testing_support::TCellsOnlySheet>(&globals);
-    };
+    // The real sheet kinds and theme reader.
+    const TXlsxReaderEntries entries = DefaultXlsxReaderEntries();
     TBookWithFile book;
     try {
       book.Load(ReadFileBytes(file.string()), &entries);

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/drawing/theme.h"
+#include "spreadsheet/formats/theme_record.h"
 #include "spreadsheet/records/sst.h"
 #include "spreadsheet/xlsx/xlsx_formula_double.h"
 #include "spreadsheet/xlsx/xlsx_package_support.h"
@@ -164,6 +166,26 @@ TEST(XlsxLoader, NamesAndSharedStringsAreReadBeforeTheSheets) {
   TWorkbook bare(nullptr);
   TXlsxReaderEntries none = DefaultXlsxReaderEntries();
   EXPECT_THROW(LoadBytes(p.Bytes(), bare, &none), EDedoDivException);
+}
+
+}  // namespace
+}  // namespace dedodiv
+
+namespace dedodiv {
+namespace {
+
+// Without entries of its own the loader reads sheets into the real sheet
+// kinds and the workbook's own theme into the theme record.
+TEST(XlsxLoader, DefaultReadersGiveRealSheetsAndTheWorkbooksTheme) {
+  const std::vector<uint8_t> bytes = ReadFileBytes(std::string(MARKVANE_FIXTURES) + "/theme_custom.xlsx");
+  ASSERT_FALSE(bytes.empty());
+  TWorkbook workbook(nullptr);
+  xlsx_test::LoadBytes(bytes, workbook);
+  ASSERT_GE(workbook.Sheets().Count(), 1);
+  EXPECT_EQ(workbook.Sheets().Item(0).SheetType(), TSheetType::Worksheet);
+  ASSERT_TRUE(workbook.Globals().ThemeRecord);
+  ASSERT_TRUE(workbook.Globals().ThemeRecord->Theme);
+  EXPECT_EQ(xlsx_test::Utf8(workbook.Globals().ThemeRecord->Theme->Get_Name()), "Grading Theme");
 }
 
 }  // namespace

@@ -12,6 +12,9 @@ packages=(
   python3 python3-xlrd python3-openpyxl python3-olefile python3-xlsxwriter
   unzip libxml2-utils tzdata locales
   xvfb xauth fonts-dejavu-core fonts-noto-cjk
+  # Independent programs the fixture scripts in tests/fixtures ask for what
+  # they make of the same files (the tests read the recorded answers).
+  libreoffice-calc-nogui python3-uno gnumeric
 )
 
 missing=()

@@ -224,7 +224,6 @@ void TXlsxTableReader::FillTable(TOpenXmlReader& r, TXlsxTable& t, int32_t /*she
         else
           Keep(r, t.FutureStorage);
         break;
-      case TcSortState: Drop(r); break;
       case TcTableColumns: ReadTableColumns(r, t); break;
       case TcTableStyleInfo: ReadTableStyleInfo(r, t); break;
       default: Keep(r, t.FutureStorage);
@@ -240,13 +239,9 @@ void TXlsxTableReader::ReadAutoFilter(TOpenXmlReader& r, std::unique_ptr<TXlsxAu
   }
   AutoFilter = std::make_unique<TXlsxAutoFilter>();
   AutoFilter->Ref = ref;
-  ReadXlsxChildren(r, [&] {
-    const UString& name = r.RecordLocalName();
-    if (name == u"filterColumn" || name == u"sortState")
-      Drop(r);
-    else
-      Keep(r, AutoFilter->FutureStorage);
-  });
+  // The filter criteria and the sort state are kept with the other
+  // children, so a save writes them back.
+  ReadXlsxChildren(r, [&] { Keep(r, AutoFilter->FutureStorage); });
 }
 
 void TXlsxTableReader::ReadSheetAutoFilter(TOpenXmlReader& r, TXlsxSheetAutoFilter& AutoFilter) {

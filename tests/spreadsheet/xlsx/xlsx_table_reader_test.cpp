@@ -33,6 +33,7 @@ TEST(XlsxTables, TablesWithTheirDefaultsColumnsAndKeptChildren) {
           " id=\"3\" name=\"T1\" displayName=\"Scores\" ref=\"B2:D9\" totalsRowCount=\"1\" tableType=\"queryTable\" "
           "published=\"1\" dataDxfId=\"4\" connectionId=\"2\">"
           "<autoFilter ref=\"B2:D8\"><filterColumn colId=\"0\"/><sortState ref=\"B3:D8\"/><extLst/></autoFilter>"
+          "<sortState ref=\"B3:D8\"><sortCondition ref=\"C3:C8\"/></sortState>"
           "<tableColumns count=\"3\">"
           "<tableColumn id=\"1\" name=\"N\" totalsRowFunction=\"none\" totalsRowLabel=\"Total\"/>"
           "<tableColumn id=\"2\" name=\"S\" totalsRowFunction=\"var\" dataDxfId=\"5\">"
@@ -61,7 +62,7 @@ TEST(XlsxTables, TablesWithTheirDefaultsColumnsAndKeptChildren) {
   ASSERT_TRUE(a.AutoFilter);
   EXPECT_EQ(a.AutoFilter->Ref.Bottom, 7);
   ASSERT_TRUE(a.AutoFilter->FutureStorage);
-  EXPECT_EQ(a.AutoFilter->FutureStorage->Count(), 1) << "filter criteria and sort state are not kept";
+  EXPECT_EQ(a.AutoFilter->FutureStorage->Count(), 3) << "filter criteria and sort state are kept";
   ASSERT_EQ(a.Columns.size(), 3u);
   EXPECT_EQ(a.Columns[0]->TotalsRowFunction, TTableTotalsRowFunction::None);
   EXPECT_EQ(Utf8(a.Columns[0]->TotalsRowLabel), "Total");
@@ -87,7 +88,7 @@ TEST(XlsxTables, TablesWithTheirDefaultsColumnsAndKeptChildren) {
   EXPECT_TRUE(a.StyleInfo->ShowRowStripes);
   EXPECT_FALSE(a.StyleInfo->ShowFirstColumn);
   ASSERT_TRUE(a.FutureStorage);
-  EXPECT_EQ(a.FutureStorage->Count(), 1);
+  EXPECT_EQ(a.FutureStorage->Count(), 2) << "the table's own sort state is kept";
   EXPECT_EQ(t.Cache.Find(u"t1"), &a);
   EXPECT_EQ(t.Cache.MaxId, 3);
 }

@@ -7,10 +7,12 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace testing_support {
@@ -37,6 +39,25 @@ inline bool RunPeerScript(const std::string& python, const std::string& script, 
   pipe.reset();
   std::filesystem::remove(file);
   return started;
+}
+
+// True when `python` runs and imports `module`.
+inline bool PythonHasModule(const std::string& python, const std::string& module) {
+  return access(python.c_str(), X_OK) == 0 &&
+         std::system((python + " -c 'import " + module + "' 2>/dev/null").c_str()) == 0;
+}
+
+// The UTF-16LE code units of `s` in lowercase hexadecimal: how the peer
+// scripts print texts, so any character compares exactly.
+inline std::string Utf16Hex(std::u16string_view s) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (char16_t c : s)
+    for (uint8_t b : {uint8_t(c), uint8_t(c >> 8)}) {
+      out += digits[b >> 4];
+      out += digits[b & 15];
+    }
+  return out;
 }
 
 }  // namespace testing_support

@@ -204,14 +204,7 @@ std::string Hex(const uint8_t* bytes, size_t n) {
   return out;
 }
 
-std::string Hex16(const UString& s) {
-  std::string out;
-  for (char16_t c : s) {
-    const uint8_t b[2] = {uint8_t(c), uint8_t(c >> 8)};
-    out += Hex(b, 2);
-  }
-  return out;
-}
+std::string Hex16(const UString& s) { return ::testing_support::Utf16Hex(s); }
 
 // The loaded model in the lines tests/peers/xlrd_load.py prints.
 std::string Describe(TWorkbook& book) {
@@ -264,7 +257,7 @@ std::string Describe(TWorkbook& book) {
 // merged ranges.
 TEST(WorkbookLoad, XlrdReadsWhatWasLoaded) {
   const std::string python = "/usr/bin/python3";
-  if (access(python.c_str(), X_OK) != 0 || std::system((python + " -c 'import xlrd' 2>/dev/null").c_str()) != 0)
+  if (!::testing_support::PythonHasModule(python, "xlrd"))
     GTEST_SKIP() << "python3 with xlrd not available";
   std::unique_ptr<TWorkbook> source = BuildBook();
   const std::vector<uint8_t> bytes = Save(*source);

@@ -29,16 +29,7 @@ namespace {
 
 using testing_support::TPositionStream;
 
-std::string Hex16(const UString& s) {
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (char16_t c : s)
-    for (uint8_t b : {uint8_t(c), uint8_t(c >> 8)}) {
-      out += digits[b >> 4];
-      out += digits[b & 15];
-    }
-  return out;
-}
+std::string Hex16(const UString& s) { return ::testing_support::Utf16Hex(s); }
 
 struct Expected {
   int ctype;  // xlrd: 1 text, 2 number, 4 boolean, 5 error
@@ -48,7 +39,7 @@ struct Expected {
 
 TEST(CellStreamPeer, XlrdReadsWhatTheRecordsWrite) {
   const std::string python = "/usr/bin/python3";
-  if (access(python.c_str(), X_OK) != 0 || std::system((python + " -c 'import xlrd' 2>/dev/null").c_str()) != 0)
+  if (!::testing_support::PythonHasModule(python, "xlrd"))
     GTEST_SKIP() << "python3 with xlrd not available";
 
   TSST sst;

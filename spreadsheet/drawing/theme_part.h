@@ -12,10 +12,26 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
+#include "spreadsheet/drawing/theme_colors.h"
 #include "spreadsheet/formats/theme_record.h"
 
 namespace dedodiv {
+
+// The colour scheme's slots by element name, in the order the part holds them.
+struct TThemeSlotName {
+  std::u16string_view Name;
+  TPrimaryThemeColor Slot;
+};
+inline constexpr TThemeSlotName ThemeColorSlots[] = {
+    {u"dk1", TPrimaryThemeColor::Dark1},         {u"lt1", TPrimaryThemeColor::Light1},
+    {u"dk2", TPrimaryThemeColor::Dark2},         {u"lt2", TPrimaryThemeColor::Light2},
+    {u"accent1", TPrimaryThemeColor::Accent1},   {u"accent2", TPrimaryThemeColor::Accent2},
+    {u"accent3", TPrimaryThemeColor::Accent3},   {u"accent4", TPrimaryThemeColor::Accent4},
+    {u"accent5", TPrimaryThemeColor::Accent5},   {u"accent6", TPrimaryThemeColor::Accent6},
+    {u"hlink", TPrimaryThemeColor::HyperLink},   {u"folHlink", TPrimaryThemeColor::FollowedHyperLink},
+};
 
 class TOpenXmlReader;
 class TOpenXmlWriter;

@@ -18,19 +18,6 @@ namespace dedodiv {
 
 namespace {
 
-struct TSlotName {
-  std::u16string_view Name;
-  TPrimaryThemeColor Slot;
-};
-constexpr TSlotName kSlots[] = {
-    {u"dk1", TPrimaryThemeColor::Dark1},         {u"lt1", TPrimaryThemeColor::Light1},
-    {u"dk2", TPrimaryThemeColor::Dark2},         {u"lt2", TPrimaryThemeColor::Light2},
-    {u"accent1", TPrimaryThemeColor::Accent1},   {u"accent2", TPrimaryThemeColor::Accent2},
-    {u"accent3", TPrimaryThemeColor::Accent3},   {u"accent4", TPrimaryThemeColor::Accent4},
-    {u"accent5", TPrimaryThemeColor::Accent5},   {u"accent6", TPrimaryThemeColor::Accent6},
-    {u"hlink", TPrimaryThemeColor::HyperLink},   {u"folHlink", TPrimaryThemeColor::FollowedHyperLink},
-};
-
 // A byte attribute ("pitchFamily", "charset"); malformed text raises the
 // conversion error, a number outside 0..255 the invalid-file error.
 uint8_t ByteAttribute(TOpenXmlReader& r, std::u16string_view name, int32_t fallback) {
@@ -94,7 +81,7 @@ class TThemeReader {
     scheme.Set_Name(R.GetAttribute(u"name"));
     ReadXlsxChildren(R, [&] {
       const UString& name = R.RecordName();
-      for (const TSlotName& s : kSlots) {
+      for (const TThemeSlotName& s : ThemeColorSlots) {
         if (s.Name != name) continue;
         bool found = false;
         const TDrawingColor color = drawing_color_xml::ReadColor(R, found);

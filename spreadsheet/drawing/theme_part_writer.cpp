@@ -20,19 +20,6 @@ namespace {
 constexpr char16_t kThemeContentType[] = u"application/vnd.openxmlformats-officedocument.theme+xml";
 constexpr char16_t kThemeManagerContentType[] = u"application/vnd.openxmlformats-officedocument.themeManager+xml";
 
-struct TSlotName {
-  std::u16string_view Name;
-  TPrimaryThemeColor Slot;
-};
-constexpr TSlotName kSlotOrder[] = {
-    {u"dk1", TPrimaryThemeColor::Dark1},         {u"lt1", TPrimaryThemeColor::Light1},
-    {u"dk2", TPrimaryThemeColor::Dark2},         {u"lt2", TPrimaryThemeColor::Light2},
-    {u"accent1", TPrimaryThemeColor::Accent1},   {u"accent2", TPrimaryThemeColor::Accent2},
-    {u"accent3", TPrimaryThemeColor::Accent3},   {u"accent4", TPrimaryThemeColor::Accent4},
-    {u"accent5", TPrimaryThemeColor::Accent5},   {u"accent6", TPrimaryThemeColor::Accent6},
-    {u"hlink", TPrimaryThemeColor::HyperLink},   {u"folHlink", TPrimaryThemeColor::FollowedHyperLink},
-};
-
 constexpr std::u16string_view kStyleListNames[] = {u"fillStyleLst", u"lnStyleLst", u"effectStyleLst",
                                                    u"bgFillStyleLst"};
 
@@ -71,7 +58,7 @@ class TThemeWriter {
   void WriteClrScheme(const IThemeColorScheme& scheme) {
     W.WriteStartElement(u"clrScheme");
     W.WriteAtt(u"name", scheme.Get_Name());
-    for (const TSlotName& s : kSlotOrder) {
+    for (const TThemeSlotName& s : ThemeColorSlots) {
       W.WriteStartElement(s.Name);
       drawing_color_xml::WriteColor(W, scheme.Get_Item(s.Slot));
       W.WriteEndElement();

@@ -41,6 +41,18 @@ std::u16string ToU16(const QString& s) { return s.toStdU16String(); }
 
 std::filesystem::path ToPath(const QString& s) { return std::filesystem::path(s.toStdString()); }
 
+// The most text a worksheet cell holds, in UTF-16 code units.
+constexpr qsizetype kCellTextLimit = 32767;
+
+// The reply as it fits in one cell: cut at the limit, never between the two
+// halves of a surrogate pair.
+QString FitInCell(const QString& reply) {
+  if (reply.size() <= kCellTextLimit) return reply;
+  qsizetype length = kCellTextLimit;
+  if (reply.at(length - 1).isHighSurrogate()) --length;
+  return reply.left(length);
+}
+
 // A control of the window definition: its name and its place.
 template <typename T>
 T* Place(QWidget* parent, const char* name, int x, int y, int w, int h) {
@@ -552,7 +564,13 @@ bool TForm1::write_answers_to_excel() {
         throw EWorkbenchError(
             QStringLiteral("There is no reply for row %1; run the batch first.").arg(row).toStdString());
       }
-      workbook->SetCellValue(row, column + 1, ToU16(reply), -1);
+      const QString cell = FitInCell(reply);
+      if (cell.size() < reply.size()) {
+        AddOutputLine(QStringLiteral("[write] row %1: the reply has %2 characters, more than a cell holds; only the "
+                                     "first %3 were written.")
+                          .arg(QString::number(row), QString::number(reply.size()), QString::number(cell.size())));
+      }
+      workbook->SetCellValue(row, column + 1, ToU16(cell), -1);
     }
     const std::filesystem::path source = ToPath(FFileName);
     const std::filesystem::path copy =

@@ -210,6 +210,22 @@ TEST_F(WriteBack, MissingRepliesOfTrailingBlankAnswersAreNoAnswer) {
   EXPECT_EQ(ToUtf8(Copy().Text(6, 3)), "No Answer");
 }
 
+TEST_F(WriteBack, RepliesLongerThanACellHoldsAreCutAndSaid) {
+  auto form = Imported();
+  const QString longReply = QString(32766, QLatin1Char('a')) + QString::fromUtf8("\xF0\x9F\x98\x80") + "tail";
+  form->Ans_Questions[1] = QString(32767, QLatin1Char('b'));  // exactly what a cell holds
+  form->Ans_Questions[2] = longReply;                          // a surrogate pair straddles the limit
+  form->Button12->click();
+  EXPECT_EQ(dialogs->Messages, QStringList({"Data has been exported to Excel."}));
+  EXPECT_EQ(Copy().Text(2, 3).size(), 32767u);
+  EXPECT_EQ(Copy().Text(3, 3), std::u16string(32766, u'a'));
+  const QString output = form->Memo2->toPlainText();
+  EXPECT_FALSE(output.contains("[write] row 2")) << output.toStdString();
+  EXPECT_TRUE(output.contains("[write] row 3: the reply has 32772 characters, more than a cell holds; only the first "
+                              "32766 were written."))
+      << output.toStdString();
+}
+
 TEST_F(WriteBack, FailuresAreShownAndSaveNothing) {
   {
     auto form = Imported();

@@ -1,0 +1,197 @@
+#!/usr/bin/python3
+"""The workbench's main job done by this library and by the programs a user
+would otherwise pick, on the same input, side by side:
+
+  open a 100,000-row x 10-column xlsx, insert a column before D over the used
+  rows, write one text per row into it, save the copy as xlsx.
+
+Each job runs as its own process; the table gives its wall time and peak
+resident memory (for LibreOffice, the office process's own peak). The zip
+and XML floor is the earlier open benchmark's (xlsx_open_bench), when built.
+
+Usage (from the repository root, after building the Release bench tree as
+the README says):
+  bench/writeback_peers.py [--input IN.xlsx] [--bench-dir build/bench/bench]
+                           [--skip openpyxl,libreoffice]
+"""
+import argparse
+import os
+import re
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+OPENPYXL_JOB = r"""
+import sys, openpyxl
+src, dst = sys.argv[1], sys.argv[2]
+wb = openpyxl.load_workbook(src)
+ws = wb.worksheets[0]
+rows = ws.max_row
+ws.insert_cols(4)
+for r in range(1, rows + 1):
+    ws.cell(row=r, column=4, value="Score %d: reviewed" % (r % 11))
+wb.save(dst)
+"""
+
+LIBREOFFICE_JOB = r"""
+import sys, time, uno
+from com.sun.star.beans import PropertyValue
+RIGHT = uno.Enum("com.sun.star.sheet.CellInsertMode", "RIGHT")
+
+def prop(name, value):
+    p = PropertyValue(); p.Name = name; p.Value = value; return p
+
+src, dst, pipe = sys.argv[1], sys.argv[2], sys.argv[3]
+local = uno.getComponentContext()
+resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
+for _ in range(600):
+    try:
+        ctx = resolver.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % pipe)
+        break
+    except Exception:
+        time.sleep(0.1)
+else:
+    sys.exit("LibreOffice did not answer")
+desktop = ctx.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", ctx)
+doc = desktop.loadComponentFromURL(uno.systemPathToFileUrl(src), "_blank", 0, (prop("Hidden", True),))
+sheet = doc.Sheets.getByIndex(0)
+cursor = sheet.createCursor()
+cursor.gotoEndOfUsedArea(False)
+rows = cursor.RangeAddress.EndRow + 1
+column = sheet.getCellRangeByName("D1:D%d" % rows)
+sheet.insertCells(column.RangeAddress, RIGHT)
+column = sheet.getCellRangeByName("D1:D%d" % rows)
+column.setDataArray(tuple(("Score %d: reviewed" % (r % 11),) for r in range(1, rows + 1)))
+doc.storeToURL(uno.systemPathToFileUrl(dst), (prop("FilterName", "Calc MS Excel 2007 XML"),))
+doc.close(True)
+"""
+
+
+def run_child(cmd):
+    """Runs cmd; returns (wall seconds, peak MiB, stdout)."""
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        start = time.monotonic()
+        proc = subprocess.Popen(cmd, stdout=out, stderr=err)
+        _, status, usage = os.wait4(proc.pid, 0)
+        wall = time.monotonic() - start
+        proc.returncode = os.waitstatus_to_exitcode(status)
+        out.seek(0)
+        err.seek(0)
+        text, problem = out.read().decode(), err.read().decode()
+    if proc.returncode != 0:
+        raise RuntimeError("%s failed (%d): %s" % (cmd[0], proc.returncode, problem.strip()[-500:]))
+    return wall, usage.ru_maxrss / 1024.0, text
+
+
+def vm_hwm_mib(pid):
+    try:
+        with open("/proc/%d/status" % pid) as f:
+            for line in f:
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1]) / 1024.0
+    except OSError:
+        pass
+    return float("nan")
+
+
+def run_libreoffice(src, dst, work):
+    soffice = shutil.which("soffice")
+    if not soffice:
+        raise RuntimeError("soffice is not installed (scripts/install-deps.sh installs it)")
+    pipe = "markvane_bench_%d" % os.getpid()
+    profile = os.path.join(work, "lo_profile")
+    start = time.monotonic()
+    office = subprocess.Popen([soffice, "--headless", "--invisible", "--norestore", "--nologo",
+                               "-env:UserInstallation=" + uno_url(profile),
+                               "--accept=pipe,name=%s;urp;" % pipe],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        job = subprocess.run(["/usr/bin/python3", "-c", LIBREOFFICE_JOB, src, dst, pipe],
+                             capture_output=True, text=True)
+        wall = time.monotonic() - start
+        peak = max(vm_hwm_mib(p) for p in office_pids(office.pid))
+        if job.returncode != 0:
+            raise RuntimeError("LibreOffice job failed: " + job.stderr.strip()[-500:])
+        return wall, peak
+    finally:
+        office.terminate()
+        try:
+            office.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            office.kill()
+
+
+def office_pids(root):
+    """The office launcher and the processes it started."""
+    pids = [root]
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open("/proc/%s/stat" % entry) as f:
+                    if int(f.read().rsplit(")", 1)[1].split()[1]) == root:
+                        pids.append(int(entry))
+            except (OSError, ValueError, IndexError):
+                pass
+    return pids
+
+
+def uno_url(path):
+    return "file://" + os.path.abspath(path)
+
+
+def floor_lines(bench_dir, src):
+    program = os.path.join(bench_dir, "xlsx_open_bench")
+    if not os.path.exists(program):
+        return []
+    env = dict(os.environ, MARKVANE_BIG_SHEET=src)
+    out = subprocess.run([program, "--benchmark_filter=Floor"], capture_output=True, text=True, env=env).stdout
+    return [l for l in out.splitlines() if re.match(r"BM_\w+Floor", l)]
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--input")
+    ap.add_argument("--bench-dir", default="build/bench/bench")
+    ap.add_argument("--skip", default="")
+    args = ap.parse_args()
+    skip = set(filter(None, args.skip.split(",")))
+
+    work = tempfile.mkdtemp(prefix="markvane_writeback_")
+    try:
+        src = args.input or os.path.join(work, "big.xlsx")
+        if not args.input:
+            subprocess.run(["/usr/bin/python3", os.path.join(HERE, "make_big_sheet.py"), src], check=True)
+
+        results = []
+        ours = os.path.join(args.bench_dir, "writeback_bench")
+        wall, peak, out = run_child([ours, src, os.path.join(work, "ours.xlsx")])
+        results.append(("this library", wall, peak))
+        print(out.strip())
+        if "openpyxl" not in skip:
+            wall, peak, _ = run_child(["/usr/bin/python3", "-c", OPENPYXL_JOB, src, os.path.join(work, "openpyxl.xlsx")])
+            results.append(("openpyxl", wall, peak))
+        if "libreoffice" not in skip:
+            wall, peak = run_libreoffice(src, os.path.join(work, "libreoffice.xlsx"), work)
+            results.append(("LibreOffice headless", wall, peak))
+
+        print()
+        print("%-22s %10s %10s" % ("program", "wall s", "peak MiB"))
+        for name, wall, peak in results:
+            print("%-22s %10.2f %10.1f" % (name, wall, peak))
+        floors = floor_lines(args.bench_dir, src)
+        if floors:
+            print()
+            print("floor (reading the same bytes, xlsx_open_bench):")
+            for line in floors:
+                print("  " + line)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

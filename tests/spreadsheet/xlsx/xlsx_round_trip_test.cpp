@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <string>
@@ -236,6 +237,45 @@ TEST(XlsxRoundTrip, OpenpyxlReadsOurCopyOfAnOpenpyxlWorkbookAsTheOriginal) {
 }
 TEST(XlsxRoundTrip, OpenpyxlReadsOurCopyOfALibreOfficeWorkbookAsTheOriginal) {
   OpenpyxlReadsTheSame("xlsx_sheet_libreoffice");
+}
+
+// LibreOffice and gnumeric convert our copies without error and show what
+// they show for the originals (tests/fixtures/xlsx_save_peers.txt, recorded
+// by make_xlsx_save_peers.py from copies xlsx_resave made). One difference
+// is known: openpyxl writes formulas without results, the library reads
+// them as 0 and computes nothing while saving, and neither program
+// recalculates on load; the workbook object recalculates before it saves.
+TEST(XlsxRoundTrip, LibreOfficeAndGnumericConvertOurCopiesAsTheOriginals) {
+  std::ifstream in(std::string(MARKVANE_FIXTURES) + "/xlsx_save_peers.txt");
+  ASSERT_TRUE(in);
+  // fixture|program -> kind -> CSV lines
+  std::map<std::string, std::map<std::string, std::vector<std::string>>> seen;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::vector<std::string> f;
+    size_t start = 0;
+    for (int i = 0; i < 3; ++i) {
+      const size_t tab = line.find('\t', start);
+      ASSERT_NE(tab, std::string::npos) << line;
+      f.push_back(line.substr(start, tab - start));
+      start = tab + 1;
+    }
+    seen[f[0] + "|" + f[1]][f[2]].push_back(line.substr(start));
+  }
+  const std::map<std::string, std::vector<std::pair<std::string, std::string>>> known = {
+      {"xlsx_sheet_openpyxl", {{",3,#N/A,", ",0,#N/A,"}, {",43.5x,", ",0,"}}}};
+  EXPECT_EQ(seen.size(), 6u);
+  for (auto& [key, kinds] : seen) {
+    SCOPED_TRACE(key);
+    EXPECT_EQ(kinds["status"], std::vector<std::string>{"0"});
+    std::vector<std::string> want = kinds["original"];
+    EXPECT_FALSE(want.empty());
+    const auto differences = known.find(key.substr(0, key.find('|')));
+    if (differences != known.end())
+      for (std::string& row : want)
+        for (const auto& [from, to] : differences->second) row = ReplaceAll(row, from, to);
+    EXPECT_EQ(kinds["copy"], want);
+  }
 }
 
 }  // namespace

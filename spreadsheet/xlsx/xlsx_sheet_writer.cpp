@@ -78,10 +78,6 @@ TXlsCellRange UsedRange(const TCellList& cells) {
 // The extension entry of sparkline groups, which goes before the others.
 constexpr char16_t SparklineExtUri[] = u"{05C60535-1F16-4FD2-B633-F4F36F0B64E0}";
 
-UString Decimal(int64_t v) {
-  const std::string s = std::to_string(v);
-  return UString(s.begin(), s.end());
-}
 
 // Extension uris compare ignoring the case of their hexadecimal digits.
 bool SameUri(std::u16string_view a, std::u16string_view b) {
@@ -454,7 +450,7 @@ void TXlsxRecordWriter::WriteDrawing(const TSheet& sheet, bool hasComments, int3
   if (!HasDrawings(sheet.SheetType(), sheet, hasComments)) return;
   DataStream.WriteStartElement(u"drawing", false);
   DataStream.WriteRelationship(u"id", DataStream.CurrentUri(),
-                               u"/xl/drawings/drawing" + Decimal(sheetPosition) + u".xml");
+                               u"/xl/drawings/drawing" + IntToString(sheetPosition) + u".xml");
   DataStream.WriteEndElement();
 }
 

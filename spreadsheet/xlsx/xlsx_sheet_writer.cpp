@@ -35,6 +35,7 @@
 #include "spreadsheet/records/row_records.h"
 #include "spreadsheet/records/sheet_option_records.h"
 #include "spreadsheet/records/sheet_view_records.h"
+#include "spreadsheet/records/workbook_records.h"
 #include "spreadsheet/xlsx/xlsx_cell_writer.h"
 #include "spreadsheet/xlsx/xlsx_cond_fmt_reader.h"
 #include "spreadsheet/xlsx/xlsx_record_writer.h"
@@ -163,7 +164,14 @@ void TXlsxRecordWriter::WriteActualSheetPr(const TSheet& sheet) {
     DataStream.WriteAtt(u"published", !ext->NotPublished, true);
     DataStream.WriteAtt(u"enableFormatConditionsCalculation", ext->CondFmtCalc, true);
   }
-  if (sheet.SheetType() != TSheetType::Dialog) DataStream.WriteAtt(u"codeName", sheet.CodeName, true);
+  if (sheet.SheetType() != TSheetType::Dialog) {
+    // A sheet read from xlsx has its code name as text, one read from a
+    // binary file in its CODENAME record.
+    const UString codeName = !sheet.CodeName.empty() || sheet.CodeNameRecord == nullptr
+                                 ? sheet.CodeName
+                                 : sheet.CodeNameRecord->Get_SheetName();
+    DataStream.WriteAtt(u"codeName", codeName, true);
+  }
   DataStream.WriteAtt(u"filterMode", sheet.FilterMode || sheet.SortAndFilter->FilterMode, false);
   if (ext != nullptr && !ext->SheetColor.IsAutomatic()) {
     DataStream.WriteStartElement(u"tabColor", false);

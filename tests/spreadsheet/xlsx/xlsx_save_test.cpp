@@ -29,6 +29,7 @@
 #include "spreadsheet/records/sheet_option_records.h"
 #include "spreadsheet/records/sheet_view_records.h"
 #include "spreadsheet/records/sst.h"
+#include "spreadsheet/records/workbook_records.h"
 #include "spreadsheet/xlsx/xlsx_cond_fmt_reader.h"
 #include "spreadsheet/xlsx/xlsx_record_writer.h"
 #include "spreadsheet/xlsx/xlsx_table.h"
@@ -320,7 +321,7 @@ TFutureStorageRecord ExtEntry(const std::string& uri, const std::string& inner) 
 }
 
 TEST(XlsxSave, SheetPropertiesAutoFilterAndKeptExtensionsInBodyOrder) {
-  Book b(2);
+  Book b(3);
   TSheet& s = b.Sheet(0);
   s.Cells->SetValue(0, 0, 1.0, -1);
   s.CodeName = u"Answers";
@@ -350,6 +351,8 @@ TEST(XlsxSave, SheetPropertiesAutoFilterAndKeptExtensionsInBodyOrder) {
   TFutureStorage::Add(s.FutureStorage, ExtEntry("{05c60535-1f16-4fd2-b633-f4f36f0b64e0}", "<sparks/>"));
   TFutureStorage::Add(s.FutureStorage, TFutureStorageRecord(u"<webPublishItems count=\"0\"/>"));
 
+  b.Sheet(2).CodeNameRecord = std::make_unique<TCodeNameRecord>(u"Binary");
+
   const Saved saved = Save(b);
   const std::string body = Body(saved["xl/worksheets/sheet1.xml"]);
   EXPECT_EQ(body.substr(0, body.find("<dimension")),
@@ -367,6 +370,10 @@ TEST(XlsxSave, SheetPropertiesAutoFilterAndKeptExtensionsInBodyOrder) {
             "<ext xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
             "uri=\"{11111111-0000-0000-0000-000000000000}\"><other/></ext></extLst>"
             "<webPublishItems count=\"0\"/></worksheet>");
+
+  // The code name of a sheet read from a binary file is in its record.
+  const std::string third = Body(saved["xl/worksheets/sheet3.xml"]);
+  EXPECT_EQ(third.substr(0, third.find("<dimension")), "<sheetPr codeName=\"Binary\"/>");
 
   // A new sheet has nothing of these.
   const std::string empty = Body(saved["xl/worksheets/sheet2.xml"]);

@@ -345,11 +345,15 @@ TEST(XlsxSave, SheetPropertiesAutoFilterAndKeptExtensionsInBodyOrder) {
   TFutureStorageRecord cf2010 = ExtEntry(Utf8(TXlsxCondFmtReader::CfExtensionUri), "<cf/>");
   cf2010.FParentTag.Name.clear();
   TFutureStorage::Add(s.XlsxConditionalFormats->FutureStorage, std::move(cf2010));
-  // Kept sheet extension entries, the sparkline groups after another one,
-  // and an element no reader interpreted.
+  // Kept sheet extension entries, the sparkline groups after another one;
+  // elements no reader interpreted, which go back to their places, an
+  // element the schema does not know last.
   TFutureStorage::Add(s.FutureStorage, ExtEntry("{11111111-0000-0000-0000-000000000000}", "<other/>"));
   TFutureStorage::Add(s.FutureStorage, ExtEntry("{05c60535-1f16-4fd2-b633-f4f36f0b64e0}", "<sparks/>"));
+  TFutureStorage::Add(s.FutureStorage, TFutureStorageRecord(u"<futureElement/>"));
   TFutureStorage::Add(s.FutureStorage, TFutureStorageRecord(u"<webPublishItems count=\"0\"/>"));
+  TFutureStorage::Add(s.FutureStorage, TFutureStorageRecord(u"<oleObjects><oleObject progId=\"P\" shapeId=\"1\"/>"
+                                                            u"</oleObjects>"));
 
   b.Sheet(2).CodeNameRecord = std::make_unique<TCodeNameRecord>(u"Binary");
 
@@ -362,14 +366,15 @@ TEST(XlsxSave, SheetPropertiesAutoFilterAndKeptExtensionsInBodyOrder) {
   EXPECT_EQ(tail,
             "</sheetData><autoFilter ref=\"A1:C10\"><filterColumn colId=\"1\"><filters><filter val=\"4\"/></filters>"
             "</filterColumn></autoFilter><conditionalFormatting sqref=\"A1\"><cfRule type=\"expression\" "
-            "priority=\"1\"><formula>A1&gt;0</formula></cfRule></conditionalFormatting><extLst>"
+            "priority=\"1\"><formula>A1&gt;0</formula></cfRule></conditionalFormatting>"
+            "<oleObjects><oleObject progId=\"P\" shapeId=\"1\"/></oleObjects><webPublishItems count=\"0\"/><extLst>"
             "<ext xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
             "uri=\"{78C0D931-6437-407d-A8EE-F0AAD7539E65}\"><cf/></ext>"
             "<ext xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
             "uri=\"{05c60535-1f16-4fd2-b633-f4f36f0b64e0}\"><sparks/></ext>"
             "<ext xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
             "uri=\"{11111111-0000-0000-0000-000000000000}\"><other/></ext></extLst>"
-            "<webPublishItems count=\"0\"/></worksheet>");
+            "<futureElement/></worksheet>");
 
   // The code name of a sheet read from a binary file is in its record.
   const std::string third = Body(saved["xl/worksheets/sheet3.xml"]);

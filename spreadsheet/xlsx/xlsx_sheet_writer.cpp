@@ -145,7 +145,8 @@ class TKeptSheetElements {
     const TFutureStorageRecord* Record;
   };
   void WriteUpTo(TOpenXmlWriter& w, size_t slot) {
-    for (; FNext < FRecords.size() && FRecords[FNext].Slot < slot; ++FNext) FRecords[FNext].Record->WriteFutureStorage(w);
+    for (; FNext < FRecords.size() && FRecords[FNext].Slot < slot; ++FNext)
+      FRecords[FNext].Record->WriteFutureStorage(w);
   }
   std::vector<TKept> FRecords;
   size_t FNext = 0;

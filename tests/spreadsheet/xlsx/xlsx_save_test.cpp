@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "spreadsheet/formats/xf_record.h"
+#include "spreadsheet/formats/xf_record_list.h"
 #include "spreadsheet/model/autofilter.h"
 #include "spreadsheet/model/cell_list.h"
 #include "spreadsheet/model/model_test_support.h"
@@ -444,6 +446,27 @@ TEST(XlsxSave, StrictPackagesReferToNoVmlDrawing) {
     EXPECT_EQ(body.find("<legacyDrawing") != std::string::npos, !strict) << body;
     // The shapes of the notes go into the drawing part instead.
     EXPECT_EQ(body.find("<drawing r:id") != std::string::npos, strict) << body;
+  }
+}
+
+// Strict packages write numbers whose format shows a date as dates.
+TEST(XlsxSave, StrictPackagesWriteDateCellsAsDates) {
+  for (const bool strict : {false, true}) {
+    SCOPED_TRACE(strict ? "strict" : "transitional");
+    Book b(1);
+    const int32_t dateXf = b.G().CellXF->Add(std::make_unique<TXFRecord>(
+        0, 14, 0, 0, false, 0, THZozAlignment::general, TVZozAlignment::bottom, true, false, false, false, false, 0,
+        0, 0, false, TLinkedStyle::Create()));
+    b.Sheet(0).Cells->SetValue(0, 0, 45351.5, dateXf);
+    b.Sheet(0).Cells->SetValue(0, 1, 45351.5, 0);
+    const Saved s = Save(b, true, nullptr, [strict](TXlsxWorkbookSaveSettings& settings) {
+      settings.StrictOpenXml = strict;
+    });
+    const std::string& sheet = s["xl/worksheets/sheet1.xml"];
+    const size_t at = sheet.find("<c r=\"A1\"");
+    const std::string a1 = sheet.substr(at, sheet.find("<c r=\"B1\"") - at);
+    EXPECT_EQ(a1.find("t=\"d\"><v>2024-02-29T12:00:00") != std::string::npos, strict) << a1;
+    EXPECT_NE(sheet.find("<c r=\"B1\"><v>45351.5</v></c>"), std::string::npos) << sheet;
   }
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/formats/xf_record.h"
 #include "spreadsheet/formats/xf_record_list.h"
 #include "spreadsheet/model/autofilter.h"
@@ -178,6 +179,15 @@ TEST(XlsxSave, PartsInOrderWithTypesAndTheRelationshipsTheWorkbookNamed) {
   EXPECT_EQ(Target(flRels, "flId2"), "worksheets/sheet2.xml");
   EXPECT_EQ(flRels.find("rId"), std::string::npos) << flRels;
   EXPECT_EQ(Att(f["_rels/.rels"], "Relationship", "Target=\"xl/workbook.xml\"", "Id"), "flId1");
+}
+
+TEST(XlsxSave, SheetEntriesOutOfStepWithTheSheetsAreRefused) {
+  Book b(1);
+  b.G().InsertSheets(1, 0, u"Extra", 1);
+  TMemoryStream out;
+  TOpenXmlWriter w(&out, true, TOpenXmlNamespaces::GetNamespaces(false));
+  TXlsxRecordWriter writer(w, nullptr, b.W, nullptr, false);
+  EXPECT_THROW(writer.Save(false, false), EDedoDivException);
 }
 
 TEST(XlsxSave, SheetPartsNamedPerKindAndOtherSheetsLeftOut) {

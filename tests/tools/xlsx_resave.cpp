@@ -2,11 +2,11 @@
 // library's writer: what tests/fixtures/make_xlsx_save_peers.py hands to
 // LibreOffice and gnumeric.
 //
-//   xlsx_resave in.xlsx out.xlsx [--full-calc-on-load]
+//   xlsx_resave in.xlsx out.xlsx [--answers N]
 //
-// With --full-calc-on-load the copy asks the reading program to calculate
-// every formula when it opens the file (the library computes no results
-// here).
+// With --answers N the copy is the workbench's write-back: a column goes in
+// before column A of the first sheet over rows 1 to N, and row r of it gets
+// the text "reply r".
 // Exit status 0 on success; a failure prints the library's message.
 
 #include <cstdio>
@@ -14,6 +14,7 @@
 #include <fstream>
 #include <string>
 
+#include "spreadsheet/model/cell_list.h"
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_writer.h"
 #include "spreadsheet/xlsx/xlsx_package_support.h"
@@ -21,20 +22,28 @@
 
 int main(int argc, char** argv) {
   using namespace dedodiv;
-  const bool fullCalc = argc == 4 && std::string(argv[3]) == "--full-calc-on-load";
-  if (argc != 3 && !fullCalc) {
-    std::fprintf(stderr, "usage: xlsx_resave in.xlsx out.xlsx [--full-calc-on-load]\n");
+  int32_t answers = 0;
+  if (argc == 5 && std::string(argv[3]) == "--answers") answers = std::stoi(argv[4]);
+  if (argc != 3 && answers <= 0) {
+    std::fprintf(stderr, "usage: xlsx_resave in.xlsx out.xlsx [--answers N]\n");
     return 2;
   }
   try {
     xlsx_test::TBookWithFile book;
     book.Load(xlsx_test::ReadFileBytes(argv[1]), nullptr);
+    if (answers > 0) {
+      book.Workbook.InsertAndCopyRange(0, TXlsCellRange::Create(0, 0, answers - 1, 0), 0, 0, 0, 1,
+                                       TRangeCopyMode::None, TZozInsertMode::ShiftRangeRight, false);
+      TCellList& cells = *book.Workbook.Sheets().Item(0).Cells;
+      for (int32_t row = 0; row < answers; ++row) {
+        const std::string reply = "reply " + std::to_string(row + 1);
+        cells.SetValue(row, 0, UString(reply.begin(), reply.end()), -1);
+      }
+    }
     TMemoryStream out;
     {
       TOpenXmlWriter w(&out, true, TOpenXmlNamespaces::GetNamespaces(false));
       TXlsxRecordWriter writer(w, &book.File, book.Workbook, nullptr, false);
-      writer.WorkbookSettings.NeedsRecalc = fullCalc;
-      writer.WorkbookSettings.FullRecalcOnLoad = fullCalc;
       writer.Save(false, false);
       w.Finish();
     }

@@ -272,8 +272,9 @@ TEST(XlsxRoundTrip, InsertedAnswerColumnIsSavedWithTheShiftedSheet) {
 
 // LibreOffice and gnumeric convert our copies without error and show what
 // they show for the originals (tests/fixtures/xlsx_save_peers.txt, recorded
-// by make_xlsx_save_peers.py from copies xlsx_resave made). One difference
-// is known: openpyxl writes formulas without results, the library reads
+// by make_xlsx_save_peers.py from copies xlsx_resave made), and the
+// write-back of the LibreOffice workbook with its answers moved one column
+// right behind the replies. One difference is known: openpyxl writes formulas without results, the library reads
 // them as 0 and computes nothing while saving, and neither program
 // recalculates on load; the workbook object recalculates before it saves.
 TEST(XlsxRoundTrip, LibreOfficeAndGnumericConvertOurCopiesAsTheOriginals) {
@@ -295,16 +296,24 @@ TEST(XlsxRoundTrip, LibreOfficeAndGnumericConvertOurCopiesAsTheOriginals) {
   }
   const std::map<std::string, std::vector<std::pair<std::string, std::string>>> known = {
       {"xlsx_sheet_openpyxl", {{",3,#N/A,", ",0,#N/A,"}, {",43.5x,", ",0,"}}}};
-  EXPECT_EQ(seen.size(), 6u);
+  EXPECT_EQ(seen.size(), 8u);
   for (auto& [key, kinds] : seen) {
     SCOPED_TRACE(key);
+    const std::string name = key.substr(0, key.find('|'));
     EXPECT_EQ(kinds["status"], std::vector<std::string>{"0"});
     std::vector<std::string> want = kinds["original"];
     EXPECT_FALSE(want.empty());
-    const auto differences = known.find(key.substr(0, key.find('|')));
+    const auto differences = known.find(name);
     if (differences != known.end())
       for (std::string& row : want)
         for (const auto& [from, to] : differences->second) row = ReplaceAll(row, from, to);
+    // The write-back has the replies in a new first column of its seven
+    // rows (gnumeric quotes a text with a blank).
+    if (name == "writeback")
+      for (size_t row = 0; row < want.size(); ++row) {
+        const std::string reply = "reply " + std::to_string(row + 1);
+        want[row] = (key.ends_with("ssconvert") ? "\"" + reply + "\"" : reply) + "," + want[row];
+      }
     EXPECT_EQ(kinds["copy"], want);
   }
 }

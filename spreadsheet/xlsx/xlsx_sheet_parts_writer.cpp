@@ -8,7 +8,8 @@
 // sides count from the same workbook-wide counters (TPartNameCount and the
 // two VML counters) in the same order.
 
-#include "spreadsheet/core/messages.h"
+#include <memory>
+
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/formats/format_record.h"
 #include "spreadsheet/formats/xf_record.h"
@@ -32,7 +33,6 @@ namespace {
 constexpr char16_t PrinterSettingsContentType[] =
     u"application/vnd.openxmlformats-officedocument.spreadsheetml.printerSettings";
 
-
 // The namespace of the root element of macro sheets.
 constexpr char16_t MacroSheetNamespace[] = u"http://schemas.microsoft.com/office/excel/2006/main";
 
@@ -52,7 +52,7 @@ std::vector<bool> TXlsxRecordWriter::PreLoadFormatHasDate() const {
 void TXlsxRecordWriter::WriteSheets() {
   const std::vector<bool> dates = PreLoadFormatHasDate();
   // std::vector<bool> has no contiguous storage to span over.
-  const std::unique_ptr<bool[]> flags(new bool[dates.size() + 1]);
+  const auto flags = std::make_unique<bool[]>(dates.size() + 1);
   for (size_t i = 0; i < dates.size(); ++i) flags[i] = dates[i];
   const std::span<const bool> formatHasDate(flags.get(), dates.size());
   int32_t vmlParts = 1, vmlRefs = 1;
@@ -97,9 +97,8 @@ void TXlsxRecordWriter::WriteRelatedParts(TSheet& sheet, int32_t sheetPosition, 
                                        OpenXmlNamespaces.PrinterSettingsRelationshipType);
   }
   if (HasDrawings(sheet.SheetType(), sheet, hasComments)) WriteDrawingPart(sheet, sheetPosition, sheetRel.Uri);
-  if (!WorkbookSettings.StrictOpenXml) {
-    if (hasComments) WriteLegacyDrawingPart(false, sheet, vmlParts, sheetRel);
-  }
+  // Strict packages hold no VML; the notes' shapes are in the drawing part.
+  if (!WorkbookSettings.StrictOpenXml && hasComments) WriteLegacyDrawingPart(false, sheet, vmlParts, sheetRel);
   if (!controls.empty()) WriteControlParts(sheet, sheetRel.Uri, controls, partCount.Controls);
   if (sheet.XlsxTables != nullptr && sheet.XlsxTables->Count() > 0)
     WriteTablePartDefs(sheet, *sheet.XlsxTables, sheetRel.Uri, partCount.Table, partCount.Query);

@@ -18,16 +18,16 @@
 
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/zoz_consts.h"
+#include "spreadsheet/model/autofilter.h"
 #include "spreadsheet/model/cell_list.h"
 #include "spreadsheet/model/column_info.h"
-#include "spreadsheet/model/autofilter.h"
 #include "spreadsheet/model/merged_cells.h"
 #include "spreadsheet/model/notes.h"
+#include "spreadsheet/model/page_setup.h"
 #include "spreadsheet/model/protected_range.h"
 #include "spreadsheet/model/protection.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/sheet_globals.h"
-#include "spreadsheet/model/page_setup.h"
 #include "spreadsheet/model/windows.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/package/future_storage.h"
@@ -79,7 +79,6 @@ TXlsCellRange UsedRange(const TCellList& cells) {
 
 // The extension entry of sparkline groups, which goes before the others.
 constexpr char16_t SparklineExtUri[] = u"{05C60535-1F16-4FD2-B633-F4F36F0B64E0}";
-
 
 // Extension uris compare ignoring the case of their hexadecimal digits.
 bool SameUri(std::u16string_view a, std::u16string_view b) {

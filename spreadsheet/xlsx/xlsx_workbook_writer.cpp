@@ -9,6 +9,7 @@
 // and timeline caches are not held by the model yet, and their extension
 // entries come back with the other kept ones.
 
+#include <algorithm>
 #include <cmath>
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/string_ops.h"
@@ -180,9 +181,11 @@ void TXlsxRecordWriter::WriteBookViews() {
 void TXlsxRecordWriter::WriteBookView(const TWindow1Record& window) {
   DataStream.WriteStartElement(u"workbookView", false);
   const int32_t options = window.Get_Options();
-  // Sheets that are not written leave no gap in the tab positions.
-  DataStream.WriteAtt(u"activeTab", WrittenSheetPosition(window.Get_ActiveSheet()), 0);
-  DataStream.WriteAtt(u"firstSheet", WrittenSheetPosition(window.Get_FirstSheetVisible()), 0);
+  // Sheets that are not written leave no gap in the tab positions; a tab
+  // on such a sheet goes to the next sheet written, or the last one.
+  const int32_t lastTab = std::max(0, WrittenSheetPosition(Workbook.Sheets().Count()) - 1);
+  DataStream.WriteAtt(u"activeTab", std::min(WrittenSheetPosition(window.Get_ActiveSheet()), lastTab), 0);
+  DataStream.WriteAtt(u"firstSheet", std::min(WrittenSheetPosition(window.Get_FirstSheetVisible()), lastTab), 0);
   DataStream.WriteAtt(u"xWindow", int32_t(window.Get_xWin()));
   DataStream.WriteAtt(u"yWindow", int32_t(window.Get_yWin()));
   DataStream.WriteAtt(u"windowWidth", window.Get_dxWin());

@@ -254,6 +254,20 @@ TEST(XlsxWorkbookWriter, SheetsOfKindOtherAreLeftOutWithoutShiftingKeysOrTabs) {
       << rels;
 }
 
+// A tab on the last sheet, which is not written, goes to the last sheet
+// that is: there is no tab past it.
+TEST(XlsxWorkbookWriter, TabOnALastSheetThatIsNotWrittenGoesToTheLastWrittenOne) {
+  Book b(0);
+  b.G().InsertSheets(0, 0, u"Sheet", 3);
+  b.W.Sheets().Add(std::make_unique<TCellsOnlySheet>(&b.G()));
+  b.W.Sheets().Add(std::make_unique<TCellsOnlySheet>(&b.G()));
+  b.W.Sheets().Add(std::make_unique<TOtherSheet>(&b.G()));
+  b.G().Window1[0]->Set_ActiveSheet(2);
+  b.G().Window1[0]->Set_FirstSheetVisible(2);
+  const std::string view = Element(WorkbookXml(b), "workbookView");
+  EXPECT_NE(view.find("activeTab=\"1\" firstSheet=\"1\""), std::string::npos) << view;
+}
+
 TFutureStorageRecord KeptExt(const std::string& uri, const std::string& inner) {
   TFutureStorageRecord r(platform::Utf8ToUtf16("<ext uri=\"" + uri + "\">" + inner + "</ext>"));
   r.FParentTag.Name = u"extLst";

@@ -4,18 +4,26 @@
 // values out of the file's range (column widths, row heights, columns past
 // the last one) are clamped rather than refused.
 //
-// Written so far: the elements the worksheet model holds (dimension,
-// views with panes and selections, format defaults, columns, cells,
-// protection, protected ranges, merged cells) and the kept elements no
-// reader interpreted.
+// Elements that stand for parts written after the sheet part (drawings,
+// VML drawings, tables) take their relationship ids from the same
+// workbook-wide counters the related-part writers count with. Extension
+// entries kept from load go back into the one "extLst", after the entries
+// this writer makes; the other kept elements no reader interpreted go back
+// each at its own place in the schema's order (unknown ones last), so that
+// programs that insist on the order read the part.
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
+#include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/zoz_consts.h"
+#include "spreadsheet/model/autofilter.h"
 #include "spreadsheet/model/cell_list.h"
 #include "spreadsheet/model/column_info.h"
 #include "spreadsheet/model/merged_cells.h"
+#include "spreadsheet/model/notes.h"
+#include "spreadsheet/model/page_setup.h"
 #include "spreadsheet/model/protected_range.h"
 #include "spreadsheet/model/protection.h"
 #include "spreadsheet/model/sheet.h"
@@ -28,8 +36,12 @@
 #include "spreadsheet/records/row_records.h"
 #include "spreadsheet/records/sheet_option_records.h"
 #include "spreadsheet/records/sheet_view_records.h"
+#include "spreadsheet/records/workbook_records.h"
 #include "spreadsheet/xlsx/xlsx_cell_writer.h"
+#include "spreadsheet/xlsx/xlsx_cond_fmt_reader.h"
 #include "spreadsheet/xlsx/xlsx_record_writer.h"
+#include "spreadsheet/xlsx/xlsx_style_records.h"
+#include "spreadsheet/xlsx/xlsx_table.h"
 
 namespace dedodiv {
 
@@ -65,25 +77,206 @@ TXlsCellRange UsedRange(const TCellList& cells) {
   return used;
 }
 
+// The extension entry of sparkline groups, which goes before the others.
+constexpr char16_t SparklineExtUri[] = u"{05C60535-1F16-4FD2-B633-F4F36F0B64E0}";
+
+// Extension uris compare ignoring the case of their hexadecimal digits.
+bool SameUri(std::u16string_view a, std::u16string_view b) {
+  return String_Equals(a, b, StringComparison::OrdinalIgnoreCase);
+}
+
+bool IsExtLstEntry(const TFutureStorageRecord& record) { return record.ParentTag().Name == u"extLst"; }
+
+// Kept records written as they are, without the element each was kept with;
+// `keep` chooses which.
+template <class F>
+void WriteKept(TOpenXmlWriter& w, const TFutureStorage* storage, F&& keep) {
+  if (storage == nullptr) return;
+  for (const TFutureStorageRecord& record : storage->Records)
+    if (keep(record)) record.WriteFutureStorage(w);
+}
+
+// The children of a sheet part's root in the order the schema gives them;
+// chart and dialog sheets take some of them, in the same order.
+constexpr std::u16string_view SheetChildOrder[] = {
+    u"sheetPr",        u"dimension",       u"sheetViews",      u"sheetFormatPr",    u"cols",
+    u"sheetData",      u"sheetCalcPr",     u"sheetProtection", u"protectedRanges",  u"scenarios",
+    u"autoFilter",     u"sortState",       u"dataConsolidate", u"customSheetViews", u"mergeCells",
+    u"phoneticPr",     u"conditionalFormatting", u"dataValidations", u"hyperlinks", u"printOptions",
+    u"pageMargins",    u"pageSetup",       u"headerFooter",    u"rowBreaks",        u"colBreaks",
+    u"customProperties", u"cellWatches",   u"ignoredErrors",   u"smartTags",        u"drawing",
+    u"legacyDrawing",  u"legacyDrawingHF", u"drawingHF",       u"picture",          u"oleObjects",
+    u"controls",       u"webPublishItems", u"tableParts",      u"extLst"};
+
+// The place of an element among the children; unknown ones go after all.
+size_t SheetChildSlot(std::u16string_view name) {
+  const auto found = std::ranges::find(SheetChildOrder, name);
+  return size_t(found - std::begin(SheetChildOrder));
+}
+
+// The local name of the element a kept fragment holds.
+std::u16string_view KeptElementName(std::u16string_view xml) {
+  const size_t start = xml.find(u'<');
+  if (start == std::u16string_view::npos) return {};
+  const size_t end = xml.find_first_of(u" \t\r\n/>", start + 1);
+  std::u16string_view name = xml.substr(start + 1, end == std::u16string_view::npos ? end : end - start - 1);
+  const size_t colon = name.find(u':');
+  return colon == std::u16string_view::npos ? name : name.substr(colon + 1);
+}
+
+// The elements of a sheet that no reader interpreted, each written back at
+// its own place among the children, so the part keeps the schema's order.
+class TKeptSheetElements {
+ public:
+  explicit TKeptSheetElements(const TFutureStorage* storage) {
+    if (storage == nullptr) return;
+    for (const TFutureStorageRecord& record : storage->Records)
+      if (!IsExtLstEntry(record)) FRecords.push_back({SheetChildSlot(KeptElementName(record.Xml)), &record});
+    std::ranges::stable_sort(FRecords, {}, &TKept::Slot);
+  }
+  // Those whose place comes before the element.
+  void WriteBefore(TOpenXmlWriter& w, std::u16string_view element) { WriteUpTo(w, SheetChildSlot(element)); }
+  void WriteRest(TOpenXmlWriter& w) { WriteUpTo(w, SIZE_MAX); }
+
+ private:
+  struct TKept {
+    size_t Slot;
+    const TFutureStorageRecord* Record;
+  };
+  void WriteUpTo(TOpenXmlWriter& w, size_t slot) {
+    for (; FNext < FRecords.size() && FRecords[FNext].Slot < slot; ++FNext)
+      FRecords[FNext].Record->WriteFutureStorage(w);
+  }
+  std::vector<TKept> FRecords;
+  size_t FNext = 0;
+};
+
 }  // namespace
 
-void TXlsxRecordWriter::WriteActualSheet(TSheet& sheet, int32_t /*sheetPosition*/,
-                                         std::span<const bool> formatHasDate) {
+void TXlsxRecordWriter::WriteActualSheet(TSheet& sheet, int32_t sheetPosition, const TNoteAuthorList* authors,
+                                         std::vector<TControlSaveInfo>& controls,
+                                         std::span<const bool> formatHasDate, int32_t& vmlRefs,
+                                         TPartNameCount& partCount) {
   const TSheetType kind = sheet.SheetType();
   const bool worksheet = kind == TSheetType::Worksheet || kind == TSheetType::Macro;
-  if (worksheet) WriteDimension(sheet);
-  WriteSheetViews(sheet);
-  if (worksheet || kind == TSheetType::Dialog) WriteSheetFormatPr(sheet);
+  const bool isChart = kind == TSheetType::Chart;
+  const bool hasComments = authors != nullptr && authors->Count() > 0;
+  TKeptSheetElements kept(sheet.FutureStorage.get());
+  auto at = [&](std::u16string_view element) { kept.WriteBefore(DataStream, element); };
+  WriteSheetPr(sheet);
   if (worksheet) {
+    at(u"dimension");
+    WriteDimension(sheet);
+  }
+  at(u"sheetViews");
+  WriteSheetViews(sheet);
+  if (worksheet || kind == TSheetType::Dialog) {
+    at(u"sheetFormatPr");
+    WriteSheetFormatPr(sheet);
+  }
+  if (worksheet) {
+    at(u"cols");
     WriteCols(sheet);
+    at(u"sheetData");
     WriteSheetData(sheet, formatHasDate);
   }
+  at(u"sheetProtection");
   WriteSheetProtection(sheet);
   if (worksheet) {
+    at(u"protectedRanges");
     WriteProtectedRanges(sheet);
+    at(u"autoFilter");
+    WriteAutoFilter(sheet, sheetPosition);
+    at(u"mergeCells");
     WriteMergeCells(sheet);
+    at(u"conditionalFormatting");
+    WriteConditionalFormatting(sheet, false);
+    at(u"dataValidations");
+    WriteDataValidations(sheet, false);
+    at(u"hyperlinks");
+    WriteHyperlinks(sheet);
   }
-  DataStream.WriteFutureStorage(sheet.FutureStorage.get());
+  at(u"printOptions");
+  WritePrintOptions(sheet);
+  at(u"pageMargins");
+  WritePageMargins(*sheet.PageSetup, u"left", u"top", u"right", u"bottom");
+  at(u"pageSetup");
+  WritePageSetup(isChart, *sheet.PageSetup, sheetPosition);
+  at(u"headerFooter");
+  WriteHeaderFooter(*sheet.PageSetup);
+  if (worksheet) {
+    at(u"rowBreaks");
+    WriteRowBreaks(sheet);
+    at(u"colBreaks");
+    WriteColBreaks(sheet);
+  }
+  at(u"drawing");
+  WriteDrawing(sheet, hasComments, sheetPosition);
+  at(u"legacyDrawing");
+  WriteLegacyDrawing(sheet, authors, vmlRefs);
+  at(u"legacyDrawingHF");
+  WriteLegacyDrawingHF(sheet, vmlRefs);
+  if (kind != TSheetType::Dialog) {
+    at(u"picture");
+    WritePicture(sheet);
+  }
+  at(u"oleObjects");
+  WriteOleObjects(sheet, controls, partCount.Controls);
+  if (worksheet) {
+    at(u"controls");
+    WriteControls(sheet, controls, partCount.Controls);
+    at(u"tableParts");
+    WriteTableParts(sheet, partCount.Table);
+  }
+  at(u"extLst");
+  WriteSheet_ExtLst(sheet, partCount);
+  kept.WriteRest(DataStream);
+}
+
+void TXlsxRecordWriter::WriteSheetPr(const TSheet& sheet) {
+  DataStream.WriteStartElement(u"sheetPr");
+  WriteActualSheetPr(sheet);
+  DataStream.WriteEndElement();
+}
+
+void TXlsxRecordWriter::WriteActualSheetPr(const TSheet& sheet) {
+  const TSheetGlobals& globals = *sheet.SheetGlobals;
+  const TWsBool& ws = globals.WsBool;
+  const TSheetExtRecord* ext = sheet.SheetExt.get();
+  if (const TSyncRecord* sync = globals.Sync.get())
+    DataStream.WriteAttAsAddress(u"syncRef", TCellAddress::Create(sync->Row + 1, sync->Col + 1));
+  DataStream.WriteAtt(u"syncHorizontal", ws.SyncHoriz, false);
+  DataStream.WriteAtt(u"syncVertical", ws.SyncVert, false);
+  DataStream.WriteAtt(u"transitionEntry", ws.AltFormulaEntry, false);
+  DataStream.WriteAtt(u"transitionEvaluation", ws.AltExprEval, false);
+  if (ext != nullptr) {
+    DataStream.WriteAtt(u"published", !ext->NotPublished, true);
+    DataStream.WriteAtt(u"enableFormatConditionsCalculation", ext->CondFmtCalc, true);
+  }
+  if (sheet.SheetType() != TSheetType::Dialog) {
+    // A sheet read from xlsx has its code name as text, one read from a
+    // binary file in its CODENAME record.
+    const UString codeName = !sheet.CodeName.empty() || sheet.CodeNameRecord == nullptr
+                                 ? sheet.CodeName
+                                 : sheet.CodeNameRecord->Get_SheetName();
+    DataStream.WriteAtt(u"codeName", codeName, true);
+  }
+  DataStream.WriteAtt(u"filterMode", sheet.FilterMode || sheet.SortAndFilter->FilterMode, false);
+  if (ext != nullptr && !ext->SheetColor.IsAutomatic()) {
+    DataStream.WriteStartElement(u"tabColor", false);
+    TXlsxColorReaderWriter::WriteColor(xls, DataStream, ext->SheetColor, ConvertIndexedColorsToRGB);
+    DataStream.WriteEndElement();
+  }
+  DataStream.WriteStartElement(u"outlinePr");
+  DataStream.WriteAtt(u"applyStyles", ws.ApplyStyles, false);
+  DataStream.WriteAtt(u"summaryBelow", ws.RowSumsBelow, true);
+  DataStream.WriteAtt(u"summaryRight", ws.ColSumsRight, true);
+  DataStream.WriteAtt(u"showOutlineSymbols", ws.DspGuts, true);
+  DataStream.WriteEndElement();
+  DataStream.WriteStartElement(u"pageSetUpPr");
+  DataStream.WriteAtt(u"autoPageBreaks", ws.ShowAutoBreaks, true);
+  DataStream.WriteAtt(u"fitToPage", ws.FitToPage, false);
+  DataStream.WriteEndElement();
 }
 
 void TXlsxRecordWriter::WriteDimension(const TSheet& sheet) {
@@ -322,6 +515,89 @@ void TXlsxRecordWriter::WriteMergeCells(const TSheet& sheet) {
     DataStream.WriteAttAsRange(u"ref", range, true);
     DataStream.WriteEndElement();
   }
+  DataStream.WriteEndElement();
+}
+
+void TXlsxRecordWriter::WriteAutoFilter(const TSheet& sheet, int32_t /*sheetPosition*/) {
+  // The xlsx reader holds the sheet's filter range with the autofilter
+  // itself.
+  const TXlsxSheetAutoFilter* filter = sheet.AutoFilter.get();
+  if (filter == nullptr) return;
+  const TXlsCellRange& range = filter->Range;
+  if (range.IsNull() || range.Top < 0 || range.Top > range.Bottom || range.Bottom > TZozConsts::Max_Rows() ||
+      range.Left < 0 || range.Left > range.Right || range.Right > TZozConsts::Max_Columns())
+    return;
+  DataStream.WriteStartElement(u"autoFilter", false);
+  DataStream.WriteAttAsRange(u"ref", range, false);
+  // The criteria and sort state as read: writing them back keeps the rows
+  // the filter hides explained.
+  DataStream.WriteFutureStorage(filter->FutureStorage.get());
+  DataStream.WriteEndElement();
+}
+
+void TXlsxRecordWriter::WriteConditionalFormatting(const TSheet& sheet, bool is2010) {
+  const TXlsxCondFmtList* formats = sheet.XlsxConditionalFormats.get();
+  if (formats == nullptr) return;
+  WriteKept(DataStream, formats->FutureStorage.get(), [is2010](const TFutureStorageRecord& r) {
+    return is2010 ? SameUri(r.ExtUri(), TXlsxCondFmtReader::CfExtensionUri) : r.ExtUri().empty();
+  });
+}
+
+void TXlsxRecordWriter::WriteDrawing(const TSheet& sheet, bool hasComments, int32_t sheetPosition) {
+  if (!HasDrawings(sheet.SheetType(), sheet, hasComments)) return;
+  DataStream.WriteStartElement(u"drawing", false);
+  DataStream.WriteRelationship(u"id", DataStream.CurrentUri(),
+                               u"/xl/drawings/drawing" + IntToString(sheetPosition) + u".xml");
+  DataStream.WriteEndElement();
+}
+
+void TXlsxRecordWriter::WriteLegacyDrawing(const TSheet& /*sheet*/, const TNoteAuthorList* authors,
+                                           int32_t& vmlRefs) {
+  if (WorkbookSettings.StrictOpenXml) return;
+  // The sheet model holds no legacy drawing objects yet: only notes make
+  // a VML drawing.
+  if (authors == nullptr || authors->Count() == 0) return;
+  const UString uri = GetLegDrawURI(vmlRefs++);
+  DataStream.WriteStartElement(u"legacyDrawing", false);
+  DataStream.WriteRelationship(u"id", DataStream.CurrentUri(), uri);
+  DataStream.WriteEndElement();
+}
+
+void TXlsxRecordWriter::WriteLegacyDrawingHF(const TSheet& /*sheet*/, int32_t& /*vmlRefs*/) {
+  // Header and footer pictures are not held by the sheet model yet; the
+  // pictures of a file read stay in the kept header/footer XML.
+}
+
+void TXlsxRecordWriter::WriteTableParts(const TSheet& sheet, int32_t tableBase) {
+  const TXlsxTableList* tables = sheet.XlsxTables.get();
+  if (tables == nullptr || tables->Count() == 0) return;
+  DataStream.WriteStartElement(u"tableParts", false);
+  DataStream.WriteAtt(u"count", tables->Count());
+  for (int32_t i = 0; i < tables->Count(); ++i) {
+    DataStream.WriteStartElement(u"tablePart", false);
+    DataStream.WriteRelationship(u"id", DataStream.CurrentUri(), GetTableUri(tableBase + i + 1));
+    DataStream.WriteEndElement();
+  }
+  DataStream.WriteEndElement();
+}
+
+void TXlsxRecordWriter::WriteSheet_ExtLst(const TSheet& sheet, const TPartNameCount& partCount) {
+  const TFutureStorage* kept = sheet.FutureStorage.get();
+  DataStream.WriteStartElement(u"extLst");
+  WriteConditionalFormatting(sheet, true);
+  WriteDataValidations2010(sheet);
+  // Of the kept entries, sparkline groups first (only the first of them),
+  // then every other one in the order read.
+  bool sparklines = false;
+  WriteKept(DataStream, kept, [&sparklines](const TFutureStorageRecord& r) {
+    if (sparklines || !IsExtLstEntry(r) || !SameUri(r.ExtUri(), SparklineExtUri)) return false;
+    sparklines = true;
+    return true;
+  });
+  WriteKept(DataStream, kept, [](const TFutureStorageRecord& r) {
+    return IsExtLstEntry(r) && !SameUri(r.ExtUri(), SparklineExtUri);
+  });
+  WriteTimelines(sheet, partCount.Timeline);
   DataStream.WriteEndElement();
 }
 

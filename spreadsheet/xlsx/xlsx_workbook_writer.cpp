@@ -5,13 +5,14 @@
 // writers use. Sheets of kind Other are not written, so sheet positions
 // that the views name are counted among the written sheets only.
 //
-// Not written yet because the model does not hold them: defined names,
-// pivot caches, slicer and timeline caches.
+// Defined names and pivot caches are written by their own writers; slicer
+// and timeline caches are not held by the model yet, and their extension
+// entries come back with the other kept ones.
 
+#include <algorithm>
 #include <cmath>
-#include <string>
-
 #include "spreadsheet/core/messages.h"
+#include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/drawing/theme.h"
 #include "spreadsheet/formats/theme_record.h"
 #include "spreadsheet/model/encryption_settings.h"
@@ -39,17 +40,13 @@ UString WorkbookContentType(bool macroEnabled, bool isTemplate) {
                     : u"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml";
 }
 
-UString Decimal(int64_t v) {
-  const std::string s = std::to_string(v);
-  return UString(s.begin(), s.end());
-}
 
-UString ExternalLinkUri(int32_t number) { return u"/xl/externalLinks/externalLink" + Decimal(number) + u".xml"; }
+UString ExternalLinkUri(int32_t number) { return u"/xl/externalLinks/externalLink" + IntToString(number) + u".xml"; }
 
 }  // namespace
 
 UString TXlsxRecordWriter::SheetRelationshipKey(int32_t position) {
-  return UString(1, u'\0') + u"Sheet" + UString(1, u'\u0002') + Decimal(position);
+  return UString(1, u'\0') + u"Sheet" + UString(1, u'\u0002') + IntToString(position);
 }
 
 int32_t TXlsxRecordWriter::WrittenSheetPosition(int32_t position) const {
@@ -78,7 +75,9 @@ void TXlsxRecordWriter::WriteActualWorkbook() {
   WriteBookViews();
   WriteBoundSheets();
   WriteExternalReferences();
+  WriteDefinedNames();
   WriteCalcPr();
+  WritePivotCaches();
   // What the reader kept without interpreting it goes after the pivot
   // caches and before the extension list.
   DataStream.WriteFutureStorage(Get_Globals().FutureStorage.get());
@@ -182,9 +181,11 @@ void TXlsxRecordWriter::WriteBookViews() {
 void TXlsxRecordWriter::WriteBookView(const TWindow1Record& window) {
   DataStream.WriteStartElement(u"workbookView", false);
   const int32_t options = window.Get_Options();
-  // Sheets that are not written leave no gap in the tab positions.
-  DataStream.WriteAtt(u"activeTab", WrittenSheetPosition(window.Get_ActiveSheet()), 0);
-  DataStream.WriteAtt(u"firstSheet", WrittenSheetPosition(window.Get_FirstSheetVisible()), 0);
+  // Sheets that are not written leave no gap in the tab positions; a tab
+  // on such a sheet goes to the next sheet written, or the last one.
+  const int32_t lastTab = std::max(0, WrittenSheetPosition(Workbook.Sheets().Count()) - 1);
+  DataStream.WriteAtt(u"activeTab", std::min(WrittenSheetPosition(window.Get_ActiveSheet()), lastTab), 0);
+  DataStream.WriteAtt(u"firstSheet", std::min(WrittenSheetPosition(window.Get_FirstSheetVisible()), lastTab), 0);
   DataStream.WriteAtt(u"xWindow", int32_t(window.Get_xWin()));
   DataStream.WriteAtt(u"yWindow", int32_t(window.Get_yWin()));
   DataStream.WriteAtt(u"windowWidth", window.Get_dxWin());
@@ -284,8 +285,16 @@ void TXlsxRecordWriter::WriteCalcId() {
 }
 
 void TXlsxRecordWriter::WriteWorkbook_ExtLst() {
-  // The model keeps no workbook extension entries yet; the kept XML above
-  // carries any the reader met.
+  const TWorkbookGlobals& g = Get_Globals();
+  // Every kept entry was read with the list around it; they go back into
+  // one list, in the order the entries have in a workbook part.
+  DataStream.WriteStartElement(u"extLst");
+  for (const TFutureStorage* kept : {g.WorkbookPrExtLst.get(), g.PivotTableReferencesExtLst.get(),
+                                     g.UnknownExtLst.get()}) {
+    if (kept == nullptr) continue;
+    for (const TFutureStorageRecord& record : kept->Records) record.WriteFutureStorage(DataStream);
+  }
+  DataStream.WriteEndElement();
 }
 
 }  // namespace dedodiv

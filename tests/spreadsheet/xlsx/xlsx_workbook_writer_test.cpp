@@ -18,6 +18,7 @@
 #include "spreadsheet/model/protection.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/workbook_globals.h"
+#include "spreadsheet/package/future_storage.h"
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_writer.h"
 #include "spreadsheet/package/zip_test_support.h"
@@ -251,6 +252,45 @@ TEST(XlsxWorkbookWriter, SheetsOfKindOtherAreLeftOutWithoutShiftingKeysOrTabs) {
                       "worksheet\" Target=\"worksheets/sheet2.xml\""),
             std::string::npos)
       << rels;
+}
+
+// A tab on the last sheet, which is not written, goes to the last sheet
+// that is: there is no tab past it.
+TEST(XlsxWorkbookWriter, TabOnALastSheetThatIsNotWrittenGoesToTheLastWrittenOne) {
+  Book b(0);
+  b.G().InsertSheets(0, 0, u"Sheet", 3);
+  b.W.Sheets().Add(std::make_unique<TCellsOnlySheet>(&b.G()));
+  b.W.Sheets().Add(std::make_unique<TCellsOnlySheet>(&b.G()));
+  b.W.Sheets().Add(std::make_unique<TOtherSheet>(&b.G()));
+  b.G().Window1[0]->Set_ActiveSheet(2);
+  b.G().Window1[0]->Set_FirstSheetVisible(2);
+  const std::string view = Element(WorkbookXml(b), "workbookView");
+  EXPECT_NE(view.find("activeTab=\"1\" firstSheet=\"1\""), std::string::npos) << view;
+}
+
+TFutureStorageRecord KeptExt(const std::string& uri, const std::string& inner) {
+  TFutureStorageRecord r(platform::Utf8ToUtf16("<ext uri=\"" + uri + "\">" + inner + "</ext>"));
+  r.FParentTag.Name = u"extLst";
+  r.FUri = platform::Utf8ToUtf16(uri);
+  return r;
+}
+
+// The reader keeps each extension entry with the list around it; the
+// entries go back into one list, workbook properties first, then pivot
+// table references, then the others, after the workbook's other kept XML.
+TEST(XlsxWorkbookWriter, KeptExtensionEntriesGoBackIntoOneList) {
+  Book b;
+  TFutureStorage::Add(b.G().UnknownExtLst, KeptExt("{U1}", "<u1/>"));
+  TFutureStorage::Add(b.G().UnknownExtLst, KeptExt("{U2}", "<u2/>"));
+  TFutureStorage::Add(b.G().PivotTableReferencesExtLst, KeptExt("{P}", "<p/>"));
+  TFutureStorage::Add(b.G().WorkbookPrExtLst, KeptExt("{W}", "<w/>"));
+  TFutureStorage::Add(b.G().FutureStorage, TFutureStorageRecord(u"<webPublishing/>"));
+  const std::string xml = WorkbookXml(b);
+  EXPECT_EQ(Children(xml), "fileVersion workbookPr bookViews sheets calcPr webPublishing extLst ");
+  EXPECT_NE(xml.find("<extLst><ext uri=\"{W}\"><w/></ext><ext uri=\"{P}\"><p/></ext><ext uri=\"{U1}\"><u1/></ext>"
+                     "<ext uri=\"{U2}\"><u2/></ext></extLst></workbook>"),
+            std::string::npos)
+      << xml;
 }
 
 TEST(XlsxWorkbookWriter, ProtectionAndFileSharing) {

@@ -1,0 +1,57 @@
+// Reads an xlsx file with the library's reader and saves it again with the
+// library's writer: what tests/fixtures/make_xlsx_save_peers.py hands to
+// LibreOffice and gnumeric.
+//
+//   xlsx_resave in.xlsx out.xlsx [--answers N]
+//
+// With --answers N the copy is the workbench's write-back: a column goes in
+// before column A of the first sheet over rows 1 to N, and row r of it gets
+// the text "reply r".
+// Exit status 0 on success; a failure prints the library's message.
+
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <string>
+
+#include "spreadsheet/model/cell_list.h"
+#include "spreadsheet/package/open_xml_names.h"
+#include "spreadsheet/package/open_xml_writer.h"
+#include "spreadsheet/xlsx/xlsx_package_support.h"
+#include "spreadsheet/xlsx/xlsx_record_writer.h"
+
+int main(int argc, char** argv) {
+  using namespace dedodiv;
+  int32_t answers = 0;
+  if (argc == 5 && std::string(argv[3]) == "--answers") answers = std::stoi(argv[4]);
+  if (argc != 3 && answers <= 0) {
+    std::fprintf(stderr, "usage: xlsx_resave in.xlsx out.xlsx [--answers N]\n");
+    return 2;
+  }
+  try {
+    xlsx_test::TBookWithFile book;
+    book.Load(xlsx_test::ReadFileBytes(argv[1]), nullptr);
+    if (answers > 0) {
+      book.Workbook.InsertAndCopyRange(0, TXlsCellRange::Create(0, 0, answers - 1, 0), 0, 0, 0, 1,
+                                       TRangeCopyMode::None, TZozInsertMode::ShiftRangeRight, false);
+      TCellList& cells = *book.Workbook.Sheets().Item(0).Cells;
+      for (int32_t row = 0; row < answers; ++row) {
+        const std::string reply = "reply " + std::to_string(row + 1);
+        cells.SetValue(row, 0, UString(reply.begin(), reply.end()), -1);
+      }
+    }
+    TMemoryStream out;
+    {
+      TOpenXmlWriter w(&out, true, TOpenXmlNamespaces::GetNamespaces(false));
+      TXlsxRecordWriter writer(w, &book.File, book.Workbook, nullptr, false);
+      writer.Save(false, false);
+      w.Finish();
+    }
+    std::ofstream f(argv[2], std::ios::binary);
+    f.write(reinterpret_cast<const char*>(out.Data().data()), std::streamsize(out.Data().size()));
+    return f ? 0 : 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+}

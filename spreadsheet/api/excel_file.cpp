@@ -1,38 +1,274 @@
+// The workbook object itself: creation, the parameter and state checks, the
+// windows and settings, and what the value, format and formula layers ask of
+// the workbook (palette, theme, fonts, sheets, extern sheets, cells with
+// recalculation).
+
 #include "spreadsheet/api/excel_file.h"
 
-#include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/core/lists.h"
+#include "spreadsheet/core/messages.h"
+#include "spreadsheet/core/zoz_consts.h"
+#include "spreadsheet/drawing/theme.h"
+#include "spreadsheet/formats/font_record.h"
+#include "spreadsheet/formats/palette_record.h"
+#include "spreadsheet/formats/theme_record.h"
+#include "spreadsheet/formula/eval_context.h"
+#include "spreadsheet/formula/formula_cache.h"
+#include "spreadsheet/formula/formula_records.h"
+#include "spreadsheet/formula/function_cache.h"
+#include "spreadsheet/formula/recalc_caches.h"
+#include "spreadsheet/model/references.h"
+#include "spreadsheet/model/workbook.h"
 
 namespace dedodiv {
 
-namespace {
+// --- Checks shared by every operation ---
 
-[[noreturn]] void NoWorkbookFormats(const UString& fileName) {
-  throw EDedoDivException(u"Cannot open \"" + fileName +
-                          u"\": reading workbooks is not available in this version yet.");
+void TExcelFile::CheckRange(int32_t value, int32_t lowest, int32_t highest, TZozParam name) {
+  if (highest < lowest) TZozMessages::ThrowException(TZozErr::ErrInvalidValue2, {ZozParamName(name), value});
+  if (value < lowest || value > highest)
+    TZozMessages::ThrowException(TZozErr::ErrInvalidValue, {ZozParamName(name), value, lowest, highest});
 }
 
-[[noreturn]] void NoWorkbook() {
-  throw EDedoDivException(u"No workbook is open: reading workbooks is not available in this version yet.");
+void TExcelFile::CheckRow(int32_t row) {
+  if (row < 1 || row > TZozConsts::Max_Rows() + 1) TZozMessages::ThrowException(TZozErr::ErrInvalidRow, {row});
 }
 
-}  // namespace
+void TExcelFile::CheckCol(int32_t col) {
+  if (col < 1 || col > TZozConsts::Max_Columns() + 1)
+    TZozMessages::ThrowException(TZozErr::ErrInvalidColumn, {col});
+}
 
-DAziZada::DAziZada() = default;
+void TExcelFile::CheckRowAndCol(int32_t row, int32_t col) {
+  CheckRow(row);
+  CheckCol(col);
+}
+
+// --- Creation ---
+
+DAziZada::DAziZada() {
+  // Formula cells written through the cell store are parsed by the formula
+  // layer's builder, registered once for the process.
+  static const bool registered = [] {
+    TFormulaRecord::RegisterFormulaRecordBuilder();
+    return true;
+  }();
+  (void)registered;
+  ResetModel();
+}
+
 DAziZada::~DAziZada() = default;
 
-void DAziZada::Open(const UString& fileName) { NoWorkbookFormats(fileName); }
-
-// The workbook starts empty and nothing can be loaded into it yet.
-int32_t DAziZada::Get_RowCount() { return 0; }
-int32_t DAziZada::Get_ColCount() { return 0; }
-TCellValue DAziZada::GetCellValue(int32_t, int32_t) { return TCellValue(); }
-
-void DAziZada::InsertAndCopyRange(const TXlsCellRange&, int32_t, int32_t, int32_t, TZozInsertMode, TRangeCopyMode) {
-  NoWorkbook();
+void DAziZada::ResetModel() {
+  // The formulas of the old model point into the old function cache.
+  FWorkbook.reset();
+  FFunctionCache = std::make_unique<TFunctionCache>();
+  FRecalcCaches = std::make_unique<TRecalcCaches>();
+  FWorkbook = std::make_unique<TWorkbook>(this);
 }
 
-void DAziZada::SetCellValue(int32_t, int32_t, const UString&, int32_t) { NoWorkbook(); }
+void DAziZada::Disconnect() {
+  ResetModel();
+  FActiveSheet = 0;
+  FActiveWindow = 1;
+  FActiveFileName.clear();
+  FNeedsRecalc = false;
+  FRecalculating = false;
+}
 
-void DAziZada::Save(const UString&) { NoWorkbook(); }
+void DAziZada::CheckConnected() const {
+  if (FActiveSheet < 1) TZozMessages::ThrowException(TZozErr::ErrNotConnected);
+}
+
+void DAziZada::CheckSheet(int32_t sheet) const {
+  const int32_t count = Get_SheetCount();
+  if (sheet < 1 || sheet > count) XlsMessages::ThrowException(TXlsErr::ErrInvalidSheetNo, {sheet, 1, count});
+}
+
+TWorkbook& DAziZada::Workbook() const {
+  CheckConnected();
+  return *FWorkbook;
+}
+
+TSheet& DAziZada::ActiveSheetObject() const { return SheetObject(FActiveSheet); }
+
+TSheet& DAziZada::SheetObject(int32_t sheet) const {
+  CheckConnected();
+  return FWorkbook->Sheets().Item(sheet - 1);
+}
+
+void DAziZada::ReadActiveSheet() {
+  TWorkbookGlobals& g = FWorkbook->Globals();
+  const int32_t count = FWorkbook->Sheets().Count();
+  for (auto& window : g.Window1) {
+    if (!window) continue;
+    const int32_t active = window->Get_ActiveSheet();
+    if (active < 0 || active >= count) window->Set_ActiveSheet(0);
+  }
+  FActiveSheet = (g.Window1.empty() || !g.Window1[0] ? 0 : g.Window1[0]->Get_ActiveSheet()) + 1;
+}
+
+// --- Sheets, windows, settings ---
+
+int32_t DAziZada::Get_SheetCount() const {
+  // The sheet entries: while a package is read they are all known before
+  // the first sheet, and formulas may name a later one.
+  return FWorkbook->Globals().BoundSheets ? FWorkbook->Globals().Get_SheetCount() : 0;
+}
+
+void DAziZada::Set_ActiveSheet(int32_t value) {
+  CheckConnected();
+  CheckRange(value, 1, FWorkbook->Sheets().Count(), TZozParam::ActiveSheet);
+  FActiveSheet = value;
+  TWorkbookGlobals& g = FWorkbook->Globals();
+  const size_t w = size_t(FActiveWindow - 1);
+  if (w < g.Window1.size() && g.Window1[w]) g.Window1[w]->Set_ActiveSheet(value - 1);
+}
+
+int32_t DAziZada::Get_WindowCount() const {
+  CheckConnected();
+  return int32_t(FWorkbook->Globals().Window1.size());
+}
+
+void DAziZada::AddWindow() {
+  CheckConnected();
+  FWorkbook->Globals().AddNewEmptyWindow1();
+  FWorkbook->Sheets().AddNewEmptyWindow();
+}
+
+void DAziZada::DeleteWindow(int32_t windowIndex) {
+  const int32_t count = Get_WindowCount();
+  if (count <= 1) TZozMessages::ThrowException(TZozErr::MustHaveAtLeastOneWindow);
+  CheckRange(windowIndex, 1, count, TZozParam::SheetIndex);
+  FWorkbook->Globals().DeleteWindow1(windowIndex - 1);
+  FWorkbook->Sheets().DeleteWindow(windowIndex - 1);
+  if (FActiveWindow > count - 1) FActiveWindow = count - 1;
+}
+
+void DAziZada::Set_AllowEnteringEmptyStrings(bool value) {
+  FAllowEnteringEmptyStrings = value;
+  FWorkbook->Globals().AllowEnteringEmptyStrings = value;
+}
+
+bool DAziZada::Get_IsXltTemplate() const { return FWorkbook->Get_IsXltTemplate(); }
+
+void DAziZada::Set_IsXltTemplate(bool value) { FWorkbook->Set_IsXltTemplate(value); }
+
+// --- Palette, theme and fonts ---
+
+TUIColor DAziZada::GetColorPalette(int32_t index) const {
+  if (index < 1 || index > TPaletteRecord::Count)
+    XlsMessages::ThrowException(TXlsErr::ErrXlsIndexOutBounds,
+                                {index - 1, UString(u"Palette Color Index"), 0, TPaletteRecord::Count - 1});
+  return FWorkbook->Globals().GetRgbColorPalette(index - 1);
+}
+
+int32_t DAziZada::NearestColorIndex(TUIColor color) const {
+  const TLabColor wanted = TLabColor::Create(color);
+  const TWorkbookGlobals& g = FWorkbook->Globals();
+  int32_t best = 1;
+  double bestDistance = -1;
+  for (int32_t i = 1; i <= TPaletteRecord::Count; ++i) {
+    const double d = wanted.DistanceSquared(g.GetLabColorPalette(i - 1));
+    if (d == 0) return i;
+    if (bestDistance < 0 || d < bestDistance) {
+      bestDistance = d;
+      best = i;
+    }
+  }
+  return best;
+}
+
+int32_t DAziZada::GetColorPaletteVersion() const {
+  const TPaletteRecord* palette = FWorkbook->Globals().Palette.get();
+  return palette ? palette->Version() : 0;
+}
+
+TDrawingColor DAziZada::GetColorTheme(TThemeColor themeColor) const {
+  const int32_t slot = int32_t(ResolveThemeAlias(themeColor));
+  if (slot < 0 || slot >= TThemeColorScheme::ColorCount) return TDrawingColor();
+  const TThemeRecord* record = FWorkbook->Globals().ThemeRecord.get();
+  if (record && record->Theme) {
+    if (auto elements = record->Theme->Get_Elements())
+      if (auto scheme = elements->Get_ColorScheme()) return scheme->Get_Item(TPrimaryThemeColor(slot));
+  }
+  return TThemeColorScheme::StandardColors(slot);
+}
+
+TZozFont DAziZada::GetFont(int32_t index) const { return FWorkbook->Globals().Fonts->GetFont(index); }
+
+int32_t DAziZada::AddFont(const TZozFont& font) { return FWorkbook->Globals().Fonts->AddFont(font); }
+
+// --- What formulas ask ---
+
+int32_t DAziZada::GetSheetIndex(const std::u16string& sheetName, bool raiseOnMissing) const {
+  if (FWorkbook->Globals().BoundSheets) {
+    const int32_t i = FWorkbook->Globals().BoundSheets->SheetNames().Item(sheetName);
+    if (i >= 0) return i + 1;
+  }
+  return TCoreExcelFile::GetSheetIndex(sheetName, raiseOnMissing);
+}
+
+std::u16string DAziZada::GetSheetName(int32_t sheetIndex) const {
+  if (sheetIndex < 1 || sheetIndex > Get_SheetCount()) return TCoreExcelFile::GetSheetName(sheetIndex);
+  return FWorkbook->Globals().GetSheetName(sheetIndex - 1);
+}
+
+bool DAziZada::Get_OptionsDates1904() const { return FWorkbook->Globals().Dates1904; }
+
+bool DAziZada::Get_OptionsRecalcCircularReferences() const {
+  return FWorkbook->Globals().CalcOptions.IterationEnabled;
+}
+
+int32_t DAziZada::Get_OptionsRecalcMaxIterations() const { return FWorkbook->Globals().CalcOptions.CalcCount; }
+
+double DAziZada::Get_OptionsRecalcMaxChange() const { return FWorkbook->Globals().CalcOptions.Delta; }
+
+bool DAziZada::Get_OptionsPrecisionAsDisplayed() const { return FWorkbook->Globals().PrecisionAsDisplayed; }
+
+int32_t DAziZada::GetRowCount(int32_t sheet) const { return FWorkbook->Sheets().Item(sheet - 1).Cells->Count(); }
+
+TCellValue DAziZada::GetCellValueAndRecalc(int32_t sheet, int32_t row, int32_t col, int32_t positionHint,
+                                           TCalcState& calcState, TCalcStack calcStack) {
+  TCellList& cells = *FWorkbook->Sheets().Item(sheet - 1).Cells;
+  // A what-if input cell being substituted reads as the substitute.
+  const bool substituted = calcState.WhatIfRow > 0 && (calcState.TableRowCell.IsCell(sheet, row, col) ||
+                                                       calcState.TableColCell.IsCell(sheet, row, col));
+  if (!substituted && row >= 1 && col >= 1 && row - 1 < cells.Count()) {
+    if (TFormulaRecord* formula = cells.FormulaAt(row - 1, col - 1)) {
+      formula->Recalc(&cells, this, sheet, calcState, calcStack, cells.FormulaCache().Get_CalcVer().Idx);
+      // The result only: the formula's text is not needed to calculate.
+      return TCellValue(formula->FormulaValue());
+    }
+  }
+  return cells.GetValueNoRecalc(sheet - 1, row - 1, col - 1, positionHint, calcState);
+}
+
+void DAziZada::GetSheetsFromExternSheet(int32_t externSheet, bool& isExternal, std::u16string& bookName,
+                                        std::u16string& firstSheet, std::u16string& lastSheet) const {
+  const TReferences* refs = FWorkbook->Globals().References.get();
+  if (!refs || externSheet < 0 || externSheet >= refs->ExternRefsCount())
+    TZozMessages::ThrowException(TZozErr::ErrInternal);
+  int32_t first = 0, last = 0;
+  refs->GetSheetsFromExternSheet(externSheet, first, last, isExternal, bookName);
+  const TGlobalsSheetNames names(FWorkbook->Globals());
+  refs->GetSheetNames(externSheet, &names, firstSheet, lastSheet);
+}
+
+int32_t DAziZada::GetExternSheet(const std::u16string& bookName, const std::u16string& sheet1,
+                                 const std::u16string& sheet2) {
+  TReferences& refs = *FWorkbook->Globals().References;
+  if (!bookName.empty()) return refs.AddSheetFromExternalFile(bookName, sheet1, sheet2);
+  const int32_t count = Get_SheetCount();
+  // No sheet: the workbook as a whole.
+  if (sheet1.empty()) return refs.AddSheet(count, 0xFFFE, 0xFFFE);
+  const int32_t first = GetSheetIndex(sheet1, true);
+  const int32_t last = sheet2.empty() ? first : GetSheetIndex(sheet2, true);
+  return refs.AddSheet(count, first - 1, last - 1);
+}
+
+int32_t DAziZada::AddSheetRef(int32_t sheet) {
+  return FWorkbook->Globals().References->AddSheet(Get_SheetCount(), sheet - 1);
+}
 
 }  // namespace dedodiv

@@ -1,10 +1,13 @@
-// The writer object of an xlsx save, and the shared strings part. Positions
-// of the strings are given while the part is prepared (the sheets refer to
-// them by position), so this part is written before any sheet.
+// The writer object of an xlsx save, the order in which a save writes the
+// parts, and the shared strings part. Positions of the strings are given
+// while the part is prepared (the sheets refer to them by position), so this
+// part is written before any sheet.
 
 #include "spreadsheet/xlsx/xlsx_record_writer.h"
 
 #include "spreadsheet/core/messages.h"
+#include "spreadsheet/drawing/theme_part.h"
+#include "spreadsheet/formats/theme_record.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/package/future_storage.h"
@@ -32,6 +35,44 @@ TXlsxRecordWriter::TXlsxRecordWriter(TOpenXmlWriter& aDataStream, const TCoreExc
       ConvertIndexedColorsToRGB(aConvertIndexedColorsToRGB) {}
 
 TWorkbookGlobals& TXlsxRecordWriter::Get_Globals() const { return Workbook.Globals(); }
+
+void TXlsxRecordWriter::Save(bool macroEnabled, bool isTemplate) {
+  Workbook.PrepareToSave();
+  Get_Globals().SST->FixRefs();
+  // The workbook part goes first: it names the sheets, external links and
+  // caches before their parts exist, and the writers of those parts find
+  // the ids it reserved under the same keys.
+  WriteWorkbook(macroEnabled, isTemplate);
+  WriteSST();
+  WriteSheets();
+  WriteStyles();
+  if (const TThemeRecord* theme = Get_Globals().ThemeRecord.get()) {
+    TXlsxThemeWriter::WriteTheme(DataStream, *theme, false);
+  } else {
+    const TThemeRecord standard;
+    TXlsxThemeWriter::WriteTheme(DataStream, standard, false);
+  }
+  WriteExternalLinks();
+  WriteMacros(macroEnabled);
+  WriteCustomXML();
+  WriteCustomData();
+  WritePivotCacheParts();
+  WriteMedia();
+  WriteCharts();
+  WriteConnections();
+  WriteXmlMap();
+  WriteCoreFileProperties();
+  WriteExtendedFileProperties();
+  WriteCustomFileProperties();
+  WriteSlicerCacheParts(false);
+  WriteSlicerCacheParts(true);
+  WriteTimelineCacheParts();
+  WriteUserCustomizations();
+  WriteWebExtensions();
+  WriteWebAddinTaskPanes();
+  WriteDataModels();
+  WriteUnknownParts();
+}
 
 void TXlsxRecordWriter::WriteSST() {
   TSST& sst = *Get_Globals().SST;

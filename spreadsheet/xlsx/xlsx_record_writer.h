@@ -5,10 +5,12 @@
 // everything it reads comes from the workbook and its globals, and nothing
 // it is given is owned.
 //
-// Written so far: the workbook part, the body of a worksheet part, the
-// shared strings part and the styles part. The save order itself (Save),
-// the sheet parts around their bodies and the other parts come with the
-// workbook object.
+// `Save` writes every part in one fixed order: the workbook part first (it
+// reserves the relationship ids of the parts it names before they exist),
+// then shared strings, the sheet parts each followed by its own related
+// parts, styles, theme and the workbook-level parts. Part writers whose
+// model is not held yet have bodies that write nothing
+// (xlsx_parts_pending.cpp).
 
 #include <cstdint>
 #include <span>
@@ -17,6 +19,7 @@
 
 #include "spreadsheet/core/core_enums.h"
 #include "spreadsheet/core/object_base.h"
+#include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/formats/zoz_format.h"
 
 namespace dedodiv {
@@ -40,6 +43,12 @@ class TColInfo;
 class TWindow;
 class TSheetSelection;
 class TPaneRecord;
+class TPageSetup;
+class TPlsRecord;
+class TNoteAuthorList;
+class TXlsxTableList;
+class TPartsAndRelationships;
+class TEscherOPTRecord;
 enum class TPanePosition : int32_t;
 struct TZozApplyCellAlignment;
 enum class TTableStyleType : int32_t;
@@ -57,6 +66,18 @@ struct TPartNameCount {
   int32_t TableSingleCell = 0;
 
   static TPartNameCount Create() { return {}; }
+};
+
+// One control of a sheet whose control-properties part is still to be
+// written: the parts kept from the file read, or the shape options of a form
+// control made in the model. Neither is owned.
+struct TControlSaveInfo {
+  const TPartsAndRelationships* Parts = nullptr;
+  const TEscherOPTRecord* Opt = nullptr;
+
+  static TControlSaveInfo Create(const TPartsAndRelationships* parts, const TEscherOPTRecord* opt) {
+    return {parts, opt};
+  }
 };
 
 // What the workbook object decides for a save, read by the workbook part.
@@ -80,6 +101,16 @@ class TXlsxRecordWriter : public TDedoDivObject {
   // null (runs are then written with the default font).
   TXlsxRecordWriter(TOpenXmlWriter& DataStream, const TCoreExcelFile* xls, TWorkbook& Workbook,
                     TFileProps* FileProps, bool ConvertIndexedColorsToRGB);
+
+  // The whole package, in its fixed order. Before writing, the workbook is
+  // prepared for saving and shared strings nothing refers to any more are
+  // dropped (both change the model for good). The relationship parts and
+  // the content types are written by the package writer's Finish, which
+  // the caller runs after Save; a failure leaves the package unfinished.
+  // `macroEnabled` and `isTemplate` choose the workbook part's content type
+  // (xlsm and xltm are macro-enabled, xltx and xltm templates); macro parts
+  // are written only with `macroEnabled`.
+  void Save(bool macroEnabled, bool isTemplate);
 
   TWorkbookGlobals& Get_Globals() const;
 
@@ -146,10 +177,44 @@ class TXlsxRecordWriter : public TDedoDivObject {
   // written) of a sheet at a 0-based model position.
   int32_t WrittenSheetPosition(int32_t position) const;
 
+  // --- The sheet parts ---
+  // Every sheet but those of kind Other, each followed by its related parts.
+  void WriteSheets();
+  // Per cell format: whether its number format shows a date or a time.
+  // Only strict packages need it (dates are then written as text); empty
+  // otherwise.
+  std::vector<bool> PreLoadFormatHasDate() const;
+  // One sheet part at a 1-based position. `vmlParts` numbers the VML parts
+  // as they are written, `vmlRefs` as the bodies refer to them; both and
+  // `partCount` run across the workbook.
+  void WriteSheet(TSheet& sheet, int32_t sheetPosition, int32_t& vmlParts, int32_t& vmlRefs,
+                  TPartNameCount& partCount, std::span<const bool> formatHasDate);
+  void WriteRelatedParts(TSheet& sheet, int32_t sheetPosition, int32_t& vmlParts,
+                         const TSheetRelationship& sheetRel, const TNoteAuthorList* authors,
+                         TPartNameCount& partCount, const std::vector<TControlSaveInfo>& controls);
+  static UString GetPrinterSettingsURI(int32_t sheetPosition);
+  // The bytes of the printer-settings part: the record's data without its
+  // first two bytes, then the data of each continuation.
+  static std::vector<uint8_t> GetPrinterSettings(const TPlsRecord& pls);
+  // Whether the sheet needs a drawing part.
+  bool HasDrawings(TSheetType kind, const TSheet& sheet, bool hasComments) const;
+  void WriteControlParts(TSheet& sheet, const UString& sheetUri, const std::vector<TControlSaveInfo>& controls,
+                         int32_t& controlsCounter);
+  static UString GetCtrlPropUri(int32_t n);
+  // The key under which a sheet refers to a control-properties part.
+  static UString CtrlPropRelationshipKey(const UString& partUri);
+
   // --- The body of a sheet part ---
   // Every child of the sheet's root element the model holds something for.
-  // `formatHasDate[xf]` tells which cell formats show dates (may be empty).
-  void WriteActualSheet(TSheet& sheet, int32_t sheetPosition, std::span<const bool> formatHasDate);
+  // `formatHasDate[xf]` tells which cell formats show dates (may be empty);
+  // `authors` are the sheet's note authors (none or empty: no notes);
+  // `controls` receives the controls whose parts are still to be written;
+  // `vmlRefs` numbers the VML parts the body refers to.
+  void WriteActualSheet(TSheet& sheet, int32_t sheetPosition, const TNoteAuthorList* authors,
+                        std::vector<TControlSaveInfo>& controls, std::span<const bool> formatHasDate,
+                        int32_t& vmlRefs, TPartNameCount& partCount);
+  void WriteSheetPr(const TSheet& sheet);
+  void WriteActualSheetPr(const TSheet& sheet);
   void WriteDimension(const TSheet& sheet);
   void WriteSheetViews(const TSheet& sheet);
   void WriteSheetView(bool isChart, const TWindow& window, int32_t index);
@@ -162,7 +227,75 @@ class TXlsxRecordWriter : public TDedoDivObject {
   void WriteSheetData(const TSheet& sheet, std::span<const bool> formatHasDate);
   void WriteSheetProtection(const TSheet& sheet);
   void WriteProtectedRanges(const TSheet& sheet);
+  // The sheet's autofilter, when its range lies inside the sheet, with the
+  // children kept from load (criteria and sort state included).
+  void WriteAutoFilter(const TSheet& sheet, int32_t sheetPosition);
   void WriteMergeCells(const TSheet& sheet);
+  // The conditional formats kept from load: the body's elements, or with
+  // `is2010` the entry of the extension list.
+  void WriteConditionalFormatting(const TSheet& sheet, bool is2010);
+  void WriteDrawing(const TSheet& sheet, bool hasComments, int32_t sheetPosition);
+  void WriteLegacyDrawing(const TSheet& sheet, const TNoteAuthorList* authors, int32_t& vmlRefs);
+  void WriteLegacyDrawingHF(const TSheet& sheet, int32_t& vmlRefs);
+  void WriteTableParts(const TSheet& sheet, int32_t tableBase);
+  void WriteSheet_ExtLst(const TSheet& sheet, const TPartNameCount& partCount);
+
+  // --- Written by other part writers (bodies in their own files) ---
+  // Workbook part.
+  void WriteDefinedNames();
+  void WritePivotCaches();
+  // Sheet body.
+  void WriteDataValidations(const TSheet& sheet, bool is2010);
+  void WriteDataValidations2010(const TSheet& sheet);
+  void WriteHyperlinks(const TSheet& sheet);
+  void WritePrintOptions(const TSheet& sheet);
+  void WritePageMargins(const TPageSetup& pageSetup, std::u16string_view left, std::u16string_view top,
+                        std::u16string_view right, std::u16string_view bottom);
+  void WritePageSetup(bool isChart, const TPageSetup& pageSetup, int32_t sheetPosition);
+  void WriteHeaderFooter(const TPageSetup& pageSetup);
+  void WriteRowBreaks(const TSheet& sheet);
+  void WriteColBreaks(const TSheet& sheet);
+  void WritePicture(const TSheet& sheet);
+  void WriteOleObjects(TSheet& sheet, std::vector<TControlSaveInfo>& controls, int32_t& controlsCounter);
+  void WriteControls(TSheet& sheet, std::vector<TControlSaveInfo>& controls, int32_t& controlsCounter);
+  void WriteTimelines(const TSheet& sheet, int32_t timelineBase);
+  // Related parts of a sheet.
+  void WriteDrawingPart(TSheet& sheet, int32_t sheetPosition, const UString& sheetUri);
+  void WriteLegacyDrawingPart(bool isHeaderFooter, TSheet& sheet, int32_t& vmlCounter,
+                              const TSheetRelationship& sheetRel);
+  static UString GetLegDrawURI(int32_t n);
+  void WriteFormControlPart(TSheet& sheet, const UString& sheetUri, const TControlSaveInfo& control,
+                            int32_t& controlsCounter);
+  void WriteTablePartDefs(TSheet& sheet, TXlsxTableList& tables, const UString& sheetUri, int32_t& tableCounter,
+                          int32_t& queryCounter);
+  static UString GetTableUri(int32_t n);
+  void WriteTimelineParts(TSheet& sheet, const TSheetRelationship& sheetRel, int32_t& timelineCounter);
+  void WritePivotTableParts(TSheet& sheet, const TSheetRelationship& sheetRel, int32_t& pivotCounter);
+  void WriteQueryTableParts(TSheet& sheet, int32_t sheetPosition, const TSheetRelationship& sheetRel,
+                            int32_t& queryCounter);
+  bool WriteCommentPart(TSheet& sheet, int32_t n, const TSheetRelationship& sheetRel,
+                        const TNoteAuthorList& authors);
+  void WriteTableSingleCellsParts(TSheet& sheet, const TSheetRelationship& sheetRel, int32_t& singleCellCounter);
+  // Workbook-level parts.
+  void WriteExternalLinks();
+  void WriteMacros(bool macroEnabled);
+  void WriteCustomXML();
+  void WriteCustomData();
+  void WritePivotCacheParts();
+  void WriteMedia();
+  void WriteCharts();
+  void WriteConnections();
+  void WriteXmlMap();
+  void WriteCoreFileProperties();
+  void WriteExtendedFileProperties();
+  void WriteCustomFileProperties();
+  void WriteSlicerCacheParts(bool tableSlicers);
+  void WriteTimelineCacheParts();
+  void WriteUserCustomizations();
+  void WriteWebExtensions();
+  void WriteWebAddinTaskPanes();
+  void WriteDataModels();
+  void WriteUnknownParts();
 
   const char* ClassName() const noexcept override { return "TXlsxRecordWriter"; }
 

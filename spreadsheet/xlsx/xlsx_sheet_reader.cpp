@@ -19,6 +19,7 @@
 #include "spreadsheet/model/protection.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/package/future_storage.h"
+#include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/records/page_setup_records.h"
 #include "spreadsheet/records/protection_records.h"
@@ -403,9 +404,12 @@ TProtectedRange TXlsxSheetReader::ReadProtectedRange() {
 // ---------------------------------------------------------------------------
 // Extension list
 
+// Entries are kept marked as children of "extLst", so that the save writes
+// them all back into one extension list.
 void TXlsxSheetReader::ReadSheet_ExtLst(TSheet& sheet) {
   if (DataStream.IsSimpleTag()) {
-    Keep(sheet);
+    // An empty list holds nothing to keep.
+    Drop();
     return;
   }
   ReadXlsxChildren(DataStream, [&] {
@@ -413,7 +417,8 @@ void TXlsxSheetReader::ReadSheet_ExtLst(TSheet& sheet) {
       ReadExt(sheet);
     } else {
       TFutureStorage::Add(sheet.FutureStorage,
-                          TFutureStorageRecord::CreateExtLst(DataStream, u"", u"", u"", {}, u""));
+                          TFutureStorageRecord::CreateExtLst(DataStream, u"extLst", u"",
+                                                             DataStream.OpenXmlNamespaces->MainNamespace, {}, u""));
     }
   });
 }
@@ -433,7 +438,9 @@ void TXlsxSheetReader::ReadExt(TSheet& sheet) {
   else if (SameUri(uri, u"{7E03D99C-DC04-49d9-9315-930204A7B6E9}"))
     setting = TXlsxSheetSetting::Timelines;
   if (setting != TXlsxSheetSetting{} && Options.ReadSetting && Options.ReadSetting(setting, sheet, 0)) return;
-  TFutureStorage::Add(sheet.FutureStorage, TFutureStorageRecord::CreateExtLst(DataStream, u"", u"", u"", {}, uri));
+  TFutureStorage::Add(sheet.FutureStorage,
+                      TFutureStorageRecord::CreateExtLst(DataStream, u"extLst", u"",
+                                                         DataStream.OpenXmlNamespaces->MainNamespace, {}, uri));
 }
 
 }  // namespace dedodiv

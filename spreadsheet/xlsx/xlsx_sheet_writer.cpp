@@ -4,22 +4,29 @@
 // values out of the file's range (column widths, row heights, columns past
 // the last one) are clamped rather than refused.
 //
-// Written so far: the elements the worksheet model holds (dimension,
-// views with panes and selections, format defaults, columns, cells,
-// protection, protected ranges, merged cells) and the kept elements no
-// reader interpreted.
+// Elements that stand for parts written after the sheet part (drawings,
+// VML drawings, tables) take their relationship ids from the same
+// workbook-wide counters the related-part writers count with. Extension
+// entries kept from load go back into the one "extLst", after the entries
+// this writer makes; the other kept elements no reader interpreted come
+// last in the part.
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
+#include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/model/cell_list.h"
 #include "spreadsheet/model/column_info.h"
+#include "spreadsheet/model/autofilter.h"
 #include "spreadsheet/model/merged_cells.h"
+#include "spreadsheet/model/notes.h"
 #include "spreadsheet/model/protected_range.h"
 #include "spreadsheet/model/protection.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/sheet_globals.h"
+#include "spreadsheet/model/page_setup.h"
 #include "spreadsheet/model/windows.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/package/future_storage.h"
@@ -29,7 +36,10 @@
 #include "spreadsheet/records/sheet_option_records.h"
 #include "spreadsheet/records/sheet_view_records.h"
 #include "spreadsheet/xlsx/xlsx_cell_writer.h"
+#include "spreadsheet/xlsx/xlsx_cond_fmt_reader.h"
 #include "spreadsheet/xlsx/xlsx_record_writer.h"
+#include "spreadsheet/xlsx/xlsx_style_records.h"
+#include "spreadsheet/xlsx/xlsx_table.h"
 
 namespace dedodiv {
 
@@ -65,12 +75,41 @@ TXlsCellRange UsedRange(const TCellList& cells) {
   return used;
 }
 
+// The extension entry of sparkline groups, which goes before the others.
+constexpr char16_t SparklineExtUri[] = u"{05C60535-1F16-4FD2-B633-F4F36F0B64E0}";
+
+UString Decimal(int64_t v) {
+  const std::string s = std::to_string(v);
+  return UString(s.begin(), s.end());
+}
+
+// Extension uris compare ignoring the case of their hexadecimal digits.
+bool SameUri(std::u16string_view a, std::u16string_view b) {
+  return String_Equals(a, b, StringComparison::OrdinalIgnoreCase);
+}
+
+bool IsExtLstEntry(const TFutureStorageRecord& record) { return record.ParentTag().Name == u"extLst"; }
+
+// Kept records written as they are, without the element each was kept with;
+// `keep` chooses which.
+template <class F>
+void WriteKept(TOpenXmlWriter& w, const TFutureStorage* storage, F&& keep) {
+  if (storage == nullptr) return;
+  for (const TFutureStorageRecord& record : storage->Records)
+    if (keep(record)) record.WriteFutureStorage(w);
+}
+
 }  // namespace
 
-void TXlsxRecordWriter::WriteActualSheet(TSheet& sheet, int32_t /*sheetPosition*/,
-                                         std::span<const bool> formatHasDate) {
+void TXlsxRecordWriter::WriteActualSheet(TSheet& sheet, int32_t sheetPosition, const TNoteAuthorList* authors,
+                                         std::vector<TControlSaveInfo>& controls,
+                                         std::span<const bool> formatHasDate, int32_t& vmlRefs,
+                                         TPartNameCount& partCount) {
   const TSheetType kind = sheet.SheetType();
   const bool worksheet = kind == TSheetType::Worksheet || kind == TSheetType::Macro;
+  const bool isChart = kind == TSheetType::Chart;
+  const bool hasComments = authors != nullptr && authors->Count() > 0;
+  WriteSheetPr(sheet);
   if (worksheet) WriteDimension(sheet);
   WriteSheetViews(sheet);
   if (worksheet || kind == TSheetType::Dialog) WriteSheetFormatPr(sheet);
@@ -81,9 +120,70 @@ void TXlsxRecordWriter::WriteActualSheet(TSheet& sheet, int32_t /*sheetPosition*
   WriteSheetProtection(sheet);
   if (worksheet) {
     WriteProtectedRanges(sheet);
+    WriteAutoFilter(sheet, sheetPosition);
     WriteMergeCells(sheet);
+    WriteConditionalFormatting(sheet, false);
+    WriteDataValidations(sheet, false);
+    WriteHyperlinks(sheet);
   }
-  DataStream.WriteFutureStorage(sheet.FutureStorage.get());
+  WritePrintOptions(sheet);
+  WritePageMargins(*sheet.PageSetup, u"left", u"top", u"right", u"bottom");
+  WritePageSetup(isChart, *sheet.PageSetup, sheetPosition);
+  WriteHeaderFooter(*sheet.PageSetup);
+  if (worksheet) {
+    WriteRowBreaks(sheet);
+    WriteColBreaks(sheet);
+  }
+  WriteDrawing(sheet, hasComments, sheetPosition);
+  WriteLegacyDrawing(sheet, authors, vmlRefs);
+  WriteLegacyDrawingHF(sheet, vmlRefs);
+  if (kind != TSheetType::Dialog) WritePicture(sheet);
+  WriteOleObjects(sheet, controls, partCount.Controls);
+  if (worksheet) {
+    WriteControls(sheet, controls, partCount.Controls);
+    WriteTableParts(sheet, partCount.Table);
+  }
+  WriteSheet_ExtLst(sheet, partCount);
+  WriteKept(DataStream, sheet.FutureStorage.get(), [](const TFutureStorageRecord& r) { return !IsExtLstEntry(r); });
+}
+
+void TXlsxRecordWriter::WriteSheetPr(const TSheet& sheet) {
+  DataStream.WriteStartElement(u"sheetPr");
+  WriteActualSheetPr(sheet);
+  DataStream.WriteEndElement();
+}
+
+void TXlsxRecordWriter::WriteActualSheetPr(const TSheet& sheet) {
+  const TSheetGlobals& globals = *sheet.SheetGlobals;
+  const TWsBool& ws = globals.WsBool;
+  const TSheetExtRecord* ext = sheet.SheetExt.get();
+  if (const TSyncRecord* sync = globals.Sync.get())
+    DataStream.WriteAttAsAddress(u"syncRef", TCellAddress::Create(sync->Row + 1, sync->Col + 1));
+  DataStream.WriteAtt(u"syncHorizontal", ws.SyncHoriz, false);
+  DataStream.WriteAtt(u"syncVertical", ws.SyncVert, false);
+  DataStream.WriteAtt(u"transitionEntry", ws.AltFormulaEntry, false);
+  DataStream.WriteAtt(u"transitionEvaluation", ws.AltExprEval, false);
+  if (ext != nullptr) {
+    DataStream.WriteAtt(u"published", !ext->NotPublished, true);
+    DataStream.WriteAtt(u"enableFormatConditionsCalculation", ext->CondFmtCalc, true);
+  }
+  if (sheet.SheetType() != TSheetType::Dialog) DataStream.WriteAtt(u"codeName", sheet.CodeName, true);
+  DataStream.WriteAtt(u"filterMode", sheet.FilterMode || sheet.SortAndFilter->FilterMode, false);
+  if (ext != nullptr && !ext->SheetColor.IsAutomatic()) {
+    DataStream.WriteStartElement(u"tabColor", false);
+    TXlsxColorReaderWriter::WriteColor(xls, DataStream, ext->SheetColor, ConvertIndexedColorsToRGB);
+    DataStream.WriteEndElement();
+  }
+  DataStream.WriteStartElement(u"outlinePr");
+  DataStream.WriteAtt(u"applyStyles", ws.ApplyStyles, false);
+  DataStream.WriteAtt(u"summaryBelow", ws.RowSumsBelow, true);
+  DataStream.WriteAtt(u"summaryRight", ws.ColSumsRight, true);
+  DataStream.WriteAtt(u"showOutlineSymbols", ws.DspGuts, true);
+  DataStream.WriteEndElement();
+  DataStream.WriteStartElement(u"pageSetUpPr");
+  DataStream.WriteAtt(u"autoPageBreaks", ws.ShowAutoBreaks, true);
+  DataStream.WriteAtt(u"fitToPage", ws.FitToPage, false);
+  DataStream.WriteEndElement();
 }
 
 void TXlsxRecordWriter::WriteDimension(const TSheet& sheet) {
@@ -322,6 +422,89 @@ void TXlsxRecordWriter::WriteMergeCells(const TSheet& sheet) {
     DataStream.WriteAttAsRange(u"ref", range, true);
     DataStream.WriteEndElement();
   }
+  DataStream.WriteEndElement();
+}
+
+void TXlsxRecordWriter::WriteAutoFilter(const TSheet& sheet, int32_t /*sheetPosition*/) {
+  // The xlsx reader holds the sheet's filter range with the autofilter
+  // itself.
+  const TXlsxSheetAutoFilter* filter = sheet.AutoFilter.get();
+  if (filter == nullptr) return;
+  const TXlsCellRange& range = filter->Range;
+  if (range.IsNull() || range.Top < 0 || range.Top > range.Bottom || range.Bottom > TZozConsts::Max_Rows() ||
+      range.Left < 0 || range.Left > range.Right || range.Right > TZozConsts::Max_Columns())
+    return;
+  DataStream.WriteStartElement(u"autoFilter", false);
+  DataStream.WriteAttAsRange(u"ref", range, false);
+  // The criteria and sort state as read: writing them back keeps the rows
+  // the filter hides explained.
+  DataStream.WriteFutureStorage(filter->FutureStorage.get());
+  DataStream.WriteEndElement();
+}
+
+void TXlsxRecordWriter::WriteConditionalFormatting(const TSheet& sheet, bool is2010) {
+  const TXlsxCondFmtList* formats = sheet.XlsxConditionalFormats.get();
+  if (formats == nullptr) return;
+  WriteKept(DataStream, formats->FutureStorage.get(), [is2010](const TFutureStorageRecord& r) {
+    return is2010 ? SameUri(r.ExtUri(), TXlsxCondFmtReader::CfExtensionUri) : r.ExtUri().empty();
+  });
+}
+
+void TXlsxRecordWriter::WriteDrawing(const TSheet& sheet, bool hasComments, int32_t sheetPosition) {
+  if (!HasDrawings(sheet.SheetType(), sheet, hasComments)) return;
+  DataStream.WriteStartElement(u"drawing", false);
+  DataStream.WriteRelationship(u"id", DataStream.CurrentUri(),
+                               u"/xl/drawings/drawing" + Decimal(sheetPosition) + u".xml");
+  DataStream.WriteEndElement();
+}
+
+void TXlsxRecordWriter::WriteLegacyDrawing(const TSheet& /*sheet*/, const TNoteAuthorList* authors,
+                                           int32_t& vmlRefs) {
+  if (WorkbookSettings.StrictOpenXml) return;
+  // The sheet model holds no legacy drawing objects yet: only notes make
+  // a VML drawing.
+  if (authors == nullptr || authors->Count() == 0) return;
+  const UString uri = GetLegDrawURI(vmlRefs++);
+  DataStream.WriteStartElement(u"legacyDrawing", false);
+  DataStream.WriteRelationship(u"id", DataStream.CurrentUri(), uri);
+  DataStream.WriteEndElement();
+}
+
+void TXlsxRecordWriter::WriteLegacyDrawingHF(const TSheet& /*sheet*/, int32_t& /*vmlRefs*/) {
+  // Header and footer pictures are not held by the sheet model yet; the
+  // pictures of a file read stay in the kept header/footer XML.
+}
+
+void TXlsxRecordWriter::WriteTableParts(const TSheet& sheet, int32_t tableBase) {
+  const TXlsxTableList* tables = sheet.XlsxTables.get();
+  if (tables == nullptr || tables->Count() == 0) return;
+  DataStream.WriteStartElement(u"tableParts", false);
+  DataStream.WriteAtt(u"count", tables->Count());
+  for (int32_t i = 0; i < tables->Count(); ++i) {
+    DataStream.WriteStartElement(u"tablePart", false);
+    DataStream.WriteRelationship(u"id", DataStream.CurrentUri(), GetTableUri(tableBase + i + 1));
+    DataStream.WriteEndElement();
+  }
+  DataStream.WriteEndElement();
+}
+
+void TXlsxRecordWriter::WriteSheet_ExtLst(const TSheet& sheet, const TPartNameCount& partCount) {
+  const TFutureStorage* kept = sheet.FutureStorage.get();
+  DataStream.WriteStartElement(u"extLst");
+  WriteConditionalFormatting(sheet, true);
+  WriteDataValidations2010(sheet);
+  // Of the kept entries, sparkline groups first (only the first of them),
+  // then every other one in the order read.
+  bool sparklines = false;
+  WriteKept(DataStream, kept, [&sparklines](const TFutureStorageRecord& r) {
+    if (sparklines || !IsExtLstEntry(r) || !SameUri(r.ExtUri(), SparklineExtUri)) return false;
+    sparklines = true;
+    return true;
+  });
+  WriteKept(DataStream, kept, [](const TFutureStorageRecord& r) {
+    return IsExtLstEntry(r) && !SameUri(r.ExtUri(), SparklineExtUri);
+  });
+  WriteTimelines(sheet, partCount.Timeline);
   DataStream.WriteEndElement();
 }
 

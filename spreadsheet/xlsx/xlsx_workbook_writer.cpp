@@ -5,8 +5,9 @@
 // writers use. Sheets of kind Other are not written, so sheet positions
 // that the views name are counted among the written sheets only.
 //
-// Not written yet because the model does not hold them: defined names,
-// pivot caches, slicer and timeline caches.
+// Defined names and pivot caches are written by their own writers; slicer
+// and timeline caches are not held by the model yet, and their extension
+// entries come back with the other kept ones.
 
 #include <cmath>
 #include <string>
@@ -78,7 +79,9 @@ void TXlsxRecordWriter::WriteActualWorkbook() {
   WriteBookViews();
   WriteBoundSheets();
   WriteExternalReferences();
+  WriteDefinedNames();
   WriteCalcPr();
+  WritePivotCaches();
   // What the reader kept without interpreting it goes after the pivot
   // caches and before the extension list.
   DataStream.WriteFutureStorage(Get_Globals().FutureStorage.get());
@@ -284,8 +287,16 @@ void TXlsxRecordWriter::WriteCalcId() {
 }
 
 void TXlsxRecordWriter::WriteWorkbook_ExtLst() {
-  // The model keeps no workbook extension entries yet; the kept XML above
-  // carries any the reader met.
+  const TWorkbookGlobals& g = Get_Globals();
+  // Every kept entry was read with the list around it; they go back into
+  // one list, in the order the entries have in a workbook part.
+  DataStream.WriteStartElement(u"extLst");
+  for (const TFutureStorage* kept : {g.WorkbookPrExtLst.get(), g.PivotTableReferencesExtLst.get(),
+                                     g.UnknownExtLst.get()}) {
+    if (kept == nullptr) continue;
+    for (const TFutureStorageRecord& record : kept->Records) record.WriteFutureStorage(DataStream);
+  }
+  DataStream.WriteEndElement();
 }
 
 }  // namespace dedodiv

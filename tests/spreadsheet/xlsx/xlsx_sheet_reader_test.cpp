@@ -122,10 +122,11 @@ TEST(XlsxSheetReader, ExtensionEntriesByUriInAnyCase) {
   ASSERT_TRUE(s.Sheet.FutureStorage);
   ASSERT_EQ(s.Sheet.FutureStorage->Count(), 3) << "the unread one, the unknown one and the stray child";
   EXPECT_EQ(Utf8(s.Sheet.FutureStorage->Item(1).ExtUri()), "{ABCDEF00-0000-0000-0000-000000000000}");
+  for (const TFutureStorageRecord& kept : s.Sheet.FutureStorage->Records)
+    EXPECT_EQ(Utf8(kept.ParentTag().Name), "extLst") << "entries go back into one extension list";
   SheetRead empty;
   empty.Read("<extLst/>");
-  ASSERT_TRUE(empty.Sheet.FutureStorage);
-  EXPECT_EQ(empty.Sheet.FutureStorage->Count(), 1);
+  EXPECT_FALSE(empty.Sheet.FutureStorage) << "an empty list holds nothing to keep";
 }
 
 TEST(XlsxSheetReader, SheetKinds) {

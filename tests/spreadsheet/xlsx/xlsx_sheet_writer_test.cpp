@@ -38,27 +38,13 @@ struct Book {
   TSheet& Sheet(int32_t i = 0) { return W.Sheets().Item(i); }
 };
 
-// A package with the workbook part, the shared strings, the styles and one
-// worksheet part per sheet; returns its bytes and fills `parts`.
+// The package a save writes; returns its bytes and fills `parts`.
 std::vector<uint8_t> SavePackage(Book& b, std::map<std::string, std::string>& parts) {
   TMemoryStream out;
   {
     TOpenXmlWriter w(&out, true, TOpenXmlNamespaces::GetNamespaces(false));
     TXlsxRecordWriter writer(w, nullptr, b.W, nullptr, false);
-    writer.WriteWorkbook(false, false);
-    writer.WriteSST();
-    const UString workbook = TOpenXmlNamespaces::WorkbookURI().ToString();
-    for (int32_t i = 0; i < b.W.Sheets().Count(); ++i) {
-      const UString uri = u"/xl/worksheets/sheet" + UString(1, char16_t(u'1' + i)) + u".xml";
-      w.CreatePart(uri, u"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml");
-      w.CreateRelationshipToUriWithUriId(workbook, uri, TTargetMode::Internal,
-                                         w.OpenXmlNamespaces->WorksheetRelationshipType,
-                                         TXlsxRecordWriter::SheetRelationshipKey(i + 1));
-      w.WriteStartDocument(u"worksheet", true);
-      writer.WriteActualSheet(b.Sheet(i), i + 1, {});
-      w.WriteEndDocument();
-    }
-    writer.WriteStyles();
+    writer.Save(false, false);
     w.Finish();
   }
   parts = ziptest::CheckPackage(out.Data());

@@ -1,0 +1,84 @@
+// Part writers of the xlsx save that are not written yet. Each writes
+// nothing, so a save goes through and leaves out what it stands for; the
+// real writers replace these bodies one by one.
+//
+// Two of them give names rather than write, and already give the real
+// names, because the sheet body refers to those parts before they exist:
+// GetTableUri and GetLegDrawURI. The table writer counts the tables it
+// would write, so that later sheets number theirs right.
+
+#include <string>
+
+#include "spreadsheet/xlsx/xlsx_record_writer.h"
+#include "spreadsheet/xlsx/xlsx_table.h"
+
+namespace dedodiv {
+
+namespace {
+UString Decimal(int64_t v) {
+  const std::string s = std::to_string(v);
+  return UString(s.begin(), s.end());
+}
+}  // namespace
+
+// --- Workbook part ---
+void TXlsxRecordWriter::WriteDefinedNames() {}
+void TXlsxRecordWriter::WritePivotCaches() {}
+
+// --- Sheet body ---
+void TXlsxRecordWriter::WriteDataValidations(const TSheet&, bool) {}
+void TXlsxRecordWriter::WriteDataValidations2010(const TSheet&) {}
+void TXlsxRecordWriter::WriteHyperlinks(const TSheet&) {}
+void TXlsxRecordWriter::WritePrintOptions(const TSheet&) {}
+void TXlsxRecordWriter::WritePageMargins(const TPageSetup&, std::u16string_view, std::u16string_view,
+                                         std::u16string_view, std::u16string_view) {}
+void TXlsxRecordWriter::WritePageSetup(bool, const TPageSetup&, int32_t) {}
+void TXlsxRecordWriter::WriteHeaderFooter(const TPageSetup&) {}
+void TXlsxRecordWriter::WriteRowBreaks(const TSheet&) {}
+void TXlsxRecordWriter::WriteColBreaks(const TSheet&) {}
+void TXlsxRecordWriter::WritePicture(const TSheet&) {}
+void TXlsxRecordWriter::WriteOleObjects(TSheet&, std::vector<TControlSaveInfo>&, int32_t&) {}
+void TXlsxRecordWriter::WriteControls(TSheet&, std::vector<TControlSaveInfo>&, int32_t&) {}
+void TXlsxRecordWriter::WriteTimelines(const TSheet&, int32_t) {}
+
+// --- Related parts of a sheet ---
+void TXlsxRecordWriter::WriteDrawingPart(TSheet&, int32_t, const UString&) {}
+void TXlsxRecordWriter::WriteLegacyDrawingPart(bool, TSheet&, int32_t&, const TSheetRelationship&) {}
+UString TXlsxRecordWriter::GetLegDrawURI(int32_t n) { return u"/xl/drawings/vmlDrawing" + Decimal(n) + u".vml"; }
+void TXlsxRecordWriter::WriteFormControlPart(TSheet&, const UString&, const TControlSaveInfo&, int32_t&) {}
+// Counts the tables, as the bodies of later sheets number theirs after them.
+void TXlsxRecordWriter::WriteTablePartDefs(TSheet&, TXlsxTableList& tables, const UString&, int32_t& tableCounter,
+                                           int32_t&) {
+  tableCounter += tables.Count();
+}
+UString TXlsxRecordWriter::GetTableUri(int32_t n) { return u"/xl/tables/table" + Decimal(n) + u".xml"; }
+void TXlsxRecordWriter::WriteTimelineParts(TSheet&, const TSheetRelationship&, int32_t&) {}
+void TXlsxRecordWriter::WritePivotTableParts(TSheet&, const TSheetRelationship&, int32_t&) {}
+void TXlsxRecordWriter::WriteQueryTableParts(TSheet&, int32_t, const TSheetRelationship&, int32_t&) {}
+bool TXlsxRecordWriter::WriteCommentPart(TSheet&, int32_t, const TSheetRelationship&, const TNoteAuthorList&) {
+  return true;
+}
+void TXlsxRecordWriter::WriteTableSingleCellsParts(TSheet&, const TSheetRelationship&, int32_t&) {}
+
+// --- Workbook-level parts ---
+void TXlsxRecordWriter::WriteExternalLinks() {}
+void TXlsxRecordWriter::WriteMacros(bool) {}
+void TXlsxRecordWriter::WriteCustomXML() {}
+void TXlsxRecordWriter::WriteCustomData() {}
+void TXlsxRecordWriter::WritePivotCacheParts() {}
+void TXlsxRecordWriter::WriteMedia() {}
+void TXlsxRecordWriter::WriteCharts() {}
+void TXlsxRecordWriter::WriteConnections() {}
+void TXlsxRecordWriter::WriteXmlMap() {}
+void TXlsxRecordWriter::WriteCoreFileProperties() {}
+void TXlsxRecordWriter::WriteExtendedFileProperties() {}
+void TXlsxRecordWriter::WriteCustomFileProperties() {}
+void TXlsxRecordWriter::WriteSlicerCacheParts(bool) {}
+void TXlsxRecordWriter::WriteTimelineCacheParts() {}
+void TXlsxRecordWriter::WriteUserCustomizations() {}
+void TXlsxRecordWriter::WriteWebExtensions() {}
+void TXlsxRecordWriter::WriteWebAddinTaskPanes() {}
+void TXlsxRecordWriter::WriteDataModels() {}
+void TXlsxRecordWriter::WriteUnknownParts() {}
+
+}  // namespace dedodiv

@@ -206,6 +206,7 @@ class DAziZada : public TExcelFile {
   TCellValue GetCellValueAndRecalc(int32_t sheet, int32_t row, int32_t col, int32_t positionHint,
                                    TCalcState& calcState, TCalcStack calcStack) override;
   TFunctionCache* Get_FunctionCache() override { return FFunctionCache.get(); }
+  IFormulaPrintGlobals* Get_FormulaPrintGlobals() override { return FPrintGlobals.get(); }
   TRecalcCaches* Get_RecalcCaches() override { return FRecalcCaches.get(); }
   bool Get_OptionsRecalcCircularReferences() const override;
   int32_t Get_OptionsRecalcMaxIterations() const override;
@@ -259,6 +260,8 @@ class DAziZada : public TExcelFile {
   // The function cache holds tokens the formulas point to, so it is made
   // before the model and outlives it.
   std::unique_ptr<TFunctionCache> FFunctionCache;
+  // Answers the formula printer from the model of this object.
+  std::unique_ptr<IFormulaPrintGlobals> FPrintGlobals;
   std::unique_ptr<TRecalcCaches> FRecalcCaches;
   std::unique_ptr<TWorkbook> FWorkbook;
   int32_t FActiveSheet = 0;

@@ -217,9 +217,7 @@ void DAziZada::SaveAsXlsx(TStream& stream, bool macroEnabled, bool isTemplate) {
   settings.NeedsRecalc = FNeedsRecalc;
   settings.FullRecalcOnLoad = FWorkbook->Globals().FullRecalcOnLoad || FNeedsRecalc;
   settings.CodeName07 = FWorkbook->Globals().CodeName07;
-  (void)macroEnabled;
-  (void)isTemplate;
-  throw EDedoDivException(u"Saving xlsx packages is not available yet.");
+  recordWriter.Save(macroEnabled, isTemplate);
   writer.Finish();
 }
 

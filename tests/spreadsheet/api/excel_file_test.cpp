@@ -64,14 +64,6 @@ void ParseCell(const std::string& ref, int32_t& row, int32_t& col) {
   row = std::stoi(ref.substr(i));
 }
 
-// The text of a recorded hexadecimal UTF-16LE string.
-UString FromHex16(const std::string& hex) {
-  UString s;
-  for (size_t i = 0; i + 4 <= hex.size(); i += 4)
-    s += char16_t(std::stoi(hex.substr(i, 2), nullptr, 16) | (std::stoi(hex.substr(i + 2, 2), nullptr, 16) << 8));
-  return s;
-}
-
 double FormulaNumber(const TCellValue& v) {
   EXPECT_TRUE(v.IsFormula());
   return v.AsFormula().FormulaResult().AsNumber();
@@ -110,12 +102,7 @@ void ExpectRecordedCells(DAziZada& xls, const std::string& recorded) {
       EXPECT_EQ(v.AsBoolean(), text == "1");
     } else if (type == "f") {
       ASSERT_TRUE(v.IsFormula());
-      // References into other sheets are not printed as text yet (the
-      // model has no printing context for sheet prefixes); their values are
-      // checked after recalculation.
-      if (FromHex16(text).find(u'!') == UString::npos) {
-        EXPECT_EQ(::testing_support::Utf16Hex(v.AsFormula().Text()), text);
-      }
+      EXPECT_EQ(::testing_support::Utf16Hex(v.AsFormula().Text()), text);
     } else {
       ADD_FAILURE() << "type " << type;
     }
@@ -159,6 +146,7 @@ TEST_P(ExcelFileFixtures, InsertingTheAnswerColumnMovesCellsFormulasAndMergedCel
   EXPECT_EQ(xls.GetCellValue(2, 8).AsFormula().Text(), u"=G2+A2");
   EXPECT_EQ(xls.GetCellValue(7, 1).AsFormula().Text(), u"=E2&\"!\"");
   int32_t xf = -1;
+  EXPECT_EQ(xls.GetCellValue(2, 1, 2, xf).AsFormula().Text(), u"=Answers!F2+A1");
   TSheet& sheet = xls.Workbook().Sheets().Item(0);
   const TXlsCellRange left = sheet.CellMergedBounds(8, 1);  // B9:C9 stays
   EXPECT_EQ(left.Left, 1);

@@ -14,6 +14,7 @@
 
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/core/streams.h"
+#include "spreadsheet/api/excel_file_test_support.h"
 #include "spreadsheet/model/workbook.h"
 #include "support/peer_script.h"
 
@@ -21,44 +22,9 @@ namespace dedodiv {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace api_test;
 
 const std::string kPython = "/usr/bin/python3";
-
-std::string Fixture(const std::string& name) { return std::string(MARKVANE_FIXTURES) + "/" + name; }
-UString U16(const std::string& s) { return UString(s.begin(), s.end()); }
-
-template <class F>
-std::string MessageOf(F&& f) {
-  try {
-    f();
-  } catch (const EDedoDivException& e) {
-    return e.what();
-  }
-  return std::string();
-}
-
-struct TTempFolder {
-  fs::path Path;
-  TTempFolder() {
-    Path = fs::temp_directory_path() / ("excel_file_save_test_" + std::to_string(getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(Path);
-    fs::create_directories(Path);
-  }
-  ~TTempFolder() { fs::remove_all(Path); }
-  UString File(const std::string& name) const { return U16((Path / name).string()); }
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(Path)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-};
-
-std::vector<uint8_t> ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // What openpyxl reads from a file, one line each (see tests/peers).
 std::vector<std::string> OpenpyxlLines(const fs::path& file) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "spreadsheet/api/excel_file_test_support.h"
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/model/workbook.h"
 #include "support/peer_script.h"
@@ -23,38 +24,7 @@ namespace dedodiv {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Fixture(const std::string& name) { return std::string(MARKVANE_FIXTURES) + "/" + name; }
-UString U16(const std::string& s) { return UString(s.begin(), s.end()); }
-
-// The message of the library exception f raises; empty when it raises none.
-template <class F>
-std::string MessageOf(F&& f) {
-  try {
-    f();
-  } catch (const EDedoDivException& e) {
-    return e.what();
-  }
-  return std::string();
-}
-
-// A fresh folder for files a test writes, removed afterwards.
-struct TTempFolder {
-  fs::path Path;
-  TTempFolder() {
-    Path = fs::temp_directory_path() / ("excel_file_test_" + std::to_string(getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(Path);
-    fs::create_directories(Path);
-  }
-  ~TTempFolder() { fs::remove_all(Path); }
-  UString File(const std::string& name) const { return U16((Path / name).string()); }
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(Path)) names.push_back(e.path().filename().string());
-    return names;
-  }
-};
+using namespace api_test;
 
 // Column letters to a 1-based number.
 void ParseCell(const std::string& ref, int32_t& row, int32_t& col) {

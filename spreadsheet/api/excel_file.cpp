@@ -303,6 +303,16 @@ int32_t DAziZada::GetRowCount(int32_t sheet) const { return FWorkbook->Sheets().
 TCellValue DAziZada::GetCellValueAndRecalc(int32_t sheet, int32_t row, int32_t col, int32_t positionHint,
                                            TCalcState& calcState, TCalcStack calcStack) {
   TCellList& cells = *FWorkbook->Sheets().Item(sheet - 1).Cells;
+  // A verifying recalculation traces the cells being evaluated.
+  struct TTrace {
+    TDropoutStack<TCellAddressWithFileName>* Loop;
+    ~TTrace() {
+      if (Loop) Loop->Pop();
+    }
+  } trace{FCalcLoop};
+  if (FCalcLoop)
+    FCalcLoop->Push(TCellAddressWithFileName::Create(
+        FActiveFileName, TCellAddress::Create(GetSheetName(sheet), row, col, false, false)));
   // A what-if input cell being substituted reads as the substitute.
   const bool substituted = calcState.WhatIfRow > 0 && (calcState.TableRowCell.IsCell(sheet, row, col) ||
                                                        calcState.TableColCell.IsCell(sheet, row, col));

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "spreadsheet/api/core_excel_file.h"
+#include "spreadsheet/api/dropout_stack.h"
 #include "spreadsheet/api/workbook_enums.h"
 #include "spreadsheet/values/cell_range.h"
 #include "spreadsheet/values/cell_value.h"
@@ -34,6 +35,7 @@ class TSheet;
 class TFunctionCache;
 class TRecalcCaches;
 class TRichString;
+class TUnsupportedFormulaList;
 
 class TExcelFile : public TCoreExcelFile {
  public:
@@ -150,6 +152,14 @@ class DAziZada : public TExcelFile {
   void Recalc(bool forced);
   // The formula's new result; the empty value for a cell without formula.
   TCellValue RecalcCell(int32_t sheet, int32_t row, int32_t col, bool forced);
+  // Recalculates every formula, whatever the mode, and reports each formula
+  // feature that could not be computed (the caller owns the list).
+  std::unique_ptr<TUnsupportedFormulaList> RecalcAndVerify();
+  // Between the two, RecalcCell reuses what earlier calls calculated.
+  void StartBatchRecalcCells();
+  void EndBatchRecalcCells() { FBatchRecalcCells = false; }
+  int32_t Get_CellStackTraceMaxSize() const { return FCellStackTraceMaxSize; }
+  void Set_CellStackTraceMaxSize(int32_t value) { FCellStackTraceMaxSize = value; }
   // Marks every formula as not yet calculated.
   void CleanFlags();
   bool PendingRecalc() const;
@@ -208,6 +218,10 @@ class DAziZada : public TExcelFile {
   TFunctionCache* Get_FunctionCache() override { return FFunctionCache.get(); }
   IFormulaPrintGlobals* Get_FormulaPrintGlobals() override { return FPrintGlobals.get(); }
   TRecalcCaches* Get_RecalcCaches() override { return FRecalcCaches.get(); }
+  // Reports of a verifying recalculation; nothing outside one.
+  void AddUnsupported(TUnsupportedFormulaErrorType kind, const std::u16string& text) override;
+  bool Get_DoingRecalcVerify() const override { return FUnsupportedFormulaList != nullptr; }
+  void SetUnsupportedFormulaCellAddress(const TCellAddress& address) override;
   bool Get_OptionsRecalcCircularReferences() const override;
   int32_t Get_OptionsRecalcMaxIterations() const override;
   double Get_OptionsRecalcMaxChange() const override;
@@ -272,6 +286,11 @@ class DAziZada : public TExcelFile {
   TFileFormats FFileFormatWhenOpened = TFileFormats::Xls;
   bool FNeedsRecalc = false;
   bool FRecalculating = false;
+  bool FBatchRecalcCells = false;
+  int32_t FCellStackTraceMaxSize = 512;
+  // Installed by RecalcAndVerify for its run only (not owned).
+  TUnsupportedFormulaList* FUnsupportedFormulaList = nullptr;
+  TDropoutStack<TCellAddressWithFileName>* FCalcLoop = nullptr;
   // A recalculation that a user-defined function starts from inside one
   // runs on the same thread, so the lock is re-entrant.
   std::recursive_mutex FWorkbookAccess;

@@ -12,7 +12,9 @@
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/formula_cache.h"
 #include "spreadsheet/formula/formula_records.h"
+#include "spreadsheet/formula/ptg.h"
 #include "spreadsheet/model/workbook.h"
+#include "spreadsheet/values/unsupported_formula.h"
 
 namespace dedodiv {
 
@@ -59,6 +61,44 @@ void DAziZada::Recalc(bool forced) {
   FNeedsRecalc = false;
 }
 
+std::unique_ptr<TUnsupportedFormulaList> DAziZada::RecalcAndVerify() {
+  CheckConnected();
+  auto list = std::make_unique<TUnsupportedFormulaList>();
+  TDropoutStack<TCellAddressWithFileName> trace(FCellStackTraceMaxSize);
+  struct TInstalled {
+    DAziZada& Xls;
+    bool Recalculating;
+    ~TInstalled() {
+      Xls.FUnsupportedFormulaList = nullptr;
+      Xls.FCalcLoop = nullptr;
+      Xls.FRecalculating = Recalculating;
+    }
+  } installed{*this, FRecalculating};
+  FRecalculating = true;
+  FUnsupportedFormulaList = list.get();
+  FCalcLoop = &trace;
+  CleanFlags();
+  RecalcWorkbook();
+  return list;
+}
+
+void DAziZada::AddUnsupported(TUnsupportedFormulaErrorType kind, const std::u16string& text) {
+  if (!FUnsupportedFormulaList) return;
+  std::vector<TCellAddressWithFileName> trace;
+  if (kind == TUnsupportedFormulaErrorType::CircularReference && FCalcLoop) trace = FCalcLoop->ToArray();
+  FUnsupportedFormulaList->Add(std::make_unique<TUnsupportedFormula>(kind, FUnsupportedFormulaList->CellAddress, text,
+                                                                     FActiveFileName, std::move(trace)));
+}
+
+void DAziZada::SetUnsupportedFormulaCellAddress(const TCellAddress& address) {
+  if (FUnsupportedFormulaList) FUnsupportedFormulaList->CellAddress = address;
+}
+
+void DAziZada::StartBatchRecalcCells() {
+  CleanFlags();
+  FBatchRecalcCells = true;
+}
+
 TCellValue DAziZada::RecalcCell(int32_t sheet, int32_t row, int32_t col, bool forced) {
   CheckConnected();
   CheckRowAndCol(row, col);
@@ -66,7 +106,7 @@ TCellValue DAziZada::RecalcCell(int32_t sheet, int32_t row, int32_t col, bool fo
   TCellList& cells = *SheetObject(sheet).Cells;
   TFormulaRecord* formula = row - 1 < cells.Count() ? cells.FormulaAt(row - 1, col - 1) : nullptr;
   if (forced || PendingRecalc()) {
-    CleanFlags();
+    if (!FBatchRecalcCells) CleanFlags();
     TCalcState calcState;
     GetCellValueAndRecalc(sheet, row, col, -1, calcState, TCalcStack::Create());
   }

@@ -17,7 +17,9 @@
 
 #include "spreadsheet/api/excel_file_test_support.h"
 #include "spreadsheet/core/streams.h"
+#include "spreadsheet/formula/ptg.h"
 #include "spreadsheet/model/workbook.h"
+#include "spreadsheet/values/unsupported_formula.h"
 #include "support/peer_script.h"
 
 namespace dedodiv {
@@ -239,6 +241,57 @@ TEST(ExcelFile, RecalculationFollowsTheModes) {
   EXPECT_EQ(FormulaNumber(xls.GetCellValue(1, 3)), 55);
   EXPECT_EQ(xls.RecalcCell(1, 1, 2, false).AsNumber(), 50);
   EXPECT_TRUE(xls.RecalcCell(1, 1, 1, true).IsEmpty());
+}
+
+TEST(ExcelFile, ABatchOfCellRecalculationsReusesWhatItCalculated) {
+  DAziZada xls;
+  xls.NewFile(1);
+  xls.SetCellValue(1, 1, 2.0, -1);
+  xls.SetCellValue(1, 2, TCellValue(TFormula::Create(u"=A1*10")), -1);
+  xls.StartBatchRecalcCells();
+  EXPECT_EQ(xls.RecalcCell(1, 1, 2, false).AsNumber(), 20);
+  xls.SetCellValue(1, 1, 3.0, -1);
+  EXPECT_EQ(xls.RecalcCell(1, 1, 2, false).AsNumber(), 20);
+  xls.EndBatchRecalcCells();
+  EXPECT_EQ(xls.RecalcCell(1, 1, 2, false).AsNumber(), 30);
+}
+
+// A circle is reported once, at the cell where it was met, with the chain of
+// cells that formed it; the workbook's recalculation flag is left alone.
+TEST(ExcelFile, AVerifyingRecalculationReportsACircleWithItsCells) {
+  DAziZada xls;
+  xls.NewFile(1);
+  xls.SetCellValue(1, 1, TCellValue(TFormula::Create(u"=B1+1")), -1);
+  xls.SetCellValue(1, 2, TCellValue(TFormula::Create(u"=A1+1")), -1);
+  xls.SetCellValue(2, 1, 5.0, -1);
+  EXPECT_TRUE(xls.Get_NeedsRecalc());
+  const std::unique_ptr<TUnsupportedFormulaList> list = xls.RecalcAndVerify();
+  EXPECT_FALSE(xls.Get_DoingRecalcVerify());
+  EXPECT_TRUE(xls.Get_NeedsRecalc());
+  ASSERT_EQ(list->Count(), 1);
+  const TUnsupportedFormula& entry = list->Item(0);
+  EXPECT_EQ(entry.ErrorType(), TUnsupportedFormulaErrorType::CircularReference);
+  EXPECT_EQ(entry.Cell().CellRef(), u"Sheet1!A1");
+  std::vector<UString> chain;
+  for (const TCellAddressWithFileName& cell : entry.StackTrace()) chain.push_back(cell.Address.CellRef());
+  // A1 is calculated from the formula list; it reads B1, which reads A1 again.
+  EXPECT_EQ(chain, (std::vector<UString>{u"Sheet1!B1", u"Sheet1!A1"}));
+  // Outside a verification nothing is collected.
+  xls.Recalc();
+  EXPECT_EQ(xls.RecalcAndVerify()->Count(), 1);
+}
+
+TEST(ExcelFile, TheCellTraceKeepsItsNewestEntries) {
+  TDropoutStack<int32_t> stack(4);
+  for (int32_t i = 1; i <= 6; ++i) stack.Push(i);
+  EXPECT_EQ(stack.StoredSize(), 3);
+  EXPECT_EQ(stack.ToArray(), (std::vector<int32_t>{4, 5, 6}));
+  // The kept entries, then empty records for the dropped ones, then an error.
+  for (int32_t expected : {6, 5, 4, 0, 0, 0}) EXPECT_EQ(stack.Pop(), expected);
+  EXPECT_EQ(MessageOf([&] { stack.Pop(); }), "The stack is empty.");
+  TDropoutStack<int32_t> one(1);
+  one.Push(7);
+  EXPECT_TRUE(one.ToArray().empty());
 }
 
 TEST(ExcelFile, ManualModeOpensWithoutResultsAndOwesARecalculation) {

@@ -303,6 +303,17 @@ int32_t DAziZada::GetRowCount(int32_t sheet) const { return FWorkbook->Sheets().
 TCellValue DAziZada::GetCellValueAndRecalc(int32_t sheet, int32_t row, int32_t col, int32_t positionHint,
                                            TCalcState& calcState, TCalcStack calcStack) {
   TCellList& cells = *FWorkbook->Sheets().Item(sheet - 1).Cells;
+  // Reads the stored value for what is no formula, and raises for a cell
+  // outside the sheet; a what-if input cell being substituted reads as the
+  // substitute.
+  const int32_t r = row - 1, c = col - 1;
+  TFormulaRecord* formula = nullptr;
+  const bool substituted = calcState.WhatIfRow > 0 && (calcState.TableRowCell.IsCell(sheet, row, col) ||
+                                                       calcState.TableColCell.IsCell(sheet, row, col));
+  if (!substituted && r >= 0 && c >= 0 && c <= TZozConsts::Max_Columns() && r < cells.Count())
+    formula = cells.FormulaAt(r, c);
+  if (!formula) return cells.GetValueNoRecalc(sheet - 1, r, c, positionHint, calcState);
+
   // A verifying recalculation traces the cells being evaluated.
   struct TTrace {
     TDropoutStack<TCellAddressWithFileName>* Loop;
@@ -310,20 +321,30 @@ TCellValue DAziZada::GetCellValueAndRecalc(int32_t sheet, int32_t row, int32_t c
       if (Loop) Loop->Pop();
     }
   } trace{FCalcLoop};
-  if (FCalcLoop)
-    FCalcLoop->Push(TCellAddressWithFileName::Create(
-        FActiveFileName, TCellAddress::Create(GetSheetName(sheet), row, col, false, false)));
-  // A what-if input cell being substituted reads as the substitute.
-  const bool substituted = calcState.WhatIfRow > 0 && (calcState.TableRowCell.IsCell(sheet, row, col) ||
-                                                       calcState.TableColCell.IsCell(sheet, row, col));
-  if (!substituted && row >= 1 && col >= 1 && row - 1 < cells.Count()) {
-    if (TFormulaRecord* formula = cells.FormulaAt(row - 1, col - 1)) {
-      formula->Recalc(&cells, this, sheet, calcState, calcStack, cells.FormulaCache().Get_CalcVer().Idx);
-      // The result only: the formula's text is not needed to calculate.
-      return TCellValue(formula->FormulaValue());
-    }
+  if (FCalcLoop || FUnsupportedFormulaList) {
+    const TCellAddress address = TCellAddress::Create(GetSheetName(sheet), row, col, false, false);
+    if (FCalcLoop) FCalcLoop->Push(TCellAddressWithFileName::Create(FActiveFileName, address));
+    SetUnsupportedFormulaCellAddress(address);
   }
-  return cells.GetValueNoRecalc(sheet - 1, row - 1, col - 1, positionHint, calcState);
+  // The formula is calculated for the what-if position being evaluated (none
+  // outside a data table), and a SUBTOTAL or AGGREGATE inside the range of
+  // another one does not count.
+  formula->SetWhatIf(calcState.WhatIfRow, calcState.WhatIfCol, calcState.WhatIfSheet);
+  const uint16_t pass = cells.FormulaCache().Get_CalcVer().Idx;
+  if (calcState.InSubTotal) {
+    std::unique_ptr<TCalcState> inner = calcState.Clone();
+    inner->InSubTotal = false;
+    formula->Recalc(&cells, this, sheet, *inner, calcStack, pass);
+    if (formula->HasSubtotal() || formula->HasAggregate()) return TCellValue();
+  } else {
+    formula->Recalc(&cells, this, sheet, calcState, calcStack, pass);
+  }
+  // The result only: the formula's text is not needed to calculate.
+  const TCellValue value(formula->WhatIfFormulaValue());
+  // What was calculated for a what-if position is dropped at once, so the
+  // formula's own result and marks are what the next reader sees.
+  if (calcState.WhatIfRow > 0) formula->SetWhatIf(0, 0, 0);
+  return value;
 }
 
 void DAziZada::GetSheetsFromExternSheet(int32_t externSheet, bool& isExternal, std::u16string& bookName,
@@ -347,6 +368,16 @@ int32_t DAziZada::GetExternSheet(const std::u16string& bookName, const std::u16s
   const int32_t first = GetSheetIndex(sheet1, true);
   const int32_t last = sheet2.empty() ? first : GetSheetIndex(sheet2, true);
   return refs.AddSheet(count, first - 1, last - 1);
+}
+
+TXlsCellRange DAziZada::GetWhatIfTable(int32_t sheet, int32_t row, int32_t col, TCellAddress& rowInput,
+                                       TCellAddress& colInput) const {
+  rowInput = TCellAddress();
+  colInput = TCellAddress();
+  CheckConnected();
+  CheckRowAndCol(row, col);
+  CheckSheet(sheet);
+  return FWorkbook->Sheets().Item(sheet - 1).Cells->GetTable(row - 1, col - 1, rowInput, colInput);
 }
 
 int32_t DAziZada::AddSheetRef(int32_t sheet) {

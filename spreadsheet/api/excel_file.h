@@ -113,6 +113,9 @@ class DAziZada : public TExcelFile {
   TCellValue GetCellValue(int32_t row, int32_t col) override;
   TCellValue GetCellValue(int32_t row, int32_t col, int32_t& xf);
   TCellValue GetCellValue(int32_t sheet, int32_t row, int32_t col, int32_t& xf);
+  // The colIndex-th existing cell of the row (1-based position, not a
+  // column), for walking a row's cells without searching.
+  TCellValue GetCellValueIndexed(int32_t sheet, int32_t row, int32_t colIndex, int32_t& xf);
 
   void SetCellValue(int32_t row, int32_t col, const UString& text, int32_t formatIndex) override;
   void SetCellValue(int32_t row, int32_t col, const char16_t* text, int32_t xf);
@@ -233,6 +236,9 @@ class DAziZada : public TExcelFile {
                          const std::u16string& sheet2) override;
   using TCoreExcelFile::GetExternSheet;
   int32_t AddSheetRef(int32_t sheet) override;
+  // The what-if table whose result cells hold the cell, with its input cells.
+  TXlsCellRange GetWhatIfTable(int32_t sheet, int32_t row, int32_t col, TCellAddress& rowInput,
+                               TCellAddress& colInput) const override;
 
  private:
   // The model after Create: empty, with the caches formulas need.

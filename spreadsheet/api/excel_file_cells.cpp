@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/string_format.h"
 #include "spreadsheet/core/zoz_date_time.h"
 #include "spreadsheet/model/workbook.h"
@@ -53,6 +54,16 @@ TCellValue DAziZada::GetCellValue(int32_t sheet, int32_t row, int32_t col, int32
   CheckSheet(sheet);
   TCellValue value;
   SheetObject(sheet).Cells->GetValue(row - 1, col - 1, -1, value, xf);
+  return value;
+}
+
+TCellValue DAziZada::GetCellValueIndexed(int32_t sheet, int32_t row, int32_t colIndex, int32_t& xf) {
+  CheckConnected();
+  CheckRow(row);
+  if (colIndex < 1) TZozMessages::ThrowException(TZozErr::ErrInvalidColumn, {colIndex});
+  CheckSheet(sheet);
+  TCellValue value;
+  SheetObject(sheet).Cells->GetValue(row - 1, colIndex - 1, colIndex - 1, value, xf);
   return value;
 }
 

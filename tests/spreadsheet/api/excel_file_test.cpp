@@ -281,6 +281,47 @@ TEST(ExcelFile, AVerifyingRecalculationReportsACircleWithItsCells) {
   EXPECT_EQ(xls.RecalcAndVerify()->Count(), 1);
 }
 
+// A one-input data table: each result cell recalculates B1 with its row's
+// value in place of A1.
+TEST(ExcelFile, WhatIfTablesAreCalculatedThroughTheWorkbook) {
+  DAziZada xls;
+  xls.NewFile(1);
+  xls.SetCellValue(1, 1, 2.0, -1);
+  xls.SetCellValue(1, 2, TCellValue(TFormula::Create(u"=A1*10")), -1);
+  xls.SetCellValue(3, 2, TCellValue(TFormula::Create(u"=B1")), -1);
+  xls.SetCellValue(4, 1, 3.0, -1);
+  xls.SetCellValue(5, 1, 4.0, -1);
+  xls.Workbook().Sheets().Item(0).Cells->AddWhatIfTable(TXlsCellRange::Create(3, 1, 4, 1), TCellAddress(),
+                                                        TCellAddress::Create(1, 1), -1);
+  xls.Recalc();
+  int32_t xf = -1;
+  EXPECT_EQ(FormulaNumber(xls.GetCellValue(4, 2)), 30);
+  EXPECT_EQ(FormulaNumber(xls.GetCellValue(5, 2)), 40);
+  EXPECT_EQ(FormulaNumber(xls.GetCellValue(1, 2)), 20);
+  xls.SetCellValue(1, 1, 5.0, -1);
+  xls.SetCellValue(5, 1, 6.0, -1);
+  xls.Recalc();
+  EXPECT_EQ(FormulaNumber(xls.GetCellValue(1, 2)), 50);
+  EXPECT_EQ(FormulaNumber(xls.GetCellValue(3, 2)), 50);
+  EXPECT_EQ(FormulaNumber(xls.GetCellValue(5, 2)), 60);
+  // The table's formula written after the table: the table is calculated
+  // first and the formula's own result must not be the one of a what-if row.
+  xls.SetCellValue(3, 2, TCellValue(TFormula::Create(u"=B1+1")), -1);
+  xls.Recalc();
+  EXPECT_EQ(FormulaNumber(xls.GetCellValue(3, 2)), 51);
+  EXPECT_EQ(FormulaNumber(xls.GetCellValue(4, 2)), 31);
+  EXPECT_EQ(FormulaNumber(xls.GetCellValue(5, 2)), 61);
+  TCellAddress rowInput, colInput;
+  const TXlsCellRange table = xls.GetWhatIfTable(1, 4, 2, rowInput, colInput);  // the anchor
+  EXPECT_EQ(table.Top, 4);
+  EXPECT_EQ(table.Bottom, 5);
+  EXPECT_EQ(colInput.CellRef(), u"A1");
+  // Walking row 4 by position: A4, then B4.
+  EXPECT_EQ(xls.GetCellValueIndexed(1, 4, 1, xf).AsNumber(), 3);
+  EXPECT_TRUE(xls.GetCellValueIndexed(1, 4, 2, xf).IsFormula());
+  EXPECT_FALSE(MessageOf([&] { xls.GetCellValueIndexed(1, 4, 3, xf); }).empty());
+}
+
 TEST(ExcelFile, TheCellTraceKeepsItsNewestEntries) {
   TDropoutStack<int32_t> stack(4);
   for (int32_t i = 1; i <= 6; ++i) stack.Push(i);

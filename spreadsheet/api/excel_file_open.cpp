@@ -13,6 +13,8 @@
 // stored empty file.
 
 #include <array>
+#include <filesystem>
+#include <string>
 
 #include "platform/utf.h"
 #include "spreadsheet/api/excel_file.h"
@@ -86,7 +88,12 @@ void DAziZada::Open(const UString& fileName, TFileFormats fileFormat) {
   FActiveFileName.clear();
   std::unique_ptr<TFileStream> file;
   try {
-    file = std::make_unique<TFileStream>(platform::Utf16ToUtf8(fileName), TFileMode::OpenRead);
+    const std::string path = platform::Utf16ToUtf8(fileName);
+    // A folder opens for reading too, and would read as no workbook at all.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+      throw EStreamError(u"Cannot open file \"" + fileName + u"\": it is a folder, not a file.");
+    file = std::make_unique<TFileStream>(path, TFileMode::OpenRead);
   } catch (...) {
     Disconnect();
     throw;

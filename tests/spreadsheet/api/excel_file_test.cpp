@@ -358,10 +358,18 @@ TEST(ExcelFile, FilesThatAreNotWorkbooksAreRefusedAndLeaveNoWorkbook) {
       {folder.File("empty.xlsx"), "The file has zero bytes."},
       {folder.File("notes.txt"),
        "The file is not on any on the formats supported by DedoDiv (Excel 2 or newer, pxl, text or xlsx).\" "},
+      {folder.File("cut.xlsx"), "Invalid zip file."},
+      {folder.File("sub"), "Cannot open file \"" + (folder.Path / "sub").string() + "\": it is a folder, not a file."},
       {U16(Fixture("workbook_api_libreoffice.xls")),
        "This file is a binary Excel workbook (.xls). Reading .xls files is not supported yet; save it as .xlsx "
        "and open that copy."},
   };
+  {
+    fs::create_directory(folder.Path / "sub");
+    // A package cut short: the loader fails part-way.
+    const std::vector<uint8_t> bytes = ReadBytes(Fixture("workbook_api_xlsxwriter.xlsx"));
+    std::ofstream(folder.Path / "cut.xlsx", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), 3000);
+  }
   for (const Case& c : cases) {
     DAziZada xls;
     xls.Open(U16(Fixture("workbook_api_xlsxwriter.xlsx")));

@@ -7,19 +7,11 @@
 // GetTableUri and GetLegDrawURI. The table writer counts the tables it
 // would write, so that later sheets number theirs right.
 
-#include <string>
-
+#include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/xlsx/xlsx_record_writer.h"
 #include "spreadsheet/xlsx/xlsx_table.h"
 
 namespace dedodiv {
-
-namespace {
-UString Decimal(int64_t v) {
-  const std::string s = std::to_string(v);
-  return UString(s.begin(), s.end());
-}
-}  // namespace
 
 // --- Workbook part ---
 void TXlsxRecordWriter::WriteDefinedNames() {}
@@ -44,14 +36,14 @@ void TXlsxRecordWriter::WriteTimelines(const TSheet&, int32_t) {}
 // --- Related parts of a sheet ---
 void TXlsxRecordWriter::WriteDrawingPart(TSheet&, int32_t, const UString&) {}
 void TXlsxRecordWriter::WriteLegacyDrawingPart(bool, TSheet&, int32_t&, const TSheetRelationship&) {}
-UString TXlsxRecordWriter::GetLegDrawURI(int32_t n) { return u"/xl/drawings/vmlDrawing" + Decimal(n) + u".vml"; }
+UString TXlsxRecordWriter::GetLegDrawURI(int32_t n) { return u"/xl/drawings/vmlDrawing" + IntToString(n) + u".vml"; }
 void TXlsxRecordWriter::WriteFormControlPart(TSheet&, const UString&, const TControlSaveInfo&, int32_t&) {}
 // Counts the tables, as the bodies of later sheets number theirs after them.
 void TXlsxRecordWriter::WriteTablePartDefs(TSheet&, TXlsxTableList& tables, const UString&, int32_t& tableCounter,
                                            int32_t&) {
   tableCounter += tables.Count();
 }
-UString TXlsxRecordWriter::GetTableUri(int32_t n) { return u"/xl/tables/table" + Decimal(n) + u".xml"; }
+UString TXlsxRecordWriter::GetTableUri(int32_t n) { return u"/xl/tables/table" + IntToString(n) + u".xml"; }
 void TXlsxRecordWriter::WriteTimelineParts(TSheet&, const TSheetRelationship&, int32_t&) {}
 void TXlsxRecordWriter::WritePivotTableParts(TSheet&, const TSheetRelationship&, int32_t&) {}
 void TXlsxRecordWriter::WriteQueryTableParts(TSheet&, int32_t, const TSheetRelationship&, int32_t&) {}

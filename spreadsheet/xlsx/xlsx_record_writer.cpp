@@ -37,6 +37,11 @@ TXlsxRecordWriter::TXlsxRecordWriter(TOpenXmlWriter& aDataStream, const TCoreExc
 TWorkbookGlobals& TXlsxRecordWriter::Get_Globals() const { return Workbook.Globals(); }
 
 void TXlsxRecordWriter::Save(bool macroEnabled, bool isTemplate) {
+  // The workbook part names one sheet per entry and the sheet parts come
+  // from the sheet list: out of step, the package would name parts it does
+  // not hold.
+  if (Get_Globals().Get_SheetCount() != Workbook.Sheets().Count())
+    XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
   Workbook.PrepareToSave();
   Get_Globals().SST->FixRefs();
   // The workbook part goes first: it names the sheets, external links and

@@ -8,9 +8,8 @@
 // sides count from the same workbook-wide counters (TPartNameCount and the
 // two VML counters) in the same order.
 
-#include <string>
-
 #include "spreadsheet/core/messages.h"
+#include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/formats/format_record.h"
 #include "spreadsheet/formats/xf_record.h"
 #include "spreadsheet/formats/xf_record_list.h"
@@ -33,10 +32,6 @@ namespace {
 constexpr char16_t PrinterSettingsContentType[] =
     u"application/vnd.openxmlformats-officedocument.spreadsheetml.printerSettings";
 
-UString Decimal(int64_t v) {
-  const std::string s = std::to_string(v);
-  return UString(s.begin(), s.end());
-}
 
 // The namespace of the root element of macro sheets.
 constexpr char16_t MacroSheetNamespace[] = u"http://schemas.microsoft.com/office/excel/2006/main";
@@ -116,7 +111,7 @@ void TXlsxRecordWriter::WriteRelatedParts(TSheet& sheet, int32_t sheetPosition, 
 }
 
 UString TXlsxRecordWriter::GetPrinterSettingsURI(int32_t sheetPosition) {
-  return u"/xl/printerSettings/printerSettings" + Decimal(sheetPosition) + u".bin";
+  return u"/xl/printerSettings/printerSettings" + IntToString(sheetPosition) + u".bin";
 }
 
 std::vector<uint8_t> TXlsxRecordWriter::GetPrinterSettings(const TPlsRecord& pls) {
@@ -133,7 +128,7 @@ bool TXlsxRecordWriter::HasDrawings(TSheetType kind, const TSheet& /*sheet*/, bo
   return kind == TSheetType::Chart || (hasComments && WorkbookSettings.StrictOpenXml);
 }
 
-UString TXlsxRecordWriter::GetCtrlPropUri(int32_t n) { return u"/xl/ctrlProps/ctrlProp" + Decimal(n) + u".xml"; }
+UString TXlsxRecordWriter::GetCtrlPropUri(int32_t n) { return u"/xl/ctrlProps/ctrlProp" + IntToString(n) + u".xml"; }
 
 UString TXlsxRecordWriter::CtrlPropRelationshipKey(const UString& partUri) {
   return UString(1, u'\0') + UString(1, u'\u0003') + partUri;

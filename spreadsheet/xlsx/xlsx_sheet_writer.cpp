@@ -8,8 +8,9 @@
 // VML drawings, tables) take their relationship ids from the same
 // workbook-wide counters the related-part writers count with. Extension
 // entries kept from load go back into the one "extLst", after the entries
-// this writer makes; the other kept elements no reader interpreted come
-// last in the part.
+// this writer makes; the other kept elements no reader interpreted go back
+// each at its own place in the schema's order (unknown ones last), so that
+// programs that insist on the order read the part.
 
 #include <algorithm>
 #include <string>
@@ -35,6 +36,7 @@
 #include "spreadsheet/records/row_records.h"
 #include "spreadsheet/records/sheet_option_records.h"
 #include "spreadsheet/records/sheet_view_records.h"
+#include "spreadsheet/records/workbook_records.h"
 #include "spreadsheet/xlsx/xlsx_cell_writer.h"
 #include "spreadsheet/xlsx/xlsx_cond_fmt_reader.h"
 #include "spreadsheet/xlsx/xlsx_record_writer.h"
@@ -78,10 +80,6 @@ TXlsCellRange UsedRange(const TCellList& cells) {
 // The extension entry of sparkline groups, which goes before the others.
 constexpr char16_t SparklineExtUri[] = u"{05C60535-1F16-4FD2-B633-F4F36F0B64E0}";
 
-UString Decimal(int64_t v) {
-  const std::string s = std::to_string(v);
-  return UString(s.begin(), s.end());
-}
 
 // Extension uris compare ignoring the case of their hexadecimal digits.
 bool SameUri(std::u16string_view a, std::u16string_view b) {
@@ -99,6 +97,61 @@ void WriteKept(TOpenXmlWriter& w, const TFutureStorage* storage, F&& keep) {
     if (keep(record)) record.WriteFutureStorage(w);
 }
 
+// The children of a sheet part's root in the order the schema gives them;
+// chart and dialog sheets take some of them, in the same order.
+constexpr std::u16string_view SheetChildOrder[] = {
+    u"sheetPr",        u"dimension",       u"sheetViews",      u"sheetFormatPr",    u"cols",
+    u"sheetData",      u"sheetCalcPr",     u"sheetProtection", u"protectedRanges",  u"scenarios",
+    u"autoFilter",     u"sortState",       u"dataConsolidate", u"customSheetViews", u"mergeCells",
+    u"phoneticPr",     u"conditionalFormatting", u"dataValidations", u"hyperlinks", u"printOptions",
+    u"pageMargins",    u"pageSetup",       u"headerFooter",    u"rowBreaks",        u"colBreaks",
+    u"customProperties", u"cellWatches",   u"ignoredErrors",   u"smartTags",        u"drawing",
+    u"legacyDrawing",  u"legacyDrawingHF", u"drawingHF",       u"picture",          u"oleObjects",
+    u"controls",       u"webPublishItems", u"tableParts",      u"extLst"};
+
+// The place of an element among the children; unknown ones go after all.
+size_t SheetChildSlot(std::u16string_view name) {
+  const auto found = std::ranges::find(SheetChildOrder, name);
+  return size_t(found - std::begin(SheetChildOrder));
+}
+
+// The local name of the element a kept fragment holds.
+std::u16string_view KeptElementName(std::u16string_view xml) {
+  const size_t start = xml.find(u'<');
+  if (start == std::u16string_view::npos) return {};
+  const size_t end = xml.find_first_of(u" \t\r\n/>", start + 1);
+  std::u16string_view name = xml.substr(start + 1, end == std::u16string_view::npos ? end : end - start - 1);
+  const size_t colon = name.find(u':');
+  return colon == std::u16string_view::npos ? name : name.substr(colon + 1);
+}
+
+// The elements of a sheet that no reader interpreted, each written back at
+// its own place among the children, so the part keeps the schema's order.
+class TKeptSheetElements {
+ public:
+  explicit TKeptSheetElements(const TFutureStorage* storage) {
+    if (storage == nullptr) return;
+    for (const TFutureStorageRecord& record : storage->Records)
+      if (!IsExtLstEntry(record)) FRecords.push_back({SheetChildSlot(KeptElementName(record.Xml)), &record});
+    std::ranges::stable_sort(FRecords, {}, &TKept::Slot);
+  }
+  // Those whose place comes before the element.
+  void WriteBefore(TOpenXmlWriter& w, std::u16string_view element) { WriteUpTo(w, SheetChildSlot(element)); }
+  void WriteRest(TOpenXmlWriter& w) { WriteUpTo(w, SIZE_MAX); }
+
+ private:
+  struct TKept {
+    size_t Slot;
+    const TFutureStorageRecord* Record;
+  };
+  void WriteUpTo(TOpenXmlWriter& w, size_t slot) {
+    for (; FNext < FRecords.size() && FRecords[FNext].Slot < slot; ++FNext)
+      FRecords[FNext].Record->WriteFutureStorage(w);
+  }
+  std::vector<TKept> FRecords;
+  size_t FNext = 0;
+};
+
 }  // namespace
 
 void TXlsxRecordWriter::WriteActualSheet(TSheet& sheet, int32_t sheetPosition, const TNoteAuthorList* authors,
@@ -109,42 +162,76 @@ void TXlsxRecordWriter::WriteActualSheet(TSheet& sheet, int32_t sheetPosition, c
   const bool worksheet = kind == TSheetType::Worksheet || kind == TSheetType::Macro;
   const bool isChart = kind == TSheetType::Chart;
   const bool hasComments = authors != nullptr && authors->Count() > 0;
+  TKeptSheetElements kept(sheet.FutureStorage.get());
+  auto at = [&](std::u16string_view element) { kept.WriteBefore(DataStream, element); };
   WriteSheetPr(sheet);
-  if (worksheet) WriteDimension(sheet);
-  WriteSheetViews(sheet);
-  if (worksheet || kind == TSheetType::Dialog) WriteSheetFormatPr(sheet);
   if (worksheet) {
+    at(u"dimension");
+    WriteDimension(sheet);
+  }
+  at(u"sheetViews");
+  WriteSheetViews(sheet);
+  if (worksheet || kind == TSheetType::Dialog) {
+    at(u"sheetFormatPr");
+    WriteSheetFormatPr(sheet);
+  }
+  if (worksheet) {
+    at(u"cols");
     WriteCols(sheet);
+    at(u"sheetData");
     WriteSheetData(sheet, formatHasDate);
   }
+  at(u"sheetProtection");
   WriteSheetProtection(sheet);
   if (worksheet) {
+    at(u"protectedRanges");
     WriteProtectedRanges(sheet);
+    at(u"autoFilter");
     WriteAutoFilter(sheet, sheetPosition);
+    at(u"mergeCells");
     WriteMergeCells(sheet);
+    at(u"conditionalFormatting");
     WriteConditionalFormatting(sheet, false);
+    at(u"dataValidations");
     WriteDataValidations(sheet, false);
+    at(u"hyperlinks");
     WriteHyperlinks(sheet);
   }
+  at(u"printOptions");
   WritePrintOptions(sheet);
+  at(u"pageMargins");
   WritePageMargins(*sheet.PageSetup, u"left", u"top", u"right", u"bottom");
+  at(u"pageSetup");
   WritePageSetup(isChart, *sheet.PageSetup, sheetPosition);
+  at(u"headerFooter");
   WriteHeaderFooter(*sheet.PageSetup);
   if (worksheet) {
+    at(u"rowBreaks");
     WriteRowBreaks(sheet);
+    at(u"colBreaks");
     WriteColBreaks(sheet);
   }
+  at(u"drawing");
   WriteDrawing(sheet, hasComments, sheetPosition);
+  at(u"legacyDrawing");
   WriteLegacyDrawing(sheet, authors, vmlRefs);
+  at(u"legacyDrawingHF");
   WriteLegacyDrawingHF(sheet, vmlRefs);
-  if (kind != TSheetType::Dialog) WritePicture(sheet);
+  if (kind != TSheetType::Dialog) {
+    at(u"picture");
+    WritePicture(sheet);
+  }
+  at(u"oleObjects");
   WriteOleObjects(sheet, controls, partCount.Controls);
   if (worksheet) {
+    at(u"controls");
     WriteControls(sheet, controls, partCount.Controls);
+    at(u"tableParts");
     WriteTableParts(sheet, partCount.Table);
   }
+  at(u"extLst");
   WriteSheet_ExtLst(sheet, partCount);
-  WriteKept(DataStream, sheet.FutureStorage.get(), [](const TFutureStorageRecord& r) { return !IsExtLstEntry(r); });
+  kept.WriteRest(DataStream);
 }
 
 void TXlsxRecordWriter::WriteSheetPr(const TSheet& sheet) {
@@ -167,7 +254,14 @@ void TXlsxRecordWriter::WriteActualSheetPr(const TSheet& sheet) {
     DataStream.WriteAtt(u"published", !ext->NotPublished, true);
     DataStream.WriteAtt(u"enableFormatConditionsCalculation", ext->CondFmtCalc, true);
   }
-  if (sheet.SheetType() != TSheetType::Dialog) DataStream.WriteAtt(u"codeName", sheet.CodeName, true);
+  if (sheet.SheetType() != TSheetType::Dialog) {
+    // A sheet read from xlsx has its code name as text, one read from a
+    // binary file in its CODENAME record.
+    const UString codeName = !sheet.CodeName.empty() || sheet.CodeNameRecord == nullptr
+                                 ? sheet.CodeName
+                                 : sheet.CodeNameRecord->Get_SheetName();
+    DataStream.WriteAtt(u"codeName", codeName, true);
+  }
   DataStream.WriteAtt(u"filterMode", sheet.FilterMode || sheet.SortAndFilter->FilterMode, false);
   if (ext != nullptr && !ext->SheetColor.IsAutomatic()) {
     DataStream.WriteStartElement(u"tabColor", false);
@@ -454,7 +548,7 @@ void TXlsxRecordWriter::WriteDrawing(const TSheet& sheet, bool hasComments, int3
   if (!HasDrawings(sheet.SheetType(), sheet, hasComments)) return;
   DataStream.WriteStartElement(u"drawing", false);
   DataStream.WriteRelationship(u"id", DataStream.CurrentUri(),
-                               u"/xl/drawings/drawing" + Decimal(sheetPosition) + u".xml");
+                               u"/xl/drawings/drawing" + IntToString(sheetPosition) + u".xml");
   DataStream.WriteEndElement();
 }
 

@@ -130,7 +130,8 @@ void TXlsxRecordWriter::WriteNumFmts() {
 void TXlsxRecordWriter::WriteNumFmt(int32_t id, const UString& formatCode) {
   DataStream.WriteStartElement(u"numFmt", false);
   DataStream.WriteAtt(u"numFmtId", id);
-  DataStream.WriteAtt(u"formatCode", formatCode, true);
+  // The attribute is required: an empty code is written empty.
+  DataStream.WriteAtt(u"formatCode", formatCode, false);
   DataStream.WriteEndElement();
 }
 

@@ -10,9 +10,8 @@
 // entries come back with the other kept ones.
 
 #include <cmath>
-#include <string>
-
 #include "spreadsheet/core/messages.h"
+#include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/drawing/theme.h"
 #include "spreadsheet/formats/theme_record.h"
 #include "spreadsheet/model/encryption_settings.h"
@@ -40,17 +39,13 @@ UString WorkbookContentType(bool macroEnabled, bool isTemplate) {
                     : u"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml";
 }
 
-UString Decimal(int64_t v) {
-  const std::string s = std::to_string(v);
-  return UString(s.begin(), s.end());
-}
 
-UString ExternalLinkUri(int32_t number) { return u"/xl/externalLinks/externalLink" + Decimal(number) + u".xml"; }
+UString ExternalLinkUri(int32_t number) { return u"/xl/externalLinks/externalLink" + IntToString(number) + u".xml"; }
 
 }  // namespace
 
 UString TXlsxRecordWriter::SheetRelationshipKey(int32_t position) {
-  return UString(1, u'\0') + u"Sheet" + UString(1, u'\u0002') + Decimal(position);
+  return UString(1, u'\0') + u"Sheet" + UString(1, u'\u0002') + IntToString(position);
 }
 
 int32_t TXlsxRecordWriter::WrittenSheetPosition(int32_t position) const {

@@ -5,7 +5,8 @@
 // runner's timeout. Formulas go through the formula parser into FORMULA
 // records, as in a real open; the workbook object here offers the parser no
 // add-in names, external sheets or tables, so formulas that need them end
-// their file's load with the parser's exception.
+// their file's load with the parser's exception. Every file that opens is
+// also saved and opened again.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,12 @@
 #include <vector>
 
 #include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/model/external_books.h"
+#include "spreadsheet/model/references.h"
+#include "spreadsheet/package/open_xml_names.h"
+#include "spreadsheet/package/open_xml_writer.h"
+#include "spreadsheet/xlsx/xlsx_record_writer.h"
+#include "spreadsheet/xlsx/xlsx_table.h"
 #include "spreadsheet/xlsx/xlsx_package_support.h"
 
 namespace dedodiv {
@@ -54,6 +61,86 @@ TEST(XlsxCorpus, EveryFileOpensOrIsRefusedWithALibraryException) {
     }
   }
   std::printf("corpus: %d opened, %d refused\n", opened, refused);
+}
+
+// Whether the workbook holds parts whose writers are not merged yet (tables,
+// external links): its copy then names parts it does not hold, and our
+// reader refuses it.
+bool HoldsPartsNotWrittenYet(TWorkbook& workbook) {
+  for (int32_t i = 0; i < workbook.Sheets().Count(); ++i) {
+    const TSheet& sheet = workbook.Sheets().Item(i);
+    if (sheet.XlsxTables != nullptr && sheet.XlsxTables->Count() > 0) return true;
+  }
+  const TReferences* refs = workbook.Globals().References.get();
+  if (refs == nullptr) return false;
+  for (int32_t i = 0; i < refs->Supbooks().Count(); ++i)
+    if (refs->Supbooks()[i]->NeedsSavingXlsx()) return true;
+  return false;
+}
+
+// Files whose formulas use structured references: the formula printer has no
+// tables to print them against yet and writes placeholders, which the copy
+// then cannot be read with.
+const char* const StructuredReferenceFiles[] = {"DataTableCities.xlsx", "StructuredReferences.xlsx",
+                                                "evaluate_formula_with_structured_table_references.xlsx"};
+
+// Every file that opens is saved again: the save raises nothing, every copy
+// is a zip whose XML parts are well formed, and our reader opens it again
+// with every sheet the copy holds (sheets of a kind the package writer has
+// no part for are left out).
+TEST(XlsxCorpus, EveryFileThatOpensSavesIntoAPackageThatOpensAgain) {
+  ziptest::TempDir dir;
+  int32_t saved = 0;
+  for (const auto& file : CorpusFiles()) {
+    SCOPED_TRACE(file.filename().string());
+    const TXlsxReaderEntries entries = DefaultXlsxReaderEntries();
+    TBookWithFile book;
+    try {
+      book.Load(ReadFileBytes(file.string()), &entries);
+    } catch (const EDedoDivException&) {
+      continue;  // refused on open, see above
+    }
+    TMemoryStream out;
+    try {
+      TOpenXmlWriter w(&out, true, TOpenXmlNamespaces::GetNamespaces(false));
+      TXlsxRecordWriter writer(w, &book.File, book.Workbook, nullptr, false);
+      writer.Save(false, false);
+      w.Finish();
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "save: " << e.what();
+      continue;
+    }
+    ++saved;
+    ziptest::WriteFile(dir.File(std::to_string(saved) + "_" + file.filename().string()), out.Data());
+    if (HoldsPartsNotWrittenYet(book.Workbook) ||
+        std::ranges::find(StructuredReferenceFiles, file.filename().string()) != std::end(StructuredReferenceFiles))
+      continue;
+    int32_t written = 0;
+    for (int32_t i = 0; i < book.Workbook.Sheets().Count(); ++i)
+      if (book.Workbook.SheetType(i) != TSheetType::Other) ++written;
+    TBookWithFile again;
+    try {
+      again.Load(out.Data(), &entries);
+      EXPECT_EQ(again.Workbook.Globals().Get_SheetCount(), written);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "reopen: " << e.what();
+    }
+  }
+  EXPECT_GT(saved, 100);
+  // One python run checks every copy.
+  const ziptest::ToolResult check = ziptest::RunTool(
+      ziptest::Python() +
+      " -c \"import os, sys, zipfile, xml.dom.minidom as m\n"
+      "for f in sorted(os.listdir(sys.argv[1])):\n"
+      "  z = zipfile.ZipFile(os.path.join(sys.argv[1], f))\n"
+      "  assert z.testzip() is None, f\n"
+      "  for n in z.namelist():\n"
+      "    if n.endswith(('.xml', '.rels', '.vml')):\n"
+      "      try: m.parseString(z.read(n))\n"
+      "      except Exception as e: print(f, n, e)\n\" '" +
+      dir.File("") + "'");
+  EXPECT_EQ(check.Status, 0) << check.Output;
+  EXPECT_EQ(check.Output, "");
 }
 
 }  // namespace

@@ -144,6 +144,11 @@ TEST(XlsxStylesWriter, ListsAlwaysPresentAndListsThatVanish) {
   xml = Styles(b.W);
   EXPECT_NE(xml.find("<tableStyles count=\"0\" defaultTableStyle=\"TableStyleMedium9\"/>"), std::string::npos)
       << xml;
+
+  // A number format whose code is empty still has its required code.
+  b.G().Formats->SetBucket(std::make_unique<TFormatRecord>(u"", 165, false, u""));
+  xml = Styles(b.W);
+  EXPECT_NE(xml.find("<numFmt numFmtId=\"165\" formatCode=\"\"/>"), std::string::npos) << xml;
 }
 
 TEST(XlsxStylesWriter, AlignmentProtectionAndDifferentialFormats) {

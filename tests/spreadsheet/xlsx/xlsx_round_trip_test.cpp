@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <string>
@@ -19,6 +20,7 @@
 #include "spreadsheet/model/column_info.h"
 #include "spreadsheet/model/merged_cells.h"
 #include "spreadsheet/model/windows.h"
+#include "spreadsheet/model/workbook.h"
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_writer.h"
 #include "spreadsheet/records/sheet_view_records.h"
@@ -236,6 +238,75 @@ TEST(XlsxRoundTrip, OpenpyxlReadsOurCopyOfAnOpenpyxlWorkbookAsTheOriginal) {
 }
 TEST(XlsxRoundTrip, OpenpyxlReadsOurCopyOfALibreOfficeWorkbookAsTheOriginal) {
   OpenpyxlReadsTheSame("xlsx_sheet_libreoffice");
+}
+
+// The workbench's write-back: a column goes in before A over the rows of the
+// answers, the replies go into it, and the copy is saved. openpyxl reads the
+// answers moved one column right, their formulas pointing at the moved
+// cells, and the merged ranges below the answers where they were.
+TEST(XlsxRoundTrip, InsertedAnswerColumnIsSavedWithTheShiftedSheet) {
+  const std::string python = ziptest::Python();
+  if (!::testing_support::PythonHasModule(python, "openpyxl")) GTEST_SKIP() << "python3-openpyxl is not installed";
+  TBookWithFile book;
+  book.Load(ReadFileBytes(std::string(MARKVANE_FIXTURES) + "/xlsx_sheet_libreoffice.xlsx"), nullptr);
+  book.Workbook.InsertAndCopyRange(0, TXlsCellRange::Create(0, 0, 6, 0), 0, 0, 0, 1, TRangeCopyMode::None,
+                                   TZozInsertMode::ShiftRangeRight, false);
+  TCellList& cells = *book.Workbook.Sheets().Item(0).Cells;
+  for (int32_t row = 0; row < 7; ++row) cells.SetValue(row, 0, U16("reply " + std::to_string(row + 1)), -1);
+  std::string output;
+  ASSERT_TRUE(::testing_support::RunPeerScript(python, "openpyxl_sheet_cells", SaveBook(book), output));
+  EXPECT_EQ(output,
+            "sheet=Sheet|A1:I12\n"
+            "merged=A10:C11 E10:E12\n"
+            "freeze=None\n"
+            "protected=True\n"
+            "A1|s|reply 1\nB1|n|1.5\nC1|s|text\nD1|f|=TRUE()\nE1|d|2024-02-29 12:30:00\nF1|f|=B1*2\n"
+            "G1|f|=#N/A\nH1|s|bold\nI1|f|=B1:B2*10\n"
+            "A2|s|reply 2\nB2|n|42\nC2|s|  spaced  \nD2|f|=FALSE()\nF2|f|=SUM(B1:B2)&\"x\"\nI2|n|420\n"
+            "A3|s|reply 3\nB3|n|1e+300\nC3|s|text\n"
+            "A4|s|reply 4\nB4|n|-0.25\n"
+            "A5|s|reply 5\nB5|n|123456789.125\nC5|s|web\n"
+            "A6|s|reply 6\nC6|s|inside\n"
+            "A7|s|reply 7\nC7|s|file\n");
+}
+
+// LibreOffice and gnumeric convert our copies without error and show what
+// they show for the originals (tests/fixtures/xlsx_save_peers.txt, recorded
+// by make_xlsx_save_peers.py from copies xlsx_resave made). One difference
+// is known: openpyxl writes formulas without results, the library reads
+// them as 0 and computes nothing while saving, and neither program
+// recalculates on load; the workbook object recalculates before it saves.
+TEST(XlsxRoundTrip, LibreOfficeAndGnumericConvertOurCopiesAsTheOriginals) {
+  std::ifstream in(std::string(MARKVANE_FIXTURES) + "/xlsx_save_peers.txt");
+  ASSERT_TRUE(in);
+  // fixture|program -> kind -> CSV lines
+  std::map<std::string, std::map<std::string, std::vector<std::string>>> seen;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::vector<std::string> f;
+    size_t start = 0;
+    for (int i = 0; i < 3; ++i) {
+      const size_t tab = line.find('\t', start);
+      ASSERT_NE(tab, std::string::npos) << line;
+      f.push_back(line.substr(start, tab - start));
+      start = tab + 1;
+    }
+    seen[f[0] + "|" + f[1]][f[2]].push_back(line.substr(start));
+  }
+  const std::map<std::string, std::vector<std::pair<std::string, std::string>>> known = {
+      {"xlsx_sheet_openpyxl", {{",3,#N/A,", ",0,#N/A,"}, {",43.5x,", ",0,"}}}};
+  EXPECT_EQ(seen.size(), 6u);
+  for (auto& [key, kinds] : seen) {
+    SCOPED_TRACE(key);
+    EXPECT_EQ(kinds["status"], std::vector<std::string>{"0"});
+    std::vector<std::string> want = kinds["original"];
+    EXPECT_FALSE(want.empty());
+    const auto differences = known.find(key.substr(0, key.find('|')));
+    if (differences != known.end())
+      for (std::string& row : want)
+        for (const auto& [from, to] : differences->second) row = ReplaceAll(row, from, to);
+    EXPECT_EQ(kinds["copy"], want);
+  }
 }
 
 }  // namespace

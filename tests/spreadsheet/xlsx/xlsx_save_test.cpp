@@ -12,8 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/formats/xf_record.h"
+#include "spreadsheet/formats/xf_record_list.h"
 #include "spreadsheet/model/autofilter.h"
 #include "spreadsheet/model/cell_list.h"
+#include "spreadsheet/model/model_test_support.h"
 #include "spreadsheet/model/notes.h"
 #include "spreadsheet/model/page_setup.h"
 #include "spreadsheet/model/sheet_globals.h"
@@ -28,6 +32,7 @@
 #include "spreadsheet/records/sheet_option_records.h"
 #include "spreadsheet/records/sheet_view_records.h"
 #include "spreadsheet/records/sst.h"
+#include "spreadsheet/records/workbook_records.h"
 #include "spreadsheet/xlsx/xlsx_cond_fmt_reader.h"
 #include "spreadsheet/xlsx/xlsx_record_writer.h"
 #include "spreadsheet/xlsx/xlsx_table.h"
@@ -73,13 +78,15 @@ struct Saved {
   }
 };
 
-// Saves the book; `inspect` sees the part writer after the save and before
-// the package is completed.
-Saved Save(Book& b, bool rIds = true, const std::function<void(TOpenXmlWriter&)>& inspect = nullptr) {
+// Saves the book; `settings` may change the save settings, `inspect` sees
+// the part writer after the save and before the package is completed.
+Saved Save(Book& b, bool rIds = true, const std::function<void(TOpenXmlWriter&)>& inspect = nullptr,
+           const std::function<void(TXlsxWorkbookSaveSettings&)>& settings = nullptr) {
   TMemoryStream out;
   {
     TOpenXmlWriter w(&out, rIds, TOpenXmlNamespaces::GetNamespaces(false));
     TXlsxRecordWriter writer(w, nullptr, b.W, nullptr, false);
+    if (settings) settings(writer.WorkbookSettings);
     writer.Save(false, false);
     if (inspect) inspect(w);
     w.Finish();
@@ -174,6 +181,15 @@ TEST(XlsxSave, PartsInOrderWithTypesAndTheRelationshipsTheWorkbookNamed) {
   EXPECT_EQ(Att(f["_rels/.rels"], "Relationship", "Target=\"xl/workbook.xml\"", "Id"), "flId1");
 }
 
+TEST(XlsxSave, SheetEntriesOutOfStepWithTheSheetsAreRefused) {
+  Book b(1);
+  b.G().InsertSheets(1, 0, u"Extra", 1);
+  TMemoryStream out;
+  TOpenXmlWriter w(&out, true, TOpenXmlNamespaces::GetNamespaces(false));
+  TXlsxRecordWriter writer(w, nullptr, b.W, nullptr, false);
+  EXPECT_THROW(writer.Save(false, false), EDedoDivException);
+}
+
 TEST(XlsxSave, SheetPartsNamedPerKindAndOtherSheetsLeftOut) {
   Book b({[](TWorkbookGlobals* g) { return Macro(g, false); },
           [](TWorkbookGlobals* g) { return std::make_unique<TWorkSheet>(g); },
@@ -190,10 +206,12 @@ TEST(XlsxSave, SheetPartsNamedPerKindAndOtherSheetsLeftOut) {
     const char* Type;
   } cases[] = {
       {"Sheet1", "macrosheets/sheet1.xml", "http://schemas.microsoft.com/office/2006/relationships/xlMacrosheet"},
-      {"Sheet2", "worksheets/sheet1.xml", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet"},
+      {"Sheet2", "worksheets/sheet1.xml",
+       "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet"},
       {"Sheet4", "macrosheets/intlsheet1.xml",
        "http://schemas.microsoft.com/office/2006/relationships/xlIntlMacrosheet"},
-      {"Sheet5", "worksheets/sheet2.xml", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet"},
+      {"Sheet5", "worksheets/sheet2.xml",
+       "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -203,7 +221,8 @@ TEST(XlsxSave, SheetPartsNamedPerKindAndOtherSheetsLeftOut) {
     EXPECT_NE(s[std::string("xl/") + c.Part], "");
   }
   const std::string& types = s["[Content_Types].xml"];
-  EXPECT_NE(types.find("PartName=\"/xl/macrosheets/sheet1.xml\" ContentType=\"application/vnd.ms-excel.macrosheet+xml\""),
+  EXPECT_NE(types.find("PartName=\"/xl/macrosheets/sheet1.xml\" "
+                       "ContentType=\"application/vnd.ms-excel.macrosheet+xml\""),
             std::string::npos);
   EXPECT_NE(types.find("PartName=\"/xl/macrosheets/intlsheet1.xml\" "
                        "ContentType=\"application/vnd.ms-excel.intlmacrosheet+xml\""),
@@ -272,23 +291,26 @@ TEST(XlsxSave, RelatedPartNumbersRunAcrossSheets) {
     for (const auto& [sheet, target] : asked)
       reserved[sheet + "|" + target] = Utf8(w.GetRId(U16(sheet), U16(target), false));
   });
+  auto id = [&](const std::string& sheet, const std::string& target) {
+    return reserved.at("/xl/worksheets/" + sheet + "|" + target);
+  };
   const std::string& sheet1 = s["xl/worksheets/sheet1.xml"];
   const std::string& sheet2 = s["xl/worksheets/sheet2.xml"];
-  EXPECT_NE(Body(sheet1).find("<legacyDrawing r:id=\"" + reserved.at("/xl/worksheets/sheet1.xml|/xl/drawings/vmlDrawing1.vml") +
+  EXPECT_NE(Body(sheet1).find("<legacyDrawing r:id=\"" + id("sheet1.xml", "/xl/drawings/vmlDrawing1.vml") +
                               "\"/><tableParts count=\"2\"><tablePart r:id=\"" +
-                              reserved.at("/xl/worksheets/sheet1.xml|/xl/tables/table1.xml") + "\"/><tablePart r:id=\"" +
-                              reserved.at("/xl/worksheets/sheet1.xml|/xl/tables/table2.xml") + "\"/></tableParts>"),
+                              id("sheet1.xml", "/xl/tables/table1.xml") + "\"/><tablePart r:id=\"" +
+                              id("sheet1.xml", "/xl/tables/table2.xml") + "\"/></tableParts>"),
             std::string::npos)
       << sheet1;
-  EXPECT_NE(Body(sheet2).find("<legacyDrawing r:id=\"" + reserved.at("/xl/worksheets/sheet2.xml|/xl/drawings/vmlDrawing2.vml") +
+  EXPECT_NE(Body(sheet2).find("<legacyDrawing r:id=\"" + id("sheet2.xml", "/xl/drawings/vmlDrawing2.vml") +
                               "\"/><tableParts count=\"1\"><tablePart r:id=\"" +
-                              reserved.at("/xl/worksheets/sheet2.xml|/xl/tables/table3.xml") + "\"/></tableParts>"),
+                              id("sheet2.xml", "/xl/tables/table3.xml") + "\"/></tableParts>"),
             std::string::npos)
       << sheet2;
   // Each id was given once per sheet part, so no two names share one.
-  EXPECT_EQ(reserved.at("/xl/worksheets/sheet1.xml|/xl/drawings/vmlDrawing1.vml"), "rId1");
-  EXPECT_EQ(reserved.at("/xl/worksheets/sheet1.xml|/xl/tables/table2.xml"), "rId3");
-  EXPECT_EQ(reserved.at("/xl/worksheets/sheet2.xml|/xl/tables/table3.xml"), "rId2");
+  EXPECT_EQ(id("sheet1.xml", "/xl/drawings/vmlDrawing1.vml"), "rId1");
+  EXPECT_EQ(id("sheet1.xml", "/xl/tables/table2.xml"), "rId3");
+  EXPECT_EQ(id("sheet2.xml", "/xl/tables/table3.xml"), "rId2");
 
   const std::string& printer = s["xl/printerSettings/printerSettings3.bin"];
   ASSERT_EQ(printer.size(), 28u);
@@ -297,7 +319,8 @@ TEST(XlsxSave, RelatedPartNumbersRunAcrossSheets) {
   EXPECT_EQ(s.Parts.count("xl/printerSettings/printerSettings1.bin"), 0u);
   const std::string& rels3 = s["xl/worksheets/_rels/sheet3.xml.rels"];
   EXPECT_EQ(Target(rels3, "rId1"), "../printerSettings/printerSettings3.bin") << rels3;
-  EXPECT_NE(s["[Content_Types].xml"].find("application/vnd.openxmlformats-officedocument.spreadsheetml.printerSettings"),
+  EXPECT_NE(s["[Content_Types].xml"].find(
+                "application/vnd.openxmlformats-officedocument.spreadsheetml.printerSettings"),
             std::string::npos);
 }
 
@@ -310,7 +333,7 @@ TFutureStorageRecord ExtEntry(const std::string& uri, const std::string& inner) 
 }
 
 TEST(XlsxSave, SheetPropertiesAutoFilterAndKeptExtensionsInBodyOrder) {
-  Book b(2);
+  Book b(3);
   TSheet& s = b.Sheet(0);
   s.Cells->SetValue(0, 0, 1.0, -1);
   s.CodeName = u"Answers";
@@ -323,20 +346,28 @@ TEST(XlsxSave, SheetPropertiesAutoFilterAndKeptExtensionsInBodyOrder) {
   s.AutoFilter = std::make_unique<TXlsxSheetAutoFilter>();
   s.AutoFilter->Range = TXlsCellRange::Create(0, 0, 9, 2);
   TFutureStorage::Add(s.AutoFilter->FutureStorage,
-                      TFutureStorageRecord(u"<filterColumn colId=\"1\"><filters><filter val=\"4\"/></filters></filterColumn>"));
+                      TFutureStorageRecord(u"<filterColumn colId=\"1\"><filters><filter val=\"4\"/></filters>"
+                                           u"</filterColumn>"));
   // Kept conditional formats: the body element and the 2010 extension entry.
   s.XlsxConditionalFormats = std::make_unique<TXlsxCondFmtList>();
   TFutureStorage::Add(s.XlsxConditionalFormats->FutureStorage,
                       TFutureStorageRecord(u"<conditionalFormatting sqref=\"A1\"><cfRule type=\"expression\" "
-                                           u"priority=\"1\"><formula>A1&gt;0</formula></cfRule></conditionalFormatting>"));
+                                           u"priority=\"1\"><formula>A1&gt;0</formula></cfRule>"
+                                           u"</conditionalFormatting>"));
   TFutureStorageRecord cf2010 = ExtEntry(Utf8(TXlsxCondFmtReader::CfExtensionUri), "<cf/>");
   cf2010.FParentTag.Name.clear();
   TFutureStorage::Add(s.XlsxConditionalFormats->FutureStorage, std::move(cf2010));
-  // Kept sheet extension entries, the sparkline groups after another one,
-  // and an element no reader interpreted.
+  // Kept sheet extension entries, the sparkline groups after another one;
+  // elements no reader interpreted, which go back to their places, an
+  // element the schema does not know last.
   TFutureStorage::Add(s.FutureStorage, ExtEntry("{11111111-0000-0000-0000-000000000000}", "<other/>"));
   TFutureStorage::Add(s.FutureStorage, ExtEntry("{05c60535-1f16-4fd2-b633-f4f36f0b64e0}", "<sparks/>"));
+  TFutureStorage::Add(s.FutureStorage, TFutureStorageRecord(u"<futureElement/>"));
   TFutureStorage::Add(s.FutureStorage, TFutureStorageRecord(u"<webPublishItems count=\"0\"/>"));
+  TFutureStorage::Add(s.FutureStorage, TFutureStorageRecord(u"<oleObjects><oleObject progId=\"P\" shapeId=\"1\"/>"
+                                                            u"</oleObjects>"));
+
+  b.Sheet(2).CodeNameRecord = std::make_unique<TCodeNameRecord>(u"Binary");
 
   const Saved saved = Save(b);
   const std::string body = Body(saved["xl/worksheets/sheet1.xml"]);
@@ -347,14 +378,19 @@ TEST(XlsxSave, SheetPropertiesAutoFilterAndKeptExtensionsInBodyOrder) {
   EXPECT_EQ(tail,
             "</sheetData><autoFilter ref=\"A1:C10\"><filterColumn colId=\"1\"><filters><filter val=\"4\"/></filters>"
             "</filterColumn></autoFilter><conditionalFormatting sqref=\"A1\"><cfRule type=\"expression\" "
-            "priority=\"1\"><formula>A1&gt;0</formula></cfRule></conditionalFormatting><extLst>"
+            "priority=\"1\"><formula>A1&gt;0</formula></cfRule></conditionalFormatting>"
+            "<oleObjects><oleObject progId=\"P\" shapeId=\"1\"/></oleObjects><webPublishItems count=\"0\"/><extLst>"
             "<ext xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
             "uri=\"{78C0D931-6437-407d-A8EE-F0AAD7539E65}\"><cf/></ext>"
             "<ext xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
             "uri=\"{05c60535-1f16-4fd2-b633-f4f36f0b64e0}\"><sparks/></ext>"
             "<ext xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
             "uri=\"{11111111-0000-0000-0000-000000000000}\"><other/></ext></extLst>"
-            "<webPublishItems count=\"0\"/></worksheet>");
+            "<futureElement/></worksheet>");
+
+  // The code name of a sheet read from a binary file is in its record.
+  const std::string third = Body(saved["xl/worksheets/sheet3.xml"]);
+  EXPECT_EQ(third.substr(0, third.find("<dimension")), "<sheetPr codeName=\"Binary\"/>");
 
   // A new sheet has nothing of these.
   const std::string empty = Body(saved["xl/worksheets/sheet2.xml"]);
@@ -372,6 +408,75 @@ TEST(XlsxSave, AutoFilterOutsideTheSheetIsLeftOut) {
     b.Sheet(0).AutoFilter->Range = range;
     EXPECT_EQ(Save(b)["xl/worksheets/sheet1.xml"].find("autoFilter"), std::string::npos)
         << range.Top << "," << range.Left << ":" << range.Bottom << "," << range.Right;
+  }
+}
+
+// A sheet of the chart kind, which the model does not build yet.
+class TChartDouble : public testing_support::TCellsOnlySheet {
+ public:
+  using TCellsOnlySheet::TCellsOnlySheet;
+  TSheetType SheetType() const override { return TSheetType::Chart; }
+};
+
+TEST(XlsxSave, EachSheetKindTakesItsOwnElements) {
+  Book b({[](TWorkbookGlobals* g) {
+            auto sheet = std::make_unique<TWorkSheet>(g);
+            sheet->SheetGlobals->WsBool.Dialog = true;
+            return sheet;
+          },
+          [](TWorkbookGlobals* g) { return std::make_unique<TChartDouble>(g); }});
+  for (int32_t i : {0, 1}) {
+    b.Sheet(i).Cells->SetValue(0, 0, 1.0, -1);
+    b.Sheet(i).CodeName = u"Code";
+  }
+  const Saved s = Save(b);
+  // A dialog sheet has no cells, columns or dimension of its own and no code
+  // name in its properties; it keeps its format defaults.
+  EXPECT_EQ(Body(s["xl/dialogsheets/sheet1.xml"]),
+            "<sheetViews><sheetView workbookViewId=\"0\"/></sheetViews>"
+            "<sheetFormatPr defaultColWidth=\"9.140625\" defaultRowHeight=\"12.75\"/></dialogsheet>");
+  // A chart sheet has neither, but a code name and a view without a top-left
+  // cell, and always a drawing.
+  const std::string chart = Body(s["xl/chartsheets/sheet1.xml"]);
+  EXPECT_EQ(chart.substr(0, chart.find("<drawing")),
+            "<sheetPr codeName=\"Code\"/><sheetViews><sheetView workbookViewId=\"0\"/></sheetViews>")
+      << chart;
+  EXPECT_NE(chart.find("<drawing r:id=\"rId1\"/></chartsheet>"), std::string::npos) << chart;
+}
+
+TEST(XlsxSave, StrictPackagesReferToNoVmlDrawing) {
+  for (const bool strict : {false, true}) {
+    SCOPED_TRACE(strict ? "strict" : "transitional");
+    Book b(1);
+    b.Sheet(0).Notes->AddRecord(0, 0, TNoteRecord::CreateNew(u"Teacher"));
+    const Saved s = Save(b, true, nullptr, [strict](TXlsxWorkbookSaveSettings& settings) {
+      settings.StrictOpenXml = strict;
+    });
+    const std::string body = Body(s["xl/worksheets/sheet1.xml"]);
+    EXPECT_EQ(body.find("<legacyDrawing") != std::string::npos, !strict) << body;
+    // The shapes of the notes go into the drawing part instead.
+    EXPECT_EQ(body.find("<drawing r:id") != std::string::npos, strict) << body;
+  }
+}
+
+// Strict packages write numbers whose format shows a date as dates.
+TEST(XlsxSave, StrictPackagesWriteDateCellsAsDates) {
+  for (const bool strict : {false, true}) {
+    SCOPED_TRACE(strict ? "strict" : "transitional");
+    Book b(1);
+    const int32_t dateXf = b.G().CellXF->Add(std::make_unique<TXFRecord>(
+        0, 14, 0, 0, false, 0, THZozAlignment::general, TVZozAlignment::bottom, true, false, false, false, false, 0,
+        0, 0, false, TLinkedStyle::Create()));
+    b.Sheet(0).Cells->SetValue(0, 0, 45351.5, dateXf);
+    b.Sheet(0).Cells->SetValue(0, 1, 45351.5, 0);
+    const Saved s = Save(b, true, nullptr, [strict](TXlsxWorkbookSaveSettings& settings) {
+      settings.StrictOpenXml = strict;
+    });
+    const std::string& sheet = s["xl/worksheets/sheet1.xml"];
+    const size_t at = sheet.find("<c r=\"A1\"");
+    const std::string a1 = sheet.substr(at, sheet.find("<c r=\"B1\"") - at);
+    EXPECT_EQ(a1.find("t=\"d\"><v>2024-02-29T12:00:00") != std::string::npos, strict) << a1;
+    EXPECT_NE(sheet.find("<c r=\"B1\"><v>45351.5</v></c>"), std::string::npos) << sheet;
   }
 }
 

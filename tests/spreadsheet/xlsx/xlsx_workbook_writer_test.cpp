@@ -18,6 +18,7 @@
 #include "spreadsheet/model/protection.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/workbook_globals.h"
+#include "spreadsheet/package/future_storage.h"
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_writer.h"
 #include "spreadsheet/package/zip_test_support.h"
@@ -251,6 +252,31 @@ TEST(XlsxWorkbookWriter, SheetsOfKindOtherAreLeftOutWithoutShiftingKeysOrTabs) {
                       "worksheet\" Target=\"worksheets/sheet2.xml\""),
             std::string::npos)
       << rels;
+}
+
+TFutureStorageRecord KeptExt(const std::string& uri, const std::string& inner) {
+  TFutureStorageRecord r(platform::Utf8ToUtf16("<ext uri=\"" + uri + "\">" + inner + "</ext>"));
+  r.FParentTag.Name = u"extLst";
+  r.FUri = platform::Utf8ToUtf16(uri);
+  return r;
+}
+
+// The reader keeps each extension entry with the list around it; the
+// entries go back into one list, workbook properties first, then pivot
+// table references, then the others, after the workbook's other kept XML.
+TEST(XlsxWorkbookWriter, KeptExtensionEntriesGoBackIntoOneList) {
+  Book b;
+  TFutureStorage::Add(b.G().UnknownExtLst, KeptExt("{U1}", "<u1/>"));
+  TFutureStorage::Add(b.G().UnknownExtLst, KeptExt("{U2}", "<u2/>"));
+  TFutureStorage::Add(b.G().PivotTableReferencesExtLst, KeptExt("{P}", "<p/>"));
+  TFutureStorage::Add(b.G().WorkbookPrExtLst, KeptExt("{W}", "<w/>"));
+  TFutureStorage::Add(b.G().FutureStorage, TFutureStorageRecord(u"<webPublishing/>"));
+  const std::string xml = WorkbookXml(b);
+  EXPECT_EQ(Children(xml), "fileVersion workbookPr bookViews sheets calcPr webPublishing extLst ");
+  EXPECT_NE(xml.find("<extLst><ext uri=\"{W}\"><w/></ext><ext uri=\"{P}\"><p/></ext><ext uri=\"{U1}\"><u1/></ext>"
+                     "<ext uri=\"{U2}\"><u2/></ext></extLst></workbook>"),
+            std::string::npos)
+      << xml;
 }
 
 TEST(XlsxWorkbookWriter, ProtectionAndFileSharing) {

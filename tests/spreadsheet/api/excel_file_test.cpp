@@ -36,6 +36,13 @@ void ParseCell(const std::string& ref, int32_t& row, int32_t& col) {
   row = std::stoi(ref.substr(i));
 }
 
+// A new one-sheet workbook with A1 = 2 and B1 = A1*10.
+void NewTimesTen(DAziZada& xls) {
+  xls.NewFile(1);
+  xls.SetCellValue(1, 1, 2.0, -1);
+  xls.SetCellValue(1, 2, TCellValue(TFormula::Create(u"=A1*10")), -1);
+}
+
 double FormulaNumber(const TCellValue& v) {
   EXPECT_TRUE(v.IsFormula());
   return v.AsFormula().FormulaResult().AsNumber();
@@ -209,9 +216,7 @@ TEST(ExcelFile, AnOverlongTextIsRefusedNamingTheCell) {
 
 TEST(ExcelFile, RecalculationFollowsTheModes) {
   DAziZada xls;
-  xls.NewFile(1);
-  xls.SetCellValue(1, 1, 2.0, -1);
-  xls.SetCellValue(1, 2, TCellValue(TFormula::Create(u"=A1*10")), -1);
+  NewTimesTen(xls);
   xls.SetCellValue(1, 3, TCellValue(TFormula::Create(u"=B1+A1")), -1);
   xls.Recalc();
   EXPECT_EQ(FormulaNumber(xls.GetCellValue(1, 3)), 22);
@@ -245,9 +250,7 @@ TEST(ExcelFile, RecalculationFollowsTheModes) {
 
 TEST(ExcelFile, ABatchOfCellRecalculationsReusesWhatItCalculated) {
   DAziZada xls;
-  xls.NewFile(1);
-  xls.SetCellValue(1, 1, 2.0, -1);
-  xls.SetCellValue(1, 2, TCellValue(TFormula::Create(u"=A1*10")), -1);
+  NewTimesTen(xls);
   xls.StartBatchRecalcCells();
   EXPECT_EQ(xls.RecalcCell(1, 1, 2, false).AsNumber(), 20);
   xls.SetCellValue(1, 1, 3.0, -1);
@@ -285,9 +288,7 @@ TEST(ExcelFile, AVerifyingRecalculationReportsACircleWithItsCells) {
 // value in place of A1.
 TEST(ExcelFile, WhatIfTablesAreCalculatedThroughTheWorkbook) {
   DAziZada xls;
-  xls.NewFile(1);
-  xls.SetCellValue(1, 1, 2.0, -1);
-  xls.SetCellValue(1, 2, TCellValue(TFormula::Create(u"=A1*10")), -1);
+  NewTimesTen(xls);
   xls.SetCellValue(3, 2, TCellValue(TFormula::Create(u"=B1")), -1);
   xls.SetCellValue(4, 1, 3.0, -1);
   xls.SetCellValue(5, 1, 4.0, -1);

@@ -1,38 +1,387 @@
+// The workbook object itself: creation, the parameter and state checks, the
+// windows and settings, and what the value, format and formula layers ask of
+// the workbook (palette, theme, fonts, sheets, extern sheets, cells with
+// recalculation).
+
 #include "spreadsheet/api/excel_file.h"
 
-#include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/core/lists.h"
+#include "spreadsheet/core/messages.h"
+#include "spreadsheet/core/zoz_consts.h"
+#include "spreadsheet/drawing/theme.h"
+#include "spreadsheet/formats/font_record.h"
+#include "spreadsheet/formats/palette_record.h"
+#include "spreadsheet/formats/theme_record.h"
+#include "spreadsheet/formula/eval_context.h"
+#include "spreadsheet/formula/formula_cache.h"
+#include "spreadsheet/formula/formula_printer.h"
+#include "spreadsheet/formula/formula_records.h"
+#include "spreadsheet/formula/function_cache.h"
+#include "spreadsheet/formula/recalc_caches.h"
+#include "spreadsheet/model/references.h"
+#include "spreadsheet/model/workbook.h"
 
 namespace dedodiv {
 
+// --- Checks shared by every operation ---
+
+void TExcelFile::CheckRange(int32_t value, int32_t lowest, int32_t highest, TZozParam name) {
+  if (highest < lowest) TZozMessages::ThrowException(TZozErr::ErrInvalidValue2, {ZozParamName(name), value});
+  if (value < lowest || value > highest)
+    TZozMessages::ThrowException(TZozErr::ErrInvalidValue, {ZozParamName(name), value, lowest, highest});
+}
+
+void TExcelFile::CheckRow(int32_t row) {
+  if (row < 1 || row > TZozConsts::Max_Rows() + 1) TZozMessages::ThrowException(TZozErr::ErrInvalidRow, {row});
+}
+
+void TExcelFile::CheckCol(int32_t col) {
+  if (col < 1 || col > TZozConsts::Max_Columns() + 1)
+    TZozMessages::ThrowException(TZozErr::ErrInvalidColumn, {col});
+}
+
+void TExcelFile::CheckRowAndCol(int32_t row, int32_t col) {
+  CheckRow(row);
+  CheckCol(col);
+}
+
+// --- What the formula printer asks ---
+
 namespace {
 
-[[noreturn]] void NoWorkbookFormats(const UString& fileName) {
-  throw EDedoDivException(u"Cannot open \"" + fileName +
-                          u"\": reading workbooks is not available in this version yet.");
-}
+// Sheet prefixes come from the workbook's extern-sheet table; names from
+// the workbook object's named ranges; a name, book or table that cannot be
+// told is written as an error value, so the text stays a valid formula.
+class TWorkbookPrintGlobals final : public IFormulaPrintGlobals {
+ public:
+  TWorkbookPrintGlobals(TCoreExcelFile& xls, const std::unique_ptr<TWorkbook>& workbook)
+      : FXls(xls), FWorkbook(workbook) {}
 
-[[noreturn]] void NoWorkbook() {
-  throw EDedoDivException(u"No workbook is open: reading workbooks is not available in this version yet.");
-}
+  int32_t ExternRefsCount() const override {
+    const TReferences* refs = References();
+    return refs ? refs->ExternRefsCount() : 0;
+  }
+  void GetSheetsFromExternSheet(int32_t externSheet, int32_t& firstSheet, int32_t& lastSheet) const override {
+    firstSheet = lastSheet = -1;
+    if (!Valid(externSheet)) return;
+    bool external = false;
+    UString book;
+    References()->GetSheetsFromExternSheet(externSheet, firstSheet, lastSheet, external, book);
+  }
+  UString GetSheetName(int32_t externSheet, bool writingXlsx, bool writingCFsOrDvs,
+                       bool inMacroSheet) const override {
+    if (!Valid(externSheet)) return u"#REF!";
+    const TGlobalsSheetNames names(FWorkbook->Globals());
+    return References()->GetSheetName(externSheet, &names, writingXlsx, writingCFsOrDvs, inMacroSheet);
+  }
+  UString GetName(int32_t externSheet, int32_t nameIndex, bool) const override {
+    UString text;
+    if (externSheet < 0) {
+      bool isAddin = false, error = false;
+      FXls.GetNamedRangeData(nameIndex + 1, text, isAddin, error);
+      return error || text.empty() ? UString(u"#NAME?") : text;
+    }
+    if (!Valid(externSheet)) return u"#NAME?";
+    UString book;
+    int32_t sheet = -1;
+    try {
+      text = References()->GetExternName(externSheet, nameIndex + 1, book, sheet);
+    } catch (const EDedoDivException&) {
+      return u"#NAME?";
+    }
+    return text.empty() ? UString(u"#NAME?") : text;
+  }
+  UString GetNameXPrefix(int32_t externSheet, int32_t, bool writingXlsx) const override {
+    return GetBookPrefix(externSheet, writingXlsx);
+  }
+  UString GetBookPrefix(int32_t externSheet, bool writingXlsx) const override {
+    if (!Valid(externSheet)) return UString();
+    const TReferences& refs = *References();
+    const int32_t book = refs.GetSupBook(externSheet);
+    if (refs.IsLocal(book)) return UString();
+    const TGlobalsSheetNames names(FWorkbook->Globals());
+    return refs.GetSheetName(book, UString(), &names, writingXlsx);
+  }
+  UString StructRefText(const TStructRefToken&, bool) const override { return u"#REF!"; }
+  bool GetUserDefinedFunctionName(const UString&, UString&) const override { return false; }
+
+ private:
+  const TReferences* References() const { return FWorkbook ? FWorkbook->Globals().References.get() : nullptr; }
+  bool Valid(int32_t externSheet) const { return externSheet >= 0 && externSheet < ExternRefsCount(); }
+
+  TCoreExcelFile& FXls;
+  const std::unique_ptr<TWorkbook>& FWorkbook;
+};
 
 }  // namespace
 
-DAziZada::DAziZada() = default;
-DAziZada::~DAziZada() = default;
+// --- Creation ---
 
-void DAziZada::Open(const UString& fileName) { NoWorkbookFormats(fileName); }
-
-// The workbook starts empty and nothing can be loaded into it yet.
-int32_t DAziZada::Get_RowCount() { return 0; }
-int32_t DAziZada::Get_ColCount() { return 0; }
-TCellValue DAziZada::GetCellValue(int32_t, int32_t) { return TCellValue(); }
-
-void DAziZada::InsertAndCopyRange(const TXlsCellRange&, int32_t, int32_t, int32_t, TZozInsertMode, TRangeCopyMode) {
-  NoWorkbook();
+DAziZada::DAziZada() {
+  // Formula cells written through the cell store are parsed by the formula
+  // layer's builder, registered once for the process.
+  static const bool registered = [] {
+    TFormulaRecord::RegisterFormulaRecordBuilder();
+    return true;
+  }();
+  (void)registered;
+  FPrintGlobals = std::make_unique<TWorkbookPrintGlobals>(*this, FWorkbook);
+  ResetModel();
 }
 
-void DAziZada::SetCellValue(int32_t, int32_t, const UString&, int32_t) { NoWorkbook(); }
+DAziZada::~DAziZada() = default;
 
-void DAziZada::Save(const UString&) { NoWorkbook(); }
+void DAziZada::ResetModel() {
+  // The formulas of the old model point into the old function cache.
+  FWorkbook.reset();
+  FFunctionCache = std::make_unique<TFunctionCache>();
+  FRecalcCaches = std::make_unique<TRecalcCaches>();
+  FWorkbook = std::make_unique<TWorkbook>(this);
+}
+
+void DAziZada::Disconnect() {
+  ResetModel();
+  FActiveSheet = 0;
+  FActiveWindow = 1;
+  FActiveFileName.clear();
+  FNeedsRecalc = false;
+  FRecalculating = false;
+}
+
+void DAziZada::CheckConnected() const {
+  if (FActiveSheet < 1) TZozMessages::ThrowException(TZozErr::ErrNotConnected);
+}
+
+void DAziZada::CheckSheet(int32_t sheet) const {
+  const int32_t count = Get_SheetCount();
+  if (sheet < 1 || sheet > count) XlsMessages::ThrowException(TXlsErr::ErrInvalidSheetNo, {sheet, 1, count});
+}
+
+TWorkbook& DAziZada::Workbook() const {
+  CheckConnected();
+  return *FWorkbook;
+}
+
+TSheet& DAziZada::ActiveSheetObject() const { return SheetObject(FActiveSheet); }
+
+TSheet& DAziZada::SheetObject(int32_t sheet) const {
+  CheckConnected();
+  return FWorkbook->Sheets().Item(sheet - 1);
+}
+
+void DAziZada::ReadActiveSheet() {
+  TWorkbookGlobals& g = FWorkbook->Globals();
+  const int32_t count = FWorkbook->Sheets().Count();
+  for (auto& window : g.Window1) {
+    if (!window) continue;
+    const int32_t active = window->Get_ActiveSheet();
+    if (active < 0 || active >= count) window->Set_ActiveSheet(0);
+  }
+  FActiveSheet = (g.Window1.empty() || !g.Window1[0] ? 0 : g.Window1[0]->Get_ActiveSheet()) + 1;
+}
+
+// --- Sheets, windows, settings ---
+
+int32_t DAziZada::Get_SheetCount() const {
+  // The sheet entries: while a package is read they are all known before
+  // the first sheet, and formulas may name a later one.
+  return FWorkbook->Globals().BoundSheets ? FWorkbook->Globals().Get_SheetCount() : 0;
+}
+
+void DAziZada::Set_ActiveSheet(int32_t value) {
+  CheckConnected();
+  CheckRange(value, 1, FWorkbook->Sheets().Count(), TZozParam::ActiveSheet);
+  FActiveSheet = value;
+  TWorkbookGlobals& g = FWorkbook->Globals();
+  const size_t w = size_t(FActiveWindow - 1);
+  if (w < g.Window1.size() && g.Window1[w]) g.Window1[w]->Set_ActiveSheet(value - 1);
+}
+
+int32_t DAziZada::Get_WindowCount() const {
+  CheckConnected();
+  return int32_t(FWorkbook->Globals().Window1.size());
+}
+
+void DAziZada::AddWindow() {
+  CheckConnected();
+  FWorkbook->Globals().AddNewEmptyWindow1();
+  FWorkbook->Sheets().AddNewEmptyWindow();
+}
+
+void DAziZada::DeleteWindow(int32_t windowIndex) {
+  const int32_t count = Get_WindowCount();
+  if (count <= 1) TZozMessages::ThrowException(TZozErr::MustHaveAtLeastOneWindow);
+  CheckRange(windowIndex, 1, count, TZozParam::SheetIndex);
+  FWorkbook->Globals().DeleteWindow1(windowIndex - 1);
+  FWorkbook->Sheets().DeleteWindow(windowIndex - 1);
+  if (FActiveWindow > count - 1) FActiveWindow = count - 1;
+}
+
+void DAziZada::Set_AllowEnteringEmptyStrings(bool value) {
+  FAllowEnteringEmptyStrings = value;
+  FWorkbook->Globals().AllowEnteringEmptyStrings = value;
+}
+
+bool DAziZada::Get_IsXltTemplate() const { return FWorkbook->Get_IsXltTemplate(); }
+
+void DAziZada::Set_IsXltTemplate(bool value) { FWorkbook->Set_IsXltTemplate(value); }
+
+// --- Palette, theme and fonts ---
+
+TUIColor DAziZada::GetColorPalette(int32_t index) const {
+  if (index < 1 || index > TPaletteRecord::Count)
+    XlsMessages::ThrowException(TXlsErr::ErrXlsIndexOutBounds,
+                                {index - 1, UString(u"Palette Color Index"), 0, TPaletteRecord::Count - 1});
+  return FWorkbook->Globals().GetRgbColorPalette(index - 1);
+}
+
+int32_t DAziZada::NearestColorIndex(TUIColor color) const {
+  const TLabColor wanted = TLabColor::Create(color);
+  const TWorkbookGlobals& g = FWorkbook->Globals();
+  int32_t best = 1;
+  double bestDistance = -1;
+  for (int32_t i = 1; i <= TPaletteRecord::Count; ++i) {
+    const double d = wanted.DistanceSquared(g.GetLabColorPalette(i - 1));
+    if (d == 0) return i;
+    if (bestDistance < 0 || d < bestDistance) {
+      bestDistance = d;
+      best = i;
+    }
+  }
+  return best;
+}
+
+int32_t DAziZada::GetColorPaletteVersion() const {
+  const TPaletteRecord* palette = FWorkbook->Globals().Palette.get();
+  return palette ? palette->Version() : 0;
+}
+
+TDrawingColor DAziZada::GetColorTheme(TThemeColor themeColor) const {
+  const int32_t slot = int32_t(ResolveThemeAlias(themeColor));
+  if (slot < 0 || slot >= TThemeColorScheme::ColorCount) return TDrawingColor();
+  const TThemeRecord* record = FWorkbook->Globals().ThemeRecord.get();
+  if (record && record->Theme) {
+    if (auto elements = record->Theme->Get_Elements())
+      if (auto scheme = elements->Get_ColorScheme()) return scheme->Get_Item(TPrimaryThemeColor(slot));
+  }
+  return TThemeColorScheme::StandardColors(slot);
+}
+
+TZozFont DAziZada::GetFont(int32_t index) const { return FWorkbook->Globals().Fonts->GetFont(index); }
+
+int32_t DAziZada::AddFont(const TZozFont& font) { return FWorkbook->Globals().Fonts->AddFont(font); }
+
+// --- What formulas ask ---
+
+int32_t DAziZada::GetSheetIndex(const std::u16string& sheetName, bool raiseOnMissing) const {
+  if (FWorkbook->Globals().BoundSheets) {
+    const int32_t i = FWorkbook->Globals().BoundSheets->SheetNames().Item(sheetName);
+    if (i >= 0) return i + 1;
+  }
+  return TCoreExcelFile::GetSheetIndex(sheetName, raiseOnMissing);
+}
+
+std::u16string DAziZada::GetSheetName(int32_t sheetIndex) const {
+  if (sheetIndex < 1 || sheetIndex > Get_SheetCount()) return TCoreExcelFile::GetSheetName(sheetIndex);
+  return FWorkbook->Globals().GetSheetName(sheetIndex - 1);
+}
+
+bool DAziZada::Get_OptionsDates1904() const { return FWorkbook->Globals().Dates1904; }
+
+bool DAziZada::Get_OptionsRecalcCircularReferences() const {
+  return FWorkbook->Globals().CalcOptions.IterationEnabled;
+}
+
+int32_t DAziZada::Get_OptionsRecalcMaxIterations() const { return FWorkbook->Globals().CalcOptions.CalcCount; }
+
+double DAziZada::Get_OptionsRecalcMaxChange() const { return FWorkbook->Globals().CalcOptions.Delta; }
+
+bool DAziZada::Get_OptionsPrecisionAsDisplayed() const { return FWorkbook->Globals().PrecisionAsDisplayed; }
+
+int32_t DAziZada::GetRowCount(int32_t sheet) const { return FWorkbook->Sheets().Item(sheet - 1).Cells->Count(); }
+
+TCellValue DAziZada::GetCellValueAndRecalc(int32_t sheet, int32_t row, int32_t col, int32_t positionHint,
+                                           TCalcState& calcState, TCalcStack calcStack) {
+  TCellList& cells = *FWorkbook->Sheets().Item(sheet - 1).Cells;
+  // Reads the stored value for what is no formula, and raises for a cell
+  // outside the sheet; a what-if input cell being substituted reads as the
+  // substitute.
+  const int32_t r = row - 1, c = col - 1;
+  TFormulaRecord* formula = nullptr;
+  const bool substituted = calcState.WhatIfRow > 0 && (calcState.TableRowCell.IsCell(sheet, row, col) ||
+                                                       calcState.TableColCell.IsCell(sheet, row, col));
+  if (!substituted && r >= 0 && c >= 0 && c <= TZozConsts::Max_Columns() && r < cells.Count())
+    formula = cells.FormulaAt(r, c);
+  if (!formula) return cells.GetValueNoRecalc(sheet - 1, r, c, positionHint, calcState);
+
+  // A verifying recalculation traces the cells being evaluated.
+  struct TTrace {
+    TDropoutStack<TCellAddressWithFileName>* Loop;
+    ~TTrace() {
+      if (Loop) Loop->Pop();
+    }
+  } trace{FCalcLoop};
+  if (FCalcLoop || FUnsupportedFormulaList) {
+    const TCellAddress address = TCellAddress::Create(GetSheetName(sheet), row, col, false, false);
+    if (FCalcLoop) FCalcLoop->Push(TCellAddressWithFileName::Create(FActiveFileName, address));
+    SetUnsupportedFormulaCellAddress(address);
+  }
+  // The formula is calculated for the what-if position being evaluated (none
+  // outside a data table), and a SUBTOTAL or AGGREGATE inside the range of
+  // another one does not count.
+  formula->SetWhatIf(calcState.WhatIfRow, calcState.WhatIfCol, calcState.WhatIfSheet);
+  const uint16_t pass = cells.FormulaCache().Get_CalcVer().Idx;
+  if (calcState.InSubTotal) {
+    std::unique_ptr<TCalcState> inner = calcState.Clone();
+    inner->InSubTotal = false;
+    formula->Recalc(&cells, this, sheet, *inner, calcStack, pass);
+    if (formula->HasSubtotal() || formula->HasAggregate()) return TCellValue();
+  } else {
+    formula->Recalc(&cells, this, sheet, calcState, calcStack, pass);
+  }
+  // The result only: the formula's text is not needed to calculate.
+  const TCellValue value(formula->WhatIfFormulaValue());
+  // What was calculated for a what-if position is dropped at once, so the
+  // formula's own result and marks are what the next reader sees.
+  if (calcState.WhatIfRow > 0) formula->SetWhatIf(0, 0, 0);
+  return value;
+}
+
+void DAziZada::GetSheetsFromExternSheet(int32_t externSheet, bool& isExternal, std::u16string& bookName,
+                                        std::u16string& firstSheet, std::u16string& lastSheet) const {
+  const TReferences* refs = FWorkbook->Globals().References.get();
+  if (!refs || externSheet < 0 || externSheet >= refs->ExternRefsCount())
+    TZozMessages::ThrowException(TZozErr::ErrInternal);
+  int32_t first = 0, last = 0;
+  refs->GetSheetsFromExternSheet(externSheet, first, last, isExternal, bookName);
+  const TGlobalsSheetNames names(FWorkbook->Globals());
+  refs->GetSheetNames(externSheet, &names, firstSheet, lastSheet);
+}
+
+int32_t DAziZada::GetExternSheet(const std::u16string& bookName, const std::u16string& sheet1,
+                                 const std::u16string& sheet2) {
+  TReferences& refs = *FWorkbook->Globals().References;
+  if (!bookName.empty()) return refs.AddSheetFromExternalFile(bookName, sheet1, sheet2);
+  const int32_t count = Get_SheetCount();
+  // No sheet: the workbook as a whole.
+  if (sheet1.empty()) return refs.AddSheet(count, 0xFFFE, 0xFFFE);
+  const int32_t first = GetSheetIndex(sheet1, true);
+  const int32_t last = sheet2.empty() ? first : GetSheetIndex(sheet2, true);
+  return refs.AddSheet(count, first - 1, last - 1);
+}
+
+TXlsCellRange DAziZada::GetWhatIfTable(int32_t sheet, int32_t row, int32_t col, TCellAddress& rowInput,
+                                       TCellAddress& colInput) const {
+  rowInput = TCellAddress();
+  colInput = TCellAddress();
+  CheckConnected();
+  CheckRowAndCol(row, col);
+  CheckSheet(sheet);
+  return FWorkbook->Sheets().Item(sheet - 1).Cells->GetTable(row - 1, col - 1, rowInput, colInput);
+}
+
+int32_t DAziZada::AddSheetRef(int32_t sheet) {
+  return FWorkbook->Globals().References->AddSheet(Get_SheetCount(), sheet - 1);
+}
 
 }  // namespace dedodiv

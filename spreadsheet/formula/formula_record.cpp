@@ -88,7 +88,10 @@ TFormulaRecord* FormulaAt(const TCellList* cells, int32_t row, int32_t col) {
 class TCellListPrintCells final : public IFormulaPrintCells {
  public:
   explicit TCellListPrintCells(const TCellList* cells) : FCells(cells) {}
-  IFormulaPrintGlobals* PrintGlobals() const override { return nullptr; }
+  IFormulaPrintGlobals* PrintGlobals() const override {
+    TCoreExcelFile* xls = FCells != nullptr ? FCells->Get_Workbook() : nullptr;
+    return xls != nullptr ? xls->Get_FormulaPrintGlobals() : nullptr;
+  }
   TParsedTokenList* ArrayFormula(int32_t row, int32_t col) const override {
     const TFormulaRecord* f = FormulaAt(FCells, row, col);
     return f != nullptr && f->ArrayRecord() != nullptr ? f->ArrayRecord()->Data.get() : nullptr;
@@ -806,7 +809,7 @@ void TFormulaRecord::SaveToXlsx(IXlsxValueWriter& writer, int32_t, const TCellLi
       writer.WriteAtt(u"ref", TFormulaResults::ArrayRef(FRow, FCol, a->RowCount(), a->ColCount()));
       if ((a->OptionFlags & TArrayRecord::OptionAlwaysCalc) != 0) writer.WriteAtt(u"aca", u"1");
       TCellListPrintCells printCells(cells);
-      text = TFormulaConvertInternalToText::AsString(*a->Data, FRow, FCol, &printCells, nullptr,
+      text = TFormulaConvertInternalToText::AsString(*a->Data, FRow, FCol, &printCells, printCells.PrintGlobals(),
                                                      Max_FormulaStringConstant, true, TWState());
     } else if (const TTableRecord* t = TableRecord(); tableCell && t != nullptr) {
       writer.WriteAtt(u"t", u"dataTable");
@@ -815,7 +818,7 @@ void TFormulaRecord::SaveToXlsx(IXlsxValueWriter& writer, int32_t, const TCellLi
       WriteTableDef(writer, *t);
     } else {
       TCellListPrintCells printCells(cells);
-      text = TFormulaConvertInternalToText::AsString(*Data, FRow, FCol, &printCells, nullptr, Max_FormulaStringConstant,
+      text = TFormulaConvertInternalToText::AsString(*Data, FRow, FCol, &printCells, printCells.PrintGlobals(), Max_FormulaStringConstant,
                                                      true, TWState());
     }
     if ((OptionFlags & TFormulaResults::OptionAlwaysCalc) != 0) writer.WriteAtt(u"ca", u"1");

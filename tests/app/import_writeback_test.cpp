@@ -259,15 +259,20 @@ TEST_F(WriteBack, FailuresAreShownAndSaveNothing) {
   }
 }
 
-TEST(WorkbookApi, OpeningAWorkbookIsNotAvailableYet) {
+TEST(WorkbookApi, AFileThatCannotBeOpenedLeavesNoWorkbook) {
   dedodiv::DAziZada workbook;
   try {
-    workbook.Open(u"/tmp/answers.xlsx");
+    workbook.Open(u"/nonexistent-folder/answers.xlsx");
     FAIL() << "Open succeeded";
   } catch (const dedodiv::EDedoDivException& e) {
-    EXPECT_NE(std::string(e.what()).find("not available"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("answers.xlsx"), std::string::npos) << e.what();
   }
-  EXPECT_EQ(workbook.RowCount(), 0);
+  try {
+    workbook.RowCount();
+    FAIL() << "RowCount answered without a workbook";
+  } catch (const dedodiv::EDedoDivException& e) {
+    EXPECT_STREQ(e.what(), "There is no open file.");
+  }
   EXPECT_FALSE(workbook.Get_AllowOverwritingFiles());
 }
 

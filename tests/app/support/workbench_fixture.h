@@ -76,6 +76,11 @@ class TFakeWorkbook : public dedodiv::TExcelFile {
                           dedodiv::TZozInsertMode insertMode, dedodiv::TRangeCopyMode copyMode) override;
   void SetCellValue(int32_t row, int32_t col, const std::u16string& text, int32_t formatIndex) override;
   void Save(const std::u16string& fileName) override;
+  // The workbench never asks a workbook for colours.
+  dedodiv::TUIColor GetColorPalette(int32_t) const override { return dedodiv::TUIColor::Empty(); }
+  int32_t NearestColorIndex(dedodiv::TUIColor) const override { return 1; }
+  int32_t GetColorPaletteVersion() const override { return 0; }
+  dedodiv::TDrawingColor GetColorTheme(dedodiv::TThemeColor) const override { return dedodiv::TDrawingColor(); }
 
  private:
   std::shared_ptr<TFakeDisk> FDisk;

@@ -1,0 +1,146 @@
+// Sizes of a sheet and the values of its cells through the workbook object.
+//
+// Every write checks the connection, the row, the column (and the sheet),
+// and refuses a text longer than a cell can hold with the cell's address,
+// before anything changes; the value is stored first and the workbook then
+// marked for recalculation, so a recalculation started by that mark sees
+// the new value.
+
+#include <algorithm>
+
+#include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/core/messages.h"
+#include "spreadsheet/core/string_format.h"
+#include "spreadsheet/core/zoz_date_time.h"
+#include "spreadsheet/model/workbook.h"
+#include "spreadsheet/records/sst.h"
+#include "spreadsheet/values/cell_address.h"
+
+namespace dedodiv {
+
+int32_t DAziZada::Get_RowCount() {
+  CheckConnected();
+  return ActiveSheetObject().Cells->Count();
+}
+
+int32_t DAziZada::Get_ColCount() {
+  CheckConnected();
+  return GetColCount(FActiveSheet, true);
+}
+
+int32_t DAziZada::GetColCount(int32_t sheet, bool includeFormattedColumns) const {
+  const TSheet& s = FWorkbook->Sheets().Item(sheet - 1);
+  const int32_t cells = s.Cells->ColCount();
+  if (!includeFormattedColumns || !s.Columns) return cells;
+  return std::max(cells, s.Columns->ColCount());
+}
+
+TCellValue DAziZada::GetCellValue(int32_t row, int32_t col) {
+  int32_t xf = -1;
+  return GetCellValue(row, col, xf);
+}
+
+TCellValue DAziZada::GetCellValue(int32_t row, int32_t col, int32_t& xf) {
+  CheckConnected();
+  CheckRowAndCol(row, col);
+  TCellValue value;
+  ActiveSheetObject().Cells->GetValue(row - 1, col - 1, -1, value, xf);
+  return value;
+}
+
+TCellValue DAziZada::GetCellValue(int32_t sheet, int32_t row, int32_t col, int32_t& xf) {
+  CheckConnected();
+  CheckRowAndCol(row, col);
+  CheckSheet(sheet);
+  TCellValue value;
+  SheetObject(sheet).Cells->GetValue(row - 1, col - 1, -1, value, xf);
+  return value;
+}
+
+TCellValue DAziZada::GetCellValueIndexed(int32_t sheet, int32_t row, int32_t colIndex, int32_t& xf) {
+  CheckConnected();
+  CheckRow(row);
+  if (colIndex < 1) TZozMessages::ThrowException(TZozErr::ErrInvalidColumn, {colIndex});
+  CheckSheet(sheet);
+  TCellValue value;
+  SheetObject(sheet).Cells->GetValue(row - 1, colIndex - 1, colIndex - 1, value, xf);
+  return value;
+}
+
+void DAziZada::CheckCellWrite(int32_t sheet, int32_t row, int32_t col, const TCellValue* value) const {
+  CheckConnected();
+  CheckRowAndCol(row, col);
+  if (sheet != FActiveSheet) CheckSheet(sheet);
+  if (value && value->IsString()) {
+    const size_t length = value->AsString().ToString().size();
+    if (length > size_t(TSST::MaxStringLength)) {
+      const UString cell = TCellAddress::Create(GetSheetName(sheet), row, col, false, false).CellRef();
+      throw EDedoDivException(StringFormatInvariant(u"The text for cell {0} has {1} characters; a cell holds at most {2}.",
+                                                    {cell, int64_t(length), TSST::MaxStringLength}));
+    }
+  }
+}
+
+void DAziZada::StoreValue(int32_t sheet, int32_t row, int32_t col, const TCellValue& value, int32_t xf) {
+  CheckCellWrite(sheet, row, col, &value);
+  SheetObject(sheet).Cells->SetValueWithArrays(row - 1, col - 1, value, xf);
+  Set_NeedsRecalc(true);
+}
+
+void DAziZada::SetCellValue(int32_t row, int32_t col, const UString& text, int32_t formatIndex) {
+  StoreValue(FActiveSheet, row, col, TCellValue(text), formatIndex);
+}
+
+void DAziZada::SetCellValue(int32_t row, int32_t col, const char16_t* text, int32_t xf) {
+  StoreValue(FActiveSheet, row, col, TCellValue(UString(text)), xf);
+}
+
+void DAziZada::SetCellValue(int32_t row, int32_t col, const TCellValue& value, int32_t xf) {
+  StoreValue(FActiveSheet, row, col, value, xf);
+}
+
+void DAziZada::SetCellValue(int32_t row, int32_t col, const TRichString& value, int32_t xf) {
+  StoreValue(FActiveSheet, row, col, TCellValue(value), xf);
+}
+
+void DAziZada::SetCellValue(int32_t row, int32_t col, double value, int32_t xf) {
+  StoreValue(FActiveSheet, row, col, TCellValue(value), xf);
+}
+
+void DAziZada::SetCellValue(int32_t row, int32_t col, int32_t value, int32_t xf) {
+  StoreValue(FActiveSheet, row, col, TCellValue(double(value)), xf);
+}
+
+void DAziZada::SetCellValue(int32_t row, int32_t col, int64_t value, int32_t xf) {
+  StoreValue(FActiveSheet, row, col, TCellValue(double(value)), xf);
+}
+
+void DAziZada::SetCellValue(int32_t row, int32_t col, float value, int32_t xf) {
+  StoreValue(FActiveSheet, row, col, TCellValue(double(value)), xf);
+}
+
+void DAziZada::SetCellValueDateTime(int32_t row, int32_t col, double dateTime, int32_t xf) {
+  CheckConnected();
+  // Stored whether or not the date lies in the workbook's date range.
+  double serial = 0;
+  TZozDateTime::TryToOADate(dateTime, Get_OptionsDates1904(), serial);
+  StoreValue(FActiveSheet, row, col, TCellValue(serial), xf);
+}
+
+void DAziZada::SetCellValue(int32_t sheet, int32_t row, int32_t col, const TCellValue& value, int32_t xf) {
+  StoreValue(sheet, row, col, value, xf);
+}
+
+void DAziZada::SetCellValue(int32_t sheet, int32_t row, int32_t col, const UString& value, int32_t xf) {
+  StoreValue(sheet, row, col, TCellValue(value), xf);
+}
+
+void DAziZada::SetCellValue(int32_t sheet, int32_t row, int32_t col, double value, int32_t xf) {
+  StoreValue(sheet, row, col, TCellValue(value), xf);
+}
+
+void DAziZada::SetCellValue(int32_t sheet, int32_t row, int32_t col, int32_t value, int32_t xf) {
+  StoreValue(sheet, row, col, TCellValue(double(value)), xf);
+}
+
+}  // namespace dedodiv

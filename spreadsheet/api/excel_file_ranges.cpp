@@ -1,0 +1,216 @@
+// Inserting, deleting and moving ranges of cells through the workbook
+// object. The public coordinates are 1-based and are checked, every one of
+// them, together with counts and sheets, before anything changes; the model
+// (TWorkbook) then does the structural work on the 0-based working range:
+// cells, merged cells, formats, notes, hyperlinks, validations and the
+// references of every formula and name follow it.
+//
+// Copies that the model cannot make while it shifts (from another sheet or
+// workbook, or into a cleared block without shifting) need the object
+// copier, which this library does not have yet: such calls are refused
+// before any change.
+
+#include <algorithm>
+#include <array>
+
+#include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/core/messages.h"
+#include "spreadsheet/core/zoz_consts.h"
+#include "spreadsheet/model/workbook.h"
+
+namespace dedodiv {
+
+namespace {
+
+bool IsDownMode(TZozInsertMode mode) {
+  return mode == TZozInsertMode::NoneDown || mode == TZozInsertMode::ShiftRowDown ||
+         mode == TZozInsertMode::ShiftRangeDown;
+}
+
+bool IsNoneMode(TZozInsertMode mode) {
+  return mode == TZozInsertMode::NoneDown || mode == TZozInsertMode::NoneRight;
+}
+
+// Top, Right, Bottom, Left: the order the messages come in.
+void CheckRangeCoordinates(const TXlsCellRange& range) {
+  TExcelFile::CheckRow(range.Top);
+  TExcelFile::CheckCol(range.Right);
+  TExcelFile::CheckRow(range.Bottom);
+  TExcelFile::CheckCol(range.Left);
+}
+
+// The 0-based working range, corners in order.
+TXlsCellRange Normalized0(const TXlsCellRange& range) {
+  TXlsCellRange r = range.Dec();
+  r.HasValue = true;
+  if (r.Top > r.Bottom) std::swap(r.Top, r.Bottom);
+  if (r.Left > r.Right) std::swap(r.Left, r.Right);
+  return r;
+}
+
+// Whole rows or whole columns for the two modes that work on them.
+void Widen(TXlsCellRange& r, TZozInsertMode mode) {
+  if (mode == TZozInsertMode::ShiftRowDown) {
+    r.Left = 0;
+    r.Right = TZozConsts::Max_Columns();
+  } else if (mode == TZozInsertMode::ShiftColRight) {
+    r.Top = 0;
+    r.Bottom = TZozConsts::Max_Rows();
+  }
+}
+
+[[noreturn]] void RefuseCopy() {
+  throw EDedoDivException(
+      u"Copying cells from another sheet or workbook, or into a block that is not shifted, is not supported "
+      u"yet.");
+}
+
+}  // namespace
+
+void DAziZada::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRow, int32_t destCol, int32_t count,
+                                  TZozInsertMode insertMode, TRangeCopyMode copyMode) {
+  InsertAndCopyRange(sourceRange, destRow, destCol, count, insertMode, copyMode, nullptr, 0);
+}
+
+void DAziZada::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRow, int32_t destCol, int32_t count,
+                                  TZozInsertMode insertMode, TRangeCopyMode copyMode, DAziZada* sourceWorkbook,
+                                  int32_t sourceSheet) {
+  CheckConnected();
+  CheckRangeCoordinates(sourceRange);
+  CheckRow(destRow);
+  CheckCol(destCol);
+  const bool down = IsDownMode(insertMode);
+  const int32_t maxCount = down ? TZozConsts::Max_Rows() + 1 : TZozConsts::Max_Columns() + 1;
+  if (count < 0 || count > maxCount)
+    TZozMessages::ThrowException(TZozErr::ErrInvalidValue, {UString(u"destCount"), count, 0, maxCount});
+  if (sourceWorkbook) CheckRange(sourceSheet, 1, sourceWorkbook->Get_SheetCount(), TZozParam::SourceSheet);
+  const bool copyInsideSheet = !sourceWorkbook || (sourceWorkbook == this && sourceSheet == FActiveSheet);
+  if (copyMode != TRangeCopyMode::None && (!copyInsideSheet || IsNoneMode(insertMode))) RefuseCopy();
+
+  TXlsCellRange cells = Normalized0(sourceRange);
+  try {
+    if (IsNoneMode(insertMode)) {
+      // Nothing shifts: the destination block is cleared.
+      const int32_t rows = cells.RowCount() * (insertMode == TZozInsertMode::NoneDown ? count : 1);
+      const int32_t cols = cells.ColCount() * (insertMode == TZozInsertMode::NoneRight ? count : 1);
+      if (rows > 0 && cols > 0) {
+        const TXlsCellRange dest = TXlsCellRange::Create(
+            destRow - 1, destCol - 1, std::min(int64_t(destRow) - 2 + rows, int64_t(TZozConsts::Max_Rows())),
+            std::min(int64_t(destCol) - 2 + cols, int64_t(TZozConsts::Max_Columns())));
+        if (copyMode == TRangeCopyMode::Formats)
+          ActiveSheetObject().ClearFormats(dest);
+        else
+          ActiveSheetObject().ClearRange(dest);
+      }
+    } else {
+      Widen(cells, insertMode);
+      FWorkbook->InsertAndCopyRange(FActiveSheet - 1, cells, destRow - 1, destCol - 1, down ? count : 0,
+                                    down ? 0 : count, copyMode, insertMode, FSemiAbsoluteReferences);
+    }
+  } catch (...) {
+    // What the model changed before it failed still needs new results.
+    FNeedsRecalc = true;
+    throw;
+  }
+  Set_NeedsRecalc(true);
+}
+
+void DAziZada::DeleteRange(const TXlsCellRange& cellRange, TZozInsertMode insertMode) {
+  DeleteRange(FActiveSheet, FActiveSheet, cellRange, insertMode, true);
+}
+
+void DAziZada::DeleteRange(int32_t sheet1, int32_t sheet2, const TXlsCellRange& cellRange, TZozInsertMode insertMode,
+                           bool removeFormats) {
+  CheckConnected();
+  CheckRangeCoordinates(cellRange);
+  // Every sheet before the first changes, so a bad one changes nothing.
+  if (sheet1 <= sheet2) {
+    CheckSheet(sheet1);
+    CheckSheet(sheet2);
+  }
+  TXlsCellRange range = Normalized0(cellRange);
+  Widen(range, insertMode);
+  try {
+    for (int32_t s = sheet1; s <= sheet2; ++s) FWorkbook->DeleteRange(s - 1, range, insertMode, removeFormats);
+  } catch (...) {
+    FNeedsRecalc = true;
+    throw;
+  }
+  Set_NeedsRecalc(true);
+}
+
+void DAziZada::MoveRange(const TXlsCellRange& cellRange, int32_t newRow, int32_t newCol, TZozInsertMode insertMode,
+                         bool fixAllFormulas) {
+  CheckConnected();
+  CheckRangeCoordinates(cellRange);
+  CheckRow(newRow);
+  CheckCol(newCol);
+  if (cellRange.Top == newRow && cellRange.Left == newCol) return;
+
+  TXlsCellRange c = Normalized0(cellRange);
+  if (int64_t(newRow) + c.RowCount() - 1 > TZozConsts::Max_Rows() + 1 ||
+      int64_t(newCol) + c.ColCount() - 1 > TZozConsts::Max_Columns() + 1)
+    XlsMessages::ThrowException(TXlsErr::ErrMoveRangeOutsideBounds);
+  Widen(c, insertMode);
+  const int32_t r = newRow - 1;
+  const int32_t col = newCol - 1;
+  const bool shifting = !IsNoneMode(insertMode);
+  if (shifting && c.Contains(r, col)) XlsMessages::ThrowException(TXlsErr::ErrMoveRangesCanNotIntersect);
+
+  // Where the block lies once room was made at the destination: one part,
+  // or two when the insertion splits it (the second goes below or right of
+  // the first at the destination).
+  std::array<TXlsCellRange, 2> parts{TXlsCellRange::Null(), TXlsCellRange::Null()};
+  int32_t drow2 = 0, dcol2 = 0;
+  auto rows = [](int32_t top, int32_t bottom, int32_t left, int32_t right) {
+    return TXlsCellRange::Create(top, left, bottom, right);
+  };
+  if (!shifting) {
+    parts[0] = c;
+  } else if (!IsDownMode(insertMode)) {
+    if (col > c.Left || r > c.Bottom || r + c.RowCount() - 1 < c.Top) {
+      parts[0] = c;
+    } else if (r < c.Top) {
+      parts[0] = rows(c.Top, r + c.RowCount() - 1, c.Right + 1, c.Right + c.ColCount());
+      parts[1] = rows(r + c.RowCount(), c.Bottom, c.Left, c.Right);
+      drow2 = parts[0].RowCount();
+    } else if (r == c.Top) {
+      parts[0] = c.Offset(r, c.Right + 1);
+    } else {
+      parts[0] = rows(c.Top, r - 1, c.Left, c.Right);
+      parts[1] = rows(r, c.Bottom, c.Right + 1, c.Right + c.ColCount());
+      drow2 = parts[0].RowCount();
+    }
+  } else {
+    if (r > c.Top || col > c.Right || col + c.ColCount() - 1 < c.Left) {
+      parts[0] = c;
+    } else if (col < c.Left) {
+      parts[0] = rows(c.Bottom + 1, c.Bottom + c.RowCount(), c.Left, col + c.ColCount() - 1);
+      parts[1] = rows(c.Top, c.Bottom, col + c.ColCount(), c.Right);
+      dcol2 = parts[0].ColCount();
+    } else if (col == c.Left) {
+      parts[0] = c.Offset(c.Bottom + 1, col);
+    } else {
+      parts[0] = rows(c.Top, c.Bottom, c.Left, col - 1);
+      parts[1] = rows(c.Bottom + 1, c.Bottom + c.RowCount(), col, c.Right);
+      dcol2 = parts[0].ColCount();
+    }
+  }
+
+  try {
+    if (shifting)
+      InsertAndCopyRange(cellRange, newRow, newCol, 1, insertMode, TRangeCopyMode::None, nullptr, 0);
+    const int32_t sheet = FActiveSheet - 1;
+    if (parts[0].HasValue) FWorkbook->MoveRange(sheet, parts[0], r, col, fixAllFormulas);
+    if (parts[1].HasValue) FWorkbook->MoveRange(sheet, parts[1], r + drow2, col + dcol2, fixAllFormulas);
+    if (shifting)
+      for (const TXlsCellRange& part : parts)
+        if (part.HasValue) FWorkbook->DeleteRange(sheet, part, insertMode, true);
+  } catch (...) {
+    FNeedsRecalc = true;
+    throw;
+  }
+  Set_NeedsRecalc(true);
+}
+
+}  // namespace dedodiv

@@ -1,0 +1,117 @@
+// Recalculation entry points of the workbook object.
+//
+// A recalculation is pending in Forced and OnEveryChange mode always, in
+// Smart mode after a change, in Manual mode never. Recalc clears every
+// formula's mark and lets each sheet's formula cache calculate its formulas
+// (the engine reads other cells through GetCellValueAndRecalc, which
+// calculates a formula met on demand). Only a recalculation that ran clears
+// NeedsRecalc: a Manual workbook keeps owing one, so a save can ask the
+// reading program to recalculate instead of presenting stale results.
+
+#include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/formula/eval_context.h"
+#include "spreadsheet/formula/formula_cache.h"
+#include "spreadsheet/formula/formula_records.h"
+#include "spreadsheet/formula/ptg.h"
+#include "spreadsheet/model/workbook.h"
+#include "spreadsheet/values/unsupported_formula.h"
+
+namespace dedodiv {
+
+bool DAziZada::PendingRecalc() const {
+  switch (FRecalcMode) {
+    case TRecalcMode::Forced:
+    case TRecalcMode::OnEveryChange: return true;
+    case TRecalcMode::Smart: return FNeedsRecalc;
+    default: return false;
+  }
+}
+
+void DAziZada::Set_NeedsRecalc(bool value) {
+  FNeedsRecalc = value;
+  if (value && FRecalcMode == TRecalcMode::OnEveryChange && FActiveSheet > 0 && !FRecalculating) Recalc(true);
+}
+
+void DAziZada::CleanFlags() {
+  for (int32_t i = 0; i < FWorkbook->Sheets().Count(); ++i) {
+    TSheet& sheet = FWorkbook->Sheets().Item(i);
+    if (sheet.Cells) sheet.Cells->FormulaCache().CleanFlags();
+  }
+}
+
+void DAziZada::RecalcWorkbook() {
+  for (int32_t i = 0; i < FWorkbook->Sheets().Count(); ++i) {
+    TSheet& sheet = FWorkbook->Sheets().Item(i);
+    if (sheet.Cells) sheet.Cells->FormulaCache().Recalc(sheet.Cells.get(), this, i + 1);
+  }
+}
+
+void DAziZada::Recalc(bool forced) {
+  std::lock_guard<std::recursive_mutex> lock(FWorkbookAccess);
+  CheckConnected();
+  struct TRecalculating {
+    bool& Flag;
+    bool Saved;
+    ~TRecalculating() { Flag = Saved; }
+  } recalculating{FRecalculating, FRecalculating};
+  FRecalculating = true;
+  if (!forced && !PendingRecalc()) return;
+  CleanFlags();
+  RecalcWorkbook();
+  FNeedsRecalc = false;
+}
+
+std::unique_ptr<TUnsupportedFormulaList> DAziZada::RecalcAndVerify() {
+  CheckConnected();
+  auto list = std::make_unique<TUnsupportedFormulaList>();
+  TDropoutStack<TCellAddressWithFileName> trace(FCellStackTraceMaxSize);
+  struct TInstalled {
+    DAziZada& Xls;
+    bool Recalculating;
+    ~TInstalled() {
+      Xls.FUnsupportedFormulaList = nullptr;
+      Xls.FCalcLoop = nullptr;
+      Xls.FRecalculating = Recalculating;
+    }
+  } installed{*this, FRecalculating};
+  FRecalculating = true;
+  FUnsupportedFormulaList = list.get();
+  FCalcLoop = &trace;
+  CleanFlags();
+  RecalcWorkbook();
+  return list;
+}
+
+void DAziZada::AddUnsupported(TUnsupportedFormulaErrorType kind, const std::u16string& text) {
+  if (!FUnsupportedFormulaList) return;
+  std::vector<TCellAddressWithFileName> trace;
+  if (kind == TUnsupportedFormulaErrorType::CircularReference && FCalcLoop) trace = FCalcLoop->ToArray();
+  FUnsupportedFormulaList->Add(std::make_unique<TUnsupportedFormula>(kind, FUnsupportedFormulaList->CellAddress, text,
+                                                                     FActiveFileName, std::move(trace)));
+}
+
+void DAziZada::SetUnsupportedFormulaCellAddress(const TCellAddress& address) {
+  if (FUnsupportedFormulaList) FUnsupportedFormulaList->CellAddress = address;
+}
+
+void DAziZada::StartBatchRecalcCells() {
+  CleanFlags();
+  FBatchRecalcCells = true;
+}
+
+TCellValue DAziZada::RecalcCell(int32_t sheet, int32_t row, int32_t col, bool forced) {
+  CheckConnected();
+  CheckRowAndCol(row, col);
+  CheckSheet(sheet);
+  TCellList& cells = *SheetObject(sheet).Cells;
+  TFormulaRecord* formula = row - 1 < cells.Count() ? cells.FormulaAt(row - 1, col - 1) : nullptr;
+  if (forced || PendingRecalc()) {
+    if (!FBatchRecalcCells) CleanFlags();
+    TCalcState calcState;
+    GetCellValueAndRecalc(sheet, row, col, -1, calcState, TCalcStack::Create());
+  }
+  if (!formula) return TCellValue();
+  return TCellValue(formula->FormulaValue());
+}
+
+}  // namespace dedodiv

@@ -1,0 +1,224 @@
+// Saving a workbook.
+//
+// The format comes from the caller, else from the file name's extension,
+// else from the default format, else from the format the workbook was
+// opened in; the extension also decides, for this save only, whether the
+// workbook is written as a template.
+//
+// A save to a file writes a temporary file in the target's folder and
+// moves it into place only once it is complete: without
+// AllowOverwritingFiles the move refuses a target that exists (also one
+// that appeared while the save ran), with it the move replaces the target
+// in one step. Whatever fails, the temporary file is removed, so a failed
+// save leaves the folder as it was.
+//
+// Written so far: xlsx and xlsm packages. Binary workbooks (.xls),
+// Pocket Excel and text need writers this library does not have yet and
+// are refused before anything is written.
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "platform/utf.h"
+#include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/core/messages.h"
+#include "spreadsheet/core/random.h"
+#include "spreadsheet/core/streams.h"
+#include "spreadsheet/core/string_ops.h"
+#include "spreadsheet/model/workbook.h"
+#include "spreadsheet/package/open_xml_names.h"
+#include "spreadsheet/package/open_xml_writer.h"
+#include "spreadsheet/xlsx/xlsx_record_writer.h"
+
+namespace dedodiv {
+
+namespace {
+
+struct TExtensionFormat {
+  const char16_t* Extension;
+  TFileFormats Format;
+  int8_t Template;  // 1 template, 0 not, -1 unchanged
+};
+
+constexpr TExtensionFormat kExtensions[] = {
+    {u".xls", TFileFormats::Xls, 0},   {u".xlt", TFileFormats::Xls, 1},   {u".xlsx", TFileFormats::Xlsx, 0},
+    {u".xltx", TFileFormats::Xlsx, 1}, {u".xlsm", TFileFormats::Xlsm, 0}, {u".xltm", TFileFormats::Xlsm, 1},
+    {u".csv", TFileFormats::Text, -1}, {u".txt", TFileFormats::Text, -1}, {u".pxl", TFileFormats::Pxl, -1},
+};
+
+// The entry of the file name's extension (compared without case); none for
+// another extension or no name.
+const TExtensionFormat* FindExtension(const UString& fileName) {
+  const size_t dot = fileName.rfind(u'.');
+  const size_t slash = fileName.find_last_of(u"/\\");
+  if (dot == UString::npos || (slash != UString::npos && dot < slash)) return nullptr;
+  const UString extension = fileName.substr(dot);
+  for (const TExtensionFormat& e : kExtensions)
+    if (String_Equals(extension, e.Extension, StringComparison::OrdinalIgnoreCase)) return &e;
+  return nullptr;
+}
+
+// The formats whose writers are still to come, refused before any byte is
+// written.
+void CheckFormatSupported(TFileFormats format) {
+  switch (format) {
+    case TFileFormats::Xls:
+      throw EDedoDivException(u"Saving binary Excel workbooks (.xls, .xlt) is not supported yet; save as .xlsx.");
+    case TFileFormats::Pxl: throw EDedoDivException(u"Saving Pocket Excel files (.pxl) is not supported yet.");
+    case TFileFormats::Text: throw EDedoDivException(u"Saving workbooks as text is not supported yet.");
+    default: break;
+  }
+}
+
+[[noreturn]] void RaiseFileExists(const UString& fileName) {
+  throw EStreamError(u"Cannot save \"" + fileName +
+                     u"\": the file already exists. Allow overwriting files to replace it.");
+}
+
+[[noreturn]] void RaiseSystem(const char* what, const std::string& path) {
+  throw EStreamError(platform::Utf8ToUtf16(std::string(what) + " \"" + path + "\": " + std::strerror(errno)));
+}
+
+// A new file beside the target, created exclusively so that it is ours.
+std::unique_ptr<TFileStream> CreateTemporaryBeside(const std::filesystem::path& target, std::string& tempPath) {
+  const std::string folder = target.parent_path().empty() ? std::string(".") : target.parent_path().string();
+  for (int attempt = 0;; ++attempt) {
+    std::string name = "." + target.filename().string() + ".";
+    const uint64_t n = TRandom::Create().Next64();
+    static const char* digits = "0123456789abcdef";
+    for (int i = 0; i < 12; ++i) name += digits[(n >> (4 * i)) & 15];
+    tempPath = folder + "/" + name + ".tmp";
+    try {
+      return std::make_unique<TFileStream>(tempPath, TFileMode::CreateNew);
+    } catch (const EStreamError&) {
+      if (errno != EEXIST || attempt > 100) throw;
+    }
+  }
+}
+
+// Moves the finished file onto the target; without replace it never
+// replaces a file that exists.
+void MoveIntoPlace(const std::string& from, const std::string& to, bool replace, const UString& fileName) {
+  if (replace) {
+    if (::rename(from.c_str(), to.c_str()) != 0) RaiseSystem("Cannot save", to);
+    return;
+  }
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return;
+  if (errno == EEXIST) RaiseFileExists(fileName);
+  if (errno != EINVAL && errno != ENOSYS) RaiseSystem("Cannot save", to);
+  // A file system without the no-replace move: a hard link fails as well
+  // when the target exists.
+  if (::link(from.c_str(), to.c_str()) != 0) {
+    if (errno == EEXIST) RaiseFileExists(fileName);
+    RaiseSystem("Cannot save", to);
+  }
+  ::unlink(from.c_str());
+}
+
+// Restores the workbook's template flag however the save ends.
+struct TTemplateFlag {
+  DAziZada& Xls;
+  bool Saved;
+  ~TTemplateFlag() { Xls.Set_IsXltTemplate(Saved); }
+};
+
+}  // namespace
+
+TFileFormats DAziZada::GetFinalFileFormat(const UString& fileName, TFileFormats fileFormat, bool& isTemplate) const {
+  const TExtensionFormat* extension = FindExtension(fileName);
+  isTemplate = extension && extension->Template >= 0 ? extension->Template == 1 : Get_IsXltTemplate();
+  if (fileFormat == TFileFormats::Automatic)
+    fileFormat = extension ? extension->Format : FDefaultFileFormat;
+  return fileFormat == TFileFormats::Automatic ? FFileFormatWhenOpened : fileFormat;
+}
+
+void DAziZada::Save(const UString& fileName, TFileFormats fileFormat) {
+  CheckConnected();
+  bool isTemplate = false;
+  const TFileFormats format = GetFinalFileFormat(fileName, fileFormat, isTemplate);
+  CheckFormatSupported(format);
+  if (format == TFileFormats::Xlsm && FStrictOpenXml) TZozMessages::ThrowException(TZozErr::ErrCantSaveStrictXlsm);
+
+  const std::filesystem::path target(platform::Utf16ToUtf8(fileName));
+  std::error_code ec;
+  // Checked first so that no work is done for a save that cannot succeed;
+  // the move checks again.
+  if (!FAllowOverwritingFiles && std::filesystem::exists(std::filesystem::symlink_status(target, ec)))
+    RaiseFileExists(fileName);
+
+  std::string tempPath;
+  std::unique_ptr<TFileStream> file = CreateTemporaryBeside(target, tempPath);
+  try {
+    {
+      TTemplateFlag restore{*this, Get_IsXltTemplate()};
+      Set_IsXltTemplate(isTemplate);
+      DoSave(*file, format, isTemplate);
+    }
+    file.reset();
+    MoveIntoPlace(tempPath, target.string(), FAllowOverwritingFiles, fileName);
+  } catch (...) {
+    file.reset();
+    ::unlink(tempPath.c_str());
+    throw;
+  }
+  FActiveFileName = fileName;
+}
+
+void DAziZada::Save(TStream& stream, TFileFormats fileFormat) {
+  CheckConnected();
+  bool isTemplate = false;
+  const TFileFormats format = GetFinalFileFormat(UString(), fileFormat, isTemplate);
+  CheckFormatSupported(format);
+  TTemplateFlag restore{*this, Get_IsXltTemplate()};
+  Set_IsXltTemplate(isTemplate);
+  DoSave(stream, format, isTemplate);
+}
+
+void DAziZada::DoSave(TStream& stream, TFileFormats fileFormat, bool isTemplate) {
+  // The active sheet is selected in the first window; a sheet that is not
+  // visible is selected in none.
+  TWorkbookGlobals& g = FWorkbook->Globals();
+  const int32_t windows = int32_t(g.Window1.size());
+  for (int32_t w = 0; w < windows; ++w) {
+    for (int32_t i = 0; i < FWorkbook->Sheets().Count(); ++i) {
+      TSheet& sheet = FWorkbook->Sheets().Item(i);
+      if (w == 0 && i == FActiveSheet - 1) sheet.Windows->SetSelected(w, true);
+      if (g.GetSheetVisible(i) != TXlsSheetVisible::Visible) sheet.Windows->SetSelected(w, false);
+    }
+  }
+  Recalc(false);
+  switch (fileFormat) {
+    case TFileFormats::Automatic: XlsMessages::ThrowException(TXlsErr::ErrInternal);
+    case TFileFormats::Xlsx: SaveAsXlsx(stream, false, isTemplate); break;
+    case TFileFormats::Xlsm:
+      if (FStrictOpenXml) TZozMessages::ThrowException(TZozErr::ErrCantSaveStrictXlsm);
+      SaveAsXlsx(stream, true, isTemplate);
+      break;
+    case TFileFormats::Xls:
+    case TFileFormats::Pxl:
+    case TFileFormats::Text: CheckFormatSupported(fileFormat); break;
+    default: XlsMessages::ThrowException(TXlsErr::ErrFileIsNotSupported);
+  }
+}
+
+void DAziZada::SaveAsXlsx(TStream& stream, bool macroEnabled, bool isTemplate) {
+  TOpenXmlWriter writer(&stream, FXlsxExtraCompatibility, TOpenXmlNamespaces::GetNamespaces(FStrictOpenXml));
+  TXlsxRecordWriter recordWriter(writer, this, *FWorkbook, nullptr, FXlsxCompatibilityConvertIndexedColorsToRGB);
+  TXlsxWorkbookSaveSettings& settings = recordWriter.WorkbookSettings;
+  settings.StrictOpenXml = FStrictOpenXml;
+  // Results that were not calculated (a Manual workbook): the reading
+  // program is asked to recalculate.
+  settings.NeedsRecalc = FNeedsRecalc;
+  settings.FullRecalcOnLoad = FWorkbook->Globals().FullRecalcOnLoad || FNeedsRecalc;
+  settings.CodeName07 = FWorkbook->Globals().CodeName07;
+  recordWriter.Save(macroEnabled, isTemplate);
+  writer.Finish();
+}
+
+}  // namespace dedodiv

@@ -1,0 +1,183 @@
+// Saving through the workbook object: the workbench's write-back (open,
+// insert the answer column, write the replies, save the copy) read back by
+// openpyxl and by our own reader, new workbooks, and saves that fail or may
+// not replace a file leaving the folder as it was.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/core/streams.h"
+#include "spreadsheet/api/excel_file_test_support.h"
+#include "spreadsheet/model/workbook.h"
+#include "support/peer_script.h"
+
+namespace dedodiv {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace api_test;
+
+const std::string kPython = "/usr/bin/python3";
+
+// What openpyxl reads from a file, one line each (see tests/peers).
+std::vector<std::string> OpenpyxlLines(const fs::path& file) {
+  std::string out;
+  EXPECT_TRUE(::testing_support::RunPeerScript(kPython, "openpyxl_sheet_cells", ReadBytes(file), out));
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < out.size()) {
+    const size_t end = out.find('\n', start);
+    lines.push_back(out.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return lines;
+}
+
+void ExpectHasLine(const std::vector<std::string>& lines, const std::string& line) {
+  EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << "missing: " << line;
+}
+
+class WriteBack : public ::testing::TestWithParam<const char*> {};
+
+// The workbench's road: rows 1 to RowCount of column D move right, the
+// replies go into the new column D, and the copy is saved next to the file.
+TEST_P(WriteBack, TheCopyHoldsTheInsertedColumnAndTheReplies) {
+  if (!::testing_support::PythonHasModule(kPython, "openpyxl")) GTEST_SKIP() << "python3-openpyxl missing";
+  TTempFolder folder;
+  DAziZada xls;
+  xls.Open(U16(Fixture(std::string("workbook_api_") + GetParam() + ".xlsx")));
+  xls.InsertAndCopyRange(TXlsCellRange::Create(1, 4, xls.RowCount(), 4), 1, 4, 1, TZozInsertMode::ShiftRangeRight,
+                         TRangeCopyMode::None);
+  const UString replies[] = {u"Good: mentions sugar.", u"\u826f\u3044\u3067\u3059", u"No Answer",
+                             u"Partly right.\nMentions water."};
+  xls.SetCellValue(1, 4, UString(u"reply"), -1);
+  for (int32_t i = 0; i < 4; ++i) xls.SetCellValue(2 + i, 4, replies[i], -1);
+  xls.SetCellValue(3, 6, 9.0, -1);  // a score the formulas read
+  xls.Save(folder.File("answers2.xlsx"));
+  EXPECT_FALSE(xls.Get_NeedsRecalc());
+  EXPECT_EQ(xls.Get_ActiveFileName(), folder.File("answers2.xlsx"));
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"answers2.xlsx"});
+
+  const std::vector<std::string> lines = OpenpyxlLines(folder.Path / "answers2.xlsx");
+  for (const char* line :
+       {"D1|s|reply", "D2|s|Good: mentions sugar.", "D3|s|\xe8\x89\xaf\xe3\x81\x84\xe3\x81\xa7\xe3\x81\x99",
+        "D4|s|No Answer", "E1|s|answer", "E2|s|Photosynthesis makes sugar.", "F1|s|score", "F2|n|7.5",
+        "F3|n|9", "G2|f|=F2*2", "H2|f|=G2+A2", "A7|f|=E2&\"!\"", "C1|s|question", "A2|n|1", "B1|f|=Answers!F2+A1"})
+    ExpectHasLine(lines, line);
+  ExpectHasLine(lines, "E5|s|It uses light.");  // the first line of a text with a line break
+  ExpectHasLine(lines, "D5|s|Partly right.");
+
+  // Our reader finds the same, with the results calculated before the save.
+  DAziZada copy;
+  copy.Open(folder.File("answers2.xlsx"));
+  EXPECT_EQ(copy.GetCellValue(3, 4).AsString().ToString(), replies[1]);
+  EXPECT_EQ(copy.GetCellValue(5, 4).AsString().ToString(), replies[3]);
+  EXPECT_EQ(copy.GetCellValue(3, 7).AsFormula().FormulaResult().AsNumber(), 18);
+  EXPECT_EQ(copy.GetCellValue(3, 8).AsFormula().FormulaResult().AsNumber(), 20);
+  EXPECT_EQ(copy.ColCount(), 8);
+  int32_t xf = -1;
+  EXPECT_EQ(copy.GetCellValue(2, 1, 2, xf).AsFormula().FormulaResult().AsNumber(), 107.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Makers, WriteBack, ::testing::Values("xlsxwriter", "libreoffice"));
+
+TEST(ExcelFileSave, ANewWorkbookSavesAsAValidPackage) {
+  if (!::testing_support::PythonHasModule(kPython, "openpyxl")) GTEST_SKIP() << "python3-openpyxl missing";
+  TTempFolder folder;
+  DAziZada xls;
+  xls.NewFile(1);
+  xls.SetCellValue(1, 1, UString(u"id"), -1);
+  xls.SetCellValue(2, 1, 42.0, -1);
+  xls.SetCellValue(2, 2, TCellValue(TFormula::Create(u"=A2*2")), -1);
+  // A name without extension is saved as a workbook of the format chosen.
+  xls.Set_DefaultFileFormat(TFileFormats::Xlsx);
+  xls.Save(folder.File("new.dat"));
+  const std::vector<std::string> lines = OpenpyxlLines(folder.Path / "new.dat");
+  ExpectHasLine(lines, "sheet=Sheet1|A1:B2");
+  ExpectHasLine(lines, "A1|s|id");
+  ExpectHasLine(lines, "A2|n|42");
+  ExpectHasLine(lines, "B2|f|=A2*2");
+  DAziZada copy;
+  copy.Open(folder.File("new.dat"));
+  EXPECT_EQ(copy.GetCellValue(2, 2).AsFormula().FormulaResult().AsNumber(), 84);
+}
+
+TEST(ExcelFileSave, AnExistingFileIsReplacedOnlyWhenAllowed) {
+  TTempFolder folder;
+  std::ofstream(folder.Path / "copy.xlsx") << "keep me";
+  DAziZada xls;
+  xls.Open(U16(Fixture("workbook_api_xlsxwriter.xlsx")));
+  EXPECT_NE(MessageOf([&] { xls.Save(folder.File("copy.xlsx")); }).find("the file already exists"),
+            std::string::npos);
+  EXPECT_EQ(ReadBytes(folder.Path / "copy.xlsx").size(), 7u);
+  xls.Set_AllowOverwritingFiles(true);
+  xls.Save(folder.File("copy.xlsx"));
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"copy.xlsx"});
+  DAziZada copy;
+  copy.Open(folder.File("copy.xlsx"));
+  EXPECT_EQ(copy.RowCount(), 11);
+}
+
+// A save that fails while the package is written leaves neither the target
+// nor any temporary file, and the workbook can still be saved after.
+TEST(ExcelFileSave, AFailedSaveLeavesNothingBehind) {
+  TTempFolder folder;
+  DAziZada xls;
+  xls.NewFile(1);
+  xls.SetCellValue(1, 1, UString(u"x"), -1);
+  // A workbook whose only sheet is hidden cannot be written.
+  xls.Workbook().Globals().SetSheetVisible(0, TXlsSheetVisible::Hidden);
+  EXPECT_FALSE(MessageOf([&] { xls.Save(folder.File("broken.xlsx")); }).empty());
+  EXPECT_TRUE(folder.Names().empty());
+  EXPECT_TRUE(xls.Get_ActiveFileName().empty());
+  // A folder that does not exist: nothing is created either.
+  EXPECT_FALSE(MessageOf([&] { xls.Save(folder.File("missing/broken.xlsx")); }).empty());
+  EXPECT_TRUE(folder.Names().empty());
+  xls.Workbook().Globals().SetSheetVisible(0, TXlsSheetVisible::Visible);
+  xls.Save(folder.File("fixed.xlsx"));
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"fixed.xlsx"});
+}
+
+// A Manual workbook saved with results it did not calculate asks the
+// reading program to calculate on load.
+TEST(ExcelFileSave, AManualWorkbookAsksForRecalculationOnLoad) {
+  if (!::testing_support::PythonHasModule(kPython, "openpyxl")) GTEST_SKIP() << "python3-openpyxl missing";
+  TTempFolder folder;
+  DAziZada xls;
+  xls.NewFile(1);
+  xls.Set_RecalcMode(TRecalcMode::Manual);
+  xls.SetCellValue(1, 1, 2.0, -1);
+  xls.SetCellValue(1, 2, TCellValue(TFormula::Create(u"=A1*2")), -1);
+  xls.Save(folder.File("manual.xlsx"));
+  EXPECT_TRUE(xls.Get_NeedsRecalc());
+  std::string out;
+  ASSERT_TRUE(
+      ::testing_support::RunPeerScript(kPython, "openpyxl_workbook", ReadBytes(folder.Path / "manual.xlsx"), out));
+  EXPECT_NE(out.find("calc="), std::string::npos) << out;
+  EXPECT_NE(out.find("|True|"), std::string::npos) << out;  // fullCalcOnLoad
+}
+
+TEST(ExcelFileSave, SavingToAStreamLeavesTheFileNameAlone) {
+  DAziZada xls;
+  xls.Open(U16(Fixture("workbook_api_libreoffice.xlsx")));
+  TMemoryStream out;
+  xls.Save(out, TFileFormats::Automatic);
+  EXPECT_EQ(xls.Get_ActiveFileName(), U16(Fixture("workbook_api_libreoffice.xlsx")));
+  out.SetPosition(0);
+  DAziZada copy;
+  copy.Open(out, TFileFormats::Xlsx);
+  EXPECT_EQ(copy.GetCellValue(2, 4).AsString().ToString(), u"Photosynthesis makes sugar.");
+  EXPECT_EQ(MessageOf([&] { xls.Save(out, TFileFormats::Xls); }),
+            "Saving binary Excel workbooks (.xls, .xlt) is not supported yet; save as .xlsx.");
+}
+
+}  // namespace
+}  // namespace dedodiv

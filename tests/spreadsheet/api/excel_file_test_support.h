@@ -1,0 +1,63 @@
+#pragma once
+// What the workbook-object tests share: fixture paths, the message of a
+// library exception, and a fresh folder per test for the files it writes.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "spreadsheet/core/dedodiv_exception.h"
+
+namespace dedodiv::api_test {
+
+inline std::string Fixture(const std::string& name) { return std::string(MARKVANE_FIXTURES) + "/" + name; }
+inline std::u16string U16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+// The message of the library exception f raises; empty when it raises none.
+template <class F>
+std::string MessageOf(F&& f) {
+  try {
+    f();
+  } catch (const EDedoDivException& e) {
+    return e.what();
+  }
+  return std::string();
+}
+
+inline std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A fresh folder named after the test, removed afterwards.
+struct TTempFolder {
+  std::filesystem::path Path;
+  TTempFolder() {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = "excel_file_" + std::to_string(getpid()) + "_" + test->test_suite_name() + "_" + test->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    Path = std::filesystem::temp_directory_path() / name;
+    std::filesystem::remove_all(Path);
+    std::filesystem::create_directories(Path);
+  }
+  ~TTempFolder() { std::filesystem::remove_all(Path); }
+  TTempFolder(const TTempFolder&) = delete;
+  TTempFolder& operator=(const TTempFolder&) = delete;
+  std::u16string File(const std::string& name) const { return U16((Path / name).string()); }
+  // The names of the files in the folder, sorted.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(Path)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+}  // namespace dedodiv::api_test

@@ -263,6 +263,9 @@ class DAziZada : public TExcelFile {
   void SaveAsXlsx(TStream& stream, bool macroEnabled, bool isTemplate);
   TFileFormats GetFinalFileFormat(const UString& fileName, TFileFormats fileFormat, bool& isTemplate) const;
   void RecalcWorkbook();
+  // Marks every formula that calls a function the engine has no evaluation
+  // for as calculated in the pass CleanFlags opened; true when there was one.
+  bool HoldFormulasTheEngineCannotCalculate();
 
   // --- Settings (they survive NewFile and Open) ---
   bool FAllowOverwritingFiles = false;

@@ -7,12 +7,22 @@
 // calculates a formula met on demand). Only a recalculation that ran clears
 // NeedsRecalc: a Manual workbook keeps owing one, so a save can ask the
 // reading program to recalculate instead of presenting stale results.
+//
+// The engine does not evaluate every worksheet function yet; a formula that
+// calls one it lacks would come out as #N/A, and so would every formula that
+// reads it. Such a formula is held: it keeps the result it was read with,
+// formulas reading it use that result, and the workbook keeps owing the
+// recalculation, so that its saved copy asks the reading program to
+// recalculate on load. RecalcAndVerify holds nothing and lists what is
+// missing.
 
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/formula_cache.h"
 #include "spreadsheet/formula/formula_records.h"
 #include "spreadsheet/formula/ptg.h"
+#include "spreadsheet/formula/token_classes.h"
+#include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/values/unsupported_formula.h"
 
@@ -39,6 +49,30 @@ void DAziZada::CleanFlags() {
   }
 }
 
+bool DAziZada::HoldFormulasTheEngineCannotCalculate() {
+  const auto lacks = [](const TParsedTokenList* tokens) {
+    if (tokens == nullptr) return false;
+    for (int32_t i = 0; i < tokens->Count(); ++i)
+      if (dynamic_cast<const TUnsupportedFunction*>(tokens->GetToken(i)) != nullptr) return true;
+    return false;
+  };
+  bool held = false;
+  for (int32_t i = 0; i < FWorkbook->Sheets().Count(); ++i) {
+    TSheet& sheet = FWorkbook->Sheets().Item(i);
+    if (!sheet.Cells) continue;
+    TFormulaCache& formulas = sheet.Cells->FormulaCache();
+    const uint16_t pass = formulas.Get_CalcVer().Idx;
+    for (TFormulaRecord* f = formulas.FirstFormula(); f != nullptr; f = f->Next) {
+      const TArrayRecord* array = f->ArrayRecord();
+      if (lacks(f->GetData()) || (array != nullptr && lacks(array->Data.get()))) {
+        f->SetIsRecalculated(pass);
+        held = true;
+      }
+    }
+  }
+  return held;
+}
+
 void DAziZada::RecalcWorkbook() {
   for (int32_t i = 0; i < FWorkbook->Sheets().Count(); ++i) {
     TSheet& sheet = FWorkbook->Sheets().Item(i);
@@ -57,8 +91,9 @@ void DAziZada::Recalc(bool forced) {
   FRecalculating = true;
   if (!forced && !PendingRecalc()) return;
   CleanFlags();
+  const bool held = HoldFormulasTheEngineCannotCalculate();
   RecalcWorkbook();
-  FNeedsRecalc = false;
+  FNeedsRecalc = held;
 }
 
 std::unique_ptr<TUnsupportedFormulaList> DAziZada::RecalcAndVerify() {

@@ -138,7 +138,9 @@ TEST_P(ExcelFileFixtures, InsertingTheAnswerColumnMovesCellsFormulasAndMergedCel
   xls.SetCellValue(2, 4, UString(u"good"), -1);
   xls.SetCellValue(2, 6, 20.0, -1);
   xls.Recalc(false);
-  EXPECT_FALSE(xls.Get_NeedsRecalc());
+  // LibreOffice writes a boolean as the formula TRUE(), which the engine does
+  // not calculate yet: that workbook keeps owing a recalculation.
+  EXPECT_EQ(xls.Get_NeedsRecalc(), std::string(GetParam()) == "libreoffice");
   EXPECT_EQ(xls.GetCellValue(2, 4).AsString().ToString(), u"good");
   EXPECT_EQ(FormulaNumber(xls.GetCellValue(2, 7)), 40);
   EXPECT_EQ(FormulaNumber(xls.GetCellValue(2, 8)), 41);
@@ -246,6 +248,32 @@ TEST(ExcelFile, RecalculationFollowsTheModes) {
   EXPECT_EQ(FormulaNumber(xls.GetCellValue(1, 3)), 55);
   EXPECT_EQ(xls.RecalcCell(1, 1, 2, false).AsNumber(), 50);
   EXPECT_TRUE(xls.RecalcCell(1, 1, 1, true).IsEmpty());
+}
+
+TEST(ExcelFile, FormulasCallingFunctionsTheEngineLacksKeepTheirResultsAndTheWorkbookOwesTheRecalculation) {
+  // No worksheet function is evaluated by the engine yet: calculating C1
+  // would give #N/A, and so would D1, which reads it.
+  DAziZada xls;
+  NewTimesTen(xls);
+  xls.SetCellValue(1, 3, TCellValue(TFormula::Create(u"=VLOOKUP(2,A1:B1,2,FALSE)")), -1);
+  xls.SetCellValue(1, 4, TCellValue(TFormula::Create(u"=C1+B1")), -1);
+  for (bool forced : {false, true}) {
+    xls.SetCellValue(1, 1, forced ? 4.0 : 3.0, -1);
+    xls.Recalc(forced);
+    EXPECT_TRUE(xls.Get_NeedsRecalc()) << forced;
+    EXPECT_EQ(FormulaNumber(xls.GetCellValue(1, 2)), forced ? 40 : 30);  // the rest is calculated
+    EXPECT_FALSE(xls.GetCellValue(1, 3).AsFormula().FormulaResult().IsError()) << forced;
+    EXPECT_EQ(FormulaNumber(xls.GetCellValue(1, 4)), forced ? 40 : 30);  // read C1 as it stood (empty)
+  }
+  // A verifying recalculation holds nothing, and says what is missing.
+  const std::unique_ptr<TUnsupportedFormulaList> missing = xls.RecalcAndVerify();
+  ASSERT_EQ(missing->Count(), 1);
+  EXPECT_EQ(missing->Item(0).FunctionName(), u"VLOOKUP");
+  // Once no formula calls it, nothing is owed after a recalculation.
+  xls.SetCellValue(1, 3, 1.0, -1);
+  xls.Recalc(false);
+  EXPECT_EQ(FormulaNumber(xls.GetCellValue(1, 4)), 41);
+  EXPECT_FALSE(xls.Get_NeedsRecalc());
 }
 
 TEST(ExcelFile, ABatchOfCellRecalculationsReusesWhatItCalculated) {

@@ -638,8 +638,10 @@ void TFormulaRecord::ArrangeInsertSheet(TSheetInfo& sheetInfo) {
   if (TArrayRecord* a = ArrayRecord()) TTokenManipulator::ArrangeInsertSheets(*a->Data, sheetInfo);
 }
 
-// Name deletion needs the name list, which offers no walk yet.
-void TFormulaRecord::UpdateDeletedRanges(TDeletedRanges&) { TZozMessages::ThrowException(TZozErr::ErrInternal); }
+void TFormulaRecord::UpdateDeletedRanges(TDeletedRanges& deletedRanges) {
+  TTokenManipulator::UpdateDeletedRanges(*Data, deletedRanges, deletedRanges.Names());
+  if (TArrayRecord* a = ArrayRecord()) TTokenManipulator::UpdateDeletedRanges(*a->Data, deletedRanges, deletedRanges.Names());
+}
 
 bool TFormulaRecord::HasExternRefs() const { return TTokenManipulator::HasExternRefs(*Data, false); }
 

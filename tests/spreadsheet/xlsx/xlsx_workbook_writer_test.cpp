@@ -15,7 +15,14 @@
 #include "spreadsheet/drawing/theme.h"
 #include "spreadsheet/formats/theme_record.h"
 #include "spreadsheet/model/model_test_support.h"
+#include "spreadsheet/formula/name_records.h"
+#include "spreadsheet/formula/ptg.h"
+#include "spreadsheet/formula/ref_tokens.h"
+#include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/model/protection.h"
+#include "spreadsheet/model/references.h"
+#include "spreadsheet/records/name_list.h"
+#include "spreadsheet/xlsx/xlsx_table.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/package/open_xml_names.h"
@@ -251,6 +258,49 @@ TEST(XlsxWorkbookWriter, SheetsOfKindOtherAreLeftOutWithoutShiftingKeysOrTabs) {
                       "worksheet\" Target=\"worksheets/sheet2.xml\""),
             std::string::npos)
       << rels;
+}
+
+// A name of one cell of the written sheet Sheet1 (model sheet 0).
+void AddName(Book& b, const UString& text, int32_t scope, int32_t options, bool withFormula = true) {
+  TReferences& refs = *b.G().References;
+  refs.EnsureLocalSupBook(b.G().Get_SheetCount());
+  std::vector<TBaseParsedToken*> tokens;
+  if (withFormula) tokens.push_back(new TRef3dToken(Ptg::Ref3d, refs.AddSheet(b.G().Get_SheetCount(), 0), 1, 2, true, true));
+  b.W.Names().Add(std::make_unique<TNameRecord>(TNameRecords::NameRecordId,
+                                                std::make_unique<TParsedTokenList>(std::move(tokens)), options, text,
+                                                UString(), scope, UString(), u"what it is", UString(), UString(),
+                                                u"note"));
+}
+
+TEST(XlsxWorkbookWriter, DefinedNamesWithTheirScopesAmongTheWrittenSheets) {
+  Book b(0);
+  b.G().InsertSheets(0, 0, u"Sheet", 3);
+  b.W.Sheets().Add(std::make_unique<TCellsOnlySheet>(&b.G()));
+  b.W.Sheets().Add(std::make_unique<TOtherSheet>(&b.G()));
+  b.W.Sheets().Add(std::make_unique<TCellsOnlySheet>(&b.G()));
+  b.W.Sheets().Item(2).AutoFilter = std::make_unique<TXlsxSheetAutoFilter>();
+  b.W.Sheets().Item(2).AutoFilter->Range = TXlsCellRange::Create(0, 0, 4, 1);
+  const UString filter(1, char16_t(13));
+  AddName(b, u"Total", -1, 0x0001 | (14 << 6));
+  AddName(b, u"Local", 2, 0);                          // third model sheet, second written
+  AddName(b, u"OnOther", 1, 0);                        // the sheet is not written: neither is the name
+  AddName(b, filter, 0, 0x0021);                       // no autofilter on Sheet1
+  AddName(b, filter, 2, 0x0021);                       // Sheet3 has one
+  AddName(b, u"NoFormula", -1, 0, false);              // nothing to write
+  b.W.Names().Add(TNameRecord::CreateAddin(u"_xlfn.CONCAT", true));
+  const std::string xml = SaveParts(b).at("xl/workbook.xml");
+  const size_t from = xml.find("<definedNames>");
+  ASSERT_NE(from, std::string::npos) << xml;
+  EXPECT_EQ(xml.substr(from, xml.find("</definedNames>") + 15 - from),
+            "<definedNames>"
+            "<definedName name=\"Total\" hidden=\"1\" functionGroupId=\"14\" description=\"what it is\" "
+            "comment=\"note\">Sheet1!$C$2</definedName>"
+            "<definedName name=\"Local\" localSheetId=\"1\" description=\"what it is\" "
+            "comment=\"note\">Sheet1!$C$2</definedName>"
+            "<definedName name=\"_xlnm._FilterDatabase\" hidden=\"1\" localSheetId=\"1\" "
+            "description=\"what it is\" comment=\"note\">Sheet1!$C$2</definedName>"
+            "</definedNames>");
+  EXPECT_EQ(Children(xml), "fileVersion workbookPr bookViews sheets definedNames calcPr ") << xml;
 }
 
 TEST(XlsxWorkbookWriter, ProtectionAndFileSharing) {

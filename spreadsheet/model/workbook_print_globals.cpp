@@ -3,9 +3,10 @@
 
 #include "spreadsheet/model/workbook_print_globals.h"
 
-#include "spreadsheet/core/messages.h"
+#include "spreadsheet/api/core_excel_file.h"
 #include "spreadsheet/formula/name_records.h"
 #include "spreadsheet/formula/struct_ref_token.h"
+#include "spreadsheet/formula/token_classes.h"
 #include "spreadsheet/model/references.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/records/name_list.h"
@@ -65,11 +66,13 @@ UString TWorkbookPrintGlobals::GetBookPrefix(int32_t externSheet, bool writingXl
                                            writingXlsx);
 }
 
-// The items of a structured reference are column ids that only the table
-// model can turn back into text; until it is at hand, printing one stops
-// rather than writing a definition that means something else.
-UString TWorkbookPrintGlobals::StructRefText(const TStructRefToken&, bool) const {
-  TZozMessages::ThrowException(TZozErr::ErrInternal);
+// The items of a structured reference name columns that only the table
+// definition turns back into text; the workbook object gives it.
+UString TWorkbookPrintGlobals::StructRefText(const TStructRefToken& token, bool writingXlsx) const {
+  const TCoreExcelFile* xls = FGlobals.Workbook;
+  const ITableDefinition* table =
+      xls != nullptr && token.ExternSheet() < 0 ? xls->GetTable(token.Table(), true) : nullptr;
+  return token.GetText(writingXlsx, table, nullptr, -1);
 }
 
 bool TWorkbookPrintGlobals::GetUserDefinedFunctionName(const UString&, UString&) const { return false; }

@@ -5,7 +5,8 @@
 //
 // The object borrows the globals; it must not outlive them. A built-in name
 // prints as its "_xlnm." text in xlsx and without that prefix otherwise; a
-// name position the list does not hold prints as #NAME?.
+// name position the list does not hold prints as #NAME?. Tables come from
+// the workbook object the globals belong to.
 
 #include <cstdint>
 #include <string>

@@ -129,6 +129,18 @@ TEST(WorkbookNames, DeletingNamesRenumbersWhatNamesAndCellsUse) {
   EXPECT_EQ(b.Print(*cell.GetData()), "=Alias+Last");
 }
 
+TEST(WorkbookNames, CellFormulasPrintTheirNamesAndSheetsFromTheGlobals) {
+  TNamesBook b;
+  b.Add(u"Rate", -1, {Int(1)});
+  b.Add(UString(1, char16_t(6)), 0, {Int(2)});  // the print area of Sheet1
+  TFormulaRecord& cell = b.Formula(0, 0, 0, {new TRef3dToken(Ptg::Ref3d, b.Sheet2, 0, 0, false, false), NameAt(0),
+                                             &TAddToken::Instance(), NameAt(1), &TAddToken::Instance()});
+  const TCellList* cells = b.Book.Sheets().Item(0).Cells.get();
+  EXPECT_EQ(cell.GetValue(cells).AsFormula().Text(), u"=Sheet2!A1+Rate+Print_Area");
+  // The xlsx dialect names the built-in name by its "_xlnm." text.
+  EXPECT_EQ(b.Print(*cell.GetData()), "=Sheet2!A1+Rate+_xlnm.Print_Area");
+}
+
 TEST(WorkbookNames, NamesFollowDeletedAndCopiedSheets) {
   TNamesBook b;
   b.Add(u"Rate", -1, {Int(1)});

@@ -121,6 +121,10 @@ class TWorkbook : public INameListWorkbook {
   void LoadFromStream(std::span<const uint8_t> workbookStream);
   // Appends empty worksheets until the list holds n sheets.
   void AddEmptySheets(int32_t n);
+  // The end of any load: the shared strings' load index is dropped, every
+  // sheet loses the row records that hold nothing and gets one window per
+  // workbook window, and the workbook counts as loaded.
+  void EndLoading();
 
  private:
   void CheckSheetIndex(int32_t sheet) const;
@@ -128,7 +132,6 @@ class TWorkbook : public INameListWorkbook {
   // the formulas of sheet formulaSheet.
   TSheetInfo MakeSheetInfo(int32_t insSheet, int32_t formulaSheet, bool semiAbsoluteMode) const;
   void LoadBinWorkbook(TBaseRecordLoader& loader);
-  void EndLoading();
   void FixSheets();
   void FixSheetVisible();
   void CheckSheetCount() const;

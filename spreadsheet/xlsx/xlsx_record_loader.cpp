@@ -239,8 +239,7 @@ bool LoadXlsxFromStream(TStream& stream, TWorkbook& workbook, const TXlsxLoadSet
   bool macroEnabled = false;
   loader.LoadXlsxWorkbook(workbook, macroEnabled);
   workbook.Globals().Patterns->EnsureRequiredFills();
-  sst.ClearIndexData();
-  workbook.GlobalsLoaded = true;
+  workbook.EndLoading();
   if (loader.Entries.FixStructRefs) loader.Entries.FixStructRefs(loader, workbook);
   return macroEnabled;
 }

@@ -17,6 +17,7 @@
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/drawing/theme.h"
 #include "spreadsheet/formats/theme_record.h"
+#include "spreadsheet/model/windows.h"
 #include "spreadsheet/records/sst.h"
 #include "spreadsheet/xlsx/xlsx_formula_double.h"
 #include "spreadsheet/xlsx/xlsx_package_support.h"
@@ -186,6 +187,31 @@ TEST(XlsxLoader, DefaultReadersGiveRealSheetsAndTheWorkbooksTheme) {
   ASSERT_TRUE(workbook.Globals().ThemeRecord);
   ASSERT_TRUE(workbook.Globals().ThemeRecord->Theme);
   EXPECT_EQ(xlsx_test::Utf8(workbook.Globals().ThemeRecord->Theme->Get_Name()), "Grading Theme");
+}
+
+// The end of an xlsx load fixes the sheets as a binary load does: a row
+// that holds nothing loses its record, and each sheet gets a view per
+// workbook window even where its part has fewer.
+TEST(XlsxLoader, EndOfTheLoadDropsEmptyRowsAndGivesEverySheetItsWindows) {
+  xlsx_test::TMiniPackage p;
+  p.WorkbookXml = xlsx_test::TMiniPackage::Workbook(
+      "<bookViews><workbookView/><workbookView/></bookViews>"
+      "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets>");
+  p.WorkbookRels["rId1"] = {"worksheet", "worksheets/sheet1.xml"};
+  p.Parts["xl/worksheets/sheet1.xml"] = {
+      "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml",
+      std::string("<worksheet xmlns=\"") + xlsx_test::MainNsText +
+          "\"><sheetViews><sheetView workbookViewId=\"0\"/></sheetViews><sheetData>"
+          "<row r=\"2\"><c r=\"A2\"><v>1</v></c></row><row r=\"5\"/><row r=\"7\" ht=\"30\" customHeight=\"1\"/>"
+          "</sheetData></worksheet>"};
+  TWorkbook workbook(nullptr);
+  xlsx_test::LoadBytes(p.Bytes(), workbook);
+  ASSERT_EQ(workbook.Sheets().Count(), 1);
+  const TSheet& s = workbook.Sheets().Item(0);
+  EXPECT_TRUE(s.Cells->HasRow(1));
+  EXPECT_FALSE(s.Cells->HasRow(4));
+  EXPECT_TRUE(s.Cells->HasRow(6));
+  EXPECT_EQ(s.Windows->Window.size(), 2u);
 }
 
 }  // namespace

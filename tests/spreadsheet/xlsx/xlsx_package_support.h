@@ -17,11 +17,14 @@
 #include "spreadsheet/formula/function_cache.h"
 #include "spreadsheet/formula/name_records.h"
 #include "spreadsheet/model/references.h"
+#include "spreadsheet/package/open_xml_names.h"
+#include "spreadsheet/package/open_xml_writer.h"
 #include "spreadsheet/records/name_list.h"
 #include "spreadsheet/model/model_test_support.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/package/zip_test_support.h"
 #include "spreadsheet/xlsx/xlsx_record_loader.h"
+#include "spreadsheet/xlsx/xlsx_record_writer.h"
 
 namespace dedodiv::xlsx_test {
 
@@ -215,6 +218,23 @@ struct TBookWithFile {
     return LoadBytes(bytes, Workbook, entries, false, &File);
   }
 };
+
+// An empty worksheet part (`file` numbers it from 1) for the sheet at the
+// 0-based model position, related from the workbook part under the key the
+// workbook part reserved for it.
+inline void WriteEmptySheetPart(TOpenXmlWriter& w, int32_t position, int32_t file) {
+  const UString workbook = TOpenXmlNamespaces::WorkbookURI().ToString();
+  const std::string name = "/xl/worksheets/sheet" + std::to_string(file) + ".xml";
+  const UString uri(name.begin(), name.end());
+  w.CreatePart(uri, u"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml");
+  w.CreateRelationshipToUriWithUriId(workbook, uri, TTargetMode::Internal,
+                                     w.OpenXmlNamespaces->WorksheetRelationshipType,
+                                     TXlsxRecordWriter::SheetRelationshipKey(position + 1));
+  w.WriteStartDocument(u"worksheet", false);
+  w.WriteStartElement(u"sheetData", false);
+  w.WriteEndElement();
+  w.WriteEndDocument();
+}
 
 inline std::vector<uint8_t> ReadFileBytes(const std::string& path) {
   std::ifstream f(path, std::ios::binary);

@@ -427,18 +427,7 @@ TEST_P(SheetSettingsPeer, DefinedNamesLandInTheModelAndAreWrittenBack) {
     TOpenXmlWriter w(&out, true, TOpenXmlNamespaces::GetNamespaces(false));
     TXlsxRecordWriter writer(w, nullptr, book, nullptr, false);
     writer.WriteWorkbook(false, false);
-    const UString workbook = TOpenXmlNamespaces::WorkbookURI().ToString();
-    for (int32_t i = 0; i < book.Sheets().Count(); ++i) {
-      const UString uri = u"/xl/worksheets/sheet" + UString(1, char16_t(u'1' + i)) + u".xml";
-      w.CreatePart(uri, u"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml");
-      w.CreateRelationshipToUriWithUriId(workbook, uri, TTargetMode::Internal,
-                                         w.OpenXmlNamespaces->WorksheetRelationshipType,
-                                         TXlsxRecordWriter::SheetRelationshipKey(i + 1));
-      w.WriteStartDocument(u"worksheet", false);
-      w.WriteStartElement(u"sheetData", false);
-      w.WriteEndElement();
-      w.WriteEndDocument();
-    }
+    for (int32_t i = 0; i < book.Sheets().Count(); ++i) WriteEmptySheetPart(w, i, i + 1);
     w.Finish();
   }
   std::string output;

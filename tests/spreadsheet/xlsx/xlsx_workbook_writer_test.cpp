@@ -30,6 +30,7 @@
 #include "spreadsheet/package/zip_test_support.h"
 #include "spreadsheet/records/protection_records.h"
 #include "spreadsheet/records/workbook_option_records.h"
+#include "spreadsheet/xlsx/xlsx_package_support.h"
 #include "spreadsheet/xlsx/xlsx_record_writer.h"
 #include "support/peer_script.h"
 
@@ -69,20 +70,9 @@ std::map<std::string, std::string> SaveParts(Book& b, const TSettingsFn& setting
     if (settings) settings(writer.WorkbookSettings);
     writer.WriteWorkbook(macro, tmpl);
     if (sheetParts) {
-      const UString workbook = TOpenXmlNamespaces::WorkbookURI().ToString();
       int32_t file = 0;
-      for (int32_t i = 0; i < b.W.Sheets().Count(); ++i) {
-        if (b.W.SheetType(i) == TSheetType::Other) continue;
-        const UString uri = u"/xl/worksheets/sheet" + UString(1, char16_t(u'1' + file++)) + u".xml";
-        w.CreatePart(uri, u"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml");
-        w.CreateRelationshipToUriWithUriId(workbook, uri, TTargetMode::Internal,
-                                           w.OpenXmlNamespaces->WorksheetRelationshipType,
-                                           TXlsxRecordWriter::SheetRelationshipKey(i + 1));
-        w.WriteStartDocument(u"worksheet", false);
-        w.WriteStartElement(u"sheetData", false);
-        w.WriteEndElement();
-        w.WriteEndDocument();
-      }
+      for (int32_t i = 0; i < b.W.Sheets().Count(); ++i)
+        if (b.W.SheetType(i) != TSheetType::Other) xlsx_test::WriteEmptySheetPart(w, i, ++file);
     }
     w.Finish();
   }

@@ -147,15 +147,17 @@ TEST(WorkbookNames, NamesFollowDeletedAndCopiedSheets) {
   b.Add(u"Rate", 1, {new TRef3dToken(Ptg::Ref3d, b.Sheet2, 0, 0, true, true)});  // Sheet2!$A$1
   b.Add(u"Local", 1, {Int(5)});
   b.Add(u"Gone", 0, {Int(6)});
+  b.Add(u"OnSheet1", -1, {new TRef3dToken(Ptg::Ref3d, b.Sheet1, 2, 2, true, true)});  // a global name
 
   // Copying Sheet2 before Sheet1 shifts the scopes and copies its names.
   b.Book.InsertSheets(1, 0, 1, nullptr, nullptr);
   ASSERT_EQ(b.Book.Sheets().Count(), 3);
+  EXPECT_EQ(b.PrintName(u"OnSheet1"), "=Sheet1!$C$3");
   EXPECT_EQ(b.Names().GetNamePos(2, u"Local"), 2);
   EXPECT_EQ(b.Names().GetNamePos(1, u"Gone"), 3);
-  EXPECT_GE(b.Names().GetNamePos(0, u"Local"), 4);
-  EXPECT_GE(b.Names().GetNamePos(0, u"Rate"), 4);
-  EXPECT_EQ(b.Names().Count(), 6);
+  EXPECT_GE(b.Names().GetNamePos(0, u"Local"), 5);
+  EXPECT_GE(b.Names().GetNamePos(0, u"Rate"), 5);
+  EXPECT_EQ(b.Names().Count(), 7);
 
   // Deleting the copy drops the names nothing uses; one a cell uses turns
   // global, made unique beside the global name of the same text.
@@ -166,7 +168,7 @@ TEST(WorkbookNames, NamesFollowDeletedAndCopiedSheets) {
   EXPECT_EQ(b.Names().GetNamePos(1, u"Local"), 2);
   EXPECT_EQ(b.Names().GetNamePos(0, u"Gone"), 3);
   EXPECT_GE(b.Names().GetNamePos(-1, u"ref?0_Rate"), 0);
-  EXPECT_EQ(b.Names().Count(), 5);
+  EXPECT_EQ(b.Names().Count(), 6);
 }
 
 // The names of the LibreOffice fixture, built as the parser builds them.

@@ -587,13 +587,16 @@ TEST(WorkbookLoad, NamesAndTheirCommentsGoToTheNameListAndSaveByteForByte) {
       {Xlr::NAME, five}, {0x0894, comment}, {Xlr::NAME, local}, {Xlr::NAME, printArea}, {Xlr::NAME, empty}};
   EXPECT_EQ(written, expected);
 
-  // A NAME whose formula runs past its record is refused.
+  // A NAME whose formula runs past its record, or local to a sheet the
+  // workbook does not have, is refused.
   TBytes cut = five;
   cut[4] = 9;
-  TStream bad;
-  bad.Rec(Xlr::BOF, Bof(0x0005)).Rec(Xlr::BOUNDSHEET, BoundSheet("A")).Rec(Xlr::NAME, cut).Rec(Xlr::EOF_);
-  bad.Rec(Xlr::BOF, Bof(0x0010)).Rec(Xlr::EOF_);
-  EXPECT_EQ(XlsErrorOf([&] { Load(bad.Bytes); }), TXlsErr::ErrExcelInvalid);
+  for (const TBytes& name : {cut, NameBody(0, "Far", 2, {0x1E, 5, 0})}) {
+    TStream bad;
+    bad.Rec(Xlr::BOF, Bof(0x0005)).Rec(Xlr::BOUNDSHEET, BoundSheet("A")).Rec(Xlr::NAME, name).Rec(Xlr::EOF_);
+    bad.Rec(Xlr::BOF, Bof(0x0010)).Rec(Xlr::EOF_);
+    EXPECT_EQ(XlsErrorOf([&] { Load(bad.Bytes); }), TXlsErr::ErrExcelInvalid);
+  }
 }
 
 // --- Malformed streams ---

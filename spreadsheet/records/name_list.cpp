@@ -268,6 +268,8 @@ void TNameRecordList::ArrangeInsertSheets(TNameRecord& record, int32_t beforeShe
 }
 
 void TNameRecordList::DeleteSheets(int32_t firstSheet, int32_t count) {
+  // Without names there is nothing to find in the workbook's formulas.
+  if (Count() == 0) return;
   std::unique_ptr<TDeletedRanges> ledger = FindUnreferencedRanges(firstSheet, count);
   for (int32_t i = Count() - 1; i >= 0; --i) {
     TNameRecord& r = *FList[static_cast<size_t>(i)];

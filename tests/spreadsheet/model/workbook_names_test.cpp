@@ -171,6 +171,20 @@ TEST(WorkbookNames, NamesFollowDeletedAndCopiedSheets) {
   EXPECT_EQ(b.Names().Count(), 6);
 }
 
+// Inserting a sheet without copying names still moves the names of the
+// sheets after it, so a local name stays on its own sheet.
+TEST(WorkbookNames, InsertedSheetsMoveTheScopesOfLaterSheets) {
+  TNamesBook b;
+  b.Add(u"Local", 1, {Int(5)});
+  b.Add(u"First", 0, {Int(6)});
+  b.Book.InsertSheets(0, 1, 2, nullptr, nullptr, false);
+  ASSERT_EQ(b.Book.Sheets().Count(), 4);
+  EXPECT_EQ(b.Names().Count(), 2);
+  EXPECT_EQ(b.Names().Item(0).RangeSheet, 3);
+  EXPECT_EQ(b.Names().Item(1).RangeSheet, 0);
+  EXPECT_EQ(b.Names().GetNamePos(3, u"local"), 0);
+}
+
 // The names of the LibreOffice fixture, built as the parser builds them.
 std::vector<TBaseParsedToken*> FixtureName(const std::string& text, const TNamesBook& b) {
   const int32_t maxRow = TZozConsts::Max_Rows();

@@ -35,7 +35,6 @@ class ITableDefinition;
 class TUdfEventArgs;
 struct TUserDefinedFunctionContainer;
 class TRecalcCaches;
-class IFormulaPrintGlobals;
 enum class TUnsupportedFormulaErrorType : int32_t;
 
 class TCoreExcelFile {
@@ -124,10 +123,6 @@ class TCoreExcelFile {
   virtual bool IsDefinedFunction(const std::u16string& name) const;
   // The workbook's cache of shared tokens; none in the base.
   virtual TFunctionCache* Get_FunctionCache() { return nullptr; }
-  // What printing formula text asks of the workbook (sheet prefixes of
-  // references into other sheets and books, names); none in the base, and
-  // the printer then writes placeholders.
-  virtual IFormulaPrintGlobals* Get_FormulaPrintGlobals() { return nullptr; }
 
   // --- What reading formula text and evaluating names ask of the workbook.
   // The base answers as a workbook without names, tables, external sheets

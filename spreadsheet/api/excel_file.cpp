@@ -16,6 +16,8 @@
 #include "spreadsheet/formula/formula_cache.h"
 #include "spreadsheet/formula/formula_printer.h"
 #include "spreadsheet/formula/formula_records.h"
+#include "spreadsheet/formula/name_records.h"
+#include "spreadsheet/records/name_list.h"
 #include "spreadsheet/formula/function_cache.h"
 #include "spreadsheet/formula/recalc_caches.h"
 #include "spreadsheet/model/references.h"
@@ -45,76 +47,6 @@ void TExcelFile::CheckRowAndCol(int32_t row, int32_t col) {
   CheckCol(col);
 }
 
-// --- What the formula printer asks ---
-
-namespace {
-
-// Sheet prefixes come from the workbook's extern-sheet table; names from
-// the workbook object's named ranges; a name, book or table that cannot be
-// told is written as an error value, so the text stays a valid formula.
-class TWorkbookPrintGlobals final : public IFormulaPrintGlobals {
- public:
-  TWorkbookPrintGlobals(TCoreExcelFile& xls, const std::unique_ptr<TWorkbook>& workbook)
-      : FXls(xls), FWorkbook(workbook) {}
-
-  int32_t ExternRefsCount() const override {
-    const TReferences* refs = References();
-    return refs ? refs->ExternRefsCount() : 0;
-  }
-  void GetSheetsFromExternSheet(int32_t externSheet, int32_t& firstSheet, int32_t& lastSheet) const override {
-    firstSheet = lastSheet = -1;
-    if (!Valid(externSheet)) return;
-    bool external = false;
-    UString book;
-    References()->GetSheetsFromExternSheet(externSheet, firstSheet, lastSheet, external, book);
-  }
-  UString GetSheetName(int32_t externSheet, bool writingXlsx, bool writingCFsOrDvs,
-                       bool inMacroSheet) const override {
-    if (!Valid(externSheet)) return u"#REF!";
-    const TGlobalsSheetNames names(FWorkbook->Globals());
-    return References()->GetSheetName(externSheet, &names, writingXlsx, writingCFsOrDvs, inMacroSheet);
-  }
-  UString GetName(int32_t externSheet, int32_t nameIndex, bool) const override {
-    UString text;
-    if (externSheet < 0) {
-      bool isAddin = false, error = false;
-      FXls.GetNamedRangeData(nameIndex + 1, text, isAddin, error);
-      return error || text.empty() ? UString(u"#NAME?") : text;
-    }
-    if (!Valid(externSheet)) return u"#NAME?";
-    UString book;
-    int32_t sheet = -1;
-    try {
-      text = References()->GetExternName(externSheet, nameIndex + 1, book, sheet);
-    } catch (const EDedoDivException&) {
-      return u"#NAME?";
-    }
-    return text.empty() ? UString(u"#NAME?") : text;
-  }
-  UString GetNameXPrefix(int32_t externSheet, int32_t, bool writingXlsx) const override {
-    return GetBookPrefix(externSheet, writingXlsx);
-  }
-  UString GetBookPrefix(int32_t externSheet, bool writingXlsx) const override {
-    if (!Valid(externSheet)) return UString();
-    const TReferences& refs = *References();
-    const int32_t book = refs.GetSupBook(externSheet);
-    if (refs.IsLocal(book)) return UString();
-    const TGlobalsSheetNames names(FWorkbook->Globals());
-    return refs.GetSheetName(book, UString(), &names, writingXlsx);
-  }
-  UString StructRefText(const TStructRefToken&, bool) const override { return u"#REF!"; }
-  bool GetUserDefinedFunctionName(const UString&, UString&) const override { return false; }
-
- private:
-  const TReferences* References() const { return FWorkbook ? FWorkbook->Globals().References.get() : nullptr; }
-  bool Valid(int32_t externSheet) const { return externSheet >= 0 && externSheet < ExternRefsCount(); }
-
-  TCoreExcelFile& FXls;
-  const std::unique_ptr<TWorkbook>& FWorkbook;
-};
-
-}  // namespace
-
 // --- Creation ---
 
 DAziZada::DAziZada() {
@@ -125,7 +57,6 @@ DAziZada::DAziZada() {
     return true;
   }();
   (void)registered;
-  FPrintGlobals = std::make_unique<TWorkbookPrintGlobals>(*this, FWorkbook);
   ResetModel();
 }
 
@@ -382,6 +313,38 @@ TXlsCellRange DAziZada::GetWhatIfTable(int32_t sheet, int32_t row, int32_t col, 
 
 int32_t DAziZada::AddSheetRef(int32_t sheet) {
   return FWorkbook->Globals().References->AddSheet(Get_SheetCount(), sheet - 1);
+}
+
+// --- Defined names ---
+
+int32_t DAziZada::FindNamedRange(const std::u16string& name, int32_t sheetIndex) const {
+  if (!FWorkbook) return -1;
+  const int32_t pos = FWorkbook->Names().GetNamePos(sheetIndex > 0 ? sheetIndex - 1 : -1, name);
+  return pos < 0 ? -1 : pos + 1;
+}
+
+const TParsedTokenList* DAziZada::GetNamedRangeData(int32_t nameIndex, std::u16string& nameText, bool& isAddin,
+                                                    bool& error) const {
+  nameText.clear();
+  isAddin = false;
+  error = !FWorkbook || nameIndex < 1 || nameIndex > FWorkbook->Names().Count();
+  if (error) return nullptr;
+  const TNameRecord& name = FWorkbook->Names().Item(nameIndex - 1);
+  nameText = name.Name;
+  isAddin = name.IsAddin();
+  return name.FormulaData();
+}
+
+int32_t DAziZada::AddEmptyName(const std::u16string& name, int32_t sheet, int32_t optionFlags) {
+  TNameRecordList& names = Workbook().Names();
+  names.Add(std::make_unique<TNameRecord>(TNameRecords::NameRecordId, nullptr, optionFlags, name, UString(),
+                                          sheet - 1, UString(), UString(), UString(), UString(), UString()));
+  return names.Count() - 1;
+}
+
+void DAziZada::EnsureAddInInternalName(const std::u16string& functionName, bool addErrorDataToFormula,
+                                       int32_t& nameIndex) {
+  nameIndex = Workbook().Names().AddAddin(functionName, addErrorDataToFormula);
 }
 
 }  // namespace dedodiv

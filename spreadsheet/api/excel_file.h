@@ -219,7 +219,6 @@ class DAziZada : public TExcelFile {
   TCellValue GetCellValueAndRecalc(int32_t sheet, int32_t row, int32_t col, int32_t positionHint,
                                    TCalcState& calcState, TCalcStack calcStack) override;
   TFunctionCache* Get_FunctionCache() override { return FFunctionCache.get(); }
-  IFormulaPrintGlobals* Get_FormulaPrintGlobals() override { return FPrintGlobals.get(); }
   TRecalcCaches* Get_RecalcCaches() override { return FRecalcCaches.get(); }
   // Reports of a verifying recalculation; nothing outside one.
   void AddUnsupported(TUnsupportedFormulaErrorType kind, const std::u16string& text) override;
@@ -236,6 +235,14 @@ class DAziZada : public TExcelFile {
                          const std::u16string& sheet2) override;
   using TCoreExcelFile::GetExternSheet;
   int32_t AddSheetRef(int32_t sheet) override;
+  // Defined names, from the workbook's name list.
+  int32_t FindNamedRange(const std::u16string& name, int32_t sheetIndex) const override;
+  const TParsedTokenList* GetNamedRangeData(int32_t nameIndex, std::u16string& nameText, bool& isAddin,
+                                            bool& error) const override;
+  using TCoreExcelFile::GetNamedRangeData;
+  int32_t AddEmptyName(const std::u16string& name, int32_t sheet, int32_t optionFlags) override;
+  void EnsureAddInInternalName(const std::u16string& functionName, bool addErrorDataToFormula,
+                               int32_t& nameIndex) override;
   // The what-if table whose result cells hold the cell, with its input cells.
   TXlsCellRange GetWhatIfTable(int32_t sheet, int32_t row, int32_t col, TCellAddress& rowInput,
                                TCellAddress& colInput) const override;
@@ -284,7 +291,6 @@ class DAziZada : public TExcelFile {
   // before the model and outlives it.
   std::unique_ptr<TFunctionCache> FFunctionCache;
   // Answers the formula printer from the model of this object.
-  std::unique_ptr<IFormulaPrintGlobals> FPrintGlobals;
   std::unique_ptr<TRecalcCaches> FRecalcCaches;
   std::unique_ptr<TWorkbook> FWorkbook;
   int32_t FActiveSheet = 0;

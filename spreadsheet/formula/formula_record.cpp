@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "spreadsheet/api/core_excel_file.h"
 #include "spreadsheet/core/byte_ops.h"
@@ -25,6 +26,7 @@
 #include "spreadsheet/formula/token_classes.h"
 #include "spreadsheet/model/cell_list.h"
 #include "spreadsheet/model/workbook_globals.h"
+#include "spreadsheet/model/workbook_print_globals.h"
 #include "spreadsheet/records/data_stream.h"
 #include "spreadsheet/records/name_list.h"
 #include "spreadsheet/records/row_records.h"
@@ -84,14 +86,15 @@ TFormulaRecord* FormulaAt(const TCellList* cells, int32_t row, int32_t col) {
   return dynamic_cast<TFormulaRecord*>(cell.Get_AsCell());
 }
 
-// What the printer asks of the sheet, answered from the cell list.
+// What the printer asks of the sheet, answered from the cell list, and of
+// the workbook, answered from the globals the list belongs to (none for a
+// list without globals: the printer then prints placeholders).
 class TCellListPrintCells final : public IFormulaPrintCells {
  public:
-  explicit TCellListPrintCells(const TCellList* cells) : FCells(cells) {}
-  IFormulaPrintGlobals* PrintGlobals() const override {
-    TCoreExcelFile* xls = FCells != nullptr ? FCells->Get_Workbook() : nullptr;
-    return xls != nullptr ? xls->Get_FormulaPrintGlobals() : nullptr;
+  explicit TCellListPrintCells(const TCellList* cells) : FCells(cells) {
+    if (cells != nullptr && cells->Globals() != nullptr) FGlobals.emplace(*cells->Globals());
   }
+  IFormulaPrintGlobals* PrintGlobals() const override { return FGlobals ? &*FGlobals : nullptr; }
   TParsedTokenList* ArrayFormula(int32_t row, int32_t col) const override {
     const TFormulaRecord* f = FormulaAt(FCells, row, col);
     return f != nullptr && f->ArrayRecord() != nullptr ? f->ArrayRecord()->Data.get() : nullptr;
@@ -105,6 +108,7 @@ class TCellListPrintCells final : public IFormulaPrintCells {
 
  private:
   const TCellList* FCells;
+  mutable std::optional<TWorkbookPrintGlobals> FGlobals;
 };
 
 // The single token of a one-token list of the given class, or null.
@@ -641,8 +645,10 @@ void TFormulaRecord::ArrangeInsertSheet(TSheetInfo& sheetInfo) {
   if (TArrayRecord* a = ArrayRecord()) TTokenManipulator::ArrangeInsertSheets(*a->Data, sheetInfo);
 }
 
-// Name deletion needs the name list, which offers no walk yet.
-void TFormulaRecord::UpdateDeletedRanges(TDeletedRanges&) { TZozMessages::ThrowException(TZozErr::ErrInternal); }
+void TFormulaRecord::UpdateDeletedRanges(TDeletedRanges& deletedRanges) {
+  TTokenManipulator::UpdateDeletedRanges(*Data, deletedRanges, deletedRanges.Names());
+  if (TArrayRecord* a = ArrayRecord()) TTokenManipulator::UpdateDeletedRanges(*a->Data, deletedRanges, deletedRanges.Names());
+}
 
 bool TFormulaRecord::HasExternRefs() const { return TTokenManipulator::HasExternRefs(*Data, false); }
 
@@ -818,8 +824,8 @@ void TFormulaRecord::SaveToXlsx(IXlsxValueWriter& writer, int32_t, const TCellLi
       WriteTableDef(writer, *t);
     } else {
       TCellListPrintCells printCells(cells);
-      text = TFormulaConvertInternalToText::AsString(*Data, FRow, FCol, &printCells, printCells.PrintGlobals(), Max_FormulaStringConstant,
-                                                     true, TWState());
+      text = TFormulaConvertInternalToText::AsString(*Data, FRow, FCol, &printCells, printCells.PrintGlobals(),
+                                                     Max_FormulaStringConstant, true, TWState());
     }
     if ((OptionFlags & TFormulaResults::OptionAlwaysCalc) != 0) writer.WriteAtt(u"ca", u"1");
     if (bx()) writer.WriteAtt(u"bx", u"1");

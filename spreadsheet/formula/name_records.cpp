@@ -10,6 +10,7 @@
 #include "spreadsheet/formula/literal_tokens.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/formula/token_manipulator.h"
+#include "spreadsheet/records/name_list.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/records/data_stream.h"
 #include "spreadsheet/records/sheet_info.h"
@@ -187,6 +188,10 @@ std::unique_ptr<TNameRecord> TNameRecord::CreateAddin(const UString& name, bool 
 
 void TNameRecord::SetName(const UString& name) { Name = TNameRecords::RenamedText(Name, name); }
 
+void TNameRecord::SetFormulaData(std::unique_ptr<TParsedTokenList> tokens) {
+  Data = tokens ? std::move(tokens) : std::make_unique<TParsedTokenList>();
+}
+
 bool TNameRecord::HasFormulaData() const { return Data->Count() > 0; }
 
 std::unique_ptr<TNameRecord> TNameRecord::DoCopyTo(TSheetInfo* sheetInfo) const {
@@ -243,10 +248,8 @@ void TNameRecord::ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, i
   TTokenManipulator::ArrangeMoveRange(*Data, range, -1, -1, newRow, newCol, sheetInfo, nullptr);
 }
 
-// Renumbering name tokens needs the workbook's view of its names, which the
-// name list does not offer yet: a name with a formula refuses.
-void TNameRecord::UpdateDeletedRanges(TDeletedRanges&) {
-  if (HasFormulaData()) TZozMessages::ThrowException(TZozErr::ErrInternal);
+void TNameRecord::UpdateDeletedRanges(TDeletedRanges& deletedRanges) {
+  if (Data) TTokenManipulator::UpdateDeletedRanges(*Data, deletedRanges, deletedRanges.Names());
 }
 
 void TNameRecord::ArrangeRenameTable(const UString& oldName, const UString& newName) {
@@ -290,10 +293,17 @@ int32_t TNameRecord::RefersToSheet(TCoreExcelFile* xls) const {
   return sheet;
 }
 
+// An empty definition has no formula bytes; any other goes through the
+// converter.
+TBytes TNameRecord::FormulaBytes(const TNameRecordList* names, int32_t& cce) const {
+  cce = 0;
+  if (Data->Count() == 0) return TBytes();
+  return Biff8FormulaConverter().GetTokenData(names, *Data, TFormulaType::Name, cce);
+}
+
 int32_t TNameRecord::TotalSizeNoHeaders() const {
   int32_t cce = 0;
-  const int32_t formula =
-      static_cast<int32_t>(Biff8FormulaConverter().GetTokenData(nullptr, *Data, TFormulaType::Name, cce).size());
+  const int32_t formula = static_cast<int32_t>(FormulaBytes(nullptr, cce).size());
   return 14 + formula + StringSize(Name) + StringSize(Menu) + StringSize(Description) + StringSize(Help) +
          StringSize(StatusBar);
 }
@@ -308,7 +318,7 @@ void TNameRecord::SaveToStream(IDataStream& dataStream, const TNameRecordList* n
   const uint8_t nameLen = CheckedLen(Name);
   const uint8_t lens[4] = {CheckedLen(Menu), CheckedLen(Description), CheckedLen(Help), CheckedLen(StatusBar)};
   int32_t cce = 0;
-  const TBytes formula = Biff8FormulaConverter().GetTokenData(names, *Data, TFormulaType::Name, cce);
+  const TBytes formula = FormulaBytes(names, cce);
   const int32_t size = 14 + static_cast<int32_t>(formula.size()) + StringSize(Name) + StringSize(Menu) +
                        StringSize(Description) + StringSize(Help) + StringSize(StatusBar);
   dataStream.WriteHeader(static_cast<uint16_t>(Id), static_cast<uint16_t>(size));
@@ -342,7 +352,7 @@ void TNameRecord::SaveToStream(IDataStream& dataStream, const TNameRecordList* n
 
 void TNameRecord::SaveToPxl(TPxlStream& pxlStream, const TNameRecordList* names) const {
   int32_t cce = 0;
-  const TBytes biff8 = Biff8FormulaConverter().GetTokenData(names, *Data, TFormulaType::Name, cce);
+  const TBytes biff8 = FormulaBytes(names, cce);
   TBytes converted;
   if (!Biff8FormulaConverter().ConvertToPxl(biff8, cce, converted)) return;
   pxlStream.WriteByte(0x18);

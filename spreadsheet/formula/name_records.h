@@ -113,6 +113,9 @@ class TNameRecord {
   void SetName(const UString& name);
   bool IsAddin() const { return (OptionFlags & OptionFunction) != 0 && (OptionFlags & OptionProc) != 0; }
   TParsedTokenList* FormulaData() const { return Data.get(); }
+  // Takes the formula (none: an empty one), as a reader that parses the
+  // definitions after all names are known sets it.
+  void SetFormulaData(std::unique_ptr<TParsedTokenList> tokens);
   bool HasFormulaData() const;
 
   // --- Copies ---
@@ -149,6 +152,7 @@ class TNameRecord {
 
  private:
   TNameRecord() = default;
+  std::vector<uint8_t> FormulaBytes(const TNameRecordList* names, int32_t& cce) const;
   std::unique_ptr<TParsedTokenList> Data;
 };
 

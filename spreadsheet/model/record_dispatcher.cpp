@@ -16,12 +16,14 @@
 #include "spreadsheet/formats/xf_record.h"
 #include "spreadsheet/formats/xf_record_list.h"
 #include "spreadsheet/formula/formula_records.h"
+#include "spreadsheet/formula/name_records.h"
 #include "spreadsheet/formula/table_record.h"
 #include "spreadsheet/model/external_books.h"
 #include "spreadsheet/model/references.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/records/biff_string.h"
+#include "spreadsheet/records/name_list.h"
 #include "spreadsheet/records/calc_option_records.h"
 #include "spreadsheet/records/page_setup_records.h"
 #include "spreadsheet/records/protection_records.h"
@@ -65,6 +67,7 @@ constexpr uint16_t EXTERNNAME2 = 0x0223;
 constexpr uint16_t DSF = 0x0161;
 constexpr uint16_t USERSVIEWBEGIN = 0x01AA;
 constexpr uint16_t USERSVIEWEND = 0x01AB;
+constexpr uint16_t NAMECMT = TNameRecords::NameCmtRecordId;
 
 }  // namespace
 
@@ -140,6 +143,17 @@ void RecordDispatcher::LoadIntoWorkbook(uint16_t id, TBytes data, std::unique_pt
       g.SST->Load(sst);
       return;
     }
+    case Xlr::NAME: {
+      // A long name goes on in CONTINUE records: the body is read whole.
+      for (const TContinueRecord* c = chain.get(); c != nullptr; c = c->ContinueRec.get())
+        data.insert(data.end(), c->Data.begin(), c->Data.end());
+      chain.reset();
+      g.Names->Add(TNameRecord::CreateFromBiff8(g.Names.get(), id, data, nullptr));
+      return;
+    }
+    case NAMECMT:
+      g.Names->AddComment(TNameRecords::ReadNameCmt(data));
+      return;
     case Xlr::SUPBOOK:
       g.References->AddSupBook(std::make_unique<TSupBookRecord>(id, std::move(data), chain));
       return;
@@ -432,7 +446,7 @@ bool RecordDispatcher::LoadCellIntoSheet(TRCX& rcx, uint16_t id, TBytes& data,
 }
 
 void RecordDispatcher::LoadFormula(TRCX& rcx, TBytes& data) {
-  std::unique_ptr<TFormulaRecord> formula = TFormulaRecord::CreateFromBiff8(nullptr, data, nullptr);
+  std::unique_ptr<TFormulaRecord> formula = TFormulaRecord::CreateFromBiff8(Globals->Names.get(), data, nullptr);
   // A cell of a shared block already met takes the block's tokens.
   Loader.ShrFmlas().ApplyTo(*formula);
   Loader.LastFormula = formula.get();

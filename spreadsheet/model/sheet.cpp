@@ -9,6 +9,7 @@
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/zoz_consts.h"
+#include "spreadsheet/formula/formula_cache.h"
 #include "spreadsheet/model/record_clone.h"
 #include "spreadsheet/records/sheet_info.h"
 #include "spreadsheet/xlsx/xlsx_cond_fmt_reader.h"
@@ -207,6 +208,10 @@ void TSheet::ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, in
 
 void TSheet::ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, TSheetInfo* sheetInfo) {
   Cells->ArrangeMoveRange(range, newRow, newCol, sheetInfo);
+}
+
+void TSheet::UpdateDeletedRanges(TDeletedRanges& deletedRanges) {
+  Cells->FormulaCache().UpdateDeletedRanges(deletedRanges);
 }
 
 }  // namespace dedodiv

@@ -37,6 +37,7 @@ namespace dedodiv {
 
 class TWorkbookGlobals;
 class TSheetInfo;
+class TDeletedRanges;
 class TXlsxTableList;
 class TXlsxCondFmtList;
 struct TXlsxSheetAutoFilter;
@@ -186,6 +187,9 @@ class TSheet : public TBaseSection {
   // it follow.
   void ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount, TSheetInfo* sheetInfo);
   void ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, TSheetInfo* sheetInfo);
+  // Names being deleted: the marking pass records the names the formulas
+  // here use, the update pass renumbers their name references.
+  void UpdateDeletedRanges(TDeletedRanges& deletedRanges);
 
   // --- Loading from a BIFF stream ---
   // Identifies the sheet across copies and renames; given at creation.

@@ -2,10 +2,13 @@
 
 #include "spreadsheet/model/workbook.h"
 
+#include "spreadsheet/api/core_excel_file.h"
 #include "spreadsheet/core/lists.h"
+#include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/records/save_data.h"
 #include "spreadsheet/records/sst.h"
+#include "spreadsheet/xlsx/xlsx_table.h"
 
 namespace dedodiv {
 
@@ -44,21 +47,54 @@ void TSheetList::Delete(int32_t index) {
 
 // --- Workbook ---
 
-TWorkbook::TWorkbook(const TCoreExcelFile* workbookApi)
-    : FWorkbookApi(workbookApi),
-      FGlobals(std::make_unique<TWorkbookGlobals>(workbookApi)),
-      FSheets(std::make_unique<TSheetList>()) {}
+TWorkbook::TWorkbook(TCoreExcelFile* workbookApi)
+    : FWorkbookApi(workbookApi), FSheets(std::make_unique<TSheetList>()) {
+  NewGlobals();
+}
 
 TWorkbook::~TWorkbook() {
   FSheets.reset();
   FGlobals.reset();
 }
 
+void TWorkbook::NewGlobals() {
+  FGlobals = std::make_unique<TWorkbookGlobals>(FWorkbookApi);
+  FGlobals->Names->SetWorkbook(this);
+}
+
 void TWorkbook::NewFile() {
   FSheets.reset();
   FGlobals.reset();
-  FGlobals = std::make_unique<TWorkbookGlobals>(FWorkbookApi);
+  NewGlobals();
   FSheets = std::make_unique<TSheetList>();
+}
+
+// --- Names ---
+
+bool TWorkbook::HasTable(const UString& name) const {
+  for (int32_t i = 0; i < FSheets->Count(); ++i) {
+    const TXlsxTableList* tables = FSheets->Item(i).XlsxTables.get();
+    if (tables == nullptr) continue;
+    for (int32_t t = 0; t < tables->Count(); ++t)
+      if (String_Compare(tables->Item(t)->DisplayName, name, StringComparison::OrdinalIgnoreCase) == 0) return true;
+  }
+  return FWorkbookApi != nullptr && FWorkbookApi->HasTable(name);
+}
+
+std::unique_ptr<TDeletedRanges> TWorkbook::FindUnreferencedRanges(int32_t firstSheet, int32_t count) {
+  auto ranges = std::make_unique<TDeletedRanges>(FGlobals->Names->Count(), FGlobals->References.get(),
+                                                 FGlobals->Names.get());
+  UpdateDeletedRanges(firstSheet, count, *ranges);
+  ranges->Update = true;
+  return ranges;
+}
+
+void TWorkbook::UpdateDeletedRanges(int32_t firstSheet, int32_t count, TDeletedRanges& ranges) {
+  FGlobals->Names->UpdateDeletedRanges(firstSheet, count, ranges);
+  for (int32_t i = FSheets->Count() - 1; i >= 0; --i) {
+    if (i >= firstSheet && i < firstSheet + count) continue;
+    FSheets->Item(i).UpdateDeletedRanges(ranges);
+  }
 }
 
 void TWorkbook::FixSheets() {

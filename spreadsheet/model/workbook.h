@@ -12,6 +12,7 @@
 
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/workbook_globals.h"
+#include "spreadsheet/records/name_list.h"
 
 namespace dedodiv {
 
@@ -38,11 +39,16 @@ class TSheetList {
   std::vector<std::unique_ptr<TSheet>> FList;
 };
 
-class TWorkbook {
+// The workbook is what its name list asks of a workbook: the workbook
+// object names are parsed for, the tables, and the walks over every formula
+// when names are deleted.
+class TWorkbook : public INameListWorkbook {
  public:
-  explicit TWorkbook(const TCoreExcelFile* workbookApi);
+  // workbookApi is the workbook object that owns this model (none in tests
+  // of the model alone); names are parsed for it.
+  explicit TWorkbook(TCoreExcelFile* workbookApi);
   // Sheets go before the globals they borrow.
-  ~TWorkbook();
+  ~TWorkbook() override;
   TWorkbook(const TWorkbook&) = delete;
   TWorkbook& operator=(const TWorkbook&) = delete;
 
@@ -85,10 +91,25 @@ class TWorkbook {
   // Deletes up to count sheets from first on (fewer when the list ends before).
   void DeleteSheets(int32_t first, int32_t count);
   // count copies of sheet copyFrom of sourceWorkbook (this one when none),
-  // or readySheet when copyFrom is -1, inserted before insertBefore.
+  // or readySheet when copyFrom is -1, inserted before insertBefore. With
+  // copyNames a copy takes the names local to its source sheet.
   void InsertSheets(int32_t copyFrom, int32_t insertBefore, int32_t count, TWorkbook* sourceWorkbook,
-                    std::unique_ptr<TSheet> readySheet);
+                    std::unique_ptr<TSheet> readySheet, bool copyNames = true);
   bool FindSheet(const UString& name, int32_t& index) const;
+
+  // --- Names ---
+  TNameRecordList& Names() const { return *FGlobals->Names; }
+  TCoreExcelFile* Xls() override { return FWorkbookApi; }
+  // A table of any sheet, by its display name ignoring case, or one the
+  // workbook object knows.
+  bool HasTable(const UString& name) const override;
+  void DeleteCountry() override { FGlobals->Country.reset(); }
+  // A new ledger of the current names, marking every name used by the
+  // names and by the sheets outside firstSheet..firstSheet+count-1.
+  std::unique_ptr<TDeletedRanges> FindUnreferencedRanges(int32_t firstSheet, int32_t count) override;
+  // The globals' names, then the sheets from the last to the first, those
+  // being deleted skipped, mark or renumber their name references.
+  void UpdateDeletedRanges(int32_t firstSheet, int32_t count, TDeletedRanges& ranges) override;
 
   // --- Loading from a BIFF stream ---
   // Reads the globals and then one section per BOF: the sheet kind follows
@@ -100,6 +121,10 @@ class TWorkbook {
   void LoadFromStream(std::span<const uint8_t> workbookStream);
   // Appends empty worksheets until the list holds n sheets.
   void AddEmptySheets(int32_t n);
+  // The end of any load: the shared strings' load index is dropped, every
+  // sheet loses the row records that hold nothing and gets one window per
+  // workbook window, and the workbook counts as loaded.
+  void EndLoading();
 
  private:
   void CheckSheetIndex(int32_t sheet) const;
@@ -107,13 +132,15 @@ class TWorkbook {
   // the formulas of sheet formulaSheet.
   TSheetInfo MakeSheetInfo(int32_t insSheet, int32_t formulaSheet, bool semiAbsoluteMode) const;
   void LoadBinWorkbook(TBaseRecordLoader& loader);
-  void EndLoading();
   void FixSheets();
   void FixSheetVisible();
   void CheckSheetCount() const;
   void FixBoundSheetsOffset(TSaveData& saveData);
 
-  const TCoreExcelFile* FWorkbookApi;
+  // Makes new globals with their name list attached to this workbook.
+  void NewGlobals();
+
+  TCoreExcelFile* FWorkbookApi;
   std::unique_ptr<TWorkbookGlobals> FGlobals;
   std::unique_ptr<TSheetList> FSheets;
 };

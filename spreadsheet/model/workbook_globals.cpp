@@ -17,6 +17,7 @@
 #include "spreadsheet/package/future_storage.h"
 #include "spreadsheet/records/counting_stream.h"
 #include "spreadsheet/records/data_stream.h"
+#include "spreadsheet/records/name_list.h"
 #include "spreadsheet/records/save_data.h"
 #include "spreadsheet/records/sst.h"
 
@@ -38,7 +39,8 @@ TWorkbookGlobals::TWorkbookGlobals(const TCoreExcelFile* workbook)
       TableStyles(std::make_unique<TTableStyleRecordList>()),
       SST(std::make_unique<TSST>()),
       BoundSheets(std::make_unique<TBoundSheetList>()),
-      References(std::make_unique<TReferences>()) {}
+      References(std::make_unique<TReferences>()),
+      Names(std::make_unique<TNameRecordList>(nullptr)) {}
 
 TWorkbookGlobals::~TWorkbookGlobals() = default;
 
@@ -259,6 +261,7 @@ void TWorkbookGlobals::DeleteSheets(int32_t first, int32_t count) {
     XlsMessages::ThrowException(TXlsErr::ErrInvalidSheetNo, {int64_t(first) + count - 1, 0, Get_SheetCount() - 1});
   for (int32_t i = 0; i < count; ++i) BoundSheets->DeleteSheet(first);
   References->InsertSheets(first, -count);
+  Names->DeleteSheets(first, count);
 }
 
 }  // namespace dedodiv

@@ -5,9 +5,9 @@
 // order. Sizes are measured by writing into a counting stream, so the size
 // told before a save is always the size written.
 //
-// The defined names are reached through TWorkbookNames, which the name list
-// implements. Not held yet (their subsystems come later): the drawing groups,
-// the pivot caches as objects and the xlsx-only parts.
+// The defined names are the name list, which the globals make and own. Not
+// held yet (their subsystems come later): the drawing groups, the pivot
+// caches as objects and the xlsx-only parts.
 
 #include <cstdint>
 #include <memory>
@@ -52,6 +52,7 @@ class TFutureStorage;
 class TReferences;
 struct TZozFormat;
 class TBaseRecordLoader;
+class TNameRecordList;
 
 
 class TWorkbookGlobals : public TBaseSection {
@@ -206,7 +207,8 @@ class TWorkbookGlobals : public TBaseSection {
   // New entries at position.. with unique names made from baseName.
   void InsertSheets(int32_t position, uint16_t optionFlags, const UString& baseName, int32_t count);
   // Refused with macros; a count past the last entry is refused before
-  // anything changes.
+  // anything changes. The names of the deleted sheets go (or become global
+  // while something uses them) and the others follow the entries.
   void DeleteSheets(int32_t first, int32_t count);
 
   // --- Settings and kept fragments the xlsx reader fills ---
@@ -249,9 +251,9 @@ class TWorkbookGlobals : public TBaseSection {
   void Set_HideBorderUnselLists(bool value);
 
   // --- Defined names and workbook-wide range adjustments ---
-  // None until a name list is attached: then nothing is written for names
-  // and range operations leave names alone.
-  std::unique_ptr<TWorkbookNames> Names;
+  // The defined names, made with the globals; the workbook that holds the
+  // globals attaches itself to the list (TNameRecordList::SetWorkbook).
+  std::unique_ptr<TNameRecordList> Names;
   // Rows or columns inserted, deleted or a block moved on sheet
   // sheetInfo.InsSheet: the names follow.
   void InsertAndCopyRange(const TXlsCellRange& sourceRange, TZozInsertMode insertMode, int32_t destRow,

@@ -8,6 +8,7 @@
 #include "spreadsheet/model/record_dispatcher.h"
 #include "spreadsheet/model/sheet_kinds.h"
 #include "spreadsheet/model/workbook.h"
+#include "spreadsheet/formula/name_records.h"
 #include "spreadsheet/records/sst.h"
 #include "spreadsheet/xls/record_loader.h"
 
@@ -109,6 +110,11 @@ void TWorkbook::LoadFromStream(TBaseRecordLoader& loader) {
   if (!GlobalsLoaded) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
   // Sheet entries and sheets must pair up for every later operation.
   if (FSheets->Count() < FGlobals->Get_SheetCount()) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+  // A name local to a sheet the workbook does not have would be taken for
+  // another sheet's once sheets move.
+  const TNameRecordList& names = *FGlobals->Names;
+  for (int32_t i = 0; i < names.Count(); ++i)
+    if (names.Item(i).RangeSheet >= FGlobals->Get_SheetCount()) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
   EndLoading();
 }
 

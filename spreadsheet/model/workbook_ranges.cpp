@@ -10,6 +10,7 @@
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/model/workbook.h"
+#include "spreadsheet/records/name_list.h"
 #include "spreadsheet/records/sheet_info.h"
 
 namespace dedodiv {
@@ -134,7 +135,7 @@ void TWorkbook::DeleteSheets(int32_t first, int32_t count) {
 }
 
 void TWorkbook::InsertSheets(int32_t copyFrom, int32_t insertBefore, int32_t count, TWorkbook* sourceWorkbook,
-                             std::unique_ptr<TSheet> readySheet) {
+                             std::unique_ptr<TSheet> readySheet, bool copyNames) {
   TWorkbook& source = sourceWorkbook && copyFrom >= 0 ? *sourceWorkbook : *this;
   if (copyFrom >= source.FSheets->Count())
     XlsMessages::ThrowException(TXlsErr::ErrInvalidSheetNo, {copyFrom, -1, source.FSheets->Count() - 1});
@@ -161,6 +162,16 @@ void TWorkbook::InsertSheets(int32_t copyFrom, int32_t insertBefore, int32_t cou
     sheets.push_back(TSheet::Clone(sourceSheet, info));
   }
   FGlobals->InsertSheets(insertBefore, optionFlags, XlsMessages::GetString(TXlsErr::BaseSheetName), count);
+  // The names of later sheets always follow their sheets; a copy also takes
+  // the source sheet's own names (all of them within one workbook, only its
+  // filter range from another).
+  // One pass for all the copies, so the source sheet's names are looked
+  // for where every inserted sheet has moved them.
+  TSheetInfo nameInfo(insertBefore, formulaSource, insertBefore, source.FGlobals.get(), FGlobals.get(), sourceSheet,
+                      nullptr, false);
+  const bool copy = copyNames && sourceSheet != nullptr;
+  FGlobals->Names->InsertSheets(copy ? formulaSource : -1, insertBefore, count, nameInfo, &source == this,
+                                copy ? source.FGlobals->Names.get() : nullptr);
   for (int32_t j = 0; j < count; ++j) FSheets->Insert(insertBefore + j, std::move(sheets[size_t(j)]));
 }
 

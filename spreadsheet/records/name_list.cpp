@@ -6,15 +6,54 @@
 
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/messages.h"
+#include "spreadsheet/formula/token_manipulator.h"
+#include "spreadsheet/model/references.h"
 #include "spreadsheet/records/sheet_info.h"
 #include "spreadsheet/values/named_range.h"
 
 namespace dedodiv {
 
-TDeletedRanges::TDeletedRanges(int32_t nameCount)
+namespace {
+
+// The names as the reference walks of one deletion see them. A ledger
+// without a name list answers "no formula", "no name" and, so that no
+// structured reference is broken for lack of knowledge, "the table exists".
+class TListDeletedRangesNames : public IDeletedRangesNames {
+ public:
+  TListDeletedRangesNames(const TReferences* references, TNameRecordList* names)
+      : FReferences(references), FNames(names) {}
+
+  TParsedTokenList* NameFormula(int32_t index) override {
+    if (FNames == nullptr || index < 0 || index >= FNames->Count()) return nullptr;
+    return FNames->Item(index).FormulaData();
+  }
+  int32_t GlobalNamePos(const UString& name) override {
+    return FNames == nullptr ? -1 : FNames->GetNamePos(-1, name);
+  }
+  bool TableExists(const UString& tableName) override {
+    INameListWorkbook* workbook = FNames == nullptr ? nullptr : FNames->Workbook();
+    return workbook == nullptr || workbook->HasTable(tableName);
+  }
+  bool IsLocalExternSheet(int32_t externSheet) override {
+    return FReferences == nullptr || FReferences->IsLocalSheet(externSheet);
+  }
+
+ private:
+  const TReferences* FReferences;
+  TNameRecordList* FNames;
+};
+
+}  // namespace
+
+TDeletedRanges::TDeletedRanges(int32_t nameCount) : TDeletedRanges(nameCount, nullptr, nullptr) {}
+
+TDeletedRanges::TDeletedRanges(int32_t nameCount, const TReferences* references, TNameRecordList* names)
     : FRefs(static_cast<size_t>(nameCount < 0 ? 0 : nameCount), false),
       FOffs(static_cast<size_t>(nameCount < 0 ? 0 : nameCount), 0),
-      FNameLength(nameCount < 0 ? 0 : nameCount) {}
+      FNameLength(nameCount < 0 ? 0 : nameCount),
+      FNames(std::make_unique<TListDeletedRangesNames>(references, names)) {}
+
+TDeletedRanges::~TDeletedRanges() = default;
 
 void TDeletedRanges::Check(int32_t i) const {
   if (i < 0 || i >= FNameLength) throw ERangeError(u"Range check error");
@@ -185,26 +224,41 @@ void TNameRecordList::ClearName(int32_t position) {
   SetItem(position, Item(position).CopyWithoutFormulaData());
 }
 
+std::unique_ptr<TDeletedRanges> TNameRecordList::FindUnreferencedRanges(int32_t firstSheet, int32_t count) {
+  if (FWorkbook != nullptr) return FWorkbook->FindUnreferencedRanges(firstSheet, count);
+  auto ledger = std::make_unique<TDeletedRanges>(Count(), nullptr, this);
+  UpdateDeletedRanges(firstSheet, count, *ledger);
+  ledger->Update = true;
+  return ledger;
+}
+
+void TNameRecordList::UpdateWorkbookDeletedRanges(int32_t firstSheet, int32_t count, TDeletedRanges& ranges) {
+  if (FWorkbook != nullptr)
+    FWorkbook->UpdateDeletedRanges(firstSheet, count, ranges);
+  else
+    UpdateDeletedRanges(firstSheet, count, ranges);
+}
+
 void TNameRecordList::DeleteName(int32_t position) {
   CheckIndex(position);
-  std::unique_ptr<TDeletedRanges> ledger = FWorkbook->FindUnreferencedRanges(-1, 0);
+  std::unique_ptr<TDeletedRanges> ledger = FindUnreferencedRanges(-1, 0);
   if (ledger->Referenced(position)) {
     ClearName(position);
     return;
   }
   Delete(position);
   ledger->AddNameForDelete(position);
-  FWorkbook->UpdateDeletedRanges(-1, 0, *ledger);
+  UpdateWorkbookDeletedRanges(-1, 0, *ledger);
 }
 
 void TNameRecordList::CleanUnusedNames() {
-  std::unique_ptr<TDeletedRanges> ledger = FWorkbook->FindUnreferencedRanges(-1, 0);
+  std::unique_ptr<TDeletedRanges> ledger = FindUnreferencedRanges(-1, 0);
   for (int32_t i = Count() - 1; i >= 0; --i) {
     if (ledger->Referenced(i) || FList[static_cast<size_t>(i)]->HasFormulaData()) continue;
     Delete(i);
     ledger->AddNameForDelete(i);
   }
-  if (ledger->Get_NeedsUpdate()) FWorkbook->UpdateDeletedRanges(-1, 0, *ledger);
+  if (ledger->Get_NeedsUpdate()) UpdateWorkbookDeletedRanges(-1, 0, *ledger);
 }
 
 void TNameRecordList::ArrangeInsertSheets(TNameRecord& record, int32_t beforeSheet, int32_t count) {
@@ -214,7 +268,9 @@ void TNameRecordList::ArrangeInsertSheets(TNameRecord& record, int32_t beforeShe
 }
 
 void TNameRecordList::DeleteSheets(int32_t firstSheet, int32_t count) {
-  std::unique_ptr<TDeletedRanges> ledger = FWorkbook->FindUnreferencedRanges(firstSheet, count);
+  // Without names there is nothing to find in the workbook's formulas.
+  if (Count() == 0) return;
+  std::unique_ptr<TDeletedRanges> ledger = FindUnreferencedRanges(firstSheet, count);
   for (int32_t i = Count() - 1; i >= 0; --i) {
     TNameRecord& r = *FList[static_cast<size_t>(i)];
     if (r.RangeSheet >= firstSheet && r.RangeSheet < firstSheet + count) {
@@ -229,7 +285,7 @@ void TNameRecordList::DeleteSheets(int32_t firstSheet, int32_t count) {
       ArrangeInsertSheets(r, firstSheet, -count);
     }
   }
-  if (ledger->Get_NeedsUpdate()) FWorkbook->UpdateDeletedRanges(firstSheet, count, *ledger);
+  if (ledger->Get_NeedsUpdate()) UpdateWorkbookDeletedRanges(firstSheet, count, *ledger);
 }
 
 void TNameRecordList::UpdateDeletedRanges(int32_t firstSheet, int32_t count, TDeletedRanges& ranges) {

@@ -178,11 +178,26 @@ class TNameCache {
   TUpdateIndexes FUpdateIndexes;
 };
 
+class IDeletedRangesNames;
+class TReferences;
+class TNameRecordList;
+
 // The ledger of one name deletion: which names are in use, and how far a
-// reference to each name moves down once the deleted names are gone.
+// reference to each name moves down once the deleted names are gone. It
+// also carries the view of the workbook's names that the reference walks
+// need (their formulas, global names by text, tables, the local sheet
+// entries); a ledger made from a count alone sees no names and no tables.
 class TDeletedRanges {
  public:
   explicit TDeletedRanges(int32_t nameCount);
+  // names and references are borrowed and must outlive the ledger.
+  TDeletedRanges(int32_t nameCount, const TReferences* references, TNameRecordList* names);
+  ~TDeletedRanges();
+  TDeletedRanges(const TDeletedRanges&) = delete;
+  TDeletedRanges& operator=(const TDeletedRanges&) = delete;
+
+  // What the reference walks ask of the names while this ledger is used.
+  IDeletedRangesNames& Names() const { return *FNames; }
 
   int32_t NameCount() const { return FNameLength; }
   bool Referenced(int32_t i) const;
@@ -200,6 +215,7 @@ class TDeletedRanges {
   std::vector<bool> FRefs;
   std::vector<int32_t> FOffs;
   int32_t FNameLength;
+  std::unique_ptr<IDeletedRangesNames> FNames;
 };
 
 // What the name list asks of its workbook.
@@ -224,6 +240,12 @@ class TNameRecordList : public INameRecordList, public TWorkbookNames {
   ~TNameRecordList() override;
   TNameRecordList(const TNameRecordList&) = delete;
   TNameRecordList& operator=(const TNameRecordList&) = delete;
+
+  // The workbook the names belong to; none for a list of globals that no
+  // workbook holds (then no formula elsewhere can use a name, and names
+  // are parsed without a workbook).
+  INameListWorkbook* Workbook() const { return FWorkbook; }
+  void SetWorkbook(INameListWorkbook* workbook) { FWorkbook = workbook; }
 
   int32_t Count() const { return static_cast<int32_t>(FList.size()); }
   // Raises ErrXlsIndexOutBounds outside 0..Count-1.
@@ -288,6 +310,10 @@ class TNameRecordList : public INameRecordList, public TWorkbookNames {
   void Delete(int32_t index);
   void SetItem(int32_t index, std::unique_ptr<TNameRecord> record);
   void CheckIndex(int32_t index) const;
+  // The workbook's ledger of used names; without a workbook only the
+  // names' own formulas can use names.
+  std::unique_ptr<TDeletedRanges> FindUnreferencedRanges(int32_t firstSheet, int32_t count);
+  void UpdateWorkbookDeletedRanges(int32_t firstSheet, int32_t count, TDeletedRanges& ranges);
 
   INameListWorkbook* FWorkbook;
   std::vector<std::unique_ptr<TNameRecord>> FList;

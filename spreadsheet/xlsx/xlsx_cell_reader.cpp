@@ -186,6 +186,11 @@ TCell TXlsxCellReader::GetCell(const TXlsxCellReadContext& ctx, TOpenXmlReader& 
                          u" is no number and was read as #NULL!.");
     return TCell::Create(lastCol, xf, rec);
   }
+  // A text result may also come as an inline string, in "v" or in "is".
+  if (type == u"inlineStr" && !hasValue && inlineText) {
+    valueText = inlineText->Value();
+    hasValue = true;
+  }
   ctx.Formulas->SetFormulaValue(*formula, GetFormulaValue(valueText, hasValue, type, ctx.Dates1904));
   return TCell::Create(lastCol, xf, std::unique_ptr<TBaseRowColRecord>(formula.release()));
 }
@@ -299,8 +304,9 @@ TSingleFormulaValue TXlsxCellReader::GetFormulaValue(const UString& valueText, b
   if (type == u"d") return TSingleFormulaValue(TZozDateTime::FromISO8601Local(valueText, Dates1904));
   if (type == u"e")
     return TSingleFormulaValue(TZozFormulaErrorValue(TFormulaMessages::StringToErrCode(valueText, true)));
-  if (type == u"str") return TSingleFormulaValue(valueText);
-  if (type == u"s" || type == u"inlineStr") ThrowInvalid();
+  if (type == u"str" || type == u"inlineStr") return TSingleFormulaValue(valueText);
+  // A shared-string index is no formula result.
+  if (type == u"s") ThrowInvalid();
   if (valueText.empty()) return TSingleFormulaValue(0.0);
   return TSingleFormulaValue(Convert::ToDouble(valueText, CultureInfo::InvariantCulture));
 }

@@ -14,7 +14,6 @@
 namespace dedodiv {
 
 // --- Workbook part ---
-void TXlsxRecordWriter::WriteDefinedNames() {}
 void TXlsxRecordWriter::WritePivotCaches() {}
 
 // --- Sheet body ---

@@ -23,7 +23,10 @@
 #include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/records/sst.h"
 #include "spreadsheet/api/core_excel_file.h"
+#include "spreadsheet/formula/name_records.h"
 #include "spreadsheet/formula/struct_ref_token.h"
+#include "spreadsheet/formula/text_to_tokens.h"
+#include "spreadsheet/records/name_list.h"
 #include "spreadsheet/xlsx/xlsx_formula_builder.h"
 #include "spreadsheet/xlsx/xlsx_shared_strings_reader.h"
 #include "spreadsheet/xlsx/xlsx_sheet_reader.h"
@@ -114,14 +117,43 @@ TXlsxNameContext TXlsxRecordLoader::NameContext(TWorkbookGlobals& Globals) const
 
 void TXlsxRecordLoader::ReadDefinedNames(TWorkbookGlobals& Globals, std::vector<UString>& NameDefinitions) {
   const size_t first = DefinedNames.size();
+  if (first == 0) FFirstName = Globals.Names->Count();
   TXlsxDefinedNamesReader::ReadDefinedNames(DataStream, DefinedNames, NameContext(Globals));
-  for (size_t i = first; i < DefinedNames.size(); ++i) NameDefinitions.push_back(DefinedNames[i].Definition);
+  for (size_t i = first; i < DefinedNames.size(); ++i) {
+    const TXlsxDefinedName& n = DefinedNames[i];
+    NameDefinitions.push_back(n.Definition);
+    // Appended as read, so formulas can name any of them by position
+    // before the definitions are parsed.
+    Globals.Names->Add(std::make_unique<TNameRecord>(TNameRecords::NameRecordId, nullptr, n.OptionFlags, n.Name,
+                                                     n.KeyboardShortcut, n.RangeSheet, n.Menu, n.Description,
+                                                     n.Help, n.StatusBar, n.Comment));
+  }
+}
+
+TXlsxNameParser TXlsxRecordLoader::NameParser() {
+  if (Entries.ParseName) return Entries.ParseName;
+  TCoreExcelFile* xls = Settings.Xls;
+  if (xls == nullptr || xls->Get_FunctionCache() == nullptr) return TXlsxNameParser();
+  TPendingStructRefList* structRefs = StructRefs.get();
+  return [xls, structRefs](const UString& text, const UString& defaultSheetName, bool throwOnError) {
+    TFormulaConvertTextToInternal parser(xls, -1, true, text, throwOnError, true, true, defaultSheetName,
+                                         TFmReturnType::Ref, false);
+    parser.SetReadingXlsx(structRefs);
+    parser.Parse();
+    return parser.GetTokens();
+  };
 }
 
 void TXlsxRecordLoader::LoadNameDefinitions(TWorkbookGlobals& Globals, const std::vector<UString>& NameDefinitions) {
-  // The texts are those of DefinedNames, index for index.
-  if (!Entries.ParseName || NameDefinitions.size() != DefinedNames.size()) return;
-  TXlsxDefinedNamesReader::LoadNameDefinitions(DefinedNames, NameContext(Globals), Entries.ParseName);
+  // The texts are those of DefinedNames, index for index, and so are the
+  // records this load appended to the name list.
+  const TXlsxNameParser parse = NameParser();
+  if (!parse || NameDefinitions.size() != DefinedNames.size()) return;
+  if (int64_t(FFirstName) + int64_t(DefinedNames.size()) > Globals.Names->Count())
+    XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+  TXlsxDefinedNamesReader::LoadNameDefinitions(DefinedNames, NameContext(Globals), parse);
+  for (size_t i = 0; i < DefinedNames.size(); ++i)
+    Globals.Names->Item(FFirstName + int32_t(i)).SetFormulaData(std::move(DefinedNames[i].Data));
 }
 
 void TXlsxRecordLoader::ReadSheet(const UString& relationshipId, TSheetList& Sheets, TWorkbookGlobals& Globals) {
@@ -207,8 +239,7 @@ bool LoadXlsxFromStream(TStream& stream, TWorkbook& workbook, const TXlsxLoadSet
   bool macroEnabled = false;
   loader.LoadXlsxWorkbook(workbook, macroEnabled);
   workbook.Globals().Patterns->EnsureRequiredFills();
-  sst.ClearIndexData();
-  workbook.GlobalsLoaded = true;
+  workbook.EndLoading();
   if (loader.Entries.FixStructRefs) loader.Entries.FixStructRefs(loader, workbook);
   return macroEnabled;
 }

@@ -67,7 +67,9 @@ struct TXlsxReaderEntries {
   // the formula parser, when the workbook object has a function cache, else
   // a formula cell ends the load.
   TXlsxFormulaBuilder* Formulas = nullptr;
-  // Parses the formula texts of defined names; none leaves them unparsed.
+  // Parses the formula texts of defined names; none: the formula parser
+  // over the workbook object when it has a function cache, else the names
+  // stay without definitions.
   TXlsxNameParser ParseName;
   // In place of the library's sheet reader: reads the sheet part the
   // relationship id names and appends exactly one sheet to the list.
@@ -127,8 +129,9 @@ class TXlsxRecordLoader : public TBaseXlsxRecordLoader {
   const TOpenXmlNamespaces* OpenXmlNamespaces;
   TXlsxReaderEntries Entries;
   // The workbook's defined names as read, in file order (their formula
-  // texts are also in the load's NameDefinitions list), parsed once the
-  // external links are known.
+  // texts are also in the load's NameDefinitions list). Each is appended
+  // to the globals' name list as it is read; once the external links are
+  // known the texts are parsed and the formulas move to those records.
   std::vector<TXlsxDefinedName> DefinedNames;
   // Structured references met while formulas were parsed, resolved when all
   // tables are known.
@@ -177,6 +180,9 @@ class TXlsxRecordLoader : public TBaseXlsxRecordLoader {
 
  private:
   TXlsxNameContext NameContext(TWorkbookGlobals& Globals) const;
+  TXlsxNameParser NameParser();
+  // Where this load's first name went in the name list.
+  int32_t FFirstName = 0;
   TXlsxFormulaBuilder* FormulaBuilder(const TWorkbookGlobals& Globals);
   std::unique_ptr<TXlsxFormulaBuilder> FOwnFormulas;
   void ReadActualWorkbook(TWorkbookGlobals& Globals, std::vector<UString>& ExternalRefs,

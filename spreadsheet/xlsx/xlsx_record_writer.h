@@ -29,6 +29,7 @@ class TOpenXmlNamespaces;
 class TCoreExcelFile;
 class TWorkbook;
 class TWorkbookGlobals;
+class TNameRecord;
 class TFileProps;  // the document properties (workbook object)
 class TSSTEntry;
 class TXFRecord;
@@ -167,6 +168,14 @@ class TXlsxRecordWriter : public TDedoDivObject {
   void WriteBoundSheets();
   void WriteBoundSheet(int32_t position);
   void WriteExternalReferences();
+  // Every name of the list in list order, but a filter range of a sheet
+  // without autofilter; each through WriteDefinedName.
+  void WriteDefinedNames();
+  // Nothing for an add-in name, a name whose formula prints empty, or a name
+  // local to a sheet that is not written; localSheetId counts written sheets.
+  void WriteDefinedName(const TNameRecord& name);
+  // Whether the 0-based sheet exists and has an autofilter.
+  bool HasAutoFilter(int32_t sheet) const;
   void WriteCalcPr();
   void WriteCalcId();
   void WriteWorkbook_ExtLst();
@@ -242,7 +251,6 @@ class TXlsxRecordWriter : public TDedoDivObject {
 
   // --- Written by other part writers (bodies in their own files) ---
   // Workbook part.
-  void WriteDefinedNames();
   void WritePivotCaches();
   // Sheet body.
   void WriteDataValidations(const TSheet& sheet, bool is2010);

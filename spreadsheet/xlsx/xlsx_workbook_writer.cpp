@@ -5,15 +5,19 @@
 // writers use. Sheets of kind Other are not written, so sheet positions
 // that the views name are counted among the written sheets only.
 //
-// Defined names and pivot caches are written by their own writers; slicer
-// and timeline caches are not held by the model yet, and their extension
-// entries come back with the other kept ones.
+// Defined names are printed in the xlsx dialect over the globals; a name
+// local to a sheet that is not written is left out with it. Pivot caches are
+// written by their own writer; slicer and timeline caches are not held by the
+// model yet, and their extension entries come back with the other kept ones.
 
 #include <algorithm>
 #include <cmath>
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/string_ops.h"
+#include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/drawing/theme.h"
+#include "spreadsheet/formula/formula_printer.h"
+#include "spreadsheet/formula/name_records.h"
 #include "spreadsheet/formats/theme_record.h"
 #include "spreadsheet/model/encryption_settings.h"
 #include "spreadsheet/model/external_books.h"
@@ -21,11 +25,15 @@
 #include "spreadsheet/model/references.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/workbook_globals.h"
+#include "spreadsheet/model/workbook_print_globals.h"
 #include "spreadsheet/package/future_storage.h"
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_writer.h"
+#include "spreadsheet/records/name_list.h"
 #include "spreadsheet/records/protection_records.h"
 #include "spreadsheet/records/workbook_option_records.h"
+#include "spreadsheet/values/named_range.h"
+#include "spreadsheet/xlsx/xlsx_table.h"
 #include "spreadsheet/xlsx/xlsx_record_writer.h"
 
 namespace dedodiv {
@@ -238,6 +246,56 @@ void TXlsxRecordWriter::WriteExternalReferences() {
     DataStream.WriteRelationship(u"id", TOpenXmlNamespaces::WorkbookURI().ToString(), ExternalLinkUri(i + 1));
     DataStream.WriteEndElement();
   }
+  DataStream.WriteEndElement();
+}
+
+bool TXlsxRecordWriter::HasAutoFilter(int32_t sheet) const {
+  if (sheet < 0 || sheet >= Workbook.Sheets().Count()) return false;
+  const TSheet& s = Workbook.Sheets().Item(sheet);
+  return s.HasAutoFilter() || (s.AutoFilter && !s.AutoFilter->Range.IsNull());
+}
+
+void TXlsxRecordWriter::WriteDefinedNames() {
+  const TNameRecordList& names = *Get_Globals().Names;
+  const UString filterDatabase(1, char16_t(13));
+  DataStream.WriteStartElement(u"definedNames");
+  for (int32_t i = 0; i < names.Count(); ++i) {
+    const TNameRecord& name = names.Item(i);
+    if (name.Name == filterDatabase && !HasAutoFilter(name.RangeSheet)) continue;
+    WriteDefinedName(name);
+  }
+  DataStream.WriteEndElement();
+}
+
+void TXlsxRecordWriter::WriteDefinedName(const TNameRecord& name) {
+  if (name.IsAddin()) return;
+  const int32_t sheets = Workbook.Sheets().Count();
+  if (name.RangeSheet >= 0 && name.RangeSheet < sheets && Workbook.SheetType(name.RangeSheet) == TSheetType::Other)
+    return;
+  TWorkbookPrintGlobals printGlobals(Get_Globals());
+  const UString formula = TFormulaConvertInternalToText::AsString(
+      *name.FormulaData(), 0, 0, nullptr, &printGlobals,
+      TZozConsts::Max_FormulaStringConstant(), true, false, false, true, TWState());
+  if (formula.empty()) return;
+  const int32_t flags = name.OptionFlags;
+  DataStream.WriteStartElement(u"definedName", false);
+  DataStream.WriteAtt(u"name", TXlsNamedRange::GetXlsxInternal(name.Name));
+  DataStream.WriteAtt(u"hidden", (flags & 0x0001) != 0, false);
+  DataStream.WriteAtt(u"function", (flags & 0x0002) != 0, false);
+  DataStream.WriteAtt(u"vbProcedure", (flags & 0x0004) != 0, false);
+  DataStream.WriteAtt(u"xlm", (flags & 0x0008) != 0, false);
+  DataStream.WriteAtt(u"functionGroupId", (flags >> 6) & 0x3F, 0);
+  DataStream.WriteAtt(u"publishToServer", (flags & 0x2000) != 0, false);
+  DataStream.WriteAtt(u"workbookParameter", (flags & 0x4000) != 0, false);
+  DataStream.WriteAtt(u"shortcutKey", name.KeyboardShortcut, true);
+  // Sheets of kind Other are not written: the scope counts written sheets.
+  if (name.RangeSheet >= 0) DataStream.WriteAtt(u"localSheetId", WrittenSheetPosition(name.RangeSheet));
+  DataStream.WriteAtt(u"customMenu", name.Menu, true);
+  DataStream.WriteAtt(u"description", name.Description, true);
+  DataStream.WriteAtt(u"help", name.Help, true);
+  DataStream.WriteAtt(u"statusBar", name.StatusBar, true);
+  DataStream.WriteAtt(u"comment", name.Comment, true);
+  DataStream.WriteString(formula);
   DataStream.WriteEndElement();
 }
 

@@ -11,6 +11,11 @@
 
 #include "spreadsheet/formats/xf_record.h"
 #include "spreadsheet/formats/xf_record_list.h"
+#include "spreadsheet/formula/name_records.h"
+#include "spreadsheet/formula/ptg.h"
+#include "spreadsheet/formula/ref_tokens.h"
+#include "spreadsheet/formula/token_list.h"
+#include "spreadsheet/model/references.h"
 #include "spreadsheet/model/sheet_kind_double.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/records/records_test_support.h"
@@ -22,36 +27,20 @@ using testing_support::TKindSheet;
 using testing_support::TRefFormula;
 using testing_support::XlsErrorOf;
 
-// Names that each hold one rectangle of a sheet and follow like references.
-class TNamesDouble : public TWorkbookNames {
- public:
-  struct TName {
-    int32_t Sheet;
-    TXlsCellRange Range;
-  };
-  std::map<UString, TName> Names;
-
-  void SaveToStream(IDataStream&, TSaveData&) override {}
-  void ArrangeInsertRange(const TXlsCellRange& range, int32_t /*rowCount*/, int32_t colCount,
-                          TSheetInfo& sheetInfo) override {
-    for (auto& [text, name] : Names) {
-      if (name.Sheet != sheetInfo.InsSheet) continue;
-      TXlsCellRange& r = name.Range;
-      if (colCount != 0 && r.Top >= range.Top && r.Bottom <= range.Bottom) {
-        const int32_t d = colCount * range.ColCount();
-        if (r.Left >= range.Left) r.Left += d;
-        if (r.Right >= range.Left) r.Right += d;
-      }
-    }
-  }
-  void ArrangeMoveRange(const TXlsCellRange&, int32_t, int32_t, TSheetInfo&) override {}
-};
+// A workbook name standing for one absolute rectangle of a sheet (its
+// extern-sheet entry), as the name list holds it.
+std::unique_ptr<TNameRecord> AreaName(const UString& text, int32_t externSheet, const TXlsCellRange& r) {
+  auto tokens = std::make_unique<TParsedTokenList>(std::vector<TBaseParsedToken*>{
+      new TArea3dToken(Ptg::Area3d, externSheet, r.Top, r.Bottom, int16_t(r.Left), int16_t(r.Right), true, true, true,
+                       true)});
+  return std::make_unique<TNameRecord>(TNameRecords::NameRecordId, std::move(tokens), 0, text, UString(), -1,
+                                       UString(), UString(), UString(), UString(), UString());
+}
 
 // Two sheets: "Answers" with values, formulas and merged cells, and "Scores"
 // whose formulas refer into Answers.
 struct TBook {
   TWorkbook Book{nullptr};
-  TNamesDouble* Names;
   TSheet& Answers() { return Book.Sheets().Item(0); }
   TSheet& Scores() { return Book.Sheets().Item(1); }
 
@@ -60,12 +49,12 @@ struct TBook {
     g.EnsureRequiredRecords(true);
     g.InsertSheets(0, 0, u"Sheet", 2);
     for (int32_t i = 0; i < 2; ++i) Book.Sheets().Add(std::make_unique<TKindSheet>(&g, TSheetType::Worksheet));
-    auto names = std::make_unique<TNamesDouble>();
-    Names = names.get();
-    names->Names[u"Answered"] = {0, TXlsCellRange::Create(0, 3, 2, 4)};  // D1:E3
-    names->Names[u"Ids"] = {0, TXlsCellRange::Create(0, 0, 1, 1)};       // A1:B2
-    names->Names[u"Totals"] = {1, TXlsCellRange::Create(0, 3, 0, 3)};    // Scores!D1
-    g.Names = std::move(names);
+    g.References->EnsureLocalSupBook(2);
+    const int32_t answers = g.References->AddSheet(2, 0);
+    const int32_t scores = g.References->AddSheet(2, 1);
+    g.Names->Add(AreaName(u"Answered", answers, TXlsCellRange::Create(0, 3, 2, 4)));  // D1:E3
+    g.Names->Add(AreaName(u"Ids", answers, TXlsCellRange::Create(0, 0, 1, 1)));       // A1:B2
+    g.Names->Add(AreaName(u"Totals", scores, TXlsCellRange::Create(0, 3, 0, 3)));     // Scores!D1
 
     TCellList& a = *Answers().Cells;
     const char16_t* head[] = {u"id", u"name", u"q1", u"answer", u"score", u"note"};
@@ -89,6 +78,15 @@ struct TBook {
   static void Put(TCellList& cells, int32_t row, int32_t col, TRefFormula* formula) {
     cells.AddRow(row);
     cells.AddRecord(TCell::Create(col, 0, formula), row);
+  }
+
+  // The rectangle a name of the list stands for now.
+  TXlsCellRange NameRange(const UString& text) const {
+    const TNameRecord* name = Book.Names().GetName(-1, text);
+    if (name == nullptr || name->FormulaData()->Count() != 1) return TXlsCellRange::Null();
+    auto* area = dynamic_cast<const TAreaToken*>(name->FormulaData()->GetToken(0));
+    if (area == nullptr) return TXlsCellRange::Null();
+    return TXlsCellRange::Create(area->Row1, area->Col1, area->Row2, area->Col2);
   }
 
   void InsertColumnBeforeD() {
@@ -147,10 +145,9 @@ TEST(RangeOperations, ColumnInsertedBeforeDMovesCellsFormulasMergedCellsAndNames
   EXPECT_EQ(b.Answers().Columns->ColumnAtCol(4)->Width(), 5000);
   EXPECT_EQ(b.Answers().Columns->ColumnAtCol(3), nullptr);
 
-  const auto& names = b.Names->Names;
-  EXPECT_EQ(names.at(u"Answered").Range, TXlsCellRange::Create(0, 4, 2, 5));
-  EXPECT_EQ(names.at(u"Ids").Range, TXlsCellRange::Create(0, 0, 1, 1));
-  EXPECT_EQ(names.at(u"Totals").Range, TXlsCellRange::Create(0, 3, 0, 3));
+  EXPECT_EQ(b.NameRange(u"Answered"), TXlsCellRange::Create(0, 4, 2, 5));
+  EXPECT_EQ(b.NameRange(u"Ids"), TXlsCellRange::Create(0, 0, 1, 1));
+  EXPECT_EQ(b.NameRange(u"Totals"), TXlsCellRange::Create(0, 3, 0, 3));
   // The rows that hold cells keep their ROW records.
   for (int32_t r : {0, 1, 2, 5}) EXPECT_TRUE(b.Answers().Cells->HasRow(r)) << r;
 }
@@ -181,7 +178,7 @@ TEST(RangeOperations, InsertionThatPushesAnythingPastTheLastColumnChangesNothing
     EXPECT_EQ(CellsOf(*b.Answers().Cells), answers);
     EXPECT_EQ(CellsOf(*b.Scores().Cells), scores);
     EXPECT_EQ(MergedOf(b.Answers()), merged);
-    EXPECT_EQ(b.Names->Names.at(u"Answered").Range, TXlsCellRange::Create(0, 3, 2, 4));
+    EXPECT_EQ(b.NameRange(u"Answered"), TXlsCellRange::Create(0, 3, 2, 4));
     ASSERT_NE(b.Answers().Columns->ColumnAtCol(3), nullptr);
     EXPECT_EQ(b.Answers().Columns->ColumnAtCol(3)->Width(), 5000);
   }

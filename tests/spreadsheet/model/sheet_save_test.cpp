@@ -12,6 +12,8 @@
 
 #include "spreadsheet/model/references.h"
 #include "spreadsheet/model/sheet_kind_double.h"
+#include "spreadsheet/formula/name_records.h"
+#include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/records/records_test_support.h"
 #include "spreadsheet/records/save_data.h"
@@ -244,16 +246,6 @@ class TFilePassEngine : public TPendingCipherEngine {
   int32_t GetFilePassRecordLen() override { return 6; }
 };
 
-class TNamesWriting : public TWorkbookNames {
- public:
-  void SaveToStream(IDataStream& dataStream, TSaveData&) override {
-    dataStream.WriteHeader(0x0018, 1);
-    dataStream.WriteByte(7);
-  }
-  void ArrangeInsertRange(const TXlsCellRange&, int32_t, int32_t, TSheetInfo&) override {}
-  void ArrangeMoveRange(const TXlsCellRange&, int32_t, int32_t, TSheetInfo&) override {}
-};
-
 TEST(GlobalsSave, FileProtectionReferencesAndNamesInTheirPlaces) {
   TWorkbookGlobals g;
   g.EnsureRequiredRecords(true);
@@ -261,7 +253,8 @@ TEST(GlobalsSave, FileProtectionReferencesAndNamesInTheirPlaces) {
   g.FileEncryption->SetWriteProt(std::make_unique<TWriteProtRecord>());
   g.WorkbookProtection->Protect = std::make_unique<TProtectRecord>(true);
   g.References->AddSheet(2, 1);
-  g.Names = std::make_unique<TNamesWriting>();
+  g.Names->Add(std::make_unique<TNameRecord>(TNameRecords::NameRecordId, nullptr, 0, u"Empty", UString(), -1,
+                                             UString(), UString(), UString(), UString(), UString()));
   TEncryptionData encryption(nullptr);
   encryption.Engine = std::make_unique<TFilePassEngine>();
   TSaveData saveData;

@@ -22,6 +22,8 @@
 #include "spreadsheet/model/references.h"
 #include "spreadsheet/model/sheet_kinds.h"
 #include "spreadsheet/model/workbook.h"
+#include "spreadsheet/formula/name_records.h"
+#include "spreadsheet/records/name_list.h"
 #include "spreadsheet/records/protection_records.h"
 #include "spreadsheet/records/save_data.h"
 #include "spreadsheet/formula/token_list.h"
@@ -536,6 +538,64 @@ TEST(WorkbookLoad, FormulaRecordsGetTheirStringsArraysAndSharedTokens) {
     lone.Globals({"S"});
     lone.Rec(Xlr::BOF, Bof(0x0010)).Rec(id, shared).Rec(Xlr::EOF_);
     EXPECT_EQ(XlsErrorOf([&] { Load(lone.Bytes); }), TXlsErr::ErrExcelInvalid) << id;
+  }
+}
+
+// A NAME body with an 8-bit name and formula bytes; itab 0 is the workbook.
+TBytes NameBody(uint16_t options, const std::string& name, uint16_t itab, const TBytes& formula) {
+  TBytes d = Cat({Word(options), {0, uint8_t(name.size())}, Word(uint16_t(formula.size())), Word(0), Word(itab),
+                  {0, 0, 0, 0}, {0}});
+  d.insert(d.end(), name.begin(), name.end());
+  d.insert(d.end(), formula.begin(), formula.end());
+  return d;
+}
+
+TEST(WorkbookLoad, NamesAndTheirCommentsGoToTheNameListAndSaveByteForByte) {
+  testing_support::TTestBiff8Converter converter;
+  const TBytes five = NameBody(0, "Five", 0, {0x1E, 5, 0});
+  const TBytes local = NameBody(0x0001, "Local", 2, {0x1E, 7, 0, 0x1E, 1, 0, 0x03});
+  const TBytes printArea = NameBody(0x0020, std::string(1, '\x06'), 1, {0x1E, 2, 0});
+  const TBytes empty = NameBody(0, "Empty", 0, {});
+  const TBytes comment = Cat({Word(0x0894), TBytes(10, 0), Word(4), Word(7), {0}, {'F', 'i', 'v', 'e'}, {0},
+                              {'t', 'h', 'e', ' ', 's', 'u', 'm'}});
+  TStream st;
+  st.Rec(Xlr::BOF, Bof(0x0005)).Rec(Xlr::BOUNDSHEET, BoundSheet("A")).Rec(Xlr::BOUNDSHEET, BoundSheet("B"));
+  st.Rec(Xlr::NAME, five).Rec(Xlr::NAME, local).Rec(Xlr::NAME, printArea).Rec(Xlr::NAME, empty);
+  st.Rec(0x0894, comment).Rec(Xlr::EOF_);
+  for (int32_t i = 0; i < 2; ++i) st.Rec(Xlr::BOF, Bof(0x0010)).Rec(Xlr::EOF_);
+  std::unique_ptr<TWorkbook> book = Load(st.Bytes);
+
+  TNameRecordList& names = book->Names();
+  ASSERT_EQ(names.Count(), 4);
+  EXPECT_EQ(names.Item(0).Name, u"Five");
+  EXPECT_EQ(names.Item(0).RangeSheet, -1);
+  EXPECT_EQ(names.Item(0).Comment, u"the sum");
+  EXPECT_EQ(names.Item(0).FormulaData()->Count(), 1);
+  EXPECT_EQ(names.Item(1).RangeSheet, 1);
+  EXPECT_EQ(names.Item(1).OptionFlags, 0x0001);
+  EXPECT_EQ(names.Item(1).FormulaData()->Count(), 3);
+  EXPECT_EQ(names.Item(2).Name, UString(1, char16_t(6)));
+  EXPECT_EQ(names.GetNamePos(0, UString(1, char16_t(6))), 2);
+  EXPECT_FALSE(names.Item(3).HasFormulaData());
+  EXPECT_FALSE(book->Globals().FutureRecords.Count() > 0);
+
+  // The NAME records, and the comment behind the name it belongs to.
+  std::vector<std::pair<uint16_t, TBytes>> written;
+  for (const auto& r : SplitRecords(Save(*book)))
+    if (r.first == Xlr::NAME || r.first == 0x0894) written.push_back(r);
+  const std::vector<std::pair<uint16_t, TBytes>> expected = {
+      {Xlr::NAME, five}, {0x0894, comment}, {Xlr::NAME, local}, {Xlr::NAME, printArea}, {Xlr::NAME, empty}};
+  EXPECT_EQ(written, expected);
+
+  // A NAME whose formula runs past its record, or local to a sheet the
+  // workbook does not have, is refused.
+  TBytes cut = five;
+  cut[4] = 9;
+  for (const TBytes& name : {cut, NameBody(0, "Far", 2, {0x1E, 5, 0})}) {
+    TStream bad;
+    bad.Rec(Xlr::BOF, Bof(0x0005)).Rec(Xlr::BOUNDSHEET, BoundSheet("A")).Rec(Xlr::NAME, name).Rec(Xlr::EOF_);
+    bad.Rec(Xlr::BOF, Bof(0x0010)).Rec(Xlr::EOF_);
+    EXPECT_EQ(XlsErrorOf([&] { Load(bad.Bytes); }), TXlsErr::ErrExcelInvalid);
   }
 }
 

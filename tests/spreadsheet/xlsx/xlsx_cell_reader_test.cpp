@@ -180,6 +180,7 @@ TEST(XlsxCellReader, FormulasWithTheirCachedResults) {
       "<c><f>A2*2</f><v>4</v></c><c><f ca=\"1\" bx=\"1\">=A2*2</f></c>"
       "<c t=\"e\"><f>1/0</f><v>#DIV/0!</v></c><c t=\"str\"><f>\"a\"&amp;\"b\"</f><v>ab</v></c>"
       "<c t=\"b\"><f>TRUE</f><v>1</v></c><c><f>X</f><v></v></c>"
+      "<c t=\"inlineStr\"><f>B9</f><v>POI rocks!</v></c><c t=\"inlineStr\"><f>B9</f><is><t>in is</t></is></c>"
       "</row>");
   TFormulaTextRecord* a = s.Formula(0, 0);
   ASSERT_NE(a, nullptr);
@@ -195,6 +196,9 @@ TEST(XlsxCellReader, FormulasWithTheirCachedResults) {
   EXPECT_EQ(Utf8(s.Formula(0, 3)->Value.AsString()), "ab");
   EXPECT_TRUE(s.Formula(0, 4)->Value.AsBoolean());
   EXPECT_EQ(s.Formula(0, 5)->Value.AsNumber(), 0) << "an empty v of a formula is 0";
+  // A text result written as an inline string, in "v" (as LibreOffice does) or in "is".
+  EXPECT_EQ(Utf8(s.Formula(0, 6)->Value.AsString()), "POI rocks!");
+  EXPECT_EQ(Utf8(s.Formula(0, 7)->Value.AsString()), "in is");
   EXPECT_EQ(s.Builder.RelativeParses, 0);
 
   SheetRead bad;

@@ -17,6 +17,9 @@
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/drawing/theme.h"
 #include "spreadsheet/formats/theme_record.h"
+#include "spreadsheet/formula/formula_printer.h"
+#include "spreadsheet/model/windows.h"
+#include "spreadsheet/model/workbook_print_globals.h"
 #include "spreadsheet/records/sst.h"
 #include "spreadsheet/xlsx/xlsx_formula_double.h"
 #include "spreadsheet/xlsx/xlsx_package_support.h"
@@ -162,6 +165,12 @@ TEST(XlsxLoader, NamesAndSharedStringsAreReadBeforeTheSheets) {
   ASSERT_NE(formula, nullptr);
   EXPECT_EQ(formula->Text, u"=A1&\"!\"");
 
+  // The names are in the model, in file order, the built-in one by its code.
+  ASSERT_EQ(workbook.Names().Count(), 2);
+  EXPECT_EQ(workbook.Names().Item(0).Name, u"Total");
+  EXPECT_EQ(workbook.Names().Item(1).Name, UString(1, char16_t(6)));
+  EXPECT_EQ(workbook.Names().Item(1).RangeSheet, 1);
+
   // Without the model's sheet kinds no sheet can be made: a clear refusal.
   TWorkbook bare(nullptr);
   TXlsxReaderEntries none = DefaultXlsxReaderEntries();
@@ -186,6 +195,62 @@ TEST(XlsxLoader, DefaultReadersGiveRealSheetsAndTheWorkbooksTheme) {
   ASSERT_TRUE(workbook.Globals().ThemeRecord);
   ASSERT_TRUE(workbook.Globals().ThemeRecord->Theme);
   EXPECT_EQ(xlsx_test::Utf8(workbook.Globals().ThemeRecord->Theme->Get_Name()), "Grading Theme");
+}
+
+// With the formula parser over the workbook object, every name gets its
+// tokens; one that does not parse stands for #REF!, and a lower-case
+// "_xlnm." text is an ordinary name.
+TEST(XlsxLoader, NameFormulasAreParsedIntoTheModel) {
+  xlsx_test::TMiniPackage p;
+  p.WorkbookXml = xlsx_test::TMiniPackage::Workbook(
+      "<sheets><sheet name=\"One\" sheetId=\"1\" r:id=\"rId1\"/></sheets><definedNames>"
+      "<definedName name=\"Cells\">One!$A$1:$B$2</definedName>"
+      "<definedName name=\"Twice\">Cells*2</definedName>"
+      "<definedName name=\"Broken\">SUM(1</definedName>"
+      "<definedName name=\"_xlnm.print_area\" localSheetId=\"0\">One!$A$1</definedName>"
+      "</definedNames>");
+  xlsx_test::TSheetDouble sheets;
+  const TXlsxReaderEntries entries = sheets.Entries();
+  TWorkbook workbook(nullptr);
+  xlsx_test::TParsingWorkbookFile file(workbook);
+  xlsx_test::LoadBytes(p.Bytes(), workbook, &entries, false, &file);
+  TNameRecordList& names = workbook.Names();
+  ASSERT_EQ(names.Count(), 4);
+  TWorkbookPrintGlobals globals(workbook.Globals());
+  const auto text = [&](int32_t i) {
+    return xlsx_test::Utf8(TFormulaConvertInternalToText::AsString(*names.Item(i).FormulaData(), 0, 0, nullptr,
+                                                                   &globals, 255, true, false, false, true, TWState()));
+  };
+  EXPECT_EQ(text(0), "One!$A$1:$B$2");
+  EXPECT_EQ(text(1), "Cells*2");
+  EXPECT_EQ(text(2), "#REF!");
+  EXPECT_EQ(names.Item(3).Name, u"_xlnm.print_area");
+  EXPECT_EQ(names.Item(3).OptionFlags & 0x20, 0);
+}
+
+// The end of an xlsx load fixes the sheets as a binary load does: a row
+// that holds nothing loses its record, and each sheet gets a view per
+// workbook window even where its part has fewer.
+TEST(XlsxLoader, EndOfTheLoadDropsEmptyRowsAndGivesEverySheetItsWindows) {
+  xlsx_test::TMiniPackage p;
+  p.WorkbookXml = xlsx_test::TMiniPackage::Workbook(
+      "<bookViews><workbookView/><workbookView/></bookViews>"
+      "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets>");
+  p.WorkbookRels["rId1"] = {"worksheet", "worksheets/sheet1.xml"};
+  p.Parts["xl/worksheets/sheet1.xml"] = {
+      "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml",
+      std::string("<worksheet xmlns=\"") + xlsx_test::MainNsText +
+          "\"><sheetViews><sheetView workbookViewId=\"0\"/></sheetViews><sheetData>"
+          "<row r=\"2\"><c r=\"A2\"><v>1</v></c></row><row r=\"5\"/><row r=\"7\" ht=\"30\" customHeight=\"1\"/>"
+          "</sheetData></worksheet>"};
+  TWorkbook workbook(nullptr);
+  xlsx_test::LoadBytes(p.Bytes(), workbook);
+  ASSERT_EQ(workbook.Sheets().Count(), 1);
+  const TSheet& s = workbook.Sheets().Item(0);
+  EXPECT_TRUE(s.Cells->HasRow(1));
+  EXPECT_FALSE(s.Cells->HasRow(4));
+  EXPECT_TRUE(s.Cells->HasRow(6));
+  EXPECT_EQ(s.Windows->Window.size(), 2u);
 }
 
 }  // namespace

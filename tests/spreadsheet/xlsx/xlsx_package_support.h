@@ -15,10 +15,16 @@
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/formats/font_record.h"
 #include "spreadsheet/formula/function_cache.h"
+#include "spreadsheet/formula/name_records.h"
+#include "spreadsheet/model/references.h"
+#include "spreadsheet/package/open_xml_names.h"
+#include "spreadsheet/package/open_xml_writer.h"
+#include "spreadsheet/records/name_list.h"
 #include "spreadsheet/model/model_test_support.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/package/zip_test_support.h"
 #include "spreadsheet/xlsx/xlsx_record_loader.h"
+#include "spreadsheet/xlsx/xlsx_record_writer.h"
 
 namespace dedodiv::xlsx_test {
 
@@ -130,6 +136,41 @@ class TLoadingWorkbookFile : public TCoreExcelFile {
   TFunctionCache FFunctionCache;
 };
 
+// The workbook object with what the parser needs of a workbook to read
+// defined names: sheets into the extern-sheet table of the globals, and
+// names looked up and added in the name list.
+class TParsingWorkbookFile : public TLoadingWorkbookFile {
+ public:
+  explicit TParsingWorkbookFile(TWorkbook& workbook) : TLoadingWorkbookFile(workbook, true), FBook(workbook) {}
+  int32_t GetExternSheet(const std::u16string& bookName, const std::u16string& sheet1,
+                         const std::u16string& sheet2) override {
+    if (!bookName.empty()) return TCoreExcelFile::GetExternSheet(bookName, sheet1, sheet2);
+    TWorkbookGlobals& g = FBook.Globals();
+    const int32_t first = g.BoundSheets->SheetNames().Item(sheet1);
+    const int32_t last = sheet2.empty() ? first : g.BoundSheets->SheetNames().Item(sheet2);
+    if (first < 0 || last < 0) throw EDedoDivException(u"no such sheet");
+    g.References->EnsureLocalSupBook(g.Get_SheetCount());
+    return g.References->AddSheet(g.Get_SheetCount(), first, last);
+  }
+  int32_t AddSheetRef(int32_t sheet) override {
+    TWorkbookGlobals& g = FBook.Globals();
+    g.References->EnsureLocalSupBook(g.Get_SheetCount());
+    return g.References->AddSheet(g.Get_SheetCount(), sheet - 1);
+  }
+  int32_t FindNamedRange(const std::u16string& name, int32_t sheetIndex) const override {
+    return FBook.Names().GetNamePos(sheetIndex > 0 ? sheetIndex - 1 : -1, name) + 1;
+  }
+  int32_t AddEmptyName(const std::u16string& name, int32_t sheet, int32_t optionFlags) override {
+    FBook.Names().Add(std::make_unique<TNameRecord>(TNameRecords::NameRecordId, nullptr, optionFlags, name,
+                                                    UString(), sheet - 1, UString(), UString(), UString(),
+                                                    UString(), UString()));
+    return FBook.Names().Count() - 1;
+  }
+
+ private:
+  TWorkbook& FBook;
+};
+
 // Loads bytes into the workbook; `entries` none uses the library's readers.
 // Without `file` the workbook object has no function cache, so formulas
 // need a builder among the entries.
@@ -177,6 +218,23 @@ struct TBookWithFile {
     return LoadBytes(bytes, Workbook, entries, false, &File);
   }
 };
+
+// An empty worksheet part (`file` numbers it from 1) for the sheet at the
+// 0-based model position, related from the workbook part under the key the
+// workbook part reserved for it.
+inline void WriteEmptySheetPart(TOpenXmlWriter& w, int32_t position, int32_t file) {
+  const UString workbook = TOpenXmlNamespaces::WorkbookURI().ToString();
+  const std::string name = "/xl/worksheets/sheet" + std::to_string(file) + ".xml";
+  const UString uri(name.begin(), name.end());
+  w.CreatePart(uri, u"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml");
+  w.CreateRelationshipToUriWithUriId(workbook, uri, TTargetMode::Internal,
+                                     w.OpenXmlNamespaces->WorksheetRelationshipType,
+                                     TXlsxRecordWriter::SheetRelationshipKey(position + 1));
+  w.WriteStartDocument(u"worksheet", false);
+  w.WriteStartElement(u"sheetData", false);
+  w.WriteEndElement();
+  w.WriteEndDocument();
+}
 
 inline std::vector<uint8_t> ReadFileBytes(const std::string& path) {
   std::ifstream f(path, std::ios::binary);

@@ -18,6 +18,13 @@
 #include "spreadsheet/model/page_breaks.h"
 #include "spreadsheet/model/page_setup.h"
 #include "spreadsheet/model/windows.h"
+#include "spreadsheet/model/workbook_print_globals.h"
+#include "spreadsheet/formula/formula_printer.h"
+#include "spreadsheet/package/open_xml_names.h"
+#include "spreadsheet/package/open_xml_writer.h"
+#include "spreadsheet/xlsx/xlsx_package_support.h"
+#include "spreadsheet/xlsx/xlsx_record_writer.h"
+#include "support/peer_script.h"
 #include "spreadsheet/xlsx/xlsx_cond_fmt_reader.h"
 #include "spreadsheet/xlsx/xlsx_defined_names_reader.h"
 #include "spreadsheet/xlsx/xlsx_sheet_settings_reader.h"
@@ -370,6 +377,63 @@ TEST_P(SheetSettingsPeer, NamesTableValidationsAndConditionalFormatsAsOpenpyxlRe
     EXPECT_EQ(r.IsBottom, Flag(e[10], false));
     EXPECT_EQ(r.IsPercent, Flag(e[11], false));
   }
+}
+
+// The names of the workbook part, loaded by the library's loader into the
+// model and parsed against the workbook, hold what openpyxl reads; written
+// back in a workbook part, openpyxl reads the same names again.
+TEST_P(SheetSettingsPeer, DefinedNamesLandInTheModelAndAreWrittenBack) {
+  const std::string prefix = GetParam();
+  auto readings = Readings(prefix);
+  TMiniPackage package;
+  package.WorkbookXml = Fixture(prefix + "_workbook.xml");
+  TSheetDouble sheets;
+  const TXlsxReaderEntries entries = sheets.Entries();
+  TWorkbook book(nullptr);
+  TParsingWorkbookFile file(book);
+  LoadBytes(package.Bytes(), book, &entries, false, &file);
+
+  TWorkbookPrintGlobals printGlobals(book.Globals());
+  const auto print = [&](const TNameRecord& name) {
+    return Utf8(TFormulaConvertInternalToText::AsString(*name.FormulaData(), 0, 0, nullptr, &printGlobals, 255, true,
+                                                        false, false, true, TWState()));
+  };
+  TNameRecordList& names = book.Names();
+  std::string expected;
+  for (const Line& n : readings["name"]) {
+    SCOPED_TRACE(n[1]);
+    const int32_t scope = Int(n[2], -1);
+    const int32_t pos = names.GetNamePos(scope, U16(n[1]));
+    ASSERT_GE(pos, 0);
+    const TNameRecord& name = names.Item(pos);
+    EXPECT_EQ((name.OptionFlags & 1) != 0, Flag(n[3], false));
+    EXPECT_EQ((name.OptionFlags >> 6) & 0x3F, Int(n[4], 0));
+    EXPECT_EQ(print(name), n[5]);
+    expected += n[1] + "|" + std::to_string(scope) + "|" + (Flag(n[3], false) ? "True" : "False") + "|" +
+                std::to_string(Int(n[4], 0)) + "|" + n[5] + "\n";
+  }
+  // The print area and titles are built-in names of the first sheet.
+  const TNameRecord* area = names.GetName(0, UString(1, char16_t(6)));
+  ASSERT_NE(area, nullptr);
+  EXPECT_EQ(area->OptionFlags & 0x20, 0x20);
+  EXPECT_EQ(print(*area), "Answers!$A$1:$D$20");
+  const TNameRecord* titles = names.GetName(0, UString(1, char16_t(7)));
+  ASSERT_NE(titles, nullptr);
+  EXPECT_EQ(print(*titles), "Answers!1:1");
+  EXPECT_EQ(names.Count(), 5);
+
+  TMemoryStream out;
+  {
+    TOpenXmlWriter w(&out, true, TOpenXmlNamespaces::GetNamespaces(false));
+    TXlsxRecordWriter writer(w, nullptr, book, nullptr, false);
+    writer.WriteWorkbook(false, false);
+    for (int32_t i = 0; i < book.Sheets().Count(); ++i) WriteEmptySheetPart(w, i, i + 1);
+    w.Finish();
+  }
+  std::string output;
+  ASSERT_TRUE(::testing_support::RunPeerScript(ziptest::Python(), "openpyxl_defined_names", out.Data(), output));
+  // The print area and title rows in openpyxl's own rendering.
+  EXPECT_EQ(output, expected + "Answers|area=['$A$1:$D$20']|rows=1:1\nSecond|area=None|rows=None\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, SheetSettingsPeer, testing::Values("openpyxl", "libreoffice"));

@@ -15,7 +15,14 @@
 #include "spreadsheet/drawing/theme.h"
 #include "spreadsheet/formats/theme_record.h"
 #include "spreadsheet/model/model_test_support.h"
+#include "spreadsheet/formula/name_records.h"
+#include "spreadsheet/formula/ptg.h"
+#include "spreadsheet/formula/ref_tokens.h"
+#include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/model/protection.h"
+#include "spreadsheet/model/references.h"
+#include "spreadsheet/records/name_list.h"
+#include "spreadsheet/xlsx/xlsx_table.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/package/future_storage.h"
@@ -24,6 +31,7 @@
 #include "spreadsheet/package/zip_test_support.h"
 #include "spreadsheet/records/protection_records.h"
 #include "spreadsheet/records/workbook_option_records.h"
+#include "spreadsheet/xlsx/xlsx_package_support.h"
 #include "spreadsheet/xlsx/xlsx_record_writer.h"
 #include "support/peer_script.h"
 
@@ -63,20 +71,9 @@ std::map<std::string, std::string> SaveParts(Book& b, const TSettingsFn& setting
     if (settings) settings(writer.WorkbookSettings);
     writer.WriteWorkbook(macro, tmpl);
     if (sheetParts) {
-      const UString workbook = TOpenXmlNamespaces::WorkbookURI().ToString();
       int32_t file = 0;
-      for (int32_t i = 0; i < b.W.Sheets().Count(); ++i) {
-        if (b.W.SheetType(i) == TSheetType::Other) continue;
-        const UString uri = u"/xl/worksheets/sheet" + UString(1, char16_t(u'1' + file++)) + u".xml";
-        w.CreatePart(uri, u"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml");
-        w.CreateRelationshipToUriWithUriId(workbook, uri, TTargetMode::Internal,
-                                           w.OpenXmlNamespaces->WorksheetRelationshipType,
-                                           TXlsxRecordWriter::SheetRelationshipKey(i + 1));
-        w.WriteStartDocument(u"worksheet", false);
-        w.WriteStartElement(u"sheetData", false);
-        w.WriteEndElement();
-        w.WriteEndDocument();
-      }
+      for (int32_t i = 0; i < b.W.Sheets().Count(); ++i)
+        if (b.W.SheetType(i) != TSheetType::Other) xlsx_test::WriteEmptySheetPart(w, i, ++file);
     }
     w.Finish();
   }
@@ -291,6 +288,49 @@ TEST(XlsxWorkbookWriter, KeptExtensionEntriesGoBackIntoOneList) {
                      "<ext uri=\"{U2}\"><u2/></ext></extLst></workbook>"),
             std::string::npos)
       << xml;
+}
+
+// A name of one cell of the written sheet Sheet1 (model sheet 0).
+void AddName(Book& b, const UString& text, int32_t scope, int32_t options, bool withFormula = true) {
+  TReferences& refs = *b.G().References;
+  refs.EnsureLocalSupBook(b.G().Get_SheetCount());
+  std::vector<TBaseParsedToken*> tokens;
+  if (withFormula) tokens.push_back(new TRef3dToken(Ptg::Ref3d, refs.AddSheet(b.G().Get_SheetCount(), 0), 1, 2, true, true));
+  b.W.Names().Add(std::make_unique<TNameRecord>(TNameRecords::NameRecordId,
+                                                std::make_unique<TParsedTokenList>(std::move(tokens)), options, text,
+                                                UString(), scope, UString(), u"what it is", UString(), UString(),
+                                                u"note"));
+}
+
+TEST(XlsxWorkbookWriter, DefinedNamesWithTheirScopesAmongTheWrittenSheets) {
+  Book b(0);
+  b.G().InsertSheets(0, 0, u"Sheet", 3);
+  b.W.Sheets().Add(std::make_unique<TCellsOnlySheet>(&b.G()));
+  b.W.Sheets().Add(std::make_unique<TOtherSheet>(&b.G()));
+  b.W.Sheets().Add(std::make_unique<TCellsOnlySheet>(&b.G()));
+  b.W.Sheets().Item(2).AutoFilter = std::make_unique<TXlsxSheetAutoFilter>();
+  b.W.Sheets().Item(2).AutoFilter->Range = TXlsCellRange::Create(0, 0, 4, 1);
+  const UString filter(1, char16_t(13));
+  AddName(b, u"Total", -1, 0x0001 | (14 << 6));
+  AddName(b, u"Local", 2, 0);                          // third model sheet, second written
+  AddName(b, u"OnOther", 1, 0);                        // the sheet is not written: neither is the name
+  AddName(b, filter, 0, 0x0021);                       // no autofilter on Sheet1
+  AddName(b, filter, 2, 0x0021);                       // Sheet3 has one
+  AddName(b, u"NoFormula", -1, 0, false);              // nothing to write
+  b.W.Names().Add(TNameRecord::CreateAddin(u"_xlfn.CONCAT", true));
+  const std::string xml = SaveParts(b).at("xl/workbook.xml");
+  const size_t from = xml.find("<definedNames>");
+  ASSERT_NE(from, std::string::npos) << xml;
+  EXPECT_EQ(xml.substr(from, xml.find("</definedNames>") + 15 - from),
+            "<definedNames>"
+            "<definedName name=\"Total\" hidden=\"1\" functionGroupId=\"14\" description=\"what it is\" "
+            "comment=\"note\">Sheet1!$C$2</definedName>"
+            "<definedName name=\"Local\" localSheetId=\"1\" description=\"what it is\" "
+            "comment=\"note\">Sheet1!$C$2</definedName>"
+            "<definedName name=\"_xlnm._FilterDatabase\" hidden=\"1\" localSheetId=\"1\" "
+            "description=\"what it is\" comment=\"note\">Sheet1!$C$2</definedName>"
+            "</definedNames>");
+  EXPECT_EQ(Children(xml), "fileVersion workbookPr bookViews sheets definedNames calcPr ") << xml;
 }
 
 TEST(XlsxWorkbookWriter, ProtectionAndFileSharing) {

@@ -1,0 +1,80 @@
+// The formula printer's view of a workbook, over the globals' reference
+// table and name list.
+
+#include "spreadsheet/model/workbook_print_globals.h"
+
+#include "spreadsheet/api/core_excel_file.h"
+#include "spreadsheet/formula/name_records.h"
+#include "spreadsheet/formula/struct_ref_token.h"
+#include "spreadsheet/formula/token_classes.h"
+#include "spreadsheet/model/references.h"
+#include "spreadsheet/model/workbook_globals.h"
+#include "spreadsheet/records/name_list.h"
+#include "spreadsheet/values/named_range.h"
+
+namespace dedodiv {
+
+namespace {
+const UString kNoName = u"#NAME?";
+const UString kXlnm = u"_xlnm.";
+}  // namespace
+
+int32_t TWorkbookPrintGlobals::ExternRefsCount() const { return FGlobals.References->ExternRefsCount(); }
+
+void TWorkbookPrintGlobals::GetSheetsFromExternSheet(int32_t externSheet, int32_t& firstSheet,
+                                                     int32_t& lastSheet) const {
+  const auto& ref = FGlobals.References->ExternRef(externSheet);
+  firstSheet = ref.FirstSheet;
+  lastSheet = ref.LastSheet;
+}
+
+UString TWorkbookPrintGlobals::GetSheetName(int32_t externSheet, bool writingXlsx, bool writingCFsOrDvs,
+                                            bool inMacroSheet) const {
+  const TGlobalsSheetNames names(FGlobals);
+  return FGlobals.References->GetSheetName(externSheet, &names, writingXlsx, writingCFsOrDvs, inMacroSheet);
+}
+
+bool TWorkbookPrintGlobals::IsLocal(int32_t externSheet) const {
+  return externSheet < 0 || FGlobals.References->IsLocalSheet(externSheet);
+}
+
+UString TWorkbookPrintGlobals::NameText(const UString& name, bool writingXlsx) {
+  const UString xlsx = TXlsNamedRange::GetXlsxInternal(name);
+  if (writingXlsx || xlsx == name) return xlsx;
+  return xlsx.substr(kXlnm.size());
+}
+
+UString TWorkbookPrintGlobals::GetName(int32_t externSheet, int32_t nameIndex, bool writingXlsx) const {
+  if (IsLocal(externSheet)) {
+    const TNameRecordList& names = *FGlobals.Names;
+    if (nameIndex < 0 || nameIndex >= names.Count()) return kNoName;
+    return NameText(names.Item(nameIndex).Name, writingXlsx);
+  }
+  UString book;
+  int32_t sheetInOtherFile = -1;
+  return FGlobals.References->GetExternName(externSheet, nameIndex + 1, book, sheetInOtherFile);
+}
+
+UString TWorkbookPrintGlobals::GetNameXPrefix(int32_t externSheet, int32_t, bool writingXlsx) const {
+  if (IsLocal(externSheet)) return UString();
+  return GetBookPrefix(externSheet, writingXlsx);
+}
+
+UString TWorkbookPrintGlobals::GetBookPrefix(int32_t externSheet, bool writingXlsx) const {
+  const TGlobalsSheetNames names(FGlobals);
+  return FGlobals.References->GetSheetName(FGlobals.References->GetSupBook(externSheet), UString(), &names,
+                                           writingXlsx);
+}
+
+// The items of a structured reference name columns that only the table
+// definition turns back into text; the workbook object gives it.
+UString TWorkbookPrintGlobals::StructRefText(const TStructRefToken& token, bool writingXlsx) const {
+  const TCoreExcelFile* xls = FGlobals.Workbook;
+  const ITableDefinition* table =
+      xls != nullptr && token.ExternSheet() < 0 ? xls->GetTable(token.Table(), true) : nullptr;
+  return token.GetText(writingXlsx, table, nullptr, -1);
+}
+
+bool TWorkbookPrintGlobals::GetUserDefinedFunctionName(const UString&, UString&) const { return false; }
+
+}  // namespace dedodiv

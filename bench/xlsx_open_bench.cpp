@@ -1,7 +1,8 @@
 // Opening the workbook of the zip and XML benchmark (bench/make_big_sheet.py:
 // 100,000 rows of 10 cells made by openpyxl) into the workbook model, against
-// two floors over the same bytes: zlib inflating the sheet part alone, and
-// the package and XML layers pulling every element and attribute of it.
+// floors over the same bytes: zlib inflating the sheet part alone, and the
+// package and XML layers pulling every element and attribute of it. A third
+// floor, zlib deflating the sheet part's text, is the saving side's.
 //
 // Set MARKVANE_BIG_SHEET to the workbook's path, or the benchmark makes it
 // in the temporary folder first. The input is held in memory. Peak memory is
@@ -23,6 +24,7 @@
 
 #include "bench/big_sheet.h"
 #include "spreadsheet/core/streams.h"
+#include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/package/package_reader.h"
@@ -91,6 +93,39 @@ void BM_ZlibInflateFloor(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * in.PlainSize);
 }
 
+// Floor 3, for the saving side of a job: zlib alone deflates the sheet part's
+// text at the level the package writer uses.
+void BM_ZlibDeflateFloor(benchmark::State& state) {
+  const TInput& in = Input();
+  std::vector<uint8_t> plain(static_cast<size_t>(in.PlainSize));
+  {
+    z_stream z{};
+    inflateInit2(&z, -MAX_WBITS);
+    z.next_in = const_cast<Bytef*>(in.Deflated.data());
+    z.avail_in = static_cast<uInt>(in.Deflated.size());
+    z.next_out = plain.data();
+    z.avail_out = static_cast<uInt>(plain.size());
+    inflate(&z, Z_FINISH);
+    inflateEnd(&z);
+  }
+  std::vector<uint8_t> buffer(65536);
+  for (auto _ : state) {
+    z_stream z{};
+    deflateInit2(&z, TZozConsts::XlsxCompressionLevelZLib(), Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    z.next_in = plain.data();
+    z.avail_in = static_cast<uInt>(plain.size());
+    int ret;
+    do {
+      z.next_out = buffer.data();
+      z.avail_out = static_cast<uInt>(buffer.size());
+      ret = deflate(&z, Z_FINISH);
+      benchmark::DoNotOptimize(buffer.data());
+    } while (ret == Z_OK);
+    deflateEnd(&z);
+  }
+  state.SetBytesProcessed(state.iterations() * in.PlainSize);
+}
+
 // Floor 2: the package and XML layers pull every element, attribute and
 // cell text of the sheet part, keeping nothing.
 void BM_PullSheetFloor(benchmark::State& state) {
@@ -144,6 +179,7 @@ void BM_OpenIntoModel(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ZlibInflateFloor)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_ZlibDeflateFloor)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_PullSheetFloor)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_OpenIntoModel)->Unit(benchmark::kMillisecond)->MinTime(3);
 

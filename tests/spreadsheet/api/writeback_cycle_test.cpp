@@ -118,12 +118,14 @@ TEST_P(WriteBackCycle, CopyHasTheRepliesBesideTheAnswersAndEverythingElseShifted
 
   const TRecorded recorded = ReadRecorded(std::string("writeback_") + GetParam() + ".txt");
   // What LibreOffice's copy says of formulas, merged cells and names.
+  // LibreOffice writes the booleans of a workbook it saves as the formulas
+  // TRUE() and FALSE(): the workbook as made tells what a cell held.
+  const auto isBoolean = [](const std::string& formula) { return formula == "=TRUE()" || formula == "=FALSE()"; };
   std::map<std::string, std::string> libreOfficeFormula;
   std::set<std::string> expected;
   for (const std::string& line : recorded.After) {
     const std::vector<std::string> f = SplitFields(line);
-    if (f[0] == "cell" && f[3] == "f" && f[4].rfind("=TRUE()", 0) != 0 && f[4].rfind("=FALSE()", 0) != 0)
-      libreOfficeFormula[f[1] + "!" + f[2]] = f[4];
+    if (f[0] == "cell" && f[3] == "f" && !isBoolean(f[4])) libreOfficeFormula[f[1] + "!" + f[2]] = f[4];
     if (f[0] == "merged" || f[0] == "name") expected.insert(line);
     if (f[0] == "sheet") {
       // LibreOffice drops the frozen panes of a document it opened hidden;
@@ -139,7 +141,7 @@ TEST_P(WriteBackCycle, CopyHasTheRepliesBesideTheAnswersAndEverythingElseShifted
     std::vector<std::string> f = SplitFields(line);
     if (f[0] != "cell") continue;
     if (f[1] == firstSheet) f[2] = ShiftRight(f[2]);
-    if (f[3] == "f") {
+    if (f[3] == "f" && !isBoolean(f[4])) {
       const auto lo = libreOfficeFormula.find(f[1] + "!" + f[2]);
       ASSERT_NE(lo, libreOfficeFormula.end()) << line;
       f[4] = lo->second;

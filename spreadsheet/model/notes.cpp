@@ -2,10 +2,13 @@
 
 #include "spreadsheet/model/notes.h"
 
+#include <algorithm>
+
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/records/biff_string.h"
+#include "spreadsheet/objects/drawing.h"
 #include "spreadsheet/values/client_anchor.h"
 
 namespace dedodiv {
@@ -63,7 +66,33 @@ std::unique_ptr<TBaseRecord> TNoteRecord::DoCopyTo(TSheetInfo*) const {
   copy->ObjId = 0;
   copy->Author = Author;
   copy->Dwg = Dwg;
+  copy->Text = Text;
+  // The copy's box is its own: changing one never changes the other.
+  if (Box) copy->Box = std::static_pointer_cast<TObjectProperties>(Box->Clone());
+  copy->BoxAnchor = BoxAnchor;
   return copy;
+}
+
+TClientAnchor TNoteRecord::GetAnchor(int32_t row, int32_t col) const {
+  if (!BoxAnchor.HasValue()) return TClientAnchor::Null();
+  auto clampRow = [](int64_t r) { return int32_t(std::clamp<int64_t>(r, 0, TZozConsts::Max_Rows())); };
+  auto clampCol = [](int64_t c) { return int32_t(std::clamp<int64_t>(c, 0, TZozConsts::Max_Columns())); };
+  TClientAnchor a = BoxAnchor;
+  a.FRow1 = clampRow(int64_t(row) + BoxAnchor.FRow1);
+  a.FRow2 = clampRow(int64_t(row) + BoxAnchor.FRow2);
+  a.FCol1 = clampCol(int64_t(col) + BoxAnchor.FCol1);
+  a.FCol2 = clampCol(int64_t(col) + BoxAnchor.FCol2);
+  return a;
+}
+
+void TNoteRecord::SetBox(IObjectProperties box, int32_t row, int32_t col) {
+  Box = std::move(box);
+  BoxAnchor = Box ? Box->FAnchor : TClientAnchor::Null();
+  if (!BoxAnchor.HasValue()) return;
+  BoxAnchor.FRow1 -= row;
+  BoxAnchor.FRow2 -= row;
+  BoxAnchor.FCol1 -= col;
+  BoxAnchor.FCol2 -= col;
 }
 
 void TNoteRecord::SaveToStream(IDataStream& dataStream, TSaveData&, int32_t) {
@@ -111,6 +140,29 @@ int32_t TNoteAuthorList::GetId(const UString& author) const {
   auto it = FListByAuthors.find(author);
   if (it == FListByAuthors.end()) throw EDedoDivException(u"Key not found in uDictionary");
   return it->second;
+}
+
+TNoteList::TNoteList() = default;
+TNoteList::~TNoteList() = default;
+
+TDrawing& TNoteList::EnsureDrawing() {
+  if (!Drawing) Drawing = std::make_unique<TDrawing>();
+  return *Drawing;
+}
+
+TDrawing& TNoteList::EnsureHeaderImages() {
+  if (!HeaderImages) HeaderImages = std::make_unique<TDrawing>();
+  return *HeaderImages;
+}
+
+TNoteRecord& TNoteList::AddNewComment(int32_t row, int32_t col, const TRichString& text, const UString& author,
+                                      IObjectProperties box) {
+  auto note = TNoteRecord::CreateNew(author);
+  note->Text = text;
+  note->SetBox(std::move(box), row, col);
+  TNoteRecord& added = *note;
+  AddRecord(row, col, std::move(note));
+  return added;
 }
 
 std::unique_ptr<TBaseRowColRecordList> TNoteList::CreateRecord(int32_t) const {

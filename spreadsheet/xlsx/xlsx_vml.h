@@ -1,0 +1,40 @@
+#pragma once
+// Small helpers the legacy VML reader and writer share: style lists, HTML
+// colour texts, the legacy palette's system colours, and the conversion of
+// VML pixel offsets to anchor units against a default cell.
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "spreadsheet/drawing/drawing_color.h"
+#include "spreadsheet/drawing/ui_color.h"
+
+namespace dedodiv::XlsxVml {
+
+using UString = std::u16string;
+
+// The cell the pixel offsets of VML anchors are measured against until the
+// sheet's own metrics are at hand; reading and writing use the same, so the
+// offsets written are those read.
+inline constexpr int32_t DefaultColumnPixels = 64;
+inline constexpr int32_t DefaultRowPixels = 20;
+
+// Without the code units up to U+0020 at both ends.
+UString Trim(std::u16string_view s);
+// "name: value" items of a style text split at ";", trimmed; items without a
+// name or a value are left out.
+std::vector<std::pair<UString, UString>> StyleItems(const UString& style);
+// "#rgb", "#rrggbb" or a basic HTML colour name.
+bool HtmlColor(const UString& text, TUIColor& color);
+// The system colour a legacy palette index of 64 or more stands for
+// (Window for the indexes without one), and back (0 for none).
+TSystemColor SysColorFromBiff8(int32_t index);
+int32_t Biff8IndexOfSysColor(TSystemColor color);
+int32_t PixToDx(double px);
+int32_t PixToDy(double px);
+int32_t DxToPix(int32_t dx);
+int32_t DyToPix(int32_t dy);
+
+}  // namespace dedodiv::XlsxVml

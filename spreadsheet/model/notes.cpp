@@ -196,7 +196,7 @@ std::unique_ptr<TNoteAuthorList> TNoteList::GetAuthors() const {
   for (int32_t row = 0; row < Count(); ++row) {
     const TBaseRowColRecordList* r = RowAt(row);
     for (int32_t i = 0; r && i < r->Count(); ++i)
-      if (auto* note = static_cast<TNoteRecord*>(r->Item(i).Get_AsRecord())) authors->AddAuthor(note->GetAuthor());
+      if (auto* note = static_cast<TNoteRecord*>(r->Item(i).Get_AsRecord())) authors->AddAuthor(note->Author);
   }
   return authors;
 }

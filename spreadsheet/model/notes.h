@@ -133,7 +133,8 @@ class TNoteList : public TBaseRowColList {
   void AddRecord(int32_t row, int32_t col, std::unique_ptr<TNoteRecord> note);
   // The note at a cell, or none.
   TNoteRecord* GetNote(int32_t row, int32_t col) const;
-  // Authors row by row, column by column.
+  // Authors as the notes hold them (an empty one included), row by row,
+  // column by column.
   std::unique_ptr<TNoteAuthorList> GetAuthors() const;
   void AddFutureStorage(const TFutureStorageRecord* record) { TFutureStorage::Add(FutureStorage, record); }
   void AddFutureStorage(TFutureStorageRecord&& record) { TFutureStorage::Add(FutureStorage, std::move(record)); }

@@ -192,6 +192,8 @@ void TXlsxRecordLoader::ReadLegacyObjects(TSheet& Sheet, TLegacyInfo& Legacy) {
     const int32_t shapeId = TObjPropLoader::ShapeIdOf(props->LegacyId);
     auto def = Legacy.Controls.find(shapeId);
     if (shapeId >= 0 && def != Legacy.Controls.end()) def->second->MixProps(*props);
+    // The sheet's drawing counts rows and columns from 0.
+    props->DecNoCopy();
     Sheet.Notes->EnsureDrawing().AddLegacyObject(props);
   }
 }

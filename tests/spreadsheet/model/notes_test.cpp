@@ -110,3 +110,64 @@ TEST(Notes, FollowInsertedColumnsAndCopiedRows) {
 
 }  // namespace
 }  // namespace dedodiv
+
+namespace dedodiv {
+namespace {
+
+// A box two columns right of the note's cell and one row above it.
+IObjectProperties BoxBeside(int32_t row, int32_t col) {
+  auto box = std::make_shared<TObjectProperties>();
+  box->FAnchor = TClientAnchor::Create(TZozAnchorType::MoveAndResize, row - 1, 10, col + 2, 20, row + 3, 30, col + 4, 40);
+  box->FHidden = true;
+  return box;
+}
+
+TEST(Notes, TextAuthorAndBoxTravelWithTheNote) {
+  TWorkbookGlobals globals(nullptr);
+  TSheetInfo info{0, 0, 0, &globals, &globals, nullptr, nullptr, false};
+  TNoteList notes;
+  notes.AddNewComment(4, 1, TRichString(u"answer note"), u"Teacher", BoxBeside(4, 1));
+  notes.AddNewComment(0, 0, TRichString(u"no box"), u"", nullptr);
+  // A column inserted at B: the note and its box move one column right.
+  notes.InsertAndCopyRange(TXlsCellRange::Create(0, 1, TZozConsts::Max_Rows(), 1), TZozInsertMode::ShiftColRight, 0,
+                           1, 0, 1, TRangeCopyMode::None, &info);
+  TNoteRecord* moved = notes.GetNote(4, 2);
+  ASSERT_NE(moved, nullptr);
+  EXPECT_EQ(moved->Text.ToString(), u"answer note");
+  EXPECT_EQ(moved->Author, u"Teacher");
+  const TClientAnchor a = moved->GetAnchor(4, 2);
+  EXPECT_EQ(a.FCol1, 4);
+  EXPECT_EQ(a.FCol2, 6);
+  EXPECT_EQ(a.FRow1, 3);
+  EXPECT_EQ(a.FDx1, 20);
+  EXPECT_FALSE(notes.GetNote(0, 0)->GetAnchor(0, 0).HasValue());
+
+  // Row 4 copied into a new row 5: the copy has its own box, text and author.
+  notes.InsertAndCopyRange(TXlsCellRange::Create(4, 0, 4, TZozConsts::Max_Columns()), TZozInsertMode::ShiftRowDown,
+                           5, 0, 1, 0, TRangeCopyMode::All, &info);
+  TNoteRecord* copy = notes.GetNote(5, 2);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->Author, u"Teacher");
+  EXPECT_EQ(copy->Text.ToString(), u"answer note");
+  ASSERT_TRUE(copy->Box);
+  EXPECT_NE(copy->Box.get(), notes.GetNote(4, 2)->Box.get());
+  EXPECT_EQ(copy->GetAnchor(5, 2).FRow1, 4);
+  // Empty authors are authors too, in order of first appearance.
+  auto authors = notes.GetAuthors();
+  EXPECT_EQ(authors->GetId(u""), 0);
+  EXPECT_EQ(authors->GetId(u"Teacher"), 1);
+}
+
+TEST(Notes, BoxesNearTheSheetEdgeStayInside) {
+  TNoteList notes;
+  auto box = std::make_shared<TObjectProperties>();
+  box->FAnchor = TClientAnchor::Create(TZozAnchorType::MoveAndResize, 0, 0, 0, 0, 2, 0, 3, 0);
+  notes.AddNewComment(1, 1, TRichString(u"x"), u"a", box);
+  // Read back for a note moved far right: the columns are kept in the sheet.
+  const TClientAnchor a = notes.GetNote(1, 1)->GetAnchor(1, TZozConsts::Max_Columns());
+  EXPECT_LE(a.FCol2, TZozConsts::Max_Columns());
+  EXPECT_GE(a.FCol1, 0);
+}
+
+}  // namespace
+}  // namespace dedodiv

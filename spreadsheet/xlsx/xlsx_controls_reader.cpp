@@ -77,7 +77,18 @@ void TXlsxRecordLoader::ReadControlOrOle(TSheet& Sheet, TControlDefinition& Defi
 void TXlsxRecordLoader::ReadCtrlProp(TSheet& Sheet, TControlDefinition& Definition, const UString& RelationshipId) {
   TOpenXmlReader& r = DataStream;
   r.SelectFromCurrentPartAndPush(RelationshipId, FormControlNs, false);
-  if (r.CurrentPart()) ReadPartRoots(r, u"formControlPr", [&] { ReadformControlPr(Sheet, Definition); });
+  // The part is usually one empty root element, after which the reader is
+  // already at the end of the part: each root is taken before that is asked.
+  if (r.CurrentPart()) {
+    if (r.RecordLocalName().empty()) r.NextTag();
+    while (!r.RecordLocalName().empty() && !r.AtEndElement()) {
+      if (r.RecordName() == u"formControlPr")
+        ReadformControlPr(Sheet, Definition);
+      else
+        r.GetXml();
+      if (r.Eof()) break;
+    }
+  }
   r.PopPart();
 }
 

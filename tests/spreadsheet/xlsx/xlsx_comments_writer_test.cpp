@@ -150,6 +150,20 @@ TEST(XlsxCommentsWriter, OpenpyxlReadsTheNotesBackOnTheirCellsAfterAColumnIsInse
             std::string::npos);
 }
 
+TEST(XlsxCommentsWriter, LibreOfficeNotesAndButtonAreWrittenBack) {
+  // LibreOffice names every shape "shape_0" (no shape id) and keeps the
+  // button's caption in its text box.
+  TBookWithFile book;
+  book.Load(ziptest::ReadFile(Fixtures + "libreoffice.xlsx"), nullptr);
+  const TWritten w = WriteParts(book.Workbook, &book.File);
+  const std::string& vml = w.Parts.at("xl/drawings/vmlDrawing1.vml");
+  EXPECT_EQ(Count(vml, "ObjectType=\"Note\""), 3);
+  EXPECT_EQ(Count(vml, "ObjectType=\"Button\""), 1);
+  EXPECT_NE(vml.find("<div>Press</div>"), std::string::npos) << vml;
+  EXPECT_EQ(Count(vml, "id=\"shape_0\""), 4);
+  EXPECT_EQ(Count(w.Parts.at("xl/comments1.xml"), "<comment "), 3);
+}
+
 TEST(XlsxCommentsWriter, RichTextAndNotesWithoutABoxSurvive) {
   // openpyxl writes no anchor for its note shapes: the notes are kept and
   // written with the standard box beside their cell.

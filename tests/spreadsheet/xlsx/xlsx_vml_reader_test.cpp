@@ -5,9 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
+#include "spreadsheet/core/streams.h"
+#include "spreadsheet/model/model_test_support.h"
 #include "spreadsheet/model/sheet.h"
+#include "spreadsheet/model/workbook_globals.h"
+#include "spreadsheet/package/open_xml_reader.h"
+#include "spreadsheet/values/control_definition.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/objects/drawing.h"
 #include "spreadsheet/values/comment_properties.h"
@@ -218,6 +224,64 @@ TEST(XlsxVmlReader, HeaderAndFooterPictures) {
   EXPECT_EQ(pictures[1].Pos, THeaderAndFooterPos::FooterRight);
   EXPECT_EQ(pictures[1].Kind, THeaderAndFooterKind::EvenPages);
   EXPECT_TRUE(pictures[1].Properties->Get_Anchor().IsNull());
+}
+
+// The control table a sheet part's "controls" element gives, read with the
+// control-property parts it points to.
+std::map<int32_t, std::unique_ptr<TControlDefinition>> ReadControlsOf(const std::string& controls,
+                                                                      const std::string& ctrlProp) {
+  TMiniPackage p = Package("", "");
+  auto& sheet = p.Parts["xl/worksheets/sheet1.xml"].second;
+  sheet.replace(sheet.find("</worksheet>"), 0, controls);
+  p.Parts["xl/ctrlProps/ctrlProp1.xml"] = {"application/vnd.ms-excel.controlproperties+xml", ctrlProp};
+  auto& rels = p.OtherRels["xl/worksheets/_rels/sheet1.xml.rels"];
+  rels.replace(rels.find("</Relationships>"), 0,
+               "<Relationship Id=\"rP\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+               "relationships/ctrlProp\" Target=\"../ctrlProps/ctrlProp1.xml\"/>");
+  const std::vector<uint8_t> bytes = p.Bytes();
+  auto stream = TMemoryStream_Create(bytes);
+  bool strict = false, macro = false, tmpl = false;
+  TOpenXmlReader r(*stream, false, u"c.xlsx", {}, false, true, strict);
+  r.SelectWorkbook(macro, tmpl);
+  r.SelectSheet(u"rId1");
+  TWorkbookGlobals globals(nullptr);
+  testing_support::TCellsOnlySheet s(&globals);
+  TXlsxRecordLoader loader(r, TXlsxLoadSettings{}, nullptr);
+  std::map<int32_t, std::unique_ptr<TControlDefinition>> table;
+  while (r.NextTag())
+    if (!r.AtEndElement() && r.RecordName() == u"controls") {
+      loader.ReadControls(s, table);
+      break;
+    }
+  return table;
+}
+
+TEST(XlsxControlsReader, EntriesAndTheirControlProperties) {
+  const std::string ns = "xmlns=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\"";
+  const auto table = ReadControlsOf(
+      "<controls><control shapeId=\"1025\" r:id=\"rP\" name=\"Check Box 1\"><controlPr defaultSize=\"0\" "
+      "linkedCell=\"$C$3\"/></control><control name=\"no id\"/>"
+      "<control shapeId=\"1026\" name=\"first\"/><control shapeId=\"1026\" name=\"second\"><controlPr cf=\"\"/>"
+      "</control></controls>",
+      "<formControlPr " + ns + " objectType=\"CheckBox\" checked=\"Checked\" fmlaTxbx=\"$D$4\" "
+      "fmlaLink=\"$B$2\"/>");
+  ASSERT_EQ(table.size(), 2u);
+  const TControlDefinition& box = *table.at(1025);
+  EXPECT_TRUE(box.IsControl);
+  EXPECT_EQ(box.Name, u"Check Box 1");
+  ASSERT_TRUE(box.FormControlProps);
+  EXPECT_EQ(box.FormControlProps->ObjectType, TObjectType::CheckBox);
+  EXPECT_EQ(box.FormControlProps->Checked, 1);
+  EXPECT_EQ(box.FormControlProps->LinkedCell, u"$B$2");
+  EXPECT_EQ(box.FormControlProps->SpinIncr, 1);
+  EXPECT_EQ(box.FormControlProps->SpinVal, -1);
+  ASSERT_TRUE(box.ControlProps);
+  EXPECT_FALSE(box.ControlProps->FDefaultSize);
+  EXPECT_EQ(box.ControlProps->LinkedCell, u"$C$3");
+  EXPECT_EQ(box.ControlProps->CF, u"pict");
+  // A later entry with the same shape id takes the place of the earlier.
+  EXPECT_EQ(table.at(1026)->Name, u"second");
+  EXPECT_EQ(table.at(1026)->ControlProps->CF, u"pict");
 }
 
 TEST(XlsxVmlValues, LengthsBooleansAndSelections) {

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "spreadsheet/core/dedodiv_exception.h"
-#include "spreadsheet/core/trace.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/objects/drawing.h"
 #include "spreadsheet/package/open_xml_reader.h"
@@ -183,46 +182,14 @@ void TXlsxRecordLoader::ReadControlPr(TSheet&, TControlDefinition& Definition) {
 // Header and footer pictures
 
 void TXlsxRecordLoader::ReadHeaderImages(TDrawing& Drawing, const std::vector<UString>& RelIds) {
-  TOpenXmlReader& r = DataStream;
-  for (const UString& id : RelIds) {
-    r.SelectFromCurrentPartAndPush(id, UString(), true);
-    try {
-      if (r.CurrentPart()) {
-        if (r.RecordLocalName().empty()) r.NextTag();
-        while (!r.Eof()) {
-          if (r.AtEndElement()) {
-            if (!r.NextTag()) break;
-            continue;
-          }
-          if (r.RecordName() == u"xml")
-            ReadLegacyDrawingHFXml(Drawing);
-          else
-            r.GetXml();
-        }
-      }
-    } catch (const EDedoDivException& e) {
-      if (TDedoDivTrace::Get_HasListeners())
-        TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(
-            TDedoDivError::Undefined, u"The header/footer drawing \"" + id + u"\" could not be read whole: " +
-                                          e.Message()));
-    }
-    r.PopPart();
-  }
+  XlsxVml::ReadLegacyDrawingParts(DataStream, RelIds, [&] { ReadLegacyDrawingHFXml(Drawing); });
 }
 
 void TXlsxRecordLoader::ReadLegacyDrawingHFXml(TDrawing& Drawing) {
-  TOpenXmlReader& r = DataStream;
   std::map<int32_t, TLegacyShapeType> shapeTypes;
-  const UString shape = Vml(u"shape"), shapeType = Vml(u"shapetype");
-  ReadXlsxChildren(r, [&] {
-    const UString& name = r.RecordName();
-    if (name == shape)
-      ReadLegacyShapeHF(Drawing, shapeTypes);
-    else if (name == shapeType)
-      ReadLegacyShapeType(shapeTypes);
-    else
-      r.GetXml();
-  });
+  XlsxVml::ReadShapesOfRoot(
+      DataStream, shapeTypes, [&](const auto& types) { ReadLegacyShapeHF(Drawing, types); },
+      [&](auto& types) { ReadLegacyShapeType(types); });
 }
 
 void TXlsxRecordLoader::ReadLegacyShapeHF(TDrawing& Drawing, const std::map<int32_t, TLegacyShapeType>& ShapeTypes) {

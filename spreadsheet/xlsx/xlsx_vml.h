@@ -4,12 +4,19 @@
 // VML pixel offsets to anchor units against a default cell.
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "spreadsheet/drawing/drawing_color.h"
 #include "spreadsheet/drawing/ui_color.h"
+#include "spreadsheet/values/legacy_info.h"
+
+namespace dedodiv {
+class TOpenXmlReader;
+}
 
 namespace dedodiv::XlsxVml {
 
@@ -36,5 +43,16 @@ int32_t PixToDx(double px);
 int32_t PixToDy(double px);
 int32_t DxToPix(int32_t dx);
 int32_t DyToPix(int32_t dy);
+
+// Selects each legacy drawing part of the current part in turn and hands
+// every "xml" root to readRoot. A part the XML reader refuses ends that
+// part only: what was read stays, and the fault goes to the trace.
+void ReadLegacyDrawingParts(TOpenXmlReader& r, const std::vector<UString>& relIds,
+                            const std::function<void()>& readRoot);
+// The children of one root: shapes and shape types to their readers, the
+// rest skipped. A shape sees the shape types read before it.
+void ReadShapesOfRoot(TOpenXmlReader& r, std::map<int32_t, TLegacyShapeType>& shapeTypes,
+                      const std::function<void(const std::map<int32_t, TLegacyShapeType>&)>& readShape,
+                      const std::function<void(std::map<int32_t, TLegacyShapeType>&)>& readShapeType);
 
 }  // namespace dedodiv::XlsxVml

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "spreadsheet/api/core_excel_file.h"
@@ -203,8 +204,14 @@ void TXlsxRecordLoader::ReadLegacyObjects(TSheet& Sheet, TLegacyInfo& Legacy) {
 
 void TXlsxRecordLoader::LoadLegacyDrawingsAndComments(const std::vector<UString>& RelIds, TSheet& Sheet,
                                                       TLegacyInfo& Legacy, TCommentLocator& Locator) {
-  TOpenXmlReader& r = DataStream;
-  for (const UString& id : RelIds) {
+  XlsxVml::ReadLegacyDrawingParts(DataStream, RelIds, [&] { ReadLegacyDrawingXml(Locator, Sheet, Legacy); });
+}
+
+namespace XlsxVml {
+
+void ReadLegacyDrawingParts(TOpenXmlReader& r, const std::vector<UString>& relIds,
+                            const std::function<void()>& readRoot) {
+  for (const UString& id : relIds) {
     r.SelectFromCurrentPartAndPush(id, UString(), true);
     try {
       if (r.CurrentPart()) {
@@ -215,7 +222,7 @@ void TXlsxRecordLoader::LoadLegacyDrawingsAndComments(const std::vector<UString>
             continue;
           }
           if (r.RecordName() == u"xml")
-            ReadLegacyDrawingXml(Locator, Sheet, Legacy);
+            readRoot();
           else
             r.GetXml();
         }
@@ -228,18 +235,27 @@ void TXlsxRecordLoader::LoadLegacyDrawingsAndComments(const std::vector<UString>
   }
 }
 
-void TXlsxRecordLoader::ReadLegacyDrawingXml(TCommentLocator& Locator, TSheet& Sheet, TLegacyInfo& Legacy) {
-  TOpenXmlReader& r = DataStream;
-  std::map<int32_t, TLegacyShapeType> shapeTypes;
+void ReadShapesOfRoot(TOpenXmlReader& r, std::map<int32_t, TLegacyShapeType>& shapeTypes,
+                      const std::function<void(const std::map<int32_t, TLegacyShapeType>&)>& readShape,
+                      const std::function<void(std::map<int32_t, TLegacyShapeType>&)>& readShapeType) {
   ReadXlsxChildren(r, [&] {
     const UString& name = r.RecordName();
     if (IsVml(name, u"shape"))
-      ReadLegacyShape(Locator, Sheet, Legacy, shapeTypes);
+      readShape(shapeTypes);
     else if (IsVml(name, u"shapetype"))
-      ReadLegacyShapeType(shapeTypes);
+      readShapeType(shapeTypes);
     else
       r.GetXml();
   });
+}
+
+}  // namespace XlsxVml
+
+void TXlsxRecordLoader::ReadLegacyDrawingXml(TCommentLocator& Locator, TSheet& Sheet, TLegacyInfo& Legacy) {
+  std::map<int32_t, TLegacyShapeType> shapeTypes;
+  XlsxVml::ReadShapesOfRoot(
+      DataStream, shapeTypes, [&](const auto& types) { ReadLegacyShape(Locator, Sheet, Legacy, types); },
+      [&](auto& types) { ReadLegacyShapeType(types); });
 }
 
 // ---------------------------------------------------------------------------

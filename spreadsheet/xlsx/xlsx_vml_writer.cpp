@@ -89,6 +89,17 @@ const TShapeProperties* LegacyOptions(const TObjectProperties* props) {
   return props ? dynamic_cast<const TShapeProperties*>(props->FShapeOptions.get()) : nullptr;
 }
 
+// The part's o:shapelayout with the shape-id clusters it uses.
+void WriteShapeLayout(TOpenXmlWriter& w, const UString& idData) {
+  w.WriteStartElement(u"shapelayout", u"o", false, OfficeNs);
+  w.WriteAtt(u"v", u"ext", VmlNs, u"edit");
+  w.WriteStartElement(u"idmap", u"o", false, OfficeNs);
+  w.WriteAtt(u"v", u"ext", VmlNs, u"edit");
+  w.WriteAtt(u"data", idData);
+  w.WriteEndElement();
+  w.WriteEndElement();
+}
+
 }  // namespace
 
 UString TXlsxRecordWriter::GetLegDrawURI(int32_t n) {
@@ -193,13 +204,7 @@ void TXlsxRecordWriter::WriteLegacyDrawingObjects(TSheet& sheet, std::vector<int
   shapeIds.assign(used.begin(), used.end());
   shapeIds.insert(shapeIds.end(), noteIds.begin(), noteIds.end());
 
-  DataStream.WriteStartElement(u"shapelayout", u"o", false, OfficeNs);
-  DataStream.WriteAtt(u"v", u"ext", VmlNs, u"edit");
-  DataStream.WriteStartElement(u"idmap", u"o", false, OfficeNs);
-  DataStream.WriteAtt(u"v", u"ext", VmlNs, u"edit");
-  DataStream.WriteAtt(u"data", CalcIdData(shapeIds));
-  DataStream.WriteEndElement();
-  DataStream.WriteEndElement();
+  WriteShapeLayout(DataStream, CalcIdData(shapeIds));
 
   WriteLegacyComments(sheet, noteIds);
   WriteLegacyObjects(sheet);
@@ -515,13 +520,7 @@ void TXlsxRecordWriter::WriteLegacyDrawingHFObjects(TSheet& sheet) {
   std::vector<int32_t> ids;
   const size_t count = drawing ? drawing->HeaderOrFooterPictures().size() : 0;
   for (size_t i = 0; i < count; ++i) ids.push_back(1025 + int32_t(i));
-  DataStream.WriteStartElement(u"shapelayout", u"o", false, OfficeNs);
-  DataStream.WriteAtt(u"v", u"ext", VmlNs, u"edit");
-  DataStream.WriteStartElement(u"idmap", u"o", false, OfficeNs);
-  DataStream.WriteAtt(u"v", u"ext", VmlNs, u"edit");
-  DataStream.WriteAtt(u"data", CalcIdData(ids));
-  DataStream.WriteEndElement();
-  DataStream.WriteEndElement();
+  WriteShapeLayout(DataStream, CalcIdData(ids));
   WriteLegacyDrawingHFPreamble();
   for (size_t i = 0; i < count; ++i) WriteLegacyHFImage(drawing->HeaderOrFooterPictures()[i], int32_t(i), ids[i]);
 }

@@ -28,18 +28,7 @@ namespace {
 using namespace xlsx_test;
 
 std::vector<std::vector<std::string>> Answers(const std::string& name) {
-  std::ifstream in(std::string(MARKVANE_FIXTURES) + "/xlsx_comments/" + name + ".txt");
-  std::vector<std::vector<std::string>> lines;
-  std::string line;
-  while (std::getline(in, line)) {
-    std::vector<std::string> fields;
-    std::stringstream ss(line);
-    std::string f;
-    while (std::getline(ss, f, '\t')) fields.push_back(f);
-    if (!line.empty() && line.back() == '\t') fields.emplace_back();
-    lines.push_back(fields);
-  }
-  return lines;
+  return RecordedAnswers(std::string(MARKVANE_FIXTURES) + "/xlsx_comments/" + name + ".txt");
 }
 
 // "comment" lines as openpyxl printed them: cell -> (author, text) in hex.

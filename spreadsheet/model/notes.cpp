@@ -155,6 +155,13 @@ TDrawing& TNoteList::EnsureHeaderImages() {
   return *HeaderImages;
 }
 
+void TNoteList::CopyFrom(const TNoteList& source, TSheetInfo* sheetInfo) {
+  TBaseRowColList::CopyFrom(source, sheetInfo);
+  FutureStorage = TFutureStorage::Clone(source.FutureStorage.get());
+  Drawing = source.Drawing ? source.Drawing->Clone() : nullptr;
+  HeaderImages = source.HeaderImages ? source.HeaderImages->Clone() : nullptr;
+}
+
 TNoteRecord& TNoteList::AddNewComment(int32_t row, int32_t col, const TRichString& text, const UString& author,
                                       IObjectProperties box) {
   auto note = TNoteRecord::CreateNew(author);

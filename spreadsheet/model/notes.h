@@ -123,6 +123,8 @@ class TNoteList : public TBaseRowColList {
   std::unique_ptr<TDrawing> HeaderImages;
   TDrawing& EnsureDrawing();
   TDrawing& EnsureHeaderImages();
+  // The notes, their kept comments XML and the legacy drawings, each copied.
+  void CopyFrom(const TNoteList& source, TSheetInfo* sheetInfo);
 
   // Kept xlsx comments data.
   std::unique_ptr<TFutureStorage> FutureStorage;

@@ -2,6 +2,7 @@
 // author list, and notes following inserted and copied cells.
 
 #include "spreadsheet/model/notes.h"
+#include "spreadsheet/objects/drawing.h"
 
 #include <gtest/gtest.h>
 
@@ -152,6 +153,15 @@ TEST(Notes, TextAuthorAndBoxTravelWithTheNote) {
   ASSERT_TRUE(copy->Box);
   EXPECT_NE(copy->Box.get(), notes.GetNote(4, 2)->Box.get());
   EXPECT_EQ(copy->GetAnchor(5, 2).FRow1, 4);
+  // A copy of the list (a copied sheet) keeps every note with its author,
+  // and the legacy objects, each its own.
+  notes.EnsureDrawing().AddLegacyObject(std::make_shared<TObjectProperties>());
+  TNoteList copied;
+  copied.CopyFrom(notes, &info);
+  ASSERT_NE(copied.GetNote(5, 2), nullptr);
+  EXPECT_EQ(copied.GetNote(5, 2)->Author, u"Teacher");
+  ASSERT_TRUE(copied.Drawing);
+  EXPECT_NE(copied.Drawing->LegacyObjects()[0].get(), notes.Drawing->LegacyObjects()[0].get());
   // Empty authors are authors too, in order of first appearance.
   auto authors = notes.GetAuthors();
   EXPECT_EQ(authors->GetId(u""), 0);

@@ -155,6 +155,70 @@ TDrawing& TNoteList::EnsureHeaderImages() {
   return *HeaderImages;
 }
 
+namespace {
+
+// Moves the corners of the legacy objects at or past `at` (a row or a
+// column, 0-based) by `by`, for objects within rows (or columns) lo..hi of
+// the other axis. A corner that falls before `at` in a deletion lands on it.
+void ShiftLegacyObjects(TDrawing* drawing, bool columns, int32_t at, int32_t by, int32_t lo, int32_t hi) {
+  if (!drawing || by == 0) return;
+  const int32_t last = columns ? TZozConsts::Max_Columns() : TZozConsts::Max_Rows();
+  for (const IObjectProperties& p : drawing->LegacyObjects()) {
+    TClientAnchor& a = p->FAnchor;
+    if (!a.HasValue() || a.FChartCoords || a.FAnchorType == TZozAnchorType::DontMoveAndDontResize) continue;
+    int32_t& c1 = columns ? a.FCol1 : a.FRow1;
+    int32_t& c2 = columns ? a.FCol2 : a.FRow2;
+    const int32_t o1 = columns ? a.FRow1 : a.FCol1, o2 = columns ? a.FRow2 : a.FCol2;
+    if (o1 < lo || o2 > hi) continue;
+    auto move = [&](int32_t c) {
+      if (c < at) return c;
+      return std::clamp(by < 0 && c < at - by ? at : c + by, 0, last);
+    };
+    if (a.FAnchorType == TZozAnchorType::MoveAndDontResize) {
+      if (c1 < at) continue;
+      const int32_t size = c2 - c1;
+      c1 = move(c1);
+      c2 = std::min(c1 + size, last);
+    } else {
+      c1 = move(c1);
+      c2 = move(c2);
+    }
+  }
+}
+
+bool IsRangeMode(TZozInsertMode mode) {
+  return mode == TZozInsertMode::ShiftRangeDown || mode == TZozInsertMode::ShiftRangeRight;
+}
+
+}  // namespace
+
+void TNoteList::InsertAndCopyRange(const TXlsCellRange& sourceRange, TZozInsertMode insertMode, int32_t destRow,
+                                   int32_t destCol, int32_t rowCount, int32_t colCount, TRangeCopyMode copyMode,
+                                   TSheetInfo* sheetInfo) {
+  TBaseRowColList::InsertAndCopyRange(sourceRange, insertMode, destRow, destCol, rowCount, colCount, copyMode,
+                                      sheetInfo);
+  if (insertMode == TZozInsertMode::NoneDown || insertMode == TZozInsertMode::NoneRight) return;
+  const bool range = IsRangeMode(insertMode);
+  if (colCount > 0)
+    ShiftLegacyObjects(Drawing.get(), true, destCol, colCount * sourceRange.ColCount(),
+                       range ? sourceRange.Top : 0, range ? sourceRange.Bottom : TZozConsts::Max_Rows());
+  if (rowCount > 0)
+    ShiftLegacyObjects(Drawing.get(), false, destRow, rowCount * sourceRange.RowCount(),
+                       range ? sourceRange.Left : 0, range ? sourceRange.Right : TZozConsts::Max_Columns());
+}
+
+void TNoteList::DeleteRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount, TSheetInfo* sheetInfo) {
+  TBaseRowColList::DeleteRange(range, rowCount, colCount, sheetInfo);
+  const bool allRows = range.Top <= 0 && range.Bottom >= TZozConsts::Max_Rows();
+  const bool allCols = range.Left <= 0 && range.Right >= TZozConsts::Max_Columns();
+  if (colCount > 0)
+    ShiftLegacyObjects(Drawing.get(), true, range.Left, -colCount * range.ColCount(), allRows ? 0 : range.Top,
+                       allRows ? TZozConsts::Max_Rows() : range.Bottom);
+  if (rowCount > 0)
+    ShiftLegacyObjects(Drawing.get(), false, range.Top, -rowCount * range.RowCount(), allCols ? 0 : range.Left,
+                       allCols ? TZozConsts::Max_Columns() : range.Right);
+}
+
 void TNoteList::CopyFrom(const TNoteList& source, TSheetInfo* sheetInfo) {
   TBaseRowColList::CopyFrom(source, sheetInfo);
   FutureStorage = TFutureStorage::Clone(source.FutureStorage.get());

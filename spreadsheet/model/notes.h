@@ -123,6 +123,13 @@ class TNoteList : public TBaseRowColList {
   std::unique_ptr<TDrawing> HeaderImages;
   TDrawing& EnsureDrawing();
   TDrawing& EnsureHeaderImages();
+  // The notes move with their cells; the legacy objects move with the cells
+  // under them as their anchor type says (an object that neither moves nor
+  // sizes with cells stays).
+  void InsertAndCopyRange(const TXlsCellRange& sourceRange, TZozInsertMode insertMode, int32_t destRow,
+                          int32_t destCol, int32_t rowCount, int32_t colCount, TRangeCopyMode copyMode,
+                          TSheetInfo* sheetInfo) override;
+  void DeleteRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount, TSheetInfo* sheetInfo) override;
   // The notes, their kept comments XML and the legacy drawings, each copied.
   void CopyFrom(const TNoteList& source, TSheetInfo* sheetInfo);
 

@@ -181,3 +181,37 @@ TEST(Notes, BoxesNearTheSheetEdgeStayInside) {
 
 }  // namespace
 }  // namespace dedodiv
+
+namespace dedodiv {
+namespace {
+
+TEST(Notes, LegacyObjectsFollowInsertedAndDeletedColumnsAsTheirAnchorSays) {
+  TWorkbookGlobals globals(nullptr);
+  TSheetInfo info{0, 0, 0, &globals, &globals, nullptr, nullptr, false};
+  TNoteList notes;
+  auto object = [&](TZozAnchorType type, int32_t col1, int32_t col2) {
+    auto p = std::make_shared<TObjectProperties>();
+    p->FAnchor = TClientAnchor::Create(type, 1, 0, col1, 0, 2, 0, col2, 0);
+    notes.EnsureDrawing().AddLegacyObject(p);
+    return p;
+  };
+  auto resizing = object(TZozAnchorType::MoveAndResize, 1, 4);
+  auto moving = object(TZozAnchorType::MoveAndDontResize, 3, 4);
+  auto fixed = object(TZozAnchorType::DontMoveAndDontResize, 3, 4);
+  // Two columns inserted at C: the resizing object grows, the moving one moves.
+  notes.InsertAndCopyRange(TXlsCellRange::Create(0, 2, TZozConsts::Max_Rows(), 2), TZozInsertMode::ShiftColRight, 0,
+                           2, 0, 2, TRangeCopyMode::None, &info);
+  EXPECT_EQ(resizing->FAnchor.FCol1, 1);
+  EXPECT_EQ(resizing->FAnchor.FCol2, 6);
+  EXPECT_EQ(moving->FAnchor.FCol1, 5);
+  EXPECT_EQ(moving->FAnchor.FCol2, 6);
+  EXPECT_EQ(fixed->FAnchor.FCol1, 3);
+  // Columns B..F deleted: corners inside land on B, corners past move back.
+  notes.DeleteRange(TXlsCellRange::Create(0, 1, TZozConsts::Max_Rows(), 5), 0, 1, &info);
+  EXPECT_EQ(resizing->FAnchor.FCol1, 1);
+  EXPECT_EQ(resizing->FAnchor.FCol2, 1);
+  EXPECT_EQ(fixed->FAnchor.FCol2, 4);
+}
+
+}  // namespace
+}  // namespace dedodiv

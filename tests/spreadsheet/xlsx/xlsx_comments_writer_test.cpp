@@ -145,9 +145,11 @@ TEST(XlsxCommentsWriter, OpenpyxlReadsTheNotesBackOnTheirCellsAfterAColumnIsInse
   EXPECT_EQ(lines["D4"], "D4\t" + Utf16Hex(u"Assistant") + "\t" + Utf16Hex(u"Hidden note"));
   // openpyxl shows the empty author as "None", as it did for the original.
   EXPECT_EQ(lines["A6"], "A6\t" + Utf16Hex(u"None") + "\t" + Utf16Hex(u"Third note"));
-  // The box moved with its cell: C2's box now starts in column D.
-  EXPECT_NE(w.Parts.at("xl/drawings/vmlDrawing1.vml").find("<x:Anchor>3, 15, 0, 10, 5, 15, 4, 4</x:Anchor>"),
-            std::string::npos);
+  // The box moved with its cell: C2's box now starts in column D; the
+  // button over E2 moved to F2.
+  const std::string& vml = w.Parts.at("xl/drawings/vmlDrawing1.vml");
+  EXPECT_NE(vml.find("<x:Anchor>3, 15, 0, 10, 5, 15, 4, 4</x:Anchor>"), std::string::npos);
+  EXPECT_NE(vml.find("<x:Anchor>5, 0, 1, 0, 6, 0, 2, 0</x:Anchor>"), std::string::npos) << vml;
 }
 
 TEST(XlsxCommentsWriter, LibreOfficeNotesAndButtonAreWrittenBack) {

@@ -75,6 +75,7 @@ void TXlsxRecordLoader::ReadControlOrOle(TSheet& Sheet, TControlDefinition& Defi
 
 void TXlsxRecordLoader::ReadCtrlProp(TSheet& Sheet, TControlDefinition& Definition, const UString& RelationshipId) {
   TOpenXmlReader& r = DataStream;
+  if (!XlsxVml::PartExists(r, RelationshipId)) return;
   r.SelectFromCurrentPartAndPush(RelationshipId, FormControlNs, false);
   // The part is usually one empty root element, after which the reader is
   // already at the end of the part: each root is taken before that is asked.

@@ -44,6 +44,9 @@ int32_t PixToDy(double px);
 int32_t DxToPix(int32_t dx);
 int32_t DyToPix(int32_t dy);
 
+// The relationship of the current part names a part the package holds, with
+// some content (a missing part goes through the workbook's error settings).
+bool PartExists(TOpenXmlReader& r, const UString& relId);
 // Selects each legacy drawing part of the current part in turn and hands
 // every "xml" root to readRoot. A part the XML reader refuses ends that
 // part only: what was read stays, and the fault goes to the trace.

@@ -209,9 +209,19 @@ void TXlsxRecordLoader::LoadLegacyDrawingsAndComments(const std::vector<UString>
 
 namespace XlsxVml {
 
+bool PartExists(TOpenXmlReader& r, const UString& relId) {
+  UString contentType;
+  TRelationship rel;
+  return !r.GetRelationshipDataById(relId, 0, 0, contentType, rel).empty();
+}
+
 void ReadLegacyDrawingParts(TOpenXmlReader& r, const std::vector<UString>& relIds,
                             const std::function<void()>& readRoot) {
   for (const UString& id : relIds) {
+    // A relationship that names no part, or a part the package lacks, is
+    // passed over (the workbook's error settings decide about the latter)
+    // rather than ending the load.
+    if (!PartExists(r, id)) continue;
     r.SelectFromCurrentPartAndPush(id, UString(), true);
     try {
       if (r.CurrentPart()) {

@@ -164,6 +164,16 @@ TEST(XlsxVmlReader, AMalformedDrawingCostsNoNote) {
   }
 }
 
+TEST(XlsxVmlReader, ALegacyDrawingThePackageLacksCostsNoNote) {
+  TMiniPackage p = Package(
+      Comments("<author>T</author>", "<comment ref=\"A1\" authorId=\"0\"><text><t>one</t></text></comment>"),
+      VmlHead + "</xml>");
+  p.Parts.erase("xl/drawings/vmlDrawing1.vml");
+  TLoaded l(p);
+  ASSERT_TRUE(l.Note(0, 0));
+  EXPECT_EQ(l.Note(0, 0)->Text.ToString(), u"one");
+}
+
 TEST(XlsxVmlReader, ShapesThatAreDroppedOrKept) {
   const std::string vml =
       VmlHead +

@@ -219,6 +219,20 @@ void TNoteList::DeleteRange(const TXlsCellRange& range, int32_t rowCount, int32_
                        allCols ? TZozConsts::Max_Columns() : range.Right);
 }
 
+bool TNoteList::HasAnyNote() const {
+  for (int32_t row = 0; row < Count(); ++row)
+    if (HasNotes(row)) return true;
+  return false;
+}
+
+bool TNoteList::NeedsLegacyDrawing() const {
+  return HasAnyNote() || (Drawing && !Drawing->LegacyObjects().empty());
+}
+
+bool TNoteList::NeedsHeaderImagesDrawing() const {
+  return HeaderImages && !HeaderImages->HeaderOrFooterPictures().empty();
+}
+
 void TNoteList::CopyFrom(const TNoteList& source, TSheetInfo* sheetInfo) {
   TBaseRowColList::CopyFrom(source, sheetInfo);
   FutureStorage = TFutureStorage::Clone(source.FutureStorage.get());

@@ -123,6 +123,11 @@ class TNoteList : public TBaseRowColList {
   std::unique_ptr<TDrawing> HeaderImages;
   TDrawing& EnsureDrawing();
   TDrawing& EnsureHeaderImages();
+  // Whether an xlsx sheet needs a comments part (a note), a legacy drawing
+  // part (a note or a legacy object) and a header/footer drawing part.
+  bool HasAnyNote() const;
+  bool NeedsLegacyDrawing() const;
+  bool NeedsHeaderImagesDrawing() const;
   // The notes move with their cells; the legacy objects move with the cells
   // under them as their anchor type says (an object that neither moves nor
   // sizes with cells stays).

@@ -277,6 +277,16 @@ void TXlsxRecordWriter::WriteLegacyObject(int32_t row, int32_t col, TObjectType 
   if (!props || props->FForceAutoMargins) DataStream.WriteAtt(u"o", u"insetmode", OfficeNs, u"auto");
   if (!name.empty() && shapeId >= 0) DataStream.WriteAtt(u"o", u"spid", OfficeNs, GetNameId(shapeId));
 
+  // A see-through solid fill keeps its opacity.
+  if (fill && fill->Get_HasFill())
+    if (auto* solid = dynamic_cast<const TSolidFill*>(fill->Get_FillStyle().get()))
+      for (const TColorTransform& t : solid->Get_Color().InternalColorTransform())
+        if (t.FColorTransformType == TColorTransformType::Alpha && t.FValue >= 0 && t.FValue < 1) {
+          DataStream.WriteStartElement(u"fill", u"v", false, VmlNs);
+          DataStream.WriteAtt(u"opacity", Convert::ToString(t.FValue, CultureInfo::InvariantCulture));
+          DataStream.WriteEndElement();
+          break;
+        }
   if (fill && fill->Get_HasFill())
     if (auto* blip = dynamic_cast<const TBlipFill*>(fill->Get_FillStyle().get()); blip && blip->FBlip) {
       DataStream.WriteStartElement(u"fill", u"v", false, VmlNs);

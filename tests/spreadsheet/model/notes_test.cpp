@@ -195,7 +195,11 @@ TEST(Notes, LegacyObjectsFollowInsertedAndDeletedColumnsAsTheirAnchorSays) {
     notes.EnsureDrawing().AddLegacyObject(p);
     return p;
   };
+  EXPECT_FALSE(notes.NeedsLegacyDrawing());
   auto resizing = object(TZozAnchorType::MoveAndResize, 1, 4);
+  EXPECT_TRUE(notes.NeedsLegacyDrawing());
+  EXPECT_FALSE(notes.HasAnyNote());
+  EXPECT_FALSE(notes.NeedsHeaderImagesDrawing());
   auto moving = object(TZozAnchorType::MoveAndDontResize, 3, 4);
   auto fixed = object(TZozAnchorType::DontMoveAndDontResize, 3, 4);
   // Two columns inserted at C: the resizing object grows, the moving one moves.

@@ -164,6 +164,28 @@ TEST(XlsxVmlReader, AMalformedDrawingCostsNoNote) {
   }
 }
 
+TEST(XlsxVmlReader, FillOpacityAndShapeTypeDefaults) {
+  // A shape type that is not stroked: its shapes are stroked only when they
+  // say so. The fill's opacity becomes the colour's alpha.
+  const std::string vml =
+      VmlHead +
+      "<v:shapetype id=\"_x0000_t202\" o:spt=\"202\" stroked=\"f\"/>"
+      "<v:shape id=\"_x0000_s1025\" type=\"#_x0000_t202\" fillcolor=\"#FF0000\"><v:fill opacity=\"32768f\"/>"
+      "<x:ClientData ObjectType=\"Note\"><x:Anchor>1, 0, 0, 0, 2, 0, 2, 0</x:Anchor><x:Row>0</x:Row>"
+      "<x:Column>0</x:Column></x:ClientData></v:shape></xml>";
+  TLoaded l(Package(
+      Comments("<author>T</author>", "<comment ref=\"A1\" authorId=\"0\"><text><t>one</t></text></comment>"), vml));
+  ASSERT_TRUE(l.Note(0, 0) && l.Note(0, 0)->Box);
+  const TObjectProperties& box = *l.Note(0, 0)->Box;
+  EXPECT_FALSE(box.FShapeLine->Get_HasLine());
+  EXPECT_TRUE(box.FShapeFill->Get_HasFill());
+  auto* fill = dynamic_cast<TSolidFill*>(box.FShapeFill->Get_FillStyle().get());
+  ASSERT_TRUE(fill);
+  ASSERT_EQ(fill->Get_Color().InternalColorTransform().size(), 1u);
+  EXPECT_EQ(fill->Get_Color().InternalColorTransform()[0].FValue, 0.5);
+  EXPECT_EQ(fill->Get_Color().Get_RGB() & 0xFFFFFF, 0xFF0000);
+}
+
 TEST(XlsxVmlReader, ALegacyDrawingThePackageLacksCostsNoNote) {
   TMiniPackage p = Package(
       Comments("<author>T</author>", "<comment ref=\"A1\" authorId=\"0\"><text><t>one</t></text></comment>"),

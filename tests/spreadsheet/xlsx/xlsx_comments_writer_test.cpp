@@ -5,9 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
-#include <iostream>
 #include <functional>
 #include <map>
 #include <regex>
@@ -62,8 +60,6 @@ TWritten WriteParts(TWorkbook& book, const TCoreExcelFile* xls) {
   }
   TWritten written{out.Data(), CheckPackage(out.Data())};
   for (auto& [name, text] : written.Parts) text = std::regex_replace(text, std::regex(" />"), "/>");
-  if (getenv("DUMP_PARTS"))
-    for (const auto& [name, text] : written.Parts) std::cerr << "== " << name << "\n" << text << "\n";
   // xmllint sees the VML parts too.
   ziptest::TempDir dir;
   for (const auto& [name, text] : written.Parts)

@@ -19,13 +19,11 @@ namespace dedodiv {
 
 namespace {
 
-constexpr char16_t VmlNs[] = u"urn:schemas-microsoft-com:vml";
 constexpr char16_t OfficeNs[] = u"urn:schemas-microsoft-com:office:office";
 constexpr char16_t CtrlPropType[] = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/ctrlProp";
 constexpr char16_t CtrlPropStrictType[] = u"http://purl.oclc.org/ooxml/officeDocument/relationships/ctrlProp";
 constexpr char16_t FormControlNs[] = u"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main";
 
-UString Vml(std::u16string_view local) { return UString(VmlNs) + u":" + UString(local); }
 
 }  // namespace
 
@@ -223,9 +221,9 @@ void TXlsxRecordLoader::ReadLegacyShapeHF(TDrawing& Drawing, const std::map<int3
   }
   ReadXlsxChildren(r, [&] {
     const UString& name = r.RecordName();
-    if (name == UString(OfficeNs) + u":lock")
+    if (XlsxVml::IsOffice(name, u"lock"))
       props->FLockAspectRatio = ReadLock(shapeType.LockAspectRatio);
-    else if (name == Vml(u"imagedata"))
+    else if (XlsxVml::IsVml(name, u"imagedata"))
       ReadImageData(bytes, imageType, *props);
     else
       r.GetXml();

@@ -28,6 +28,10 @@ using UString = std::u16string;
 inline constexpr int32_t DefaultColumnPixels = 64;
 inline constexpr int32_t DefaultRowPixels = 20;
 
+// Whether a name as the part reader gives it (namespace, ":", local name)
+// is the element of the VML or the office namespace with that local name.
+bool IsVml(const UString& name, std::u16string_view local);
+bool IsOffice(const UString& name, std::u16string_view local);
 // Without the code units up to U+0020 at both ends.
 UString Trim(std::u16string_view s);
 // "name: value" items of a style text split at ";", trimmed; items without a

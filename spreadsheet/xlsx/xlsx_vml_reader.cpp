@@ -45,14 +45,10 @@ constexpr char16_t VmlNs[] = u"urn:schemas-microsoft-com:vml";
 constexpr char16_t OfficeNs[] = u"urn:schemas-microsoft-com:office:office";
 constexpr char16_t ExcelNs[] = u"urn:schemas-microsoft-com:office:excel";
 
-UString Office(std::u16string_view local) { return UString(OfficeNs) + u":" + UString(local); }
-
-bool IsVml(const UString& name, std::u16string_view local) {
-  const size_t n = std::char_traits<char16_t>::length(VmlNs);
-  return name.size() == n + 1 + local.size() && name.compare(0, n, VmlNs) == 0 && name[n] == u':' &&
-         name.compare(n + 1, local.size(), local) == 0;
+bool InNamespace(const UString& name, std::u16string_view ns, std::u16string_view local) {
+  return name.size() == ns.size() + 1 + local.size() && name.compare(0, ns.size(), ns) == 0 &&
+         name[ns.size()] == u':' && name.compare(ns.size() + 1, local.size(), local) == 0;
 }
-bool IsOffice(const UString& name, std::u16string_view local) { return name == Office(local); }
 
 // The local name of an element of the excel namespace, empty for any other.
 std::u16string_view ExcelLocal(const UString& name) {
@@ -74,6 +70,9 @@ void TraceVml(const UString& what) {
 // Text helpers shared with the writer
 
 namespace XlsxVml {
+
+bool IsVml(const UString& name, std::u16string_view local) { return InNamespace(name, VmlNs, local); }
+bool IsOffice(const UString& name, std::u16string_view local) { return InNamespace(name, OfficeNs, local); }
 
 UString Trim(std::u16string_view s) {
   size_t b = 0, e = s.size();
@@ -163,6 +162,8 @@ int32_t DyToPix(int32_t dy) { return int32_t(std::lround(dy * double(DefaultRowP
 
 }  // namespace XlsxVml
 
+using XlsxVml::IsOffice;
+using XlsxVml::IsVml;
 using XlsxVml::StyleItems;
 using XlsxVml::Trim;
 
@@ -595,21 +596,16 @@ int64_t LegacyMeasure(const UString& text, bool pixels) {
   }
   double value = 0;
   if (!ConvertToNumber(number, CultureInfo::InvariantCulture, value)) return 0;
-  double factor;
-  if (unit.empty()) factor = 1;
-  else if (unit == u"cm") factor = pixels ? 96 / 2.54 : 360000;
-  else if (unit == u"mm") factor = pixels ? 96 / 25.4 : 36000;
-  else if (unit == u"in") factor = pixels ? 96 : 914400;
-  else if (unit == u"pt") factor = pixels ? 96.0 / 72 : 12700;
-  else if (unit == u"pc") factor = pixels ? 1152.0 / 72 : 152400;
-  else if (unit == u"px") factor = pixels ? 1 : 9525;
+  double result;
+  if (unit.empty()) result = value;
+  else if (unit == u"cm") result = pixels ? value / 2.54 * 96 : value * 360000;
+  else if (unit == u"mm") result = pixels ? value / 25.4 * 96 : value * 36000;
+  else if (unit == u"in") result = pixels ? value * 96 : value * 914400;
+  else if (unit == u"pt") result = pixels ? value * 96 / 72 : value * 12700;
+  else if (unit == u"pc") result = pixels ? value * 1152 / 72 : value * 152400;
+  else if (unit == u"px") result = pixels ? value : value * 9525;
   else return 0;
-  // The units in pixels divide the way the format's authors wrote them.
-  if (pixels && unit == u"cm") return TXlsxRecordLoader::GetLong(value / 2.54 * 96);
-  if (pixels && unit == u"mm") return TXlsxRecordLoader::GetLong(value / 25.4 * 96);
-  if (pixels && unit == u"pt") return TXlsxRecordLoader::GetLong(value * 96 / 72);
-  if (pixels && unit == u"pc") return TXlsxRecordLoader::GetLong(value * 1152 / 72);
-  return TXlsxRecordLoader::GetLong(value * factor);
+  return TXlsxRecordLoader::GetLong(result);
 }
 
 }  // namespace
@@ -630,7 +626,7 @@ int64_t TXlsxRecordLoader::GetLong(double value) {
 void TXlsxRecordLoader::ReadImageData(std::vector<uint8_t>& bytes, TXlsImgType& imageType,
                                       TBaseImageProperties& props) {
   TOpenXmlReader& r = DataStream;
-  UString contentType, fileName;
+  UString contentType;
   // The relationship's id is in the office namespace, not the usual one.
   const UString relId = r.GetAttribute(u"relid", OfficeNs);
   bytes.clear();

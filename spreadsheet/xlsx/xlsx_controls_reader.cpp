@@ -116,20 +116,7 @@ void TXlsxRecordLoader::ReadformControlPr(TSheet&, TControlDefinition& Definitio
 }
 
 TObjectType TXlsxRecordLoader::GetFormControlPrObjectType(const UString& text) {
-  struct Kind {
-    const char16_t* Word;
-    TObjectType Type;
-  };
-  static constexpr Kind kinds[] = {
-      {u"Button", TObjectType::Button},     {u"CheckBox", TObjectType::CheckBox},
-      {u"Drop", TObjectType::ComboBox},     {u"GBox", TObjectType::GroupBox},
-      {u"Label", TObjectType::LabelObj},    {u"List", TObjectType::ListBox},
-      {u"Radio", TObjectType::OptionButton}, {u"Scroll", TObjectType::ScrollBar},
-      {u"Spin", TObjectType::Spinner},
-  };
-  for (const Kind& k : kinds)
-    if (text == k.Word) return k.Type;
-  return TObjectType::Undefined;
+  return XlsxVml::ObjectTypeOfFormControlWord(text);
 }
 
 int32_t TXlsxRecordLoader::GetChecked(const UString& text) {

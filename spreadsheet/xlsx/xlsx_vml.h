@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "spreadsheet/drawing/drawing_color.h"
+#include "spreadsheet/drawing/shape_properties.h"
 #include "spreadsheet/drawing/ui_color.h"
 #include "spreadsheet/values/legacy_info.h"
 
@@ -27,6 +28,13 @@ using UString = std::u16string;
 // offsets written are those read.
 inline constexpr int32_t DefaultColumnPixels = 64;
 inline constexpr int32_t DefaultRowPixels = 20;
+
+// The words that name the kinds of object in a VML shape's client data and
+// in a control-property part (they differ only for the check box); an
+// unknown word gives Undefined, a kind without a word the empty text.
+TObjectType ObjectTypeOfVmlWord(std::u16string_view word);
+TObjectType ObjectTypeOfFormControlWord(std::u16string_view word);
+UString VmlWordOf(TObjectType type);
 
 // Whether a name as the part reader gives it (namespace, ":", local name)
 // is the element of the VML or the office namespace with that local name.

@@ -71,6 +71,43 @@ void TraceVml(const UString& what) {
 
 namespace XlsxVml {
 
+namespace {
+
+struct TObjectWords {
+  TObjectType Type;
+  const char16_t* Vml;
+  const char16_t* FormControl;
+};
+
+constexpr TObjectWords ObjectWords[] = {
+    {TObjectType::Button, u"Button", u"Button"},          {TObjectType::CheckBox, u"Checkbox", u"CheckBox"},
+    {TObjectType::ComboBox, u"Drop", u"Drop"},            {TObjectType::GroupBox, u"GBox", u"GBox"},
+    {TObjectType::LabelObj, u"Label", u"Label"},          {TObjectType::ListBox, u"List", u"List"},
+    {TObjectType::Comment, u"Note", nullptr},             {TObjectType::Picture, u"Pict", nullptr},
+    {TObjectType::OptionButton, u"Radio", u"Radio"},      {TObjectType::ScrollBar, u"Scroll", u"Scroll"},
+    {TObjectType::Spinner, u"Spin", u"Spin"},
+};
+
+}  // namespace
+
+TObjectType ObjectTypeOfVmlWord(std::u16string_view word) {
+  for (const TObjectWords& w : ObjectWords)
+    if (word == w.Vml) return w.Type;
+  return TObjectType::Undefined;
+}
+
+TObjectType ObjectTypeOfFormControlWord(std::u16string_view word) {
+  for (const TObjectWords& w : ObjectWords)
+    if (w.FormControl && word == w.FormControl) return w.Type;
+  return TObjectType::Undefined;
+}
+
+UString VmlWordOf(TObjectType type) {
+  for (const TObjectWords& w : ObjectWords)
+    if (type == w.Type) return w.Vml;
+  return UString();
+}
+
 bool IsVml(const UString& name, std::u16string_view local) { return InNamespace(name, VmlNs, local); }
 bool IsOffice(const UString& name, std::u16string_view local) { return InNamespace(name, OfficeNs, local); }
 
@@ -403,25 +440,12 @@ void TXlsxRecordLoader::ReadLegacyShape(TCommentLocator& Locator, TSheet& Sheet,
 void TXlsxRecordLoader::ReadClientData(TObjectProperties& props, TSheet& Sheet, TObjectType& objectType,
                                        int32_t& cellRow, int32_t& cellCol) {
   TOpenXmlReader& r = DataStream;
-  struct Kind {
-    const char16_t* Word;
-    TObjectType Type;
-  };
-  static constexpr Kind kinds[] = {
-      {u"Button", TObjectType::Button},         {u"Checkbox", TObjectType::CheckBox},
-      {u"Drop", TObjectType::ComboBox},         {u"GBox", TObjectType::GroupBox},
-      {u"Label", TObjectType::LabelObj},        {u"List", TObjectType::ListBox},
-      {u"Note", TObjectType::Comment},          {u"Pict", TObjectType::Picture},
-      {u"Radio", TObjectType::OptionButton},    {u"Scroll", TObjectType::ScrollBar},
-      {u"Spin", TObjectType::Spinner},
-  };
-  const UString& word = r.GetAttribute(u"ObjectType");
-  const Kind* kind = std::find_if(std::begin(kinds), std::end(kinds), [&](const Kind& k) { return word == k.Word; });
-  if (kind == std::end(kinds)) {
+  const TObjectType kind = XlsxVml::ObjectTypeOfVmlWord(r.GetAttribute(u"ObjectType"));
+  if (kind == TObjectType::Undefined) {
     r.FinishTagAndIgnoreChildren();
     return;
   }
-  objectType = kind->Type;
+  objectType = kind;
   ReadActualClientData(objectType, props, cellRow, cellCol, Sheet);
 }
 

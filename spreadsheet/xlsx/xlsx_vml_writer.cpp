@@ -68,23 +68,6 @@ TClientAnchor StandardNoteAnchor(int32_t row, int32_t col) {
   return a;
 }
 
-UString ObjectTypeWord(TObjectType type) {
-  switch (type) {
-    case TObjectType::Button: return u"Button";
-    case TObjectType::Picture: return u"Pict";
-    case TObjectType::CheckBox: return u"Checkbox";
-    case TObjectType::OptionButton: return u"Radio";
-    case TObjectType::LabelObj: return u"Label";
-    case TObjectType::Spinner: return u"Spin";
-    case TObjectType::ScrollBar: return u"Scroll";
-    case TObjectType::ListBox: return u"List";
-    case TObjectType::GroupBox: return u"GBox";
-    case TObjectType::ComboBox: return u"Drop";
-    case TObjectType::Comment: return u"Note";
-    default: return UString();
-  }
-}
-
 const TShapeProperties* LegacyOptions(const TObjectProperties* props) {
   return props ? dynamic_cast<const TShapeProperties*>(props->FShapeOptions.get()) : nullptr;
 }
@@ -355,7 +338,7 @@ void TXlsxRecordWriter::WriteLegacyObject(int32_t row, int32_t col, TObjectType 
 
 void TXlsxRecordWriter::WriteClientData(int32_t row, int32_t col, TObjectType objectType,
                                         const TClientAnchor& anchor, const TObjectProperties* props) {
-  const UString word = ObjectTypeWord(objectType);
+  const UString word = XlsxVml::VmlWordOf(objectType);
   if (word.empty()) return;
   auto empty = [&](const char16_t* name) {
     DataStream.WriteStartElement(name, u"x", false, ExcelNs);

@@ -68,6 +68,22 @@ TClientAnchor StandardNoteAnchor(int32_t row, int32_t col) {
   return a;
 }
 
+// Whether kept text-box markup names only the prefixes this part declares
+// (v, o and x): markup that leans on other declarations of its old part
+// cannot be written here as it stands.
+bool OnlyDeclaredPrefixes(const UString& xml) {
+  for (size_t at = xml.find(u'<'); at != UString::npos; at = xml.find(u'<', at + 1)) {
+    size_t i = at + 1;
+    if (i < xml.size() && xml[i] == u'/') ++i;
+    const size_t start = i;
+    while (i < xml.size() && xml[i] != u':' && xml[i] != u'>' && xml[i] != u' ' && xml[i] != u'/') ++i;
+    if (i >= xml.size() || xml[i] != u':') continue;
+    const UString prefix = xml.substr(start, i - start);
+    if (prefix != u"v" && prefix != u"o" && prefix != u"x") return false;
+  }
+  return true;
+}
+
 const TShapeProperties* LegacyOptions(const TObjectProperties* props) {
   return props ? dynamic_cast<const TShapeProperties*>(props->FShapeOptions.get()) : nullptr;
 }
@@ -324,7 +340,7 @@ void TXlsxRecordWriter::WriteLegacyObject(int32_t row, int32_t col, TObjectType 
   DataStream.WriteAtt(u"style", style);
   // A note's text lives in the comments part; other objects keep the text
   // their box held.
-  if (!isNote && options && !options->LegacyTextBoxXml.empty()) {
+  if (!isNote && options && !options->LegacyTextBoxXml.empty() && OnlyDeclaredPrefixes(options->LegacyTextBoxXml)) {
     DataStream.WriteRaw(options->LegacyTextBoxXml);
   } else {
     DataStream.WriteStartElement(u"div", u"", false);

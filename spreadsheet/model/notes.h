@@ -1,8 +1,14 @@
 #pragma once
 // A sheet's cell notes (comments), kept by row and column like cells: a
 // note moves, is copied and is dropped with its cell through the row-list
-// operations. A note holds only its author, option word and the id of the
-// drawing object that shows it; the text and the box live in that object.
+// operations. A note holds its author, its rich text, the properties of the
+// box that shows it (fill, line, visibility, text settings) and the box's
+// place relative to its cell, so the box travels with the cell when rows or
+// columns are inserted or deleted.
+//
+// The list also keeps the sheet's other legacy drawing objects (form
+// controls and the like) and its header/footer pictures: they are written
+// in the same legacy drawing parts as the comment boxes.
 //
 // NOTE records are written with row and column but no format index. Loaded
 // records shorter than their author string are refused.
@@ -17,11 +23,16 @@
 #include "spreadsheet/model/row_col_list.h"
 #include "spreadsheet/package/future_storage.h"
 #include "spreadsheet/records/cell_records.h"
+#include "spreadsheet/values/client_anchor.h"
+#include "spreadsheet/values/object_properties.h"
+#include "spreadsheet/values/rich_string.h"
 
 namespace dedodiv {
 
 class TEscherClientDataRecord;
 class TAbsoluteAnchorRect;
+class TDrawing;
+class TCoreExcelFile;
 
 class TNoteRecord : public TBaseRowColRecord, public IArrangeCopyRange {
  public:
@@ -41,6 +52,21 @@ class TNoteRecord : public TBaseRowColRecord, public IArrangeCopyRange {
   // The client data of the comment's shape in the sheet's drawing; borrowed,
   // none until linked.
   TEscherClientDataRecord* Dwg = nullptr;
+  // The comment's text.
+  TRichString Text;
+  // The box's look; its anchor is not used (see BoxAnchor). None for a note
+  // that never had a box: it gets the standard box when written.
+  IObjectProperties Box;
+  // The box's corners with rows and columns counted from the note's cell
+  // (offsets as in any client anchor); no value without a box.
+  TClientAnchor BoxAnchor = TClientAnchor::Null();
+
+  // The box's anchor on the sheet for a note at (row, col), 0-based; rows
+  // and columns are kept inside the sheet. Without a box, none.
+  TClientAnchor GetAnchor(int32_t row, int32_t col) const;
+  // Keeps the box's look and its anchor (0-based, on the sheet) relative to
+  // the note's cell (row, col).
+  void SetBox(IObjectProperties box, int32_t row, int32_t col);
 
   // The author as written: its first 54 characters, or "a" when empty.
   UString GetAuthor() const;
@@ -87,7 +113,30 @@ class TNoteAuthorList {
 
 class TNoteList : public TBaseRowColList {
  public:
+  TNoteList();
+  ~TNoteList() override;
   std::unique_ptr<TBaseRowColRecordList> CreateRecord(int32_t capacity) const override;
+
+  // Legacy drawing objects that are not comment boxes, and the pictures of
+  // the page header and footer; none until one is read or added.
+  std::unique_ptr<TDrawing> Drawing;
+  std::unique_ptr<TDrawing> HeaderImages;
+  TDrawing& EnsureDrawing();
+  TDrawing& EnsureHeaderImages();
+  // Whether an xlsx sheet needs a comments part (a note), a legacy drawing
+  // part (a note or a legacy object) and a header/footer drawing part.
+  bool HasAnyNote() const;
+  bool NeedsLegacyDrawing() const;
+  bool NeedsHeaderImagesDrawing() const;
+  // The notes move with their cells; the legacy objects move with the cells
+  // under them as their anchor type says (an object that neither moves nor
+  // sizes with cells stays).
+  void InsertAndCopyRange(const TXlsCellRange& sourceRange, TZozInsertMode insertMode, int32_t destRow,
+                          int32_t destCol, int32_t rowCount, int32_t colCount, TRangeCopyMode copyMode,
+                          TSheetInfo* sheetInfo) override;
+  void DeleteRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount, TSheetInfo* sheetInfo) override;
+  // The notes, their kept comments XML and the legacy drawings, each copied.
+  void CopyFrom(const TNoteList& source, TSheetInfo* sheetInfo);
 
   // Kept xlsx comments data.
   std::unique_ptr<TFutureStorage> FutureStorage;
@@ -98,9 +147,16 @@ class TNoteList : public TBaseRowColList {
   void AddRecord(int32_t row, int32_t col, std::unique_ptr<TNoteRecord> note);
   // The note at a cell, or none.
   TNoteRecord* GetNote(int32_t row, int32_t col) const;
-  // Authors row by row, column by column.
+  // Authors as the notes hold them (an empty one included), row by row,
+  // column by column.
   std::unique_ptr<TNoteAuthorList> GetAuthors() const;
   void AddFutureStorage(const TFutureStorageRecord* record) { TFutureStorage::Add(FutureStorage, record); }
+  void AddFutureStorage(TFutureStorageRecord&& record) { TFutureStorage::Add(FutureStorage, std::move(record)); }
+  // A new note at (row, col), 0-based, with its text, author and box (whose
+  // anchor is on the sheet, 0-based); a note already there is replaced. No
+  // box gives the note none: it is shown with the standard box.
+  TNoteRecord& AddNewComment(int32_t row, int32_t col, const TRichString& text, const UString& author,
+                             IObjectProperties box);
 };
 
 }  // namespace dedodiv

@@ -87,6 +87,9 @@ class TCommentLocator : public TDedoDivObject {
   // Kept only for a shape id of 0 or more that is not yet present.
   bool AddComment(int32_t shapeId, std::unique_ptr<TXlsxCommentInfo> info);
   const TXlsxCommentInfo* FindComment(int32_t shapeId) const;
+  // Hands over the comments still parked, by shape id, and forgets them.
+  std::map<int32_t, std::unique_ptr<TXlsxCommentInfo>> TakeComments() { return std::exchange(ShapesById, {}); }
+  bool HasBoxes() const { return !FBoxes.empty(); }
   const char* ClassName() const noexcept override { return "TCommentLocator"; }
 
  private:

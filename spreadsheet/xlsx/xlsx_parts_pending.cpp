@@ -34,8 +34,6 @@ void TXlsxRecordWriter::WriteTimelines(const TSheet&, int32_t) {}
 
 // --- Related parts of a sheet ---
 void TXlsxRecordWriter::WriteDrawingPart(TSheet&, int32_t, const UString&) {}
-void TXlsxRecordWriter::WriteLegacyDrawingPart(bool, TSheet&, int32_t&, const TSheetRelationship&) {}
-UString TXlsxRecordWriter::GetLegDrawURI(int32_t n) { return u"/xl/drawings/vmlDrawing" + IntToString(n) + u".vml"; }
 void TXlsxRecordWriter::WriteFormControlPart(TSheet&, const UString&, const TControlSaveInfo&, int32_t&) {}
 // Counts the tables, as the bodies of later sheets number theirs after them.
 void TXlsxRecordWriter::WriteTablePartDefs(TSheet&, TXlsxTableList& tables, const UString&, int32_t& tableCounter,
@@ -46,9 +44,6 @@ UString TXlsxRecordWriter::GetTableUri(int32_t n) { return u"/xl/tables/table" +
 void TXlsxRecordWriter::WriteTimelineParts(TSheet&, const TSheetRelationship&, int32_t&) {}
 void TXlsxRecordWriter::WritePivotTableParts(TSheet&, const TSheetRelationship&, int32_t&) {}
 void TXlsxRecordWriter::WriteQueryTableParts(TSheet&, int32_t, const TSheetRelationship&, int32_t&) {}
-bool TXlsxRecordWriter::WriteCommentPart(TSheet&, int32_t, const TSheetRelationship&, const TNoteAuthorList&) {
-  return true;
-}
 void TXlsxRecordWriter::WriteTableSingleCellsParts(TSheet&, const TSheetRelationship&, int32_t&) {}
 
 // --- Workbook-level parts ---

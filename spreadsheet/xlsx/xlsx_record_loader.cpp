@@ -4,8 +4,9 @@
 //
 // A sheet reader must append exactly one sheet per sheet entry: the load
 // checks it, since sheet i of the workbook must stay the sheet of entry i.
-// The legacy drawings, comments and drawings a sheet part relates to are
-// not read yet; their ids are dropped with the sheet's load context.
+// The legacy drawings, comments and header/footer pictures a sheet part
+// relates to are read right after it; its DrawingML drawings are not read
+// yet.
 
 #include "spreadsheet/xlsx/xlsx_record_loader.h"
 
@@ -184,7 +185,8 @@ void TXlsxRecordLoader::ReadSheet(const UString& relationshipId, TSheetList& She
   options.ReadSetting = TXlsxSheetReader::SettingsReader(DataStream, std::move(settings));
   TLegacyInfo legacy;
   TXlsxSheetReader reader(DataStream, std::move(options));
-  reader.ReadSheet(relationshipId, legacy);
+  TSheet& sheet = reader.ReadSheet(relationshipId, legacy);
+  ReadLegacyObjects(sheet, legacy);
 }
 
 void TXlsxRecordLoader::ReadStyles(TWorkbookGlobals& Globals) {

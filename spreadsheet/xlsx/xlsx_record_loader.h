@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +46,22 @@ class TSupBookRecord;
 class TBaseRecord;
 struct TReleaseRec;
 class TXlsxRecordLoader;
+struct TLegacyInfo;
+struct TLegacyShapeType;
+class TCommentLocator;
+class TControlDefinition;
+class TDrawing;
+class TObjectProperties;
+class TBaseImageProperties;
+class TDrawingColor;
+class IFillStyle;
+enum class TXlsImgType : uint8_t;
+enum class TObjectType : int32_t;
+enum class TListBoxSelectionType : int32_t;
+enum class THZozAlignment : int32_t;
+enum class TVZozAlignment : int32_t;
+enum class THeaderAndFooterPos : int32_t;
+enum class THeaderAndFooterKind : int32_t;
 
 // What the loader takes of the workbook object: the file name for
 // messages, what a problem in the file does, and the workbook whose fonts
@@ -157,6 +174,82 @@ class TXlsxRecordLoader : public TBaseXlsxRecordLoader {
   // Reads the sheet part the relationship id names into one new sheet,
   // appended to the list.
   void ReadSheet(const UString& relationshipId, TSheetList& Sheets, TWorkbookGlobals& Globals);
+
+  // --- Legacy drawings, comments, controls and header/footer pictures ---
+  // Run after each worksheet part, in this order: header/footer pictures,
+  // legacy drawings (note boxes into the locator, other shapes into the
+  // context), comments; then the shapes no drawing claimed join the sheet.
+  void ReadLegacyObjects(TSheet& Sheet, TLegacyInfo& Legacy);
+  void LoadLegacyDrawingsAndComments(const std::vector<UString>& RelIds, TSheet& Sheet, TLegacyInfo& Legacy,
+                                     TCommentLocator& Locator);
+  void ReadLegacyDrawingXml(TCommentLocator& Locator, TSheet& Sheet, TLegacyInfo& Legacy);
+  void ReadLegacyShapeType(std::map<int32_t, TLegacyShapeType>& ShapeTypes);
+  TLegacyShapeType GetShapeType(const std::map<int32_t, TLegacyShapeType>& ShapeTypes);
+  static int32_t GetLegacyShapeTypeId(const UString& text);
+  void ReadLegacyShape(TCommentLocator& Locator, TSheet& Sheet, TLegacyInfo& Legacy,
+                       const std::map<int32_t, TLegacyShapeType>& ShapeTypes);
+  // Cell is the 1-based row and column of the shape's Row and Column.
+  void ReadClientData(TObjectProperties& props, TSheet& Sheet, TObjectType& objectType, int32_t& cellRow,
+                      int32_t& cellCol);
+  void ReadActualClientData(TObjectType objectType, TObjectProperties& props, int32_t& cellRow, int32_t& cellCol,
+                            TSheet& Sheet);
+  static int32_t gs(const std::vector<UString>& parts, int32_t index, double divisor);
+  static std::vector<bool> GetMultiSel(const UString& text);
+  static TListBoxSelectionType GetSelTypeLegacy(const UString& text);
+  THZozAlignment ReadLegacyHAlignment();
+  TVZozAlignment ReadLegacyVAlignment();
+  static void SetIsOCX(TObjectProperties& props, bool value);
+  static int64_t GetLegacyMeasureInEMU(const UString& text);
+  static int64_t GetLegacyMeasureInPix(const UString& text);
+  static int64_t GetLong(double value);
+  void ReadImageData(std::vector<uint8_t>& bytes, TXlsImgType& imageType, TBaseImageProperties& props);
+  int32_t ReadLegacyPercentFF(std::u16string_view attName, int32_t defaultValue);
+  void AddOneComment(TCommentLocator& Locator, std::shared_ptr<TObjectProperties> props, int32_t cellRow,
+                     int32_t cellCol);
+
+  // VML values.
+  static bool GetLegacyBoolean(const UString& text);
+  static bool GetLegacyBoolean(const UString& text, bool defaultValue);
+  bool ReadLegacyBoolean();
+  double GetLegacyDouble(std::u16string_view attName, double defaultValue);
+  static bool ReadLegacyDouble(const UString& text, double& value);
+  bool ReadLegacyColor(const UString& text, TDrawingColor& color, const TDrawingColor& defaultColor) const;
+  bool GetLegacyIndexedColor(const UString& text, TDrawingColor& color, const TDrawingColor& defaultColor) const;
+  static bool TryGetSysColor(const UString& text, TDrawingColor& color, const TDrawingColor& defaultColor);
+  TDrawingColor ReadLegacyColorDef(const UString& text, const TDrawingColor& defaultColor) const;
+  std::shared_ptr<IFillStyle> ReadLegacyFillColor(const UString& text, std::shared_ptr<IFillStyle> fallback,
+                                                  const TDrawingColor& defaultColor) const;
+  std::shared_ptr<IFillStyle> ReadLegacyFill(double& opacity, const std::shared_ptr<IFillStyle>& currentSolidFill);
+  void ReadTextBox(TObjectProperties& props);
+  void ReadTextStyle(TObjectProperties& props);
+  static bool ReadShapeStyle(const UString& style);
+  bool ReadLock(bool defaultValue);
+  static std::shared_ptr<TObjectProperties> CreateStandardObjProps();
+
+  // Comments.
+  void ReadComments(TSheet* Sheet, TCommentLocator& Locator);
+  void ReadCommentPart(TSheet& Sheet, const UString& PartName, TCommentLocator& Locator);
+  void ReadActualComments(TSheet& Sheet, TCommentLocator& Locator);
+  void ReadAuthors(std::vector<UString>& Authors);
+  void ReadCommentList(const std::vector<UString>& Authors, TSheet& Sheet, TCommentLocator& Locator);
+  void ReadComment(const std::vector<UString>& Authors, TSheet& Sheet, TCommentLocator& Locator);
+
+  // Controls and OLE entries of the sheet part.
+  void ReadControls(TSheet& Sheet, std::map<int32_t, std::unique_ptr<TControlDefinition>>& Controls);
+  void ReadControlOrOle(TSheet& Sheet, TControlDefinition& Definition);
+  void ReadCtrlProp(TSheet& Sheet, TControlDefinition& Definition, const UString& RelationshipId);
+  void ReadformControlPr(TSheet& Sheet, TControlDefinition& Definition);
+  static TObjectType GetFormControlPrObjectType(const UString& text);
+  static int32_t GetChecked(const UString& text);
+  static TListBoxSelectionType GetSelTypeOXML(const UString& text);
+  void ReadControlPr(TSheet& Sheet, TControlDefinition& Definition);
+
+  // Header and footer pictures.
+  void ReadHeaderImages(TDrawing& Drawing, const std::vector<UString>& RelIds);
+  void ReadLegacyDrawingHFXml(TDrawing& Drawing);
+  void ReadLegacyShapeHF(TDrawing& Drawing, const std::map<int32_t, TLegacyShapeType>& ShapeTypes);
+  static bool GetHeaderAndFooterPos(const UString& text, THeaderAndFooterPos& pos);
+  static bool GetHeaderAndFooterKind(const UString& text, THeaderAndFooterKind& kind);
 
   // --- Styles and shared strings ---
   void ReadStyles(TWorkbookGlobals& Globals);

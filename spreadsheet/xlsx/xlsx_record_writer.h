@@ -21,6 +21,7 @@
 #include "spreadsheet/core/object_base.h"
 #include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/formats/zoz_format.h"
+#include "spreadsheet/values/image_properties.h"
 
 namespace dedodiv {
 
@@ -40,6 +41,16 @@ class TXlsxTableStyleRecord;
 class TPaletteRecord;
 class TWindow1Record;
 class TSheet;
+class TNoteRecord;
+class TNoteAuthorList;
+class TObjectProperties;
+class TDrawing;
+class IFillStyle;
+class TDrawingColor;
+struct TClientAnchor;
+struct TSheetRelationship;
+struct THeaderOrFooterPicture;
+enum class TObjectType : int32_t;
 class TColInfo;
 class TWindow;
 class TSheetSelection;
@@ -269,9 +280,6 @@ class TXlsxRecordWriter : public TDedoDivObject {
   void WriteTimelines(const TSheet& sheet, int32_t timelineBase);
   // Related parts of a sheet.
   void WriteDrawingPart(TSheet& sheet, int32_t sheetPosition, const UString& sheetUri);
-  void WriteLegacyDrawingPart(bool isHeaderFooter, TSheet& sheet, int32_t& vmlCounter,
-                              const TSheetRelationship& sheetRel);
-  static UString GetLegDrawURI(int32_t n);
   void WriteFormControlPart(TSheet& sheet, const UString& sheetUri, const TControlSaveInfo& control,
                             int32_t& controlsCounter);
   void WriteTablePartDefs(TSheet& sheet, TXlsxTableList& tables, const UString& sheetUri, int32_t& tableCounter,
@@ -281,8 +289,6 @@ class TXlsxRecordWriter : public TDedoDivObject {
   void WritePivotTableParts(TSheet& sheet, const TSheetRelationship& sheetRel, int32_t& pivotCounter);
   void WriteQueryTableParts(TSheet& sheet, int32_t sheetPosition, const TSheetRelationship& sheetRel,
                             int32_t& queryCounter);
-  bool WriteCommentPart(TSheet& sheet, int32_t n, const TSheetRelationship& sheetRel,
-                        const TNoteAuthorList& authors);
   void WriteTableSingleCellsParts(TSheet& sheet, const TSheetRelationship& sheetRel, int32_t& singleCellCounter);
   // Workbook-level parts.
   void WriteExternalLinks();
@@ -304,6 +310,49 @@ class TXlsxRecordWriter : public TDedoDivObject {
   void WriteWebAddinTaskPanes();
   void WriteDataModels();
   void WriteUnknownParts();
+
+  // --- The comments part of a sheet (xlsx_comments_writer.cpp) ---
+  // "/xl/comments" + n + ".xml" with its relationship from the sheet part;
+  // `authors` is the list the sheet body was written with.
+  bool WriteCommentPart(TSheet& sheet, int32_t n, const TSheetRelationship& sheetRel,
+                        const TNoteAuthorList& authors);
+  void WriteActualComments(TSheet& sheet, const TNoteAuthorList& authors);
+  void WriteAuthors(const TNoteAuthorList& authors);
+  void WriteActualAuthors(const TNoteAuthorList& authors);
+  void WriteCommentList(TSheet& sheet, const TNoteAuthorList& authors);
+  void WriteOneComment(const TNoteAuthorList& authors, int32_t row, int32_t col, const TNoteRecord& note);
+  void WriteCommentText(const TNoteRecord& note);
+  void WriteCommentPr(const TNoteRecord& note);
+  void WriteComments_ExtLst(TSheet& sheet);
+
+  // --- The legacy VML drawing parts of a sheet (xlsx_vml_writer.cpp) ---
+  // One part: the notes' boxes and legacy objects, or (isHeaderFooter) the
+  // header/footer pictures. `vmlCounter` is the workbook-wide part counter,
+  // read and incremented. Nothing is written for a strict package.
+  void WriteLegacyDrawingPart(bool isHeaderFooter, TSheet& sheet, int32_t& vmlCounter,
+                              const TSheetRelationship& sheetRel);
+  static UString GetLegDrawURI(int32_t n);
+  // The "data" of o:idmap: the shape-id clusters the part's shapes use.
+  static UString CalcIdData(const std::vector<int32_t>& shapeIds);
+  void WriteLegacyDrawingObjects(TSheet& sheet, std::vector<int32_t>& shapeIds);
+  void WriteLegacyDrawingHFObjects(TSheet& sheet);
+  // Every note, row by row, with the shape ids given in that order.
+  void WriteLegacyComments(TSheet& sheet, const std::vector<int32_t>& noteIds);
+  void WriteOneLegacyDrawingComment(int32_t row, int32_t col, const TNoteRecord& note, int32_t shapeId);
+  void WriteLegacyObjects(TSheet& sheet);
+  void WriteLegacyObject(int32_t row, int32_t col, TObjectType objectType, const TObjectProperties* props,
+                         const TClientAnchor& anchor, int32_t shapeId);
+  void WriteClientData(int32_t row, int32_t col, TObjectType objectType, const TClientAnchor& anchor,
+                       const TObjectProperties* props);
+  void WriteLegacyDrawingHFPreamble();
+  void WriteLegacyHFImage(const THeaderOrFooterPicture& picture, int32_t index, int32_t shapeId);
+  void WriteLegacyImageAtts(const std::vector<uint8_t>& data, const UString& contentType,
+                            const TBaseImageProperties* props);
+  static UString GetColorFill(const TDrawingColor& color, const TCoreExcelFile* xls);
+  static UString GetColorString(const IFillStyle* fill, const TCoreExcelFile* xls);
+  static UString GetNameId(int32_t shapeId);
+  static UString GetSelTypeLegacy(int32_t selType);
+  static UString GetSelTypeOXml(int32_t selType);
 
   const char* ClassName() const noexcept override { return "TXlsxRecordWriter"; }
 

@@ -89,7 +89,7 @@ void TXlsxRecordWriter::WriteSheet(TSheet& sheet, int32_t sheetPosition, int32_t
 void TXlsxRecordWriter::WriteRelatedParts(TSheet& sheet, int32_t sheetPosition, int32_t& vmlParts,
                                           const TSheetRelationship& sheetRel, const TNoteAuthorList* authors,
                                           TPartNameCount& partCount, const std::vector<TControlSaveInfo>& controls) {
-  const bool hasComments = authors != nullptr && authors->Count() > 0;
+  const bool hasComments = authors != nullptr && sheet.Notes->HasAnyNote();
   if (const TPlsRecord* pls = sheet.PageSetup->Pls.get()) {
     const UString uri = GetPrinterSettingsURI(sheetPosition);
     DataStream.WritePart(uri, PrinterSettingsContentType, GetPrinterSettings(*pls));
@@ -98,7 +98,11 @@ void TXlsxRecordWriter::WriteRelatedParts(TSheet& sheet, int32_t sheetPosition, 
   }
   if (HasDrawings(sheet.SheetType(), sheet, hasComments)) WriteDrawingPart(sheet, sheetPosition, sheetRel.Uri);
   // Strict packages hold no VML; the notes' shapes are in the drawing part.
-  if (!WorkbookSettings.StrictOpenXml && hasComments) WriteLegacyDrawingPart(false, sheet, vmlParts, sheetRel);
+  // The parts come in the order the sheet body referred to them.
+  if (!WorkbookSettings.StrictOpenXml) {
+    if (sheet.Notes->NeedsLegacyDrawing()) WriteLegacyDrawingPart(false, sheet, vmlParts, sheetRel);
+    if (sheet.Notes->NeedsHeaderImagesDrawing()) WriteLegacyDrawingPart(true, sheet, vmlParts, sheetRel);
+  }
   if (!controls.empty()) WriteControlParts(sheet, sheetRel.Uri, controls, partCount.Controls);
   if (sheet.XlsxTables != nullptr && sheet.XlsxTables->Count() > 0)
     WriteTablePartDefs(sheet, *sheet.XlsxTables, sheetRel.Uri, partCount.Table, partCount.Query);

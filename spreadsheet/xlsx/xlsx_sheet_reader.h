@@ -12,11 +12,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "spreadsheet/core/core_enums.h"
+#include "spreadsheet/values/control_definition.h"
+#include "spreadsheet/values/legacy_info.h"
 #include "spreadsheet/xlsx/xlsx_cell_reader.h"
 #include "spreadsheet/xlsx/xlsx_sheet_settings_reader.h"
 
@@ -36,6 +39,11 @@ struct TLegacyInfo {
   std::vector<UString> LegDrawingRels;   // legacyDrawing ids
   std::vector<UString> DrawingHFRels;    // legacyDrawingHF ids
   std::vector<UString> OXmlDrawingRels;  // drawing ids
+  // Control and OLE definitions by shape id (a later one replaces an
+  // earlier one with the same id).
+  std::map<int32_t, std::unique_ptr<TControlDefinition>> Controls;
+  // The shapes of the legacy drawings that are not comment boxes.
+  TObjPropLoader ObjProps;
 };
 
 // Sheet elements whose readers live elsewhere.

@@ -551,21 +551,23 @@ void TXlsxRecordWriter::WriteDrawing(const TSheet& sheet, bool hasComments, int3
   DataStream.WriteEndElement();
 }
 
-void TXlsxRecordWriter::WriteLegacyDrawing(const TSheet& /*sheet*/, const TNoteAuthorList* authors,
+void TXlsxRecordWriter::WriteLegacyDrawing(const TSheet& sheet, const TNoteAuthorList* /*authors*/,
                                            int32_t& vmlRefs) {
-  if (WorkbookSettings.StrictOpenXml) return;
-  // The sheet model holds no legacy drawing objects yet: only notes make
-  // a VML drawing.
-  if (authors == nullptr || authors->Count() == 0) return;
+  // The notes' boxes and the legacy objects share one VML drawing.
+  if (WorkbookSettings.StrictOpenXml || !sheet.Notes->NeedsLegacyDrawing()) return;
   const UString uri = GetLegDrawURI(vmlRefs++);
   DataStream.WriteStartElement(u"legacyDrawing", false);
   DataStream.WriteRelationship(u"id", DataStream.CurrentUri(), uri);
   DataStream.WriteEndElement();
 }
 
-void TXlsxRecordWriter::WriteLegacyDrawingHF(const TSheet& /*sheet*/, int32_t& /*vmlRefs*/) {
-  // Header and footer pictures are not held by the sheet model yet; the
-  // pictures of a file read stay in the kept header/footer XML.
+void TXlsxRecordWriter::WriteLegacyDrawingHF(const TSheet& sheet, int32_t& vmlRefs) {
+  // The header and footer pictures have a VML drawing of their own.
+  if (WorkbookSettings.StrictOpenXml || !sheet.Notes->NeedsHeaderImagesDrawing()) return;
+  const UString uri = GetLegDrawURI(vmlRefs++);
+  DataStream.WriteStartElement(u"legacyDrawingHF", false);
+  DataStream.WriteRelationship(u"id", DataStream.CurrentUri(), uri);
+  DataStream.WriteEndElement();
 }
 
 void TXlsxRecordWriter::WriteTableParts(const TSheet& sheet, int32_t tableBase) {

@@ -2,6 +2,7 @@
 // author list, and notes following inserted and copied cells.
 
 #include "spreadsheet/model/notes.h"
+#include "spreadsheet/objects/drawing.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,114 @@ TEST(Notes, FollowInsertedColumnsAndCopiedRows) {
   EXPECT_NE(notes.GetNote(1, 3), notes.GetNote(0, 3));
   EXPECT_EQ(notes.GetNote(1, 3)->Author, u"right");
   EXPECT_EQ(notes.GetNote(5, 2)->Author, u"at B");
+}
+
+}  // namespace
+}  // namespace dedodiv
+
+namespace dedodiv {
+namespace {
+
+// A box two columns right of the note's cell and one row above it.
+IObjectProperties BoxBeside(int32_t row, int32_t col) {
+  auto box = std::make_shared<TObjectProperties>();
+  box->FAnchor = TClientAnchor::Create(TZozAnchorType::MoveAndResize, row - 1, 10, col + 2, 20, row + 3, 30, col + 4, 40);
+  box->FHidden = true;
+  return box;
+}
+
+TEST(Notes, TextAuthorAndBoxTravelWithTheNote) {
+  TWorkbookGlobals globals(nullptr);
+  TSheetInfo info{0, 0, 0, &globals, &globals, nullptr, nullptr, false};
+  TNoteList notes;
+  notes.AddNewComment(4, 1, TRichString(u"answer note"), u"Teacher", BoxBeside(4, 1));
+  notes.AddNewComment(0, 0, TRichString(u"no box"), u"", nullptr);
+  // A column inserted at B: the note and its box move one column right.
+  notes.InsertAndCopyRange(TXlsCellRange::Create(0, 1, TZozConsts::Max_Rows(), 1), TZozInsertMode::ShiftColRight, 0,
+                           1, 0, 1, TRangeCopyMode::None, &info);
+  TNoteRecord* moved = notes.GetNote(4, 2);
+  ASSERT_NE(moved, nullptr);
+  EXPECT_EQ(moved->Text.ToString(), u"answer note");
+  EXPECT_EQ(moved->Author, u"Teacher");
+  const TClientAnchor a = moved->GetAnchor(4, 2);
+  EXPECT_EQ(a.FCol1, 4);
+  EXPECT_EQ(a.FCol2, 6);
+  EXPECT_EQ(a.FRow1, 3);
+  EXPECT_EQ(a.FDx1, 20);
+  EXPECT_FALSE(notes.GetNote(0, 0)->GetAnchor(0, 0).HasValue());
+
+  // Row 4 copied into a new row 5: the copy has its own box, text and author.
+  notes.InsertAndCopyRange(TXlsCellRange::Create(4, 0, 4, TZozConsts::Max_Columns()), TZozInsertMode::ShiftRowDown,
+                           5, 0, 1, 0, TRangeCopyMode::All, &info);
+  TNoteRecord* copy = notes.GetNote(5, 2);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->Author, u"Teacher");
+  EXPECT_EQ(copy->Text.ToString(), u"answer note");
+  ASSERT_TRUE(copy->Box);
+  EXPECT_NE(copy->Box.get(), notes.GetNote(4, 2)->Box.get());
+  EXPECT_EQ(copy->GetAnchor(5, 2).FRow1, 4);
+  // A copy of the list (a copied sheet) keeps every note with its author,
+  // and the legacy objects, each its own.
+  notes.EnsureDrawing().AddLegacyObject(std::make_shared<TObjectProperties>());
+  TNoteList copied;
+  copied.CopyFrom(notes, &info);
+  ASSERT_NE(copied.GetNote(5, 2), nullptr);
+  EXPECT_EQ(copied.GetNote(5, 2)->Author, u"Teacher");
+  ASSERT_TRUE(copied.Drawing);
+  EXPECT_NE(copied.Drawing->LegacyObjects()[0].get(), notes.Drawing->LegacyObjects()[0].get());
+  // Empty authors are authors too, in order of first appearance.
+  auto authors = notes.GetAuthors();
+  EXPECT_EQ(authors->GetId(u""), 0);
+  EXPECT_EQ(authors->GetId(u"Teacher"), 1);
+}
+
+TEST(Notes, BoxesNearTheSheetEdgeStayInside) {
+  TNoteList notes;
+  auto box = std::make_shared<TObjectProperties>();
+  box->FAnchor = TClientAnchor::Create(TZozAnchorType::MoveAndResize, 0, 0, 0, 0, 2, 0, 3, 0);
+  notes.AddNewComment(1, 1, TRichString(u"x"), u"a", box);
+  // Read back for a note moved far right: the columns are kept in the sheet.
+  const TClientAnchor a = notes.GetNote(1, 1)->GetAnchor(1, TZozConsts::Max_Columns());
+  EXPECT_LE(a.FCol2, TZozConsts::Max_Columns());
+  EXPECT_GE(a.FCol1, 0);
+}
+
+}  // namespace
+}  // namespace dedodiv
+
+namespace dedodiv {
+namespace {
+
+TEST(Notes, LegacyObjectsFollowInsertedAndDeletedColumnsAsTheirAnchorSays) {
+  TWorkbookGlobals globals(nullptr);
+  TSheetInfo info{0, 0, 0, &globals, &globals, nullptr, nullptr, false};
+  TNoteList notes;
+  auto object = [&](TZozAnchorType type, int32_t col1, int32_t col2) {
+    auto p = std::make_shared<TObjectProperties>();
+    p->FAnchor = TClientAnchor::Create(type, 1, 0, col1, 0, 2, 0, col2, 0);
+    notes.EnsureDrawing().AddLegacyObject(p);
+    return p;
+  };
+  EXPECT_FALSE(notes.NeedsLegacyDrawing());
+  auto resizing = object(TZozAnchorType::MoveAndResize, 1, 4);
+  EXPECT_TRUE(notes.NeedsLegacyDrawing());
+  EXPECT_FALSE(notes.HasAnyNote());
+  EXPECT_FALSE(notes.NeedsHeaderImagesDrawing());
+  auto moving = object(TZozAnchorType::MoveAndDontResize, 3, 4);
+  auto fixed = object(TZozAnchorType::DontMoveAndDontResize, 3, 4);
+  // Two columns inserted at C: the resizing object grows, the moving one moves.
+  notes.InsertAndCopyRange(TXlsCellRange::Create(0, 2, TZozConsts::Max_Rows(), 2), TZozInsertMode::ShiftColRight, 0,
+                           2, 0, 2, TRangeCopyMode::None, &info);
+  EXPECT_EQ(resizing->FAnchor.FCol1, 1);
+  EXPECT_EQ(resizing->FAnchor.FCol2, 6);
+  EXPECT_EQ(moving->FAnchor.FCol1, 5);
+  EXPECT_EQ(moving->FAnchor.FCol2, 6);
+  EXPECT_EQ(fixed->FAnchor.FCol1, 3);
+  // Columns B..F deleted: corners inside land on B, corners past move back.
+  notes.DeleteRange(TXlsCellRange::Create(0, 1, TZozConsts::Max_Rows(), 5), 0, 1, &info);
+  EXPECT_EQ(resizing->FAnchor.FCol1, 1);
+  EXPECT_EQ(resizing->FAnchor.FCol2, 1);
+  EXPECT_EQ(fixed->FAnchor.FCol2, 4);
 }
 
 }  // namespace

@@ -236,6 +236,23 @@ inline void WriteEmptySheetPart(TOpenXmlWriter& w, int32_t position, int32_t fil
   w.WriteEndDocument();
 }
 
+// The lines of a peer script's answer file, split at tabs (a trailing tab
+// gives a last empty field).
+inline std::vector<std::vector<std::string>> RecordedAnswers(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::vector<std::string>> lines;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
+      fields.push_back(line.substr(start, tab - start));
+    if (!line.empty()) fields.push_back(line.substr(start));
+    lines.push_back(fields);
+  }
+  return lines;
+}
+
 inline std::vector<uint8_t> ReadFileBytes(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());

@@ -21,6 +21,7 @@
 #include "spreadsheet/formula/formula_records.h"
 #include "spreadsheet/xlsx/xlsx_formula_builder.h"
 #include "spreadsheet/xlsx/xlsx_shared_strings_reader.h"
+#include "spreadsheet/xlsx/xlsx_package_support.h"
 #include "spreadsheet/xlsx/xlsx_sheet_test_support.h"
 
 namespace dedodiv {
@@ -29,18 +30,7 @@ namespace {
 using namespace xlsx_test;
 
 std::vector<std::vector<std::string>> Answers(const std::string& name) {
-  std::ifstream in(std::string(MARKVANE_FIXTURES) + "/" + name + ".txt");
-  std::vector<std::vector<std::string>> lines;
-  std::string line;
-  while (std::getline(in, line)) {
-    std::vector<std::string> fields;
-    std::stringstream ss(line);
-    std::string f;
-    while (std::getline(ss, f, '\t')) fields.push_back(f);
-    if (!line.empty() && line.back() == '\t') fields.emplace_back();
-    lines.push_back(fields);
-  }
-  return lines;
+  return RecordedAnswers(std::string(MARKVANE_FIXTURES) + "/" + name + ".txt");
 }
 
 double Number(const std::string& s) {

@@ -1,0 +1,89 @@
+#pragma once
+// The state the xlsx reader shares while it reads one sheet's legacy
+// (VML) drawings: the defaults a VML shape type gives its shapes, and the
+// store of the shapes read, all in reading order and those with a numeric
+// shape id also by id, with the count of shapes no other drawing claimed.
+// Also the result list of the drawing queries that report objects by their
+// position and shape id.
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "spreadsheet/core/object_base.h"
+#include "spreadsheet/values/object_properties.h"
+
+namespace dedodiv {
+
+// Defaults a VML shape type gives the shapes that name it.
+struct TLegacyShapeType {
+  bool Filled = false;
+  bool Stroked = false;
+  bool LockAspectRatio = false;
+
+  static TLegacyShapeType Create() { return TLegacyShapeType{}; }
+  // What a shape gets when its type names no shape type read before it.
+  static TLegacyShapeType CreateDefault() { return TLegacyShapeType{true, true, false}; }
+};
+
+class TObjPropLoader : public TDedoDivObject {
+ public:
+  // The shape id of a legacy id written as U+0000, "s" and a 32-bit
+  // integer of 0 or more; -1 for any other id.
+  static int32_t ShapeIdOf(const UString& legacyId);
+
+  int32_t UsedCount = 0;
+  std::vector<IObjectProperties> ObjPropList;
+  std::map<int32_t, IObjectProperties> ObjPropLocator;
+
+  // Lists the shape, and files it by its shape id when it has one (a
+  // later shape with the same id takes its place there).
+  void Add(IObjectProperties ObjProps);
+  bool HasRemaining() const { return UsedCount > 0; }
+  // "Index out of bounds" outside 0 .. Count - 1.
+  const IObjectProperties& GetFromList(int32_t index) const;
+  bool AlreadyLoaded(int32_t index) const { return GetFromList(index)->Loaded; }
+  // The id must be filed ("Key not found in uDictionary" otherwise).
+  void MarkAlreadyLoaded(int32_t shapeId);
+  bool TryGetValue(int32_t shapeId, IObjectProperties& ObjProps) const;
+  int32_t Get_Count() const { return int32_t(ObjPropList.size()); }
+  const char* ClassName() const noexcept override { return "TObjPropLoader"; }
+};
+
+// One object found: its 1-based position in the sheet's object list and
+// its shape id.
+struct TIdAndShapeId {
+  int32_t Id = 0;
+  int64_t ShapeId = 0;
+  static TIdAndShapeId Create(int32_t aId, int64_t aShapeId) { return TIdAndShapeId{aId, aShapeId}; }
+};
+
+// The objects a drawing query found and, for a list that records copies,
+// the shape ids each copy of a range created, copy by copy.
+class TExcelObjectList : public TDedoDivObject {
+ public:
+  // includeCopies: record the copies; the first copy number accepted is 0.
+  explicit TExcelObjectList(bool includeCopies = false);
+
+  void Add(int32_t i, int64_t ShapeId) { FList.push_back(TIdAndShapeId::Create(i, ShapeId)); }
+  void Reverse();
+  // Copies are reported in order: the copy being recorded again, or the
+  // next one (which closes the current); anything else raises ErrInternal.
+  void AddCopy(int32_t CopyPos, int64_t ShapeId);
+  bool Get_IncludeCopies() const { return FIncludeCopies; }
+  int32_t Count() const { return int32_t(FList.size()); }
+  const TIdAndShapeId& Item(int32_t index) const;
+  // The finished copies, in copy order; then the copy being recorded.
+  const std::vector<std::vector<int64_t>>& Copies() const { return FCopies; }
+  const std::vector<int64_t>& LastCopy() const { return FLastCopy; }
+  const char* ClassName() const noexcept override { return "TExcelObjectList"; }
+
+ private:
+  std::vector<TIdAndShapeId> FList;
+  bool FIncludeCopies = false;
+  std::vector<std::vector<int64_t>> FCopies;
+  std::vector<int64_t> FLastCopy;
+  int32_t FLastCopiedRow = -1;
+};
+
+}  // namespace dedodiv

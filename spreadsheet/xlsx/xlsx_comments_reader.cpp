@@ -1,0 +1,113 @@
+// The comments parts of a worksheet, joined with the note boxes of its
+// legacy drawings: by cell in a transitional package, parked by shape id for
+// the drawing reader in a strict one.
+//
+// A comment whose cell has no note box (a producer that wrote no VML, or a
+// VML that lacks the box's row and column, or one that could not be read)
+// is kept with no box of its own: it is shown with the standard box. Its
+// text and author are never dropped for want of a box.
+
+#include <utility>
+
+#include "spreadsheet/model/sheet.h"
+#include "spreadsheet/package/future_storage.h"
+#include "spreadsheet/package/open_xml_names.h"
+#include "spreadsheet/package/open_xml_reader.h"
+#include "spreadsheet/values/comment_properties.h"
+#include "spreadsheet/xlsx/xlsx_record_loader.h"
+#include "spreadsheet/xlsx/xlsx_shared_string.h"
+#include "spreadsheet/xlsx/xlsx_style_records.h"
+
+namespace dedodiv {
+
+void TXlsxRecordLoader::AddOneComment(TCommentLocator& Locator, std::shared_ptr<TObjectProperties> props,
+                                      int32_t cellRow, int32_t cellCol) {
+  if (cellRow < 0 || cellCol < 0) return;
+  Locator.AddBox(cellRow, cellCol, std::move(props));
+}
+
+void TXlsxRecordLoader::ReadComments(TSheet* Sheet, TCommentLocator& Locator) {
+  if (!Sheet) return;
+  TOpenXmlReader& r = DataStream;
+  const std::vector<UString> names = r.GetUrisForCurrentPartRelationship(OpenXmlNamespaces->CommentsRelationshipType);
+  if (names.empty()) return;
+  r.PushPart();
+  for (const UString& name : names) ReadCommentPart(*Sheet, name, Locator);
+  r.PopPart();
+}
+
+void TXlsxRecordLoader::ReadCommentPart(TSheet& Sheet, const UString& PartName, TCommentLocator& Locator) {
+  TOpenXmlReader& r = DataStream;
+  r.SelectMasterPartFromUri(PartName, OpenXmlNamespaces->MainNamespace);
+  if (!r.CurrentPart()) return;
+  ReadPartRoots(r, u"comments", [&] { ReadActualComments(Sheet, Locator); });
+}
+
+void TXlsxRecordLoader::ReadActualComments(TSheet& Sheet, TCommentLocator& Locator) {
+  TOpenXmlReader& r = DataStream;
+  std::vector<UString> authors;
+  ReadXlsxChildren(r, [&] {
+    const UString& name = r.RecordName();
+    if (name == u"authors")
+      ReadAuthors(authors);
+    else if (name == u"commentList")
+      ReadCommentList(authors, Sheet, Locator);
+    else
+      Sheet.Notes->AddFutureStorage(TFutureStorageRecord::Create(r));
+  });
+}
+
+void TXlsxRecordLoader::ReadAuthors(std::vector<UString>& Authors) {
+  TOpenXmlReader& r = DataStream;
+  ReadXlsxChildren(r, [&] {
+    if (r.RecordName() == u"author")
+      Authors.push_back(r.ReadValueAsString());
+    else
+      r.GetXml();
+  });
+}
+
+void TXlsxRecordLoader::ReadCommentList(const std::vector<UString>& Authors, TSheet& Sheet,
+                                        TCommentLocator& Locator) {
+  TOpenXmlReader& r = DataStream;
+  ReadXlsxChildren(r, [&] {
+    if (r.RecordName() == u"comment")
+      ReadComment(Authors, Sheet, Locator);
+    else
+      r.GetXml();
+  });
+}
+
+void TXlsxRecordLoader::ReadComment(const std::vector<UString>& Authors, TSheet& Sheet, TCommentLocator& Locator) {
+  TOpenXmlReader& r = DataStream;
+  TRichString text;
+  const TCellAddress ref = r.GetAttributeAsAddress(u"ref");
+  const UString refText = r.GetAttribute(u"ref");
+  const int32_t authorId = r.GetAttributeAsInt(u"authorId", -1);
+  const int32_t shapeId = r.GetAttributeAsInt(u"shapeId", -1);
+  const UString author =
+      authorId >= 0 && authorId < int32_t(Authors.size()) ? Authors[size_t(authorId)] : UString();
+  if (r.IsSimpleTag()) {
+    r.NextTag();
+    return;
+  }
+  ReadXlsxChildren(r, [&] {
+    if (r.RecordName() == u"text")
+      text = TxSSTRecord::LoadRichStringFromXml(r, Settings.Xls);
+    else
+      r.GetXml();
+  });
+  if (refText.empty()) return;
+  const int32_t row = ref.Get_Row(), col = ref.Get_Col();
+  if (OpenXmlNamespaces->IsStrict) {
+    if (shapeId >= 0) Locator.AddComment(shapeId, std::make_unique<TXlsxCommentInfo>(ref, text, author));
+    return;
+  }
+  if (row < 1 || col < 1) return;
+  std::shared_ptr<TObjectProperties> box;
+  // The box's anchor was read with rows and columns counted from 1.
+  if (IObjectProperties found = Locator.FindBox(row, col)) box = std::static_pointer_cast<TObjectProperties>(found->Dec());
+  Sheet.Notes->AddNewComment(row - 1, col - 1, text, author, std::move(box));
+}
+
+}  // namespace dedodiv

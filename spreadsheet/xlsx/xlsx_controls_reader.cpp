@@ -1,0 +1,245 @@
+// The controls and OLE entries of a sheet part with their control-property
+// parts, filed by shape id for the drawing shapes that show them, and the
+// pictures of the page header and footer read from their legacy drawings.
+
+#include <algorithm>
+#include <utility>
+
+#include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/model/sheet.h"
+#include "spreadsheet/objects/drawing.h"
+#include "spreadsheet/package/open_xml_reader.h"
+#include "spreadsheet/values/control_definition.h"
+#include "spreadsheet/values/legacy_info.h"
+#include "spreadsheet/xlsx/xlsx_record_loader.h"
+#include "spreadsheet/xlsx/xlsx_style_records.h"
+#include "spreadsheet/xlsx/xlsx_vml.h"
+
+namespace dedodiv {
+
+namespace {
+
+constexpr char16_t OfficeNs[] = u"urn:schemas-microsoft-com:office:office";
+constexpr char16_t CtrlPropType[] = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/ctrlProp";
+constexpr char16_t CtrlPropStrictType[] = u"http://purl.oclc.org/ooxml/officeDocument/relationships/ctrlProp";
+constexpr char16_t FormControlNs[] = u"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main";
+
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Controls and OLE entries
+
+void TXlsxRecordLoader::ReadControls(TSheet& Sheet, std::map<int32_t, std::unique_ptr<TControlDefinition>>& Controls) {
+  TOpenXmlReader& r = DataStream;
+  ReadXlsxChildren(r, [&] {
+    if (r.RecordName() != u"control") {
+      r.GetXml();
+      return;
+    }
+    auto def = std::make_unique<TControlDefinition>(true);
+    ReadControlOrOle(Sheet, *def);
+    if (def->ShapeId >= 0) Controls[def->ShapeId] = std::move(def);
+  });
+}
+
+void TXlsxRecordLoader::ReadControlOrOle(TSheet& Sheet, TControlDefinition& Definition) {
+  TOpenXmlReader& r = DataStream;
+  Definition.ShapeId = r.GetAttributeAsInt(u"shapeId", -1);
+  if (!Definition.IsControl) {
+    Definition.OleProgId = r.GetAttribute(u"progId");
+    Definition.OleLink = r.GetAttribute(u"link");
+    Definition.OleIcon = r.GetAttribute(u"dvAspect") == u"DVASPECT_ICON";
+    Definition.OleUpdate = r.GetAttribute(u"oleUpdate");
+    Definition.OleAutoLoad = r.GetAttributeAsBool(u"autoLoad", false);
+  }
+  const UString id = r.GetRelationship(u"id");
+  if (!id.empty()) {
+    const UString type = r.GetRelationshipType(id);
+    if (type == CtrlPropType || type == CtrlPropStrictType)
+      ReadCtrlProp(Sheet, Definition, id);
+    else
+      Definition.RelatedParts = r.ReadAllParts(id);
+  }
+  Definition.Name = r.GetAttribute(u"name");
+  ReadXlsxChildren(r, [&] {
+    const UString& name = r.RecordName();
+    if (name == u"controlPr" || name == u"objectPr")
+      ReadControlPr(Sheet, Definition);
+    else
+      r.GetXml();
+  });
+}
+
+void TXlsxRecordLoader::ReadCtrlProp(TSheet& Sheet, TControlDefinition& Definition, const UString& RelationshipId) {
+  TOpenXmlReader& r = DataStream;
+  if (!XlsxVml::PartExists(r, RelationshipId)) return;
+  r.SelectFromCurrentPartAndPush(RelationshipId, FormControlNs, false);
+  // The part is usually one empty root element, after which the reader is
+  // already at the end of the part: each root is taken before that is asked.
+  if (r.CurrentPart()) {
+    if (r.RecordLocalName().empty()) r.NextTag();
+    while (!r.RecordLocalName().empty() && !r.AtEndElement()) {
+      if (r.RecordName() == u"formControlPr")
+        ReadformControlPr(Sheet, Definition);
+      else
+        r.GetXml();
+      if (r.Eof()) break;
+    }
+  }
+  r.PopPart();
+}
+
+void TXlsxRecordLoader::ReadformControlPr(TSheet&, TControlDefinition& Definition) {
+  TOpenXmlReader& r = DataStream;
+  auto p = std::make_unique<TFormControlProperties>();
+  p->ObjectType = GetFormControlPrObjectType(r.GetAttribute(u"objectType"));
+  p->Checked = GetChecked(r.GetAttribute(u"checked"));
+  p->DropLines = r.GetAttributeAsInt(u"dropLines", -1);
+  p->SpinDx = r.GetAttributeAsInt(u"dx", -1);
+  p->LinkedCell = r.GetAttribute(u"fmlaLink");
+  p->ListFillRange = r.GetAttribute(u"fmlaRange");
+  if (p->LinkedCell.empty()) p->LinkedCell = r.GetAttribute(u"fmlaTxbx");
+  if (r.GetAttributeAsBool(u"horiz", false)) p->SpinIsHorizontal = true;
+  p->SpinIncr = r.GetAttributeAsInt(u"inc", 1);
+  p->LockText = r.GetAttributeAsBool(u"lockText", false);
+  p->SpinMax = r.GetAttributeAsInt(u"max", 0);
+  p->SpinMin = r.GetAttributeAsInt(u"min", 0);
+  p->MultiSel = GetMultiSel(r.GetAttribute(u"multiSel"));
+  p->FIs3d = !r.GetAttributeAsBool(u"noThreeD", false);
+  p->SpinPage = r.GetAttributeAsInt(u"page", -1);
+  p->ComboSel = r.GetAttributeAsInt(u"sel", -1);
+  p->ComboSelType = GetSelTypeOXML(r.GetAttribute(u"seltype"));
+  p->SpinVal = r.GetAttributeAsInt(u"val", -1);
+  Definition.FormControlProps = std::move(p);
+  r.GetXml();
+}
+
+TObjectType TXlsxRecordLoader::GetFormControlPrObjectType(const UString& text) {
+  return XlsxVml::ObjectTypeOfFormControlWord(text);
+}
+
+int32_t TXlsxRecordLoader::GetChecked(const UString& text) {
+  if (text == u"Checked") return 1;
+  if (text == u"Mixed") return 2;
+  if (text == u"Unchecked") return 0;
+  return -1;
+}
+
+TListBoxSelectionType TXlsxRecordLoader::GetSelTypeOXML(const UString& text) {
+  if (text == u"multi") return TListBoxSelectionType::Multi;
+  if (text == u"extend") return TListBoxSelectionType::Extend;
+  return TListBoxSelectionType::Single;
+}
+
+void TXlsxRecordLoader::ReadControlPr(TSheet&, TControlDefinition& Definition) {
+  TOpenXmlReader& r = DataStream;
+  auto p = std::make_shared<TControlProperties>();
+  p->Locked = r.GetAttributeAsBool(u"locked", true);
+  p->FDefaultSize = r.GetAttributeAsBool(u"defaultSize", true);
+  p->FPrint = r.GetAttributeAsBool(u"print", true);
+  p->FDisabled = r.GetAttributeAsBool(u"disabled", false);
+  p->RecalcAlways = r.GetAttributeAsBool(u"recalcAlways", false);
+  p->UIObject = r.GetAttributeAsBool(u"uiObject", false);
+  p->FAutoFill = r.GetAttributeAsBool(u"autoFill", true);
+  p->FAutoLine = r.GetAttributeAsBool(u"autoLine", true);
+  p->FAutoPic = r.GetAttributeAsBool(u"autoPict", true);
+  p->FMacro = r.GetAttribute(u"macro");
+  p->AltText = r.GetAttribute(u"altText");
+  p->LinkedCell = r.GetAttribute(u"linkedCell");
+  p->ListFillRange = r.GetAttribute(u"listFillRange");
+  p->CF = r.GetAttribute(u"cf");
+  if (p->CF.empty()) p->CF = u"pict";
+  if (!Definition.IsControl) p->OleDDE = r.GetAttributeAsBool(u"dde", false);
+  UString contentType, fileName;
+  std::vector<uint8_t> bytes = r.GetRelationshipData(u"id", 0, 0, contentType, fileName);
+  if (!bytes.empty()) {
+    p->ImageData = std::move(bytes);
+    p->ImageFileName = fileName;
+    p->ImageContentType = contentType;
+  }
+  Definition.ControlProps = p;
+  // The anchor is read with the DrawingML drawings; the control keeps the
+  // one of its legacy shape until then.
+  r.GetXml();
+}
+
+// ---------------------------------------------------------------------------
+// Header and footer pictures
+
+void TXlsxRecordLoader::ReadHeaderImages(TDrawing& Drawing, const std::vector<UString>& RelIds) {
+  XlsxVml::ReadLegacyDrawingParts(DataStream, RelIds, [&] { ReadLegacyDrawingHFXml(Drawing); });
+}
+
+void TXlsxRecordLoader::ReadLegacyDrawingHFXml(TDrawing& Drawing) {
+  std::map<int32_t, TLegacyShapeType> shapeTypes;
+  XlsxVml::ReadShapesOfRoot(
+      DataStream, shapeTypes, [&](const auto& types) { ReadLegacyShapeHF(Drawing, types); },
+      [&](auto& types) { ReadLegacyShapeType(types); });
+}
+
+void TXlsxRecordLoader::ReadLegacyShapeHF(TDrawing& Drawing, const std::map<int32_t, TLegacyShapeType>& ShapeTypes) {
+  TOpenXmlReader& r = DataStream;
+  const UString id = r.GetAttribute(u"id");
+  THeaderAndFooterPos pos{};
+  if (id.size() < 2 || !GetHeaderAndFooterPos(id.substr(0, 2), pos)) {
+    r.FinishTagAndIgnoreChildren();
+    return;
+  }
+  THeaderAndFooterKind kind = THeaderAndFooterKind::Default;
+  if (id.size() > 2 && !GetHeaderAndFooterKind(id.substr(2), kind)) {
+    r.FinishTagAndIgnoreChildren();
+    return;
+  }
+  std::vector<uint8_t> bytes;
+  TXlsImgType imageType = TXlsImgType::Unknown;
+  auto props = std::make_shared<THeaderOrFooterImageProperties>();
+  const TLegacyShapeType shapeType = GetShapeType(ShapeTypes);
+  int64_t width = 0, height = 0;
+  for (const auto& [name, value] : XlsxVml::StyleItems(r.GetAttribute(u"style"))) {
+    if (name == u"width") width = GetLegacyMeasureInPix(value);
+    else if (name == u"height") height = GetLegacyMeasureInPix(value);
+  }
+  props->Set_Anchor(THeaderOrFooterAnchor::Create(width, height));
+  props->FPreferRelativeSize = GetLegacyBoolean(r.GetAttribute(u"preferrelative", OfficeNs), true);
+  if (r.IsSimpleTag()) {
+    r.NextTag();
+    return;
+  }
+  ReadXlsxChildren(r, [&] {
+    const UString& name = r.RecordName();
+    if (XlsxVml::IsOffice(name, u"lock"))
+      props->FLockAspectRatio = ReadLock(shapeType.LockAspectRatio);
+    else if (XlsxVml::IsVml(name, u"imagedata"))
+      ReadImageData(bytes, imageType, *props);
+    else
+      r.GetXml();
+  });
+  if (!bytes.empty() && imageType != TXlsImgType::Unknown)
+    Drawing.AssignHeaderOrFooterDrawing(kind, pos, std::move(bytes), imageType, std::move(props));
+}
+
+bool TXlsxRecordLoader::GetHeaderAndFooterPos(const UString& text, THeaderAndFooterPos& pos) {
+  static constexpr std::pair<const char16_t*, THeaderAndFooterPos> places[] = {
+      {u"LH", THeaderAndFooterPos::HeaderLeft},   {u"CH", THeaderAndFooterPos::HeaderCenter},
+      {u"RH", THeaderAndFooterPos::HeaderRight},  {u"LF", THeaderAndFooterPos::FooterLeft},
+      {u"CF", THeaderAndFooterPos::FooterCenter}, {u"RF", THeaderAndFooterPos::FooterRight},
+  };
+  for (const auto& [word, p] : places)
+    if (text == word) {
+      pos = p;
+      return true;
+    }
+  pos = THeaderAndFooterPos::HeaderLeft;
+  return false;
+}
+
+bool TXlsxRecordLoader::GetHeaderAndFooterKind(const UString& text, THeaderAndFooterKind& kind) {
+  kind = THeaderAndFooterKind::Default;
+  if (text == u"FIRST") kind = THeaderAndFooterKind::FirstPage;
+  else if (text == u"EVEN") kind = THeaderAndFooterKind::EvenPages;
+  else return false;
+  return true;
+}
+
+}  // namespace dedodiv

@@ -1,0 +1,73 @@
+#pragma once
+// Small helpers the legacy VML reader and writer share: style lists, HTML
+// colour texts, the legacy palette's system colours, and the conversion of
+// VML pixel offsets to anchor units against a default cell.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "spreadsheet/drawing/drawing_color.h"
+#include "spreadsheet/drawing/shape_properties.h"
+#include "spreadsheet/drawing/ui_color.h"
+#include "spreadsheet/values/legacy_info.h"
+
+namespace dedodiv {
+class TOpenXmlReader;
+}
+
+namespace dedodiv::XlsxVml {
+
+using UString = std::u16string;
+
+// The cell the pixel offsets of VML anchors are measured against until the
+// sheet's own metrics are at hand; reading and writing use the same, so the
+// offsets written are those read.
+inline constexpr int32_t DefaultColumnPixels = 64;
+inline constexpr int32_t DefaultRowPixels = 20;
+
+// The words that name the kinds of object in a VML shape's client data and
+// in a control-property part (they differ only for the check box); an
+// unknown word gives Undefined, a kind without a word the empty text.
+TObjectType ObjectTypeOfVmlWord(std::u16string_view word);
+TObjectType ObjectTypeOfFormControlWord(std::u16string_view word);
+UString VmlWordOf(TObjectType type);
+
+// Whether a name as the part reader gives it (namespace, ":", local name)
+// is the element of the VML or the office namespace with that local name.
+bool IsVml(const UString& name, std::u16string_view local);
+bool IsOffice(const UString& name, std::u16string_view local);
+// Without the code units up to U+0020 at both ends.
+UString Trim(std::u16string_view s);
+// "name: value" items of a style text split at ";", trimmed; items without a
+// name or a value are left out.
+std::vector<std::pair<UString, UString>> StyleItems(const UString& style);
+// "#rgb", "#rrggbb" or a basic HTML colour name.
+bool HtmlColor(const UString& text, TUIColor& color);
+// The system colour a legacy palette index of 64 or more stands for
+// (Window for the indexes without one), and back (0 for none).
+TSystemColor SysColorFromBiff8(int32_t index);
+int32_t Biff8IndexOfSysColor(TSystemColor color);
+int32_t PixToDx(double px);
+int32_t PixToDy(double px);
+int32_t DxToPix(int32_t dx);
+int32_t DyToPix(int32_t dy);
+
+// The relationship of the current part names a part the package holds, with
+// some content (a missing part goes through the workbook's error settings).
+bool PartExists(TOpenXmlReader& r, const UString& relId);
+// Selects each legacy drawing part of the current part in turn and hands
+// every "xml" root to readRoot. A part the XML reader refuses ends that
+// part only: what was read stays, and the fault goes to the trace.
+void ReadLegacyDrawingParts(TOpenXmlReader& r, const std::vector<UString>& relIds,
+                            const std::function<void()>& readRoot);
+// The children of one root: shapes and shape types to their readers, the
+// rest skipped. A shape sees the shape types read before it.
+void ReadShapesOfRoot(TOpenXmlReader& r, std::map<int32_t, TLegacyShapeType>& shapeTypes,
+                      const std::function<void(const std::map<int32_t, TLegacyShapeType>&)>& readShape,
+                      const std::function<void(std::map<int32_t, TLegacyShapeType>&)>& readShapeType);
+
+}  // namespace dedodiv::XlsxVml

@@ -1,0 +1,911 @@
+// The legacy VML drawings of a worksheet: comment boxes (by cell, for the
+// comments reader to join with their text) and form controls and other
+// shapes (into the sheet's load context), with the small VML value readers
+// (booleans, lengths, colours, fills, text box styles) they use.
+//
+// VML parts written by real programs are often not well-formed XML. A part
+// that the XML reader refuses ends that part only: what was read before the
+// fault is kept, the fault goes to the trace, and comments whose box was not
+// read get the standard box, so a bad drawing never costs the notes.
+//
+// Anchors: a VML anchor gives offsets in pixels. They are turned into anchor
+// units against a default cell of 64 by 20 pixels, and turned back the same
+// way when written, so the pixels of the file survive a load and a save.
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+
+#include "spreadsheet/api/core_excel_file.h"
+#include "spreadsheet/core/convert.h"
+#include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/core/messages.h"
+#include "spreadsheet/core/string_ops.h"
+#include "spreadsheet/core/trace.h"
+#include "spreadsheet/core/zoz_consts.h"
+#include "spreadsheet/formats/excel_color.h"
+#include "spreadsheet/model/sheet.h"
+#include "spreadsheet/model/sheet_kinds.h"
+#include "spreadsheet/objects/drawing.h"
+#include "spreadsheet/package/open_xml_names.h"
+#include "spreadsheet/package/open_xml_reader.h"
+#include "spreadsheet/values/comment_properties.h"
+#include "spreadsheet/values/text_to_value.h"
+#include "spreadsheet/xlsx/xlsx_record_loader.h"
+#include "spreadsheet/xlsx/xlsx_sheet_reader.h"
+#include "spreadsheet/xlsx/xlsx_style_records.h"
+#include "spreadsheet/xlsx/xlsx_vml.h"
+
+namespace dedodiv {
+
+namespace {
+
+constexpr char16_t VmlNs[] = u"urn:schemas-microsoft-com:vml";
+constexpr char16_t OfficeNs[] = u"urn:schemas-microsoft-com:office:office";
+constexpr char16_t ExcelNs[] = u"urn:schemas-microsoft-com:office:excel";
+
+bool InNamespace(const UString& name, std::u16string_view ns, std::u16string_view local) {
+  return name.size() == ns.size() + 1 + local.size() && name.compare(0, ns.size(), ns) == 0 &&
+         name[ns.size()] == u':' && name.compare(ns.size() + 1, local.size(), local) == 0;
+}
+
+// The local name of an element of the excel namespace, empty for any other.
+std::u16string_view ExcelLocal(const UString& name) {
+  const size_t n = std::char_traits<char16_t>::length(ExcelNs);
+  if (name.size() <= n + 1 || name.compare(0, n, ExcelNs) != 0 || name[n] != u':') return {};
+  return std::u16string_view(name).substr(n + 1);
+}
+
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+void TraceVml(const UString& what) {
+  if (TDedoDivTrace::Get_HasListeners())
+    TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(TDedoDivError::Undefined, what));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Text helpers shared with the writer
+
+namespace XlsxVml {
+
+namespace {
+
+struct TObjectWords {
+  TObjectType Type;
+  const char16_t* Vml;
+  const char16_t* FormControl;
+};
+
+constexpr TObjectWords ObjectWords[] = {
+    {TObjectType::Button, u"Button", u"Button"},          {TObjectType::CheckBox, u"Checkbox", u"CheckBox"},
+    {TObjectType::ComboBox, u"Drop", u"Drop"},            {TObjectType::GroupBox, u"GBox", u"GBox"},
+    {TObjectType::LabelObj, u"Label", u"Label"},          {TObjectType::ListBox, u"List", u"List"},
+    {TObjectType::Comment, u"Note", nullptr},             {TObjectType::Picture, u"Pict", nullptr},
+    {TObjectType::OptionButton, u"Radio", u"Radio"},      {TObjectType::ScrollBar, u"Scroll", u"Scroll"},
+    {TObjectType::Spinner, u"Spin", u"Spin"},
+};
+
+}  // namespace
+
+TObjectType ObjectTypeOfVmlWord(std::u16string_view word) {
+  for (const TObjectWords& w : ObjectWords)
+    if (word == w.Vml) return w.Type;
+  return TObjectType::Undefined;
+}
+
+TObjectType ObjectTypeOfFormControlWord(std::u16string_view word) {
+  for (const TObjectWords& w : ObjectWords)
+    if (w.FormControl && word == w.FormControl) return w.Type;
+  return TObjectType::Undefined;
+}
+
+UString VmlWordOf(TObjectType type) {
+  for (const TObjectWords& w : ObjectWords)
+    if (type == w.Type) return w.Vml;
+  return UString();
+}
+
+bool IsVml(const UString& name, std::u16string_view local) { return InNamespace(name, VmlNs, local); }
+bool IsOffice(const UString& name, std::u16string_view local) { return InNamespace(name, OfficeNs, local); }
+
+UString Trim(std::u16string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && s[b] <= u' ') ++b;
+  while (e > b && s[e - 1] <= u' ') --e;
+  return UString(s.substr(b, e - b));
+}
+
+std::vector<std::pair<UString, UString>> StyleItems(const UString& style) {
+  std::vector<std::pair<UString, UString>> items;
+  size_t start = 0;
+  while (start <= style.size()) {
+    size_t end = style.find(u';', start);
+    if (end == UString::npos) end = style.size();
+    const UString item = Trim(std::u16string_view(style).substr(start, end - start));
+    start = end + 1;
+    if (item.empty()) continue;
+    const size_t colon = item.find(u':');
+    if (colon == UString::npos || colon == 0 || colon == item.size() - 1) continue;
+    items.emplace_back(Trim(std::u16string_view(item).substr(0, colon)),
+                       Trim(std::u16string_view(item).substr(colon + 1)));
+  }
+  return items;
+}
+
+bool HtmlColor(const UString& text, TUIColor& color) {
+  const UString t = String_ToLowerInvariant(Trim(text));
+  if (!t.empty() && t[0] == u'#') {
+    auto hex = [](char16_t c) -> int {
+      if (c >= u'0' && c <= u'9') return c - u'0';
+      if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+      return -1;
+    };
+    int v[6];
+    const size_t n = t.size() - 1;
+    if (n != 3 && n != 6) return false;
+    for (size_t i = 0; i < n; ++i)
+      if ((v[i] = hex(t[i + 1])) < 0) return false;
+    if (n == 3)
+      color = TUIColor::FromArgb(v[0] * 17, v[1] * 17, v[2] * 17);
+    else
+      color = TUIColor::FromArgb(v[0] * 16 + v[1], v[2] * 16 + v[3], v[4] * 16 + v[5]);
+    return true;
+  }
+  struct Named {
+    const char16_t* Name;
+    int32_t Rgb;
+  };
+  static constexpr Named names[] = {
+      {u"black", 0x000000}, {u"white", 0xFFFFFF},  {u"red", 0xFF0000},    {u"green", 0x008000},
+      {u"blue", 0x0000FF},  {u"yellow", 0xFFFF00}, {u"gray", 0x808080},   {u"grey", 0x808080},
+      {u"silver", 0xC0C0C0}, {u"maroon", 0x800000}, {u"purple", 0x800080}, {u"fuchsia", 0xFF00FF},
+      {u"lime", 0x00FF00},  {u"olive", 0x808000},  {u"navy", 0x000080},   {u"teal", 0x008080},
+      {u"aqua", 0x00FFFF},  {u"orange", 0xFFA500},
+  };
+  for (const Named& n : names)
+    if (t == n.Name) {
+      color = TUIColor::FromArgb((n.Rgb >> 16) & 0xFF, (n.Rgb >> 8) & 0xFF, n.Rgb & 0xFF);
+      return true;
+    }
+  return false;
+}
+
+TSystemColor SysColorFromBiff8(int32_t index) {
+  switch (index) {
+    case 0x40: return TSystemColor::WindowText;
+    case 0x41: return TSystemColor::Window;
+    case 0x50: return TSystemColor::InfoBk;
+    case 0x51: return TSystemColor::InfoText;
+    default: return TSystemColor::Window;
+  }
+}
+
+int32_t Biff8IndexOfSysColor(TSystemColor color) {
+  switch (color) {
+    case TSystemColor::WindowText: return 0x40;
+    case TSystemColor::Window: return 0x41;
+    case TSystemColor::InfoBk: return 0x50;
+    default: return 0;
+  }
+}
+
+int32_t PixToDx(double px) { return int32_t(std::lround(px * 1024.0 / DefaultColumnPixels)); }
+int32_t PixToDy(double px) { return int32_t(std::lround(px * 255.0 / DefaultRowPixels)); }
+int32_t DxToPix(int32_t dx) { return int32_t(std::lround(dx * double(DefaultColumnPixels) / 1024.0)); }
+int32_t DyToPix(int32_t dy) { return int32_t(std::lround(dy * double(DefaultRowPixels) / 255.0)); }
+
+}  // namespace XlsxVml
+
+using XlsxVml::IsOffice;
+using XlsxVml::IsVml;
+using XlsxVml::StyleItems;
+using XlsxVml::Trim;
+
+// ---------------------------------------------------------------------------
+// The sheet's legacy objects, in their fixed order
+
+void TXlsxRecordLoader::ReadLegacyObjects(TSheet& Sheet, TLegacyInfo& Legacy) {
+  if (!Sheet.Notes) return;
+  if (!Legacy.DrawingHFRels.empty()) {
+    TDrawing& hf = Sheet.Notes->EnsureHeaderImages();
+    ReadHeaderImages(hf, Legacy.DrawingHFRels);
+    if (hf.IsEmpty()) Sheet.Notes->HeaderImages.reset();
+  }
+  TCommentLocator locator;
+  LoadLegacyDrawingsAndComments(Legacy.LegDrawingRels, Sheet, Legacy, locator);
+  ReadComments(&Sheet, locator);
+  // Comments parked for a drawing shape are shown with the standard box when
+  // no drawing took them, rather than lost.
+  for (auto& [shapeId, info] : locator.TakeComments()) {
+    const int32_t row = info->CellRef.Get_Row() - 1, col = info->CellRef.Get_Col() - 1;
+    if (row >= 0 && col >= 0) Sheet.Notes->AddNewComment(row, col, info->CommentText, info->Author, nullptr);
+  }
+  // Every shape no other drawing claimed joins the sheet's drawing, with
+  // its control definition when the sheet part listed one.
+  for (int32_t i = 0; i < Legacy.ObjProps.Get_Count(); ++i) {
+    const IObjectProperties& props = Legacy.ObjProps.GetFromList(i);
+    if (props->Loaded) continue;
+    const int32_t shapeId = TObjPropLoader::ShapeIdOf(props->LegacyId);
+    auto def = Legacy.Controls.find(shapeId);
+    if (shapeId >= 0 && def != Legacy.Controls.end()) def->second->MixProps(*props);
+    // The sheet's drawing counts rows and columns from 0.
+    props->DecNoCopy();
+    Sheet.Notes->EnsureDrawing().AddLegacyObject(props);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Opening the parts
+
+void TXlsxRecordLoader::LoadLegacyDrawingsAndComments(const std::vector<UString>& RelIds, TSheet& Sheet,
+                                                      TLegacyInfo& Legacy, TCommentLocator& Locator) {
+  XlsxVml::ReadLegacyDrawingParts(DataStream, RelIds, [&] { ReadLegacyDrawingXml(Locator, Sheet, Legacy); });
+}
+
+namespace XlsxVml {
+
+bool PartExists(TOpenXmlReader& r, const UString& relId) {
+  UString contentType;
+  TRelationship rel;
+  return !r.GetRelationshipDataById(relId, 0, 0, contentType, rel).empty();
+}
+
+void ReadLegacyDrawingParts(TOpenXmlReader& r, const std::vector<UString>& relIds,
+                            const std::function<void()>& readRoot) {
+  for (const UString& id : relIds) {
+    // A relationship that names no part, or a part the package lacks, is
+    // passed over (the workbook's error settings decide about the latter)
+    // rather than ending the load.
+    if (!PartExists(r, id)) continue;
+    r.SelectFromCurrentPartAndPush(id, UString(), true);
+    try {
+      if (r.CurrentPart()) {
+        if (r.RecordLocalName().empty()) r.NextTag();
+        while (!r.Eof()) {
+          if (r.AtEndElement()) {
+            if (!r.NextTag()) break;
+            continue;
+          }
+          if (r.RecordName() == u"xml")
+            readRoot();
+          else
+            r.GetXml();
+        }
+      }
+    } catch (const EDedoDivException& e) {
+      // Keep what the part gave before its fault; the comments still load.
+      TraceVml(u"The legacy drawing \"" + id + u"\" could not be read whole: " + e.Message());
+    }
+    r.PopPart();
+  }
+}
+
+void ReadShapesOfRoot(TOpenXmlReader& r, std::map<int32_t, TLegacyShapeType>& shapeTypes,
+                      const std::function<void(const std::map<int32_t, TLegacyShapeType>&)>& readShape,
+                      const std::function<void(std::map<int32_t, TLegacyShapeType>&)>& readShapeType) {
+  ReadXlsxChildren(r, [&] {
+    const UString& name = r.RecordName();
+    if (IsVml(name, u"shape"))
+      readShape(shapeTypes);
+    else if (IsVml(name, u"shapetype"))
+      readShapeType(shapeTypes);
+    else
+      r.GetXml();
+  });
+}
+
+}  // namespace XlsxVml
+
+void TXlsxRecordLoader::ReadLegacyDrawingXml(TCommentLocator& Locator, TSheet& Sheet, TLegacyInfo& Legacy) {
+  std::map<int32_t, TLegacyShapeType> shapeTypes;
+  XlsxVml::ReadShapesOfRoot(
+      DataStream, shapeTypes, [&](const auto& types) { ReadLegacyShape(Locator, Sheet, Legacy, types); },
+      [&](auto& types) { ReadLegacyShapeType(types); });
+}
+
+// ---------------------------------------------------------------------------
+// Shape types
+
+void TXlsxRecordLoader::ReadLegacyShapeType(std::map<int32_t, TLegacyShapeType>& ShapeTypes) {
+  TOpenXmlReader& r = DataStream;
+  int32_t spt = 0;
+  if (!TryParse(r.GetAttribute(u"spt", OfficeNs), NumberStyles::Integer, CultureInfo::InvariantCulture, spt)) {
+    r.FinishTagAndIgnoreChildren();
+    return;
+  }
+  TLegacyShapeType type = TLegacyShapeType::CreateDefault();
+  const UString stroked = r.GetAttribute(u"stroked");
+  if (!stroked.empty()) type.Stroked = GetLegacyBoolean(stroked, true);
+  const UString filled = r.GetAttribute(u"filled");
+  if (!filled.empty()) type.Filled = GetLegacyBoolean(filled, true);
+  ReadXlsxChildren(r, [&] {
+    if (IsOffice(r.RecordName(), u"lock"))
+      type.LockAspectRatio = ReadLock(false);
+    else
+      r.GetXml();
+  });
+  ShapeTypes[spt] = type;
+}
+
+TLegacyShapeType TXlsxRecordLoader::GetShapeType(const std::map<int32_t, TLegacyShapeType>& ShapeTypes) {
+  auto it = ShapeTypes.find(GetLegacyShapeTypeId(DataStream.GetAttribute(u"type")));
+  return it == ShapeTypes.end() ? TLegacyShapeType::CreateDefault() : it->second;
+}
+
+int32_t TXlsxRecordLoader::GetLegacyShapeTypeId(const UString& text) {
+  if (text.size() < 3 || text[0] != u'#' || text[1] != u'\0' || text[2] != u't') return -1;
+  int32_t id = 0;
+  if (!TryParse(text.substr(3), NumberStyles::Integer, CultureInfo::InvariantCulture, id)) return -1;
+  return id;
+}
+
+// ---------------------------------------------------------------------------
+// Shapes
+
+void TXlsxRecordLoader::ReadLegacyShape(TCommentLocator& Locator, TSheet& Sheet, TLegacyInfo& Legacy,
+                                        const std::map<int32_t, TLegacyShapeType>& ShapeTypes) {
+  TOpenXmlReader& r = DataStream;
+  std::shared_ptr<TObjectProperties> props = CreateStandardObjProps();
+  TObjectType objectType = TObjectType::Undefined;
+  int32_t cellRow = -1, cellCol = -1;
+
+  const UString id = r.GetAttribute(u"id");
+  if (!id.empty() && id[0] == u'\0')
+    props->LegacyId = id;
+  else if (!id.empty())
+    props->FShapeName = id;
+  props->FForceAutoMargins = r.GetAttribute(u"insetmode", OfficeNs) == u"auto";
+  const UString spid = r.GetAttribute(u"spid", OfficeNs);
+  if (!spid.empty()) props->LegacyId = spid;
+  const TLegacyShapeType shapeType = GetShapeType(ShapeTypes);
+  auto options = std::make_shared<TShapeProperties>();
+  props->FShapeOptions = options;
+  props->FAltText = r.GetAttribute(u"alt");
+
+  const TDrawingColor white = TDrawingColor::FromRgb(255, 255, 255);
+  const TDrawingColor black = TDrawingColor::FromRgb(0, 0, 0);
+  const IFillStylePtr fillColor = ReadLegacyFillColor(r.GetAttribute(u"fillcolor"), nullptr, white);
+  props->FShapeFill = TShapeFill_Create(GetLegacyBoolean(r.GetAttribute(u"filled"), shapeType.Filled), fillColor);
+  const IFillStylePtr strokeColor = ReadLegacyFillColor(r.GetAttribute(u"strokecolor"), nullptr, black);
+  const int64_t weight = GetLegacyMeasureInEMU(r.GetAttribute(u"strokeweight"));
+  const NullableInt32 strokeWidth = weight > 0 && weight < 2147483647 ? NullableInt32(int32_t(weight))
+                                                                     : NullableInt32();
+  props->FShapeLine = TShapeLine_Create(GetLegacyBoolean(r.GetAttribute(u"stroked"), shapeType.Stroked),
+                                        std::make_shared<TLineStyle>(strokeColor, strokeWidth));
+  props->FHidden = ReadShapeStyle(r.GetAttribute(u"style"));
+  props->FLockAspectRatio = shapeType.LockAspectRatio;
+  if (r.IsSimpleTag()) {
+    r.NextTag();
+    return;
+  }
+  ReadXlsxChildren(r, [&] {
+    const UString name = r.RecordName();
+    if (ExcelLocal(name) == u"ClientData") {
+      ReadClientData(*props, Sheet, objectType, cellRow, cellCol);
+    } else if (IsVml(name, u"shadow")) {
+      TDrawingColor color;
+      if (GetLegacyBoolean(r.GetAttribute(u"on")) &&
+          ReadLegacyColor(r.GetAttribute(u"color"), color, TDrawingColor::FromRgb(128, 128, 128)))
+        options->ShadowColor = color;
+      r.FinishTagAndIgnoreChildren();
+    } else if (IsVml(name, u"textbox")) {
+      ReadTextBox(*props);
+    } else if (IsOffice(name, u"lock")) {
+      props->FLockAspectRatio = ReadLock(shapeType.LockAspectRatio);
+    } else if (IsVml(name, u"fill")) {
+      double opacity = -1;
+      const IFillStylePtr current =
+          props->FShapeFill && props->FShapeFill->Get_HasFill() &&
+                  dynamic_cast<TSolidFill*>(props->FShapeFill->Get_FillStyle().get())
+              ? props->FShapeFill->Get_FillStyle()
+              : nullptr;
+      IFillStylePtr fill = ReadLegacyFill(opacity, current);
+      if (fill) props->FShapeFill = TShapeFill_Create(true, fill);
+      if (opacity >= 0 && props->FShapeFill)
+        if (auto* solid = dynamic_cast<TSolidFill*>(props->FShapeFill->Get_FillStyle().get())) {
+          std::vector<TColorTransform> t = solid->Get_Color().InternalColorTransform();
+          t.push_back(TColorTransform::Create(TColorTransformType::Alpha, opacity));
+          TDrawingColor c = solid->Get_Color();
+          if (c.Get_ColorType() == TDrawingColorType::System)
+            c = TDrawingColor::FromSystem(c.Get_System(), t);
+          else if (c.Get_ColorType() == TDrawingColorType::RGB)
+            c = TDrawingColor::FromRgb(uint8_t(c.Get_RGB() >> 16), uint8_t(c.Get_RGB() >> 8), uint8_t(c.Get_RGB()),
+                                       t);
+          props->FShapeFill = TShapeFill_Create(props->FShapeFill->Get_HasFill(), TSolidFill_Create(c));
+        }
+    } else if (IsVml(name, u"imagedata")) {
+      std::vector<uint8_t> bytes;
+      TXlsImgType type = TXlsImgType::Unknown;
+      ReadImageData(bytes, type, *props);
+      auto blip = std::make_shared<TBlip>(TBlip{std::move(bytes), UString(), TDrawing::ContentTypeOf(type)});
+      props->BlipFill = std::make_shared<TBlipFill>(std::move(blip), false, false);
+    } else {
+      r.GetXml();
+    }
+  });
+  if (!props->FAnchor.HasValue()) return;
+  options->ObjectType = objectType;
+  if (objectType == TObjectType::Comment)
+    AddOneComment(Locator, props, cellRow, cellCol);
+  else
+    Legacy.ObjProps.Add(props);
+}
+
+// ---------------------------------------------------------------------------
+// Client data
+
+void TXlsxRecordLoader::ReadClientData(TObjectProperties& props, TSheet& Sheet, TObjectType& objectType,
+                                       int32_t& cellRow, int32_t& cellCol) {
+  TOpenXmlReader& r = DataStream;
+  const TObjectType kind = XlsxVml::ObjectTypeOfVmlWord(r.GetAttribute(u"ObjectType"));
+  if (kind == TObjectType::Undefined) {
+    r.FinishTagAndIgnoreChildren();
+    return;
+  }
+  objectType = kind;
+  ReadActualClientData(objectType, props, cellRow, cellCol, Sheet);
+}
+
+void TXlsxRecordLoader::ReadActualClientData(TObjectType objectType, TObjectProperties& props, int32_t& cellRow,
+                                             int32_t& cellCol, TSheet& Sheet) {
+  TOpenXmlReader& r = DataStream;
+  UString anchorText;
+  TZozAnchorType anchorType = TZozAnchorType::MoveAndResize;
+  auto textProps = [&]() -> TObjectTextProperties& {
+    if (!props.FTextProperties) props.FTextProperties = std::make_unique<TObjectTextProperties>();
+    return *props.FTextProperties;
+  };
+  auto spin = [&]() -> TSpinProperties& {
+    if (props.FSpinProperties.IsNull()) props.FSpinProperties = TSpinProperties::Create();
+    return props.FSpinProperties;
+  };
+  auto combo = [&]() -> TComboBoxProperties& {
+    props.EnsureComboBoxProperties();
+    return *props.FComboBoxProperties;
+  };
+  ReadXlsxChildren(r, [&] {
+    const std::u16string_view n = ExcelLocal(r.RecordName());
+    if (n == u"Anchor") anchorText = r.ReadValueAsString();
+    else if (n == u"MoveWithCells") {
+      if (ReadLegacyBoolean()) anchorType = TZozAnchorType::DontMoveAndDontResize;
+    } else if (n == u"SizeWithCells") {
+      if (ReadLegacyBoolean())
+        anchorType = anchorType == TZozAnchorType::MoveAndResize ? TZozAnchorType::MoveAndDontResize
+                                                                 : TZozAnchorType::DontMoveAndDontResize;
+    } else if (n == u"Row") cellRow = r.ReadValueAsInt() + 1;
+    else if (n == u"Column") cellCol = r.ReadValueAsInt() + 1;
+    else if (n == u"Locked") props.FLock = ReadLegacyBoolean();
+    else if (n == u"DefaultSize") props.FDefaultSize = ReadLegacyBoolean();
+    else if (n == u"Disabled") props.FDisabled = ReadLegacyBoolean();
+    else if (n == u"PrintObject") props.FPrint = ReadLegacyBoolean();
+    else if (n == u"AutoFill") props.FAutoFill = ReadLegacyBoolean();
+    else if (n == u"AutoLine") props.FAutoLine = ReadLegacyBoolean();
+    else if (n == u"AutoPict") props.FAutoPic = ReadLegacyBoolean();
+    else if (n == u"Camera") props.FIsCameraObject = ReadLegacyBoolean();
+    else if (n == u"FmlaMacro") props.FMacro = r.ReadValueAsString();
+    else if (n == u"FmlaLink" || n == u"FmlaTxbx" || n == u"FmlaPict") props.FLinkedFmla = r.ReadValueAsString();
+    else if (n == u"TextHAlign") textProps().FHAlignment = ReadLegacyHAlignment();
+    else if (n == u"TextVAlign") textProps().FVAlignment = ReadLegacyVAlignment();
+    else if (n == u"LockText") textProps().FLockText = ReadLegacyBoolean();
+    else if (n == u"Checked") {
+      const int32_t v = r.ReadValueAsInt();
+      if (v == 1) props.FCheckboxState = TCheckboxState::Checked;
+      if (v == 2) props.FCheckboxState = TCheckboxState::Indeterminate;
+    } else if (n == u"MapOCX") SetIsOCX(props, ReadLegacyBoolean());
+    else if (n == u"NoThreeD" || n == u"NoThreeD2") props.FIs3D = !ReadLegacyBoolean();
+    else if (n == u"FmlaRange") combo().FFormulaRange = r.ReadValueAsString();
+    else if (n == u"DropLines") combo().FDropLines = r.ReadValueAsInt();
+    else if (n == u"Sel") combo().FSel = r.ReadValueAsInt();
+    else if (n == u"SelType") combo().FSelectionType = GetSelTypeLegacy(r.ReadValueAsString());
+    else if (n == u"MultiSel") combo().FMultiSel = GetMultiSel(r.ReadValueAsString());
+    else if (n == u"Val") spin().FVal = r.ReadValueAsInt();
+    else if (n == u"Min") spin().Min = r.ReadValueAsInt();
+    else if (n == u"Max") spin().Max = r.ReadValueAsInt();
+    else if (n == u"Inc") spin().Incr = r.ReadValueAsInt();
+    else if (n == u"Page") spin().Page = r.ReadValueAsInt();
+    else if (n == u"Dx") spin().Dx = r.ReadValueAsInt();
+    else if (n == u"Horiz") {
+      spin().IsHorizontal = true;
+      r.GetXml();
+    } else r.GetXml();
+  });
+  if (anchorText.empty()) return;
+  std::vector<UString> parts;
+  size_t start = 0;
+  for (;;) {
+    const size_t comma = anchorText.find(u',', start);
+    parts.push_back(anchorText.substr(start, comma == UString::npos ? UString::npos : comma - start));
+    if (comma == UString::npos) break;
+    start = comma + 1;
+  }
+  if (parts.size() != 8) return;
+  if (Sheet.SheetType() == TSheetType::Chart) {
+    props.FAnchor = TClientAnchor::Create(true, anchorType, gs(parts, 2, 1), gs(parts, 3, 1), gs(parts, 0, 1),
+                                          gs(parts, 1, 1), gs(parts, 6, 1), gs(parts, 7, 1), gs(parts, 4, 1),
+                                          gs(parts, 5, 1));
+    return;
+  }
+  // The workbook's screen scaling is 100 until the workbook object keeps one.
+  const int32_t scaling = 100;
+  const double divisor = objectType == TObjectType::Comment || scaling <= 0 ? 1.0 : scaling / 100.0;
+  auto cell = [&](int32_t i) { return std::clamp(gs(parts, i, 1), 0, TZozConsts::Max_Columns() + 1); };
+  auto row = [&](int32_t i) { return std::clamp(gs(parts, i, 1), 0, TZozConsts::Max_Rows() + 1); };
+  TClientAnchor a = TClientAnchor::Create();
+  a.FAnchorType = anchorType;
+  a.FCol1 = cell(0);
+  a.FDx1 = XlsxVml::PixToDx(gs(parts, 1, divisor));
+  a.FRow1 = row(2);
+  a.FDy1 = XlsxVml::PixToDy(gs(parts, 3, divisor));
+  a.FCol2 = cell(4);
+  a.FDx2 = XlsxVml::PixToDx(gs(parts, 5, divisor));
+  a.FRow2 = row(6);
+  a.FDy2 = XlsxVml::PixToDy(gs(parts, 7, divisor));
+  // The anchor holds 1-based rows and columns while the sheet is read.
+  props.FAnchor = a.Inc();
+}
+
+int32_t TXlsxRecordLoader::gs(const std::vector<UString>& parts, int32_t index, double divisor) {
+  const UString t = Trim(parts[size_t(index)]);
+  if (t.empty()) return 0;
+  const int32_t value = Convert::ToInt32(t, CultureInfo::InvariantCulture);
+  if (divisor == 1.0) return value;
+  return int32_t(std::clamp<double>(std::nearbyint(value / divisor), INT32_MIN, INT32_MAX));
+}
+
+std::vector<bool> TXlsxRecordLoader::GetMultiSel(const UString& text) {
+  std::vector<int32_t> numbers;
+  int32_t largest = 0;
+  for (const UString& item : StrSplit(text, u",", true)) {
+    int32_t n = 0;
+    if (!TryParse(Trim(item), NumberStyles::Integer, CultureInfo::InvariantCulture, n) || n <= 0) continue;
+    // A selection index past any list the format allows is no selection.
+    if (n > 32767) continue;
+    numbers.push_back(n);
+    largest = std::max(largest, n);
+  }
+  std::vector<bool> result(size_t(largest), false);
+  for (int32_t n : numbers) result[size_t(n - 1)] = true;
+  return result;
+}
+
+TListBoxSelectionType TXlsxRecordLoader::GetSelTypeLegacy(const UString& text) {
+  if (text == u"Multi") return TListBoxSelectionType::Multi;
+  if (text == u"Extend") return TListBoxSelectionType::Extend;
+  return TListBoxSelectionType::Single;
+}
+
+THZozAlignment TXlsxRecordLoader::ReadLegacyHAlignment() {
+  const UString t = DataStream.ReadValueAsString();
+  if (t == u"Center") return THZozAlignment::center;
+  if (t == u"Right") return THZozAlignment::right;
+  if (t == u"Justify") return THZozAlignment::justify;
+  if (t == u"Distributed") return THZozAlignment::distributed;
+  return THZozAlignment::left;
+}
+
+TVZozAlignment TXlsxRecordLoader::ReadLegacyVAlignment() {
+  const UString t = DataStream.ReadValueAsString();
+  if (t == u"Center") return TVZozAlignment::center;
+  if (t == u"Bottom") return TVZozAlignment::bottom;
+  if (t == u"Justify") return TVZozAlignment::justify;
+  if (t == u"Distributed") return TVZozAlignment::distributed;
+  return TVZozAlignment::top;
+}
+
+void TXlsxRecordLoader::SetIsOCX(TObjectProperties& props, bool value) {
+  auto* options = dynamic_cast<TShapeProperties*>(props.FShapeOptions.get());
+  if (!options) {
+    auto made = std::make_shared<TShapeProperties>();
+    options = made.get();
+    props.FShapeOptions = std::move(made);
+  }
+  options->FIsActiveX = value;
+}
+
+// ---------------------------------------------------------------------------
+// Lengths
+
+namespace {
+
+int64_t LegacyMeasure(const UString& text, bool pixels) {
+  const UString t = Trim(text);
+  if (t.empty()) return 0;
+  UString number = t, unit;
+  if (t.size() > 2 && (!IsDigit(t.back()) || !IsDigit(t[t.size() - 2]))) {
+    unit = t.substr(t.size() - 2);
+    number = Trim(std::u16string_view(t).substr(0, t.size() - 2));
+  }
+  double value = 0;
+  if (!ConvertToNumber(number, CultureInfo::InvariantCulture, value)) return 0;
+  double result;
+  if (unit.empty()) result = value;
+  else if (unit == u"cm") result = pixels ? value / 2.54 * 96 : value * 360000;
+  else if (unit == u"mm") result = pixels ? value / 25.4 * 96 : value * 36000;
+  else if (unit == u"in") result = pixels ? value * 96 : value * 914400;
+  else if (unit == u"pt") result = pixels ? value * 96 / 72 : value * 12700;
+  else if (unit == u"pc") result = pixels ? value * 1152 / 72 : value * 152400;
+  else if (unit == u"px") result = pixels ? value : value * 9525;
+  else return 0;
+  return TXlsxRecordLoader::GetLong(result);
+}
+
+}  // namespace
+
+int64_t TXlsxRecordLoader::GetLegacyMeasureInEMU(const UString& text) { return LegacyMeasure(text, false); }
+int64_t TXlsxRecordLoader::GetLegacyMeasureInPix(const UString& text) { return LegacyMeasure(text, true); }
+
+int64_t TXlsxRecordLoader::GetLong(double value) {
+  if (std::isnan(value)) return 0;
+  if (value <= -9223372036854775808.0) return std::numeric_limits<int64_t>::min();
+  if (value >= 9223372036854775808.0) return std::numeric_limits<int64_t>::max();
+  return int64_t(value);
+}
+
+// ---------------------------------------------------------------------------
+// Pictures
+
+void TXlsxRecordLoader::ReadImageData(std::vector<uint8_t>& bytes, TXlsImgType& imageType,
+                                      TBaseImageProperties& props) {
+  TOpenXmlReader& r = DataStream;
+  UString contentType;
+  // The relationship's id is in the office namespace, not the usual one.
+  const UString relId = r.GetAttribute(u"relid", OfficeNs);
+  bytes.clear();
+  if (!relId.empty()) {
+    TRelationship rel;
+    bytes = r.GetRelationshipDataById(relId, 0, 0, contentType, rel);
+  }
+  imageType = TDrawing::GetImageType(bytes, contentType);
+  props.FFileName = r.GetAttribute(u"title", OfficeNs);
+  props.FCropArea = TCropArea::Create(ReadLegacyPercentFF(u"croptop", 0), ReadLegacyPercentFF(u"cropbottom", 0),
+                                      ReadLegacyPercentFF(u"cropleft", 0), ReadLegacyPercentFF(u"cropright", 0));
+  props.FBrightness = ReadLegacyPercentFF(u"blacklevel", 0);
+  props.FContrast = ReadLegacyPercentFF(u"gain", 0x10000);
+  props.FGamma = ReadLegacyPercentFF(u"gamma", 0);
+  props.FGrayscale = GetLegacyBoolean(r.GetAttribute(u"grayscale"));
+  props.FBiLevel = GetLegacyBoolean(r.GetAttribute(u"bilevel"));
+  TDrawingColor key;
+  const UString chroma = r.GetAttribute(u"chromakey");
+  if (!chroma.empty() && ReadLegacyColor(chroma, key, TDrawingColor::FromRgb(255, 255, 255)))
+    props.FTransparentColor = key.ToColor(Settings.Xls).Value & 0xFFFFFF;
+  r.FinishTag();
+}
+
+int32_t TXlsxRecordLoader::ReadLegacyPercentFF(std::u16string_view attName, int32_t defaultValue) {
+  const UString t = Trim(DataStream.GetAttribute(attName));
+  if (t.empty()) return defaultValue;
+  if (t.back() == u'f') {
+    int32_t v = 0;
+    return TryParse(t.substr(0, t.size() - 1), NumberStyles::Integer, CultureInfo::InvariantCulture, v)
+               ? v
+               : defaultValue;
+  }
+  double d = 0;
+  if (!ConvertToNumber(t, CultureInfo::InvariantCulture, d) || std::isnan(d)) return defaultValue;
+  const double v = d * 65536;
+  if (v > 2147483647.0) return 2147483647;
+  if (v < -2147483648.0) return INT32_MIN;
+  return int32_t(std::trunc(v));
+}
+
+// ---------------------------------------------------------------------------
+// Values
+
+bool TXlsxRecordLoader::GetLegacyBoolean(const UString& text) {
+  return text == u"t" || text == u"T" || text == u"true" || text == u"True";
+}
+
+bool TXlsxRecordLoader::GetLegacyBoolean(const UString& text, bool defaultValue) {
+  return text.empty() ? defaultValue : GetLegacyBoolean(text);
+}
+
+bool TXlsxRecordLoader::ReadLegacyBoolean() {
+  const UString t = DataStream.ReadValueAsString();
+  return !(t == u"false" || t == u"f" || t == u"False");
+}
+
+double TXlsxRecordLoader::GetLegacyDouble(std::u16string_view attName, double defaultValue) {
+  double v = 0;
+  return ReadLegacyDouble(DataStream.GetAttribute(attName), v) ? v : defaultValue;
+}
+
+bool TXlsxRecordLoader::ReadLegacyDouble(const UString& text, double& value) {
+  value = 0;
+  const UString t = Trim(text);
+  if (t.empty()) return false;
+  if (t.back() == u'f') {
+    value = double(Convert::ToInt64(Trim(std::u16string_view(t).substr(0, t.size() - 1)))) / 65536.0;
+    return true;
+  }
+  if (t.back() == u'%') {
+    value = Convert::ToDouble(Trim(std::u16string_view(t).substr(0, t.size() - 1)), CultureInfo::InvariantCulture) /
+            100.0;
+    return true;
+  }
+  value = Convert::ToDouble(t, CultureInfo::InvariantCulture);
+  return true;
+}
+
+bool TXlsxRecordLoader::ReadLegacyColor(const UString& text, TDrawingColor& color,
+                                        const TDrawingColor& defaultColor) const {
+  const size_t bracket = text.find(u'[');
+  if (bracket != UString::npos && bracket > 0) return GetLegacyIndexedColor(text, color, defaultColor);
+  TUIColor ui;
+  if (XlsxVml::HtmlColor(text, ui)) {
+    color = TDrawingColor::FromColor(ui);
+    return true;
+  }
+  if (text.empty()) {
+    color = TDrawingColor();
+    return false;
+  }
+  return TryGetSysColor(text, color, defaultColor);
+}
+
+bool TXlsxRecordLoader::TryGetSysColor(const UString& text, TDrawingColor& color, const TDrawingColor& defaultColor) {
+  color = defaultColor;
+  if (text.empty()) return true;
+  struct Sys {
+    const char16_t* Word;
+    TSystemColor Color;
+  };
+  static constexpr Sys words[] = {
+      {u"buttonface", TSystemColor::BtnFace},     {u"buttonhighlight", TSystemColor::BtnHighlight},
+      {u"buttonshadow", TSystemColor::BtnShadow}, {u"buttontext", TSystemColor::BtnText},
+      {u"highlight", TSystemColor::Highlight},    {u"infobackground", TSystemColor::InfoBk},
+      {u"scrollbar", TSystemColor::ScrollBar},    {u"window", TSystemColor::Window},
+      {u"windowframe", TSystemColor::WindowFrame}, {u"windowtext", TSystemColor::WindowText},
+  };
+  const UString lower = String_ToLowerInvariant(text);
+  if (lower == u"none") return false;
+  for (const Sys& s : words)
+    if (lower == s.Word) {
+      color = TDrawingColor::FromSystem(s.Color);
+      return true;
+    }
+  return true;
+}
+
+bool TXlsxRecordLoader::GetLegacyIndexedColor(const UString& text, TDrawingColor& color,
+                                              const TDrawingColor& defaultColor) const {
+  const size_t a = text.find(u'['), b = text.find(u']');
+  if (a == UString::npos || b == UString::npos || b < a) {
+    color = defaultColor;
+    return false;
+  }
+  const UString name = a > 0 ? text.substr(0, a - 1) : UString();
+  TUIColor ui;
+  if (XlsxVml::HtmlColor(name, ui)) {
+    color = TDrawingColor::FromColor(ui);
+    return true;
+  }
+  if (TryGetSysColor(name, color, defaultColor)) return true;
+  int32_t index = 0;
+  if (!TryParse(text.substr(a + 1, b - a - 1), NumberStyles::Integer, CultureInfo::InvariantCulture, index)) {
+    color = TDrawingColor::FromSystem(TSystemColor::Window);
+    return false;
+  }
+  if (index >= 0 && index < 64)
+    color = TDrawingColor::FromColor(TExcelColor::FromBiff8ColorIndex(index).ToColor(Settings.Xls));
+  else
+    color = TDrawingColor::FromSystem(XlsxVml::SysColorFromBiff8(index));
+  return true;
+}
+
+TDrawingColor TXlsxRecordLoader::ReadLegacyColorDef(const UString& text, const TDrawingColor& defaultColor) const {
+  TDrawingColor c;
+  return ReadLegacyColor(text, c, defaultColor) ? c : defaultColor;
+}
+
+IFillStylePtr TXlsxRecordLoader::ReadLegacyFillColor(const UString& text, IFillStylePtr fallback,
+                                                     const TDrawingColor& defaultColor) const {
+  TDrawingColor c;
+  if (ReadLegacyColor(text, c, defaultColor)) return TSolidFill_Create(c);
+  return fallback;
+}
+
+IFillStylePtr TXlsxRecordLoader::ReadLegacyFill(double& opacity, const IFillStylePtr& currentSolidFill) {
+  TOpenXmlReader& r = DataStream;
+  opacity = GetLegacyDouble(u"opacity", -1.0);
+  if (!GetLegacyBoolean(r.GetAttribute(u"on"), true)) {
+    r.FinishTagAndIgnoreChildren();
+    return std::make_shared<TNoFill>();
+  }
+  const UString type = r.GetAttribute(u"type");
+  IFillStylePtr fill;
+  if (type == u"frame" || type == u"pattern" || type == u"tile") {
+    UString contentType;
+    TRelationship rel;
+    const UString relId = r.GetAttribute(u"relid", OfficeNs);
+    std::vector<uint8_t> bytes;
+    if (!relId.empty()) bytes = r.GetRelationshipDataById(relId, 0, 0, contentType, rel);
+    auto blip = std::make_shared<TBlip>(TBlip{std::move(bytes), UString(), contentType});
+    fill = std::make_shared<TBlipFill>(std::move(blip), type != u"frame", GetLegacyBoolean(r.GetAttribute(u"rotate")));
+  } else if (type == u"gradient" || type == u"gradientRadial") {
+    // Gradients are not held by the drawing values yet: the shape keeps the
+    // first colour as a solid fill.
+    const TDrawingColor base = currentSolidFill ? static_cast<TSolidFill&>(*currentSolidFill).Get_Color()
+                                                : TDrawingColor::FromRgb(255, 255, 255);
+    fill = TSolidFill_Create(ReadLegacyColorDef(r.GetAttribute(u"color1"), base));
+  } else {
+    fill = ReadLegacyFillColor(r.GetAttribute(u"color"), currentSolidFill, TDrawingColor::FromRgb(255, 255, 255));
+  }
+  r.FinishTagAndIgnoreChildren();
+  return fill;
+}
+
+void TXlsxRecordLoader::ReadTextBox(TObjectProperties& props) {
+  ReadTextStyle(props);
+  // The markup inside the box is kept as read; a comment's text comes from
+  // the comments part alone.
+  auto* options = dynamic_cast<TShapeProperties*>(props.FShapeOptions.get());
+  if (!options) {
+    auto made = std::make_shared<TShapeProperties>();
+    options = made.get();
+    props.FShapeOptions = std::move(made);
+  }
+  options->LegacyTextBoxXml = DataStream.ReadLegacyValue();
+}
+
+void TXlsxRecordLoader::ReadTextStyle(TObjectProperties& props) {
+  const UString style = DataStream.GetAttribute(u"style");
+  if (style.empty()) return;
+  bool vertical = false;
+  int32_t alternative = 0;
+  for (const auto& [name, value] : StyleItems(style)) {
+    if (name == u"layout-flow") vertical = value == u"vertical";
+    else if (name == u"mso-fit-shape-to-text") props.FAutoSize = GetLegacyBoolean(value);
+    else if (name == u"mso-layout-flow-alt") {
+      if (value == u"bottom-to-top") alternative = 1;
+      else if (value == u"top-to-bottom") alternative = 3;
+    }
+  }
+  if (!vertical) return;
+  if (!props.FTextProperties) props.FTextProperties = std::make_unique<TObjectTextProperties>();
+  props.FTextProperties->FTextRotation = alternative == 1   ? TTextRotation::Rotated90Degrees
+                                         : alternative == 3 ? TTextRotation::Vertical
+                                                            : TTextRotation::RotatedMinus90Degrees;
+}
+
+bool TXlsxRecordLoader::ReadShapeStyle(const UString& style) {
+  for (const auto& [name, value] : StyleItems(style))
+    if (name == u"visibility" && value == u"hidden") return true;
+  return false;
+}
+
+bool TXlsxRecordLoader::ReadLock(bool defaultValue) {
+  const bool result = GetLegacyBoolean(DataStream.GetAttribute(u"aspectratio"), defaultValue);
+  DataStream.FinishTagAndIgnoreChildren();
+  return result;
+}
+
+std::shared_ptr<TObjectProperties> TXlsxRecordLoader::CreateStandardObjProps() {
+  auto props = std::make_shared<TObjectProperties>();
+  props->FAnchor = TClientAnchor::Null();
+  props->FCropArea = TCropArea::Create();
+  props->FTransparentColor = -1;
+  props->FBrightness = 0;
+  props->FContrast = 65536;
+  props->FGamma = 0;
+  props->FLock = true;
+  props->FPrint = true;
+  props->FPublished = false;
+  props->FDisabled = false;
+  props->FDefaultSize = false;
+  props->FAutoFill = false;
+  props->FAutoLine = true;
+  props->FAutoPic = false;
+  props->FLockAspectRatio = false;
+  props->FTextProperties = std::make_unique<TObjectTextProperties>();
+  props->FAutoSize = false;
+  props->FShapeFill = nullptr;
+  props->FShapeLine = nullptr;
+  props->FHidden = false;
+  props->FIs3D = true;
+  return props;
+}
+
+}  // namespace dedodiv

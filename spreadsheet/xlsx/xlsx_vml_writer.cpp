@@ -1,0 +1,603 @@
+// The legacy VML drawing parts of a worksheet: one for the notes' boxes and
+// the legacy objects (form controls and the like), one for the pictures of
+// the page header and footer.
+//
+// Shape ids: a legacy object keeps the id it was read with (the sheet
+// part's control entries name it); notes get the free ids after those, from
+// the part's own cluster of 1024 ids on. A note without a box of its own is
+// drawn with the standard comment box beside its cell.
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/utf.h"
+#include "spreadsheet/core/streams.h"
+#include "spreadsheet/package/xml_reader.h"
+#include "spreadsheet/api/core_excel_file.h"
+#include "spreadsheet/core/convert.h"
+#include "spreadsheet/core/messages.h"
+#include "spreadsheet/core/zoz_consts.h"
+#include "spreadsheet/model/notes.h"
+#include "spreadsheet/model/sheet.h"
+#include "spreadsheet/objects/drawing.h"
+#include "spreadsheet/package/open_xml_names.h"
+#include "spreadsheet/package/open_xml_reader.h"
+#include "spreadsheet/package/open_xml_writer.h"
+#include "spreadsheet/values/legacy_info.h"
+#include "spreadsheet/xlsx/xlsx_record_writer.h"
+#include "spreadsheet/xlsx/xlsx_vml.h"
+
+namespace dedodiv {
+
+namespace {
+
+constexpr std::u16string_view VmlNs = u"urn:schemas-microsoft-com:vml";
+constexpr std::u16string_view OfficeNs = u"urn:schemas-microsoft-com:office:office";
+constexpr std::u16string_view ExcelNs = u"urn:schemas-microsoft-com:office:excel";
+constexpr char16_t VmlContentType[] = u"application/vnd.openxmlformats-officedocument.vmlDrawing";
+constexpr char16_t VmlRelationshipType[] =
+    u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/vmlDrawing";
+constexpr char16_t ImageRelationshipType[] =
+    u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
+
+UString Int(int64_t v) { return Convert::ToString(v, CultureInfo::InvariantCulture); }
+
+// Points with at most two decimals ("0.##").
+UString Points(double v) {
+  const double rounded = std::nearbyint(v * 100) / 100;
+  return Convert::ToString(rounded, CultureInfo::InvariantCulture);
+}
+
+// The box a note without one of its own is shown in: 130 by 75 pixels,
+// 14 pixels right of the cell and 8 pixels into the row above.
+TClientAnchor StandardNoteAnchor(int32_t row, int32_t col) {
+  using namespace XlsxVml;
+  TClientAnchor a = TClientAnchor::Create();
+  a.FAnchorType = TZozAnchorType::MoveAndResize;
+  const int32_t top = std::max(row - 1, 0);
+  const int32_t left = std::min(col + 1, TZozConsts::Max_Columns());
+  const int32_t startY = row > 0 ? 8 : 0;  // pixels into the first row
+  const int32_t x1 = 14, y1 = startY;
+  const int32_t x2 = x1 + 130, y2 = y1 + 75;
+  a.FCol1 = left;
+  a.FDx1 = PixToDx(x1);
+  a.FRow1 = top;
+  a.FDy1 = PixToDy(y1);
+  a.FCol2 = std::min(left + x2 / DefaultColumnPixels, TZozConsts::Max_Columns());
+  a.FDx2 = PixToDx(x2 % DefaultColumnPixels);
+  a.FRow2 = std::min(top + y2 / DefaultRowPixels, TZozConsts::Max_Rows());
+  a.FDy2 = PixToDy(y2 % DefaultRowPixels);
+  return a;
+}
+
+// Whether kept text-box markup names only the prefixes this part declares
+// (v, o and x): markup that leans on other declarations of its old part
+// cannot be written here as it stands.
+bool OnlyDeclaredPrefixes(const UString& xml) {
+  for (size_t at = xml.find(u'<'); at != UString::npos; at = xml.find(u'<', at + 1)) {
+    size_t i = at + 1;
+    if (i < xml.size() && xml[i] == u'/') ++i;
+    const size_t start = i;
+    while (i < xml.size() && xml[i] != u':' && xml[i] != u'>' && xml[i] != u' ' && xml[i] != u'/') ++i;
+    if (i >= xml.size() || xml[i] != u':') continue;
+    const UString prefix = xml.substr(start, i - start);
+    if (prefix != u"v" && prefix != u"o" && prefix != u"x") return false;
+  }
+  return true;
+}
+
+// Text-box markup as VML files hold it is HTML-like: a line break is often
+// an unclosed <br>. The markup is written back closed, and only when it is
+// then well-formed XML; otherwise the box is written without it.
+UString WellFormedTextBox(const UString& xml) {
+  UString fixed;
+  fixed.reserve(xml.size());
+  for (size_t i = 0; i < xml.size(); ++i) {
+    fixed += xml[i];
+    if (xml[i] != u'<' || i + 3 >= xml.size()) continue;
+    const char16_t b = xml[i + 1], r = xml[i + 2];
+    if ((b == u'b' || b == u'B') && (r == u'r' || r == u'R') && xml[i + 3] == u'>') {
+      fixed += u"br/>";
+      i += 3;
+    }
+  }
+  try {
+    const std::string text = "<r xmlns:v=\"urn:v\" xmlns:o=\"urn:o\" xmlns:x=\"urn:x\">" +
+                             platform::Utf16ToUtf8(fixed) + "</r>";
+    auto stream = TMemoryStream_Create(std::vector<uint8_t>(text.begin(), text.end()));
+    TXmlReader reader(*stream);
+    while (reader.Read()) {
+    }
+  } catch (const std::exception&) {
+    return UString();
+  }
+  return fixed;
+}
+
+const TShapeProperties* LegacyOptions(const TObjectProperties* props) {
+  return props ? dynamic_cast<const TShapeProperties*>(props->FShapeOptions.get()) : nullptr;
+}
+
+// The part's o:shapelayout with the shape-id clusters it uses.
+void WriteShapeLayout(TOpenXmlWriter& w, const UString& idData) {
+  w.WriteStartElement(u"shapelayout", u"o", false, OfficeNs);
+  w.WriteAtt(u"v", u"ext", VmlNs, u"edit");
+  w.WriteStartElement(u"idmap", u"o", false, OfficeNs);
+  w.WriteAtt(u"v", u"ext", VmlNs, u"edit");
+  w.WriteAtt(u"data", idData);
+  w.WriteEndElement();
+  w.WriteEndElement();
+}
+
+}  // namespace
+
+UString TXlsxRecordWriter::GetLegDrawURI(int32_t n) {
+  return u"/xl/drawings/vmlDrawing" + Int(n) + u".vml";
+}
+
+UString TXlsxRecordWriter::CalcIdData(const std::vector<int32_t>& shapeIds) {
+  std::set<int32_t> clusters;
+  for (int32_t id : shapeIds)
+    if (id >= 0) clusters.insert(id / 1024);
+  UString data;
+  for (int32_t c : clusters) {
+    if (!data.empty()) data += u",";
+    data += Int(c);
+  }
+  return data;
+}
+
+UString TXlsxRecordWriter::GetNameId(int32_t shapeId) { return UString(1, u'\0') + u"s" + Int(shapeId); }
+
+UString TXlsxRecordWriter::GetSelTypeLegacy(int32_t selType) {
+  return selType == 1 ? u"Multi" : selType == 2 ? u"Extend" : u"Single";
+}
+
+UString TXlsxRecordWriter::GetSelTypeOXml(int32_t selType) {
+  return selType == 1 ? u"multi" : selType == 2 ? u"extend" : u"single";
+}
+
+UString TXlsxRecordWriter::GetColorFill(const TDrawingColor& color, const TCoreExcelFile* workbook) {
+  if (color.Get_ColorType() == TDrawingColorType::System) {
+    static constexpr std::pair<TSystemColor, const char16_t*> names[] = {
+        {TSystemColor::BtnFace, u"buttonFace"},     {TSystemColor::BtnHighlight, u"buttonHighlight"},
+        {TSystemColor::BtnShadow, u"buttonShadow"}, {TSystemColor::BtnText, u"buttonText"},
+        {TSystemColor::Highlight, u"highlight"},    {TSystemColor::InfoBk, u"infoBackground"},
+        {TSystemColor::InfoText, u"infoText"},      {TSystemColor::ScrollBar, u"scrollbar"},
+        {TSystemColor::Window, u"window"},          {TSystemColor::WindowFrame, u"windowFrame"},
+        {TSystemColor::WindowText, u"windowText"},
+    };
+    for (const auto& [sys, name] : names)
+      if (color.Get_System() == sys) {
+        const int32_t index = XlsxVml::Biff8IndexOfSysColor(sys);
+        return index > 0 ? UString(name) + u" [" + Int(index) + u"]" : UString(name);
+      }
+  }
+  const TUIColor c = color.ToColor(workbook);
+  static const char16_t* hex = u"0123456789abcdef";
+  UString s = u"#";
+  for (int32_t shift : {16, 8, 0}) {
+    const int32_t b = int32_t((c.Value >> shift) & 0xFF);
+    s += hex[b >> 4];
+    s += hex[b & 15];
+  }
+  return s;
+}
+
+UString TXlsxRecordWriter::GetColorString(const IFillStyle* fill, const TCoreExcelFile* workbook) {
+  if (auto* solid = dynamic_cast<const TSolidFill*>(fill)) return GetColorFill(solid->Get_Color(), workbook);
+  return UString();
+}
+
+// ---------------------------------------------------------------------------
+// The part
+
+void TXlsxRecordWriter::WriteLegacyDrawingPart(bool isHeaderFooter, TSheet& sheet, int32_t& vmlCounter,
+                                               const TSheetRelationship& sheetRel) {
+  if (OpenXmlNamespaces.IsStrict || WorkbookSettings.StrictOpenXml) return;
+  const UString uri = GetLegDrawURI(vmlCounter);
+  ++vmlCounter;
+  DataStream.CreatePart(uri, VmlContentType);
+  DataStream.CreateRelationshipFromUri(sheetRel.Uri, VmlRelationshipType);
+  DataStream.WriteStartDocument(u"xml", u"", u"");
+  DataStream.WriteAttRaw(u"xmlns", {}, u"v", VmlNs);
+  DataStream.WriteAttRaw(u"xmlns", {}, u"o", OfficeNs);
+  DataStream.WriteAttRaw(u"xmlns", {}, u"x", ExcelNs);
+  if (isHeaderFooter)
+    WriteLegacyDrawingHFObjects(sheet);
+  else {
+    std::vector<int32_t> ids;
+    WriteLegacyDrawingObjects(sheet, ids);
+  }
+  DataStream.WriteEndDocument();
+}
+
+void TXlsxRecordWriter::WriteLegacyDrawingObjects(TSheet& sheet, std::vector<int32_t>& shapeIds) {
+  // The ids the legacy objects keep; the notes take free ones from the
+  // next cluster of 1024 on.
+  std::set<int32_t> used;
+  if (sheet.Notes->Drawing)
+    for (const IObjectProperties& p : sheet.Notes->Drawing->LegacyObjects()) {
+      const int32_t id = TObjPropLoader::ShapeIdOf(p->LegacyId);
+      if (id >= 0) used.insert(id);
+    }
+  int32_t next = 1025;
+  int32_t notes = 0;
+  for (int32_t row = 0; row < sheet.Notes->Count(); ++row)
+    if (const TBaseRowColRecordList* r = sheet.Notes->RowAt(row)) notes += r->Count();
+  std::vector<int32_t> noteIds;
+  for (int32_t i = 0; i < notes; ++i) {
+    while (used.count(next)) ++next;
+    noteIds.push_back(next++);
+  }
+  shapeIds.assign(used.begin(), used.end());
+  shapeIds.insert(shapeIds.end(), noteIds.begin(), noteIds.end());
+
+  WriteShapeLayout(DataStream, CalcIdData(shapeIds));
+
+  WriteLegacyComments(sheet, noteIds);
+  WriteLegacyObjects(sheet);
+}
+
+void TXlsxRecordWriter::WriteLegacyComments(TSheet& sheet, const std::vector<int32_t>& noteIds) {
+  size_t next = 0;
+  for (int32_t row = 0; row < sheet.Notes->Count(); ++row) {
+    const TBaseRowColRecordList* r = sheet.Notes->RowAt(row);
+    for (int32_t i = 0; r && i < r->Count() && next < noteIds.size(); ++i)
+      if (auto* note = static_cast<const TNoteRecord*>(r->Item(i).Get_AsRecord()))
+        WriteOneLegacyDrawingComment(row, r->Item(i).Get_Col(), *note, noteIds[next++]);
+  }
+}
+
+void TXlsxRecordWriter::WriteOneLegacyDrawingComment(int32_t row, int32_t col, const TNoteRecord& note,
+                                                     int32_t shapeId) {
+  const TClientAnchor anchor = note.Box && note.BoxAnchor.HasValue() ? note.GetAnchor(row, col)
+                                                                    : StandardNoteAnchor(row, col);
+  WriteLegacyObject(row, col, TObjectType::Comment, note.Box.get(), anchor, shapeId);
+}
+
+void TXlsxRecordWriter::WriteLegacyObjects(TSheet& sheet) {
+  if (!sheet.Notes->Drawing) return;
+  for (const IObjectProperties& p : sheet.Notes->Drawing->LegacyObjects()) {
+    const TShapeProperties* options = LegacyOptions(p.get());
+    const TObjectType type = options ? options->ObjectType : TObjectType::Undefined;
+    WriteLegacyObject(-1, -1, type, p.get(), p->FAnchor, TObjPropLoader::ShapeIdOf(p->LegacyId));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// One shape
+
+void TXlsxRecordWriter::WriteLegacyObject(int32_t row, int32_t col, TObjectType objectType,
+                                          const TObjectProperties* props, const TClientAnchor& anchor,
+                                          int32_t shapeId) {
+  const bool isNote = objectType == TObjectType::Comment;
+  const TShapeProperties* options = LegacyOptions(props);
+  DataStream.WriteStartElement(u"shape", u"v", false, VmlNs);
+  const UString name = props ? props->FShapeName : UString();
+  if (!name.empty())
+    DataStream.WriteAtt(u"id", name);
+  else if (shapeId >= 1)
+    DataStream.WriteAtt(u"id", GetNameId(shapeId));
+  if (props) DataStream.WriteAtt(u"alt", props->FAltText);
+
+  // A note without a box of its own is filled with the tooltip colour.
+  IShapeFill fill = props ? props->FShapeFill : nullptr;
+  if (!props && isNote)
+    fill = TShapeFill_Create(true, TSolidFill_Create(TDrawingColor::FromSystem(TSystemColor::InfoBk)));
+  if (fill) {
+    if (!fill->Get_HasFill()) DataStream.WriteAtt(u"filled", u"f");
+    DataStream.WriteAtt(u"fillcolor", GetColorString(fill->Get_FillStyle().get(), xls));
+  }
+  if (const IShapeLine& line = props ? props->FShapeLine : nullptr) {
+    const ILineStylePtr style = line->Get_LineStyle();
+    const IFillStylePtr lineFill = style ? style->Get_Fill() : nullptr;
+    const bool noFill = lineFill && lineFill->Get_FillStyleType() == TFillStyleType::NoFill;
+    if (!line->Get_HasLine() || noFill) DataStream.WriteAtt(u"stroked", u"f");
+    if (!noFill) DataStream.WriteAtt(u"strokecolor", GetColorString(lineFill.get(), xls));
+    if (style && style->Get_Width().HasValue())
+      DataStream.WriteAtt(u"strokeweight", Points(style->Get_Width().Value() / 12700.0) + u"pt");
+  }
+  const bool hidden = props ? props->FHidden : isNote;
+  DataStream.WriteAtt(u"style", hidden ? u"position:absolute;visibility:hidden" : u"position:absolute");
+  DataStream.WriteAtt(u"coordsize", u"21600,21600");
+  DataStream.WriteAtt(u"path", u"m,l,21600r21600,l21600,xe");
+  DataStream.WriteAtt(u"o", u"spt", OfficeNs, isNote ? u"202" : u"201");
+  if (!props || props->FForceAutoMargins) DataStream.WriteAtt(u"o", u"insetmode", OfficeNs, u"auto");
+  if (!name.empty() && shapeId >= 0) DataStream.WriteAtt(u"o", u"spid", OfficeNs, GetNameId(shapeId));
+
+  // A see-through solid fill keeps its opacity.
+  if (fill && fill->Get_HasFill())
+    if (auto* solid = dynamic_cast<const TSolidFill*>(fill->Get_FillStyle().get()))
+      for (const TColorTransform& t : solid->Get_Color().InternalColorTransform())
+        if (t.FColorTransformType == TColorTransformType::Alpha && t.FValue >= 0 && t.FValue < 1) {
+          DataStream.WriteStartElement(u"fill", u"v", false, VmlNs);
+          DataStream.WriteAtt(u"opacity", Convert::ToString(t.FValue, CultureInfo::InvariantCulture));
+          DataStream.WriteEndElement();
+          break;
+        }
+  if (fill && fill->Get_HasFill())
+    if (auto* blip = dynamic_cast<const TBlipFill*>(fill->Get_FillStyle().get()); blip && blip->FBlip) {
+      DataStream.WriteStartElement(u"fill", u"v", false, VmlNs);
+      WriteLegacyImageAtts(blip->FBlip->Data, blip->FBlip->ContentType, props);
+      DataStream.WriteAtt(u"rotate", blip->FRotateWithShape ? u"t" : u"f");
+      DataStream.WriteAtt(u"type", blip->FTile ? u"tile" : u"frame");
+      DataStream.WriteEndElement();
+    }
+  DataStream.WriteStartElement(u"stroke", u"v", false, VmlNs);
+  DataStream.WriteAtt(u"joinstyle", u"miter");
+  DataStream.WriteEndElement();
+  if (props && props->BlipFill)
+    if (auto* blip = dynamic_cast<const TBlipFill*>(props->BlipFill.get()); blip && blip->FBlip &&
+                                                                           !blip->FBlip->Data.empty()) {
+      DataStream.WriteStartElement(u"imagedata", u"v", false, VmlNs);
+      WriteLegacyImageAtts(blip->FBlip->Data, blip->FBlip->ContentType, props);
+      DataStream.WriteEndElement();
+    }
+  if (isNote && (!props || (options && options->ShadowColor))) {
+    DataStream.WriteStartElement(u"shadow", u"v", false, VmlNs);
+    DataStream.WriteAtt(u"on", u"t");
+    DataStream.WriteAtt(u"color", options && options->ShadowColor ? GetColorFill(*options->ShadowColor, xls)
+                                                                  : UString(u"black"));
+    DataStream.WriteAtt(u"obscured", u"t");
+    DataStream.WriteEndElement();
+  }
+  DataStream.WriteStartElement(u"path", u"v", false, VmlNs);
+  if (isNote) {
+    DataStream.WriteAtt(u"gradientshapeok", u"t");
+    DataStream.WriteAtt(u"o", u"connecttype", OfficeNs, u"none");
+  } else {
+    DataStream.WriteAtt(u"o", u"extrusionok", OfficeNs, u"f");
+    DataStream.WriteAtt(u"o", u"connecttype", OfficeNs, u"rect");
+  }
+  DataStream.WriteEndElement();
+  if (props && props->FLockAspectRatio) {
+    DataStream.WriteStartElement(u"lock", u"o", false, OfficeNs);
+    DataStream.WriteAtt(u"v", u"ext", VmlNs, u"edit");
+    DataStream.WriteAtt(u"aspectratio", u"t");
+    DataStream.WriteEndElement();
+  }
+
+  DataStream.WriteStartElement(u"textbox", u"v", false, VmlNs);
+  UString style = u"mso-direction-alt:auto";
+  if (props && props->FAutoSize) style += u";mso-fit-shape-to-text:t";
+  if (props && props->FTextProperties) switch (props->FTextProperties->FTextRotation) {
+      case TTextRotation::Rotated90Degrees: style += u";layout-flow:vertical;mso-layout-flow-alt:bottom-to-top"; break;
+      case TTextRotation::RotatedMinus90Degrees: style += u";layout-flow:vertical"; break;
+      case TTextRotation::Vertical: style += u";layout-flow:vertical;mso-layout-flow-alt:top-to-bottom"; break;
+      default: break;
+    }
+  DataStream.WriteAtt(u"style", style);
+  // A note's text lives in the comments part; other objects keep the text
+  // their box held.
+  const UString textBox = !isNote && options && !options->LegacyTextBoxXml.empty() &&
+                                  OnlyDeclaredPrefixes(options->LegacyTextBoxXml)
+                              ? WellFormedTextBox(options->LegacyTextBoxXml)
+                              : UString();
+  if (!textBox.empty()) {
+    DataStream.WriteRaw(textBox);
+  } else {
+    DataStream.WriteStartElement(u"div", u"", false);
+    DataStream.WriteAtt(u"style", u"text-align:left");
+    DataStream.WriteEndElement();
+  }
+  DataStream.WriteEndElement();
+  WriteClientData(row, col, objectType, anchor, props);
+  DataStream.WriteEndElement();
+}
+
+void TXlsxRecordWriter::WriteClientData(int32_t row, int32_t col, TObjectType objectType,
+                                        const TClientAnchor& anchor, const TObjectProperties* props) {
+  const UString word = XlsxVml::VmlWordOf(objectType);
+  if (word.empty()) return;
+  auto empty = [&](const char16_t* name) {
+    DataStream.WriteStartElement(name, u"x", false, ExcelNs);
+    DataStream.WriteEndElement();
+  };
+  auto element = [&](const char16_t* name, const UString& value) {
+    DataStream.WriteElement(name, value, false, u"x", ExcelNs);
+  };
+  DataStream.WriteStartElement(u"ClientData", u"x", false, ExcelNs);
+  DataStream.WriteAtt(u"ObjectType", word);
+  if (anchor.HasValue()) {
+    if (anchor.FAnchorType == TZozAnchorType::DontMoveAndDontResize) empty(u"MoveWithCells");
+    if (anchor.FAnchorType != TZozAnchorType::MoveAndResize) empty(u"SizeWithCells");
+    UString text;
+    auto add = [&](int64_t v) {
+      if (!text.empty()) text += u", ";
+      text += Int(v);
+    };
+    if (anchor.FChartCoords) {
+      for (int32_t v : {anchor.FCol1, anchor.FDx1, anchor.FRow1, anchor.FDy1, anchor.FCol2, anchor.FDx2, anchor.FRow2,
+                        anchor.FDy2})
+        add(v);
+    } else {
+      add(anchor.FCol1);
+      add(XlsxVml::DxToPix(anchor.FDx1));
+      add(anchor.FRow1);
+      add(XlsxVml::DyToPix(anchor.FDy1));
+      add(anchor.FCol2);
+      add(XlsxVml::DxToPix(anchor.FDx2));
+      add(anchor.FRow2);
+      add(XlsxVml::DyToPix(anchor.FDy2));
+    }
+    element(u"Anchor", text);
+  }
+  if (props) {
+    if (!props->FLock) element(u"Locked", u"False");
+    if (props->FDefaultSize) empty(u"DefaultSize");
+    if (!props->FPrint) element(u"PrintObject", u"False");
+    if (props->FDisabled) empty(u"Disabled");
+    if (!props->FAutoFill) element(u"AutoFill", u"False");
+    if (!props->FAutoLine) element(u"AutoLine", u"False");
+    if (objectType == TObjectType::CheckBox || objectType == TObjectType::OptionButton)
+      element(u"Checked", Int(int32_t(props->FCheckboxState)));
+    if (!props->FLinkedFmla.empty()) element(u"FmlaLink", props->FLinkedFmla);
+    if (props->FSpinProperties.HasValue()) {
+      const TSpinProperties& s = props->FSpinProperties;
+      element(u"Val", Int(s.FVal));
+      element(u"Min", Int(s.Min));
+      element(u"Max", Int(s.Max));
+      element(u"Inc", Int(s.Incr));
+      element(u"Page", Int(s.Page));
+      if (s.IsHorizontal) empty(u"Horiz");
+      element(u"Dx", Int(s.Dx));
+    }
+    if (const TComboBoxProperties* c = props->FComboBoxProperties.get()) {
+      if (!c->FFormulaRange.empty()) element(u"FmlaRange", c->FFormulaRange);
+      if (objectType == TObjectType::ListBox || objectType == TObjectType::ComboBox) {
+        element(u"Sel", Int(c->FSel));
+        if (c->FDropLines > 0) element(u"DropLines", Int(c->FDropLines));
+        if (c->FSelectionType != TListBoxSelectionType::Single)
+          element(u"SelType", GetSelTypeLegacy(int32_t(c->FSelectionType)));
+        UString sel;
+        for (size_t i = c->FMultiSel.size(); i-- > 0;)
+          if (c->FMultiSel[i]) sel += (sel.empty() ? u"" : u", ") + Int(int64_t(i) + 1);
+        if (!sel.empty()) element(u"MultiSel", sel);
+      }
+    }
+    if (!props->FMacro.empty()) element(u"FmlaMacro", props->FMacro);
+    if (!props->FIs3D && objectType != TObjectType::Comment)
+      empty(objectType == TObjectType::ListBox || objectType == TObjectType::ComboBox ? u"NoThreeD2" : u"NoThreeD");
+    const TShapeProperties* options = LegacyOptions(props);
+    if (options && options->FIsActiveX) {
+      element(u"CF", u"Pict");
+      if (props->FAutoPic) empty(u"AutoPict");
+      empty(u"MapOCX");
+    }
+    if (props->FIsCameraObject) empty(u"Camera");
+    if (const TObjectTextProperties* t = props->FTextProperties.get()) {
+      switch (t->FHAlignment) {
+        case THZozAlignment::center: element(u"TextHAlign", u"Center"); break;
+        case THZozAlignment::right: element(u"TextHAlign", u"Right"); break;
+        case THZozAlignment::justify: element(u"TextHAlign", u"Justify"); break;
+        case THZozAlignment::distributed: element(u"TextHAlign", u"Distributed"); break;
+        default: break;
+      }
+      switch (t->FVAlignment) {
+        case TVZozAlignment::center: element(u"TextVAlign", u"Center"); break;
+        case TVZozAlignment::bottom: element(u"TextVAlign", u"Bottom"); break;
+        case TVZozAlignment::justify: element(u"TextVAlign", u"Justify"); break;
+        case TVZozAlignment::distributed: element(u"TextVAlign", u"Distributed"); break;
+        default: break;
+      }
+      if (!t->FLockText) element(u"LockText", u"False");
+    }
+  } else {
+    element(u"AutoFill", u"False");
+  }
+  if (row >= 0) element(u"Row", Int(row));
+  if (col >= 0) element(u"Column", Int(col));
+  DataStream.WriteEndElement();
+}
+
+// ---------------------------------------------------------------------------
+// Pictures
+
+void TXlsxRecordWriter::WriteLegacyImageAtts(const std::vector<uint8_t>& data, const UString& contentType,
+                                             const TBaseImageProperties* props) {
+  const TXlsImgType type = TDrawing::GetImageType(data, contentType);
+  if (data.empty() || type == TXlsImgType::Unknown) XlsMessages::ThrowException(TXlsErr::ErrInternal);
+  const UString vmlUri = DataStream.CurrentUri();
+  const UString media = DataStream.CreateUniqueUri(u"/xl/media/image1." + TDrawing::ExtensionOf(type));
+  DataStream.PushWritePart(media, TDrawing::ContentTypeOf(type), data);
+  DataStream.CreateRelationshipToUri(vmlUri, media, TTargetMode::Internal, ImageRelationshipType);
+  DataStream.WriteAtt(u"o", u"relid", OfficeNs, DataStream.GetRId(vmlUri, media, false));
+  if (!props) return;
+  DataStream.WriteAtt(u"o", u"title", OfficeNs, props->FFileName);
+  auto ff = [&](const char16_t* name, int32_t value, int32_t def) {
+    if (value != def) DataStream.WriteAtt(name, Int(value) + u"f");
+  };
+  const TCropArea& crop = props->FCropArea;
+  ff(u"croptop", std::max(crop.CropFromTop, 0), 0);
+  ff(u"cropbottom", std::max(crop.CropFromBottom, 0), 0);
+  ff(u"cropleft", std::max(crop.CropFromLeft, 0), 0);
+  ff(u"cropright", std::max(crop.CropFromRight, 0), 0);
+  ff(u"blacklevel", props->FBrightness, 0);
+  ff(u"gain", props->FContrast, 65536);
+  ff(u"gamma", props->FGamma, 0);
+  if (props->FTransparentColor != -1)
+    DataStream.WriteAtt(u"chromakey", GetColorFill(TDrawingColor::FromColor(TUIColor::Create(
+                                                       0xFF000000LL | (props->FTransparentColor & 0xFFFFFF))),
+                                                   xls));
+  if (props->FGrayscale) DataStream.WriteAtt(u"grayscale", u"t");
+  if (props->FBiLevel) DataStream.WriteAtt(u"bilevel", u"t");
+}
+
+void TXlsxRecordWriter::WriteLegacyDrawingHFPreamble() {
+  DataStream.WriteStartElement(u"shapetype", u"v", false, VmlNs);
+  DataStream.WriteAtt(u"id", UString(1, u'\0') + u"t75");
+  DataStream.WriteAtt(u"coordsize", u"21600,21600");
+  DataStream.WriteAtt(u"o", u"spt", OfficeNs, u"75");
+  DataStream.WriteAtt(u"o", u"preferrelative", OfficeNs, u"t");
+  DataStream.WriteAtt(u"path", u"m@4@5l@4@11@9@11@9@5xe");
+  DataStream.WriteAtt(u"filled", u"f");
+  DataStream.WriteAtt(u"stroked", u"f");
+  DataStream.WriteStartElement(u"stroke", u"v", false, VmlNs);
+  DataStream.WriteAtt(u"joinstyle", u"miter");
+  DataStream.WriteEndElement();
+  DataStream.WriteStartElement(u"formulas", u"v", false, VmlNs);
+  for (const char16_t* eqn :
+       {u"if lineDrawn pixelLineWidth 0", u"sum @0 1 0", u"sum 0 0 @1", u"prod @2 1 2", u"prod @3 21600 pixelWidth",
+        u"prod @3 21600 pixelHeight", u"sum @0 0 1", u"prod @6 1 2", u"prod @7 21600 pixelWidth", u"sum @8 21600 0",
+        u"prod @7 21600 pixelHeight", u"sum @10 21600 0"}) {
+    DataStream.WriteStartElement(u"f", u"v", false, VmlNs);
+    DataStream.WriteAtt(u"eqn", eqn);
+    DataStream.WriteEndElement();
+  }
+  DataStream.WriteEndElement();
+  DataStream.WriteStartElement(u"path", u"v", false, VmlNs);
+  DataStream.WriteAtt(u"o", u"extrusionok", OfficeNs, u"f");
+  DataStream.WriteAtt(u"gradientshapeok", u"t");
+  DataStream.WriteAtt(u"o", u"connecttype", OfficeNs, u"rect");
+  DataStream.WriteEndElement();
+  DataStream.WriteStartElement(u"lock", u"o", false, OfficeNs);
+  DataStream.WriteAtt(u"v", u"ext", VmlNs, u"edit");
+  DataStream.WriteAtt(u"aspectratio", u"t");
+  DataStream.WriteEndElement();
+  DataStream.WriteEndElement();
+}
+
+void TXlsxRecordWriter::WriteLegacyDrawingHFObjects(TSheet& sheet) {
+  const TDrawing* drawing = sheet.Notes->HeaderImages.get();
+  std::vector<int32_t> ids;
+  const size_t count = drawing ? drawing->HeaderOrFooterPictures().size() : 0;
+  for (size_t i = 0; i < count; ++i) ids.push_back(1025 + int32_t(i));
+  WriteShapeLayout(DataStream, CalcIdData(ids));
+  WriteLegacyDrawingHFPreamble();
+  for (size_t i = 0; i < count; ++i) WriteLegacyHFImage(drawing->HeaderOrFooterPictures()[i], int32_t(i), ids[i]);
+}
+
+void TXlsxRecordWriter::WriteLegacyHFImage(const THeaderOrFooterPicture& picture, int32_t index, int32_t shapeId) {
+  static constexpr const char16_t* places[] = {u"LH", u"CH", u"RH", u"LF", u"CF", u"RF"};
+  static constexpr const char16_t* kinds[] = {u"", u"FIRST", u"EVEN"};
+  const int32_t pos = std::clamp(int32_t(picture.Pos), 0, 5);
+  const int32_t kind = std::clamp(int32_t(picture.Kind), 0, 2);
+  const THeaderOrFooterAnchor size =
+      picture.Properties ? picture.Properties->Get_Anchor() : THeaderOrFooterAnchor::Null();
+  DataStream.WriteStartElement(u"shape", u"v", false, VmlNs);
+  DataStream.WriteAtt(u"id", UString(places[pos]) + kinds[kind]);
+  DataStream.WriteAtt(u"o", u"spid", OfficeNs, GetNameId(shapeId));
+  DataStream.WriteAtt(u"type", UString(u"#") + u'\0' + u"t75");
+  DataStream.WriteAtt(u"style", u"position:absolute;margin-left:0;margin-top:0;width:" +
+                                    Convert::ToString(double(size.Width) * 72 / 96, CultureInfo::InvariantCulture) +
+                                    u"pt;height:" +
+                                    Convert::ToString(double(size.Height) * 72 / 96, CultureInfo::InvariantCulture) +
+                                    u"pt;z-index:" + Int(index + 1));
+  if (picture.Properties && !picture.Properties->FPreferRelativeSize)
+    DataStream.WriteAtt(u"o", u"preferrelative", OfficeNs, u"f");
+  DataStream.WriteStartElement(u"imagedata", u"v", false, VmlNs);
+  WriteLegacyImageAtts(picture.Data, TDrawing::ContentTypeOf(picture.ImageType), picture.Properties.get());
+  DataStream.WriteEndElement();
+  DataStream.WriteStartElement(u"lock", u"o", false, OfficeNs);
+  DataStream.WriteAtt(u"v", u"ext", VmlNs, u"edit");
+  DataStream.WriteAtt(u"rotation", u"t");
+  if (picture.Properties && !picture.Properties->FLockAspectRatio) DataStream.WriteAtt(u"aspectratio", u"f");
+  DataStream.WriteEndElement();
+  DataStream.WriteEndElement();
+}
+
+}  // namespace dedodiv

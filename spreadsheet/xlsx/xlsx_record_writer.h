@@ -40,6 +40,10 @@ class TColInfo;
 class TWindow;
 class TSheetSelection;
 class TPaneRecord;
+class THLinkRecord;
+class TPageSetup;
+class TPlsRecord;
+class IPageBreakList;
 enum class TPanePosition : int32_t;
 struct TZozApplyCellAlignment;
 enum class TTableStyleType : int32_t;
@@ -163,6 +167,31 @@ class TXlsxRecordWriter : public TDedoDivObject {
   void WriteSheetProtection(const TSheet& sheet);
   void WriteProtectedRanges(const TSheet& sheet);
   void WriteMergeCells(const TSheet& sheet);
+
+  // --- Hyperlinks, print settings and page breaks of a sheet part ---
+  void WriteHyperlinks(const TSheet& sheet);
+  void WriteHyperlink(const THLinkRecord& link);
+  void WritePrintOptions(const TSheet& sheet);
+  // The attribute names of the four margins: "left"... in sheet parts,
+  // "l"... in the print settings of charts.
+  void WritePageMargins(const TPageSetup* pageSetup, std::u16string_view left, std::u16string_view top,
+                        std::u16string_view right, std::u16string_view bottom);
+  // sheetPosition (1-based) names the printer-settings part.
+  void WritePageSetup(bool isChart, TPageSetup* pageSetup, int32_t sheetPosition);
+  void WriteHeaderFooter(const TPageSetup* pageSetup);
+  void WriteRowBreaks(const TSheet& sheet);
+  void WriteColBreaks(const TSheet& sheet);
+  // Too many breaks raise ErrTooManyPageBreaks when the workbook's error
+  // actions ask for it; otherwise they are all written and traced once.
+  void WriteBreaks(const IPageBreakList& breaks);
+  // "headerFooter", "pageMargins" and "pageSetup" inside a chart part.
+  void WriteChartPrintSettings(bool isChart, TPageSetup* pageSetup, int32_t sheetPosition);
+  // The printer-settings part of the sheet at a 1-based position, and its
+  // bytes: the driver data the record and its continuations hold.
+  static UString GetPrinterSettingsURI(int32_t sheetPosition);
+  static std::vector<uint8_t> GetPrinterSettings(const TPlsRecord& pls);
+  // The file name the trace entries of this save name.
+  UString ActiveFileName;
 
   const char* ClassName() const noexcept override { return "TXlsxRecordWriter"; }
 

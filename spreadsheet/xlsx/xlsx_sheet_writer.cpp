@@ -6,8 +6,8 @@
 //
 // Written so far: the elements the worksheet model holds (dimension,
 // views with panes and selections, format defaults, columns, cells,
-// protection, protected ranges, merged cells) and the kept elements no
-// reader interpreted.
+// protection, protected ranges, merged cells, hyperlinks, print settings
+// and page breaks) and the kept elements no reader interpreted.
 
 #include <algorithm>
 #include <vector>
@@ -67,7 +67,7 @@ TXlsCellRange UsedRange(const TCellList& cells) {
 
 }  // namespace
 
-void TXlsxRecordWriter::WriteActualSheet(TSheet& sheet, int32_t /*sheetPosition*/,
+void TXlsxRecordWriter::WriteActualSheet(TSheet& sheet, int32_t sheetPosition,
                                          std::span<const bool> formatHasDate) {
   const TSheetType kind = sheet.SheetType();
   const bool worksheet = kind == TSheetType::Worksheet || kind == TSheetType::Macro;
@@ -82,6 +82,15 @@ void TXlsxRecordWriter::WriteActualSheet(TSheet& sheet, int32_t /*sheetPosition*
   if (worksheet) {
     WriteProtectedRanges(sheet);
     WriteMergeCells(sheet);
+    WriteHyperlinks(sheet);
+  }
+  WritePrintOptions(sheet);
+  WritePageMargins(sheet.PageSetup.get(), u"left", u"top", u"right", u"bottom");
+  WritePageSetup(kind == TSheetType::Chart, sheet.PageSetup.get(), sheetPosition);
+  WriteHeaderFooter(sheet.PageSetup.get());
+  if (worksheet) {
+    WriteRowBreaks(sheet);
+    WriteColBreaks(sheet);
   }
   DataStream.WriteFutureStorage(sheet.FutureStorage.get());
 }

@@ -1,0 +1,79 @@
+#pragma once
+// Helpers of the writer tests: a workbook of empty worksheets made in
+// memory, and a package written from a workbook with the part writers that
+// exist (workbook, shared strings, one worksheet part per sheet with its
+// printer settings, styles), checked by zipfile and xmllint.
+
+#include <map>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "spreadsheet/model/model_test_support.h"
+#include "spreadsheet/model/page_setup.h"
+#include "spreadsheet/model/workbook.h"
+#include "spreadsheet/model/workbook_globals.h"
+#include "spreadsheet/package/open_xml_names.h"
+#include "spreadsheet/package/open_xml_writer.h"
+#include "spreadsheet/package/zip_test_support.h"
+#include "spreadsheet/xlsx/xlsx_record_writer.h"
+
+namespace dedodiv::xlsx_test {
+
+// A workbook of `sheets` empty worksheets named Sheet1, Sheet2...
+struct TWriterBook {
+  TWorkbook W{nullptr};
+  TWorkbookGlobals& G() { return W.Globals(); }
+  explicit TWriterBook(int32_t sheets = 1) {
+    G().EnsureRequiredRecords(true);
+    G().InsertSheets(0, 0, u"Sheet", sheets);
+    for (int32_t i = 0; i < sheets; ++i) W.Sheets().Add(std::make_unique<testing_support::TCellsOnlySheet>(&G()));
+  }
+  TSheet& Sheet(int32_t i = 0) { return W.Sheets().Item(i); }
+};
+
+// The package of the workbook; fills `parts` with the text of every part
+// (empty elements written "<a/>"). `xls` may be null.
+inline std::vector<uint8_t> SavePackage(TWorkbook& book, std::map<std::string, std::string>& parts,
+                                        const TCoreExcelFile* xls = nullptr) {
+  TMemoryStream out;
+  {
+    TOpenXmlWriter w(&out, true, TOpenXmlNamespaces::GetNamespaces(false));
+    TXlsxRecordWriter writer(w, xls, book, nullptr, false);
+    writer.WriteWorkbook(false, false);
+    writer.WriteSST();
+    const UString workbook = TOpenXmlNamespaces::WorkbookURI().ToString();
+    for (int32_t i = 0; i < book.Sheets().Count(); ++i) {
+      const std::string number = std::to_string(i + 1);
+      const UString uri = u"/xl/worksheets/sheet" + UString(number.begin(), number.end()) + u".xml";
+      w.CreatePart(uri, u"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml");
+      w.CreateRelationshipToUriWithUriId(workbook, uri, TTargetMode::Internal,
+                                         w.OpenXmlNamespaces->WorksheetRelationshipType,
+                                         TXlsxRecordWriter::SheetRelationshipKey(i + 1));
+      w.WriteStartDocument(u"worksheet", true);
+      TSheet& sheet = book.Sheets().Item(i);
+      writer.WriteActualSheet(sheet, i + 1, {});
+      w.WriteEndDocument();
+      if (sheet.PageSetup && sheet.PageSetup->Pls) {
+        const UString printer = TXlsxRecordWriter::GetPrinterSettingsURI(i + 1);
+        w.WritePart(printer, u"application/vnd.openxmlformats-officedocument.spreadsheetml.printerSettings",
+                    TXlsxRecordWriter::GetPrinterSettings(*sheet.PageSetup->Pls));
+        w.CreateRelationshipToUri(uri, printer, TTargetMode::Internal, w.OpenXmlNamespaces->PrinterSettingsRelationshipType);
+      }
+    }
+    writer.WriteStyles();
+    w.Finish();
+  }
+  parts = ziptest::CheckPackage(out.Data());
+  for (auto& [name, text] : parts) text = std::regex_replace(text, std::regex(" />"), "/>");
+  return out.Data();
+}
+
+// The text of a sheet part from its first child on.
+inline std::string SheetBody(std::map<std::string, std::string>& parts, int32_t sheet = 1) {
+  const std::string& xml = parts["xl/worksheets/sheet" + std::to_string(sheet) + ".xml"];
+  return xml.substr(xml.find('>', xml.find("<worksheet")) + 1);
+}
+
+}  // namespace dedodiv::xlsx_test

@@ -45,6 +45,9 @@ class TSupBookRecord;
 class TBaseRecord;
 struct TReleaseRec;
 class TXlsxRecordLoader;
+class TFileProps;
+class TCustomDataStorageList;
+struct TXlsxKeptParts;
 
 // What the loader takes of the workbook object: the file name for
 // messages, what a problem in the file does, and the workbook whose fonts
@@ -54,6 +57,11 @@ struct TXlsxLoadSettings {
   TExcelFileErrorActionsSet ErrorActions;
   bool RecoveryMode = false;
   TCoreExcelFile* Xls = nullptr;
+  // Where the document properties go; none leaves them unread.
+  TFileProps* FileProps = nullptr;
+  // Where the parts carried from load to save go (custom XML, connections,
+  // XML maps, macros...); none leaves them unread.
+  TXlsxKeptParts* KeptParts = nullptr;
 };
 
 // What the loader needs of other layers of the library, and the readers a
@@ -145,6 +153,27 @@ class TXlsxRecordLoader : public TBaseXlsxRecordLoader {
   // names into the two lists.
   void ReadWorkbook(TWorkbookGlobals& Globals, std::vector<UString>& ExternalRefs,
                     std::vector<UString>& NameDefinitions, bool& MacroEnabled);
+
+  // --- Document properties and parts carried from load to save ---
+  // Each property reader puts a new set in place of the one held and fills
+  // it from its part; a missing part leaves the new set empty.
+  void ReadCoreFileProperties(TFileProps& FileProps);
+  void ReadExtendedFileProperties(TFileProps& FileProps);
+  void ReadCustomFileProperties(TFileProps& FileProps);
+  // Reads nothing: the sheet metadata part is neither read nor carried.
+  void ReadSheetMetadata(TWorkbookGlobals& Globals);
+  // Clear the list, then fill it from the workbook part's relationships.
+  void ReadCustomXMLData(TCustomDataStorageList& list);
+  void ReadCustomData(TCustomDataStorageList& list);
+  void ReadUserCustomization(TXlsxKeptParts& Kept);
+  void ReadWebAddinTaskPanes(TXlsxKeptParts& Kept);
+  void ReadDataModels(TXlsxKeptParts& Kept);
+  // Package-level parts of every relationship type nothing else reads.
+  void ReadUnknownParts(TXlsxKeptParts& Kept);
+  // The macro project with its related parts; none leaves the list held.
+  void ReadMacros(TXlsxKeptParts& Kept);
+  void ReadConnections(TXlsxKeptParts& Kept);
+  void ReadXmlMap(TXlsxKeptParts& Kept);
 
   // --- Defined names ---
   void ReadDefinedNames(TWorkbookGlobals& Globals, std::vector<UString>& NameDefinitions);

@@ -43,6 +43,10 @@ class TPaneRecord;
 class THLinkRecord;
 class TPageSetup;
 class TPlsRecord;
+class TCoreFileProps;
+class TCustomDataStorage;
+class TXmlMap;
+struct TXlsxKeptParts;
 class IPageBreakList;
 enum class TPanePosition : int32_t;
 struct TZozApplyCellAlignment;
@@ -76,6 +80,8 @@ struct TXlsxWorkbookSaveSettings {
   bool ForceUseCheckCompatibility = false;
   // The workbook's code name as the xlsx file version gave it.
   UString CodeName07;
+  // The file is saved with a password to open it.
+  bool HasOpenPassword = false;
 };
 
 class TXlsxRecordWriter : public TDedoDivObject {
@@ -192,6 +198,48 @@ class TXlsxRecordWriter : public TDedoDivObject {
   static std::vector<uint8_t> GetPrinterSettings(const TPlsRecord& pls);
   // The file name the trace entries of this save name.
   UString ActiveFileName;
+
+  // --- Document properties ---
+  // The core and extended parts always, the custom part when a custom
+  // property exists. A missing core set is made empty (and kept in the
+  // store when there is one).
+  void WriteCoreFileProperties();
+  void WriteActualCoreFileProperties(const TCoreFileProps& core);
+  // The current time in UTC as ISO 8601 text ("2024-05-01T10:20:30Z").
+  static UString GetUtcCreationTime();
+  void WriteExtendedFileProperties();
+  void WriteActualExtendedFileProperties();
+  // The first two numbers of a version, as "07.0022" for "7.22.1".
+  static UString GetAppVersion(std::u16string_view version);
+  // 1 open password, 2 read-only recommended, 8 shared-workbook password.
+  int32_t GetDocSecurity() const;
+  void WriteHeadingPairs(int32_t visibleSheets);
+  void WriteTitlesOfParts(const std::vector<UString>& names);
+  void WriteCustomFileProperties();
+  // An element of the default namespace, or of the prefix's, when the text
+  // is not empty.
+  void WriteElementNotNull(std::u16string_view name, std::u16string_view text);
+  void WriteElementNotNull(std::u16string_view name, std::u16string_view prefix, std::u16string_view text);
+  // A W3C date-time element.
+  void WriteElementDate(std::u16string_view name, std::u16string_view prefix, std::u16string_view date);
+
+  // --- Workbook-level parts carried from load to save ---
+  // What the load kept; none writes none of these parts.
+  const TXlsxKeptParts* KeptParts = nullptr;
+  void WriteCustomXML();
+  void WriteCustomXMLProps(const UString& itemUri, int32_t& propCounter, const TCustomDataStorage& item);
+  void WriteCustomData();
+  void WriteCustomItemData(const UString& itemUri, const TCustomDataStorage& item);
+  void WriteUserCustomizations();
+  void WriteWebAddinTaskPanes();
+  void WriteDataModels();
+  void WriteUnknownParts();
+  // The macro project only into a macro-enabled file: saved as a plain
+  // workbook, the macros are lost.
+  void WriteMacros(bool macroEnabled);
+  void WriteConnections();
+  void WriteXmlMap();
+  void WriteActualXmlMap(const TXmlMap& map);
 
   const char* ClassName() const noexcept override { return "TXlsxRecordWriter"; }
 

@@ -189,7 +189,9 @@ TEST(XlsxPrintWriter, TooManyBreaksAreAllWrittenAndTracedUnlessTheWorkbookAsksFo
   TDedoDivTrace::Set_OnError([&](TDedoDivErrorInfo& e) { traced.push_back(e.Get_Message()); });
   std::map<std::string, std::string> parts;
   TErrorActionsFile quiet(b.W, {});
-  SavePackage(b.W, parts, &quiet);
+  TSaveOptions options;
+  options.Xls = &quiet;
+  SavePackage(b.W, parts, options);
   TDedoDivTrace::Set_OnError(nullptr);
   TDedoDivTrace::Set_Enabled(wasEnabled);
   const std::string body = SheetBody(parts);

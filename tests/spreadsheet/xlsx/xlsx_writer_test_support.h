@@ -4,6 +4,7 @@
 // exist (workbook, shared strings, one worksheet part per sheet with its
 // printer settings, styles), checked by zipfile and xmllint.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <regex>
@@ -33,15 +34,25 @@ struct TWriterBook {
   TSheet& Sheet(int32_t i = 0) { return W.Sheets().Item(i); }
 };
 
+struct TSaveOptions {
+  const TCoreExcelFile* Xls = nullptr;
+  TFileProps* FileProps = nullptr;
+  bool MacroEnabled = false;
+  // Sets up the writer before the workbook part (before true) and writes
+  // further parts after the styles (before false).
+  std::function<void(TXlsxRecordWriter&, bool before)> More;
+};
+
 // The package of the workbook; fills `parts` with the text of every part
-// (empty elements written "<a/>"). `xls` may be null.
+// (empty elements written "<a/>").
 inline std::vector<uint8_t> SavePackage(TWorkbook& book, std::map<std::string, std::string>& parts,
-                                        const TCoreExcelFile* xls = nullptr) {
+                                        const TSaveOptions& options = {}) {
   TMemoryStream out;
   {
     TOpenXmlWriter w(&out, true, TOpenXmlNamespaces::GetNamespaces(false));
-    TXlsxRecordWriter writer(w, xls, book, nullptr, false);
-    writer.WriteWorkbook(false, false);
+    TXlsxRecordWriter writer(w, options.Xls, book, options.FileProps, false);
+    if (options.More) options.More(writer, true);
+    writer.WriteWorkbook(options.MacroEnabled, false);
     writer.WriteSST();
     const UString workbook = TOpenXmlNamespaces::WorkbookURI().ToString();
     for (int32_t i = 0; i < book.Sheets().Count(); ++i) {
@@ -63,6 +74,7 @@ inline std::vector<uint8_t> SavePackage(TWorkbook& book, std::map<std::string, s
       }
     }
     writer.WriteStyles();
+    if (options.More) options.More(writer, false);
     w.Finish();
   }
   parts = ziptest::CheckPackage(out.Data());

@@ -44,6 +44,7 @@ class THLinkRecord;
 class TPageSetup;
 class TPlsRecord;
 class TCoreFileProps;
+class TSupBookRecord;
 class TCustomDataStorage;
 class TXmlMap;
 struct TXlsxKeptParts;
@@ -222,6 +223,27 @@ class TXlsxRecordWriter : public TDedoDivObject {
   void WriteElementNotNull(std::u16string_view name, std::u16string_view prefix, std::u16string_view text);
   // A W3C date-time element.
   void WriteElementDate(std::u16string_view name, std::u16string_view prefix, std::u16string_view date);
+
+  // --- External link parts ---
+  // One part per supporting book an xlsx file can hold, numbered by the
+  // book's position in the reference table (skipped books leave gaps).
+  void WriteExternalLinks();
+  void WriteExternalLink(int32_t index, const TSupBookRecord& record);
+  static bool SupBookNeedsSaving(const TSupBookRecord& record);
+  void WriteActualExternalLink(const TSupBookRecord& record);
+  void WriteExternalBooks(const TSupBookRecord& record);
+  void WriteExternalSheetNames(const TSupBookRecord& record);
+  void WriteExternalDefinedNames(const TSupBookRecord& record);
+  void WriteOleOrDDELink(const TSupBookRecord& record, const UString& link);
+  void WriteDdeLink(const TSupBookRecord& record, const UString& link);
+  void WriteOleLink(const TSupBookRecord& record, const UString& link);
+  // The relationship to the part of the link after its separator, and the
+  // part before it as the attribute `beforeName`.
+  void WriteOleOrDdeRelationship(const UString& link, std::u16string_view beforeName);
+  // The relationship target of a book's path: "file:///" before an absolute
+  // path, seven characters percent-escaped, backslashes of relative paths
+  // as "/".
+  static UString ExternalLinkTarget(const UString& path);
 
   // --- Workbook-level parts carried from load to save ---
   // What the load kept; none writes none of these parts.

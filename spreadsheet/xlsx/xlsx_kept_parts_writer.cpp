@@ -129,6 +129,38 @@ void TXlsxRecordWriter::WriteMacros(bool macroEnabled) {
   for (const auto& part : KeptParts->MacroData) DataStream.WriteAllParts(WorkbookUri(), *part, true);
 }
 
+// --- Slicer and timeline caches ---
+
+UString TXlsxRecordWriter::GetSlicerCacheURI(bool table, int32_t index) const {
+  const int32_t before = table && KeptParts != nullptr ? int32_t(KeptParts->PivotSlicerCache.size()) : 0;
+  return u"/xl/slicerCaches/slicerCache" + Decimal(before + index + 1) + u".xml";
+}
+
+UString TXlsxRecordWriter::GetTimelineCacheURI(int32_t index) {
+  return u"/xl/timelineCaches/timelineCache" + Decimal(index + 1) + u".xml";
+}
+
+void TXlsxRecordWriter::WriteSlicerCacheParts(bool table) {
+  if (KeptParts == nullptr) return;
+  const std::vector<UString>& caches = table ? KeptParts->TableSlicerCache : KeptParts->PivotSlicerCache;
+  for (size_t i = 0; i < caches.size(); ++i) {
+    DataStream.CreatePart(GetSlicerCacheURI(table, int32_t(i)), u"application/vnd.ms-excel.slicerCache+xml");
+    DataStream.CreateRelationshipFromUri(WorkbookUri(),
+                                         u"http://schemas.microsoft.com/office/2007/relationships/slicerCache");
+    DataStream.WriteRaw(caches[i]);
+  }
+}
+
+void TXlsxRecordWriter::WriteTimelineCacheParts() {
+  if (KeptParts == nullptr) return;
+  for (size_t i = 0; i < KeptParts->TimelineCache.size(); ++i) {
+    DataStream.CreatePart(GetTimelineCacheURI(int32_t(i)), u"application/vnd.ms-excel.timelineCache+xml");
+    DataStream.CreateRelationshipFromUri(WorkbookUri(),
+                                         u"http://schemas.microsoft.com/office/2011/relationships/timelineCache");
+    DataStream.WriteRaw(KeptParts->TimelineCache[i]);
+  }
+}
+
 // --- Connections and XML maps ---
 
 void TXlsxRecordWriter::WriteConnections() {

@@ -259,6 +259,11 @@ class TXlsxRecordWriter : public TDedoDivObject {
   // The macro project only into a macro-enabled file: saved as a plain
   // workbook, the macros are lost.
   void WriteMacros(bool macroEnabled);
+  // Pivot slicer caches are numbered from 1, table slicer caches after them.
+  UString GetSlicerCacheURI(bool table, int32_t index) const;
+  static UString GetTimelineCacheURI(int32_t index);
+  void WriteSlicerCacheParts(bool table);
+  void WriteTimelineCacheParts();
   void WriteConnections();
   void WriteXmlMap();
   void WriteActualXmlMap(const TXmlMap& map);

@@ -189,6 +189,49 @@ TEST(XlsxDocPropsWriter, CustomXmlItemsMadeInMemoryGetFreshNumbers) {
   EXPECT_EQ(parts.count("customXml/itemProps0.xml"), 0u);
 }
 
+TEST(XlsxDocPropsWriter, SlicerTimelineCachesAndUserCustomization) {
+  TWriterBook b;
+  TXlsxKeptParts kept;
+  kept.PivotSlicerCache = {u"<slicerCacheDefinition name=\"p1\"/>", u"<slicerCacheDefinition name=\"p2\"/>"};
+  kept.TableSlicerCache = {u"<slicerCacheDefinition name=\"t1\"/>"};
+  kept.TimelineCache = {u"<timelineCacheDefinition name=\"tl\"/>"};
+  auto save = [&](std::map<std::string, std::string>& parts) {
+    TSaveOptions options;
+    options.More = [&](TXlsxRecordWriter& w, bool before) {
+      if (before) {
+        w.KeptParts = &kept;
+        return;
+      }
+      w.WriteSlicerCacheParts(false);
+      w.WriteSlicerCacheParts(true);
+      w.WriteTimelineCacheParts();
+      w.WriteUserCustomizations();
+    };
+    SavePackage(b.W, parts, options);
+  };
+  std::map<std::string, std::string> parts;
+  save(parts);
+  EXPECT_EQ(parts["xl/slicerCaches/slicerCache1.xml"], "<slicerCacheDefinition name=\"p1\"/>");
+  EXPECT_EQ(parts["xl/slicerCaches/slicerCache2.xml"], "<slicerCacheDefinition name=\"p2\"/>");
+  EXPECT_EQ(parts["xl/slicerCaches/slicerCache3.xml"], "<slicerCacheDefinition name=\"t1\"/>");
+  EXPECT_EQ(parts["xl/timelineCaches/timelineCache1.xml"], "<timelineCacheDefinition name=\"tl\"/>");
+  const std::string& rels = parts["xl/_rels/workbook.xml.rels"];
+  EXPECT_TRUE(Has(rels, "relationships/slicerCache\" Target=\"slicerCaches/slicerCache3.xml\"")) << rels;
+  EXPECT_TRUE(Has(rels, "relationships/timelineCache\" Target=\"timelineCaches/timelineCache1.xml\"")) << rels;
+  EXPECT_TRUE(Has(parts["[Content_Types].xml"], "application/vnd.ms-excel.slicerCache+xml"));
+  // No user customisation: neither part nor relationship.
+  EXPECT_EQ(parts.count("userCustomization/customUI.xml"), 0u);
+  EXPECT_FALSE(Has(parts["_rels/.rels"], "userCustomization"));
+
+  const std::string ui = "<customUI xmlns=\"urn:example:ui\"/>";
+  kept.UserCustomization.assign(ui.begin(), ui.end());
+  std::map<std::string, std::string> withUi;
+  save(withUi);
+  EXPECT_EQ(withUi["userCustomization/customUI.xml"], ui);
+  EXPECT_TRUE(Has(withUi["_rels/.rels"], "ui/userCustomization\" Target=\"userCustomization/customUI.xml\""))
+      << withUi["_rels/.rels"];
+}
+
 TEST(XlsxDocPropsWriter, AWorkbookWithoutPropertiesGetsTheTimeOfSavingAndTheLibraryName) {
   TWriterBook b(3);
   b.G().SetSheetVisible(1, TXlsSheetVisible::Hidden);

@@ -32,6 +32,20 @@ int Check(int code) {
   return code;
 }
 
+// Runs a zlib step until the stream ends, appending what each call gives
+// through a buffer of the given size.
+template <size_t BufferSize, class Step>
+void Pump(z_stream& z, TStream& output, Step&& step) {
+  uint8_t buffer[BufferSize];
+  int result = Z_OK;
+  while (result != Z_STREAM_END) {
+    z.next_out = buffer;
+    z.avail_out = BufferSize;
+    result = Check(step());
+    StreamWriteAll(output, buffer, int64_t(BufferSize - z.avail_out));
+  }
+}
+
 // Ends a zlib stream however the work on it ends.
 struct TInflateGuard {
   z_stream* Z;
@@ -85,14 +99,7 @@ void TCompressor::Deflate(const std::vector<uint8_t>& InputData, int32_t offset,
   const size_t from = InputData.empty() ? 0 : size_t(offset);
   z.next_in = const_cast<Bytef*>(InputData.data() + from);
   z.avail_in = uInt(InputData.size() - from);
-  uint8_t buffer[16384];
-  int result = Z_OK;
-  while (result != Z_STREAM_END) {
-    z.next_out = buffer;
-    z.avail_out = sizeof buffer;
-    result = Check(deflate(&z, Z_FINISH));
-    StreamWriteAll(output, buffer, int64_t(sizeof buffer - z.avail_out));
-  }
+  Pump<16384>(z, output, [&] { return deflate(&z, Z_FINISH); });
   WriteAdler32(InputData, int32_t(from), output);
 }
 
@@ -103,14 +110,7 @@ void TCompressor::Inflate(const std::vector<uint8_t>& data, int32_t offset, TStr
   TInflateGuard guard{&z};
   z.next_in = const_cast<Bytef*>(data.data() + offset + 2);
   z.avail_in = uInt(data.size() - size_t(offset) - 6);
-  uint8_t buffer[InflateBuffer];
-  int result = Z_OK;
-  while (result != Z_STREAM_END) {
-    z.next_out = buffer;
-    z.avail_out = sizeof buffer;
-    result = Check(inflate(&z, Z_NO_FLUSH));
-    StreamWriteAll(output, buffer, int64_t(sizeof buffer - z.avail_out));
-  }
+  Pump<InflateBuffer>(z, output, [&] { return inflate(&z, Z_NO_FLUSH); });
 }
 
 }  // namespace dedodiv

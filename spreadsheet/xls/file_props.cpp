@@ -14,20 +14,29 @@ namespace dedodiv {
 namespace {
 
 // The value element of each type, in the property-types namespace.
+struct TTypeElement {
+  TDocumentCustomPropertyType Type;
+  std::u16string_view Name;
+};
+constexpr TTypeElement TypeElements[] = {
+    {TDocumentCustomPropertyType::String, u"lpwstr"},  {TDocumentCustomPropertyType::Double, u"r8"},
+    {TDocumentCustomPropertyType::Long, u"i4"},        {TDocumentCustomPropertyType::Boolean, u"bool"},
+    {TDocumentCustomPropertyType::DateTime, u"filetime"}, {TDocumentCustomPropertyType::Blob, u"blob"},
+};
+
 std::u16string_view ValueElement(const TDocumentCustomProperty& p) {
-  switch (p.PropType) {
-    case TDocumentCustomPropertyType::String: return u"lpwstr";
-    case TDocumentCustomPropertyType::Double: return u"r8";
-    case TDocumentCustomPropertyType::Long: return u"i4";
-    case TDocumentCustomPropertyType::Boolean: return u"bool";
-    case TDocumentCustomPropertyType::DateTime: return u"filetime";
-    case TDocumentCustomPropertyType::Blob: return u"blob";
-    case TDocumentCustomPropertyType::Unknown: break;
-  }
+  for (const TTypeElement& e : TypeElements)
+    if (e.Type == p.PropType) return e.Name;
   return p.PropTypeStr.empty() ? std::u16string_view(u"lpwstr") : std::u16string_view(p.PropTypeStr);
 }
 
 }  // namespace
+
+TDocumentCustomPropertyType TCustomFileProps::TypeOfValueElement(std::u16string_view localName) {
+  for (const TTypeElement& e : TypeElements)
+    if (e.Name == localName) return e.Type;
+  return TDocumentCustomPropertyType::Unknown;
+}
 
 void TCustomFileProps::Store(TDocumentCustomProperty property) {
   if (property.FmtId.empty()) property.FmtId = UserDefinedFmtId;

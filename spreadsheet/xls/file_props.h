@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -71,6 +72,9 @@ class TCustomFileProps {
   // The names of all properties, by id and then by property set.
   std::vector<UString> AllProperties() const;
   bool HasProps() const { return !FById.empty(); }
+  // The type a value element of the property-types namespace stands for;
+  // Unknown for a name of no known type.
+  static TDocumentCustomPropertyType TypeOfValueElement(std::u16string_view localName);
   // One "property" element per property, by id and property set, inside
   // the current "Properties" element. Ids below 2 cannot stand in a file:
   // such properties get the next ids above the others.

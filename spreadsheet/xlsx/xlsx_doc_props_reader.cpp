@@ -123,15 +123,9 @@ void TXlsxRecordLoader::ReadCustomFileProperties(TFileProps& FileProps) {
     ReadXlsxChildren(DataStream, [&] {
       const std::u16string_view ns = DataStream.RecordNamespace();
       const UString local = DataStream.RecordLocalName();
-      TDocumentCustomPropertyType type = TDocumentCustomPropertyType::Unknown;
-      if (ns == vtTransitional || ns == vtStrict) {
-        if (local == u"lpwstr") type = TDocumentCustomPropertyType::String;
-        else if (local == u"r8") type = TDocumentCustomPropertyType::Double;
-        else if (local == u"i4") type = TDocumentCustomPropertyType::Long;
-        else if (local == u"bool") type = TDocumentCustomPropertyType::Boolean;
-        else if (local == u"filetime") type = TDocumentCustomPropertyType::DateTime;
-        else if (local == u"blob") type = TDocumentCustomPropertyType::Blob;
-      }
+      const TDocumentCustomPropertyType type = ns == vtTransitional || ns == vtStrict
+                                                   ? TCustomFileProps::TypeOfValueElement(local)
+                                                   : TDocumentCustomPropertyType::Unknown;
       const UString value = DataStream.ReadValueAsString();
       if (type == TDocumentCustomPropertyType::Unknown)
         custom.Add(name, fmtid, pid, linkTarget, type, value, local);

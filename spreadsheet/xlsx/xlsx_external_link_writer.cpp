@@ -4,6 +4,7 @@
 // link structure is written (path, sheet names, defined names, DDE or OLE
 // items); cached values of other books are not.
 
+#include <initializer_list>
 #include <string>
 
 #include "spreadsheet/model/external_books.h"
@@ -25,6 +26,27 @@ constexpr char16_t LinkSeparator = u'\u0003';
 UString Decimal(int32_t v) {
   const std::string s = std::to_string(v);
   return UString(s.begin(), s.end());
+}
+
+struct TItemFlag {
+  std::u16string_view Name;
+  uint16_t Bit;
+};
+
+// The items of a DDE or OLE link: one element per EXTERNNAME with its name
+// and the flags given, each left out when not set.
+void WriteLinkItems(TOpenXmlWriter& w, const TSupBookRecord& record, std::u16string_view listName,
+                    std::u16string_view itemName, std::initializer_list<TItemFlag> flags) {
+  const TExternNameRecordList& names = record.ExternNames();
+  w.WriteStartElement(listName);
+  for (int32_t i = 0; i < names.Count(); ++i) {
+    const uint16_t options = names[i]->OptionFlags();
+    w.WriteStartElement(itemName, false);
+    w.WriteAtt(u"name", names[i]->Name());
+    for (const TItemFlag& flag : flags) w.WriteAtt(flag.Name, (options & flag.Bit) != 0, false);
+    w.WriteEndElement();
+  }
+  w.WriteEndElement();
 }
 
 bool IsAbsolutePath(const UString& path) {
@@ -148,36 +170,15 @@ void TXlsxRecordWriter::WriteDdeLink(const TSupBookRecord& record, const UString
   DataStream.WriteStartElement(u"ddeLink", false);
   DataStream.WriteAtt(u"ddeTopic", topic);
   DataStream.WriteAtt(u"ddeService", service, true);
-  const TExternNameRecordList& names = record.ExternNames();
-  DataStream.WriteStartElement(u"ddeItems");
-  for (int32_t i = 0; i < names.Count(); ++i) {
-    const uint16_t flags = names[i]->OptionFlags();
-    DataStream.WriteStartElement(u"ddeItem", false);
-    DataStream.WriteAtt(u"name", names[i]->Name());
-    DataStream.WriteAtt(u"advise", (flags & 0x2) != 0, false);
-    DataStream.WriteAtt(u"preferPic", (flags & 0x4) != 0, false);
-    DataStream.WriteAtt(u"ole", (flags & 0x8) != 0, false);
-    DataStream.WriteEndElement();
-  }
-  DataStream.WriteEndElement();
+  WriteLinkItems(DataStream, record, u"ddeItems", u"ddeItem", {{u"advise", 0x2}, {u"preferPic", 0x4}, {u"ole", 0x8}});
   DataStream.WriteEndElement();
 }
 
 void TXlsxRecordWriter::WriteOleLink(const TSupBookRecord& record, const UString& link) {
   DataStream.WriteStartElement(u"oleLink", false);
   WriteOleOrDdeRelationship(link, u"progId");
-  const TExternNameRecordList& names = record.ExternNames();
-  DataStream.WriteStartElement(u"oleItems");
-  for (int32_t i = 0; i < names.Count(); ++i) {
-    const uint16_t flags = names[i]->OptionFlags();
-    DataStream.WriteStartElement(u"oleItem", false);
-    DataStream.WriteAtt(u"name", names[i]->Name());
-    DataStream.WriteAtt(u"icon", (flags & 0x8000) != 0, false);
-    DataStream.WriteAtt(u"advise", (flags & 0x2) != 0, false);
-    DataStream.WriteAtt(u"preferPic", (flags & 0x4) != 0, false);
-    DataStream.WriteEndElement();
-  }
-  DataStream.WriteEndElement();
+  WriteLinkItems(DataStream, record, u"oleItems", u"oleItem",
+                 {{u"icon", 0x8000}, {u"advise", 0x2}, {u"preferPic", 0x4}});
   DataStream.WriteEndElement();
 }
 

@@ -63,20 +63,7 @@ std::string Rel(const std::string& id, const std::string& type, const std::strin
   return "<Relationship Id=\"" + id + "\" Type=\"" + type + "\" Target=\"" + target + "\"/>";
 }
 
-struct TLoaded {
-  TWorkbook Workbook{nullptr};
-  TFileProps Props;
-  TXlsxKeptParts Kept;
-  explicit TLoaded(const std::vector<uint8_t>& bytes) {
-    auto stream = TMemoryStream_Create(bytes);
-    TLoadingWorkbookFile file(Workbook);
-    TXlsxLoadSettings settings;
-    settings.Xls = &file;
-    settings.FileProps = &Props;
-    settings.KeptParts = &Kept;
-    LoadXlsxFromStream(*stream, Workbook, settings);
-  }
-};
+using TLoaded = TLoadedWithKeptParts;
 
 const std::string CoreRel = "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties";
 const std::string AppRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties";

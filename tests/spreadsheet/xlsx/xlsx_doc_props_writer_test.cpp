@@ -38,20 +38,8 @@ std::vector<uint8_t> FixtureBytes(const std::string& name) {
 }
 
 // A workbook loaded with its document properties and kept parts.
-struct TLoadedBook {
-  TWorkbook Workbook{nullptr};
-  TFileProps Props;
-  TXlsxKeptParts Kept;
-  explicit TLoadedBook(const std::vector<uint8_t>& bytes) {
-    auto stream = TMemoryStream_Create(bytes);
-    TLoadingWorkbookFile file(Workbook);
-    TXlsxLoadSettings settings;
-    settings.FileName = u"test.xlsm";
-    settings.Xls = &file;
-    settings.FileProps = &Props;
-    settings.KeptParts = &Kept;
-    LoadXlsxFromStream(*stream, Workbook, settings);
-  }
+struct TLoadedBook : TLoadedWithKeptParts {
+  using TLoadedWithKeptParts::TLoadedWithKeptParts;
 
   // The package written with every writer of this area.
   std::vector<uint8_t> Save(std::map<std::string, std::string>& parts, bool macroEnabled) {

@@ -18,6 +18,8 @@
 #include "spreadsheet/model/model_test_support.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/package/zip_test_support.h"
+#include "spreadsheet/xls/file_props.h"
+#include "spreadsheet/xlsx/xlsx_kept_parts.h"
 #include "spreadsheet/xlsx/xlsx_record_loader.h"
 
 namespace dedodiv::xlsx_test {
@@ -175,6 +177,24 @@ struct TBookWithFile {
   TWorkbook Workbook{nullptr};
   bool Load(const std::vector<uint8_t>& bytes, const TXlsxReaderEntries* entries) {
     return LoadBytes(bytes, Workbook, entries, false, &File);
+  }
+};
+
+// A workbook loaded with its document properties and the parts a package
+// carries from load to save.
+struct TLoadedWithKeptParts {
+  TWorkbook Workbook{nullptr};
+  TFileProps Props;
+  TXlsxKeptParts Kept;
+  explicit TLoadedWithKeptParts(const std::vector<uint8_t>& bytes) {
+    auto stream = TMemoryStream_Create(bytes);
+    TLoadingWorkbookFile file(Workbook);
+    TXlsxLoadSettings settings;
+    settings.FileName = u"test.xlsx";
+    settings.Xls = &file;
+    settings.FileProps = &Props;
+    settings.KeptParts = &Kept;
+    LoadXlsxFromStream(*stream, Workbook, settings);
   }
 };
 

@@ -48,6 +48,8 @@ class TXlsxRecordLoader;
 class TFileProps;
 class TCustomDataStorageList;
 struct TXlsxKeptParts;
+struct TXlsxQueryTable;
+class TTableSingleCellList;
 
 // What the loader takes of the workbook object: the file name for
 // messages, what a problem in the file does, and the workbook whose fonts
@@ -174,6 +176,11 @@ class TXlsxRecordLoader : public TBaseXlsxRecordLoader {
   void ReadMacros(TXlsxKeptParts& Kept);
   void ReadConnections(TXlsxKeptParts& Kept);
   void ReadXmlMap(TXlsxKeptParts& Kept);
+  // Of the sheet part being read: the text of each query-table part, and
+  // the single cells of its one single-cell table part (none with two).
+  // Every cell id read raises MaxTableId to it.
+  void ReadQueryTables(std::vector<std::unique_ptr<TXlsxQueryTable>>& list);
+  void ReadTableSingleCells(TTableSingleCellList& list, int32_t& MaxTableId);
 
   // --- Defined names ---
   void ReadDefinedNames(TWorkbookGlobals& Globals, std::vector<UString>& NameDefinitions);

@@ -11,6 +11,7 @@
 // workbook object.
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,8 @@ class TPageSetup;
 class TPlsRecord;
 class TCoreFileProps;
 class TSupBookRecord;
+struct TXlsxQueryTable;
+class TTableSingleCellList;
 class TCustomDataStorage;
 class TXmlMap;
 struct TXlsxKeptParts;
@@ -244,6 +247,16 @@ class TXlsxRecordWriter : public TDedoDivObject {
   // path, seven characters percent-escaped, backslashes of relative paths
   // as "/".
   static UString ExternalLinkTarget(const UString& path);
+
+  // --- Query-table and single-cell table parts of a sheet ---
+  // Numbered by workbook-wide counters, counted up before each part.
+  void WriteQueryTableParts(const std::vector<std::unique_ptr<TXlsxQueryTable>>& list, const UString& sheetUri,
+                            int32_t& queryTableCount);
+  void WriteQueryTablePart(const TXlsxQueryTable& queryTable);
+  void WriteTableSingleCellsParts(const TTableSingleCellList& list, const UString& sheetUri, int32_t& singleCellCount);
+  // The kept root attributes, then one element per cell with "r" and "id"
+  // from its live address and id.
+  void WriteActualTableSingleCellsData(const TTableSingleCellList& list);
 
   // --- Workbook-level parts carried from load to save ---
   // What the load kept; none writes none of these parts.

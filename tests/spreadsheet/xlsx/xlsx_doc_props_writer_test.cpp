@@ -29,10 +29,6 @@ using namespace xlsx_test;
 
 bool Has(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
 
-// XML taken whole by the reader has its namespace declarations written
-// with blanks around the equals sign.
-std::string Squeeze(const std::string& xml) { return std::regex_replace(xml, std::regex(" = "), "="); }
-
 std::vector<uint8_t> FixtureBytes(const std::string& name) {
   return ReadFileBytes(std::string(MARKVANE_FIXTURES) + "/" + name);
 }

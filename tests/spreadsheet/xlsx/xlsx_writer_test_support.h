@@ -82,6 +82,10 @@ inline std::vector<uint8_t> SavePackage(TWorkbook& book, std::map<std::string, s
   return out.Data();
 }
 
+// XML taken whole by the reader has the attributes of its outer element
+// written with blanks around the equals sign.
+inline std::string Squeeze(const std::string& xml) { return std::regex_replace(xml, std::regex(" = "), "="); }
+
 // The text of a sheet part from its first child on.
 inline std::string SheetBody(std::map<std::string, std::string>& parts, int32_t sheet = 1) {
   const std::string& xml = parts["xl/worksheets/sheet" + std::to_string(sheet) + ".xml"];

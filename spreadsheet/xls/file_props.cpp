@@ -32,6 +32,17 @@ std::u16string_view ValueElement(const TDocumentCustomProperty& p) {
 
 }  // namespace
 
+std::unique_ptr<TCoreFileProps> TCoreFileProps::FromOle2(const TCoreExcelFile* /*workbook*/) {
+  auto core = std::make_unique<TCoreFileProps>();
+  core->HasCreationDate = false;
+  core->HasModifiedDate = false;
+  return core;
+}
+
+std::unique_ptr<TExtendedFileProps> TExtendedFileProps::FromOle2(const TCoreExcelFile* /*workbook*/) {
+  return std::make_unique<TExtendedFileProps>();
+}
+
 TDocumentCustomPropertyType TCustomFileProps::TypeOfValueElement(std::u16string_view localName) {
   for (const TTypeElement& e : TypeElements)
     if (e.Name == localName) return e.Type;

@@ -21,6 +21,7 @@
 namespace dedodiv {
 
 class TOpenXmlWriter;
+class TCoreExcelFile;
 
 class TCoreFileProps {
  public:
@@ -45,6 +46,11 @@ class TCoreFileProps {
   bool HasCreationDate = true;
   bool HasModifiedDate = true;
   bool HasNameOfCreatingApplication = true;
+
+  // The set a workbook's compound-file summary properties give. Those
+  // property sets are not read by this library yet, so the set is empty and
+  // its dates are those of the time of saving.
+  static std::unique_ptr<TCoreFileProps> FromOle2(const TCoreExcelFile* workbook);
 };
 
 class TExtendedFileProps {
@@ -53,6 +59,10 @@ class TExtendedFileProps {
   UString Company;
   UString Template;
   UString HyperlinkBase;
+
+  // As TCoreFileProps::FromOle2: an empty set until the compound-file
+  // property sets are read.
+  static std::unique_ptr<TExtendedFileProps> FromOle2(const TCoreExcelFile* workbook);
 };
 
 class TCustomFileProps {

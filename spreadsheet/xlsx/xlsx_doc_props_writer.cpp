@@ -3,9 +3,9 @@
 // and custom. The core and extended parts are always written; the custom
 // part only when there is a custom property.
 //
-// A workbook without a core set gets an empty one (the compound-file
-// properties it would be built from are not held by this library yet), so
-// its core part holds the two dates only, both the time of saving in UTC.
+// A workbook without a core or extended set gets the one its compound-file
+// properties give (empty while those are not read), so its core part holds
+// the two dates only, both the time of saving in UTC.
 
 #include <chrono>
 #include <cstdio>
@@ -76,11 +76,12 @@ UString TXlsxRecordWriter::GetUtcCreationTime() {
 }
 
 void TXlsxRecordWriter::WriteCoreFileProperties() {
-  TCoreFileProps empty;
-  const TCoreFileProps* core = &empty;
-  if (FileProps != nullptr) {
-    if (!FileProps->Core) FileProps->Core = std::make_unique<TCoreFileProps>();
-    core = FileProps->Core.get();
+  std::unique_ptr<TCoreFileProps> made;
+  const TCoreFileProps* core = FileProps != nullptr ? FileProps->Core.get() : nullptr;
+  if (core == nullptr) {
+    made = TCoreFileProps::FromOle2(xls);
+    core = made.get();
+    if (FileProps != nullptr) FileProps->Core = std::move(made);
   }
   DataStream.CreatePart(TOpenXmlNamespaces::CoreFilePropsURI().ToString(),
                         u"application/vnd.openxmlformats-package.core-properties+xml");
@@ -148,6 +149,7 @@ int32_t TXlsxRecordWriter::GetDocSecurity() const {
 }
 
 void TXlsxRecordWriter::WriteExtendedFileProperties() {
+  if (FileProps != nullptr && !FileProps->Extended) FileProps->Extended = TExtendedFileProps::FromOle2(xls);
   DataStream.CreatePart(TOpenXmlNamespaces::ExtendedFilePropsURI().ToString(),
                         u"application/vnd.openxmlformats-officedocument.extended-properties+xml");
   DataStream.CreateRelationshipFromUri(u"", OpenXmlNamespaces.ExtendedFilePropsRelationshipType);

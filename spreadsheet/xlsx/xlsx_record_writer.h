@@ -5,10 +5,13 @@
 // everything it reads comes from the workbook and its globals, and nothing
 // it is given is owned.
 //
-// Written so far: the workbook part, the body of a worksheet part, the
-// shared strings part and the styles part. The save order itself (Save),
-// the sheet parts around their bodies and the other parts come with the
-// workbook object.
+// Written so far: the workbook part, the body of a worksheet part (with
+// its hyperlinks, print settings and page breaks), the shared strings and
+// styles parts, the document-property parts, external links, and the parts
+// carried from load to save (macro project, custom XML, connections, XML
+// maps, slicer and timeline caches, query tables, single-cell tables...).
+// The save order itself (Save), the sheet parts around their bodies and
+// the other parts come with the workbook object.
 
 #include <cstdint>
 #include <memory>

@@ -10,9 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "spreadsheet/values/custom_xml_part.h"
+
 namespace dedodiv {
 
 using UString = std::u16string;
+
+class TOpenXmlNamespaces;
 
 class TCustomDataStorageProp {
  public:
@@ -31,6 +35,23 @@ class TCustomDataStorageProp {
 class TCustomDataStorage {
  public:
   TCustomDataStorage(UString aPartUri, std::vector<uint8_t> aXml) : XML(std::move(aXml)), PartUri(std::move(aPartUri)) {}
+  // A document made through the API: the text encoded as its declaration
+  // says (UTF-8 without one), no part name, and one properties part naming
+  // the id and the schemas.
+  static std::unique_ptr<TCustomDataStorage> Create(const TGUID& aId, const UString& aXml,
+                                                    const std::vector<UString>& Schemas,
+                                                    const TOpenXmlNamespaces& OpenXmlNamespaces);
+  // The item-properties XML: "datastoreItem" with the id and the schemas,
+  // in the custom-XML namespace of the table's form.
+  static UString GetPropXml(const TGUID& aId, const std::vector<UString>& Schemas,
+                            const TOpenXmlNamespaces& OpenXmlNamespaces);
+  // The document decoded as its byte-order mark or declaration says.
+  UString XMLAsString() const;
+  static std::vector<uint8_t> XMLStringToByteArray(const UString& aXml);
+  // The public form; a document without properties gets a new random id
+  // each time. An itemID that is no GUID raises EConvertError.
+  TCustomXmlPart ToCustomXmlPart() const;
+  void ParseProps(TGUID& Id, std::vector<UString>& Schemas) const;
 
   // The document exactly as stored, byte-order mark and declaration included.
   std::vector<uint8_t> XML;

@@ -11,6 +11,7 @@
 #include "spreadsheet/core/xml_encoding.h"
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_reader.h"
+#include "spreadsheet/package/xml_writer.h"
 
 namespace dedodiv {
 
@@ -28,18 +29,12 @@ std::u16string_view FileStem(std::u16string_view uri) {
 constexpr char16_t TransitionalCustomXmlNamespace[] = u"http://schemas.openxmlformats.org/officeDocument/2006/customXml";
 constexpr char16_t StrictCustomXmlNamespace[] = u"http://purl.oclc.org/ooxml/officeDocument/customXml";
 
+// An attribute value as the XML writer escapes it.
 UString EscapeAttribute(const UString& s) {
-  UString out;
-  for (char16_t c : s) {
-    switch (c) {
-      case u'&': out += u"&amp;"; break;
-      case u'<': out += u"&lt;"; break;
-      case u'>': out += u"&gt;"; break;
-      case u'"': out += u"&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
+  bool preserve = false, lastWs = false;
+  size_t start = 0;
+  return TXmlWriter::NeedsEscape(s, preserve, lastWs, start, false, true) ? TXmlWriter::DoEscape(s, start, true, true)
+                                                                          : s;
 }
 
 int HexDigit(char16_t c) {

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <sstream>
+#include <vector>
 #include <string>
 
 #include "spreadsheet/core/dedodiv_exception.h"
@@ -48,6 +50,43 @@ TEST(XlsxPrintWriter, OpenpyxlReadsFromTheCopyWhatItReadFromTheOriginal) {
   const std::string& rels = parts["xl/worksheets/_rels/sheet1.xml.rels"];
   EXPECT_TRUE(Has(rels, "Target=\"file:///\\\\server\\share\\book one.xlsx\" TargetMode=\"External\"")) << rels;
   EXPECT_TRUE(Has(SheetBody(parts), "<hyperlink ref=\"A3\" location=\"'Second'!B2\" display=\"second sheet\"/>"));
+}
+
+// openpyxl's reading with every value equal to its schema default shown as
+// "-", as if the attribute were left out.
+std::string WithoutDefaults(const std::string& reading) {
+  static const std::map<std::string, std::vector<const char*>> defaults{
+      {"printOptions", {"0", "0", "0", "0", "1"}},
+      {"pageSetup",
+       {"", "1", "100", "1", "1", "", "0", "600", "600", "1", "none", "displayed", "downThenOver", "0", "0", "1"}},
+      {"headerFooter", {"0", "0", "1", "1"}},
+  };
+  std::istringstream in(reading);
+  std::string line, out;
+  while (std::getline(in, line)) {
+    std::vector<std::string> fields;
+    std::istringstream f(line);
+    for (std::string field; std::getline(f, field, '\t');) fields.push_back(field);
+    const auto found = fields.empty() ? defaults.end() : defaults.find(fields[0]);
+    if (found != defaults.end())
+      for (size_t i = 1; i < fields.size() && i - 1 < found->second.size(); ++i)
+        if (fields[i] == found->second[i - 1]) fields[i] = "-";
+    for (size_t i = 0; i < fields.size(); ++i) out += (i ? "\t" : "") + fields[i];
+    out += "\n";
+  }
+  return out;
+}
+
+// A workbook LibreOffice wrote, with the defaults it spells out: what
+// openpyxl reads from the copy is what it read from the original.
+TEST(XlsxPrintWriter, ACopyOfALibreOfficeWorkbookReadsTheSame) {
+  TWorkbook book{nullptr};
+  LoadBytes(ReadFileBytes(std::string(MARKVANE_FIXTURES) + "/xlsx_print_links_libreoffice.xlsx"), book);
+  std::map<std::string, std::string> parts;
+  const std::vector<uint8_t> copy = SavePackage(book, parts);
+  std::string output;
+  ASSERT_TRUE(::testing_support::RunPeerScript(ziptest::Python(), "openpyxl_print_links", copy, output));
+  EXPECT_EQ(WithoutDefaults(output), WithoutDefaults(Fixture("xlsx_print_links_libreoffice.txt")));
 }
 
 // The element order of the schema, whatever the model holds.

@@ -21,6 +21,8 @@ class TXmlMapSchema {
   UString Language;
   UString Xml;  // the schema document
   std::unique_ptr<TXmlMapSchema> Clone() const { return std::make_unique<TXmlMapSchema>(*this); }
+  friend bool operator==(const TXmlMapSchema&, const TXmlMapSchema&) = default;
+  int32_t GetHashCode() const;
 };
 
 enum class TDataBindingLoadMode : int32_t { None = 0, Normal = 1, DelayLoad = 2, Asynchronous = 3, ObjectModel = 4 };
@@ -35,6 +37,8 @@ class TXmlMapDataBinding {
   UString Xml;
   // A copy of the source, or the empty values for none.
   void Assign(const TXmlMapDataBinding* source) { *this = source != nullptr ? *source : TXmlMapDataBinding(); }
+  friend bool operator==(const TXmlMapDataBinding&, const TXmlMapDataBinding&) = default;
+  int32_t GetHashCode() const;
 };
 
 class TXmlMapMap {
@@ -51,6 +55,8 @@ class TXmlMapMap {
   // Every map has one, made with it.
   TXmlMapDataBinding DataBinding;
   std::unique_ptr<TXmlMapMap> Clone() const { return std::make_unique<TXmlMapMap>(*this); }
+  friend bool operator==(const TXmlMapMap&, const TXmlMapMap&) = default;
+  int32_t GetHashCode() const;
 };
 
 class TXmlMap {
@@ -67,8 +73,17 @@ class TXmlMap {
   void Set_SelectionNamespaces(const UString& value) { FSelectionNamespaces = value; }
   // No selection namespaces, no schemas and no maps.
   bool Get_IsEmpty() const { return FSelectionNamespaces.empty() && FSchema.empty() && FMap.empty(); }
+  std::unique_ptr<TXmlMap> Clone() const {
+    auto copy = std::make_unique<TXmlMap>();
+    copy->Assign(this);
+    return copy;
+  }
+  // The same selection namespaces, and equal schemas and maps in order.
+  bool Equals(const TXmlMap& other) const;
+  int32_t GetHashCode() const;
   // Copies of the source's entries in place of this map's; none clears all.
   void Assign(const TXmlMap* source) {
+    if (source == this) return;
     FSchema.clear();
     FMap.clear();
     if (source == nullptr) {
@@ -76,8 +91,10 @@ class TXmlMap {
       return;
     }
     FSelectionNamespaces = source->FSelectionNamespaces;
-    for (const auto& s : source->FSchema) FSchema.push_back(s->Clone());
-    for (const auto& m : source->FMap) FMap.push_back(m->Clone());
+    for (const auto& s : source->FSchema)
+      if (s) FSchema.push_back(s->Clone());
+    for (const auto& m : source->FMap)
+      if (m) FMap.push_back(m->Clone());
   }
 
  private:

@@ -1,6 +1,7 @@
 // Document properties, custom XML, custom data and the parts a package
 // carries without the library interpreting them, read into the document
-// property store and the kept parts of the load.
+// property store and the kept parts of the load; and the print settings of
+// a chart.
 //
 // Core-property elements are recognised by namespace and local name,
 // whatever prefixes the file uses; dates stay the text the file holds.
@@ -9,12 +10,14 @@
 
 #include <memory>
 
+#include "spreadsheet/model/page_setup.h"
 #include "spreadsheet/package/custom_data_storage.h"
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/xls/file_props.h"
 #include "spreadsheet/xlsx/xlsx_kept_parts.h"
 #include "spreadsheet/xlsx/xlsx_record_loader.h"
+#include "spreadsheet/xlsx/xlsx_sheet_settings_reader.h"
 #include "spreadsheet/xlsx/xlsx_style_records.h"
 
 namespace dedodiv {
@@ -218,6 +221,24 @@ void TXlsxRecordLoader::ReadMacros(TXlsxKeptParts& Kept) {
 void TXlsxRecordLoader::ReadConnections(TXlsxKeptParts& Kept) {
   DataStream.SelectConnections();
   if (AtRoot(DataStream)) Kept.XlsxConnections = DataStream.GetXml();
+}
+
+// --- Print settings of a chart ---
+
+std::unique_ptr<TPageSetup> TXlsxRecordLoader::ReadChartPrintSettings() {
+  auto setup = std::make_unique<TPageSetup>();
+  ReadXlsxChildren(DataStream, [&] {
+    const UString& name = DataStream.RecordName();
+    if (name == u"headerFooter")
+      TXlsxSheetSettingsReader::ReadHeaderFooter(DataStream, *setup);
+    else if (name == u"pageMargins")
+      TXlsxSheetSettingsReader::ReadPageMargins(DataStream, *setup, u"l", u"t", u"r", u"b");
+    else if (name == u"pageSetup")
+      TXlsxSheetSettingsReader::ReadPageSetup(DataStream, *setup);
+    else
+      DataStream.FinishTagAndIgnoreChildren();
+  });
+  return setup;
 }
 
 // --- XML maps ---

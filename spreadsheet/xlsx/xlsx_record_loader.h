@@ -50,6 +50,7 @@ class TCustomDataStorageList;
 struct TXlsxKeptParts;
 struct TXlsxQueryTable;
 class TTableSingleCellList;
+class TPageSetup;
 
 // What the loader takes of the workbook object: the file name for
 // messages, what a problem in the file does, and the workbook whose fonts
@@ -180,6 +181,10 @@ class TXlsxRecordLoader : public TBaseXlsxRecordLoader {
   // the single cells of its one single-cell table part (none with two).
   // Every cell id read raises MaxTableId to it.
   void ReadQueryTables(std::vector<std::unique_ptr<TXlsxQueryTable>>& list);
+  // The print settings of the chart element the reader stands on: its
+  // "headerFooter", "pageMargins" (named l, t, r, b) and "pageSetup"; the
+  // caller owns the result.
+  std::unique_ptr<TPageSetup> ReadChartPrintSettings();
   void ReadTableSingleCells(TTableSingleCellList& list, int32_t& MaxTableId);
 
   // --- Defined names ---

@@ -19,7 +19,9 @@
 #include "spreadsheet/model/sheet_globals.h"
 #include "spreadsheet/records/page_setup_records.h"
 #include "spreadsheet/values/hyperlink.h"
+#include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/xlsx/xlsx_package_support.h"
+#include "spreadsheet/xlsx/xlsx_record_loader.h"
 #include "spreadsheet/xlsx/xlsx_test_support.h"
 #include "spreadsheet/xlsx/xlsx_writer_test_support.h"
 #include "support/peer_script.h"
@@ -276,6 +278,21 @@ TEST(XlsxPrintWriter, ChartPrintSettingsUseTheShortMarginNames) {
     w.Finish();
   }
   const std::string xml = ziptest::CheckPackage(out.Data())["xl/charts/chart1.xml"];
+  // Read back as a chart's print settings.
+  {
+    auto stream = TMemoryStream_Create(out.Data());
+    bool strict = false;
+    TOpenXmlReader reader(*stream, false, u"chart.xlsx", {}, false, false, strict);
+    TXlsxRecordLoader loader(reader, TXlsxLoadSettings{}, nullptr);
+    reader.SelectMasterPartFromUri(u"/xl/charts/chart1.xml", reader.OpenXmlNamespaces->MainNamespace);
+    ASSERT_TRUE(reader.NextTag());
+    std::unique_ptr<TPageSetup> read = loader.ReadChartPrintSettings();
+    EXPECT_EQ(read->LeftMargin, 0.7);
+    EXPECT_EQ(read->TopMargin, 0.9);
+    EXPECT_EQ(read->Setup()->Get_FooterMargin(), 0.35);
+    EXPECT_EQ(read->HeaderAndFooter.FDefaultHeader, u"&A");
+    EXPECT_FALSE(read->Setup()->GetPageLandscape(true));
+  }
   EXPECT_TRUE(Has(xml, "<headerFooter alignWithMargins=\"0\"><oddHeader>&amp;A</oddHeader></headerFooter>"
                        "<pageMargins l=\"0.7\" r=\"0.8\" t=\"0.9\" b=\"1\" header=\"0.3\" footer=\"0.35\" />"
                        "<pageSetup orientation=\"portrait\" />"))

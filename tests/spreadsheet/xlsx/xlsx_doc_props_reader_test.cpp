@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/xls/file_props.h"
 #include "spreadsheet/xlsx/xlsx_kept_parts.h"
@@ -128,6 +129,20 @@ TEST(XlsxDocPropsReader, ThumbnailIsNotCarriedAnUnknownPartIs) {
   EXPECT_EQ(loaded.Kept.UnknownParts[0]->ParentRelation.RelType, u"urn:example:other");
   EXPECT_EQ(std::string(loaded.Kept.UnknownParts[0]->Data.begin(), loaded.Kept.UnknownParts[0]->Data.end()), "DATA");
   EXPECT_FALSE(loaded.Kept.HasMacros()) << "no macro project: the list stays empty";
+}
+
+// Values that do not convert end the load with the library's error.
+TEST(XlsxDocPropsReader, BadNumbersEndTheLoadWithAnError) {
+  const std::string custom =
+      Head + "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/custom-properties\" "
+             "xmlns:vt=\"" + VtNs + "\"><property pid=\"two\" name=\"A\"><vt:i4>1</vt:i4></property></Properties>";
+  EXPECT_THROW(TLoaded(Package(Rel("rId3", CustomRel, "docProps/custom.xml"), "", {{"docProps/custom.xml", custom}})),
+               EDedoDivException);
+  const std::string maps = Head + "<MapInfo xmlns=\"" + MainNsText + "\"><Map ID=\"x1\"/></MapInfo>";
+  EXPECT_THROW(TLoaded(Package("", Rel("rId7", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+                                               "xmlMaps", "xmlMaps.xml"),
+                               {{"xl/xmlMaps.xml", maps}})),
+               EDedoDivException);
 }
 
 TEST(XlsxDocPropsReader, XmlMapsReadAndWrittenAgain) {

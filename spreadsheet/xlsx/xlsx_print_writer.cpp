@@ -132,23 +132,26 @@ void TXlsxRecordWriter::WritePageSetup(bool isChart, TPageSetup* pageSetup, int3
   const bool initialised = !setup.Get_PrintOptionsNotInit();
   const int32_t options = setup.GetPrintOptions(!isChart);
   DataStream.WriteStartElement(u"pageSetup", false);
+  // A chart's page setup has no scaling, page order, comments or errors.
   if (initialised) {
     DataStream.WriteAtt(u"paperSize", setup.Get_PaperSize(), 1);
-    DataStream.WriteAtt(u"scale", setup.Get_Scale(), 100);
+    if (!isChart) DataStream.WriteAtt(u"scale", setup.Get_Scale(), 100);
   }
   const NullableInt32 pageStart = setup.Get_PageStart();
   if (!pageStart.IsNull()) DataStream.WriteAtt(u"firstPageNumber", uint32_t(uint16_t(pageStart.Value())));
-  DataStream.WriteAtt(u"fitToWidth", setup.Get_FitWidth(), 1);
-  DataStream.WriteAtt(u"fitToHeight", setup.Get_FitHeight(), 1);
-  if ((options & OptOverThenDown) != 0) DataStream.WriteAtt(u"pageOrder", u"overThenDown");
+  if (!isChart) {
+    DataStream.WriteAtt(u"fitToWidth", setup.Get_FitWidth(), 1);
+    DataStream.WriteAtt(u"fitToHeight", setup.Get_FitHeight(), 1);
+    if ((options & OptOverThenDown) != 0) DataStream.WriteAtt(u"pageOrder", u"overThenDown");
+  }
   DataStream.WriteAtt(u"usePrinterDefaults", initialised, true);
   DataStream.WriteAtt(u"blackAndWhite", (options & OptBlackAndWhite) != 0, false);
   DataStream.WriteAtt(u"draft", (options & OptDraft) != 0, false);
   if (initialised) DataStream.WriteAtt(u"orientation", (options & OptPortrait) != 0 ? u"portrait" : u"landscape");
   DataStream.WriteAtt(u"useFirstPageNumber", (options & OptUseFirstPage) != 0, false);
-  if ((options & OptNotes) != 0)
+  if (!isChart && (options & OptNotes) != 0)
     DataStream.WriteAtt(u"cellComments", (options & OptNotesAtEnd) != 0 ? u"atEnd" : u"asDisplayed");
-  switch ((options >> 10) & 3) {
+  switch (isChart ? 0 : (options >> 10) & 3) {
     case 1: DataStream.WriteAtt(u"errors", u"blank"); break;
     case 2: DataStream.WriteAtt(u"errors", u"dash"); break;
     case 3: DataStream.WriteAtt(u"errors", u"NA"); break;

@@ -84,7 +84,8 @@ void TXlsxRecordWriter::WriteActualSheet(TSheet& sheet, int32_t sheetPosition,
     WriteMergeCells(sheet);
     WriteHyperlinks(sheet);
   }
-  WritePrintOptions(sheet);
+  // Chart sheets have no print options in the schema.
+  if (kind != TSheetType::Chart) WritePrintOptions(sheet);
   WritePageMargins(sheet.PageSetup.get(), u"left", u"top", u"right", u"bottom");
   WritePageSetup(kind == TSheetType::Chart, sheet.PageSetup.get(), sheetPosition);
   WriteHeaderFooter(sheet.PageSetup.get());

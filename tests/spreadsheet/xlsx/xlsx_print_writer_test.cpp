@@ -19,6 +19,7 @@
 #include "spreadsheet/model/sheet_globals.h"
 #include "spreadsheet/records/page_setup_records.h"
 #include "spreadsheet/values/hyperlink.h"
+#include "spreadsheet/model/model_test_support.h"
 #include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/xlsx/xlsx_package_support.h"
 #include "spreadsheet/xlsx/xlsx_record_loader.h"
@@ -253,6 +254,39 @@ TEST(XlsxPrintWriter, TooManyBreaksAreAllWrittenAndTracedUnlessTheWorkbookAsksFo
   } catch (const EDedoDivException& e) {
     EXPECT_TRUE(std::string(e.what()).starts_with("Too many manual Page breaks")) << e.what();
   }
+}
+
+// A chart sheet's page: no print options and none of the page setup's
+// worksheet-only attributes, which its schema has no place for.
+class TChartLikeSheet : public testing_support::TCellsOnlySheet {
+ public:
+  using TCellsOnlySheet::TCellsOnlySheet;
+  TSheetType SheetType() const override { return TSheetType::Chart; }
+};
+
+TEST(XlsxPrintWriter, ChartSheetsWriteOnlyWhatTheirSchemaHolds) {
+  TWriterBook b;
+  TChartLikeSheet chart(&b.G());
+  chart.PageSetup->HCenter = true;
+  TSetupRecord& setup = *chart.PageSetup->Setup();
+  setup.Set_PaperSize(TPaperSize(9));
+  setup.Set_Scale(50);
+  setup.Set_FitWidth(2);
+  setup.Set_PrintComments(TPrintComments::AtEndOfSheet);
+  setup.Set_PrintErrors(TPrintErrors::AsNA);
+  TMemoryStream out;
+  {
+    TOpenXmlWriter w(&out, true, TOpenXmlNamespaces::GetNamespaces(false));
+    TXlsxRecordWriter writer(w, nullptr, b.W, nullptr, false);
+    w.CreatePart(u"/xl/chartsheets/sheet1.xml", u"application/xml");
+    w.WriteStartDocument(u"chartsheet", true);
+    writer.WriteActualSheet(chart, 1, {});
+    w.WriteEndDocument();
+    w.Finish();
+  }
+  const std::string xml = ziptest::CheckPackage(out.Data())["xl/chartsheets/sheet1.xml"];
+  EXPECT_FALSE(Has(xml, "printOptions")) << xml;
+  EXPECT_TRUE(Has(xml, "<pageSetup paperSize=\"9\" orientation=\"portrait\" />")) << xml;
 }
 
 // A chart's print settings: header/footer first, margins named l, r, t, b.

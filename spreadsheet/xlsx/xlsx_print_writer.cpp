@@ -144,7 +144,8 @@ void TXlsxRecordWriter::WritePageSetup(bool isChart, TPageSetup* pageSetup, int3
     DataStream.WriteAtt(u"fitToHeight", setup.Get_FitHeight(), 1);
     if ((options & OptOverThenDown) != 0) DataStream.WriteAtt(u"pageOrder", u"overThenDown");
   }
-  DataStream.WriteAtt(u"usePrinterDefaults", initialised, true);
+  // The page setup inside a chart part has no such attribute.
+  if (!FInChartPart) DataStream.WriteAtt(u"usePrinterDefaults", initialised, true);
   DataStream.WriteAtt(u"blackAndWhite", (options & OptBlackAndWhite) != 0, false);
   DataStream.WriteAtt(u"draft", (options & OptDraft) != 0, false);
   if (initialised) DataStream.WriteAtt(u"orientation", (options & OptPortrait) != 0 ? u"portrait" : u"landscape");
@@ -234,6 +235,10 @@ void TXlsxRecordWriter::WriteBreaks(const IPageBreakList& breaks) {
 void TXlsxRecordWriter::WriteChartPrintSettings(bool isChart, TPageSetup* pageSetup, int32_t sheetPosition) {
   WriteHeaderFooter(pageSetup);
   WritePageMargins(pageSetup, u"l", u"t", u"r", u"b");
+  struct TFlag {
+    bool& Value;
+    ~TFlag() { Value = false; }
+  } inChart{FInChartPart = true};
   WritePageSetup(isChart, pageSetup, sheetPosition);
 }
 

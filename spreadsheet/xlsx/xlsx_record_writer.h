@@ -293,6 +293,8 @@ class TXlsxRecordWriter : public TDedoDivObject {
   TWorkbook& Workbook;
   TFileProps* FileProps;
   bool ConvertIndexedColorsToRGB;
+  // The page setup being written stands in a chart part.
+  bool FInChartPart = false;
 };
 
 }  // namespace dedodiv

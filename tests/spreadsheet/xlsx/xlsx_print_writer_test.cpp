@@ -289,7 +289,8 @@ TEST(XlsxPrintWriter, ChartSheetsWriteOnlyWhatTheirSchemaHolds) {
   EXPECT_TRUE(Has(xml, "<pageSetup paperSize=\"9\" orientation=\"portrait\" />")) << xml;
 }
 
-// A chart's print settings: header/footer first, margins named l, r, t, b.
+// A chart's print settings: header/footer first, margins named l, r, t, b;
+// the page setup of a chart part has no printer-defaults flag.
 TEST(XlsxPrintWriter, ChartPrintSettingsUseTheShortMarginNames) {
   TWriterBook b;
   TPageSetup setup;
@@ -299,7 +300,6 @@ TEST(XlsxPrintWriter, ChartPrintSettingsUseTheShortMarginNames) {
   setup.BottomMargin = 1;
   setup.Setup()->Set_HeaderMargin(0.3);
   setup.Setup()->Set_FooterMargin(0.35);
-  setup.Setup()->SetPageLandscape(false);
   setup.HeaderAndFooter.FDefaultHeader = u"&A";
   TMemoryStream out;
   {
@@ -325,11 +325,10 @@ TEST(XlsxPrintWriter, ChartPrintSettingsUseTheShortMarginNames) {
     EXPECT_EQ(read->TopMargin, 0.9);
     EXPECT_EQ(read->Setup()->Get_FooterMargin(), 0.35);
     EXPECT_EQ(read->HeaderAndFooter.FDefaultHeader, u"&A");
-    EXPECT_FALSE(read->Setup()->GetPageLandscape(true));
   }
   EXPECT_TRUE(Has(xml, "<headerFooter alignWithMargins=\"0\"><oddHeader>&amp;A</oddHeader></headerFooter>"
                        "<pageMargins l=\"0.7\" r=\"0.8\" t=\"0.9\" b=\"1\" header=\"0.3\" footer=\"0.35\" />"
-                       "<pageSetup orientation=\"portrait\" />"))
+                       "<pageSetup />"))
       << xml;
 }
 

@@ -22,6 +22,8 @@
 #include "spreadsheet/formula/recalc_caches.h"
 #include "spreadsheet/model/references.h"
 #include "spreadsheet/model/workbook.h"
+#include "spreadsheet/xls/file_props.h"
+#include "spreadsheet/xlsx/xlsx_kept_parts.h"
 
 namespace dedodiv {
 
@@ -68,6 +70,8 @@ void DAziZada::ResetModel() {
   FFunctionCache = std::make_unique<TFunctionCache>();
   FRecalcCaches = std::make_unique<TRecalcCaches>();
   FWorkbook = std::make_unique<TWorkbook>(this);
+  FFileProps = std::make_unique<TFileProps>();
+  FKeptParts = std::make_unique<TXlsxKeptParts>();
 }
 
 void DAziZada::Disconnect() {

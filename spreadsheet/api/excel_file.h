@@ -36,6 +36,8 @@ class TFunctionCache;
 class TRecalcCaches;
 class TRichString;
 class TUnsupportedFormulaList;
+class TFileProps;
+struct TXlsxKeptParts;
 
 class TExcelFile : public TCoreExcelFile {
  public:
@@ -293,6 +295,11 @@ class DAziZada : public TExcelFile {
   // Answers the formula printer from the model of this object.
   std::unique_ptr<TRecalcCaches> FRecalcCaches;
   std::unique_ptr<TWorkbook> FWorkbook;
+  // The document properties and the parts a package carries from load to
+  // save (macro project, custom XML, connections...): read with the
+  // workbook, written back with it.
+  std::unique_ptr<TFileProps> FFileProps;
+  std::unique_ptr<TXlsxKeptParts> FKeptParts;
   int32_t FActiveSheet = 0;
   int32_t FActiveWindow = 1;
   UString FActiveFileName;

@@ -149,6 +149,8 @@ bool DAziZada::OpenXlsx(TStream& stream, bool avoidExceptions) {
   settings.ErrorActions = FErrorActions;
   settings.RecoveryMode = FRecoveryMode;
   settings.Xls = this;
+  settings.FileProps = FFileProps.get();
+  settings.KeptParts = FKeptParts.get();
   bool macroEnabled = false;
   if (stream.Position() == 0) {
     macroEnabled = LoadXlsxFromStream(stream, *FWorkbook, settings);

@@ -209,7 +209,10 @@ void DAziZada::DoSave(TStream& stream, TFileFormats fileFormat, bool isTemplate)
 
 void DAziZada::SaveAsXlsx(TStream& stream, bool macroEnabled, bool isTemplate) {
   TOpenXmlWriter writer(&stream, FXlsxExtraCompatibility, TOpenXmlNamespaces::GetNamespaces(FStrictOpenXml));
-  TXlsxRecordWriter recordWriter(writer, this, *FWorkbook, nullptr, FXlsxCompatibilityConvertIndexedColorsToRGB);
+  TXlsxRecordWriter recordWriter(writer, this, *FWorkbook, FFileProps.get(),
+                                 FXlsxCompatibilityConvertIndexedColorsToRGB);
+  recordWriter.KeptParts = FKeptParts.get();
+  recordWriter.ActiveFileName = FActiveFileName;
   TXlsxWorkbookSaveSettings& settings = recordWriter.WorkbookSettings;
   settings.StrictOpenXml = FStrictOpenXml;
   // Results that were not calculated (a Manual workbook): the reading

@@ -19,14 +19,6 @@ void TXlsxRecordWriter::WritePivotCaches() {}
 // --- Sheet body ---
 void TXlsxRecordWriter::WriteDataValidations(const TSheet&, bool) {}
 void TXlsxRecordWriter::WriteDataValidations2010(const TSheet&) {}
-void TXlsxRecordWriter::WriteHyperlinks(const TSheet&) {}
-void TXlsxRecordWriter::WritePrintOptions(const TSheet&) {}
-void TXlsxRecordWriter::WritePageMargins(const TPageSetup&, std::u16string_view, std::u16string_view,
-                                         std::u16string_view, std::u16string_view) {}
-void TXlsxRecordWriter::WritePageSetup(bool, const TPageSetup&, int32_t) {}
-void TXlsxRecordWriter::WriteHeaderFooter(const TPageSetup&) {}
-void TXlsxRecordWriter::WriteRowBreaks(const TSheet&) {}
-void TXlsxRecordWriter::WriteColBreaks(const TSheet&) {}
 void TXlsxRecordWriter::WritePicture(const TSheet&) {}
 void TXlsxRecordWriter::WriteOleObjects(TSheet&, std::vector<TControlSaveInfo>&, int32_t&) {}
 void TXlsxRecordWriter::WriteControls(TSheet&, std::vector<TControlSaveInfo>&, int32_t&) {}
@@ -47,24 +39,9 @@ void TXlsxRecordWriter::WriteQueryTableParts(TSheet&, int32_t, const TSheetRelat
 void TXlsxRecordWriter::WriteTableSingleCellsParts(TSheet&, const TSheetRelationship&, int32_t&) {}
 
 // --- Workbook-level parts ---
-void TXlsxRecordWriter::WriteExternalLinks() {}
-void TXlsxRecordWriter::WriteMacros(bool) {}
-void TXlsxRecordWriter::WriteCustomXML() {}
-void TXlsxRecordWriter::WriteCustomData() {}
 void TXlsxRecordWriter::WritePivotCacheParts() {}
 void TXlsxRecordWriter::WriteMedia() {}
 void TXlsxRecordWriter::WriteCharts() {}
-void TXlsxRecordWriter::WriteConnections() {}
-void TXlsxRecordWriter::WriteXmlMap() {}
-void TXlsxRecordWriter::WriteCoreFileProperties() {}
-void TXlsxRecordWriter::WriteExtendedFileProperties() {}
-void TXlsxRecordWriter::WriteCustomFileProperties() {}
-void TXlsxRecordWriter::WriteSlicerCacheParts(bool) {}
-void TXlsxRecordWriter::WriteTimelineCacheParts() {}
-void TXlsxRecordWriter::WriteUserCustomizations() {}
 void TXlsxRecordWriter::WriteWebExtensions() {}
-void TXlsxRecordWriter::WriteWebAddinTaskPanes() {}
-void TXlsxRecordWriter::WriteDataModels() {}
-void TXlsxRecordWriter::WriteUnknownParts() {}
 
 }  // namespace dedodiv

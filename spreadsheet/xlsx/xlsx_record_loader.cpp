@@ -25,6 +25,7 @@
 #include "spreadsheet/records/sst.h"
 #include "spreadsheet/api/core_excel_file.h"
 #include "spreadsheet/formula/name_records.h"
+#include "spreadsheet/xlsx/xlsx_kept_parts.h"
 #include "spreadsheet/formula/struct_ref_token.h"
 #include "spreadsheet/formula/text_to_tokens.h"
 #include "spreadsheet/records/name_list.h"
@@ -85,12 +86,31 @@ void TXlsxRecordLoader::LoadXlsxWorkbook(TWorkbook& workbook, bool& MacroEnabled
   std::vector<UString> ExternalRefs;
   std::vector<UString> NameDefinitions;
   ReadWorkbook(Globals, ExternalRefs, NameDefinitions, MacroEnabled);
+  if (Settings.FileProps) {
+    ReadCoreFileProperties(*Settings.FileProps);
+    ReadExtendedFileProperties(*Settings.FileProps);
+    ReadCustomFileProperties(*Settings.FileProps);
+  }
+  ReadSheetMetadata(Globals);
+  TXlsxKeptParts* kept = Settings.KeptParts;
+  if (kept) {
+    ReadCustomXMLData(kept->CustomXMLData);
+    ReadCustomData(kept->CustomData);
+    ReadUserCustomization(*kept);
+    ReadWebAddinTaskPanes(*kept);
+    ReadDataModels(*kept);
+    ReadUnknownParts(*kept);
+  }
 
   Globals.References->EnsureLocalSupBook(Globals.Get_SheetCount());
   for (const UString& linkId : ExternalRefs) ReadExternalLink(Globals, linkId);
   LoadNameDefinitions(Globals, NameDefinitions);
 
   ReadStyles(Globals);
+  if (kept) {
+    ReadConnections(*kept);
+    ReadXmlMap(*kept);
+  }
   Globals.EnsureRequiredRecords(true);
   Globals.MakeXFUnique();
   workbook.GlobalsLoaded = true;
@@ -102,6 +122,7 @@ void TXlsxRecordLoader::LoadXlsxWorkbook(TWorkbook& workbook, bool& MacroEnabled
     ReadSheet(Globals.SheetRelationshipId(i), sheets, Globals);
     if (sheets.Count() != i + 1) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
   }
+  if (kept) ReadMacros(*kept);
 }
 
 TXlsxNameContext TXlsxRecordLoader::NameContext(TWorkbookGlobals& Globals) const {

@@ -62,6 +62,12 @@ enum class THZozAlignment : int32_t;
 enum class TVZozAlignment : int32_t;
 enum class THeaderAndFooterPos : int32_t;
 enum class THeaderAndFooterKind : int32_t;
+class TFileProps;
+class TCustomDataStorageList;
+struct TXlsxKeptParts;
+struct TXlsxQueryTable;
+class TTableSingleCellList;
+class TPageSetup;
 
 // What the loader takes of the workbook object: the file name for
 // messages, what a problem in the file does, and the workbook whose fonts
@@ -71,6 +77,11 @@ struct TXlsxLoadSettings {
   TExcelFileErrorActionsSet ErrorActions;
   bool RecoveryMode = false;
   TCoreExcelFile* Xls = nullptr;
+  // Where the document properties go; none leaves them unread.
+  TFileProps* FileProps = nullptr;
+  // Where the parts carried from load to save go (custom XML, connections,
+  // XML maps, macros...); none leaves them unread.
+  TXlsxKeptParts* KeptParts = nullptr;
 };
 
 // What the loader needs of other layers of the library, and the readers a
@@ -165,6 +176,36 @@ class TXlsxRecordLoader : public TBaseXlsxRecordLoader {
   // names into the two lists.
   void ReadWorkbook(TWorkbookGlobals& Globals, std::vector<UString>& ExternalRefs,
                     std::vector<UString>& NameDefinitions, bool& MacroEnabled);
+
+  // --- Document properties and parts carried from load to save ---
+  // Each property reader puts a new set in place of the one held and fills
+  // it from its part; a missing part leaves the new set empty.
+  void ReadCoreFileProperties(TFileProps& FileProps);
+  void ReadExtendedFileProperties(TFileProps& FileProps);
+  void ReadCustomFileProperties(TFileProps& FileProps);
+  // Reads nothing: the sheet metadata part is neither read nor carried.
+  void ReadSheetMetadata(TWorkbookGlobals& Globals);
+  // Clear the list, then fill it from the workbook part's relationships.
+  void ReadCustomXMLData(TCustomDataStorageList& list);
+  void ReadCustomData(TCustomDataStorageList& list);
+  void ReadUserCustomization(TXlsxKeptParts& Kept);
+  void ReadWebAddinTaskPanes(TXlsxKeptParts& Kept);
+  void ReadDataModels(TXlsxKeptParts& Kept);
+  // Package-level parts of every relationship type nothing else reads.
+  void ReadUnknownParts(TXlsxKeptParts& Kept);
+  // The macro project with its related parts; none leaves the list held.
+  void ReadMacros(TXlsxKeptParts& Kept);
+  void ReadConnections(TXlsxKeptParts& Kept);
+  void ReadXmlMap(TXlsxKeptParts& Kept);
+  // Of the sheet part being read: the text of each query-table part, and
+  // the single cells of its one single-cell table part (none with two).
+  // Every cell id read raises MaxTableId to it.
+  void ReadQueryTables(std::vector<std::unique_ptr<TXlsxQueryTable>>& list);
+  // The print settings of the chart element the reader stands on: its
+  // "headerFooter", "pageMargins" (named l, t, r, b) and "pageSetup"; the
+  // caller owns the result.
+  std::unique_ptr<TPageSetup> ReadChartPrintSettings();
+  void ReadTableSingleCells(TTableSingleCellList& list, int32_t& MaxTableId);
 
   // --- Defined names ---
   void ReadDefinedNames(TWorkbookGlobals& Globals, std::vector<UString>& NameDefinitions);

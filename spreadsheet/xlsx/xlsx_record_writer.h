@@ -13,6 +13,7 @@
 // (xlsx_parts_pending.cpp).
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -57,10 +58,18 @@ class TSheetSelection;
 class TPaneRecord;
 class TPageSetup;
 class TPlsRecord;
-class TNoteAuthorList;
 class TXlsxTableList;
 class TPartsAndRelationships;
 class TEscherOPTRecord;
+class THLinkRecord;
+class TCoreFileProps;
+class TSupBookRecord;
+struct TXlsxQueryTable;
+class TTableSingleCellList;
+class TCustomDataStorage;
+class TXmlMap;
+struct TXlsxKeptParts;
+class IPageBreakList;
 enum class TPanePosition : int32_t;
 struct TZozApplyCellAlignment;
 enum class TTableStyleType : int32_t;
@@ -105,6 +114,8 @@ struct TXlsxWorkbookSaveSettings {
   bool ForceUseCheckCompatibility = false;
   // The workbook's code name as the xlsx file version gave it.
   UString CodeName07;
+  // The file is saved with a password to open it.
+  bool HasOpenPassword = false;
 };
 
 class TXlsxRecordWriter : public TDedoDivObject {
@@ -212,10 +223,6 @@ class TXlsxRecordWriter : public TDedoDivObject {
   void WriteRelatedParts(TSheet& sheet, int32_t sheetPosition, int32_t& vmlParts,
                          const TSheetRelationship& sheetRel, const TNoteAuthorList* authors,
                          TPartNameCount& partCount, const std::vector<TControlSaveInfo>& controls);
-  static UString GetPrinterSettingsURI(int32_t sheetPosition);
-  // The bytes of the printer-settings part: the record's data without its
-  // first two bytes, then the data of each continuation.
-  static std::vector<uint8_t> GetPrinterSettings(const TPlsRecord& pls);
   // Whether the sheet needs a drawing part.
   bool HasDrawings(TSheetType kind, const TSheet& sheet, bool hasComments) const;
   void WriteControlParts(TSheet& sheet, const UString& sheetUri, const std::vector<TControlSaveInfo>& controls,
@@ -266,14 +273,6 @@ class TXlsxRecordWriter : public TDedoDivObject {
   // Sheet body.
   void WriteDataValidations(const TSheet& sheet, bool is2010);
   void WriteDataValidations2010(const TSheet& sheet);
-  void WriteHyperlinks(const TSheet& sheet);
-  void WritePrintOptions(const TSheet& sheet);
-  void WritePageMargins(const TPageSetup& pageSetup, std::u16string_view left, std::u16string_view top,
-                        std::u16string_view right, std::u16string_view bottom);
-  void WritePageSetup(bool isChart, const TPageSetup& pageSetup, int32_t sheetPosition);
-  void WriteHeaderFooter(const TPageSetup& pageSetup);
-  void WriteRowBreaks(const TSheet& sheet);
-  void WriteColBreaks(const TSheet& sheet);
   void WritePicture(const TSheet& sheet);
   void WriteOleObjects(TSheet& sheet, std::vector<TControlSaveInfo>& controls, int32_t& controlsCounter);
   void WriteControls(TSheet& sheet, std::vector<TControlSaveInfo>& controls, int32_t& controlsCounter);
@@ -291,25 +290,10 @@ class TXlsxRecordWriter : public TDedoDivObject {
                             int32_t& queryCounter);
   void WriteTableSingleCellsParts(TSheet& sheet, const TSheetRelationship& sheetRel, int32_t& singleCellCounter);
   // Workbook-level parts.
-  void WriteExternalLinks();
-  void WriteMacros(bool macroEnabled);
-  void WriteCustomXML();
-  void WriteCustomData();
   void WritePivotCacheParts();
   void WriteMedia();
   void WriteCharts();
-  void WriteConnections();
-  void WriteXmlMap();
-  void WriteCoreFileProperties();
-  void WriteExtendedFileProperties();
-  void WriteCustomFileProperties();
-  void WriteSlicerCacheParts(bool tableSlicers);
-  void WriteTimelineCacheParts();
-  void WriteUserCustomizations();
   void WriteWebExtensions();
-  void WriteWebAddinTaskPanes();
-  void WriteDataModels();
-  void WriteUnknownParts();
 
   // --- The comments part of a sheet (xlsx_comments_writer.cpp) ---
   // "/xl/comments" + n + ".xml" with its relationship from the sheet part;
@@ -354,6 +338,109 @@ class TXlsxRecordWriter : public TDedoDivObject {
   static UString GetSelTypeLegacy(int32_t selType);
   static UString GetSelTypeOXml(int32_t selType);
 
+  // --- Hyperlinks, print settings and page breaks of a sheet part ---
+  void WriteHyperlinks(const TSheet& sheet);
+  void WriteHyperlink(const THLinkRecord& link);
+  void WritePrintOptions(const TSheet& sheet);
+  // The attribute names of the four margins: "left"... in sheet parts,
+  // "l"... in the print settings of charts.
+  void WritePageMargins(const TPageSetup* pageSetup, std::u16string_view left, std::u16string_view top,
+                        std::u16string_view right, std::u16string_view bottom);
+  // sheetPosition (1-based) names the printer-settings part.
+  void WritePageSetup(bool isChart, TPageSetup* pageSetup, int32_t sheetPosition);
+  void WriteHeaderFooter(const TPageSetup* pageSetup);
+  void WriteRowBreaks(const TSheet& sheet);
+  void WriteColBreaks(const TSheet& sheet);
+  // Too many breaks raise ErrTooManyPageBreaks when the workbook's error
+  // actions ask for it; otherwise they are all written and traced once.
+  void WriteBreaks(const IPageBreakList& breaks);
+  // "headerFooter", "pageMargins" and "pageSetup" inside a chart part.
+  void WriteChartPrintSettings(bool isChart, TPageSetup* pageSetup, int32_t sheetPosition);
+  // The printer-settings part of the sheet at a 1-based position, and its
+  // bytes: the driver data the record and its continuations hold.
+  static UString GetPrinterSettingsURI(int32_t sheetPosition);
+  static std::vector<uint8_t> GetPrinterSettings(const TPlsRecord& pls);
+  // The file name the trace entries of this save name.
+  UString ActiveFileName;
+
+  // --- Document properties ---
+  // The core and extended parts always, the custom part when a custom
+  // property exists. A missing core set is made empty (and kept in the
+  // store when there is one).
+  void WriteCoreFileProperties();
+  void WriteActualCoreFileProperties(const TCoreFileProps& core);
+  // The current time in UTC as ISO 8601 text ("2024-05-01T10:20:30Z").
+  static UString GetUtcCreationTime();
+  void WriteExtendedFileProperties();
+  void WriteActualExtendedFileProperties();
+  // The first two numbers of a version, as "07.0022" for "7.22.1".
+  static UString GetAppVersion(std::u16string_view version);
+  // 1 open password, 2 read-only recommended, 8 shared-workbook password.
+  int32_t GetDocSecurity() const;
+  void WriteHeadingPairs(int32_t visibleSheets);
+  void WriteTitlesOfParts(const std::vector<UString>& names);
+  void WriteCustomFileProperties();
+  // An element of the default namespace, or of the prefix's, when the text
+  // is not empty.
+  void WriteElementNotNull(std::u16string_view name, std::u16string_view text);
+  void WriteElementNotNull(std::u16string_view name, std::u16string_view prefix, std::u16string_view text);
+  // A W3C date-time element.
+  void WriteElementDate(std::u16string_view name, std::u16string_view prefix, std::u16string_view date);
+
+  // --- External link parts ---
+  // One part per supporting book an xlsx file can hold, numbered by the
+  // book's position in the reference table (skipped books leave gaps).
+  void WriteExternalLinks();
+  void WriteExternalLink(int32_t index, const TSupBookRecord& record);
+  static bool SupBookNeedsSaving(const TSupBookRecord& record);
+  void WriteActualExternalLink(const TSupBookRecord& record);
+  void WriteExternalBooks(const TSupBookRecord& record);
+  void WriteExternalSheetNames(const TSupBookRecord& record);
+  void WriteExternalDefinedNames(const TSupBookRecord& record);
+  void WriteOleOrDDELink(const TSupBookRecord& record, const UString& link);
+  void WriteDdeLink(const TSupBookRecord& record, const UString& link);
+  void WriteOleLink(const TSupBookRecord& record, const UString& link);
+  // The relationship to the part of the link after its separator, and the
+  // part before it as the attribute `beforeName`.
+  void WriteOleOrDdeRelationship(const UString& link, std::u16string_view beforeName);
+  // The relationship target of a book's path: "file:///" before an absolute
+  // path, seven characters percent-escaped, backslashes of relative paths
+  // as "/".
+  static UString ExternalLinkTarget(const UString& path);
+
+  // --- Query-table and single-cell table parts of a sheet ---
+  // Numbered by workbook-wide counters, counted up before each part.
+  void WriteQueryTableParts(const std::vector<std::unique_ptr<TXlsxQueryTable>>& list, const UString& sheetUri,
+                            int32_t& queryTableCount);
+  void WriteQueryTablePart(const TXlsxQueryTable& queryTable);
+  void WriteTableSingleCellsParts(const TTableSingleCellList& list, const UString& sheetUri, int32_t& singleCellCount);
+  // The kept root attributes, then one element per cell with "r" and "id"
+  // from its live address and id.
+  void WriteActualTableSingleCellsData(const TTableSingleCellList& list);
+
+  // --- Workbook-level parts carried from load to save ---
+  // What the load kept; none writes none of these parts.
+  const TXlsxKeptParts* KeptParts = nullptr;
+  void WriteCustomXML();
+  void WriteCustomXMLProps(const UString& itemUri, int32_t& propCounter, const TCustomDataStorage& item);
+  void WriteCustomData();
+  void WriteCustomItemData(const UString& itemUri, const TCustomDataStorage& item);
+  void WriteUserCustomizations();
+  void WriteWebAddinTaskPanes();
+  void WriteDataModels();
+  void WriteUnknownParts();
+  // The macro project only into a macro-enabled file: saved as a plain
+  // workbook, the macros are lost.
+  void WriteMacros(bool macroEnabled);
+  // Pivot slicer caches are numbered from 1, table slicer caches after them.
+  UString GetSlicerCacheURI(bool table, int32_t index) const;
+  static UString GetTimelineCacheURI(int32_t index);
+  void WriteSlicerCacheParts(bool table);
+  void WriteTimelineCacheParts();
+  void WriteConnections();
+  void WriteXmlMap();
+  void WriteActualXmlMap(const TXmlMap& map);
+
   const char* ClassName() const noexcept override { return "TXlsxRecordWriter"; }
 
  private:
@@ -363,6 +450,8 @@ class TXlsxRecordWriter : public TDedoDivObject {
   TWorkbook& Workbook;
   TFileProps* FileProps;
   bool ConvertIndexedColorsToRGB;
+  // The page setup being written stands in a chart part.
+  bool FInChartPart = false;
 };
 
 }  // namespace dedodiv

@@ -113,18 +113,6 @@ void TXlsxRecordWriter::WriteRelatedParts(TSheet& sheet, int32_t sheetPosition, 
   WriteTableSingleCellsParts(sheet, sheetRel, partCount.TableSingleCell);
 }
 
-UString TXlsxRecordWriter::GetPrinterSettingsURI(int32_t sheetPosition) {
-  return u"/xl/printerSettings/printerSettings" + IntToString(sheetPosition) + u".bin";
-}
-
-std::vector<uint8_t> TXlsxRecordWriter::GetPrinterSettings(const TPlsRecord& pls) {
-  std::vector<uint8_t> bytes;
-  if (pls.Data.size() > 2) bytes.assign(pls.Data.begin() + 2, pls.Data.end());
-  for (const TxBaseRecord* part = pls.ContinueRec.get(); part != nullptr; part = part->ContinueRec.get())
-    bytes.insert(bytes.end(), part->Data.begin(), part->Data.end());
-  return bytes;
-}
-
 bool TXlsxRecordWriter::HasDrawings(TSheetType kind, const TSheet& /*sheet*/, bool hasComments) const {
   // The sheet model holds no drawing objects yet, so only the parts every
   // chart sheet has, and the shapes of notes in a strict package, need one.

@@ -196,14 +196,15 @@ void TXlsxRecordWriter::WriteActualSheet(TSheet& sheet, int32_t sheetPosition, c
     at(u"hyperlinks");
     WriteHyperlinks(sheet);
   }
+  // Chart sheets have no print options in the schema.
   at(u"printOptions");
-  WritePrintOptions(sheet);
+  if (!isChart) WritePrintOptions(sheet);
   at(u"pageMargins");
-  WritePageMargins(*sheet.PageSetup, u"left", u"top", u"right", u"bottom");
+  WritePageMargins(sheet.PageSetup.get(), u"left", u"top", u"right", u"bottom");
   at(u"pageSetup");
-  WritePageSetup(isChart, *sheet.PageSetup, sheetPosition);
+  WritePageSetup(isChart, sheet.PageSetup.get(), sheetPosition);
   at(u"headerFooter");
-  WriteHeaderFooter(*sheet.PageSetup);
+  WriteHeaderFooter(sheet.PageSetup.get());
   if (worksheet) {
     at(u"rowBreaks");
     WriteRowBreaks(sheet);

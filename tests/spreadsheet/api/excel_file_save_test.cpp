@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/api/excel_file_test_support.h"
 #include "spreadsheet/model/workbook.h"
+#include "spreadsheet/package/zip_test_support.h"
 #include "support/peer_script.h"
 
 namespace dedodiv {
@@ -179,6 +181,44 @@ TEST(ExcelFileSave, SavingToAStreamLeavesTheFileNameAlone) {
   EXPECT_EQ(copy.GetCellValue(2, 4).AsString().ToString(), u"Photosynthesis makes sugar.");
   EXPECT_EQ(MessageOf([&] { xls.Save(out, TFileFormats::Xls); }),
             "Saving binary Excel workbooks (.xls, .xlt) is not supported yet; save as .xlsx.");
+}
+
+}  // namespace
+}  // namespace dedodiv
+
+namespace dedodiv {
+namespace {
+
+// A macro workbook stays one through open, change and save: its macro
+// project, document properties, custom XML, connections and unknown parts
+// come back as they were read.
+TEST(ExcelFileSave, AMacroWorkbookKeepsItsProjectPropertiesAndKeptParts) {
+  TTempFolder folder;
+  DAziZada xls;
+  xls.Open(U16(Fixture("xlsx_doc_props.xlsm")));
+  EXPECT_EQ(xls.Get_FileFormatWhenOpened(), TFileFormats::Xlsm);
+  xls.InsertAndCopyRange(TXlsCellRange::Create(1, 2, 3, 2), 1, 2, 1, TZozInsertMode::ShiftRangeRight,
+                         TRangeCopyMode::None);
+  xls.SetCellValue(1, 2, UString(u"reply"), -1);
+  xls.Save(folder.File("scores2.xlsm"));
+
+  const auto read = [](const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return ziptest::CheckPackage(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}));
+  };
+  std::map<std::string, std::string> original = read(Fixture("xlsx_doc_props.xlsm"));
+  std::map<std::string, std::string> copy = read((folder.Path / "scores2.xlsm").string());
+  for (const char* part : {"xl/vbaProject.bin", "customXml/item1.xml", "xl/connections.xml", "extra/note.xml"}) {
+    ASSERT_EQ(copy.count(part), 1u) << part;
+    EXPECT_EQ(copy[part], original[part]) << part;
+  }
+  EXPECT_NE(copy["[Content_Types].xml"].find("application/vnd.ms-excel.sheet.macroEnabled.main+xml"),
+            std::string::npos);
+  for (const char* text : {"Scores of class 3", "T. Teacher", "Essay marks"})
+    EXPECT_NE(copy["docProps/core.xml"].find(text), std::string::npos) << text;
+  for (const char* text : {"Checked by", "A. Second", "Weight"})
+    EXPECT_NE(copy["docProps/custom.xml"].find(text), std::string::npos) << text;
+  EXPECT_NE(copy["docProps/app.xml"].find("North School"), std::string::npos);
 }
 
 }  // namespace

@@ -23,6 +23,8 @@
 #include "spreadsheet/model/model_test_support.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/package/zip_test_support.h"
+#include "spreadsheet/xls/file_props.h"
+#include "spreadsheet/xlsx/xlsx_kept_parts.h"
 #include "spreadsheet/xlsx/xlsx_record_loader.h"
 #include "spreadsheet/xlsx/xlsx_record_writer.h"
 
@@ -252,6 +254,23 @@ inline std::vector<std::vector<std::string>> RecordedAnswers(const std::string& 
   }
   return lines;
 }
+// A workbook loaded with its document properties and the parts a package
+// carries from load to save.
+struct TLoadedWithKeptParts {
+  TWorkbook Workbook{nullptr};
+  TFileProps Props;
+  TXlsxKeptParts Kept;
+  explicit TLoadedWithKeptParts(const std::vector<uint8_t>& bytes) {
+    auto stream = TMemoryStream_Create(bytes);
+    TLoadingWorkbookFile file(Workbook);
+    TXlsxLoadSettings settings;
+    settings.FileName = u"test.xlsx";
+    settings.Xls = &file;
+    settings.FileProps = &Props;
+    settings.KeptParts = &Kept;
+    LoadXlsxFromStream(*stream, Workbook, settings);
+  }
+};
 
 inline std::vector<uint8_t> ReadFileBytes(const std::string& path) {
   std::ifstream f(path, std::ios::binary);

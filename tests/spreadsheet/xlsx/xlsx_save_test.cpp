@@ -145,7 +145,8 @@ TEST(XlsxSave, PartsInOrderWithTypesAndTheRelationshipsTheWorkbookNamed) {
   EXPECT_EQ(EntryOrder(s.Bytes),
             (std::vector<std::string>{"xl/workbook.xml", "xl/sharedStrings.xml", "xl/worksheets/sheet1.xml",
                                       "xl/worksheets/sheet2.xml", "xl/styles.xml", "xl/theme/theme1.xml",
-                                      "_rels/.rels", "xl/_rels/workbook.xml.rels", "[Content_Types].xml"}));
+                                      "docProps/core.xml", "docProps/app.xml", "_rels/.rels",
+                                      "xl/_rels/workbook.xml.rels", "[Content_Types].xml"}));
   const std::string& types = s["[Content_Types].xml"];
   for (const auto& [part, type] : std::map<std::string, std::string>{
            {"/xl/workbook.xml", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"},
@@ -379,7 +380,7 @@ TEST(XlsxSave, SheetPropertiesAutoFilterAndKeptExtensionsInBodyOrder) {
             "</sheetData><autoFilter ref=\"A1:C10\"><filterColumn colId=\"1\"><filters><filter val=\"4\"/></filters>"
             "</filterColumn></autoFilter><conditionalFormatting sqref=\"A1\"><cfRule type=\"expression\" "
             "priority=\"1\"><formula>A1&gt;0</formula></cfRule></conditionalFormatting>"
-            "<oleObjects><oleObject progId=\"P\" shapeId=\"1\"/></oleObjects><webPublishItems count=\"0\"/><extLst>"
+            "<pageSetup usePrinterDefaults=\"0\"/><headerFooter alignWithMargins=\"0\"/><oleObjects><oleObject progId=\"P\" shapeId=\"1\"/></oleObjects><webPublishItems count=\"0\"/><extLst>"
             "<ext xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
             "uri=\"{78C0D931-6437-407d-A8EE-F0AAD7539E65}\"><cf/></ext>"
             "<ext xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
@@ -431,15 +432,18 @@ TEST(XlsxSave, EachSheetKindTakesItsOwnElements) {
   }
   const Saved s = Save(b);
   // A dialog sheet has no cells, columns or dimension of its own and no code
-  // name in its properties; it keeps its format defaults.
+  // name in its properties; it keeps its format defaults. Every sheet kind
+  // has the page setup of a sheet never printed.
+  const std::string neverPrinted = "<pageSetup usePrinterDefaults=\"0\"/><headerFooter alignWithMargins=\"0\"/>";
   EXPECT_EQ(Body(s["xl/dialogsheets/sheet1.xml"]),
             "<sheetViews><sheetView workbookViewId=\"0\"/></sheetViews>"
-            "<sheetFormatPr defaultColWidth=\"9.140625\" defaultRowHeight=\"12.75\"/></dialogsheet>");
+            "<sheetFormatPr defaultColWidth=\"9.140625\" defaultRowHeight=\"12.75\"/>" + neverPrinted +
+                "</dialogsheet>");
   // A chart sheet has neither, but a code name and a view without a top-left
   // cell, and always a drawing.
   const std::string chart = Body(s["xl/chartsheets/sheet1.xml"]);
   EXPECT_EQ(chart.substr(0, chart.find("<drawing")),
-            "<sheetPr codeName=\"Code\"/><sheetViews><sheetView workbookViewId=\"0\"/></sheetViews>")
+            "<sheetPr codeName=\"Code\"/><sheetViews><sheetView workbookViewId=\"0\"/></sheetViews>" + neverPrinted)
       << chart;
   EXPECT_NE(chart.find("<drawing r:id=\"rId1\"/></chartsheet>"), std::string::npos) << chart;
 }

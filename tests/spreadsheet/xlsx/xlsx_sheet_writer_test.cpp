@@ -20,6 +20,7 @@
 #include "spreadsheet/package/open_xml_writer.h"
 #include "spreadsheet/package/zip_test_support.h"
 #include "spreadsheet/xlsx/xlsx_record_writer.h"
+#include "spreadsheet/xlsx/xlsx_writer_test_support.h"
 #include "support/peer_script.h"
 
 namespace dedodiv {
@@ -27,16 +28,7 @@ namespace {
 
 using testing_support::TCellsOnlySheet;
 
-struct Book {
-  TWorkbook W{nullptr};
-  TWorkbookGlobals& G() { return W.Globals(); }
-  explicit Book(int32_t sheets = 1) {
-    G().EnsureRequiredRecords(true);
-    G().InsertSheets(0, 0, u"Sheet", sheets);
-    for (int32_t i = 0; i < sheets; ++i) W.Sheets().Add(std::make_unique<TCellsOnlySheet>(&G()));
-  }
-  TSheet& Sheet(int32_t i = 0) { return W.Sheets().Item(i); }
-};
+using Book = xlsx_test::TWriterBook;
 
 // The package a save writes; returns its bytes and fills `parts`.
 std::vector<uint8_t> SavePackage(Book& b, std::map<std::string, std::string>& parts) {
@@ -52,19 +44,21 @@ std::vector<uint8_t> SavePackage(Book& b, std::map<std::string, std::string>& pa
   return out.Data();
 }
 
-// The sheet part's text from its first child on.
 std::string Body(Book& b) {
   std::map<std::string, std::string> parts;
   SavePackage(b, parts);
-  const std::string xml = parts["xl/worksheets/sheet1.xml"];
-  return xml.substr(xml.find('>', xml.find("<worksheet")) + 1);
+  return xlsx_test::SheetBody(parts);
 }
 
-TEST(XlsxSheetWriter, EmptyWorksheetHasItsThreeFixedElementsOnly) {
+// Besides the three fixed elements, a new sheet's page setup: its printer
+// values were never set, so the printer defaults are off and the header
+// and footer do not align with the margins (the binary format's default).
+TEST(XlsxSheetWriter, EmptyWorksheetHasItsThreeFixedElementsAndItsPageSetup) {
   Book b;
   EXPECT_EQ(Body(b),
             "<dimension ref=\"A1\"/><sheetViews><sheetView workbookViewId=\"0\"/></sheetViews>"
-            "<sheetFormatPr defaultColWidth=\"9.140625\" defaultRowHeight=\"12.75\"/><sheetData/></worksheet>");
+            "<sheetFormatPr defaultColWidth=\"9.140625\" defaultRowHeight=\"12.75\"/><sheetData/>"
+            "<pageSetup usePrinterDefaults=\"0\"/><headerFooter alignWithMargins=\"0\"/></worksheet>");
 }
 
 TEST(XlsxSheetWriter, DimensionColumnsProtectionAndMergedCells) {

@@ -34,6 +34,7 @@
 #include "spreadsheet/xlsx/xlsx_package_support.h"
 #include "spreadsheet/xlsx/xlsx_record_writer.h"
 #include "support/peer_script.h"
+#include "spreadsheet/xlsx/xlsx_writer_test_support.h"
 
 namespace dedodiv {
 namespace {
@@ -47,14 +48,8 @@ class TOtherSheet : public TCellsOnlySheet {
   TSheetType SheetType() const override { return TSheetType::Other; }
 };
 
-struct Book {
-  TWorkbook W{nullptr};
-  TWorkbookGlobals& G() { return W.Globals(); }
-  explicit Book(int32_t sheets = 2) {
-    G().EnsureRequiredRecords(true);
-    G().InsertSheets(0, 0, u"Sheet", sheets);
-    for (int32_t i = 0; i < sheets; ++i) W.Sheets().Add(std::make_unique<TCellsOnlySheet>(&G()));
-  }
+struct Book : xlsx_test::TWriterBook {
+  explicit Book(int32_t sheets = 2) : TWriterBook(sheets) {}
 };
 
 using TSettingsFn = std::function<void(TXlsxWorkbookSaveSettings&)>;

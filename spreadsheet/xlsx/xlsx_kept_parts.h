@@ -1,0 +1,43 @@
+#pragma once
+// The workbook-level content of a package that the library carries from
+// load to save without interpreting it: custom XML and custom data, the
+// user interface customisation, web add-in task panes, data models, parts
+// of relationship types nobody reads, the connections part, the XML maps,
+// slicer and timeline cache texts, and the macro project with the parts
+// related to it. The xlsx loader fills one of these and the xlsx writer
+// writes it back; the workbook object owns it.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "spreadsheet/package/custom_data_storage.h"
+#include "spreadsheet/values/parts_and_relationships.h"
+#include "spreadsheet/values/xml_map.h"
+
+namespace dedodiv {
+
+using TPartsAndRelationshipsList = std::vector<std::unique_ptr<TPartsAndRelationships>>;
+
+struct TXlsxKeptParts {
+  TCustomDataStorageList CustomXMLData;
+  TCustomDataStorageList CustomData;
+  std::vector<uint8_t> UserCustomization;
+  TPartsAndRelationshipsList WebAddinTaskPanes;
+  TPartsAndRelationshipsList DataModels;
+  TPartsAndRelationshipsList UnknownParts;
+  // The whole connections part as XML text; empty when there is none.
+  UString XlsxConnections;
+  TXmlMap XmlMap;
+  // The root element of each slicer cache and timeline cache part, in
+  // workbook order.
+  std::vector<UString> PivotSlicerCache;
+  std::vector<UString> TableSlicerCache;
+  std::vector<UString> TimelineCache;
+  // The macro project part with everything it relates to.
+  TPartsAndRelationshipsList MacroData;
+  bool HasMacros() const { return !MacroData.empty(); }
+};
+
+}  // namespace dedodiv

@@ -1,0 +1,156 @@
+// External link parts as written: numbered by the book's place in the
+// reference table (the workbook part names the same numbers), the path
+// turned into a relationship target, sheet and defined names, DDE and OLE
+// items; read back by the library's reader and opened by openpyxl.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "spreadsheet/model/external_books.h"
+#include "spreadsheet/model/references.h"
+#include "spreadsheet/xlsx/xlsx_package_support.h"
+#include "spreadsheet/xlsx/xlsx_test_support.h"
+#include "spreadsheet/xlsx/xlsx_writer_test_support.h"
+#include "support/peer_script.h"
+
+namespace dedodiv {
+namespace {
+
+using namespace xlsx_test;
+
+bool Has(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
+
+TEST(XlsxExternalLinkWriter, TargetsOfPaths) {
+  struct Case {
+    const char16_t* Path;
+    const char16_t* Target;
+  } cases[] = {
+      {u"\\\\server\\share\\my book.xlsx", u"file:///\\\\server\\share\\my%20book.xlsx"},
+      {u"C:\\Marks\\{a}^b`c%d#e.xlsx", u"file:///C:\\Marks\\%7ba%7d%5eb%60c%25d%23e.xlsx"},
+      {u"sub\\rates.xlsx", u"sub/rates.xlsx"},
+      {u"rates.xlsx", u"rates.xlsx"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TXlsxRecordWriter::ExternalLinkTarget(c.Path), c.Target) << Utf8(c.Path);
+}
+
+// A workbook whose reference table holds, after its own entry: a book on a
+// server share, an add-in (no part), a book in a sub-folder, a book whose
+// path is lost, a DDE link (unless left out) and an OLE link.
+struct TLinkedBook : TWriterBook {
+  explicit TLinkedBook(bool withDde = true) {
+    TReferences& refs = *G().References;
+    refs.EnsureLocalSupBook(1);
+    auto share = TSupBookRecord::CreateExternalRef(u"\\\\server\\share\\my book.xlsx", u"Data");
+    share->AddExternName(TExternNameRecord::CreateExternName(0, u"Rate"));
+    share->AddExternName(TExternNameRecord::CreateExternName(1, u"Local"));
+    refs.AddSupBook(std::move(share));
+    refs.AddSupBook(TSupBookRecord::CreateAddin());
+    refs.AddSupBook(TSupBookRecord::CreateExternalRef(u"sub\\rates.xlsx", u""));
+    refs.AddSupBook(TSupBookRecord::CreateExternalRef(u"#REF!", u""));
+    if (withDde) {
+      auto dde = TSupBookRecord::CreateOleOrDdeLink(u"", u"topic only");
+      dde->AddExternName(TExternNameRecord::CreateDdeLink(u"R1C1", false, true, false));
+      refs.AddSupBook(std::move(dde));
+    }
+    auto ole = TSupBookRecord::CreateOleOrDdeLink(u"Package", u"C:\\docs\\report.docx");
+    ole->AddExternName(TExternNameRecord::CreateOleLink(u"'", true, false, true));
+    refs.AddSupBook(std::move(ole));
+  }
+  std::vector<uint8_t> Save(std::map<std::string, std::string>& parts) {
+    TSaveOptions options;
+    options.More = [](TXlsxRecordWriter& w, bool before) {
+      if (!before) w.WriteExternalLinks();
+    };
+    return SavePackage(W, parts, options);
+  }
+};
+
+TEST(XlsxExternalLinkWriter, PartsFollowTheBooksPlacesAndTheirLinks) {
+  TLinkedBook b;
+  std::map<std::string, std::string> parts;
+  b.Save(parts);
+  // Positions 1..6 after the workbook's own entry: the add-in leaves a gap.
+  for (const char* n : {"2", "4", "5", "6", "7"})
+    EXPECT_EQ(parts.count(std::string("xl/externalLinks/externalLink") + n + ".xml"), 1u) << n;
+  EXPECT_EQ(parts.count("xl/externalLinks/externalLink3.xml"), 0u);
+  const std::string& workbookRels = parts["xl/_rels/workbook.xml.rels"];
+  for (const char* n : {"2", "4", "5", "6", "7"})
+    EXPECT_TRUE(Has(workbookRels, std::string("Target=\"externalLinks/externalLink") + n + ".xml\"")) << n;
+  const std::string& workbook = parts["xl/workbook.xml"];
+  size_t references = 0;
+  for (size_t at = workbook.find("<externalReference "); at != std::string::npos;
+       at = workbook.find("<externalReference ", at + 1))
+    ++references;
+  EXPECT_EQ(references, 5u) << workbook;
+
+  const std::string& share = parts["xl/externalLinks/externalLink2.xml"];
+  EXPECT_TRUE(Has(share, "<sheetNames><sheetName val=\"Data\"/></sheetNames><definedNames>"
+                         "<definedName name=\"Rate\"/><definedName name=\"Local\" sheetId=\"0\"/></definedNames>"))
+      << share;
+  EXPECT_TRUE(Has(parts["xl/externalLinks/_rels/externalLink2.xml.rels"],
+                  "Target=\"file:///\\\\server\\share\\my%20book.xlsx\" TargetMode=\"External\""))
+      << parts["xl/externalLinks/_rels/externalLink2.xml.rels"];
+  EXPECT_TRUE(Has(parts["xl/externalLinks/_rels/externalLink4.xml.rels"], "Target=\"sub/rates.xlsx\""));
+  EXPECT_TRUE(Has(parts["xl/externalLinks/_rels/externalLink5.xml.rels"],
+                  "Type=\"http://schemas.microsoft.com/office/2006/relationships/xlExternalLinkPath/xlPathMissing\" "
+                  "Target=\"#REF!\""))
+      << parts["xl/externalLinks/_rels/externalLink5.xml.rels"];
+  EXPECT_TRUE(Has(parts["xl/externalLinks/externalLink6.xml"],
+                  "<ddeLink ddeTopic=\"topic only\"><ddeItems><ddeItem name=\"R1C1\" advise=\"1\"/></ddeItems>"
+                  "</ddeLink>"))
+      << parts["xl/externalLinks/externalLink6.xml"];
+  EXPECT_TRUE(Has(parts["xl/externalLinks/externalLink7.xml"], "progId=\"Package\""));
+  EXPECT_TRUE(Has(parts["xl/externalLinks/externalLink7.xml"],
+                  "<oleItems><oleItem name=\"'\" icon=\"1\" preferPic=\"1\"/></oleItems></oleLink>"))
+      << parts["xl/externalLinks/externalLink7.xml"];
+  EXPECT_TRUE(Has(parts["xl/externalLinks/_rels/externalLink7.xml.rels"],
+                  "relationships/oleObject\" Target=\"file:///C:\\docs\\report.docx\" TargetMode=\"External\""))
+      << parts["xl/externalLinks/_rels/externalLink7.xml.rels"];
+}
+
+// openpyxl wants a relationship part for every link, which a DDE link has
+// no use for: the workbook it reads has none.
+TEST(XlsxExternalLinkWriter, OpenpyxlKeepsTheLinks) {
+  TLinkedBook b(false);
+  std::map<std::string, std::string> parts;
+  const std::vector<uint8_t> bytes = b.Save(parts);
+  std::string output;
+  ASSERT_TRUE(::testing_support::RunPeerScript(ziptest::Python(), "openpyxl_external_links", bytes, output));
+  EXPECT_EQ(output,
+            "link|file:///\\\\server\\share\\my%20book.xlsx|Data\n"
+            "link|sub/rates.xlsx|\n"
+            "link|#REF!|\n"
+            "link|file:///C:\\docs\\report.docx|\n");
+}
+
+TEST(XlsxExternalLinkWriter, TheReaderGetsTheSameBooksBack) {
+  TLinkedBook b;
+  std::map<std::string, std::string> parts;
+  const std::vector<uint8_t> bytes = b.Save(parts);
+  TWorkbook again{nullptr};
+  LoadBytes(bytes, again);
+  const TSupBookRecordList& books = again.Globals().References->Supbooks();
+  const TSupBookRecordList& written = b.G().References->Supbooks();
+  // The workbook's own entry, then the five written books in order.
+  ASSERT_EQ(books.Count(), 6);
+  const int32_t from[] = {1, 3, 4, 5, 6};
+  for (int32_t i = 0; i < 5; ++i) {
+    const TSupBookRecord& before = *written[from[i]];
+    const TSupBookRecord& after = *books[i + 1];
+    EXPECT_EQ(after.BookName(), before.BookName()) << i;
+    EXPECT_EQ(after.OleOrDdeLink(), before.OleOrDdeLink()) << i;
+    ASSERT_EQ(after.SheetCount(), before.SheetCount()) << i;
+    for (int32_t s = 0; s < before.SheetCount(); ++s) EXPECT_EQ(after.SheetName(s, nullptr), before.SheetName(s, nullptr));
+    ASSERT_EQ(after.ExternNames().Count(), before.ExternNames().Count()) << i;
+    for (int32_t n = 0; n < before.ExternNames().Count(); ++n) {
+      EXPECT_EQ(after.ExternNames()[n]->Name(), before.ExternNames()[n]->Name());
+      EXPECT_EQ(after.ExternNames()[n]->SheetIndexInOtherFile(), before.ExternNames()[n]->SheetIndexInOtherFile());
+    }
+  }
+  EXPECT_EQ(books[1]->BookName(), u"\\\\server\\share\\my book.xlsx");
+}
+
+}  // namespace
+}  // namespace dedodiv

@@ -147,7 +147,8 @@ void TSheet::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRo
   Cells->InsertAndCopyRange(sourceRange, insertMode, destRow, destCol, rowCount, colCount, copyMode, sheetInfo);
   MergedCells->InsertAndCopyRange(sourceRange, destRow, destCol, rowCount, colCount, copyMode, insertMode,
                                   OrEmpty(sheetInfo));
-  DataValidation->InsertAndCopyRange(sourceRange, destRow, destCol, rowCount, colCount, copyMode, insertMode);
+  DataValidation->InsertAndCopyRange(sourceRange, destRow, destCol, rowCount, colCount, copyMode, insertMode,
+                                     sheetInfo);
   Notes->InsertAndCopyRange(sourceRange, insertMode, destRow, destCol, rowCount, colCount, copyMode, sheetInfo);
   HLinks->InsertAndCopyRange(sourceRange, insertMode, destRow, destCol, rowCount, colCount, copyMode, true);
   Windows->ArrangeInsertRange(sourceRange.OffsetForIns(destRow, destCol, insertMode), rowCount, colCount);
@@ -160,7 +161,7 @@ void TSheet::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRo
 void TSheet::DeleteRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount, TSheetInfo* sheetInfo) {
   Cells->DeleteRange(range, rowCount, colCount, sheetInfo);
   MergedCells->DeleteRange(range, rowCount, colCount, OrEmpty(sheetInfo));
-  DataValidation->DeleteRange(range, rowCount, colCount);
+  DataValidation->DeleteRange(range, rowCount, colCount, sheetInfo);
   Notes->DeleteRange(range, rowCount, colCount, sheetInfo);
   HLinks->DeleteRange(range, rowCount, colCount, true);
   Windows->ArrangeInsertRange(range, -rowCount, -colCount);
@@ -174,7 +175,7 @@ void TSheet::MoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCo
                        bool arrangeReferences) {
   Cells->MoveRange(range, newRow, newCol, sheetInfo, arrangeReferences);
   MergedCells->MoveRange(range, newRow, newCol, OrEmpty(sheetInfo));
-  DataValidation->MoveRange(range, newRow, newCol);
+  DataValidation->MoveRange(range, newRow, newCol, arrangeReferences ? sheetInfo : nullptr);
   Notes->MoveRange(range, newRow, newCol, sheetInfo, true);
   HLinks->MoveRange(range, newRow, newCol, true);
 }
@@ -203,10 +204,12 @@ void TSheet::UnMergeAllCellsInRange(int32_t row1, int32_t col1, int32_t row2, in
 void TSheet::ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount,
                                 TSheetInfo* sheetInfo) {
   Cells->ArrangeInsertRange(range, rowCount, colCount, sheetInfo);
+  if (sheetInfo != nullptr) DataValidation->ArrangeInsertRangeInFormulas(range, rowCount, colCount, *sheetInfo);
 }
 
 void TSheet::ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, TSheetInfo* sheetInfo) {
   Cells->ArrangeMoveRange(range, newRow, newCol, sheetInfo);
+  if (sheetInfo != nullptr) DataValidation->ArrangeMoveRangeInFormulas(range, newRow, newCol, *sheetInfo);
 }
 
 }  // namespace dedodiv

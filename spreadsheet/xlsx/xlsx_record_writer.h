@@ -11,6 +11,8 @@
 // workbook object.
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -40,6 +42,17 @@ class TColInfo;
 class TWindow;
 class TSheetSelection;
 class TPaneRecord;
+class TDataValidation;
+class TDataValidationList;
+class IFormulaPrintGlobals;
+struct TDvFormula;
+struct TDataValidationInfo;
+struct TXlsCellRange;
+class TCellAddress;
+enum class TDataValidationDataType : int32_t;
+enum class TDataValidationConditionType : int32_t;
+enum class TDataValidationImeMode : int32_t;
+enum class TDataValidationIcon : int32_t;
 enum class TPanePosition : int32_t;
 struct TZozApplyCellAlignment;
 enum class TTableStyleType : int32_t;
@@ -163,6 +176,35 @@ class TXlsxRecordWriter : public TDedoDivObject {
   void WriteSheetProtection(const TSheet& sheet);
   void WriteProtectedRanges(const TSheet& sheet);
   void WriteMergeCells(const TSheet& sheet);
+
+  // --- Data validation in a sheet part ---
+  // The workbook side of printing validation formulas (sheet prefixes,
+  // names); none prints placeholders for what needs it.
+  IFormulaPrintGlobals* FormulaGlobals = nullptr;
+  // In place of the registered formula converter and the printer: the text
+  // ("=" and the formula) of a validation formula read against the 0-based
+  // base cell.
+  std::function<UString(const TDvFormula&, const TCellAddress& base)> DvFormulaText;
+  // "dataValidations" with the rules of the form: the base schema's, or the
+  // 2010 form of rules whose formulas refer to other sheets.
+  void WriteDataValidations(const TSheet& sheet, bool Is2010);
+  void WriteDataValidation(const TDataValidationInfo& info, const std::vector<TXlsCellRange>& ranges, bool Is2010);
+  // The sheet's extension entry holding the 2010 form; nothing without such
+  // rules.
+  void WriteDataValidations2010(const TSheet& sheet);
+  // Whether the rule belongs to the form: the 2010 form takes the rules
+  // with a formula that refers to another sheet.
+  bool DvIsFromSpecifiedVersion(const TDataValidation& dv, bool Is2010) const;
+  int32_t CountVersion(const TDataValidationList& list, bool Is2010) const;
+  // The first n characters (a surrogate pair is not split).
+  static UString TruncStr(const UString& s, int32_t n);
+  static UString MakeDvExplicit(bool isExplicit, const UString& s);
+  static UString SuppressStartFmla(const UString& s);
+  static UString GetDataValidationType(TDataValidationDataType type);
+  static UString GetDataValidationOperator(TDataValidationConditionType condition);
+  static UString GetDataValidationImeMode(TDataValidationImeMode mode);
+  static UString GetDataValidationIcon(TDataValidationIcon icon);
+  UString DvFormulaAsText(const std::optional<TDvFormula>& formula, const TCellAddress& base) const;
 
   const char* ClassName() const noexcept override { return "TXlsxRecordWriter"; }
 

@@ -6,8 +6,8 @@
 //
 // Written so far: the elements the worksheet model holds (dimension,
 // views with panes and selections, format defaults, columns, cells,
-// protection, protected ranges, merged cells) and the kept elements no
-// reader interpreted.
+// protection, protected ranges, merged cells, data validations) and the
+// kept elements no reader interpreted.
 
 #include <algorithm>
 #include <vector>
@@ -82,6 +82,11 @@ void TXlsxRecordWriter::WriteActualSheet(TSheet& sheet, int32_t /*sheetPosition*
   if (worksheet) {
     WriteProtectedRanges(sheet);
     WriteMergeCells(sheet);
+    WriteDataValidations(sheet, false);
+    // The extension list (pending: it vanishes when nothing goes in it).
+    DataStream.WriteStartElement(u"extLst");
+    WriteDataValidations2010(sheet);
+    DataStream.WriteEndElement();
   }
   DataStream.WriteFutureStorage(sheet.FutureStorage.get());
 }

@@ -12,6 +12,8 @@
 #include "spreadsheet/model/record_clone.h"
 #include "spreadsheet/records/sheet_info.h"
 #include "spreadsheet/xlsx/xlsx_cond_fmt_reader.h"
+#include "spreadsheet/model/workbook_globals.h"
+#include "spreadsheet/xlsx/xlsx_pivot.h"
 #include "spreadsheet/xlsx/xlsx_table.h"
 #include "spreadsheet/xlsx/xlsx_validation_reader.h"
 
@@ -107,6 +109,18 @@ void TSheet::DoRealCopyTo(TSheet& dest, TSheetInfo& sheetInfo, bool full) const 
     dest.HLinks->CopyFrom(HLinks.get());
     dest.DataValidation->CopyFrom(DataValidation.get());
     dest.SortAndFilter = SortAndFilter->Clone(&sheetInfo);
+    // A pivot table copied into another workbook takes a copy of its cache.
+    dest.XlsxPivotTables.reset();
+    if (XlsxPivotTables) {
+      TXlsxPivotCacheList* caches = nullptr;
+      if (sheetInfo.DestGlobals != nullptr) {
+        std::unique_ptr<TXlsxPivotCacheList>& list = sheetInfo.DestGlobals->XlsxPivotCache;
+        if (!list) list = std::make_unique<TXlsxPivotCacheList>();
+        caches = list.get();
+      }
+      dest.XlsxPivotTables = std::make_unique<TXlsxPivotTableList>();
+      XlsxPivotTables->CopyTo(*dest.XlsxPivotTables, sheetInfo, caches);
+    }
   }
   CopyCarriedRecords(dest, sheetInfo, full);
   if (full) dest.OriginalDimensions = CloneRecordAs(OriginalDimensions.get(), &sheetInfo);
@@ -152,6 +166,9 @@ void TSheet::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRo
   Notes->InsertAndCopyRange(sourceRange, insertMode, destRow, destCol, rowCount, colCount, copyMode, sheetInfo);
   HLinks->InsertAndCopyRange(sourceRange, insertMode, destRow, destCol, rowCount, colCount, copyMode, true);
   Windows->ArrangeInsertRange(sourceRange.OffsetForIns(destRow, destCol, insertMode), rowCount, colCount);
+  if (XlsxPivotTables && sheetInfo)
+    XlsxPivotTables->ArrangeInsertRange(sourceRange.OffsetForIns(destRow, destCol, insertMode), rowCount, colCount,
+                                        *sheetInfo);
   if (rowCount > 0 && SpansAllColumns(sourceRange))
     SheetGlobals->HPageBreaks->InsertRows(destRow, rowCount * sourceRange.RowCount());
   if (colCount > 0 && SpansAllRows(sourceRange))
@@ -165,6 +182,7 @@ void TSheet::DeleteRange(const TXlsCellRange& range, int32_t rowCount, int32_t c
   Notes->DeleteRange(range, rowCount, colCount, sheetInfo);
   HLinks->DeleteRange(range, rowCount, colCount, true);
   Windows->ArrangeInsertRange(range, -rowCount, -colCount);
+  if (XlsxPivotTables && sheetInfo) XlsxPivotTables->ArrangeInsertRange(range, -rowCount, -colCount, *sheetInfo);
   if (rowCount > 0 && SpansAllColumns(range))
     SheetGlobals->HPageBreaks->DeleteRows(range.Top, rowCount * range.RowCount());
   if (colCount > 0 && SpansAllRows(range))
@@ -178,6 +196,7 @@ void TSheet::MoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCo
   DataValidation->MoveRange(range, newRow, newCol, arrangeReferences ? sheetInfo : nullptr);
   Notes->MoveRange(range, newRow, newCol, sheetInfo, true);
   HLinks->MoveRange(range, newRow, newCol, true);
+  if (XlsxPivotTables && sheetInfo) XlsxPivotTables->ArrangeMoveRange(range, newRow, newCol, *sheetInfo);
 }
 
 void TSheet::ClearRange(const TXlsCellRange& range) {

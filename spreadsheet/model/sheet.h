@@ -38,6 +38,7 @@ namespace dedodiv {
 class TWorkbookGlobals;
 class TSheetInfo;
 class TXlsxTableList;
+class TXlsxPivotTableList;
 class TXlsxCondFmtList;
 struct TXlsxSheetAutoFilter;
 struct TXlsxValidationTarget;
@@ -73,6 +74,9 @@ class TSheet : public TBaseSection {
 
   // --- Parts read from xlsx that the sheet keeps as read (none until read) ---
   std::unique_ptr<TXlsxTableList> XlsxTables;
+  // Pivot tables kept as read; their locations follow range operations of
+  // this sheet.
+  std::unique_ptr<TXlsxPivotTableList> XlsxPivotTables;
   std::unique_ptr<TXlsxCondFmtList> XlsxConditionalFormats;
   std::unique_ptr<TXlsxSheetAutoFilter> AutoFilter;
   // Validations whose formulas wait for the formula layer (ApplyValidations).

@@ -19,6 +19,7 @@
 #include "spreadsheet/records/data_stream.h"
 #include "spreadsheet/records/save_data.h"
 #include "spreadsheet/records/sst.h"
+#include "spreadsheet/xlsx/xlsx_pivot.h"
 
 namespace dedodiv {
 

@@ -24,6 +24,7 @@
 #include "spreadsheet/records/sst.h"
 #include "spreadsheet/api/core_excel_file.h"
 #include "spreadsheet/formula/struct_ref_token.h"
+#include "spreadsheet/xlsx/xlsx_pivot.h"
 #include "spreadsheet/xlsx/xlsx_formula_builder.h"
 #include "spreadsheet/xlsx/xlsx_shared_strings_reader.h"
 #include "spreadsheet/xlsx/xlsx_sheet_reader.h"
@@ -152,7 +153,10 @@ void TXlsxRecordLoader::ReadSheet(const UString& relationshipId, TSheetList& She
   options.ReadSetting = TXlsxSheetReader::SettingsReader(DataStream, std::move(settings));
   TLegacyInfo legacy;
   TXlsxSheetReader reader(DataStream, std::move(options));
-  reader.ReadSheet(relationshipId, legacy);
+  TSheet& sheet = reader.ReadSheet(relationshipId, legacy);
+  // The pivot tables hang on the sheet part's relationships.
+  if (!relationshipId.empty() && sheet.SheetType() != TSheetType::Other)
+    LoadPivotTables(DataStream, sheet.XlsxPivotTables, Globals.XlsxPivotCache.get());
 }
 
 void TXlsxRecordLoader::ReadStyles(TWorkbookGlobals& Globals) {

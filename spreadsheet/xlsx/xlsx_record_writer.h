@@ -43,6 +43,8 @@ class TWindow;
 class TSheetSelection;
 class TPaneRecord;
 class TDataValidation;
+class TXlsxPivotCache;
+class TXlsxPivotCacheList;
 class TDataValidationList;
 class IFormulaPrintGlobals;
 struct TDvFormula;
@@ -158,6 +160,18 @@ class TXlsxRecordWriter : public TDedoDivObject {
   // The position among the written sheets (sheets of kind Other are not
   // written) of a sheet at a 0-based model position.
   int32_t WrittenSheetPosition(int32_t position) const;
+
+  // --- Pivot caches and pivot tables ---
+  // "pivotCaches" of the workbook part: each cache a pivot table uses, with
+  // the name of the part it gets in this save.
+  void WritePivotCaches();
+  void WriteOnePivotCache(TXlsxPivotCacheList& caches, int32_t& counter, bool timeline);
+  // The cache definition parts the workbook part named, marked for refresh.
+  void WritePivotCacheParts();
+  void WriteOnePivotCachePart(TXlsxPivotCache& cache);
+  // The pivot table parts of a sheet, related from the sheet part; the
+  // counter numbers them across the workbook.
+  void WritePivotTableParts(TSheet& sheet, const UString& sheetUri, int32_t& pivotCounter);
 
   // --- The body of a sheet part ---
   // Every child of the sheet's root element the model holds something for.

@@ -79,6 +79,7 @@ void TXlsxRecordWriter::WriteActualWorkbook() {
   WriteBoundSheets();
   WriteExternalReferences();
   WriteCalcPr();
+  WritePivotCaches();
   // What the reader kept without interpreting it goes after the pivot
   // caches and before the extension list.
   DataStream.WriteFutureStorage(Get_Globals().FutureStorage.get());

@@ -32,6 +32,8 @@ void TXlsxRecordWriter::WritePivotCaches() {
   if (caches == nullptr)
     return;
   int32_t counter = 0;
+  // Names are given again in every save.
+  for (auto& cache : caches->FList) cache->LastSavedUri.clear();
   DataStream.WriteStartElement(u"pivotCaches");
   WriteOnePivotCache(*caches, counter, false);
   DataStream.WriteEndElement();

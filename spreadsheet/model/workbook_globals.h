@@ -226,6 +226,8 @@ class TWorkbookGlobals : public TBaseSection {
   // The pivot caches of the workbook part, kept from load to save; their
   // sources follow range operations.
   std::unique_ptr<TXlsxPivotCacheList> XlsxPivotCache;
+  // The connections part as read (empty when none), written back as it is.
+  UString XlsxConnections;
   std::unique_ptr<TFutureStorage> UnknownExtLst;
   void AddStylesFutureStorage(const TFutureStorageRecord* record) { TFutureStorage::Add(StylesFutureStorage, record); }
   void AddWorkbookPrExtLst(const TFutureStorageRecord* record) { TFutureStorage::Add(WorkbookPrExtLst, record); }

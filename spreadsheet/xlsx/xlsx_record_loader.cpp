@@ -88,6 +88,7 @@ void TXlsxRecordLoader::LoadXlsxWorkbook(TWorkbook& workbook, bool& MacroEnabled
   LoadNameDefinitions(Globals, NameDefinitions);
 
   ReadStyles(Globals);
+  ReadConnections(Globals);
   Globals.EnsureRequiredRecords(true);
   Globals.MakeXFUnique();
   workbook.GlobalsLoaded = true;

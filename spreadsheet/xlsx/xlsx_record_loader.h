@@ -155,6 +155,10 @@ class TXlsxRecordLoader : public TBaseXlsxRecordLoader {
   // appended to the list.
   void ReadSheet(const UString& relationshipId, TSheetList& Sheets, TWorkbookGlobals& Globals);
 
+  // --- The connections part ---
+  // Its text into the globals, kept as read.
+  void ReadConnections(TWorkbookGlobals& Globals);
+
   // --- Styles and shared strings ---
   void ReadStyles(TWorkbookGlobals& Globals);
   void ReadSST();

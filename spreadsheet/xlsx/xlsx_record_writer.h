@@ -161,6 +161,10 @@ class TXlsxRecordWriter : public TDedoDivObject {
   // written) of a sheet at a 0-based model position.
   int32_t WrittenSheetPosition(int32_t position) const;
 
+  // --- The connections part ---
+  // The kept text of the workbook's connections, when there is one.
+  void WriteConnections();
+
   // --- Pivot caches and pivot tables ---
   // "pivotCaches" of the workbook part: each cache a pivot table uses, with
   // the name of the part it gets in this save.

@@ -29,31 +29,11 @@ enum class TDataConnectionType : int32_t {
   CustomADO = 7,
   CustomDSP = 8
 };
-enum class TDataConnectionReconnectionMethod : int32_t {
-  Unknown = 0,
-  AsRequired = 1,
-  Always = 2,
-  Never = 3
-};
-enum class TDataConnectionCredentialMethod : int32_t {
-  Integrated = 0,
-  None = 1,
-  Stored = 2,
-  Prompt = 3
-};
+enum class TDataConnectionReconnectionMethod : int32_t { Unknown = 0, AsRequired = 1, Always = 2, Never = 3 };
+enum class TDataConnectionCredentialMethod : int32_t { Integrated = 0, None = 1, Stored = 2, Prompt = 3 };
 enum class TDataConnectionHtmlFormat : int32_t { None = 0, RTF = 1, All = 2 };
-enum class TDataConnectionFileType : int32_t {
-  Mac = 0,
-  Windows = 1,
-  Dos = 2,
-  Linux = 3,
-  Other = 4
-};
-enum class TDataConnectionQualifier : int32_t {
-  DoubleQuote = 0,
-  SingleQuote = 1,
-  None = 2
-};
+enum class TDataConnectionFileType : int32_t { Mac = 0, Windows = 1, Dos = 2, Linux = 3, Other = 4 };
+enum class TDataConnectionQualifier : int32_t { DoubleQuote = 0, SingleQuote = 1, None = 2 };
 enum class TDataConnectionFieldType : int32_t {
   General = 0,
   Text = 1,
@@ -66,11 +46,7 @@ enum class TDataConnectionFieldType : int32_t {
   Skip = 8,
   EastAsianYearMonthDay = 9
 };
-enum class TDataConnectionParameterType : int32_t {
-  Prompt = 0,
-  Value = 1,
-  Cell = 2
-};
+enum class TDataConnectionParameterType : int32_t { Prompt = 0, Value = 1, Cell = 2 };
 
 struct TDataConnectionDbProperties {
   UString Connection;
@@ -141,8 +117,7 @@ struct TDataConnectionTextImportProperties {
 struct TDataConnectionParameter {
   UString Name;
   int32_t SqlType = 0;
-  TDataConnectionParameterType ParameterType =
-      TDataConnectionParameterType::Prompt;
+  TDataConnectionParameterType ParameterType = TDataConnectionParameterType::Prompt;
   bool RefreshOnChange = false;
   UString Prompt;
   std::optional<bool> AsBoolean;
@@ -157,7 +132,7 @@ struct TDataConnectionParameters {
 };
 
 class TDataConnection {
-public:
+ public:
   std::unique_ptr<TDataConnectionDbProperties> DbProperties;
   std::unique_ptr<TDataConnectionOlapProperties> OlapProperties;
   std::unique_ptr<TDataConnectionWebQueryProperties> WebQueryProperties;
@@ -171,8 +146,7 @@ public:
   UString Name;
   UString Description;
   TDataConnectionType ConnectionType = TDataConnectionType::Unknown;
-  TDataConnectionReconnectionMethod ReconnectionMethod =
-      TDataConnectionReconnectionMethod::AsRequired;
+  TDataConnectionReconnectionMethod ReconnectionMethod = TDataConnectionReconnectionMethod::AsRequired;
   uint8_t RefreshedVersion = 0;
   uint8_t MinRefreshableVersion = 0;
   bool SavePassword = false;
@@ -182,21 +156,20 @@ public:
   bool Background = false;
   bool RefreshOnLoad = false;
   bool SaveData = false;
-  TDataConnectionCredentialMethod Credentials =
-      TDataConnectionCredentialMethod::Integrated;
+  TDataConnectionCredentialMethod Credentials = TDataConnectionCredentialMethod::Integrated;
   UString SingleSignOnId;
 };
 
 // The ordered list of a workbook's connections.
 class IDataConnections {
-public:
+ public:
   virtual ~IDataConnections() = default;
   virtual int32_t Count() const = 0;
   // "Index out of bounds" outside 0..Count-1.
-  virtual TDataConnection &Item(int32_t index) const = 0;
-  virtual TDataConnection &Add() = 0;
+  virtual TDataConnection& Item(int32_t index) const = 0;
+  virtual TDataConnection& Add() = 0;
 };
 
 std::shared_ptr<IDataConnections> TDataConnections_Create();
 
-} // namespace dedodiv
+}  // namespace dedodiv

@@ -19,101 +19,82 @@ namespace dedodiv {
 namespace {
 
 class TDataConnections final : public IDataConnections {
-public:
+ public:
   int32_t Count() const override { return int32_t(FList.size()); }
-  TDataConnection &Item(int32_t index) const override {
-    if (index < 0 || index >= Count())
-      ThrowIndexOutOfBounds();
+  TDataConnection& Item(int32_t index) const override {
+    if (index < 0 || index >= Count()) ThrowIndexOutOfBounds();
     return *FList[size_t(index)];
   }
-  TDataConnection &Add() override {
+  TDataConnection& Add() override {
     FList.push_back(std::make_unique<TDataConnection>());
     return *FList.back();
   }
 
-private:
+ private:
   std::vector<std::unique_ptr<TDataConnection>> FList;
 };
 
 const char16_t ConnectionsContentType[] =
-    u"application/"
-    u"vnd.openxmlformats-officedocument.spreadsheetml.connections+xml";
+    u"application/vnd.openxmlformats-officedocument.spreadsheetml.connections+xml";
 
-void Skip(TOpenXmlReader &r) { r.GetXml(); }
+void Skip(TOpenXmlReader& r) { r.GetXml(); }
 
-template <class T> T &Attach(std::unique_ptr<T> &slot) {
+template <class T>
+T& Attach(std::unique_ptr<T>& slot) {
   slot = std::make_unique<T>();
   return *slot;
 }
 
 // The text without its XML declaration, so that the reader takes the
 // characters as they are held whatever encoding the declaration names.
-UString WithoutDeclaration(const UString &xml) {
+UString WithoutDeclaration(const UString& xml) {
   size_t start = 0;
-  if (!xml.empty() && xml[0] == u'\xFEFF')
-    start = 1;
+  if (!xml.empty() && xml[0] == u'\xFEFF') start = 1;
   if (xml.compare(start, 5, u"<?xml") == 0) {
     const size_t end = xml.find(u"?>", start);
-    if (end != UString::npos)
-      return xml.substr(end + 2);
+    if (end != UString::npos) return xml.substr(end + 2);
   }
   return xml.substr(start);
 }
 
 // The part's bytes as text: UTF-16 with its byte-order mark, else UTF-8
 // (a byte-order mark dropped).
-UString DecodePart(const std::vector<uint8_t> &bytes) {
-  if (bytes.size() >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) ||
-                            (bytes[0] == 0xFE && bytes[1] == 0xFF))) {
+UString DecodePart(const std::vector<uint8_t>& bytes) {
+  if (bytes.size() >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF))) {
     const bool little = bytes[0] == 0xFF;
     UString text;
     for (size_t i = 2; i + 1 < bytes.size(); i += 2)
-      text += char16_t(little ? bytes[i] | (bytes[i + 1] << 8)
-                              : (bytes[i] << 8) | bytes[i + 1]);
+      text += char16_t(little ? bytes[i] | (bytes[i + 1] << 8) : (bytes[i] << 8) | bytes[i + 1]);
     return text;
   }
-  size_t start = bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB &&
-                         bytes[2] == 0xBF
-                     ? 3
-                     : 0;
+  size_t start = bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF ? 3 : 0;
   return platform::Utf8ToUtf16(
-      std::string_view(reinterpret_cast<const char *>(bytes.data()) + start,
-                       bytes.size() - start));
+      std::string_view(reinterpret_cast<const char*>(bytes.data()) + start, bytes.size() - start));
 }
 
-} // namespace
+}  // namespace
 
-std::shared_ptr<IDataConnections> TDataConnections_Create() {
-  return std::make_shared<TDataConnections>();
-}
+std::shared_ptr<IDataConnections> TDataConnections_Create() { return std::make_shared<TDataConnections>(); }
 
 // ---------------------------------------------------------------------------
 // Reading
 
-std::shared_ptr<IDataConnections>
-TXlsxDataConnectionLoader::ReadConnections(const UString &xml,
-                                           bool strict) const {
-  if (xml.empty())
-    return nullptr;
+std::shared_ptr<IDataConnections> TXlsxDataConnectionLoader::ReadConnections(const UString& xml, bool strict) const {
+  if (xml.empty()) return nullptr;
   const std::string utf8 = platform::Utf16ToUtf8(WithoutDeclaration(xml));
-  auto stream =
-      TMemoryStream_Create(std::vector<uint8_t>(utf8.begin(), utf8.end()));
-  std::unique_ptr<TOpenXmlReader> r =
-      TOpenXmlReader::CreateFromSimpleStream(*stream, strict);
+  auto stream = TMemoryStream_Create(std::vector<uint8_t>(utf8.begin(), utf8.end()));
+  std::unique_ptr<TOpenXmlReader> r = TOpenXmlReader::CreateFromSimpleStream(*stream, strict);
   r->DefaultNamespace = r->OpenXmlNamespaces->MainNamespace;
   std::shared_ptr<IDataConnections> list = TDataConnections_Create();
   ReadConnectionList(*r, *list);
   return list;
 }
 
-void TXlsxDataConnectionLoader::ReadConnectionList(TOpenXmlReader &r,
-                                                   IDataConnections &list) {
-  if (r.RecordLocalName().empty() && !r.NextTag())
-    return;
+void TXlsxDataConnectionLoader::ReadConnectionList(TOpenXmlReader& r, IDataConnections& list) {
+  if (r.RecordLocalName().empty() && !r.NextTag()) return;
   while (!r.Eof()) {
     if (r.AtEndElement()) {
-      if (!r.NextTag())
-        return;
+      if (!r.NextTag()) return;
       continue;
     }
     if (r.RecordName() == u"connections")
@@ -123,8 +104,7 @@ void TXlsxDataConnectionLoader::ReadConnectionList(TOpenXmlReader &r,
   }
 }
 
-void TXlsxDataConnectionLoader::ReadConnections(TOpenXmlReader &r,
-                                                IDataConnections &list) {
+void TXlsxDataConnectionLoader::ReadConnections(TOpenXmlReader& r, IDataConnections& list) {
   ReadXlsxChildren(r, [&] {
     if (r.RecordName() == u"connection")
       ReadConnection(r, list.Add());
@@ -133,8 +113,7 @@ void TXlsxDataConnectionLoader::ReadConnections(TOpenXmlReader &r,
   });
 }
 
-void TXlsxDataConnectionLoader::ReadConnection(TOpenXmlReader &r,
-                                               TDataConnection &c) {
+void TXlsxDataConnectionLoader::ReadConnection(TOpenXmlReader& r, TDataConnection& c) {
   c.ID = r.GetAttributeAsLong(u"id", 0);
   c.SourceFile = r.GetAttribute(u"sourceFile");
   c.OdcFile = r.GetAttribute(u"odcFile");
@@ -143,23 +122,20 @@ void TXlsxDataConnectionLoader::ReadConnection(TOpenXmlReader &r,
   c.Name = r.GetAttribute(u"name");
   c.Description = r.GetAttribute(u"description");
   c.ConnectionType = TDataConnectionType(r.GetAttributeAsInt(u"type", 0));
-  c.ReconnectionMethod = TDataConnectionReconnectionMethod(
-      r.GetAttributeAsInt(u"reconnectionMethod", 1));
+  c.ReconnectionMethod = TDataConnectionReconnectionMethod(r.GetAttributeAsInt(u"reconnectionMethod", 1));
   c.RefreshedVersion = uint8_t(r.GetAttributeAsInt(u"refreshedVersion", 0));
-  c.MinRefreshableVersion =
-      uint8_t(r.GetAttributeAsInt(u"minRefreshableVersion", 0));
+  c.MinRefreshableVersion = uint8_t(r.GetAttributeAsInt(u"minRefreshableVersion", 0));
   c.SavePassword = r.GetAttributeAsBool(u"savePassword", false);
   c.IsNew = r.GetAttributeAsBool(u"new", false);
   c.Deleted = r.GetAttributeAsBool(u"deleted", false);
-  c.OnlyUseConnectionFile =
-      r.GetAttributeAsBool(u"onlyUseConnectionFile", false);
+  c.OnlyUseConnectionFile = r.GetAttributeAsBool(u"onlyUseConnectionFile", false);
   c.Background = r.GetAttributeAsBool(u"background", false);
   c.RefreshOnLoad = r.GetAttributeAsBool(u"refreshOnLoad", false);
   c.SaveData = r.GetAttributeAsBool(u"saveData", false);
   c.Credentials = GetCredentials(r.GetAttribute(u"credentials"));
   c.SingleSignOnId = r.GetAttribute(u"singleSignOnId");
   ReadXlsxChildren(r, [&] {
-    const UString &name = r.RecordName();
+    const UString& name = r.RecordName();
     if (name == u"dbPr")
       ReadDbPr(r, Attach(c.DbProperties));
     else if (name == u"olapPr")
@@ -175,19 +151,14 @@ void TXlsxDataConnectionLoader::ReadConnection(TOpenXmlReader &r,
   });
 }
 
-TDataConnectionCredentialMethod
-TXlsxDataConnectionLoader::GetCredentials(std::u16string_view word) {
-  if (word == u"none")
-    return TDataConnectionCredentialMethod::None;
-  if (word == u"stored")
-    return TDataConnectionCredentialMethod::Stored;
-  if (word == u"prompt")
-    return TDataConnectionCredentialMethod::Prompt;
+TDataConnectionCredentialMethod TXlsxDataConnectionLoader::GetCredentials(std::u16string_view word) {
+  if (word == u"none") return TDataConnectionCredentialMethod::None;
+  if (word == u"stored") return TDataConnectionCredentialMethod::Stored;
+  if (word == u"prompt") return TDataConnectionCredentialMethod::Prompt;
   return TDataConnectionCredentialMethod::Integrated;
 }
 
-void TXlsxDataConnectionLoader::ReadDbPr(TOpenXmlReader &r,
-                                         TDataConnectionDbProperties &p) {
+void TXlsxDataConnectionLoader::ReadDbPr(TOpenXmlReader& r, TDataConnectionDbProperties& p) {
   p.Connection = r.GetAttribute(u"connection");
   p.Command = r.GetAttribute(u"command");
   p.ServerCommand = r.GetAttribute(u"serverCommand");
@@ -195,8 +166,7 @@ void TXlsxDataConnectionLoader::ReadDbPr(TOpenXmlReader &r,
   Skip(r);
 }
 
-void TXlsxDataConnectionLoader::ReadOlapPr(TOpenXmlReader &r,
-                                           TDataConnectionOlapProperties &p) {
+void TXlsxDataConnectionLoader::ReadOlapPr(TOpenXmlReader& r, TDataConnectionOlapProperties& p) {
   p.Local = r.GetAttributeAsBool(u"local", false);
   p.LocalConnection = r.GetAttribute(u"localConnection");
   p.LocalRefresh = r.GetAttributeAsBool(u"localRefresh", true);
@@ -209,8 +179,7 @@ void TXlsxDataConnectionLoader::ReadOlapPr(TOpenXmlReader &r,
   Skip(r);
 }
 
-void TXlsxDataConnectionLoader::ReadWebPr(
-    TOpenXmlReader &r, TDataConnectionWebQueryProperties &p) {
+void TXlsxDataConnectionLoader::ReadWebPr(TOpenXmlReader& r, TDataConnectionWebQueryProperties& p) {
   p.Xml = r.GetAttributeAsBool(u"xml", false);
   p.SourceData = r.GetAttributeAsBool(u"sourceData", false);
   p.ParsePre = r.GetAttributeAsBool(u"parsePre", false);
@@ -232,33 +201,27 @@ void TXlsxDataConnectionLoader::ReadWebPr(
   });
 }
 
-TDataConnectionHtmlFormat
-TXlsxDataConnectionLoader::GetHtmlFormat(std::u16string_view word) {
-  if (word == u"rtf")
-    return TDataConnectionHtmlFormat::RTF;
-  if (word == u"all")
-    return TDataConnectionHtmlFormat::All;
+TDataConnectionHtmlFormat TXlsxDataConnectionLoader::GetHtmlFormat(std::u16string_view word) {
+  if (word == u"rtf") return TDataConnectionHtmlFormat::RTF;
+  if (word == u"all") return TDataConnectionHtmlFormat::All;
   return TDataConnectionHtmlFormat::None;
 }
 
-void TXlsxDataConnectionLoader::ReadTables(
-    TOpenXmlReader &r, TDataConnectionWebQueryProperties &p) {
+void TXlsxDataConnectionLoader::ReadTables(TOpenXmlReader& r, TDataConnectionWebQueryProperties& p) {
   ReadXlsxChildren(r, [&] {
-    const UString &name = r.RecordLocalName();
+    const UString& name = r.RecordLocalName();
     TDataConnectionTable table;
     const char16_t first = name.empty() ? u'\0' : name[0];
     if (first == u'x')
       table.TableIndex = r.GetAttributeAsInt(u"v", 0);
     else if (first == u's')
       table.TableName = r.GetAttribute(u"v");
-    if (first == u'm' || first == u's' || first == u'x')
-      p.Tables.push_back(std::move(table));
+    if (first == u'm' || first == u's' || first == u'x') p.Tables.push_back(std::move(table));
     Skip(r);
   });
 }
 
-void TXlsxDataConnectionLoader::ReadTextPr(
-    TOpenXmlReader &r, TDataConnectionTextImportProperties &p) {
+void TXlsxDataConnectionLoader::ReadTextPr(TOpenXmlReader& r, TDataConnectionTextImportProperties& p) {
   p.PromptForFileName = r.GetAttributeAsBool(u"prompt", true);
   p.FileType = GetFileType(r.GetAttribute(u"fileType"));
   p.CharacterSet = r.GetAttribute(u"characterSet");
@@ -266,11 +229,9 @@ void TXlsxDataConnectionLoader::ReadTextPr(
   p.SourceFile = r.GetAttribute(u"sourceFile");
   p.IsDelimited = r.GetAttributeAsBool(u"delimited", true);
   p.DecimalSeparator = r.GetAttribute(u"decimal");
-  if (p.DecimalSeparator.empty())
-    p.DecimalSeparator = u".";
+  if (p.DecimalSeparator.empty()) p.DecimalSeparator = u".";
   p.ThousandsSeparator = r.GetAttribute(u"thousands");
-  if (p.ThousandsSeparator.empty())
-    p.ThousandsSeparator = u",";
+  if (p.ThousandsSeparator.empty()) p.ThousandsSeparator = u",";
   p.TabIsDelimiter = r.GetAttributeAsBool(u"tab", true);
   p.SpaceIsDelimiter = r.GetAttributeAsBool(u"space", false);
   p.CommaIsDelimiter = r.GetAttributeAsBool(u"comma", false);
@@ -286,30 +247,21 @@ void TXlsxDataConnectionLoader::ReadTextPr(
   });
 }
 
-TDataConnectionQualifier
-TXlsxDataConnectionLoader::GetQualifier(std::u16string_view word) {
-  if (word == u"singleQuote")
-    return TDataConnectionQualifier::SingleQuote;
-  if (word == u"none")
-    return TDataConnectionQualifier::None;
+TDataConnectionQualifier TXlsxDataConnectionLoader::GetQualifier(std::u16string_view word) {
+  if (word == u"singleQuote") return TDataConnectionQualifier::SingleQuote;
+  if (word == u"none") return TDataConnectionQualifier::None;
   return TDataConnectionQualifier::DoubleQuote;
 }
 
-TDataConnectionFileType
-TXlsxDataConnectionLoader::GetFileType(std::u16string_view word) {
-  if (word == u"mac")
-    return TDataConnectionFileType::Mac;
-  if (word == u"dos")
-    return TDataConnectionFileType::Dos;
-  if (word == u"lin")
-    return TDataConnectionFileType::Linux;
-  if (word == u"other")
-    return TDataConnectionFileType::Other;
+TDataConnectionFileType TXlsxDataConnectionLoader::GetFileType(std::u16string_view word) {
+  if (word == u"mac") return TDataConnectionFileType::Mac;
+  if (word == u"dos") return TDataConnectionFileType::Dos;
+  if (word == u"lin") return TDataConnectionFileType::Linux;
+  if (word == u"other") return TDataConnectionFileType::Other;
   return TDataConnectionFileType::Windows;
 }
 
-void TXlsxDataConnectionLoader::ReadTextFields(
-    TOpenXmlReader &r, TDataConnectionTextImportProperties &p) {
+void TXlsxDataConnectionLoader::ReadTextFields(TOpenXmlReader& r, TDataConnectionTextImportProperties& p) {
   ReadXlsxChildren(r, [&] {
     if (r.RecordName() == u"textField")
       ReadTextField(r, p.TextFields.emplace_back());
@@ -318,28 +270,23 @@ void TXlsxDataConnectionLoader::ReadTextFields(
   });
 }
 
-void TXlsxDataConnectionLoader::ReadTextField(TOpenXmlReader &r,
-                                              TDataConnectionTextField &f) {
+void TXlsxDataConnectionLoader::ReadTextField(TOpenXmlReader& r, TDataConnectionTextField& f) {
   f.FieldType = GetFieldType(r.GetAttribute(u"type"));
   f.Position = r.GetAttributeAsInt(u"position", 0);
   Skip(r);
 }
 
 namespace {
-constexpr const char16_t *FieldTypeWords[] = {
-    u"text", u"MDY", u"DMY", u"YMD", u"MYD", u"DYM", u"YDM", u"skip", u"EMD"};
+constexpr const char16_t* FieldTypeWords[] = {u"text", u"MDY", u"DMY", u"YMD", u"MYD", u"DYM", u"YDM", u"skip", u"EMD"};
 }
 
-TDataConnectionFieldType
-TXlsxDataConnectionLoader::GetFieldType(std::u16string_view word) {
+TDataConnectionFieldType TXlsxDataConnectionLoader::GetFieldType(std::u16string_view word) {
   for (size_t i = 0; i < std::size(FieldTypeWords); ++i)
-    if (word == FieldTypeWords[i])
-      return TDataConnectionFieldType(int32_t(i) + 1);
+    if (word == FieldTypeWords[i]) return TDataConnectionFieldType(int32_t(i) + 1);
   return TDataConnectionFieldType::General;
 }
 
-void TXlsxDataConnectionLoader::ReadParameters(TOpenXmlReader &r,
-                                               TDataConnectionParameters &p) {
+void TXlsxDataConnectionLoader::ReadParameters(TOpenXmlReader& r, TDataConnectionParameters& p) {
   ReadXlsxChildren(r, [&] {
     if (r.RecordName() == u"parameter")
       ReadParameter(r, p.Items.emplace_back());
@@ -348,66 +295,51 @@ void TXlsxDataConnectionLoader::ReadParameters(TOpenXmlReader &r,
   });
 }
 
-void TXlsxDataConnectionLoader::ReadParameter(TOpenXmlReader &r,
-                                              TDataConnectionParameter &p) {
+void TXlsxDataConnectionLoader::ReadParameter(TOpenXmlReader& r, TDataConnectionParameter& p) {
   p.Name = r.GetAttribute(u"name");
   p.SqlType = r.GetAttributeAsInt(u"sqlType", 0);
   p.ParameterType = GetParameterType(r.GetAttribute(u"parameterType"));
   p.RefreshOnChange = r.GetAttributeAsBool(u"refreshOnChange", false);
   p.Prompt = r.GetAttribute(u"prompt");
-  if (r.HasAttribute(u"boolean"))
-    p.AsBoolean = r.GetAttributeAsBool(u"boolean", false);
-  if (r.HasAttribute(u"double"))
-    p.AsDouble = r.GetAttributeAsDouble(u"double", 0);
-  if (r.HasAttribute(u"integer"))
-    p.AsInteger = r.GetAttributeAsInt(u"integer", 0);
+  if (r.HasAttribute(u"boolean")) p.AsBoolean = r.GetAttributeAsBool(u"boolean", false);
+  if (r.HasAttribute(u"double")) p.AsDouble = r.GetAttributeAsDouble(u"double", 0);
+  if (r.HasAttribute(u"integer")) p.AsInteger = r.GetAttributeAsInt(u"integer", 0);
   p.AsString = r.GetAttribute(u"string");
   p.AsCell = r.GetAttribute(u"cell");
   Skip(r);
 }
 
-TDataConnectionParameterType
-TXlsxDataConnectionLoader::GetParameterType(std::u16string_view word) {
-  if (word == u"value")
-    return TDataConnectionParameterType::Value;
-  if (word == u"cell")
-    return TDataConnectionParameterType::Cell;
+TDataConnectionParameterType TXlsxDataConnectionLoader::GetParameterType(std::u16string_view word) {
+  if (word == u"value") return TDataConnectionParameterType::Value;
+  if (word == u"cell") return TDataConnectionParameterType::Cell;
   return TDataConnectionParameterType::Prompt;
 }
 
 // ---------------------------------------------------------------------------
 // Writing
 
-UString
-TXlsxDataConnectionWriter::WriteConnections(const IDataConnections *connections,
-                                            bool strict) const {
-  if (connections == nullptr)
-    return UString();
+UString TXlsxDataConnectionWriter::WriteConnections(const IDataConnections* connections, bool strict) const {
+  if (connections == nullptr) return UString();
   TMemoryStream stream;
   TOpenXmlWriter w(nullptr, false, TOpenXmlNamespaces::GetNamespaces(strict));
   w.CreatePart(stream, false);
   WritePart(w, *connections);
   w.Flush();
-  const std::vector<uint8_t> &bytes = stream.Data();
-  return platform::Utf8ToUtf16(std::string_view(
-      reinterpret_cast<const char *>(bytes.data()), bytes.size()));
+  const std::vector<uint8_t>& bytes = stream.Data();
+  return platform::Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
-void TXlsxDataConnectionWriter::WritePart(TOpenXmlWriter &w,
-                                          const IDataConnections &list) {
+void TXlsxDataConnectionWriter::WritePart(TOpenXmlWriter& w, const IDataConnections& list) {
   w.WriteStartDocument(u"connections", false);
   WriteConnections(w, list);
   w.WriteEndDocument();
 }
 
-void TXlsxDataConnectionWriter::WriteConnections(TOpenXmlWriter &w,
-                                                 const IDataConnections &list) {
-  for (int32_t i = 0; i < list.Count(); ++i)
-    WriteOneConnection(w, list.Item(i));
+void TXlsxDataConnectionWriter::WriteConnections(TOpenXmlWriter& w, const IDataConnections& list) {
+  for (int32_t i = 0; i < list.Count(); ++i) WriteOneConnection(w, list.Item(i));
 }
 
-void TXlsxDataConnectionWriter::WriteOneConnection(TOpenXmlWriter &w,
-                                                   const TDataConnection &c) {
+void TXlsxDataConnectionWriter::WriteOneConnection(TOpenXmlWriter& w, const TDataConnection& c) {
   w.WriteStartElement(u"connection", false);
   w.WriteAtt(u"id", c.ID, int64_t(0));
   w.WriteAtt(u"sourceFile", c.SourceFile, true);
@@ -433,24 +365,18 @@ void TXlsxDataConnectionWriter::WriteOneConnection(TOpenXmlWriter &w,
 
   if (c.DbProperties) {
     WriteDbPr(w, *c.DbProperties);
-  } else if ((c.ConnectionType == TDataConnectionType::CustomOLEDB ||
-              c.ConnectionType == TDataConnectionType::Text) &&
+  } else if ((c.ConnectionType == TDataConnectionType::CustomOLEDB || c.ConnectionType == TDataConnectionType::Text) &&
              !c.WebQueryProperties && !c.TextImportProperties) {
     WriteDbPr(w, TDataConnectionDbProperties{});
   }
-  if (c.OlapProperties)
-    WriteOlapPr(w, *c.OlapProperties);
-  if (c.WebQueryProperties)
-    WriteWebPr(w, *c.WebQueryProperties);
-  if (c.TextImportProperties)
-    WriteTextPr(w, *c.TextImportProperties);
-  if (c.Parameters && !c.Parameters->Items.empty())
-    WriteParameters(w, *c.Parameters);
+  if (c.OlapProperties) WriteOlapPr(w, *c.OlapProperties);
+  if (c.WebQueryProperties) WriteWebPr(w, *c.WebQueryProperties);
+  if (c.TextImportProperties) WriteTextPr(w, *c.TextImportProperties);
+  if (c.Parameters && !c.Parameters->Items.empty()) WriteParameters(w, *c.Parameters);
   w.WriteEndElement();
 }
 
-void TXlsxDataConnectionWriter::WriteDbPr(
-    TOpenXmlWriter &w, const TDataConnectionDbProperties &p) {
+void TXlsxDataConnectionWriter::WriteDbPr(TOpenXmlWriter& w, const TDataConnectionDbProperties& p) {
   w.WriteStartElement(u"dbPr", false);
   w.WriteAtt(u"connection", p.Connection, false);
   w.WriteAtt(u"command", p.Command, false);
@@ -459,8 +385,7 @@ void TXlsxDataConnectionWriter::WriteDbPr(
   w.WriteEndElement();
 }
 
-void TXlsxDataConnectionWriter::WriteOlapPr(
-    TOpenXmlWriter &w, const TDataConnectionOlapProperties &p) {
+void TXlsxDataConnectionWriter::WriteOlapPr(TOpenXmlWriter& w, const TDataConnectionOlapProperties& p) {
   w.WriteStartElement(u"olapPr", false);
   w.WriteAtt(u"local", p.Local, false);
   w.WriteAtt(u"localConnection", p.LocalConnection, true);
@@ -474,8 +399,7 @@ void TXlsxDataConnectionWriter::WriteOlapPr(
   w.WriteEndElement();
 }
 
-void TXlsxDataConnectionWriter::WriteWebPr(
-    TOpenXmlWriter &w, const TDataConnectionWebQueryProperties &p) {
+void TXlsxDataConnectionWriter::WriteWebPr(TOpenXmlWriter& w, const TDataConnectionWebQueryProperties& p) {
   w.WriteStartElement(u"webPr", false);
   w.WriteAtt(u"xml", p.Xml, false);
   w.WriteAtt(u"sourceData", p.SourceData, false);
@@ -488,20 +412,17 @@ void TXlsxDataConnectionWriter::WriteWebPr(
   w.WriteAtt(u"url", p.Url, true);
   w.WriteAtt(u"post", p.Post, true);
   w.WriteAtt(u"htmlTables", p.HtmlTables, false);
-  if (p.HtmlFormat != TDataConnectionHtmlFormat::None)
-    w.WriteAtt(u"htmlFormat", GetHtmlFormat(p.HtmlFormat));
+  if (p.HtmlFormat != TDataConnectionHtmlFormat::None) w.WriteAtt(u"htmlFormat", GetHtmlFormat(p.HtmlFormat));
   w.WriteAtt(u"editPage", p.EditPage, true);
   WriteTables(w, p);
   w.WriteEndElement();
 }
 
-void TXlsxDataConnectionWriter::WriteTables(
-    TOpenXmlWriter &w, const TDataConnectionWebQueryProperties &p) {
-  if (p.Tables.empty())
-    return;
+void TXlsxDataConnectionWriter::WriteTables(TOpenXmlWriter& w, const TDataConnectionWebQueryProperties& p) {
+  if (p.Tables.empty()) return;
   w.WriteStartElement(u"tables", false);
   w.WriteAtt(u"count", int32_t(p.Tables.size()));
-  for (const TDataConnectionTable &t : p.Tables) {
+  for (const TDataConnectionTable& t : p.Tables) {
     if (t.TableName) {
       w.WriteStartElement(u"s", false);
       w.WriteAtt(u"v", *t.TableName);
@@ -518,36 +439,31 @@ void TXlsxDataConnectionWriter::WriteTables(
 
 UString TXlsxDataConnectionWriter::GetHtmlFormat(TDataConnectionHtmlFormat f) {
   switch (f) {
-  case TDataConnectionHtmlFormat::RTF:
-    return u"rtf";
-  case TDataConnectionHtmlFormat::All:
-    return u"all";
-  default:
-    return u"none";
+    case TDataConnectionHtmlFormat::RTF:
+      return u"rtf";
+    case TDataConnectionHtmlFormat::All:
+      return u"all";
+    default:
+      return u"none";
   }
 }
 
-void TXlsxDataConnectionWriter::WriteTextPr(
-    TOpenXmlWriter &w, const TDataConnectionTextImportProperties &p) {
+void TXlsxDataConnectionWriter::WriteTextPr(TOpenXmlWriter& w, const TDataConnectionTextImportProperties& p) {
   w.WriteStartElement(u"textPr", false);
   w.WriteAtt(u"prompt", p.PromptForFileName, true);
-  if (p.FileType != TDataConnectionFileType::Windows)
-    w.WriteAtt(u"fileType", GetFileType(p.FileType));
+  if (p.FileType != TDataConnectionFileType::Windows) w.WriteAtt(u"fileType", GetFileType(p.FileType));
   w.WriteAtt(u"characterSet", p.CharacterSet, true);
   w.WriteAtt(u"firstRow", p.FirstRow, 1);
   w.WriteAtt(u"sourceFile", p.SourceFile, true);
   w.WriteAtt(u"delimited", p.IsDelimited, true);
-  if (p.DecimalSeparator != u".")
-    w.WriteAtt(u"decimal", p.DecimalSeparator, true);
-  if (p.ThousandsSeparator != u",")
-    w.WriteAtt(u"thousands", p.ThousandsSeparator, true);
+  if (p.DecimalSeparator != u".") w.WriteAtt(u"decimal", p.DecimalSeparator, true);
+  if (p.ThousandsSeparator != u",") w.WriteAtt(u"thousands", p.ThousandsSeparator, true);
   w.WriteAtt(u"tab", p.TabIsDelimiter, true);
   w.WriteAtt(u"space", p.SpaceIsDelimiter, false);
   w.WriteAtt(u"comma", p.CommaIsDelimiter, false);
   w.WriteAtt(u"semicolon", p.SemicolonIsDelimiter, false);
   w.WriteAtt(u"consecutive", p.ConsecutiveDelimiters, false);
-  if (p.Qualifier != TDataConnectionQualifier::DoubleQuote)
-    w.WriteAtt(u"qualifier", GetQualifier(p.Qualifier));
+  if (p.Qualifier != TDataConnectionQualifier::DoubleQuote) w.WriteAtt(u"qualifier", GetQualifier(p.Qualifier));
   w.WriteAtt(u"delimiter", p.Delimiter, true);
   WriteTextFields(w, p);
   w.WriteEndElement();
@@ -555,68 +471,58 @@ void TXlsxDataConnectionWriter::WriteTextPr(
 
 UString TXlsxDataConnectionWriter::GetQualifier(TDataConnectionQualifier q) {
   switch (q) {
-  case TDataConnectionQualifier::SingleQuote:
-    return u"singleQuote";
-  case TDataConnectionQualifier::None:
-    return u"none";
-  default:
-    return u"doubleQuote";
+    case TDataConnectionQualifier::SingleQuote:
+      return u"singleQuote";
+    case TDataConnectionQualifier::None:
+      return u"none";
+    default:
+      return u"doubleQuote";
   }
 }
 
 UString TXlsxDataConnectionWriter::GetFileType(TDataConnectionFileType t) {
   switch (t) {
-  case TDataConnectionFileType::Mac:
-    return u"mac";
-  case TDataConnectionFileType::Dos:
-    return u"dos";
-  case TDataConnectionFileType::Linux:
-    return u"lin";
-  case TDataConnectionFileType::Other:
-    return u"other";
-  default:
-    return u"win";
+    case TDataConnectionFileType::Mac:
+      return u"mac";
+    case TDataConnectionFileType::Dos:
+      return u"dos";
+    case TDataConnectionFileType::Linux:
+      return u"lin";
+    case TDataConnectionFileType::Other:
+      return u"other";
+    default:
+      return u"win";
   }
 }
 
-void TXlsxDataConnectionWriter::WriteTextFields(
-    TOpenXmlWriter &w, const TDataConnectionTextImportProperties &p) {
-  if (p.TextFields.empty())
-    return;
+void TXlsxDataConnectionWriter::WriteTextFields(TOpenXmlWriter& w, const TDataConnectionTextImportProperties& p) {
+  if (p.TextFields.empty()) return;
   w.WriteStartElement(u"textFields", false);
   w.WriteAtt(u"count", int32_t(p.TextFields.size()));
-  for (const TDataConnectionTextField &f : p.TextFields)
-    WriteTextField(w, f);
+  for (const TDataConnectionTextField& f : p.TextFields) WriteTextField(w, f);
   w.WriteEndElement();
 }
 
-void TXlsxDataConnectionWriter::WriteTextField(
-    TOpenXmlWriter &w, const TDataConnectionTextField &f) {
+void TXlsxDataConnectionWriter::WriteTextField(TOpenXmlWriter& w, const TDataConnectionTextField& f) {
   w.WriteStartElement(u"textField", false);
-  if (f.FieldType != TDataConnectionFieldType::General)
-    w.WriteAtt(u"type", GetFieldType(f.FieldType));
+  if (f.FieldType != TDataConnectionFieldType::General) w.WriteAtt(u"type", GetFieldType(f.FieldType));
   w.WriteAtt(u"position", f.Position, 0);
   w.WriteEndElement();
 }
 
 UString TXlsxDataConnectionWriter::GetFieldType(TDataConnectionFieldType t) {
   const int32_t i = int32_t(t) - 1;
-  return i >= 0 && i < int32_t(std::size(FieldTypeWords))
-             ? UString(FieldTypeWords[i])
-             : UString(u"general");
+  return i >= 0 && i < int32_t(std::size(FieldTypeWords)) ? UString(FieldTypeWords[i]) : UString(u"general");
 }
 
-void TXlsxDataConnectionWriter::WriteParameters(
-    TOpenXmlWriter &w, const TDataConnectionParameters &p) {
+void TXlsxDataConnectionWriter::WriteParameters(TOpenXmlWriter& w, const TDataConnectionParameters& p) {
   w.WriteStartElement(u"parameters", false);
   w.WriteAtt(u"count", int32_t(p.Items.size()));
-  for (const TDataConnectionParameter &parameter : p.Items)
-    WriteParameter(w, parameter);
+  for (const TDataConnectionParameter& parameter : p.Items) WriteParameter(w, parameter);
   w.WriteEndElement();
 }
 
-void TXlsxDataConnectionWriter::WriteParameter(
-    TOpenXmlWriter &w, const TDataConnectionParameter &p) {
+void TXlsxDataConnectionWriter::WriteParameter(TOpenXmlWriter& w, const TDataConnectionParameter& p) {
   w.WriteStartElement(u"parameter", false);
   w.WriteAtt(u"name", p.Name, true);
   w.WriteAtt(u"sqlType", p.SqlType, 0);
@@ -624,66 +530,55 @@ void TXlsxDataConnectionWriter::WriteParameter(
     w.WriteAtt(u"parameterType", GetParameterType(p.ParameterType));
   w.WriteAtt(u"refreshOnChange", p.RefreshOnChange, false);
   w.WriteAtt(u"prompt", p.Prompt, true);
-  if (p.AsBoolean)
-    w.WriteAtt(u"boolean", *p.AsBoolean);
-  if (p.AsDouble)
-    w.WriteAtt(u"double", *p.AsDouble);
-  if (p.AsInteger)
-    w.WriteAtt(u"integer", *p.AsInteger);
+  if (p.AsBoolean) w.WriteAtt(u"boolean", *p.AsBoolean);
+  if (p.AsDouble) w.WriteAtt(u"double", *p.AsDouble);
+  if (p.AsInteger) w.WriteAtt(u"integer", *p.AsInteger);
   w.WriteAtt(u"string", p.AsString, true);
   w.WriteAtt(u"cell", p.AsCell, true);
   w.WriteEndElement();
 }
 
-UString
-TXlsxDataConnectionWriter::GetParameterType(TDataConnectionParameterType t) {
+UString TXlsxDataConnectionWriter::GetParameterType(TDataConnectionParameterType t) {
   switch (t) {
-  case TDataConnectionParameterType::Value:
-    return u"value";
-  case TDataConnectionParameterType::Cell:
-    return u"cell";
-  default:
-    return u"prompt";
+    case TDataConnectionParameterType::Value:
+      return u"value";
+    case TDataConnectionParameterType::Cell:
+      return u"cell";
+    default:
+      return u"prompt";
   }
 }
 
-UString
-TXlsxDataConnectionWriter::GetCredentials(TDataConnectionCredentialMethod m) {
+UString TXlsxDataConnectionWriter::GetCredentials(TDataConnectionCredentialMethod m) {
   switch (m) {
-  case TDataConnectionCredentialMethod::None:
-    return u"none";
-  case TDataConnectionCredentialMethod::Stored:
-    return u"stored";
-  case TDataConnectionCredentialMethod::Prompt:
-    return u"prompt";
-  default:
-    return u"integrated";
+    case TDataConnectionCredentialMethod::None:
+      return u"none";
+    case TDataConnectionCredentialMethod::Stored:
+      return u"stored";
+    case TDataConnectionCredentialMethod::Prompt:
+      return u"prompt";
+    default:
+      return u"integrated";
   }
 }
 
 // ---------------------------------------------------------------------------
 // The kept part in a package
 
-void TXlsxRecordLoader::ReadConnections(TWorkbookGlobals &Globals) {
+void TXlsxRecordLoader::ReadConnections(TWorkbookGlobals& Globals) {
   Globals.XlsxConnections.clear();
   const std::vector<uint8_t> bytes = DataStream.GetPart(
-      DataStream.GetWorkbookUri(),
-      OpenXmlNamespaces->Get(TOfficeNamespace::ConnectionsRelationshipType), 0,
-      0);
-  if (!bytes.empty())
-    Globals.XlsxConnections = DecodePart(bytes);
+      DataStream.GetWorkbookUri(), OpenXmlNamespaces->Get(TOfficeNamespace::ConnectionsRelationshipType), 0, 0);
+  if (!bytes.empty()) Globals.XlsxConnections = DecodePart(bytes);
 }
 
 void TXlsxRecordWriter::WriteConnections() {
-  const UString &text = Get_Globals().XlsxConnections;
-  if (text.empty())
-    return;
-  DataStream.CreatePart(TOpenXmlNamespaces::ConnectionsURI().ToString(),
-                        ConnectionsContentType);
-  DataStream.CreateRelationshipFromUri(
-      TOpenXmlNamespaces::WorkbookURI().ToString(),
-      OpenXmlNamespaces.Get(TOfficeNamespace::ConnectionsRelationshipType));
+  const UString& text = Get_Globals().XlsxConnections;
+  if (text.empty()) return;
+  DataStream.CreatePart(TOpenXmlNamespaces::ConnectionsURI().ToString(), ConnectionsContentType);
+  DataStream.CreateRelationshipFromUri(TOpenXmlNamespaces::WorkbookURI().ToString(),
+                                       OpenXmlNamespaces.Get(TOfficeNamespace::ConnectionsRelationshipType));
   DataStream.WriteRaw(text);
 }
 
-} // namespace dedodiv
+}  // namespace dedodiv

@@ -25,33 +25,29 @@ namespace dedodiv {
 
 namespace {
 
-std::unique_ptr<TParsedTokenList> ParseDvTokens(const TDvFormula &formula) {
+std::unique_ptr<TParsedTokenList> ParseDvTokens(const TDvFormula& formula) {
   bool hasSubtotal = false, hasAggregate = false;
-  return Biff8FormulaConverter().ParseRPN(
-      nullptr, -1, -1, formula.Tokens, 0, int32_t(formula.Tokens.size()), false,
-      hasSubtotal, hasAggregate, false, nullptr);
+  return Biff8FormulaConverter().ParseRPN(nullptr, -1, -1, formula.Tokens, 0, int32_t(formula.Tokens.size()), false,
+                                          hasSubtotal, hasAggregate, false, nullptr);
 }
 
 // A reference to a cell of another sheet (or a deleted one) among the tokens.
-bool TokensReferToOtherSheets(const TDvFormula &formula) {
+bool TokensReferToOtherSheets(const TDvFormula& formula) {
   std::unique_ptr<TParsedTokenList> tokens = ParseDvTokens(formula);
-  if (!tokens)
-    return false;
+  if (!tokens) return false;
   for (int32_t i = 0; i < tokens->Count(); ++i) {
     const int32_t id = tokens->GetToken(i)->GetBaseId();
-    if (id >= 0x3A && id <= 0x3D)
-      return true; // ref3d, area3d and their error forms
+    if (id >= 0x3A && id <= 0x3D) return true;  // ref3d, area3d and their error forms
   }
   return false;
 }
 
 // A sheet prefix ("!") outside the text's string constants.
-bool TextRefersToOtherSheets(const UString &text) {
+bool TextRefersToOtherSheets(const UString& text) {
   char16_t quote = 0;
   for (char16_t c : text) {
     if (quote != 0) {
-      if (c == quote)
-        quote = 0;
+      if (c == quote) quote = 0;
     } else if (c == u'"' || c == u'\'') {
       quote = c;
     } else if (c == u'!') {
@@ -61,175 +57,149 @@ bool TextRefersToOtherSheets(const UString &text) {
   return false;
 }
 
-} // namespace
+}  // namespace
 
-UString
-TXlsxRecordWriter::DvFormulaAsText(const std::optional<TDvFormula> &formula,
-                                   const TCellAddress &base) const {
-  if (!formula || formula->Tokens.empty())
-    return UString();
-  if (DvFormulaText)
-    return DvFormulaText(*formula, base);
+UString TXlsxRecordWriter::DvFormulaAsText(const std::optional<TDvFormula>& formula, const TCellAddress& base) const {
+  if (!formula || formula->Tokens.empty()) return UString();
+  if (DvFormulaText) return DvFormulaText(*formula, base);
   std::unique_ptr<TParsedTokenList> tokens = ParseDvTokens(*formula);
-  if (!tokens)
-    return UString();
-  return u"=" + TFormulaConvertInternalToText::AsString(
-                    *tokens, base.Row(), base.Col(), nullptr, FormulaGlobals,
-                    -1, true, true, false, true, TWState{});
+  if (!tokens) return UString();
+  return u"=" + TFormulaConvertInternalToText::AsString(*tokens, base.Row(), base.Col(), nullptr, FormulaGlobals, -1,
+                                                        true, true, false, true, TWState{});
 }
 
-bool TXlsxRecordWriter::DvIsFromSpecifiedVersion(const TDataValidation &dv,
-                                                 bool Is2010) const {
+bool TXlsxRecordWriter::DvIsFromSpecifiedVersion(const TDataValidation& dv, bool Is2010) const {
   const TCellAddress base = TXlsxValidationReader::GetMinCellBase0(dv.Ranges());
   bool is2010 = false;
-  for (const std::optional<TDvFormula> *f :
-       {&dv.FirstFormula, &dv.SecondFormula}) {
-    if (!f->has_value() || (*f)->Tokens.empty())
-      continue;
-    if (DvFormulaText ? TextRefersToOtherSheets(DvFormulaText(**f, base))
-                      : TokensReferToOtherSheets(**f))
+  for (const std::optional<TDvFormula>* f : {&dv.FirstFormula, &dv.SecondFormula}) {
+    if (!f->has_value() || (*f)->Tokens.empty()) continue;
+    if (DvFormulaText ? TextRefersToOtherSheets(DvFormulaText(**f, base)) : TokensReferToOtherSheets(**f))
       is2010 = true;
   }
   return is2010 == Is2010;
 }
 
-int32_t TXlsxRecordWriter::CountVersion(const TDataValidationList &list,
-                                        bool Is2010) const {
+int32_t TXlsxRecordWriter::CountVersion(const TDataValidationList& list, bool Is2010) const {
   int32_t n = 0;
   for (int32_t i = 0; i < list.Count(); ++i) {
-    const TDataValidation *dv = list.Item(i);
-    if (dv != nullptr && !dv->IsEmpty() &&
-        DvIsFromSpecifiedVersion(*dv, Is2010))
-      ++n;
+    const TDataValidation* dv = list.Item(i);
+    if (dv != nullptr && !dv->IsEmpty() && DvIsFromSpecifiedVersion(*dv, Is2010)) ++n;
   }
   return n;
 }
 
-UString TXlsxRecordWriter::TruncStr(const UString &s, int32_t n) {
-  if (int32_t(s.size()) <= n)
-    return s;
+UString TXlsxRecordWriter::TruncStr(const UString& s, int32_t n) {
+  if (int32_t(s.size()) <= n) return s;
   // Never half a surrogate pair: the rest of it could not be written.
   int32_t len = std::max(n, 0);
   CharUtils::SameOrLess(s, 0, len);
   return s.substr(0, size_t(len));
 }
 
-UString TXlsxRecordWriter::MakeDvExplicit(bool isExplicit, const UString &s) {
-  if (!isExplicit)
-    return s;
+UString TXlsxRecordWriter::MakeDvExplicit(bool isExplicit, const UString& s) {
+  if (!isExplicit) return s;
   UString r = s;
   std::replace(r.begin(), r.end(), u'\0', u',');
   return r;
 }
 
-UString TXlsxRecordWriter::SuppressStartFmla(const UString &s) {
-  return !s.empty() && s[0] == u'=' ? s.substr(1) : s;
-}
+UString TXlsxRecordWriter::SuppressStartFmla(const UString& s) { return !s.empty() && s[0] == u'=' ? s.substr(1) : s; }
 
 UString TXlsxRecordWriter::GetDataValidationType(TDataValidationDataType type) {
   switch (type) {
-  case TDataValidationDataType::WholeNumber:
-    return u"whole";
-  case TDataValidationDataType::Decimal:
-    return u"decimal";
-  case TDataValidationDataType::List:
-    return u"list";
-  case TDataValidationDataType::Date:
-    return u"date";
-  case TDataValidationDataType::Time:
-    return u"time";
-  case TDataValidationDataType::TextLenght:
-    return u"textLength";
-  case TDataValidationDataType::Custom:
-    return u"custom";
-  default:
-    return UString();
+    case TDataValidationDataType::WholeNumber:
+      return u"whole";
+    case TDataValidationDataType::Decimal:
+      return u"decimal";
+    case TDataValidationDataType::List:
+      return u"list";
+    case TDataValidationDataType::Date:
+      return u"date";
+    case TDataValidationDataType::Time:
+      return u"time";
+    case TDataValidationDataType::TextLenght:
+      return u"textLength";
+    case TDataValidationDataType::Custom:
+      return u"custom";
+    default:
+      return UString();
   }
 }
 
-UString TXlsxRecordWriter::GetDataValidationOperator(
-    TDataValidationConditionType condition) {
+UString TXlsxRecordWriter::GetDataValidationOperator(TDataValidationConditionType condition) {
   switch (condition) {
-  case TDataValidationConditionType::NotBetween:
-    return u"notBetween";
-  case TDataValidationConditionType::EqualTo:
-    return u"equal";
-  case TDataValidationConditionType::NotEqualTo:
-    return u"notEqual";
-  case TDataValidationConditionType::GreaterThan:
-    return u"greaterThan";
-  case TDataValidationConditionType::LessThan:
-    return u"lessThan";
-  case TDataValidationConditionType::GreaterThanOrEqualTo:
-    return u"greaterThanOrEqual";
-  case TDataValidationConditionType::LessThanOrEqualTo:
-    return u"lessThanOrEqual";
-  default:
-    return UString();
+    case TDataValidationConditionType::NotBetween:
+      return u"notBetween";
+    case TDataValidationConditionType::EqualTo:
+      return u"equal";
+    case TDataValidationConditionType::NotEqualTo:
+      return u"notEqual";
+    case TDataValidationConditionType::GreaterThan:
+      return u"greaterThan";
+    case TDataValidationConditionType::LessThan:
+      return u"lessThan";
+    case TDataValidationConditionType::GreaterThanOrEqualTo:
+      return u"greaterThanOrEqual";
+    case TDataValidationConditionType::LessThanOrEqualTo:
+      return u"lessThanOrEqual";
+    default:
+      return UString();
   }
 }
 
-UString
-TXlsxRecordWriter::GetDataValidationImeMode(TDataValidationImeMode mode) {
+UString TXlsxRecordWriter::GetDataValidationImeMode(TDataValidationImeMode mode) {
   switch (mode) {
-  case TDataValidationImeMode::Off:
-    return u"off";
-  case TDataValidationImeMode::On:
-    return u"on";
-  case TDataValidationImeMode::Disabled:
-    return u"disabled";
-  case TDataValidationImeMode::Hiragana:
-    return u"hiragana";
-  case TDataValidationImeMode::FullKatakana:
-    return u"fullKatakana";
-  case TDataValidationImeMode::HalfKatakana:
-    return u"halfKatakana";
-  case TDataValidationImeMode::FullAlpha:
-    return u"fullAlpha";
-  case TDataValidationImeMode::HalfAlpha:
-    return u"halfAlpha";
-  case TDataValidationImeMode::FullHangul:
-    return u"fullHangul";
-  case TDataValidationImeMode::HalfHangul:
-    return u"halfHangul";
-  default:
-    return UString();
+    case TDataValidationImeMode::Off:
+      return u"off";
+    case TDataValidationImeMode::On:
+      return u"on";
+    case TDataValidationImeMode::Disabled:
+      return u"disabled";
+    case TDataValidationImeMode::Hiragana:
+      return u"hiragana";
+    case TDataValidationImeMode::FullKatakana:
+      return u"fullKatakana";
+    case TDataValidationImeMode::HalfKatakana:
+      return u"halfKatakana";
+    case TDataValidationImeMode::FullAlpha:
+      return u"fullAlpha";
+    case TDataValidationImeMode::HalfAlpha:
+      return u"halfAlpha";
+    case TDataValidationImeMode::FullHangul:
+      return u"fullHangul";
+    case TDataValidationImeMode::HalfHangul:
+      return u"halfHangul";
+    default:
+      return UString();
   }
 }
 
 UString TXlsxRecordWriter::GetDataValidationIcon(TDataValidationIcon icon) {
   switch (icon) {
-  case TDataValidationIcon::Warning:
-    return u"warning";
-  case TDataValidationIcon::Information:
-    return u"information";
-  default:
-    return UString();
+    case TDataValidationIcon::Warning:
+      return u"warning";
+    case TDataValidationIcon::Information:
+      return u"information";
+    default:
+      return UString();
   }
 }
 
-void TXlsxRecordWriter::WriteDataValidations(const TSheet &sheet, bool Is2010) {
-  const TDataValidationList *list = sheet.DataValidation.get();
-  if (list == nullptr)
-    return;
+void TXlsxRecordWriter::WriteDataValidations(const TSheet& sheet, bool Is2010) {
+  const TDataValidationList* list = sheet.DataValidation.get();
+  if (list == nullptr) return;
   const int32_t count = CountVersion(*list, Is2010);
-  if (count == 0)
-    return;
+  if (count == 0) return;
   DataStream.WriteStartElement(u"dataValidations");
-  if (Is2010)
-    DataStream.WriteAtt(u"xmlns", u"xm", std::u16string_view(),
-                        std::u16string_view(XmNamespace));
+  if (Is2010) DataStream.WriteAtt(u"xmlns", u"xm", std::u16string_view(), std::u16string_view(XmNamespace));
   DataStream.WriteAtt(u"disablePrompts", list->Get_DisablePrompts(), false);
   DataStream.WriteAtt(u"xWindow", list->Get_xWindow(), 0);
   DataStream.WriteAtt(u"yWindow", list->Get_yWindow(), 0);
   DataStream.WriteAtt(u"count", count);
   for (int32_t i = 0; i < list->Count(); ++i) {
-    const TDataValidation *dv = list->Item(i);
-    if (dv == nullptr || dv->IsEmpty() ||
-        !DvIsFromSpecifiedVersion(*dv, Is2010))
-      continue;
-    const TCellAddress base =
-        TXlsxValidationReader::GetMinCellBase0(dv->Ranges());
+    const TDataValidation* dv = list->Item(i);
+    if (dv == nullptr || dv->IsEmpty() || !DvIsFromSpecifiedVersion(*dv, Is2010)) continue;
+    const TCellAddress base = TXlsxValidationReader::GetMinCellBase0(dv->Ranges());
     TDataValidationInfo info;
     info.FValidationType = dv->FValidationType;
     info.FCondition = dv->FCondition;
@@ -251,40 +221,25 @@ void TXlsxRecordWriter::WriteDataValidations(const TSheet &sheet, bool Is2010) {
   DataStream.WriteEndElement();
 }
 
-void TXlsxRecordWriter::WriteDataValidation(
-    const TDataValidationInfo &info, const std::vector<TXlsCellRange> &ranges,
-    bool Is2010) {
+void TXlsxRecordWriter::WriteDataValidation(const TDataValidationInfo& info, const std::vector<TXlsCellRange>& ranges,
+                                            bool Is2010) {
   DataStream.WriteStartElement(u"dataValidation", false);
-  DataStream.WriteAtt(u"type", GetDataValidationType(info.FValidationType),
-                      true);
-  DataStream.WriteAtt(u"errorStyle", GetDataValidationIcon(info.FErrorIcon),
-                      true);
-  DataStream.WriteAtt(u"imeMode", GetDataValidationImeMode(info.FImeMode),
-                      true);
-  DataStream.WriteAtt(u"operator", GetDataValidationOperator(info.FCondition),
-                      true);
+  DataStream.WriteAtt(u"type", GetDataValidationType(info.FValidationType), true);
+  DataStream.WriteAtt(u"errorStyle", GetDataValidationIcon(info.FErrorIcon), true);
+  DataStream.WriteAtt(u"imeMode", GetDataValidationImeMode(info.FImeMode), true);
+  DataStream.WriteAtt(u"operator", GetDataValidationOperator(info.FCondition), true);
   DataStream.WriteAtt(u"allowBlank", info.FIgnoreEmptyCells, false);
   DataStream.WriteAtt(u"showDropDown", !info.FInCellDropDown, false);
   DataStream.WriteAtt(u"showInputMessage", info.FShowInputBox, false);
   DataStream.WriteAtt(u"showErrorMessage", info.FShowErrorBox, false);
-  DataStream.WriteAtt(
-      u"errorTitle",
-      TruncStr(info.FErrorBoxCaption, TZozConsts::Max_DvErrorTitleLen()), true);
-  DataStream.WriteAtt(
-      u"error", TruncStr(info.FErrorBoxText, TZozConsts::Max_DvErrorTextLen()),
-      true);
-  DataStream.WriteAtt(
-      u"promptTitle",
-      TruncStr(info.FInputBoxCaption, TZozConsts::Max_DvInputTitleLen()), true);
-  DataStream.WriteAtt(
-      u"prompt", TruncStr(info.FInputBoxText, TZozConsts::Max_DvInputTextLen()),
-      true);
-  if (!Is2010)
-    DataStream.WriteAttAsSeriesOfRanges(u"sqref", &ranges, false);
+  DataStream.WriteAtt(u"errorTitle", TruncStr(info.FErrorBoxCaption, TZozConsts::Max_DvErrorTitleLen()), true);
+  DataStream.WriteAtt(u"error", TruncStr(info.FErrorBoxText, TZozConsts::Max_DvErrorTextLen()), true);
+  DataStream.WriteAtt(u"promptTitle", TruncStr(info.FInputBoxCaption, TZozConsts::Max_DvInputTitleLen()), true);
+  DataStream.WriteAtt(u"prompt", TruncStr(info.FInputBoxText, TZozConsts::Max_DvInputTextLen()), true);
+  if (!Is2010) DataStream.WriteAttAsSeriesOfRanges(u"sqref", &ranges, false);
 
-  auto formula = [&](std::u16string_view name, const UString &text) {
-    if (text.empty())
-      return;
+  auto formula = [&](std::u16string_view name, const UString& text) {
+    if (text.empty()) return;
     if (Is2010) {
       DataStream.WriteStartElement(name, false);
       DataStream.WriteElement(u"f", text, true, u"xm", XmNamespace);
@@ -293,23 +248,17 @@ void TXlsxRecordWriter::WriteDataValidation(
       DataStream.WriteElement(name, text);
     }
   };
-  formula(u"formula1", MakeDvExplicit(info.FExplicitList,
-                                      SuppressStartFmla(info.FFirstFormula)));
+  formula(u"formula1", MakeDvExplicit(info.FExplicitList, SuppressStartFmla(info.FFirstFormula)));
   formula(u"formula2", SuppressStartFmla(info.FSecondFormula));
   if (Is2010)
-    DataStream.WriteElement(u"sqref",
-                            TOpenXmlWriter::GetSeriesOfRanges(ranges, false),
-                            true, u"xm", XmNamespace);
+    DataStream.WriteElement(u"sqref", TOpenXmlWriter::GetSeriesOfRanges(ranges, false), true, u"xm", XmNamespace);
   DataStream.WriteEndElement();
 }
 
-void TXlsxRecordWriter::WriteDataValidations2010(const TSheet &sheet) {
-  if (sheet.DataValidation == nullptr ||
-      CountVersion(*sheet.DataValidation, true) == 0)
-    return;
+void TXlsxRecordWriter::WriteDataValidations2010(const TSheet& sheet) {
+  if (sheet.DataValidation == nullptr || CountVersion(*sheet.DataValidation, true) == 0) return;
   DataStream.WriteStartElement(u"ext", false);
-  DataStream.WriteAtt(u"xmlns", u"x14", std::u16string_view(),
-                      std::u16string_view(X14Namespace));
+  DataStream.WriteAtt(u"xmlns", u"x14", std::u16string_view(), std::u16string_view(X14Namespace));
   DataStream.WriteAtt(u"uri", TXlsxValidationReader::DvExtensionUri);
   const UString saved = DataStream.DefaultNamespacePrefix;
   DataStream.DefaultNamespacePrefix = u"x14";
@@ -323,4 +272,4 @@ void TXlsxRecordWriter::WriteDataValidations2010(const TSheet &sheet) {
   DataStream.WriteEndElement();
 }
 
-} // namespace dedodiv
+}  // namespace dedodiv

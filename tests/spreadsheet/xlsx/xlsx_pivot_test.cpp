@@ -7,6 +7,8 @@
 // without a cache are left out; a pivot table copied into another workbook
 // uses a cache of that workbook.
 
+#include "spreadsheet/xlsx/xlsx_pivot.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -24,8 +26,8 @@
 #include "spreadsheet/package/open_xml_writer.h"
 #include "spreadsheet/package/zip_test_support.h"
 #include "spreadsheet/xlsx/xlsx_package_support.h"
-#include "spreadsheet/xlsx/xlsx_pivot.h"
 #include "spreadsheet/xlsx/xlsx_record_writer.h"
+#include "spreadsheet/xlsx/xlsx_save_support.h"
 #include "spreadsheet/xlsx/xlsx_sheet_test_support.h"
 
 namespace dedodiv {
@@ -39,31 +41,26 @@ struct TPivotBook {
 
   TPivotBook() {
     TXlsxReaderEntries entries = DefaultXlsxReaderEntries();
-    entries.CreateSheet =
-        [](TSheetType, TWorkbookGlobals &globals) -> std::unique_ptr<TSheet> {
+    entries.CreateSheet = [](TSheetType, TWorkbookGlobals& globals) -> std::unique_ptr<TSheet> {
       return std::make_unique<testing_support::TCellsOnlySheet>(&globals);
     };
     entries.Formulas = &Builder;
-    const std::vector<uint8_t> bytes = ReadFileBytes(
-        std::string(MARKVANE_FIXTURES) + "/xlsx_pivot_libreoffice.xlsx");
+    const std::vector<uint8_t> bytes = ReadFileBytes(std::string(MARKVANE_FIXTURES) + "/xlsx_pivot_libreoffice.xlsx");
     EXPECT_FALSE(bytes.empty());
     LoadBytes(bytes, W, &entries);
   }
-  TXlsxPivotCacheList &Caches() { return *W.Globals().XlsxPivotCache; }
-  TXlsxPivotTableList *Tables(int32_t sheet = 0) {
-    return W.Sheets().Item(sheet).XlsxPivotTables.get();
-  }
+  TXlsxPivotCacheList& Caches() { return *W.Globals().XlsxPivotCache; }
+  TXlsxPivotTableList* Tables(int32_t sheet = 0) { return W.Sheets().Item(sheet).XlsxPivotTables.get(); }
   void InsertColumn(int32_t sheet, int32_t col) {
-    W.InsertAndCopyRange(
-        sheet, TXlsCellRange::Create(0, col, TZozConsts::Max_Rows(), col), 0,
-        col, 0, 1, TRangeCopyMode::None, TZozInsertMode::ShiftColRight, false);
+    W.InsertAndCopyRange(sheet, TXlsCellRange::Create(0, col, TZozConsts::Max_Rows(), col), 0, col, 0, 1,
+                         TRangeCopyMode::None, TZozInsertMode::ShiftColRight, false);
   }
 };
 
 // The workbook part, the cache parts and the sheets with their pivot table
 // parts, as the save writes them (checked by zipfile and xmllint); the
 // parts' texts by name.
-std::map<std::string, std::string> SavePivots(TWorkbook &w) {
+std::map<std::string, std::string> SavePivots(TWorkbook& w) {
   PreparePivotsToSave(w);
   TMemoryStream out;
   {
@@ -72,49 +69,31 @@ std::map<std::string, std::string> SavePivots(TWorkbook &w) {
     writer.WriteWorkbook(false, false);
     writer.WriteSST();
     writer.WritePivotCacheParts();
-    const UString workbook = TOpenXmlNamespaces::WorkbookURI().ToString();
     int32_t pivots = 0;
-    for (int32_t i = 0; i < w.Sheets().Count(); ++i) {
-      const UString uri =
-          u"/xl/worksheets/sheet" + UString(1, char16_t(u'1' + i)) + u".xml";
-      x.CreatePart(
-          uri,
-          u"application/"
-          u"vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml");
-      x.CreateRelationshipToUriWithUriId(
-          workbook, uri, TTargetMode::Internal,
-          x.OpenXmlNamespaces->WorksheetRelationshipType,
-          TXlsxRecordWriter::SheetRelationshipKey(i + 1));
-      x.WriteStartDocument(u"worksheet", true);
-      writer.WriteActualSheet(w.Sheets().Item(i), i + 1, {});
-      x.WriteEndDocument();
+    WriteSheetParts(x, writer, w, [&](int32_t i, const UString& uri) {
       writer.WritePivotTableParts(w.Sheets().Item(i), uri, pivots);
-    }
+    });
     writer.WriteStyles();
     x.Finish();
   }
   return ziptest::CheckPackage(out.Data());
 }
 
-std::vector<std::string> Recorded(const std::string &label) {
-  std::ifstream in(std::string(MARKVANE_FIXTURES) +
-                   "/xlsx_pivot_libreoffice.txt");
+std::vector<std::string> Recorded(const std::string& label) {
+  std::ifstream in(std::string(MARKVANE_FIXTURES) + "/xlsx_pivot_libreoffice.txt");
   std::string line;
   while (std::getline(in, line)) {
     std::vector<std::string> fields;
     std::stringstream ss(line);
     std::string f;
-    while (std::getline(ss, f, '\t'))
-      fields.push_back(f);
-    if (!fields.empty() && fields[0] == label)
-      return fields;
+    while (std::getline(ss, f, '\t')) fields.push_back(f);
+    if (!fields.empty() && fields[0] == label) return fields;
   }
   ADD_FAILURE() << "no line " << label;
   return std::vector<std::string>(5);
 }
 
-std::string Attribute(const std::string &xml, const std::string &element,
-                      const std::string &name) {
+std::string Attribute(const std::string& xml, const std::string& element, const std::string& name) {
   std::smatch m;
   const std::regex re("<" + element + "\\b[^>]*\\s" + name + "=\"([^\"]*)\"");
   return std::regex_search(xml, m, re) ? m[1].str() : "(none)";
@@ -125,17 +104,14 @@ TEST(XlsxPivot, LoadsTheCacheSourceTheLocationAndTheLink) {
   const std::vector<std::string> before = Recorded("before");
   ASSERT_TRUE(b.W.Globals().XlsxPivotCache);
   ASSERT_EQ(b.Caches().Get_Count(), 1);
-  const TXlsxPivotCache &cache = *b.Caches().FList[0];
+  const TXlsxPivotCache& cache = *b.Caches().FList[0];
   EXPECT_EQ(std::to_string(cache.FCacheId), before[4]);
   EXPECT_TRUE(cache.IsPivotTable);
-  const auto *source =
-      dynamic_cast<const TCacheSourceRecord *>(cache.FRecords[0].get());
+  const auto* source = dynamic_cast<const TCacheSourceRecord*>(cache.FRecords[0].get());
   ASSERT_NE(source, nullptr);
   ASSERT_TRUE(source->WorksheetSource);
   EXPECT_EQ(Utf8(source->WorksheetSource->Sheet), before[1]);
-  EXPECT_EQ(Utf8(TOpenXmlWriter::GetOneWriteRangeAtt(
-                source->WorksheetSource->Refe, false)),
-            before[2]);
+  EXPECT_EQ(Utf8(TOpenXmlWriter::GetOneWriteRangeAtt(source->WorksheetSource->Refe, false)), before[2]);
   ASSERT_NE(b.Tables(), nullptr);
   ASSERT_EQ(b.Tables()->Count(), 1);
   EXPECT_EQ(b.Tables()->FList[0]->FCache, &cache);
@@ -149,9 +125,8 @@ TEST(XlsxPivot, AnInsertedColumnShiftsSourceAndLocationAsLibreOfficeDoes) {
   const std::vector<std::string> after = Recorded("after");
   ASSERT_TRUE(parts.count("xl/pivotCache/pivotCacheDefinition1.xml"));
   ASSERT_TRUE(parts.count("xl/pivotTables/pivotTable1.xml"));
-  const std::string &cache =
-      parts.at("xl/pivotCache/pivotCacheDefinition1.xml");
-  const std::string &table = parts.at("xl/pivotTables/pivotTable1.xml");
+  const std::string& cache = parts.at("xl/pivotCache/pivotCacheDefinition1.xml");
+  const std::string& table = parts.at("xl/pivotTables/pivotTable1.xml");
   EXPECT_EQ(Attribute(cache, "worksheetSource", "ref"), after[2]) << cache;
   EXPECT_EQ(Attribute(cache, "worksheetSource", "sheet"), after[1]);
   EXPECT_EQ(Attribute(table, "location", "ref"), after[3]) << table;
@@ -162,43 +137,30 @@ TEST(XlsxPivot, AnInsertedColumnShiftsSourceAndLocationAsLibreOfficeDoes) {
   EXPECT_EQ(Attribute(cache, "pivotCacheDefinition", "upgradeOnRefresh"), "1");
   EXPECT_EQ(Attribute(cache, "pivotCacheDefinition", "r:id"), "(none)");
   EXPECT_EQ(parts.count("xl/pivotCache/pivotCacheRecords1.xml"), 0u);
-  EXPECT_EQ(Attribute(table, "pivotTableDefinition", "refreshOnLoad"),
-            "(none)");
+  EXPECT_EQ(Attribute(table, "pivotTableDefinition", "refreshOnLoad"), "(none)");
   // The workbook part lists the cache, and the relationships join the parts.
-  EXPECT_EQ(Attribute(parts.at("xl/workbook.xml"), "pivotCache", "cacheId"),
-            after[4]);
-  EXPECT_NE(parts.at("xl/_rels/workbook.xml.rels")
-                .find("pivotCache/pivotCacheDefinition1.xml"),
-            std::string::npos);
-  EXPECT_NE(parts.at("xl/worksheets/_rels/sheet1.xml.rels")
-                .find("pivotTables/pivotTable1.xml"),
-            std::string::npos);
-  EXPECT_NE(parts.at("xl/pivotTables/_rels/pivotTable1.xml.rels")
-                .find("pivotCache/pivotCacheDefinition1.xml"),
+  EXPECT_EQ(Attribute(parts.at("xl/workbook.xml"), "pivotCache", "cacheId"), after[4]);
+  EXPECT_NE(parts.at("xl/_rels/workbook.xml.rels").find("pivotCache/pivotCacheDefinition1.xml"), std::string::npos);
+  EXPECT_NE(parts.at("xl/worksheets/_rels/sheet1.xml.rels").find("pivotTables/pivotTable1.xml"), std::string::npos);
+  EXPECT_NE(parts.at("xl/pivotTables/_rels/pivotTable1.xml.rels").find("pivotCache/pivotCacheDefinition1.xml"),
             std::string::npos);
 }
 
 TEST(XlsxPivot, AColumnInsertedElsewhereOrRightOfThemChangesNothing) {
   TPivotBook b;
   const std::vector<std::string> before = Recorded("before");
-  b.InsertColumn(1, 0);  // another sheet
-  b.InsertColumn(0, 20); // right of source and location
+  b.InsertColumn(1, 0);   // another sheet
+  b.InsertColumn(0, 20);  // right of source and location
   const std::map<std::string, std::string> parts = SavePivots(b.W);
-  EXPECT_EQ(Attribute(parts.at("xl/pivotCache/pivotCacheDefinition1.xml"),
-                      "worksheetSource", "ref"),
-            before[2]);
-  EXPECT_EQ(
-      Attribute(parts.at("xl/pivotTables/pivotTable1.xml"), "location", "ref"),
-      before[3]);
+  EXPECT_EQ(Attribute(parts.at("xl/pivotCache/pivotCacheDefinition1.xml"), "worksheetSource", "ref"), before[2]);
+  EXPECT_EQ(Attribute(parts.at("xl/pivotTables/pivotTable1.xml"), "location", "ref"), before[3]);
 }
 
 TEST(XlsxPivot, CachesWithoutPivotTableAndPivotTablesWithoutCacheAreLeftOut) {
   TPivotBook b;
   std::vector<std::string> traced;
-  TDedoDivTrace::Set_OnError([&](TDedoDivErrorInfo &info) {
-    traced.push_back(Utf8(info.Get_Message()));
-  });
-  b.Tables()->FList[0]->FCache = nullptr; // as when its cacheId named no cache
+  TDedoDivTrace::Set_OnError([&](TDedoDivErrorInfo& info) { traced.push_back(Utf8(info.Get_Message())); });
+  b.Tables()->FList[0]->FCache = nullptr;  // as when its cacheId named no cache
   const std::map<std::string, std::string> parts = SavePivots(b.W);
   TDedoDivTrace::Set_OnError({});
   EXPECT_EQ(b.Tables()->Count(), 0);
@@ -212,12 +174,12 @@ TEST(XlsxPivot, CachesWithoutPivotTableAndPivotTablesWithoutCacheAreLeftOut) {
 TEST(XlsxPivot, ASheetCopiedIntoAnotherWorkbookTakesACopyOfTheCache) {
   auto source = std::make_unique<TPivotBook>();
   TPivotBook dest;
-  const TXlsxPivotCache *sourceCache = source->Caches().FList[0].get();
+  const TXlsxPivotCache* sourceCache = source->Caches().FList[0].get();
   dest.W.InsertSheets(0, 2, 1, &source->W, nullptr);
-  TXlsxPivotTableList *copied = dest.Tables(2);
+  TXlsxPivotTableList* copied = dest.Tables(2);
   ASSERT_NE(copied, nullptr);
   ASSERT_EQ(copied->Count(), 1);
-  const TXlsxPivotCache *cache = copied->FList[0]->FCache;
+  const TXlsxPivotCache* cache = copied->FList[0]->FCache;
   ASSERT_NE(cache, nullptr);
   EXPECT_NE(cache, sourceCache);
   ASSERT_EQ(dest.Caches().Get_Count(), 2);
@@ -228,14 +190,12 @@ TEST(XlsxPivot, ASheetCopiedIntoAnotherWorkbookTakesACopyOfTheCache) {
   EXPECT_EQ(dest.Tables(3)->FList[0]->FCache, dest.Tables(0)->FList[0]->FCache);
   // The source can go: the destination's pivots hold nothing of it. (The
   // copied cells are cleared first: they are not the subject here.)
-  dest.W.Sheets().Item(2).ClearRange(TXlsCellRange::Create(
-      0, 0, TZozConsts::Max_Rows(), TZozConsts::Max_Columns()));
+  dest.W.Sheets().Item(2).ClearRange(TXlsCellRange::Create(0, 0, TZozConsts::Max_Rows(), TZozConsts::Max_Columns()));
   source.reset();
   const std::map<std::string, std::string> parts = SavePivots(dest.W);
   EXPECT_TRUE(parts.count("xl/pivotCache/pivotCacheDefinition2.xml"));
   EXPECT_TRUE(parts.count("xl/pivotTables/pivotTable3.xml"));
-  EXPECT_EQ(Attribute(parts.at("xl/pivotTables/pivotTable2.xml"),
-                      "pivotTableDefinition", "cacheId"),
+  EXPECT_EQ(Attribute(parts.at("xl/pivotTables/pivotTable2.xml"), "pivotTableDefinition", "cacheId"),
             std::to_string(cache->FCacheId));
 }
 
@@ -247,7 +207,7 @@ TEST(XlsxPivot, ACopiedCacheSourceOwnsItsParts) {
   source.Consolidation = std::make_unique<TConsolidation>();
   source.Consolidation->RangeSets.emplace_back();
   std::unique_ptr<TXlsxPivotRecord> copy = source.MemberwiseClone();
-  auto &c = dynamic_cast<TCacheSourceRecord &>(*copy);
+  auto& c = dynamic_cast<TCacheSourceRecord&>(*copy);
   ASSERT_TRUE(c.WorksheetSource);
   EXPECT_NE(c.WorksheetSource.get(), source.WorksheetSource.get());
   EXPECT_NE(c.Consolidation.get(), source.Consolidation.get());
@@ -255,5 +215,5 @@ TEST(XlsxPivot, ACopiedCacheSourceOwnsItsParts) {
   EXPECT_EQ(c.WorksheetSource->Sheet, u"Sheet1");
 }
 
-} // namespace
-} // namespace dedodiv
+}  // namespace
+}  // namespace dedodiv

@@ -22,6 +22,7 @@
 #include "spreadsheet/package/open_xml_writer.h"
 #include "spreadsheet/package/zip_test_support.h"
 #include "spreadsheet/xlsx/xlsx_record_writer.h"
+#include "spreadsheet/xlsx/xlsx_save_support.h"
 #include "spreadsheet/xlsx/xlsx_test_support.h"
 #include "spreadsheet/xlsx/xlsx_validation_reader.h"
 #include "support/peer_script.h"
@@ -31,7 +32,7 @@ namespace {
 
 using namespace xlsx_test;
 
-TDvFormula TextTokens(const UString &text) {
+TDvFormula TextTokens(const UString& text) {
   TDvFormula f;
   for (char16_t c : text) {
     f.Tokens.push_back(uint8_t(c));
@@ -40,10 +41,9 @@ TDvFormula TextTokens(const UString &text) {
   return f;
 }
 
-UString TextOf(const TDvFormula &f) {
+UString TextOf(const TDvFormula& f) {
   UString s;
-  for (size_t i = 0; i + 1 < f.Tokens.size(); i += 2)
-    s += char16_t(f.Tokens[i] | (f.Tokens[i + 1] << 8));
+  for (size_t i = 0; i + 1 < f.Tokens.size(); i += 2) s += char16_t(f.Tokens[i] | (f.Tokens[i + 1] << 8));
   return s;
 }
 
@@ -52,46 +52,25 @@ struct Book {
   explicit Book() {
     W.Globals().EnsureRequiredRecords(true);
     W.Globals().InsertSheets(0, 0, u"Sheet", 2);
-    for (int32_t i = 0; i < 2; ++i)
-      W.Sheets().Add(
-          std::make_unique<testing_support::TCellsOnlySheet>(&W.Globals()));
+    for (int32_t i = 0; i < 2; ++i) W.Sheets().Add(std::make_unique<testing_support::TCellsOnlySheet>(&W.Globals()));
   }
-  TDataValidationList &List() { return *W.Sheets().Item(0).DataValidation; }
+  TDataValidationList& List() { return *W.Sheets().Item(0).DataValidation; }
 
   // A package with the workbook, styles and both sheet parts (checked by
   // zipfile and xmllint); its bytes, and the first sheet part's body.
-  std::vector<uint8_t> Save(std::string &body) {
+  std::vector<uint8_t> Save(std::string& body) {
     TMemoryStream out;
     {
       TOpenXmlWriter w(&out, true, TOpenXmlNamespaces::GetNamespaces(false));
       TXlsxRecordWriter writer(w, nullptr, W, nullptr, false);
-      writer.DvFormulaText = [](const TDvFormula &f, const TCellAddress &) {
-        return TextOf(f);
-      };
+      writer.DvFormulaText = [](const TDvFormula& f, const TCellAddress&) { return TextOf(f); };
       writer.WriteWorkbook(false, false);
-      const UString workbook = TOpenXmlNamespaces::WorkbookURI().ToString();
-      for (int32_t i = 0; i < 2; ++i) {
-        const UString uri =
-            u"/xl/worksheets/sheet" + UString(1, char16_t(u'1' + i)) + u".xml";
-        w.CreatePart(
-            uri,
-            u"application/"
-            u"vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml");
-        w.CreateRelationshipToUriWithUriId(
-            workbook, uri, TTargetMode::Internal,
-            w.OpenXmlNamespaces->WorksheetRelationshipType,
-            TXlsxRecordWriter::SheetRelationshipKey(i + 1));
-        w.WriteStartDocument(u"worksheet", true);
-        writer.WriteActualSheet(W.Sheets().Item(i), i + 1, {});
-        w.WriteEndDocument();
-      }
+      WriteSheetParts(w, writer, W);
       writer.WriteStyles();
       w.Finish();
     }
-    std::map<std::string, std::string> parts =
-        ziptest::CheckPackage(out.Data());
-    const std::string xml = std::regex_replace(
-        parts["xl/worksheets/sheet1.xml"], std::regex(" />"), "/>");
+    std::map<std::string, std::string> parts = ziptest::CheckPackage(out.Data());
+    const std::string xml = std::regex_replace(parts["xl/worksheets/sheet1.xml"], std::regex(" />"), "/>");
     const size_t at = xml.find("<sheetData/>");
     body = at == std::string::npos ? xml : xml.substr(at + 12);
     return out.Data();
@@ -103,17 +82,13 @@ struct Book {
   }
 };
 
-std::unique_ptr<TDataValidation> Rule(TDataValidationDataType type,
-                                      const UString &first,
-                                      const UString &second = {}) {
+std::unique_ptr<TDataValidation> Rule(TDataValidationDataType type, const UString& first, const UString& second = {}) {
   auto dv = std::make_unique<TDataValidation>();
   dv->FValidationType = type;
   dv->FErrorIcon = TDataValidationIcon::Stop;
   dv->FInCellDropDown = true;
-  if (!first.empty())
-    dv->FirstFormula = TextTokens(first);
-  if (!second.empty())
-    dv->SecondFormula = TextTokens(second);
+  if (!first.empty()) dv->FirstFormula = TextTokens(first);
+  if (!second.empty()) dv->SecondFormula = TextTokens(second);
   return dv;
 }
 
@@ -123,7 +98,7 @@ TXlsCellRange Cells(int32_t top, int32_t left, int32_t bottom, int32_t right) {
 
 TEST(XlsxValidationWriter, RulesWriteOnlyWhatDiffersFromTheDefaults) {
   struct Case {
-    const char *what;
+    const char* what;
     std::function<std::unique_ptr<TDataValidation>()> make;
     std::string expected;
   };
@@ -131,16 +106,14 @@ TEST(XlsxValidationWriter, RulesWriteOnlyWhatDiffersFromTheDefaults) {
   const std::vector<Case> cases = {
       {"explicit list",
        [] {
-         auto dv = Rule(TDataValidationDataType::List,
-                        UString(u"=\"Yes\0No\0Maybe\"", 15));
+         auto dv = Rule(TDataValidationDataType::List, UString(u"=\"Yes\0No\0Maybe\"", 15));
          dv->FExplicitList = true;
          return dv;
        },
        "<dataValidation type=\"list\" "
        "sqref=\"B2:B4\"><formula1>&quot;Yes,No,Maybe&quot;</formula1>"
        "</dataValidation>"},
-      {"whole number between",
-       [] { return Rule(TDataValidationDataType::WholeNumber, u"1", u"10"); },
+      {"whole number between", [] { return Rule(TDataValidationDataType::WholeNumber, u"1", u"10"); },
        "<dataValidation type=\"whole\" "
        "sqref=\"B2:B4\"><formula1>1</formula1><formula2>10</formula2>"
        "</dataValidation>"},
@@ -160,9 +133,8 @@ TEST(XlsxValidationWriter, RulesWriteOnlyWhatDiffersFromTheDefaults) {
          dv->FErrorBoxCaption = UString(40, u't');
          return dv;
        },
-       "<dataValidation errorTitle=\"" + std::string(32, 't') + "\" error=\"" +
-           std::string(225, 'e') + "\" prompt=\"" + std::string(255, 'p') +
-           "\" sqref=\"B2:B4\"/>"},
+       "<dataValidation errorTitle=\"" + std::string(32, 't') + "\" error=\"" + std::string(225, 'e') + "\" prompt=\"" +
+           std::string(255, 'p') + "\" sqref=\"B2:B4\"/>"},
       {"every enumeration and flag",
        [] {
          auto dv = Rule(TDataValidationDataType::TextLenght, u"=5");
@@ -178,12 +150,10 @@ TEST(XlsxValidationWriter, RulesWriteOnlyWhatDiffersFromTheDefaults) {
        "showInputMessage=\"1\" showErrorMessage=\"1\" "
        "sqref=\"B2:B4\"><formula1>5</formula1></dataValidation>"},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     Book b;
     b.List().AddRange(Cells(1, 1, 3, 1), c.make(), false);
-    EXPECT_EQ(b.Body(), "<dataValidations count=\"1\">" + c.expected +
-                            "</dataValidations></worksheet>")
-        << c.what;
+    EXPECT_EQ(b.Body(), "<dataValidations count=\"1\">" + c.expected + "</dataValidations></worksheet>") << c.what;
   }
 }
 
@@ -196,39 +166,35 @@ TEST(XlsxValidationWriter, TextsAreNotCutInsideASurrogatePair) {
 
 TEST(XlsxValidationWriter, RulesReferringToOtherSheetsGoToTheExtensionOnly) {
   Book b;
-  b.List().AddRange(Cells(0, 0, 0, 0),
-                    Rule(TDataValidationDataType::List, u"=Sheet2!$A$1:$A$3"),
-                    false);
+  b.List().AddRange(Cells(0, 0, 0, 0), Rule(TDataValidationDataType::List, u"=Sheet2!$A$1:$A$3"), false);
   const std::string body = b.Body();
-  EXPECT_EQ(
-      body,
-      "<extLst><ext "
-      "xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/"
-      "main\" "
-      "uri=\"{CCE6A557-97BC-4b89-ADB6-D9C93CAAB3DF}\">"
-      "<x14:dataValidations "
-      "xmlns:xm=\"http://schemas.microsoft.com/office/excel/2006/main\" "
-      "count=\"1\">"
-      "<x14:dataValidation "
-      "type=\"list\"><x14:formula1><xm:f>Sheet2!$A$1:$A$3</xm:f></x14:formula1>"
-      "<xm:sqref>A1</xm:sqref></x14:dataValidation></x14:dataValidations></"
-      "ext></extLst></worksheet>");
+  EXPECT_EQ(body,
+            "<extLst><ext "
+            "xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/"
+            "main\" "
+            "uri=\"{CCE6A557-97BC-4b89-ADB6-D9C93CAAB3DF}\">"
+            "<x14:dataValidations "
+            "xmlns:xm=\"http://schemas.microsoft.com/office/excel/2006/main\" "
+            "count=\"1\">"
+            "<x14:dataValidation "
+            "type=\"list\"><x14:formula1><xm:f>Sheet2!$A$1:$A$3</xm:f></x14:formula1>"
+            "<xm:sqref>A1</xm:sqref></x14:dataValidation></x14:dataValidations></ext>"
+            "</extLst></worksheet>");
 
   // With a rule of each form, each goes to its own place, and the reader
   // takes both back.
-  b.List().AddRange(Cells(4, 2, 4, 2),
-                    Rule(TDataValidationDataType::List, u"=\"a!b\""), false);
+  b.List().AddRange(Cells(4, 2, 4, 2), Rule(TDataValidationDataType::List, u"=\"a!b\""), false);
   const std::string both = b.Body();
   EXPECT_NE(both.find("<dataValidations count=\"1\"><dataValidation "
                       "type=\"list\" sqref=\"C5\">"),
             std::string::npos)
       << both;
   EXPECT_NE(both.find("<x14:dataValidations"), std::string::npos) << both;
-  Doc d("<worksheet "
-        "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" +
-        both.substr(both.find("<extLst><ext ") + 8,
-                    both.find("</ext>") + 6 - both.find("<extLst><ext ") - 8) +
-        "</worksheet>");
+  Doc d(
+      "<worksheet "
+      "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" +
+      both.substr(both.find("<extLst><ext ") + 8, both.find("</ext>") + 6 - both.find("<extLst><ext ") - 8) +
+      "</worksheet>");
   d.R().NextTag();
   TXlsxValidationTarget target;
   TXlsxValidationReader::ReadDataValidations2010(d.R(), target);
@@ -236,46 +202,35 @@ TEST(XlsxValidationWriter, RulesReferringToOtherSheetsGoToTheExtensionOnly) {
   EXPECT_EQ(target.Validations[0].Info.FFirstFormula, u"=Sheet2!$A$1:$A$3");
 }
 
-std::string Fixture(const std::string &name) {
-  std::ifstream in(std::string(MARKVANE_FIXTURES) + "/" + name,
-                   std::ios::binary);
+std::string Fixture(const std::string& name) {
+  std::ifstream in(std::string(MARKVANE_FIXTURES) + "/" + name, std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
 }
 
 TEST(XlsxValidationWriter, OpenpyxlReadsTheWrittenRulesAsItReadTheOriginal) {
-  if (!::testing_support::PythonHasModule(ziptest::Python(), "openpyxl"))
-    GTEST_SKIP() << "no openpyxl";
+  if (!::testing_support::PythonHasModule(ziptest::Python(), "openpyxl")) GTEST_SKIP() << "no openpyxl";
   const std::string element = Fixture("xlsx_validations.xml");
   ASSERT_FALSE(element.empty());
   Book b;
   {
-    Doc d(
-        element.substr(0, element.find('>')) +
-        " xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"" +
-        element.substr(element.find('>')));
-    d.R().DefaultNamespace =
-        u"http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    Doc d(element.substr(0, element.find('>')) +
+          " xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"" + element.substr(element.find('>')));
+    d.R().DefaultNamespace = u"http://schemas.openxmlformats.org/spreadsheetml/2006/main";
     TXlsxValidationTarget target;
     target.List = &b.List();
     TXlsxValidationReader::ReadDataValidations(d.R(), target, false);
-    TXlsxValidationReader::ApplyValidations(
-        target.Validations, b.List(),
-        [](const UString &text, const TCellAddress &) {
-          return TextTokens(text);
-        });
+    TXlsxValidationReader::ApplyValidations(target.Validations, b.List(),
+                                            [](const UString& text, const TCellAddress&) { return TextTokens(text); });
   }
   std::string body;
   const std::vector<uint8_t> bytes = b.Save(body);
   std::string output;
-  ASSERT_TRUE(::testing_support::RunPeerScript(
-      ziptest::Python(), "openpyxl_validations", bytes, output));
-  EXPECT_EQ(std::regex_replace(output,
-                               std::regex("^Sheet1\\|", std::regex::multiline),
-                               "Answers|"),
+  ASSERT_TRUE(::testing_support::RunPeerScript(ziptest::Python(), "openpyxl_validations", bytes, output));
+  EXPECT_EQ(std::regex_replace(output, std::regex("^Sheet1\\|", std::regex::multiline), "Answers|"),
             Fixture("xlsx_validations.txt"));
 }
 
-} // namespace
-} // namespace dedodiv
+}  // namespace
+}  // namespace dedodiv

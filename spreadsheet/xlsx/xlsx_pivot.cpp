@@ -14,6 +14,7 @@
 #include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/package/open_xml_writer.h"
 #include "spreadsheet/package/package_reader.h"
+#include "spreadsheet/records/name_list.h"
 #include "spreadsheet/records/sheet_info.h"
 #include "spreadsheet/xlsx/xlsx_record_loader.h"
 #include "spreadsheet/xlsx/xlsx_style_records.h"
@@ -74,6 +75,15 @@ void TWorksheetSource::ArrangeMoveRange(const TXlsCellRange& range, int32_t newR
 
 void TWorksheetSource::ArrangeRenameTable(const UString& oldName, const UString& newName) {
   if (SameName(Name, oldName)) Name = newName;
+}
+
+void TWorksheetSource::UpdateDeletedRanges(TDeletedRanges& deleted, IDeletedRangesNames& names) const {
+  if (Name.empty() || deleted.Update) return;
+  const int32_t pos = names.GlobalNamePos(Name);
+  if (pos < 0 || pos >= deleted.NameCount() || deleted.Referenced(pos)) return;
+  deleted.Reference(pos);
+  if (TParsedTokenList* formula = names.NameFormula(pos))
+    TTokenManipulator::UpdateDeletedRanges(*formula, deleted, names);
 }
 
 void TRangeSet::LoadFromXlsx(TOpenXmlReader& r) {
@@ -164,6 +174,10 @@ void TCacheSourceRecord::ArrangeRenameTable(const UString& oldName, const UStrin
   if (WorksheetSource) WorksheetSource->ArrangeRenameTable(oldName, newName);
   if (Consolidation)
     for (TRangeSet& set : Consolidation->RangeSets) set.Source.ArrangeRenameTable(oldName, newName);
+}
+
+void TCacheSourceRecord::UpdateDeletedRanges(TDeletedRanges& deleted, IDeletedRangesNames& names) {
+  if (WorksheetSource) WorksheetSource->UpdateDeletedRanges(deleted, names);
 }
 
 // ---------------------------------------------------------------------------
@@ -352,6 +366,11 @@ void TXlsxPivotCacheList::RemoveUnusedCaches() {
       it = it->second == &cache ? FCacheIdsOnDisk.erase(it) : std::next(it);
     FList.erase(FList.begin() + std::ptrdiff_t(i));
   }
+}
+
+void TXlsxPivotCacheList::UpdateDeletedRanges(TDeletedRanges& deleted, IDeletedRangesNames& names) {
+  for (auto& cache : FList)
+    for (auto& record : cache->FRecords) record->UpdateDeletedRanges(deleted, names);
 }
 
 void TXlsxPivotTable::ReadPivotTable(TOpenXmlReader& r, const TXlsxPivotCacheList* caches) {

@@ -36,6 +36,8 @@ class TSheetInfo;
 class TWorkbook;
 class TWorkbookGlobals;
 class TXlsxPivotCacheList;
+class TDeletedRanges;
+class IDeletedRangesNames;
 
 // One child element of a cache or pivot table definition. The base keeps the
 // element as read and writes it back unchanged; the range operations do
@@ -53,6 +55,7 @@ class TXlsxPivotRecord : public TFutureStorageRecord {
   virtual void ArrangeInsertRange(const TXlsCellRange&, int32_t, int32_t, const TSheetInfo&) {}
   virtual void ArrangeMoveRange(const TXlsCellRange&, int32_t, int32_t, const TSheetInfo&) {}
   virtual void ArrangeRenameTable(const UString&, const UString&) {}
+  virtual void UpdateDeletedRanges(TDeletedRanges&, IDeletedRangesNames&) {}
 };
 
 using TXlsxPivotCacheRecord = TXlsxPivotRecord;
@@ -75,6 +78,9 @@ class TWorksheetSource : public TDedoDivObject {
   void ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount, const TSheetInfo& info);
   void ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, const TSheetInfo& info);
   void ArrangeRenameTable(const UString& oldName, const UString& newName);
+  // While the workbook looks for unused names: a defined name the source
+  // reads from is in use, and so are the names its formula uses.
+  void UpdateDeletedRanges(TDeletedRanges& deleted, IDeletedRangesNames& names) const;
 
   const char* ClassName() const noexcept override { return "TWorksheetSource"; }
 
@@ -126,6 +132,7 @@ class TCacheSourceRecord : public TXlsxPivotCacheRecord {
                           const TSheetInfo& info) override;
   void ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, const TSheetInfo& info) override;
   void ArrangeRenameTable(const UString& oldName, const UString& newName) override;
+  void UpdateDeletedRanges(TDeletedRanges& deleted, IDeletedRangesNames& names) override;
 };
 
 // "location" of a pivot table: its range (0-based) moves with the cells of
@@ -209,7 +216,6 @@ class TXlsxPivotList : public TDedoDivObject {
 
 class TXlsxPivotCacheList : public TXlsxPivotList<TXlsxPivotCache> {
  public:
-
   int32_t Get_Count() const { return int32_t(FList.size()); }
   // A "pivotCache" element of the workbook part (or of its timeline
   // extension, with isTimeline).
@@ -222,6 +228,8 @@ class TXlsxPivotCacheList : public TXlsxPivotList<TXlsxPivotCache> {
   // Drops the caches neither a pivot table (HasRefs) nor a timeline uses,
   // and clears HasRefs of the others.
   void RemoveUnusedCaches();
+  // Marks the defined names the caches' sources read from as in use.
+  void UpdateDeletedRanges(TDeletedRanges& deleted, IDeletedRangesNames& names);
   const char* ClassName() const noexcept override { return "TXlsxPivotCacheList"; }
 
  private:
@@ -244,7 +252,6 @@ class TXlsxPivotTable : public TXlsxPivot {
 
 class TXlsxPivotTableList : public TXlsxPivotList<TXlsxPivotTable> {
  public:
-
   int32_t Count() const { return int32_t(FList.size()); }
   TXlsxPivotTable& Add();
   // Marks the caches the pivot tables use; a pivot table without a cache is

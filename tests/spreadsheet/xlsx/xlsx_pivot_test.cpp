@@ -16,8 +16,10 @@
 #include <sstream>
 
 #include "spreadsheet/core/streams.h"
+#include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/core/zoz_consts.h"
+#include "spreadsheet/formula/token_manipulator.h"
 #include "spreadsheet/model/model_test_support.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/workbook.h"
@@ -25,6 +27,7 @@
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_writer.h"
 #include "spreadsheet/package/zip_test_support.h"
+#include "spreadsheet/records/name_list.h"
 #include "spreadsheet/xlsx/xlsx_package_support.h"
 #include "spreadsheet/xlsx/xlsx_record_writer.h"
 #include "spreadsheet/xlsx/xlsx_save_support.h"
@@ -213,6 +216,37 @@ TEST(XlsxPivot, ACopiedCacheSourceOwnsItsParts) {
   EXPECT_NE(c.Consolidation.get(), source.Consolidation.get());
   source.WorksheetSource.reset();
   EXPECT_EQ(c.WorksheetSource->Sheet, u"Sheet1");
+}
+
+// The workbook's names as the search for unused names sees them: "Other"
+// at 0, "Scores" at 1 (whose formula uses no name).
+class TTwoNames : public IDeletedRangesNames {
+ public:
+  TParsedTokenList* NameFormula(int32_t) override { return nullptr; }
+  int32_t GlobalNamePos(const UString& name) override {
+    return name == u"Other" ? 0 : StringComparer::OrdinalIgnoreCase()->Equals(name, u"Scores") ? 1 : -1;
+  }
+  bool TableExists(const UString&) override { return false; }
+  bool IsLocalExternSheet(int32_t) override { return true; }
+};
+
+TEST(XlsxPivot, ANameACacheReadsFromIsInUse) {
+  TXlsxPivotCacheList caches;
+  caches.FList.push_back(std::make_unique<TXlsxPivotCache>());
+  auto source = std::make_unique<TCacheSourceRecord>(u"worksheet", -1);
+  source->WorksheetSource = std::make_unique<TWorksheetSource>();
+  source->WorksheetSource->Name = u"SCORES";
+  caches.FList[0]->FRecords.push_back(std::move(source));
+  TTwoNames names;
+  TDeletedRanges deleted(2);
+  caches.UpdateDeletedRanges(deleted, names);
+  EXPECT_FALSE(deleted.Referenced(0));
+  EXPECT_TRUE(deleted.Referenced(1));
+  // The pass that renumbers names leaves the marks alone.
+  TDeletedRanges update(2);
+  update.Update = true;
+  caches.UpdateDeletedRanges(update, names);
+  EXPECT_FALSE(update.Referenced(1));
 }
 
 }  // namespace

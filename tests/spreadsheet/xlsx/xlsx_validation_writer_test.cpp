@@ -1,10 +1,11 @@
 // Data validations as the sheet part writes them: the attribute and
 // default rules of each rule, texts cut to their limits, explicit lists,
 // the 2010 form for rules that refer to other sheets (only there), and a
-// round trip of an xlsxwriter-made list that openpyxl reads back as it read
-// the original (tests/fixtures/xlsx_validations.*, recorded by
-// tests/fixtures/make_xlsx_validations.py). Formula tokens here are the
-// formula's own text, turned back by the writer's text hook.
+// round trip of xlsxwriter-made rules, also as LibreOffice saved them, that
+// openpyxl reads back as it read the originals (tests/fixtures/
+// xlsx_validations*.*, recorded by tests/fixtures/make_xlsx_validations.py).
+// Formula tokens here are the formula's own text, turned back by the
+// writer's text hook.
 
 #include <gtest/gtest.h>
 
@@ -209,12 +210,15 @@ std::string Fixture(const std::string& name) {
   return ss.str();
 }
 
+// The rules as xlsxwriter wrote them, and as LibreOffice wrote them again
+// (with every default written out).
 TEST(XlsxValidationWriter, OpenpyxlReadsTheWrittenRulesAsItReadTheOriginal) {
   if (!::testing_support::PythonHasModule(ziptest::Python(), "openpyxl")) GTEST_SKIP() << "no openpyxl";
-  const std::string element = Fixture("xlsx_validations.xml");
-  ASSERT_FALSE(element.empty());
-  Book b;
-  {
+  for (const std::string name : {"xlsx_validations", "xlsx_validations_libreoffice"}) {
+    SCOPED_TRACE(name);
+    const std::string element = Fixture(name + ".xml");
+    ASSERT_FALSE(element.empty());
+    Book b;
     Doc d(element.substr(0, element.find('>')) +
           " xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"" + element.substr(element.find('>')));
     d.R().DefaultNamespace = u"http://schemas.openxmlformats.org/spreadsheetml/2006/main";
@@ -223,13 +227,13 @@ TEST(XlsxValidationWriter, OpenpyxlReadsTheWrittenRulesAsItReadTheOriginal) {
     TXlsxValidationReader::ReadDataValidations(d.R(), target, false);
     TXlsxValidationReader::ApplyValidations(target.Validations, b.List(),
                                             [](const UString& text, const TCellAddress&) { return TextTokens(text); });
+    std::string body;
+    const std::vector<uint8_t> bytes = b.Save(body);
+    std::string output;
+    ASSERT_TRUE(::testing_support::RunPeerScript(ziptest::Python(), "openpyxl_validations", bytes, output));
+    EXPECT_EQ(std::regex_replace(output, std::regex("^Sheet1\\|", std::regex::multiline), "Answers|"),
+              Fixture(name + ".txt"));
   }
-  std::string body;
-  const std::vector<uint8_t> bytes = b.Save(body);
-  std::string output;
-  ASSERT_TRUE(::testing_support::RunPeerScript(ziptest::Python(), "openpyxl_validations", bytes, output));
-  EXPECT_EQ(std::regex_replace(output, std::regex("^Sheet1\\|", std::regex::multiline), "Answers|"),
-            Fixture("xlsx_validations.txt"));
 }
 
 }  // namespace

@@ -218,6 +218,76 @@ TEST(XlsxPivot, ACopiedCacheSourceOwnsItsParts) {
   EXPECT_EQ(c.WorksheetSource->Sheet, u"Sheet1");
 }
 
+// A hand-made package: a cache of an external source with a records part,
+// a pivot table using it and one whose cacheId names no cache.
+TEST(XlsxPivot, AnExternalSourceIsKeptAsReadAndAnUnknownCacheIdLoadsWithoutCache) {
+  TMiniPackage p;
+  p.WorkbookXml = TMiniPackage::Workbook(
+      "<sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets>"
+      "<pivotCaches><pivotCache cacheId=\"5\" r:id=\"rId3\"/></pivotCaches>");
+  p.WorkbookRels["rId1"] = {"worksheet", "worksheets/sheet1.xml"};
+  p.WorkbookRels["rId3"] = {"pivotCacheDefinition", "pivotCache/pivotCacheDefinition1.xml"};
+  const std::string main = std::string(" xmlns=\"") + MainNsText + "\" xmlns:r=\"" + RelNsText + "\"";
+  const std::string external =
+      "<cacheSource type=\"external\" connectionId=\"4\"><extLst><ext uri=\"{X}\"/></extLst></cacheSource>";
+  p.Parts["xl/pivotCache/pivotCacheDefinition1.xml"] = {
+      "application/vnd.openxmlformats-officedocument.spreadsheetml.pivotCacheDefinition+xml",
+      "<pivotCacheDefinition" + main +
+          " xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" mc:Ignorable=\"xr\" "
+          "xmlns:xr=\"http://schemas.microsoft.com/office/spreadsheetml/2014/revision\" r:id=\"rId1\" "
+          "refreshOnLoad=\"0\" recordCount=\"2\" xr:uid=\"{A}\">" +
+          external + "<cacheFields count=\"0\"/></pivotCacheDefinition>"};
+  p.Parts["xl/pivotCache/pivotCacheRecords1.xml"] = {
+      "application/vnd.openxmlformats-officedocument.spreadsheetml.pivotCacheRecords+xml",
+      "<pivotCacheRecords" + main + " count=\"0\"/>"};
+  p.OtherRels["xl/pivotCache/_rels/pivotCacheDefinition1.xml.rels"] =
+      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
+      "Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/pivotCacheRecords\" "
+      "Target=\"pivotCacheRecords1.xml\"/></Relationships>";
+  p.Parts["xl/worksheets/sheet1.xml"] = {"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml",
+                                         "<worksheet" + main + "><sheetData/></worksheet>"};
+  p.OtherRels["xl/worksheets/_rels/sheet1.xml.rels"] =
+      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+      "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+      "pivotTable\" Target=\"../pivotTables/pivotTable1.xml\"/>"
+      "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+      "pivotTable\" Target=\"../pivotTables/pivotTable2.xml\"/></Relationships>";
+  for (const std::string n : {"1", "2"})
+    p.Parts["xl/pivotTables/pivotTable" + n + ".xml"] = {
+        "application/vnd.openxmlformats-officedocument.spreadsheetml.pivotTable+xml",
+        "<pivotTableDefinition" + main + " name=\"P" + n + "\" cacheId=\"" + (n == "1" ? "5" : "9") +
+            "\"><location ref=\"B2:C4\" firstHeaderRow=\"1\" firstDataRow=\"1\" firstDataCol=\"1\"/>"
+            "</pivotTableDefinition>"};
+
+  TTextFormulaBuilder builder;
+  TXlsxReaderEntries entries = DefaultXlsxReaderEntries();
+  entries.CreateSheet = [](TSheetType, TWorkbookGlobals& globals) -> std::unique_ptr<TSheet> {
+    return std::make_unique<testing_support::TCellsOnlySheet>(&globals);
+  };
+  entries.Formulas = &builder;
+  TWorkbook w(nullptr);
+  LoadBytes(p.Bytes(), w, &entries);
+  TXlsxPivotTableList* tables = w.Sheets().Item(0).XlsxPivotTables.get();
+  ASSERT_NE(tables, nullptr);
+  ASSERT_EQ(tables->Count(), 2);
+  EXPECT_NE(tables->FList[0]->FCache, nullptr);
+  EXPECT_EQ(tables->FList[1]->FCache, nullptr);
+
+  const std::map<std::string, std::string> parts = SavePivots(w);
+  EXPECT_EQ(tables->Count(), 1);
+  const std::string& cache = parts.at("xl/pivotCache/pivotCacheDefinition1.xml");
+  // As read (the kept element carries its own namespace declaration).
+  EXPECT_NE(cache.find(" type=\"external\" connectionId=\"4\"><extLst><ext uri=\"{X}\"/></extLst></cacheSource>"),
+            std::string::npos)
+      << cache;
+  EXPECT_EQ(cache.find("Ignorable"), std::string::npos) << "its prefixes are not declared again";
+  EXPECT_NE(cache.find("xr:uid=\"{A}\""), std::string::npos) << cache;
+  EXPECT_EQ(Attribute(cache, "pivotCacheDefinition", "refreshOnLoad"), "1");
+  EXPECT_EQ(parts.count("xl/pivotCache/pivotCacheRecords1.xml"), 0u);
+  EXPECT_EQ(Attribute(parts.at("xl/pivotTables/pivotTable1.xml"), "pivotTableDefinition", "cacheId"), "5");
+  EXPECT_EQ(parts.count("xl/pivotTables/pivotTable2.xml"), 0u);
+}
+
 // The workbook's names as the search for unused names sees them: "Other"
 // at 0, "Scores" at 1 (whose formula uses no name).
 class TTwoNames : public IDeletedRangesNames {

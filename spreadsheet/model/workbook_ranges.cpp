@@ -10,8 +10,8 @@
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/model/workbook.h"
-#include "spreadsheet/xlsx/xlsx_pivot.h"
 #include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/xlsx/xlsx_pivot.h"
 
 namespace dedodiv {
 

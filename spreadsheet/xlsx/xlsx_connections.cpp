@@ -3,6 +3,8 @@
 
 #include "spreadsheet/xlsx/xlsx_connections.h"
 
+#include <array>
+
 #include "platform/utf.h"
 #include "spreadsheet/core/lists.h"
 #include "spreadsheet/core/streams.h"
@@ -70,6 +72,29 @@ UString DecodePart(const std::vector<uint8_t>& bytes) {
   size_t start = bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF ? 3 : 0;
   return platform::Utf8ToUtf16(
       std::string_view(reinterpret_cast<const char*>(bytes.data()) + start, bytes.size() - start));
+}
+
+// The words of each enumeration, in the order of its members; a word not
+// in its table reads as the default member.
+constexpr std::array<std::u16string_view, 4> CredentialWords{u"integrated", u"none", u"stored", u"prompt"};
+constexpr std::array<std::u16string_view, 3> HtmlFormatWords{u"none", u"rtf", u"all"};
+constexpr std::array<std::u16string_view, 5> FileTypeWords{u"mac", u"win", u"dos", u"lin", u"other"};
+constexpr std::array<std::u16string_view, 3> QualifierWords{u"doubleQuote", u"singleQuote", u"none"};
+constexpr std::array<std::u16string_view, 10> FieldTypeWords{u"general", u"text", u"MDY", u"DMY",  u"YMD",
+                                                             u"MYD",     u"DYM",  u"YDM", u"skip", u"EMD"};
+constexpr std::array<std::u16string_view, 3> ParameterTypeWords{u"prompt", u"value", u"cell"};
+
+template <class E, size_t N>
+E FromWord(const std::array<std::u16string_view, N>& words, std::u16string_view word, E fallback) {
+  for (size_t i = 0; i < N; ++i)
+    if (words[i] == word) return E(int32_t(i));
+  return fallback;
+}
+
+template <class E, size_t N>
+UString ToWord(const std::array<std::u16string_view, N>& words, E value) {
+  const size_t i = size_t(value);
+  return i < N ? UString(words[i]) : UString(words[0]);
 }
 
 }  // namespace
@@ -151,13 +176,6 @@ void TXlsxDataConnectionLoader::ReadConnection(TOpenXmlReader& r, TDataConnectio
   });
 }
 
-TDataConnectionCredentialMethod TXlsxDataConnectionLoader::GetCredentials(std::u16string_view word) {
-  if (word == u"none") return TDataConnectionCredentialMethod::None;
-  if (word == u"stored") return TDataConnectionCredentialMethod::Stored;
-  if (word == u"prompt") return TDataConnectionCredentialMethod::Prompt;
-  return TDataConnectionCredentialMethod::Integrated;
-}
-
 void TXlsxDataConnectionLoader::ReadDbPr(TOpenXmlReader& r, TDataConnectionDbProperties& p) {
   p.Connection = r.GetAttribute(u"connection");
   p.Command = r.GetAttribute(u"command");
@@ -201,12 +219,6 @@ void TXlsxDataConnectionLoader::ReadWebPr(TOpenXmlReader& r, TDataConnectionWebQ
   });
 }
 
-TDataConnectionHtmlFormat TXlsxDataConnectionLoader::GetHtmlFormat(std::u16string_view word) {
-  if (word == u"rtf") return TDataConnectionHtmlFormat::RTF;
-  if (word == u"all") return TDataConnectionHtmlFormat::All;
-  return TDataConnectionHtmlFormat::None;
-}
-
 void TXlsxDataConnectionLoader::ReadTables(TOpenXmlReader& r, TDataConnectionWebQueryProperties& p) {
   ReadXlsxChildren(r, [&] {
     const UString& name = r.RecordLocalName();
@@ -247,20 +259,6 @@ void TXlsxDataConnectionLoader::ReadTextPr(TOpenXmlReader& r, TDataConnectionTex
   });
 }
 
-TDataConnectionQualifier TXlsxDataConnectionLoader::GetQualifier(std::u16string_view word) {
-  if (word == u"singleQuote") return TDataConnectionQualifier::SingleQuote;
-  if (word == u"none") return TDataConnectionQualifier::None;
-  return TDataConnectionQualifier::DoubleQuote;
-}
-
-TDataConnectionFileType TXlsxDataConnectionLoader::GetFileType(std::u16string_view word) {
-  if (word == u"mac") return TDataConnectionFileType::Mac;
-  if (word == u"dos") return TDataConnectionFileType::Dos;
-  if (word == u"lin") return TDataConnectionFileType::Linux;
-  if (word == u"other") return TDataConnectionFileType::Other;
-  return TDataConnectionFileType::Windows;
-}
-
 void TXlsxDataConnectionLoader::ReadTextFields(TOpenXmlReader& r, TDataConnectionTextImportProperties& p) {
   ReadXlsxChildren(r, [&] {
     if (r.RecordName() == u"textField")
@@ -274,16 +272,6 @@ void TXlsxDataConnectionLoader::ReadTextField(TOpenXmlReader& r, TDataConnection
   f.FieldType = GetFieldType(r.GetAttribute(u"type"));
   f.Position = r.GetAttributeAsInt(u"position", 0);
   Skip(r);
-}
-
-namespace {
-constexpr const char16_t* FieldTypeWords[] = {u"text", u"MDY", u"DMY", u"YMD", u"MYD", u"DYM", u"YDM", u"skip", u"EMD"};
-}
-
-TDataConnectionFieldType TXlsxDataConnectionLoader::GetFieldType(std::u16string_view word) {
-  for (size_t i = 0; i < std::size(FieldTypeWords); ++i)
-    if (word == FieldTypeWords[i]) return TDataConnectionFieldType(int32_t(i) + 1);
-  return TDataConnectionFieldType::General;
 }
 
 void TXlsxDataConnectionLoader::ReadParameters(TOpenXmlReader& r, TDataConnectionParameters& p) {
@@ -307,12 +295,6 @@ void TXlsxDataConnectionLoader::ReadParameter(TOpenXmlReader& r, TDataConnection
   p.AsString = r.GetAttribute(u"string");
   p.AsCell = r.GetAttribute(u"cell");
   Skip(r);
-}
-
-TDataConnectionParameterType TXlsxDataConnectionLoader::GetParameterType(std::u16string_view word) {
-  if (word == u"value") return TDataConnectionParameterType::Value;
-  if (word == u"cell") return TDataConnectionParameterType::Cell;
-  return TDataConnectionParameterType::Prompt;
 }
 
 // ---------------------------------------------------------------------------
@@ -437,17 +419,6 @@ void TXlsxDataConnectionWriter::WriteTables(TOpenXmlWriter& w, const TDataConnec
   w.WriteEndElement();
 }
 
-UString TXlsxDataConnectionWriter::GetHtmlFormat(TDataConnectionHtmlFormat f) {
-  switch (f) {
-    case TDataConnectionHtmlFormat::RTF:
-      return u"rtf";
-    case TDataConnectionHtmlFormat::All:
-      return u"all";
-    default:
-      return u"none";
-  }
-}
-
 void TXlsxDataConnectionWriter::WriteTextPr(TOpenXmlWriter& w, const TDataConnectionTextImportProperties& p) {
   w.WriteStartElement(u"textPr", false);
   w.WriteAtt(u"prompt", p.PromptForFileName, true);
@@ -469,32 +440,6 @@ void TXlsxDataConnectionWriter::WriteTextPr(TOpenXmlWriter& w, const TDataConnec
   w.WriteEndElement();
 }
 
-UString TXlsxDataConnectionWriter::GetQualifier(TDataConnectionQualifier q) {
-  switch (q) {
-    case TDataConnectionQualifier::SingleQuote:
-      return u"singleQuote";
-    case TDataConnectionQualifier::None:
-      return u"none";
-    default:
-      return u"doubleQuote";
-  }
-}
-
-UString TXlsxDataConnectionWriter::GetFileType(TDataConnectionFileType t) {
-  switch (t) {
-    case TDataConnectionFileType::Mac:
-      return u"mac";
-    case TDataConnectionFileType::Dos:
-      return u"dos";
-    case TDataConnectionFileType::Linux:
-      return u"lin";
-    case TDataConnectionFileType::Other:
-      return u"other";
-    default:
-      return u"win";
-  }
-}
-
 void TXlsxDataConnectionWriter::WriteTextFields(TOpenXmlWriter& w, const TDataConnectionTextImportProperties& p) {
   if (p.TextFields.empty()) return;
   w.WriteStartElement(u"textFields", false);
@@ -508,11 +453,6 @@ void TXlsxDataConnectionWriter::WriteTextField(TOpenXmlWriter& w, const TDataCon
   if (f.FieldType != TDataConnectionFieldType::General) w.WriteAtt(u"type", GetFieldType(f.FieldType));
   w.WriteAtt(u"position", f.Position, 0);
   w.WriteEndElement();
-}
-
-UString TXlsxDataConnectionWriter::GetFieldType(TDataConnectionFieldType t) {
-  const int32_t i = int32_t(t) - 1;
-  return i >= 0 && i < int32_t(std::size(FieldTypeWords)) ? UString(FieldTypeWords[i]) : UString(u"general");
 }
 
 void TXlsxDataConnectionWriter::WriteParameters(TOpenXmlWriter& w, const TDataConnectionParameters& p) {
@@ -538,28 +478,34 @@ void TXlsxDataConnectionWriter::WriteParameter(TOpenXmlWriter& w, const TDataCon
   w.WriteEndElement();
 }
 
-UString TXlsxDataConnectionWriter::GetParameterType(TDataConnectionParameterType t) {
-  switch (t) {
-    case TDataConnectionParameterType::Value:
-      return u"value";
-    case TDataConnectionParameterType::Cell:
-      return u"cell";
-    default:
-      return u"prompt";
-  }
+TDataConnectionCredentialMethod TXlsxDataConnectionLoader::GetCredentials(std::u16string_view word) {
+  return FromWord(CredentialWords, word, TDataConnectionCredentialMethod::Integrated);
+}
+TDataConnectionHtmlFormat TXlsxDataConnectionLoader::GetHtmlFormat(std::u16string_view word) {
+  return FromWord(HtmlFormatWords, word, TDataConnectionHtmlFormat::None);
+}
+TDataConnectionQualifier TXlsxDataConnectionLoader::GetQualifier(std::u16string_view word) {
+  return FromWord(QualifierWords, word, TDataConnectionQualifier::DoubleQuote);
+}
+TDataConnectionFileType TXlsxDataConnectionLoader::GetFileType(std::u16string_view word) {
+  return FromWord(FileTypeWords, word, TDataConnectionFileType::Windows);
+}
+TDataConnectionFieldType TXlsxDataConnectionLoader::GetFieldType(std::u16string_view word) {
+  return FromWord(FieldTypeWords, word, TDataConnectionFieldType::General);
+}
+TDataConnectionParameterType TXlsxDataConnectionLoader::GetParameterType(std::u16string_view word) {
+  return FromWord(ParameterTypeWords, word, TDataConnectionParameterType::Prompt);
 }
 
 UString TXlsxDataConnectionWriter::GetCredentials(TDataConnectionCredentialMethod m) {
-  switch (m) {
-    case TDataConnectionCredentialMethod::None:
-      return u"none";
-    case TDataConnectionCredentialMethod::Stored:
-      return u"stored";
-    case TDataConnectionCredentialMethod::Prompt:
-      return u"prompt";
-    default:
-      return u"integrated";
-  }
+  return ToWord(CredentialWords, m);
+}
+UString TXlsxDataConnectionWriter::GetHtmlFormat(TDataConnectionHtmlFormat f) { return ToWord(HtmlFormatWords, f); }
+UString TXlsxDataConnectionWriter::GetQualifier(TDataConnectionQualifier q) { return ToWord(QualifierWords, q); }
+UString TXlsxDataConnectionWriter::GetFileType(TDataConnectionFileType t) { return ToWord(FileTypeWords, t); }
+UString TXlsxDataConnectionWriter::GetFieldType(TDataConnectionFieldType t) { return ToWord(FieldTypeWords, t); }
+UString TXlsxDataConnectionWriter::GetParameterType(TDataConnectionParameterType t) {
+  return ToWord(ParameterTypeWords, t);
 }
 
 // ---------------------------------------------------------------------------

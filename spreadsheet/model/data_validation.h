@@ -22,6 +22,7 @@
 
 namespace dedodiv {
 
+class TSheetInfo;
 using UString = std::u16string;
 
 // A formula of a validation: its BIFF8 token bytes.
@@ -73,13 +74,22 @@ class TDataValidation {
   // Cuts the parts inside range away; true when any rectangle was touched.
   bool ClearRange(const TXlsCellRange& range);
 
-  void ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount);
+  // The range operations move the rectangles; with a sheet information
+  // they also move the references of the formulas (through the registered
+  // formula converter), as a defined name's references move.
+  void ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount,
+                          TSheetInfo* sheetInfo = nullptr);
   void InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRow, int32_t destCol, int32_t rowCount,
-                          int32_t colCount, TRangeCopyMode copyMode, TZozInsertMode insertMode);
-  void DeleteRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount);
-  void MoveRange(const TXlsCellRange& range, int32_t destRow, int32_t destCol);
+                          int32_t colCount, TRangeCopyMode copyMode, TZozInsertMode insertMode,
+                          TSheetInfo* sheetInfo = nullptr);
+  void DeleteRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount, TSheetInfo* sheetInfo = nullptr);
+  void MoveRange(const TXlsCellRange& range, int32_t destRow, int32_t destCol, TSheetInfo* sheetInfo = nullptr);
 
   std::unique_ptr<TDataValidation> Clone() const;
+  void ArrangeInsertRangeInFormulas(const TXlsCellRange& range, int32_t rowCount, int32_t colCount,
+                                    TSheetInfo& sheetInfo);
+  void ArrangeMoveRangeInFormulas(const TXlsCellRange& range, int32_t destRow, int32_t destCol,
+                                  TSheetInfo& sheetInfo);
 
   // The size of the definition part of each DV record.
   int32_t HeaderSize() const;
@@ -94,6 +104,9 @@ class TDataValidation {
 
   std::vector<TXlsCellRange> SavedRanges(const TXlsCellRange& range) const;
   void WriteBiff8Data(TBytes& out) const;
+  // Applies the change to the tokens of both formulas.
+  template <class F>
+  void ArrangeFormulas(F&& change);
   void RemoveEmptyRanges();
 };
 
@@ -119,9 +132,17 @@ class TDataValidationList {
   int32_t GetCount(const TXlsCellRange& range) const;
 
   void InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRow, int32_t destCol, int32_t rowCount,
-                          int32_t colCount, TRangeCopyMode copyMode, TZozInsertMode insertMode);
-  void DeleteRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount);
-  void MoveRange(const TXlsCellRange& range, int32_t destRow, int32_t destCol);
+                          int32_t colCount, TRangeCopyMode copyMode, TZozInsertMode insertMode,
+                          TSheetInfo* sheetInfo = nullptr);
+  void DeleteRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount, TSheetInfo* sheetInfo = nullptr);
+  void MoveRange(const TXlsCellRange& range, int32_t destRow, int32_t destCol, TSheetInfo* sheetInfo = nullptr);
+
+  // A change on another sheet: only the formulas' references into that
+  // sheet move.
+  void ArrangeInsertRangeInFormulas(const TXlsCellRange& range, int32_t rowCount, int32_t colCount,
+                                    TSheetInfo& sheetInfo);
+  void ArrangeMoveRangeInFormulas(const TXlsCellRange& range, int32_t destRow, int32_t destCol,
+                                  TSheetInfo& sheetInfo);
 
   int32_t TotalSize(const TXlsCellRange& range);
   void SaveToStream(IDataStream& dataStream, TSaveData& saveData, const TXlsCellRange& range);

@@ -11,8 +11,10 @@
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/formula/formula_cache.h"
 #include "spreadsheet/model/record_clone.h"
+#include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/records/sheet_info.h"
 #include "spreadsheet/xlsx/xlsx_cond_fmt_reader.h"
+#include "spreadsheet/xlsx/xlsx_pivot.h"
 #include "spreadsheet/xlsx/xlsx_table.h"
 #include "spreadsheet/xlsx/xlsx_validation_reader.h"
 
@@ -108,6 +110,18 @@ void TSheet::DoRealCopyTo(TSheet& dest, TSheetInfo& sheetInfo, bool full) const 
     dest.HLinks->CopyFrom(HLinks.get());
     dest.DataValidation->CopyFrom(DataValidation.get());
     dest.SortAndFilter = SortAndFilter->Clone(&sheetInfo);
+    // A pivot table copied into another workbook takes a copy of its cache.
+    dest.XlsxPivotTables.reset();
+    if (XlsxPivotTables) {
+      TXlsxPivotCacheList* caches = nullptr;
+      if (sheetInfo.DestGlobals != nullptr) {
+        std::unique_ptr<TXlsxPivotCacheList>& list = sheetInfo.DestGlobals->XlsxPivotCache;
+        if (!list) list = std::make_unique<TXlsxPivotCacheList>();
+        caches = list.get();
+      }
+      dest.XlsxPivotTables = std::make_unique<TXlsxPivotTableList>();
+      XlsxPivotTables->CopyTo(*dest.XlsxPivotTables, sheetInfo, caches);
+    }
   }
   CopyCarriedRecords(dest, sheetInfo, full);
   if (full) dest.OriginalDimensions = CloneRecordAs(OriginalDimensions.get(), &sheetInfo);
@@ -148,10 +162,14 @@ void TSheet::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRo
   Cells->InsertAndCopyRange(sourceRange, insertMode, destRow, destCol, rowCount, colCount, copyMode, sheetInfo);
   MergedCells->InsertAndCopyRange(sourceRange, destRow, destCol, rowCount, colCount, copyMode, insertMode,
                                   OrEmpty(sheetInfo));
-  DataValidation->InsertAndCopyRange(sourceRange, destRow, destCol, rowCount, colCount, copyMode, insertMode);
+  DataValidation->InsertAndCopyRange(sourceRange, destRow, destCol, rowCount, colCount, copyMode, insertMode,
+                                     sheetInfo);
   Notes->InsertAndCopyRange(sourceRange, insertMode, destRow, destCol, rowCount, colCount, copyMode, sheetInfo);
   HLinks->InsertAndCopyRange(sourceRange, insertMode, destRow, destCol, rowCount, colCount, copyMode, true);
   Windows->ArrangeInsertRange(sourceRange.OffsetForIns(destRow, destCol, insertMode), rowCount, colCount);
+  if (XlsxPivotTables && sheetInfo)
+    XlsxPivotTables->ArrangeInsertRange(sourceRange.OffsetForIns(destRow, destCol, insertMode), rowCount, colCount,
+                                        *sheetInfo);
   if (rowCount > 0 && SpansAllColumns(sourceRange))
     SheetGlobals->HPageBreaks->InsertRows(destRow, rowCount * sourceRange.RowCount());
   if (colCount > 0 && SpansAllRows(sourceRange))
@@ -161,10 +179,11 @@ void TSheet::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRo
 void TSheet::DeleteRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount, TSheetInfo* sheetInfo) {
   Cells->DeleteRange(range, rowCount, colCount, sheetInfo);
   MergedCells->DeleteRange(range, rowCount, colCount, OrEmpty(sheetInfo));
-  DataValidation->DeleteRange(range, rowCount, colCount);
+  DataValidation->DeleteRange(range, rowCount, colCount, sheetInfo);
   Notes->DeleteRange(range, rowCount, colCount, sheetInfo);
   HLinks->DeleteRange(range, rowCount, colCount, true);
   Windows->ArrangeInsertRange(range, -rowCount, -colCount);
+  if (XlsxPivotTables && sheetInfo) XlsxPivotTables->ArrangeInsertRange(range, -rowCount, -colCount, *sheetInfo);
   if (rowCount > 0 && SpansAllColumns(range))
     SheetGlobals->HPageBreaks->DeleteRows(range.Top, rowCount * range.RowCount());
   if (colCount > 0 && SpansAllRows(range))
@@ -175,9 +194,10 @@ void TSheet::MoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCo
                        bool arrangeReferences) {
   Cells->MoveRange(range, newRow, newCol, sheetInfo, arrangeReferences);
   MergedCells->MoveRange(range, newRow, newCol, OrEmpty(sheetInfo));
-  DataValidation->MoveRange(range, newRow, newCol);
+  DataValidation->MoveRange(range, newRow, newCol, arrangeReferences ? sheetInfo : nullptr);
   Notes->MoveRange(range, newRow, newCol, sheetInfo, true);
   HLinks->MoveRange(range, newRow, newCol, true);
+  if (XlsxPivotTables && sheetInfo) XlsxPivotTables->ArrangeMoveRange(range, newRow, newCol, *sheetInfo);
 }
 
 void TSheet::ClearRange(const TXlsCellRange& range) {
@@ -204,10 +224,12 @@ void TSheet::UnMergeAllCellsInRange(int32_t row1, int32_t col1, int32_t row2, in
 void TSheet::ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount,
                                 TSheetInfo* sheetInfo) {
   Cells->ArrangeInsertRange(range, rowCount, colCount, sheetInfo);
+  if (sheetInfo != nullptr) DataValidation->ArrangeInsertRangeInFormulas(range, rowCount, colCount, *sheetInfo);
 }
 
 void TSheet::ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, TSheetInfo* sheetInfo) {
   Cells->ArrangeMoveRange(range, newRow, newCol, sheetInfo);
+  if (sheetInfo != nullptr) DataValidation->ArrangeMoveRangeInFormulas(range, newRow, newCol, *sheetInfo);
 }
 
 void TSheet::UpdateDeletedRanges(TDeletedRanges& deletedRanges) {

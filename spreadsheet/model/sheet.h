@@ -39,6 +39,7 @@ class TWorkbookGlobals;
 class TSheetInfo;
 class TDeletedRanges;
 class TXlsxTableList;
+class TXlsxPivotTableList;
 class TXlsxCondFmtList;
 struct TXlsxSheetAutoFilter;
 struct TXlsxValidationTarget;
@@ -74,6 +75,9 @@ class TSheet : public TBaseSection {
 
   // --- Parts read from xlsx that the sheet keeps as read (none until read) ---
   std::unique_ptr<TXlsxTableList> XlsxTables;
+  // Pivot tables kept as read; their locations follow range operations of
+  // this sheet.
+  std::unique_ptr<TXlsxPivotTableList> XlsxPivotTables;
   std::unique_ptr<TXlsxCondFmtList> XlsxConditionalFormats;
   std::unique_ptr<TXlsxSheetAutoFilter> AutoFilter;
   // Validations whose formulas wait for the formula layer (ApplyValidations).

@@ -20,6 +20,7 @@
 #include "spreadsheet/records/name_list.h"
 #include "spreadsheet/records/save_data.h"
 #include "spreadsheet/records/sst.h"
+#include "spreadsheet/xlsx/xlsx_pivot.h"
 
 namespace dedodiv {
 

@@ -49,6 +49,7 @@ struct TSaveData;
 class TPaletteRecord;
 class TSST;
 class TFutureStorage;
+class TXlsxPivotCacheList;
 class TReferences;
 struct TZozFormat;
 class TBaseRecordLoader;
@@ -224,6 +225,11 @@ class TWorkbookGlobals : public TBaseSection {
   // references, and every extension nobody reads.
   std::unique_ptr<TFutureStorage> WorkbookPrExtLst;
   std::unique_ptr<TFutureStorage> PivotTableReferencesExtLst;
+  // The pivot caches of the workbook part, kept from load to save; their
+  // sources follow range operations.
+  std::unique_ptr<TXlsxPivotCacheList> XlsxPivotCache;
+  // The connections part as read (empty when none), written back as it is.
+  UString XlsxConnections;
   std::unique_ptr<TFutureStorage> UnknownExtLst;
   void AddStylesFutureStorage(const TFutureStorageRecord* record) { TFutureStorage::Add(StylesFutureStorage, record); }
   void AddWorkbookPrExtLst(const TFutureStorageRecord* record) { TFutureStorage::Add(WorkbookPrExtLst, record); }

@@ -12,6 +12,7 @@
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/records/name_list.h"
 #include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/xlsx/xlsx_pivot.h"
 
 namespace dedodiv {
 
@@ -35,15 +36,20 @@ void TWorkbookGlobals::InsertAndCopyRange(const TXlsCellRange& sourceRange, TZoz
                                           TSheetInfo& sheetInfo) {
   if (Names)
     Names->ArrangeInsertRange(sourceRange.OffsetForIns(destRow, destCol, insertMode), rowCount, colCount, sheetInfo);
+  if (XlsxPivotCache)
+    XlsxPivotCache->ArrangeInsertRange(sourceRange.OffsetForIns(destRow, destCol, insertMode), rowCount, colCount,
+                                       sheetInfo);
 }
 
 void TWorkbookGlobals::DeleteRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount,
                                    TSheetInfo& sheetInfo) {
   if (Names) Names->ArrangeInsertRange(range, -rowCount, -colCount, sheetInfo);
+  if (XlsxPivotCache) XlsxPivotCache->ArrangeInsertRange(range, -rowCount, -colCount, sheetInfo);
 }
 
 void TWorkbookGlobals::MoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, TSheetInfo& sheetInfo) {
   if (Names) Names->ArrangeMoveRange(range, newRow, newCol, sheetInfo);
+  if (XlsxPivotCache) XlsxPivotCache->ArrangeMoveRange(range, newRow, newCol, sheetInfo);
 }
 
 // --- Workbook ---

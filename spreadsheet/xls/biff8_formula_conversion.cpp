@@ -15,6 +15,8 @@ IBiff8FormulaConverter*& Registered() {
 
 void SetBiff8FormulaConverter(IBiff8FormulaConverter* converter) { Registered() = converter; }
 
+bool HasBiff8FormulaConverter() { return Registered() != nullptr; }
+
 IBiff8FormulaConverter& Biff8FormulaConverter() {
   if (Registered() == nullptr) TZozMessages::ThrowException(TZozErr::ErrInternal);
   return *Registered();

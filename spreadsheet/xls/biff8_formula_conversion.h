@@ -46,6 +46,8 @@ class IBiff8FormulaConverter {
 
 // Registers the converter (null unregisters); the caller keeps ownership.
 void SetBiff8FormulaConverter(IBiff8FormulaConverter* converter);
+// Whether a converter is registered.
+bool HasBiff8FormulaConverter();
 // The registered converter; raises ErrInternal without one.
 IBiff8FormulaConverter& Biff8FormulaConverter();
 

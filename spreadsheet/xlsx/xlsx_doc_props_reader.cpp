@@ -218,11 +218,6 @@ void TXlsxRecordLoader::ReadMacros(TXlsxKeptParts& Kept) {
   if (!parts.empty()) Kept.MacroData = std::move(parts);
 }
 
-void TXlsxRecordLoader::ReadConnections(TXlsxKeptParts& Kept) {
-  DataStream.SelectConnections();
-  if (AtRoot(DataStream)) Kept.XlsxConnections = DataStream.GetXml();
-}
-
 // --- Print settings of a chart ---
 
 std::unique_ptr<TPageSetup> TXlsxRecordLoader::ReadChartPrintSettings() {

@@ -27,8 +27,6 @@ struct TXlsxKeptParts {
   TPartsAndRelationshipsList WebAddinTaskPanes;
   TPartsAndRelationshipsList DataModels;
   TPartsAndRelationshipsList UnknownParts;
-  // The whole connections part as XML text; empty when there is none.
-  UString XlsxConnections;
   TXmlMap XmlMap;
   // The root element of each slicer cache and timeline cache part, in
   // workbook order.

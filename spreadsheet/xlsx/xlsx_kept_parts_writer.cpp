@@ -161,15 +161,7 @@ void TXlsxRecordWriter::WriteTimelineCacheParts() {
   }
 }
 
-// --- Connections and XML maps ---
-
-void TXlsxRecordWriter::WriteConnections() {
-  if (KeptParts == nullptr || KeptParts->XlsxConnections.empty()) return;
-  DataStream.CreatePart(TOpenXmlNamespaces::ConnectionsURI().ToString(),
-                        u"application/vnd.openxmlformats-officedocument.spreadsheetml.connections+xml");
-  DataStream.CreateRelationshipFromUri(WorkbookUri(), OpenXmlNamespaces.ConnectionsRelationshipType);
-  DataStream.WriteRaw(KeptParts->XlsxConnections);
-}
+// --- XML maps ---
 
 void TXlsxRecordWriter::WriteXmlMap() {
   if (KeptParts == nullptr || KeptParts->XmlMap.Get_IsEmpty()) return;

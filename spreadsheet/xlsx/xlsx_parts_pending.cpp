@@ -13,12 +13,7 @@
 
 namespace dedodiv {
 
-// --- Workbook part ---
-void TXlsxRecordWriter::WritePivotCaches() {}
-
 // --- Sheet body ---
-void TXlsxRecordWriter::WriteDataValidations(const TSheet&, bool) {}
-void TXlsxRecordWriter::WriteDataValidations2010(const TSheet&) {}
 void TXlsxRecordWriter::WritePicture(const TSheet&) {}
 void TXlsxRecordWriter::WriteOleObjects(TSheet&, std::vector<TControlSaveInfo>&, int32_t&) {}
 void TXlsxRecordWriter::WriteControls(TSheet&, std::vector<TControlSaveInfo>&, int32_t&) {}
@@ -34,12 +29,10 @@ void TXlsxRecordWriter::WriteTablePartDefs(TSheet&, TXlsxTableList& tables, cons
 }
 UString TXlsxRecordWriter::GetTableUri(int32_t n) { return u"/xl/tables/table" + IntToString(n) + u".xml"; }
 void TXlsxRecordWriter::WriteTimelineParts(TSheet&, const TSheetRelationship&, int32_t&) {}
-void TXlsxRecordWriter::WritePivotTableParts(TSheet&, const TSheetRelationship&, int32_t&) {}
 void TXlsxRecordWriter::WriteQueryTableParts(TSheet&, int32_t, const TSheetRelationship&, int32_t&) {}
 void TXlsxRecordWriter::WriteTableSingleCellsParts(TSheet&, const TSheetRelationship&, int32_t&) {}
 
 // --- Workbook-level parts ---
-void TXlsxRecordWriter::WritePivotCacheParts() {}
 void TXlsxRecordWriter::WriteMedia() {}
 void TXlsxRecordWriter::WriteCharts() {}
 void TXlsxRecordWriter::WriteWebExtensions() {}

@@ -29,6 +29,7 @@
 #include "spreadsheet/formula/struct_ref_token.h"
 #include "spreadsheet/formula/text_to_tokens.h"
 #include "spreadsheet/records/name_list.h"
+#include "spreadsheet/xlsx/xlsx_pivot.h"
 #include "spreadsheet/xlsx/xlsx_formula_builder.h"
 #include "spreadsheet/xlsx/xlsx_shared_strings_reader.h"
 #include "spreadsheet/xlsx/xlsx_sheet_reader.h"
@@ -107,10 +108,8 @@ void TXlsxRecordLoader::LoadXlsxWorkbook(TWorkbook& workbook, bool& MacroEnabled
   LoadNameDefinitions(Globals, NameDefinitions);
 
   ReadStyles(Globals);
-  if (kept) {
-    ReadConnections(*kept);
-    ReadXmlMap(*kept);
-  }
+  if (kept) ReadXmlMap(*kept);
+  ReadConnections(Globals);
   Globals.EnsureRequiredRecords(true);
   Globals.MakeXFUnique();
   workbook.GlobalsLoaded = true;
@@ -208,6 +207,9 @@ void TXlsxRecordLoader::ReadSheet(const UString& relationshipId, TSheetList& She
   TXlsxSheetReader reader(DataStream, std::move(options));
   TSheet& sheet = reader.ReadSheet(relationshipId, legacy);
   ReadLegacyObjects(sheet, legacy);
+  // The pivot tables hang on the sheet part's relationships.
+  if (!relationshipId.empty() && sheet.SheetType() != TSheetType::Other)
+    LoadPivotTables(DataStream, sheet.XlsxPivotTables, Globals.XlsxPivotCache.get());
 }
 
 void TXlsxRecordLoader::ReadStyles(TWorkbookGlobals& Globals) {

@@ -195,7 +195,6 @@ class TXlsxRecordLoader : public TBaseXlsxRecordLoader {
   void ReadUnknownParts(TXlsxKeptParts& Kept);
   // The macro project with its related parts; none leaves the list held.
   void ReadMacros(TXlsxKeptParts& Kept);
-  void ReadConnections(TXlsxKeptParts& Kept);
   void ReadXmlMap(TXlsxKeptParts& Kept);
   // Of the sheet part being read: the text of each query-table part, and
   // the single cells of its one single-cell table part (none with two).
@@ -291,6 +290,10 @@ class TXlsxRecordLoader : public TBaseXlsxRecordLoader {
   void ReadLegacyShapeHF(TDrawing& Drawing, const std::map<int32_t, TLegacyShapeType>& ShapeTypes);
   static bool GetHeaderAndFooterPos(const UString& text, THeaderAndFooterPos& pos);
   static bool GetHeaderAndFooterKind(const UString& text, THeaderAndFooterKind& kind);
+
+  // --- The connections part ---
+  // Its text into the globals, kept as read.
+  void ReadConnections(TWorkbookGlobals& Globals);
 
   // --- Styles and shared strings ---
   void ReadStyles(TWorkbookGlobals& Globals);

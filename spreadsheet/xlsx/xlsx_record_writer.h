@@ -14,6 +14,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -70,6 +72,19 @@ class TCustomDataStorage;
 class TXmlMap;
 struct TXlsxKeptParts;
 class IPageBreakList;
+class TDataValidation;
+class TXlsxPivotCache;
+class TXlsxPivotCacheList;
+class TDataValidationList;
+class IFormulaPrintGlobals;
+struct TDvFormula;
+struct TDataValidationInfo;
+struct TXlsCellRange;
+class TCellAddress;
+enum class TDataValidationDataType : int32_t;
+enum class TDataValidationConditionType : int32_t;
+enum class TDataValidationImeMode : int32_t;
+enum class TDataValidationIcon : int32_t;
 enum class TPanePosition : int32_t;
 struct TZozApplyCellAlignment;
 enum class TTableStyleType : int32_t;
@@ -230,6 +245,21 @@ class TXlsxRecordWriter : public TDedoDivObject {
   static UString GetCtrlPropUri(int32_t n);
   // The key under which a sheet refers to a control-properties part.
   static UString CtrlPropRelationshipKey(const UString& partUri);
+  // --- The connections part ---
+  // The kept text of the workbook's connections, when there is one.
+  void WriteConnections();
+
+  // --- Pivot caches and pivot tables ---
+  // "pivotCaches" of the workbook part: each cache a pivot table uses, with
+  // the name of the part it gets in this save.
+  void WritePivotCaches();
+  void WriteOnePivotCache(TXlsxPivotCacheList& caches, int32_t& counter, bool timeline);
+  // The cache definition parts the workbook part named, marked for refresh.
+  void WritePivotCacheParts();
+  void WriteOnePivotCachePart(TXlsxPivotCache& cache);
+  // The pivot table parts of a sheet, related from the sheet part; the
+  // counter numbers them across the workbook.
+  void WritePivotTableParts(TSheet& sheet, const UString& sheetUri, int32_t& pivotCounter);
 
   // --- The body of a sheet part ---
   // Every child of the sheet's root element the model holds something for.
@@ -268,11 +298,7 @@ class TXlsxRecordWriter : public TDedoDivObject {
   void WriteSheet_ExtLst(const TSheet& sheet, const TPartNameCount& partCount);
 
   // --- Written by other part writers (bodies in their own files) ---
-  // Workbook part.
-  void WritePivotCaches();
   // Sheet body.
-  void WriteDataValidations(const TSheet& sheet, bool is2010);
-  void WriteDataValidations2010(const TSheet& sheet);
   void WritePicture(const TSheet& sheet);
   void WriteOleObjects(TSheet& sheet, std::vector<TControlSaveInfo>& controls, int32_t& controlsCounter);
   void WriteControls(TSheet& sheet, std::vector<TControlSaveInfo>& controls, int32_t& controlsCounter);
@@ -285,12 +311,10 @@ class TXlsxRecordWriter : public TDedoDivObject {
                           int32_t& queryCounter);
   static UString GetTableUri(int32_t n);
   void WriteTimelineParts(TSheet& sheet, const TSheetRelationship& sheetRel, int32_t& timelineCounter);
-  void WritePivotTableParts(TSheet& sheet, const TSheetRelationship& sheetRel, int32_t& pivotCounter);
   void WriteQueryTableParts(TSheet& sheet, int32_t sheetPosition, const TSheetRelationship& sheetRel,
                             int32_t& queryCounter);
   void WriteTableSingleCellsParts(TSheet& sheet, const TSheetRelationship& sheetRel, int32_t& singleCellCounter);
   // Workbook-level parts.
-  void WritePivotCacheParts();
   void WriteMedia();
   void WriteCharts();
   void WriteWebExtensions();
@@ -437,9 +461,37 @@ class TXlsxRecordWriter : public TDedoDivObject {
   static UString GetTimelineCacheURI(int32_t index);
   void WriteSlicerCacheParts(bool table);
   void WriteTimelineCacheParts();
-  void WriteConnections();
   void WriteXmlMap();
   void WriteActualXmlMap(const TXmlMap& map);
+
+  // --- Data validation in a sheet part ---
+  // The workbook side of printing validation formulas (sheet prefixes,
+  // names); none prints placeholders for what needs it.
+  IFormulaPrintGlobals* FormulaGlobals = nullptr;
+  // In place of the registered formula converter and the printer: the text
+  // ("=" and the formula) of a validation formula read against the 0-based
+  // base cell.
+  std::function<UString(const TDvFormula&, const TCellAddress& base)> DvFormulaText;
+  // "dataValidations" with the rules of the form: the base schema's, or the
+  // 2010 form of rules whose formulas refer to other sheets.
+  void WriteDataValidations(const TSheet& sheet, bool Is2010);
+  void WriteDataValidation(const TDataValidationInfo& info, const std::vector<TXlsCellRange>& ranges, bool Is2010);
+  // The sheet's extension entry holding the 2010 form; nothing without such
+  // rules.
+  void WriteDataValidations2010(const TSheet& sheet);
+  // Whether the rule belongs to the form: the 2010 form takes the rules
+  // with a formula that refers to another sheet.
+  bool DvIsFromSpecifiedVersion(const TDataValidation& dv, bool Is2010) const;
+  int32_t CountVersion(const TDataValidationList& list, bool Is2010) const;
+  // The first n characters (a surrogate pair is not split).
+  static UString TruncStr(const UString& s, int32_t n);
+  static UString MakeDvExplicit(bool isExplicit, const UString& s);
+  static UString SuppressStartFmla(const UString& s);
+  static UString GetDataValidationType(TDataValidationDataType type);
+  static UString GetDataValidationOperator(TDataValidationConditionType condition);
+  static UString GetDataValidationImeMode(TDataValidationImeMode mode);
+  static UString GetDataValidationIcon(TDataValidationIcon icon);
+  UString DvFormulaAsText(const std::optional<TDvFormula>& formula, const TCellAddress& base) const;
 
   const char* ClassName() const noexcept override { return "TXlsxRecordWriter"; }
 

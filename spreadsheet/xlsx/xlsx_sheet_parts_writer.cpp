@@ -107,7 +107,7 @@ void TXlsxRecordWriter::WriteRelatedParts(TSheet& sheet, int32_t sheetPosition, 
   if (sheet.XlsxTables != nullptr && sheet.XlsxTables->Count() > 0)
     WriteTablePartDefs(sheet, *sheet.XlsxTables, sheetRel.Uri, partCount.Table, partCount.Query);
   WriteTimelineParts(sheet, sheetRel, partCount.Timeline);
-  WritePivotTableParts(sheet, sheetRel, partCount.Pivot);
+  WritePivotTableParts(sheet, sheetRel.Uri, partCount.Pivot);
   WriteQueryTableParts(sheet, sheetPosition, sheetRel, partCount.Query);
   if (hasComments) WriteCommentPart(sheet, sheetPosition, sheetRel, *authors);
   WriteTableSingleCellsParts(sheet, sheetRel, partCount.TableSingleCell);

@@ -21,6 +21,7 @@
 #include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/records/protection_records.h"
 #include "spreadsheet/xlsx/switch_words.h"
+#include "spreadsheet/xlsx/xlsx_pivot.h"
 #include "spreadsheet/xlsx/xlsx_record_loader.h"
 
 namespace dedodiv {
@@ -89,9 +90,14 @@ void TXlsxRecordLoader::ReadActualWorkbook(TWorkbookGlobals& Globals, std::vecto
       case WbFileSharing: ReadFileSharing(Globals); break;
       case WbWorkbookProtection: ReadWorkbookProtection(Globals); break;
       case WbPivotCaches: {
-        // Kept whole until the pivot cache readers exist.
-        const TFutureStorageRecord kept = TFutureStorageRecord::Create(r);
-        Globals.AddFutureStorage(&kept);
+        if (!Globals.XlsxPivotCache) Globals.XlsxPivotCache = std::make_unique<TXlsxPivotCacheList>();
+        TXlsxPivotCacheList& caches = *Globals.XlsxPivotCache;
+        ReadXlsxChildren(r, [&] {
+          if (r.RecordName() == u"pivotCache")
+            caches.Load(r, false);
+          else
+            r.GetXml();
+        });
         break;
       }
       case WbExtLst: ReadWorkbookExtLst(Globals); break;

@@ -8,6 +8,11 @@
 
 #include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/core/zoz_consts.h"
+#include "spreadsheet/formula/test_biff8_converter.h"
+#include "spreadsheet/model/model_test_support.h"
+#include "spreadsheet/model/sheet.h"
+#include "spreadsheet/model/workbook.h"
+#include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/records/records_test_support.h"
 
 namespace dedodiv {
@@ -188,6 +193,34 @@ TEST(DataValidation, FollowsInsertedColumnsAndDeletedRows) {
   // Deleting every row of the rules removes them.
   list.DeleteRange(R(0, 0, 4, TZozConsts::Max_Columns()), 1, 0);
   EXPECT_EQ(list.Count(), 0);
+}
+
+// The references of the formulas move with the cells of the workbook: a
+// column inserted left of a list's source or bound shifts them; one right
+// of them leaves them.
+TEST(DataValidation, FormulasFollowInsertedColumnsThroughTheWorkbook) {
+  testing_support::TTestBiff8Converter converter;
+  TWorkbook book(nullptr);
+  book.Globals().EnsureRequiredRecords(true);
+  book.Globals().InsertSheets(0, 0, u"Sheet", 1);
+  book.Sheets().Add(std::make_unique<testing_support::TCellsOnlySheet>(&book.Globals()));
+  TDataValidationList& list = *book.Sheets().Item(0).DataValidation;
+  auto dv = std::make_unique<TDataValidation>();
+  dv->FValidationType = TDataValidationDataType::List;
+  dv->FirstFormula = TDvFormula{{0x24, 0, 0, 3, 0}};                   // $D$1
+  dv->SecondFormula = TDvFormula{{0x24, 4, 0, 2, 0xC0}};               // C5, relative
+  list.AddRange(R(0, 0, 3, 0), std::move(dv), true);
+  const TXlsCellRange column = R(0, 1, TZozConsts::Max_Rows(), 1);
+  book.InsertAndCopyRange(0, column, 0, 1, 0, 1, TRangeCopyMode::None, TZozInsertMode::ShiftColRight, false);
+  EXPECT_EQ(list.Item(0)->FirstFormula->Tokens, (TBytes{0x24, 0, 0, 4, 0}));
+  EXPECT_EQ(list.Item(0)->SecondFormula->Tokens, (TBytes{0x24, 4, 0, 3, 0xC0}));
+  book.InsertAndCopyRange(0, R(0, 9, TZozConsts::Max_Rows(), 9), 0, 9, 0, 1, TRangeCopyMode::None,
+                          TZozInsertMode::ShiftColRight, false);
+  EXPECT_EQ(list.Item(0)->FirstFormula->Tokens, (TBytes{0x24, 0, 0, 4, 0}));
+  // Deleting the column again brings them back.
+  book.DeleteRange(0, column, TZozInsertMode::ShiftRangeRight, true);
+  EXPECT_EQ(list.Item(0)->FirstFormula->Tokens, (TBytes{0x24, 0, 0, 3, 0}));
+  EXPECT_TRUE(Same(list.Item(0)->Ranges()[0], R(0, 0, 3, 0)));
 }
 
 TEST(DataValidation, CopiedRowsExtendTheRuleAndMovesCarryIt) {

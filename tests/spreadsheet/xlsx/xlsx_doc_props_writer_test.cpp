@@ -133,10 +133,8 @@ TEST(XlsxDocPropsWriter, CustomXmlConnectionsAndUnknownPartsAreKept) {
       << parts["customXml/itemProps1.xml"];
   EXPECT_TRUE(Has(parts["customXml/_rels/item1.xml.rels"], "Target=\"itemProps1.xml\""));
   EXPECT_TRUE(Has(parts["xl/_rels/workbook.xml.rels"], "Target=\"../customXml/item1.xml\""));
-  // The connections text from its root element on, as the XML reader gives
-  // it back.
-  const std::string& connections = source["xl/connections.xml"];
-  EXPECT_EQ(Squeeze(parts["xl/connections.xml"]), connections.substr(connections.find("<connections")));
+  // The connections part byte for byte.
+  EXPECT_EQ(parts["xl/connections.xml"], source["xl/connections.xml"]);
   EXPECT_TRUE(Has(parts["[Content_Types].xml"], "spreadsheetml.connections+xml"));
   EXPECT_EQ(parts["extra/note.xml"], source["extra/note.xml"]);
   EXPECT_TRUE(Has(parts["_rels/.rels"], "Type=\"urn:example:relationships/note\" Target=\"extra/note.xml\""))

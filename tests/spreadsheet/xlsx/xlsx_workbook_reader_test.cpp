@@ -13,6 +13,7 @@
 #include "spreadsheet/model/references.h"
 #include "spreadsheet/records/protection_records.h"
 #include "spreadsheet/xlsx/xlsx_package_support.h"
+#include "spreadsheet/xlsx/xlsx_pivot.h"
 #include "spreadsheet/xlsx/xlsx_test_support.h"
 
 namespace dedodiv {
@@ -269,9 +270,12 @@ TEST(XlsxWorkbookReader, ExtensionsAreKeptByUriAndUnknownElementsDropped) {
   ASSERT_TRUE(g.UnknownExtLst);
   ASSERT_EQ(g.UnknownExtLst->Count(), 3);
   EXPECT_EQ(g.UnknownExtLst->Item(0).ExtUri(), u"{983426D0-5260-488C-9760-48F4B6AC55F4}");
-  // The pivot caches are kept whole until they have a reader.
-  ASSERT_TRUE(g.FutureStorage);
-  EXPECT_NE(Utf8(g.FutureStorage->Item(0).Xml).find("pivotCache"), std::string::npos);
+  // The pivot caches go to their own list (this one has no definition part).
+  EXPECT_FALSE(g.FutureStorage);
+  ASSERT_TRUE(g.XlsxPivotCache);
+  ASSERT_EQ(g.XlsxPivotCache->Get_Count(), 1);
+  EXPECT_EQ(g.XlsxPivotCache->FList[0]->FCacheId, 1);
+  EXPECT_FALSE(g.XlsxPivotCache->FList[0]->Attributes);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include "spreadsheet/model/record_dispatcher.h"
 
+#include "spreadsheet/model/chart_sheet.h"
+
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/lists.h"
 #include "spreadsheet/core/messages.h"
@@ -16,6 +18,7 @@
 #include "spreadsheet/formats/xf_record.h"
 #include "spreadsheet/formats/xf_record_list.h"
 #include "spreadsheet/formula/formula_records.h"
+#include "spreadsheet/model/chart_sheet.h"
 #include "spreadsheet/formula/table_record.h"
 #include "spreadsheet/model/external_books.h"
 #include "spreadsheet/model/references.h"
@@ -466,7 +469,13 @@ void RecordDispatcher::LoadIntoSheet(TRCX& rcx, uint16_t id, TBytes data, std::u
     }
     return;
   }
-  if (Cells && LoadCellIntoSheet(rcx, id, data, chain)) return;
+  if (auto* chart = dynamic_cast<TZozChart*>(&s)) {
+    // A chart substream has no cells of its own: cells that follow no
+    // SIINDEX are carried.
+    if (chart->LoadChartRecord(RecordLoader, id, data, chain)) return;
+  } else if (Cells && LoadCellIntoSheet(rcx, id, data, chain)) {
+    return;
+  }
   TPageSetup& ps = *s.PageSetup;
   TSheetGlobals& sg = *s.SheetGlobals;
   switch (id) {

@@ -15,6 +15,7 @@
 
 #include "support/peer_script.h"
 #include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/model/biff_stream_builder.h"
 #include "spreadsheet/model/model_test_support.h"
 #include "spreadsheet/formula/formula_records.h"
 #include "spreadsheet/formula/test_biff8_converter.h"
@@ -31,65 +32,10 @@
 namespace dedodiv {
 namespace {
 
+using namespace testing_support;  // the stream builders
 using testing_support::SplitRecords;
 using testing_support::TPositionStream;
 using testing_support::XlsErrorOf;
-
-// --- Building streams by hand ---
-
-TBytes Word(uint16_t v) { return {uint8_t(v), uint8_t(v >> 8)}; }
-
-TBytes Cat(std::initializer_list<TBytes> parts) {
-  TBytes out;
-  for (const TBytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
-
-TBytes Bof(uint16_t type) {
-  TBytes d = {0x00, 0x06, 0, 0, 0xAA, 0x1F, 0xCD, 0x07, 0xC9, 0x00, 0x01, 0x00, 0x06, 0x04, 0x00, 0x00};
-  d[2] = uint8_t(type);
-  d[3] = uint8_t(type >> 8);
-  return d;
-}
-
-// A BOUNDSHEET with an 8-bit name.
-TBytes BoundSheet(const std::string& name, uint8_t visibility = 0, uint8_t kind = 0) {
-  TBytes d = {0, 0, 0, 0, visibility, kind, uint8_t(name.size()), 0};
-  d.insert(d.end(), name.begin(), name.end());
-  return d;
-}
-
-TBytes CellHead(uint16_t row, uint16_t col, uint16_t xf) { return Cat({Word(row), Word(col), Word(xf)}); }
-
-struct TStream {
-  std::vector<uint8_t> Bytes;
-  TStream& Rec(uint16_t id, const TBytes& data = {}) {
-    const TBytes head = Cat({Word(id), Word(uint16_t(data.size()))});
-    Bytes.insert(Bytes.end(), head.begin(), head.end());
-    Bytes.insert(Bytes.end(), data.begin(), data.end());
-    return *this;
-  }
-  // A globals section declaring the given sheets.
-  TStream& Globals(const std::vector<std::string>& names) {
-    Rec(Xlr::BOF, Bof(0x0005));
-    for (const std::string& n : names) Rec(Xlr::BOUNDSHEET, BoundSheet(n));
-    return Rec(Xlr::EOF_);
-  }
-};
-
-std::unique_ptr<TWorkbook> Load(const std::vector<uint8_t>& bytes) {
-  auto book = std::make_unique<TWorkbook>(nullptr);
-  book->LoadFromStream(bytes);
-  return book;
-}
-
-std::vector<uint8_t> Save(TWorkbook& book) {
-  TPositionStream out;
-  TSaveData saveData;
-  saveData.Globals = &book.Globals();
-  book.SaveToStream(out, saveData);
-  return out.Bytes;
-}
 
 // --- Round trips through our own writer ---
 

@@ -92,7 +92,6 @@ void TSheet::DoRealCopyTo(TSheet& dest, TSheetInfo& sheetInfo, bool full) const 
   dest.SheetProtection = TSheetProtection::Clone(SheetProtection.get(), &sheetInfo);
   dest.SheetExt = CloneRecordAs(SheetExt.get(), &sheetInfo);
   dest.CodeName = CodeName;
-  dest.FilterMode = FilterMode;
   if (full) {
     dest.Columns->AllowStandardWidth = Columns->AllowStandardWidth;
     dest.Columns->CopyFrom(*Columns);

@@ -39,7 +39,6 @@ class TWorkbookGlobals;
 class TSheetInfo;
 class TXlsxTableList;
 class TXlsxCondFmtList;
-struct TXlsxSheetAutoFilter;
 struct TXlsxValidationTarget;
 class TBaseRecordLoader;
 
@@ -66,15 +65,12 @@ class TSheet : public TBaseSection {
   // Tab colour and publishing flags; none until a setting needs it.
   std::unique_ptr<TSheetExtRecord> SheetExt;
   UString CodeName;
-  // The sheet shows filtered rows through its autofilter.
-  bool FilterMode = false;
   // The SHEETEXT record, made with the automatic tab colour when missing.
   TSheetExtRecord& EnsureSheetExt();
 
   // --- Parts read from xlsx that the sheet keeps as read (none until read) ---
   std::unique_ptr<TXlsxTableList> XlsxTables;
   std::unique_ptr<TXlsxCondFmtList> XlsxConditionalFormats;
-  std::unique_ptr<TXlsxSheetAutoFilter> AutoFilter;
   // Validations whose formulas wait for the formula layer (ApplyValidations).
   std::unique_ptr<TXlsxValidationTarget> XlsxValidations;
 

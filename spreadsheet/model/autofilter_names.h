@@ -1,0 +1,38 @@
+#pragma once
+// The workbook side of a sheet's autofilter over the workbook's defined
+// names: the filter range is the sheet's hidden built-in filter-range name,
+// read back through the workbook the names are parsed for. The drop-down
+// buttons are shapes of the sheet's drawing; until sheets hold drawings
+// there are none to remove or add, and those calls do nothing.
+
+#include <memory>
+
+#include "spreadsheet/model/autofilter.h"
+
+namespace dedodiv {
+
+class TCoreExcelFile;
+class TNameRecordList;
+class TWorkbookGlobals;
+
+class TAutoFilterNames : public IAutoFilterWorkbook {
+ public:
+  // Both borrowed; xls resolves the sheets the names refer to.
+  TAutoFilterNames(TNameRecordList& names, TCoreExcelFile* xls) : FNames(names), FXls(xls) {}
+
+  void AddName(const TXlsNamedRange& range) override;
+  bool GetNameArea(int32_t sheet, const UString& name, int32_t& areaSheet, int32_t& row1, int32_t& col1,
+                   int32_t& row2, int32_t& col2) override;
+  void RemoveAutoFilterDropDowns(int32_t /*sheet*/) override {}
+  void AddAutoFilterDropDown(int32_t /*sheet*/, int32_t /*row*/, int32_t /*col1*/, int32_t /*col2*/) override {}
+
+ private:
+  TNameRecordList& FNames;
+  TCoreExcelFile* FXls;
+};
+
+// The autofilter side of the globals' name list, with the workbook the
+// globals belong to; none while the globals hold no name list.
+std::unique_ptr<TAutoFilterNames> AutoFilterNamesOf(TWorkbookGlobals& globals);
+
+}  // namespace dedodiv

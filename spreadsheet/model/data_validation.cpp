@@ -223,12 +223,8 @@ void TDataValidation::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32
                                          int32_t rowCount, int32_t colCount, TRangeCopyMode copyMode,
                                          TZozInsertMode insertMode) {
   const int32_t rows = sourceRange.RowCount(), cols = sourceRange.ColCount();
-  if (insertMode != TZozInsertMode::NoneDown && insertMode != TZozInsertMode::NoneRight) {
-    TXlsCellRange block = TXlsCellRange::Create(destRow, destCol, destRow + rows - 1, destCol + cols - 1);
-    if (insertMode == TZozInsertMode::ShiftRowDown) block.Left = 0;
-    if (insertMode == TZozInsertMode::ShiftColRight) block.Top = 0;
-    ArrangeInsertRange(block, rowCount, colCount);
-  }
+  if (insertMode != TZozInsertMode::NoneDown && insertMode != TZozInsertMode::NoneRight)
+    ArrangeInsertRange(InsertedBlock(sourceRange, destRow, destCol, insertMode), rowCount, colCount);
   if (copyMode == TRangeCopyMode::None || (rowCount <= 0 && colCount <= 0)) return;
   // Where the source stands after the shift; the copies extend this rule.
   const int32_t top = sourceRange.Top >= destRow ? sourceRange.Top + std::max(rowCount, 0) * rows : sourceRange.Top;
@@ -247,6 +243,15 @@ void TDataValidation::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32
         AddRange(Offset(part, destRow - top + (rowCount > 0 ? i * rows : 0),
                         destCol - left + (colCount > 0 ? j * cols : 0)));
   }
+}
+
+TXlsCellRange TDataValidation::InsertedBlock(const TXlsCellRange& sourceRange, int32_t destRow, int32_t destCol,
+                                             TZozInsertMode insertMode) {
+  TXlsCellRange block = TXlsCellRange::Create(destRow, destCol, destRow + sourceRange.RowCount() - 1,
+                                              destCol + sourceRange.ColCount() - 1);
+  if (insertMode == TZozInsertMode::ShiftRowDown) block.Left = 0;
+  if (insertMode == TZozInsertMode::ShiftColRight) block.Top = 0;
+  return block;
 }
 
 void TDataValidation::DeleteRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount) {

@@ -1,0 +1,66 @@
+// Workbook operations over all sheets: the sheet kinds, the active sheet,
+// formula results, and formulas and names that refer to other workbooks.
+
+#include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/formula/formula_cache.h"
+#include "spreadsheet/formula/formula_records.h"
+#include "spreadsheet/formula/name_records.h"
+#include "spreadsheet/formula/token_manipulator.h"
+#include "spreadsheet/model/references.h"
+#include "spreadsheet/model/sheet_kinds.h"
+#include "spreadsheet/model/workbook.h"
+#include "spreadsheet/records/name_list.h"
+
+namespace dedodiv {
+
+bool TWorkbook::IsWorkSheet(int32_t index) const { return dynamic_cast<TWorkSheet*>(&FSheets->Item(index)); }
+
+TWorkSheet& TWorkbook::WorkSheets(int32_t index) const {
+  auto* sheet = dynamic_cast<TWorkSheet*>(&FSheets->Item(index));
+  if (!sheet) throw EDedoDivException(u"Invalid class typecast");
+  return *sheet;
+}
+
+void TWorkbook::SetActiveSheet(int32_t window, int32_t sheet) {
+  for (int32_t i = 0; i < FSheets->Count(); ++i) FSheets->Item(i).Windows->SetSelected(window, false);
+  FGlobals->SetFirstSheetVisible(window, 0);
+  FGlobals->SetActiveSheet(window, sheet);
+  FSheets->Item(sheet).Windows->SetSelected(window, true);
+}
+
+void TWorkbook::ClearFormulaResults() {
+  for (int32_t i = 0; i < FSheets->Count(); ++i) FSheets->Item(i).Cells->FormulaCache().ClearResults();
+}
+
+void TWorkbook::CleanFlags() {
+  for (int32_t i = 0; i < FSheets->Count(); ++i) FSheets->Item(i).Cells->FormulaCache().CleanFlags();
+}
+
+void TWorkbook::ConvertFormulasToValues(int32_t sheet, bool onlyExternal) {
+  TCellList& cells = *FSheets->Item(sheet).Cells;
+  for (int32_t row = 0; row < cells.Count(); ++row) {
+    const TCellAndRowRecordList* cellsOfRow = cells.CellsAt(row);
+    if (!cellsOfRow) continue;
+    for (int32_t i = cellsOfRow->Count() - 1; i >= 0; --i) {
+      const TCell& cell = cellsOfRow->Item(i);
+      const auto* formula = dynamic_cast<const TFormulaRecord*>(cell.Get_AsCell());
+      if (!formula) continue;
+      if (onlyExternal && !TTokenManipulator::HasExternLinks(*formula->GetData(), FGlobals->References.get()))
+        continue;
+      const TCellValue value(formula->FormulaValue());
+      const int32_t col = cell.Get_Col(), xf = cell.Get_XF();
+      cells.SetValue(row, col, value, xf);
+    }
+  }
+}
+
+void TWorkbook::ConvertExternalNamesToRefErrors() {
+  auto* names = dynamic_cast<TNameRecordList*>(FGlobals->Names.get());
+  if (!names) return;
+  for (int32_t i = names->Count() - 1; i >= 0; --i) {
+    TParsedTokenList* tokens = names->Item(i).FormulaData();
+    if (tokens && TTokenManipulator::HasExternLinks(*tokens, FGlobals->References.get())) names->DeleteName(i);
+  }
+}
+
+}  // namespace dedodiv

@@ -11,7 +11,6 @@
 #include "spreadsheet/model/encryption_settings.h"
 #include "spreadsheet/model/record_clone.h"
 #include "spreadsheet/model/workbook_globals.h"
-#include "spreadsheet/records/counting_stream.h"
 #include "spreadsheet/records/data_stream.h"
 #include "spreadsheet/records/row_records.h"
 #include "spreadsheet/records/sheet_info.h"
@@ -256,17 +255,7 @@ void TZozChart::Save(IDataStream& dataStream, TSaveData& saveData, const TXlsCel
 }
 
 int64_t TZozChart::TotalChartSize(TSaveData& saveData, const TXlsCellRange& range) {
-  TSheet* const saving = saveData.SavingSheet;
-  saveData.SavingSheet = this;
-  TCountingStream counter;
-  try {
-    Save(counter, saveData, range);
-  } catch (...) {
-    saveData.SavingSheet = saving;
-    throw;
-  }
-  saveData.SavingSheet = saving;
-  return counter.Count;
+  return MeasureSection(saveData, [&](IDataStream& stream) { Save(stream, saveData, range); });
 }
 
 void TZozChart::DoExtraCopy(TSheet& dest, TSheetInfo& sheetInfo, bool) const {

@@ -153,6 +153,8 @@ class TDataValidationList {
                              const TNameRecordList* names);
   void ArrangeMoveFormulas(const TXlsCellRange& range, int32_t newRow, int32_t newCol, TSheetInfo& sheetInfo,
                            const TNameRecordList* names);
+  // After a sheet copy: references to the copied sheet point at the copy.
+  void ArrangeCopySheet(TSheetInfo& sheetInfo, const TNameRecordList* names);
   // The validation at a position (outside 0..Count-1 the list's argument
   // error), or of a cell (the first in list order; the empty definition and
   // a null range when none holds the cell).

@@ -127,6 +127,10 @@ void TDataValidationList::ArrangeMoveFormulas(const TXlsCellRange& range, int32_
   });
 }
 
+void TDataValidationList::ArrangeCopySheet(TSheetInfo& sheetInfo, const TNameRecordList* names) {
+  ChangeFormulas(FList, names, [&](TParsedTokenList& tokens) { TTokenManipulator::ArrangeInsertSheets(tokens, sheetInfo); });
+}
+
 TDataValidationInfo TDataValidationList::GetDataValidation(int32_t index, const TNameRecordList* names,
                                                            IFormulaPrintGlobals* printGlobals, bool relative,
                                                            const TWState& wState) const {

@@ -9,6 +9,7 @@
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/zoz_consts.h"
+#include "spreadsheet/formula/formula_cache.h"
 #include "spreadsheet/model/record_clone.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/records/name_list.h"
@@ -220,6 +221,11 @@ void TSheet::ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, in
   if (sheetInfo)
     DataValidation->ArrangeInsertFormulas(range, rowCount, colCount, *sheetInfo, NamesOf(FWorkbookGlobals));
   Cells->ArrangeInsertRange(range, rowCount, colCount, sheetInfo);
+}
+
+void TSheet::ArrangeCopySheet(TSheetInfo& sheetInfo) {
+  Cells->FormulaCache().ArrangeInsertSheet(sheetInfo);
+  DataValidation->ArrangeCopySheet(sheetInfo, NamesOf(FWorkbookGlobals));
 }
 
 void TSheet::ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, TSheetInfo* sheetInfo) {

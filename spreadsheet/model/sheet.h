@@ -11,6 +11,7 @@
 // cells first, in one fixed order.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -182,6 +183,9 @@ class TSheet : public TBaseSection {
   // it follow.
   void ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount, TSheetInfo* sheetInfo);
   void ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, TSheetInfo* sheetInfo);
+  // This sheet is a new copy (the context's destination): its formulas'
+  // references to the copied sheet point at it.
+  void ArrangeCopySheet(TSheetInfo& sheetInfo);
 
   // --- Loading from a BIFF stream ---
   // Identifies the sheet across copies and renames; given at creation.
@@ -203,6 +207,9 @@ class TSheet : public TBaseSection {
   void EnsureRequiredRecordsSheet();
 
  protected:
+  // The bytes write puts out, counted with this sheet as the one being
+  // saved (the cell list reads the sheet's parts from the save context).
+  int64_t MeasureSection(TSaveData& saveData, const std::function<void(IDataStream&)>& write);
   // Copies the parts only a sheet kind has; full as for the copy.
   virtual void DoExtraCopy(TSheet& /*dest*/, TSheetInfo& /*sheetInfo*/, bool /*full*/) const {}
 

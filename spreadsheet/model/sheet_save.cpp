@@ -104,19 +104,23 @@ void TSheet::SaveGenericSheet(IDataStream& dataStream, TSaveData& saveData, cons
   sEOF->SaveToStream(dataStream, saveData, 0);
 }
 
-int64_t TSheet::TotalSheetSize(TSaveData& saveData, const TXlsCellRange& range) {
-  // The cell list reads the sheet's notes and merged cells from the context.
+int64_t TSheet::MeasureSection(TSaveData& saveData, const std::function<void(IDataStream&)>& write) {
   TSheet* const saving = saveData.SavingSheet;
   saveData.SavingSheet = this;
   TCountingStream counter;
   try {
-    SaveGenericSheet(counter, saveData, range);
+    write(counter);
   } catch (...) {
     saveData.SavingSheet = saving;
     throw;
   }
   saveData.SavingSheet = saving;
   return counter.Count;
+}
+
+int64_t TSheet::TotalSheetSize(TSaveData& saveData, const TXlsCellRange& range) {
+  // The cell list reads the sheet's notes and merged cells from the context.
+  return MeasureSection(saveData, [&](IDataStream& stream) { SaveGenericSheet(stream, saveData, range); });
 }
 
 void TSheet::FixGuts() { SheetGlobals->PrepareToSave(*Cells, *Columns); }

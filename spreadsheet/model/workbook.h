@@ -105,9 +105,12 @@ class TWorkbook {
   // Deletes up to count sheets from first on (fewer when the list ends before).
   void DeleteSheets(int32_t first, int32_t count);
   // count copies of sheet copyFrom of sourceWorkbook (this one when none),
-  // or readySheet when copyFrom is -1, inserted before insertBefore.
+  // or readySheet when copyFrom is -1, or count new empty worksheets when
+  // there is neither, inserted before insertBefore. The names local to a
+  // sheet follow it; with copyNames each copy gets the copied sheet's own
+  // names (from another workbook only its filter range).
   void InsertSheets(int32_t copyFrom, int32_t insertBefore, int32_t count, TWorkbook* sourceWorkbook,
-                    std::unique_ptr<TSheet> readySheet);
+                    std::unique_ptr<TSheet> readySheet, bool copyNames = false);
   bool FindSheet(const UString& name, int32_t& index) const;
 
   // --- Loading from a BIFF stream ---

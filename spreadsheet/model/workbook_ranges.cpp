@@ -9,7 +9,9 @@
 
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/zoz_consts.h"
+#include "spreadsheet/model/sheet_kinds.h"
 #include "spreadsheet/model/workbook.h"
+#include "spreadsheet/records/name_list.h"
 #include "spreadsheet/records/sheet_info.h"
 
 namespace dedodiv {
@@ -134,15 +136,14 @@ void TWorkbook::DeleteSheets(int32_t first, int32_t count) {
 }
 
 void TWorkbook::InsertSheets(int32_t copyFrom, int32_t insertBefore, int32_t count, TWorkbook* sourceWorkbook,
-                             std::unique_ptr<TSheet> readySheet) {
+                             std::unique_ptr<TSheet> readySheet, bool copyNames) {
   TWorkbook& source = sourceWorkbook && copyFrom >= 0 ? *sourceWorkbook : *this;
   if (copyFrom >= source.FSheets->Count())
     XlsMessages::ThrowException(TXlsErr::ErrInvalidSheetNo, {copyFrom, -1, source.FSheets->Count() - 1});
   if (insertBefore < 0 || insertBefore > FSheets->Count())
     XlsMessages::ThrowException(TXlsErr::ErrInvalidSheetNo, {insertBefore, 0, FSheets->Count()});
-  // New empty sheets come from the sheet kinds' template; only ready sheets
-  // and copies are made here.
-  if (copyFrom < 0 && (!readySheet || count != 1)) XlsMessages::ThrowException(TXlsErr::ErrInternal);
+  // A ready sheet goes in once.
+  if (copyFrom < 0 && readySheet && count != 1) XlsMessages::ThrowException(TXlsErr::ErrInternal);
 
   TSheet* sourceSheet = copyFrom >= 0 ? &source.FSheets->Item(copyFrom) : nullptr;
   const uint16_t optionFlags = sourceSheet ? source.FGlobals->SheetOptionFlags(copyFrom) : 0;
@@ -153,7 +154,13 @@ void TWorkbook::InsertSheets(int32_t copyFrom, int32_t insertBefore, int32_t cou
   std::vector<std::unique_ptr<TSheet>> sheets;
   for (int32_t j = 0; j < count; ++j) {
     if (!sourceSheet) {
-      sheets.push_back(std::move(readySheet));
+      if (readySheet) {
+        sheets.push_back(std::move(readySheet));
+      } else {
+        auto empty = std::make_unique<TWorkSheet>(FGlobals.get());
+        empty->EnsureRequiredRecords();
+        sheets.push_back(std::move(empty));
+      }
       continue;
     }
     TSheetInfo info(insertBefore + j, formulaSource, insertBefore + j, source.FGlobals.get(), FGlobals.get(),
@@ -161,7 +168,24 @@ void TWorkbook::InsertSheets(int32_t copyFrom, int32_t insertBefore, int32_t cou
     sheets.push_back(TSheet::Clone(sourceSheet, info));
   }
   FGlobals->InsertSheets(insertBefore, optionFlags, XlsMessages::GetString(TXlsErr::BaseSheetName), count);
-  for (int32_t j = 0; j < count; ++j) FSheets->Insert(insertBefore + j, std::move(sheets[size_t(j)]));
+  auto* names = dynamic_cast<TNameRecordList*>(FGlobals->Names.get());
+  auto* sourceNames = dynamic_cast<TNameRecordList*>(source.FGlobals->Names.get());
+  for (int32_t j = 0; j < count; ++j) {
+    const int32_t target = insertBefore + j;
+    TSheetInfo info(target, formulaSource, target, source.FGlobals.get(), FGlobals.get(), sourceSheet, nullptr,
+                    false);
+    // Local names move with the sheets after the new one; a copy takes the
+    // copied sheet's own.
+    if (names)
+      names->InsertSheets(copyNames && sourceSheet ? formulaSource : -1, target, 1, info, &source == this,
+                          sourceNames);
+    TSheet* inserted = sheets[size_t(j)].get();
+    FSheets->Insert(target, std::move(sheets[size_t(j)]));
+    if (sourceSheet) {
+      info.DestSheet = inserted;
+      inserted->ArrangeCopySheet(info);
+    }
+  }
 }
 
 bool TWorkbook::FindSheet(const UString& name, int32_t& index) const {

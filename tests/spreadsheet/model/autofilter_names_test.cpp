@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "model_test_support.h"
+#include "names_book_double.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/formula/fake_workbook.h"
 #include "spreadsheet/formula/name_records.h"
@@ -18,17 +19,7 @@
 namespace dedodiv {
 namespace {
 
-class TNamesBook : public INameListWorkbook {
- public:
-  testing_support::TFakeWorkbook Book{{u"Sheet1", u"Sheet2"}};
-  TCoreExcelFile* Xls() override { return &Book; }
-  bool HasTable(const UString&) const override { return false; }
-  void DeleteCountry() override {}
-  std::unique_ptr<TDeletedRanges> FindUnreferencedRanges(int32_t, int32_t) override {
-    return std::make_unique<TDeletedRanges>(0);
-  }
-  void UpdateDeletedRanges(int32_t, int32_t, TDeletedRanges&) override {}
-};
+using testing_support::TNamesBook;
 
 TXlsCellRange R(int32_t top, int32_t left, int32_t bottom, int32_t right) {
   return TXlsCellRange::Create(top, left, bottom, right);

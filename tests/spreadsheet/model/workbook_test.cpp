@@ -8,6 +8,9 @@
 #include "spreadsheet/formula/ref_tokens.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/model/model_test_support.h"
+#include "spreadsheet/model/names_book_double.h"
+#include "spreadsheet/model/sheet_kinds.h"
+#include "spreadsheet/formula/name_records.h"
 #include "spreadsheet/model/references.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/records/base_record_test_support.h"
@@ -171,6 +174,40 @@ TEST_F(Workbook, FormulasToOtherWorkbooksBecomeTheirValues) {
   Book.ConvertFormulasToValues(0, false);
   EXPECT_EQ(cells.FormulaAt(0, 0), nullptr);
   EXPECT_EQ(cells.GetValue(0, 0), TCellValue::Create(1.5));
+}
+
+TEST_F(Workbook, InsertedSheetsMoveLocalNamesAndCopiesTakeTheirOwn) {
+  testing_support::TNamesBook namesBook;
+  auto list = std::make_unique<TNameRecordList>(&namesBook);
+  TNameRecordList& names = *list;
+  names.Add(TNameRecord::CreateTempName(u"Local", 1));
+  names.Add(TNameRecord::CreateTempName(u"Global", -1));
+  Book.Globals().Names = std::move(list);
+
+  // Two empty worksheets before the first sheet.
+  Book.InsertSheets(-1, 0, 2, nullptr, nullptr);
+  ASSERT_EQ(Book.Sheets().Count(), 5);
+  EXPECT_EQ(Book.Globals().Get_SheetCount(), 5);
+  EXPECT_TRUE(Book.IsWorkSheet(0) && Book.IsWorkSheet(1));
+  EXPECT_TRUE(Book.Sheets().Item(1).sBOF && Book.Sheets().Item(1).sEOF);
+  EXPECT_EQ(names.Item(0).RangeSheet, 3) << "the name stays with its sheet";
+  EXPECT_EQ(names.Item(1).RangeSheet, -1);
+
+  // A copy of that sheet at the end takes its own "Local"; without
+  // copyNames it takes none.
+  Book.InsertSheets(3, 5, 1, nullptr, nullptr, true);
+  Book.InsertSheets(3, 6, 1, nullptr, nullptr, false);
+  ASSERT_EQ(names.Count(), 3);
+  EXPECT_EQ(names.Item(2).Name, u"Local");
+  EXPECT_EQ(names.Item(2).RangeSheet, 5);
+  EXPECT_EQ(Book.Sheets().Count(), 7);
+
+  // A ready sheet goes in only once.
+  EXPECT_EQ(XlsErrorOf([&] {
+              Book.InsertSheets(-1, 0, 2, nullptr, std::make_unique<TWorkSheet>(&Book.Globals()));
+            }),
+            TXlsErr::ErrInternal);
+  EXPECT_EQ(Book.Sheets().Count(), 7);
 }
 
 }  // namespace

@@ -559,3 +559,53 @@ TEST(WorkbookLoad, EmptySheetsHaveTheirRequiredRecords) {
 
 }  // namespace
 }  // namespace dedodiv
+
+namespace dedodiv {
+namespace {
+
+using namespace testing_support;  // the stream builders
+
+// The autofilter's records read into the sheet's sort and filter state and
+// written back in their place, before the cells.
+TEST(WorkbookLoad, SortAndFilterRecordsReachTheSheetsOneAutoFilter) {
+  const TBytes criteria = {0, 0, 0x00, 0x00, 4, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19};
+  const TBytes sortData = Cat({TBytes(12, 0), Word(0x0010), TBytes{7, 7}});  // of the autofilter kind
+  const TBytes tableSort = Cat({TBytes(12, 0), Word(0x0008)});             // of a table
+  TStream st;
+  st.Globals({"S"});
+  st.Rec(Xlr::BOF, Bof(0x0010));
+  st.Rec(Xlr::NUMBER, Cat({CellHead(0, 0, 15), TBytes{0, 0, 0, 0, 0, 0, 0xF0, 0x3F}}));
+  st.Rec(Xlr::FILTERMODE).Rec(Xlr::AUTOFILTERINFO, Word(3)).Rec(Xlr::AUTOFILTER, criteria);
+  st.Rec(0x0895, sortData).Rec(0x0895, tableSort).Rec(Xlr::EOF_);
+  std::unique_ptr<TWorkbook> book = Load(st.Bytes);
+  TSheet& s = book->Sheets().Item(0);
+  const TSortAndFilter& sf = *s.SortAndFilter;
+  EXPECT_TRUE(sf.FilterMode);
+  EXPECT_EQ(sf.AutoFilter->AutoFilterInfo, 3);
+  ASSERT_EQ(sf.AutoFilter->Filters.Count(), 1);
+  EXPECT_EQ(sf.AutoFilter->Sort12.Count(), 1);
+  EXPECT_EQ(s.Feat11.Count(), 1) << "a table's sort state stays with the tables' records";
+  EXPECT_EQ(s.FutureRecords.Count(), 0);
+
+  const std::vector<uint8_t> saved = Save(*book);
+  std::unique_ptr<TWorkbook> again = Load(saved);
+  const TSortAndFilter& back = *again->Sheets().Item(0).SortAndFilter;
+  EXPECT_TRUE(back.FilterMode);
+  EXPECT_EQ(back.AutoFilter->AutoFilterInfo, 3);
+  ASSERT_EQ(back.AutoFilter->Filters.Count(), 1);
+  EXPECT_EQ(static_cast<const TxBaseRecord*>(back.AutoFilter->Filters.Item(0))->Data, criteria);
+  // In the sheet section they come before DIMENSIONS, in the state's order.
+  std::vector<uint16_t> ids;
+  bool inSheet = false;
+  for (const auto& [id, data] : SplitRecords(saved)) {
+    if (id == Xlr::BOF) inSheet = data.size() > 2 && data[2] == 0x10;
+    if (inSheet && (id == Xlr::FILTERMODE || id == Xlr::AUTOFILTERINFO || id == Xlr::AUTOFILTER || id == 0x0895 ||
+                    id == Xlr::DIMENSIONS))
+      ids.push_back(id);
+  }
+  EXPECT_EQ(ids, (std::vector<uint16_t>{Xlr::FILTERMODE, Xlr::AUTOFILTERINFO, Xlr::AUTOFILTER, 0x0895,
+                                        Xlr::DIMENSIONS, 0x0895}));
+}
+
+}  // namespace
+}  // namespace dedodiv

@@ -22,7 +22,8 @@ TWorkSheet& TWorkbook::WorkSheets(int32_t index) const {
 }
 
 void TWorkbook::SetActiveSheet(int32_t window, int32_t sheet) {
-  for (int32_t i = 0; i < FSheets->Count(); ++i) FSheets->Item(i).Windows->SetSelected(window, false);
+  for (int32_t i = 0; i < FSheets->Count(); ++i)
+    if (FSheets->Item(i).IsSelected(window)) FSheets->Item(i).Windows->SetSelected(window, false);
   FGlobals->SetFirstSheetVisible(window, 0);
   FGlobals->SetActiveSheet(window, sheet);
   FSheets->Item(sheet).Windows->SetSelected(window, true);

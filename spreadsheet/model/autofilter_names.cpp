@@ -1,6 +1,7 @@
 #include "spreadsheet/model/autofilter_names.h"
 
 #include "spreadsheet/formula/name_records.h"
+#include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/records/name_list.h"
 
@@ -22,6 +23,12 @@ std::unique_ptr<TAutoFilterNames> AutoFilterNamesOf(TWorkbookGlobals& globals) {
   // The globals keep their workbook read-only; reading a name's area only
   // asks it which sheets the name's references stand for.
   return std::make_unique<TAutoFilterNames>(*names, const_cast<TCoreExcelFile*>(globals.Workbook));
+}
+
+TXlsCellRange AutoFilterRangeOf(const TSheet& sheet, int32_t sheetIndex) {
+  if (!sheet.FWorkbookGlobals || !sheet.HasAutoFilter()) return TXlsCellRange::Null();
+  std::unique_ptr<TAutoFilterNames> names = AutoFilterNamesOf(*sheet.FWorkbookGlobals);
+  return names ? sheet.GetAutoFilterRange(*names, sheetIndex) : TXlsCellRange::Null();
 }
 
 }  // namespace dedodiv

@@ -13,6 +13,7 @@ namespace dedodiv {
 
 class TCoreExcelFile;
 class TNameRecordList;
+class TSheet;
 class TWorkbookGlobals;
 
 class TAutoFilterNames : public IAutoFilterWorkbook {
@@ -34,5 +35,12 @@ class TAutoFilterNames : public IAutoFilterWorkbook {
 // The autofilter side of the globals' name list, with the workbook the
 // globals belong to; none while the globals hold no name list.
 std::unique_ptr<TAutoFilterNames> AutoFilterNamesOf(TWorkbookGlobals& globals);
+
+// What a writer needs: the autofilter range of the sheet at 0-based
+// position sheetIndex, read from its filter-range name; null without an
+// autofilter, a name list or the name. The criteria and sort state are the
+// sheet's SortAndFilter->AutoFilter->FutureStorage, the filter mode its
+// SortAndFilter->FilterMode.
+TXlsCellRange AutoFilterRangeOf(const TSheet& sheet, int32_t sheetIndex);
 
 }  // namespace dedodiv

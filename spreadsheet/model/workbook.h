@@ -106,11 +106,9 @@ class TWorkbook {
   void DeleteSheets(int32_t first, int32_t count);
   // count copies of sheet copyFrom of sourceWorkbook (this one when none),
   // or readySheet when copyFrom is -1, or count new empty worksheets when
-  // there is neither, inserted before insertBefore. The names local to a
-  // sheet follow it; with copyNames each copy gets the copied sheet's own
-  // names (from another workbook only its filter range).
+  // there is neither, inserted before insertBefore.
   void InsertSheets(int32_t copyFrom, int32_t insertBefore, int32_t count, TWorkbook* sourceWorkbook,
-                    std::unique_ptr<TSheet> readySheet, bool copyNames = false);
+                    std::unique_ptr<TSheet> readySheet);
   bool FindSheet(const UString& name, int32_t& index) const;
 
   // --- Loading from a BIFF stream ---

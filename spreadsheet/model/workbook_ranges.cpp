@@ -11,7 +11,6 @@
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/model/sheet_kinds.h"
 #include "spreadsheet/model/workbook.h"
-#include "spreadsheet/records/name_list.h"
 #include "spreadsheet/records/sheet_info.h"
 
 namespace dedodiv {
@@ -136,7 +135,7 @@ void TWorkbook::DeleteSheets(int32_t first, int32_t count) {
 }
 
 void TWorkbook::InsertSheets(int32_t copyFrom, int32_t insertBefore, int32_t count, TWorkbook* sourceWorkbook,
-                             std::unique_ptr<TSheet> readySheet, bool copyNames) {
+                             std::unique_ptr<TSheet> readySheet) {
   TWorkbook& source = sourceWorkbook && copyFrom >= 0 ? *sourceWorkbook : *this;
   if (copyFrom >= source.FSheets->Count())
     XlsMessages::ThrowException(TXlsErr::ErrInvalidSheetNo, {copyFrom, -1, source.FSheets->Count() - 1});
@@ -168,23 +167,13 @@ void TWorkbook::InsertSheets(int32_t copyFrom, int32_t insertBefore, int32_t cou
     sheets.push_back(TSheet::Clone(sourceSheet, info));
   }
   FGlobals->InsertSheets(insertBefore, optionFlags, XlsMessages::GetString(TXlsErr::BaseSheetName), count);
-  auto* names = dynamic_cast<TNameRecordList*>(FGlobals->Names.get());
-  auto* sourceNames = dynamic_cast<TNameRecordList*>(source.FGlobals->Names.get());
+  for (int32_t j = 0; j < count; ++j) FSheets->Insert(insertBefore + j, std::move(sheets[size_t(j)]));
+  // Each copy's formulas that refer to the copied sheet now refer to it.
+  if (!sourceSheet) return;
   for (int32_t j = 0; j < count; ++j) {
-    const int32_t target = insertBefore + j;
-    TSheetInfo info(target, formulaSource, target, source.FGlobals.get(), FGlobals.get(), sourceSheet, nullptr,
-                    false);
-    // Local names move with the sheets after the new one; a copy takes the
-    // copied sheet's own.
-    if (names)
-      names->InsertSheets(copyNames && sourceSheet ? formulaSource : -1, target, 1, info, &source == this,
-                          sourceNames);
-    TSheet* inserted = sheets[size_t(j)].get();
-    FSheets->Insert(target, std::move(sheets[size_t(j)]));
-    if (sourceSheet) {
-      info.DestSheet = inserted;
-      inserted->ArrangeCopySheet(info);
-    }
+    TSheetInfo info(insertBefore + j, formulaSource, insertBefore + j, source.FGlobals.get(), FGlobals.get(),
+                    sourceSheet, &FSheets->Item(insertBefore + j), false);
+    FSheets->Item(insertBefore + j).ArrangeCopySheet(info);
   }
 }
 

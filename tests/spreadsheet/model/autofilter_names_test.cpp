@@ -108,6 +108,7 @@ TEST_F(AutoFilterNames, AnXlsxAutoFilterBecomesTheSheetsAutoFilter) {
   ASSERT_EQ(names.Count(), 1);
   TAutoFilterNames workbook(names, &NamesBook.Book);
   EXPECT_EQ(Sheet.GetAutoFilterRange(workbook, SheetIndex), R(0, 1, 9, 3));
+  EXPECT_EQ(AutoFilterRangeOf(Sheet, SheetIndex), R(0, 1, 9, 3)) << "as a writer reads it";
   ASSERT_TRUE(Sheet.SortAndFilter->AutoFilter->FutureStorage);
   ASSERT_EQ(Sheet.SortAndFilter->AutoFilter->FutureStorage->Count(), 1);
   EXPECT_NE(xlsx_test::Utf8(Sheet.SortAndFilter->AutoFilter->FutureStorage->Records[0].Xml).find("filterColumn"),

@@ -8,9 +8,7 @@
 #include "spreadsheet/formula/ref_tokens.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/model/model_test_support.h"
-#include "spreadsheet/model/names_book_double.h"
 #include "spreadsheet/model/sheet_kinds.h"
-#include "spreadsheet/formula/name_records.h"
 #include "spreadsheet/model/references.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/records/base_record_test_support.h"
@@ -176,38 +174,38 @@ TEST_F(Workbook, FormulasToOtherWorkbooksBecomeTheirValues) {
   EXPECT_EQ(cells.GetValue(0, 0), TCellValue::Create(1.5));
 }
 
-TEST_F(Workbook, InsertedSheetsMoveLocalNamesAndCopiesTakeTheirOwn) {
-  testing_support::TNamesBook namesBook;
-  auto list = std::make_unique<TNameRecordList>(&namesBook);
-  TNameRecordList& names = *list;
-  names.Add(TNameRecord::CreateTempName(u"Local", 1));
-  names.Add(TNameRecord::CreateTempName(u"Global", -1));
-  Book.Globals().Names = std::move(list);
+TEST_F(Workbook, ACopiedSheetsFormulasReferToTheCopy) {
+  TReferences& refs = *Book.Globals().References;
+  refs.EnsureLocalSupBook(3);
+  PutFormula(*Sheet(0).Cells, 0, 1, refs.AddSheet(3, 0), 1.0);  // Sheet1!B1 = Sheet1!A1
+  PutFormula(*Sheet(0).Cells, 0, 2, refs.AddSheet(3, 1), 2.0);  // Sheet1!C1 = Sheet2!A1
+  Book.InsertSheets(0, 3, 1, nullptr, nullptr);
+  ASSERT_EQ(Book.Sheets().Count(), 4);
+  auto sheetOf = [&](int32_t sheet, int32_t col) {
+    const TFormulaRecord* f = Book.Sheets().Item(sheet).Cells->FormulaAt(0, col);
+    const auto* ref = dynamic_cast<const TRef3dToken*>(f->GetData()->GetToken(0));
+    return refs.ExternRef(ref->ExternSheet()).FirstSheet;
+  };
+  EXPECT_EQ(sheetOf(3, 1), 3) << "the copy refers to itself";
+  EXPECT_EQ(sheetOf(3, 2), 1) << "references to other sheets stay";
+  EXPECT_EQ(sheetOf(0, 1), 0);
+}
 
-  // Two empty worksheets before the first sheet.
+TEST_F(Workbook, EmptySheetsInsertedWithTheirRequiredRecords) {
   Book.InsertSheets(-1, 0, 2, nullptr, nullptr);
   ASSERT_EQ(Book.Sheets().Count(), 5);
   EXPECT_EQ(Book.Globals().Get_SheetCount(), 5);
-  EXPECT_TRUE(Book.IsWorkSheet(0) && Book.IsWorkSheet(1));
-  EXPECT_TRUE(Book.Sheets().Item(1).sBOF && Book.Sheets().Item(1).sEOF);
-  EXPECT_EQ(names.Item(0).RangeSheet, 3) << "the name stays with its sheet";
-  EXPECT_EQ(names.Item(1).RangeSheet, -1);
-
-  // A copy of that sheet at the end takes its own "Local"; without
-  // copyNames it takes none.
-  Book.InsertSheets(3, 5, 1, nullptr, nullptr, true);
-  Book.InsertSheets(3, 6, 1, nullptr, nullptr, false);
-  ASSERT_EQ(names.Count(), 3);
-  EXPECT_EQ(names.Item(2).Name, u"Local");
-  EXPECT_EQ(names.Item(2).RangeSheet, 5);
-  EXPECT_EQ(Book.Sheets().Count(), 7);
-
+  for (int32_t i : {0, 1}) {
+    EXPECT_TRUE(Book.IsWorkSheet(i));
+    EXPECT_TRUE(Book.Sheets().Item(i).sBOF && Book.Sheets().Item(i).sEOF);
+    EXPECT_FALSE(Book.Sheets().Item(i).Windows->Window.empty());
+  }
   // A ready sheet goes in only once.
   EXPECT_EQ(XlsErrorOf([&] {
               Book.InsertSheets(-1, 0, 2, nullptr, std::make_unique<TWorkSheet>(&Book.Globals()));
             }),
             TXlsErr::ErrInternal);
-  EXPECT_EQ(Book.Sheets().Count(), 7);
+  EXPECT_EQ(Book.Sheets().Count(), 5);
 }
 
 }  // namespace

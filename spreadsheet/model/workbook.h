@@ -76,6 +76,9 @@ class TWorkbook {
   // Defined names that refer to another workbook are deleted (or, while a
   // formula uses them, lose their definition).
   void ConvertExternalNamesToRefErrors();
+  // In a workbook with macros every sheet without a code name gets a valid
+  // one, unique ignoring case, made from its sheet name. Run before saves.
+  void FixCodeNames();
   // Pictures in the workbook's picture stores; sheets hold no drawings yet.
   int32_t FullDrawingCount() const { return 0; }
 

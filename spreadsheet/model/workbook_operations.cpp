@@ -1,7 +1,11 @@
 // Workbook operations over all sheets: the sheet kinds, the active sheet,
 // formula results, and formulas and names that refer to other workbooks.
 
+#include <unordered_set>
+
 #include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/core/messages.h"
+#include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/formula/formula_cache.h"
 #include "spreadsheet/formula/formula_records.h"
 #include "spreadsheet/formula/name_records.h"
@@ -27,6 +31,43 @@ void TWorkbook::SetActiveSheet(int32_t window, int32_t sheet) {
   FGlobals->SetFirstSheetVisible(window, 0);
   FGlobals->SetActiveSheet(window, sheet);
   FSheets->Item(sheet).Windows->SetSelected(window, true);
+}
+
+namespace {
+
+// A sheet's code name: read from a binary file as its record, from xlsx as text.
+UString CodeNameOf(const TSheet& sheet) {
+  return sheet.CodeNameRecord ? sheet.CodeNameRecord->Get_SheetName() : sheet.CodeName;
+}
+
+}  // namespace
+
+void TWorkbook::FixCodeNames() {
+  if (!FGlobals->Get_HasMacro()) return;
+  std::unordered_set<UString> used;  // upper-cased
+  const auto* ownRecord = dynamic_cast<const TCodeNameRecord*>(FGlobals->CodeNameRecord.get());
+  const UString own = ownRecord ? ownRecord->Get_SheetName() : FGlobals->CodeName07;
+  if (!own.empty()) used.insert(String_ToUpperInvariant(own));
+  for (int32_t i = 0; i < FSheets->Count(); ++i) {
+    const UString name = CodeNameOf(FSheets->Item(i));
+    if (!name.empty()) used.insert(String_ToUpperInvariant(name));
+  }
+  for (int32_t i = 0; i < FSheets->Count(); ++i) {
+    TSheet& sheet = FSheets->Item(i);
+    if (!CodeNameOf(sheet).empty()) continue;
+    UString candidate = FGlobals->GetSheetName(i);
+    UString root;
+    for (int32_t attempt = 0;
+         used.count(String_ToUpperInvariant(candidate)) || !TCodeNameRecord::Validate(candidate, false); ++attempt) {
+      if (attempt > FSheets->Count() + 10) TZozMessages::ThrowException(TZozErr::ErrInternal);
+      if (root.empty()) root = TCodeNameRecord::GetRoot(candidate);
+      candidate = attempt == 0 ? root : root + IntToString(attempt);
+    }
+    TCodeNameRecord::Validate(candidate, true);
+    sheet.CodeNameRecord = std::make_unique<TCodeNameRecord>(candidate);
+    sheet.CodeName = candidate;
+    used.insert(String_ToUpperInvariant(candidate));
+  }
 }
 
 void TWorkbook::ClearFormulaResults() {

@@ -191,6 +191,22 @@ TEST_F(Workbook, ACopiedSheetsFormulasReferToTheCopy) {
   EXPECT_EQ(sheetOf(0, 1), 0);
 }
 
+TEST_F(Workbook, SheetsOfAWorkbookWithMacrosGetUniqueValidCodeNames) {
+  Book.Globals().SetSheetName(0, u"Data");
+  Book.Globals().SetSheetName(1, u"1 x");
+  Sheet(2).CodeNameRecord = std::make_unique<TCodeNameRecord>(u"DATA");
+  Book.FixCodeNames();
+  EXPECT_FALSE(Sheet(0).CodeNameRecord) << "nothing without macros";
+
+  Book.Globals().Set_HasMacro(true);
+  Book.FixCodeNames();
+  ASSERT_TRUE(Sheet(0).CodeNameRecord && Sheet(1).CodeNameRecord);
+  EXPECT_EQ(Sheet(0).CodeNameRecord->Get_SheetName(), u"Data1") << "Data is taken, ignoring case";
+  EXPECT_EQ(Sheet(1).CodeNameRecord->Get_SheetName(), u"x") << "made valid from the sheet name";
+  EXPECT_EQ(Sheet(1).CodeName, u"x");
+  EXPECT_EQ(Sheet(2).CodeNameRecord->Get_SheetName(), u"DATA");
+}
+
 TEST_F(Workbook, EmptySheetsInsertedWithTheirRequiredRecords) {
   Book.InsertSheets(-1, 0, 2, nullptr, nullptr);
   ASSERT_EQ(Book.Sheets().Count(), 5);

@@ -26,6 +26,7 @@ namespace dedodiv {
 class TArrayRecord;
 class TCoreExcelFile;
 class TCalcState;
+struct TCalcStack;
 class TColInfoList;
 class TFormulaRecord;
 class TParsedTokenList;
@@ -224,6 +225,35 @@ class TCellList : public TBaseRowColList {
   // missing row or cell reads Empty; rows and columns outside the sheet raise.
   TCellValue GetValueNoRecalc(int32_t sheet, int32_t row, int32_t col, int32_t colIndexHint,
                               const TCalcState& calcState) const;
+  // The same, a formula recalculated first (when the current pass has not)
+  // at the what-if position of the state. Inside a SUBTOTAL or AGGREGATE a
+  // formula that itself holds one reads Empty, so nested subtotals are not
+  // counted twice.
+  TCellValue GetValueAndRecalc(int32_t sheet, int32_t row, int32_t col, int32_t colIndexHint,
+                               TCoreExcelFile* workbook, TCalcState& calcState, TCalcStack calcStack);
+  // The numeric form: a missing or skipped cell is 0 with kind Empty and no error.
+  double GetNumericValueAndRecalc(int32_t sheet, int32_t row, int32_t col, int32_t colIndexHint,
+                                  TCoreExcelFile* workbook, TCalcState& calcState, TCalcStack calcStack,
+                                  TCellValueType& kind, TZozFormulaErrorValue& error);
+  // Calculates every formula of the (0-based) sheet the current pass has not.
+  void Recalc(TCoreExcelFile* workbook, int32_t sheet);
+
+  // --- Formula texts evaluated in the context of a cell (cell_list_calc.cpp) ---
+  // sheet, row and col are 1-based. With relative, the references of the
+  // text are read as written for A1 and move with the cell. Nothing in the
+  // sheet changes.
+  // The value of the text calculated at the cell; Empty for an empty text.
+  TCellValue CalcExpression(TCoreExcelFile* workbook, int32_t sheet, int32_t row, int32_t col, const UString& text,
+                            bool relative);
+  // The text, read as written for A1, as it reads in the cell; an empty text
+  // stays empty.
+  UString OffsetRelativeFormula(TCoreExcelFile* workbook, int32_t sheet, int32_t row, int32_t col,
+                                const UString& text);
+  // The ranges the text stands for, evaluated as a reference at the cell:
+  // one per cell or pair of corners; none for an empty text or a value that
+  // is no reference.
+  std::vector<TCellAddressRange> CalcRange(TCoreExcelFile* workbook, int32_t sheet, int32_t row, int32_t col,
+                                           const UString& text, bool relative);
 
   // --- Statistics of ranges (cell_list_calc.cpp) ---
   // Ranges are 1-based; null ones are skipped and a cell inside two ranges
@@ -243,6 +273,11 @@ class TCellList : public TBaseRowColList {
   const TCellAndRowRecordList* GroupHead(int32_t row) const;
   static void CheckRow(int32_t row);
   static void CheckCol(int32_t col);
+  // The cell's formula, recalculated for the value reads; none for other
+  // cells. skipped: the formula holds a subtotal read inside another.
+  TFormulaRecord* RecalculatedFormula(const TCell& cell, int32_t sheet, int32_t row, int32_t col,
+                                      TCoreExcelFile* workbook, TCalcState& calcState, TCalcStack calcStack,
+                                      bool& skipped);
   int32_t DefaultXF(const TCellAndRowRecordList& rowObject, int32_t col) const;
   // The record a value is stored as; null for an empty value.
   TBaseRowColRecord* CreateCellRecord(const TCellValue& value, int32_t row, int32_t col) const;

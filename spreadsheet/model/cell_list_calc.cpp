@@ -8,7 +8,14 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "spreadsheet/api/core_excel_file.h"
 #include "spreadsheet/core/hash_coder.h"
+#include "spreadsheet/core/messages.h"
+#include "spreadsheet/formula/formula_cache.h"
+#include "spreadsheet/formula/formula_printer.h"
+#include "spreadsheet/formula/formula_records.h"
+#include "spreadsheet/formula/text_to_tokens.h"
+#include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/model/cell_list.h"
@@ -111,19 +118,146 @@ bool WhatIfInput(const TCalcState& state, int32_t sheet, int32_t row, int32_t co
 
 }  // namespace
 
+namespace {
+
+// The cell at (row, col), the 1-based hint tried first; none when missing.
+const TCell* FindCell(const TCellList& list, int32_t row, int32_t col, int32_t colIndexHint) {
+  const TCellAndRowRecordList* cells = list.CellsAt(row);
+  if (!cells) return nullptr;
+  int32_t index = colIndexHint - 1;
+  if (index < 0 || index >= cells->Count() || cells->Item(index).Get_Col() != col) {
+    if (!cells->Find(col, index)) return nullptr;
+  }
+  return &cells->Item(index);
+}
+
+// A parsed text: the workbook must know the 1-based sheet.
+std::unique_ptr<TParsedTokenList> ParseText(TCoreExcelFile* workbook, int32_t sheet, int32_t row, int32_t col,
+                                            const UString& text, bool relative) {
+  TFormulaConvertTextToInternal parser(workbook, sheet, false, text, true, relative);
+  // Relative references count from A1; R1C1 ones of a plain text from the cell.
+  if (!relative) parser.SetStartForRelativeRefs(row - 1, col - 1);
+  parser.Parse();
+  std::unique_ptr<TParsedTokenList> tokens = parser.GetTokens();
+  if (!tokens) XlsMessages::ThrowException(TXlsErr::ErrInternal);
+  return tokens;
+}
+
+TCellAddress ToCellAddress(TCoreExcelFile* workbook, const TAddress& address) {
+  const TCoreExcelFile* book = address.Xls ? address.Xls : workbook;
+  const UString sheetName = book && address.Sheet > 0 ? book->GetSheetName(address.Sheet) : UString();
+  return TCellAddress::Create(sheetName, address.Row, address.Col, false, false);
+}
+
+}  // namespace
+
 TCellValue TCellList::GetValueNoRecalc(int32_t sheet, int32_t row, int32_t col, int32_t colIndexHint,
                                        const TCalcState& calcState) const {
   CheckRow(row);
   CheckCol(col);
   TCellValue value;
   if (WhatIfInput(calcState, sheet, row, col, value)) return value;
-  const TCellAndRowRecordList* cells = CellsAt(row);
-  if (!cells) return TCellValue::Empty();
-  int32_t index = colIndexHint - 1;
-  if (index < 0 || index >= cells->Count() || cells->Item(index).Get_Col() != col) {
-    if (!cells->Find(col, index)) return TCellValue::Empty();
+  const TCell* cell = FindCell(*this, row, col, colIndexHint);
+  return cell ? cell->GetValue(this) : TCellValue::Empty();
+}
+
+TFormulaRecord* TCellList::RecalculatedFormula(const TCell& cell, int32_t sheet, int32_t row, int32_t col,
+                                               TCoreExcelFile* workbook, TCalcState& calcState,
+                                               TCalcStack calcStack, bool& skipped) {
+  skipped = false;
+  auto* formula = dynamic_cast<TFormulaRecord*>(cell.Get_AsCell());
+  if (!formula) return nullptr;
+  if (workbook && workbook->Get_DoingRecalcVerify())
+    workbook->SetUnsupportedFormulaCellAddress(
+        TCellAddress::Create(workbook->GetSheetName(sheet + 1), row + 1, col + 1, false, false));
+  formula->SetWhatIf(calcState.WhatIfRow, calcState.WhatIfCol, calcState.WhatIfSheet);
+  const uint16_t pass = FormulaCache().Get_CalcVer().Idx;
+  if (!calcState.InSubTotal) {
+    formula->Recalc(this, workbook, sheet + 1, calcState, calcStack, pass);
+    return formula;
   }
-  return cells->Item(index).GetValue(this);
+  std::unique_ptr<TCalcState> inner = calcState.Clone();
+  inner->InSubTotal = false;
+  formula->Recalc(this, workbook, sheet + 1, *inner, calcStack, pass);
+  skipped = formula->HasSubtotal() || formula->HasAggregate();
+  return formula;
+}
+
+TCellValue TCellList::GetValueAndRecalc(int32_t sheet, int32_t row, int32_t col, int32_t colIndexHint,
+                                        TCoreExcelFile* workbook, TCalcState& calcState, TCalcStack calcStack) {
+  CheckRow(row);
+  CheckCol(col);
+  TCellValue value;
+  if (WhatIfInput(calcState, sheet, row, col, value)) return value;
+  const TCell* cell = FindCell(*this, row, col, colIndexHint);
+  if (!cell) return TCellValue::Empty();
+  bool skipped = false;
+  const TFormulaRecord* formula =
+      RecalculatedFormula(*cell, sheet, row, col, workbook, calcState, calcStack, skipped);
+  if (!formula) return cell->GetValue(this);
+  if (skipped) return TCellValue::Empty();
+  return TCellValue(formula->WhatIfFormulaValue());
+}
+
+double TCellList::GetNumericValueAndRecalc(int32_t sheet, int32_t row, int32_t col, int32_t colIndexHint,
+                                           TCoreExcelFile* workbook, TCalcState& calcState, TCalcStack calcStack,
+                                           TCellValueType& kind, TZozFormulaErrorValue& error) {
+  CheckRow(row);
+  CheckCol(col);
+  kind = TCellValueType::Empty;
+  error = NoZozError();
+  TCellValue value;
+  if (WhatIfInput(calcState, sheet, row, col, value)) return TExcelTypes::GetNumberFromObject(value, kind, error);
+  const TCell* cell = FindCell(*this, row, col, colIndexHint);
+  if (!cell) return 0;
+  bool skipped = false;
+  const TFormulaRecord* formula =
+      RecalculatedFormula(*cell, sheet, row, col, workbook, calcState, calcStack, skipped);
+  if (skipped) return 0;
+  return formula ? formula->GetNumericValue(kind, error) : cell->GetNumericValue(kind, error);
+}
+
+void TCellList::Recalc(TCoreExcelFile* workbook, int32_t sheet) { FormulaCache().Recalc(this, workbook, sheet + 1); }
+
+TCellValue TCellList::CalcExpression(TCoreExcelFile* workbook, int32_t sheet, int32_t row, int32_t col,
+                                     const UString& text, bool relative) {
+  if (text.empty()) return TCellValue::Empty();
+  TFormulaRecord formula(row - 1, col - 1, TXlsCellRange::Null(), ParseText(workbook, sheet, row, col, text, relative),
+                         nullptr, TSingleFormulaValue(), 0, Dates1904(), 0, false);
+  formula.NotRecalculated();
+  formula.NotRecalculating();
+  TCalcState calcState;
+  formula.Recalc(this, workbook, sheet, calcState, TCalcStack::Create(), FormulaCache().Get_CalcVer().Idx);
+  return TCellValue(formula.WhatIfFormulaValue());
+}
+
+UString TCellList::OffsetRelativeFormula(TCoreExcelFile* workbook, int32_t sheet, int32_t row, int32_t col,
+                                         const UString& text) {
+  if (text.empty()) return UString();
+  std::unique_ptr<TParsedTokenList> tokens = ParseText(workbook, sheet, row, col, text, true);
+  TWState state;
+  state.FormulaReferenceStyle = workbook ? workbook->Get_FormulaReferenceStyle() : TReferenceStyle::A1;
+  return TFormulaConvertInternalToText::AsString(*tokens, row - 1, col - 1, nullptr, state);
+}
+
+std::vector<TCellAddressRange> TCellList::CalcRange(TCoreExcelFile* workbook, int32_t sheet, int32_t row, int32_t col,
+                                                    const UString& text, bool relative) {
+  std::vector<TCellAddressRange> result;
+  if (text.empty()) return result;
+  std::unique_ptr<TParsedTokenList> tokens = ParseText(workbook, sheet, row, col, text, relative);
+  TWorkbookInfo info(workbook, sheet, row - 1, col - 1, 0, 0, 0, 0, false);
+  TCalcState calcState;
+  const TFormulaValue value = tokens->EvaluateAllRef(info, calcState, TCalcStack::Create());
+  std::vector<TAddress> addresses;
+  if (value.IsCellAddress())
+    addresses = value.AsCellAddress();
+  else if (value.IsCellRange())
+    addresses = value.AsCellRange();
+  if (addresses.size() == 1) addresses.push_back(addresses[0]);
+  for (size_t i = 0; i + 1 < addresses.size(); i += 2)
+    result.push_back(
+        TCellAddressRange::Create(ToCellAddress(workbook, addresses[i]), ToCellAddress(workbook, addresses[i + 1])));
+  return result;
 }
 
 void TCellList::GetRangeStatistics(const std::vector<TXlsCellRange>& ranges, double& min, double& max,

@@ -180,6 +180,32 @@ std::vector<TColumnBlock> TColInfoList::GetColumnBlocks(int32_t firstCol, int32_
   return blocks;
 }
 
+void TColInfoList::CopyColBlock(const TColInfoList& source, int32_t sourceCol, int32_t destCol, int32_t count,
+                                const std::function<int32_t(int32_t)>& mapXF) {
+  if (count <= 0) return;
+  for (int32_t col : {sourceCol, destCol})
+    if (col < 0 || col > TZozConsts::Max_Columns()) XlsMessages::ThrowException(TXlsErr::ErrInvalidCol, {col});
+  const int32_t maxCol = TZozConsts::Max_Columns() + 1;
+  const int32_t lastSourceCol = int32_t(std::min<int64_t>(int64_t(sourceCol) + count - 1, maxCol));
+  const int32_t lastDestCol = int32_t(std::min<int64_t>(int64_t(destCol) + count - 1, maxCol));
+  const int32_t deltaCol = destCol - sourceCol;
+  const bool sameDefault = source.Get_DefColWidth() == Get_DefColWidth();
+  int32_t prevMaxCol = sourceCol - 1;
+  for (const TColumnBlock& block : source.GetColumnBlocks(sourceCol, lastSourceCol)) {
+    const int32_t firstCol = block.FirstCol - 1;
+    if (firstCol > prevMaxCol + 1) FColumns.SetNull(prevMaxCol + 1 + deltaCol, firstCol - 1 + deltaCol);
+    prevMaxCol = std::min(block.LastCol - 1, lastSourceCol);
+    const int32_t xf = mapXF ? mapXF(block.XF) : block.XF;
+    const bool defaultWidth = sameDefault && block.Width == Get_DefColWidth();
+    const int32_t options = defaultWidth ? block.Options : block.Options | 2;
+    // Runs that reach the end of the sheet stop there after the shift.
+    AddCol(std::make_unique<TColInfo>(deltaCol + std::max(firstCol, sourceCol),
+                                      std::min(deltaCol + prevMaxCol, lastDestCol), block.Width, xf, options, true));
+    if (deltaCol + prevMaxCol >= lastDestCol) return;
+  }
+  if (prevMaxCol < lastSourceCol) FColumns.SetNull(deltaCol + prevMaxCol + 1, lastDestCol);
+}
+
 int32_t TColInfoList::Get_DefColWidth() const {
   if (IsDialog) return 256;
   if (UsesStdWidth256()) return DefColWidthChars256;

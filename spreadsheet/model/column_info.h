@@ -8,6 +8,7 @@
 // Max_Columns or beyond stands for that column and every column right of it.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -161,6 +162,13 @@ class TColInfoList {
   void ArrangeInsertCols(const TXlsCellRange& cellRange, int32_t colCount, const TSheetInfo* sheetInfo);
   void ArrangeMoveCols(const TXlsCellRange& cellRange, int32_t newCol, const TSheetInfo* sheetInfo);
   void CopyCols(const TXlsCellRange& sourceRange, int32_t destCol, int32_t colCount, const TSheetInfo* sheetInfo);
+  // Columns sourceCol.. (count of them) of source, with their widths,
+  // options and formats, take the place of destCol..; the ones the source
+  // leaves at the defaults are emptied here. mapXF gives this workbook's
+  // format for a source format (none: the same workbook). A width that is
+  // not the default of both lists is kept as a custom width.
+  void CopyColBlock(const TColInfoList& source, int32_t sourceCol, int32_t destCol, int32_t count,
+                    const std::function<int32_t(int32_t)>& mapXF);
 
   void SaveDefColWidth(IDataStream& dataStream) const;
   void SaveStandardWidth(IDataStream& dataStream) const;

@@ -9,12 +9,8 @@
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/zoz_consts.h"
-#include "spreadsheet/formula/token_list.h"
-#include "spreadsheet/formula/token_manipulator.h"
 #include "spreadsheet/model/range_shift.h"
 #include "spreadsheet/records/biff_string.h"
-#include "spreadsheet/records/sheet_info.h"
-#include "spreadsheet/xls/biff8_formula_conversion.h"
 
 namespace dedodiv {
 
@@ -218,59 +214,17 @@ void TDataValidation::RemoveEmptyRanges() {
                 FRanges.end());
 }
 
-template <class F>
-void TDataValidation::ArrangeFormulas(F&& change) {
-  // Without a converter no formula tokens were made from text here, and
-  // none can be read: the formulas stay as they are.
-  if (!HasBiff8FormulaConverter()) return;
-  for (std::optional<TDvFormula>* f : {&FirstFormula, &SecondFormula}) {
-    if (!f->has_value() || (*f)->Tokens.empty()) continue;
-    IBiff8FormulaConverter& converter = Biff8FormulaConverter();
-    bool hasSubtotal = false, hasAggregate = false;
-    const TBytes& bytes = (*f)->Tokens;
-    std::unique_ptr<TParsedTokenList> tokens = converter.ParseRPN(
-        nullptr, -1, -1, bytes, 0, int32_t(bytes.size()), false, hasSubtotal, hasAggregate, false, nullptr);
-    if (!tokens) continue;
-    change(*tokens);
-    int32_t formulaLength = 0;
-    (*f)->Tokens = converter.GetTokenData(nullptr, *tokens, TFormulaType::DataValidation, formulaLength);
-  }
-}
-
-void TDataValidation::ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount,
-                                         TSheetInfo* sheetInfo) {
+void TDataValidation::ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount) {
   for (TXlsCellRange& r : FRanges) ShiftRectForInsert(r.Top, r.Bottom, r.Left, r.Right, range, rowCount, colCount);
   RemoveEmptyRanges();
-  if (sheetInfo != nullptr) ArrangeInsertRangeInFormulas(range, rowCount, colCount, *sheetInfo);
-}
-
-// A validation formula is read against the validation's own cells, which
-// move with the same change: its references move as absolute ones do.
-void TDataValidation::ArrangeInsertRangeInFormulas(const TXlsCellRange& range, int32_t rowCount, int32_t colCount,
-                                                   TSheetInfo& sheetInfo) {
-  ArrangeFormulas([&](TParsedTokenList& tokens) {
-    TTokenManipulator::ArrangeInsertAndCopyRange(tokens, range, -1, -1, rowCount, colCount, 0, 0, sheetInfo, true,
-                                                 nullptr);
-  });
-}
-
-void TDataValidation::ArrangeMoveRangeInFormulas(const TXlsCellRange& range, int32_t destRow, int32_t destCol,
-                                                 TSheetInfo& sheetInfo) {
-  ArrangeFormulas([&](TParsedTokenList& tokens) {
-    TTokenManipulator::ArrangeMoveRange(tokens, range, -1, -1, destRow, destCol, sheetInfo, nullptr);
-  });
 }
 
 void TDataValidation::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRow, int32_t destCol,
                                          int32_t rowCount, int32_t colCount, TRangeCopyMode copyMode,
-                                         TZozInsertMode insertMode, TSheetInfo* sheetInfo) {
+                                         TZozInsertMode insertMode) {
   const int32_t rows = sourceRange.RowCount(), cols = sourceRange.ColCount();
-  if (insertMode != TZozInsertMode::NoneDown && insertMode != TZozInsertMode::NoneRight) {
-    TXlsCellRange block = TXlsCellRange::Create(destRow, destCol, destRow + rows - 1, destCol + cols - 1);
-    if (insertMode == TZozInsertMode::ShiftRowDown) block.Left = 0;
-    if (insertMode == TZozInsertMode::ShiftColRight) block.Top = 0;
-    ArrangeInsertRange(block, rowCount, colCount, sheetInfo);
-  }
+  if (insertMode != TZozInsertMode::NoneDown && insertMode != TZozInsertMode::NoneRight)
+    ArrangeInsertRange(InsertedBlock(sourceRange, destRow, destCol, insertMode), rowCount, colCount);
   if (copyMode == TRangeCopyMode::None || (rowCount <= 0 && colCount <= 0)) return;
   // Where the source stands after the shift; the copies extend this rule.
   const int32_t top = sourceRange.Top >= destRow ? sourceRange.Top + std::max(rowCount, 0) * rows : sourceRange.Top;
@@ -291,13 +245,20 @@ void TDataValidation::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32
   }
 }
 
-void TDataValidation::DeleteRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount,
-                                  TSheetInfo* sheetInfo) {
-  ArrangeInsertRange(range, -rowCount, -colCount, sheetInfo);
+TXlsCellRange TDataValidation::InsertedBlock(const TXlsCellRange& sourceRange, int32_t destRow, int32_t destCol,
+                                             TZozInsertMode insertMode) {
+  TXlsCellRange block = TXlsCellRange::Create(destRow, destCol, destRow + sourceRange.RowCount() - 1,
+                                              destCol + sourceRange.ColCount() - 1);
+  if (insertMode == TZozInsertMode::ShiftRowDown) block.Left = 0;
+  if (insertMode == TZozInsertMode::ShiftColRight) block.Top = 0;
+  return block;
 }
 
-void TDataValidation::MoveRange(const TXlsCellRange& range, int32_t destRow, int32_t destCol, TSheetInfo* sheetInfo) {
-  if (sheetInfo != nullptr) ArrangeMoveRangeInFormulas(range, destRow, destCol, *sheetInfo);
+void TDataValidation::DeleteRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount) {
+  ArrangeInsertRange(range, -rowCount, -colCount);
+}
+
+void TDataValidation::MoveRange(const TXlsCellRange& range, int32_t destRow, int32_t destCol) {
   const TXlsCellRange dest =
       TXlsCellRange::Create(destRow, destCol, destRow + range.RowCount() - 1, destCol + range.ColCount() - 1);
   std::vector<TXlsCellRange> kept;
@@ -466,31 +427,18 @@ int32_t TDataValidationList::GetCount(const TXlsCellRange& range) const {
 
 void TDataValidationList::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRow, int32_t destCol,
                                              int32_t rowCount, int32_t colCount, TRangeCopyMode copyMode,
-                                             TZozInsertMode insertMode, TSheetInfo* sheetInfo) {
-  for (auto& dv : FList)
-    dv->InsertAndCopyRange(sourceRange, destRow, destCol, rowCount, colCount, copyMode, insertMode, sheetInfo);
+                                             TZozInsertMode insertMode) {
+  for (auto& dv : FList) dv->InsertAndCopyRange(sourceRange, destRow, destCol, rowCount, colCount, copyMode, insertMode);
 }
 
-void TDataValidationList::DeleteRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount,
-                                      TSheetInfo* sheetInfo) {
-  for (auto& dv : FList) dv->DeleteRange(range, rowCount, colCount, sheetInfo);
+void TDataValidationList::DeleteRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount) {
+  for (auto& dv : FList) dv->DeleteRange(range, rowCount, colCount);
   ShrinkList();
 }
 
-void TDataValidationList::MoveRange(const TXlsCellRange& range, int32_t destRow, int32_t destCol,
-                                    TSheetInfo* sheetInfo) {
-  for (auto& dv : FList) dv->MoveRange(range, destRow, destCol, sheetInfo);
+void TDataValidationList::MoveRange(const TXlsCellRange& range, int32_t destRow, int32_t destCol) {
+  for (auto& dv : FList) dv->MoveRange(range, destRow, destCol);
   ShrinkList();
-}
-
-void TDataValidationList::ArrangeInsertRangeInFormulas(const TXlsCellRange& range, int32_t rowCount,
-                                                       int32_t colCount, TSheetInfo& sheetInfo) {
-  for (auto& dv : FList) dv->ArrangeInsertRangeInFormulas(range, rowCount, colCount, sheetInfo);
-}
-
-void TDataValidationList::ArrangeMoveRangeInFormulas(const TXlsCellRange& range, int32_t destRow, int32_t destCol,
-                                                     TSheetInfo& sheetInfo) {
-  for (auto& dv : FList) dv->ArrangeMoveRangeInFormulas(range, destRow, destCol, sheetInfo);
 }
 
 int32_t TDataValidationList::TotalSize(const TXlsCellRange& range) {

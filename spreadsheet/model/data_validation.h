@@ -22,8 +22,12 @@
 
 namespace dedodiv {
 
-class TSheetInfo;
 using UString = std::u16string;
+
+class IFormulaPrintGlobals;
+class TNameRecordList;
+class TSheetInfo;
+struct TWState;
 
 // A formula of a validation: its BIFF8 token bytes.
 struct TDvFormula {
@@ -74,22 +78,26 @@ class TDataValidation {
   // Cuts the parts inside range away; true when any rectangle was touched.
   bool ClearRange(const TXlsCellRange& range);
 
-  // The range operations move the rectangles; with a sheet information
-  // they also move the references of the formulas (through the registered
-  // formula converter), as a defined name's references move.
-  void ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount,
-                          TSheetInfo* sheetInfo = nullptr);
+  void ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount);
   void InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRow, int32_t destCol, int32_t rowCount,
-                          int32_t colCount, TRangeCopyMode copyMode, TZozInsertMode insertMode,
-                          TSheetInfo* sheetInfo = nullptr);
-  void DeleteRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount, TSheetInfo* sheetInfo = nullptr);
-  void MoveRange(const TXlsCellRange& range, int32_t destRow, int32_t destCol, TSheetInfo* sheetInfo = nullptr);
+                          int32_t colCount, TRangeCopyMode copyMode, TZozInsertMode insertMode);
+  void DeleteRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount);
+  void MoveRange(const TXlsCellRange& range, int32_t destRow, int32_t destCol);
 
   std::unique_ptr<TDataValidation> Clone() const;
-  void ArrangeInsertRangeInFormulas(const TXlsCellRange& range, int32_t rowCount, int32_t colCount,
-                                    TSheetInfo& sheetInfo);
-  void ArrangeMoveRangeInFormulas(const TXlsCellRange& range, int32_t destRow, int32_t destCol,
-                                  TSheetInfo& sheetInfo);
+
+  // --- The formulas as tokens (data_validation_formulas.cpp), through the
+  // registered BIFF8 formula converter; names are the workbook's. ---
+  // The definition with its formulas as text, seen from A1 or, with
+  // relative, from the top-left cell of the rectangles.
+  TDataValidationInfo GetDataValidationInfo(const TNameRecordList* names, IFormulaPrintGlobals* printGlobals,
+                                            bool relative, const TWState& wState) const;
+  // newKind for a list whose source is a 3-D reference (a range on another
+  // sheet: a later file format's kind of validation), else not newKind.
+  bool IsFromSpecifiedVersion(bool newKind, const TNameRecordList* names) const;
+  // The block a range insertion shifts, as the rectangles take it.
+  static TXlsCellRange InsertedBlock(const TXlsCellRange& sourceRange, int32_t destRow, int32_t destCol,
+                                     TZozInsertMode insertMode);
 
   // The size of the definition part of each DV record.
   int32_t HeaderSize() const;
@@ -104,9 +112,6 @@ class TDataValidation {
 
   std::vector<TXlsCellRange> SavedRanges(const TXlsCellRange& range) const;
   void WriteBiff8Data(TBytes& out) const;
-  // Applies the change to the tokens of both formulas.
-  template <class F>
-  void ArrangeFormulas(F&& change);
   void RemoveEmptyRanges();
 };
 
@@ -132,20 +137,37 @@ class TDataValidationList {
   int32_t GetCount(const TXlsCellRange& range) const;
 
   void InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRow, int32_t destCol, int32_t rowCount,
-                          int32_t colCount, TRangeCopyMode copyMode, TZozInsertMode insertMode,
-                          TSheetInfo* sheetInfo = nullptr);
-  void DeleteRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount, TSheetInfo* sheetInfo = nullptr);
-  void MoveRange(const TXlsCellRange& range, int32_t destRow, int32_t destCol, TSheetInfo* sheetInfo = nullptr);
-
-  // A change on another sheet: only the formulas' references into that
-  // sheet move.
-  void ArrangeInsertRangeInFormulas(const TXlsCellRange& range, int32_t rowCount, int32_t colCount,
-                                    TSheetInfo& sheetInfo);
-  void ArrangeMoveRangeInFormulas(const TXlsCellRange& range, int32_t destRow, int32_t destCol,
-                                  TSheetInfo& sheetInfo);
+                          int32_t colCount, TRangeCopyMode copyMode, TZozInsertMode insertMode);
+  void DeleteRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount);
+  void MoveRange(const TXlsCellRange& range, int32_t destRow, int32_t destCol);
 
   int32_t TotalSize(const TXlsCellRange& range);
   void SaveToStream(IDataStream& dataStream, TSaveData& saveData, const TXlsCellRange& range);
+
+  // --- The formulas (data_validation_formulas.cpp) ---
+  // Their references follow a block inserted (counts > 0) or deleted
+  // (counts < 0) on the sheet, or moved. Every formula is worked out before
+  // any is replaced, so one the converter cannot read leaves all as they
+  // were; with no converter registered the formulas stay as they are.
+  void ArrangeInsertFormulas(const TXlsCellRange& block, int32_t rowCount, int32_t colCount, TSheetInfo& sheetInfo,
+                             const TNameRecordList* names);
+  void ArrangeMoveFormulas(const TXlsCellRange& range, int32_t newRow, int32_t newCol, TSheetInfo& sheetInfo,
+                           const TNameRecordList* names);
+  // After a sheet copy: references to the copied sheet point at the copy.
+  void ArrangeCopySheet(TSheetInfo& sheetInfo, const TNameRecordList* names);
+  // The validation at a position (outside 0..Count-1 the list's argument
+  // error), or of a cell (the first in list order; the empty definition and
+  // a null range when none holds the cell).
+  TDataValidationInfo GetDataValidation(int32_t index, const TNameRecordList* names,
+                                        IFormulaPrintGlobals* printGlobals, bool relative,
+                                        const TWState& wState) const;
+  TDataValidationInfo GetDataValidation(int32_t row, int32_t col, TXlsCellRange& range,
+                                        const TNameRecordList* names, IFormulaPrintGlobals* printGlobals,
+                                        bool relative, const TWState& wState) const;
+  // Validations of the later kind (newKind) or of the classic one.
+  int32_t CountVersion(bool newKind, const TNameRecordList* names) const;
+  bool DvIsFromSpecifiedVersion(int32_t index, bool newKind, const TNameRecordList* names) const;
+  bool Has2010Entries(const TNameRecordList* names) const { return CountVersion(true, names) > 0; }
 
   bool HasHeader() const { return FHeaderData.has_value(); }
   int32_t Get_xWindow() const;

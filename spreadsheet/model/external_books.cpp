@@ -6,6 +6,7 @@
 
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/string_ops.h"
+#include "spreadsheet/core/trace.h"
 #include "spreadsheet/model/sheet_entries.h"
 #include "spreadsheet/records/biff_string.h"
 
@@ -217,7 +218,16 @@ UString TSupBookRecord::SheetName(int32_t sheetIndex, const ISheetNameSource* gl
   if (sheetIndex >= SheetCount()) return refError;
   UString path;
   std::vector<UString> names;
-  ReadStrings(path, names, sheetIndex + 1);
+  try {
+    ReadStrings(path, names, sheetIndex + 1);
+  } catch (const EDedoDivException& e) {
+    if (!globals || !globals->RecoveryMode()) throw;
+    if (TDedoDivTrace::Get_HasListeners())
+      TDedoDivTrace::Write(std::make_unique<TRecoveryInvalidNameError>(
+          XlsMessages::GetString(TXlsErr::RecoveryInvalidName), UString(), sheetIndex + 1, e.Message()));
+    return u"INVALID";
+  }
+  if (size_t(sheetIndex) >= names.size()) return refError;
   return names[size_t(sheetIndex)];
 }
 

@@ -27,6 +27,9 @@ class ISheetNameSource {
   virtual ~ISheetNameSource() = default;
   virtual int32_t SheetCount() const = 0;
   virtual UString GetSheetName(int32_t sheet) const = 0;
+  // A damaged file is read leniently: a sheet name that cannot be read
+  // becomes "INVALID".
+  virtual bool RecoveryMode() const { return false; }
 };
 
 class TExternNameRecord : public TxBaseRecord {
@@ -101,7 +104,8 @@ class TSupBookRecord : public TxBaseRecord {
   bool IsAddin() const;
   int32_t SheetCount() const { return GetWord(0); }
   // "#REF!" for a negative or missing sheet; the workbook's own names for
-  // the self-reference.
+  // the self-reference. A name that cannot be read raises, or in recovery
+  // mode gives "INVALID" (with a trace).
   UString SheetName(int32_t sheetIndex, const ISheetNameSource* globals) const;
   UString BookName() const;
   void SetBookName(const UString& fileName);

@@ -3,6 +3,8 @@
 
 #include "spreadsheet/model/record_dispatcher.h"
 
+#include "spreadsheet/model/chart_sheet.h"
+
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/lists.h"
 #include "spreadsheet/core/messages.h"
@@ -17,6 +19,7 @@
 #include "spreadsheet/formats/xf_record_list.h"
 #include "spreadsheet/formula/formula_records.h"
 #include "spreadsheet/formula/name_records.h"
+#include "spreadsheet/model/chart_sheet.h"
 #include "spreadsheet/formula/table_record.h"
 #include "spreadsheet/model/external_books.h"
 #include "spreadsheet/model/references.h"
@@ -53,6 +56,7 @@ constexpr uint16_t TEMPLATE = 0x0060;
 constexpr uint16_t HLINKTOOLTIP = 0x0800;
 constexpr uint16_t PRINTSIZE = 0x0033;
 constexpr uint16_t LPR = 0x0098;
+constexpr uint16_t DROPDOWNOBJIDS = 0x0874;
 constexpr uint16_t STANDARDWIDTH = 0x0099;
 constexpr uint16_t INTL = 0x0061;
 constexpr uint16_t EXCEL9FILE = 0x01C0;
@@ -480,7 +484,13 @@ void RecordDispatcher::LoadIntoSheet(TRCX& rcx, uint16_t id, TBytes data, std::u
     }
     return;
   }
-  if (Cells && LoadCellIntoSheet(rcx, id, data, chain)) return;
+  if (auto* chart = dynamic_cast<TZozChart*>(&s)) {
+    // A chart substream has no cells of its own: cells that follow no
+    // SIINDEX are carried.
+    if (chart->LoadChartRecord(RecordLoader, id, data, chain)) return;
+  } else if (Cells && LoadCellIntoSheet(rcx, id, data, chain)) {
+    return;
+  }
   TPageSetup& ps = *s.PageSetup;
   TSheetGlobals& sg = *s.SheetGlobals;
   switch (id) {
@@ -715,6 +725,42 @@ void RecordDispatcher::LoadIntoSheet(TRCX& rcx, uint16_t id, TBytes data, std::u
         return;
       }
       break;
+    // The sheet's sort and filter state (custom views carry their own).
+    case Xlr::SORT:
+      s.SortAndFilter->Sort = std::make_unique<TSortRecord>(id, std::move(data), chain);
+      return;
+    case DROPDOWNOBJIDS:
+      s.SortAndFilter->DropDownObjIds = std::make_unique<TDropDownObjIdsRecord>(id, std::move(data), chain);
+      return;
+    case Xlr::FILTERMODE:
+      s.SortAndFilter->FilterMode = true;
+      return;
+    case Xlr::AUTOFILTERINFO:
+      s.SortAndFilter->AutoFilter->AutoFilterInfo = TWordRecord::Value(data);
+      return;
+    case Xlr::AUTOFILTER:
+      s.SortAndFilter->AutoFilter->Filters.Add(std::make_unique<TAutoFilterRecord>(id, std::move(data), chain));
+      return;
+    case XlrCalcOption::AutoFilter12: {
+      auto record = std::make_unique<TAutoFilter12Record>(id, std::move(data), chain);
+      // One that belongs to a custom view is carried with the views.
+      if (record->Get_IsSheetAutoFilter())
+        s.FutureRecords.Add(std::move(record));
+      else
+        s.Feat11.Add(std::move(record));
+      return;
+    }
+    case XlrCalcOption::SORTDATA: {
+      std::unique_ptr<TSortDataRecord> record = std::make_unique<TSortDataRecord>(id, std::move(data), chain);
+      constexpr int32_t TableKind = 1;
+      if (record->DataSize() < 14) Invalid();
+      if (s.SortAndFilter->LoadSortData(record, false)) return;
+      if (record->spf() == TableKind)
+        s.Feat11.Add(std::move(record));
+      else
+        s.FutureRecords.Add(std::move(record));
+      return;
+    }
     case Xlr::CODENAME:
       s.CodeNameRecord = std::make_unique<TCodeNameRecord>(id, std::move(data), chain);
       return;

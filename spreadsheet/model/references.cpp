@@ -6,12 +6,16 @@
 
 #include <algorithm>
 
+#include "spreadsheet/api/core_excel_file.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/string_ops.h"
+#include "spreadsheet/formula/name_records.h"
 #include "spreadsheet/model/record_clone.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/records/biff_string.h"
+#include "spreadsheet/records/name_list.h"
 #include "spreadsheet/values/cell_address.h"
+#include "spreadsheet/values/named_range.h"
 
 namespace dedodiv {
 
@@ -31,6 +35,7 @@ UString ToDecimal(int32_t value) {
 
 int32_t TGlobalsSheetNames::SheetCount() const { return FGlobals.Get_SheetCount(); }
 UString TGlobalsSheetNames::GetSheetName(int32_t sheet) const { return FGlobals.GetSheetName(sheet); }
+bool TGlobalsSheetNames::RecoveryMode() const { return FGlobals.Workbook && FGlobals.Workbook->Get_RecoveryMode(); }
 
 // ---- TExternRef / TExternRefList ----
 
@@ -217,6 +222,67 @@ UString TReferences::GetExternName(int32_t externSheetIndex, int32_t externNameI
   externBookName = book->BookName();
   sheetIndexInOtherFile = name->SheetIndexInOtherFile();
   return name->Name();
+}
+
+// ---- names ----
+
+namespace {
+
+[[noreturn]] void NameIndexOutOfBounds(int32_t index, const char16_t* what, int32_t count) {
+  XlsMessages::ThrowException(TXlsErr::ErrXlsIndexOutBounds, {index, UString(what), 0, count - 1});
+}
+
+const TNameRecord& DefinedName(const TWorkbookGlobals& globals, int32_t nameIndex) {
+  const auto* names = dynamic_cast<const TNameRecordList*>(globals.Names.get());
+  const int32_t count = names ? names->Count() : 0;
+  if (nameIndex < 0 || nameIndex >= count) NameIndexOutOfBounds(nameIndex, u"NameIndex", count);
+  return names->Item(nameIndex);
+}
+
+const TExternNameRecord& ExternName(const TSupBookRecord& book, int32_t nameIndex) {
+  const int32_t count = book.ExternNames().Count();
+  if (nameIndex < 0 || nameIndex >= count) NameIndexOutOfBounds(nameIndex, u"NameIndex", count);
+  return *book.ExternNames()[nameIndex];
+}
+
+}  // namespace
+
+int32_t TReferences::NameBook(int32_t sheetRef) const {
+  int32_t book = FLocalSupBook;
+  if (sheetRef >= 0) {
+    CheckRef(sheetRef);
+    book = FExternRefs.Item(sheetRef).SupBookRecord;
+  }
+  if (book >= FSupBooks.Count()) NameIndexOutOfBounds(book, u"idx", FSupBooks.Count());
+  return book;
+}
+
+UString TReferences::GetName(int32_t sheetRef, int32_t nameIndex, const TWorkbookGlobals& globals,
+                             bool writingXlsx) const {
+  const int32_t book = NameBook(sheetRef);
+  UString text;
+  if (book < 0 || FSupBooks[book]->IsLocal()) {
+    text = DefinedName(globals, nameIndex).Name;
+    if (writingXlsx) text = TXlsNamedRange::GetXlsxInternal(text);
+  } else {
+    text = ExternName(*FSupBooks[book], nameIndex).Name();
+  }
+  bool isInternal = false;
+  return TXlsNamedRange::IsValidRangeName(text, isInternal) ? text : TCellAddress::QuoteSheet(text);
+}
+
+UString TReferences::GetSheetFromName(int32_t sheetRef, int32_t nameIndex, const TWorkbookGlobals& globals) const {
+  const int32_t book = NameBook(sheetRef);
+  if (book < 0 || FSupBooks[book]->IsLocal()) {
+    const int32_t sheet = DefinedName(globals, nameIndex).RangeSheet;
+    if (sheet < 0 || sheet > 65533) return UString();
+    return globals.GetSheetName(sheet);
+  }
+  const TSupBookRecord& supBook = *FSupBooks[book];
+  const int32_t s = ExternName(supBook, nameIndex).SheetIndexInOtherFile();
+  if (s == 0) return UString();
+  const TGlobalsSheetNames sheetNames(globals);
+  return supBook.SheetName(s - 1, &sheetNames);
 }
 
 // ---- formula text ----

@@ -25,6 +25,7 @@ class TGlobalsSheetNames : public ISheetNameSource {
   explicit TGlobalsSheetNames(const TWorkbookGlobals& globals) : FGlobals(globals) {}
   int32_t SheetCount() const override;
   UString GetSheetName(int32_t sheet) const override;
+  bool RecoveryMode() const override;
 
  private:
   const TWorkbookGlobals& FGlobals;
@@ -105,6 +106,14 @@ class TReferences : public TCoreReferences {
   UString GetExternName(int32_t externSheetIndex, int32_t externNameIndex, UString& externBookName,
                         int32_t& sheetIndexInOtherFile) const;
 
+  // The text of a name: defined name nameIndex (0-based) of this workbook
+  // when sheetRef is negative or an entry of this workbook, else external
+  // name nameIndex of the entry's book. A text that is no valid name comes
+  // quoted. Indexes outside the tables raise ErrXlsIndexOutBounds.
+  UString GetName(int32_t sheetRef, int32_t nameIndex, const TWorkbookGlobals& globals, bool writingXlsx) const;
+  // The sheet that name belongs to; empty for one of the whole book.
+  UString GetSheetFromName(int32_t sheetRef, int32_t nameIndex, const TWorkbookGlobals& globals) const;
+
   // Formula text: the prefix of a 3-D reference, "!" included.
   UString GetSheetName(int32_t sheetRef, const ISheetNameSource* globals, bool writingXlsx, bool writingCFsOrDvs,
                        bool inMacroSheet) const;
@@ -151,6 +160,8 @@ class TReferences : public TCoreReferences {
 
   void CheckRef(int32_t sheetRef) const;
   const TSupBookRecord* SupBookOf(int32_t sheetRef) const;
+  // The SUPBOOK position a name's sheetRef stands for (negative: this workbook).
+  int32_t NameBook(int32_t sheetRef) const;
   int32_t FindOrAdd(int32_t supBook, int32_t firstSheet, int32_t lastSheet);
 };
 

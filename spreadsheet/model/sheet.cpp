@@ -12,6 +12,7 @@
 #include "spreadsheet/formula/formula_cache.h"
 #include "spreadsheet/model/record_clone.h"
 #include "spreadsheet/model/workbook_globals.h"
+#include "spreadsheet/records/name_list.h"
 #include "spreadsheet/records/sheet_info.h"
 #include "spreadsheet/xlsx/xlsx_cond_fmt_reader.h"
 #include "spreadsheet/xlsx/xlsx_pivot.h"
@@ -95,7 +96,6 @@ void TSheet::DoRealCopyTo(TSheet& dest, TSheetInfo& sheetInfo, bool full) const 
   dest.SheetProtection = TSheetProtection::Clone(SheetProtection.get(), &sheetInfo);
   dest.SheetExt = CloneRecordAs(SheetExt.get(), &sheetInfo);
   dest.CodeName = CodeName;
-  dest.FilterMode = FilterMode;
   if (full) {
     dest.Columns->AllowStandardWidth = Columns->AllowStandardWidth;
     dest.Columns->CopyFrom(*Columns);
@@ -142,6 +142,11 @@ const TSheetInfo& OrEmpty(const TSheetInfo* sheetInfo) {
   return sheetInfo ? *sheetInfo : empty;
 }
 
+// The workbook's defined names, which formulas read as BIFF8 bytes refer to.
+const TNameRecordList* NamesOf(const TWorkbookGlobals* globals) {
+  return globals ? dynamic_cast<const TNameRecordList*>(globals->Names.get()) : nullptr;
+}
+
 // Orders the corners and refuses negative rows and columns.
 TXlsCellRange CheckedCorners(int32_t row1, int32_t col1, int32_t row2, int32_t col2) {
   for (int32_t row : {row1, row2})
@@ -159,11 +164,15 @@ void TSheet::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRo
                                 TZozInsertMode insertMode, TSheetInfo* sheetInfo) {
   if (rowCount != 0 && colCount != 0) throw ERangeError(u"Rows and columns cannot be inserted at once");
   CheckInsertRange(sourceRange, destRow, destCol, rowCount, colCount, copyMode, insertMode, sheetInfo);
+  // Validation formulas go first: one that cannot be read stops the
+  // insertion before any part has changed.
+  if (sheetInfo && insertMode != TZozInsertMode::NoneDown && insertMode != TZozInsertMode::NoneRight)
+    DataValidation->ArrangeInsertFormulas(TDataValidation::InsertedBlock(sourceRange, destRow, destCol, insertMode),
+                                          rowCount, colCount, *sheetInfo, NamesOf(FWorkbookGlobals));
   Cells->InsertAndCopyRange(sourceRange, insertMode, destRow, destCol, rowCount, colCount, copyMode, sheetInfo);
   MergedCells->InsertAndCopyRange(sourceRange, destRow, destCol, rowCount, colCount, copyMode, insertMode,
                                   OrEmpty(sheetInfo));
-  DataValidation->InsertAndCopyRange(sourceRange, destRow, destCol, rowCount, colCount, copyMode, insertMode,
-                                     sheetInfo);
+  DataValidation->InsertAndCopyRange(sourceRange, destRow, destCol, rowCount, colCount, copyMode, insertMode);
   Notes->InsertAndCopyRange(sourceRange, insertMode, destRow, destCol, rowCount, colCount, copyMode, sheetInfo);
   HLinks->InsertAndCopyRange(sourceRange, insertMode, destRow, destCol, rowCount, colCount, copyMode, true);
   Windows->ArrangeInsertRange(sourceRange.OffsetForIns(destRow, destCol, insertMode), rowCount, colCount);
@@ -177,9 +186,11 @@ void TSheet::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRo
 }
 
 void TSheet::DeleteRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount, TSheetInfo* sheetInfo) {
+  if (sheetInfo)
+    DataValidation->ArrangeInsertFormulas(range, -rowCount, -colCount, *sheetInfo, NamesOf(FWorkbookGlobals));
   Cells->DeleteRange(range, rowCount, colCount, sheetInfo);
   MergedCells->DeleteRange(range, rowCount, colCount, OrEmpty(sheetInfo));
-  DataValidation->DeleteRange(range, rowCount, colCount, sheetInfo);
+  DataValidation->DeleteRange(range, rowCount, colCount);
   Notes->DeleteRange(range, rowCount, colCount, sheetInfo);
   HLinks->DeleteRange(range, rowCount, colCount, true);
   Windows->ArrangeInsertRange(range, -rowCount, -colCount);
@@ -192,9 +203,11 @@ void TSheet::DeleteRange(const TXlsCellRange& range, int32_t rowCount, int32_t c
 
 void TSheet::MoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, TSheetInfo* sheetInfo,
                        bool arrangeReferences) {
+  if (sheetInfo && arrangeReferences)
+    DataValidation->ArrangeMoveFormulas(range, newRow, newCol, *sheetInfo, NamesOf(FWorkbookGlobals));
   Cells->MoveRange(range, newRow, newCol, sheetInfo, arrangeReferences);
   MergedCells->MoveRange(range, newRow, newCol, OrEmpty(sheetInfo));
-  DataValidation->MoveRange(range, newRow, newCol, arrangeReferences ? sheetInfo : nullptr);
+  DataValidation->MoveRange(range, newRow, newCol);
   Notes->MoveRange(range, newRow, newCol, sheetInfo, true);
   HLinks->MoveRange(range, newRow, newCol, true);
   if (XlsxPivotTables && sheetInfo) XlsxPivotTables->ArrangeMoveRange(range, newRow, newCol, *sheetInfo);
@@ -223,13 +236,19 @@ void TSheet::UnMergeAllCellsInRange(int32_t row1, int32_t col1, int32_t row2, in
 
 void TSheet::ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount,
                                 TSheetInfo* sheetInfo) {
+  if (sheetInfo)
+    DataValidation->ArrangeInsertFormulas(range, rowCount, colCount, *sheetInfo, NamesOf(FWorkbookGlobals));
   Cells->ArrangeInsertRange(range, rowCount, colCount, sheetInfo);
-  if (sheetInfo != nullptr) DataValidation->ArrangeInsertRangeInFormulas(range, rowCount, colCount, *sheetInfo);
+}
+
+void TSheet::ArrangeCopySheet(TSheetInfo& sheetInfo) {
+  Cells->FormulaCache().ArrangeInsertSheet(sheetInfo);
+  DataValidation->ArrangeCopySheet(sheetInfo, NamesOf(FWorkbookGlobals));
 }
 
 void TSheet::ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, TSheetInfo* sheetInfo) {
+  if (sheetInfo) DataValidation->ArrangeMoveFormulas(range, newRow, newCol, *sheetInfo, NamesOf(FWorkbookGlobals));
   Cells->ArrangeMoveRange(range, newRow, newCol, sheetInfo);
-  if (sheetInfo != nullptr) DataValidation->ArrangeMoveRangeInFormulas(range, newRow, newCol, *sheetInfo);
 }
 
 void TSheet::UpdateDeletedRanges(TDeletedRanges& deletedRanges) {

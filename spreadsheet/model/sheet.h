@@ -11,6 +11,7 @@
 // cells first, in one fixed order.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -41,7 +42,6 @@ class TDeletedRanges;
 class TXlsxTableList;
 class TXlsxPivotTableList;
 class TXlsxCondFmtList;
-struct TXlsxSheetAutoFilter;
 struct TXlsxValidationTarget;
 class TBaseRecordLoader;
 
@@ -68,8 +68,6 @@ class TSheet : public TBaseSection {
   // Tab colour and publishing flags; none until a setting needs it.
   std::unique_ptr<TSheetExtRecord> SheetExt;
   UString CodeName;
-  // The sheet shows filtered rows through its autofilter.
-  bool FilterMode = false;
   // The SHEETEXT record, made with the automatic tab colour when missing.
   TSheetExtRecord& EnsureSheetExt();
 
@@ -79,7 +77,6 @@ class TSheet : public TBaseSection {
   // this sheet.
   std::unique_ptr<TXlsxPivotTableList> XlsxPivotTables;
   std::unique_ptr<TXlsxCondFmtList> XlsxConditionalFormats;
-  std::unique_ptr<TXlsxSheetAutoFilter> AutoFilter;
   // Validations whose formulas wait for the formula layer (ApplyValidations).
   std::unique_ptr<TXlsxValidationTarget> XlsxValidations;
 
@@ -194,6 +191,9 @@ class TSheet : public TBaseSection {
   // Names being deleted: the marking pass records the names the formulas
   // here use, the update pass renumbers their name references.
   void UpdateDeletedRanges(TDeletedRanges& deletedRanges);
+  // This sheet is a new copy (the context's destination): its formulas'
+  // references to the copied sheet point at it.
+  void ArrangeCopySheet(TSheetInfo& sheetInfo);
 
   // --- Loading from a BIFF stream ---
   // Identifies the sheet across copies and renames; given at creation.
@@ -215,6 +215,9 @@ class TSheet : public TBaseSection {
   void EnsureRequiredRecordsSheet();
 
  protected:
+  // The bytes write puts out, counted with this sheet as the one being
+  // saved (the cell list reads the sheet's parts from the save context).
+  int64_t MeasureSection(TSaveData& saveData, const std::function<void(IDataStream&)>& write);
   // Copies the parts only a sheet kind has; full as for the copy.
   virtual void DoExtraCopy(TSheet& /*dest*/, TSheetInfo& /*sheetInfo*/, bool /*full*/) const {}
 

@@ -5,6 +5,7 @@
 #include "spreadsheet/model/sheet_kinds.h"
 
 #include "spreadsheet/core/messages.h"
+#include "spreadsheet/model/chart_sheet.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/records/calc_option_records.h"
 #include "spreadsheet/records/counting_stream.h"
@@ -93,6 +94,8 @@ std::unique_ptr<TSheet> CreateSheetForBOFType(uint16_t bofType, TWorkbookGlobals
   switch (bofType) {
     case 0x0010:
       return std::make_unique<TWorkSheet>(globals);
+    case 0x0020:
+      return std::make_unique<TZozChart>(globals, false);
     case 0x0040:
       return std::make_unique<TMacroSheet>(globals);
     default:

@@ -3,7 +3,7 @@
 // worksheets (and dialog sheets, which are worksheets with the WSBOOL dialog
 // bit), Excel 4 macro sheets, and the unsupported sheet that carries any
 // other substream (VBA modules, workspaces) record for record from load to
-// save. Chart sheets are their own kind.
+// save. Chart sheets are their own kind (chart_sheet.h).
 //
 // Worksheets and macro sheets are written by the generic sheet writer; the
 // unsupported sheet writes its BOF and exactly the records it read.
@@ -63,7 +63,8 @@ class TZozUnsupportedSheet : public TSheet {
 };
 
 // The kind a BOF's substream type asks for (0x0010 worksheet, 0x0040 macro
-// sheet, anything but the globals and charts unsupported), with a new id.
+// sheet, 0x0020 chart sheet, anything but the globals unsupported), with a
+// new id.
 std::unique_ptr<TSheet> CreateSheetForBOFType(uint16_t bofType, TWorkbookGlobals* globals);
 
 }  // namespace dedodiv

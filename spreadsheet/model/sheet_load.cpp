@@ -30,7 +30,7 @@ void TSheet::EnsureRequiredRecordsSheet() {
   if (!sBOF) sBOF = TBOFRecord::CreateEmptyWorksheet(SheetType());
   if (!sEOF) sEOF = std::make_unique<TEOFRecord>();
   SheetGlobals->EnsureRequiredRecords();
-  PageSetup->EnsureRequiredRecords(false);
+  PageSetup->EnsureRequiredRecords(SheetType() == TSheetType::Chart);
   const int32_t window1Count = FWorkbookGlobals ? int32_t(FWorkbookGlobals->Window1.size()) : 1;
   Windows->FixWindows(window1Count, SheetType() == TSheetType::Chart);
 }

@@ -5,9 +5,9 @@
 // every limit a part checks while writing is met in the size pass, before
 // any byte of the file is written.
 //
-// Parts of the section that the model does not hold yet (scenarios, sort
-// and filter, drawings, pivot views, data connections, custom views, query
-// tables and conditional formats) write nothing.
+// Parts of the section that the model does not hold yet (scenarios,
+// drawings, pivot views, data connections, custom views, query tables and
+// conditional formats) write nothing.
 
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/model/sheet.h"
@@ -75,6 +75,7 @@ void TSheet::SaveGenericSheet(IDataStream& dataStream, TSaveData& saveData, cons
   } else {
     SheetProtection->SaveFirstPart(dataStream, saveData);
     Columns->SaveToStream(dataStream, saveData, range);
+    SortAndFilter->SaveToStream(dataStream, saveData, type == TSheetType::Macro);
   }
   Cells->SaveToStream(dataStream, saveData, range);
   if (whole) Notes->SaveToStream(dataStream, saveData, range);
@@ -104,19 +105,23 @@ void TSheet::SaveGenericSheet(IDataStream& dataStream, TSaveData& saveData, cons
   sEOF->SaveToStream(dataStream, saveData, 0);
 }
 
-int64_t TSheet::TotalSheetSize(TSaveData& saveData, const TXlsCellRange& range) {
-  // The cell list reads the sheet's notes and merged cells from the context.
+int64_t TSheet::MeasureSection(TSaveData& saveData, const std::function<void(IDataStream&)>& write) {
   TSheet* const saving = saveData.SavingSheet;
   saveData.SavingSheet = this;
   TCountingStream counter;
   try {
-    SaveGenericSheet(counter, saveData, range);
+    write(counter);
   } catch (...) {
     saveData.SavingSheet = saving;
     throw;
   }
   saveData.SavingSheet = saving;
   return counter.Count;
+}
+
+int64_t TSheet::TotalSheetSize(TSaveData& saveData, const TXlsCellRange& range) {
+  // The cell list reads the sheet's notes and merged cells from the context.
+  return MeasureSection(saveData, [&](IDataStream& stream) { SaveGenericSheet(stream, saveData, range); });
 }
 
 void TSheet::FixGuts() { SheetGlobals->PrepareToSave(*Cells, *Columns); }

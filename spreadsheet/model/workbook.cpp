@@ -121,6 +121,7 @@ void TWorkbook::FixSheetVisible() {
 }
 
 void TWorkbook::PrepareToSave() {
+  FixCodeNames();
   FixSheets();
   FixSheetVisible();
 }
@@ -155,6 +156,7 @@ void TWorkbook::SaveToStream(IDataStream& dataStream, TSaveData& saveData) {
 void TWorkbook::SaveRangeToStream(IDataStream& dataStream, TSaveData& saveData, int32_t sheetIndex,
                                   const TXlsCellRange& range) {
   CheckSheetCount();
+  FixCodeNames();
   FixSheets();
   FGlobals->SST->FixRefs();
   const int64_t offset = FGlobals->TotalRangeSize(sheetIndex, range, saveData);

@@ -19,6 +19,7 @@ namespace dedodiv {
 class TCoreExcelFile;
 class TSheetInfo;
 class TBaseRecordLoader;
+class TWorkSheet;
 
 class TSheetList {
  public:
@@ -65,6 +66,28 @@ class TWorkbook : public INameListWorkbook {
   bool Get_R1C1() const { return !FGlobals->CalcOptions.A1RefMode; }
   void Set_R1C1(bool value) { FGlobals->CalcOptions.A1RefMode = !value; }
 
+  // --- Sheets and their contents (workbook_operations.cpp) ---
+  bool IsWorkSheet(int32_t index) const;
+  // Sheet index as a worksheet; any other kind raises "Invalid class typecast".
+  TWorkSheet& WorkSheets(int32_t index) const;
+  // The active sheet of workbook window w; setting it selects that sheet
+  // alone in the window and shows the tabs from the first.
+  int32_t GetActiveSheet(int32_t window) const { return FGlobals->GetActiveSheet(window); }
+  void SetActiveSheet(int32_t window, int32_t sheet);
+  void ClearFormulaResults();
+  void CleanFlags();
+  // The formulas of the sheet (only those that refer to another workbook,
+  // with onlyExternal) become their last results, keeping their formats.
+  void ConvertFormulasToValues(int32_t sheet, bool onlyExternal);
+  // Defined names that refer to another workbook are deleted (or, while a
+  // formula uses them, lose their definition).
+  void ConvertExternalNamesToRefErrors();
+  // In a workbook with macros every sheet without a code name gets a valid
+  // one, unique ignoring case, made from its sheet name. Run before saves.
+  void FixCodeNames();
+  // Pictures in the workbook's picture stores; sheets hold no drawings yet.
+  int32_t FullDrawingCount() const { return 0; }
+
   // The fix-ups before any save: empty row records dropped and a visible
   // first tab (a hidden selected sheet or no visible sheet is refused).
   void PrepareToSave();
@@ -91,8 +114,9 @@ class TWorkbook : public INameListWorkbook {
   // Deletes up to count sheets from first on (fewer when the list ends before).
   void DeleteSheets(int32_t first, int32_t count);
   // count copies of sheet copyFrom of sourceWorkbook (this one when none),
-  // or readySheet when copyFrom is -1, inserted before insertBefore. With
-  // copyNames a copy takes the names local to its source sheet.
+  // or readySheet when copyFrom is -1, or count new empty worksheets when
+  // there is neither, inserted before insertBefore. With copyNames a copy
+  // takes the names local to its source sheet.
   void InsertSheets(int32_t copyFrom, int32_t insertBefore, int32_t count, TWorkbook* sourceWorkbook,
                     std::unique_ptr<TSheet> readySheet, bool copyNames = true);
   bool FindSheet(const UString& name, int32_t& index) const;

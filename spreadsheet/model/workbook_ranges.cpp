@@ -9,6 +9,7 @@
 
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/zoz_consts.h"
+#include "spreadsheet/model/sheet_kinds.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/records/name_list.h"
 #include "spreadsheet/records/sheet_info.h"
@@ -147,9 +148,8 @@ void TWorkbook::InsertSheets(int32_t copyFrom, int32_t insertBefore, int32_t cou
     XlsMessages::ThrowException(TXlsErr::ErrInvalidSheetNo, {copyFrom, -1, source.FSheets->Count() - 1});
   if (insertBefore < 0 || insertBefore > FSheets->Count())
     XlsMessages::ThrowException(TXlsErr::ErrInvalidSheetNo, {insertBefore, 0, FSheets->Count()});
-  // New empty sheets come from the sheet kinds' template; only ready sheets
-  // and copies are made here.
-  if (copyFrom < 0 && (!readySheet || count != 1)) XlsMessages::ThrowException(TXlsErr::ErrInternal);
+  // A ready sheet goes in once.
+  if (copyFrom < 0 && readySheet && count != 1) XlsMessages::ThrowException(TXlsErr::ErrInternal);
 
   TSheet* sourceSheet = copyFrom >= 0 ? &source.FSheets->Item(copyFrom) : nullptr;
   const uint16_t optionFlags = sourceSheet ? source.FGlobals->SheetOptionFlags(copyFrom) : 0;
@@ -160,7 +160,13 @@ void TWorkbook::InsertSheets(int32_t copyFrom, int32_t insertBefore, int32_t cou
   std::vector<std::unique_ptr<TSheet>> sheets;
   for (int32_t j = 0; j < count; ++j) {
     if (!sourceSheet) {
-      sheets.push_back(std::move(readySheet));
+      if (readySheet) {
+        sheets.push_back(std::move(readySheet));
+      } else {
+        auto empty = std::make_unique<TWorkSheet>(FGlobals.get());
+        empty->EnsureRequiredRecords();
+        sheets.push_back(std::move(empty));
+      }
       continue;
     }
     TSheetInfo info(insertBefore + j, formulaSource, insertBefore + j, source.FGlobals.get(), FGlobals.get(),
@@ -179,6 +185,13 @@ void TWorkbook::InsertSheets(int32_t copyFrom, int32_t insertBefore, int32_t cou
   FGlobals->Names->InsertSheets(copy ? formulaSource : -1, insertBefore, count, nameInfo, &source == this,
                                 copy ? source.FGlobals->Names.get() : nullptr);
   for (int32_t j = 0; j < count; ++j) FSheets->Insert(insertBefore + j, std::move(sheets[size_t(j)]));
+  // Each copy's formulas that refer to the copied sheet now refer to it.
+  if (!sourceSheet) return;
+  for (int32_t j = 0; j < count; ++j) {
+    TSheetInfo info(insertBefore + j, formulaSource, insertBefore + j, source.FGlobals.get(), FGlobals.get(),
+                    sourceSheet, &FSheets->Item(insertBefore + j), false);
+    FSheets->Item(insertBefore + j).ArrangeCopySheet(info);
+  }
 }
 
 bool TWorkbook::FindSheet(const UString& name, int32_t& index) const {

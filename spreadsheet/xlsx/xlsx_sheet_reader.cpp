@@ -11,6 +11,7 @@
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/zoz_consts.h"
+#include "spreadsheet/model/autofilter_names.h"
 #include "spreadsheet/model/column_info.h"
 #include "spreadsheet/model/hyperlinks.h"
 #include "spreadsheet/model/merged_cells.h"
@@ -230,10 +231,23 @@ TXlsxSettingReader TXlsxSheetReader::SettingsReader(TOpenXmlReader& r, TXlsxShee
       case TXlsxSheetSetting::HeaderFooter: S::ReadHeaderFooter(r, *sheet.PageSetup); return true;
       case TXlsxSheetSetting::RowBreaks: S::ReadBreaks(r, *sheet.SheetGlobals->HPageBreaks); return true;
       case TXlsxSheetSetting::ColBreaks: S::ReadBreaks(r, *sheet.SheetGlobals->VPageBreaks); return true;
-      case TXlsxSheetSetting::AutoFilter:
-        if (!sheet.AutoFilter) sheet.AutoFilter = std::make_unique<TXlsxSheetAutoFilter>();
-        TXlsxTableReader::ReadSheetAutoFilter(r, *sheet.AutoFilter);
+      case TXlsxSheetSetting::AutoFilter: {
+        // The sheet's one autofilter: its range goes to the sheet's
+        // filter-range name (when the workbook keeps a name list), its
+        // criteria and sort state are kept whole for the save.
+        TXlsxSheetAutoFilter read;
+        TXlsxTableReader::ReadSheetAutoFilter(r, read);
+        if (read.Range.IsNull()) return true;
+        const TXlsCellRange& a = read.Range;
+        std::unique_ptr<TAutoFilterNames> names =
+            sheet.FWorkbookGlobals ? AutoFilterNamesOf(*sheet.FWorkbookGlobals) : nullptr;
+        if (names)
+          sheet.SetAutoFilter(*names, sheetNumber - 1, a.Top, a.Left, a.Bottom, a.Right);
+        else
+          sheet.SortAndFilter->AutoFilter->AutoFilterInfo = a.Right - a.Left + 1;
+        sheet.SortAndFilter->AutoFilter->FutureStorage = std::move(read.FutureStorage);
         return true;
+      }
       case TXlsxSheetSetting::ConditionalFormatting:
         TXlsxCondFmtReader::ReadConditionalFormatting(r, condFmts(), context.Dxfs);
         return true;

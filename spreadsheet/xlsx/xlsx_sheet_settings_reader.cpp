@@ -212,7 +212,7 @@ void TXlsxSheetSettingsReader::ReadSheetPr(TOpenXmlReader& r, TSheet& Sheet) {
   if (!r.GetAttributeAsBool(u"published", true)) Sheet.EnsureSheetExt().NotPublished = true;
   if (!r.GetAttributeAsBool(u"enableFormatConditionsCalculation", true)) Sheet.EnsureSheetExt().CondFmtCalc = false;
   Sheet.CodeName = r.GetAttribute(u"codeName");
-  Sheet.FilterMode = r.GetAttributeAsBool(u"filterMode", false);
+  Sheet.SortAndFilter->FilterMode = r.GetAttributeAsBool(u"filterMode", false);
   ReadXlsxChildren(r, [&] {
     switch (HashReadSheetPr(r.RecordLocalName())) {
       case SpTabColor:

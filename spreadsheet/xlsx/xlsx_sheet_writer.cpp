@@ -26,6 +26,7 @@
 #include "spreadsheet/model/page_setup.h"
 #include "spreadsheet/model/protected_range.h"
 #include "spreadsheet/model/protection.h"
+#include "spreadsheet/model/autofilter_names.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/sheet_globals.h"
 #include "spreadsheet/model/windows.h"
@@ -262,7 +263,7 @@ void TXlsxRecordWriter::WriteActualSheetPr(const TSheet& sheet) {
                                  : sheet.CodeNameRecord->Get_SheetName();
     DataStream.WriteAtt(u"codeName", codeName, true);
   }
-  DataStream.WriteAtt(u"filterMode", sheet.FilterMode || sheet.SortAndFilter->FilterMode, false);
+  DataStream.WriteAtt(u"filterMode", sheet.SortAndFilter->FilterMode, false);
   if (ext != nullptr && !ext->SheetColor.IsAutomatic()) {
     DataStream.WriteStartElement(u"tabColor", false);
     TXlsxColorReaderWriter::WriteColor(xls, DataStream, ext->SheetColor, ConvertIndexedColorsToRGB);
@@ -519,12 +520,10 @@ void TXlsxRecordWriter::WriteMergeCells(const TSheet& sheet) {
   DataStream.WriteEndElement();
 }
 
-void TXlsxRecordWriter::WriteAutoFilter(const TSheet& sheet, int32_t /*sheetPosition*/) {
-  // The xlsx reader holds the sheet's filter range with the autofilter
-  // itself.
-  const TXlsxSheetAutoFilter* filter = sheet.AutoFilter.get();
-  if (filter == nullptr) return;
-  const TXlsCellRange& range = filter->Range;
+void TXlsxRecordWriter::WriteAutoFilter(const TSheet& sheet, int32_t sheetPosition) {
+  // The range lives in the sheet's filter-range name, the criteria and sort
+  // state with the sheet's autofilter.
+  const TXlsCellRange range = AutoFilterRangeOf(sheet, sheetPosition - 1);
   if (range.IsNull() || range.Top < 0 || range.Top > range.Bottom || range.Bottom > TZozConsts::Max_Rows() ||
       range.Left < 0 || range.Left > range.Right || range.Right > TZozConsts::Max_Columns())
     return;
@@ -532,7 +531,8 @@ void TXlsxRecordWriter::WriteAutoFilter(const TSheet& sheet, int32_t /*sheetPosi
   DataStream.WriteAttAsRange(u"ref", range, false);
   // The criteria and sort state as read: writing them back keeps the rows
   // the filter hides explained.
-  DataStream.WriteFutureStorage(filter->FutureStorage.get());
+  const TAutoFilter* filter = sheet.SortAndFilter->AutoFilter.get();
+  if (filter != nullptr) DataStream.WriteFutureStorage(filter->FutureStorage.get());
   DataStream.WriteEndElement();
 }
 

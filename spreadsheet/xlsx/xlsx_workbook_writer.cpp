@@ -252,7 +252,7 @@ void TXlsxRecordWriter::WriteExternalReferences() {
 bool TXlsxRecordWriter::HasAutoFilter(int32_t sheet) const {
   if (sheet < 0 || sheet >= Workbook.Sheets().Count()) return false;
   const TSheet& s = Workbook.Sheets().Item(sheet);
-  return s.HasAutoFilter() || (s.AutoFilter && !s.AutoFilter->Range.IsNull());
+  return s.HasAutoFilter();
 }
 
 void TXlsxRecordWriter::WriteDefinedNames() {

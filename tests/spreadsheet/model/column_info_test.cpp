@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/model/column_info.h"
@@ -194,6 +196,49 @@ TEST_F(ColumnInfo, StandardWidthChangesFollowingRuns) {
   TMemoryDataStream s;
   std256.SaveStandardWidth(s);
   EXPECT_EQ(s.Bytes, (TBytes{0x99, 0, 2, 0, 0x80, 0x0C}));
+}
+
+}  // namespace
+}  // namespace dedodiv
+
+namespace dedodiv {
+namespace {
+
+// (first, last, width, xf) of every run, 0-based.
+std::vector<std::tuple<int32_t, int32_t, int32_t, int32_t>> RunsOf(const TColInfoList& cols) {
+  std::vector<std::tuple<int32_t, int32_t, int32_t, int32_t>> runs;
+  for (int32_t i = 0; i < cols.Count(); ++i) {
+    const TColInfo* ci = cols.ColumnAtPos(i);
+    runs.emplace_back(ci->FirstCol, ci->LastCol, ci->FWidth, ci->XF);
+  }
+  return runs;
+}
+
+TEST_F(ColumnInfo, ColumnBlocksCopiedFromAnotherSheet) {
+  TColInfoList source(&Globals, false);
+  source.SetColWidth(1, 2, 4000);  // B:C
+  source.SetColFormat(4, 4, 7);    // E, default width
+  Cols.SetColWidth(10, 16, 3000);  // K:Q, partly overwritten, partly emptied
+
+  // B:F of the source onto L:P: the gap at D and the empty F empty their
+  // destinations; formats go through the map.
+  Cols.CopyColBlock(source, 1, 11, 5, [](int32_t xf) { return xf + 100; });
+  using R = std::tuple<int32_t, int32_t, int32_t, int32_t>;
+  const int32_t def = Cols.Get_DefColWidth();
+  EXPECT_EQ(RunsOf(Cols), (std::vector<R>{{10, 10, 3000, 0}, {11, 12, 4000, 100}, {14, 14, def, 107},
+                                          {16, 16, 3000, 0}}));
+  EXPECT_NE(Cols.GetColOptions(11) & 2, 0) << "a width of its own is custom";
+  EXPECT_EQ(Cols.GetColOptions(14) & 2, 0) << "the default width stays automatic";
+
+  // A run to the end of the sheet copied to the right stops at the last column.
+  TColInfoList wide(&Globals, false);
+  wide.SetColFormat(Max - 1, Max + 1, 3);
+  TColInfoList dest(&Globals, false);
+  dest.CopyColBlock(wide, Max - 1, Max, 3, nullptr);
+  ASSERT_EQ(dest.Count(), 1);
+  EXPECT_EQ(dest.ColumnAtPos(0)->FirstCol, Max);
+  EXPECT_EQ(dest.ColumnAtPos(0)->LastCol, Max + 1);
+  EXPECT_EQ(testing_support::XlsErrorOf([&] { dest.CopyColBlock(wide, -1, 0, 1, nullptr); }), TXlsErr::ErrInvalidCol);
 }
 
 }  // namespace

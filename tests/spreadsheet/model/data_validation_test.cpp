@@ -8,11 +8,9 @@
 
 #include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/core/zoz_consts.h"
+#include "spreadsheet/formula/ref_tokens.h"
 #include "spreadsheet/formula/test_biff8_converter.h"
-#include "spreadsheet/model/model_test_support.h"
-#include "spreadsheet/model/sheet.h"
-#include "spreadsheet/model/workbook.h"
-#include "spreadsheet/model/workbook_globals.h"
+#include "spreadsheet/values/formula_contents.h"
 #include "spreadsheet/records/records_test_support.h"
 
 namespace dedodiv {
@@ -195,34 +193,6 @@ TEST(DataValidation, FollowsInsertedColumnsAndDeletedRows) {
   EXPECT_EQ(list.Count(), 0);
 }
 
-// The references of the formulas move with the cells of the workbook: a
-// column inserted left of a list's source or bound shifts them; one right
-// of them leaves them.
-TEST(DataValidation, FormulasFollowInsertedColumnsThroughTheWorkbook) {
-  testing_support::TTestBiff8Converter converter;
-  TWorkbook book(nullptr);
-  book.Globals().EnsureRequiredRecords(true);
-  book.Globals().InsertSheets(0, 0, u"Sheet", 1);
-  book.Sheets().Add(std::make_unique<testing_support::TCellsOnlySheet>(&book.Globals()));
-  TDataValidationList& list = *book.Sheets().Item(0).DataValidation;
-  auto dv = std::make_unique<TDataValidation>();
-  dv->FValidationType = TDataValidationDataType::List;
-  dv->FirstFormula = TDvFormula{{0x24, 0, 0, 3, 0}};                   // $D$1
-  dv->SecondFormula = TDvFormula{{0x24, 4, 0, 2, 0xC0}};               // C5, relative
-  list.AddRange(R(0, 0, 3, 0), std::move(dv), true);
-  const TXlsCellRange column = R(0, 1, TZozConsts::Max_Rows(), 1);
-  book.InsertAndCopyRange(0, column, 0, 1, 0, 1, TRangeCopyMode::None, TZozInsertMode::ShiftColRight, false);
-  EXPECT_EQ(list.Item(0)->FirstFormula->Tokens, (TBytes{0x24, 0, 0, 4, 0}));
-  EXPECT_EQ(list.Item(0)->SecondFormula->Tokens, (TBytes{0x24, 4, 0, 3, 0xC0}));
-  book.InsertAndCopyRange(0, R(0, 9, TZozConsts::Max_Rows(), 9), 0, 9, 0, 1, TRangeCopyMode::None,
-                          TZozInsertMode::ShiftColRight, false);
-  EXPECT_EQ(list.Item(0)->FirstFormula->Tokens, (TBytes{0x24, 0, 0, 4, 0}));
-  // Deleting the column again brings them back.
-  book.DeleteRange(0, column, TZozInsertMode::ShiftRangeRight, true);
-  EXPECT_EQ(list.Item(0)->FirstFormula->Tokens, (TBytes{0x24, 0, 0, 3, 0}));
-  EXPECT_TRUE(Same(list.Item(0)->Ranges()[0], R(0, 0, 3, 0)));
-}
-
 TEST(DataValidation, CopiedRowsExtendTheRuleAndMovesCarryIt) {
   TDataValidationList list;
   list.AddRange(R(0, 0, 0, 1), WholeBetween(), true);
@@ -262,6 +232,79 @@ TEST(DataValidation, HeaderSettingsAndBlocks) {
   copy.CopyFrom(&list);
   EXPECT_EQ(Saved(copy), Saved(list));
   EXPECT_EQ(XlsErrorOf([&] { copy.CopyFrom(&copy); }), TXlsErr::ErrInternal);
+}
+
+}  // namespace
+}  // namespace dedodiv
+
+namespace dedodiv {
+namespace {
+
+// The stand-in converter, also reading a 3-D cell reference (3A: sheet
+// entry, row, column) as list sources on other sheets use.
+class TConverterWith3d : public testing_support::TTestBiff8Converter {
+ public:
+  std::unique_ptr<TParsedTokenList> ParseRPN(const TNameRecordList* names, int32_t row, int32_t col,
+                                             std::span<const uint8_t> data, int32_t start, int32_t length,
+                                             bool relative3d, bool& hasSubtotal, bool& hasAggregate, bool fmlaObject,
+                                             TFunctionCache* cache) override {
+    if (length != 7 || data[size_t(start)] != 0x3A)
+      return TTestBiff8Converter::ParseRPN(names, row, col, data, start, length, relative3d, hasSubtotal,
+                                           hasAggregate, fmlaObject, cache);
+    hasSubtotal = hasAggregate = false;
+    const auto word = [&](int32_t at) { return uint16_t(data[size_t(at)] | (data[size_t(at) + 1] << 8)); };
+    return std::make_unique<TParsedTokenList>(std::vector<TBaseParsedToken*>{
+        new TRef3dToken(0x3A, word(start + 1), word(start + 3), int16_t(word(start + 5) & 0xFF), true, true)});
+  }
+};
+
+std::unique_ptr<TDataValidation> ListFrom(TBytes source, const TXlsCellRange& cells) {
+  auto dv = std::make_unique<TDataValidation>();
+  dv->FValidationType = TDataValidationDataType::List;
+  dv->FInCellDropDown = true;
+  dv->FirstFormula = TDvFormula{std::move(source)};
+  dv->AddRange(cells);
+  return dv;
+}
+
+TEST(DataValidationFormulas, ListsFromOtherSheetsAreOfTheLaterKind) {
+  TConverterWith3d converter;
+  TDataValidationList list;
+  list.Add(ListFrom({0x3A, 0, 0, 4, 0, 1, 0}, R(0, 0, 9, 0)));        // another sheet's B5
+  list.Add(ListFrom({0x24, 4, 0, 1, 0}, R(0, 1, 9, 1)));              // this sheet's $B$5
+  list.Add(WholeBetween());
+  list.Item(2)->AddRange(R(0, 2, 0, 2));
+  EXPECT_EQ(list.CountVersion(true, nullptr), 1);
+  EXPECT_EQ(list.CountVersion(false, nullptr), 2);
+  EXPECT_TRUE(list.DvIsFromSpecifiedVersion(0, true, nullptr));
+  EXPECT_FALSE(list.DvIsFromSpecifiedVersion(1, true, nullptr));
+  EXPECT_TRUE(list.Has2010Entries(nullptr));
+  EXPECT_THROW(list.DvIsFromSpecifiedVersion(3, true, nullptr), EDedoDivException);
+}
+
+TEST(DataValidationFormulas, TheRuleOfACellAsText) {
+  testing_support::TTestBiff8Converter converter;
+  TDataValidationList list;
+  list.Add(WholeBetween());
+  list.Item(0)->AddRange(R(2, 1, 4, 1));  // B3:B5
+  list.Add(ListFrom({0x24, 4, 0, 1, 0}, R(2, 1, 2, 3)));
+  TWState state;
+  TXlsCellRange range;
+  // B3 is in both: the first in list order answers, with its 1-based rectangle.
+  TDataValidationInfo info = list.GetDataValidation(2, 1, range, nullptr, nullptr, false, state);
+  EXPECT_EQ(info.FValidationType, TDataValidationDataType::WholeNumber);
+  EXPECT_EQ(info.FFirstFormula, u"=1");
+  EXPECT_EQ(info.FSecondFormula, u"=9");
+  EXPECT_EQ(info.FErrorBoxText, u"1 to 9");
+  EXPECT_TRUE(Same(range, R(3, 2, 5, 2)));
+  info = list.GetDataValidation(2, 3, range, nullptr, nullptr, false, state);
+  EXPECT_EQ(info.FValidationType, TDataValidationDataType::List);
+  EXPECT_EQ(info.FFirstFormula, u"=$B$5");
+  EXPECT_TRUE(info.FSecondFormula.empty());
+  // A cell without a rule: the empty definition and no range.
+  EXPECT_EQ(list.GetDataValidation(0, 0, range, nullptr, nullptr, false, state), TDataValidationInfo::Empty());
+  EXPECT_TRUE(range.IsNull());
+  EXPECT_EQ(list.GetDataValidation(1, nullptr, nullptr, true, state).FFirstFormula, u"=$B$5");
 }
 
 }  // namespace

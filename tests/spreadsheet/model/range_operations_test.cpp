@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "spreadsheet/formats/xf_record.h"
+#include "spreadsheet/formula/test_biff8_converter.h"
 #include "spreadsheet/formats/xf_record_list.h"
 #include "spreadsheet/formula/name_records.h"
 #include "spreadsheet/formula/ptg.h"
@@ -18,6 +19,8 @@
 #include "spreadsheet/model/references.h"
 #include "spreadsheet/model/sheet_kind_double.h"
 #include "spreadsheet/model/workbook.h"
+#include "spreadsheet/values/formula_contents.h"
+#include "spreadsheet/values/hyperlink.h"
 #include "spreadsheet/records/records_test_support.h"
 
 namespace dedodiv {
@@ -150,6 +153,72 @@ TEST(RangeOperations, ColumnInsertedBeforeDMovesCellsFormulasMergedCellsAndNames
   EXPECT_EQ(b.NameRange(u"Totals"), TXlsCellRange::Create(0, 3, 0, 3));
   // The rows that hold cells keep their ROW records.
   for (int32_t r : {0, 1, 2, 5}) EXPECT_TRUE(b.Answers().Cells->HasRow(r)) << r;
+}
+
+// A validation of D2:D3 whose formula reads D2 + 1 (cell reference with
+// relative row and column, the integer 1, +) as BIFF8 bytes.
+TBytes RefPlusOne(uint16_t row, uint8_t col) { return {0x24, uint8_t(row), uint8_t(row >> 8), col, 0xC0, 0x1E, 1, 0, 0x03}; }
+
+TEST(RangeOperations, ColumnInsertedBeforeDMovesValidationsWithTheirFormulasHyperlinksAndNotes) {
+  testing_support::TTestBiff8Converter converter;
+  TBook b;
+  auto dv = std::make_unique<TDataValidation>();
+  dv->FValidationType = TDataValidationDataType::WholeNumber;
+  dv->FCondition = TDataValidationConditionType::GreaterThan;
+  dv->FirstFormula = TDvFormula{RefPlusOne(1, 3)};
+  dv->AddRange(TXlsCellRange::Create(1, 3, 2, 3));
+  b.Answers().DataValidation->Add(std::move(dv));
+  b.Answers().HLinks->Add(THLinkRecord::CreateNew(
+      TXlsCellRange::Create(4, 3, 4, 3), THyperLink::Create(THyperLinkType::URL, u"http://example.com", u"", u"", u"")));
+  b.Answers().Notes->AddRecord(5, 3, TNoteRecord::CreateNew(u"Ana"));
+
+  b.InsertColumnBeforeD();
+
+  const TDataValidation& moved = *b.Answers().DataValidation->Item(0);
+  EXPECT_EQ(moved.Ranges(), std::vector<TXlsCellRange>{TXlsCellRange::Create(1, 4, 2, 4)});
+  ASSERT_TRUE(moved.FirstFormula);
+  EXPECT_EQ(moved.FirstFormula->Tokens, RefPlusOne(1, 4));
+  TWState state;
+  EXPECT_EQ(moved.GetDataValidationInfo(nullptr, nullptr, false, state).FFirstFormula, u"=E2+1");
+  // Seen from the rule's own first cell, as an xlsx file stores it.
+  EXPECT_EQ(moved.GetDataValidationInfo(nullptr, nullptr, true, state).FFirstFormula, u"=E2+1");
+  EXPECT_EQ(b.Answers().HLinks->Item(0)->GetCellRange(), TXlsCellRange::Create(4, 4, 4, 4));
+  EXPECT_EQ(b.Answers().Notes->GetNote(5, 3), nullptr);
+  ASSERT_NE(b.Answers().Notes->GetNote(5, 4), nullptr);
+  EXPECT_EQ(b.Answers().Notes->GetNote(5, 4)->Author, u"Ana");
+
+  // Deleting column B takes them one column back, formula included.
+  b.Book.DeleteRange(0, TXlsCellRange::Create(0, 1, TZozConsts::Max_Rows(), 1), TZozInsertMode::ShiftColRight, false);
+  EXPECT_EQ(b.Answers().DataValidation->Item(0)->FirstFormula->Tokens, RefPlusOne(1, 3));
+  EXPECT_EQ(b.Answers().HLinks->Item(0)->GetCellRange(), TXlsCellRange::Create(4, 3, 4, 3));
+}
+
+TEST(RangeOperations, ValidationFormulasTheConverterCannotReadStopTheInsertion) {
+  testing_support::TTestBiff8Converter converter;
+  TBook b;
+  auto dv = std::make_unique<TDataValidation>();
+  dv->FValidationType = TDataValidationDataType::Custom;
+  dv->FirstFormula = TDvFormula{{0x17, 1, 0, 'x'}};  // a text constant, unknown to the stand-in
+  dv->AddRange(TXlsCellRange::Create(1, 3, 2, 3));
+  b.Answers().DataValidation->Add(std::move(dv));
+  const TCellMap before = CellsOf(*b.Answers().Cells);
+  EXPECT_ANY_THROW(b.InsertColumnBeforeD());
+  EXPECT_EQ(CellsOf(*b.Answers().Cells), before);
+  EXPECT_EQ(b.Answers().DataValidation->Item(0)->Ranges(),
+            std::vector<TXlsCellRange>{TXlsCellRange::Create(1, 3, 2, 3)});
+}
+
+TEST(RangeOperations, ValidationFormulasStayAsBytesWithoutAConverter) {
+  TBook b;
+  auto dv = std::make_unique<TDataValidation>();
+  dv->FValidationType = TDataValidationDataType::WholeNumber;
+  dv->FirstFormula = TDvFormula{RefPlusOne(1, 3)};
+  dv->AddRange(TXlsCellRange::Create(1, 3, 2, 3));
+  b.Answers().DataValidation->Add(std::move(dv));
+  b.InsertColumnBeforeD();
+  EXPECT_EQ(b.Answers().DataValidation->Item(0)->FirstFormula->Tokens, RefPlusOne(1, 3));
+  EXPECT_EQ(b.Answers().DataValidation->Item(0)->Ranges(),
+            std::vector<TXlsCellRange>{TXlsCellRange::Create(1, 4, 2, 4)});
 }
 
 TEST(RangeOperations, InsertionThatPushesAnythingPastTheLastColumnChangesNothing) {

@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include "spreadsheet/core/trace.h"
+#include "spreadsheet/formula/name_records.h"
 #include "spreadsheet/model/workbook_globals.h"
+#include "spreadsheet/records/name_list.h"
+#include "spreadsheet/values/named_range.h"
 #include "spreadsheet/records/records_test_support.h"
 
 namespace dedodiv {
@@ -319,6 +323,64 @@ TEST(References, CopyingFormulasBetweenWorkbooks) {
   EXPECT_EQ(dest.BookName(dest.GetSupBook(copiedExt)), u"C:\\B.xls");
   EXPECT_EQ(dest.CopySheet(ext, source, sourceNames, destNames, 0, 3), copiedExt);
   EXPECT_EQ(dest.CopySheet(70000, source, sourceNames, destNames, 0, 3), 70000);
+}
+
+}  // namespace
+}  // namespace dedodiv
+
+namespace dedodiv {
+namespace {
+
+TEST(References, NamesAndTheSheetsTheyBelongTo) {
+  TWorkbookGlobals globals(nullptr);
+  globals.EnsureRequiredRecords(true);
+  globals.InsertSheets(0, 0, u"Sheet", 2);
+  globals.SetSheetName(1, u"Data 2");
+  auto names = std::make_unique<TNameRecordList>(nullptr);
+  names->Add(TNameRecord::CreateTempName(u"Rate", -1));
+  names->Add(TNameRecord::CreateTempName(u"Local", 1));
+  names->Add(TNameRecord::CreateTempName(u"two words", -1));
+  names->Add(TNameRecord::CreateTempName(TXlsNamedRange::GetInternalName(TInternalNameRange::Filter_DataBase), 0));
+  globals.Names = std::move(names);
+  TReferences refs;
+  refs.EnsureLocalSupBook(2);
+  const int32_t local = refs.AddSheet(2, 0);
+  const int32_t ext = refs.AddSheetFromExternalFile(u"C:\\x\\B.xls", u"S1", u"S1");
+  ASSERT_EQ(refs.EnsureExternName(ext, u"rate"), 0);
+
+  EXPECT_EQ(refs.GetName(-1, 0, globals, false), u"Rate");
+  EXPECT_EQ(refs.GetName(local, 1, globals, false), u"Local");
+  EXPECT_EQ(refs.GetName(local, 2, globals, false), u"'two words'");
+  EXPECT_EQ(refs.GetName(local, 3, globals, true), u"_xlnm._FilterDatabase");
+  EXPECT_EQ(refs.GetName(ext, 0, globals, false), u"RATE");  // external names are kept in capitals
+  EXPECT_EQ(refs.GetSheetFromName(-1, 0, globals), u"");
+  EXPECT_EQ(refs.GetSheetFromName(local, 1, globals), u"Data 2");
+  EXPECT_EQ(refs.GetSheetFromName(ext, 0, globals), u"S1");
+
+  EXPECT_EQ(XlsErrorOf([&] { refs.GetName(-1, 4, globals, false); }), TXlsErr::ErrXlsIndexOutBounds);
+  EXPECT_EQ(XlsErrorOf([&] { refs.GetName(ext, 1, globals, false); }), TXlsErr::ErrXlsIndexOutBounds);
+  EXPECT_EQ(XlsErrorOf([&] { refs.GetSheetFromName(99, 0, globals); }), TXlsErr::ErrXlsIndexOutBounds);
+}
+
+// A SUPBOOK that declares two sheets but holds the name of none.
+TEST(SupBook, UnreadableSheetNamesAreInvalidInRecoveryMode) {
+  class TRecovering : public TNames {
+   public:
+    using TNames::TNames;
+    bool Recovery = false;
+    bool RecoveryMode() const override { return Recovery; }
+  } names({u"Sheet1"});
+  const TSupBookRecord book(Xlr::SUPBOOK, TBytes{2, 0, 1, 0, 0, 'B'});
+  EXPECT_ANY_THROW(book.SheetName(1, &names));
+  names.Recovery = true;
+  std::vector<UString> traced;
+  const bool wasEnabled = TDedoDivTrace::Get_Enabled();
+  TDedoDivTrace::Set_Enabled(true);
+  TDedoDivTrace::Set_OnError([&](TDedoDivErrorInfo& e) { traced.push_back(e.Get_Message()); });
+  EXPECT_EQ(book.SheetName(1, &names), u"INVALID");
+  TDedoDivTrace::Set_OnError(nullptr);
+  TDedoDivTrace::Set_Enabled(wasEnabled);
+  EXPECT_EQ(traced, std::vector<UString>{u"The file has an invalid name."});
 }
 
 }  // namespace

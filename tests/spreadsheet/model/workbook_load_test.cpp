@@ -15,6 +15,7 @@
 
 #include "support/peer_script.h"
 #include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/model/biff_stream_builder.h"
 #include "spreadsheet/model/model_test_support.h"
 #include "spreadsheet/formula/formula_records.h"
 #include "spreadsheet/formula/test_biff8_converter.h"
@@ -33,65 +34,10 @@
 namespace dedodiv {
 namespace {
 
+using namespace testing_support;  // the stream builders
 using testing_support::SplitRecords;
 using testing_support::TPositionStream;
 using testing_support::XlsErrorOf;
-
-// --- Building streams by hand ---
-
-TBytes Word(uint16_t v) { return {uint8_t(v), uint8_t(v >> 8)}; }
-
-TBytes Cat(std::initializer_list<TBytes> parts) {
-  TBytes out;
-  for (const TBytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
-
-TBytes Bof(uint16_t type) {
-  TBytes d = {0x00, 0x06, 0, 0, 0xAA, 0x1F, 0xCD, 0x07, 0xC9, 0x00, 0x01, 0x00, 0x06, 0x04, 0x00, 0x00};
-  d[2] = uint8_t(type);
-  d[3] = uint8_t(type >> 8);
-  return d;
-}
-
-// A BOUNDSHEET with an 8-bit name.
-TBytes BoundSheet(const std::string& name, uint8_t visibility = 0, uint8_t kind = 0) {
-  TBytes d = {0, 0, 0, 0, visibility, kind, uint8_t(name.size()), 0};
-  d.insert(d.end(), name.begin(), name.end());
-  return d;
-}
-
-TBytes CellHead(uint16_t row, uint16_t col, uint16_t xf) { return Cat({Word(row), Word(col), Word(xf)}); }
-
-struct TStream {
-  std::vector<uint8_t> Bytes;
-  TStream& Rec(uint16_t id, const TBytes& data = {}) {
-    const TBytes head = Cat({Word(id), Word(uint16_t(data.size()))});
-    Bytes.insert(Bytes.end(), head.begin(), head.end());
-    Bytes.insert(Bytes.end(), data.begin(), data.end());
-    return *this;
-  }
-  // A globals section declaring the given sheets.
-  TStream& Globals(const std::vector<std::string>& names) {
-    Rec(Xlr::BOF, Bof(0x0005));
-    for (const std::string& n : names) Rec(Xlr::BOUNDSHEET, BoundSheet(n));
-    return Rec(Xlr::EOF_);
-  }
-};
-
-std::unique_ptr<TWorkbook> Load(const std::vector<uint8_t>& bytes) {
-  auto book = std::make_unique<TWorkbook>(nullptr);
-  book->LoadFromStream(bytes);
-  return book;
-}
-
-std::vector<uint8_t> Save(TWorkbook& book) {
-  TPositionStream out;
-  TSaveData saveData;
-  saveData.Globals = &book.Globals();
-  book.SaveToStream(out, saveData);
-  return out.Bytes;
-}
 
 // --- Round trips through our own writer ---
 
@@ -669,6 +615,56 @@ TEST(WorkbookLoad, EmptySheetsHaveTheirRequiredRecords) {
   EXPECT_TRUE(s.SheetGlobals->Guts);
   EXPECT_TRUE(s.SheetGlobals->DefRowHeight);
   EXPECT_TRUE(s.SheetGlobals->GridSet);
+}
+
+}  // namespace
+}  // namespace dedodiv
+
+namespace dedodiv {
+namespace {
+
+using namespace testing_support;  // the stream builders
+
+// The autofilter's records read into the sheet's sort and filter state and
+// written back in their place, before the cells.
+TEST(WorkbookLoad, SortAndFilterRecordsReachTheSheetsOneAutoFilter) {
+  const TBytes criteria = {0, 0, 0x00, 0x00, 4, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19};
+  const TBytes sortData = Cat({TBytes(12, 0), Word(0x0010), TBytes{7, 7}});  // of the autofilter kind
+  const TBytes tableSort = Cat({TBytes(12, 0), Word(0x0008)});             // of a table
+  TStream st;
+  st.Globals({"S"});
+  st.Rec(Xlr::BOF, Bof(0x0010));
+  st.Rec(Xlr::NUMBER, Cat({CellHead(0, 0, 15), TBytes{0, 0, 0, 0, 0, 0, 0xF0, 0x3F}}));
+  st.Rec(Xlr::FILTERMODE).Rec(Xlr::AUTOFILTERINFO, Word(3)).Rec(Xlr::AUTOFILTER, criteria);
+  st.Rec(0x0895, sortData).Rec(0x0895, tableSort).Rec(Xlr::EOF_);
+  std::unique_ptr<TWorkbook> book = Load(st.Bytes);
+  TSheet& s = book->Sheets().Item(0);
+  const TSortAndFilter& sf = *s.SortAndFilter;
+  EXPECT_TRUE(sf.FilterMode);
+  EXPECT_EQ(sf.AutoFilter->AutoFilterInfo, 3);
+  ASSERT_EQ(sf.AutoFilter->Filters.Count(), 1);
+  EXPECT_EQ(sf.AutoFilter->Sort12.Count(), 1);
+  EXPECT_EQ(s.Feat11.Count(), 1) << "a table's sort state stays with the tables' records";
+  EXPECT_EQ(s.FutureRecords.Count(), 0);
+
+  const std::vector<uint8_t> saved = Save(*book);
+  std::unique_ptr<TWorkbook> again = Load(saved);
+  const TSortAndFilter& back = *again->Sheets().Item(0).SortAndFilter;
+  EXPECT_TRUE(back.FilterMode);
+  EXPECT_EQ(back.AutoFilter->AutoFilterInfo, 3);
+  ASSERT_EQ(back.AutoFilter->Filters.Count(), 1);
+  EXPECT_EQ(static_cast<const TxBaseRecord*>(back.AutoFilter->Filters.Item(0))->Data, criteria);
+  // In the sheet section they come before DIMENSIONS, in the state's order.
+  std::vector<uint16_t> ids;
+  bool inSheet = false;
+  for (const auto& [id, data] : SplitRecords(saved)) {
+    if (id == Xlr::BOF) inSheet = data.size() > 2 && data[2] == 0x10;
+    if (inSheet && (id == Xlr::FILTERMODE || id == Xlr::AUTOFILTERINFO || id == Xlr::AUTOFILTER || id == 0x0895 ||
+                    id == Xlr::DIMENSIONS))
+      ids.push_back(id);
+  }
+  EXPECT_EQ(ids, (std::vector<uint16_t>{Xlr::FILTERMODE, Xlr::AUTOFILTERINFO, Xlr::AUTOFILTER, 0x0895,
+                                        Xlr::DIMENSIONS, 0x0895}));
 }
 
 }  // namespace

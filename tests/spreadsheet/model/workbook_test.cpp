@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "spreadsheet/formula/formula_records.h"
+#include "spreadsheet/formula/ref_tokens.h"
+#include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/model/model_test_support.h"
+#include "spreadsheet/model/sheet_kinds.h"
+#include "spreadsheet/model/references.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/records/base_record_test_support.h"
 #include "spreadsheet/records/records_test_support.h"
@@ -116,6 +121,107 @@ TEST_F(Workbook, R1C1AndNewFile) {
   EXPECT_EQ(Book.Sheets().Count(), 0);
   EXPECT_EQ(Book.Globals().Get_SheetCount(), 0);
   EXPECT_FALSE(Book.Get_R1C1());
+}
+
+}  // namespace
+}  // namespace dedodiv
+
+namespace dedodiv {
+namespace {
+
+TEST_F(Workbook, TheActiveSheetIsTheOneSelected) {
+  for (int32_t i = 0; i < 3; ++i) Sheet(i).EnsureRequiredRecords();
+  Sheet(0).Windows->SetSelected(0, true);
+  Sheet(1).Windows->SetSelected(0, true);
+  Book.Globals().SetFirstSheetVisible(0, 1);
+  Book.SetActiveSheet(0, 2);
+  EXPECT_EQ(Book.GetActiveSheet(0), 2);
+  EXPECT_EQ(Book.Globals().GetFirstSheetVisible(0), 0);
+  for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(Sheet(i).IsSelected(0), i == 2) << i;
+  EXPECT_FALSE(Book.IsWorkSheet(0)) << "the test sheets are no worksheet kind";
+  EXPECT_THROW(Book.WorkSheets(0), EDedoDivException);
+}
+
+// Formulas whose tokens are one 3-D reference through the given entry,
+// with a cached result.
+void PutFormula(TCellList& cells, int32_t row, int32_t col, int32_t externSheet, double result) {
+  auto* formula = new TFormulaRecord(
+      row, col, TXlsCellRange::Null(),
+      std::make_unique<TParsedTokenList>(std::vector<TBaseParsedToken*>{new TRef3dToken(0x3A, externSheet, 0, 0, true, true)}),
+      nullptr, TSingleFormulaValue(result), 0, false, 0, false);
+  cells.AddRecord(TCell::Create(col, 21, formula), row);
+}
+
+TEST_F(Workbook, FormulasToOtherWorkbooksBecomeTheirValues) {
+  TReferences& refs = *Book.Globals().References;
+  refs.EnsureLocalSupBook(3);
+  const int32_t own = refs.AddSheet(3, 1);
+  const int32_t other = refs.AddSheetFromExternalFile(u"C:\\x\\Book.xls", u"S1", u"S1");
+  TCellList& cells = *Sheet(0).Cells;
+  PutFormula(cells, 0, 0, own, 1.5);
+  PutFormula(cells, 0, 1, other, 2.5);
+  PutFormula(cells, 1, 0, other, 3.5);
+
+  Book.ConvertFormulasToValues(0, true);
+  EXPECT_NE(cells.FormulaAt(0, 0), nullptr) << "a reference into this workbook stays a formula";
+  EXPECT_EQ(cells.FormulaAt(0, 1), nullptr);
+  EXPECT_EQ(cells.GetValue(0, 1), TCellValue::Create(2.5));
+  EXPECT_EQ(cells.GetValue(1, 0), TCellValue::Create(3.5));
+  EXPECT_EQ(cells.CellsAt(0)->Item(1).Get_XF(), 21) << "the format stays";
+
+  Book.ConvertFormulasToValues(0, false);
+  EXPECT_EQ(cells.FormulaAt(0, 0), nullptr);
+  EXPECT_EQ(cells.GetValue(0, 0), TCellValue::Create(1.5));
+}
+
+TEST_F(Workbook, ACopiedSheetsFormulasReferToTheCopy) {
+  TReferences& refs = *Book.Globals().References;
+  refs.EnsureLocalSupBook(3);
+  PutFormula(*Sheet(0).Cells, 0, 1, refs.AddSheet(3, 0), 1.0);  // Sheet1!B1 = Sheet1!A1
+  PutFormula(*Sheet(0).Cells, 0, 2, refs.AddSheet(3, 1), 2.0);  // Sheet1!C1 = Sheet2!A1
+  Book.InsertSheets(0, 3, 1, nullptr, nullptr);
+  ASSERT_EQ(Book.Sheets().Count(), 4);
+  auto sheetOf = [&](int32_t sheet, int32_t col) {
+    const TFormulaRecord* f = Book.Sheets().Item(sheet).Cells->FormulaAt(0, col);
+    const auto* ref = dynamic_cast<const TRef3dToken*>(f->GetData()->GetToken(0));
+    return refs.ExternRef(ref->ExternSheet()).FirstSheet;
+  };
+  EXPECT_EQ(sheetOf(3, 1), 3) << "the copy refers to itself";
+  EXPECT_EQ(sheetOf(3, 2), 1) << "references to other sheets stay";
+  EXPECT_EQ(sheetOf(0, 1), 0);
+}
+
+TEST_F(Workbook, SheetsOfAWorkbookWithMacrosGetUniqueValidCodeNames) {
+  Book.Globals().SetSheetName(0, u"Data");
+  Book.Globals().SetSheetName(1, u"1 x");
+  Sheet(2).CodeNameRecord = std::make_unique<TCodeNameRecord>(u"DATA");
+  Book.FixCodeNames();
+  EXPECT_FALSE(Sheet(0).CodeNameRecord) << "nothing without macros";
+
+  Book.Globals().Set_HasMacro(true);
+  Book.FixCodeNames();
+  ASSERT_TRUE(Sheet(0).CodeNameRecord && Sheet(1).CodeNameRecord);
+  EXPECT_EQ(Sheet(0).CodeNameRecord->Get_SheetName(), u"Data1") << "Data is taken, ignoring case";
+  EXPECT_EQ(Sheet(1).CodeNameRecord->Get_SheetName(), u"x") << "made valid from the sheet name";
+  EXPECT_EQ(Sheet(1).CodeName, u"x");
+  EXPECT_EQ(Sheet(2).CodeNameRecord->Get_SheetName(), u"DATA");
+}
+
+TEST_F(Workbook, EmptySheetsInsertedWithTheirRequiredRecords) {
+  Book.InsertSheets(-1, 0, 2, nullptr, nullptr);
+  ASSERT_EQ(Book.Sheets().Count(), 5);
+  EXPECT_EQ(Book.Globals().Get_SheetCount(), 5);
+  for (int32_t i : {0, 1}) {
+    EXPECT_TRUE(Book.IsWorkSheet(i));
+    EXPECT_TRUE(Book.Sheets().Item(i).sBOF && Book.Sheets().Item(i).sEOF);
+    EXPECT_FALSE(Book.Sheets().Item(i).Windows->Window.empty());
+  }
+  // A ready sheet goes in only once.
+  EXPECT_EQ(XlsErrorOf([&] {
+              Book.InsertSheets(-1, 0, 2, nullptr, std::make_unique<TWorkSheet>(&Book.Globals()));
+            }),
+            TXlsErr::ErrInternal);
+  EXPECT_EQ(Book.Sheets().Count(), 5);
 }
 
 }  // namespace

@@ -114,10 +114,11 @@ void ExpectSameSheets(TWorkbook& a, TWorkbook& b) {
         EXPECT_EQ(wb.Pane->ActivePane, wa.Pane->ActivePane);
       }
       ASSERT_EQ(wb.Selection == nullptr, wa.Selection == nullptr);
-      if (wa.Selection)
+      if (wa.Selection) {
         for (int32_t pos = 0; pos < 4; ++pos)
           EXPECT_EQ(Utf8(wb.Selection->GetActiveCellBase1(pos).Get_CellRef()),
                     Utf8(wa.Selection->GetActiveCellBase1(pos).Get_CellRef()));
+      }
     }
   }
 }
@@ -155,6 +156,9 @@ std::map<std::string, std::string> Comparable(const std::map<std::string, std::s
         last = part.cbegin() + it->position() + it->length();
       }
       part = replaced.append(last, part.cend());
+    } else if (name == "docProps/core.xml") {
+      // A save stamps the time it was made.
+      part = std::regex_replace(part, std::regex("\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ"), "TIME");
     }
     if (name.ends_with(".xml") || name.ends_with(".rels")) {
       const std::string file = dir.File("part.xml");

@@ -22,6 +22,7 @@
 #include "spreadsheet/model/page_setup.h"
 #include "spreadsheet/model/sheet_globals.h"
 #include "spreadsheet/model/sheet_kinds.h"
+#include "spreadsheet/model/autofilter_names.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/package/future_storage.h"
@@ -338,15 +339,14 @@ TEST(XlsxSave, SheetPropertiesAutoFilterAndKeptExtensionsInBodyOrder) {
   TSheet& s = b.Sheet(0);
   s.Cells->SetValue(0, 0, 1.0, -1);
   s.CodeName = u"Answers";
-  s.FilterMode = true;
+  s.SortAndFilter->FilterMode = true;
   s.SheetGlobals->Sync = std::make_unique<TSyncRecord>(2, 1);
   s.SheetGlobals->WsBool.RowSumsBelow = false;
   s.SheetGlobals->WsBool.FitToPage = true;
   s.EnsureSheetExt().SheetColor = TExcelColor::FromArgb(int32_t(0xFF112233));
   s.EnsureSheetExt().NotPublished = true;
-  s.AutoFilter = std::make_unique<TXlsxSheetAutoFilter>();
-  s.AutoFilter->Range = TXlsCellRange::Create(0, 0, 9, 2);
-  TFutureStorage::Add(s.AutoFilter->FutureStorage,
+  s.SetAutoFilter(*AutoFilterNamesOf(b.G()), 0, 0, 0, 9, 2);
+  TFutureStorage::Add(s.SortAndFilter->AutoFilter->FutureStorage,
                       TFutureStorageRecord(u"<filterColumn colId=\"1\"><filters><filter val=\"4\"/></filters>"
                                            u"</filterColumn>"));
   // Kept conditional formats: the body element and the 2010 extension entry.
@@ -405,8 +405,11 @@ TEST(XlsxSave, AutoFilterOutsideTheSheetIsLeftOut) {
                                   TXlsCellRange::Create(0, 0, 2, 16384)};
   for (const TXlsCellRange& range : ranges) {
     Book b(1);
-    b.Sheet(0).AutoFilter = std::make_unique<TXlsxSheetAutoFilter>();
-    b.Sheet(0).AutoFilter->Range = range;
+    try {
+      b.Sheet(0).SetAutoFilter(*AutoFilterNamesOf(b.G()), 0, range.Top, range.Left, range.Bottom, range.Right);
+    } catch (const EDedoDivException&) {
+      // refused before anything is set
+    }
     EXPECT_EQ(Save(b)["xl/worksheets/sheet1.xml"].find("autoFilter"), std::string::npos)
         << range.Top << "," << range.Left << ":" << range.Bottom << "," << range.Right;
   }

@@ -105,7 +105,9 @@ TEST(XlsxSheetReader, TheSettingsReadersAreWiredIn) {
   EXPECT_GT(s.Sheet.Columns->Count(), 0);
   EXPECT_DOUBLE_EQ(s.Sheet.PageSetup->LeftMargin, 0.5);
   EXPECT_EQ(s.Sheet.SheetGlobals->HPageBreaks->RealCount(), 1);
-  ASSERT_TRUE(s.Sheet.AutoFilter);
+  // Without a name list the range has nowhere to go; the autofilter is still the sheet's.
+  EXPECT_TRUE(s.Sheet.HasAutoFilter());
+  EXPECT_EQ(s.Sheet.SortAndFilter->AutoFilter->AutoFilterInfo, 2);
   ASSERT_TRUE(s.Sheet.XlsxConditionalFormats);
   EXPECT_EQ(s.Sheet.XlsxConditionalFormats->Formats.size(), 1u);
   ASSERT_TRUE(s.Sheet.XlsxValidations);

@@ -131,7 +131,7 @@ TEST(XlsxSheetSettings, SheetPropertiesFillTheOptionsAndTheSheetExtension) {
   EXPECT_TRUE(ws.SyncHoriz && ws.AltExprEval && ws.ApplyStyles && ws.FitToPage && ws.ColSumsRight && ws.DspGuts);
   EXPECT_FALSE(ws.SyncVert || ws.AltFormulaEntry || ws.RowSumsBelow || ws.ShowAutoBreaks);
   EXPECT_EQ(Utf8(t.Sheet.CodeName), "Blatt1");
-  EXPECT_TRUE(t.Sheet.FilterMode);
+  EXPECT_TRUE(t.Sheet.SortAndFilter->FilterMode);
 
   TTestSheet plain;
   TOn e("<sheetPr"  "/>");

@@ -19,6 +19,7 @@
 #include "spreadsheet/formula/ptg.h"
 #include "spreadsheet/formula/ref_tokens.h"
 #include "spreadsheet/formula/token_list.h"
+#include "spreadsheet/model/autofilter.h"
 #include "spreadsheet/model/protection.h"
 #include "spreadsheet/model/references.h"
 #include "spreadsheet/records/name_list.h"
@@ -303,8 +304,7 @@ TEST(XlsxWorkbookWriter, DefinedNamesWithTheirScopesAmongTheWrittenSheets) {
   b.W.Sheets().Add(std::make_unique<TCellsOnlySheet>(&b.G()));
   b.W.Sheets().Add(std::make_unique<TOtherSheet>(&b.G()));
   b.W.Sheets().Add(std::make_unique<TCellsOnlySheet>(&b.G()));
-  b.W.Sheets().Item(2).AutoFilter = std::make_unique<TXlsxSheetAutoFilter>();
-  b.W.Sheets().Item(2).AutoFilter->Range = TXlsCellRange::Create(0, 0, 4, 1);
+  b.W.Sheets().Item(2).SortAndFilter->AutoFilter->AutoFilterInfo = 2;  // the names below hold its range
   const UString filter(1, char16_t(13));
   AddName(b, u"Total", -1, 0x0001 | (14 << 6));
   AddName(b, u"Local", 2, 0);                          // third model sheet, second written

@@ -1,0 +1,277 @@
+// Chart sheets: loading the chart's record tree and the series data cache,
+// writing the chart substream in its fixed order, copying.
+
+#include "spreadsheet/model/chart_sheet.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "spreadsheet/core/messages.h"
+#include "spreadsheet/formats/font_record.h"
+#include "spreadsheet/model/encryption_settings.h"
+#include "spreadsheet/model/record_clone.h"
+#include "spreadsheet/model/workbook_globals.h"
+#include "spreadsheet/records/data_stream.h"
+#include "spreadsheet/records/row_records.h"
+#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/xls/record_loader.h"
+
+namespace dedodiv {
+
+namespace {
+
+[[noreturn]] void Invalid() { XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid); }
+
+constexpr uint16_t WRITEPROT = 0x0086;
+constexpr int32_t UnitsSize = 6;
+
+void SaveIfPresent(TBaseRecord* record, IDataStream& dataStream, TSaveData& saveData) {
+  if (record) record->SaveToStream(dataStream, saveData, 0);
+}
+
+// Reads the record the loader stands on as it is.
+std::unique_ptr<TChartBaseRecord> ReadChartRecord(TBaseRecordLoader& loader) {
+  TMiscRecordList one;
+  int32_t level = 0;
+  loader.LoadUnsupportedRecord(one, level);
+  std::unique_ptr<TBaseRecord> record = one.NilRecord(0);
+  auto* raw = dynamic_cast<TxBaseRecord*>(record.get());
+  if (!raw) XlsMessages::ThrowException(TXlsErr::ErrInternal);
+  return std::make_unique<TChartBaseRecord>(raw->Id, std::move(raw->Data), raw->ContinueRec);
+}
+
+}  // namespace
+
+// --- Series data ---
+
+std::unique_ptr<TSeriesData> TSeriesData::Clone(TSheetInfo* sheetInfo) const {
+  auto copy = std::make_unique<TSeriesData>(Dimensions.IsNull() ? TXlsCellRange::Create() : Dimensions);
+  copy->SIIndex.CopyFrom(&SIIndex, sheetInfo);
+  return copy;
+}
+
+void TSeriesData::SaveToStream(IDataStream& dataStream, TSaveData& saveData) {
+  TCellList::WriteDimensions(dataStream, Dimensions.IsNull() ? TXlsCellRange::Create() : Dimensions);
+  SIIndex.SaveToStream(dataStream, saveData, 0);
+}
+
+int64_t TSeriesData::TotalSize() const {
+  int64_t total = TCellList::DimensionsSize;
+  for (int32_t i = 0; i < SIIndex.Count(); ++i) total += SIIndex.Item(i)->TotalSize();
+  return total;
+}
+
+void TSeriesData::EnsureRequiredRecords() {
+  if (Dimensions.IsNull()) Dimensions = TXlsCellRange::Create();
+  if (SIIndex.Count() >= 3) return;
+  bool present[4] = {false, false, false, false};
+  for (int32_t i = 0; i < SIIndex.Count(); ++i) {
+    const int32_t kind = SIIndex.Item(i)->NumIndex();
+    if (kind >= 1 && kind <= 3) present[kind] = true;
+  }
+  for (int32_t kind = 1; kind <= 3; ++kind)
+    if (!present[kind]) Add(std::make_unique<TChartSIIndexRecord>(TChartSIIndexType(kind)));
+}
+
+void TSeriesData::DeleteSeries(int32_t seriesNumber) {
+  for (int32_t i = 0; i < SIIndex.Count(); ++i) SIIndex.Item(i)->DeleteSeries(seriesNumber - 1);
+}
+
+// --- Chart definition ---
+
+void TChartDef::LoadFromStream(TBaseRecordLoader& loader, std::unique_ptr<TChartBaseRecord> chartRecord) {
+  TChartBaseRecord* chart = chartRecord.get();
+  ChartRecords.Add(std::move(chartRecord));
+  ChartCache = chart;
+  // A CHART with no BEGIN behind it has no children.
+  if (loader.Eof() || loader.RecordHeader().Id != XlrChart::BEGIN) return;
+
+  std::vector<TChartRecordList*> stack;
+  TChartRecordList* current = &ChartRecords;
+  do {
+    // The section cannot end, nor another begin, inside a chart.
+    if (loader.Eof()) Invalid();
+    const uint16_t id = loader.RecordHeader().Id;
+    if (id == Xlr::BOF || id == Xlr::EOF_) Invalid();
+    std::unique_ptr<TChartBaseRecord> record = ReadChartRecord(loader);
+    switch (id) {
+      case XlrChart::BEGIN: {
+        if (current->Count() == 0) XlsMessages::ThrowException(TXlsErr::ErrInvalidChart);
+        TChartBaseRecord* parent = current->Item(current->Count() - 1);
+        if (int32_t(stack.size()) >= MaxNesting) Invalid();
+        // A second BEGIN block right behind the first goes on in the same
+        // child list, so the records keep their order.
+        TChartRecordList& children = parent->FChildren ? *parent->FChildren : parent->CreateChildren();
+        children.Add(std::move(record));
+        stack.push_back(current);
+        current = &children;
+        break;
+      }
+      case XlrChart::END:
+        current->Add(std::move(record));
+        current = stack.back();
+        stack.pop_back();
+        break;
+      case XlrChart::FBI: {
+        // Font indexes skip 4; the font stays the chart's own.
+        int32_t font = record->DataSize() >= 10 ? byte_fields::GetWord(record->Data, 8) : 0;
+        if (font > 4) --font;
+        if (FWorkbookGlobals && FWorkbookGlobals->Fonts && font > 0 && font < FWorkbookGlobals->Fonts->Count())
+          FWorkbookGlobals->Fonts->Item(font)->Reuse = false;
+        current->Add(std::move(record));
+        break;
+      }
+      default:
+        current->Add(std::move(record));
+        break;
+    }
+  } while (!stack.empty());
+}
+
+std::unique_ptr<TChartDef> TChartDef::Clone(TSheetInfo* sheetInfo) const {
+  TWorkbookGlobals* globals = sheetInfo && sheetInfo->DestGlobals ? sheetInfo->DestGlobals : FWorkbookGlobals;
+  auto copy = std::make_unique<TChartDef>(globals);
+  copy->ChartRecords.CopyFrom(&ChartRecords, sheetInfo);
+  for (int32_t i = 0; i < copy->ChartRecords.Count(); ++i)
+    if (copy->ChartRecords.Item(i)->Id == XlrChart::CHART) copy->ChartCache = copy->ChartRecords.Item(i);
+  return copy;
+}
+
+// --- Chart sheet ---
+
+TZozChart::TZozChart(TWorkbookGlobals* globals, bool embedded)
+    : TSheet(globals, false),
+      SeriesData(std::make_unique<TSeriesData>(TXlsCellRange::Null())),
+      Embedded(embedded),
+      Chart(std::make_unique<TChartDef>(globals)) {
+  SheetID = NewGuid();
+}
+
+TZozChart::TZozChart(TWorkbookGlobals* globals, bool embedded, std::unique_ptr<TChartDef> chartDef)
+    : TZozChart(globals, embedded) {
+  if (chartDef) Chart = std::move(chartDef);
+  EnsureRequiredRecords();
+}
+
+TZozChart::~TZozChart() = default;
+
+std::unique_ptr<TSheet> TZozChart::CreateSheet(TWorkbookGlobals* globals) const {
+  return std::make_unique<TZozChart>(globals, Embedded);
+}
+
+void TZozChart::LoadFromStream(TBaseRecordLoader& loader, std::unique_ptr<TBOFRecord> bof) {
+  TSheet::LoadFromStream(loader, std::move(bof));
+  if (sEOF && sEOF->ContinueRec) RemainingData = std::move(sEOF->ContinueRec);
+  if (OriginalDimensions && OriginalDimensions->DataSize() >= 12)
+    SeriesData->Dimensions =
+        TXlsCellRange::Create(int32_t(std::min<uint32_t>(OriginalDimensions->FirstRow(), 0x7FFFFFFF)),
+                              OriginalDimensions->FirstCol(),
+                              int32_t(std::min<uint32_t>(OriginalDimensions->LastRow(), 0x7FFFFFFF)) - 1,
+                              OriginalDimensions->LastCol() - 1);
+}
+
+void TZozChart::EnsureRequiredRecords() {
+  EnsureRequiredRecordsSheet();
+  SeriesData->EnsureRequiredRecords();
+}
+
+bool TZozChart::LoadChartRecord(TBaseRecordLoader* loader, uint16_t id, TBytes& data,
+                                std::unique_ptr<TContinueRecord>& chain) {
+  auto keep = [&](std::unique_ptr<TBaseRecord>& field) {
+    // A second copy of a single record is carried with the unknown ones.
+    if (field) return false;
+    field = std::make_unique<TxBaseRecord>(id, std::move(data), chain);
+    return true;
+  };
+  switch (id) {
+    case XlrChart::CHART:
+      if (!loader) Invalid();
+      Chart->LoadFromStream(*loader, std::make_unique<TChartBaseRecord>(id, std::move(data), chain));
+      return true;
+    case TChartSIIndexRecord::RecordId:
+      SeriesData->Add(std::make_unique<TChartSIIndexRecord>(id, std::move(data), chain));
+      return true;
+    case XlrChart::UNITS:
+      Units = data.size() >= 2 ? byte_fields::GetWord(data, 0) : 0;
+      return true;
+    case XlrChart::FRTINFO:
+      return keep(FrtInfo);
+    case Xlr::CLRTCLIENT:
+      return keep(ClrtClient);
+    case Xlr::PALETTE:
+      return keep(Palette);
+    case XlrChart::SXVIEWLINK:
+      return keep(ViewLink);
+    case XlrChart::PIVOTCHARTBITS:
+      return keep(PivotChartBits);
+    case XlrChart::SBASEREF:
+      return keep(SBaseRef);
+    case XlrChart::CRTMLFRT:
+      CrtMlFrt.Add(std::make_unique<TxBaseRecord>(id, std::move(data), chain));
+      return true;
+    case WRITEPROT:
+      // The writer repeats the workbook's own.
+      return FWorkbookGlobals && FWorkbookGlobals->FileEncryption && FWorkbookGlobals->FileEncryption->WriteProt();
+    default:
+      break;
+  }
+  if (TChartCellList::IsCellRecord(id) && SeriesData->SIIndex.Count() > 0) {
+    SeriesData->SIIndex.Item(SeriesData->SIIndex.Count() - 1)
+        ->Cells.AddRecord(std::make_unique<TxBaseRecord>(id, std::move(data), chain));
+    return true;
+  }
+  return false;
+}
+
+void TZozChart::Save(IDataStream& dataStream, TSaveData& saveData, const TXlsCellRange&) {
+  if (!sBOF || !sEOF) XlsMessages::ThrowException(TXlsErr::ErrSectionNotLoaded);
+  sBOF->SaveToStream(dataStream, saveData, 0);
+  if (FWorkbookGlobals && FWorkbookGlobals->FileEncryption)
+    SaveIfPresent(FWorkbookGlobals->FileEncryption->WriteProt(), dataStream, saveData);
+  SaveIfPresent(SheetExt.get(), dataStream, saveData);
+  WebPub.SaveToStream(dataStream, saveData, 0);
+  SaveIfPresent(FrtInfo.get(), dataStream, saveData);
+  PageSetup->SaveToStream(dataStream, saveData, TGUID());
+  SaveIfPresent(BgPic.get(), dataStream, saveData);
+  SaveIfPresent(ClrtClient.get(), dataStream, saveData);
+  SheetProtection->SaveFirstPart(dataStream, saveData);
+  SaveIfPresent(Palette.get(), dataStream, saveData);
+  SaveIfPresent(ViewLink.get(), dataStream, saveData);
+  SaveIfPresent(PivotChartBits.get(), dataStream, saveData);
+  SaveIfPresent(SBaseRef.get(), dataStream, saveData);
+  dataStream.WriteHeader(XlrChart::UNITS, UnitsSize - 4);
+  dataStream.Write16(uint16_t(Units));
+  Chart->SaveToStream(dataStream, saveData);
+  SeriesData->SaveToStream(dataStream, saveData);
+  if (!Embedded)
+    for (const auto& window : Windows->Window)
+      if (window) window->SaveToStream(dataStream, saveData, false);
+  SaveIfPresent(CodeNameRecord.get(), dataStream, saveData);
+  CrtMlFrt.SaveToStream(dataStream, saveData, 0);
+  Feat.SaveToStream(dataStream, saveData, 0);
+  Feat11.SaveToStream(dataStream, saveData, 0);
+  FutureRecords.SaveToStream(dataStream, saveData, 0);
+  sEOF->SaveToStream(dataStream, saveData, 0);
+}
+
+int64_t TZozChart::TotalChartSize(TSaveData& saveData, const TXlsCellRange& range) {
+  return MeasureSection(saveData, [&](IDataStream& stream) { Save(stream, saveData, range); });
+}
+
+void TZozChart::DoExtraCopy(TSheet& dest, TSheetInfo& sheetInfo, bool) const {
+  auto* chart = dynamic_cast<TZozChart*>(&dest);
+  if (!chart) XlsMessages::ThrowException(TXlsErr::ErrInternal);
+  chart->ClrtClient = TBaseRecord::Clone(ClrtClient.get(), &sheetInfo);
+  chart->Palette = TBaseRecord::Clone(Palette.get(), &sheetInfo);
+  chart->FrtInfo = TBaseRecord::Clone(FrtInfo.get(), &sheetInfo);
+  chart->ViewLink = TBaseRecord::Clone(ViewLink.get(), &sheetInfo);
+  chart->PivotChartBits = TBaseRecord::Clone(PivotChartBits.get(), &sheetInfo);
+  chart->SBaseRef = TBaseRecord::Clone(SBaseRef.get(), &sheetInfo);
+  chart->SeriesData = SeriesData->Clone(&sheetInfo);
+  chart->CrtMlFrt.Clear();
+  chart->CrtMlFrt.CopyFrom(&CrtMlFrt, &sheetInfo);
+  chart->Embedded = Embedded;
+  chart->Chart = Chart->Clone(&sheetInfo);
+}
+
+}  // namespace dedodiv

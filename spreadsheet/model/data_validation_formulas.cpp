@@ -1,0 +1,160 @@
+// The formulas of data validations as token lists: read back as text,
+// classified by the file-format kind they need, and moved with the cells
+// of the sheet. They are stored as their BIFF8 bytes, so each use goes
+// through the registered BIFF8 formula converter.
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/formula/formula_printer.h"
+#include "spreadsheet/formula/ref_tokens.h"
+#include "spreadsheet/formula/token_list.h"
+#include "spreadsheet/formula/token_manipulator.h"
+#include "spreadsheet/model/data_validation.h"
+#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/values/formula_contents.h"
+#include "spreadsheet/xls/biff8_formula_conversion.h"
+
+namespace dedodiv {
+
+namespace {
+
+std::unique_ptr<TParsedTokenList> ToTokens(const TDvFormula& formula, const TNameRecordList* names) {
+  bool hasSubtotal = false, hasAggregate = false;
+  return Biff8FormulaConverter().ParseRPN(names, -1, -1, formula.Tokens, 0, int32_t(formula.Tokens.size()), false,
+                                          hasSubtotal, hasAggregate, false, nullptr);
+}
+
+TDvFormula ToBytes(const TParsedTokenList& tokens, const TNameRecordList* names) {
+  int32_t formulaLength = 0;
+  return TDvFormula{Biff8FormulaConverter().GetTokenData(names, tokens, TFormulaType::DataValidation, formulaLength)};
+}
+
+// Whether formulas can be read at all: a workbook read without a converter
+// keeps them as bytes.
+bool HasConverter() {
+  try {
+    Biff8FormulaConverter();
+    return true;
+  } catch (const EDedoDivException&) {
+    return false;
+  }
+}
+
+UString FormulaText(const std::optional<TDvFormula>& formula, const TNameRecordList* names,
+                    IFormulaPrintGlobals* printGlobals, int32_t row, int32_t col, const TWState& wState) {
+  if (!formula) return UString();
+  std::unique_ptr<TParsedTokenList> tokens = ToTokens(*formula, names);
+  return TFormulaConvertInternalToText::AsString(*tokens, row, col, nullptr, printGlobals, -1, false, true, false,
+                                                 false, wState);
+}
+
+// Each formula of each validation worked out by change, then all replaced.
+template <class F>
+void ChangeFormulas(const std::vector<std::unique_ptr<TDataValidation>>& list, const TNameRecordList* names,
+                    F change) {
+  if (list.empty() || !HasConverter()) return;
+  std::vector<std::pair<std::optional<TDvFormula>*, TDvFormula>> changed;
+  for (const auto& dv : list)
+    for (std::optional<TDvFormula>* f : {&dv->FirstFormula, &dv->SecondFormula}) {
+      if (!*f) continue;
+      std::unique_ptr<TParsedTokenList> tokens = ToTokens(**f, names);
+      change(*tokens);
+      changed.emplace_back(f, ToBytes(*tokens, names));
+    }
+  for (auto& [target, bytes] : changed) *target = std::move(bytes);
+}
+
+}  // namespace
+
+TDataValidationInfo TDataValidation::GetDataValidationInfo(const TNameRecordList* names,
+                                                           IFormulaPrintGlobals* printGlobals, bool relative,
+                                                           const TWState& wState) const {
+  TDataValidationInfo info = TDataValidationInfo::Empty();
+  info.FValidationType = FValidationType;
+  info.FCondition = FCondition;
+  info.FIgnoreEmptyCells = FIgnoreEmptyCells;
+  info.FInCellDropDown = FInCellDropDown;
+  info.FExplicitList = FExplicitList;
+  info.FShowErrorBox = FShowErrorBox;
+  info.FErrorBoxCaption = FErrorBoxCaption;
+  info.FErrorBoxText = FErrorBoxText;
+  info.FShowInputBox = FShowInputBox;
+  info.FInputBoxCaption = FInputBoxCaption;
+  info.FInputBoxText = FInputBoxText;
+  info.FErrorIcon = FErrorIcon;
+  info.FImeMode = FImeMode;
+  int32_t row = 0, col = 0;
+  if (relative && !FRanges.empty()) {
+    row = FRanges.front().Top;
+    col = FRanges.front().Left;
+    for (const TXlsCellRange& r : FRanges) {
+      row = std::min(row, r.Top);
+      col = std::min(col, r.Left);
+    }
+  }
+  info.FFirstFormula = FormulaText(FirstFormula, names, printGlobals, row, col, wState);
+  info.FSecondFormula = FormulaText(SecondFormula, names, printGlobals, row, col, wState);
+  return info;
+}
+
+bool TDataValidation::IsFromSpecifiedVersion(bool newKind, const TNameRecordList* names) const {
+  bool threeD = false;
+  if (FValidationType == TDataValidationDataType::List && FirstFormula) {
+    std::unique_ptr<TParsedTokenList> tokens = ToTokens(*FirstFormula, names);
+    for (int32_t i = tokens->Count() - 1; i >= 0 && !threeD; --i) {
+      const TBaseParsedToken* token = tokens->GetToken(i);
+      threeD = dynamic_cast<const TRef3dToken*>(token) || dynamic_cast<const TArea3dToken*>(token);
+    }
+  }
+  return threeD ? newKind : !newKind;
+}
+
+void TDataValidationList::ArrangeInsertFormulas(const TXlsCellRange& block, int32_t rowCount, int32_t colCount,
+                                                TSheetInfo& sheetInfo, const TNameRecordList* names) {
+  ChangeFormulas(FList, names, [&](TParsedTokenList& tokens) {
+    TTokenManipulator::ArrangeInsertAndCopyRange(tokens, block, -1, -1, rowCount, colCount, 0, 0, sheetInfo, true,
+                                                 nullptr);
+  });
+}
+
+void TDataValidationList::ArrangeMoveFormulas(const TXlsCellRange& range, int32_t newRow, int32_t newCol,
+                                              TSheetInfo& sheetInfo, const TNameRecordList* names) {
+  ChangeFormulas(FList, names, [&](TParsedTokenList& tokens) {
+    TTokenManipulator::ArrangeMoveRange(tokens, range, -1, -1, newRow, newCol, sheetInfo, nullptr);
+  });
+}
+
+void TDataValidationList::ArrangeCopySheet(TSheetInfo& sheetInfo, const TNameRecordList* names) {
+  ChangeFormulas(FList, names, [&](TParsedTokenList& tokens) { TTokenManipulator::ArrangeInsertSheets(tokens, sheetInfo); });
+}
+
+TDataValidationInfo TDataValidationList::GetDataValidation(int32_t index, const TNameRecordList* names,
+                                                           IFormulaPrintGlobals* printGlobals, bool relative,
+                                                           const TWState& wState) const {
+  return Item(index)->GetDataValidationInfo(names, printGlobals, relative, wState);
+}
+
+TDataValidationInfo TDataValidationList::GetDataValidation(int32_t row, int32_t col, TXlsCellRange& range,
+                                                           const TNameRecordList* names,
+                                                           IFormulaPrintGlobals* printGlobals, bool relative,
+                                                           const TWState& wState) const {
+  const int32_t index = GetDataValidation(row, col, range);
+  if (index < 0) return TDataValidationInfo::Empty();
+  return Item(index)->GetDataValidationInfo(names, printGlobals, relative, wState);
+}
+
+int32_t TDataValidationList::CountVersion(bool newKind, const TNameRecordList* names) const {
+  int32_t count = 0;
+  for (const auto& dv : FList)
+    if (dv->IsFromSpecifiedVersion(newKind, names)) ++count;
+  return count;
+}
+
+bool TDataValidationList::DvIsFromSpecifiedVersion(int32_t index, bool newKind, const TNameRecordList* names) const {
+  return Item(index)->IsFromSpecifiedVersion(newKind, names);
+}
+
+}  // namespace dedodiv

@@ -10,6 +10,7 @@
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/model/record_clone.h"
+#include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/records/sheet_info.h"
 #include "spreadsheet/xlsx/xlsx_cond_fmt_reader.h"
 #include "spreadsheet/xlsx/xlsx_table.h"
@@ -33,6 +34,8 @@ TSheet::TSheet(TWorkbookGlobals* globals, bool isMacro)
 }
 
 TSheet::~TSheet() {
+  // The workbook's table cache must not keep the names of tables that go.
+  if (XlsxTables && FWorkbookGlobals) XlsxTables->Clear(FWorkbookGlobals->TableCache.get());
   // The cells borrow the columns and the sheet globals.
   DataValidation.reset();
   HLinks.reset();
@@ -107,6 +110,10 @@ void TSheet::DoRealCopyTo(TSheet& dest, TSheetInfo& sheetInfo, bool full) const 
     dest.HLinks->CopyFrom(HLinks.get());
     dest.DataValidation->CopyFrom(DataValidation.get());
     dest.SortAndFilter = SortAndFilter->Clone(&sheetInfo);
+    if (XlsxTables) {
+      dest.XlsxTables = std::make_unique<TXlsxTableList>();
+      XlsxTables->CopyTo(*dest.XlsxTables, &sheetInfo, dest.FWorkbookGlobals->TableCache.get());
+    }
   }
   CopyCarriedRecords(dest, sheetInfo, full);
   if (full) dest.OriginalDimensions = CloneRecordAs(OriginalDimensions.get(), &sheetInfo);
@@ -150,6 +157,9 @@ void TSheet::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRo
   DataValidation->InsertAndCopyRange(sourceRange, destRow, destCol, rowCount, colCount, copyMode, insertMode);
   Notes->InsertAndCopyRange(sourceRange, insertMode, destRow, destCol, rowCount, colCount, copyMode, sheetInfo);
   HLinks->InsertAndCopyRange(sourceRange, insertMode, destRow, destCol, rowCount, colCount, copyMode, true);
+  if (XlsxTables)
+    XlsxTables->InsertAndCopyRange(sourceRange, destRow, destCol, rowCount, colCount, copyMode, insertMode, sheetInfo,
+                                   FWorkbookGlobals->TableCache.get(), Cells.get());
   Windows->ArrangeInsertRange(sourceRange.OffsetForIns(destRow, destCol, insertMode), rowCount, colCount);
   if (rowCount > 0 && SpansAllColumns(sourceRange))
     SheetGlobals->HPageBreaks->InsertRows(destRow, rowCount * sourceRange.RowCount());
@@ -163,6 +173,7 @@ void TSheet::DeleteRange(const TXlsCellRange& range, int32_t rowCount, int32_t c
   DataValidation->DeleteRange(range, rowCount, colCount);
   Notes->DeleteRange(range, rowCount, colCount, sheetInfo);
   HLinks->DeleteRange(range, rowCount, colCount, true);
+  if (XlsxTables) XlsxTables->DeleteRange(range, rowCount, colCount, sheetInfo, FWorkbookGlobals->TableCache.get());
   Windows->ArrangeInsertRange(range, -rowCount, -colCount);
   if (rowCount > 0 && SpansAllColumns(range))
     SheetGlobals->HPageBreaks->DeleteRows(range.Top, rowCount * range.RowCount());

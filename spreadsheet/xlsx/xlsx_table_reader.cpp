@@ -17,13 +17,6 @@
 
 namespace dedodiv {
 
-TXlsxTable* TXlsxTableCache::Find(std::u16string_view name) const {
-  const auto comparer = StringComparer::OrdinalIgnoreCase();
-  for (TXlsxTable* t : Tables)
-    if (comparer->Equals(t->Name, UString(name))) return t;
-  return nullptr;
-}
-
 namespace {
 
 void Drop(TOpenXmlReader& r) { r.FinishTagAndIgnoreChildren(); }
@@ -224,6 +217,7 @@ void TXlsxTableReader::FillTable(TOpenXmlReader& r, TXlsxTable& t, int32_t /*she
         else
           Keep(r, t.FutureStorage);
         break;
+      case TcSortState: Keep(r, t.SortState); break;
       case TcTableColumns: ReadTableColumns(r, t); break;
       case TcTableStyleInfo: ReadTableStyleInfo(r, t); break;
       default: Keep(r, t.FutureStorage);

@@ -8,6 +8,8 @@
 #include <charconv>
 
 #include "platform/utf.h"
+#include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/zoz_consts.h"
@@ -111,31 +113,137 @@ int32_t TXlsxTableColumnList::CalcNewId() const {
   return int32_t(std::min<int64_t>(result, INT32_MAX));
 }
 
-void TXlsxTableColumnList::UpdateColumns(const TXlsxTable& table, const TCellList* cells) {
-  if (Count() != table.C2 - table.C1 + 1)
+namespace {
+
+// A formula text without its leading "=".
+UString WithoutEquals(const UString& text) { return !text.empty() && text[0] == u'=' ? text.substr(1) : text; }
+
+std::unique_ptr<TTableTotalFormula> FormulaOf(const TTableFormula& f, const TXlsxTable& table) {
+  auto formula = std::make_unique<TTableTotalFormula>();
+  formula->Text = WithoutEquals(f.FFormula);
+  formula->IsArray = f.FIsArray;
+  formula->BaseRow = table.R1;
+  formula->BaseCol = table.C1;
+  if (formula->Text.empty()) return nullptr;
+  return formula;
+}
+
+// The totals function a SUBTOTAL formula over the column itself stands for:
+// SUBTOTAL(v,[Column]) or SUBTOTAL(v,Table[Column]) with v one of the
+// codes 101 to 110 that have a function; anything else is Custom with the
+// formula kept.
+void SetTotalFunction(const TXlsxTable& table, TXlsxTableColumn& column, const UString& formulaText) {
+  column.TotalsRowFormula.reset();
+  column.TotalsRowFunction = TTableTotalsRowFunction::Custom;
+  const UString text = WithoutEquals(formulaText);
+  const std::u16string_view head = u"SUBTOTAL(";
+  if (text.size() > head.size() + 5 &&
+      String_Compare(std::u16string_view(text).substr(0, head.size()), head, StringComparison::OrdinalIgnoreCase) ==
+          0 &&
+      text.back() == u')') {
+    const std::u16string_view args = std::u16string_view(text).substr(head.size(), text.size() - head.size() - 1);
+    const size_t comma = args.find(u',');
+    int32_t v = 0;
+    bool digits = comma != std::u16string_view::npos && comma > 0;
+    for (size_t i = 0; digits && i < comma; ++i) {
+      if (args[i] < u'0' || args[i] > u'9' || v > 1000) digits = false;
+      else v = v * 10 + (args[i] - u'0');
+    }
+    if (digits) {
+      std::u16string_view ref = args.substr(comma + 1);
+      if (!ref.empty() && ref[0] != u'[' && ref.substr(0, table.Name.size()) == table.Name)
+        ref.remove_prefix(table.Name.size());
+      // The column as the file names it: some writers change its case.
+      if (ref.size() == column.Name.size() + 2 && ref.front() == u'[' && ref.back() == u']' &&
+          SameName(ref.substr(1, ref.size() - 2), column.Name)) {
+        switch (v) {
+          case 101: column.TotalsRowFunction = TTableTotalsRowFunction::Average; break;
+          case 102: column.TotalsRowFunction = TTableTotalsRowFunction::CountNums; break;
+          case 103: column.TotalsRowFunction = TTableTotalsRowFunction::Count; break;
+          case 104: column.TotalsRowFunction = TTableTotalsRowFunction::Max; break;
+          case 105: column.TotalsRowFunction = TTableTotalsRowFunction::Min; break;
+          case 107: column.TotalsRowFunction = TTableTotalsRowFunction::StdDev; break;
+          case 109: column.TotalsRowFunction = TTableTotalsRowFunction::Sum; break;
+          case 110: column.TotalsRowFunction = TTableTotalsRowFunction::Variance; break;
+          default: break;
+        }
+      }
+    }
+  }
+  if (column.TotalsRowFunction == TTableTotalsRowFunction::Custom) {
+    column.TotalsRowFormula = std::make_unique<TTableTotalFormula>();
+    column.TotalsRowFormula->Text = text;
+    column.TotalsRowFormula->BaseRow = table.R1;
+    column.TotalsRowFormula->BaseCol = table.C1;
+  }
+}
+
+}  // namespace
+
+TTotalsRowFunction ToTotalsRowFunction(TTableTotalsRowFunction value) {
+  if (int32_t(value) < 0 || int32_t(value) > 9) throw EDedoDivCoreException(u"Invalid totalsRowFunction");
+  return TTotalsRowFunction(int32_t(value));
+}
+
+TTableTotalsRowFunction FromTotalsRowFunction(TTotalsRowFunction value) {
+  if (int32_t(value) < 0 || int32_t(value) > 9) throw EDedoDivCoreException(u"Invalid totalsRowFunction");
+  return TTableTotalsRowFunction(int32_t(value));
+}
+
+void TXlsxTableColumnList::UpdateColumns(const TXlsxTable& table, const TTableDefinition* definition,
+                                         const TCellList* cells, bool clearExisting) {
+  if (clearExisting)
+    Clear();
+  else if (Count() != table.C2 - table.C1 + 1)
     XlsMessages::ThrowException(TXlsErr::TableColumnsDontMatchRange, {table.Name});
   std::vector<std::pair<UString, UString>> used;  // header text, cell reference
-  const int32_t totalsRow = table.R2;
   const bool hasTotals = table.Get_TotalsRowRealCount() > 0;
+  const int32_t defined = definition ? definition->Get_ColumnCount() : 0;
   for (int32_t c = table.C1; c <= table.C2; ++c) {
-    TXlsxTableColumn& column = *FList[size_t(c - table.C1)];
+    const int32_t k = c - table.C1;
+    TTableColumnDefinition from = TTableColumnDefinition::Create(u"", clearExisting ? k + 1 : -1);
+    UString name;
     if (table.HeaderRowCount > 0) {
-      const UString ref = CellRef(table.R1, c);
-      UString text = HeaderText(cells, table.R1, c);
-      // A blank header (a column gained by an insertion the cell never
-      // got a name for) keeps the column's own name rather than failing.
-      if (text.empty() && cells && cells->GetValue(table.R1, c).IsEmpty()) text = column.Name;
-      if (text.empty()) XlsMessages::ThrowException(TXlsErr::TableHeadersMustBeStrings, {ref});
-      for (const auto& [name, first] : used)
-        if (SameName(name, text)) XlsMessages::ThrowException(TXlsErr::TableHeadersMustBeUnique, {first, ref});
-      used.emplace_back(text, ref);
-      column.Name = std::move(text);
+      name = HeaderText(cells, table.R1, c);
+      // A blank header (a column gained by an insertion its cell never got
+      // a name for) keeps the column's own name rather than failing.
+      if (name.empty() && !clearExisting && cells && cells->GetValue(table.R1, c).IsEmpty())
+        name = FList[size_t(k)]->Name;
+      if (k < defined) {
+        from = definition->ColumnFromPos(k);
+        if (clearExisting && from.Id < 1) from.Id = k + 1;
+      }
+    } else {
+      if (!definition) continue;
+      if (k >= defined) XlsMessages::ThrowException(TXlsErr::TableColumnsDontMatchRange, {table.Name});
+      from = definition->ColumnFromPos(k);
+      name = from.Name;
     }
+    // The column itself.
+    const UString ref = CellRef(table.R1, c);
+    if (name.empty()) XlsMessages::ThrowException(TXlsErr::TableHeadersMustBeStrings, {ref});
+    for (const auto& [seen, first] : used)
+      if (SameName(seen, name)) XlsMessages::ThrowException(TXlsErr::TableHeadersMustBeUnique, {first, ref});
+    used.emplace_back(name, ref);
+    if (clearExisting) FList.push_back(std::make_unique<TXlsxTableColumn>());
+    TXlsxTableColumn& column = *FList[size_t(k)];
+    column.Name = std::move(name);
+    if (from.Id >= 1) column.Id = from.Id;
+    if (from.CalculatedColumnFormula) column.CalculatedColumnFormula = FormulaOf(*from.CalculatedColumnFormula, table);
+    if (table.TotalsRowCount <= 0) {
+      if (from.TotalsRowFormula) column.TotalsRowFormula = FormulaOf(*from.TotalsRowFormula, table);
+      if (from.TotalsRowFunction != TTotalsRowFunction::None)
+        column.TotalsRowFunction = FromTotalsRowFunction(from.TotalsRowFunction);
+      if (!from.TotalsRowLabel.empty()) column.TotalsRowLabel = from.TotalsRowLabel;
+      if (!from.TotalsRowCellStyle.empty()) column.TotalsRowCellStyle = from.TotalsRowCellStyle;
+    }
+    if (!from.DataCellStyle.empty()) column.DataCellStyle = from.DataCellStyle;
+    // The totals row of the sheet.
     if (hasTotals && cells) {
-      const TCellValue v = cells->GetValue(totalsRow, c);
-      // A formula keeps the function the file gave; its tokens are the
-      // formula layer's to read.
-      if (!v.IsFormula() && !v.IsEmpty()) {
+      const TCellValue v = cells->GetValue(table.R2, c);
+      if (v.IsFormula()) {
+        SetTotalFunction(table, column, v.AsFormula().Text());
+      } else if (!v.IsEmpty() || clearExisting) {
         column.TotalsRowLabel = v.ToSimpleString();
         column.TotalsRowFunction = TTableTotalsRowFunction::None;
         column.TotalsRowFormula.reset();
@@ -273,6 +381,61 @@ void TXlsxTable::ValidateTableName(const UString& name) {
   bool isInternal = false;
   if (!TXlsNamedRange::IsValidRangeName(name, isInternal) || isInternal)
     XlsMessages::ThrowException(TXlsErr::TableNameInvalid, {name});
+}
+
+TTableDefinition TXlsxTable::ToTableDefinition() const {
+  TTableDefinition d;
+  d.Set_Name(DisplayName);
+  d.Set_Range(GetRange().Inc());
+  d.Set_Comment(Comment);
+  if (StyleInfo) d.Set_Style(StyleInfo->ToTableStyle());
+  d.Set_HasHeaderRow(HeaderRowCount > 0);
+  d.Set_HasTotalsRow(TotalsRowCount > 0);
+  d.Set_HasAutofilter(AutoFilter && !AutoFilter->Ref.IsNull());
+  auto formula = [](const std::unique_ptr<TTableTotalFormula>& f) -> std::optional<TTableFormula> {
+    if (!f || f->Text.empty()) return std::nullopt;
+    return TTableFormula::Create(f->Text, f->IsArray);
+  };
+  for (const auto& c : Columns) {
+    TTableColumnDefinition cd = TTableColumnDefinition::Create(c->Name, c->Id);
+    cd.CalculatedColumnFormula = formula(c->CalculatedColumnFormula);
+    cd.TotalsRowFormula = formula(c->TotalsRowFormula);
+    cd.DataCellStyle = c->DataCellStyle;
+    cd.HeaderRowCellStyle = c->HeaderRowCellStyle;
+    cd.TotalsRowCellStyle = c->TotalsRowCellStyle;
+    cd.TotalsRowFunction = ToTotalsRowFunction(c->TotalsRowFunction);
+    cd.TotalsRowLabel = c->TotalsRowLabel;
+    d.AddColumn(cd);
+  }
+  return d;
+}
+
+std::unique_ptr<TXlsxTable> TXlsxTable::FromTableDefinition(const TTableDefinition& definition, int32_t id,
+                                                            const TGUID& sheetId, const TCellList* cells) {
+  ValidateTableName(definition.Get_Name());
+  auto t = std::make_unique<TXlsxTable>();
+  t->DisplayName = t->Name = definition.Get_Name();
+  t->Id = id;
+  t->SheetID = sheetId;
+  t->SetFromTableDefinition(definition, cells);
+  return t;
+}
+
+void TXlsxTable::SetFromTableDefinition(const TTableDefinition& definition, const TCellList* cells) {
+  SetRef(definition.Get_Range().Dec());
+  Comment = definition.Get_Comment();
+  StyleInfo = TTableStyleInfo::FromTableStyle(definition.Get_Style());
+  HeaderRowCount = definition.Get_HasHeaderRow() ? 1 : 0;
+  TotalsRowCount = definition.Get_HasTotalsRow() ? 1 : 0;
+  TotalsRowShown = definition.Get_HasTotalsRow();
+  AutoFilter.reset();
+  if (definition.Get_HasAutofilter()) {
+    AutoFilter = std::make_unique<TXlsxAutoFilter>();
+    AutoFilter->Ref = TXlsCellRange::Create(R1, C1, TotalsRowCount > 0 ? R2 - 1 : R2, C2);
+  }
+  ConnectionId = -1;
+  HeaderRowDxfId = DataDxfId = TotalsRowDxfId = HeaderRowBorderDxfId = TableBorderDxfId = TotalsRowBorderDxfId = -1;
+  Columns.UpdateColumns(*this, &definition, cells, true);
 }
 
 // --- The tables of a sheet ---------------------------------------------------

@@ -20,6 +20,7 @@
 #include "spreadsheet/formats/zoz_format.h"
 #include "spreadsheet/package/future_storage.h"
 #include "spreadsheet/values/cell_range.h"
+#include "spreadsheet/values/table_definition.h"
 
 namespace dedodiv {
 
@@ -59,7 +60,20 @@ struct TTableStyleInfo {
   bool ShowLastColumn = false;
   bool ShowRowStripes = false;
   bool ShowColumnStripes = false;
+
+  TTableStyle ToTableStyle() const {
+    return TTableStyle::Create(Name, ShowColumnStripes, ShowFirstColumn, ShowLastColumn, ShowRowStripes);
+  }
+  static std::unique_ptr<TTableStyleInfo> FromTableStyle(const TTableStyle& style) {
+    return std::make_unique<TTableStyleInfo>(TTableStyleInfo{style.Name, style.ShowFirstColumn, style.ShowLastColumn,
+                                                             style.ShowRowStripes, style.ShowColumnStripes});
+  }
 };
+
+// The public totals functions and the model's convert one to one; another
+// value raises "Invalid totalsRowFunction".
+TTotalsRowFunction ToTotalsRowFunction(TTableTotalsRowFunction value);
+TTableTotalsRowFunction FromTotalsRowFunction(TTotalsRowFunction value);
 
 struct TXlsxAutoFilter {
   TXlsCellRange Ref;  // 0-based
@@ -114,12 +128,17 @@ class TXlsxTableColumnList {
   int32_t CalcNewId() const;
   static UString UniqueName(int32_t n);
 
-  // Before a save: the names come again from the header cells and the
-  // totals settings from the shown totals row. The count must equal the
-  // table's width (error 99); a header that is not text fails (96) unless
-  // it is blank and the column has a name, which is then used; two equal
-  // names fail (97).
-  void UpdateColumns(const TXlsxTable& table, const TCellList* cells);
+  // The columns from the header cells, and from the definition when one is
+  // given (it supplies ids, formulas, styles and totals, and the names of a
+  // table without header row). With clearExisting the columns are made
+  // anew; otherwise (before a save) the count must equal the table's width
+  // (error 99). A header that is not text fails (96) unless, when not
+  // clearing, it is blank and the column has a name, which is then kept;
+  // two equal names fail (97). A shown totals row gives each column its
+  // label, or its function from a SUBTOTAL formula over the column.
+  void UpdateColumns(const TXlsxTable& table, const TTableDefinition* definition, const TCellList* cells,
+                     bool clearExisting);
+  void UpdateColumns(const TXlsxTable& table, const TCellList* cells) { UpdateColumns(table, nullptr, cells, false); }
 
  private:
   std::vector<std::unique_ptr<TXlsxTableColumn>> FList;
@@ -196,6 +215,15 @@ class TXlsxTable {
 
   // Raises TableNameInvalid for a name that is no valid defined name.
   static void ValidateTableName(const UString& name);
+
+  // The public view, range 1-based.
+  TTableDefinition ToTableDefinition() const;
+  // A new table from a definition (its name checked first); the columns
+  // come from the definition and the header cells.
+  static std::unique_ptr<TXlsxTable> FromTableDefinition(const TTableDefinition& definition, int32_t id,
+                                                         const TGUID& sheetId, const TCellList* cells);
+  // Everything but the name, id and sheet taken from the definition.
+  void SetFromTableDefinition(const TTableDefinition& definition, const TCellList* cells);
 
   // The format the table's style gives the cell over its own format, or
   // the null format when the style changes nothing. Custom styles of the

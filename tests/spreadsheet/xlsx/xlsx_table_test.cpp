@@ -10,6 +10,7 @@
 
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/zoz_consts.h"
+#include "spreadsheet/xlsx/xlsx_formula_double.h"
 #include "spreadsheet/model/cell_list.h"
 #include "spreadsheet/model/model_test_support.h"
 #include "spreadsheet/model/workbook_globals.h"
@@ -323,6 +324,84 @@ TEST(XlsxTableModel, UpdateColumnsReadsHeadersAndRefusesBadOnes) {
     EXPECT_EQ(Utf8(s.Table().Columns.Item(0)->TotalsRowLabel), "Total");
     EXPECT_EQ(s.Table().Columns.Item(0)->TotalsRowFunction, TTableTotalsRowFunction::None);
   }
+}
+
+TEST(XlsxTableModel, TotalsFunctionsComeFromSubtotalFormulasOverTheColumn) {
+  struct Case {
+    const char16_t* Formula;
+    TTableTotalsRowFunction Function;
+    bool KeepsFormula;
+  };
+  for (const Case& c : std::vector<Case>{
+           {u"=SUBTOTAL(109,[Col2])", TTableTotalsRowFunction::Sum, false},
+           {u"=SUBTOTAL(110,Scores[col2])", TTableTotalsRowFunction::Variance, false},
+           {u"=SUBTOTAL(101,[Col2])", TTableTotalsRowFunction::Average, false},
+           {u"=SUBTOTAL(109,[Col1])", TTableTotalsRowFunction::Custom, true},
+           {u"=SUBTOTAL(109,Other[Col2])", TTableTotalsRowFunction::Custom, true},
+           {u"=SUBTOTAL(106,[Col2])", TTableTotalsRowFunction::Custom, true},
+           {u"=SUBTOTAL(109,[Col2])+1", TTableTotalsRowFunction::Custom, true},
+           {u"=SUM(C3:C5)", TTableTotalsRowFunction::Custom, true},
+       }) {
+    SCOPED_TRACE(Utf8(c.Formula));
+    TSheetWithTable s;
+    s.Table().TotalsRowCount = 1;
+    auto record = std::make_unique<TFormulaTextRecord>();
+    record->Text = c.Formula;
+    s.Sheet.Cells->AddRecord(TCell::Create(2, 0, std::move(record)), 5);
+    s.Table().Columns.UpdateColumns(s.Table(), s.Sheet.Cells.get());
+    const TXlsxTableColumn& col = *s.Table().Columns.Item(1);
+    EXPECT_EQ(col.TotalsRowFunction, c.Function);
+    ASSERT_EQ(bool(col.TotalsRowFormula), c.KeepsFormula);
+    if (c.KeepsFormula) {
+      EXPECT_EQ(Utf8(col.TotalsRowFormula->Text), Utf8(c.Formula).substr(1));
+    }
+  }
+}
+
+TEST(XlsxTableModel, TablesToAndFromDefinitions) {
+  TSheetWithTable s;
+  TXlsxTable& t = s.Table();
+  t.StyleInfo->ShowRowStripes = true;
+  t.Columns.Item(0)->TotalsRowFunction = TTableTotalsRowFunction::CountNums;
+  const TTableDefinition d = t.ToTableDefinition();
+  EXPECT_EQ(Utf8(d.Get_Name()), "Scores");
+  EXPECT_EQ(d.Get_Range(), R(2, 2, 6, 4)) << "counted from 1";
+  EXPECT_TRUE(d.Get_HasHeaderRow());
+  EXPECT_FALSE(d.Get_HasTotalsRow());
+  EXPECT_FALSE(d.Get_HasAutofilter());
+  EXPECT_EQ(d.Get_Style(), TTableStyle::Create(u"TableStyleMedium2", false, false, false, true));
+  ASSERT_EQ(d.Get_ColumnCount(), 3);
+  EXPECT_EQ(d.ColumnFromPos(0).TotalsRowFunction, TTotalsRowFunction::CountNums);
+  ASSERT_TRUE(d.ColumnFromPos(1).CalculatedColumnFormula);
+  EXPECT_EQ(Utf8(d.ColumnFromPos(1).CalculatedColumnFormula->FFormula), "[@Col1]*2");
+
+  // Back again: names from the header cells, the rest from the definition.
+  std::unique_ptr<TXlsxTable> copy = TXlsxTable::FromTableDefinition(d, 9, TGUID{}, s.Sheet.Cells.get());
+  EXPECT_EQ(copy->GetRange(), t.GetRange());
+  EXPECT_EQ(copy->Id, 9);
+  EXPECT_TRUE(copy->ToTableDefinition().Equals(d));
+
+  TTableDefinition bad = d;
+  bad.Set_Name(u"1st");
+  EXPECT_THROW(TXlsxTable::FromTableDefinition(bad, 1, TGUID{}, s.Sheet.Cells.get()), EDedoDivException);
+  // Without a header row the definition must name every column.
+  TTableDefinition noHeader;
+  noHeader.Set_Name(u"Short");
+  noHeader.Set_Range(R(10, 1, 12, 3));
+  noHeader.AddColumn(TTableColumnDefinition::Create(u"a", 1));
+  noHeader.AddColumn(TTableColumnDefinition::Create(u"b", 2));
+  EXPECT_THROW(TXlsxTable::FromTableDefinition(noHeader, 1, TGUID{}, s.Sheet.Cells.get()), EDedoDivException);
+  noHeader.AddColumn(TTableColumnDefinition::Create(u"c", 3));
+  noHeader.Set_HasAutofilter(true);
+  noHeader.Set_HasTotalsRow(true);
+  std::unique_ptr<TXlsxTable> made = TXlsxTable::FromTableDefinition(noHeader, 1, TGUID{}, s.Sheet.Cells.get());
+  EXPECT_EQ(made->Columns.Count(), 3);
+  EXPECT_EQ(Utf8(made->Columns.Item(2)->Name), "c");
+  ASSERT_TRUE(made->AutoFilter);
+  EXPECT_EQ(made->AutoFilter->Ref, R(9, 0, 10, 2)) << "one row shorter than the table with a totals row";
+
+  EXPECT_THROW(ToTotalsRowFunction(TTableTotalsRowFunction(10)), EDedoDivException);
+  EXPECT_THROW(FromTotalsRowFunction(TTotalsRowFunction(-1)), EDedoDivException);
 }
 
 }  // namespace

@@ -5,10 +5,13 @@
 // is inserted inside one, and the package written again (with a small
 // stand-in of the sheet-part frame) is read by openpyxl; its answers are
 // compared with what openpyxl said of the original files
-// (tests/fixtures/make_xlsx_tables_peers.py).
+// (tests/fixtures/make_xlsx_tables_peers.py). A copy of that package was
+// opened and saved again by LibreOffice when the fixtures were made; the
+// package written now must still have the same parts for that to hold.
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -358,8 +361,27 @@ TEST(XlsxTablePeers, AColumnInsertedInsideATableKeepsItValidForOpenpyxl) {
     EXPECT_EQ(Utf8(scores.GetRange().Inc().CellRef()), lo[3]);
     EXPECT_EQ(scores.Columns.size(), lo.size() - 12);
 
+    std::map<std::string, std::string> parts;
+    const std::vector<uint8_t> bytes = SavePackage(book.W, &parts);
+    // LibreOffice's view of this package was recorded from a copy of it
+    // (make_xlsx_tables_peers.py); it holds while the parts are the same.
+    const std::string ours = std::string(MARKVANE_FIXTURES) + "/xlsx_tables/ours_" + name;
+    if (const char* out = std::getenv("MARKVANE_TABLES_OUT")) {
+      std::ofstream(std::string(out) + "/ours_" + name + ".xlsx", std::ios::binary)
+          .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    std::map<std::string, std::string> recorded;
+    recorded = ziptest::CheckPackage(ReadFileBytes(ours + ".xlsx"));
+    for (auto& [part, text] : recorded) text = std::regex_replace(text, std::regex(" />"), "/>");
+    for (const char* part : {"xl/tables/table1.xml", "xl/worksheets/sheet1.xml", "xl/sharedStrings.xml"})
+      EXPECT_EQ(parts[part], recorded[part]) << part;
+    const std::vector<std::string> reopened = Recorded("ours_" + name + "_libreoffice");
+    ASSERT_FALSE(reopened.empty());
+    EXPECT_EQ(reopened[0], "Sheet1\tScores\tScores\tB2:F7\t1\t1\tB2:F7\t-\t\t\t\t\tName||\tQ1||\tColumn5||\tQ2||\tSum||")
+        << "LibreOffice opened the package, kept the table one column wider and saved it again";
+
     std::string output;
-    ASSERT_TRUE(::testing_support::RunPeerScript(ziptest::Python(), "openpyxl_tables", SavePackage(book.W), output));
+    ASSERT_TRUE(::testing_support::RunPeerScript(ziptest::Python(), "openpyxl_tables", bytes, output));
     std::vector<std::string> expected = Normalized(Recorded(name));
     // The original answers with the table one column wider. The gained
     // column (Column5, after the four ids) stands before Q2 with the totals

@@ -180,6 +180,13 @@ void SetTotalFunction(const TXlsxTable& table, TXlsxTableColumn& column, const U
 
 }  // namespace
 
+UString TotalsRowFunctionWord(TTableTotalsRowFunction function) {
+  static const char16_t* const words[] = {u"",      u"sum",       u"min",    u"max", u"average",
+                                          u"count", u"countNums", u"stdDev", u"var", u"custom"};
+  const int32_t i = int32_t(function);
+  return i >= 0 && i < 10 ? UString(words[i]) : UString();
+}
+
 TTotalsRowFunction ToTotalsRowFunction(TTableTotalsRowFunction value) {
   if (int32_t(value) < 0 || int32_t(value) > 9) throw EDedoDivCoreException(u"Invalid totalsRowFunction");
   return TTotalsRowFunction(int32_t(value));

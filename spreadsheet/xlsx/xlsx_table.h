@@ -38,6 +38,10 @@ enum class TTableTotalsRowFunction : int32_t {
   None = 0, Sum = 1, Min = 2, Max = 3, Average = 4, Count = 5, CountNums = 6, StdDev = 7, Variance = 8, Custom = 9
 };
 
+// The word of a totals function in a table part ("sum", "var", ...); the
+// empty text for None and outside the enumeration.
+UString TotalsRowFunctionWord(TTableTotalsRowFunction function);
+
 struct TTableTotalFormula {
   UString Text;  // as written, without "="
   bool IsArray = false;

@@ -41,14 +41,6 @@ int32_t HashFillTableColumn(std::u16string_view name) noexcept {
   return Words.Find(name);
 }
 
-int32_t HashGetTotalsRowFunction(std::u16string_view w) noexcept {
-  static constexpr TWordSwitch<9> Words(std::array<TSwitchWord, 9>{{
-      {u"sum", 1}, {u"min", 2}, {u"max", 3}, {u"average", 4}, {u"count", 5}, {u"countNums", 6}, {u"stdDev", 7},
-      {u"var", 8}, {u"custom", 9},
-  }});
-  return Words.Find(w);
-}
-
 // A calculated-column or totals-row formula; none for an empty text.
 std::unique_ptr<TTableTotalFormula> ReadTableFormula(TOpenXmlReader& r, int32_t firstRow, int32_t firstCol) {
   const bool isArray = r.GetAttributeAsBool(u"array", false);
@@ -150,7 +142,10 @@ TTableType TXlsxTableReader::GetTableType(std::u16string_view word) {
 }
 
 TTableTotalsRowFunction TXlsxTableReader::GetTotalsRowFunction(std::u16string_view word) {
-  return TTableTotalsRowFunction(HashGetTotalsRowFunction(word));
+  if (word.empty()) return TTableTotalsRowFunction::None;
+  for (int32_t f = 1; f <= int32_t(TTableTotalsRowFunction::Custom); ++f)
+    if (TotalsRowFunctionWord(TTableTotalsRowFunction(f)) == word) return TTableTotalsRowFunction(f);
+  return TTableTotalsRowFunction::None;
 }
 
 void TXlsxTableReader::ReadTableParts(TOpenXmlReader& r, TXlsxTableList& Tables, TXlsxTableCache& Cache,

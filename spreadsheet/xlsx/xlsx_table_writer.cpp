@@ -146,18 +146,7 @@ void TXlsxRecordWriter::WriteTableColumnXmlProp(const TTableColumnXmlProp& p) {
 }
 
 UString TXlsxRecordWriter::GetTotalsRowFunction(TTableTotalsRowFunction function) {
-  switch (function) {
-    case TTableTotalsRowFunction::Sum: return u"sum";
-    case TTableTotalsRowFunction::Min: return u"min";
-    case TTableTotalsRowFunction::Max: return u"max";
-    case TTableTotalsRowFunction::Average: return u"average";
-    case TTableTotalsRowFunction::Count: return u"count";
-    case TTableTotalsRowFunction::CountNums: return u"countNums";
-    case TTableTotalsRowFunction::StdDev: return u"stdDev";
-    case TTableTotalsRowFunction::Variance: return u"var";
-    case TTableTotalsRowFunction::Custom: return u"custom";
-    default: return {};
-  }
+  return TotalsRowFunctionWord(function);
 }
 
 void TXlsxRecordWriter::WriteTableStyleInfo(const TTableStyleInfo& s) {

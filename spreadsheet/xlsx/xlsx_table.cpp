@@ -510,13 +510,13 @@ void TXlsxTableList::CopyTo(TXlsxTableList& dest, TSheetInfo* sheetInfo, TXlsxTa
 
 void TXlsxTableList::Clear(TXlsxTableCache* cache) {
   if (cache)
-    for (const auto& t : FList) cache->Remove(t->DisplayName);
+    for (const auto& t : FList) cache->Remove(t->DisplayName, t.get());
   FList.clear();
 }
 
 void TXlsxTableList::RemoveTable(int32_t index, TXlsxTableCache* cache) {
   if (index < 0 || index >= Count()) return;
-  if (cache) cache->Remove(FList[size_t(index)]->DisplayName);
+  if (cache) cache->Remove(FList[size_t(index)]->DisplayName, FList[size_t(index)].get());
   FList.erase(FList.begin() + index);
 }
 
@@ -648,9 +648,9 @@ void TXlsxTableCache::Add(TXlsxTable* table, const TNameExists& isDefinedName) {
   UpdateMaxId(table->Id);
 }
 
-void TXlsxTableCache::Remove(const UString& displayName) {
+void TXlsxTableCache::Remove(const UString& displayName, const TXlsxTable* table) {
   const int32_t i = GetId(displayName);
-  if (i >= 0) FList.erase(FList.begin() + i);
+  if (i >= 0 && (!table || FList[size_t(i)].second == table)) FList.erase(FList.begin() + i);
 }
 
 void TXlsxTableCache::Rename(const UString& oldName, UString& newName, const TNameExists& isDefinedName) {

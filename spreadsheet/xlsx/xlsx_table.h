@@ -285,7 +285,9 @@ class TXlsxTableCache {
  public:
   // Gives the table a free display name (Name follows it) and registers it.
   void Add(TXlsxTable* table, const TNameExists& isDefinedName = {});
-  void Remove(const UString& displayName);
+  // Removes the entry of the name; with a table, only when the entry is
+  // that table's.
+  void Remove(const UString& displayName, const TXlsxTable* table = nullptr);
   // The table under oldName takes newName, made free first; newName becomes
   // the name used. ErrTableNotFound for an unknown oldName.
   void Rename(const UString& oldName, UString& newName, const TNameExists& isDefinedName = {});

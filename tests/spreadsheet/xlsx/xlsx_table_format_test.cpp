@@ -227,5 +227,26 @@ TEST(XlsxTableFormat, CustomStylesComeFirstAndStripeSizesBelowOneCountAsOne) {
   EXPECT_EQ(bands(), "RBBR");
 }
 
+TEST(XlsxTableFormat, ACustomStyleStoredThroughItsPublicFormPaintsCells) {
+  TStyledTable s(u"Marks");
+  ICustomTableStyleRef style = TCustomTableStyle_Create();
+  style->Set_Name(u"MARKS");
+  style->Set_CanBeUsedAsTable(true);
+  TTableFormat& header = *style->CreateSection(TTableStyleType::HeaderRow)->Format;
+  header.ApplyFont.BoldAndItalic = true;
+  header.Font.Style.Include(TZozFontStyles::Bold);
+  TCustomTableStyleSection& stripe = *style->CreateSection(TTableStyleType::FirstRowStripe);
+  stripe.SectionSize = 2;
+  stripe.Format->ApplyFill = TTableApplyFill::Create(true, true, true);
+  stripe.Format->Fill.Pattern = TZozPatternStyle::Solid;
+  stripe.Format->Fill.FgColor = stripe.Format->Fill.BgColor = TExcelColor::FromArgb(0xFFFFFF00);
+  s.Globals.XlsxTableStyles->SetTableStyle(*style, s.Globals);
+  EXPECT_TRUE(Bold(s.At(1, 2)));
+  EXPECT_FALSE(Bold(s.At(2, 2)));
+  EXPECT_EQ(s.At(2, 2).FillPattern.Pattern, TZozPatternStyle::Solid);
+  EXPECT_EQ(s.At(3, 2).FillPattern.Pattern, TZozPatternStyle::Solid) << "a band two rows high";
+  EXPECT_TRUE(s.At(4, 2).IsNull()) << "no second stripe element";
+}
+
 }  // namespace
 }  // namespace dedodiv

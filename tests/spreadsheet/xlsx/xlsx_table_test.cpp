@@ -213,6 +213,16 @@ TEST(XlsxTableModel, ACopiedSheetCopiesItsTablesUnderFreeNames) {
   copy.reset();
   EXPECT_EQ(s.Cache().Count(), 1) << "a sheet that goes takes its tables' names out of the cache";
   EXPECT_TRUE(s.Cache().Contains(u"SCORES"));
+  {
+    // A sheet whose table was never registered leaves the entry of another
+    // table of the same name alone.
+    TCellsOnlySheet other(&s.Globals);
+    other.XlsxTables = std::make_unique<TXlsxTableList>();
+    auto t = std::make_unique<TXlsxTable>();
+    t->DisplayName = u"Scores";
+    other.XlsxTables->AddTable(std::move(t));
+  }
+  EXPECT_EQ(s.Cache().Find(u"Scores"), &s.Table());
 }
 
 TEST(XlsxTableModel, TheCacheKeepsNamesUniqueIgnoringCase) {

@@ -445,6 +445,40 @@ void TXlsxTable::SetFromTableDefinition(const TTableDefinition& definition, cons
   Columns.UpdateColumns(*this, &definition, cells, true);
 }
 
+namespace {
+
+bool IsNameChar(char16_t c) { return Char_IsLetterOrDigit(c) || c == u'_' || c == u'.' || c == u'\\'; }
+
+// The formula text with every structured reference to oldName (the name,
+// in any case, right before "[" and not part of a longer name or of a
+// string literal) naming newName.
+UString RenameInFormula(const UString& text, const UString& oldName, const UString& newName) {
+  UString out;
+  bool inString = false;
+  for (size_t i = 0; i < text.size();) {
+    const char16_t c = text[i];
+    if (c == u'"') inString = !inString;
+    if (!inString && (i == 0 || !IsNameChar(text[i - 1])) && i + oldName.size() < text.size() &&
+        text[i + oldName.size()] == u'[' && SameName(std::u16string_view(text).substr(i, oldName.size()), oldName)) {
+      out += newName;
+      i += oldName.size();
+      continue;
+    }
+    out += c;
+    ++i;
+  }
+  return out;
+}
+
+}  // namespace
+
+void TXlsxTable::ArrangeRenameTable(const UString& oldName, const UString& newName) {
+  if (oldName.empty()) return;
+  for (const auto& c : Columns)
+    for (TTableTotalFormula* f : {c->CalculatedColumnFormula.get(), c->TotalsRowFormula.get()})
+      if (f) f->Text = RenameInFormula(f->Text, oldName, newName);
+}
+
 // --- The tables of a sheet ---------------------------------------------------
 
 TXlsxTable* TXlsxTableList::FindTable(int32_t row, int32_t col) const {
@@ -546,6 +580,10 @@ void TXlsxTableList::RenameTable(const UString& existingName, UString& newName, 
     found->Name = newName;
     found->DisplayName = newName;
   }
+}
+
+void TXlsxTableList::ArrangeRenameTable(const UString& oldName, const UString& newName) {
+  for (const auto& t : FList) t->ArrangeRenameTable(oldName, newName);
 }
 
 TZozFormat TXlsxTableList::ModifyFormat(const TZozFormat& format, int32_t row, int32_t col,

@@ -219,6 +219,9 @@ class TXlsxTable {
 
   // Raises TableNameInvalid for a name that is no valid defined name.
   static void ValidateTableName(const UString& name);
+  // Structured references to the table oldName in the column formulas name
+  // newName instead.
+  void ArrangeRenameTable(const UString& oldName, const UString& newName);
 
   // The public view, range 1-based.
   TTableDefinition ToTableDefinition() const;
@@ -269,6 +272,8 @@ class TXlsxTableList {
   // newName becomes the name finally used.
   void RenameTable(const UString& existingName, UString& newName, TXlsxTableCache* cache,
                    const TNameExists& isDefinedName);
+  // After a table of the workbook was renamed: every table of the sheet.
+  void ArrangeRenameTable(const UString& oldName, const UString& newName);
 
   // The table style of the table holding the cell over the cell's format;
   // the null format when no table holds it or its style changes nothing.

@@ -281,6 +281,12 @@ TEST(XlsxTableModel, RenamingAndRemovingOnASheet) {
   EXPECT_EQ(s.Cache().Find(u"marks"), &s.Table());
   EXPECT_THROW(s.Sheet.XlsxTables->RemoveTable(u"marks", &s.Cache()), EDedoDivException)
       << "removal by name is case-sensitive";
+  s.Table().Columns.Item(1)->CalculatedColumnFormula->Text =
+      u"SUM(scores[Col1])+LEN(\"Scores[x]\")+MyScores[a]+Scores[[#This Row],[Col1]]";
+  s.Sheet.XlsxTables->ArrangeRenameTable(u"Scores", u"Marks");
+  EXPECT_EQ(Utf8(s.Table().Columns.Item(1)->CalculatedColumnFormula->Text),
+            "SUM(Marks[Col1])+LEN(\"Scores[x]\")+MyScores[a]+Marks[[#This Row],[Col1]]")
+      << "references to the table, not texts or longer names";
   s.Sheet.XlsxTables->RemoveTable(u"Marks", &s.Cache());
   EXPECT_EQ(s.Sheet.XlsxTables->Count(), 0);
   EXPECT_EQ(s.Cache().Count(), 0);

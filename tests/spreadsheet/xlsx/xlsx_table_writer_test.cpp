@@ -239,6 +239,27 @@ TEST(XlsxTableWriter, PartsAreNumberedAcrossSheets) {
   EXPECT_EQ(rels.find("../tables/table1.xml"), std::string::npos);
 }
 
+TEST(XlsxTableWriter, AQueryTableGoesWithItsTable) {
+  Book b(2);
+  b.AddTable(0, u"Plain", TXlsCellRange::Create(0, 0, 1, 0), {u"a"});
+  TXlsxTable& fed = b.AddTable(1, u"Fed", TXlsCellRange::Create(0, 0, 1, 0), {u"a"});
+  fed.TableType = TTableType::Query;
+  fed.ConnectionId = 1;
+  fed.QueryTable = std::make_unique<TXlsxQueryTable>();
+  fed.QueryTable->Xml =
+      u"<queryTable xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" name=\"Q\" "
+      u"connectionId=\"1\"/>";
+  std::map<std::string, std::string> parts;
+  SavePackage(b.W, &parts);
+  EXPECT_NE(parts["xl/tables/table2.xml"].find("tableType=\"queryTable\""), std::string::npos);
+  EXPECT_NE(parts["xl/queryTables/queryTable1.xml"].find("name=\"Q\" connectionId=\"1\""), std::string::npos);
+  EXPECT_NE(parts["xl/tables/_rels/table2.xml.rels"].find("relationships/queryTable\" "
+                                                          "Target=\"../queryTables/queryTable1.xml\""),
+            std::string::npos)
+      << parts["xl/tables/_rels/table2.xml.rels"];
+  EXPECT_NE(parts["[Content_Types].xml"].find("spreadsheetml.queryTable+xml"), std::string::npos);
+}
+
 TEST(XlsxTableWriter, ErrorsThatStopTheSave) {
   {
     Book b;

@@ -5,6 +5,7 @@
 
 #include "spreadsheet/xlsx/builtin_table_styles.h"
 
+#include <atomic>
 #include <mutex>
 
 #include "generated/dedodiv_resources.h"
@@ -67,11 +68,13 @@ std::unique_ptr<TStyleMap> ReadTableStyles(TStream& stream) {
 namespace {
 
 std::mutex StylesLock;
-std::unique_ptr<TStyleMap> Styles;  // none until read
+std::unique_ptr<TStyleMap> Styles;          // none until read
+std::atomic<const TStyleMap*> Loaded{nullptr};  // set once the styles are read
 
-// The styles, read on the first call. A failure raises ErrInternal and is
-// tried again on the next call.
+// The styles, read on the first call; later calls take no lock. A failure
+// raises ErrInternal and is tried again on the next call.
 const TStyleMap& Get() {
+  if (const TStyleMap* styles = Loaded.load(std::memory_order_acquire)) return *styles;
   std::lock_guard<std::mutex> lock(StylesLock);
   if (!Styles) {
     RegisterEmbeddedResources();
@@ -82,6 +85,7 @@ const TStyleMap& Get() {
       Broken();
     }
     Styles = ReadTableStyles(*stream);
+    Loaded.store(Styles.get(), std::memory_order_release);
   }
   return *Styles;
 }

@@ -6,7 +6,7 @@
 // it is given is owned.
 //
 // Written so far: the workbook part, the body of a worksheet part, the
-// shared strings part and the styles part. The save order itself (Save),
+// shared strings part, the styles part and the table parts. The save order itself (Save),
 // the sheet parts around their bodies and the other parts come with the
 // workbook object.
 

@@ -1,12 +1,18 @@
 #pragma once
-// The Excel tables (list objects) of a worksheet as read from their table
-// parts, and the workbook's cache that finds a table by name, and the
-// sheet's own autofilter.
+// The Excel tables (list objects) of a worksheet, the workbook's cache that
+// finds a table by name, and the sheet's own autofilter.
+//
+// A table follows every insertion, deletion and copy on its sheet (the
+// sheet's range operations call its list), keeps a unique name through the
+// cache, converts to and from the public table definition, and gives the
+// format its table style paints onto a cell (xlsx_table_format.cpp).
 //
 // Calculated-column and totals-row formulas keep their text as written
 // until the formula layer turns them into tokens; the text is read relative
-// to the table's top-left cell. Children no field takes are kept whole for
-// the save. The cache borrows the tables; their sheets own them.
+// to the table's top-left cell and is not shifted by cell insertions.
+// Children no field takes are kept whole for the save. The cache borrows
+// the tables; their sheets own them, and take their names out of it when
+// they go.
 
 #include <algorithm>
 #include <cstdint>

@@ -123,6 +123,17 @@ TEST(XlsxTableModel, ColumnInsertionMovesWidensOrLeavesTheTable) {
   }
 }
 
+TEST(XlsxTableModel, AnInsertionThatWouldPushATableOffTheSheetChangesNothing) {
+  TSheetWithTable s;
+  const int32_t last = TZozConsts::Max_Columns();
+  s.Table().SetRef(R(1, last, 5, last));
+  s.Table().Columns.RemoveRange(1, 2);
+  s.Sheet.Cells->SetValue(3, 0, 7.0, -1);
+  EXPECT_THROW(s.InsertColumn(0, 0, 10), EDedoDivException);
+  EXPECT_EQ(s.Sheet.Cells->GetValue(3, 0).AsNumber(), 7.0) << "refused before any part moved";
+  EXPECT_EQ(s.Table().GetRange(), R(1, last, 5, last));
+}
+
 TEST(XlsxTableModel, ANewColumnNameSkipsTakenNumbersAndIds) {
   TSheetWithTable s;
   s.Table().Columns.Item(0)->Name = u"column7";

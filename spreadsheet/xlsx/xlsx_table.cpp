@@ -368,6 +368,7 @@ std::unique_ptr<TXlsxTable> TXlsxTable::CloneTable(TSheetInfo* sheetInfo, int32_
     t->AutoFilter->Ref = AutoFilter->Ref.Offset(AutoFilter->Ref.Top + rowOffset, AutoFilter->Ref.Left + colOffset);
     t->AutoFilter->FutureStorage = TFutureStorage::Clone(AutoFilter->FutureStorage.get());
   }
+  t->KeptAutoFilter = TFutureStorage::Clone(KeptAutoFilter.get());
   t->SortState = TFutureStorage::Clone(SortState.get());
   if (QueryTable) t->QueryTable = std::make_unique<TXlsxQueryTable>(*QueryTable);
   t->FutureStorage = TFutureStorage::Clone(FutureStorage.get());

@@ -200,6 +200,9 @@ class TXlsxTable {
   TXlsxTableColumnList Columns;
   std::unique_ptr<TTableStyleInfo> StyleInfo;
   std::unique_ptr<TXlsxAutoFilter> AutoFilter;
+  // An autofilter without a range, kept whole as read and written back in
+  // the autofilter's place.
+  std::unique_ptr<TFutureStorage> KeptAutoFilter;
   // The table's own sort state, kept whole as read.
   std::unique_ptr<TFutureStorage> SortState;
   std::unique_ptr<TXlsxQueryTable> QueryTable;

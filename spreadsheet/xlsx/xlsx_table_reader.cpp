@@ -210,7 +210,7 @@ void TXlsxTableReader::FillTable(TOpenXmlReader& r, TXlsxTable& t, int32_t /*she
         if (r.HasAttribute(u"ref"))
           ReadAutoFilter(r, t.AutoFilter);
         else
-          Keep(r, t.FutureStorage);
+          Keep(r, t.KeptAutoFilter);
         break;
       case TcSortState: Keep(r, t.SortState); break;
       case TcTableColumns: ReadTableColumns(r, t); break;

@@ -71,7 +71,10 @@ void TXlsxRecordWriter::WriteTablePartDef(TSheet& sheet, TXlsxTable& table) {
   DataStream.WriteAtt(u"dataCellStyle", table.DataCellStyle, true);
   DataStream.WriteAtt(u"totalsRowCellStyle", table.TotalsRowCellStyle, true);
   WriteIdUnlessNone(DataStream, u"connectionId", table.ConnectionId);
-  if (table.AutoFilter) WriteAutoFilter(*table.AutoFilter);
+  if (table.AutoFilter)
+    WriteAutoFilter(*table.AutoFilter);
+  else
+    DataStream.WriteFutureStorage(table.KeptAutoFilter.get());
   WriteSortState(table.SortState.get());
   WriteTableColumns(table);
   if (table.StyleInfo) WriteTableStyleInfo(*table.StyleInfo);

@@ -105,7 +105,8 @@ TEST(XlsxTables, AnAutofilterWithoutRangeIsKeptWhole) {
   EXPECT_EQ(a.HeaderRowCount, 0);
   EXPECT_FALSE(a.TotalsRowShown);
   EXPECT_FALSE(a.AutoFilter);
-  ASSERT_TRUE(a.FutureStorage) << "the autofilter without a range is kept whole";
+  ASSERT_TRUE(a.KeptAutoFilter) << "the autofilter without a range is kept whole";
+  EXPECT_FALSE(a.FutureStorage);
   EXPECT_EQ(a.Columns.size(), 1u) << "its children do not end up among the table's";
 }
 

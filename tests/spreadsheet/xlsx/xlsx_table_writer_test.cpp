@@ -222,6 +222,19 @@ TEST(XlsxTableWriter, KeptFilterCriteriaAndSortStatesGoBackInSchemaOrder) {
       "<sortState ref=\"A2:B4\"><sortCondition ref=\"A2:A4\"/></sortState><tableColumns .*</tableColumns>"
       "<tableStyleInfo name=\"TableStyleLight1\" [^>]*/><extLst><ext uri=\"[^\"]*\"/></extLst></table>");
   EXPECT_TRUE(std::regex_search(xml, order)) << xml;
+
+  // An autofilter without a range goes back in its place too.
+  Doc rangeless("<table" + ns +
+                " id=\"2\" name=\"U\" displayName=\"U\" ref=\"D1:D3\"><autoFilter><filterColumn colId=\"0\"/>"
+                "</autoFilter><tableColumns count=\"1\"><tableColumn id=\"1\" name=\"d\"/></tableColumns>"
+                "<tableStyleInfo name=\"TableStyleLight1\"/></table>");
+  rangeless.R().DefaultNamespace = u"http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+  TXlsxTableReader::ReadOneTable(rangeless.R(), *b.Sheet(0).XlsxTables, *b.G().TableCache, 1, TGUID{});
+  b.Sheet(0).Cells->SetValue(0, 3, UString(u"d"), -1);
+  SavePackage(b.W, &parts);
+  EXPECT_TRUE(std::regex_search(TablePart(parts["xl/tables/table2.xml"]),
+                                std::regex("<autoFilter><filterColumn colId=\"0\"/></autoFilter><tableColumns")))
+      << parts["xl/tables/table2.xml"];
 }
 
 TEST(XlsxTableWriter, PartsAreNumberedAcrossSheets) {

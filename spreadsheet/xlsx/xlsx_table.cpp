@@ -262,7 +262,7 @@ void TXlsxTableColumnList::UpdateColumns(const TXlsxTable& table, const TTableDe
 // --- One table ---------------------------------------------------------------
 
 void TXlsxTable::ArrangeInsertRange(const TXlsCellRange& block, int32_t rowCount, int32_t colCount,
-                                    TSheetInfo* sheetInfo, TCellList* cells) {
+                                    TSheetInfo* /*sheetInfo*/, TCellList* cells) {
   const int32_t maxRow = TZozConsts::Max_Rows(), maxCol = TZozConsts::Max_Columns();
   const int32_t oldR1 = R1, oldR2 = R2;
   const bool deleting = rowCount < 0 || colCount < 0;
@@ -323,7 +323,6 @@ void TXlsxTable::ArrangeInsertRange(const TXlsCellRange& block, int32_t rowCount
       ++i;
     }
   }
-  (void)sheetInfo;
 }
 
 bool TXlsxTable::DeleteRange(const TXlsCellRange& block, int32_t rowCount, int32_t colCount, TSheetInfo* sheetInfo) {

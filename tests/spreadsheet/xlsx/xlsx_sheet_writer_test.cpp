@@ -20,6 +20,7 @@
 #include "spreadsheet/package/open_xml_writer.h"
 #include "spreadsheet/package/zip_test_support.h"
 #include "spreadsheet/xlsx/xlsx_record_writer.h"
+#include "spreadsheet/xlsx/xlsx_writer_test_support.h"
 #include "support/peer_script.h"
 
 namespace dedodiv {
@@ -27,43 +28,10 @@ namespace {
 
 using testing_support::TCellsOnlySheet;
 
-struct Book {
-  TWorkbook W{nullptr};
-  TWorkbookGlobals& G() { return W.Globals(); }
-  explicit Book(int32_t sheets = 1) {
-    G().EnsureRequiredRecords(true);
-    G().InsertSheets(0, 0, u"Sheet", sheets);
-    for (int32_t i = 0; i < sheets; ++i) W.Sheets().Add(std::make_unique<TCellsOnlySheet>(&G()));
-  }
-  TSheet& Sheet(int32_t i = 0) { return W.Sheets().Item(i); }
-};
+using Book = xlsx_test::TWriterBook;
 
-// A package with the workbook part, the shared strings, the styles and one
-// worksheet part per sheet; returns its bytes and fills `parts`.
 std::vector<uint8_t> SavePackage(Book& b, std::map<std::string, std::string>& parts) {
-  TMemoryStream out;
-  {
-    TOpenXmlWriter w(&out, true, TOpenXmlNamespaces::GetNamespaces(false));
-    TXlsxRecordWriter writer(w, nullptr, b.W, nullptr, false);
-    writer.WriteWorkbook(false, false);
-    writer.WriteSST();
-    const UString workbook = TOpenXmlNamespaces::WorkbookURI().ToString();
-    for (int32_t i = 0; i < b.W.Sheets().Count(); ++i) {
-      const UString uri = u"/xl/worksheets/sheet" + UString(1, char16_t(u'1' + i)) + u".xml";
-      w.CreatePart(uri, u"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml");
-      w.CreateRelationshipToUriWithUriId(workbook, uri, TTargetMode::Internal,
-                                         w.OpenXmlNamespaces->WorksheetRelationshipType,
-                                         TXlsxRecordWriter::SheetRelationshipKey(i + 1));
-      w.WriteStartDocument(u"worksheet", true);
-      writer.WriteActualSheet(b.Sheet(i), i + 1, {});
-      w.WriteEndDocument();
-    }
-    writer.WriteStyles();
-    w.Finish();
-  }
-  parts = ziptest::CheckPackage(out.Data());
-  for (auto& [name, text] : parts) text = std::regex_replace(text, std::regex(" />"), "/>");
-  return out.Data();
+  return xlsx_test::SaveWriterPackage(b.W, &parts);
 }
 
 // The sheet part's text from its first child on.

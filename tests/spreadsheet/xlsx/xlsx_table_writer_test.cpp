@@ -31,6 +31,7 @@
 #include "spreadsheet/xlsx/xlsx_table.h"
 #include "spreadsheet/xlsx/xlsx_table_reader.h"
 #include "spreadsheet/xlsx/xlsx_test_support.h"
+#include "spreadsheet/xlsx/xlsx_writer_test_support.h"
 #include "support/peer_script.h"
 
 namespace dedodiv {
@@ -39,60 +40,13 @@ namespace {
 using namespace xlsx_test;
 using testing_support::TCellsOnlySheet;
 
-// A package of the workbook, shared strings, styles, one worksheet part per
-// sheet (its body, then the "tableParts" element the sheet-part writer
-// writes) and the table parts of every sheet.
 std::vector<uint8_t> SavePackage(TWorkbook& book, std::map<std::string, std::string>* parts = nullptr) {
-  TMemoryStream out;
-  {
-    TOpenXmlWriter w(&out, true, TOpenXmlNamespaces::GetNamespaces(false));
-    TXlsxRecordWriter writer(w, nullptr, book, nullptr, false);
-    writer.WriteWorkbook(false, false);
-    writer.WriteSST();
-    const UString workbook = TOpenXmlNamespaces::WorkbookURI().ToString();
-    int32_t tables = 0, queries = 0;
-    for (int32_t i = 0; i < book.Sheets().Count(); ++i) {
-      TSheet& sheet = book.Sheets().Item(i);
-      const UString uri = u"/xl/worksheets/sheet" + UString(1, char16_t(u'1' + i)) + u".xml";
-      w.CreatePart(uri, u"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml");
-      w.CreateRelationshipToUriWithUriId(workbook, uri, TTargetMode::Internal,
-                                         w.OpenXmlNamespaces->WorksheetRelationshipType,
-                                         TXlsxRecordWriter::SheetRelationshipKey(i + 1));
-      w.WriteStartDocument(u"worksheet", true);
-      writer.WriteActualSheet(sheet, i + 1, {});
-      const int32_t count = sheet.XlsxTables ? sheet.XlsxTables->Count() : 0;
-      if (count > 0) {
-        w.WriteStartElement(u"tableParts", false);
-        w.WriteAtt(u"count", count);
-        for (int32_t k = 1; k <= count; ++k) {
-          w.WriteStartElement(u"tablePart", false);
-          w.WriteRelationship(u"id", uri, TXlsxRecordWriter::GetTableUri(tables + k));
-          w.WriteEndElement();
-        }
-        w.WriteEndElement();
-      }
-      w.WriteEndDocument();
-      if (count > 0) writer.WriteTablePartDefs(sheet, *sheet.XlsxTables, uri, tables, queries);
-    }
-    writer.WriteStyles();
-    w.Finish();
-  }
-  if (parts) {
-    *parts = ziptest::CheckPackage(out.Data());
-    for (auto& [name, text] : *parts) text = std::regex_replace(text, std::regex(" />"), "/>");
-  }
-  return out.Data();
+  return SaveWriterPackage(book, parts);
 }
 
-struct Book {
-  TWorkbook W{nullptr};
-  TWorkbookGlobals& G() { return W.Globals(); }
-  explicit Book(int32_t sheets = 1) {
-    G().EnsureRequiredRecords(true);
-    G().InsertSheets(0, 0, u"Sheet", sheets);
-    for (int32_t i = 0; i < sheets; ++i) W.Sheets().Add(std::make_unique<TCellsOnlySheet>(&G()));
-  }
-  TSheet& Sheet(int32_t i) { return W.Sheets().Item(i); }
+// The writer tests' workbook with tables.
+struct Book : TWriterBook {
+  using TWriterBook::TWriterBook;
   // A table over the range whose header cells hold the names given.
   TXlsxTable& AddTable(int32_t sheet, const UString& name, const TXlsCellRange& range,
                        const std::vector<UString>& headers) {

@@ -4,8 +4,12 @@
 # The default theme parts of new workbooks, one per Excel version. They stand
 # for the entries of the default-theme archive and are embedded one by one
 # until the library reads zip archives.
+#
+# The built-in table and pivot styles: the preset table style file published
+# with the SpreadsheetML styles, kept as plain XML.
 markvane_embed_resources(dedodiv NAMESPACE dedodiv FUNCTION RegisterEmbeddedResources
   RESOURCES
+    "PresetTableStyles_xml" resources/presetTableStyles.xml
     "EmptyThemes_zip/theme2010.xml" resources/themes/theme2010.xml
     "EmptyThemes_zip/theme2013.xml" resources/themes/theme2013.xml
     "EmptyThemes_zip/theme2016.xml" resources/themes/theme2016.xml

@@ -37,6 +37,8 @@ TSheet::TSheet(TWorkbookGlobals* globals, bool isMacro)
 }
 
 TSheet::~TSheet() {
+  // The workbook's table cache must not keep the names of tables that go.
+  if (XlsxTables && FWorkbookGlobals) XlsxTables->Clear(FWorkbookGlobals->TableCache.get());
   // The cells borrow the columns and the sheet globals.
   DataValidation.reset();
   HLinks.reset();
@@ -122,6 +124,10 @@ void TSheet::DoRealCopyTo(TSheet& dest, TSheetInfo& sheetInfo, bool full) const 
       dest.XlsxPivotTables = std::make_unique<TXlsxPivotTableList>();
       XlsxPivotTables->CopyTo(*dest.XlsxPivotTables, sheetInfo, caches);
     }
+    if (XlsxTables) {
+      dest.XlsxTables = std::make_unique<TXlsxTableList>();
+      XlsxTables->CopyTo(*dest.XlsxTables, &sheetInfo, dest.FWorkbookGlobals->TableCache.get());
+    }
   }
   CopyCarriedRecords(dest, sheetInfo, full);
   if (full) dest.OriginalDimensions = CloneRecordAs(OriginalDimensions.get(), &sheetInfo);
@@ -175,6 +181,9 @@ void TSheet::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRo
   DataValidation->InsertAndCopyRange(sourceRange, destRow, destCol, rowCount, colCount, copyMode, insertMode);
   Notes->InsertAndCopyRange(sourceRange, insertMode, destRow, destCol, rowCount, colCount, copyMode, sheetInfo);
   HLinks->InsertAndCopyRange(sourceRange, insertMode, destRow, destCol, rowCount, colCount, copyMode, true);
+  if (XlsxTables)
+    XlsxTables->InsertAndCopyRange(sourceRange, destRow, destCol, rowCount, colCount, copyMode, insertMode, sheetInfo,
+                                   FWorkbookGlobals->TableCache.get(), Cells.get());
   Windows->ArrangeInsertRange(sourceRange.OffsetForIns(destRow, destCol, insertMode), rowCount, colCount);
   if (XlsxPivotTables && sheetInfo)
     XlsxPivotTables->ArrangeInsertRange(sourceRange.OffsetForIns(destRow, destCol, insertMode), rowCount, colCount,
@@ -193,6 +202,7 @@ void TSheet::DeleteRange(const TXlsCellRange& range, int32_t rowCount, int32_t c
   DataValidation->DeleteRange(range, rowCount, colCount);
   Notes->DeleteRange(range, rowCount, colCount, sheetInfo);
   HLinks->DeleteRange(range, rowCount, colCount, true);
+  if (XlsxTables) XlsxTables->DeleteRange(range, rowCount, colCount, sheetInfo, FWorkbookGlobals->TableCache.get());
   Windows->ArrangeInsertRange(range, -rowCount, -colCount);
   if (XlsxPivotTables && sheetInfo) XlsxPivotTables->ArrangeInsertRange(range, -rowCount, -colCount, *sheetInfo);
   if (rowCount > 0 && SpansAllColumns(range))

@@ -1,8 +1,8 @@
 // The check that runs before a sheet takes an insertion: every part that
 // would push something past the last row or column refuses it here, so a
 // refused insertion leaves the whole sheet as it was. The row lists are
-// checked in place; the rectangle lists (small) take the insertion on a
-// copy, so the check is exactly what each of them does.
+// checked in place; the rectangle lists (small) and the table ranges take
+// the insertion on a copy, so the check is exactly what each of them does.
 
 #include <algorithm>
 
@@ -10,6 +10,7 @@
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/xlsx/xlsx_table.h"
 
 namespace dedodiv {
 
@@ -53,6 +54,12 @@ void TSheet::CheckInsertRange(const TXlsCellRange& sourceRange, int32_t destRow,
   THLinkList links;
   links.CopyFrom(HLinks.get());
   links.InsertAndCopyRange(sourceRange, insertMode, destRow, destCol, rowCount, colCount, copyMode, true);
+  if (XlsxTables && insertMode != TZozInsertMode::NoneDown && insertMode != TZozInsertMode::NoneRight)
+    for (int32_t i = 0; i < XlsxTables->Count(); ++i) {
+      TXlsxTable bounds;  // the range alone, without columns
+      bounds.SetRef(XlsxTables->Item(i)->GetRange());
+      bounds.ArrangeInsertRange(inserted, rowCount, colCount, nullptr, nullptr);
+    }
 }
 
 }  // namespace dedodiv

@@ -21,6 +21,7 @@
 #include "spreadsheet/records/save_data.h"
 #include "spreadsheet/records/sst.h"
 #include "spreadsheet/xlsx/xlsx_pivot.h"
+#include "spreadsheet/xlsx/xlsx_table.h"
 
 namespace dedodiv {
 
@@ -38,6 +39,7 @@ TWorkbookGlobals::TWorkbookGlobals(const TCoreExcelFile* workbook)
       DXF(std::make_unique<TDXFRecordList>()),
       XlsxTableStyles(std::make_unique<TXlsxTableStyleRecordList>()),
       TableStyles(std::make_unique<TTableStyleRecordList>()),
+      TableCache(std::make_unique<TXlsxTableCache>()),
       SST(std::make_unique<TSST>()),
       BoundSheets(std::make_unique<TBoundSheetList>()),
       References(std::make_unique<TReferences>()),

@@ -43,6 +43,7 @@ class TBiff8XFMap;
 class TDXFRecordList;
 class TXlsxTableStyleRecordList;
 class TTableStyleRecordList;
+class TXlsxTableCache;
 class TThemeRecord;
 class IDataStream;
 struct TSaveData;
@@ -82,6 +83,8 @@ class TWorkbookGlobals : public TBaseSection {
   // load to save as they were read.
   std::unique_ptr<TXlsxTableStyleRecordList> XlsxTableStyles;
   std::unique_ptr<TTableStyleRecordList> TableStyles;
+  // The Excel tables of every sheet by name, with the highest table id.
+  std::unique_ptr<TXlsxTableCache> TableCache;
   // The map of the BIFF load in progress, if any.
   std::unique_ptr<TBiff8XFMap> Biff8XF;
   // The workbook's own palette; none while it uses the standard one.

@@ -202,6 +202,7 @@ void TXlsxRecordLoader::ReadSheet(const UString& relationshipId, TSheetList& She
   TXlsxSheetSettingsContext settings;
   settings.BookViewCount = std::max<int32_t>(1, static_cast<int32_t>(Globals.Window1.size()));
   settings.Dxfs = Globals.DXF.get();
+  settings.TableCache = Globals.TableCache.get();
   options.ReadSetting = TXlsxSheetReader::SettingsReader(DataStream, std::move(settings));
   TLegacyInfo legacy;
   TXlsxSheetReader reader(DataStream, std::move(options));

@@ -88,6 +88,17 @@ enum class TDataValidationIcon : int32_t;
 enum class TPanePosition : int32_t;
 struct TZozApplyCellAlignment;
 enum class TTableStyleType : int32_t;
+class TXlsxTable;
+class TXlsxTableList;
+class TXlsxTableColumn;
+class TFutureStorage;
+struct TXlsxAutoFilter;
+struct TXlsxQueryTable;
+struct TTableTotalFormula;
+struct TTableColumnXmlProp;
+struct TTableStyleInfo;
+enum class TTableType : int32_t;
+enum class TTableTotalsRowFunction : int32_t;
 
 // How many related parts of each kind a save has written so far; the sheet
 // writers count up before naming the next part, so numbers start at 1 and
@@ -307,9 +318,6 @@ class TXlsxRecordWriter : public TDedoDivObject {
   void WriteDrawingPart(TSheet& sheet, int32_t sheetPosition, const UString& sheetUri);
   void WriteFormControlPart(TSheet& sheet, const UString& sheetUri, const TControlSaveInfo& control,
                             int32_t& controlsCounter);
-  void WriteTablePartDefs(TSheet& sheet, TXlsxTableList& tables, const UString& sheetUri, int32_t& tableCounter,
-                          int32_t& queryCounter);
-  static UString GetTableUri(int32_t n);
   void WriteTimelineParts(TSheet& sheet, const TSheetRelationship& sheetRel, int32_t& timelineCounter);
   void WriteQueryTableParts(TSheet& sheet, int32_t sheetPosition, const TSheetRelationship& sheetRel,
                             int32_t& queryCounter);
@@ -492,6 +500,32 @@ class TXlsxRecordWriter : public TDedoDivObject {
   static UString GetDataValidationImeMode(TDataValidationImeMode mode);
   static UString GetDataValidationIcon(TDataValidationIcon icon);
   UString DvFormulaAsText(const std::optional<TDvFormula>& formula, const TCellAddress& base) const;
+
+  // --- Table parts (xlsx_table_writer.cpp) ---
+  // One table part per table of the sheet, numbered by the workbook-wide
+  // table counter and related from the sheet part; a table fed by a query
+  // also gets its query-table part (query counter). The columns are read
+  // again from the sheet first, so a header that is not text, two equal
+  // headers or a table without data rows stop the save.
+  void WriteTablePartDefs(TSheet& sheet, const TXlsxTableList& tables, const UString& sheetPartName,
+                          int32_t& tableCounter, int32_t& queryCounter);
+  static UString GetTableUri(int32_t n);
+  void WriteTablePartDef(TSheet& sheet, TXlsxTable& table);
+  // The query table's part, related from the current (table) part.
+  void WriteQueryTablePartsForTable(const UString& tablePartName, const TXlsxQueryTable& queryTable,
+                                    int32_t& queryCounter);
+  void WriteAutoFilter(const TXlsxAutoFilter& autoFilter);
+  // Filter criteria are written back with the autofilter's kept children.
+  void WriteFilterColumn() {}
+  // A kept sort state, written back whole; nothing without one.
+  void WriteSortState(const TFutureStorage* sortState);
+  void WriteTableColumns(const TXlsxTable& table);
+  void WriteTableColumn(const TXlsxTableColumn& column);
+  void WriteTableFormula(std::u16string_view elementName, const TTableTotalFormula& formula);
+  void WriteTableColumnXmlProp(const TTableColumnXmlProp& props);
+  static UString GetTotalsRowFunction(TTableTotalsRowFunction function);
+  void WriteTableStyleInfo(const TTableStyleInfo& styleInfo);
+  static UString GetTableType(TTableType type);
 
   const char* ClassName() const noexcept override { return "TXlsxRecordWriter"; }
 

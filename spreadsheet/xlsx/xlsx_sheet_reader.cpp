@@ -263,7 +263,7 @@ TXlsxSettingReader TXlsxSheetReader::SettingsReader(TOpenXmlReader& r, TXlsxShee
       case TXlsxSheetSetting::TableParts:
         if (!context.TableCache) break;
         if (!sheet.XlsxTables) sheet.XlsxTables = std::make_unique<TXlsxTableList>();
-        TXlsxTableReader::ReadTableParts(r, *sheet.XlsxTables, *context.TableCache, sheetNumber, TGUID{});
+        TXlsxTableReader::ReadTableParts(r, *sheet.XlsxTables, *context.TableCache, sheetNumber, sheet.SheetID);
         return true;
       default: break;
     }

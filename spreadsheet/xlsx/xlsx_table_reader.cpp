@@ -17,13 +17,6 @@
 
 namespace dedodiv {
 
-TXlsxTable* TXlsxTableCache::Find(std::u16string_view name) const {
-  const auto comparer = StringComparer::OrdinalIgnoreCase();
-  for (TXlsxTable* t : Tables)
-    if (comparer->Equals(t->Name, UString(name))) return t;
-  return nullptr;
-}
-
 namespace {
 
 void Drop(TOpenXmlReader& r) { r.FinishTagAndIgnoreChildren(); }
@@ -46,14 +39,6 @@ int32_t HashFillTableColumn(std::u16string_view name) noexcept {
       {u"calculatedColumnFormula", CcCalculated}, {u"totalsRowFormula", CcTotals}, {u"xmlColumnPr", CcXml},
   }});
   return Words.Find(name);
-}
-
-int32_t HashGetTotalsRowFunction(std::u16string_view w) noexcept {
-  static constexpr TWordSwitch<9> Words(std::array<TSwitchWord, 9>{{
-      {u"sum", 1}, {u"min", 2}, {u"max", 3}, {u"average", 4}, {u"count", 5}, {u"countNums", 6}, {u"stdDev", 7},
-      {u"var", 8}, {u"custom", 9},
-  }});
-  return Words.Find(w);
 }
 
 // A calculated-column or totals-row formula; none for an empty text.
@@ -157,7 +142,10 @@ TTableType TXlsxTableReader::GetTableType(std::u16string_view word) {
 }
 
 TTableTotalsRowFunction TXlsxTableReader::GetTotalsRowFunction(std::u16string_view word) {
-  return TTableTotalsRowFunction(HashGetTotalsRowFunction(word));
+  if (word.empty()) return TTableTotalsRowFunction::None;
+  for (int32_t f = 1; f <= int32_t(TTableTotalsRowFunction::Custom); ++f)
+    if (TotalsRowFunctionWord(TTableTotalsRowFunction(f)) == word) return TTableTotalsRowFunction(f);
+  return TTableTotalsRowFunction::None;
 }
 
 void TXlsxTableReader::ReadTableParts(TOpenXmlReader& r, TXlsxTableList& Tables, TXlsxTableCache& Cache,
@@ -222,8 +210,9 @@ void TXlsxTableReader::FillTable(TOpenXmlReader& r, TXlsxTable& t, int32_t /*she
         if (r.HasAttribute(u"ref"))
           ReadAutoFilter(r, t.AutoFilter);
         else
-          Keep(r, t.FutureStorage);
+          Keep(r, t.KeptAutoFilter);
         break;
+      case TcSortState: Keep(r, t.SortState); break;
       case TcTableColumns: ReadTableColumns(r, t); break;
       case TcTableStyleInfo: ReadTableStyleInfo(r, t); break;
       default: Keep(r, t.FutureStorage);

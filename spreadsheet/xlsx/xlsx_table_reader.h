@@ -2,9 +2,9 @@
 // The tables of a worksheet, each read from the table part its "tablePart"
 // names, and the sheet's own autofilter.
 //
-// A table's filter criteria and sort state are not kept (its autofilter
-// keeps only its range and unknown children); the sheet's autofilter keeps
-// every child whole. A table that fails while being read is not added;
+// A table's filter criteria and sort states are kept whole (the autofilter's
+// with the autofilter, the table's own in SortState), as is every child of
+// the sheet's autofilter. A table that fails while being read is not added;
 // tables read before it stay.
 
 #include <cstdint>

@@ -255,11 +255,22 @@ TEST(XlsxSave, SharedStringsOnlyWhileAStringIsInUse) {
   EXPECT_EQ(b.G().SST->Count(), 0);
 }
 
-std::unique_ptr<TXlsxTableList> Tables(int32_t n) {
+// n tables of two columns side by side on the sheet, with their header cells.
+std::unique_ptr<TXlsxTableList> Tables(TSheet& sheet, int32_t first, int32_t n) {
   auto list = std::make_unique<TXlsxTableList>();
   for (int32_t i = 0; i < n; ++i) {
     auto table = std::make_unique<TXlsxTable>();
+    const std::string number = std::to_string(first + i);
+    table->Name = table->DisplayName = u"Table" + UString(number.begin(), number.end());
+    table->Id = first + i;
     table->SetRef(TXlsCellRange::Create(0, i * 2, 3, i * 2 + 1));
+    for (int32_t k = 0; k < 2; ++k) {
+      auto column = std::make_unique<TXlsxTableColumn>();
+      column->Id = k + 1;
+      column->Name = k == 0 ? u"Name" : u"Score";
+      sheet.Cells->SetValue(0, i * 2 + k, column->Name, -1);
+      table->AddColumn(std::move(column));
+    }
     list->AddTable(std::move(table));
   }
   return list;
@@ -269,8 +280,8 @@ std::unique_ptr<TXlsxTableList> Tables(int32_t n) {
 // across the workbook; the ids it wrote are the ones reserved for those names.
 TEST(XlsxSave, RelatedPartNumbersRunAcrossSheets) {
   Book b(3);
-  b.Sheet(0).XlsxTables = Tables(2);
-  b.Sheet(1).XlsxTables = Tables(1);
+  b.Sheet(0).XlsxTables = Tables(b.Sheet(0), 1, 2);
+  b.Sheet(1).XlsxTables = Tables(b.Sheet(1), 3, 1);
   for (int32_t i : {0, 1}) b.Sheet(i).Notes->AddRecord(1, 1, TNoteRecord::CreateNew(u"Teacher"));
   // Printer settings of the third sheet only; the part takes the sheet's
   // position, and the record's first two bytes are not part of the driver data.

@@ -88,8 +88,11 @@ TEST(XlsxTables, TablesWithTheirDefaultsColumnsAndKeptChildren) {
   EXPECT_TRUE(a.StyleInfo->ShowRowStripes);
   EXPECT_FALSE(a.StyleInfo->ShowFirstColumn);
   ASSERT_TRUE(a.FutureStorage);
-  EXPECT_EQ(a.FutureStorage->Count(), 2) << "the table's own sort state is kept";
-  EXPECT_EQ(t.Cache.Find(u"t1"), &a);
+  EXPECT_EQ(a.FutureStorage->Count(), 1);
+  ASSERT_TRUE(a.SortState);
+  EXPECT_EQ(a.SortState->Count(), 1) << "the table's own sort state is kept in its place";
+  EXPECT_EQ(t.Cache.Find(u"scores"), &a) << "the cache keys tables by display name";
+  EXPECT_EQ(Utf8(a.Name), "Scores") << "the name follows the display name";
   EXPECT_EQ(t.Cache.MaxId, 3);
 }
 
@@ -102,7 +105,8 @@ TEST(XlsxTables, AnAutofilterWithoutRangeIsKeptWhole) {
   EXPECT_EQ(a.HeaderRowCount, 0);
   EXPECT_FALSE(a.TotalsRowShown);
   EXPECT_FALSE(a.AutoFilter);
-  ASSERT_TRUE(a.FutureStorage) << "the autofilter without a range is kept whole";
+  ASSERT_TRUE(a.KeptAutoFilter) << "the autofilter without a range is kept whole";
+  EXPECT_FALSE(a.FutureStorage);
   EXPECT_EQ(a.Columns.size(), 1u) << "its children do not end up among the table's";
 }
 

@@ -20,6 +20,7 @@
 #include "spreadsheet/package/open_xml_writer.h"
 #include "spreadsheet/package/zip_test_support.h"
 #include "spreadsheet/xlsx/xlsx_record_writer.h"
+#include "spreadsheet/xlsx/xlsx_table.h"
 
 namespace dedodiv::xlsx_test {
 
@@ -89,6 +90,23 @@ inline std::vector<uint8_t> SavePackage(TWorkbook& book, std::map<std::string, s
   }
   parts = ziptest::CheckPackage(out.Data());
   for (auto& [name, text] : parts) text = std::regex_replace(text, std::regex(" />"), "/>");
+  return out.Data();
+}
+
+// The package the whole save writes, with the table parts of every sheet;
+// `parts` (when given) gets every part's text as SavePackage gives it.
+inline std::vector<uint8_t> SaveWriterPackage(TWorkbook& book, std::map<std::string, std::string>* parts = nullptr) {
+  TMemoryStream out;
+  {
+    TOpenXmlWriter w(&out, true, TOpenXmlNamespaces::GetNamespaces(false));
+    TXlsxRecordWriter writer(w, nullptr, book, nullptr, false);
+    writer.Save(false, false);
+    w.Finish();
+  }
+  if (parts) {
+    *parts = ziptest::CheckPackage(out.Data());
+    for (auto& [name, text] : *parts) text = std::regex_replace(text, std::regex(" />"), "/>");
+  }
   return out.Data();
 }
 

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "spreadsheet/core/dictionary.h"
 #include "spreadsheet/core/object_base.h"
 #include "spreadsheet/values/formula_value.h"
 #include "spreadsheet/values/sheet_options.h"
@@ -56,6 +57,35 @@ class TUserDefinedFunction : public TDedoDivObject {
 struct TUserDefinedFunctionContainer {
   TUserDefinedFunctionLocation Location = TUserDefinedFunctionLocation::Internal;
   std::unique_ptr<TUserDefinedFunction> UserFunction;
+};
+
+// One registry of user-defined functions: by internal name (every function)
+// and by display name (only those whose display name differs). Names are
+// found in any letter case. Registrations are shared, so one found stays
+// alive while it is used even when it is removed meanwhile.
+class TCustomFormulaList {
+ public:
+  using TEntry = std::shared_ptr<TUserDefinedFunctionContainer>;
+  TCustomFormulaList();
+  TCustomFormulaList(const TCustomFormulaList&) = delete;
+  TCustomFormulaList& operator=(const TCustomFormulaList&) = delete;
+
+  // A name already taken in either index raises "Duplicated key in
+  // uDictionary" before anything is stored.
+  void Add(TEntry container);
+  // The registration of that internal name; none when missing.
+  TEntry GetValue(const std::u16string& name) const;
+  // By display name; a function whose display name differs from its
+  // internal name is not found by the internal one here.
+  TEntry GetValueFromDisplayName(const std::u16string& name) const;
+  void Clear();
+  // False when no function has that internal name.
+  bool Remove(const std::u16string& name);
+  int32_t Count() const { return FList.Get_Count(); }
+
+ private:
+  TuDictionary<std::u16string, TEntry> FList;
+  TuDictionary<std::u16string, TEntry> FListDisplay;
 };
 
 }  // namespace dedodiv

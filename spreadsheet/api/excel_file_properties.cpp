@@ -1,0 +1,250 @@
+// Workbook and sheet properties through the workbook object: settings the
+// object keeps itself, the active sheet's name, visibility and sizes, the
+// print and outline flags, and the workbook-wide calculation options.
+
+#include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/core/messages.h"
+#include "spreadsheet/model/workbook.h"
+
+namespace dedodiv {
+
+// --- Settings of the object ---
+
+void DAziZada::Set_HeightCorrection(double value) {
+  // Outside (0, 2) the value is ignored, as the setting has always done.
+  if (value > 0 && value < 2) FHeightCorrection = value;
+}
+
+void DAziZada::Set_WidthCorrection(double value) {
+  if (value > 0 && value < 2) FWidthCorrection = value;
+}
+
+void DAziZada::Set_ScreenScaling(int32_t value) {
+  CheckRange(value, 100, 500, TZozParam::ScreenScaling);
+  FScreenScaling = value;
+}
+
+// --- Sheets and windows ---
+
+UString DAziZada::Get_SheetName() const {
+  CheckConnected();
+  return FWorkbook->Globals().GetSheetName(FActiveSheet - 1);
+}
+
+void DAziZada::Set_SheetName(const UString& value) {
+  CheckConnected();
+  FWorkbook->Globals().SetSheetName(FActiveSheet - 1, value);
+}
+
+TXlsSheetVisible DAziZada::Get_SheetVisible() const { return GetSheetVisible(FActiveSheet); }
+
+void DAziZada::Set_SheetVisible(TXlsSheetVisible value) {
+  CheckConnected();
+  FWorkbook->Globals().SetSheetVisible(FActiveSheet - 1, value);
+}
+
+TSheetType DAziZada::Get_SheetType() const {
+  CheckConnected();
+  return GetSheetType(FActiveSheet);
+}
+
+int32_t DAziZada::Get_SheetCountVisible() const {
+  int32_t visible = 0;
+  for (int32_t i = 0; i < Get_SheetCount(); ++i)
+    if (FWorkbook->Globals().GetSheetVisible(i) == TXlsSheetVisible::Visible) ++visible;
+  return visible;
+}
+
+void DAziZada::Set_ActiveSheetByName(const UString& value) { Set_ActiveSheet(GetSheetIndex(value, true)); }
+
+int32_t DAziZada::Get_FirstSheetVisible() const {
+  CheckConnected();
+  CheckRange(FActiveWindow, 1, Get_WindowCount(), TZozParam::Window);
+  return FWorkbook->Globals().GetFirstSheetVisible(FActiveWindow - 1) + 1;
+}
+
+void DAziZada::Set_FirstSheetVisible(int32_t value) {
+  CheckConnected();
+  CheckRange(value, 1, Get_SheetCount(), TZozParam::FirstSheetVisible);
+  CheckRange(FActiveWindow, 1, Get_WindowCount(), TZozParam::Window);
+  FWorkbook->Globals().SetFirstSheetVisible(FActiveWindow - 1, value - 1);
+}
+
+// --- Workbook-wide options ---
+
+void DAziZada::Set_OptionsDates1904(bool value) { FWorkbook->Globals().Dates1904 = value; }
+
+bool DAziZada::Get_OptionsR1C1() const {
+  CheckConnected();
+  return FWorkbook->Get_R1C1();
+}
+
+void DAziZada::Set_OptionsR1C1(bool value) {
+  CheckConnected();
+  FWorkbook->Set_R1C1(value);
+}
+
+void DAziZada::Set_OptionsRecalcCircularReferences(bool value) {
+  CheckConnected();
+  FWorkbook->Globals().CalcOptions.IterationEnabled = value;
+}
+
+void DAziZada::Set_OptionsRecalcMaxIterations(int32_t value) {
+  CheckConnected();
+  FWorkbook->Globals().CalcOptions.CalcCount = value;
+}
+
+void DAziZada::Set_OptionsRecalcMaxChange(double value) {
+  CheckConnected();
+  FWorkbook->Globals().CalcOptions.Delta = value;
+}
+
+void DAziZada::Set_OptionsPrecisionAsDisplayed(bool value) {
+  CheckConnected();
+  FWorkbook->Globals().PrecisionAsDisplayed = value;
+}
+
+// --- The active sheet's defaults and counts ---
+
+int32_t DAziZada::Get_DefaultRowHeight() const {
+  CheckConnected();
+  return ActiveSheetObject().RowColProps().Get_DefRowHeight();
+}
+
+void DAziZada::Set_DefaultRowHeight(int32_t value) {
+  CheckConnected();
+  ActiveSheetObject().RowColProps().Set_DefRowHeight(value);
+}
+
+bool DAziZada::Get_DefaultRowHeightAutomatic() const {
+  CheckConnected();
+  return (ActiveSheetObject().RowColProps().Get_DefRowFlags() & 1) == 0;
+}
+
+void DAziZada::Set_DefaultRowHeightAutomatic(bool value) {
+  CheckConnected();
+  TSheetRowColProps props = ActiveSheetObject().RowColProps();
+  const int32_t flags = props.Get_DefRowFlags();
+  props.Set_DefRowFlags(value ? flags & ~1 : flags | 1);
+}
+
+bool DAziZada::Get_DefaultRowHidden() const {
+  CheckConnected();
+  return (ActiveSheetObject().RowColProps().Get_DefRowFlags() & 2) != 0;
+}
+
+void DAziZada::Set_DefaultRowHidden(bool value) {
+  CheckConnected();
+  TSheetRowColProps props = ActiveSheetObject().RowColProps();
+  const int32_t flags = props.Get_DefRowFlags();
+  props.Set_DefRowFlags(value ? flags | 2 : flags & ~2);
+}
+
+int32_t DAziZada::Get_DefaultColWidth() const {
+  CheckConnected();
+  return ActiveSheetObject().Columns->Get_DefColWidth();
+}
+
+void DAziZada::Set_DefaultColWidth(int32_t value) {
+  CheckConnected();
+  ActiveSheetObject().Columns->Set_DefColWidth(value);
+}
+
+int32_t DAziZada::Get_HPageBreakCount() const {
+  CheckConnected();
+  return ActiveSheetObject().SheetGlobals->HPageBreaks->RealCount();
+}
+
+int32_t DAziZada::Get_VPageBreakCount() const {
+  CheckConnected();
+  return ActiveSheetObject().SheetGlobals->VPageBreaks->RealCount();
+}
+
+int32_t DAziZada::Get_CellMergedListCount() const {
+  CheckConnected();
+  return ActiveSheetObject().CellMergedListCount();
+}
+
+int32_t DAziZada::Get_ColFormatCount() const {
+  CheckConnected();
+  return ActiveSheetObject().Columns->ColCount();
+}
+
+int32_t DAziZada::Get_ColCountOnlyData() const {
+  CheckConnected();
+  return ActiveSheetObject().Cells->ColCount();
+}
+
+int32_t DAziZada::Get_DataValidationCount() const {
+  CheckConnected();
+  return ActiveSheetObject().DataValidation->Count();
+}
+
+int32_t DAziZada::Get_HyperLinkCount() const {
+  CheckConnected();
+  return ActiveSheetObject().HLinks->Count();
+}
+
+// --- Print and outline flags of the active sheet ---
+
+bool DAziZada::Get_PrintGridLines() const {
+  CheckConnected();
+  return ActiveSheetObject().SheetGlobals->PrintGridLines;
+}
+
+void DAziZada::Set_PrintGridLines(bool value) {
+  CheckConnected();
+  ActiveSheetObject().SheetGlobals->PrintGridLines = value;
+}
+
+bool DAziZada::Get_PrintHeadings() const {
+  CheckConnected();
+  return ActiveSheetObject().SheetGlobals->PrintHeaders;
+}
+
+void DAziZada::Set_PrintHeadings(bool value) {
+  CheckConnected();
+  ActiveSheetObject().SheetGlobals->PrintHeaders = value;
+}
+
+bool DAziZada::Get_PrintLandscape() const {
+  CheckConnected();
+  return ActiveSheetObject().RowColProps().Get_PrintLandscape();
+}
+
+void DAziZada::Set_PrintLandscape(bool value) {
+  CheckConnected();
+  ActiveSheetObject().RowColProps().Set_PrintLandscape(value);
+}
+
+bool DAziZada::Get_PrintToFit() const {
+  CheckConnected();
+  return ActiveSheetObject().SheetGlobals->WsBool.FitToPage;
+}
+
+void DAziZada::Set_PrintToFit(bool value) {
+  CheckConnected();
+  ActiveSheetObject().SheetGlobals->WsBool.FitToPage = value;
+}
+
+bool DAziZada::Get_OutlineSummaryRowsBelowDetail() const {
+  CheckConnected();
+  return ActiveSheetObject().SheetGlobals->WsBool.RowSumsBelow;
+}
+
+void DAziZada::Set_OutlineSummaryRowsBelowDetail(bool value) {
+  CheckConnected();
+  ActiveSheetObject().SheetGlobals->WsBool.RowSumsBelow = value;
+}
+
+bool DAziZada::Get_OutlineSummaryColsRightToDetail() const {
+  CheckConnected();
+  return ActiveSheetObject().SheetGlobals->WsBool.ColSumsRight;
+}
+
+void DAziZada::Set_OutlineSummaryColsRightToDetail(bool value) {
+  CheckConnected();
+  ActiveSheetObject().SheetGlobals->WsBool.ColSumsRight = value;
+}
+
+}  // namespace dedodiv

@@ -1,0 +1,194 @@
+// User-defined functions: the three registries (built-in add-in functions,
+// the process-wide global list, each workbook's local list), registration
+// and look-up through the workbook object, the call from a formula, and the
+// add-in names the formula parser records for a call.
+
+#include <mutex>
+
+#include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/api/user_defined_function.h"
+#include "spreadsheet/core/comparers.h"
+#include "spreadsheet/formula/token_list.h"
+#include "spreadsheet/model/references.h"
+#include "spreadsheet/model/workbook.h"
+
+namespace dedodiv {
+
+// --- One registry ---
+
+TCustomFormulaList::TCustomFormulaList()
+    : FList(TCaseInsensitiveStringComparer::Instance()), FListDisplay(TCaseInsensitiveStringComparer::Instance()) {}
+
+void TCustomFormulaList::Add(TEntry container) {
+  if (!container || !container->UserFunction) TZozMessages::ThrowException(TZozErr::ErrInternal);
+  const TUserDefinedFunction& fn = *container->UserFunction;
+  const bool hasDisplayName = fn.Name != fn.InternalName;
+  // Both keys are checked first: a refused registration leaves no half entry.
+  if (FList.ContainsKey(fn.InternalName) || (hasDisplayName && FListDisplay.ContainsKey(fn.Name)))
+    throw EGeneralException(u"Duplicated key in uDictionary");
+  FList.Add(fn.InternalName, container);
+  if (hasDisplayName) FListDisplay.Add(fn.Name, container);
+}
+
+TCustomFormulaList::TEntry TCustomFormulaList::GetValue(const std::u16string& name) const {
+  TEntry found;
+  FList.TryGetValue(name, found);
+  return found;
+}
+
+TCustomFormulaList::TEntry TCustomFormulaList::GetValueFromDisplayName(const std::u16string& name) const {
+  TEntry found;
+  if (FListDisplay.TryGetValue(name, found)) return found;
+  if (FList.TryGetValue(name, found) && found->UserFunction->Name == found->UserFunction->InternalName) return found;
+  return nullptr;
+}
+
+void TCustomFormulaList::Clear() {
+  FListDisplay.Clear();
+  FList.Clear();
+}
+
+bool TCustomFormulaList::Remove(const std::u16string& name) {
+  const TEntry found = GetValue(name);
+  if (!found) return false;
+  const TUserDefinedFunction& fn = *found->UserFunction;
+  if (fn.Name != fn.InternalName) FListDisplay.Remove(fn.Name);
+  FList.Remove(fn.InternalName);
+  return true;
+}
+
+// --- The process-wide registries ---
+
+namespace {
+
+struct TGlobalFunctions {
+  std::mutex Access;
+  TCustomFormulaList List;
+};
+
+TGlobalFunctions& GlobalFunctions() {
+  static TGlobalFunctions globals;
+  return globals;
+}
+
+const TCustomFormulaList& BuiltInFunctions() {
+  static const std::unique_ptr<TCustomFormulaList> list = DAziZada::GetBuiltInUserDefFunctions();
+  return *list;
+}
+
+}  // namespace
+
+std::unique_ptr<TCustomFormulaList> DAziZada::GetBuiltInUserDefFunctions() {
+  // The add-in functions (DURATION, NETWORKDAYS, CONVERT, XIRR ...) come
+  // with the numeric function families; until they are linked in, the
+  // built-in list is empty and those names read as unknown functions.
+  return std::make_unique<TCustomFormulaList>();
+}
+
+// --- Registration ---
+
+void DAziZada::AddUserDefinedFunction(TUserDefinedFunctionScope scope, TUserDefinedFunctionLocation location,
+                                      std::unique_ptr<TUserDefinedFunction> function) {
+  if (!function) TZozMessages::ThrowException(TZozErr::ErrInternal);
+  auto container = std::make_shared<TUserDefinedFunctionContainer>();
+  container->Location = location;
+  container->UserFunction = std::move(function);
+  if (scope == TUserDefinedFunctionScope::Global) {
+    std::lock_guard<std::mutex> lock(GlobalFunctions().Access);
+    GlobalFunctions().List.Add(std::move(container));
+  } else {
+    FLocalFormulaFunctions->Add(std::move(container));
+  }
+}
+
+void DAziZada::ClearUserDefinedFunctions(TUserDefinedFunctionScope scope) {
+  if (scope == TUserDefinedFunctionScope::Global) {
+    std::lock_guard<std::mutex> lock(GlobalFunctions().Access);
+    GlobalFunctions().List.Clear();
+  } else {
+    FLocalFormulaFunctions->Clear();
+  }
+}
+
+bool DAziZada::RemoveUserDefinedFunction(TUserDefinedFunctionScope scope, const std::u16string& name) {
+  if (scope == TUserDefinedFunctionScope::Global) {
+    std::lock_guard<std::mutex> lock(GlobalFunctions().Access);
+    return GlobalFunctions().List.Remove(name);
+  }
+  if (scope == TUserDefinedFunctionScope::Local) return FLocalFormulaFunctions->Remove(name);
+  return false;
+}
+
+// --- Look-up: built-in first, then this workbook's, then the global list ---
+
+std::shared_ptr<TUserDefinedFunctionContainer> DAziZada::GetUserDefinedFunction(const std::u16string& name) const {
+  if (auto found = BuiltInFunctions().GetValue(name)) return found;
+  if (auto found = FLocalFormulaFunctions->GetValue(name)) return found;
+  std::lock_guard<std::mutex> lock(GlobalFunctions().Access);
+  return GlobalFunctions().List.GetValue(name);
+}
+
+std::shared_ptr<TUserDefinedFunctionContainer> DAziZada::FindUserDefinedFunctionByDisplayName(
+    const std::u16string& displayName) const {
+  if (auto found = BuiltInFunctions().GetValueFromDisplayName(displayName)) return found;
+  if (auto found = FLocalFormulaFunctions->GetValueFromDisplayName(displayName)) return found;
+  std::lock_guard<std::mutex> lock(GlobalFunctions().Access);
+  return GlobalFunctions().List.GetValueFromDisplayName(displayName);
+}
+
+const TUserDefinedFunctionContainer* DAziZada::GetUserDefinedFunctionFromDisplayName(
+    const std::u16string& displayFunctionName) const {
+  // The parser reads the registration at once, on this thread.
+  return FindUserDefinedFunctionByDisplayName(displayFunctionName).get();
+}
+
+bool DAziZada::IsDefinedFunction(const std::u16string& name) const { return GetUserDefinedFunction(name) != nullptr; }
+
+bool DAziZada::IsDefinedFunction(const std::u16string& name, TUserDefinedFunctionLocation& location) const {
+  const auto found = GetUserDefinedFunction(name);
+  location = found ? found->Location : TUserDefinedFunctionLocation::External;
+  return found != nullptr;
+}
+
+TFormulaValue DAziZada::EvaluateUserDefinedFunction(const std::u16string& name, const TUdfEventArgs& args,
+                                                    const std::vector<TFormulaValue>& values) {
+  // Held for the whole call, so removing the function meanwhile cannot free it.
+  const auto found = GetUserDefinedFunction(name);
+  if (!found) return TFormulaValue(TZozFormulaErrorValue::ErrName);
+  return found->UserFunction->Evaluate(args, values);
+}
+
+// --- Names the parser records for a call ---
+
+void DAziZada::EnsureAddInExternalName(const std::u16string& functionName, int32_t& externSheet,
+                                       int32_t& externName) {
+  FWorkbook->Globals().References->AddAddinExternalName(functionName, externSheet, externName);
+}
+
+int32_t DAziZada::EnsureExternName(int32_t externSheet, const std::u16string& name) {
+  const TReferences& refs = *FWorkbook->Globals().References;
+  if (externSheet < 0 || externSheet >= refs.ExternRefsCount()) return -1;
+  return FWorkbook->Globals().References->EnsureExternName(externSheet, name);
+}
+
+const TParsedTokenList* DAziZada::GetNamedRangeData(int32_t externSheet, int32_t nameIndex,
+                                                    std::u16string& externFileName, std::u16string& nameText,
+                                                    int32_t& sheetIndex, bool& isAddin, bool& error) const {
+  const TReferences* refs = FWorkbook->Globals().References.get();
+  if (refs && externSheet >= 0 && externSheet < refs->ExternRefsCount() && refs->IsAddinSheet(externSheet)) {
+    // A call of an add-in function: the name is the function's.
+    const TSupBookRecord* book = refs->Supbooks()[refs->ExternRef(externSheet).SupBookRecord];
+    externFileName.clear();
+    nameText.clear();
+    sheetIndex = -1;
+    isAddin = true;
+    error = nameIndex < 1 || nameIndex > book->ExternNames().Count();
+    if (!error) nameText = refs->GetExternName(externSheet, nameIndex, externFileName, sheetIndex);
+    externFileName.clear();
+    return nullptr;
+  }
+  return TCoreExcelFile::GetNamedRangeData(externSheet, nameIndex, externFileName, nameText, sheetIndex, isAddin,
+                                           error);
+}
+
+}  // namespace dedodiv

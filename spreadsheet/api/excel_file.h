@@ -462,6 +462,10 @@ class DAziZada : public TExcelFile {
   void SaveAsXlsx(TStream& stream, bool macroEnabled, bool isTemplate);
   TFileFormats GetFinalFileFormat(const UString& fileName, TFileFormats fileFormat, bool& isTemplate) const;
   void RecalcWorkbook();
+  // Measuring text (autofit, automatic page breaks) needs a render engine,
+  // and this system registers none: raises the platform's missing-engine
+  // error, as the graphics factory does.
+  [[noreturn]] static void RaiseNoRenderEngine();
   // The number format text of a cell format (an index outside the list: 0).
   UString NumberFormatOfXF(int32_t xf) const;
   // The cell format equal to xf but with that number format (none: kept)

@@ -13,17 +13,11 @@
 
 namespace dedodiv {
 
-namespace {
-
-// Text measuring for autofit and pagination needs a render engine; none is
-// registered in this system.
-[[noreturn]] void RaiseNoRenderEngine() {
+void DAziZada::RaiseNoRenderEngine() {
   throw Exception(
       u"DedoDiv has not been initialized for the current platform. No render engine is registered, so sizes "
       u"and page breaks that depend on measuring text cannot be computed.");
 }
-
-}  // namespace
 
 // --- Formats and options ---
 

@@ -19,12 +19,6 @@ namespace {
 
 constexpr int32_t kMaxSheets = 65531;
 
-[[noreturn]] void RaiseNoRenderEngine() {
-  throw Exception(
-      u"DedoDiv has not been initialized for the current platform. No render engine is registered, so page "
-      u"breaks that depend on measuring text cannot be computed.");
-}
-
 // Puts the active sheet back however the block ends.
 // A name no sheet of a file can have, unique per position of the copy.
 UString ProvisionalSheetName(size_t i) {

@@ -31,6 +31,20 @@ std::string MessageOf(F&& f) {
   return std::string();
 }
 
+// The message of the missing render engine's error (the platform's base
+// exception, as the graphics factory raises it).
+template <class F>
+std::string EngineMessageOf(F&& f) {
+  try {
+    f();
+  } catch (const EDedoDivException&) {
+    return "library exception";
+  } catch (const Exception& e) {
+    return e.what();
+  }
+  return std::string();
+}
+
 inline std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

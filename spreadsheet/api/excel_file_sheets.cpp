@@ -9,6 +9,7 @@
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/zoz_consts.h"
+#include "spreadsheet/formula/formula_cache.h"
 #include "spreadsheet/model/sheet_kinds.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/records/sheet_info.h"
@@ -125,6 +126,9 @@ void DAziZada::InsertAndCopySheets(const std::vector<int32_t>& copyFrom, int32_t
       TSheetInfo info(pos, copyFrom[i] - 1, pos, &source.Globals(), &FWorkbook->Globals(), &sourceSheet, nullptr,
                       FSemiAbsoluteReferences);
       std::unique_ptr<TSheet> copy = TSheet::Clone(&sourceSheet, info);
+      // The copied formulas still name the source's sheet entries: each
+      // takes the entry of the sheet of that name here.
+      copy->Cells->FormulaCache().ArrangeInsertSheet(info);
       FWorkbook->Sheets().Delete(pos);
       FWorkbook->Sheets().Insert(pos, std::move(copy));
     }

@@ -113,8 +113,9 @@ int32_t DAziZada::ChangeCellFormat(int32_t xf, const UString& formatString, bool
 
 UString DAziZada::TryGetExactDate(double serial, const UString& typed, const UString& format) const {
   if (typed.empty()) return format;
-  const UString shown =
-      TZozNumberFormat::FormatValue(TCellValue(serial), format, nullptr);
+  TNumberFormatWorkbook book;
+  book.OptionsDates1904 = Get_OptionsDates1904();
+  const UString shown = TZozNumberFormat::FormatValue(TCellValue(serial), format, &book);
   return shown == typed ? format : UString();
 }
 
@@ -152,15 +153,16 @@ TCellValue DAziZada::ConvertString(const TRichString& value, int32_t& xf, std::s
   if (String_Equals(s, TFormulaMessages::TokenString(TFormulaToken::fmFalse), StringComparison::OrdinalIgnoreCase))
     return TCellValue(false);
 
-  double serial = 0;
-  if (ConvertDateToNumber(s, dateFormats, Get_OptionsDates1904(), serial)) {
+  // No patterns given: the date reader's free reading of the current settings.
+  double dateTime = 0;
+  const bool isDate = dateFormats.empty() ? ConvertDateToNumber(s, Get_OptionsDates1904(), dateTime)
+                                          : ConvertDateToNumber(s, dateFormats, Get_OptionsDates1904(), dateTime);
+  if (isDate) {
+    const double serial = TZozDateTime::ToOADate(dateTime, Get_OptionsDates1904());
     UString format = TryGetExactDate(serial, s, NumberFormatOfXF(xf));
     if (format.empty()) format = TFormatRecordList::XlsBuiltInFormats(CalcInternalFormatId(s));
     xf = ChangeCellFormat(xf, format, false);
-    double dateTime = 0;
-    if (TZozDateTime::TryFromOADate(serial, Get_OptionsDates1904(), dateTime))
-      return TCellValue::CreateDateTime(dateTime);
-    return TCellValue(serial);
+    return TCellValue::CreateDateTime(dateTime);
   }
 
   // A line break (a carriage return alone is none) shows only in a wrapping cell.

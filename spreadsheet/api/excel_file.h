@@ -234,6 +234,11 @@ class DAziZada : public TExcelFile {
   const TParsedTokenList* GetNamedRangeData(int32_t externSheet, int32_t nameIndex, std::u16string& externFileName,
                                             std::u16string& nameText, int32_t& sheetIndex, bool& isAddin,
                                             bool& error) const override;
+  // The calculation state of the formula whose user-defined function runs,
+  // for the cells the function reads.
+  void PushCalcState(TCalcState& calcState, TCalcStack calcStack) override;
+  void PopCalcState() override;
+  TCalcState* CurrentCalcState() override { return FCalcStates.empty() ? nullptr : FCalcStates.back(); }
   // The add-in functions that ship with the library.
   static std::unique_ptr<TCustomFormulaList> GetBuiltInUserDefFunctions();
 
@@ -491,6 +496,8 @@ class DAziZada : public TExcelFile {
   int32_t FScreenScaling = 100;
   // This workbook's user-defined functions.
   std::shared_ptr<TCustomFormulaList> FLocalFormulaFunctions = std::make_shared<TCustomFormulaList>();
+  // Borrowed from the calculations that pushed them.
+  std::vector<TCalcState*> FCalcStates;
 
   // --- The workbook and the state that ties it to files ---
   // The function cache holds tokens the formulas point to, so it is made

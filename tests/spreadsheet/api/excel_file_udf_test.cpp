@@ -166,5 +166,95 @@ TEST(ExcelFileUdf, AFunctionRemovedDuringItsCallStaysAliveUntilItReturns) {
   EXPECT_EQ(gone.AsError(), TZozFormulaErrorValue::ErrName);
 }
 
+// Sums the squares of every number its arguments hold.
+class TSumSquares : public TUserDefinedFunction, public IUserDefinedFunctionAggregator {
+ public:
+  TSumSquares() : TUserDefinedFunction(u"SUMSQUARES") {}
+  bool Process(double value, TZozFormulaErrorValue&) override {
+    FSum += value * value;
+    ++Count;
+    return true;
+  }
+  TFormulaValue Evaluate(const TUdfEventArgs& args, const std::vector<TFormulaValue>& values) override {
+    FSum = 0;
+    Count = 0;
+    TZozFormulaErrorValue error = TZozFormulaErrorValue::ErrNA;
+    if (!TryGetDoubleList(*args.Xls(), values, 0, -1, *this, error)) return TFormulaValue(error);
+    return TFormulaValue(FSum);
+  }
+  int32_t Count = 0;
+
+ private:
+  double FSum = 0;
+};
+
+TFormulaValue Ref(int32_t top, int32_t left, int32_t bottom, int32_t right) {
+  return TFormulaValue(TSingleFormulaValue::Create(TXls3DRange::Create(1, 1, top, left, bottom, right)));
+}
+
+TEST(ExcelFileUdf, ArgumentReadersReadCellsAndReportErrors) {
+  DAziZada xls;
+  xls.NewFile(1);
+  xls.SetCellValue(1, 1, 3.0, -1);
+  xls.SetCellValue(3, 1, 4.0, -1);
+  xls.SetCellValue(1, 2, TCellValue(TFormula::Create(u"=1/0")), -1);
+  xls.SetCellValue(2, 2, UString(u"text"), -1);
+  xls.Recalc(true);
+  using F = TUserDefinedFunction;
+  TZozFormulaErrorValue error = TZozFormulaErrorValue::ErrNull;
+
+  EXPECT_TRUE(F::CheckParameters({}, -1, error));
+  EXPECT_FALSE(F::CheckParameters({TFormulaValue(1.0), TFormulaValue(TZozFormulaErrorValue::ErrDiv0),
+                                   TFormulaValue(2.0)},
+                                  2, error));
+  EXPECT_EQ(error, TZozFormulaErrorValue::ErrValue);
+  EXPECT_FALSE(F::CheckParameters({TFormulaValue(1.0), TFormulaValue(TZozFormulaErrorValue::ErrDiv0)}, 2, error));
+  EXPECT_EQ(error, TZozFormulaErrorValue::ErrDiv0);
+
+  double d = -1;
+  EXPECT_TRUE(F::TryGetDouble(xls, TFormulaValue(true), d, error));
+  EXPECT_EQ(d, 1);
+  EXPECT_FALSE(F::TryGetDouble(xls, TFormulaValue(UString()), d, error));
+  EXPECT_EQ(error, TZozFormulaErrorValue::ErrValue);
+  EXPECT_TRUE(F::TryGetDouble(xls, Ref(3, 1, 3, 1), d, error));
+  EXPECT_EQ(d, 4);
+  // A formula cell gives its result.
+  EXPECT_FALSE(F::TryGetDouble(xls, Ref(1, 2, 1, 2), d, error));
+  EXPECT_EQ(error, TZozFormulaErrorValue::ErrDiv0);
+  EXPECT_FALSE(F::TryGetDouble(xls, Ref(1, 1, 2, 1), d, error));
+  EXPECT_EQ(error, TZozFormulaErrorValue::ErrValue);
+  EXPECT_FALSE(F::TryGetDate(xls, TFormulaValue(-1.0), false, d, error));
+  EXPECT_EQ(error, TZozFormulaErrorValue::ErrValue);
+  EXPECT_TRUE(F::TryGetDate(xls, TFormulaValue(45000.75), true, d, error));
+  EXPECT_EQ(d, 45000);
+  std::u16string text;
+  EXPECT_TRUE(F::TryGetString(xls, Ref(2, 2, 2, 2), text, error));
+  EXPECT_EQ(text, u"text");
+
+  TSumSquares sum;
+  // Rows past the last used one add nothing; empty cells in used rows add 0.
+  EXPECT_TRUE(F::TryGetDoubleList(xls, {Ref(1, 1, 10, 1), TFormulaValue(true)}, 0, -1, sum, error));
+  EXPECT_EQ(sum.Count, 4);
+  EXPECT_FALSE(F::TryGetDoubleList(xls, {Ref(1, 1, 3, 2)}, 0, -1, sum, error));
+  EXPECT_EQ(error, TZozFormulaErrorValue::ErrDiv0);
+  EXPECT_FALSE(F::TryGetDoubleList(xls, {Ref(2, 2, 2, 2)}, 0, -1, sum, error));
+  EXPECT_EQ(error, TZozFormulaErrorValue::ErrValue);
+}
+
+TEST(ExcelFileUdf, AFunctionReadsTheRangeItIsGivenInAFormula) {
+  DAziZada xls;
+  xls.NewFile(1);
+  xls.AddUserDefinedFunction(TUserDefinedFunctionScope::Local, TUserDefinedFunctionLocation::External,
+                             std::make_unique<TSumSquares>());
+  xls.SetCellValue(1, 1, 1.0, -1);
+  xls.SetCellValue(2, 1, TCellValue(TFormula::Create(u"=A1+1")), -1);
+  xls.SetCellValue(1, 3, TCellValue(TFormula::Create(u"=SUMSQUARES(A1:A2,3)")), -1);
+  xls.Recalc(false);
+  EXPECT_EQ(xls.GetCellValue(1, 3).AsFormula().FormulaResult().AsNumber(), 1 + 4 + 9);
+  xls.SetCellValue(1, 1, 2.0, -1);
+  xls.Recalc(false);
+  EXPECT_EQ(xls.GetCellValue(1, 3).AsFormula().FormulaResult().AsNumber(), 4 + 9 + 9);
+}
+
 }  // namespace
 }  // namespace dedodiv

@@ -21,18 +21,6 @@ using namespace api_test;
 
 const std::string kPython = "/usr/bin/python3";
 
-std::vector<std::string> Lines(const std::string& out) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < out.size()) {
-    const size_t end = out.find('\n', start);
-    lines.push_back(out.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return lines;
-}
-
 TEST(ExcelFileRowCol, UntouchedRowsAndColumnsAnswerTheDefaultsAndStayAbsent) {
   DAziZada xls;
   xls.NewFile(1);
@@ -152,7 +140,7 @@ TEST(ExcelFileRowCol, HiddenSizedAndGroupedRowsAndColumnsAsOpenpyxlReadsThem) {
       "sheet=Sheet1",       "row=2|30.0|False|0",  "row=3|None|True|0",   "row=4|None|False|1",
       "row=5|None|False|2", "col=2-2|20.0|False|0", "col=3-3|9.14|True|0", "col=5-6|9.14|False|1",
       "col=8-9|12.0|False|0"};
-  EXPECT_EQ(Lines(out), expected) << out;
+  EXPECT_EQ(SplitLines(out), expected) << out;
 
   // Our own reader finds the same.
   DAziZada copy;

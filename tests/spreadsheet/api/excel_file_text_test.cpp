@@ -91,11 +91,17 @@ TEST_F(ExcelFileText, TypedTextBecomesWhatItMeansWithAFormatThatShowsIt) {
     Xls.SetCellFromString(row, 2, TRichString(c.Typed));
     const TCellValue v = Xls.GetCellValue(row, 2);
     ASSERT_EQ(v.ValueType(), c.Kind);
-    if (c.Kind == TCellValueType::Number) EXPECT_NEAR(v.AsNumber(), c.Number, 1e-8);
-    if (c.Kind == TCellValueType::Boolean) EXPECT_EQ(v.AsBoolean(), c.Number == 1);
-    if (c.Kind == TCellValueType::Formula) EXPECT_EQ(v.AsFormula().Text(), c.Typed);
+    if (c.Kind == TCellValueType::Number) {
+      EXPECT_NEAR(v.AsNumber(), c.Number, 1e-8);
+    } else if (c.Kind == TCellValueType::Boolean) {
+      EXPECT_EQ(v.AsBoolean(), c.Number == 1);
+    } else if (c.Kind == TCellValueType::Formula) {
+      EXPECT_EQ(v.AsFormula().Text(), c.Typed);
+    }
     EXPECT_EQ(FormatOf(row, 2), c.Format);
-    if (!std::u16string(c.Shown).empty()) EXPECT_EQ(Xls.GetStringFromCell(row, 2).Value(), c.Shown);
+    if (!c.Shown.empty()) {
+      EXPECT_EQ(Xls.GetStringFromCell(row, 2).Value(), c.Shown);
+    }
   }
   EXPECT_TRUE(Xls.Get_NeedsRecalc());
 }

@@ -284,6 +284,11 @@ class DAziZada : public TExcelFile {
   void SetRowOutlineLevel(int32_t row1, int32_t row2, int32_t level);
   int32_t GetColOutlineLevel(int32_t col) const;
   void SetColOutlineLevel(int32_t col1, int32_t col2, int32_t level);
+  // On a row without record nothing is stored.
+  void MarkRowForAutofit(int32_t row, bool autofit, double adjustment, int32_t adjustmentFixed, int32_t minHeight,
+                         int32_t maxHeight, bool isMerged);
+  bool IsRowMarkedForAutofit(int32_t row) const;
+  void AutofitMarkedRowsAndCols(bool keepSizesAutomatic, bool ignoreStringsOnColumnFit, double adjustment);
   void MarkColForAutofit(int32_t col, bool autofit, double adjustment, int32_t adjustmentFixed, int32_t minWidth,
                          int32_t maxWidth, bool isMerged);
   bool IsColMarkedForAutofit(int32_t col) const;
@@ -346,6 +351,10 @@ class DAziZada : public TExcelFile {
   // The text the cell's number format displays, and the colour it asks for.
   TRichString GetStringFromCell(int32_t sheet, int32_t row, int32_t col, TUIColor& color, bool ignorePrintErrors);
   TRichString GetStringFromCell(int32_t row, int32_t col);
+  // One cell of a sheet of this or another workbook onto a sheet of this
+  // one, as the copy mode says; formulas are re-based for the distance.
+  void CopyCell(DAziZada* sourceWorkbook, int32_t sourceSheet, int32_t destSheet, int32_t sourceRow,
+                int32_t sourceCol, int32_t destRow, int32_t destCol, TRangeCopyMode copyMode);
   // The built-in format (14, 17, 18-22) that shows a typed date or time.
   static int32_t CalcInternalFormatId(const UString& value);
 

@@ -243,6 +243,34 @@ void DAziZada::SetColOutlineLevel(int32_t col1, int32_t col2, int32_t level) {
 
 // --- Autofit ---
 
+void DAziZada::MarkRowForAutofit(int32_t row, bool autofit, double adjustment, int32_t adjustmentFixed,
+                                 int32_t minHeight, int32_t maxHeight, bool isMerged) {
+  CheckConnected();
+  CheckRow(row);
+  TCellAndRowRecordList* r = ActiveSheetObject().Cells->CellsAt(row - 1);
+  if (!r || !r->RowRecord) return;
+  TRowRecord& record = *r->RowRecord;
+  record.SetBoolFlag(isMerged ? TRowRecordBoolFlags::HasMergedCellMask : TRowRecordBoolFlags::MarkForAutofitMask,
+                     autofit);
+  record.AutofitAdjustment = adjustment;
+  record.AutofitAdjustmentFixed = adjustmentFixed;
+  record.MinHeight = minHeight;
+  record.MaxHeight = maxHeight;
+}
+
+bool DAziZada::IsRowMarkedForAutofit(int32_t row) const {
+  CheckConnected();
+  CheckRow(row);
+  const TCellAndRowRecordList* r = ActiveSheetObject().Cells->CellsAt(row - 1);
+  return r && r->RowRecord && r->RowRecord->GetBoolFlag(TRowRecordBoolFlags::MarkForAutofitMask);
+}
+
+void DAziZada::AutofitMarkedRowsAndCols(bool, bool, double) {
+  CheckConnected();
+  Recalc(false);
+  RaiseNoRenderEngine();
+}
+
 void DAziZada::MarkColForAutofit(int32_t col, bool autofit, double adjustment, int32_t adjustmentFixed,
                                  int32_t minWidth, int32_t maxWidth, bool isMerged) {
   CheckConnected();

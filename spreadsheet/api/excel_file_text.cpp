@@ -190,6 +190,24 @@ void DAziZada::SetCellFromString(int32_t row, int32_t col, const TRichString& va
   SetCellFromString(FActiveSheet, row, col, value, xf, {});
 }
 
+// --- One cell copied ---
+
+void DAziZada::CopyCell(DAziZada* sourceWorkbook, int32_t sourceSheet, int32_t destSheet, int32_t sourceRow,
+                        int32_t sourceCol, int32_t destRow, int32_t destCol, TRangeCopyMode copyMode) {
+  CheckConnected();
+  CheckRowAndCol(sourceRow, sourceCol);
+  CheckRowAndCol(destRow, destCol);
+  if (!sourceWorkbook) return;
+  // Sheets outside either workbook are refused before anything changes.
+  sourceWorkbook->CheckSheet(sourceSheet);
+  CheckSheet(destSheet);
+  TSheet& source = sourceWorkbook->SheetObject(sourceSheet);
+  TSheet& dest = SheetObject(destSheet);
+  dest.Cells->CopyCell(sourceSheet - 1, destSheet - 1, *source.Cells, sourceRow - 1, sourceCol - 1, destRow - 1,
+                       destCol - 1, copyMode, &source, &dest);
+  FNeedsRecalc = true;
+}
+
 // --- A cell as displayed text ---
 
 TRichString DAziZada::GetStringFromCell(int32_t sheet, int32_t row, int32_t col, TUIColor& color,

@@ -108,7 +108,15 @@ TEST(ExcelFileRowCol, AutofitRecalculatesThenNeedsTheRenderEngine) {
   EXPECT_EQ(xls.GetCellValue(1, 2).AsFormula().FormulaResult().AsNumber(), 6);
   // The checks come first.
   EXPECT_EQ(MessageOf([&] { xls.AutofitCol(0, 1, false, 1.0); }), MessageOf([] { TExcelFile::CheckCol(0); }));
-  // Marks are kept without the engine.
+  // Marks are kept without the engine; a row without record takes none.
+  xls.MarkRowForAutofit(9, true, 1.0, 0, 0, 0, false);
+  EXPECT_FALSE(xls.IsRowMarkedForAutofit(9));
+  EXPECT_TRUE(xls.IsEmptyRow(9));
+  xls.MarkRowForAutofit(1, true, 1.0, 0, 0, 0, false);
+  EXPECT_TRUE(xls.IsRowMarkedForAutofit(1));
+  EXPECT_NE(EngineMessageOf([&] { xls.AutofitMarkedRowsAndCols(false, false, 1.0); }).find("has not been"),
+            std::string::npos);
+  EXPECT_TRUE(xls.IsRowMarkedForAutofit(1));
   xls.MarkColForAutofit(3, true, 1.0, 0, 0, 0, false);
   EXPECT_TRUE(xls.IsColMarkedForAutofit(3));
   EXPECT_FALSE(xls.IsColMarkedForAutofit(4));

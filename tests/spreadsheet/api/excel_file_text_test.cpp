@@ -141,5 +141,25 @@ TEST_F(ExcelFileText, CellsShowTheTextTheirFormatDisplays) {
   EXPECT_EQ(MessageOf([&] { closed.SetCellFromString(1, 1, TRichString(u"1")); }), "There is no open file.");
 }
 
+TEST_F(ExcelFileText, ACellCopiedFromAnotherWorkbookMovesItsReferences) {
+  DAziZada source;
+  source.NewFile(2);
+  source.Set_ActiveSheet(2);
+  source.SetCellValue(1, 2, TCellValue(TFormula::Create(u"=A1*2")), -1);
+  source.SetCellValue(1, 3, UString(u"copied text"), -1);
+  Xls.SetCellValue(3, 3, 21.0, -1);
+  Xls.CopyCell(&source, 2, 1, 1, 2, 3, 4, TRangeCopyMode::All);
+  Xls.CopyCell(&source, 2, 1, 1, 3, 5, 5, TRangeCopyMode::All);
+  EXPECT_EQ(Xls.GetCellValue(3, 4).AsFormula().Text(), u"=C3*2");
+  EXPECT_EQ(Xls.GetCellValue(5, 5).AsString().Value(), u"copied text");
+  Xls.Recalc(false);
+  EXPECT_EQ(Xls.GetCellValue(3, 4).AsFormula().FormulaResult().AsNumber(), 42);
+  // No source workbook: nothing happens; a sheet outside it is refused.
+  Xls.CopyCell(nullptr, 1, 1, 1, 1, 3, 4, TRangeCopyMode::All);
+  EXPECT_TRUE(Xls.GetCellValue(3, 4).IsFormula());
+  EXPECT_NE(MessageOf([&] { Xls.CopyCell(&source, 3, 1, 1, 1, 3, 4, TRangeCopyMode::All); }), "");
+  EXPECT_TRUE(Xls.GetCellValue(3, 4).IsFormula());
+}
+
 }  // namespace
 }  // namespace dedodiv

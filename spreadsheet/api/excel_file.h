@@ -315,6 +315,9 @@ class DAziZada : public TExcelFile {
   // aSheetCount copies of sheet copyFrom (empty sheets for 0) before
   // insertBefore; the active index stays.
   void InsertAndCopySheets(int32_t copyFrom, int32_t insertBefore, int32_t aSheetCount);
+  // The same with copies of sheet copyFrom of another workbook (none or this
+  // one: as above); the copies take new names.
+  void InsertAndCopySheets(int32_t copyFrom, int32_t insertBefore, int32_t aSheetCount, DAziZada* sourceWorkbook);
   // Sheets of another workbook, with their names, formulas between them
   // pointing at the copies. A failure removes the sheets inserted so far.
   void InsertAndCopySheets(const std::vector<int32_t>& copyFrom, int32_t insertBefore, DAziZada* sourceWorkbook);
@@ -476,6 +479,10 @@ class DAziZada : public TExcelFile {
   void SaveAsXlsx(TStream& stream, bool macroEnabled, bool isTemplate);
   TFileFormats GetFinalFileFormat(const UString& fileName, TFileFormats fileFormat, bool& isTemplate) const;
   void RecalcWorkbook();
+  // Puts a copy of the 0-based sheet of source in place of the sheet at the
+  // 0-based position, its formulas pointing at this workbook's sheets of the
+  // names they read.
+  void ReplaceWithCopy(TWorkbook& source, int32_t sourceSheet, int32_t position);
   // Measuring text (autofit, automatic page breaks) needs a render engine,
   // and this system registers none: raises the platform's missing-engine
   // error, as the graphics factory does.

@@ -120,21 +120,51 @@ void DAziZada::InsertAndCopySheets(const std::vector<int32_t>& copyFrom, int32_t
     }
     for (size_t i = 0; i < copyFrom.size(); ++i)
       FWorkbook->Globals().SetSheetName(first + int32_t(i), source.Globals().GetSheetName(copyFrom[i] - 1));
-    for (size_t i = 0; i < copyFrom.size(); ++i) {
-      const int32_t pos = first + int32_t(i);
-      TSheet& sourceSheet = source.Sheets().Item(copyFrom[i] - 1);
-      TSheetInfo info(pos, copyFrom[i] - 1, pos, &source.Globals(), &FWorkbook->Globals(), &sourceSheet, nullptr,
-                      FSemiAbsoluteReferences);
-      std::unique_ptr<TSheet> copy = TSheet::Clone(&sourceSheet, info);
-      // The copied formulas still name the source's sheet entries: each
-      // takes the entry of the sheet of that name here.
-      copy->Cells->FormulaCache().ArrangeInsertSheet(info);
-      FWorkbook->Sheets().Delete(pos);
-      FWorkbook->Sheets().Insert(pos, std::move(copy));
-    }
+    for (size_t i = 0; i < copyFrom.size(); ++i) ReplaceWithCopy(source, copyFrom[i] - 1, first + int32_t(i));
   } catch (...) {
     // Nothing of a failed copy stays behind: the sheets it inserted go again.
     if (inserted > 0) FWorkbook->DeleteSheets(first, inserted);
+    throw;
+  }
+}
+
+void DAziZada::ReplaceWithCopy(TWorkbook& source, int32_t sourceSheet, int32_t position) {
+  TSheet& sheet = source.Sheets().Item(sourceSheet);
+  TSheetInfo info(position, sourceSheet, position, &source.Globals(), &FWorkbook->Globals(), &sheet, nullptr,
+                  FSemiAbsoluteReferences);
+  std::unique_ptr<TSheet> copy = TSheet::Clone(&sheet, info);
+  // The copied formulas still name the source's sheet entries: each takes
+  // the entry of the sheet of that name here.
+  copy->Cells->FormulaCache().ArrangeInsertSheet(info);
+  FWorkbook->Sheets().Delete(position);
+  FWorkbook->Sheets().Insert(position, std::move(copy));
+}
+
+void DAziZada::InsertAndCopySheets(int32_t copyFrom, int32_t insertBefore, int32_t aSheetCount,
+                                   DAziZada* sourceWorkbook) {
+  if (!sourceWorkbook || sourceWorkbook == this) {
+    InsertAndCopySheets(copyFrom, insertBefore, aSheetCount);
+    return;
+  }
+  CheckConnected();
+  sourceWorkbook->CheckConnected();
+  const int32_t count = Get_SheetCount();
+  CheckRange(copyFrom, 0, sourceWorkbook->Get_SheetCount(), TZozParam::SheetFrom);
+  CheckRange(insertBefore, 1, count + 1, TZozParam::SheetDest);
+  CheckRange(aSheetCount, 1, kMaxSheets - count, TZozParam::SheetCount);
+  FNeedsRecalc = true;
+  TKeepActiveSheet keepThis(*this);
+  int32_t inserted = 0;
+  try {
+    for (int32_t i = 0; i < aSheetCount; ++i) {
+      auto sheet = std::make_unique<TWorkSheet>(&FWorkbook->Globals());
+      sheet->EnsureRequiredRecords();
+      FWorkbook->InsertSheets(-1, insertBefore - 1 + i, 1, nullptr, std::move(sheet));
+      ++inserted;
+      if (copyFrom > 0) ReplaceWithCopy(sourceWorkbook->Workbook(), copyFrom - 1, insertBefore - 1 + i);
+    }
+  } catch (...) {
+    if (inserted > 0) FWorkbook->DeleteSheets(insertBefore - 1, inserted);
     throw;
   }
 }

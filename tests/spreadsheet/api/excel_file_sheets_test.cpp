@@ -134,6 +134,21 @@ TEST(ExcelFileSheets, SheetsCopiedFromAnotherWorkbookKeepTheirNamesAndLinks) {
   EXPECT_EQ(source.GetCellValue(2, 1, 1, xf).AsNumber(), 5);
 }
 
+TEST(ExcelFileSheets, CopiesOfOneSheetOfAnotherWorkbookTakeNewNames) {
+  DAziZada source;
+  TwoLinkedSheets(source);
+  DAziZada xls;
+  xls.NewFile(2);
+  xls.InsertAndCopySheets(2, 1, 2, &source);
+  EXPECT_EQ(xls.Get_SheetCount(), 4);
+  EXPECT_EQ(SheetNames(xls)[2], u"Sheet1");
+  EXPECT_EQ(SheetNames(xls)[3], u"Sheet2");
+  EXPECT_EQ(FormulaText(xls, 1, 1, 2), u"=A1+1");
+  EXPECT_EQ(FormulaText(xls, 2, 1, 2), u"=A1+1");
+  xls.Recalc(true);
+  EXPECT_EQ(FormulaNumber(xls, 2, 1, 2), 6);
+}
+
 TEST(ExcelFileSheets, AFailedCopyFromAnotherWorkbookLeavesNoSheetBehind) {
   DAziZada source;
   TwoLinkedSheets(source);

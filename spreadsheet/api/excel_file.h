@@ -37,6 +37,7 @@ namespace dedodiv {
 class TStream;
 class TWorkbook;
 class TSheet;
+class TWindow2Record;
 class TFunctionCache;
 class TRecalcCaches;
 class TRichString;
@@ -405,6 +406,20 @@ class DAziZada : public TExcelFile {
   int32_t Get_ColCountOnlyData() const;
   int32_t Get_DataValidationCount() const;
   int32_t Get_HyperLinkCount() const;
+  // Zoom of the active sheet in the active window, 10..400 percent.
+  int32_t Get_SheetZoom() const;
+  void Set_SheetZoom(int32_t value);
+  int32_t Get_SheetOptions() const;
+  void Set_SheetOptions(int32_t value);
+  bool Get_ShowGridLines() const;
+  void Set_ShowGridLines(bool value);
+  bool Get_ShowGridHeadings() const;
+  void Set_ShowGridHeadings(bool value);
+  bool Get_ShowFormulaText() const;
+  void Set_ShowFormulaText(bool value);
+  // False when no sheet is active.
+  bool Get_HideZeroValues() const;
+  void Set_HideZeroValues(bool value);
   bool Get_PrintGridLines() const;
   void Set_PrintGridLines(bool value);
   bool Get_PrintHeadings() const;
@@ -479,6 +494,9 @@ class DAziZada : public TExcelFile {
   void SaveAsXlsx(TStream& stream, bool macroEnabled, bool isTemplate);
   TFileFormats GetFinalFileFormat(const UString& fileName, TFileFormats fileFormat, bool& isTemplate) const;
   void RecalcWorkbook();
+  // The active sheet's view record in the active window (the sheet's
+  // windows first brought to one per workbook window).
+  TWindow2Record& CurrentWindow2() const;
   // Puts a copy of the 0-based sheet of source in place of the sheet at the
   // 0-based position, its formulas pointing at this workbook's sheets of the
   // names they read.

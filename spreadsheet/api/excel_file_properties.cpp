@@ -2,9 +2,13 @@
 // object keeps itself, the active sheet's name, visibility and sizes, the
 // print and outline flags, and the workbook-wide calculation options.
 
+#include <algorithm>
+
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/core/messages.h"
+#include "spreadsheet/model/windows.h"
 #include "spreadsheet/model/workbook.h"
+#include "spreadsheet/records/sheet_view_records.h"
 
 namespace dedodiv {
 
@@ -184,6 +188,45 @@ int32_t DAziZada::Get_HyperLinkCount() const {
   CheckConnected();
   return ActiveSheetObject().HLinks->Count();
 }
+
+// --- The active sheet's view in the active window ---
+
+TWindow2Record& DAziZada::CurrentWindow2() const {
+  CheckConnected();
+  TSheet& sheet = ActiveSheetObject();
+  const int32_t windows = Get_WindowCount();
+  sheet.Windows->FixWindows(windows, sheet.SheetType() == TSheetType::Chart);
+  CheckRange(FActiveWindow, 1, windows, TZozParam::Window);
+  TWindow& window = *sheet.Windows->Window[size_t(FActiveWindow - 1)];
+  if (!window.Window2) TZozMessages::ThrowException(TZozErr::ErrInternal);
+  return *window.Window2;
+}
+
+int32_t DAziZada::Get_SheetZoom() const {
+  CurrentWindow2();
+  return ActiveSheetObject().Windows->GetZoom(FActiveWindow - 1);
+}
+
+void DAziZada::Set_SheetZoom(int32_t value) {
+  CurrentWindow2();
+  ActiveSheetObject().Windows->SetZoom(FActiveWindow - 1, std::clamp(value, 10, 400));
+}
+
+int32_t DAziZada::Get_SheetOptions() const { return CurrentWindow2().Get_Options(); }
+void DAziZada::Set_SheetOptions(int32_t value) { CurrentWindow2().Set_Options(value); }
+bool DAziZada::Get_ShowGridLines() const { return CurrentWindow2().Get_ShowGridLines(); }
+void DAziZada::Set_ShowGridLines(bool value) { CurrentWindow2().Set_ShowGridLines(value); }
+bool DAziZada::Get_ShowGridHeadings() const { return CurrentWindow2().Get_ShowGridHeadings(); }
+void DAziZada::Set_ShowGridHeadings(bool value) { CurrentWindow2().Set_ShowGridHeadings(value); }
+bool DAziZada::Get_ShowFormulaText() const { return CurrentWindow2().Get_ShowFormulaText(); }
+void DAziZada::Set_ShowFormulaText(bool value) { CurrentWindow2().Set_ShowFormulaText(value); }
+
+bool DAziZada::Get_HideZeroValues() const {
+  if (FActiveSheet < 1) return false;
+  return CurrentWindow2().Get_HideZeroValues();
+}
+
+void DAziZada::Set_HideZeroValues(bool value) { CurrentWindow2().Set_HideZeroValues(value); }
 
 // --- Print and outline flags of the active sheet ---
 

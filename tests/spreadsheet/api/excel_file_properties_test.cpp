@@ -71,5 +71,29 @@ TEST(ExcelFileProperties, TheActiveSheetsNameVisibilityAndDefaults) {
   EXPECT_TRUE(xls.Get_OptionsR1C1());
 }
 
+TEST(ExcelFileProperties, TheActiveSheetsViewInTheActiveWindow) {
+  DAziZada closed;
+  EXPECT_FALSE(closed.Get_HideZeroValues());
+  EXPECT_EQ(MessageOf([&] { closed.Get_ShowGridLines(); }), "There is no open file.");
+  DAziZada xls;
+  xls.NewFile(2);
+  EXPECT_EQ(xls.Get_SheetZoom(), 100);
+  xls.Set_SheetZoom(5);
+  EXPECT_EQ(xls.Get_SheetZoom(), 10);
+  xls.Set_SheetZoom(1000);
+  EXPECT_EQ(xls.Get_SheetZoom(), 400);
+  EXPECT_TRUE(xls.Get_ShowGridLines());
+  xls.Set_ShowGridLines(false);
+  xls.Set_HideZeroValues(true);
+  xls.Set_ShowFormulaText(true);
+  EXPECT_FALSE(xls.Get_ShowGridLines());
+  EXPECT_TRUE(xls.Get_HideZeroValues());
+  EXPECT_EQ(xls.Get_SheetOptions() & 1, 1);
+  // The other sheet keeps its own view.
+  xls.Set_ActiveSheet(2);
+  EXPECT_TRUE(xls.Get_ShowGridLines());
+  EXPECT_EQ(xls.Get_SheetZoom(), 100);
+}
+
 }  // namespace
 }  // namespace dedodiv

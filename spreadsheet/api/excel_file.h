@@ -29,6 +29,8 @@
 #include "spreadsheet/api/user_defined_function.h"
 #include "spreadsheet/api/workbook_enums.h"
 #include "spreadsheet/core/base64_uri.h"
+#include "spreadsheet/core/nullable.h"
+#include "spreadsheet/values/number_format.h"
 #include "spreadsheet/values/cell_range.h"
 #include "spreadsheet/values/cell_value.h"
 
@@ -38,6 +40,7 @@ class TStream;
 class TWorkbook;
 class TSheet;
 class TWindow2Record;
+class TSetupRecord;
 class TFunctionCache;
 class TRecalcCaches;
 class TRichString;
@@ -420,6 +423,21 @@ class DAziZada : public TExcelFile {
   // False when no sheet is active.
   bool Get_HideZeroValues() const;
   void Set_HideZeroValues(bool value);
+  // The page setup of the active sheet; setting the scale, copies or
+  // resolutions first initialises the printer-dependent values.
+  int32_t Get_PrintScale() const;
+  void Set_PrintScale(int32_t value);
+  int32_t Get_PrintCopies() const;
+  void Set_PrintCopies(int32_t value);
+  int32_t Get_PrintNumberOfHorizontalPages() const;
+  void Set_PrintNumberOfHorizontalPages(int32_t value);
+  int32_t Get_PrintNumberOfVerticalPages() const;
+  void Set_PrintNumberOfVerticalPages(int32_t value);
+  NullableInt32 Get_PrintFirstPageNumber() const;
+  void Set_PrintFirstPageNumber(const NullableInt32& value);
+  // AsDisplayed when no sheet is active.
+  TPrintErrors Get_PrintErrors() const;
+  void Set_PrintErrors(TPrintErrors value);
   bool Get_PrintGridLines() const;
   void Set_PrintGridLines(bool value);
   bool Get_PrintHeadings() const;
@@ -497,6 +515,8 @@ class DAziZada : public TExcelFile {
   // The active sheet's view record in the active window (the sheet's
   // windows first brought to one per workbook window).
   TWindow2Record& CurrentWindow2() const;
+  // The active sheet's SETUP record, made when missing.
+  TSetupRecord& SetupRecord() const;
   // Puts a copy of the 0-based sheet of source in place of the sheet at the
   // 0-based position, its formulas pointing at this workbook's sheets of the
   // names they read.

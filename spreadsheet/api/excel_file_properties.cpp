@@ -6,7 +6,9 @@
 
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/core/messages.h"
+#include "spreadsheet/model/page_setup.h"
 #include "spreadsheet/model/windows.h"
+#include "spreadsheet/records/page_setup_records.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/records/sheet_view_records.h"
 
@@ -227,6 +229,37 @@ bool DAziZada::Get_HideZeroValues() const {
 }
 
 void DAziZada::Set_HideZeroValues(bool value) { CurrentWindow2().Set_HideZeroValues(value); }
+
+// --- Page setup of the active sheet ---
+
+TSetupRecord& DAziZada::SetupRecord() const {
+  CheckConnected();
+  TSheet& sheet = ActiveSheetObject();
+  if (!sheet.PageSetup->Setup()) sheet.PageSetup->EnsureRequiredRecords(sheet.SheetType() == TSheetType::Chart);
+  return *sheet.PageSetup->Setup();
+}
+
+int32_t DAziZada::Get_PrintScale() const {
+  const int32_t scale = SetupRecord().Get_Scale();
+  return scale <= 0 ? 100 : scale;
+}
+
+void DAziZada::Set_PrintScale(int32_t value) { SetupRecord().Set_Scale(value); }
+int32_t DAziZada::Get_PrintCopies() const { return SetupRecord().Get_Copies(); }
+void DAziZada::Set_PrintCopies(int32_t value) { SetupRecord().Set_Copies(value); }
+int32_t DAziZada::Get_PrintNumberOfHorizontalPages() const { return SetupRecord().Get_FitWidth(); }
+void DAziZada::Set_PrintNumberOfHorizontalPages(int32_t value) { SetupRecord().Set_FitWidth(value); }
+int32_t DAziZada::Get_PrintNumberOfVerticalPages() const { return SetupRecord().Get_FitHeight(); }
+void DAziZada::Set_PrintNumberOfVerticalPages(int32_t value) { SetupRecord().Set_FitHeight(value); }
+NullableInt32 DAziZada::Get_PrintFirstPageNumber() const { return SetupRecord().Get_PageStart(); }
+void DAziZada::Set_PrintFirstPageNumber(const NullableInt32& value) { SetupRecord().Set_PageStart(value); }
+
+TPrintErrors DAziZada::Get_PrintErrors() const {
+  if (FActiveSheet < 1) return TPrintErrors::AsDisplayed;
+  return SetupRecord().Get_PrintErrors();
+}
+
+void DAziZada::Set_PrintErrors(TPrintErrors value) { SetupRecord().Set_PrintErrors(value); }
 
 // --- Print and outline flags of the active sheet ---
 

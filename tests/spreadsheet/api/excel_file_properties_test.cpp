@@ -95,5 +95,25 @@ TEST(ExcelFileProperties, TheActiveSheetsViewInTheActiveWindow) {
   EXPECT_EQ(xls.Get_SheetZoom(), 100);
 }
 
+TEST(ExcelFileProperties, ThePageSetupOfTheActiveSheet) {
+  DAziZada closed;
+  EXPECT_EQ(closed.Get_PrintErrors(), TPrintErrors::AsDisplayed);
+  DAziZada xls;
+  xls.NewFile(1);
+  EXPECT_EQ(xls.Get_PrintScale(), 100);
+  EXPECT_NE(MessageOf([&] { xls.Set_PrintCopies(70000); }).find("\"PrintCopies\""), std::string::npos);
+  xls.Set_PrintCopies(3);
+  EXPECT_EQ(xls.Get_PrintCopies(), 3);
+  EXPECT_EQ(xls.Get_PrintScale(), 100);
+  xls.Set_PrintScale(85);
+  EXPECT_EQ(xls.Get_PrintScale(), 85);
+  xls.Set_PrintFirstPageNumber(NullableInt32(5));
+  EXPECT_EQ(xls.Get_PrintFirstPageNumber().Value(), 5);
+  xls.Set_PrintFirstPageNumber(NullableInt32::Null());
+  EXPECT_TRUE(xls.Get_PrintFirstPageNumber().IsNull());
+  xls.Set_PrintErrors(TPrintErrors::AsNA);
+  EXPECT_EQ(xls.Get_PrintErrors(), TPrintErrors::AsNA);
+}
+
 }  // namespace
 }  // namespace dedodiv

@@ -38,6 +38,7 @@ namespace dedodiv {
 
 class TStream;
 class TWorkbook;
+class TWorkbookGlobals;
 class TSheet;
 class TWindow2Record;
 class TSetupRecord;
@@ -521,6 +522,9 @@ class DAziZada : public TExcelFile {
   // 0-based position, its formulas pointing at this workbook's sheets of the
   // names they read.
   void ReplaceWithCopy(TWorkbook& source, int32_t sourceSheet, int32_t position);
+  // The cell, row and column formats of a sheet copied from another
+  // workbook, made formats of this one.
+  void MoveFormatsHere(TWorkbookGlobals& sourceGlobals, TSheet& sheet);
   // Measuring text (autofit, automatic page breaks) needs a render engine,
   // and this system registers none: raises the platform's missing-engine
   // error, as the graphics factory does.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/core/dedodiv_exception.h"
@@ -136,8 +137,34 @@ void DAziZada::ReplaceWithCopy(TWorkbook& source, int32_t sourceSheet, int32_t p
   // The copied formulas still name the source's sheet entries: each takes
   // the entry of the sheet of that name here.
   copy->Cells->FormulaCache().ArrangeInsertSheet(info);
+  MoveFormatsHere(source.Globals(), *copy);
   FWorkbook->Sheets().Delete(position);
   FWorkbook->Sheets().Insert(position, std::move(copy));
+}
+
+void DAziZada::MoveFormatsHere(TWorkbookGlobals& sourceGlobals, TSheet& sheet) {
+  TWorkbookGlobals& here = FWorkbook->Globals();
+  if (&sourceGlobals == &here) return;
+  // A format index of the other workbook names another format here (or
+  // none): each becomes the index of an equal format of this workbook.
+  std::unordered_map<int32_t, int32_t> moved;
+  const auto fix = [&](int32_t xf) {
+    const auto found = moved.find(xf);
+    if (found != moved.end()) return found->second;
+    const int32_t result = TCellList::FixCopyFormat(&sourceGlobals, &here, xf);
+    moved.emplace(xf, result);
+    return result;
+  };
+  TCellList& cells = *sheet.Cells;
+  for (int32_t row = 0; row < cells.Count(); ++row) {
+    TCellAndRowRecordList* r = cells.CellsAt(row);
+    if (!r) continue;
+    for (int32_t i = 0; i < r->Count(); ++i) r->SetXF(i, fix(r->Item(i).Get_XF()));
+    if (r->RowRecord && r->RowRecord->IsFormatted()) r->RowRecord->Set_XF(fix(r->RowRecord->Get_XF()));
+  }
+  TColInfoList& columns = *sheet.Columns;
+  for (int32_t i = 0; i < columns.Count(); ++i)
+    if (TColInfo* column = columns.ColumnAtPos(i)) column->XF = fix(column->XF);
 }
 
 void DAziZada::InsertAndCopySheets(int32_t copyFrom, int32_t insertBefore, int32_t aSheetCount,

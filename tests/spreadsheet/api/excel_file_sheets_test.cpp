@@ -12,6 +12,7 @@
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/api/excel_file_test_support.h"
 #include "spreadsheet/values/formula_contents.h"
+#include "spreadsheet/values/rich_string.h"
 
 namespace dedodiv {
 namespace {
@@ -147,6 +148,35 @@ TEST(ExcelFileSheets, CopiesOfOneSheetOfAnotherWorkbookTakeNewNames) {
   EXPECT_EQ(FormulaText(xls, 2, 1, 2), u"=A1+1");
   xls.Recalc(true);
   EXPECT_EQ(FormulaNumber(xls, 2, 1, 2), 6);
+}
+
+// Format indexes of the other workbook name other formats here: a copied
+// sheet's cells, rows and columns take equal formats of this workbook.
+TEST(ExcelFileSheets, FormatsTravelWithASheetCopiedFromAnotherWorkbook) {
+  TTempFolder folder;
+  DAziZada source;
+  source.NewFile(1);
+  source.SetCellFromString(1, 1, TRichString(u"12%"));
+  source.SetCellFromString(2, 1, TRichString(u"1E3"));
+  int32_t percentXf = -1;
+  source.GetCellValue(1, 1, 1, percentXf);
+  source.SetColFormat(3, percentXf, false);
+  DAziZada xls;
+  xls.NewFile(1);
+  xls.SetCellFromString(1, 1, TRichString(u"1E3"));  // this workbook's own formats come first
+  xls.InsertAndCopySheets(1, 2, 1, &source);
+  xls.Set_ActiveSheet(2);
+  EXPECT_EQ(xls.GetStringFromCell(1, 1).Value(), u"12%");
+  EXPECT_EQ(xls.GetStringFromCell(2, 1).Value(), u"1.00E+03");
+  int32_t xf = -1;
+  xls.GetCellValue(1, 1, xf);
+  EXPECT_EQ(xls.GetColFormat(3), xf);
+  xls.Save(folder.File("copied.xlsx"));
+  DAziZada copy;
+  copy.Open(folder.File("copied.xlsx"));
+  copy.Set_ActiveSheet(2);
+  EXPECT_EQ(copy.GetStringFromCell(1, 1).Value(), u"12%");
+  EXPECT_EQ(copy.GetStringFromCell(2, 1).Value(), u"1.00E+03");
 }
 
 TEST(ExcelFileSheets, AFailedCopyFromAnotherWorkbookLeavesNoSheetBehind) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "spreadsheet/api/excel_file_test_support.h"
 #include "spreadsheet/values/formula_contents.h"
 #include "spreadsheet/values/rich_string.h"
+#include "support/peer_script.h"
 
 namespace dedodiv {
 namespace {
@@ -85,6 +87,18 @@ TEST(ExcelFileSheets, InsertedCopiedRenamedAndDeletedSheetsKeepFormulasPointingR
   EXPECT_EQ(xls.Get_ActiveSheet(), 3);
   EXPECT_EQ(xls.Get_SheetName(), u"Scores");
   EXPECT_EQ(FormulaText(xls, 1, 1, 2), u"=Scores!A1*2");
+  // Another program reads the same sheets and formulas from the saved file.
+  if (::testing_support::PythonHasModule("/usr/bin/python3", "openpyxl")) {
+    TTempFolder folder;
+    xls.Save(folder.File("sheets.xlsx"));
+    std::string out;
+    ASSERT_TRUE(::testing_support::RunPeerScript("/usr/bin/python3", "openpyxl_sheet_cells",
+                                                 ReadBytes(folder.Path / "sheets.xlsx"), out));
+    const std::vector<std::string> lines = SplitLines(out);
+    for (const char* line : {"sheet=Sheet1|B1:B1", "sheet=Scores|A1:B1", "B1|f|=Scores!A1*2", "B1|f|=A1+1"})
+      EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line << "\n" << out;
+  }
+
   // Deleting the sheet a formula reads leaves #REF! behind.
   xls.DeleteSheet(3, 1);
   EXPECT_EQ(xls.Get_ActiveSheet(), 2);

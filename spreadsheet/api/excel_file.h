@@ -342,6 +342,10 @@ class DAziZada : public TExcelFile {
   int32_t GetKeepColsTogether(int32_t col) const;
   bool HasKeepRowsTogether() const;
   bool HasKeepColsTogether() const;
+  // Writes each row's (column's) level as a number into column col (row
+  // row) with format xf, to inspect the levels in the sheet.
+  void DumpKeepRowsTogetherLevels(int32_t col, int32_t xf);
+  void DumpKeepColsTogetherLevels(int32_t row, int32_t xf);
   void AutoPageBreaks(int32_t percentOfUsedSheet, int32_t pageScale);
 
   // --- Text in cells (excel_file_text.cpp) ---

@@ -270,6 +270,20 @@ void DAziZada::ClearPageBreaks() {
   ActiveSheetObject().SheetGlobals->VPageBreaks->Clear();
 }
 
+void DAziZada::DumpKeepRowsTogetherLevels(int32_t col, int32_t xf) {
+  CheckConnected();
+  CheckCol(col);
+  const int32_t rows = Get_RowCount();
+  for (int32_t row = 1; row <= rows; ++row) SetCellValue(row, col, GetKeepRowsTogether(row), xf);
+}
+
+void DAziZada::DumpKeepColsTogetherLevels(int32_t row, int32_t xf) {
+  CheckConnected();
+  CheckRow(row);
+  const int32_t cols = Get_ColCount();
+  for (int32_t col = 1; col <= cols; ++col) SetCellValue(row, col, GetKeepColsTogether(col), xf);
+}
+
 void DAziZada::AutoPageBreaks(int32_t percentOfUsedSheet, int32_t pageScale) {
   CheckConnected();
   CheckRange(percentOfUsedSheet, 0, 100, TZozParam::PercentOfUsedSheet);

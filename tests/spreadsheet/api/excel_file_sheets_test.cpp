@@ -251,6 +251,10 @@ TEST(ExcelFileSheets, PageBreaksAndKeepTogetherLevels) {
   EXPECT_EQ(xls.GetKeepRowsTogether(5), 0);
   EXPECT_EQ(xls.GetKeepColsTogether(2), 1);
   EXPECT_TRUE(xls.HasKeepColsTogether());
+  xls.SetCellValue(5, 1, 1.0, -1);
+  xls.DumpKeepRowsTogetherLevels(3, -1);
+  EXPECT_EQ(xls.GetCellValue(3, 3).AsNumber(), 3);
+  EXPECT_EQ(xls.GetCellValue(5, 3).AsNumber(), 0);
 
   EXPECT_NE(MessageOf([&] { xls.AutoPageBreaks(50, 40); }).find("PageScale"), std::string::npos);
   EXPECT_NE(EngineMessageOf([&] { xls.AutoPageBreaks(50, 100); }).find("has not been initialized"),

@@ -47,6 +47,9 @@ TEST(ExcelFileProperties, TheActiveSheetsNameVisibilityAndDefaults) {
   EXPECT_EQ(xls.Get_SheetCountVisible(), 2);
   EXPECT_EQ(xls.GetSheetVisible(3), TXlsSheetVisible::Hidden);
   EXPECT_EQ(xls.Get_SheetType(), TSheetType::Worksheet);
+  // Sheets outside the list are refused by the model's lists.
+  EXPECT_NE(MessageOf([&] { xls.GetSheetVisible(9); }), "");
+  EXPECT_NE(MessageOf([&] { xls.GetSheetType(0); }), "");
   EXPECT_NE(MessageOf([&] { xls.Set_FirstSheetVisible(4); }).find("FirstSheetVisible"), std::string::npos);
   xls.Set_FirstSheetVisible(2);
   EXPECT_EQ(xls.Get_FirstSheetVisible(), 2);

@@ -201,6 +201,8 @@ class TCoreExcelFile {
   // user-defined function runs, so it reads cells under the same state.
   virtual void PushCalcState(TCalcState& calcState, TCalcStack calcStack);
   virtual void PopCalcState() {}
+  // The calculation state last pushed; none outside a call.
+  virtual TCalcState* CurrentCalcState() { return nullptr; }
   // The defined name at the 1-based index evaluated in a new context at the
   // 1-based sheet, row 0, column 0; #N/A for an index without name or an
   // empty formula.

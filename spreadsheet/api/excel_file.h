@@ -12,18 +12,25 @@
 //
 // The operations live in one source per area: excel_file.cpp (object,
 // checks, colours, what formulas ask), excel_file_open.cpp, _cells.cpp,
-// _ranges.cpp, _recalc.cpp and _save.cpp.
+// _ranges.cpp, _recalc.cpp and _save.cpp; user-defined functions in _udf.cpp,
+// rows and columns in _rowcol.cpp, sheets and page breaks in _sheets.cpp and
+// workbook and sheet properties in _properties.cpp.
 
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "spreadsheet/api/core_excel_file.h"
 #include "spreadsheet/api/dropout_stack.h"
+#include "spreadsheet/api/user_defined_function.h"
 #include "spreadsheet/api/workbook_enums.h"
+#include "spreadsheet/core/base64_uri.h"
+#include "spreadsheet/core/nullable.h"
+#include "spreadsheet/values/number_format.h"
 #include "spreadsheet/values/cell_range.h"
 #include "spreadsheet/values/cell_value.h"
 
@@ -31,7 +38,10 @@ namespace dedodiv {
 
 class TStream;
 class TWorkbook;
+class TWorkbookGlobals;
 class TSheet;
+class TWindow2Record;
+class TSetupRecord;
 class TFunctionCache;
 class TRecalcCaches;
 class TRichString;
@@ -204,6 +214,250 @@ class DAziZada : public TExcelFile {
   bool Get_RecoveryMode() const override { return FRecoveryMode; }
   void Set_RecoveryMode(bool value) { FRecoveryMode = value; }
 
+  // --- User-defined functions (excel_file_udf.cpp) ---
+  // Functions are found built-in first, then in this workbook's list, then in
+  // the process-wide list; names in any letter case. A name already taken in
+  // the list raises "Duplicated key in uDictionary" and stores nothing (the
+  // function is then freed).
+  void AddUserDefinedFunction(TUserDefinedFunctionScope scope, TUserDefinedFunctionLocation location,
+                              std::unique_ptr<TUserDefinedFunction> function);
+  void ClearUserDefinedFunctions(TUserDefinedFunctionScope scope);
+  bool RemoveUserDefinedFunction(TUserDefinedFunctionScope scope, const std::u16string& name);
+  // By internal name; none when not registered.
+  std::shared_ptr<TUserDefinedFunctionContainer> GetUserDefinedFunction(const std::u16string& name) const;
+  std::shared_ptr<TUserDefinedFunctionContainer> FindUserDefinedFunctionByDisplayName(
+      const std::u16string& displayName) const;
+  const TUserDefinedFunctionContainer* GetUserDefinedFunctionFromDisplayName(
+      const std::u16string& displayFunctionName) const override;
+  bool IsDefinedFunction(const std::u16string& name) const override;
+  bool IsDefinedFunction(const std::u16string& name, TUserDefinedFunctionLocation& location) const;
+  TFormulaValue EvaluateUserDefinedFunction(const std::u16string& name, const TUdfEventArgs& args,
+                                            const std::vector<TFormulaValue>& values) override;
+  void EnsureAddInExternalName(const std::u16string& functionName, int32_t& externSheet,
+                               int32_t& externName) override;
+  int32_t EnsureExternName(int32_t externSheet, const std::u16string& name) override;
+  using TCoreExcelFile::GetNamedRangeData;
+  // Add-in entries answer with the function's name; the others as the base.
+  const TParsedTokenList* GetNamedRangeData(int32_t externSheet, int32_t nameIndex, std::u16string& externFileName,
+                                            std::u16string& nameText, int32_t& sheetIndex, bool& isAddin,
+                                            bool& error) const override;
+  // The calculation state of the formula whose user-defined function runs,
+  // for the cells the function reads.
+  void PushCalcState(TCalcState& calcState, TCalcStack calcStack) override;
+  void PopCalcState() override;
+  TCalcState* CurrentCalcState() override { return FCalcStates.empty() ? nullptr : FCalcStates.back(); }
+  // The add-in functions that ship with the library.
+  static std::unique_ptr<TCustomFormulaList> GetBuiltInUserDefFunctions();
+
+  // --- Rows and columns of the active sheet (excel_file_rowcol.cpp) ---
+  // Rows and columns from 1; heights in twips, widths in 1/256 of a digit.
+  // Reading never creates a row or a column run.
+  bool IsEmptyRow(int32_t row) const;
+  bool IsNotFormattedCol(int32_t col) const;
+  int32_t GetRowFormat(int32_t row) const;
+  int32_t GetRowFormat(int32_t sheet, int32_t row) const;
+  void SetRowFormat(int32_t row, int32_t xf, bool resetRow);
+  int32_t GetColFormat(int32_t col) const;
+  int32_t GetColFormat(int32_t sheet, int32_t col) const;
+  void SetColFormat(int32_t col, int32_t xf, bool resetColumn);
+  void SetColFormat(int32_t col1, int32_t col2, int32_t xf, bool resetColumn);
+  // The row's option byte with bit 8 set; 0 for a row without record.
+  int32_t GetRowOptions(int32_t row) const;
+  void SetRowOptions(int32_t row, int32_t options);
+  int32_t GetColOptions(int32_t col) const;
+  void SetColOptions(int32_t col, int32_t options);
+  int32_t GetRowHeight(int32_t row) const;
+  int32_t GetRowHeight(int32_t sheet, int32_t row, bool hiddenIsZero) const;
+  // Above 8190 (negative values read as unsigned 16-bit) stores 8190.
+  void SetRowHeight(int32_t row, int32_t height);
+  int32_t GetColWidth(int32_t col) const { return GetColWidth(col, false); }
+  int32_t GetColWidth(int32_t col, bool hiddenIsZero) const;
+  int32_t GetColWidth(int32_t sheet, int32_t col, bool hiddenIsZero) const;
+  void SetColWidth(int32_t col, int32_t width);
+  void SetColWidth(int32_t col1, int32_t col2, int32_t width);
+  // Unchecked, for the library's own layers.
+  void SetColWidthInternal(int32_t col, int32_t width);
+  int32_t DefaultRowHeightVisual(bool useDefaultRowHeightAutomatic) const;
+  bool GetRowHidden(int32_t row) const;
+  bool GetRowHidden(int32_t sheet, int32_t row) const;
+  void SetRowHidden(int32_t row, bool hide);
+  bool GetColHidden(int32_t col) const;
+  void SetColHidden(int32_t col, bool hide);
+  void SetColHidden(int32_t col1, int32_t col2, bool hide);
+  bool GetAutoRowHeight(int32_t row) const;
+  void SetAutoRowHeight(int32_t row, bool autoRowHeight);
+  // Outline levels 0..7 (the model clamps).
+  int32_t GetRowOutlineLevel(int32_t row) const;
+  void SetRowOutlineLevel(int32_t row1, int32_t row2, int32_t level);
+  int32_t GetColOutlineLevel(int32_t col) const;
+  void SetColOutlineLevel(int32_t col1, int32_t col2, int32_t level);
+  // On a row without record nothing is stored.
+  void MarkRowForAutofit(int32_t row, bool autofit, double adjustment, int32_t adjustmentFixed, int32_t minHeight,
+                         int32_t maxHeight, bool isMerged);
+  bool IsRowMarkedForAutofit(int32_t row) const;
+  void AutofitMarkedRowsAndCols(bool keepSizesAutomatic, bool ignoreStringsOnColumnFit, double adjustment);
+  void MarkColForAutofit(int32_t col, bool autofit, double adjustment, int32_t adjustmentFixed, int32_t minWidth,
+                         int32_t maxWidth, bool isMerged);
+  bool IsColMarkedForAutofit(int32_t col) const;
+  // Autofit measures text through the render engine, which this system does
+  // not register: after their checks and a pending recalculation they raise.
+  void AutofitRow(int32_t row1, int32_t row2, bool autofitNotAutofittingRows, bool keepHeightAutomatic,
+                  double adjustment);
+  void AutofitCol(int32_t col1, int32_t col2, bool ignoreStrings, double adjustment);
+  void AutofitRowsOnWorkbook(bool autofitNotAutofittingRows, bool keepSizesAutomatic, double adjustment);
+  int32_t ColCountInRow(int32_t row) const;
+  int32_t ColCountInRow(int32_t sheet, int32_t row) const;
+  int32_t ColFromIndex(int32_t row, int32_t colIndex) const;
+  int32_t ColFromIndex(int32_t sheet, int32_t row, int32_t colIndex) const;
+  int32_t ColToIndex(int32_t row, int32_t col) const;
+  int32_t ColToIndex(int32_t sheet, int32_t row, int32_t col) const;
+  std::vector<TColumnBlock> GetColumnBlocks(int32_t sourceSheet, int32_t firstCol, int32_t lastCol) const;
+
+  // --- Sheets and page breaks (excel_file_sheets.cpp) ---
+  int32_t GetSheetIndexFromID(const TGUID& sheetID) const;
+  TXlsSheetVisible GetSheetVisible(int32_t sheet) const;
+  TSheetType GetSheetType(int32_t sheet) const;
+  bool GetSheetSelected(int32_t sheetIndex) const;
+  void SetSheetSelected(int32_t sheetIndex, bool selected);
+  // aSheetCount copies of sheet copyFrom (empty sheets for 0) before
+  // insertBefore; the active index stays.
+  void InsertAndCopySheets(int32_t copyFrom, int32_t insertBefore, int32_t aSheetCount);
+  // The same with copies of sheet copyFrom of another workbook (none or this
+  // one: as above); the copies take new names.
+  void InsertAndCopySheets(int32_t copyFrom, int32_t insertBefore, int32_t aSheetCount, DAziZada* sourceWorkbook);
+  // Sheets of another workbook, with their names, formulas between them
+  // pointing at the copies. A failure removes the sheets inserted so far.
+  void InsertAndCopySheets(const std::vector<int32_t>& copyFrom, int32_t insertBefore, DAziZada* sourceWorkbook);
+  void ClearSheet();
+  void DeleteSheet(int32_t aSheetCount);
+  void DeleteSheet(int32_t aSheet, int32_t aSheetCount);
+  bool HasHPageBreak(int32_t row) const;
+  void InsertHPageBreak(int32_t row, bool goesAfter = true);
+  void DeleteHPageBreak(int32_t row);
+  bool HasVPageBreak(int32_t col) const;
+  void InsertVPageBreak(int32_t col, bool goesAfter = true);
+  void DeleteVPageBreak(int32_t col);
+  void ClearPageBreaks();
+  void KeepRowsTogether(int32_t row1, int32_t row2, int32_t level, bool replaceBiggerLevels);
+  void KeepColsTogether(int32_t col1, int32_t col2, int32_t level, bool replaceBiggerLevels);
+  int32_t GetKeepRowsTogether(int32_t row) const;
+  int32_t GetKeepColsTogether(int32_t col) const;
+  bool HasKeepRowsTogether() const;
+  bool HasKeepColsTogether() const;
+  // Writes each row's (column's) level as a number into column col (row
+  // row) with format xf, to inspect the levels in the sheet.
+  void DumpKeepRowsTogetherLevels(int32_t col, int32_t xf);
+  void DumpKeepColsTogetherLevels(int32_t row, int32_t xf);
+  void AutoPageBreaks(int32_t percentOfUsedSheet, int32_t pageScale);
+
+  // --- Text in cells (excel_file_text.cpp) ---
+  // What typed text means under the current format settings: a formula
+  // (when it parses), a number (percent, currency and exponent forms get a
+  // format that shows them so), a boolean, a date or time (with a date or
+  // time format unless the cell's own shows it as typed), else the text,
+  // made to wrap when it holds a line feed. xf is the cell's format and
+  // becomes the format to store.
+  TCellValue ConvertString(const TRichString& value, int32_t& xf, std::span<const UString> dateFormats);
+  // A negative xf keeps the cell's format.
+  void SetCellFromString(int32_t sheet, int32_t row, int32_t col, const TRichString& value, int32_t xf,
+                         std::span<const UString> dateFormats);
+  void SetCellFromString(int32_t row, int32_t col, const TRichString& value, int32_t xf = -1);
+  // The text the cell's number format displays, and the colour it asks for.
+  TRichString GetStringFromCell(int32_t sheet, int32_t row, int32_t col, TUIColor& color, bool ignorePrintErrors);
+  TRichString GetStringFromCell(int32_t row, int32_t col);
+  // One cell of a sheet of this or another workbook onto a sheet of this
+  // one, as the copy mode says; formulas are re-based for the distance.
+  void CopyCell(DAziZada* sourceWorkbook, int32_t sourceSheet, int32_t destSheet, int32_t sourceRow,
+                int32_t sourceCol, int32_t destRow, int32_t destCol, TRangeCopyMode copyMode);
+  // The built-in format (14, 17, 18-22) that shows a typed date or time.
+  static int32_t CalcInternalFormatId(const UString& value);
+
+  // --- Workbook and sheet properties (excel_file_properties.cpp) ---
+  UString Get_SheetName() const;
+  void Set_SheetName(const UString& value);
+  TXlsSheetVisible Get_SheetVisible() const;
+  void Set_SheetVisible(TXlsSheetVisible value);
+  TSheetType Get_SheetType() const;
+  int32_t Get_SheetCountVisible() const;
+  UString Get_ActiveSheetByName() const { return Get_SheetName(); }
+  void Set_ActiveSheetByName(const UString& value);
+  void Set_ActiveFileName(const UString& value) { FActiveFileName = value; }
+  int32_t Get_FirstSheetVisible() const;
+  void Set_FirstSheetVisible(int32_t value);
+  double Get_HeightCorrection() const { return FHeightCorrection; }
+  void Set_HeightCorrection(double value);
+  double Get_WidthCorrection() const { return FWidthCorrection; }
+  void Set_WidthCorrection(double value);
+  int32_t Get_ScreenScaling() const { return FScreenScaling; }
+  void Set_ScreenScaling(int32_t value);
+  bool Get_AllowEnteringUnknownFunctionsAndNames() const override { return FAllowEnteringUnknownFunctions; }
+  void Set_AllowEnteringUnknownFunctionsAndNames(bool value) { FAllowEnteringUnknownFunctions = value; }
+  bool Get_XlsxCompatibilityConvertIndexedColorsToRGB() const { return FXlsxCompatibilityConvertIndexedColorsToRGB; }
+  void Set_XlsxCompatibilityConvertIndexedColorsToRGB(bool value) { FXlsxCompatibilityConvertIndexedColorsToRGB = value; }
+  void Set_OptionsDates1904(bool value);
+  bool Get_OptionsR1C1() const;
+  void Set_OptionsR1C1(bool value);
+  void Set_OptionsRecalcCircularReferences(bool value);
+  void Set_OptionsRecalcMaxIterations(int32_t value);
+  void Set_OptionsRecalcMaxChange(double value);
+  void Set_OptionsPrecisionAsDisplayed(bool value);
+  int32_t Get_DefaultRowHeight() const;
+  void Set_DefaultRowHeight(int32_t value);
+  bool Get_DefaultRowHeightAutomatic() const;
+  void Set_DefaultRowHeightAutomatic(bool value);
+  bool Get_DefaultRowHidden() const;
+  void Set_DefaultRowHidden(bool value);
+  int32_t Get_DefaultColWidth() const;
+  void Set_DefaultColWidth(int32_t value);
+  int32_t Get_HPageBreakCount() const;
+  int32_t Get_VPageBreakCount() const;
+  int32_t Get_CellMergedListCount() const;
+  int32_t Get_ColFormatCount() const;
+  int32_t Get_ColCountOnlyData() const;
+  int32_t Get_DataValidationCount() const;
+  int32_t Get_HyperLinkCount() const;
+  // Zoom of the active sheet in the active window, 10..400 percent.
+  int32_t Get_SheetZoom() const;
+  void Set_SheetZoom(int32_t value);
+  int32_t Get_SheetOptions() const;
+  void Set_SheetOptions(int32_t value);
+  bool Get_ShowGridLines() const;
+  void Set_ShowGridLines(bool value);
+  bool Get_ShowGridHeadings() const;
+  void Set_ShowGridHeadings(bool value);
+  bool Get_ShowFormulaText() const;
+  void Set_ShowFormulaText(bool value);
+  // False when no sheet is active.
+  bool Get_HideZeroValues() const;
+  void Set_HideZeroValues(bool value);
+  // The page setup of the active sheet; setting the scale, copies or
+  // resolutions first initialises the printer-dependent values.
+  int32_t Get_PrintScale() const;
+  void Set_PrintScale(int32_t value);
+  int32_t Get_PrintCopies() const;
+  void Set_PrintCopies(int32_t value);
+  int32_t Get_PrintNumberOfHorizontalPages() const;
+  void Set_PrintNumberOfHorizontalPages(int32_t value);
+  int32_t Get_PrintNumberOfVerticalPages() const;
+  void Set_PrintNumberOfVerticalPages(int32_t value);
+  NullableInt32 Get_PrintFirstPageNumber() const;
+  void Set_PrintFirstPageNumber(const NullableInt32& value);
+  // AsDisplayed when no sheet is active.
+  TPrintErrors Get_PrintErrors() const;
+  void Set_PrintErrors(TPrintErrors value);
+  bool Get_PrintGridLines() const;
+  void Set_PrintGridLines(bool value);
+  bool Get_PrintHeadings() const;
+  void Set_PrintHeadings(bool value);
+  bool Get_PrintLandscape() const;
+  void Set_PrintLandscape(bool value);
+  bool Get_OutlineSummaryRowsBelowDetail() const;
+  void Set_OutlineSummaryRowsBelowDetail(bool value);
+  bool Get_OutlineSummaryColsRightToDetail() const;
+  void Set_OutlineSummaryColsRightToDetail(bool value);
+  bool Get_PrintToFit() const;
+  void Set_PrintToFit(bool value);
+
   // The model: for the layers below and for tests; ErrNotConnected before
   // a workbook is open.
   TWorkbook& Workbook() const;
@@ -241,7 +495,6 @@ class DAziZada : public TExcelFile {
   int32_t FindNamedRange(const std::u16string& name, int32_t sheetIndex) const override;
   const TParsedTokenList* GetNamedRangeData(int32_t nameIndex, std::u16string& nameText, bool& isAddin,
                                             bool& error) const override;
-  using TCoreExcelFile::GetNamedRangeData;
   int32_t AddEmptyName(const std::u16string& name, int32_t sheet, int32_t optionFlags) override;
   void EnsureAddInInternalName(const std::u16string& functionName, bool addErrorDataToFormula,
                                int32_t& nameIndex) override;
@@ -275,6 +528,29 @@ class DAziZada : public TExcelFile {
   // Marks every formula that calls a function the engine has no evaluation
   // for as calculated in the pass CleanFlags opened; true when there was one.
   bool HoldFormulasTheEngineCannotCalculate();
+  // The active sheet's view record in the active window (the sheet's
+  // windows first brought to one per workbook window).
+  TWindow2Record& CurrentWindow2() const;
+  // The active sheet's SETUP record, made when missing.
+  TSetupRecord& SetupRecord() const;
+  // Puts a copy of the 0-based sheet of source in place of the sheet at the
+  // 0-based position, its formulas pointing at this workbook's sheets of the
+  // names they read.
+  void ReplaceWithCopy(TWorkbook& source, int32_t sourceSheet, int32_t position);
+  // The cell, row and column formats of a sheet copied from another
+  // workbook, made formats of this one.
+  void MoveFormatsHere(TWorkbookGlobals& sourceGlobals, TSheet& sheet);
+  // Measuring text (autofit, automatic page breaks) needs a render engine,
+  // and this system registers none: raises the platform's missing-engine
+  // error, as the graphics factory does.
+  [[noreturn]] static void RaiseNoRenderEngine();
+  // The number format text of a cell format (an index outside the list: 0).
+  UString NumberFormatOfXF(int32_t xf) const;
+  // The cell format equal to xf but with that number format (none: kept)
+  // and, with wrapText, wrapping; xf itself when nothing differs.
+  int32_t ChangeCellFormat(int32_t xf, const UString& formatString, bool wrapText);
+  // format when it shows the serial exactly as typed; else empty.
+  UString TryGetExactDate(double serial, const UString& typed, const UString& format) const;
 
   // --- Settings (they survive NewFile and Open) ---
   bool FAllowOverwritingFiles = false;
@@ -287,6 +563,14 @@ class DAziZada : public TExcelFile {
   bool FStrictOpenXml = false;
   bool FXlsxExtraCompatibility = false;
   bool FXlsxCompatibilityConvertIndexedColorsToRGB = false;
+  bool FAllowEnteringUnknownFunctions = false;
+  double FHeightCorrection = 1.0;
+  double FWidthCorrection = 1.0;
+  int32_t FScreenScaling = 100;
+  // This workbook's user-defined functions.
+  std::shared_ptr<TCustomFormulaList> FLocalFormulaFunctions = std::make_shared<TCustomFormulaList>();
+  // Borrowed from the calculations that pushed them.
+  std::vector<TCalcState*> FCalcStates;
 
   // --- The workbook and the state that ties it to files ---
   // The function cache holds tokens the formulas point to, so it is made

@@ -11,13 +11,16 @@
 #include <utility>
 #include <vector>
 
+#include "spreadsheet/core/dictionary.h"
 #include "spreadsheet/core/object_base.h"
+#include "spreadsheet/values/cell_range.h"
 #include "spreadsheet/values/formula_value.h"
 #include "spreadsheet/values/sheet_options.h"
 
 namespace dedodiv {
 
 class TCoreExcelFile;
+class IUserDefinedFunctionAggregator;
 
 // The call of one user-defined function: the workbook and the 1-based sheet,
 // row and column of the cell being calculated (inside an array formula the
@@ -48,14 +51,86 @@ class TUserDefinedFunction : public TDedoDivObject {
   // Arguments in call order, ranges still unread.
   virtual TFormulaValue Evaluate(const TUdfEventArgs& args, const std::vector<TFormulaValue>& values) = 0;
 
+  // --- Argument readers for Evaluate. They never raise on a bad argument:
+  // false and the error value to return instead (meaningful only on false).
+  // Cells are read with recalculation under the calculation state of the
+  // formula being calculated (a fresh one outside a calculation); what the
+  // workbook raises while reading (an invalid sheet) passes through. ---
+
+  // expectedCount < 0 takes any count; a count that differs gives #VALUE!;
+  // otherwise the first error among the parameters (a one-element array of
+  // an error too).
+  static bool CheckParameters(const std::vector<TFormulaValue>& parameters, int32_t expectedCount,
+                              TZozFormulaErrorValue& error);
+  // A reference to one cell becomes that cell's value; to more cells #VALUE!;
+  // anything else stays as it is.
+  static TFormulaValue GetSingleParameter(TCoreExcelFile& xls, const TFormulaValue& parameter);
+  // Booleans give 1 or 0, empty 0, texts the number or date they spell.
+  static bool TryGetDouble(TCoreExcelFile& xls, const TFormulaValue& parameter, double& value,
+                           TZozFormulaErrorValue& error);
+  // A date-time (days since 1899-12-30) from a serial of the workbook's
+  // date system; negative serials and serials of no date give #VALUE!.
+  static bool TryGetDate(TCoreExcelFile& xls, const TFormulaValue& parameter, bool wholeDays, double& date,
+                         TZozFormulaErrorValue& error);
+  static bool TryGetString(TCoreExcelFile& xls, const TFormulaValue& parameter, std::u16string& text,
+                           TZozFormulaErrorValue& error);
+  // Only a reference parameter; its cells are not read.
+  static bool TryGetCellRange(const TFormulaValue& parameter, TXls3DRange& range, TZozFormulaErrorValue& error);
+  static bool TryGetArray(const TFormulaValue& parameter, TFormulaValueArray& values, TZozFormulaErrorValue& error);
+  // Feeds every number of parameters first..end-1 (end < 0: all) to the
+  // aggregator: references cell by cell (empty cells in used rows as 0,
+  // rows past the last used one skipped), arrays element by element, other
+  // parameters as TryGetDouble reads them.
+  static bool TryGetDoubleList(TCoreExcelFile& xls, const std::vector<TFormulaValue>& parameters, int32_t first,
+                               int32_t end, IUserDefinedFunctionAggregator& aggregator, TZozFormulaErrorValue& error);
+  static bool ProcessRange(TCoreExcelFile& xls, const TXls3DRange& range, IUserDefinedFunctionAggregator& aggregator,
+                           TZozFormulaErrorValue& error);
+
   std::u16string Name;
   std::u16string InternalName;
+};
+
+// Takes the numbers of TryGetDoubleList one at a time; false stops the walk
+// with the error it set.
+class IUserDefinedFunctionAggregator {
+ public:
+  virtual ~IUserDefinedFunctionAggregator() = default;
+  virtual bool Process(double value, TZozFormulaErrorValue& error) = 0;
 };
 
 // A registered function (owned) and where its name is kept.
 struct TUserDefinedFunctionContainer {
   TUserDefinedFunctionLocation Location = TUserDefinedFunctionLocation::Internal;
   std::unique_ptr<TUserDefinedFunction> UserFunction;
+};
+
+// One registry of user-defined functions: by internal name (every function)
+// and by display name (only those whose display name differs). Names are
+// found in any letter case. Registrations are shared, so one found stays
+// alive while it is used even when it is removed meanwhile.
+class TCustomFormulaList {
+ public:
+  using TEntry = std::shared_ptr<TUserDefinedFunctionContainer>;
+  TCustomFormulaList();
+  TCustomFormulaList(const TCustomFormulaList&) = delete;
+  TCustomFormulaList& operator=(const TCustomFormulaList&) = delete;
+
+  // A name already taken in either index raises "Duplicated key in
+  // uDictionary" before anything is stored.
+  void Add(TEntry container);
+  // The registration of that internal name; none when missing.
+  TEntry GetValue(const std::u16string& name) const;
+  // By display name; a function whose display name differs from its
+  // internal name is not found by the internal one here.
+  TEntry GetValueFromDisplayName(const std::u16string& name) const;
+  void Clear();
+  // False when no function has that internal name.
+  bool Remove(const std::u16string& name);
+  int32_t Count() const { return FList.Get_Count(); }
+
+ private:
+  TuDictionary<std::u16string, TEntry> FList;
+  TuDictionary<std::u16string, TEntry> FListDisplay;
 };
 
 }  // namespace dedodiv

@@ -32,15 +32,7 @@ const std::string kPython = "/usr/bin/python3";
 std::vector<std::string> OpenpyxlLines(const fs::path& file) {
   std::string out;
   EXPECT_TRUE(::testing_support::RunPeerScript(kPython, "openpyxl_sheet_cells", ReadBytes(file), out));
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < out.size()) {
-    const size_t end = out.find('\n', start);
-    lines.push_back(out.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return lines;
+  return SplitLines(out);
 }
 
 void ExpectHasLine(const std::vector<std::string>& lines, const std::string& line) {

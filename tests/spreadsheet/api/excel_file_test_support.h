@@ -31,6 +31,33 @@ std::string MessageOf(F&& f) {
   return std::string();
 }
 
+// The message of the missing render engine's error (the platform's base
+// exception, as the graphics factory raises it).
+template <class F>
+std::string EngineMessageOf(F&& f) {
+  try {
+    f();
+  } catch (const EDedoDivException&) {
+    return "library exception";
+  } catch (const Exception& e) {
+    return e.what();
+  }
+  return std::string();
+}
+
+// The lines of a peer script's output, without their line feeds.
+inline std::vector<std::string> SplitLines(const std::string& out) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < out.size()) {
+    const size_t end = out.find('\n', start);
+    lines.push_back(out.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return lines;
+}
+
 inline std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -1,0 +1,356 @@
+// Rows and columns through the workbook object: formats, options, heights,
+// widths, hidden and outline state of whole rows and columns, the cells of a
+// row by position, and the autofit entries (which need the render engine).
+// Every entry checks first and changes afterwards.
+
+#include <algorithm>
+
+#include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/core/messages.h"
+#include "spreadsheet/core/zoz_consts.h"
+#include "spreadsheet/model/workbook.h"
+
+namespace dedodiv {
+
+void DAziZada::RaiseNoRenderEngine() {
+  throw Exception(
+      u"DedoDiv has not been initialized for the current platform. No render engine is registered, so sizes "
+      u"and page breaks that depend on measuring text cannot be computed.");
+}
+
+// --- Formats and options ---
+
+bool DAziZada::IsEmptyRow(int32_t row) const {
+  CheckConnected();
+  CheckRow(row);
+  const TCellAndRowRecordList* r = ActiveSheetObject().Cells->CellsAt(row - 1);
+  return !r || !r->RowRecord;
+}
+
+bool DAziZada::IsNotFormattedCol(int32_t col) const {
+  CheckConnected();
+  CheckCol(col);
+  return !ActiveSheetObject().Columns->HasCol(col - 1);
+}
+
+int32_t DAziZada::GetRowFormat(int32_t row) const { return GetRowFormat(FActiveSheet, row); }
+
+int32_t DAziZada::GetRowFormat(int32_t sheet, int32_t row) const {
+  CheckConnected();
+  CheckRow(row);
+  CheckSheet(sheet);
+  return SheetObject(sheet).RowColProps().GetRowFormat(row - 1);
+}
+
+void DAziZada::SetRowFormat(int32_t row, int32_t xf, bool resetRow) {
+  CheckConnected();
+  CheckRow(row);
+  ActiveSheetObject().RowColProps().SetRowFormat(row - 1, xf, resetRow);
+}
+
+int32_t DAziZada::GetColFormat(int32_t col) const { return GetColFormat(FActiveSheet, col); }
+
+int32_t DAziZada::GetColFormat(int32_t sheet, int32_t col) const {
+  CheckConnected();
+  CheckCol(col);
+  CheckSheet(sheet);
+  return SheetObject(sheet).RowColProps().GetColFormat(col - 1);
+}
+
+void DAziZada::SetColFormat(int32_t col, int32_t xf, bool resetColumn) {
+  CheckConnected();
+  CheckCol(col);
+  ActiveSheetObject().RowColProps().SetColFormat(col - 1, xf, resetColumn);
+}
+
+void DAziZada::SetColFormat(int32_t col1, int32_t col2, int32_t xf, bool resetColumn) {
+  CheckConnected();
+  CheckCol(col1);
+  CheckCol(col2);
+  ActiveSheetObject().RowColProps().SetColFormat(col1 - 1, col2 - 1, xf, resetColumn);
+}
+
+int32_t DAziZada::GetRowOptions(int32_t row) const {
+  CheckConnected();
+  CheckRow(row);
+  const TCellAndRowRecordList* r = ActiveSheetObject().Cells->CellsAt(row - 1);
+  if (!r || !r->RowRecord) return 0;
+  return (ActiveSheetObject().RowColProps().GetRowOptions(row - 1) & 0xFF) | 0x100;
+}
+
+void DAziZada::SetRowOptions(int32_t row, int32_t options) {
+  CheckConnected();
+  CheckRow(row);
+  ActiveSheetObject().RowColProps().SetRowOptions(row - 1, options & 0xFF);
+}
+
+int32_t DAziZada::GetColOptions(int32_t col) const {
+  CheckConnected();
+  CheckCol(col);
+  return ActiveSheetObject().RowColProps().GetColOptions(col - 1);
+}
+
+void DAziZada::SetColOptions(int32_t col, int32_t options) {
+  CheckConnected();
+  CheckCol(col);
+  ActiveSheetObject().RowColProps().SetColOptions(col - 1, options);
+}
+
+// --- Sizes ---
+
+int32_t DAziZada::GetRowHeight(int32_t row) const { return GetRowHeight(FActiveSheet, row, false); }
+
+int32_t DAziZada::GetRowHeight(int32_t sheet, int32_t row, bool hiddenIsZero) const {
+  CheckConnected();
+  CheckRow(row);
+  CheckSheet(sheet);
+  const TCellList& cells = *SheetObject(sheet).Cells;
+  const int32_t height = cells.RowHeight(row - 1, hiddenIsZero);
+  if (height >= 0) return height;
+  // A row without record shows the sheet's default height.
+  const TSheetGlobals& g = *SheetObject(sheet).SheetGlobals;
+  if (!g.DefRowHeight) return 255;
+  return (g.DefRowHeight->Get_Flags() & 2) != 0 ? 0 : g.DefRowHeight->Get_Height();
+}
+
+void DAziZada::SetRowHeight(int32_t row, int32_t height) {
+  CheckConnected();
+  CheckRow(row);
+  // A negative height reads as its unsigned 16-bit form.
+  const int32_t h = height < 0 ? int32_t(uint16_t(height)) : height;
+  ActiveSheetObject().RowColProps().SetRowHeight(row - 1, std::min(h, TZozConsts::MaxRowHeight()));
+}
+
+int32_t DAziZada::GetColWidth(int32_t col, bool hiddenIsZero) const {
+  return GetColWidth(FActiveSheet, col, hiddenIsZero);
+}
+
+int32_t DAziZada::GetColWidth(int32_t sheet, int32_t col, bool hiddenIsZero) const {
+  CheckConnected();
+  CheckCol(col);
+  CheckSheet(sheet);
+  return SheetObject(sheet).RowColProps().GetColWidth(col - 1, hiddenIsZero);
+}
+
+void DAziZada::SetColWidth(int32_t col, int32_t width) {
+  CheckConnected();
+  CheckCol(col);
+  SetColWidthInternal(col, width);
+}
+
+void DAziZada::SetColWidth(int32_t col1, int32_t col2, int32_t width) {
+  CheckConnected();
+  CheckCol(col1);
+  CheckCol(col2);
+  ActiveSheetObject().RowColProps().SetColWidth(col1 - 1, col2 - 1, width);
+}
+
+void DAziZada::SetColWidthInternal(int32_t col, int32_t width) {
+  ActiveSheetObject().RowColProps().SetColWidth(col - 1, width);
+}
+
+int32_t DAziZada::DefaultRowHeightVisual(bool useDefaultRowHeightAutomatic) const {
+  CheckConnected();
+  const TSheetGlobals& g = *ActiveSheetObject().SheetGlobals;
+  if (!g.DefRowHeight) return 255;
+  const int32_t flags = g.DefRowHeight->Get_Flags();
+  if ((flags & 2) != 0) return 0;
+  // Measuring the default font needs the render engine; the stored height
+  // is what the file says a row of that font is.
+  (void)useDefaultRowHeightAutomatic;
+  return g.DefRowHeight->Get_Height();
+}
+
+// --- Hidden rows and columns, automatic heights ---
+
+bool DAziZada::GetRowHidden(int32_t row) const { return GetRowHidden(FActiveSheet, row); }
+
+bool DAziZada::GetRowHidden(int32_t sheet, int32_t row) const {
+  CheckConnected();
+  CheckRow(row);
+  CheckSheet(sheet);
+  return SheetObject(sheet).RowColProps().GetRowHidden(row - 1);
+}
+
+void DAziZada::SetRowHidden(int32_t row, bool hide) {
+  CheckConnected();
+  CheckRow(row);
+  ActiveSheetObject().RowColProps().SetRowHidden(row - 1, hide);
+}
+
+bool DAziZada::GetColHidden(int32_t col) const {
+  CheckConnected();
+  CheckCol(col);
+  return ActiveSheetObject().RowColProps().GetColHidden(col - 1);
+}
+
+void DAziZada::SetColHidden(int32_t col, bool hide) {
+  CheckConnected();
+  CheckCol(col);
+  ActiveSheetObject().RowColProps().SetColHidden(col - 1, hide);
+}
+
+void DAziZada::SetColHidden(int32_t col1, int32_t col2, bool hide) {
+  CheckConnected();
+  CheckCol(col1);
+  CheckCol(col2);
+  ActiveSheetObject().RowColProps().SetColHidden(col1 - 1, col2 - 1, hide);
+}
+
+bool DAziZada::GetAutoRowHeight(int32_t row) const {
+  CheckConnected();
+  CheckRow(row);
+  return ActiveSheetObject().Cells->IsAutoRowHeight(row - 1);
+}
+
+void DAziZada::SetAutoRowHeight(int32_t row, bool autoRowHeight) {
+  CheckConnected();
+  CheckRow(row);
+  ActiveSheetObject().Cells->AutoRowHeight(row - 1, autoRowHeight);
+}
+
+// --- Outline levels ---
+
+int32_t DAziZada::GetRowOutlineLevel(int32_t row) const {
+  CheckConnected();
+  CheckRow(row);
+  return ActiveSheetObject().RowColProps().GetRowOutlineLevel(row - 1);
+}
+
+void DAziZada::SetRowOutlineLevel(int32_t row1, int32_t row2, int32_t level) {
+  CheckConnected();
+  CheckRow(row1);
+  CheckRow(row2);
+  CheckRange(level, 0, 7, TZozParam::OutlineLevel);
+  TSheetRowColProps props = ActiveSheetObject().RowColProps();
+  for (int32_t r = std::min(row1, row2); r <= std::max(row1, row2); ++r) props.SetRowOutlineLevel(r - 1, level);
+}
+
+int32_t DAziZada::GetColOutlineLevel(int32_t col) const {
+  CheckConnected();
+  CheckCol(col);
+  return ActiveSheetObject().RowColProps().GetColOutlineLevel(col - 1);
+}
+
+void DAziZada::SetColOutlineLevel(int32_t col1, int32_t col2, int32_t level) {
+  CheckConnected();
+  CheckCol(col1);
+  CheckCol(col2);
+  CheckRange(level, 0, 7, TZozParam::OutlineLevel);
+  ActiveSheetObject().RowColProps().SetColOutlineLevel(std::min(col1, col2) - 1, std::max(col1, col2) - 1, level);
+}
+
+// --- Autofit ---
+
+void DAziZada::MarkRowForAutofit(int32_t row, bool autofit, double adjustment, int32_t adjustmentFixed,
+                                 int32_t minHeight, int32_t maxHeight, bool isMerged) {
+  CheckConnected();
+  CheckRow(row);
+  TCellAndRowRecordList* r = ActiveSheetObject().Cells->CellsAt(row - 1);
+  if (!r || !r->RowRecord) return;
+  TRowRecord& record = *r->RowRecord;
+  record.SetBoolFlag(isMerged ? TRowRecordBoolFlags::HasMergedCellMask : TRowRecordBoolFlags::MarkForAutofitMask,
+                     autofit);
+  record.AutofitAdjustment = adjustment;
+  record.AutofitAdjustmentFixed = adjustmentFixed;
+  record.MinHeight = minHeight;
+  record.MaxHeight = maxHeight;
+}
+
+bool DAziZada::IsRowMarkedForAutofit(int32_t row) const {
+  CheckConnected();
+  CheckRow(row);
+  const TCellAndRowRecordList* r = ActiveSheetObject().Cells->CellsAt(row - 1);
+  return r && r->RowRecord && r->RowRecord->GetBoolFlag(TRowRecordBoolFlags::MarkForAutofitMask);
+}
+
+void DAziZada::AutofitMarkedRowsAndCols(bool, bool, double) {
+  CheckConnected();
+  Recalc(false);
+  RaiseNoRenderEngine();
+}
+
+void DAziZada::MarkColForAutofit(int32_t col, bool autofit, double adjustment, int32_t adjustmentFixed,
+                                 int32_t minWidth, int32_t maxWidth, bool isMerged) {
+  CheckConnected();
+  CheckCol(col);
+  ActiveSheetObject().Columns->MarkColForAutofit(col - 1, autofit, adjustment, adjustmentFixed, minWidth, maxWidth,
+                                                 isMerged);
+}
+
+bool DAziZada::IsColMarkedForAutofit(int32_t col) const {
+  CheckConnected();
+  CheckCol(col);
+  return ActiveSheetObject().Columns->IsColMarkedForAutofit(col - 1);
+}
+
+void DAziZada::AutofitRow(int32_t row1, int32_t row2, bool, bool, double) {
+  CheckConnected();
+  CheckRow(row1);
+  CheckRow(row2);
+  Recalc(false);
+  RaiseNoRenderEngine();
+}
+
+void DAziZada::AutofitCol(int32_t col1, int32_t col2, bool, double) {
+  CheckConnected();
+  CheckCol(col1);
+  CheckCol(col2);
+  Recalc(false);
+  RaiseNoRenderEngine();
+}
+
+void DAziZada::AutofitRowsOnWorkbook(bool, bool, double) {
+  CheckConnected();
+  Recalc(false);
+  RaiseNoRenderEngine();
+}
+
+// --- The cells of a row by position ---
+
+int32_t DAziZada::ColCountInRow(int32_t row) const { return ColCountInRow(FActiveSheet, row); }
+
+int32_t DAziZada::ColCountInRow(int32_t sheet, int32_t row) const {
+  CheckConnected();
+  CheckRow(row);
+  CheckSheet(sheet);
+  const TCellAndRowRecordList* r = SheetObject(sheet).Cells->CellsAt(row - 1);
+  return r ? r->Count() : 0;
+}
+
+int32_t DAziZada::ColFromIndex(int32_t row, int32_t colIndex) const {
+  return ColFromIndex(FActiveSheet, row, colIndex);
+}
+
+int32_t DAziZada::ColFromIndex(int32_t sheet, int32_t row, int32_t colIndex) const {
+  CheckConnected();
+  CheckRow(row);
+  CheckSheet(sheet);
+  const TCellAndRowRecordList* r = SheetObject(sheet).Cells->CellsAt(row - 1);
+  if (!r || colIndex < 1 || colIndex > r->Count()) return 0;
+  return r->Item(colIndex - 1).Get_Col() + 1;
+}
+
+int32_t DAziZada::ColToIndex(int32_t row, int32_t col) const { return ColToIndex(FActiveSheet, row, col); }
+
+int32_t DAziZada::ColToIndex(int32_t sheet, int32_t row, int32_t col) const {
+  CheckConnected();
+  CheckRow(row);
+  CheckSheet(sheet);
+  const TCellAndRowRecordList* r = SheetObject(sheet).Cells->CellsAt(row - 1);
+  if (!r) return 0;
+  int32_t index = 0;
+  r->Find(col - 1, index);
+  return index + 1;
+}
+
+std::vector<TColumnBlock> DAziZada::GetColumnBlocks(int32_t sourceSheet, int32_t firstCol, int32_t lastCol) const {
+  CheckConnected();
+  CheckCol(firstCol);
+  CheckCol(lastCol);
+  CheckSheet(sourceSheet);
+  return SheetObject(sourceSheet).Columns->GetColumnBlocks(firstCol - 1, lastCol - 1);
+}
+
+}  // namespace dedodiv

@@ -1,0 +1,230 @@
+// Text in cells through the workbook object: typed text read as what it
+// means (a formula, a number with its percent, currency or exponent form, a
+// boolean, a date or time, or text) with a number format that shows it as
+// typed, and cells rendered as the text their number format displays.
+
+#include <algorithm>
+
+#include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/core/format_settings.h"
+#include "spreadsheet/core/messages.h"
+#include "spreadsheet/core/string_ops.h"
+#include "spreadsheet/core/zoz_date_time.h"
+#include "spreadsheet/formats/format_record.h"
+#include "spreadsheet/formats/xf_record_list.h"
+#include "spreadsheet/formula/text_to_tokens.h"
+#include "spreadsheet/formula/token_list.h"
+#include "spreadsheet/model/workbook.h"
+#include "spreadsheet/values/number_format.h"
+#include "spreadsheet/values/rich_string.h"
+#include "spreadsheet/values/text_to_value.h"
+
+namespace dedodiv {
+
+namespace {
+
+int32_t CountOf(const UString& s, char16_t c, int32_t most) {
+  if (c == 0) return 0;
+  return std::min<int32_t>(int32_t(std::count(s.begin(), s.end(), c)), most);
+}
+
+UString Upper(const UString& s) { return String_ToUpperInvariant(s); }
+
+// The currency format that shows a typed amount the way the locale writes it.
+UString CurrencyFormat(const TFormatSettingsRecord& fmt, bool withDecimals) {
+  UString n = u"###,###";
+  if (withDecimals && fmt.CurrencyDecimals > 0) n += u"." + UString(fmt.CurrencyDecimals, u'0');
+  const UString& c = fmt.CurrencyString;
+  const UString sp = u"\\ ";
+  UString positive;
+  switch (fmt.CurrencyFormat) {
+    case 1: positive = n + c; break;
+    case 2: positive = c + sp + n; break;
+    case 3: positive = n + sp + c; break;
+    default: positive = c + n; break;
+  }
+  const UString red = u";[Red]";
+  switch (fmt.NegCurrFormat) {
+    case 1: return positive + red + u"-" + c + n;
+    case 2: return positive + red + c + u"-" + n;
+    case 3: return positive + red + c + n + u"-";
+    case 4: return positive + u"_)" + red + u"\\(" + n + c + u"\\)";
+    case 5: return positive + red + u"-" + n + c;
+    case 6: return positive + red + n + u"-" + c;
+    case 7: return positive + red + n + c + u"-";
+    case 8: return positive + red + u"-" + n + sp + c;
+    case 9: return positive + red + u"-" + c + sp + n;
+    case 10: return positive + red + n + sp + c + u"-";
+    case 11: return positive + red + c + sp + n + u"-";
+    case 12: return positive + red + c + sp + u"-" + n;
+    case 13: return positive + red + n + u"-" + sp + c;
+    case 14: return positive + u"_)" + red + u"\\(" + c + sp + n + u"\\)";
+    case 15: return positive + u"_)" + red + u"\\(" + n + sp + c + u"\\)";
+    default: return positive + u"_)" + red + u"\\(" + c + n + u"\\)";
+  }
+}
+
+}  // namespace
+
+// --- Formats a typed value asks for ---
+
+int32_t DAziZada::CalcInternalFormatId(const UString& value) {
+  const TFormatSettingsRecord& fmt = TDedoDivFormatSettings::Current().Get_Format();
+  const UString am = Upper(fmt.TimeAMString.empty() ? UString(u"AM") : fmt.TimeAMString);
+  const UString pm = Upper(fmt.TimePMString.empty() ? UString(u"PM") : fmt.TimePMString);
+  int32_t dates = CountOf(value, fmt.DateSeparator, 3);
+  if (dates == 0) dates = CountOf(value, u'-', 3);
+  const int32_t times = CountOf(value, fmt.TimeSeparator, 3);
+  const UString upper = Upper(value);
+  const auto ampm = [&] {
+    const size_t a = am.empty() ? UString::npos : upper.find(am, 1);
+    const size_t p = pm.empty() ? UString::npos : upper.find(pm, 1);
+    return a != UString::npos || p != UString::npos;
+  };
+  if (dates >= 2) return times >= 1 ? 22 : 14;
+  if (dates == 1) return times >= 1 ? 22 : 17;
+  if (times >= 2) return ampm() ? 19 : 21;
+  if (times == 1) return ampm() ? 18 : 20;
+  return 22;
+}
+
+UString DAziZada::NumberFormatOfXF(int32_t xf) const {
+  const TWorkbookGlobals& g = FWorkbook->Globals();
+  if (xf < 0 || xf >= g.CellXF->Count()) xf = 0;
+  if (g.CellXF->Count() == 0) return UString();
+  return g.Formats->Format((*g.CellXF)[xf]->NumberFormat);
+}
+
+int32_t DAziZada::ChangeCellFormat(int32_t xf, const UString& formatString, bool wrapText) {
+  TWorkbookGlobals& g = FWorkbook->Globals();
+  if (xf < 0 || xf >= g.CellXF->Count()) xf = 0;
+  const TXFRecord& current = *(*g.CellXF)[xf];
+  const bool changeFormat = !formatString.empty() && g.Formats->Format(current.NumberFormat) != formatString;
+  const bool changeWrap = wrapText && !current.FAlignment.WrapText;
+  if (!changeFormat && !changeWrap) return xf;
+  std::unique_ptr<TXFRecord> changed = current.Clone();
+  if (changeFormat) changed->NumberFormat = g.Formats->AddFormat(formatString);
+  if (changeWrap) changed->FAlignment.WrapText = true;
+  changed->InvalidateCachedHashCode();
+  int32_t existing = -1;
+  if (g.CellXF->FindFormat(*changed, existing)) return existing;
+  return g.CellXF->Add(std::move(changed));
+}
+
+UString DAziZada::TryGetExactDate(double serial, const UString& typed, const UString& format) const {
+  if (typed.empty()) return format;
+  TNumberFormatWorkbook book;
+  book.OptionsDates1904 = Get_OptionsDates1904();
+  const UString shown = TZozNumberFormat::FormatValue(TCellValue(serial), format, &book);
+  return shown == typed ? format : UString();
+}
+
+// --- Typed text to a value ---
+
+TCellValue DAziZada::ConvertString(const TRichString& value, int32_t& xf, std::span<const UString> dateFormats) {
+  const UString& s = value.Value();
+  if (s.empty()) return TCellValue();
+
+  const char16_t start = TFormulaMessages::TokenChar(TFormulaToken::fmStartFormula);
+  const char16_t openArray = TFormulaMessages::TokenChar(TFormulaToken::fmOpenArray);
+  if (s.size() > 1 && (s.front() == start || s.front() == openArray)) {
+    try {
+      TFormulaConvertTextToInternal parser(this, FActiveSheet, true, s, true);
+      parser.Parse();
+      if (!parser.HasErrors()) return TCellValue(TFormula::Create(s));
+    } catch (const EDedoDivException&) {
+      // Not a formula after all: read as the other kinds below.
+    }
+  }
+
+  const TFormatSettingsRecord& fmt = TDedoDivFormatSettings::Current().Get_Format();
+  double number = 0;
+  TNumberFormat signs;
+  if (ConvertToNumber(s, fmt, number, signs)) {
+    const bool hasDecimals = fmt.DecimalSeparator != 0 && s.find(fmt.DecimalSeparator) != UString::npos;
+    if (signs.HasExp) xf = ChangeCellFormat(xf, TFormatRecordList::XlsBuiltInFormats(11), false);
+    else if (signs.HasPercent) xf = ChangeCellFormat(xf, TFormatRecordList::XlsBuiltInFormats(hasDecimals ? 10 : 9), false);
+    else if (signs.HasCurrency) xf = ChangeCellFormat(xf, CurrencyFormat(fmt, hasDecimals), false);
+    return TCellValue(number);
+  }
+
+  if (String_Equals(s, TFormulaMessages::TokenString(TFormulaToken::fmTrue), StringComparison::OrdinalIgnoreCase))
+    return TCellValue(true);
+  if (String_Equals(s, TFormulaMessages::TokenString(TFormulaToken::fmFalse), StringComparison::OrdinalIgnoreCase))
+    return TCellValue(false);
+
+  // No patterns given: the date reader's free reading of the current settings.
+  double dateTime = 0;
+  const bool isDate = dateFormats.empty() ? ConvertDateToNumber(s, Get_OptionsDates1904(), dateTime)
+                                          : ConvertDateToNumber(s, dateFormats, Get_OptionsDates1904(), dateTime);
+  if (isDate) {
+    const double serial = TZozDateTime::ToOADate(dateTime, Get_OptionsDates1904());
+    UString format = TryGetExactDate(serial, s, NumberFormatOfXF(xf));
+    if (format.empty()) format = TFormatRecordList::XlsBuiltInFormats(CalcInternalFormatId(s));
+    xf = ChangeCellFormat(xf, format, false);
+    return TCellValue::CreateDateTime(dateTime);
+  }
+
+  // A line break (a carriage return alone is none) shows only in a wrapping cell.
+  UString noCr = s;
+  noCr.erase(std::remove(noCr.begin(), noCr.end(), u'\r'), noCr.end());
+  if (noCr.find(u'\n') != UString::npos) xf = ChangeCellFormat(xf, UString(), true);
+  return TCellValue(value);
+}
+
+void DAziZada::SetCellFromString(int32_t sheet, int32_t row, int32_t col, const TRichString& value, int32_t xf,
+                                 std::span<const UString> dateFormats) {
+  CheckConnected();
+  CheckRowAndCol(row, col);
+  CheckSheet(sheet);
+  if (xf < 0) {
+    int32_t cellXf = -1;
+    GetCellValue(sheet, row, col, cellXf);
+    xf = cellXf >= 0 ? cellXf : SheetObject(sheet).Cells->CalcFormatForCell(row - 1, col - 1);
+  }
+  const TCellValue converted = ConvertString(value, xf, dateFormats);
+  SetCellValue(sheet, row, col, converted, xf);
+}
+
+void DAziZada::SetCellFromString(int32_t row, int32_t col, const TRichString& value, int32_t xf) {
+  SetCellFromString(FActiveSheet, row, col, value, xf, {});
+}
+
+// --- One cell copied ---
+
+void DAziZada::CopyCell(DAziZada* sourceWorkbook, int32_t sourceSheet, int32_t destSheet, int32_t sourceRow,
+                        int32_t sourceCol, int32_t destRow, int32_t destCol, TRangeCopyMode copyMode) {
+  CheckConnected();
+  CheckRowAndCol(sourceRow, sourceCol);
+  CheckRowAndCol(destRow, destCol);
+  if (!sourceWorkbook) return;
+  // Sheets outside either workbook are refused before anything changes.
+  sourceWorkbook->CheckSheet(sourceSheet);
+  CheckSheet(destSheet);
+  TSheet& source = sourceWorkbook->SheetObject(sourceSheet);
+  TSheet& dest = SheetObject(destSheet);
+  dest.Cells->CopyCell(sourceSheet - 1, destSheet - 1, *source.Cells, sourceRow - 1, sourceCol - 1, destRow - 1,
+                       destCol - 1, copyMode, &source, &dest);
+  FNeedsRecalc = true;
+}
+
+// --- A cell as displayed text ---
+
+TRichString DAziZada::GetStringFromCell(int32_t sheet, int32_t row, int32_t col, TUIColor& color,
+                                        bool ignorePrintErrors) {
+  CheckConnected();
+  CheckRowAndCol(row, col);
+  int32_t xf = -1;
+  const TCellValue value = GetCellValue(sheet, row, col, xf);
+  TNumberFormatWorkbook book;
+  book.OptionsDates1904 = Get_OptionsDates1904();
+  book.Palette = this;
+  return TZozNumberFormat::FormatValue(value, NumberFormatOfXF(xf), &book, color, ignorePrintErrors);
+}
+
+TRichString DAziZada::GetStringFromCell(int32_t row, int32_t col) {
+  TUIColor color;
+  return GetStringFromCell(FActiveSheet, row, col, color, false);
+}
+
+}  // namespace dedodiv

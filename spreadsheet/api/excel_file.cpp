@@ -22,6 +22,7 @@
 #include "spreadsheet/formula/recalc_caches.h"
 #include "spreadsheet/model/references.h"
 #include "spreadsheet/model/workbook.h"
+#include "spreadsheet/values/table_definition.h"
 #include "spreadsheet/xls/file_props.h"
 #include "spreadsheet/xlsx/xlsx_kept_parts.h"
 
@@ -67,6 +68,7 @@ DAziZada::~DAziZada() = default;
 void DAziZada::ResetModel() {
   // The formulas of the old model point into the old function cache.
   FWorkbook.reset();
+  FTableDefinitions.clear();
   FFunctionCache = std::make_unique<TFunctionCache>();
   FRecalcCaches = std::make_unique<TRecalcCaches>();
   FWorkbook = std::make_unique<TWorkbook>(this);

@@ -17,6 +17,7 @@
 // workbook and sheet properties in _properties.cpp.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -47,6 +48,9 @@ class TRecalcCaches;
 class TRichString;
 class TUnsupportedFormulaList;
 class TFileProps;
+class TTableDefinition;
+class TXlsxTable;
+class ITableDefinition;
 struct TXlsxKeptParts;
 
 class TExcelFile : public TCoreExcelFile {
@@ -491,6 +495,11 @@ class DAziZada : public TExcelFile {
                          const std::u16string& sheet2) override;
   using TCoreExcelFile::GetExternSheet;
   int32_t AddSheetRef(int32_t sheet) override;
+  // Excel tables, from the sheets' table lists (excel_file_tables.cpp).
+  bool HasTable(const std::u16string& tableName) const override;
+  int32_t GetTableSheet(const std::u16string& tableName) const override;
+  std::u16string GetTableName(int32_t sheet, int32_t row, int32_t col) const override;
+  const ITableDefinition* GetTable(const std::u16string& tableName, bool noHeaderRead) const override;
   // Defined names, from the workbook's name list.
   int32_t FindNamedRange(const std::u16string& name, int32_t sheetIndex) const override;
   const TParsedTokenList* GetNamedRangeData(int32_t nameIndex, std::u16string& nameText, bool& isAddin,
@@ -525,6 +534,9 @@ class DAziZada : public TExcelFile {
   void SaveAsXlsx(TStream& stream, bool macroEnabled, bool isTemplate);
   TFileFormats GetFinalFileFormat(const UString& fileName, TFileFormats fileFormat, bool& isTemplate) const;
   void RecalcWorkbook();
+  // The table of that display name (any case) and its 1-based sheet.
+  const TXlsxTable* FindTable(const std::u16string& tableName, int32_t& sheet) const;
+  static bool SameTableName(const std::u16string& a, const std::u16string& b);
   // Marks every formula that calls a function the engine has no evaluation
   // for as calculated in the pass CleanFlags opened; true when there was one.
   bool HoldFormulasTheEngineCannotCalculate();
@@ -583,6 +595,8 @@ class DAziZada : public TExcelFile {
   // save (macro project, custom XML, connections...): read with the
   // workbook, written back with it.
   std::unique_ptr<TFileProps> FFileProps;
+  // The table definitions handed out by GetTable, one per table name.
+  mutable std::map<std::u16string, std::unique_ptr<TTableDefinition>> FTableDefinitions;
   std::unique_ptr<TXlsxKeptParts> FKeptParts;
   int32_t FActiveSheet = 0;
   int32_t FActiveWindow = 1;

@@ -1137,7 +1137,9 @@ bool TBaseFormulaParser::IsValidTableName(const UString& s) { return !TCellAddre
 bool TBaseFormulaParser::ReadStructRef(const UString& s) {
   if (!HasWorkbook()) return false;
   const UString table = GetTableName(WorkingSheet, CurrentRow + 1, CurrentCol + 1);
-  if (table.empty() || (!ReadingXlsx && !HasTable(table))) return false;
+  // In xlsx reading the tables come after the cells: the reference stays
+  // pending, and the table is the one holding the cell when it is resolved.
+  if (!ReadingXlsx && (table.empty() || !HasTable(table))) return false;
   AddParsedStructRef(-1, table, s.substr(1, s.size() - 2));
   return true;
 }

@@ -52,6 +52,14 @@ TXlsxReaderEntries DefaultXlsxReaderEntries() {
   entries.ReadTheme = [](TXlsxRecordLoader& loader, TThemeRecord& record, bool isPackage) {
     TXlsxThemeLoader::ReadTheme(loader.DataStream, record, isPackage);
   };
+  // The tables come after the cells: a structured reference read before its
+  // table (one without table name stands for the table holding its cell)
+  // takes its table and columns once every table is known.
+  entries.FixStructRefs = [](TXlsxRecordLoader& loader, TWorkbook&) {
+    for (const TPendingStructRef& pending : *loader.StructRefs)
+      if (pending.Token != nullptr) pending.Token->EnsureArgsAfterReadingXlsx(loader.Settings.Xls, pending);
+    loader.StructRefs->clear();
+  };
   return entries;
 }
 

@@ -18,6 +18,7 @@
 #include "spreadsheet/api/excel_file_test_support.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/package/zip_test_support.h"
+#include "spreadsheet/values/table_definition.h"
 #include "support/peer_script.h"
 
 namespace dedodiv {
@@ -211,6 +212,39 @@ TEST(ExcelFileSave, AMacroWorkbookKeepsItsProjectPropertiesAndKeptParts) {
   for (const char* text : {"Checked by", "A. Second", "Weight"})
     EXPECT_NE(copy["docProps/custom.xml"].find(text), std::string::npos) << text;
   EXPECT_NE(copy["docProps/app.xml"].find("North School"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace dedodiv
+
+namespace dedodiv {
+namespace {
+
+// Formulas with structured references read the table through the workbook
+// object, and are written back as they were read.
+TEST(ExcelFileSave, StructuredReferencesComeBackThroughTheTables) {
+  TTempFolder folder;
+  DAziZada xls;
+  xls.Open(U16(Fixture("xlsx_tables/xlsxwriter.xlsx")));
+  EXPECT_TRUE(xls.HasTable(u"scores"));
+  EXPECT_EQ(xls.GetTableSheet(u"Scores"), 1);
+  EXPECT_EQ(xls.GetTableName(1, 7, 3), u"Scores");
+  EXPECT_EQ(xls.GetTableName(1, 1, 1), u"");
+  const ITableDefinition* table = xls.GetTable(u"Scores", false);
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->ColumnFromPos(1).Name, u"Q1");
+  EXPECT_EQ(xls.GetTable(u"Missing", false), nullptr);
+
+  int32_t xf = -1;
+  const UString before = xls.GetCellValue(1, 7, 3, xf).AsFormula().Text();
+  EXPECT_NE(before.find(u"[Q1]"), UString::npos) << std::string(before.begin(), before.end());
+  xls.SetCellValue(3, 3, 50.0, -1);
+  xls.Save(folder.File("tables2.xlsx"));
+  DAziZada copy;
+  copy.Open(folder.File("tables2.xlsx"));
+  EXPECT_EQ(copy.GetCellValue(1, 7, 3, xf).AsFormula().Text(), before);
+  const std::vector<std::string> lines = OpenpyxlLines(folder.Path / "tables2.xlsx");
+  ExpectHasLine(lines, "C7|f|=SUBTOTAL(109,Scores[Q1])");
 }
 
 }  // namespace

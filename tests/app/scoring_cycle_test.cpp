@@ -1,0 +1,109 @@
+// The workbench's whole job on a real workbook: the range picker opens an
+// xlsx made by python3-xlsxwriter, the import takes the chosen answer
+// column, a batch against the local server scores each answer, and the
+// write-back saves a copy with the replies in a new column beside the
+// answers. The copy is read back through the library.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "app/main_form.h"
+#include "app/open_excel2.h"
+#include "app/support/workbench_fixture.h"
+#include "spreadsheet/api/excel_file.h"
+#include "support/local_http_server.h"
+
+namespace {
+
+std::vector<char> Bytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class ScoringCycle : public ::testing::Test {
+ protected:
+  ScoringCycle()
+      : server([](const TLocalHttpServer::Request& r) {
+          const auto items = ResponsesInputItems(r.Body);
+          const std::string answer = items.empty() ? std::string() : items.back().second;
+          return TLocalHttpServer::Reply{200, ResponsesReplyJson("Score for " + answer), "application/json"};
+        }),
+        root(server.Root()) {
+    dir.WriteBytes("config.txt", "sk-good");
+    book = dir.Path() / "answers.xlsx";
+    std::filesystem::copy_file(std::string(MARKVANE_FIXTURES) + "/writeback_xlsxwriter.xlsx", book);
+  }
+
+  std::unique_ptr<TForm1> Make() {
+    TWorkbenchServices services = TestServices(dir.Path(), dialogs);
+    services.CreateWorkbook = [] { return std::make_unique<dedodiv::DAziZada>(); };
+    return std::make_unique<TForm1>(services);
+  }
+
+  // The picker opens the workbook; the user clicks the first and the last
+  // answer (grid rows and columns count from 0) and accepts.
+  void PickAnswers(int firstRow, int lastRow, int col) {
+    dialogs->FileToOpen = QString::fromStdString(book.string());
+    dialogs->OnModal = [=](QDialog& d) {
+      auto& picker = dynamic_cast<Topen_excel2&>(d);
+      picker.Button1->click();
+      picker.StringGrid1SelectCell(col, firstRow);
+      picker.StringGrid1SelectCell(col, lastRow);
+      picker.Button2->click();
+    };
+  }
+
+  TTempDir dir;
+  std::filesystem::path book;
+  std::shared_ptr<TFakeDialogs> dialogs = std::make_shared<TFakeDialogs>();
+  TLocalHttpServer server;
+  TScopedApiRoot root;
+};
+
+TEST_F(ScoringCycle, AnswersFromAWorkbookAreScoredAndWrittenBesideThem) {
+  const std::vector<char> original = Bytes(book);
+  auto form = Make();
+  form->Memo1->setPlainText("Score 0-5.");
+  form->Button7->click();
+  PickAnswers(1, 5, 2);  // C2:C6
+  form->Button11->click();
+  ASSERT_TRUE(dialogs->Messages.isEmpty()) << dialogs->Messages.join("|").toStdString();
+  form->Button2->click();
+  FinishWorkers();
+  ASSERT_TRUE(form->CheckBox1->isChecked());
+  form->Button12->click();
+  EXPECT_EQ(dialogs->Messages, QStringList({"Data has been exported to Excel."}));
+  EXPECT_EQ(Bytes(book), original) << "the workbook the answers came from is unchanged";
+
+  dedodiv::DAziZada copy;
+  copy.Open((dir.Path() / "answers2.xlsx").u16string());
+  const auto text = [&](int32_t row, int32_t col) { return ToUtf8(copy.GetCellValue(row, col).ToString().ToString()); };
+  EXPECT_EQ(text(2, 4), "Score for Plants make sugar from light");
+  EXPECT_EQ(text(3, 4), "Score for Photosynthesis");
+  EXPECT_EQ(text(4, 4), "No Answer");  // the blank answer was never sent
+  EXPECT_EQ(text(6, 4), "Score for 42");
+  // The answers stay; what stood right of them moved one column.
+  EXPECT_EQ(text(2, 3), "Plants make sugar from light");
+  EXPECT_EQ(text(1, 5), "Points");
+  EXPECT_EQ(text(2, 5), "4");
+  int32_t xf = -1;
+  EXPECT_EQ(copy.GetCellValue(2, 9, xf).AsFormula().Text(), u"=E2*2+G2");
+  EXPECT_EQ(copy.GetCellValue(2, 2, 2, xf).AsFormula().Text(), u"=SUM(Points)+Answers!I8");
+
+  // A second write-back never replaces the copy.
+  dialogs->Messages.clear();
+  const std::vector<char> saved = Bytes(dir.Path() / "answers2.xlsx");
+  form->Button12->click();
+  ASSERT_EQ(dialogs->Messages.size(), 1);
+  EXPECT_TRUE(dialogs->Messages[0].startsWith("Failed to write Excel: ")) << dialogs->Messages[0].toStdString();
+  EXPECT_EQ(Bytes(dir.Path() / "answers2.xlsx"), saved);
+}
+
+}  // namespace

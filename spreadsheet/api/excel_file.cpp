@@ -341,8 +341,10 @@ const TParsedTokenList* DAziZada::GetNamedRangeData(int32_t nameIndex, std::u16s
   return name.FormulaData();
 }
 
+// The parser adds names while a workbook loads, before it counts as open:
+// these work on the model as it stands.
 int32_t DAziZada::AddEmptyName(const std::u16string& name, int32_t sheet, int32_t optionFlags) {
-  TNameRecordList& names = Workbook().Names();
+  TNameRecordList& names = FWorkbook->Names();
   names.Add(std::make_unique<TNameRecord>(TNameRecords::NameRecordId, nullptr, optionFlags, name, UString(),
                                           sheet - 1, UString(), UString(), UString(), UString(), UString()));
   return names.Count() - 1;
@@ -350,7 +352,7 @@ int32_t DAziZada::AddEmptyName(const std::u16string& name, int32_t sheet, int32_
 
 void DAziZada::EnsureAddInInternalName(const std::u16string& functionName, bool addErrorDataToFormula,
                                        int32_t& nameIndex) {
-  nameIndex = Workbook().Names().AddAddin(functionName, addErrorDataToFormula);
+  nameIndex = FWorkbook->Names().AddAddin(functionName, addErrorDataToFormula);
 }
 
 }  // namespace dedodiv

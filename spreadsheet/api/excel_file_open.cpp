@@ -12,9 +12,11 @@
 // records every workbook has, and empty worksheets) rather than read from a
 // stored empty file.
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/utf.h"
 #include "spreadsheet/api/excel_file.h"
@@ -59,7 +61,36 @@ void CheckInvalidStream(TStream& stream) {
   if (stream.Position() >= size) XlsMessages::ThrowException(TXlsErr::ErrStreamAtEnd);
 }
 
-[[noreturn]] void RefuseBinaryWorkbook() {
+// A workbook saved with a password to open is a compound file too, holding
+// the encrypted package in a stream of that name; the directory entry
+// spells the name in UTF-16. Reads the stream to its end in blocks and goes
+// back to where it stood.
+bool HoldsEncryptedPackage(TStream& stream) {
+  static constexpr char kName[] = "EncryptedPackage";
+  std::vector<uint8_t> pattern;
+  for (const char* c = kName; *c; ++c) pattern.insert(pattern.end(), {uint8_t(*c), 0});
+  const int64_t start = stream.Position();
+  std::vector<uint8_t> buffer(65536 + pattern.size());
+  size_t kept = 0;
+  bool found = false;
+  while (!found) {
+    const int64_t n = stream.Read(buffer.data() + kept, int64_t(buffer.size() - kept));
+    if (n <= 0) break;
+    const size_t size = kept + size_t(n);
+    found = std::search(buffer.begin(), buffer.begin() + std::ptrdiff_t(size), pattern.begin(), pattern.end()) !=
+            buffer.begin() + std::ptrdiff_t(size);
+    // The name may straddle two blocks.
+    kept = std::min(size, pattern.size() - 1);
+    std::copy(buffer.begin() + std::ptrdiff_t(size - kept), buffer.begin() + std::ptrdiff_t(size), buffer.begin());
+  }
+  stream.SetPosition(start);
+  return found;
+}
+
+[[noreturn]] void RefuseBinaryWorkbook(TStream& stream) {
+  if (HoldsEncryptedPackage(stream))
+    throw EDedoDivException(u"This workbook is protected with a password to open (encrypted). Opening encrypted "
+                            u"workbooks is not supported yet; save it without the password and open that copy.");
   throw EDedoDivException(
       u"This file is a binary Excel workbook (.xls). Reading .xls files is not supported yet; save it as "
       u".xlsx and open that copy.");
@@ -135,7 +166,7 @@ void DAziZada::Open(TStream& stream, TFileFormats fileFormat) {
 
 bool DAziZada::RefuseXls(TStream& stream, bool avoidExceptions) {
   const TStreamKind kind = DetectKind(stream);
-  if (kind == TStreamKind::CompoundFile || kind == TStreamKind::BinaryRecords) RefuseBinaryWorkbook();
+  if (kind == TStreamKind::CompoundFile || kind == TStreamKind::BinaryRecords) RefuseBinaryWorkbook(stream);
   if (!avoidExceptions) XlsMessages::ThrowException(TXlsErr::ErrFileIsNotXLS);
   return false;
 }

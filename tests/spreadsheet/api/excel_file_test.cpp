@@ -392,6 +392,9 @@ TEST(ExcelFile, FilesThatAreNotWorkbooksAreRefusedAndLeaveNoWorkbook) {
       {U16(Fixture("workbook_api_libreoffice.xls")),
        "This file is a binary Excel workbook (.xls). Reading .xls files is not supported yet; save it as .xlsx "
        "and open that copy."},
+      {U16(Fixture("../corpus/poi/58616.xlsx")),
+       "This workbook is protected with a password to open (encrypted). Opening encrypted workbooks is not "
+       "supported yet; save it without the password and open that copy."},
   };
   {
     fs::create_directory(folder.Path / "sub");

@@ -153,6 +153,17 @@ TEST(ExcelFileComments, StandardBoxRightOfTheMergedBlockAndInsideRowOne) {
   box = xls.GetCommentProperties(1, 1);
   EXPECT_EQ(box->FAnchor.FRow1, 1);
   EXPECT_EQ(box->FAnchor.FCol1, 2);
+
+  // The box is measured with the sheet's own sizes: 130 pixels fit into a
+  // wide column, and 75 pixels into a tall row.
+  xls.SetColWidth(9, 60 * 256);
+  xls.SetRowHeight(9, 2000);
+  xls.SetComment(10, 8, TRichString(u"wide"), u"", nullptr, false);
+  box = xls.GetCommentProperties(10, 8);
+  EXPECT_EQ(box->FAnchor.FCol1, 9);
+  EXPECT_EQ(box->FAnchor.FCol2, 9);
+  EXPECT_EQ(box->FAnchor.FRow1, 9);
+  EXPECT_EQ(box->FAnchor.FRow2, 9);
 }
 
 TEST(ExcelFileComments, ChecksComeInOrderWithTheirMessagesAndChangeNothing) {
@@ -197,6 +208,13 @@ TEST(ExcelFileComments, ChecksComeInOrderWithTheirMessagesAndChangeNothing) {
   EXPECT_EQ(xls.CommentRowCount(), 2);
   EXPECT_EQ(Text(xls.GetComment(2, 3)), "c");
   EXPECT_EQ(xls.GetCommentAuthor(2, 1), u"A");
+
+  // A comment on the sheet's last cell gets a box kept inside the sheet.
+  xls.SetComment(pastRow - 1, pastCol - 1, TRichString(u"edge"), u"", nullptr, false);
+  const TClientAnchor edge = xls.GetCommentProperties(pastRow - 1, pastCol - 1)->FAnchor;
+  EXPECT_EQ(edge.FRow2, pastRow - 1);
+  EXPECT_EQ(edge.FCol2, pastCol - 1);
+  EXPECT_EQ(xls.CommentRowCount(), pastRow - 1);
 }
 
 TEST(ExcelFileComments, CommentsOnAnswerCellsSurviveAnInsertedColumnAndTheSave) {

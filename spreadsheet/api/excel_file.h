@@ -51,6 +51,11 @@ class TFileProps;
 class TTableDefinition;
 class TXlsxTable;
 class ITableDefinition;
+class TImageProperties;
+class TCommentProperties;
+class TWorkbookRowColSize;
+using IImageProperties = std::shared_ptr<TImageProperties>;
+using ICommentProperties = std::shared_ptr<TCommentProperties>;
 struct TXlsxKeptParts;
 
 class TExcelFile : public TCoreExcelFile {
@@ -461,6 +466,54 @@ class DAziZada : public TExcelFile {
   void Set_OutlineSummaryColsRightToDetail(bool value);
   bool Get_PrintToFit() const;
   void Set_PrintToFit(bool value);
+
+  // --- Cell comments of the active sheet (excel_file_comments.cpp) ---
+  // Rows and columns from 1. The comments of a row are numbered from 1 in
+  // column order; the index keeps its rows when comments are removed, so a
+  // row inside it may hold none. Box properties are given and returned with
+  // their anchor counting rows and columns from 1. Every operation checks
+  // the open workbook, then the row, the column and the comment index, and
+  // changes nothing when a check fails.
+  int32_t CommentRowCount() const;
+  // 0 for a row past the end of the index.
+  int32_t CommentCountRow(int32_t row) const;
+  TRichString GetCommentRow(int32_t row, int32_t commentIndex) const;
+  int32_t GetCommentRowCol(int32_t row, int32_t commentIndex) const;
+  // Empty for a cell without comment.
+  TRichString GetComment(int32_t row, int32_t col) const;
+  // Empty for a cell without comment (or a comment without author).
+  UString GetCommentAuthor(int32_t row, int32_t col) const;
+  // An empty value with removeEmpty removes the comment. Properties give it
+  // a new box (author kept); without, only the text changes.
+  void SetCommentRow(int32_t row, int32_t commentIndex, const TRichString& value,
+                     const IImageProperties& commentProperties, bool removeEmpty);
+  // An empty value with removeEmpty removes the cell's comment (none: no
+  // change). Properties make a new comment with that box; without, a
+  // comment already there only takes the new text (its author and box
+  // stay) and a new one gets the standard box.
+  void SetComment(int32_t row, int32_t col, const TRichString& value, const UString& author,
+                  const IImageProperties& commentProperties, bool removeEmpty);
+  // The common step; with onlySetProp a comment already there keeps its
+  // text and author and takes only the box.
+  void SetComment(int32_t row, int32_t col, const TRichString& value, const UString& author,
+                  const IImageProperties& commentProperties, bool deleteEmpty, bool onlySetProp);
+  // A copy of the comment's box (the standard box when it has none of its
+  // own): changing it changes nothing until it is set back.
+  ICommentProperties GetCommentPropertiesRow(int32_t row, int32_t commentIndex);
+  // None when the cell has no comment.
+  ICommentProperties GetCommentProperties(int32_t row, int32_t col);
+  // A new box; text and author stay, also for a comment with empty text.
+  void SetCommentPropertiesRow(int32_t row, int32_t commentIndex, const IImageProperties& commentProperties);
+  // The same for the cell's comment; a cell without one gets an empty one.
+  void SetCommentProperties(int32_t row, int32_t col, const IImageProperties& commentProperties);
+  // Row heights and column widths of the active sheet, for anchors.
+  IRowColSize* Get_RowColSize() override;
+
+ private:
+  // Made on first use; shared so that this header needs no full type.
+  std::shared_ptr<TWorkbookRowColSize> FRowColSize;
+
+ public:
 
   // The model: for the layers below and for tests; ErrNotConnected before
   // a workbook is open.

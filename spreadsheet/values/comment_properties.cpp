@@ -22,6 +22,9 @@ TCommentProperties::TCommentProperties(
   FForceAutoMargins = autoMargins;
 }
 
+TCommentProperties::TCommentProperties(const TObjectProperties& box, int32_t objId)
+    : TObjectProperties(box), ObjId(objId) {}
+
 std::shared_ptr<TBaseImageProperties> TCommentProperties::MemberwiseClone() const {
   return std::shared_ptr<TBaseImageProperties>(new TCommentProperties(*this));
 }

@@ -32,6 +32,10 @@ class TCommentProperties : public TObjectProperties {
                      bool autoSize, IShapeFill shapeFill, IShapeLine shapeLine, bool hidden, bool is3D,
                      IEffectStylePtr effects, bool dontCopyAnchor, bool autoMargins, int32_t objId);
 
+  // Every setting of `box` (the copy shares what a memberwise copy
+  // shares: clone the box first for an independent one) and the object id.
+  TCommentProperties(const TObjectProperties& box, int32_t objId);
+
   int32_t ObjId = 0;  // the box's object id in binary files; 0 for a new box
 
   // The standard box for a comment on the cell (row, col), counted from 1,

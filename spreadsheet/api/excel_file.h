@@ -494,6 +494,9 @@ class DAziZada : public TExcelFile {
   // The standard properties that hold a value; with returnOnlySeteable only
   // those SetStandardProperty stores for a file.
   std::vector<TPropertyId> GetUsedStandardProperties(bool returnOnlySeteable) const;
+  // Dates (creation, last saved, last printed) are the text of a date and
+  // time such as 2024-03-05T08:30:00Z, or empty; other text is refused, as
+  // readers refuse a package that holds it.
   void SetStandardProperty(TPropertyId propertyId, const UString& value);
   static bool IsPropSeteable(TPropertyId propertyId);
   // The empty record when there is no property of that name.

@@ -62,6 +62,48 @@ TPackageField FieldOf(TFileProps& props, TPropertyId id) {
   }
 }
 
+// A date and time as package properties hold them (the date-time forms of
+// W3CDTF): YYYY-MM-DDThh:mm, optional seconds with an optional fraction,
+// and an optional zone (Z or +hh:mm). Other text in a date property makes
+// a package that readers refuse.
+bool IsPackageDateTime(const UString& text) {
+  size_t pos = 0;
+  auto number = [&](size_t digits, int32_t lowest, int32_t highest) {
+    if (pos + digits > text.size()) return false;
+    int32_t value = 0;
+    for (size_t i = 0; i < digits; ++i) {
+      const char16_t c = text[pos + i];
+      if (c < u'0' || c > u'9') return false;
+      value = value * 10 + (c - u'0');
+    }
+    pos += digits;
+    return value >= lowest && value <= highest;
+  };
+  auto skip = [&](char16_t c) {
+    if (pos >= text.size() || text[pos] != c) return false;
+    ++pos;
+    return true;
+  };
+  if (!(number(4, 0, 9999) && skip(u'-') && number(2, 1, 12) && skip(u'-') && number(2, 1, 31) && skip(u'T') &&
+        number(2, 0, 23) && skip(u':') && number(2, 0, 59)))
+    return false;
+  if (skip(u':')) {
+    if (!number(2, 0, 59)) return false;
+    if (skip(u'.')) {
+      const size_t start = pos;
+      while (pos < text.size() && text[pos] >= u'0' && text[pos] <= u'9') ++pos;
+      if (pos == start) return false;
+    }
+  }
+  if (pos == text.size() || skip(u'Z')) return pos == text.size();
+  if (!skip(u'+') && !skip(u'-')) return false;
+  return number(2, 0, 23) && skip(u':') && number(2, 0, 59) && pos == text.size();
+}
+
+bool IsDateProperty(TPropertyId id) {
+  return id == TPropertyId::CreateTimeDate || id == TPropertyId::LastSavedTimeDate || id == TPropertyId::LastPrinted;
+}
+
 }  // namespace
 
 UString DAziZada::GetStandardOLEProperty(TPropertyId /*propertyId*/) const {
@@ -109,6 +151,8 @@ std::vector<TPropertyId> DAziZada::GetUsedStandardProperties(bool returnOnlySete
 
 void DAziZada::SetStandardProperty(TPropertyId propertyId, const UString& value) {
   CheckConnected();
+  if (IsDateProperty(propertyId) && !value.empty() && !IsPackageDateTime(value))
+    throw EDedoDivException(u"\"" + value + u"\" is not a date and time such as 2024-03-05T08:30:00Z.");
   if (!FFileProps->Core) FFileProps->Core = TCoreFileProps::FromOle2(this);
   if (!FFileProps->Extended) {
     // The hyperlink base a custom property holds moves into the set.

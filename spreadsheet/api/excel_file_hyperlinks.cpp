@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/core/messages.h"
@@ -37,6 +38,15 @@ THLinkRecord& HyperLinkAt(const DAziZada& xls, int32_t hyperLinkIndex) {
   const THLinkList& links = ActiveLinks(xls);
   TExcelFile::CheckRange(hyperLinkIndex, 1, links.Count(), TZozParam::HyperLinkIndex);
   return *links.Item(hyperLinkIndex - 1);
+}
+
+// The 1-based range made 0-based, corners in order.
+TXlsCellRange Ordered0(const TXlsCellRange& cellRange) {
+  if (cellRange.IsNull()) TZozMessages::ThrowException(TZozErr::ErrNullParameter, {u"CellRange"});
+  TXlsCellRange range = cellRange.Dec();
+  if (range.Top > range.Bottom) std::swap(range.Top, range.Bottom);
+  if (range.Left > range.Right) std::swap(range.Left, range.Right);
+  return range;
 }
 
 }  // namespace
@@ -74,10 +84,7 @@ void DAziZada::DeleteHyperLink(int32_t hyperLinkIndex) {
 void DAziZada::LoopHyperLinks(const TXlsCellRange& cellRange, bool fullyInside,
                               const std::function<void(const THyperLink&, const TXlsCellRange&)>& action) const {
   CheckConnected();
-  if (cellRange.IsNull()) TZozMessages::ThrowException(TZozErr::ErrNullParameter, {u"CellRange"});
-  TXlsCellRange range = cellRange.Dec();
-  if (range.Top > range.Bottom) std::swap(range.Top, range.Bottom);
-  if (range.Left > range.Right) std::swap(range.Left, range.Right);
+  const TXlsCellRange range = Ordered0(cellRange);
   const UString base = GetStandardProperty(TPropertyId::LinksBase);
   std::vector<std::pair<THyperLink, TXlsCellRange>> found;
   ActiveLinks(*this).Loop(range, fullyInside, [&](THLinkRecord& link) {
@@ -88,14 +95,10 @@ void DAziZada::LoopHyperLinks(const TXlsCellRange& cellRange, bool fullyInside,
 
 TXlsCellRange DAziZada::ExpandAndDecRange(const TXlsCellRange& cellRange) const {
   CheckConnected();
-  if (cellRange.IsNull()) TZozMessages::ThrowException(TZozErr::ErrNullParameter, {u"CellRange"});
+  const TXlsCellRange range = Ordered0(cellRange);
   // A link outside the sheet could not be written.
-  CheckRowAndCol(cellRange.Top, cellRange.Left);
-  CheckRowAndCol(cellRange.Bottom, cellRange.Right);
-  TXlsCellRange range = cellRange.Dec();
-  range.HasValue = true;
-  if (range.Top > range.Bottom) std::swap(range.Top, range.Bottom);
-  if (range.Left > range.Right) std::swap(range.Left, range.Right);
+  CheckRowAndCol(range.Top + 1, range.Left + 1);
+  CheckRowAndCol(range.Bottom + 1, range.Right + 1);
   TSheet& sheet = ActiveSheetObject();
   const TXlsCellRange first = sheet.CellMergedBounds(range.Top, range.Left);
   const TXlsCellRange last =

@@ -502,8 +502,10 @@ class DAziZada : public TExcelFile {
   // The empty record when there is no property of that name.
   TDocumentCustomProperty GetCustomProperty(const UString& name) const;
   // An empty value removes the property. A pid below 2 keeps the id of the
-  // property of that name, else takes the next free one; an empty name is
-  // refused.
+  // property of that name, else takes the next free one. An empty name is
+  // refused, and so is a value that does not fit its type (Long: a 32-bit
+  // integer; Double: a number with "." as its decimal point; Boolean: true,
+  // false, 1 or 0; DateTime: as the date properties; Blob: Base64).
   void SetCustomProperty(const UString& name, TDocumentCustomPropertyType propType, const UString& value,
                          int32_t pid = 0);
   std::vector<UString> GetAllCustomProperties() const;

@@ -7,8 +7,11 @@
 // empty text, and properties set here are written only into a package.
 
 #include <algorithm>
+#include <cmath>
 
 #include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/core/base64_uri.h"
+#include "spreadsheet/core/convert.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/xls/file_props.h"
 
@@ -100,6 +103,30 @@ bool IsPackageDateTime(const UString& text) {
   return number(2, 0, 23) && skip(u':') && number(2, 0, 59) && pos == text.size();
 }
 
+// Whether a custom property's text can stand in the value element of its
+// type; a package with other text there is refused by its readers.
+bool FitsItsType(TDocumentCustomPropertyType type, const UString& value) {
+  switch (type) {
+    case TDocumentCustomPropertyType::Long: {
+      int32_t number = 0;
+      return ZozMisc::TryParse(value, number);
+    }
+    case TDocumentCustomPropertyType::Double: {
+      double number = 0;
+      return TryParseDouble(value, TNumberChars{u'.', 0}, number) && std::isfinite(number);
+    }
+    case TDocumentCustomPropertyType::Boolean:
+      return value == u"true" || value == u"false" || value == u"1" || value == u"0";
+    case TDocumentCustomPropertyType::DateTime: return IsPackageDateTime(value);
+    case TDocumentCustomPropertyType::Blob: {
+      bool ok = true;
+      TryConvertFromBase64String(value, ok);
+      return ok;
+    }
+    default: return true;
+  }
+}
+
 bool IsDateProperty(TPropertyId id) {
   return id == TPropertyId::CreateTimeDate || id == TPropertyId::LastSavedTimeDate || id == TPropertyId::LastPrinted;
 }
@@ -173,6 +200,9 @@ TDocumentCustomProperty DAziZada::GetCustomProperty(const UString& name) const {
 void DAziZada::SetCustomProperty(const UString& name, TDocumentCustomPropertyType propType, const UString& value,
                                  int32_t pid) {
   if (name.empty()) throw EDedoDivException(u"A custom document property needs a name.");
+  if (!value.empty() && !FitsItsType(propType, value))
+    throw EDedoDivException(u"\"" + value + u"\" is no value of the type of the custom document property \"" + name +
+                            u"\".");
   if (!FFileProps->Custom) {
     if (value.empty()) return;  // nothing to remove
     FFileProps->Custom = std::make_unique<TCustomFileProps>();

@@ -154,6 +154,25 @@ TEST(ExcelFileDocProps, CustomPropertiesByName) {
   xls.SetCustomProperty(u"second", Type::String, u"");
   EXPECT_EQ(xls.GetAllCustomProperties(), (std::vector<UString>{u"First", u"Third"}));
   EXPECT_NE(MessageOf([&] { xls.SetCustomProperty(u"", Type::String, u"x"); }), "");
+  // A value must fit its type, or the custom part could not be read.
+  struct TCase {
+    Type PropType;
+    const char16_t* Value;
+    bool Taken;
+  } cases[] = {
+      {Type::Long, u"-2147483648", true},   {Type::Long, u"2147483648", false}, {Type::Long, u"12abc", false},
+      {Type::Double, u"0.25", true},        {Type::Double, u"1e3", true},       {Type::Double, u"0,25", false},
+      {Type::Boolean, u"false", true},      {Type::Boolean, u"1", true},        {Type::Boolean, u"yes", false},
+      {Type::DateTime, u"2024-04-01T00:00:00Z", true}, {Type::DateTime, u"1 April", false},
+      {Type::Blob, u"AAE=", true},          {Type::Blob, u"not base64!", false},
+      {Type::String, u"anything at all", true},
+  };
+  for (const TCase& c : cases) {
+    const std::string message = MessageOf([&] { xls.SetCustomProperty(u"Typed", c.PropType, c.Value); });
+    EXPECT_EQ(message.empty(), c.Taken) << message;
+    EXPECT_EQ(xls.GetCustomProperty(u"Typed").Value == c.Value, c.Taken) << message;
+    xls.SetCustomProperty(u"Typed", c.PropType, u"");
+  }
 }
 
 TEST(ExcelFileDocProps, TheHyperlinkBaseOfALinkBaseCustomProperty) {
@@ -174,7 +193,8 @@ TEST(ExcelFileDocProps, TheHyperlinkBaseOfALinkBaseCustomProperty) {
 
   DAziZada other;
   other.NewFile(1);
-  other.SetCustomProperty(u"_PID_LINKBASE", Type::Blob, u"not base64!");
+  // As a file may hold it: a text that is no Base64.
+  other.SetCustomProperty(u"_PID_LINKBASE", Type::String, u"not base64!");
   EXPECT_EQ(other.GetStandardProperty(Id::LinksBase), u"");
 }
 

@@ -101,8 +101,7 @@ TXlsCellRange DAziZada::ExpandAndDecRange(const TXlsCellRange& cellRange) const 
   CheckRowAndCol(range.Bottom + 1, range.Right + 1);
   TSheet& sheet = ActiveSheetObject();
   const TXlsCellRange first = sheet.CellMergedBounds(range.Top, range.Left);
-  const TXlsCellRange last =
-      range.IsOneCell() ? first : sheet.CellMergedBounds(range.Bottom, range.Right);
+  const TXlsCellRange last = range.IsOneCell() ? first : sheet.CellMergedBounds(range.Bottom, range.Right);
   return TXlsCellRange::Create(std::min(first.Top, last.Top), std::min(first.Left, last.Left),
                                std::max(first.Bottom, last.Bottom), std::max(first.Right, last.Right));
 }

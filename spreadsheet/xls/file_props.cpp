@@ -49,7 +49,8 @@ UString TExtendedFileProps::GetLinkBaseString(const TDocumentCustomProperty& pro
   TBytes bytes = TryConvertFromBase64String(property.Value, ok);
   if (!ok) return UString();
   bytes.resize(bytes.size() & ~size_t(1));
-  while (bytes.size() >= 2 && bytes[bytes.size() - 1] == 0 && bytes[bytes.size() - 2] == 0) bytes.resize(bytes.size() - 2);
+  while (bytes.size() >= 2 && bytes[bytes.size() - 1] == 0 && bytes[bytes.size() - 2] == 0)
+    bytes.resize(bytes.size() - 2);
   UString text;
   text.reserve(bytes.size() / 2);
   for (size_t i = 0; i + 1 < bytes.size(); i += 2) text += char16_t(bytes[i] | (bytes[i + 1] << 8));

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <map>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -31,6 +32,8 @@
 #include "spreadsheet/api/workbook_enums.h"
 #include "spreadsheet/core/base64_uri.h"
 #include "spreadsheet/core/nullable.h"
+#include "spreadsheet/values/document_properties.h"
+#include "spreadsheet/values/hyperlink.h"
 #include "spreadsheet/values/number_format.h"
 #include "spreadsheet/values/cell_range.h"
 #include "spreadsheet/values/cell_value.h"
@@ -514,6 +517,55 @@ class DAziZada : public TExcelFile {
   std::shared_ptr<TWorkbookRowColSize> FRowColSize;
 
  public:
+  // --- Hyperlinks of the active sheet (excel_file_hyperlinks.cpp) ---
+  // Links are numbered from 1 in the sheet's order ("HyperLinkIndex"). A
+  // link handed out carries the document's hyperlink base as BaseUrl.
+  // Ranges are 1-based and grow over the merged areas of their corners.
+  // A link must lead somewhere (a target or a place in the workbook); a
+  // link into the workbook keeps its place as the text mark.
+  THyperLink GetHyperLink(int32_t hyperLinkIndex) const;
+  // Replaces the link's properties; its range stays.
+  void SetHyperLink(int32_t hyperLinkIndex, const THyperLink& link);
+  TXlsCellRange GetHyperLinkCellRange(int32_t hyperLinkIndex) const;
+  void SetHyperLinkCellRange(int32_t hyperLinkIndex, const TXlsCellRange& cellRange);
+  void AddHyperLink(const TXlsCellRange& cellRange, const THyperLink& link);
+  void DeleteHyperLink(int32_t hyperLinkIndex);
+  // Calls action(link, its 1-based range) for each link crossing the range,
+  // or lying inside it with fullyInside. The links are taken before the
+  // first call, so the action may change the list.
+  void LoopHyperLinks(const TXlsCellRange& cellRange, bool fullyInside,
+                      const std::function<void(const THyperLink&, const TXlsCellRange&)>& action) const;
+  // The 1-based range made 0-based and grown over the merged areas of its
+  // top-left and bottom-right cells.
+  TXlsCellRange ExpandAndDecRange(const TXlsCellRange& cellRange) const;
+
+  // --- Document properties (excel_file_doc_props.cpp) ---
+  // The package store (FFileProps) answers and takes every property. A
+  // binary workbook's property-set streams are not kept (binary files are
+  // neither opened nor saved), so what only they could answer reads empty,
+  // and properties set here reach a file only when it is saved as a
+  // package.
+  UString GetStandardOLEProperty(TPropertyId propertyId) const;
+  UString GetStandardProperty(TPropertyId propertyId) const;
+  // The standard properties that hold a value; with returnOnlySeteable only
+  // those SetStandardProperty stores for a file.
+  std::vector<TPropertyId> GetUsedStandardProperties(bool returnOnlySeteable) const;
+  // Dates (creation, last saved, last printed) are the text of a date and
+  // time such as 2024-03-05T08:30:00Z, or empty; other text is refused, as
+  // readers refuse a package that holds it.
+  void SetStandardProperty(TPropertyId propertyId, const UString& value);
+  static bool IsPropSeteable(TPropertyId propertyId);
+  // The empty record when there is no property of that name.
+  TDocumentCustomProperty GetCustomProperty(const UString& name) const;
+  // An empty value removes the property. A pid below 2 keeps the id of the
+  // property of that name, else takes the next free one. An empty name is
+  // refused, and so is a value that does not fit its type (Long: a 32-bit
+  // integer; Double: a number with "." as its decimal point; Boolean: true,
+  // false, 1 or 0; DateTime: as the date properties; Blob: Base64).
+  void SetCustomProperty(const UString& name, TDocumentCustomPropertyType propType, const UString& value,
+                         int32_t pid = 0);
+  std::vector<UString> GetAllCustomProperties() const;
+  void RemoveAllProperties();
 
   // The model: for the layers below and for tests; ErrNotConnected before
   // a workbook is open.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "spreadsheet/core/base64_uri.h"
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_writer.h"
@@ -41,6 +42,19 @@ std::unique_ptr<TCoreFileProps> TCoreFileProps::FromOle2(const TCoreExcelFile* /
 
 std::unique_ptr<TExtendedFileProps> TExtendedFileProps::FromOle2(const TCoreExcelFile* /*workbook*/) {
   return std::make_unique<TExtendedFileProps>();
+}
+
+UString TExtendedFileProps::GetLinkBaseString(const TDocumentCustomProperty& property) {
+  bool ok = true;
+  TBytes bytes = TryConvertFromBase64String(property.Value, ok);
+  if (!ok) return UString();
+  bytes.resize(bytes.size() & ~size_t(1));
+  while (bytes.size() >= 2 && bytes[bytes.size() - 1] == 0 && bytes[bytes.size() - 2] == 0)
+    bytes.resize(bytes.size() - 2);
+  UString text;
+  text.reserve(bytes.size() / 2);
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) text += char16_t(bytes[i] | (bytes[i + 1] << 8));
+  return text;
 }
 
 TDocumentCustomPropertyType TCustomFileProps::TypeOfValueElement(std::u16string_view localName) {
@@ -87,6 +101,16 @@ void TCustomFileProps::SetProperty(const UString& name, TDocumentCustomPropertyT
       }
     }
     return;
+  }
+  if (pid < 2) {
+    const TDocumentCustomProperty existing = GetProperty(name);
+    if (!existing.IsEmpty() && existing.FmtId == UserDefinedFmtId && existing.PId >= 2) {
+      pid = existing.PId;
+    } else {
+      pid = 2;
+      for (const auto& [key, property] : FById)
+        if (key.second == UserDefinedFmtId) pid = std::max(pid, key.first + 1);
+    }
   }
   Store(TDocumentCustomProperty::Create(name, UserDefinedFmtId, pid, UString(), propType, value));
 }

@@ -63,6 +63,10 @@ class TExtendedFileProps {
   // As TCoreFileProps::FromOle2: an empty set until the compound-file
   // property sets are read.
   static std::unique_ptr<TExtendedFileProps> FromOle2(const TCoreExcelFile* workbook);
+  // The hyperlink base a "_PID_LINKBASE" custom property holds: its value
+  // read as Base64, trailing pairs of zero bytes dropped, the rest read as
+  // UTF-16LE. A value that is no Base64 gives the empty text.
+  static UString GetLinkBaseString(const TDocumentCustomProperty& property);
 };
 
 class TCustomFileProps {
@@ -78,6 +82,8 @@ class TCustomFileProps {
   TDocumentCustomProperty GetProperty(const UString& name) const;
   // With an empty value, removes the property of that name (the id entries
   // by name without regard to case); else stores it in the user-defined set.
+  // A pid below 2 keeps the id of the property of that name, else takes the
+  // next free id, so that it never replaces another property.
   void SetProperty(const UString& name, TDocumentCustomPropertyType propType, const UString& value, int32_t pid);
   // The names of all properties, by id and then by property set.
   std::vector<UString> AllProperties() const;

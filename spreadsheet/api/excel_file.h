@@ -14,7 +14,8 @@
 // checks, colours, what formulas ask), excel_file_open.cpp, _cells.cpp,
 // _ranges.cpp, _recalc.cpp and _save.cpp; user-defined functions in _udf.cpp,
 // rows and columns in _rowcol.cpp, sheets and page breaks in _sheets.cpp and
-// workbook and sheet properties in _properties.cpp.
+// workbook and sheet properties in _properties.cpp, defined names in
+// _names.cpp.
 
 #include <cstdint>
 #include <memory>
@@ -33,6 +34,7 @@
 #include "spreadsheet/values/number_format.h"
 #include "spreadsheet/values/cell_range.h"
 #include "spreadsheet/values/cell_value.h"
+#include "spreadsheet/values/named_range.h"
 
 namespace dedodiv {
 
@@ -47,6 +49,8 @@ class TRecalcCaches;
 class TRichString;
 class TUnsupportedFormulaList;
 class TFileProps;
+class TNameRecord;
+class INameRecordList;
 struct TXlsxKeptParts;
 
 class TExcelFile : public TCoreExcelFile {
@@ -458,6 +462,34 @@ class DAziZada : public TExcelFile {
   bool Get_PrintToFit() const;
   void Set_PrintToFit(bool value);
 
+  // --- Defined names (excel_file_names.cpp) ---
+  // Names by position from 1; a name's own sheet (NameSheetIndex) and the
+  // sheet its range is on from 1, 0 for the whole workbook. RangeFormula,
+  // when not blank, is the definition; otherwise SheetIndex and the bounds.
+  int32_t Get_NamedRangeCount() const;
+  int32_t NamedRangeCount() const { return Get_NamedRangeCount(); }
+  // index outside 1..NamedRangeCount: ErrInvalidValue ("NamedRangeIndex").
+  TXlsNamedRange GetNamedRange(int32_t index) const;
+  // The first name of that text (the workbook's, then those of sheets in
+  // sheet order) whose range is on refersToSheetIndex (any sheet for 0 or
+  // less); an empty record when there is none.
+  TXlsNamedRange GetNamedRange(const UString& name, int32_t refersToSheetIndex) const;
+  // The name of that text local to localSheetIndex (0: the workbook's).
+  TXlsNamedRange GetNamedRange(const UString& name, int32_t refersToSheetIndex, int32_t localSheetIndex) const;
+  // Adds the name, or redefines the one of the same text and local sheet;
+  // its position. Invalid names, names of tables, local sheets and ranges
+  // outside the workbook are refused before anything changes.
+  int32_t SetNamedRange(const TXlsNamedRange& rangeData);
+  // Replaces name index; another name of that text and sheet raises
+  // ErrNameAlreadyExistsAtDifferentIndex.
+  void SetNamedRange(int32_t index, const TXlsNamedRange& rangeData);
+  // A name formulas still use keeps its place without definition; any
+  // other goes, and references to the names after it move down.
+  void DeleteNamedRange(int32_t index);
+  // For each name, whether a formula or another name uses it.
+  std::vector<bool> GetUsedNamedRanges() const;
+  INameRecordList& GetNameRecordList() const;
+
   // The model: for the layers below and for tests; ErrNotConnected before
   // a workbook is open.
   TWorkbook& Workbook() const;
@@ -549,6 +581,10 @@ class DAziZada : public TExcelFile {
   // The cell format equal to xf but with that number format (none: kept)
   // and, with wrapText, wrapping; xf itself when nothing differs.
   int32_t ChangeCellFormat(int32_t xf, const UString& formatString, bool wrapText);
+  // A stored name as the API shows it.
+  TXlsNamedRange GetNamedRangeDef(const TNameRecord& name) const;
+  // The record in the model's numbering, after checking its sheets and bounds.
+  TXlsNamedRange NamedRangeToStore(const TXlsNamedRange& rangeData) const;
   // format when it shows the serial exactly as typed; else empty.
   UString TryGetExactDate(double serial, const UString& typed, const UString& format) const;
 

@@ -569,6 +569,9 @@ class DAziZada : public TExcelFile {
   // 0-based position, its formulas pointing at this workbook's sheets of the
   // names they read.
   void ReplaceWithCopy(TWorkbook& source, int32_t sourceSheet, int32_t position);
+  // The text cells of a sheet copied from another workbook take entries of
+  // this workbook's string table (read while the source is still there).
+  void OwnCopiedStrings(const TSheet& source, TSheet& copy);
   // The cell, row and column formats of a sheet copied from another
   // workbook, made formats of this one.
   void MoveFormatsHere(TWorkbookGlobals& sourceGlobals, TSheet& sheet);

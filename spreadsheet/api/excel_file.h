@@ -15,7 +15,7 @@
 // _ranges.cpp, _recalc.cpp and _save.cpp; user-defined functions in _udf.cpp,
 // rows and columns in _rowcol.cpp, sheets and page breaks in _sheets.cpp and
 // workbook and sheet properties in _properties.cpp, defined names in
-// _names.cpp.
+// _names.cpp, copies of cells and objects between sheets in _copy.cpp.
 
 #include <cstdint>
 #include <memory>
@@ -152,9 +152,9 @@ class DAziZada : public TExcelFile {
   // --- Ranges of the active sheet ---
   void InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRow, int32_t destCol, int32_t count,
                           TZozInsertMode insertMode, TRangeCopyMode copyMode) override;
-  // With the sheet the block is copied from: only this workbook's active
-  // sheet can be a source for now (another sheet or workbook needs the
-  // object copier).
+  // With the sheet the block is copied from (none: the active sheet); a
+  // copy from another sheet or workbook, or into a block that is not
+  // shifted, is placed by CopyObjects after the room is made.
   void InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRow, int32_t destCol, int32_t count,
                           TZozInsertMode insertMode, TRangeCopyMode copyMode, DAziZada* sourceWorkbook,
                           int32_t sourceSheet);
@@ -490,6 +490,26 @@ class DAziZada : public TExcelFile {
   std::vector<bool> GetUsedNamedRanges() const;
   INameRecordList& GetNameRecordList() const;
 
+  // --- Copying cells and objects between sheets (excel_file_copy.cpp) ---
+  // Copies the cells of sourceRange (1-based) of sheet sourceSheet of
+  // sourceWorkbook (this one or another) onto the active sheet with the
+  // top-left cell at (destRow, destCol): values and formulas moved by the
+  // distance, cell formats mapped into this workbook, row properties when
+  // whole rows are copied (ShiftRowDown or every column), column properties
+  // when whole columns are (ShiftColRight or every row), notes with their
+  // authors and boxes, and between worksheets the hyperlinks and merged
+  // cells inside the range. A whole sheet copied to A1 also takes the
+  // source's default sizes and, from another sheet, its merged cells in
+  // place of these. Nothing is undone when a step fails.
+  void CopyObjects(const TXlsCellRange& sourceRange, int32_t destRow, int32_t destCol, TZozInsertMode insertMode,
+                   TRangeCopyMode copyMode, DAziZada& sourceWorkbook, int32_t sourceSheet);
+  // The cell format of destW for format cxf of sourceW; formatCache holds
+  // one entry per source format from -1 (-2: not mapped yet). A format the
+  // cache does not cover is mapped without being remembered.
+  static int32_t ReadFormat(std::vector<int32_t>& formatCache, int32_t cxf, DAziZada& sourceW, DAziZada& destW);
+  // False for the modes that shift or copy by columns.
+  static bool IsByRows(TZozInsertMode insertMode);
+
   // The model: for the layers below and for tests; ErrNotConnected before
   // a workbook is open.
   TWorkbook& Workbook() const;
@@ -584,6 +604,9 @@ class DAziZada : public TExcelFile {
   // The cell format equal to xf but with that number format (none: kept)
   // and, with wrapText, wrapping; xf itself when nothing differs.
   int32_t ChangeCellFormat(int32_t xf, const UString& formatString, bool wrapText);
+  // The notes of the range of source onto the active sheet, moved by the offsets.
+  void CopyNotes(const TSheet& source, const TXlsCellRange& range, int32_t rowOffset, int32_t colOffset,
+                 bool otherWorkbook);
   // A stored name as the API shows it.
   TXlsNamedRange GetNamedRangeDef(const TNameRecord& name) const;
   // The record in the model's numbering, after checking its sheets and bounds.

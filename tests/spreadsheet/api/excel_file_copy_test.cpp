@@ -28,12 +28,10 @@ namespace {
 
 using namespace api_test;
 
-TCellValue Formula(const char16_t* text) { return TCellValue(TFormula::Create(text)); }
-
+// The formula text of a formula cell, else the text the cell shows.
 std::u16string CellText(DAziZada& xls, int32_t sheet, int32_t row, int32_t col) {
-  int32_t xf = -1;
-  const TCellValue v = xls.GetCellValue(sheet, row, col, xf);
-  if (v.IsFormula()) return v.AsFormula().Text();
+  const std::u16string formula = FormulaText(xls, sheet, row, col);
+  if (formula != u"(no formula)") return formula;
   TUIColor color;
   return xls.GetStringFromCell(sheet, row, col, color, false).Value();
 }

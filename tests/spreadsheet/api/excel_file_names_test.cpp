@@ -22,12 +22,8 @@ namespace {
 
 using namespace api_test;
 
-TCellValue Formula(const char16_t* text) { return TCellValue(TFormula::Create(text)); }
-
 std::u16string FormulaText(DAziZada& xls, int32_t row, int32_t col) {
-  int32_t xf = -1;
-  const TCellValue v = xls.GetCellValue(row, col, xf);
-  return v.IsFormula() ? v.AsFormula().Text() : u"(no formula)";
+  return api_test::FormulaText(xls, xls.Get_ActiveSheet(), row, col);
 }
 
 TSingleFormulaValue FormulaResult(DAziZada& xls, int32_t row, int32_t col) {

@@ -84,6 +84,46 @@ TEST(ExcelFileCopy, ASheetCopiedFromAnotherWorkbookOutlivesIt) {
   EXPECT_EQ(SheetOf(back, 2).HLinks->Count(), 1);
 }
 
+// Workbooks other programs wrote, with notes, tables, links, validations and
+// styles: their sheets and their cells copied into a new workbook are saved
+// and read again after the source is gone.
+TEST(ExcelFileCopy, CopiesOfFilesFromOtherProgramsOutliveTheirSource) {
+  for (const char* name : {"xlsx_comments/libreoffice.xlsx", "xlsx_comments/xlsxwriter.xlsx",
+                           "xlsx_comments/openpyxl.xlsx", "workbook_api_xlsxwriter.xlsx",
+                           "workbook_api_libreoffice.xlsx", "writeback_libreoffice.xlsx"}) {
+    SCOPED_TRACE(name);
+    TTempFolder folder;
+    DAziZada xls;
+    xls.NewFile(1);
+    xls.Set_SheetName(u"Mine");
+    std::vector<std::u16string> firstCells;
+    {
+      auto source = std::make_unique<DAziZada>();
+      source->Open(U16(Fixture(name)));
+      std::vector<int32_t> all;
+      for (int32_t i = 1; i <= source->Get_SheetCount(); ++i) all.push_back(i);
+      xls.InsertAndCopySheets(all, 2, source.get());
+      source->Set_ActiveSheet(1);
+      const int32_t rows = std::max(source->Get_RowCount(), 1);
+      const int32_t cols = std::max(source->Get_ColCount(), 1);
+      xls.Set_ActiveSheet(1);
+      xls.CopyObjects(Block(1, 1, rows, cols), 2, 2, TZozInsertMode::NoneDown, TRangeCopyMode::All, *source, 1);
+      for (int32_t c = 1; c <= cols; ++c) firstCells.push_back(CellText(*source, 1, 1, c));
+    }
+    for (size_t c = 0; c < firstCells.size(); ++c) {
+      EXPECT_EQ(CellText(xls, 2, 1, int32_t(c) + 1), firstCells[c]);
+      if (firstCells[c].empty() || firstCells[c][0] != u'=') {
+        EXPECT_EQ(CellText(xls, 1, 2, int32_t(c) + 2), firstCells[c]);
+      }
+    }
+    xls.Save(folder.File("copy.xlsx"));
+    DAziZada back;
+    back.Open(folder.File("copy.xlsx"));
+    EXPECT_EQ(back.Get_SheetCount(), xls.Get_SheetCount());
+    for (size_t c = 0; c < firstCells.size(); ++c) EXPECT_EQ(CellText(back, 2, 1, int32_t(c) + 1), firstCells[c]);
+  }
+}
+
 TEST(ExcelFileCopy, ABlockCopiedWithinTheSheetKeepsValuesFormulasFormatsAndNotes) {
   std::unique_ptr<DAziZada> xls = SourceBook();
   // A note right of the block stays where it is.

@@ -498,7 +498,8 @@ class DAziZada : public TExcelFile {
   // whole rows are copied (ShiftRowDown or every column), column properties
   // when whole columns are (ShiftColRight or every row), notes with their
   // authors and boxes, and between worksheets the hyperlinks and merged
-  // cells inside the range. A whole sheet copied to A1 also takes the
+  // cells inside the range and the source's autofilter when the range holds
+  // its header row and this sheet has none (not with OnlyFormulasAndNoObjects). A whole sheet copied to A1 also takes the
   // source's default sizes and, from another sheet, its merged cells in
   // place of these. Nothing is undone when a step fails.
   void CopyObjects(const TXlsCellRange& sourceRange, int32_t destRow, int32_t destCol, TZozInsertMode insertMode,

@@ -1,7 +1,8 @@
 // Copying a block of cells, with what lies on it, from a sheet of this or
 // another workbook onto the active sheet: cell values and formulas (moved by
 // the distance of the copy), row and column sizes and formats, formats
-// mapped into this workbook, notes, hyperlinks and merged cells. The source
+// mapped into this workbook, notes, hyperlinks, the autofilter and merged
+// cells. The source
 // is read through its own sheet numbers, so neither workbook's active sheet
 // changes.
 
@@ -12,6 +13,7 @@
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/formats/xf_record_list.h"
+#include "spreadsheet/model/autofilter_names.h"
 #include "spreadsheet/model/cell_list.h"
 #include "spreadsheet/model/column_info.h"
 #include "spreadsheet/model/hyperlinks.h"
@@ -145,6 +147,21 @@ void DAziZada::CopyObjects(const TXlsCellRange& sourceRange, int32_t destRow, in
   const TXlsCellRange range0 = TXlsCellRange::Create(top - 1, left - 1, std::min(range.Bottom, TZozConsts::Max_Rows() + 1) - 1,
                                                      std::min(range.Right, TZozConsts::Max_Columns() + 1) - 1);
   dest.HLinks->CopyObjectsFrom(source.HLinks.get(), range0, rowOffset, colOffset);
+  if (!dest.HasAutoFilter() && copyMode != TRangeCopyMode::OnlyFormulasAndNoObjects) {
+    std::unique_ptr<TAutoFilterNames> sourceNames = AutoFilterNamesOf(sourceWorkbook.Workbook().Globals());
+    std::unique_ptr<TAutoFilterNames> destNames = AutoFilterNamesOf(FWorkbook->Globals());
+    const TXlsCellRange filter =
+        sourceNames ? source.GetAutoFilterRange(*sourceNames, sourceSheet - 1) : TXlsCellRange::Null();
+    // The filter comes along when the block holds its whole header row.
+    if (destNames && !filter.IsNull() && filter.Top >= range0.Top && filter.Top <= range0.Bottom &&
+        filter.Left >= range0.Left && filter.Right <= range0.Right) {
+      const int32_t bottom = std::min(filter.Bottom, range0.Bottom) + rowOffset;
+      if (filter.Top + rowOffset >= 0 && bottom <= TZozConsts::Max_Rows() && filter.Left + colOffset >= 0 &&
+          filter.Right + colOffset <= TZozConsts::Max_Columns())
+        dest.SetAutoFilter(*destNames, FActiveSheet - 1, filter.Top + rowOffset, filter.Left + colOffset, bottom,
+                           filter.Right + colOffset);
+    }
+  }
   // The merged ranges are read before any is added: the source may be this sheet.
   std::vector<TXlsCellRange> merged;
   for (int32_t i = 0; i < source.MergedCells->CellMergedListCount(); ++i)

@@ -14,6 +14,7 @@
 #include "spreadsheet/api/excel_file_test_support.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/model/merged_cells.h"
+#include "spreadsheet/model/autofilter_names.h"
 #include "spreadsheet/model/hyperlinks.h"
 #include "spreadsheet/model/notes.h"
 #include "spreadsheet/model/sheet.h"
@@ -212,6 +213,42 @@ TEST(ExcelFileCopy, ABlockCopiedToAnotherWorkbookIsItsOwnAfterTheSourceCloses) {
     for (const char* line : {"merged=A4:B4 A7:B7", "A2|s|Name of the student", "B3|f|=A3*2", "A6|n|0.12",
                              "B6|f|=A6*2", "A8|f|=A1"})
       EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line << "\n" << out;
+  }
+}
+
+TEST(ExcelFileCopy, TheAutofilterComesAlongWhenTheBlockHoldsItsHeaderAndTheSheetHasNone) {
+  struct TCase {
+    TXlsCellRange Block;
+    TRangeCopyMode Mode;
+    bool DestHasOne;
+    bool Copied;
+  };
+  const std::vector<TCase> cases = {
+      {Block(1, 1, 9, 3), TRangeCopyMode::All, false, true},
+      {Block(1, 1, 9, 3), TRangeCopyMode::OnlyFormulasAndNoObjects, false, false},
+      {Block(1, 1, 9, 2), TRangeCopyMode::All, false, false},  // a header cell left out
+      {Block(1, 1, 9, 3), TRangeCopyMode::All, true, false},
+  };
+  for (const TCase& c : cases) {
+    std::unique_ptr<DAziZada> source = SourceBook();
+    std::unique_ptr<TAutoFilterNames> names = AutoFilterNamesOf(source->Workbook().Globals());
+    SheetOf(*source, 1).SetAutoFilter(*names, 0, 0, 0, 2, 2);
+    DAziZada xls;
+    xls.NewFile(1);
+    std::unique_ptr<TAutoFilterNames> destNames = AutoFilterNamesOf(xls.Workbook().Globals());
+    if (c.DestHasOne) SheetOf(xls, 1).SetAutoFilter(*destNames, 0, 20, 0, 22, 1);
+    xls.CopyObjects(c.Block, 5, 2, TZozInsertMode::NoneDown, c.Mode, *source, 1);
+    const TXlsCellRange filter = SheetOf(xls, 1).GetAutoFilterRange(*destNames, 0);
+    if (!c.Copied && !c.DestHasOne) {
+      EXPECT_TRUE(filter.IsNull());
+      continue;
+    }
+    ASSERT_FALSE(filter.IsNull());
+    EXPECT_EQ(filter.Top, c.Copied ? 4 : 20) << int(c.Mode);
+    if (c.Copied) {
+      EXPECT_EQ(filter.Left, 1);
+      EXPECT_EQ(filter.Right, 3);
+    }
   }
 }
 

@@ -71,8 +71,12 @@ void DAziZada::CopyObjects(const TXlsCellRange& sourceRange, int32_t destRow, in
   TXlsCellRange range = sourceRange;
   if (range.Top > range.Bottom) std::swap(range.Top, range.Bottom);
   if (range.Left > range.Right) std::swap(range.Left, range.Right);
-  const int32_t top = std::max(range.Top, 1);
-  const int32_t left = std::max(range.Left, 1);
+  CheckRow(range.Top);
+  CheckRow(range.Bottom);
+  CheckCol(range.Left);
+  CheckCol(range.Right);
+  const int32_t top = range.Top;
+  const int32_t left = range.Left;
   const int32_t rowOffset = destRow - range.Top;
   const int32_t colOffset = destCol - range.Left;
 
@@ -93,8 +97,7 @@ void DAziZada::CopyObjects(const TXlsCellRange& sourceRange, int32_t destRow, in
 
   // Column sizes and formats, when whole columns are copied.
   if (insertMode == TZozInsertMode::ShiftColRight || CoversAllRows(range)) {
-    const int32_t lastCol = std::min(range.Right, TZozConsts::Max_Columns() + 1);
-    for (const TColumnBlock& b : source.Columns->GetColumnBlocks(left - 1, lastCol - 1)) {
+    for (const TColumnBlock& b : source.Columns->GetColumnBlocks(left - 1, range.Right - 1)) {
       const int32_t c1 = b.FirstCol + colOffset;
       const int32_t c2 = std::min(b.LastCol + colOffset, TZozConsts::Max_Columns());
       if (c2 < 0 || c1 > TZozConsts::Max_Columns()) continue;
@@ -144,8 +147,7 @@ void DAziZada::CopyObjects(const TXlsCellRange& sourceRange, int32_t destRow, in
   CopyNotes(source, range, rowOffset, colOffset, otherWorkbook);
 
   if (!extraStuff) return;
-  const TXlsCellRange range0 = TXlsCellRange::Create(top - 1, left - 1, std::min(range.Bottom, TZozConsts::Max_Rows() + 1) - 1,
-                                                     std::min(range.Right, TZozConsts::Max_Columns() + 1) - 1);
+  const TXlsCellRange range0 = TXlsCellRange::Create(top - 1, left - 1, range.Bottom - 1, range.Right - 1);
   dest.HLinks->CopyObjectsFrom(source.HLinks.get(), range0, rowOffset, colOffset);
   if (!dest.HasAutoFilter() && copyMode != TRangeCopyMode::OnlyFormulasAndNoObjects) {
     std::unique_ptr<TAutoFilterNames> sourceNames = AutoFilterNamesOf(sourceWorkbook.Workbook().Globals());
@@ -187,7 +189,7 @@ void DAziZada::CopyNotes(const TSheet& source, const TXlsCellRange& range, int32
   // Notes are gathered first: a copy onto the same sheet adds notes to the
   // rows being walked.
   std::vector<std::pair<TXlsCellRange, std::unique_ptr<TNoteRecord>>> copies;
-  for (int32_t r = std::max(range.Top, 1); r <= lastRow; ++r) {
+  for (int32_t r = range.Top; r <= lastRow; ++r) {
     const TNoteRecordList* row = notes.Notes(r - 1);
     if (!row) continue;
     for (int32_t i = 0; i < row->Count(); ++i) {

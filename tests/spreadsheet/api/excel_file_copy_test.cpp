@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "spreadsheet/api/excel_file.h"
@@ -285,6 +286,24 @@ TEST(ExcelFileCopy, TheFormatMapIsReadOnlyInsideItsCache) {
   EXPECT_EQ(DAziZada::ReadFormat(cache, -1, *source, xls), -1);
   EXPECT_EQ(DAziZada::ReadFormat(cache, -7, *source, xls), -7);
   EXPECT_EQ(cache[0], -1);
+}
+
+TEST(ExcelFileCopy, BlocksAreCheckedAndModesSayRowsOrColumns) {
+  DAziZada xls;
+  xls.NewFile(1);
+  EXPECT_EQ(MessageOf([&] {
+              xls.CopyObjects(Block(0, 1, 2, 2), 1, 1, TZozInsertMode::NoneDown, TRangeCopyMode::All, xls, 1);
+            }),
+            "Invalid row index: \"0\"");
+  EXPECT_NE(MessageOf([&] {
+              xls.CopyObjects(Block(1, 1, 2, 2), 1, 1, TZozInsertMode::NoneDown, TRangeCopyMode::All, xls, 2);
+            }),
+            "");
+  for (auto [mode, byRows] : std::vector<std::pair<TZozInsertMode, bool>>{
+           {TZozInsertMode::NoneDown, true}, {TZozInsertMode::NoneRight, false},
+           {TZozInsertMode::ShiftRowDown, true}, {TZozInsertMode::ShiftColRight, false},
+           {TZozInsertMode::ShiftRangeDown, true}, {TZozInsertMode::ShiftRangeRight, false}})
+    EXPECT_EQ(DAziZada::IsByRows(mode), byRows) << int(mode);
 }
 
 }  // namespace

@@ -336,8 +336,10 @@ const TParsedTokenList* DAziZada::GetNamedRangeData(int32_t nameIndex, std::u16s
   error = !FWorkbook || nameIndex < 1 || nameIndex > FWorkbook->Names().Count();
   if (error) return nullptr;
   const TNameRecord& name = FWorkbook->Names().Item(nameIndex - 1);
-  nameText = name.Name;
+  // Only an add-in name answers with its text: the formula engine calls the
+  // function of that name instead of reading the definition.
   isAddin = name.IsAddin();
+  if (isAddin) nameText = name.Name;
   return name.FormulaData();
 }
 

@@ -14,7 +14,8 @@
 // checks, colours, what formulas ask), excel_file_open.cpp, _cells.cpp,
 // _ranges.cpp, _recalc.cpp and _save.cpp; user-defined functions in _udf.cpp,
 // rows and columns in _rowcol.cpp, sheets and page breaks in _sheets.cpp and
-// workbook and sheet properties in _properties.cpp.
+// workbook and sheet properties in _properties.cpp, defined names in
+// _names.cpp, copies of cells and objects between sheets in _copy.cpp.
 
 #include <cstdint>
 #include <map>
@@ -37,6 +38,7 @@
 #include "spreadsheet/values/number_format.h"
 #include "spreadsheet/values/cell_range.h"
 #include "spreadsheet/values/cell_value.h"
+#include "spreadsheet/values/named_range.h"
 
 namespace dedodiv {
 
@@ -59,6 +61,8 @@ class TCommentProperties;
 class TWorkbookRowColSize;
 using IImageProperties = std::shared_ptr<TImageProperties>;
 using ICommentProperties = std::shared_ptr<TCommentProperties>;
+class TNameRecord;
+class INameRecordList;
 struct TXlsxKeptParts;
 
 class TExcelFile : public TCoreExcelFile {
@@ -160,9 +164,9 @@ class DAziZada : public TExcelFile {
   // --- Ranges of the active sheet ---
   void InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRow, int32_t destCol, int32_t count,
                           TZozInsertMode insertMode, TRangeCopyMode copyMode) override;
-  // With the sheet the block is copied from: only this workbook's active
-  // sheet can be a source for now (another sheet or workbook needs the
-  // object copier).
+  // With the sheet the block is copied from (none: the active sheet); a
+  // copy from another sheet or workbook, or into a block that is not
+  // shifted, is placed by CopyObjects after the room is made.
   void InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRow, int32_t destCol, int32_t count,
                           TZozInsertMode insertMode, TRangeCopyMode copyMode, DAziZada* sourceWorkbook,
                           int32_t sourceSheet);
@@ -566,6 +570,54 @@ class DAziZada : public TExcelFile {
                          int32_t pid = 0);
   std::vector<UString> GetAllCustomProperties() const;
   void RemoveAllProperties();
+  // --- Defined names (excel_file_names.cpp) ---
+  // Names by position from 1; a name's own sheet (NameSheetIndex) and the
+  // sheet its range is on from 1, 0 for the whole workbook. RangeFormula,
+  // when not blank, is the definition; otherwise SheetIndex and the bounds.
+  int32_t Get_NamedRangeCount() const;
+  int32_t NamedRangeCount() const { return Get_NamedRangeCount(); }
+  // index outside 1..NamedRangeCount: ErrInvalidValue ("NamedRangeIndex").
+  TXlsNamedRange GetNamedRange(int32_t index) const;
+  // The first name of that text (the workbook's, then those of sheets in
+  // sheet order) whose range is on refersToSheetIndex (any sheet for 0 or
+  // less); an empty record when there is none.
+  TXlsNamedRange GetNamedRange(const UString& name, int32_t refersToSheetIndex) const;
+  // The name of that text local to localSheetIndex (0: the workbook's).
+  TXlsNamedRange GetNamedRange(const UString& name, int32_t refersToSheetIndex, int32_t localSheetIndex) const;
+  // Adds the name, or redefines the one of the same text and local sheet;
+  // its position. Invalid names, names of tables, local sheets and ranges
+  // outside the workbook are refused before anything changes.
+  int32_t SetNamedRange(const TXlsNamedRange& rangeData);
+  // Replaces name index; another name of that text and sheet raises
+  // ErrNameAlreadyExistsAtDifferentIndex.
+  void SetNamedRange(int32_t index, const TXlsNamedRange& rangeData);
+  // A name formulas still use keeps its place without definition; any
+  // other goes, and references to the names after it move down.
+  void DeleteNamedRange(int32_t index);
+  // For each name, whether a formula or another name uses it.
+  std::vector<bool> GetUsedNamedRanges() const;
+  INameRecordList& GetNameRecordList() const;
+
+  // --- Copying cells and objects between sheets (excel_file_copy.cpp) ---
+  // Copies the cells of sourceRange (1-based) of sheet sourceSheet of
+  // sourceWorkbook (this one or another) onto the active sheet with the
+  // top-left cell at (destRow, destCol): values and formulas moved by the
+  // distance, cell formats mapped into this workbook, row properties when
+  // whole rows are copied (ShiftRowDown or every column), column properties
+  // when whole columns are (ShiftColRight or every row), notes with their
+  // authors and boxes, and between worksheets the hyperlinks and merged
+  // cells inside the range and the source's autofilter when the range holds
+  // its header row and this sheet has none (not with OnlyFormulasAndNoObjects). A whole sheet copied to A1 also takes the
+  // source's default sizes and, from another sheet, its merged cells in
+  // place of these. Nothing is undone when a step fails.
+  void CopyObjects(const TXlsCellRange& sourceRange, int32_t destRow, int32_t destCol, TZozInsertMode insertMode,
+                   TRangeCopyMode copyMode, DAziZada& sourceWorkbook, int32_t sourceSheet);
+  // The cell format of destW for format cxf of sourceW; formatCache holds
+  // one entry per source format from -1 (-2: not mapped yet). A format the
+  // cache does not cover is mapped without being remembered.
+  static int32_t ReadFormat(std::vector<int32_t>& formatCache, int32_t cxf, DAziZada& sourceW, DAziZada& destW);
+  // False for the modes that shift or copy by columns.
+  static bool IsByRows(TZozInsertMode insertMode);
 
   // The model: for the layers below and for tests; ErrNotConnected before
   // a workbook is open.
@@ -654,6 +706,9 @@ class DAziZada : public TExcelFile {
   // 0-based position, its formulas pointing at this workbook's sheets of the
   // names they read.
   void ReplaceWithCopy(TWorkbook& source, int32_t sourceSheet, int32_t position);
+  // The text cells of a sheet copied from another workbook take entries of
+  // this workbook's string table (read while the source is still there).
+  void OwnCopiedStrings(const TSheet& source, TSheet& copy);
   // The cell, row and column formats of a sheet copied from another
   // workbook, made formats of this one.
   void MoveFormatsHere(TWorkbookGlobals& sourceGlobals, TSheet& sheet);
@@ -666,6 +721,13 @@ class DAziZada : public TExcelFile {
   // The cell format equal to xf but with that number format (none: kept)
   // and, with wrapText, wrapping; xf itself when nothing differs.
   int32_t ChangeCellFormat(int32_t xf, const UString& formatString, bool wrapText);
+  // The notes of the range of source onto the active sheet, moved by the offsets.
+  void CopyNotes(const TSheet& source, const TXlsCellRange& range, int32_t rowOffset, int32_t colOffset,
+                 bool otherWorkbook);
+  // A stored name as the API shows it.
+  TXlsNamedRange GetNamedRangeDef(const TNameRecord& name) const;
+  // The record in the model's numbering, after checking its sheets and bounds.
+  TXlsNamedRange NamedRangeToStore(const TXlsNamedRange& rangeData) const;
   // format when it shows the serial exactly as typed; else empty.
   UString TryGetExactDate(double serial, const UString& typed, const UString& format) const;
 

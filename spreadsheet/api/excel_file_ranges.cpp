@@ -6,9 +6,8 @@
 // references of every formula and name follow it.
 //
 // Copies that the model cannot make while it shifts (from another sheet or
-// workbook, or into a cleared block without shifting) need the object
-// copier, which this library does not have yet: such calls are refused
-// before any change.
+// workbook, or into a cleared block without shifting) are placed afterwards,
+// one by one, by CopyObjects.
 
 #include <algorithm>
 #include <array>
@@ -59,12 +58,6 @@ void Widen(TXlsCellRange& r, TZozInsertMode mode) {
   }
 }
 
-[[noreturn]] void RefuseCopy() {
-  throw EDedoDivException(
-      u"Copying cells from another sheet or workbook, or into a block that is not shifted, is not supported "
-      u"yet.");
-}
-
 }  // namespace
 
 void DAziZada::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRow, int32_t destCol, int32_t count,
@@ -85,7 +78,10 @@ void DAziZada::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t dest
     TZozMessages::ThrowException(TZozErr::ErrInvalidValue, {UString(u"destCount"), count, 0, maxCount});
   if (sourceWorkbook) CheckRange(sourceSheet, 1, sourceWorkbook->Get_SheetCount(), TZozParam::SourceSheet);
   const bool copyInsideSheet = !sourceWorkbook || (sourceWorkbook == this && sourceSheet == FActiveSheet);
-  if (copyMode != TRangeCopyMode::None && (!copyInsideSheet || IsNoneMode(insertMode))) RefuseCopy();
+  // The model copies while it shifts only within the sheet; any other copy
+  // makes room (or clears the block) first and then places each copy.
+  const bool placeCopies = copyMode != TRangeCopyMode::None && (!copyInsideSheet || IsNoneMode(insertMode));
+  const TRangeCopyMode modelCopyMode = placeCopies ? TRangeCopyMode::None : copyMode;
 
   TXlsCellRange cells = Normalized0(sourceRange);
   try {
@@ -105,7 +101,14 @@ void DAziZada::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t dest
     } else {
       Widen(cells, insertMode);
       FWorkbook->InsertAndCopyRange(FActiveSheet - 1, cells, destRow - 1, destCol - 1, down ? count : 0,
-                                    down ? 0 : count, copyMode, insertMode, FSemiAbsoluteReferences);
+                                    down ? 0 : count, modelCopyMode, insertMode, FSemiAbsoluteReferences);
+    }
+    if (placeCopies) {
+      const TXlsCellRange source = Normalized0(sourceRange);
+      for (int32_t k = 0; k < count; ++k)
+        CopyObjects(sourceRange, destRow + (down ? k * source.RowCount() : 0),
+                    destCol + (down ? 0 : k * source.ColCount()), insertMode, copyMode,
+                    sourceWorkbook ? *sourceWorkbook : *this, sourceWorkbook ? sourceSheet : FActiveSheet);
     }
   } catch (...) {
     // What the model changed before it failed still needs new results.

@@ -14,6 +14,7 @@
 #include "spreadsheet/model/sheet_kinds.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/records/sst.h"
 
 namespace dedodiv {
 
@@ -137,9 +138,29 @@ void DAziZada::ReplaceWithCopy(TWorkbook& source, int32_t sourceSheet, int32_t p
   // The copied formulas still name the source's sheet entries: each takes
   // the entry of the sheet of that name here.
   copy->Cells->FormulaCache().ArrangeInsertSheet(info);
+  if (&source != FWorkbook.get()) OwnCopiedStrings(sheet, *copy);
   MoveFormatsHere(source.Globals(), *copy);
   FWorkbook->Sheets().Delete(position);
   FWorkbook->Sheets().Insert(position, std::move(copy));
+}
+
+void DAziZada::OwnCopiedStrings(const TSheet& source, TSheet& copy) {
+  TSST* here = FWorkbook->Globals().SST.get();
+  if (!here) return;
+  // A text cell copied from another workbook still names the other
+  // workbook's string table: it takes an entry of this workbook's table,
+  // so the copy lives on when the other workbook is closed.
+  TCellList& cells = *copy.Cells;
+  for (int32_t row = 0; row < cells.Count(); ++row) {
+    TCellAndRowRecordList* r = cells.CellsAt(row);
+    if (!r) continue;
+    for (int32_t i = 0; i < r->Count(); ++i) {
+      const TCell& cell = r->Item(i);
+      if (!cell.Get_AsLabel()) continue;
+      TSSTEntry* entry = TSST::CreateEntryFromOtherString(*here, this, cell.GetValue(source.Cells.get()));
+      r->Replace(i, TCell::Create(cell.Get_Col(), cell.Get_XF(), entry));
+    }
+  }
 }
 
 void DAziZada::MoveFormatsHere(TWorkbookGlobals& sourceGlobals, TSheet& sheet) {

@@ -128,7 +128,10 @@ std::unique_ptr<TParsedTokenList> TXlsNamedRange::GetFormulaData(TCoreExcelFile*
     if (blank) return std::make_unique<TParsedTokenList>();
     const int32_t defaultSheet = NameSheetIndex > 0 ? NameSheetIndex - baseOfs + 1 : 1;
     const UString sheetText = TCellAddress::QuoteSheet(xls->GetSheetName(defaultSheet));
-    TFormulaConvertTextToInternal parser(xls, xls->Get_ActiveSheet(), true, RangeFormula, true, true, true,
+    // The definition is read with or without the "=" a cell formula starts with.
+    const size_t first = RangeFormula.find_first_not_of(u" \t\r\n");
+    const UString text = RangeFormula[first] == u'=' ? RangeFormula : u"=" + RangeFormula;
+    TFormulaConvertTextToInternal parser(xls, xls->Get_ActiveSheet(), true, text, true, true, true,
                                          sheetText, TFmReturnType::Ref, false);
     parser.Parse();
     return parser.GetTokens();

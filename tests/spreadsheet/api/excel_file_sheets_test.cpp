@@ -21,14 +21,6 @@ namespace {
 
 using namespace api_test;
 
-TCellValue Formula(const char16_t* text) { return TCellValue(TFormula::Create(text)); }
-
-std::u16string FormulaText(DAziZada& xls, int32_t sheet, int32_t row, int32_t col) {
-  int32_t xf = -1;
-  const TCellValue v = xls.GetCellValue(sheet, row, col, xf);
-  return v.IsFormula() ? v.AsFormula().Text() : u"(no formula)";
-}
-
 double FormulaNumber(DAziZada& xls, int32_t sheet, int32_t row, int32_t col) {
   int32_t xf = -1;
   const TCellValue v = xls.GetCellValue(sheet, row, col, xf);

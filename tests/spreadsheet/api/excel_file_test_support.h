@@ -13,12 +13,24 @@
 #include <string>
 #include <vector>
 
+#include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/values/formula_contents.h"
 
 namespace dedodiv::api_test {
 
 inline std::string Fixture(const std::string& name) { return std::string(MARKVANE_FIXTURES) + "/" + name; }
 inline std::u16string U16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+// A formula cell value from its text ("=..." as typed).
+inline TCellValue Formula(const char16_t* text) { return TCellValue(TFormula::Create(text)); }
+
+// The formula text of a cell, or "(no formula)".
+inline std::u16string FormulaText(DAziZada& xls, int32_t sheet, int32_t row, int32_t col) {
+  int32_t xf = -1;
+  const TCellValue v = xls.GetCellValue(sheet, row, col, xf);
+  return v.IsFormula() ? v.AsFormula().Text() : u"(no formula)";
+}
 
 // The message of the library exception f raises; empty when it raises none.
 template <class F>

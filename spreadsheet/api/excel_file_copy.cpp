@@ -1,0 +1,216 @@
+// Copying a block of cells, with what lies on it, from a sheet of this or
+// another workbook onto the active sheet: cell values and formulas (moved by
+// the distance of the copy), row and column sizes and formats, formats
+// mapped into this workbook, notes, hyperlinks, the autofilter and merged
+// cells. The source
+// is read through its own sheet numbers, so neither workbook's active sheet
+// changes.
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/core/zoz_consts.h"
+#include "spreadsheet/formats/xf_record_list.h"
+#include "spreadsheet/model/autofilter_names.h"
+#include "spreadsheet/model/cell_list.h"
+#include "spreadsheet/model/column_info.h"
+#include "spreadsheet/model/hyperlinks.h"
+#include "spreadsheet/model/merged_cells.h"
+#include "spreadsheet/model/notes.h"
+#include "spreadsheet/model/row_col_props.h"
+#include "spreadsheet/model/sheet.h"
+#include "spreadsheet/model/sheet_globals.h"
+#include "spreadsheet/model/sheet_kinds.h"
+#include "spreadsheet/model/workbook.h"
+#include "spreadsheet/model/workbook_globals.h"
+
+namespace dedodiv {
+
+namespace {
+
+constexpr int32_t kNotMapped = -2;
+
+bool CoversAllRows(const TXlsCellRange& range) {
+  return range.Top <= 1 && range.Bottom >= TZozConsts::Max_Rows() + 1;
+}
+
+bool CoversAllColumns(const TXlsCellRange& range) {
+  return range.Left <= 1 && range.Right >= TZozConsts::Max_Columns() + 1;
+}
+
+}  // namespace
+
+bool DAziZada::IsByRows(TZozInsertMode insertMode) {
+  return insertMode != TZozInsertMode::NoneRight && insertMode != TZozInsertMode::ShiftColRight &&
+         insertMode != TZozInsertMode::ShiftRangeRight;
+}
+
+int32_t DAziZada::ReadFormat(std::vector<int32_t>& formatCache, int32_t cxf, DAziZada& sourceW, DAziZada& destW) {
+  TWorkbookGlobals& source = sourceW.Workbook().Globals();
+  TWorkbookGlobals& dest = destW.Workbook().Globals();
+  // The cache covers the formats the source had when it was made (-1 for
+  // none included); a format outside it is mapped without remembering it.
+  const int64_t slot = int64_t(cxf) + 1;
+  const bool cached = slot >= 0 && slot < int64_t(formatCache.size());
+  if (cached && formatCache[size_t(slot)] != kNotMapped) return formatCache[size_t(slot)];
+  const int32_t result = cxf < 0 ? cxf : TCellList::FixCopyFormat(&source, &dest, cxf);
+  if (cached) formatCache[size_t(slot)] = result;
+  return result;
+}
+
+void DAziZada::CopyObjects(const TXlsCellRange& sourceRange, int32_t destRow, int32_t destCol,
+                           TZozInsertMode insertMode, TRangeCopyMode copyMode, DAziZada& sourceWorkbook,
+                           int32_t sourceSheet) {
+  CheckConnected();
+  sourceWorkbook.CheckConnected();
+  sourceWorkbook.CheckSheet(sourceSheet);
+  CheckRow(destRow);
+  CheckCol(destCol);
+  TXlsCellRange range = sourceRange;
+  if (range.Top > range.Bottom) std::swap(range.Top, range.Bottom);
+  if (range.Left > range.Right) std::swap(range.Left, range.Right);
+  CheckRow(range.Top);
+  CheckRow(range.Bottom);
+  CheckCol(range.Left);
+  CheckCol(range.Right);
+  const int32_t top = range.Top;
+  const int32_t left = range.Left;
+  const int32_t rowOffset = destRow - range.Top;
+  const int32_t colOffset = destCol - range.Left;
+
+  TSheet& source = sourceWorkbook.SheetObject(sourceSheet);
+  TSheet& dest = ActiveSheetObject();
+  const bool sameSheet = &source == &dest;
+  const bool otherWorkbook = &sourceWorkbook != this;
+  const bool fullRange = destRow == 1 && destCol == 1 && CoversAllRows(range) && CoversAllColumns(range);
+  const bool extraStuff =
+      source.SheetType() == TSheetType::Worksheet && dest.SheetType() == TSheetType::Worksheet;
+  if (fullRange) {
+    dest.Columns->Set_DefColWidth(source.Columns->Get_DefColWidth());
+    dest.RowColProps().Set_DefRowHeight(source.RowColProps().Get_DefRowHeight());
+  }
+  std::vector<int32_t> formatCache(
+      size_t(std::max(0, sourceWorkbook.Workbook().Globals().CellXF->Count())) + 5, kNotMapped);
+  FNeedsRecalc = true;
+
+  // Column sizes and formats, when whole columns are copied.
+  if (insertMode == TZozInsertMode::ShiftColRight || CoversAllRows(range)) {
+    for (const TColumnBlock& b : source.Columns->GetColumnBlocks(left - 1, range.Right - 1)) {
+      const int32_t c1 = b.FirstCol + colOffset;
+      const int32_t c2 = std::min(b.LastCol + colOffset, TZozConsts::Max_Columns());
+      if (c2 < 0 || c1 > TZozConsts::Max_Columns()) continue;
+      const int32_t first = std::max(c1, 0);
+      dest.Columns->SetColWidth(first, c2, b.Width);
+      dest.Columns->SetColFormat(first, c2, ReadFormat(formatCache, b.XF, sourceWorkbook, *this));
+      for (int32_t c = first; c <= c2; ++c) dest.Columns->SetColOptions(c, b.Options);
+    }
+  }
+
+  TCellList& sourceCells = *source.Cells;
+  const int32_t lastRow = std::min(sourceWorkbook.GetRowCount(sourceSheet), range.Bottom);
+  const bool copyRows = insertMode == TZozInsertMode::ShiftRowDown || CoversAllColumns(range);
+  for (int32_t r = top; r <= lastRow; ++r) {
+    const int32_t rd = r + rowOffset;
+    if (rd < 1 || rd > TZozConsts::Max_Rows() + 1) continue;
+    const TCellAndRowRecordList* sourceRow = sourceCells.CellsAt(r - 1);
+    if (copyRows && sourceRow && sourceRow->RowRecord) {
+      const int32_t height = sourceWorkbook.GetRowHeight(sourceSheet, r, false);
+      const int32_t xf = source.RowColProps().GetRowFormat(r - 1);
+      const int32_t options = source.RowColProps().GetRowOptions(r - 1);
+      const int32_t level = sourceCells.GetKeepRowsTogeher(r - 1);
+      dest.RowColProps().SetRowHeight(rd - 1, std::min(height, TZozConsts::MaxRowHeight()));
+      dest.RowColProps().SetRowFormat(rd - 1, ReadFormat(formatCache, xf, sourceWorkbook, *this), false);
+      dest.RowColProps().SetRowOptions(rd - 1, options & 0xFF);
+      if (rd + 1 <= TZozConsts::Max_Rows() + 1) dest.Cells->KeepRowsTogeher(rd - 1, rd, level, true);
+    }
+    // The row's cells by position; a copy into the same row further left
+    // adds cells before the ones still to visit, so the position moves on
+    // by what each copy added.
+    int32_t count = sourceWorkbook.ColCountInRow(sourceSheet, r);
+    for (int32_t index = 1; index <= count; ++index) {
+      const int32_t c = sourceWorkbook.ColFromIndex(sourceSheet, r, index);
+      if (c < left) continue;
+      if (c > range.Right) break;
+      const int32_t cd = c + colOffset;
+      if (cd < 1 || cd > TZozConsts::Max_Columns() + 1) continue;
+      CopyCell(&sourceWorkbook, sourceSheet, FActiveSheet, r, c, rd, cd, copyMode);
+      if (sameSheet && rd == r) {
+        const int32_t newCount = sourceWorkbook.ColCountInRow(sourceSheet, r);
+        index += newCount - count;
+        count = newCount;
+      }
+    }
+  }
+
+  CopyNotes(source, range, rowOffset, colOffset, otherWorkbook);
+
+  if (!extraStuff) return;
+  const TXlsCellRange range0 = TXlsCellRange::Create(top - 1, left - 1, range.Bottom - 1, range.Right - 1);
+  dest.HLinks->CopyObjectsFrom(source.HLinks.get(), range0, rowOffset, colOffset);
+  if (!dest.HasAutoFilter() && copyMode != TRangeCopyMode::OnlyFormulasAndNoObjects) {
+    std::unique_ptr<TAutoFilterNames> sourceNames = AutoFilterNamesOf(sourceWorkbook.Workbook().Globals());
+    std::unique_ptr<TAutoFilterNames> destNames = AutoFilterNamesOf(FWorkbook->Globals());
+    const TXlsCellRange filter =
+        sourceNames ? source.GetAutoFilterRange(*sourceNames, sourceSheet - 1) : TXlsCellRange::Null();
+    // The filter comes along when the block holds its whole header row.
+    if (destNames && !filter.IsNull() && filter.Top >= range0.Top && filter.Top <= range0.Bottom &&
+        filter.Left >= range0.Left && filter.Right <= range0.Right) {
+      const int32_t bottom = std::min(filter.Bottom, range0.Bottom) + rowOffset;
+      if (filter.Top + rowOffset >= 0 && bottom <= TZozConsts::Max_Rows() && filter.Left + colOffset >= 0 &&
+          filter.Right + colOffset <= TZozConsts::Max_Columns())
+        dest.SetAutoFilter(*destNames, FActiveSheet - 1, filter.Top + rowOffset, filter.Left + colOffset, bottom,
+                           filter.Right + colOffset);
+    }
+  }
+  // The merged ranges are read before any is added: the source may be this sheet.
+  std::vector<TXlsCellRange> merged;
+  for (int32_t i = 0; i < source.MergedCells->CellMergedListCount(); ++i)
+    merged.push_back(source.MergedCells->CellMergedList(i).Dec());
+  if (!fullRange) {
+    for (const TXlsCellRange& m : merged) {
+      if (m.Top < range0.Top || m.Bottom > range0.Bottom || m.Left < range0.Left || m.Right > range0.Right) continue;
+      dest.MergedCells->MergeCells(m.Top + rowOffset, m.Left + colOffset, m.Bottom + rowOffset, m.Right + colOffset,
+                                   true);
+    }
+  } else if (!sameSheet) {
+    // A whole sheet copied from elsewhere brings its merged cells in place of these.
+    dest.MergedCells = std::make_unique<TMergedCellList>();
+    for (const TXlsCellRange& m : merged) dest.MergedCells->MergeCells(m.Top, m.Left, m.Bottom, m.Right, true);
+  }
+}
+
+void DAziZada::CopyNotes(const TSheet& source, const TXlsCellRange& range, int32_t rowOffset, int32_t colOffset,
+                         bool otherWorkbook) {
+  TSheet& dest = ActiveSheetObject();
+  const TNoteList& notes = *source.Notes;
+  const int32_t lastRow = std::min(notes.Count(), range.Bottom);
+  // Notes are gathered first: a copy onto the same sheet adds notes to the
+  // rows being walked.
+  std::vector<std::pair<TXlsCellRange, std::unique_ptr<TNoteRecord>>> copies;
+  for (int32_t r = range.Top; r <= lastRow; ++r) {
+    const TNoteRecordList* row = notes.Notes(r - 1);
+    if (!row) continue;
+    for (int32_t i = 0; i < row->Count(); ++i) {
+      const TCell& cell = row->Item(i);
+      const int32_t c = cell.Get_Col() + 1;
+      if (c < range.Left || c > range.Right) continue;
+      const int32_t rd = r + rowOffset;
+      const int32_t cd = c + colOffset;
+      if (rd < 1 || rd > TZozConsts::Max_Rows() + 1 || cd < 1 || cd > TZozConsts::Max_Columns() + 1) continue;
+      const auto* note = dynamic_cast<const TNoteRecord*>(cell.Get_AsRecord());
+      if (!note) continue;
+      // The box is kept relative to the note's cell, so it moves with it;
+      // the author stays with the note. The copy is linked to no shape.
+      std::unique_ptr<TNoteRecord> copy(static_cast<TNoteRecord*>(note->DoCopyTo(nullptr).release()));
+      copy->Dwg = nullptr;
+      copy->ObjId = 0;
+      if (otherWorkbook) copy->Text = TRichString(note->Text.Value());
+      copies.emplace_back(TXlsCellRange::Create(rd - 1, cd - 1, rd - 1, cd - 1), std::move(copy));
+    }
+  }
+  for (auto& [at, copy] : copies) dest.Notes->AddRecord(at.Top, at.Left, std::move(copy));
+}
+
+}  // namespace dedodiv

@@ -28,6 +28,10 @@
 #include "spreadsheet/api/dropout_stack.h"
 #include "spreadsheet/api/user_defined_function.h"
 #include "spreadsheet/api/workbook_enums.h"
+#include "spreadsheet/chart/excel_chart.h"
+#include "spreadsheet/core/comparers.h"
+#include "spreadsheet/values/cell_address.h"
+#include "spreadsheet/values/sheet_options.h"
 #include "spreadsheet/core/base64_uri.h"
 #include "spreadsheet/core/nullable.h"
 #include "spreadsheet/values/number_format.h"
@@ -48,6 +52,8 @@ class TRichString;
 class TUnsupportedFormulaList;
 class TFileProps;
 struct TXlsxKeptParts;
+class IDataConnections;
+class IShapeProperties;
 
 class TExcelFile : public TCoreExcelFile {
  public:
@@ -457,6 +463,37 @@ class DAziZada : public TExcelFile {
   void Set_OutlineSummaryColsRightToDetail(bool value);
   bool Get_PrintToFit() const;
   void Set_PrintToFit(bool value);
+
+  // --- Sorting, autofilter, charts and data connections (excel_file_sort.cpp) ---
+  // Sorts the lines (rows, or columns when not byRows) of the 1-based range
+  // of the active sheet, moving whole lines so that formats, notes, merged
+  // cells and references go with them. keys are absolute column (row)
+  // numbers; none means the first 8 lines across the range. Keys past the
+  // end of sortOrder sort ascending; empty cells sort last either way. A
+  // failure leaves the sheet as it was.
+  void Sort(const TXlsCellRange& range, bool byRows, std::span<const int32_t> keys = {},
+            std::span<const TSortOrder> sortOrder = {}, const IComparer<TCellValue>* comparer = nullptr,
+            TSortFormulaMode sortFormulaMode = TSortFormulaMode::MoveFormulas);
+  // The active sheet's autofilter: one drop-down per header cell of row1
+  // (a merged header counts once); none of them (col1 > col2) removes it.
+  void SetAutoFilter(int32_t row1, int32_t col1, int32_t row2, int32_t col2);
+  void SetAutoFilter(int32_t row, int32_t col1, int32_t col2) { SetAutoFilter(row, col1, row, col2); }
+  void RemoveAutoFilter();
+  bool HasAutoFilter() const;
+  // Whether the cell lies inside the autofilter's range.
+  bool HasAutoFilter(int32_t row, int32_t col) const;
+  // 1-based; the null range without an autofilter.
+  TXlsCellRange GetAutoFilterRange() const;
+  // The chart model does not exist yet: both refuse with a library
+  // exception (AddChart on a sheet that is not a worksheet first refuses
+  // with ErrCantInsertAChartInANotWorksheet).
+  std::shared_ptr<IExcelChart> GetChart(int32_t objectIndex, const UString& objectPath) const;
+  std::shared_ptr<IExcelChart> AddChart(const std::shared_ptr<IShapeProperties>& objProps, TChartType chartType,
+                                        const TChartStyle& aChartStyle, bool roundedCorners);
+  // A new model read from the workbook's connections part (empty when it
+  // has none); setting writes the model back as that part's text.
+  std::shared_ptr<IDataConnections> GetDataConnections() const;
+  void SetDataConnections(const std::shared_ptr<IDataConnections>& connections);
 
   // The model: for the layers below and for tests; ErrNotConnected before
   // a workbook is open.

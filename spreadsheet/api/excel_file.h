@@ -495,6 +495,33 @@ class DAziZada : public TExcelFile {
   std::shared_ptr<IDataConnections> GetDataConnections() const;
   void SetDataConnections(const std::shared_ptr<IDataConnections>& connections);
 
+  // --- Data validation of the active sheet (excel_file_validation.cpp) ---
+  // Rules are numbered from 1 in list order. Formulas that are constants
+  // (numbers, texts, explicit lists such as "a,b,c") are stored and checked
+  // here; other formulas need the BIFF8 formula conversion, and the
+  // operations that meet one refuse with a library exception saying so.
+  void ClearDataValidation();
+  // A rule partly inside the range keeps its other cells.
+  void ClearDataValidation(const TXlsCellRange& range);
+  // The cells of the range lose any other rule first.
+  void AddDataValidation(const TXlsCellRange& range, const TDataValidationInfo& validationInfo);
+  // The first rule holding the cell, or the empty rule and the null range.
+  TDataValidationInfo GetDataValidation(int32_t row, int32_t col, TXlsCellRange& dvRange) const;
+  TDataValidationInfo GetDataValidationInfo(int32_t index) const;
+  std::vector<TXlsCellRange> GetDataValidationRanges(int32_t index) const;
+  // -1 when the value passes (or no rule holds the cell), else the number of
+  // the first rule holding the cell. The cell keeps its old value unless
+  // setIfValid and the value passed; also when the check fails.
+  int32_t CheckDataValidation(int32_t row, int32_t col, const TCellValue& value, bool setIfValid);
+  // The failing cells, row by row; maxErrors > 0 stops after that many.
+  std::vector<TCellAddress> CheckDataValidation(int32_t index, int32_t maxErrors);
+  std::vector<TCellAddress> CheckDataValidationsInSheet(int32_t sheet, int32_t maxErrors);
+  std::vector<TCellAddress> CheckDataValidationsInWorkbook(int32_t maxErrors);
+  // index outside 1..DataValidationCount: ErrInvalidValue ("DataValidationIndex").
+  void CheckDataValidationIndex(int32_t index) const;
+  void CollectDataValidationErrors(int32_t sheet, int32_t ruleIndex, int32_t maxErrors,
+                                   std::vector<TCellAddress>& errors) const;
+
   // The model: for the layers below and for tests; ErrNotConnected before
   // a workbook is open.
   TWorkbook& Workbook() const;

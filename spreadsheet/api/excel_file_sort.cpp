@@ -75,20 +75,30 @@ std::vector<TCellValue> LineKeys(DAziZada& xls, int32_t line, int32_t firstAcros
 
 }  // namespace
 
+namespace {
+
+// One item per line of the range, rows or columns.
+TKeyList FillLines(DAziZada& xls, const TXlsCellRange& range, bool byRows, std::span<const int32_t> keys,
+                   std::span<const TSortOrder> sortOrder, const IComparer<TCellValue>* comparer) {
+  TKeyList list;
+  const int32_t first = byRows ? range.Top : range.Left, last = byRows ? range.Bottom : range.Right;
+  const int32_t across = byRows ? range.Left : range.Top;
+  const int32_t acrossCount = byRows ? range.ColCount() : range.RowCount();
+  for (int32_t line = first; line <= last; ++line)
+    list.Add(TKeyItem(line, LineKeys(xls, line, across, acrossCount, keys, byRows), sortOrder, comparer));
+  return list;
+}
+
+}  // namespace
+
 TKeyList TSortRange::FillRowRange(DAziZada& xls, const TXlsCellRange& range, std::span<const int32_t> keys,
                                   std::span<const TSortOrder> sortOrder, const IComparer<TCellValue>* comparer) {
-  TKeyList list;
-  for (int32_t r = range.Top; r <= range.Bottom; ++r)
-    list.Add(TKeyItem(r, LineKeys(xls, r, range.Left, range.ColCount(), keys, true), sortOrder, comparer));
-  return list;
+  return FillLines(xls, range, true, keys, sortOrder, comparer);
 }
 
 TKeyList TSortRange::FillColRange(DAziZada& xls, const TXlsCellRange& range, std::span<const int32_t> keys,
                                   std::span<const TSortOrder> sortOrder, const IComparer<TCellValue>* comparer) {
-  TKeyList list;
-  for (int32_t c = range.Left; c <= range.Right; ++c)
-    list.Add(TKeyItem(c, LineKeys(xls, c, range.Top, range.RowCount(), keys, false), sortOrder, comparer));
-  return list;
+  return FillLines(xls, range, false, keys, sortOrder, comparer);
 }
 
 void TSortRange::Sort(DAziZada& xls, const TXlsCellRange& range, bool byRows, std::span<const int32_t> keys,

@@ -163,6 +163,24 @@ TEST(ExcelFileSort, ColumnsSortByAKeyRowOutsideTheFirstRowOfTheRange) {
   EXPECT_EQ(row1, (std::vector<std::string>{"y", "w", "z", "x", "right", ""}));
 }
 
+TEST(ExcelFileSort, WithoutKeysTheFirstEightColumnsDecide) {
+  DAziZada xls;
+  xls.NewFile(1);
+  // Equal in columns 1 to 8; column 9 would reverse them, column 1 of
+  // rows 3 and 4 sorts them.
+  for (int32_t c = 1; c <= 10; ++c) {
+    xls.SetCellValue(1, c, c == 9 ? 2.0 : 1.0, -1);
+    xls.SetCellValue(2, c, 1.0, -1);
+    xls.SetCellValue(3, c, c == 1 ? 5.0 : 0.0, -1);
+    xls.SetCellValue(4, c, c == 1 ? 4.0 : 0.0, -1);
+  }
+  xls.SetCellValue(1, 10, UString(u"first"), -1);
+  xls.SetCellValue(2, 10, UString(u"second"), -1);
+  xls.Sort(TXlsCellRange::Create(1, 1, 4, 10), true);
+  EXPECT_EQ(Column(xls, 10, 1, 4), (std::vector<std::string>{"first", "second", "0", "0"}));
+  EXPECT_EQ(Column(xls, 1, 1, 4), (std::vector<std::string>{"1", "1", "4", "5"}));
+}
+
 TEST(ExcelFileSort, KeyItemsCompareKeysInOrderAndEmptyCellsLast) {
   const TSortOrder desc[] = {TSortOrder::Descending};
   const TKeyItem a(1, {TCellValue(1.0), TCellValue(5.0)}, desc, nullptr);

@@ -31,6 +31,10 @@
 #include "spreadsheet/api/dropout_stack.h"
 #include "spreadsheet/api/user_defined_function.h"
 #include "spreadsheet/api/workbook_enums.h"
+#include "spreadsheet/chart/excel_chart.h"
+#include "spreadsheet/core/comparers.h"
+#include "spreadsheet/values/cell_address.h"
+#include "spreadsheet/values/sheet_options.h"
 #include "spreadsheet/core/base64_uri.h"
 #include "spreadsheet/core/nullable.h"
 #include "spreadsheet/values/document_properties.h"
@@ -64,6 +68,8 @@ using ICommentProperties = std::shared_ptr<TCommentProperties>;
 class TNameRecord;
 class INameRecordList;
 struct TXlsxKeptParts;
+class IDataConnections;
+class IShapeProperties;
 
 class TExcelFile : public TCoreExcelFile {
  public:
@@ -618,6 +624,63 @@ class DAziZada : public TExcelFile {
   static int32_t ReadFormat(std::vector<int32_t>& formatCache, int32_t cxf, DAziZada& sourceW, DAziZada& destW);
   // False for the modes that shift or copy by columns.
   static bool IsByRows(TZozInsertMode insertMode);
+  // --- Sorting, autofilter, charts and data connections (excel_file_sort.cpp) ---
+  // Sorts the lines (rows, or columns when not byRows) of the 1-based range
+  // of the active sheet, moving whole lines so that formats, notes, merged
+  // cells and references go with them. keys are absolute column (row)
+  // numbers; none means the first 8 lines across the range. Keys past the
+  // end of sortOrder sort ascending; empty cells sort last either way. A
+  // failure leaves the sheet as it was.
+  void Sort(const TXlsCellRange& range, bool byRows, std::span<const int32_t> keys = {},
+            std::span<const TSortOrder> sortOrder = {}, const IComparer<TCellValue>* comparer = nullptr,
+            TSortFormulaMode sortFormulaMode = TSortFormulaMode::MoveFormulas);
+  // The active sheet's autofilter: one drop-down per header cell of row1
+  // (a merged header counts once); none of them (col1 > col2) removes it.
+  void SetAutoFilter(int32_t row1, int32_t col1, int32_t row2, int32_t col2);
+  void SetAutoFilter(int32_t row, int32_t col1, int32_t col2) { SetAutoFilter(row, col1, row, col2); }
+  void RemoveAutoFilter();
+  bool HasAutoFilter() const;
+  // Whether the cell lies inside the autofilter's range.
+  bool HasAutoFilter(int32_t row, int32_t col) const;
+  // 1-based; the null range without an autofilter.
+  TXlsCellRange GetAutoFilterRange() const;
+  // The chart model does not exist yet: both refuse with a library
+  // exception (AddChart on a sheet that is not a worksheet first refuses
+  // with ErrCantInsertAChartInANotWorksheet).
+  std::shared_ptr<IExcelChart> GetChart(int32_t objectIndex, const UString& objectPath) const;
+  std::shared_ptr<IExcelChart> AddChart(const std::shared_ptr<IShapeProperties>& objProps, TChartType chartType,
+                                        const TChartStyle& aChartStyle, bool roundedCorners);
+  // A new model read from the workbook's connections part (empty when it
+  // has none); setting writes the model back as that part's text.
+  std::shared_ptr<IDataConnections> GetDataConnections() const;
+  void SetDataConnections(const std::shared_ptr<IDataConnections>& connections);
+
+  // --- Data validation of the active sheet (excel_file_validation.cpp) ---
+  // Rules are numbered from 1 in list order. Formulas that are constants
+  // (numbers, texts, explicit lists such as "a,b,c") are stored and checked
+  // here; other formulas need the BIFF8 formula conversion, and the
+  // operations that meet one refuse with a library exception saying so.
+  void ClearDataValidation();
+  // A rule partly inside the range keeps its other cells.
+  void ClearDataValidation(const TXlsCellRange& range);
+  // The cells of the range lose any other rule first.
+  void AddDataValidation(const TXlsCellRange& range, const TDataValidationInfo& validationInfo);
+  // The first rule holding the cell, or the empty rule and the null range.
+  TDataValidationInfo GetDataValidation(int32_t row, int32_t col, TXlsCellRange& dvRange) const;
+  TDataValidationInfo GetDataValidationInfo(int32_t index) const;
+  std::vector<TXlsCellRange> GetDataValidationRanges(int32_t index) const;
+  // -1 when the value passes (or no rule holds the cell), else the number of
+  // the first rule holding the cell. The cell keeps its old value unless
+  // setIfValid and the value passed; also when the check fails.
+  int32_t CheckDataValidation(int32_t row, int32_t col, const TCellValue& value, bool setIfValid);
+  // The failing cells, row by row; maxErrors > 0 stops after that many.
+  std::vector<TCellAddress> CheckDataValidation(int32_t index, int32_t maxErrors);
+  std::vector<TCellAddress> CheckDataValidationsInSheet(int32_t sheet, int32_t maxErrors);
+  std::vector<TCellAddress> CheckDataValidationsInWorkbook(int32_t maxErrors);
+  // index outside 1..DataValidationCount: ErrInvalidValue ("DataValidationIndex").
+  void CheckDataValidationIndex(int32_t index) const;
+  void CollectDataValidationErrors(int32_t sheet, int32_t ruleIndex, int32_t maxErrors,
+                                   std::vector<TCellAddress>& errors) const;
 
   // The model: for the layers below and for tests; ErrNotConnected before
   // a workbook is open.

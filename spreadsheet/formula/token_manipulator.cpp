@@ -33,6 +33,14 @@ constexpr int32_t kNeverSkip = -2;
 
 void AddSheets(TFormulaBounds& bounds, const TSheetRange& range) { bounds.AddSheets(range.FirstSheet, range.LastSheet); }
 
+// A reference kept as an offset from the formula's cell does not say which
+// cells it reaches once the formula itself has moved, so bounds made of
+// stored values would skip a later change that does reach it: a formula
+// holding one is examined on every change.
+void MarkRelative(TFormulaBounds& bounds, bool relative) {
+  if (relative) bounds.Sheet1 = kNeverSkip;
+}
+
 int32_t MaxRow() { return TZozConsts::Max_Rows(); }
 int32_t MaxCol() { return TZozConsts::Max_Columns(); }
 
@@ -267,6 +275,7 @@ void TInsertTokens::DoRef(TRefToken& t, bool onChangedSheet) {
   CopyOffset(t, t.Row, relRow, t.RowAbs, semi, CopyRowOffset, MaxRow());
   CopyOffset(t, col.Value, relCol, t.ColAbs, semi, CopyColOffset, MaxCol());
   if (Bounds) {
+    MarkRelative(*Bounds, t.Get_CanHaveRelativeOffsets() && (!t.RowAbs || !t.ColAbs));
     Bounds->AddRow(t.Row);
     Bounds->AddCol(col.Value);
   }
@@ -327,6 +336,7 @@ void TInsertTokens::DoArea(TAreaToken& t, bool onChangedSheet) {
   CopyOffset(t, t.Row2, relR2, t.RowAbs2, semi2, CopyRowOffset, MaxRow());
   CopyOffset(t, col2.Value, relC2, t.ColAbs2, semi2, CopyColOffset, MaxCol());
   if (Bounds) {
+    MarkRelative(*Bounds, t.Get_CanHaveRelativeOffsets() && (!t.RowAbs1 || !t.RowAbs2 || !t.ColAbs1 || !t.ColAbs2));
     Bounds->AddRow(t.Row1);
     Bounds->AddRow(t.Row2);
     Bounds->AddCol(col1.Value);
@@ -393,6 +403,7 @@ void TMoveTokens::DoRef(TRefToken& t, bool onChangedSheet) {
     }
   }
   if (Bounds) {
+    MarkRelative(*Bounds, t.Get_CanHaveRelativeOffsets() && (!t.RowAbs || !t.ColAbs));
     Bounds->AddRow(t.Row);
     Bounds->AddCol(col.Value);
   }
@@ -425,6 +436,7 @@ void TMoveTokens::DoArea(TAreaToken& t, bool onChangedSheet) {
     }
   }
   if (Bounds) {
+    MarkRelative(*Bounds, t.Get_CanHaveRelativeOffsets() && (!t.RowAbs1 || !t.RowAbs2 || !t.ColAbs1 || !t.ColAbs2));
     Bounds->AddRow(t.Row1);
     Bounds->AddRow(t.Row2);
     Bounds->AddCol(col1.Value);

@@ -13,6 +13,7 @@
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/formula/token_manipulator.h"
 #include "spreadsheet/model/data_validation.h"
+#include "spreadsheet/model/dv_literals.h"
 #include "spreadsheet/records/sheet_info.h"
 #include "spreadsheet/values/formula_contents.h"
 #include "spreadsheet/xls/biff8_formula_conversion.h"
@@ -46,6 +47,11 @@ bool HasConverter() {
 UString FormulaText(const std::optional<TDvFormula>& formula, const TNameRecordList* names,
                     IFormulaPrintGlobals* printGlobals, int32_t row, int32_t col, const TWState& wState) {
   if (!formula) return UString();
+  // A constant reads without the converter.
+  if (!HasBiff8FormulaConverter()) {
+    if (std::optional<UString> text = DvLiteralText(*formula)) return *text;
+    RaiseDvFormulaNeedsConverter(UString());
+  }
   std::unique_ptr<TParsedTokenList> tokens = ToTokens(*formula, names);
   return TFormulaConvertInternalToText::AsString(*tokens, row, col, nullptr, printGlobals, -1, false, true, false,
                                                  false, wState);
@@ -102,7 +108,8 @@ TDataValidationInfo TDataValidation::GetDataValidationInfo(const TNameRecordList
 
 bool TDataValidation::IsFromSpecifiedVersion(bool newKind, const TNameRecordList* names) const {
   bool threeD = false;
-  if (FValidationType == TDataValidationDataType::List && FirstFormula) {
+  // A constant refers to no sheet.
+  if (FValidationType == TDataValidationDataType::List && FirstFormula && !DvLiteralOf(*FirstFormula)) {
     std::unique_ptr<TParsedTokenList> tokens = ToTokens(*FirstFormula, names);
     for (int32_t i = tokens->Count() - 1; i >= 0 && !threeD; --i) {
       const TBaseParsedToken* token = tokens->GetToken(i);

@@ -13,6 +13,7 @@
 #include "spreadsheet/formula/parsed_token.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/model/data_validation.h"
+#include "spreadsheet/model/dv_literals.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/package/open_xml_writer.h"
 #include "spreadsheet/values/formula_contents.h"
@@ -33,6 +34,7 @@ std::unique_ptr<TParsedTokenList> ParseDvTokens(const TDvFormula& formula) {
 
 // A reference to a cell of another sheet (or a deleted one) among the tokens.
 bool TokensReferToOtherSheets(const TDvFormula& formula) {
+  if (DvLiteralOf(formula)) return false;
   std::unique_ptr<TParsedTokenList> tokens = ParseDvTokens(formula);
   if (!tokens) return false;
   for (int32_t i = 0; i < tokens->Count(); ++i) {
@@ -62,6 +64,11 @@ bool TextRefersToOtherSheets(const UString& text) {
 UString TXlsxRecordWriter::DvFormulaAsText(const std::optional<TDvFormula>& formula, const TCellAddress& base) const {
   if (!formula || formula->Tokens.empty()) return UString();
   if (DvFormulaText) return DvFormulaText(*formula, base);
+  // A constant is written without the converter.
+  if (!HasBiff8FormulaConverter()) {
+    if (std::optional<UString> text = DvLiteralText(*formula)) return *text;
+    RaiseDvFormulaNeedsConverter(UString());
+  }
   std::unique_ptr<TParsedTokenList> tokens = ParseDvTokens(*formula);
   if (!tokens) return UString();
   return u"=" + TFormulaConvertInternalToText::AsString(*tokens, base.Row(), base.Col(), nullptr, FormulaGlobals, -1,

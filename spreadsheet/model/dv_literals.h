@@ -1,0 +1,38 @@
+#pragma once
+// Validation formulas that are one constant: a number, a text, or an
+// explicit list (a text with U+0000 between its items). They are kept as
+// BIFF8 token bytes like every validation formula, but these few tokens are
+// written and read here, so such validations can be added, read, checked
+// and saved without the registered BIFF8 formula converter. Anything else
+// (references, names, functions, operators) needs the converter.
+
+#include <optional>
+#include <string>
+
+#include "spreadsheet/model/data_validation.h"
+
+namespace dedodiv {
+
+// The kind of constant a literal formula holds.
+struct TDvLiteral {
+  bool IsNumber = false;
+  double Number = 0;
+  UString Text;  // a text or an explicit list (items separated by U+0000)
+};
+
+// The bytes of a formula text ("=" in front or not) that is one constant;
+// none for any other text. With explicitList, a quoted text is a list whose
+// items are separated by commas or by U+0000.
+std::optional<TDvFormula> DvLiteralFormula(const UString& text, bool explicitList);
+// The constant the bytes hold; none when they are not exactly one constant.
+std::optional<TDvLiteral> DvLiteralOf(const TDvFormula& formula);
+// The formula text of the bytes ("=" in front, a text quoted with its
+// quotes doubled); none when they are not one constant.
+std::optional<UString> DvLiteralText(const TDvFormula& formula);
+
+// Refuses a validation formula that is not a constant while no BIFF8
+// formula converter is registered (ErrInternal with a message that says so);
+// an empty text for a formula read from the sheet.
+[[noreturn]] void RaiseDvFormulaNeedsConverter(const UString& text);
+
+}  // namespace dedodiv

@@ -175,6 +175,20 @@ TEST(ExcelFileFormats, CellAndBlockIndexes) {
   EXPECT_EQ(xls.GetCellFormat(10, 1), -1) << "a bad corner changes nothing";
   EXPECT_EQ(MessageOf([&] { xls.GetCellFormat(3, 1, 1); }), "Sheet number \"3\" is invalid. Must be between 1 and 2");
 
+  // What the text export asks: only the cell's own format counts.
+  TZozFormat centred = xls.GetFormat(0);
+  centred.Format = u"0.0";
+  centred.HAlignment = THZozAlignment::center;
+  const int32_t centredXf = xls.AddFormat(centred);
+  xls.SetCellValue(12, 1, 1.0, centredXf);
+  xls.SetRowFormat(13, centredXf, false);
+  EXPECT_EQ(xls.GetFormatString(centredXf), u"0.0");
+  EXPECT_EQ(xls.GetFormatHorizontalAlign(12, 1), THZozAlignment::center);
+  EXPECT_EQ(xls.GetFormatHorizontalAlign(13, 1), THZozAlignment::general) << "the row's format is not read";
+  EXPECT_TRUE(xls.GetFormatWraps(12, 1, THZozAlignment::center));
+  EXPECT_FALSE(xls.GetFormatWraps(12, 1, THZozAlignment::left));
+  EXPECT_FALSE(xls.GetFormatWraps(13, 1, THZozAlignment::general));
+
   // The visible index: own, row, column, 0.
   xls.SetColFormat(7, xf, false);
   EXPECT_EQ(xls.GetCellFormat(1, 7), -1);

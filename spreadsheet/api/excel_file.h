@@ -18,8 +18,8 @@
 // _names.cpp, copies of cells and objects between sheets in _copy.cpp.
 
 #include <cstdint>
-#include <map>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -32,17 +32,18 @@
 #include "spreadsheet/api/user_defined_function.h"
 #include "spreadsheet/api/workbook_enums.h"
 #include "spreadsheet/chart/excel_chart.h"
-#include "spreadsheet/core/comparers.h"
-#include "spreadsheet/values/cell_address.h"
-#include "spreadsheet/values/sheet_options.h"
 #include "spreadsheet/core/base64_uri.h"
+#include "spreadsheet/core/comparers.h"
 #include "spreadsheet/core/nullable.h"
-#include "spreadsheet/values/document_properties.h"
-#include "spreadsheet/values/hyperlink.h"
-#include "spreadsheet/values/number_format.h"
+#include "spreadsheet/formats/apply_format.h"
+#include "spreadsheet/values/cell_address.h"
 #include "spreadsheet/values/cell_range.h"
 #include "spreadsheet/values/cell_value.h"
+#include "spreadsheet/values/document_properties.h"
+#include "spreadsheet/values/hyperlink.h"
 #include "spreadsheet/values/named_range.h"
+#include "spreadsheet/values/number_format.h"
+#include "spreadsheet/values/sheet_options.h"
 
 namespace dedodiv {
 
@@ -70,6 +71,7 @@ class INameRecordList;
 struct TXlsxKeptParts;
 class IDataConnections;
 class IShapeProperties;
+enum class TBuiltInStyle : int32_t;
 
 class TExcelFile : public TCoreExcelFile {
  public:
@@ -681,6 +683,68 @@ class DAziZada : public TExcelFile {
   void CheckDataValidationIndex(int32_t index) const;
   void CollectDataValidationErrors(int32_t sheet, int32_t ruleIndex, int32_t maxErrors,
                                    std::vector<TCellAddress>& errors) const;
+  // --- Cell formats, fonts and named styles (excel_file_formats.cpp) ---
+  // Cell formats (XF) count from 0; a cell, row or column stores only an
+  // index into the workbook's list, and equal formats share one entry.
+  // The number format text of cell format xf; an xf outside the list
+  // raises "Index out of bounds".
+  UString GetFormatString(int32_t xf) const;
+  // From the cell's own format only (general, or no wrapping, without one).
+  THZozAlignment GetFormatHorizontalAlign(int32_t row, int32_t col) const;
+  bool GetFormatWraps(int32_t row, int32_t col, THZozAlignment testAlignment) const;
+  int32_t Get_FormatCount() const;
+  // An xf outside the list reads entry 0.
+  TZozFormat GetFormat(int32_t xf) const;
+  TZozFormat Get_DefaultFormat() const { return GetFormat(0); }
+  // The index of a cell format equal to the description, added when new.
+  // Automatic colours get the kind their place needs; the caller's
+  // description is left as it is. A style description raises.
+  int32_t AddFormat(const TZozFormat& format);
+  // Replaces a cell format, or a style format when IsStyle is set; every
+  // cell using it shows the new format.
+  void SetFormat(int32_t formatIndex, const TZozFormat& format);
+  // Fonts: index 4 stands for font 0 (AddFont and GetFont are above).
+  int32_t Get_FontCount() const;
+  void SetFont(int32_t index, const TZozFont& font);
+  // The cell's own format on the active sheet (or sheet); -1 without cell.
+  int32_t GetCellFormat(int32_t row, int32_t col) const;
+  int32_t GetCellFormat(int32_t sheet, int32_t row, int32_t col) const;
+  void SetCellFormat(int32_t row, int32_t col, int32_t xf);
+  // Every cell of the block; nothing when row2 < row1 or col2 < col1.
+  void SetCellFormat(int32_t row1, int32_t col1, int32_t row2, int32_t col2, int32_t xf);
+  // Applies the members of newFormat that the mask names to every cell of
+  // the block; each cell keeps the rest of its format. With exteriorBorders
+  // the borders go only round the outside of the block.
+  void SetCellFormat(int32_t row1, int32_t col1, int32_t row2, int32_t col2, const TZozFormat& newFormat,
+                     const TZozApplyFormat& applyNewFormat, bool exteriorBorders);
+  // The format index a cell shows: its own, else its row's, else its
+  // column's, else 0; and that format.
+  int32_t GetCellVisibleFormat(int32_t row, int32_t col) const;
+  int32_t GetCellVisibleFormat(int32_t sheet, int32_t row, int32_t col) const;
+  TZozFormat GetCellVisibleFormatDef(int32_t row, int32_t col) const;
+  // The number format text of the format the cell shows.
+  std::u16string GetCellVisibleFormatDef(int32_t sheet, int32_t row, int32_t col) const override;
+  // The format a cell of the active sheet shows once the table styles
+  // (with includeTables) and the conditional formats are laid over format;
+  // the null format when nothing changes it.
+  TZozFormat ConditionallyModifyFormat(const TZozFormat& format, int32_t row, int32_t col, bool includeTables);
+  // Named styles; positions count from 1, names compare ignoring case.
+  int32_t Get_StyleCount() const;
+  UString GetStyleName(int32_t index) const;
+  TZozFormat GetStyle(int32_t index) const;
+  TZozFormat GetStyle(const UString& name) const { return GetStyle(name, false); }
+  // The style's format, or the built-in style's default; the null format
+  // for an unknown name. convertToCellStyle gives a cell format of that
+  // style, ready for AddFormat.
+  TZozFormat GetStyle(const UString& name, bool convertToCellStyle) const;
+  // The name is checked before anything is stored.
+  void SetStyle(const UString& name, const TZozFormat& format);
+  void RenameStyle(const UString& oldName, const UString& newName);
+  // The cells of a deleted style fall back to "Normal".
+  void DeleteStyle(const UString& name);
+  // level counts from 1 and names RowLevel_ and ColLevel_ styles only.
+  static UString GetBuiltInStyleName(TBuiltInStyle style, int32_t level);
+  static bool TryGetBuiltInStyleType(const UString& styleName, TBuiltInStyle& style, int32_t& level);
 
   // The model: for the layers below and for tests; ErrNotConnected before
   // a workbook is open.

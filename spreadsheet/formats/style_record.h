@@ -21,6 +21,21 @@ class TEncoding;
 
 using UString = std::u16string;
 
+// The built-in cell styles by their id; RowLevel and ColLevel carry an
+// outline level besides.
+enum class TBuiltInStyle : int32_t {
+  Normal = 0, RowLevel, ColLevel, Comma, Currency, Percent, Comma0, Currency0, Hyperlink, Followed_Hyperlink,
+  Note, Warning_Text, Emphasis_1, Emphasis_2, Emphasis_3, Title, Heading_1, Heading_2, Heading_3, Heading_4,
+  Input, Output, Calculation, Check_Cell, Linked_Cell, Total, Good, Bad, Neutral,
+  Accent1, Accent1_20_percent, Accent1_40_percent, Accent1_60_percent,
+  Accent2, Accent2_20_percent, Accent2_40_percent, Accent2_60_percent,
+  Accent3, Accent3_20_percent, Accent3_40_percent, Accent3_60_percent,
+  Accent4, Accent4_20_percent, Accent4_40_percent, Accent4_60_percent,
+  Accent5, Accent5_20_percent, Accent5_40_percent, Accent5_60_percent,
+  Accent6, Accent6_20_percent, Accent6_40_percent, Accent6_60_percent,
+  Explanatory_Text
+};
+
 struct TBuiltInStyles {
   static constexpr int32_t Count = 54;
   static UString GetName(int32_t id, int32_t level);

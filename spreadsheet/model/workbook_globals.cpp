@@ -49,9 +49,18 @@ TWorkbookGlobals::~TWorkbookGlobals() = default;
 
 void TWorkbookGlobals::InitBiff8X() { Biff8XF = std::make_unique<TBiff8XFMap>(*StyleXF, *CellXF); }
 
-int32_t TWorkbookGlobals::AddStyleFormat(const TZozFormat& format, const UString& /*name*/) {
+int32_t TWorkbookGlobals::AddStyleFormat(const TZozFormat& format, const UString& name) {
   TZozFormat style = format.Clone();
   style.IsStyle = true;
+  // A style of that name already has its entry: replaced in place (entry 0,
+  // the Normal style, with its font as font 0), and the cell formats
+  // derived from it take over what they link.
+  const int32_t existing = Styles->GetStyle(name);
+  if (existing >= 0 && existing < StyleXF->Count()) {
+    StyleXF->SetItem(existing, std::make_unique<TXFRecord>(style, existing == 0, *this, false));
+    CellXF->UpdateChangedStyleInCellXF(existing, *StyleXF->Item(existing), false);
+    return existing;
+  }
   return StyleXF->Add(std::make_unique<TXFRecord>(style, false, *this, false));
 }
 

@@ -124,7 +124,9 @@ class TWorkbookGlobals : public TBaseSection {
 
   // Creates Biff8XF over StyleXF and CellXF before a BIFF file's XFs are read.
   void InitBiff8X();
-  // Adds a style XF built from the format and returns its index in StyleXF.
+  // The style XF of the named style built from the format: the style's
+  // own entry replaced when it has one, else a new entry; its index in
+  // StyleXF. The style list is not changed.
   int32_t AddStyleFormat(const TZozFormat& format, const UString& name);
 
   // Palette entries by 0-based position, from the workbook's palette or the

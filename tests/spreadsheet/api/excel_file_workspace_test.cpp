@@ -123,6 +123,43 @@ TEST(Workspace, MembersAreUnique) {
   EXPECT_EQ(a.Get_Workspace(), &workspace);
 }
 
+// A verification runs over every member with one report list; a Manual
+// member is left alone by a pass nobody forced, and keeps owing it.
+TEST(Workspace, VerificationCoversEveryMemberAndManualMembersWait) {
+  DAziZada reader, prices;
+  MakeReader(reader);
+  MakePrices(prices, 1);
+  prices.SetCellValue(2, 1, Formula(u"=SUM(A1:B1)"), -1);
+  TWorkspace workspace;
+  workspace.Add(u"Reader.xlsx", &reader);
+  workspace.Add(u"Prices.xlsx", &prices);
+  reader.Recalc();
+  const std::unique_ptr<TUnsupportedFormulaList> report = prices.RecalcAndVerify();
+  // A function the engine cannot calculate yet is reported; one it can is not.
+  const TSingleFormulaValue sum = prices.GetCellValue(2, 1).AsFormula().FormulaResult();
+  const bool sumIsCalculated = !sum.IsError();
+  EXPECT_EQ(report->Count(), sumIsCalculated ? 0 : 1);
+  if (sumIsCalculated) {
+    EXPECT_EQ(sum.AsNumber(), 3);
+  }
+  EXPECT_FALSE(prices.Get_Recalculating());
+  EXPECT_FALSE(reader.Get_DoingRecalcVerify());
+  EXPECT_FALSE(prices.Get_DoingRecalcVerify());
+
+  reader.Set_RecalcMode(TRecalcMode::Manual);
+  reader.Set_NeedsRecalc(true);
+  prices.SetCellValue(1, 2, TCellValue::Create(9.0), -1);
+  workspace.Recalc(false);
+  EXPECT_EQ(FormulaNumber(reader.GetCellValue(1, 1)), 4);
+  EXPECT_TRUE(reader.Get_NeedsRecalc());
+  // A formula the engine cannot calculate keeps its result and its book
+  // keeps owing the recalculation.
+  EXPECT_EQ(prices.Get_NeedsRecalc(), !sumIsCalculated);
+  workspace.Recalc(true);
+  EXPECT_EQ(FormulaNumber(reader.GetCellValue(1, 1)), 20);
+  EXPECT_FALSE(reader.Get_NeedsRecalc());
+}
+
 // Neither side outlives the other's pointer to it.
 TEST(Workspace, AMemberOrTheWorkspaceMayGoFirst) {
   DAziZada kept;

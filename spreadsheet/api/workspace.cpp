@@ -70,6 +70,7 @@ void TWorkspace::InternalRecalc(bool forced, TUnsupportedFormulaList* unsupporte
   struct TEndPass {
     TWorkspace& W;
     ~TEndPass() {
+      W.FInPass = false;
       W.FWorkUnsupported = nullptr;
       for (DAziZada* xls : W.FWorkbookList) {
         xls->SetUnsupportedFormulaList(nullptr, nullptr);
@@ -77,6 +78,7 @@ void TWorkspace::InternalRecalc(bool forced, TUnsupportedFormulaList* unsupporte
       }
     }
   } endPass{*this};
+  FInPass = true;
   FWorkUnsupported = unsupportedFormulas;
   const std::vector<DAziZada*> members = FWorkbookList;
   // The members are recalculated as one workbook: a change in one of them
@@ -99,7 +101,7 @@ DAziZada* TWorkspace::GetLinkedFile(const UString& fileName) {
   FLoadLinkedFile(args);
   if (args.Xls == nullptr) return nullptr;
   Add(fileName, args.Xls);
-  PrepareFile(*args.Xls);
+  if (FInPass) PrepareFile(*args.Xls);
   return args.Xls;
 }
 

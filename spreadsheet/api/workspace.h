@@ -64,7 +64,8 @@ class TWorkspace : public TDedoDivObject {
   std::unique_ptr<TUnsupportedFormulaList> RecalcAndVerify();
 
   // Asks the LoadLinkedFile handler for a file that is not a member; the
-  // workbook it opens joins the workspace. None when it opened nothing.
+  // workbook it opens joins the workspace (and the pass under way, if any).
+  // None when it opened nothing.
   DAziZada* GetLinkedFile(const UString& fileName);
 
   void Set_LoadLinkedFile(TLoadLinkedFile handler) { FLoadLinkedFile = std::move(handler); }
@@ -91,6 +92,8 @@ class TWorkspace : public TDedoDivObject {
   // The cell trace of the verification under way.
   std::unique_ptr<TDropoutStack<TCellAddressWithFileName>> FWorkCalcLoop;
   TUnsupportedFormulaList* FWorkUnsupported = nullptr;
+  // True while a pass runs: a workbook loaded then is prepared for it.
+  bool FInPass = false;
   TLoadLinkedFile FLoadLinkedFile;
 };
 

@@ -90,6 +90,29 @@ TEST(Workspace, AFileThatIsNotAMemberIsLoadedOnDemand) {
   EXPECT_EQ(asked.size(), 1u);
 }
 
+// Outside a pass too: an expression evaluated on demand loads the file, and
+// the loaded workbook is not left marked as recalculating.
+TEST(Workspace, AnExpressionLoadsALinkedFileOutsideAPass) {
+  DAziZada reader;
+  reader.NewFile(1);
+  std::unique_ptr<DAziZada> loaded;
+  TWorkspace workspace;
+  workspace.Set_LoadLinkedFile([&](TLoadLinkedFileEventArgs& e) {
+    loaded = std::make_unique<DAziZada>();
+    MakePrices(*loaded, 6);
+    loaded->Recalc();
+    e.Xls = loaded.get();
+  });
+  workspace.Add(u"Reader.xlsx", &reader);
+  const TCellValue v = reader.RecalcExpression(u"=[Prices.xlsx]Sheet1!A1+1", true);
+  ASSERT_TRUE(v.IsNumber());
+  EXPECT_EQ(v.AsNumber(), 8);
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(workspace.Count(), 2);
+  EXPECT_FALSE(loaded->Get_Recalculating());
+  EXPECT_FALSE(reader.Get_Recalculating());
+}
+
 TEST(Workspace, AMissingFileIsAnErrorValueNotAFailure) {
   DAziZada reader;
   MakeReader(reader);

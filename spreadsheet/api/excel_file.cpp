@@ -4,6 +4,7 @@
 // recalculation).
 
 #include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/api/workspace.h"
 
 #include "spreadsheet/core/lists.h"
 #include "spreadsheet/core/messages.h"
@@ -63,7 +64,9 @@ DAziZada::DAziZada() {
   ResetModel();
 }
 
-DAziZada::~DAziZada() = default;
+DAziZada::~DAziZada() {
+  if (FWorkspace) FWorkspace->Remove(this);
+}
 
 void DAziZada::ResetModel() {
   // The formulas of the old model point into the old function cache.

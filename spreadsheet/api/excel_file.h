@@ -64,6 +64,7 @@ class ITableDefinition;
 class TImageProperties;
 class TCommentProperties;
 class TWorkbookRowColSize;
+class TWorkspace;
 using IImageProperties = std::shared_ptr<TImageProperties>;
 using ICommentProperties = std::shared_ptr<TCommentProperties>;
 class TNameRecord;
@@ -794,6 +795,52 @@ class DAziZada : public TExcelFile {
   // The what-if table whose result cells hold the cell, with its input cells.
   TXlsCellRange GetWhatIfTable(int32_t sheet, int32_t row, int32_t col, TCellAddress& rowInput,
                                TCellAddress& colInput) const override;
+
+  // --- Expressions, workspaces and repeatable saves (excel_file_expressions.cpp,
+  // excel_file_workspace.cpp, excel_file_save_hashing.cpp) ---
+  // Sheets, rows and columns are 1-based. The expression operations clean
+  // the formulas' marks when forced or when a recalculation is pending, so
+  // formulas the expression reads are calculated again as it reads them.
+  // The expression evaluated at A1 of the active sheet.
+  TCellValue RecalcExpression(const UString& expression, bool forced);
+  // The ranges a reference expression stands for, evaluated at the cell;
+  // with relativeReferences its references are read as written for A1.
+  std::vector<TCellAddressRange> RecalcRange(int32_t activeSheet, int32_t activeRow, int32_t activeCol,
+                                             int32_t rowOffset, int32_t colOffset, const UString& expression,
+                                             bool forced, bool relativeReferences);
+  // A formula text written for A1 as it reads once copied to the cell.
+  UString OffsetRelativeFormula(int32_t activeSheet, int32_t cellRow, int32_t cellCol, const UString& expression);
+  // The expression, written for A1, evaluated at the cell.
+  TCellValue RecalcRelativeFormula(int32_t activeSheet, int32_t cellRow, int32_t cellCol, const UString& expression);
+
+  // The workspace this workbook was added to (not owned); none by default.
+  TWorkspace* Get_Workspace() const { return FWorkspace; }
+  void SetRecalculating(bool value) { FRecalculating = value; }
+  // A workspace pass over this workbook: its flags were cleaned by the
+  // workspace; calculates when forced or pending, with the report list and
+  // trace given (none outside a verification).
+  void InternalRecalc(bool forced, TUnsupportedFormulaList* unsupportedFormulas,
+                      TDropoutStack<TCellAddressWithFileName>* calcLoop);
+  // Installs the report list and cell trace a workspace verification writes to.
+  void SetUnsupportedFormulaList(TUnsupportedFormulaList* list, TDropoutStack<TCellAddressWithFileName>* calcLoop);
+  // A linked workbook: a member of the workspace by the name, then by the
+  // name without its folder, then what the workspace loads; none without a
+  // workspace.
+  TCoreExcelFile* GetSupportingFile(const std::u16string& fileName) override;
+
+  // A save whose bytes depend only on the workbook: the same workbook gives
+  // the same bytes whenever and however often it is saved, so they can be
+  // hashed to compare workbooks. Saves as xlsx with fixed times and ids;
+  // recalculates first like any save.
+  void SaveForHashing(TStream& stream);
+
+ private:
+  friend class TWorkspace;
+  TWorkspace* FWorkspace = nullptr;
+  // True while SaveForHashing writes.
+  bool FRepeatableSave = false;
+  // The time a repeatable save writes for dates the document lacks.
+  static UString RepeatableSaveTime();
 
  private:
   // The model after Create: empty, with the caches formulas need.

@@ -17,6 +17,7 @@
 // missing.
 
 #include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/api/workspace.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/formula_cache.h"
 #include "spreadsheet/formula/formula_records.h"
@@ -83,6 +84,7 @@ void DAziZada::RecalcWorkbook() {
 void DAziZada::Recalc(bool forced) {
   std::lock_guard<std::recursive_mutex> lock(FWorkbookAccess);
   CheckConnected();
+  if (FWorkspace) return FWorkspace->Recalc(forced);
   struct TRecalculating {
     bool& Flag;
     bool Saved;
@@ -98,6 +100,7 @@ void DAziZada::Recalc(bool forced) {
 
 std::unique_ptr<TUnsupportedFormulaList> DAziZada::RecalcAndVerify() {
   CheckConnected();
+  if (FWorkspace) return FWorkspace->RecalcAndVerify();
   auto list = std::make_unique<TUnsupportedFormulaList>();
   TDropoutStack<TCellAddressWithFileName> trace(FCellStackTraceMaxSize);
   struct TInstalled {

@@ -213,6 +213,7 @@ void DAziZada::SaveAsXlsx(TStream& stream, bool macroEnabled, bool isTemplate) {
                                  FXlsxCompatibilityConvertIndexedColorsToRGB);
   recordWriter.KeptParts = FKeptParts.get();
   recordWriter.ActiveFileName = FActiveFileName;
+  if (FRepeatableSave) recordWriter.FixedTime = RepeatableSaveTime();
   TXlsxWorkbookSaveSettings& settings = recordWriter.WorkbookSettings;
   settings.StrictOpenXml = FStrictOpenXml;
   // Results that were not calculated (a Manual workbook): the reading

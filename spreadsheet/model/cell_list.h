@@ -23,6 +23,8 @@
 
 namespace dedodiv {
 
+class IFormulaPrintGlobals;
+
 class TArrayRecord;
 class TCoreExcelFile;
 class TCalcState;
@@ -246,14 +248,17 @@ class TCellList : public TBaseRowColList {
   TCellValue CalcExpression(TCoreExcelFile* workbook, int32_t sheet, int32_t row, int32_t col, const UString& text,
                             bool relative);
   // The text, read as written for A1, as it reads in the cell; an empty text
-  // stays empty.
+  // stays empty. Sheet names and defined names print through globals; without
+  // them only references within the sheet print.
   UString OffsetRelativeFormula(TCoreExcelFile* workbook, int32_t sheet, int32_t row, int32_t col,
-                                const UString& text);
+                                const UString& text, IFormulaPrintGlobals* globals = nullptr);
   // The ranges the text stands for, evaluated as a reference at the cell:
   // one per cell or pair of corners; none for an empty text or a value that
-  // is no reference.
+  // is no reference. rowOffset and colOffset place the cell inside an
+  // array the text is evaluated for.
   std::vector<TCellAddressRange> CalcRange(TCoreExcelFile* workbook, int32_t sheet, int32_t row, int32_t col,
-                                           const UString& text, bool relative);
+                                           const UString& text, bool relative, int32_t rowOffset = 0,
+                                           int32_t colOffset = 0);
 
   // --- Statistics of ranges (cell_list_calc.cpp) ---
   // Ranges are 1-based; null ones are skipped and a cell inside two ranges

@@ -232,20 +232,21 @@ TCellValue TCellList::CalcExpression(TCoreExcelFile* workbook, int32_t sheet, in
 }
 
 UString TCellList::OffsetRelativeFormula(TCoreExcelFile* workbook, int32_t sheet, int32_t row, int32_t col,
-                                         const UString& text) {
+                                         const UString& text, IFormulaPrintGlobals* globals) {
   if (text.empty()) return UString();
   std::unique_ptr<TParsedTokenList> tokens = ParseText(workbook, sheet, row, col, text, true);
   TWState state;
   state.FormulaReferenceStyle = workbook ? workbook->Get_FormulaReferenceStyle() : TReferenceStyle::A1;
-  return TFormulaConvertInternalToText::AsString(*tokens, row - 1, col - 1, nullptr, state);
+  return TFormulaConvertInternalToText::AsString(*tokens, row - 1, col - 1, nullptr, globals, -1, false, state);
 }
 
 std::vector<TCellAddressRange> TCellList::CalcRange(TCoreExcelFile* workbook, int32_t sheet, int32_t row, int32_t col,
-                                                    const UString& text, bool relative) {
+                                                    const UString& text, bool relative, int32_t rowOffset,
+                                                    int32_t colOffset) {
   std::vector<TCellAddressRange> result;
   if (text.empty()) return result;
   std::unique_ptr<TParsedTokenList> tokens = ParseText(workbook, sheet, row, col, text, relative);
-  TWorkbookInfo info(workbook, sheet, row - 1, col - 1, 0, 0, 0, 0, false);
+  TWorkbookInfo info(workbook, sheet, row - 1, col - 1, 0, 0, rowOffset, colOffset, false);
   TCalcState calcState;
   const TFormulaValue value = tokens->EvaluateAllRef(info, calcState, TCalcStack::Create());
   std::vector<TAddress> addresses;

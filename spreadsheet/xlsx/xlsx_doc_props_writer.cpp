@@ -105,7 +105,7 @@ void TXlsxRecordWriter::WriteActualCoreFileProperties(const TCoreFileProps& core
   WriteElementNotNull(u"lastPrinted", u"cp", core.LastPrintedDate);
   const bool hasCreated = core.HasCreationDate && !core.CreationDate.empty();
   const bool hasModified = core.HasModifiedDate && !core.ModifiedDate.empty();
-  const UString now = hasCreated && hasModified ? UString() : GetUtcCreationTime();
+  const UString now = hasCreated && hasModified ? UString() : !FixedTime.empty() ? FixedTime : GetUtcCreationTime();
   WriteElementDate(u"created", u"dcterms", hasCreated ? core.CreationDate : now);
   WriteElementDate(u"modified", u"dcterms", hasModified ? core.ModifiedDate : now);
   WriteElementNotNull(u"version", u"cp", core.Version);

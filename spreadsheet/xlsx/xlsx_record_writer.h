@@ -394,6 +394,10 @@ class TXlsxRecordWriter : public TDedoDivObject {
   static std::vector<uint8_t> GetPrinterSettings(const TPlsRecord& pls);
   // The file name the trace entries of this save name.
   UString ActiveFileName;
+  // When not empty, the time written for a creation or modification date
+  // the document does not hold, in place of the current time, so that
+  // saving the same workbook again gives the same bytes.
+  UString FixedTime;
 
   // --- Document properties ---
   // The core and extended parts always, the custom part when a custom

@@ -134,6 +134,7 @@ void DAziZada::SetUnsupportedFormulaCellAddress(const TCellAddress& address) {
 
 void DAziZada::StartBatchRecalcCells() {
   CleanFlags();
+  HoldFormulasTheEngineCannotCalculate();
   FBatchRecalcCells = true;
 }
 
@@ -144,7 +145,10 @@ TCellValue DAziZada::RecalcCell(int32_t sheet, int32_t row, int32_t col, bool fo
   TCellList& cells = *SheetObject(sheet).Cells;
   TFormulaRecord* formula = row - 1 < cells.Count() ? cells.FormulaAt(row - 1, col - 1) : nullptr;
   if (forced || PendingRecalc()) {
-    if (!FBatchRecalcCells) CleanFlags();
+    if (!FBatchRecalcCells) {
+      CleanFlags();
+      HoldFormulasTheEngineCannotCalculate();
+    }
     TCalcState calcState;
     GetCellValueAndRecalc(sheet, row, col, -1, calcState, TCalcStack::Create());
   }

@@ -265,6 +265,11 @@ TEST(ExcelFile, FormulasCallingFunctionsTheEngineLacksKeepTheirResultsAndTheWork
     EXPECT_FALSE(xls.GetCellValue(1, 3).AsFormula().FormulaResult().IsError()) << forced;
     EXPECT_EQ(FormulaNumber(xls.GetCellValue(1, 4)), forced ? 40 : 30);  // read C1 as it stood (empty)
   }
+  // Nor does recalculating the one cell, alone or in a batch.
+  EXPECT_FALSE(xls.RecalcCell(1, 1, 3, true).IsError());
+  xls.StartBatchRecalcCells();
+  EXPECT_FALSE(xls.RecalcCell(1, 1, 3, true).IsError());
+  xls.EndBatchRecalcCells();
   // A verifying recalculation holds nothing, and says what is missing.
   const std::unique_ptr<TUnsupportedFormulaList> missing = xls.RecalcAndVerify();
   ASSERT_EQ(missing->Count(), 1);

@@ -30,6 +30,9 @@
 #include "spreadsheet/formula/text_to_tokens.h"
 #include "spreadsheet/records/name_list.h"
 #include "spreadsheet/xlsx/xlsx_pivot.h"
+#include "spreadsheet/model/dv_literals.h"
+#include "spreadsheet/xlsx/xlsx_validation_reader.h"
+#include "spreadsheet/model/data_validation.h"
 #include "spreadsheet/xlsx/xlsx_formula_builder.h"
 #include "spreadsheet/xlsx/xlsx_shared_strings_reader.h"
 #include "spreadsheet/xlsx/xlsx_sheet_reader.h"
@@ -261,6 +264,35 @@ void TXlsxRecordLoader::ReadTheme(TThemeRecord& record, bool isPackage) {
   if (Entries.ReadTheme) Entries.ReadTheme(*this, record, isPackage);
 }
 
+namespace {
+
+// Validation rules whose formulas are constants (numbers, texts, explicit
+// lists) need no formula conversion: they go into the sheet's validation
+// list, where they move with range changes and are written back. The
+// others stay pending with the sheet until formulas can be converted.
+void ApplyConstantValidations(TWorkbook& workbook) {
+  for (int32_t i = 0; i < workbook.Sheets().Count(); ++i) {
+    TSheet& sheet = workbook.Sheets().Item(i);
+    if (!sheet.XlsxValidations || !sheet.DataValidation) continue;
+    std::vector<TXlsxDataValidation> pending;
+    for (TXlsxDataValidation& v : sheet.XlsxValidations->Validations) {
+      const bool list = v.Info.FExplicitList;
+      const auto constant = [list](const UString& text) { return text.empty() || DvLiteralFormula(text, list); };
+      if (!constant(v.Info.FFirstFormula) || !constant(v.Info.FSecondFormula)) {
+        pending.push_back(std::move(v));
+        continue;
+      }
+      TXlsxValidationReader::ApplyValidations({v}, *sheet.DataValidation,
+                                              [list](const UString& text, const TCellAddress&) {
+                                                return *DvLiteralFormula(text, list);
+                                              });
+    }
+    sheet.XlsxValidations->Validations = std::move(pending);
+  }
+}
+
+}  // namespace
+
 bool LoadXlsxFromStream(TStream& stream, TWorkbook& workbook, const TXlsxLoadSettings& settings,
                         const TXlsxReaderEntries* entries) {
   bool strict = false;
@@ -275,6 +307,7 @@ bool LoadXlsxFromStream(TStream& stream, TWorkbook& workbook, const TXlsxLoadSet
   workbook.Globals().Patterns->EnsureRequiredFills();
   workbook.EndLoading();
   if (loader.Entries.FixStructRefs) loader.Entries.FixStructRefs(loader, workbook);
+  ApplyConstantValidations(workbook);
   return macroEnabled;
 }
 

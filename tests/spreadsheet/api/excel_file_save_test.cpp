@@ -249,3 +249,26 @@ TEST(ExcelFileSave, StructuredReferencesComeBackThroughTheTables) {
 
 }  // namespace
 }  // namespace dedodiv
+
+namespace dedodiv {
+namespace {
+
+// Validation rules whose formulas are constants come back beside the
+// answers after the write-back, moved with the inserted column.
+TEST(ExcelFileSave, ConstantValidationRulesMoveWithTheAnswerColumn) {
+  TTempFolder folder;
+  DAziZada xls;
+  xls.Open(U16(Fixture("writeback_validations.xlsx")));
+  xls.InsertAndCopyRange(TXlsCellRange::Create(1, 4, xls.RowCount(), 4), 1, 4, 1, TZozInsertMode::ShiftRangeRight,
+                         TRangeCopyMode::None);
+  xls.SetCellValue(2, 4, UString(u"reply"), -1);
+  xls.Save(folder.File("validations2.xlsx"));
+  std::string out;
+  ASSERT_TRUE(::testing_support::RunPeerScript(kPython, "openpyxl_validations", ReadBytes(folder.Path / "validations2.xlsx"), out));
+  const std::vector<std::string> lines = SplitLines(out);
+  ExpectHasLine(lines, "Answers|F2:F6|list|between|\"Yes,No,Maybe\"|None|True|False|True|True|stop|None|None|None|None");
+  ExpectHasLine(lines, "Answers|G2:G6|whole|between|1|10|True|False|True|True|stop|Out of range|Give a mark from 1 to 10|Mark|1 to 10");
+}
+
+}  // namespace
+}  // namespace dedodiv

@@ -8,10 +8,6 @@
 // in the temporary folder first. The input is held in memory. Peak memory is
 // the process's peak resident size, reported after the open; run the open
 // alone (--benchmark_filter=Open) to read it without the floors.
-//
-// The workbook model has no sheet kinds of its own yet, so the sheets are
-// made as a bare worksheet defined here that holds its cells and writes
-// nothing.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -25,6 +21,7 @@
 #include "bench/big_sheet.h"
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/core/zoz_consts.h"
+#include "spreadsheet/model/sheet_kinds.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/package/package_reader.h"
@@ -37,19 +34,6 @@ namespace {
 using namespace dedodiv;
 
 constexpr char16_t SheetPart[] = u"/xl/worksheets/sheet1.xml";
-
-class TBenchSheet : public TSheet {
- public:
-  explicit TBenchSheet(TWorkbookGlobals* globals) : TSheet(globals, false) {}
-  TSheetType SheetType() const override { return TSheetType::Worksheet; }
-  std::unique_ptr<TSheet> CreateSheet(TWorkbookGlobals* globals) const override {
-    return std::make_unique<TBenchSheet>(globals);
-  }
-  int64_t TotalSize(TSaveData&) override { return 0; }
-  int64_t TotalRangeSize(int32_t, const TXlsCellRange&, TSaveData&) override { return 0; }
-  void SaveToStream(IDataStream&, TSaveData&) override {}
-  void SaveRangeToStream(IDataStream&, TSaveData&, int32_t, const TXlsCellRange&) override {}
-};
 
 struct TInput {
   std::vector<uint8_t> Package;   // the whole xlsx
@@ -159,7 +143,7 @@ void BM_OpenIntoModel(benchmark::State& state) {
   const TInput& in = Input();
   TXlsxReaderEntries entries = DefaultXlsxReaderEntries();
   entries.CreateSheet = [](TSheetType, TWorkbookGlobals& globals) -> std::unique_ptr<TSheet> {
-    return std::make_unique<TBenchSheet>(&globals);
+    return std::make_unique<TWorkSheet>(&globals);
   };
   int64_t rows = 0;
   for (auto _ : state) {

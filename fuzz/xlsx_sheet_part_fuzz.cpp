@@ -11,6 +11,7 @@
 
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/formula/token_list.h"
+#include "spreadsheet/model/sheet_kinds.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/package/open_xml_reader.h"
@@ -21,19 +22,6 @@
 namespace {
 
 using namespace dedodiv;
-
-class TFuzzSheet : public TSheet {
- public:
-  explicit TFuzzSheet(TWorkbookGlobals* globals) : TSheet(globals, false) {}
-  TSheetType SheetType() const override { return TSheetType::Worksheet; }
-  std::unique_ptr<TSheet> CreateSheet(TWorkbookGlobals* globals) const override {
-    return std::make_unique<TFuzzSheet>(globals);
-  }
-  int64_t TotalSize(TSaveData&) override { return 0; }
-  int64_t TotalRangeSize(int32_t, const TXlsCellRange&, TSaveData&) override { return 0; }
-  void SaveToStream(IDataStream&, TSaveData&) override {}
-  void SaveRangeToStream(IDataStream&, TSaveData&, int32_t, const TXlsCellRange&) override {}
-};
 
 class TFuzzFormula : public TCellRecord {
  public:
@@ -76,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t mode = size > 0 ? data[0] : 0;
   try {
     TWorkbookGlobals globals(nullptr);
-    TFuzzSheet sheet(&globals);
+    TWorkSheet sheet(&globals);
     TFuzzBuilder builder;
     for (int i = 0; i < 4; ++i) globals.SST->LoadXml(nullptr, u"s", {});
     TXlsxSheetReadOptions options;

@@ -12,6 +12,7 @@
 
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/formats/dxf_record.h"
+#include "spreadsheet/model/sheet_kinds.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/package/open_xml_reader.h"
@@ -27,23 +28,10 @@ namespace {
 
 using namespace dedodiv;
 
-class TFuzzSheet : public TSheet {
- public:
-  explicit TFuzzSheet(TWorkbookGlobals* globals) : TSheet(globals, false) {}
-  TSheetType SheetType() const override { return TSheetType::Worksheet; }
-  std::unique_ptr<TSheet> CreateSheet(TWorkbookGlobals* globals) const override {
-    return std::make_unique<TFuzzSheet>(globals);
-  }
-  int64_t TotalSize(TSaveData&) override { return 0; }
-  int64_t TotalRangeSize(int32_t, const TXlsCellRange&, TSaveData&) override { return 0; }
-  void SaveToStream(IDataStream&, TSaveData&) override {}
-  void SaveRangeToStream(IDataStream&, TSaveData&, int32_t, const TXlsCellRange&) override {}
-};
-
 void ReadWorksheet(TOpenXmlReader& r) {
   namespace S = TXlsxSheetSettingsReader;
   TWorkbookGlobals globals(nullptr);
-  TFuzzSheet sheet(&globals);
+  TWorkSheet sheet(&globals);
   sheet.Columns->AllowStandardWidth = true;
   TXlsxCondFmtList condFmts;
   TDXFRecordList dxfs;

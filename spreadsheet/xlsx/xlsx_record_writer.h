@@ -76,7 +76,6 @@ class TDataValidation;
 class TXlsxPivotCache;
 class TXlsxPivotCacheList;
 class TDataValidationList;
-class IFormulaPrintGlobals;
 struct TDvFormula;
 struct TDataValidationInfo;
 struct TXlsCellRange;
@@ -477,9 +476,6 @@ class TXlsxRecordWriter : public TDedoDivObject {
   void WriteActualXmlMap(const TXmlMap& map);
 
   // --- Data validation in a sheet part ---
-  // The workbook side of printing validation formulas (sheet prefixes,
-  // names); none prints placeholders for what needs it.
-  IFormulaPrintGlobals* FormulaGlobals = nullptr;
   // In place of the registered formula converter and the printer: the text
   // ("=" and the formula) of a validation formula read against the 0-based
   // base cell.

@@ -15,6 +15,7 @@
 #include "spreadsheet/model/data_validation.h"
 #include "spreadsheet/model/dv_literals.h"
 #include "spreadsheet/model/sheet.h"
+#include "spreadsheet/model/workbook_print_globals.h"
 #include "spreadsheet/package/open_xml_writer.h"
 #include "spreadsheet/values/formula_contents.h"
 #include "spreadsheet/xls/biff8_formula_conversion.h"
@@ -71,7 +72,9 @@ UString TXlsxRecordWriter::DvFormulaAsText(const std::optional<TDvFormula>& form
   }
   std::unique_ptr<TParsedTokenList> tokens = ParseDvTokens(*formula);
   if (!tokens) return UString();
-  return u"=" + TFormulaConvertInternalToText::AsString(*tokens, base.Row(), base.Col(), nullptr, FormulaGlobals, -1,
+  // Sheet prefixes and names are printed from the workbook's globals.
+  TWorkbookPrintGlobals globals(Get_Globals());
+  return u"=" + TFormulaConvertInternalToText::AsString(*tokens, base.Row(), base.Col(), nullptr, &globals, -1,
                                                         true, true, false, true, TWState{});
 }
 

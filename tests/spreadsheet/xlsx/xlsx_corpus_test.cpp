@@ -17,11 +17,9 @@
 
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/model/external_books.h"
-#include "spreadsheet/model/references.h"
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_writer.h"
 #include "spreadsheet/xlsx/xlsx_record_writer.h"
-#include "spreadsheet/xlsx/xlsx_table.h"
 #include "spreadsheet/xlsx/xlsx_package_support.h"
 
 namespace dedodiv {
@@ -63,27 +61,6 @@ TEST(XlsxCorpus, EveryFileOpensOrIsRefusedWithALibraryException) {
   std::printf("corpus: %d opened, %d refused\n", opened, refused);
 }
 
-// Whether the workbook holds parts whose writers are not merged yet (tables,
-// external links): its copy then names parts it does not hold, and our
-// reader refuses it.
-bool HoldsPartsNotWrittenYet(TWorkbook& workbook) {
-  for (int32_t i = 0; i < workbook.Sheets().Count(); ++i) {
-    const TSheet& sheet = workbook.Sheets().Item(i);
-    if (sheet.XlsxTables != nullptr && sheet.XlsxTables->Count() > 0) return true;
-  }
-  const TReferences* refs = workbook.Globals().References.get();
-  if (refs == nullptr) return false;
-  for (int32_t i = 0; i < refs->Supbooks().Count(); ++i)
-    if (refs->Supbooks()[i]->NeedsSavingXlsx()) return true;
-  return false;
-}
-
-// Files whose formulas use structured references: the formula printer has no
-// tables to print them against yet and writes placeholders, which the copy
-// then cannot be read with.
-const char* const StructuredReferenceFiles[] = {"DataTableCities.xlsx", "StructuredReferences.xlsx",
-                                                "evaluate_formula_with_structured_table_references.xlsx"};
-
 // Every file that opens is saved again: the save raises nothing, every copy
 // is a zip whose XML parts are well formed, and our reader opens it again
 // with every sheet the copy holds (sheets of a kind the package writer has
@@ -112,9 +89,6 @@ TEST(XlsxCorpus, EveryFileThatOpensSavesIntoAPackageThatOpensAgain) {
     }
     ++saved;
     ziptest::WriteFile(dir.File(std::to_string(saved) + "_" + file.filename().string()), out.Data());
-    if (HoldsPartsNotWrittenYet(book.Workbook) ||
-        std::ranges::find(StructuredReferenceFiles, file.filename().string()) != std::end(StructuredReferenceFiles))
-      continue;
     int32_t written = 0;
     for (int32_t i = 0; i < book.Workbook.Sheets().Count(); ++i)
       if (book.Workbook.SheetType(i) != TSheetType::Other) ++written;

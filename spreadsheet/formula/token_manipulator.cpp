@@ -41,6 +41,23 @@ void MarkRelative(TFormulaBounds& bounds, bool relative) {
   if (relative) bounds.Sheet1 = kNeverSkip;
 }
 
+// The cells a reference reaches after the change, into the formula's bounds.
+void AddRefBounds(TFormulaBounds* bounds, const TRefToken& t, int32_t col) {
+  if (!bounds) return;
+  MarkRelative(*bounds, t.Get_CanHaveRelativeOffsets() && (!t.RowAbs || !t.ColAbs));
+  bounds->AddRow(t.Row);
+  bounds->AddCol(col);
+}
+
+void AddAreaBounds(TFormulaBounds* bounds, const TAreaToken& t, int32_t col1, int32_t col2) {
+  if (!bounds) return;
+  MarkRelative(*bounds, t.Get_CanHaveRelativeOffsets() && (!t.RowAbs1 || !t.RowAbs2 || !t.ColAbs1 || !t.ColAbs2));
+  bounds->AddRow(t.Row1);
+  bounds->AddRow(t.Row2);
+  bounds->AddCol(col1);
+  bounds->AddCol(col2);
+}
+
 int32_t MaxRow() { return TZozConsts::Max_Rows(); }
 int32_t MaxCol() { return TZozConsts::Max_Columns(); }
 
@@ -274,11 +291,7 @@ void TInsertTokens::DoRef(TRefToken& t, bool onChangedSheet) {
   const bool semi = SemiAbsoluteMode && Contains(R, r, c);
   CopyOffset(t, t.Row, relRow, t.RowAbs, semi, CopyRowOffset, MaxRow());
   CopyOffset(t, col.Value, relCol, t.ColAbs, semi, CopyColOffset, MaxCol());
-  if (Bounds) {
-    MarkRelative(*Bounds, t.Get_CanHaveRelativeOffsets() && (!t.RowAbs || !t.ColAbs));
-    Bounds->AddRow(t.Row);
-    Bounds->AddCol(col.Value);
-  }
+  AddRefBounds(Bounds, t, col.Value);
 }
 
 void TInsertTokens::DoArea(TAreaToken& t, bool onChangedSheet) {
@@ -335,13 +348,7 @@ void TInsertTokens::DoArea(TAreaToken& t, bool onChangedSheet) {
   CopyOffset(t, col1.Value, relC1, t.ColAbs1, semi1, CopyColOffset, MaxCol());
   CopyOffset(t, t.Row2, relR2, t.RowAbs2, semi2, CopyRowOffset, MaxRow());
   CopyOffset(t, col2.Value, relC2, t.ColAbs2, semi2, CopyColOffset, MaxCol());
-  if (Bounds) {
-    MarkRelative(*Bounds, t.Get_CanHaveRelativeOffsets() && (!t.RowAbs1 || !t.RowAbs2 || !t.ColAbs1 || !t.ColAbs2));
-    Bounds->AddRow(t.Row1);
-    Bounds->AddRow(t.Row2);
-    Bounds->AddCol(col1.Value);
-    Bounds->AddCol(col2.Value);
-  }
+  AddAreaBounds(Bounds, t, col1.Value, col2.Value);
 }
 
 void TInsertTokens::ArrangeTokenTableAndArray(int32_t& row, int32_t& col) {
@@ -402,11 +409,7 @@ void TMoveTokens::DoRef(TRefToken& t, bool onChangedSheet) {
       MoveRef(t, col.Value, c, 0, NewCol - R.Left, FmlaCol, relCol, inside, fInside, MaxCol(), false);
     }
   }
-  if (Bounds) {
-    MarkRelative(*Bounds, t.Get_CanHaveRelativeOffsets() && (!t.RowAbs || !t.ColAbs));
-    Bounds->AddRow(t.Row);
-    Bounds->AddCol(col.Value);
-  }
+  AddRefBounds(Bounds, t, col.Value);
 }
 
 void TMoveTokens::DoArea(TAreaToken& t, bool onChangedSheet) {
@@ -435,13 +438,7 @@ void TMoveTokens::DoArea(TAreaToken& t, bool onChangedSheet) {
       MoveRef(t, col2.Value, c2, 0, dc, FmlaCol, relC2, inside, fInside, MaxCol(), false);
     }
   }
-  if (Bounds) {
-    MarkRelative(*Bounds, t.Get_CanHaveRelativeOffsets() && (!t.RowAbs1 || !t.RowAbs2 || !t.ColAbs1 || !t.ColAbs2));
-    Bounds->AddRow(t.Row1);
-    Bounds->AddRow(t.Row2);
-    Bounds->AddCol(col1.Value);
-    Bounds->AddCol(col2.Value);
-  }
+  AddAreaBounds(Bounds, t, col1.Value, col2.Value);
 }
 
 void TMoveTokens::ArrangeTokenTableAndArray(int32_t& row, int32_t& col) {

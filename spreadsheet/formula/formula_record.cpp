@@ -65,20 +65,6 @@ const TNameRecordList* SaveNames(const TSaveData& saveData) {
 // The pass number of the sheet being saved; none known yet.
 uint16_t SaveRecalcVer(const TSaveData&) { return 0; }
 
-// The function cache of the workbook a copy goes to, when it is another
-// workbook than the source.
-TFunctionCache* DestinationCache(const TSheetInfo* sheetInfo, bool& otherWorkbook) {
-  otherWorkbook = sheetInfo != nullptr && sheetInfo->DiffWorkbook() && sheetInfo->DestGlobals != nullptr;
-  if (!otherWorkbook || sheetInfo->DestGlobals->Workbook == nullptr) return nullptr;
-  return const_cast<TCoreExcelFile*>(sheetInfo->DestGlobals->Workbook)->Get_FunctionCache();
-}
-
-std::unique_ptr<TParsedTokenList> CloneForDestination(const TParsedTokenList& tokens, const TSheetInfo* sheetInfo) {
-  bool otherWorkbook = false;
-  TFunctionCache* cache = DestinationCache(sheetInfo, otherWorkbook);
-  return tokens.Clone(otherWorkbook && cache != nullptr, cache);
-}
-
 // The formula record at a cell of the list, or null.
 TFormulaRecord* FormulaAt(const TCellList* cells, int32_t row, int32_t col) {
   if (cells == nullptr || row < 0 || col < 0) return nullptr;
@@ -261,7 +247,7 @@ std::unique_ptr<TArrayRecord> TArrayRecord::CopyArray(TSheetInfo* sheetInfo) con
   r->Chn = Chn;
   r->Id = Id;
   r->OptionFlags = OptionFlags;
-  r->Data = CloneForDestination(*Data, sheetInfo);
+  r->Data = TTokenManipulator::CloneForDestination(*Data, sheetInfo);
   return r;
 }
 
@@ -674,7 +660,7 @@ std::unique_ptr<TBaseRecord> TFormulaRecord::DoCopyTo(TSheetInfo* sheetInfo) con
   r->FCol = FCol;
   r->OptionFlags = OptionFlags;
   r->FmlaState = FmlaState;
-  r->Data = CloneForDestination(*Data, sheetInfo);
+  r->Data = TTokenManipulator::CloneForDestination(*Data, sheetInfo);
   if (const TTableRecord* t = TableRecord()) r->SetTableRecord(std::make_unique<TTableRecord>(*t));
   if (const TArrayRecord* a = ArrayRecord()) r->SetArrayRecord(a->CopyArray(sheetInfo));
   return r;

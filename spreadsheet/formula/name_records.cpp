@@ -123,13 +123,6 @@ uint8_t CheckedLen(const UString& text) {
 
 UString Trim255(const UString& text) { return text.substr(0, static_cast<size_t>(TNameRecord::MaxNameLength)); }
 
-std::unique_ptr<TParsedTokenList> CloneFor(const TParsedTokenList& tokens, const TSheetInfo* sheetInfo) {
-  TFunctionCache* cache = nullptr;
-  const bool other = sheetInfo != nullptr && sheetInfo->DiffWorkbook() && sheetInfo->DestGlobals != nullptr &&
-                     sheetInfo->DestGlobals->Workbook != nullptr;
-  if (other) cache = const_cast<TCoreExcelFile*>(sheetInfo->DestGlobals->Workbook)->Get_FunctionCache();
-  return tokens.Clone(other && cache != nullptr, cache);
-}
 
 }  // namespace
 
@@ -196,7 +189,7 @@ bool TNameRecord::HasFormulaData() const { return Data->Count() > 0; }
 
 std::unique_ptr<TNameRecord> TNameRecord::DoCopyTo(TSheetInfo* sheetInfo) const {
   auto r = CopyWithoutFormulaData();
-  r->Data = CloneFor(*Data, sheetInfo);
+  r->Data = TTokenManipulator::CloneForDestination(*Data, sheetInfo);
   return r;
 }
 

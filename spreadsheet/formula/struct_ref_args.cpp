@@ -103,11 +103,34 @@ class TReader {
         if (last == TLast::Item) Unexpected(c, start);
         AnalyzeRef(a, ReadBetweenBrackets(), !colonSeen, start);
         last = TLast::Item;
+      } else if (last == TLast::Comma) {
+        // A column name without brackets as the last item, as some writers
+        // store "[@Col]" ("[#This Row],Col").
+        AnalyzeRef(a, Unescape(ReadBareLastItem()), !colonSeen, start);
+        last = TLast::Item;
       } else {
         Unexpected(c, start);
       }
       SkipWhiteSpace();
     }
+  }
+
+  // The rest of the text, trailing blanks left out; it may hold no
+  // brackets, commas or colons of its own.
+  UString ReadBareLastItem() {
+    size_t end = FText.size();
+    while (end > FPos && Char_IsWhitespace(FText[end - 1])) end--;
+    for (size_t i = FPos; i < end; ++i) {
+      const char16_t c = FText[i];
+      if (c == u'\'') {
+        ++i;
+        continue;
+      }
+      if (c == u'[' || c == u']' || c == u',' || c == u':') Unexpected(c, i);
+    }
+    const UString item = FText.substr(FPos, end - FPos);
+    FPos = FText.size();
+    return item;
   }
 
   UString ReadBetweenBrackets() {

@@ -78,9 +78,13 @@ void TFormulaConvertTextToInternal::Parse() {
   LastRefOp = -1;
   FHasErrors = false;
   FParsedDataBuilder = std::make_unique<TParsedTokenListBuilder>();
+  const size_t pendingBefore = StructRefs != nullptr ? StructRefs->size() : 0;
   try {
     Go();
   } catch (...) {
+    // The structured references recorded on the way go with their tokens.
+    if (StructRefs != nullptr && StructRefs->size() > pendingBefore)
+      StructRefs->erase(StructRefs->begin() + std::ptrdiff_t(pendingBefore), StructRefs->end());
     FParsedDataBuilder.reset();
     throw;
   }

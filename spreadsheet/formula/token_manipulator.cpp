@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "spreadsheet/api/core_excel_file.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/cell_function_data.h"
@@ -458,6 +459,15 @@ void TMoveTokens::DoTable(TTableToken& token) { ArrangeTokenTableAndArray(token.
 void TMoveTokens::DoArrayFmla(TExp_Token& token) { ArrangeTokenTableAndArray(token.Row, token.Col); }
 
 // --- The entry points ---
+
+std::unique_ptr<TParsedTokenList> TTokenManipulator::CloneForDestination(const TParsedTokenList& tokens,
+                                                                         const TSheetInfo* sheetInfo) {
+  const bool other = sheetInfo != nullptr && sheetInfo->DiffWorkbook() && sheetInfo->DestGlobals != nullptr;
+  TFunctionCache* cache = other && sheetInfo->DestGlobals->Workbook != nullptr
+                              ? const_cast<TCoreExcelFile*>(sheetInfo->DestGlobals->Workbook)->Get_FunctionCache()
+                              : nullptr;
+  return tokens.Clone(cache != nullptr, cache);
+}
 
 void TTokenManipulator::ArrangeInsertAndCopyRange(TParsedTokenList& tokens, const TXlsCellRange& range,
                                                   int32_t fmlaRow, int32_t fmlaCol, int32_t rowCount,

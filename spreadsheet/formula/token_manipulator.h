@@ -14,6 +14,7 @@
 // TRangeManipulator applies the same rules to plain ranges.
 
 #include <cstdint>
+#include <memory>
 
 #include "spreadsheet/values/cell_range.h"
 
@@ -152,6 +153,11 @@ class IDeletedRangesNames {
 class TTokenManipulator {
  public:
   TTokenManipulator() = delete;
+
+  // A copy of the tokens for the workbook a copy goes to: the shared
+  // function and whitespace tokens of another workbook come from its cache.
+  static std::unique_ptr<TParsedTokenList> CloneForDestination(const TParsedTokenList& tokens,
+                                                               const TSheetInfo* sheetInfo);
 
   static void ArrangeInsertAndCopyRange(TParsedTokenList& tokens, const TXlsCellRange& range, int32_t fmlaRow,
                                         int32_t fmlaCol, int32_t rowCount, int32_t colCount, int32_t copyRowOffset,

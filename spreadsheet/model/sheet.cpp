@@ -220,6 +220,7 @@ void TSheet::MoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCo
   DataValidation->MoveRange(range, newRow, newCol);
   Notes->MoveRange(range, newRow, newCol, sheetInfo, true);
   HLinks->MoveRange(range, newRow, newCol, true);
+  if (XlsxTables && sheetInfo && arrangeReferences) XlsxTables->ArrangeMoveFormulas(range, newRow, newCol, *sheetInfo);
   if (XlsxPivotTables && sheetInfo) XlsxPivotTables->ArrangeMoveRange(range, newRow, newCol, *sheetInfo);
 }
 
@@ -249,20 +250,24 @@ void TSheet::ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, in
   if (sheetInfo)
     DataValidation->ArrangeInsertFormulas(range, rowCount, colCount, *sheetInfo, NamesOf(FWorkbookGlobals));
   Cells->ArrangeInsertRange(range, rowCount, colCount, sheetInfo);
+  if (XlsxTables && sheetInfo) XlsxTables->ArrangeInsertFormulas(range, rowCount, colCount, *sheetInfo);
 }
 
 void TSheet::ArrangeCopySheet(TSheetInfo& sheetInfo) {
   Cells->FormulaCache().ArrangeInsertSheet(sheetInfo);
   DataValidation->ArrangeCopySheet(sheetInfo, NamesOf(FWorkbookGlobals));
+  if (XlsxTables) XlsxTables->ArrangeCopySheet(sheetInfo);
 }
 
 void TSheet::ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, TSheetInfo* sheetInfo) {
   if (sheetInfo) DataValidation->ArrangeMoveFormulas(range, newRow, newCol, *sheetInfo, NamesOf(FWorkbookGlobals));
   Cells->ArrangeMoveRange(range, newRow, newCol, sheetInfo);
+  if (XlsxTables && sheetInfo) XlsxTables->ArrangeMoveFormulas(range, newRow, newCol, *sheetInfo);
 }
 
 void TSheet::UpdateDeletedRanges(TDeletedRanges& deletedRanges) {
   Cells->FormulaCache().UpdateDeletedRanges(deletedRanges);
+  if (XlsxTables) XlsxTables->UpdateDeletedRanges(deletedRanges);
 }
 
 }  // namespace dedodiv

@@ -214,6 +214,7 @@ void TXlsxRecordLoader::ReadSheet(const UString& relationshipId, TSheetList& She
   settings.BookViewCount = std::max<int32_t>(1, static_cast<int32_t>(Globals.Window1.size()));
   settings.Dxfs = Globals.DXF.get();
   settings.TableCache = Globals.TableCache.get();
+  settings.Formulas = options.Cells.Formulas;
   options.ReadSetting = TXlsxSheetReader::SettingsReader(DataStream, std::move(settings));
   TLegacyInfo legacy;
   TXlsxSheetReader reader(DataStream, std::move(options));

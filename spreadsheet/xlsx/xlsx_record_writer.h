@@ -25,6 +25,7 @@
 #include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/formats/zoz_format.h"
 #include "spreadsheet/values/image_properties.h"
+#include "spreadsheet/values/table_formula.h"
 
 namespace dedodiv {
 
@@ -519,9 +520,12 @@ class TXlsxRecordWriter : public TDedoDivObject {
   void WriteFilterColumn() {}
   // A kept sort state, written back whole; nothing without one.
   void WriteSortState(const TFutureStorage* sortState);
-  void WriteTableColumns(const TXlsxTable& table);
-  void WriteTableColumn(const TXlsxTableColumn& column);
-  void WriteTableFormula(std::u16string_view elementName, const TTableTotalFormula& formula);
+  void WriteTableColumns(const TXlsxTable& table, const TSheet& sheet);
+  void WriteTableColumn(const TXlsxTableColumn& column, const TSheet& sheet);
+  // The formula printed against the sheet's workbook, or the text held in
+  // its place; nothing when there is neither.
+  void WriteTableFormula(std::u16string_view elementName, const TTableTotalFormula* formula,
+                         const std::optional<TTableFormula>& heldText, const TSheet& sheet);
   void WriteTableColumnXmlProp(const TTableColumnXmlProp& props);
   static UString GetTotalsRowFunction(TTableTotalsRowFunction function);
   void WriteTableStyleInfo(const TTableStyleInfo& styleInfo);

@@ -263,7 +263,8 @@ TXlsxSettingReader TXlsxSheetReader::SettingsReader(TOpenXmlReader& r, TXlsxShee
       case TXlsxSheetSetting::TableParts:
         if (!context.TableCache) break;
         if (!sheet.XlsxTables) sheet.XlsxTables = std::make_unique<TXlsxTableList>();
-        TXlsxTableReader::ReadTableParts(r, *sheet.XlsxTables, *context.TableCache, sheetNumber, sheet.SheetID);
+        TXlsxTableReader::ReadTableParts(r, *sheet.XlsxTables, *context.TableCache, sheetNumber, sheet.SheetID,
+                                        context.Formulas);
         return true;
       default: break;
     }

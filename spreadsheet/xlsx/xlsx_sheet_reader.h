@@ -82,6 +82,8 @@ struct TXlsxSheetSettingsContext {
   TDXFRecordList* Dxfs = nullptr;  // the workbook's differential formats
   // The workbook's tables by name; the sheet's tables are read only with one.
   TXlsxTableCache* TableCache = nullptr;
+  // Parses the tables' column formulas; without it they are held as text.
+  TXlsxFormulaBuilder* Formulas = nullptr;
   // Reads the settings the sheet readers do not (tables, slicers,
   // timelines, the background picture, OLE objects and controls); none keeps
   // them.

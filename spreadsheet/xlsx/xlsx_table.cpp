@@ -13,8 +13,13 @@
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/zoz_consts.h"
+#include "spreadsheet/formula/formula_printer.h"
+#include "spreadsheet/formula/formula_records.h"
+#include "spreadsheet/formula/token_manipulator.h"
 #include "spreadsheet/model/cell_list.h"
 #include "spreadsheet/model/sheet.h"
+#include "spreadsheet/model/workbook_print_globals.h"
+#include "spreadsheet/records/name_list.h"
 #include "spreadsheet/records/sheet_info.h"
 #include "spreadsheet/values/cell_address.h"
 #include "spreadsheet/values/named_range.h"
@@ -41,9 +46,8 @@ int32_t CopyDxf(TSheetInfo* sheetInfo, int32_t id) {
   return (sheetInfo && id >= 0) ? sheetInfo->CopyDXF(id) : id;
 }
 
-std::unique_ptr<TTableTotalFormula> CloneFormula(const TTableTotalFormula* f) {
-  return f ? std::make_unique<TTableTotalFormula>(*f) : nullptr;
-}
+// The context a change without one is made in: the table's own sheet.
+TSheetInfo& OrThisSheet(TSheetInfo* sheetInfo) { return sheetInfo ? *sheetInfo : TSheetInfo::EmptyInstance(); }
 
 // The header text of a cell: its string, rich text flattened; empty for
 // anything else.
@@ -55,9 +59,34 @@ UString HeaderText(const TCellList* cells, int32_t row, int32_t col) {
 
 }  // namespace
 
+// --- Formulas ----------------------------------------------------------------
+
+std::unique_ptr<TTableTotalFormula> TTableTotalFormula::Clone(TSheetInfo* sheetInfo, int32_t rowOffset,
+                                                              int32_t colOffset,
+                                                              const TXlsCellRange& sourceRange) const {
+  auto copy = std::make_unique<TTableTotalFormula>(nullptr, IsArray);
+  if (!Tokens) return copy;
+  copy->Tokens = TTokenManipulator::CloneForDestination(*Tokens, sheetInfo);
+  if (rowOffset != 0 || colOffset != 0)
+    TTokenManipulator::ArrangeInsertAndCopyRange(*copy->Tokens, sourceRange, -1, -1, 0, 0, rowOffset, colOffset,
+                                                 OrThisSheet(sheetInfo), true, nullptr);
+  return copy;
+}
+
+UString TableFormulaText(const TTableTotalFormula* formula, const std::optional<TTableFormula>& heldText,
+                         const TCellList* cells, bool writingXlsx) {
+  if (!formula || !formula->Tokens) return heldText ? heldText->FFormula : UString();
+  if (formula->IsEmpty() || !cells || !cells->Globals()) return UString();
+  TWorkbookPrintGlobals globals(*cells->Globals());
+  return TFormulaConvertInternalToText::AsString(*formula->Tokens, 0, 0, nullptr, &globals,
+                                                 TZozConsts::Max_FormulaStringConstant(), writingXlsx, false, false,
+                                                 true, TWState());
+}
+
 // --- Columns -----------------------------------------------------------------
 
-std::unique_ptr<TXlsxTableColumn> TXlsxTableColumn::Clone(TSheetInfo* sheetInfo) const {
+std::unique_ptr<TXlsxTableColumn> TXlsxTableColumn::Clone(TSheetInfo* sheetInfo, int32_t rowOffset,
+                                                          int32_t colOffset, const TXlsCellRange& sourceRange) const {
   auto c = std::make_unique<TXlsxTableColumn>();
   c->Id = Id;
   c->UniqueName = UniqueName;
@@ -71,8 +100,11 @@ std::unique_ptr<TXlsxTableColumn> TXlsxTableColumn::Clone(TSheetInfo* sheetInfo)
   c->HeaderRowCellStyle = HeaderRowCellStyle;
   c->DataCellStyle = DataCellStyle;
   c->TotalsRowCellStyle = TotalsRowCellStyle;
-  c->CalculatedColumnFormula = CloneFormula(CalculatedColumnFormula.get());
-  c->TotalsRowFormula = CloneFormula(TotalsRowFormula.get());
+  if (CalculatedColumnFormula)
+    c->CalculatedColumnFormula = CalculatedColumnFormula->Clone(sheetInfo, rowOffset, colOffset, sourceRange);
+  if (TotalsRowFormula) c->TotalsRowFormula = TotalsRowFormula->Clone(sheetInfo, rowOffset, colOffset, sourceRange);
+  c->CalculatedColumnFormulaTmp = CalculatedColumnFormulaTmp;
+  c->TotalsRowFormulaTmp = TotalsRowFormulaTmp;
   if (XmlProps) {
     c->XmlProps = std::make_unique<TTableColumnXmlProp>();
     c->XmlProps->MapId = XmlProps->MapId;
@@ -118,22 +150,34 @@ namespace {
 // A formula text without its leading "=".
 UString WithoutEquals(const UString& text) { return !text.empty() && text[0] == u'=' ? text.substr(1) : text; }
 
-std::unique_ptr<TTableTotalFormula> FormulaOf(const TTableFormula& f, const TXlsxTable& table) {
-  auto formula = std::make_unique<TTableTotalFormula>();
-  formula->Text = WithoutEquals(f.FFormula);
-  formula->IsArray = f.FIsArray;
-  formula->BaseRow = table.R1;
-  formula->BaseCol = table.C1;
-  if (formula->Text.empty()) return nullptr;
-  return formula;
+// A formula of a definition, held as text until it is parsed; none for an
+// empty text.
+std::optional<TTableFormula> FormulaOf(const TTableFormula& f) {
+  UString text = WithoutEquals(f.FFormula);
+  if (text.empty()) return std::nullopt;
+  return TTableFormula::Create(std::move(text), f.FIsArray);
+}
+
+// The tokens of the formula cell, their references made positions so that
+// they print from A1 as they do at the cell; none for a cell that holds no
+// formula record.
+std::unique_ptr<TParsedTokenList> FormulaTokensAt(const TCellList* cells, int32_t row, int32_t col) {
+  const auto* f = cells ? dynamic_cast<const TFormulaRecord*>(cells->GetCell(row, col).Get_AsCell()) : nullptr;
+  if (!f || !f->GetData()) return nullptr;
+  std::unique_ptr<TParsedTokenList> tokens = f->CloneData();
+  TTokenManipulator::ArrangeSharedFormulas(*tokens, row, col, TGridSize::Grid2007);
+  TTokenManipulator::ArrangeRelativeRefs(*tokens, row, col, TGridSize::Grid2007);
+  return tokens;
 }
 
 // The totals function a SUBTOTAL formula over the column itself stands for:
 // SUBTOTAL(v,[Column]) or SUBTOTAL(v,Table[Column]) with v one of the
 // codes 101 to 110 that have a function; anything else is Custom with the
 // formula kept.
-void SetTotalFunction(const TXlsxTable& table, TXlsxTableColumn& column, const UString& formulaText) {
+void SetTotalFunction(const TXlsxTable& table, TXlsxTableColumn& column, const UString& formulaText,
+                      const TCellList* cells, int32_t row, int32_t col) {
   column.TotalsRowFormula.reset();
+  column.TotalsRowFormulaTmp.reset();
   column.TotalsRowFunction = TTableTotalsRowFunction::Custom;
   const UString text = WithoutEquals(formulaText);
   const std::u16string_view head = u"SUBTOTAL(";
@@ -170,12 +214,12 @@ void SetTotalFunction(const TXlsxTable& table, TXlsxTableColumn& column, const U
       }
     }
   }
-  if (column.TotalsRowFunction == TTableTotalsRowFunction::Custom) {
-    column.TotalsRowFormula = std::make_unique<TTableTotalFormula>();
-    column.TotalsRowFormula->Text = text;
-    column.TotalsRowFormula->BaseRow = table.R1;
-    column.TotalsRowFormula->BaseCol = table.C1;
-  }
+  if (column.TotalsRowFunction != TTableTotalsRowFunction::Custom) return;
+  // The cell's own formula; a cell that keeps only its text gives the text.
+  if (std::unique_ptr<TParsedTokenList> tokens = FormulaTokensAt(cells, row, col))
+    column.TotalsRowFormula = std::make_unique<TTableTotalFormula>(std::move(tokens), false);
+  else
+    column.TotalsRowFormulaTmp = TTableFormula::Create(text, false);
 }
 
 }  // namespace
@@ -236,9 +280,16 @@ void TXlsxTableColumnList::UpdateColumns(const TXlsxTable& table, const TTableDe
     TXlsxTableColumn& column = *FList[size_t(k)];
     column.Name = std::move(name);
     if (from.Id >= 1) column.Id = from.Id;
-    if (from.CalculatedColumnFormula) column.CalculatedColumnFormula = FormulaOf(*from.CalculatedColumnFormula, table);
+    if (from.CalculatedColumnFormula) {
+      column.CalculatedColumnFormulaTmp = FormulaOf(*from.CalculatedColumnFormula);
+      column.CalculatedColumnFormula.reset();
+    }
     if (table.TotalsRowCount <= 0) {
-      if (from.TotalsRowFormula) column.TotalsRowFormula = FormulaOf(*from.TotalsRowFormula, table);
+      if (from.TotalsRowFormula) {
+        column.TotalsRowFormulaTmp = FormulaOf(*from.TotalsRowFormula);
+        column.TotalsRowFormula.reset();
+        column.TotalsRowFormulaTmp.reset();
+      }
       if (from.TotalsRowFunction != TTotalsRowFunction::None)
         column.TotalsRowFunction = FromTotalsRowFunction(from.TotalsRowFunction);
       if (!from.TotalsRowLabel.empty()) column.TotalsRowLabel = from.TotalsRowLabel;
@@ -249,7 +300,7 @@ void TXlsxTableColumnList::UpdateColumns(const TXlsxTable& table, const TTableDe
     if (hasTotals && cells) {
       const TCellValue v = cells->GetValue(table.R2, c);
       if (v.IsFormula()) {
-        SetTotalFunction(table, column, v.AsFormula().Text());
+        SetTotalFunction(table, column, v.AsFormula().Text(), cells, table.R2, c);
       } else if (!v.IsEmpty() || clearExisting) {
         column.TotalsRowLabel = v.ToSimpleString();
         column.TotalsRowFunction = TTableTotalsRowFunction::None;
@@ -327,6 +378,11 @@ void TXlsxTable::ArrangeInsertRange(const TXlsCellRange& block, int32_t rowCount
 
 bool TXlsxTable::DeleteRange(const TXlsCellRange& block, int32_t rowCount, int32_t colCount, TSheetInfo* sheetInfo) {
   if (Inside(block)) return true;
+  // References into the deleted cells become #REF!; those after them move.
+  ForEachFormula([&](TParsedTokenList& tokens) {
+    TTokenManipulator::ArrangeInsertAndCopyRange(tokens, block, -1, -1, -rowCount, -colCount, 0, 0,
+                                                 OrThisSheet(sheetInfo), true, nullptr);
+  });
   ArrangeInsertRange(block, -rowCount, -colCount, sheetInfo, nullptr);
   return false;
 }
@@ -379,9 +435,10 @@ std::unique_ptr<TXlsxTable> TXlsxTable::CloneTable(TSheetInfo* sheetInfo, int32_
   return t;
 }
 
-void TXlsxTable::AdaptCloneTable(TSheetInfo* sheetInfo, const TXlsxTable& source) {
+void TXlsxTable::AdaptCloneTable(TSheetInfo* sheetInfo, const TXlsxTable& source, int32_t rowOffset,
+                                 int32_t colOffset, const TXlsCellRange& sourceRange) {
   Columns.Clear();
-  for (const auto& c : source.Columns) Columns.Add(c->Clone(sheetInfo));
+  for (const auto& c : source.Columns) Columns.Add(c->Clone(sheetInfo, rowOffset, colOffset, sourceRange));
 }
 
 void TXlsxTable::ValidateTableName(const UString& name) {
@@ -390,7 +447,7 @@ void TXlsxTable::ValidateTableName(const UString& name) {
     XlsMessages::ThrowException(TXlsErr::TableNameInvalid, {name});
 }
 
-TTableDefinition TXlsxTable::ToTableDefinition() const {
+TTableDefinition TXlsxTable::ToTableDefinition(const TCellList* cells) const {
   TTableDefinition d;
   d.Set_Name(DisplayName);
   d.Set_Range(GetRange().Inc());
@@ -399,14 +456,16 @@ TTableDefinition TXlsxTable::ToTableDefinition() const {
   d.Set_HasHeaderRow(HeaderRowCount > 0);
   d.Set_HasTotalsRow(TotalsRowCount > 0);
   d.Set_HasAutofilter(AutoFilter && !AutoFilter->Ref.IsNull());
-  auto formula = [](const std::unique_ptr<TTableTotalFormula>& f) -> std::optional<TTableFormula> {
-    if (!f || f->Text.empty()) return std::nullopt;
-    return TTableFormula::Create(f->Text, f->IsArray);
+  auto formula = [cells](const std::unique_ptr<TTableTotalFormula>& f,
+                         const std::optional<TTableFormula>& held) -> std::optional<TTableFormula> {
+    const UString text = TableFormulaText(f.get(), held, cells, false);
+    if (text.empty()) return std::nullopt;
+    return TTableFormula::Create(text, f ? f->IsArray : held->FIsArray);
   };
   for (const auto& c : Columns) {
     TTableColumnDefinition cd = TTableColumnDefinition::Create(c->Name, c->Id);
-    cd.CalculatedColumnFormula = formula(c->CalculatedColumnFormula);
-    cd.TotalsRowFormula = formula(c->TotalsRowFormula);
+    cd.CalculatedColumnFormula = formula(c->CalculatedColumnFormula, c->CalculatedColumnFormulaTmp);
+    cd.TotalsRowFormula = formula(c->TotalsRowFormula, c->TotalsRowFormulaTmp);
     cd.DataCellStyle = c->DataCellStyle;
     cd.HeaderRowCellStyle = c->HeaderRowCellStyle;
     cd.TotalsRowCellStyle = c->TotalsRowCellStyle;
@@ -474,9 +533,11 @@ UString RenameInFormula(const UString& text, const UString& oldName, const UStri
 
 void TXlsxTable::ArrangeRenameTable(const UString& oldName, const UString& newName) {
   if (oldName.empty()) return;
-  for (const auto& c : Columns)
-    for (TTableTotalFormula* f : {c->CalculatedColumnFormula.get(), c->TotalsRowFormula.get()})
-      if (f) f->Text = RenameInFormula(f->Text, oldName, newName);
+  for (const auto& c : Columns) {
+    c->ForEachFormula([&](TParsedTokenList& tokens) { tokens.ArrangeRenameTable(oldName, newName); });
+    for (std::optional<TTableFormula>* held : {&c->CalculatedColumnFormulaTmp, &c->TotalsRowFormulaTmp})
+      if (*held) (*held)->FFormula = RenameInFormula((*held)->FFormula, oldName, newName);
+  }
 }
 
 // --- The tables of a sheet ---------------------------------------------------
@@ -516,7 +577,7 @@ void TXlsxTableList::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_
     if (copyMode != TRangeCopyMode::None && table->Inside(sourceRange)) {
       auto copy = [&](int32_t rowOffset, int32_t colOffset) {
         std::unique_ptr<TXlsxTable> c = table->CloneTable(sheetInfo, rowOffset, colOffset, cache, {});
-        c->AdaptCloneTable(sheetInfo, *table);
+        c->AdaptCloneTable(sheetInfo, *table, rowOffset, colOffset, sourceRange);
         AddTable(std::move(c));
       };
       for (int32_t k = 0; k < rowCount; ++k)
@@ -524,7 +585,15 @@ void TXlsxTableList::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_
       for (int32_t k = 0; k < colCount; ++k)
         copy(0, destCol - sourceRange.Left + k * sourceRange.ColCount());
     }
-    if (shifts) table->ArrangeInsertRange(block, rowCount, colCount, sheetInfo, cells);
+    if (shifts) {
+      // The formulas first: a column the table gains copies its left
+      // neighbour's formulas as they are after the change.
+      table->ForEachFormula([&](TParsedTokenList& tokens) {
+        TTokenManipulator::ArrangeInsertAndCopyRange(tokens, block, -1, -1, rowCount, colCount, 0, 0,
+                                                     OrThisSheet(sheetInfo), true, nullptr);
+      });
+      table->ArrangeInsertRange(block, rowCount, colCount, sheetInfo, cells);
+    }
   }
 }
 
@@ -540,6 +609,35 @@ void TXlsxTableList::CopyTo(TXlsxTableList& dest, TSheetInfo* sheetInfo, TXlsxTa
     c->AdaptCloneTable(sheetInfo, *t);
     dest.AddTable(std::move(c));
   }
+}
+
+void TXlsxTableList::ArrangeInsertFormulas(const TXlsCellRange& block, int32_t rowCount, int32_t colCount,
+                                           TSheetInfo& sheetInfo) {
+  for (const auto& t : FList)
+    t->ForEachFormula([&](TParsedTokenList& tokens) {
+      TTokenManipulator::ArrangeInsertAndCopyRange(tokens, block, -1, -1, rowCount, colCount, 0, 0, sheetInfo, true,
+                                                   nullptr);
+    });
+}
+
+void TXlsxTableList::ArrangeMoveFormulas(const TXlsCellRange& range, int32_t newRow, int32_t newCol,
+                                         TSheetInfo& sheetInfo) {
+  for (const auto& t : FList)
+    t->ForEachFormula([&](TParsedTokenList& tokens) {
+      TTokenManipulator::ArrangeMoveRange(tokens, range, -1, -1, newRow, newCol, sheetInfo, nullptr);
+    });
+}
+
+void TXlsxTableList::ArrangeCopySheet(TSheetInfo& sheetInfo) {
+  for (const auto& t : FList)
+    t->ForEachFormula([&](TParsedTokenList& tokens) { TTokenManipulator::ArrangeInsertSheets(tokens, sheetInfo); });
+}
+
+void TXlsxTableList::UpdateDeletedRanges(TDeletedRanges& deletedRanges) {
+  for (const auto& t : FList)
+    t->ForEachFormula([&](TParsedTokenList& tokens) {
+      TTokenManipulator::UpdateDeletedRanges(tokens, deletedRanges, deletedRanges.Names());
+    });
 }
 
 void TXlsxTableList::Clear(TXlsxTableCache* cache) {

@@ -7,9 +7,12 @@
 // cache, converts to and from the public table definition, and gives the
 // format its table style paints onto a cell (xlsx_table_format.cpp).
 //
-// Calculated-column and totals-row formulas keep their text as written
-// until the formula layer turns them into tokens; the text is read relative
-// to the table's top-left cell and is not shifted by cell insertions.
+// Calculated-column and totals-row formulas are token lists: read relative
+// to the table's top-left cell, they hold their references as positions,
+// print back from A1 and follow every insertion, deletion, move and copy of
+// the cells they refer to, and the copy of their sheet. A formula that
+// could not be parsed (or came in without a workbook to parse it) is held
+// as its text and written back as it came.
 // Children no field takes are kept whole for the save. The cache borrows
 // the tables; their sheets own them, and take their names out of it when
 // they go.
@@ -23,6 +26,7 @@
 
 #include "spreadsheet/core/base64_uri.h"
 #include "spreadsheet/core/core_enums.h"
+#include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/formats/zoz_format.h"
 #include "spreadsheet/package/future_storage.h"
 #include "spreadsheet/values/cell_range.h"
@@ -35,6 +39,7 @@ using UString = std::u16string;
 class TSheetInfo;
 class TCellList;
 class TWorkbookGlobals;
+class TDeletedRanges;
 
 // Whether a name is taken by something other than a table (a defined name).
 using TNameExists = std::function<bool(const UString&)>;
@@ -49,12 +54,24 @@ enum class TTableTotalsRowFunction : int32_t {
 UString TotalsRowFunctionWord(TTableTotalsRowFunction function);
 
 struct TTableTotalFormula {
-  UString Text;  // as written, without "="
+  std::unique_ptr<TParsedTokenList> Tokens;
   bool IsArray = false;
-  // Relative references are read against this 0-based cell.
-  int32_t BaseRow = 0;
-  int32_t BaseCol = 0;
+
+  TTableTotalFormula() = default;
+  TTableTotalFormula(std::unique_ptr<TParsedTokenList> tokens, bool isArray)
+      : Tokens(std::move(tokens)), IsArray(isArray) {}
+  bool IsEmpty() const { return !Tokens || Tokens->IsEmpty(); }
+  // A copy for the context's destination workbook whose references move as
+  // a copy of sourceRange by the offsets does (none without a context).
+  std::unique_ptr<TTableTotalFormula> Clone(TSheetInfo* sheetInfo, int32_t rowOffset, int32_t colOffset,
+                                            const TXlsCellRange& sourceRange) const;
 };
+
+// The text of a column formula without "=", printed from A1 against the
+// workbook of the cells (none without cells); the held text when the
+// formula has no tokens.
+UString TableFormulaText(const TTableTotalFormula* formula, const std::optional<TTableFormula>& heldText,
+                         const TCellList* cells, bool writingXlsx);
 
 struct TTableColumnXmlProp {
   int32_t MapId = 0;
@@ -109,12 +126,25 @@ struct TXlsxTableColumn {
   UString TotalsRowCellStyle;
   std::unique_ptr<TTableTotalFormula> CalculatedColumnFormula;
   std::unique_ptr<TTableTotalFormula> TotalsRowFormula;
+  // Formulas held as text (without "=") where there are no tokens: from a
+  // definition, or read without a workbook to parse them or refused by the
+  // parser. They are written back as they are and do not move.
+  std::optional<TTableFormula> CalculatedColumnFormulaTmp;
+  std::optional<TTableFormula> TotalsRowFormulaTmp;
   std::unique_ptr<TTableColumnXmlProp> XmlProps;
   std::unique_ptr<TFutureStorage> FutureStorage;
 
   // A copy that owns all its parts; DXF ids go through the context's
-  // CopyDXF when one is given. Formulas keep their text.
-  std::unique_ptr<TXlsxTableColumn> Clone(TSheetInfo* sheetInfo) const;
+  // CopyDXF when one is given. The formulas are copied for the context's
+  // workbook and move as a copy of sourceRange by the offsets does.
+  std::unique_ptr<TXlsxTableColumn> Clone(TSheetInfo* sheetInfo, int32_t rowOffset = 0, int32_t colOffset = 0,
+                                          const TXlsCellRange& sourceRange = TXlsCellRange::Create(0, 0, -1, -1)) const;
+  // Both formulas, those there are.
+  template <typename F>
+  void ForEachFormula(F&& f) {
+    for (TTableTotalFormula* formula : {CalculatedColumnFormula.get(), TotalsRowFormula.get()})
+      if (formula && formula->Tokens) f(*formula->Tokens);
+  }
 };
 
 class TXlsxTable;
@@ -224,7 +254,10 @@ class TXlsxTable {
   // them), registered in the cache under a free name with a new id.
   std::unique_ptr<TXlsxTable> CloneTable(TSheetInfo* sheetInfo, int32_t rowOffset, int32_t colOffset,
                                          TXlsxTableCache* cache, const TNameExists& isDefinedName) const;
-  void AdaptCloneTable(TSheetInfo* sheetInfo, const TXlsxTable& source);
+  // The copy's columns, their formulas moved as a copy of sourceRange by
+  // the offsets.
+  void AdaptCloneTable(TSheetInfo* sheetInfo, const TXlsxTable& source, int32_t rowOffset = 0, int32_t colOffset = 0,
+                       const TXlsCellRange& sourceRange = TXlsCellRange::Create(0, 0, -1, -1));
 
   // Raises TableNameInvalid for a name that is no valid defined name.
   static void ValidateTableName(const UString& name);
@@ -232,8 +265,14 @@ class TXlsxTable {
   // newName instead.
   void ArrangeRenameTable(const UString& oldName, const UString& newName);
 
-  // The public view, range 1-based.
-  TTableDefinition ToTableDefinition() const;
+  // The public view, range 1-based. Column formulas held as tokens are
+  // printed only when the cells are given.
+  TTableDefinition ToTableDefinition(const TCellList* cells = nullptr) const;
+  // Every column formula held as tokens.
+  template <typename F>
+  void ForEachFormula(F&& f) {
+    for (const auto& c : Columns) c->ForEachFormula(f);
+  }
   // A new table from a definition (its name checked first); the columns
   // come from the definition and the header cells.
   static std::unique_ptr<TXlsxTable> FromTableDefinition(const TTableDefinition& definition, int32_t id,
@@ -272,7 +311,18 @@ class TXlsxTableList {
   void DeleteRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount, TSheetInfo* sheetInfo,
                    TXlsxTableCache* cache);
   // Copies every table into dest (a copied sheet), registered in the cache.
+  // The copies' formulas are those of this list until ArrangeCopySheet.
   void CopyTo(TXlsxTableList& dest, TSheetInfo* sheetInfo, TXlsxTableCache* cache) const;
+
+  // The column formulas of the tables after a change elsewhere in the
+  // workbook: cells inserted or deleted (counts negative), a block moved,
+  // the sheet copied (references to the copied sheet follow the copy), or
+  // defined names deleted. Insertions and deletions on the tables' own
+  // sheet move them through InsertAndCopyRange and DeleteRange.
+  void ArrangeInsertFormulas(const TXlsCellRange& block, int32_t rowCount, int32_t colCount, TSheetInfo& sheetInfo);
+  void ArrangeMoveFormulas(const TXlsCellRange& range, int32_t newRow, int32_t newCol, TSheetInfo& sheetInfo);
+  void ArrangeCopySheet(TSheetInfo& sheetInfo);
+  void UpdateDeletedRanges(TDeletedRanges& deletedRanges);
 
   void Clear(TXlsxTableCache* cache);
   void RemoveTable(int32_t index, TXlsxTableCache* cache);

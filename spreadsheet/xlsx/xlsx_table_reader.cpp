@@ -7,7 +7,10 @@
 #include "spreadsheet/xlsx/xlsx_table_reader.h"
 
 #include "platform/utf.h"
+#include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/string_ops.h"
+#include "spreadsheet/core/trace.h"
+#include "spreadsheet/xlsx/xlsx_cell_reader.h"
 #include "spreadsheet/package/future_storage.h"
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_reader.h"
@@ -41,17 +44,43 @@ int32_t HashFillTableColumn(std::u16string_view name) noexcept {
   return Words.Find(name);
 }
 
-// A calculated-column or totals-row formula; none for an empty text.
-std::unique_ptr<TTableTotalFormula> ReadTableFormula(TOpenXmlReader& r, int32_t firstRow, int32_t firstCol) {
+// What a table's columns are read with: the sheet and the cell relative
+// references count from, and the parser.
+struct TFormulaContext {
+  TXlsxFormulaBuilder* Formulas;
+  int32_t SheetNumber;
+  int32_t FirstRow;
+  int32_t FirstCol;
+};
+
+// The text of a calculated-column or totals-row formula element; none for
+// an empty text.
+std::optional<TTableFormula> ReadTableFormulaText(TOpenXmlReader& r) {
   const bool isArray = r.GetAttributeAsBool(u"array", false);
   UString text = r.ReadValueAsString();
-  if (text.empty()) return nullptr;
-  auto f = std::make_unique<TTableTotalFormula>();
-  f->Text = std::move(text);
-  f->IsArray = isArray;
-  f->BaseRow = firstRow;
-  f->BaseCol = firstCol;
-  return f;
+  if (text.empty()) return std::nullopt;
+  return TTableFormula::Create(std::move(text), isArray);
+}
+
+// The formula as tokens, or held as text when there is no parser or the
+// parser refuses it: a table whose formula cannot be read keeps the
+// workbook openable and is written back as it came.
+void ReadTableFormula(const TFormulaContext& cx, const std::optional<TTableFormula>& read,
+                      std::unique_ptr<TTableTotalFormula>& formula, std::optional<TTableFormula>& held) {
+  formula.reset();
+  held.reset();
+  if (!read) return;
+  if (cx.Formulas) {
+    try {
+      formula = std::make_unique<TTableTotalFormula>(
+          cx.Formulas->Parse(cx.SheetNumber, cx.FirstRow, cx.FirstCol, read->FFormula, false), read->FIsArray);
+      return;
+    } catch (const EDedoDivException& e) {
+      if (TDedoDivTrace::Get_Enabled())
+        TDedoDivTrace::Write(std::make_unique<TRecoveryInvalidFormulaTokens>(e.Message(), UString()));
+    }
+  }
+  held = read;
 }
 
 std::unique_ptr<TTableColumnXmlProp> ReadTableColumnXmlProp(TOpenXmlReader& r) {
@@ -64,7 +93,7 @@ std::unique_ptr<TTableColumnXmlProp> ReadTableColumnXmlProp(TOpenXmlReader& r) {
   return p;
 }
 
-void FillTableColumn(TOpenXmlReader& r, TXlsxTableColumn& c, int32_t firstRow, int32_t firstCol) {
+void FillTableColumn(TOpenXmlReader& r, TXlsxTableColumn& c, const TFormulaContext& cx) {
   c.Id = r.GetAttributeAsInt(u"id", 0);
   c.UniqueName = r.GetAttribute(u"uniqueName");
   c.Name = r.GetAttribute(u"name");
@@ -77,25 +106,29 @@ void FillTableColumn(TOpenXmlReader& r, TXlsxTableColumn& c, int32_t firstRow, i
   c.HeaderRowCellStyle = r.GetAttribute(u"headerRowCellStyle");
   c.DataCellStyle = r.GetAttribute(u"dataCellStyle");
   c.TotalsRowCellStyle = r.GetAttribute(u"totalsRowCellStyle");
+  // A later element of a kind replaces an earlier one; the texts are parsed
+  // once all are read.
+  std::optional<TTableFormula> calculated, totals;
   ReadXlsxChildren(r, [&] {
     switch (HashFillTableColumn(r.RecordLocalName())) {
-      case CcCalculated: c.CalculatedColumnFormula = ReadTableFormula(r, firstRow, firstCol); break;
-      case CcTotals: c.TotalsRowFormula = ReadTableFormula(r, firstRow, firstCol); break;
+      case CcCalculated: calculated = ReadTableFormulaText(r); break;
+      case CcTotals: totals = ReadTableFormulaText(r); break;
       case CcXml: c.XmlProps = ReadTableColumnXmlProp(r); break;
       default: Keep(r, c.FutureStorage);
     }
   });
+  ReadTableFormula(cx, calculated, c.CalculatedColumnFormula, c.CalculatedColumnFormulaTmp);
+  ReadTableFormula(cx, totals, c.TotalsRowFormula, c.TotalsRowFormulaTmp);
 }
 
-void ReadTableColumns(TOpenXmlReader& r, TXlsxTable& table) {
-  const int32_t firstRow = table.R1, firstCol = table.C1;
+void ReadTableColumns(TOpenXmlReader& r, TXlsxTable& table, const TFormulaContext& cx) {
   ReadXlsxChildren(r, [&] {
     if (r.RecordLocalName() != u"tableColumn") {
       Drop(r);
       return;
     }
     auto column = std::make_unique<TXlsxTableColumn>();
-    FillTableColumn(r, *column, firstRow, firstCol);
+    FillTableColumn(r, *column, cx);
     table.AddColumn(std::move(column));
   });
 }
@@ -126,9 +159,10 @@ void FillQueryTable(TOpenXmlReader& r, TXlsxTable& table) {
   table.QueryTable->Xml = platform::Utf8ToUtf16(text);
 }
 
-std::unique_ptr<TXlsxTable> ReadTable(TOpenXmlReader& r, int32_t sheetNumber, const TGUID& sheetId) {
+std::unique_ptr<TXlsxTable> ReadTable(TOpenXmlReader& r, int32_t sheetNumber, const TGUID& sheetId,
+                                      TXlsxFormulaBuilder* formulas) {
   auto table = std::make_unique<TXlsxTable>();
-  TXlsxTableReader::FillTable(r, *table, sheetNumber, sheetId);
+  TXlsxTableReader::FillTable(r, *table, sheetNumber, sheetId, formulas);
   FillQueryTable(r, *table);
   return table;
 }
@@ -149,12 +183,12 @@ TTableTotalsRowFunction TXlsxTableReader::GetTotalsRowFunction(std::u16string_vi
 }
 
 void TXlsxTableReader::ReadTableParts(TOpenXmlReader& r, TXlsxTableList& Tables, TXlsxTableCache& Cache,
-                                      int32_t sheetNumber, const TGUID& sheetId) {
+                                      int32_t sheetNumber, const TGUID& sheetId, TXlsxFormulaBuilder* Formulas) {
   ReadXlsxChildren(r, [&] {
     if (r.RecordLocalName() == u"tablePart" && r.OpenXmlNamespaces) {
       const UString relId = r.GetRelationship(u"id");
       r.SelectFromCurrentPartAndPush(relId, r.OpenXmlNamespaces->Get(TOfficeNamespace::TableNamespace));
-      ReadOneTable(r, Tables, Cache, sheetNumber, sheetId);
+      ReadOneTable(r, Tables, Cache, sheetNumber, sheetId, Formulas);
       r.PopPart();
     }
     Drop(r);
@@ -162,7 +196,7 @@ void TXlsxTableReader::ReadTableParts(TOpenXmlReader& r, TXlsxTableList& Tables,
 }
 
 void TXlsxTableReader::ReadOneTable(TOpenXmlReader& r, TXlsxTableList& Tables, TXlsxTableCache& Cache,
-                                    int32_t sheetNumber, const TGUID& sheetId) {
+                                    int32_t sheetNumber, const TGUID& sheetId, TXlsxFormulaBuilder* Formulas) {
   // A part just selected stands before its first tag.
   if (r.RecordLocalName().empty() && !r.NextTag()) return;
   while (!r.Eof()) {
@@ -171,7 +205,7 @@ void TXlsxTableReader::ReadOneTable(TOpenXmlReader& r, TXlsxTableList& Tables, T
       continue;
     }
     if (r.RecordLocalName() == u"table") {
-      Tables.AddTable(ReadTable(r, sheetNumber, sheetId));
+      Tables.AddTable(ReadTable(r, sheetNumber, sheetId, Formulas));
       Cache.Add(Tables.Item(Tables.Count() - 1));
     } else {
       ReadXlsxChildren(r, [&] { Drop(r); });
@@ -179,7 +213,8 @@ void TXlsxTableReader::ReadOneTable(TOpenXmlReader& r, TXlsxTableList& Tables, T
   }
 }
 
-void TXlsxTableReader::FillTable(TOpenXmlReader& r, TXlsxTable& t, int32_t /*sheetNumber*/, const TGUID& sheetId) {
+void TXlsxTableReader::FillTable(TOpenXmlReader& r, TXlsxTable& t, int32_t sheetNumber, const TGUID& sheetId,
+                                 TXlsxFormulaBuilder* Formulas) {
   t.SheetID = sheetId;
   t.Id = r.GetAttributeAsInt(u"id", -1);
   t.Name = r.GetAttribute(u"name");
@@ -213,7 +248,7 @@ void TXlsxTableReader::FillTable(TOpenXmlReader& r, TXlsxTable& t, int32_t /*she
           Keep(r, t.KeptAutoFilter);
         break;
       case TcSortState: Keep(r, t.SortState); break;
-      case TcTableColumns: ReadTableColumns(r, t); break;
+      case TcTableColumns: ReadTableColumns(r, t, TFormulaContext{Formulas, sheetNumber, t.R1, t.C1}); break;
       case TcTableStyleInfo: ReadTableStyleInfo(r, t); break;
       default: Keep(r, t.FutureStorage);
     }

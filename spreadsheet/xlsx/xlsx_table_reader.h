@@ -2,6 +2,11 @@
 // The tables of a worksheet, each read from the table part its "tablePart"
 // names, and the sheet's own autofilter.
 //
+// Column formulas are parsed on the table's sheet, relative to its top-left
+// cell, when a formula builder is given; a text the parser refuses is held
+// as text (and traced) so that the workbook still opens, and so is every
+// text when no builder is given.
+//
 // A table's filter criteria and sort states are kept whole (the autofilter's
 // with the autofilter, the table's own in SortState), as is every child of
 // the sheet's autofilter. A table that fails while being read is not added;
@@ -16,6 +21,7 @@
 namespace dedodiv {
 
 class TOpenXmlReader;
+class TXlsxFormulaBuilder;
 class TXlsxTable;
 class TXlsxTableList;
 class TXlsxTableCache;
@@ -30,12 +36,13 @@ namespace TXlsxTableReader {
 // The "tableParts" element of the sheet part; sheetNumber is 1-based.
 // Every table is added to the list and registered in the cache.
 void ReadTableParts(TOpenXmlReader& DataStream, TXlsxTableList& Tables, TXlsxTableCache& Cache, int32_t sheetNumber,
-                    const TGUID& sheetId);
+                    const TGUID& sheetId, TXlsxFormulaBuilder* Formulas = nullptr);
 // The root elements of the current table part.
 void ReadOneTable(TOpenXmlReader& DataStream, TXlsxTableList& Tables, TXlsxTableCache& Cache, int32_t sheetNumber,
-                  const TGUID& sheetId);
+                  const TGUID& sheetId, TXlsxFormulaBuilder* Formulas = nullptr);
 // The "table" element the reader stands on.
-void FillTable(TOpenXmlReader& DataStream, TXlsxTable& Table, int32_t sheetNumber, const TGUID& sheetId);
+void FillTable(TOpenXmlReader& DataStream, TXlsxTable& Table, int32_t sheetNumber, const TGUID& sheetId,
+               TXlsxFormulaBuilder* Formulas = nullptr);
 // A table's "autoFilter"; without "ref" none is made.
 void ReadAutoFilter(TOpenXmlReader& DataStream, std::unique_ptr<TXlsxAutoFilter>& AutoFilter);
 // The sheet's "autoFilter".

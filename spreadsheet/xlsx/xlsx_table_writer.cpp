@@ -76,7 +76,7 @@ void TXlsxRecordWriter::WriteTablePartDef(TSheet& sheet, TXlsxTable& table) {
   else
     DataStream.WriteFutureStorage(table.KeptAutoFilter.get());
   WriteSortState(table.SortState.get());
-  WriteTableColumns(table);
+  WriteTableColumns(table, sheet);
   if (table.StyleInfo) WriteTableStyleInfo(*table.StyleInfo);
   DataStream.WriteFutureStorage(table.FutureStorage.get());
   DataStream.WriteEndDocument();
@@ -102,14 +102,14 @@ void TXlsxRecordWriter::WriteAutoFilter(const TXlsxAutoFilter& autoFilter) {
 
 void TXlsxRecordWriter::WriteSortState(const TFutureStorage* sortState) { DataStream.WriteFutureStorage(sortState); }
 
-void TXlsxRecordWriter::WriteTableColumns(const TXlsxTable& table) {
+void TXlsxRecordWriter::WriteTableColumns(const TXlsxTable& table, const TSheet& sheet) {
   DataStream.WriteStartElement(u"tableColumns", false);
   DataStream.WriteAtt(u"count", table.Columns.Count());
-  for (const auto& column : table.Columns) WriteTableColumn(*column);
+  for (const auto& column : table.Columns) WriteTableColumn(*column, sheet);
   DataStream.WriteEndElement();
 }
 
-void TXlsxRecordWriter::WriteTableColumn(const TXlsxTableColumn& c) {
+void TXlsxRecordWriter::WriteTableColumn(const TXlsxTableColumn& c, const TSheet& sheet) {
   DataStream.WriteStartElement(u"tableColumn", false);
   DataStream.WriteAtt(u"id", c.Id, 0);
   DataStream.WriteAtt(u"uniqueName", c.UniqueName, true);
@@ -123,18 +123,20 @@ void TXlsxRecordWriter::WriteTableColumn(const TXlsxTableColumn& c) {
   DataStream.WriteAtt(u"headerRowCellStyle", c.HeaderRowCellStyle, true);
   DataStream.WriteAtt(u"dataCellStyle", c.DataCellStyle, true);
   DataStream.WriteAtt(u"totalsRowCellStyle", c.TotalsRowCellStyle, true);
-  if (c.CalculatedColumnFormula) WriteTableFormula(u"calculatedColumnFormula", *c.CalculatedColumnFormula);
-  if (c.TotalsRowFormula) WriteTableFormula(u"totalsRowFormula", *c.TotalsRowFormula);
+  WriteTableFormula(u"calculatedColumnFormula", c.CalculatedColumnFormula.get(), c.CalculatedColumnFormulaTmp, sheet);
+  WriteTableFormula(u"totalsRowFormula", c.TotalsRowFormula.get(), c.TotalsRowFormulaTmp, sheet);
   if (c.XmlProps) WriteTableColumnXmlProp(*c.XmlProps);
   DataStream.WriteFutureStorage(c.FutureStorage.get());
   DataStream.WriteEndElement();
 }
 
-void TXlsxRecordWriter::WriteTableFormula(std::u16string_view elementName, const TTableTotalFormula& formula) {
-  if (formula.Text.empty()) return;
+void TXlsxRecordWriter::WriteTableFormula(std::u16string_view elementName, const TTableTotalFormula* formula,
+                                          const std::optional<TTableFormula>& heldText, const TSheet& sheet) {
+  const UString text = TableFormulaText(formula, heldText, sheet.Cells.get(), true);
+  if (text.empty()) return;
   DataStream.WriteStartElement(elementName, false);
-  DataStream.WriteAtt(u"array", formula.IsArray, false);
-  DataStream.WriteString(formula.Text);
+  DataStream.WriteAtt(u"array", formula ? formula->IsArray : heldText->FIsArray, false);
+  DataStream.WriteString(text);
   DataStream.WriteEndElement();
 }
 

@@ -18,7 +18,9 @@
 #include "spreadsheet/api/excel_file_test_support.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/package/zip_test_support.h"
+#include "spreadsheet/model/sheet.h"
 #include "spreadsheet/values/table_definition.h"
+#include "spreadsheet/xlsx/xlsx_table.h"
 #include "support/peer_script.h"
 
 namespace dedodiv {
@@ -268,6 +270,144 @@ TEST(ExcelFileSave, ConstantValidationRulesMoveWithTheAnswerColumn) {
   const std::vector<std::string> lines = SplitLines(out);
   ExpectHasLine(lines, "Answers|F2:F6|list|between|\"Yes,No,Maybe\"|None|True|False|True|True|stop|None|None|None|None");
   ExpectHasLine(lines, "Answers|G2:G6|whole|between|1|10|True|False|True|True|stop|Out of range|Give a mark from 1 to 10|Mark|1 to 10");
+}
+
+}  // namespace
+}  // namespace dedodiv
+
+namespace dedodiv {
+namespace {
+
+// The tables of xlsx_table_formulas/: calculated-column and totals-row
+// formulas read as tokens, moved with the cells they refer to, and printed
+// into the table part at save. The column formulas of the copy are read back
+// by openpyxl; for the openpyxl-made book, LibreOffice did the same two
+// insertions (make_xlsx_table_formulas.py) and the formulas of its cells
+// show where each reference must go (it writes no column formulas itself).
+std::vector<std::string> Recorded(const std::string& name) {
+  std::ifstream in(Fixture("xlsx_table_formulas/" + name + ".txt"));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> TableFormulaLines(const fs::path& file) {
+  std::string out;
+  EXPECT_TRUE(::testing_support::RunPeerScript(kPython, "openpyxl_table_formulas", ReadBytes(file), out));
+  return SplitLines(out);
+}
+
+// The column formula of the model as the table part gets it.
+std::string ColumnFormula(DAziZada& xls, int32_t sheet, int32_t column, bool totals = false, int32_t table = 0) {
+  const TSheet& s = xls.Workbook().Sheets().Item(sheet - 1);
+  const TXlsxTableColumn& c = *s.XlsxTables->Item(table)->Columns.Item(column);
+  const UString text = totals ? TableFormulaText(c.TotalsRowFormula.get(), c.TotalsRowFormulaTmp, s.Cells.get(), true)
+                              : TableFormulaText(c.CalculatedColumnFormula.get(), c.CalculatedColumnFormulaTmp,
+                                                 s.Cells.get(), true);
+  return std::string(text.begin(), text.end());
+}
+
+// One column of blank cells over the used rows, shifted right: the
+// workbench's own insertion.
+void InsertColumn(DAziZada& xls, int32_t col) {
+  xls.InsertAndCopyRange(TXlsCellRange::Create(1, col, xls.RowCount(), col), 1, col, 1,
+                         TZozInsertMode::ShiftRangeRight, TRangeCopyMode::None);
+}
+
+TEST(ExcelFileSave, TableColumnFormulasFollowColumnsInsertedBeforeAndInsideTheTable) {
+  if (!::testing_support::PythonHasModule(kPython, "openpyxl")) GTEST_SKIP() << "python3-openpyxl missing";
+  struct Case {
+    const char* Book;
+    int32_t Inside;  // the column inserted inside the table, after the one at A
+    std::vector<std::string> Expected;
+  };
+  const std::vector<Case> cases = {
+      {"openpyxl", 5,
+       {"Marks|Marks|C2:G7", "  Name||0||", "  Score||0|sum|", "  Column6||0|sum|",
+        "  Double|D3*2|0|custom|SUM(Marks[Double])/$I$1",
+        "  Weighted|Marks[[#This Row],[Score]]*Rates!$A$1+$I$1|0||"}},
+      {"xlsxwriter", 5,
+       {"Orders|Orders|C2:H7", "  Item||0||", "  Price||0||", "  Column6||0||", "  Qty||0|sum|",
+        "  Total|Orders[[#This Row],[Price]]*Orders[[#This Row],[Qty]]|0|sum|",
+        "  Tax|Orders[[#This Row],[Total]]*$J$1|0|average|"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Book);
+    TTempFolder folder;
+    DAziZada xls;
+    xls.Open(U16(Fixture(std::string("xlsx_table_formulas/") + c.Book + ".xlsx")));
+    EXPECT_EQ(TableFormulaLines(Fixture(std::string("xlsx_table_formulas/") + c.Book + ".xlsx")), Recorded(c.Book));
+    InsertColumn(xls, 1);  // before the table
+    InsertColumn(xls, c.Inside);
+    xls.Save(folder.File("tables2.xlsx"));
+    EXPECT_EQ(TableFormulaLines(folder.Path / "tables2.xlsx"), c.Expected);
+  }
+
+  // Where LibreOffice moved the same references in its cells.
+  const std::vector<std::string> lo = Recorded("openpyxl_libreoffice");
+  ASSERT_FALSE(lo.empty());
+  EXPECT_EQ(lo[0], cases[0].Expected[0]) << "the same range";
+  const std::vector<std::string> cells = Recorded("openpyxl_libreoffice_cells");
+  for (const char* line : {"F3|=D3*2", "G3|=Marks[[#This Row],[Score]]*Rates!$A$1+$I$1", "F7|=SUM(Marks[Double])/$I$1"})
+    ExpectHasLine(cells, line);
+}
+
+// A column formula the parser refuses keeps the workbook openable: it is
+// written back as it was read, and the other formulas still move.
+TEST(ExcelFileSave, AnUnreadableTableColumnFormulaIsWrittenBackAsRead) {
+  if (!::testing_support::PythonHasModule(kPython, "openpyxl")) GTEST_SKIP() << "python3-openpyxl missing";
+  TTempFolder folder;
+  DAziZada xls;
+  xls.Open(U16(Fixture("xlsx_table_formulas/unparsable.xlsx")));
+  InsertColumn(xls, 1);
+  xls.Save(folder.File("tables2.xlsx"));
+  const std::vector<std::string> lines = TableFormulaLines(folder.Path / "tables2.xlsx");
+  ExpectHasLine(lines, "  Weighted|Marks[[#This Row],[Score]]*(|0||");
+  ExpectHasLine(lines, "  Double|D3*2|0|custom|SUM(Marks[Double])/$H$1");
+}
+
+TEST(ExcelFileSave, TableColumnFormulasFollowDeletionsMovesAndSheetCopies) {
+  DAziZada xls;
+  xls.Open(U16(Fixture("xlsx_table_formulas/openpyxl.xlsx")));
+  // Marks B2:E7: Double C3*2, Weighted ...Rates!$A$1+$G$1, totals of Double
+  // SUM(Marks[Double])/$G$1.
+  ASSERT_EQ(ColumnFormula(xls, 1, 2), "C3*2");
+
+  // The rows of the table copied below it: the copy's relative references
+  // move with it, the absolute ones stay.
+  xls.InsertAndCopyRange(TXlsCellRange::Create(1, 1, 7, 8), 11, 1, 1, TZozInsertMode::ShiftRangeDown,
+                         TRangeCopyMode::All);
+  ASSERT_EQ(xls.Workbook().Sheets().Item(0).XlsxTables->Count(), 2);
+  EXPECT_EQ(ColumnFormula(xls, 1, 2, false, 1), "C13*2");
+  EXPECT_EQ(ColumnFormula(xls, 1, 2, true, 1), "SUM(Marks[Double])/$G$1");
+  EXPECT_EQ(ColumnFormula(xls, 1, 2), "C3*2");
+
+  // A block holding G1 moved to G10: the references follow it.
+  xls.MoveRange(TXlsCellRange::Create(1, 7, 1, 7), 10, 7, TZozInsertMode::NoneDown);
+  EXPECT_EQ(ColumnFormula(xls, 1, 3), "Marks[[#This Row],[Score]]*Rates!$A$1+$G$10");
+  EXPECT_EQ(ColumnFormula(xls, 1, 2, true), "SUM(Marks[Double])/$G$10");
+
+  // A column on another sheet inserted before A: only references to it move.
+  xls.Set_ActiveSheet(2);
+  xls.InsertAndCopyRange(TXlsCellRange::Create(1, 1, 5, 1), 1, 1, 1, TZozInsertMode::ShiftRangeRight,
+                         TRangeCopyMode::None);
+  EXPECT_EQ(ColumnFormula(xls, 1, 3), "Marks[[#This Row],[Score]]*Rates!$B$1+$G$10");
+  EXPECT_EQ(ColumnFormula(xls, 1, 2), "C3*2");
+
+  // The sheet copied after the last: the copy keeps its references to its
+  // own cells and to Rates.
+  xls.InsertAndCopySheets(1, 3, 1);
+  EXPECT_EQ(ColumnFormula(xls, 3, 2), "C3*2");
+  EXPECT_EQ(ColumnFormula(xls, 3, 3), "Marks[[#This Row],[Score]]*Rates!$B$1+$G$10");
+
+  // Column G deleted on Marks (right of the table): G10 is gone.
+  xls.Set_ActiveSheet(1);
+  xls.DeleteRange(TXlsCellRange::Create(1, 7, 20, 7), TZozInsertMode::ShiftRangeRight);
+  EXPECT_EQ(ColumnFormula(xls, 1, 3), "Marks[[#This Row],[Score]]*Rates!$B$1+#REF!");
+  // Column A deleted: the table and its references move left.
+  xls.DeleteRange(TXlsCellRange::Create(1, 1, 20, 1), TZozInsertMode::ShiftRangeRight);
+  EXPECT_EQ(ColumnFormula(xls, 1, 2), "B3*2");
+  EXPECT_EQ(ColumnFormula(xls, 3, 2), "C3*2") << "the copy's sheet did not change";
 }
 
 }  // namespace

@@ -76,6 +76,9 @@ TEST(StructRefArgs, ReadsSectionsAndColumns) {
            {u"[Price '[USD']]", 0, 13, 13, u"Price [USD]", u""},
            {u"Price '[USD']", 0, 13, 13, u"Price [USD]", u""},
            {u"[Jan],", 0, 10, 10, u"Jan", u""},
+           // "[@Feb]" as some writers store it: the last item without brackets.
+           {u"[#This Row],Feb", Bit(S::ThisRow), 11, 11, u"Feb", u""},
+           {u"[#This Row], Price '[USD'] ", Bit(S::ThisRow), 13, 13, u"Price [USD]", u""},
        }) {
     SCOPED_TRACE(Utf8(c.text));
     const TStructRefArgs a = StructRefArgs::Parse(c.text, u"Table1", &table, nullptr, 1);
@@ -104,6 +107,8 @@ TEST(StructRefArgs, ErrorsCarryTheirPositionInTheReferenceText) {
            {u"[A],,[B]", TZozErr::ErrUnexpectedChar, "\",\" at pos 11"},
            {u"[A]:[B]:[A]", TZozErr::ErrUnexpectedChar, "\":\" at pos 14"},
            {u"[A]x", TZozErr::ErrUnexpectedChar, "\"x\" at pos 10"},
+           {u"[#All],A,[B]", TZozErr::ErrUnexpectedChar, "\",\" at pos 15"},
+           {u"[#All],A]", TZozErr::ErrUnexpectedChar, "\"]\" at pos 15"},
            {u"[Nope]", TZozErr::ErrStructRefNoColumn, "Nope"},
        }) {
     SCOPED_TRACE(Utf8(c.text));
@@ -127,6 +132,7 @@ TEST(StructRefArgs, WritesCurrentNamesInTheUserAndXlsxForms) {
   for (const Case& c : std::initializer_list<Case>{
            {u"[#This Row],[Amount]", u"@[Amount]", u"[#This Row],[Amount]"},
            {u"@Amount", u"@[Amount]", u"[#This Row],[Amount]"},
+           {u"[#This Row],Amount", u"@[Amount]", u"[#This Row],[Amount]"},
            {u"[#Headers], [Amount]", u"[#Headers], [Amount]", u"[#Headers], [Amount]"},
            {u"[#Headers],[#Data]", u"[#Headers],[#Data]", u"[#Headers],[#Data]"},
            {u"[Jan]:[Mar]", u"[Jan]:[Mar]", u"[Jan]:[Mar]"},

@@ -1,12 +1,15 @@
 // Tables from their table parts (read here as lone documents) and the
 // sheet's autofilter:
-// defaults, column functions, formulas kept with the table's top-left cell,
+// defaults, column functions, formulas parsed against the table's top-left
+// cell (held as text without a parser or when the parser refuses them),
 // kept children, and an autofilter without a range.
 
 #include "spreadsheet/xlsx/xlsx_table_reader.h"
 
 #include <gtest/gtest.h>
 
+#include "spreadsheet/formula/literal_tokens.h"
+#include "spreadsheet/xlsx/xlsx_formula_double.h"
 #include "spreadsheet/xlsx/xlsx_table.h"
 #include "spreadsheet/xlsx/xlsx_test_support.h"
 
@@ -21,10 +24,10 @@ const std::string Ns = " xmlns=\"http://schemas.openxmlformats.org/spreadsheetml
 struct TRead {
   TXlsxTableList Tables;
   TXlsxTableCache Cache;
-  explicit TRead(const std::string& part) {
+  explicit TRead(const std::string& part, TXlsxFormulaBuilder* formulas = nullptr) {
     Doc d(part);
     d.R().DefaultNamespace = u"http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-    T::ReadOneTable(d.R(), Tables, Cache, 1, TGUID{});
+    T::ReadOneTable(d.R(), Tables, Cache, 1, TGUID{}, formulas);
   }
 };
 
@@ -69,18 +72,18 @@ TEST(XlsxTables, TablesWithTheirDefaultsColumnsAndKeptChildren) {
   const TXlsxTableColumn& s = *a.Columns[1];
   EXPECT_EQ(s.TotalsRowFunction, TTableTotalsRowFunction::Variance);
   EXPECT_EQ(s.DataDxfId, 5);
-  ASSERT_TRUE(s.CalculatedColumnFormula);
-  EXPECT_EQ(Utf8(s.CalculatedColumnFormula->Text), "C3*2");
-  EXPECT_FALSE(s.CalculatedColumnFormula->IsArray);
-  EXPECT_EQ(s.CalculatedColumnFormula->BaseRow, 1) << "read against the table's top-left cell";
-  EXPECT_EQ(s.CalculatedColumnFormula->BaseCol, 1);
-  ASSERT_TRUE(s.TotalsRowFormula);
-  EXPECT_TRUE(s.TotalsRowFormula->IsArray);
+  EXPECT_FALSE(s.CalculatedColumnFormula) << "without a parser the text is held";
+  ASSERT_TRUE(s.CalculatedColumnFormulaTmp);
+  EXPECT_EQ(Utf8(s.CalculatedColumnFormulaTmp->FFormula), "C3*2");
+  EXPECT_FALSE(s.CalculatedColumnFormulaTmp->FIsArray);
+  ASSERT_TRUE(s.TotalsRowFormulaTmp);
+  EXPECT_TRUE(s.TotalsRowFormulaTmp->FIsArray);
   ASSERT_TRUE(s.FutureStorage);
   const TXlsxTableColumn& x = *a.Columns[2];
   EXPECT_EQ(x.Id, 7);
   EXPECT_EQ(x.TotalsRowFunction, TTableTotalsRowFunction::None);
   EXPECT_FALSE(x.CalculatedColumnFormula) << "an empty formula is none";
+  EXPECT_FALSE(x.CalculatedColumnFormulaTmp);
   ASSERT_TRUE(x.XmlProps);
   EXPECT_EQ(Utf8(x.XmlProps->XPath), "/a/b");
   ASSERT_TRUE(x.XmlProps->FutureStorage);
@@ -94,6 +97,34 @@ TEST(XlsxTables, TablesWithTheirDefaultsColumnsAndKeptChildren) {
   EXPECT_EQ(t.Cache.Find(u"scores"), &a) << "the cache keys tables by display name";
   EXPECT_EQ(Utf8(a.Name), "Scores") << "the name follows the display name";
   EXPECT_EQ(t.Cache.MaxId, 3);
+}
+
+// The text a formula of the double was parsed from, and the cell it was
+// read against.
+std::string Parsed(const std::unique_ptr<TTableTotalFormula>& f) {
+  if (!f || !f->Tokens || f->Tokens->Count() != 1) return "(none)";
+  const auto* s = dynamic_cast<const TStrDataToken*>(f->Tokens->GetToken(0));
+  return s ? Utf8(s->Data) : "(other)";
+}
+
+TEST(XlsxTables, ColumnFormulasAreParsedAgainstTheTopLeftCellOrHeldWhenRefused) {
+  TTextFormulaBuilder parser;
+  TRead t("<table" + Ns + " id=\"1\" name=\"T\" displayName=\"T\" ref=\"C4:D9\"><tableColumns count=\"2\">"
+          "<tableColumn id=\"1\" name=\"a\"><calculatedColumnFormula>B5*2</calculatedColumnFormula>"
+          "<calculatedColumnFormula array=\"1\">=[@b]+1</calculatedColumnFormula>"
+          "<totalsRowFormula>SUM(#BAD)</totalsRowFormula></tableColumn>"
+          "<tableColumn id=\"2\" name=\"b\"><calculatedColumnFormula/></tableColumn></tableColumns></table>",
+          &parser);
+  ASSERT_EQ(t.Tables.Count(), 1);
+  const TXlsxTableColumn& a = *t.Tables.Item(0)->Columns[0];
+  EXPECT_EQ(Parsed(a.CalculatedColumnFormula), "==[@b]+1@C4")
+      << "the later element wins; \"=\" goes in front of the text as it stands; read against the top-left cell";
+  EXPECT_TRUE(a.CalculatedColumnFormula->IsArray);
+  EXPECT_FALSE(a.CalculatedColumnFormulaTmp);
+  EXPECT_FALSE(a.TotalsRowFormula) << "a text the parser refuses does not stop the load";
+  ASSERT_TRUE(a.TotalsRowFormulaTmp);
+  EXPECT_EQ(Utf8(a.TotalsRowFormulaTmp->FFormula), "SUM(#BAD)") << "it is held as read";
+  EXPECT_FALSE(t.Tables.Item(0)->Columns[1]->CalculatedColumnFormula);
 }
 
 TEST(XlsxTables, AnAutofilterWithoutRangeIsKeptWhole) {

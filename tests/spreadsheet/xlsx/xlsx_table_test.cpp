@@ -52,8 +52,7 @@ struct TSheetWithTable {
       column->Id = c - range.Left + 1;
       column->Name = u"Col" + UString(1, char16_t(u'0' + column->Id));
       if (column->Id == 2) {
-        column->CalculatedColumnFormula = std::make_unique<TTableTotalFormula>();
-        column->CalculatedColumnFormula->Text = u"[@Col1]*2";
+        column->CalculatedColumnFormulaTmp = TTableFormula::Create(u"[@Col1]*2", false);
         column->DataCellStyle = u"Good";
         column->DataDxfId = 3;
       }
@@ -111,8 +110,8 @@ TEST(XlsxTableModel, ColumnInsertionMovesWidensOrLeavesTheTable) {
     EXPECT_EQ(s.Table().GetRange(), R(1, 1, 5, 4));
     EXPECT_EQ(s.Names(), "Col1#1 Col2#2 Column4#4 Col3#3 ");
     const TXlsxTableColumn& gained = *s.Table().Columns.Item(2);
-    ASSERT_TRUE(gained.CalculatedColumnFormula) << "copied from the column left of it";
-    EXPECT_EQ(Utf8(gained.CalculatedColumnFormula->Text), "[@Col1]*2");
+    ASSERT_TRUE(gained.CalculatedColumnFormulaTmp) << "copied from the column left of it";
+    EXPECT_EQ(Utf8(gained.CalculatedColumnFormulaTmp->FFormula), "[@Col1]*2");
     EXPECT_EQ(Utf8(gained.DataCellStyle), "Good");
     EXPECT_EQ(gained.DataDxfId, 3);
     EXPECT_EQ(Utf8(s.Sheet.Cells->GetValue(1, 3).ToSimpleString()), "Column4")
@@ -292,10 +291,10 @@ TEST(XlsxTableModel, RenamingAndRemovingOnASheet) {
   EXPECT_EQ(s.Cache().Find(u"marks"), &s.Table());
   EXPECT_THROW(s.Sheet.XlsxTables->RemoveTable(u"marks", &s.Cache()), EDedoDivException)
       << "removal by name is case-sensitive";
-  s.Table().Columns.Item(1)->CalculatedColumnFormula->Text =
+  s.Table().Columns.Item(1)->CalculatedColumnFormulaTmp->FFormula =
       u"SUM(scores[Col1])+LEN(\"Scores[x]\")+MyScores[a]+Scores[[#This Row],[Col1]]";
   s.Sheet.XlsxTables->ArrangeRenameTable(u"Scores", u"Marks");
-  EXPECT_EQ(Utf8(s.Table().Columns.Item(1)->CalculatedColumnFormula->Text),
+  EXPECT_EQ(Utf8(s.Table().Columns.Item(1)->CalculatedColumnFormulaTmp->FFormula),
             "SUM(Marks[Col1])+LEN(\"Scores[x]\")+MyScores[a]+Marks[[#This Row],[Col1]]")
       << "references to the table, not texts or longer names";
   s.Sheet.XlsxTables->RemoveTable(u"Marks", &s.Cache());
@@ -378,9 +377,10 @@ TEST(XlsxTableModel, TotalsFunctionsComeFromSubtotalFormulasOverTheColumn) {
     s.Table().Columns.UpdateColumns(s.Table(), s.Sheet.Cells.get());
     const TXlsxTableColumn& col = *s.Table().Columns.Item(1);
     EXPECT_EQ(col.TotalsRowFunction, c.Function);
-    ASSERT_EQ(bool(col.TotalsRowFormula), c.KeepsFormula);
+    EXPECT_FALSE(col.TotalsRowFormula) << "a cell holding only its text gives no tokens";
+    ASSERT_EQ(bool(col.TotalsRowFormulaTmp), c.KeepsFormula);
     if (c.KeepsFormula) {
-      EXPECT_EQ(Utf8(col.TotalsRowFormula->Text), Utf8(c.Formula).substr(1));
+      EXPECT_EQ(Utf8(col.TotalsRowFormulaTmp->FFormula), Utf8(c.Formula).substr(1));
     }
   }
 }

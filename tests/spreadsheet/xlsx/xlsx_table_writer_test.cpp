@@ -126,8 +126,8 @@ TEST(XlsxTableWriter, AttributesInOrderAndDefaultsLeftOut) {
   c.HeaderRowCellStyle = u"h";
   c.DataCellStyle = u"d";
   c.TotalsRowCellStyle = u"t";
-  c.CalculatedColumnFormula = std::make_unique<TTableTotalFormula>(TTableTotalFormula{u"[@Name]&\"<\"", true});
-  c.TotalsRowFormula = std::make_unique<TTableTotalFormula>(TTableTotalFormula{u"", false});
+  c.CalculatedColumnFormulaTmp = TTableFormula::Create(u"[@Name]&\"<\"", true);
+  c.TotalsRowFormula = std::make_unique<TTableTotalFormula>();
   c.XmlProps = std::make_unique<TTableColumnXmlProp>();
   c.XmlProps->MapId = 1;
   c.XmlProps->XPath = u"/a/b";

@@ -19,6 +19,7 @@
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/package/zip_test_support.h"
 #include "spreadsheet/model/sheet.h"
+#include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/values/table_definition.h"
 #include "spreadsheet/xlsx/xlsx_table.h"
 #include "support/peer_script.h"
@@ -408,6 +409,21 @@ TEST(ExcelFileSave, TableColumnFormulasFollowDeletionsMovesAndSheetCopies) {
   xls.DeleteRange(TXlsCellRange::Create(1, 1, 20, 1), TZozInsertMode::ShiftRangeRight);
   EXPECT_EQ(ColumnFormula(xls, 1, 2), "B3*2");
   EXPECT_EQ(ColumnFormula(xls, 3, 2), "C3*2") << "the copy's sheet did not change";
+
+  // A column renamed in its header cell and the table renamed: the
+  // structured references follow both.
+  TSheet& marks = xls.Workbook().Sheets().Item(0);
+  TXlsxTable& table = *marks.XlsxTables->Item(0);
+  xls.SetCellValue(1, 2, 2, UString(u"Points"), -1);
+  table.Columns.UpdateColumns(table, marks.Cells.get());
+  EXPECT_EQ(ColumnFormula(xls, 1, 3), "Marks[[#This Row],[Points]]*Rates!$B$1+#REF!");
+  UString newName = u"Grades";
+  marks.XlsxTables->RenameTable(u"Marks", newName, xls.Workbook().Globals().TableCache.get(), {});
+  for (int32_t i = 0; i < xls.Workbook().Sheets().Count(); ++i)
+    if (TXlsxTableList* tables = xls.Workbook().Sheets().Item(i).XlsxTables.get())
+      tables->ArrangeRenameTable(u"Marks", u"Grades");
+  EXPECT_EQ(ColumnFormula(xls, 1, 3), "Grades[[#This Row],[Points]]*Rates!$B$1+#REF!");
+  EXPECT_EQ(ColumnFormula(xls, 1, 2, true), "SUM(Grades[Double])/#REF!");
 }
 
 }  // namespace

@@ -4,13 +4,9 @@
 # (None as the empty text, array as 1 or 0). The formulas are the texts of
 # the table part as written. tests/fixtures/make_xlsx_table_formulas.py
 # records the same lines for the fixtures.
-import io
 import sys
-import openpyxl
 
-
-def text(value):
-    return "" if value is None else str(value)
+from openpyxl_tables import tables, text
 
 
 def formula(f):
@@ -22,16 +18,12 @@ def formula(f):
 def describe(path):
     """The lines of every table of the file."""
     lines = []
-    with open(path, "rb") as f:
-        book = openpyxl.load_workbook(io.BytesIO(f.read()))
-    for ws in book.worksheets:
-        for name in sorted(ws.tables.keys()):
-            t = ws.tables[name]
-            lines.append("%s|%s|%s" % (ws.title, text(t.displayName), t.ref))
-            for c in t.tableColumns:
-                calc, array = formula(c.calculatedColumnFormula)
-                totals, _ = formula(c.totalsRowFormula)
-                lines.append("  %s|%s|%s|%s|%s" % (text(c.name), calc, array, text(c.totalsRowFunction), totals))
+    for ws, t in tables(path):
+        lines.append("%s|%s|%s" % (ws.title, text(t.displayName), t.ref))
+        for c in t.tableColumns:
+            calc, array = formula(c.calculatedColumnFormula)
+            totals, _ = formula(c.totalsRowFormula)
+            lines.append("  %s|%s|%s|%s|%s" % (text(c.name), calc, array, text(c.totalsRowFunction), totals))
     return lines
 
 

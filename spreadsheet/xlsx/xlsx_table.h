@@ -62,7 +62,7 @@ struct TTableTotalFormula {
       : Tokens(std::move(tokens)), IsArray(isArray) {}
   bool IsEmpty() const { return !Tokens || Tokens->IsEmpty(); }
   // A copy for the context's destination workbook whose references move as
-  // a copy of sourceRange by the offsets does (none without a context).
+  // a copy of sourceRange by the offsets does.
   std::unique_ptr<TTableTotalFormula> Clone(TSheetInfo* sheetInfo, int32_t rowOffset, int32_t colOffset,
                                             const TXlsCellRange& sourceRange) const;
 };
@@ -139,7 +139,7 @@ struct TXlsxTableColumn {
   // workbook and move as a copy of sourceRange by the offsets does.
   std::unique_ptr<TXlsxTableColumn> Clone(TSheetInfo* sheetInfo, int32_t rowOffset = 0, int32_t colOffset = 0,
                                           const TXlsCellRange& sourceRange = TXlsCellRange::Create(0, 0, -1, -1)) const;
-  // Both formulas, those there are.
+  // The tokens of each of the two formulas the column has.
   template <typename F>
   void ForEachFormula(F&& f) {
     for (TTableTotalFormula* formula : {CalculatedColumnFormula.get(), TotalsRowFormula.get()})
@@ -314,11 +314,12 @@ class TXlsxTableList {
   // The copies' formulas are those of this list until ArrangeCopySheet.
   void CopyTo(TXlsxTableList& dest, TSheetInfo* sheetInfo, TXlsxTableCache* cache) const;
 
-  // The column formulas of the tables after a change elsewhere in the
-  // workbook: cells inserted or deleted (counts negative), a block moved,
-  // the sheet copied (references to the copied sheet follow the copy), or
-  // defined names deleted. Insertions and deletions on the tables' own
-  // sheet move them through InsertAndCopyRange and DeleteRange.
+  // The column formulas of the tables after a change in the workbook:
+  // cells inserted or deleted on another sheet (counts negative for a
+  // deletion), a block moved on any sheet, the sheet copied (references to
+  // the copied sheet follow the copy), or defined names deleted. Insertions
+  // and deletions on the tables' own sheet move the formulas through
+  // InsertAndCopyRange and DeleteRange.
   void ArrangeInsertFormulas(const TXlsCellRange& block, int32_t rowCount, int32_t colCount, TSheetInfo& sheetInfo);
   void ArrangeMoveFormulas(const TXlsCellRange& range, int32_t newRow, int32_t newCol, TSheetInfo& sheetInfo);
   void ArrangeCopySheet(TSheetInfo& sheetInfo);

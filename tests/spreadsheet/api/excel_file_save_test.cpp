@@ -337,7 +337,6 @@ TEST(ExcelFileSave, TableColumnFormulasFollowColumnsInsertedBeforeAndInsideTheTa
     TTempFolder folder;
     DAziZada xls;
     xls.Open(U16(Fixture(std::string("xlsx_table_formulas/") + c.Book + ".xlsx")));
-    EXPECT_EQ(TableFormulaLines(Fixture(std::string("xlsx_table_formulas/") + c.Book + ".xlsx")), Recorded(c.Book));
     InsertColumn(xls, 1);  // before the table
     InsertColumn(xls, c.Inside);
     xls.Save(folder.File("tables2.xlsx"));

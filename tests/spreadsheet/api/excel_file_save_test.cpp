@@ -366,6 +366,22 @@ TEST(ExcelFileSave, AnUnreadableTableColumnFormulaIsWrittenBackAsRead) {
   ExpectHasLine(lines, "  Double|D3*2|0|custom|SUM(Marks[Double])/$H$1");
 }
 
+// A defined name a table formula uses counts as used, and the formula keeps
+// naming it when a name before it is deleted.
+TEST(ExcelFileSave, TableColumnFormulasKeepTheirNamesWhenOthersAreDeleted) {
+  DAziZada xls;
+  xls.Open(U16(Fixture("xlsx_table_formulas/named.xlsx")));
+  ASSERT_EQ(xls.NamedRangeCount(), 2);
+  ASSERT_EQ(xls.GetNamedRange(2).Name, u"Rate");
+  EXPECT_EQ(xls.GetUsedNamedRanges(), (std::vector<bool>{false, true})) << "Rate is used by the table alone";
+  xls.DeleteNamedRange(1);
+  ASSERT_EQ(xls.NamedRangeCount(), 1);
+  EXPECT_EQ(ColumnFormula(xls, 1, 3), "Marks[[#This Row],[Score]]*Rate");
+  xls.DeleteNamedRange(1);
+  EXPECT_EQ(xls.NamedRangeCount(), 1) << "a name in use is emptied, not removed";
+  EXPECT_EQ(ColumnFormula(xls, 1, 3), "Marks[[#This Row],[Score]]*Rate");
+}
+
 TEST(ExcelFileSave, TableColumnFormulasFollowDeletionsMovesAndSheetCopies) {
   DAziZada xls;
   xls.Open(U16(Fixture("xlsx_table_formulas/openpyxl.xlsx")));

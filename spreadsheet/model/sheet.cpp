@@ -89,6 +89,21 @@ TSheetExtRecord& TSheet::EnsureSheetExt() {
   return *SheetExt;
 }
 
+UString TSheet::Get_CodeName() const {
+  return !CodeName.empty() || !CodeNameRecord ? CodeName : CodeNameRecord->Get_SheetName();
+}
+
+void TSheet::SetCodeName(const UString& name, bool validate) {
+  if (name.empty()) {
+    CodeName.clear();
+    CodeNameRecord.reset();
+    return;
+  }
+  if (validate) TCodeNameRecord::Validate(name, true);
+  CodeNameRecord = std::make_unique<TCodeNameRecord>(name);
+  CodeName = name;
+}
+
 void TSheet::DoRealCopyTo(TSheet& dest, TSheetInfo& sheetInfo, bool full) const {
   dest.sBOF = CloneRecordAs(sBOF.get(), &sheetInfo);
   dest.sEOF = CloneRecordAs(sEOF.get(), &sheetInfo);

@@ -231,23 +231,31 @@ TEST(ExcelFile, RecalculationFollowsTheModes) {
   EXPECT_EQ(FormulaNumber(xls.GetCellValue(1, 3)), 33);
   EXPECT_FALSE(xls.Get_NeedsRecalc());
 
+  // The mode is chosen before a workbook exists.
   // Manual: nothing is calculated unless forced, and the workbook keeps
   // owing the recalculation.
-  xls.Set_RecalcMode(TRecalcMode::Manual);
-  xls.SetCellValue(1, 1, 4.0, -1);
-  xls.Recalc(false);
-  EXPECT_EQ(FormulaNumber(xls.GetCellValue(1, 3)), 33);
-  EXPECT_TRUE(xls.Get_NeedsRecalc());
-  xls.Recalc(true);
-  EXPECT_EQ(FormulaNumber(xls.GetCellValue(1, 3)), 44);
-  EXPECT_FALSE(xls.Get_NeedsRecalc());
+  DAziZada manual;
+  manual.Set_RecalcMode(TRecalcMode::Manual);
+  NewTimesTen(manual);
+  manual.SetCellValue(1, 3, TCellValue(TFormula::Create(u"=B1+A1")), -1);
+  manual.Recalc(true);
+  manual.SetCellValue(1, 1, 4.0, -1);
+  manual.Recalc(false);
+  EXPECT_EQ(FormulaNumber(manual.GetCellValue(1, 3)), 22);
+  EXPECT_TRUE(manual.Get_NeedsRecalc());
+  manual.Recalc(true);
+  EXPECT_EQ(FormulaNumber(manual.GetCellValue(1, 3)), 44);
+  EXPECT_FALSE(manual.Get_NeedsRecalc());
 
   // OnEveryChange: the change itself is calculated before the call returns.
-  xls.Set_RecalcMode(TRecalcMode::OnEveryChange);
-  xls.SetCellValue(1, 1, 5.0, -1);
-  EXPECT_EQ(FormulaNumber(xls.GetCellValue(1, 3)), 55);
-  EXPECT_EQ(xls.RecalcCell(1, 1, 2, false).AsNumber(), 50);
-  EXPECT_TRUE(xls.RecalcCell(1, 1, 1, true).IsEmpty());
+  DAziZada everyChange;
+  everyChange.Set_RecalcMode(TRecalcMode::OnEveryChange);
+  NewTimesTen(everyChange);
+  everyChange.SetCellValue(1, 3, TCellValue(TFormula::Create(u"=B1+A1")), -1);
+  everyChange.SetCellValue(1, 1, 5.0, -1);
+  EXPECT_EQ(FormulaNumber(everyChange.GetCellValue(1, 3)), 55);
+  EXPECT_EQ(everyChange.RecalcCell(1, 1, 2, false).AsNumber(), 50);
+  EXPECT_TRUE(everyChange.RecalcCell(1, 1, 1, true).IsEmpty());
 }
 
 TEST(ExcelFile, FormulasCallingFunctionsTheEngineLacksKeepTheirResultsAndTheWorkbookOwesTheRecalculation) {

@@ -360,6 +360,72 @@ TEST(ExcelFileSheetProperties, BadArgumentsAreRefusedWithTheirMessages) {
   EXPECT_EQ(macros.Get_CustomXmlPartCount(), 1);
 }
 
+TEST(ExcelFileSheetProperties, PasswordsAreToldApartFromTheProtectionFlags) {
+  TTempFolder folder;
+  DAziZada xls;
+  xls.NewFile(1);
+  TWorkbookGlobals& g = xls.Workbook().Globals();
+  TWorkbookProtection& book = *g.WorkbookProtection;
+  // A password without protection switched on protects nothing.
+  book.Password = std::make_unique<TPasswordRecord>(uint16_t(0xCC3D));
+  EXPECT_FALSE(xls.Get_HasWorkbookPassword());
+  xls.Set_WorkbookProtectionOptions({false, true});
+  EXPECT_TRUE(xls.Get_HasWorkbookPassword());
+  // A password kept as the modern hash of an xlsx file counts as well, also
+  // once saved and read again.
+  book.Password = std::make_unique<TPasswordRecord>(u"SHA-512", u"aGFzaA==", u"c2FsdA==", 100000);
+  EXPECT_TRUE(xls.Get_HasWorkbookPassword());
+
+  book.Prot4RevPass = std::make_unique<TProt4RevPassRecord>();
+  book.Prot4RevPass->SetPassword(u"shared");
+  EXPECT_FALSE(xls.Get_HasSharedWorkbookPassword());
+  xls.Set_SharedWorkbookProtectionOptions({true});
+  EXPECT_TRUE(xls.Get_HasSharedWorkbookPassword());
+
+  TSheetProtection& sheet = *xls.Workbook().Sheets().Item(0).SheetProtection;
+  sheet.Password = std::make_unique<TPasswordRecord>();
+  EXPECT_FALSE(xls.Get_HasSheetPassword());
+  sheet.Password->SetPassword(u"marks");
+  EXPECT_TRUE(xls.Get_HasSheetPassword());
+
+  // Write reservation: the file-sharing record with a write-protection record.
+  g.FileEncryption->SetFileSharing(std::make_unique<TFileSharingRecord>(false, u"secret", u"Teacher", false));
+  EXPECT_FALSE(xls.Get_HasModifyPassword());
+  g.FileEncryption->SetWriteProt(std::make_unique<TWriteProtRecord>());
+  EXPECT_TRUE(xls.Get_HasModifyPassword());
+  xls.Set_RecommendReadOnly(true);
+
+  xls.Save(folder.File("passwords.xlsx"));
+  DAziZada again;
+  again.Open(folder.File("passwords.xlsx"));
+  EXPECT_TRUE(again.Get_HasWorkbookPassword());
+  EXPECT_TRUE(again.Get_HasModifyPassword());
+  EXPECT_TRUE(again.Get_RecommendReadOnly());
+}
+
+TEST(ExcelFileSheetProperties, ASaveKeepsTheDocumentsDatesOnlyWhenAskedTo) {
+  TTempFolder folder;
+  for (bool preserve : {true, false}) {
+    SCOPED_TRACE(preserve);
+    DAziZada xls;
+    xls.NewFile(1);
+    xls.SetStandardProperty(TPropertyId::CreateTimeDate, u"2020-01-02T03:04:05Z");
+    xls.SetStandardProperty(TPropertyId::LastSavedTimeDate, u"2020-01-02T03:04:05Z");
+    xls.Set_PreserveCreationDate(preserve);
+    xls.Set_PreserveModifiedDate(preserve);
+    EXPECT_EQ(xls.Get_PreserveCreationDate(), preserve);
+    const std::u16string file = folder.File(preserve ? "kept.xlsx" : "now.xlsx");
+    xls.Save(file);
+    DAziZada again;
+    again.Open(file);
+    for (TPropertyId id : {TPropertyId::CreateTimeDate, TPropertyId::LastSavedTimeDate}) {
+      const UString date = again.GetStandardProperty(id);
+      EXPECT_EQ(date == u"2020-01-02T03:04:05Z", preserve) << std::string(date.begin(), date.end());
+      EXPECT_FALSE(date.empty());
+    }
+  }
+}
+
 TEST(ExcelFileSheetProperties, TheActiveWindowsSheetIsSelectedAlone) {
   DAziZada xls;
   xls.NewFile(3);

@@ -638,7 +638,8 @@ class DAziZada : public TExcelFile {
   // The active sheet's window in the active workbook window (the sheet's
   // windows first brought to one per workbook window).
   TWindow& CurrentWindow() const;
-  bool HasMacros() const;
+  // A macro project read with the workbook or the macro records of the globals.
+  bool HoldsMacros() const;
   double FLinespacing = 1.0;
   double FCellMarginFactor = 1.0;
   TCellIndentationRendering FCellIndentationRendering = TCellIndentationRendering::ScaleIndentationWithPrintScale;

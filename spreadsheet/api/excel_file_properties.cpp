@@ -320,7 +320,7 @@ int32_t DAziZada::Get_CustomXmlPartCount() const {
   return FKeptParts->CustomXMLData.Get_Count();
 }
 
-bool DAziZada::HasMacros() const {
+bool DAziZada::HoldsMacros() const {
   return FKeptParts->HasMacros() || FWorkbook->Globals().Get_HasMacro();
 }
 
@@ -410,11 +410,15 @@ void DAziZada::Set_WriteAccess(const UString& value) {
   if (record != nullptr) record->Set_UserName(value);
 }
 
+namespace {
+
 // The document's core properties, made from the workbook's own when it has none.
-static TCoreFileProps& EnsureCoreProps(TFileProps& props, const TCoreExcelFile* workbook) {
+TCoreFileProps& EnsureCoreProps(TFileProps& props, const TCoreExcelFile* workbook) {
   if (!props.Core) props.Core = TCoreFileProps::FromOle2(workbook);
   return *props.Core;
 }
+
+}  // namespace
 
 bool DAziZada::Get_PreserveCreationDate() const { return FFileProps->Core && FFileProps->Core->HasCreationDate; }
 

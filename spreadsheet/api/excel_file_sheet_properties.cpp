@@ -28,7 +28,7 @@ UString DAziZada::Get_SheetCodeName() const {
 void DAziZada::Set_SheetCodeName(const UString& value) {
   CheckConnected();
   // The macro project refers to sheets by their code names.
-  if (HasMacros()) XlsMessages::ThrowException(TXlsErr::ErrCantRenameSheetCodenameWithMacros);
+  if (HoldsMacros()) XlsMessages::ThrowException(TXlsErr::ErrCantRenameSheetCodenameWithMacros);
   ActiveSheetObject().SetCodeName(value, true);
 }
 

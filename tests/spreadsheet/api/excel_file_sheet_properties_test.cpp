@@ -299,13 +299,39 @@ TEST(ExcelFileSheetProperties, OpenpyxlReadsThePropertiesWeSaved) {
   EXPECT_EQ(second, expectedPrint) << out;
 }
 
+// The calculation settings as openpyxl reads them from the workbook part:
+// calcId|calcMode|fullCalcOnLoad|refMode|iterate|iterateCount|iterateDelta|fullPrecision.
+TEST(ExcelFileSheetProperties, OpenpyxlReadsTheCalculationSettingsWeSaved) {
+  if (!::testing_support::PythonHasModule(kPython, "openpyxl")) GTEST_SKIP() << "python3-openpyxl missing";
+  TTempFolder folder;
+  DAziZada xls;
+  xls.Set_RecalcVersion(TRecalcVersion::Excel2010);
+  xls.NewFile(1);
+  xls.Set_OptionsRecalcMode(TSheetCalcMode::Manual);
+  xls.Set_OptionsFullRecalcOnLoadMode(TFullRecalcOnLoadMode::AlwaysRecalc);
+  xls.Set_OptionsRecalcCircularReferences(true);
+  xls.Set_OptionsRecalcMaxIterations(7);
+  xls.Set_OptionsPrecisionAsDisplayed(true);
+  xls.Save(folder.File("calc.xlsx"));
+  std::string out;
+  ASSERT_TRUE(::testing_support::RunPeerScript(kPython, "openpyxl_workbook", ReadBytes(folder.Path / "calc.xlsx"),
+                                               out));
+  EXPECT_NE(out.find("calc=145621|manual|True|None|True|7|None|False\n"), std::string::npos) << out;
+  // The version is a setting of the object and outlives the workbook.
+  xls.NewFile(1);
+  EXPECT_EQ(xls.Get_RecalcVersion(), TRecalcVersion::Excel2010);
+}
+
 TEST(ExcelFileSheetProperties, BadArgumentsAreRefusedWithTheirMessages) {
   DAziZada closed;
   EXPECT_EQ(MessageOf([&] { closed.Get_SheetCodeName(); }), "There is no open file.");
   EXPECT_EQ(MessageOf([&] { closed.Get_LinkCount(); }), "There is no open file.");
   EXPECT_EQ(MessageOf([&] { closed.Set_RecommendReadOnly(true); }), "There is no open file.");
-  EXPECT_FALSE(closed.Get_PreserveModifiedDate());  // no guard
+  // These need no open workbook.
+  EXPECT_FALSE(closed.Get_PreserveModifiedDate());
   EXPECT_EQ(closed.Get_TableCountInWorkbook(), 0);
+  closed.GetDefaultFont();
+  closed.GetUsedPaletteColors();
 
   DAziZada xls;
   xls.NewFile(2);
@@ -358,6 +384,9 @@ TEST(ExcelFileSheetProperties, BadArgumentsAreRefusedWithTheirMessages) {
             "Can't rename a sheet code name on files containing macros.");
   EXPECT_EQ(macros.Get_SheetCodeName(), before);
   EXPECT_EQ(macros.Get_CustomXmlPartCount(), 1);
+  // Macro records of a binary workbook's globals count as well.
+  xls.Workbook().Globals().Set_HasMacro(true);
+  EXPECT_NE(MessageOf([&] { xls.Set_SheetCodeName(u"Other"); }), "");
 }
 
 TEST(ExcelFileSheetProperties, PasswordsAreToldApartFromTheProtectionFlags) {

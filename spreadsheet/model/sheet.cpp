@@ -112,7 +112,8 @@ void TSheet::DoRealCopyTo(TSheet& dest, TSheetInfo& sheetInfo, bool full) const 
   dest.PageSetup = PageSetup->Clone(&sheetInfo);
   dest.SheetProtection = TSheetProtection::Clone(SheetProtection.get(), &sheetInfo);
   dest.SheetExt = CloneRecordAs(SheetExt.get(), &sheetInfo);
-  dest.CodeName = CodeName;
+  // The code name names this sheet alone (a macro project finds sheets by
+  // it): a copy gets none of it, whichever form it was read in.
   if (full) {
     dest.Columns->AllowStandardWidth = Columns->AllowStandardWidth;
     dest.Columns->CopyFrom(*Columns);

@@ -470,6 +470,48 @@ TEST(ExcelFileSheetProperties, TheActiveWindowsSheetIsSelectedAlone) {
   EXPECT_EQ(xls.Get_ActiveSheet(), 1);
 }
 
+TEST(ExcelFileSheetProperties, ASheetKeepsItsIdAndItsViewFollowsTheActiveSheet) {
+  DAziZada xls;
+  xls.NewFile(2);
+  xls.Set_ActiveSheet(2);
+  const TGUID id = xls.Get_SheetID();
+  xls.Set_SheetCodeName(u"Marks");
+  xls.Set_GridLinesColor(TExcelColor::FromBiff8ColorIndex(12));
+  xls.InsertAndCopySheets(0, 1, 1);
+  xls.Set_ActiveSheet(3);
+  EXPECT_EQ(xls.GetSheetIndexFromID(id), 3);
+  EXPECT_EQ(xls.Get_SheetCodeName(), u"Marks");
+  EXPECT_EQ(xls.Get_GridLinesColor(), TExcelColor::FromBiff8ColorIndex(12));
+  // An automatic colour puts the window back on its default grid colour.
+  xls.Set_GridLinesColor(TExcelColor::Automatic());
+  EXPECT_NE(xls.Get_SheetOptions() & TSheetOptions::AutomaticGridLineColors, 0);
+  EXPECT_EQ(xls.Get_GridLinesColor(), TExcelColor::FromBiff8ColorIndex(64));
+  xls.Set_ActiveSheet(1);
+  EXPECT_EQ(xls.Get_SheetCodeName(), u"");
+  EXPECT_EQ(xls.GetSheetIndexFromID(xls.Get_SheetID()), 1);
+}
+
+// Code names tell sheets apart (a macro project finds its sheets by them),
+// so a copied sheet does not take its source's; a cleared sheet keeps its own.
+TEST(ExcelFileSheetProperties, ACopiedSheetDoesNotTakeItsSourcesCodeName) {
+  TTempFolder folder;
+  DAziZada xls;
+  xls.NewFile(1);
+  xls.Set_SheetCodeName(u"Marks");
+  xls.InsertAndCopySheets(1, 2, 1);
+  xls.Set_ActiveSheet(2);
+  EXPECT_EQ(xls.Get_SheetCodeName(), u"");
+  xls.Set_ActiveSheet(1);
+  xls.ClearSheet();
+  EXPECT_EQ(xls.Get_SheetCodeName(), u"Marks");
+  xls.Save(folder.File("copy.xlsx"));
+  DAziZada again;
+  again.Open(folder.File("copy.xlsx"));
+  EXPECT_EQ(again.Get_SheetCodeName(), u"Marks");
+  again.Set_ActiveSheet(2);
+  EXPECT_EQ(again.Get_SheetCodeName(), u"");
+}
+
 TEST(ExcelFileSheetProperties, LinkCountCountsOtherWorkbooksOnly) {
   DAziZada xls;
   xls.NewFile(2);

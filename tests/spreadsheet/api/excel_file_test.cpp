@@ -217,13 +217,18 @@ TEST(ExcelFile, AnOverlongTextIsRefusedNamingTheCell) {
 }
 
 TEST(ExcelFile, RecalculationFollowsTheModes) {
-  DAziZada xls;
-  NewTimesTen(xls);
-  xls.SetCellValue(1, 3, TCellValue(TFormula::Create(u"=B1+A1")), -1);
-  xls.Recalc();
-  EXPECT_EQ(FormulaNumber(xls.GetCellValue(1, 3)), 22);
+  // The mode is chosen before a workbook exists; C1 = B1 + A1, B1 = A1 * 10.
+  auto newBook = [](DAziZada& xls, TRecalcMode mode) {
+    xls.Set_RecalcMode(mode);
+    NewTimesTen(xls);
+    xls.SetCellValue(1, 3, TCellValue(TFormula::Create(u"=B1+A1")), -1);
+    xls.Recalc(true);
+    EXPECT_EQ(FormulaNumber(xls.GetCellValue(1, 3)), 22);
+  };
 
   // Smart: a change leaves a recalculation pending, which Recalc(false) runs.
+  DAziZada xls;
+  newBook(xls, TRecalcMode::Smart);
   xls.SetCellValue(1, 1, 3.0, -1);
   EXPECT_TRUE(xls.Get_NeedsRecalc());
   EXPECT_EQ(FormulaNumber(xls.GetCellValue(1, 3)), 22);
@@ -231,14 +236,10 @@ TEST(ExcelFile, RecalculationFollowsTheModes) {
   EXPECT_EQ(FormulaNumber(xls.GetCellValue(1, 3)), 33);
   EXPECT_FALSE(xls.Get_NeedsRecalc());
 
-  // The mode is chosen before a workbook exists.
   // Manual: nothing is calculated unless forced, and the workbook keeps
   // owing the recalculation.
   DAziZada manual;
-  manual.Set_RecalcMode(TRecalcMode::Manual);
-  NewTimesTen(manual);
-  manual.SetCellValue(1, 3, TCellValue(TFormula::Create(u"=B1+A1")), -1);
-  manual.Recalc(true);
+  newBook(manual, TRecalcMode::Manual);
   manual.SetCellValue(1, 1, 4.0, -1);
   manual.Recalc(false);
   EXPECT_EQ(FormulaNumber(manual.GetCellValue(1, 3)), 22);
@@ -249,9 +250,7 @@ TEST(ExcelFile, RecalculationFollowsTheModes) {
 
   // OnEveryChange: the change itself is calculated before the call returns.
   DAziZada everyChange;
-  everyChange.Set_RecalcMode(TRecalcMode::OnEveryChange);
-  NewTimesTen(everyChange);
-  everyChange.SetCellValue(1, 3, TCellValue(TFormula::Create(u"=B1+A1")), -1);
+  newBook(everyChange, TRecalcMode::OnEveryChange);
   everyChange.SetCellValue(1, 1, 5.0, -1);
   EXPECT_EQ(FormulaNumber(everyChange.GetCellValue(1, 3)), 55);
   EXPECT_EQ(everyChange.RecalcCell(1, 1, 2, false).AsNumber(), 50);

@@ -14,7 +14,8 @@
 // checks, colours, what formulas ask), excel_file_open.cpp, _cells.cpp,
 // _ranges.cpp, _recalc.cpp and _save.cpp; user-defined functions in _udf.cpp,
 // rows and columns in _rowcol.cpp, sheets and page breaks in _sheets.cpp and
-// workbook and sheet properties in _properties.cpp, defined names in
+// workbook and sheet properties in _properties.cpp and
+// _sheet_properties.cpp, defined names in
 // _names.cpp, copies of cells and objects between sheets in _copy.cpp.
 
 #include <cstdint>
@@ -43,6 +44,7 @@
 #include "spreadsheet/values/hyperlink.h"
 #include "spreadsheet/values/named_range.h"
 #include "spreadsheet/values/number_format.h"
+#include "spreadsheet/values/page_setup_values.h"
 #include "spreadsheet/values/sheet_options.h"
 
 namespace dedodiv {
@@ -52,6 +54,10 @@ class TWorkbook;
 class TWorkbookGlobals;
 class TSheet;
 class TWindow2Record;
+class TWindow;
+struct TSheetProtectionOptions;
+struct TWorkbookProtectionOptions;
+struct TSharedWorkbookProtectionOptions;
 class TSetupRecord;
 class TFunctionCache;
 class TRecalcCaches;
@@ -207,7 +213,8 @@ class DAziZada : public TExcelFile {
   // Storing true in OnEveryChange mode recalculates at once.
   void Set_NeedsRecalc(bool value);
   TRecalcMode Get_RecalcMode() const { return FRecalcMode; }
-  void Set_RecalcMode(TRecalcMode value) { FRecalcMode = value; }
+  // Only before a workbook is opened or made (ErrCantChangeRecalcMode).
+  void Set_RecalcMode(TRecalcMode value);
   bool Get_Recalculating() const { return FRecalculating; }
 
   // --- Sheets, windows and properties ---
@@ -482,6 +489,165 @@ class DAziZada : public TExcelFile {
   void Set_OutlineSummaryColsRightToDetail(bool value);
   bool Get_PrintToFit() const;
   void Set_PrintToFit(bool value);
+
+  // Settings of the object that the render engine and the row and column
+  // sizes read; they survive NewFile and Open.
+  double Get_Linespacing() const { return FLinespacing; }
+  void Set_Linespacing(double value) { FLinespacing = value; }
+  double Get_CellMarginFactor() const { return FCellMarginFactor; }
+  void Set_CellMarginFactor(double value) { FCellMarginFactor = value; }
+  TCellIndentationRendering Get_CellIndentationRendering() const { return FCellIndentationRendering; }
+  void Set_CellIndentationRendering(TCellIndentationRendering value) { FCellIndentationRendering = value; }
+  double Get_HeadingColWidth() const { return FHeadingColWidth; }
+  void Set_HeadingColWidth(double value) { FHeadingColWidth = value; }
+  double Get_HeadingRowHeight() const { return FHeadingRowHeight; }
+  void Set_HeadingRowHeight(double value) { FHeadingRowHeight = value; }
+  // The calculation id a save writes (none for AlwaysRecalc, the id read for
+  // SameAsInputFile).
+  TRecalcVersion Get_RecalcVersion() const { return FRecalcVersion; }
+  void Set_RecalcVersion(TRecalcVersion value) { FRecalcVersion = value; }
+  // Stored without a check; operations on the active window check it.
+  void Set_ActiveWindow(int32_t value) { FActiveWindow = value; }
+
+  // --- More of the workbook, the active window and the active sheet
+  // (excel_file_properties.cpp, excel_file_sheet_properties.cpp) ---
+  // The sheet the active window shows, from 1; setting it deselects the
+  // other sheets in that window and shows the tabs from the first one.
+  // ActiveSheet stays as it is.
+  int32_t Get_ActiveSheetForActiveWindow() const;
+  void Set_ActiveSheetForActiveWindow(int32_t value);
+  TSheetWindowOptionSet Get_SheetWindowOptions() const;
+  void Set_SheetWindowOptions(TSheetWindowOptionSet value);
+  // The program version that last saved the file (from its version record,
+  // or from its theme for versions past the records' own).
+  TExcelFileFormat Get_ExcelFileFormat() const;
+  // Refused on workbooks with macros; code names are letters, digits and
+  // "_", start with a letter and have fewer than 32 characters.
+  UString Get_SheetCodeName() const;
+  void Set_SheetCodeName(const UString& value);
+  TGUID Get_SheetID() const;
+  TSheetView Get_SheetView() const;
+  void Set_SheetView(const TSheetView& value);
+  TExcelColor Get_SheetTabColor() const;
+  void Set_SheetTabColor(const TExcelColor& value);
+  bool Get_SheetIsRightToLeft() const;
+  void Set_SheetIsRightToLeft(bool value);
+  // The automatic colour while the window uses the default grid colour.
+  TExcelColor Get_GridLinesColor() const;
+  void Set_GridLinesColor(const TExcelColor& value);
+  TSheetProtectionOptions Get_SheetProtectionOptions() const;
+  void Set_SheetProtectionOptions(const TSheetProtectionOptions& value);
+  bool Get_HasSheetPassword() const;
+  // Pictures, drawing objects and charts live in the sheet's drawing, which
+  // this library does not read yet: 0 on every sheet.
+  int32_t Get_ImageCount() const;
+  int32_t Get_ObjectCount() const;
+  int32_t Get_ChartCount() const;
+  // The conditional-format blocks read with the sheet.
+  int32_t Get_ConditionalFormatCount() const;
+  int32_t Get_TableCountInSheet() const;
+  // The default (odd-page) text; setting it sets the first-page and
+  // even-page texts as well.
+  UString Get_PageHeader() const;
+  void Set_PageHeader(const UString& value);
+  UString Get_PageFooter() const;
+  void Set_PageFooter(const UString& value);
+  bool Get_PrintHCentered() const;
+  void Set_PrintHCentered(bool value);
+  bool Get_PrintVCentered() const;
+  void Set_PrintVCentered(bool value);
+  bool Get_OutlineAutomaticStyles() const;
+  void Set_OutlineAutomaticStyles(bool value);
+  // The page setup's option bits as a set.
+  TPrintOptionSet Get_PrintOptions() const;
+  void Set_PrintOptions(TPrintOptionSet value);
+  // True: the printer-dependent values (paper, scale, resolutions, copies)
+  // are the sheet's own; setting true initialises them.
+  bool Get_PrintOptionsInitializedFromPrinter() const;
+  void Set_PrintOptionsInitializedFromPrinter(bool value);
+  bool Get_PrintBlackAndWhite() const;
+  void Set_PrintBlackAndWhite(bool value);
+  bool Get_PrintOverThenDown() const;
+  void Set_PrintOverThenDown(bool value);
+  bool Get_PrintDraftQuality() const;
+  void Set_PrintDraftQuality(bool value);
+  int32_t Get_PrintXResolution() const;
+  void Set_PrintXResolution(int32_t value);
+  int32_t Get_PrintYResolution() const;
+  void Set_PrintYResolution(int32_t value);
+  TPaperSize Get_PrintPaperSize() const;
+  void Set_PrintPaperSize(TPaperSize value);
+  TPrintComments Get_PrintComments() const;
+  void Set_PrintComments(TPrintComments value);
+  // Name, width and height (hundredths of an inch) of the paper: from the
+  // paper size, else from the printer driver's settings, else A4 unnamed.
+  TPaperDimensions Get_PrintPaperDimensions() const;
+  // Workbook-wide options.
+  bool Get_OptionsSaveExternalLinkValues() const;
+  void Set_OptionsSaveExternalLinkValues(bool value);
+  // -1: as many threads as the machine has; 0: none.
+  int32_t Get_OptionsMultithreadRecalc() const;
+  void Set_OptionsMultithreadRecalc(int32_t value);
+  bool Get_OptionsForceFullRecalc() const;
+  void Set_OptionsForceFullRecalc(bool value);
+  bool Get_OptionsAutoCompressPictures() const;
+  void Set_OptionsAutoCompressPictures(bool value);
+  bool Get_OptionsCheckCompatibility() const;
+  void Set_OptionsCheckCompatibility(bool value);
+  bool Get_OptionsBackup() const;
+  void Set_OptionsBackup(bool value);
+  bool Get_OptionsForceUseCheckCompatibility() const;
+  void Set_OptionsForceUseCheckCompatibility(bool value);
+  // As read from the file.
+  bool Get_OptionsFullRecalcOnLoad() const;
+  TFullRecalcOnLoadMode Get_OptionsFullRecalcOnLoadMode() const;
+  void Set_OptionsFullRecalcOnLoadMode(TFullRecalcOnLoadMode value);
+  TSheetCalcMode Get_OptionsRecalcMode() const;
+  void Set_OptionsRecalcMode(TSheetCalcMode value);
+  // Other workbooks the formulas refer to.
+  int32_t Get_LinkCount() const;
+  TZozFont GetDefaultFont() const { return GetFont(0); }
+  TZozFont GetDefaultFontNormalStyle() const;
+  // Entry i (1..56) is true when a cell format's font, border or fill uses
+  // palette colour i.
+  std::vector<bool> GetUsedPaletteColors() const;
+  int32_t Get_CustomTableStyleCount() const;
+  int32_t Get_TableCountInWorkbook() const;
+  int32_t Get_CustomXmlPartCount() const;
+  // Protection and file sharing.
+  bool Get_HasModifyPassword() const;
+  bool Get_RecommendReadOnly() const;
+  void Set_RecommendReadOnly(bool value);
+  bool Get_HasWorkbookPassword() const;
+  TWorkbookProtectionOptions Get_WorkbookProtectionOptions() const;
+  void Set_WorkbookProtectionOptions(const TWorkbookProtectionOptions& value);
+  bool Get_HasSharedWorkbookPassword() const;
+  TSharedWorkbookProtectionOptions Get_SharedWorkbookProtectionOptions() const;
+  void Set_SharedWorkbookProtectionOptions(const TSharedWorkbookProtectionOptions& value);
+  // Without a write-access record setting changes nothing.
+  UString Get_WriteAccess() const;
+  void Set_WriteAccess(const UString& value);
+  // Whether a save keeps the creation (modification) date the document
+  // holds instead of writing the time of saving.
+  bool Get_PreserveCreationDate() const;
+  void Set_PreserveCreationDate(bool value);
+  bool Get_PreserveModifiedDate() const;
+  void Set_PreserveModifiedDate(bool value);
+
+ private:
+  // The active sheet's window in the active workbook window (the sheet's
+  // windows first brought to one per workbook window).
+  TWindow& CurrentWindow() const;
+  // A macro project read with the workbook or the macro records of the globals.
+  bool HoldsMacros() const;
+  double FLinespacing = 1.0;
+  double FCellMarginFactor = 1.0;
+  TCellIndentationRendering FCellIndentationRendering = TCellIndentationRendering::ScaleIndentationWithPrintScale;
+  double FHeadingColWidth = 0;
+  double FHeadingRowHeight = 0;
+  TRecalcVersion FRecalcVersion = TRecalcVersion::LatestKnownExcelVersion;
+
+ public:
 
   // --- Cell comments of the active sheet (excel_file_comments.cpp) ---
   // Rows and columns from 1. The comments of a row are numbered from 1 in

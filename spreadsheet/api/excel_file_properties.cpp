@@ -1,16 +1,36 @@
 // Workbook and sheet properties through the workbook object: settings the
 // object keeps itself, the active sheet's name, visibility and sizes, the
-// print and outline flags, and the workbook-wide calculation options.
+// print and outline flags, the workbook-wide options and counts, and the
+// workbook's protection and file sharing. The active sheet's identity,
+// view, protection and page setup beyond these are in
+// excel_file_sheet_properties.cpp.
 
 #include <algorithm>
 
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/core/messages.h"
+#include "spreadsheet/drawing/theme.h"
+#include "spreadsheet/formats/border_fill_lists.h"
+#include "spreadsheet/formats/font_record.h"
+#include "spreadsheet/formats/format_record.h"
+#include "spreadsheet/formats/palette_record.h"
+#include "spreadsheet/formats/style_record.h"
+#include "spreadsheet/formats/table_style_records.h"
+#include "spreadsheet/formats/theme_record.h"
+#include "spreadsheet/formats/xf_record.h"
+#include "spreadsheet/formats/xf_record_list.h"
+#include "spreadsheet/model/external_books.h"
 #include "spreadsheet/model/page_setup.h"
+#include "spreadsheet/model/protection.h"
+#include "spreadsheet/model/references.h"
 #include "spreadsheet/model/windows.h"
-#include "spreadsheet/records/page_setup_records.h"
 #include "spreadsheet/model/workbook.h"
+#include "spreadsheet/records/page_setup_records.h"
 #include "spreadsheet/records/sheet_view_records.h"
+#include "spreadsheet/records/workbook_records.h"
+#include "spreadsheet/xls/file_props.h"
+#include "spreadsheet/xlsx/xlsx_kept_parts.h"
+#include "spreadsheet/xlsx/xlsx_table.h"
 
 namespace dedodiv {
 
@@ -28,6 +48,13 @@ void DAziZada::Set_WidthCorrection(double value) {
 void DAziZada::Set_ScreenScaling(int32_t value) {
   CheckRange(value, 100, 500, TZozParam::ScreenScaling);
   FScreenScaling = value;
+}
+
+void DAziZada::Set_RecalcMode(TRecalcMode value) {
+  // The mode decides how a workbook is read (Manual drops the results), so
+  // it is chosen before the first one.
+  if (FWorkbook->Sheets().Count() > 0) TZozMessages::ThrowException(TZozErr::ErrCantChangeRecalcMode);
+  FRecalcMode = value;
 }
 
 // --- Sheets and windows ---
@@ -76,6 +103,47 @@ void DAziZada::Set_FirstSheetVisible(int32_t value) {
   FWorkbook->Globals().SetFirstSheetVisible(FActiveWindow - 1, value - 1);
 }
 
+int32_t DAziZada::Get_ActiveSheetForActiveWindow() const {
+  CheckConnected();
+  CheckRange(FActiveWindow, 1, Get_WindowCount(), TZozParam::Window);
+  return FWorkbook->Globals().GetActiveSheet(FActiveWindow - 1) + 1;
+}
+
+void DAziZada::Set_ActiveSheetForActiveWindow(int32_t value) {
+  CheckConnected();
+  CheckRange(value, 1, Get_SheetCount(), TZozParam::ActiveSheet);
+  const int32_t windows = Get_WindowCount();
+  CheckRange(FActiveWindow, 1, windows, TZozParam::Window);
+  // Every sheet needs its view in the window before selections change.
+  TSheetList& sheets = FWorkbook->Sheets();
+  for (int32_t i = 0; i < sheets.Count(); ++i)
+    sheets.Item(i).Windows->FixWindows(windows, sheets.Item(i).SheetType() == TSheetType::Chart);
+  FWorkbook->SetActiveSheet(FActiveWindow - 1, value - 1);
+}
+
+TSheetWindowOptionSet DAziZada::Get_SheetWindowOptions() const {
+  CheckConnected();
+  CheckRange(FActiveWindow, 1, Get_WindowCount(), TZozParam::Window);
+  return TSheetWindowOptionSet::FromBits(uint32_t(FWorkbook->Globals().GetWindowOptions(FActiveWindow - 1)));
+}
+
+void DAziZada::Set_SheetWindowOptions(TSheetWindowOptionSet value) {
+  CheckConnected();
+  CheckRange(FActiveWindow, 1, Get_WindowCount(), TZozParam::Window);
+  FWorkbook->Globals().SetWindowsOptions(FActiveWindow - 1, int32_t(value.ToBits()));
+}
+
+TExcelFileFormat DAziZada::Get_ExcelFileFormat() const {
+  CheckConnected();
+  const TWorkbookGlobals& g = FWorkbook->Globals();
+  const TExcelFileFormat fromRecord = g.sBOF ? g.sBOF->BiffFileFormat() : TExcelFileFormat::v2007;
+  // The version record stops telling versions apart after 2016; the theme
+  // a program writes still does.
+  if (fromRecord == TExcelFileFormat::v2023 && g.ThemeRecord && g.ThemeRecord->Theme)
+    return g.ThemeRecord->Theme->FileFormat();
+  return fromRecord;
+}
+
 // --- Workbook-wide options ---
 
 void DAziZada::Set_OptionsDates1904(bool value) { FWorkbook->Globals().Dates1904 = value; }
@@ -109,6 +177,256 @@ void DAziZada::Set_OptionsPrecisionAsDisplayed(bool value) {
   CheckConnected();
   FWorkbook->Globals().PrecisionAsDisplayed = value;
 }
+
+bool DAziZada::Get_OptionsSaveExternalLinkValues() const {
+  CheckConnected();
+  return FWorkbook->Globals().Get_SaveExternalLinkValues();
+}
+
+void DAziZada::Set_OptionsSaveExternalLinkValues(bool value) {
+  CheckConnected();
+  FWorkbook->Globals().Set_SaveExternalLinkValues(value);
+}
+
+int32_t DAziZada::Get_OptionsMultithreadRecalc() const {
+  CheckConnected();
+  return FWorkbook->Globals().Get_MultithreadRecalc();
+}
+
+void DAziZada::Set_OptionsMultithreadRecalc(int32_t value) {
+  CheckConnected();
+  // The record holds the count in 16 bits.
+  if (value >= 0) CheckRange(value, 0, 0xFFFF, TZozParam::NumberOfThreads);
+  FWorkbook->Globals().Set_MultithreadRecalc(value);
+}
+
+bool DAziZada::Get_OptionsForceFullRecalc() const {
+  CheckConnected();
+  return FWorkbook->Globals().Get_ForceFullRecalc();
+}
+
+void DAziZada::Set_OptionsForceFullRecalc(bool value) {
+  CheckConnected();
+  FWorkbook->Globals().Set_ForceFullRecalc(value);
+}
+
+bool DAziZada::Get_OptionsAutoCompressPictures() const {
+  CheckConnected();
+  return FWorkbook->Globals().Get_AutoCompressPictures();
+}
+
+void DAziZada::Set_OptionsAutoCompressPictures(bool value) {
+  CheckConnected();
+  FWorkbook->Globals().Set_AutoCompressPictures(value);
+}
+
+bool DAziZada::Get_OptionsCheckCompatibility() const {
+  CheckConnected();
+  return FWorkbook->Globals().Get_CheckCompatibility();
+}
+
+void DAziZada::Set_OptionsCheckCompatibility(bool value) {
+  CheckConnected();
+  FWorkbook->Globals().Set_CheckCompatibility(value);
+}
+
+bool DAziZada::Get_OptionsBackup() const {
+  CheckConnected();
+  return FWorkbook->Globals().Backup;
+}
+
+void DAziZada::Set_OptionsBackup(bool value) {
+  CheckConnected();
+  FWorkbook->Globals().Backup = value;
+}
+
+bool DAziZada::Get_OptionsForceUseCheckCompatibility() const {
+  CheckConnected();
+  return FWorkbook->Globals().ForceUseCheckCompatibility;
+}
+
+void DAziZada::Set_OptionsForceUseCheckCompatibility(bool value) {
+  CheckConnected();
+  FWorkbook->Globals().ForceUseCheckCompatibility = value;
+}
+
+bool DAziZada::Get_OptionsFullRecalcOnLoad() const {
+  CheckConnected();
+  return FWorkbook->Globals().FullRecalcOnLoad;
+}
+
+TFullRecalcOnLoadMode DAziZada::Get_OptionsFullRecalcOnLoadMode() const {
+  CheckConnected();
+  return FWorkbook->Globals().FullRecalcOnLoadMode;
+}
+
+void DAziZada::Set_OptionsFullRecalcOnLoadMode(TFullRecalcOnLoadMode value) {
+  CheckConnected();
+  FWorkbook->Globals().FullRecalcOnLoadMode = value;
+}
+
+TSheetCalcMode DAziZada::Get_OptionsRecalcMode() const {
+  CheckConnected();
+  return FWorkbook->Globals().CalcOptions.CalcMode;
+}
+
+void DAziZada::Set_OptionsRecalcMode(TSheetCalcMode value) {
+  CheckConnected();
+  FWorkbook->Globals().CalcOptions.CalcMode = value;
+}
+
+// --- Counts and defaults of the workbook ---
+
+int32_t DAziZada::Get_LinkCount() const {
+  CheckConnected();
+  const TReferences* refs = FWorkbook->Globals().References.get();
+  if (!refs) return 0;
+  // The entry of the workbook itself and the one for add-in functions are
+  // no other workbooks.
+  int32_t count = 0;
+  const TSupBookRecordList& books = refs->Supbooks();
+  for (int32_t i = 0; i < books.Count(); ++i)
+    if (!books[i]->IsLocal() && !books[i]->IsAddin()) ++count;
+  return count;
+}
+
+TZozFont DAziZada::GetDefaultFontNormalStyle() const {
+  CheckConnected();
+  const TWorkbookGlobals& g = FWorkbook->Globals();
+  if (g.StyleXF->Count() == 0) return GetDefaultFont();
+  return g.StyleXF->Item(0)->ZozFormat(*g.Styles, *g.Fonts, *g.Formats, *g.Borders, *g.Patterns).Font;
+}
+
+std::vector<bool> DAziZada::GetUsedPaletteColors() const {
+  const TWorkbookGlobals& g = FWorkbook->Globals();
+  return g.CellXF->GetUsedColors(TPaletteRecord::Count + 1, *g.Fonts, *g.Borders, *g.Patterns);
+}
+
+int32_t DAziZada::Get_CustomTableStyleCount() const {
+  CheckConnected();
+  return FWorkbook->Globals().XlsxTableStyles->Count();
+}
+
+int32_t DAziZada::Get_TableCountInWorkbook() const {
+  int32_t count = 0;
+  const TSheetList& sheets = FWorkbook->Sheets();
+  for (int32_t i = 0; i < sheets.Count(); ++i)
+    if (sheets.Item(i).XlsxTables) count += sheets.Item(i).XlsxTables->Count();
+  return count;
+}
+
+int32_t DAziZada::Get_CustomXmlPartCount() const {
+  CheckConnected();
+  return FKeptParts->CustomXMLData.Get_Count();
+}
+
+bool DAziZada::HoldsMacros() const {
+  return FKeptParts->HasMacros() || FWorkbook->Globals().Get_HasMacro();
+}
+
+// --- Protection and file sharing of the workbook ---
+
+bool DAziZada::Get_HasModifyPassword() const {
+  CheckConnected();
+  const TFileEncryption& f = *FWorkbook->Globals().FileEncryption;
+  return f.FileSharing() != nullptr && f.WriteProt() != nullptr;
+}
+
+bool DAziZada::Get_RecommendReadOnly() const {
+  CheckConnected();
+  const TFileSharingRecord* sharing = FWorkbook->Globals().FileEncryption->FileSharing();
+  return sharing != nullptr && sharing->Get_RecommendReadOnly();
+}
+
+void DAziZada::Set_RecommendReadOnly(bool value) {
+  CheckConnected();
+  TFileEncryption& f = *FWorkbook->Globals().FileEncryption;
+  if (f.FileSharing() != nullptr)
+    f.FileSharing()->Set_RecommendReadOnly(value);
+  else
+    f.SetFileSharing(std::make_unique<TFileSharingRecord>(value, UString(), UString(), false));
+}
+
+namespace {
+
+bool IsOn(const TBaseProtectRecord* record) { return record != nullptr && record->Get_Protected(); }
+
+}  // namespace
+
+bool DAziZada::Get_HasWorkbookPassword() const {
+  CheckConnected();
+  const TWorkbookProtection& p = *FWorkbook->Globals().WorkbookProtection;
+  // A password read from xlsx may be held as a modern hash only.
+  return p.Password != nullptr && p.Password->Get_HasAnyValue() && (IsOn(p.Protect.get()) || IsOn(p.WindowProtect.get()));
+}
+
+TWorkbookProtectionOptions DAziZada::Get_WorkbookProtectionOptions() const {
+  CheckConnected();
+  const TWorkbookProtection& p = *FWorkbook->Globals().WorkbookProtection;
+  TWorkbookProtectionOptions options;
+  options.Window = IsOn(p.WindowProtect.get());
+  options.Structure = IsOn(p.Protect.get());
+  return options;
+}
+
+void DAziZada::Set_WorkbookProtectionOptions(const TWorkbookProtectionOptions& value) {
+  CheckConnected();
+  TWorkbookProtection& p = *FWorkbook->Globals().WorkbookProtection;
+  if (!p.WindowProtect) p.WindowProtect = std::make_unique<TWindowProtectRecord>();
+  if (!p.Protect) p.Protect = std::make_unique<TProtectRecord>();
+  p.WindowProtect->Set_Protected(value.Window);
+  p.Protect->Set_Protected(value.Structure);
+}
+
+bool DAziZada::Get_HasSharedWorkbookPassword() const {
+  CheckConnected();
+  const TWorkbookProtection& p = *FWorkbook->Globals().WorkbookProtection;
+  return p.Prot4RevPass != nullptr && p.Prot4RevPass->Get_Hash() != 0 && IsOn(p.Prot4Rev.get());
+}
+
+TSharedWorkbookProtectionOptions DAziZada::Get_SharedWorkbookProtectionOptions() const {
+  CheckConnected();
+  TSharedWorkbookProtectionOptions options;
+  options.SharingWithTrackChanges = IsOn(FWorkbook->Globals().WorkbookProtection->Prot4Rev.get());
+  return options;
+}
+
+void DAziZada::Set_SharedWorkbookProtectionOptions(const TSharedWorkbookProtectionOptions& value) {
+  CheckConnected();
+  TWorkbookProtection& p = *FWorkbook->Globals().WorkbookProtection;
+  if (!p.Prot4Rev) p.Prot4Rev = std::make_unique<TProt4RevRecord>();
+  p.Prot4Rev->Set_Protected(value.SharingWithTrackChanges);
+}
+
+UString DAziZada::Get_WriteAccess() const {
+  CheckConnected();
+  const TWriteAccessRecord* record = FWorkbook->Globals().FileEncryption->WriteAccess.get();
+  return record != nullptr ? record->Get_UserName() : UString();
+}
+
+void DAziZada::Set_WriteAccess(const UString& value) {
+  CheckConnected();
+  TWriteAccessRecord* record = FWorkbook->Globals().FileEncryption->WriteAccess.get();
+  if (record != nullptr) record->Set_UserName(value);
+}
+
+namespace {
+
+// The document's core properties, made from the workbook's own when it has none.
+TCoreFileProps& EnsureCoreProps(TFileProps& props, const TCoreExcelFile* workbook) {
+  if (!props.Core) props.Core = TCoreFileProps::FromOle2(workbook);
+  return *props.Core;
+}
+
+}  // namespace
+
+bool DAziZada::Get_PreserveCreationDate() const { return FFileProps->Core && FFileProps->Core->HasCreationDate; }
+
+void DAziZada::Set_PreserveCreationDate(bool value) { EnsureCoreProps(*FFileProps, this).HasCreationDate = value; }
+
+bool DAziZada::Get_PreserveModifiedDate() const { return FFileProps->Core && FFileProps->Core->HasModifiedDate; }
+
+void DAziZada::Set_PreserveModifiedDate(bool value) { EnsureCoreProps(*FFileProps, this).HasModifiedDate = value; }
 
 // --- The active sheet's defaults and counts ---
 

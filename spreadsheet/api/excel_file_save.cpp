@@ -221,6 +221,9 @@ void DAziZada::SaveAsXlsx(TStream& stream, bool macroEnabled, bool isTemplate) {
   settings.NeedsRecalc = FNeedsRecalc;
   settings.FullRecalcOnLoad = FWorkbook->Globals().FullRecalcOnLoad || FNeedsRecalc;
   settings.CodeName07 = FWorkbook->Globals().CodeName07;
+  settings.FullRecalcOnLoadMode = FWorkbook->Globals().FullRecalcOnLoadMode;
+  settings.ForceUseCheckCompatibility = FWorkbook->Globals().ForceUseCheckCompatibility;
+  FWorkbook->Globals().RecalcVersion = FRecalcVersion;
   recordWriter.Save(macroEnabled, isTemplate);
   writer.Finish();
 }

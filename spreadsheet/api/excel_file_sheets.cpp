@@ -224,6 +224,8 @@ void DAziZada::ClearSheet() {
   TSheetInfo info(FActiveSheet - 1, FActiveSheet - 1, FActiveSheet - 1, &FWorkbook->Globals(), &FWorkbook->Globals(),
                   &sheet, nullptr, false);
   std::unique_ptr<TSheet> cleared = sheet.CopyMiscData(info);
+  // The cleared sheet is still the same sheet.
+  cleared->SetCodeName(sheet.Get_CodeName(), false);
   FWorkbook->Sheets().Delete(FActiveSheet - 1);
   FWorkbook->Sheets().Insert(FActiveSheet - 1, std::move(cleared));
 }

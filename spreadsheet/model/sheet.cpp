@@ -89,6 +89,21 @@ TSheetExtRecord& TSheet::EnsureSheetExt() {
   return *SheetExt;
 }
 
+UString TSheet::Get_CodeName() const {
+  return !CodeName.empty() || !CodeNameRecord ? CodeName : CodeNameRecord->Get_SheetName();
+}
+
+void TSheet::SetCodeName(const UString& name, bool validate) {
+  if (name.empty()) {
+    CodeName.clear();
+    CodeNameRecord.reset();
+    return;
+  }
+  if (validate) TCodeNameRecord::Validate(name, true);
+  CodeNameRecord = std::make_unique<TCodeNameRecord>(name);
+  CodeName = name;
+}
+
 void TSheet::DoRealCopyTo(TSheet& dest, TSheetInfo& sheetInfo, bool full) const {
   dest.sBOF = CloneRecordAs(sBOF.get(), &sheetInfo);
   dest.sEOF = CloneRecordAs(sEOF.get(), &sheetInfo);
@@ -97,7 +112,8 @@ void TSheet::DoRealCopyTo(TSheet& dest, TSheetInfo& sheetInfo, bool full) const 
   dest.PageSetup = PageSetup->Clone(&sheetInfo);
   dest.SheetProtection = TSheetProtection::Clone(SheetProtection.get(), &sheetInfo);
   dest.SheetExt = CloneRecordAs(SheetExt.get(), &sheetInfo);
-  dest.CodeName = CodeName;
+  // The code name names this sheet alone (a macro project finds sheets by
+  // it): a copy gets none of it, whichever form it was read in.
   if (full) {
     dest.Columns->AllowStandardWidth = Columns->AllowStandardWidth;
     dest.Columns->CopyFrom(*Columns);

@@ -70,6 +70,12 @@ class TSheet : public TBaseSection {
   UString CodeName;
   // The SHEETEXT record, made with the automatic tab colour when missing.
   TSheetExtRecord& EnsureSheetExt();
+  // The code name: the text read from xlsx or set here, else the CODENAME
+  // record read from a binary file.
+  UString Get_CodeName() const;
+  // Checked first when validate (letters, digits and "_", starting with a
+  // letter, under 32 characters); an empty name removes it.
+  void SetCodeName(const UString& name, bool validate);
 
   // --- Parts read from xlsx that the sheet keeps as read (none until read) ---
   std::unique_ptr<TXlsxTableList> XlsxTables;

@@ -282,6 +282,16 @@ void TWorkbookGlobals::DeleteSheets(int32_t first, int32_t count) {
 
 namespace dedodiv {
 
+bool TWorkbookGlobals::Get_AutoCompressPictures() const { return CompressPictures && CompressPictures->Get_Compression(); }
+
+bool TWorkbookGlobals::Get_CheckCompatibility() const { return !Compat12 || Compat12->Get_CompatCheck(); }
+
+bool TWorkbookGlobals::Get_SaveExternalLinkValues() const { return !BookBool || BookBool->Get_SaveExternalLinkValues(); }
+
+int32_t TWorkbookGlobals::Get_MultithreadRecalc() const { return MTRSettings ? MTRSettings->Get_NumberOfThreads() : -1; }
+
+bool TWorkbookGlobals::Get_ForceFullRecalc() const { return ForceFullCalculation && ForceFullCalculation->Get_FullRecalc(); }
+
 void TWorkbookGlobals::Set_MultithreadRecalc(int32_t count) {
   if (count < 0) {
     MTRSettings.reset();

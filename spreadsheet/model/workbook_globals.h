@@ -221,6 +221,10 @@ class TWorkbookGlobals : public TBaseSection {
   // The code name of the workbook part's fileVersion, as read.
   UString CodeName07;
   bool FullRecalcOnLoad = false;
+  // What an xlsx save asks the reading program to do about recalculating.
+  TFullRecalcOnLoadMode FullRecalcOnLoadMode = TFullRecalcOnLoadMode::Automatic;
+  // Compatibility checking is written into an xlsx file only when forced.
+  bool ForceUseCheckCompatibility = false;
   // Kept children of the styles part: the recently used colours, and the
   // rest of the style sheet that no reader interprets.
   std::unique_ptr<TFutureStorage> MruColors;
@@ -245,6 +249,13 @@ class TWorkbookGlobals : public TBaseSection {
   void AddFutureStorage(const TFutureStorageRecord* record) { TFutureStorage::Add(FutureStorage, record); }
   void SetBOF(std::unique_ptr<TBOFRecord> bof) { sBOF = std::move(bof); }
 
+  // The settings the records below hold, with the value each has while its
+  // record is missing.
+  bool Get_AutoCompressPictures() const;    // false
+  bool Get_CheckCompatibility() const;      // true
+  bool Get_SaveExternalLinkValues() const;  // true
+  int32_t Get_MultithreadRecalc() const;    // -1
+  bool Get_ForceFullRecalc() const;         // false
   // Negative removes the multithreaded-recalculation record; any other count
   // is stored in it (made when missing).
   void Set_MultithreadRecalc(int32_t count);

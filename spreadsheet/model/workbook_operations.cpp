@@ -33,15 +33,6 @@ void TWorkbook::SetActiveSheet(int32_t window, int32_t sheet) {
   FSheets->Item(sheet).Windows->SetSelected(window, true);
 }
 
-namespace {
-
-// A sheet's code name: read from a binary file as its record, from xlsx as text.
-UString CodeNameOf(const TSheet& sheet) {
-  return sheet.CodeNameRecord ? sheet.CodeNameRecord->Get_SheetName() : sheet.CodeName;
-}
-
-}  // namespace
-
 void TWorkbook::FixCodeNames() {
   if (!FGlobals->Get_HasMacro()) return;
   std::unordered_set<UString> used;  // upper-cased
@@ -49,12 +40,12 @@ void TWorkbook::FixCodeNames() {
   const UString own = ownRecord ? ownRecord->Get_SheetName() : FGlobals->CodeName07;
   if (!own.empty()) used.insert(String_ToUpperInvariant(own));
   for (int32_t i = 0; i < FSheets->Count(); ++i) {
-    const UString name = CodeNameOf(FSheets->Item(i));
+    const UString name = FSheets->Item(i).Get_CodeName();
     if (!name.empty()) used.insert(String_ToUpperInvariant(name));
   }
   for (int32_t i = 0; i < FSheets->Count(); ++i) {
     TSheet& sheet = FSheets->Item(i);
-    if (!CodeNameOf(sheet).empty()) continue;
+    if (!sheet.Get_CodeName().empty()) continue;
     UString candidate = FGlobals->GetSheetName(i);
     UString root;
     for (int32_t attempt = 0;
@@ -63,9 +54,7 @@ void TWorkbook::FixCodeNames() {
       if (root.empty()) root = TCodeNameRecord::GetRoot(candidate);
       candidate = attempt == 0 ? root : root + IntToString(attempt);
     }
-    TCodeNameRecord::Validate(candidate, true);
-    sheet.CodeNameRecord = std::make_unique<TCodeNameRecord>(candidate);
-    sheet.CodeName = candidate;
+    sheet.SetCodeName(candidate, true);
     used.insert(String_ToUpperInvariant(candidate));
   }
 }

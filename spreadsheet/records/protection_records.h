@@ -77,6 +77,8 @@ class TProt4RevPassRecord : public TRecordWithCopy<TProt4RevPassRecord> {
   using TRecordWithCopy::TRecordWithCopy;
   TProt4RevPassRecord();
   void SetPassword(const UString& password);
+  // The 16-bit password hash; 0 when the record holds none.
+  uint16_t Get_Hash() const { return Data.size() < 2 ? 0 : uint16_t(GetWord(0)); }
 };
 
 // FEATHDR of any kind but sheet protection, kept as read.

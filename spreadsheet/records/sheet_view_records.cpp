@@ -39,6 +39,12 @@ TExcelColor TWindow2Record::GetGridLinesColor(const TCoreExcelFile*) const {
 }
 
 void TWindow2Record::SetGridLinesColor(const TExcelColor& color) {
+  // An automatic colour is the window's default grid colour.
+  if (color.IsAutomatic()) {
+    FGridLinesColor = TExcelColor::FromBiff8ColorIndex(AutomaticGridColorIndex);
+    FFlags = Get_Flags() | 0x0020;
+    return;
+  }
   FGridLinesColor = color;
   FFlags = Get_Flags() & ~0x0020;
 }

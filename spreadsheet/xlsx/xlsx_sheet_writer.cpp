@@ -256,12 +256,7 @@ void TXlsxRecordWriter::WriteActualSheetPr(const TSheet& sheet) {
     DataStream.WriteAtt(u"enableFormatConditionsCalculation", ext->CondFmtCalc, true);
   }
   if (sheet.SheetType() != TSheetType::Dialog) {
-    // A sheet read from xlsx has its code name as text, one read from a
-    // binary file in its CODENAME record.
-    const UString codeName = !sheet.CodeName.empty() || sheet.CodeNameRecord == nullptr
-                                 ? sheet.CodeName
-                                 : sheet.CodeNameRecord->Get_SheetName();
-    DataStream.WriteAtt(u"codeName", codeName, true);
+    DataStream.WriteAtt(u"codeName", sheet.Get_CodeName(), true);
   }
   DataStream.WriteAtt(u"filterMode", sheet.SortAndFilter->FilterMode, false);
   if (ext != nullptr && !ext->SheetColor.IsAutomatic()) {

@@ -120,12 +120,10 @@ void TXlsxRecordWriter::WriteFileSharing() {
 void TXlsxRecordWriter::WriteWorkbookPr() {
   const TWorkbookGlobals& g = Get_Globals();
   DataStream.WriteStartElement(u"workbookPr", false);
-  const bool compress = g.CompressPictures != nullptr && g.CompressPictures->Get_Compression();
-  DataStream.WriteAtt(u"autoCompressPictures", compress, true);
+  DataStream.WriteAtt(u"autoCompressPictures", g.Get_AutoCompressPictures(), true);
   DataStream.WriteAtt(u"backupFile", g.Backup, false);
-  const bool checkCompatibility = g.Compat12 == nullptr || g.Compat12->Get_CompatCheck();
-  DataStream.WriteAtt(u"checkCompatibility", checkCompatibility && WorkbookSettings.ForceUseCheckCompatibility,
-                      false);
+  DataStream.WriteAtt(u"checkCompatibility",
+                      g.Get_CheckCompatibility() && WorkbookSettings.ForceUseCheckCompatibility, false);
   DataStream.WriteAtt(u"date1904", g.Dates1904, false);
   if (g.ThemeRecord != nullptr && g.ThemeRecord->Theme != nullptr)
     DataStream.WriteAtt(u"defaultThemeVersion", g.ThemeRecord->Theme->Get_ThemeVersion(), 0);
@@ -138,8 +136,7 @@ void TXlsxRecordWriter::WriteWorkbookPr() {
   }
   DataStream.WriteAtt(u"refreshAllConnections", g.RefreshAll, false);
   const TBookBoolRecord* bookBool = g.BookBool.get();
-  DataStream.WriteAtt(u"saveExternalLinkValues", bookBool == nullptr || bookBool->Get_SaveExternalLinkValues(),
-                      true);
+  DataStream.WriteAtt(u"saveExternalLinkValues", g.Get_SaveExternalLinkValues(), true);
   const bool hideBorders = bookBool != nullptr && bookBool->GetFlag(TBookBoolOption::HideBorderUnselLists);
   DataStream.WriteAtt(u"showBorderUnselectedTables", !hideBorders, true);
   if (ext != nullptr) DataStream.WriteAtt(u"showInkAnnotation", ext->Get_ShowInkAnnotation(), true);
@@ -322,11 +319,10 @@ void TXlsxRecordWriter::WriteCalcPr() {
   if (std::abs(calc.Delta - 0.001) > 1e-19) DataStream.WriteAtt(u"iterateDelta", calc.Delta);
   DataStream.WriteAtt(u"fullPrecision", !g.PrecisionAsDisplayed, true);
   DataStream.WriteAtt(u"calcOnSave", calc.SaveRecalc, true);
-  const int32_t threads = g.MTRSettings != nullptr ? g.MTRSettings->Get_NumberOfThreads() : -1;
+  const int32_t threads = g.Get_MultithreadRecalc();
   DataStream.WriteAtt(u"concurrentCalc", threads != 0, true);
   if (threads > 0) DataStream.WriteAtt(u"concurrentManualCount", threads);
-  DataStream.WriteAtt(u"forceFullCalc", g.ForceFullCalculation != nullptr && g.ForceFullCalculation->Get_FullRecalc(),
-                      false);
+  DataStream.WriteAtt(u"forceFullCalc", g.Get_ForceFullRecalc(), false);
   DataStream.WriteEndElement();
 }
 

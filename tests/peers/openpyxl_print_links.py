@@ -6,15 +6,8 @@ import io
 import sys
 import openpyxl
 
-
-def v(x):
-    if x is None:
-        return "-"
-    if isinstance(x, bool):
-        return "1" if x else "0"
-    if isinstance(x, float) and x == int(x):
-        return str(int(x))
-    return str(x)
+sys.dont_write_bytecode = True  # no cache files beside the scripts
+from peer_values import v  # noqa: E402
 
 
 with open(sys.argv[1], "rb") as f:

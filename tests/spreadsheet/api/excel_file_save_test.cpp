@@ -152,8 +152,8 @@ TEST(ExcelFileSave, AManualWorkbookAsksForRecalculationOnLoad) {
   if (!::testing_support::PythonHasModule(kPython, "openpyxl")) GTEST_SKIP() << "python3-openpyxl missing";
   TTempFolder folder;
   DAziZada xls;
-  xls.NewFile(1);
   xls.Set_RecalcMode(TRecalcMode::Manual);
+  xls.NewFile(1);
   xls.SetCellValue(1, 1, 2.0, -1);
   xls.SetCellValue(1, 2, TCellValue(TFormula::Create(u"=A1*2")), -1);
   xls.Save(folder.File("manual.xlsx"));

@@ -217,13 +217,18 @@ TEST(ExcelFile, AnOverlongTextIsRefusedNamingTheCell) {
 }
 
 TEST(ExcelFile, RecalculationFollowsTheModes) {
-  DAziZada xls;
-  NewTimesTen(xls);
-  xls.SetCellValue(1, 3, TCellValue(TFormula::Create(u"=B1+A1")), -1);
-  xls.Recalc();
-  EXPECT_EQ(FormulaNumber(xls.GetCellValue(1, 3)), 22);
+  // The mode is chosen before a workbook exists; C1 = B1 + A1, B1 = A1 * 10.
+  auto newBook = [](DAziZada& xls, TRecalcMode mode) {
+    xls.Set_RecalcMode(mode);
+    NewTimesTen(xls);
+    xls.SetCellValue(1, 3, TCellValue(TFormula::Create(u"=B1+A1")), -1);
+    xls.Recalc(true);
+    EXPECT_EQ(FormulaNumber(xls.GetCellValue(1, 3)), 22);
+  };
 
   // Smart: a change leaves a recalculation pending, which Recalc(false) runs.
+  DAziZada xls;
+  newBook(xls, TRecalcMode::Smart);
   xls.SetCellValue(1, 1, 3.0, -1);
   EXPECT_TRUE(xls.Get_NeedsRecalc());
   EXPECT_EQ(FormulaNumber(xls.GetCellValue(1, 3)), 22);
@@ -233,21 +238,23 @@ TEST(ExcelFile, RecalculationFollowsTheModes) {
 
   // Manual: nothing is calculated unless forced, and the workbook keeps
   // owing the recalculation.
-  xls.Set_RecalcMode(TRecalcMode::Manual);
-  xls.SetCellValue(1, 1, 4.0, -1);
-  xls.Recalc(false);
-  EXPECT_EQ(FormulaNumber(xls.GetCellValue(1, 3)), 33);
-  EXPECT_TRUE(xls.Get_NeedsRecalc());
-  xls.Recalc(true);
-  EXPECT_EQ(FormulaNumber(xls.GetCellValue(1, 3)), 44);
-  EXPECT_FALSE(xls.Get_NeedsRecalc());
+  DAziZada manual;
+  newBook(manual, TRecalcMode::Manual);
+  manual.SetCellValue(1, 1, 4.0, -1);
+  manual.Recalc(false);
+  EXPECT_EQ(FormulaNumber(manual.GetCellValue(1, 3)), 22);
+  EXPECT_TRUE(manual.Get_NeedsRecalc());
+  manual.Recalc(true);
+  EXPECT_EQ(FormulaNumber(manual.GetCellValue(1, 3)), 44);
+  EXPECT_FALSE(manual.Get_NeedsRecalc());
 
   // OnEveryChange: the change itself is calculated before the call returns.
-  xls.Set_RecalcMode(TRecalcMode::OnEveryChange);
-  xls.SetCellValue(1, 1, 5.0, -1);
-  EXPECT_EQ(FormulaNumber(xls.GetCellValue(1, 3)), 55);
-  EXPECT_EQ(xls.RecalcCell(1, 1, 2, false).AsNumber(), 50);
-  EXPECT_TRUE(xls.RecalcCell(1, 1, 1, true).IsEmpty());
+  DAziZada everyChange;
+  newBook(everyChange, TRecalcMode::OnEveryChange);
+  everyChange.SetCellValue(1, 1, 5.0, -1);
+  EXPECT_EQ(FormulaNumber(everyChange.GetCellValue(1, 3)), 55);
+  EXPECT_EQ(everyChange.RecalcCell(1, 1, 2, false).AsNumber(), 50);
+  EXPECT_TRUE(everyChange.RecalcCell(1, 1, 1, true).IsEmpty());
 }
 
 TEST(ExcelFile, FormulasCallingFunctionsTheEngineLacksKeepTheirResultsAndTheWorkbookOwesTheRecalculation) {

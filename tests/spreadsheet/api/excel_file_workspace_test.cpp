@@ -150,6 +150,7 @@ TEST(Workspace, MembersAreUnique) {
 // member is left alone by a pass nobody forced, and keeps owing it.
 TEST(Workspace, VerificationCoversEveryMemberAndManualMembersWait) {
   DAziZada reader, prices;
+  reader.Set_RecalcMode(TRecalcMode::Manual);
   MakeReader(reader);
   MakePrices(prices, 1);
   prices.SetCellValue(2, 1, Formula(u"=SUM(A1:B1)"), -1);
@@ -169,7 +170,6 @@ TEST(Workspace, VerificationCoversEveryMemberAndManualMembersWait) {
   EXPECT_FALSE(reader.Get_DoingRecalcVerify());
   EXPECT_FALSE(prices.Get_DoingRecalcVerify());
 
-  reader.Set_RecalcMode(TRecalcMode::Manual);
   reader.Set_NeedsRecalc(true);
   prices.SetCellValue(1, 2, TCellValue::Create(9.0), -1);
   workspace.Recalc(false);

@@ -65,10 +65,16 @@ DAziZada::DAziZada() {
 }
 
 DAziZada::~DAziZada() {
+  DisconnectLightClones();
+  LeaveLightCloneSource();
   if (FWorkspace) FWorkspace->Remove(this);
 }
 
 void DAziZada::ResetModel() {
+  // The clones showed the workbook that goes now; a clone itself takes a
+  // workbook of its own.
+  DisconnectLightClones();
+  LeaveLightCloneSource();
   // The formulas of the old model point into the old function cache.
   FWorkbook.reset();
   FTableDefinitions.clear();
@@ -132,6 +138,8 @@ void DAziZada::Set_ActiveSheet(int32_t value) {
   CheckConnected();
   CheckRange(value, 1, FWorkbook->Sheets().Count(), TZozParam::ActiveSheet);
   FActiveSheet = value;
+  // The workbook's own active sheet belongs to the object it was made from.
+  if (FLightCloneSource) return;
   TWorkbookGlobals& g = FWorkbook->Globals();
   const size_t w = size_t(FActiveWindow - 1);
   if (w < g.Window1.size() && g.Window1[w]) g.Window1[w]->Set_ActiveSheet(value - 1);

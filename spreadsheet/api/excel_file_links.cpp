@@ -1,0 +1,39 @@
+// The links of a workbook: the other workbooks its formulas and names refer
+// to. They are the entries of the reference table that stand for other
+// books (the add-in book included); the entry of the workbook itself, where
+// it has one, is skipped, so link i is entry i - 1, or entry i once the own
+// entry is reached.
+
+#include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/model/references.h"
+#include "spreadsheet/model/workbook.h"
+
+namespace dedodiv {
+
+namespace {
+
+// The entry of the 1-based link, after checking it against the links there are.
+TSupBookRecord& LinkEntry(const TWorkbook& workbook, int32_t linkCount, int32_t index) {
+  TExcelFile::CheckRange(index, 1, linkCount, TZozParam::Index);
+  TReferences& refs = *workbook.Globals().References;
+  int32_t i = index - 1;
+  const int32_t own = refs.LocalSupBook();
+  if (own >= 0 && i >= own) ++i;
+  return *refs.Supbooks()[i];
+}
+
+}  // namespace
+
+int32_t DAziZada::Get_LinkCount() const {
+  const TReferences* refs = FWorkbook->Globals().References.get();
+  if (!refs) return 0;
+  return refs->Supbooks().Count() - (refs->LocalSupBook() >= 0 ? 1 : 0);
+}
+
+UString DAziZada::GetLink(int32_t index) const { return LinkEntry(*FWorkbook, Get_LinkCount(), index).BookName(); }
+
+void DAziZada::SetLink(int32_t index, const UString& value) {
+  LinkEntry(*FWorkbook, Get_LinkCount(), index).SetBookName(value);
+}
+
+}  // namespace dedodiv

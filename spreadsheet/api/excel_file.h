@@ -857,6 +857,8 @@ class DAziZada : public TExcelFile {
   // Points the link at another file; formulas keep referring to it through
   // the same entry. An empty or over-long name is refused.
   void SetLink(int32_t index, const UString& value);
+  // Formulas read from a package name link `link` as "[link]".
+  int32_t GetXlsxLinkSheet(int32_t link, const std::u16string& firstSheet, const std::u16string& lastSheet) override;
 
   // The top-left result cells (1-based) of the what-if tables of the active
   // sheet, in the order the sheet holds them.

@@ -12,14 +12,19 @@ namespace dedodiv {
 
 namespace {
 
+// The position in the reference table of the 1-based link.
+int32_t LinkPosition(const TReferences& refs, int32_t index) {
+  int32_t i = index - 1;
+  const int32_t own = refs.LocalSupBook();
+  if (own >= 0 && i >= own) ++i;
+  return i;
+}
+
 // The entry of the 1-based link, after checking it against the links there are.
 TSupBookRecord& LinkEntry(const TWorkbook& workbook, int32_t linkCount, int32_t index) {
   TExcelFile::CheckRange(index, 1, linkCount, TZozParam::Index);
   TReferences& refs = *workbook.Globals().References;
-  int32_t i = index - 1;
-  const int32_t own = refs.LocalSupBook();
-  if (own >= 0 && i >= own) ++i;
-  return *refs.Supbooks()[i];
+  return *refs.Supbooks()[LinkPosition(refs, index)];
 }
 
 }  // namespace
@@ -34,6 +39,14 @@ UString DAziZada::GetLink(int32_t index) const { return LinkEntry(*FWorkbook, Ge
 
 void DAziZada::SetLink(int32_t index, const UString& value) {
   LinkEntry(*FWorkbook, Get_LinkCount(), index).SetBookName(value);
+}
+
+int32_t DAziZada::GetXlsxLinkSheet(int32_t link, const std::u16string& firstSheet, const std::u16string& lastSheet) {
+  if (link < 1 || link > Get_LinkCount()) return -1;
+  TReferences& refs = *FWorkbook->Globals().References;
+  const int32_t position = LinkPosition(refs, link);
+  if (refs.Supbooks()[position]->IsAddin()) return -1;
+  return refs.AddSheetFromXlsxFile(position, firstSheet, lastSheet, false);
 }
 
 }  // namespace dedodiv

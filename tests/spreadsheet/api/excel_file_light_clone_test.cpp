@@ -18,12 +18,6 @@ namespace {
 
 using namespace api_test;
 
-double Result(DAziZada& xls, int32_t sheet, int32_t row, int32_t col) {
-  int32_t xf = -1;
-  const TCellValue v = xls.GetCellValue(sheet, row, col, xf);
-  return v.IsFormula() && v.AsFormula().FormulaResult().IsNumber() ? v.AsFormula().FormulaResult().AsNumber() : -1;
-}
-
 // Two sheets; A1 of the first is 2 and B1 = A1*10.
 void NewTwoSheets(DAziZada& xls) {
   xls.NewFile(2);
@@ -41,7 +35,7 @@ TEST(ExcelFileLightClone, AClonesChangesAreChangesOfTheWorkbook) {
   EXPECT_FALSE(xls.Get_IsLightClone());
   EXPECT_TRUE(clone->Get_AllowOverwritingFiles());
   EXPECT_EQ(clone->Get_ActiveSheet(), 1);
-  EXPECT_EQ(Result(*clone, 1, 1, 2), 20);
+  EXPECT_EQ(FormulaNumber(*clone, 1, 1, 2), 20);
 
   // Its active sheet is its own: the workbook's stays where it was.
   clone->Set_ActiveSheet(2);
@@ -56,11 +50,11 @@ TEST(ExcelFileLightClone, AClonesChangesAreChangesOfTheWorkbook) {
   clone->SetCellValue(1, 1, 1, 5, -1);
   EXPECT_TRUE(xls.Get_NeedsRecalc());
   xls.Recalc(false);
-  EXPECT_EQ(Result(*clone, 1, 1, 2), 50);
+  EXPECT_EQ(FormulaNumber(*clone, 1, 1, 2), 50);
   clone->SetCellValue(1, 1, 1, 7, -1);
   clone->Recalc(false);
   EXPECT_FALSE(xls.Get_NeedsRecalc());
-  EXPECT_EQ(Result(xls, 1, 1, 2), 70);
+  EXPECT_EQ(FormulaNumber(xls, 1, 1, 2), 70);
   EXPECT_EQ(&clone->Workbook(), &xls.Workbook());
 }
 
@@ -70,7 +64,7 @@ TEST(ExcelFileLightClone, NoCloneOutlivesTheModelItShows) {
     DAziZada xls;
     NewTwoSheets(xls);
     xls.LightClone()->Set_ActiveSheet(2);
-    EXPECT_EQ(Result(xls, 1, 1, 2), 20);
+    EXPECT_EQ(FormulaNumber(xls, 1, 1, 2), 20);
   }
   // The source goes first: the clone (and a clone of it) are left not
   // connected, and can start a workbook of their own.
@@ -107,12 +101,12 @@ TEST(ExcelFileLightClone, NoCloneOutlivesTheModelItShows) {
     clone->SetCellValue(1, 2, 1.0, -1);
     EXPECT_EQ(clone->Get_SheetCount(), 3);
     EXPECT_EQ(xls.Get_SheetCount(), 2);
-    EXPECT_EQ(Result(xls, 1, 1, 2), 20);
+    EXPECT_EQ(FormulaNumber(xls, 1, 1, 2), 20);
     // A failed open of the clone leaves the source alone as well.
     std::unique_ptr<DAziZada> other = xls.LightClone();
     EXPECT_NE(MessageOf([&] { other->Open(U16(Fixture("no such file.xlsx"))); }), "");
     EXPECT_EQ(MessageOf([&] { other->GetCellValue(1, 2); }), "There is no open file.");
-    EXPECT_EQ(Result(xls, 1, 1, 2), 20);
+    EXPECT_EQ(FormulaNumber(xls, 1, 1, 2), 20);
   }
 }
 

@@ -38,6 +38,7 @@
 #include "spreadsheet/core/base64_uri.h"
 #include "spreadsheet/core/comparers.h"
 #include "spreadsheet/core/nullable.h"
+#include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/formats/apply_format.h"
 #include "spreadsheet/formula/virtual_cell_events.h"
 #include "spreadsheet/values/cell_address.h"
@@ -920,6 +921,8 @@ class DAziZada : public TExcelFile {
   std::unique_ptr<TBaseXlsxRecordLoader> CreateXlsxRecordLoader(TOpenXmlReader& reader);
   void NewFile() { NewFile(3); }
   int32_t Get_DefaultFormatId() const { return 0; }
+  // The resolution pictures are measured in, for the whole process.
+  static double Get_DpiForImages() { return TZozConsts::Get_DpiForImages(); }
   int32_t GetSheetIndex(const UString& sheetName) const { return GetSheetIndex(sheetName, true); }
   TCellValue GetCellValueIndexed(int32_t row, int32_t colIndex, int32_t& xf) {
     return GetCellValueIndexed(FActiveSheet, row, colIndex, xf);

@@ -1,10 +1,12 @@
 // The links of a workbook: the other workbooks its formulas and names refer
 // to. They are the entries of the reference table that stand for other
-// books (the add-in book included); the entry of the workbook itself, where
-// it has one, is skipped, so link i is entry i - 1, or entry i once the own
-// entry is reached.
+// books (the add-in book included, which has no file name and cannot be
+// pointed at one); the entry of the workbook itself, where it has one, is
+// skipped, so link i is entry i - 1, or entry i once the own entry is
+// reached.
 
 #include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/core/messages.h"
 #include "spreadsheet/model/references.h"
 #include "spreadsheet/model/workbook.h"
 
@@ -38,7 +40,11 @@ int32_t DAziZada::Get_LinkCount() const {
 UString DAziZada::GetLink(int32_t index) const { return LinkEntry(*FWorkbook, Get_LinkCount(), index).BookName(); }
 
 void DAziZada::SetLink(int32_t index, const UString& value) {
-  LinkEntry(*FWorkbook, Get_LinkCount(), index).SetBookName(value);
+  TSupBookRecord& entry = LinkEntry(*FWorkbook, Get_LinkCount(), index);
+  // The add-in functions' entry names no file that could be replaced.
+  if (entry.IsAddin())
+    TZozMessages::ThrowException(TZozErr::ErrInvalidValue3, {ZozParamName(TZozParam::Index), index});
+  entry.SetBookName(value);
 }
 
 int32_t DAziZada::GetXlsxLinkSheet(int32_t link, const std::u16string& firstSheet, const std::u16string& lastSheet) {

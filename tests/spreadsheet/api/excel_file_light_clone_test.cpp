@@ -44,6 +44,12 @@ TEST(ExcelFileLightClone, AClonesChangesAreChangesOfTheWorkbook) {
   clone->SetCellValue(3, 3, u"from the clone", -1);
   int32_t xf = -1;
   EXPECT_EQ(xls.GetCellValue(2, 3, 3, xf).AsString(), u"from the clone");
+  // Formulas written through it are of its active sheet.
+  clone->SetCellValue(1, 2, 4.0, -1);
+  clone->SetCellValue(1, 1, Formula(u"=B1*Sheet1!A1"), -1);
+  clone->Recalc();
+  EXPECT_EQ(FormulaText(xls, 2, 1, 1), u"=B1*Sheet1!A1");
+  EXPECT_EQ(FormulaNumber(xls, 2, 1, 1), 8);
 
   // A change through the clone is owed by the workbook, whichever object
   // recalculates.

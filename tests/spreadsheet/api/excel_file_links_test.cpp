@@ -65,6 +65,15 @@ TEST(ExcelFileLinks, BadIndexesAndNamesChangeNothing) {
     EXPECT_EQ(MessageOf([&] { xls.SetLink(c.Index, c.Value); }), c.Message) << c.Index;
     EXPECT_EQ(MessageOf([&] { if (c.Index != 1) xls.GetLink(c.Index); }), c.Index == 1 ? "" : c.Message);
   }
+  // The add-in functions' entry counts as a link without a file.
+  DAziZada addin;
+  NewLinkedBook(addin);
+  addin.Workbook().Globals().References->EnsureAddinSupBook();
+  ASSERT_EQ(addin.LinkCount(), 3);
+  EXPECT_EQ(addin.GetLink(3), u"");
+  EXPECT_EQ(MessageOf([&] { addin.SetLink(3, u"a.xlsx"); }),
+            "Invalid value for parameter \"Index\": 3 is not a valid value.");
+
   const UString tooLong = u"C:\\" + UString(300, u'x') + u".xlsx";
   EXPECT_NE(MessageOf([&] { xls.SetLink(1, tooLong); }), "");
   EXPECT_EQ(xls.GetLink(1), u"rates.xlsx");

@@ -114,8 +114,8 @@ TEST(ExcelFileWhatIf, BadArgumentsAndPartialOverlapsChangeNothing) {
   DAziZada xls;
   what_if_test::BuildWhatIfBook(xls);
   // An array formula over J2:K3.
-  xls.SetCellValue(2, 10, TCellValue(TFormula::Create(u"{=A1:B2*2}", TSingleFormulaValue(), TFormulaSpan::Create(2, 2, true))),
-                   -1);
+  const TFormulaSpan twoByTwo = TFormulaSpan::Create(2, 2, true);
+  xls.SetCellValue(2, 10, TCellValue(TFormula::Create(u"{=A1:B2*2}", TSingleFormulaValue(), twoByTwo)), -1);
   xls.Recalc();
   const TCellAddress a1 = TCellAddress::Create(1, 1);
   const TCellAddress none;

@@ -39,6 +39,14 @@ TEST(ExcelFileLinks, LinksSkipTheWorkbooksOwnEntryWhereverItStands) {
   EXPECT_EQ(xls.LinkCount(), 2);
   EXPECT_EQ(xls.GetLink(1), u"rates.xlsx");
   EXPECT_EQ(xls.GetLink(2), u"C:\\data\\prices.xlsx");
+
+  // Without an entry of its own the table holds the two books only.
+  DAziZada other;
+  other.NewFile(1);
+  other.SetCellValue(1, 1, Formula(u"=[rates.xlsx]Sheet1!A1+[b.xlsx]S!A1"), -1);
+  ASSERT_LT(other.Workbook().Globals().References->LocalSupBook(), 0);
+  EXPECT_EQ(other.LinkCount(), 2);
+  EXPECT_EQ(other.GetLink(2), u"b.xlsx");
 }
 
 TEST(ExcelFileLinks, BadIndexesAndNamesChangeNothing) {

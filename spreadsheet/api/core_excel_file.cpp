@@ -6,6 +6,8 @@
 
 #include "spreadsheet/api/core_excel_file.h"
 
+#include <algorithm>
+
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/values/cell_address.h"
@@ -96,7 +98,9 @@ int32_t TCoreExcelFile::GetExternSheet(const std::u16string&, const std::u16stri
   TZozMessages::ThrowException(TZozErr::ErrInternal);
 }
 
-int32_t TCoreExcelFile::GetExternSheet(const std::u16string& externSheetText, bool, bool, bool, bool,
+int32_t TCoreExcelFile::GetXlsxLinkSheet(int32_t, const std::u16string&, const std::u16string&) { return -1; }
+
+int32_t TCoreExcelFile::GetExternSheet(const std::u16string& externSheetText, bool, bool readingXlsx, bool, bool,
                                        bool, bool& isLocal, int32_t& sheet1) {
   isLocal = false;
   sheet1 = -1;
@@ -118,7 +122,17 @@ int32_t TCoreExcelFile::GetExternSheet(const std::u16string& externSheetText, bo
     last = sheets.substr(colon + 1);
     if (first.empty() || last.empty()) TZozMessages::ThrowException(TZozErr::ErrInvalidRef, {externSheetText});
   }
-  if (!book.empty()) return GetExternSheet(book, first, last);
+  if (!book.empty()) {
+    // A package names another book by the number of its link: "[2]Data".
+    if (readingXlsx && book.size() <= 9 && externSheetText[0] == u'[' &&
+        std::all_of(book.begin(), book.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; })) {
+      int32_t link = 0;
+      for (char16_t c : book) link = link * 10 + (c - u'0');
+      const int32_t found = GetXlsxLinkSheet(link, first, last);
+      if (found >= 0) return found;
+    }
+    return GetExternSheet(book, first, last);
+  }
   isLocal = true;
   if (sheets.empty()) return GetExternSheet(std::u16string(), std::u16string(), std::u16string());
   const int32_t i1 = GetSheetIndex(first, true);

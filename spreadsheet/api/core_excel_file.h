@@ -176,6 +176,10 @@ class TCoreExcelFile {
   virtual int32_t GetExternSheet(const std::u16string& externSheetText, bool isCellReference, bool readingXlsx,
                                  bool readingCFsOrDVs, bool inMacroSheet, bool readingName, bool& isLocal,
                                  int32_t& sheet1);
+  // The external-sheet entry for the sheets of link number `link` (from 1,
+  // as a package numbers the other books its formulas read); negative when
+  // there is no such link. The base has no links.
+  virtual int32_t GetXlsxLinkSheet(int32_t link, const std::u16string& firstSheet, const std::u16string& lastSheet);
   // The same for the sheet text of a cell reference.
   int32_t GetExternSheet(const std::u16string& externSheetText, bool readingXlsx, bool readingCFsOrDVs,
                          bool inMacroSheet);

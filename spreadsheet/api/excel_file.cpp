@@ -18,6 +18,8 @@
 #include "spreadsheet/formula/formula_printer.h"
 #include "spreadsheet/formula/formula_records.h"
 #include "spreadsheet/formula/name_records.h"
+#include "spreadsheet/formula/token_classes.h"
+#include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/records/name_list.h"
 #include "spreadsheet/formula/function_cache.h"
 #include "spreadsheet/formula/recalc_caches.h"
@@ -65,10 +67,16 @@ DAziZada::DAziZada() {
 }
 
 DAziZada::~DAziZada() {
+  DisconnectLightClones();
+  LeaveLightCloneSource();
   if (FWorkspace) FWorkspace->Remove(this);
 }
 
 void DAziZada::ResetModel() {
+  // The clones showed the workbook that goes now; a clone itself takes a
+  // workbook of its own.
+  DisconnectLightClones();
+  LeaveLightCloneSource();
   // The formulas of the old model point into the old function cache.
   FWorkbook.reset();
   FTableDefinitions.clear();
@@ -132,6 +140,8 @@ void DAziZada::Set_ActiveSheet(int32_t value) {
   CheckConnected();
   CheckRange(value, 1, FWorkbook->Sheets().Count(), TZozParam::ActiveSheet);
   FActiveSheet = value;
+  // The workbook's own active sheet belongs to the object it was made from.
+  if (FLightCloneSource) return;
   TWorkbookGlobals& g = FWorkbook->Globals();
   const size_t w = size_t(FActiveWindow - 1);
   if (w < g.Window1.size() && g.Window1[w]) g.Window1[w]->Set_ActiveSheet(value - 1);
@@ -317,7 +327,19 @@ TXlsCellRange DAziZada::GetWhatIfTable(int32_t sheet, int32_t row, int32_t col, 
   CheckConnected();
   CheckRowAndCol(row, col);
   CheckSheet(sheet);
-  return FWorkbook->Sheets().Item(sheet - 1).Cells->GetTable(row - 1, col - 1, rowInput, colInput);
+  const TCellList& cells = *FWorkbook->Sheets().Item(sheet - 1).Cells;
+  int32_t r = row - 1, c = col - 1;
+  // Every result cell points at the table's top-left cell, which holds the
+  // table.
+  if (const TFormulaRecord* f = r < cells.Count() ? cells.FormulaAt(r, c) : nullptr) {
+    const TParsedTokenList* tokens = f->GetData();
+    if (tokens && tokens->Count() == 1)
+      if (const auto* table = dynamic_cast<const TTableToken*>(tokens->GetToken(0))) {
+        r = table->Row;
+        c = table->Col;
+      }
+  }
+  return cells.GetTable(r, c, rowInput, colInput);
 }
 
 int32_t DAziZada::AddSheetRef(int32_t sheet) {

@@ -16,7 +16,10 @@
 // rows and columns in _rowcol.cpp, sheets and page breaks in _sheets.cpp and
 // workbook and sheet properties in _properties.cpp and
 // _sheet_properties.cpp, defined names in
-// _names.cpp, copies of cells and objects between sheets in _copy.cpp.
+// _names.cpp, copies of cells and objects between sheets in _copy.cpp;
+// links in _links.cpp, what-if tables in _what_if.cpp, the virtual-mode
+// events in _virtual.cpp, light clones in _light_clone.cpp and the shared
+// checks and short forms in _checks.cpp.
 
 #include <cstdint>
 #include <functional>
@@ -36,7 +39,9 @@
 #include "spreadsheet/core/base64_uri.h"
 #include "spreadsheet/core/comparers.h"
 #include "spreadsheet/core/nullable.h"
+#include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/formats/apply_format.h"
+#include "spreadsheet/formula/virtual_cell_events.h"
 #include "spreadsheet/values/cell_address.h"
 #include "spreadsheet/values/cell_range.h"
 #include "spreadsheet/values/cell_value.h"
@@ -79,6 +84,11 @@ struct TXlsxKeptParts;
 class IDataConnections;
 class IShapeProperties;
 enum class TBuiltInStyle : int32_t;
+class TEncoding;
+struct TRTFRun;
+class TBaseXlsxRecordLoader;
+class TOpenXmlReader;
+struct TXlsxLoadSettings;
 
 class TExcelFile : public TCoreExcelFile {
  public:
@@ -135,7 +145,7 @@ class DAziZada : public TExcelFile {
   // --- Files ---
   // A new workbook of sheetCount (1..65531) empty worksheets, built in code:
   // globals with the records a workbook must have and the sheets "Sheet1"...
-  void NewFile(int32_t sheetCount = 1);
+  void NewFile(int32_t sheetCount);
   void Open(const UString& fileName) override { Open(fileName, TFileFormats::Automatic); }
   void Open(const UString& fileName, TFileFormats fileFormat);
   // Reads from the stream's current position.
@@ -209,7 +219,7 @@ class DAziZada : public TExcelFile {
   // Marks every formula as not yet calculated.
   void CleanFlags();
   bool PendingRecalc() const;
-  bool Get_NeedsRecalc() const { return FNeedsRecalc; }
+  bool Get_NeedsRecalc() const { return Root().FNeedsRecalc; }
   // Storing true in OnEveryChange mode recalculates at once.
   void Set_NeedsRecalc(bool value);
   TRecalcMode Get_RecalcMode() const { return FRecalcMode; }
@@ -604,8 +614,6 @@ class DAziZada : public TExcelFile {
   void Set_OptionsFullRecalcOnLoadMode(TFullRecalcOnLoadMode value);
   TSheetCalcMode Get_OptionsRecalcMode() const;
   void Set_OptionsRecalcMode(TSheetCalcMode value);
-  // Other workbooks the formulas refer to.
-  int32_t Get_LinkCount() const;
   TZozFont GetDefaultFont() const { return GetFont(0); }
   TZozFont GetDefaultFontNormalStyle() const;
   // Entry i (1..56) is true when a cell format's font, border or fill uses
@@ -980,7 +988,8 @@ class DAziZada : public TExcelFile {
   TCellValue RecalcRelativeFormula(int32_t activeSheet, int32_t cellRow, int32_t cellCol, const UString& expression);
 
   // The workspace this workbook was added to (not owned); none by default.
-  TWorkspace* Get_Workspace() const { return FWorkspace; }
+  // A light clone answers with the workspace of the object it was made from.
+  TWorkspace* Get_Workspace() const { return Root().FWorkspace; }
   void SetRecalculating(bool value) { FRecalculating = value; }
   // A workspace pass over this workbook: its flags were cleaned by the
   // workspace; calculates when forced or pending, with the report list and
@@ -999,6 +1008,118 @@ class DAziZada : public TExcelFile {
   // hashed to compare workbooks. Saves as xlsx with fixed times and ids;
   // recalculates first like any save.
   void SaveForHashing(TStream& stream);
+
+  // --- Links, what-if tables, virtual-mode events, light clones and the
+  // object's shared checks (excel_file_links.cpp, excel_file_what_if.cpp,
+  // excel_file_virtual.cpp, excel_file_light_clone.cpp, excel_file_checks.cpp) ---
+  // Links are the other workbooks this one refers to, numbered from 1 in
+  // the order of the reference table, the workbook's own entry skipped.
+  int32_t Get_LinkCount() const;
+  int32_t LinkCount() const { return Get_LinkCount(); }
+  // index outside 1..LinkCount: ErrInvalidValue ("Index"); no links at all:
+  // ErrInvalidValue2.
+  UString GetLink(int32_t index) const;
+  // Points the link at another file; formulas keep referring to it through
+  // the same entry. An empty or over-long name is refused.
+  void SetLink(int32_t index, const UString& value);
+  // Formulas read from a package name link `link` as "[link]".
+  int32_t GetXlsxLinkSheet(int32_t link, const std::u16string& firstSheet, const std::u16string& lastSheet) override;
+
+  // The top-left result cells (1-based) of the what-if tables of the active
+  // sheet, in the order the sheet holds them.
+  std::vector<TCellAddress> GetWhatIfTableList() const;
+  // Makes the 1-based range of the active sheet a what-if table: each of its
+  // cells shows the formula of the table's first row (with a row input) or
+  // first column (column input), calculated with the values of the row above
+  // and the column to the left put into the input cells. So the range starts
+  // at row 2 and column 2 at least; the input cells lie outside it. A table
+  // or array formula the range covers wholly is replaced; one it covers only
+  // in part is refused before anything changes.
+  void SetWhatIfTable(const TXlsCellRange& range, const TCellAddress& rowInputCell,
+                      const TCellAddress& colInputCell);
+
+  // Virtual mode: cells read from a file are handed to VirtualCellRead
+  // instead of being kept. Reading in virtual mode is not built yet, so
+  // Open refuses while it is on. VirtualCellEndReading is raised when an
+  // Open ends.
+  bool Get_VirtualMode() const override { return FVirtualMode; }
+  void Set_VirtualMode(bool value) { FVirtualMode = value; }
+  TVirtualCellReadEventHandler VirtualCellRead;
+  TVirtualCellStartReadingEventHandler VirtualCellStartReading;
+  TVirtualCellEndReadingEventHandler VirtualCellEndReading;
+  // Call the event's handler when one is set.
+  void OnVirtualCellRead(TExcelFile& xls, TVirtualCellReadEventArgs& e);
+  void OnVirtualCellStartReading(TExcelFile& xls, TVirtualCellStartReadingEventArgs& e);
+  void OnVirtualCellEndReading(TExcelFile& xls, TVirtualCellEndReadingEventArgs& e);
+
+  // A second object over the same workbook: it shares the model (what it
+  // changes, this object sees) and keeps its own active sheet and settings,
+  // copied from this object. Recalculation goes through the object it was
+  // made from. When that object goes away or opens or makes another
+  // workbook, the clone is left not connected; NewFile or Open on the clone
+  // gives it a workbook of its own.
+  std::unique_ptr<DAziZada> LightClone();
+  bool Get_IsLightClone() const { return FLightCloneSource != nullptr; }
+
+  // Checks shared by the operations: as CheckRowAndCol, 0 allowed for both.
+  static void CheckRowAndColBreak(int32_t row, int32_t col);
+  // Each range must have a value, then its top, left, bottom and right are
+  // checked as rows and columns, after the open-workbook check.
+  void CheckRanges(std::span<const TXlsCellRange> ranges) const;
+  // The model, for operations that need a loaded workbook.
+  TWorkbook& CheckWkConnected() const;
+  // No check when objectPath names an object by path ("\", "@" or "|"
+  // first); else CheckRange.
+  static void CheckRangeObjPath(const UString& objectPath, int32_t value, int32_t lowest, int32_t highest,
+                                TZozParam name);
+  static const TEncoding& EncodingNotNull(const TEncoding* encoding);
+  static void Swap(int32_t& a, int32_t& b) { std::swap(a, b); }
+  // The model of the workbook object; none for another kind of object.
+  static TWorkbook* GetWorkbook(TExcelFile* excelFile);
+  // The run a new comment's text gets: Tahoma 9 points, black.
+  static std::vector<TRTFRun> GetNewCommentRuns();
+  // A comment of that text in the new comments' font.
+  void SetComment(int32_t row, int32_t col, const UString& value, const UString& author,
+                  const IImageProperties& commentProperties);
+  // A loader of xlsx parts into this workbook, reading from reader.
+  std::unique_ptr<TBaseXlsxRecordLoader> CreateXlsxRecordLoader(TOpenXmlReader& reader);
+  void NewFile() { NewFile(3); }
+  int32_t Get_DefaultFormatId() const { return 0; }
+  // The resolution pictures are measured in, for the whole process.
+  static double Get_DpiForImages() { return TZozConsts::Get_DpiForImages(); }
+  int32_t GetSheetIndex(const UString& sheetName) const { return GetSheetIndex(sheetName, true); }
+  TCellValue GetCellValueIndexed(int32_t row, int32_t colIndex, int32_t& xf) {
+    return GetCellValueIndexed(FActiveSheet, row, colIndex, xf);
+  }
+  // 0 for a hidden row when hiddenIsZero.
+  int32_t GetRowHeight(int32_t row, bool hiddenIsZero) const;
+  void SetRowFormat(int32_t row, int32_t xf) { SetRowFormat(row, xf, true); }
+  void SetRowOutlineLevel(int32_t row, int32_t level) { SetRowOutlineLevel(row, row, level); }
+
+ private:
+  // The object a light clone was made from (not owned); none otherwise.
+  DAziZada* FLightCloneSource = nullptr;
+  // The light clones made from this object (not owned).
+  std::vector<DAziZada*> FLightClones;
+  bool FVirtualMode = false;
+  // The object whose recalculation state counts: the source of a light
+  // clone, else this one.
+  DAziZada& Root() { return FLightCloneSource ? *FLightCloneSource : *this; }
+  const DAziZada& Root() const { return FLightCloneSource ? *FLightCloneSource : *this; }
+  // Leaves every light clone made from this object not connected.
+  void DisconnectLightClones();
+  // A light clone stops being one and gets a workbook of its own.
+  void LeaveLightCloneSource();
+  struct TLightCloneTag {};
+  // The light clone of source: its settings and active sheet, the model shared.
+  DAziZada(TLightCloneTag, DAziZada& source);
+  // Refuses, before anything changes, a table that would cover part of an
+  // array formula or of another what-if table.
+  void CheckWhatIfTableArea(const TXlsCellRange& range) const;
+  // The settings a load of this workbook reads with.
+  TXlsxLoadSettings XlsxLoadSettings();
+  // Open without the end-of-reading event.
+  void OpenStream(TStream& stream, TFileFormats fileFormat);
 
  private:
   friend class TWorkspace;
@@ -1094,17 +1215,17 @@ class DAziZada : public TExcelFile {
   // --- The workbook and the state that ties it to files ---
   // The function cache holds tokens the formulas point to, so it is made
   // before the model and outlives it.
-  std::unique_ptr<TFunctionCache> FFunctionCache;
+  std::shared_ptr<TFunctionCache> FFunctionCache;
   // Answers the formula printer from the model of this object.
-  std::unique_ptr<TRecalcCaches> FRecalcCaches;
-  std::unique_ptr<TWorkbook> FWorkbook;
+  std::shared_ptr<TRecalcCaches> FRecalcCaches;
+  std::shared_ptr<TWorkbook> FWorkbook;
   // The document properties and the parts a package carries from load to
   // save (macro project, custom XML, connections...): read with the
   // workbook, written back with it.
-  std::unique_ptr<TFileProps> FFileProps;
+  std::shared_ptr<TFileProps> FFileProps;
   // The table definitions handed out by GetTable, one per table name.
   mutable std::map<std::u16string, std::unique_ptr<TTableDefinition>> FTableDefinitions;
-  std::unique_ptr<TXlsxKeptParts> FKeptParts;
+  std::shared_ptr<TXlsxKeptParts> FKeptParts;
   int32_t FActiveSheet = 0;
   int32_t FActiveWindow = 1;
   UString FActiveFileName;

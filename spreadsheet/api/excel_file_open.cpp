@@ -87,6 +87,14 @@ bool HoldsEncryptedPackage(TStream& stream) {
   return found;
 }
 
+// Handing the cells to the application as they are read needs a reader
+// that does not keep them, which the loaders do not have yet; loading the
+// workbook instead would call no handler and keep every cell.
+[[noreturn]] void RefuseVirtualMode() {
+  throw EDedoDivException(
+      u"Reading a workbook in virtual mode is not supported yet; turn VirtualMode off to open the file.");
+}
+
 [[noreturn]] void RefuseBinaryWorkbook(TStream& stream) {
   if (HoldsEncryptedPackage(stream))
     throw EDedoDivException(u"This workbook is protected with a password to open (encrypted). Opening encrypted "
@@ -116,6 +124,7 @@ void DAziZada::NewFile(int32_t sheetCount) {
 }
 
 void DAziZada::Open(const UString& fileName, TFileFormats fileFormat) {
+  if (FVirtualMode) RefuseVirtualMode();
   FActiveFileName.clear();
   std::unique_ptr<TFileStream> file;
   try {
@@ -131,16 +140,25 @@ void DAziZada::Open(const UString& fileName, TFileFormats fileFormat) {
   }
   FLoadingFileName = fileName;
   try {
-    Open(*file, fileFormat);
+    OpenStream(*file, fileFormat);
   } catch (...) {
     FLoadingFileName.clear();
     throw;
   }
   FLoadingFileName.clear();
   FActiveFileName = fileName;
+  TVirtualCellEndReadingEventArgs ended;
+  OnVirtualCellEndReading(*this, ended);
 }
 
 void DAziZada::Open(TStream& stream, TFileFormats fileFormat) {
+  OpenStream(stream, fileFormat);
+  TVirtualCellEndReadingEventArgs ended;
+  OnVirtualCellEndReading(*this, ended);
+}
+
+void DAziZada::OpenStream(TStream& stream, TFileFormats fileFormat) {
+  if (FVirtualMode) RefuseVirtualMode();
   FActiveFileName.clear();
   // Neither check changes the workbook.
   if (fileFormat != TFileFormats::Text) CheckInvalidStream(stream);
@@ -175,13 +193,7 @@ bool DAziZada::OpenXlsx(TStream& stream, bool avoidExceptions) {
   if (avoidExceptions && DetectKind(stream) != TStreamKind::Package) return false;
   FActiveSheet = 0;
   ResetModel();
-  TXlsxLoadSettings settings;
-  settings.FileName = FLoadingFileName;
-  settings.ErrorActions = FErrorActions;
-  settings.RecoveryMode = FRecoveryMode;
-  settings.Xls = this;
-  settings.FileProps = FFileProps.get();
-  settings.KeptParts = FKeptParts.get();
+  const TXlsxLoadSettings settings = XlsxLoadSettings();
   bool macroEnabled = false;
   if (stream.Position() == 0) {
     macroEnabled = LoadXlsxFromStream(stream, *FWorkbook, settings);

@@ -277,19 +277,6 @@ void DAziZada::Set_OptionsRecalcMode(TSheetCalcMode value) {
 
 // --- Counts and defaults of the workbook ---
 
-int32_t DAziZada::Get_LinkCount() const {
-  CheckConnected();
-  const TReferences* refs = FWorkbook->Globals().References.get();
-  if (!refs) return 0;
-  // The entry of the workbook itself and the one for add-in functions are
-  // no other workbooks.
-  int32_t count = 0;
-  const TSupBookRecordList& books = refs->Supbooks();
-  for (int32_t i = 0; i < books.Count(); ++i)
-    if (!books[i]->IsLocal() && !books[i]->IsAddin()) ++count;
-  return count;
-}
-
 TZozFont DAziZada::GetDefaultFontNormalStyle() const {
   CheckConnected();
   const TWorkbookGlobals& g = FWorkbook->Globals();

@@ -33,12 +33,14 @@ bool DAziZada::PendingRecalc() const {
   switch (FRecalcMode) {
     case TRecalcMode::Forced:
     case TRecalcMode::OnEveryChange: return true;
-    case TRecalcMode::Smart: return FNeedsRecalc;
+    case TRecalcMode::Smart: return Root().FNeedsRecalc;
     default: return false;
   }
 }
 
 void DAziZada::Set_NeedsRecalc(bool value) {
+  // A light clone's changes are changes of the workbook it shares.
+  if (FLightCloneSource) return FLightCloneSource->Set_NeedsRecalc(value);
   FNeedsRecalc = value;
   if (value && FRecalcMode == TRecalcMode::OnEveryChange && FActiveSheet > 0 && !FRecalculating) Recalc(true);
 }
@@ -82,6 +84,7 @@ void DAziZada::RecalcWorkbook() {
 }
 
 void DAziZada::Recalc(bool forced) {
+  if (FLightCloneSource) return FLightCloneSource->Recalc(forced);
   std::lock_guard<std::recursive_mutex> lock(FWorkbookAccess);
   CheckConnected();
   if (FWorkspace) return FWorkspace->Recalc(forced);
@@ -99,6 +102,7 @@ void DAziZada::Recalc(bool forced) {
 }
 
 std::unique_ptr<TUnsupportedFormulaList> DAziZada::RecalcAndVerify() {
+  if (FLightCloneSource) return FLightCloneSource->RecalcAndVerify();
   CheckConnected();
   if (FWorkspace) return FWorkspace->RecalcAndVerify();
   auto list = std::make_unique<TUnsupportedFormulaList>();

@@ -27,6 +27,7 @@ void DAziZada::SetUnsupportedFormulaList(TUnsupportedFormulaList* list,
 }
 
 TCoreExcelFile* DAziZada::GetSupportingFile(const std::u16string& fileName) {
+  if (FLightCloneSource) return FLightCloneSource->GetSupportingFile(fileName);
   if (FWorkspace == nullptr) return nullptr;
   if (DAziZada* member = FWorkspace->Get_Item(fileName)) return member;
   const size_t slash = fileName.find_last_of(u"/\\");

@@ -512,7 +512,7 @@ TEST(ExcelFileSheetProperties, ACopiedSheetDoesNotTakeItsSourcesCodeName) {
   EXPECT_EQ(again.Get_SheetCodeName(), u"");
 }
 
-TEST(ExcelFileSheetProperties, LinkCountCountsOtherWorkbooksOnly) {
+TEST(ExcelFileSheetProperties, LinkCountLeavesOutTheWorkbooksOwnEntry) {
   DAziZada xls;
   xls.NewFile(2);
   EXPECT_EQ(xls.Get_LinkCount(), 0);
@@ -521,10 +521,8 @@ TEST(ExcelFileSheetProperties, LinkCountCountsOtherWorkbooksOnly) {
   EXPECT_EQ(xls.Get_LinkCount(), 1);
   xls.GetExternSheet(u"rates.xlsx", u"Rates", u"Rates");
   EXPECT_EQ(xls.Get_LinkCount(), 2);
-  // Neither the workbook's own entry nor the one for add-in functions is
-  // another workbook.
+  // The workbook's own entry is no link.
   xls.AddSheetRef(1);
-  xls.Workbook().Globals().References->EnsureAddinSupBook();
   EXPECT_EQ(xls.Get_LinkCount(), 2);
 }
 

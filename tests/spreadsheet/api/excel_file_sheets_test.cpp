@@ -21,12 +21,6 @@ namespace {
 
 using namespace api_test;
 
-double FormulaNumber(DAziZada& xls, int32_t sheet, int32_t row, int32_t col) {
-  int32_t xf = -1;
-  const TCellValue v = xls.GetCellValue(sheet, row, col, xf);
-  return v.IsFormula() && v.AsFormula().FormulaResult().IsNumber() ? v.AsFormula().FormulaResult().AsNumber() : -1;
-}
-
 std::vector<std::u16string> SheetNames(DAziZada& xls) {
   std::vector<std::u16string> names;
   for (int32_t i = 1; i <= xls.Get_SheetCount(); ++i) names.push_back(xls.GetSheetName(i));

@@ -32,6 +32,13 @@ inline std::u16string FormulaText(DAziZada& xls, int32_t sheet, int32_t row, int
   return v.IsFormula() ? v.AsFormula().Text() : u"(no formula)";
 }
 
+// The number a formula cell of the sheet holds; -1 for anything else.
+inline double FormulaNumber(DAziZada& xls, int32_t sheet, int32_t row, int32_t col) {
+  int32_t xf = -1;
+  const TCellValue v = xls.GetCellValue(sheet, row, col, xf);
+  return v.IsFormula() && v.AsFormula().FormulaResult().IsNumber() ? v.AsFormula().FormulaResult().AsNumber() : -1;
+}
+
 // The message of the library exception f raises; empty when it raises none.
 template <class F>
 std::string MessageOf(F&& f) {

@@ -616,9 +616,11 @@ class DAziZada : public TExcelFile {
   // when whole columns are (ShiftColRight or every row), notes with their
   // authors and boxes, and between worksheets the hyperlinks and merged
   // cells inside the range and the source's autofilter when the range holds
-  // its header row and this sheet has none (not with OnlyFormulasAndNoObjects). A whole sheet copied to A1 also takes the
-  // source's default sizes and, from another sheet, its merged cells in
-  // place of these. Nothing is undone when a step fails.
+  // its header row and this sheet has none (not with OnlyFormulasAndNoObjects);
+  // within one sheet also the validations and the tables inside the range.
+  // A whole sheet copied to A1 also takes the source's default sizes and,
+  // from another sheet, its tables, merged cells, validations and kept
+  // conditional formats in place of these. Nothing is undone when a step fails.
   void CopyObjects(const TXlsCellRange& sourceRange, int32_t destRow, int32_t destCol, TZozInsertMode insertMode,
                    TRangeCopyMode copyMode, DAziZada& sourceWorkbook, int32_t sourceSheet);
   // The cell format of destW for format cxf of sourceW; formatCache holds

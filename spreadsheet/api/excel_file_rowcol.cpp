@@ -17,6 +17,18 @@
 
 namespace dedodiv {
 
+namespace {
+
+// The index of format xf (format 0 for -1) with the members of newFormat
+// the mask names.
+int32_t WithMask(DAziZada& book, int32_t xf, const TZozFormat& newFormat, const TZozApplyFormat& mask) {
+  TZozFormat format = book.GetFormat(xf);
+  mask.Apply(format, newFormat);
+  return book.AddFormat(format);
+}
+
+}  // namespace
+
 void DAziZada::RaiseNoRenderEngine() {
   throw Exception(
       u"DedoDiv has not been initialized for the current platform. No render engine is registered, so sizes "
@@ -79,9 +91,7 @@ void DAziZada::SetRowFormat(int32_t row, const TZozFormat& newFormat, const TZoz
                             bool resetRow) {
   CheckConnected();
   CheckRow(row);
-  TZozFormat format = GetFormat(GetRowFormat(row));
-  applyNewFormat.Apply(format, newFormat);
-  SetRowFormat(row, AddFormat(format), false);
+  SetRowFormat(row, WithMask(*this, GetRowFormat(row), newFormat, applyNewFormat), false);
   if (!resetRow) return;
   TSheet& sheet = ActiveSheetObject();
   const TCellAndRowRecordList* cells = sheet.Cells->CellsAt(row - 1);
@@ -97,9 +107,7 @@ void DAziZada::SetColFormat(int32_t col, const TZozFormat& newFormat, const TZoz
                             bool resetColumn) {
   CheckConnected();
   CheckCol(col);
-  TZozFormat format = GetFormat(GetColFormat(col));
-  applyNewFormat.Apply(format, newFormat);
-  SetColFormat(col, AddFormat(format), false);
+  SetColFormat(col, WithMask(*this, GetColFormat(col), newFormat, applyNewFormat), false);
   if (!resetColumn) return;
   TSheet& sheet = ActiveSheetObject();
   TCellList& cells = *sheet.Cells;

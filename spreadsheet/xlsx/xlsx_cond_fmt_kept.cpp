@@ -8,6 +8,7 @@
 #include "spreadsheet/xlsx/xlsx_cond_fmt_kept.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,6 +59,13 @@ std::u16string_view LocalOf(std::u16string_view name) {
   return colon == std::u16string_view::npos ? name : name.substr(colon + 1);
 }
 
+// What is no tag: comments, CDATA, processing instructions, declarations
+// (in this order: "<!" opens the last only when no other matched).
+struct TNoTag {
+  std::u16string_view Open, Close;
+};
+constexpr TNoTag kNoTags[] = {{u"<!--", u"-->"}, {u"<![CDATA[", u"]]>"}, {u"<?", u"?>"}, {u"<!", u">"}};
+
 // i moves past the first `close` at or after it; false when there is none.
 bool SkipPast(const UString& s, size_t& i, std::u16string_view close) {
   const size_t at = std::u16string_view(s).find(close, i);
@@ -78,20 +86,10 @@ bool ScanTags(const UString& s, std::vector<TKeptTag>& tags) {
     if (lt == std::u16string_view::npos) break;
     i = lt;
     const std::u16string_view rest = all.substr(i);
-    if (rest.starts_with(u"<!--")) {
-      if (!SkipPast(s, i, u"-->")) return false;
-      continue;
-    }
-    if (rest.starts_with(u"<![CDATA[")) {
-      if (!SkipPast(s, i, u"]]>")) return false;
-      continue;
-    }
-    if (rest.starts_with(u"<?")) {
-      if (!SkipPast(s, i, u"?>")) return false;
-      continue;
-    }
-    if (rest.starts_with(u"<!")) {
-      if (!SkipPast(s, i, u">")) return false;
+    const auto skipped = std::find_if(std::begin(kNoTags), std::end(kNoTags),
+                                      [&rest](const TNoTag& t) { return rest.starts_with(t.Open); });
+    if (skipped != std::end(kNoTags)) {
+      if (!SkipPast(s, i, skipped->Close)) return false;
       continue;
     }
     TKeptTag tag;

@@ -14,6 +14,8 @@
 #include "spreadsheet/api/excel_file_test_support.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/workbook.h"
+#include "spreadsheet/package/future_storage.h"
+#include "spreadsheet/xlsx/xlsx_cond_fmt_reader.h"
 #include "spreadsheet/xlsx/xlsx_table.h"
 #include "spreadsheet/xlsx/xlsx_validation_reader.h"
 #include "support/peer_script.h"
@@ -129,6 +131,24 @@ TEST(ExcelFileKeptParts, ACopyIntoAnotherWorkbookTakesItsDifferentialFormatsAlon
     expected.push_back("x14=xl/worksheets/sheet" + std::to_string(copied) + ".xml|D2:D6");
     EXPECT_EQ(PeerLines(*xls, folder, overExisting ? "over.xlsx" : "inserted.xlsx"), expected);
   }
+}
+
+TEST(ExcelFileKeptParts, AWholeSheetCopiedOntoItselfKeepsItsTablesValidationsAndFormats) {
+  std::unique_ptr<DAziZada> xls = Open("kept_cond_formats.xlsx");
+  for (const int32_t sheet : {1, 2}) {
+    xls->Set_ActiveSheet(sheet);
+    xls->InsertAndCopyRange(TXlsCellRange::Create(1, 1, 1048576, 16384), 1, 1, 1, TZozInsertMode::NoneDown,
+                            TRangeCopyMode::All, xls.get(), sheet);
+  }
+  const TSheet& lists = SheetOf(*xls, 2);
+  ASSERT_TRUE(lists.XlsxTables);
+  ASSERT_EQ(lists.XlsxTables->Count(), 1);
+  EXPECT_EQ(lists.XlsxTables->Item(0)->DisplayName, u"Marks");
+  EXPECT_EQ(lists.DataValidation->Count(), 2);
+  const TSheet& answers = SheetOf(*xls, 1);
+  ASSERT_TRUE(answers.XlsxConditionalFormats);
+  EXPECT_EQ(answers.XlsxConditionalFormats->FutureStorage->Count(), 4);
+  EXPECT_EQ(answers.XlsxValidations->Validations.size(), 1u);
 }
 
 TEST(ExcelFileKeptParts, ValidationsAndTablesComeWithCellsCopiedWithinASheet) {

@@ -790,9 +790,11 @@ class DAziZada : public TExcelFile {
   // when whole columns are (ShiftColRight or every row), notes with their
   // authors and boxes, and between worksheets the hyperlinks and merged
   // cells inside the range and the source's autofilter when the range holds
-  // its header row and this sheet has none (not with OnlyFormulasAndNoObjects). A whole sheet copied to A1 also takes the
-  // source's default sizes and, from another sheet, its merged cells in
-  // place of these. Nothing is undone when a step fails.
+  // its header row and this sheet has none (not with OnlyFormulasAndNoObjects);
+  // within one sheet also the validations and the tables inside the range.
+  // A whole sheet copied to A1 also takes the source's default sizes and,
+  // from another sheet, its tables, merged cells, validations and kept
+  // conditional formats in place of these. Nothing is undone when a step fails.
   void CopyObjects(const TXlsCellRange& sourceRange, int32_t destRow, int32_t destCol, TZozInsertMode insertMode,
                    TRangeCopyMode copyMode, DAziZada& sourceWorkbook, int32_t sourceSheet);
   // The cell format of destW for format cxf of sourceW; formatCache holds
@@ -801,6 +803,23 @@ class DAziZada : public TExcelFile {
   static int32_t ReadFormat(std::vector<int32_t>& formatCache, int32_t cxf, DAziZada& sourceW, DAziZada& destW);
   // False for the modes that shift or copy by columns.
   static bool IsByRows(TZozInsertMode insertMode);
+  // --- Row and column formats from a description, column formats from
+  // another workbook (excel_file_rowcol.cpp) ---
+  // The row's (column's) present format, or format 0 when it has none,
+  // takes the members of newFormat the mask names and is stored through
+  // AddFormat, also when nothing changed. With resetRow (resetColumn) every
+  // cell stored in that row (column) takes the same members and keeps the
+  // rest of its own format.
+  void SetRowFormat(int32_t row, const TZozFormat& newFormat, const TZozApplyFormat& applyNewFormat, bool resetRow);
+  void SetColFormat(int32_t col, const TZozFormat& newFormat, const TZozApplyFormat& applyNewFormat,
+                    bool resetColumn);
+  // Columns sourceCol.. (colCount of them) of sheet sourceSheet of
+  // sourceWorkbook (this one or another) give the active sheet's columns
+  // destCol.. their widths, options and formats (mapped into this
+  // workbook, named styles brought along); columns the source leaves at
+  // the defaults become default here. colCount below 1 copies nothing.
+  void CopyColFormats(DAziZada& sourceWorkbook, int32_t sourceSheet, int32_t sourceCol, int32_t destCol,
+                      int32_t colCount);
   // --- Sorting, autofilter, charts and data connections (excel_file_sort.cpp) ---
   // Sorts the lines (rows, or columns when not byRows) of the 1-based range
   // of the active sheet, moving whole lines so that formats, notes, merged

@@ -2,7 +2,8 @@
 // another workbook onto the active sheet: cell values and formulas (moved by
 // the distance of the copy), row and column sizes and formats, formats
 // mapped into this workbook, notes, hyperlinks, the autofilter and merged
-// cells. The source
+// cells; within one sheet validations and tables, and with a whole sheet
+// from elsewhere its tables, validations and kept conditional formats. The source
 // is read through its own sheet numbers, so neither workbook's active sheet
 // changes.
 
@@ -25,6 +26,8 @@
 #include "spreadsheet/model/sheet_kinds.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/workbook_globals.h"
+#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/xlsx/xlsx_table.h"
 
 namespace dedodiv {
 
@@ -38,6 +41,34 @@ bool CoversAllRows(const TXlsCellRange& range) {
 
 bool CoversAllColumns(const TXlsCellRange& range) {
   return range.Left <= 1 && range.Right >= TZozConsts::Max_Columns() + 1;
+}
+
+// Tables lying wholly inside the 0-based block of the sheet get a copy
+// moved by the offsets, under a free name; a copy that would share a cell
+// with a table, or leave the sheet, is left out.
+void CopyTablesWithinSheet(TSheet& sheet, const TXlsCellRange& range0, int32_t rowOffset, int32_t colOffset,
+                           TSheetInfo& info, TXlsxTableCache* cache) {
+  if (!sheet.XlsxTables) return;
+  TXlsxTableList& tables = *sheet.XlsxTables;
+  const int32_t count = tables.Count();
+  for (int32_t i = 0; i < count; ++i) {
+    const TXlsxTable& table = *tables.Item(i);
+    if (!table.Inside(range0)) continue;
+    const int32_t r1 = table.R1 + rowOffset, r2 = table.R2 + rowOffset;
+    const int32_t c1 = table.C1 + colOffset, c2 = table.C2 + colOffset;
+    if (r1 < 0 || c1 < 0 || r2 > TZozConsts::Max_Rows() || c2 > TZozConsts::Max_Columns()) continue;
+    // Tables never share a cell: a copy landing on one (its own source
+    // included) is left out; its cells were copied all the same.
+    bool overlaps = false;
+    for (int32_t k = 0; k < tables.Count() && !overlaps; ++k) {
+      const TXlsxTable& other = *tables.Item(k);
+      overlaps = !(other.R2 < r1 || r2 < other.R1 || other.C2 < c1 || c2 < other.C1);
+    }
+    if (overlaps) continue;
+    std::unique_ptr<TXlsxTable> copy = table.CloneTable(&info, rowOffset, colOffset, cache, {});
+    copy->AdaptCloneTable(&info, table);
+    tables.AddTable(std::move(copy));
+  }
 }
 
 }  // namespace
@@ -96,15 +127,19 @@ void DAziZada::CopyObjects(const TXlsCellRange& sourceRange, int32_t destRow, in
   FNeedsRecalc = true;
 
   // Column sizes and formats, when whole columns are copied.
-  if (insertMode == TZozInsertMode::ShiftColRight || CoversAllRows(range)) {
-    for (const TColumnBlock& b : source.Columns->GetColumnBlocks(left - 1, range.Right - 1)) {
-      const int32_t c1 = b.FirstCol + colOffset;
-      const int32_t c2 = std::min(b.LastCol + colOffset, TZozConsts::Max_Columns());
-      if (c2 < 0 || c1 > TZozConsts::Max_Columns()) continue;
-      const int32_t first = std::max(c1, 0);
-      dest.Columns->SetColWidth(first, c2, b.Width);
-      dest.Columns->SetColFormat(first, c2, ReadFormat(formatCache, b.XF, sourceWorkbook, *this));
-      for (int32_t c = first; c <= c2; ++c) dest.Columns->SetColOptions(c, b.Options);
+  if (insertMode == TZozInsertMode::ShiftColRight || CoversAllRows(range))
+    CopyColFormats(sourceWorkbook, sourceSheet, left, destCol, range.ColCount());
+
+  // What lists copy entries with: the two sheets and workbooks.
+  TSheetInfo info(sourceSheet - 1, sourceSheet - 1, FActiveSheet - 1, &sourceWorkbook.Workbook().Globals(),
+                  &FWorkbook->Globals(), &source, &dest, FSemiAbsoluteReferences);
+  // A whole worksheet copied from elsewhere brings its tables in place of these.
+  if (fullRange && extraStuff && !sameSheet) {
+    TXlsxTableCache* cache = FWorkbook->Globals().TableCache.get();
+    if (dest.XlsxTables) dest.XlsxTables->Clear(cache);
+    if (source.XlsxTables) {
+      if (!dest.XlsxTables) dest.XlsxTables = std::make_unique<TXlsxTableList>();
+      source.XlsxTables->CopyTo(*dest.XlsxTables, &info, cache);
     }
   }
 
@@ -174,10 +209,23 @@ void DAziZada::CopyObjects(const TXlsCellRange& sourceRange, int32_t destRow, in
       dest.MergedCells->MergeCells(m.Top + rowOffset, m.Left + colOffset, m.Bottom + rowOffset, m.Right + colOffset,
                                    true);
     }
+    // Within one sheet the validations and tables of the block come along.
+    // The conditional formats kept as read do not: their formulas would have
+    // to move with them.
+    if (sameSheet) {
+      dest.DataValidation->CopyOver(range0, rowOffset, colOffset);
+      CopyTablesWithinSheet(dest, range0, rowOffset, colOffset, info, FWorkbook->Globals().TableCache.get());
+    }
   } else if (!sameSheet) {
-    // A whole sheet copied from elsewhere brings its merged cells in place of these.
+    // A whole sheet copied from elsewhere brings its merged cells,
+    // validations and kept conditional formats in place of these. They stand
+    // where they stood, so their formulas stay right.
     dest.MergedCells = std::make_unique<TMergedCellList>();
     for (const TXlsCellRange& m : merged) dest.MergedCells->MergeCells(m.Top, m.Left, m.Bottom, m.Right, true);
+    dest.DataValidation->Clear();
+    dest.DataValidation->CopyFrom(source.DataValidation.get());
+    dest.DataValidation->ClearObjId();
+    source.CopyKeptXlsxParts(dest, info);
   }
 }
 

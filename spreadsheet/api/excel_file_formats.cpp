@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/api/format_one_cell.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/formats/font_record.h"
 #include "spreadsheet/formats/format_record.h"
@@ -84,16 +85,18 @@ const TZozFormat& NormaliseColors(const TZozFormat& format, TZozFormat& scratch)
   return copied ? scratch : format;
 }
 
+// What the sheet's conditional formats make of the format at the 0-based
+// cell. Rules are carried from load to save but not evaluated yet, so no
+// rule changes a cell here.
+TZozFormat ApplyConditionalFormats(const TSheet& /*sheet*/, const TZozFormat& /*format*/, int32_t /*row*/,
+                                   int32_t /*col*/) {
+  return TZozFormat::Null();
+}
+
+}  // namespace
+
 // --- The masked block ---
 
-struct TFormatCellCache {
-  int32_t LastXF = -2;
-  int32_t NewXF = -1;
-  bool Changed = false;
-};
-
-// The index the 0-based cell has: its own, else its formatted row's, else
-// its column's, else -1.
 int32_t PresentFormat(TSheet& sheet, int32_t row, int32_t col) {
   int32_t xf = sheet.Cells->GetXFFormat(row, col, -1);
   if (xf >= 0) return xf;
@@ -102,7 +105,6 @@ int32_t PresentFormat(TSheet& sheet, int32_t row, int32_t col) {
   return xf >= 0 ? xf : props.GetColFormat(col);
 }
 
-// A run of cells with the same present index computes the new index once.
 void FormatOneCell(DAziZada& book, TSheet& sheet, int32_t row, int32_t col, const TZozFormat& newFormat,
                    const TZozApplyFormat& apply, TFormatCellCache& cache) {
   const int32_t present = PresentFormat(sheet, row, col);
@@ -114,16 +116,6 @@ void FormatOneCell(DAziZada& book, TSheet& sheet, int32_t row, int32_t col, cons
   }
   if (cache.Changed) sheet.Cells->SetFormat(row, col, cache.NewXF);
 }
-
-// What the sheet's conditional formats make of the format at the 0-based
-// cell. Rules are carried from load to save but not evaluated yet, so no
-// rule changes a cell here.
-TZozFormat ApplyConditionalFormats(const TSheet& /*sheet*/, const TZozFormat& /*format*/, int32_t /*row*/,
-                                   int32_t /*col*/) {
-  return TZozFormat::Null();
-}
-
-}  // namespace
 
 // --- Queries for the text export and the renderers ---
 

@@ -4,14 +4,30 @@
 // Every entry checks first and changes afterwards.
 
 #include <algorithm>
+#include <vector>
 
 #include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/api/format_one_cell.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/zoz_consts.h"
+#include "spreadsheet/formats/xf_record_list.h"
 #include "spreadsheet/model/workbook.h"
+#include "spreadsheet/model/workbook_globals.h"
 
 namespace dedodiv {
+
+namespace {
+
+// The index of format xf (format 0 for -1) with the members of newFormat
+// the mask names.
+int32_t WithMask(DAziZada& book, int32_t xf, const TZozFormat& newFormat, const TZozApplyFormat& mask) {
+  TZozFormat format = book.GetFormat(xf);
+  mask.Apply(format, newFormat);
+  return book.AddFormat(format);
+}
+
+}  // namespace
 
 void DAziZada::RaiseNoRenderEngine() {
   throw Exception(
@@ -69,6 +85,54 @@ void DAziZada::SetColFormat(int32_t col1, int32_t col2, int32_t xf, bool resetCo
   CheckCol(col1);
   CheckCol(col2);
   ActiveSheetObject().RowColProps().SetColFormat(col1 - 1, col2 - 1, xf, resetColumn);
+}
+
+void DAziZada::SetRowFormat(int32_t row, const TZozFormat& newFormat, const TZozApplyFormat& applyNewFormat,
+                            bool resetRow) {
+  CheckConnected();
+  CheckRow(row);
+  SetRowFormat(row, WithMask(*this, GetRowFormat(row), newFormat, applyNewFormat), false);
+  if (!resetRow) return;
+  TSheet& sheet = ActiveSheetObject();
+  const TCellAndRowRecordList* cells = sheet.Cells->CellsAt(row - 1);
+  if (!cells) return;
+  // The cells are only re-indexed, so the row keeps its cells and order.
+  std::vector<int32_t> cols;
+  for (int32_t i = 0; i < cells->Count(); ++i) cols.push_back(cells->Item(i).Get_Col());
+  TFormatCellCache cache;
+  for (const int32_t col : cols) FormatOneCell(*this, sheet, row - 1, col, newFormat, applyNewFormat, cache);
+}
+
+void DAziZada::SetColFormat(int32_t col, const TZozFormat& newFormat, const TZozApplyFormat& applyNewFormat,
+                            bool resetColumn) {
+  CheckConnected();
+  CheckCol(col);
+  SetColFormat(col, WithMask(*this, GetColFormat(col), newFormat, applyNewFormat), false);
+  if (!resetColumn) return;
+  TSheet& sheet = ActiveSheetObject();
+  TCellList& cells = *sheet.Cells;
+  TFormatCellCache cache;
+  for (int32_t row = 0; row < cells.Count(); ++row) {
+    const TCellAndRowRecordList* r = cells.CellsAt(row);
+    int32_t index = 0;
+    if (r && r->Find(col - 1, index)) FormatOneCell(*this, sheet, row, col - 1, newFormat, applyNewFormat, cache);
+  }
+}
+
+void DAziZada::CopyColFormats(DAziZada& sourceWorkbook, int32_t sourceSheet, int32_t sourceCol, int32_t destCol,
+                              int32_t colCount) {
+  CheckConnected();
+  CheckCol(sourceCol);
+  CheckCol(destCol);
+  sourceWorkbook.CheckConnected();
+  sourceWorkbook.CheckSheet(sourceSheet);
+  if (colCount < 1) return;
+  std::vector<int32_t> formatCache(
+      size_t(std::max(0, sourceWorkbook.Workbook().Globals().CellXF->Count())) + 5, -2);
+  const TColInfoList& source = *sourceWorkbook.SheetObject(sourceSheet).Columns;
+  ActiveSheetObject().Columns->CopyColBlock(source, sourceCol - 1, destCol - 1, colCount, [&](int32_t xf) {
+    return ReadFormat(formatCache, xf, sourceWorkbook, *this);
+  });
 }
 
 int32_t DAziZada::GetRowOptions(int32_t row) const {

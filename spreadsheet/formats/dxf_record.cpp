@@ -674,8 +674,11 @@ bool TDXFRecord::Fill_EqualsWithApply(const TZozFillPattern& other, const TCondF
       return GradientsEqual(Fill.Get_Gradient().get(), other.Get_Gradient().get());
   }
   if (mask.FFgColor && !(Fill.FgColor == other.FgColor)) return false;
+  // A solid pattern of its own shows its foreground; a fill that names no
+  // pattern (solid only by default, as conditional formats write it) shows
+  // its background, which must then count.
   const bool bothSolid = Fill.Pattern == TZozPatternStyle::Solid && other.Pattern == TZozPatternStyle::Solid;
-  if (mask.FBgColor && !bothSolid && !(Fill.BgColor == other.BgColor)) return false;
+  if (mask.FBgColor && (!bothSolid || !mask.FPattern) && !(Fill.BgColor == other.BgColor)) return false;
   return true;
 }
 
@@ -687,10 +690,10 @@ int32_t TDXFRecord::Fill_GetHashCodeWithApply(const TCondFmtApplyFill& mask) con
       return HashCoder::GetHash(int32_t(Fill.Pattern), g ? g->GetHashCode() : HashAbsent);
     }
   }
-  // The background colour is compared only when the patterns are not both
-  // solid, which a hash of one fill cannot tell, so it stays out unless the
-  // pattern is flagged and not solid.
-  const bool bg = mask.FBgColor && mask.FPattern && Fill.Pattern != TZozPatternStyle::Solid;
+  // The background colour is compared unless the patterns are flagged and
+  // both solid, which a hash of one fill cannot tell, so it stays out when
+  // the pattern is flagged and solid, and when it is flagged for none.
+  const bool bg = mask.FBgColor && (!mask.FPattern || Fill.Pattern != TZozPatternStyle::Solid);
   return HashCoder::GetHash(Flagged(mask.FPattern, int32_t(Fill.Pattern)),
                             Flagged(mask.FFgColor, Fill.FgColor.GetHashCode()),
                             Flagged(bg, Fill.BgColor.GetHashCode()));

@@ -122,7 +122,8 @@ int32_t TCellList::FixCopyFormat(const TWorkbookGlobals* sourceGlobals, TWorkboo
     if (style >= 0 && style < s.StyleXF->Count()) {
       TZozFormat styleFormat = formatOf(*s.StyleXF, style);
       styleFormat.FixColors(s.Workbook, destGlobals->Workbook);
-      destGlobals->AddStyleFormat(styleFormat, format.ParentStyle);
+      // The style's format and its name both: a format alone names no style.
+      destGlobals->Styles->SetStyle(format.ParentStyle, destGlobals->AddStyleFormat(styleFormat, format.ParentStyle));
     }
   }
   auto record = std::make_unique<TXFRecord>(format, false, *destGlobals, false);

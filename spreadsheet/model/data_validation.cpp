@@ -5,6 +5,7 @@
 #include "spreadsheet/model/data_validation.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/string_ops.h"
@@ -439,6 +440,30 @@ void TDataValidationList::DeleteRange(const TXlsCellRange& range, int32_t rowCou
 void TDataValidationList::MoveRange(const TXlsCellRange& range, int32_t destRow, int32_t destCol) {
   for (auto& dv : FList) dv->MoveRange(range, destRow, destCol);
   ShrinkList();
+}
+
+void TDataValidationList::CopyOver(const TXlsCellRange& source, int32_t rowOffset, int32_t colOffset) {
+  // Every part is worked out before any rule changes: the copy may land on
+  // the source itself.
+  std::vector<std::pair<TXlsCellRange, const TDataValidation*>> parts;
+  for (const auto& dv : FList)
+    for (const TXlsCellRange& r : dv->Ranges()) {
+      TXlsCellRange part;
+      if (!Intersect(r, source, part)) continue;
+      const TXlsCellRange moved = Offset(part, rowOffset, colOffset);
+      if (moved.Top < 0 || moved.Left < 0 || moved.Bottom > TZozConsts::Max_Rows() ||
+          moved.Right > TZozConsts::Max_Columns())
+        continue;
+      parts.emplace_back(moved, dv.get());
+    }
+  std::vector<std::pair<TXlsCellRange, std::unique_ptr<TDataValidation>>> copies;
+  for (const auto& [moved, dv] : parts) {
+    // The definition alone; its cells are given with AddRange.
+    std::unique_ptr<TDataValidation> copy = dv->Clone();
+    copy->FRanges.clear();
+    copies.emplace_back(moved, std::move(copy));
+  }
+  for (auto& [moved, copy] : copies) AddRange(moved, std::move(copy), false);
 }
 
 int32_t TDataValidationList::TotalSize(const TXlsCellRange& range) {

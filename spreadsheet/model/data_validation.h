@@ -108,6 +108,7 @@ class TDataValidation {
   void SaveToStream(IDataStream& dataStream, const TXlsCellRange& range) const;
 
  private:
+  friend class TDataValidationList;
   std::vector<TXlsCellRange> FRanges;
 
   std::vector<TXlsCellRange> SavedRanges(const TXlsCellRange& range) const;
@@ -140,6 +141,10 @@ class TDataValidationList {
                           int32_t colCount, TRangeCopyMode copyMode, TZozInsertMode insertMode);
   void DeleteRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount);
   void MoveRange(const TXlsCellRange& range, int32_t destRow, int32_t destCol);
+  // Cells copied over others of this sheet without shifting: the cells of
+  // source moved by the offsets take the rules source has there, and lose
+  // any other rule. Parts that would leave the sheet are not copied.
+  void CopyOver(const TXlsCellRange& source, int32_t rowOffset, int32_t colOffset);
 
   int32_t TotalSize(const TXlsCellRange& range);
   void SaveToStream(IDataStream& dataStream, TSaveData& saveData, const TXlsCellRange& range);

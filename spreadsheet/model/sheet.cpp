@@ -9,11 +9,13 @@
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/zoz_consts.h"
+#include "spreadsheet/formats/dxf_record.h"
 #include "spreadsheet/formula/formula_cache.h"
 #include "spreadsheet/model/record_clone.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/records/name_list.h"
 #include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/xlsx/xlsx_cond_fmt_kept.h"
 #include "spreadsheet/xlsx/xlsx_cond_fmt_reader.h"
 #include "spreadsheet/xlsx/xlsx_pivot.h"
 #include "spreadsheet/xlsx/xlsx_table.h"
@@ -144,10 +146,34 @@ void TSheet::DoRealCopyTo(TSheet& dest, TSheetInfo& sheetInfo, bool full) const 
       dest.XlsxTables = std::make_unique<TXlsxTableList>();
       XlsxTables->CopyTo(*dest.XlsxTables, &sheetInfo, dest.FWorkbookGlobals->TableCache.get());
     }
+    CopyKeptXlsxParts(dest, sheetInfo);
   }
   CopyCarriedRecords(dest, sheetInfo, full);
   if (full) dest.OriginalDimensions = CloneRecordAs(OriginalDimensions.get(), &sheetInfo);
   DoExtraCopy(dest, sheetInfo, full);
+}
+
+void TSheet::CopyKeptXlsxParts(TSheet& dest, TSheetInfo& sheetInfo) const {
+  // The copy stands where this sheet stands, so the cells and formulas of
+  // the kept conditional formats stay right; only their differential
+  // formats change when the copy goes into another workbook.
+  dest.XlsxConditionalFormats.reset();
+  if (XlsxConditionalFormats) {
+    const TWorkbookGlobals* source = sheetInfo.SourceGlobals;
+    const int32_t dxfCount = source && source->DXF ? source->DXF->Count() : 0;
+    const TXlsxCondFmtKept::TDxfMap mapDxf = [&sheetInfo, dxfCount](int32_t index) {
+      return index < dxfCount ? sheetInfo.CopyDXF(index) : index;
+    };
+    dest.XlsxConditionalFormats =
+        TXlsxCondFmtKept::Clone(*XlsxConditionalFormats, sheetInfo.DiffWorkbook() ? mapDxf : nullptr);
+  }
+  // Validations waiting for their formulas keep them as text, which names
+  // sheets and defined names as the file did.
+  dest.XlsxValidations.reset();
+  if (XlsxValidations) {
+    dest.XlsxValidations = std::make_unique<TXlsxValidationTarget>(*XlsxValidations);
+    dest.XlsxValidations->List = dest.DataValidation.get();
+  }
 }
 
 namespace {
@@ -194,6 +220,9 @@ void TSheet::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRo
   Cells->InsertAndCopyRange(sourceRange, insertMode, destRow, destCol, rowCount, colCount, copyMode, sheetInfo);
   MergedCells->InsertAndCopyRange(sourceRange, destRow, destCol, rowCount, colCount, copyMode, insertMode,
                                   OrEmpty(sheetInfo));
+  if (XlsxConditionalFormats && insertMode != TZozInsertMode::NoneDown && insertMode != TZozInsertMode::NoneRight)
+    TXlsxCondFmtKept::ArrangeInsertRange(*XlsxConditionalFormats,
+                                         sourceRange.OffsetForIns(destRow, destCol, insertMode), rowCount, colCount);
   DataValidation->InsertAndCopyRange(sourceRange, destRow, destCol, rowCount, colCount, copyMode, insertMode);
   Notes->InsertAndCopyRange(sourceRange, insertMode, destRow, destCol, rowCount, colCount, copyMode, sheetInfo);
   HLinks->InsertAndCopyRange(sourceRange, insertMode, destRow, destCol, rowCount, colCount, copyMode, true);
@@ -215,6 +244,8 @@ void TSheet::DeleteRange(const TXlsCellRange& range, int32_t rowCount, int32_t c
     DataValidation->ArrangeInsertFormulas(range, -rowCount, -colCount, *sheetInfo, NamesOf(FWorkbookGlobals));
   Cells->DeleteRange(range, rowCount, colCount, sheetInfo);
   MergedCells->DeleteRange(range, rowCount, colCount, OrEmpty(sheetInfo));
+  if (XlsxConditionalFormats)
+    TXlsxCondFmtKept::ArrangeInsertRange(*XlsxConditionalFormats, range, -rowCount, -colCount);
   DataValidation->DeleteRange(range, rowCount, colCount);
   Notes->DeleteRange(range, rowCount, colCount, sheetInfo);
   HLinks->DeleteRange(range, rowCount, colCount, true);

@@ -151,6 +151,9 @@ class TSheet : public TBaseSection {
   // A new sheet with this sheet's sheet-wide settings (page setup, page
   // breaks, windows, default column widths) and none of its contents.
   std::unique_ptr<TSheet> CopyMiscData(TSheetInfo& sheetInfo) const;
+  // The conditional formats kept as read and the validations waiting for
+  // their formulas, into a full copy at this sheet's place.
+  void CopyKeptXlsxParts(TSheet& dest, TSheetInfo& sheetInfo) const;
   // Whether the sheet is selected in workbook window w, as its view in that
   // window says: false for a window the sheet has no view for.
   bool IsSelected(int32_t w) const;

@@ -10,6 +10,7 @@
 // (validation formulas) uses one cache kept for the process.
 
 #include "spreadsheet/xls/biff8_formula_converters.h"
+#include "spreadsheet/xls/formula_bytes.h"
 
 #include <cstring>
 #include <mutex>
@@ -56,53 +57,8 @@ constexpr int32_t SubtotalIndex = 344;
 constexpr int32_t AggregateIndex = 515;
 constexpr int32_t MaxSpaceType = 6;
 
-std::string Hex2(int32_t v) {
-  static const char digits[] = "0123456789ABCDEF";
-  return std::string{digits[(v >> 4) & 0xF], digits[v & 0xF]};
-}
-
-[[noreturn]] void RaiseTruncated(int32_t id, int32_t position) {
-  const std::string text = "Formula bytes end inside token 0x" + Hex2(id) + " at byte " + std::to_string(position);
-  throw ERangeError(UString(text.begin(), text.end()));
-}
-
-// The base id of a token id byte: the reference class of an operand, the
-// id itself below 0x20; -1 for ids with the high bit, which no token has.
-int32_t BaseIdOf(uint8_t id) {
-  if (id >= 0x80) return -1;
-  if ((id & 0x40) != 0) return (id | 0x20) & 0x3F;
-  return id & 0x3F;
-}
-
-// Checked little-endian reads inside [0, limit) of the data.
-struct TCheckedBytes {
-  std::span<const uint8_t> Data;
-  int32_t Limit = 0;
-  int32_t Id = 0;  // the token being read, for the message
-
-  void Need(int32_t position, int32_t size) const {
-    if (position < 0 || size < 0 || int64_t(position) + size > Limit) RaiseTruncated(Id, position);
-  }
-  uint8_t U8(int32_t p) const {
-    Need(p, 1);
-    return Data[size_t(p)];
-  }
-  uint16_t U16(int32_t p) const {
-    Need(p, 2);
-    return uint16_t(Data[size_t(p)] | (Data[size_t(p) + 1] << 8));
-  }
-  double F64(int32_t p) const {
-    Need(p, 8);
-    uint64_t bits = 0;
-    for (int i = 7; i >= 0; --i) bits = (bits << 8) | Data[size_t(p) + size_t(i)];
-    double d = 0;
-    std::memcpy(&d, &bits, sizeof d);
-    return d;
-  }
-};
-
 // Characters of a BIFF8 string body: one byte each or UTF-16LE.
-UString ReadChars(const TCheckedBytes& in, int32_t p, int32_t count, bool wide) {
+UString ReadChars(const FormulaBytes::TCheckedBytes& in, int32_t p, int32_t count, bool wide) {
   in.Need(p, wide ? count * 2 : count);
   UString s;
   s.reserve(size_t(count));
@@ -180,7 +136,7 @@ class TRpnReader {
       const uint8_t id = In.Data[size_t(p)];
       In.Id = id;
       Extra.Id = id;
-      const int32_t next = Evaluate(builder, p, id, BaseIdOf(id));
+      const int32_t next = Evaluate(builder, p, id, FormulaBytes::BaseIdOf(id));
       if (next < 0) {
         BadId = id;
         builder.Clear();
@@ -199,8 +155,8 @@ class TRpnReader {
   TFunctionCache& Cache;
   const int32_t Start;
   const int32_t End;
-  TCheckedBytes In;     // the token part
-  TCheckedBytes Extra;  // the extra data behind it
+  FormulaBytes::TCheckedBytes In;     // the token part
+  FormulaBytes::TCheckedBytes Extra;  // the extra data behind it
   int32_t ExtraPos = 0;
   TTokenOffset Offsets;
 
@@ -359,7 +315,7 @@ class TRpnReader {
     UString s = ReadChars(In, q, count, wide);
     q += wide ? 2 * count : count;
     const int64_t after = int64_t(q) + int64_t(runs) * 4 + uint32_t(extSize);
-    if (after > End) RaiseTruncated(In.Id, p);
+    if (after > End) FormulaBytes::RaiseTruncated(In.Id, p);
     builder.Add(new TStrDataToken(s, UString(), false));
     return int32_t(after);
   }
@@ -442,7 +398,7 @@ class TRpnReader {
     ExtraPos += 3;
     // Every value takes at least three bytes: never size the array beyond
     // what the data can hold.
-    if (int64_t(rows) * cols * 3 > int64_t(Extra.Limit) - ExtraPos) RaiseTruncated(Extra.Id, ExtraPos);
+    if (int64_t(rows) * cols * 3 > int64_t(Extra.Limit) - ExtraPos) FormulaBytes::RaiseTruncated(Extra.Id, ExtraPos);
     auto values = std::make_shared<TFormulaValueArray>(size_t(rows), TFormulaValueRow(size_t(cols)));
     for (int32_t r = 0; r < rows; ++r)
       for (int32_t c = 0; c < cols; ++c) (*values)[size_t(r)][size_t(c)] = ReadArrayValue();

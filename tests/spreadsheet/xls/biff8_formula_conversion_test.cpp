@@ -490,6 +490,46 @@ TEST_F(Biff8FormulaTest, AnUnknownTokenFailsTheFormulaUnlessTheWorkbookRecovers)
   EXPECT_EQ(Hex(Write(*tokens, length)), "1e01004201f102");
 }
 
+TEST_F(Biff8FormulaTest, PocketExcelFormulasTakeTheOlderLayoutOrAreRefused) {
+  struct Case {
+    const char16_t* Text;
+    const char* Hex;  // empty: refused
+  };
+  const Case cases[] = {
+      // Ref A1: row word with both relative flags, then the column byte.
+      {u"=A1+1", "4400c0001e010003"},
+      {u"=$B$2*Rate", "44010001" "43" "0100" "000000000000000000000000" "05"},
+      {u"=SUM(A1:B3,\"x\")", "25" "00c0" "02c0" "00" "01" "1701" "0078" "42020400"},
+      {u"=#REF!+TRUE", "4a0000001d0103"},  // a deleted reference: three zero bytes
+      {u"=A16384", "44ffff00"},
+      {u"=A16385", ""},              // past the older grid
+      {u"=SUM(A:A)", ""},            // whole columns too
+      {u"=Sheet2!A1", ""},           // 3-D references
+      {u"={1,2}", ""},               // array constants
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.Text));
+    std::unique_ptr<TParsedTokenList> tokens = Parse(c.Text);
+    int32_t length = 0;
+    const TBytes bytes = Write(*tokens, length);
+    TBytes converted;
+    const bool ok = CurrentBiff8FormulaConverter()->ConvertToPxl(bytes, length, converted);
+    EXPECT_EQ(ok, std::string(c.Hex) != "");
+    if (ok) {
+      EXPECT_EQ(Hex(converted), c.Hex);
+    }
+  }
+
+  // The jumps of IF and the memory tokens are left out; the rest is kept.
+  TBytes converted;
+  const TBytes withJumps = FromHex("44000000c0" "19020a00" "1703006162" "63" "19080a00" "1e0200" "19080300" "42030100"
+                                   "290300" "1e0100" "1e0200" "11");
+  ASSERT_TRUE(CurrentBiff8FormulaConverter()->ConvertToPxl(withJumps, int32_t(withJumps.size()), converted));
+  EXPECT_EQ(Hex(converted), "4400c000" "1703006162" "63" "1e0200" "42030100" "1e0100" "1e0200" "11");
+  // A pointer to a shared formula cannot be kept.
+  EXPECT_FALSE(CurrentBiff8FormulaConverter()->ConvertToPxl(FromHex("0100000000"), 5, converted));
+}
+
 TEST(Biff8FormulaRegistration, TheLibrarysConverterIsInForceAndComesBackAfterAStandIn) {
   IBiff8FormulaConverter* library = CurrentBiff8FormulaConverter();
   ASSERT_NE(dynamic_cast<TBiff8FormulaConverter*>(library), nullptr);

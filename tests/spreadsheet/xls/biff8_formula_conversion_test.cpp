@@ -12,6 +12,7 @@
 
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/exceptions.h"
+#include "spreadsheet/core/trace.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/formula/attr_tokens.h"
 #include "spreadsheet/formula/function_tokens.h"
@@ -481,6 +482,32 @@ TEST_F(Biff8FormulaTest, AnUnknownTokenFailsTheFormulaUnlessTheWorkbookRecovers)
     EXPECT_NE(Narrow(e.Message()).find("Row 5, column 3"), std::string::npos) << e.what();
     EXPECT_NE(Narrow(e.Message()).find("0x18"), std::string::npos) << e.what();
   }
+  // In recovery mode the formula becomes an empty list and a trace entry.
+  struct TRecovering : INameListWorkbook {
+    TCoreExcelFile* Book = nullptr;
+    TCoreExcelFile* Xls() override { return Book; }
+    bool HasTable(const UString&) const override { return false; }
+    void DeleteCountry() override {}
+    std::unique_ptr<TDeletedRanges> FindUnreferencedRanges(int32_t, int32_t) override { return nullptr; }
+    void UpdateDeletedRanges(int32_t, int32_t, TDeletedRanges&) override {}
+  } workbook;
+  workbook.Book = &Book;
+  Book.RecoveryMode = true;
+  Names.SetWorkbook(&workbook);
+  std::vector<TDedoDivError> traced;
+  const bool enabled = TDedoDivTrace::Get_Enabled();
+  TDedoDivTrace::Set_Enabled(true);
+  TDedoDivTrace::Set_OnError([&](TDedoDivErrorInfo& info) { traced.push_back(info.Get_Error()); });
+  EXPECT_EQ(Read(FromHex("1e0100" "18" "03"))->Count(), 0);
+  TDedoDivTrace::Set_OnError(nullptr);
+  TDedoDivTrace::Set_Enabled(enabled);
+  Names.SetWorkbook(nullptr);
+  EXPECT_EQ(traced, std::vector<TDedoDivError>{TDedoDivError::RecoveryInvalidFormulaTokens});
+  // Bytes that run past the data are refused even so.
+  Names.SetWorkbook(&workbook);
+  EXPECT_THROW(Read(FromHex("1f0000"), 3), ERangeError);
+  Names.SetWorkbook(nullptr);
+
   // A formula of length 0 is an empty list.
   EXPECT_EQ(Read(TBytes{}, 0)->Count(), 0);
   // An unknown function index in a variable-count call is kept as such.

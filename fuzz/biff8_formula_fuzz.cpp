@@ -2,7 +2,9 @@
 // reader's options (relative 3-D references, the formula of a drawing
 // object) and, in its high nibble, how many four-byte groups at the end are
 // extra data rather than tokens; the list read is written back and
-// converted to the Pocket Excel layout. A name list with a plain name and
+// converted to the Pocket Excel layout. The same bytes are also read as a
+// formula of the older layouts (BIFF version 2 to 5 from bits 2 and 3 of the
+// first byte) and the result read as BIFF8. A name list with a plain name and
 // the add-in name of a newer function stands behind the reader. Only the
 // library's exceptions are expected.
 
@@ -16,6 +18,7 @@
 #include "spreadsheet/formula/name_records.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/records/name_list.h"
+#include "spreadsheet/xls/biff5_formula_converter.h"
 #include "spreadsheet/xls/biff8_formula_converters.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -40,6 +43,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TBiff8FormulaConverter().ConvertToPxl(again, written, pxl);
   } catch (const Exception&) {
     // Malformed bytes are refused with the library's exception.
+  }
+  try {
+    TExternSheetList sheets;
+    TExternSheetInFileList inFile;
+    inFile.Add(u"\u0002");
+    inFile.Add(u"\u0001a.xls");
+    TBiff5FormulaConverter older;
+    older.LoadBiff5(bytes, 0, length, &sheets, &inFile, TPxlVersion::v10, 1252, 2 + ((mode >> 2) & 3),
+                    (mode & 1) != 0);
+    TFormulaConvertBiff8ToInternal reader;
+    reader.ParseRPN(&names, 0, 0, older.Converted(), 0, older.Size() - older.ExtraSize(), false, &cache);
+  } catch (const Exception&) {
   }
   return 0;
 }

@@ -25,20 +25,19 @@
 #include "spreadsheet/records/base_record.h"
 #include "spreadsheet/records/name_list.h"
 #include "spreadsheet/xls/biff8_formula_converters.h"
+#include "spreadsheet/xls/formula_bytes.h"
 
 namespace dedodiv {
 
 namespace {
 
+using FormulaBytes::PutChars;
+using FormulaBytes::PutU16;
+
 constexpr int32_t MaxArrayColumns = 256;
 constexpr int32_t MaxArrayRows = 65536;
 constexpr int32_t MaxArgCount = 0x7F;
 constexpr uint8_t NameRefId = 0x23;
-
-void PutU16(TBytes& b, int32_t v) {
-  b.push_back(uint8_t(v & 0xFF));
-  b.push_back(uint8_t((v >> 8) & 0xFF));
-}
 
 void SetU16(TBytes& b, size_t at, int32_t v) {
   b[at] = uint8_t(v & 0xFF);
@@ -49,24 +48,6 @@ void PutF64(TBytes& b, double d) {
   uint64_t bits = 0;
   std::memcpy(&bits, &d, sizeof bits);
   for (int i = 0; i < 8; ++i) b.push_back(uint8_t(bits >> (8 * i)));
-}
-
-bool NeedsWide(const UString& s) {
-  for (char16_t ch : s)
-    if (ch > 0xFF) return true;
-  return false;
-}
-
-// The option byte and the characters of a BIFF8 string body.
-void PutChars(TBytes& b, const UString& s) {
-  const bool wide = NeedsWide(s);
-  b.push_back(wide ? 1 : 0);
-  for (char16_t ch : s) {
-    if (wide)
-      PutU16(b, ch);
-    else
-      b.push_back(uint8_t(ch));
-  }
 }
 
 void CheckStringLength(const UString& s) {

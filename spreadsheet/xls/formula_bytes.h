@@ -1,12 +1,15 @@
 #pragma once
 // Checked little-endian reads of formula bytes, shared by the converters:
 // a read outside the limit raises ERangeError naming the token and the
-// byte position, so no converter reads past its data.
+// byte position, so no converter reads past its data. And the two writes
+// they share: a little-endian word, and the option byte and characters of
+// a BIFF8 string body.
 
 #include <cstdint>
 #include <cstring>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "spreadsheet/core/dedodiv_exception.h"
 
@@ -56,5 +59,21 @@ struct TCheckedBytes {
     return d;
   }
 };
+
+inline void PutU16(std::vector<uint8_t>& b, int32_t v) {
+  b.push_back(uint8_t(v & 0xFF));
+  b.push_back(uint8_t((v >> 8) & 0xFF));
+}
+
+// Single bytes when every character is below 256, else UTF-16LE.
+inline void PutChars(std::vector<uint8_t>& b, const std::u16string& s) {
+  bool wide = false;
+  for (char16_t ch : s) wide = wide || ch > 0xFF;
+  b.push_back(wide ? 1 : 0);
+  for (char16_t ch : s) {
+    b.push_back(uint8_t(ch & 0xFF));
+    if (wide) b.push_back(uint8_t(ch >> 8));
+  }
+}
 
 }  // namespace dedodiv::FormulaBytes

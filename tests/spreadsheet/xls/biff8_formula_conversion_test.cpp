@@ -22,6 +22,8 @@
 #include "spreadsheet/formula/text_to_tokens.h"
 #include "spreadsheet/formula/token_classes.h"
 #include "spreadsheet/records/name_list.h"
+#include "spreadsheet/formula/function_cache.h"
+#include "spreadsheet/xls/biff5_formula_converter.h"
 #include "spreadsheet/xls/biff8_formula_converters.h"
 #include "tests/spreadsheet/formula/fake_print_globals.h"
 #include "tests/spreadsheet/formula/test_biff8_converter.h"
@@ -555,6 +557,88 @@ TEST_F(Biff8FormulaTest, PocketExcelFormulasTakeTheOlderLayoutOrAreRefused) {
   EXPECT_EQ(Hex(converted), "4400c000" "1703006162" "63" "1e0200" "42030100" "1e0100" "1e0200" "11");
   // A pointer to a shared formula cannot be kept.
   EXPECT_FALSE(CurrentBiff8FormulaConverter()->ConvertToPxl(FromHex("0100000000"), 5, converted));
+}
+
+// Formulas of the older layouts rewritten as BIFF8 bytes.
+class Biff5FormulaTest : public ::testing::Test {
+ protected:
+  std::string Convert(const std::string& tokens, const std::string& extra = "", int32_t biff = 5,
+                      bool force3D = false, const TExternSheetInFileList* inFile = nullptr) {
+    const TBytes data = FromHex(tokens + extra);
+    TBiff5FormulaConverter converter;
+    converter.LoadBiff5(data, 0, int32_t(tokens.size() / 2), &Sheets, inFile, TPxlVersion::v10, 1252, biff, force3D);
+    ExtraSize = converter.ExtraSize();
+    return Hex(converter.Converted());
+  }
+  TExternSheetList Sheets;
+  int32_t ExtraSize = 0;
+};
+
+TEST_F(Biff5FormulaTest, ReferencesTakeTheWiderLayout) {
+  // A1: row word C000, column 0 -> row 0, column word C000.
+  EXPECT_EQ(Convert("4400c000"), "44000000c0");
+  // A1:A16384 is a whole column.
+  EXPECT_EQ(Convert("2500c0ffff0000"), "250000ffff00c000c0");
+  // A relative row of -1 keeps its sign: row FFFF, not 16383.
+  EXPECT_EQ(Convert("4cffffff"), "4cffffffc0");
+  EXPECT_EQ(Convert("2dffff00c0ff00"), "2dffff0000ffc000c0");
+  // Deleted references.
+  EXPECT_EQ(Convert("2a000000" "2b000000000000"), "2a00000000" "2b0000000000000000");
+}
+
+TEST_F(Biff5FormulaTest, ThreeDReferencesGoThroughTheExternSheetList) {
+  // Sheets 2..3 of this file, twice, and sheet 0: two entries.
+  const std::string head23 = "ffff" "0000000000000000" "0200" "0300";
+  const std::string head00 = "ffff" "0000000000000000" "0000" "0000";
+  EXPECT_EQ(Convert("3a" + head23 + "00c001" + "3a" + head23 + "00c000" + "3a" + head00 + "00c000"),
+            "3a0000" "000001c0" "3a0000" "000000c0" "3a0100" "000000c0");
+  ASSERT_EQ(Sheets.Entries().size(), 2u);
+  EXPECT_EQ(Sheets.Entries()[0].FirstSheet, 2);
+  EXPECT_EQ(Sheets.Entries()[0].LastSheet, 3);
+  // Another file: the error form, which reads as #REF!.
+  EXPECT_EQ(Convert("3a0100" "0000000000000000" "00000000" "00c000"), "3c0000" "000000c0");
+  // A BIFF2 name formula holding B2 becomes 3-D on sheet 0..0.
+  EXPECT_EQ(Convert("4401c001", "", 2, true), "5a0100" "010001c0");
+  // Inside a BIFF3 Sheet bracket whose EXTERNSHEET names another file.
+  TExternSheetInFileList inFile;
+  inFile.Add(UString(1, char16_t(1)) + u"a.xls");
+  const std::string sheet = "1a" "000000000000" "0100" "0000";  // 11 bytes, 1-based number at offset 7
+  EXPECT_EQ(Convert(sheet + "4400c000" "1b00000000", "", 3, false, &inFile), "5a0200" "000000c0");
+  const TExternSheetList::TEntry& e = Sheets.Entries()[2];
+  EXPECT_FALSE(e.Local);
+  EXPECT_EQ(e.FileName, u"a.xls");
+  EXPECT_EQ(e.FirstSheetName, u"a");
+}
+
+TEST_F(Biff5FormulaTest, JumpsAndMemoryTokensAreLeftOutAndTheExtraDataStaysInStep) {
+  // IF(A1,1,2) with its jumps, then a volatile mark and a SUM attribute.
+  EXPECT_EQ(Convert("4400c000" "19020700" "1e0100" "19080700" "1e0200" "19080300" "42030100" "19010000" "19100000"),
+            "44000000c0" "1e0100" "1e0200" "42030100" "19010000" "19100000");
+  // A memory area takes its range list out of the extra data; the array
+  // constant behind it is read where it is. Column count 0 means 256.
+  std::string values;
+  for (int i = 0; i < 256; ++i) values += "01000000000000f03f";
+  const std::string converted = Convert("26000000000400" "2500c001c00000" "60" "00000000000000",
+                                        "0100" "000001000000" "00" "0100" + values);
+  EXPECT_EQ(converted.substr(0, 34), "250000010000c000c0" "6000000000000000");
+  EXPECT_EQ(converted.substr(34, 6), "ff0000");
+  EXPECT_EQ(ExtraSize, 3 + 256 * 9);
+  const TBytes bytes = FromHex(converted);
+  TFormulaConvertBiff8ToInternal reader;
+  TFunctionCache cache;
+  std::unique_ptr<TParsedTokenList> tokens =
+      reader.ParseRPN(nullptr, -1, -1, bytes, 0, int32_t(bytes.size()) - ExtraSize, false, &cache);
+  auto* array = dynamic_cast<TArrayDataToken*>(tokens->GetToken(1));
+  ASSERT_NE(array, nullptr);
+  EXPECT_EQ((*array->Data)[0].size(), 256u);
+}
+
+TEST_F(Biff5FormulaTest, EightBitTextsAreDecodedAndBadTokensRefused) {
+  // "é€A" in Windows-1252: written as UTF-16, since € is above 255.
+  EXPECT_EQ(Convert("1703e98041"), "170301e900ac204100");
+  EXPECT_THROW(Convert("1e0100" "18"), EDedoDivZizAduzuviException);
+  EXPECT_THROW(Convert("1f000000"), ERangeError);
+  EXPECT_THROW(Convert("60" "00000000000000", "0000"), ERangeError);
 }
 
 TEST(Biff8FormulaRegistration, TheLibrarysConverterIsInForceAndComesBackAfterAStandIn) {

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "platform/utf.h"
+#include "spreadsheet/formula/attr_tokens.h"
+#include "spreadsheet/formula/text_to_tokens.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/formula/formula_printer.h"
 #include "spreadsheet/records/name_list.h"
@@ -94,6 +96,23 @@ TEST(Biff8FormulaPeer, FormulasLibreOfficeWroteReadAsTypedAndWriteBackTheSameByt
         EXPECT_EQ(platform::Utf16ToUtf8(printed), "=" + Canonical(f[4]));
         int32_t length = 0;
         const TBytes again = TFormulaConvertInternalToBiff8::GetTokenData(&names, *tokens, TFormulaType::Normal, length);
+        // The text typed, parsed and written here, gives LibreOffice's bytes
+        // but for the tokens that only speed up calculation, which it adds.
+        TFormulaConvertTextToInternal parser(&book, 1, true, platform::Utf8ToUtf16("=" + Canonical(f[4])), true);
+        parser.Parse();
+        std::unique_ptr<TParsedTokenList> typed = parser.GetTokens();
+        std::vector<TBaseParsedToken*> plain;
+        for (int32_t i = 0; i < tokens->Count(); ++i) {
+          TBaseParsedToken* t = tokens->GetToken(i);
+          if (dynamic_cast<TAttrGotoToken*>(t) || dynamic_cast<TAttrOptChooseToken*>(t) ||
+              dynamic_cast<TAttrVolatileToken*>(t) || dynamic_cast<TSimpleMemToken*>(t))
+            continue;
+          plain.push_back(t->Clone());
+        }
+        TParsedTokenList withoutJumps(std::move(plain));
+        int32_t n = 0;
+        EXPECT_EQ(Hex(TFormulaConvertInternalToBiff8::GetTokenData(&names, *typed, TFormulaType::Normal, n)),
+                  Hex(TFormulaConvertInternalToBiff8::GetTokenData(&names, withoutJumps, TFormulaType::Normal, n)));
         if (f[3].find("19100000") == std::string::npos) {
           EXPECT_EQ(Hex(again), f[3]);
           EXPECT_EQ(length, cce);

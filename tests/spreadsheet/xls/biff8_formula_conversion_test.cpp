@@ -373,6 +373,27 @@ TEST_F(Biff8FormulaTest, NewerFunctionsAreCalledThroughTheirAddInName) {
   EXPECT_EQ(back->Count(), tokens->Count());
   EXPECT_EQ(Print(*back), u"=IF(A1,CONCAT(\"a\",B1),1)");
 
+  // Inside an optimised IF the inserted name makes the jump over the call
+  // five bytes longer; read back, the name goes and the jumps still lead
+  // to the same tokens.
+  {
+    std::unique_ptr<TParsedTokenList> call = Parse(u"=CONCAT(\"a\",B1)");
+    std::unique_ptr<TParsedTokenList> others = Parse(u"=IF(A1,2,1)");
+    TParsedTokenList jumps(std::vector<TBaseParsedToken*>{
+        others->GetToken(0)->Clone(), new TAttrOptIfToken(6), call->GetToken(0)->Clone(),
+        call->GetToken(1)->Clone(), call->GetToken(2), new TAttrGotoToken(9), others->GetToken(2)->Clone(),
+        new TAttrGotoToken(9), others->GetToken(3)});
+    const TBytes written = Write(jumps, length);
+    // "a" (4), the name (5), B1 (5), the call (4) and the GOTO (4).
+    EXPECT_EQ(Hex(written).substr(10, 8), "19021600");
+    back = Read(written, length);
+    ASSERT_EQ(back->Count(), 9);
+    EXPECT_EQ(dynamic_cast<TAttrOptIfToken*>(back->GetToken(1))->PositionOfNextPtg, 6);
+    EXPECT_EQ(dynamic_cast<TAttrGotoToken*>(back->GetToken(5))->PositionOfNextPtg, 9);
+    EXPECT_EQ(Print(*back), u"=IF(A1,CONCAT(\"a\",B1),1)");
+    EXPECT_EQ(Hex(Write(*back, length)), Hex(written));
+  }
+
   // The prefix is matched in any case; the second prefix only in lower case.
   const int32_t upper = Names.AddAddin(u"_XLFN.IFS", true) + 1;
   back = Read(FromHex("23" + Hex(TBytes{uint8_t(upper), 0}) + "0000" "1e0100" "4202ff00"));

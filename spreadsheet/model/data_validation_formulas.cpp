@@ -10,6 +10,7 @@
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/formula/formula_printer.h"
 #include "spreadsheet/formula/ref_tokens.h"
+#include "spreadsheet/formula/text_to_tokens.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/formula/token_manipulator.h"
 #include "spreadsheet/model/data_validation.h"
@@ -28,9 +29,12 @@ std::unique_ptr<TParsedTokenList> ToTokens(const TDvFormula& formula, const TNam
                                           hasSubtotal, hasAggregate, false, nullptr);
 }
 
+// The list keeps every token as it is, 3-D references of rules read from
+// xlsx included: which tokens a BIFF8 validation record can hold is for the
+// writer of that record to decide.
 TDvFormula ToBytes(const TParsedTokenList& tokens, const TNameRecordList* names) {
   int32_t formulaLength = 0;
-  return TDvFormula{Biff8FormulaConverter().GetTokenData(names, tokens, TFormulaType::DataValidation, formulaLength)};
+  return TDvFormula{Biff8FormulaConverter().GetTokenData(names, tokens, TFormulaType::Normal, formulaLength)};
 }
 
 // Whether formulas can be read at all: a workbook read without a converter
@@ -74,6 +78,24 @@ void ChangeFormulas(const std::vector<std::unique_ptr<TDataValidation>>& list, c
 }
 
 }  // namespace
+
+TDvFormula DvFormulaFromText(TCoreExcelFile* xls, const TNameRecordList* names, int32_t sheet, const UString& text,
+                             bool explicitList, int32_t baseRow, int32_t baseCol) {
+  if (std::optional<TDvFormula> literal = DvLiteralFormula(text, explicitList)) return *literal;
+  const UString start = TFormulaMessages::TokenString(TFormulaToken::fmStartFormula);
+  const bool hasStart = text.compare(0, start.size(), start) == 0;
+  TFormulaConvertTextToInternal parser(xls, sheet, true, hasStart ? text : start + text, true);
+  parser.SetReadingXlsx(nullptr);
+  parser.SetReadingCFsOrDVs();
+  parser.SetStartForRelativeRefs(baseRow, baseCol);
+  parser.Parse();
+  std::unique_ptr<TParsedTokenList> tokens = parser.GetTokens();
+  if (!tokens) TZozMessages::ThrowException(TZozErr::ErrInternal);
+  for (int32_t i = 0; i < tokens->Count(); ++i)
+    if (tokens->GetToken(i)->GetBaseId() < 0)
+      TZozMessages::ThrowException(TZozErr::ErrFormulaInvalid, {text});
+  return ToBytes(*tokens, names);
+}
 
 TDataValidationInfo TDataValidation::GetDataValidationInfo(const TNameRecordList* names,
                                                            IFormulaPrintGlobals* printGlobals, bool relative,

@@ -13,6 +13,8 @@
 
 namespace dedodiv {
 
+class TCoreExcelFile;
+
 // The kind of constant a literal formula holds.
 struct TDvLiteral {
   bool IsNumber = false;
@@ -29,6 +31,16 @@ std::optional<TDvLiteral> DvLiteralOf(const TDvFormula& formula);
 // The formula text of the bytes ("=" in front, a text quoted with its
 // quotes doubled); none when they are not one constant.
 std::optional<UString> DvLiteralText(const TDvFormula& formula);
+
+// The bytes of any validation formula text ("=" in front or not): a
+// constant as DvLiteralFormula makes it, anything else parsed for the
+// 1-based sheet of xls (xlsx notation, references as typed, relative ones
+// read from the 0-based base cell) and written with the registered BIFF8
+// formula converter, future functions through their add-in names in names.
+// Raises when the text does not parse or holds what the
+// bytes cannot keep (structured references, LAMBDA parameters).
+TDvFormula DvFormulaFromText(TCoreExcelFile* xls, const TNameRecordList* names, int32_t sheet, const UString& text,
+                             bool explicitList, int32_t baseRow, int32_t baseCol);
 
 // Refuses a validation formula that is not a constant while no BIFF8
 // formula converter is registered (ErrInternal with a message that says so);

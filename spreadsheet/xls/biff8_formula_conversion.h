@@ -4,9 +4,10 @@
 // conversion of BIFF8 bytes to the Pocket Excel form.
 //
 // The converters are reached through one registered implementation so that
-// the record classes do not depend on the loaders: the BIFF8 loader
-// registers its converter; until one is registered every call raises
-// "DedoDiv: Internal Error". Tests register their own.
+// the record classes do not depend on the loaders. The library's own
+// converter (TBiff8FormulaConverter) is registered from the start; a caller
+// may put another in its place (tests use stand-ins) and puts the previous
+// one back afterwards.
 
 #include <cstdint>
 #include <memory>
@@ -44,8 +45,11 @@ class IBiff8FormulaConverter {
   virtual bool ConvertToPxl(std::span<const uint8_t> biff8, int32_t formulaLength, TBytes& converted) = 0;
 };
 
-// Registers the converter (null unregisters); the caller keeps ownership.
+// Registers the converter; null puts the library's own back. The caller
+// keeps ownership.
 void SetBiff8FormulaConverter(IBiff8FormulaConverter* converter);
+// The converter in force, to put back after a stand-in.
+IBiff8FormulaConverter* CurrentBiff8FormulaConverter();
 // Whether a converter is registered.
 bool HasBiff8FormulaConverter();
 // The registered converter; raises ErrInternal without one.

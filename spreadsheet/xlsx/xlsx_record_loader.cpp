@@ -11,6 +11,7 @@
 #include "spreadsheet/xlsx/xlsx_record_loader.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "spreadsheet/core/dedodiv_exception.h"
@@ -267,25 +268,41 @@ void TXlsxRecordLoader::ReadTheme(TThemeRecord& record, bool isPackage) {
 
 namespace {
 
-// Validation rules whose formulas are constants (numbers, texts, explicit
-// lists) need no formula conversion: they go into the sheet's validation
-// list, where they move with range changes and are written back. The
-// others stay pending with the sheet until formulas can be converted.
-void ApplyConstantValidations(TWorkbook& workbook) {
+// Validation rules go into the sheet's validation list, where they move
+// with range changes and are written back: constants (numbers, texts,
+// explicit lists) as they are, other formulas parsed for the workbook and
+// kept as formula bytes. A rule with a formula that cannot be parsed or
+// kept that way (without a workbook to parse for, or holding structured
+// references) stays pending with the sheet.
+void ApplyValidations(TWorkbook& workbook, TCoreExcelFile* xls) {
+  const TNameRecordList* names = workbook.Globals().Names.get();
   for (int32_t i = 0; i < workbook.Sheets().Count(); ++i) {
     TSheet& sheet = workbook.Sheets().Item(i);
     if (!sheet.XlsxValidations || !sheet.DataValidation) continue;
     std::vector<TXlsxDataValidation> pending;
     for (TXlsxDataValidation& v : sheet.XlsxValidations->Validations) {
       const bool list = v.Info.FExplicitList;
-      const auto constant = [list](const UString& text) { return text.empty() || DvLiteralFormula(text, list); };
-      if (!constant(v.Info.FFirstFormula) || !constant(v.Info.FSecondFormula)) {
+      const auto convert = [&](const UString& text) -> std::optional<TDvFormula> {
+        if (text.empty()) return TDvFormula{};
+        if (std::optional<TDvFormula> literal = DvLiteralFormula(text, list)) return literal;
+        if (xls == nullptr || xls->Get_FunctionCache() == nullptr) return std::nullopt;
+        try {
+          return DvFormulaFromText(xls, names, i + 1, text, list, std::max(0, v.Base.Row()),
+                                   std::max(0, v.Base.Col()));
+        } catch (const EDedoDivException&) {
+          return std::nullopt;
+        }
+      };
+      const std::optional<TDvFormula> first = convert(v.Info.FFirstFormula);
+      const std::optional<TDvFormula> second = convert(v.Info.FSecondFormula);
+      if (!first || !second) {
         pending.push_back(std::move(v));
         continue;
       }
+      const UString firstText = v.Info.FFirstFormula;
       TXlsxValidationReader::ApplyValidations({v}, *sheet.DataValidation,
-                                              [list](const UString& text, const TCellAddress&) {
-                                                return *DvLiteralFormula(text, list);
+                                              [&](const UString& text, const TCellAddress&) {
+                                                return text == firstText ? *first : *second;
                                               });
     }
     sheet.XlsxValidations->Validations = std::move(pending);
@@ -308,7 +325,7 @@ bool LoadXlsxFromStream(TStream& stream, TWorkbook& workbook, const TXlsxLoadSet
   workbook.Globals().Patterns->EnsureRequiredFills();
   workbook.EndLoading();
   if (loader.Entries.FixStructRefs) loader.Entries.FixStructRefs(loader, workbook);
-  ApplyConstantValidations(workbook);
+  ApplyValidations(workbook, settings.Xls);
   return macroEnabled;
 }
 

@@ -51,8 +51,7 @@ TEST(ExcelFileLinks, LinksSkipTheWorkbooksOwnEntryWhereverItStands) {
 
 TEST(ExcelFileLinks, BadIndexesAndNamesChangeNothing) {
   DAziZada fresh;
-  EXPECT_EQ(MessageOf([&] { fresh.GetLink(1); }),
-            "Invalid value for parameter \"Index\": 1 There are no elements in the list.");
+  EXPECT_EQ(MessageOf([&] { fresh.GetLink(1); }), "There is no open file.");
   DAziZada none;
   none.NewFile(1);
   EXPECT_EQ(MessageOf([&] { none.SetLink(1, u"a.xlsx"); }),

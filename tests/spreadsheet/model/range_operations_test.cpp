@@ -208,7 +208,8 @@ TEST(RangeOperations, ValidationFormulasTheConverterCannotReadStopTheInsertion) 
             std::vector<TXlsCellRange>{TXlsCellRange::Create(1, 3, 2, 3)});
 }
 
-TEST(RangeOperations, ValidationFormulasStayAsBytesWithoutAConverter) {
+TEST(RangeOperations, ValidationFormulasMoveWithTheLibrarysConverter) {
+  // No stand-in: the library's own converter reads and writes the bytes.
   TBook b;
   auto dv = std::make_unique<TDataValidation>();
   dv->FValidationType = TDataValidationDataType::WholeNumber;
@@ -216,7 +217,7 @@ TEST(RangeOperations, ValidationFormulasStayAsBytesWithoutAConverter) {
   dv->AddRange(TXlsCellRange::Create(1, 3, 2, 3));
   b.Answers().DataValidation->Add(std::move(dv));
   b.InsertColumnBeforeD();
-  EXPECT_EQ(b.Answers().DataValidation->Item(0)->FirstFormula->Tokens, RefPlusOne(1, 3));
+  EXPECT_EQ(b.Answers().DataValidation->Item(0)->FirstFormula->Tokens, RefPlusOne(1, 4));
   EXPECT_EQ(b.Answers().DataValidation->Item(0)->Ranges(),
             std::vector<TXlsCellRange>{TXlsCellRange::Create(1, 4, 2, 4)});
 }

@@ -60,8 +60,10 @@ TEST(ExcelFileKeptParts, ConditionalFormatsFollowTheAnswerColumnAndDeletedColumn
   } cases[] = {
       {true,
        {"sheet=Answers", "cf=A2:F6|expression|$D2>8|FFFFFF00|-", "cf=E2:E6|cellIs|5|-|True", "cf=E2:E6|dataBar||-|-",
-        "cf=F2:F6|colorScale||-|-", "dv=F2:F6|whole|1"}},
-      {false, {"sheet=Answers", "cf=A2:D6|expression|$D2>8|FFFFFF00|-", "cf=D2:D6|colorScale||-|-", "dv=D2:D6|whole|1"}},
+        "cf=F2:F6|colorScale||-|-", "dv=C2:C6|list|$I$1:$I$3", "dv=F2:F6|whole|1"}},
+      {false,
+       {"sheet=Answers", "cf=A2:D6|expression|$D2>8|FFFFFF00|-", "cf=D2:D6|colorScale||-|-", "dv=C2:C6|list|$G$1:$G$3",
+        "dv=D2:D6|whole|1"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Insert ? "insert before D" : "delete D");
@@ -79,20 +81,18 @@ TEST(ExcelFileKeptParts, ConditionalFormatsFollowTheAnswerColumnAndDeletedColumn
   }
 }
 
-TEST(ExcelFileKeptParts, ASheetCopyKeepsItsConditionalFormatsAndWaitingValidations) {
+TEST(ExcelFileKeptParts, ASheetCopyKeepsItsConditionalFormatsAndValidations) {
   if (!::testing_support::PythonHasModule(kPython, "openpyxl")) GTEST_SKIP() << "python3-openpyxl missing";
   TTempFolder folder;
   std::unique_ptr<DAziZada> xls = Open("kept_cond_formats.xlsx");
   xls->InsertAndCopySheets(1, 3, 1);
   const TSheet& copy = SheetOf(*xls, 3);
-  ASSERT_TRUE(copy.XlsxValidations);
-  ASSERT_EQ(copy.XlsxValidations->Validations.size(), 1u) << "the list from $H$1:$H$3 waits with the copy";
-  EXPECT_EQ(copy.XlsxValidations->List, copy.DataValidation.get());
   EXPECT_NE(copy.XlsxConditionalFormats.get(), SheetOf(*xls, 1).XlsxConditionalFormats.get());
 
   const std::vector<std::string> lines = PeerLines(*xls, folder, "copied.xlsx");
   const std::vector<std::string> answers = {"cf=A2:E6|expression|$D2>8|FFFFFF00|-", "cf=D2:D6|cellIs|5|-|True",
-                                            "cf=D2:D6|dataBar||-|-", "cf=E2:E6|colorScale||-|-", "dv=E2:E6|whole|1"};
+                                            "cf=D2:D6|dataBar||-|-", "cf=E2:E6|colorScale||-|-",
+                                            "dv=C2:C6|list|$H$1:$H$3", "dv=E2:E6|whole|1"};
   std::vector<std::string> expected = Join(Join({"sheet=Answers"}, answers), kListsAsRead);
   expected.push_back("sheet=" + lines.at(expected.size()).substr(6));
   expected = Join(expected, answers);
@@ -118,13 +118,11 @@ TEST(ExcelFileKeptParts, ACopyIntoAnotherWorkbookTakesItsDifferentialFormatsAlon
         xls->InsertAndCopySheets(1, 2, 1, source.get());
     }
     const int32_t copied = overExisting ? 1 : 2;
-    ASSERT_TRUE(SheetOf(*xls, copied).XlsxValidations);
-    EXPECT_EQ(SheetOf(*xls, copied).XlsxValidations->Validations.size(), 1u);
     // Format 0 of this workbook is its green fill: the copied rules point at
     // copies of their own red bold and yellow formats.
     const std::vector<std::string> answers = {"cf=A2:E6|expression|$D2>8|FFFFFF00|-", "cf=D2:D6|cellIs|5|-|True",
                                               "cf=D2:D6|dataBar||-|-", "cf=E2:E6|colorScale||-|-",
-                                              "dv=E2:E6|whole|1"};
+                                              "dv=C2:C6|list|$H$1:$H$3", "dv=E2:E6|whole|1"};
     std::vector<std::string> expected = {"sheet=Sheet1"};
     if (!overExisting) expected = {"sheet=Sheet1", "cf=A1:A3|cellIs|1|FF00B050|-", "sheet=Sheet2"};
     expected = Join(expected, answers);
@@ -148,7 +146,7 @@ TEST(ExcelFileKeptParts, AWholeSheetCopiedOntoItselfKeepsItsTablesValidationsAnd
   const TSheet& answers = SheetOf(*xls, 1);
   ASSERT_TRUE(answers.XlsxConditionalFormats);
   EXPECT_EQ(answers.XlsxConditionalFormats->FutureStorage->Count(), 4);
-  EXPECT_EQ(answers.XlsxValidations->Validations.size(), 1u);
+  EXPECT_EQ(answers.DataValidation->Count(), 2);
 }
 
 TEST(ExcelFileKeptParts, ValidationsAndTablesComeWithCellsCopiedWithinASheet) {
@@ -177,7 +175,8 @@ TEST(ExcelFileKeptParts, ValidationsAndTablesComeWithCellsCopiedWithinASheet) {
 
   const std::vector<std::string> expected = {
       "sheet=Answers", "cf=A2:E6|expression|$D2>8|FFFFFF00|-", "cf=D2:D6|cellIs|5|-|True", "cf=D2:D6|dataBar||-|-",
-      "cf=E2:E6|colorScale||-|-", "dv=E2:E6|whole|1", "sheet=Lists", "dv=A2:A6 D2:D4|whole|1", "dv=D5:D6|list|\"x,y\"",
+      "cf=E2:E6|colorScale||-|-", "dv=C2:C6|list|$H$1:$H$3", "dv=E2:E6|whole|1", "sheet=Lists",
+      "dv=A2:A6 D2:D4|whole|1", "dv=D5:D6|list|\"x,y\"",
       "x14=xl/worksheets/sheet1.xml|D2:D6"};
   EXPECT_EQ(PeerLines(*xls, folder, "within.xlsx"), expected);
 }

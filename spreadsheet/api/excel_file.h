@@ -852,10 +852,11 @@ class DAziZada : public TExcelFile {
   void SetDataConnections(const std::shared_ptr<IDataConnections>& connections);
 
   // --- Data validation of the active sheet (excel_file_validation.cpp) ---
-  // Rules are numbered from 1 in list order. Formulas that are constants
-  // (numbers, texts, explicit lists such as "a,b,c") are stored and checked
-  // here; other formulas need the BIFF8 formula conversion, and the
-  // operations that meet one refuse with a library exception saying so.
+  // Rules are numbered from 1 in list order. Formula texts are written as
+  // at the top-left cell of the rule's range: constants, explicit lists
+  // such as "a,b,c", references (also to other sheets), names and
+  // functions; a text that does not parse is refused with the parser's
+  // error. Checks work the formulas out at each cell checked.
   void ClearDataValidation();
   // A rule partly inside the range keeps its other cells.
   void ClearDataValidation(const TXlsCellRange& range);
@@ -876,7 +877,10 @@ class DAziZada : public TExcelFile {
   // index outside 1..DataValidationCount: ErrInvalidValue ("DataValidationIndex").
   void CheckDataValidationIndex(int32_t index) const;
   void CollectDataValidationErrors(int32_t sheet, int32_t ruleIndex, int32_t maxErrors,
-                                   std::vector<TCellAddress>& errors) const;
+                                   std::vector<TCellAddress>& errors);
+  // Cleans the formulas' marks when a recalculation is pending, so that the
+  // formulas a rule reads are calculated again as they are read.
+  void PrepareDataValidationChecks();
   // --- Cell formats, fonts and named styles (excel_file_formats.cpp) ---
   // Cell formats (XF) count from 0; a cell, row or column stores only an
   // index into the workbook's list, and equal formats share one entry.

@@ -37,25 +37,9 @@ TDvFormula ToBytes(const TParsedTokenList& tokens, const TNameRecordList* names)
   return TDvFormula{Biff8FormulaConverter().GetTokenData(names, tokens, TFormulaType::Normal, formulaLength)};
 }
 
-// Whether formulas can be read at all: a workbook read without a converter
-// keeps them as bytes.
-bool HasConverter() {
-  try {
-    Biff8FormulaConverter();
-    return true;
-  } catch (const EDedoDivException&) {
-    return false;
-  }
-}
-
 UString FormulaText(const std::optional<TDvFormula>& formula, const TNameRecordList* names,
                     IFormulaPrintGlobals* printGlobals, int32_t row, int32_t col, const TWState& wState) {
   if (!formula) return UString();
-  // A constant reads without the converter.
-  if (!HasBiff8FormulaConverter()) {
-    if (std::optional<UString> text = DvLiteralText(*formula)) return *text;
-    RaiseDvFormulaNeedsConverter(UString());
-  }
   std::unique_ptr<TParsedTokenList> tokens = ToTokens(*formula, names);
   return TFormulaConvertInternalToText::AsString(*tokens, row, col, nullptr, printGlobals, -1, false, true, false,
                                                  false, wState);
@@ -65,7 +49,7 @@ UString FormulaText(const std::optional<TDvFormula>& formula, const TNameRecordL
 template <class F>
 void ChangeFormulas(const std::vector<std::unique_ptr<TDataValidation>>& list, const TNameRecordList* names,
                     F change) {
-  if (list.empty() || !HasConverter()) return;
+  if (list.empty()) return;
   std::vector<std::pair<std::optional<TDvFormula>*, TDvFormula>> changed;
   for (const auto& dv : list)
     for (std::optional<TDvFormula>* f : {&dv->FirstFormula, &dv->SecondFormula}) {
@@ -80,12 +64,12 @@ void ChangeFormulas(const std::vector<std::unique_ptr<TDataValidation>>& list, c
 }  // namespace
 
 TDvFormula DvFormulaFromText(TCoreExcelFile* xls, const TNameRecordList* names, int32_t sheet, const UString& text,
-                             bool explicitList, int32_t baseRow, int32_t baseCol) {
+                             bool explicitList, int32_t baseRow, int32_t baseCol, bool xlsxNotation) {
   if (std::optional<TDvFormula> literal = DvLiteralFormula(text, explicitList)) return *literal;
   const UString start = TFormulaMessages::TokenString(TFormulaToken::fmStartFormula);
   const bool hasStart = text.compare(0, start.size(), start) == 0;
   TFormulaConvertTextToInternal parser(xls, sheet, true, hasStart ? text : start + text, true);
-  parser.SetReadingXlsx(nullptr);
+  if (xlsxNotation) parser.SetReadingXlsx(nullptr);
   parser.SetReadingCFsOrDVs();
   parser.SetStartForRelativeRefs(baseRow, baseCol);
   parser.Parse();

@@ -127,10 +127,4 @@ std::optional<UString> DvLiteralText(const TDvFormula& formula) {
   return out + u"\"";
 }
 
-void RaiseDvFormulaNeedsConverter(const UString& text) {
-  const UString which = text.empty() ? UString(u"A data validation formula") : u"The data validation formula \"" + text + u"\"";
-  throw EDedoDivCoreException(which + u" is not a constant (a number, a text or an explicit list); other validation "
-                              u"formulas need the BIFF8 formula conversion, which is not available.");
-}
-
 }  // namespace dedodiv

@@ -1,10 +1,10 @@
 #pragma once
 // Validation formulas that are one constant: a number, a text, or an
 // explicit list (a text with U+0000 between its items). They are kept as
-// BIFF8 token bytes like every validation formula, but these few tokens are
-// written and read here, so such validations can be added, read, checked
-// and saved without the registered BIFF8 formula converter. Anything else
-// (references, names, functions, operators) needs the converter.
+// BIFF8 token bytes like every validation formula; these few tokens are
+// written and read here directly, so constants need no parse and can be
+// compared without the formula engine. Anything else (references, names,
+// functions, operators) goes through the BIFF8 formula converter.
 
 #include <optional>
 #include <string>
@@ -34,17 +34,14 @@ std::optional<UString> DvLiteralText(const TDvFormula& formula);
 
 // The bytes of any validation formula text ("=" in front or not): a
 // constant as DvLiteralFormula makes it, anything else parsed for the
-// 1-based sheet of xls (xlsx notation, references as typed, relative ones
-// read from the 0-based base cell) and written with the registered BIFF8
-// formula converter, future functions through their add-in names in names.
-// Raises when the text does not parse or holds what the
-// bytes cannot keep (structured references, LAMBDA parameters).
+// 1-based sheet of xls (references as typed, relative ones read from the
+// 0-based base cell) and written with the registered BIFF8 formula
+// converter, future functions through their add-in names in names. The
+// text is in xlsx notation when xlsxNotation, else as the workbook's user
+// types formulas. Raises the parser's error when the text does not parse,
+// and refuses what the bytes cannot keep (structured references, LAMBDA
+// parameters).
 TDvFormula DvFormulaFromText(TCoreExcelFile* xls, const TNameRecordList* names, int32_t sheet, const UString& text,
-                             bool explicitList, int32_t baseRow, int32_t baseCol);
-
-// Refuses a validation formula that is not a constant while no BIFF8
-// formula converter is registered (ErrInternal with a message that says so);
-// an empty text for a formula read from the sheet.
-[[noreturn]] void RaiseDvFormulaNeedsConverter(const UString& text);
+                             bool explicitList, int32_t baseRow, int32_t baseCol, bool xlsxNotation = true);
 
 }  // namespace dedodiv

@@ -65,11 +65,6 @@ bool TextRefersToOtherSheets(const UString& text) {
 UString TXlsxRecordWriter::DvFormulaAsText(const std::optional<TDvFormula>& formula, const TCellAddress& base) const {
   if (!formula || formula->Tokens.empty()) return UString();
   if (DvFormulaText) return DvFormulaText(*formula, base);
-  // A constant is written without the converter.
-  if (!HasBiff8FormulaConverter()) {
-    if (std::optional<UString> text = DvLiteralText(*formula)) return *text;
-    RaiseDvFormulaNeedsConverter(UString());
-  }
   std::unique_ptr<TParsedTokenList> tokens = ParseDvTokens(*formula);
   if (!tokens) return UString();
   // Sheet prefixes and names are printed from the workbook's globals.

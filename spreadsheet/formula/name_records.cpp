@@ -159,8 +159,8 @@ std::unique_ptr<TNameRecord> TNameRecord::CreateFromBiff8(const TNameRecordList*
   if (!b.Formula.empty()) {
     bool hasSubtotal = false;
     bool hasAggregate = false;
-    tokens = Biff8FormulaConverter().ParseRPN(names, -1, -1, body, b.FormulaStart, b.FormulaLength, true,
-                                              hasSubtotal, hasAggregate, false, functionCache);
+    tokens = TTokenManipulator::CreateFromBiff8(names, -1, -1, body, b.FormulaStart, b.FormulaLength, true,
+                                                functionCache, hasSubtotal, hasAggregate);
   }
   return std::make_unique<TNameRecord>(id, std::move(tokens), b.OptionFlags, b.Name, b.KeyboardShortcut,
                                        b.RangeSheet, b.Menu, b.Description, b.Help, b.StatusBar, UString());
@@ -298,7 +298,7 @@ int32_t TNameRecord::RefersToSheet(TCoreExcelFile* xls) const {
 TBytes TNameRecord::FormulaBytes(const TNameRecordList* names, int32_t& cce) const {
   cce = 0;
   if (Data->Count() == 0) return TBytes();
-  return Biff8FormulaConverter().GetTokenData(names, *Data, TFormulaType::Name, cce);
+  return TTokenManipulator::GetTokenData(names, *Data, TFormulaType::Name, cce);
 }
 
 int32_t TNameRecord::TotalSizeNoHeaders() const {

@@ -3,8 +3,8 @@
 // kinds, enough for hand-built record bytes: pointer tokens (01, 02), + and *
 // (03, 05), integers (1E), cell references (24/44/64) and their relative-
 // offset form (2C/4C/6C). Anything else is refused. Registered for the life
-// of one object; the Pocket Excel conversion copies the bytes unless told to
-// refuse.
+// of one object, which then puts back the converter registered before it;
+// the Pocket Excel conversion copies the bytes unless told to refuse.
 
 #include <cstdint>
 #include <memory>
@@ -24,8 +24,12 @@ namespace dedodiv::testing_support {
 
 class TTestBiff8Converter : public IBiff8FormulaConverter {
  public:
-  TTestBiff8Converter() { SetBiff8FormulaConverter(this); }
-  ~TTestBiff8Converter() override { SetBiff8FormulaConverter(nullptr); }
+  TTestBiff8Converter() : FPrevious(HasBiff8FormulaConverter() ? &Biff8FormulaConverter() : nullptr) {
+    SetBiff8FormulaConverter(this);
+  }
+  ~TTestBiff8Converter() override { SetBiff8FormulaConverter(FPrevious); }
+  TTestBiff8Converter(const TTestBiff8Converter&) = delete;
+  TTestBiff8Converter& operator=(const TTestBiff8Converter&) = delete;
 
   bool RefusePxl = false;
   int32_t ParseCalls = 0;
@@ -129,6 +133,9 @@ class TTestBiff8Converter : public IBiff8FormulaConverter {
     converted.assign(biff8.begin(), biff8.end());
     return true;
   }
+
+ private:
+  IBiff8FormulaConverter* FPrevious;
 };
 
 }  // namespace dedodiv::testing_support

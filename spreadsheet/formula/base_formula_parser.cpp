@@ -226,9 +226,40 @@ void TBaseFormulaParser::UndoSkipWhiteSpace(int32_t pos) {
 void TBaseFormulaParser::DiscardNormalWhiteSpace() {
   if (StackWs.Get_Count() == 0) return;
   const TWhiteSpace ws = StackWs.Pop();
-  auto parenKind = [](FormulaAttr k) { return k != FormulaAttr::bitFEnter && k != FormulaAttr::bitFSpace; };
-  if (ws.EnterCount > 0 && parenKind(ws.EnterKind)) AddParsedSpace(ws.EnterCount, ws.EnterKind);
-  if (ws.SpaceCount > 0 && parenKind(ws.SpaceKind)) AddParsedSpace(ws.SpaceCount, ws.SpaceKind);
+  auto closing = [](FormulaAttr k) {
+    if (k == FormulaAttr::bitFEnter) return FormulaAttr::bitFPostEnter;
+    if (k == FormulaAttr::bitFSpace) return FormulaAttr::bitFPostSpace;
+    return k;
+  };
+  if (ws.EnterCount > 0) AddParsedSpace(ws.EnterCount, closing(ws.EnterKind));
+  if (ws.SpaceCount > 0) AddParsedSpace(ws.SpaceCount, closing(ws.SpaceKind));
+  // Before a comma: the empty run tells the printer that the closing
+  // whitespace ends this argument, not the call.
+  const bool beforeComma = ws.EnterKind == FormulaAttr::bitFEnter || ws.SpaceKind == FormulaAttr::bitFSpace;
+  if (beforeComma && (ws.EnterCount > 0 || ws.SpaceCount > 0)) AddParsedSpace(0, FormulaAttr::bitFSpace);
+}
+
+void TBaseFormulaParser::KeepTrailingWhiteSpace() {
+  auto isWhite = [](char16_t c) { return c == u' ' || c == u'\r' || c == u'\n'; };
+  int32_t end = ParsePos;
+  while (end < FwLength && isWhite(Fw[end])) ++end;
+  if (end == ParsePos) return;
+  // Anything but the end (or the array formula's brace) is the caller's error.
+  if (end < FwLength && !(IsArrayFormula && Fw[end] == ft(TFormulaToken::fmCloseArray))) return;
+  while (ParsePos < end) {
+    const bool blank = Fw[ParsePos] == u' ';
+    int32_t count = 0;
+    while (ParsePos < end && (Fw[ParsePos] == u' ') == blank) {
+      // A CR LF pair is one line break.
+      const bool counts = blank || Fw[ParsePos] == u'\r' || ParsePos == 0 || Fw[ParsePos - 1] != u'\r';
+      if (counts && ++count == 255) {
+        AddParsedSpace(count, blank ? FormulaAttr::bitFSpace : FormulaAttr::bitFEnter);
+        count = 0;
+      }
+      NextCharPc();
+    }
+    if (count > 0) AddParsedSpace(count, blank ? FormulaAttr::bitFSpace : FormulaAttr::bitFEnter);
+  }
 }
 
 void TBaseFormulaParser::MakeLastWhitespaceNormal() {
@@ -248,6 +279,7 @@ void TBaseFormulaParser::Go() {
   NextCharPc();
   Expression(TParseState::Create(IsArrayFormula, 0, false));
   ConvertLastRefValueType(InitialRefMode, TParseState::Create(false, 0, false), false);
+  KeepTrailingWhiteSpace();
   if (IsArrayFormula) {
     if (AtEnd() || PeekChar() != ft(TFormulaToken::fmCloseArray)) Raise(TZozErr::ErrUnexpectedEof);
     NextCharPc();

@@ -233,8 +233,14 @@ class TBaseFormulaParser : public TDedoDivObject {
   // Whitespace.
   void SkipWhiteSpace();
   void UndoSkipWhiteSpace(int32_t pos);
+  // After an argument: whitespace before ")" stays closing-parenthesis
+  // whitespace; whitespace before "," is kept as closing whitespace too,
+  // followed by an empty blank run that ties it to the end of the argument.
   void DiscardNormalWhiteSpace();
   void MakeLastWhitespaceNormal();
+  // Blanks and line breaks after the last token (before the end, or before
+  // the closing brace of an array formula), kept for the printer.
+  void KeepTrailingWhiteSpace();
 
   [[noreturn]] void UnexpectedChar(char16_t c, int32_t pos) const;
   [[noreturn]] void Raise(TZozErr code) const;

@@ -230,6 +230,15 @@ void ProcessAttr(TFormulaStack& stack, const TBaseParsedToken& token) {
   const auto* space = dynamic_cast<const TAttrSpaceToken*>(&token);
   if (space == nullptr) return;  // volatile, IF, CHOOSE, goto: nothing to print
   const int32_t n = space->SpaceCount;
+  // An empty blank run after closing whitespace: that whitespace was typed
+  // before the comma ending the argument on top, so it goes there.
+  if (n == 0 && space->SpaceType == FormulaAttr::bitFSpace && !stack.FmPostSpaces.empty() &&
+      stack.Get_Count() > 0) {
+    const UString argument = stack.Pop() + stack.FmPostSpaces;
+    stack.FmPostSpaces.clear();
+    stack.TStringStack::Push(argument);  // the other pending whitespace stays
+    return;
+  }
   switch (space->SpaceType) {
     case FormulaAttr::bitFSpace: AppendRepeated(stack.FmSpaces, u' ', n); break;
     case FormulaAttr::bitFEnter: AppendRepeated(stack.FmSpaces, u'\n', n); break;
@@ -466,7 +475,8 @@ UString TFormulaConvertInternalToText::AsString(TParsedTokenList& tokens, int32_
   }
   if (writingXlsx || skipEqual) startText.clear();
   if (stack.Get_Count() == 0) return UString();
-  return startText + stack.Pop();
+  // Whitespace typed after the last token.
+  return startText + stack.Pop() + stack.FmSpaces;
 }
 
 UString TFormulaConvertInternalToText::GetFuncName(const TBaseParsedToken& token, int32_t& argCount,

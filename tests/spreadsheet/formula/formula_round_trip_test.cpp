@@ -125,6 +125,43 @@ TEST_F(FormulaRoundTripTest, TextComesBackAsTypedAndReadsAgainToTheSameTokens) {
   }
 }
 
+// Whitespace at the places the binary form has no kind for: before the
+// comma that ends an argument, and after the last token.
+TEST_F(FormulaRoundTripTest, BlanksBeforeCommasAndAtTheEndComeBack) {
+  const char16_t* corpus[] = {
+      u"= 1 +  2 ",
+      u"=1+2\n",
+      u"=1+2 \n  ",
+      u"=A1 ",
+      u"=SUM(A1) ",
+      u"=SUM( A1:B3 , 2 )",
+      u"=SUM(A1 ,B1)",
+      u"=SUM(A1  ,\n B1 ,C1 )",
+      u"=SUM(A1 , )",
+      u"=SUM(A1 ,PI())",
+      u"=SUM(A1 ,PI( ))",
+      u"=SUM(A1,PI( ))",
+      u"=SUM(A1 ,-B1)",
+      u"=SUM(A1 ,(B1))",
+      u"=IF(A1>0 ,ROUND(A1 , 2) , \"no\" ) ",
+      u"=(A1 ,B1)",
+  };
+  for (const char16_t* text : corpus) {
+    SCOPED_TRACE(std::string(text, text + std::char_traits<char16_t>::length(text)));
+    try {
+      std::unique_ptr<TParsedTokenList> tokens = Parse(text);
+      ASSERT_NE(tokens, nullptr);
+      const UString printed = Print(*tokens, false);
+      EXPECT_EQ(printed, text);
+      std::unique_ptr<TParsedTokenList> again = Parse(printed);
+      ASSERT_NE(again, nullptr);
+      EXPECT_TRUE(tokens->SameTokens(again.get()));
+    } catch (const EDedoDivException& e) {
+      ADD_FAILURE() << e.what();
+    }
+  }
+}
+
 TEST_F(FormulaRoundTripTest, R1C1TextReadsBackToTheSameTokens) {
   Book.ReferenceStyle = TReferenceStyle::R1C1;
   const char16_t* corpus[] = {u"=R1C1+RC[1]", u"=SUM(R[-1]C:R[2]C[3])", u"=Sheet2!R2C2*Rate"};

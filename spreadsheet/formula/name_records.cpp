@@ -70,16 +70,14 @@ TNameRecordBody TNameRecords::ReadName(std::span<const uint8_t> body) {
   return r;
 }
 
-TNameCmtRecordBody TNameRecords::ReadNameCmt(std::span<const uint8_t> body) {
+TNameCmtRecord::TNameCmtRecord(int32_t id, std::span<const uint8_t> body) : Id(id) {
   if (body.size() < 16) RaiseCorrupt();
   const TBytes data(body.begin(), body.end());
   const int32_t nameLength = BitConverter::ToUInt16(body, 12);
   const int32_t commentLength = BitConverter::ToUInt16(body, 14);
-  TNameCmtRecordBody r;
   int32_t pos = 16;
-  r.Name = ReadString(data, pos, nameLength);
-  r.Comment = ReadString(data, pos, commentLength);
-  return r;
+  Name = ReadString(data, pos, nameLength);
+  Comment = ReadString(data, pos, commentLength);
 }
 
 uint8_t TNameRecords::ShortcutByte(const UString& shortcut) {

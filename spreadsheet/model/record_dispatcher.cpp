@@ -156,7 +156,7 @@ void RecordDispatcher::LoadIntoWorkbook(uint16_t id, TBytes data, std::unique_pt
       return;
     }
     case NAMECMT:
-      g.Names->AddComment(TNameRecords::ReadNameCmt(data));
+      g.Names->AddComment(TNameCmtRecord(id, data));
       return;
     case Xlr::SUPBOOK:
       g.References->AddSupBook(std::make_unique<TSupBookRecord>(id, std::move(data), chain));

@@ -211,7 +211,7 @@ int32_t TNameRecordList::AddAddin(const UString& name, bool future) {
   return Count() - 1;
 }
 
-void TNameRecordList::AddComment(const TNameCmtRecordBody& comment) {
+void TNameRecordList::AddComment(const TNameCmtRecord& comment) {
   int32_t target = -1;
   FCache.Process(comment.Name, [&](int32_t pos) {
     if (FList[static_cast<size_t>(pos)]->Comment.empty() && (target < 0 || pos < target)) target = pos;

@@ -274,7 +274,7 @@ class TNameRecordList : public INameRecordList, public TWorkbookNames {
   // copied from another workbook over the placeholder that reserved it).
   void ReplaceRecord(int32_t position, std::unique_ptr<TNameRecord> record) { SetItem(position, std::move(record)); }
   // A NAMECMT comment goes to the first name of its text without one.
-  void AddComment(const TNameCmtRecordBody& comment);
+  void AddComment(const TNameCmtRecord& comment);
 
   // --- Removing ---
   // A name in use only loses its definition; otherwise it goes and later

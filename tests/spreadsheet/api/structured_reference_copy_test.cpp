@@ -1,0 +1,48 @@
+// Formulas with structured references copied together with their table:
+// the copies name the table's copy, the originals keep theirs.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/api/excel_file_test_support.h"
+
+namespace dedodiv {
+namespace {
+
+using api_test::Fixture;
+using api_test::FormulaText;
+using api_test::U16;
+
+std::string Utf8(const std::u16string& s) { return std::string(s.begin(), s.end()); }
+
+// "Scores" lies at B2:E7 of Sheet1 with its totals row in row 7
+// (=SUBTOTAL(109,Scores[Q1]) in C7).
+TEST(StructuredReferenceCopy, FormulasCopiedWithTheirTableNameTheCopy) {
+  struct Case {
+    const char* Name;
+    int32_t DestRow;
+    int32_t DestCol;
+    TZozInsertMode Mode;
+    int32_t CopyRow;  // where the copy of C7 lands
+    int32_t CopyCol;
+  };
+  const Case cases[] = {
+      {"below, shifting cells down", 12, 2, TZozInsertMode::ShiftRangeDown, 17, 3},
+      {"to the right, shifting cells right", 2, 7, TZozInsertMode::ShiftRangeRight, 7, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    DAziZada xls;
+    xls.Open(U16(Fixture("xlsx_tables/xlsxwriter.xlsx")));
+    xls.InsertAndCopyRange(TXlsCellRange::Create(2, 2, 7, 5), c.DestRow, c.DestCol, 1, c.Mode, TRangeCopyMode::All);
+    EXPECT_EQ(Utf8(xls.GetTableName(1, c.CopyRow, c.CopyCol)), "Scores2");
+    EXPECT_EQ(Utf8(FormulaText(xls, 1, c.CopyRow, c.CopyCol)), "=SUBTOTAL(109,Scores2[Q1])");
+    EXPECT_EQ(Utf8(xls.GetTableName(1, 7, 3)), "Scores");
+    EXPECT_EQ(Utf8(FormulaText(xls, 1, 7, 3)), "=SUBTOTAL(109,Scores[Q1])");
+  }
+}
+
+}  // namespace
+}  // namespace dedodiv

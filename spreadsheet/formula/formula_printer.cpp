@@ -11,10 +11,12 @@
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/zoz_consts.h"
+#include "spreadsheet/formula/function_tokens.h"
 #include "spreadsheet/formula/literal_tokens.h"
 #include "spreadsheet/formula/reference_tokens.h"
 #include "spreadsheet/formula/struct_ref_token.h"
 #include "spreadsheet/formula/token_classes.h"
+#include "spreadsheet/formula/xls_function.h"
 #include "spreadsheet/values/cell_address.h"
 
 namespace dedodiv {
@@ -227,6 +229,12 @@ void AppendRepeated(UString& s, char16_t ch, int32_t n) {
 }
 
 void ProcessAttr(TFormulaStack& stack, const TBaseParsedToken& token) {
+  if (dynamic_cast<const TAttrSumToken*>(&token) != nullptr) {
+    const UString operand = stack.Pop();
+    stack.Push(stack.FmSpaces + TXlsFunction::GetData(4).Get_Name() + fts(TFormulaToken::fmOpenParen) +
+               stack.FmPreSpaces + operand + stack.FmPostSpaces + fts(TFormulaToken::fmCloseParen));
+    return;
+  }
   const auto* space = dynamic_cast<const TAttrSpaceToken*>(&token);
   if (space == nullptr) return;  // volatile, IF, CHOOSE, goto: nothing to print
   const int32_t n = space->SpaceCount;

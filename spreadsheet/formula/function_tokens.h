@@ -46,6 +46,24 @@ class TBaseFunctionToken : public TBaseParsedToken {
   const TCellFunctionData* FuncData;
 };
 
+// The attribute by which binary formulas write SUM of one argument. It is a
+// SUM call of one argument under the attribute's identifier: evaluated by
+// the SUM token the function library provides, printed as SUM(...). One
+// shared instance; a new identifier or another workbook's cache keeps it.
+class TAttrSumToken : public TBaseFunctionToken {
+ public:
+  static TAttrSumToken& Instance();
+  TBaseParsedToken* MemberwiseClone() const override { return const_cast<TAttrSumToken*>(this); }
+  TBaseParsedToken* FullClone(TFunctionCache&) override { return this; }
+  TBaseParsedToken* SetId(int32_t, TFunctionCache&) override { return this; }
+  void ChangeReturnType(int32_t) override {}
+  TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                         TCalcState& calcState, TCalcStack calcStack) override;
+
+ private:
+  TAttrSumToken();
+};
+
 class TOneDoubleArgToken : public TBaseFunctionToken {
  public:
   TOneDoubleArgToken(int32_t id, const TFunctionParams& params) : TBaseFunctionToken(1, id, params) {}

@@ -29,12 +29,20 @@ TAttrSumToken& TAttrSumToken::Instance() {
   return instance;
 }
 
+// The library's SUM as registered now (value class, one argument).
+std::unique_ptr<TBaseFunctionToken> TAttrSumToken::RegisteredSum() const {
+  return FunctionTokenFactory::GetNewParsedFunction(Ptg::FuncVar + 0x20, TFunctionParams::Create(FuncData, nullptr),
+                                                    1);
+}
+
+bool TAttrSumToken::Calculable() {
+  const std::unique_ptr<TBaseFunctionToken> sum = Instance().RegisteredSum();
+  return dynamic_cast<const TUnsupportedFunction*>(sum.get()) == nullptr;
+}
+
 TFormulaValue TAttrSumToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
                                       TCalcState& calcState, TCalcStack calcStack) {
-  // The library's SUM as registered now (value class, one argument).
-  const std::unique_ptr<TBaseFunctionToken> sum = FunctionTokenFactory::GetNewParsedFunction(
-      Ptg::FuncVar + 0x20, TFunctionParams::Create(FuncData, nullptr), 1);
-  return sum->Evaluate(list, info, aggregate, calcState, calcStack);
+  return RegisteredSum()->Evaluate(list, info, aggregate, calcState, calcStack);
 }
 
 TParenToken& TParenToken::Instance() {

@@ -8,6 +8,7 @@
 // of TFunctionTokens (function_token_cache.cpp).
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "spreadsheet/formula/parsed_token.h"
@@ -53,6 +54,9 @@ class TBaseFunctionToken : public TBaseParsedToken {
 class TAttrSumToken : public TBaseFunctionToken {
  public:
   static TAttrSumToken& Instance();
+  // Whether the function library has registered SUM (else the attribute
+  // evaluates as an unsupported function does).
+  static bool Calculable();
   TBaseParsedToken* MemberwiseClone() const override { return const_cast<TAttrSumToken*>(this); }
   TBaseParsedToken* FullClone(TFunctionCache&) override { return this; }
   TBaseParsedToken* SetId(int32_t, TFunctionCache&) override { return this; }
@@ -62,6 +66,7 @@ class TAttrSumToken : public TBaseFunctionToken {
 
  private:
   TAttrSumToken();
+  std::unique_ptr<TBaseFunctionToken> RegisteredSum() const;
 };
 
 class TOneDoubleArgToken : public TBaseFunctionToken {

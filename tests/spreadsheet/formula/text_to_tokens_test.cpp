@@ -28,6 +28,7 @@
 #include "spreadsheet/formula/function_token_cache.h"
 #include "spreadsheet/formula/function_tokens.h"
 #include "spreadsheet/formula/literal_tokens.h"
+#include "spreadsheet/formula/token_list_builder.h"
 #include "spreadsheet/formula/ref_tokens.h"
 #include "spreadsheet/formula/xls_function.h"
 #include "tests/spreadsheet/formula/fake_workbook.h"
@@ -666,6 +667,13 @@ TEST_F(TextToTokens, TheSumAttributeIsASumOfItsOperand) {
   TCalcState state;
   EXPECT_EQ(list.EvaluateAll(info, state, TCalcStack::Create()), TFormulaValue(10.0));
   EXPECT_EQ(Utf8(TFormulaConvertInternalToText::AsString(list, 0, 0, nullptr, TWState())), "=SUM(A1:B2 )");
+  // Without a SUM of the function library it cannot be calculated (the
+  // workbook then keeps such a formula's result, as for any function it lacks).
+  EXPECT_TRUE(TAttrSumToken::Calculable());
+  FunctionTokenFactory::Register(4, nullptr);
+  EXPECT_FALSE(TAttrSumToken::Calculable());
+  SetUpTestSuite();
+  EXPECT_TRUE(TAttrSumToken::Calculable());
 }
 
 }  // namespace

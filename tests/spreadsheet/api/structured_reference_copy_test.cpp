@@ -46,3 +46,33 @@ TEST(StructuredReferenceCopy, FormulasCopiedWithTheirTableNameTheCopy) {
 
 }  // namespace
 }  // namespace dedodiv
+
+namespace dedodiv {
+namespace {
+
+// A copied sheet takes copies of its tables under free names; its
+// formulas name those copies. From another workbook where the name is
+// free, the table keeps it.
+TEST(StructuredReferenceCopy, ACopiedSheetNamesItsOwnTables) {
+  DAziZada xls;
+  xls.Open(api_test::U16(api_test::Fixture("xlsx_tables/xlsxwriter.xlsx")));
+  xls.InsertAndCopySheets(1, 3, 1);
+  EXPECT_EQ(Utf8(xls.GetTableName(3, 7, 3)), "Scores2");
+  EXPECT_EQ(Utf8(api_test::FormulaText(xls, 3, 7, 3)), "=SUBTOTAL(109,Scores2[Q1])");
+  EXPECT_EQ(Utf8(api_test::FormulaText(xls, 1, 7, 3)), "=SUBTOTAL(109,Scores[Q1])");
+  // Into a workbook that has a "Scores" of its own.
+  DAziZada other;
+  other.Open(api_test::U16(api_test::Fixture("xlsx_tables/xlsxwriter.xlsx")));
+  other.InsertAndCopySheets(1, 3, 1, &xls);
+  EXPECT_EQ(Utf8(other.GetTableName(3, 7, 3)), "Scores2");
+  EXPECT_EQ(Utf8(api_test::FormulaText(other, 3, 7, 3)), "=SUBTOTAL(109,Scores2[Q1])");
+  // Into one without.
+  DAziZada fresh;
+  fresh.NewFile(1);
+  fresh.InsertAndCopySheets(1, 2, 1, &xls);
+  EXPECT_EQ(Utf8(fresh.GetTableName(2, 7, 3)), "Scores");
+  EXPECT_EQ(Utf8(api_test::FormulaText(fresh, 2, 7, 3)), "=SUBTOTAL(109,Scores[Q1])");
+}
+
+}  // namespace
+}  // namespace dedodiv

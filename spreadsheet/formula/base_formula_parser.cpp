@@ -246,20 +246,37 @@ void TBaseFormulaParser::KeepTrailingWhiteSpace() {
   if (end == ParsePos) return;
   // Anything but the end (or the array formula's brace) is the caller's error.
   if (end < FwLength && !(IsArrayFormula && Fw[end] == ft(TFormulaToken::fmCloseArray))) return;
-  while (ParsePos < end) {
-    const bool blank = Fw[ParsePos] == u' ';
+  const int32_t start = ParsePos;
+  while (ParsePos < end) NextCharPc();
+  EmitWhiteSpace(start, end, false);
+}
+
+bool TBaseFormulaParser::EmitWhiteSpace(int32_t from, int32_t to, bool closing) {
+  bool any = false;
+  int32_t p = from;
+  while (p < to) {
+    const char16_t c = Fw[p];
+    if (c != u' ' && c != u'\r' && c != u'\n') {
+      ++p;  // other white space is not kept
+      continue;
+    }
+    const bool blank = c == u' ';
+    const FormulaAttr kind = blank ? (closing ? FormulaAttr::bitFPostSpace : FormulaAttr::bitFSpace)
+                                   : (closing ? FormulaAttr::bitFPostEnter : FormulaAttr::bitFEnter);
     int32_t count = 0;
-    while (ParsePos < end && (Fw[ParsePos] == u' ') == blank) {
+    while (p < to && (blank ? Fw[p] == u' ' : (Fw[p] == u'\r' || Fw[p] == u'\n'))) {
       // A CR LF pair is one line break.
-      const bool counts = blank || Fw[ParsePos] == u'\r' || ParsePos == 0 || Fw[ParsePos - 1] != u'\r';
+      const bool counts = blank || Fw[p] == u'\r' || p == 0 || Fw[p - 1] != u'\r';
       if (counts && ++count == 255) {
-        AddParsedSpace(count, blank ? FormulaAttr::bitFSpace : FormulaAttr::bitFEnter);
+        AddParsedSpace(static_cast<uint8_t>(count), kind);
         count = 0;
       }
-      NextCharPc();
+      ++p;
     }
-    if (count > 0) AddParsedSpace(count, blank ? FormulaAttr::bitFSpace : FormulaAttr::bitFEnter);
+    if (count > 0) AddParsedSpace(static_cast<uint8_t>(count), kind);
+    any = true;
   }
+  return any;
 }
 
 void TBaseFormulaParser::MakeLastWhitespaceNormal() {
@@ -737,6 +754,7 @@ bool TBaseFormulaParser::ReadLambdaParameter(int32_t paramPos, bool isLet, UStri
   if (isLet && paramPos % 2 == 1) return false;
   const int32_t saveParsePos = ParsePos;
   while (!AtEnd() && Char_IsWhitespace(PeekChar())) NextCharPc();
+  const int32_t nameStart = ParsePos;
   bool isFnOptional = false;
   if (!isLet && !AtEnd() && PeekChar() == u'[') {
     isFnOptional = true;
@@ -764,13 +782,17 @@ bool TBaseFormulaParser::ReadLambdaParameter(int32_t paramPos, bool isLet, UStri
     }
     NextCharPc();
   }
+  const int32_t nameEnd = ParsePos;
   while (!AtEnd() && Char_IsWhitespace(PeekChar())) NextCharPc();
   if (sOrig.empty() || AtEnd() || PeekChar() != u',') {
     ParsePos = saveParsePos;
     return false;
   }
   const bool optional = isXlsxOptional || isFnOptional;
+  // The blanks and line breaks around the name print back where they were.
+  EmitWhiteSpace(saveParsePos, nameStart, false);
   AddParsedLambdaParameterDefinition(sOrig, optional);
+  if (EmitWhiteSpace(nameEnd, ParsePos, true)) AddParsedSpace(0, FormulaAttr::bitFSpace);
   paramName = sOrig;
   if (paramIsOptional && !optional)
     TZozMessages::ThrowException(TZozErr::ErrRequiredLambdaParameterAfterOptional, {sOrig, Fw});

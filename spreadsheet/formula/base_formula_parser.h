@@ -241,6 +241,10 @@ class TBaseFormulaParser : public TDedoDivObject {
   // Blanks and line breaks after the last token (before the end, or before
   // the closing brace of an array formula), kept for the printer.
   void KeepTrailingWhiteSpace();
+  // Whitespace tokens for the blanks and line breaks of Fw[from, to) in the
+  // order typed, as whitespace before the next token or, when closing, as
+  // closing whitespace; other white space is not kept. Whether any was.
+  bool EmitWhiteSpace(int32_t from, int32_t to, bool closing);
 
   [[noreturn]] void UnexpectedChar(char16_t c, int32_t pos) const;
   [[noreturn]] void Raise(TZozErr code) const;

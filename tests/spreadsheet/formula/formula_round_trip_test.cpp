@@ -148,6 +148,9 @@ TEST_F(FormulaRoundTripTest, BlanksBeforeCommasAndAtTheEndComeBack) {
       u"=SUM(A1 ,(B1))",
       u"=IF(A1>0 ,ROUND(A1 , 2) , \"no\" ) ",
       u"=(A1 ,B1)",
+      u"=LET(a, 1 , a+1 ) ",
+      u"=LET(a , 1 , a+1 ) ",
+      u"=LAMBDA( x ,x*2)(3 )",
   };
   for (const char16_t* text : corpus) ExpectRoundTrip(text);
 }

@@ -377,6 +377,8 @@ TEST_F(TextToTokens, FormulaTextEvaluatesOnTheWorkbook) {
       {u"= 1 +  2 ", TFormulaValue(3.0)},
       {u"=A1 ", TFormulaValue(1.0)},
       {u"=SUM( A1:B2 ,\n C3 , ) \n", TFormulaValue(20.0)},
+      {u"=LET(a , 1 , b ,a+1 , a+b ) ", TFormulaValue(3.0)},
+      {u"=LAMBDA(x , y , x*10+y )(2 , 3) ", TFormulaValue(23.0)},
       {u"=SUM({1,2;3,4})*2", TFormulaValue(20.0)},
       {u"=SUM(1,#VALUE!)", TFormulaValue(E::ErrValue)},
       {u"=ABS(-3)+ABS(A1)", TFormulaValue(4.0)},

@@ -604,6 +604,24 @@ TEST(TokenManipulatorTest, FutureFunctionsRegisterTheirNameInTheDestination) {
   // A second walk finds it.
   TTokenManipulator::ArrangeMoveRange(*tokens, TXlsCellRange::Create(9, 9, 9, 9), 0, 4, 20, 20, info, nullptr);
   EXPECT_EQ(names.Count(), 1);
+
+  // A name whose own formula calls one: the names follow the insertion
+  // while the walk adds to them.
+  TBook other;
+  other.Globals.Names = std::make_unique<TNameRecordList>(&nameBook);
+  auto& otherNames = static_cast<TNameRecordList&>(*other.Globals.Names);
+  static TFunc ifna(u"IFNA", 2);
+  otherNames.Add(std::make_unique<TNameRecord>(0x18, List({Ref(9, 0), Ref(9, 1), &ifna}), 0, u"Safe", UString(), -1,
+                                               UString(), UString(), UString(), UString(), UString()));
+  for (const char16_t* plain : {u"P1", u"P2", u"P3"})  // the list is full: the next name moves it
+    otherNames.Add(std::make_unique<TNameRecord>(0x18, List({Ref(9, 2)}), 0, plain, UString(), -1, UString(),
+                                                 UString(), UString(), UString(), UString()));
+  TSheetInfo otherInfo(0, 0, 0, &other.Globals, &other.Globals, nullptr, nullptr, false);
+  otherNames.ArrangeInsertRange(TXlsCellRange::Create(5, 0, 5, MaxCol()), 1, 0, otherInfo);
+  ASSERT_EQ(otherNames.Count(), 5);
+  EXPECT_TRUE(otherNames.Item(4).Name == u"_xlfn.IFNA");
+  EXPECT_EQ(other.Print(*otherNames.Item(3).FormulaData()), "=C11");
+  EXPECT_EQ(other.Print(*otherNames.Item(0).FormulaData()), "=_xlfn.IFNA(A11,B11)");
 }
 
 // Two workbooks with name lists; the formula is copied from Sheet1 of the

@@ -21,6 +21,7 @@
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/formula_cache.h"
 #include "spreadsheet/formula/formula_records.h"
+#include "spreadsheet/formula/function_tokens.h"
 #include "spreadsheet/formula/ptg.h"
 #include "spreadsheet/formula/token_classes.h"
 #include "spreadsheet/formula/token_list.h"
@@ -55,8 +56,12 @@ void DAziZada::CleanFlags() {
 bool DAziZada::HoldFormulasTheEngineCannotCalculate() {
   const auto lacks = [](const TParsedTokenList* tokens) {
     if (tokens == nullptr) return false;
-    for (int32_t i = 0; i < tokens->Count(); ++i)
-      if (dynamic_cast<const TUnsupportedFunction*>(tokens->GetToken(i)) != nullptr) return true;
+    for (int32_t i = 0; i < tokens->Count(); ++i) {
+      const TBaseParsedToken* token = tokens->GetToken(i);
+      if (dynamic_cast<const TUnsupportedFunction*>(token) != nullptr) return true;
+      // The SUM attribute of binary formulas calls SUM too.
+      if (dynamic_cast<const TAttrSumToken*>(token) != nullptr && !TAttrSumToken::Calculable()) return true;
+    }
     return false;
   };
   bool held = false;

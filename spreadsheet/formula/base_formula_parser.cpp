@@ -226,9 +226,57 @@ void TBaseFormulaParser::UndoSkipWhiteSpace(int32_t pos) {
 void TBaseFormulaParser::DiscardNormalWhiteSpace() {
   if (StackWs.Get_Count() == 0) return;
   const TWhiteSpace ws = StackWs.Pop();
-  auto parenKind = [](FormulaAttr k) { return k != FormulaAttr::bitFEnter && k != FormulaAttr::bitFSpace; };
-  if (ws.EnterCount > 0 && parenKind(ws.EnterKind)) AddParsedSpace(ws.EnterCount, ws.EnterKind);
-  if (ws.SpaceCount > 0 && parenKind(ws.SpaceKind)) AddParsedSpace(ws.SpaceCount, ws.SpaceKind);
+  auto closing = [](FormulaAttr k) {
+    if (k == FormulaAttr::bitFEnter) return FormulaAttr::bitFPostEnter;
+    if (k == FormulaAttr::bitFSpace) return FormulaAttr::bitFPostSpace;
+    return k;
+  };
+  if (ws.EnterCount > 0) AddParsedSpace(ws.EnterCount, closing(ws.EnterKind));
+  if (ws.SpaceCount > 0) AddParsedSpace(ws.SpaceCount, closing(ws.SpaceKind));
+  // Before a comma: the empty run tells the printer that the closing
+  // whitespace ends this argument, not the call.
+  const bool beforeComma = ws.EnterKind == FormulaAttr::bitFEnter || ws.SpaceKind == FormulaAttr::bitFSpace;
+  if (beforeComma && (ws.EnterCount > 0 || ws.SpaceCount > 0)) AddParsedSpace(0, FormulaAttr::bitFSpace);
+}
+
+void TBaseFormulaParser::KeepTrailingWhiteSpace() {
+  auto isWhite = [](char16_t c) { return c == u' ' || c == u'\r' || c == u'\n'; };
+  int32_t end = ParsePos;
+  while (end < FwLength && isWhite(Fw[end])) ++end;
+  if (end == ParsePos) return;
+  // Anything but the end (or the array formula's brace) is the caller's error.
+  if (end < FwLength && !(IsArrayFormula && Fw[end] == ft(TFormulaToken::fmCloseArray))) return;
+  const int32_t start = ParsePos;
+  while (ParsePos < end) NextCharPc();
+  EmitWhiteSpace(start, end, false);
+}
+
+bool TBaseFormulaParser::EmitWhiteSpace(int32_t from, int32_t to, bool closing) {
+  bool any = false;
+  int32_t p = from;
+  while (p < to) {
+    const char16_t c = Fw[p];
+    if (c != u' ' && c != u'\r' && c != u'\n') {
+      ++p;  // other white space is not kept
+      continue;
+    }
+    const bool blank = c == u' ';
+    const FormulaAttr kind = blank ? (closing ? FormulaAttr::bitFPostSpace : FormulaAttr::bitFSpace)
+                                   : (closing ? FormulaAttr::bitFPostEnter : FormulaAttr::bitFEnter);
+    int32_t count = 0;
+    while (p < to && (blank ? Fw[p] == u' ' : (Fw[p] == u'\r' || Fw[p] == u'\n'))) {
+      // A CR LF pair is one line break.
+      const bool counts = blank || Fw[p] == u'\r' || p == 0 || Fw[p - 1] != u'\r';
+      if (counts && ++count == 255) {
+        AddParsedSpace(static_cast<uint8_t>(count), kind);
+        count = 0;
+      }
+      ++p;
+    }
+    if (count > 0) AddParsedSpace(static_cast<uint8_t>(count), kind);
+    any = true;
+  }
+  return any;
 }
 
 void TBaseFormulaParser::MakeLastWhitespaceNormal() {
@@ -248,6 +296,7 @@ void TBaseFormulaParser::Go() {
   NextCharPc();
   Expression(TParseState::Create(IsArrayFormula, 0, false));
   ConvertLastRefValueType(InitialRefMode, TParseState::Create(false, 0, false), false);
+  KeepTrailingWhiteSpace();
   if (IsArrayFormula) {
     if (AtEnd() || PeekChar() != ft(TFormulaToken::fmCloseArray)) Raise(TZozErr::ErrUnexpectedEof);
     NextCharPc();
@@ -705,6 +754,7 @@ bool TBaseFormulaParser::ReadLambdaParameter(int32_t paramPos, bool isLet, UStri
   if (isLet && paramPos % 2 == 1) return false;
   const int32_t saveParsePos = ParsePos;
   while (!AtEnd() && Char_IsWhitespace(PeekChar())) NextCharPc();
+  const int32_t nameStart = ParsePos;
   bool isFnOptional = false;
   if (!isLet && !AtEnd() && PeekChar() == u'[') {
     isFnOptional = true;
@@ -732,13 +782,17 @@ bool TBaseFormulaParser::ReadLambdaParameter(int32_t paramPos, bool isLet, UStri
     }
     NextCharPc();
   }
+  const int32_t nameEnd = ParsePos;
   while (!AtEnd() && Char_IsWhitespace(PeekChar())) NextCharPc();
   if (sOrig.empty() || AtEnd() || PeekChar() != u',') {
     ParsePos = saveParsePos;
     return false;
   }
   const bool optional = isXlsxOptional || isFnOptional;
+  // The blanks and line breaks around the name print back where they were.
+  EmitWhiteSpace(saveParsePos, nameStart, false);
   AddParsedLambdaParameterDefinition(sOrig, optional);
+  if (EmitWhiteSpace(nameEnd, ParsePos, true)) AddParsedSpace(0, FormulaAttr::bitFSpace);
   paramName = sOrig;
   if (paramIsOptional && !optional)
     TZozMessages::ThrowException(TZozErr::ErrRequiredLambdaParameterAfterOptional, {sOrig, Fw});

@@ -233,8 +233,18 @@ class TBaseFormulaParser : public TDedoDivObject {
   // Whitespace.
   void SkipWhiteSpace();
   void UndoSkipWhiteSpace(int32_t pos);
+  // After an argument: whitespace before ")" stays closing-parenthesis
+  // whitespace; whitespace before "," is kept as closing whitespace too,
+  // followed by an empty blank run that ties it to the end of the argument.
   void DiscardNormalWhiteSpace();
   void MakeLastWhitespaceNormal();
+  // Blanks and line breaks after the last token (before the end, or before
+  // the closing brace of an array formula), kept for the printer.
+  void KeepTrailingWhiteSpace();
+  // Whitespace tokens for the blanks and line breaks of Fw[from, to) in the
+  // order typed, as whitespace before the next token or, when closing, as
+  // closing whitespace; other white space is not kept. Whether any was.
+  bool EmitWhiteSpace(int32_t from, int32_t to, bool closing);
 
   [[noreturn]] void UnexpectedChar(char16_t c, int32_t pos) const;
   [[noreturn]] void Raise(TZozErr code) const;

@@ -11,10 +11,12 @@
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/zoz_consts.h"
+#include "spreadsheet/formula/function_tokens.h"
 #include "spreadsheet/formula/literal_tokens.h"
 #include "spreadsheet/formula/reference_tokens.h"
 #include "spreadsheet/formula/struct_ref_token.h"
 #include "spreadsheet/formula/token_classes.h"
+#include "spreadsheet/formula/xls_function.h"
 #include "spreadsheet/values/cell_address.h"
 
 namespace dedodiv {
@@ -227,9 +229,24 @@ void AppendRepeated(UString& s, char16_t ch, int32_t n) {
 }
 
 void ProcessAttr(TFormulaStack& stack, const TBaseParsedToken& token) {
+  if (dynamic_cast<const TAttrSumToken*>(&token) != nullptr) {
+    const UString operand = stack.Pop();
+    stack.Push(stack.FmSpaces + TXlsFunction::GetData(4).Get_Name() + fts(TFormulaToken::fmOpenParen) +
+               stack.FmPreSpaces + operand + stack.FmPostSpaces + fts(TFormulaToken::fmCloseParen));
+    return;
+  }
   const auto* space = dynamic_cast<const TAttrSpaceToken*>(&token);
   if (space == nullptr) return;  // volatile, IF, CHOOSE, goto: nothing to print
   const int32_t n = space->SpaceCount;
+  // An empty blank run after closing whitespace: that whitespace was typed
+  // before the comma ending the argument on top, so it goes there.
+  if (n == 0 && space->SpaceType == FormulaAttr::bitFSpace && !stack.FmPostSpaces.empty() &&
+      stack.Get_Count() > 0) {
+    const UString argument = stack.Pop() + stack.FmPostSpaces;
+    stack.FmPostSpaces.clear();
+    stack.TStringStack::Push(argument);  // the other pending whitespace stays
+    return;
+  }
   switch (space->SpaceType) {
     case FormulaAttr::bitFSpace: AppendRepeated(stack.FmSpaces, u' ', n); break;
     case FormulaAttr::bitFEnter: AppendRepeated(stack.FmSpaces, u'\n', n); break;
@@ -466,7 +483,8 @@ UString TFormulaConvertInternalToText::AsString(TParsedTokenList& tokens, int32_
   }
   if (writingXlsx || skipEqual) startText.clear();
   if (stack.Get_Count() == 0) return UString();
-  return startText + stack.Pop();
+  // Whitespace typed after the last token.
+  return startText + stack.Pop() + stack.FmSpaces;
 }
 
 UString TFormulaConvertInternalToText::GetFuncName(const TBaseParsedToken& token, int32_t& argCount,

@@ -16,6 +16,7 @@
 #include "spreadsheet/core/zoz_date_time.h"
 #include "spreadsheet/formula/attr_tokens.h"
 #include "spreadsheet/formula/eval_context.h"
+#include "spreadsheet/formula/formula_cache.h"
 #include "spreadsheet/formula/formula_errors.h"
 #include "spreadsheet/formula/formula_printer.h"
 #include "spreadsheet/formula/formula_records.h"
@@ -25,6 +26,7 @@
 #include "spreadsheet/formula/ref_tokens.h"
 #include "spreadsheet/formula/token_classes.h"
 #include "spreadsheet/model/cell_list.h"
+#include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/model/workbook_print_globals.h"
 #include "spreadsheet/records/data_stream.h"
@@ -62,8 +64,13 @@ const TNameRecordList* SaveNames(const TSaveData& saveData) {
   return dynamic_cast<const TNameRecordList*>(saveData.Globals->Names.get());
 }
 
-// The pass number of the sheet being saved; none known yet.
-uint16_t SaveRecalcVer(const TSaveData&) { return 0; }
+// The recalculation pass the sheet being saved is in; 0 (no pass) without
+// a sheet.
+uint16_t SaveRecalcVer(const TSaveData& saveData) {
+  const TSheet* sheet = saveData.SavingSheet;
+  if (sheet == nullptr || sheet->Cells == nullptr) return 0;
+  return sheet->Cells->FormulaCache().Get_CalcVer().Idx;
+}
 
 // The formula record at a cell of the list, or null.
 TFormulaRecord* FormulaAt(const TCellList* cells, int32_t row, int32_t col) {
@@ -176,9 +183,8 @@ std::unique_ptr<TArrayRecord> TArrayRecord::CreateFromBiff8(const TNameRecordLis
   r->Chn.assign(body.begin() + 8, body.begin() + 12);
   bool hasSubtotal = false;
   bool hasAggregate = false;
-  r->Data = Biff8FormulaConverter().ParseRPN(names, -1, -1, body, 14, cce, false, hasSubtotal, hasAggregate, false,
-                                             functionCache);
-  if (!r->Data) r->Data = std::make_unique<TParsedTokenList>();
+  r->Data = TTokenManipulator::CreateFromBiff8(names, -1, -1, body, 14, cce, false, functionCache, hasSubtotal,
+                                               hasAggregate);
   return r;
 }
 
@@ -217,9 +223,7 @@ void TArrayRecord::SaveToStream(IDataStream&, TSaveData&, int32_t) {
 
 void TArrayRecord::SaveToStream(IDataStream& dataStream, const TNameRecordList* names, int32_t row, int32_t col,
                                 uint16_t recalcVer) const {
-  int32_t cce = 0;
-  const TBytes formula = Biff8FormulaConverter().GetTokenData(names, *Data, TFormulaType::Normal, cce);
-  dataStream.WriteHeader(Id, static_cast<uint16_t>(14 + formula.size()));
+  dataStream.WriteHeader(Id, static_cast<uint16_t>(TotalSizeNoHeaders()));
   dataStream.WriteRow(row);
   dataStream.WriteRow(row + RowCount() - 1);
   const int32_t lastCol = col + ColCount() - 1;
@@ -229,13 +233,11 @@ void TArrayRecord::SaveToStream(IDataStream& dataStream, const TNameRecordList* 
   static const uint8_t zeros[4] = {0, 0, 0, 0};
   if (Chn.size() != 4 || Recalculated == recalcVer) dataStream.Write(zeros, 4);
   else dataStream.Write(Chn.data(), 4);
-  dataStream.Write16(static_cast<uint16_t>(cce));
-  if (!formula.empty()) dataStream.Write(formula.data(), formula.size());
+  TTokenManipulator::SaveToStream(names, dataStream, TFormulaType::Normal, *Data, true, row, col);
 }
 
 int32_t TArrayRecord::TotalSizeNoHeaders() const {
-  int32_t cce = 0;
-  return 14 + static_cast<int32_t>(Biff8FormulaConverter().GetTokenData(nullptr, *Data, TFormulaType::Normal, cce).size());
+  return 14 + TTokenManipulator::TotalSizeWithArray(*Data, TFormulaType::Normal);
 }
 
 std::unique_ptr<TArrayRecord> TArrayRecord::CopyArray(TSheetInfo* sheetInfo) const {
@@ -267,9 +269,8 @@ std::unique_ptr<TFormulaRecord> TFormulaRecord::CreateFromBiff8(const TNameRecor
   r->OptionFlags = b.OptionFlags;
   bool hasSubtotal = false;
   bool hasAggregate = false;
-  r->Data = Biff8FormulaConverter().ParseRPN(names, b.Row, b.Col, body, 22, b.FormulaLength, false, hasSubtotal,
-                                             hasAggregate, false, functionCache);
-  if (!r->Data) r->Data = std::make_unique<TParsedTokenList>();
+  r->Data = TTokenManipulator::CreateFromBiff8(names, b.Row, b.Col, body, 22, b.FormulaLength, false, functionCache,
+                                               hasSubtotal, hasAggregate);
   r->SetState(kHasSubtotal, hasSubtotal);
   r->SetState(kHasAggregate, hasAggregate);
   return r;
@@ -670,15 +671,7 @@ std::unique_ptr<TBaseRecord> TFormulaRecord::DoCopyTo(TSheetInfo* sheetInfo) con
 // Saving
 
 TBytes TFormulaRecord::FormulaBytes(int32_t& cce) const {
-  if (Data->TextLength > Max_FormulaLen97_2003) {
-    UString text;
-    try {
-      text = TFormulaConvertInternalToText::AsString(*Data, FRow, FCol, nullptr, TWState());
-    } catch (const EDedoDivException&) {
-    }
-    TZozMessages::ThrowException(TZozErr::ErrFormulaTooLong, {text});
-  }
-  return Biff8FormulaConverter().GetTokenData(nullptr, *Data, TFormulaType::Normal, cce);
+  return TTokenManipulator::GetTokenData(nullptr, *Data, TFormulaType::Normal, cce, FRow, FCol);
 }
 
 int32_t TFormulaRecord::FormulaTotalSize() const {
@@ -696,12 +689,7 @@ void TFormulaRecord::SaveToStream(IDataStream& dataStream, const TNameRecordList
   dataStream.Write16(static_cast<uint16_t>(OptionFlags & ~TFormulaResults::OptionCalcOnLoad));
   static const uint8_t Chn0[4] = {0, 0, 0, 0};
   dataStream.Write(Chn0, 4);
-  int32_t cce = 0;
-  const TBytes formula = Data->TextLength > Max_FormulaLen97_2003
-                             ? FormulaBytes(cce)
-                             : Biff8FormulaConverter().GetTokenData(names, *Data, TFormulaType::Normal, cce);
-  dataStream.Write16(static_cast<uint16_t>(cce));
-  if (!formula.empty()) dataStream.Write(formula.data(), formula.size());
+  TTokenManipulator::SaveToStream(names, dataStream, TFormulaType::Normal, *Data, true, FRow, FCol);
   if (const TArrayRecord* a = ArrayRecord()) a->SaveToStream(dataStream, names, FRow, FCol, recalcVer);
   if (const TTableRecord* t = TableRecord()) {
     const TBytes body = t->SaveBody();
@@ -726,7 +714,7 @@ void TFormulaRecord::SaveToPxl(TPxlStream&, int32_t, TPxlSaveData&) { TZozMessag
 void TFormulaRecord::SaveToPxl(TPxlStream& pxlStream, int32_t row, int32_t col, int32_t xf,
                                TPxlSaveData& saveData) const {
   int32_t cce = 0;
-  const TBytes biff8 = Biff8FormulaConverter().GetTokenData(nullptr, *Data, TFormulaType::Normal, cce);
+  const TBytes biff8 = TTokenManipulator::GetTokenData(nullptr, *Data, TFormulaType::Normal, cce, FRow, FCol);
   TBytes converted;
   const uint16_t mappedXF = static_cast<uint16_t>(saveData.GetBiff8FromCellXF(xf));
   auto header = [&](uint8_t id) {

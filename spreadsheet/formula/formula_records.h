@@ -215,6 +215,14 @@ class TFormulaRecord : public TCellRecord, public IFormulaCell, public IArrangeC
   // A loaded FORMULA body (offset 0 the row); the XF is the cell entry's.
   static std::unique_ptr<TFormulaRecord> CreateFromBiff8(const TNameRecordList* names, std::span<const uint8_t> body,
                                                          TFunctionCache* functionCache);
+  // The same body under the older record id some writers still use
+  // (FormulaBiff4RecordId); saved as an ordinary FORMULA record.
+  static constexpr uint16_t FormulaBiff4RecordId = 0x0406;
+  static std::unique_ptr<TFormulaRecord> CreateFromFakeBiff4(const TNameRecordList* names,
+                                                             std::span<const uint8_t> body,
+                                                             TFunctionCache* functionCache) {
+    return CreateFromBiff8(names, body, functionCache);
+  }
   // A new formula at (row, col): takes the tokens; with array tokens it
   // anchors a new array of the given range.
   TFormulaRecord(int32_t row, int32_t col, const TXlsCellRange& arrayRange, std::unique_ptr<TParsedTokenList> tokens,

@@ -3,13 +3,46 @@
 
 #include "spreadsheet/formula/function_tokens.h"
 
+#include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/token_classes.h"
+#include "spreadsheet/formula/token_list_builder.h"
+#include "spreadsheet/formula/xls_function.h"
 
 namespace dedodiv {
 
 bool TBaseFunctionToken::Same(const TBaseParsedToken* other) const {
   auto* f = dynamic_cast<const TBaseFunctionToken*>(other);
   return f != nullptr && f->FId == FId && f->FArgCount == FArgCount && f->FuncData == FuncData;
+}
+
+namespace {
+
+constexpr int32_t kSumIndex = 4;
+
+}  // namespace
+
+TAttrSumToken::TAttrSumToken()
+    : TBaseFunctionToken(1, Ptg::Attr, TFunctionParams::Create(&TXlsFunction::GetData(kSumIndex), nullptr)) {}
+
+TAttrSumToken& TAttrSumToken::Instance() {
+  static TAttrSumToken instance;
+  return instance;
+}
+
+// The library's SUM as registered now (value class, one argument).
+std::unique_ptr<TBaseFunctionToken> TAttrSumToken::RegisteredSum() const {
+  return FunctionTokenFactory::GetNewParsedFunction(Ptg::FuncVar + 0x20, TFunctionParams::Create(FuncData, nullptr),
+                                                    1);
+}
+
+bool TAttrSumToken::Calculable() {
+  const std::unique_ptr<TBaseFunctionToken> sum = Instance().RegisteredSum();
+  return dynamic_cast<const TUnsupportedFunction*>(sum.get()) == nullptr;
+}
+
+TFormulaValue TAttrSumToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                                      TCalcState& calcState, TCalcStack calcStack) {
+  return RegisteredSum()->Evaluate(list, info, aggregate, calcState, calcStack);
 }
 
 TParenToken& TParenToken::Instance() {

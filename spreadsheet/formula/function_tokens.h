@@ -8,6 +8,7 @@
 // of TFunctionTokens (function_token_cache.cpp).
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "spreadsheet/formula/parsed_token.h"
@@ -44,6 +45,28 @@ class TBaseFunctionToken : public TBaseParsedToken {
  protected:
   int32_t FId;
   const TCellFunctionData* FuncData;
+};
+
+// The attribute by which binary formulas write SUM of one argument. It is a
+// SUM call of one argument under the attribute's identifier: evaluated by
+// the SUM token the function library provides, printed as SUM(...). One
+// shared instance; a new identifier or another workbook's cache keeps it.
+class TAttrSumToken : public TBaseFunctionToken {
+ public:
+  static TAttrSumToken& Instance();
+  // Whether the function library has registered SUM (else the attribute
+  // evaluates as an unsupported function does).
+  static bool Calculable();
+  TBaseParsedToken* MemberwiseClone() const override { return const_cast<TAttrSumToken*>(this); }
+  TBaseParsedToken* FullClone(TFunctionCache&) override { return this; }
+  TBaseParsedToken* SetId(int32_t, TFunctionCache&) override { return this; }
+  void ChangeReturnType(int32_t) override {}
+  TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                         TCalcState& calcState, TCalcStack calcStack) override;
+
+ private:
+  TAttrSumToken();
+  std::unique_ptr<TBaseFunctionToken> RegisteredSum() const;
 };
 
 class TOneDoubleArgToken : public TBaseFunctionToken {

@@ -70,16 +70,14 @@ TNameRecordBody TNameRecords::ReadName(std::span<const uint8_t> body) {
   return r;
 }
 
-TNameCmtRecordBody TNameRecords::ReadNameCmt(std::span<const uint8_t> body) {
+TNameCmtRecord::TNameCmtRecord(int32_t id, std::span<const uint8_t> body) : Id(id) {
   if (body.size() < 16) RaiseCorrupt();
   const TBytes data(body.begin(), body.end());
   const int32_t nameLength = BitConverter::ToUInt16(body, 12);
   const int32_t commentLength = BitConverter::ToUInt16(body, 14);
-  TNameCmtRecordBody r;
   int32_t pos = 16;
-  r.Name = ReadString(data, pos, nameLength);
-  r.Comment = ReadString(data, pos, commentLength);
-  return r;
+  Name = ReadString(data, pos, nameLength);
+  Comment = ReadString(data, pos, commentLength);
 }
 
 uint8_t TNameRecords::ShortcutByte(const UString& shortcut) {
@@ -152,8 +150,8 @@ std::unique_ptr<TNameRecord> TNameRecord::CreateFromBiff8(const TNameRecordList*
   if (!b.Formula.empty()) {
     bool hasSubtotal = false;
     bool hasAggregate = false;
-    tokens = Biff8FormulaConverter().ParseRPN(names, -1, -1, body, b.FormulaStart, b.FormulaLength, true,
-                                              hasSubtotal, hasAggregate, false, functionCache);
+    tokens = TTokenManipulator::CreateFromBiff8(names, -1, -1, body, b.FormulaStart, b.FormulaLength, true,
+                                                functionCache, hasSubtotal, hasAggregate);
   }
   return std::make_unique<TNameRecord>(id, std::move(tokens), b.OptionFlags, b.Name, b.KeyboardShortcut,
                                        b.RangeSheet, b.Menu, b.Description, b.Help, b.StatusBar, UString());
@@ -291,7 +289,7 @@ int32_t TNameRecord::RefersToSheet(TCoreExcelFile* xls) const {
 TBytes TNameRecord::FormulaBytes(const TNameRecordList* names, int32_t& cce) const {
   cce = 0;
   if (Data->Count() == 0) return TBytes();
-  return Biff8FormulaConverter().GetTokenData(names, *Data, TFormulaType::Name, cce);
+  return TTokenManipulator::GetTokenData(names, *Data, TFormulaType::Name, cce);
 }
 
 int32_t TNameRecord::TotalSizeNoHeaders() const {

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "spreadsheet/records/base_record.h"
+
 namespace dedodiv {
 
 using UString = std::u16string;
@@ -35,18 +37,12 @@ struct TNameRecordBody {
   UString StatusBar;
 };
 
-struct TNameCmtRecordBody {
-  UString Name;
-  UString Comment;
-};
-
 namespace TNameRecords {
 
 constexpr int32_t NameRecordId = 0x0018;
 constexpr int32_t NameCmtRecordId = 0x0894;
 
 TNameRecordBody ReadName(std::span<const uint8_t> body);
-TNameCmtRecordBody ReadNameCmt(std::span<const uint8_t> body);
 
 // The shortcut byte written for a shortcut text: the letter itself for one
 // letter A-Z or a-z, else 0.
@@ -55,6 +51,27 @@ uint8_t ShortcutByte(const UString& shortcut);
 UString RenamedText(const UString& oldName, const UString& newName);
 
 }  // namespace TNameRecords
+
+// A NAMECMT record as loaded: the comment of the name of that text, which
+// the name list gives to the name. The name record writes its comment
+// itself, so this record is never copied nor written on its own.
+class TNameCmtRecord : public TBaseRecord {
+ public:
+  // Reads a body; a text running past its end makes the record corrupt
+  // (ErrExcelInvalid).
+  TNameCmtRecord(int32_t id, std::span<const uint8_t> body);
+  TNameCmtRecord(UString name, UString comment) : Name(std::move(name)), Comment(std::move(comment)) {}
+
+  int32_t Id = TNameRecords::NameCmtRecordId;
+  UString Name;
+  UString Comment;
+
+  std::unique_ptr<TBaseRecord> DoCopyTo(TSheetInfo*) const override { return nullptr; }
+  int32_t Get_GetId() const override { return Id; }
+  void SaveToStream(IDataStream&, TSaveData&, int32_t) override {}
+  int32_t TotalSize() const override { return 0; }
+  int32_t TotalSizeNoHeaders() const override { return 0; }
+};
 
 // ---------------------------------------------------------------------------
 

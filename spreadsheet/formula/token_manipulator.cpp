@@ -13,6 +13,7 @@
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/formula/attr_tokens.h"
+#include "spreadsheet/formula/formula_printer.h"
 #include "spreadsheet/formula/name_records.h"
 #include "spreadsheet/formula/formula_records.h"
 #include "spreadsheet/formula/function_tokens.h"
@@ -21,9 +22,12 @@
 #include "spreadsheet/formula/token_classes.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/model/references.h"
+#include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/workbook_globals.h"
+#include "spreadsheet/records/data_stream.h"
 #include "spreadsheet/records/name_list.h"
 #include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/xlsx/xlsx_table.h"
 
 namespace dedodiv {
 
@@ -76,6 +80,17 @@ bool Contains(const TXlsCellRange& r, int32_t row, int32_t col) {
   return row >= r.Top && row <= r.Bottom && col >= r.Left && col <= r.Right;
 }
 
+// The last name (from the end of the list) with that text, ignoring case,
+// local to the sheet; -1 when none.
+int32_t LastNameOfSheet(TNameRecordList& names, const UString& text, int32_t sheet) {
+  for (int32_t i = names.Count() - 1; i >= 0; --i) {
+    const TNameRecord& candidate = names.Item(i);
+    if (candidate.RangeSheet == sheet && String_Equals(candidate.Name, text, StringComparison::OrdinalIgnoreCase))
+      return i;
+  }
+  return -1;
+}
+
 // A failure the code's own bookkeeping should never meet: reported as a
 // library exception naming where it happened, never as an abort.
 [[noreturn]] void ThrowInconsistent(const char16_t* where) {
@@ -104,11 +119,28 @@ void TInsertOrMovetokens::DoMemArea(TParsedTokenList& tokens, TMemAreaToken&, bo
   tokens.MoveBack();
 }
 
-void TInsertOrMovetokens::Go(TInsertOrMovetokens& visitor, TParsedTokenList& tokens, bool onChangedSheet) {
+namespace {
+
+TNameRecordList* NameListOf(TWorkbookGlobals* globals) {
+  return globals ? dynamic_cast<TNameRecordList*>(globals->Names.get()) : nullptr;
+}
+
+}  // namespace
+
+void TInsertOrMovetokens::Go(TInsertOrMovetokens& visitor, TWorkbookGlobals* globals, TParsedTokenList& tokens,
+                             bool onChangedSheet) {
   tokens.ResetPositionToStart();
   while (!tokens.Eof()) {
     TBaseParsedToken* token = tokens.ForwardPop();
     switch (token->GetBaseId()) {
+      case Ptg::Func:
+      case Ptg::FuncVar:
+        if (auto* f = dynamic_cast<TBaseFunctionToken*>(token)) {
+          const TCellFunctionData* data = f->GetFunctionData();
+          TNameRecordList* names = NameListOf(globals);
+          if (data != nullptr && data->FutureInXls && names != nullptr) names->AddAddin(data->Get_FutureName(), true);
+        }
+        break;
       case Ptg::Exp:
         if (auto* t = dynamic_cast<TExp_Token*>(token)) visitor.DoArrayFmla(*t);
         break;
@@ -233,23 +265,38 @@ void TInsertTokens::Do3D(TBaseParsedToken& token, bool& onChangedSheet) {
 }
 
 void TInsertTokens::DoName(TNameToken& token) {
+  TWorkbookGlobals* sourceGlobals = SheetInfo.SourceGlobals;
+  if (sourceGlobals == nullptr || sourceGlobals->References == nullptr) return;
+  TNameRecordList* source = NameListOf(sourceGlobals);
+  const int32_t index = token.NameIndex - 1;
+  if (source == nullptr || index < 0 || index >= source->Count()) return;
+  if (SheetInfo.DiffWorkbook()) {
+    TNameRecordList* dest = NameListOf(SheetInfo.DestGlobals);
+    if (dest != nullptr) token.NameIndex = CopyNameToOtherWorkbook(*source, *dest, index);
+    return;
+  }
   // A sheet copy within the workbook: a name of the copied sheet, or a
   // global one, is taken by the copy's own name of that text when it has one.
-  if (!InsertingSheet || SheetInfo.SourceGlobals == nullptr || SheetInfo.SourceGlobals != SheetInfo.DestGlobals)
-    return;
-  auto* names = dynamic_cast<TNameRecordList*>(SheetInfo.SourceGlobals->Names.get());
-  const int32_t index = token.NameIndex - 1;
-  if (names == nullptr || index < 0 || index >= names->Count()) return;
-  const TNameRecord& name = names->Item(index);
+  if (!InsertingSheet) return;
+  const TNameRecord& name = source->Item(index);
   if (name.RangeSheet >= 0 && name.RangeSheet != SheetInfo.SourceFormulaSheet) return;
-  for (int32_t i = names->Count() - 1; i >= 0; --i) {
-    const TNameRecord& candidate = names->Item(i);
-    if (candidate.RangeSheet == SheetInfo.InsSheet &&
-        String_Equals(candidate.Name, name.Name, StringComparison::OrdinalIgnoreCase)) {
-      token.NameIndex = i + 1;
-      return;
-    }
-  }
+  const int32_t local = LastNameOfSheet(*source, name.Name, SheetInfo.InsSheet);
+  if (local >= 0) token.NameIndex = local + 1;
+}
+
+int32_t TInsertTokens::CopyNameToOtherWorkbook(TNameRecordList& source, TNameRecordList& dest, int32_t index) {
+  const TNameRecord& name = source.Item(index);
+  const int32_t local = LastNameOfSheet(dest, name.Name, SheetInfo.DestFormulaSheet);
+  if (local >= 0) return local + 1;
+  const bool keepScope = name.RangeSheet < 0 && (name.IsAddin() || !name.HasFormulaData());
+  const int32_t sheet = keepScope ? name.RangeSheet : SheetInfo.DestFormulaSheet;
+  // A placeholder first, so that a name whose formula uses itself finds it
+  // while its formula is being copied.
+  std::unique_ptr<TNameRecord> placeholder = TNameRecord::CreateTempName(name.Name, sheet);
+  int32_t position = -1;
+  if (dest.AddNameIfNotExists(placeholder, position))
+    dest.ReplaceRecord(position, name.CopyTo(sheet, CopyRowOffset, CopyColOffset, SheetInfo));
+  return position + 1;
 }
 
 void TInsertTokens::DoNameX(TNameXToken& token) {
@@ -259,10 +306,36 @@ void TInsertTokens::DoNameX(TNameXToken& token) {
     DoName(token);
     bool unused = false;
     Do3D(token, unused);
+    return;
   }
+  TReferences* dest = SheetInfo.DestGlobals ? SheetInfo.DestGlobals->References.get() : nullptr;
+  if (!SheetInfo.DiffWorkbook() || dest == nullptr) return;
+  int32_t nameIndex = token.NameIndex;
+  const int32_t externSheet = dest->CopyExternName(token.ExternSheet(), nameIndex, *source);
+  token.Set_ExternSheet(externSheet);
+  token.NameIndex = nameIndex;
 }
 
-void TInsertTokens::DoStructRef(TStructRefToken&) {}
+void TInsertTokens::DoStructRef(TStructRefToken& token) {
+  // A reference into another book's tables names none of ours.
+  if (token.Get_ExternSheet() >= 0 || token.Table().empty()) return;
+  const TSheet* destSheet = SheetInfo.DestSheet;
+  const TXlsxTableList* tables = destSheet != nullptr ? destSheet->XlsxTables.get() : nullptr;
+  if (tables == nullptr) return;
+  const UString oldName = token.Table();
+  if (!InsertingSheet && SheetInfo.DestSheet == SheetInfo.SourceSheet) {
+    // Within one sheet only a copy (to either side) makes a new table.
+    if (SheetInfo.InsSheet != SheetInfo.DestFormulaSheet || (CopyRowOffset == 0 && CopyColOffset == 0)) return;
+    const TXlsCellRange& R = CellRange;
+    const int64_t top = int64_t{R.Top} + CopyRowOffset;
+    const int64_t left = int64_t{R.Left} + CopyColOffset;
+    if (top < 0 || left < 0 || top > MaxRow() || left > MaxCol()) return;
+    token.RenameTableRef(oldName, tables->FindCopiedTo(oldName, R.Offset(static_cast<int32_t>(top),
+                                                                         static_cast<int32_t>(left))));
+    return;
+  }
+  token.RenameTableRef(oldName, tables->FindCopiedTo(oldName));
+}
 
 void TInsertTokens::CopyOffset(TBaseRefToken& token, int32_t& stored, bool relative, bool absolute, bool semi,
                                int32_t offset, int32_t max) {
@@ -458,6 +531,58 @@ void TMoveTokens::ArrangeTokenTableAndArray(int32_t& row, int32_t& col) {
 void TMoveTokens::DoTable(TTableToken& token) { ArrangeTokenTableAndArray(token.Row, token.Col); }
 void TMoveTokens::DoArrayFmla(TExp_Token& token) { ArrangeTokenTableAndArray(token.Row, token.Col); }
 
+// --- BIFF8 formula bytes ---
+
+std::unique_ptr<TParsedTokenList> TTokenManipulator::CreateFromBiff8(const TNameRecordList* names, int32_t row,
+                                                                     int32_t col, std::span<const uint8_t> data,
+                                                                     int32_t start, int32_t length, bool isName,
+                                                                     TFunctionCache* functionCache, bool& hasSubtotal,
+                                                                     bool& hasAggregate) {
+  hasSubtotal = hasAggregate = false;
+  std::unique_ptr<TParsedTokenList> tokens = Biff8FormulaConverter().ParseRPN(
+      names, row, col, data, start, length, isName, hasSubtotal, hasAggregate, false, functionCache);
+  return tokens ? std::move(tokens) : std::make_unique<TParsedTokenList>();
+}
+
+std::unique_ptr<TParsedTokenList> TTokenManipulator::CreateObjFmlaFromBiff8(const TNameRecordList* names, int32_t row,
+                                                                            int32_t col, std::span<const uint8_t> data,
+                                                                            int32_t start, int32_t length, bool isName,
+                                                                            TFunctionCache* functionCache) {
+  bool hasSubtotal = false;
+  bool hasAggregate = false;
+  std::unique_ptr<TParsedTokenList> tokens = Biff8FormulaConverter().ParseRPN(
+      names, row, col, data, start, length, isName, hasSubtotal, hasAggregate, true, functionCache);
+  return tokens ? std::move(tokens) : std::make_unique<TParsedTokenList>();
+}
+
+TBytes TTokenManipulator::GetTokenData(const TNameRecordList* names, const TParsedTokenList& tokens,
+                                       TFormulaType formulaType, int32_t& formulaLength, int32_t row, int32_t col) {
+  if (tokens.TextLength > TZozConsts::Max_FormulaLen97_2003()) {
+    UString text;
+    try {
+      text = TFormulaConvertInternalToText::AsString(const_cast<TParsedTokenList&>(tokens), row, col, nullptr,
+                                                     TWState());
+    } catch (const EDedoDivException&) {
+      // The message names what could be printed; the length decides.
+    }
+    TZozMessages::ThrowException(TZozErr::ErrFormulaTooLong, {text});
+  }
+  return Biff8FormulaConverter().GetTokenData(names, tokens, formulaType, formulaLength);
+}
+
+int32_t TTokenManipulator::TotalSizeWithArray(const TParsedTokenList& tokens, TFormulaType formulaType) {
+  int32_t formulaLength = 0;
+  return static_cast<int32_t>(GetTokenData(nullptr, tokens, formulaType, formulaLength).size());
+}
+
+void TTokenManipulator::SaveToStream(const TNameRecordList* names, IDataStream& dataStream, TFormulaType formulaType,
+                                     const TParsedTokenList& tokens, bool writeLength, int32_t row, int32_t col) {
+  int32_t formulaLength = 0;
+  const TBytes bytes = GetTokenData(names, tokens, formulaType, formulaLength, row, col);
+  if (writeLength) dataStream.Write16(static_cast<uint16_t>(formulaLength));
+  if (!bytes.empty()) dataStream.Write(bytes.data(), bytes.size());
+}
+
 // --- The entry points ---
 
 std::unique_ptr<TParsedTokenList> TTokenManipulator::CloneForDestination(const TParsedTokenList& tokens,
@@ -476,19 +601,19 @@ void TTokenManipulator::ArrangeInsertAndCopyRange(TParsedTokenList& tokens, cons
                                                   TFormulaBounds* bounds) {
   TInsertTokens visitor(range, rowCount, colCount, copyRowOffset, copyColOffset, sheetInfo, false, allowedAbsolute,
                         fmlaRow, fmlaCol, bounds);
-  TInsertOrMovetokens::Go(visitor, tokens, sheetInfo.SourceFormulaSheet == sheetInfo.InsSheet);
+  TInsertOrMovetokens::Go(visitor, sheetInfo.DestGlobals, tokens, sheetInfo.SourceFormulaSheet == sheetInfo.InsSheet);
 }
 
 void TTokenManipulator::ArrangeMoveRange(TParsedTokenList& tokens, const TXlsCellRange& range, int32_t fmlaRow,
                                          int32_t fmlaCol, int32_t newRow, int32_t newCol, TSheetInfo& sheetInfo,
                                          TFormulaBounds* bounds) {
   TMoveTokens visitor(range, fmlaRow, fmlaCol, newRow, newCol, sheetInfo, bounds);
-  TInsertOrMovetokens::Go(visitor, tokens, sheetInfo.SourceFormulaSheet == sheetInfo.InsSheet);
+  TInsertOrMovetokens::Go(visitor, sheetInfo.DestGlobals, tokens, sheetInfo.SourceFormulaSheet == sheetInfo.InsSheet);
 }
 
 void TTokenManipulator::ArrangeInsertSheets(TParsedTokenList& tokens, TSheetInfo& sheetInfo) {
   TInsertTokens visitor(TXlsCellRange::Create(0, 0, -1, -1), 0, 0, 0, 0, sheetInfo, true, true, 0, 0, nullptr);
-  TInsertOrMovetokens::Go(visitor, tokens, sheetInfo.SourceFormulaSheet == sheetInfo.InsSheet);
+  TInsertOrMovetokens::Go(visitor, sheetInfo.DestGlobals, tokens, sheetInfo.SourceFormulaSheet == sheetInfo.InsSheet);
 }
 
 namespace {

@@ -15,8 +15,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "spreadsheet/values/cell_range.h"
+#include "spreadsheet/xls/biff8_formula_conversion.h"
 
 namespace dedodiv {
 
@@ -26,15 +28,19 @@ class TBaseRefToken;
 class TDeletedRanges;
 class TExp_Token;
 class TFormulaBounds;
+class TFunctionCache;
+class IDataStream;
 class TMemAreaToken;
 class TNameToken;
 class TNameXToken;
+class TNameRecordList;
 class TParsedTokenList;
 class TRefToken;
 class TReferences;
 class TSheetInfo;
 class TStructRefToken;
 class TTableToken;
+class TWorkbookGlobals;
 enum class TGridSize : int32_t;
 using UString = std::u16string;
 
@@ -54,8 +60,12 @@ class TInsertOrMovetokens {
   virtual void DoTable(TTableToken& token) = 0;
   virtual void DoArrayFmla(TExp_Token& token) = 0;
 
-  // Walks the tokens from the first and dispatches each on its kind.
-  static void Go(TInsertOrMovetokens& visitor, TParsedTokenList& tokens, bool onChangedSheet);
+  // Walks the tokens from the first and dispatches each on its kind. A
+  // call of a function that older files know only by its prefixed name
+  // gives that name to the names of globals (when given), so the workbook
+  // the formula now lives in can write it.
+  static void Go(TInsertOrMovetokens& visitor, TWorkbookGlobals* globals, TParsedTokenList& tokens,
+                 bool onChangedSheet);
 
   // Moves one coordinate of a token and gives the new position. stored is
   // the token's field; position the cell it stands for. A relative
@@ -79,11 +89,17 @@ class TInsertTokens : public TInsertOrMovetokens {
 
   void Do3D(TBaseParsedToken& token, bool& onChangedSheet) override;
   // On a sheet copy within the workbook a name token follows to the copy's
-  // own name of the same text. Names copied into another workbook and
-  // structured references to copied tables wait for the lists that make
-  // those copies; until then they stay.
+  // own name of the same text. Copied into another workbook, it points to
+  // that workbook's name of the same text local to the destination sheet,
+  // or to a copy of the name made there.
   void DoName(TNameToken& token) override;
+  // A name of this workbook as DoName (then its sheet entry as Do3D); a
+  // name of an external book, copied into another workbook, to the same
+  // external name registered there.
   void DoNameX(TNameXToken& token) override;
+  // A reference to a table that the change copied follows to the copy:
+  // within a sheet to the copy made at the copied cells, otherwise to the
+  // copy the destination sheet holds.
   void DoStructRef(TStructRefToken& token) override;
   void DoRef(TRefToken& token, bool onChangedSheet) override;
   void DoArea(TAreaToken& token, bool onChangedSheet) override;
@@ -108,6 +124,9 @@ class TInsertTokens : public TInsertOrMovetokens {
   // Moves a position coordinate by the copy offset unless it stays absolute.
   void CopyOffset(TBaseRefToken& token, int32_t& stored, bool relative, bool absolute, bool semi, int32_t offset,
                   int32_t max);
+  // The 1-based index the name of the source workbook has in the
+  // destination, found or copied there.
+  int32_t CopyNameToOtherWorkbook(TNameRecordList& source, TNameRecordList& dest, int32_t index);
 };
 
 class TMoveTokens : public TInsertOrMovetokens {
@@ -158,6 +177,31 @@ class TTokenManipulator {
   // function and whitespace tokens of another workbook come from its cache.
   static std::unique_ptr<TParsedTokenList> CloneForDestination(const TParsedTokenList& tokens,
                                                                const TSheetInfo* sheetInfo);
+
+  // --- BIFF8 formula bytes, through the registered converter ---
+  // The tokens of `length` formula bytes at `start` of data (array
+  // constants behind them); a defined name reads 3-D references relative.
+  // Never null: an empty formula gives an empty list.
+  static std::unique_ptr<TParsedTokenList> CreateFromBiff8(const TNameRecordList* names, int32_t row, int32_t col,
+                                                           std::span<const uint8_t> data, int32_t start,
+                                                           int32_t length, bool isName, TFunctionCache* functionCache,
+                                                           bool& hasSubtotal, bool& hasAggregate);
+  // The same for the formula of a drawing object.
+  static std::unique_ptr<TParsedTokenList> CreateObjFmlaFromBiff8(const TNameRecordList* names, int32_t row,
+                                                                  int32_t col, std::span<const uint8_t> data,
+                                                                  int32_t start, int32_t length, bool isName,
+                                                                  TFunctionCache* functionCache);
+  // The formula bytes followed by the array constants; formulaLength is the
+  // length of the formula bytes alone. Text longer than the binary format
+  // holds raises ErrFormulaTooLong naming the formula (printed as seen
+  // from the 0-based cell).
+  static TBytes GetTokenData(const TNameRecordList* names, const TParsedTokenList& tokens, TFormulaType formulaType,
+                             int32_t& formulaLength, int32_t row = 0, int32_t col = 0);
+  static int32_t TotalSizeWithArray(const TParsedTokenList& tokens, TFormulaType formulaType);
+  // The bytes of GetTokenData, preceded with writeLength by the 16-bit
+  // length of the formula bytes alone.
+  static void SaveToStream(const TNameRecordList* names, IDataStream& dataStream, TFormulaType formulaType,
+                           const TParsedTokenList& tokens, bool writeLength, int32_t row = 0, int32_t col = 0);
 
   static void ArrangeInsertAndCopyRange(TParsedTokenList& tokens, const TXlsCellRange& range, int32_t fmlaRow,
                                         int32_t fmlaCol, int32_t rowCount, int32_t colCount, int32_t copyRowOffset,

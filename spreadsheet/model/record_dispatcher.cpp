@@ -72,6 +72,7 @@ constexpr uint16_t DSF = 0x0161;
 constexpr uint16_t USERSVIEWBEGIN = 0x01AA;
 constexpr uint16_t USERSVIEWEND = 0x01AB;
 constexpr uint16_t NAMECMT = TNameRecords::NameCmtRecordId;
+constexpr uint16_t FORMULA4 = TFormulaRecord::FormulaBiff4RecordId;
 
 }  // namespace
 
@@ -156,7 +157,7 @@ void RecordDispatcher::LoadIntoWorkbook(uint16_t id, TBytes data, std::unique_pt
       return;
     }
     case NAMECMT:
-      g.Names->AddComment(TNameRecords::ReadNameCmt(data));
+      g.Names->AddComment(TNameCmtRecord(id, data));
       return;
     case Xlr::SUPBOOK:
       g.References->AddSupBook(std::make_unique<TSupBookRecord>(id, std::move(data), chain));
@@ -378,6 +379,7 @@ bool RecordDispatcher::LoadCellIntoSheet(TRCX& rcx, uint16_t id, TBytes& data,
     case Xlr::LABEL:
     case Xlr::RSTRING:
     case Xlr::FORMULA:
+    case FORMULA4:
       break;
     case Xlr::MULRK:
     case Xlr::MULBLANK: {
@@ -440,7 +442,8 @@ bool RecordDispatcher::LoadCellIntoSheet(TRCX& rcx, uint16_t id, TBytes& data,
       break;
     }
     case Xlr::FORMULA:
-      LoadFormula(rcx, data);
+    case FORMULA4:
+      LoadFormula(rcx, id, data);
       return true;
     default:
       return false;
@@ -449,8 +452,10 @@ bool RecordDispatcher::LoadCellIntoSheet(TRCX& rcx, uint16_t id, TBytes& data,
   return true;
 }
 
-void RecordDispatcher::LoadFormula(TRCX& rcx, TBytes& data) {
-  std::unique_ptr<TFormulaRecord> formula = TFormulaRecord::CreateFromBiff8(Globals->Names.get(), data, nullptr);
+void RecordDispatcher::LoadFormula(TRCX& rcx, uint16_t id, TBytes& data) {
+  std::unique_ptr<TFormulaRecord> formula =
+      id == FORMULA4 ? TFormulaRecord::CreateFromFakeBiff4(Globals->Names.get(), data, nullptr)
+                     : TFormulaRecord::CreateFromBiff8(Globals->Names.get(), data, nullptr);
   // A cell of a shared block already met takes the block's tokens.
   Loader.ShrFmlas().ApplyTo(*formula);
   Loader.LastFormula = formula.get();

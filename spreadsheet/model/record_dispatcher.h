@@ -97,7 +97,7 @@ class RecordDispatcher {
   void LoadIntoSheet(TRCX& rcx, uint16_t id, TBytes data, std::unique_ptr<TContinueRecord>& chain);
   // Cell records: rcx gets the row, column and XF of the record.
   bool LoadCellIntoSheet(TRCX& rcx, uint16_t id, TBytes& data, std::unique_ptr<TContinueRecord>& chain);
-  void LoadFormula(TRCX& rcx, TBytes& data);
+  void LoadFormula(TRCX& rcx, uint16_t id, TBytes& data);
   void LoadBaseRecordIntoWorkbook(std::unique_ptr<TBaseRecord> record);
 
   std::vector<TSheet*> SheetStack;

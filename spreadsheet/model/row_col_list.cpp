@@ -207,7 +207,11 @@ void TBaseRowColList::InsertAndCopyRange(const TXlsCellRange& sourceRange, TZozI
             const TCell c = CopyOfCell(cell, col + colOffset, copyMode, sheetInfo);
             const bool moved = sourceMoves && col + colOffset >= inserted.Left && col + colOffset <= inserted.Right;
             const int64_t standsAt = r + (moved ? int64_t(rowCount) * blockRows : 0);
-            ArrangeCopyCell(c, sourceRange, int32_t(at), int32_t(counter - standsAt), colOffset, sheetInfo);
+            // The copied block as it stands now, where the offsets count from.
+            TXlsCellRange standing = sourceRange;
+            standing.Top += int32_t(standsAt - r);
+            standing.Bottom += int32_t(standsAt - r);
+            ArrangeCopyCell(c, standing, int32_t(at), int32_t(counter - standsAt), colOffset, sheetInfo);
             copy->Add(c);
           }
         }
@@ -237,7 +241,10 @@ void TBaseRowColList::InsertAndCopyRange(const TXlsCellRange& sourceRange, TZozI
           const TCell& cell = source->Item(index);
           if (!CopiesInMode(cell, copyMode)) continue;
           const TCell copy = CopyOfCell(cell, dest, copyMode, sheetInfo);
-          ArrangeCopyCell(copy, sourceRange, r, destRow - sourceRange.Top, dest - (c + shift), sheetInfo);
+          TXlsCellRange standing = sourceRange;
+          standing.Left += shift;
+          standing.Right += shift;
+          ArrangeCopyCell(copy, standing, r, destRow - sourceRange.Top, dest - (c + shift), sheetInfo);
           const int32_t target = r + destRow - sourceRange.Top;
           if (target >= Count()) FList.resize(size_t(target) + 1);
           PutCell(Item(target), copy);

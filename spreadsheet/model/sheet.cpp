@@ -217,6 +217,12 @@ void TSheet::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRo
   if (sheetInfo && insertMode != TZozInsertMode::NoneDown && insertMode != TZozInsertMode::NoneRight)
     DataValidation->ArrangeInsertFormulas(TDataValidation::InsertedBlock(sourceRange, destRow, destCol, insertMode),
                                           rowCount, colCount, *sheetInfo, NamesOf(FWorkbookGlobals));
+  // Tables are copied before the cells, so that copied formulas can name
+  // the copies; they follow the insertion after the cells have moved.
+  const int32_t tableCount =
+      XlsxTables ? XlsxTables->CopyTablesOfRange(sourceRange, destRow, destCol, rowCount, colCount, copyMode,
+                                                 sheetInfo, FWorkbookGlobals->TableCache.get())
+                 : 0;
   Cells->InsertAndCopyRange(sourceRange, insertMode, destRow, destCol, rowCount, colCount, copyMode, sheetInfo);
   MergedCells->InsertAndCopyRange(sourceRange, destRow, destCol, rowCount, colCount, copyMode, insertMode,
                                   OrEmpty(sheetInfo));
@@ -227,8 +233,8 @@ void TSheet::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRo
   Notes->InsertAndCopyRange(sourceRange, insertMode, destRow, destCol, rowCount, colCount, copyMode, sheetInfo);
   HLinks->InsertAndCopyRange(sourceRange, insertMode, destRow, destCol, rowCount, colCount, copyMode, true);
   if (XlsxTables)
-    XlsxTables->InsertAndCopyRange(sourceRange, destRow, destCol, rowCount, colCount, copyMode, insertMode, sheetInfo,
-                                   FWorkbookGlobals->TableCache.get(), Cells.get());
+    XlsxTables->ArrangeInsertRange(sourceRange, destRow, destCol, rowCount, colCount, insertMode, sheetInfo,
+                                   Cells.get(), tableCount);
   Windows->ArrangeInsertRange(sourceRange.OffsetForIns(destRow, destCol, insertMode), rowCount, colCount);
   if (XlsxPivotTables && sheetInfo)
     XlsxPivotTables->ArrangeInsertRange(sourceRange.OffsetForIns(destRow, destCol, insertMode), rowCount, colCount,

@@ -211,7 +211,7 @@ int32_t TNameRecordList::AddAddin(const UString& name, bool future) {
   return Count() - 1;
 }
 
-void TNameRecordList::AddComment(const TNameCmtRecordBody& comment) {
+void TNameRecordList::AddComment(const TNameCmtRecord& comment) {
   int32_t target = -1;
   FCache.Process(comment.Name, [&](int32_t pos) {
     if (FList[static_cast<size_t>(pos)]->Comment.empty() && (target < 0 || pos < target)) target = pos;
@@ -331,12 +331,13 @@ void TNameRecordList::SaveToStream(IDataStream& dataStream, TSaveData&) {
 
 void TNameRecordList::ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount,
                                          TSheetInfo& sheetInfo) {
-  for (const auto& r : FList) r->ArrangeInsertRange(range, rowCount, colCount, sheetInfo);
+  // By position: a walk may add a name (a future function's) to this list.
+  for (size_t i = 0; i < FList.size(); ++i) FList[i]->ArrangeInsertRange(range, rowCount, colCount, sheetInfo);
 }
 
 void TNameRecordList::ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol,
                                        TSheetInfo& sheetInfo) {
-  for (const auto& r : FList) r->ArrangeMoveRange(range, newRow, newCol, sheetInfo);
+  for (size_t i = 0; i < FList.size(); ++i) FList[i]->ArrangeMoveRange(range, newRow, newCol, sheetInfo);
 }
 
 void TNameRecordList::ArrangeRenameTable(const UString& oldName, const UString& newName) {

@@ -270,8 +270,11 @@ class TNameRecordList : public INameRecordList, public TWorkbookNames {
   bool AddNameIfNotExists(std::unique_ptr<TNameRecord>& record, int32_t& position);
   int32_t AddAddin(const UString& name, bool future);
   void ReplaceName(int32_t position, const TXlsNamedRange& range);
+  // Puts the record at the position in place of the name there (a name
+  // copied from another workbook over the placeholder that reserved it).
+  void ReplaceRecord(int32_t position, std::unique_ptr<TNameRecord> record) { SetItem(position, std::move(record)); }
   // A NAMECMT comment goes to the first name of its text without one.
-  void AddComment(const TNameCmtRecordBody& comment);
+  void AddComment(const TNameCmtRecord& comment);
 
   // --- Removing ---
   // A name in use only loses its definition; otherwise it goes and later

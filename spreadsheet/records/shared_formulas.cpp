@@ -6,6 +6,7 @@
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/formula/attr_tokens.h"
 #include "spreadsheet/formula/formula_records.h"
+#include "spreadsheet/formula/token_manipulator.h"
 #include "spreadsheet/xls/biff8_formula_conversion.h"
 
 namespace dedodiv {
@@ -46,9 +47,8 @@ std::unique_ptr<TSharedFormula> TSharedFormula::CreateFromBiff8(const TNameRecor
   TokenBytes(body, length);
   bool hasSubtotal = false;
   bool hasAggregate = false;
-  std::unique_ptr<TParsedTokenList> tokens = Biff8FormulaConverter().ParseRPN(
-      names, -1, -1, body, 10, length, true, hasSubtotal, hasAggregate, false, functionCache);
-  if (!tokens) tokens = std::make_unique<TParsedTokenList>();
+  std::unique_ptr<TParsedTokenList> tokens = TTokenManipulator::CreateFromBiff8(
+      names, -1, -1, body, 10, length, true, functionCache, hasSubtotal, hasAggregate);
   return std::make_unique<TSharedFormula>(key, std::move(tokens));
 }
 

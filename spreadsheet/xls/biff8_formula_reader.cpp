@@ -22,6 +22,7 @@
 #include "spreadsheet/formula/attr_tokens.h"
 #include "spreadsheet/formula/function_cache.h"
 #include "spreadsheet/formula/function_token_cache.h"
+#include "spreadsheet/formula/function_tokens.h"
 #include "spreadsheet/formula/literal_tokens.h"
 #include "spreadsheet/formula/name_records.h"
 #include "spreadsheet/formula/ref_tokens.h"
@@ -325,10 +326,9 @@ class TRpnReader {
     const uint16_t data = In.U16(p + 2);
     const int32_t after = p + 4;
     if ((options & 0x10) != 0) {
-      // SUM of one argument: the call itself, so that it calculates and
-      // prints as SUM.
-      const TCellFunctionData& sum = TXlsFunction::GetData(TXlsFunction::SumIndex);
-      builder.Add(TParsedTokenListBuilder::GetParsedFormula(0x42, sum, 1, Cache));
+      // SUM of one argument: calculates and prints as SUM, and is written
+      // back as the attribute it was read as.
+      builder.Add(&TAttrSumToken::Instance());
     } else if ((options & 0x40) != 0) {
       const int32_t kind = data & 0xFF;
       if (kind > MaxSpaceType) return -1;

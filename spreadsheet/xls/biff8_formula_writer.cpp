@@ -231,6 +231,9 @@ class TRpnWriter {
     } else if (dynamic_cast<const TAttrGotoToken*>(&token) != nullptr) {
       Data.push_back(0x08);
       Placeholder(index);
+    } else if (dynamic_cast<const TAttrSumToken*>(&token) != nullptr) {
+      Data.push_back(0x10);
+      PutU16(Data, 0);
     } else {
       RaiseInternal();
     }

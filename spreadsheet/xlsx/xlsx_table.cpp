@@ -5,6 +5,7 @@
 
 #include "spreadsheet/xlsx/xlsx_table.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "platform/utf.h"
@@ -569,31 +570,45 @@ void TXlsxTableList::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_
                                         int32_t rowCount, int32_t colCount, TRangeCopyMode copyMode,
                                         TZozInsertMode insertMode, TSheetInfo* sheetInfo, TXlsxTableCache* cache,
                                         TCellList* cells) {
-  const TXlsCellRange block = sourceRange.OffsetForIns(destRow, destCol, insertMode);
-  const bool shifts = insertMode != TZozInsertMode::NoneDown && insertMode != TZozInsertMode::NoneRight;
-  // From the last to the first, so that copies appended on the way are not visited.
-  for (int32_t index = Count() - 1; index >= 0; --index) {
+  const int32_t originals = CopyTablesOfRange(sourceRange, destRow, destCol, rowCount, colCount, copyMode, sheetInfo,
+                                              cache);
+  ArrangeInsertRange(sourceRange, destRow, destCol, rowCount, colCount, insertMode, sheetInfo, cells, originals);
+}
+
+int32_t TXlsxTableList::CopyTablesOfRange(const TXlsCellRange& sourceRange, int32_t destRow, int32_t destCol,
+                                          int32_t rowCount, int32_t colCount, TRangeCopyMode copyMode,
+                                          TSheetInfo* sheetInfo, TXlsxTableCache* cache) {
+  const int32_t originals = Count();
+  if (copyMode == TRangeCopyMode::None) return originals;
+  // From the last to the first, as the copies are appended.
+  for (int32_t index = originals - 1; index >= 0; --index) {
     TXlsxTable* table = FList[size_t(index)].get();
-    if (copyMode != TRangeCopyMode::None && table->Inside(sourceRange)) {
-      auto copy = [&](int32_t rowOffset, int32_t colOffset) {
-        std::unique_ptr<TXlsxTable> c = table->CloneTable(sheetInfo, rowOffset, colOffset, cache, {});
-        c->AdaptCloneTable(sheetInfo, *table, rowOffset, colOffset, sourceRange);
-        AddTable(std::move(c));
-      };
-      for (int32_t k = 0; k < rowCount; ++k)
-        copy(destRow - sourceRange.Top + k * sourceRange.RowCount(), 0);
-      for (int32_t k = 0; k < colCount; ++k)
-        copy(0, destCol - sourceRange.Left + k * sourceRange.ColCount());
-    }
-    if (shifts) {
-      // The formulas first: a column the table gains copies its left
-      // neighbour's formulas as they are after the change.
-      table->ForEachFormula([&](TParsedTokenList& tokens) {
-        TTokenManipulator::ArrangeInsertAndCopyRange(tokens, block, -1, -1, rowCount, colCount, 0, 0,
-                                                     OrThisSheet(sheetInfo), true, nullptr);
-      });
-      table->ArrangeInsertRange(block, rowCount, colCount, sheetInfo, cells);
-    }
+    if (!table->Inside(sourceRange)) continue;
+    auto copy = [&](int32_t rowOffset, int32_t colOffset) {
+      std::unique_ptr<TXlsxTable> c = table->CloneTable(sheetInfo, rowOffset, colOffset, cache, {});
+      c->AdaptCloneTable(sheetInfo, *table, rowOffset, colOffset, sourceRange);
+      AddTable(std::move(c));
+    };
+    for (int32_t k = 0; k < rowCount; ++k) copy(destRow - sourceRange.Top + k * sourceRange.RowCount(), 0);
+    for (int32_t k = 0; k < colCount; ++k) copy(0, destCol - sourceRange.Left + k * sourceRange.ColCount());
+  }
+  return originals;
+}
+
+void TXlsxTableList::ArrangeInsertRange(const TXlsCellRange& sourceRange, int32_t destRow, int32_t destCol,
+                                        int32_t rowCount, int32_t colCount, TZozInsertMode insertMode,
+                                        TSheetInfo* sheetInfo, TCellList* cells, int32_t tableCount) {
+  if (insertMode == TZozInsertMode::NoneDown || insertMode == TZozInsertMode::NoneRight) return;
+  const TXlsCellRange block = sourceRange.OffsetForIns(destRow, destCol, insertMode);
+  for (int32_t index = std::min(tableCount, Count()) - 1; index >= 0; --index) {
+    TXlsxTable* table = FList[size_t(index)].get();
+    // The formulas first: a column the table gains copies its left
+    // neighbour's formulas as they are after the change.
+    table->ForEachFormula([&](TParsedTokenList& tokens) {
+      TTokenManipulator::ArrangeInsertAndCopyRange(tokens, block, -1, -1, rowCount, colCount, 0, 0,
+                                                   OrThisSheet(sheetInfo), true, nullptr);
+    });
+    table->ArrangeInsertRange(block, rowCount, colCount, sheetInfo, cells);
   }
 }
 

@@ -308,6 +308,17 @@ class TXlsxTableList {
   void InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRow, int32_t destCol, int32_t rowCount,
                           int32_t colCount, TRangeCopyMode copyMode, TZozInsertMode insertMode,
                           TSheetInfo* sheetInfo, TXlsxTableCache* cache, TCellList* cells);
+  // The two halves of InsertAndCopyRange, for a sheet that copies its
+  // tables before its cells (so copied formulas can name the copies):
+  // the copies of the tables inside the source range, appended (the count
+  // of tables before them is returned), then the first tableCount tables
+  // following the insertion.
+  int32_t CopyTablesOfRange(const TXlsCellRange& sourceRange, int32_t destRow, int32_t destCol, int32_t rowCount,
+                            int32_t colCount, TRangeCopyMode copyMode, TSheetInfo* sheetInfo,
+                            TXlsxTableCache* cache);
+  void ArrangeInsertRange(const TXlsCellRange& sourceRange, int32_t destRow, int32_t destCol, int32_t rowCount,
+                          int32_t colCount, TZozInsertMode insertMode, TSheetInfo* sheetInfo, TCellList* cells,
+                          int32_t tableCount);
   void DeleteRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount, TSheetInfo* sheetInfo,
                    TXlsxTableCache* cache);
   // Copies every table into dest (a copied sheet), registered in the cache.

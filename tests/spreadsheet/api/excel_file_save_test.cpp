@@ -411,10 +411,10 @@ TEST(ExcelFileSave, TableColumnFormulasFollowDeletionsMovesAndSheetCopies) {
   EXPECT_EQ(ColumnFormula(xls, 1, 2), "C3*2");
 
   // The sheet copied after the last: the copy keeps its references to its
-  // own cells and to Rates.
+  // own cells and to Rates, and names the copy of its table.
   xls.InsertAndCopySheets(1, 3, 1);
   EXPECT_EQ(ColumnFormula(xls, 3, 2), "C3*2");
-  EXPECT_EQ(ColumnFormula(xls, 3, 3), "Marks[[#This Row],[Score]]*Rates!$B$1+$G$10");
+  EXPECT_EQ(ColumnFormula(xls, 3, 3), "Marks3[[#This Row],[Score]]*Rates!$B$1+$G$10");
 
   // Column G deleted on Marks (right of the table): G10 is gone.
   xls.Set_ActiveSheet(1);

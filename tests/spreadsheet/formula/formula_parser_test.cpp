@@ -130,7 +130,13 @@ TEST(FormulaParser, WhitespaceIsKeptWithTheTokenAfterIt) {
       {u"=1 +  2", "1 ws2/0 2 ws1/0 +"},
       {u"=( 1 )", "ws1/0 1 ws1/4 ()"},
       {u"=\r\n  1", "ws1/1 ws2/0 1"},
-      {u"=SUM(1 , 2)", "1 ws1/0 2 SUM/2"},
+      // Before a comma: closing whitespace, tied to the argument by an empty run.
+      {u"=SUM(1 , 2)", "1 ws1/4 ws0/0 ws1/0 2 SUM/2"},
+      {u"=SUM(1\n,2 )", "1 ws1/5 ws0/0 2 ws1/4 SUM/2"},
+      // After the last token.
+      {u"=A1 ", "R0C0 ws1/0"},
+      {u"=1+2 \r\n\n ", "1 2 + ws1/0 ws2/1 ws1/0"},
+      {u"{=A1 }", "R0C0 ws1/0"},
       {u"=A1:B2 B2", "R0C0:R1C1 R1C1 isect"},
       {u"=A1:B2  B2", "R0C0:R1C1 R1C1 ws1/0 isect"},
       {u"= (1)", "1 ws1/2 ()"},
@@ -222,7 +228,7 @@ TEST(FormulaParser, ErrorsOfMalformedText) {
   for (const ECase& c : std::initializer_list<ECase>{
            {u"A1", TZozErr::ErrFormulaStart},
            {u"", TZozErr::ErrFormulaStart},
-           {u"=A1 ", TZozErr::ErrUnexpectedChar},
+           {u"=A1 )", TZozErr::ErrUnexpectedChar},
            {u"=1=>2", TZozErr::ErrUnexpectedChar},
            {u"=1==2", TZozErr::ErrUnexpectedChar},
            {u"=SUM(1", TZozErr::ErrUnexpectedEof},

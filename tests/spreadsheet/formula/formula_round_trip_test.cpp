@@ -38,6 +38,22 @@ class FormulaRoundTripTest : public ::testing::Test {
     return TFormulaConvertInternalToText::AsString(tokens, 4, 2, &Cells, &Globals, 0, false, state);
   }
 
+  // The text prints back as it is and reads again to the same tokens.
+  void ExpectRoundTrip(const char16_t* text) {
+    SCOPED_TRACE(std::string(text, text + std::char_traits<char16_t>::length(text)));
+    try {
+      std::unique_ptr<TParsedTokenList> tokens = Parse(text);
+      ASSERT_NE(tokens, nullptr);
+      const UString printed = Print(*tokens, false);
+      EXPECT_EQ(printed, text);
+      std::unique_ptr<TParsedTokenList> again = Parse(printed);
+      ASSERT_NE(again, nullptr);
+      EXPECT_TRUE(tokens->SameTokens(again.get()));
+    } catch (const EDedoDivException& e) {
+      ADD_FAILURE() << e.what();
+    }
+  }
+
   testing_support::TFakeWorkbook Book{{u"Sheet1", u"Sheet2", u"My Sheet"}};
   testing_support::TFakePrintGlobals Globals{Book};
   testing_support::TPlainCells Cells{&Globals};
@@ -68,20 +84,34 @@ TEST_F(FormulaRoundTripTest, TextComesBackAsTypedAndReadsAgainToTheSameTokens) {
       u"=ROUND(PI(),2)",
       u"=A1<=B1",
   };
-  for (const char16_t* text : corpus) {
-    SCOPED_TRACE(std::string(text, text + std::char_traits<char16_t>::length(text)));
-    try {
-      std::unique_ptr<TParsedTokenList> tokens = Parse(text);
-      ASSERT_NE(tokens, nullptr);
-      const UString printed = Print(*tokens, false);
-      EXPECT_EQ(printed, text);
-      std::unique_ptr<TParsedTokenList> again = Parse(printed);
-      ASSERT_NE(again, nullptr);
-      EXPECT_TRUE(tokens->SameTokens(again.get()));
-    } catch (const EDedoDivException& e) {
-      ADD_FAILURE() << e.what();
-    }
-  }
+  for (const char16_t* text : corpus) ExpectRoundTrip(text);
+}
+
+// Whitespace at the places the binary form has no kind for: before the
+// comma that ends an argument, and after the last token.
+TEST_F(FormulaRoundTripTest, BlanksBeforeCommasAndAtTheEndComeBack) {
+  const char16_t* corpus[] = {
+      u"= 1 +  2 ",
+      u"=1+2\n",
+      u"=1+2 \n  ",
+      u"=A1 ",
+      u"=SUM(A1) ",
+      u"=SUM( A1:B3 , 2 )",
+      u"=SUM(A1 ,B1)",
+      u"=SUM(A1  ,\n B1 ,C1 )",
+      u"=SUM(A1 , )",
+      u"=SUM(A1 ,PI())",
+      u"=SUM(A1 ,PI( ))",
+      u"=SUM(A1,PI( ))",
+      u"=SUM(A1 ,-B1)",
+      u"=SUM(A1 ,(B1))",
+      u"=IF(A1>0 ,ROUND(A1 , 2) , \"no\" ) ",
+      u"=(A1 ,B1)",
+      u"=LET(a, 1 , a+1 ) ",
+      u"=LET(a , 1 , a+1 ) ",
+      u"=LAMBDA( x ,x*2)(3 )",
+  };
+  for (const char16_t* text : corpus) ExpectRoundTrip(text);
 }
 
 TEST_F(FormulaRoundTripTest, R1C1TextReadsBackToTheSameTokens) {

@@ -72,7 +72,7 @@ TEST_F(NameRecordTest, ACommentFollowsAsNamecmt) {
   EXPECT_EQ(Bytes(saved.begin() + nameRecord.size(), saved.end()), cmt);
   EXPECT_EQ(name->TotalSize(), int32_t(saved.size()));
   // What the loader reads back from that record.
-  const TNameCmtRecordBody read = TNameRecords::ReadNameCmt(Bytes(cmt.begin() + 4, cmt.end()));
+  const TNameCmtRecord read(TNameRecords::NameCmtRecordId, Bytes(cmt.begin() + 4, cmt.end()));
   EXPECT_EQ(read.Name, u"N");
   EXPECT_EQ(read.Comment, u"why");
 }

@@ -54,11 +54,15 @@ TEST(NameRecordsTest, LengthsPastTheBodyAreRefused) {
 TEST(NameRecordsTest, NameCmtBody) {
   std::vector<uint8_t> body = {0x94, 0x08, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 2, 0,
                                0, 'R', 'a', 't', 'e', 1, 'o', 0, 'k', 0};
-  const TNameCmtRecordBody r = TNameRecords::ReadNameCmt(body);
+  const TNameCmtRecord r(TNameRecords::NameCmtRecordId, body);
   EXPECT_EQ(r.Name, u"Rate");
   EXPECT_EQ(r.Comment, u"ok");
+  // Never written nor copied on its own: the name record writes its comment.
+  EXPECT_EQ(r.GetId(), 0x0894);
+  EXPECT_EQ(r.TotalSize(), 0);
+  EXPECT_EQ(r.DoCopyTo(nullptr), nullptr);
   body[14] = 3;
-  EXPECT_THROW(TNameRecords::ReadNameCmt(body), EDedoDivException);
+  EXPECT_THROW(TNameCmtRecord(TNameRecords::NameCmtRecordId, body), EDedoDivException);
 }
 
 TEST(NameRecordsTest, ShortcutsAndRenames) {

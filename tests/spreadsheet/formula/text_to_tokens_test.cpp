@@ -22,8 +22,13 @@
 #include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/formula/aggregate.h"
+#include "spreadsheet/formula/eval_context.h"
+#include "spreadsheet/formula/formula_printer.h"
+#include "spreadsheet/formula/function_cache.h"
 #include "spreadsheet/formula/function_token_cache.h"
+#include "spreadsheet/formula/function_tokens.h"
 #include "spreadsheet/formula/literal_tokens.h"
+#include "spreadsheet/formula/token_list_builder.h"
 #include "spreadsheet/formula/ref_tokens.h"
 #include "spreadsheet/formula/xls_function.h"
 #include "tests/spreadsheet/formula/fake_workbook.h"
@@ -369,6 +374,11 @@ TEST_F(TextToTokens, FormulaTextEvaluatesOnTheWorkbook) {
       {u"=A1+B2*C3", TFormulaValue(41.0)},
       {u"=SUM(A1:B2)", TFormulaValue(10.0)},
       {u"=SUM(A1:B2,,C3)", TFormulaValue(20.0)},
+      {u"= 1 +  2 ", TFormulaValue(3.0)},
+      {u"=A1 ", TFormulaValue(1.0)},
+      {u"=SUM( A1:B2 ,\n C3 , ) \n", TFormulaValue(20.0)},
+      {u"=LET(a , 1 , b ,a+1 , a+b ) ", TFormulaValue(3.0)},
+      {u"=LAMBDA(x , y , x*10+y )(2 , 3) ", TFormulaValue(23.0)},
       {u"=SUM({1,2;3,4})*2", TFormulaValue(20.0)},
       {u"=SUM(1,#VALUE!)", TFormulaValue(E::ErrValue)},
       {u"=ABS(-3)+ABS(A1)", TFormulaValue(4.0)},
@@ -635,6 +645,37 @@ TEST(TextToTokensClasses, OperandClassesMoveBetweenTheClassBits) {
   EXPECT_EQ(TFormulaConvertTextToInternal::GetPtgMode(Ptg::Union), TFmReturnType::Ref);
   EXPECT_EQ(TFormulaConvertTextToInternal::GetPtgMode(Ptg::LambdaParamRef), TFmReturnType::Value);
   EXPECT_EQ(TFormulaConvertTextToInternal::GetPtgMode(Ptg::StructRef), TFmReturnType::Ref);
+}
+
+}  // namespace
+}  // namespace dedodiv
+
+namespace dedodiv {
+namespace {
+
+// The SUM attribute of binary formulas stands for SUM of its one operand:
+// it evaluates through the registered SUM, prints as a SUM call with the
+// whitespace around its operand, and stays the one shared token.
+TEST_F(TextToTokens, TheSumAttributeIsASumOfItsOperand) {
+  TAttrSumToken& attr = TAttrSumToken::Instance();
+  TFunctionCache cache;
+  EXPECT_EQ(attr.SetId(Ptg::FuncVar + 0x40, cache), &attr);
+  EXPECT_EQ(attr.FullClone(cache), &attr);
+  EXPECT_EQ(attr.GetBaseId(), Ptg::Attr);
+  TParsedTokenList list(std::vector<TBaseParsedToken*>{
+      new TAreaToken(Ptg::Area, 0, 1, 0, 1, false, false, false, false),
+      cache.FunctionTokens().GetAttrSpaceToken(FormulaAttr::bitFPostSpace, 1, false), &attr});
+  TWorkbookInfo info(&Xls, 1, 0, 0, 1, 1, 0, 0, false);
+  TCalcState state;
+  EXPECT_EQ(list.EvaluateAll(info, state, TCalcStack::Create()), TFormulaValue(10.0));
+  EXPECT_EQ(Utf8(TFormulaConvertInternalToText::AsString(list, 0, 0, nullptr, TWState())), "=SUM(A1:B2 )");
+  // Without a SUM of the function library it cannot be calculated (the
+  // workbook then keeps such a formula's result, as for any function it lacks).
+  EXPECT_TRUE(TAttrSumToken::Calculable());
+  FunctionTokenFactory::Register(4, nullptr);
+  EXPECT_FALSE(TAttrSumToken::Calculable());
+  SetUpTestSuite();
+  EXPECT_TRUE(TAttrSumToken::Calculable());
 }
 
 }  // namespace

@@ -16,18 +16,24 @@
 #include <vector>
 
 #include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/core/exceptions.h"
+#include "spreadsheet/formula/formula_cache.h"
+#include "spreadsheet/records/save_data.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/formula/attr_tokens.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/formula_records.h"
 #include "spreadsheet/formula/formula_printer.h"
 #include "spreadsheet/formula/function_tokens.h"
+#include "spreadsheet/formula/literal_tokens.h"
 #include "spreadsheet/formula/name_tokens.h"
 #include "spreadsheet/formula/ref_tokens.h"
 #include "spreadsheet/formula/struct_ref_token.h"
 #include "spreadsheet/formula/token_classes.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/model/references.h"
+#include "spreadsheet/model/sheet_kinds.h"
+#include "spreadsheet/xlsx/xlsx_table.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/records/name_list.h"
 #include "spreadsheet/records/sheet_info.h"
@@ -35,6 +41,8 @@
 #include "spreadsheet/values/named_range.h"
 #include "tests/spreadsheet/formula/fake_workbook.h"
 #include "tests/spreadsheet/formula/function_data_lookup.h"
+#include "tests/spreadsheet/formula/test_biff8_converter.h"
+#include "tests/spreadsheet/records/base_record_test_support.h"
 
 namespace dedodiv {
 namespace {
@@ -92,7 +100,11 @@ class TBook : public IFormulaPrintGlobals {
     const TGlobalsSheetNames names(Globals);
     return Globals.References->GetSheetName(externSheet, &names, writingXlsx, cfs, macro);
   }
-  UString GetName(int32_t, int32_t nameIndex, bool) const override { return nameIndex == 0 ? u"MyRange" : u"MyCol"; }
+  UString GetName(int32_t, int32_t nameIndex, bool) const override {
+    if (const auto* list = dynamic_cast<const TNameRecordList*>(Globals.Names.get()))
+      if (nameIndex >= 0 && nameIndex < list->Count()) return list->Item(nameIndex).Name;
+    return nameIndex == 0 ? u"MyRange" : u"MyCol";
+  }
   UString GetNameXPrefix(int32_t, int32_t, bool) const override { return UString(); }
   UString GetBookPrefix(int32_t, bool) const override { return UString(); }
   UString StructRefText(const TStructRefToken&, bool) const override { return UString(); }
@@ -504,6 +516,299 @@ TEST(TokenManipulatorTest, ASheetCopyPointsNamesToTheCopysOwnNames) {
   EXPECT_EQ(static_cast<TNameToken*>(tokens->GetToken(0))->NameIndex, 4);
   EXPECT_EQ(static_cast<TNameToken*>(tokens->GetToken(1))->NameIndex, 2);
   EXPECT_EQ(static_cast<TNameToken*>(tokens->GetToken(2))->NameIndex, 3);
+}
+
+}  // namespace
+}  // namespace dedodiv
+
+namespace dedodiv {
+namespace {
+
+// A sheet of a TBook holding the tables of the cases below.
+std::unique_ptr<TXlsxTable> Table(const UString& name, const UString& original, int32_t top, int32_t left) {
+  auto t = std::make_unique<TXlsxTable>();
+  t->Name = t->DisplayName = name;
+  t->OriginalName = original;
+  t->SetRef(TXlsCellRange::Create(top, left, top + 3, left + 2));
+  return t;
+}
+
+std::string TableOf(TParsedTokenList& list) {
+  const UString& t = static_cast<TStructRefToken*>(list.GetToken(0))->Table();
+  return std::string(t.begin(), t.end());
+}
+
+// Scores lies at A11:C14; copies of it were made at A8 (above), A21
+// (below) and on the other sheet at E5.
+TEST(TokenManipulatorTest, TableReferencesFollowTheCopyOfTheirTable) {
+  TBook book;
+  TWorkSheet sheet(&book.Globals);
+  TWorkSheet other(&book.Globals);
+  sheet.XlsxTables = std::make_unique<TXlsxTableList>();
+  sheet.XlsxTables->AddTable(Table(u"Scores", u"", 10, 0));
+  sheet.XlsxTables->AddTable(Table(u"Scores2", u"Scores", 20, 0));
+  sheet.XlsxTables->AddTable(Table(u"Scores3", u"Scores", 7, 0));
+  other.XlsxTables = std::make_unique<TXlsxTableList>();
+  other.XlsxTables->AddTable(Table(u"Scores4", u"Scores", 4, 4));
+  const TXlsCellRange copied = TXlsCellRange::Create(10, 0, 13, 2);
+  struct Case {
+    const char* Name;
+    TSheet* Dest;
+    int32_t RowOffset;
+    int32_t ColOffset;
+    int32_t ExternSheet;
+    std::string Expected;
+  };
+  const Case cases[] = {
+      {"copied ten rows down", &sheet, 10, 0, -1, "Scores2"},
+      {"copied three rows up", &sheet, -3, 0, -1, "Scores3"},
+      {"copied where no copy of the table is", &sheet, 0, 5, -1, "Scores"},
+      {"inserted, not copied", &sheet, 0, 0, -1, "Scores"},
+      {"copied to the other sheet", &other, 0, 0, -1, "Scores4"},
+      {"a table of another book", &other, 0, 0, 0, "Scores"},
+  };
+  for (const Case& c : cases) {
+    const int32_t destIndex = c.Dest == &sheet ? 0 : 1;
+    TSheetInfo info(destIndex, 0, destIndex, &book.Globals, &book.Globals, &sheet, c.Dest, false);
+    auto tokens = List({new TStructRefToken(c.ExternSheet, u"Scores", TStructRefArgs{})});
+    TTokenManipulator::ArrangeInsertAndCopyRange(*tokens, copied, 12, 4, 0, 0, c.RowOffset, c.ColOffset, info, true,
+                                                 nullptr);
+    EXPECT_EQ(TableOf(*tokens), c.Expected) << c.Name;
+  }
+  // A sheet copy: the copy's formulas name the copy's own table.
+  TSheetInfo copyInfo(1, 0, 1, &book.Globals, &book.Globals, &sheet, &other, false);
+  auto tokens = List({new TStructRefToken(-1, u"Scores", TStructRefArgs{})});
+  TTokenManipulator::ArrangeInsertSheets(*tokens, copyInfo);
+  EXPECT_EQ(TableOf(*tokens), "Scores4");
+  // Moving cells never renames.
+  TSheetInfo moveInfo(0, 0, 0, &book.Globals, &book.Globals, &sheet, &sheet, false);
+  TTokenManipulator::ArrangeMoveRange(*tokens, copied, 12, 4, 20, 0, moveInfo, nullptr);
+  EXPECT_EQ(TableOf(*tokens), "Scores4");
+}
+
+// A call of a function that older files know by a prefixed name leaves
+// that name in the workbook the formula is arranged for.
+TEST(TokenManipulatorTest, FutureFunctionsRegisterTheirNameInTheDestination) {
+  TNameListBook nameBook;
+  TBook book;
+  book.Globals.Names = std::make_unique<TNameRecordList>(&nameBook);
+  auto& names = static_cast<TNameRecordList&>(*book.Globals.Names);
+  static TFunc iferror(u"IFERROR", 2);
+  TSheetInfo info(0, 0, 0, &book.Globals, &book.Globals, nullptr, nullptr, false);
+  auto tokens = List({Ref(0, 0), Ref(0, 1), &iferror, Ref(0, 2), &Sum1(), &TAddToken::Instance()});
+  TTokenManipulator::ArrangeInsertAndCopyRange(*tokens, TXlsCellRange::Create(5, 0, 5, MaxCol()), 0, 4, 1, 0, 0, 0,
+                                               info, true, nullptr);
+  ASSERT_EQ(names.Count(), 1);
+  EXPECT_TRUE(names.Item(0).Name == u"_xlfn.IFERROR");
+  EXPECT_EQ(names.Item(0).RangeSheet, -1);
+  // A second walk finds it.
+  TTokenManipulator::ArrangeMoveRange(*tokens, TXlsCellRange::Create(9, 9, 9, 9), 0, 4, 20, 20, info, nullptr);
+  EXPECT_EQ(names.Count(), 1);
+
+  // A name whose own formula calls one: the names follow the insertion
+  // while the walk adds to them.
+  TBook other;
+  other.Globals.Names = std::make_unique<TNameRecordList>(&nameBook);
+  auto& otherNames = static_cast<TNameRecordList&>(*other.Globals.Names);
+  static TFunc ifna(u"IFNA", 2);
+  otherNames.Add(std::make_unique<TNameRecord>(0x18, List({Ref(9, 0), Ref(9, 1), &ifna}), 0, u"Safe", UString(), -1,
+                                               UString(), UString(), UString(), UString(), UString()));
+  for (const char16_t* plain : {u"P1", u"P2", u"P3"})  // the list is full: the next name moves it
+    otherNames.Add(std::make_unique<TNameRecord>(0x18, List({Ref(9, 2)}), 0, plain, UString(), -1, UString(),
+                                                 UString(), UString(), UString(), UString()));
+  TSheetInfo otherInfo(0, 0, 0, &other.Globals, &other.Globals, nullptr, nullptr, false);
+  otherNames.ArrangeInsertRange(TXlsCellRange::Create(5, 0, 5, MaxCol()), 1, 0, otherInfo);
+  ASSERT_EQ(otherNames.Count(), 5);
+  EXPECT_TRUE(otherNames.Item(4).Name == u"_xlfn.IFNA");
+  EXPECT_EQ(other.Print(*otherNames.Item(3).FormulaData()), "=C11");
+  EXPECT_EQ(other.Print(*otherNames.Item(0).FormulaData()), "=_xlfn.IFNA(A11,B11)");
+}
+
+// Two workbooks with name lists; the formula is copied from Sheet1 of the
+// source to Sheet2 of the destination.
+class TwoBooks {
+ public:
+  TwoBooks() {
+    Source.Globals.Names = std::make_unique<TNameRecordList>(&SourceNames);
+    Dest.Globals.Names = std::make_unique<TNameRecordList>(&DestNames);
+  }
+  TNameRecordList& SourceList() { return static_cast<TNameRecordList&>(*Source.Globals.Names); }
+  TNameRecordList& DestList() { return static_cast<TNameRecordList&>(*Dest.Globals.Names); }
+  static std::unique_ptr<TNameRecord> Name(const UString& text, int32_t sheet, std::unique_ptr<TParsedTokenList> f,
+                                           int32_t options = 0) {
+    return std::make_unique<TNameRecord>(0x18, std::move(f), options, text, UString(), sheet, UString(), UString(),
+                                         UString(), UString(), UString());
+  }
+  // Copies one name token and gives its new 1-based index.
+  int32_t Copy(int32_t nameIndex) {
+    TSheetInfo info(1, 0, 1, &Source.Globals, &Dest.Globals, nullptr, nullptr, false);
+    auto tokens = List({new TNameToken(Ptg::Name, nameIndex)});
+    TTokenManipulator::ArrangeInsertAndCopyRange(*tokens, TXlsCellRange::Create(0, 0, 0, 0), 0, 0, 0, 0, 2, 0, info,
+                                                 true, nullptr);
+    return static_cast<TNameToken*>(tokens->GetToken(0))->NameIndex;
+  }
+
+  TNameListBook SourceNames;
+  TNameListBook DestNames;
+  TBook Source;
+  TBook Dest;
+};
+
+TEST(TokenManipulatorTest, NamesCopiedIntoAnotherWorkbookAreFoundOrCopiedThere) {
+  TwoBooks b;
+  TNameRecordList& src = b.SourceList();
+  TNameRecordList& dst = b.DestList();
+  src.Add(TwoBooks::Name(u"Rate", -1, List({new TIntDataToken(TFormulaValue(int32_t(5)))})));    // 1
+  src.Add(TwoBooks::Name(u"Total", -1, List({new TIntDataToken(TFormulaValue(int32_t(7)))})));   // 2
+  src.Add(TwoBooks::Name(u"Loop", 0, List({new TNameToken(Ptg::Name, 3)})));                     // 3: uses itself
+  src.Add(TwoBooks::Name(u"Chain", -1, List({new TNameToken(Ptg::Name, 2), Ref(0, 0), &TAddToken::Instance()})));  // 4
+  src.Add(TNameRecord::CreateAddin(u"MyAddin", false));                                          // 5
+  src.Add(TwoBooks::Name(u"Empty", -1, nullptr));                                                // 6
+  dst.Add(TwoBooks::Name(u"Other", -1, nullptr));                                                // 1
+  dst.Add(TwoBooks::Name(u"RATE", 1, List({new TIntDataToken(TFormulaValue(int32_t(9)))})));     // 2: local to Sheet2
+
+  // A name of that text local to the destination sheet is taken as it is.
+  EXPECT_EQ(b.Copy(1), 2);
+  EXPECT_EQ(dst.Count(), 2);
+
+  // Otherwise the name is copied, local to the destination sheet, once.
+  EXPECT_EQ(b.Copy(2), 3);
+  EXPECT_TRUE(dst.Item(2).Name == u"Total");
+  EXPECT_EQ(dst.Item(2).RangeSheet, 1);
+  EXPECT_EQ(static_cast<TIntDataToken*>(dst.Item(2).FormulaData()->GetToken(0))->GetData(), 7);
+  EXPECT_EQ(b.Copy(2), 3);
+  EXPECT_EQ(dst.Count(), 3);
+
+  // A name using itself ends pointing at its own copy.
+  EXPECT_EQ(b.Copy(3), 4);
+  EXPECT_EQ(static_cast<TNameToken*>(dst.Item(3).FormulaData()->GetToken(0))->NameIndex, 4);
+
+  // The names a copied name uses come along (Total is already there); its
+  // references move by the copy offset.
+  EXPECT_EQ(b.Copy(4), 5);
+  TParsedTokenList& chain = *dst.Item(4).FormulaData();
+  EXPECT_EQ(static_cast<TNameToken*>(chain.GetToken(0))->NameIndex, 3);
+  EXPECT_EQ(b.Dest.Print(chain), "=Total+A3");
+
+  // Add-in names and names without a formula stay global.
+  EXPECT_EQ(b.Copy(5), 6);
+  EXPECT_EQ(dst.Item(5).RangeSheet, -1);
+  EXPECT_TRUE(dst.Item(5).IsAddin());
+  EXPECT_EQ(b.Copy(6), 7);
+  EXPECT_EQ(dst.Item(6).RangeSheet, -1);
+  EXPECT_EQ(src.Count(), 6);
+}
+
+TEST(TokenManipulatorTest, ExternalNamesCopiedIntoAnotherWorkbookAreRegisteredThere) {
+  TwoBooks b;
+  TReferences& sourceRefs = *b.Source.Globals.References;
+  const int32_t externSheet = sourceRefs.AddSheetFromExternalFile(u"rates.xlsx", u"Data", u"Data");
+  sourceRefs.EnsureExternName(externSheet, u"First");
+  const int32_t second = sourceRefs.EnsureExternName(externSheet, u"Second") + 1;
+  TSheetInfo info(1, 0, 1, &b.Source.Globals, &b.Dest.Globals, nullptr, nullptr, false);
+  auto tokens = List({new TNameXToken(Ptg::NameX, externSheet, second)});
+  TTokenManipulator::ArrangeInsertAndCopyRange(*tokens, TXlsCellRange::Create(0, 0, 0, 0), 0, 0, 0, 0, 0, 0, info,
+                                               true, nullptr);
+  auto* token = static_cast<TNameXToken*>(tokens->GetToken(0));
+  UString bookName;
+  int32_t sheetInOtherFile = 0;
+  const UString name =
+      b.Dest.Globals.References->GetExternName(token->ExternSheet(), token->NameIndex, bookName, sheetInOtherFile);
+  EXPECT_TRUE(name == u"SECOND") << std::string(name.begin(), name.end());
+  EXPECT_NE(bookName.find(u"rates.xlsx"), UString::npos);
+  EXPECT_FALSE(b.Dest.Globals.References->IsLocalSheet(token->ExternSheet()));
+}
+
+}  // namespace
+}  // namespace dedodiv
+
+namespace dedodiv {
+namespace {
+
+using testing_support::TMemoryDataStream;
+using testing_support::TTestBiff8Converter;
+
+// =B3+3 as a cell stores it (B3 relative), with a byte of something else
+// on either side.
+const std::vector<uint8_t> kFormulaInBody = {0xAA, 0x44, 2, 0, 0x01, 0xC0, 0x1E, 3, 0, 0x03, 0xBB};
+
+TEST(TokenManipulatorBiff8Test, FormulaBytesGoThroughTheRegisteredConverter) {
+  TTestBiff8Converter converter;
+  TBook book;
+  bool hasSubtotal = true;
+  bool hasAggregate = true;
+  auto tokens = TTokenManipulator::CreateFromBiff8(nullptr, 4, 2, kFormulaInBody, 1, 9, false, nullptr, hasSubtotal,
+                                                   hasAggregate);
+  EXPECT_EQ(book.Print(*tokens), "=B3+3");
+  EXPECT_FALSE(hasSubtotal);
+  EXPECT_FALSE(hasAggregate);
+  EXPECT_EQ(TTokenManipulator::CreateObjFmlaFromBiff8(nullptr, -1, -1, kFormulaInBody, 1, 0, false, nullptr)->Count(),
+            0);
+
+  const std::vector<uint8_t> formula(kFormulaInBody.begin() + 1, kFormulaInBody.end() - 1);
+  EXPECT_EQ(TTokenManipulator::TotalSizeWithArray(*tokens, TFormulaType::Normal), 9);
+  TMemoryDataStream withLength;
+  TTokenManipulator::SaveToStream(nullptr, withLength, TFormulaType::Normal, *tokens, true);
+  std::vector<uint8_t> expected = {9, 0};
+  expected.insert(expected.end(), formula.begin(), formula.end());
+  EXPECT_EQ(withLength.Bytes, expected);
+  TMemoryDataStream bare;
+  TTokenManipulator::SaveToStream(nullptr, bare, TFormulaType::Normal, *tokens, false);
+  EXPECT_EQ(bare.Bytes, formula);
+
+  // Text longer than the binary format holds is refused, naming the formula.
+  tokens->TextLength = 1025;
+  try {
+    TTokenManipulator::SaveToStream(nullptr, bare, TFormulaType::Normal, *tokens, true);
+    ADD_FAILURE() << "a formula of 1025 characters was written";
+  } catch (const EDedoDivCoreException& e) {
+    EXPECT_EQ(e.ErrorCode(), TZozErr::ErrFormulaTooLong);
+    EXPECT_NE(e.Message().find(u"B3+3"), UString::npos);
+  }
+  EXPECT_EQ(bare.Bytes, formula) << "nothing written";
+  tokens->TextLength = 1024;
+  EXPECT_EQ(TTokenManipulator::TotalSizeWithArray(*tokens, TFormulaType::Normal), 9);
+
+  // A stand-in registered inside another puts the outer one back.
+  {
+    TTestBiff8Converter inner;
+    EXPECT_EQ(&Biff8FormulaConverter(), &inner);
+  }
+  EXPECT_EQ(&Biff8FormulaConverter(), &converter);
+}
+
+// An array formula loaded with chain bytes keeps them until it is
+// evaluated in the pass the sheet being saved is in.
+TEST(TokenManipulatorBiff8Test, SavedArraysKeepTheirChainUntilRecalculatedInTheSheetsPass) {
+  TTestBiff8Converter converter;
+  TBook book;
+  TWorkSheet sheet(&book.Globals);
+  const std::vector<uint8_t> anchorBody = {1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xF8, 0x3F, 0, 0,
+                                           9, 9, 9, 9, 5, 0, 0x01, 1, 0, 1, 0};
+  auto anchor = TFormulaRecord::CreateFromBiff8(nullptr, anchorBody, nullptr);
+  const std::vector<uint8_t> arrayBody = {1, 0, 2, 0, 1, 2, 1, 0, 1, 2, 3, 4, 3, 0, 0x1E, 7, 0};
+  anchor->SetArrayRecord(TArrayRecord::CreateFromBiff8(nullptr, TArrayRecord::RecordId, arrayBody, nullptr));
+  TFormulaCache& cache = sheet.Cells->FormulaCache();
+  cache.CleanFlags();
+  cache.CleanFlags();  // the sheet is in pass 3
+  auto chainSaved = [&]() {
+    TSaveData saveData;
+    saveData.SavingSheet = &sheet;
+    TMemoryDataStream s;
+    anchor->SaveToStream(s, saveData, 1);
+    // The ARRAY record follows the 21 bytes of the formula's own part.
+    return std::vector<uint8_t>(s.Bytes.begin() + 21 + 4 + 8, s.Bytes.begin() + 21 + 4 + 12);
+  };
+  const std::vector<uint8_t> loaded = {1, 2, 3, 4};
+  const std::vector<uint8_t> zeros(4, 0);
+  struct Case {
+    uint16_t Recalculated;
+    const std::vector<uint8_t>& Chain;
+  } cases[] = {{0, loaded}, {2, loaded}, {3, zeros}};
+  for (const Case& c : cases) {
+    anchor->ArrayRecord()->Recalculated = c.Recalculated;
+    EXPECT_EQ(chainSaved(), c.Chain) << "evaluated in pass " << c.Recalculated;
+  }
 }
 
 }  // namespace

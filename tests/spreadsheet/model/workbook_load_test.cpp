@@ -461,6 +461,7 @@ TEST(WorkbookLoad, FormulaRecordsGetTheirStringsArraysAndSharedTokens) {
   st.Rec(Xlr::FORMULA, formula(1, 1, text, 0, a1Plus2)).Rec(Xlr::STRING, Cat({Word(2), {0}, {'o', 'k'}}));
   st.Rec(Xlr::FORMULA, formula(2, 1, number15, 0x08, pointer)).Rec(Xlr::SHRFMLA, shared);
   st.Rec(Xlr::FORMULA, formula(3, 1, number15, 0x08, pointer));
+  st.Rec(0x0406, formula(4, 1, number15, 0, a1Plus2));  // the older id of the same record
   st.Rec(Xlr::EOF_);
   std::unique_ptr<TWorkbook> book = Load(st.Bytes);
   TCellList& cells = *book->Sheets().Item(0).Cells;
@@ -477,6 +478,9 @@ TEST(WorkbookLoad, FormulaRecordsGetTheirStringsArraysAndSharedTokens) {
     EXPECT_FALSE(formulaAt(row)->IsExp(key));  // the pointer was replaced by the block's tokens
     EXPECT_EQ(formulaAt(row)->GetData()->Count(), 3);
   }
+  ASSERT_NE(formulaAt(4), nullptr);
+  EXPECT_DOUBLE_EQ(formulaAt(4)->FormulaValue().AsNumber(), 1.5);
+  EXPECT_EQ(formulaAt(4)->GetData()->Count(), 3);
 
   // Without a FORMULA before it, a SHRFMLA, ARRAY, TABLE or STRING is refused.
   for (uint16_t id : {Xlr::SHRFMLA, Xlr::ARRAY, Xlr::TABLE, Xlr::STRING}) {

@@ -137,9 +137,9 @@ TEST_F(NameRecordListTest, CommentsGoToTheFirstNameOfTheirTextThatHasNone) {
   Names.AddName(Range(u"Dup", 1));
   Names.AddName(Range(u"Other", -1));
   Names.AddName(Range(u"Dup", -1));
-  Names.AddComment({u"DUP", u"first"});
-  Names.AddComment({u"dup", u"second"});
-  Names.AddComment({u"missing", u"none"});
+  Names.AddComment(TNameCmtRecord(u"DUP", u"first"));
+  Names.AddComment(TNameCmtRecord(u"dup", u"second"));
+  Names.AddComment(TNameCmtRecord(u"missing", u"none"));
   EXPECT_EQ(Names.Item(0).Comment, u"first");
   EXPECT_EQ(Names.Item(2).Comment, u"second");
   EXPECT_EQ(Names.Item(1).Comment, u"");

@@ -18,6 +18,9 @@
 #include "spreadsheet/formula/text_to_tokens.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/formula/formula_printer.h"
+#include "spreadsheet/formula/function_tokens.h"
+#include "spreadsheet/formula/token_list_builder.h"
+#include "spreadsheet/formula/xls_function.h"
 #include "spreadsheet/records/name_list.h"
 #include "spreadsheet/xls/biff8_formula_converters.h"
 #include "tests/spreadsheet/formula/fake_print_globals.h"
@@ -97,7 +100,8 @@ TEST(Biff8FormulaPeer, FormulasLibreOfficeWroteReadAsTypedAndWriteBackTheSameByt
         int32_t length = 0;
         const TBytes again = TFormulaConvertInternalToBiff8::GetTokenData(&names, *tokens, TFormulaType::Normal, length);
         // The text typed, parsed and written here, gives LibreOffice's bytes
-        // but for the tokens that only speed up calculation, which it adds.
+        // but for the tokens that only speed up calculation, which it adds,
+        // and the attribute it writes for a one-argument SUM.
         TFormulaConvertTextToInternal parser(&book, 1, true, platform::Utf8ToUtf16("=" + Canonical(f[4])), true);
         parser.Parse();
         std::unique_ptr<TParsedTokenList> typed = parser.GetTokens();
@@ -107,16 +111,22 @@ TEST(Biff8FormulaPeer, FormulasLibreOfficeWroteReadAsTypedAndWriteBackTheSameByt
           if (dynamic_cast<TAttrGotoToken*>(t) || dynamic_cast<TAttrOptChooseToken*>(t) ||
               dynamic_cast<TAttrVolatileToken*>(t) || dynamic_cast<TSimpleMemToken*>(t))
             continue;
+          // A one-argument SUM stored as the attribute is the call typed.
+          if (dynamic_cast<TAttrSumToken*>(t)) {
+            plain.push_back(TParsedTokenListBuilder::GetParsedFormula(
+                0x42, TXlsFunction::GetData(TXlsFunction::SumIndex), 1, *book.Get_FunctionCache()));
+            continue;
+          }
           plain.push_back(t->Clone());
         }
         TParsedTokenList withoutJumps(std::move(plain));
         int32_t n = 0;
         EXPECT_EQ(Hex(TFormulaConvertInternalToBiff8::GetTokenData(&names, *typed, TFormulaType::Normal, n)),
                   Hex(TFormulaConvertInternalToBiff8::GetTokenData(&names, withoutJumps, TFormulaType::Normal, n)));
-        if (f[3].find("19100000") == std::string::npos) {
-          EXPECT_EQ(Hex(again), f[3]);
-          EXPECT_EQ(length, cce);
-        }
+        // LibreOffice fills the seven unused bytes of an array token, which
+        // are written as zeros here.
+        if (f[4].find('{') == std::string::npos) EXPECT_EQ(Hex(again), f[3]);
+        EXPECT_EQ(length, cce);
       } catch (const EDedoDivException& e) {
         ADD_FAILURE() << e.what();
       }

@@ -321,7 +321,8 @@ std::optional<UString> Unescaped(std::u16string_view s) {
     i = semi;
     static constexpr std::pair<std::u16string_view, char16_t> kNamed[] = {
         {u"amp", u'&'}, {u"lt", u'<'}, {u"gt", u'>'}, {u"quot", u'"'}, {u"apos", u'\''}};
-    const auto named = std::find_if(std::begin(kNamed), std::end(kNamed), [name](const auto& e) { return e.first == name; });
+    const auto named =
+        std::find_if(std::begin(kNamed), std::end(kNamed), [name](const auto& e) { return e.first == name; });
     if (named != std::end(kNamed)) {
       out += named->second;
       continue;

@@ -67,8 +67,8 @@ TEST(ExcelFileKeptParts, ConditionalFormatsFollowTheAnswerColumnAndDeletedColumn
        {"sheet=Answers", "cf=A2:F6|expression|$E2>8|FFFFFF00|-", "cf=E2:E6|cellIs|5|-|True", "cf=E2:E6|dataBar||-|-",
         "cf=F2:F6|colorScale||-|-", "dv=C2:C6|list|$I$1:$I$3", "dv=F2:F6|whole|1"}},
       {false,
-       {"sheet=Answers", "cf=A2:D6|expression|#REF!>8|FFFFFF00|-", "cf=D2:D6|colorScale||-|-", "dv=C2:C6|list|$G$1:$G$3",
-        "dv=D2:D6|whole|1"}},
+       {"sheet=Answers", "cf=A2:D6|expression|#REF!>8|FFFFFF00|-", "cf=D2:D6|colorScale||-|-",
+        "dv=C2:C6|list|$G$1:$G$3", "dv=D2:D6|whole|1"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Insert ? "insert before D" : "delete D");

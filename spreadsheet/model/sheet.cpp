@@ -155,8 +155,9 @@ void TSheet::DoRealCopyTo(TSheet& dest, TSheetInfo& sheetInfo, bool full) const 
 
 void TSheet::CopyKeptXlsxParts(TSheet& dest, TSheetInfo& sheetInfo) const {
   // The copy stands where this sheet stands, so the cells and formulas of
-  // the kept conditional formats stay right; only their differential
-  // formats change when the copy goes into another workbook.
+  // the kept conditional formats stay right; their differential formats
+  // change when the copy goes into another workbook, and references to the
+  // copied sheet follow the copy (ArrangeCopySheet).
   dest.XlsxConditionalFormats.reset();
   if (XlsxConditionalFormats) {
     const TWorkbookGlobals* source = sheetInfo.SourceGlobals;
@@ -165,7 +166,7 @@ void TSheet::CopyKeptXlsxParts(TSheet& dest, TSheetInfo& sheetInfo) const {
       return index < dxfCount ? sheetInfo.CopyDXF(index) : index;
     };
     dest.XlsxConditionalFormats =
-        TXlsxCondFmtKept::Clone(*XlsxConditionalFormats, sheetInfo.DiffWorkbook() ? mapDxf : nullptr);
+        TXlsxCondFmtKept::Clone(*XlsxConditionalFormats, sheetInfo.DiffWorkbook() ? mapDxf : nullptr, &sheetInfo);
   }
   // Validations waiting for their formulas keep them as text, which names
   // sheets and defined names as the file did.
@@ -228,7 +229,8 @@ void TSheet::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRo
                                   OrEmpty(sheetInfo));
   if (XlsxConditionalFormats && insertMode != TZozInsertMode::NoneDown && insertMode != TZozInsertMode::NoneRight)
     TXlsxCondFmtKept::ArrangeInsertRange(*XlsxConditionalFormats,
-                                         sourceRange.OffsetForIns(destRow, destCol, insertMode), rowCount, colCount);
+                                         sourceRange.OffsetForIns(destRow, destCol, insertMode), rowCount, colCount,
+                                         sheetInfo, FWorkbookGlobals);
   DataValidation->InsertAndCopyRange(sourceRange, destRow, destCol, rowCount, colCount, copyMode, insertMode);
   Notes->InsertAndCopyRange(sourceRange, insertMode, destRow, destCol, rowCount, colCount, copyMode, sheetInfo);
   HLinks->InsertAndCopyRange(sourceRange, insertMode, destRow, destCol, rowCount, colCount, copyMode, true);
@@ -251,7 +253,8 @@ void TSheet::DeleteRange(const TXlsCellRange& range, int32_t rowCount, int32_t c
   Cells->DeleteRange(range, rowCount, colCount, sheetInfo);
   MergedCells->DeleteRange(range, rowCount, colCount, OrEmpty(sheetInfo));
   if (XlsxConditionalFormats)
-    TXlsxCondFmtKept::ArrangeInsertRange(*XlsxConditionalFormats, range, -rowCount, -colCount);
+    TXlsxCondFmtKept::ArrangeInsertRange(*XlsxConditionalFormats, range, -rowCount, -colCount, sheetInfo,
+                                         FWorkbookGlobals);
   DataValidation->DeleteRange(range, rowCount, colCount);
   Notes->DeleteRange(range, rowCount, colCount, sheetInfo);
   HLinks->DeleteRange(range, rowCount, colCount, true);
@@ -304,12 +307,17 @@ void TSheet::ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, in
     DataValidation->ArrangeInsertFormulas(range, rowCount, colCount, *sheetInfo, NamesOf(FWorkbookGlobals));
   Cells->ArrangeInsertRange(range, rowCount, colCount, sheetInfo);
   if (XlsxTables && sheetInfo) XlsxTables->ArrangeInsertFormulas(range, rowCount, colCount, *sheetInfo);
+  if (XlsxConditionalFormats && sheetInfo && FWorkbookGlobals)
+    TXlsxCondFmtKept::ArrangeInsertFormulas(*XlsxConditionalFormats, range, rowCount, colCount, *sheetInfo,
+                                            *FWorkbookGlobals);
 }
 
 void TSheet::ArrangeCopySheet(TSheetInfo& sheetInfo) {
   Cells->FormulaCache().ArrangeInsertSheet(sheetInfo);
   DataValidation->ArrangeCopySheet(sheetInfo, NamesOf(FWorkbookGlobals));
   if (XlsxTables) XlsxTables->ArrangeCopySheet(sheetInfo);
+  if (XlsxConditionalFormats && FWorkbookGlobals)
+    TXlsxCondFmtKept::ArrangeCopySheet(*XlsxConditionalFormats, sheetInfo, *FWorkbookGlobals);
 }
 
 void TSheet::ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, TSheetInfo* sheetInfo) {
@@ -321,6 +329,7 @@ void TSheet::ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_
 void TSheet::UpdateDeletedRanges(TDeletedRanges& deletedRanges) {
   Cells->FormulaCache().UpdateDeletedRanges(deletedRanges);
   if (XlsxTables) XlsxTables->UpdateDeletedRanges(deletedRanges);
+  if (XlsxConditionalFormats) TXlsxCondFmtKept::UpdateDeletedRanges(*XlsxConditionalFormats, deletedRanges);
 }
 
 }  // namespace dedodiv

@@ -19,6 +19,7 @@
 #include "spreadsheet/formats/dxf_record.h"
 #include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/xlsx/switch_words.h"
+#include "spreadsheet/xlsx/xlsx_cond_fmt_kept.h"
 #include "spreadsheet/xlsx/xlsx_style_records.h"
 #include "spreadsheet/xlsx/xlsx_styles_reader.h"
 
@@ -470,16 +471,19 @@ TTimePeriod TXlsxCondFmtReader::GetTimePeriod(std::u16string_view word, bool& kn
   return TTimePeriod(known ? n - 1 : 0);
 }
 
-void TXlsxCondFmtReader::ReadConditionalFormatting(TOpenXmlReader& r, TXlsxCondFmtList& List, TDXFRecordList* Dxfs) {
+void TXlsxCondFmtReader::ReadConditionalFormatting(TOpenXmlReader& r, TXlsxCondFmtList& List, TDXFRecordList* Dxfs,
+                                                   TXlsxFormulaBuilder* Formulas, int32_t SheetNumber) {
   TFutureStorageRecord kept = TFutureStorageRecord::Create(r);
   TKeptElementReader copy(kept.Xml);
   copy.Reader->DefaultNamespace = r.DefaultNamespace;
   ReadFormattingElement(*copy.Reader, List, Dxfs, false);
   TFutureStorage::Add(List.FutureStorage, std::move(kept));
+  TXlsxCondFmtKept::ParseLastRecord(List, Formulas, SheetNumber);
 }
 
 void TXlsxCondFmtReader::ReadConditionalFormatting2010(TOpenXmlReader& r, TXlsxCondFmtList& List,
-                                                       TDXFRecordList* Dxfs) {
+                                                       TDXFRecordList* Dxfs, TXlsxFormulaBuilder* Formulas,
+                                                       int32_t SheetNumber) {
   // Kept as an entry of the sheet's extension list, which is where it goes back.
   const UString uri = r.GetAttribute(u"uri");
   TFutureStorageRecord kept = TFutureStorageRecord::CreateExtLst(r, u"", u"", u"", {}, uri);
@@ -503,6 +507,7 @@ void TXlsxCondFmtReader::ReadConditionalFormatting2010(TOpenXmlReader& r, TXlsxC
     });
   });
   TFutureStorage::Add(List.FutureStorage, std::move(kept));
+  TXlsxCondFmtKept::ParseLastRecord(List, Formulas, SheetNumber);
 }
 
 }  // namespace dedodiv

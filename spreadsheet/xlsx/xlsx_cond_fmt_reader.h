@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "spreadsheet/formats/excel_color.h"
+#include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/package/future_storage.h"
 #include "spreadsheet/values/cell_range.h"
 #include "spreadsheet/xlsx/xlsx_ext_namespaces.h"
@@ -26,6 +27,7 @@ namespace dedodiv {
 
 class TOpenXmlReader;
 class TDXFRecordList;
+class TXlsxFormulaBuilder;
 
 enum class TConditionalFormatKind : int32_t {
   Expression = 0, CellIs = 1, ColorScale = 2, DataBar = 3, IconSet = 4, TopN = 5, UniqueValues = 6,
@@ -136,6 +138,13 @@ struct TXlsxCondFmtList {
   std::vector<std::unique_ptr<TXlsxCondFmt>> Formats;
   // The elements as read, 2007 ones and the 2010 extension, for the save.
   std::unique_ptr<TFutureStorage> FutureStorage;
+  // The formulas of those elements as tokens, one entry a record of
+  // FutureStorage, each with the record's formulas in the order its text
+  // holds them (references as cells, read against the top-left cell of the
+  // first range of their element); null where the parser refused the text.
+  // Records without an entry, or whose entry does not match their text,
+  // keep their formulas as written.
+  std::vector<std::vector<std::unique_ptr<TParsedTokenList>>> KeptFormulas;
   // 2007 rules by their id in lower case, until the 2010 block is read.
   std::map<UString, TXlsxCfRule*> RulesByID;
 };
@@ -154,10 +163,13 @@ TTimePeriod GetTimePeriod(std::u16string_view word, bool& known);
 inline constexpr char16_t CfExtensionUri[] = u"{78C0D931-6437-407d-A8EE-F0AAD7539E65}";
 
 // A body "conditionalFormatting" element. The workbook's differential
-// formats take the inline formats of 2010 rules.
-void ReadConditionalFormatting(TOpenXmlReader& DataStream, TXlsxCondFmtList& List, TDXFRecordList* Dxfs);
+// formats take the inline formats of 2010 rules. With a parser, the kept
+// element's formulas are read as tokens of the 1-based sheet.
+void ReadConditionalFormatting(TOpenXmlReader& DataStream, TXlsxCondFmtList& List, TDXFRecordList* Dxfs,
+                               TXlsxFormulaBuilder* Formulas = nullptr, int32_t SheetNumber = 0);
 // The sheet's extension "ext" element holding the 2010 block.
-void ReadConditionalFormatting2010(TOpenXmlReader& DataStream, TXlsxCondFmtList& List, TDXFRecordList* Dxfs);
+void ReadConditionalFormatting2010(TOpenXmlReader& DataStream, TXlsxCondFmtList& List, TDXFRecordList* Dxfs,
+                                   TXlsxFormulaBuilder* Formulas = nullptr, int32_t SheetNumber = 0);
 
 }  // namespace TXlsxCondFmtReader
 

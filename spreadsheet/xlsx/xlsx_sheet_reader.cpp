@@ -249,10 +249,11 @@ TXlsxSettingReader TXlsxSheetReader::SettingsReader(TOpenXmlReader& r, TXlsxShee
         return true;
       }
       case TXlsxSheetSetting::ConditionalFormatting:
-        TXlsxCondFmtReader::ReadConditionalFormatting(r, condFmts(), context.Dxfs);
+        TXlsxCondFmtReader::ReadConditionalFormatting(r, condFmts(), context.Dxfs, context.Formulas, sheetNumber);
         return true;
       case TXlsxSheetSetting::ConditionalFormatting2010:
-        TXlsxCondFmtReader::ReadConditionalFormatting2010(r, condFmts(), context.Dxfs);
+        TXlsxCondFmtReader::ReadConditionalFormatting2010(r, condFmts(), context.Dxfs, context.Formulas,
+                                                          sheetNumber);
         return true;
       case TXlsxSheetSetting::DataValidations:
         TXlsxValidationReader::ReadDataValidations(r, validations(), false);

@@ -101,11 +101,15 @@ class TWindow {
 };
 
 // The windows of one sheet and the sheet's operations on them; activeWindow
-// is an index into Window (outside it: a range error).
+// is an index into Window (outside it: a range error). A window added since
+// the last FixWindows may have no WINDOW2 yet: readers see it as a new
+// window's, and the first change makes the record.
 class TSheetWindows {
  public:
   // Slots may be empty between loading and FixWindows.
   std::vector<std::unique_ptr<TWindow>> Window;
+  // The WINDOW2 records made here are a chart sheet's.
+  bool ForChart = false;
 
   void EnsureWindow(bool isChart);
   TWindow& LastWindow(bool isChart);
@@ -139,6 +143,8 @@ class TSheetWindows {
 
  private:
   TWindow& At(int32_t activeWindow) const;
+  // The window with its WINDOW2, made when missing.
+  TWindow& Ensured(int32_t activeWindow);
 };
 
 }  // namespace dedodiv

@@ -104,6 +104,11 @@ class TSheet : public TBaseSection {
   int64_t TotalRangeSize(int32_t /*sheetIndex*/, const TXlsCellRange& range, TSaveData& saveData) override {
     return TotalSheetSize(saveData, range);
   }
+  // Only worksheets have a Pocket Excel form; the other kinds write nothing.
+  void SaveToPxl(TPxlStream& /*pxlStream*/, TPxlSaveData& /*saveData*/) override {}
+  // After a Pocket Excel file was read into source (sheet for sheet): its
+  // default row height, columns, cells and first window come here.
+  void MergeFromPxlSheet(TSheet& source);
 
   // --- Sort and filter ---
   // The autofilter's range is the sheet's hidden filter-range name and its

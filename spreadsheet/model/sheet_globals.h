@@ -5,6 +5,7 @@
 // readers), and the sheet's manual page breaks.
 
 #include <memory>
+#include <utility>
 
 #include "spreadsheet/model/page_breaks.h"
 #include "spreadsheet/model/record_clone.h"
@@ -41,6 +42,14 @@ class TSheetGlobals {
   TWsBool WsBool = TWsBool::Init();
   std::unique_ptr<TSyncRecord> Sync;
   std::unique_ptr<TLprRecord> Lpr;
+  // --- Pocket Excel: of these records only DEFAULTROWHEIGHT has a form there ---
+  void SaveToPxl(TPxlStream& pxlStream, TPxlSaveData& saveData) {
+    if (DefRowHeight) DefRowHeight->SaveToPxl(pxlStream, 0, saveData);
+  }
+  // After a Pocket Excel file was read into other: the two exchange their
+  // DEFAULTROWHEIGHT records, so each still owns one.
+  void MergeFromPxl(TSheetGlobals& other) { std::swap(DefRowHeight, other.DefRowHeight); }
+
   // A default GUTS and DEFAULTROWHEIGHT when missing.
   void EnsureRequiredRecords() {
     if (!Guts) Guts = std::make_unique<TGutsRecord>();

@@ -165,6 +165,31 @@ void TSheetSelection::SaveToStream(IDataStream& dataStream, TSaveData& saveData,
     if (MustSavePane(pos, win)) CalcPane(int32_t(pos))->SaveToStream(dataStream, saveData, pos);
 }
 
+namespace {
+// The rows and columns a Pocket Excel file holds.
+constexpr int32_t PxlLastRow = 16383;
+constexpr int32_t PxlLastCol = 255;
+}  // namespace
+
+void TSheetSelection::SaveToPxl(TPxlStream& pxlStream) const {
+  const TPaneSelection* p = CalcPane(int32_t(TPanePosition::UpperLeft));
+  if (!p || p->ActiveRow < 0 || p->ActiveRow > PxlLastRow || p->ActiveCol < 0 || p->ActiveCol > PxlLastCol) return;
+  TXlsCellRange r = TXlsCellRange::Create(p->ActiveRow, p->ActiveCol, p->ActiveRow, p->ActiveCol);
+  if (!p->SelectedCells.empty()) {
+    const TXlsCellRange& first = p->SelectedCells[0];
+    if (first.Top >= 0 && first.Top <= first.Bottom && first.Bottom <= PxlLastRow && first.Left >= 0 &&
+        first.Left <= first.Right && first.Right <= PxlLastCol)
+      r = first;
+  }
+  pxlStream.WriteByte(uint8_t(TBiff8SelectionRecord::RecordId));
+  pxlStream.Write16(uint16_t(r.Top));
+  pxlStream.WriteByte(uint8_t(r.Left));
+  pxlStream.Write16(uint16_t(r.Bottom));
+  pxlStream.WriteByte(uint8_t(r.Right));
+  pxlStream.Write16(uint16_t(p->ActiveRow));
+  pxlStream.WriteByte(uint8_t(p->ActiveCol));
+}
+
 void TSheetSelection::SwitchPanes(bool freezing) {
   auto& ul = Panes[size_t(TPanePosition::UpperLeft)];
   auto& lr = Panes[size_t(TPanePosition::LowerRight)];
@@ -214,6 +239,16 @@ int32_t TWindow::TotalSize(bool isDialogSheet, const TSaveData* saveData) const 
   if (!isDialogSheet) total += (Plv ? Plv->TotalSize() : 0) + (Scl ? Scl->TotalSize() : 0);
   total += Pane ? Pane->TotalSize() : 0;
   return total + Selection->TotalSize(this, saveData);
+}
+
+void TWindow::SaveToPxl(TPxlStream& pxlStream, TPxlSaveData& saveData) const {
+  if (Window2) Window2->SaveToPxl(pxlStream, 0, saveData);
+  if (Pane) Pane->SaveToPxl(pxlStream, 0, saveData);
+}
+
+void TWindow::MergeFromPxl(TWindow& other) {
+  Window2 = std::move(other.Window2);
+  Pane = std::move(other.Pane);
 }
 
 // ---- TSheetWindows ----

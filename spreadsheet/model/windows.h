@@ -73,6 +73,10 @@ class TSheetSelection {
   bool MustSavePane(TPanePosition pos, const TWindow* win) const;
   int32_t TotalSize(const TWindow* win, const TSaveData* saveData) const;
   void SaveToStream(IDataStream& dataStream, TSaveData& saveData, const TWindow* win) const;
+  // The Pocket Excel form: the upper-left pane alone, as one range (its
+  // first range when the format holds it, else the active cell), and only
+  // when the format holds the active cell.
+  void SaveToPxl(TPxlStream& pxlStream) const;
   // Freezing moves the upper-left selection to the lower-right pane;
   // unfreezing moves it back. The two other panes are dropped.
   void SwitchPanes(bool freezing);
@@ -97,6 +101,11 @@ class TWindow {
   void EnsureRequiredRecords(bool isChart);
   void SaveToStream(IDataStream& dataStream, TSaveData& saveData, bool isDialogSheet) const;
   int32_t TotalSize(bool isDialogSheet, const TSaveData* saveData = nullptr) const;
+  // WINDOW2 and PANE in the Pocket Excel form (the selection is the sheet's
+  // to write after them).
+  void SaveToPxl(TPxlStream& pxlStream, TPxlSaveData& saveData) const;
+  // Takes over other's WINDOW2 and PANE (other is left without them).
+  void MergeFromPxl(TWindow& other);
   void AddFutureStorage(const TFutureStorageRecord* record) { TFutureStorage::Add(FutureStorage, record); }
 };
 

@@ -95,6 +95,14 @@ class TWorkbook : public INameListWorkbook {
   // The globals and one sheet, its cells limited to the range.
   void SaveRangeToStream(IDataStream& dataStream, TSaveData& saveData, int32_t sheetIndex,
                          const TXlsCellRange& range);
+  // The workbook as a Pocket Excel file: the globals, then every sheet (only
+  // worksheets write anything), after the fix-ups of a save (empty row
+  // records dropped, a visible first tab).
+  void SaveToPxl(TPxlStream& pxlStream);
+  // After a Pocket Excel file was read into source: its globals and sheets
+  // come here, sheet i from source sheet i. The two must have as many
+  // sheets (else ErrInternal, before anything changes).
+  void MergeFromPxlWorkbook(TWorkbook& source);
 
   // --- Range and sheet operations ---
   // Each runs on the target sheet, then lets every other sheet adjust what

@@ -191,6 +191,9 @@ class TWorkbookGlobals : public TBaseSection {
   int64_t TotalRangeSize(int32_t sheetIndex, const TXlsCellRange& /*range*/, TSaveData& saveData) override {
     return TotalSize(saveData, sheetIndex);
   }
+  // BOF, every WINDOW1, the fonts, the number formats, the cell XFs, the
+  // sheet entries, the names, EOF; without BOF or EOF: ErrSectionNotLoaded.
+  void SaveToPxl(TPxlStream& pxlStream, TPxlSaveData& saveData) override;
   static constexpr uint8_t USACountry[4] = {1, 0, 1, 0};
 
   // WINDOW1 accessors; a window outside the array is a range error.

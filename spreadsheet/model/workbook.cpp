@@ -6,6 +6,7 @@
 #include "spreadsheet/core/lists.h"
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/messages.h"
+#include "spreadsheet/formula/name_records.h"
 #include "spreadsheet/records/save_data.h"
 #include "spreadsheet/records/sst.h"
 #include "spreadsheet/xlsx/xlsx_table.h"
@@ -120,7 +121,19 @@ void TWorkbook::FixSheetVisible() {
   }
 }
 
+void TWorkbook::FixNames() {
+  // Only a name without a definition can be unused enough to go; most
+  // workbooks have none, and then no formula needs to be walked.
+  TNameRecordList& names = *FGlobals->Names;
+  for (int32_t i = 0; i < names.Count(); ++i)
+    if (!names.Item(i).HasFormulaData()) {
+      names.CleanUnusedNames();
+      return;
+    }
+}
+
 void TWorkbook::PrepareToSave() {
+  FixNames();
   FixCodeNames();
   FixSheets();
   FixSheetVisible();
@@ -156,6 +169,7 @@ void TWorkbook::SaveToStream(IDataStream& dataStream, TSaveData& saveData) {
 void TWorkbook::SaveRangeToStream(IDataStream& dataStream, TSaveData& saveData, int32_t sheetIndex,
                                   const TXlsCellRange& range) {
   CheckSheetCount();
+  FixNames();
   FixCodeNames();
   FixSheets();
   FGlobals->SST->FixRefs();

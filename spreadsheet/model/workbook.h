@@ -88,8 +88,9 @@ class TWorkbook : public INameListWorkbook {
   // Pictures in the workbook's picture stores; sheets hold no drawings yet.
   int32_t FullDrawingCount() const { return 0; }
 
-  // The fix-ups before any save: empty row records dropped and a visible
-  // first tab (a hidden selected sheet or no visible sheet is refused).
+  // The fix-ups before any save: names without a definition that nothing
+  // uses dropped, code names, empty row records dropped and a visible first
+  // tab (a hidden selected sheet or no visible sheet is refused).
   void PrepareToSave();
   void SaveToStream(IDataStream& dataStream, TSaveData& saveData);
   // The globals and one sheet, its cells limited to the range.
@@ -164,6 +165,7 @@ class TWorkbook : public INameListWorkbook {
   // the formulas of sheet formulaSheet.
   TSheetInfo MakeSheetInfo(int32_t insSheet, int32_t formulaSheet, bool semiAbsoluteMode) const;
   void LoadBinWorkbook(TBaseRecordLoader& loader);
+  void FixNames();
   void FixSheets();
   void FixSheetVisible();
   void CheckSheetCount() const;

@@ -525,12 +525,13 @@ TEST(WorkbookLoad, NamesAndTheirCommentsGoToTheNameListAndSaveByteForByte) {
   EXPECT_FALSE(names.Item(3).HasFormulaData());
   EXPECT_FALSE(book->Globals().FutureRecords.Count() > 0);
 
-  // The NAME records, and the comment behind the name it belongs to.
+  // The NAME records, and the comment behind the name it belongs to; the
+  // name without a definition that nothing uses goes before the save.
   std::vector<std::pair<uint16_t, TBytes>> written;
   for (const auto& r : SplitRecords(Save(*book)))
     if (r.first == Xlr::NAME || r.first == 0x0894) written.push_back(r);
   const std::vector<std::pair<uint16_t, TBytes>> expected = {
-      {Xlr::NAME, five}, {0x0894, comment}, {Xlr::NAME, local}, {Xlr::NAME, printArea}, {Xlr::NAME, empty}};
+      {Xlr::NAME, five}, {0x0894, comment}, {Xlr::NAME, local}, {Xlr::NAME, printArea}};
   EXPECT_EQ(written, expected);
 
   // A NAME whose formula runs past its record, or local to a sheet the

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "spreadsheet/formula/formula_records.h"
+#include "spreadsheet/formula/name_records.h"
 #include "spreadsheet/formula/ref_tokens.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/model/model_test_support.h"
@@ -111,6 +112,18 @@ TEST_F(Workbook, VisibilityIsCheckedBeforeSaving) {
   Book.Globals().SetSheetVisible(2, TXlsSheetVisible::Hidden);
   TPositionStream s3;
   EXPECT_EQ(XlsErrorOf([&] { Book.SaveToStream(s3, SaveData); }), TXlsErr::ErrNoSheetVisible);
+}
+
+// Before a save the names without a definition that no formula uses go
+// (defined names staying: WorkbookLoad.NamesAndTheirComments...).
+TEST_F(Workbook, UnusedNamesWithoutADefinitionGoBeforeASave) {
+  TNameRecordList& names = Book.Names();
+  names.AddAddin(u"NOBODYCALLS", false);
+  ASSERT_EQ(names.Count(), 1);
+  TPositionStream s;
+  Book.SaveToStream(s, SaveData);
+  EXPECT_EQ(names.Count(), 0);
+  for (const auto& r : SplitRecords(s.Bytes)) EXPECT_NE(r.first, 0x0018);
 }
 
 TEST_F(Workbook, R1C1AndNewFile) {

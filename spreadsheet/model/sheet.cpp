@@ -13,6 +13,7 @@
 #include "spreadsheet/model/record_clone.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/records/name_list.h"
+#include "spreadsheet/records/page_setup_records.h"
 #include "spreadsheet/records/sheet_info.h"
 #include "spreadsheet/xlsx/xlsx_cond_fmt_reader.h"
 #include "spreadsheet/xlsx/xlsx_pivot.h"
@@ -82,6 +83,22 @@ std::unique_ptr<TSheet> TSheet::CopyMiscData(TSheetInfo& sheetInfo) const {
   dest->Columns->DefColWidthChars = Columns->DefColWidthChars;
   dest->Columns->DefColWidthChars256 = Columns->DefColWidthChars256;
   return dest;
+}
+
+std::unique_ptr<TSheet> TSheet::ClearValues() const {
+  std::unique_ptr<TSheet> cleared = CreateSheet(FWorkbookGlobals);
+  cleared->SheetID = SheetID;
+  cleared->EnsureRequiredRecords();
+  cleared->CodeName = CodeName;
+  cleared->CodeNameRecord = CloneRecordAs(CodeNameRecord.get(), nullptr);
+  return cleared;
+}
+
+void TSheet::ResetSheetSettings() {
+  TSetupRecord* setup = PageSetup->Setup();
+  if (!setup) return;
+  PageSetup->Pls.reset();
+  setup->UnInitPrintOptions();
 }
 
 TSheetExtRecord& TSheet::EnsureSheetExt() {

@@ -150,6 +150,12 @@ class TSheet : public TBaseSection {
   // A new sheet with this sheet's sheet-wide settings (page setup, page
   // breaks, windows, default column widths) and none of its contents.
   std::unique_ptr<TSheet> CopyMiscData(TSheetInfo& sheetInfo) const;
+  // A new empty sheet of this kind, with this sheet's id and code name and
+  // its required records, to take this sheet's place.
+  std::unique_ptr<TSheet> ClearValues() const;
+  // Forgets what only the printer it was set up for understands: the
+  // printer driver's data and the print options of the SETUP record.
+  void ResetSheetSettings();
   // Whether the sheet is selected in workbook window w, as its view in that
   // window says: false for a window the sheet has no view for.
   bool IsSelected(int32_t w) const;

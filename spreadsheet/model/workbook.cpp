@@ -2,6 +2,9 @@
 
 #include "spreadsheet/model/workbook.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "spreadsheet/api/core_excel_file.h"
 #include "spreadsheet/core/lists.h"
 #include "spreadsheet/core/string_ops.h"
@@ -34,6 +37,16 @@ void TSheetList::DeleteWindow(int32_t w) {
 int32_t TSheetList::Add(std::unique_ptr<TSheet> sheet) {
   FList.push_back(std::move(sheet));
   return Count() - 1;
+}
+
+int32_t TSheetList::FindSheetID(const TGUID& sheetId) const {
+  for (int32_t i = 0; i < Count(); ++i) {
+    const TGUID& id = FList[size_t(i)]->SheetID;
+    if (id.D1 == sheetId.D1 && id.D2 == sheetId.D2 && id.D3 == sheetId.D3 &&
+        std::equal(std::begin(id.D4), std::end(id.D4), std::begin(sheetId.D4)))
+      return i;
+  }
+  return -1;
 }
 
 void TSheetList::Insert(int32_t index, std::unique_ptr<TSheet> sheet) {

@@ -31,6 +31,8 @@ class TSheetList {
   // Frees the sheet at index.
   void Delete(int32_t index);
   void Clear() { FList.clear(); }
+  // The index of the first sheet with this id, or -1.
+  int32_t FindSheetID(const TGUID& sheetId) const;
   // A workbook window added or removed: every sheet gains a view (with the
   // records its kind needs) or loses view w.
   void AddNewEmptyWindow();

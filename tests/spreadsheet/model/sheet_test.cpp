@@ -9,6 +9,7 @@
 
 #include "model_test_support.h"
 #include "spreadsheet/core/zoz_consts.h"
+#include "spreadsheet/records/page_setup_records.h"
 #include "spreadsheet/records/sheet_info.h"
 
 namespace dedodiv {
@@ -238,6 +239,39 @@ TEST_F(SheetParts, SettingsCopyHasNoContents) {
   EXPECT_EQ(copy->Windows->GetFrozenPanes(0).Col(), 4);
   EXPECT_EQ(copy->Columns->DefColWidthChars, 12);
   EXPECT_EQ(copy->Columns->DefColWidthChars256, 3100);
+}
+
+// A cleared sheet takes the place of the old one: same kind, id and code
+// name, the required records, nothing of the contents.
+TEST_F(SheetParts, ClearedSheetKeepsItsIdAndCodeNameOnly) {
+  Sheet.CodeName = u"Answers";
+  Sheet.CodeNameRecord = std::make_unique<TCodeNameRecord>(u"Answers");
+  Sheet.SheetID = TGUID{7, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
+  std::unique_ptr<TSheet> cleared = Sheet.ClearValues();
+  ASSERT_NE(dynamic_cast<TCellsOnlySheet*>(cleared.get()), nullptr);
+  EXPECT_EQ(cleared->SheetID.D1, 7u);
+  EXPECT_EQ(cleared->SheetID.D4[7], 10);
+  EXPECT_EQ(cleared->CodeName, u"Answers");
+  ASSERT_NE(cleared->CodeNameRecord, nullptr);
+  EXPECT_NE(cleared->CodeNameRecord.get(), Sheet.CodeNameRecord.get());
+  EXPECT_EQ(cleared->CodeNameRecord->Get_SheetName(), u"Answers");
+  EXPECT_NE(cleared->sBOF, nullptr);
+  EXPECT_NE(cleared->Windows->Window[0]->Window2, nullptr);
+  EXPECT_EQ(cleared->Cells->Count(), 0);
+  EXPECT_EQ(cleared->HLinks->Count(), 0);
+  EXPECT_EQ(cleared->DataValidation->Count(), 0);
+  EXPECT_EQ(cleared->SheetGlobals->HPageBreaks->RealCount(), 0);
+}
+
+TEST_F(SheetParts, ResetSettingsForgetThePrinter) {
+  Sheet.PageSetup->EnsureRequiredRecords(false);
+  Sheet.PageSetup->Pls = std::make_unique<TPlsRecord>(Xlr::PLS, TBytes(40, 1));
+  Sheet.PageSetup->Setup()->InitXlsx();
+  Sheet.PageSetup->Setup()->SetPrintOptions(0);
+  ASSERT_FALSE(Sheet.PageSetup->Setup()->Get_PrintOptionsNotInit());
+  Sheet.ResetSheetSettings();
+  EXPECT_EQ(Sheet.PageSetup->Pls, nullptr);
+  EXPECT_TRUE(Sheet.PageSetup->Setup()->Get_PrintOptionsNotInit());
 }
 
 TEST(Sheet, SelectedAsItsWindowSays) {

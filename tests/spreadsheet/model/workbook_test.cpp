@@ -126,6 +126,15 @@ TEST_F(Workbook, UnusedNamesWithoutADefinitionGoBeforeASave) {
   for (const auto& r : SplitRecords(s.Bytes)) EXPECT_NE(r.first, 0x0018);
 }
 
+TEST_F(Workbook, SheetsAreFoundByTheirId) {
+  for (int32_t i = 0; i < 3; ++i) Sheet(i).SheetID = TGUID{uint32_t(i), 0, 0, {1, 2, 3, 4, 5, 6, 7, 8}};
+  const TGUID second = Sheet(1).SheetID;
+  EXPECT_EQ(Book.Sheets().FindSheetID(second), 1);
+  TGUID other = second;
+  other.D4[7] ^= 1;
+  EXPECT_EQ(Book.Sheets().FindSheetID(other), -1);
+}
+
 TEST_F(Workbook, R1C1AndNewFile) {
   Book.Set_R1C1(true);
   EXPECT_FALSE(Book.Globals().CalcOptions.A1RefMode);

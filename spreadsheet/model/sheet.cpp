@@ -9,6 +9,8 @@
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/zoz_consts.h"
+#include "spreadsheet/formats/excel_metrics.h"
+#include "spreadsheet/formats/font_record.h"
 #include "spreadsheet/formula/formula_cache.h"
 #include "spreadsheet/model/record_clone.h"
 #include "spreadsheet/model/workbook_globals.h"
@@ -83,6 +85,14 @@ std::unique_ptr<TSheet> TSheet::CopyMiscData(TSheetInfo& sheetInfo) const {
   dest->Columns->DefColWidthChars = Columns->DefColWidthChars;
   dest->Columns->DefColWidthChars256 = Columns->DefColWidthChars256;
   return dest;
+}
+
+int32_t TSheetGlobals::VisualDefRowHeight(const TWorkbookGlobals& workbookGlobals, bool fromFont) const {
+  if (!DefRowHeight) return 255;
+  const int32_t flags = DefRowHeight->Get_Flags();
+  if ((flags & 0x0002) != 0) return 0;
+  if (!fromFont || (flags & 0x0001) != 0 || workbookGlobals.Fonts->Count() == 0) return DefRowHeight->Get_Height();
+  return TExcelMetrics::FullGetRowHeight(workbookGlobals.Fonts->Item(0)->ZozFont());
 }
 
 std::unique_ptr<TSheet> TSheet::ClearValues() const {

@@ -150,6 +150,7 @@ class TSheet : public TBaseSection {
   // A new sheet with this sheet's sheet-wide settings (page setup, page
   // breaks, windows, default column widths) and none of its contents.
   std::unique_ptr<TSheet> CopyMiscData(TSheetInfo& sheetInfo) const;
+  int32_t VisualDefRowHeight(bool fromFont) const { return SheetGlobals->VisualDefRowHeight(*FWorkbookGlobals, fromFont); }
   // A new empty sheet of this kind, with this sheet's id and code name and
   // its required records, to take this sheet's place.
   std::unique_ptr<TSheet> ClearValues() const;

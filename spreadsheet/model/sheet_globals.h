@@ -17,6 +17,7 @@ namespace dedodiv {
 
 class TCellList;
 class TColInfoList;
+class TWorkbookGlobals;
 
 class TSheetGlobals {
  public:
@@ -49,6 +50,13 @@ class TSheetGlobals {
   // After a Pocket Excel file was read into other: the two exchange their
   // DEFAULTROWHEIGHT records, so each still owns one.
   void MergeFromPxl(TSheetGlobals& other) { std::swap(DefRowHeight, other.DefRowHeight); }
+
+  // The height of a row without its own (twips): 255 without a
+  // DEFAULTROWHEIGHT record, 0 when rows are hidden by default, the stored
+  // height when fromFont is false or the height is not the default font's,
+  // else the height of a row of the workbook's default font (measuring a
+  // font other than the standard ones needs the render engine's measurer).
+  int32_t VisualDefRowHeight(const TWorkbookGlobals& workbookGlobals, bool fromFont) const;
 
   // A default GUTS and DEFAULTROWHEIGHT when missing.
   void EnsureRequiredRecords() {

@@ -9,6 +9,7 @@
 
 #include "model_test_support.h"
 #include "spreadsheet/core/zoz_consts.h"
+#include "spreadsheet/formats/font_record.h"
 #include "spreadsheet/records/page_setup_records.h"
 #include "spreadsheet/records/sheet_info.h"
 
@@ -272,6 +273,38 @@ TEST_F(SheetParts, ResetSettingsForgetThePrinter) {
   Sheet.ResetSheetSettings();
   EXPECT_EQ(Sheet.PageSetup->Pls, nullptr);
   EXPECT_TRUE(Sheet.PageSetup->Setup()->Get_PrintOptionsNotInit());
+}
+
+TEST(Sheet, DefaultRowHeightAsShown) {
+  TWorkbookGlobals globals(nullptr);
+  globals.EnsureRequiredRecords(true);
+  globals.Fonts->Item(0)->FName = u"Arial";
+  globals.Fonts->Item(0)->FSize20 = 200;
+  globals.Fonts->Item(0)->FStyle = TZozFontStyleSet();
+  struct {
+    const char* Name;
+    bool Record;
+    int32_t Flags, Height;
+    bool FromFont;
+    int32_t Expected;
+  } cases[] = {
+      {"no record", false, 0, 0, true, 255},
+      {"rows hidden by default", true, 0x0003, 400, true, 0},
+      {"the stored height", true, 0, 400, false, 400},
+      {"a height apart from the font's", true, 0x0001, 400, true, 400},
+      {"the default font's row", true, 0, 400, true, 255},
+  };
+  for (const auto& c : cases) {
+    TCellsOnlySheet sheet(&globals);
+    if (c.Record) {
+      sheet.SheetGlobals->EnsureRequiredRecords();
+      sheet.SheetGlobals->DefRowHeight->Set_Flags(c.Flags);
+      sheet.SheetGlobals->DefRowHeight->Set_Height(c.Height);
+    } else {
+      sheet.SheetGlobals->DefRowHeight.reset();
+    }
+    EXPECT_EQ(sheet.VisualDefRowHeight(c.FromFont), c.Expected) << c.Name;
+  }
 }
 
 TEST(Sheet, SelectedAsItsWindowSays) {

@@ -27,7 +27,7 @@ class TPxlOutputStream final : public TPxlStream {
   // Low byte first.
   void Write16(uint16_t value) override;
   void Write(const uint8_t* bytes, size_t count) override;
-  // count bytes of data from start; nothing for a count of 0. A piece
+  // count bytes of data from start; nothing for a count of 0. A span
   // outside data raises ERangeError.
   void Write(const TBytes& data, int32_t start, int32_t count);
   // A count byte, then the characters. A count cannot pass 255: a longer

@@ -115,7 +115,7 @@ TEST(PocketExcelStream, PrimitivesWriteLittleEndianCountedUtf16) {
       {"empty 8-bit", [](TPxlOutputStream& s) { s.WriteString8(u""); }, {0}},
       {"empty 16-bit", [](TPxlOutputStream& s) { s.WriteString16(u""); }, {0, 0}},
       {"beyond Latin-1", [](TPxlOutputStream& s) { s.WriteString8(u"\u20AC"); }, {1, 0xAC, 0x20}},
-      {"a piece of bytes", [](TPxlOutputStream& s) { s.Write(TBytes{1, 2, 3, 4}, 1, 2); }, {2, 3}},
+      {"a span of bytes", [](TPxlOutputStream& s) { s.Write(TBytes{1, 2, 3, 4}, 1, 2); }, {2, 3}},
       {"no bytes from anywhere", [](TPxlOutputStream& s) { s.Write(TBytes{}, 7, 0); }, {}},
   };
   for (const auto& c : cases) EXPECT_EQ(Written(c.Write), c.Expected) << c.Name;

@@ -111,6 +111,19 @@ void TSheet::ResetSheetSettings() {
   setup->UnInitPrintOptions();
 }
 
+TExcelColor TSheet::GetSheetTabColor() const {
+  return SheetExt ? SheetExt->GetTabColor() : TExcelColor::Automatic();
+}
+
+void TSheet::SetSheetTabColor(const TExcelColor& color) {
+  if (color.IsAutomatic() && SheetExt && SheetExt->CondFmtCalc && !SheetExt->NotPublished) {
+    SheetExt.reset();
+    return;
+  }
+  if (color.IsAutomatic() && !SheetExt) return;
+  EnsureSheetExt().SetTabColor(color);
+}
+
 TSheetExtRecord& TSheet::EnsureSheetExt() {
   if (!SheetExt) SheetExt = std::make_unique<TSheetExtRecord>(TExcelColor::Automatic());
   return *SheetExt;

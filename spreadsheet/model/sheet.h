@@ -70,6 +70,11 @@ class TSheet : public TBaseSection {
   UString CodeName;
   // The SHEETEXT record, made with the automatic tab colour when missing.
   TSheetExtRecord& EnsureSheetExt();
+  // The tab colour: the automatic colour without a SHEETEXT record.
+  TExcelColor GetSheetTabColor() const;
+  // The automatic colour removes the SHEETEXT record when it holds nothing
+  // else (publishing and conditional-format flags at their defaults).
+  void SetSheetTabColor(const TExcelColor& color);
 
   // --- Parts read from xlsx that the sheet keeps as read (none until read) ---
   std::unique_ptr<TXlsxTableList> XlsxTables;

@@ -307,6 +307,27 @@ TEST(Sheet, DefaultRowHeightAsShown) {
   }
 }
 
+TEST(Sheet, TabColourLivesInTheSheetExtensionRecord) {
+  TWorkbookGlobals globals(nullptr);
+  TCellsOnlySheet sheet(&globals);
+  EXPECT_TRUE(sheet.GetSheetTabColor().IsAutomatic());
+  sheet.SetSheetTabColor(TExcelColor::Automatic());
+  EXPECT_EQ(sheet.SheetExt, nullptr);
+  const TExcelColor red = TExcelColor::FromArgb(int32_t(0xFFFF0000));
+  sheet.SetSheetTabColor(red);
+  ASSERT_NE(sheet.SheetExt, nullptr);
+  EXPECT_EQ(sheet.GetSheetTabColor(), red);
+  sheet.SetSheetTabColor(TExcelColor::Automatic());
+  EXPECT_EQ(sheet.SheetExt, nullptr);
+  // A record that says more than the colour stays, with the automatic colour.
+  sheet.SetSheetTabColor(red);
+  sheet.SheetExt->NotPublished = true;
+  sheet.SetSheetTabColor(TExcelColor::Automatic());
+  ASSERT_NE(sheet.SheetExt, nullptr);
+  EXPECT_TRUE(sheet.GetSheetTabColor().IsAutomatic());
+  EXPECT_TRUE(sheet.SheetExt->NotPublished);
+}
+
 TEST(Sheet, SelectedAsItsWindowSays) {
   TWorkbookGlobals globals(nullptr);
   TCellsOnlySheet sheet(&globals);

@@ -56,13 +56,12 @@ void DAziZada::Set_SheetView(const TSheetView& value) {
 
 TExcelColor DAziZada::Get_SheetTabColor() const {
   CheckConnected();
-  const TSheetExtRecord* ext = ActiveSheetObject().SheetExt.get();
-  return ext != nullptr ? ext->GetTabColor() : TExcelColor::Automatic();
+  return ActiveSheetObject().GetSheetTabColor();
 }
 
 void DAziZada::Set_SheetTabColor(const TExcelColor& value) {
   CheckConnected();
-  ActiveSheetObject().EnsureSheetExt().SetTabColor(value);
+  ActiveSheetObject().SetSheetTabColor(value);
 }
 
 bool DAziZada::Get_SheetIsRightToLeft() const { return (Get_SheetOptions() & TSheetOptions::RightToLeft) != 0; }

@@ -130,6 +130,24 @@ void TSortRange::MoveRowRange(TKeyList& items, DAziZada& xls, const TXlsCellRang
   const TXlsCellRange staging = byRows ? TXlsCellRange::Create(stagingRow, range.Left, stagingRow, range.Right)
                                        : TXlsCellRange::Create(range.Top, stagingRow, range.Bottom, stagingRow);
   const TZozInsertMode shift = byRows ? TZozInsertMode::ShiftRangeDown : TZozInsertMode::ShiftRangeRight;
+  // Removing the staging line shifts the cells back but leaves the rows
+  // that the staging line and the moves made, without cells and with a
+  // default ROW record: they go again, so the sheet keeps its row count.
+  const TSheet& sheet = xls.Workbook().Sheets().Item(xls.Get_ActiveSheet() - 1);
+  TCellList& cells = *sheet.Cells;
+  const TDefaultRowHeightRecord* def = sheet.SheetGlobals->DefRowHeight.get();
+  const int32_t defaultHeight = def ? def->Get_Height() : 255;
+  const bool defaultHidden = def && (def->Get_Flags() & 2) != 0;
+  const int32_t rowsBefore = cells.Count();
+  auto removeStaging = [&] {
+    xls.DeleteRange(staging, shift);
+    while (cells.Count() > rowsBefore) {
+      const TCellAndRowRecordList* last = cells.CellsAt(cells.Count() - 1);
+      if (last && (last->Count() > 0 || (last->RowRecord && last->RowRecord->IsModified(defaultHeight, defaultHidden))))
+        break;
+      cells.RemoveAt(cells.Count() - 1);
+    }
+  };
   xls.InsertAndCopyRange(staging, staging.Top, staging.Left, 1, shift, TRangeCopyMode::None);
 
   TMoves moves;
@@ -147,12 +165,12 @@ void TSortRange::MoveRowRange(TKeyList& items, DAziZada& xls, const TXlsCellRang
     try {
       for (auto it = moves.rbegin(); it != moves.rend(); ++it)
         MoveRows(xls, range, byRows, it->second, it->first, fixAllFormulas);
-      xls.DeleteRange(staging, shift);
+      removeStaging();
     } catch (...) {
     }
     throw;
   }
-  xls.DeleteRange(staging, shift);
+  removeStaging();
 }
 
 void TSortRange::PartialSort(TKeyList& items, DAziZada& xls, const TXlsCellRange& range, bool byRows,

@@ -14,7 +14,9 @@
 namespace dedodiv {
 
 class IDataStream;
+class TPxlStream;
 struct TSaveData;
+struct TPxlSaveData;
 
 class TBaseSection {
  public:
@@ -35,6 +37,8 @@ class TBaseSection {
   virtual void SaveToStream(IDataStream& dataStream, TSaveData& saveData) = 0;
   virtual void SaveRangeToStream(IDataStream& dataStream, TSaveData& saveData, int32_t sheetIndex,
                                  const TXlsCellRange& range) = 0;
+  // The section in the Pocket Excel form.
+  virtual void SaveToPxl(TPxlStream& pxlStream, TPxlSaveData& saveData) = 0;
 };
 
 }  // namespace dedodiv

@@ -145,6 +145,7 @@ TZozChart::TZozChart(TWorkbookGlobals* globals, bool embedded)
       Embedded(embedded),
       Chart(std::make_unique<TChartDef>(globals)) {
   SheetID = NewGuid();
+  Windows->ForChart = true;
 }
 
 TZozChart::TZozChart(TWorkbookGlobals* globals, bool embedded, std::unique_ptr<TChartDef> chartDef)

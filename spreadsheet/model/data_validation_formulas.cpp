@@ -14,6 +14,7 @@
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/formula/token_manipulator.h"
 #include "spreadsheet/model/data_validation.h"
+#include "spreadsheet/model/range_list.h"
 #include "spreadsheet/model/dv_literals.h"
 #include "spreadsheet/records/sheet_info.h"
 #include "spreadsheet/values/formula_contents.h"
@@ -98,14 +99,13 @@ TDataValidationInfo TDataValidation::GetDataValidationInfo(const TNameRecordList
   info.FInputBoxText = FInputBoxText;
   info.FErrorIcon = FErrorIcon;
   info.FImeMode = FImeMode;
+  // Relative formulas are seen from the base cell an xlsx file writes them
+  // from (A1 without relative or rectangles).
   int32_t row = 0, col = 0;
   if (relative && !FRanges.empty()) {
-    row = FRanges.front().Top;
-    col = FRanges.front().Left;
-    for (const TXlsCellRange& r : FRanges) {
-      row = std::min(row, r.Top);
-      col = std::min(col, r.Left);
-    }
+    const TCellAddress base = MinCellBase0(FRanges);
+    row = base.Row();
+    col = base.Col();
   }
   info.FFirstFormula = FormulaText(FirstFormula, names, printGlobals, row, col, wState);
   info.FSecondFormula = FormulaText(SecondFormula, names, printGlobals, row, col, wState);

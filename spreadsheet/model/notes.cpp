@@ -29,6 +29,32 @@ std::unique_ptr<TNoteRecord> TNoteRecord::CreateFromData(const TBytes& data) {
   return note;
 }
 
+// ---- TBiff5NoteRecord ----
+
+TBiff5NoteRecord::TBiff5NoteRecord(const TBytes& data, const TEncoding* encoding) {
+  constexpr int32_t TextAt = 6;
+  if (data.size() < size_t(TextAt)) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+  Row = byte_fields::GetWord(data, 0) + 1;
+  Col = byte_fields::GetWord(data, 2) + 1;
+  const int32_t count = int32_t(data.size()) - TextAt;
+  Note = encoding ? StrOps::GetBiff5String(false, data, TextAt, count, encoding)
+                  : StrOps::UnCompressUnicode(data, TextAt, count);
+}
+
+std::unique_ptr<TBaseRecord> TBiff5NoteRecord::DoCopyTo(TSheetInfo*) const {
+  auto copy = std::make_unique<TBiff5NoteRecord>();
+  copy->Row = Row;
+  copy->Col = Col;
+  copy->Note = Note;
+  return copy;
+}
+
+void TBiff5NoteRecord::SaveToStream(IDataStream&, TSaveData&, int32_t) {
+  TZozMessages::ThrowException(TZozErr::ErrInternal);
+}
+
+// ---- TNoteRecord ----
+
 std::unique_ptr<TNoteRecord> TNoteRecord::CreateNew(const UString& author) {
   auto note = std::make_unique<TNoteRecord>();
   note->Author = author;

@@ -30,6 +30,7 @@
 namespace dedodiv {
 
 class TEscherClientDataRecord;
+class TEncoding;
 class TAbsoluteAnchorRect;
 class TDrawing;
 class TCoreExcelFile;
@@ -85,6 +86,28 @@ class TNoteRecord : public TBaseRowColRecord, public IArrangeCopyRange {
   // The body behind row and column: option word, object id, author.
   void SaveToStream(IDataStream& dataStream, TSaveData& saveData, int32_t row) override;
   int32_t TotalSizeNoHeaders() const override;
+};
+
+// A NOTE record of the older binary format: the cell (1-based) and the
+// text, in the workbook's code page. The loaders of that format turn these
+// into comments; the record itself is never written.
+class TBiff5NoteRecord : public TBaseRowColRecord {
+ public:
+  TBiff5NoteRecord() = default;
+  // Row and column words at 0 and 2, the text from byte 6 to the end,
+  // decoded with the encoding (none: one character a byte). Data shorter
+  // than the fixed part raises ErrExcelInvalid.
+  TBiff5NoteRecord(const TBytes& data, const TEncoding* encoding);
+
+  int32_t Row = 0;
+  int32_t Col = 0;
+  UString Note;
+
+  std::unique_ptr<TBaseRecord> DoCopyTo(TSheetInfo* sheetInfo) const override;
+  int32_t Get_GetId() const override { return TNoteRecord::RecordId; }
+  uint8_t GetPxlId() const override { return 0; }
+  // A binary save never holds this record: ErrInternal.
+  void SaveToStream(IDataStream& dataStream, TSaveData& saveData, int32_t row) override;
 };
 
 // The notes of one row, by column; no format index is written.

@@ -14,6 +14,14 @@
 
 namespace dedodiv {
 
+TCellAddress MinCellBase0(std::span<const TXlsCellRange> ranges) {
+  TCellAddress base;
+  for (const TXlsCellRange& range : ranges)
+    if (base.IsNull() || range.Left < base.Col() || range.Top < base.Row())
+      base = TCellAddress::Create(range.Top, range.Left);
+  return base;
+}
+
 namespace {
 constexpr int32_t kBiff8LastRow = 0xFFFF;
 constexpr int32_t kBiff8LastCol = 255;

@@ -12,9 +12,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "spreadsheet/records/base_record.h"
+#include "spreadsheet/values/cell_address.h"
 #include "spreadsheet/values/cell_range.h"
 
 namespace dedodiv {
@@ -68,6 +70,12 @@ class TExcelRange {
   }
 };
 
+// The cell relative formulas over these rectangles are written from: the
+// start of the first rectangle, replaced by the start of any later one
+// whose first row or first column is smaller (both coordinates together).
+// Null for no rectangles.
+TCellAddress MinCellBase0(std::span<const TXlsCellRange> ranges);
+
 class TRangeValuesList {
  public:
   TRangeValuesList(int32_t maxRangesPerRecord, bool allow1Cell, bool expandRanges, bool allowToMerge,
@@ -90,6 +98,7 @@ class TRangeValuesList {
   virtual void Clear() { FList.clear(); }
   void Delete(int32_t index);
   std::vector<TXlsCellRange> GetXlsCellRanges(bool oneBased) const;
+  TCellAddress MinCellBase0() const { return dedodiv::MinCellBase0(GetXlsCellRanges(false)); }
   // Appends a clone of each of other's rectangles, unmerged.
   void CopyFrom(const TRangeValuesList* other);
 

@@ -73,6 +73,17 @@ constexpr uint16_t USERSVIEWBEGIN = 0x01AA;
 constexpr uint16_t USERSVIEWEND = 0x01AB;
 constexpr uint16_t NAMECMT = TNameRecords::NameCmtRecordId;
 constexpr uint16_t FORMULA4 = TFormulaRecord::FormulaBiff4RecordId;
+// Sheet records carried in their own places of the section.
+constexpr uint16_t BITMAP = 0x00E9;
+constexpr uint16_t BIGNAME = 0x0418;
+constexpr uint16_t BIGNAME2 = 0x043C;
+constexpr uint16_t RRSORT = 0x013F;
+constexpr uint16_t WEBPUB = 0x0801;
+constexpr uint16_t LABELRANGES = 0x015F;
+constexpr uint16_t FEATHDR11 = 0x0871;
+constexpr uint16_t FEAT11 = 0x0872;
+constexpr uint16_t LIST12 = 0x0877;
+constexpr uint16_t FEAT12 = 0x0878;
 
 }  // namespace
 
@@ -498,6 +509,7 @@ void RecordDispatcher::LoadIntoSheet(TRCX& rcx, uint16_t id, TBytes data, std::u
   }
   TPageSetup& ps = *s.PageSetup;
   TSheetGlobals& sg = *s.SheetGlobals;
+  const TSheetType kind = s.SheetType();
   switch (id) {
     case Xlr::EOF_:
       s.sEOF = std::make_unique<TEOFRecord>(id, std::move(data), chain);
@@ -717,7 +729,7 @@ void RecordDispatcher::LoadIntoSheet(TRCX& rcx, uint16_t id, TBytes data, std::u
         header.release();
         s.SheetProtection->SheetProtect.reset(protect);
       } else {
-        s.FutureRecords.Add(std::move(header));
+        s.Feat.Add(std::move(header));
       }
       return;
     }
@@ -729,7 +741,37 @@ void RecordDispatcher::LoadIntoSheet(TRCX& rcx, uint16_t id, TBytes data, std::u
         s.SheetProtection->ProtectedRanges->AddLoaded(TSheetProtectUserRangesRecord::GetProtectedRange(record));
         return;
       }
-      break;
+      s.Feat.Add(CarriedRecord(id, std::move(data), chain));
+      return;
+    case FEATHDR11:
+    case FEAT11:
+    case LIST12:
+    case FEAT12:
+      s.Feat11.Add(CarriedRecord(id, std::move(data), chain));
+      return;
+    // The records below go to their places only in the sheet kinds that
+    // write them there; in the others they stay carried.
+    case BITMAP:
+      if (kind == TSheetType::Dialog) break;
+      s.BgPic = CarriedRecord(id, std::move(data), chain);
+      return;
+    case WEBPUB:
+      if (kind != TSheetType::Worksheet && kind != TSheetType::Chart) break;
+      s.WebPub.Add(CarriedRecord(id, std::move(data), chain));
+      return;
+    case BIGNAME:
+    case BIGNAME2:
+      if (kind == TSheetType::Chart) break;
+      s.BigNames.Add(CarriedRecord(id, std::move(data), chain));
+      return;
+    case RRSORT:
+      if (kind == TSheetType::Chart || kind == TSheetType::Dialog) break;
+      s.RRSort.Add(CarriedRecord(id, std::move(data), chain));
+      return;
+    case LABELRANGES:
+      if (kind != TSheetType::Worksheet) break;
+      s.LRng = CarriedRecord(id, std::move(data), chain);
+      return;
     // The sheet's sort and filter state (custom views carry their own).
     case Xlr::SORT:
       s.SortAndFilter->Sort = std::make_unique<TSortRecord>(id, std::move(data), chain);

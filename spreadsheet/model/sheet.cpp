@@ -10,10 +10,13 @@
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/formats/dxf_record.h"
+#include "spreadsheet/formats/excel_metrics.h"
+#include "spreadsheet/formats/font_record.h"
 #include "spreadsheet/formula/formula_cache.h"
 #include "spreadsheet/model/record_clone.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/records/name_list.h"
+#include "spreadsheet/records/page_setup_records.h"
 #include "spreadsheet/records/sheet_info.h"
 #include "spreadsheet/xlsx/xlsx_cond_fmt_kept.h"
 #include "spreadsheet/xlsx/xlsx_cond_fmt_reader.h"
@@ -84,6 +87,43 @@ std::unique_ptr<TSheet> TSheet::CopyMiscData(TSheetInfo& sheetInfo) const {
   dest->Columns->DefColWidthChars = Columns->DefColWidthChars;
   dest->Columns->DefColWidthChars256 = Columns->DefColWidthChars256;
   return dest;
+}
+
+int32_t TSheetGlobals::VisualDefRowHeight(const TWorkbookGlobals& workbookGlobals, bool fromFont) const {
+  if (!DefRowHeight) return 255;
+  const int32_t flags = DefRowHeight->Get_Flags();
+  if ((flags & 0x0002) != 0) return 0;
+  if (!fromFont || (flags & 0x0001) != 0 || workbookGlobals.Fonts->Count() == 0) return DefRowHeight->Get_Height();
+  return TExcelMetrics::FullGetRowHeight(workbookGlobals.Fonts->Item(0)->ZozFont());
+}
+
+std::unique_ptr<TSheet> TSheet::ClearValues() const {
+  std::unique_ptr<TSheet> cleared = CreateSheet(FWorkbookGlobals);
+  cleared->SheetID = SheetID;
+  cleared->EnsureRequiredRecords();
+  cleared->CodeName = CodeName;
+  cleared->CodeNameRecord = CloneRecordAs(CodeNameRecord.get(), nullptr);
+  return cleared;
+}
+
+void TSheet::ResetSheetSettings() {
+  TSetupRecord* setup = PageSetup->Setup();
+  if (!setup) return;
+  PageSetup->Pls.reset();
+  setup->UnInitPrintOptions();
+}
+
+TExcelColor TSheet::GetSheetTabColor() const {
+  return SheetExt ? SheetExt->GetTabColor() : TExcelColor::Automatic();
+}
+
+void TSheet::SetSheetTabColor(const TExcelColor& color) {
+  if (color.IsAutomatic() && SheetExt && SheetExt->CondFmtCalc && !SheetExt->NotPublished) {
+    SheetExt.reset();
+    return;
+  }
+  if (color.IsAutomatic() && !SheetExt) return;
+  EnsureSheetExt().SetTabColor(color);
 }
 
 TSheetExtRecord& TSheet::EnsureSheetExt() {

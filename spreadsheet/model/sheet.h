@@ -76,6 +76,11 @@ class TSheet : public TBaseSection {
   // Checked first when validate (letters, digits and "_", starting with a
   // letter, under 32 characters); an empty name removes it.
   void SetCodeName(const UString& name, bool validate);
+  // The tab colour: the automatic colour without a SHEETEXT record.
+  TExcelColor GetSheetTabColor() const;
+  // The automatic colour removes the SHEETEXT record when it holds nothing
+  // else (publishing and conditional-format flags at their defaults).
+  void SetSheetTabColor(const TExcelColor& color);
 
   // --- Parts read from xlsx that the sheet keeps as read (none until read) ---
   std::unique_ptr<TXlsxTableList> XlsxTables;
@@ -110,6 +115,11 @@ class TSheet : public TBaseSection {
   int64_t TotalRangeSize(int32_t /*sheetIndex*/, const TXlsCellRange& range, TSaveData& saveData) override {
     return TotalSheetSize(saveData, range);
   }
+  // Only worksheets have a Pocket Excel form; the other kinds write nothing.
+  void SaveToPxl(TPxlStream& /*pxlStream*/, TPxlSaveData& /*saveData*/) override {}
+  // After a Pocket Excel file was read into source (sheet for sheet): its
+  // default row height, columns, cells and first window come here.
+  void MergeFromPxlSheet(TSheet& source);
 
   // --- Sort and filter ---
   // The autofilter's range is the sheet's hidden filter-range name and its
@@ -154,6 +164,13 @@ class TSheet : public TBaseSection {
   // The conditional formats kept as read and the validations waiting for
   // their formulas, into a full copy at this sheet's place.
   void CopyKeptXlsxParts(TSheet& dest, TSheetInfo& sheetInfo) const;
+  int32_t VisualDefRowHeight(bool fromFont) const { return SheetGlobals->VisualDefRowHeight(*FWorkbookGlobals, fromFont); }
+  // A new empty sheet of this kind, with this sheet's id and code name and
+  // its required records, to take this sheet's place.
+  std::unique_ptr<TSheet> ClearValues() const;
+  // Forgets what only the printer it was set up for understands: the
+  // printer driver's data and the print options of the SETUP record.
+  void ResetSheetSettings();
   // Whether the sheet is selected in workbook window w, as its view in that
   // window says: false for a window the sheet has no view for.
   bool IsSelected(int32_t w) const;

@@ -5,6 +5,7 @@
 // readers), and the sheet's manual page breaks.
 
 #include <memory>
+#include <utility>
 
 #include "spreadsheet/model/page_breaks.h"
 #include "spreadsheet/model/record_clone.h"
@@ -16,6 +17,7 @@ namespace dedodiv {
 
 class TCellList;
 class TColInfoList;
+class TWorkbookGlobals;
 
 class TSheetGlobals {
  public:
@@ -41,6 +43,21 @@ class TSheetGlobals {
   TWsBool WsBool = TWsBool::Init();
   std::unique_ptr<TSyncRecord> Sync;
   std::unique_ptr<TLprRecord> Lpr;
+  // --- Pocket Excel: of these records only DEFAULTROWHEIGHT has a form there ---
+  void SaveToPxl(TPxlStream& pxlStream, TPxlSaveData& saveData) {
+    if (DefRowHeight) DefRowHeight->SaveToPxl(pxlStream, 0, saveData);
+  }
+  // After a Pocket Excel file was read into other: the two exchange their
+  // DEFAULTROWHEIGHT records, so each still owns one.
+  void MergeFromPxl(TSheetGlobals& other) { std::swap(DefRowHeight, other.DefRowHeight); }
+
+  // The height of a row without its own (twips): 255 without a
+  // DEFAULTROWHEIGHT record, 0 when rows are hidden by default, the stored
+  // height when fromFont is false or the height is not the default font's,
+  // else the height of a row of the workbook's default font (measuring a
+  // font other than the standard ones needs the render engine's measurer).
+  int32_t VisualDefRowHeight(const TWorkbookGlobals& workbookGlobals, bool fromFont) const;
+
   // A default GUTS and DEFAULTROWHEIGHT when missing.
   void EnsureRequiredRecords() {
     if (!Guts) Guts = std::make_unique<TGutsRecord>();

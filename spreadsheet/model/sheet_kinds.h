@@ -25,6 +25,9 @@ class TWorkSheet : public TSheet {
   void SaveToStream(IDataStream& dataStream, TSaveData& saveData) override;
   void SaveRangeToStream(IDataStream& dataStream, TSaveData& saveData, int32_t sheetIndex,
                          const TXlsCellRange& range) override;
+  // BOF, the default row height, the columns, the cells, the first window
+  // with its selection, EOF; without BOF or EOF: ErrSectionNotLoaded.
+  void SaveToPxl(TPxlStream& pxlStream, TPxlSaveData& saveData) override;
 
  protected:
   TWorkSheet(TWorkbookGlobals* globals, bool isMacro);
@@ -38,6 +41,8 @@ class TMacroSheet : public TWorkSheet {
   std::unique_ptr<TSheet> CreateSheet(TWorkbookGlobals* globals) const override;
   bool Get_International() const override { return FInternational; }
   void Set_International(bool value) override { FInternational = value; }
+  // Macro sheets have no Pocket Excel form.
+  void SaveToPxl(TPxlStream& /*pxlStream*/, TPxlSaveData& /*saveData*/) override {}
 
  private:
   bool FInternational = false;

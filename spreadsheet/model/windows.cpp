@@ -165,6 +165,31 @@ void TSheetSelection::SaveToStream(IDataStream& dataStream, TSaveData& saveData,
     if (MustSavePane(pos, win)) CalcPane(int32_t(pos))->SaveToStream(dataStream, saveData, pos);
 }
 
+namespace {
+// The rows and columns a Pocket Excel file holds.
+constexpr int32_t PxlLastRow = 16383;
+constexpr int32_t PxlLastCol = 255;
+}  // namespace
+
+void TSheetSelection::SaveToPxl(TPxlStream& pxlStream) const {
+  const TPaneSelection* p = CalcPane(int32_t(TPanePosition::UpperLeft));
+  if (!p || p->ActiveRow < 0 || p->ActiveRow > PxlLastRow || p->ActiveCol < 0 || p->ActiveCol > PxlLastCol) return;
+  TXlsCellRange r = TXlsCellRange::Create(p->ActiveRow, p->ActiveCol, p->ActiveRow, p->ActiveCol);
+  if (!p->SelectedCells.empty()) {
+    const TXlsCellRange& first = p->SelectedCells[0];
+    if (first.Top >= 0 && first.Top <= first.Bottom && first.Bottom <= PxlLastRow && first.Left >= 0 &&
+        first.Left <= first.Right && first.Right <= PxlLastCol)
+      r = first;
+  }
+  pxlStream.WriteByte(uint8_t(TBiff8SelectionRecord::RecordId));
+  pxlStream.Write16(uint16_t(r.Top));
+  pxlStream.WriteByte(uint8_t(r.Left));
+  pxlStream.Write16(uint16_t(r.Bottom));
+  pxlStream.WriteByte(uint8_t(r.Right));
+  pxlStream.Write16(uint16_t(p->ActiveRow));
+  pxlStream.WriteByte(uint8_t(p->ActiveCol));
+}
+
 void TSheetSelection::SwitchPanes(bool freezing) {
   auto& ul = Panes[size_t(TPanePosition::UpperLeft)];
   auto& lr = Panes[size_t(TPanePosition::LowerRight)];
@@ -216,6 +241,16 @@ int32_t TWindow::TotalSize(bool isDialogSheet, const TSaveData* saveData) const 
   return total + Selection->TotalSize(this, saveData);
 }
 
+void TWindow::SaveToPxl(TPxlStream& pxlStream, TPxlSaveData& saveData) const {
+  if (Window2) Window2->SaveToPxl(pxlStream, 0, saveData);
+  if (Pane) Pane->SaveToPxl(pxlStream, 0, saveData);
+}
+
+void TWindow::MergeFromPxl(TWindow& other) {
+  Window2 = std::move(other.Window2);
+  Pane = std::move(other.Pane);
+}
+
 // ---- TSheetWindows ----
 
 TWindow& TSheetWindows::At(int32_t activeWindow) const {
@@ -223,6 +258,20 @@ TWindow& TSheetWindows::At(int32_t activeWindow) const {
     throw ERangeError(u"Range check error");
   return *Window[size_t(activeWindow)];
 }
+
+TWindow& TSheetWindows::Ensured(int32_t activeWindow) {
+  TWindow& w = At(activeWindow);
+  w.EnsureRequiredRecords(ForChart);
+  return w;
+}
+
+namespace {
+// What a window without WINDOW2 reads as.
+const TWindow2Record& Window2Of(const TWindow& w) {
+  static const TWindow2Record none(false);
+  return w.Window2 ? *w.Window2 : none;
+}
+}  // namespace
 
 void TSheetWindows::EnsureWindow(bool isChart) {
   if (!Window.empty()) return;
@@ -260,9 +309,13 @@ void TSheetWindows::FixWindows(int32_t window1Count, bool isChart) {
   }
 }
 
-bool TSheetWindows::GetSelected(int32_t activeWindow) const { return At(activeWindow).Window2->Get_Selected(); }
+bool TSheetWindows::GetSelected(int32_t activeWindow) const { return Window2Of(At(activeWindow)).Get_Selected(); }
 
-void TSheetWindows::SetSelected(int32_t activeWindow, bool value) { At(activeWindow).Window2->Set_Selected(value); }
+void TSheetWindows::SetSelected(int32_t activeWindow, bool value) {
+  // A window without WINDOW2 is not selected: nothing to clear.
+  if (!value && !At(activeWindow).Window2) return;
+  Ensured(activeWindow).Window2->Set_Selected(value);
+}
 
 int32_t TSheetWindows::GetZoom(int32_t activeWindow) const {
   const TWindow& w = At(activeWindow);
@@ -270,7 +323,7 @@ int32_t TSheetWindows::GetZoom(int32_t activeWindow) const {
 }
 
 void TSheetWindows::SetZoom(int32_t activeWindow, int32_t value) {
-  TWindow& w = At(activeWindow);
+  TWindow& w = Ensured(activeWindow);
   if (!w.Scl) w.Scl = std::make_unique<TSCLRecord>(100);
   w.Scl->Set_Zoom(value);
   switch (GetViewType(activeWindow)) {
@@ -292,7 +345,7 @@ bool IsLeft(TPanePosition p) { return p == TPanePosition::UpperLeft || p == TPan
 }  // namespace
 
 void TSheetWindows::ScrollWindow(TPanePosition pane, int32_t row, int32_t col, int32_t activeWindow) {
-  TWindow& w = At(activeWindow);
+  TWindow& w = Ensured(activeWindow);
   if (IsUpper(pane)) w.Window2->FirstRow = row;
   if (IsLeft(pane)) w.Window2->FirstCol = col;
   if (w.Pane) {
@@ -303,8 +356,8 @@ void TSheetWindows::ScrollWindow(TPanePosition pane, int32_t row, int32_t col, i
 
 TCellAddress TSheetWindows::GetWindowScroll(TPanePosition pane, int32_t activeWindow) const {
   const TWindow& w = At(activeWindow);
-  const int32_t row = IsUpper(pane) ? w.Window2->FirstRow : (w.Pane ? w.Pane->FirstVisibleRow : 0);
-  const int32_t col = IsLeft(pane) ? w.Window2->FirstCol : (w.Pane ? w.Pane->FirstVisibleCol : 0);
+  const int32_t row = IsUpper(pane) ? Window2Of(w).FirstRow : (w.Pane ? w.Pane->FirstVisibleRow : 0);
+  const int32_t col = IsLeft(pane) ? Window2Of(w).FirstCol : (w.Pane ? w.Pane->FirstVisibleCol : 0);
   return TCellAddress::Create(row, col);
 }
 
@@ -317,7 +370,7 @@ void TSheetWindows::AddOrRemovePane(bool add, int32_t activeWindow) {
 }
 
 void TSheetWindows::FreezePanes(int32_t row, int32_t col, int32_t activeWindow) {
-  TWindow& w = At(activeWindow);
+  TWindow& w = Ensured(activeWindow);
   const bool frost = row > 0 || col > 0;
   w.Window2->Set_IsFrozen(frost);
   w.Window2->Set_IsFrozenButNoSplit(frost);
@@ -334,7 +387,7 @@ void TSheetWindows::FreezePanes(int32_t row, int32_t col, int32_t activeWindow) 
 }
 
 void TSheetWindows::SplitWindow(int32_t xOffset, int32_t yOffset, int32_t activeWindow) {
-  TWindow& w = At(activeWindow);
+  TWindow& w = Ensured(activeWindow);
   const bool frost = xOffset > 0 || yOffset > 0;
   w.Window2->Set_IsFrozen(false);
   w.Window2->Set_IsFrozenButNoSplit(false);
@@ -350,27 +403,27 @@ void TSheetWindows::SplitWindow(int32_t xOffset, int32_t yOffset, int32_t active
 
 TCellAddress TSheetWindows::GetFrozenPanes(int32_t activeWindow) const {
   const TWindow& w = At(activeWindow);
-  if (w.Pane && w.Window2->Get_IsFrozen()) return TCellAddress::Create(w.Pane->RowSplit, w.Pane->ColSplit);
+  if (w.Pane && Window2Of(w).Get_IsFrozen()) return TCellAddress::Create(w.Pane->RowSplit, w.Pane->ColSplit);
   return TCellAddress::Create(0, 0);
 }
 
 void TSheetWindows::GetSplitWindow(int32_t activeWindow, int32_t& x, int32_t& y) const {
   const TWindow& w = At(activeWindow);
   x = y = 0;
-  if (!w.Pane || w.Window2->Get_IsFrozen()) return;
+  if (!w.Pane || Window2Of(w).Get_IsFrozen()) return;
   x = w.Pane->ColSplit;
   y = w.Pane->RowSplit;
 }
 
 TPanePosition TSheetWindows::GetActivePaneForSelection(int32_t activeWindow) const {
   const TWindow& w = At(activeWindow);
-  if (!w.Pane || !w.Window2->Get_IsFrozen()) return TPanePosition::UpperLeft;
+  if (!w.Pane || !Window2Of(w).Get_IsFrozen()) return TPanePosition::UpperLeft;
   return w.Pane->ActivePaneForSelection();
 }
 
 TSheetViewType TSheetWindows::GetViewType(int32_t activeWindow) const {
   const TWindow& w = At(activeWindow);
-  if (w.Window2->Get_Flags() & 0x0800) return TSheetViewType::PageBreakPreview;
+  if (Window2Of(w).Get_Flags() & 0x0800) return TSheetViewType::PageBreakPreview;
   if (w.Plv && w.Plv->Get_PageLayoutPreview()) return TSheetViewType::PageLayout;
   return TSheetViewType::Normal;
 }
@@ -378,12 +431,12 @@ TSheetViewType TSheetWindows::GetViewType(int32_t activeWindow) const {
 TSheetView TSheetWindows::GetSheetView(int32_t activeWindow) const {
   const TWindow& w = At(activeWindow);
   return TSheetView::Create(GetViewType(activeWindow), w.Plv ? w.Plv->Get_ShowWhitespace() : true,
-                            w.Plv ? w.Plv->Get_ShowRuler() : true, w.Window2->ScaleInNormalView,
-                            w.Plv ? w.Plv->Get_ZoomPageLayout() : 0, w.Window2->ScaleInPageBreakPreview);
+                            w.Plv ? w.Plv->Get_ShowRuler() : true, Window2Of(w).ScaleInNormalView,
+                            w.Plv ? w.Plv->Get_ZoomPageLayout() : 0, Window2Of(w).ScaleInPageBreakPreview);
 }
 
 void TSheetWindows::SetSheetView(const TSheetView& value, int32_t activeWindow) {
-  TWindow& w = At(activeWindow);
+  TWindow& w = Ensured(activeWindow);
   const bool pageLayout = value.FViewType == TSheetViewType::PageLayout;
   if (!w.Plv)
     w.Plv = std::make_unique<TPlvRecord>(value.FZoomPageLayout, pageLayout, value.FShowRulers, !value.FShowWhitespace);

@@ -73,6 +73,10 @@ class TSheetSelection {
   bool MustSavePane(TPanePosition pos, const TWindow* win) const;
   int32_t TotalSize(const TWindow* win, const TSaveData* saveData) const;
   void SaveToStream(IDataStream& dataStream, TSaveData& saveData, const TWindow* win) const;
+  // The Pocket Excel form: the upper-left pane alone, as one range (its
+  // first range when the format holds it, else the active cell), and only
+  // when the format holds the active cell.
+  void SaveToPxl(TPxlStream& pxlStream) const;
   // Freezing moves the upper-left selection to the lower-right pane;
   // unfreezing moves it back. The two other panes are dropped.
   void SwitchPanes(bool freezing);
@@ -97,15 +101,24 @@ class TWindow {
   void EnsureRequiredRecords(bool isChart);
   void SaveToStream(IDataStream& dataStream, TSaveData& saveData, bool isDialogSheet) const;
   int32_t TotalSize(bool isDialogSheet, const TSaveData* saveData = nullptr) const;
+  // WINDOW2 and PANE in the Pocket Excel form (the selection is the sheet's
+  // to write after them).
+  void SaveToPxl(TPxlStream& pxlStream, TPxlSaveData& saveData) const;
+  // Takes over other's WINDOW2 and PANE (other is left without them).
+  void MergeFromPxl(TWindow& other);
   void AddFutureStorage(const TFutureStorageRecord* record) { TFutureStorage::Add(FutureStorage, record); }
 };
 
 // The windows of one sheet and the sheet's operations on them; activeWindow
-// is an index into Window (outside it: a range error).
+// is an index into Window (outside it: a range error). A window added since
+// the last FixWindows may have no WINDOW2 yet: readers see it as a new
+// window's, and the first change makes the record.
 class TSheetWindows {
  public:
   // Slots may be empty between loading and FixWindows.
   std::vector<std::unique_ptr<TWindow>> Window;
+  // The WINDOW2 records made here are a chart sheet's.
+  bool ForChart = false;
 
   void EnsureWindow(bool isChart);
   TWindow& LastWindow(bool isChart);
@@ -139,6 +152,8 @@ class TSheetWindows {
 
  private:
   TWindow& At(int32_t activeWindow) const;
+  // The window with its WINDOW2, made when missing.
+  TWindow& Ensured(int32_t activeWindow);
 };
 
 }  // namespace dedodiv

@@ -2,10 +2,14 @@
 
 #include "spreadsheet/model/workbook.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "spreadsheet/api/core_excel_file.h"
 #include "spreadsheet/core/lists.h"
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/messages.h"
+#include "spreadsheet/formula/name_records.h"
 #include "spreadsheet/records/save_data.h"
 #include "spreadsheet/records/sst.h"
 #include "spreadsheet/xlsx/xlsx_table.h"
@@ -33,6 +37,16 @@ void TSheetList::DeleteWindow(int32_t w) {
 int32_t TSheetList::Add(std::unique_ptr<TSheet> sheet) {
   FList.push_back(std::move(sheet));
   return Count() - 1;
+}
+
+int32_t TSheetList::FindSheetID(const TGUID& sheetId) const {
+  for (int32_t i = 0; i < Count(); ++i) {
+    const TGUID& id = FList[size_t(i)]->SheetID;
+    if (id.D1 == sheetId.D1 && id.D2 == sheetId.D2 && id.D3 == sheetId.D3 &&
+        std::equal(std::begin(id.D4), std::end(id.D4), std::begin(sheetId.D4)))
+      return i;
+  }
+  return -1;
 }
 
 void TSheetList::Insert(int32_t index, std::unique_ptr<TSheet> sheet) {
@@ -120,7 +134,19 @@ void TWorkbook::FixSheetVisible() {
   }
 }
 
+void TWorkbook::FixNames() {
+  // Only a name without a definition can be unused enough to go; most
+  // workbooks have none, and then no formula needs to be walked.
+  TNameRecordList& names = *FGlobals->Names;
+  for (int32_t i = 0; i < names.Count(); ++i)
+    if (!names.Item(i).HasFormulaData()) {
+      names.CleanUnusedNames();
+      return;
+    }
+}
+
 void TWorkbook::PrepareToSave() {
+  FixNames();
   FixCodeNames();
   FixSheets();
   FixSheetVisible();
@@ -156,6 +182,7 @@ void TWorkbook::SaveToStream(IDataStream& dataStream, TSaveData& saveData) {
 void TWorkbook::SaveRangeToStream(IDataStream& dataStream, TSaveData& saveData, int32_t sheetIndex,
                                   const TXlsCellRange& range) {
   CheckSheetCount();
+  FixNames();
   FixCodeNames();
   FixSheets();
   FGlobals->SST->FixRefs();

@@ -31,6 +31,8 @@ class TSheetList {
   // Frees the sheet at index.
   void Delete(int32_t index);
   void Clear() { FList.clear(); }
+  // The index of the first sheet with this id, or -1.
+  int32_t FindSheetID(const TGUID& sheetId) const;
   // A workbook window added or removed: every sheet gains a view (with the
   // records its kind needs) or loses view w.
   void AddNewEmptyWindow();
@@ -88,13 +90,22 @@ class TWorkbook : public INameListWorkbook {
   // Pictures in the workbook's picture stores; sheets hold no drawings yet.
   int32_t FullDrawingCount() const { return 0; }
 
-  // The fix-ups before any save: empty row records dropped and a visible
-  // first tab (a hidden selected sheet or no visible sheet is refused).
+  // The fix-ups before any save: names without a definition that nothing
+  // uses dropped, code names, empty row records dropped and a visible first
+  // tab (a hidden selected sheet or no visible sheet is refused).
   void PrepareToSave();
   void SaveToStream(IDataStream& dataStream, TSaveData& saveData);
   // The globals and one sheet, its cells limited to the range.
   void SaveRangeToStream(IDataStream& dataStream, TSaveData& saveData, int32_t sheetIndex,
                          const TXlsCellRange& range);
+  // The workbook as a Pocket Excel file: the globals, then every sheet (only
+  // worksheets write anything), after the fix-ups of a save (empty row
+  // records dropped, a visible first tab).
+  void SaveToPxl(TPxlStream& pxlStream);
+  // After a Pocket Excel file was read into source: its globals and sheets
+  // come here, sheet i from source sheet i. The two must have as many
+  // sheets (else ErrInternal, before anything changes).
+  void MergeFromPxlWorkbook(TWorkbook& source);
 
   // --- Range and sheet operations ---
   // Each runs on the target sheet, then lets every other sheet adjust what
@@ -156,6 +167,7 @@ class TWorkbook : public INameListWorkbook {
   // the formulas of sheet formulaSheet.
   TSheetInfo MakeSheetInfo(int32_t insSheet, int32_t formulaSheet, bool semiAbsoluteMode) const;
   void LoadBinWorkbook(TBaseRecordLoader& loader);
+  void FixNames();
   void FixSheets();
   void FixSheetVisible();
   void CheckSheetCount() const;

@@ -55,6 +55,7 @@ class TReferences;
 struct TZozFormat;
 class TBaseRecordLoader;
 class TNameRecordList;
+class TNameRecord;
 
 
 class TWorkbookGlobals : public TBaseSection {
@@ -191,6 +192,9 @@ class TWorkbookGlobals : public TBaseSection {
   int64_t TotalRangeSize(int32_t sheetIndex, const TXlsCellRange& /*range*/, TSaveData& saveData) override {
     return TotalSize(saveData, sheetIndex);
   }
+  // BOF, every WINDOW1, the fonts, the number formats, the cell XFs, the
+  // sheet entries, the names, EOF; without BOF or EOF: ErrSectionNotLoaded.
+  void SaveToPxl(TPxlStream& pxlStream, TPxlSaveData& saveData) override;
   static constexpr uint8_t USACountry[4] = {1, 0, 1, 0};
 
   // WINDOW1 accessors; a window outside the array is a range error.
@@ -276,6 +280,15 @@ class TWorkbookGlobals : public TBaseSection {
   // The defined names, made with the globals; the workbook that holds the
   // globals attaches itself to the list (TNameRecordList::SetWorkbook).
   std::unique_ptr<TNameRecordList> Names;
+  // Names the oldest binary formats use while a workbook is read: a text of
+  // more than one character starting with U+0001.
+  static bool IsInvalidName(const UString& text) { return text.size() > 1 && text[0] == u'\u0001'; }
+  // Where the name's definition refers to a temporary name, that name's
+  // definition takes the reference's place (one level, no second pass).
+  void ReplaceInvalidNames(TNameRecord& name) const;
+  // Every definition loses its references to temporary names, then the
+  // temporary names go.
+  void RemoveTempNames();
   // Rows or columns inserted, deleted or a block moved on sheet
   // sheetInfo.InsSheet: the names follow.
   void InsertAndCopyRange(const TXlsCellRange& sourceRange, TZozInsertMode insertMode, int32_t destRow,

@@ -53,15 +53,16 @@ struct TSaveData {
   int32_t GetBiff8FromCellXF(int32_t xf) const;
 };
 
+// Made over the globals being saved by CreatePxlSaveData (xls/pxl_stream.h).
 struct TPxlSaveData {
   TWorkbookGlobals* Globals = nullptr;
   const TCoreExcelFile* Palette = nullptr;
-  // Cell XF index to the XF index of the Pocket Excel file; without a map
-  // the index is written unchanged.
-  std::vector<int32_t> XFMap;
+  // The number of cell formats of the globals; negative when unknown.
+  int32_t CellXFCount = -1;
+  // A Pocket Excel file holds the cell formats alone: the XF index is
+  // written as it is, and as 0 when it names no cell format.
   int32_t GetBiff8FromCellXF(int32_t xf) const {
-    if (xf >= 0 && size_t(xf) < XFMap.size()) return XFMap[size_t(xf)];
-    return xf < 0 ? 0 : xf;
+    return xf >= 0 && (CellXFCount < 0 || xf < CellXFCount) ? xf : 0;
   }
 };
 

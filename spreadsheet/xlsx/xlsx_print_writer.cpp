@@ -59,14 +59,19 @@ void TXlsxRecordWriter::WriteHyperlinks(const TSheet& sheet) {
 void TXlsxRecordWriter::WriteHyperlink(const THLinkRecord& link) {
   DataStream.WriteStartElement(u"hyperlink", false);
   DataStream.WriteAttAsRange(u"ref", link.GetCellRange(), false);
-  if (!link.FText.empty()) {
+  // A place in this workbook is a location, never a file to open: without
+  // a text mark its text is the place (as the binary writer keeps it too).
+  UString location = link.FTextMark;
+  if (link.FLinkType == THyperLinkType::CurrentWorkbook) {
+    if (location.empty()) location = !link.FText.empty() && link.FText[0] == u'#' ? link.FText.substr(1) : link.FText;
+  } else if (!link.FText.empty()) {
     const UString target = link.FLinkType == THyperLinkType::UNC ? UncPrefix + link.FText : link.FText;
     const UString& source = DataStream.CurrentUri();
     DataStream.CreateRelationshipToUri(source, target, TTargetMode::External,
                                        OpenXmlNamespaces.HyperlinkRelationshipType);
     DataStream.WriteRelationship(u"id", source, target);
   }
-  DataStream.WriteAtt(u"location", link.FTextMark, true);
+  DataStream.WriteAtt(u"location", location, true);
   if (link.Hint != nullptr) DataStream.WriteAtt(u"tooltip", link.Hint->FText, true);
   DataStream.WriteAtt(u"display", link.FDescription, true);
   DataStream.WriteEndElement();

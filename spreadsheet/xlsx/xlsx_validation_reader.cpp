@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "spreadsheet/model/data_validation.h"
+#include "spreadsheet/model/range_list.h"
 #include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/xlsx/switch_words.h"
 #include "spreadsheet/xlsx/xlsx_style_records.h"
@@ -118,12 +119,7 @@ TDataValidationImeMode TXlsxValidationReader::GetImeMode(std::u16string_view wor
 }
 
 TCellAddress TXlsxValidationReader::GetMinCellBase0(const std::vector<TXlsCellRange>& ranges) {
-  TCellAddress base;
-  for (const TXlsCellRange& range : ranges) {
-    if (base.IsNull() || range.Left < base.Col() || range.Top < base.Row())
-      base = TCellAddress::Create(range.Top, range.Left);
-  }
-  return base;
+  return MinCellBase0(ranges);
 }
 
 void TXlsxValidationReader::ReadDataValidations(TOpenXmlReader& r, TXlsxValidationTarget& Target, bool is2010) {

@@ -181,6 +181,39 @@ TEST(ExcelFileSort, WithoutKeysTheFirstEightColumnsDecide) {
   EXPECT_EQ(Column(xls, 1, 1, 4), (std::vector<std::string>{"1", "1", "4", "5"}));
 }
 
+// The staging line leaves no row behind: the sheet has as many rows after a
+// sort as before, whatever lies below the range and however it is sorted.
+TEST(ExcelFileSort, TheRowCountStaysAsItWas) {
+  struct {
+    const char* Name;
+    bool Below;          // a cell under the range
+    bool ByRows;
+    int32_t RangeRows;   // the range may reach past the last used row
+  } cases[] = {
+      {"rows, a cell below", true, true, 4},
+      {"rows, the range ends the sheet", false, true, 4},
+      {"rows, the range reaches past the used rows", false, true, 7},
+      {"columns, a cell below", true, false, 4},
+  };
+  for (const auto& c : cases) {
+    DAziZada xls;
+    xls.NewFile(1);
+    for (int32_t r = 1; r <= 4; ++r) {
+      xls.SetCellValue(r, 1, double(5 - r), -1);
+      xls.SetCellValue(r, 2, double(r), -1);
+    }
+    if (c.Below) xls.SetCellValue(6, 1, UString(u"below"), -1);
+    const int32_t rowsBefore = xls.Get_RowCount();
+    const int32_t keys[] = {1};
+    xls.Sort(TXlsCellRange::Create(1, 1, c.RangeRows, 2), c.ByRows, c.ByRows ? std::span<const int32_t>(keys)
+                                                                             : std::span<const int32_t>());
+    EXPECT_EQ(xls.Get_RowCount(), rowsBefore) << c.Name;
+    if (c.ByRows) {
+      EXPECT_EQ(Column(xls, 1, 1, 4), (std::vector<std::string>{"1", "2", "3", "4"})) << c.Name;
+    }
+  }
+}
+
 TEST(ExcelFileSort, KeyItemsCompareKeysInOrderAndEmptyCellsLast) {
   const TSortOrder desc[] = {TSortOrder::Descending};
   const TKeyItem a(1, {TCellValue(1.0), TCellValue(5.0)}, desc, nullptr);

@@ -10,6 +10,7 @@
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/formula/ref_tokens.h"
 #include "spreadsheet/formula/test_biff8_converter.h"
+#include "spreadsheet/model/range_list.h"
 #include "spreadsheet/values/formula_contents.h"
 #include "spreadsheet/records/records_test_support.h"
 
@@ -305,6 +306,36 @@ TEST(DataValidationFormulas, TheRuleOfACellAsText) {
   EXPECT_EQ(list.GetDataValidation(0, 0, range, nullptr, nullptr, false, state), TDataValidationInfo::Empty());
   EXPECT_TRUE(range.IsNull());
   EXPECT_EQ(list.GetDataValidation(1, nullptr, nullptr, true, state).FFirstFormula, u"=$B$5");
+}
+
+// Relative formulas are seen from the base cell an xlsx file writes them
+// from: a later rectangle with a smaller first row or column gives both.
+TEST(DataValidationFormulas, RelativeFormulasAreSeenFromTheRulesBaseCell) {
+  struct {
+    const char* Name;
+    std::vector<TXlsCellRange> Ranges;
+    int32_t Row, Col;  // the base cell, 0-based
+  } cases[] = {
+      {"the smaller column of the second rectangle", {R(4, 1, 5, 2), R(9, 0, 11, 0)}, 9, 0},
+      {"the smaller row of the second rectangle", {R(4, 1, 5, 2), R(1, 6, 1, 6)}, 1, 6},
+      {"the first rectangle starts top left", {R(2, 2, 3, 3), R(7, 5, 7, 5)}, 2, 2},
+      {"one rectangle", {R(6, 3, 8, 3)}, 6, 3},
+  };
+  testing_support::TTestBiff8Converter converter;
+  for (const auto& c : cases) {
+    const TCellAddress base = MinCellBase0(c.Ranges);
+    EXPECT_EQ((std::pair{base.Row(), base.Col()}), (std::pair{c.Row, c.Col})) << c.Name;
+    auto dv = std::make_unique<TDataValidation>();
+    dv->FValidationType = TDataValidationDataType::WholeNumber;
+    // The cell itself, as a relative offset of 0 rows and 0 columns.
+    dv->FirstFormula = TDvFormula{{0x2C, 0, 0, 0, 0xC0}};
+    for (const TXlsCellRange& r : c.Ranges) dv->AddRange(r);
+    TWState state;
+    const UString expected = u"=" + TCellAddress::Create(c.Row + 1, c.Col + 1).CellRef();
+    EXPECT_EQ(dv->GetDataValidationInfo(nullptr, nullptr, true, state).FFirstFormula, expected) << c.Name;
+    EXPECT_EQ(dv->GetDataValidationInfo(nullptr, nullptr, false, state).FFirstFormula, u"=A1") << c.Name;
+  }
+  EXPECT_TRUE(MinCellBase0(std::vector<TXlsCellRange>{}).IsNull());
 }
 
 }  // namespace

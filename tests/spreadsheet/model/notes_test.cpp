@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
+#include "spreadsheet/core/encodings.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/records/records_test_support.h"
@@ -47,6 +50,41 @@ TEST(Notes, WrittenAndReadBack) {
   EXPECT_EQ(TNoteRecord::CreateFromData(recs[0].second)->Author, u"\x4E2D");
   // Only the notes inside a block.
   EXPECT_EQ(Saved(notes, TXlsCellRange::Create(2, 0, 5, 5)).size(), 1u);
+}
+
+// The older NOTE record: the cell made 1-based and the text behind the
+// fixed part in the workbook's code page. It is only ever read.
+TEST(Notes, OlderFormatNotesAreReadWithTheirCodePage) {
+  const TEncoding cp1252(1252), cp1251(1251);
+  struct {
+    const char* Name;
+    TBytes Data;
+    const TEncoding* Encoding;
+    int32_t Row, Col;
+    std::u16string Note;
+  } cases[] = {
+      {"Western", {4, 0, 2, 0, 5, 0, 'C', 'a', 'f', 0xE9, 0x80}, &cp1252, 5, 3, u"Caf\u00E9\u20AC"},
+      {"Cyrillic", {0, 0, 0, 0, 2, 0, 0xC4, 0xE0}, &cp1251, 1, 1, u"\u0414\u0430"},
+      {"no code page: a character a byte", {0xFF, 0xFF, 0xFF, 0, 2, 0, 'o', 0xE9}, nullptr, 65536, 256, u"o\u00E9"},
+      {"no text", {1, 0, 1, 0, 0, 0}, &cp1252, 2, 2, u""},
+  };
+  for (const auto& c : cases) {
+    const TBiff5NoteRecord note(c.Data, c.Encoding);
+    EXPECT_EQ(note.Row, c.Row) << c.Name;
+    EXPECT_EQ(note.Col, c.Col) << c.Name;
+    EXPECT_EQ(note.Note, c.Note) << c.Name;
+    EXPECT_EQ(note.Get_GetId(), 0x001C);
+    EXPECT_EQ(note.GetPxlId(), 0);
+    auto copy = note.DoCopyTo(nullptr);
+    const auto& back = dynamic_cast<const TBiff5NoteRecord&>(*copy);
+    EXPECT_EQ((std::tuple{back.Row, back.Col, back.Note}), (std::tuple{note.Row, note.Col, note.Note})) << c.Name;
+  }
+  EXPECT_EQ(XlsErrorOf([] { TBiff5NoteRecord(TBytes{1, 0, 1, 0, 0}, nullptr); }), TXlsErr::ErrExcelInvalid);
+  TBiff5NoteRecord note(TBytes{1, 0, 1, 0, 1, 0, 'x'}, nullptr);
+  TMemoryDataStream stream;
+  TSaveData saveData;
+  EXPECT_THROW(note.SaveToStream(stream, saveData, 0), EDedoDivException);
+  EXPECT_TRUE(stream.Bytes.empty());
 }
 
 TEST(Notes, AuthorRulesAndMalformedRecords) {

@@ -9,6 +9,8 @@
 
 #include "model_test_support.h"
 #include "spreadsheet/core/zoz_consts.h"
+#include "spreadsheet/formats/font_record.h"
+#include "spreadsheet/records/page_setup_records.h"
 #include "spreadsheet/records/sheet_info.h"
 
 namespace dedodiv {
@@ -238,6 +240,92 @@ TEST_F(SheetParts, SettingsCopyHasNoContents) {
   EXPECT_EQ(copy->Windows->GetFrozenPanes(0).Col(), 4);
   EXPECT_EQ(copy->Columns->DefColWidthChars, 12);
   EXPECT_EQ(copy->Columns->DefColWidthChars256, 3100);
+}
+
+// A cleared sheet takes the place of the old one: same kind, id and code
+// name, the required records, nothing of the contents.
+TEST_F(SheetParts, ClearedSheetKeepsItsIdAndCodeNameOnly) {
+  Sheet.CodeName = u"Answers";
+  Sheet.CodeNameRecord = std::make_unique<TCodeNameRecord>(u"Answers");
+  Sheet.SheetID = TGUID{7, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
+  std::unique_ptr<TSheet> cleared = Sheet.ClearValues();
+  ASSERT_NE(dynamic_cast<TCellsOnlySheet*>(cleared.get()), nullptr);
+  EXPECT_EQ(cleared->SheetID.D1, 7u);
+  EXPECT_EQ(cleared->SheetID.D4[7], 10);
+  EXPECT_EQ(cleared->CodeName, u"Answers");
+  ASSERT_NE(cleared->CodeNameRecord, nullptr);
+  EXPECT_NE(cleared->CodeNameRecord.get(), Sheet.CodeNameRecord.get());
+  EXPECT_EQ(cleared->CodeNameRecord->Get_SheetName(), u"Answers");
+  EXPECT_NE(cleared->sBOF, nullptr);
+  EXPECT_NE(cleared->Windows->Window[0]->Window2, nullptr);
+  EXPECT_EQ(cleared->Cells->Count(), 0);
+  EXPECT_EQ(cleared->HLinks->Count(), 0);
+  EXPECT_EQ(cleared->DataValidation->Count(), 0);
+  EXPECT_EQ(cleared->SheetGlobals->HPageBreaks->RealCount(), 0);
+}
+
+TEST_F(SheetParts, ResetSettingsForgetThePrinter) {
+  Sheet.PageSetup->EnsureRequiredRecords(false);
+  Sheet.PageSetup->Pls = std::make_unique<TPlsRecord>(Xlr::PLS, TBytes(40, 1));
+  Sheet.PageSetup->Setup()->InitXlsx();
+  Sheet.PageSetup->Setup()->SetPrintOptions(0);
+  ASSERT_FALSE(Sheet.PageSetup->Setup()->Get_PrintOptionsNotInit());
+  Sheet.ResetSheetSettings();
+  EXPECT_EQ(Sheet.PageSetup->Pls, nullptr);
+  EXPECT_TRUE(Sheet.PageSetup->Setup()->Get_PrintOptionsNotInit());
+}
+
+TEST(Sheet, DefaultRowHeightAsShown) {
+  TWorkbookGlobals globals(nullptr);
+  globals.EnsureRequiredRecords(true);
+  globals.Fonts->Item(0)->FName = u"Arial";
+  globals.Fonts->Item(0)->FSize20 = 200;
+  globals.Fonts->Item(0)->FStyle = TZozFontStyleSet();
+  struct {
+    const char* Name;
+    bool Record;
+    int32_t Flags, Height;
+    bool FromFont;
+    int32_t Expected;
+  } cases[] = {
+      {"no record", false, 0, 0, true, 255},
+      {"rows hidden by default", true, 0x0003, 400, true, 0},
+      {"the stored height", true, 0, 400, false, 400},
+      {"a height apart from the font's", true, 0x0001, 400, true, 400},
+      {"the default font's row", true, 0, 400, true, 255},
+  };
+  for (const auto& c : cases) {
+    TCellsOnlySheet sheet(&globals);
+    if (c.Record) {
+      sheet.SheetGlobals->EnsureRequiredRecords();
+      sheet.SheetGlobals->DefRowHeight->Set_Flags(c.Flags);
+      sheet.SheetGlobals->DefRowHeight->Set_Height(c.Height);
+    } else {
+      sheet.SheetGlobals->DefRowHeight.reset();
+    }
+    EXPECT_EQ(sheet.VisualDefRowHeight(c.FromFont), c.Expected) << c.Name;
+  }
+}
+
+TEST(Sheet, TabColourLivesInTheSheetExtensionRecord) {
+  TWorkbookGlobals globals(nullptr);
+  TCellsOnlySheet sheet(&globals);
+  EXPECT_TRUE(sheet.GetSheetTabColor().IsAutomatic());
+  sheet.SetSheetTabColor(TExcelColor::Automatic());
+  EXPECT_EQ(sheet.SheetExt, nullptr);
+  const TExcelColor red = TExcelColor::FromArgb(int32_t(0xFFFF0000));
+  sheet.SetSheetTabColor(red);
+  ASSERT_NE(sheet.SheetExt, nullptr);
+  EXPECT_EQ(sheet.GetSheetTabColor(), red);
+  sheet.SetSheetTabColor(TExcelColor::Automatic());
+  EXPECT_EQ(sheet.SheetExt, nullptr);
+  // A record that says more than the colour stays, with the automatic colour.
+  sheet.SetSheetTabColor(red);
+  sheet.SheetExt->NotPublished = true;
+  sheet.SetSheetTabColor(TExcelColor::Automatic());
+  ASSERT_NE(sheet.SheetExt, nullptr);
+  EXPECT_TRUE(sheet.GetSheetTabColor().IsAutomatic());
+  EXPECT_TRUE(sheet.SheetExt->NotPublished);
 }
 
 TEST(Sheet, SelectedAsItsWindowSays) {

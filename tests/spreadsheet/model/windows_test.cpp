@@ -138,5 +138,47 @@ TEST(Windows, WindowArrayAndClones) {
   EXPECT_EQ(sheet.Window.size(), 1u);
 }
 
+// A window added since the last repair has no WINDOW2: reading it gives a
+// new window's answers, changing it makes the record (a chart sheet's when
+// the windows are a chart sheet's), and deselecting it makes nothing.
+TEST(Windows, AWindowWithoutItsWindow2RecordReadsAsNewAndGetsOneWhenChanged) {
+  struct TChange {
+    const char* Name;
+    void (*Do)(TSheetWindows&);
+  };
+  const TChange changes[] = {
+      {"select", [](TSheetWindows& s) { s.SetSelected(0, true); }},
+      {"zoom", [](TSheetWindows& s) { s.SetZoom(0, 80); }},
+      {"scroll", [](TSheetWindows& s) { s.ScrollWindow(TPanePosition::UpperLeft, 3, 2, 0); }},
+      {"freeze", [](TSheetWindows& s) { s.FreezePanes(1, 0, 0); }},
+      {"split", [](TSheetWindows& s) { s.SplitWindow(100, 0, 0); }},
+      {"view", [](TSheetWindows& s) { s.SetSheetView(TSheetView::Create(TSheetViewType::Normal, true, true, 0, 0, 0), 0); }},
+  };
+  for (bool chart : {false, true}) {
+    for (const TChange& c : changes) {
+      TSheetWindows sheet;
+      sheet.ForChart = chart;
+      sheet.AddNewWindow();
+      ASSERT_EQ(sheet.Window[0]->Window2, nullptr);
+      EXPECT_FALSE(sheet.GetSelected(0));
+      EXPECT_EQ(sheet.GetViewType(0), TSheetViewType::Normal);
+      EXPECT_EQ(sheet.GetFrozenPanes(0).Row(), 0);
+      EXPECT_EQ(sheet.GetWindowScroll(TPanePosition::UpperLeft, 0).Row(), 0);
+      EXPECT_EQ(sheet.GetSheetView(0).FZoomNormal, 0);
+      sheet.SetSelected(0, false);
+      EXPECT_EQ(sheet.Window[0]->Window2, nullptr) << c.Name;
+      c.Do(sheet);
+      ASSERT_NE(sheet.Window[0]->Window2, nullptr) << c.Name;
+      EXPECT_EQ(sheet.Window[0]->Window2->InChart, chart) << c.Name;
+    }
+  }
+  TSheetWindows sheet;
+  sheet.AddNewWindow();
+  sheet.SetSelected(0, true);
+  EXPECT_TRUE(sheet.GetSelected(0));
+  sheet.ScrollWindow(TPanePosition::UpperLeft, 3, 2, 0);
+  EXPECT_EQ(sheet.GetWindowScroll(TPanePosition::UpperLeft, 0).Col(), 2);
+}
+
 }  // namespace
 }  // namespace dedodiv

@@ -356,6 +356,41 @@ TEST(WorkbookLoad, CustomViewsAndEmbeddedSubstreamsAreCarried) {
   EXPECT_EQ(ids, (std::vector<int32_t>{0x01AA, Xlr::LEFTMARGIN, 0x01AB, Xlr::BOF, 0x1001, Xlr::EOF_}));
 }
 
+// Records the sheet only carries are written back at their own places of
+// the section (not all at its end), and only by the sheet kinds that have
+// such a place: in the others they stay carried, never lost.
+TEST(WorkbookLoad, CarriedSheetRecordsGoBackToTheirPlaces) {
+  const std::vector<uint16_t> carried = {0x00E9, 0x0418, 0x015F, 0x0872, 0x0801, 0x013F, 0x0868};
+  TStream st;
+  st.Globals({"Work", "Macro"});
+  for (uint16_t type : {uint16_t(0x0010), uint16_t(0x0040)}) {
+    st.Rec(Xlr::BOF, Bof(type));
+    for (uint16_t id : carried) st.Rec(id, TBytes{uint8_t(id), 7});
+    st.Rec(Xlr::EOF_);
+  }
+  std::unique_ptr<TWorkbook> book = Load(st.Bytes);
+  const TSheet& work = book->Sheets().Item(0);
+  EXPECT_NE(work.BgPic, nullptr);
+  EXPECT_NE(work.LRng, nullptr);
+  EXPECT_EQ((std::vector<int32_t>{work.BigNames.Count(), work.RRSort.Count(), work.WebPub.Count(),
+                                  work.Feat.Count(), work.Feat11.Count(), work.FutureRecords.Count()}),
+            (std::vector<int32_t>{1, 1, 1, 1, 1, 0}));
+  const TSheet& macro = book->Sheets().Item(1);
+  EXPECT_EQ(macro.LRng, nullptr);
+  EXPECT_EQ(macro.WebPub.Count(), 0);
+  EXPECT_EQ(macro.FutureRecords.Count(), 2) << "LABELRANGES and WEBPUB stay carried";
+
+  // The sections as written: each record once, in the writer's order.
+  std::vector<std::vector<uint16_t>> sections;
+  for (const auto& [id, data] : SplitRecords(Save(*book))) {
+    if (id == Xlr::BOF) sections.emplace_back();
+    if (std::find(carried.begin(), carried.end(), id) != carried.end()) sections.back().push_back(id);
+  }
+  ASSERT_EQ(sections.size(), 3u);
+  EXPECT_EQ(sections[1], (std::vector<uint16_t>{0x00E9, 0x0418, 0x013F, 0x015F, 0x0801, 0x0868, 0x0872}));
+  EXPECT_EQ(sections[2], (std::vector<uint16_t>{0x00E9, 0x0418, 0x013F, 0x0868, 0x0872, 0x015F, 0x0801}));
+}
+
 TEST(WorkbookLoad, HyperlinkTooltipNeedsItsHyperlink) {
   TStream st;
   st.Globals({"S"});
@@ -529,12 +564,13 @@ TEST(WorkbookLoad, NamesAndTheirCommentsGoToTheNameListAndSaveByteForByte) {
   EXPECT_FALSE(names.Item(3).HasFormulaData());
   EXPECT_FALSE(book->Globals().FutureRecords.Count() > 0);
 
-  // The NAME records, and the comment behind the name it belongs to.
+  // The NAME records, and the comment behind the name it belongs to; the
+  // name without a definition that nothing uses goes before the save.
   std::vector<std::pair<uint16_t, TBytes>> written;
   for (const auto& r : SplitRecords(Save(*book)))
     if (r.first == Xlr::NAME || r.first == 0x0894) written.push_back(r);
   const std::vector<std::pair<uint16_t, TBytes>> expected = {
-      {Xlr::NAME, five}, {0x0894, comment}, {Xlr::NAME, local}, {Xlr::NAME, printArea}, {Xlr::NAME, empty}};
+      {Xlr::NAME, five}, {0x0894, comment}, {Xlr::NAME, local}, {Xlr::NAME, printArea}};
   EXPECT_EQ(written, expected);
 
   // A NAME whose formula runs past its record, or local to a sheet the

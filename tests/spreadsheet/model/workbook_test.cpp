@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "spreadsheet/formula/formula_records.h"
+#include "spreadsheet/formula/name_records.h"
+#include "spreadsheet/formula/literal_tokens.h"
+#include "spreadsheet/formula/operator_tokens.h"
 #include "spreadsheet/formula/ref_tokens.h"
+#include "spreadsheet/formula/token_classes.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/model/model_test_support.h"
 #include "spreadsheet/model/sheet_kinds.h"
@@ -111,6 +115,57 @@ TEST_F(Workbook, VisibilityIsCheckedBeforeSaving) {
   Book.Globals().SetSheetVisible(2, TXlsSheetVisible::Hidden);
   TPositionStream s3;
   EXPECT_EQ(XlsErrorOf([&] { Book.SaveToStream(s3, SaveData); }), TXlsErr::ErrNoSheetVisible);
+}
+
+// Before a save the names without a definition that no formula uses go
+// (defined names staying: WorkbookLoad.NamesAndTheirComments...).
+TEST_F(Workbook, UnusedNamesWithoutADefinitionGoBeforeASave) {
+  TNameRecordList& names = Book.Names();
+  names.AddAddin(u"NOBODYCALLS", false);
+  ASSERT_EQ(names.Count(), 1);
+  TPositionStream s;
+  Book.SaveToStream(s, SaveData);
+  EXPECT_EQ(names.Count(), 0);
+  for (const auto& r : SplitRecords(s.Bytes)) EXPECT_NE(r.first, 0x0018);
+}
+
+TEST_F(Workbook, SheetsAreFoundByTheirId) {
+  for (int32_t i = 0; i < 3; ++i) Sheet(i).SheetID = TGUID{uint32_t(i), 0, 0, {1, 2, 3, 4, 5, 6, 7, 8}};
+  const TGUID second = Sheet(1).SheetID;
+  EXPECT_EQ(Book.Sheets().FindSheetID(second), 1);
+  TGUID other = second;
+  other.D4[7] ^= 1;
+  EXPECT_EQ(Book.Sheets().FindSheetID(other), -1);
+}
+
+// A name of the oldest formats' reading takes the place of its references
+// with its definition; then the temporary names go and the numbers of the
+// names after them follow.
+TEST_F(Workbook, TemporaryNamesAreInlinedAndRemoved) {
+  TNameRecordList& names = Book.Names();
+  auto add = [&](const UString& name, std::vector<TBaseParsedToken*> tokens) {
+    names.Add(std::make_unique<TNameRecord>(0x0018, std::make_unique<TParsedTokenList>(std::move(tokens)), 0, name,
+                                            u"", -1, u"", u"", u"", u"", u""));
+  };
+  add(u"\u0001tmp", {new TIntDataToken(TFormulaValue(int32_t(5)))});
+  add(u"Total", {new TIntDataToken(TFormulaValue(int32_t(1))), new TNameToken(0x23, 1), &TAddToken::Instance()});
+  add(u"Plain", {new TNameToken(0x23, 2)});
+  add(u"\u0001", {new TIntDataToken(TFormulaValue(int32_t(9)))});  // one character: no temporary name
+  EXPECT_TRUE(TWorkbookGlobals::IsInvalidName(u"\u0001tmp"));
+  EXPECT_FALSE(TWorkbookGlobals::IsInvalidName(u"\u0001"));
+  EXPECT_FALSE(TWorkbookGlobals::IsInvalidName(u"tmp"));
+
+  Book.Globals().RemoveTempNames();
+  ASSERT_EQ(names.Count(), 3);
+  EXPECT_EQ(names.Item(0).Name, u"Total");
+  const TParsedTokenList& total = *names.Item(0).FormulaData();
+  ASSERT_EQ(total.Count(), 3);
+  EXPECT_NE(dynamic_cast<TIntDataToken*>(total.GetToken(1)), nullptr) << "the temporary definition in its place";
+  EXPECT_EQ(total.GetToken(2), &TAddToken::Instance());
+  // A reference to a name that stays keeps its token, renumbered.
+  const auto* plain = dynamic_cast<const TNameToken*>(names.Item(1).FormulaData()->GetToken(0));
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(plain->NameIndex, 1);
 }
 
 TEST_F(Workbook, R1C1AndNewFile) {

@@ -122,6 +122,33 @@ TEST(XlsxPrintWriter, ElementsFollowTheSchemaOrder) {
       << body;
 }
 
+// A link to a place in the workbook is written as a location, whatever of
+// its text and text mark holds the place, and never as a file to open.
+TEST(XlsxPrintWriter, LinksIntoTheWorkbookAreLocationsWithoutRelationships) {
+  struct {
+    const char16_t* Text;
+    const char16_t* TextMark;
+    const char* Expected;
+  } cases[] = {
+      {u"Second!B2", u"", "<hyperlink ref=\"A1\" location=\"Second!B2\"/>"},
+      {u"#Second!B2", u"", "<hyperlink ref=\"A1\" location=\"Second!B2\"/>"},
+      {u"", u"Second!C3", "<hyperlink ref=\"A1\" location=\"Second!C3\"/>"},
+      {u"Second!B2", u"Second!C3", "<hyperlink ref=\"A1\" location=\"Second!C3\"/>"},
+  };
+  for (const auto& c : cases) {
+    TWriterBook b;
+    // Straight into the model, as a copy or a loader puts it there.
+    auto link = THLinkRecord::CreateNew(TXlsCellRange::Create(0, 0, 0, 0),
+                                        THyperLink::Create(THyperLinkType::URL, u"x", u"", u"", u"", u"", u""));
+    link->SetProperties(THyperLink::Create(THyperLinkType::CurrentWorkbook, c.Text, u"", u"", u"", c.TextMark, u""));
+    b.Sheet().HLinks->Add(std::move(link));
+    std::map<std::string, std::string> parts;
+    SavePackage(b.W, parts);
+    EXPECT_TRUE(Has(SheetBody(parts), c.Expected)) << c.Expected << " in " << SheetBody(parts);
+    EXPECT_EQ(parts.count("xl/worksheets/_rels/sheet1.xml.rels"), 0u) << c.Expected;
+  }
+}
+
 struct TPageCase {
   const char* Name;
   void (*Set)(TPageSetup&);

@@ -12,9 +12,9 @@
 // in one step. Whatever fails, the temporary file is removed, so a failed
 // save leaves the folder as it was.
 //
-// Written so far: xlsx and xlsm packages. Binary workbooks (.xls),
-// Pocket Excel and text need writers this library does not have yet and
-// are refused before anything is written.
+// Written so far: xlsx and xlsm packages and Pocket Excel files. Binary
+// workbooks (.xls) and text need writers this library does not have yet
+// and are refused before anything is written.
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -34,6 +34,7 @@
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_writer.h"
+#include "spreadsheet/xls/pxl_stream.h"
 #include "spreadsheet/xlsx/xlsx_record_writer.h"
 
 namespace dedodiv {
@@ -70,7 +71,6 @@ void CheckFormatSupported(TFileFormats format) {
   switch (format) {
     case TFileFormats::Xls:
       throw EDedoDivException(u"Saving binary Excel workbooks (.xls, .xlt) is not supported yet; save as .xlsx.");
-    case TFileFormats::Pxl: throw EDedoDivException(u"Saving Pocket Excel files (.pxl) is not supported yet.");
     case TFileFormats::Text: throw EDedoDivException(u"Saving workbooks as text is not supported yet.");
     default: break;
   }
@@ -200,8 +200,12 @@ void DAziZada::DoSave(TStream& stream, TFileFormats fileFormat, bool isTemplate)
       if (FStrictOpenXml) TZozMessages::ThrowException(TZozErr::ErrCantSaveStrictXlsm);
       SaveAsXlsx(stream, true, isTemplate);
       break;
+    case TFileFormats::Pxl: {
+      TPxlOutputStream pxl(stream);
+      FWorkbook->SaveToPxl(pxl);
+      break;
+    }
     case TFileFormats::Xls:
-    case TFileFormats::Pxl:
     case TFileFormats::Text: CheckFormatSupported(fileFormat); break;
     default: XlsMessages::ThrowException(TXlsErr::ErrFileIsNotSupported);
   }

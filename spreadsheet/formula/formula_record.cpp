@@ -713,8 +713,12 @@ void TFormulaRecord::SaveToPxl(TPxlStream&, int32_t, TPxlSaveData&) { TZozMessag
 
 void TFormulaRecord::SaveToPxl(TPxlStream& pxlStream, int32_t row, int32_t col, int32_t xf,
                                TPxlSaveData& saveData) const {
+  // References held as offsets from the cell are written as the cells they
+  // stand for: the Pocket Excel form has no offsets in cell formulas.
+  std::unique_ptr<TParsedTokenList> placed = Data->Clone(false, nullptr);
+  TTokenManipulator::ArrangeSharedFormulas(*placed, row, col, TGridSize::Grid2007);
   int32_t cce = 0;
-  const TBytes biff8 = TTokenManipulator::GetTokenData(nullptr, *Data, TFormulaType::Normal, cce, FRow, FCol);
+  const TBytes biff8 = TTokenManipulator::GetTokenData(nullptr, *placed, TFormulaType::Normal, cce, row, col);
   TBytes converted;
   const uint16_t mappedXF = static_cast<uint16_t>(saveData.GetBiff8FromCellXF(xf));
   auto header = [&](uint8_t id) {

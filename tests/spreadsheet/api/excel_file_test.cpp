@@ -518,8 +518,6 @@ TEST(ExcelFile, SavesThatCannotBeWrittenYetOrWouldReplaceAFileAreRefused) {
   EXPECT_EQ(MessageOf([&] { xls.Save(folder.File("copy.xls")); }),
             "Saving binary Excel workbooks (.xls, .xlt) is not supported yet; save as .xlsx.");
   EXPECT_EQ(MessageOf([&] { xls.Save(folder.File("copy.csv")); }), "Saving workbooks as text is not supported yet.");
-  EXPECT_EQ(MessageOf([&] { xls.Save(folder.File("copy.pxl")); }),
-            "Saving Pocket Excel files (.pxl) is not supported yet.");
   xls.Set_StrictOpenXml(true);
   EXPECT_EQ(MessageOf([&] { xls.Save(folder.File("copy.xlsm")); }),
             "Strict xlsx files don't support macros. You must save the file as xlsx (not xlsm), or set "

@@ -22,6 +22,7 @@
 #include "spreadsheet/records/records_test_support.h"
 #include "spreadsheet/records/save_data.h"
 #include "spreadsheet/xls/pxl_stream.h"
+#include "tests/spreadsheet/api/excel_file_test_support.h"
 
 namespace dedodiv {
 namespace {
@@ -45,7 +46,7 @@ struct TPxlRec {
 
 // The fixed lengths of a version 2.0 file.
 const std::map<uint8_t, size_t> FixedLength = {
-    {1, 5},  {3, 13}, {4, 7},  {5, 7},  {6, 16},  {7, 2},   {8, 8},  {9, 4},  {10, 0},   {24, 7},   {29, 9},
+    {1, 5},  {3, 13}, {4, 7},  {5, 7},  {6, 17},  {7, 2},   {8, 8},  {9, 4},  {10, 0},   {24, 7},   {29, 9},
     {30, 1}, {37, 4}, {49, 15}, {61, 4}, {62, 5}, {65, 9}, {66, 2}, {85, 6}, {125, 9}, {133, 2}, {140, 4}, {224, 22}};
 
 std::vector<TPxlRec> ReadPxl(const std::vector<uint8_t>& bytes) {
@@ -73,7 +74,7 @@ std::vector<TPxlRec> ReadPxl(const std::vector<uint8_t>& bytes) {
       case 49: tail = 2 * size_t(r.Fixed[14]); break;                 // FONT
       case 133: tail = 2 * size_t(r.Fixed[1]); break;                 // BOUNDSHEET
       case 24: tail = 2 * size_t(r.Fixed[2]) + size_t(r.Word(3)); break;  // NAME
-      case 6: tail = size_t(r.Word(14)); break;                      // FORMULA
+      case 6: tail = size_t(r.Word(15)); break;                      // FORMULA
       default: break;
     }
     if (p + tail > bytes.size()) {
@@ -406,6 +407,44 @@ TEST_F(PocketExcelBook, AWorkbookReadFromAPocketExcelFileComesOverSheetForSheet)
   EXPECT_EQ(XlsErrorOf([&] { Book.MergeFromPxlWorkbook(single); }), TXlsErr::ErrInternal);
   EXPECT_EQ(Book.Globals().GetSheetName(0), u"Loaded1");
   EXPECT_EQ(single.Globals().GetSheetName(0), u"One1");
+}
+
+
+// Saved through the workbook object under a .pxl name: the file holds the
+// values and the formula in their Pocket Excel form, and the object still
+// works as before.
+TEST(PocketExcelSave, TheWorkbookObjectWritesPocketExcelByTheExtension) {
+  api_test::TTempFolder folder;
+  DAziZada xls;
+  xls.NewFile(1);
+  xls.SetCellValue(1, 1, TCellValue(4.0), -1);
+  xls.SetCellValue(1, 2, TCellValue(UString(u"Antwort")), -1);
+  xls.SetCellValue(2, 1, api_test::Formula(u"=A1*2"), -1);
+  xls.Save(folder.File("book.pxl"));
+  const std::vector<TPxlRec> recs = ReadPxl(api_test::ReadBytes(folder.Path / "book.pxl"));
+  ASSERT_FALSE(recs.empty());
+  EXPECT_EQ(recs.front().Id, 9);
+  EXPECT_EQ(recs.back().Id, 10);
+  bool number = false, label = false, formula = false;
+  for (const TPxlRec& r : recs) {
+    if (r.Id == 3) {
+      double d = 0;
+      std::memcpy(&d, r.Fixed.data() + 5, 8);
+      number = number || (r.Word(0) == 0 && d == 4.0);
+    }
+    if (r.Id == 4) label = r.Text() == u"Antwort";
+    if (r.Id == 6) {
+      double d = 0;
+      std::memcpy(&d, r.Fixed.data() + 5, 8);
+      // Row 1, column 0, the result, and A1*2 with A1 as a plain reference.
+      formula = r.Word(0) == 1 && r.Fixed[2] == 0 && d == 8.0 &&
+                r.Tail == std::vector<uint8_t>{0x44, 0x00, 0xC0, 0x00, 0x1E, 0x02, 0x00, 0x05};
+    }
+  }
+  EXPECT_TRUE(number);
+  EXPECT_TRUE(label);
+  EXPECT_TRUE(formula);
+  EXPECT_EQ(xls.GetCellValue(1, 2).AsString().Value(), u"Antwort");
 }
 
 }  // namespace

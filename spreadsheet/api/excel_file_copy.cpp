@@ -9,11 +9,13 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/formats/xf_record_list.h"
+#include "spreadsheet/formula/formula_records.h"
 #include "spreadsheet/model/autofilter_names.h"
 #include "spreadsheet/model/cell_list.h"
 #include "spreadsheet/model/column_info.h"
@@ -43,12 +45,17 @@ bool CoversAllColumns(const TXlsCellRange& range) {
   return range.Left <= 1 && range.Right >= TZozConsts::Max_Columns() + 1;
 }
 
+// The name of a table and the name of its copy.
+using TTableRenames = std::vector<std::pair<UString, UString>>;
+
 // Tables lying wholly inside the 0-based block of the sheet get a copy
 // moved by the offsets, under a free name; a copy that would share a cell
-// with a table, or leave the sheet, is left out.
-void CopyTablesWithinSheet(TSheet& sheet, const TXlsCellRange& range0, int32_t rowOffset, int32_t colOffset,
-                           TSheetInfo& info, TXlsxTableCache* cache) {
-  if (!sheet.XlsxTables) return;
+// with a table, or leave the sheet, is left out. Gives the names of the
+// tables copied and of their copies.
+TTableRenames CopyTablesWithinSheet(TSheet& sheet, const TXlsCellRange& range0, int32_t rowOffset,
+                                    int32_t colOffset, TSheetInfo& info, TXlsxTableCache* cache) {
+  TTableRenames renames;
+  if (!sheet.XlsxTables) return renames;
   TXlsxTableList& tables = *sheet.XlsxTables;
   const int32_t count = tables.Count();
   for (int32_t i = 0; i < count; ++i) {
@@ -67,8 +74,19 @@ void CopyTablesWithinSheet(TSheet& sheet, const TXlsCellRange& range0, int32_t r
     if (overlaps) continue;
     std::unique_ptr<TXlsxTable> copy = table.CloneTable(&info, rowOffset, colOffset, cache, {});
     copy->AdaptCloneTable(&info, table);
+    renames.emplace_back(table.DisplayName, copy->DisplayName);
     tables.AddTable(std::move(copy));
   }
+  return renames;
+}
+
+// A formula copied together with a table names the table's copy.
+void NameCopiedTables(TSheet& sheet, int32_t row, int32_t col, const TTableRenames& renames) {
+  if (renames.empty()) return;
+  const TCell cell = sheet.Cells->GetCell(row, col);
+  auto* formula = dynamic_cast<TFormulaRecord*>(cell.Get_AsCell());
+  if (!formula) return;
+  for (const auto& [from, to] : renames) formula->ArrangeRenameTable(from, to);
 }
 
 }  // namespace
@@ -143,6 +161,14 @@ void DAziZada::CopyObjects(const TXlsCellRange& sourceRange, int32_t destRow, in
     }
   }
 
+  // Within one sheet the tables of the block come along; copied formulas
+  // name their copies.
+  const TTableRenames renames =
+      sameSheet && !fullRange && extraStuff
+          ? CopyTablesWithinSheet(dest, TXlsCellRange::Create(top - 1, left - 1, range.Bottom - 1, range.Right - 1),
+                                  rowOffset, colOffset, info, FWorkbook->Globals().TableCache.get())
+          : TTableRenames();
+
   TCellList& sourceCells = *source.Cells;
   const int32_t lastRow = std::min(sourceWorkbook.GetRowCount(sourceSheet), range.Bottom);
   const bool copyRows = insertMode == TZozInsertMode::ShiftRowDown || CoversAllColumns(range);
@@ -162,7 +188,8 @@ void DAziZada::CopyObjects(const TXlsCellRange& sourceRange, int32_t destRow, in
     }
     // The row's cells by position; a copy into the same row further left
     // adds cells before the ones still to visit, so the position moves on
-    // by what each copy added.
+    // by what each copy added. Further right it adds them after, where the
+    // walk stops anyway.
     int32_t count = sourceWorkbook.ColCountInRow(sourceSheet, r);
     for (int32_t index = 1; index <= count; ++index) {
       const int32_t c = sourceWorkbook.ColFromIndex(sourceSheet, r, index);
@@ -171,7 +198,8 @@ void DAziZada::CopyObjects(const TXlsCellRange& sourceRange, int32_t destRow, in
       const int32_t cd = c + colOffset;
       if (cd < 1 || cd > TZozConsts::Max_Columns() + 1) continue;
       CopyCell(&sourceWorkbook, sourceSheet, FActiveSheet, r, c, rd, cd, copyMode);
-      if (sameSheet && rd == r) {
+      NameCopiedTables(dest, rd - 1, cd - 1, renames);
+      if (sameSheet && rd == r && colOffset < 0) {
         const int32_t newCount = sourceWorkbook.ColCountInRow(sourceSheet, r);
         index += newCount - count;
         count = newCount;
@@ -209,13 +237,10 @@ void DAziZada::CopyObjects(const TXlsCellRange& sourceRange, int32_t destRow, in
       dest.MergedCells->MergeCells(m.Top + rowOffset, m.Left + colOffset, m.Bottom + rowOffset, m.Right + colOffset,
                                    true);
     }
-    // Within one sheet the validations and tables of the block come along.
-    // The conditional formats kept as read do not: their formulas would have
-    // to move with them.
-    if (sameSheet) {
-      dest.DataValidation->CopyOver(range0, rowOffset, colOffset);
-      CopyTablesWithinSheet(dest, range0, rowOffset, colOffset, info, FWorkbook->Globals().TableCache.get());
-    }
+    // Within one sheet the validations of the block come along (its tables
+    // came before the cells). The conditional formats kept as read do not:
+    // their formulas would have to move with them.
+    if (sameSheet) dest.DataValidation->CopyOver(range0, rowOffset, colOffset);
   } else if (!sameSheet) {
     // A whole sheet copied from elsewhere brings its merged cells,
     // validations and kept conditional formats in place of these. They stand

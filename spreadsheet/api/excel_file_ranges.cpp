@@ -58,6 +58,14 @@ void Widen(TXlsCellRange& r, TZozInsertMode mode) {
   }
 }
 
+// The 0-based destination of a widened range: whole rows start in the
+// first column and whole columns in the first row, wherever the caller
+// pointed; anywhere else they would land shifted, or past the sheet's edge.
+void WidenDestination(int32_t& row, int32_t& col, TZozInsertMode mode) {
+  if (mode == TZozInsertMode::ShiftRowDown) col = 0;
+  if (mode == TZozInsertMode::ShiftColRight) row = 0;
+}
+
 }  // namespace
 
 void DAziZada::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRow, int32_t destCol, int32_t count,
@@ -84,6 +92,11 @@ void DAziZada::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t dest
   const TRangeCopyMode modelCopyMode = placeCopies ? TRangeCopyMode::None : copyMode;
 
   TXlsCellRange cells = Normalized0(sourceRange);
+  int32_t row0 = destRow - 1, col0 = destCol - 1;
+  if (!IsNoneMode(insertMode)) {
+    Widen(cells, insertMode);
+    WidenDestination(row0, col0, insertMode);
+  }
   try {
     if (IsNoneMode(insertMode)) {
       // Nothing shifts: the destination block is cleared.
@@ -99,15 +112,14 @@ void DAziZada::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t dest
           ActiveSheetObject().ClearRange(dest);
       }
     } else {
-      Widen(cells, insertMode);
-      FWorkbook->InsertAndCopyRange(FActiveSheet - 1, cells, destRow - 1, destCol - 1, down ? count : 0,
-                                    down ? 0 : count, modelCopyMode, insertMode, FSemiAbsoluteReferences);
+      FWorkbook->InsertAndCopyRange(FActiveSheet - 1, cells, row0, col0, down ? count : 0, down ? 0 : count,
+                                    modelCopyMode, insertMode, FSemiAbsoluteReferences);
     }
     if (placeCopies) {
-      const TXlsCellRange source = Normalized0(sourceRange);
+      // Whole rows or columns are copied whole, as the model copies them.
       for (int32_t k = 0; k < count; ++k)
-        CopyObjects(sourceRange, destRow + (down ? k * source.RowCount() : 0),
-                    destCol + (down ? 0 : k * source.ColCount()), insertMode, copyMode,
+        CopyObjects(cells.Inc(), row0 + 1 + (down ? k * cells.RowCount() : 0),
+                    col0 + 1 + (down ? 0 : k * cells.ColCount()), insertMode, copyMode,
                     sourceWorkbook ? *sourceWorkbook : *this, sourceWorkbook ? sourceSheet : FActiveSheet);
     }
   } catch (...) {
@@ -148,15 +160,19 @@ void DAziZada::MoveRange(const TXlsCellRange& cellRange, int32_t newRow, int32_t
   CheckRangeCoordinates(cellRange);
   CheckRow(newRow);
   CheckCol(newCol);
-  if (cellRange.Top == newRow && cellRange.Left == newCol) return;
+  // Whole rows (columns) moved to their own rows (columns) stay.
+  int32_t r = newRow - 1;
+  int32_t col = newCol - 1;
+  int32_t top = cellRange.Top - 1, left = cellRange.Left - 1;
+  WidenDestination(r, col, insertMode);
+  WidenDestination(top, left, insertMode);
+  if (top == r && left == col) return;
 
   TXlsCellRange c = Normalized0(cellRange);
   if (int64_t(newRow) + c.RowCount() - 1 > TZozConsts::Max_Rows() + 1 ||
       int64_t(newCol) + c.ColCount() - 1 > TZozConsts::Max_Columns() + 1)
     XlsMessages::ThrowException(TXlsErr::ErrMoveRangeOutsideBounds);
   Widen(c, insertMode);
-  const int32_t r = newRow - 1;
-  const int32_t col = newCol - 1;
   const bool shifting = !IsNoneMode(insertMode);
   if (shifting && c.Contains(r, col)) XlsMessages::ThrowException(TXlsErr::ErrMoveRangesCanNotIntersect);
 

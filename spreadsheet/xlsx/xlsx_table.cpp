@@ -589,8 +589,11 @@ int32_t TXlsxTableList::CopyTablesOfRange(const TXlsCellRange& sourceRange, int3
       c->AdaptCloneTable(sheetInfo, *table, rowOffset, colOffset, sourceRange);
       AddTable(std::move(c));
     };
-    for (int32_t k = 0; k < rowCount; ++k) copy(destRow - sourceRange.Top + k * sourceRange.RowCount(), 0);
-    for (int32_t k = 0; k < colCount; ++k) copy(0, destCol - sourceRange.Left + k * sourceRange.ColCount());
+    // Each copy lands where the copied cells land.
+    for (int32_t k = 0; k < rowCount; ++k)
+      copy(destRow - sourceRange.Top + k * sourceRange.RowCount(), destCol - sourceRange.Left);
+    for (int32_t k = 0; k < colCount; ++k)
+      copy(destRow - sourceRange.Top, destCol - sourceRange.Left + k * sourceRange.ColCount());
   }
   return originals;
 }

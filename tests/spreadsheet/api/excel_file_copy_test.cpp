@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -304,6 +306,105 @@ TEST(ExcelFileCopy, BlocksAreCheckedAndModesSayRowsOrColumns) {
            {TZozInsertMode::ShiftRowDown, true}, {TZozInsertMode::ShiftColRight, false},
            {TZozInsertMode::ShiftRangeDown, true}, {TZozInsertMode::ShiftRangeRight, false}})
     EXPECT_EQ(DAziZada::IsByRows(mode), byRows) << int(mode);
+}
+
+
+// The A1 name of a 1-based column below AA.
+std::u16string Col(int32_t col) { return std::u16string(1, char16_t(u'A' + col - 1)); }
+std::u16string At(int32_t row, int32_t col) { return Col(col) + U16(std::to_string(row)); }
+
+// One sheet: B2:E7 holding r*100+c, but B2 "12%" and E3 =B3+C3; A2 "left".
+void FillBlock(DAziZada& xls) {
+  xls.NewFile(1);
+  for (int32_t r = 2; r <= 7; ++r)
+    for (int32_t col = 2; col <= 5; ++col) xls.SetCellValue(1, r, col, double(r * 100 + col), -1);
+  xls.SetCellFromString(2, 2, TRichString(u"12%"));
+  xls.SetCellValue(1, 3, 5, Formula(u"=B3+C3"), -1);
+  xls.SetCellValue(1, 2, 1, UString(u"left"), -1);
+}
+
+// B2:E7 of sheet 1 copied once inside the sheet in every insert mode: where
+// the copy of B2 (text shown as a percentage, its format with it), of C3,
+// D5 and of the formula in E3 (=B3+C3) land, where the block stands
+// afterwards, and where A2 went.
+TEST(ExcelFileCopy, EveryInsertModeLandsTheCopyWhereItWasAskedFor) {
+  struct Case {
+    const char* Name;
+    TZozInsertMode Mode;
+    int32_t DestRow, DestCol;
+    int32_t CopyRow, CopyCol;  // the copy of B2
+    int32_t OrigRow, OrigCol;  // B2 afterwards
+    int32_t LeftRow, LeftCol;  // A2 afterwards
+  };
+  const Case cases[] = {
+      // Whole rows: A2 is copied with its row.
+      {"whole rows down", TZozInsertMode::ShiftRowDown, 1, 2, 1, 2, 8, 2, 8, 1},
+      {"whole rows down, destination column ignored", TZozInsertMode::ShiftRowDown, 1, 5, 1, 2, 8, 2, 8, 1},
+      {"cells down", TZozInsertMode::ShiftRangeDown, 1, 2, 1, 2, 8, 2, 2, 1},
+      {"whole columns right", TZozInsertMode::ShiftColRight, 2, 1, 2, 1, 2, 6, 2, 5},
+      {"whole columns right, destination row ignored", TZozInsertMode::ShiftColRight, 4, 1, 2, 1, 2, 6, 2, 5},
+      {"cells right", TZozInsertMode::ShiftRangeRight, 2, 1, 2, 1, 2, 6, 2, 5},
+      {"over, down", TZozInsertMode::NoneDown, 10, 2, 10, 2, 2, 2, 2, 1},
+      {"over, right", TZozInsertMode::NoneRight, 2, 7, 2, 7, 2, 2, 2, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    DAziZada xls;
+    FillBlock(xls);
+    int32_t sourceXf = -1;
+    xls.GetCellValue(1, 2, 2, sourceXf);
+
+    xls.InsertAndCopyRange(Block(2, 2, 7, 5), c.DestRow, c.DestCol, 1, c.Mode, TRangeCopyMode::All);
+
+    for (const auto& [row, col, what] : {std::tuple{c.CopyRow, c.CopyCol, "copy"}, {c.OrigRow, c.OrigCol, "block"}}) {
+      SCOPED_TRACE(what);
+      int32_t xf = -1;
+      EXPECT_EQ(CellText(xls, 1, row, col), u"12%");
+      xls.GetCellValue(1, row, col, xf);
+      EXPECT_EQ(xf, sourceXf);
+      EXPECT_EQ(CellText(xls, 1, row + 1, col + 1), u"303");
+      EXPECT_EQ(CellText(xls, 1, row + 3, col + 2), u"504");
+      EXPECT_EQ(CellText(xls, 1, row + 1, col + 3),
+                u"=" + At(row + 1, col) + u"+" + At(row + 1, col + 1));
+    }
+    // The copy starts where it should, not one column further.
+    EXPECT_NE(CellText(xls, 1, c.CopyRow, c.CopyCol + 1), u"12%");
+    EXPECT_EQ(CellText(xls, 1, c.LeftRow, c.LeftCol), u"left");
+  }
+}
+
+// Whole rows inserted and copied above themselves, against LibreOffice
+// inserting six rows at the top and copying rows 8:13 onto them (recorded
+// by make_insert_copied_rows_peers.py). The destination column named here
+// is not the first: whole rows land in their own columns all the same.
+TEST(ExcelFileCopy, WholeRowsCopiedAboveThemselvesLandAsInLibreOffice) {
+  DAziZada xls;
+  FillBlock(xls);
+  xls.InsertAndCopyRange(Block(2, 2, 7, 5), 1, 3, 1, TZozInsertMode::ShiftRowDown, TRangeCopyMode::All);
+  std::ifstream in(Fixture("insert_copied_rows/libreoffice.txt"));
+  ASSERT_TRUE(in.good());
+  for (std::string line; std::getline(in, line);) {
+    const size_t eq = line.find('=');
+    ASSERT_NE(eq, std::string::npos) << line;
+    const int32_t col = line[0] - 'A' + 1;
+    const int32_t row = std::stoi(line.substr(1, eq - 1));
+    EXPECT_EQ(CellText(xls, 1, row, col), U16(line.substr(eq + 1))) << line;
+  }
+}
+
+// From another workbook too, whole rows are copied whole into their own
+// columns: row 2 of the source (12% in A2, =A2*2 in B2) named by B2 alone.
+TEST(ExcelFileCopy, WholeRowsFromAnotherWorkbookComeWhole) {
+  std::unique_ptr<DAziZada> source = SourceBook();
+  DAziZada xls;
+  xls.NewFile(1);
+  xls.SetCellValue(1, 1, UString(u"old"), -1);
+  xls.InsertAndCopyRange(Block(2, 2, 2, 2), 1, 3, 1, TZozInsertMode::ShiftRowDown, TRangeCopyMode::All, source.get(),
+                         1);
+  EXPECT_EQ(CellText(xls, 1, 1, 1), u"12%");
+  EXPECT_EQ(CellText(xls, 1, 1, 2), u"=A1*2");
+  EXPECT_EQ(CellText(xls, 1, 1, 3), u"");
+  EXPECT_EQ(CellText(xls, 1, 2, 1), u"old");
 }
 
 }  // namespace

@@ -507,6 +507,39 @@ TEST(ExcelFile, DeleteAndMoveHandOverToTheModel) {
   EXPECT_TRUE(xls.Get_NeedsRecalc());
 }
 
+// Whole rows or columns go whole, whatever column or row the move names:
+// 3x3 numbers r*10+c, one row or column moved, then rows 1 to 3 read.
+TEST(ExcelFile, WholeRowsAndColumnsMoveWholeWhateverTheDestinationNames) {
+  struct Case {
+    const char* Name;
+    TXlsCellRange Range;
+    int32_t NewRow, NewCol;
+    TZozInsertMode Mode;
+    double After[3][3];
+  };
+  const Case cases[] = {
+      {"row 3 to the top", TXlsCellRange::Create(3, 2, 3, 3), 1, 2, TZozInsertMode::ShiftRowDown,
+       {{31, 32, 33}, {11, 12, 13}, {21, 22, 23}}},
+      {"column C to the front", TXlsCellRange::Create(2, 3, 3, 3), 3, 1, TZozInsertMode::ShiftColRight,
+       {{13, 11, 12}, {23, 21, 22}, {33, 31, 32}}},
+      {"row 3 onto itself", TXlsCellRange::Create(3, 2, 3, 3), 3, 1, TZozInsertMode::ShiftRowDown,
+       {{11, 12, 13}, {21, 22, 23}, {31, 32, 33}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    DAziZada xls;
+    xls.NewFile(1);
+    for (int32_t row = 1; row <= 3; ++row)
+      for (int32_t col = 1; col <= 3; ++col) xls.SetCellValue(row, col, double(row * 10 + col), -1);
+    xls.MoveRange(c.Range, c.NewRow, c.NewCol, c.Mode);
+    for (int32_t row = 1; row <= 3; ++row)
+      for (int32_t col = 1; col <= 3; ++col) {
+        const TCellValue v = xls.GetCellValue(row, col);
+        EXPECT_EQ(v.IsNumber() ? v.AsNumber() : -1, c.After[row - 1][col - 1]) << row << "," << col;
+      }
+  }
+}
+
 TEST(ExcelFile, SavesThatCannotBeWrittenYetOrWouldReplaceAFileAreRefused) {
   TTempFolder folder;
   std::ofstream(folder.Path / "copy.xlsx") << "keep me";

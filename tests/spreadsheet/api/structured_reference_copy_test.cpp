@@ -28,12 +28,20 @@ TEST(StructuredReferenceCopy, FormulasCopiedWithTheirTableNameTheCopy) {
     int32_t CopyRow;  // where the copy of C7 lands
     int32_t CopyCol;
     int32_t OriginalRow;  // where C7 stands afterwards
+    int32_t OriginalCol = 3;
   };
   const Case cases[] = {
       {"below, shifting cells down", 12, 2, TZozInsertMode::ShiftRangeDown, 17, 3, 7},
       {"to the right, shifting cells right", 2, 7, TZozInsertMode::ShiftRangeRight, 7, 8, 7},
       // The table and its formulas move down before the copy lands.
       {"above, shifting cells down", 1, 2, TZozInsertMode::ShiftRangeDown, 6, 3, 13},
+      {"below and further right, shifting cells down", 12, 7, TZozInsertMode::ShiftRangeDown, 17, 8, 7},
+      {"right and further down, shifting cells right", 9, 7, TZozInsertMode::ShiftRangeRight, 14, 8, 7},
+      {"above, shifting whole rows down", 1, 2, TZozInsertMode::ShiftRowDown, 6, 3, 13},
+      {"left, shifting whole columns right", 2, 1, TZozInsertMode::ShiftColRight, 7, 2, 7, 7},
+      // Nothing shifts: the copy is laid over the cells.
+      {"below, over the cells", 12, 2, TZozInsertMode::NoneDown, 17, 3, 7},
+      {"to the right, over the cells", 2, 7, TZozInsertMode::NoneRight, 7, 8, 7},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -42,8 +50,10 @@ TEST(StructuredReferenceCopy, FormulasCopiedWithTheirTableNameTheCopy) {
     xls.InsertAndCopyRange(TXlsCellRange::Create(2, 2, 7, 5), c.DestRow, c.DestCol, 1, c.Mode, TRangeCopyMode::All);
     EXPECT_EQ(Utf8(xls.GetTableName(1, c.CopyRow, c.CopyCol)), "Scores2");
     EXPECT_EQ(Utf8(FormulaText(xls, 1, c.CopyRow, c.CopyCol)), "=SUBTOTAL(109,Scores2[Q1])");
-    EXPECT_EQ(Utf8(xls.GetTableName(1, c.OriginalRow, 3)), "Scores");
-    EXPECT_EQ(Utf8(FormulaText(xls, 1, c.OriginalRow, 3)), "=SUBTOTAL(109,Scores[Q1])");
+    EXPECT_EQ(Utf8(FormulaText(xls, 1, c.CopyRow, c.CopyCol + 1)), "=SUBTOTAL(110,Scores2[Q2])");
+    EXPECT_EQ(Utf8(xls.GetTableName(1, c.CopyRow, c.CopyCol + 2)), "Scores2");
+    EXPECT_EQ(Utf8(xls.GetTableName(1, c.OriginalRow, c.OriginalCol)), "Scores");
+    EXPECT_EQ(Utf8(FormulaText(xls, 1, c.OriginalRow, c.OriginalCol)), "=SUBTOTAL(109,Scores[Q1])");
   }
 }
 

@@ -337,6 +337,8 @@ void TInsertTokens::DoStructRef(TStructRefToken& token) {
   token.RenameTableRef(oldName, tables->FindCopiedTo(oldName));
 }
 
+bool TInsertTokens::FormulaOnChangedSheet() const { return SheetInfo.SourceFormulaSheet == SheetInfo.InsSheet; }
+
 void TInsertTokens::CopyOffset(TBaseRefToken& token, int32_t& stored, bool relative, bool absolute, bool semi,
                                int32_t offset, int32_t max) {
   if (relative) return;
@@ -355,8 +357,8 @@ void TInsertTokens::DoRef(TRefToken& t, bool onChangedSheet) {
   if (onChangedSheet) {
     const bool refInRows = r >= R.Top && c >= R.Left && c <= R.Right;
     const bool refInCols = c >= R.Left && r >= R.Top && r <= R.Bottom;
-    const bool fInRows = FmlaRow >= R.Top && FmlaCol >= R.Left && FmlaCol <= R.Right;
-    const bool fInCols = FmlaCol >= R.Left && FmlaRow >= R.Top && FmlaRow <= R.Bottom;
+    const bool fInRows = FormulaOnChangedSheet() && FmlaRow >= R.Top && FmlaCol >= R.Left && FmlaCol <= R.Right;
+    const bool fInCols = FormulaOnChangedSheet() && FmlaCol >= R.Left && FmlaRow >= R.Top && FmlaRow <= R.Bottom;
     r = MoveRef(t, t.Row, r, R.Top, Saturate(int64_t{RowCount} * R.RowCount()), FmlaRow, relRow, refInRows, fInRows,
                 MaxRow(), true);
     c = MoveRef(t, col.Value, c, R.Left, Saturate(int64_t{ColCount} * R.ColCount()), FmlaCol, relCol, refInCols,
@@ -382,7 +384,7 @@ void TInsertTokens::DoArea(TAreaToken& t, bool onChangedSheet) {
   if (onChangedSheet) {
     // Rows.
     const bool colsInside = c1 >= R.Left && c1 <= R.Right && c2 >= R.Left && c2 <= R.Right;
-    const bool fInRows = FmlaRow >= R.Top && FmlaCol >= R.Left && FmlaCol <= R.Right;
+    const bool fInRows = FormulaOnChangedSheet() && FmlaRow >= R.Top && FmlaCol >= R.Left && FmlaCol <= R.Right;
     const int32_t rowMove = Saturate(int64_t{RowCount} * R.RowCount());
     if (colsInside && RowCount < 0) {
       // The deletion rule of areas works on the token's fields: hand it the
@@ -399,7 +401,7 @@ void TInsertTokens::DoArea(TAreaToken& t, bool onChangedSheet) {
     }
     // Columns, with the rows as they are now.
     const bool rowsInside = r1 >= R.Top && r1 <= R.Bottom && r2 >= R.Top && r2 <= R.Bottom;
-    const bool fInCols = FmlaCol >= R.Left && FmlaRow >= R.Top && FmlaRow <= R.Bottom;
+    const bool fInCols = FormulaOnChangedSheet() && FmlaCol >= R.Left && FmlaRow >= R.Top && FmlaRow <= R.Bottom;
     const int32_t colMove = Saturate(int64_t{ColCount} * R.ColCount());
     if (rowsInside && ColCount < 0) {
       t.Col1 = static_cast<int16_t>(col1.Value);

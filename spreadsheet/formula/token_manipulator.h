@@ -120,6 +120,9 @@ class TInsertTokens : public TInsertOrMovetokens {
   bool SemiAbsoluteMode;
 
  private:
+  // Whether the formula itself stands on the sheet that changes: a formula
+  // on another sheet never moves with the cells it refers to.
+  bool FormulaOnChangedSheet() const;
   void ArrangeTokenTableAndArray(int32_t& row, int32_t& col);
   // Moves a position coordinate by the copy offset unless it stays absolute.
   void CopyOffset(TBaseRefToken& token, int32_t& stored, bool relative, bool absolute, bool semi, int32_t offset,

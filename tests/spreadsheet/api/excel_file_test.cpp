@@ -576,3 +576,48 @@ TEST(ExcelFile, ColourQueriesAnswerFromTheGlobals) {
 
 }  // namespace
 }  // namespace dedodiv
+
+namespace dedodiv::api_test {
+namespace {
+
+// Formulas on another sheet follow the cells they read whatever row or
+// column they stand in themselves: rows and columns inserted at the top or
+// left of Sheet1 move the references of Sheet2's formulas in rows 1 and 2.
+TEST(ExcelFile, FormulasOnOtherSheetsFollowInsertedRowsAndColumns) {
+  struct {
+    TZozInsertMode Mode;
+    TXlsCellRange Range;
+    int32_t DestRow, DestCol;
+    std::u16string A1, B1, A2;
+  } cases[] = {
+      {TZozInsertMode::ShiftRangeRight, TXlsCellRange::Create(1, 4, 5, 4), 1, 4, u"=Sheet1!F1*10", u"=Sheet1!F1+1",
+       u"=Sheet1!G1+Sheet1!F1"},
+      {TZozInsertMode::ShiftRangeDown, TXlsCellRange::Create(1, 1, 1, 10), 1, 1, u"=Sheet1!E2*10", u"=Sheet1!E2+1",
+       u"=Sheet1!F2+Sheet1!E2"},
+      {TZozInsertMode::ShiftRowDown, TXlsCellRange::Create(1, 1, 1, 10), 1, 1, u"=Sheet1!E2*10", u"=Sheet1!E2+1",
+       u"=Sheet1!F2+Sheet1!E2"},
+      {TZozInsertMode::ShiftColRight, TXlsCellRange::Create(1, 4, 5, 4), 1, 4, u"=Sheet1!F1*10", u"=Sheet1!F1+1",
+       u"=Sheet1!G1+Sheet1!F1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.Mode));
+    DAziZada xls;
+    xls.NewFile(2);
+    xls.SetCellValue(1, 1, 5, TCellValue(5.0), -1);
+    xls.SetCellValue(1, 1, 6, TCellValue(6.0), -1);
+    xls.SetCellValue(2, 1, 1, Formula(u"=Sheet1!E1*10"), -1);
+    xls.SetCellValue(2, 1, 2, Formula(u"=Sheet1!E1+1"), -1);
+    xls.SetCellValue(2, 2, 1, Formula(u"=Sheet1!F1+Sheet1!E1"), -1);
+    xls.Set_ActiveSheet(1);
+    xls.InsertAndCopyRange(c.Range, c.DestRow, c.DestCol, 1, c.Mode, TRangeCopyMode::None);
+    EXPECT_EQ(FormulaText(xls, 2, 1, 1), c.A1);
+    EXPECT_EQ(FormulaText(xls, 2, 1, 2), c.B1);
+    EXPECT_EQ(FormulaText(xls, 2, 2, 1), c.A2);
+    xls.Recalc();
+    EXPECT_EQ(FormulaNumber(xls, 2, 1, 1), 50);
+    EXPECT_EQ(FormulaNumber(xls, 2, 2, 1), 11);
+  }
+}
+
+}  // namespace
+}  // namespace dedodiv::api_test

@@ -26,6 +26,7 @@
 #include "spreadsheet/model/sheet_kinds.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/workbook_globals.h"
+#include "spreadsheet/records/name_list.h"
 #include "spreadsheet/records/sheet_info.h"
 #include "spreadsheet/xlsx/xlsx_table.h"
 
@@ -213,7 +214,8 @@ void DAziZada::CopyObjects(const TXlsCellRange& sourceRange, int32_t destRow, in
     // The conditional formats kept as read do not: their formulas would have
     // to move with them.
     if (sameSheet) {
-      dest.DataValidation->CopyOver(range0, rowOffset, colOffset);
+      dest.DataValidation->CopyOver(range0, rowOffset, colOffset,
+                                    dynamic_cast<const TNameRecordList*>(FWorkbook->Globals().Names.get()));
       CopyTablesWithinSheet(dest, range0, rowOffset, colOffset, info, FWorkbook->Globals().TableCache.get());
     }
   } else if (!sameSheet) {

@@ -28,6 +28,7 @@
 #include "spreadsheet/model/sheet_kinds.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/workbook_globals.h"
+#include "spreadsheet/records/name_list.h"
 #include "spreadsheet/records/sheet_info.h"
 #include "spreadsheet/xlsx/xlsx_table.h"
 
@@ -240,7 +241,9 @@ void DAziZada::CopyObjects(const TXlsCellRange& sourceRange, int32_t destRow, in
     // Within one sheet the validations of the block come along (its tables
     // came before the cells). The conditional formats kept as read do not:
     // their formulas would have to move with them.
-    if (sameSheet) dest.DataValidation->CopyOver(range0, rowOffset, colOffset);
+    if (sameSheet)
+      dest.DataValidation->CopyOver(range0, rowOffset, colOffset,
+                                    dynamic_cast<const TNameRecordList*>(FWorkbook->Globals().Names.get()));
   } else if (!sameSheet) {
     // A whole sheet copied from elsewhere brings its merged cells,
     // validations and kept conditional formats in place of these. They stand

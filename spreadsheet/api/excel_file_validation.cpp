@@ -232,16 +232,9 @@ class TDvRuleCheck {
   }
 
  private:
-  static int32_t BaseRow(const TDataValidation& dv) {
-    int32_t row = dv.Ranges().empty() ? 0 : dv.Ranges().front().Top;
-    for (const TXlsCellRange& r : dv.Ranges()) row = std::min(row, r.Top);
-    return row;
-  }
-  static int32_t BaseCol(const TDataValidation& dv) {
-    int32_t col = dv.Ranges().empty() ? 0 : dv.Ranges().front().Left;
-    for (const TXlsCellRange& r : dv.Ranges()) col = std::min(col, r.Left);
-    return col;
-  }
+  // The cell the stored formulas are written at, as everywhere else.
+  static int32_t BaseRow(const TDataValidation& dv) { return dv.Ranges().empty() ? 0 : dv.BaseCell().Row(); }
+  static int32_t BaseCol(const TDataValidation& dv) { return dv.Ranges().empty() ? 0 : dv.BaseCell().Col(); }
 
   double Limit(TDvOperand& operand, int32_t row, int32_t col) {
     return operand.IsLiteral() ? NumberOf(operand.Literal()) : NumberOf(operand.Value(row, col));
@@ -315,7 +308,8 @@ void DAziZada::ClearDataValidation() {
 
 void DAziZada::ClearDataValidation(const TXlsCellRange& range) {
   CheckConnected();
-  ActiveSheetObject().DataValidation->ClearRange(Checked0(range), true);
+  ActiveSheetObject().DataValidation->ClearRange(
+      Checked0(range), true, dynamic_cast<const TNameRecordList*>(FWorkbook->Globals().Names.get()));
 }
 
 void DAziZada::AddDataValidation(const TXlsCellRange& range, const TDataValidationInfo& validationInfo) {
@@ -348,7 +342,7 @@ void DAziZada::AddDataValidation(const TXlsCellRange& range, const TDataValidati
   if (!info.FFirstFormula.empty()) dv->FirstFormula = bytes(info.FFirstFormula, dv->FExplicitList);
   if (!info.FSecondFormula.empty()) dv->SecondFormula = bytes(info.FSecondFormula, false);
   dv->CheckNullFormulas();
-  ActiveSheetObject().DataValidation->AddRange(r, std::move(dv), true);
+  ActiveSheetObject().DataValidation->AddRange(r, std::move(dv), true, names);
 }
 
 TDataValidationInfo DAziZada::GetDataValidation(int32_t row, int32_t col, TXlsCellRange& dvRange) const {

@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <utility>
 
+#include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/zoz_consts.h"
+#include "spreadsheet/model/range_list.h"
 #include "spreadsheet/model/range_shift.h"
 #include "spreadsheet/records/biff_string.h"
 
@@ -222,11 +224,12 @@ void TDataValidation::ArrangeInsertRange(const TXlsCellRange& range, int32_t row
 
 void TDataValidation::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRow, int32_t destCol,
                                          int32_t rowCount, int32_t colCount, TRangeCopyMode copyMode,
-                                         TZozInsertMode insertMode) {
+                                         TZozInsertMode insertMode, const TNameRecordList* names) {
   const int32_t rows = sourceRange.RowCount(), cols = sourceRange.ColCount();
   if (insertMode != TZozInsertMode::NoneDown && insertMode != TZozInsertMode::NoneRight)
     ArrangeInsertRange(InsertedBlock(sourceRange, destRow, destCol, insertMode), rowCount, colCount);
   if (copyMode == TRangeCopyMode::None || (rowCount <= 0 && colCount <= 0)) return;
+  const TCellAddress shiftedBase = BaseCell();
   // Where the source stands after the shift; the copies extend this rule.
   const int32_t top = sourceRange.Top >= destRow ? sourceRange.Top + std::max(rowCount, 0) * rows : sourceRange.Top;
   const int32_t left =
@@ -244,6 +247,8 @@ void TDataValidation::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32
         AddRange(Offset(part, destRow - top + (rowCount > 0 ? i * rows : 0),
                         destCol - left + (colCount > 0 ? j * cols : 0)));
   }
+  // Copies above or left of the rule's cells make one of them its base.
+  RebaseFormulas(names, shiftedBase, BaseCell());
 }
 
 TXlsCellRange TDataValidation::InsertedBlock(const TXlsCellRange& sourceRange, int32_t destRow, int32_t destCol,
@@ -372,22 +377,41 @@ TBytes& TDataValidationList::EnsureHeader() {
 }
 
 void TDataValidationList::AddRange(const TXlsCellRange& range, std::unique_ptr<TDataValidation> validation,
-                                   bool clearHeaderWhenEmpty) {
-  ClearRange(range, clearHeaderWhenEmpty);
+                                   bool clearHeaderWhenEmpty, const TNameRecordList* names, const TCellAddress& base) {
+  ClearRange(range, clearHeaderWhenEmpty, names);
+  const TCellAddress writtenAt = base.IsNull() ? TCellAddress::Create(range.Top, range.Left) : base;
   for (auto& dv : FList) {
-    if (dv->IsDvInfo(*validation)) {
-      dv->AddRange(range);
-      return;
-    }
+    // The settings first: the formulas are only compared, as written at
+    // the rule's own base cell, when everything else is the same.
+    TDataValidation candidate = *validation;
+    candidate.FirstFormula = dv->FirstFormula;
+    candidate.SecondFormula = dv->SecondFormula;
+    if (!dv->IsDvInfo(candidate)) continue;
+    const TCellAddress dvBase = dv->BaseCell();
+    candidate.FirstFormula = validation->FirstFormula;
+    candidate.SecondFormula = validation->SecondFormula;
+    candidate.RebaseFormulas(names, writtenAt, dvBase);
+    if (!dv->IsDvInfo(candidate)) continue;
+    dv->AddRange(range);
+    dv->RebaseFormulas(names, dvBase, dv->BaseCell());
+    return;
   }
   EnsureHeader();
   validation->AddRange(range);
+  validation->RebaseFormulas(names, writtenAt, validation->BaseCell());
   FList.push_back(std::move(validation));
 }
 
-void TDataValidationList::ClearRange(const TXlsCellRange& range, bool clearHeaderWhenEmpty) {
+void TDataValidationList::ClearRange(const TXlsCellRange& range, bool clearHeaderWhenEmpty,
+                                     const TNameRecordList* names) {
   bool touched = false;
-  for (auto& dv : FList) touched = dv->ClearRange(range) || touched;
+  for (auto& dv : FList) {
+    const TCellAddress before = dv->BaseCell();
+    if (!dv->ClearRange(range)) continue;
+    touched = true;
+    // The cells that stay keep what their formulas refer to.
+    if (!dv->IsEmpty()) dv->RebaseFormulas(names, before, dv->BaseCell());
+  }
   if (touched) ShrinkList();
   if (clearHeaderWhenEmpty && FList.empty()) FHeaderData.reset();
 }
@@ -428,8 +452,9 @@ int32_t TDataValidationList::GetCount(const TXlsCellRange& range) const {
 
 void TDataValidationList::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRow, int32_t destCol,
                                              int32_t rowCount, int32_t colCount, TRangeCopyMode copyMode,
-                                             TZozInsertMode insertMode) {
-  for (auto& dv : FList) dv->InsertAndCopyRange(sourceRange, destRow, destCol, rowCount, colCount, copyMode, insertMode);
+                                             TZozInsertMode insertMode, const TNameRecordList* names) {
+  for (auto& dv : FList)
+    dv->InsertAndCopyRange(sourceRange, destRow, destCol, rowCount, colCount, copyMode, insertMode, names);
 }
 
 void TDataValidationList::DeleteRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount) {
@@ -442,7 +467,82 @@ void TDataValidationList::MoveRange(const TXlsCellRange& range, int32_t destRow,
   ShrinkList();
 }
 
-void TDataValidationList::CopyOver(const TXlsCellRange& source, int32_t rowOffset, int32_t colOffset) {
+namespace {
+
+// A rectangle after a range operation, with the cell its top-left cell was
+// before it.
+struct TMovedRect {
+  TXlsCellRange Rect;
+  int32_t OldTop = 0, OldLeft = 0;
+};
+
+// Where the rule's base cell will be taken from after the operation that
+// maps each rectangle (null when none stays): the cell as it stands before.
+template <class Map>
+TCellAddress FutureBaseNow(const std::vector<TXlsCellRange>& ranges, Map map) {
+  std::vector<TMovedRect> moved;
+  for (const TXlsCellRange& r : ranges) {
+    TMovedRect m;
+    if (map(r, m)) moved.push_back(m);
+  }
+  std::vector<TXlsCellRange> rects;
+  for (const TMovedRect& m : moved) rects.push_back(m.Rect);
+  const TCellAddress base = MinCellBase0(rects);
+  if (base.IsNull()) return base;
+  for (const TMovedRect& m : moved)
+    if (m.Rect.Top == base.Row() && m.Rect.Left == base.Col()) return TCellAddress::Create(m.OldTop, m.OldLeft);
+  return TCellAddress();
+}
+
+}  // namespace
+
+void TDataValidationList::RebaseForShift(const TXlsCellRange& block, int32_t rowCount, int32_t colCount,
+                                         const TNameRecordList* names) {
+  if (rowCount == 0 && colCount == 0) return;
+  const int32_t rowShift = rowCount * block.RowCount(), colShift = colCount * block.ColCount();
+  for (auto& dv : FList) {
+    TCellAddress future;
+    try {
+      future = FutureBaseNow(dv->Ranges(), [&](const TXlsCellRange& r, TMovedRect& m) {
+        TXlsCellRange n = r;
+        const bool rowsMove = rowCount != 0 && r.Left >= block.Left && block.Right >= r.Right;
+        const bool colsMove = colCount != 0 && r.Top >= block.Top && block.Bottom >= r.Bottom;
+        ShiftRectForInsert(n.Top, n.Bottom, n.Left, n.Right, block, rowCount, colCount);
+        if (n.Bottom < n.Top || n.Right < n.Left) return false;
+        // The first line that stays, counted back over the shift.
+        m.Rect = n;
+        m.OldTop = rowsMove && n.Top >= block.Top ? n.Top - rowShift : n.Top;
+        m.OldLeft = colsMove && n.Left >= block.Left ? n.Left - colShift : n.Left;
+        return true;
+      });
+    } catch (const EDedoDivException&) {
+      continue;  // The shift itself refuses; nothing moves.
+    }
+    dv->RebaseFormulas(names, dv->BaseCell(), future);
+  }
+}
+
+void TDataValidationList::RebaseForMove(const TXlsCellRange& range, int32_t destRow, int32_t destCol,
+                                        const TNameRecordList* names) {
+  const TXlsCellRange dest =
+      TXlsCellRange::Create(destRow, destCol, destRow + range.RowCount() - 1, destCol + range.ColCount() - 1);
+  for (auto& dv : FList) {
+    const TCellAddress future = FutureBaseNow(dv->Ranges(), [&](const TXlsCellRange& r, TMovedRect& m) {
+      m.OldTop = r.Top;
+      m.OldLeft = r.Left;
+      m.Rect = r;
+      if (Inside(r, range)) {
+        m.Rect = Offset(r, destRow - range.Top, destCol - range.Left);
+        return true;
+      }
+      return !Inside(r, dest);
+    });
+    dv->RebaseFormulas(names, dv->BaseCell(), future);
+  }
+}
+
+void TDataValidationList::CopyOver(const TXlsCellRange& source, int32_t rowOffset, int32_t colOffset,
+                                  const TNameRecordList* names) {
   // Every part is worked out before any rule changes: the copy may land on
   // the source itself.
   std::vector<std::pair<TXlsCellRange, const TDataValidation*>> parts;
@@ -456,14 +556,21 @@ void TDataValidationList::CopyOver(const TXlsCellRange& source, int32_t rowOffse
         continue;
       parts.emplace_back(moved, dv.get());
     }
-  std::vector<std::pair<TXlsCellRange, std::unique_ptr<TDataValidation>>> copies;
+  struct TCopy {
+    TXlsCellRange Moved;
+    std::unique_ptr<TDataValidation> Definition;
+    TCellAddress WrittenAt;
+  };
+  std::vector<TCopy> copies;
   for (const auto& [moved, dv] : parts) {
-    // The definition alone; its cells are given with AddRange.
+    // The definition alone; its cells are given with AddRange. Its
+    // formulas are those of the source's base cell, moved with the cells.
     std::unique_ptr<TDataValidation> copy = dv->Clone();
     copy->FRanges.clear();
-    copies.emplace_back(moved, std::move(copy));
+    const TCellAddress base = dv->BaseCell();
+    copies.push_back({moved, std::move(copy), TCellAddress::Create(base.Row() + rowOffset, base.Col() + colOffset)});
   }
-  for (auto& [moved, copy] : copies) AddRange(moved, std::move(copy), false);
+  for (TCopy& c : copies) AddRange(c.Moved, std::move(c.Definition), false, names, c.WrittenAt);
 }
 
 int32_t TDataValidationList::TotalSize(const TXlsCellRange& range) {

@@ -17,6 +17,7 @@
 
 #include "spreadsheet/core/core_enums.h"
 #include "spreadsheet/records/base_record.h"
+#include "spreadsheet/values/cell_address.h"
 #include "spreadsheet/values/cell_range.h"
 #include "spreadsheet/values/sheet_options.h"
 
@@ -78,9 +79,21 @@ class TDataValidation {
   // Cuts the parts inside range away; true when any rectangle was touched.
   bool ClearRange(const TXlsCellRange& range);
 
+  // The cell the relative references of the formulas are written at: the
+  // top-left cell of the rectangles as the xlsx files take it (null when
+  // there are none).
+  TCellAddress BaseCell() const;
+  // The formulas written at a cell the offsets away, so that each checked
+  // cell keeps the cells it refers to; absolute parts stay.
+  void RebaseFormulas(const TNameRecordList* names, int32_t rowOffset, int32_t colOffset);
+  void RebaseFormulas(const TNameRecordList* names, const TCellAddress& from, const TCellAddress& to);
+
   void ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount);
+  // The copies extend this rule; when they move its base cell the formulas
+  // follow (names: the workbook's, for the formula converter).
   void InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRow, int32_t destCol, int32_t rowCount,
-                          int32_t colCount, TRangeCopyMode copyMode, TZozInsertMode insertMode);
+                          int32_t colCount, TRangeCopyMode copyMode, TZozInsertMode insertMode,
+                          const TNameRecordList* names = nullptr);
   void DeleteRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount);
   void MoveRange(const TXlsCellRange& range, int32_t destRow, int32_t destCol);
 
@@ -127,8 +140,14 @@ class TDataValidationList {
   void LoadDVal(const TxBaseRecord& record);
   // Applies a validation to a range: the cells lose any other validation,
   // then an equal definition takes the range or the new one is appended.
-  void AddRange(const TXlsCellRange& range, std::unique_ptr<TDataValidation> validation, bool clearHeaderWhenEmpty);
-  void ClearRange(const TXlsCellRange& range, bool clearHeaderWhenEmpty);
+  // The validation's formulas are written at base (the range's top-left
+  // cell when null); definitions are equal when their formulas mean the
+  // same for every cell. Whenever a rule's base cell moves, here or in any
+  // operation below, its formulas are rewritten so that each cell keeps
+  // referring to the same cells. names: the workbook's, for the converter.
+  void AddRange(const TXlsCellRange& range, std::unique_ptr<TDataValidation> validation, bool clearHeaderWhenEmpty,
+                const TNameRecordList* names = nullptr, const TCellAddress& base = TCellAddress());
+  void ClearRange(const TXlsCellRange& range, bool clearHeaderWhenEmpty, const TNameRecordList* names = nullptr);
   void Clear();
   void ClearObjId();
   void CopyFrom(const TDataValidationList* other);
@@ -138,13 +157,22 @@ class TDataValidationList {
   int32_t GetCount(const TXlsCellRange& range) const;
 
   void InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRow, int32_t destCol, int32_t rowCount,
-                          int32_t colCount, TRangeCopyMode copyMode, TZozInsertMode insertMode);
+                          int32_t colCount, TRangeCopyMode copyMode, TZozInsertMode insertMode,
+                          const TNameRecordList* names = nullptr);
   void DeleteRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount);
   void MoveRange(const TXlsCellRange& range, int32_t destRow, int32_t destCol);
+  // Before the rectangles shift (counts > 0 insert, < 0 delete, as
+  // ArrangeInsertFormulas) or move, and before the formulas follow the
+  // cells: a rule whose base cell will be another of its cells afterwards
+  // has its formulas written at that cell as it stands now, so that the
+  // formulas then follow the cells like any other.
+  void RebaseForShift(const TXlsCellRange& block, int32_t rowCount, int32_t colCount, const TNameRecordList* names);
+  void RebaseForMove(const TXlsCellRange& range, int32_t destRow, int32_t destCol, const TNameRecordList* names);
   // Cells copied over others of this sheet without shifting: the cells of
   // source moved by the offsets take the rules source has there, and lose
   // any other rule. Parts that would leave the sheet are not copied.
-  void CopyOver(const TXlsCellRange& source, int32_t rowOffset, int32_t colOffset);
+  void CopyOver(const TXlsCellRange& source, int32_t rowOffset, int32_t colOffset,
+                const TNameRecordList* names = nullptr);
 
   int32_t TotalSize(const TXlsCellRange& range);
   void SaveToStream(IDataStream& dataStream, TSaveData& saveData, const TXlsCellRange& range);

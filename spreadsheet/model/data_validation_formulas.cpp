@@ -9,6 +9,7 @@
 
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/formula/formula_printer.h"
+#include "spreadsheet/formula/reference_tokens.h"
 #include "spreadsheet/formula/ref_tokens.h"
 #include "spreadsheet/formula/text_to_tokens.h"
 #include "spreadsheet/formula/token_list.h"
@@ -62,7 +63,61 @@ void ChangeFormulas(const std::vector<std::unique_ptr<TDataValidation>>& list, c
   for (auto& [target, bytes] : changed) *target = std::move(bytes);
 }
 
+// Moves the relative rows and columns of every cell and area reference by
+// the offsets, wrapping round the sheet as relative references do; true
+// when some reference had a relative part.
+bool ShiftRelativeRefs(TParsedTokenList& tokens, int32_t rows, int32_t cols) {
+  const auto row = [&](int32_t& v, bool abs) {
+    if (!abs) v = TRefTokens::WrapRow(v + rows, TGridSize::Grid2007);
+    return !abs;
+  };
+  const auto col = [&](int16_t& v, bool abs) {
+    if (!abs) v = int16_t(TRefTokens::WrapColumn(v + cols, TGridSize::Grid2007));
+    return !abs;
+  };
+  bool changed = false;
+  for (int32_t i = 0; i < tokens.Count(); ++i) {
+    TBaseParsedToken* token = tokens.GetToken(i);
+    const int32_t base = token->GetBaseId();
+    // Offset kinds already follow the checked cell.
+    if (auto* ref = dynamic_cast<TRefToken*>(token); ref && !ref->Get_CanHaveRelativeOffsets() &&
+                                                     (base == Ptg::Ref || base == Ptg::Ref3d)) {
+      changed = row(ref->Row, ref->RowAbs) | col(ref->Col, ref->ColAbs) | changed;
+    } else if (auto* area = dynamic_cast<TAreaToken*>(token); area && !area->Get_CanHaveRelativeOffsets() &&
+                                                               (base == Ptg::Area || base == Ptg::Area3d)) {
+      changed = row(area->Row1, area->RowAbs1) | row(area->Row2, area->RowAbs2) | col(area->Col1, area->ColAbs1) |
+                col(area->Col2, area->ColAbs2) | changed;
+    }
+  }
+  return changed;
+}
+
 }  // namespace
+
+void TDataValidation::RebaseFormulas(const TNameRecordList* names, int32_t rowOffset, int32_t colOffset) {
+  if ((rowOffset == 0 && colOffset == 0) || !HasBiff8FormulaConverter()) return;
+  std::optional<TDvFormula> first = FirstFormula, second = SecondFormula;
+  for (std::optional<TDvFormula>* f : {&first, &second}) {
+    if (!*f || DvLiteralOf(**f)) continue;
+    // Bytes without relative references stay as they were read; a formula
+    // the converter cannot read cannot be moved and stays too.
+    try {
+      std::unique_ptr<TParsedTokenList> tokens = ToTokens(**f, names);
+      if (tokens && ShiftRelativeRefs(*tokens, rowOffset, colOffset)) *f = ToBytes(*tokens, names);
+    } catch (const EDedoDivException&) {
+    }
+  }
+  FirstFormula = std::move(first);
+  SecondFormula = std::move(second);
+}
+
+void TDataValidation::RebaseFormulas(const TNameRecordList* names, const TCellAddress& from,
+                                     const TCellAddress& to) {
+  if (from.IsNull() || to.IsNull()) return;
+  RebaseFormulas(names, to.Row() - from.Row(), to.Col() - from.Col());
+}
+
+TCellAddress TDataValidation::BaseCell() const { return MinCellBase0(FRanges); }
 
 TDvFormula DvFormulaFromText(TCoreExcelFile* xls, const TNameRecordList* names, int32_t sheet, const UString& text,
                              bool explicitList, int32_t baseRow, int32_t baseCol, bool xlsxNotation) {

@@ -253,9 +253,13 @@ void TSheet::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRo
                                 TZozInsertMode insertMode, TSheetInfo* sheetInfo) {
   if (rowCount != 0 && colCount != 0) throw ERangeError(u"Rows and columns cannot be inserted at once");
   CheckInsertRange(sourceRange, destRow, destCol, rowCount, colCount, copyMode, insertMode, sheetInfo);
+  const bool shifts = insertMode != TZozInsertMode::NoneDown && insertMode != TZozInsertMode::NoneRight;
+  if (shifts)
+    DataValidation->RebaseForShift(TDataValidation::InsertedBlock(sourceRange, destRow, destCol, insertMode),
+                                   rowCount, colCount, NamesOf(FWorkbookGlobals));
   // Validation formulas go first: one that cannot be read stops the
   // insertion before any part has changed.
-  if (sheetInfo && insertMode != TZozInsertMode::NoneDown && insertMode != TZozInsertMode::NoneRight)
+  if (sheetInfo && shifts)
     DataValidation->ArrangeInsertFormulas(TDataValidation::InsertedBlock(sourceRange, destRow, destCol, insertMode),
                                           rowCount, colCount, *sheetInfo, NamesOf(FWorkbookGlobals));
   // Tables are copied before the cells, so that copied formulas can name
@@ -271,7 +275,8 @@ void TSheet::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRo
     TXlsxCondFmtKept::ArrangeInsertRange(*XlsxConditionalFormats,
                                          sourceRange.OffsetForIns(destRow, destCol, insertMode), rowCount, colCount,
                                          sheetInfo, FWorkbookGlobals);
-  DataValidation->InsertAndCopyRange(sourceRange, destRow, destCol, rowCount, colCount, copyMode, insertMode);
+  DataValidation->InsertAndCopyRange(sourceRange, destRow, destCol, rowCount, colCount, copyMode, insertMode,
+                                     NamesOf(FWorkbookGlobals));
   Notes->InsertAndCopyRange(sourceRange, insertMode, destRow, destCol, rowCount, colCount, copyMode, sheetInfo);
   HLinks->InsertAndCopyRange(sourceRange, insertMode, destRow, destCol, rowCount, colCount, copyMode, true);
   if (XlsxTables)
@@ -288,6 +293,7 @@ void TSheet::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRo
 }
 
 void TSheet::DeleteRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount, TSheetInfo* sheetInfo) {
+  DataValidation->RebaseForShift(range, -rowCount, -colCount, NamesOf(FWorkbookGlobals));
   if (sheetInfo)
     DataValidation->ArrangeInsertFormulas(range, -rowCount, -colCount, *sheetInfo, NamesOf(FWorkbookGlobals));
   Cells->DeleteRange(range, rowCount, colCount, sheetInfo);
@@ -309,6 +315,7 @@ void TSheet::DeleteRange(const TXlsCellRange& range, int32_t rowCount, int32_t c
 
 void TSheet::MoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, TSheetInfo* sheetInfo,
                        bool arrangeReferences) {
+  DataValidation->RebaseForMove(range, newRow, newCol, NamesOf(FWorkbookGlobals));
   if (sheetInfo && arrangeReferences)
     DataValidation->ArrangeMoveFormulas(range, newRow, newCol, *sheetInfo, NamesOf(FWorkbookGlobals));
   Cells->MoveRange(range, newRow, newCol, sheetInfo, arrangeReferences);

@@ -176,7 +176,8 @@ void TXlsxValidationReader::ApplyValidations(const std::vector<TXlsxDataValidati
     dv.FInputBoxText = info.FInputBoxText;
     dv.FErrorIcon = info.FErrorIcon;
     dv.FImeMode = info.FImeMode;
-    for (const TXlsCellRange& range : v.Ranges) List.AddRange(range, dv.Clone(), false);
+    // The formulas are written at the base cell of the element's cells.
+    for (const TXlsCellRange& range : v.Ranges) List.AddRange(range, dv.Clone(), false, nullptr, v.Base);
   }
 }
 

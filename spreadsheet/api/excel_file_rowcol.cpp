@@ -216,14 +216,10 @@ void DAziZada::SetColWidthInternal(int32_t col, int32_t width) {
 
 int32_t DAziZada::DefaultRowHeightVisual(bool useDefaultRowHeightAutomatic) const {
   CheckConnected();
-  const TSheetGlobals& g = *ActiveSheetObject().SheetGlobals;
-  if (!g.DefRowHeight) return 255;
-  const int32_t flags = g.DefRowHeight->Get_Flags();
-  if ((flags & 2) != 0) return 0;
   // Measuring the default font needs the render engine; the stored height
   // is what the file says a row of that font is.
   (void)useDefaultRowHeightAutomatic;
-  return g.DefRowHeight->Get_Height();
+  return ActiveSheetObject().VisualDefRowHeight(false);
 }
 
 // --- Hidden rows and columns, automatic heights ---

@@ -74,14 +74,13 @@ uint16_t SaveRecalcVer(const TSaveData& saveData) {
 
 // The formula record at a cell of the list, or null.
 TFormulaRecord* FormulaAt(const TCellList* cells, int32_t row, int32_t col) {
-  if (cells == nullptr || row < 0 || col < 0) return nullptr;
-  const TCell cell = cells->GetCell(row, col);
-  return dynamic_cast<TFormulaRecord*>(cell.Get_AsCell());
+  return cells != nullptr ? cells->FormulaAt(row, col) : nullptr;
 }
 
 // What the printer asks of the sheet, answered from the cell list, and of
 // the workbook, answered from the globals the list belongs to (none for a
-// list without globals: the printer then prints placeholders).
+// list without globals: the printer then writes its fixed texts " <Ref> "
+// and " <Name> " for references to other sheets and names).
 class TCellListPrintCells final : public IFormulaPrintCells {
  public:
   explicit TCellListPrintCells(const TCellList* cells) : FCells(cells) {

@@ -153,11 +153,11 @@ TEST(NumberFormatTest, Fractions) {
       {0.1 + 0.2, u"?/?", u"2/7"},
       {0.1 + 0.2, u"# ?/?", u" 2/7"},
       {0.7, u"?/?", u"5/7"},
-      {3.14159265, u"??/??", u"311/99"},
+      {3.14159265, u"??" u"/??", u"311/99"},
       // A zero numerator without a whole part shows 0 and the fraction.
       {0, u"?/?", u"0/1"},
       {0.05, u"?/?", u"0/1"},
-      {0, u"??/??", u" 0/1 "},
+      {0, u"??" u"/??", u" 0/1 "},
       {0, u"?/8", u"0/8"},
   };
   CheckCases(std::begin(cases), std::end(cases));

@@ -103,7 +103,9 @@ TEST(TextToValueTest, MixedFractions) {
   for (const Case& c : cases) {
     double v = -7;
     EXPECT_EQ(ConvertMixedFraction(c.Text, v), c.Ok) << U8(c.Text);
-    if (c.Ok) EXPECT_EQ(v, c.Value) << U8(c.Text);
+    if (c.Ok) {
+      EXPECT_EQ(v, c.Value) << U8(c.Text);
+    }
   }
 }
 

@@ -54,9 +54,11 @@ double SerialToDate(double serial, bool dates1904) {
   return serial < 60 ? serial + 1 : serial;
 }
 
+// In the 1900 system every day up to 1900-02-28 (date-time 60 and its
+// hours) counts one serial less, since serial 60 is the missing 1900-02-29.
 double DateToSerial(double date, bool dates1904, double minDate) {
   if (dates1904) return date - 1462;
-  return (minDate < date && date < 60) ? date - 1 : date;
+  return (minDate < date && date < 61) ? date - 1 : date;
 }
 
 }  // namespace

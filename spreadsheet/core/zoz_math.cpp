@@ -157,4 +157,46 @@ void MathUtils::CalcFraction(double x, int64_t maxDenominator, bool withWholePar
   wholePart = x < 0 ? -whole : whole;
 }
 
+void MathUtils::NearestFraction(double x, int64_t maxDenominator, double& numerator, double& denominator) {
+  numerator = 0;
+  denominator = 1;
+  if (!std::isfinite(x) || maxDenominator < 1) return;
+  const double a = std::fabs(x), maxDen = static_cast<double>(maxDenominator);
+  double bestNum = 0, bestDen = 1, bestError = a;
+  auto consider = [&](double p, double q) {
+    if (q < 1 || q > maxDen) return;
+    const double error = std::fabs(a - p / q);
+    if (error < bestError || (error == bestError && q < bestDen)) {
+      bestNum = p;
+      bestDen = q;
+      bestError = error;
+    }
+  };
+  // Convergents p/q from the continued fraction of a, with the two before
+  // them; the terms come from floating-point remainders, so every candidate
+  // is judged by its own distance to a rather than trusted.
+  double p0 = 0, q0 = 1, p1 = 1, q1 = 0, r = a;
+  for (int step = 0; step < 64 && std::isfinite(r); ++step) {
+    const double t = std::floor(r);
+    const double q = t * q1 + q0;
+    if (q > maxDen) {
+      // The best fraction between the last two convergents.
+      const double k = std::floor((maxDen - q0) / q1);
+      consider(k * p1 + p0, k * q1 + q0);
+      break;
+    }
+    const double p = t * p1 + p0;
+    p0 = p1;
+    q0 = q1;
+    p1 = p;
+    q1 = q;
+    consider(p1, q1);
+    const double rest = r - t;
+    if (rest <= 0 || bestError == 0) break;
+    r = 1 / rest;
+  }
+  numerator = x < 0 ? -bestNum : bestNum;
+  denominator = bestDen;
+}
+
 }  // namespace dedodiv

@@ -55,6 +55,12 @@ class MathUtils {
   // carries the sign (a whole part of 0 becomes -0 for negative x).
   static void CalcFraction(double x, int64_t maxDenominator, bool withWholePart, int64_t& numerator,
                            int64_t& denominator, double& wholePart);
+  // The fraction closest to x whose denominator does not exceed
+  // maxDenominator (the smaller denominator on a tie); the sign goes to the
+  // numerator, and 0 is 0/1. Unlike the last convergent, this also weighs
+  // the fractions between two convergents: 0.3 with denominators up to 9 is
+  // 2/7, not 1/3. A non-finite x gives 0/1.
+  static void NearestFraction(double x, int64_t maxDenominator, double& numerator, double& denominator);
 };
 
 }  // namespace dedodiv

@@ -35,6 +35,17 @@ TSingleFormulaValue ArrayElement(int32_t id, const TFormulaValue& l, const TForm
   return TOperators::Op(id, a, b).AsSingleValue();
 }
 
+// A sum or difference whose operands cancel to within the 15 digits a number
+// shows is 0, as in spreadsheet programs: 0.1+0.2-0.3 is 0, not 5.55E-17,
+// the error of 0.1 and 0.2 in binary. "Within" is a relative 2^-48 (about
+// 3.6E-15) of the larger operand.
+double CancelledSum(double left, double right) {
+  const double sum = left + right;
+  if (sum == 0 || (left < 0) == (right < 0)) return sum;
+  const double larger = std::max(std::fabs(left), std::fabs(right));
+  return std::fabs(sum) < larger * 0x1p-48 ? 0.0 : sum;
+}
+
 }  // namespace
 
 double PowerOf(double b, double a) {
@@ -75,9 +86,9 @@ TFormulaValue TOperators::Op(int32_t id, double a, double b) {
       if (a == 0) return TFormulaValue(TZozFormulaErrorValue::ErrDiv0);
       return Checked(b / a);
     case Ptg::Add:
-      return Checked(b + a);
+      return Checked(CancelledSum(b, a));
     case Ptg::Sub:
-      return Checked(b - a);
+      return Checked(CancelledSum(b, -a));
     default:
       TZozMessages::ThrowException(TZozErr::ErrInternal);
   }

@@ -14,6 +14,7 @@
 #include "spreadsheet/formula/parsed_token.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/values/cell_value.h"
+#include "spreadsheet/values/value_text.h"
 
 namespace dedodiv {
 
@@ -50,7 +51,7 @@ class TArrayFormulaScope {
   bool FSaved;
 };
 
-UString CellText(const TFormulaValue& v) { return ZozConvert::ToString(TCellValue(v)); }
+UString CellText(const TFormulaValue& v) { return FormulaText(TCellValue(v)); }
 
 TFormulaValue TextsOf(const TFormulaValueArray& source) {
   auto texts = std::make_shared<TFormulaValueArray>();
@@ -58,7 +59,7 @@ TFormulaValue TextsOf(const TFormulaValueArray& source) {
   for (const TFormulaValueRow& row : source) {
     TFormulaValueRow line;
     line.reserve(row.size());
-    for (const TSingleFormulaValue& item : row) line.emplace_back(item.ToString());
+    for (const TSingleFormulaValue& item : row) line.emplace_back(FormulaText(item));
     texts->push_back(std::move(line));
   }
   return TFormulaValue(texts);
@@ -578,6 +579,7 @@ int32_t IntegerPart(const TFormulaValue& v) {
 UString TextPart(const TFormulaValue& v) {
   if (v.IsString()) return v.AsString();
   if (v.IsEmpty() || v.IsMissingArg()) return UString();
+  if (v.IsNumber()) return FormulaNumberText(v.AsNumber());
   return v.ToString();
 }
 

@@ -18,6 +18,7 @@
 #include "spreadsheet/formula/wildcard_match.h"
 #include "spreadsheet/values/cell_value.h"
 #include "spreadsheet/values/text_to_value.h"
+#include "spreadsheet/values/value_text.h"
 
 namespace dedodiv {
 
@@ -52,7 +53,7 @@ bool TBaseParsedToken::GetDoubleSlow(const TFormulaValue& v, double& d, bool dat
     UString text = v.AsString();
     if (text.empty()) return false;
     double number = 0;
-    if (ConvertToNumber(text, CultureInfo::CurrentCulture, number)) {
+    if (ConvertToNumber(text, CultureInfo::CurrentCulture, number) || ConvertMixedFraction(text, number)) {
       d = number;
       return true;
     }
@@ -249,7 +250,7 @@ TFormulaValue TBaseParsedToken::GetStringArgument(TParsedTokenList& list, TWorkb
                                                   TFormulaValueArrayRef& arr) {
   TFormulaValue w, result;
   if (!PullScalar(list, info, calcState, calcStack, w, result, arr)) return result;
-  s = ZozConvert::ToString(TCellValue(w));
+  s = FormulaText(TCellValue(w));
   return result;
 }
 
@@ -268,7 +269,7 @@ TStringArray TBaseParsedToken::GetStringArray(const TFormulaValueArray& arr) {
   for (const TFormulaValueRow& row : arr) {
     std::vector<UString> texts;
     texts.reserve(row.size());
-    for (const TSingleFormulaValue& item : row) texts.push_back(item.ToString());
+    for (const TSingleFormulaValue& item : row) texts.push_back(FormulaText(item));
     result.push_back(std::move(texts));
   }
   return result;

@@ -205,6 +205,41 @@ void PrefixMinus(UString& out, TAdaptativeFormats& af) {
   af.InsertedPosition(0, 1);
 }
 
+// Digits of the fraction of a second that the section shows (0 to 3): the
+// zeros after a "." that follows a time token, quoted and escaped text aside.
+int32_t ShownSecondDigits(const UString& up) {
+  const int32_t len = Len(up);
+  bool afterTime = false;
+  for (int32_t i = 0; i < len; ++i) {
+    const char16_t c = up[static_cast<size_t>(i)];
+    if (c == u'"') {
+      const size_t close = up.find(u'"', static_cast<size_t>(i) + 1);
+      if (close == UString::npos) break;
+      i = static_cast<int32_t>(close);
+    } else if (c == u'\\' || c == u'_' || c == u'*') {
+      ++i;
+    } else if (c == u'H' || c == u'M' || c == u'S' || c == u']') {
+      afterTime = true;
+    } else if (c == u'.' && afterTime) {
+      int32_t zeros = 0;
+      while (i + 1 + zeros < len && up[static_cast<size_t>(i + 1 + zeros)] == u'0') ++zeros;
+      if (zeros > 0) return zeros < 3 ? zeros : 3;
+    }
+  }
+  return 0;
+}
+
+// The value the date and time readers show: rounded to the second, or to the
+// fraction of a second shown, so that 45.6 seconds show as 46 and a time a
+// hair below midnight as the next day. Values far outside the date range stay
+// as they are (the readers refuse them).
+double ShownTimeValue(double value, int32_t secondDigits) {
+  if (!(std::fabs(value) < 1e9)) return value;
+  double scale = 86400;
+  for (int32_t i = 0; i < secondDigits; ++i) scale *= 10;
+  return std::round(value * scale) / scale;
+}
+
 // One section for a number or a serial date.
 UString FormatNumber(TRenderContext& ctx, double value, const UString& section, bool suppressNeg) {
   if (!std::isfinite(value)) return ErrorText(ctx.PrintErrors, kErrNum);
@@ -221,16 +256,17 @@ UString FormatNumber(TRenderContext& ctx, double value, const UString& section, 
   static const UString kNoText;
   const UString& simpleText = ctx.SimpleText != nullptr ? *ctx.SimpleText : kNoText;
   const int32_t len = Len(section);
+  const double timeValue = ShownTimeValue(value, ShownSecondDigits(up));
   ctx.SectionFinished = false;
   while (pos < len) {
     const int32_t start = pos;
     CheckRegionalSettings(section, culture, pos, out, false);
     int32_t elapsedHour = -1;
-    CheckEllapsedTime(ctx, value, up, pos, out, elapsedHour);
+    CheckEllapsedTime(ctx, timeValue, up, pos, out, elapsedHour);
     if (elapsedHour >= 0) hourPos = elapsedHour;
     CheckOptional(section, pos, out);
     CheckLiteral(section, pos, out, af);
-    CheckDate(ctx, culture, value, section, up, pos, out, hourPos == pos);
+    CheckDate(ctx, culture, timeValue, section, up, pos, out, hourPos == pos);
     if (ctx.SectionFinished) return out;
     if (!o.HasDate && !o.HasTime) {
       CheckNumber(ctx, culture, value, section, pos, out, af, false, showsAsZero, 0);

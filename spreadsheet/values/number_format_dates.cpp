@@ -3,8 +3,9 @@
 // invalid serial (outside the 1904 system, where the driver writes the sign)
 // replaces the whole section by the negative-dates text.
 //
-// Fractions of a second are written from the time rounded to the digits
-// shown, so a fraction that rounds up carries into the seconds (and on).
+// The driver hands these readers the value rounded to the second, or to the
+// fraction of a second the section shows, so a time a hair below a whole
+// second shows that second and the carry reaches minutes, hours and days.
 
 #include <charconv>
 #include <cmath>
@@ -254,6 +255,9 @@ void CheckDate(TRenderContext& ctx, TSectionCulture& culture, double value, cons
   } else {
     parts = TZozDateTime::DecodeDateTime(date);
   }
+  // Serial 60 of the 1900 system is the 29 February 1900 the system counts
+  // (no date-time holds it; it converts to the 28th, the day before).
+  if (!ctx.Dates1904 && serial >= 60 && serial < 61) parts.Day = 29;
 
   const TFormatSettingsRecord& fmt = runCulture.Get();
   const bool upperAmPm = fmt.TimeAMString.empty() || fmt.TimePMString.empty();

@@ -157,12 +157,17 @@ struct TFraction {
       }
       return;
     }
-    int64_t num = 0, den = 1;
-    double quot = 0;
-    MathUtils::CalcFraction(x, MaxDen(), HasQuot, num, den, quot);
-    Quot = quot;
-    Num = static_cast<double>(num);
-    Den = static_cast<double>(den);
+    // The closest fraction, not only the last convergent: 0.3 under ?/? is
+    // 2/7, as 0.30000000000000004 is.
+    Quot = HasQuot ? ZozMath::Floor(x, true) : 0;
+    MathUtils::NearestFraction(x - Quot, MaxDen(), Num, Den);
+    if (Num < 0) Num = 0;  // x a hair below the whole part the tolerant floor gave
+    // A fraction that comes out whole joins the whole part, as it does for a
+    // fixed denominator: 0.9999 under # ?/? is 1, not 1/1, and 1.95 is 2.
+    if (HasQuot && Num >= Den) {
+      Quot += 1;
+      Num = 0;
+    }
   }
 };
 
@@ -456,8 +461,14 @@ void CheckNumber(TRenderContext& ctx, TSectionCulture& culture, double value, co
     }
     const size_t numStart = out.size();
     renderPart(frac.Num, frac.FormatNum(), false);
-    const bool numBlank = IsBlankText(out, numStart);
-    if (!frac.HasQuot && numBlank) out += TZozNumberFormat::ConvertNumber(u"0", culture.NumberSystem);
+    bool numBlank = IsBlankText(out, numStart);
+    if (!frac.HasQuot && numBlank) {
+      // A zero numerator with no whole part shows its 0 in the last place
+      // the placeholders kept, and the fraction goes on: 0 under ?/? is 0/1.
+      if (out.size() > numStart) out.pop_back();
+      out += TZozNumberFormat::ConvertNumber(u"0", culture.NumberSystem);
+      numBlank = false;
+    }
     if (!numBlank) {
       out += u'/';
       renderPart(frac.Den, frac.FormatDen(), true);

@@ -2,6 +2,8 @@
 
 #include "spreadsheet/values/text_to_value.h"
 
+#include <cmath>
+
 #include "spreadsheet/core/format_settings.h"
 #include "spreadsheet/core/zoz_date_time.h"
 #include "spreadsheet/values/date_time_parser.h"
@@ -131,6 +133,32 @@ bool ConvertToNumber(const UString& s, CultureInfo culture, double& value, TNumb
 bool ConvertToNumber(const UString& s, CultureInfo culture, double& value) {
   TNumberFormat format;
   return ConvertToNumber(s, culture, value, format);
+}
+
+bool ConvertMixedFraction(const UString& s, double& value) {
+  const UString t = Trim(s);
+  size_t p = 0;
+  const bool negative = p < t.size() && t[p] == u'-';
+  if (negative) ++p;
+  // ASCII digits from p, as a whole number; false when there are none.
+  auto digits = [&](double& number) {
+    const size_t start = p;
+    number = 0;
+    while (p < t.size() && t[p] >= u'0' && t[p] <= u'9') number = number * 10 + (t[p++] - u'0');
+    return p > start;
+  };
+  double whole = 0, num = 0, den = 0;
+  if (!digits(whole)) return false;
+  const size_t blanks = p;
+  while (p < t.size() && t[p] == u' ') ++p;
+  if (p == blanks || !digits(num)) return false;
+  if (p >= t.size() || t[p] != u'/') return false;
+  ++p;
+  if (!digits(den) || p != t.size() || den == 0) return false;
+  const double result = whole + num / den;
+  if (!std::isfinite(result)) return false;
+  value = negative ? -result : result;
+  return true;
 }
 
 bool HasCorrectGroups(const UString& s, const TFormatSettingsRecord& settings) {

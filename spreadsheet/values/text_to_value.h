@@ -39,6 +39,12 @@ bool ConvertToNumber(const UString& s, const TFormatSettingsRecord& settings, do
 bool ConvertToNumber(const UString& s, CultureInfo culture, double& value, TNumberFormat& format);
 bool ConvertToNumber(const UString& s, CultureInfo culture, double& value);
 
+// A mixed fraction, as a formula reads text: an optional "-", a whole number,
+// blanks, and a fraction of two whole numbers whose denominator is not 0
+// ("1 1/2" is 1.5, "-1 1/2" is -1.5, "1 3/2" is 2.5), blanks around it allowed.
+// A fraction without its whole number ("1/2") is left to the date reading.
+bool ConvertMixedFraction(const UString& s, double& value);
+
 // Every stretch after a thousands separator is at least three characters long.
 bool HasCorrectGroups(const UString& s, const TFormatSettingsRecord& settings);
 

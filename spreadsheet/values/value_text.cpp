@@ -8,6 +8,7 @@
 #include <string>
 
 #include "spreadsheet/core/convert.h"
+#include "spreadsheet/values/cell_value.h"
 
 namespace dedodiv {
 
@@ -21,6 +22,25 @@ UString GeneralNumberText(double value, const TFormatSettingsRecord& settings) {
 
 UString GeneralNumberText(double value) {
   return GeneralNumberText(value, TDedoDivFormatSettings::Current().Get_Format());
+}
+
+UString FormulaNumberText(double value) {
+  UString s = GeneralNumberText(value);
+  const size_t e = s.find(u'E');
+  if (e == UString::npos || e + 1 >= s.size()) return s;
+  if (s[e + 1] >= u'0' && s[e + 1] <= u'9') s.insert(e + 1, 1, u'+');
+  if (s.size() - e == 3) s.insert(s.size() - 1, 1, u'0');  // "E+5" -> "E+05"
+  return s;
+}
+
+UString FormulaText(const TCellValue& value) {
+  if (value.IsNumber()) return FormulaNumberText(value.AsNumber());
+  return ZozConvert::ToString(value);
+}
+
+UString FormulaText(const TSingleFormulaValue& value) {
+  if (value.IsNumber()) return FormulaNumberText(value.AsNumber());
+  return value.ToString();
 }
 
 UString DateTimeText(double dateTime, const TFormatSettingsRecord& settings) {

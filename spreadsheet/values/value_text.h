@@ -19,6 +19,19 @@ using UString = std::u16string;
 UString GeneralNumberText(double value, const TFormatSettingsRecord& settings);
 UString GeneralNumberText(double value);
 
+// The text a formula makes of a number (the & operator, text arguments):
+// that of GeneralNumberText, with the exponent of scientific notation signed
+// and of at least two digits, as spreadsheet programs write it: "1E+20",
+// "1E-07", "1.23456789012346E+17".
+UString FormulaNumberText(double value);
+
+class TCellValue;
+class TSingleFormulaValue;
+// The text a formula makes of a value: that of ZozConvert::ToString, with a
+// number written by FormulaNumberText.
+UString FormulaText(const TCellValue& value);
+UString FormulaText(const TSingleFormulaValue& value);
+
 // The short date, then a blank and the long time unless the time of day is
 // exactly midnight.
 UString DateTimeText(double dateTime, const TFormatSettingsRecord& settings);

@@ -54,8 +54,8 @@ TEST(ZozDateTimeTest, SerialsAgreeWithAnIndependentReader) {
     double tried = -1;
     EXPECT_TRUE(TZozDateTime::TryFromOADate(c.serial, c.dates1904, tried));
     EXPECT_EQ(tried, date);
-    // Every date but the one that serials 59 and 60 share converts back.
-    if (!(c.serial == 59 && !c.dates1904)) {
+    // Every serial but 60, the missing 1900-02-29, converts back.
+    if (!(c.serial == 60 && !c.dates1904)) {
       EXPECT_EQ(TZozDateTime::ToOADate(date, c.dates1904), c.serial) << c.serial;
     }
   }
@@ -66,8 +66,14 @@ TEST(ZozDateTimeTest, TheLeapDayOf1900AndDatesBeforeIt) {
   EXPECT_EQ(TZozDateTime::FromOADate(59, false), feb28);
   EXPECT_EQ(TZozDateTime::FromOADate(60, false), feb28);
   EXPECT_EQ(TZozDateTime::FromOADate(61, false), 61);
-  EXPECT_EQ(TZozDateTime::ToOADate(feb28, false), 60);
+  // 1900-02-28 is serial 59, its noon 59.5; serial 60 is the day no date-time holds.
+  EXPECT_EQ(TZozDateTime::ToOADate(feb28, false), 59);
+  EXPECT_EQ(TZozDateTime::ToOADate(feb28 + 0.5, false), 59.5);
+  EXPECT_EQ(TZozDateTime::ToOADate(61.0, false), 61);  // 1900-03-01
   EXPECT_EQ(TZozDateTime::ToOADate(59.0, false), 58);  // 1900-02-27
+  double feb28Serial = 0;
+  EXPECT_TRUE(TZozDateTime::TryToOADate(feb28, false, feb28Serial));
+  EXPECT_EQ(feb28Serial, 59);
   // 1899-12-31 and a time alone stay unchanged unless the first day is 1899-12-31.
   EXPECT_EQ(TZozDateTime::ToOADate(1.0, false), 1);
   EXPECT_EQ(TZozDateTime::ToOADate(1.0, false, true), 0);

@@ -96,6 +96,41 @@ TEST(ZozMathTest, DaysBetweenSign) {
   EXPECT_EQ(DaysBetweenSign(jan1, jan1 + 0.999), 0);
 }
 
+// The closest fraction, checked against every fraction with a denominator up
+// to the limit.
+TEST(MathUtilsTest, NearestFractions) {
+  struct Case {
+    double X;
+    int64_t MaxDen;
+    double Num, Den;
+  } const cases[] = {
+      {0.3, 9, 2, 7},       {0.30000000000000004, 9, 2, 7}, {0.7, 9, 5, 7},       {3.14159265, 100, 311, 99},
+      {0.123, 999, 100, 813}, {0.75, 9, 3, 4},              {0, 9, 0, 1},         {0.05, 9, 0, 1},
+      {0.95, 9, 1, 1},      {-0.3, 9, -2, 7},               {1e-10, 99, 0, 1},    {2.5, 9, 5, 2},
+      {0.333, 9, 1, 3},     {0.3, 99, 3, 10},     {1.0 / 3, 999999, 1, 3},
+  };
+  for (const Case& c : cases) {
+    double n = -1, d = -1;
+    MathUtils::NearestFraction(c.X, c.MaxDen, n, d);
+    EXPECT_EQ(n, c.Num) << c.X << " up to " << c.MaxDen;
+    EXPECT_EQ(d, c.Den) << c.X << " up to " << c.MaxDen;
+  }
+  // No fraction with a denominator up to 99 is closer than the one found.
+  for (double x = 0.001; x < 3; x += 0.0137) {
+    double n = 0, d = 1;
+    MathUtils::NearestFraction(x, 99, n, d);
+    const double found = std::fabs(x - n / d);
+    for (int q = 1; q <= 99; ++q) EXPECT_LE(found, std::fabs(x - std::round(x * q) / q) + 1e-15) << x << " " << q;
+  }
+  double n = 5, d = 5;
+  MathUtils::NearestFraction(std::nan(""), 9, n, d);
+  EXPECT_EQ(n, 0);
+  EXPECT_EQ(d, 1);
+  MathUtils::NearestFraction(1e30, 100, n, d);
+  EXPECT_EQ(d, 1);
+  EXPECT_EQ(n, 1e30);
+}
+
 TEST(MathUtilsTest, ContinuedFractions) {
   int64_t n = 0, d = 0;
   double whole = 1;

@@ -79,6 +79,34 @@ TEST_F(OperatorTokensTest, HugeIntegralExponentsFinishAtOnce) {
   EXPECT_EQ(PowerOf(1.5, 2.5), std::pow(1.5, 2.5));
 }
 
+// A sum or difference that cancels to within 15 digits is 0; one that keeps
+// a difference the operands show is exact.
+TEST_F(OperatorTokensTest, SumsThatCancelToWithinFifteenDigitsAreZero) {
+  struct Case {
+    int32_t Id;
+    double Left, Right, Result;
+  } const cases[] = {
+      {Ptg::Sub, 0.1 + 0.2, 0.3, 0},                // 5.55E-17 without the rule
+      {Ptg::Add, 0.1 + 0.2, -0.3, 0},
+      {Ptg::Sub, 1 - 0.9, 0.1, 0},
+      {Ptg::Sub, 1 + 1e-15, 1, 0},
+      {Ptg::Add, -1e20, 1e20 + 16384, 0},
+      {Ptg::Sub, 1 + 1e-14, 1, (1 + 1e-14) - 1},  // 14 digits: kept
+      {Ptg::Sub, 0.3, 0.1, 0.3 - 0.1},
+      {Ptg::Add, 1e-20, 2e-20, 1e-20 + 2e-20},    // same signs never cancel
+      {Ptg::Sub, 5e-324, 0, 5e-324},
+      {Ptg::Sub, 2, 2, 0},
+  };
+  for (const Case& c : cases) {
+    const TFormulaValue v = TOperators::Op(c.Id, c.Right, c.Left);
+    ASSERT_TRUE(v.IsNumber());
+    EXPECT_EQ(v.AsNumber(), c.Result) << c.Left << (c.Id == Ptg::Add ? " + " : " - ") << c.Right;
+  }
+  // In a formula: 0.1+0.2-0.3 and the same through a multiplication.
+  EXPECT_EQ(Eval({N(0.1), N(0.2), Add(), N(0.3), Sub()}), TFormulaValue(0.0));
+  EXPECT_EQ(Eval({N(0.1), N(0.2), Add(), N(0.3), Sub(), N(1), Mul()}), TFormulaValue(0.0));
+}
+
 TEST_F(OperatorTokensTest, ErrorsAndCoercion) {
   EXPECT_EQ(Eval({Err(E::ErrDiv0), Err(E::ErrNA), Add()}), TFormulaValue(E::ErrDiv0));
   EXPECT_EQ(Eval({S(u"a"), N(1), Add()}), TFormulaValue(E::ErrValue));

@@ -18,6 +18,7 @@
 #include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/values/fake_font_workbook.h"
 #include "spreadsheet/values/pinned_format.h"
+#include "spreadsheet/values/value_text.h"
 
 namespace dedodiv {
 namespace {
@@ -315,6 +316,28 @@ TEST(ExcelTypes, GetNumberFromObject) {
     EXPECT_EQ(kind, c.kind);
     EXPECT_EQ(static_cast<int32_t>(error), c.error);
   }
+}
+
+// A formula's text of a number signs its exponent and gives it two digits
+// at least; the cell's own text is left as it is.
+TEST(CellValueTest, FormulaTextOfNumbers) {
+  PinnedFormat pin;
+  struct Case {
+    double Value;
+    const char* Text;
+  } const cases[] = {
+      {1e20, "1E+20"},       {-1e20, "-1E+20"},    {1e-7, "1E-07"},          {1.5e-10, "1.5E-10"},
+      {1e100, "1E+100"},     {1e-100, "1E-100"},   {0.00001, "0.00001"},     {0.000001, "1E-06"},
+      {123456789012345.0, "123456789012345"},      {1.23456789012345678e17, "1.23456789012346E+17"},
+      {1234.5, "1234.5"},    {0, "0"},             {0.1 + 0.2, "0.3"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(U8(FormulaText(TCellValue(c.Value))), c.Text) << c.Value;
+    EXPECT_EQ(U8(FormulaText(TSingleFormulaValue(c.Value))), c.Text) << c.Value;
+  }
+  EXPECT_EQ(U8(FormulaText(TCellValue(true))), "TRUE");
+  EXPECT_EQ(U8(FormulaText(TSingleFormulaValue(UString(u"x")))), "x");
+  EXPECT_EQ(Text(TCellValue(1e20)), "1E20");
 }
 
 }  // namespace

@@ -143,10 +143,22 @@ TEST(NumberFormatTest, Fractions) {
       {3.14159, u"# ??" u"/???", u"3 16/113"},
       {1.5, u"# ??" u"/???", u"1  1/2  "},
       {3, u"# ?/?", u"3  "},
-      {0.9999, u"# ?/?", u" 1/1"},
+      {0.9999, u"# ?/?", u"1  "},  // a whole fraction joins the whole part
+      {1.95, u"# ?/?", u"2  "},
       {-1.25, u"# ?/?", u"-1 1/4"},
       {0.5, u"0/4", u"2/4"},
       {2.75, u"# ?/? \"in\"", u"2 3/4 in"},
+      // The closest fraction, whichever way the value was computed.
+      {0.3, u"?/?", u"2/7"},
+      {0.1 + 0.2, u"?/?", u"2/7"},
+      {0.1 + 0.2, u"# ?/?", u" 2/7"},
+      {0.7, u"?/?", u"5/7"},
+      {3.14159265, u"??" u"/??", u"311/99"},
+      // A zero numerator without a whole part shows 0 and the fraction.
+      {0, u"?/?", u"0/1"},
+      {0.05, u"?/?", u"0/1"},
+      {0, u"??" u"/??", u" 0/1 "},
+      {0, u"?/8", u"0/8"},
   };
   CheckCases(std::begin(cases), std::end(cases));
   // Zero shows its digit and no fraction.
@@ -184,7 +196,9 @@ TEST(NumberFormatTest, DatesAndTimes) {
       {0.5000057870, u"hh:mm:ss.000", u"12:00:00.500"},
       {0.5 + 0.25 / 86400, u"mm:ss.0", u"00:00.3"},
       {-1, u"d/m/yy", u"###################"},
-      {60, u"d mmmm yyyy", u"28 February 1900"},
+      {59, u"d mmmm yyyy", u"28 February 1900"},
+      {60, u"d mmmm yyyy", u"29 February 1900"},  // the day the 1900 system counts
+      {60.75, u"ddd d/m h:mm", u"Wed 29/2 18:00"},
       {61, u"d mmmm yyyy", u"1 March 1900"},
       {44927.5, u"yyyy-mm-dd hh:mm:ss", u"2023-01-01 12:00:00"},
       {44927, u"d \"de\" mmmm", u"1 de January"},
@@ -202,6 +216,15 @@ TEST(NumberFormatTest, RoundedFractionsOfASecondCarry) {
       {0.5 + 59.96 / 86400, u"hh:mm:ss.0", u"12:01:00.0"},
       {0.5 + 1.996 / 86400, u"ss.00", u"02.00"},
       {44927 + 86399.9996 / 86400, u"d/m/yyyy hh:mm:ss.000", u"2/1/2023 00:00:00.000"},
+      // Without a fraction the time is rounded to the second.
+      {0.5 + 45.6 / 86400, u"h:mm:ss", u"12:00:46"},
+      {0.5 + (46 - 3e-6) / 86400, u"h:mm:ss", u"12:00:46"},
+      {0.5 + 45.4 / 86400, u"h:mm:ss", u"12:00:45"},
+      {(90 - 3e-6) / 86400, u"[mm]:ss", u"01:30"},
+      {(90 - 0.4) / 86400, u"[ss]", u"90"},
+      {(5400 - 0.4) / 86400, u"[h]:mm", u"1:30"},
+      {44927 + 86399.6 / 86400, u"d/m/yyyy h:mm:ss", u"2/1/2023 0:00:00"},
+      {59 + 86399.6 / 86400, u"d/m/yyyy", u"29/2/1900"},
   };
   CheckCases(std::begin(cases), std::end(cases));
 }

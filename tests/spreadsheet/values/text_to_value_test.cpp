@@ -88,6 +88,27 @@ TEST(TextToValueTest, NumbersWithTheirSigns) {
   EXPECT_TRUE(signs.HasCurrency && signs.HasNegParent);
 }
 
+TEST(TextToValueTest, MixedFractions) {
+  struct Case {
+    const char16_t* Text;
+    bool Ok;
+    double Value;
+  } const cases[] = {
+      {u"1 1/2", true, 1.5},   {u"-1 1/2", true, -1.5}, {u"0 1/2", true, 0.5},   {u"1  1/2", true, 1.5},
+      {u"1 3/2", true, 2.5},   {u" 12 1/4 ", true, 12.25}, {u"1 0/7", true, 1},  {u"1 1/0", false, 0},
+      {u"1/2", false, 0},      {u"1 1/2%", false, 0},   {u"1 1.5/2", false, 0},  {u"1 1/2x", false, 0},
+      {u"1 /2", false, 0},     {u"1 1/", false, 0},     {u"- 1 1/2", false, 0},  {u"", false, 0},
+      {u"1-1/2", false, 0},    {u"$1 1/2", false, 0},
+  };
+  for (const Case& c : cases) {
+    double v = -7;
+    EXPECT_EQ(ConvertMixedFraction(c.Text, v), c.Ok) << U8(c.Text);
+    if (c.Ok) {
+      EXPECT_EQ(v, c.Value) << U8(c.Text);
+    }
+  }
+}
+
 TEST(TextToValueTest, ThousandsSeparatorsStandInGroups) {
   const TFormatSettingsRecord r = Dollars();
   for (const char16_t* ok : {u"", u"1,234", u"1,234.5", u"12,345,678", u"  1,234  "})

@@ -1,11 +1,11 @@
 // Recalculating 10^5 formulas that call SUM, IF, ROUND and AVERAGE over
 // ranges, by this library and by LibreOffice on the same workbook.
 //
-//   function_recalc_bench [BOOK.xlsx] [--no-peer]
+//   function_recalc_bench [BOOK.xlsx] [--no-peer] [--rounds N]
 //
 // Without a workbook, make_function_recalc_book.py writes one into a
 // scratch folder. The library opens it (not timed) and recalculates every
-// formula (timed, best of three); LibreOffice loads it (not timed) and runs
+// formula (timed, the best of three rounds unless --rounds says otherwise); LibreOffice loads it (not timed) and runs
 // calculateAll (timed, function_recalc_peer.py). One run prints both times,
 // the ratio, and a checksum of the IF column from each, so that a fast wrong
 // answer shows.
@@ -52,10 +52,13 @@ double Field(const std::string& text, const std::string& key) {
 int main(int argc, char** argv) {
   std::string book;
   bool peer = true;
+  int rounds = 3;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--no-peer")
       peer = false;
+    else if (arg == "--rounds" && i + 1 < argc)
+      rounds = std::max(1, std::atoi(argv[++i]));
     else
       book = arg;
   }
@@ -73,7 +76,7 @@ int main(int argc, char** argv) {
     dedodiv::DAziZada workbook;
     workbook.Open(Widen(book));
     double best = 1e300;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < rounds; ++round) {
       const auto start = Clock::now();
       workbook.Recalc(true);
       best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - start).count());

@@ -74,14 +74,28 @@ bool DAziZada::HoldFormulasTheEngineCannotCalculate() {
     }
     return !error && isAddin && !text.empty() && !IsDefinedFunction(text);
   };
-  const auto lacks = [&unregisteredAddIn](const TParsedTokenList* tokens) {
+  // The SUM attribute of binary formulas calls SUM too.
+  const bool sumCalculable = TAttrSumToken::Calculable();
+  // Only function, name and attribute tokens can call a function; the id
+  // says which a token is before any cast is tried.
+  const auto lacks = [&unregisteredAddIn, sumCalculable](const TParsedTokenList* tokens) {
     if (tokens == nullptr) return false;
     for (int32_t i = 0; i < tokens->Count(); ++i) {
       const TBaseParsedToken* token = tokens->GetToken(i);
-      if (dynamic_cast<const TUnsupportedFunction*>(token) != nullptr) return true;
-      // The SUM attribute of binary formulas calls SUM too.
-      if (dynamic_cast<const TAttrSumToken*>(token) != nullptr && !TAttrSumToken::Calculable()) return true;
-      if (unregisteredAddIn(token)) return true;
+      switch (CalcBaseToken(token->GetId())) {
+        case Ptg::Func:
+        case Ptg::FuncVar:
+          if (dynamic_cast<const TUnsupportedFunction*>(token) != nullptr) return true;
+          break;
+        case Ptg::Attr:
+          if (token == &TAttrSumToken::Instance() && !sumCalculable) return true;
+          break;
+        case Ptg::Name:
+        case Ptg::NameX:
+          if (unregisteredAddIn(token)) return true;
+          break;
+        default: break;
+      }
     }
     return false;
   };

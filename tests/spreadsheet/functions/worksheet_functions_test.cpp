@@ -244,6 +244,9 @@ TEST_F(WorksheetFunctions, RoundingFunctions) {
       {u"=ROUNDUP(2,5)", "2"},
       {u"=ROUNDDOWN(12345,-2)", "12300"},
       {u"=ROUNDUP(1,3E9)", "#NUM!"},
+      // Two billion steps of scaling are not walked: the result is there at once.
+      {u"=ROUNDDOWN(5,-2000000000)", "#NUM!"},
+      {u"=ROUNDUP(0.5,2000000000)", "0.5"},
       {u"=TRUNC(8.9)", "8"},
       {u"=TRUNC(-8.9)", "-8"},
       {u"=TRUNC(1.234567,6)", "1.234567"},

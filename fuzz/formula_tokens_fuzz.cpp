@@ -3,8 +3,9 @@
 // add names, relative addresses, forced 3-D references, the operand class
 // asked for), the rest is the formula text, one byte per character. A small
 // workbook with three sheets, a name, a table and its own function cache
-// stands behind the converter; the list made is evaluated once. Only the
-// library's exceptions are expected.
+// stands behind the converter, with a small block of cells of every kind on
+// its first sheet; the list made is evaluated once with the worksheet
+// functions registered. Only the library's exceptions are expected.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/function_cache.h"
 #include "spreadsheet/formula/text_to_tokens.h"
+#include "spreadsheet/functions/function_registry.h"
 #include "spreadsheet/values/cell_value.h"
 
 namespace {
@@ -77,6 +79,44 @@ class TFuzzWorkbook : public TCoreExcelFile {
   std::u16string GetTableName(int32_t, int32_t, int32_t) const override { return u"Table1"; }
   int32_t GetTableSheet(const std::u16string& name) const override { return HasTable(name) ? 1 : -1; }
 
+  // A1:D4 of the first sheet: numbers, texts, Booleans, an error and gaps;
+  // column C of row 2 is empty.
+  TCellValue Cell(int32_t sheet, int32_t row, int32_t col) const {
+    if (sheet != 1 || row < 1 || row > 4 || col < 1 || col > 4 || (row == 2 && col == 3)) return TCellValue();
+    switch ((row * 4 + col) % 5) {
+      case 0: return TCellValue(row * 1.5 - col);
+      case 1: return TCellValue(std::u16string(u"TRUE"));
+      case 2: return TCellValue(col % 2 == 0);
+      case 3: return TCellValue(TZozFormulaErrorValue::ErrDiv0);
+      default: return TCellValue(static_cast<double>(row * col));
+    }
+  }
+  TCellValue GetCellValueAndRecalc(int32_t sheet, int32_t row, int32_t col, int32_t, TCalcState&,
+                                   TCalcStack) override {
+    return Cell(sheet, row, col);
+  }
+  int32_t GetRowCount(int32_t sheet) const override { return sheet == 1 ? 4 : 0; }
+  std::vector<int32_t> Columns(int32_t sheet, int32_t row) const {
+    std::vector<int32_t> cols;
+    for (int32_t c = 1; c <= 4; ++c)
+      if (!Cell(sheet, row, c).IsEmpty()) cols.push_back(c);
+    return cols;
+  }
+  int32_t ColCountInRow(int32_t sheet, int32_t row) const override {
+    return static_cast<int32_t>(Columns(sheet, row).size());
+  }
+  int32_t ColFromIndex(int32_t sheet, int32_t row, int32_t index) const override {
+    const std::vector<int32_t> cols = Columns(sheet, row);
+    return index >= 1 && static_cast<size_t>(index) <= cols.size() ? cols[index - 1] : 0;
+  }
+  int32_t ColToIndex(int32_t sheet, int32_t row, int32_t col) const override {
+    const std::vector<int32_t> cols = Columns(sheet, row);
+    if (cols.empty()) return 0;
+    int32_t i = 0;
+    while (static_cast<size_t>(i) < cols.size() && cols[i] < col) ++i;
+    return i + 1;
+  }
+
   TReferenceStyle Style = TReferenceStyle::A1;
   std::vector<std::u16string> Names{u"Rate"};
   std::vector<std::vector<std::u16string>> Entries;
@@ -88,6 +128,7 @@ class TFuzzWorkbook : public TCoreExcelFile {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
+  RegisterWorksheetFunctions();
   const uint8_t mode = data[0];
   UString text;
   for (size_t i = 1; i < size; ++i) text += static_cast<char16_t>(data[i]);

@@ -53,6 +53,21 @@ TCellValue TCoreExcelFile::GetCellValueAndRecalc(int32_t, int32_t, int32_t, int3
 
 int32_t TCoreExcelFile::GetRowCount(int32_t) const { return 0; }
 
+int32_t TCoreExcelFile::ColCountInRow(int32_t, int32_t) const { return 0; }
+
+int32_t TCoreExcelFile::ColFromIndex(int32_t, int32_t, int32_t) const { return 0; }
+
+int32_t TCoreExcelFile::ColToIndex(int32_t, int32_t, int32_t) const { return 0; }
+
+bool TCoreExcelFile::GetRowHidden(int32_t, int32_t) const { return false; }
+
+double TCoreExcelFile::GetCellValueNumericAndRecalc(int32_t sheet, int32_t row, int32_t col, int32_t positionHint,
+                                                    TCalcState& calcState, TCalcStack calcStack,
+                                                    TCellValueType& kind, TZozFormulaErrorValue& error) {
+  const TCellValue value = GetCellValueAndRecalc(sheet, row, col, positionHint, calcState, calcStack);
+  return TExcelTypes::GetNumberFromObject(value, kind, error);
+}
+
 void TCoreExcelFile::GetSheetsFromExternSheet(int32_t, bool&, std::u16string&, std::u16string&,
                                               std::u16string&) const {
   TZozMessages::ThrowException(TZozErr::ErrInternal);

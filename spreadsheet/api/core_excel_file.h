@@ -36,6 +36,8 @@ class TUdfEventArgs;
 struct TUserDefinedFunctionContainer;
 class TRecalcCaches;
 enum class TUnsupportedFormulaErrorType : int32_t;
+enum class TCellValueType : int32_t;
+enum class TZozFormulaErrorValue : uint8_t;
 
 class TCoreExcelFile {
  public:
@@ -96,6 +98,27 @@ class TCoreExcelFile {
                                            TCalcState& calcState, TCalcStack calcStack);
   // The 1-based number of the last stored row of the sheet; 0 when empty.
   virtual int32_t GetRowCount(int32_t sheet) const;
+  // The row index: the stored cells of a row in column order, positions
+  // counted from 1, so that a range walk visits only the cells that exist.
+  // The base has no cells. The number of stored cells of the row.
+  virtual int32_t ColCountInRow(int32_t sheet, int32_t row) const;
+  // The column of the cell at that position; 0 for a row without cells or a
+  // position outside it.
+  virtual int32_t ColFromIndex(int32_t sheet, int32_t row, int32_t colIndex) const;
+  // The position of the cell at the column or, without one, of the first
+  // cell right of it (the cell count + 1 when none is); 0 for a row without
+  // cells.
+  virtual int32_t ColToIndex(int32_t sheet, int32_t row, int32_t col) const;
+  virtual bool GetRowHidden(int32_t sheet, int32_t row) const;
+  // A cell as a number, recalculated first like GetCellValueAndRecalc: a
+  // number or date itself, a Boolean 1 or 0, a text 1 when not empty else 0,
+  // an error 0 with its code in error (else NoFormulaError), an empty cell 0.
+  // kind tells which (the result's kind for a formula); inside a SUBTOTAL a
+  // formula holding one reads Empty. positionHint is ColToIndex's position or
+  // -1. The base reads through GetCellValueAndRecalc.
+  virtual double GetCellValueNumericAndRecalc(int32_t sheet, int32_t row, int32_t col, int32_t positionHint,
+                                              TCalcState& calcState, TCalcStack calcStack, TCellValueType& kind,
+                                              TZozFormulaErrorValue& error);
   // The entry of the external-sheet table: whether it refers to another
   // workbook, that workbook's name (empty for this one) and the names of its
   // first and last sheet. The base has no table and raises.

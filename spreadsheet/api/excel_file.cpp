@@ -23,6 +23,7 @@
 #include "spreadsheet/records/name_list.h"
 #include "spreadsheet/formula/function_cache.h"
 #include "spreadsheet/formula/recalc_caches.h"
+#include "spreadsheet/functions/function_registry.h"
 #include "spreadsheet/model/references.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/values/table_definition.h"
@@ -63,6 +64,8 @@ DAziZada::DAziZada() {
     return true;
   }();
   (void)registered;
+  // The worksheet functions the engine evaluates, before any formula is parsed.
+  RegisterWorksheetFunctions();
   ResetModel();
 }
 
@@ -295,6 +298,19 @@ TCellValue DAziZada::GetCellValueAndRecalc(int32_t sheet, int32_t row, int32_t c
   // formula's own result and marks are what the next reader sees.
   if (calcState.WhatIfRow > 0) formula->SetWhatIf(0, 0, 0);
   return value;
+}
+
+double DAziZada::GetCellValueNumericAndRecalc(int32_t sheet, int32_t row, int32_t col, int32_t positionHint,
+                                              TCalcState& calcState, TCalcStack calcStack, TCellValueType& kind,
+                                              TZozFormulaErrorValue& error) {
+  // A verifying recalculation traces the cells it reads, and a what-if
+  // position drops what it calculated at once: the full read does both.
+  if (FCalcLoop || FUnsupportedFormulaList || calcState.WhatIfRow > 0)
+    return TCoreExcelFile::GetCellValueNumericAndRecalc(sheet, row, col, positionHint, calcState, calcStack, kind,
+                                                        error);
+  TCellList& cells = *FWorkbook->Sheets().Item(sheet - 1).Cells;
+  return cells.GetNumericValueAndRecalc(sheet - 1, row - 1, col - 1, positionHint < 0 ? 0 : positionHint, this,
+                                        calcState, calcStack, kind, error);
 }
 
 void DAziZada::GetSheetsFromExternSheet(int32_t externSheet, bool& isExternal, std::u16string& bookName,

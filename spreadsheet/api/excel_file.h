@@ -321,7 +321,7 @@ class DAziZada : public TExcelFile {
   void SetColWidthInternal(int32_t col, int32_t width);
   int32_t DefaultRowHeightVisual(bool useDefaultRowHeightAutomatic) const;
   bool GetRowHidden(int32_t row) const;
-  bool GetRowHidden(int32_t sheet, int32_t row) const;
+  bool GetRowHidden(int32_t sheet, int32_t row) const override;
   void SetRowHidden(int32_t row, bool hide);
   bool GetColHidden(int32_t col) const;
   void SetColHidden(int32_t col, bool hide);
@@ -348,11 +348,11 @@ class DAziZada : public TExcelFile {
   void AutofitCol(int32_t col1, int32_t col2, bool ignoreStrings, double adjustment);
   void AutofitRowsOnWorkbook(bool autofitNotAutofittingRows, bool keepSizesAutomatic, double adjustment);
   int32_t ColCountInRow(int32_t row) const;
-  int32_t ColCountInRow(int32_t sheet, int32_t row) const;
+  int32_t ColCountInRow(int32_t sheet, int32_t row) const override;
   int32_t ColFromIndex(int32_t row, int32_t colIndex) const;
-  int32_t ColFromIndex(int32_t sheet, int32_t row, int32_t colIndex) const;
+  int32_t ColFromIndex(int32_t sheet, int32_t row, int32_t colIndex) const override;
   int32_t ColToIndex(int32_t row, int32_t col) const;
-  int32_t ColToIndex(int32_t sheet, int32_t row, int32_t col) const;
+  int32_t ColToIndex(int32_t sheet, int32_t row, int32_t col) const override;
   std::vector<TColumnBlock> GetColumnBlocks(int32_t sourceSheet, int32_t firstCol, int32_t lastCol) const;
 
   // --- Sheets and page breaks (excel_file_sheets.cpp) ---
@@ -960,6 +960,9 @@ class DAziZada : public TExcelFile {
   bool Get_OptionsDates1904() const override;
   TCellValue GetCellValueAndRecalc(int32_t sheet, int32_t row, int32_t col, int32_t positionHint,
                                    TCalcState& calcState, TCalcStack calcStack) override;
+  double GetCellValueNumericAndRecalc(int32_t sheet, int32_t row, int32_t col, int32_t positionHint,
+                                      TCalcState& calcState, TCalcStack calcStack, TCellValueType& kind,
+                                      TZozFormulaErrorValue& error) override;
   TFunctionCache* Get_FunctionCache() override { return FFunctionCache.get(); }
   TRecalcCaches* Get_RecalcCaches() override { return FRecalcCaches.get(); }
   // Reports of a verifying recalculation; nothing outside one.

@@ -8,16 +8,18 @@
 // NeedsRecalc: a Manual workbook keeps owing one, so a save can ask the
 // reading program to recalculate instead of presenting stale results.
 //
-// The engine does not evaluate every worksheet function yet; a formula that
-// calls one it lacks would come out as #N/A, and so would every formula that
-// reads it. Such a formula is held: it keeps the result it was read with,
-// formulas reading it use that result, and the workbook keeps owing the
-// recalculation, so that its saved copy asks the reading program to
-// recalculate on load. RecalcAndVerify holds nothing and lists what is
-// missing.
+// The engine does not evaluate every worksheet function yet (the functions
+// spreadsheet/functions registers do), nor the add-in functions nobody has
+// registered; a formula that calls one it lacks would come out as #N/A or
+// #NAME?, and so would every formula that reads it. Such a formula is held:
+// it keeps the result it was read with, formulas reading it use that result,
+// and the workbook keeps owing the recalculation, so that its saved copy asks
+// the reading program to recalculate on load. RecalcAndVerify holds nothing
+// and lists what is missing.
 
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/api/workspace.h"
+#include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/formula_cache.h"
 #include "spreadsheet/formula/formula_records.h"
@@ -25,6 +27,7 @@
 #include "spreadsheet/formula/ptg.h"
 #include "spreadsheet/formula/token_classes.h"
 #include "spreadsheet/formula/token_list.h"
+#include "spreadsheet/model/cell_list.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/values/unsupported_formula.h"
 
@@ -54,13 +57,45 @@ void DAziZada::CleanFlags() {
 }
 
 bool DAziZada::HoldFormulasTheEngineCannotCalculate() {
-  const auto lacks = [](const TParsedTokenList* tokens) {
+  // An add-in function called through a name that no registration answers.
+  const auto unregisteredAddIn = [this](const TBaseParsedToken* token) {
+    UString text, fileName;
+    bool isAddin = false, error = false;
+    int32_t sheetIndex = -1;
+    try {
+      if (const auto* x = dynamic_cast<const TNameXToken*>(token))
+        GetNamedRangeData(x->ExternSheet(), x->NameIndex, fileName, text, sheetIndex, isAddin, error);
+      else if (const auto* n = dynamic_cast<const TNameToken*>(token))
+        GetNamedRangeData(n->NameIndex, text, isAddin, error);
+      else
+        return false;
+    } catch (const EDedoDivException&) {
+      return false;  // evaluation answers a name it cannot read with an error of its own
+    }
+    return !error && isAddin && !text.empty() && !IsDefinedFunction(text);
+  };
+  // The SUM attribute of binary formulas calls SUM too.
+  const bool sumCalculable = TAttrSumToken::Calculable();
+  // Only function, name and attribute tokens can call a function; the id
+  // says which a token is before any cast is tried.
+  const auto lacks = [&unregisteredAddIn, sumCalculable](const TParsedTokenList* tokens) {
     if (tokens == nullptr) return false;
     for (int32_t i = 0; i < tokens->Count(); ++i) {
       const TBaseParsedToken* token = tokens->GetToken(i);
-      if (dynamic_cast<const TUnsupportedFunction*>(token) != nullptr) return true;
-      // The SUM attribute of binary formulas calls SUM too.
-      if (dynamic_cast<const TAttrSumToken*>(token) != nullptr && !TAttrSumToken::Calculable()) return true;
+      switch (CalcBaseToken(token->GetId())) {
+        case Ptg::Func:
+        case Ptg::FuncVar:
+          if (dynamic_cast<const TUnsupportedFunction*>(token) != nullptr) return true;
+          break;
+        case Ptg::Attr:
+          if (token == &TAttrSumToken::Instance() && !sumCalculable) return true;
+          break;
+        case Ptg::Name:
+        case Ptg::NameX:
+          if (unregisteredAddIn(token)) return true;
+          break;
+        default: break;
+      }
     }
     return false;
   };
@@ -72,6 +107,11 @@ bool DAziZada::HoldFormulasTheEngineCannotCalculate() {
     const uint16_t pass = formulas.Get_CalcVer().Idx;
     for (TFormulaRecord* f = formulas.FirstFormula(); f != nullptr; f = f->Next) {
       const TArrayRecord* array = f->ArrayRecord();
+      // The other cells of an array formula show the anchor's array.
+      const TParsedTokenList* data = f->GetData();
+      if (array == nullptr && data != nullptr && data->Count() == 1)
+        if (const auto* exp = dynamic_cast<const TExp_Token*>(data->GetToken(0)))
+          if (const TFormulaRecord* anchor = sheet.Cells->FormulaAt(exp->Row, exp->Col)) array = anchor->ArrayRecord();
       if (lacks(f->GetData()) || (array != nullptr && lacks(array->Data.get()))) {
         f->SetIsRecalculated(pass);
         held = true;

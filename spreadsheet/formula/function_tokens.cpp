@@ -42,7 +42,19 @@ bool TAttrSumToken::Calculable() {
 
 TFormulaValue TAttrSumToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
                                       TCalcState& calcState, TCalcStack calcStack) {
-  return RegisteredSum()->Evaluate(list, info, aggregate, calcState, calcStack);
+  // SUM tokens hold no state, so each thread keeps the one it made until
+  // another SUM is registered.
+  struct TMadeSum {
+    TFunctionTokenMaker Maker = nullptr;
+    std::unique_ptr<TBaseFunctionToken> Token;
+  };
+  thread_local TMadeSum made;
+  const TFunctionTokenMaker maker = FunctionTokenFactory::Maker(kSumIndex);
+  if (made.Token == nullptr || made.Maker != maker) {
+    made.Token = RegisteredSum();
+    made.Maker = maker;
+  }
+  return made.Token->Evaluate(list, info, aggregate, calcState, calcStack);
 }
 
 TParenToken& TParenToken::Instance() {

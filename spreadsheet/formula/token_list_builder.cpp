@@ -109,6 +109,11 @@ void Register(int32_t functionIndex, TFunctionTokenMaker maker) {
   Registry()[functionIndex].store(maker, std::memory_order_release);
 }
 
+TFunctionTokenMaker Maker(int32_t functionIndex) {
+  if (functionIndex < 0 || functionIndex >= RegistrySize) return nullptr;
+  return Registry()[functionIndex].load(std::memory_order_acquire);
+}
+
 std::unique_ptr<TBaseFunctionToken> GetNewParsedFunction(int32_t id, const TFunctionParams& params,
                                                          uint8_t argCount) {
   const int32_t index = params.FuncData != nullptr ? params.FuncData->Get_Index() : -1;

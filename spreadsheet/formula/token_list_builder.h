@@ -70,6 +70,8 @@ namespace FunctionTokenFactory {
 // the same index replaces the earlier one. Function libraries call this once
 // at start-up, before formulas are parsed.
 void Register(int32_t functionIndex, TFunctionTokenMaker maker);
+// The maker registered for the index; none when there is none.
+TFunctionTokenMaker Maker(int32_t functionIndex);
 
 // A new token for a call of Params.FuncData with that token id and argument
 // count, chosen by the function's index alone.

@@ -60,9 +60,9 @@ TEST_P(WriteBack, TheCopyHoldsTheInsertedColumnAndTheReplies) {
   for (int32_t i = 0; i < 4; ++i) xls.SetCellValue(2 + i, 4, replies[i], -1);
   xls.SetCellValue(3, 6, 9.0, -1);  // a score the formulas read
   xls.Save(folder.File("answers2.xlsx"));
-  // LibreOffice writes a boolean as the formula TRUE(), which the engine does
-  // not calculate yet: the copy asks the reading program to recalculate.
-  EXPECT_EQ(xls.Get_NeedsRecalc(), std::string(GetParam()) == "libreoffice");
+  // Every formula was calculated (LibreOffice's booleans are the formula
+  // TRUE() too): the copy asks no recalculation of the reading program.
+  EXPECT_FALSE(xls.Get_NeedsRecalc());
   EXPECT_EQ(xls.Get_ActiveFileName(), folder.File("answers2.xlsx"));
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"answers2.xlsx"});
 

@@ -138,9 +138,9 @@ TEST_P(ExcelFileFixtures, InsertingTheAnswerColumnMovesCellsFormulasAndMergedCel
   xls.SetCellValue(2, 4, UString(u"good"), -1);
   xls.SetCellValue(2, 6, 20.0, -1);
   xls.Recalc(false);
-  // LibreOffice writes a boolean as the formula TRUE(), which the engine does
-  // not calculate yet: that workbook keeps owing a recalculation.
-  EXPECT_EQ(xls.Get_NeedsRecalc(), std::string(GetParam()) == "libreoffice");
+  // LibreOffice writes a boolean as the formula TRUE(), which the engine
+  // calculates like the rest: nothing is owed.
+  EXPECT_FALSE(xls.Get_NeedsRecalc());
   EXPECT_EQ(xls.GetCellValue(2, 4).AsString().ToString(), u"good");
   EXPECT_EQ(FormulaNumber(xls.GetCellValue(2, 7)), 40);
   EXPECT_EQ(FormulaNumber(xls.GetCellValue(2, 8)), 41);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/values/unsupported_formula.h"
 #include "spreadsheet/api/excel_file_test_support.h"
 #include "spreadsheet/values/formula_contents.h"
 
@@ -72,16 +73,23 @@ TEST(ExcelFileUdf, AFormulaCallsTheFunctionAndRecalculates) {
   xls.Recalc(false);
   EXPECT_EQ(xls.GetCellValue(1, 2).AsFormula().FormulaResult().AsNumber(), 22);
 
-  // Without the function the call is #NAME?, and it comes back with it.
+  // Without the function the formula is held: it keeps its result and the
+  // workbook keeps owing the recalculation; a verifying recalculation gives
+  // #NAME?. With the function back it is calculated again.
   EXPECT_TRUE(xls.RemoveUserDefinedFunction(TUserDefinedFunctionScope::Local, u"TRIPLE"));
+  xls.SetCellValue(1, 1, 8.0, -1);
   xls.Recalc(true);
+  EXPECT_EQ(xls.GetCellValue(1, 2).AsFormula().FormulaResult().AsNumber(), 22);
+  EXPECT_TRUE(xls.Get_NeedsRecalc());
+  xls.RecalcAndVerify();
   const TSingleFormulaValue missing = xls.GetCellValue(1, 2).AsFormula().FormulaResult();
   ASSERT_TRUE(missing.IsError());
   EXPECT_EQ(missing.AsError(), TZozFormulaErrorValue::ErrName);
   xls.AddUserDefinedFunction(TUserDefinedFunctionScope::Local, TUserDefinedFunctionLocation::External,
                              Scale(u"TRIPLE", 3));
   xls.Recalc(true);
-  EXPECT_EQ(xls.GetCellValue(1, 2).AsFormula().FormulaResult().AsNumber(), 22);
+  EXPECT_EQ(xls.GetCellValue(1, 2).AsFormula().FormulaResult().AsNumber(), 25);
+  EXPECT_FALSE(xls.Get_NeedsRecalc());
 }
 
 TEST(ExcelFileUdf, ADoubleRegistrationIsRefusedAndLeavesNoHalfEntry) {

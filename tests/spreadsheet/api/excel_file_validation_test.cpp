@@ -335,9 +335,9 @@ TEST(ExcelFileValidation, ARelativeCustomRuleIsWorkedOutAtEachCellItHolds) {
   EXPECT_EQ(Cells(xls.CheckDataValidation(2, 0)), (std::vector<std::string>{"Sheet1!C4", "Sheet1!C5"}));
   EXPECT_EQ(xls.CheckDataValidation(4, 3, TCellValue(4.0), false), -1);
   EXPECT_EQ(xls.CheckDataValidation(4, 3, TCellValue(3.5), false), 2);
-  // The engine does not work out AND yet: it gives #N/A, which passes no cell.
+  // B3 holds 1, not above A3; B5 holds 100, not below D1.
   EXPECT_EQ(Narrow(xls.GetDataValidationInfo(1).FFirstFormula), "=AND(B2>A2,B2<$D$1)");
-  EXPECT_EQ(Cells(xls.CheckDataValidation(1, 0)).size(), 5u);
+  EXPECT_EQ(Cells(xls.CheckDataValidation(1, 0)), (std::vector<std::string>{"Sheet1!B3", "Sheet1!B5"}));
 }
 
 TEST(ExcelFileValidation, RulesReferringToCellsAreSavedAsOpenpyxlReadsThem) {

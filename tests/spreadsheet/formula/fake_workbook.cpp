@@ -3,6 +3,8 @@
 
 #include "tests/spreadsheet/formula/fake_workbook.h"
 
+#include <algorithm>
+
 #include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/core/string_ops.h"
 
@@ -271,6 +273,38 @@ int32_t TFakeWorkbook::GetRowCount(int32_t sheet) const {
     if (std::get<0>(key) == sheet && std::get<1>(key) > last) last = std::get<1>(key);
   return last;
 }
+
+std::vector<int32_t> TFakeWorkbook::RowColumns(int32_t sheet, int32_t row) const {
+  std::vector<int32_t> cols;
+  for (auto it = FCells.lower_bound({sheet, row, 0}); it != FCells.end() && std::get<0>(it->first) == sheet &&
+                                                      std::get<1>(it->first) == row;
+       ++it)
+    cols.push_back(std::get<2>(it->first));
+  for (auto it = FFormulas.lower_bound({sheet, row, 0}); it != FFormulas.end() && std::get<0>(it->first) == sheet &&
+                                                         std::get<1>(it->first) == row;
+       ++it)
+    cols.push_back(std::get<2>(it->first));
+  std::sort(cols.begin(), cols.end());
+  return cols;
+}
+
+int32_t TFakeWorkbook::ColCountInRow(int32_t sheet, int32_t row) const {
+  return static_cast<int32_t>(RowColumns(sheet, row).size());
+}
+
+int32_t TFakeWorkbook::ColFromIndex(int32_t sheet, int32_t row, int32_t colIndex) const {
+  const std::vector<int32_t> cols = RowColumns(sheet, row);
+  if (colIndex < 1 || static_cast<size_t>(colIndex) > cols.size()) return 0;
+  return cols[static_cast<size_t>(colIndex - 1)];
+}
+
+int32_t TFakeWorkbook::ColToIndex(int32_t sheet, int32_t row, int32_t col) const {
+  const std::vector<int32_t> cols = RowColumns(sheet, row);
+  if (cols.empty()) return 0;
+  return static_cast<int32_t>(std::lower_bound(cols.begin(), cols.end(), col) - cols.begin()) + 1;
+}
+
+bool TFakeWorkbook::GetRowHidden(int32_t sheet, int32_t row) const { return HiddenRows.count({sheet, row}) > 0; }
 
 void TFakeWorkbook::GetSheetsFromExternSheet(int32_t externSheet, bool& isExternal, UString& bookName,
                                              UString& firstSheet, UString& lastSheet) const {

@@ -11,6 +11,7 @@
 // evaluated gives #REF! (a circular reference).
 
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -21,6 +22,7 @@
 #include "spreadsheet/api/user_defined_function.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/function_cache.h"
+#include "spreadsheet/formula/recalc_caches.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/values/cell_range.h"
 #include "spreadsheet/values/cell_value.h"
@@ -66,6 +68,8 @@ class TFakeWorkbook : public TCoreExcelFile {
   void LinkWorkbook(const UString& fileName, TCoreExcelFile* book) { FWorkspace[fileName] = book; }
 
   std::vector<UString> Sheets;
+  // (sheet, row) pairs of hidden rows.
+  std::set<std::pair<int32_t, int32_t>> HiddenRows;
   bool Dates1904 = false;
   // What evaluation reported through AddUnsupported.
   std::vector<std::pair<TUnsupportedFormulaErrorType, UString>> Unsupported;
@@ -96,6 +100,11 @@ class TFakeWorkbook : public TCoreExcelFile {
   TCellValue GetCellValueAndRecalc(int32_t sheet, int32_t row, int32_t col, int32_t positionHint,
                                    TCalcState& calcState, TCalcStack calcStack) override;
   int32_t GetRowCount(int32_t sheet) const override;
+  // The row index over the cells and formulas set; rows in HiddenRows are hidden.
+  int32_t ColCountInRow(int32_t sheet, int32_t row) const override;
+  int32_t ColFromIndex(int32_t sheet, int32_t row, int32_t colIndex) const override;
+  int32_t ColToIndex(int32_t sheet, int32_t row, int32_t col) const override;
+  bool GetRowHidden(int32_t sheet, int32_t row) const override;
   void GetSheetsFromExternSheet(int32_t externSheet, bool& isExternal, UString& bookName, UString& firstSheet,
                                 UString& lastSheet) const override;
   int32_t FindNamedRange(const UString& name, int32_t sheetIndex) const override;
@@ -106,6 +115,9 @@ class TFakeWorkbook : public TCoreExcelFile {
   int32_t GetTableSheet(const UString& tableName) const override;
   bool IsDefinedFunction(const UString& name) const override;
   TFunctionCache* Get_FunctionCache() override { return &FFunctionCache; }
+  // The pass caches; open a TRecalcCachePass to use them.
+  TRecalcCaches Caches;
+  TRecalcCaches* Get_RecalcCaches() override { return &Caches; }
 
   TReferenceStyle Get_FormulaReferenceStyle() const override { return ReferenceStyle; }
   bool Get_AllowEnteringUnknownFunctionsAndNames() const override { return AllowUnknown; }
@@ -178,6 +190,8 @@ class TFakeWorkbook : public TCoreExcelFile {
   TFunctionCache FFunctionCache;
   std::map<std::tuple<int32_t, int32_t, int32_t>, TCellValue> FCells;
   std::map<std::tuple<int32_t, int32_t, int32_t>, TFormulaCell> FFormulas;
+  // The sorted columns of the stored cells of a row.
+  std::vector<int32_t> RowColumns(int32_t sheet, int32_t row) const;
   std::vector<TExternSheetEntry> FExternSheets;
   std::vector<TName> FNames;
   std::vector<std::unique_ptr<TTable>> FTables;

@@ -6,8 +6,8 @@
 // 3-D and external references, R1C1 and tables). Also what a parse that may
 // not change the workbook leaves it as.
 //
-// SUM and ABS are linked to small test classes here, since the function
-// libraries are not part of this layer.
+// SUM and ABS are the library's own, registered as the workbook object
+// registers them.
 
 #include "spreadsheet/formula/text_to_tokens.h"
 
@@ -31,6 +31,7 @@
 #include "spreadsheet/formula/token_list_builder.h"
 #include "spreadsheet/formula/ref_tokens.h"
 #include "spreadsheet/formula/xls_function.h"
+#include "spreadsheet/functions/function_registry.h"
 #include "tests/spreadsheet/formula/fake_workbook.h"
 #include "tests/spreadsheet/formula/recording_parser.h"
 
@@ -40,39 +41,6 @@ namespace {
 using testing::Utf8;
 using testing_support::TEvalHarness;
 using testing_support::TFakeWorkbook;
-
-// SUM over numbers, arrays and ranges (read through the array aggregator).
-class TTestSumToken : public TBaseFunctionToken {
- public:
-  using TBaseFunctionToken::TBaseFunctionToken;
-  DEDODIV_TOKEN_CLONE(TTestSumToken)
-  TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&, TCalcState& calcState,
-                         TCalcStack calcStack) override {
-    double sum = 0;
-    TFormulaValue error;
-    for (int32_t i = 0; i < FArgCount; ++i) {
-      const TFormulaValue v = list.EvaluateToken(info, &TArrayAggregate::Instance(), calcState, calcStack);
-      if (v.IsError()) error = v;
-      if (!v.IsArray()) {
-        if (v.IsNumber()) sum += v.AsNumber();
-        continue;
-      }
-      for (const TFormulaValueRow& row : *v.AsArray())
-        for (const TSingleFormulaValue& e : row) {
-          if (e.IsError()) error = TFormulaValue(e);
-          if (e.IsNumber()) sum += e.AsNumber();
-        }
-    }
-    return error.IsError() ? error : TFormulaValue(sum);
-  }
-};
-
-class TTestAbsToken : public TOneDoubleArgToken {
- public:
-  using TOneDoubleArgToken::TOneDoubleArgToken;
-  DEDODIV_TOKEN_CLONE(TTestAbsToken)
-  TFormulaValue Calc(double x, bool) override { return TFormulaValue(std::fabs(x)); }
-};
 
 // A user-defined function adding its arguments and noting where it was
 // called from.
@@ -102,14 +70,7 @@ class TFixed : public TUserDefinedFunction {
 
 class TextToTokens : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    FunctionTokenFactory::Register(4, [](int32_t id, const TFunctionParams& p, uint8_t argCount) {
-      return std::unique_ptr<TBaseFunctionToken>(new TTestSumToken(argCount, id, p));
-    });
-    FunctionTokenFactory::Register(24, [](int32_t id, const TFunctionParams& p, uint8_t) {
-      return std::unique_ptr<TBaseFunctionToken>(new TTestAbsToken(id, p));
-    });
-  }
+  static void SetUpTestSuite() { RegisterWorksheetFunctions(); }
 
   TextToTokens() {
     Xls.Sheets = {u"Sheet1", u"Sheet2", u"My Sheet"};
@@ -672,9 +633,10 @@ TEST_F(TextToTokens, TheSumAttributeIsASumOfItsOperand) {
   // Without a SUM of the function library it cannot be calculated (the
   // workbook then keeps such a formula's result, as for any function it lacks).
   EXPECT_TRUE(TAttrSumToken::Calculable());
+  const TFunctionTokenMaker sum = FunctionTokenFactory::Maker(4);
   FunctionTokenFactory::Register(4, nullptr);
   EXPECT_FALSE(TAttrSumToken::Calculable());
-  SetUpTestSuite();
+  FunctionTokenFactory::Register(4, sum);
   EXPECT_TRUE(TAttrSumToken::Calculable());
 }
 

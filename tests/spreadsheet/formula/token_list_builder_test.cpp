@@ -79,6 +79,7 @@ TEST(FunctionTokenFactory, UnlinkedIndexesKeepTheCallAndRegisteredOnesUseTheirCl
       return TFormulaValue();
     }
   };
+  const TFunctionTokenMaker registered = FunctionTokenFactory::Maker(20);
   FunctionTokenFactory::Register(20, [](int32_t id, const TFunctionParams& p, uint8_t) -> std::unique_ptr<TBaseFunctionToken> {
     return std::make_unique<TTestSqrt>(id, p);
   });
@@ -86,7 +87,8 @@ TEST(FunctionTokenFactory, UnlinkedIndexesKeepTheCallAndRegisteredOnesUseTheirCl
   auto b = FunctionTokenFactory::GetNewParsedFunction(Ptg::Func, TFunctionParams::Create(&sqrtData, nullptr), 1);
   EXPECT_NE(dynamic_cast<TTestSqrt*>(a.get()), nullptr);
   EXPECT_NE(a.get(), b.get());
-  FunctionTokenFactory::Register(20, nullptr);
+  // The process's own SQRT comes back for the suites after this one.
+  FunctionTokenFactory::Register(20, registered);
   EXPECT_THROW(FunctionTokenFactory::Register(-1, nullptr), EArgumentOutOfRangeException);
 }
 

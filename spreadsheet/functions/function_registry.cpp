@@ -1,0 +1,161 @@
+// Which token class evaluates which index of the function table, and with
+// which constructor flags.
+
+#include "spreadsheet/functions/function_registry.h"
+
+#include <memory>
+
+#include "spreadsheet/formula/token_list_builder.h"
+#include "spreadsheet/functions/logical_functions.h"
+#include "spreadsheet/functions/math_functions.h"
+#include "spreadsheet/functions/range_aggregates.h"
+
+namespace dedodiv {
+
+namespace {
+
+// Classes taking the call's argument count.
+template <class T>
+std::unique_ptr<TBaseFunctionToken> WithCount(int32_t id, const TFunctionParams& p, uint8_t argCount) {
+  return std::make_unique<T>(argCount, id, p);
+}
+
+// Classes with a fixed argument count.
+template <class T>
+std::unique_ptr<TBaseFunctionToken> Fixed(int32_t id, const TFunctionParams& p, uint8_t) {
+  return std::make_unique<T>(id, p);
+}
+
+template <bool Odd>
+std::unique_ptr<TBaseFunctionToken> OddEven(int32_t id, const TFunctionParams& p, uint8_t) {
+  return std::make_unique<TBaseOddEvenToken>(id, p, Odd);
+}
+
+template <bool Up>
+std::unique_ptr<TBaseFunctionToken> RoundUpDown(int32_t id, const TFunctionParams& p, uint8_t) {
+  return std::make_unique<TBaseRoundToken>(id, p, Up);
+}
+
+template <TCeilingFloorKind Kind, bool Iso>
+std::unique_ptr<TBaseFunctionToken> CeilingFloor(int32_t id, const TFunctionParams& p, uint8_t argCount) {
+  return std::make_unique<TCeilingFloorPresToken>(argCount, id, p, Kind, Iso);
+}
+
+template <TPermutCombinKind Kind>
+std::unique_ptr<TBaseFunctionToken> PermutCombin(int32_t id, const TFunctionParams& p, uint8_t) {
+  return std::make_unique<TBasePermutCombinToken>(id, p, Kind);
+}
+
+template <TBitOp Op>
+std::unique_ptr<TBaseFunctionToken> BitOp(int32_t id, const TFunctionParams& p, uint8_t) {
+  return std::make_unique<TBaseBitOpToken>(id, p, Op);
+}
+
+void RegisterAll() {
+  using FunctionTokenFactory::Register;
+  // Aggregates.
+  Register(0, WithCount<TCountToken>);
+  Register(4, WithCount<TSumToken>);
+  Register(5, WithCount<TAverageToken>);
+  Register(6, WithCount<TMinToken>);
+  Register(7, WithCount<TMaxToken>);
+  Register(169, WithCount<TCountAToken>);
+  Register(183, WithCount<TProductToken>);
+  Register(319, WithCount<TGeoMeanToken>);
+  Register(320, WithCount<THarMeanToken>);
+  Register(321, WithCount<TSumSqToken>);
+  Register(347, WithCount<TCountBlankToken>);
+  Register(361, WithCount<TAverageAToken>);
+  Register(362, WithCount<TMaxAToken>);
+  Register(363, WithCount<TMinAToken>);
+  // Conditions and logic.
+  Register(1, WithCount<TIFToken>);
+  Register(600, WithCount<TIfsToken>);
+  Register(601, WithCount<TSwitchToken>);
+  Register(480, Fixed<TIfErrorToken>);
+  Register(570, Fixed<TIfNAToken>);
+  Register(34, Fixed<TTrueToken>);
+  Register(35, Fixed<TFalseToken>);
+  Register(36, WithCount<TAndToken>);
+  Register(37, WithCount<TOrToken>);
+  Register(571, WithCount<TXORToken>);
+  Register(38, Fixed<TNotToken>);
+  // One number.
+  Register(15, Fixed<TSinToken>);
+  Register(16, Fixed<TCosToken>);
+  Register(17, Fixed<TTanToken>);
+  Register(98, Fixed<TAsinToken>);
+  Register(99, Fixed<TAcosToken>);
+  Register(18, Fixed<TAtanToken>);
+  Register(229, Fixed<TSinhToken>);
+  Register(230, Fixed<TCoshToken>);
+  Register(231, Fixed<TTanhToken>);
+  Register(232, Fixed<TAsinhToken>);
+  Register(233, Fixed<TAcoshToken>);
+  Register(234, Fixed<TAtanhToken>);
+  Register(579, Fixed<TCotToken>);
+  Register(573, Fixed<TACotToken>);
+  Register(580, Fixed<TCothToken>);
+  Register(574, Fixed<TACothToken>);
+  Register(581, Fixed<TCscToken>);
+  Register(582, Fixed<TCscHToken>);
+  Register(585, Fixed<TSecToken>);
+  Register(586, Fixed<TSecHToken>);
+  Register(342, Fixed<TRadiansToken>);
+  Register(343, Fixed<TDegreesToken>);
+  Register(19, Fixed<TPiToken>);
+  Register(21, Fixed<TExpToken>);
+  Register(22, Fixed<TLnToken>);
+  Register(23, Fixed<TLog10Token>);
+  Register(20, Fixed<TSqrtToken>);
+  Register(24, Fixed<TAbsToken>);
+  Register(26, Fixed<TSignToken>);
+  // Rounding.
+  Register(25, Fixed<TIntToken>);
+  Register(279, OddEven<false>);
+  Register(298, OddEven<true>);
+  Register(27, Fixed<TRoundToken>);
+  Register(212, RoundUpDown<true>);
+  Register(213, RoundUpDown<false>);
+  Register(197, WithCount<TTruncToken>);
+  Register(288, Fixed<TCeilingToken>);
+  Register(285, Fixed<TFloorToken>);
+  Register(512, CeilingFloor<TCeilingFloorKind::CeilingPrecise, false>);
+  Register(514, CeilingFloor<TCeilingFloorKind::CeilingPrecise, true>);
+  Register(513, CeilingFloor<TCeilingFloorKind::FloorPrecise, false>);
+  Register(604, CeilingFloor<TCeilingFloorKind::CeilingMath, false>);
+  Register(605, CeilingFloor<TCeilingFloorKind::FloorMath, false>);
+  // Two numbers and combinatorics.
+  Register(39, Fixed<TModToken>);
+  Register(337, Fixed<TPowerFuncToken>);
+  Register(97, Fixed<TAtan2Token>);
+  Register(109, WithCount<TLogToken>);
+  Register(184, Fixed<TFactToken>);
+  Register(276, PermutCombin<TPermutCombinKind::Combin>);
+  Register(299, PermutCombin<TPermutCombinKind::Permut>);
+  Register(578, PermutCombin<TPermutCombinKind::Combina>);
+  Register(590, PermutCombin<TPermutCombinKind::Permutationa>);
+  Register(63, Fixed<TRandToken>);
+  // Bits, numerals, matrices.
+  Register(560, BitOp<TBitOp::And>);
+  Register(561, BitOp<TBitOp::Or>);
+  Register(562, BitOp<TBitOp::Xor>);
+  Register(564, BitOp<TBitOp::LShift>);
+  Register(563, BitOp<TBitOp::RShift>);
+  Register(354, WithCount<TRomanToken>);
+  Register(575, Fixed<TArabicToken>);
+  Register(165, Fixed<TMMultToken>);
+  Register(597, Fixed<TMUnitToken>);
+}
+
+}  // namespace
+
+void RegisterWorksheetFunctions() {
+  static const bool registered = [] {
+    RegisterAll();
+    return true;
+  }();
+  (void)registered;
+}
+
+}  // namespace dedodiv

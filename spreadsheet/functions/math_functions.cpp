@@ -1,0 +1,627 @@
+// The numeric worksheet functions: one number, rounding, two numbers and
+// combinatorics, bit operations, Roman numerals and matrices.
+
+#include "spreadsheet/functions/math_functions.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "spreadsheet/api/core_excel_file.h"
+#include "spreadsheet/core/string_ops.h"
+#include "spreadsheet/core/zoz_math.h"
+#include "spreadsheet/formula/eval_context.h"
+#include "spreadsheet/formula/token_list.h"
+#include "spreadsheet/values/cell_value.h"
+
+namespace dedodiv {
+
+namespace {
+
+using Err = TZozFormulaErrorValue;
+
+TFormulaValue Error(Err e) { return TFormulaValue(e); }
+TFormulaValue Number(double d) { return TFormulaValue(d); }
+
+double Sign(double x) { return x > 0 ? 1.0 : (x < 0 ? -1.0 : 0.0); }
+
+// One argument read as a single number: an error stays, an array counts
+// only when it holds one element, what does not convert is #VALUE!.
+TFormulaValue PullNumber(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState, TCalcStack calcStack,
+                         double& d) {
+  TFormulaValueArrayRef array;
+  const TFormulaValue e = TBaseParsedToken::GetDoubleArgument(list, info, calcState, calcStack, d, array);
+  if (!e.IsEmpty()) return e;
+  if (array == nullptr) return TFormulaValue();
+  if (array->size() != 1 || (*array)[0].size() != 1) return Error(Err::ErrValue);
+  const TFormulaValue item((*array)[0][0]);
+  if (item.IsError()) return item;
+  if (!TBaseParsedToken::ExtToDouble(item, d, info.Dates1904)) return Error(Err::ErrValue);
+  return TFormulaValue();
+}
+
+}  // namespace
+
+double RoundingEpsilon(double v) {
+  const double a = std::fabs(v);
+  if (!(a > 1e-20 && a < 1e20)) return 0;
+  return static_cast<double>(std::ldexp(1.0f, std::ilogb(v) - 49));
+}
+
+// ------------------------------------------------------------ One number
+
+TFormulaValue TSinToken::Calc(double x, bool) { return Number(std::sin(x)); }
+TFormulaValue TCosToken::Calc(double x, bool) { return Number(std::cos(x)); }
+TFormulaValue TTanToken::Calc(double x, bool) { return Number(std::tan(x)); }
+TFormulaValue TAsinToken::Calc(double x, bool) {
+  return std::fabs(x) > 1 ? Error(Err::ErrNum) : Number(std::asin(x));
+}
+TFormulaValue TAcosToken::Calc(double x, bool) {
+  return std::fabs(x) > 1 ? Error(Err::ErrNum) : Number(std::acos(x));
+}
+TFormulaValue TAtanToken::Calc(double x, bool) { return Number(std::atan(x)); }
+TFormulaValue TSinhToken::Calc(double x, bool) { return Number(std::sinh(x)); }
+TFormulaValue TCoshToken::Calc(double x, bool) { return Number(std::cosh(x)); }
+TFormulaValue TTanhToken::Calc(double x, bool) { return Number(std::tanh(x)); }
+TFormulaValue TAsinhToken::Calc(double x, bool) { return Number(std::asinh(x)); }
+TFormulaValue TAcoshToken::Calc(double x, bool) { return x < 1 ? Error(Err::ErrNum) : Number(std::acosh(x)); }
+TFormulaValue TAtanhToken::Calc(double x, bool) {
+  return std::fabs(x) >= 1 ? Error(Err::ErrNum) : Number(std::atanh(x));
+}
+TFormulaValue TCotToken::Calc(double x, bool) {
+  const double t = std::tan(x);
+  if (t == 0) return Error(Err::ErrDiv0);
+  if (!std::isfinite(t)) return Error(Err::ErrNum);
+  return Number(1 / t);
+}
+TFormulaValue TACotToken::Calc(double x, bool) {
+  const double a = std::atan(x);
+  if (!std::isfinite(a)) return Error(Err::ErrNum);
+  return Number(1.5707963267948966 - a);
+}
+TFormulaValue TCothToken::Calc(double x, bool) {
+  if (x == 0) return Error(Err::ErrDiv0);
+  return Number(1 / std::tanh(x));
+}
+TFormulaValue TACothToken::Calc(double x, bool) {
+  if (std::fabs(x) <= 1) return Error(Err::ErrNum);
+  return Number(std::log((x + 1) / (x - 1)) / 2);
+}
+TFormulaValue TCscToken::Calc(double x, bool) {
+  const double s = std::sin(x);
+  return s == 0 ? Error(Err::ErrDiv0) : Number(1 / s);
+}
+TFormulaValue TCscHToken::Calc(double x, bool) {
+  const double p = ZozMath::Exp(x), m = ZozMath::Exp(-x);
+  return p == m ? Error(Err::ErrDiv0) : Number(2 / (p - m));
+}
+TFormulaValue TSecToken::Calc(double x, bool) {
+  const double c = std::cos(x);
+  return c == 0 ? Error(Err::ErrDiv0) : Number(1 / c);
+}
+TFormulaValue TSecHToken::Calc(double x, bool) {
+  const double s = ZozMath::Exp(x) + ZozMath::Exp(-x);
+  return s == 0 ? Error(Err::ErrDiv0) : Number(2 / s);
+}
+TFormulaValue TRadiansToken::Calc(double x, bool) { return Number(x * 3.141592653589793 / 180); }
+TFormulaValue TDegreesToken::Calc(double x, bool) { return Number(x / 3.141592653589793 * 180); }
+TFormulaValue TExpToken::Calc(double x, bool) { return Number(ZozMath::Exp(x)); }
+TFormulaValue TLnToken::Calc(double x, bool) { return x < 0 ? Error(Err::ErrNum) : Number(std::log(x)); }
+TFormulaValue TLog10Token::Calc(double x, bool) { return x < 0 ? Error(Err::ErrNum) : Number(std::log10(x)); }
+TFormulaValue TSqrtToken::Calc(double x, bool) { return x < 0 ? Error(Err::ErrNum) : Number(std::sqrt(x)); }
+TFormulaValue TAbsToken::Calc(double x, bool) { return Number(std::fabs(x)); }
+TFormulaValue TSignToken::Calc(double x, bool) { return Number(Sign(x)); }
+TFormulaValue TIntToken::Calc(double x, bool) { return Number(ZozMath::Floor(x, true)); }
+
+// -------------------------------------------------------------- Rounding
+
+TFormulaValue TRoundToken::Calc(std::vector<double>& values, bool) {
+  return Number(UpRound(values[1], values[0]));
+}
+
+TFormulaValue TBaseRoundToken::Calc(std::vector<double>& values, bool) {
+  const double x = values[1];
+  const double digits = values[0];
+  if (digits > 2147483647.0 || digits < -2147483648.0 || std::isnan(digits)) return Error(Err::ErrNum);
+  const double floored = ZozMath::Floor(digits, true);
+  // More than 400 steps leave no digit to keep or drop of a double.
+  const int32_t n = static_cast<int32_t>(std::clamp(floored, -400.0, 400.0));
+  double s = x, m = 1.0;
+  if (n >= 0) {
+    double r = DoRound(s);
+    for (int32_t k = 0; k < n; ++k) {
+      if (r == s) return Number(x);
+      s *= 10;
+      m /= 10;
+      r = DoRound(s);
+    }
+    return Number(r * m);
+  }
+  for (int32_t k = 0; k < -n; ++k) {
+    s /= 10;
+    m *= 10;
+  }
+  return Number(DoRound(s) * m);
+}
+
+double TBaseRoundToken::DoRound(double a) const {
+  const double e = RoundingEpsilon(a);
+  const bool up = FUp ? a > 0 : a < 0;
+  return up ? ZozMath::Ceiling(a - e, true) : ZozMath::Floor(a + e, true);
+}
+
+TFormulaValue TBaseOddEvenToken::Calc(double x, bool) {
+  double a = x > 0 ? ZozMath::Ceiling(x, true) : ZozMath::Floor(x, true);
+  const bool odd = std::fmod(std::trunc(a), 2.0) != 0;
+  if (FOdd ? !odd : odd) a = a < 0 ? a - 1 : a + 1;
+  return Number(a);
+}
+
+double CalcCeiling(double significance, double number, bool away) {
+  const double s = std::fabs(significance);
+  const double t = RoundingEpsilon(number);
+  const double q = std::fabs(number) / s;
+  if (away || number > 0) return -s * ZozMath::Floor(-q + t, false) * Sign(number);
+  return -s * ZozMath::Ceiling(-q - t, false) * Sign(number);
+}
+
+double CalcFloor(double significance, double number, bool toward) {
+  const double s = std::fabs(significance);
+  const double t = RoundingEpsilon(number);
+  const double q = std::fabs(number) / s;
+  if (toward || number > 0) return ZozMath::Floor(q + t, true) * s * Sign(number);
+  return ZozMath::Ceiling(q - t, true) * s * Sign(number);
+}
+
+TFormulaValue TCeilingToken::Calc(std::vector<double>& values, bool) {
+  const double x = values[1], g = values[0];
+  if (x > 0 && g < 0) return Error(Err::ErrNum);
+  if (g == 0) return Number(0);
+  return Number(CalcCeiling(g, x, g <= 0));
+}
+
+TFormulaValue TFloorToken::Calc(std::vector<double>& values, bool) {
+  const double x = values[1], g = values[0];
+  if (x > 0 && g < 0) return Error(Err::ErrNum);
+  if (g == 0) return Number(0);
+  return Number(CalcFloor(g, x, g <= 0));
+}
+
+void TCeilingFloorPresToken::InitializeValues(std::vector<double>& values) {
+  if (values.size() >= 2) values[values.size() - 2] = 1.0;
+}
+
+TFormulaValue TCeilingFloorPresToken::Calc(std::vector<double>& values, bool) {
+  (void)IsIso;
+  const size_t n = values.size();
+  double x = values[0], g = 1;
+  bool flag = false;
+  if (n == 2) x = values[1], g = values[0];
+  if (n >= 3) x = values[2], g = values[1], flag = values[0] != 0;
+  if (g == 0 || x == 0) return Number(0);
+  switch (FKind) {
+    case TCeilingFloorKind::CeilingPrecise: return Number(CalcCeiling(g, x, false));
+    case TCeilingFloorKind::FloorPrecise: return Number(CalcFloor(g, x, false));
+    case TCeilingFloorKind::CeilingMath: return Number(CalcCeiling(g, x, flag));
+    case TCeilingFloorKind::FloorMath: return Number(CalcFloor(g, x, flag));
+  }
+  return Error(Err::ErrNA);
+}
+
+double TTruncToken::Trunc(double x, double digits) {
+  int32_t n = 0;
+  if (digits >= 15) n = 15;
+  else if (digits <= -15) n = -15;
+  else if (!std::isnan(digits)) n = static_cast<int32_t>(std::trunc(digits));
+  const double ax = std::fabs(x);
+  if (n == 0) return Sign(x) * ZozMath::Floor(ax, true);
+  double p = 1;
+  for (int32_t k = 0; k < std::abs(n); ++k) p *= 10;
+  const double scaled = n > 0 ? ax * p : ax / p;
+  // Beyond 2^53 a double has no fraction left to drop at this scale.
+  if (!(scaled < 9007199254740992.0)) return x;
+  const double kept = static_cast<double>(static_cast<int64_t>(scaled));
+  return Sign(x) * (n > 0 ? kept / p : kept * p);
+}
+
+TFormulaValue TTruncToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
+                                    TCalcState& calcState, TCalcStack calcStack) {
+  double digits = 0, x = 0;
+  if (FArgCount > 1) {
+    const TFormulaValue e = PullNumber(list, info, calcState, calcStack, digits);
+    if (!e.IsEmpty()) {
+      list.FlushOperands(FArgCount - 1);
+      return e;
+    }
+  }
+  const TFormulaValue e = PullNumber(list, info, calcState, calcStack, x);
+  if (!e.IsEmpty()) return e;
+  return Number(Trunc(x, digits));
+}
+
+// ------------------------------------------------------- Two numbers
+
+TFormulaValue TModToken::Calc(std::vector<double>& values, bool) {
+  const double divisor = values[0], number = values[1];
+  if (divisor == 0) return Error(Err::ErrDiv0);
+  double r = ZozMath::Modulus(number, divisor);
+  if (r != 0 && (r < 0) != (divisor < 0)) r += divisor;
+  return Number(r);
+}
+
+TFormulaValue TPowerFuncToken::Calc(std::vector<double>& values, bool) {
+  const double power = values[0], number = values[1];
+  if (power == 0) return Number(1);
+  if (number == 0 && power > 0) return Number(0);
+  if (power == std::trunc(power) && std::fabs(power) <= 2147483647.0) {
+    uint64_t e = static_cast<uint64_t>(std::fabs(power));
+    double base = number, r = 1;
+    while (e != 0) {
+      if (e & 1) r *= base;
+      base *= base;
+      e >>= 1;
+    }
+    return Number(power < 0 ? 1 / r : r);
+  }
+  if (number < 0) return Error(Err::ErrNum);
+  return Number(std::exp(power * std::log(number)));
+}
+
+TFormulaValue TAtan2Token::Calc(std::vector<double>& values, bool) {
+  const double y = values[0], x = values[1];
+  if (x == 0 && y == 0) return Error(Err::ErrDiv0);
+  return Number(std::atan2(y, x));
+}
+
+TFormulaValue TLogToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
+                                  TCalcState& calcState, TCalcStack calcStack) {
+  double base = 10, x = 0;
+  if (FArgCount > 1) {
+    const TFormulaValue e = PullNumber(list, info, calcState, calcStack, base);
+    if (!e.IsEmpty()) {
+      list.FlushOperands(FArgCount - 1);
+      return e;
+    }
+  }
+  const TFormulaValue e = PullNumber(list, info, calcState, calcStack, x);
+  if (!e.IsEmpty()) return e;
+  if (x < 0) return Error(Err::ErrNum);
+  return Number(std::log(x) / std::log(base));
+}
+
+double TFactToken::Product(int32_t len, int64_t& next) {
+  const int32_t m = len / 2;
+  if (m == 0) return static_cast<double>(next += 2);
+  if (len == 2) {
+    next += 4;
+    return static_cast<double>((next - 2) * next);
+  }
+  const double first = Product(len - m, next);
+  return first * Product(m, next);
+}
+
+double TFactToken::Factorial(int32_t n) {
+  if (n < 0 || n > 170) return std::nan("");
+  if (n < 2) return 1;
+  double p = 1.0, r = 1.0;
+  int64_t next = 1, h = 0, shift = 0, high = 1;
+  int32_t b = static_cast<int32_t>(std::log2(static_cast<float>(n)));
+  while (h != n) {
+    shift += h;
+    h = int64_t{n} >> b;
+    --b;
+    const int64_t low = high;
+    high = (h & 1) != 0 ? h : h - 1;
+    const int64_t len = (high - low) / 2;
+    if (len > 0) {
+      p *= Product(static_cast<int32_t>(len), next);
+      r *= p;
+    }
+  }
+  return r * std::pow(2.0, static_cast<double>(shift));
+}
+
+TFormulaValue TFactToken::Calc(double x, bool) {
+  if (x < 0 || x > 170) return Error(Err::ErrNum);
+  return Number(Factorial(static_cast<int32_t>(std::trunc(x))));
+}
+
+double TCombinToken::Combin(int64_t n, int64_t k) {
+  if (n == k || k == 0) return 1;
+  const int64_t d = n - k;
+  const int64_t big = std::max(k, d), small = std::min(k, d);
+  double r = static_cast<double>(big + 1);
+  for (int64_t i = 2; i <= small; ++i) {
+    r *= static_cast<double>(big + i);
+    r /= static_cast<double>(i);
+    if (!std::isfinite(r)) return r;
+  }
+  return r;
+}
+
+TFormulaValue TBasePermutCombinToken::Calc(std::vector<double>& values, bool) {
+  int32_t k = 0, n = 0;
+  TZozFormulaErrorValue err = NoErrorValue;
+  if (!GetInt(TFormulaValue(values[0]), k, err)) return Error(err);
+  if (!GetInt(TFormulaValue(values[1]), n, err)) return Error(err);
+  if (k < 0 || n < 0) return Error(Err::ErrNum);
+  return DoCombin(n, k);
+}
+
+TFormulaValue TBasePermutCombinToken::DoCombin(int64_t n, int64_t k) const {
+  switch (FKind) {
+    case TPermutCombinKind::Combin:
+      if (n < k) return Error(Err::ErrNum);
+      return Number(TCombinToken::Combin(n, k));
+    case TPermutCombinKind::Permut:
+      if (n < k) return Error(Err::ErrNum);
+      if (k > 170) return Error(Err::ErrNum);
+      return Number(TCombinToken::Combin(n, k) * TFactToken::Factorial(static_cast<int32_t>(k)));
+    case TPermutCombinKind::Combina:
+      if (n == 0 && k > 0) return Error(Err::ErrNum);
+      if (n == 0) return Number(1);
+      return Number(TCombinToken::Combin(n + k - 1, n - 1));
+    case TPermutCombinKind::Permutationa:
+      return Number(std::pow(static_cast<double>(n), static_cast<double>(k)));
+  }
+  return Error(Err::ErrNA);
+}
+
+TBaseParsedToken* TRandToken::MemberwiseClone() const {
+  auto* copy = new TRandToken(*this);
+  copy->FRandom = TRandom::Create();
+  return copy;
+}
+
+TFormulaValue TRandToken::Evaluate(TParsedTokenList&, TWorkbookInfo&, TBaseAggregate&, TCalcState&, TCalcStack) {
+  return Number(FRandom.NextDouble());
+}
+
+// ------------------------------------------------------------ Bit operations
+
+TBaseBitOpToken::TBaseBitOpToken(int32_t id, const TFunctionParams& params, TBitOp op)
+    : TBaseFunctionToken(2, id, params), FOp(op) {
+  constexpr int64_t maxBits = (int64_t{1} << 48) - 1;
+  const bool shift = op == TBitOp::LShift || op == TBitOp::RShift;
+  MinBitValA[0] = shift ? -53 : 0;
+  MaxBitValA[0] = shift ? 53 : maxBits;
+  AllowFrac[0] = shift;
+  MinBitValA[1] = 0;
+  MaxBitValA[1] = maxBits;
+  AllowFrac[1] = false;
+}
+
+TFormulaValue TBaseBitOpToken::Calc(int64_t a, int64_t b) const {
+  const uint64_t ub = static_cast<uint64_t>(b);
+  const auto shifted = [ub](int64_t by, bool left) {
+    const uint32_t count = static_cast<uint32_t>(std::llabs(by)) & 63;
+    const bool goLeft = by >= 0 ? left : !left;
+    return static_cast<int64_t>(goLeft ? ub << count : ub >> count);
+  };
+  switch (FOp) {
+    case TBitOp::And: return Number(static_cast<double>(a & b));
+    case TBitOp::Or: return Number(static_cast<double>(a | b));
+    case TBitOp::Xor: return Number(static_cast<double>(a ^ b));
+    case TBitOp::LShift: return Number(static_cast<double>(shifted(a, true)));
+    case TBitOp::RShift: return Number(static_cast<double>(shifted(a, false)));
+  }
+  return Error(Err::ErrNA);
+}
+
+TFormulaValue TBaseBitOpToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
+                                        TCalcState& calcState, TCalcStack calcStack) {
+  int64_t v[2] = {0, 0};
+  TFormulaValueArrayRef arrays[2];
+  for (int32_t k = 0; k < 2; ++k) {
+    const TFormulaValue e = GetLongArgument(list, info, calcState, calcStack, AllowFrac[k], MinBitValA[k],
+                                            MaxBitValA[k], v[k], arrays[k]);
+    if (!e.IsEmpty()) {
+      if (k == 0) list.Flush();
+      return e;
+    }
+  }
+  if (arrays[0] == nullptr && arrays[1] == nullptr) return Calc(v[0], v[1]);
+  int32_t rows = 1, cols = 1;
+  for (int32_t k = 0; k < 2; ++k) {
+    FillArray(arrays[k], TFormulaValue(static_cast<double>(v[k])));
+    GetMaxArrayDim(arrays[k], rows, cols);
+  }
+  if (int64_t{rows} * cols > MaxArrayCells) return Error(Err::ErrNum);
+  TFullArray r(static_cast<size_t>(rows), std::vector<TFormulaValue>(static_cast<size_t>(cols)));
+  for (int32_t row = 0; row < rows; ++row)
+    for (int32_t col = 0; col < cols; ++col) {
+      int64_t a = 0, b = 0;
+      if (!GetLongItem(AllowFrac[0], MinBitValA[0], MaxBitValA[0], r, arrays[0], row, col, a)) continue;
+      if (!GetLongItem(AllowFrac[1], MinBitValA[1], MaxBitValA[1], r, arrays[1], row, col, b)) continue;
+      r[static_cast<size_t>(row)][static_cast<size_t>(col)] = Calc(a, b);
+    }
+  return UnPack(Unpack(r));
+}
+
+// ------------------------------------------------------------ Roman numerals
+
+namespace {
+
+struct TNumeral {
+  int32_t Value;
+  const char16_t* Text;
+  uint8_t FirstForm;  // the first form whose table holds it
+};
+
+constexpr std::array<TNumeral, 25> Numerals = {{{1, u"I", 0},    {4, u"IV", 0},   {5, u"V", 0},    {9, u"IX", 0},
+                                                {10, u"X", 0},   {40, u"XL", 0},  {45, u"VL", 1},  {49, u"IL", 2},
+                                                {50, u"L", 0},   {90, u"XC", 0},  {95, u"VC", 1},  {99, u"IC", 2},
+                                                {100, u"C", 0},  {400, u"CD", 0}, {450, u"LD", 1}, {490, u"XD", 2},
+                                                {495, u"VD", 3}, {499, u"ID", 4}, {500, u"D", 0},  {900, u"CM", 0},
+                                                {950, u"LM", 1}, {990, u"XM", 2}, {995, u"VM", 3}, {999, u"IM", 4},
+                                                {1000, u"M", 0}}};
+
+}  // namespace
+
+UString TRomanToken::NumberToRoman(int32_t form, int32_t number) {
+  if (form < 0 || form > 4) form = 0;
+  std::vector<TNumeral> table;
+  for (const TNumeral& n : Numerals)
+    if (n.FirstForm <= form) table.push_back(n);
+  UString result;
+  while (number > 0) {
+    // The greatest value not above the number.
+    size_t i = table.size();
+    while (i > 0 && table[i - 1].Value > number) --i;
+    const TNumeral& n = table[i - 1];
+    result += n.Text;
+    number -= n.Value;
+  }
+  return result;
+}
+
+TFormulaValue TRomanToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
+                                    TCalcState& calcState, TCalcStack calcStack) {
+  int32_t form = 0;
+  TFormulaValue formError;
+  if (FArgCount > 1) {
+    const TFormulaValue v = ConvertToAllowedObject(list.EvaluateToken(info, calcState, calcStack), info.Dates1904);
+    if (v.IsError()) {
+      list.Flush();
+      return v;
+    }
+    TZozFormulaErrorValue err = NoErrorValue;
+    if (v.IsBoolean())
+      form = v.AsBoolean() ? 0 : 4;
+    else if (!GetUInt(v, form, err))
+      formError = Error(err);
+    if (formError.IsEmpty() && form > 4) formError = Error(Err::ErrValue);
+  }
+  const TFormulaValue v = ConvertToAllowedObject(list.EvaluateToken(info, calcState, calcStack), info.Dates1904);
+  if (!formError.IsEmpty()) return formError;
+  if (v.IsError()) return v;
+  int32_t number = 0;
+  TZozFormulaErrorValue err = NoErrorValue;
+  if (!GetUInt(v, number, err)) return Error(err);
+  if (number > 3999) return Error(Err::ErrValue);
+  return TFormulaValue(NumberToRoman(form, number));
+}
+
+TFormulaValue TArabicToken::Calc(const UString& s, bool) {
+  size_t start = 0, end = s.size();
+  while (start < end && s[start] <= 32) ++start;
+  while (end > start && s[end - 1] <= 32) --end;
+  if (start == end) return Number(0);
+  bool negative = false;
+  if (s[start] == u'-') {
+    negative = true;
+    ++start;
+    if (start == end) return Error(Err::ErrNum);
+  }
+  double sum = 0;
+  int32_t previous = 0;
+  for (size_t i = start; i < end; ++i) {
+    int32_t value = 0;
+    switch (s[i]) {
+      case u'I': case u'i': value = 1; break;
+      case u'V': case u'v': value = 5; break;
+      case u'X': case u'x': value = 10; break;
+      case u'L': case u'l': value = 50; break;
+      case u'C': case u'c': value = 100; break;
+      case u'D': case u'd': value = 500; break;
+      case u'M': case u'm': value = 1000; break;
+      default: return Error(Err::ErrValue);
+    }
+    if (previous != 0) sum += previous < value ? -previous : previous;
+    previous = value;
+  }
+  sum += previous;
+  return Number(negative ? -sum : sum);
+}
+
+// -------------------------------------------------------------------- Matrices
+
+TFormulaValue TMUnitToken::Calc(double x, bool) {
+  if (x > 1000) return Error(Err::ErrNA);
+  const double t = std::trunc(x);
+  if (!(t > 0)) return Error(Err::ErrValue);
+  const int32_t n = static_cast<int32_t>(t);
+  TFormulaValue result = TFormulaValue::Create(n, n);
+  for (int32_t r = 0; r < n; ++r)
+    for (int32_t c = 0; c < n; ++c) result.SetItems(r, c, TSingleFormulaValue(r == c ? 1.0 : 0.0));
+  return result;
+}
+
+namespace {
+
+// One MMULT operand read whole: numbers, or the error or #VALUE! of an
+// element that is no number.
+struct TMatrix {
+  int32_t Rows = 0;
+  int32_t Cols = 0;
+  std::vector<TFormulaValue> Items;
+  const TFormulaValue& At(int32_t r, int32_t c) const { return Items[static_cast<size_t>(r) * Cols + c]; }
+};
+
+TFormulaValue ReadMatrix(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState, TCalcStack calcStack,
+                         TMatrix& m) {
+  TAddress first = NullAddress(), last = NullAddress();
+  TFormulaValueArrayRef array;
+  const TZozFormulaErrorValue err = TBaseParsedToken::GetRangeOrArray(list, info, calcState, calcStack, first, last,
+                                                                      array, Err::ErrValue, true);
+  if (err != NoErrorValue) return Error(err);
+  const auto element = [&info](const TFormulaValue& raw) {
+    const TFormulaValue v = TBaseParsedToken::ConvertToAllowedObject(raw, info.Dates1904);
+    if (v.IsError() || v.IsNumber()) return v;
+    return Error(Err::ErrValue);
+  };
+  if (array != nullptr) {
+    m.Rows = static_cast<int32_t>(array->size());
+    m.Cols = m.Rows == 0 ? 0 : static_cast<int32_t>((*array)[0].size());
+    for (const TFormulaValueRow& row : *array)
+      for (const TSingleFormulaValue& item : row) m.Items.push_back(element(TFormulaValue(item)));
+    return TFormulaValue();
+  }
+  if (first.Xls != last.Xls || first.BookName != last.BookName || first.Sheet != last.Sheet)
+    return Error(Err::ErrRef);
+  if (first.Xls == nullptr) return Error(Err::ErrNA);
+  const int32_t top = std::min(first.Row, last.Row), left = std::min(first.Col, last.Col);
+  const int64_t rows = std::llabs(int64_t{last.Row} - first.Row) + 1;
+  const int64_t cols = std::llabs(int64_t{last.Col} - first.Col) + 1;
+  if (rows * cols > MaxArrayCells) return Error(Err::ErrNum);
+  m.Rows = static_cast<int32_t>(rows);
+  m.Cols = static_cast<int32_t>(cols);
+  m.Items.reserve(static_cast<size_t>(rows * cols));
+  for (int32_t r = 0; r < m.Rows; ++r)
+    for (int32_t c = 0; c < m.Cols; ++c)
+      m.Items.push_back(element(
+          first.Xls->GetCellValueAndRecalc(first.Sheet, top + r, left + c, -1, calcState, calcStack).ToFormulaValue()));
+  return TFormulaValue();
+}
+
+}  // namespace
+
+TFormulaValue TMMultToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
+                                    TCalcState& calcState, TCalcStack calcStack) {
+  TMatrix a, b;
+  const TFormulaValue e2 = ReadMatrix(list, info, calcState, calcStack, b);
+  if (!e2.IsEmpty()) {
+    list.Flush();
+    return e2;
+  }
+  const TFormulaValue e1 = ReadMatrix(list, info, calcState, calcStack, a);
+  if (!e1.IsEmpty()) return e1;
+  if (a.Cols != b.Rows || a.Rows <= 0 || b.Cols <= 0) return Error(Err::ErrValue);
+  if (int64_t{a.Rows} * b.Cols > MaxArrayCells) return Error(Err::ErrNum);
+  TFormulaValue result = TFormulaValue::Create(a.Rows, b.Cols);
+  for (int32_t i = 0; i < a.Rows; ++i)
+    for (int32_t j = 0; j < b.Cols; ++j) {
+      double sum = 0;
+      for (int32_t k = 0; k < a.Cols; ++k) {
+        const TFormulaValue& x = a.At(i, k);
+        if (!x.IsNumber()) return x;
+        const TFormulaValue& y = b.At(k, j);
+        if (!y.IsNumber()) return y;
+        sum += x.AsNumber() * y.AsNumber();
+      }
+      result.SetItems(i, j, TSingleFormulaValue(sum));
+    }
+  return UnPack(result);
+}
+
+}  // namespace dedodiv

@@ -1,0 +1,74 @@
+// A teacher's marking workbook written by LibreOffice (SUM, AVERAGE, ROUND,
+// IF, AND, OR, NOT, TRUE(), MAX, MIN; tests/fixtures/functions/
+// make_marking_workbook.py) goes through the workbench's job: a mark is
+// corrected, a reply is written beside every answer and the copy is saved.
+// Every formula is calculated by the library, so the copy does not ask the
+// reading program to recalculate, and LibreOffice recalculating the copy
+// finds the results the library stored.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "spreadsheet/api/excel_file.h"
+#include "support/peer_script.h"
+#include "tests/spreadsheet/api/excel_file_test_support.h"
+
+namespace dedodiv::api_test {
+namespace {
+
+constexpr const char* kPython = "/usr/bin/python3";
+
+// One member of a zip package, as Python's zipfile reads it.
+std::string ZipMember(const std::filesystem::path& file, const std::string& member) {
+  std::string out;
+  const std::string cmd = std::string(kPython) +
+                          " -c 'import sys, zipfile; sys.stdout.write(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2])"
+                          ".decode())' '" + file.string() + "' " + member;
+  if (FILE* pipe = popen(cmd.c_str(), "r")) {
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    pclose(pipe);
+  }
+  return out;
+}
+
+TEST(MarkingWorkbook, EveryFormulaIsCalculatedBeforeTheCopyIsSaved) {
+  TTempFolder folder;
+  DAziZada xls;
+  xls.Open(U16(Fixture("functions/marking_libreoffice.xlsx")));
+  // Ben's second mark is corrected from 5 to 9: his total, mean, rounded
+  // mean and verdict change, and so do the class figures.
+  xls.SetCellValue(3, 3, 9.0, -1);
+  for (int32_t row = 2; row <= 6; ++row) xls.SetCellValue(row, 10, TCellValue(u"Reply " + U16(std::to_string(row))), -1);
+  xls.Save(folder.File("marking2.xlsx"));
+  EXPECT_FALSE(xls.Get_NeedsRecalc());
+
+  EXPECT_EQ(FormulaNumber(xls, 1, 3, 5), 16.5);
+  EXPECT_EQ(FormulaNumber(xls, 1, 3, 6), 5.5);
+  EXPECT_EQ(FormulaNumber(xls, 1, 3, 7), 5.5);
+  int32_t xf = -1;
+  EXPECT_EQ(xls.GetCellValue(1, 2, 8, xf).AsFormula().FormulaResult().AsString(), u"pass");
+  EXPECT_EQ(xls.GetCellValue(1, 3, 8, xf).AsFormula().FormulaResult().AsString(), u"retry");
+  EXPECT_EQ(FormulaNumber(xls, 1, 8, 5), 24.5 + 16.5 + 28.5 + 18 + 14.5);
+
+  // The workbook part asks for no recalculation on load.
+  const std::string workbookPart = ZipMember(folder.Path / "marking2.xlsx", "xl/workbook.xml");
+  ASSERT_NE(workbookPart.find("<calcPr"), std::string::npos) << workbookPart;
+  EXPECT_EQ(workbookPart.find("fullCalcOnLoad"), std::string::npos) << workbookPart;
+
+  const std::vector<uint8_t> bytes = ReadBytes(folder.Path / "marking2.xlsx");
+  std::string out;
+  if (!::testing_support::PythonHasModule(kPython, "uno") ||
+      !::testing_support::PythonHasModule(kPython, "openpyxl") || access("/usr/bin/soffice", X_OK) != 0)
+    GTEST_SKIP() << "LibreOffice with python3-uno missing";
+  ASSERT_TRUE(::testing_support::RunPeerScript(kPython, "libreoffice_recalc", bytes, out));
+  EXPECT_NE(out.find("checked 24"), std::string::npos) << out;
+  EXPECT_EQ(out.find("mismatch"), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace dedodiv::api_test

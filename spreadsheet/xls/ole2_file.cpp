@@ -42,21 +42,6 @@ bool SameName(const UString& a, const UString& b) {
 
 }  // namespace
 
-// --- TMemoryRecordInput ---
-
-void TMemoryRecordInput::Read(uint8_t* buffer, int64_t count) {
-  if (count <= 0) return;
-  const int64_t left = int64_t(FBytes.size()) - FPos;
-  if (count > left) EofReached(count - left);
-  if (buffer) std::memcpy(buffer, FBytes.data() + FPos, size_t(count));
-  FPos += count;
-}
-
-void TMemoryRecordInput::SeekForward(int64_t position) {
-  if (position < FPos) Invalid();
-  Read(nullptr, position - FPos);
-}
-
 // --- TOle2Header ---
 
 TOle2Header::TOle2Header(TStream& stream, bool avoidExceptions) {

@@ -23,7 +23,7 @@
 
 #include "spreadsheet/core/byte_ops.h"
 #include "spreadsheet/core/streams.h"
-#include "spreadsheet/xls/record_input.h"
+#include "spreadsheet/records/record_input.h"
 
 namespace dedodiv {
 

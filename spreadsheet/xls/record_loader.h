@@ -21,7 +21,7 @@
 #include "spreadsheet/records/base_record.h"
 #include "spreadsheet/records/record_list.h"
 #include "spreadsheet/xls/core_base_record_loader.h"
-#include "spreadsheet/xls/record_input.h"
+#include "spreadsheet/records/record_input.h"
 
 namespace dedodiv {
 

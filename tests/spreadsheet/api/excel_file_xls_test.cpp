@@ -17,6 +17,7 @@
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/values/formula_contents.h"
+#include "spreadsheet/xls/cfb_builder.h"
 #include "spreadsheet/xls/ole2_file.h"
 #include "support/peer_script.h"
 
@@ -211,6 +212,39 @@ TEST(ExcelFileXls, AnOpenedWorkbookSavesAsXlsxAndOpensAgain) {
     EXPECT_EQ(again.Get_FileFormatWhenOpened(), TFileFormats::Xlsx);
     EXPECT_EQ(Describe(again, recorded["sheet"]), recorded["sheet"]);
   }
+}
+
+// The compound file starts where the stream stands; one without a workbook
+// stream is no workbook, and in automatic mode the other formats get their
+// turn.
+TEST(ExcelFileXls, TheWorkbookStreamIsFoundInsideTheCompoundFile) {
+  std::vector<uint8_t> shifted = {0xEE, 0xEE, 0xEE};
+  const std::vector<uint8_t> file = ReadBytes(Fixture("xls_writeback_libreoffice.xls"));
+  shifted.insert(shifted.end(), file.begin(), file.end());
+  auto stream = TMemoryStream_Create(shifted);
+  stream->SetPosition(3);
+  DAziZada xls;
+  xls.Open(*stream, TFileFormats::Automatic);
+  EXPECT_EQ(xls.Get_SheetCount(), 2);
+  int32_t xf = -1;
+  EXPECT_EQ(xls.GetCellValue(1, 2, 1, xf).ToString().ToString(), u"Aiko");
+
+  auto other = TMemoryStream_Create(cfb_test::OneStream(u"Contents", cfb_test::Pattern(300)));
+  EXPECT_EQ(MessageOf([&] { xls.Open(*other, TFileFormats::Xls); }), "The file format is not xls 2 or up.");
+  EXPECT_EQ(MessageOf([&] { xls.Open(*other, TFileFormats::Automatic); }),
+            "The file is not on any on the formats supported by DedoDiv (Excel 2 or newer, pxl, text or xlsx).\" ");
+  // A "Book" stream that starts with a BIFF8 BOF is read as BIFF8.
+  std::vector<uint8_t> workbook;
+  {
+    auto source = TMemoryStream_Create(file);
+    TOle2File ole(*source);
+    ole.SelectStream(u"Workbook");
+    workbook.resize(size_t(ole.Length()));
+    ole.Read(workbook.data(), int64_t(workbook.size()));
+  }
+  auto book = TMemoryStream_Create(cfb_test::OneStream(u"Book", workbook));
+  xls.Open(*book, TFileFormats::Xls);
+  EXPECT_EQ(xls.GetCellValue(1, 2, 1, xf).ToString().ToString(), u"Aiko");
 }
 
 TEST(ExcelFileXls, BinaryWorkbooksNotReadYetAreRefusedWithWhatTheyAre) {

@@ -1164,9 +1164,10 @@ class DAziZada : public TExcelFile {
   // becomes the first sheet).
   void ReadActiveSheet();
   bool OpenXlsx(TStream& stream, bool avoidExceptions);
-  // Refuses a compound file or another binary workbook; false when the
-  // stream is not one.
-  bool RefuseXls(TStream& stream, bool avoidExceptions);
+  // Opens a BIFF8 workbook from its compound file; refuses the binary
+  // workbooks not read yet. False (with avoidExceptions) when the stream
+  // holds no binary workbook.
+  bool OpenXls(TStream& stream, bool avoidExceptions);
   void AfterOpen(TFileFormats fileFormat);
   TSheet& ActiveSheetObject() const;
   TSheet& SheetObject(int32_t sheet) const;

@@ -1,9 +1,11 @@
 // Opening a workbook and making a new one.
 //
 // The format is told by the first bytes: a zip package goes to the xlsx
-// loader; a compound file or a plain binary record stream is a binary
-// workbook, refused until the compound-file reader and the binary loaders
-// exist. A stream of zero bytes, or one already at its end, is refused
+// loader; a compound file with a BIFF8 "Workbook" stream (or a "Book" stream
+// that starts with a BIFF8 BOF) goes to the BIFF8 loader. Encrypted files
+// (FILEPASS, or an encrypted package), the older binary formats (BIFF2 to
+// BIFF7) and Pocket Excel files are refused with a message that says so. A
+// stream of zero bytes, or one already at its end, is refused
 // before anything changes. Any other failure puts the object back into its
 // not-connected state with a fresh model: nothing half-loaded stays
 // reachable.
@@ -12,7 +14,6 @@
 // records every workbook has, and empty worksheets) rather than read from a
 // stored empty file.
 
-#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <string>
@@ -23,7 +24,10 @@
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/formula/formula_cache.h"
+#include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/model/workbook.h"
+#include "spreadsheet/xls/ole2_file.h"
+#include "spreadsheet/xls/record_loader.h"
 #include "spreadsheet/xlsx/xlsx_record_loader.h"
 
 namespace dedodiv {
@@ -61,32 +65,6 @@ void CheckInvalidStream(TStream& stream) {
   if (stream.Position() >= size) XlsMessages::ThrowException(TXlsErr::ErrStreamAtEnd);
 }
 
-// A workbook saved with a password to open is a compound file too, holding
-// the encrypted package in a stream of that name; the directory entry
-// spells the name in UTF-16. Reads the stream to its end in blocks and goes
-// back to where it stood.
-bool HoldsEncryptedPackage(TStream& stream) {
-  static constexpr char kName[] = "EncryptedPackage";
-  std::vector<uint8_t> pattern;
-  for (const char* c = kName; *c; ++c) pattern.insert(pattern.end(), {uint8_t(*c), 0});
-  const int64_t start = stream.Position();
-  std::vector<uint8_t> buffer(65536 + pattern.size());
-  size_t kept = 0;
-  bool found = false;
-  while (!found) {
-    const int64_t n = stream.Read(buffer.data() + kept, int64_t(buffer.size() - kept));
-    if (n <= 0) break;
-    const size_t size = kept + size_t(n);
-    found = std::search(buffer.begin(), buffer.begin() + std::ptrdiff_t(size), pattern.begin(), pattern.end()) !=
-            buffer.begin() + std::ptrdiff_t(size);
-    // The name may straddle two blocks.
-    kept = std::min(size, pattern.size() - 1);
-    std::copy(buffer.begin() + std::ptrdiff_t(size - kept), buffer.begin() + std::ptrdiff_t(size), buffer.begin());
-  }
-  stream.SetPosition(start);
-  return found;
-}
-
 // Handing the cells to the application as they are read needs a reader
 // that does not keep them, which the loaders do not have yet; loading the
 // workbook instead would call no handler and keep every cell.
@@ -95,13 +73,26 @@ bool HoldsEncryptedPackage(TStream& stream) {
       u"Reading a workbook in virtual mode is not supported yet; turn VirtualMode off to open the file.");
 }
 
-[[noreturn]] void RefuseBinaryWorkbook(TStream& stream) {
-  if (HoldsEncryptedPackage(stream))
-    throw EDedoDivException(u"This workbook is protected with a password to open (encrypted). Opening encrypted "
-                            u"workbooks is not supported yet; save it without the password and open that copy.");
+[[noreturn]] void RefuseEncrypted() {
+  throw EDedoDivException(u"This workbook is protected with a password to open (encrypted). Opening encrypted "
+                          u"workbooks is not supported yet; save it without the password and open that copy.");
+}
+
+[[noreturn]] void RefuseOlderBinary() {
   throw EDedoDivException(
-      u"This file is a binary Excel workbook (.xls). Reading .xls files is not supported yet; save it as "
-      u".xlsx and open that copy.");
+      u"This file is a binary Excel workbook of Excel 95 or older (BIFF2 to BIFF7). Reading these is not "
+      u"supported yet; save it as .xls (Excel 97-2003) or .xlsx and open that copy.");
+}
+
+// The BIFF version a record stream declares in its first BOF: 0x0600 for
+// BIFF8; 0 when it does not start with a BIFF8-style BOF.
+uint16_t StreamBofVersion(TOle2File& file) {
+  if (file.Length() < 8) return 0;
+  uint8_t head[8];
+  file.Read(head, 8);
+  file.SetPosition(0);
+  if (head[0] != 0x09 || head[1] != 0x08) return 0;
+  return uint16_t(head[4] | (head[5] << 8));
 }
 
 }  // namespace
@@ -165,15 +156,17 @@ void DAziZada::OpenStream(TStream& stream, TFileFormats fileFormat) {
   try {
     switch (fileFormat) {
       case TFileFormats::Automatic:
-        if (RefuseXls(stream, true)) break;
+        if (OpenXls(stream, true)) break;
         if (!OpenXlsx(stream, true)) XlsMessages::ThrowException(TXlsErr::ErrFileIsNotSupported);
         break;
-      case TFileFormats::Xls: RefuseXls(stream, false); break;
+      case TFileFormats::Xls: OpenXls(stream, false); break;
       case TFileFormats::Xlsx:
       case TFileFormats::Xlsm: OpenXlsx(stream, false); break;
       case TFileFormats::Text:
         throw EDedoDivException(u"Opening delimited text as a workbook is not supported yet.");
-      case TFileFormats::Pxl: throw EDedoDivException(u"Opening Pocket Excel files is not supported yet.");
+      case TFileFormats::Pxl:
+        throw EDedoDivException(u"Opening Pocket Excel files (.pxl) is not supported yet; save the workbook as "
+                                u".xls or .xlsx and open that copy.");
       default: XlsMessages::ThrowException(TXlsErr::ErrFileIsNotSupported);
     }
   } catch (...) {
@@ -182,11 +175,46 @@ void DAziZada::OpenStream(TStream& stream, TFileFormats fileFormat) {
   }
 }
 
-bool DAziZada::RefuseXls(TStream& stream, bool avoidExceptions) {
+bool DAziZada::OpenXls(TStream& stream, bool avoidExceptions) {
   const TStreamKind kind = DetectKind(stream);
-  if (kind == TStreamKind::CompoundFile || kind == TStreamKind::BinaryRecords) RefuseBinaryWorkbook(stream);
-  if (!avoidExceptions) XlsMessages::ThrowException(TXlsErr::ErrFileIsNotXLS);
-  return false;
+  if (kind == TStreamKind::BinaryRecords) RefuseOlderBinary();
+  if (kind != TStreamKind::CompoundFile) {
+    if (!avoidExceptions) XlsMessages::ThrowException(TXlsErr::ErrFileIsNotXLS);
+    return false;
+  }
+  const int64_t start = stream.Position();
+  TOle2File file(stream);
+  if (file.SelectStream(u"EncryptedPackage", true)) RefuseEncrypted();
+  bool biff8 = false;
+  if (file.SelectStream(u"Workbook", true)) {
+    const uint16_t version = StreamBofVersion(file);
+    // A "Workbook" stream whose BOF is of another version holds no BIFF8.
+    if (version != 0 && version != 0x0600) RefuseOlderBinary();
+    biff8 = true;
+  } else if (file.SelectStream(u"Book", true)) {
+    // The older stream name holds BIFF5/7, or BIFF8 written under it.
+    if (StreamBofVersion(file) != 0x0600) RefuseOlderBinary();
+    biff8 = true;
+  }
+  if (!biff8) {
+    if (avoidExceptions) {
+      stream.SetPosition(start);
+      return false;
+    }
+    XlsMessages::ThrowException(TXlsErr::ErrFileIsNotXLS);
+  }
+  FActiveSheet = 0;
+  ResetModel();
+  try {
+    TXlsRecordLoader loader(file, FWorkbook->Globals());
+    FWorkbook->LoadFromStream(loader);
+  } catch (const EDedoDivZizAduzuviException& e) {
+    if (e.ErrorCode() == TXlsErr::ErrNotSupportedEncryption) RefuseEncrypted();
+    throw;
+  }
+  if (FWorkbook->Sheets().Count() < 1) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+  AfterOpen(TFileFormats::Xls);
+  return true;
 }
 
 bool DAziZada::OpenXlsx(TStream& stream, bool avoidExceptions) {

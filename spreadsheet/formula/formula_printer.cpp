@@ -114,6 +114,10 @@ UString GetSheetName(const TPrintCall& c, int32_t externSheet) {
   return c.Globals->GetSheetName(externSheet, c.WritingXlsx, c.WritingCFsOrDvs, c.InMacroSheet);
 }
 
+// The sheet prefix of a reference to a sheet the workbook no longer has
+// (read from a binary file, whose EXTERNSHEET keeps such entries).
+const UString kDeletedSheetPrefix = u"'#REF!'!";
+
 bool IsInvalidSheet(const TPrintCall& c, int32_t externSheet) {
   int32_t first = -1;
   int32_t last = -1;
@@ -128,6 +132,8 @@ UString GetRef3D(const TPrintCall& c, const TRefToken& t, bool isErr) {
   if (isErr && c.WritingXlsx && IsInvalidSheet(c, es)) return kRefErr;
   const UString prefix = GetSheetName(c, es);
   if (prefix == kNA) return kNA;  // no sheet to qualify: the whole reference is #N/A
+  // An xlsx formula has no way to name a deleted sheet.
+  if (c.WritingXlsx && prefix == kDeletedSheetPrefix) return kRefErr;
   return prefix + (isErr ? kRefErr : GetRef(c, t));
 }
 
@@ -137,6 +143,7 @@ UString GetArea3D(const TPrintCall& c, const TAreaToken& t, bool isErr) {
   if (BadExternSheet(es)) return kNA;
   const UString prefix = GetSheetName(c, es);
   if (prefix == kNA) return kNA;
+  if (c.WritingXlsx && prefix == kDeletedSheetPrefix) return kRefErr;
   return prefix + (isErr ? kRefErr : GetArea(c, t));
 }
 

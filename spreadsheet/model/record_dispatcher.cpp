@@ -8,6 +8,7 @@
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/lists.h"
 #include "spreadsheet/core/messages.h"
+#include "spreadsheet/drawing/theme_part.h"
 #include "spreadsheet/formats/dxf_record.h"
 #include "spreadsheet/formats/font_record.h"
 #include "spreadsheet/formats/format_record.h"
@@ -218,9 +219,13 @@ void RecordDispatcher::LoadIntoWorkbook(uint16_t id, TBytes data, std::unique_pt
     case Xlr::TABLESTYLEELEMENT:
       g.TableStyles->Add(std::make_unique<TTableStyleElementRecord>(id, std::move(data), chain));
       return;
-    case Xlr::THEME:
-      g.ThemeRecord = TThemeRecord::GetBiff8Theme(std::move(data), chain, nullptr);
+    case Xlr::THEME: {
+      // A theme of its own (not one of the built-in ones) is a package read
+      // by the theme part reader.
+      TXlsxThemeLoader themeLoader;
+      g.ThemeRecord = TThemeRecord::GetBiff8Theme(std::move(data), chain, &themeLoader);
       return;
+    }
     case Xlr::CODENAME:
       g.CodeNameRecord = std::make_unique<TCodeNameRecord>(id, std::move(data), chain);
       return;

@@ -119,7 +119,8 @@ void TWorkbook::LoadFromStream(TBaseRecordLoader& loader) {
 }
 
 void TWorkbook::LoadFromStream(std::span<const uint8_t> workbookStream) {
-  TXlsRecordLoader loader(workbookStream, *FGlobals);
+  TMemoryRecordInput input(workbookStream);
+  TXlsRecordLoader loader(input, *FGlobals);
   LoadFromStream(loader);
 }
 

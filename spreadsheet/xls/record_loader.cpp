@@ -1,6 +1,5 @@
-// Reading records from a BIFF8 workbook stream in memory: header, data and
-// the CONTINUE records behind it, every length checked against the bytes
-// that remain.
+// Reading records from a BIFF8 record stream: header, data and the
+// continuation records behind it, every length checked before it is read.
 
 #include "spreadsheet/xls/record_loader.h"
 
@@ -11,55 +10,114 @@
 
 namespace dedodiv {
 
-TXlsRecordLoader::TXlsRecordLoader(std::span<const uint8_t> stream, TWorkbookGlobals& globals)
-    : FStream(stream), FDispatcher(std::make_unique<RecordDispatcher>(nullptr, &globals, this, nullptr)) {}
+// --- TBinRecordLoader ---
+
+TBinRecordLoader::TBinRecordLoader(TWorkbookGlobals& globals)
+    : FDispatcher(std::make_unique<RecordDispatcher>(nullptr, &globals, this, nullptr)) {
+  ActiveSheet = -1;
+}
+
+TBinRecordLoader::~TBinRecordLoader() = default;
+
+void TBinRecordLoader::PushCurrentSheet(TSheet* sheet) { FDispatcher->PushCurrentSheet(sheet); }
+void TBinRecordLoader::PopCurrentSheet() { FDispatcher->PopCurrentSheet(); }
+void TBinRecordLoader::EndReadingConditionalFormats() { FDispatcher->EndReadingConditionalFormats(); }
+void TBinRecordLoader::SetWorkbookLoader(TWorkbookLoader* workbookLoader) {
+  FDispatcher->WorkbookLoader = workbookLoader;
+}
+
+// --- TXlsRecordLoader ---
+
+bool TXlsRecordLoader::IsContinueId(uint16_t id) {
+  switch (id) {
+    case 0x003C:  // CONTINUE
+    case 0x043C:  // CONTINUEBIGNAME
+    case 0x0812:  // CONTINUEFRT
+    case 0x0875:  // CONTINUEFRT11
+    case 0x087F:  // CONTINUEFRT12
+    case 0x089F:  // CONTINUECRTMLFRT
+      return true;
+    default:
+      return false;
+  }
+}
+
+TXlsRecordLoader::TXlsRecordLoader(TRecordInput& input, TWorkbookGlobals& globals)
+    : TBinRecordLoader(globals), FInput(input) {}
 
 TXlsRecordLoader::~TXlsRecordLoader() = default;
 
 void TXlsRecordLoader::ReadHeader() {
-  if (FStream.size() - FPos < size_t(TRecordHeader::Len)) {
+  FSyntheticEof = false;
+  if (FInput.NextEof(TRecordHeader::Len - 1)) {
     // A few stray bytes after the last record are padding, not a record.
     FEof = true;
     FHeader = TRecordHeader();
     return;
   }
-  FHeader.Id = uint16_t(FStream[FPos] | (FStream[FPos + 1] << 8));
-  FHeader.Set_Size(uint16_t(FStream[FPos + 2] | (FStream[FPos + 3] << 8)));
-  FPos += TRecordHeader::Len;
+  uint8_t head[TRecordHeader::Len];
+  FInput.Read(head, TRecordHeader::Len);
+  FHeader.Id = uint16_t(head[0] | (head[1] << 8));
+  FHeader.Set_Size(uint16_t(head[2] | (head[3] << 8)));
   FEof = false;
 }
 
-TBytes TXlsRecordLoader::TakeBytes(uint16_t size) {
+void TXlsRecordLoader::NextHeader() {
+  const bool wasEof = FHeader.Id == Xlr::EOF_;
+  ReadHeader();
+  if (FEof && !wasEof) {
+    // The stream ends without the EOF of its section: one is made up.
+    FEof = false;
+    FSyntheticEof = true;
+    FHeader.Id = Xlr::EOF_;
+    FHeader.Set_Size(0);
+  }
+}
+
+TBytes TXlsRecordLoader::TakeBytes() {
   if (FEof) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
-  if (FStream.size() - FPos < size) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
-  TBytes data(FStream.begin() + std::ptrdiff_t(FPos), FStream.begin() + std::ptrdiff_t(FPos + size));
-  FPos += size;
+  if (FSyntheticEof) return TBytes();
+  // More than a record may hold is refused here, before anything is read.
+  TBytes data(FHeader.Get_Size());
+  FInput.Read(data.data(), int64_t(data.size()));
   return data;
 }
 
-TBytes TXlsRecordLoader::ReadData(std::unique_ptr<TContinueRecord>& chain) {
-  TBytes data = TakeBytes(FHeader.Get_Size());
-  ReadHeader();
-  // The CONTINUE parts are chained in order without recursion: each new
+TBytes TXlsRecordLoader::ReadData(std::unique_ptr<TContinueRecord>& chain, bool joinContinues) {
+  TBytes data = TakeBytes();
+  if (FSyntheticEof) {
+    FEof = true;
+    FSyntheticEof = false;
+    FHeader = TRecordHeader();
+    return data;
+  }
+  NextHeader();
+  if (!joinContinues) return data;
+  // The continuation parts are chained in order without recursion: each new
   // part goes behind the last one.
   TContinueRecord* last = nullptr;
-  while (!FEof && FHeader.Id == Xlr::CONTINUE) {
-    auto part = std::make_unique<TContinueRecord>(Xlr::CONTINUE, TakeBytes(FHeader.Get_Size()));
+  while (!FEof && !FSyntheticEof && IsContinueId(FHeader.Id)) {
+    const uint16_t id = FHeader.Id;
+    auto part = std::make_unique<TContinueRecord>(id, TakeBytes());
     TContinueRecord* raw = part.get();
     if (last)
       last->AddContinue(std::move(part));
     else
       chain = std::move(part);
     last = raw;
-    ReadHeader();
+    NextHeader();
   }
   return data;
 }
 
 std::unique_ptr<TBOFRecord> TXlsRecordLoader::LoadBOFRecord() {
-  if (FEof || FHeader.Id != Xlr::BOF) return nullptr;
+  if (FEof) return nullptr;
+  const uint16_t id = FHeader.Id;
   std::unique_ptr<TContinueRecord> chain;
   TBytes data = ReadData(chain);
+  FDispatcher->SetLastId(id);
+  // Any other record is consumed.
+  if (id != Xlr::BOF) return nullptr;
   return std::make_unique<TBOFRecord>(Xlr::BOF, std::move(data), chain);
 }
 
@@ -81,7 +139,8 @@ void TXlsRecordLoader::LoadUnsupportedRecord(TMiscRecordList& list, int32_t& lev
   if (FEof) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
   const uint16_t id = FHeader.Id;
   std::unique_ptr<TContinueRecord> chain;
-  TBytes data = ReadData(chain);
+  // Continuation records stay records of their own here.
+  TBytes data = ReadData(chain, false);
   if (id == Xlr::BOF) ++level;
   if (id == Xlr::EOF_) --level;
   list.Add(std::make_unique<TxBaseRecord>(id, std::move(data), chain));
@@ -97,14 +156,8 @@ std::unique_ptr<TxBaseRecord> TXlsRecordLoader::LoadxBaseRecord() {
   const uint16_t id = FHeader.Id;
   std::unique_ptr<TContinueRecord> chain;
   TBytes data = ReadData(chain);
+  FDispatcher->SetLastId(id);
   return std::make_unique<TxBaseRecord>(id, std::move(data), chain);
-}
-
-void TXlsRecordLoader::PushCurrentSheet(TSheet* sheet) { FDispatcher->PushCurrentSheet(sheet); }
-void TXlsRecordLoader::PopCurrentSheet() { FDispatcher->PopCurrentSheet(); }
-void TXlsRecordLoader::EndReadingConditionalFormats() { FDispatcher->EndReadingConditionalFormats(); }
-void TXlsRecordLoader::SetWorkbookLoader(TWorkbookLoader* workbookLoader) {
-  FDispatcher->WorkbookLoader = workbookLoader;
 }
 
 }  // namespace dedodiv

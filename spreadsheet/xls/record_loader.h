@@ -1,12 +1,17 @@
 #pragma once
-// The BIFF8 record loader: walks the records of a workbook stream held in
-// memory (the "Workbook" stream of a compound file, already taken out of
-// it), gathers each record with the CONTINUE records behind it and hands it
-// to the record dispatcher, which puts it into the model.
+// The record loaders: what the workbook, its globals and its sheets pull
+// records from (TBaseRecordLoader), the loader of a binary record stream
+// with its record dispatcher (TBinRecordLoader), and the BIFF8 loader,
+// which reads the "Workbook" stream of a compound file, or a record stream
+// held in memory, through TRecordInput.
 //
-// The stream is untrusted: a header that runs past the end, a record
-// longer than the format allows or data cut short are refused with
-// ErrExcelInvalid before anything is read from them. Encrypted streams
+// A loader always holds the header of the next record. Each record is read
+// with the continuation records behind it (CONTINUE and its five kin) as
+// one chain. A stream that ends without an EOF record reads as if one
+// followed (a synthetic EOF of no data); fewer than 4 bytes after the last
+// record are padding. The stream is untrusted: a record longer than the
+// format allows is refused with ErrExcelInvalid and data cut short with
+// ErrEofReached before anything is read from them. Encrypted streams
 // (FILEPASS) are refused: this loader reads no encrypted data.
 
 #include <cstdint>
@@ -16,6 +21,7 @@
 #include "spreadsheet/records/base_record.h"
 #include "spreadsheet/records/record_list.h"
 #include "spreadsheet/xls/core_base_record_loader.h"
+#include "spreadsheet/records/record_input.h"
 
 namespace dedodiv {
 
@@ -67,11 +73,35 @@ class TBaseRecordLoader : public TCoreBaseRecordLoader {
   virtual uint32_t XFCRC() const = 0;
 };
 
-class TXlsRecordLoader : public TBaseRecordLoader {
+// A loader of a binary record stream: owns the dispatcher that places the
+// records it reads.
+class TBinRecordLoader : public TBaseRecordLoader {
  public:
-  // The loader reads `stream` (not copied: it must outlive the loader) into
-  // the globals' tables and the sheets the workbook creates.
-  TXlsRecordLoader(std::span<const uint8_t> stream, TWorkbookGlobals& globals);
+  explicit TBinRecordLoader(TWorkbookGlobals& globals);
+  ~TBinRecordLoader() override;
+  TBinRecordLoader(const TBinRecordLoader&) = delete;
+  TBinRecordLoader& operator=(const TBinRecordLoader&) = delete;
+
+  void PushCurrentSheet(TSheet* sheet) override;
+  void PopCurrentSheet() override;
+  void EndReadingConditionalFormats() override;
+  void SetWorkbookLoader(TWorkbookLoader* workbookLoader) override;
+  RecordDispatcher& Dispatcher() const { return *FDispatcher; }
+
+ protected:
+  std::unique_ptr<RecordDispatcher> FDispatcher;
+};
+
+class TXlsRecordLoader : public TBinRecordLoader {
+ public:
+  // The continuation ids: a record with one of them continues the record
+  // before it.
+  static bool IsContinueId(uint16_t id);
+
+  // The loader reads `input` (a stream of a compound file or bytes in
+  // memory; it must outlive the loader) into the globals' tables and the
+  // sheets the workbook creates.
+  TXlsRecordLoader(TRecordInput& input, TWorkbookGlobals& globals);
   ~TXlsRecordLoader() override;
 
   void ReadHeader() override;
@@ -83,28 +113,25 @@ class TXlsRecordLoader : public TBaseRecordLoader {
   void SkipRecord() override;
   std::unique_ptr<TxBaseRecord> LoadxBaseRecord() override;
 
-  void PushCurrentSheet(TSheet* sheet) override;
-  void PopCurrentSheet() override;
-  void EndReadingConditionalFormats() override;
-  void SetWorkbookLoader(TWorkbookLoader* workbookLoader) override;
-
   int32_t XFCount() const override { return FXFCount; }
   uint32_t XFCRC() const override { return FXFCRC; }
-  RecordDispatcher& Dispatcher() const { return *FDispatcher; }
 
  private:
-  // The data of the record the loader stands on and its CONTINUE records;
-  // the header of the record after them is read.
-  TBytes ReadData(std::unique_ptr<TContinueRecord>& chain);
-  TBytes TakeBytes(uint16_t size);
+  // The data of the record the loader stands on and, when joinContinues,
+  // its continuation records; the header of the record after them is held.
+  TBytes ReadData(std::unique_ptr<TContinueRecord>& chain, bool joinContinues = true);
+  TBytes TakeBytes();
+  // The header after a record: the next one, or a synthetic EOF when the
+  // stream ends without one.
+  void NextHeader();
 
-  std::span<const uint8_t> FStream;
-  size_t FPos = 0;
+  TRecordInput& FInput;
   TRecordHeader FHeader;
   bool FEof = false;
+  // The held header is the EOF made up for a stream that ended without one.
+  bool FSyntheticEof = false;
   int32_t FXFCount = 0;
   uint32_t FXFCRC = 0;
-  std::unique_ptr<RecordDispatcher> FDispatcher;
 };
 
 }  // namespace dedodiv

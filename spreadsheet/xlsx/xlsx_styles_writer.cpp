@@ -259,9 +259,15 @@ void TXlsxRecordWriter::WriteProtection(const TZozProtection& p, const TZozProte
 
 void TXlsxRecordWriter::WriteCellStyles() {
   const TStyleRecordList& styles = *Get_Globals().Styles;
+  // A binary file may hold a user style without a name, which a package
+  // cannot: it is left out (its cell style format stays).
+  int32_t named = 0;
+  for (int32_t i = 0; i < styles.Count(); ++i)
+    if (!styles.Item(i)->Name().empty()) ++named;
   DataStream.WriteStartElement(u"cellStyles", false);
-  DataStream.WriteAtt(u"count", styles.Count());
-  for (int32_t i = 0; i < styles.Count(); ++i) WriteStyle(*styles.Item(i));
+  DataStream.WriteAtt(u"count", named);
+  for (int32_t i = 0; i < styles.Count(); ++i)
+    if (!styles.Item(i)->Name().empty()) WriteStyle(*styles.Item(i));
   DataStream.WriteEndElement();
 }
 

@@ -106,4 +106,21 @@ TEST_F(ScoringCycle, AnswersFromAWorkbookAreScoredAndWrittenBesideThem) {
   EXPECT_EQ(Bytes(dir.Path() / "answers2.xlsx"), saved);
 }
 
+// A teacher's .xls, as LibreOffice and gnumeric write them: the picker shows
+// it and the import takes the chosen answers. Writing the replies back into
+// a binary workbook waits for the .xls writer and says so.
+TEST_F(ScoringCycle, AnswersAreImportedFromAnXlsWorkbook) {
+  for (const char* maker : {"libreoffice", "gnumeric"}) {
+    SCOPED_TRACE(maker);
+    book = dir.Path() / (std::string("answers_") + maker + ".xls");
+    std::filesystem::copy_file(std::string(MARKVANE_FIXTURES) + "/xls_writeback_" + maker + ".xls", book);
+    auto form = Make();
+    PickAnswers(1, 5, 2);  // C2:C6
+    form->Button11->click();
+    ASSERT_TRUE(dialogs->Messages.isEmpty()) << dialogs->Messages.join("|").toStdString();
+    EXPECT_EQ(form->Ask_Questions, QStringList({"", "Plants make sugar from light", "Photosynthesis", "No Answer",
+                                                "Light to chemical energy, stored as glucose", "42"}));
+  }
+}
+
 }  // namespace

@@ -449,7 +449,8 @@ namespace {
 
 // A sheet copied into another workbook takes its tables with their
 // formulas; a reference to a sheet that workbook lacks turns into #REF!
-// there, as it does in the copied cells.
+// there, as it does in the copied cells. The package holds it as #REF!
+// alone: a sheet named "#REF!" would not open again.
 TEST(ExcelFileSave, TableColumnFormulasGoWithASheetCopiedIntoAnotherWorkbook) {
   DAziZada source;
   source.Open(U16(Fixture("xlsx_table_formulas/openpyxl.xlsx")));
@@ -459,7 +460,7 @@ TEST(ExcelFileSave, TableColumnFormulasGoWithASheetCopiedIntoAnotherWorkbook) {
   ASSERT_EQ(dest.Workbook().Sheets().Count(), 2);
   EXPECT_EQ(ColumnFormula(dest, 2, 2), "C3*2");
   EXPECT_EQ(ColumnFormula(dest, 2, 2, true), "SUM(Marks[Double])/$G$1");
-  EXPECT_EQ(ColumnFormula(dest, 2, 3), "Marks[[#This Row],[Score]]*'#REF!'!$A$1+$G$1");
+  EXPECT_EQ(ColumnFormula(dest, 2, 3), "Marks[[#This Row],[Score]]*#REF!+$G$1");
   int32_t xf = -1;
   EXPECT_EQ(dest.GetCellValue(2, 3, 5, xf).AsFormula().Text(), u"=Marks[@[Score]]*'#REF!'!$A$1+$G$1");
   EXPECT_EQ(ColumnFormula(source, 1, 3), "Marks[[#This Row],[Score]]*Rates!$A$1+$G$1") << "the source is unchanged";

@@ -605,10 +605,12 @@ TEST(WorkbookLoad, MalformedStreamsAreRefused) {
   cases.push_back({"no BOF first", TStream().Rec(Xlr::NUMBER, TBytes(14, 0)).Bytes, TXlsErr::ErrExcelInvalid});
   cases.push_back({"sheet before the globals", TStream().Rec(Xlr::BOF, Bof(0x0010)).Rec(Xlr::EOF_).Bytes,
                    TXlsErr::ErrExcelInvalid});
-  cases.push_back({"globals never closed", TStream().Rec(Xlr::BOF, Bof(0x0005)).Bytes, TXlsErr::ErrExcelInvalid});
-  cases.push_back({"declared sheet missing", TStream().Globals({"A", "B"}).Rec(Xlr::BOF, Bof(0x0010)).Rec(Xlr::EOF_).Bytes,
+  // A stream that ends without an EOF reads as if one followed: the globals
+  // close, and the sheet they declare is missing.
+  cases.push_back({"globals never closed",
+                   TStream().Rec(Xlr::BOF, Bof(0x0005)).Rec(Xlr::BOUNDSHEET, BoundSheet("A")).Bytes,
                    TXlsErr::ErrExcelInvalid});
-  cases.push_back({"sheet never closed", withSheet([](TStream& s) { s.Rec(Xlr::BLANK, CellHead(0, 0, 0)); }),
+  cases.push_back({"declared sheet missing", TStream().Globals({"A", "B"}).Rec(Xlr::BOF, Bof(0x0010)).Rec(Xlr::EOF_).Bytes,
                    TXlsErr::ErrExcelInvalid});
   cases.push_back({"short NUMBER", withSheet([](TStream& s) { s.Rec(Xlr::NUMBER, TBytes(10, 0)).Rec(Xlr::EOF_); }),
                    TXlsErr::ErrExcelInvalid});
@@ -626,7 +628,7 @@ TEST(WorkbookLoad, MalformedStreamsAreRefused) {
     // A record whose stated length runs past the end of the stream.
     std::vector<uint8_t> cut = withSheet([](TStream& s) { s.Rec(Xlr::NUMBER, TBytes(14, 0)).Rec(Xlr::EOF_); });
     cut.resize(cut.size() - 10);
-    cases.push_back({"record cut short", cut, TXlsErr::ErrExcelInvalid});
+    cases.push_back({"record cut short", cut, TXlsErr::ErrEofReached});
   }
   {
     // A stated length larger than any record may hold.
@@ -640,6 +642,10 @@ TEST(WorkbookLoad, MalformedStreamsAreRefused) {
     SCOPED_TRACE(c.Name);
     EXPECT_EQ(XlsErrorOf([&] { Load(c.Bytes); }), c.Error);
   }
+  // The last sheet cut before its EOF keeps what it read.
+  std::unique_ptr<TWorkbook> cut = Load(withSheet([](TStream& s) { s.Rec(Xlr::BLANK, CellHead(0, 0, 0)); }));
+  ASSERT_EQ(cut->Sheets().Count(), 1);
+  EXPECT_NE(cut->Sheets().Item(0).Cells->CellsAt(0), nullptr);
 }
 
 TEST(WorkbookLoad, EmptySheetsHaveTheirRequiredRecords) {

@@ -1,0 +1,275 @@
+// Opening .xls workbooks written by LibreOffice and gnumeric: the compound
+// file's streams are those python3-olefile lists, byte for byte; the sheets,
+// cells, merged ranges and names are those python3-xlrd reads; the formulas
+// print as LibreOffice shows them; an opened workbook saves as xlsx and
+// opens again with the same cells. Binary workbooks this library does not
+// read yet are refused with a message that says what they are. The peers'
+// answers are recorded in tests/fixtures/xls_peers.txt by make_xls_peers.py.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <tuple>
+
+#include "spreadsheet/api/excel_file_test_support.h"
+#include "spreadsheet/core/streams.h"
+#include "spreadsheet/model/workbook.h"
+#include "spreadsheet/values/formula_contents.h"
+#include "spreadsheet/xls/cfb_builder.h"
+#include "spreadsheet/xls/ole2_file.h"
+#include "support/peer_script.h"
+
+namespace dedodiv {
+namespace {
+
+using namespace api_test;
+using ::testing_support::Utf16Hex;
+
+// The lines recorded for one file, by the word they start with.
+std::map<std::string, std::vector<std::string>> Recorded(const std::string& file) {
+  std::ifstream in(Fixture("xls_peers.txt"));
+  std::map<std::string, std::vector<std::string>> out;
+  std::string line;
+  bool mine = false;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line[0] == '[') {
+      mine = line == "[" + file + "]";
+      continue;
+    }
+    if (!mine) continue;
+    const std::string word = line.substr(0, line.find(' '));
+    // Sheets, cells and merged ranges keep their order together.
+    out[word == "cell" || word == "merge" ? "sheet" : word].push_back(line);
+  }
+  return out;
+}
+
+std::string HexOf(const void* p, size_t n) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (size_t i = 0; i < n; ++i) {
+    const uint8_t b = static_cast<const uint8_t*>(p)[i];
+    out += digits[b >> 4];
+    out += digits[b & 15];
+  }
+  return out;
+}
+
+std::string Fnv64(const std::vector<uint8_t>& data) {
+  uint64_t h = 0xcbf29ce484222325ULL;
+  for (uint8_t b : data) {
+    h ^= b;
+    h *= 0x100000001b3ULL;
+  }
+  char buf[17];
+  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
+  return buf;
+}
+
+// A cell as xlrd prints it; xlrd takes numbers in date formats for dates
+// and prints their whole days, so the recorded kind decides.
+std::string CellText(const TCellValue& cell, const std::string& recordedKind) {
+  TCellValue value = cell.IsFormula() ? TCellValue(cell.AsFormula().FormulaResult()) : cell;
+  if (value.IsString()) return "1 " + Utf16Hex(value.ToSimpleString());
+  if (value.IsNumber()) {
+    const double d = value.AsNumber();
+    if (recordedKind == "3") return "3 " + std::to_string(int64_t(d));
+    return "2 " + HexOf(&d, 8);
+  }
+  if (value.IsBoolean()) return std::string("4 ") + (value.AsBoolean() ? "1" : "0");
+  if (value.IsError()) return "5 " + std::to_string(int(value.AsError()));
+  return "6 -";
+}
+
+std::vector<std::string> Describe(DAziZada& xls, const std::vector<std::string>& recorded) {
+  std::map<std::tuple<int, int, int>, std::string> kinds;
+  int sheetNo = -1;
+  for (const std::string& line : recorded) {
+    if (line.rfind("sheet ", 0) == 0) ++sheetNo;
+    int r = 0, c = 0;
+    char kind[8] = {};
+    if (std::sscanf(line.c_str(), "cell %d %d %7s", &r, &c, kind) == 3) kinds[{sheetNo, r, c}] = kind;
+  }
+  std::vector<std::string> out;
+  TWorkbook& book = xls.Workbook();
+  for (int32_t i = 0; i < book.Sheets().Count(); ++i) {
+    const TXlsSheetVisible v = book.Globals().GetSheetVisible(i);
+    out.push_back("sheet " + Utf16Hex(book.Globals().GetSheetName(i)) + " " +
+                  std::to_string(v == TXlsSheetVisible::Visible ? 0 : v == TXlsSheetVisible::Hidden ? 1 : 2));
+    for (int32_t r = 0; r < xls.GetRowCount(i + 1); ++r)
+      for (int32_t k = 0; k < xls.ColCountInRow(i + 1, r + 1); ++k) {
+        const int32_t c = xls.ColFromIndex(i + 1, r + 1, k + 1) - 1;
+        int32_t xf = -1;
+        const TCellValue value = xls.GetCellValue(i + 1, r + 1, c + 1, xf);
+        out.push_back("cell " + std::to_string(r) + " " + std::to_string(c) + " " +
+                      CellText(value, kinds[{i, r, c}]));
+      }
+    TSheet& s = book.Sheets().Item(i);
+    std::vector<TXlsCellRange> merged;
+    for (int32_t m = 0; m < s.CellMergedListCount(); ++m) merged.push_back(s.CellMergedList(m));
+    std::sort(merged.begin(), merged.end(), [](const TXlsCellRange& a, const TXlsCellRange& b) {
+      return std::tie(a.Top, a.Bottom, a.Left, a.Right) < std::tie(b.Top, b.Bottom, b.Left, b.Right);
+    });
+    for (const TXlsCellRange& m : merged)
+      out.push_back("merge " + std::to_string(m.Top - 1) + " " + std::to_string(m.Bottom) + " " +
+                    std::to_string(m.Left - 1) + " " + std::to_string(m.Right));
+  }
+  return out;
+}
+
+const char* const kPeerFiles[] = {"xls_writeback_libreoffice.xls", "xls_writeback_gnumeric.xls",
+                                  "xls_api_libreoffice.xls"};
+
+TEST(ExcelFileXls, TheCompoundFileHoldsTheStreamsOlefileLists) {
+  for (const char* name : kPeerFiles) {
+    SCOPED_TRACE(name);
+    auto stream = TMemoryStream_Create(ReadBytes(Fixture(name)));
+    TOle2File file(*stream);
+    std::vector<std::string> ours;
+    for (const std::u16string& path : file.ListStreams()) {
+      ASSERT_TRUE(file.SelectStream(path));
+      std::vector<uint8_t> bytes(size_t(file.Length()));
+      file.Read(bytes.data(), int64_t(bytes.size()));
+      ours.push_back("stream " + Utf16Hex(path) + " " + std::to_string(bytes.size()) + " " + Fnv64(bytes));
+    }
+    std::vector<std::string> recorded = Recorded(name)["stream"];
+    ASSERT_FALSE(recorded.empty());
+    // olefile sorts its list; ours walks the directory tree.
+    std::sort(ours.begin(), ours.end());
+    std::sort(recorded.begin(), recorded.end());
+    EXPECT_EQ(ours, recorded);
+  }
+}
+
+TEST(ExcelFileXls, SheetsCellsMergedRangesAndNamesAreThoseXlrdReads) {
+  for (const char* name : kPeerFiles) {
+    SCOPED_TRACE(name);
+    auto recorded = Recorded(name);
+    DAziZada xls;
+    xls.Open(U16(Fixture(name)));
+    EXPECT_EQ(xls.Get_FileFormatWhenOpened(), TFileFormats::Xls);
+    EXPECT_EQ(Describe(xls, recorded["sheet"]), recorded["sheet"]);
+    std::vector<std::string> names;
+    // A built-in name is held as the one character of its number; xlrd
+    // gives its text.
+    static const char16_t* const builtIn[] = {
+        u"Consolidate_Area", u"Auto_Open",     u"Auto_Close",      u"Extract",     u"Database",
+        u"Criteria",         u"Print_Area",    u"Print_Titles",    u"Recorder",    u"Data_Form",
+        u"Auto_Activate",    u"Auto_Deactivate", u"Sheet_Title",   u"_FilterDatabase"};
+    for (int32_t i = 0; i < xls.NamedRangeCount(); ++i) {
+      const TXlsNamedRange n = xls.GetNamedRange(i + 1);
+      const std::u16string text = n.Name.size() == 1 && n.Name[0] < 14 ? builtIn[n.Name[0]] : n.Name;
+      names.push_back("name " + Utf16Hex(text) + " " + std::to_string(n.NameSheetIndex - 1));
+    }
+    std::vector<std::string> expected = recorded["name"];
+    std::sort(names.begin(), names.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+  }
+}
+
+// LibreOffice has no boolean constants: it shows TRUE and FALSE as calls,
+// and the recorded texts write both as the constants; ours are compared the
+// same way.
+std::u16string WithoutBooleanCalls(std::u16string text) {
+  for (const std::u16string call : {u"TRUE()", u"FALSE()"})
+    for (size_t at = text.find(call); at != std::u16string::npos; at = text.find(call, at))
+      text.erase(at + call.size() - 2, 2);
+  return text;
+}
+
+TEST(ExcelFileXls, FormulasPrintAsLibreOfficeShowsThem) {
+  for (const char* name : kPeerFiles) {
+    SCOPED_TRACE(name);
+    DAziZada xls;
+    xls.Open(U16(Fixture(name)));
+    const std::vector<std::string> recorded = Recorded(name)["formula"];
+    ASSERT_FALSE(recorded.empty());
+    for (const std::string& line : recorded) {
+      int sheet = 0, row = 0, col = 0;
+      char hex[4096] = {};
+      ASSERT_EQ(std::sscanf(line.c_str(), "formula %d %d %d %4095s", &sheet, &row, &col, hex), 4);
+      EXPECT_EQ("formula " + std::to_string(sheet) + " " + std::to_string(row) + " " + std::to_string(col) + " " +
+                    Utf16Hex(WithoutBooleanCalls(FormulaText(xls, sheet + 1, row + 1, col + 1).substr(1))),
+                line);
+    }
+  }
+}
+
+TEST(ExcelFileXls, AnOpenedWorkbookSavesAsXlsxAndOpensAgain) {
+  TTempFolder folder;
+  for (const char* name : kPeerFiles) {
+    SCOPED_TRACE(name);
+    auto recorded = Recorded(name);
+    DAziZada xls;
+    xls.Open(U16(Fixture(name)));
+    const std::u16string copy = folder.File(std::string(name) + "x");
+    xls.Save(copy);
+    DAziZada again;
+    again.Open(copy);
+    EXPECT_EQ(again.Get_FileFormatWhenOpened(), TFileFormats::Xlsx);
+    EXPECT_EQ(Describe(again, recorded["sheet"]), recorded["sheet"]);
+  }
+}
+
+// The compound file starts where the stream stands; one without a workbook
+// stream is no workbook, and in automatic mode the other formats get their
+// turn.
+TEST(ExcelFileXls, TheWorkbookStreamIsFoundInsideTheCompoundFile) {
+  std::vector<uint8_t> shifted = {0xEE, 0xEE, 0xEE};
+  const std::vector<uint8_t> file = ReadBytes(Fixture("xls_writeback_libreoffice.xls"));
+  shifted.insert(shifted.end(), file.begin(), file.end());
+  auto stream = TMemoryStream_Create(shifted);
+  stream->SetPosition(3);
+  DAziZada xls;
+  xls.Open(*stream, TFileFormats::Automatic);
+  EXPECT_EQ(xls.Get_SheetCount(), 2);
+  int32_t xf = -1;
+  EXPECT_EQ(xls.GetCellValue(1, 2, 1, xf).ToString().ToString(), u"Aiko");
+
+  auto other = TMemoryStream_Create(cfb_test::OneStream(u"Contents", cfb_test::Pattern(300)));
+  EXPECT_EQ(MessageOf([&] { xls.Open(*other, TFileFormats::Xls); }), "The file format is not xls 2 or up.");
+  EXPECT_EQ(MessageOf([&] { xls.Open(*other, TFileFormats::Automatic); }),
+            "The file is not on any on the formats supported by DedoDiv (Excel 2 or newer, pxl, text or xlsx).\" ");
+  // A "Book" stream that starts with a BIFF8 BOF is read as BIFF8.
+  std::vector<uint8_t> workbook;
+  {
+    auto source = TMemoryStream_Create(file);
+    TOle2File ole(*source);
+    ole.SelectStream(u"Workbook");
+    workbook.resize(size_t(ole.Length()));
+    ole.Read(workbook.data(), int64_t(workbook.size()));
+  }
+  auto book = TMemoryStream_Create(cfb_test::OneStream(u"Book", workbook));
+  xls.Open(*book, TFileFormats::Xls);
+  EXPECT_EQ(xls.GetCellValue(1, 2, 1, xf).ToString().ToString(), u"Aiko");
+}
+
+TEST(ExcelFileXls, BinaryWorkbooksNotReadYetAreRefusedWithWhatTheyAre) {
+  const std::string older =
+      "This file is a binary Excel workbook of Excel 95 or older (BIFF2 to BIFF7). Reading these is not supported "
+      "yet; save it as .xls (Excel 97-2003) or .xlsx and open that copy.";
+  DAziZada xls;
+  EXPECT_EQ(MessageOf([&] { xls.Open(U16(Fixture("xls_biff7_gnumeric.xls"))); }), older);
+  // BIFF5 in the older stream name, encrypted as well.
+  EXPECT_EQ(MessageOf([&] { xls.Open(U16(Fixture("../corpus/poi/60284.xls"))); }), older);
+  // A bare BIFF2 record stream (no compound file).
+  std::vector<uint8_t> biff2 = {0x09, 0x00, 0x04, 0x00, 0x02, 0x00, 0x10, 0x00, 0x0A, 0x00, 0x00, 0x00};
+  auto stream = TMemoryStream_Create(biff2);
+  EXPECT_EQ(MessageOf([&] { xls.Open(*stream, TFileFormats::Automatic); }), older);
+  EXPECT_EQ(MessageOf([&] { xls.Open(*stream, TFileFormats::Pxl); }),
+            "Opening Pocket Excel files (.pxl) is not supported yet; save the workbook as .xls or .xlsx and open "
+            "that copy.");
+  // A workbook saved with a password to open keeps FILEPASS in its globals.
+  const std::string encrypted =
+      "This workbook is protected with a password to open (encrypted). Opening encrypted workbooks is not "
+      "supported yet; save it without the password and open that copy.";
+  EXPECT_EQ(MessageOf([&] { xls.Open(U16(Fixture("../corpus/poi/35897-type4.xls"))); }), encrypted);
+  // An encrypted xlsx is a compound file too.
+  EXPECT_EQ(MessageOf([&] { xls.Open(U16(Fixture("../corpus/poi/58616.xlsx")), TFileFormats::Xls); }), encrypted);
+}
+
+}  // namespace
+}  // namespace dedodiv

@@ -1,0 +1,112 @@
+// Every .xls file of the real-file corpus (tests/corpus, see its README) is
+// opened through the workbook object: it either opens or is refused with one
+// of the library's exceptions (old BIFF versions, encrypted and fuzzed files
+// among them). Crashes, leaks and undefined behaviour are the sanitizers' to
+// catch; a hang is the test runner's timeout. A file that opens has the
+// worksheets python3-xlrd finds in it (tests/fixtures/xls_corpus_xlrd.txt,
+// recorded by make_xls_corpus_xlrd.py), and saves as xlsx into a package that
+// opens again with as many sheets.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "spreadsheet/api/excel_file_test_support.h"
+#include "spreadsheet/core/streams.h"
+#include "spreadsheet/model/workbook.h"
+#include "support/peer_script.h"
+
+namespace dedodiv {
+namespace {
+
+using namespace api_test;
+
+std::vector<std::filesystem::path> CorpusFiles() {
+  std::vector<std::filesystem::path> files;
+  const std::filesystem::path root = std::filesystem::path(MARKVANE_FIXTURES) / ".." / "corpus";
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+    if (entry.is_regular_file() && entry.path().extension() == ".xls") files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// File (relative to tests/corpus) -> the sheet names xlrd reads, hex; absent
+// when xlrd refuses the file.
+std::map<std::string, std::vector<std::string>> XlrdSheets() {
+  std::map<std::string, std::vector<std::string>> out;
+  std::ifstream in(Fixture("xls_corpus_xlrd.txt"));
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string name, count;
+    words >> name >> count;
+    if (count == "refused") continue;
+    std::vector<std::string> sheets;
+    for (std::string s; words >> s;) sheets.push_back(s);
+    out[name] = sheets;
+  }
+  return out;
+}
+
+TEST(XlsCorpus, EveryFileOpensOrIsRefusedWithALibraryException) {
+  const std::vector<std::filesystem::path> files = CorpusFiles();
+  ASSERT_FALSE(files.empty()) << "tests/corpus holds no xls files";
+  const auto xlrd = XlrdSheets();
+  const std::filesystem::path root = std::filesystem::path(MARKVANE_FIXTURES) / ".." / "corpus";
+  int32_t opened = 0, refused = 0, saved = 0;
+  for (const auto& file : files) {
+    const std::string name = std::filesystem::relative(file, root).string();
+    SCOPED_TRACE(name);
+    DAziZada xls;
+    try {
+      xls.Open(U16(file.string()));
+      ++opened;
+    } catch (const EDedoDivException& e) {
+      ++refused;
+      std::printf("refused %s: %s: %s\n", name.c_str(), e.ClassName(), e.what());
+      continue;
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "not a library exception: " << e.what();
+      continue;
+    }
+    const auto expected = xlrd.find(name);
+    if (expected != xlrd.end()) {
+      // xlrd lists worksheets (dialog sheets among them) only.
+      std::vector<std::string> sheets;
+      for (int32_t i = 0; i < xls.Get_SheetCount(); ++i) {
+        const TSheetType kind = xls.Workbook().SheetType(i);
+        if (kind == TSheetType::Worksheet || kind == TSheetType::Dialog)
+          sheets.push_back(::testing_support::Utf16Hex(xls.Workbook().Globals().GetSheetName(i)));
+      }
+      EXPECT_EQ(sheets, expected->second);
+    }
+    TMemoryStream out;
+    try {
+      xls.Save(out, TFileFormats::Xlsx);
+    } catch (const EDedoDivException& e) {
+      // What the xlsx writer cannot write yet is refused, never half written.
+      std::printf("not saved %s: %s\n", name.c_str(), e.what());
+      continue;
+    }
+    ++saved;
+    out.SetPosition(0);
+    DAziZada again;
+    try {
+      again.Open(out, TFileFormats::Xlsx);
+      EXPECT_EQ(again.Get_SheetCount(), xls.Get_SheetCount());
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "reopen: " << e.what();
+    }
+  }
+  std::printf("xls corpus: %d opened, %d refused, %d saved as xlsx\n", opened, refused, saved);
+  EXPECT_GT(opened, 100);
+}
+
+}  // namespace
+}  // namespace dedodiv

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "spreadsheet/api/core_excel_file.h"
+#include "spreadsheet/formula/core_excel_file.h"
 #include "spreadsheet/condfmt/cond_fmt_apply_fill.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/messages.h"

@@ -3,8 +3,8 @@
 
 #include "spreadsheet/formula/name_tokens.h"
 
-#include "spreadsheet/api/core_excel_file.h"
-#include "spreadsheet/api/user_defined_function.h"
+#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/formula/user_defined_function.h"
 #include "spreadsheet/core/cell_function_data.h"
 #include "spreadsheet/core/core_enums.h"
 #include "spreadsheet/formula/aggregate.h"

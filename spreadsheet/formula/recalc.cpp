@@ -8,16 +8,16 @@
 #include <unordered_map>
 #include <vector>
 
-#include "spreadsheet/api/core_excel_file.h"
+#include "spreadsheet/formula/core_excel_file.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/formula/aggregate.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/formula_cache.h"
 #include "spreadsheet/formula/formula_errors.h"
-#include "spreadsheet/formula/formula_records.h"
+#include "spreadsheet/records/formula_records.h"
 #include "spreadsheet/formula/recalc_caches.h"
 #include "spreadsheet/formula/reference_tokens.h"
-#include "spreadsheet/formula/table_record.h"
+#include "spreadsheet/records/table_record.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/model/cell_list.h"
 #include "spreadsheet/values/zoz_utils.h"

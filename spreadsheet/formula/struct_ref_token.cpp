@@ -3,7 +3,7 @@
 
 #include "spreadsheet/formula/struct_ref_token.h"
 
-#include "spreadsheet/api/core_excel_file.h"
+#include "spreadsheet/formula/core_excel_file.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/formula/aggregate.h"
 #include "spreadsheet/formula/formula_address.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "spreadsheet/api/core_excel_file.h"
+#include "spreadsheet/formula/core_excel_file.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/cell_function_data.h"
@@ -14,8 +14,8 @@
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/formula/attr_tokens.h"
 #include "spreadsheet/formula/formula_printer.h"
-#include "spreadsheet/formula/name_records.h"
-#include "spreadsheet/formula/formula_records.h"
+#include "spreadsheet/records/name_records.h"
+#include "spreadsheet/records/formula_records.h"
 #include "spreadsheet/formula/function_tokens.h"
 #include "spreadsheet/formula/reference_tokens.h"
 #include "spreadsheet/formula/struct_ref_token.h"
@@ -27,7 +27,7 @@
 #include "spreadsheet/records/data_stream.h"
 #include "spreadsheet/records/name_list.h"
 #include "spreadsheet/records/sheet_info.h"
-#include "spreadsheet/xlsx/xlsx_table.h"
+#include "spreadsheet/model/excel_table.h"
 
 namespace dedodiv {
 

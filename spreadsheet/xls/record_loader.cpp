@@ -2,11 +2,11 @@
 // the CONTINUE records behind it, every length checked against the bytes
 // that remain.
 
-#include "spreadsheet/xls/record_loader.h"
+#include "spreadsheet/records/record_loader.h"
 
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/formats/xf_ext.h"
-#include "spreadsheet/model/record_dispatcher.h"
+#include "spreadsheet/xls/record_dispatcher.h"
 #include "spreadsheet/records/workbook_records.h"
 
 namespace dedodiv {

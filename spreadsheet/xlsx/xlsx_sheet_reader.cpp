@@ -16,7 +16,7 @@
 #include "spreadsheet/model/hyperlinks.h"
 #include "spreadsheet/model/merged_cells.h"
 #include "spreadsheet/model/page_setup.h"
-#include "spreadsheet/model/protected_range.h"
+#include "spreadsheet/records/protected_range.h"
 #include "spreadsheet/model/protection.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/package/future_storage.h"

@@ -18,7 +18,7 @@
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/drawing/drawing_color.h"
 #include "spreadsheet/drawing/drawing_enums.h"
-#include "spreadsheet/drawing/drawing_records.h"
+#include "spreadsheet/values/drawing_coordinate.h"
 #include "spreadsheet/drawing/line_arrow.h"
 #include "spreadsheet/drawing/ui_graphics.h"
 #include "spreadsheet/values/table_formula.h"

@@ -26,7 +26,7 @@
 
 #include "spreadsheet/core/core_enums.h"
 #include "spreadsheet/core/nullable.h"
-#include "spreadsheet/drawing/drawing_records.h"
+#include "spreadsheet/values/drawing_coordinate.h"
 #include "spreadsheet/package/relationship.h"
 #include "spreadsheet/package/xlsx_attribute.h"
 #include "spreadsheet/values/cell_address.h"

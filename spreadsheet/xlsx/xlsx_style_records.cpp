@@ -9,7 +9,7 @@
 #include <limits>
 
 #include "spreadsheet/formula/core_excel_file.h"
-#include "spreadsheet/condfmt/cond_fmt_apply_fill.h"
+#include "spreadsheet/formats/cond_fmt_apply_fill.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/zoz_math.h"
 #include "spreadsheet/formats/apply_format.h"

@@ -1,4 +1,4 @@
-#include "spreadsheet/values/date_time_parser.h"
+#include "spreadsheet/core/date_time_parser.h"
 
 #include <unicode/uchar.h>
 

@@ -18,7 +18,7 @@
 #include <span>
 
 #include "spreadsheet/values/cell_range.h"
-#include "spreadsheet/xls/biff8_formula_conversion.h"
+#include "spreadsheet/formula/biff8_formula_conversion.h"
 
 namespace dedodiv {
 

@@ -19,7 +19,7 @@
 #include "spreadsheet/model/dv_literals.h"
 #include "spreadsheet/records/sheet_info.h"
 #include "spreadsheet/values/formula_contents.h"
-#include "spreadsheet/xls/biff8_formula_conversion.h"
+#include "spreadsheet/formula/biff8_formula_conversion.h"
 
 namespace dedodiv {
 

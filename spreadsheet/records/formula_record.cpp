@@ -35,7 +35,7 @@
 #include "spreadsheet/records/save_data.h"
 #include "spreadsheet/records/shared_formulas.h"
 #include "spreadsheet/records/sheet_info.h"
-#include "spreadsheet/xls/biff8_formula_conversion.h"
+#include "spreadsheet/formula/biff8_formula_conversion.h"
 
 namespace dedodiv {
 

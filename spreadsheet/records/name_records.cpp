@@ -16,7 +16,7 @@
 #include "spreadsheet/records/sheet_info.h"
 #include "spreadsheet/values/cell_range.h"
 #include "spreadsheet/values/named_range.h"
-#include "spreadsheet/xls/biff8_formula_conversion.h"
+#include "spreadsheet/formula/biff8_formula_conversion.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/string_ops.h"

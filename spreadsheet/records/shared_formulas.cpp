@@ -7,7 +7,7 @@
 #include "spreadsheet/formula/attr_tokens.h"
 #include "spreadsheet/records/formula_records.h"
 #include "spreadsheet/formula/token_manipulator.h"
-#include "spreadsheet/xls/biff8_formula_conversion.h"
+#include "spreadsheet/formula/biff8_formula_conversion.h"
 
 namespace dedodiv {
 

@@ -1,4 +1,4 @@
-#include "spreadsheet/xls/encryption_engines.h"
+#include "spreadsheet/records/encryption_engines.h"
 
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/records/base_record.h"

@@ -1,8 +1,8 @@
 #pragma once
-// Conditional formats of a worksheet part, in both forms: the body's
+// The conditional formats of a worksheet as read, in both forms: the body's
 // "conditionalFormatting" elements and the "x14:conditionalFormattings"
 // block of the sheet's extension list, whose rules are tied to the body's
-// by rule id.
+// by rule id (the reader is xlsx/xlsx_cond_fmt_reader.h).
 //
 // Until the sheet's conditional-format store exists, what is read is held
 // here twice: every element whole, for the save to write back as it came,
@@ -21,13 +21,8 @@
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/package/future_storage.h"
 #include "spreadsheet/values/cell_range.h"
-#include "spreadsheet/xlsx/xlsx_ext_namespaces.h"
 
 namespace dedodiv {
-
-class TOpenXmlReader;
-class TDXFRecordList;
-class TXlsxFormulaBuilder;
 
 enum class TConditionalFormatKind : int32_t {
   Expression = 0, CellIs = 1, ColorScale = 2, DataBar = 3, IconSet = 4, TopN = 5, UniqueValues = 6,
@@ -148,29 +143,5 @@ struct TXlsxCondFmtList {
   // 2007 rules by their id in lower case, until the 2010 block is read.
   std::map<UString, TXlsxCfRule*> RulesByID;
 };
-
-namespace TXlsxCondFmtReader {
-
-TConditionalFormatKind GetConditionalFormatType(std::u16string_view word, bool& known);
-TConditionType GetCFConditionTypeForCellIs(std::u16string_view word);
-// An unknown word is an invalid file.
-TCfvoType GetCfvo(std::u16string_view word);
-TCondFmtIconSet GetIconSet(std::u16string_view word);
-TDataBarDirection GetDataBarDirection(std::u16string_view word);
-TDataBarAxisPosition GetDataBarAxisPosition(std::u16string_view word);
-TTimePeriod GetTimePeriod(std::u16string_view word, bool& known);
-
-inline constexpr char16_t CfExtensionUri[] = u"{78C0D931-6437-407d-A8EE-F0AAD7539E65}";
-
-// A body "conditionalFormatting" element. The workbook's differential
-// formats take the inline formats of 2010 rules. With a parser, the kept
-// element's formulas are read as tokens of the 1-based sheet.
-void ReadConditionalFormatting(TOpenXmlReader& DataStream, TXlsxCondFmtList& List, TDXFRecordList* Dxfs,
-                               TXlsxFormulaBuilder* Formulas = nullptr, int32_t SheetNumber = 0);
-// The sheet's extension "ext" element holding the 2010 block.
-void ReadConditionalFormatting2010(TOpenXmlReader& DataStream, TXlsxCondFmtList& List, TDXFRecordList* Dxfs,
-                                   TXlsxFormulaBuilder* Formulas = nullptr, int32_t SheetNumber = 0);
-
-}  // namespace TXlsxCondFmtReader
 
 }  // namespace dedodiv

@@ -9,7 +9,6 @@
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/package/open_xml_writer.h"
-#include "spreadsheet/xlsx/xlsx_style_records.h"
 
 namespace dedodiv::drawing_color_xml {
 

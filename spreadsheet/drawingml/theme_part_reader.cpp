@@ -12,7 +12,6 @@
 #include "spreadsheet/drawingml/theme_part.h"
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_reader.h"
-#include "spreadsheet/xlsx/xlsx_style_records.h"
 
 namespace dedodiv {
 

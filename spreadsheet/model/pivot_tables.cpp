@@ -16,8 +16,6 @@
 #include "spreadsheet/package/package_reader.h"
 #include "spreadsheet/records/name_list.h"
 #include "spreadsheet/records/sheet_info.h"
-#include "spreadsheet/xlsx/xlsx_record_loader.h"
-#include "spreadsheet/xlsx/xlsx_style_records.h"
 
 namespace dedodiv {
 

@@ -5,6 +5,8 @@
 #include <compare>
 #include <cstdint>
 
+#include "spreadsheet/core/nullable.h"
+
 namespace dedodiv {
 
 // A DrawingML length as a signed count of EMU (12700 per point).
@@ -35,5 +37,10 @@ struct TDrawingRelativeRect {
   // All four equal by plain floating-point comparison.
   friend bool operator==(const TDrawingRelativeRect&, const TDrawingRelativeRect&) = default;
 };
+
+// A nullable form of each record above, as the public model uses them.
+using NullableTDrawingCoordinate = TNullable<TDrawingCoordinate, u"NullableTDrawingCoordinate">;
+using NullableTDrawingRelativeRect = TNullable<TDrawingRelativeRect, u"NullableTDrawingRelativeRect">;
+using NullableTDrawingPoint = TNullable<TDrawingPoint, u"NullableTDrawingPoint">;
 
 }  // namespace dedodiv

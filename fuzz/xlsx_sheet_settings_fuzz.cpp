@@ -16,7 +16,7 @@
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/package/open_xml_reader.h"
-#include "spreadsheet/condfmt/cond_fmt_rules.h"
+#include "spreadsheet/xlsx/xlsx_cond_fmt_reader.h"
 #include "spreadsheet/xlsx/xlsx_defined_names_reader.h"
 #include "spreadsheet/xlsx/xlsx_sheet_settings_reader.h"
 #include "spreadsheet/xlsx/xlsx_style_records.h"

@@ -8,7 +8,7 @@
 // when the kinds agree, dropped when they do not, and form a new format
 // when no 2007 rule has their id.
 
-#include "spreadsheet/condfmt/cond_fmt_rules.h"
+#include "spreadsheet/xlsx/xlsx_cond_fmt_reader.h"
 
 #include <algorithm>
 

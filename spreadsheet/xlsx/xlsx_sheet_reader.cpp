@@ -27,7 +27,7 @@
 #include "spreadsheet/values/hyperlink.h"
 #include "spreadsheet/values/zoz_utils.h"
 #include "spreadsheet/core/switch_words.h"
-#include "spreadsheet/condfmt/cond_fmt_rules.h"
+#include "spreadsheet/xlsx/xlsx_cond_fmt_reader.h"
 #include "spreadsheet/xlsx/xlsx_style_records.h"
 #include "spreadsheet/model/excel_table.h"
 #include "spreadsheet/xlsx/xlsx_table_reader.h"

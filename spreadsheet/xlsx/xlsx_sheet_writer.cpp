@@ -39,7 +39,7 @@
 #include "spreadsheet/records/sheet_view_records.h"
 #include "spreadsheet/records/workbook_records.h"
 #include "spreadsheet/xlsx/xlsx_cell_writer.h"
-#include "spreadsheet/condfmt/cond_fmt_rules.h"
+#include "spreadsheet/xlsx/xlsx_cond_fmt_reader.h"
 #include "spreadsheet/xlsx/xlsx_record_writer.h"
 #include "spreadsheet/xlsx/xlsx_style_records.h"
 #include "spreadsheet/model/excel_table.h"

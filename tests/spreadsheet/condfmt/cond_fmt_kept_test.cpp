@@ -13,7 +13,7 @@
 #include "spreadsheet/package/future_storage.h"
 #include "spreadsheet/values/cell_range.h"
 #include "spreadsheet/condfmt/cond_fmt_kept.h"
-#include "spreadsheet/condfmt/cond_fmt_rules.h"
+#include "spreadsheet/xlsx/xlsx_cond_fmt_reader.h"
 
 namespace dedodiv {
 namespace {

@@ -5,7 +5,7 @@
 // inline differential formats, the id index gone after the block, and the
 // elements kept whole for the save.
 
-#include "spreadsheet/condfmt/cond_fmt_rules.h"
+#include "spreadsheet/xlsx/xlsx_cond_fmt_reader.h"
 
 #include <gtest/gtest.h>
 

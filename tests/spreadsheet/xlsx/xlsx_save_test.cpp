@@ -34,7 +34,7 @@
 #include "spreadsheet/records/sheet_view_records.h"
 #include "spreadsheet/records/sst.h"
 #include "spreadsheet/records/workbook_records.h"
-#include "spreadsheet/condfmt/cond_fmt_rules.h"
+#include "spreadsheet/xlsx/xlsx_cond_fmt_reader.h"
 #include "spreadsheet/xlsx/xlsx_record_writer.h"
 #include "spreadsheet/model/excel_table.h"
 #include "spreadsheet/xlsx/xlsx_test_support.h"

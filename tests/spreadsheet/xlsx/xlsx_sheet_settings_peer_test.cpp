@@ -25,7 +25,7 @@
 #include "spreadsheet/xlsx/xlsx_package_support.h"
 #include "spreadsheet/xlsx/xlsx_record_writer.h"
 #include "support/peer_script.h"
-#include "spreadsheet/condfmt/cond_fmt_rules.h"
+#include "spreadsheet/xlsx/xlsx_cond_fmt_reader.h"
 #include "spreadsheet/xlsx/xlsx_defined_names_reader.h"
 #include "spreadsheet/xlsx/xlsx_sheet_settings_reader.h"
 #include "spreadsheet/xlsx/xlsx_style_records.h"

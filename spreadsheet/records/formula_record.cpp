@@ -25,12 +25,9 @@
 #include "spreadsheet/formula/function_tokens.h"
 #include "spreadsheet/formula/ref_tokens.h"
 #include "spreadsheet/formula/token_classes.h"
-#include "spreadsheet/model/cell_list.h"
-#include "spreadsheet/model/sheet.h"
-#include "spreadsheet/model/workbook_globals.h"
-#include "spreadsheet/model/workbook_print_globals.h"
 #include "spreadsheet/records/data_stream.h"
 #include "spreadsheet/records/name_list.h"
+#include "spreadsheet/records/record_workbook.h"
 #include "spreadsheet/records/row_records.h"
 #include "spreadsheet/records/save_data.h"
 #include "spreadsheet/records/shared_formulas.h"
@@ -61,20 +58,20 @@ void IncCol(int32_t& col, int64_t delta) {
 // globals hold a name list.
 const TNameRecordList* SaveNames(const TSaveData& saveData) {
   if (saveData.Globals == nullptr) return nullptr;
-  return dynamic_cast<const TNameRecordList*>(saveData.Globals->Names.get());
+  return RecordWorkbook::NamesOf(*saveData.Globals);
 }
 
 // The recalculation pass the sheet being saved is in; 0 (no pass) without
 // a sheet.
 uint16_t SaveRecalcVer(const TSaveData& saveData) {
   const TSheet* sheet = saveData.SavingSheet;
-  if (sheet == nullptr || sheet->Cells == nullptr) return 0;
-  return sheet->Cells->FormulaCache().Get_CalcVer().Idx;
+  if (sheet == nullptr) return 0;
+  return RecordWorkbook::RecalcVerOf(*sheet);
 }
 
 // The formula record at a cell of the list, or null.
 TFormulaRecord* FormulaAt(const TCellList* cells, int32_t row, int32_t col) {
-  return cells != nullptr ? cells->FormulaAt(row, col) : nullptr;
+  return cells != nullptr ? RecordWorkbook::FormulaAt(*cells, row, col) : nullptr;
 }
 
 // What the printer asks of the sheet, answered from the cell list, and of
@@ -84,9 +81,9 @@ TFormulaRecord* FormulaAt(const TCellList* cells, int32_t row, int32_t col) {
 class TCellListPrintCells final : public IFormulaPrintCells {
  public:
   explicit TCellListPrintCells(const TCellList* cells) : FCells(cells) {
-    if (cells != nullptr && cells->Globals() != nullptr) FGlobals.emplace(*cells->Globals());
+    if (cells != nullptr) FGlobals = RecordWorkbook::PrintGlobalsOf(*cells);
   }
-  IFormulaPrintGlobals* PrintGlobals() const override { return FGlobals ? &*FGlobals : nullptr; }
+  IFormulaPrintGlobals* PrintGlobals() const override { return FGlobals.get(); }
   TParsedTokenList* ArrayFormula(int32_t row, int32_t col) const override {
     const TFormulaRecord* f = FormulaAt(FCells, row, col);
     return f != nullptr && f->ArrayRecord() != nullptr ? f->ArrayRecord()->Data.get() : nullptr;
@@ -100,7 +97,7 @@ class TCellListPrintCells final : public IFormulaPrintCells {
 
  private:
   const TCellList* FCells;
-  mutable std::optional<TWorkbookPrintGlobals> FGlobals;
+  std::unique_ptr<IFormulaPrintGlobals> FGlobals;
 };
 
 // The single token of a one-token list of the given class, or null.
@@ -825,13 +822,13 @@ void TFormulaRecord::SaveToXlsx(IXlsxValueWriter& writer, int32_t, const TCellLi
 
 void TFormulaRecord::RegisterFormulaRecordBuilder() {
   SetFormulaRecordBuilder([](TCellList& cells, int32_t row, int32_t col, const TFormula& formula) -> TCellRecord* {
-    TCoreExcelFile* xls = cells.Get_Workbook();
+    TCoreExcelFile* xls = RecordWorkbook::WorkbookOf(cells);
     if (xls == nullptr) XlsMessages::ThrowException(TXlsErr::ErrInternal);
     TFormulaConvertTextToInternal parser(xls, xls->Get_ActiveSheet(), true, formula.Text(), true, true);
     parser.SetStartForRelativeRefs(row, col);
     parser.Parse();
     return new TFormulaRecord(row, col, TXlsCellRange(), parser.GetTokens(), nullptr, formula.FormulaResult(), 0,
-                              cells.Dates1904(), 0, false);
+                              RecordWorkbook::Dates1904Of(cells), 0, false);
   });
 }
 

@@ -11,7 +11,6 @@
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/formula/token_manipulator.h"
 #include "spreadsheet/records/name_list.h"
-#include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/records/data_stream.h"
 #include "spreadsheet/records/sheet_info.h"
 #include "spreadsheet/values/cell_range.h"

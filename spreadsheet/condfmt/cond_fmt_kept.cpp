@@ -18,7 +18,7 @@
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/formula/formula_printer.h"
-#include "spreadsheet/formula/token_manipulator.h"
+#include "spreadsheet/records/token_manipulator.h"
 #include "spreadsheet/model/range_list.h"
 #include "spreadsheet/model/workbook_print_globals.h"
 #include "spreadsheet/package/future_storage.h"

@@ -16,7 +16,7 @@
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/formula/formula_printer.h"
 #include "spreadsheet/records/formula_records.h"
-#include "spreadsheet/formula/token_manipulator.h"
+#include "spreadsheet/records/token_manipulator.h"
 #include "spreadsheet/model/cell_list.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/workbook_print_globals.h"

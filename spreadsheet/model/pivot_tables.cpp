@@ -6,7 +6,7 @@
 
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/trace.h"
-#include "spreadsheet/formula/token_manipulator.h"
+#include "spreadsheet/records/token_manipulator.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/workbook_globals.h"

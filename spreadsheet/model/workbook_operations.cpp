@@ -9,7 +9,7 @@
 #include "spreadsheet/formula/formula_cache.h"
 #include "spreadsheet/records/formula_records.h"
 #include "spreadsheet/records/name_records.h"
-#include "spreadsheet/formula/token_manipulator.h"
+#include "spreadsheet/records/token_manipulator.h"
 #include "spreadsheet/model/references.h"
 #include "spreadsheet/model/sheet_kinds.h"
 #include "spreadsheet/model/workbook.h"

@@ -6,7 +6,7 @@
 
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/messages.h"
-#include "spreadsheet/formula/token_manipulator.h"
+#include "spreadsheet/records/token_manipulator.h"
 #include "spreadsheet/records/record_workbook.h"
 #include "spreadsheet/records/sheet_info.h"
 #include "spreadsheet/values/named_range.h"

@@ -9,7 +9,7 @@
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/literal_tokens.h"
 #include "spreadsheet/formula/token_list.h"
-#include "spreadsheet/formula/token_manipulator.h"
+#include "spreadsheet/records/token_manipulator.h"
 #include "spreadsheet/records/name_list.h"
 #include "spreadsheet/records/data_stream.h"
 #include "spreadsheet/records/sheet_info.h"

@@ -6,7 +6,7 @@
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/formula/attr_tokens.h"
 #include "spreadsheet/records/formula_records.h"
-#include "spreadsheet/formula/token_manipulator.h"
+#include "spreadsheet/records/token_manipulator.h"
 #include "spreadsheet/formula/biff8_formula_conversion.h"
 
 namespace dedodiv {

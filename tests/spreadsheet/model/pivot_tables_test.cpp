@@ -19,7 +19,7 @@
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/core/zoz_consts.h"
-#include "spreadsheet/formula/token_manipulator.h"
+#include "spreadsheet/records/token_manipulator.h"
 #include "spreadsheet/model/model_test_support.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/workbook.h"

@@ -3,7 +3,7 @@
 // what LibreOffice makes of the same workbook (fixture), and the row, copy,
 // move, memory-token, anchor, sheet-copy and name-deletion rules.
 
-#include "spreadsheet/formula/token_manipulator.h"
+#include "spreadsheet/records/token_manipulator.h"
 
 #include <gtest/gtest.h>
 

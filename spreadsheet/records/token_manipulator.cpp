@@ -1,7 +1,7 @@
 // Shifting the references of a token list: the walk, the insertion, deletion
 // and copy visitor, the move visitor, name deletion and plain ranges.
 
-#include "spreadsheet/formula/token_manipulator.h"
+#include "spreadsheet/records/token_manipulator.h"
 
 #include <algorithm>
 #include <vector>

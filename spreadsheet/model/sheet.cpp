@@ -22,7 +22,7 @@
 #include "spreadsheet/condfmt/cond_fmt_rules.h"
 #include "spreadsheet/model/pivot_tables.h"
 #include "spreadsheet/model/excel_table.h"
-#include "spreadsheet/xlsx/xlsx_validation_reader.h"
+#include "spreadsheet/model/data_validation.h"
 
 namespace dedodiv {
 

@@ -19,7 +19,7 @@
 #include "spreadsheet/formula/reference_tokens.h"
 #include "spreadsheet/records/table_record.h"
 #include "spreadsheet/formula/token_list.h"
-#include "spreadsheet/model/cell_list.h"
+#include "spreadsheet/records/record_workbook.h"
 #include "spreadsheet/values/zoz_utils.h"
 
 namespace dedodiv {
@@ -27,7 +27,7 @@ namespace dedodiv {
 namespace {
 
 bool DatesOf(const TCellList* cells, const TCoreExcelFile* xls) {
-  if (cells) return cells->Dates1904();
+  if (cells) return RecordWorkbook::Dates1904Of(*cells);
   return xls && xls->Get_OptionsDates1904();
 }
 

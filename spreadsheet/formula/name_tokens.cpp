@@ -10,7 +10,7 @@
 #include "spreadsheet/formula/aggregate.h"
 #include "spreadsheet/formula/aggregators.h"
 #include "spreadsheet/formula/eval_context.h"
-#include "spreadsheet/formula/formula_address.h"
+#include "spreadsheet/values/formula_address.h"
 #include "spreadsheet/formula/lambda_let.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/values/cell_value.h"

@@ -6,7 +6,7 @@
 #include "spreadsheet/formula/core_excel_file.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/formula/aggregate.h"
-#include "spreadsheet/formula/formula_address.h"
+#include "spreadsheet/values/formula_address.h"
 #include "spreadsheet/values/table_definition.h"
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/formula/eval_context.h"

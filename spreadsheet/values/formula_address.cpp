@@ -1,7 +1,7 @@
 // Text of a running average: the mean as general number text, or the
 // division-by-zero error text when nothing was counted.
 
-#include "spreadsheet/formula/formula_address.h"
+#include "spreadsheet/values/formula_address.h"
 
 #include "spreadsheet/core/core_enums.h"
 #include "spreadsheet/core/messages.h"

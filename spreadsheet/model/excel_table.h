@@ -5,7 +5,7 @@
 // A table follows every insertion, deletion and copy on its sheet (the
 // sheet's range operations call its list), keeps a unique name through the
 // cache, converts to and from the public table definition, and gives the
-// format its table style paints onto a cell (xlsx_table_format.cpp).
+// format its table style paints onto a cell (excel_table_format.cpp).
 //
 // Calculated-column and totals-row formulas are token lists: read relative
 // to the table's top-left cell, they hold their references as positions,

@@ -15,7 +15,7 @@
 
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/formula/function_cache.h"
-#include "spreadsheet/formula/name_records.h"
+#include "spreadsheet/records/name_records.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/records/name_list.h"
 #include "spreadsheet/xls/biff5_formula_converter.h"

@@ -6,7 +6,7 @@
 
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/format_settings.h"
-#include "spreadsheet/values/date_time_parser.h"
+#include "spreadsheet/core/date_time_parser.h"
 #include "support/fuzz_input.h"
 
 using namespace dedodiv;

@@ -20,7 +20,7 @@
 #include "spreadsheet/xlsx/xlsx_defined_names_reader.h"
 #include "spreadsheet/xlsx/xlsx_sheet_settings_reader.h"
 #include "spreadsheet/xlsx/xlsx_style_records.h"
-#include "spreadsheet/xlsx/xlsx_table.h"
+#include "spreadsheet/model/excel_table.h"
 #include "spreadsheet/xlsx/xlsx_table_reader.h"
 #include "spreadsheet/xlsx/xlsx_validation_reader.h"
 

@@ -31,9 +31,9 @@
 #include <utility>
 #include <vector>
 
-#include "spreadsheet/api/core_excel_file.h"
+#include "spreadsheet/formula/core_excel_file.h"
 #include "spreadsheet/api/dropout_stack.h"
-#include "spreadsheet/api/user_defined_function.h"
+#include "spreadsheet/formula/user_defined_function.h"
 #include "spreadsheet/api/workbook_enums.h"
 #include "spreadsheet/chart/excel_chart.h"
 #include "spreadsheet/core/base64_uri.h"

@@ -21,7 +21,7 @@
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/workbook_globals.h"
-#include "spreadsheet/xlsx/xlsx_table.h"
+#include "spreadsheet/model/excel_table.h"
 
 namespace dedodiv {
 

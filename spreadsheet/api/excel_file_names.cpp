@@ -9,7 +9,7 @@
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/formula/formula_printer.h"
-#include "spreadsheet/formula/name_records.h"
+#include "spreadsheet/records/name_records.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/model/workbook_print_globals.h"

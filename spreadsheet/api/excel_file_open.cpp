@@ -27,7 +27,7 @@
 #include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/xls/ole2_file.h"
-#include "spreadsheet/xls/record_loader.h"
+#include "spreadsheet/records/record_loader.h"
 #include "spreadsheet/xlsx/xlsx_record_loader.h"
 
 namespace dedodiv {

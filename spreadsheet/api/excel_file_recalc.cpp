@@ -22,7 +22,7 @@
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/formula_cache.h"
-#include "spreadsheet/formula/formula_records.h"
+#include "spreadsheet/records/formula_records.h"
 #include "spreadsheet/formula/function_tokens.h"
 #include "spreadsheet/formula/ptg.h"
 #include "spreadsheet/formula/token_classes.h"

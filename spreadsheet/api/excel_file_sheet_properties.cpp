@@ -13,8 +13,8 @@
 #include "spreadsheet/records/page_setup_records.h"
 #include "spreadsheet/records/sheet_option_records.h"
 #include "spreadsheet/records/sheet_view_records.h"
-#include "spreadsheet/xlsx/xlsx_cond_fmt_reader.h"
-#include "spreadsheet/xlsx/xlsx_table.h"
+#include "spreadsheet/condfmt/cond_fmt_rules.h"
+#include "spreadsheet/model/excel_table.h"
 
 namespace dedodiv {
 

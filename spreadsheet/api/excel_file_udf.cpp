@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "spreadsheet/api/excel_file.h"
-#include "spreadsheet/api/user_defined_function.h"
+#include "spreadsheet/formula/user_defined_function.h"
 #include "spreadsheet/core/comparers.h"
 #include "spreadsheet/core/zoz_date_time.h"
 #include "spreadsheet/core/zoz_math.h"

@@ -31,7 +31,7 @@
 #include "spreadsheet/model/workbook_print_globals.h"
 #include "spreadsheet/records/name_list.h"
 #include "spreadsheet/values/formula_contents.h"
-#include "spreadsheet/xls/biff8_formula_conversion.h"
+#include "spreadsheet/formula/biff8_formula_conversion.h"
 
 namespace dedodiv {
 

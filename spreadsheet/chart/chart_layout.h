@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "spreadsheet/core/nullable.h"
+
 namespace dedodiv {
 
 enum class TChartLayoutMode : uint8_t { Auto = 0, Factor = 1, Edge = 2 };
@@ -38,5 +40,12 @@ enum class TPlotEmptyCells : uint8_t { NotPlotted = 0, Zero = 1, Interpolated = 
 // Layout of the chart parts of an Open XML package.
 enum class TXlsxChartLayoutMode : uint8_t { Factor = 0, Edge = 1 };
 enum class TXlsxChartLayoutTarget : uint8_t { Outer = 0, Inner = 1 };
+
+// A nullable form of each record above, as the public model uses them.
+using NullableTChartRelativeRectangle = TNullable<TChartRelativeRectangle, u"NullableTChartRelativeRectangle">;
+using NullableTDateUnits = TNullable<TDateUnits, u"NullableTDateUnits">;
+using NullableTPlotEmptyCells = TNullable<TPlotEmptyCells, u"NullableTPlotEmptyCells">;
+using NullableTXlsxChartLayoutMode = TNullable<TXlsxChartLayoutMode, u"NullableTXlsxChartLayoutMode">;
+using NullableTXlsxChartLayoutTarget = TNullable<TXlsxChartLayoutTarget, u"NullableTXlsxChartLayoutTarget">;
 
 }  // namespace dedodiv

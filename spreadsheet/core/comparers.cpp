@@ -43,8 +43,4 @@ int32_t ByteArrayComparer::GetHashCode(const TBytes& a) const {
   return static_cast<int32_t>(h);
 }
 
-int32_t TRelationshipComparer::Compare(const TRelationship& a, const TRelationship& b) const {
-  return String_Compare(a.Id, b.Id, StringComparison::Ordinal);
-}
-
 }  // namespace dedodiv

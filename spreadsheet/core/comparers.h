@@ -1,6 +1,6 @@
 #pragma once
 // Comparer interfaces of the library's containers and the comparers of
-// strings, byte arrays and package relationships.
+// strings and byte arrays (package relationships: package/relationship.h).
 
 #include <cstdint>
 #include <functional>
@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "spreadsheet/core/hash_coder.h"
-#include "spreadsheet/package/relationship.h"
 
 namespace dedodiv {
 
@@ -97,12 +96,6 @@ class ByteArrayComparer final : public IComparer<TBytes>, public IEqualityCompar
   int32_t Compare(const TBytes& a, const TBytes& b) const override;
   bool Equals(const TBytes& a, const TBytes& b) const override;
   int32_t GetHashCode(const TBytes& a) const override;
-};
-
-// Orders package relationships by Id, ordinal.
-class TRelationshipComparer final : public IComparer<TRelationship> {
- public:
-  int32_t Compare(const TRelationship& a, const TRelationship& b) const override;
 };
 
 }  // namespace dedodiv

@@ -14,19 +14,9 @@
 #include <string_view>
 #include <type_traits>
 
-#include "spreadsheet/chart/chart_layout.h"
 #include "spreadsheet/core/dedodiv_exception.h"
-#include "spreadsheet/drawing/drawing_color.h"
-#include "spreadsheet/drawing/drawing_enums.h"
-#include "spreadsheet/drawing/drawing_records.h"
-#include "spreadsheet/drawing/line_arrow.h"
-#include "spreadsheet/drawing/ui_graphics.h"
-#include "spreadsheet/values/table_formula.h"
-#include "spreadsheet/values/text_overflow.h"
 
 namespace dedodiv {
-
-struct TThemeTextFont;  // theme font record (drawing value model)
 
 // The null literal: assigning it to any nullable record empties it.
 struct TNull {};
@@ -99,31 +89,5 @@ using NullableUInt32 = TNullable<uint32_t, u"NullableUInt32">;
 using NullableInt64 = TNullable<int64_t, u"NullableInt64">;
 using NullableRealNumber = TNullable<double, u"NullableRealNumber">;
 using NullableBoolean = TNullable<bool, u"NullableBoolean">;
-using NullableTDrawingColor = TNullable<TDrawingColor, u"NullableTDrawingColor">;
-using NullableTThemeTextFont = TNullable<TThemeTextFont, u"NullableTThemeTextFont">;
-using NullableTPenAlignment = TNullable<TPenAlignment, u"NullableTPenAlignment">;
-using NullableTLineCap = TNullable<TLineCap, u"NullableTLineCap">;
-using NullableTCompoundLineType = TNullable<TCompoundLineType, u"NullableTCompoundLineType">;
-using NullableTLineDashing = TNullable<TLineDashing, u"NullableTLineDashing">;
-using NullableTLineJoin = TNullable<TLineJoin, u"NullableTLineJoin">;
-using NullableTLineArrow = TNullable<TLineArrow, u"NullableTLineArrow">;
-using NullableTDrawingUnderlineStyle = TNullable<TDrawingUnderlineStyle, u"NullableTDrawingUnderlineStyle">;
-using NullableTDrawingTextStrike = TNullable<TDrawingTextStrike, u"NullableTDrawingTextStrike">;
-using NullableTDrawingTextCapitalization =
-    TNullable<TDrawingTextCapitalization, u"NullableTDrawingTextCapitalization">;
-using NullableTDrawingCoordinate = TNullable<TDrawingCoordinate, u"NullableTDrawingCoordinate">;
-using NullableTDrawingAlignment = TNullable<TDrawingAlignment, u"NullableTDrawingAlignment">;
-using NullableTDrawingRelativeRect = TNullable<TDrawingRelativeRect, u"NullableTDrawingRelativeRect">;
-using NullableTChartRelativeRectangle = TNullable<TChartRelativeRectangle, u"NullableTChartRelativeRectangle">;
-using NullableTTableFormula = TNullable<TTableFormula, u"NullableTTableFormula">;
-using NullableTTextVertOverflow = TNullable<TTextVertOverflow, u"NullableTTextVertOverflow">;
-using NullableTTextHorzOverflow = TNullable<TTextHorzOverflow, u"NullableTTextHorzOverflow">;
-using NullableTDrawingPoint = TNullable<TDrawingPoint, u"NullableTDrawingPoint">;
-using NullableTUISize = TNullable<TUISize, u"NullableTUISize">;
-using NullableTDateUnits = TNullable<TDateUnits, u"NullableTDateUnits">;
-using NullableTPlotEmptyCells = TNullable<TPlotEmptyCells, u"NullableTPlotEmptyCells">;
-using NullableTUIPointF = TNullable<TUIPointF, u"NullableTUIPointF">;
-using NullableTXlsxChartLayoutMode = TNullable<TXlsxChartLayoutMode, u"NullableTXlsxChartLayoutMode">;
-using NullableTXlsxChartLayoutTarget = TNullable<TXlsxChartLayoutTarget, u"NullableTXlsxChartLayoutTarget">;
 
 }  // namespace dedodiv

@@ -6,11 +6,6 @@ namespace dedodiv {
 
 namespace {
 
-std::unique_ptr<TGraphicsFactory>& GraphicsSlot() {
-  static std::unique_ptr<TGraphicsFactory> slot;
-  return slot;
-}
-
 std::unique_ptr<THLinkFactory>& HLinkSlot() {
   static std::unique_ptr<THLinkFactory> slot;
   return slot;
@@ -30,23 +25,6 @@ void Replace(std::unique_ptr<T>& slot, std::unique_ptr<T> factory) {
 }
 
 }  // namespace
-
-void TGraphicsFactory::AssignFactory(std::unique_ptr<TGraphicsFactory> factory) {
-  Replace(GraphicsSlot(), std::move(factory));
-}
-
-void TGraphicsFactory::ReleaseFactory() { Replace(GraphicsSlot(), {}); }
-
-TGraphicsFactory* TGraphicsFactory::Installed() { return GraphicsSlot().get(); }
-
-TGraphicsFactory& GraphicsFactory() {
-  TGraphicsFactory* factory = TGraphicsFactory::Installed();
-  if (factory == nullptr)
-    RaiseNotInitialized(
-        u"DedoDiv has not been initialized for the current platform. Link the graphics back-end "
-        u"(dedodiv_render_qt) into the application and call InitDedoDivGraphics at start-up.");
-  return *factory;
-}
 
 void THLinkFactory::AssignFactory(std::unique_ptr<THLinkFactory> factory) {
   Replace(HLinkSlot(), std::move(factory));

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "spreadsheet/core/nullable.h"
 #include "spreadsheet/drawing/theme_colors.h"
 #include "spreadsheet/drawing/ui_color.h"
 
@@ -108,5 +109,8 @@ class TDrawingColor {
   TThemeColor FTheme = TThemeColor::None;
   std::vector<TColorTransform> FColorTransform;
 };
+
+// A nullable form of each record above, as the public model uses them.
+using NullableTDrawingColor = TNullable<TDrawingColor, u"NullableTDrawingColor">;
 
 }  // namespace dedodiv

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "spreadsheet/core/nullable.h"
+
 namespace dedodiv {
 
 enum class TPenAlignment : uint8_t { Center = 0, Inset = 1 };
@@ -25,5 +27,15 @@ enum class TDrawingTextCapitalization : uint8_t { None = 0, Small = 1, All = 2 }
 enum class TDrawingAlignment : uint8_t {
   Left = 0, Center = 1, Right = 2, Justified = 3, JustLow = 4, Distributed = 5, ThaiDist = 6
 };
+
+// A nullable form of each record above, as the public model uses them.
+using NullableTPenAlignment = TNullable<TPenAlignment, u"NullableTPenAlignment">;
+using NullableTLineCap = TNullable<TLineCap, u"NullableTLineCap">;
+using NullableTCompoundLineType = TNullable<TCompoundLineType, u"NullableTCompoundLineType">;
+using NullableTDrawingUnderlineStyle = TNullable<TDrawingUnderlineStyle, u"NullableTDrawingUnderlineStyle">;
+using NullableTDrawingTextStrike = TNullable<TDrawingTextStrike, u"NullableTDrawingTextStrike">;
+using NullableTDrawingTextCapitalization =
+    TNullable<TDrawingTextCapitalization, u"NullableTDrawingTextCapitalization">;
+using NullableTDrawingAlignment = TNullable<TDrawingAlignment, u"NullableTDrawingAlignment">;
 
 }  // namespace dedodiv

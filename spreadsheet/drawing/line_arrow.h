@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "spreadsheet/core/nullable.h"
+
 namespace dedodiv {
 
 enum class TLineDashing : uint8_t {
@@ -43,5 +45,10 @@ struct TLineArrow {
 
 // The value an empty nullable arrow stands for.
 inline TLineArrow NullableDefaultValue(std::type_identity<TLineArrow>) { return TLineArrow::None(); }
+
+// A nullable form of each record above, as the public model uses them.
+using NullableTLineDashing = TNullable<TLineDashing, u"NullableTLineDashing">;
+using NullableTLineJoin = TNullable<TLineJoin, u"NullableTLineJoin">;
+using NullableTLineArrow = TNullable<TLineArrow, u"NullableTLineArrow">;
 
 }  // namespace dedodiv

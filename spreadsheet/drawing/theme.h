@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "spreadsheet/core/nullable.h"
 #include "spreadsheet/core/core_enums.h"
 #include "spreadsheet/drawing/drawing_color.h"
 #include "spreadsheet/drawing/theme_colors.h"
@@ -272,5 +273,8 @@ class TTheme : public ITheme {
 
 std::shared_ptr<ITheme> TTheme_Create();
 int32_t TTheme_GetThemeVersion(TExcelFileFormat fileFormat);
+
+// A nullable form of each record above, as the public model uses them.
+using NullableTThemeTextFont = TNullable<TThemeTextFont, u"NullableTThemeTextFont">;
 
 }  // namespace dedodiv

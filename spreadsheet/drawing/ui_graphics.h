@@ -2,10 +2,11 @@
 // Device-independent graphics types through which the library measures text,
 // draws shapes and renders pictures without depending on one graphics
 // platform. The graphics back-end implements the abstract classes and
-// installs a factory for them (see service_factories.h).
+// installs a factory for them (see graphics_factory.h).
 
 #include <cstdint>
 
+#include "spreadsheet/core/nullable.h"
 #include "spreadsheet/core/enum_set.h"
 #include "spreadsheet/core/object_base.h"
 
@@ -90,5 +91,9 @@ class TUIGraphics : public TDedoDivObject {};
 class TUIGraphicsCreator : public TDedoDivObject {};
 
 class TUIPrinter : public TDedoDivObject {};
+
+// A nullable form of each record above, as the public model uses them.
+using NullableTUISize = TNullable<TUISize, u"NullableTUISize">;
+using NullableTUIPointF = TNullable<TUIPointF, u"NullableTUIPointF">;
 
 }  // namespace dedodiv

@@ -16,7 +16,7 @@
 #include "spreadsheet/records/base_record.h"
 #include "spreadsheet/records/record_list.h"
 #include "spreadsheet/formats/table_style_type.h"
-#include "spreadsheet/xlsx/custom_table_style.h"
+#include "spreadsheet/formats/custom_table_style.h"
 
 namespace dedodiv {
 

@@ -9,7 +9,7 @@
 #include "platform/utf.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/streams.h"
-#include "spreadsheet/drawing/theme_part.h"
+#include "spreadsheet/drawingml/theme_part.h"
 
 namespace dedodiv {
 

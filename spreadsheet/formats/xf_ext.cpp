@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "spreadsheet/api/core_excel_file.h"
-#include "spreadsheet/condfmt/cond_fmt_apply_fill.h"
+#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/formats/cond_fmt_apply_fill.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/zoz_math.h"

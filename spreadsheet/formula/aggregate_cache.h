@@ -17,7 +17,7 @@
 
 #include "spreadsheet/core/dictionary.h"
 #include "spreadsheet/core/object_base.h"
-#include "spreadsheet/formula/formula_address.h"
+#include "spreadsheet/values/formula_address.h"
 
 namespace dedodiv {
 

@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "spreadsheet/xlsx/switch_words.h"
+#include "spreadsheet/core/switch_words.h"
 
 namespace dedodiv::CoreSwitch {
 

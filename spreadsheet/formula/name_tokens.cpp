@@ -3,14 +3,14 @@
 
 #include "spreadsheet/formula/name_tokens.h"
 
-#include "spreadsheet/api/core_excel_file.h"
-#include "spreadsheet/api/user_defined_function.h"
+#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/formula/user_defined_function.h"
 #include "spreadsheet/core/cell_function_data.h"
 #include "spreadsheet/core/core_enums.h"
 #include "spreadsheet/formula/aggregate.h"
 #include "spreadsheet/formula/aggregators.h"
 #include "spreadsheet/formula/eval_context.h"
-#include "spreadsheet/formula/formula_address.h"
+#include "spreadsheet/values/formula_address.h"
 #include "spreadsheet/formula/lambda_let.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/values/cell_value.h"

@@ -21,7 +21,7 @@
 
 #include "spreadsheet/core/comparers.h"
 #include "spreadsheet/core/messages.h"
-#include "spreadsheet/formula/formula_address.h"
+#include "spreadsheet/values/formula_address.h"
 #include "spreadsheet/formula/ptg.h"
 #include "spreadsheet/values/formula_value.h"
 

@@ -2,7 +2,7 @@
 
 #include "spreadsheet/formula/recalc_caches.h"
 
-#include "spreadsheet/api/core_excel_file.h"
+#include "spreadsheet/formula/core_excel_file.h"
 #include "spreadsheet/formula/eval_context.h"
 
 namespace dedodiv {

@@ -3,10 +3,10 @@
 
 #include "spreadsheet/formula/struct_ref_token.h"
 
-#include "spreadsheet/api/core_excel_file.h"
+#include "spreadsheet/formula/core_excel_file.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/formula/aggregate.h"
-#include "spreadsheet/formula/formula_address.h"
+#include "spreadsheet/values/formula_address.h"
 #include "spreadsheet/values/table_definition.h"
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/formula/eval_context.h"

@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "spreadsheet/api/core_excel_file.h"
-#include "spreadsheet/api/user_defined_function.h"
+#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/formula/user_defined_function.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/formula/function_cache.h"
 #include "spreadsheet/formula/function_token_cache.h"

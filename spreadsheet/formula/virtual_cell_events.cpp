@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "spreadsheet/api/core_excel_file.h"
+#include "spreadsheet/formula/core_excel_file.h"
 
 namespace dedodiv {
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "spreadsheet/api/core_excel_file.h"
+#include "spreadsheet/formula/core_excel_file.h"
 #include "spreadsheet/formula/aggregate_cache.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/recalc_caches.h"

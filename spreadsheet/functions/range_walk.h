@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "spreadsheet/api/core_excel_file.h"
+#include "spreadsheet/formula/core_excel_file.h"
 
 namespace dedodiv {
 

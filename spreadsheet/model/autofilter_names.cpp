@@ -1,6 +1,6 @@
 #include "spreadsheet/model/autofilter_names.h"
 
-#include "spreadsheet/formula/name_records.h"
+#include "spreadsheet/records/name_records.h"
 #include "spreadsheet/formula/ptg.h"
 #include "spreadsheet/formula/ref_tokens.h"
 #include "spreadsheet/formula/token_list.h"

@@ -6,15 +6,15 @@
 #include <cmath>
 #include <unordered_set>
 
-#include "spreadsheet/api/core_excel_file.h"
+#include "spreadsheet/formula/core_excel_file.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/core/zoz_date_time.h"
 #include "spreadsheet/formula/formula_cache.h"
 #include "spreadsheet/formula/attr_tokens.h"
-#include "spreadsheet/formula/formula_record_factory.h"
-#include "spreadsheet/formula/formula_records.h"
+#include "spreadsheet/records/formula_record_factory.h"
+#include "spreadsheet/records/formula_records.h"
 #include "spreadsheet/formula/text_to_tokens.h"
 #include "spreadsheet/formula/token_classes.h"
 #include "spreadsheet/model/column_info.h"

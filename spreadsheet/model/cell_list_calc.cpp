@@ -8,12 +8,12 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "spreadsheet/api/core_excel_file.h"
+#include "spreadsheet/formula/core_excel_file.h"
 #include "spreadsheet/core/hash_coder.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/formula/formula_cache.h"
 #include "spreadsheet/formula/formula_printer.h"
-#include "spreadsheet/formula/formula_records.h"
+#include "spreadsheet/records/formula_records.h"
 #include "spreadsheet/formula/text_to_tokens.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/formula/eval_context.h"

@@ -14,7 +14,7 @@
 #include "spreadsheet/records/data_stream.h"
 #include "spreadsheet/records/row_records.h"
 #include "spreadsheet/records/sheet_info.h"
-#include "spreadsheet/xls/record_loader.h"
+#include "spreadsheet/records/record_loader.h"
 
 namespace dedodiv {
 

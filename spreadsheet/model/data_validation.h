@@ -219,4 +219,18 @@ class TDataValidationList {
   void SetWindow(int32_t pos, int32_t value);
 };
 
+// The validations of an xlsx sheet as read, until they are applied to the
+// sheet's list (xlsx/xlsx_validation_reader.h reads them).
+// One validation as read: the same rule for every range.
+struct TXlsxDataValidation {
+  TDataValidationInfo Info;
+  std::vector<TXlsCellRange> Ranges;  // 0-based
+  TCellAddress Base;                  // 0-based; null without ranges
+};
+
+struct TXlsxValidationTarget {
+  TDataValidationList* List = nullptr;  // header values
+  std::vector<TXlsxDataValidation> Validations;
+};
+
 }  // namespace dedodiv

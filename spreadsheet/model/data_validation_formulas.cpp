@@ -13,13 +13,13 @@
 #include "spreadsheet/formula/ref_tokens.h"
 #include "spreadsheet/formula/text_to_tokens.h"
 #include "spreadsheet/formula/token_list.h"
-#include "spreadsheet/formula/token_manipulator.h"
+#include "spreadsheet/records/token_manipulator.h"
 #include "spreadsheet/model/data_validation.h"
 #include "spreadsheet/model/range_list.h"
 #include "spreadsheet/model/dv_literals.h"
 #include "spreadsheet/records/sheet_info.h"
 #include "spreadsheet/values/formula_contents.h"
-#include "spreadsheet/xls/biff8_formula_conversion.h"
+#include "spreadsheet/formula/biff8_formula_conversion.h"
 
 namespace dedodiv {
 

@@ -17,7 +17,7 @@
 #include "spreadsheet/core/object_base.h"
 #include "spreadsheet/records/record_list.h"
 #include "spreadsheet/records/protection_records.h"
-#include "spreadsheet/xls/encryption_engines.h"
+#include "spreadsheet/records/encryption_engines.h"
 
 namespace dedodiv {
 

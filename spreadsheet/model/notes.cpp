@@ -8,7 +8,7 @@
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/records/biff_string.h"
-#include "spreadsheet/objects/drawing.h"
+#include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/values/client_anchor.h"
 
 namespace dedodiv {

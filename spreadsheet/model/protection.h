@@ -15,7 +15,7 @@
 #include "spreadsheet/core/dictionary.h"
 #include "spreadsheet/core/object_base.h"
 #include "spreadsheet/model/encryption_settings.h"
-#include "spreadsheet/model/protected_range.h"
+#include "spreadsheet/records/protected_range.h"
 #include "spreadsheet/records/protection_records.h"
 
 namespace dedodiv {

@@ -18,11 +18,11 @@
 #include "spreadsheet/records/name_list.h"
 #include "spreadsheet/records/page_setup_records.h"
 #include "spreadsheet/records/sheet_info.h"
-#include "spreadsheet/xlsx/xlsx_cond_fmt_kept.h"
-#include "spreadsheet/xlsx/xlsx_cond_fmt_reader.h"
-#include "spreadsheet/xlsx/xlsx_pivot.h"
-#include "spreadsheet/xlsx/xlsx_table.h"
-#include "spreadsheet/xlsx/xlsx_validation_reader.h"
+#include "spreadsheet/condfmt/cond_fmt_kept.h"
+#include "spreadsheet/condfmt/cond_fmt_rules.h"
+#include "spreadsheet/model/pivot_tables.h"
+#include "spreadsheet/model/excel_table.h"
+#include "spreadsheet/model/data_validation.h"
 
 namespace dedodiv {
 

@@ -10,7 +10,7 @@
 #include "spreadsheet/records/calc_option_records.h"
 #include "spreadsheet/records/counting_stream.h"
 #include "spreadsheet/records/page_setup_records.h"
-#include "spreadsheet/xls/record_loader.h"
+#include "spreadsheet/records/record_loader.h"
 
 namespace dedodiv {
 

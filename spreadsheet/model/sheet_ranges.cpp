@@ -10,7 +10,7 @@
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/records/sheet_info.h"
-#include "spreadsheet/xlsx/xlsx_table.h"
+#include "spreadsheet/model/excel_table.h"
 
 namespace dedodiv {
 

@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <iterator>
 
-#include "spreadsheet/api/core_excel_file.h"
+#include "spreadsheet/formula/core_excel_file.h"
 #include "spreadsheet/core/lists.h"
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/messages.h"
-#include "spreadsheet/formula/name_records.h"
+#include "spreadsheet/records/name_records.h"
 #include "spreadsheet/records/save_data.h"
 #include "spreadsheet/records/sst.h"
-#include "spreadsheet/xlsx/xlsx_table.h"
+#include "spreadsheet/model/excel_table.h"
 
 namespace dedodiv {
 

@@ -20,8 +20,8 @@
 #include "spreadsheet/records/name_list.h"
 #include "spreadsheet/records/save_data.h"
 #include "spreadsheet/records/sst.h"
-#include "spreadsheet/xlsx/xlsx_pivot.h"
-#include "spreadsheet/xlsx/xlsx_table.h"
+#include "spreadsheet/model/pivot_tables.h"
+#include "spreadsheet/model/excel_table.h"
 
 namespace dedodiv {
 

@@ -25,8 +25,8 @@
 #include "spreadsheet/records/record_list.h"
 #include "spreadsheet/records/workbook_option_records.h"
 #include "spreadsheet/records/workbook_records.h"
-#include "spreadsheet/model/copied_gen.h"
-#include "spreadsheet/model/workbook_names.h"
+#include "spreadsheet/records/copied_gen.h"
+#include "spreadsheet/records/workbook_names.h"
 
 namespace dedodiv {
 

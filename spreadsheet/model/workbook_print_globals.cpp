@@ -3,8 +3,8 @@
 
 #include "spreadsheet/model/workbook_print_globals.h"
 
-#include "spreadsheet/api/core_excel_file.h"
-#include "spreadsheet/formula/name_records.h"
+#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/records/name_records.h"
 #include "spreadsheet/formula/struct_ref_token.h"
 #include "spreadsheet/formula/token_classes.h"
 #include "spreadsheet/model/references.h"

@@ -13,7 +13,7 @@
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/records/name_list.h"
 #include "spreadsheet/records/sheet_info.h"
-#include "spreadsheet/xlsx/xlsx_pivot.h"
+#include "spreadsheet/model/pivot_tables.h"
 
 namespace dedodiv {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "spreadsheet/formula/name_records.h"
+#include "spreadsheet/records/name_records.h"
 #include "spreadsheet/formula/token_classes.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/model/workbook_globals.h"

@@ -26,7 +26,7 @@
 
 #include "spreadsheet/core/core_enums.h"
 #include "spreadsheet/core/nullable.h"
-#include "spreadsheet/drawing/drawing_records.h"
+#include "spreadsheet/values/drawing_coordinate.h"
 #include "spreadsheet/package/relationship.h"
 #include "spreadsheet/package/xlsx_attribute.h"
 #include "spreadsheet/values/cell_address.h"
@@ -265,5 +265,49 @@ class TOpenXmlReader : public TOpenXmlManager {
   std::vector<TAltBranch> FBranches;
   UString FRecordName;
 };
+
+// Reads the children of the current element: `onChild` is called on each
+// child and must consume it whole. Leaves the reader after the element.
+template <class F>
+void ReadXlsxChildren(TOpenXmlReader& r, F&& onChild) {
+  if (r.IsSimpleTag()) {
+    r.NextTag();
+    return;
+  }
+  const UString start = r.RecordRawName();  // short names stay in the string's own buffer
+  if (!r.NextTag()) return;
+  while (!r.AtEndElement(start)) onChild();
+}
+
+// The walk of a part just selected: each top-level element named rootWord
+// (in the reader's default namespace) goes to onRoot, which consumes it;
+// any other is dropped.
+template <class F>
+void ReadPartRoots(TOpenXmlReader& r, std::u16string_view rootWord, F&& onRoot) {
+  if (r.RecordLocalName().empty() && !r.NextTag()) return;
+  while (!r.Eof()) {
+    if (r.AtEndElement()) {
+      if (!r.NextTag()) return;
+      continue;
+    }
+    if (r.RecordName() == rootWord)
+      onRoot();
+    else  // child by child: skipping the root whole would run past the end of the part
+      ReadXlsxChildren(r, [&] { r.FinishTagAndIgnoreChildren(); });
+  }
+}
+
+// Reads the children of the current element named `child` (in the reader's
+// default namespace) with `read`, which consumes each; any other child is
+// dropped.
+template <class F>
+void ReadXlsxList(TOpenXmlReader& r, std::u16string_view child, F&& read) {
+  ReadXlsxChildren(r, [&] {
+    if (r.RecordName() == child)
+      read();
+    else
+      r.FinishTagAndIgnoreChildren();
+  });
+}
 
 }  // namespace dedodiv

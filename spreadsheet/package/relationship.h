@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <string>
 
+#include "spreadsheet/core/comparers.h"
+#include "spreadsheet/core/string_ops.h"
+
 namespace dedodiv {
 
 enum class TTargetMode : uint8_t { Internal = 0, External = 1 };
@@ -15,6 +18,14 @@ struct TRelationship {
   TTargetMode TargetMode = TTargetMode::Internal;
 
   bool operator==(const TRelationship&) const = default;
+};
+
+// Orders package relationships by Id, ordinal.
+class TRelationshipComparer final : public IComparer<TRelationship> {
+ public:
+  int32_t Compare(const TRelationship& a, const TRelationship& b) const override {
+    return String_Compare(a.Id, b.Id, StringComparison::Ordinal);
+  }
 };
 
 }  // namespace dedodiv

@@ -23,7 +23,7 @@
 #include "spreadsheet/package/xml_reader.h"
 #include "spreadsheet/values/cell_value.h"
 #include "spreadsheet/values/text_to_value.h"
-#include "spreadsheet/xlsx/switch_words.h"
+#include "spreadsheet/core/switch_words.h"
 
 namespace dedodiv {
 

@@ -10,7 +10,7 @@
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/zoz_consts.h"
-#include "spreadsheet/xls/core_base_record_loader.h"
+#include "spreadsheet/records/core_base_record_loader.h"
 
 namespace dedodiv {
 

@@ -6,8 +6,8 @@
 
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/messages.h"
-#include "spreadsheet/formula/token_manipulator.h"
-#include "spreadsheet/model/references.h"
+#include "spreadsheet/records/token_manipulator.h"
+#include "spreadsheet/records/record_workbook.h"
 #include "spreadsheet/records/sheet_info.h"
 #include "spreadsheet/values/named_range.h"
 
@@ -35,7 +35,7 @@ class TListDeletedRangesNames : public IDeletedRangesNames {
     return workbook == nullptr || workbook->HasTable(tableName);
   }
   bool IsLocalExternSheet(int32_t externSheet) override {
-    return FReferences == nullptr || FReferences->IsLocalSheet(externSheet);
+    return FReferences == nullptr || RecordWorkbook::IsLocalSheet(*FReferences, externSheet);
   }
 
  private:

@@ -26,8 +26,8 @@
 
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/formula/base_formula_parser.h"
-#include "spreadsheet/formula/name_records.h"
-#include "spreadsheet/model/workbook_names.h"
+#include "spreadsheet/records/name_records.h"
+#include "spreadsheet/records/workbook_names.h"
 
 namespace dedodiv {
 

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "spreadsheet/model/protected_range.h"
+#include "spreadsheet/records/protected_range.h"
 #include "spreadsheet/records/raw_records.h"
 
 namespace dedodiv {

@@ -3,15 +3,14 @@
 
 #include "spreadsheet/records/save_data.h"
 
-#include "spreadsheet/formats/xf_record_list.h"
-#include "spreadsheet/model/workbook_globals.h"
+#include "spreadsheet/records/record_workbook.h"
 
 namespace dedodiv {
 
 int32_t TSaveData::GetBiff8FromCellXF(int32_t xf) const {
   if (xf < 0) return 0;
   if (xf == 0) return 15;
-  const int32_t styles = Globals && Globals->StyleXF ? Globals->StyleXF->Count() : 0;
+  const int32_t styles = Globals ? RecordWorkbook::StyleXFCountOf(*Globals) : 0;
   const int32_t added = AddedRecords.empty() ? 0 : AddedRecords[0];
   return xf + styles + added;
 }

@@ -5,9 +5,9 @@
 #include "spreadsheet/core/byte_ops.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/formula/attr_tokens.h"
-#include "spreadsheet/formula/formula_records.h"
-#include "spreadsheet/formula/token_manipulator.h"
-#include "spreadsheet/xls/biff8_formula_conversion.h"
+#include "spreadsheet/records/formula_records.h"
+#include "spreadsheet/records/token_manipulator.h"
+#include "spreadsheet/formula/biff8_formula_conversion.h"
 
 namespace dedodiv {
 

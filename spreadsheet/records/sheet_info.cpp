@@ -6,7 +6,7 @@
 
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/formats/dxf_record.h"
-#include "spreadsheet/model/workbook_globals.h"
+#include "spreadsheet/records/record_workbook.h"
 
 namespace dedodiv {
 
@@ -38,29 +38,31 @@ TSheetInfo& TSheetInfo::EmptyInstance() {
   return instance;
 }
 
-TCopiedGen TSheetInfo::CopiedGen() const { return SourceGlobals ? SourceGlobals->CopiedGen : TCopiedGen(); }
+TCopiedGen TSheetInfo::CopiedGen() const { return SourceGlobals ? RecordWorkbook::CopiedGenOf(*SourceGlobals) : TCopiedGen(); }
 
 void TSheetInfo::IncCopiedGen() {
-  if (SourceGlobals) SourceGlobals->CopiedGen.IncGeneration();
+  if (SourceGlobals) RecordWorkbook::CopiedGenOf(*SourceGlobals).IncGeneration();
 }
 
 TCopiedGen TSheetInfo::PushCopiedGen() {
   TCopiedGen saved = CopiedGen();
-  if (SourceGlobals) SourceGlobals->CopiedGen.Push();
+  if (SourceGlobals) RecordWorkbook::CopiedGenOf(*SourceGlobals).Push();
   return saved;
 }
 
 void TSheetInfo::PopCopiedGen(const TCopiedGen& saved) {
-  if (SourceGlobals) SourceGlobals->CopiedGen = saved;
+  if (SourceGlobals) RecordWorkbook::CopiedGenOf(*SourceGlobals) = saved;
 }
 
 int32_t TSheetInfo::CopyDXF(int32_t index) {
   if (index < 0 || !DiffWorkbook() || !SourceGlobals || !DestGlobals) return index;
-  if (!SourceGlobals->DXF || !DestGlobals->DXF) return index;
-  auto copy = TBaseRecord::Clone(SourceGlobals->DXF->Item(index), this);
+  TDXFRecordList* sourceDxf = RecordWorkbook::DxfListOf(*SourceGlobals);
+  TDXFRecordList* destDxf = RecordWorkbook::DxfListOf(*DestGlobals);
+  if (!sourceDxf || !destDxf) return index;
+  auto copy = TBaseRecord::Clone(sourceDxf->Item(index), this);
   std::unique_ptr<TDXFRecord> dxf(static_cast<TDXFRecord*>(copy.release()));
   bool existed = false;
-  return DestGlobals->DXF->AddIfNotExists(dxf, existed);
+  return destDxf->AddIfNotExists(dxf, existed);
 }
 
 }  // namespace dedodiv

@@ -8,7 +8,7 @@
 
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/trace.h"
-#include "spreadsheet/model/cell_list.h"
+#include "spreadsheet/records/record_workbook.h"
 #include "spreadsheet/records/save_data.h"
 
 namespace dedodiv {
@@ -56,8 +56,8 @@ std::unique_ptr<TBaseRecord> TSSTEntry::DoCopyTo(TSheetInfo*) const {
 }
 
 TCellValue TSSTEntry::GetValue(const TCellList* cells) const {
-  if (FData.HasRichText() && cells && cells->Get_Workbook())
-    return TCellValue(TRichString::Create(FData.Data, FData.RichTextFormats, *cells->Get_Workbook()));
+  TCoreExcelFile* workbook = FData.HasRichText() && cells ? RecordWorkbook::WorkbookOf(*cells) : nullptr;
+  if (workbook) return TCellValue(TRichString::Create(FData.Data, FData.RichTextFormats, *workbook));
   return TCellValue(FData.Data);
 }
 
@@ -328,12 +328,13 @@ TCellValue TRStringRecord::GetValue(const TCellList* cells) const {
   UString text;
   int32_t size = 0;
   StrOps::GetSimpleString(true, Data, 6, false, 0, text, size);
-  if (!cells || !cells->Get_Workbook()) return TCellValue(text);
+  TCoreExcelFile* workbook = cells ? RecordWorkbook::WorkbookOf(*cells) : nullptr;
+  if (!workbook) return TCellValue(text);
   const int64_t runsAt = 6 + int64_t(size);
   const int32_t runCount = byte_fields::GetWord(Data, runsAt);
   if (runsAt + 2 + 4 * int64_t(runCount) > int64_t(Data.size())) throw ERangeError(u"Range check error");
   return TCellValue(TRichString::Create(
-      text, std::span<const uint8_t>(Data.data() + runsAt + 2, size_t(4 * runCount)), *cells->Get_Workbook()));
+      text, std::span<const uint8_t>(Data.data() + runsAt + 2, size_t(4 * runCount)), *workbook));
 }
 
 double TxLabelRecord::GetNumericValue(TCellValueType& kind, TZozFormulaErrorValue& error) const {

@@ -7,7 +7,6 @@
 
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/messages.h"
-#include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/records/biff_string.h"
 
 namespace dedodiv {

@@ -1,6 +1,6 @@
 #include "spreadsheet/values/comment_properties.h"
 
-#include "spreadsheet/api/core_excel_file.h"
+#include "spreadsheet/formula/core_excel_file.h"
 #include "spreadsheet/values/cell_range.h"
 
 namespace dedodiv {

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "spreadsheet/core/core_enums.h"
-#include "spreadsheet/formula/formula_address.h"
+#include "spreadsheet/values/formula_address.h"
 #include "spreadsheet/values/cell_range.h"
 
 namespace dedodiv {

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "spreadsheet/api/core_excel_file.h"
+#include "spreadsheet/formula/core_excel_file.h"
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/formula/ptg.h"
 #include "spreadsheet/formula/ref_tokens.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <mutex>
 
-#include "spreadsheet/api/core_excel_file.h"
+#include "spreadsheet/formula/core_excel_file.h"
 #include "spreadsheet/core/core_enums.h"
 #include "spreadsheet/core/format_settings.h"
 #include "spreadsheet/core/messages.h"

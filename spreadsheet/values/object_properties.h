@@ -21,7 +21,7 @@
 
 #include "spreadsheet/core/core_enums.h"
 #include "spreadsheet/core/object_base.h"
-#include "spreadsheet/drawing/drawing_records.h"
+#include "spreadsheet/values/drawing_coordinate.h"
 #include "spreadsheet/drawing/drawing_text.h"
 #include "spreadsheet/drawing/ui_graphics.h"
 #include "spreadsheet/formats/zoz_format.h"

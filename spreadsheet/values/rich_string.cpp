@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "spreadsheet/api/core_excel_file.h"
+#include "spreadsheet/formula/core_excel_file.h"
 #include "spreadsheet/core/byte_ops.h"
 #include "spreadsheet/core/lists.h"
 #include "spreadsheet/core/string_ops.h"

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "spreadsheet/core/nullable.h"
+
 namespace dedodiv {
 
 struct TTableFormula {
@@ -16,5 +18,8 @@ struct TTableFormula {
   bool Get_IsArray() const { return FIsArray; }
   friend bool operator==(const TTableFormula&, const TTableFormula&) = default;
 };
+
+// A nullable form of each record above, as the public model uses them.
+using NullableTTableFormula = TNullable<TTableFormula, u"NullableTTableFormula">;
 
 }  // namespace dedodiv

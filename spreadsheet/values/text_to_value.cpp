@@ -6,7 +6,7 @@
 
 #include "spreadsheet/core/format_settings.h"
 #include "spreadsheet/core/zoz_date_time.h"
-#include "spreadsheet/values/date_time_parser.h"
+#include "spreadsheet/core/date_time_parser.h"
 
 namespace dedodiv {
 

@@ -2,7 +2,7 @@
 // converter is the one in force until a caller registers another, and again
 // once the caller unregisters it.
 
-#include "spreadsheet/xls/biff8_formula_conversion.h"
+#include "spreadsheet/formula/biff8_formula_conversion.h"
 
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/xls/biff8_formula_converters.h"

@@ -16,7 +16,7 @@
 #include <span>
 #include <vector>
 
-#include "spreadsheet/xls/biff8_formula_conversion.h"
+#include "spreadsheet/formula/biff8_formula_conversion.h"
 
 namespace dedodiv {
 

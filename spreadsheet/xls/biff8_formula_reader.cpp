@@ -15,7 +15,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "spreadsheet/api/core_excel_file.h"
+#include "spreadsheet/formula/core_excel_file.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/trace.h"
@@ -24,7 +24,7 @@
 #include "spreadsheet/formula/function_token_cache.h"
 #include "spreadsheet/formula/function_tokens.h"
 #include "spreadsheet/formula/literal_tokens.h"
-#include "spreadsheet/formula/name_records.h"
+#include "spreadsheet/records/name_records.h"
 #include "spreadsheet/formula/ref_tokens.h"
 #include "spreadsheet/formula/token_classes.h"
 #include "spreadsheet/formula/token_list_builder.h"

@@ -1,11 +1,11 @@
 // Reading records from a BIFF8 record stream: header, data and the
 // continuation records behind it, every length checked before it is read.
 
-#include "spreadsheet/xls/record_loader.h"
+#include "spreadsheet/records/record_loader.h"
 
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/formats/xf_ext.h"
-#include "spreadsheet/model/record_dispatcher.h"
+#include "spreadsheet/xls/record_dispatcher.h"
 #include "spreadsheet/records/workbook_records.h"
 
 namespace dedodiv {

@@ -15,7 +15,7 @@
 #include "spreadsheet/core/zoz_date_time.h"
 #include "spreadsheet/formula/attr_tokens.h"
 #include "spreadsheet/formula/literal_tokens.h"
-#include "spreadsheet/formula/table_record.h"
+#include "spreadsheet/records/table_record.h"
 #include "spreadsheet/formula/token_classes.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/model/cell_list.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "spreadsheet/api/core_excel_file.h"
+#include "spreadsheet/formula/core_excel_file.h"
 #include "spreadsheet/formats/apply_format.h"
 #include "spreadsheet/package/open_xml_writer.h"
 #include "spreadsheet/records/biff_string.h"

@@ -18,8 +18,8 @@
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/formats/dxf_record.h"
 #include "spreadsheet/package/open_xml_reader.h"
-#include "spreadsheet/xlsx/switch_words.h"
-#include "spreadsheet/xlsx/xlsx_cond_fmt_kept.h"
+#include "spreadsheet/core/switch_words.h"
+#include "spreadsheet/condfmt/cond_fmt_kept.h"
 #include "spreadsheet/xlsx/xlsx_style_records.h"
 #include "spreadsheet/xlsx/xlsx_styles_reader.h"
 

@@ -7,7 +7,7 @@
 
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/model/sheet.h"
-#include "spreadsheet/objects/drawing.h"
+#include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/values/control_definition.h"
 #include "spreadsheet/values/legacy_info.h"

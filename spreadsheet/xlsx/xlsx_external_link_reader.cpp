@@ -25,7 +25,7 @@
 #include "spreadsheet/records/sst.h"
 #include "spreadsheet/values/cell_address.h"
 #include "spreadsheet/values/cell_value.h"
-#include "spreadsheet/xlsx/switch_words.h"
+#include "spreadsheet/core/switch_words.h"
 #include "spreadsheet/xlsx/xlsx_record_loader.h"
 
 namespace dedodiv {

@@ -5,9 +5,9 @@
 #include "spreadsheet/xlsx/xlsx_formula_builder.h"
 
 #include "spreadsheet/core/messages.h"
-#include "spreadsheet/formula/formula_records.h"
+#include "spreadsheet/records/formula_records.h"
 #include "spreadsheet/formula/ptg.h"
-#include "spreadsheet/formula/table_record.h"
+#include "spreadsheet/records/table_record.h"
 #include "spreadsheet/formula/text_to_tokens.h"
 
 namespace dedodiv {

@@ -8,7 +8,7 @@
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_writer.h"
-#include "spreadsheet/xlsx/xlsx_pivot.h"
+#include "spreadsheet/model/pivot_tables.h"
 #include "spreadsheet/xlsx/xlsx_record_writer.h"
 
 namespace dedodiv {

@@ -353,35 +353,4 @@ class TXlsxRecordLoader : public TBaseXlsxRecordLoader {
 bool LoadXlsxFromStream(TStream& stream, TWorkbook& workbook, const TXlsxLoadSettings& settings,
                         const TXlsxReaderEntries* entries = nullptr);
 
-// The walk of a part just selected: each top-level element named rootWord
-// (in the reader's default namespace) goes to onRoot, which consumes it;
-// any other is dropped.
-template <class F>
-void ReadPartRoots(TOpenXmlReader& r, std::u16string_view rootWord, F&& onRoot) {
-  if (r.RecordLocalName().empty() && !r.NextTag()) return;
-  while (!r.Eof()) {
-    if (r.AtEndElement()) {
-      if (!r.NextTag()) return;
-      continue;
-    }
-    if (r.RecordName() == rootWord)
-      onRoot();
-    else  // child by child: skipping the root whole would run past the end of the part
-      ReadXlsxChildren(r, [&] { r.FinishTagAndIgnoreChildren(); });
-  }
-}
-
-// Reads the children of the current element named `child` (in the reader's
-// default namespace) with `read`, which consumes each; any other child is
-// dropped.
-template <class F>
-void ReadXlsxList(TOpenXmlReader& r, std::u16string_view child, F&& read) {
-  ReadXlsxChildren(r, [&] {
-    if (r.RecordName() == child)
-      read();
-    else
-      r.FinishTagAndIgnoreChildren();
-  });
-}
-
 }  // namespace dedodiv

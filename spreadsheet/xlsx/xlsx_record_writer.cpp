@@ -6,7 +6,7 @@
 #include "spreadsheet/xlsx/xlsx_record_writer.h"
 
 #include "spreadsheet/core/messages.h"
-#include "spreadsheet/drawing/theme_part.h"
+#include "spreadsheet/drawingml/theme_part.h"
 #include "spreadsheet/formats/theme_record.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/workbook_globals.h"

@@ -2,7 +2,7 @@
 
 #include "spreadsheet/xlsx/xlsx_shared_string.h"
 
-#include "spreadsheet/api/core_excel_file.h"
+#include "spreadsheet/formula/core_excel_file.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/formats/apply_format.h"
 #include "spreadsheet/package/open_xml_reader.h"

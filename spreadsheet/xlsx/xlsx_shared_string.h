@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "spreadsheet/package/xlsx_base_record.h"
+#include "spreadsheet/records/xlsx_base_record.h"
 #include "spreadsheet/values/rich_string.h"
 
 namespace dedodiv {

@@ -24,7 +24,7 @@
 #include "spreadsheet/records/page_setup_records.h"
 #include "spreadsheet/values/number_format.h"
 #include "spreadsheet/xlsx/xlsx_record_writer.h"
-#include "spreadsheet/xlsx/xlsx_table.h"
+#include "spreadsheet/model/excel_table.h"
 
 namespace dedodiv {
 

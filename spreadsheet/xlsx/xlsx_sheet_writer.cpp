@@ -24,7 +24,7 @@
 #include "spreadsheet/model/merged_cells.h"
 #include "spreadsheet/model/notes.h"
 #include "spreadsheet/model/page_setup.h"
-#include "spreadsheet/model/protected_range.h"
+#include "spreadsheet/records/protected_range.h"
 #include "spreadsheet/model/protection.h"
 #include "spreadsheet/model/autofilter_names.h"
 #include "spreadsheet/model/sheet.h"
@@ -42,7 +42,7 @@
 #include "spreadsheet/xlsx/xlsx_cond_fmt_reader.h"
 #include "spreadsheet/xlsx/xlsx_record_writer.h"
 #include "spreadsheet/xlsx/xlsx_style_records.h"
-#include "spreadsheet/xlsx/xlsx_table.h"
+#include "spreadsheet/model/excel_table.h"
 
 namespace dedodiv {
 

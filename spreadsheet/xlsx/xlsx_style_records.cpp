@@ -8,15 +8,15 @@
 #include <cmath>
 #include <limits>
 
-#include "spreadsheet/api/core_excel_file.h"
-#include "spreadsheet/condfmt/cond_fmt_apply_fill.h"
+#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/formats/cond_fmt_apply_fill.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/zoz_math.h"
 #include "spreadsheet/formats/apply_format.h"
 #include "spreadsheet/formats/gradient.h"
 #include "spreadsheet/formats/xf_record.h"
 #include "spreadsheet/package/open_xml_writer.h"
-#include "spreadsheet/xlsx/switch_words.h"
+#include "spreadsheet/core/switch_words.h"
 
 namespace dedodiv {
 

@@ -17,6 +17,7 @@
 
 #include "spreadsheet/formats/excel_color.h"
 #include "spreadsheet/formats/zoz_format.h"
+#include "spreadsheet/package/open_xml_reader.h"
 
 namespace dedodiv {
 
@@ -26,11 +27,6 @@ class TCoreExcelFile;
 struct TZozApplyFont;
 struct TZozApplyBorders;
 struct TCondFmtApplyFill;
-
-// Reads the children of the current element: `onChild` is called on each
-// child and must consume it whole. Leaves the reader after the element.
-template <class F>
-void ReadXlsxChildren(TOpenXmlReader& r, F&& onChild);
 
 namespace TXlsxColorReaderWriter {
 // The colour in the attributes of the current element (tint, auto, theme,
@@ -70,22 +66,5 @@ void SaveToXml(const TCoreExcelFile* Xls, TOpenXmlWriter& DataStream, const TZoz
 TZozBorderStyle GetBorderStyle(std::u16string_view word);
 std::u16string_view GetBorderString(TZozBorderStyle style);
 }  // namespace TXlsxBorderReaderWriter
-
-}  // namespace dedodiv
-
-#include "spreadsheet/package/open_xml_reader.h"
-
-namespace dedodiv {
-
-template <class F>
-void ReadXlsxChildren(TOpenXmlReader& r, F&& onChild) {
-  if (r.IsSimpleTag()) {
-    r.NextTag();
-    return;
-  }
-  const UString start = r.RecordRawName();  // short names stay in the string's own buffer
-  if (!r.NextTag()) return;
-  while (!r.AtEndElement(start)) onChild();
-}
 
 }  // namespace dedodiv

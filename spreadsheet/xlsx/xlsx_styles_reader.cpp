@@ -5,7 +5,7 @@
 
 #include "spreadsheet/xlsx/xlsx_styles_reader.h"
 
-#include "spreadsheet/condfmt/cond_fmt_apply_fill.h"
+#include "spreadsheet/formats/cond_fmt_apply_fill.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/formats/apply_format.h"
 #include "spreadsheet/formats/border_fill_lists.h"
@@ -19,7 +19,7 @@
 #include "spreadsheet/formats/xf_record_list.h"
 #include "spreadsheet/package/future_storage.h"
 #include "spreadsheet/package/open_xml_reader.h"
-#include "spreadsheet/xlsx/switch_words.h"
+#include "spreadsheet/core/switch_words.h"
 #include "spreadsheet/xlsx/xlsx_style_records.h"
 
 namespace dedodiv {

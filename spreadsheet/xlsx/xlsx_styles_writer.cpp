@@ -7,7 +7,7 @@
 
 #include "spreadsheet/xlsx/xlsx_record_writer.h"
 
-#include "spreadsheet/condfmt/cond_fmt_apply_fill.h"
+#include "spreadsheet/formats/cond_fmt_apply_fill.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/formats/apply_format.h"
 #include "spreadsheet/formats/border_fill_lists.h"

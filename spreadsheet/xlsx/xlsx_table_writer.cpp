@@ -12,7 +12,7 @@
 #include "spreadsheet/package/open_xml_writer.h"
 #include "spreadsheet/package/relationship.h"
 #include "spreadsheet/xlsx/xlsx_record_writer.h"
-#include "spreadsheet/xlsx/xlsx_table.h"
+#include "spreadsheet/model/excel_table.h"
 
 namespace dedodiv {
 

@@ -10,7 +10,7 @@
 #include "spreadsheet/model/data_validation.h"
 #include "spreadsheet/model/range_list.h"
 #include "spreadsheet/package/open_xml_reader.h"
-#include "spreadsheet/xlsx/switch_words.h"
+#include "spreadsheet/core/switch_words.h"
 #include "spreadsheet/xlsx/xlsx_style_records.h"
 
 namespace dedodiv {

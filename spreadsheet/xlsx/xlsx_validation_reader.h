@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+#include "spreadsheet/model/data_validation.h"
 #include "spreadsheet/values/cell_address.h"
 #include "spreadsheet/values/cell_range.h"
 #include "spreadsheet/xlsx/xlsx_ext_namespaces.h"
@@ -25,18 +26,6 @@ namespace dedodiv {
 class TOpenXmlReader;
 class TDataValidationList;
 struct TDvFormula;
-
-// One validation as read: the same rule for every range.
-struct TXlsxDataValidation {
-  TDataValidationInfo Info;
-  std::vector<TXlsCellRange> Ranges;  // 0-based
-  TCellAddress Base;                  // 0-based; null without ranges
-};
-
-struct TXlsxValidationTarget {
-  TDataValidationList* List = nullptr;  // header values
-  std::vector<TXlsxDataValidation> Validations;
-};
 
 // Turns a formula text ("=" and the formula) into validation token bytes,
 // relative references read against the 0-based base cell.

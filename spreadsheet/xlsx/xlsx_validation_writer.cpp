@@ -18,7 +18,7 @@
 #include "spreadsheet/model/workbook_print_globals.h"
 #include "spreadsheet/package/open_xml_writer.h"
 #include "spreadsheet/values/formula_contents.h"
-#include "spreadsheet/xls/biff8_formula_conversion.h"
+#include "spreadsheet/formula/biff8_formula_conversion.h"
 #include "spreadsheet/xlsx/xlsx_ext_namespaces.h"
 #include "spreadsheet/xlsx/xlsx_record_writer.h"
 #include "spreadsheet/xlsx/xlsx_validation_reader.h"

@@ -20,8 +20,8 @@
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/records/protection_records.h"
-#include "spreadsheet/xlsx/switch_words.h"
-#include "spreadsheet/xlsx/xlsx_pivot.h"
+#include "spreadsheet/core/switch_words.h"
+#include "spreadsheet/model/pivot_tables.h"
 #include "spreadsheet/xlsx/xlsx_record_loader.h"
 
 namespace dedodiv {

@@ -17,7 +17,7 @@
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/drawing/theme.h"
 #include "spreadsheet/formula/formula_printer.h"
-#include "spreadsheet/formula/name_records.h"
+#include "spreadsheet/records/name_records.h"
 #include "spreadsheet/formats/theme_record.h"
 #include "spreadsheet/model/encryption_settings.h"
 #include "spreadsheet/model/external_books.h"
@@ -33,7 +33,7 @@
 #include "spreadsheet/records/protection_records.h"
 #include "spreadsheet/records/workbook_option_records.h"
 #include "spreadsheet/values/named_range.h"
-#include "spreadsheet/xlsx/xlsx_table.h"
+#include "spreadsheet/model/excel_table.h"
 #include "spreadsheet/xlsx/xlsx_record_writer.h"
 
 namespace dedodiv {

@@ -19,8 +19,8 @@
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/package/future_storage.h"
-#include "spreadsheet/xlsx/xlsx_cond_fmt_reader.h"
-#include "spreadsheet/xlsx/xlsx_table.h"
+#include "spreadsheet/condfmt/cond_fmt_rules.h"
+#include "spreadsheet/model/excel_table.h"
 #include "spreadsheet/xlsx/xlsx_validation_reader.h"
 #include "support/peer_script.h"
 

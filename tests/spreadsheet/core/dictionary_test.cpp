@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "spreadsheet/core/container_test_support.h"
+#include "spreadsheet/package/relationship.h"
 
 #include <functional>
 #include <string>

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "spreadsheet/chart/chart_layout.h"
 #include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/drawing/drawing_color.h"
+#include "spreadsheet/drawing/drawing_enums.h"
+#include "spreadsheet/drawing/line_arrow.h"
+#include "spreadsheet/values/drawing_coordinate.h"
+#include "spreadsheet/values/table_formula.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,5 @@
 #include "spreadsheet/core/service_factories.h"
+#include "spreadsheet/drawing/graphics_factory.h"
 
 #include <gtest/gtest.h>
 

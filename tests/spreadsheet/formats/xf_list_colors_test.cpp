@@ -5,7 +5,7 @@
 
 #include <set>
 
-#include "spreadsheet/api/core_excel_file.h"
+#include "spreadsheet/formula/core_excel_file.h"
 #include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/records/save_data.h"
 #include "spreadsheet/model/workbook_globals.h"

@@ -18,8 +18,8 @@
 #include <utility>
 #include <vector>
 
-#include "spreadsheet/api/core_excel_file.h"
-#include "spreadsheet/api/user_defined_function.h"
+#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/formula/user_defined_function.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/function_cache.h"
 #include "spreadsheet/formula/recalc_caches.h"

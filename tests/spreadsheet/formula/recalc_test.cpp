@@ -12,11 +12,11 @@
 #include <utility>
 #include <vector>
 
-#include "spreadsheet/api/core_excel_file.h"
+#include "spreadsheet/formula/core_excel_file.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/formula_errors.h"
-#include "spreadsheet/formula/formula_records.h"
+#include "spreadsheet/records/formula_records.h"
 #include "spreadsheet/formula/literal_tokens.h"
 #include "spreadsheet/formula/recalc_caches.h"
 #include "spreadsheet/formula/ref_tokens.h"

@@ -18,7 +18,7 @@
 #include "spreadsheet/formula/ref_tokens.h"
 #include "spreadsheet/formula/token_classes.h"
 #include "spreadsheet/formula/token_list.h"
-#include "spreadsheet/xls/biff8_formula_conversion.h"
+#include "spreadsheet/formula/biff8_formula_conversion.h"
 
 namespace dedodiv::testing_support {
 

@@ -10,7 +10,7 @@
 #include "names_book_double.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/formula/fake_workbook.h"
-#include "spreadsheet/formula/name_records.h"
+#include "spreadsheet/records/name_records.h"
 #include "spreadsheet/model/references.h"
 #include "spreadsheet/records/name_list.h"
 #include "spreadsheet/records/sheet_info.h"

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "spreadsheet/formula/attr_tokens.h"
-#include "spreadsheet/formula/formula_records.h"
+#include "spreadsheet/records/formula_records.h"
 #include "spreadsheet/formula/literal_tokens.h"
 #include "spreadsheet/formula/token_classes.h"
 #include "spreadsheet/core/zoz_consts.h"
-#include "spreadsheet/formula/formula_record_factory.h"
+#include "spreadsheet/records/formula_record_factory.h"
 #include "spreadsheet/records/sheet_info.h"
 #include "spreadsheet/model/model_test_support.h"
 #include "tests/spreadsheet/formula/fake_workbook.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "spreadsheet/formula/formula_copy_arrange.h"
-#include "spreadsheet/formula/formula_record_factory.h"
+#include "spreadsheet/records/formula_record_factory.h"
 #include "spreadsheet/model/cell_list.h"
 #include "spreadsheet/model/column_info.h"
 #include "spreadsheet/model/sheet_globals.h"

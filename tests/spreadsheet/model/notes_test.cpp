@@ -2,7 +2,7 @@
 // author list, and notes following inserted and copied cells.
 
 #include "spreadsheet/model/notes.h"
-#include "spreadsheet/objects/drawing.h"
+#include "spreadsheet/objects/sheet_drawing.h"
 
 #include <gtest/gtest.h>
 

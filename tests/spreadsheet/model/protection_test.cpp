@@ -8,7 +8,7 @@
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/records/base_record_test_support.h"
 #include "spreadsheet/records/records_test_support.h"
-#include "spreadsheet/xls/encryption_engines.h"
+#include "spreadsheet/records/encryption_engines.h"
 
 namespace dedodiv {
 namespace {

@@ -12,7 +12,7 @@
 #include "spreadsheet/formats/xf_record.h"
 #include "spreadsheet/formula/test_biff8_converter.h"
 #include "spreadsheet/formats/xf_record_list.h"
-#include "spreadsheet/formula/name_records.h"
+#include "spreadsheet/records/name_records.h"
 #include "spreadsheet/formula/ptg.h"
 #include "spreadsheet/formula/ref_tokens.h"
 #include "spreadsheet/formula/token_list.h"

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "spreadsheet/core/trace.h"
-#include "spreadsheet/formula/name_records.h"
+#include "spreadsheet/records/name_records.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/records/name_list.h"
 #include "spreadsheet/values/named_range.h"

@@ -12,7 +12,7 @@
 
 #include "spreadsheet/model/references.h"
 #include "spreadsheet/model/sheet_kind_double.h"
-#include "spreadsheet/formula/name_records.h"
+#include "spreadsheet/records/name_records.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/records/records_test_support.h"

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "spreadsheet/formula/formula_records.h"
-#include "spreadsheet/formula/name_records.h"
+#include "spreadsheet/records/formula_records.h"
+#include "spreadsheet/records/name_records.h"
 #include "spreadsheet/formula/literal_tokens.h"
 #include "spreadsheet/formula/operator_tokens.h"
 #include "spreadsheet/formula/ref_tokens.h"

@@ -1,7 +1,7 @@
 // Records that exist only for xlsx stand in record lists with id and size 0,
 // write nothing to xls, and copy with their kept fragment.
 
-#include "spreadsheet/package/xlsx_base_record.h"
+#include "spreadsheet/records/xlsx_base_record.h"
 
 #include <gtest/gtest.h>
 

@@ -18,7 +18,7 @@
 #include "spreadsheet/records/biff_string.h"
 #include "spreadsheet/records/record_list.h"
 #include "spreadsheet/records/base_record_test_support.h"
-#include "spreadsheet/xls/core_base_record_loader.h"
+#include "spreadsheet/records/core_base_record_loader.h"
 
 namespace dedodiv {
 namespace {

@@ -9,7 +9,7 @@
 #include "spreadsheet/core/core_enums.h"
 #include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/core/zoz_consts.h"
-#include "spreadsheet/xls/encryption_engines.h"
+#include "spreadsheet/records/encryption_engines.h"
 #include "spreadsheet/records/base_record_test_support.h"
 #include "spreadsheet/records/records_test_support.h"
 

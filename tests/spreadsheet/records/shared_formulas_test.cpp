@@ -11,7 +11,7 @@
 
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/formula/attr_tokens.h"
-#include "spreadsheet/formula/formula_records.h"
+#include "spreadsheet/records/formula_records.h"
 #include "spreadsheet/formula/literal_tokens.h"
 #include "tests/spreadsheet/formula/test_biff8_converter.h"
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "spreadsheet/core/dedodiv_exception.h"
-#include "spreadsheet/objects/drawing.h"
+#include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/values/legacy_info.h"
 
 namespace dedodiv {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "spreadsheet/api/core_excel_file.h"
+#include "spreadsheet/formula/core_excel_file.h"
 
 namespace dedodiv::testing {
 

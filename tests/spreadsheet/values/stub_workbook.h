@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "spreadsheet/api/core_excel_file.h"
+#include "spreadsheet/formula/core_excel_file.h"
 
 namespace dedodiv::testing_support {
 

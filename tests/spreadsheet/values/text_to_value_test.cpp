@@ -7,7 +7,7 @@
 #include "platform/utf.h"
 #include "spreadsheet/core/format_settings.h"
 #include "spreadsheet/core/zoz_date_time.h"
-#include "spreadsheet/values/date_time_parser.h"
+#include "spreadsheet/core/date_time_parser.h"
 #include "tests/spreadsheet/core/format_settings_test_support.h"
 
 namespace dedodiv {

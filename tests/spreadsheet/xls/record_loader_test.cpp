@@ -9,7 +9,7 @@
 
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/streams.h"
-#include "spreadsheet/formula/name_records.h"
+#include "spreadsheet/records/name_records.h"
 #include "spreadsheet/formula/test_biff8_converter.h"
 #include "spreadsheet/records/name_list.h"
 #include "spreadsheet/model/biff_stream_builder.h"
@@ -17,7 +17,7 @@
 #include "spreadsheet/records/records_test_support.h"
 #include "spreadsheet/xls/cfb_builder.h"
 #include "spreadsheet/xls/ole2_file.h"
-#include "spreadsheet/xls/record_loader.h"
+#include "spreadsheet/records/record_loader.h"
 
 namespace dedodiv {
 namespace {

@@ -16,7 +16,7 @@
 #include "platform/utf.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/workbook.h"
-#include "spreadsheet/objects/drawing.h"
+#include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/values/cell_address.h"
 #include "spreadsheet/xlsx/xlsx_comments_test_support.h"
 #include "spreadsheet/xlsx/xlsx_package_support.h"

@@ -11,9 +11,9 @@
 
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/formula/attr_tokens.h"
-#include "spreadsheet/formula/formula_record_factory.h"
+#include "spreadsheet/records/formula_record_factory.h"
 #include "spreadsheet/formula/literal_tokens.h"
-#include "spreadsheet/formula/table_record.h"
+#include "spreadsheet/records/table_record.h"
 #include "spreadsheet/formula/token_classes.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/records/cell_records.h"

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "spreadsheet/api/core_excel_file.h"
+#include "spreadsheet/formula/core_excel_file.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/formats/font_record.h"
 #include "spreadsheet/formula/function_cache.h"
-#include "spreadsheet/formula/name_records.h"
+#include "spreadsheet/records/name_records.h"
 #include "spreadsheet/model/references.h"
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_writer.h"

@@ -13,7 +13,7 @@
 
 #include "platform/utf.h"
 #include "spreadsheet/core/dedodiv_exception.h"
-#include "spreadsheet/condfmt/cond_fmt_apply_fill.h"
+#include "spreadsheet/formats/cond_fmt_apply_fill.h"
 #include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/formats/border_fill_lists.h"
 #include "spreadsheet/formats/dxf_record.h"

@@ -36,7 +36,7 @@
 #include "spreadsheet/records/workbook_records.h"
 #include "spreadsheet/xlsx/xlsx_cond_fmt_reader.h"
 #include "spreadsheet/xlsx/xlsx_record_writer.h"
-#include "spreadsheet/xlsx/xlsx_table.h"
+#include "spreadsheet/model/excel_table.h"
 #include "spreadsheet/xlsx/xlsx_test_support.h"
 
 namespace dedodiv {

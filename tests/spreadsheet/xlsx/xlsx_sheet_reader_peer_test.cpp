@@ -18,7 +18,7 @@
 #include "spreadsheet/records/protection_records.h"
 #include "spreadsheet/values/hyperlink.h"
 #include "spreadsheet/formula/fake_workbook.h"
-#include "spreadsheet/formula/formula_records.h"
+#include "spreadsheet/records/formula_records.h"
 #include "spreadsheet/xlsx/xlsx_formula_builder.h"
 #include "spreadsheet/xlsx/xlsx_shared_strings_reader.h"
 #include "spreadsheet/xlsx/xlsx_package_support.h"

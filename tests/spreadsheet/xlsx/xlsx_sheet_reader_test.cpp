@@ -14,9 +14,9 @@
 #include "spreadsheet/records/protection_records.h"
 #include "spreadsheet/model/page_setup.h"
 #include "spreadsheet/values/hyperlink.h"
-#include "spreadsheet/xlsx/xlsx_cond_fmt_reader.h"
+#include "spreadsheet/condfmt/cond_fmt_rules.h"
 #include "spreadsheet/xlsx/xlsx_sheet_test_support.h"
-#include "spreadsheet/xlsx/xlsx_table.h"
+#include "spreadsheet/model/excel_table.h"
 #include "spreadsheet/xlsx/xlsx_validation_reader.h"
 
 namespace dedodiv {

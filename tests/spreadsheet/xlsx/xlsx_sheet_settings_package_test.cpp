@@ -11,7 +11,7 @@
 #include "spreadsheet/package/zip_test_support.h"
 #include "spreadsheet/xlsx/xlsx_sheet_reader.h"
 #include "spreadsheet/xlsx/xlsx_style_records.h"
-#include "spreadsheet/xlsx/xlsx_table.h"
+#include "spreadsheet/model/excel_table.h"
 #include "spreadsheet/xlsx/xlsx_test_support.h"
 
 namespace dedodiv {

@@ -13,7 +13,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "spreadsheet/condfmt/cond_fmt_apply_fill.h"
+#include "spreadsheet/formats/cond_fmt_apply_fill.h"
 #include "spreadsheet/formats/apply_format.h"
 #include "spreadsheet/xlsx/xlsx_style_records.h"
 #include "spreadsheet/xlsx/xlsx_test_support.h"

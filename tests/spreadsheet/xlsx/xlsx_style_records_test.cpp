@@ -8,7 +8,7 @@
 
 #include <cstdio>
 
-#include "spreadsheet/condfmt/cond_fmt_apply_fill.h"
+#include "spreadsheet/formats/cond_fmt_apply_fill.h"
 #include "spreadsheet/formats/apply_format.h"
 #include "spreadsheet/xlsx/xlsx_test_support.h"
 

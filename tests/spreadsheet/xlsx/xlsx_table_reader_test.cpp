@@ -10,7 +10,7 @@
 
 #include "spreadsheet/formula/literal_tokens.h"
 #include "spreadsheet/xlsx/xlsx_formula_double.h"
-#include "spreadsheet/xlsx/xlsx_table.h"
+#include "spreadsheet/model/excel_table.h"
 #include "spreadsheet/xlsx/xlsx_test_support.h"
 
 namespace dedodiv {

@@ -15,7 +15,7 @@
 #include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/values/control_definition.h"
 #include "spreadsheet/model/workbook.h"
-#include "spreadsheet/objects/drawing.h"
+#include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/values/comment_properties.h"
 #include "spreadsheet/xlsx/xlsx_comments_test_support.h"
 #include "spreadsheet/xlsx/xlsx_package_support.h"

@@ -13,7 +13,7 @@
 #include "spreadsheet/model/references.h"
 #include "spreadsheet/records/protection_records.h"
 #include "spreadsheet/xlsx/xlsx_package_support.h"
-#include "spreadsheet/xlsx/xlsx_pivot.h"
+#include "spreadsheet/model/pivot_tables.h"
 #include "spreadsheet/xlsx/xlsx_test_support.h"
 
 namespace dedodiv {

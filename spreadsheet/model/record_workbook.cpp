@@ -1,0 +1,48 @@
+// The model's answers to what the records ask of their workbook
+// (records/record_workbook.h).
+
+#include "spreadsheet/records/record_workbook.h"
+
+#include "spreadsheet/formats/dxf_record.h"
+#include "spreadsheet/formula/formula_cache.h"
+#include "spreadsheet/formats/xf_record_list.h"
+#include "spreadsheet/model/cell_list.h"
+#include "spreadsheet/model/references.h"
+#include "spreadsheet/model/sheet.h"
+#include "spreadsheet/model/workbook_globals.h"
+#include "spreadsheet/model/workbook_print_globals.h"
+#include "spreadsheet/records/name_list.h"
+
+namespace dedodiv::RecordWorkbook {
+
+TCoreExcelFile* WorkbookOf(const TCellList& cells) { return cells.Get_Workbook(); }
+
+TCopiedGen& CopiedGenOf(TWorkbookGlobals& globals) { return globals.CopiedGen; }
+
+TDXFRecordList* DxfListOf(TWorkbookGlobals& globals) { return globals.DXF.get(); }
+
+int32_t StyleXFCountOf(const TWorkbookGlobals& globals) { return globals.StyleXF ? globals.StyleXF->Count() : 0; }
+
+bool IsLocalSheet(const TReferences& references, int32_t externSheet) {
+  return references.IsLocalSheet(externSheet);
+}
+
+bool Dates1904Of(const TCellList& cells) { return cells.Dates1904(); }
+
+TFormulaRecord* FormulaAt(const TCellList& cells, int32_t row, int32_t col) { return cells.FormulaAt(row, col); }
+
+std::unique_ptr<IFormulaPrintGlobals> PrintGlobalsOf(const TCellList& cells) {
+  if (cells.Globals() == nullptr) return nullptr;
+  return std::make_unique<TWorkbookPrintGlobals>(*cells.Globals());
+}
+
+const TNameRecordList* NamesOf(const TWorkbookGlobals& globals) {
+  return dynamic_cast<const TNameRecordList*>(globals.Names.get());
+}
+
+uint16_t RecalcVerOf(const TSheet& sheet) {
+  if (sheet.Cells == nullptr) return 0;
+  return sheet.Cells->FormulaCache().Get_CalcVer().Idx;
+}
+
+}  // namespace dedodiv::RecordWorkbook

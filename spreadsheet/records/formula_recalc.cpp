@@ -1,0 +1,400 @@
+// Recalculation: one formula record (marks, circular references, what-if
+// results, failures), the sheet's formula list, and the work stack that
+// calculates a record's own-sheet precedents before the record.
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/formula/aggregate.h"
+#include "spreadsheet/formula/eval_context.h"
+#include "spreadsheet/formula/formula_cache.h"
+#include "spreadsheet/formula/formula_errors.h"
+#include "spreadsheet/records/formula_records.h"
+#include "spreadsheet/formula/recalc_caches.h"
+#include "spreadsheet/formula/reference_tokens.h"
+#include "spreadsheet/records/table_record.h"
+#include "spreadsheet/formula/token_list.h"
+#include "spreadsheet/records/record_workbook.h"
+#include "spreadsheet/values/zoz_utils.h"
+
+namespace dedodiv {
+
+namespace {
+
+bool DatesOf(const TCellList* cells, const TCoreExcelFile* xls) {
+  if (cells) return RecordWorkbook::Dates1904Of(*cells);
+  return xls && xls->Get_OptionsDates1904();
+}
+
+// Clears the record's under-way mark however its evaluation ends, so that a
+// formula abandoned by an unwinding stop is not taken for a cycle later.
+class TRecalculatingMark {
+ public:
+  TRecalculatingMark(TFormulaRecord& record, uint16_t idx) : FRecord(record), FIdx(idx) {
+    FRecord.SetIsRecalculating(idx);
+  }
+  ~TRecalculatingMark() {
+    if (FRecord.IsRecalculating(FIdx)) FRecord.SetIsRecalculating(0);
+  }
+
+ private:
+  TFormulaRecord& FRecord;
+  uint16_t FIdx;
+};
+
+}  // namespace
+
+// --- One record ---
+
+TSingleFormulaValue TFormulaRecord::GetItem(const std::vector<std::vector<TSingleFormulaValue>>& values, int32_t row,
+                                            int32_t col) {
+  if (values.empty() || values[0].empty() || row < 0 || col < 0) return TZozFormulaErrorValue::ErrNA;
+  const size_t r = values.size() == 1 ? 0 : static_cast<size_t>(row);
+  if (r >= values.size()) return TZozFormulaErrorValue::ErrNA;
+  const auto& line = values[r];
+  const size_t c = line.size() == 1 ? 0 : static_cast<size_t>(col);
+  if (c >= line.size()) return TZozFormulaErrorValue::ErrNA;
+  return line[c];
+}
+
+TFormulaValue TFormulaRecord::ArrayToNum(const TFormulaValue& value) {
+  if (!value.IsArray()) return value;
+  const TFormulaValueArrayRef array = value.AsArray();
+  if (!array || array->empty() || (*array)[0].empty()) return TZozFormulaErrorValue::ErrNA;
+  return TFormulaValue((*array)[0][0]);
+}
+
+void TFormulaRecord::Recalc(TCellList* cells, TCoreExcelFile* xls, int32_t sheet, TCalcState& calcState,
+                            TCalcStack calcStack, uint16_t idx) {
+  if (IsRecalculated(idx)) return;
+  const bool dates1904 = DatesOf(cells, xls);
+  if (calcState.Aborted) {
+    SetWhatIfFormulaResult(TZozFormulaErrorValue::ErrNA, dates1904, xls, sheet);
+    SetIsRecalculated(idx);
+    SetIsRecalculating(0);
+    return;
+  }
+  const bool iterate = xls && xls->Get_OptionsRecalcCircularReferences();
+  if (IsRecalculating(idx)) {
+    if (!iterate) {
+      SetWhatIfFormulaResult(TZozFormulaErrorValue::ErrRef, dates1904, xls, sheet);
+      if (xls) xls->AddUnsupported(TUnsupportedFormulaErrorType::CircularReference, UString());
+      SetIsRecalculated(idx);
+      SetIsRecalculating(0);
+    }
+    calcState.HasCircularRefs = iterate || (xls && xls->Get_DoingRecalcVerify());
+    return;
+  }
+  {
+    TRecalculatingMark mark(*this, idx);
+    std::unique_ptr<TWhatIfData> kept = CloneWhatif(WhatIf());
+    bool restored = false;
+    auto restore = [&] {
+      if (restored) return;
+      restored = true;
+      SetWhatIfData(std::move(kept));
+    };
+    try {
+      TArrayRecord* array = nullptr;
+      int32_t firstRow = 0, firstCol = 0, rowCount = 0, colCount = 0;
+      if (HasArrayFormula(cells, array, firstRow, firstCol, rowCount, colCount)) {
+        TWorkbookInfo info(xls, sheet, FRow, FCol, rowCount, colCount, 0, 0, Get_IsArrayFormula());
+        const auto& values = array->GetValueAndRecalc(info, calcState, calcStack, idx);
+        const TSingleFormulaValue item = GetItem(values, FRow - firstRow, FCol - firstCol);
+        restore();
+        if (!IsRecalculated(idx)) SetWhatIfFormulaResult(TFormulaValue(item), dates1904, xls, sheet);
+      } else {
+        TWorkbookInfo info(xls, sheet, FRow, FCol, 0, 0, 0, 0, Get_IsArrayFormula());
+        const TFormulaValue result = Data->EvaluateAll(info, &TErr2Aggregate::Instance(), calcState, calcStack);
+        restore();
+        if (!IsRecalculated(idx)) SetWhatIfFormulaResult(ArrayToNum(result), dates1904, xls, sheet);
+      }
+    } catch (const EMathError&) {
+      restore();
+      SetWhatIfFormulaResult(TZozFormulaErrorValue::ErrNum, dates1904, xls, sheet);
+    } catch (const EDedoDivException&) {
+      restore();
+      SetWhatIfFormulaResult(TZozFormulaErrorValue::ErrNA, dates1904, xls, sheet);
+    } catch (const Exception&) {
+      restore();
+      SetWhatIfFormulaResult(TZozFormulaErrorValue::ErrNA, dates1904, xls, sheet);
+    }
+    if (calcState.Aborted) SetWhatIfFormulaResult(TZozFormulaErrorValue::ErrNA, dates1904, xls, sheet);
+  }
+  SetIsRecalculating(0);
+  SetIsRecalculated(idx);
+}
+
+// --- The order of calculation ---
+
+namespace {
+
+// Calculates a record's precedents on its own sheet before the record, from
+// an explicit stack. The state of each record lives for one pass number.
+class TRecalcOrder {
+ public:
+  TRecalcOrder(TFormulaCache& list, TCellList* cells, TCoreExcelFile* xls, int32_t sheet)
+      : FList(list), FCells(cells), FXls(xls), FSheet(sheet) {}
+
+  void Recalc(TFormulaRecord& root, TCalcState& calcState) {
+    const uint16_t idx = FList.Get_CalcVer().Idx;
+    if (root.IsRecalculated(idx)) return;
+    if (idx != FIdx) Reset(idx);
+    FStack.clear();
+    FStack.push_back(TFrame{&root, -1, false});
+    while (!FStack.empty()) {
+      const size_t top = FStack.size() - 1;
+      TFrame frame = FStack[top];
+      TNode& node = FNodes[frame.Record];
+      if (frame.Expanded) {
+        FStack.pop_back();
+        node.State = Done;
+        if (node.Tainted && frame.Parent >= 0) FNodes[FStack[size_t(frame.Parent)].Record].Tainted = true;
+        if (!node.Tainted && frame.Record != &root)
+          frame.Record->Recalc(FCells, FXls, FSheet, calcState, TCalcStack::Create(), idx);
+        continue;
+      }
+      if (node.State != None || frame.Record->IsRecalculated(idx)) {
+        // A second entry of a record already handled.
+        FStack.pop_back();
+        if (node.Tainted && frame.Parent >= 0) FNodes[FStack[size_t(frame.Parent)].Record].Tainted = true;
+        continue;
+      }
+      FStack[top].Expanded = true;
+      node.State = OnStack;
+      ForgetPending(*frame.Record);
+      FPrecedents.clear();
+      CollectPrecedents(*frame.Record);
+      for (TFormulaRecord* p : FPrecedents) {
+        if (p->IsRecalculated(idx)) continue;
+        TNode& pn = FNodes[p];
+        if (p == frame.Record || pn.State == OnStack) {
+          FNodes[frame.Record].Tainted = true;  // a cycle: ordinary evaluation handles it
+        } else if (pn.State == Done) {
+          if (pn.Tainted) FNodes[frame.Record].Tainted = true;
+        } else {
+          FStack.push_back(TFrame{p, static_cast<int32_t>(top), false});
+        }
+      }
+    }
+    root.Recalc(FCells, FXls, FSheet, calcState, TCalcStack::Create(), idx);
+  }
+
+ private:
+  enum TState : uint8_t { None = 0, OnStack = 1, Done = 2 };
+  struct TNode {
+    TState State = None;
+    bool Tainted = false;
+  };
+  struct TFrame {
+    TFormulaRecord* Record;
+    int32_t Parent;
+    bool Expanded;
+  };
+
+  static uint64_t Key(int32_t row, int32_t col) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(row)) << 32) | static_cast<uint32_t>(col);
+  }
+
+  void Reset(uint16_t idx) {
+    FIdx = idx;
+    FNodes.clear();
+    FCellIndex.clear();
+    FPending.clear();
+    for (TFormulaRecord* r = FList.FirstFormula(); r != nullptr; r = r->Next) {
+      FCellIndex[Key(r->Row(), r->Col())] = r;
+      FPending[r->Col()][r->Row()] = r;
+    }
+  }
+
+  void ForgetPending(const TFormulaRecord& r) {
+    auto column = FPending.find(r.Col());
+    if (column == FPending.end()) return;
+    column->second.erase(r.Row());
+    if (column->second.empty()) FPending.erase(column);
+  }
+
+  // Whether a 3-D token points at this sheet alone, in this workbook.
+  bool OnThisSheet(const TBaseParsedToken& token) const {
+    const int32_t externSheet = token.ExternSheet();
+    if (externSheet < 0) return true;
+    if (FXls == nullptr) return false;
+    try {
+      bool isExternal = false;
+      UString book, first, last;
+      FXls->GetSheetsFromExternSheet(externSheet, isExternal, book, first, last);
+      if (isExternal || first != last) return false;
+      return FXls->GetSheetIndex(first, false) == FSheet;
+    } catch (const EDedoDivException&) {
+      return false;
+    }
+  }
+
+  void CollectPrecedents(const TFormulaRecord& record) {
+    const TParsedTokenList* data = record.GetData();
+    if (data == nullptr) return;
+    for (int32_t i = 0; i < data->Count(); ++i) {
+      const TBaseParsedToken* token = data->GetToken(i);
+      if (const auto* ref = dynamic_cast<const TRefToken*>(token)) {
+        if (TRefTokens::IsErr(*ref) || !OnThisSheet(*ref)) continue;
+        const bool rel = ref->Get_CanHaveRelativeOffsets();
+        const int32_t row = TRefTokens::GetRow(rel, ref->Row, ref->RowAbs, true, record.Row(), 0);
+        const int32_t col = TRefTokens::GetCol(rel, ref->Col, ref->ColAbs, true, record.Col(), 0);
+        auto it = FCellIndex.find(Key(row, col));
+        if (it != FCellIndex.end()) FPrecedents.push_back(it->second);
+      } else if (const auto* area = dynamic_cast<const TAreaToken*>(token)) {
+        if (TRefTokens::IsErr(*area) || !OnThisSheet(*area)) continue;
+        int32_t r1 = TRefTokens::GetRow1(*area, record.Row()), r2 = TRefTokens::GetRow2(*area, record.Row());
+        int32_t c1 = TRefTokens::GetCol1(*area, record.Col()), c2 = TRefTokens::GetCol2(*area, record.Col());
+        if (r1 > r2) std::swap(r1, r2);
+        if (c1 > c2) std::swap(c1, c2);
+        // Only records not met yet: each is found through an area once per pass.
+        for (auto column = FPending.lower_bound(c1); column != FPending.end() && column->first <= c2; ++column)
+          for (auto cell = column->second.lower_bound(r1); cell != column->second.end() && cell->first <= r2; ++cell)
+            FPrecedents.push_back(cell->second);
+      }
+    }
+  }
+
+  TFormulaCache& FList;
+  TCellList* FCells;
+  TCoreExcelFile* FXls;
+  int32_t FSheet;
+  uint16_t FIdx = 0;
+  std::unordered_map<const TFormulaRecord*, TNode> FNodes;
+  std::unordered_map<uint64_t, TFormulaRecord*> FCellIndex;
+  std::map<int32_t, std::map<int32_t, TFormulaRecord*>> FPending;
+  std::vector<TFrame> FStack;
+  std::vector<TFormulaRecord*> FPrecedents;
+};
+
+}  // namespace
+
+// --- The list ---
+
+void TFormulaCache::Add(TCellRecord* formula) {
+  auto* record = dynamic_cast<TFormulaRecord*>(formula);
+  if (record == nullptr || record == FFirstFormula || record->Prev != nullptr || record->Next != nullptr) return;
+  record->Prev = FLastFormula;
+  record->Next = nullptr;
+  if (FLastFormula) FLastFormula->Next = record;
+  else FFirstFormula = record;
+  FLastFormula = record;
+}
+
+void TFormulaCache::Remove(TCellRecord* formula) {
+  auto* record = dynamic_cast<TFormulaRecord*>(formula);
+  if (record == nullptr) return;
+  if (record->Prev == nullptr && FFirstFormula != record)
+    throw EDedoDivException(u"The formula list of the sheet is inconsistent: the record has no predecessor");
+  if (record->Next == nullptr && FLastFormula != record)
+    throw EDedoDivException(u"The formula list of the sheet is inconsistent: the record has no successor");
+  if (record->Prev) record->Prev->Next = record->Next;
+  else FFirstFormula = record->Next;
+  if (record->Next) record->Next->Prev = record->Prev;
+  else FLastFormula = record->Prev;
+  record->Prev = record->Next = nullptr;
+}
+
+void TFormulaCache::Clear() { FFirstFormula = FLastFormula = nullptr; }
+
+void TFormulaCache::CleanFlags() {
+  FRecalcVer = FRecalcVer.Increment();
+  if (FRecalcVer.Idx != 1) return;
+  for (TFormulaRecord* r = FFirstFormula; r != nullptr; r = r->Next) {
+    r->NotRecalculating();
+    r->NotRecalculated();
+    if (TWhatIfData* w = r->WhatIf()) w->Recalculated = w->Recalculating = 0;
+  }
+}
+
+void TFormulaCache::Recalc(TCellList* cells, TCoreExcelFile* xls, int32_t sheet) {
+  TRecalcCachePass pass(xls);
+  const bool iterate = xls && xls->Get_OptionsRecalcCircularReferences();
+  std::vector<TFormulaRecord*> circular;
+  TCalcState calcState;
+  TRecalcOrder order(*this, cells, xls, sheet);
+
+  for (TFormulaRecord* record = FFirstFormula; record != nullptr;) {
+    if (xls && xls->Get_DoingRecalcVerify())
+      xls->SetUnsupportedFormulaCellAddress(
+          TCellAddress::Create(xls->GetSheetName(sheet), record->Row() + 1, record->Col() + 1, false, false));
+    calcState.Clear();
+    TFormulaRecord* prev = record->Prev;
+    order.Recalc(*record, calcState);
+    if (calcState.HasCircularRefs && iterate) circular.push_back(record);
+    TFormulaRecord* again = prev ? prev->Next : FFirstFormula;
+    record = again ? again->Next : nullptr;
+  }
+
+  if (circular.empty()) return;
+  const int32_t maxIterations = xls->Get_OptionsRecalcMaxIterations();
+  const double maxChange = xls->Get_OptionsRecalcMaxChange();
+  TRecalcCaches* caches = xls->Get_RecalcCaches();
+  for (int32_t sweep = 1; sweep < maxIterations; ++sweep) {
+    bool converged = true;
+    for (TFormulaRecord* record : circular) {
+      calcState.Clear();
+      const TCellValue old(record->FormulaValue());
+      CleanFlags();
+      // New cell values: what the caches summarised is stale.
+      if (caches) caches->Reset();
+      order.Recalc(*record, calcState);
+      double a = 0, b = 0;
+      if (ZozUtils::IsValType(old, a) && ZozUtils::IsValType(TCellValue(record->FormulaValue()), b) &&
+          std::fabs(b - a) > maxChange)
+        converged = false;
+    }
+    if (converged) break;
+  }
+}
+
+void TFormulaCache::ArrangeInsertRangeRows(const TXlsCellRange& cellRange, int32_t count, TSheetInfo& sheetInfo) {
+  for (TFormulaRecord* r = FFirstFormula; r != nullptr; r = r->Next)
+    r->ArrangeInsertRange(r->Row(), cellRange, count, 0, sheetInfo);
+}
+
+void TFormulaCache::ArrangeInsertRangeCols(const TXlsCellRange& cellRange, int32_t count, TSheetInfo& sheetInfo) {
+  for (TFormulaRecord* r = FFirstFormula; r != nullptr; r = r->Next)
+    r->ArrangeInsertRange(r->Row(), cellRange, 0, count, sheetInfo);
+}
+
+void TFormulaCache::ArrangeMoveRange(const TXlsCellRange& cellRange, int32_t newRow, int32_t newCol,
+                                     TSheetInfo& sheetInfo) {
+  for (TFormulaRecord* r = FFirstFormula; r != nullptr; r = r->Next)
+    r->ArrangeMoveRange(cellRange, newRow, newCol, sheetInfo);
+}
+
+void TFormulaCache::ArrangeInsertSheet(TSheetInfo& sheetInfo) {
+  for (TFormulaRecord* r = FFirstFormula; r != nullptr; r = r->Next) r->ArrangeInsertSheet(sheetInfo);
+}
+
+void TFormulaCache::ArrangeRenameTable(const UString& oldName, const UString& newName) {
+  for (TFormulaRecord* r = FFirstFormula; r != nullptr; r = r->Next) r->ArrangeRenameTable(oldName, newName);
+}
+
+void TFormulaCache::UpdateDeletedRanges(TDeletedRanges& deletedRanges) {
+  for (TFormulaRecord* r = FFirstFormula; r != nullptr; r = r->Next) r->UpdateDeletedRanges(deletedRanges);
+}
+
+void TFormulaCache::ClearResults() {
+  for (TFormulaRecord* r = FFirstFormula; r != nullptr; r = r->Next) r->ClearResult();
+}
+
+void TFormulaCache::ClearBoundsToExternalSheets() {
+  for (TFormulaRecord* r = FFirstFormula; r != nullptr; r = r->Next) r->ClearBoundsToExternalSheets();
+}
+
+std::vector<TCellAddress> TFormulaCache::GetTables() const {
+  std::vector<TCellAddress> tables;
+  for (TFormulaRecord* r = FFirstFormula; r != nullptr; r = r->Next)
+    if (r->TableRecord() != nullptr) tables.push_back(TCellAddress::Create(r->Row() + 1, r->Col() + 1));
+  return tables;
+}
+
+}  // namespace dedodiv

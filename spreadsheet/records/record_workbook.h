@@ -1,0 +1,50 @@
+#pragma once
+// What the records ask of the workbook that holds them. Records stand below
+// the model, so they cannot see the workbook globals, the references or the
+// cell store; what they need of them is declared here, on the records'
+// floor, and answered by the model (model/record_workbook.cpp).
+
+#include <cstdint>
+#include <memory>
+
+#include "spreadsheet/records/copied_gen.h"
+
+namespace dedodiv {
+
+class IFormulaPrintGlobals;
+class TCellList;
+class TCoreExcelFile;
+class TDXFRecordList;
+class TFormulaRecord;
+class TNameRecordList;
+class TReferences;
+class TSheet;
+class TWorkbookGlobals;
+
+namespace RecordWorkbook {
+
+// The workbook a cell store belongs to, or null.
+TCoreExcelFile* WorkbookOf(const TCellList& cells);
+// The copy generation the workbook keeps while records are copied.
+TCopiedGen& CopiedGenOf(TWorkbookGlobals& globals);
+// The workbook's differential formats, or null.
+TDXFRecordList* DxfListOf(TWorkbookGlobals& globals);
+// How many style XFs the workbook has.
+int32_t StyleXFCountOf(const TWorkbookGlobals& globals);
+// Whether an EXTERNSHEET index refers to a sheet of this workbook.
+bool IsLocalSheet(const TReferences& references, int32_t externSheet);
+// Whether the cells' workbook counts dates from 1904.
+bool Dates1904Of(const TCellList& cells);
+// The formula record at a cell of the store, or null.
+TFormulaRecord* FormulaAt(const TCellList& cells, int32_t row, int32_t col);
+// What the formula printer asks of the workbook the cells belong to; null
+// for a store without globals.
+std::unique_ptr<IFormulaPrintGlobals> PrintGlobalsOf(const TCellList& cells);
+// The workbook's defined names when the globals hold a name list, or null.
+const TNameRecordList* NamesOf(const TWorkbookGlobals& globals);
+// The recalculation pass the sheet is in; 0 (no pass) without cells.
+uint16_t RecalcVerOf(const TSheet& sheet);
+
+}  // namespace RecordWorkbook
+
+}  // namespace dedodiv

@@ -1,0 +1,836 @@
+// Where each loaded record goes: the globals' fields and lists, the parts of
+// the sheet being loaded, or the records a section carries unread.
+
+#include "spreadsheet/xls/record_dispatcher.h"
+
+#include "spreadsheet/model/chart_sheet.h"
+
+#include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/core/lists.h"
+#include "spreadsheet/core/messages.h"
+#include "spreadsheet/drawingml/theme_part.h"
+#include "spreadsheet/formats/dxf_record.h"
+#include "spreadsheet/formats/font_record.h"
+#include "spreadsheet/formats/format_record.h"
+#include "spreadsheet/formats/palette_record.h"
+#include "spreadsheet/formats/style_record.h"
+#include "spreadsheet/formats/table_style_records.h"
+#include "spreadsheet/formats/theme_record.h"
+#include "spreadsheet/formats/xf_record.h"
+#include "spreadsheet/formats/xf_record_list.h"
+#include "spreadsheet/records/formula_records.h"
+#include "spreadsheet/records/name_records.h"
+#include "spreadsheet/model/chart_sheet.h"
+#include "spreadsheet/records/table_record.h"
+#include "spreadsheet/model/external_books.h"
+#include "spreadsheet/model/references.h"
+#include "spreadsheet/model/sheet.h"
+#include "spreadsheet/model/workbook_globals.h"
+#include "spreadsheet/records/biff_string.h"
+#include "spreadsheet/records/name_list.h"
+#include "spreadsheet/records/calc_option_records.h"
+#include "spreadsheet/records/page_setup_records.h"
+#include "spreadsheet/records/protection_records.h"
+#include "spreadsheet/records/raw_records.h"
+#include "spreadsheet/records/shared_formulas.h"
+#include "spreadsheet/records/sst.h"
+#include "spreadsheet/records/record_loader.h"
+
+namespace dedodiv {
+
+namespace {
+
+[[noreturn]] void Invalid() { XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid); }
+
+// A record of the file's own class when a raw class claims the id, else a
+// plain carried record.
+std::unique_ptr<TxBaseRecord> CarriedRecord(uint16_t id, TBytes data, std::unique_ptr<TContinueRecord>& chain) {
+  TBytes copy = data;
+  std::unique_ptr<TxBaseRecord> raw = CreateRawRecord(id, std::move(data), chain);
+  if (raw) return raw;
+  return std::make_unique<TxBaseRecord>(id, std::move(copy), chain);
+}
+
+constexpr uint16_t USESELFS = 0x0160;
+constexpr uint16_t REFRESHALL = 0x01B7;
+constexpr uint16_t TEMPLATE = 0x0060;
+constexpr uint16_t HLINKTOOLTIP = 0x0800;
+constexpr uint16_t PRINTSIZE = 0x0033;
+constexpr uint16_t LPR = 0x0098;
+constexpr uint16_t DROPDOWNOBJIDS = 0x0874;
+constexpr uint16_t STANDARDWIDTH = 0x0099;
+constexpr uint16_t INTL = 0x0061;
+constexpr uint16_t EXCEL9FILE = 0x01C0;
+constexpr uint16_t OBPROJ = 0x00D3;
+constexpr uint16_t OBNOMACROS = 0x01BD;
+constexpr uint16_t OLESIZE = 0x00DE;
+constexpr uint16_t WOPT = 0x080B;
+constexpr uint16_t GUIDTYPELIB = 0x0897;
+constexpr uint16_t XFEXT = 0x087D;
+constexpr uint16_t XFCRC = 0x087C;
+constexpr uint16_t EXTERNNAME2 = 0x0223;
+constexpr uint16_t DSF = 0x0161;
+constexpr uint16_t USERSVIEWBEGIN = 0x01AA;
+constexpr uint16_t USERSVIEWEND = 0x01AB;
+constexpr uint16_t NAMECMT = TNameRecords::NameCmtRecordId;
+constexpr uint16_t FORMULA4 = TFormulaRecord::FormulaBiff4RecordId;
+// Sheet records carried in their own places of the section.
+constexpr uint16_t BITMAP = 0x00E9;
+constexpr uint16_t BIGNAME = 0x0418;
+constexpr uint16_t BIGNAME2 = 0x043C;
+constexpr uint16_t RRSORT = 0x013F;
+constexpr uint16_t WEBPUB = 0x0801;
+constexpr uint16_t LABELRANGES = 0x015F;
+constexpr uint16_t FEATHDR11 = 0x0871;
+constexpr uint16_t FEAT11 = 0x0872;
+constexpr uint16_t LIST12 = 0x0877;
+constexpr uint16_t FEAT12 = 0x0878;
+
+}  // namespace
+
+// --- Loading state ---
+
+TLoaderInfo::TLoaderInfo() = default;
+TLoaderInfo::~TLoaderInfo() = default;
+TLoaderInfo::TLoaderInfo(TLoaderInfo&&) noexcept = default;
+TLoaderInfo& TLoaderInfo::operator=(TLoaderInfo&&) noexcept = default;
+
+TShrFmlaRecordList& TLoaderInfo::ShrFmlas() {
+  if (!FShrFmlas) FShrFmlas = std::make_unique<TShrFmlaRecordList>();
+  return *FShrFmlas;
+}
+
+RecordDispatcher::RecordDispatcher(TSheet* aWs, TWorkbookGlobals* aGlobals, TBaseRecordLoader* aRecordLoader,
+                                   TWorkbookLoader* aWorkbookLoader)
+    : ws(aWs),
+      Cells(aWs ? aWs->Cells.get() : nullptr),
+      Globals(aGlobals),
+      RecordLoader(aRecordLoader),
+      WorkbookLoader(aWorkbookLoader) {}
+
+RecordDispatcher::~RecordDispatcher() = default;
+
+void RecordDispatcher::PushCurrentSheet(TSheet* sheet) {
+  SheetStack.push_back(ws);
+  LoaderStack.push_back(std::move(Loader));
+  ws = sheet;
+  Cells = sheet ? sheet->Cells.get() : nullptr;
+  Loader = TLoaderInfo();
+}
+
+void RecordDispatcher::PopCurrentSheet() {
+  if (SheetStack.empty()) ThrowIndexOutOfBounds();
+  ws = SheetStack.back();
+  SheetStack.pop_back();
+  Cells = ws ? ws->Cells.get() : nullptr;
+  Loader = std::move(LoaderStack.back());
+  LoaderStack.pop_back();
+}
+
+void RecordDispatcher::Dispatch(TRCX& rcx, uint16_t id, TBytes data, std::unique_ptr<TContinueRecord>& chain) {
+  if (ws)
+    LoadIntoSheet(rcx, id, std::move(data), chain);
+  else
+    LoadIntoWorkbook(id, std::move(data), chain);
+}
+
+void RecordDispatcher::LoadBaseRecordIntoWorkbook(std::unique_ptr<TBaseRecord> record) {
+  if (Globals->LoadingInterfaceHdr)
+    Globals->FileEncryption->InterfaceHdr.Add(std::move(record));
+  else
+    Globals->FutureRecords.Add(std::move(record));
+}
+
+// --- Globals ---
+
+void RecordDispatcher::LoadIntoWorkbook(uint16_t id, TBytes data, std::unique_ptr<TContinueRecord>& chain) {
+  TWorkbookGlobals& g = *Globals;
+  switch (id) {
+    case Xlr::EOF_:
+      g.sEOF = std::make_unique<TEOFRecord>(id, std::move(data), chain);
+      return;
+    case Xlr::BOUNDSHEET:
+      g.BoundSheets->AddFromFile(std::make_unique<TBoundSheetRecord>(id, data, chain));
+      return;
+    case Xlr::TABID:
+      g.BoundSheets->AddTabIdFromFile(data);
+      return;
+    case Xlr::SST: {
+      TxBaseRecord sst(id, std::move(data), chain);
+      g.SST->Load(sst);
+      return;
+    }
+    case Xlr::NAME: {
+      // A long name goes on in CONTINUE records: the body is read whole.
+      for (const TContinueRecord* c = chain.get(); c != nullptr; c = c->ContinueRec.get())
+        data.insert(data.end(), c->Data.begin(), c->Data.end());
+      chain.reset();
+      g.Names->Add(TNameRecord::CreateFromBiff8(g.Names.get(), id, data, nullptr));
+      return;
+    }
+    case NAMECMT:
+      g.Names->AddComment(TNameCmtRecord(id, data));
+      return;
+    case Xlr::SUPBOOK:
+      g.References->AddSupBook(std::make_unique<TSupBookRecord>(id, std::move(data), chain));
+      return;
+    case Xlr::EXTERNNAME:
+    case EXTERNNAME2:
+      g.References->AddExternName(std::make_unique<TExternNameRecord>(id, std::move(data), chain));
+      return;
+    case Xlr::EXTERNSHEET:
+      g.References->AddExternRef(TxBaseRecord(id, std::move(data), chain));
+      return;
+    case Xlr::FONT:
+      g.Fonts->Add(std::make_unique<TFontRecord>(id, std::move(data)));
+      return;
+    case Xlr::FORMAT:
+      g.Formats->SetBucket(std::make_unique<TFormatRecord>(id, data));
+      return;
+    case Xlr::XF:
+      if (!g.Biff8XF) g.InitBiff8X();
+      g.Biff8XF->Add(std::make_unique<TXFRecord>(id, data, *g.Borders, *g.Patterns, g.Biff8XF.get()));
+      return;
+    case XFEXT:
+      if (WorkbookLoader) WorkbookLoader->XFExtList.Add(std::make_unique<TXFExtRecord>(id, std::move(data), chain));
+      return;
+    case XFCRC:
+      if (WorkbookLoader) {
+        const TXFCRCRecord crc(data);
+        WorkbookLoader->XFCRC = crc.CRC;
+        WorkbookLoader->XFCount = crc.XFCount;
+      }
+      return;
+    case Xlr::STYLE:
+      g.Styles->Add(std::make_unique<TStyleRecord>(id, data));
+      return;
+    case Xlr::STYLEEX:
+      g.Styles->AddStyleEx(TStyleExRecord(id, std::move(data), chain));
+      return;
+    case Xlr::DXF:
+      g.DXF->Add(std::make_unique<TDXFRecord>(id, data));
+      return;
+    case Xlr::TABLESTYLES:
+      g.TableStyles->Add(std::make_unique<TTableStylesRecord>(id, std::move(data), chain));
+      return;
+    case Xlr::TABLESTYLE:
+      g.TableStyles->Add(std::make_unique<TTableStyleRecord>(id, std::move(data), chain));
+      return;
+    case Xlr::TABLESTYLEELEMENT:
+      g.TableStyles->Add(std::make_unique<TTableStyleElementRecord>(id, std::move(data), chain));
+      return;
+    case Xlr::THEME: {
+      // A theme of its own (not one of the built-in ones) is a package read
+      // by the theme part reader.
+      TXlsxThemeLoader themeLoader;
+      g.ThemeRecord = TThemeRecord::GetBiff8Theme(std::move(data), chain, &themeLoader);
+      return;
+    }
+    case Xlr::CODENAME:
+      g.CodeNameRecord = std::make_unique<TCodeNameRecord>(id, std::move(data), chain);
+      return;
+    case Xlr::COUNTRY:
+      g.Country = std::make_unique<TCountryRecord>(id, std::move(data), chain);
+      return;
+    case Xlr::RECALCID:
+      g.RecalcId = std::make_unique<TRecalcIdRecord>(id, std::move(data), chain);
+      return;
+    case Xlr::PALETTE:
+      g.Palette = std::make_unique<TPaletteRecord>(id, std::move(data), chain);
+      return;
+    case Xlr::CLRTCLIENT:
+      g.ClrtClient = std::make_unique<TClrtClientRecord>(id, std::move(data), chain);
+      return;
+    case Xlr::CODEPAGE:
+      g.CodePage = std::make_unique<TCodePageRecord>(id, std::move(data), chain);
+      return;
+    case EXCEL9FILE:
+      g.Excel9File = std::make_unique<TExcel9FileRecord>(id, std::move(data), chain);
+      return;
+    case OBPROJ:
+      g.ObjProj = std::make_unique<TObProjRecord>(id, std::move(data), chain);
+      return;
+    case OBNOMACROS:
+      g.ObNoMacros = std::make_unique<TObNoMacrosRecord>(id, std::move(data), chain);
+      return;
+    case OLESIZE:
+      g.OleObjectSize = std::make_unique<TOleObjectSizeRecord>(id, std::move(data), chain);
+      return;
+    case WOPT:
+      g.WOpt = std::make_unique<TWOptRecord>(id, std::move(data), chain);
+      return;
+    case GUIDTYPELIB:
+      g.GUIDTypeLib = std::make_unique<TGUIDTypeLibRecord>(id, std::move(data), chain);
+      return;
+    case Xlr::BOOKBOOL:
+      g.BookBool = std::make_unique<TBookBoolRecord>(id, std::move(data), chain);
+      return;
+    case Xlr::MTRSETTINGS:
+      g.MTRSettings = std::make_unique<TMTRSettingsRecord>(id, std::move(data), chain);
+      return;
+    case Xlr::FORCEFULLCALCULATION:
+      g.ForceFullCalculation = std::make_unique<TForceFullCalculationRecord>(id, std::move(data), chain);
+      return;
+    case Xlr::BOOKEXT:
+      g.BookExt = std::make_unique<TBookExtRecord>(id, std::move(data), chain);
+      return;
+    case Xlr::COMPRESSPICTURES:
+      g.CompressPictures = std::make_unique<TCompressPicturesRecord>(id, std::move(data), chain);
+      return;
+    case Xlr::COMPAT12:
+      g.Compat12 = std::make_unique<TCompat12Record>(id, std::move(data), chain);
+      return;
+    case Xlr::WINDOW1:
+      g.AddNewWindow1();
+      g.Window1.back() = std::make_unique<TWindow1Record>(id, std::move(data), chain);
+      return;
+    case Xlr::PROTECT:
+      g.WorkbookProtection->Protect = std::make_unique<TProtectRecord>(id, std::move(data), chain);
+      return;
+    case Xlr::PASSWORD:
+      g.WorkbookProtection->Password = std::make_unique<TPasswordRecord>(id, std::move(data), chain);
+      return;
+    case Xlr::PROT4REV:
+      g.WorkbookProtection->Prot4Rev = std::make_unique<TProt4RevRecord>(id, std::move(data), chain);
+      return;
+    case Xlr::PROT4REVPASS:
+      g.WorkbookProtection->Prot4RevPass = std::make_unique<TProt4RevPassRecord>(id, std::move(data), chain);
+      return;
+    case Xlr::WINDOWPROTECT:
+      g.WorkbookProtection->WindowProtect = std::make_unique<TWindowProtectRecord>(id, std::move(data), chain);
+      return;
+    case XlrProtection::WRITEPROT:
+      g.FileEncryption->SetWriteProt(std::make_unique<TWriteProtRecord>(id, std::move(data), chain));
+      return;
+    case Xlr::FILESHARING:
+      g.FileEncryption->SetFileSharing(std::make_unique<TFileSharingRecord>(id, std::move(data), chain));
+      return;
+    case Xlr::WRITEACCESS:
+      g.FileEncryption->WriteAccess = std::make_unique<TWriteAccessRecord>(id, std::move(data), chain);
+      return;
+    case Xlr::FEATHDR:
+      g.FeatHdr.Add(TFeatHdrRecord::CreateAndCheck(id, std::move(data), chain));
+      return;
+    case Xlr::DATEMODE:
+      g.Dates1904 = TBoolRecord::Value(data);
+      return;
+    case Xlr::BACKUP:
+      g.Backup = TBoolRecord::Value(data);
+      return;
+    case REFRESHALL:
+      g.RefreshAll = TBoolRecord::Value(data);
+      return;
+    case USESELFS:
+      g.UsesELFs = TBoolRecord::Value(data);
+      return;
+    case Xlr::PRECISION:
+      g.PrecisionAsDisplayed = !TBoolRecord::Value(data);
+      return;
+    case Xlr::HIDEOBJ: {
+      const uint16_t value = TWordRecord::Value(data);
+      g.HideObj = value <= 2 ? THideObj(value) : THideObj::ShowAll;
+      return;
+    }
+    case TEMPLATE:
+      g.IsXltTemplate = true;
+      return;
+    case Xlr::REFMODE:
+    case Xlr::ITERATION:
+    case Xlr::SAVERECALC:
+    case Xlr::DELTA:
+    case Xlr::CALCMODE:
+    case Xlr::CALCCOUNT:
+      g.CalcOptions.LoadRecord(id, data);
+      return;
+    case DSF:
+    case Xlr::EXTSST:
+      // Written anew by every save: the string index follows the table
+      // written, and DSF is always 0.
+      return;
+    case Xlr::INTERFACEHDR:
+      g.LoadingInterfaceHdr = true;
+      LoadBaseRecordIntoWorkbook(std::make_unique<TInterfaceHdrRecord>(id, std::move(data), chain));
+      return;
+    case Xlr::INTERFACEEND:
+      LoadBaseRecordIntoWorkbook(std::make_unique<TInterfaceEndRecord>(id, std::move(data), chain));
+      g.LoadingInterfaceHdr = false;
+      return;
+    default:
+      break;
+  }
+  std::unique_ptr<TxBaseRecord> record = CarriedRecord(id, std::move(data), chain);
+  if (dynamic_cast<TUserBViewRecord*>(record.get()))
+    g.UserBView.Add(std::move(record));
+  else if (dynamic_cast<TMetaDataRecord*>(record.get()))
+    g.MetaData.Add(std::move(record));
+  else if (dynamic_cast<TRTDRecord*>(record.get()))
+    g.RealTimeData.Add(std::move(record));
+  else if (dynamic_cast<TDConnRecord*>(record.get()))
+    g.DConn.Add(std::move(record));
+  else if (dynamic_cast<TLelRecord*>(record.get()))
+    g.Lel.Add(std::move(record));
+  else if (dynamic_cast<TFnGroupRecord*>(record.get()))
+    g.FnGroups.Add(std::move(record));
+  else if (dynamic_cast<TWebPubRecord*>(record.get()))
+    g.WebPub.Add(std::move(record));
+  else if (dynamic_cast<TDocRouteRecord*>(record.get()) || dynamic_cast<TRecipNameRecord*>(record.get()))
+    g.DocRoute.Add(std::move(record));
+  else if (dynamic_cast<TPivotTableRecord*>(record.get()) || dynamic_cast<TDConNameRecord*>(record.get()) ||
+           dynamic_cast<TDConBinRecord*>(record.get()) || dynamic_cast<TDConRefRecord*>(record.get()))
+    g.PivotCache.Add(std::move(record));
+  else
+    LoadBaseRecordIntoWorkbook(std::move(record));
+}
+
+// --- Sheets ---
+
+bool RecordDispatcher::LoadCellIntoSheet(TRCX& rcx, uint16_t id, TBytes& data,
+                                         std::unique_ptr<TContinueRecord>& chain) {
+  switch (id) {
+    case Xlr::BLANK:
+    case Xlr::NUMBER:
+    case Xlr::RK:
+    case Xlr::BOOLERR:
+    case Xlr::LABELSST:
+    case Xlr::LABEL:
+    case Xlr::RSTRING:
+    case Xlr::FORMULA:
+    case FORMULA4:
+      break;
+    case Xlr::MULRK:
+    case Xlr::MULBLANK: {
+      if (data.size() < 6) Invalid();
+      std::unique_ptr<TMultipleValueRecord> mul;
+      if (id == Xlr::MULRK)
+        mul = std::make_unique<TMulRKRecord>(id, std::move(data), Globals->Biff8XF.get(), chain);
+      else
+        mul = std::make_unique<TMulBlankRecord>(id, std::move(data), Globals->Biff8XF.get(), chain);
+      Cells->AddMultipleCells(std::move(mul));
+      return true;
+    }
+    case Xlr::ROW: {
+      if (data.size() < 16) Invalid();
+      const int32_t row = byte_fields::GetWord(data, 0);
+      Cells->AddRowRecord(row, std::make_unique<TRowRecord>(data, Globals->Biff8XF.get()));
+      return true;
+    }
+    default:
+      return false;
+  }
+  // Row, column and XF of every cell record.
+  if (data.size() < 6) Invalid();
+  rcx.rRow = byte_fields::GetWord(data, 0);
+  rcx.rCol = byte_fields::GetWord(data, 2);
+  const int32_t fileXF = byte_fields::GetWord(data, 4);
+  rcx.rXF = Globals->Biff8XF ? Globals->Biff8XF->GetCellXF2007(fileXF) : fileXF;
+  TCell cell;
+  switch (id) {
+    case Xlr::BLANK:
+      cell = TCell::CreateBlank(rcx.rCol, rcx.rXF);
+      break;
+    case Xlr::NUMBER:
+      if (data.size() < 14) Invalid();
+      cell = TCell::Create(rcx.rCol, rcx.rXF, std::make_unique<TNumberRecord>(data));
+      break;
+    case Xlr::RK:
+      if (data.size() < 10) Invalid();
+      cell = TCell::Create(rcx.rCol, rcx.rXF, std::make_unique<TRKRecord>(data));
+      break;
+    case Xlr::BOOLERR:
+      if (data.size() < 8) Invalid();
+      cell = TCell::Create(rcx.rCol, rcx.rXF, std::make_unique<TBoolErrRecord>(data));
+      break;
+    case Xlr::LABELSST:
+      if (data.size() < 10) Invalid();
+      cell = TCell::Create(rcx.rCol, rcx.rXF, Globals->SST->AttachToSST(byte_fields::GetCardinal(data, 6)));
+      break;
+    case Xlr::LABEL:
+    case Xlr::RSTRING: {
+      // Kept as a shared string: sheets never hold LABEL or RSTRING records.
+      std::unique_ptr<TLabelRecord> label;
+      if (id == Xlr::LABEL)
+        label = std::make_unique<TLabelRecord>(std::move(data));
+      else
+        label = std::make_unique<TRStringRecord>(std::move(data));
+      const TCellValue value = label->GetValue(Cells);
+      cell = TCell::Create(rcx.rCol, rcx.rXF,
+                           TSST::CreateEntryFromOtherString(*Globals->SST, Cells->Get_Workbook(), value));
+      break;
+    }
+    case Xlr::FORMULA:
+    case FORMULA4:
+      LoadFormula(rcx, id, data);
+      return true;
+    default:
+      return false;
+  }
+  Cells->AddRecord(cell, rcx.rRow);
+  return true;
+}
+
+void RecordDispatcher::LoadFormula(TRCX& rcx, uint16_t id, TBytes& data) {
+  std::unique_ptr<TFormulaRecord> formula =
+      id == FORMULA4 ? TFormulaRecord::CreateFromFakeBiff4(Globals->Names.get(), data, nullptr)
+                     : TFormulaRecord::CreateFromBiff8(Globals->Names.get(), data, nullptr);
+  // A cell of a shared block already met takes the block's tokens.
+  Loader.ShrFmlas().ApplyTo(*formula);
+  Loader.LastFormula = formula.get();
+  Loader.LastFormulaRow = rcx.rRow;
+  // An ARRAY or TABLE right behind belongs to this formula and is attached
+  // before the cell is stored.
+  const uint16_t next = RecordLoader && !RecordLoader->Eof() ? RecordLoader->RecordHeader().Id : 0;
+  if (next == Xlr::ARRAY || next == 0x0021 || next == Xlr::TABLE) {
+    TRCX inner;
+    RecordLoader->LoadRecord(inner);
+  }
+  const TCell cell = TCell::Create(rcx.rCol, rcx.rXF, formula.release());
+  Cells->AddRecord(cell, rcx.rRow);
+}
+
+void RecordDispatcher::LoadIntoSheet(TRCX& rcx, uint16_t id, TBytes data, std::unique_ptr<TContinueRecord>& chain) {
+  TSheet& s = *ws;
+  if (Loader.InCustomView || id == USERSVIEWBEGIN) {
+    Loader.InCustomView = id != USERSVIEWEND;
+    s.FutureRecords.Add(CarriedRecord(id, std::move(data), chain));
+    return;
+  }
+  if (id == Xlr::BOF) {
+    // A substream inside the sheet (an embedded chart) is carried whole, up
+    // to its own EOF, so its records never reach the sheet's parts.
+    s.FutureRecords.Add(std::make_unique<TxBaseRecord>(id, std::move(data), chain));
+    int32_t level = 1;
+    while (level > 0) {
+      if (!RecordLoader || RecordLoader->Eof()) Invalid();
+      RecordLoader->LoadUnsupportedRecord(s.FutureRecords, level);
+    }
+    return;
+  }
+  if (auto* chart = dynamic_cast<TZozChart*>(&s)) {
+    // A chart substream has no cells of its own: cells that follow no
+    // SIINDEX are carried.
+    if (chart->LoadChartRecord(RecordLoader, id, data, chain)) return;
+  } else if (Cells && LoadCellIntoSheet(rcx, id, data, chain)) {
+    return;
+  }
+  TPageSetup& ps = *s.PageSetup;
+  TSheetGlobals& sg = *s.SheetGlobals;
+  const TSheetType kind = s.SheetType();
+  switch (id) {
+    case Xlr::EOF_:
+      s.sEOF = std::make_unique<TEOFRecord>(id, std::move(data), chain);
+      return;
+    case Xlr::SHRFMLA:
+      // Refused unless the formula before it points at a shared block.
+      if (!Loader.LastFormula) Invalid();
+      Loader.ShrFmlas().AddFromRecord(Loader.LastFormula, nullptr, data, nullptr);
+      return;
+    case Xlr::ARRAY:
+    case 0x0021:
+      if (!Loader.LastFormula) Invalid();
+      Loader.LastFormula->SetArrayRecord(TArrayRecord::CreateFromBiff8(nullptr, id, data, nullptr));
+      return;
+    case Xlr::TABLE:
+      if (!Loader.LastFormula) Invalid();
+      Loader.LastFormula->SetTableRecord(std::make_unique<TTableRecord>(TTableRecord::CreateFromBiff8(data)));
+      return;
+    case Xlr::STRING: {
+      if (!Loader.LastFormula) Invalid();
+      const TStringRecord record(id, std::move(data), chain);
+      Loader.LastFormula->SetFormulaValue(record.Value());
+      return;
+    }
+    case Xlr::INDEX:
+    case Xlr::DBCELL:
+      // Stream positions of the rows as read; a save computes its own.
+      return;
+    case Xlr::DIMENSIONS:
+      s.OriginalDimensions = std::make_unique<TDimensionsRecord>(id, std::move(data), chain);
+      return;
+    case Xlr::NOTE: {
+      if (data.size() < 4) Invalid();
+      const int32_t row = byte_fields::GetWord(data, 0);
+      const int32_t col = byte_fields::GetWord(data, 2);
+      s.Notes->AddRecord(row, col, TNoteRecord::CreateFromData(data));
+      return;
+    }
+    case Xlr::COLINFO:
+      s.Columns->AddBiff8Record(TColInfoRecord(id, std::move(data), Globals->Biff8XF.get(), chain));
+      return;
+    case Xlr::DEFCOLWIDTH:
+      s.Columns->DefColWidthChars = TWordRecord::Value(data);
+      return;
+    case STANDARDWIDTH:
+      s.Columns->DefColWidthChars256 = TWordRecord::Value(data);
+      return;
+    case Xlr::MERGECELLS: {
+      std::vector<TXlsCellRange> ranges;
+      TCellMergingRecord::LoadFromStream(TxBaseRecord(id, std::move(data), chain), ranges);
+      for (const TXlsCellRange& r : ranges)
+        // Reversed rectangles cannot come from a sound file: they are dropped.
+        if (r.Top <= r.Bottom && r.Left <= r.Right)
+          s.MergedCells->AddFromFile(std::make_unique<TMergedCell>(r.Top, r.Left, r.Bottom, r.Right));
+      return;
+    }
+    case Xlr::DVAL:
+      s.DataValidation->LoadDVal(TxBaseRecord(id, std::move(data), chain));
+      return;
+    case Xlr::DV: {
+      auto validation = std::make_unique<TDataValidation>();
+      validation->LoadFromStream(TxBaseRecord(id, std::move(data), chain));
+      s.DataValidation->Add(std::move(validation));
+      return;
+    }
+    case Xlr::HLINK: {
+      std::unique_ptr<THLinkRecord> link = THLinkRecord::CreateFromBiff8(data);
+      THLinkRecord* raw = link.get();
+      s.HLinks->Add(std::move(link));
+      Loader.LastHLink = raw;
+      return;
+    }
+    case HLINKTOOLTIP:
+      // LastId already names this record; the one before it must be the HLINK.
+      if (!Loader.LastHLink || Loader.PreviousId != Xlr::HLINK) Invalid();
+      Loader.LastHLink->Hint = TScreenTipRecord::CreateFromBiff8(data);
+      return;
+    case Xlr::HORIZONTALPAGEBREAKS:
+      sg.HPageBreaks->AddRecord(TxBaseRecord(id, std::move(data), chain));
+      return;
+    case Xlr::VERTICALPAGEBREAKS:
+      sg.VPageBreaks->AddRecord(TxBaseRecord(id, std::move(data), chain));
+      return;
+    case Xlr::WINDOW2: {
+      const bool isChart = s.SheetType() == TSheetType::Chart;
+      if (s.Windows->Window.empty() || !s.Windows->Window.front() || s.Windows->Window.front()->Window2)
+        s.Windows->AddNewWindow();
+      auto window2 = std::make_unique<TWindow2Record>(id, data);
+      window2->InChart = isChart;
+      s.Windows->Window.back()->Window2 = std::move(window2);
+      return;
+    }
+    case Xlr::PANE:
+      s.Windows->LastWindow(false).Pane = std::make_unique<TPaneRecord>(id, data);
+      return;
+    case Xlr::PLV:
+      s.Windows->LastWindow(false).Plv = std::make_unique<TPlvRecord>(id, std::move(data), chain);
+      return;
+    case Xlr::SCL:
+      s.Windows->LastWindow(false).Scl = std::make_unique<TSCLRecord>(id, std::move(data), chain);
+      return;
+    case Xlr::SELECTION: {
+      TWindow& w = s.Windows->LastWindow(false);
+      if (!w.Selection) w.Selection = std::make_unique<TSheetSelection>();
+      w.Selection->AddBiff8Record(TBiff8SelectionRecord(id, std::move(data)));
+      return;
+    }
+    case Xlr::HEADER:
+      ps.HeaderAndFooter.SetAllHeaders(TPageHeaderFooterRecord::Text(data));
+      return;
+    case Xlr::FOOTER:
+      ps.HeaderAndFooter.SetAllFooters(TPageHeaderFooterRecord::Text(data));
+      return;
+    case Xlr::HEADERFOOTER: {
+      THeaderAndFooter values;
+      TPageSetup* target = nullptr;
+      THeaderFooterExtRecord::Parse(
+          data, [&ps](const TGUID& view) -> TPageSetup* { return SameGuid(view, TGUID()) ? &ps : nullptr; }, values,
+          target);
+      if (target) {
+        THeaderAndFooter& hf = target->HeaderAndFooter;
+        const UString defaultHeader = hf.Get_DefaultHeader();
+        const UString defaultFooter = hf.Get_DefaultFooter();
+        // The default texts come from HEADER and FOOTER and stay.
+        hf = values;
+        hf.SetAllHeaders(defaultHeader);
+        hf.SetAllFooters(defaultFooter);
+      }
+      return;
+    }
+    case Xlr::LEFTMARGIN:
+      ps.LeftMargin = TDoubleRecord::Value(data);
+      return;
+    case Xlr::RIGHTMARGIN:
+      ps.RightMargin = TDoubleRecord::Value(data);
+      return;
+    case Xlr::TOPMARGIN:
+      ps.TopMargin = TDoubleRecord::Value(data);
+      return;
+    case Xlr::BOTTOMMARGIN:
+      ps.BottomMargin = TDoubleRecord::Value(data);
+      return;
+    case Xlr::SETUP:
+      ps.SetSetup(std::make_unique<TSetupRecord>(id, std::move(data), chain));
+      return;
+    case Xlr::PLS:
+      ps.Pls = std::make_unique<TPlsRecord>(id, std::move(data), chain);
+      return;
+    case Xlr::HCENTER:
+      ps.HCenter = TBoolRecord::Value(data);
+      return;
+    case Xlr::VCENTER:
+      ps.VCenter = TBoolRecord::Value(data);
+      return;
+    case PRINTSIZE: {
+      const uint16_t value = TWordRecord::Value(data);
+      if (value <= 3) ps.ChartPrintSize = TChartPrintSize(value);
+      return;
+    }
+    case Xlr::PRINTHEADERS:
+      sg.PrintHeaders = TBoolRecord::Value(data);
+      return;
+    case Xlr::PRINTGRIDLINES:
+      sg.PrintGridLines = TBoolRecord::Value(data);
+      return;
+    case Xlr::GRIDSET:
+      sg.GridSet = TBoolRecord::Value(data);
+      return;
+    case Xlr::GUTS:
+      sg.Guts = std::make_unique<TGutsRecord>(id, std::move(data), chain);
+      return;
+    case Xlr::DEFAULTROWHEIGHT:
+      sg.DefRowHeight = std::make_unique<TDefaultRowHeightRecord>(id, std::move(data), chain);
+      return;
+    case Xlr::SYNC:
+      sg.Sync = std::make_unique<TSyncRecord>(id, data);
+      return;
+    case LPR:
+      sg.Lpr = std::make_unique<TLprRecord>(id, std::move(data), chain);
+      return;
+    case Xlr::WSBOOL:
+      sg.WsBool = TWsBoolRecord::GetData(data);
+      if (sg.WsBool.Dialog) {
+        s.Columns->AllowStandardWidth = false;
+        s.Columns->IsDialog = false;
+      }
+      return;
+    case INTL:
+      s.Set_International(true);
+      return;
+    // Every sheet section repeats the workbook's calculation options.
+    case Xlr::CALCMODE:
+    case Xlr::CALCCOUNT:
+    case Xlr::REFMODE:
+    case Xlr::ITERATION:
+    case Xlr::SAVERECALC:
+    case Xlr::DELTA:
+      // A binary file repeats the workbook's calculation options in every
+      // sheet; they are read into the one set the workbook keeps.
+      Globals->CalcOptions.LoadRecord(id, data);
+      return;
+    case Xlr::PROTECT:
+      s.SheetProtection->Protect = std::make_unique<TProtectRecord>(id, std::move(data), chain);
+      return;
+    case Xlr::SCENPROTECT:
+      s.SheetProtection->ScenProtect = std::make_unique<TScenProtectRecord>(id, std::move(data), chain);
+      return;
+    case Xlr::OBJPROTECT:
+      s.SheetProtection->ObjProtect = std::make_unique<TObjProtectRecord>(id, std::move(data), chain);
+      return;
+    case Xlr::PASSWORD:
+      s.SheetProtection->Password = std::make_unique<TPasswordRecord>(id, std::move(data), chain);
+      return;
+    case Xlr::FEATHDR: {
+      std::unique_ptr<TFeatHdrRecord> header = TFeatHdrRecord::CreateAndCheck(id, std::move(data), chain);
+      if (auto* protect = dynamic_cast<TSheetProtectRecord*>(header.get())) {
+        header.release();
+        s.SheetProtection->SheetProtect.reset(protect);
+      } else {
+        s.Feat.Add(std::move(header));
+      }
+      return;
+    }
+    case Xlr::FEAT:
+      if (TSheetProtectUserRangesRecord::IsProtectUserRangeRecord(data)) {
+        // Read whole across its CONTINUE parts; a title met twice keeps the
+        // first range and the load goes on.
+        const TxBaseRecord record(id, std::move(data), chain);
+        s.SheetProtection->ProtectedRanges->AddLoaded(TSheetProtectUserRangesRecord::GetProtectedRange(record));
+        return;
+      }
+      s.Feat.Add(CarriedRecord(id, std::move(data), chain));
+      return;
+    case FEATHDR11:
+    case FEAT11:
+    case LIST12:
+    case FEAT12:
+      s.Feat11.Add(CarriedRecord(id, std::move(data), chain));
+      return;
+    // The records below go to their places only in the sheet kinds that
+    // write them there; in the others they stay carried.
+    case BITMAP:
+      if (kind == TSheetType::Dialog) break;
+      s.BgPic = CarriedRecord(id, std::move(data), chain);
+      return;
+    case WEBPUB:
+      if (kind != TSheetType::Worksheet && kind != TSheetType::Chart) break;
+      s.WebPub.Add(CarriedRecord(id, std::move(data), chain));
+      return;
+    case BIGNAME:
+    case BIGNAME2:
+      if (kind == TSheetType::Chart) break;
+      s.BigNames.Add(CarriedRecord(id, std::move(data), chain));
+      return;
+    case RRSORT:
+      if (kind == TSheetType::Chart || kind == TSheetType::Dialog) break;
+      s.RRSort.Add(CarriedRecord(id, std::move(data), chain));
+      return;
+    case LABELRANGES:
+      if (kind != TSheetType::Worksheet) break;
+      s.LRng = CarriedRecord(id, std::move(data), chain);
+      return;
+    // The sheet's sort and filter state (custom views carry their own).
+    case Xlr::SORT:
+      s.SortAndFilter->Sort = std::make_unique<TSortRecord>(id, std::move(data), chain);
+      return;
+    case DROPDOWNOBJIDS:
+      s.SortAndFilter->DropDownObjIds = std::make_unique<TDropDownObjIdsRecord>(id, std::move(data), chain);
+      return;
+    case Xlr::FILTERMODE:
+      s.SortAndFilter->FilterMode = true;
+      return;
+    case Xlr::AUTOFILTERINFO:
+      s.SortAndFilter->AutoFilter->AutoFilterInfo = TWordRecord::Value(data);
+      return;
+    case Xlr::AUTOFILTER:
+      s.SortAndFilter->AutoFilter->Filters.Add(std::make_unique<TAutoFilterRecord>(id, std::move(data), chain));
+      return;
+    case XlrCalcOption::AutoFilter12: {
+      auto record = std::make_unique<TAutoFilter12Record>(id, std::move(data), chain);
+      // One that belongs to a custom view is carried with the views.
+      if (record->Get_IsSheetAutoFilter())
+        s.FutureRecords.Add(std::move(record));
+      else
+        s.Feat11.Add(std::move(record));
+      return;
+    }
+    case XlrCalcOption::SORTDATA: {
+      std::unique_ptr<TSortDataRecord> record = std::make_unique<TSortDataRecord>(id, std::move(data), chain);
+      constexpr int32_t TableKind = 1;
+      if (record->DataSize() < 14) Invalid();
+      if (s.SortAndFilter->LoadSortData(record, false)) return;
+      if (record->spf() == TableKind)
+        s.Feat11.Add(std::move(record));
+      else
+        s.FutureRecords.Add(std::move(record));
+      return;
+    }
+    case Xlr::CODENAME:
+      s.CodeNameRecord = std::make_unique<TCodeNameRecord>(id, std::move(data), chain);
+      return;
+    case Xlr::SHEETEXT:
+      s.SheetExt = std::make_unique<TSheetExtRecord>(id, data);
+      return;
+    case Xlr::WINDOW1:
+      // Workbook windows belong to the globals; a sheet's copy is dropped.
+      if (RecordLoader && RecordLoader->HasMultipleSheets()) return;
+      LoadIntoWorkbook(id, std::move(data), chain);
+      return;
+    case Xlr::WRITEACCESS:
+      Globals->FileEncryption->WriteAccess = std::make_unique<TWriteAccessRecord>(id, std::move(data), chain);
+      return;
+    default:
+      break;
+  }
+  s.FutureRecords.Add(CarriedRecord(id, std::move(data), chain));
+}
+
+}  // namespace dedodiv

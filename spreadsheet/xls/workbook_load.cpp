@@ -1,0 +1,127 @@
+// Loading a workbook from a BIFF stream: the globals section first, then
+// one sheet per BOF, the kind chosen by the BOF's substream type, until the
+// sheets the globals declare are read; then the post-load fix-ups.
+
+#include "spreadsheet/core/messages.h"
+#include "spreadsheet/formats/style_record.h"
+#include "spreadsheet/formats/xf_record_list.h"
+#include "spreadsheet/xls/record_dispatcher.h"
+#include "spreadsheet/model/sheet_kinds.h"
+#include "spreadsheet/model/workbook.h"
+#include "spreadsheet/records/name_records.h"
+#include "spreadsheet/records/sst.h"
+#include "spreadsheet/records/record_loader.h"
+
+namespace dedodiv {
+
+// --- Globals ---
+
+void TWorkbookGlobals::LoadFromStream(TBaseRecordLoader& loader, std::unique_ptr<TBOFRecord> bof) {
+  TWorkbookLoader workbookLoader;
+  loader.SetWorkbookLoader(&workbookLoader);
+  struct TDetach {
+    TBaseRecordLoader& Loader;
+    ~TDetach() { Loader.SetWorkbookLoader(nullptr); }
+  } detach{loader};
+  if (!Biff8XF) InitBiff8X();
+  sEOF.reset();
+  while (!sEOF) {
+    if (loader.Eof()) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+    TRCX rcx;
+    loader.LoadRecord(rcx);
+  }
+  // Extensions written for another set of XFs are ignored.
+  if (workbookLoader.XFCount == loader.XFCount() && workbookLoader.XFCRC == loader.XFCRC() &&
+      workbookLoader.XFExtList.Count() > 0 && XlsBiffVersion != TXlsBiffVersion::Excel2003)
+    Biff8XF->AddExt(workbookLoader.XFExtList, *this);
+  EnsureRequiredRecords(bof == nullptr);
+  Styles->AddBiff8Outlines();
+  MakeXFUnique();
+  if (bof) sBOF = std::move(bof);
+}
+
+// --- Workbook ---
+
+void TWorkbook::AddEmptySheets(int32_t n) {
+  while (FSheets->Count() < n) {
+    auto sheet = std::make_unique<TWorkSheet>(FGlobals.get());
+    sheet->EnsureRequiredRecords();
+    FSheets->Add(std::move(sheet));
+  }
+}
+
+void TWorkbook::LoadBinWorkbook(TBaseRecordLoader& loader) {
+  loader.ReadHeader();
+  while (!loader.Eof() && loader.RecordHeader().Id != 0) {
+    const uint16_t id = loader.RecordHeader().Id;
+    if (id == Xlr::BOF) {
+      std::unique_ptr<TBOFRecord> bof = loader.LoadBOFRecord();
+      if (!bof) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+      loader.ActiveSheet = FSheets->Count();
+      const uint16_t type = bof->BOFType();
+      if (type == 0x0005) {
+        // One globals section: a second one would rebuild the tables the
+        // sheets already point into.
+        if (GlobalsLoaded) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+        FGlobals->LoadFromStream(loader, std::move(bof));
+        GlobalsLoaded = true;
+      } else {
+        if (!GlobalsLoaded) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+        std::unique_ptr<TSheet> created = CreateSheetForBOFType(type, FGlobals.get());
+        TSheet* sheet = created.get();
+        FSheets->Add(std::move(created));
+        sheet->LoadFromStream(loader, std::move(bof));
+      }
+    } else if (id == Xlr::EOF_) {
+      // A stray EOF between sections.
+      loader.SkipRecord();
+    } else {
+      XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+    }
+    // Sections past the declared sheets are not read, so that sheets and
+    // entries stay paired.
+    if (GlobalsLoaded && FSheets->Count() >= FGlobals->Get_SheetCount()) break;
+  }
+}
+
+void TWorkbook::EndLoading() {
+  FGlobals->SST->ClearIndexData();
+  for (int32_t i = 0; i < FSheets->Count(); ++i) {
+    TSheet& sheet = FSheets->Item(i);
+    const TDefaultRowHeightRecord* def = sheet.SheetGlobals->DefRowHeight.get();
+    sheet.Cells->DeleteEmptyRowRecords(def ? def->Get_Height() : 255, def ? def->Get_Flags() : 0, nullptr);
+    sheet.Windows->FixWindows(int32_t(FGlobals->Window1.size()), sheet.SheetType() == TSheetType::Chart);
+  }
+  GlobalsLoaded = true;
+}
+
+void TWorkbook::LoadFromStream(TBaseRecordLoader& loader) {
+  GlobalsLoaded = false;
+  // The map from the file's XF numbers lives only while the file is read.
+  const bool ownMap = !FGlobals->Biff8XF;
+  struct TMapGuard {
+    TWorkbookGlobals& Globals;
+    bool Own;
+    ~TMapGuard() {
+      if (Own) Globals.Biff8XF.reset();
+    }
+  } mapGuard{*FGlobals, ownMap};
+  LoadBinWorkbook(loader);
+  if (!GlobalsLoaded) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+  // Sheet entries and sheets must pair up for every later operation.
+  if (FSheets->Count() < FGlobals->Get_SheetCount()) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+  // A name local to a sheet the workbook does not have would be taken for
+  // another sheet's once sheets move.
+  const TNameRecordList& names = *FGlobals->Names;
+  for (int32_t i = 0; i < names.Count(); ++i)
+    if (names.Item(i).RangeSheet >= FGlobals->Get_SheetCount()) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+  EndLoading();
+}
+
+void TWorkbook::LoadFromStream(std::span<const uint8_t> workbookStream) {
+  TMemoryRecordInput input(workbookStream);
+  TXlsRecordLoader loader(input, *FGlobals);
+  LoadFromStream(loader);
+}
+
+}  // namespace dedodiv

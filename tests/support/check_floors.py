@@ -1,0 +1,202 @@
+#!/usr/bin/env python3
+"""Checks that every #include between the library's folders goes down the floors.
+
+The floors are read from spreadsheet/README.md (the fenced block that follows
+the line "<!-- floors -->"): one floor a line, ground first, each line the
+folders standing on it. A folder is a name under spreadsheet/ ("formula"), the
+repository's "platform", or a single file stem inside a folder
+("records/base_record") where a folder's files stand on two floors. A file may
+include headers of its own floor and of the floors below; anything else is
+reported, unless it is listed in STILL_TO_MOVE below (includes that the floor
+plan already knows about and that the folder reorganisation has yet to remove;
+the list only ever shrinks).
+
+Usage: check_floors.py [repository root] [--list | --self-test]
+  --list       prints, for every folder, the folders it may include.
+  --self-test  runs the check on small made-up trees and fails unless it
+               catches what it must.
+"""
+import os
+import re
+import sys
+import tempfile
+
+# (including file, included header), both relative to spreadsheet/.
+STILL_TO_MOVE = {
+    # values/ holds two floors' worth: the plain values (addresses, ranges, cell values)
+    # and the public records of the workbook API (rich text, object and image properties,
+    # named ranges, number-format rendering), which need formats, drawing and the
+    # workbook services. The records of the API are to move above formula/.
+    ('values/cell_address_helper.cpp', 'formula/core_excel_file.h'),
+    ('values/client_anchor.cpp', 'formats/excel_metrics.h'),
+    ('values/comment_properties.cpp', 'formula/core_excel_file.h'),
+    ('values/control_definition.cpp', 'objects/sheet_drawing.h'),
+    ('values/control_definition.h', 'drawing/shape_properties.h'),
+    ('values/formula_value.cpp', 'formula/core_excel_file.h'),
+    ('values/image_properties.h', 'drawing/shape_properties.h'),
+    ('values/image_properties.h', 'drawing/shape_styles.h'),
+    ('values/named_range.cpp', 'formula/core_excel_file.h'),
+    ('values/named_range.cpp', 'formula/ptg.h'),
+    ('values/named_range.cpp', 'formula/ref_tokens.h'),
+    ('values/named_range.cpp', 'formula/text_to_tokens.h'),
+    ('values/number_format.cpp', 'formula/core_excel_file.h'),
+    ('values/number_format.h', 'drawing/ui_color.h'),
+    ('values/object_properties.h', 'drawing/drawing_text.h'),
+    ('values/object_properties.h', 'drawing/ui_graphics.h'),
+    ('values/object_properties.h', 'formats/zoz_format.h'),
+    ('values/page_setup_values.h', 'drawing/ui_graphics.h'),
+    ('values/rich_string.cpp', 'formula/core_excel_file.h'),
+    ('values/rich_string.h', 'formats/zoz_format.h'),
+    # The XF, DXF and table-style records read the font, border, fill and format lists
+    # of the workbook globals and ask the workbook for its palette and theme; the lists
+    # are to become a style store on the formats floor that the globals own. The
+    # theme record falls back on the DrawingML theme reader when none is registered.
+    ('formats/dxf_record.cpp', 'formula/core_excel_file.h'),
+    ('formats/excel_color.cpp', 'formula/core_excel_file.h'),
+    ('formats/table_style_records.cpp', 'model/workbook_globals.h'),
+    ('formats/theme_record.cpp', 'drawingml/theme_part.h'),
+    ('formats/xf_ext.cpp', 'formula/core_excel_file.h'),
+    ('formats/xf_ext.cpp', 'model/workbook_globals.h'),
+    ('formats/xf_record.cpp', 'model/workbook_globals.h'),
+    ('formats/xf_record_list.cpp', 'model/workbook_globals.h'),
+    # Theme colours are resolved through the workbook (palette, theme).
+    ('drawing/drawing_color.cpp', 'formula/core_excel_file.h'),
+    # The reference shifting of formulas copies names and sheet references between
+    # workbooks and reads the destination sheet's tables; it is to ask through
+    # records/record_workbook.h as the other records do.
+    ('records/token_manipulator.cpp', 'model/excel_table.h'),
+    ('records/token_manipulator.cpp', 'model/references.h'),
+    ('records/token_manipulator.cpp', 'model/sheet.h'),
+    ('records/token_manipulator.cpp', 'model/workbook_globals.h'),
+    # The kept conditional formats shift their ranges with the model's range lists and
+    # read their formulas with the xlsx cell reader's formula builder.
+    ('condfmt/cond_fmt_kept.cpp', 'model/range_list.h'),
+    ('condfmt/cond_fmt_kept.cpp', 'model/workbook_print_globals.h'),
+    ('condfmt/cond_fmt_kept.cpp', 'xlsx/xlsx_cell_reader.h'),
+    # Table styles by name come from the embedded preset file, read with the xlsx
+    # styles reader.
+    ('model/excel_table_format.cpp', 'xlsx/builtin_table_styles.h'),
+}
+
+INCLUDE = re.compile(r'^\s*#\s*include\s+"(spreadsheet|platform)/([^"]+)"')
+
+
+def read_floors(root):
+    floors = {}
+    text = open(os.path.join(root, 'spreadsheet', 'README.md'), encoding='utf-8').read()
+    m = re.search(r'<!-- floors -->\s*```[a-z]*\n(.*?)```', text, re.S)
+    if not m:
+        sys.exit('check_floors: no floor block ("<!-- floors -->" and a fenced block) in spreadsheet/README.md')
+    for number, line in enumerate(l for l in m.group(1).splitlines() if l.strip()):
+        for name in line.split(':', 1)[-1].split():
+            floors[name.strip(',')] = number
+    return floors
+
+
+def floor_of(floors, path):
+    """The floor of a path relative to the repository root, or None."""
+    parts = path.split('/')
+    if parts[0] == 'platform':
+        return floors.get('platform')
+    if parts[0] != 'spreadsheet' or len(parts) < 3:
+        return None
+    stem = parts[1] + '/' + os.path.splitext(parts[-1])[0]
+    if stem in floors:
+        return floors[stem]
+    return floors.get(parts[1])
+
+
+def check(root, still_to_move=None, quiet=False):
+    """The faults of the tree at root, as lines."""
+    still_to_move = STILL_TO_MOVE if still_to_move is None else still_to_move
+    floors = read_floors(root)
+    faults = []
+    used = set()
+    for top in ('spreadsheet', 'platform'):
+        for dirpath, _, files in os.walk(os.path.join(root, top)):
+            for name in sorted(files):
+                if not name.endswith(('.h', '.cpp')):
+                    continue
+                path = os.path.relpath(os.path.join(dirpath, name), root).replace(os.sep, '/')
+                own = floor_of(floors, path)
+                if own is None:
+                    faults.append(f'{path}: its folder stands on no floor (spreadsheet/README.md)')
+                    continue
+                with open(os.path.join(root, path), encoding='utf-8', errors='replace') as f:
+                    for number, line in enumerate(f, 1):
+                        m = INCLUDE.match(line)
+                        if not m:
+                            continue
+                        target = m.group(1) + '/' + m.group(2)
+                        theirs = floor_of(floors, target)
+                        if theirs is None:
+                            faults.append(f'{path}:{number}: {target} stands on no floor')
+                        elif theirs > own:
+                            key = (path.split('/', 1)[1], target.split('/', 1)[1])
+                            if key in still_to_move:
+                                used.add(key)
+                                continue
+                            faults.append(f'{path}:{number}: includes {target}, which stands on floor {theirs}, '
+                                          f'above its own floor {own}')
+    for key in sorted(set(still_to_move) - used):
+        if not quiet:
+            print(f'note: {key[0]} no longer includes {key[1]}: take the line out of STILL_TO_MOVE')
+    return faults
+
+
+def self_test():
+    """Made-up trees: a downward and a same-floor include pass; an upward one,
+    a file of a folder on no floor and one of the record-base files reaching
+    up fail; a listed include passes."""
+    readme = '# x\n\n<!-- floors -->\n```text\n0: platform\n1: core\n2: low low/base\n3: high\n```\n'
+    cases = [
+        ({'spreadsheet/high/a.cpp': '#include "spreadsheet/low/b.h"\n#include "platform/c.h"\n'}, 0, None),
+        ({'spreadsheet/low/a.h': '#include "spreadsheet/low/b.h"\n'}, 0, None),
+        ({'spreadsheet/low/a.cpp': '  #  include "spreadsheet/high/b.h"\n'}, 1, None),
+        ({'spreadsheet/core/a.cpp': '#include "spreadsheet/low/b.h"\n#include "spreadsheet/high/c.h"\n'}, 2, None),
+        ({'spreadsheet/stray/a.h': '\n'}, 1, None),
+        ({'spreadsheet/low/base.cpp': '#include "spreadsheet/high/b.h"\n'}, 1, None),
+        ({'spreadsheet/high/base.cpp': '#include "spreadsheet/low/x.h"\n'}, 0, None),
+        ({'spreadsheet/low/a.cpp': '#include "spreadsheet/high/b.h"\n'}, 0, {('low/a.cpp', 'high/b.h')}),
+        ({'platform/a.cpp': '#include "spreadsheet/core/b.h"\n'}, 1, None),
+    ]
+    failed = 0
+    for files, expected, listed in cases:
+        with tempfile.TemporaryDirectory() as root:
+            os.makedirs(os.path.join(root, 'spreadsheet'))
+            with open(os.path.join(root, 'spreadsheet', 'README.md'), 'w', encoding='utf-8') as f:
+                f.write(readme)
+            for path, text in files.items():
+                os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
+                with open(os.path.join(root, path), 'w', encoding='utf-8') as f:
+                    f.write(text)
+            faults = check(root, listed or set(), quiet=True)
+            if len(faults) != expected:
+                failed += 1
+                print(f'self-test: {sorted(files)} gave {len(faults)} fault(s), expected {expected}: {faults}')
+    return 1 if failed else 0
+
+
+def main():
+    if '--self-test' in sys.argv:
+        return self_test()
+    args = [a for a in sys.argv[1:] if not a.startswith('--')]
+    root = os.path.abspath(args[0] if args else os.path.join(os.path.dirname(__file__), '..', '..'))
+    if '--list' in sys.argv:
+        by_floor = sorted(read_floors(root).items(), key=lambda kv: kv[1])
+        for name, number in by_floor:
+            below = [n for n, f in by_floor if f <= number and n != name and '/' not in n]
+            print(f'{number:2} {name}: may include {" ".join(below) or "nothing else"}')
+        return 0
+    faults = check(root)
+    for fault in faults:
+        print(fault)
+    if faults:
+        print(f'{len(faults)} include(s) reach up a floor; move the class down or declare an interface on '
+              'the lower floor (see spreadsheet/README.md, "Floors")')
+        return 1
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())

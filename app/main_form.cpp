@@ -487,28 +487,50 @@ void TForm1::Button11Click() {
   try {
     picker = std::make_unique<Topen_excel2>(FServices);
     FServices.Dialogs->ShowModal(*picker);
-    FValue1 = picker->FValue1;
-    FValue2 = picker->FValue2;
-    FValue3 = picker->FValue3;
-    FValue4 = picker->FValue4;
-    FFileName = picker->FFileName;
+    // The picker's choice is checked before it replaces the file and range
+    // of the last import: a pick that is left, or that names no workbook,
+    // keeps them, so the replies of a batch can still be written back.
+    const int32_t v1 = picker->FValue1, v2 = picker->FValue2, v3 = picker->FValue3, v4 = picker->FValue4;
+    const QString fileName = picker->FFileName;
     Edit2->setText(QStringLiteral("%1 %2 %3 %4 %5")
-                       .arg(QString::number(FValue1), QString::number(FValue2), QString::number(FValue3),
-                            QString::number(FValue4), FFileName));
+                       .arg(QString::number(v1), QString::number(v2), QString::number(v3), QString::number(v4),
+                            fileName));
     std::error_code ec;
-    if (FFileName.isEmpty() || !std::filesystem::is_regular_file(ToPath(FFileName), ec)) {
+    if (fileName.isEmpty() || !std::filesystem::is_regular_file(ToPath(fileName), ec)) {
       throw EWorkbenchError("Excelファイルが指定されていません。");
     }
-    if (FValue1 < 1 || FValue2 < 1 || FValue3 < 1 || FValue4 < 1) {
+    if (v1 < 1 || v2 < 1 || v3 < 1 || v4 < 1) {
       throw EWorkbenchError("行/列の指定が不正です（1以上の数値にしてください）。");
     }
-    if (FValue2 != FValue4) {
+    if (v2 != v4) {
       throw EWorkbenchError(QStringLiteral("開始列(%1)と終了列(%2)が異なります。同一列を選択してください。")
-                                .arg(QString::number(FValue2), QString::number(FValue4))
+                                .arg(QString::number(v2), QString::number(v4))
                                 .toStdString());
     }
-    if (FValue3 < FValue1) throw EWorkbenchError("終了行が開始行より小さいです。指定範囲を見直してください。");
-    read_questions_from_excel();
+    if (v3 < v1) throw EWorkbenchError("終了行が開始行より小さいです。指定範囲を見直してください。");
+    const int32_t earlier[] = {FValue1, FValue2, FValue3, FValue4, FImportFirstIndex};
+    const QString earlierFile = FFileName;
+    const int32_t storedBefore = QuestionIndex;
+    FValue1 = v1;
+    FValue2 = v2;
+    FValue3 = v3;
+    FValue4 = v4;
+    FFileName = fileName;
+    try {
+      read_questions_from_excel();
+    } catch (...) {
+      // A workbook that cannot be read gave no answers: the earlier import
+      // stays the one the replies belong to.
+      if (QuestionIndex == storedBefore) {
+        FValue1 = earlier[0];
+        FValue2 = earlier[1];
+        FValue3 = earlier[2];
+        FValue4 = earlier[3];
+        FImportFirstIndex = earlier[4];
+        FFileName = earlierFile;
+      }
+      throw;
+    }
     AddOutputLine(QStringLiteral("[select] file=%1").arg(FFileName));
     AddOutputLine(QStringLiteral("[select] rows %1..%2, col %3")
                       .arg(QString::number(FValue1), QString::number(FValue3), QString::number(FValue2)));
@@ -545,11 +567,11 @@ bool TForm1::write_answers_to_excel() {
     if (count < 1) throw EWorkbenchError("Invalid row range: check FValue1/FValue3.");
     const int32_t column = FValue2;
     if (CheckBox1->isChecked()) {
-      const int32_t rows = workbook->RowCount();
-      if (rows >= 1) {
-        workbook->InsertAndCopyRange(dedodiv::TXlsCellRange::Create(1, column + 1, rows, column + 1), 1, column + 1, 1,
-                                     dedodiv::TZozInsertMode::ShiftRangeRight, dedodiv::TRangeCopyMode::None);
-      }
+      // A whole column, as Insert Column makes it: widths, column formats and
+      // everything below the used rows (merged cells, rules, drawings) move
+      // right with the columns they belong to.
+      workbook->InsertAndCopyRange(dedodiv::TXlsCellRange::Create(1, column + 1, 1, column + 1), 1, column + 1, 1,
+                                   dedodiv::TZozInsertMode::ShiftColRight, dedodiv::TRangeCopyMode::None);
     }
     for (int32_t k = 0; k < count; ++k) {
       const int32_t row = FValue1 + k;
@@ -575,6 +597,14 @@ bool TForm1::write_answers_to_excel() {
     const std::filesystem::path source = ToPath(FFileName);
     const std::filesystem::path copy =
         source.parent_path() / (source.stem().string() + "2" + source.extension().string());
+    std::error_code ec;
+    if (std::filesystem::exists(copy, ec)) {
+      // The copy is never replaced; the user moves it away to write again.
+      throw EWorkbenchError(QStringLiteral("The copy \"%1\" already exists; move or remove it to write the replies "
+                                           "again.")
+                                .arg(QString::fromStdString(copy.string()))
+                                .toStdString());
+    }
     workbook->Save(ToU16(QString::fromStdString(copy.string())));
     return true;
   } catch (const std::exception& e) {

@@ -105,9 +105,19 @@ void Topen_excel2::Button1Click() {
   const std::optional<QString> path =
       FServices.Dialogs->OpenFile(this, QStringLiteral("Excel Files (*.xls *.xlsx *.xlsm)"));
   if (!path) return;
-  FFileName = *path;
   std::unique_ptr<dedodiv::TExcelFile> workbook = FServices.CreateWorkbook();
-  workbook->Open(path->toStdU16String());
+  try {
+    workbook->Open(path->toStdU16String());
+  } catch (...) {
+    // The grid never shows a workbook other than the one the import will
+    // read: a file that cannot be opened leaves no file and no grid, and
+    // the choice of cells starts again.
+    FFileName.clear();
+    FModel->SetWorkbook(nullptr);
+    Button4Click();
+    throw;
+  }
+  FFileName = *path;
   // The grid shows only the new workbook; nothing of an earlier one stays.
   FModel->SetWorkbook(std::move(workbook));
 }

@@ -580,6 +580,13 @@ void TBaseFormulaParser::GetAlpha(const TParseState& ps) {
 
   if (firstColon < 0 && hasNext && next == u'(') return GetLambdaOrFunction(ps, sOrig, s);
   if (hasNext && next == ft(TFormulaToken::fmExternalRef)) return GetRef3d(s, ps);
+  if (hasNext && next == ft(TFormulaToken::fmSingleQuote) && sOrig.size() > 1 && sOrig.back() == u':') {
+    // A span of sheets whose last sheet is quoted: Sheet2:'My Sheet'!A1.
+    const int32_t quotePos = ParsePos;
+    const UString last = GetQuotedWord();
+    if (!AtEnd() && PeekChar() == ft(TFormulaToken::fmExternalRef)) return GetRef3d(sOrig + last, ps);
+    ParsePos = quotePos;
+  }
   if (GetReference(start)) return;
   if (hasNext && next == u'[' && IsValidTableName(sOrig)) return GetTable2007Ref(u"", sOrig, ps);
   if (st.LastNumValid && GetNumber(s)) return;
@@ -1154,6 +1161,16 @@ UString TBaseFormulaParser::GetQuotedWord() {
 void TBaseFormulaParser::GetQuotedRef3d(const TParseState& ps) {
   const UString s = GetQuotedWord();
   if (!AtEnd() && PeekChar() == ft(TFormulaToken::fmExternalRef)) return GetRef3d(s, ps);
+  if (!AtEnd() && PeekChar() == u':') {
+    // A span of sheets whose first sheet is quoted: 'My Sheet':Sheet3!A1 or
+    // 'My Sheet':'Other Sheet'!A1.
+    const int32_t colonPos = ParsePos;
+    NextCharPc();
+    const UString last = !AtEnd() && PeekChar() == ft(TFormulaToken::fmSingleQuote) ? GetQuotedWord() : ReadWord();
+    if (!last.empty() && !AtEnd() && PeekChar() == ft(TFormulaToken::fmExternalRef))
+      return GetRef3d(s + u":" + last, ps);
+    ParsePos = colonPos;
+  }
   AddParsedExternName(u"", s);
 }
 

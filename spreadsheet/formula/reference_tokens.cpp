@@ -318,8 +318,28 @@ void TRefTokens::IncCol2(TAreaToken& t, int32_t first, int32_t delta, int32_t ma
   t.Col2 = ToCol(c);
 }
 
-void TRefTokens::DeleteRowsArea(TAreaToken& t, int32_t cellRow, int32_t count, const TXlsCellRange& range) {
-  if (t.Get_CanHaveRelativeOffsets() && (!t.RowAbs1 || !t.RowAbs2)) return;
+void TRefTokens::DeleteRowsArea(TAreaToken& t, int32_t cellRow, int32_t count, const TXlsCellRange& range,
+                                bool formulaMoves) {
+  if (t.Get_CanHaveRelativeOffsets() && (!t.RowAbs1 || !t.RowAbs2)) {
+    // Offsets are judged by the rows they point at, as a reference to one
+    // cell is: the rows are cut as stored rows are, and the offsets are then
+    // taken from where the formula stands after the deletion. A formula
+    // without a cell (cellRow < 0) has offsets that point at no row.
+    if (cellRow < 0) return;
+    const bool abs1 = t.RowAbs1, abs2 = t.RowAbs2;
+    t.Row1 = GetRow1(t, cellRow);
+    t.Row2 = GetRow2(t, cellRow);
+    t.RowAbs1 = t.RowAbs2 = true;
+    DeleteRowsArea(t, cellRow, count, range, false);
+    t.RowAbs1 = abs1;
+    t.RowAbs2 = abs2;
+    const int64_t deleted = int64_t{range.RowCount()} * -int64_t{count};
+    const int64_t newCellRow = formulaMoves ? std::max<int64_t>(cellRow - deleted, range.Top) : cellRow;
+    const int32_t maxRows = TZozConsts::Max_Rows();
+    if (!abs1) t.Row1 = WrapSignedN(t.Row1 - newCellRow, maxRows);
+    if (!abs2) t.Row2 = WrapSignedN(t.Row2 - newCellRow, maxRows);
+    return;
+  }
   const int32_t top = range.Top;
   const int32_t d = Saturate(int64_t{range.RowCount()} * -int64_t{count});
   const int32_t maxRows = TZozConsts::Max_Rows();
@@ -338,8 +358,25 @@ void TRefTokens::DeleteRowsArea(TAreaToken& t, int32_t cellRow, int32_t count, c
   IncRow2(t, top, std::max(top - r2 - 1, -d), maxRows, false);
 }
 
-void TRefTokens::DeleteColsArea(TAreaToken& t, int32_t cellCol, int32_t count, const TXlsCellRange& range) {
-  if (t.Get_CanHaveRelativeOffsets() && (!t.ColAbs1 || !t.ColAbs2)) return;
+void TRefTokens::DeleteColsArea(TAreaToken& t, int32_t cellCol, int32_t count, const TXlsCellRange& range,
+                                bool formulaMoves) {
+  if (t.Get_CanHaveRelativeOffsets() && (!t.ColAbs1 || !t.ColAbs2)) {
+    // As DeleteRowsArea does with rows.
+    if (cellCol < 0) return;
+    const bool abs1 = t.ColAbs1, abs2 = t.ColAbs2;
+    t.Col1 = ToCol(GetCol1(t, cellCol));
+    t.Col2 = ToCol(GetCol2(t, cellCol));
+    t.ColAbs1 = t.ColAbs2 = true;
+    DeleteColsArea(t, cellCol, count, range, false);
+    t.ColAbs1 = abs1;
+    t.ColAbs2 = abs2;
+    const int64_t deleted = int64_t{range.ColCount()} * -int64_t{count};
+    const int64_t newCellCol = formulaMoves ? std::max<int64_t>(cellCol - deleted, range.Left) : cellCol;
+    const int32_t maxCols = TZozConsts::Max_Columns();
+    if (!abs1) t.Col1 = ToCol(WrapSignedN(t.Col1 - newCellCol, maxCols));
+    if (!abs2) t.Col2 = ToCol(WrapSignedN(t.Col2 - newCellCol, maxCols));
+    return;
+  }
   const int32_t left = range.Left;
   const int32_t d = Saturate(int64_t{range.ColCount()} * -int64_t{count});
   const int32_t maxCols = TZozConsts::Max_Columns();

@@ -91,8 +91,13 @@ class TRefTokens {
   static void IncRow2(TAreaToken& token, int32_t first, int32_t delta, int32_t max, bool checkDeleted);
   static void IncCol2(TAreaToken& token, int32_t first, int32_t delta, int32_t max, bool checkDeleted);
   // Cuts the area by -count copies of range's rows (columns) deleted.
-  static void DeleteRowsArea(TAreaToken& token, int32_t cellRow, int32_t count, const TXlsCellRange& range);
-  static void DeleteColsArea(TAreaToken& token, int32_t cellCol, int32_t count, const TXlsCellRange& range);
+  // Relative offsets are cut by the cells they point at from cellRow
+  // (cellCol) and then measured from where the formula is afterwards: moved
+  // up (left) with the cells below the deleted ones when formulaMoves.
+  static void DeleteRowsArea(TAreaToken& token, int32_t cellRow, int32_t count, const TXlsCellRange& range,
+                             bool formulaMoves = false);
+  static void DeleteColsArea(TAreaToken& token, int32_t cellCol, int32_t count, const TXlsCellRange& range,
+                             bool formulaMoves = false);
   // The coordinates of the plain area an N area becomes at (baseRow,
   // baseCol), its identifier lowered by 8; ErrInternal for other classes.
   static TAreaCoords UnShareArea(const TAreaToken& token, int32_t baseRow, int32_t baseCol, TGridSize gridSize);

@@ -89,6 +89,7 @@ TColInfoList::~TColInfoList() = default;
 void TColInfoList::Clear() {
   DefColWidthChars = -1;
   DefColWidthChars256 = -1;
+  BaseColWidth = -1;
   FColumns.Clear();
   FAutofit.Clear();
   FKeepTogether.Clear();
@@ -97,6 +98,7 @@ void TColInfoList::Clear() {
 void TColInfoList::CopyFrom(const TColInfoList& other) {
   DefColWidthChars = other.DefColWidthChars;
   DefColWidthChars256 = other.DefColWidthChars256;
+  BaseColWidth = other.BaseColWidth;
   if (&other == this) XlsMessages::ThrowException(TXlsErr::ErrInternal);
   FColumns.Clear();
   FColumns.CopyFrom(other.FColumns);

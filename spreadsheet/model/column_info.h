@@ -105,6 +105,9 @@ class TColInfoList {
 
   int32_t DefColWidthChars = 8;
   int32_t DefColWidthChars256 = -1;
+  // The base width in characters (baseColWidth) an xlsx sheet gave, written
+  // back as read; -1 when it gave none.
+  int32_t BaseColWidth = -1;
   bool AllowStandardWidth;
   bool IsDialog = false;
 

@@ -321,7 +321,10 @@ void TLabelRecord::SaveToStream(IDataStream& dataStream, TSaveData&, int32_t) {
 
 void TLabelRecord::SaveToXlsx(IXlsxValueWriter& writer, int32_t, const TCellList* cells, const TXlsxSaveData&) const {
   writer.WriteAtt(u"t", u"inlineStr");
-  writer.WriteElement(u"is", GetValue(cells).ToSimpleString());
+  // An inline string holds its text in a "t" element of "is".
+  writer.WriteStartElement(u"is");
+  writer.WriteElement(u"t", GetValue(cells).ToSimpleString());
+  writer.WriteEndElement();
 }
 
 TCellValue TRStringRecord::GetValue(const TCellList* cells) const {

@@ -391,7 +391,7 @@ void TInsertTokens::DoArea(TAreaToken& t, bool onChangedSheet) {
       // current columns and read the rows back.
       t.Col1 = static_cast<int16_t>(col1.Value);
       t.Col2 = static_cast<int16_t>(col2.Value);
-      TRefTokens::DeleteRowsArea(t, FmlaRow, RowCount, R);
+      TRefTokens::DeleteRowsArea(t, FmlaRow, RowCount, R, fInRows);
       r1 = PositionOf(t.Row1, relR1, FmlaRow, MaxRow());
       r2 = PositionOf(t.Row2, relR2, FmlaRow, MaxRow());
     } else if (RowCount > 0) {
@@ -406,7 +406,7 @@ void TInsertTokens::DoArea(TAreaToken& t, bool onChangedSheet) {
     if (rowsInside && ColCount < 0) {
       t.Col1 = static_cast<int16_t>(col1.Value);
       t.Col2 = static_cast<int16_t>(col2.Value);
-      TRefTokens::DeleteColsArea(t, FmlaCol, ColCount, R);
+      TRefTokens::DeleteColsArea(t, FmlaCol, ColCount, R, fInCols);
       col1.Value = t.Col1;
       col2.Value = t.Col2;
       c1 = PositionOf(col1.Value, relC1, FmlaCol, MaxCol());

@@ -40,10 +40,9 @@ struct DecimalText {
 void TXlsxValueWriter::WriteAtt(const UString& name, const UString& text) { FWriter.WriteAtt(name, text); }
 
 void TXlsxValueWriter::WriteElement(const UString& name, const UString& text) {
-  if (name == u"is") {
-    FWriter.WriteStartElement(u"is", false);
+  // The text of a string keeps its blanks at both ends.
+  if (name == u"t") {
     TXlsxRichStringWriter::WriteT(FWriter, text);
-    FWriter.WriteEndElement();
     return;
   }
   FWriter.WriteElement(name, std::u16string_view(text), false);

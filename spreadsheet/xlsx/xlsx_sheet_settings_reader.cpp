@@ -181,6 +181,9 @@ void TXlsxSheetSettingsReader::ReadSheetFormatPr(TOpenXmlReader& r, TColInfoList
   if (base <= 0) base = 8;
   const double fallbackWidth = GetDefColWidth(Defaults.Font0Width, base);
   Columns.Set_DefColWidth(TruncInt32(r.GetAttributeAsDouble(u"defaultColWidth", fallbackWidth) * 256));
+  // Kept as given: programs that read the sheet size its default columns by it.
+  Columns.BaseColWidth =
+      r.HasAttribute(u"baseColWidth") && base <= 255 ? TruncInt32(base) : -1;
   const int32_t height = r.HasAttribute(u"defaultRowHeight")
                              ? TruncInt32(r.GetAttributeAsDouble(u"defaultRowHeight", 0) * 20)
                              : Defaults.RowHeightTwips;

@@ -379,6 +379,7 @@ void TXlsxRecordWriter::WriteSelection(const TSheetSelection& selection, TPanePo
 
 void TXlsxRecordWriter::WriteSheetFormatPr(const TSheet& sheet) {
   DataStream.WriteStartElement(u"sheetFormatPr", false);
+  if (sheet.Columns->BaseColWidth >= 0) DataStream.WriteAtt(u"baseColWidth", sheet.Columns->BaseColWidth);
   const int32_t colWidth = std::clamp(sheet.Columns->Get_DefColWidth(), 0, 65535);
   DataStream.WriteAtt(u"defaultColWidth", colWidth / 256.0);
   const int32_t rowHeight = std::clamp(DefaultRowHeight(sheet), 0, TZozConsts::MaxRowHeight());

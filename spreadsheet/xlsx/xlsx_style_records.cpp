@@ -141,8 +141,11 @@ TExcelColor TXlsxColorReaderWriter::GetColor(TOpenXmlReader& r, TAutomaticColor 
     if (theme >= 0 && theme <= 11) {
       result = TExcelColor::FromTheme(TThemeColor(theme), tint);
     } else {
-      const int64_t rgb = r.GetAttributeAsHex(u"rgb", -1);
+      int64_t rgb = r.GetAttributeAsHex(u"rgb", -1);
       if (rgb != -1) {
+        // Cell colours are opaque: a colour written with alpha 00 (as some
+        // programs write black) is the colour with alpha FF, as it is saved.
+        if ((uint64_t(rgb) & 0xFF000000u) == 0) rgb |= 0xFF000000;
         result = TExcelColor::FromArgb(int32_t(uint32_t(uint64_t(rgb) & 0xFFFFFFFFu)), tint);
       } else {
         const int32_t indexed = r.GetAttributeAsInt(u"indexed", -1);
@@ -488,7 +491,22 @@ void WriteBorder(const TCoreExcelFile* xls, TOpenXmlWriter& w, std::u16string_vi
   w.WriteStartElement(name, dxf && !forced);
   if (side.FStyle != TZozBorderStyle::None) {
     w.WriteAtt(u"style", TXlsxBorderReaderWriter::GetBorderString(side.FStyle));
-    WriteColorElement(xls, w, u"color", side.FColor, convertIndexed);
+    // An automatic colour goes out as it reads back: a side read without a
+    // colour stays without one, "auto" reads as the default foreground, and
+    // the other system colours keep their palette index.
+    const TExcelColor& color = side.FColor;
+    const TAutomaticColor kind = color.IsAutomatic() ? color.Get_AutomaticFillType() : TAutomaticColor::None;
+    if (!color.IsAutomatic()) {
+      WriteColorElement(xls, w, u"color", color, convertIndexed);
+    } else if (kind != TAutomaticColor::None) {
+      w.WriteStartElement(u"color");
+      const int32_t index = AutomaticColorBiff8Index(kind);
+      if (kind == TAutomaticColor::DefaultForeground || index >= 0x7FFF)
+        w.WriteAtt(u"auto", u"1");
+      else
+        w.WriteAtt(u"indexed", index);
+      w.WriteEndElement();
+    }
   }
   w.WriteEndElement();
 }

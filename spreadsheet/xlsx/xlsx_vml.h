@@ -13,6 +13,7 @@
 #include "spreadsheet/drawing/drawing_color.h"
 #include "spreadsheet/drawing/shape_properties.h"
 #include "spreadsheet/drawing/ui_color.h"
+#include "spreadsheet/values/client_anchor.h"
 #include "spreadsheet/values/legacy_info.h"
 
 namespace dedodiv {
@@ -55,6 +56,9 @@ int32_t PixToDx(double px);
 int32_t PixToDy(double px);
 int32_t DxToPix(int32_t dx);
 int32_t DyToPix(int32_t dy);
+// The box a note at the 0-based cell is shown in when nothing places it: 130
+// by 75 pixels, 14 pixels right of the cell and 8 pixels into the row above.
+TClientAnchor StandardNoteAnchor(int32_t row, int32_t col, TZozAnchorType anchorType);
 
 // The relationship of the current part names a part the package holds, with
 // some content (a missing part goes through the workbook's error settings).

@@ -197,6 +197,25 @@ int32_t PixToDy(double px) { return int32_t(std::lround(px * 255.0 / DefaultRowP
 int32_t DxToPix(int32_t dx) { return int32_t(std::lround(dx * double(DefaultColumnPixels) / 1024.0)); }
 int32_t DyToPix(int32_t dy) { return int32_t(std::lround(dy * double(DefaultRowPixels) / 255.0)); }
 
+TClientAnchor StandardNoteAnchor(int32_t row, int32_t col, TZozAnchorType anchorType) {
+  TClientAnchor a = TClientAnchor::Create();
+  a.FAnchorType = anchorType;
+  const int32_t top = std::max(row - 1, 0);
+  const int32_t left = std::min(col + 1, TZozConsts::Max_Columns());
+  const int32_t startY = row > 0 ? 8 : 0;  // pixels into the first row
+  const int32_t x1 = 14, y1 = startY;
+  const int32_t x2 = x1 + 130, y2 = y1 + 75;
+  a.FCol1 = left;
+  a.FDx1 = PixToDx(x1);
+  a.FRow1 = top;
+  a.FDy1 = PixToDy(y1);
+  a.FCol2 = std::min(left + x2 / DefaultColumnPixels, TZozConsts::Max_Columns());
+  a.FDx2 = PixToDx(x2 % DefaultColumnPixels);
+  a.FRow2 = std::min(top + y2 / DefaultRowPixels, TZozConsts::Max_Rows());
+  a.FDy2 = PixToDy(y2 % DefaultRowPixels);
+  return a;
+}
+
 }  // namespace XlsxVml
 
 using XlsxVml::IsOffice;
@@ -512,7 +531,14 @@ void TXlsxRecordLoader::ReadActualClientData(TObjectType objectType, TObjectProp
       r.GetXml();
     } else r.GetXml();
   });
-  if (anchorText.empty()) return;
+  if (anchorText.empty()) {
+    // A note placed only by its shape's style (as some programs write it)
+    // keeps its box, in the standard place, and how it follows its cells.
+    if (objectType == TObjectType::Comment && Sheet.SheetType() != TSheetType::Chart && cellRow >= 1 &&
+        cellRow <= TZozConsts::Max_Rows() + 1 && cellCol >= 1 && cellCol <= TZozConsts::Max_Columns() + 1)
+      props.FAnchor = XlsxVml::StandardNoteAnchor(cellRow - 1, cellCol - 1, anchorType).Inc();
+    return;
+  }
   std::vector<UString> parts;
   size_t start = 0;
   for (;;) {

@@ -51,28 +51,6 @@ UString Points(double v) {
   return Convert::ToString(rounded, CultureInfo::InvariantCulture);
 }
 
-// The box a note without one of its own is shown in: 130 by 75 pixels,
-// 14 pixels right of the cell and 8 pixels into the row above.
-TClientAnchor StandardNoteAnchor(int32_t row, int32_t col) {
-  using namespace XlsxVml;
-  TClientAnchor a = TClientAnchor::Create();
-  a.FAnchorType = TZozAnchorType::MoveAndResize;
-  const int32_t top = std::max(row - 1, 0);
-  const int32_t left = std::min(col + 1, TZozConsts::Max_Columns());
-  const int32_t startY = row > 0 ? 8 : 0;  // pixels into the first row
-  const int32_t x1 = 14, y1 = startY;
-  const int32_t x2 = x1 + 130, y2 = y1 + 75;
-  a.FCol1 = left;
-  a.FDx1 = PixToDx(x1);
-  a.FRow1 = top;
-  a.FDy1 = PixToDy(y1);
-  a.FCol2 = std::min(left + x2 / DefaultColumnPixels, TZozConsts::Max_Columns());
-  a.FDx2 = PixToDx(x2 % DefaultColumnPixels);
-  a.FRow2 = std::min(top + y2 / DefaultRowPixels, TZozConsts::Max_Rows());
-  a.FDy2 = PixToDy(y2 % DefaultRowPixels);
-  return a;
-}
-
 // Whether kept text-box markup names only the prefixes this part declares
 // (v, o and x): markup that leans on other declarations of its old part
 // cannot be written here as it stands.
@@ -254,8 +232,9 @@ void TXlsxRecordWriter::WriteLegacyComments(TSheet& sheet, const std::vector<int
 
 void TXlsxRecordWriter::WriteOneLegacyDrawingComment(int32_t row, int32_t col, const TNoteRecord& note,
                                                      int32_t shapeId) {
-  const TClientAnchor anchor = note.Box && note.BoxAnchor.HasValue() ? note.GetAnchor(row, col)
-                                                                    : StandardNoteAnchor(row, col);
+  const TClientAnchor anchor = note.Box && note.BoxAnchor.HasValue()
+                                   ? note.GetAnchor(row, col)
+                                   : XlsxVml::StandardNoteAnchor(row, col, TZozAnchorType::MoveAndResize);
   WriteLegacyObject(row, col, TObjectType::Comment, note.Box.get(), anchor, shapeId);
 }
 

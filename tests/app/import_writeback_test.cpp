@@ -105,6 +105,28 @@ TEST_F(ImportAndWriteBack, PickerReportsAWorkbookThatCannotBeOpened) {
   picker.Button1->click();
   ASSERT_EQ(dialogs->Messages.size(), 1);
   EXPECT_TRUE(dialogs->Messages[0].startsWith("Cannot open"));
+  EXPECT_EQ(picker.FFileName, "");
+}
+
+TEST_F(ImportAndWriteBack, AWorkbookThatCannotBeOpenedClearsTheGridOfTheOneBefore) {
+  Topen_excel2 picker(TestServices(dir.Path(), dialogs, disk));
+  dialogs->FileToOpen = QString::fromStdString(book);
+  picker.Button1->click();
+  picker.StringGrid1SelectCell(1, 1);
+  picker.StringGrid1SelectCell(1, 5);
+  ASSERT_EQ(picker.StringGrid1->model()->rowCount(), 7);
+  picker.Button4->click();
+  dialogs->FileToOpen = "/missing.xlsx";
+  picker.Button1->click();
+  ASSERT_EQ(dialogs->Messages.size(), 1);
+  // Nothing of the workbook before stays to be picked from.
+  EXPECT_EQ(picker.StringGrid1->model()->rowCount(), 0);
+  EXPECT_EQ(picker.StringGrid1->model()->columnCount(), 0);
+  EXPECT_EQ(picker.FFileName, "");
+  EXPECT_TRUE(picker.first_last_flag);
+  EXPECT_EQ(picker.Label3->text(), "");
+  EXPECT_FALSE(picker.Button2->isEnabled());
+  EXPECT_TRUE(picker.Button1->isEnabled());
 }
 
 TEST_F(ImportAndWriteBack, ImportStoresOneAnswerPerRowAfterTheOnesTyped) {
@@ -151,6 +173,83 @@ TEST_F(ImportAndWriteBack, ImportChecksTheChoiceWithItsMessages) {
   }
 }
 
+// After an import (and the batch on it), a pick that is left or fails keeps
+// the file and range the replies belong to, and the write-back still works.
+TEST_F(ImportAndWriteBack, ALeftOrFailedPickKeepsTheEarlierFileAndRange) {
+  const QString prefix = "回答が入った表が特定できませんでした: ";
+  struct Case {
+    const char* Name;
+    std::function<void(QDialog&)> Pick;
+    QString Message;  // empty: starts with "Cannot open"
+  };
+  const Case cases[] = {
+      {"left with its button", [](QDialog& d) { dynamic_cast<Topen_excel2&>(d).Button3->click(); },
+       "Excelファイルが指定されていません。"},
+      {"closed without a choice", [](QDialog&) {}, "Excelファイルが指定されていません。"},
+      {"another file that cannot be opened",
+       [this](QDialog& d) {
+         auto& picker = dynamic_cast<Topen_excel2&>(d);
+         dialogs->FileToOpen = "/missing.xlsx";
+         picker.Button1->click();
+         picker.Button2->click();  // disabled: the choice started again
+       },
+       "Excelファイルが指定されていません。"},
+      {"the same cells of a second workbook that fails to open",
+       [this](QDialog& d) {
+         auto& picker = dynamic_cast<Topen_excel2&>(d);
+         const std::string second = (dir.Path() / "second.xlsx").string();
+         dir.WriteBytes("second.xlsx", "stand-in");
+         disk->Files[U16(second)] = disk->Files.at(U16(book));
+         dialogs->FileToOpen = QString::fromStdString(second);
+         picker.Button1->click();
+         picker.StringGrid1SelectCell(2, 1);
+         picker.StringGrid1SelectCell(2, 3);
+         disk->Files.erase(U16(second));  // gone, or unreadable, by the time it is read
+         picker.Button2->click();
+       },
+       ""},
+      {"cells in two columns",
+       [](QDialog& d) {
+         auto& picker = dynamic_cast<Topen_excel2&>(d);
+         picker.Button1->click();
+         picker.StringGrid1SelectCell(1, 1);
+         picker.StringGrid1SelectCell(2, 3);
+       },
+       "開始列(2)と終了列(3)が異なります。同一列を選択してください。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    disk->Files.erase(U16((dir.Path() / "answers2.xlsx").string()));
+    dialogs->Messages.clear();
+    auto form = Make();
+    PickRange(1, 1, 5, 1);
+    form->Button11->click();
+    ASSERT_TRUE(dialogs->Messages.isEmpty()) << dialogs->Messages.join("|").toStdString();
+    form->Ans_Questions = QStringList({"", "R2", "R3", "No Answer", "R5", "R6"});
+
+    dialogs->FileToOpen = QString::fromStdString(book);
+    dialogs->OnModal = c.Pick;
+    form->Button11->click();
+    // The import's own message comes last (after the picker's, when it
+    // could not open a file).
+    ASSERT_FALSE(dialogs->Messages.isEmpty());
+    if (c.Message.isEmpty()) {
+      EXPECT_TRUE(dialogs->Messages.back().startsWith(prefix + "Cannot open")) << dialogs->Messages.back().toStdString();
+    } else {
+      EXPECT_EQ(dialogs->Messages.back(), prefix + c.Message);
+    }
+    EXPECT_EQ(form->FFileName, QString::fromStdString(book));
+    EXPECT_EQ(std::vector<int>({form->FValue1, form->FValue2, form->FValue3, form->FValue4}),
+              std::vector<int>({2, 2, 6, 2}));
+    EXPECT_EQ(form->Ask_Questions.size(), 6);
+
+    dialogs->Messages.clear();
+    form->Button12->click();
+    EXPECT_EQ(dialogs->Messages, QStringList({"Data has been exported to Excel."}));
+    EXPECT_EQ(ToUtf8(disk->Files[U16((dir.Path() / "answers2.xlsx").string())].Text(6, 3)), "R6");
+  }
+}
+
 class WriteBack : public ImportAndWriteBack {
  protected:
   // Imports B2:B6 and gives the answers the replies a batch would have.
@@ -185,7 +284,7 @@ TEST_F(WriteBack, InsertsAColumnAndWritesRepliesBesideTheirAnswers) {
   EXPECT_EQ(ToUtf8(copy.Text(1, 4)), "Note");
   EXPECT_EQ(ToUtf8(copy.Text(2, 2)), "Plants make sugar");
   EXPECT_EQ(ToUtf8(disk->Files.at(U16(book)).Text(2, 3)), "keep-C2");  // the imported workbook is unchanged
-  EXPECT_NE(std::find(disk->Calls.begin(), disk->Calls.end(), "Insert rows 1..7 cols 3..3 at 1,3 x1 ShiftRangeRight None"),
+  EXPECT_NE(std::find(disk->Calls.begin(), disk->Calls.end(), "Insert rows 1..1 cols 3..3 at 1,3 x1 ShiftColRight None"),
             disk->Calls.end());
   EXPECT_NE(std::find(disk->Calls.begin(), disk->Calls.end(), "Set 2,3 R2 fmt -1"), disk->Calls.end());
 }

@@ -18,6 +18,9 @@
 #include "app/open_excel2.h"
 #include "app/support/workbench_fixture.h"
 #include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/formats/zoz_format.h"
+#include "spreadsheet/model/sheet.h"
+#include "spreadsheet/model/workbook.h"
 #include "support/local_http_server.h"
 
 namespace {
@@ -101,8 +104,11 @@ TEST_F(ScoringCycle, AnswersFromAWorkbookAreScoredAndWrittenBesideThem) {
   dialogs->Messages.clear();
   const std::vector<char> saved = Bytes(dir.Path() / "answers2.xlsx");
   form->Button12->click();
-  ASSERT_EQ(dialogs->Messages.size(), 1);
-  EXPECT_TRUE(dialogs->Messages[0].startsWith("Failed to write Excel: ")) << dialogs->Messages[0].toStdString();
+  // The message says where the copy is and what to do; nothing the window
+  // does not offer.
+  EXPECT_EQ(dialogs->Messages, QStringList({"Failed to write Excel: The copy \"" +
+                                            QString::fromStdString((dir.Path() / "answers2.xlsx").string()) +
+                                            "\" already exists; move or remove it to write the replies again."}));
   EXPECT_EQ(Bytes(dir.Path() / "answers2.xlsx"), saved);
 }
 
@@ -121,6 +127,40 @@ TEST_F(ScoringCycle, AnswersAreImportedFromAnXlsWorkbook) {
     EXPECT_EQ(form->Ask_Questions, QStringList({"", "Plants make sugar from light", "Photosynthesis", "No Answer",
                                                 "Light to chemical energy, stored as glucose", "42"}));
   }
+}
+
+// "Add Column for Answers" inserts a whole column, as Insert Column does: the
+// widths and column formats of D onward move to E onward, and a merged block
+// that reaches below the last used row keeps its shape.
+TEST_F(ScoringCycle, TheAnswerColumnIsAWholeColumn) {
+  std::filesystem::remove(book);
+  std::filesystem::copy_file(std::string(MARKVANE_FIXTURES) + "/writeback_columns_openpyxl.xlsx", book);
+  auto form = Make();
+  PickAnswers(1, 5, 2);  // C2:C6
+  form->Button11->click();
+  ASSERT_TRUE(dialogs->Messages.isEmpty()) << dialogs->Messages.join("|").toStdString();
+  form->Ans_Questions = QStringList({"", "R2", "R3", "No Answer", "R5", "R6"});
+  form->Button12->click();
+  ASSERT_EQ(dialogs->Messages, QStringList({"Data has been exported to Excel."}));
+
+  dedodiv::DAziZada original, copy;
+  original.Open(book.u16string());
+  copy.Open((dir.Path() / "answers2.xlsx").u16string());
+  for (int32_t col = 1; col <= 8; ++col) {
+    const int32_t from = col < 4 ? col : col - 1;  // D of the copy is the new column
+    if (col == 4) continue;
+    SCOPED_TRACE(col);
+    EXPECT_EQ(copy.GetColWidth(col), original.GetColWidth(from));
+    EXPECT_TRUE(copy.GetFormat(copy.GetColFormat(col)) == original.GetFormat(original.GetColFormat(from)));
+  }
+  EXPECT_EQ(ToUtf8(copy.GetCellValue(2, 4).ToString().ToString()), "R2");
+  EXPECT_EQ(ToUtf8(copy.GetCellValue(2, 5).ToString().ToString()), "2");
+  EXPECT_EQ(ToUtf8(copy.GetCellValue(20, 5).ToString().ToString()), "Teacher's notes");
+  const dedodiv::TSheet& sheet = copy.Workbook().Sheets().Item(0);
+  ASSERT_EQ(sheet.MergedCells->CellMergedListCount(), 1);
+  const dedodiv::TXlsCellRange merged = sheet.CellMergedList(0);
+  EXPECT_EQ(std::vector<int>({merged.Top, merged.Left, merged.Bottom, merged.Right}),
+            std::vector<int>({20, 5, 25, 6}));  // E20:F25
 }
 
 }  // namespace

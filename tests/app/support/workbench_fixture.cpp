@@ -101,13 +101,16 @@ void TFakeWorkbook::InsertAndCopyRange(const dedodiv::TXlsCellRange& range, int3
   FDisk->Calls.push_back("Insert rows " + std::to_string(range.Top) + ".." + std::to_string(range.Bottom) +
                          " cols " + std::to_string(range.Left) + ".." + std::to_string(range.Right) + " at " +
                          std::to_string(destRow) + "," + std::to_string(destCol) + " x" + std::to_string(count) +
-                         (insertMode == dedodiv::TZozInsertMode::ShiftRangeRight ? " ShiftRangeRight" : " other") +
+                         (insertMode == dedodiv::TZozInsertMode::ShiftRangeRight ? " ShiftRangeRight"
+                          : insertMode == dedodiv::TZozInsertMode::ShiftColRight ? " ShiftColRight"
+                                                                                 : " other") +
                          (copyMode == dedodiv::TRangeCopyMode::None ? " None" : " other"));
   const int32_t width = (range.Right - range.Left + 1) * count;
+  const bool wholeColumns = insertMode == dedodiv::TZozInsertMode::ShiftColRight;
   auto shift = [&](auto& cells) {
     std::remove_reference_t<decltype(cells)> moved;
     for (const auto& [key, value] : cells) {
-      const bool inRows = key.first >= range.Top && key.first <= range.Bottom;
+      const bool inRows = wholeColumns || (key.first >= range.Top && key.first <= range.Bottom);
       moved[{key.first, inRows && key.second >= destCol ? key.second + width : key.second}] = value;
     }
     cells = std::move(moved);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/formats/zoz_format.h"
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/api/excel_file_test_support.h"
 #include "spreadsheet/model/workbook.h"
@@ -464,6 +465,57 @@ TEST(ExcelFileSave, TableColumnFormulasGoWithASheetCopiedIntoAnotherWorkbook) {
   int32_t xf = -1;
   EXPECT_EQ(dest.GetCellValue(2, 3, 5, xf).AsFormula().Text(), u"=Marks[@[Score]]*'#REF!'!$A$1+$G$1");
   EXPECT_EQ(ColumnFormula(source, 1, 3), "Marks[[#This Row],[Score]]*Rates!$A$1+$G$1") << "the source is unchanged";
+}
+
+}  // namespace
+}  // namespace dedodiv
+
+namespace dedodiv {
+namespace {
+
+// A colour as far as a border tells it apart: its kind, and the automatic
+// kind, RGB value, index or theme colour with the tint.
+std::string BorderColorText(const TExcelColor& c) {
+  std::string text = std::to_string(int(c.Get_ColorType())) + ":";
+  switch (c.Get_ColorType()) {
+    case TColorType::Automatic: text += std::to_string(int(c.Get_AutomaticFillType())); break;
+    case TColorType::RGB: text += std::to_string(c.Get_RGB()); break;
+    case TColorType::Indexed: text += std::to_string(c.Get_Index()); break;
+    case TColorType::Theme: text += std::to_string(int(c.ThemeAsByte())); break;
+  }
+  return text + ":" + std::to_string(c.Get_Tint());
+}
+
+// The formats of a workbook are those of its copy: a save writes border
+// colours as they read back, whether the side had no colour (LibreOffice),
+// black with alpha 00 (openpyxl) or a system colour by its index.
+TEST(ExcelFileSave, BorderColoursReadBackAsTheyWereRead) {
+  for (const std::string& file : {Fixture("writeback_libreoffice.xlsx"), Fixture("writeback_columns_openpyxl.xlsx"),
+                                 Fixture("../corpus/poi/WithChartSheet.xlsx")}) {
+    SCOPED_TRACE(file);
+    DAziZada original, copy;
+    original.Open(U16(file));
+    TMemoryStream out;
+    original.Save(out, TFileFormats::Xlsx);
+    out.SetPosition(0);
+    copy.Open(out, TFileFormats::Xlsx);
+    ASSERT_EQ(copy.Get_FormatCount(), original.Get_FormatCount());
+    int32_t sides = 0;
+    for (int32_t xf = 0; xf < original.Get_FormatCount(); ++xf) {
+      const TZozFormat a = original.GetFormat(xf), b = copy.GetFormat(xf);
+      EXPECT_TRUE(a == b) << xf;
+      const std::pair<const TZozOneBorder*, const TZozOneBorder*> pairs[] = {
+          {&a.Borders.Left, &b.Borders.Left}, {&a.Borders.Right, &b.Borders.Right},
+          {&a.Borders.Top, &b.Borders.Top}, {&a.Borders.Bottom, &b.Borders.Bottom},
+          {&a.Borders.Diagonal, &b.Borders.Diagonal}};
+      for (const auto& [before, after] : pairs) {
+        if (before->FStyle == TZozBorderStyle::None) continue;
+        ++sides;
+        EXPECT_EQ(BorderColorText(after->FColor), BorderColorText(before->FColor)) << xf;
+      }
+    }
+    EXPECT_GT(sides, 0);
+  }
 }
 
 }  // namespace

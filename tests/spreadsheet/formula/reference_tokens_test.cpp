@@ -188,10 +188,18 @@ TEST(ReferenceEditingTest, DeletingRowsCutsAreas) {
   TAreaToken cols(Ptg::Area, 0, 0, 0, 4, false, false, false, false);
   TRefTokens::DeleteColsArea(cols, 0, -1, TXlsCellRange::Create(0, 1, 0, 2));
   EXPECT_EQ(cols.Col2, 2);
-  // Relative offsets move with their formula.
+  // Relative offsets are cut by the rows they point at: from a formula in
+  // row 1, rows 4 to 10 lose rows 3 to 5 and become rows 3 to 7.
   TAreaNToken shared(Ptg::AreaN, 3, 9, 0, 0, false, false, false, false);
   TRefTokens::DeleteRowsArea(shared, 0, -1, TXlsCellRange::Create(2, 0, 4, 0));
-  EXPECT_EQ(shared.Row1, 3);
+  EXPECT_EQ(shared.GetId(), Ptg::AreaN);
+  EXPECT_EQ(shared.Row1, 2);
+  EXPECT_EQ(shared.Row2, 6);
+  // A formula without a cell (a name) keeps its offsets.
+  TAreaNToken inName(Ptg::AreaN, 3, 9, 0, 0, false, false, false, false);
+  TRefTokens::DeleteRowsArea(inName, -1, -1, TXlsCellRange::Create(2, 0, 4, 0));
+  EXPECT_EQ(inName.Row1, 3);
+  EXPECT_EQ(inName.Row2, 9);
 }
 
 TEST(ReferenceEditingTest, UnShareAndRebase) {

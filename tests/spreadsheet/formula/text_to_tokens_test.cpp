@@ -211,6 +211,16 @@ TEST_F(TextToTokens, EachConstructBecomesItsTokenInTheClassItsPlaceAsks) {
   Xls.GetSheetsFromExternSheet(Parse(u"=sheet1:SHEET2!A1")->GetToken(0)->Get_ExternSheet(), isExternal, book,
                                first, last);
   EXPECT_EQ(first + u":" + last, u"Sheet1:Sheet2");
+  // A span with a quoted sheet, as other programs write it: the quotes may
+  // stand around the whole span or around either sheet.
+  for (const UString& text : {UString(u"=SUM(Sheet2:'My Sheet'!A1)"), UString(u"=SUM('Sheet2:My Sheet'!A1)"),
+                              UString(u"=SUM('Sheet2':'My Sheet'!A1)")}) {
+    SCOPED_TRACE(Utf8(text));
+    auto list = Parse(text);
+    ASSERT_EQ(Describe(*list), "Ref3d.R FuncVar.V");
+    Xls.GetSheetsFromExternSheet(list->GetToken(0)->Get_ExternSheet(), isExternal, book, first, last);
+    EXPECT_EQ(first + u":" + last, u"Sheet2:My Sheet");
+  }
   // Asked for as a reference, the last operand stays one.
   EXPECT_EQ(Describe(*Parse(u"=A1", TFmReturnType::Ref)), "Ref.R");
 }

@@ -345,6 +345,37 @@ TEST(TokenManipulatorTest, RelativeOffsetReferencesIntoDeletedRowsBecomeRefError
   }
 }
 
+// A relative-offset area from K10 to A5:A7 (row offsets -5..-3, column
+// offset -10), with rows or columns deleted: judged by the cells it points
+// at, as a relative-offset reference and a plain area are.
+TEST(TokenManipulatorTest, RelativeOffsetAreasAreCutByDeletedRowsAndColumns) {
+  struct Case {
+    const char* Name;
+    TXlsCellRange Range;
+    int32_t Rows, Cols;
+    int32_t FormulaRow, FormulaCol;  // where K10 stands afterwards
+    std::string Expected;
+  };
+  const int32_t last = MaxRow(), lastCol = MaxCol();
+  const Case cases[] = {
+      {"rows 5 to 7 go", TXlsCellRange::Create(4, 0, 6, lastCol), -1, 0, 6, 10, "=#REF!"},
+      {"row 6 goes", TXlsCellRange::Create(5, 0, 5, lastCol), -1, 0, 8, 10, "=A5:A6"},
+      {"rows 2 and 3 go", TXlsCellRange::Create(1, 0, 2, lastCol), -1, 0, 7, 10, "=A3:A5"},
+      {"row 9 goes", TXlsCellRange::Create(8, 0, 8, lastCol), -1, 0, 8, 10, "=A5:A7"},
+      {"rows 4 to 6 go", TXlsCellRange::Create(3, 0, 5, lastCol), -1, 0, 6, 10, "=A4:A4"},
+      {"column A goes", TXlsCellRange::Create(0, 0, last, 0), 0, -1, 9, 9, "=#REF!"},
+      {"column B goes", TXlsCellRange::Create(0, 1, last, 1), 0, -1, 9, 9, "=A5:A7"},
+      {"row 12 goes", TXlsCellRange::Create(11, 0, 11, lastCol), -1, 0, 9, 10, "=A5:A7"},
+  };
+  for (const Case& c : cases) {
+    TBook book;
+    TSheetInfo info(0, 0, 0, &book.Globals, &book.Globals, nullptr, nullptr, false);
+    auto tokens = List({new TAreaNToken(Ptg::AreaN, -5, -3, -10, -10, false, false, false, false)});
+    TTokenManipulator::ArrangeInsertAndCopyRange(*tokens, c.Range, 9, 10, c.Rows, c.Cols, 0, 0, info, true, nullptr);
+    EXPECT_EQ(book.Print(*tokens, c.FormulaRow, c.FormulaCol), c.Expected) << c.Name;
+  }
+}
+
 TEST(TokenManipulatorTest, MemoryTokensDisappearAndBoundsCoverTheReferences) {
   TBook book;
   TSheetInfo info(0, 0, 0, &book.Globals, &book.Globals, nullptr, nullptr, false);

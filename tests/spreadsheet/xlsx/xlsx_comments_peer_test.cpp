@@ -68,9 +68,13 @@ TEST_P(XlsxCommentsPeer, NotesAreReadOnTheirCellsWithTextAndAuthor) {
     ASSERT_NE(it, recorded.end());
     EXPECT_EQ(HexAuthor(note->Author), it->second.first);
     EXPECT_EQ(::testing_support::Utf16Hex(note->Text.ToString()), it->second.second);
-    // openpyxl writes its note shapes without an anchor, so they give no
-    // box; the notes stay all the same and get the standard box.
-    EXPECT_EQ(bool(note->Box), name != "openpyxl");
+    // openpyxl writes its note shapes without an anchor; they keep their
+    // box all the same, placed where a note's box stands by default, and
+    // neither move nor size with their cells, as their shapes say.
+    ASSERT_TRUE(note->Box);
+    if (name == "openpyxl") {
+      EXPECT_EQ(note->BoxAnchor.FAnchorType, TZozAnchorType::DontMoveAndDontResize);
+    }
   }
 }
 

@@ -183,9 +183,11 @@ TEST(XlsxCommentsWriter, ACaptionWithUnclosedLineBreaksIsWrittenBackClosed) {
   EXPECT_EQ(Count(vml, "<br/>"), 2) << vml;
 }
 
-TEST(XlsxCommentsWriter, RichTextAndNotesWithoutABoxSurvive) {
+TEST(XlsxCommentsWriter, RichTextAndNotesWithoutAnAnchorSurvive) {
   // openpyxl writes no anchor for its note shapes: the notes are kept and
-  // written with the standard box beside their cell.
+  // written with the standard box beside their cell, in the look their
+  // shapes had and following their cells as the shapes said (neither moved
+  // nor sized with them).
   TBookWithFile book;
   book.Load(ziptest::ReadFile(Fixtures + "openpyxl.xlsx"), nullptr);
   const TWritten w = WriteParts(book.Workbook, &book.File);
@@ -197,7 +199,8 @@ TEST(XlsxCommentsWriter, RichTextAndNotesWithoutABoxSurvive) {
   // B2's standard box: 130 by 75 pixels from 14 pixels into C and 8 pixels
   // into row 1, measured against default cells.
   EXPECT_NE(vml.find("<x:Anchor>2, 14, 0, 8, 4, 16, 4, 3</x:Anchor>"), std::string::npos) << vml;
-  EXPECT_NE(vml.find("fillcolor=\"infoBackground [80]\""), std::string::npos);
+  EXPECT_EQ(Count(vml, "fillcolor=\"#ffffe1\""), 3) << vml;
+  EXPECT_EQ(Count(vml, "<x:MoveWithCells/><x:SizeWithCells/><x:Anchor>"), 3) << vml;
 }
 
 }  // namespace

@@ -90,11 +90,12 @@ TEST(XlsxSheetSettings, DefaultSizesFallBackToTheDefaultFont) {
   struct Case {
     std::string attrs;
     int32_t width256, heightTwips, flags;
+    int32_t base = -1;  // the base width kept for the save
   } cases[] = {
       // Without defaultRowHeight the font's height is already twips: not 20 times 255.
       {"", 2340, 255, 0},
-      {" baseColWidth=\"0\"", 2340, 255, 0},
-      {" baseColWidth=\"10\"", 2925, 255, 0},
+      {" baseColWidth=\"0\"", 2340, 255, 0, 8},
+      {" baseColWidth=\"10\"", 2925, 255, 0, 10},
       {" defaultColWidth=\"10.5390625\" defaultRowHeight=\"18\" customHeight=\"1\" zeroHeight=\"1\" thickTop=\"1\" "
        "thickBottom=\"1\"",
        2698, 360, 0x0F},
@@ -109,6 +110,7 @@ TEST(XlsxSheetSettings, DefaultSizesFallBackToTheDefaultFont) {
     EXPECT_EQ(t.Sheet.Columns->Get_DefColWidth(), c.width256);
     EXPECT_EQ(t.Sheet.SheetGlobals->DefRowHeight->Get_Height(), c.heightTwips);
     EXPECT_EQ(t.Sheet.SheetGlobals->DefRowHeight->Get_Flags(), c.flags);
+    EXPECT_EQ(t.Sheet.Columns->BaseColWidth, c.base);
   }
 }
 

@@ -61,6 +61,12 @@ TEST(XlsxSheetWriter, EmptyWorksheetHasItsThreeFixedElementsAndItsPageSetup) {
             "<pageSetup usePrinterDefaults=\"0\"/><headerFooter alignWithMargins=\"0\"/></worksheet>");
 }
 
+TEST(XlsxSheetWriter, TheBaseColumnWidthReadIsWrittenBack) {
+  Book b;
+  b.Sheet().Columns->BaseColWidth = 10;
+  EXPECT_NE(Body(b).find("<sheetFormatPr baseColWidth=\"10\" defaultColWidth="), std::string::npos) << Body(b);
+}
+
 TEST(XlsxSheetWriter, DimensionColumnsProtectionAndMergedCells) {
   Book b;
   TSheet& s = b.Sheet();

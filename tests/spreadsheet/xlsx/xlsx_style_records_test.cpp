@@ -40,7 +40,9 @@ TEST(XlsxColor, ReadAndWrittenBack) {
   };
   const Case cases[] = {
       {"theme=\"1\" tint=\"-0.25\"", "theme:1:-0.250000", "tint=\"-0.25\" theme=\"1\""},
-      {"rgb=\"FF0000\"", "rgb:00FF0000", "rgb=\"FFFF0000\""},
+      // Without alpha (or with alpha 00) a colour is opaque, as it is written.
+      {"rgb=\"FF0000\"", "rgb:FFFF0000", "rgb=\"FFFF0000\""},
+      {"rgb=\"00000000\"", "rgb:FF000000", "rgb=\"FF000000\""},
       {"rgb=\"80ff0000\"", "rgb:80FF0000", "rgb=\"80FF0000\""},
       {"indexed=\"64\"", "auto", "auto=\"1\""},
       {"indexed=\"10\" tint=\"0.5\"", "indexed:10", "indexed=\"10\""},
@@ -282,8 +284,21 @@ TEST(XlsxBorder, CellBordersReadAndWritten) {
   EXPECT_TRUE(none.IsNull());
   EXPECT_EQ(WriteBorder(b, none, nullptr, false),
             "<border diagonalDown=\"1\" diagonalUp=\"1\"><left style=\"thin\"><color rgb=\"FF123456\" /></left>"
-            "<right style=\"mediumDashDot\"><color auto=\"1\" /></right><top /><bottom />"
-            "<diagonal style=\"hair\"><color auto=\"1\" /></diagonal></border>");
+            "<right style=\"mediumDashDot\" /><top /><bottom />"
+            "<diagonal style=\"hair\" /></border>");
+  // A side keeps the automatic colour it was read with: the default
+  // foreground as "auto", another system colour by its index.
+  TZozBorders automatic = TZozBorders::Create();
+  automatic.Left =
+      TZozOneBorder::Create(TZozBorderStyle::Thin, TExcelColor::FromAutomatic(TAutomaticColor::DefaultForeground));
+  automatic.Right =
+      TZozOneBorder::Create(TZozBorderStyle::Thin, TExcelColor::FromAutomatic(TAutomaticColor::DefaultBackground));
+  EXPECT_EQ(WriteBorder(automatic, none, nullptr, false),
+            "<border><left style=\"thin\"><color auto=\"1\" /></left><right style=\"thin\">"
+            "<color indexed=\"65\" /></right><top /><bottom /><diagonal /></border>");
+  const TZozBorders back = ReadBorder(WriteBorder(automatic, none, nullptr, false), none);
+  EXPECT_EQ(back.Left.FColor.Get_AutomaticFillType(), TAutomaticColor::DefaultForeground);
+  EXPECT_EQ(back.Right.FColor.Get_AutomaticFillType(), TAutomaticColor::DefaultBackground);
   EXPECT_EQ(WriteBorder(TZozBorders::Create(), none, nullptr, false),
             "<border><left /><right /><top /><bottom /><diagonal /></border>");
   EXPECT_EQ(WriteBorder(TZozBorders::Create(), none, nullptr, false, true),
@@ -302,8 +317,8 @@ TEST(XlsxBorder, DifferentialBordersWithInsideLines) {
   EXPECT_FALSE(inside.HasVertical);
   EXPECT_EQ(inside.Horizontal.FStyle, TZozBorderStyle::Dashed);
   EXPECT_EQ(WriteBorder(b, mask, &inside, true),
-            "<border diagonalDown=\"0\" diagonalUp=\"0\"><left /><bottom style=\"double\"><color auto=\"1\" /></bottom>"
-            "<horizontal style=\"dashed\"><color auto=\"1\" /></horizontal></border>");
+            "<border diagonalDown=\"0\" diagonalUp=\"0\"><left /><bottom style=\"double\" />"
+            "<horizontal style=\"dashed\" /></border>");
 }
 
 TEST(XlsxBorder, OnlyABorderElementIsRead) {

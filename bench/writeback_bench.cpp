@@ -4,7 +4,9 @@
 //
 //   writeback_bench IN.xlsx OUT.xlsx
 //
-// Prints the time of each phase and the process's peak resident size. The
+// Prints the time of each phase and the process's peak resident size.
+// MARKVANE_DEFLATE_THREADS sets the threads that deflate the copy (the
+// machine's cores by default, at most 8). The
 // copy must not exist yet (the save never replaces a file). writeback_peers.py
 // runs this program beside the other programs on the same input.
 
@@ -12,10 +14,12 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <string>
 
 #include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/package/zip_writer.h"
 #include "spreadsheet/values/cell_range.h"
 
 namespace {
@@ -41,6 +45,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s IN.xlsx OUT.xlsx\n", argv[0]);
     return 2;
   }
+  if (const char* threads = std::getenv("MARKVANE_DEFLATE_THREADS"))
+    dedodiv::TZippyWriter::SetDeflateThreads(std::atoi(threads));
   try {
     const auto start = Clock::now();
     dedodiv::DAziZada workbook;
@@ -61,8 +67,8 @@ int main(int argc, char** argv) {
     workbook.Save(Widen(argv[2]));
     const auto saved = Clock::now();
 
-    std::printf("rows %d\nopen %.0f ms\ninsert %.0f ms\nwrite %.0f ms\nsave %.0f ms\ntotal %.0f ms\npeak %.1f MiB\n",
-                rows, Ms(start, opened), Ms(opened, inserted), Ms(inserted, written), Ms(written, saved),
+    std::printf("deflate threads %d\nrows %d\nopen %.0f ms\ninsert %.0f ms\nwrite %.0f ms\nsave %.0f ms\ntotal %.0f ms\npeak %.1f MiB\n",
+                dedodiv::TZippyWriter::DeflateThreads(), rows, Ms(start, opened), Ms(opened, inserted), Ms(inserted, written), Ms(written, saved),
                 Ms(start, saved), PeakKiB() / 1024.0);
     return 0;
   } catch (const std::exception& e) {

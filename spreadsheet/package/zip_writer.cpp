@@ -311,6 +311,7 @@ class TXCompressStream final : public TStream {
   int64_t Read(void*, int64_t) override { RaiseZozMessage(TZozErr::ErrCantRead); }
   int64_t Write(const void* buffer, int64_t count) override {
     if (count <= 0) return 0;
+    if (!FCurrent) throw EZipException(u"A write into the zip file failed; it can't be completed.");
     const auto* p = static_cast<const uint8_t*>(buffer);
     int64_t left = count;
     while (left > 0) {
@@ -372,6 +373,7 @@ class TXCompressStream final : public TStream {
       const std::vector<uint8_t>& data = chunk->Data;
       const size_t keep = std::min(data.size(), DictionarySize);
       FHistory.assign(data.end() - static_cast<std::ptrdiff_t>(keep), data.end());
+      FCurrent = NewChunk();
     }
     TDeflateWorkers* workers = (last && FInFlight.empty()) ? nullptr : FWorkersSource();
     if (!workers) {
@@ -386,7 +388,6 @@ class TXCompressStream final : public TStream {
       const size_t cap = static_cast<size_t>(workers->Count()) * 2;
       while (FInFlight.size() > cap || (!FInFlight.empty() && FInFlight.front()->IsReady())) Retire();
     }
-    if (!last) FCurrent = NewChunk();
   }
 
   // Waits for the oldest chunk in flight and puts its bytes into the archive.

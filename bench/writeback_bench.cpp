@@ -4,7 +4,8 @@
 //
 //   writeback_bench IN.xlsx OUT.xlsx
 //
-// Prints the time of each phase and the process's peak resident size.
+// Prints the time of each phase (freeing the workbook included) and the
+// process's peak resident size.
 // MARKVANE_DEFLATE_THREADS sets the threads that deflate the copy (the
 // machine's cores by default, at most 8). The
 // copy must not exist yet (the save never replaces a file). writeback_peers.py
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <string>
 
 #include "spreadsheet/api/excel_file.h"
@@ -49,7 +51,8 @@ int main(int argc, char** argv) {
     dedodiv::TZippyWriter::SetDeflateThreads(std::atoi(threads));
   try {
     const auto start = Clock::now();
-    dedodiv::DAziZada workbook;
+    auto book = std::make_unique<dedodiv::DAziZada>();
+    dedodiv::DAziZada& workbook = *book;
     workbook.Open(Widen(argv[1]));
     const auto opened = Clock::now();
 
@@ -66,10 +69,14 @@ int main(int argc, char** argv) {
 
     workbook.Save(Widen(argv[2]));
     const auto saved = Clock::now();
+    book.reset();
+    const auto freed = Clock::now();
 
-    std::printf("deflate threads %d\nrows %d\nopen %.0f ms\ninsert %.0f ms\nwrite %.0f ms\nsave %.0f ms\ntotal %.0f ms\npeak %.1f MiB\n",
-                dedodiv::TZippyWriter::DeflateThreads(), rows, Ms(start, opened), Ms(opened, inserted), Ms(inserted, written), Ms(written, saved),
-                Ms(start, saved), PeakKiB() / 1024.0);
+    std::printf(
+        "deflate threads %d\nrows %d\nopen %.0f ms\ninsert %.0f ms\nwrite %.0f ms\nsave %.0f ms\nfree %.0f ms\n"
+        "total %.0f ms\npeak %.1f MiB\n",
+        dedodiv::TZippyWriter::DeflateThreads(), rows, Ms(start, opened), Ms(opened, inserted), Ms(inserted, written),
+        Ms(written, saved), Ms(saved, freed), Ms(start, freed), PeakKiB() / 1024.0);
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "writeback_bench: %s\n", e.what());

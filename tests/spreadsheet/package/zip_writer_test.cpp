@@ -9,6 +9,7 @@
 #include <random>
 #include <zlib.h>
 
+#include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/core/zoz_date_time.h"
 #include "spreadsheet/package/zip_test_support.h"
 
@@ -440,6 +441,11 @@ TEST(ZippyWriter, ChunkedDeflateIsOneStreamForEveryInflater) {
 // joined across all chunks, and the entry after it found.
 TEST(ZippyWriter, ChunkedDeflateOfFourGigabytesTakesZip64Forms) {
   TDeflateThreadsScope threads(8);
+  // The fastest level: the sizes, not the ratio, are under test here.
+  TZozConsts::Set_XlsxCompressionLevel(TCompressionLevel::Fastest);
+  struct TRestoreLevel {
+    ~TRestoreLevel() { TZozConsts::Set_XlsxCompressionLevel(TCompressionLevel::Optimal); }
+  } restore;
   TMemoryStream ms;
   TZippyWriter w;
   w.SetDeflateChunkSize(int64_t{1} << 22);

@@ -4,7 +4,10 @@
 //
 //   writeback_bench IN.xlsx OUT.xlsx
 //
-// Prints the time of each phase and the process's peak resident size. The
+// Prints the time of each phase (freeing the workbook included) and the
+// process's peak resident size.
+// MARKVANE_DEFLATE_THREADS sets the threads that deflate the copy (the
+// machine's cores by default, at most 8). The
 // copy must not exist yet (the save never replaces a file). writeback_peers.py
 // runs this program beside the other programs on the same input.
 
@@ -12,10 +15,13 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <memory>
 #include <string>
 
 #include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/package/zip_writer.h"
 #include "spreadsheet/values/cell_range.h"
 
 namespace {
@@ -41,9 +47,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s IN.xlsx OUT.xlsx\n", argv[0]);
     return 2;
   }
+  if (const char* threads = std::getenv("MARKVANE_DEFLATE_THREADS"))
+    dedodiv::TZippyWriter::SetDeflateThreads(std::atoi(threads));
   try {
     const auto start = Clock::now();
-    dedodiv::DAziZada workbook;
+    auto book = std::make_unique<dedodiv::DAziZada>();
+    dedodiv::DAziZada& workbook = *book;
     workbook.Open(Widen(argv[1]));
     const auto opened = Clock::now();
 
@@ -60,10 +69,14 @@ int main(int argc, char** argv) {
 
     workbook.Save(Widen(argv[2]));
     const auto saved = Clock::now();
+    book.reset();
+    const auto freed = Clock::now();
 
-    std::printf("rows %d\nopen %.0f ms\ninsert %.0f ms\nwrite %.0f ms\nsave %.0f ms\ntotal %.0f ms\npeak %.1f MiB\n",
-                rows, Ms(start, opened), Ms(opened, inserted), Ms(inserted, written), Ms(written, saved),
-                Ms(start, saved), PeakKiB() / 1024.0);
+    std::printf(
+        "deflate threads %d\nrows %d\nopen %.0f ms\ninsert %.0f ms\nwrite %.0f ms\nsave %.0f ms\nfree %.0f ms\n"
+        "total %.0f ms\npeak %.1f MiB\n",
+        dedodiv::TZippyWriter::DeflateThreads(), rows, Ms(start, opened), Ms(opened, inserted), Ms(inserted, written),
+        Ms(written, saved), Ms(saved, freed), Ms(start, freed), PeakKiB() / 1024.0);
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "writeback_bench: %s\n", e.what());

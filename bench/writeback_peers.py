@@ -6,13 +6,19 @@ would otherwise pick, on the same input, side by side:
   rows, write one text per row into it, save the copy as xlsx.
 
 Each job runs as its own process; the table gives its wall time and peak
-resident memory (for LibreOffice, the office process's own peak). The zip
-and XML floor is the earlier open benchmark's (xlsx_open_bench), when built.
+resident memory (for LibreOffice, the office process's own peak), and each
+time as a multiple of the floor's: writeback_floor_bench, which inflates
+every member, scans it once and deflates it again with zlib on one thread.
+Our program also runs on two cores (taskset), and the sizes of the copies
+are compared with the floor's (zlib at the package writer's level). The
+load average is printed before and after, as other work on the machine
+skews every figure.
 
 Usage (from the repository root, after building the Release bench tree as
 the README says):
-  bench/writeback_peers.py [--input IN.xlsx] [--bench-dir build/bench/bench]
-                           [--skip openpyxl,libreoffice]
+  bench/writeback_peers.py [--input IN.xlsx | --rows 10000,100000,400000]
+                           [--bench-dir build/bench/bench]
+                           [--skip openpyxl,libreoffice,two-cores]
 """
 import argparse
 import os
@@ -144,51 +150,75 @@ def uno_url(path):
     return "file://" + os.path.abspath(path)
 
 
-def floor_lines(bench_dir, src):
-    program = os.path.join(bench_dir, "xlsx_open_bench")
-    if not os.path.exists(program):
-        return []
-    env = dict(os.environ, MARKVANE_BIG_SHEET=src)
-    out = subprocess.run([program, "--benchmark_filter=Floor"], capture_output=True, text=True, env=env).stdout
-    return [l for l in out.splitlines() if re.match(r"BM_\w+Floor", l)]
+def load_average():
+    with open("/proc/loadavg") as f:
+        return " ".join(f.read().split()[:3])
+
+
+def one_size(args, skip, work, src, label):
+    """Runs every program on src; prints and returns the table's rows."""
+    results = []
+    ours = os.path.join(args.bench_dir, "writeback_bench")
+    floor = os.path.join(args.bench_dir, "writeback_floor_bench")
+    out_ours = os.path.join(work, "ours.xlsx")
+    out_floor = os.path.join(work, "floor.xlsx")
+    for path in (out_ours, out_floor):
+        if os.path.exists(path):
+            os.remove(path)
+    wall, peak, out = run_child([floor, src, out_floor])
+    results.append(("floor (1 thread)", wall, peak))
+    wall, peak, out = run_child([ours, src, out_ours])
+    results.append(("this program", wall, peak))
+    print(out.strip())
+    rows = int(re.search(r"rows (\d+)", out).group(1))
+    if "two-cores" not in skip and shutil.which("taskset") and os.cpu_count() >= 2:
+        os.remove(out_ours)
+        wall, peak, _ = run_child(["taskset", "-c", "0,1", ours, src, out_ours])
+        results.append(("this program, 2 cores", wall, peak))
+    if "openpyxl" not in skip:
+        wall, peak, _ = run_child(["/usr/bin/python3", "-c", OPENPYXL_JOB, src, os.path.join(work, "openpyxl.xlsx")])
+        results.append(("openpyxl", wall, peak))
+    if "libreoffice" not in skip:
+        wall, peak = run_libreoffice(src, os.path.join(work, "libreoffice.xlsx"), work)
+        results.append(("LibreOffice headless", wall, peak))
+
+    floor_wall = results[0][1]
+    ours_wall = results[1][1]
+    print()
+    print("%s: %d rows, load average %s" % (label, rows, load_average()))
+    print("%-24s %9s %10s %9s %9s" % ("program", "wall s", "peak MiB", "x floor", "x ours"))
+    for name, wall, peak in results:
+        print("%-24s %9.2f %10.1f %9.2f %9.2f" % (name, wall, peak, wall / floor_wall, wall / ours_wall))
+    cells = rows * 11
+    print("stored cells %d: %.0f bytes per cell at the peak" % (cells, results[1][2] * 1048576.0 / cells))
+    print("copy %d bytes, floor's %d bytes (%+.1f %%)" % (
+        os.path.getsize(out_ours), os.path.getsize(out_floor),
+        100.0 * (os.path.getsize(out_ours) / os.path.getsize(out_floor) - 1)))
+    return results
 
 
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--input")
+    ap.add_argument("--rows", default="100000", help="comma-separated row counts of made inputs")
     ap.add_argument("--bench-dir", default="build/bench/bench")
     ap.add_argument("--skip", default="")
     args = ap.parse_args()
     skip = set(filter(None, args.skip.split(",")))
 
+    print("load average %s, %d cores" % (load_average(), os.cpu_count()))
     work = tempfile.mkdtemp(prefix="markvane_writeback_")
     try:
-        src = args.input or os.path.join(work, "big.xlsx")
-        if not args.input:
-            subprocess.run(["/usr/bin/python3", os.path.join(HERE, "make_big_sheet.py"), src], check=True)
-
-        results = []
-        ours = os.path.join(args.bench_dir, "writeback_bench")
-        wall, peak, out = run_child([ours, src, os.path.join(work, "ours.xlsx")])
-        results.append(("this library", wall, peak))
-        print(out.strip())
-        if "openpyxl" not in skip:
-            wall, peak, _ = run_child(["/usr/bin/python3", "-c", OPENPYXL_JOB, src, os.path.join(work, "openpyxl.xlsx")])
-            results.append(("openpyxl", wall, peak))
-        if "libreoffice" not in skip:
-            wall, peak = run_libreoffice(src, os.path.join(work, "libreoffice.xlsx"), work)
-            results.append(("LibreOffice headless", wall, peak))
-
-        print()
-        print("%-22s %10s %10s" % ("program", "wall s", "peak MiB"))
-        for name, wall, peak in results:
-            print("%-22s %10.2f %10.1f" % (name, wall, peak))
-        floors = floor_lines(args.bench_dir, src)
-        if floors:
-            print()
-            print("floor (reading the same bytes, xlsx_open_bench):")
-            for line in floors:
-                print("  " + line)
+        if args.input:
+            one_size(args, skip, work, args.input, os.path.basename(args.input))
+        else:
+            for rows in [int(r) for r in args.rows.split(",")]:
+                src = os.path.join(work, "big_%d.xlsx" % rows)
+                subprocess.run(["/usr/bin/python3", os.path.join(HERE, "make_big_sheet.py"), src, str(rows)],
+                               check=True)
+                one_size(args, skip, work, src, "made input")
+                print()
+        print("load average %s" % load_average())
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

@@ -8,7 +8,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 #include "platform/utf.h"
 #include "spreadsheet/core/messages.h"
@@ -83,34 +89,242 @@ class TEntryStream final : public TStream {
 
 }  // namespace
 
-// Raw deflate of one entry straight into the archive, keeping the CRC-32 and
-// the length of what it was given.
-class TXCompressStream final : public TStream {
+// One chunk of an entry's text on its way through deflate: the dictionary
+// (the text before it, at most 32 KiB) followed by the chunk's own bytes, and
+// what deflate made of them.
+struct TDeflateChunk {
+  std::vector<uint8_t> Data;
+  size_t DictionaryLength = 0;
+  int Level = 0;
+  bool Last = false;
+  std::vector<uint8_t> Out;
+  size_t OutLength = 0;
+  uint32_t CRC = 0;
+  std::exception_ptr Error;
+  bool Pending = false;  // posted to the workers and not yet retired
+
+  void Reset() {
+    Data.clear();
+    OutLength = 0;
+    CRC = 0;
+    Error = nullptr;
+    Last = false;
+    std::lock_guard<std::mutex> hold(FLock);
+    FReady = false;
+  }
+  // Notifies under the lock: the waiter may free the chunk as soon as it
+  // sees it ready.
+  void Complete(std::exception_ptr error) {
+    std::lock_guard<std::mutex> hold(FLock);
+    Error = std::move(error);
+    FReady = true;
+    FDone.notify_all();
+  }
+  bool IsReady() {
+    std::lock_guard<std::mutex> hold(FLock);
+    return FReady;
+  }
+  void Wait() {
+    if (!Pending) return;
+    std::unique_lock<std::mutex> hold(FLock);
+    FDone.wait(hold, [this] { return FReady; });
+  }
+
+ private:
+  std::mutex FLock;
+  std::condition_variable FDone;
+  bool FReady = false;
+};
+
+// A zlib raw-deflate stream reused for chunk after chunk.
+class TChunkDeflater {
  public:
-  TXCompressStream(TStream& zipStream, int level) : FZipStream(zipStream), FStreamStart(zipStream.Position()) {
+  TChunkDeflater() = default;
+  ~TChunkDeflater() {
+    if (FOpen) deflateEnd(&FZ);
+  }
+  TChunkDeflater(const TChunkDeflater&) = delete;
+  TChunkDeflater& operator=(const TChunkDeflater&) = delete;
+
+  void Compress(TDeflateChunk& chunk) {
+    Start(chunk.Level);
+    const uint8_t* data = chunk.Data.data();
+    const size_t length = chunk.Data.size() - chunk.DictionaryLength;
+    if (chunk.DictionaryLength > 0 &&
+        deflateSetDictionary(&FZ, data, static_cast<uInt>(chunk.DictionaryLength)) != Z_OK)
+      throw EZipException(u"Internal error in the compressor.");
+    chunk.CRC = static_cast<uint32_t>(crc32(0, data + chunk.DictionaryLength, static_cast<uInt>(length)));
+    FZ.next_in = const_cast<Bytef*>(data + chunk.DictionaryLength);
+    FZ.avail_in = static_cast<uInt>(length);
+    // Text deflates to a fraction of its size; the buffer doubles for the rest.
+    const size_t guess = length / 4 + 4096;
+    if (chunk.Out.size() < guess) chunk.Out.resize(guess);
+    const int flush = chunk.Last ? Z_FINISH : Z_SYNC_FLUSH;
+    size_t made = 0;
+    for (;;) {
+      if (made == chunk.Out.size()) chunk.Out.resize(chunk.Out.size() * 2);
+      FZ.next_out = chunk.Out.data() + made;
+      FZ.avail_out = static_cast<uInt>(chunk.Out.size() - made);
+      const int ret = deflate(&FZ, flush);
+      if (ret == Z_STREAM_ERROR) throw EZipException(u"Internal error in the compressor.");
+      made = chunk.Out.size() - FZ.avail_out;
+      if (flush == Z_FINISH ? ret == Z_STREAM_END : (FZ.avail_in == 0 && FZ.avail_out != 0)) break;
+    }
+    chunk.OutLength = made;
+  }
+
+ private:
+  void Start(int level) {
+    if (FOpen && level == FLevel) {
+      deflateReset(&FZ);
+      return;
+    }
+    if (FOpen) deflateEnd(&FZ);
+    FOpen = false;
     std::memset(&FZ, 0, sizeof FZ);
     if (deflateInit2(&FZ, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
       throw EZipException(u"Out of memory.");
-    FOut.resize(OutputBufferSize);
+    FOpen = true;
+    FLevel = level;
   }
-  ~TXCompressStream() override { deflateEnd(&FZ); }
+
+  z_stream FZ{};
+  bool FOpen = false;
+  int FLevel = 0;
+};
+
+// The deflate work of the entries: worker threads that compress chunks handed
+// to them. Each worker keeps one zlib stream and resets it per chunk.
+class TDeflateWorkers {
+ public:
+  explicit TDeflateWorkers(int32_t count) {
+    FThreads.reserve(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) FThreads.emplace_back([this] { Run(); });
+  }
+  ~TDeflateWorkers() {
+    {
+      std::lock_guard<std::mutex> hold(FLock);
+      FStop = true;
+    }
+    FWake.notify_all();
+    for (std::thread& t : FThreads) t.join();
+  }
+  TDeflateWorkers(const TDeflateWorkers&) = delete;
+  TDeflateWorkers& operator=(const TDeflateWorkers&) = delete;
+
+  int32_t Count() const { return static_cast<int32_t>(FThreads.size()); }
+
+  void Post(TDeflateChunk* chunk) {
+    {
+      std::lock_guard<std::mutex> hold(FLock);
+      FQueue.push_back(chunk);
+    }
+    FWake.notify_one();
+  }
+
+ private:
+  void Run() {
+    TChunkDeflater deflater;
+    for (;;) {
+      TDeflateChunk* chunk;
+      {
+        std::unique_lock<std::mutex> hold(FLock);
+        FWake.wait(hold, [this] { return FStop || !FQueue.empty(); });
+        if (FQueue.empty()) return;
+        chunk = FQueue.front();
+        FQueue.pop_front();
+      }
+      std::exception_ptr error;
+      try {
+        deflater.Compress(*chunk);
+      } catch (...) {
+        error = std::current_exception();
+      }
+      chunk->Complete(std::move(error));
+    }
+  }
+
+  std::mutex FLock;
+  std::condition_variable FWake;
+  std::deque<TDeflateChunk*> FQueue;
+  bool FStop = false;
+  std::vector<std::thread> FThreads;
+};
+
+namespace {
+
+std::atomic<int32_t> DeflateThreadSetting{0};
+
+}  // namespace
+
+void TZippyWriter::SetDeflateThreads(int32_t count) {
+  DeflateThreadSetting.store(std::clamp(count, 0, MaxDeflateThreads), std::memory_order_relaxed);
+}
+
+int32_t TZippyWriter::DeflateThreads() {
+  const int32_t set = DeflateThreadSetting.load(std::memory_order_relaxed);
+  if (set > 0) return set;
+  const auto cores = static_cast<int32_t>(std::thread::hardware_concurrency());
+  return std::clamp(cores, 1, MaxDeflateThreads);
+}
+
+void TZippyWriter::SetDeflateChunkSize(int64_t size) {
+  FDeflateChunkSize = std::clamp<int64_t>(size, 1, int64_t{64} << 20);
+}
+
+TDeflateWorkers* TZippyWriter::Workers() {
+  const int32_t count = DeflateThreads();
+  if (count <= 1) return nullptr;
+  if (!FWorkers || FWorkers->Count() != count) FWorkers = std::make_unique<TDeflateWorkers>(count);
+  return FWorkers.get();
+}
+
+// Raw deflate of one entry into the archive, keeping the CRC-32 and the length
+// of what it was given. The text is cut into chunks of a fixed size; each
+// chunk is deflated on its own, primed with the 32 KiB of text before it, and
+// ends on a sync flush (the last one finishes the stream), so the chunks
+// joined in order are one deflate stream. The cut depends on the size alone,
+// so the bytes are the same whether the chunks are deflated here or on the
+// worker threads; a text of one chunk or less is deflated exactly as a
+// single stream would be.
+class TXCompressStream final : public TStream {
+ public:
+  TXCompressStream(TStream& zipStream, int level, int64_t chunkSize, TZippyWriter::TWorkersSource workers)
+      : FZipStream(zipStream),
+        FStreamStart(zipStream.Position()),
+        FLevel(level),
+        FChunkSize(chunkSize),
+        FWorkersSource(std::move(workers)) {
+    // Checks the level once, so that a worker never meets a refused one.
+    z_stream z{};
+    if (deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+      throw EZipException(u"Out of memory.");
+    deflateEnd(&z);
+    FCurrent = NewChunk();
+  }
+  ~TXCompressStream() override {
+    for (const auto& chunk : FInFlight) chunk->Wait();
+  }
   TXCompressStream(const TXCompressStream&) = delete;
   TXCompressStream& operator=(const TXCompressStream&) = delete;
 
   int64_t Read(void*, int64_t) override { RaiseZozMessage(TZozErr::ErrCantRead); }
   int64_t Write(const void* buffer, int64_t count) override {
     if (count <= 0) return 0;
-    FCRC32 = CalcCRC(FCRC32, buffer, count);
-    FUnCompressedLength += count;
+    if (!FCurrent) throw EZipException(u"A write into the zip file failed; it can't be completed.");
     const auto* p = static_cast<const uint8_t*>(buffer);
     int64_t left = count;
     while (left > 0) {
-      const auto chunk = static_cast<uInt>(std::min<int64_t>(left, int64_t{1} << 30));
-      FZ.next_in = const_cast<Bytef*>(p);
-      FZ.avail_in = chunk;
-      Deflate(Z_NO_FLUSH);
-      p += chunk;
-      left -= chunk;
+      // A full chunk goes only once more text follows it, so that the last
+      // chunk is never empty and one chunk's text is a stream of its own.
+      if (static_cast<int64_t>(FCurrent->Data.size() - FCurrent->DictionaryLength) == FChunkSize) Dispatch(false);
+      std::vector<uint8_t>& data = FCurrent->Data;
+      const auto filled = static_cast<int64_t>(data.size() - FCurrent->DictionaryLength);
+      const int64_t take = std::min(left, FChunkSize - filled);
+      data.insert(data.end(), p, p + take);
+      p += take;
+      left -= take;
+      FUnCompressedLength += take;
     }
     return count;
   }
@@ -120,50 +334,95 @@ class TXCompressStream final : public TStream {
     if (offset == FUnCompressedLength && origin == TSeekOrigin::soBeginning) return FUnCompressedLength;
     RaiseZozMessage(TZozErr::ErrCantSeek);
   }
-  // The compressed bytes emitted so far.
-  int64_t Size() override { return FZipStream.Position() - FStreamStart + FPending; }
+  // The compressed bytes put into the archive so far.
+  int64_t Size() override { return FZipStream.Position() - FStreamStart; }
 
-  // Flushes the rest of the deflate data into the archive.
+  // Deflates what is left and puts every chunk into the archive.
   void Finish() {
-    FZ.next_in = nullptr;
-    FZ.avail_in = 0;
-    Deflate(Z_FINISH);
-    Flush();
+    if (!FCurrent) return;
+    Dispatch(true);
+    while (!FInFlight.empty()) Retire();
   }
   int64_t StartPos() const { return FStreamStart; }
   int64_t UnCompressedLength() const { return FUnCompressedLength; }
   uint32_t CRC32() const { return FCRC32; }
 
  private:
-  static constexpr size_t OutputBufferSize = 65536;
+  std::unique_ptr<TDeflateChunk> NewChunk() {
+    std::unique_ptr<TDeflateChunk> chunk;
+    if (!FSpare.empty()) {
+      chunk = std::move(FSpare.back());
+      FSpare.pop_back();
+      chunk->Reset();
+    } else {
+      chunk = std::make_unique<TDeflateChunk>();
+      chunk->Data.reserve(static_cast<size_t>(std::min<int64_t>(FChunkSize, InitialReserve) + DictionarySize));
+    }
+    chunk->Level = FLevel;
+    chunk->Data.assign(FHistory.begin(), FHistory.end());
+    chunk->DictionaryLength = FHistory.size();
+    return chunk;
+  }
 
-  void Deflate(int flush) {
-    for (;;) {
-      FZ.next_out = FOut.data() + FPending;
-      FZ.avail_out = static_cast<uInt>(FOut.size() - static_cast<size_t>(FPending));
-      const int ret = deflate(&FZ, flush);
-      if (ret == Z_STREAM_ERROR) throw EZipException(u"Internal error in the compressor.");
-      FPending = static_cast<int64_t>(FOut.size()) - FZ.avail_out;
-      if (FZ.avail_out == 0) {
-        Flush();
-        continue;
-      }
-      if (flush == Z_FINISH ? ret == Z_STREAM_END : FZ.avail_in == 0) return;
+  // Hands the current chunk over to be deflated and starts the next one.
+  void Dispatch(bool last) {
+    std::unique_ptr<TDeflateChunk> chunk = std::move(FCurrent);
+    chunk->Last = last;
+    if (!last) {
+      // The next chunk's dictionary: the last 32 KiB of the text so far.
+      const std::vector<uint8_t>& data = chunk->Data;
+      const size_t keep = std::min(data.size(), DictionarySize);
+      FHistory.assign(data.end() - static_cast<std::ptrdiff_t>(keep), data.end());
+      FCurrent = NewChunk();
+    }
+    TDeflateWorkers* workers = (last && FInFlight.empty()) ? nullptr : FWorkersSource();
+    if (!workers) {
+      while (!FInFlight.empty()) Retire();
+      FInline.Compress(*chunk);
+      Put(*chunk);
+      FSpare.push_back(std::move(chunk));
+    } else {
+      chunk->Pending = true;
+      FInFlight.push_back(std::move(chunk));
+      workers->Post(FInFlight.back().get());
+      const size_t cap = static_cast<size_t>(workers->Count()) * 2;
+      while (FInFlight.size() > cap || (!FInFlight.empty() && FInFlight.front()->IsReady())) Retire();
     }
   }
 
-  void Flush() {
-    if (FPending == 0) return;
-    StreamWriteAll(FZipStream, FOut.data(), FPending);
-    FPending = 0;
+  // Waits for the oldest chunk in flight and puts its bytes into the archive.
+  void Retire() {
+    std::unique_ptr<TDeflateChunk> chunk = std::move(FInFlight.front());
+    FInFlight.pop_front();
+    chunk->Wait();
+    chunk->Pending = false;
+    if (chunk->Error) std::rethrow_exception(chunk->Error);
+    Put(*chunk);
+    FSpare.push_back(std::move(chunk));
   }
+
+  void Put(const TDeflateChunk& chunk) {
+    const auto length = static_cast<int64_t>(chunk.Data.size() - chunk.DictionaryLength);
+    FCRC32 = FDone == 0 ? chunk.CRC : static_cast<uint32_t>(crc32_combine64(FCRC32, chunk.CRC, length));
+    FDone += length;
+    StreamWriteAll(FZipStream, chunk.Out.data(), static_cast<int64_t>(chunk.OutLength));
+  }
+
+  static constexpr size_t DictionarySize = 32768;
+  static constexpr int64_t InitialReserve = int64_t{1} << 20;
 
   TStream& FZipStream;
   int64_t FStreamStart;
-  z_stream FZ;
-  std::vector<uint8_t> FOut;
-  int64_t FPending = 0;
+  int FLevel;
+  int64_t FChunkSize;
+  TZippyWriter::TWorkersSource FWorkersSource;
+  TChunkDeflater FInline;
+  std::unique_ptr<TDeflateChunk> FCurrent;
+  std::deque<std::unique_ptr<TDeflateChunk>> FInFlight;
+  std::vector<std::unique_ptr<TDeflateChunk>> FSpare;
+  std::vector<uint8_t> FHistory;
   int64_t FUnCompressedLength = 0;
+  int64_t FDone = 0;
   uint32_t FCRC32 = 0;
 };
 
@@ -238,7 +497,8 @@ TStream& TZippyWriter::Add(const UString& name, double fileDateTime, TCompressio
     if (mode == TCompressionMode::cmStored)
       inner = std::make_unique<TStoredStream>(*FZipStream, *info, true);
     else
-      inner = std::make_unique<TXCompressStream>(*FZipStream, TZozConsts::XlsxCompressionLevelZLib());
+      inner = std::make_unique<TXCompressStream>(*FZipStream, TZozConsts::XlsxCompressionLevelZLib(),
+                                                 FDeflateChunkSize, [this] { return Workers(); });
     FFileList.Add(std::move(info));
     FNames.push_back(std::move(utf8));
     FCurrentStream = std::make_unique<TEntryStream>(std::move(inner), FFailed);

@@ -5,11 +5,16 @@
 // its local header. `Close` writes the central directory and the end records,
 // in Zip64 form only where a size, an offset or the entry count needs it.
 //
+// Deflated entries are cut into chunks deflated on worker threads while the
+// caller goes on writing (see TXCompressStream); the archive's bytes do not
+// depend on the number of threads.
+//
 // The archive is complete only after an explicit `Close`. Destroying an
 // unclosed writer, or closing one after a failed write, leaves the archive
 // without its directory, so a failed save never looks like a valid file.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,6 +23,7 @@
 namespace dedodiv {
 
 class TXCompressStream;
+class TDeflateWorkers;
 
 class TZippyWriter {
  public:
@@ -53,6 +59,19 @@ class TZippyWriter {
 
   const TZipFileList& FileList() const { return FFileList; }
 
+  // Threads that deflate the entries of every writer in the process: 0 (the
+  // default) for the machine's cores, at most MaxDeflateThreads; 1 deflates
+  // on the caller's thread.
+  static constexpr int32_t MaxDeflateThreads = 8;
+  static void SetDeflateThreads(int32_t count);
+  static int32_t DeflateThreads();
+  // The length of text deflated as one chunk (1 byte to 64 MiB), for the
+  // entries added after the call.
+  static constexpr int64_t DefaultDeflateChunkSize = 256 * 1024;
+  void SetDeflateChunkSize(int64_t size);
+
+  using TWorkersSource = std::function<TDeflateWorkers*()>;
+
  private:
   void Start(TStream* zipStream, std::unique_ptr<TStream> owned);
   void FinalizeLocalFile();
@@ -60,6 +79,11 @@ class TZippyWriter {
   void FixLocalHeader(TZipFileInfo& entry, uint32_t crc, int64_t compressedSize, int64_t unCompressedSize);
   void ReleaseStream();
 
+  TDeflateWorkers* Workers();
+
+  // Started at the first entry larger than a chunk; outlives the entry streams.
+  std::unique_ptr<TDeflateWorkers> FWorkers;
+  int64_t FDeflateChunkSize = DefaultDeflateChunkSize;
   TZipFileList FFileList{false};
   TStream* FZipStream = nullptr;
   std::unique_ptr<TStream> FOwnedStream;

@@ -179,6 +179,10 @@ void TBaseRowColRecordList::Add(const TCell& cell) {
 
 void TBaseRowColRecordList::Insert(int32_t index, const TCell& cell) {
   if (index < 0 || index > Count()) throw ERangeError(u"Range check error");
+  // A full row grows by an eighth (at least one cell), not twice over: rows
+  // are made with the size of the row above, and a column written into a
+  // loaded sheet would otherwise double every row.
+  if (FList.size() == FList.capacity()) FList.reserve(FList.size() + std::max<size_t>(1, FList.size() / 8));
   FList.insert(FList.begin() + index, cell);
   OnAdd(cell, index);
 }

@@ -5,7 +5,9 @@
 #include "spreadsheet/records/sst.h"
 
 #include <algorithm>
+#include <bit>
 
+#include "spreadsheet/core/hash_coder.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/records/record_workbook.h"
@@ -86,27 +88,88 @@ void TSSTEntry::SavePxlValue(TPxlStream& pxlStream) const {
 
 // --- TSST ---
 
-TSST::TSST() { FData.reserve(16); }
+TSST::TSST() { Rehash(32); }
 
 TSST::~TSST() {
   for (TSSTEntry* e : FData) delete e;
 }
 
+size_t TSST::FirstSlot(int32_t hash) const {
+  // Fibonacci hashing spreads the hash's bits over the slot number.
+  return size_t((uint64_t(uint32_t(hash)) * 0x9E3779B97F4A7C15ull) >> FSlotShift);
+}
+
+void TSST::Rehash(size_t slotCount) {
+  FSlots.assign(slotCount, 0);
+  FSlotShift = 64 - std::countr_zero(slotCount);
+  const size_t mask = slotCount - 1;
+  for (size_t i = 0; i < FData.size(); ++i) {
+    const int32_t hash = FData[i]->GetHashCode();
+    size_t slot = FirstSlot(hash);
+    while (FSlots[slot] != 0) slot = (slot + 1) & mask;
+    FSlots[slot] = uint64_t(uint32_t(hash)) << 32 | uint64_t(i + 1);
+  }
+}
+
+void TSST::Reserve(int64_t count) {
+  if (count <= 0) return;
+  // The count comes from the file: a larger one than the strings that follow
+  // costs no more than this room, and a table beyond it grows as it fills.
+  const auto wanted = size_t(std::min<int64_t>(count, int64_t{1} << 20));
+  FData.reserve(wanted);
+  FIndexData.reserve(wanted);
+  size_t slots = FSlots.size();
+  while (slots < 2 * wanted) slots *= 2;
+  if (slots != FSlots.size()) Rehash(slots);
+}
+
+void TSST::Append(TSSTEntry* entry) {
+  if (2 * (FData.size() + 1) > FSlots.size()) Rehash(FSlots.size() * 2);
+  FData.push_back(entry);
+  const int32_t hash = entry->GetHashCode();
+  const size_t mask = FSlots.size() - 1;
+  size_t slot = FirstSlot(hash);
+  while (FSlots[slot] != 0) slot = (slot + 1) & mask;
+  FSlots[slot] = uint64_t(uint32_t(hash)) << 32 | uint64_t(FData.size());
+}
+
+TSSTEntry* TSST::FindPlain(std::u16string_view text, uint8_t optionFlags, int32_t hash) const {
+  const size_t mask = FSlots.size() - 1;
+  const uint64_t high = uint64_t(uint32_t(hash)) << 32;
+  for (size_t slot = FirstSlot(hash); FSlots[slot] != 0; slot = (slot + 1) & mask) {
+    const uint64_t v = FSlots[slot];
+    if ((v & 0xFFFFFFFF00000000ull) != high) continue;
+    TSSTEntry* e = FData[size_t(v & 0xFFFFFFFFu) - 1];
+    const TExcelString& d = e->FData;
+    if (d.OptionFlags == optionFlags && d.RichTextFormats.empty() && d.FarEastData.empty() && d.Data == text)
+      return e;
+  }
+  return nullptr;
+}
+
 TSSTEntry* TSST::Intern(std::unique_ptr<TSSTEntry> entry) {
-  auto it = FData.find(entry.get());
-  if (it != FData.end()) return *it;
+  const int32_t hash = entry->GetHashCode();
+  const size_t mask = FSlots.size() - 1;
+  const uint64_t high = uint64_t(uint32_t(hash)) << 32;
+  for (size_t slot = FirstSlot(hash); FSlots[slot] != 0; slot = (slot + 1) & mask) {
+    const uint64_t v = FSlots[slot];
+    if ((v & 0xFFFFFFFF00000000ull) != high) continue;
+    TSSTEntry* e = FData[size_t(v & 0xFFFFFFFFu) - 1];
+    if (e->Equals(*entry)) return e;
+  }
   TSSTEntry* raw = entry.release();
-  FData.insert(raw);
+  Append(raw);
   return raw;
 }
 
 void TSST::Load(TxBaseRecord& sst) {
   for (TSSTEntry* e : FData) delete e;
   FData.clear();
+  Rehash(32);
   // Every string takes at least 3 bytes, so the stated count cannot ask for
   // more room than the chain can fill.
   const int64_t room = std::min<int64_t>(sst.GetCardinal(4), BytesLeftInChain(&sst, 8) / 3);
-  FData.reserve(size_t(room));
+  Reserve(room);
   FIndexData.clear();
   FIndexData.reserve(size_t(room));
   TxBaseRecord* rec = &sst;
@@ -115,6 +178,14 @@ void TSST::Load(TxBaseRecord& sst) {
 }
 
 void TSST::LoadXml(TCoreExcelFile* file, const UString& text, std::span<const TRTFRun> runs) {
+  if (runs.empty()) {
+    const uint8_t flags = StrOps::IsWide(text) ? 0x01 : 0x00;
+    const int32_t hash = HashCoder::Hash(text);
+    if (TSSTEntry* e = FindPlain(text, flags, hash)) {
+      FIndexData.push_back(e);
+      return;
+    }
+  }
   FIndexData.push_back(Intern(std::make_unique<TSSTEntry>(file, text, runs, false)));
 }
 
@@ -126,7 +197,9 @@ TSSTEntry* TSST::AttachToSST(int64_t index) {
 }
 
 TSSTEntry* TSST::AddString(TCoreExcelFile* file, const UString& text, std::span<const TRTFRun> runs) {
-  TSSTEntry* e = Intern(std::make_unique<TSSTEntry>(file, text, runs, false));
+  TSSTEntry* e = nullptr;
+  if (runs.empty()) e = FindPlain(text, StrOps::IsWide(text) ? 0x01 : 0x00, HashCoder::Hash(text));
+  if (!e) e = Intern(std::make_unique<TSSTEntry>(file, text, runs, false));
   e->AddRef();
   return e;
 }
@@ -137,18 +210,22 @@ TSSTEntry* TSST::CreateEntryFromOtherString(TSST& sst, TCoreExcelFile* file, con
 }
 
 void TSST::FixRefs() {
-  for (auto it = FData.begin(); it != FData.end();) {
-    if ((*it)->FRefs <= 0) {
-      delete *it;
-      it = FData.erase(it);
-    } else {
-      ++it;
-    }
+  size_t kept = 0;
+  for (TSSTEntry* e : FData) {
+    if (e->FRefs <= 0)
+      delete e;
+    else
+      FData[kept++] = e;
   }
+  if (kept == FData.size()) return;
+  FData.resize(kept);
+  size_t slots = 32;
+  while (slots < 2 * kept) slots *= 2;
+  Rehash(slots);
 }
 
 std::vector<TSSTEntry*> TSST::PrepareToSave(bool repeatable, int64_t& totalRefs) {
-  std::vector<TSSTEntry*> entries(FData.begin(), FData.end());
+  std::vector<TSSTEntry*> entries(FData);
   if (repeatable)
     std::stable_sort(entries.begin(), entries.end(),
                      [](const TSSTEntry* a, const TSSTEntry* b) { return a->CompareTo(b) < 0; });

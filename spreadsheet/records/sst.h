@@ -5,6 +5,11 @@
 // whose count fell to 0 stay until FixRefs drops them before a save, so a
 // text written again in the meantime revives its entry.
 //
+// The entries stand in one array in the order of their first use (the order
+// of a loaded table, then the texts added since), which is also the order
+// they are written in unless a repeatable save sorts them; an open-addressing
+// index of hash and position finds an equal string without allocating.
+//
 // The SST writer packs the strings into records of at most 8223 data bytes:
 // a string never starts in the last 31 bytes of a record, characters run on
 // into CONTINUE records that open with their own option byte (each part in
@@ -14,7 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
-#include <unordered_set>
+#include <string_view>
 #include <vector>
 
 #include "spreadsheet/package/future_storage.h"
@@ -89,6 +94,8 @@ class TSST {
   TSST& operator=(const TSST&) = delete;
 
   int32_t Count() const { return int32_t(FData.size()); }
+  // Room for this many entries in all, before a load of that many strings.
+  void Reserve(int64_t count);
   // Elements of the xlsx shared-strings part kept for the xlsx writer.
   std::unique_ptr<TFutureStorage> FutureStorage;
   void AddFutureStorage(const TFutureStorageRecord* item) { TFutureStorage::Add(FutureStorage, item); }
@@ -122,19 +129,26 @@ class TSST {
   int32_t TotalSize(bool repeatable);
 
  private:
-  struct EntryHash {
-    size_t operator()(const TSSTEntry* e) const { return size_t(uint32_t(e->GetHashCode())); }
-  };
-  struct EntryEqual {
-    bool operator()(const TSSTEntry* a, const TSSTEntry* b) const { return a->Equals(*b); }
-  };
   // Puts a new entry into the table, or frees it and answers the equal one.
   TSSTEntry* Intern(std::unique_ptr<TSSTEntry> entry);
+  // The entry of a plain text (no runs, no far-east data) of the given
+  // option flags and hash, or null.
+  TSSTEntry* FindPlain(std::u16string_view text, uint8_t optionFlags, int32_t hash) const;
+  // Appends an entry no other equals and indexes it.
+  void Append(TSSTEntry* entry);
+  void Rehash(size_t slotCount);
+  size_t FirstSlot(int32_t hash) const;
   int64_t Write(IDataStream* dataStream, const std::vector<TSSTEntry*>& entries, int64_t totalRefs);
   static void WriteExtSST(IDataStream& dataStream, const std::vector<TSSTEntry*>& entries);
   static int32_t ExtSSTSize(int32_t count);
 
-  std::unordered_set<TSSTEntry*, EntryHash, EntryEqual> FData;
+  // The entries, owned, in first-use order.
+  std::vector<TSSTEntry*> FData;
+  // Linear probing over a power-of-two count of slots, at most half full:
+  // the entry's hash in the high 32 bits, its position + 1 in the low ones;
+  // 0 is a free slot.
+  std::vector<uint64_t> FSlots;
+  int32_t FSlotShift = 64;
   std::vector<TSSTEntry*> FIndexData;
 };
 

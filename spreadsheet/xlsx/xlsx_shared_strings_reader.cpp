@@ -11,7 +11,25 @@
 
 namespace dedodiv {
 
+namespace {
+
+// The table's stated count of strings, only a hint for the room to make: 0
+// where it is absent or not a plain count.
+int64_t StatedUniqueCount(TOpenXmlReader& r) {
+  const UString& text = r.GetAttribute(u"uniqueCount");
+  if (text.empty() || text.size() > 9) return 0;
+  int64_t count = 0;
+  for (const char16_t c : text) {
+    if (c < u'0' || c > u'9') return 0;
+    count = count * 10 + (c - u'0');
+  }
+  return count;
+}
+
+}  // namespace
+
 void TXlsxSharedStringsReader::ReadActualSST(TOpenXmlReader& r, TSST& SST, TCoreExcelFile* xls) {
+  SST.Reserve(SST.Count() + StatedUniqueCount(r));
   ReadXlsxChildren(r, [&] {
     const UString& name = r.RecordLocalName();
     if (name.size() == 2 && name[0] == u's' && name[1] == u'i') {

@@ -275,8 +275,19 @@ TEST(PackageWriter, UnfinishedOrFailedPackagesAreIncomplete) {
   std::string data(200000, '\0');
   std::mt19937 random(3);
   for (char& c : data) c = static_cast<char>(random());  // does not compress
-  EXPECT_THROW(StreamWriteAll(part->GetStream(), data.data(), static_cast<int64_t>(data.size())), EWriteError);
-  EXPECT_THROW(w.Finish(), Exception);
+  // The part's text is deflated in chunks as it comes: the refused write
+  // shows at the write or, for the last chunks, at the finish.
+  bool raised = false;
+  try {
+    StreamWriteAll(part->GetStream(), data.data(), static_cast<int64_t>(data.size()));
+  } catch (const EWriteError&) {
+    raised = true;
+  }
+  if (raised) {
+    EXPECT_THROW(w.Finish(), Exception);
+  } else {
+    EXPECT_THROW(w.Finish(), EWriteError);
+  }
 }
 
 // python3 (zipfile and ElementTree) lists the package parts, the content

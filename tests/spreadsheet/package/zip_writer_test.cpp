@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <zlib.h>
 
+#include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/core/zoz_date_time.h"
 #include "spreadsheet/package/zip_test_support.h"
 
@@ -264,8 +266,19 @@ TEST(ZippyWriter, FailedWriteLeavesNoCompleteArchive) {
   TZippyWriter w;
   w.CreateZip(out);
   TStream& s = w.Add(u"big.bin", TCompressionMode::cmAutomatic);
-  EXPECT_THROW(WriteText(s, data), EWriteError);
-  EXPECT_THROW(w.Close(), Exception);
+  // The entry's text is deflated in chunks as it comes: the refused write
+  // shows at the write or, for the last chunks, at the close.
+  bool raised = false;
+  try {
+    WriteText(s, data);
+  } catch (const EWriteError&) {
+    raised = true;
+  }
+  if (raised) {
+    EXPECT_THROW(w.Close(), Exception);
+  } else {
+    EXPECT_THROW(w.Close(), EWriteError);
+  }
   w.Close();  // nothing left to do
   TZippyReader r(false);
   EXPECT_FALSE(r.TryOpen(out));
@@ -311,6 +324,167 @@ TEST(ZippyWriter, Zip64EndRecordsFromTheEntryCount) {
     r.Open(ms);
     EXPECT_EQ(r.FileList().Count(), count);
   }
+}
+
+// Sets the process's deflate threads for one scope.
+class TDeflateThreadsScope {
+ public:
+  explicit TDeflateThreadsScope(int32_t count) { TZippyWriter::SetDeflateThreads(count); }
+  ~TDeflateThreadsScope() { TZippyWriter::SetDeflateThreads(0); }
+  TDeflateThreadsScope(const TDeflateThreadsScope&) = delete;
+  TDeflateThreadsScope& operator=(const TDeflateThreadsScope&) = delete;
+};
+
+// Text that compresses as worksheet XML does, with matches reaching back
+// across chunk boundaries.
+std::string SheetLikeText(size_t size) {
+  std::string text;
+  std::mt19937 random(11);
+  while (text.size() < size)
+    text += "<c r=\"B" + std::to_string(random() % 5000) + "\" s=\"" + std::to_string(random() % 7) + "\"><v>" +
+            std::to_string(random() % 100000) + "</v></c>";
+  text.resize(size);
+  return text;
+}
+
+// An archive with one deflated entry of `text`, written in pieces of the
+// given lengths in turn, deflated in chunks of `chunk` bytes.
+Bytes ChunkedArchive(const std::string& text, int64_t chunk, std::initializer_list<size_t> pieces) {
+  TMemoryStream ms;
+  TZippyWriter w;
+  w.SetDeflateChunkSize(chunk);
+  w.CreateZip(ms);
+  TStream& s = w.Add(u"sheet.xml", TCompressionMode::cmDeflated);
+  size_t at = 0;
+  for (auto piece = pieces.begin(); at < text.size(); ++piece) {
+    if (piece == pieces.end()) piece = pieces.begin();
+    const size_t n = std::min(*piece, text.size() - at);
+    StreamWriteAll(s, text.data() + at, static_cast<int64_t>(n));
+    at += n;
+  }
+  WriteText(w.Add(u"after.txt", TCompressionMode::cmDeflated), "after");
+  w.Close();
+  return ms.Data();
+}
+
+std::string Inflated(const Bytes& archive, const UString& name) {
+  TMemoryStream ms;
+  StreamWriteAll(ms, archive.data(), static_cast<int64_t>(archive.size()));
+  ms.SetPosition(0);
+  TZippyReader r(false);
+  r.Open(ms);
+  auto s = r.GetFile(name);
+  return ReadAll(*s);
+}
+
+// Lengths at and around the chunk boundaries, a text whose 32 KiB dictionary
+// spans many chunks, and writes that straddle the boundaries: every thread
+// count gives the same bytes, every reader gets the text back, and a text of
+// one chunk or less is deflated exactly as one zlib stream.
+TEST(ZippyWriter, ChunkedDeflateAtItsBoundaries) {
+  constexpr int64_t chunk = 1000;
+  const std::string source = SheetLikeText(100003);
+  for (const size_t size : {size_t{0}, size_t{1}, size_t{999}, size_t{1000}, size_t{1001}, size_t{2000},
+                            size_t{2001}, size_t{33768}, size_t{100003}}) {
+    SCOPED_TRACE(size);
+    const std::string text = source.substr(0, size);
+    Bytes single;
+    {
+      TDeflateThreadsScope threads(1);
+      single = ChunkedArchive(text, chunk, {7, 1000, 333, 4096});
+    }
+    for (const int32_t count : {2, 8}) {
+      TDeflateThreadsScope threads(count);
+      EXPECT_EQ(ChunkedArchive(text, chunk, {7, 1000, 333, 4096}), single) << count << " threads";
+      EXPECT_EQ(ChunkedArchive(text, chunk, {size + 1}), single) << count << " threads, one write";
+    }
+    EXPECT_EQ(Inflated(single, u"sheet.xml"), text);
+    EXPECT_EQ(Inflated(single, u"after.txt"), "after");
+    if (size <= static_cast<size_t>(chunk)) {
+      const std::string whole = Deflate(text);
+      const auto data = static_cast<std::ptrdiff_t>(30 + 9 + 20);  // local header, name, Zip64 field
+      EXPECT_EQ(std::string(single.begin() + data, single.begin() + data + static_cast<std::ptrdiff_t>(whole.size())),
+                whole);
+    }
+  }
+}
+
+// zlib inflating the whole chunked stream at once, as other readers do, and
+// the size cost of the chunks' sync flushes at the default chunk length.
+TEST(ZippyWriter, ChunkedDeflateIsOneStreamForEveryInflater) {
+  const std::string text = SheetLikeText(3 * TZippyWriter::DefaultDeflateChunkSize + 12345);
+  TDeflateThreadsScope threads(4);
+  const Bytes archive = ChunkedArchive(text, TZippyWriter::DefaultDeflateChunkSize, {65536});
+  TMemoryStream ms;
+  StreamWriteAll(ms, archive.data(), static_cast<int64_t>(archive.size()));
+  ms.SetPosition(0);
+  TZippyReader r(false);
+  r.Open(ms);
+  const TZipFileInfo& info = r.FileList().ItemsByIndex(0);
+  std::string plain(text.size(), '\0');
+  z_stream z{};
+  ASSERT_EQ(inflateInit2(&z, -MAX_WBITS), Z_OK);
+  z.next_in = const_cast<Bytef*>(archive.data() + info.StreamStart + 30 + 9 + 20);
+  z.avail_in = static_cast<uInt>(info.CompressedSize);
+  z.next_out = reinterpret_cast<Bytef*>(plain.data());
+  z.avail_out = static_cast<uInt>(plain.size());
+  EXPECT_EQ(inflate(&z, Z_FINISH), Z_STREAM_END);
+  EXPECT_EQ(z.avail_in, 0u);
+  inflateEnd(&z);
+  EXPECT_EQ(plain, text);
+  const std::string whole = Deflate(text);
+  EXPECT_LT(static_cast<double>(info.CompressedSize), 1.01 * static_cast<double>(whole.size()));
+}
+
+// More than 4 GiB of text through the chunked path, the 4 GiB mark on a chunk
+// boundary: Zip64 sizes in the local header and the directory, a CRC-32
+// joined across all chunks, and the entry after it found.
+TEST(ZippyWriter, ChunkedDeflateOfFourGigabytesTakesZip64Forms) {
+  TDeflateThreadsScope threads(8);
+  // The fastest level: the sizes, not the ratio, are under test here.
+  TZozConsts::Set_XlsxCompressionLevel(TCompressionLevel::Fastest);
+  struct TRestoreLevel {
+    ~TRestoreLevel() { TZozConsts::Set_XlsxCompressionLevel(TCompressionLevel::Optimal); }
+  } restore;
+  TMemoryStream ms;
+  TZippyWriter w;
+  w.SetDeflateChunkSize(int64_t{1} << 22);
+  w.CreateZip(ms);
+  TStream& big = w.Add(u"big.xml", TCompressionMode::cmDeflated);
+  std::vector<uint8_t> block(1 << 24);
+  for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<uint8_t>("<row/>"[i % 6]);
+  const int64_t size = (int64_t{1} << 32) + 5;
+  uint32_t crc = 0;
+  for (int64_t left = size; left > 0; left -= static_cast<int64_t>(block.size())) {
+    const auto n = std::min<int64_t>(left, static_cast<int64_t>(block.size()));
+    StreamWriteAll(big, block.data(), n);
+    crc = static_cast<uint32_t>(crc32(crc, block.data(), static_cast<uInt>(n)));
+  }
+  WriteText(w.Add(u"after.txt", TCompressionMode::cmDeflated), "after");
+  w.Close();
+
+  const Bytes& head = ms.Data();
+  EXPECT_EQ(Get16(head, 4), 45);
+  EXPECT_EQ(Get32(head, 14), crc);
+  EXPECT_EQ(Get32(head, 18), 0xFFFFFFFFu);
+  EXPECT_EQ(Get32(head, 22), 0xFFFFFFFFu);
+  EXPECT_EQ(static_cast<int64_t>(Get32(head, 41)) | static_cast<int64_t>(Get32(head, 45)) << 32, size);
+  TZippyReader r(false);
+  ms.SetPosition(0);
+  r.Open(ms);
+  ASSERT_EQ(r.FileList().Count(), 2);
+  const TZipFileInfo& info = r.FileList().ItemsByIndex(0);
+  EXPECT_EQ(info.UnCompressedSize, size);
+  EXPECT_EQ(info.CRC, crc);
+  EXPECT_LT(info.CompressedSize, size / 100);
+  auto after = r.GetFile(r.FileList().ItemsByIndex(1));
+  EXPECT_EQ(ReadAll(*after), "after");
+  // The tail of the big entry, read through the reader, which checks the CRC.
+  auto s = r.GetFile(info);
+  std::vector<uint8_t> buffer(1 << 24);
+  int64_t read = 0, n;
+  while ((n = s->Read(buffer.data(), static_cast<int64_t>(buffer.size()))) > 0) read += n;
+  EXPECT_EQ(read, size);
 }
 
 }  // namespace

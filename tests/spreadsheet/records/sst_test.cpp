@@ -86,6 +86,45 @@ TEST(SharedStrings, ReferencesShareAndDropEntries) {
   EXPECT_EQ(other->PosInTable, 0u);
 }
 
+// Entries keep the order of their first use through growth of the index and
+// through FixRefs; a plain text never matches an entry with runs, and every
+// text is found again after the table shrank.
+TEST(SharedStrings, FirstUseOrderThroughGrowthAndDrops) {
+  const auto text = [](int i) {
+    const std::string n = std::to_string(i);
+    return u"text " + UString(n.begin(), n.end());
+  };
+  testing::FakeFontWorkbook book;
+  TSST sst;
+  std::vector<TSSTEntry*> made;
+  for (int i = 0; i < 5000; ++i) made.push_back(sst.AddString(nullptr, text(i), {}));
+  TSSTEntry* again7 = sst.AddString(nullptr, u"text 7", {});
+  EXPECT_EQ(again7, made[7]);
+  const TRTFRun run[] = {TRTFRun::Create(1, testing::NamedFont(u"Alpha"))};
+  TSSTEntry* withRun = sst.AddString(&book, u"text 7", run);
+  EXPECT_NE(withRun, made[7]);
+  EXPECT_EQ(sst.AddString(&book, u"text 7", run), withRun);
+  TBaseRecord::ReleaseRec(withRun);
+  EXPECT_EQ(sst.Count(), 5001);
+  TBaseRecord::ReleaseRec(again7);
+  for (int i = 0; i < 5000; i += 2) TBaseRecord::ReleaseRec(made[size_t(i)]);
+  sst.FixRefs();
+  EXPECT_EQ(sst.Count(), 2501);
+  int64_t refs = 0;
+  const std::vector<TSSTEntry*> order = sst.PrepareToSave(false, refs);
+  ASSERT_EQ(order.size(), 2501u);
+  for (size_t i = 0; i < 2500; ++i) EXPECT_EQ(order[i], made[2 * i + 1]) << i;
+  EXPECT_EQ(order[2500], withRun);
+  for (int i = 1; i < 5000; i += 2) {
+    TSSTEntry* again = sst.AddString(nullptr, text(i), {});
+    EXPECT_EQ(again, made[size_t(i)]);
+    TBaseRecord::ReleaseRec(again);
+  }
+  TSSTEntry* anew = sst.AddString(nullptr, u"text 0", {});
+  EXPECT_EQ(sst.Count(), 2502);
+  EXPECT_EQ(sst.PrepareToSave(false, refs).back(), anew);
+}
+
 TEST(SharedStrings, LoadedDuplicatesShareOneEntry) {
   // "ab" twice, then "ab" with one run: the run makes another entry.
   TBytes data = {0, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 'a', 'b', 2, 0, 0, 'a', 'b',

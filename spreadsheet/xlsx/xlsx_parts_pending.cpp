@@ -13,7 +13,6 @@ void TXlsxRecordWriter::WriteControls(TSheet&, std::vector<TControlSaveInfo>&, i
 void TXlsxRecordWriter::WriteTimelines(const TSheet&, int32_t) {}
 
 // --- Related parts of a sheet ---
-void TXlsxRecordWriter::WriteDrawingPart(TSheet&, int32_t, const UString&) {}
 void TXlsxRecordWriter::WriteFormControlPart(TSheet&, const UString&, const TControlSaveInfo&, int32_t&) {}
 void TXlsxRecordWriter::WriteTimelineParts(TSheet&, const TSheetRelationship&, int32_t&) {}
 void TXlsxRecordWriter::WriteQueryTableParts(TSheet&, int32_t, const TSheetRelationship&, int32_t&) {}

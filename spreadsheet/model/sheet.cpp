@@ -368,7 +368,8 @@ void TSheet::ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, in
   if (XlsxConditionalFormats && sheetInfo && FWorkbookGlobals)
     TXlsxCondFmtKept::ArrangeInsertFormulas(*XlsxConditionalFormats, range, rowCount, colCount, *sheetInfo,
                                             *FWorkbookGlobals);
-  if (KeptDrawings && sheetInfo) TKeptDrawings::ArrangeInsertFormulas(*KeptDrawings, range, rowCount, colCount, *sheetInfo);
+  if (KeptDrawings && sheetInfo)
+    TKeptDrawings::ArrangeInsertFormulas(*KeptDrawings, range, rowCount, colCount, *sheetInfo);
 }
 
 void TSheet::ArrangeCopySheet(TSheetInfo& sheetInfo) {
@@ -384,7 +385,8 @@ void TSheet::ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_
   if (sheetInfo) DataValidation->ArrangeMoveFormulas(range, newRow, newCol, *sheetInfo, NamesOf(FWorkbookGlobals));
   Cells->ArrangeMoveRange(range, newRow, newCol, sheetInfo);
   if (XlsxTables && sheetInfo) XlsxTables->ArrangeMoveFormulas(range, newRow, newCol, *sheetInfo);
-  if (KeptDrawings && sheetInfo) TKeptDrawings::ArrangeMoveFormulas(*KeptDrawings, range, newRow, newCol, *sheetInfo);
+  if (KeptDrawings && sheetInfo)
+    TKeptDrawings::ArrangeMoveFormulas(*KeptDrawings, range, newRow, newCol, *sheetInfo);
 }
 
 void TSheet::UpdateDeletedRanges(TDeletedRanges& deletedRanges) {

@@ -4,7 +4,7 @@
 #   chart "image=<from col>,<from row>" / "chart=<from col>,<from row>" (0-based, openpyxl's anchors)
 #   per drawing part of the package, in name order: "drawing=<part>", then one line per anchor
 #   "anchor=<kind>|<editAs or ->|<from col>,<from row>|<to col>,<to row or ->|<first object: pic, graphicFrame,
-#   sp...>" and per chart part "chart=<part>" with "f=<formula>" for every c:f it holds, in document order.
+#   sp...>", followed by "textlink=<formula>" for each shape in it that shows a cell's text; and per chart part "chart=<part>" with "f=<formula>" for every c:f it holds, in document order.
 # Part names are those of the package (our copies name parts anew), so tests compare the lines that do not
 # name parts, or sort them.
 import html
@@ -51,6 +51,9 @@ for name in sorted(z.namelist()):
                        ("from", "to", "pos", "ext", "clientData")]
             print("anchor=%s|%s|%s|%s|%s" % (tag, anchor.get("editAs", "-"), point(fr), point(to),
                                              objects[0].split("}")[-1] if objects else "-"))
+            for shape in anchor.iter(XDR + "sp"):
+                if shape.get("textlink"):
+                    print("textlink=" + shape.get("textlink"))
     elif re.match(r"xl/charts/chart\d+\.xml$", name):
         print("chart=" + name)
         for f in re.findall(rb"<(?:\w+:)?f>([^<]*)</(?:\w+:)?f>", z.read(name)):

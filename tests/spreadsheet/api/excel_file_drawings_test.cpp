@@ -60,9 +60,9 @@ void InsertColumn(DAziZada& xls, int32_t col) {
 // What openpyxl and the parts say of drawings_xlsxwriter.xlsx: `pic`,
 // `chart`, `text` and `box` are the "from" columns of the picture (C3), the
 // chart, the text box and the rectangle, `d` and `e` the columns the
-// series read.
+// series read, `link` the cell whose text the text box shows.
 std::vector<std::string> XlsxWriterLines(int pic, int chart, int text, int box, const std::string& d,
-                                         const std::string& e) {
+                                         const std::string& e, const std::string& link) {
   const std::string c = std::to_string(chart), t = std::to_string(text), b = std::to_string(box);
   return {"sheets=Answers|Notes", "chartsheets=", "sheet=Answers", "images=1", "charts=1",
           "image=" + std::to_string(pic) + ",2", "chart=" + c + ",1", "sheet=Notes", "images=0", "charts=0",
@@ -71,7 +71,7 @@ std::vector<std::string> XlsxWriterLines(int pic, int chart, int text, int box, 
           "f=Answers!$" + e + "$2:$" + e + "$6", "drawing=xl/drawings/drawing1.xml",
           "anchor=twoCellAnchor|oneCell|" + std::to_string(pic) + ",2|" + std::to_string(pic) + ",2|pic",
           "anchor=twoCellAnchor|-|" + c + ",1|" + std::to_string(chart + 7) + ",15|graphicFrame",
-          "anchor=twoCellAnchor|-|" + t + ",19|" + std::to_string(text + 3) + ",21|sp",
+          "anchor=twoCellAnchor|-|" + t + ",19|" + std::to_string(text + 3) + ",21|sp", "textlink=" + link,
           "anchor=twoCellAnchor|-|" + b + ",19|" + b + ",21|sp"};
 }
 
@@ -83,7 +83,7 @@ TEST(ExcelFileDrawings, ASaveKeepsPicturesChartsAndShapesAsRead) {
     std::unique_ptr<DAziZada> xls = Open(fixture);
     EXPECT_EQ(SavedLines(*xls, folder, "copy_" + fixture), PeerLines(ReadBytes(Fixture(fixture))));
   }
-  EXPECT_EQ(PeerLines(ReadBytes(Fixture("drawings_xlsxwriter.xlsx"))), XlsxWriterLines(2, 6, 6, 1, "D", "E"));
+  EXPECT_EQ(PeerLines(ReadBytes(Fixture("drawings_xlsxwriter.xlsx"))), XlsxWriterLines(2, 6, 6, 1, "D", "E", "$E$1"));
 }
 
 TEST(ExcelFileDrawings, AnchorsAndSeriesFollowAColumnInsertedBeforeD) {
@@ -92,8 +92,9 @@ TEST(ExcelFileDrawings, AnchorsAndSeriesFollowAColumnInsertedBeforeD) {
   std::unique_ptr<DAziZada> xls = Open("drawings_xlsxwriter.xlsx");
   InsertColumn(*xls, 4);
   // The picture at C3 and the rectangle at B20 stay; the chart and the
-  // text box at G are one column further, and the series read E and F.
-  EXPECT_EQ(SavedLines(*xls, folder, "inserted.xlsx"), XlsxWriterLines(2, 7, 7, 1, "E", "F"));
+  // text box at G are one column further, the series read E and F, and
+  // the text box shows F1.
+  EXPECT_EQ(SavedLines(*xls, folder, "inserted.xlsx"), XlsxWriterLines(2, 7, 7, 1, "E", "F", "$F$1"));
 
   // LibreOffice's own form of the same workbook: series names are texts,
   // the anchors say editAs.
@@ -114,7 +115,7 @@ TEST(ExcelFileDrawings, ADeletedColumnTurnsItsSeriesIntoRefErrors) {
   TTempFolder folder;
   std::unique_ptr<DAziZada> xls = Open("drawings_xlsxwriter.xlsx");
   xls->DeleteRange(TXlsCellRange::Create(1, 4, 1, 4), TZozInsertMode::ShiftColRight);
-  std::vector<std::string> expected = XlsxWriterLines(2, 5, 5, 1, "D", "D");
+  std::vector<std::string> expected = XlsxWriterLines(2, 5, 5, 1, "D", "D", "$D$1");
   expected[17] = "f=Answers!#REF!";
   EXPECT_EQ(SavedLines(*xls, folder, "deleted.xlsx"), expected);
 }

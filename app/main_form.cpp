@@ -19,6 +19,7 @@
 #include "app/chatter.h"
 #include "app/gui_port.h"
 #include "app/open_excel2.h"
+#include "app/save_notes.h"
 #include "app/text_util.h"
 
 namespace {
@@ -614,8 +615,11 @@ bool TForm1::write_answers_to_excel() {
 }
 
 void TForm1::Button12Click() {
+  // What the copy leaves out of the workbook is said beside the success.
+  const TSaveNotes notes;
   if (!write_answers_to_excel()) return;
-  ShowMessage(change_lang ? QStringLiteral("データがExcelに出力されました") : QStringLiteral("Data has been exported to Excel."));
+  ShowMessage(notes.Beside(change_lang ? QStringLiteral("データがExcelに出力されました")
+                                       : QStringLiteral("Data has been exported to Excel.")));
 }
 
 // --- queued updates ---------------------------------------------------------

@@ -22,6 +22,7 @@
 #include "spreadsheet/model/range_list.h"
 #include "spreadsheet/model/workbook_print_globals.h"
 #include "spreadsheet/package/future_storage.h"
+#include "spreadsheet/package/kept_xml_text.h"
 #include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/package/open_xml_writer.h"
 #include "spreadsheet/records/name_list.h"
@@ -34,140 +35,13 @@ namespace dedodiv {
 
 namespace {
 
-// --- A scanner over kept element text ---
-
-struct TKeptAtt {
-  std::u16string_view Name;
-  size_t ValueBegin = 0;  // inside the quotes
-  size_t ValueEnd = 0;
-};
-
-struct TKeptTag {
-  size_t Begin = 0;  // the "<"
-  size_t End = 0;    // one past the ">"
-  bool Closing = false;
-  bool SelfClosing = false;
-  std::u16string_view LocalName;
-  std::vector<TKeptAtt> Atts;
-
-  const TKeptAtt* Att(std::u16string_view name) const {
-    for (const TKeptAtt& a : Atts)
-      if (a.Name == name) return &a;
-    return nullptr;
-  }
-  bool Opens(std::u16string_view local) const { return !Closing && LocalName == local; }
-  bool Closes(std::u16string_view local) const { return Closing && LocalName == local; }
-};
-
-bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
-bool IsNameEnd(char16_t c) { return IsSpace(c) || c == u'/' || c == u'>' || c == u'='; }
-
-std::u16string_view LocalOf(std::u16string_view name) {
-  const size_t colon = name.rfind(u':');
-  return colon == std::u16string_view::npos ? name : name.substr(colon + 1);
-}
-
-// What is no tag: comments, CDATA, processing instructions, declarations
-// (in this order: "<!" opens the last only when no other matched).
-struct TNoTag {
-  std::u16string_view Open, Close;
-};
-constexpr TNoTag kNoTags[] = {{u"<!--", u"-->"}, {u"<![CDATA[", u"]]>"}, {u"<?", u"?>"}, {u"<!", u">"}};
-
-// i moves past the first `close` at or after it; false when there is none.
-bool SkipPast(const UString& s, size_t& i, std::u16string_view close) {
-  const size_t at = std::u16string_view(s).find(close, i);
-  if (at == std::u16string_view::npos) return false;
-  i = at + close.size();
-  return true;
-}
-
-// The tags of the text in order (comments, CDATA, processing instructions
-// and declarations passed over); false for text that is not well formed
-// enough to follow. The views point into s.
-bool ScanTags(const UString& s, std::vector<TKeptTag>& tags) {
-  const size_t n = s.size();
-  const std::u16string_view all(s);
-  size_t i = 0;
-  while (i < n) {
-    const size_t lt = all.find(u'<', i);
-    if (lt == std::u16string_view::npos) break;
-    i = lt;
-    const std::u16string_view rest = all.substr(i);
-    const auto skipped = std::find_if(std::begin(kNoTags), std::end(kNoTags),
-                                      [&rest](const TNoTag& t) { return rest.starts_with(t.Open); });
-    if (skipped != std::end(kNoTags)) {
-      if (!SkipPast(s, i, skipped->Close)) return false;
-      continue;
-    }
-    TKeptTag tag;
-    tag.Begin = i++;
-    if (i < n && s[i] == u'/') {
-      tag.Closing = true;
-      ++i;
-    }
-    const size_t nameStart = i;
-    while (i < n && !IsNameEnd(s[i])) ++i;
-    if (i == nameStart) return false;
-    tag.LocalName = LocalOf(all.substr(nameStart, i - nameStart));
-    for (;;) {
-      while (i < n && IsSpace(s[i])) ++i;
-      if (i >= n) return false;
-      if (s[i] == u'>') {
-        ++i;
-        break;
-      }
-      if (s[i] == u'/') {
-        if (tag.Closing || i + 1 >= n || s[i + 1] != u'>') return false;
-        tag.SelfClosing = true;
-        i += 2;
-        break;
-      }
-      if (tag.Closing) return false;
-      const size_t attStart = i;
-      while (i < n && !IsNameEnd(s[i])) ++i;
-      if (i == attStart) return false;
-      TKeptAtt att;
-      att.Name = all.substr(attStart, i - attStart);
-      while (i < n && IsSpace(s[i])) ++i;
-      if (i >= n || s[i] != u'=') return false;
-      ++i;
-      while (i < n && IsSpace(s[i])) ++i;
-      if (i >= n || (s[i] != u'"' && s[i] != u'\'')) return false;
-      const char16_t quote = s[i++];
-      const size_t close = all.find(quote, i);
-      if (close == std::u16string_view::npos) return false;
-      att.ValueBegin = i;
-      att.ValueEnd = close;
-      i = close + 1;
-      tag.Atts.push_back(att);
-    }
-    tag.End = i;
-    tags.push_back(std::move(tag));
-  }
-  return true;
-}
-
-struct TKeptEdit {
-  size_t Begin = 0;
-  size_t End = 0;
-  UString Text;
-};
-
-// The text with every edit made; the edits do not overlap.
-UString ApplyEdits(const UString& s, std::vector<TKeptEdit> edits) {
-  std::sort(edits.begin(), edits.end(), [](const TKeptEdit& a, const TKeptEdit& b) { return a.Begin < b.Begin; });
-  UString out;
-  out.reserve(s.size());
-  size_t at = 0;
-  for (const TKeptEdit& e : edits) {
-    out.append(s, at, e.Begin - at);
-    out += e.Text;
-    at = e.End;
-  }
-  out.append(s, at, UString::npos);
-  return out;
-}
+using KeptXml::ApplyEdits;
+using KeptXml::Escaped;
+using KeptXml::ScanTags;
+using KeptXml::TKeptAtt;
+using KeptXml::TKeptEdit;
+using KeptXml::TKeptTag;
+using KeptXml::Unescaped;
 
 bool SameRanges(const std::vector<TXlsCellRange>& a, const std::vector<TXlsCellRange>& b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const TXlsCellRange& x, const TXlsCellRange& y) {
@@ -293,73 +167,6 @@ size_t FormulaCount(const std::vector<TKeptFormat>& formats) {
   size_t n = 0;
   for (const TKeptFormat& f : formats) n += f.Formulas.size();
   return n;
-}
-
-void AppendCodePoint(UString& out, uint32_t c) {
-  if (c < 0x10000) {
-    out += char16_t(c);
-  } else {
-    c -= 0x10000;
-    out += char16_t(0xD800 + (c >> 10));
-    out += char16_t(0xDC00 + (c & 0x3FF));
-  }
-}
-
-// The text an escaped value stands for; none where it holds an entity
-// other than the predefined ones and character references.
-std::optional<UString> Unescaped(std::u16string_view s) {
-  UString out;
-  out.reserve(s.size());
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] != u'&') {
-      out += s[i];
-      continue;
-    }
-    const size_t semi = s.find(u';', i);
-    if (semi == std::u16string_view::npos) return std::nullopt;
-    const std::u16string_view name = s.substr(i + 1, semi - i - 1);
-    i = semi;
-    static constexpr std::pair<std::u16string_view, char16_t> kNamed[] = {
-        {u"amp", u'&'}, {u"lt", u'<'}, {u"gt", u'>'}, {u"quot", u'"'}, {u"apos", u'\''}};
-    const auto named =
-        std::find_if(std::begin(kNamed), std::end(kNamed), [name](const auto& e) { return e.first == name; });
-    if (named != std::end(kNamed)) {
-      out += named->second;
-      continue;
-    }
-    if (name.size() < 2 || name[0] != u'#') return std::nullopt;
-    const bool hex = name[1] == u'x' || name[1] == u'X';
-    const std::u16string_view digits = name.substr(hex ? 2 : 1);
-    if (digits.empty() || digits.size() > 6) return std::nullopt;
-    uint32_t c = 0;
-    for (char16_t d : digits) {
-      int32_t v = -1;
-      if (d >= u'0' && d <= u'9') v = d - u'0';
-      else if (hex && d >= u'a' && d <= u'f') v = d - u'a' + 10;
-      else if (hex && d >= u'A' && d <= u'F') v = d - u'A' + 10;
-      if (v < 0) return std::nullopt;
-      c = c * (hex ? 16 : 10) + uint32_t(v);
-    }
-    if (c == 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
-    AppendCodePoint(out, c);
-  }
-  return out;
-}
-
-UString Escaped(const UString& s, bool attribute) {
-  UString out;
-  out.reserve(s.size());
-  for (char16_t c : s) {
-    switch (c) {
-      case u'&': out += u"&amp;"; break;
-      case u'<': out += u"&lt;"; break;
-      case u'>': out += u"&gt;"; break;
-      case u'"': out += attribute ? u"&quot;" : u"\""; break;
-      case u'\'': out += attribute ? u"&apos;" : u"'"; break;
-      default: out += c;
-    }
-  }
-  return out;
 }
 
 // The tokens of one formula read against the cell, references as cells;

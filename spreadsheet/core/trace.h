@@ -25,6 +25,7 @@ enum class TDedoDivError : uint16_t {
   XlsxInvalidName = 258,
   XlsxMissingPart = 259,
   PxlDataDropped = 260,
+  XlsxPartNotSaved = 261,  // something the file held that a save leaves out
   RenderMetafile = 512,
   RenderCorruptImage = 513,
   RenderErrorDrawingImage = 514,
@@ -88,6 +89,21 @@ class TXlsxMissingPartError : public TDedoDivErrorInfo {
  public:
   TXlsxMissingPartError(UString message, UString fileName, UString partName)
       : TDedoDivErrorInfo(TDedoDivError::XlsxMissingPart, std::move(message)),
+        FFileName(std::move(fileName)), FPartName(std::move(partName)) {}
+  const UString& Get_FileName() const { return FFileName; }
+  const UString& Get_PartName() const { return FPartName; }
+
+ private:
+  UString FFileName;
+  UString FPartName;
+};
+
+// A save left out something the workbook held (a sheet, a part); the
+// message says what and why, the part name where there is one.
+class TXlsxPartNotSavedError : public TDedoDivErrorInfo {
+ public:
+  TXlsxPartNotSavedError(UString message, UString fileName, UString partName)
+      : TDedoDivErrorInfo(TDedoDivError::XlsxPartNotSaved, std::move(message)),
         FFileName(std::move(fileName)), FPartName(std::move(partName)) {}
   const UString& Get_FileName() const { return FFileName; }
   const UString& Get_PartName() const { return FPartName; }

@@ -13,6 +13,7 @@
 #include "spreadsheet/formats/excel_metrics.h"
 #include "spreadsheet/formats/font_record.h"
 #include "spreadsheet/formula/formula_cache.h"
+#include "spreadsheet/objects/kept_drawings.h"
 #include "spreadsheet/model/record_clone.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/records/name_list.h"
@@ -23,6 +24,7 @@
 #include "spreadsheet/model/pivot_tables.h"
 #include "spreadsheet/model/excel_table.h"
 #include "spreadsheet/model/data_validation.h"
+#include "spreadsheet/values/parts_and_relationships.h"
 
 namespace dedodiv {
 
@@ -208,6 +210,10 @@ void TSheet::CopyKeptXlsxParts(TSheet& dest, TSheetInfo& sheetInfo) const {
     dest.XlsxConditionalFormats =
         TXlsxCondFmtKept::Clone(*XlsxConditionalFormats, sheetInfo.DiffWorkbook() ? mapDxf : nullptr, &sheetInfo);
   }
+  // The drawings are copied whole; references to the copied sheet follow
+  // the copy (ArrangeCopySheet).
+  dest.KeptDrawings = KeptDrawings ? TKeptDrawings::Clone(*KeptDrawings, &sheetInfo) : nullptr;
+  dest.KeptSheetPart = KeptSheetPart ? KeptSheetPart->Clone() : nullptr;
   // Validations waiting for their formulas keep them as text, which names
   // sheets and defined names as the file did.
   dest.XlsxValidations.reset();
@@ -278,6 +284,9 @@ void TSheet::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRo
   DataValidation->InsertAndCopyRange(sourceRange, destRow, destCol, rowCount, colCount, copyMode, insertMode,
                                      NamesOf(FWorkbookGlobals));
   Notes->InsertAndCopyRange(sourceRange, insertMode, destRow, destCol, rowCount, colCount, copyMode, sheetInfo);
+  if (KeptDrawings && shifts)
+    TKeptDrawings::InsertRange(*KeptDrawings, sourceRange.OffsetForIns(destRow, destCol, insertMode), rowCount,
+                               colCount, sheetInfo);
   HLinks->InsertAndCopyRange(sourceRange, insertMode, destRow, destCol, rowCount, colCount, copyMode, true);
   if (XlsxTables)
     XlsxTables->ArrangeInsertRange(sourceRange, destRow, destCol, rowCount, colCount, insertMode, sheetInfo,
@@ -303,6 +312,7 @@ void TSheet::DeleteRange(const TXlsCellRange& range, int32_t rowCount, int32_t c
                                          FWorkbookGlobals);
   DataValidation->DeleteRange(range, rowCount, colCount);
   Notes->DeleteRange(range, rowCount, colCount, sheetInfo);
+  if (KeptDrawings) TKeptDrawings::InsertRange(*KeptDrawings, range, -rowCount, -colCount, sheetInfo);
   HLinks->DeleteRange(range, rowCount, colCount, true);
   if (XlsxTables) XlsxTables->DeleteRange(range, rowCount, colCount, sheetInfo, FWorkbookGlobals->TableCache.get());
   Windows->ArrangeInsertRange(range, -rowCount, -colCount);
@@ -322,6 +332,7 @@ void TSheet::MoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCo
   MergedCells->MoveRange(range, newRow, newCol, OrEmpty(sheetInfo));
   DataValidation->MoveRange(range, newRow, newCol);
   Notes->MoveRange(range, newRow, newCol, sheetInfo, true);
+  if (KeptDrawings) TKeptDrawings::MoveRange(*KeptDrawings, range, newRow, newCol, sheetInfo, arrangeReferences);
   HLinks->MoveRange(range, newRow, newCol, true);
   if (XlsxTables && sheetInfo && arrangeReferences) XlsxTables->ArrangeMoveFormulas(range, newRow, newCol, *sheetInfo);
   if (XlsxPivotTables && sheetInfo) XlsxPivotTables->ArrangeMoveRange(range, newRow, newCol, *sheetInfo);
@@ -357,6 +368,8 @@ void TSheet::ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, in
   if (XlsxConditionalFormats && sheetInfo && FWorkbookGlobals)
     TXlsxCondFmtKept::ArrangeInsertFormulas(*XlsxConditionalFormats, range, rowCount, colCount, *sheetInfo,
                                             *FWorkbookGlobals);
+  if (KeptDrawings && sheetInfo)
+    TKeptDrawings::ArrangeInsertFormulas(*KeptDrawings, range, rowCount, colCount, *sheetInfo);
 }
 
 void TSheet::ArrangeCopySheet(TSheetInfo& sheetInfo) {
@@ -365,18 +378,22 @@ void TSheet::ArrangeCopySheet(TSheetInfo& sheetInfo) {
   if (XlsxTables) XlsxTables->ArrangeCopySheet(sheetInfo);
   if (XlsxConditionalFormats && FWorkbookGlobals)
     TXlsxCondFmtKept::ArrangeCopySheet(*XlsxConditionalFormats, sheetInfo, *FWorkbookGlobals);
+  if (KeptDrawings) TKeptDrawings::ArrangeCopySheet(*KeptDrawings, sheetInfo);
 }
 
 void TSheet::ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, TSheetInfo* sheetInfo) {
   if (sheetInfo) DataValidation->ArrangeMoveFormulas(range, newRow, newCol, *sheetInfo, NamesOf(FWorkbookGlobals));
   Cells->ArrangeMoveRange(range, newRow, newCol, sheetInfo);
   if (XlsxTables && sheetInfo) XlsxTables->ArrangeMoveFormulas(range, newRow, newCol, *sheetInfo);
+  if (KeptDrawings && sheetInfo)
+    TKeptDrawings::ArrangeMoveFormulas(*KeptDrawings, range, newRow, newCol, *sheetInfo);
 }
 
 void TSheet::UpdateDeletedRanges(TDeletedRanges& deletedRanges) {
   Cells->FormulaCache().UpdateDeletedRanges(deletedRanges);
   if (XlsxTables) XlsxTables->UpdateDeletedRanges(deletedRanges);
   if (XlsxConditionalFormats) TXlsxCondFmtKept::UpdateDeletedRanges(*XlsxConditionalFormats, deletedRanges);
+  if (KeptDrawings) TKeptDrawings::UpdateDeletedRanges(*KeptDrawings, deletedRanges);
 }
 
 }  // namespace dedodiv

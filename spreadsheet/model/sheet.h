@@ -43,6 +43,8 @@ class TXlsxTableList;
 class TXlsxPivotTableList;
 class TXlsxCondFmtList;
 struct TXlsxValidationTarget;
+struct TKeptDrawingList;
+class TPartsAndRelationships;
 class TBaseRecordLoader;
 
 class TSheet : public TBaseSection {
@@ -90,6 +92,13 @@ class TSheet : public TBaseSection {
   std::unique_ptr<TXlsxCondFmtList> XlsxConditionalFormats;
   // Validations whose formulas wait for the formula layer (ApplyValidations).
   std::unique_ptr<TXlsxValidationTarget> XlsxValidations;
+  // The DrawingML drawings of the sheet part with every part they reach;
+  // their anchors and formulas follow range operations.
+  std::unique_ptr<TKeptDrawingList> KeptDrawings;
+  // A sheet part no sheet kind here writes (a chart sheet), kept whole with
+  // its related parts but the drawings (KeptDrawings); the save writes it in
+  // the sheet's place.
+  std::unique_ptr<TPartsAndRelationships> KeptSheetPart;
 
   // --- Records carried from load to save ---
   // Written back unchanged at their place in the section and copied with

@@ -13,13 +13,15 @@ void TXlsxRecordWriter::WriteControls(TSheet&, std::vector<TControlSaveInfo>&, i
 void TXlsxRecordWriter::WriteTimelines(const TSheet&, int32_t) {}
 
 // --- Related parts of a sheet ---
-void TXlsxRecordWriter::WriteDrawingPart(TSheet&, int32_t, const UString&) {}
+// (The drawing part is written in xlsx_kept_drawings_io.cpp.)
 void TXlsxRecordWriter::WriteFormControlPart(TSheet&, const UString&, const TControlSaveInfo&, int32_t&) {}
 void TXlsxRecordWriter::WriteTimelineParts(TSheet&, const TSheetRelationship&, int32_t&) {}
 void TXlsxRecordWriter::WriteQueryTableParts(TSheet&, int32_t, const TSheetRelationship&, int32_t&) {}
 void TXlsxRecordWriter::WriteTableSingleCellsParts(TSheet&, const TSheetRelationship&, int32_t&) {}
 
 // --- Workbook-level parts ---
+// Until drawings are modelled, the pictures and charts a file held are
+// written with the drawings that reach them (xlsx_kept_drawings_io.cpp).
 void TXlsxRecordWriter::WriteMedia() {}
 void TXlsxRecordWriter::WriteCharts() {}
 void TXlsxRecordWriter::WriteWebExtensions() {}

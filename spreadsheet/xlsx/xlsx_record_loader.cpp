@@ -5,8 +5,8 @@
 // A sheet reader must append exactly one sheet per sheet entry: the load
 // checks it, since sheet i of the workbook must stay the sheet of entry i.
 // The legacy drawings, comments and header/footer pictures a sheet part
-// relates to are read right after it; its DrawingML drawings are not read
-// yet.
+// relates to are read right after it; its DrawingML drawings are kept as
+// read (with the whole part of a chart sheet).
 
 #include "spreadsheet/xlsx/xlsx_record_loader.h"
 
@@ -21,11 +21,13 @@
 #include "spreadsheet/model/references.h"
 #include "spreadsheet/model/sheet_kinds.h"
 #include "spreadsheet/model/workbook.h"
+#include "spreadsheet/model/workbook_print_globals.h"
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/records/sst.h"
 #include "spreadsheet/formula/core_excel_file.h"
 #include "spreadsheet/records/name_records.h"
+#include "spreadsheet/xlsx/xlsx_kept_drawings_io.h"
 #include "spreadsheet/xlsx/xlsx_kept_parts.h"
 #include "spreadsheet/formula/struct_ref_token.h"
 #include "spreadsheet/formula/text_to_tokens.h"
@@ -220,10 +222,34 @@ void TXlsxRecordLoader::ReadSheet(const UString& relationshipId, TSheetList& She
   TLegacyInfo legacy;
   TXlsxSheetReader reader(DataStream, std::move(options));
   TSheet& sheet = reader.ReadSheet(relationshipId, legacy);
+  ReadKeptDrawings(relationshipId, sheet, legacy.OXmlDrawingRels, Sheets.Count(), Globals);
   ReadLegacyObjects(sheet, legacy);
   // The pivot tables hang on the sheet part's relationships.
   if (!relationshipId.empty() && sheet.SheetType() != TSheetType::Other)
     LoadPivotTables(DataStream, sheet.XlsxPivotTables, Globals.XlsxPivotCache.get());
+}
+
+void TXlsxRecordLoader::ReadKeptDrawings(const UString& relationshipId, TSheet& sheet,
+                                         const std::vector<UString>& drawingRelIds, int32_t sheetNumber,
+                                         TWorkbookGlobals& Globals) {
+  // Spaces around the id are no part of it, as for the sheet reader.
+  size_t first = 0, last = relationshipId.size();
+  while (first < last && relationshipId[first] <= u' ') ++first;
+  while (last > first && relationshipId[last - 1] <= u' ') --last;
+  const UString id = relationshipId.substr(first, last - first);
+  if (id.empty()) return;
+  const bool keepPart = sheet.SheetType() == TSheetType::Other;
+  if (drawingRelIds.empty() && !keepPart) return;
+  // The sheet part again: its readers may have left another part selected.
+  DataStream.SelectSheet(id);
+  if (keepPart && !XlsxKeptDrawings::IsChartSheetPart(DataStream)) return;
+  TXlsxFormulaBuilder* formulas = FormulaBuilder(Globals);
+  TKeptDrawings::TFormulaParser parse;
+  if (formulas)
+    parse = [formulas, sheetNumber](const UString& text) { return formulas->Parse(sheetNumber, 0, 0, text, false); };
+  TWorkbookPrintGlobals print(Globals);
+  XlsxKeptDrawings::Read(DataStream, sheet, drawingRelIds, parse, &print);
+  if (keepPart) XlsxKeptDrawings::KeepSheetPart(DataStream, sheet, drawingRelIds);
 }
 
 void TXlsxRecordLoader::ReadStyles(TWorkbookGlobals& Globals) {

@@ -214,6 +214,11 @@ class TXlsxRecordLoader : public TBaseXlsxRecordLoader {
   // Reads the sheet part the relationship id names into one new sheet,
   // appended to the list.
   void ReadSheet(const UString& relationshipId, TSheetList& Sheets, TWorkbookGlobals& Globals);
+  // The drawings the sheet part names, kept as read with their formulas
+  // parsed against the 1-based sheet; for a chart sheet (a sheet of kind
+  // Other) the whole sheet part as well.
+  void ReadKeptDrawings(const UString& relationshipId, TSheet& sheet, const std::vector<UString>& drawingRelIds,
+                        int32_t sheetNumber, TWorkbookGlobals& Globals);
 
   // --- Legacy drawings, comments, controls and header/footer pictures ---
   // Run after each worksheet part, in this order: header/footer pictures,

@@ -251,6 +251,18 @@ class TXlsxRecordWriter : public TDedoDivObject {
                          TPartNameCount& partCount, const std::vector<TControlSaveInfo>& controls);
   // Whether the sheet needs a drawing part.
   bool HasDrawings(TSheetType kind, const TSheet& sheet, bool hasComments) const;
+  // --- Drawings and sheet parts kept as read (xlsx_kept_drawings_io.cpp) ---
+  // Whether the sheet at a 0-based position has a part in the package: every
+  // kind but Other, and an Other sheet kept whole (a chart sheet).
+  bool IsWrittenSheet(int32_t position) const;
+  static bool HasKeptDrawing(const TSheet& sheet);
+  // The sheet body's "drawing" naming the first kept drawing.
+  void WriteKeptDrawingRef(const TSheet& sheet);
+  // A sheet of kind Other: its kept part with its related parts and its
+  // drawings, related from the workbook part in its place; without a kept
+  // part the sheet is left out, and the trace says so.
+  void WriteKeptSheet(TSheet& sheet, int32_t sheetPosition);
+  int32_t SheetIndexOf(const TSheet& sheet) const;
   void WriteControlParts(TSheet& sheet, const UString& sheetUri, const std::vector<TControlSaveInfo>& controls,
                          int32_t& controlsCounter);
   static UString GetCtrlPropUri(int32_t n);

@@ -2,7 +2,7 @@
 // ("/xl/worksheets/sheet1.xml", "/xl/chartsheets/sheet1.xml" ...), related
 // from the workbook part under the key the workbook part reserved for the
 // sheet's position, and right after each sheet part the parts that hang off
-// it. Sheets of kind Other are not written.
+// it. Sheets of kind Other are written only when kept whole as read.
 //
 // The body refers to the related parts before they are written, so both
 // sides count from the same workbook-wide counters (TPartNameCount and the
@@ -65,7 +65,10 @@ void TXlsxRecordWriter::WriteSheets() {
 void TXlsxRecordWriter::WriteSheet(TSheet& sheet, int32_t sheetPosition, int32_t& vmlParts, int32_t& vmlRefs,
                                    TPartNameCount& partCount, std::span<const bool> formatHasDate) {
   const TSheetType kind = sheet.SheetType();
-  if (kind == TSheetType::Other) return;
+  if (kind == TSheetType::Other) {
+    WriteKeptSheet(sheet, sheetPosition);
+    return;
+  }
   // Raises the internal error for a kind the package has no part for.
   const TSheetRelationship rel = DataStream.GetSheetRelationship(kind, sheet.Get_International());
   DataStream.CreatePart(rel.Uri, rel.ContentType);
@@ -113,10 +116,11 @@ void TXlsxRecordWriter::WriteRelatedParts(TSheet& sheet, int32_t sheetPosition, 
   WriteTableSingleCellsParts(sheet, sheetRel, partCount.TableSingleCell);
 }
 
-bool TXlsxRecordWriter::HasDrawings(TSheetType kind, const TSheet& /*sheet*/, bool hasComments) const {
-  // The sheet model holds no drawing objects yet, so only the parts every
-  // chart sheet has, and the shapes of notes in a strict package, need one.
-  return kind == TSheetType::Chart || (hasComments && WorkbookSettings.StrictOpenXml);
+bool TXlsxRecordWriter::HasDrawings(TSheetType kind, const TSheet& sheet, bool hasComments) const {
+  // The sheet model holds no drawing objects yet, so only the drawings kept
+  // as read, the parts every chart sheet has, and the shapes of notes in a
+  // strict package, need one.
+  return HasKeptDrawing(sheet) || kind == TSheetType::Chart || (hasComments && WorkbookSettings.StrictOpenXml);
 }
 
 UString TXlsxRecordWriter::GetCtrlPropUri(int32_t n) { return u"/xl/ctrlProps/ctrlProp" + IntToString(n) + u".xml"; }

@@ -541,6 +541,10 @@ void TXlsxRecordWriter::WriteConditionalFormatting(const TSheet& sheet, bool is2
 }
 
 void TXlsxRecordWriter::WriteDrawing(const TSheet& sheet, bool hasComments, int32_t sheetPosition) {
+  if (HasKeptDrawing(sheet)) {
+    WriteKeptDrawingRef(sheet);
+    return;
+  }
   if (!HasDrawings(sheet.SheetType(), sheet, hasComments)) return;
   DataStream.WriteStartElement(u"drawing", false);
   DataStream.WriteRelationship(u"id", DataStream.CurrentUri(),

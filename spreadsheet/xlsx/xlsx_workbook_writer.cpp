@@ -61,7 +61,7 @@ int32_t TXlsxRecordWriter::WrittenSheetPosition(int32_t position) const {
   const int32_t sheets = Workbook.Sheets().Count();
   int32_t written = 0;
   for (int32_t i = 0; i < position && i < sheets; ++i)
-    if (Workbook.SheetType(i) != TSheetType::Other) ++written;
+    if (IsWrittenSheet(i)) ++written;
   return written;
 }
 
@@ -213,7 +213,7 @@ void TXlsxRecordWriter::WriteBoundSheets() {
   DataStream.WriteStartElement(u"sheets");
   const int32_t sheets = Workbook.Sheets().Count();
   for (int32_t i = 0; i < Get_Globals().Get_SheetCount(); ++i)
-    if (i >= sheets || Workbook.SheetType(i) != TSheetType::Other) WriteBoundSheet(i);
+    if (i >= sheets || IsWrittenSheet(i)) WriteBoundSheet(i);
   DataStream.WriteEndElement();
 }
 
@@ -267,8 +267,7 @@ void TXlsxRecordWriter::WriteDefinedNames() {
 void TXlsxRecordWriter::WriteDefinedName(const TNameRecord& name) {
   if (name.IsAddin()) return;
   const int32_t sheets = Workbook.Sheets().Count();
-  if (name.RangeSheet >= 0 && name.RangeSheet < sheets && Workbook.SheetType(name.RangeSheet) == TSheetType::Other)
-    return;
+  if (name.RangeSheet >= 0 && name.RangeSheet < sheets && !IsWrittenSheet(name.RangeSheet)) return;
   TWorkbookPrintGlobals printGlobals(Get_Globals());
   const UString formula = TFormulaConvertInternalToText::AsString(
       *name.FormulaData(), 0, 0, nullptr, &printGlobals,

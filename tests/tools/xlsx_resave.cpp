@@ -2,18 +2,22 @@
 // library's writer: what tests/fixtures/make_xlsx_save_peers.py hands to
 // LibreOffice and gnumeric.
 //
-//   xlsx_resave in.xlsx out.xlsx [--answers N]
+//   xlsx_resave in.xlsx out.xlsx [--answers N | --insert-column N]
 //
 // With --answers N the copy is the workbench's write-back: a column goes in
 // before column A of the first sheet over rows 1 to N, and row r of it gets
-// the text "reply r".
+// the text "reply r". With --insert-column N the workbook object (as the
+// workbench opens and saves workbooks) inserts a whole column before column
+// N (1-based) of the first sheet.
 // Exit status 0 on success; a failure prints the library's message.
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/model/cell_list.h"
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_writer.h"
@@ -22,13 +26,24 @@
 
 int main(int argc, char** argv) {
   using namespace dedodiv;
-  int32_t answers = 0;
+  int32_t answers = 0, insertColumn = 0;
   if (argc == 5 && std::string(argv[3]) == "--answers") answers = std::stoi(argv[4]);
-  if (argc != 3 && answers <= 0) {
-    std::fprintf(stderr, "usage: xlsx_resave in.xlsx out.xlsx [--answers N]\n");
+  if (argc == 5 && std::string(argv[3]) == "--insert-column") insertColumn = std::stoi(argv[4]);
+  if (argc != 3 && answers <= 0 && insertColumn <= 0) {
+    std::fprintf(stderr, "usage: xlsx_resave in.xlsx out.xlsx [--answers N | --insert-column N]\n");
     return 2;
   }
   try {
+    if (insertColumn > 0) {
+      const std::string in = argv[1], out = argv[2];
+      DAziZada xls;
+      xls.Open(UString(in.begin(), in.end()));
+      xls.InsertAndCopyRange(TXlsCellRange::Create(1, insertColumn, 1, insertColumn), 1, insertColumn, 1,
+                             TZozInsertMode::ShiftColRight, TRangeCopyMode::None);
+      std::filesystem::remove(out);
+      xls.Save(UString(out.begin(), out.end()));
+      return 0;
+    }
     xlsx_test::TBookWithFile book;
     book.Load(xlsx_test::ReadFileBytes(argv[1]), nullptr);
     if (answers > 0) {

@@ -17,6 +17,7 @@
 
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/model/external_books.h"
+#include "spreadsheet/model/sheet.h"
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_writer.h"
 #include "spreadsheet/xlsx/xlsx_record_writer.h"
@@ -64,7 +65,7 @@ TEST(XlsxCorpus, EveryFileOpensOrIsRefusedWithALibraryException) {
 // Every file that opens is saved again: the save raises nothing, every copy
 // is a zip whose XML parts are well formed, and our reader opens it again
 // with every sheet the copy holds (sheets of a kind the package writer has
-// no part for are left out).
+// no part for are left out, but chart sheets, which are kept as read).
 TEST(XlsxCorpus, EveryFileThatOpensSavesIntoAPackageThatOpensAgain) {
   ziptest::TempDir dir;
   int32_t saved = 0;
@@ -91,7 +92,8 @@ TEST(XlsxCorpus, EveryFileThatOpensSavesIntoAPackageThatOpensAgain) {
     ziptest::WriteFile(dir.File(std::to_string(saved) + "_" + file.filename().string()), out.Data());
     int32_t written = 0;
     for (int32_t i = 0; i < book.Workbook.Sheets().Count(); ++i)
-      if (book.Workbook.SheetType(i) != TSheetType::Other) ++written;
+      if (book.Workbook.SheetType(i) != TSheetType::Other || book.Workbook.Sheets().Item(i).KeptSheetPart)
+        ++written;
     TBookWithFile again;
     try {
       again.Load(out.Data(), &entries);

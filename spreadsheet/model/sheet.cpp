@@ -13,6 +13,8 @@
 #include "spreadsheet/formats/excel_metrics.h"
 #include "spreadsheet/formats/font_record.h"
 #include "spreadsheet/formula/formula_cache.h"
+#include "spreadsheet/model/cell_metadata.h"
+#include "spreadsheet/model/kept_sheet_elements.h"
 #include "spreadsheet/model/record_clone.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/records/name_list.h"
@@ -21,6 +23,7 @@
 #include "spreadsheet/xlsx/xlsx_cond_fmt_kept.h"
 #include "spreadsheet/xlsx/xlsx_cond_fmt_reader.h"
 #include "spreadsheet/xlsx/xlsx_pivot.h"
+#include "spreadsheet/xlsx/xlsx_single_cells.h"
 #include "spreadsheet/xlsx/xlsx_table.h"
 #include "spreadsheet/xlsx/xlsx_validation_reader.h"
 
@@ -208,6 +211,11 @@ void TSheet::CopyKeptXlsxParts(TSheet& dest, TSheetInfo& sheetInfo) const {
     dest.XlsxConditionalFormats =
         TXlsxCondFmtKept::Clone(*XlsxConditionalFormats, sheetInfo.DiffWorkbook() ? mapDxf : nullptr, &sheetInfo);
   }
+  // Metadata indices point into this workbook's metadata part: a copy into
+  // another workbook has none.
+  dest.XlsxCellMetadata.reset();
+  if (XlsxCellMetadata && !sheetInfo.DiffWorkbook())
+    dest.XlsxCellMetadata = std::make_unique<TXlsxCellMetadataList>(*XlsxCellMetadata);
   // Validations waiting for their formulas keep them as text, which names
   // sheets and defined names as the file did.
   dest.XlsxValidations.reset();
@@ -275,6 +283,12 @@ void TSheet::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRo
     TXlsxCondFmtKept::ArrangeInsertRange(*XlsxConditionalFormats,
                                          sourceRange.OffsetForIns(destRow, destCol, insertMode), rowCount, colCount,
                                          sheetInfo, FWorkbookGlobals);
+  if (shifts) {
+    const TXlsCellRange block = sourceRange.OffsetForIns(destRow, destCol, insertMode);
+    TXlsxKeptSheetElements::ArrangeInsertRange(FutureStorage.get(), block, rowCount, colCount);
+    if (XlsxCellMetadata) XlsxCellMetadata->ArrangeInsertRange(block, rowCount, colCount);
+    if (XlsxTableSingleCells) XlsxTableSingleCells->ArrangeInsertRange(block, rowCount, colCount);
+  }
   DataValidation->InsertAndCopyRange(sourceRange, destRow, destCol, rowCount, colCount, copyMode, insertMode,
                                      NamesOf(FWorkbookGlobals));
   Notes->InsertAndCopyRange(sourceRange, insertMode, destRow, destCol, rowCount, colCount, copyMode, sheetInfo);
@@ -301,6 +315,9 @@ void TSheet::DeleteRange(const TXlsCellRange& range, int32_t rowCount, int32_t c
   if (XlsxConditionalFormats)
     TXlsxCondFmtKept::ArrangeInsertRange(*XlsxConditionalFormats, range, -rowCount, -colCount, sheetInfo,
                                          FWorkbookGlobals);
+  TXlsxKeptSheetElements::ArrangeInsertRange(FutureStorage.get(), range, -rowCount, -colCount);
+  if (XlsxCellMetadata) XlsxCellMetadata->ArrangeInsertRange(range, -rowCount, -colCount);
+  if (XlsxTableSingleCells) XlsxTableSingleCells->ArrangeInsertRange(range, -rowCount, -colCount);
   DataValidation->DeleteRange(range, rowCount, colCount);
   Notes->DeleteRange(range, rowCount, colCount, sheetInfo);
   HLinks->DeleteRange(range, rowCount, colCount, true);
@@ -319,6 +336,7 @@ void TSheet::MoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCo
   if (sheetInfo && arrangeReferences)
     DataValidation->ArrangeMoveFormulas(range, newRow, newCol, *sheetInfo, NamesOf(FWorkbookGlobals));
   Cells->MoveRange(range, newRow, newCol, sheetInfo, arrangeReferences);
+  if (XlsxCellMetadata) XlsxCellMetadata->MoveRange(range, newRow, newCol);
   MergedCells->MoveRange(range, newRow, newCol, OrEmpty(sheetInfo));
   DataValidation->MoveRange(range, newRow, newCol);
   Notes->MoveRange(range, newRow, newCol, sheetInfo, true);
@@ -329,6 +347,7 @@ void TSheet::MoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCo
 
 void TSheet::ClearRange(const TXlsCellRange& range) {
   Cells->ClearRange(range);
+  if (XlsxCellMetadata) XlsxCellMetadata->ClearRange(range);
   Notes->ClearRange(range);
   HLinks->ClearRange(range);
 }

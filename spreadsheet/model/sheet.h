@@ -42,6 +42,8 @@ class TDeletedRanges;
 class TXlsxTableList;
 class TXlsxPivotTableList;
 class TXlsxCondFmtList;
+class TXlsxCellMetadataList;
+class TTableSingleCellList;
 struct TXlsxValidationTarget;
 class TBaseRecordLoader;
 
@@ -90,6 +92,12 @@ class TSheet : public TBaseSection {
   std::unique_ptr<TXlsxCondFmtList> XlsxConditionalFormats;
   // Validations whose formulas wait for the formula layer (ApplyValidations).
   std::unique_ptr<TXlsxValidationTarget> XlsxValidations;
+  // Cells that point into the workbook's metadata part (dynamic arrays,
+  // pictures in cells); they follow range operations of this sheet.
+  std::unique_ptr<TXlsxCellMetadataList> XlsxCellMetadata;
+  // Cells bound to elements of the workbook's XML map; their addresses
+  // follow range operations of this sheet.
+  std::unique_ptr<TTableSingleCellList> XlsxTableSingleCells;
 
   // --- Records carried from load to save ---
   // Written back unchanged at their place in the section and copied with

@@ -17,7 +17,6 @@ void TXlsxRecordWriter::WriteDrawingPart(TSheet&, int32_t, const UString&) {}
 void TXlsxRecordWriter::WriteFormControlPart(TSheet&, const UString&, const TControlSaveInfo&, int32_t&) {}
 void TXlsxRecordWriter::WriteTimelineParts(TSheet&, const TSheetRelationship&, int32_t&) {}
 void TXlsxRecordWriter::WriteQueryTableParts(TSheet&, int32_t, const TSheetRelationship&, int32_t&) {}
-void TXlsxRecordWriter::WriteTableSingleCellsParts(TSheet&, const TSheetRelationship&, int32_t&) {}
 
 // --- Workbook-level parts ---
 void TXlsxRecordWriter::WriteMedia() {}

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "spreadsheet/model/sheet.h"
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/package/open_xml_writer.h"
@@ -96,6 +97,11 @@ void TXlsxRecordWriter::WriteQueryTableParts(const std::vector<std::unique_ptr<T
                                        OpenXmlNamespaces.QueryTableRelationshipType);
     WriteQueryTablePart(*queryTable);
   }
+}
+
+void TXlsxRecordWriter::WriteTableSingleCellsParts(TSheet& sheet, const TSheetRelationship& sheetRel,
+                                                   int32_t& singleCellCounter) {
+  if (sheet.XlsxTableSingleCells) WriteTableSingleCellsParts(*sheet.XlsxTableSingleCells, sheetRel.Uri, singleCellCounter);
 }
 
 void TXlsxRecordWriter::WriteTableSingleCellsParts(const TTableSingleCellList& list, const UString& sheetUri,

@@ -14,8 +14,12 @@
 // #NAME?, and so would every formula that reads it. Such a formula is held:
 // it keeps the result it was read with, formulas reading it use that result,
 // and the workbook keeps owing the recalculation, so that its saved copy asks
-// the reading program to recalculate on load. RecalcAndVerify holds nothing
-// and lists what is missing.
+// the reading program to recalculate on load. A formula read as #REF! because
+// its text did not parse is held the same way, and the other cells of a held
+// array formula are held with it. RecalcAndVerify holds nothing and lists
+// what is missing.
+
+#include <vector>
 
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/api/workspace.h"
@@ -24,6 +28,7 @@
 #include "spreadsheet/formula/formula_cache.h"
 #include "spreadsheet/records/formula_records.h"
 #include "spreadsheet/formula/function_tokens.h"
+#include "spreadsheet/formula/literal_tokens.h"
 #include "spreadsheet/formula/ptg.h"
 #include "spreadsheet/formula/token_classes.h"
 #include "spreadsheet/formula/token_list.h"
@@ -99,12 +104,23 @@ bool DAziZada::HoldFormulasTheEngineCannotCalculate() {
     }
     return false;
   };
+  // A formula that was read as a lone #REF! because its text did not parse
+  // (or a formula that is #REF! itself): its result as read is the best
+  // there is, and a recalculation would only turn it into #REF!.
+  const auto unreadable = [](const TParsedTokenList* tokens) {
+    if (tokens == nullptr || tokens->Count() != 1) return false;
+    const auto* error = dynamic_cast<const TErrDataToken*>(tokens->GetToken(0));
+    return error != nullptr && error->GetData() == TZozFormulaErrorValue::ErrRef;
+  };
   bool held = false;
   for (int32_t i = 0; i < FWorkbook->Sheets().Count(); ++i) {
     TSheet& sheet = FWorkbook->Sheets().Item(i);
     if (!sheet.Cells) continue;
     TFormulaCache& formulas = sheet.Cells->FormulaCache();
     const uint16_t pass = formulas.Get_CalcVer().Idx;
+    // The ranges of the held array formulas: their other cells keep their
+    // values too, since they would take them from the array.
+    std::vector<TXlsCellRange> heldArrays;
     for (TFormulaRecord* f = formulas.FirstFormula(); f != nullptr; f = f->Next) {
       const TArrayRecord* array = f->ArrayRecord();
       // The other cells of an array formula show the anchor's array.
@@ -112,10 +128,23 @@ bool DAziZada::HoldFormulasTheEngineCannotCalculate() {
       if (array == nullptr && data != nullptr && data->Count() == 1)
         if (const auto* exp = dynamic_cast<const TExp_Token*>(data->GetToken(0)))
           if (const TFormulaRecord* anchor = sheet.Cells->FormulaAt(exp->Row, exp->Col)) array = anchor->ArrayRecord();
-      if (lacks(f->GetData()) || (array != nullptr && lacks(array->Data.get()))) {
+      if (lacks(f->GetData()) || unreadable(f->GetData()) ||
+          (array != nullptr && (lacks(array->Data.get()) || unreadable(array->Data.get())))) {
         f->SetIsRecalculated(pass);
         held = true;
+        if (f->ArrayRecord() != nullptr)
+          heldArrays.push_back(TXlsCellRange::Create(f->Row(), f->Col(), f->Row() + array->RowCount() - 1,
+                                                     f->Col() + array->ColCount() - 1));
       }
+    }
+    if (heldArrays.empty()) continue;
+    for (TFormulaRecord* f = formulas.FirstFormula(); f != nullptr; f = f->Next) {
+      if (f->ArrayRecord() != nullptr || !f->Get_IsArrayFormula()) continue;
+      for (const TXlsCellRange& r : heldArrays)
+        if (f->Row() >= r.Top && f->Row() <= r.Bottom && f->Col() >= r.Left && f->Col() <= r.Right) {
+          f->SetIsRecalculated(pass);
+          break;
+        }
     }
   }
   return held;

@@ -1183,6 +1183,15 @@ void TBaseFormulaParser::GetExternRef3d(const TParseState& ps) {
   for (;;) {
     if (AtEnd()) TZozMessages::ThrowException(TZozErr::ErrMissingSquareBracket, {Fw, bracketPos});
     const char16_t c = PeekChar();
+    if (c == u'\'') {
+      // An escaped character of a column name ("[Col'[]"): taken as it is.
+      s += c;
+      NextCharPc();
+      if (AtEnd()) TZozMessages::ThrowException(TZozErr::ErrMissingSquareBracket, {Fw, bracketPos});
+      s += PeekChar();
+      NextCharPc();
+      continue;
+    }
     if (c == ft(TFormulaToken::fmWorkbookClose)) {
       if (depth == 0) break;
       depth--;

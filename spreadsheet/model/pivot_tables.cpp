@@ -234,7 +234,8 @@ void TXlsxPivot::LoadAtts(TOpenXmlReader& r, bool invalidate) {
   }
 }
 
-void TXlsxPivot::SaveToXlsx(TOpenXmlWriter& w, std::u16string_view rootName, bool refresh) const {
+void TXlsxPivot::SaveToXlsx(TOpenXmlWriter& w, std::u16string_view rootName, bool refresh,
+                            const UString& recordsUri) const {
   if (!Attributes) return;
   w.WriteStartDocument(rootName, true);
   for (const TXlsxAttribute& a : *Attributes) {
@@ -247,6 +248,7 @@ void TXlsxPivot::SaveToXlsx(TOpenXmlWriter& w, std::u16string_view rootName, boo
     else
       w.WriteAttRaw(a.Prefix, a.Prefix.empty() ? UString() : a.Namespace, a.Name, a.Value);
   }
+  if (!recordsUri.empty()) w.WriteRelationship(u"id", w.CurrentUri(), recordsUri);
   if (refresh) {
     w.WriteAtt(u"refreshOnLoad", u"1");
     w.WriteAtt(u"upgradeOnRefresh", u"1");
@@ -293,6 +295,13 @@ std::unique_ptr<TXlsxPivotCache> TXlsxPivotCache::Load(TOpenXmlReader& r) {
 }
 
 void TXlsxPivotCache::ReadPivotCacheDefinition(TOpenXmlReader& r) {
+  // The stored records, when the definition points to them.
+  const UString recordsId = r.GetRelationship(u"id");
+  if (!recordsId.empty()) {
+    TRelationship rel;
+    RecordsData = r.GetRelationshipDataById(recordsId, 0, 0, RecordsContentType, rel);
+    if (RecordsData.empty()) RecordsContentType.clear();
+  }
   LoadAtts(r, true);
   ReadXlsxChildren(r, [&] {
     if (r.RecordName() == u"cacheSource")
@@ -329,6 +338,8 @@ std::unique_ptr<TXlsxPivotCache> TXlsxPivotCache::Clone() const {
   auto copy = std::make_unique<TXlsxPivotCache>();
   CopyContentTo(*copy);
   copy->HasRefs = HasRefs;
+  copy->RecordsData = RecordsData;
+  copy->RecordsContentType = RecordsContentType;
   return copy;
 }
 

@@ -7,9 +7,9 @@
 // pivot table, and which cache a pivot table uses.
 //
 // The source and the location follow inserted, deleted and moved cells and
-// renamed tables; every cache definition is saved marked for refresh (its
-// records part is never kept, so the stored records are gone), and a save
-// keeps only the caches a pivot table uses.
+// renamed tables; every cache definition is saved marked for refresh, with
+// its records part carried as read beside it, and a save keeps only the
+// caches a pivot table uses.
 //
 // Ownership: the workbook owns its cache list, each sheet its pivot table
 // list; a pivot table borrows its cache from the list of its own workbook.
@@ -168,7 +168,9 @@ class TXlsxPivot : public TDedoDivObject {
   void LoadAtts(TOpenXmlReader& DataStream, bool invalidate);
   // The part's root with the kept attributes ("cacheId" as Get_CacheId),
   // the refresh flags when asked, then every record.
-  void SaveToXlsx(TOpenXmlWriter& DataStream, std::u16string_view rootName, bool refresh) const;
+  // With a records part name, the root refers to it ("r:id").
+  void SaveToXlsx(TOpenXmlWriter& DataStream, std::u16string_view rootName, bool refresh,
+                  const UString& recordsUri = UString()) const;
   void ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount, const TSheetInfo& info);
   void ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, const TSheetInfo& info);
   void ArrangeRenameTable(const UString& oldName, const UString& newName);
@@ -185,13 +187,20 @@ class TXlsxPivotCache : public TXlsxPivot {
   bool IsPivotTable = false;
   bool IsTimeline = false;
 
+  // The cache's records part as read (its stored rows), written back
+  // beside the definition; the definition is saved marked for refresh, so
+  // a program that refreshes replaces them. Empty when there was none.
+  std::vector<uint8_t> RecordsData;
+  UString RecordsContentType;
+
   int64_t Get_CacheId() const override { return FCacheId; }
   // The cache definition the "pivotCache" element at the reader points to,
   // read from its part; the reader stands after the element afterwards.
   static std::unique_ptr<TXlsxPivotCache> Load(TOpenXmlReader& DataStream);
   void ReadPivotCacheDefinition(TOpenXmlReader& DataStream);
   void ReadCacheSource(TOpenXmlReader& DataStream);
-  // Id, part name and kind marks start empty; HasRefs is copied.
+  // Id, part name and kind marks start empty; HasRefs and the records are
+  // copied.
   std::unique_ptr<TXlsxPivotCache> Clone() const;
   const char* ClassName() const noexcept override { return "TXlsxPivotCache"; }
 };

@@ -14,6 +14,8 @@
 #include "spreadsheet/formats/font_record.h"
 #include "spreadsheet/formula/formula_cache.h"
 #include "spreadsheet/objects/kept_drawings.h"
+#include "spreadsheet/model/cell_metadata.h"
+#include "spreadsheet/model/kept_sheet_elements.h"
 #include "spreadsheet/model/record_clone.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/records/name_list.h"
@@ -25,6 +27,7 @@
 #include "spreadsheet/model/excel_table.h"
 #include "spreadsheet/model/data_validation.h"
 #include "spreadsheet/values/parts_and_relationships.h"
+#include "spreadsheet/model/table_single_cells.h"
 
 namespace dedodiv {
 
@@ -214,6 +217,11 @@ void TSheet::CopyKeptXlsxParts(TSheet& dest, TSheetInfo& sheetInfo) const {
   // the copy (ArrangeCopySheet).
   dest.KeptDrawings = KeptDrawings ? TKeptDrawings::Clone(*KeptDrawings, &sheetInfo) : nullptr;
   dest.KeptSheetPart = KeptSheetPart ? KeptSheetPart->Clone() : nullptr;
+  // Metadata indices point into this workbook's metadata part: a copy into
+  // another workbook has none.
+  dest.XlsxCellMetadata.reset();
+  if (XlsxCellMetadata && !sheetInfo.DiffWorkbook())
+    dest.XlsxCellMetadata = std::make_unique<TXlsxCellMetadataList>(*XlsxCellMetadata);
   // Validations waiting for their formulas keep them as text, which names
   // sheets and defined names as the file did.
   dest.XlsxValidations.reset();
@@ -281,6 +289,12 @@ void TSheet::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRo
     TXlsxCondFmtKept::ArrangeInsertRange(*XlsxConditionalFormats,
                                          sourceRange.OffsetForIns(destRow, destCol, insertMode), rowCount, colCount,
                                          sheetInfo, FWorkbookGlobals);
+  if (shifts) {
+    const TXlsCellRange block = sourceRange.OffsetForIns(destRow, destCol, insertMode);
+    TXlsxKeptSheetElements::ArrangeInsertRange(FutureStorage.get(), block, rowCount, colCount);
+    if (XlsxCellMetadata) XlsxCellMetadata->ArrangeInsertRange(block, rowCount, colCount);
+    if (XlsxTableSingleCells) XlsxTableSingleCells->ArrangeInsertRange(block, rowCount, colCount);
+  }
   DataValidation->InsertAndCopyRange(sourceRange, destRow, destCol, rowCount, colCount, copyMode, insertMode,
                                      NamesOf(FWorkbookGlobals));
   Notes->InsertAndCopyRange(sourceRange, insertMode, destRow, destCol, rowCount, colCount, copyMode, sheetInfo);
@@ -310,6 +324,9 @@ void TSheet::DeleteRange(const TXlsCellRange& range, int32_t rowCount, int32_t c
   if (XlsxConditionalFormats)
     TXlsxCondFmtKept::ArrangeInsertRange(*XlsxConditionalFormats, range, -rowCount, -colCount, sheetInfo,
                                          FWorkbookGlobals);
+  TXlsxKeptSheetElements::ArrangeInsertRange(FutureStorage.get(), range, -rowCount, -colCount);
+  if (XlsxCellMetadata) XlsxCellMetadata->ArrangeInsertRange(range, -rowCount, -colCount);
+  if (XlsxTableSingleCells) XlsxTableSingleCells->ArrangeInsertRange(range, -rowCount, -colCount);
   DataValidation->DeleteRange(range, rowCount, colCount);
   Notes->DeleteRange(range, rowCount, colCount, sheetInfo);
   if (KeptDrawings) TKeptDrawings::InsertRange(*KeptDrawings, range, -rowCount, -colCount, sheetInfo);
@@ -329,6 +346,7 @@ void TSheet::MoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCo
   if (sheetInfo && arrangeReferences)
     DataValidation->ArrangeMoveFormulas(range, newRow, newCol, *sheetInfo, NamesOf(FWorkbookGlobals));
   Cells->MoveRange(range, newRow, newCol, sheetInfo, arrangeReferences);
+  if (XlsxCellMetadata) XlsxCellMetadata->MoveRange(range, newRow, newCol);
   MergedCells->MoveRange(range, newRow, newCol, OrEmpty(sheetInfo));
   DataValidation->MoveRange(range, newRow, newCol);
   Notes->MoveRange(range, newRow, newCol, sheetInfo, true);
@@ -340,6 +358,7 @@ void TSheet::MoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCo
 
 void TSheet::ClearRange(const TXlsCellRange& range) {
   Cells->ClearRange(range);
+  if (XlsxCellMetadata) XlsxCellMetadata->ClearRange(range);
   Notes->ClearRange(range);
   HLinks->ClearRange(range);
 }

@@ -42,6 +42,8 @@ class TDeletedRanges;
 class TXlsxTableList;
 class TXlsxPivotTableList;
 class TXlsxCondFmtList;
+class TXlsxCellMetadataList;
+class TTableSingleCellList;
 struct TXlsxValidationTarget;
 struct TKeptDrawingList;
 class TPartsAndRelationships;
@@ -99,6 +101,12 @@ class TSheet : public TBaseSection {
   // its related parts but the drawings (KeptDrawings); the save writes it in
   // the sheet's place.
   std::unique_ptr<TPartsAndRelationships> KeptSheetPart;
+  // Cells that point into the workbook's metadata part (dynamic arrays,
+  // pictures in cells); they follow range operations of this sheet.
+  std::unique_ptr<TXlsxCellMetadataList> XlsxCellMetadata;
+  // Cells bound to elements of the workbook's XML map; their addresses
+  // follow range operations of this sheet.
+  std::unique_ptr<TTableSingleCellList> XlsxTableSingleCells;
 
   // --- Records carried from load to save ---
   // Written back unchanged at their place in the section and copied with

@@ -174,16 +174,21 @@ TZipFileInfo::TZipFileInfo(UString fileName, int64_t streamStart, TCompressionMo
 }
 
 TZipFileList::TZipFileList(bool caseInsensitive)
-    : FCache(caseInsensitive ? TZozIStringComparer::Ordinal() : TZozStringComparer::Ordinal()) {}
+    : FCache(caseInsensitive ? TZozIStringComparer::Ordinal() : TZozStringComparer::Ordinal()) {
+  if (caseInsensitive)
+    FExact = std::make_unique<TuDictionary<UString, TZipFileInfo*>>(TZozStringComparer::Ordinal());
+}
 
 void TZipFileList::Add(std::unique_ptr<TZipFileInfo> info) {
   TZipFileInfo* raw = info.get();
   FFiles.push_back(std::move(info));
   FCache.SetItem(raw->FileName, raw);
+  if (FExact) FExact->SetItem(raw->FileName, raw);
 }
 
 void TZipFileList::Clear() {
   FCache.Clear();
+  if (FExact) FExact->Clear();
   FFiles.clear();
 }
 
@@ -192,6 +197,8 @@ bool TZipFileList::Contains(const UString& name) const { return FCache.ContainsK
 TZipFileInfo& TZipFileList::ItemsByName(const UString& name) const {
   UString key = name;
   std::replace(key.begin(), key.end(), u'\\', u'/');
+  TZipFileInfo* exact = nullptr;
+  if (FExact && FExact->TryGetValue(key, exact)) return *exact;
   return *FCache.GetItem(key);
 }
 

@@ -65,6 +65,9 @@ struct TZipFileInfo {
 
 // The entries in the order added, found by name through a hash dictionary.
 // A name added twice stays twice in the list; lookups find the later one.
+// A case-insensitive list still prefers the entry of exactly the name asked
+// for, so that two entries whose names differ only in letter case are both
+// found.
 class TZipFileList {
  public:
   explicit TZipFileList(bool caseInsensitive);
@@ -87,6 +90,8 @@ class TZipFileList {
  private:
   std::vector<std::unique_ptr<TZipFileInfo>> FFiles;
   TuDictionary<UString, TZipFileInfo*> FCache;
+  // Exact names, kept beside a case-insensitive cache only.
+  std::unique_ptr<TuDictionary<UString, TZipFileInfo*>> FExact;
 };
 
 // The CRC-32 of zip (reflected polynomial 0xEDB88320) continued from oldCrc

@@ -29,6 +29,7 @@
 #include "spreadsheet/values/cell_address_helper.h"
 #include "spreadsheet/values/cell_value.h"
 #include "spreadsheet/values/rich_string.h"
+#include "spreadsheet/model/cell_metadata.h"
 #include "spreadsheet/xlsx/xlsx_shared_string.h"
 
 namespace dedodiv {
@@ -57,6 +58,19 @@ TCellRecord* NumberRecord(double value) {
 bool IsName(const TOpenXmlReader& r, char16_t c) {
   const UString& n = r.RecordLocalName();
   return n.size() == 1 && n[0] == c;
+}
+
+// A cell's index into the metadata part ("cm", "vm"); 0 where it is
+// missing or no index.
+uint32_t MetadataIndex(TOpenXmlReader& r, std::u16string_view name) {
+  const UString& text = r.GetAttribute(name);
+  if (text.empty() || text.size() > 9) return 0;
+  uint32_t value = 0;
+  for (char16_t c : text) {
+    if (c < u'0' || c > u'9') return 0;
+    value = value * 10 + uint32_t(c - u'0');
+  }
+  return value;
 }
 
 std::unique_ptr<TParsedTokenList> OneToken(TBaseParsedToken* token) {
@@ -113,8 +127,13 @@ void TXlsxCellReader::ReadRow(const TXlsxCellReadContext& ctx, TOpenXmlReader& r
   while (!r.AtEndElement(start)) {
     if (IsName(r, u'c')) {
       TArrayAndTableFmlaData ranges;
+      const TXlsxCellMetadataRef metadata{MetadataIndex(r, u"cm"), MetadataIndex(r, u"vm")};
       const TCell cell = GetCell(ctx, r, row, lastCol, state.SharedFormulas, ranges);
       if (cell.Get_NullValue()) continue;  // dropped in recovery mode
+      if (!metadata.Empty()) {
+        if (!sheet.XlsxCellMetadata) sheet.XlsxCellMetadata = std::make_unique<TXlsxCellMetadataList>();
+        sheet.XlsxCellMetadata->Set(row, cell.Get_Col(), metadata);
+      }
       cells.AddRecord(cell, row, state.HasMultiCellArrays, ctx.SST);
       if (!ranges.ArrayRange.IsNull())
         PopulateArrayFormula(ctx, sheet, state.HasMultiCellArrays, ranges.ArrayRange, cell);
@@ -319,7 +338,7 @@ std::unique_ptr<TParsedTokenList> TXlsxCellReader::TokensFromString(const TXlsxC
   } catch (const EDedoDivException& e) {
     if (TDedoDivTrace::Get_Enabled())
       TDedoDivTrace::Write(std::make_unique<TRecoveryInvalidFormulaTokens>(e.Message(), ctx.FileName));
-    if (!ctx.RecoveryMode) throw;
+    if (!ctx.RecoveryMode && ctx.ErrorOnInvalidFormula) throw;
     return OneToken(new TErrDataToken(TZozFormulaErrorValue::ErrRef));
   }
 }

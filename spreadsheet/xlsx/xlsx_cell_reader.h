@@ -89,6 +89,9 @@ struct TXlsxCellReadContext {
   int32_t SheetNumber = 1;  // 1-based
   bool Dates1904 = false;
   bool RecoveryMode = false;
+  // Stop the load on a formula that does not parse (outside recovery
+  // mode); otherwise it is traced and read as #REF!.
+  bool ErrorOnInvalidFormula = false;
   UString FileName;  // for trace entries
 };
 

@@ -13,6 +13,7 @@
 #include "spreadsheet/records/row_records.h"
 #include "spreadsheet/records/save_data.h"
 #include "spreadsheet/values/cell_address.h"
+#include "spreadsheet/model/cell_metadata.h"
 #include "spreadsheet/xlsx/xlsx_style_records.h"
 
 namespace dedodiv {
@@ -65,7 +66,8 @@ void TXlsxValueWriter::WriteString(const UString& text) { FWriter.WriteString(te
 
 void TXlsxCellWriter::WriteRow(TOpenXmlWriter& w, const TRowRecord* RowRecord, int32_t DefRowHeight,
                                std::span<const TCell> Cells, const TCellList* CellList, int32_t Row, bool Dates1904,
-                               std::span<const bool> FormatHasDate, bool ConvertIndexedColorsToRGB) {
+                               std::span<const bool> FormatHasDate, bool ConvertIndexedColorsToRGB,
+                               const TXlsxCellMetadataList* Metadata) {
   if (!RowRecord) return;
   const TRowRecord& row = *RowRecord;
   w.WriteStartElement(u"row");
@@ -81,20 +83,22 @@ void TXlsxCellWriter::WriteRow(TOpenXmlWriter& w, const TRowRecord* RowRecord, i
   if (row.Phonetic()) w.WriteAtt(u"ph", u"1");
   if (row.ThickTop()) w.WriteAtt(u"thickTop", u"1");
   if (row.ThickBottom()) w.WriteAtt(u"thickBot", u"1");
-  WriteCells(w, Row, Cells, CellList, Dates1904, FormatHasDate, ConvertIndexedColorsToRGB);
+  WriteCells(w, Row, Cells, CellList, Dates1904, FormatHasDate, ConvertIndexedColorsToRGB, Metadata);
   w.WriteFutureStorage(row.FutureStorage.get());
   w.WriteEndElement();
 }
 
 void TXlsxCellWriter::WriteCells(TOpenXmlWriter& w, int32_t Row, std::span<const TCell> CellRecords,
                                  const TCellList* CellList, bool Dates1904, std::span<const bool> FormatHasDate,
-                                 bool ConvertIndexedColorsToRGB) {
+                                 bool ConvertIndexedColorsToRGB, const TXlsxCellMetadataList* Metadata) {
+  if (Metadata != nullptr && Metadata->Empty()) Metadata = nullptr;
   for (const TCell& cell : CellRecords)
-    WriteCell(w, Row, cell, CellList, Dates1904, FormatHasDate, ConvertIndexedColorsToRGB);
+    WriteCell(w, Row, cell, CellList, Dates1904, FormatHasDate, ConvertIndexedColorsToRGB, Metadata);
 }
 
 void TXlsxCellWriter::WriteCell(TOpenXmlWriter& w, int32_t Row, const TCell& Cell, const TCellList* CellList,
-                                bool Dates1904, std::span<const bool> FormatHasDate, bool ConvertIndexedColorsToRGB) {
+                                bool Dates1904, std::span<const bool> FormatHasDate, bool ConvertIndexedColorsToRGB,
+                                const TXlsxCellMetadataList* Metadata) {
   w.WriteStartElement(u"c");
   // The reference: column letters and the 1-based row, built in place.
   static constexpr char16_t Letters[] = u"ABCDEFGHIJKLMNOPQRSTUVWXYZ";
@@ -110,6 +114,12 @@ void TXlsxCellWriter::WriteCell(TOpenXmlWriter& w, int32_t Row, const TCell& Cel
 
   const int32_t xf = Cell.Get_XF();
   if (xf != 0) w.WriteAtt(u"s", xf);
+  if (Metadata != nullptr) {
+    if (const TXlsxCellMetadataRef* ref = Metadata->Find(Row, Cell.Get_Col())) {
+      if (ref->Cm != 0) w.WriteAtt(u"cm", DecimalText(ref->Cm).View());
+      if (ref->Vm != 0) w.WriteAtt(u"vm", DecimalText(ref->Vm).View());
+    }
+  }
   TXlsxSaveData saveData;
   saveData.Dates1904 = Dates1904;
   saveData.ConvertIndexedColorsToRGB = ConvertIndexedColorsToRGB;

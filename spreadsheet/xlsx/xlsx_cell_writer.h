@@ -20,6 +20,7 @@ class TOpenXmlWriter;
 class TCoreExcelFile;
 class TCellList;
 class TRowRecord;
+class TXlsxCellMetadataList;
 struct TExcelString;
 
 // The cell records' view of the part writer, inside an open "c": an inline
@@ -41,15 +42,18 @@ class TXlsxValueWriter final : public IXlsxValueWriter {
 
 namespace TXlsxCellWriter {
 // `RowRecord` null: the row is not written. `FormatHasDate[xf]` says that
-// format xf shows dates (may be empty).
+// format xf shows dates (may be empty). `Metadata`, when given, holds the
+// cells' indices into the metadata part ("cm", "vm").
 void WriteRow(TOpenXmlWriter& DataStream, const TRowRecord* RowRecord, int32_t DefRowHeight,
               std::span<const TCell> Cells, const TCellList* CellList, int32_t Row, bool Dates1904,
-              std::span<const bool> FormatHasDate, bool ConvertIndexedColorsToRGB);
+              std::span<const bool> FormatHasDate, bool ConvertIndexedColorsToRGB,
+              const TXlsxCellMetadataList* Metadata = nullptr);
 void WriteCells(TOpenXmlWriter& DataStream, int32_t Row, std::span<const TCell> CellRecords,
                 const TCellList* CellList, bool Dates1904, std::span<const bool> FormatHasDate,
-                bool ConvertIndexedColorsToRGB);
+                bool ConvertIndexedColorsToRGB, const TXlsxCellMetadataList* Metadata = nullptr);
 void WriteCell(TOpenXmlWriter& DataStream, int32_t Row, const TCell& Cell, const TCellList* CellList,
-               bool Dates1904, std::span<const bool> FormatHasDate, bool ConvertIndexedColorsToRGB);
+               bool Dates1904, std::span<const bool> FormatHasDate, bool ConvertIndexedColorsToRGB,
+               const TXlsxCellMetadataList* Metadata = nullptr);
 }  // namespace TXlsxCellWriter
 
 namespace TXlsxRichStringWriter {

@@ -198,6 +198,18 @@ void TXlsxRecordLoader::ReadDataModels(TXlsxKeptParts& Kept) {
       DataStream.GetAllPartsInclusive(DataStream.GetWorkbookUri(), TOpenXmlNamespaces::DataModelRelationshipType());
 }
 
+void TXlsxRecordLoader::ReadWorkbookParts(TXlsxKeptParts& Kept) {
+  Kept.WorkbookParts.clear();
+  const UString workbook = DataStream.GetWorkbookUri();
+  for (std::u16string_view type : KeptWorkbookRelationshipTypes()) {
+    TPartsAndRelationshipsList parts = DataStream.GetAllPartsInclusive(workbook, UString(type));
+    for (auto& part : parts)
+      if (!part->Data.empty()) Kept.WorkbookParts.push_back(std::move(part));
+  }
+}
+
+// Parts of the package that no reader interprets, the document thumbnail
+// among them, are carried whole.
 void TXlsxRecordLoader::ReadUnknownParts(TXlsxKeptParts& Kept) {
   const std::vector<UString> known{OpenXmlNamespaces->documentRelationshipType,
                                    CorePropertiesRelationshipType,
@@ -206,7 +218,6 @@ void TXlsxRecordLoader::ReadUnknownParts(TXlsxKeptParts& Kept) {
                                    CustomDataPropsRelationshipType,
                                    VbaProjectRelationshipType,
                                    UserCustomizationRelationshipType,
-                                   OpenXmlNamespaces->ThumbnailRelationshipType,
                                    OpenXmlNamespaces->CustomXmlDataRelationshipType,
                                    WebExtensionTaskPanesRelationshipType};
   Kept.UnknownParts = DataStream.GetAllParts(UString(), known);

@@ -9,7 +9,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "spreadsheet/package/custom_data_storage.h"
@@ -20,12 +22,22 @@ namespace dedodiv {
 
 using TPartsAndRelationshipsList = std::vector<std::unique_ptr<TPartsAndRelationships>>;
 
+// The relationship types of the workbook part whose parts are carried whole
+// (TXlsxKeptParts::WorkbookParts); the first ones are the cell metadata's.
+std::span<const std::u16string_view> KeptWorkbookRelationshipTypes();
+
 struct TXlsxKeptParts {
   TCustomDataStorageList CustomXMLData;
   TCustomDataStorageList CustomData;
   std::vector<uint8_t> UserCustomization;
   TPartsAndRelationshipsList WebAddinTaskPanes;
   TPartsAndRelationshipsList DataModels;
+  // Parts the workbook part relates to that no reader interprets: the cell
+  // metadata part and the rich values it points to (pictures in cells),
+  // feature property bags, the persons of threaded comments. Cells keep
+  // their indices into the metadata (TXlsxCellMetadataList).
+  TPartsAndRelationshipsList WorkbookParts;
+  bool HasCellMetadata() const;
   TPartsAndRelationshipsList UnknownParts;
   TXmlMap XmlMap;
   // The root element of each slicer cache and timeline cache part, in

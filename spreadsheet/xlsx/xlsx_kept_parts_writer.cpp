@@ -119,6 +119,11 @@ void TXlsxRecordWriter::WriteDataModels() {
   for (const auto& group : KeptParts->DataModels) DataStream.WriteAllParts(WorkbookUri(), *group, true);
 }
 
+void TXlsxRecordWriter::WriteWorkbookParts() {
+  if (KeptParts == nullptr) return;
+  for (const auto& group : KeptParts->WorkbookParts) DataStream.WriteAllParts(WorkbookUri(), *group, true);
+}
+
 void TXlsxRecordWriter::WriteUnknownParts() {
   if (KeptParts == nullptr) return;
   for (const auto& group : KeptParts->UnknownParts) DataStream.WriteAllParts(u"", *group, true);

@@ -57,13 +57,37 @@ void TXlsxRecordWriter::WritePivotCacheParts() {
     if (cache->IsTimeline) WriteOnePivotCachePart(*cache);
 }
 
+namespace {
+constexpr char16_t PivotCacheRecordsContentType[] =
+    u"application/vnd.openxmlformats-officedocument.spreadsheetml.pivotCacheRecords+xml";
+}  // namespace
+
 void TXlsxRecordWriter::WriteOnePivotCachePart(TXlsxPivotCache& cache) {
   // A cache the workbook part did not list has no name in this save.
   if (cache.LastSavedUri.empty() || !cache.Attributes) return;
   DataStream.CreatePart(cache.LastSavedUri, PivotCacheContentType);
   DataStream.CreateRelationshipFromUri(TOpenXmlNamespaces::WorkbookURI().ToString(),
                                        OpenXmlNamespaces.Get(TOfficeNamespace::PivotCacheDefRelationshipType));
-  cache.SaveToXlsx(DataStream, u"pivotCacheDefinition", true);
+  // The stored records go back beside the definition, numbered as it is.
+  UString recordsUri;
+  if (!cache.RecordsData.empty()) {
+    recordsUri = cache.LastSavedUri;
+    const size_t at = recordsUri.rfind(u"pivotCacheDefinition");
+    if (at != UString::npos) recordsUri.replace(at, 20, u"pivotCacheRecords");
+    else recordsUri.clear();
+  }
+  cache.SaveToXlsx(DataStream, u"pivotCacheDefinition", true, recordsUri);
+  if (!recordsUri.empty()) {
+    DataStream.WritePart(recordsUri,
+                         cache.RecordsContentType.empty() ? UString(PivotCacheRecordsContentType)
+                                                          : cache.RecordsContentType,
+                         cache.RecordsData);
+    // The records' relationship type is the definition's, named for records.
+    UString recordsType = OpenXmlNamespaces.Get(TOfficeNamespace::PivotCacheDefRelationshipType);
+    const size_t at = recordsType.rfind(u"pivotCacheDefinition");
+    if (at != UString::npos) recordsType.replace(at, 20, u"pivotCacheRecords");
+    DataStream.CreateRelationshipToUri(cache.LastSavedUri, recordsUri, TTargetMode::Internal, recordsType);
+  }
 }
 
 void TXlsxRecordWriter::WritePivotTableParts(TSheet& sheet, const UString& sheetUri, int32_t& pivotCounter) {

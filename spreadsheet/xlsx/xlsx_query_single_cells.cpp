@@ -5,12 +5,13 @@
 
 #include <string>
 
+#include "spreadsheet/model/sheet.h"
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/package/open_xml_writer.h"
 #include "spreadsheet/xlsx/xlsx_record_loader.h"
 #include "spreadsheet/xlsx/xlsx_record_writer.h"
-#include "spreadsheet/xlsx/xlsx_single_cells.h"
+#include "spreadsheet/model/table_single_cells.h"
 #include "spreadsheet/xlsx/xlsx_style_records.h"
 #include "spreadsheet/model/excel_table.h"
 
@@ -96,6 +97,11 @@ void TXlsxRecordWriter::WriteQueryTableParts(const std::vector<std::unique_ptr<T
                                        OpenXmlNamespaces.QueryTableRelationshipType);
     WriteQueryTablePart(*queryTable);
   }
+}
+
+void TXlsxRecordWriter::WriteTableSingleCellsParts(TSheet& sheet, const TSheetRelationship& sheetRel,
+                                                   int32_t& singleCellCounter) {
+  if (sheet.XlsxTableSingleCells) WriteTableSingleCellsParts(*sheet.XlsxTableSingleCells, sheetRel.Uri, singleCellCounter);
 }
 
 void TXlsxRecordWriter::WriteTableSingleCellsParts(const TTableSingleCellList& list, const UString& sheetUri,

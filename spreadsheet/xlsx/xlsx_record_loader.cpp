@@ -39,6 +39,7 @@
 #include "spreadsheet/xlsx/xlsx_formula_builder.h"
 #include "spreadsheet/xlsx/xlsx_shared_strings_reader.h"
 #include "spreadsheet/xlsx/xlsx_sheet_reader.h"
+#include "spreadsheet/model/table_single_cells.h"
 #include "spreadsheet/xlsx/xlsx_styles_reader.h"
 
 namespace dedodiv {
@@ -114,6 +115,7 @@ void TXlsxRecordLoader::LoadXlsxWorkbook(TWorkbook& workbook, bool& MacroEnabled
     ReadUserCustomization(*kept);
     ReadWebAddinTaskPanes(*kept);
     ReadDataModels(*kept);
+    ReadWorkbookParts(*kept);
     ReadUnknownParts(*kept);
   }
 
@@ -203,6 +205,11 @@ void TXlsxRecordLoader::ReadSheet(const UString& relationshipId, TSheetList& She
   options.Cells.Formulas = FormulaBuilder(Globals);
   options.Cells.Dates1904 = Globals.Dates1904;
   options.Cells.RecoveryMode = Settings.RecoveryMode;
+  // A cell formula that does not parse answers to the flag of invalid
+  // names, as a defined name does, and to the flag of invalid formulas.
+  options.Cells.ErrorOnInvalidFormula =
+      Settings.ErrorActions.Contains(TExcelFileErrorActions::ErrorOnXlsxInvalidName) ||
+      Settings.ErrorActions.Contains(TExcelFileErrorActions::ErrorOnXlsxInvalidFormula);
   options.Cells.FileName = Settings.FileName;
   options.ErrorOnInvalidHyperlink =
       Settings.ErrorActions.Contains(TExcelFileErrorActions::ErrorOnXlsxInvalidHyperlink);
@@ -224,6 +231,13 @@ void TXlsxRecordLoader::ReadSheet(const UString& relationshipId, TSheetList& She
   TSheet& sheet = reader.ReadSheet(relationshipId, legacy);
   ReadKeptDrawings(relationshipId, sheet, legacy.OXmlDrawingRels, Sheets.Count(), Globals);
   ReadLegacyObjects(sheet, legacy);
+  // Cells bound to the XML map hang on the sheet part's relationships.
+  if (!relationshipId.empty() && sheet.SheetType() == TSheetType::Worksheet) {
+    auto singleCells = std::make_unique<TTableSingleCellList>();
+    int32_t maxTableId = 0;
+    ReadTableSingleCells(*singleCells, maxTableId);
+    if (singleCells->Get_Count() > 0) sheet.XlsxTableSingleCells = std::move(singleCells);
+  }
   // The pivot tables hang on the sheet part's relationships.
   if (!relationshipId.empty() && sheet.SheetType() != TSheetType::Other)
     LoadPivotTables(DataStream, sheet.XlsxPivotTables, Globals.XlsxPivotCache.get());

@@ -191,6 +191,7 @@ class TXlsxRecordLoader : public TBaseXlsxRecordLoader {
   void ReadUserCustomization(TXlsxKeptParts& Kept);
   void ReadWebAddinTaskPanes(TXlsxKeptParts& Kept);
   void ReadDataModels(TXlsxKeptParts& Kept);
+  void ReadWorkbookParts(TXlsxKeptParts& Kept);
   // Package-level parts of every relationship type nothing else reads.
   void ReadUnknownParts(TXlsxKeptParts& Kept);
   // The macro project with its related parts; none leaves the list held.

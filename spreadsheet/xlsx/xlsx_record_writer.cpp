@@ -76,6 +76,7 @@ void TXlsxRecordWriter::Save(bool macroEnabled, bool isTemplate) {
   WriteWebExtensions();
   WriteWebAddinTaskPanes();
   WriteDataModels();
+  WriteWorkbookParts();
   WriteUnknownParts();
 }
 

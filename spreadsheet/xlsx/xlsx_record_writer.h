@@ -476,6 +476,7 @@ class TXlsxRecordWriter : public TDedoDivObject {
   void WriteUserCustomizations();
   void WriteWebAddinTaskPanes();
   void WriteDataModels();
+  void WriteWorkbookParts();
   void WriteUnknownParts();
   // The macro project only into a macro-enabled file: saved as a plain
   // workbook, the macros are lost.

@@ -168,15 +168,17 @@ void TXlsxSheetReader::ReadSheet(TSheet& sheet, int32_t sheetNumber, TLegacyInfo
       case wControls: Setting(TXlsxSheetSetting::Controls, sheet, sheetNumber); break;
       case wTableParts: Setting(TXlsxSheetSetting::TableParts, sheet, sheetNumber); break;
       case wExtLst: ReadSheet_ExtLst(sheet); break;
-      case wIgnoredErrors: ReadXlsxChildren(r, [&] { Drop(); }); break;
-      case wDimension:
+      // Kept as read, written back at their place; the cells that
+      // ignoredErrors and sortState name move with the sheet's cells.
+      case wIgnoredErrors:
       case wSheetCalcPr:
-      case wScenarios:
       case wSortState:
+      case wPhoneticPr:
+      case wCustomProperties: Keep(sheet); break;
+      case wDimension:
+      case wScenarios:
       case wDataConsolidate:
       case wCustomSheetViews:
-      case wPhoneticPr:
-      case wCustomProperties:
       case wCellWatches:
       case wSmartTags:
       case wWebPublishItems: Drop(); break;

@@ -360,8 +360,15 @@ void TXlsxSheetSettingsReader::ReadPageSetup(TOpenXmlReader& r, TPageSetup& Page
   const std::vector<uint8_t> driver = r.GetRelationshipData(u"id", 2, 2, contentType, fileName);
   if (!driver.empty()) PageSetup.Pls = TPlsRecord::FromLongData(driver);
   // Marked "not in use" only now: while the mark is set, every setter above
-  // would first reset the paper, scale, orientation and resolutions.
-  if (!usePrinterDefaults) setup.UnInitPrintOptions();
+  // would first reset the paper, scale, orientation and resolutions. The
+  // mark stands for settings the printer decides; an element that gives the
+  // paper, orientation, scale or resolutions itself (as some programs write
+  // them, beside usePrinterDefaults="false") has settings of its own, and
+  // they are kept.
+  const bool givesSettings = !r.GetAttribute(u"paperSize").empty() || !orientation.empty() ||
+                             !r.GetAttribute(u"scale").empty() || !r.GetAttribute(u"horizontalDpi").empty() ||
+                             !r.GetAttribute(u"verticalDpi").empty();
+  if (!usePrinterDefaults && !givesSettings) setup.UnInitPrintOptions();
   Drop(r);
 }
 

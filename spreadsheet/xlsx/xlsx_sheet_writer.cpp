@@ -38,7 +38,9 @@
 #include "spreadsheet/records/sheet_option_records.h"
 #include "spreadsheet/records/sheet_view_records.h"
 #include "spreadsheet/records/workbook_records.h"
+#include "spreadsheet/model/cell_metadata.h"
 #include "spreadsheet/xlsx/xlsx_cell_writer.h"
+#include "spreadsheet/xlsx/xlsx_kept_parts.h"
 #include "spreadsheet/xlsx/xlsx_cond_fmt_reader.h"
 #include "spreadsheet/xlsx/xlsx_record_writer.h"
 #include "spreadsheet/xlsx/xlsx_style_records.h"
@@ -433,6 +435,9 @@ void TXlsxRecordWriter::WriteSheetData(const TSheet& sheet, std::span<const bool
   const TCellList& cells = *sheet.Cells;
   const int32_t defaultHeight = DefaultRowHeight(sheet);
   const bool dates1904 = Get_Globals().Dates1904;
+  // Metadata indices only where the metadata part goes into the package.
+  const TXlsxCellMetadataList* metadata =
+      KeptParts != nullptr && KeptParts->HasCellMetadata() ? sheet.XlsxCellMetadata.get() : nullptr;
   DataStream.WriteStartElement(u"sheetData", false);
   for (int32_t row = 0; row < cells.Count(); ++row) {
     const TCellAndRowRecordList* r = cells.CellsAt(row);
@@ -446,7 +451,7 @@ void TXlsxRecordWriter::WriteSheetData(const TSheet& sheet, std::span<const bool
       rowRecord = defaultRow.get();
     }
     TXlsxCellWriter::WriteRow(DataStream, rowRecord, defaultHeight, r->Items(), &cells, row, dates1904,
-                              formatHasDate, ConvertIndexedColorsToRGB);
+                              formatHasDate, ConvertIndexedColorsToRGB, metadata);
   }
   DataStream.WriteEndElement();
 }

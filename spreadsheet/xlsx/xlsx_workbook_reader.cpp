@@ -65,6 +65,13 @@ int32_t HashReadExt(std::u16string_view uri) noexcept {
   return Words.Find(uri);
 }
 
+// The workbook's children that are kept as read.
+bool IsKeptWorkbookChild(std::u16string_view name) noexcept {
+  return name == u"functionGroups" || name == u"oleSize" || name == u"customWorkbookViews" ||
+         name == u"smartTagPr" || name == u"smartTagTypes" || name == u"webPublishing" ||
+         name == u"fileRecoveryPr" || name == u"webPublishObjects";
+}
+
 }  // namespace
 
 void TXlsxRecordLoader::ReadWorkbook(TWorkbookGlobals& Globals, std::vector<UString>& ExternalRefs,
@@ -101,7 +108,14 @@ void TXlsxRecordLoader::ReadActualWorkbook(TWorkbookGlobals& Globals, std::vecto
         break;
       }
       case WbExtLst: ReadWorkbookExtLst(Globals); break;
-      default: r.GetXml(); break;
+      default:
+        // Children nobody reads but a save must not lose are kept as read
+        // and written back at their place.
+        if (IsKeptWorkbookChild(r.RecordName()))
+          TFutureStorage::Add(Globals.FutureStorage, TFutureStorageRecord::Create(r));
+        else
+          r.GetXml();
+        break;
     }
   });
 }

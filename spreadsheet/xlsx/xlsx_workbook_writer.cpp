@@ -12,6 +12,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <string_view>
+
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/zoz_consts.h"
@@ -32,6 +35,7 @@
 #include "spreadsheet/records/name_list.h"
 #include "spreadsheet/records/protection_records.h"
 #include "spreadsheet/records/workbook_option_records.h"
+#include "spreadsheet/records/workbook_records.h"
 #include "spreadsheet/values/named_range.h"
 #include "spreadsheet/model/excel_table.h"
 #include "spreadsheet/xlsx/xlsx_record_writer.h"
@@ -50,6 +54,21 @@ UString WorkbookContentType(bool macroEnabled, bool isTemplate) {
 
 
 UString ExternalLinkUri(int32_t number) { return u"/xl/externalLinks/externalLink" + IntToString(number) + u".xml"; }
+
+// The local name of the element a kept fragment holds.
+std::u16string_view KeptWorkbookChildName(std::u16string_view xml) {
+  const size_t start = xml.find(u'<');
+  if (start == std::u16string_view::npos) return {};
+  const size_t end = xml.find_first_of(u" \t\r\n/>", start + 1);
+  std::u16string_view name = xml.substr(start + 1, end == std::u16string_view::npos ? end : end - start - 1);
+  const size_t colon = name.find(u':');
+  return colon == std::u16string_view::npos ? name : name.substr(colon + 1);
+}
+
+// Kept children written before the pivot caches, at their own place.
+bool IsPlacedWorkbookChild(std::u16string_view name) {
+  return name == u"functionGroups" || name == u"oleSize" || name == u"customWorkbookViews";
+}
 
 }  // namespace
 
@@ -76,19 +95,30 @@ void TXlsxRecordWriter::WriteWorkbook(bool macroEnabled, bool isTemplate) {
 }
 
 void TXlsxRecordWriter::WriteActualWorkbook() {
+  // What the reader kept without interpreting it goes back at its place
+  // among the children; anything else after the pivot caches.
+  const TFutureStorage* kept = Get_Globals().FutureStorage.get();
+  const auto writeKept = [&](std::initializer_list<std::u16string_view> names) {
+    if (kept == nullptr) return;
+    for (const TFutureStorageRecord& record : kept->Records)
+      if (std::ranges::find(names, KeptWorkbookChildName(record.Xml)) != names.end())
+        record.WriteFutureStorage(DataStream);
+  };
   WriteFileVersion();
   WriteFileSharing();
   WriteWorkbookPr();
   WriteWorkbookProtection();
   WriteBookViews();
   WriteBoundSheets();
+  writeKept({u"functionGroups"});
   WriteExternalReferences();
   WriteDefinedNames();
   WriteCalcPr();
+  writeKept({u"oleSize", u"customWorkbookViews"});
   WritePivotCaches();
-  // What the reader kept without interpreting it goes after the pivot
-  // caches and before the extension list.
-  DataStream.WriteFutureStorage(Get_Globals().FutureStorage.get());
+  if (kept != nullptr)
+    for (const TFutureStorageRecord& record : kept->Records)
+      if (!IsPlacedWorkbookChild(KeptWorkbookChildName(record.Xml))) record.WriteFutureStorage(DataStream);
   WriteWorkbook_ExtLst();
 }
 
@@ -125,6 +155,9 @@ void TXlsxRecordWriter::WriteWorkbookPr() {
   DataStream.WriteAtt(u"checkCompatibility",
                       g.Get_CheckCompatibility() && WorkbookSettings.ForceUseCheckCompatibility, false);
   DataStream.WriteAtt(u"date1904", g.Dates1904, false);
+  // The code name the macro project knows the workbook by.
+  if (const auto* codeName = dynamic_cast<const TCodeNameRecord*>(g.CodeNameRecord.get()))
+    DataStream.WriteAtt(u"codeName", codeName->Get_SheetName(), true);
   if (g.ThemeRecord != nullptr && g.ThemeRecord->Theme != nullptr)
     DataStream.WriteAtt(u"defaultThemeVersion", g.ThemeRecord->Theme->Get_ThemeVersion(), 0);
   const TBookExtRecord* ext = g.BookExt.get();

@@ -3,7 +3,7 @@
 // recorded by tests/fixtures/make_xlsx_pivot_libreoffice.py): a column
 // inserted left of the source shifts the cache's source and the pivot
 // table's location as LibreOffice shifts them; every saved cache is marked
-// for refresh and has no records part; unused caches and pivot tables
+// for refresh and keeps its records part as read; unused caches and pivot tables
 // without a cache are left out; a pivot table copied into another workbook
 // uses a cache of that workbook.
 
@@ -134,12 +134,18 @@ TEST(XlsxPivot, AnInsertedColumnShiftsSourceAndLocationAsLibreOfficeDoes) {
   EXPECT_EQ(Attribute(cache, "worksheetSource", "sheet"), after[1]);
   EXPECT_EQ(Attribute(table, "location", "ref"), after[3]) << table;
   EXPECT_EQ(Attribute(table, "pivotTableDefinition", "cacheId"), after[4]);
-  // Marked for refresh, with no link to the records part that was not kept.
+  // Marked for refresh, with its records part as read beside it.
   EXPECT_EQ(Attribute(cache, "pivotCacheDefinition", "invalid"), "true");
   EXPECT_EQ(Attribute(cache, "pivotCacheDefinition", "refreshOnLoad"), "1");
   EXPECT_EQ(Attribute(cache, "pivotCacheDefinition", "upgradeOnRefresh"), "1");
-  EXPECT_EQ(Attribute(cache, "pivotCacheDefinition", "r:id"), "(none)");
-  EXPECT_EQ(parts.count("xl/pivotCache/pivotCacheRecords1.xml"), 0u);
+  const std::string recordsId = Attribute(cache, "pivotCacheDefinition", "r:id");
+  EXPECT_NE(recordsId, "(none)");
+  ASSERT_EQ(parts.count("xl/pivotCache/pivotCacheRecords1.xml"), 1u);
+  EXPECT_NE(parts.at("xl/pivotCache/pivotCacheRecords1.xml").find("<pivotCacheRecords"), std::string::npos);
+  ASSERT_EQ(parts.count("xl/pivotCache/_rels/pivotCacheDefinition1.xml.rels"), 1u);
+  const std::string& cacheRels = parts.at("xl/pivotCache/_rels/pivotCacheDefinition1.xml.rels");
+  EXPECT_NE(cacheRels.find("Id=\"" + recordsId + "\""), std::string::npos) << cacheRels;
+  EXPECT_NE(cacheRels.find("pivotCacheRecords1.xml"), std::string::npos) << cacheRels;
   EXPECT_EQ(Attribute(table, "pivotTableDefinition", "refreshOnLoad"), "(none)");
   // The workbook part lists the cache, and the relationships join the parts.
   EXPECT_EQ(Attribute(parts.at("xl/workbook.xml"), "pivotCache", "cacheId"), after[4]);
@@ -283,7 +289,10 @@ TEST(XlsxPivot, AnExternalSourceIsKeptAsReadAndAnUnknownCacheIdLoadsWithoutCache
   EXPECT_EQ(cache.find("Ignorable"), std::string::npos) << "its prefixes are not declared again";
   EXPECT_NE(cache.find("xr:uid=\"{A}\""), std::string::npos) << cache;
   EXPECT_EQ(Attribute(cache, "pivotCacheDefinition", "refreshOnLoad"), "1");
-  EXPECT_EQ(parts.count("xl/pivotCache/pivotCacheRecords1.xml"), 0u);
+  // The records part comes back as read, under the definition's new id.
+  ASSERT_EQ(parts.count("xl/pivotCache/pivotCacheRecords1.xml"), 1u);
+  EXPECT_NE(parts.at("xl/pivotCache/pivotCacheRecords1.xml").find("count=\"0\""), std::string::npos);
+  EXPECT_NE(Attribute(cache, "pivotCacheDefinition", "r:id"), "(none)");
   EXPECT_EQ(Attribute(parts.at("xl/pivotTables/pivotTable1.xml"), "pivotTableDefinition", "cacheId"), "5");
   EXPECT_EQ(parts.count("xl/pivotTables/pivotTable2.xml"), 0u);
 }

@@ -207,13 +207,25 @@ TEST(XlsxCellReader, FormulasWithTheirCachedResults) {
 }
 
 TEST(XlsxCellReader, RefusedFormulaTextFailsOrBecomesRefInRecovery) {
+  // Refused only when the workbook asks for it and is not in recovery
+  // mode; otherwise the formula is #REF! with the result as read.
   SheetRead strict;
-  EXPECT_EQ(XlsCode([&] { strict.ReadData("<row><c><f>#BAD</f></c></row>"); }), TXlsErr::ErrExcelInvalid);
-  SheetRead s;
-  s.ReadData("<row><c><f>#BAD</f><v>1</v></c></row>", true);
-  ASSERT_NE(s.Formula(0, 0), nullptr);
-  EXPECT_EQ(Utf8(s.Formula(0, 0)->Text), "#REF!");
-  EXPECT_EQ(s.Formula(0, 0)->Value.AsNumber(), 1);
+  TXlsxSheetReadOptions raising = strict.Options();
+  raising.Cells.ErrorOnInvalidFormula = true;
+  EXPECT_EQ(XlsCode([&] { strict.ReadWith("<sheetData><row><c><f>#BAD</f></c></row></sheetData>", raising); }),
+            TXlsErr::ErrExcelInvalid);
+  for (bool recovery : {false, true}) {
+    SheetRead s;
+    TXlsxSheetReadOptions o = s.Options(recovery);
+    o.Cells.ErrorOnInvalidFormula = true;
+    if (recovery)
+      s.ReadWith("<sheetData><row><c><f>#BAD</f><v>1</v></c></row></sheetData>", o);
+    else
+      s.ReadData("<row><c><f>#BAD</f><v>1</v></c></row>");
+    ASSERT_NE(s.Formula(0, 0), nullptr) << recovery;
+    EXPECT_EQ(Utf8(s.Formula(0, 0)->Text), "#REF!");
+    EXPECT_EQ(s.Formula(0, 0)->Value.AsNumber(), 1);
+  }
 }
 
 TEST(XlsxCellReader, SharedFormulaGroups) {

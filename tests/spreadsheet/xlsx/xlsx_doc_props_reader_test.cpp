@@ -1,7 +1,7 @@
 // The readers of document properties and of the XML maps, on packages made
 // in memory: elements found by namespace whatever their prefix, value types
 // of custom properties, an application name without a core set, the XML
-// maps read and written again, a thumbnail that is not carried.
+// maps read and written again, the thumbnail carried with the unknown parts.
 
 #include <gtest/gtest.h>
 
@@ -120,14 +120,19 @@ TEST(XlsxDocPropsReader, ApplicationWithoutCorePropertiesIsDropped) {
   EXPECT_EQ(loaded.Props.Extended->Manager, u"M");
 }
 
-TEST(XlsxDocPropsReader, ThumbnailIsNotCarriedAnUnknownPartIs) {
-  TLoaded loaded(Package(Rel("rId5", "http://schemas.openxmlformats.org/package/2006/relationships/metadata/thumbnail",
-                             "docProps/thumbnail.jpeg") +
+TEST(XlsxDocPropsReader, ThumbnailAndUnknownPartsAreCarried) {
+  const std::u16string thumbnail = u"http://schemas.openxmlformats.org/package/2006/relationships/metadata/thumbnail";
+  TLoaded loaded(Package(Rel("rId5", std::string(thumbnail.begin(), thumbnail.end()), "docProps/thumbnail.jpeg") +
                              Rel("rId6", "urn:example:other", "other/data.bin"),
                          "", {{"docProps/thumbnail.jpeg", "JPEG"}, {"other/data.bin", "DATA"}}));
-  ASSERT_EQ(loaded.Kept.UnknownParts.size(), 1u);
-  EXPECT_EQ(loaded.Kept.UnknownParts[0]->ParentRelation.RelType, u"urn:example:other");
-  EXPECT_EQ(std::string(loaded.Kept.UnknownParts[0]->Data.begin(), loaded.Kept.UnknownParts[0]->Data.end()), "DATA");
+  // The document's thumbnail goes back with the copy, as any part no
+  // reader interprets.
+  ASSERT_EQ(loaded.Kept.UnknownParts.size(), 2u);
+  std::map<std::u16string, std::string> byType;
+  for (const auto& part : loaded.Kept.UnknownParts)
+    byType[part->ParentRelation.RelType] = std::string(part->Data.begin(), part->Data.end());
+  EXPECT_EQ(byType[u"urn:example:other"], "DATA");
+  EXPECT_EQ(byType[thumbnail], "JPEG");
   EXPECT_FALSE(loaded.Kept.HasMacros()) << "no macro project: the list stays empty";
 }
 

@@ -11,7 +11,7 @@
 #include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/xlsx/xlsx_package_support.h"
 #include "spreadsheet/xlsx/xlsx_record_loader.h"
-#include "spreadsheet/xlsx/xlsx_single_cells.h"
+#include "spreadsheet/model/table_single_cells.h"
 #include "spreadsheet/model/excel_table.h"
 #include "spreadsheet/xlsx/xlsx_test_support.h"
 #include "spreadsheet/xlsx/xlsx_writer_test_support.h"

@@ -49,9 +49,10 @@ TEST(XlsxSheetReader, DispatchKeepsWhatNobodyReadsAndDropsWhatASaveRecreates) {
       TXlsxSheetSetting::ColBreaks,   TXlsxSheetSetting::TableParts};
   EXPECT_EQ(s.Settings, asked);
   const std::string kept = KeptText(s.Sheet);
-  for (const char* k : {"<sheetPr", "<cols", "<pageSetup", "drawingHF", "urn:other", "<tableParts"})
+  for (const char* k : {"<sheetPr", "<cols", "<pageSetup", "drawingHF", "urn:other", "<tableParts", "sheetCalcPr",
+                        "phoneticPr", "<ignoredError sqref=\"A1\"/>"})
     EXPECT_NE(kept.find(k), std::string::npos) << k << " is kept while no reader takes it";
-  for (const char* d : {"dimension", "sheetCalcPr", "phoneticPr", "ignoredError", "smartTags", "webPublishItems"})
+  for (const char* d : {"dimension", "smartTags", "webPublishItems"})
     EXPECT_EQ(kept.find(d), std::string::npos) << d << " is passed over";
   EXPECT_EQ(s.Legacy.OXmlDrawingRels, std::vector<UString>{u"rId3"});
   EXPECT_EQ(s.Legacy.LegDrawingRels, std::vector<UString>{u"rId4"});

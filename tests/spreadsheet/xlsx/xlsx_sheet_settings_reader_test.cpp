@@ -271,13 +271,15 @@ TEST(XlsxSheetSettings, PageSetupNumbersResolutionsAndMargins) {
     EXPECT_EQ(s.GetWord(2), 55);
     EXPECT_EQ(s.GetWord(32), 3);
   }
-  // Printer defaults not in use: the values of the file stay.
+  // Printer defaults not in use, but the element gives its own paper,
+  // orientation, scale and resolution (as LibreOffice writes them): they
+  // are in use, so that a save writes them again.
   TPageSetup unused;
   unused.Setup()->InitXlsx();
   TOn e("<pageSetup usePrinterDefaults=\"0\" orientation=\"landscape\" paperSize=\"9\" scale=\"55\" "
         "horizontalDpi=\"300\"/>");
   R::ReadPageSetup(e.R(), unused);
-  EXPECT_EQ(unused.Setup()->GetWord(10), 0x004);
+  EXPECT_EQ(unused.Setup()->GetWord(10), 0x000);
   EXPECT_EQ(unused.Setup()->GetWord(0), 9);
   EXPECT_EQ(unused.Setup()->GetWord(2), 55);
   EXPECT_EQ(unused.Setup()->GetWord(12), 300);

@@ -1,7 +1,7 @@
 // Single cells bound to an XML map: copies and the shifting of their
 // addresses.
 
-#include "spreadsheet/xlsx/xlsx_single_cells.h"
+#include "spreadsheet/model/table_single_cells.h"
 
 #include "spreadsheet/core/zoz_consts.h"
 

@@ -1,0 +1,308 @@
+// What a workbook keeps from open to save that no reader interprets, and
+// what of it follows the cells: sheet elements (sortState, ignoredErrors,
+// phoneticPr, sheetCalcPr, customProperties with their parts), workbook
+// elements (the code name, functionGroups, customWorkbookViews,
+// webPublishing), the document thumbnail and printer settings, cells that
+// point into the metadata part (dynamic arrays, pictures in cells) with the
+// parts behind them, formulas no parser takes, and packages whose part names
+// differ only in letter case. Each goes through a plain re-save and through
+// the answer-column cycle (a column inserted before D, a reply written, the
+// copy saved); the copies are read back as XML, by this library and by
+// openpyxl. Fixtures: tests/fixtures/kept_content (make_kept_content.py).
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/api/excel_file_test_support.h"
+#include "spreadsheet/core/streams.h"
+#include "spreadsheet/package/zip_reader.h"
+#include "support/peer_script.h"
+
+namespace dedodiv {
+namespace {
+
+using namespace api_test;
+
+const std::string kPython = "/usr/bin/python3";
+
+std::string Kept(const std::string& name) { return Fixture("kept_content/" + name); }
+
+// Every member of a zip file: name -> bytes.
+std::map<std::string, std::string> Members(const std::filesystem::path& path) {
+  const std::vector<uint8_t> bytes = ReadBytes(path);
+  TZippyReader zip(false);
+  zip.Open(TMemoryStream_Create(bytes));
+  std::map<std::string, std::string> members;
+  for (int32_t i = 0; i < zip.FileList().Count(); ++i) {
+    const TZipFileInfo& info = zip.FileList().ItemsByIndex(i);
+    std::unique_ptr<TStream> stream = zip.GetFile(info);
+    std::string data;
+    char buffer[4096];
+    for (int64_t n; (n = stream->Read(buffer, sizeof buffer)) > 0;) data.append(buffer, size_t(n));
+    members[std::string(info.FileName.begin(), info.FileName.end())] = data;
+  }
+  return members;
+}
+
+// The first match of the pattern in the text, or "(none)"; with a group,
+// the group's text.
+std::string Find(const std::string& text, const std::string& pattern) {
+  std::smatch m;
+  if (!std::regex_search(text, m, std::regex(pattern))) return "(none)";
+  return m.size() > 1 ? m[1].str() : m[0].str();
+}
+
+std::unique_ptr<DAziZada> OpenKept(const std::string& name) {
+  auto xls = std::make_unique<DAziZada>();
+  xls->Open(U16(Kept(name)));
+  return xls;
+}
+
+// The workbench's job: a column before D over the used rows, a reply in D1.
+void InsertAnswerColumn(DAziZada& xls) {
+  const int32_t rows = xls.Get_RowCount();
+  xls.InsertAndCopyRange(TXlsCellRange::Create(1, 4, rows, 4), 1, 4, 1, TZozInsertMode::ShiftRangeRight,
+                         TRangeCopyMode::None);
+  xls.SetCellValue(1, 4, TCellValue(UString(u"Reply")), -1);
+}
+
+// The lines openpyxl prints for the saved copy.
+std::vector<std::string> PeerLines(const std::filesystem::path& copy) {
+  std::string out;
+  EXPECT_TRUE(::testing_support::RunPeerScript(kPython, "openpyxl_kept_content", ReadBytes(copy), out));
+  return SplitLines(out);
+}
+
+bool Has(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// --- Sheet and workbook elements, thumbnail, printer settings ---
+
+TEST(ExcelFileKeptContent, SheetAndWorkbookElementsComeBackAtTheirPlace) {
+  TTempFolder folder;
+  OpenKept("sheet_settings.xlsx")->Save(folder.File("copy.xlsx"));
+  const auto parts = Members(folder.Path / "copy.xlsx");
+  const std::string& sheet = parts.at("xl/worksheets/sheet1.xml");
+  // Each element at its place among the children, so the part stays valid.
+  EXPECT_NE(Find(sheet, "</sheetData><sheetCalcPr[^>]* fullCalcOnLoad=\"1\""), "(none)") << sheet;
+  EXPECT_EQ(Find(sheet, "<sortState[^>]* ref=\"([^\"]*)\""), "A2:F6");
+  EXPECT_EQ(Find(sheet, "<sortCondition descending=\"1\" ref=\"([^\"]*)\""), "D2:D6");
+  EXPECT_NE(Find(sheet, "<phoneticPr[^>]* fontId=\"1\" type=\"noConversion\""), "(none)");
+  EXPECT_EQ(Find(sheet, "<ignoredError sqref=\"([^\"]*)\" numberStoredAsText=\"1\"/>"), "E2:E6 B3");
+  EXPECT_NE(Find(sheet, "<pageMargins[^>]*/><pageSetup[^>]*/>.*<customProperties[^>]*>.*</customProperties>"
+                        "<ignoredErrors[^>]*>"),
+            "(none)")
+      << sheet;
+  EXPECT_LT(sheet.find("<sortState"), sheet.find("<phoneticPr"));
+  EXPECT_LT(sheet.find("<phoneticPr"), sheet.find("<pageMargins"));
+  // The custom property's part comes along under the id the element names.
+  const std::string rid = Find(sheet, "<customPr name=\"Grader\" r:id=\"([^\"]*)\"");
+  const std::string& rels = parts.at("xl/worksheets/_rels/sheet1.xml.rels");
+  const std::string target = Find(rels, "Id=\"" + rid + "\"[^>]*Target=\"([^\"]*)\"");
+  ASSERT_NE(target, "(none)") << rels;
+  const std::string property = target.substr(target.find_last_of('/') + 1);
+  const std::string expected = Members(Kept("sheet_settings.xlsx")).at("xl/customProperty1.bin");
+  int32_t same = 0;
+  for (const auto& [name, data] : parts)
+    if (name.ends_with("/" + property) && data == expected) ++same;
+  EXPECT_EQ(same, 1) << target;
+
+  const std::string& workbook = parts.at("xl/workbook.xml");
+  EXPECT_EQ(Find(workbook, "<workbookPr[^>]* codeName=\"([^\"]*)\""), "ThisWorkbook") << workbook;
+  EXPECT_NE(Find(workbook, "</sheets><functionGroups[^>]* builtInGroupCount=\"18\"><functionGroup name=\"Grading\"/>"
+                           "</functionGroups>"),
+            "(none)")
+      << workbook;
+  EXPECT_NE(Find(workbook, "<calcPr[^>]*/><customWorkbookViews[^>]*><customWorkbookView name=\"Marking\""), "(none)");
+  EXPECT_NE(Find(workbook, "<webPublishing[^>]* codePage=\"1252\""), "(none)");
+
+  // The thumbnail, with the package's relationship to it.
+  EXPECT_NE(Find(parts.at("_rels/.rels"), "relationships/metadata/thumbnail\" Target=\"/?docProps/thumbnail.jpeg\""),
+            "(none)")
+      << parts.at("_rels/.rels");
+  ASSERT_TRUE(parts.count("docProps/thumbnail.jpeg"));
+  EXPECT_EQ(parts.at("docProps/thumbnail.jpeg").substr(0, 2), "\xFF\xD8");
+  // The page setup, as openpyxl reads it.
+  if (!::testing_support::PythonHasModule(kPython, "openpyxl")) GTEST_SKIP() << "python3-openpyxl missing";
+  const std::vector<std::string> lines = PeerLines(folder.Path / "copy.xlsx");
+  EXPECT_TRUE(Has(lines, "codeName=ThisWorkbook"));
+  EXPECT_TRUE(Has(lines, "sheet=Answers|9|landscape|300"));
+}
+
+TEST(ExcelFileKeptContent, CellsNamedByKeptElementsFollowInsertedAndDeletedColumns) {
+  struct {
+    const char* What;
+    bool Insert;
+    const char* Sort;
+    const char* SortBy;
+    const char* Ignored;
+  } cases[] = {
+      // The answer column before D: what stood at D or right of it moves on.
+      {"insert before D", true, "A2:G6", "E2:E6", "F2:F6 B3"},
+      // Column B deleted: the ignored error on B3 goes, the rest moves back.
+      {"delete B", false, "A2:E6", "C2:C6", "D2:D6"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    TTempFolder folder;
+    std::unique_ptr<DAziZada> xls = OpenKept("sheet_settings.xlsx");
+    if (c.Insert)
+      InsertAnswerColumn(*xls);
+    else
+      xls->DeleteRange(TXlsCellRange::Create(1, 2, xls->Get_RowCount(), 2), TZozInsertMode::ShiftRangeRight);
+    xls->Save(folder.File("copy.xlsx"));
+    const std::string sheet = Members(folder.Path / "copy.xlsx").at("xl/worksheets/sheet1.xml");
+    EXPECT_EQ(Find(sheet, "<sortState[^>]* ref=\"([^\"]*)\""), c.Sort);
+    EXPECT_EQ(Find(sheet, "<sortCondition descending=\"1\" ref=\"([^\"]*)\""), c.SortBy);
+    EXPECT_EQ(Find(sheet, "<ignoredError sqref=\"([^\"]*)\""), c.Ignored);
+    EXPECT_NE(Find(sheet, "<phoneticPr"), "(none)");
+    EXPECT_NE(Find(sheet, "<customProperties"), "(none)");
+  }
+}
+
+// --- Cell metadata: dynamic arrays and pictures in cells ---
+
+TEST(ExcelFileKeptContent, CellMetadataAndTheRichValuesComeBackOnTheirCells) {
+  struct {
+    const char* What;
+    bool Insert;
+    const char* Picture;  // the cell with vm="1"
+    const char* Sorted;   // the dynamic array's first cell
+    const char* Unique;
+    const char* SortFormula;
+    const char* SortedLast;  // the array's last cell
+  } cases[] = {
+      {"plain re-save", false, "F2", "G2", "H2", "_xlfn._xlws.SORT(D2:D6)", "G6"},
+      {"answer column before D", true, "G2", "H2", "I2", "_xlfn._xlws.SORT(E2:E6)", "H6"},
+  };
+  const auto source = Members(Kept("cell_metadata.xlsx"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    TTempFolder folder;
+    std::unique_ptr<DAziZada> xls = OpenKept("cell_metadata.xlsx");
+    if (c.Insert) InsertAnswerColumn(*xls);
+    xls->Save(folder.File("copy.xlsx"));
+    const auto parts = Members(folder.Path / "copy.xlsx");
+    const std::string& sheet = parts.at("xl/worksheets/sheet1.xml");
+    EXPECT_EQ(Find(sheet, "<c r=\"([A-Z]+[0-9]+)\"[^>]* vm=\"1\""), c.Picture) << sheet;
+    EXPECT_EQ(Find(sheet, "<c r=\"([A-Z]+[0-9]+)\"[^>]* cm=\"1\"[^>]*><f t=\"array\" ref=\"[^\"]*\">_xlfn._xlws"),
+              c.Sorted);
+    EXPECT_EQ(Find(sheet, "<c r=\"([A-Z]+[0-9]+)\"[^>]* cm=\"1\"[^>]*><f t=\"array\" ref=\"[^\"]*\">_xlfn.UNIQUE"),
+              c.Unique);
+    EXPECT_NE(sheet.find(c.SortFormula), std::string::npos);
+    // The engine does not compute SORT: the array keeps the values it was
+    // read with in every cell, as the workbook asks for a full calculation
+    // on load and the cells were moved by the insertion.
+    EXPECT_EQ(Find(sheet, std::string("<c r=\"") + c.SortedLast + "\"[^>]*><v>([^<]*)</v>"), "0") << sheet;
+    // The picture's cell keeps its cached error, which the value metadata
+    // turns into the picture.
+    EXPECT_NE(Find(sheet, std::string("<c r=\"") + c.Picture + "\"[^>]*t=\"e\"[^>]*><v>#VALUE!</v>"), "(none)");
+    // The metadata and the rich values, byte for byte, reached from the workbook.
+    const std::string& rels = parts.at("xl/_rels/workbook.xml.rels");
+    for (const char* type : {"relationships/sheetMetadata", "relationships/rdRichValue\"",
+                             "relationships/rdRichValueStructure", "relationships/rdRichValueTypes",
+                             "relationships/richValueRel"})
+      EXPECT_NE(rels.find(type), std::string::npos) << type << "\n" << rels;
+    for (const char* name : {"xl/metadata.xml", "xl/richData/rdrichvalue.xml", "xl/richData/richValueRel.xml",
+                             "xl/media/image1.png"}) {
+      ASSERT_TRUE(parts.count(name)) << name;
+      EXPECT_EQ(parts.at(name), source.at(name)) << name;
+    }
+    EXPECT_NE(Find(parts.at("xl/richData/_rels/richValueRel.xml.rels"), "Target=\"[^\"]*image1.png\""), "(none)");
+  }
+}
+
+TEST(ExcelFileKeptContent, CellMetadataFollowsDeletedAndMovedCells) {
+  TTempFolder folder;
+  std::unique_ptr<DAziZada> xls = OpenKept("cell_metadata.xlsx");
+  // Column F (the picture) deleted: its metadata goes with it; the arrays
+  // move back one column.
+  xls->DeleteRange(TXlsCellRange::Create(1, 6, xls->Get_RowCount(), 6), TZozInsertMode::ShiftRangeRight);
+  xls->Save(folder.File("copy.xlsx"));
+  const std::string sheet = Members(folder.Path / "copy.xlsx").at("xl/worksheets/sheet1.xml");
+  EXPECT_EQ(Find(sheet, "vm=\"1\""), "(none)");
+  EXPECT_EQ(Find(sheet, "<c r=\"([A-Z]+[0-9]+)\"[^>]* cm=\"1\""), "F2");
+}
+
+TEST(ExcelFileKeptContent, NoMetadataPartNoMetadataIndices) {
+  // A copy into a new workbook has no metadata part: its cells point nowhere.
+  TTempFolder folder;
+  std::unique_ptr<DAziZada> source = OpenKept("cell_metadata.xlsx");
+  DAziZada target;
+  target.NewFile(1);
+  target.InsertAndCopySheets(1, 1, 1, source.get());
+  target.Save(folder.File("copy.xlsx"));
+  const std::string sheet = Members(folder.Path / "copy.xlsx").at("xl/worksheets/sheet1.xml");
+  EXPECT_EQ(Find(sheet, " (cm|vm)=\""), "(none)") << sheet;
+}
+
+// --- Formulas that do not parse ---
+
+TEST(ExcelFileKeptContent, FormulasThatDoNotParseBecomeRefErrorsWithTheDefaultErrorActions) {
+  TTempFolder folder;
+  std::unique_ptr<DAziZada> xls = OpenKept("bad_formulas.xlsx");
+  for (int32_t row : {2, 3, 4}) EXPECT_EQ(FormulaText(*xls, 1, row, 5), u"=#REF!") << row;
+  // The table column named "Col[" is read with its escaped bracket.
+  EXPECT_EQ(FormulaText(*xls, 1, 2, 10), u"=SUBTOTAL(109,Points[Col'[])");
+  // The cycle writes the copy, which opens again with the table's formula.
+  InsertAnswerColumn(*xls);
+  xls->Save(folder.File("copy.xlsx"));
+  DAziZada again;
+  again.Open(folder.File("copy.xlsx"));
+  EXPECT_EQ(FormulaText(again, 1, 2, 11), u"=SUBTOTAL(109,Points[Col'[])");
+  // The formulas that did not parse keep the results they were read with,
+  // though the insertion made the workbook recalculate; a formula that is
+  // #REF! as written is one, and gives #REF!.
+  for (int32_t row : {2, 3, 4}) EXPECT_EQ(FormulaText(again, 1, row, 6), u"=#REF!") << row;
+  EXPECT_EQ(FormulaNumber(again, 1, 2, 6), 18);
+  EXPECT_EQ(FormulaNumber(again, 1, 3, 6), 8);
+  int32_t xf = -1;
+  const TCellValue written = again.GetCellValue(1, 4, 6, xf);
+  ASSERT_TRUE(written.IsFormula());
+  EXPECT_TRUE(written.AsFormula().FormulaResult().IsError());
+}
+
+TEST(ExcelFileKeptContent, FormulasThatDoNotParseStopTheLoadWhenAskedTo) {
+  for (TExcelFileErrorActions action :
+       {TExcelFileErrorActions::ErrorOnXlsxInvalidName, TExcelFileErrorActions::ErrorOnXlsxInvalidFormula}) {
+    DAziZada xls;
+    xls.Set_ErrorActions(TEnumSet<TExcelFileErrorActions>{action});
+    EXPECT_NE(MessageOf([&] { xls.Open(U16(Kept("bad_formulas.xlsx"))); }), "");
+  }
+  // In recovery mode nothing stops it.
+  DAziZada recovering;
+  recovering.Set_ErrorActions(TEnumSet<TExcelFileErrorActions>{TExcelFileErrorActions::ErrorOnXlsxInvalidFormula});
+  recovering.Set_RecoveryMode(true);
+  EXPECT_EQ(MessageOf([&] { recovering.Open(U16(Kept("bad_formulas.xlsx"))); }), "");
+}
+
+// --- Part names that differ only in letter case ---
+
+TEST(ExcelFileKeptContent, PartsWhoseNamesDifferOnlyInCaseAreBothRead) {
+  TTempFolder folder;
+  std::unique_ptr<DAziZada> xls = OpenKept("case_parts.xlsx");
+  ASSERT_EQ(xls->Get_SheetCount(), 2);
+  int32_t xf = -1;
+  xls->Set_ActiveSheet(2);
+  EXPECT_EQ(xls->GetCellValue(1, 1, xf).ToSimpleString(), u"only here");
+  xls->Set_ActiveSheet(1);
+  EXPECT_EQ(xls->GetCellValue(2, 1, xf).ToSimpleString(), u"Aiko");
+  InsertAnswerColumn(*xls);
+  xls->Save(folder.File("copy.xlsx"));
+  if (!::testing_support::PythonHasModule(kPython, "openpyxl")) GTEST_SKIP() << "python3-openpyxl missing";
+  const std::vector<std::string> lines = PeerLines(folder.Path / "copy.xlsx");
+  EXPECT_TRUE(Has(lines, "sheet=Second|None|None|None"));
+  EXPECT_TRUE(Has(lines, "A1=only here"));
+  EXPECT_TRUE(Has(lines, "A2=Aiko"));
+  EXPECT_TRUE(Has(lines, "D1=Reply"));
+}
+
+}  // namespace
+}  // namespace dedodiv

@@ -12,9 +12,15 @@
 // in one step. Whatever fails, the temporary file is removed, so a failed
 // save leaves the folder as it was.
 //
-// Written so far: xlsx and xlsm packages and Pocket Excel files. Binary
-// workbooks (.xls) and text need writers this library does not have yet
-// and are refused before anything is written.
+// Written so far: xlsx and xlsm packages, binary workbooks (.xls, .xlt)
+// and Pocket Excel files. Text needs a writer this library does not have
+// yet and is refused before anything is written.
+//
+// A binary workbook is written into a copy of the compound file it was
+// read from, in which only the workbook stream is new: macros, property
+// sets and every other stream are kept byte for byte. A workbook not read
+// from a compound file gets a new container holding the workbook stream
+// alone.
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -34,6 +40,8 @@
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_writer.h"
+#include "spreadsheet/records/save_data.h"
+#include "spreadsheet/xls/ole2_file.h"
 #include "spreadsheet/xls/pxl_stream.h"
 #include "spreadsheet/xlsx/xlsx_record_writer.h"
 
@@ -69,8 +77,6 @@ const TExtensionFormat* FindExtension(const UString& fileName) {
 // written.
 void CheckFormatSupported(TFileFormats format) {
   switch (format) {
-    case TFileFormats::Xls:
-      throw EDedoDivException(u"Saving binary Excel workbooks (.xls, .xlt) is not supported yet; save as .xlsx.");
     case TFileFormats::Text: throw EDedoDivException(u"Saving workbooks as text is not supported yet.");
     default: break;
   }
@@ -205,10 +211,31 @@ void DAziZada::DoSave(TStream& stream, TFileFormats fileFormat, bool isTemplate)
       FWorkbook->SaveToPxl(pxl);
       break;
     }
-    case TFileFormats::Xls:
+    case TFileFormats::Xls: SaveAsXls(stream); break;
     case TFileFormats::Text: CheckFormatSupported(fileFormat); break;
     default: XlsMessages::ThrowException(TXlsErr::ErrFileIsNotSupported);
   }
+}
+
+void DAziZada::SaveAsXls(TStream& stream) {
+  TMemoryStream source;
+  UString workbookName = u"Workbook";
+  if (FOtherStreams) {
+    source.WriteAll(FOtherStreams->data(), int64_t(FOtherStreams->size()));
+    workbookName = FOtherStreamsWorkbookName;
+  } else {
+    const std::vector<uint8_t> empty = TOle2File::EmptyCompoundFile(workbookName);
+    source.WriteAll(empty.data(), int64_t(empty.size()));
+  }
+  source.SetPosition(0);
+  TOle2File file(source);
+  file.PrepareForWrite(stream, workbookName, {});
+  TSaveData saveData;
+  saveData.Globals = &FWorkbook->Globals();
+  saveData.Palette = this;
+  saveData.Repeatable = FRepeatableSave;
+  FWorkbook->SaveToStream(file, saveData);
+  file.FinishStream();
 }
 
 void DAziZada::SaveAsXlsx(TStream& stream, bool macroEnabled, bool isTemplate) {

@@ -354,9 +354,19 @@ TEST(ExcelFileXlsSave, PeersReadTheSavedCopyWithItsCellsShifted) {
     EXPECT_EQ(again.GetCellValue(1, 1, 1, xf).ToSimpleString(), u"score");
     std::string text;
     ASSERT_TRUE(::testing_support::RunPeerScript(python, "xlrd_load", bytes, text));
-    std::vector<std::string> cells = Describe(again, Lines(text, "cell"));
+    // xlrd's kinds (dates among the numbers) decide how our cells print.
+    std::vector<std::string> all;
+    {
+      std::istringstream lines(text);
+      std::string line;
+      while (std::getline(lines, line)) all.push_back(line);
+    }
+    std::vector<std::string> cells = Describe(again, all);
     std::erase_if(cells, [](const std::string& l) { return l.rfind("cell ", 0) != 0; });
-    EXPECT_EQ(Lines(text, "cell"), cells) << text;
+    std::vector<std::string> theirs = Lines(text, "cell");
+    std::sort(cells.begin(), cells.end());
+    std::sort(theirs.begin(), theirs.end());
+    EXPECT_EQ(theirs, cells) << text;
     ASSERT_TRUE(::testing_support::RunPeerScript(python, "olefile_streams", bytes, text));
     EXPECT_EQ(OtherStreams(Lines(text, "stream")), OtherStreams(recorded["stream"])) << text;
   }

@@ -27,12 +27,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "platform/utf.h"
 #include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/random.h"
 #include "spreadsheet/core/streams.h"
@@ -42,6 +44,7 @@
 #include "spreadsheet/package/open_xml_writer.h"
 #include "spreadsheet/records/save_data.h"
 #include "spreadsheet/xls/ole2_file.h"
+#include "spreadsheet/xls/ole2_properties.h"
 #include "spreadsheet/xls/pxl_stream.h"
 #include "spreadsheet/xlsx/xlsx_record_writer.h"
 
@@ -133,6 +136,30 @@ struct TTemplateFlag {
   bool Saved;
   ~TTemplateFlag() { Xls.Set_IsXltTemplate(Saved); }
 };
+
+// Sets the summary information's creation and last-saved times of a saved
+// compound file to the time of the save.
+void SetXlsFileTimes(TMemoryStream& image, bool repeatable) {
+  // The summary information of the root (an embedded object's own set
+  // stays as it is) gets the time of the save as its creation and
+  // last-saved times; a repeatable save gives a fixed time.
+  const int64_t seconds =
+      repeatable ? 315532800  // 1980-01-01T00:00:00Z
+                      : std::chrono::duration_cast<std::chrono::seconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+  image.SetPosition(0);
+  TOle2File file(image);
+  const TDirEntryList dirs = file.ListDirs(false);
+  if (dirs.empty()) return;
+  const UString path = UString(1, u'\0') + dirs[0].Name + u'\0' + u"\x05SummaryInformation";
+  if (!file.SelectStream(path, true)) return;
+  try {
+    TOle2Properties::SetFileTimes(file, TOle2Properties::FileTimeFromUnix(seconds), true, true);
+  } catch (const EDedoDivZizAduzuviException&) {
+    // A property set this library cannot read is carried over unchanged.
+  }
+}
 
 }  // namespace
 
@@ -228,15 +255,21 @@ void DAziZada::SaveAsXls(TStream& stream) {
     source.WriteAll(empty.data(), int64_t(empty.size()));
   }
   source.SetPosition(0);
-  TOle2File file(source);
-  file.PrepareForWrite(stream, workbookName, {});
-  TSaveData saveData;
-  saveData.Globals = &FWorkbook->Globals();
-  saveData.Palette = this;
-  saveData.Repeatable = FRepeatableSave;
-  FWorkbook->SaveToStream(file, saveData);
-  file.FinishStream();
+  TMemoryStream image;
+  {
+    TOle2File file(source);
+    file.PrepareForWrite(image, workbookName, {});
+    TSaveData saveData;
+    saveData.Globals = &FWorkbook->Globals();
+    saveData.Palette = this;
+    saveData.Repeatable = FRepeatableSave;
+    FWorkbook->SaveToStream(file, saveData);
+    file.FinishStream();
+  }
+  SetXlsFileTimes(image, FRepeatableSave);
+  stream.WriteAll(image.Data().data(), int64_t(image.Data().size()));
 }
+
 
 void DAziZada::SaveAsXlsx(TStream& stream, bool macroEnabled, bool isTemplate) {
   TOpenXmlWriter writer(&stream, FXlsxExtraCompatibility, TOpenXmlNamespaces::GetNamespaces(FStrictOpenXml));

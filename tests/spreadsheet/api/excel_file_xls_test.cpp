@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -289,10 +291,14 @@ std::vector<std::string> Lines(const std::string& text, const std::string& word)
   return out;
 }
 
-// The recorded stream lines but the workbook stream's.
+// The recorded stream lines but the workbook stream's and the summary
+// information's, whose two times the save sets.
 std::vector<std::string> OtherStreams(std::vector<std::string> lines) {
   const std::string workbook = " " + Utf16Hex(std::u16string(u"\0Root Entry\0Workbook", 20)) + " ";
-  std::erase_if(lines, [&](const std::string& l) { return l.find(workbook) != std::string::npos; });
+  const std::string summary = " " + Utf16Hex(std::u16string(u"\0Root Entry\0\x05SummaryInformation", 31)) + " ";
+  std::erase_if(lines, [&](const std::string& l) {
+    return l.find(workbook) != std::string::npos || l.find(summary) != std::string::npos;
+  });
   std::sort(lines.begin(), lines.end());
   return lines;
 }
@@ -324,6 +330,19 @@ TEST(ExcelFileXlsSave, AnOpenedWorkbookSavesAsXlsWithItsCellsAndOtherStreams) {
       ours.push_back("stream " + Utf16Hex(path) + " " + std::to_string(data.size()) + " " + Fnv64(data));
     }
     EXPECT_EQ(OtherStreams(ours), OtherStreams(recorded["stream"]));
+    const std::u16string summary(u"\0Root Entry\0\x05SummaryInformation", 31);
+    auto source = TMemoryStream_Create(ReadBytes(Fixture(name)));
+    TOle2File original(*source);
+    if (original.SelectStream(summary, true)) {
+      ASSERT_TRUE(file.SelectStream(summary));
+      ASSERT_EQ(file.Length(), original.Length());
+      std::vector<uint8_t> a(size_t(file.Length())), b(a.size());
+      file.Read(a.data(), int64_t(a.size()));
+      original.Read(b.data(), int64_t(b.size()));
+      size_t changed = 0;
+      for (size_t i = 0; i < a.size(); ++i) changed += a[i] != b[i];
+      EXPECT_LE(changed, 16u);
+    }
   }
 }
 
@@ -369,6 +388,22 @@ TEST(ExcelFileXlsSave, PeersReadTheSavedCopyWithItsCellsShifted) {
     EXPECT_EQ(theirs, cells) << text;
     ASSERT_TRUE(::testing_support::RunPeerScript(python, "olefile_streams", bytes, text));
     EXPECT_EQ(OtherStreams(Lines(text, "stream")), OtherStreams(recorded["stream"])) << text;
+    // Both times of the summary information are those of the save, in UTC.
+    const std::time_t now = std::time(nullptr);
+    for (const std::string& line : Lines(text, "meta")) {
+      if (line.find("None") != std::string::npos) continue;
+      std::tm tm{};
+      const size_t at = line.rfind(' ');
+      ASSERT_NE(strptime(line.c_str() + at + 1, "%Y-%m-%dT%H:%M:%S", &tm), nullptr) << line;
+      EXPECT_LE(std::abs(double(timegm(&tm) - now)), 300.0) << line;
+    }
+    if (std::string(name).find("libreoffice") != std::string::npos) {
+      const std::vector<std::string> meta = Lines(text, "meta");
+      EXPECT_EQ(std::count_if(meta.begin(), meta.end(),
+                              [](const std::string& l) { return l.find("None") == std::string::npos; }),
+                2)
+          << text;
+    }
   }
 }
 

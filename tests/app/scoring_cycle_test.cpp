@@ -122,8 +122,8 @@ TEST_F(ScoringCycle, AnswersAreImportedFromAnXlsWorkbookAndWrittenBackAsXls) {
     PickAnswers(1, 5, 2);  // C2:C6
     form->Button11->click();
     ASSERT_TRUE(dialogs->Messages.isEmpty()) << dialogs->Messages.join("|").toStdString();
-    EXPECT_EQ(form->Ask_Questions, QStringList({"", "Plants make sugar from light", "Photosynthesis", "No Answer",
-                                                "Light to chemical energy, stored as glucose", "42"}));
+    EXPECT_EQ(form->Ask_Questions, QStringList({"Score 0-5.", "Plants make sugar from light", "Photosynthesis",
+                                                "No Answer", "Light to chemical energy, stored as glucose", "42"}));
     form->Button2->click();
     FinishWorkers();
     form->Button12->click();

@@ -259,6 +259,9 @@ void DAziZada::SaveAsXls(TStream& stream) {
   {
     TOle2File file(source);
     file.PrepareForWrite(image, workbookName, {});
+    // Results that were not calculated (a Manual workbook): without the
+    // calculation engine's id the reading program recalculates on load.
+    FWorkbook->Globals().RecalcVersion = FNeedsRecalc ? TRecalcVersion::AlwaysRecalc : FRecalcVersion;
     TSaveData saveData;
     saveData.Globals = &FWorkbook->Globals();
     saveData.Palette = this;

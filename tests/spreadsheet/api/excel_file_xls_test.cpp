@@ -437,5 +437,43 @@ TEST(ExcelFileXlsSave, ANewWorkbookSavesInAContainerOfItsOwn) {
   EXPECT_EQ(Lines(text, "stream").size(), 1u) << text;
 }
 
+// The ids of the globals' records, up to the first EOF.
+std::vector<uint16_t> GlobalsRecordIds(const std::vector<uint8_t>& bytes) {
+  auto in = TMemoryStream_Create(bytes);
+  TOle2File file(*in);
+  EXPECT_TRUE(file.SelectStream(u"Workbook"));
+  std::vector<uint16_t> ids;
+  while (file.Position() + 4 <= file.Length()) {
+    uint8_t h[4];
+    file.Read(h, 4);
+    const uint16_t id = uint16_t(h[0] | h[1] << 8);
+    ids.push_back(id);
+    if (id == 0x000A) break;
+    file.SeekForward(file.Position() + (h[2] | h[3] << 8));
+  }
+  return ids;
+}
+
+// A Manual workbook saved with results it did not calculate leaves out the
+// calculation engine's id, so that the reading program recalculates; a
+// calculated one keeps it.
+TEST(ExcelFileXlsSave, AManualWorkbookAsksForRecalculationOnLoad) {
+  for (const bool manual : {false, true}) {
+    SCOPED_TRACE(manual);
+    DAziZada xls;
+    if (manual) xls.Set_RecalcMode(TRecalcMode::Manual);
+    xls.NewFile(1);
+    xls.SetCellValue(1, 1, 2.0, -1);
+    xls.SetCellValue(1, 2, TCellValue(TFormula::Create(u"=A1*2")), -1);
+    TMemoryStream out;
+    xls.Save(out, TFileFormats::Xls);
+    EXPECT_EQ(xls.Get_NeedsRecalc(), manual);
+    const std::vector<uint16_t> ids = GlobalsRecordIds(out.Data());
+    ASSERT_FALSE(ids.empty());
+    EXPECT_EQ(ids.back(), 0x000A);
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), uint16_t(0x01C1)), manual ? 0 : 1);
+  }
+}
+
 }  // namespace
 }  // namespace dedodiv

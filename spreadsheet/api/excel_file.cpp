@@ -88,6 +88,8 @@ void DAziZada::ResetModel() {
   FWorkbook = std::make_unique<TWorkbook>(this);
   FFileProps = std::make_unique<TFileProps>();
   FKeptParts = std::make_unique<TXlsxKeptParts>();
+  FOtherStreams.reset();
+  FOtherStreamsWorkbookName.clear();
 }
 
 void DAziZada::Disconnect() {

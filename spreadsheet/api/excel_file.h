@@ -55,6 +55,7 @@
 namespace dedodiv {
 
 class TStream;
+class TOle2File;
 class TWorkbook;
 class TWorkbookGlobals;
 class TSheet;
@@ -1168,6 +1169,7 @@ class DAziZada : public TExcelFile {
   // workbooks not read yet. False (with avoidExceptions) when the stream
   // holds no binary workbook.
   bool OpenXls(TStream& stream, bool avoidExceptions);
+  void KeepOtherStreams(TOle2File& file, const UString& workbookName);
   void AfterOpen(TFileFormats fileFormat);
   TSheet& ActiveSheetObject() const;
   TSheet& SheetObject(int32_t sheet) const;
@@ -1177,6 +1179,9 @@ class DAziZada : public TExcelFile {
   void StoreValue(int32_t sheet, int32_t row, int32_t col, const TCellValue& value, int32_t xf);
   void DoSave(TStream& stream, TFileFormats fileFormat, bool isTemplate);
   void SaveAsXlsx(TStream& stream, bool macroEnabled, bool isTemplate);
+  // The workbook's records as the "Workbook" stream of a copy of the stored
+  // compound file (a new one when the workbook has none).
+  void SaveAsXls(TStream& stream);
   TFileFormats GetFinalFileFormat(const UString& fileName, TFileFormats fileFormat, bool& isTemplate) const;
   void RecalcWorkbook();
   // The table of that display name (any case) and its 1-based sheet.
@@ -1253,6 +1258,11 @@ class DAziZada : public TExcelFile {
   // The table definitions handed out by GetTable, one per table name.
   mutable std::map<std::u16string, std::unique_ptr<TTableDefinition>> FTableDefinitions;
   std::shared_ptr<TXlsxKeptParts> FKeptParts;
+  // The compound file an .xls was read from, its workbook stream emptied:
+  // every other stream (macros, property sets, foreign streams) is saved
+  // from it byte for byte. None for a workbook not read from an .xls.
+  std::shared_ptr<const std::vector<uint8_t>> FOtherStreams;
+  UString FOtherStreamsWorkbookName;
   int32_t FActiveSheet = 0;
   int32_t FActiveWindow = 1;
   UString FActiveFileName;

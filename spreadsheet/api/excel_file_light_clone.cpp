@@ -49,6 +49,8 @@ DAziZada::DAziZada(TLightCloneTag, DAziZada& source) {
   FWorkbook = source.FWorkbook;
   FFileProps = source.FFileProps;
   FKeptParts = source.FKeptParts;
+  FOtherStreams = source.FOtherStreams;
+  FOtherStreamsWorkbookName = source.FOtherStreamsWorkbookName;
   // Where this object stands in it.
   FActiveSheet = source.FActiveSheet;
   FActiveWindow = source.FActiveWindow;

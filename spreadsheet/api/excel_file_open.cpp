@@ -175,6 +175,22 @@ void DAziZada::OpenStream(TStream& stream, TFileFormats fileFormat) {
   }
 }
 
+void DAziZada::KeepOtherStreams(TOle2File& file, const UString& workbookName) {
+  // The file, its workbook stream emptied, kept for the saves: what this
+  // library does not read goes back as it came. A container the copy
+  // cannot be made of (a workbook stream inside a storage) is not kept, and
+  // the save writes a container of its own.
+  try {
+    TMemoryStream kept;
+    file.PrepareForWrite(kept, workbookName, {});
+    file.FinishStream();
+    FOtherStreams = std::make_shared<const std::vector<uint8_t>>(kept.Data());
+    FOtherStreamsWorkbookName = workbookName;
+  } catch (const EDedoDivZizAduzuviException&) {
+    FOtherStreams.reset();
+  }
+}
+
 bool DAziZada::OpenXls(TStream& stream, bool avoidExceptions) {
   const TStreamKind kind = DetectKind(stream);
   if (kind == TStreamKind::BinaryRecords) RefuseOlderBinary();
@@ -186,6 +202,7 @@ bool DAziZada::OpenXls(TStream& stream, bool avoidExceptions) {
   TOle2File file(stream);
   if (file.SelectStream(u"EncryptedPackage", true)) RefuseEncrypted();
   bool biff8 = false;
+  UString workbookName = u"Workbook";
   if (file.SelectStream(u"Workbook", true)) {
     const uint16_t version = StreamBofVersion(file);
     // A "Workbook" stream whose BOF is of another version holds no BIFF8.
@@ -195,6 +212,7 @@ bool DAziZada::OpenXls(TStream& stream, bool avoidExceptions) {
     // The older stream name holds BIFF5/7, or BIFF8 written under it.
     if (StreamBofVersion(file) != 0x0600) RefuseOlderBinary();
     biff8 = true;
+    workbookName = u"Book";
   }
   if (!biff8) {
     if (avoidExceptions) {
@@ -213,6 +231,7 @@ bool DAziZada::OpenXls(TStream& stream, bool avoidExceptions) {
     throw;
   }
   if (FWorkbook->Sheets().Count() < 1) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+  KeepOtherStreams(file, workbookName);
   AfterOpen(TFileFormats::Xls);
   return true;
 }

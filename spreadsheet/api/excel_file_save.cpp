@@ -12,21 +12,29 @@
 // in one step. Whatever fails, the temporary file is removed, so a failed
 // save leaves the folder as it was.
 //
-// Written so far: xlsx and xlsm packages and Pocket Excel files. Binary
-// workbooks (.xls) and text need writers this library does not have yet
-// and are refused before anything is written.
+// Written so far: xlsx and xlsm packages, binary workbooks (.xls, .xlt)
+// and Pocket Excel files. Text needs a writer this library does not have
+// yet and is refused before anything is written.
+//
+// A binary workbook is written into a copy of the compound file it was
+// read from, in which only the workbook stream is new: macros, property
+// sets and every other stream are kept byte for byte. A workbook not read
+// from a compound file gets a new container holding the workbook stream
+// alone.
 
 #include <fcntl.h>
 #include <stdio.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "platform/utf.h"
 #include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/random.h"
 #include "spreadsheet/core/streams.h"
@@ -34,6 +42,9 @@
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_writer.h"
+#include "spreadsheet/records/save_data.h"
+#include "spreadsheet/xls/ole2_file.h"
+#include "spreadsheet/xls/ole2_properties.h"
 #include "spreadsheet/xls/pxl_stream.h"
 #include "spreadsheet/xlsx/xlsx_record_writer.h"
 
@@ -69,8 +80,6 @@ const TExtensionFormat* FindExtension(const UString& fileName) {
 // written.
 void CheckFormatSupported(TFileFormats format) {
   switch (format) {
-    case TFileFormats::Xls:
-      throw EDedoDivException(u"Saving binary Excel workbooks (.xls, .xlt) is not supported yet; save as .xlsx.");
     case TFileFormats::Text: throw EDedoDivException(u"Saving workbooks as text is not supported yet.");
     default: break;
   }
@@ -127,6 +136,30 @@ struct TTemplateFlag {
   bool Saved;
   ~TTemplateFlag() { Xls.Set_IsXltTemplate(Saved); }
 };
+
+// Sets the summary information's creation and last-saved times of a saved
+// compound file to the time of the save.
+void SetXlsFileTimes(TMemoryStream& image, bool repeatable) {
+  // The summary information of the root (an embedded object's own set
+  // stays as it is) gets the time of the save as its creation and
+  // last-saved times; a repeatable save gives a fixed time.
+  const int64_t seconds =
+      repeatable ? 315532800  // 1980-01-01T00:00:00Z
+                      : std::chrono::duration_cast<std::chrono::seconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+  image.SetPosition(0);
+  TOle2File file(image);
+  const TDirEntryList dirs = file.ListDirs(false);
+  if (dirs.empty()) return;
+  const UString path = UString(1, u'\0') + dirs[0].Name + u'\0' + u"\x05SummaryInformation";
+  if (!file.SelectStream(path, true)) return;
+  try {
+    TOle2Properties::SetFileTimes(file, TOle2Properties::FileTimeFromUnix(seconds), true, true);
+  } catch (const EDedoDivZizAduzuviException&) {
+    // A property set this library cannot read is carried over unchanged.
+  }
+}
 
 }  // namespace
 
@@ -205,11 +238,41 @@ void DAziZada::DoSave(TStream& stream, TFileFormats fileFormat, bool isTemplate)
       FWorkbook->SaveToPxl(pxl);
       break;
     }
-    case TFileFormats::Xls:
+    case TFileFormats::Xls: SaveAsXls(stream); break;
     case TFileFormats::Text: CheckFormatSupported(fileFormat); break;
     default: XlsMessages::ThrowException(TXlsErr::ErrFileIsNotSupported);
   }
 }
+
+void DAziZada::SaveAsXls(TStream& stream) {
+  TMemoryStream source;
+  UString workbookName = u"Workbook";
+  if (FOtherStreams) {
+    source.WriteAll(FOtherStreams->data(), int64_t(FOtherStreams->size()));
+    workbookName = FOtherStreamsWorkbookName;
+  } else {
+    const std::vector<uint8_t> empty = TOle2File::EmptyCompoundFile(workbookName);
+    source.WriteAll(empty.data(), int64_t(empty.size()));
+  }
+  source.SetPosition(0);
+  TMemoryStream image;
+  {
+    TOle2File file(source);
+    file.PrepareForWrite(image, workbookName, {});
+    // Results that were not calculated (a Manual workbook): without the
+    // calculation engine's id the reading program recalculates on load.
+    FWorkbook->Globals().RecalcVersion = FNeedsRecalc ? TRecalcVersion::AlwaysRecalc : FRecalcVersion;
+    TSaveData saveData;
+    saveData.Globals = &FWorkbook->Globals();
+    saveData.Palette = this;
+    saveData.Repeatable = FRepeatableSave;
+    FWorkbook->SaveToStream(file, saveData);
+    file.FinishStream();
+  }
+  SetXlsFileTimes(image, FRepeatableSave);
+  stream.WriteAll(image.Data().data(), int64_t(image.Data().size()));
+}
+
 
 void DAziZada::SaveAsXlsx(TStream& stream, bool macroEnabled, bool isTemplate) {
   TOpenXmlWriter writer(&stream, FXlsxExtraCompatibility, TOpenXmlNamespaces::GetNamespaces(FStrictOpenXml));

@@ -23,6 +23,7 @@
 
 #include "spreadsheet/core/byte_ops.h"
 #include "spreadsheet/core/streams.h"
+#include "spreadsheet/records/data_stream.h"
 #include "spreadsheet/records/record_input.h"
 
 namespace dedodiv {
@@ -197,7 +198,12 @@ struct TOneDirEntry {
 
 using TDirEntryList = std::vector<TOneDirEntry>;
 
-class TOle2File : public TRecordInput {
+// Reads a compound file, and writes a copy of it in which one stream is
+// replaced: PrepareForWrite copies every other stream to the output, the
+// write operations (the IDataStream of the record writers) fill the new
+// stream, and FinishStream lays out the new stream, the DIFAT and the FAT
+// and writes the header.
+class TOle2File : public TRecordInput, public IDataStream {
  public:
   // Opens the compound file that starts at the stream's position; the
   // stream stays the caller's and must outlive this object.
@@ -215,7 +221,8 @@ class TOle2File : public TRecordInput {
   bool SelectStream(const UString& name, bool allowMissing);
 
   int64_t Length() const;
-  int64_t Position() const override { return StreamPos; }
+  // While writing: the bytes written to the new stream so far.
+  int64_t Position() const override { return FPrepared ? int64_t(FNewStream.size()) : StreamPos; }
   void SetPosition(int64_t position);
   void Read(uint8_t* buffer, int64_t count) override;
   bool NextEof(int64_t count) const override { return StreamPos + count >= Length(); }
@@ -231,7 +238,38 @@ class TOle2File : public TRecordInput {
   const TOle2Header& Header() const { return *FHeader; }
   const TOle2Directory* Dir() const { return DIR.get(); }
 
+  // Replaces bytes of the selected stream at the current position and
+  // writes them back to the file; the position does not move. A write that
+  // crosses a sector border is split over the sectors it covers.
+  void OverWrite(std::span<const uint8_t> bytes);
+
+  // Starts writing a copy of this file to `output` (from its position) in
+  // which the root's child stream `streamName` is replaced, and the entries
+  // named in `dropNames` (compared exactly), with everything they hold, are
+  // left out. Raises ErrInvalidStream when already prepared or when the
+  // stream to replace is missing.
+  void PrepareForWrite(TStream& output, const UString& streamName, const std::vector<UString>& dropNames);
+  // Completes the copy: the new stream (at least the mini-stream cutoff
+  // long, padded with zeros), the DIFAT, the FAT and the header.
+  void FinishStream();
+  bool PreparedForWrite() const { return FPrepared; }
+  // The smallest compound file holding one empty stream of the root: the
+  // container a workbook that was never read from a compound file is
+  // written into.
+  static std::vector<uint8_t> EmptyCompoundFile(const UString& streamName);
+
+  void WriteHeader(uint16_t id, uint16_t size) override;
+  void Write16(uint16_t value) override;
+  void Write32(uint32_t value) override;
+  void Write(const uint8_t* bytes, size_t count) override;
+  void WriteRaw(const uint8_t* bytes, size_t count) override;
+  void WriteByte(uint8_t value) override;
+
  private:
+  void CheckPrepared() const;
+  // The stream data sector `sector` of a chain into out (a cut last sector
+  // reads as zeros).
+  void ReadDataSector(uint32_t sector, std::span<uint8_t> out);
   // Reads count bytes at the start of `sector` into out.
   void ReadSectorBytes(uint32_t sector, std::span<uint8_t> out);
   // Calls f(sector bytes) for each directory sector, in chain order.
@@ -251,6 +289,17 @@ class TOle2File : public TRecordInput {
   std::unique_ptr<TOle2Directory> DIR;
   int64_t StreamPos = 0;
   bool FNotOleDoc = false;
+
+  // Writing.
+  bool FPrepared = false;
+  bool FFinished = false;
+  TStream* FOutput = nullptr;
+  int64_t FOutputStart = 0;
+  std::vector<uint8_t> FImage;      // the output after its header, sector by sector
+  std::vector<uint32_t> FNewFAT;    // entries of the sectors in FImage
+  std::vector<uint8_t> FNewStream;  // the replaced stream's new bytes
+  std::array<uint8_t, Ole2::HeaderDataSize> FNewHeader{};
+  int64_t FDirEntryPos = -1;  // the replaced entry's offset in FImage
 };
 
 }  // namespace dedodiv

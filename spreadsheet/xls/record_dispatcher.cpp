@@ -201,9 +201,14 @@ void RecordDispatcher::LoadIntoWorkbook(uint16_t id, TBytes data, std::unique_pt
         WorkbookLoader->XFCount = crc.XFCount;
       }
       return;
-    case Xlr::STYLE:
-      g.Styles->Add(std::make_unique<TStyleRecord>(id, data));
+    case Xlr::STYLE: {
+      // The file names the style's XF by its place among all XFs.
+      const TBiff8XFMap* map = g.Biff8XF.get();
+      g.Styles->Add(std::make_unique<TStyleRecord>(
+          id, data, map ? std::function<int32_t(int32_t)>([map](int32_t xf) { return map->GetStyleXF2007(xf); })
+                        : nullptr));
       return;
+    }
     case Xlr::STYLEEX:
       g.Styles->AddStyleEx(TStyleExRecord(id, std::move(data), chain));
       return;

@@ -113,19 +113,42 @@ TEST_F(ScoringCycle, AnswersFromAWorkbookAreScoredAndWrittenBesideThem) {
 }
 
 // A teacher's .xls, as LibreOffice and gnumeric write them: the picker shows
-// it and the import takes the chosen answers. Writing the replies back into
-// a binary workbook waits for the .xls writer and says so.
-TEST_F(ScoringCycle, AnswersAreImportedFromAnXlsWorkbook) {
+// it, the import takes the chosen answers, and the replies are written back
+// into a copy that is an .xls again, with the answers' neighbours shifted.
+TEST_F(ScoringCycle, AnswersAreImportedFromAnXlsWorkbookAndWrittenBackAsXls) {
   for (const char* maker : {"libreoffice", "gnumeric"}) {
     SCOPED_TRACE(maker);
+    dialogs->Messages.clear();
     book = dir.Path() / (std::string("answers_") + maker + ".xls");
     std::filesystem::copy_file(std::string(MARKVANE_FIXTURES) + "/xls_writeback_" + maker + ".xls", book);
+    const std::vector<char> original = Bytes(book);
     auto form = Make();
+    form->Memo1->setPlainText("Score 0-5.");
+    form->Button7->click();
     PickAnswers(1, 5, 2);  // C2:C6
     form->Button11->click();
     ASSERT_TRUE(dialogs->Messages.isEmpty()) << dialogs->Messages.join("|").toStdString();
-    EXPECT_EQ(form->Ask_Questions, QStringList({"", "Plants make sugar from light", "Photosynthesis", "No Answer",
-                                                "Light to chemical energy, stored as glucose", "42"}));
+    EXPECT_EQ(form->Ask_Questions, QStringList({"Score 0-5.", "Plants make sugar from light", "Photosynthesis",
+                                                "No Answer", "Light to chemical energy, stored as glucose", "42"}));
+    form->Button2->click();
+    FinishWorkers();
+    form->Button12->click();
+    EXPECT_EQ(dialogs->Messages, QStringList({"Data has been exported to Excel."}));
+    EXPECT_EQ(Bytes(book), original);
+
+    dedodiv::DAziZada copy;
+    copy.Open((dir.Path() / (std::string("answers_") + maker + "2.xls")).u16string());
+    EXPECT_EQ(copy.Get_FileFormatWhenOpened(), dedodiv::TFileFormats::Xls);
+    const auto text = [&](int32_t row, int32_t col) {
+      return ToUtf8(copy.GetCellValue(row, col).ToString().ToString());
+    };
+    EXPECT_EQ(text(2, 4), "Score for Plants make sugar from light");
+    EXPECT_EQ(text(4, 4), "No Answer");
+    EXPECT_EQ(text(6, 4), "Score for 42");
+    EXPECT_EQ(text(2, 3), "Plants make sugar from light");
+    EXPECT_EQ(text(1, 5), "Points");
+    int32_t xf = -1;
+    EXPECT_EQ(copy.GetCellValue(2, 9, xf).AsFormula().Text(), u"=E2*2+G2");
   }
 }
 

@@ -176,8 +176,6 @@ TEST(ExcelFileSave, SavingToAStreamLeavesTheFileNameAlone) {
   DAziZada copy;
   copy.Open(out, TFileFormats::Xlsx);
   EXPECT_EQ(copy.GetCellValue(2, 4).AsString().ToString(), u"Photosynthesis makes sugar.");
-  EXPECT_EQ(MessageOf([&] { xls.Save(out, TFileFormats::Xls); }),
-            "Saving binary Excel workbooks (.xls, .xlt) is not supported yet; save as .xlsx.");
 }
 
 }  // namespace

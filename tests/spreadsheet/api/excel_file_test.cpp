@@ -548,8 +548,6 @@ TEST(ExcelFile, SavesThatCannotBeWrittenYetOrWouldReplaceAFileAreRefused) {
   EXPECT_EQ(MessageOf([&] { xls.Save(folder.File("copy.xlsx")); }),
             "Cannot save \"" + (folder.Path / "copy.xlsx").string() +
                 "\": the file already exists. Allow overwriting files to replace it.");
-  EXPECT_EQ(MessageOf([&] { xls.Save(folder.File("copy.xls")); }),
-            "Saving binary Excel workbooks (.xls, .xlt) is not supported yet; save as .xlsx.");
   EXPECT_EQ(MessageOf([&] { xls.Save(folder.File("copy.csv")); }), "Saving workbooks as text is not supported yet.");
   xls.Set_StrictOpenXml(true);
   EXPECT_EQ(MessageOf([&] { xls.Save(folder.File("copy.xlsm")); }),

@@ -9,8 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <ctime>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <tuple>
 
 #include "spreadsheet/api/excel_file_test_support.h"
@@ -269,6 +272,207 @@ TEST(ExcelFileXls, BinaryWorkbooksNotReadYetAreRefusedWithWhatTheyAre) {
   EXPECT_EQ(MessageOf([&] { xls.Open(U16(Fixture("../corpus/poi/35897-type4.xls"))); }), encrypted);
   // An encrypted xlsx is a compound file too.
   EXPECT_EQ(MessageOf([&] { xls.Open(U16(Fixture("../corpus/poi/58616.xlsx")), TFileFormats::Xls); }), encrypted);
+}
+
+}  // namespace
+}  // namespace dedodiv
+
+namespace dedodiv {
+namespace {
+
+using namespace api_test;
+
+std::vector<std::string> Lines(const std::string& text, const std::string& word) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(word + " ", 0) == 0) out.push_back(line);
+  return out;
+}
+
+// The recorded stream lines but the workbook stream's and the summary
+// information's, whose two times the save sets.
+std::vector<std::string> OtherStreams(std::vector<std::string> lines) {
+  const std::string workbook = " " + Utf16Hex(std::u16string(u"\0Root Entry\0Workbook", 20)) + " ";
+  const std::string summary = " " + Utf16Hex(std::u16string(u"\0Root Entry\0\x05SummaryInformation", 31)) + " ";
+  std::erase_if(lines, [&](const std::string& l) {
+    return l.find(workbook) != std::string::npos || l.find(summary) != std::string::npos;
+  });
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+// Opened, saved as .xls and opened again: the same cells, and every stream
+// but the workbook stream as it was, byte for byte.
+TEST(ExcelFileXlsSave, AnOpenedWorkbookSavesAsXlsWithItsCellsAndOtherStreams) {
+  TTempFolder folder;
+  for (const char* name : kPeerFiles) {
+    SCOPED_TRACE(name);
+    auto recorded = Recorded(name);
+    DAziZada xls;
+    xls.Open(U16(Fixture(name)));
+    const std::u16string copy = folder.File(std::string("copy_") + name);
+    xls.Save(copy);
+    DAziZada again;
+    again.Open(copy);
+    EXPECT_EQ(again.Get_FileFormatWhenOpened(), TFileFormats::Xls);
+    EXPECT_EQ(Describe(again, recorded["sheet"]), recorded["sheet"]);
+
+    auto bytes = ReadBytes(std::string(copy.begin(), copy.end()));
+    auto stream = TMemoryStream_Create(bytes);
+    TOle2File file(*stream);
+    std::vector<std::string> ours;
+    for (const std::u16string& path : file.ListStreams()) {
+      ASSERT_TRUE(file.SelectStream(path));
+      std::vector<uint8_t> data(size_t(file.Length()));
+      file.Read(data.data(), int64_t(data.size()));
+      ours.push_back("stream " + Utf16Hex(path) + " " + std::to_string(data.size()) + " " + Fnv64(data));
+    }
+    EXPECT_EQ(OtherStreams(ours), OtherStreams(recorded["stream"]));
+    const std::u16string summary(u"\0Root Entry\0\x05SummaryInformation", 31);
+    auto source = TMemoryStream_Create(ReadBytes(Fixture(name)));
+    TOle2File original(*source);
+    if (original.SelectStream(summary, true)) {
+      ASSERT_TRUE(file.SelectStream(summary));
+      ASSERT_EQ(file.Length(), original.Length());
+      std::vector<uint8_t> a(size_t(file.Length())), b(a.size());
+      file.Read(a.data(), int64_t(a.size()));
+      original.Read(b.data(), int64_t(b.size()));
+      size_t changed = 0;
+      for (size_t i = 0; i < a.size(); ++i) changed += a[i] != b[i];
+      EXPECT_LE(changed, 16u);
+    }
+  }
+}
+
+// The scoring cycle on .xls: a column inserted before the answers, the
+// workbook saved as .xls; xlrd and olefile read the copy and find the cells
+// shifted and the other streams unchanged.
+TEST(ExcelFileXlsSave, PeersReadTheSavedCopyWithItsCellsShifted) {
+  const std::string python = "/usr/bin/python3";
+  if (!::testing_support::PythonHasModule(python, "xlrd") || !::testing_support::PythonHasModule(python, "olefile"))
+    GTEST_SKIP() << "python3 with xlrd and olefile not available";
+  for (const char* name : kPeerFiles) {
+    SCOPED_TRACE(name);
+    auto recorded = Recorded(name);
+    DAziZada xls;
+    xls.Open(U16(Fixture(name)));
+    xls.Set_ActiveSheet(1);
+    xls.InsertAndCopyRange(TXlsCellRange::Create(1, 1, 65536, 1), 1, 1, 1, TZozInsertMode::ShiftRangeRight,
+                           TRangeCopyMode::None);
+    xls.SetCellValue(1, 1, u"score", -1);
+    TMemoryStream out;
+    xls.Save(out, TFileFormats::Xls);
+    const std::vector<uint8_t> bytes = out.Data();
+
+    DAziZada again;
+    auto in = TMemoryStream_Create(bytes);
+    again.Open(*in, TFileFormats::Xls);
+    int32_t xf = -1;
+    EXPECT_EQ(again.GetCellValue(1, 1, 1, xf).ToSimpleString(), u"score");
+    std::string text;
+    ASSERT_TRUE(::testing_support::RunPeerScript(python, "xlrd_load", bytes, text));
+    // xlrd's kinds (dates among the numbers) decide how our cells print.
+    std::vector<std::string> all;
+    {
+      std::istringstream lines(text);
+      std::string line;
+      while (std::getline(lines, line)) all.push_back(line);
+    }
+    std::vector<std::string> cells = Describe(again, all);
+    std::erase_if(cells, [](const std::string& l) { return l.rfind("cell ", 0) != 0; });
+    std::vector<std::string> theirs = Lines(text, "cell");
+    std::sort(cells.begin(), cells.end());
+    std::sort(theirs.begin(), theirs.end());
+    EXPECT_EQ(theirs, cells) << text;
+    ASSERT_TRUE(::testing_support::RunPeerScript(python, "olefile_streams", bytes, text));
+    EXPECT_EQ(OtherStreams(Lines(text, "stream")), OtherStreams(recorded["stream"])) << text;
+    // Both times of the summary information are those of the save, in UTC.
+    const std::time_t now = std::time(nullptr);
+    for (const std::string& line : Lines(text, "meta")) {
+      if (line.find("None") != std::string::npos) continue;
+      std::tm tm{};
+      const size_t at = line.rfind(' ');
+      ASSERT_NE(strptime(line.c_str() + at + 1, "%Y-%m-%dT%H:%M:%S", &tm), nullptr) << line;
+      EXPECT_LE(std::abs(double(timegm(&tm) - now)), 300.0) << line;
+    }
+    if (std::string(name).find("libreoffice") != std::string::npos) {
+      const std::vector<std::string> meta = Lines(text, "meta");
+      EXPECT_EQ(std::count_if(meta.begin(), meta.end(),
+                              [](const std::string& l) { return l.find("None") == std::string::npos; }),
+                2)
+          << text;
+    }
+  }
+}
+
+// A workbook made here has no compound file of its own: it gets one that
+// holds its workbook stream alone, which xlrd and olefile read.
+TEST(ExcelFileXlsSave, ANewWorkbookSavesInAContainerOfItsOwn) {
+  DAziZada xls;
+  xls.NewFile(1);
+  xls.SetCellValue(1, 1, u"answer", -1);
+  xls.SetCellValue(2, 2, 7.5, -1);
+  TMemoryStream out;
+  xls.Save(out, TFileFormats::Xls);
+  const std::vector<uint8_t> bytes = out.Data();
+  auto in = TMemoryStream_Create(bytes);
+  TOle2File file(*in);
+  EXPECT_EQ(file.ListStreams(), std::vector<std::u16string>{std::u16string(u"\0Root Entry\0Workbook", 20)});
+  DAziZada again;
+  in->SetPosition(0);
+  again.Open(*in, TFileFormats::Xls);
+  int32_t xf = -1;
+  EXPECT_EQ(again.GetCellValue(1, 1, 1, xf).ToSimpleString(), u"answer");
+  EXPECT_EQ(again.GetCellValue(1, 2, 2, xf).AsNumber(), 7.5);
+
+  const std::string python = "/usr/bin/python3";
+  if (!::testing_support::PythonHasModule(python, "xlrd") || !::testing_support::PythonHasModule(python, "olefile"))
+    GTEST_SKIP() << "python3 with xlrd and olefile not available";
+  std::string text;
+  ASSERT_TRUE(::testing_support::RunPeerScript(python, "xlrd_load", bytes, text));
+  EXPECT_NE(text.find("cell 0 0 1 " + Utf16Hex(u"answer")), std::string::npos) << text;
+  ASSERT_TRUE(::testing_support::RunPeerScript(python, "olefile_streams", bytes, text));
+  EXPECT_EQ(Lines(text, "stream").size(), 1u) << text;
+}
+
+// The ids of the globals' records, up to the first EOF.
+std::vector<uint16_t> GlobalsRecordIds(const std::vector<uint8_t>& bytes) {
+  auto in = TMemoryStream_Create(bytes);
+  TOle2File file(*in);
+  EXPECT_TRUE(file.SelectStream(u"Workbook"));
+  std::vector<uint16_t> ids;
+  while (file.Position() + 4 <= file.Length()) {
+    uint8_t h[4];
+    file.Read(h, 4);
+    const uint16_t id = uint16_t(h[0] | h[1] << 8);
+    ids.push_back(id);
+    if (id == 0x000A) break;
+    file.SeekForward(file.Position() + (h[2] | h[3] << 8));
+  }
+  return ids;
+}
+
+// A Manual workbook saved with results it did not calculate leaves out the
+// calculation engine's id, so that the reading program recalculates; a
+// calculated one keeps it.
+TEST(ExcelFileXlsSave, AManualWorkbookAsksForRecalculationOnLoad) {
+  for (const bool manual : {false, true}) {
+    SCOPED_TRACE(manual);
+    DAziZada xls;
+    if (manual) xls.Set_RecalcMode(TRecalcMode::Manual);
+    xls.NewFile(1);
+    xls.SetCellValue(1, 1, 2.0, -1);
+    xls.SetCellValue(1, 2, TCellValue(TFormula::Create(u"=A1*2")), -1);
+    TMemoryStream out;
+    xls.Save(out, TFileFormats::Xls);
+    EXPECT_EQ(xls.Get_NeedsRecalc(), manual);
+    const std::vector<uint16_t> ids = GlobalsRecordIds(out.Data());
+    ASSERT_FALSE(ids.empty());
+    EXPECT_EQ(ids.back(), 0x000A);
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), uint16_t(0x01C1)), manual ? 0 : 1);
+  }
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 // catch; a hang is the test runner's timeout. A file that opens has the
 // worksheets python3-xlrd finds in it (tests/fixtures/xls_corpus_xlrd.txt,
 // recorded by make_xls_corpus_xlrd.py), and saves as xlsx into a package that
-// opens again with as many sheets.
+// opens again with as many sheets, and saves as .xls into a compound file
+// that opens again with the same cells.
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,61 @@ TEST(XlsCorpus, EveryFileOpensOrIsRefusedWithALibraryException) {
   }
   std::printf("xls corpus: %d opened, %d refused, %d saved as xlsx\n", opened, refused, saved);
   EXPECT_GT(opened, 100);
+}
+
+// The cells of every sheet, one line each: sheet, row, column and value
+// (a formula by its text and its result).
+std::vector<std::string> Cells(DAziZada& xls) {
+  std::vector<std::string> out;
+  for (int32_t i = 1; i <= xls.Get_SheetCount(); ++i)
+    for (int32_t r = 1; r <= xls.GetRowCount(i); ++r)
+      for (int32_t k = 1; k <= xls.ColCountInRow(i, r); ++k) {
+        const int32_t c = xls.ColFromIndex(i, r, k);
+        int32_t xf = -1;
+        const TCellValue v = xls.GetCellValue(i, r, c, xf);
+        std::string text = ::testing_support::Utf16Hex(v.ToSimpleString());
+        if (v.IsFormula())
+          text = ::testing_support::Utf16Hex(v.AsFormula().Text()) + " = " +
+                 ::testing_support::Utf16Hex(TCellValue(v.AsFormula().FormulaResult()).ToSimpleString());
+        out.push_back(std::to_string(i) + " " + std::to_string(r) + " " + std::to_string(c) + " " + text);
+      }
+  return out;
+}
+
+TEST(XlsCorpus, EveryFileThatOpensSavesAsXlsAndOpensWithItsCells) {
+  const std::filesystem::path root = std::filesystem::path(MARKVANE_FIXTURES) / ".." / "corpus";
+  int32_t opened = 0, saved = 0;
+  for (const auto& file : CorpusFiles()) {
+    const std::string name = std::filesystem::relative(file, root).string();
+    SCOPED_TRACE(name);
+    DAziZada xls;
+    try {
+      xls.Open(U16(file.string()));
+    } catch (const EDedoDivException&) {
+      continue;
+    }
+    ++opened;
+    const std::vector<std::string> cells = Cells(xls);
+    TMemoryStream out;
+    try {
+      xls.Save(out, TFileFormats::Xls);
+    } catch (const EDedoDivException& e) {
+      ADD_FAILURE() << "not saved: " << e.what();
+      continue;
+    }
+    ++saved;
+    out.SetPosition(0);
+    DAziZada again;
+    try {
+      again.Open(out, TFileFormats::Xls);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "reopen: " << e.what();
+      continue;
+    }
+    EXPECT_EQ(again.Get_SheetCount(), xls.Get_SheetCount());
+    EXPECT_EQ(Cells(again), cells);
+  }
+  std::printf("xls corpus: %d opened, %d saved as xls\n", opened, saved);
 }
 
 }  // namespace

@@ -1,0 +1,162 @@
+// The compound-file rewriter: a copy of a compound file with one stream of
+// the root replaced, every other stream kept byte for byte, named entries
+// dropped with what they hold, the new stream padded to the cutoff and the
+// FAT and DIFAT sized for the file; and patching bytes of a stream in place.
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "spreadsheet/core/streams.h"
+#include "spreadsheet/records/records_test_support.h"
+#include "spreadsheet/xls/cfb_builder.h"
+#include "spreadsheet/xls/ole2_file.h"
+
+namespace dedodiv {
+namespace {
+
+using namespace cfb_test;
+using testing_support::XlsErrorOf;
+
+uint32_t Get32(const Bytes& b, size_t at) {
+  return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+}
+
+// Replaces `name` in `source` with `content`, dropping `drop`.
+Bytes Rewrite(const Bytes& source, const std::u16string& name, const Bytes& content,
+              const std::vector<std::u16string>& drop = {}) {
+  auto in = TMemoryStream_Create(source);
+  TOle2File file(*in);
+  TMemoryStream out;
+  file.PrepareForWrite(out, name, drop);
+  file.Write(content.data(), content.size());
+  file.FinishStream();
+  return out.Data();
+}
+
+std::map<std::u16string, Bytes> Streams(const Bytes& bytes) {
+  auto in = TMemoryStream_Create(bytes);
+  TOle2File file(*in);
+  std::map<std::u16string, Bytes> out;
+  for (const std::u16string& path : file.ListStreams()) {
+    EXPECT_TRUE(file.SelectStream(path));
+    Bytes data(size_t(file.Length()));
+    file.Read(data.data(), int64_t(data.size()));
+    out[path] = data;
+  }
+  return out;
+}
+
+std::u16string Path(std::u16string_view a, std::u16string_view b = {}) {
+  std::u16string p = std::u16string(1, u'\0') + u"Root Entry" + u'\0' + std::u16string(a);
+  if (!b.empty()) p += u'\0' + std::u16string(b);
+  return p;
+}
+
+TEST(Ole2Writer, ANewStreamIsAtLeastTheCutoffLong) {
+  const Bytes empty = TOle2File::EmptyCompoundFile(u"Workbook");
+  struct {
+    size_t Written, Stored;
+  } cases[] = {{0, 4096}, {100, 4096}, {4096, 4096}, {5000, 5000}, {8192, 8192}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Written);
+    const Bytes content = Pattern(c.Written);
+    const Bytes file = Rewrite(empty, u"Workbook", content);
+    EXPECT_EQ(file.size() % 512, 0u);
+    const Bytes stored = Streams(file)[Path(u"Workbook")];
+    ASSERT_EQ(stored.size(), c.Stored);
+    EXPECT_TRUE(std::equal(content.begin(), content.end(), stored.begin()));
+    EXPECT_TRUE(std::all_of(stored.begin() + std::ptrdiff_t(c.Written), stored.end(), [](uint8_t b) { return b == 0; }));
+  }
+}
+
+// A file with a macro storage, property streams and a large foreign stream:
+// all of them come back as they were; a dropped storage takes its contents
+// but not its siblings.
+TEST(Ole2Writer, OtherStreamsAreKeptAndDroppedStoragesTakeTheirContents) {
+  const Bytes source = Build({{u"Workbook", 2, 0, Pattern(6000, 1)},
+                              {u"\x05SummaryInformation", 2, 0, Pattern(300, 2)},
+                              {u"_VBA_PROJECT_CUR", 1, 0, {}},
+                              {u"PROJECT", 2, 3, Pattern(500, 3)},
+                              {u"VBA", 1, 3, {}},
+                              {u"Module1", 2, 5, Pattern(9000, 4)},
+                              {u"Foreign", 2, 0, Pattern(70000, 5)}})
+                           .Write();
+  const std::map<std::u16string, Bytes> before = Streams(source);
+  const Bytes content = Pattern(12345, 9);
+  std::map<std::u16string, Bytes> after = Streams(Rewrite(source, u"Workbook", content));
+  ASSERT_EQ(after.size(), before.size());
+  for (const auto& [path, data] : before) {
+    if (path == Path(u"Workbook")) continue;
+    EXPECT_EQ(after[path], data);
+  }
+  EXPECT_EQ(after[Path(u"Workbook")], content);
+
+  std::map<std::u16string, Bytes> dropped = Streams(Rewrite(source, u"Workbook", content, {u"_VBA_PROJECT_CUR"}));
+  EXPECT_EQ(dropped.size(), 3u);
+  EXPECT_EQ(dropped[Path(u"\x05SummaryInformation")], before.at(Path(u"\x05SummaryInformation")));
+  EXPECT_EQ(dropped[Path(u"Foreign")], before.at(Path(u"Foreign")));
+  EXPECT_EQ(dropped[Path(u"Workbook")], content);
+  // A name that is not there changes nothing.
+  EXPECT_EQ(Streams(Rewrite(source, u"Workbook", content, {u"Missing"})).size(), before.size());
+}
+
+TEST(Ole2Writer, TheStreamToReplaceMustBeAChildOfTheRoot) {
+  const Bytes source = Build({{u"Storage", 1, 0, {}}, {u"Workbook", 2, 1, Pattern(10)}}).Write();
+  auto in = TMemoryStream_Create(source);
+  TOle2File file(*in);
+  TMemoryStream out;
+  EXPECT_EQ(XlsErrorOf([&] { file.PrepareForWrite(out, u"Workbook", {}); }), TXlsErr::ErrInvalidStream);
+  EXPECT_EQ(XlsErrorOf([&] { file.Write16(1); }), TXlsErr::ErrInvalidStream);
+  const Bytes other = OneStream(u"Workbook", Pattern(10));
+  auto in2 = TMemoryStream_Create(other);
+  TOle2File twice(*in2);
+  twice.PrepareForWrite(out, u"Workbook", {});
+  EXPECT_EQ(XlsErrorOf([&] { twice.PrepareForWrite(out, u"Workbook", {}); }), TXlsErr::ErrInvalidStream);
+}
+
+// 109 FAT sectors fit in the header; the 110th needs a DIFAT sector.
+TEST(Ole2Writer, TheFatGrowsIntoTheDifatPast109Sectors) {
+  const Bytes empty = TOle2File::EmptyCompoundFile(u"Workbook");
+  struct {
+    size_t Sectors;
+    uint32_t Fat, Dif;
+  } cases[] = {{13842, 109, 0}, {13843, 110, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Sectors);
+    const Bytes content = Pattern(c.Sectors * 512, 3);
+    const Bytes file = Rewrite(empty, u"Workbook", content);
+    EXPECT_EQ(Get32(file, 44), c.Fat);
+    EXPECT_EQ(Get32(file, 72), c.Dif);
+    EXPECT_EQ(Get32(file, 68), c.Dif == 0 ? 0xFFFFFFFEu : uint32_t(1 + c.Sectors));
+    EXPECT_EQ(file.size(), 512 * (1 + 1 + c.Sectors + c.Dif + c.Fat));
+    EXPECT_EQ(Streams(file)[Path(u"Workbook")], content);
+  }
+}
+
+// Patching bytes in place: a patch over a sector border reaches both
+// sectors, in a large stream and in a mini stream.
+TEST(Ole2Writer, OverWriteSplitsAPatchAcrossSectorBorders) {
+  for (size_t size : {size_t(300), size_t(5000)}) {
+    SCOPED_TRACE(size);
+    Bytes data = Pattern(size, 6);
+    TMemoryStream file;
+    const Bytes built = Build({{u"Stream", 2, 0, data}}).Write();
+    file.WriteAll(built.data(), int64_t(built.size()));
+    file.SetPosition(0);
+    const size_t at = size < 4096 ? 62 : 510;
+    const Bytes patch = {1, 2, 3, 4, 5, 6};
+    {
+      TOle2File f(file);
+      f.SelectStream(u"Stream");
+      f.SeekForward(int64_t(at));
+      f.OverWrite(patch);
+      EXPECT_EQ(f.Position(), int64_t(at));
+    }
+    std::copy(patch.begin(), patch.end(), data.begin() + std::ptrdiff_t(at));
+    EXPECT_EQ(Streams(file.Data())[Path(u"Stream")], data);
+  }
+}
+
+}  // namespace
+}  // namespace dedodiv

@@ -7,7 +7,9 @@
 
 #include "spreadsheet/formula/token_list_builder.h"
 #include "spreadsheet/functions/logical_functions.h"
+#include "spreadsheet/functions/lookup_functions.h"
 #include "spreadsheet/functions/math_functions.h"
+#include "spreadsheet/functions/range_if_functions.h"
 #include "spreadsheet/functions/range_aggregates.h"
 
 namespace dedodiv {
@@ -49,6 +51,20 @@ std::unique_ptr<TBaseFunctionToken> PermutCombin(int32_t id, const TFunctionPara
 template <TBitOp Op>
 std::unique_ptr<TBaseFunctionToken> BitOp(int32_t id, const TFunctionParams& p, uint8_t) {
   return std::make_unique<TBaseBitOpToken>(id, p, Op);
+}
+
+// Lookups and conditional aggregates.
+void RegisterLookups() {
+  using FunctionTokenFactory::Register;
+  Register(28, WithCount<TLookupToken>);
+  Register(64, WithCount<TMatchToken>);
+  Register(101, WithCount<THLookupToken>);
+  Register(102, WithCount<TVLookupToken>);
+  Register(345, WithCount<TSumIfToken>);
+  Register(346, WithCount<TCountIfToken>);
+  Register(483, WithCount<TAverageIfToken>);
+  Register(608, WithCount<TXLookupToken>);
+  Register(609, WithCount<TXMatchToken>);
 }
 
 void RegisterAll() {
@@ -146,6 +162,7 @@ void RegisterAll() {
   Register(575, Fixed<TArabicToken>);
   Register(165, Fixed<TMMultToken>);
   Register(597, Fixed<TMUnitToken>);
+  RegisterLookups();
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/values/unsupported_formula.h"
 #include "support/peer_script.h"
 #include "tests/spreadsheet/api/excel_file_test_support.h"
 
@@ -67,6 +68,49 @@ TEST(MarkingWorkbook, EveryFormulaIsCalculatedBeforeTheCopyIsSaved) {
     GTEST_SKIP() << "LibreOffice with python3-uno missing";
   ASSERT_TRUE(::testing_support::RunPeerScript(kPython, "libreoffice_recalc", bytes, out));
   EXPECT_NE(out.find("checked 24"), std::string::npos) << out;
+  EXPECT_EQ(out.find("mismatch"), std::string::npos) << out;
+}
+
+// A grading sheet written by LibreOffice (VLOOKUP of marks into a grade
+// table, MATCH, COUNTIF, AVERAGEIF and SUMIF of passes;
+// make_grading_workbook.py): a corrected mark moves its grade, its verdict
+// and the class figures, the copy asks for no recalculation, and LibreOffice
+// recalculating it finds the results the library stored.
+TEST(MarkingWorkbook, AGradingSheetLooksMarksUpAndCountsPasses) {
+  TTempFolder folder;
+  DAziZada xls;
+  xls.Open(U16(Fixture("functions/grading_libreoffice.xlsx")));
+  // Every function of the sheet is calculated, none is owed.
+  EXPECT_EQ(xls.RecalcAndVerify()->Count(), 0);
+  xls.SetCellValue(3, 2, 65.0, -1);  // Ben: 45 -> 65
+  xls.Save(folder.File("grading2.xlsx"));
+  EXPECT_FALSE(xls.Get_NeedsRecalc());
+
+  int32_t xf = -1;
+  const auto text = [&](int32_t row, int32_t col) {
+    return xls.GetCellValue(1, row, col, xf).AsFormula().FormulaResult().AsString();
+  };
+  EXPECT_EQ(text(3, 3), u"C");
+  EXPECT_EQ(FormulaNumber(xls, 1, 3, 4), 3);
+  EXPECT_EQ(text(3, 5), u"pass");
+  EXPECT_EQ(FormulaNumber(xls, 1, 3, 6), 2);
+  EXPECT_EQ(text(6, 3), u"F");
+  EXPECT_EQ(FormulaNumber(xls, 1, 10, 2), 6);
+  EXPECT_EQ(FormulaNumber(xls, 1, 10, 3), (82 + 95 + 61 + 70 + 50 + 65) / 6.0);
+  EXPECT_EQ(FormulaNumber(xls, 1, 10, 4), 6);
+  EXPECT_EQ(FormulaNumber(xls, 1, 10, 5), 82 + 95);
+  EXPECT_EQ(FormulaNumber(xls, 1, 10, 6), 2);
+
+  const std::string workbookPart = ZipMember(folder.Path / "grading2.xlsx", "xl/workbook.xml");
+  EXPECT_EQ(workbookPart.find("fullCalcOnLoad"), std::string::npos) << workbookPart;
+
+  const std::vector<uint8_t> bytes = ReadBytes(folder.Path / "grading2.xlsx");
+  std::string out;
+  if (!::testing_support::PythonHasModule(kPython, "uno") ||
+      !::testing_support::PythonHasModule(kPython, "openpyxl") || access("/usr/bin/soffice", X_OK) != 0)
+    GTEST_SKIP() << "LibreOffice with python3-uno missing";
+  ASSERT_TRUE(::testing_support::RunPeerScript(kPython, "libreoffice_recalc", bytes, out));
+  EXPECT_NE(out.find("checked 33"), std::string::npos) << out;
   EXPECT_EQ(out.find("mismatch"), std::string::npos) << out;
 }
 

@@ -1,0 +1,179 @@
+#pragma once
+// The criteria of the conditional aggregates: a criterion value such as 5,
+// ">=10", "<>", "a*b", "TRUE" or "#N/A" made into an object that says
+// whether a value meets it, and the records that carry the ranges of the
+// multi-criteria aggregates per element.
+//
+// Decisions a reader needs:
+// - The operator is read off a text only ("=", "<>", "<=", "<", ">=", ">"),
+//   one operator at most; the rest picks the operand kind: empty, number
+//   (the text trimmed and read in the current culture), Boolean (the word
+//   TRUE or FALSE, any case, no blanks), error (the exact error text) or
+//   text, which may hold wildcards.
+// - Numbers order with the workbook's tolerance but are equal only when
+//   exactly equal; a value of another kind meets no ordering operator and
+//   meets "<>" of any kind but text.
+// - A date written as text (">1/1/2020") is a text criterion: it compares
+//   only with texts.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "spreadsheet/formula/eval_context.h"
+#include "spreadsheet/formula/function_tokens.h"
+#include "spreadsheet/formula/parsed_token.h"
+#include "spreadsheet/values/formula_value.h"
+
+namespace dedodiv {
+
+class TCoreExcelFile;
+
+// TCriteriaType (EQ, NE, GT, GE, LT, LE) lives with the function tokens.
+
+class ICriteria {
+ public:
+  virtual ~ICriteria() = default;
+  // Whether the record in that row meets the criterion.
+  virtual bool Evaluate(TCoreExcelFile* xls, TCalcState& calcState, TCalcStack calcStack, int32_t sheet,
+                        int32_t row) = 0;
+};
+
+class IValueCriteria : public ICriteria {
+ public:
+  // r < 0 when the operand is smaller than the value; false for a value
+  // of another kind.
+  virtual bool Compare(const TFormulaValue& value, int32_t& r) const = 0;
+  virtual bool CompareEqual(const TFormulaValue& value) const = 0;
+  virtual bool CompareNotEqual(const TFormulaValue& value) const = 0;
+  virtual bool MeetsCriteria(const TFormulaValue& value) const = 0;
+};
+
+using ICriteriaRef = std::shared_ptr<ICriteria>;
+using IValueCriteriaRef = std::shared_ptr<IValueCriteria>;
+using TValueCriteriaMatrix = std::vector<std::vector<IValueCriteriaRef>>;
+
+class TCriteria : public ICriteria {};
+
+class TValueCriteria : public TCriteria, public IValueCriteria {
+ public:
+  TValueCriteria(TCriteriaType ct, int32_t column) : ct(ct), Column(column) {}
+
+  // Reads the cell of Column in that row.
+  bool Evaluate(TCoreExcelFile* xls, TCalcState& calcState, TCalcStack calcStack, int32_t sheet,
+                int32_t row) override;
+  bool CompareNotEqual(const TFormulaValue& value) const override;
+  bool MeetsCriteria(const TFormulaValue& value) const final;
+
+  static IValueCriteriaRef CreateNew(const TFormulaValue& value, int32_t column);
+  // Takes the operator off the front of the text.
+  static void CalcCriteria(UString& text, TCriteriaType& ct);
+  static IValueCriteriaRef FindCorrectType(TCriteriaType ct, int32_t column, const TFormulaValue& value);
+
+  const TCriteriaType ct;
+  const int32_t Column;
+};
+
+IValueCriteriaRef TValueCriteria_Create(const TFormulaValue& value, int32_t column);
+
+class TNullCriteria final : public TValueCriteria {
+ public:
+  TNullCriteria(TCriteriaType ct, int32_t column) : TValueCriteria(ct, column) {}
+  bool Compare(const TFormulaValue& value, int32_t& r) const override;
+  bool CompareEqual(const TFormulaValue& value) const override;
+};
+
+class TDoubleCriteria final : public TValueCriteria {
+ public:
+  TDoubleCriteria(TCriteriaType ct, int32_t column, double value) : TValueCriteria(ct, column), Value(value) {}
+  bool Compare(const TFormulaValue& value, int32_t& r) const override;
+  bool CompareEqual(const TFormulaValue& value) const override;
+  const double Value;
+};
+
+class TBoolCriteria final : public TValueCriteria {
+ public:
+  TBoolCriteria(TCriteriaType ct, int32_t column, bool value) : TValueCriteria(ct, column), Value(value) {}
+  bool Compare(const TFormulaValue& value, int32_t& r) const override;
+  bool CompareEqual(const TFormulaValue& value) const override;
+  const bool Value;
+};
+
+class TErrCriteria final : public TValueCriteria {
+ public:
+  TErrCriteria(TCriteriaType ct, int32_t column, TZozFormulaErrorValue error)
+      : TValueCriteria(ct, column), Error(error) {}
+  bool Compare(const TFormulaValue& value, int32_t& r) const override;
+  bool CompareEqual(const TFormulaValue& value) const override;
+  const TZozFormulaErrorValue Error;
+};
+
+class TStringWithWildcardsCriteria final : public TValueCriteria {
+ public:
+  TStringWithWildcardsCriteria(TCriteriaType ct, int32_t column, const UString& value);
+  bool Compare(const TFormulaValue& value, int32_t& r) const override;
+  bool CompareEqual(const TFormulaValue& value) const override;
+  bool CompareNotEqual(const TFormulaValue& value) const override;
+  const UString Value;
+  const bool ValueHasWildcards;
+};
+
+// Met by no record.
+class TFalseCriteria final : public TCriteria {
+ public:
+  bool Evaluate(TCoreExcelFile*, TCalcState&, TCalcStack, int32_t, int32_t) override { return false; }
+};
+
+ICriteriaRef TFalseCriteria_Create();
+
+// --- The ranges of the multi-criteria aggregates, per element ---
+
+struct TAddressOrError {
+  // Pairs of corners, one pair per area.
+  TAddressArray Address;
+  // 255 when there is none; a record only zero-filled counts as #NULL!.
+  TZozFormulaErrorValue Error = TZozFormulaErrorValue::ErrNull;
+
+  bool HasError() const { return static_cast<int32_t>(Error) != 255; }
+  static TAddressOrError Create(const TAddressArray& addresses);
+  static TAddressOrError Create(TZozFormulaErrorValue error);
+};
+
+class TAddressOrErrorMatrix {
+ public:
+  TAddressOrErrorMatrix() = default;
+  static TAddressOrErrorMatrix Create(const TAddressArray& addresses);
+  static TAddressOrErrorMatrix Create(int32_t rows, int32_t cols);
+
+  // Dimension 0 rows, 1 columns; at least 1.
+  int32_t GetLength(int32_t dimension) const;
+  // A dimension of length 1 serves every index; past the end #N/A.
+  TAddressOrError GetItem(int32_t row, int32_t col) const;
+  void SetItem(int32_t row, int32_t col, const TAddressOrError& item);
+  bool HasError(int32_t row, int32_t col) const { return GetItem(row, col).HasError(); }
+  // The first element, row by row, with an address; else #N/A.
+  TAddressOrError CheckFirstValidRange() const;
+
+  std::shared_ptr<std::vector<std::vector<TAddressOrError>>> Matrix;
+};
+
+int32_t GetErrArrayLength(const TAddressOrErrorMatrix& matrix, int32_t dimension);
+
+struct TCriteriaAndAddress {
+  std::shared_ptr<TValueCriteriaMatrix> Criteria;
+  TAddressOrErrorMatrix Range;
+};
+
+class TCriteriaAndAddressList {
+ public:
+  explicit TCriteriaAndAddressList(int32_t count);
+  void SetCriteria(int32_t index, const TValueCriteriaMatrix& criteria);
+  void SetRange(int32_t index, const TAddressOrErrorMatrix& matrix);
+  int32_t Get_Length() const { return static_cast<int32_t>(CriteriaAndAddress.size()); }
+  TCriteriaAndAddress Get_Item(int32_t index) const { return CriteriaAndAddress.at(static_cast<size_t>(index)); }
+
+  std::vector<TCriteriaAndAddress> CriteriaAndAddress;
+  TAddressOrError FirstValidRange;
+};
+
+}  // namespace dedodiv

@@ -1,0 +1,319 @@
+// SUMIF, COUNTIF and AVERAGEIF over the stored cells of their ranges.
+
+#include "spreadsheet/functions/range_if_functions.h"
+
+#include <algorithm>
+
+#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/formula/token_list.h"
+#include "spreadsheet/values/cell_value.h"
+
+namespace dedodiv {
+
+namespace {
+
+using Err = TZozFormulaErrorValue;
+
+TFormulaValue Error(Err e) { return TFormulaValue(e); }
+
+class TFlagScope {
+ public:
+  TFlagScope(bool& flag, bool value) : FFlag(flag), FSaved(flag) { flag = value; }
+  ~TFlagScope() { FFlag = FSaved; }
+  TFlagScope(const TFlagScope&) = delete;
+  TFlagScope& operator=(const TFlagScope&) = delete;
+
+ private:
+  bool& FFlag;
+  bool FSaved;
+};
+
+bool OneAreaOneSheet(const TAddressArray& a) {
+  return TAddressList::Count(a) == 1 && !TAddressList::Has3dRef(a) && a[0].Xls != nullptr;
+}
+
+int32_t RowsOf(const TFormulaValueArrayRef& a) { return a == nullptr ? 0 : static_cast<int32_t>(a->size()); }
+int32_t ColsOf(const TFormulaValueArrayRef& a) {
+  return RowsOf(a) == 0 ? 0 : static_cast<int32_t>((*a)[0].size());
+}
+
+}  // namespace
+
+// ------------------------------------------------------- Shared methods
+
+TZozFormulaErrorValue TBaseRangeIfToken::GetSumRange(TParsedTokenList& list, TWorkbookInfo& info,
+                                                     TCalcState& calcState, TCalcStack calcStack,
+                                                     TAddressArray& addresses, TFormulaValueArrayRef& values) {
+  return GetRangeOrArray(list, info, calcState, calcStack, addresses, values, info.IsArrayFormula);
+}
+
+TValueCriteriaMatrix TBaseRangeIfToken::GetCriteria(TParsedTokenList& list, TWorkbookInfo& info,
+                                                    TCalcState& calcState, TCalcStack calcStack, bool& hasError) {
+  hasError = false;
+  const int32_t start = list.SavePosition();
+  const TFormulaValue v = list.EvaluateToken(info, calcState, calcStack);
+  if (v.IsError()) {
+    list.RestorePosition(start);
+    if (!list.Flush()) {
+      hasError = true;
+      return {};
+    }
+  }
+  TFormulaValueArrayRef array;
+  if (IsArrayArgument(v, array) && array != nullptr) {
+    TValueCriteriaMatrix m(array->size());
+    for (size_t i = 0; i < array->size(); ++i)
+      for (const TSingleFormulaValue& item : (*array)[i])
+        m[i].push_back(TValueCriteria_Create(ConvertToAllowedObject(TFormulaValue(item), info.Dates1904), -1));
+    return m;
+  }
+  return {{TValueCriteria_Create(ConvertToAllowedObject(v, info.Dates1904), -1)}};
+}
+
+bool TBaseRangeIfToken::MeetsAnyCriteria(const TCriteriaAndAddressList& list, const TFormulaValue& value, int32_t i,
+                                         int32_t j) {
+  for (const TCriteriaAndAddress& entry : list.CriteriaAndAddress) {
+    if (entry.Criteria == nullptr || entry.Criteria->empty()) return false;
+    const TValueCriteriaMatrix& m = *entry.Criteria;
+    const IValueCriteria* c = nullptr;
+    if (m.size() == 1 && m[0].size() == 1) {
+      c = m[0][0].get();
+    } else {
+      if (i < 0 || j < 0 || static_cast<size_t>(i) >= m.size() || static_cast<size_t>(j) >= m[i].size())
+        return false;
+      c = m[i][j].get();
+    }
+    if (c == nullptr || !c->MeetsCriteria(value)) return false;
+  }
+  return true;
+}
+
+TAddressArray TBaseRangeIfToken::CalcRangeFromObjects(const TFormulaValueArrayRef& values,
+                                                      const TAddressArray& addresses, TFormulaValue& results,
+                                                      int32_t i, int32_t j, bool& isError) {
+  isError = false;
+  if (values == nullptr) return addresses;
+  const TFormulaValue item = GetItem(values, i, j);
+  if (item.IsError() || (!item.IsCellAddress() && !item.IsCellRange())) {
+    results.SetItems(i, j, item.IsError() ? item.AsSingleValue() : TSingleFormulaValue(Err::ErrNA));
+    isError = true;
+    return {};
+  }
+  if (item.IsCellAddress()) {
+    const std::vector<TAddress> a = item.AsCellAddress();
+    if (a.empty()) {
+      isError = true;
+      results.SetItems(i, j, TSingleFormulaValue(Err::ErrNA));
+      return {};
+    }
+    return {a[0], a[0]};
+  }
+  return item.AsCellRange();
+}
+
+// ------------------------------------------------------------- The walk
+
+struct TRangeIfToken::TWalk {
+  TCoreExcelFile* Xls = nullptr;
+  int32_t Sheet = 0, Row1 = 0, Col1 = 0, Row2 = 0, Col2 = 0;
+  TCoreExcelFile* SumXls = nullptr;
+  int32_t SumSheet = 0, SumRow1 = 0, SumCol1 = 0;
+  bool SumDiffers = false;
+  int32_t MaxRow = 0;
+  bool Dates1904 = false;
+  IValueCriteriaRef Criteria;
+  TAverageValue Accumulator;
+  int64_t Visited = 0;
+};
+
+TFormulaValue TRangeIfToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
+                                      TCalcState& calcState, TCalcStack calcStack) {
+  TFlagScope indirect(calcState.AllowIndirectArrays, true);
+  TAddressArray sumAddresses;
+  TFormulaValueArrayRef sumValues;
+  if (FArgCount > 2) {
+    const Err e = GetSumRange(list, info, calcState, calcStack, sumAddresses, sumValues);
+    if (e != NoErrorValue) {
+      list.FlushOperands(2);
+      return Error(e);
+    }
+  }
+  const int32_t start = list.SavePosition();
+  const TFormulaValue criterion = list.EvaluateToken(info, calcState, calcStack);
+  if (criterion.IsError()) {
+    list.RestorePosition(start);
+    if (!list.Flush()) return Error(Err::ErrNA);
+  }
+  TAddressArray addresses;
+  TFormulaValueArrayRef values;
+  const Err e = GetRangeOrArray(list, info, calcState, calcStack, addresses, values, info.IsArrayFormula);
+  if (e != NoErrorValue) return Error(e);
+  if (values == nullptr && sumValues == nullptr)
+    return CalcOneElement(info, calcState, calcStack, addresses, criterion, sumAddresses);
+
+  // An array of references: one result per reference.
+  int32_t rows = 0, cols = 0;
+  if (values != nullptr && sumValues != nullptr) {
+    rows = std::min(RowsOf(values), RowsOf(sumValues));
+    cols = std::min(ColsOf(values), ColsOf(sumValues));
+  } else {
+    rows = RowsOf(values != nullptr ? values : sumValues);
+    cols = ColsOf(values != nullptr ? values : sumValues);
+  }
+  if (rows <= 0 || cols <= 0) return Error(Err::ErrNA);
+  if (int64_t{rows} * cols > MaxArrayCells) return Error(Err::ErrNum);
+  TFormulaValueArrayRef criteria;
+  if (criterion.IsArray()) criteria = criterion.AsArray();
+  TFormulaValue result = TFormulaValue::Create(rows, cols);
+  for (int32_t i = 0; i < rows; ++i)
+    for (int32_t j = 0; j < cols; ++j) {
+      bool isError = false;
+      const TAddressArray range = CalcRangeFromObjects(values, addresses, result, i, j, isError);
+      if (isError) continue;
+      const TAddressArray sum = CalcRangeFromObjects(sumValues, sumAddresses, result, i, j, isError);
+      if (isError) continue;
+      TFormulaValue c = criterion;
+      if (criteria != nullptr) {
+        const int32_t cr = RowsOf(criteria), cc = ColsOf(criteria);
+        int32_t a = i, b = j;
+        if (cr == 1 && cc == 1) {
+          a = b = 0;
+        } else if ((rows == 1 && cc == 1) || (cols == 1 && cr == 1)) {
+          std::swap(a, b);
+        }
+        c = a < cr && b < cc ? TFormulaValue((*criteria)[a][b]) : TFormulaValue(false);
+      }
+      result.SetItems(i, j, CalcOneElement(info, calcState, calcStack, range, c, sum).AsSingleValue());
+    }
+  return UnPack(result);
+}
+
+TFormulaValue TRangeIfToken::CalcOneElement(TWorkbookInfo& info, TCalcState& calcState, TCalcStack calcStack,
+                                            const TAddressArray& range, const TFormulaValue& criterion,
+                                            const TAddressArray& sumRange) {
+  if (!OneAreaOneSheet(range)) return Error(Err::ErrValue);
+  const TAddressArray& sum = sumRange.empty() ? range : sumRange;
+  if (!OneAreaOneSheet(sum)) return Error(Err::ErrValue);
+  TFormulaValueArrayRef array;
+  if (IsArrayArgument(criterion, array) && array != nullptr) {
+    const int32_t rows = RowsOf(array), cols = ColsOf(array);
+    TFormulaValue result = TFormulaValue::Create(rows, cols);
+    for (int32_t i = 0; i < rows; ++i)
+      for (int32_t j = 0; j < cols && static_cast<size_t>(j) < (*array)[i].size(); ++j)
+        result.SetItems(i, j,
+                        CalcValues(calcState, calcStack, range[0], range[1], sum[0],
+                                   ConvertToAllowedObject(TFormulaValue((*array)[i][j]), info.Dates1904))
+                            .AsSingleValue());
+    return UnPack(result);
+  }
+  return CalcValues(calcState, calcStack, range[0], range[1], sum[0],
+                    ConvertToAllowedObject(criterion, info.Dates1904));
+}
+
+TFormulaValue TRangeIfToken::CalcValues(TCalcState& calcState, TCalcStack calcStack, const TAddress& first,
+                                        const TAddress& last, const TAddress& sumFirst,
+                                        const TFormulaValue& criterion) {
+  TWalk w;
+  w.Xls = first.Xls;
+  w.Sheet = first.Sheet;
+  w.Row1 = std::min(first.Row, last.Row);
+  w.Row2 = std::max(first.Row, last.Row);
+  w.Col1 = std::min(first.Col, last.Col);
+  w.Col2 = std::max(first.Col, last.Col);
+  w.SumXls = sumFirst.Xls;
+  w.SumSheet = sumFirst.Sheet;
+  w.SumRow1 = sumFirst.Row;
+  w.SumCol1 = sumFirst.Col;
+  if (w.SumXls == nullptr) return Error(Err::ErrValue);
+  w.Criteria = TValueCriteria_Create(criterion, -1);
+  w.SumDiffers = w.SumXls != w.Xls || sumFirst.BookName != first.BookName || w.SumSheet != w.Sheet ||
+                 w.SumRow1 != w.Row1 || w.SumCol1 != w.Col1;
+  w.MaxRow = w.Xls->GetRowCount(w.Sheet);
+  w.Dates1904 = w.Xls->Get_OptionsDates1904();
+  ProcessRange(w, calcState, calcStack);
+  if (calcState.Aborted) return Error(Err::ErrNA);
+  const int64_t cells = (int64_t{w.Col2} - w.Col1 + 1) * (int64_t{w.Row2} - w.Row1 + 1);
+  ProcessFinal(w.Visited, cells, w.Accumulator, *w.Criteria);
+  return GetFinalValue(w.Accumulator);
+}
+
+void TRangeIfToken::ProcessRange(TWalk& w, TCalcState& calcState, TCalcStack calcStack) {
+  const bool matchesEmpty = w.SumDiffers && w.Criteria->MeetsCriteria(TFormulaValue());
+  int64_t lastRow = w.MaxRow;
+  if (matchesEmpty)
+    lastRow = std::max<int64_t>(lastRow, int64_t{w.SumXls->GetRowCount(w.SumSheet)} - w.SumRow1 + w.Row1);
+  lastRow = std::min<int64_t>(lastRow, w.Row2);
+  const int64_t sumColEnd = int64_t{w.SumCol1} + w.Col2 - w.Col1;
+  for (int32_t r = w.Row1; r <= lastRow; ++r) {
+    const int64_t sumRow = int64_t{w.SumRow1} + r - w.Row1;
+    for (int32_t k = w.Xls->ColToIndex(w.Sheet, r, w.Col2); k >= 1; --k) {
+      const int32_t c = w.Xls->ColFromIndex(w.Sheet, r, k);
+      if (c == 0 || c > w.Col2) continue;
+      if (c < w.Col1) break;
+      ++w.Visited;
+      const TFormulaValue v = TBaseParsedToken::ConvertToAllowedObject(
+          w.Xls->GetCellValueAndRecalc(w.Sheet, r, c, k, calcState, calcStack).ToFormulaValue(), w.Dates1904);
+      if (calcState.Aborted) return;
+      if (!w.Criteria->MeetsCriteria(v)) continue;
+      TCellValueType kind = TCellValueType::Empty;
+      Err err = NoErrorValue;
+      double x = 0;
+      if (w.SumDiffers) {
+        const int64_t sumCol = int64_t{w.SumCol1} + c - w.Col1;
+        if (sumRow > INT32_MAX || sumCol > INT32_MAX) continue;
+        x = w.SumXls->GetCellValueNumericAndRecalc(w.SumSheet, static_cast<int32_t>(sumRow),
+                                                   static_cast<int32_t>(sumCol), -1, calcState, calcStack, kind,
+                                                   err);
+      } else {
+        x = TExcelTypes::GetNumberFromObject(TCellValue(v.AsSingleValue()), kind, err);
+      }
+      if (calcState.Aborted) return;
+      Process(x, kind == TCellValueType::Number, w.Accumulator);
+    }
+    if (!matchesEmpty || sumRow > INT32_MAX || sumColEnd > INT32_MAX) continue;
+    const int32_t sr = static_cast<int32_t>(sumRow);
+    for (int32_t k = w.SumXls->ColToIndex(w.SumSheet, sr, static_cast<int32_t>(sumColEnd)); k >= 1; --k) {
+      const int32_t s = w.SumXls->ColFromIndex(w.SumSheet, sr, k);
+      if (s == 0 || s > sumColEnd) continue;
+      if (s < w.SumCol1) break;
+      const int32_t criteriaCol = w.Col1 + s - w.SumCol1;
+      if (w.Xls->ColFromIndex(w.Sheet, r, w.Xls->ColToIndex(w.Sheet, r, criteriaCol)) == criteriaCol) continue;
+      ++w.Visited;
+      TCellValueType kind = TCellValueType::Empty;
+      Err err = NoErrorValue;
+      const double x =
+          w.SumXls->GetCellValueNumericAndRecalc(w.SumSheet, sr, s, k, calcState, calcStack, kind, err);
+      if (calcState.Aborted) return;
+      Process(x, kind == TCellValueType::Number, w.Accumulator);
+    }
+  }
+}
+
+void TRangeIfToken::ProcessFinal(int64_t, int64_t, TAverageValue&, const IValueCriteria&) {}
+
+// ---------------------------------------------------------- The three
+
+void TSumIfToken::Process(double x, bool isNumber, TAverageValue& a) {
+  if (isNumber) a.Sum += x;
+}
+TFormulaValue TSumIfToken::GetFinalValue(const TAverageValue& a) { return TFormulaValue(a.Sum); }
+
+void TCountIfToken::Process(double, bool, TAverageValue& a) { ++a.ValueCount; }
+TFormulaValue TCountIfToken::GetFinalValue(const TAverageValue& a) {
+  return TFormulaValue(static_cast<double>(a.ValueCount));
+}
+void TCountIfToken::ProcessFinal(int64_t visited, int64_t cells, TAverageValue& a, const IValueCriteria& criteria) {
+  if (criteria.MeetsCriteria(TFormulaValue())) a.ValueCount += cells - visited;
+}
+
+void TAverageIfToken::Process(double x, bool isNumber, TAverageValue& a) {
+  if (!isNumber) return;
+  a.Sum += x;
+  ++a.ValueCount;
+}
+TFormulaValue TAverageIfToken::GetFinalValue(const TAverageValue& a) {
+  if (a.ValueCount == 0) return Error(Err::ErrDiv0);
+  return TFormulaValue(a.Sum / static_cast<double>(a.ValueCount));
+}
+
+}  // namespace dedodiv

@@ -1,0 +1,212 @@
+// The criteria objects on their own (which values meet which criterion
+// text), the address records, and SUMIF, COUNTIF and AVERAGEIF over sparse
+// ranges, array criteria, another sheet and an aborted recalculation.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "spreadsheet/functions/criteria.h"
+#include "spreadsheet/functions/range_if_functions.h"
+#include "tests/spreadsheet/functions/function_test_support.h"
+
+namespace dedodiv {
+namespace {
+
+using testing_support::TFunctionBook;
+using E = TZozFormulaErrorValue;
+
+TFormulaValue Num(double d) { return TFormulaValue(d); }
+TFormulaValue Text(const char16_t* s) { return TFormulaValue(UString(s)); }
+
+struct TMeets {
+  TFormulaValue Criterion;
+  TFormulaValue Value;
+  bool Expected;
+};
+
+TEST(Criteria, WhichValuesMeetWhichCriterion) {
+  const TFormulaValue empty;
+  const std::vector<TMeets> cases = {
+      {Text(u""), empty, true},
+      {Text(u""), Text(u""), true},
+      {Text(u""), Num(0), false},
+      {Text(u""), TFormulaValue(false), false},
+      {Text(u"="), empty, true},
+      {Text(u"="), Num(0), false},
+      {Text(u"<>"), Num(0), true},
+      {Text(u"<>"), Text(u"a"), true},
+      {Text(u"<>"), empty, false},
+      {Text(u"<>"), Text(u""), false},
+      {empty, Num(0), true},
+      {empty, empty, false},
+      {empty, Text(u""), false},
+      {Text(u">"), Num(5), false},
+      {Text(u">"), Text(u"a"), false},
+      {Text(u"<"), Text(u"a"), false},
+      {Text(u"=5"), Num(5), true},
+      {Text(u"=5"), Text(u"5"), true},
+      {Text(u">4"), Num(5), true},
+      {Text(u">4"), Text(u"5"), false},
+      {Text(u"<>5"), Text(u"5"), true},
+      {Text(u"<>5"), Num(5), false},
+      {Text(u"> 5"), Num(6), true},
+      {Text(u">=5"), Num(5), true},
+      {Text(u"<=5"), Num(5.5), false},
+      {Text(u">0"), Num(1e-13), false},
+      {Text(u"=1E-13"), Num(1e-13), true},
+      {Text(u"=0"), Num(1e-13), false},
+      {Text(u"true"), TFormulaValue(true), true},
+      {Text(u"True"), Text(u"TRUE"), false},
+      {Text(u" TRUE"), Text(u" TRUE"), true},
+      {Text(u" TRUE"), TFormulaValue(true), false},
+      {Text(u"#N/A"), TFormulaValue(E::ErrNA), true},
+      {Text(u"#n/a"), TFormulaValue(E::ErrNA), false},
+      {Text(u"#n/a"), Text(u"#N/A"), true},
+      {TFormulaValue(E::ErrDiv0), TFormulaValue(E::ErrDiv0), true},
+      {Text(u"<>#N/A"), Num(1), true},
+      {Text(u"a*"), Text(u"apple"), true},
+      {Text(u"a*"), Text(u"A"), true},
+      {Text(u"a*"), Text(u"ba"), false},
+      {Text(u"~*"), Text(u"*"), true},
+      {Text(u"~*"), Text(u"a"), false},
+      {Text(u"a?c"), Text(u"abc"), true},
+      {Text(u"a?c"), Text(u"ac"), false},
+      {Text(u">b"), Text(u"c"), true},
+      {Text(u">b"), Num(5), false},
+      {Text(u">b"), TFormulaValue(true), false},
+      {Text(u"<>a*"), Text(u"apple"), false},
+      {Text(u"<>a*"), Num(1), true},
+      {Text(u"==5"), Text(u"=5"), true},
+      {Text(u"==5"), Num(5), false},
+      {Text(u">1/1/2020"), Num(43831 + 1), false},
+      {Text(u">1/1/2020"), Text(u"2/1/2020"), true},
+      {Num(5), Text(u"5"), true},
+      {TFormulaValue(true), Num(1), false},
+  };
+  for (const TMeets& c : cases) {
+    SCOPED_TRACE(testing::Utf8(c.Criterion.ToString()) + " against " + testing::Utf8(c.Value.ToString()));
+    EXPECT_EQ(TValueCriteria_Create(c.Criterion, -1)->MeetsCriteria(c.Value), c.Expected);
+  }
+}
+
+TEST(Criteria, OperandKinds) {
+  EXPECT_NE(dynamic_cast<TNullCriteria*>(TValueCriteria_Create(TFormulaValue(), -1).get()), nullptr);
+  EXPECT_NE(dynamic_cast<TDoubleCriteria*>(TValueCriteria_Create(Text(u"> 5 "), -1).get()), nullptr);
+  EXPECT_NE(dynamic_cast<TBoolCriteria*>(TValueCriteria_Create(Text(u"<>false"), -1).get()), nullptr);
+  EXPECT_NE(dynamic_cast<TErrCriteria*>(TValueCriteria_Create(Text(u"#DIV/0!"), -1).get()), nullptr);
+  const IValueCriteriaRef kept = TValueCriteria_Create(Text(u"=<5"), -1);
+  auto* s = dynamic_cast<TStringWithWildcardsCriteria*>(kept.get());
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->Value, u"<5");
+  EXPECT_EQ(s->ct, TCriteriaType::EQ);
+}
+
+TEST(Criteria, AddressRecords) {
+  TAddressOrErrorMatrix m = TAddressOrErrorMatrix::Create(1, 3);
+  EXPECT_TRUE(m.HasError(0, 0));  // zero-filled counts as an error
+  const TAddress a = CreateAddress(nullptr, UString(), 1, 2, 3);
+  m.SetItem(0, 1, TAddressOrError::Create(TAddressArray{a, a}));
+  EXPECT_FALSE(m.GetItem(4, 1).HasError());
+  EXPECT_EQ(m.GetItem(4, 3).Error, E::ErrNA);
+  EXPECT_EQ(m.GetLength(0), 1);
+  EXPECT_EQ(m.GetLength(1), 3);
+  EXPECT_EQ(GetErrArrayLength(TAddressOrErrorMatrix(), 1), 1);
+  EXPECT_THROW(GetErrArrayLength(m, 2), std::exception);
+  EXPECT_EQ(m.CheckFirstValidRange().Address.size(), 2u);
+  TCriteriaAndAddressList list(2);
+  EXPECT_TRUE(list.FirstValidRange.HasError());
+  list.SetRange(0, TAddressOrErrorMatrix::Create(1, 1));
+  list.SetRange(1, m);
+  EXPECT_FALSE(list.FirstValidRange.HasError());
+  list.SetCriteria(0, {{TValueCriteria_Create(Text(u">1"), -1)}});
+  list.SetCriteria(1, {{TValueCriteria_Create(Text(u"<5"), -1), TValueCriteria_Create(Text(u"<3"), -1)}});
+  EXPECT_TRUE(TBaseRangeIfToken::MeetsAnyCriteria(list, Num(4), 0, 0));
+  EXPECT_FALSE(TBaseRangeIfToken::MeetsAnyCriteria(list, Num(4), 0, 1));
+  EXPECT_FALSE(TBaseRangeIfToken::MeetsAnyCriteria(list, Num(2), 0, 2));
+}
+
+class RangeIfFunctions : public ::testing::Test {
+ protected:
+  RangeIfFunctions() {
+    auto& x = Book.Xls;
+    // A1:A5: 5, "5", 5, #DIV/0!, "" ; B1:B5: 1, 2, 3, 4, 5.
+    x.SetCell(1, 1, 1, 5.0);
+    x.SetCell(1, 2, 1, UString(u"5"));
+    x.SetCell(1, 3, 1, 5.0);
+    x.SetCell(1, 4, 1, TCellValue(E::ErrDiv0));
+    x.SetCell(1, 5, 1, UString(u""));
+    for (int r = 1; r <= 5; ++r) x.SetCell(1, r, 2, static_cast<double>(r));
+    // D1:D3 empty; E1:E3: 1, 2, 3; F: texts that match.
+    for (int r = 1; r <= 3; ++r) x.SetCell(1, r, 5, static_cast<double>(r));
+    x.SetCell(1, 1, 6, UString(u"apple"));
+    x.SetCell(1, 2, 6, UString(u"avocado"));
+    // G1:G10 scores; H1:H10 names (sparse).
+    const double g[] = {40, 55, 70, 85, 90, 30, 65, 75, 50, 95};
+    for (int r = 0; r < 10; ++r) x.SetCell(1, r + 1, 7, g[r]);
+    // Sheet2: criteria in A1:A2, the sum column goes further on Sheet3.
+    x.SetCell(2, 1, 1, UString(u"x"));
+    x.SetCell(2, 2, 1, UString(u"y"));
+    for (int r = 1; r <= 6; ++r) x.SetCell(3, r, 1, 10.0 * r);
+  }
+
+  void Check(const std::vector<std::pair<const char16_t*, const char*>>& cases) {
+    for (const auto& [formula, expected] : cases) {
+      SCOPED_TRACE(testing::Utf8(formula));
+      EXPECT_EQ(Book.Text(formula), expected);
+    }
+  }
+
+  TFunctionBook Book;
+};
+
+TEST_F(RangeIfFunctions, SumCountAndAverage) {
+  Check({
+      {u"=SUMIF(A1:A3,5)", "10"},
+      {u"=COUNTIF(A1:A3,5)", "3"},
+      {u"=SUMIF(A1:A5,5,B1:B5)", "6"},
+      {u"=SUMIF(A1:A5,5,B1)", "6"},
+      {u"=SUMIF(A1:A5,5,B1:C2)", "6"},
+      {u"=AVERAGEIF(A1:A5,5,B1)", "2"},
+      {u"=AVERAGEIF(F1:F3,\"a*\")", "#DIV/0!"},
+      {u"=COUNTIF(F1:F3,\"a*\")", "2"},
+      {u"=COUNTIF(A1:A10,\"\")", "6"},
+      {u"=COUNTIF(A1:A10,\"<>\")", "4"},
+      {u"=COUNTIF(A:A,\"\")", "1048572"},
+      {u"=COUNTIF(A1:A5,1/0)", "1"},
+      {u"=COUNTIF(A1:A5,\"#DIV/0!\")", "1"},
+      {u"=COUNTIF(A1:A5,\"<>5\")", "3"},
+      {u"=SUMIF(D1:D3,\"\",E1:E3)", "6"},
+      {u"=SUMIF(D1:D3,\"x\",E1:E3)", "0"},
+      {u"=SUMIF(A1:A5,{5,\"#DIV/0!\"},B1:B5)", "{6,4}"},
+      {u"=COUNTIF((A1:A2,C1:C2),5)", "#VALUE!"},
+      {u"=COUNTIF(5,5)", "#N/A"},  // a constant read as a reference is #N/A
+      {u"=COUNTIF(G1:G10,\">=50\")", "8"},
+      {u"=COUNTIF(G:G,\">=50\")", "8"},
+      {u"=AVERAGEIF(G1:G10,\">=50\")", "73.125"},
+      {u"=SUMIF(G1:G10,\"<50\")", "70"},
+      {u"=SUMIF(A1:A5,#N/A,B1:B5)", "0"},
+  });
+}
+
+// The criterion meets an empty cell and the sum range is on another sheet
+// whose data go further down than the criteria sheet's.
+TEST_F(RangeIfFunctions, TheSumRangeSheetSetsTheLastRowWalked) {
+  Check({
+      {u"=SUMIF(Sheet2!A1:A6,\"\",Sheet3!A1:A6)", "180"},
+      {u"=SUMIF(Sheet2!A1:A6,\"<>y\",Sheet3!A1)", "190"},
+      {u"=SUMIF(Sheet2!A:A,\"y\",Sheet3!A:A)", "20"},
+  });
+}
+
+TEST_F(RangeIfFunctions, AnAbortedRecalculationGivesNA) {
+  auto list = Book.Parse(u"=SUMIF(G1:G10,\">0\")");
+  TWorkbookInfo info(&Book.Xls, 1, 99, 25, 1, 1, 0, 0, false);
+  TCalcState aborted;
+  aborted.Aborted = true;
+  EXPECT_EQ(testing_support::Render(list->EvaluateAll(info, aborted, TCalcStack::Create())), "#N/A");
+}
+
+}  // namespace
+}  // namespace dedodiv

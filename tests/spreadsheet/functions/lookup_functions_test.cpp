@@ -1,0 +1,278 @@
+// VLOOKUP, HLOOKUP, MATCH and LOOKUP as tables of formula and result, each
+// table evaluated outside a recalculation, and twice inside one so that the
+// second answers come from the lookup cache; the answers must not differ.
+// Also what the cache must never answer: a wildcard pattern, an approximate
+// MATCH, and any lookup under a what-if substitution.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "spreadsheet/formula/recalc_caches.h"
+#include "tests/spreadsheet/functions/function_test_support.h"
+
+namespace dedodiv {
+namespace {
+
+using testing_support::TFunctionBook;
+using E = TZozFormulaErrorValue;
+
+struct TCase {
+  const char16_t* Formula;
+  const char* Expected;
+};
+
+class LookupFunctions : public ::testing::Test {
+ protected:
+  LookupFunctions() {
+    auto& x = Book.Xls;
+    // A1:B5: 1, 3, 3, 3, 7 with 10, 30, 31, 32, 70.
+    const double a[] = {1, 3, 3, 3, 7}, b[] = {10, 30, 31, 32, 70};
+    for (int r = 0; r < 5; ++r) {
+      x.SetCell(1, r + 1, 1, a[r]);
+      x.SetCell(1, r + 1, 2, b[r]);
+    }
+    // C1:D6: texts with 1..6.
+    const char16_t* c[] = {u"apple", u"banana", u"b*", u"*", u"Bob", u"x"};
+    for (int r = 0; r < 6; ++r) {
+      x.SetCell(1, r + 1, 3, UString(c[r]));
+      x.SetCell(1, r + 1, 4, static_cast<double>(r + 1));
+    }
+    // E1:F2: TRUE and 1 are different keys.
+    x.SetCell(1, 1, 5, true);
+    x.SetCell(1, 1, 6, UString(u"t"));
+    x.SetCell(1, 2, 5, 1.0);
+    x.SetCell(1, 2, 6, UString(u"one"));
+    // G1:H8 sorted with gaps: 1, -, 5, -, -, 9.
+    x.SetCell(1, 1, 7, 1.0);
+    x.SetCell(1, 1, 8, 10.0);
+    x.SetCell(1, 3, 7, 5.0);
+    x.SetCell(1, 3, 8, 50.0);
+    x.SetCell(1, 6, 7, 9.0);
+    x.SetCell(1, 6, 8, 90.0);
+    // I1:I3 errors only.
+    for (int r = 1; r <= 3; ++r) x.SetCell(1, r, 9, TCellValue(E::ErrDiv0));
+    // K1:L10: sorted numbers with a run of 3s, and row numbers beside them.
+    const double k[] = {1, 2, 3, 3, 3, 4, 5, 6, 7, 8};
+    for (int r = 0; r < 10; ++r) {
+      x.SetCell(1, r + 1, 11, k[r]);
+      x.SetCell(1, r + 1, 12, static_cast<double>(100 + r + 1));
+    }
+    // Row 20, sparse: A20=1, C20=5, F20=9; row 21 below them 10, 50, 90.
+    x.SetCell(1, 20, 1, 1.0);
+    x.SetCell(1, 20, 3, 5.0);
+    x.SetCell(1, 20, 6, 9.0);
+    x.SetCell(1, 21, 1, 10.0);
+    x.SetCell(1, 21, 3, 50.0);
+    x.SetCell(1, 21, 6, 90.0);
+    // Sheet2: data ends at row 2.
+    x.SetCell(2, 1, 1, 1.0);
+    x.SetCell(2, 1, 2, 2.0);
+    x.SetCell(2, 2, 1, 10.0);
+    x.SetCell(2, 2, 2, 20.0);
+    // Sheet3 N1:O10: texts, the literal b* below bob.
+    const char16_t* n[] = {u"a", u"c", u"bob", u"d", u"b*", u"e", u"f", u"g", u"h", u"i"};
+    for (int r = 0; r < 10; ++r) {
+      x.SetCell(3, r + 1, 14, UString(n[r]));
+      x.SetCell(3, r + 1, 15, static_cast<double>(r + 1));
+    }
+  }
+
+  // Outside a recalculation, then twice inside one.
+  void Check(const std::vector<TCase>& cases) {
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(testing::Utf8(c.Formula));
+      EXPECT_EQ(Book.Text(c.Formula), c.Expected);
+    }
+    TRecalcCachePass pass(&Book.Xls);
+    for (int round = 0; round < 2; ++round)
+      for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Utf8(c.Formula) + " with the cache, round " + std::to_string(round));
+        EXPECT_EQ(Book.Text(c.Formula), c.Expected);
+      }
+  }
+
+  TFunctionBook Book;
+};
+
+TEST_F(LookupFunctions, VLookupExactApproximateAndWildcards) {
+  Check({
+      {u"=VLOOKUP(\"b*\",C1:D6,2,FALSE)", "2"},
+      {u"=VLOOKUP(\"~*\",C1:D6,2,FALSE)", "4"},
+      {u"=VLOOKUP(\"b?b\",C1:D6,2,FALSE)", "5"},
+      {u"=VLOOKUP(\"BANANA\",C1:D6,2,FALSE)", "2"},
+      {u"=VLOOKUP(\"?\",C1:D6,2,FALSE)", "4"},
+      {u"=VLOOKUP(1,E1:F2,2,FALSE)", "\"one\""},
+      {u"=VLOOKUP(TRUE,E1:F2,2,FALSE)", "\"t\""},
+      {u"=VLOOKUP(3,A1:B5,2)", "32"},
+      {u"=VLOOKUP(4,A1:B5,2,TRUE)", "32"},
+      {u"=VLOOKUP(0,A1:B5,2)", "#N/A"},
+      {u"=VLOOKUP(100,A1:B5,2)", "70"},
+      {u"=VLOOKUP(5,A1:B5,3,FALSE)", "#N/A"},
+      {u"=VLOOKUP(7,A1:B5,3,FALSE)", "#REF!"},
+      {u"=VLOOKUP(7,A1:B5,0)", "#VALUE!"},
+      {u"=VLOOKUP(7,A1:B5,2.9,FALSE)", "70"},
+      {u"=VLOOKUP(7,A1:B5,\"x\")", "#VALUE!"},
+      {u"=VLOOKUP(7,A1:B5,2,\"maybe\")", "#VALUE!"},
+      {u"=VLOOKUP(7,A1:B5,2,1/0)", "#DIV/0!"},
+      {u"=VLOOKUP(Z1,A1:B5,2,FALSE)", "#N/A"},
+      {u"=VLOOKUP(2,{1,10;2,20},2)", "20"},
+      {u"=VLOOKUP(2,{1,10;2,20},2,FALSE)", "20"},
+      {u"=VLOOKUP(2,{1,10;2,20},3,FALSE)", "#REF!"},
+      {u"=VLOOKUP(7,A:B,2,FALSE)", "70"},
+      {u"=VLOOKUP(6,G1:H8,2)", "50"},
+      {u"=VLOOKUP(9,G1:H8,2)", "90"},
+      {u"=VLOOKUP(100,G1:H8,2)", "90"},
+      {u"=VLOOKUP(1,I1:J3,2)", "#N/A"},
+      {u"=VLOOKUP(\"b\",K1:L10,2)", "#N/A"},
+      {u"=VLOOKUP(3,K1:L10,2)", "105"},
+      {u"=VLOOKUP(3,K1:L10,2,FALSE)", "103"},
+      {u"=VLOOKUP(3.5,K1:L10,2,FALSE)", "#N/A"},
+      {u"=VLOOKUP(8,K:L,2,FALSE)", "110"},
+      {u"=VLOOKUP(1,(A1:B5,C1:D5),2)", "#VALUE!"},
+  });
+}
+
+TEST_F(LookupFunctions, HLookupVisitsTheStoredCellsOfItsRow) {
+  Check({
+      {u"=HLOOKUP(5,A20:F22,2,FALSE)", "50"},
+      {u"=HLOOKUP(9,A20:F22,2,FALSE)", "90"},
+      {u"=HLOOKUP(5,A20:F22,3,FALSE)", ""},
+      {u"=HLOOKUP(5,A20:F22,4,FALSE)", "#REF!"},
+      {u"=HLOOKUP(6,A20:F22,2)", "50"},
+      {u"=HLOOKUP(100,A20:F22,2)", "90"},
+      {u"=HLOOKUP(0,A20:F22,2)", "#N/A"},
+      {u"=HLOOKUP(4,A20:F22,2,FALSE)", "#N/A"},
+      {u"=HLOOKUP(2,Sheet2!A1:F10,5,FALSE)", ""},
+      {u"=HLOOKUP(2,Sheet2!A1:F10,11,FALSE)", "#REF!"},
+      {u"=HLOOKUP(2,{1,2;10,20},2,FALSE)", "20"},
+      {u"=HLOOKUP(3,{1,2;10,20},2)", "20"},
+  });
+}
+
+TEST_F(LookupFunctions, MatchAndLookup) {
+  Check({
+      {u"=MATCH(3,{1,3,3,5},1)", "3"},
+      {u"=MATCH(4,{1,3,3,5},1)", "3"},
+      {u"=MATCH(0,{1,3,5},1)", "#N/A"},
+      {u"=MATCH(7,{5},1)", "#N/A"},
+      {u"=MATCH(7,{1,5},1)", "2"},
+      {u"=MATCH(4,{5,3,1},-1)", "1"},
+      {u"=MATCH({2,3},{1,2,3},0)", "{2,3}"},
+      {u"=MATCH(1,A1:B2,0)", "#N/A"},
+      {u"=MATCH(\"b?\",{\"a\",\"bc\",\"bd\"},0)", "2"},
+      {u"=MATCH(\"BANANA\",C1:C6,0)", "2"},
+      {u"=MATCH(\"b*\",C1:C6,0)", "2"},
+      {u"=MATCH(3,A1:A5,1)", "4"},
+      {u"=MATCH(3,A1:A5,0)", "2"},
+      {u"=MATCH(3,A1:A5)", "4"},
+      {u"=MATCH(1,A1:A5,\"abc\")", "#VALUE!"},
+      {u"=MATCH(1,A1:A5,1/0)", "#DIV/0!"},
+      {u"=MATCH(1,A1:A5,#VALUE!)", "#REF!"},
+      {u"=MATCH(6,G1:G8,1)", "3"},
+      {u"=MATCH(9,G:G,0)", "6"},
+      {u"=MATCH(0,{\"\",0},0)", "2"},
+      {u"=MATCH(3,K1:K10,1)", "5"},
+      {u"=MATCH(3,K1:K10,0)", "3"},
+      {u"=MATCH(3.5,K1:K10,2)", "5"},
+      {u"=MATCH(8,K:K,0)", "10"},
+      {u"=MATCH(3,A20:F20,1)", "1"},
+      {u"=LOOKUP(2,{1,2,3},{10,20,30})", "20"},
+      {u"=LOOKUP(3,A1:A5,B1:B5)", "32"},
+      {u"=LOOKUP(2.5,{1,2,3;10,20,30})", "20"},
+      {u"=LOOKUP(6,G1:G8,H1:H8)", "50"},
+      {u"=LOOKUP(4,A1:B5)", "32"},
+      {u"=LOOKUP(0,A1:A5,B1:B5)", "#N/A"},
+  });
+}
+
+TEST_F(LookupFunctions, XLookupAndXMatchModes) {
+  Check({
+      {u"=XLOOKUP(3,A1:A5,B1:B5)", "30"},
+      {u"=XLOOKUP(3,A1:A5,B1:B5,,,-1)", "32"},
+      {u"=XLOOKUP(3,A1:A5,A1:B5)", "{3,30}"},
+      {u"=SUM(XLOOKUP(3,A1:A5,A1:B5))", "33"},
+      {u"=XLOOKUP(3,A1:A5,C1:C4)", "#VALUE!"},
+      {u"=XLOOKUP(3,A1:B5,C1:C5)", "#VALUE!"},
+      {u"=XLOOKUP(9,A1:A5,B1:B5,0)", "0"},
+      {u"=XLOOKUP(9,A1:A5,B1:B5)", "#N/A"},
+      {u"=XLOOKUP(1,{1,2},{10,20},NA())", "#N/A"},
+      {u"=XLOOKUP(3,A1:A5,B1:B5,,,0)", "#VALUE!"},
+      {u"=XLOOKUP(3,A1:A5,B1:B5,,3)", "#VALUE!"},
+      {u"=XLOOKUP(\"b*\",C1:C6,D1:D6,,2)", "2"},
+      {u"=XLOOKUP(\"b*\",C1:C6,D1:D6)", "3"},
+      {u"=XLOOKUP(\"b*\",C1:C6,D1:D6,,2,2)", "#VALUE!"},
+      {u"=XLOOKUP(4,{1,3,5},{10,30,50},,-1)", "30"},
+      {u"=XLOOKUP(4,{1,3,5},{10,30,50},,1)", "50"},
+      {u"=XLOOKUP(6,{1,3,5},{10,30,50},,1)", "#N/A"},
+      {u"=XLOOKUP(3.5,K1:K10,L1:L10,,-1)", "103"},
+      {u"=XLOOKUP(3.5,K1:K10,L1:L10,,1)", "106"},
+      {u"=XLOOKUP(3,K1:K10,L1:L10,,0,2)", "103"},
+      {u"=XLOOKUP(3,K1:K10,L1:L10,,0,-1)", "105"},
+      {u"=XLOOKUP(5,A20:F20,A21:F21)", "50"},
+      {u"=XLOOKUP(9,A20:F20,A21:F21,,,-1)", "90"},
+      {u"=XLOOKUP(6,A20:F20,A21:F21,,-1)", "50"},
+      {u"=XMATCH(5,{1,5,5,9})", "2"},
+      {u"=XMATCH(5,{1,5,5,9},0,-1)", "3"},
+      {u"=XMATCH(32,B1:B4)", "4"},
+      {u"=XMATCH(7,{1,5,9},1,2)", "3"},
+      {u"=XMATCH(10,{1,5,9},1,2)", "#N/A"},
+      {u"=XMATCH(8,K:K)", "10"},
+  });
+}
+
+// A pattern is never answered from what an exact scan recorded: the cache
+// knows the literal b* at row 5, the pattern b* matches bob at row 3 first.
+TEST_F(LookupFunctions, TheCacheNeverAnswersAPattern) {
+  TRecalcCachePass pass(&Book.Xls);
+  EXPECT_EQ(Book.Text(u"=VLOOKUP(\"zzz\",Sheet3!N1:O10,2,FALSE)"), "#N/A");
+  EXPECT_EQ(Book.Text(u"=VLOOKUP(\"b*\",Sheet3!N1:O10,2,FALSE)"), "3");
+  EXPECT_EQ(Book.Text(u"=MATCH(\"zzz\",Sheet3!N1:N10,0)"), "#N/A");
+  EXPECT_EQ(Book.Text(u"=MATCH(\"b*\",Sheet3!N1:N10,0)"), "3");
+  EXPECT_EQ(Book.Text(u"=MATCH(\"~b~*\",Sheet3!N1:N10,0)"), "5");
+}
+
+// An exact MATCH records the first 3; approximate ones still answer the last
+// 3 of the run, as a scan without the cache does, for every positive type.
+TEST_F(LookupFunctions, ApproximateMatchAnswersAsAFreshScan) {
+  TRecalcCachePass pass(&Book.Xls);
+  EXPECT_EQ(Book.Text(u"=MATCH(8,K1:K10,0)"), "10");
+  EXPECT_EQ(Book.Text(u"=MATCH(3,K1:K10,1)"), "5");
+  EXPECT_EQ(Book.Text(u"=MATCH(3.5,K1:K10,2)"), "5");
+  EXPECT_EQ(Book.Text(u"=MATCH(0.5,K1:K10,1)"), "#N/A");
+}
+
+// Repeated exact lookups into one column read it once per pass; under a
+// what-if substitution the cache is refused and every lookup scans.
+TEST_F(LookupFunctions, RepeatedLookupsReadTheColumnOncePerPass) {
+  constexpr int32_t N = 200;
+  for (int32_t r = 1; r <= N; ++r) {
+    Book.Xls.SetCell(3, r, 1, static_cast<double>(r));
+    Book.Xls.SetCell(3, r, 2, static_cast<double>(2 * r));
+  }
+  const auto run = [&](TCalcState& state) {
+    Book.Xls.CellReads = 0;
+    for (int32_t r = 1; r <= N; ++r) {
+      const UString f = u"=VLOOKUP(" + UString(platform::Utf8ToUtf16(std::to_string(r))) + u",Sheet3!A1:B200,2,FALSE)";
+      auto list = Book.Parse(f);
+      TWorkbookInfo info(&Book.Xls, 1, 99, 25, 1, 1, 0, 0, false);
+      const TFormulaValue v = list->EvaluateAll(info, state, TCalcStack::Create());
+      EXPECT_EQ(testing_support::Render(v), std::to_string(2 * r));
+    }
+    return Book.Xls.CellReads;
+  };
+  TRecalcCachePass pass(&Book.Xls);
+  TCalcState plain;
+  EXPECT_EQ(run(plain), N + N);
+  TCalcState whatIf;
+  whatIf.WhatIfSheet = 3;
+  whatIf.WhatIfRow = 1;
+  EXPECT_EQ(run(whatIf), N * (N + 1) / 2 + N);
+  TCalcState circular;
+  circular.HasCircularRefs = true;
+  EXPECT_GT(run(circular), N * N / 2);
+}
+
+}  // namespace
+}  // namespace dedodiv

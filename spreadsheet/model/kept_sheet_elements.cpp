@@ -12,6 +12,7 @@
 
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/model/range_list.h"
+#include "spreadsheet/objects/kept_drawings.h"
 #include "spreadsheet/package/future_storage.h"
 #include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/package/open_xml_writer.h"
@@ -130,6 +131,11 @@ std::optional<UString> TXlsxKeptSheetElements::ShiftText(const UString& xml, con
   std::vector<TRangeTag> tags;
   if ((rowCount == 0 && colCount == 0) || !ScanStartTags(xml, tags) || tags.empty()) return xml;
   const std::u16string_view root = tags.front().LocalName;
+  if (root == u"controls") {
+    // The controls name their cells only through their anchors.
+    std::optional<UString> moved = TKeptDrawings::InsertRangeInControlAnchors(xml, block, rowCount, colCount);
+    return moved ? std::move(*moved) : xml;
+  }
   std::vector<TEdit> edits;
   int32_t ignoredLeft = 0;
   for (const TRangeTag& tag : tags) {

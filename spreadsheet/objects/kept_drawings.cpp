@@ -196,15 +196,29 @@ std::optional<TAnchorPoint> ReadPoint(const UString& xml, const std::vector<TKep
 }
 
 // The anchors of a drawing part, with the text of each.
-std::vector<TAnchor> ReadAnchors(const UString& xml, const std::vector<TKeptTag>& tags) {
+// With controls, the anchors of a sheet's controls (controlPr's `anchor`).
+std::vector<TAnchor> ReadAnchors(const UString& xml, const std::vector<TKeptTag>& tags, bool controls = false) {
   std::vector<TAnchor> anchors;
   for (size_t i = 0; i < tags.size(); ++i) {
     const TKeptTag& tag = tags[i];
-    const bool two = tag.Opens(u"twoCellAnchor");
+    const bool control = controls && tag.Opens(u"anchor");
+    const bool two = control || tag.Opens(u"twoCellAnchor");
     if ((!two && !tag.Opens(u"oneCellAnchor")) || tag.SelfClosing) continue;
     TAnchor a;
     a.Kind = two ? TAnchorKind::TwoCell : TAnchorKind::OneCell;
-    if (two) {
+    if (control) {
+      // A control's anchor says what it does with its cells in two flags,
+      // both off unless set.
+      const auto flag = [&](std::u16string_view name) {
+        const KeptXml::TKeptAtt* att = tag.Att(name);
+        if (att == nullptr) return false;
+        const std::u16string_view v = std::u16string_view(xml).substr(att->ValueBegin, att->ValueEnd - att->ValueBegin);
+        return v == u"1" || v == u"true";
+      };
+      a.Kind = !flag(u"moveWithCells") ? TAnchorKind::Absolute
+               : flag(u"sizeWithCells") ? TAnchorKind::TwoCell
+                                        : TAnchorKind::OneCell;
+    } else if (two) {
       if (const KeptXml::TKeptAtt* editAs = tag.Att(u"editAs")) {
         const std::u16string_view v = std::u16string_view(xml).substr(editAs->ValueBegin,
                                                                       editAs->ValueEnd - editAs->ValueBegin);
@@ -275,6 +289,47 @@ void WritePoint(const TAnchorPoint& p, std::vector<TKeptEdit>& edits) {
   }
 }
 
+// One anchor through the block inserted (counts > 0) or deleted (counts <
+// 0): rows shift within the block's columns, columns within its rows.
+void InsertIntoAnchor(TAnchor& a, const TXlsCellRange& block, int32_t rowCount, int32_t colCount) {
+  const int dir = rowCount != 0 ? 0 : 1;
+  const int64_t n = rowCount != 0 ? int64_t(rowCount) * block.RowCount() : int64_t(colCount) * block.ColCount();
+  const int64_t first = dir == 0 ? block.Top : block.Left;
+  const int64_t across0 = dir == 0 ? block.Left : block.Top;
+  const int64_t across1 = dir == 0 ? block.Right : block.Bottom;
+  const int64_t max = dir == 0 ? TZozConsts::Max_Rows() : TZozConsts::Max_Columns();
+  const int other = 1 - dir;
+  if (a.From.Value[other] < across0 || LastLine(a, other) > across1) return;
+  const int64_t was = a.From.Value[dir];
+  ShiftPoint(a.From, dir, first, n, max);
+  if (!a.To) return;
+  if (a.Kind == TAnchorKind::TwoCell) {
+    ShiftPoint(*a.To, dir, first, n, max);
+  } else if (a.From.Value[dir] != was) {
+    // Moves with its top-left cell and keeps its size in lines.
+    a.To->Value[dir] = std::clamp<int64_t>(a.To->Value[dir] + a.From.Value[dir] - was, 0, max);
+    a.To->Changed = true;
+  }
+}
+
+// The anchors of the text through `change`; none when the text cannot be
+// followed or no anchor moved.
+template <class F>
+std::optional<UString> EditAnchorText(const UString& xml, bool controls, F&& change) {
+  std::vector<TKeptTag> tags;
+  if (!KeptXml::ScanTags(xml, tags)) return std::nullopt;
+  std::vector<TAnchor> anchors = ReadAnchors(xml, tags, controls);
+  std::vector<TKeptEdit> edits;
+  for (TAnchor& a : anchors) {
+    if (a.Kind == TAnchorKind::Absolute) continue;
+    change(a);
+    WritePoint(a.From, edits);
+    if (a.To) WritePoint(*a.To, edits);
+  }
+  if (edits.empty()) return std::nullopt;
+  return KeptXml::ApplyEdits(xml, std::move(edits));
+}
+
 // The anchors of the drawing part through `change`, which edits the
 // anchors it moves; the part's text changes only where an anchor moved.
 template <class F>
@@ -283,17 +338,7 @@ void EditAnchors(TPartsAndRelationships& part, F&& change) {
   bool bom = false;
   const std::optional<UString> xml = PartText(part.Data, bom);
   if (!xml) return;
-  std::vector<TKeptTag> tags;
-  if (!KeptXml::ScanTags(*xml, tags)) return;
-  std::vector<TAnchor> anchors = ReadAnchors(*xml, tags);
-  std::vector<TKeptEdit> edits;
-  for (TAnchor& a : anchors) {
-    if (a.Kind == TAnchorKind::Absolute) continue;
-    change(a);
-    WritePoint(a.From, edits);
-    if (a.To) WritePoint(*a.To, edits);
-  }
-  if (!edits.empty()) SetPartText(part.Data, KeptXml::ApplyEdits(*xml, std::move(edits)), bom);
+  if (std::optional<UString> edited = EditAnchorText(*xml, false, change)) SetPartText(part.Data, *edited, bom);
 }
 
 }  // namespace
@@ -360,34 +405,21 @@ void TKeptDrawings::InsertRange(TKeptDrawingList& list, const TXlsCellRange& blo
                                 int32_t colCount, TSheetInfo* sheetInfo) {
   if (rowCount == 0 && colCount == 0) return;
   // Rows shift within the block's columns, columns within its rows.
-  const int dir = rowCount != 0 ? 0 : 1;
-  const int64_t n = rowCount != 0 ? int64_t(rowCount) * block.RowCount() : int64_t(colCount) * block.ColCount();
-  const int64_t first = dir == 0 ? block.Top : block.Left;
-  const int64_t across0 = dir == 0 ? block.Left : block.Top;
-  const int64_t across1 = dir == 0 ? block.Right : block.Bottom;
-  const int64_t max = dir == 0 ? TZozConsts::Max_Rows() : TZozConsts::Max_Columns();
   for (const auto& drawing : list.Items) {
     if (!drawing->Parts) continue;
-    EditAnchors(*drawing->Parts, [&](TAnchor& a) {
-      const int other = 1 - dir;
-      if (a.From.Value[other] < across0 || LastLine(a, other) > across1) return;
-      const int64_t was = a.From.Value[dir];
-      ShiftPoint(a.From, dir, first, n, max);
-      if (!a.To) return;
-      if (a.Kind == TAnchorKind::TwoCell) {
-        ShiftPoint(*a.To, dir, first, n, max);
-      } else if (a.From.Value[dir] != was) {
-        // Moves with its top-left cell and keeps its size in lines.
-        a.To->Value[dir] = std::clamp<int64_t>(a.To->Value[dir] + a.From.Value[dir] - was, 0, max);
-        a.To->Changed = true;
-      }
-    });
+    EditAnchors(*drawing->Parts, [&](TAnchor& a) { InsertIntoAnchor(a, block, rowCount, colCount); });
   }
   if (sheetInfo)
     EditTokens(list, [&](TParsedTokenList& tokens) {
       TTokenManipulator::ArrangeInsertAndCopyRange(tokens, block, -1, -1, rowCount, colCount, 0, 0, *sheetInfo,
                                                    true, nullptr);
     });
+}
+
+std::optional<UString> TKeptDrawings::InsertRangeInControlAnchors(const UString& xml, const TXlsCellRange& block,
+                                                                   int32_t rowCount, int32_t colCount) {
+  if (rowCount == 0 && colCount == 0) return std::nullopt;
+  return EditAnchorText(xml, true, [&](TAnchor& a) { InsertIntoAnchor(a, block, rowCount, colCount); });
 }
 
 void TKeptDrawings::MoveRange(TKeptDrawingList& list, const TXlsCellRange& range, int32_t newRow, int32_t newCol,

@@ -287,13 +287,11 @@ bool TXlsxRecordWriter::HasAutoFilter(int32_t sheet) const {
 
 void TXlsxRecordWriter::WriteDefinedNames() {
   const TNameRecordList& names = *Get_Globals().Names;
-  const UString filterDatabase(1, char16_t(13));
   DataStream.WriteStartElement(u"definedNames");
-  for (int32_t i = 0; i < names.Count(); ++i) {
-    const TNameRecord& name = names.Item(i);
-    if (name.Name == filterDatabase && !HasAutoFilter(name.RangeSheet)) continue;
-    WriteDefinedName(name);
-  }
+  // The filter database name stays on a sheet without an autofilter too: a
+  // sheet whose filter was taken away keeps it, and it names the range a
+  // filter or advanced filter last used.
+  for (int32_t i = 0; i < names.Count(); ++i) WriteDefinedName(names.Item(i));
   DataStream.WriteEndElement();
 }
 

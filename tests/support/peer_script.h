@@ -15,14 +15,15 @@
 #include <string_view>
 #include <vector>
 
+#include "support/temp_path.h"
+
 namespace testing_support {
 
 // False when the script could not be started; `output` holds what it printed
 // (standard error included).
 inline bool RunPeerScript(const std::string& python, const std::string& script, const std::vector<uint8_t>& bytes,
                           std::string& output) {
-  const std::filesystem::path file =
-      std::filesystem::temp_directory_path() / (script + "_" + std::to_string(getpid()) + ".bin");
+  const std::filesystem::path file = UniqueTempPath(script, ".bin");
   {
     std::ofstream f(file, std::ios::binary);
     f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));

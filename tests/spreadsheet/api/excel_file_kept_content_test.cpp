@@ -4,11 +4,12 @@
 // elements (the code name, functionGroups, customWorkbookViews,
 // webPublishing), the document thumbnail and printer settings, cells that
 // point into the metadata part (dynamic arrays, pictures in cells) with the
-// parts behind them, formulas no parser takes, and packages whose part names
-// differ only in letter case. Each goes through a plain re-save and through
-// the answer-column cycle (a column inserted before D, a reply written, the
-// copy saved); the copies are read back as XML, by this library and by
-// openpyxl. Fixtures: tests/fixtures/kept_content (make_kept_content.py).
+// parts behind them, formulas no parser takes, packages whose part names
+// differ only in letter case, the filter database names and form controls.
+// Each goes through a plain re-save and through the answer-column cycle (a
+// column inserted before D, a reply written, the copy saved); the copies are
+// read back as XML, by this library and by openpyxl. Fixtures: tests/fixtures/kept_content (make_kept_content.py,
+// make_form_controls.py).
 
 #include <gtest/gtest.h>
 
@@ -302,6 +303,95 @@ TEST(ExcelFileKeptContent, PartsWhoseNamesDifferOnlyInCaseAreBothRead) {
   EXPECT_TRUE(Has(lines, "A1=only here"));
   EXPECT_TRUE(Has(lines, "A2=Aiko"));
   EXPECT_TRUE(Has(lines, "D1=Reply"));
+}
+
+// --- The built-in filter database name ---
+
+// A sheet keeps its filter database name without an autofilter, and the
+// range moves with the cells as other names do. The file (from the corpus)
+// names A1:Y1 of its first sheet and A1:AL68 of its second, neither with an
+// autofilter.
+TEST(ExcelFileKeptContent, FilterDatabaseNamesStayAndFollowTheCells) {
+  struct {
+    const char* What;
+    int32_t Sheet;  // 0: plain re-save
+    bool Insert;
+    const char* First;
+    const char* Second;
+  } cases[] = {
+      {"re-save", 0, false, "'Node Master'!$A$1:$Y$1", "'Attribute Master'!$A$1:$AL$68"},
+      {"insert before D on the first sheet", 1, true, "'Node Master'!$A$1:$Z$1", "'Attribute Master'!$A$1:$AL$68"},
+      {"delete B on the second sheet", 2, false, "'Node Master'!$A$1:$Y$1", "'Attribute Master'!$A$1:$AK$68"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    TTempFolder folder;
+    DAziZada xls;
+    xls.Open(U16(Fixture("../corpus/poi/57523.xlsx")));
+    if (c.Sheet > 0) {
+      xls.Set_ActiveSheet(c.Sheet);
+      if (c.Insert)
+        InsertAnswerColumn(xls);
+      else
+        xls.DeleteRange(TXlsCellRange::Create(1, 2, xls.Get_RowCount(), 2), TZozInsertMode::ShiftRangeRight);
+    }
+    xls.Save(folder.File("copy.xlsx"));
+    const std::string workbook = Members(folder.Path / "copy.xlsx").at("xl/workbook.xml");
+    const std::string name = "<definedName name=\"_xlnm._FilterDatabase\" hidden=\"1\" localSheetId=\"";
+    EXPECT_EQ(Find(workbook, name + "0\">([^<]*)<"), c.First) << workbook;
+    EXPECT_EQ(Find(workbook, name + "1\">([^<]*)<"), c.Second) << workbook;
+  }
+}
+
+// --- Form controls ---
+
+// The check box (E2:G4, linked to $B$2) and the button (E5:G7) of the
+// fixture, each a VML shape, a control inside mc:AlternateContent with its
+// anchor in cells, and a control-property part (make_form_controls.py).
+TEST(ExcelFileKeptContent, FormControlsComeBackWithTheirPartsAndFollowTheCells) {
+  struct {
+    const char* What;
+    int32_t Change;  // 0 none, 1 the answer column before D, 2 column B deleted over the used rows
+    const char* CheckBox;  // from and to columns of the control's anchor
+    const char* Button;
+    const char* CheckBoxVml;
+  } cases[] = {
+      {"re-save", 0, "4 6", "4 6", "4, 0, 1, 0, 6, 0, 3, 0"},
+      // The insert covers rows 1 to 4: the check box moves, the button below stays.
+      {"insert before D", 1, "5 7", "4 6", "5, 0, 1, 0, 7, 0, 3, 0"},
+      {"delete B", 2, "3 5", "4 6", "3, 0, 1, 0, 5, 0, 3, 0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    TTempFolder folder;
+    std::unique_ptr<DAziZada> xls = OpenKept("form_controls.xlsx");
+    if (c.Change == 1) InsertAnswerColumn(*xls);
+    if (c.Change == 2)
+      xls->DeleteRange(TXlsCellRange::Create(1, 2, xls->Get_RowCount(), 2), TZozInsertMode::ShiftRangeRight);
+    xls->Save(folder.File("copy.xlsx"));
+    const auto parts = Members(folder.Path / "copy.xlsx");
+    const std::string& sheet = parts.at("xl/worksheets/sheet1.xml");
+    const auto columns = [&](const std::string& shape) {
+      return Find(sheet, "<control shapeId=\"" + shape + "\"[^>]*>[\\s\\S]*?<from><xdr:col>(\\d+)</xdr:col>") + " " +
+             Find(sheet, "<control shapeId=\"" + shape + "\"[^>]*>[\\s\\S]*?<to><xdr:col>(\\d+)</xdr:col>");
+    };
+    EXPECT_EQ(columns("1025"), c.CheckBox) << sheet;
+    EXPECT_EQ(columns("1026"), c.Button) << sheet;
+    // The VML shape the control stands on says the same.
+    const std::string vml = Find(sheet, "<legacyDrawing r:id=\"([^\"]*)\"");
+    const std::string& rels = parts.at("xl/worksheets/_rels/sheet1.xml.rels");
+    const std::string vmlTarget = Find(rels, "Id=\"" + vml + "\"[^>]*Target=\"\\.\\./([^\"]*)\"");
+    ASSERT_TRUE(parts.count("xl/" + vmlTarget)) << rels;
+    EXPECT_EQ(Find(parts.at("xl/" + vmlTarget), "_x0000_s1025[\\s\\S]*?<x:Anchor>([^<]*)<"), c.CheckBoxVml);
+    // Each control reaches its property part.
+    const std::string rid = Find(sheet, "<control shapeId=\"1025\" r:id=\"([^\"]*)\"");
+    const std::string target = Find(rels, "Id=\"" + rid + "\"[^>]*Target=\"\\.\\./([^\"]*)\"");
+    ASSERT_TRUE(parts.count("xl/" + target)) << rels;
+    const std::string& prop = parts.at("xl/" + target);
+    EXPECT_NE(Find(prop, "objectType=\"CheckBox\""), "(none)") << prop;
+    EXPECT_NE(Find(prop, "checked=\"Checked\""), "(none)") << prop;
+    EXPECT_NE(Find(parts.at("[Content_Types].xml"), "controlproperties\\+xml"), "(none)");
+  }
 }
 
 }  // namespace

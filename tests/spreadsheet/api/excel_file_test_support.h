@@ -16,6 +16,7 @@
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/values/formula_contents.h"
+#include "support/temp_path.h"
 
 namespace dedodiv::api_test {
 
@@ -87,9 +88,10 @@ struct TTempFolder {
   std::filesystem::path Path;
   TTempFolder() {
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = "excel_file_" + std::to_string(getpid()) + "_" + test->test_suite_name() + "_" + test->name();
+    // Two folders of one test at a time get two names.
+    std::string name = std::string("excel_file_") + test->test_suite_name() + "_" + test->name();
     std::replace(name.begin(), name.end(), '/', '_');
-    Path = std::filesystem::temp_directory_path() / name;
+    Path = ::testing_support::UniqueTempPath(name);
     std::filesystem::remove_all(Path);
     std::filesystem::create_directories(Path);
   }

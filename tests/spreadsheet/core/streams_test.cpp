@@ -7,6 +7,7 @@
 #include <numeric>
 
 #include "platform/utf.h"
+#include "support/temp_path.h"
 
 namespace dedodiv {
 namespace {
@@ -200,7 +201,7 @@ TEST(StreamsTest, BufferedWriteStreamWritesOnlyOnFlush) {
 }
 
 TEST(StreamsTest, FileStreamsNeverReplaceUnasked) {
-  const auto path = (std::filesystem::temp_directory_path() / "coreb_stream_test.bin").string();
+  const auto path = ::testing_support::UniqueTempPath("coreb_stream_test", ".bin").string();
   TFFile::Delete(path);
   {
     TFileStream f(path, TFileMode::CreateNew);
@@ -241,3 +242,14 @@ TEST(StreamsTest, EmbeddedResourcesByFileName) {
 
 }  // namespace
 }  // namespace dedodiv
+
+// Temporary names of the tests: test programs run side by side in one
+// temporary folder, and a test may hold two files at a time.
+TEST(TestTempPaths, EachCallGetsItsOwnNameInTheTemporaryFolder) {
+  const std::filesystem::path a = ::testing_support::UniqueTempPath("peer", ".bin");
+  const std::filesystem::path b = ::testing_support::UniqueTempPath("peer", ".bin");
+  EXPECT_NE(a, b);
+  EXPECT_EQ(a.parent_path(), std::filesystem::temp_directory_path());
+  EXPECT_EQ(a.extension(), ".bin");
+  EXPECT_NE(a.filename().string().find(std::to_string(getpid())), std::string::npos) << a;
+}

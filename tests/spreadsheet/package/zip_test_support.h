@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -197,7 +198,9 @@ class TempDir {
  public:
   TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "ziptest-XXXXXX").string();
-    FPath = mkdtemp(pattern.data());
+    const char* made = mkdtemp(pattern.data());
+    if (made == nullptr) throw std::runtime_error("no temporary folder: " + pattern);
+    FPath = made;
   }
   ~TempDir() {
     std::error_code ec;

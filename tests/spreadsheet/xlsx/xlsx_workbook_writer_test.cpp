@@ -309,7 +309,7 @@ TEST(XlsxWorkbookWriter, DefinedNamesWithTheirScopesAmongTheWrittenSheets) {
   AddName(b, u"Total", -1, 0x0001 | (14 << 6));
   AddName(b, u"Local", 2, 0);                          // third model sheet, second written
   AddName(b, u"OnOther", 1, 0);                        // the sheet is not written: neither is the name
-  AddName(b, filter, 0, 0x0021);                       // no autofilter on Sheet1
+  AddName(b, filter, 0, 0x0021);                       // no autofilter on Sheet1: written all the same
   AddName(b, filter, 2, 0x0021);                       // Sheet3 has one
   AddName(b, u"NoFormula", -1, 0, false);              // nothing to write
   b.W.Names().Add(TNameRecord::CreateAddin(u"_xlfn.CONCAT", true));
@@ -322,6 +322,8 @@ TEST(XlsxWorkbookWriter, DefinedNamesWithTheirScopesAmongTheWrittenSheets) {
             "comment=\"note\">Sheet1!$C$2</definedName>"
             "<definedName name=\"Local\" localSheetId=\"1\" description=\"what it is\" "
             "comment=\"note\">Sheet1!$C$2</definedName>"
+            "<definedName name=\"_xlnm._FilterDatabase\" hidden=\"1\" localSheetId=\"0\" "
+            "description=\"what it is\" comment=\"note\">Sheet1!$C$2</definedName>"
             "<definedName name=\"_xlnm._FilterDatabase\" hidden=\"1\" localSheetId=\"1\" "
             "description=\"what it is\" comment=\"note\">Sheet1!$C$2</definedName>"
             "</definedNames>");

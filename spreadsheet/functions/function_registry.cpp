@@ -6,9 +6,11 @@
 #include <memory>
 
 #include "spreadsheet/formula/token_list_builder.h"
+#include "spreadsheet/functions/date_functions.h"
 #include "spreadsheet/functions/logical_functions.h"
 #include "spreadsheet/functions/math_functions.h"
 #include "spreadsheet/functions/range_aggregates.h"
+#include "spreadsheet/functions/text_functions.h"
 
 namespace dedodiv {
 
@@ -146,6 +148,46 @@ void RegisterAll() {
   Register(575, Fixed<TArabicToken>);
   Register(165, Fixed<TMMultToken>);
   Register(597, Fixed<TMUnitToken>);
+  // Text.
+  Register(32, Fixed<TLengthToken>);
+  Register(112, Fixed<TLowerToken>);
+  Register(113, Fixed<TUpperToken>);
+  Register(114, Fixed<TProperToken>);
+  Register(118, Fixed<TTrimToken>);
+  Register(162, Fixed<TCleanToken>);
+  Register(214, Fixed<TAscToken>);
+  Register(121, Fixed<TCodeToken>);
+  Register(595, Fixed<TUnicodeToken>);
+  Register(111, Fixed<TCharToken>);
+  Register(594, Fixed<TUnicharToken>);
+  Register(115, WithCount<TLeftToken>);
+  Register(116, WithCount<TRightToken>);
+  Register(31, Fixed<TMidToken>);
+  Register(336, WithCount<TConcatenateToken>);
+  Register(30, Fixed<TReptToken>);
+  Register(117, Fixed<TExactToken>);
+  Register(124, WithCount<TFindToken>);
+  Register(82, WithCount<TSearchToken>);
+  Register(119, Fixed<TReplaceToken>);
+  Register(120, WithCount<TSubstituteToken>);
+  // Dates and times.
+  Register(65, WithCount<TDateToken>);
+  Register(66, WithCount<TTimeToken>);
+  Register(67, Fixed<TDayToken>);
+  Register(68, Fixed<TMonthToken>);
+  Register(69, Fixed<TYearToken>);
+  Register(70, WithCount<TWeekDayToken>);
+  Register(71, Fixed<THourToken>);
+  Register(72, Fixed<TMinuteToken>);
+  Register(73, Fixed<TSecondToken>);
+  Register(74, Fixed<TNowToken>);
+  Register(140, Fixed<TDateValueToken>);
+  Register(141, Fixed<TTimeValueToken>);
+  Register(220, WithCount<TDays360Token>);
+  Register(221, Fixed<TTodayToken>);
+  Register(351, WithCount<TDateDifToken>);
+  Register(558, WithCount<TDaysToken>);
+  Register(559, Fixed<TIsoWeekNumToken>);
 }
 
 }  // namespace

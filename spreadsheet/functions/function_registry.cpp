@@ -7,9 +7,11 @@
 
 #include "spreadsheet/formula/token_list_builder.h"
 #include "spreadsheet/functions/date_functions.h"
+#include "spreadsheet/functions/info_functions.h"
 #include "spreadsheet/functions/logical_functions.h"
 #include "spreadsheet/functions/math_functions.h"
 #include "spreadsheet/functions/range_aggregates.h"
+#include "spreadsheet/functions/reference_functions.h"
 #include "spreadsheet/functions/text_functions.h"
 
 namespace dedodiv {
@@ -26,6 +28,16 @@ std::unique_ptr<TBaseFunctionToken> WithCount(int32_t id, const TFunctionParams&
 template <class T>
 std::unique_ptr<TBaseFunctionToken> Fixed(int32_t id, const TFunctionParams& p, uint8_t) {
   return std::make_unique<T>(id, p);
+}
+
+template <bool IsCol>
+std::unique_ptr<TBaseFunctionToken> RowCol(int32_t id, const TFunctionParams& p, uint8_t argCount) {
+  return std::make_unique<TRowColToken>(argCount, id, p, IsCol);
+}
+
+template <bool IsCol>
+std::unique_ptr<TBaseFunctionToken> RowsCols(int32_t id, const TFunctionParams& p, uint8_t) {
+  return std::make_unique<TRowsColsToken>(id, p, IsCol);
 }
 
 template <bool Odd>
@@ -188,6 +200,25 @@ void RegisterAll() {
   Register(351, WithCount<TDateDifToken>);
   Register(558, WithCount<TDaysToken>);
   Register(559, Fixed<TIsoWeekNumToken>);
+  // Information.
+  Register(2, Fixed<TIsNAToken>);
+  Register(3, Fixed<TIsErrorToken>);
+  Register(126, Fixed<TIsErrToken>);
+  Register(127, Fixed<TIsTextToken>);
+  Register(128, Fixed<TIsNumberToken>);
+  Register(129, Fixed<TIsBlankToken>);
+  Register(190, Fixed<TIsNonTextToken>);
+  Register(198, Fixed<TIsLogicalToken>);
+  Register(261, Fixed<TErrorTypeToken>);
+  Register(10, Fixed<TNaToken>);
+  Register(86, Fixed<TTypeToken>);
+  Register(105, Fixed<TIsRefToken>);
+  // References.
+  Register(8, RowCol<false>);
+  Register(9, RowCol<true>);
+  Register(76, RowsCols<false>);
+  Register(77, RowsCols<true>);
+  Register(75, Fixed<TAreasToken>);
 }
 
 }  // namespace

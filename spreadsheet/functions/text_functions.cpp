@@ -44,8 +44,7 @@ TFormulaValue ReadSingleArguments(TParsedTokenList& list, TWorkbookInfo& info, T
                                   TCalcStack calcStack, int32_t count, std::vector<TFormulaValue>& values) {
   values.assign(static_cast<size_t>(count), TFormulaValue());
   for (int32_t i = count - 1; i >= 0; --i) {
-    TFormulaValue v =
-        TBaseParsedToken::ConvertToAllowedObject(list.EvaluateToken(info, calcState, calcStack), info.Dates1904);
+    TFormulaValue v = list.EvaluateToken(info, calcState, calcStack);
     if (v.IsArray()) {
       const TFormulaValueArrayRef a = v.AsArray();
       if (a == nullptr || a->size() != 1 || (*a)[0].size() != 1)
@@ -53,6 +52,7 @@ TFormulaValue ReadSingleArguments(TParsedTokenList& list, TWorkbookInfo& info, T
       else
         v = TBaseParsedToken::GetItem(a, 0, 0);
     }
+    v = TBaseParsedToken::ConvertToAllowedObject(v, info.Dates1904);
     if (v.IsError()) {
       for (int32_t j = i - 1; j >= 0; --j) list.Flush();
       return v;

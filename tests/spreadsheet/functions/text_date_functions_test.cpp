@@ -171,7 +171,9 @@ TEST_F(TextAndDateFunctions, DatesInThe1900System) {
       {u"=DATEDIF(DATE(2024,1,31),DATE(2024,3,1),\"m\")", "1"},
       {u"=DATEDIF(10,5,\"d\")", "#NUM!"},
       {u"=DATEDIF(DATE(2020,5,3),DATE(2024,3,1),\"YM\")", "9"},
-      {u"=DATEDIF(DATE(2020,5,3),DATE(2024,3,1),\"md\")", "27"},
+      // "md" counts from the start's day to day d2 of the month after the
+      // start's month (June 2020 here); peers count back from the end.
+      {u"=DATEDIF(DATE(2020,5,3),DATE(2024,3,1),\"md\")", "29"},
       {u"=DATEDIF(DATE(2020,5,3),DATE(2024,3,1),\"yd\")", "302"},
       {u"=DATEDIF(1,5,\"w\")", "#NUM!"},
       {u"=DATEVALUE(\"abc\")", "#VALUE!"},
@@ -190,6 +192,62 @@ TEST_F(TextAndDateFunctions, The1904SystemAndAFixedClock) {
   Check({{u"=TODAY()", "43892"}, {u"=NOW()-TODAY()", "0.75"}});
   Book.Xls.Dates1904 = false;
   Check({{u"=TODAY()", "45354"}, {u"=HOUR(NOW())", "18"}});
+}
+
+TEST_F(TextAndDateFunctions, InformationFunctionsTestTheValueTheyAreGiven) {
+  Book.SetFormula(1, 3, 1, u"=\"\"");
+  Check({
+      {u"=ISBLANK(B9)", "TRUE"},
+      {u"=ISBLANK(A3)", "FALSE"},
+      {u"=ISTEXT(A3)", "TRUE"},
+      {u"=ISNONTEXT(B9)", "TRUE"},
+      {u"=ISNONTEXT(1/0)", "TRUE"},
+      {u"=ISNA(#N/A)", "TRUE"},
+      {u"=ISERR(#N/A)", "FALSE"},
+      {u"=ISERR(1/0)", "TRUE"},
+      {u"=ISERROR({1,#REF!})", "{FALSE,TRUE}"},
+      {u"=ISNUMBER(\"1\")", "FALSE"},
+      {u"=ISNUMBER(A2)", "TRUE"},
+      {u"=ISLOGICAL(TRUE)", "TRUE"},
+      {u"=ERROR.TYPE(#NULL!)&ERROR.TYPE(1/0)&ERROR.TYPE(#N/A)", "\"127\""},
+      {u"=ERROR.TYPE(1)", "#N/A"},
+      {u"=NA()", "#N/A"},
+      {u"=TYPE(1)&TYPE(\"a\")&TYPE(TRUE)&TYPE(1/0)&TYPE({1,2})&TYPE(B9)", "\"12416641\""},
+      {u"=ISREF(A1)", "TRUE"},
+      {u"=ISREF(A1:B2)", "TRUE"},
+      {u"=ISREF(Sheet1:Sheet2!A1)", "FALSE"},
+      {u"=ISREF(1)", "FALSE"},
+  });
+}
+
+TEST_F(TextAndDateFunctions, RowsColumnsAndAreasOfReferences) {
+  Check({
+      {u"=ROW()", "100"},
+      {u"=COLUMN()", "26"},
+      {u"=ROW(B5:B7)", "5"},
+      {u"=COLUMN(C5:E7)", "3"},
+      {u"=ROW((A1,B2))", "#REF!"},
+      {u"=ROW(5)", "#N/A"},
+      {u"=ROWS(5)", "1"},
+      {u"=COLUMNS({1,2,3;4,5,6})", "3"},
+      {u"=ROWS({1,2,3;4,5,6})", "2"},
+      {u"=ROWS(A1:C4)&COLUMNS(A1:C4)", "\"43\""},
+      {u"=ROWS((A1,B2))", "#REF!"},
+      {u"=AREAS((A1,B2:C3))", "2"},
+      {u"=AREAS(A1)", "1"},
+  });
+  // In an array formula a reference gives all its rows or columns, and the
+  // formula range gives one number per cell.
+  const auto arrayFormula = [&](const UString& text, int32_t rows, int32_t cols) {
+    auto list = Book.Parse(text);
+    TWorkbookInfo info(&Book.Xls, 1, 99, 25, rows, cols, 0, 0, true);
+    return testing_support::Render(list->EvaluateAll(info, Book.State, TCalcStack::Create()));
+  };
+  EXPECT_EQ(arrayFormula(u"=ROW(B5:B7)", 1, 1), "{5;6;7}");
+  EXPECT_EQ(arrayFormula(u"=ROW(B5)", 1, 1), "5");
+  EXPECT_EQ(arrayFormula(u"=COLUMN(B5:D5)", 1, 1), "{2,3,4}");
+  EXPECT_EQ(arrayFormula(u"=ROW()", 3, 1), "{100;101;102}");
+  EXPECT_EQ(arrayFormula(u"=COLUMN()", 1, 4), "{26,27,28,29}");
 }
 
 // Days since 1970-01-01 to the civil date, by integer arithmetic alone.

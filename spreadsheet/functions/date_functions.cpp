@@ -81,8 +81,10 @@ int IsoWeek(double date) {
 TFormulaValue DateArgument(const TFormulaValue& v, bool dates1904, double& date) {
   double serial = 0;
   if (v.IsString()) {
-    if (!ConvertDateToNumber(v.AsString(), dates1904, serial)) return Error(Err::ErrValue);
-  } else if (!TBaseParsedToken::ExtToDouble(v, serial, dates1904)) {
+    if (!ConvertDateToNumber(v.AsString(), dates1904, date)) return Error(Err::ErrValue);
+    return TFormulaValue();
+  }
+  if (!TBaseParsedToken::ExtToDouble(v, serial, dates1904)) {
     return Error(Err::ErrValue);
   }
   if (!std::isfinite(serial) || !TZozDateTime::TryFromOADate(serial, dates1904, date)) return Error(Err::ErrNA);
@@ -180,14 +182,16 @@ TFormulaValue TDaysToken::Calc(std::vector<double>& values, bool) {
 }
 
 TFormulaValue TDateValueToken::Calc(const UString& s, bool dates1904) {
-  double serial = 0;
-  if (s.empty() || !ConvertDateToNumber(s, dates1904, serial)) return Error(Err::ErrValue);
+  double date = 0, serial = 0;
+  if (s.empty() || !ConvertDateToNumber(s, dates1904, date)) return Error(Err::ErrValue);
+  if (!TZozDateTime::TryToOADate(date, dates1904, serial)) return Error(Err::ErrValue);
   return Number(std::floor(serial));
 }
 
 TFormulaValue TTimeValueToken::Calc(const UString& s, bool dates1904) {
-  double serial = 0;
-  if (s.empty() || !ConvertDateToNumber(s, dates1904, serial)) return Error(Err::ErrValue);
+  double date = 0, serial = 0;
+  if (s.empty() || !ConvertDateToNumber(s, dates1904, date)) return Error(Err::ErrValue);
+  if (!TZozDateTime::TryToOADate(date, dates1904, serial)) return Error(Err::ErrValue);
   return Number(serial - std::floor(serial));
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "spreadsheet/formula/token_list_builder.h"
+#include "spreadsheet/functions/conversion_functions.h"
 #include "spreadsheet/functions/date_functions.h"
 #include "spreadsheet/functions/info_functions.h"
 #include "spreadsheet/functions/logical_functions.h"
@@ -219,6 +220,11 @@ void RegisterAll() {
   Register(76, RowsCols<false>);
   Register(77, RowsCols<true>);
   Register(75, Fixed<TAreasToken>);
+  // Conversion.
+  Register(48, Fixed<TTextToken>);
+  Register(33, Fixed<TValueToken>);
+  Register(130, Fixed<TTToken>);
+  Register(131, Fixed<TNToken>);
 }
 
 }  // namespace

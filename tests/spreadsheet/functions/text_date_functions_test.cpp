@@ -220,6 +220,33 @@ TEST_F(TextAndDateFunctions, InformationFunctionsTestTheValueTheyAreGiven) {
   });
 }
 
+TEST_F(TextAndDateFunctions, ConversionFunctions) {
+  Check({
+      {u"=TEXT(1234.567,\"#,##0.00\")", "\"1,234.57\""},
+      {u"=TEXT(0.25,\"0%\")", "\"25%\""},
+      {u"=TEXT(A2,\"yyyy-mm-dd\")", "\"2024-03-03\""},
+      {u"=TEXT(\"12\",\"000\")", "\"012\""},
+      {u"=TEXT(5,\"\")", "\"\""},
+      {u"=TEXT(1/0,\"0\")", "#DIV/0!"},
+      {u"=VALUE(\"12.5\")", "12.5"},
+      {u"=VALUE(\"\")", "#VALUE!"},
+      {u"=VALUE(TRUE)", "#VALUE!"},
+      {u"=VALUE(\"2024-03-03\")", "45354"},
+      {u"=VALUE({\"1\",\"x\"})", "{1,#VALUE!}"},
+      {u"=DATEVALUE(\"2024-03-05 06:00\")", "45356"},
+      {u"=TIMEVALUE(\"2024-03-05 06:00\")", "0.25"},
+      {u"=T(\"a\")", "\"a\""},
+      {u"=T(1)", "\"\""},
+      {u"=T(#N/A)", "#N/A"},
+      {u"=N(TRUE)", "1"},
+      {u"=N(\"7\")", "0"},
+      {u"=N(A2)", "45354"},
+      {u"=N({5,6})", "5"},
+  });
+  Book.Xls.Dates1904 = true;
+  Check({{u"=DATEVALUE(\"2024-03-05\")", "43894"}, {u"=DAYS360(\"2024-01-31\",\"2024-03-01\")", "31"}});
+}
+
 TEST_F(TextAndDateFunctions, RowsColumnsAndAreasOfReferences) {
   Check({
       {u"=ROW()", "100"},

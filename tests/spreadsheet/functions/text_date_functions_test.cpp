@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "spreadsheet/formula/ptg.h"
 #include "spreadsheet/functions/date_functions.h"
+#include "spreadsheet/functions/reference_functions.h"
 #include "spreadsheet/functions/text_functions.h"
 #include "tests/spreadsheet/functions/function_test_support.h"
 
@@ -275,6 +277,37 @@ TEST_F(TextAndDateFunctions, RowsColumnsAndAreasOfReferences) {
   EXPECT_EQ(arrayFormula(u"=COLUMN(B5:D5)", 1, 1), "{2,3,4}");
   EXPECT_EQ(arrayFormula(u"=ROW()", 3, 1), "{100;101;102}");
   EXPECT_EQ(arrayFormula(u"=COLUMN()", 1, 4), "{26,27,28,29}");
+}
+
+// A reference argument that answers with an array of two references, as
+// INDIRECT of an array of texts does in an array formula.
+class TArrayOfReferencesToken : public TStaticToken {
+ public:
+  TArrayOfReferencesToken() : TStaticToken(0) {}
+  int32_t Get_GetId() const override { return Ptg::Array; }
+  TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&, TCalcState& calcState,
+                         TCalcStack calcStack) override {
+    return EvaluateRef(list, info, calcState, calcStack);
+  }
+  TFormulaValue EvaluateRef(TParsedTokenList&, TWorkbookInfo& info, TCalcState& calcState, TCalcStack) override {
+    calcState.TAddressResult = true;
+    TFormulaValue v = TFormulaValue::Create(2, 1);
+    v.SetItems(0, 0, TSingleFormulaValue::Create(TAddress{info.Xls, UString(), 1, 1, 5},
+                                                 TAddress{info.Xls, UString(), 1, 1, 6}, true));
+    v.SetItems(1, 0, TSingleFormulaValue::Create(TAddress{info.Xls, UString(), 1, 2, 5},
+                                                 TAddress{info.Xls, UString(), 1, 2, 6}, true));
+    return v;
+  }
+};
+
+TEST_F(TextAndDateFunctions, RowAndColumnOfAnArrayOfReferencesAreValueErrors) {
+  TArrayOfReferencesToken refs;
+  for (const bool isCol : {false, true}) {
+    TRowColToken token(1, isCol ? 9 : 8, TFunctionParams{}, isCol);
+    TParsedTokenList list(std::vector<TBaseParsedToken*>{&refs, &token});
+    TWorkbookInfo info(&Book.Xls, 1, 99, 25, 1, 1, 0, 0, true);
+    EXPECT_EQ(testing_support::Render(list.EvaluateAll(info, Book.State, TCalcStack::Create())), "#VALUE!");
+  }
 }
 
 // Days since 1970-01-01 to the civil date, by integer arithmetic alone.

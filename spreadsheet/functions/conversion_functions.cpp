@@ -36,7 +36,9 @@ TFormulaValue TTextToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, 
     input = TFormatInput::FromBoolean(value.AsBoolean());
   else
     input = TFormatInput::FromText(FunctionValueText(value));
-  UString text = TZozNumberFormat::FormatValue(input, format);
+  TNumberFormatWorkbook workbook;
+  workbook.OptionsDates1904 = info.Dates1904;
+  UString text = TZozNumberFormat::FormatValue(input, format, &workbook);
   if (static_cast<int64_t>(text.size()) > MaxFormulaTextLength) return Error(Err::ErrValue);
   return TFormulaValue(std::move(text));
 }

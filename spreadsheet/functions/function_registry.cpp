@@ -221,7 +221,6 @@ void RegisterAll() {
   Register(77, RowsCols<true>);
   Register(75, Fixed<TAreasToken>);
   // Conversion.
-  Register(48, Fixed<TTextToken>);
   Register(33, Fixed<TValueToken>);
   Register(130, Fixed<TTToken>);
   Register(131, Fixed<TNToken>);

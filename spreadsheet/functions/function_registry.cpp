@@ -6,11 +6,16 @@
 #include <memory>
 
 #include "spreadsheet/formula/token_list_builder.h"
+#include "spreadsheet/functions/conversion_functions.h"
+#include "spreadsheet/functions/date_functions.h"
+#include "spreadsheet/functions/info_functions.h"
 #include "spreadsheet/functions/logical_functions.h"
 #include "spreadsheet/functions/lookup_functions.h"
 #include "spreadsheet/functions/math_functions.h"
 #include "spreadsheet/functions/range_if_functions.h"
 #include "spreadsheet/functions/range_aggregates.h"
+#include "spreadsheet/functions/reference_functions.h"
+#include "spreadsheet/functions/text_functions.h"
 
 namespace dedodiv {
 
@@ -26,6 +31,16 @@ std::unique_ptr<TBaseFunctionToken> WithCount(int32_t id, const TFunctionParams&
 template <class T>
 std::unique_ptr<TBaseFunctionToken> Fixed(int32_t id, const TFunctionParams& p, uint8_t) {
   return std::make_unique<T>(id, p);
+}
+
+template <bool IsCol>
+std::unique_ptr<TBaseFunctionToken> RowCol(int32_t id, const TFunctionParams& p, uint8_t argCount) {
+  return std::make_unique<TRowColToken>(argCount, id, p, IsCol);
+}
+
+template <bool IsCol>
+std::unique_ptr<TBaseFunctionToken> RowsCols(int32_t id, const TFunctionParams& p, uint8_t) {
+  return std::make_unique<TRowsColsToken>(id, p, IsCol);
 }
 
 template <bool Odd>
@@ -163,6 +178,69 @@ void RegisterAll() {
   Register(165, Fixed<TMMultToken>);
   Register(597, Fixed<TMUnitToken>);
   RegisterLookups();
+  // Text.
+  Register(32, Fixed<TLengthToken>);
+  Register(112, Fixed<TLowerToken>);
+  Register(113, Fixed<TUpperToken>);
+  Register(114, Fixed<TProperToken>);
+  Register(118, Fixed<TTrimToken>);
+  Register(162, Fixed<TCleanToken>);
+  Register(214, Fixed<TAscToken>);
+  Register(121, Fixed<TCodeToken>);
+  Register(595, Fixed<TUnicodeToken>);
+  Register(111, Fixed<TCharToken>);
+  Register(594, Fixed<TUnicharToken>);
+  Register(115, WithCount<TLeftToken>);
+  Register(116, WithCount<TRightToken>);
+  Register(31, Fixed<TMidToken>);
+  Register(336, WithCount<TConcatenateToken>);
+  Register(30, Fixed<TReptToken>);
+  Register(117, Fixed<TExactToken>);
+  Register(124, WithCount<TFindToken>);
+  Register(82, WithCount<TSearchToken>);
+  Register(119, Fixed<TReplaceToken>);
+  Register(120, WithCount<TSubstituteToken>);
+  // Dates and times.
+  Register(65, WithCount<TDateToken>);
+  Register(66, WithCount<TTimeToken>);
+  Register(67, Fixed<TDayToken>);
+  Register(68, Fixed<TMonthToken>);
+  Register(69, Fixed<TYearToken>);
+  Register(70, WithCount<TWeekDayToken>);
+  Register(71, Fixed<THourToken>);
+  Register(72, Fixed<TMinuteToken>);
+  Register(73, Fixed<TSecondToken>);
+  Register(74, Fixed<TNowToken>);
+  Register(140, Fixed<TDateValueToken>);
+  Register(141, Fixed<TTimeValueToken>);
+  Register(220, WithCount<TDays360Token>);
+  Register(221, Fixed<TTodayToken>);
+  Register(351, WithCount<TDateDifToken>);
+  Register(558, WithCount<TDaysToken>);
+  Register(559, Fixed<TIsoWeekNumToken>);
+  // Information.
+  Register(2, Fixed<TIsNAToken>);
+  Register(3, Fixed<TIsErrorToken>);
+  Register(126, Fixed<TIsErrToken>);
+  Register(127, Fixed<TIsTextToken>);
+  Register(128, Fixed<TIsNumberToken>);
+  Register(129, Fixed<TIsBlankToken>);
+  Register(190, Fixed<TIsNonTextToken>);
+  Register(198, Fixed<TIsLogicalToken>);
+  Register(261, Fixed<TErrorTypeToken>);
+  Register(10, Fixed<TNaToken>);
+  Register(86, Fixed<TTypeToken>);
+  Register(105, Fixed<TIsRefToken>);
+  // References.
+  Register(8, RowCol<false>);
+  Register(9, RowCol<true>);
+  Register(76, RowsCols<false>);
+  Register(77, RowsCols<true>);
+  Register(75, Fixed<TAreasToken>);
+  // Conversion.
+  Register(33, Fixed<TValueToken>);
+  Register(130, Fixed<TTToken>);
+  Register(131, Fixed<TNToken>);
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 # (calculateAll). Prints "checked <n>" and one "mismatch <sheet>!<cell>
 # cached=<value> libreoffice=<value>" line per formula whose stored result
 # differs from LibreOffice's by more than 1e-12 relative (a Boolean counts as
-# 1 or 0; texts must be equal; errors only need to be errors on both sides).
+# 1 or 0; texts must be equal, an empty result read as None counting as the
+# empty text; a date read as a date and time counts as its serial; errors only
+# need to be errors on both sides).
+import datetime
 import io
 import os
 import sys
@@ -49,6 +52,13 @@ with_libreoffice(job)
 def same(cached, theirs):
     if isinstance(cached, str) and cached.startswith("#"):
         return theirs == "#error"
+    # openpyxl reads an empty text result as None and a date-formatted number
+    # as a date and time (1900 system).
+    if cached is None:
+        cached = ""
+    if isinstance(cached, datetime.datetime):
+        delta = cached - datetime.datetime(1899, 12, 30)
+        cached = delta.days + delta.seconds / 86400.0
     if isinstance(cached, bool):
         cached = 1.0 if cached else 0.0
     if isinstance(cached, (int, float)) and isinstance(theirs, float):

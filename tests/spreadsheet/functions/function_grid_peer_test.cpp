@@ -4,7 +4,8 @@
 // numbers within 1e-12 relative, errors by code, a Boolean equal to the 1 or
 // 0 an engine without Boolean results gives. Where the peers differ, or the
 // library's rules depart from them, the row names the library's result and
-// why; a row whose peers differ without saying so fails.
+// why; a row whose peers differ without saying so fails. The date family is
+// also recorded in a workbook counting from 1904 (function_grid_1904.xlsx).
 
 #include <gtest/gtest.h>
 
@@ -75,12 +76,20 @@ bool Equivalent(const std::string& a, const std::string& b) {
 TEST(FunctionGridPeers, EveryFormulaGivesThePeersResultOrTheOneItsRowNames) {
   const std::vector<TGridRow> rows = ReadRows();
   ASSERT_GT(rows.size(), 100u);
-  DAziZada xls;
-  xls.Open(platform::Utf8ToUtf16(std::string(MARKVANE_FIXTURES) + "/functions/function_grid.xlsx"));
-  xls.Recalc(true);
-  EXPECT_FALSE(xls.Get_NeedsRecalc());
+  // The families of sheets named ...1904 live in the workbook that counts
+  // its dates from 1904.
+  DAziZada grid, grid1904;
+  grid.Open(platform::Utf8ToUtf16(std::string(MARKVANE_FIXTURES) + "/functions/function_grid.xlsx"));
+  grid1904.Open(platform::Utf8ToUtf16(std::string(MARKVANE_FIXTURES) + "/functions/function_grid_1904.xlsx"));
+  ASSERT_TRUE(grid1904.Get_OptionsDates1904());
+  for (DAziZada* book : {&grid, &grid1904}) {
+    book->Recalc(true);
+    EXPECT_FALSE(book->Get_NeedsRecalc());
+  }
   for (const TGridRow& r : rows) {
     SCOPED_TRACE(r.Sheet + "!B" + std::to_string(r.Row) + " =" + r.Formula);
+    const bool in1904 = r.Sheet.size() > 4 && r.Sheet.compare(r.Sheet.size() - 4, 4, "1904") == 0;
+    DAziZada& xls = in1904 ? grid1904 : grid;
     const int32_t sheet = xls.GetSheetIndex(platform::Utf8ToUtf16(r.Sheet), true);
     int32_t xf = 0;
     const TCellValue cell = xls.GetCellValue(sheet, r.Row, 2, xf);

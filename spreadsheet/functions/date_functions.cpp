@@ -1,0 +1,292 @@
+// The date and time functions.
+
+#include "spreadsheet/functions/date_functions.h"
+
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <mutex>
+
+#include "spreadsheet/core/string_ops.h"
+#include "spreadsheet/core/zoz_date_time.h"
+#include "spreadsheet/formula/token_list.h"
+#include "spreadsheet/functions/text_functions.h"
+#include "spreadsheet/values/text_to_value.h"
+
+namespace dedodiv {
+
+namespace {
+
+using Err = TZozFormulaErrorValue;
+
+TFormulaValue Error(Err e) { return TFormulaValue(e); }
+TFormulaValue Number(double d) { return TFormulaValue(d); }
+
+std::mutex& ClockMutex() {
+  static std::mutex m;
+  return m;
+}
+
+std::function<double()>& ClockSlot() {
+  static std::function<double()> clock;
+  return clock;
+}
+
+double MachineNow() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t t = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&t, &local);
+  double date = 0;
+  if (!TZozDateTime::TryEncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, date)) return 0;
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  return date + (local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + ms / 1000.0) / 86400.0;
+}
+
+// The calendar parts of a serial; false when it names no date.
+bool PartsOf(double serial, bool dates1904, TZozDateParts& parts, double& date) {
+  if (!std::isfinite(serial) || !TZozDateTime::TryFromOADate(serial, dates1904, date)) return false;
+  parts = TZozDateTime::DecodeDateTime(date);
+  return true;
+}
+
+// A serial of the workbook's system, or #N/A when the date has none.
+TFormulaValue SerialOf(double date, bool dates1904) {
+  double serial = 0;
+  if (!TZozDateTime::TryToOADate(date, dates1904, serial)) return Error(Err::ErrNA);
+  return Number(serial);
+}
+
+bool Whole(double x, int64_t& n) {
+  if (!std::isfinite(x)) return false;
+  const double f = std::floor(x);
+  if (f > 2147483647.0 || f < -2147483648.0) return false;
+  n = static_cast<int64_t>(f);
+  return true;
+}
+
+int IsoWeek(double date) {
+  const double day = std::floor(date);
+  const int dow = TZozDateTime::DayOfWeek(day);
+  const int iso = dow == 0 ? 7 : dow;
+  const double thursday = day - iso + 4;
+  const TZozDateParts p = TZozDateTime::DecodeDateTime(thursday);
+  double jan1 = 0;
+  TZozDateTime::TryEncodeDate(static_cast<int>(p.Year), 1, 1, jan1);
+  return static_cast<int>((thursday - jan1) / 7) + 1;
+}
+
+// The date-time a DAYS360 or DATEDIF argument names.
+TFormulaValue DateArgument(const TFormulaValue& v, bool dates1904, double& date) {
+  double serial = 0;
+  if (v.IsString()) {
+    if (!ConvertDateToNumber(v.AsString(), dates1904, date)) return Error(Err::ErrValue);
+    return TFormulaValue();
+  }
+  if (!TBaseParsedToken::ExtToDouble(v, serial, dates1904)) {
+    return Error(Err::ErrValue);
+  }
+  if (!std::isfinite(serial) || !TZozDateTime::TryFromOADate(serial, dates1904, date)) return Error(Err::ErrNA);
+  return TFormulaValue();
+}
+
+}  // namespace
+
+void SetWorksheetClock(std::function<double()> clock) {
+  std::lock_guard<std::mutex> lock(ClockMutex());
+  ClockSlot() = std::move(clock);
+}
+
+double WorksheetClockNow() {
+  std::function<double()> clock;
+  {
+    std::lock_guard<std::mutex> lock(ClockMutex());
+    clock = ClockSlot();
+  }
+  return clock ? clock() : MachineNow();
+}
+
+// ------------------------------------------------------------ date parts
+
+#define DEDODIV_DATE_PART(ClassName, Expression)                  \
+  TFormulaValue ClassName::Calc(double x, bool dates1904) {       \
+    TZozDateParts p;                                              \
+    double date = 0;                                              \
+    if (!PartsOf(x, dates1904, p, date)) return Error(Err::ErrNA); \
+    return Number(static_cast<double>(Expression));               \
+  }
+DEDODIV_DATE_PART(TDayToken, p.Day)
+DEDODIV_DATE_PART(TMonthToken, p.Month)
+DEDODIV_DATE_PART(TYearToken, p.Year)
+DEDODIV_DATE_PART(THourToken, p.Hour)
+DEDODIV_DATE_PART(TMinuteToken, p.Minute)
+DEDODIV_DATE_PART(TSecondToken, p.Second)
+#undef DEDODIV_DATE_PART
+
+TFormulaValue TIsoWeekNumToken::Calc(double x, bool dates1904) {
+  if (x < 0) return Error(Err::ErrNum);
+  TZozDateParts p;
+  double date = 0;
+  if (!PartsOf(x, dates1904, p, date)) return Error(Err::ErrNA);
+  return Number(IsoWeek(date));
+}
+
+// values: day, month, year.
+TFormulaValue TDateToken::Calc(std::vector<double>& values, bool dates1904) {
+  int64_t day = 0, month = 0, year = 0;
+  if (!Whole(values[0], day) || !Whole(values[1], month) || !Whole(values[2], year) || year < 0)
+    return Error(Err::ErrNum);
+  if (year < 1900) year += 1900;
+  if (year > 9999) return Error(Err::ErrNum);
+  int64_t months = year * 12 + (month - 1);
+  const int64_t y = months >= 0 ? months / 12 : -((-months + 11) / 12);
+  const int64_t m = months - y * 12 + 1;
+  if (y < 1 || y > 9999) return Error(Err::ErrNum);
+  double date = 0;
+  if (!TZozDateTime::TryEncodeDate(static_cast<int>(y), static_cast<int>(m), 1, date)) return Error(Err::ErrNum);
+  return SerialOf(date + static_cast<double>(day - 1), dates1904);
+}
+
+// values: second, minute, hour.
+TFormulaValue TTimeToken::Calc(std::vector<double>& values, bool) {
+  int64_t parts[3] = {0, 0, 0};
+  for (int i = 0; i < 3; ++i)
+    if (!Whole(values[static_cast<size_t>(i)], parts[i]) || parts[i] < 0) return Error(Err::ErrNum);
+  const int64_t total = parts[2] * 3600 + parts[1] * 60 + parts[0];
+  return Number(static_cast<double>(total % 86400) / 86400.0);
+}
+
+// values: (type, serial) or (serial).
+TFormulaValue TWeekDayToken::Calc(std::vector<double>& values, bool dates1904) {
+  double type = 1;
+  double serial = values[0];
+  if (values.size() > 1) {
+    type = std::nearbyint(values[0]);
+    serial = values[1];
+  }
+  if (type < 1 || type > 3) return Error(Err::ErrNum);
+  TZozDateParts p;
+  double date = 0;
+  if (!PartsOf(serial, dates1904, p, date)) return Error(Err::ErrNA);
+  const int dow = TZozDateTime::DayOfWeek(std::floor(date));  // Sunday 0
+  if (type == 1) return Number(dow + 1);
+  if (type == 2) return Number(dow == 0 ? 7 : dow);
+  return Number(dow == 0 ? 6 : dow - 1);
+}
+
+// values: start, end.
+TFormulaValue TDaysToken::Calc(std::vector<double>& values, bool) {
+  if (values[0] < 0 || values[1] < 0) return Error(Err::ErrNum);
+  return Number(std::trunc(values[1]) - std::trunc(values[0]));
+}
+
+TFormulaValue TDateValueToken::Calc(const UString& s, bool dates1904) {
+  double date = 0, serial = 0;
+  if (s.empty() || !ConvertDateToNumber(s, dates1904, date)) return Error(Err::ErrValue);
+  if (!TZozDateTime::TryToOADate(date, dates1904, serial)) return Error(Err::ErrValue);
+  return Number(std::floor(serial));
+}
+
+TFormulaValue TTimeValueToken::Calc(const UString& s, bool dates1904) {
+  double date = 0, serial = 0;
+  if (s.empty() || !ConvertDateToNumber(s, dates1904, date)) return Error(Err::ErrValue);
+  if (!TZozDateTime::TryToOADate(date, dates1904, serial)) return Error(Err::ErrValue);
+  return Number(serial - std::floor(serial));
+}
+
+TFormulaValue TNowToken::Evaluate(TParsedTokenList&, TWorkbookInfo& info, TBaseAggregate&, TCalcState&,
+                                  TCalcStack) {
+  return SerialOf(WorksheetClockNow(), info.Dates1904);
+}
+
+TFormulaValue TTodayToken::Evaluate(TParsedTokenList&, TWorkbookInfo& info, TBaseAggregate&, TCalcState&,
+                                    TCalcStack) {
+  return SerialOf(std::floor(WorksheetClockNow() + 1e-9), info.Dates1904);
+}
+
+// ------------------------------------------------------------ DAYS360
+
+int64_t TDays360Token::Days360(double startDate, double endDate, bool european) {
+  const TZozDateParts a = TZozDateTime::DecodeDateTime(startDate);
+  const TZozDateParts b = TZozDateTime::DecodeDateTime(endDate);
+  int64_t s = std::min(a.Day, 30);
+  if (!european && a.Month == 2 &&
+      (a.Day == 29 || (a.Day == 28 && !TZozDateTime::IsLeapYear(static_cast<int>(a.Year)))))
+    s = 30;
+  int64_t e = b.Day;
+  if (b.Day == 31 && (european || s == 30)) e = 30;
+  return ((b.Year - a.Year) * 12 + (b.Month - a.Month)) * 30 + e - s;
+}
+
+TFormulaValue TDays360Token::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
+                                      TCalcState& calcState, TCalcStack calcStack) {
+  std::vector<TFormulaValue> values;
+  const TFormulaValue e = ReadSingleArguments(list, info, calcState, calcStack, FArgCount, values);
+  if (!e.IsEmpty()) return e;
+  bool european = false;
+  if (FArgCount > 2 && !values[2].IsEmpty() && !values[2].IsMissingArg() &&
+      !ExtToBool(values[2], european))
+    return Error(Err::ErrValue);
+  double end = 0, start = 0;
+  TFormulaValue failure = DateArgument(values[1], info.Dates1904, end);
+  if (!failure.IsEmpty()) return failure;
+  failure = DateArgument(values[0], info.Dates1904, start);
+  if (!failure.IsEmpty()) return failure;
+  return Number(static_cast<double>(Days360(start, end, european)));
+}
+
+// ------------------------------------------------------------ DATEDIF
+
+TFormulaValue TDateDifToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
+                                      TCalcState& calcState, TCalcStack calcStack) {
+  std::vector<TFormulaValue> values;
+  const TFormulaValue e = ReadSingleArguments(list, info, calcState, calcStack, FArgCount, values);
+  if (!e.IsEmpty()) return e;
+  if (FArgCount != 3) return Error(Err::ErrNA);
+  double start = 0, end = 0;
+  if (!GetDouble(values[0], start, info.Dates1904) || !GetDouble(values[1], end, info.Dates1904))
+    return Error(Err::ErrValue);
+  return Calculate(FunctionValueText(values[2]), start, end, info.Dates1904);
+}
+
+TFormulaValue TDateDifToken::Calculate(const UString& unitText, double start, double end, bool dates1904) {
+  start = std::trunc(start);
+  end = std::trunc(end);
+  if (end < start) return Error(Err::ErrNum);
+  TZozDateParts a, b;
+  double startDate = 0, endDate = 0;
+  if (!PartsOf(start, dates1904, a, startDate) || !PartsOf(end, dates1904, b, endDate)) return Error(Err::ErrNA);
+  const UString unit = String_ToLowerInvariant(unitText);
+  const int64_t months = (b.Year - a.Year) * 12 + (b.Month - a.Month) - (b.Day < a.Day ? 1 : 0);
+  if (unit == u"d") return Number(end - start);
+  if (unit == u"m") return Number(static_cast<double>(months));
+  if (unit == u"y") {
+    const bool before = b.Month < a.Month || (b.Month == a.Month && b.Day < a.Day);
+    return Number(static_cast<double>(b.Year - a.Year - (before ? 1 : 0)));
+  }
+  if (unit == u"ym") return Number(static_cast<double>(months % 12));
+  if (unit == u"md") {
+    int64_t year = a.Year;
+    int month = a.Month;
+    if (b.Day < a.Day) {
+      if (++month > 12) {
+        month = 1;
+        ++year;
+      }
+    }
+    double target = 0;
+    if (!TZozDateTime::TryEncodeDate(static_cast<int>(year), month, b.Day, target)) return Error(Err::ErrNum);
+    return Number(target - std::floor(startDate));
+  }
+  if (unit == u"yd") {
+    const bool before = b.Month < a.Month || (b.Month == a.Month && b.Day < a.Day);
+    double target = 0;
+    if (!TZozDateTime::TryEncodeDate(static_cast<int>(a.Year + (before ? 1 : 0)), b.Month, b.Day, target))
+      return Error(Err::ErrNum);
+    return Number(target - std::floor(startDate));
+  }
+  return Error(Err::ErrNum);
+}
+
+}  // namespace dedodiv

@@ -1,19 +1,16 @@
 #pragma once
-// The small value types of drawings: lengths in EMU, points, rectangles as
-// fractions of a size, gradient stops, alignments, flips and hatch patterns.
+// Small value records of the DrawingML value model: lengths in EMU, their
+// pairs and relative rectangles, copied by value.
 
 #include <compare>
 #include <cstdint>
-
-#include "spreadsheet/core/object_base.h"
-#include "spreadsheet/drawing/drawing_color.h"
 
 namespace dedodiv {
 
 // The unit of a length handed to TDrawingCoordinate::Create.
 enum class TDrawingUnit : int32_t { emu = 0, cm = 1, mm = 2, inches = 3, pt = 4, pc = 5, pi = 6 };
 
-// A DrawingML length: a signed count of EMU (914400 per inch, 12700 per point).
+// A DrawingML length as a signed count of EMU (12700 per point).
 struct TDrawingCoordinate {
   int64_t FEmu = 0;
 
@@ -76,53 +73,6 @@ struct TDrawingRelativeRect {
   int32_t GetHashCode() const;
   // All four equal by plain floating-point comparison.
   friend bool operator==(const TDrawingRelativeRect&, const TDrawingRelativeRect&) = default;
-};
-
-// One colour of a gradient at a position from 0 to 1.
-struct TDrawingGradientStop {
-  double FPosition = 0;
-  TDrawingColor FColor;
-
-  // Raises ErrInvalidValue for a position outside 0..1.
-  static TDrawingGradientStop Create(double position, const TDrawingColor& color);
-  // Raises ErrInvalidValue for a position outside 0..1 and keeps the old one.
-  void Set_Position(double value);
-  double Get_Position() const { return FPosition; }
-  const TDrawingColor& Get_Color() const { return FColor; }
-
-  // The position, then the colour.
-  int32_t CompareTo(const TDrawingGradientStop& other) const;
-  bool Equals(const TDrawingGradientStop& other) const { return CompareTo(other) == 0; }
-  int32_t GetHashCode() const;
-  friend bool operator==(const TDrawingGradientStop& a, const TDrawingGradientStop& b) { return a.Equals(b); }
-};
-
-// The order and equality of gradient stops, as an object.
-class TDrawingGradientStopComparer : public TRefCountObject {
- public:
-  int32_t Compare(const TDrawingGradientStop& a, const TDrawingGradientStop& b) const { return a.CompareTo(b); }
-  bool Equals(const TDrawingGradientStop& a, const TDrawingGradientStop& b) const { return a.Equals(b); }
-  int32_t GetHashCode(const TDrawingGradientStop& a) const { return a.GetHashCode(); }
-  using TRefCountObject::Equals;
-  using TRefCountObject::GetHashCode;
-  const char* ClassName() const noexcept override { return "TDrawingGradientStopComparer"; }
-};
-
-// The anchor of a shadow, reflection or tile within a rectangle.
-enum class TDrawingRectAlign : int32_t {
-  TopLeft = 0, Top = 1, TopRight = 2, Left = 3, Center = 4, Right = 5, BottomLeft = 6, Bottom = 7, BottomRight = 8
-};
-
-// How a tiled gradient or picture is mirrored from tile to tile.
-enum class TFlipMode : int32_t { None = 0, X = 1, Y = 2, XY = 3 };
-
-// The preset hatch patterns of a pattern fill, by their names in files.
-enum class TDrawingPattern : int32_t {
-  pct5, pct10, pct20, pct25, pct30, pct40, pct50, pct60, pct70, pct75, pct80, pct90, horz, vert, ltHorz, ltVert,
-  dkHorz, dkVert, narHorz, narVert, dashHorz, dashVert, cross, dnDiag, upDiag, ltDnDiag, ltUpDiag, dkDnDiag,
-  dkUpDiag, wdDnDiag, wdUpDiag, dashDnDiag, dashUpDiag, diagCross, smCheck, lgCheck, smGrid, lgGrid, dotGrid,
-  smConfetti, lgConfetti, horzBrick, diagBrick, solidDmnd, openDmnd, dotDmnd, plaid, sphere, weave, divot, shingle,
-  wave, trellis, zigZag
 };
 
 }  // namespace dedodiv

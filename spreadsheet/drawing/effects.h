@@ -13,7 +13,7 @@
 
 #include "spreadsheet/core/object_base.h"
 #include "spreadsheet/drawing/drawing_color.h"
-#include "spreadsheet/drawing/drawing_records.h"
+#include "spreadsheet/drawing/drawing_values.h"
 #include "spreadsheet/drawing/fills.h"
 
 namespace dedodiv {

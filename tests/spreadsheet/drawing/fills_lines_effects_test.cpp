@@ -419,5 +419,21 @@ TEST(Theme, VersionsAndFileFormats) {
             TDrawingColor::FromRgb(4, 5, 6));
 }
 
+// Handing a scheme the font it already holds keeps that font alive and in place.
+TEST(ThemeFontScheme, SettingTheHeldFontChangesNothing) {
+  TThemeFontScheme scheme;
+  TThemeFont* major = scheme.Get_MajorFont();
+  major->AddFont(u"Jpan", u"Face");
+  scheme.Set_MajorFont(std::unique_ptr<TThemeFont>(major));
+  ASSERT_EQ(scheme.Get_MajorFont(), major);
+  EXPECT_EQ(scheme.Get_MajorFont()->GetFont(u"Jpan"), u"Face");
+  TThemeFont* minor = scheme.Get_MinorFont();
+  scheme.Set_MinorFont(std::unique_ptr<TThemeFont>(minor));
+  EXPECT_EQ(scheme.Get_MinorFont(), minor);
+  EXPECT_EQ(scheme.Get_MinorFont()->Latin.FTypeface, u"Calibri");
+  scheme.Set_MinorFont(nullptr);
+  EXPECT_EQ(scheme.Get_MinorFont()->Latin.FTypeface, u"Calibri");
+}
+
 }  // namespace
 }  // namespace dedodiv

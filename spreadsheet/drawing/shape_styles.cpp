@@ -1,32 +1,41 @@
 #include "spreadsheet/drawing/shape_styles.h"
 
+#include "spreadsheet/core/hash_coder.h"
+
 namespace dedodiv {
 
-bool EqualsRef(const TRefCountObject* a, const TRefCountObject* b) {
-  if (!a || !b) return a == b;
-  return a == b || a->Equals(b);
+std::shared_ptr<IEffectStyle> TEffectStyle::Clone() const {
+  auto copy = std::make_shared<TEffectStyle>();
+  if (FProperties) copy->FProperties = FProperties->Clone();
+  copy->FScene3D = FScene3D;
+  copy->FShape3D = FShape3D;
+  return copy;
 }
 
-bool TSolidFill::Equals(const TRefCountObject* other) const {
-  auto* o = dynamic_cast<const TSolidFill*>(other);
-  return o && o->FColor == FColor;
+void TEffectStyle::EnsureProperties() {
+  if (!FProperties) FProperties = TEffectProperties_Create();
 }
-IFillStylePtr TSolidFill_Create(const TDrawingColor& color) { return std::make_shared<TSolidFill>(color); }
 
-std::shared_ptr<ILineStyle> TLineStyle::Clone() const {
-  return std::make_shared<TLineStyle>(FFill ? FFill->Clone() : nullptr, FWidth);
+TEffectList* TEffectStyle::EnsureEffectLst() {
+  EnsureProperties();
+  if (!FProperties->Get_EffectLst()) FProperties->Set_EffectLst(std::make_unique<TEffectList>());
+  return FProperties->Get_EffectLst();
 }
-bool TLineStyle::Equals(const TRefCountObject* other) const {
-  auto* o = dynamic_cast<const TLineStyle*>(other);
-  return o && EqualsRef(FFill, o->FFill) && FWidth == o->FWidth;
-}
-ILineStylePtr TLineStyle_Create(IFillStylePtr fill) {
-  return std::make_shared<TLineStyle>(std::move(fill), NullableInt32::Null());
+
+bool TEffectStyle::HasOuterShadowEffect() const {
+  return FProperties && FProperties->Get_EffectLst() && FProperties->Get_EffectLst()->OuterShadow;
 }
 
 bool TEffectStyle::Equals(const TRefCountObject* other) const {
-  return dynamic_cast<const TEffectStyle*>(other) != nullptr;
+  auto* o = dynamic_cast<const TEffectStyle*>(other);
+  return o && EqualsRef(FProperties, o->FProperties) && FScene3D == o->FScene3D && FShape3D == o->FShape3D;
 }
+
+int32_t TEffectStyle::GetHashCode() const {
+  return HashCoder::GetHash(FProperties ? FProperties->GetHashCode() : 0, HashCoder::Hash(FScene3D),
+                            HashCoder::Hash(FShape3D));
+}
+
 IEffectStylePtr TEffectStyle_Create() { return std::make_shared<TEffectStyle>(); }
 
 std::shared_ptr<TShapeFill> TShapeFill::Clone() const {

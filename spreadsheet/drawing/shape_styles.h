@@ -1,11 +1,8 @@
 #pragma once
-// The fill, line and effect styles that drawing objects share, and a shape's
-// fill, outline and effects over them. Only the members that object,
-// picture and comment properties use are here: an explicit solid fill, a
-// line over a fill, the theme effect style, and the shape fill, line and
-// effects with their explicit or theme-referencing form. Resolving theme
-// references against a workbook, the other fill kinds, the line attributes
-// and the effect lists come with the rest of the drawing model.
+// The theme effect style, and a shape's fill, outline and effects over the
+// fills, lines and effects of the drawing model, in their explicit or
+// theme-referencing form. Resolving theme references against a workbook
+// comes with the shape model.
 //
 // All of them are reference-counted and shared; Clone makes an independent
 // copy, Equals compares values.
@@ -17,78 +14,52 @@
 #include "spreadsheet/core/nullable.h"
 #include "spreadsheet/core/object_base.h"
 #include "spreadsheet/drawing/drawing_color.h"
+#include "spreadsheet/drawing/effects.h"
+#include "spreadsheet/drawing/fills.h"
+#include "spreadsheet/drawing/line_style.h"
 
 namespace dedodiv {
 
-enum class TFillStyleType : int32_t { NoFill = 0, Solid = 1, Gradient = 2, Blip = 3, Pattern = 4, Group = 5 };
 enum class TFormattingType : int32_t { Subtle = 0, Moderate = 1, Intense = 2 };
 
-class IFillStyle : public TRefCountObject {
- public:
-  virtual std::shared_ptr<IFillStyle> Clone() const = 0;
-  virtual TFillStyleType Get_FillStyleType() const = 0;
-};
-using IFillStylePtr = std::shared_ptr<IFillStyle>;
-
-class TSolidFill : public IFillStyle {
- public:
-  explicit TSolidFill(const TDrawingColor& color) : FColor(color) {}
-  std::shared_ptr<IFillStyle> Clone() const override { return std::make_shared<TSolidFill>(FColor); }
-  TFillStyleType Get_FillStyleType() const override { return TFillStyleType::Solid; }
-  const TDrawingColor& Get_Color() const { return FColor; }
-  bool Equals(const TRefCountObject* other) const override;
-  const char* ClassName() const noexcept override { return "TSolidFill"; }
-
- private:
-  TDrawingColor FColor;
-};
-IFillStylePtr TSolidFill_Create(const TDrawingColor& color);
-
-// A picture fill (its picture, source rectangle and tiling come with the picture model).
-class IBlipFill : public IFillStyle {
- public:
-  TFillStyleType Get_FillStyleType() const override { return TFillStyleType::Blip; }
-};
-
-// A line style: its fill (none when absent) and its width in EMU, absent
-// for the default width.
-class ILineStyle : public TRefCountObject {
- public:
-  virtual std::shared_ptr<ILineStyle> Clone() const = 0;
-  virtual IFillStylePtr Get_Fill() const = 0;
-  virtual NullableInt32 Get_Width() const = 0;
-};
-using ILineStylePtr = std::shared_ptr<ILineStyle>;
-
-class TLineStyle : public ILineStyle {
- public:
-  TLineStyle(IFillStylePtr fill, NullableInt32 width) : FFill(std::move(fill)), FWidth(width) {}
-  std::shared_ptr<ILineStyle> Clone() const override;
-  IFillStylePtr Get_Fill() const override { return FFill; }
-  NullableInt32 Get_Width() const override { return FWidth; }
-  bool Equals(const TRefCountObject* other) const override;
-  const char* ClassName() const noexcept override { return "TLineStyle"; }
-
- private:
-  IFillStylePtr FFill;
-  NullableInt32 FWidth;
-};
-// A line with that fill (none when null) and the default width.
-ILineStylePtr TLineStyle_Create(IFillStylePtr fill);
-
-// The theme effect style of an object. Its effect list and 3-D settings come
-// with the effects model; equal styles compare equal.
+// An effect style of a theme: its effect properties (absent until needed)
+// and the XML of its 3-D scene and 3-D shape, written back as read.
 class IEffectStyle : public TRefCountObject {
  public:
   virtual std::shared_ptr<IEffectStyle> Clone() const = 0;
+  // Creates empty effect properties when there are none.
+  virtual void EnsureProperties() = 0;
+  // The effect list of the properties, created (with the properties) when absent.
+  virtual TEffectList* EnsureEffectLst() = 0;
+  virtual bool HasOuterShadowEffect() const = 0;
+  virtual UString Get_Scene3D() const = 0;
+  virtual void Set_Scene3D(const UString& value) = 0;
+  virtual UString Get_Shape3D() const = 0;
+  virtual void Set_Shape3D(const UString& value) = 0;
+  virtual IEffectPropertiesPtr Get_Properties() const = 0;
 };
 using IEffectStylePtr = std::shared_ptr<IEffectStyle>;
 
 class TEffectStyle : public IEffectStyle {
  public:
-  std::shared_ptr<IEffectStyle> Clone() const override { return std::make_shared<TEffectStyle>(); }
+  std::shared_ptr<IEffectStyle> Clone() const override;
+  void EnsureProperties() override;
+  TEffectList* EnsureEffectLst() override;
+  bool HasOuterShadowEffect() const override;
+  UString Get_Scene3D() const override { return FScene3D; }
+  void Set_Scene3D(const UString& value) override { FScene3D = value; }
+  UString Get_Shape3D() const override { return FShape3D; }
+  void Set_Shape3D(const UString& value) override { FShape3D = value; }
+  IEffectPropertiesPtr Get_Properties() const override { return FProperties; }
+  // Equal properties (two absent ones are equal) and equal texts.
   bool Equals(const TRefCountObject* other) const override;
+  int32_t GetHashCode() const override;
   const char* ClassName() const noexcept override { return "TEffectStyle"; }
+
+ private:
+  IEffectPropertiesPtr FProperties;
+  UString FScene3D;
+  UString FShape3D;
 };
 IEffectStylePtr TEffectStyle_Create();
 
@@ -171,12 +142,5 @@ class TShapeEffects : public TRefCountObject {
   TDrawingColor FThemeColor;
 };
 using IShapeEffects = std::shared_ptr<TShapeEffects>;
-
-// Both absent, or both present and equal by value.
-bool EqualsRef(const TRefCountObject* a, const TRefCountObject* b);
-template <class A, class B>
-bool EqualsRef(const std::shared_ptr<A>& a, const std::shared_ptr<B>& b) {
-  return EqualsRef(static_cast<const TRefCountObject*>(a.get()), static_cast<const TRefCountObject*>(b.get()));
-}
 
 }  // namespace dedodiv

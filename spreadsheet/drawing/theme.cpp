@@ -210,9 +210,170 @@ bool TThemeFontScheme::Get_IsStandard2007() const {
          IsStandardFont(*FMinorFont, u"Calibri", false);
 }
 
+// ---------------------------------------------------------------------------
+
+namespace {
+
+[[noreturn]] void ThrowIndexOutOfBounds() { throw EArgumentOutOfRangeException(u"Index out of bounds"); }
+
+TDrawingColor PhClr(std::vector<TColorTransform> transforms = {}) {
+  return TDrawingColor::FromTheme(TThemeColor::None, std::move(transforms));
+}
+
+TDrawingGradientStop Stop(double position, std::vector<TColorTransform> transforms) {
+  return TDrawingGradientStop::Create(position, PhClr(std::move(transforms)));
+}
+
+using T = TColorTransformType;
+
+}  // namespace
+
+IFillStylePtr TFillStyleList::Item(int32_t index) const {
+  if (index < 0 || index >= Count()) ThrowIndexOutOfBounds();
+  return FFillCollection[size_t(index)];
+}
+
+std::unique_ptr<TFillStyleList> TFillStyleList::Clone() const {
+  auto copy = std::make_unique<TFillStyleList>();
+  for (const IFillStylePtr& style : FFillCollection) copy->Add(style ? style->Clone() : nullptr);
+  return copy;
+}
+
+IFillStylePtr TFillStyleList::GetRealFillStyle(int32_t index, const TDrawingColor& phClr) const {
+  const IFillStylePtr style = Item(index);
+  return style ? style->ReplacePhClr(phClr) : nullptr;
+}
+
+bool TFillStyleList::IsStandard(bool background) const {
+  if (Count() > 3) return false;
+  for (int32_t i = 0; i < Count(); ++i) {
+    const IFillStylePtr& style = FFillCollection[size_t(i)];
+    if (!style) continue;
+    const IFillStylePtr standard = background ? GetDefaultBkFillStyle(i) : GetDefaultFillStyle(i);
+    if (!style->Equals(standard.get())) return false;
+  }
+  return true;
+}
+
+IFillStylePtr TFillStyleList::GetDefaultFillStyle(int32_t index) {
+  switch (index) {
+    case 0: return TSolidFill_Create(PhClr());
+    case 1:
+      return TGradientFill_Create(NullableTDrawingRelativeRect::Null(), true, TFlipMode::None,
+                                  {Stop(0, {{T::Tint, 0.5}, {T::SatMod, 3}}),
+                                   Stop(0.35, {{T::Tint, 0.37}, {T::SatMod, 3}}),
+                                   Stop(1, {{T::Tint, 0.15}, {T::SatMod, 3.5}})},
+                                  TDrawingLinearGradient::Create(270, true));
+    case 2:
+      return TGradientFill_Create(NullableTDrawingRelativeRect::Null(), true, TFlipMode::None,
+                                  {Stop(0, {{T::Shade, 0.51}, {T::SatMod, 1.3}}),
+                                   Stop(0.8, {{T::Shade, 0.93}, {T::SatMod, 1.3}}),
+                                   Stop(1, {{T::Shade, 0.94}, {T::SatMod, 1.35}})},
+                                  TDrawingLinearGradient::Create(270, false));
+    default: return TNoFill_Create();
+  }
+}
+
+IFillStylePtr TFillStyleList::GetDefaultBkFillStyle(int32_t index) {
+  switch (index) {
+    case 0: return TSolidFill_Create(PhClr());
+    case 1:
+      return TGradientFill_Create(
+          NullableTDrawingRelativeRect::Null(), true, TFlipMode::None,
+          {Stop(0, {{T::Tint, 0.4}, {T::SatMod, 3.5}}), Stop(0.4, {{T::Tint, 0.45}, {T::Shade, 0.99}, {T::SatMod, 3.5}}),
+           Stop(1, {{T::Shade, 0.2}, {T::SatMod, 2.55}})},
+          TDrawingPathGradient::Create(TDrawingRelativeRect::Create(0.5, -0.8, 0.5, 1.8), TPathShadeType::Circle));
+    case 2:
+      return TGradientFill_Create(
+          NullableTDrawingRelativeRect::Null(), true, TFlipMode::None,
+          {Stop(0, {{T::Tint, 0.8}, {T::SatMod, 3}}), Stop(1, {{T::Shade, 0.3}, {T::SatMod, 2}})},
+          TDrawingPathGradient::Create(TDrawingRelativeRect::Create(0.5, 0.5, 0.5, 0.5), TPathShadeType::Circle));
+    default: return TNoFill_Create();
+  }
+}
+
+ILineStylePtr TLineStyleList::Item(int32_t index) const {
+  if (index < 0 || index >= Count()) ThrowIndexOutOfBounds();
+  return FLineCollection[size_t(index)];
+}
+
+std::unique_ptr<TLineStyleList> TLineStyleList::Clone() const {
+  auto copy = std::make_unique<TLineStyleList>();
+  for (const ILineStylePtr& style : FLineCollection) copy->Add(style ? style->Clone() : nullptr);
+  return copy;
+}
+
+IFillStylePtr TLineStyleList::GetRealFillStyle(int32_t index, const TDrawingColor& phClr) const {
+  const ILineStylePtr style = Item(index);
+  return style ? style->ReplacePhClr(phClr) : nullptr;
+}
+
+ILineStylePtr TLineStyleList::GetDefaultLineStyle(int32_t index) {
+  if (index < 0 || index > 2) return TLineStyle_Create(nullptr, 0);
+  static constexpr int32_t kWidths[3] = {TLineStyle_DefaultWidth, 25400, 38100};
+  const TDrawingColor color = index == 0 ? PhClr({{T::Shade, 0.95}, {T::SatMod, 1.05}}) : PhClr();
+  return TLineStyle_Create(TSolidFill_Create(color), kWidths[index], TPenAlignment::Center, TLineCap::Flat,
+                           TCompoundLineType::Single, TLineDashing::Solid, NullableTLineJoin::Null(),
+                           NullableRealNumber::Null(), NullableTLineArrow::Null(), NullableTLineArrow::Null());
+}
+
+void TEffectStyleList::Add(IEffectStylePtr style) {
+  if (style) FEffectCollection.push_back(std::move(style));
+}
+
+IEffectStylePtr TEffectStyleList::Item(int32_t index) const {
+  if (index < 0 || index >= Count()) ThrowIndexOutOfBounds();
+  return FEffectCollection[size_t(index)];
+}
+
+std::unique_ptr<TEffectStyleList> TEffectStyleList::Clone() const {
+  auto copy = std::make_unique<TEffectStyleList>();
+  for (const IEffectStylePtr& style : FEffectCollection) copy->Add(style->Clone());
+  return copy;
+}
+
+TThemeFormatScheme::TThemeFormatScheme()
+    : FFillStyleList(std::make_unique<TFillStyleList>()),
+      FLineStyleList(std::make_unique<TLineStyleList>()),
+      FEffectStyleList(std::make_unique<TEffectStyleList>()),
+      FBkFillStyleList(std::make_unique<TFillStyleList>()) {}
+
+TThemeFormatScheme::TThemeFormatScheme(UString name, std::unique_ptr<TFillStyleList> fills,
+                                       std::unique_ptr<TLineStyleList> lines,
+                                       std::unique_ptr<TEffectStyleList> effects,
+                                       std::unique_ptr<TFillStyleList> backgroundFills)
+    : FName(std::move(name)),
+      FFillStyleList(fills ? std::move(fills) : std::make_unique<TFillStyleList>()),
+      FLineStyleList(lines ? std::move(lines) : std::make_unique<TLineStyleList>()),
+      FEffectStyleList(effects ? std::move(effects) : std::make_unique<TEffectStyleList>()),
+      FBkFillStyleList(backgroundFills ? std::move(backgroundFills) : std::make_unique<TFillStyleList>()) {}
+
+TThemeFormatScheme::TThemeFormatScheme(const TThemeFormatScheme& other)
+    : IThemeFormatScheme(),
+      StyleListXml(other.StyleListXml),
+      FName(other.FName),
+      FFillStyleList(other.FFillStyleList->Clone()),
+      FLineStyleList(other.FLineStyleList->Clone()),
+      FEffectStyleList(other.FEffectStyleList->Clone()),
+      FBkFillStyleList(other.FBkFillStyleList->Clone()) {}
+
 std::shared_ptr<IThemeFormatScheme> TThemeFormatScheme::Clone() const {
   return std::make_shared<TThemeFormatScheme>(*this);
 }
+
+void TThemeFormatScheme::Clear() {
+  FFillStyleList->Clear();
+  FLineStyleList->Clear();
+  FEffectStyleList->Clear();
+  FBkFillStyleList->Clear();
+  StyleListXml = {};
+}
+
+bool TThemeFormatScheme::Get_IsStandard2007() const {
+  return FName == u"Office" && FFillStyleList->IsStandard(false) && FBkFillStyleList->IsStandard(true);
+}
+
+std::shared_ptr<IThemeFormatScheme> TThemeFormatScheme_Create() { return std::make_shared<TThemeFormatScheme>(); }
 
 // --- TThemeElements ---------------------------------------------------------
 

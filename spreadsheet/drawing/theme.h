@@ -4,8 +4,8 @@
 // refer to), the font scheme (the major and minor fonts) and the format
 // scheme. Theme objects are shared behind interfaces and copied only by Clone.
 //
-// The format scheme holds only its name here; its fill, line and effect
-// style lists come with the fill and line model.
+// The format scheme holds the fill, line, effect and background-fill style
+// lists that shapes and charts select by intensity (TFormattingType).
 
 #include <array>
 #include <cstdint>
@@ -18,6 +18,7 @@
 #include "spreadsheet/core/nullable.h"
 #include "spreadsheet/core/core_enums.h"
 #include "spreadsheet/drawing/drawing_color.h"
+#include "spreadsheet/drawing/shape_styles.h"
 #include "spreadsheet/drawing/theme_colors.h"
 #include "spreadsheet/package/future_storage.h"
 
@@ -164,37 +165,120 @@ class TThemeFontScheme : public IThemeFontScheme {
   std::unique_ptr<TThemeFont> FMajorFont, FMinorFont;
 };
 
+// The fill styles of a format scheme; an entry may be absent.
+class TFillStyleList : public TDedoDivObject {
+ public:
+  void Add(IFillStylePtr style) { FFillCollection.push_back(std::move(style)); }
+  void Clear() { FFillCollection.clear(); }
+  int32_t Count() const { return int32_t(FFillCollection.size()); }
+  // Raises the list's out-of-range error outside 0..Count-1.
+  IFillStylePtr Item(int32_t index) const;
+  // Present entries cloned, absent ones kept absent.
+  std::unique_ptr<TFillStyleList> Clone() const;
+  // The entry at the index with its placeholder colour replaced.
+  IFillStylePtr GetRealFillStyle(int32_t index, const TDrawingColor& phClr) const;
+  // At most three entries, each absent or equal to the built-in style of its index.
+  bool IsStandard(bool background) const;
+  // The built-in styles of the 2007 theme; no fill for other indexes.
+  static IFillStylePtr GetDefaultFillStyle(int32_t index);
+  static IFillStylePtr GetDefaultBkFillStyle(int32_t index);
+
+ private:
+  std::vector<IFillStylePtr> FFillCollection;
+};
+
+// The line styles of a format scheme; an entry may be absent.
+class TLineStyleList : public TDedoDivObject {
+ public:
+  void Add(ILineStylePtr style) { FLineCollection.push_back(std::move(style)); }
+  void Clear() { FLineCollection.clear(); }
+  int32_t Count() const { return int32_t(FLineCollection.size()); }
+  ILineStylePtr Item(int32_t index) const;
+  std::unique_ptr<TLineStyleList> Clone() const;
+  // The fill of the line at the index with its placeholder colour replaced;
+  // none when the line has no fill.
+  IFillStylePtr GetRealFillStyle(int32_t index, const TDrawingColor& phClr) const;
+  // The built-in lines of the 2007 theme for 0..2; a line without fill and
+  // width 0 for other indexes.
+  static ILineStylePtr GetDefaultLineStyle(int32_t index);
+
+ private:
+  std::vector<ILineStylePtr> FLineCollection;
+};
+
+// The effect styles of a format scheme; every entry is present.
+class TEffectStyleList : public TDedoDivObject {
+ public:
+  void Add(IEffectStylePtr style);
+  void Clear() { FEffectCollection.clear(); }
+  int32_t Count() const { return int32_t(FEffectCollection.size()); }
+  IEffectStylePtr Item(int32_t index) const;
+  // Absent for an empty list.
+  IEffectStylePtr Last() const { return FEffectCollection.empty() ? nullptr : FEffectCollection.back(); }
+  std::unique_ptr<TEffectStyleList> Clone() const;
+
+ private:
+  std::vector<IEffectStylePtr> FEffectCollection;
+};
+
 class IThemeFormatScheme {
  public:
   virtual ~IThemeFormatScheme() = default;
   virtual std::shared_ptr<IThemeFormatScheme> Clone() const = 0;
+  // Empties the four lists; the name stays.
+  virtual void Clear() = 0;
   virtual UString Get_Name() const = 0;
   virtual void Set_Name(const UString& value) = 0;
+  virtual TFillStyleList* Get_FillStyleList() const = 0;
+  virtual TLineStyleList* Get_LineStyleList() const = 0;
+  virtual TEffectStyleList* Get_EffectStyleList() const = 0;
+  virtual TFillStyleList* Get_BkFillStyleList() const = 0;
   virtual bool Get_IsStandard2007() const = 0;
 };
 
 class TThemeFormatScheme : public IThemeFormatScheme {
  public:
-  TThemeFormatScheme() = default;
+  // Named "Office" with four empty lists (readers of an empty list fall
+  // back to the built-in styles).
+  TThemeFormatScheme();
+  // Takes the four lists.
+  TThemeFormatScheme(UString name, std::unique_ptr<TFillStyleList> fills, std::unique_ptr<TLineStyleList> lines,
+                     std::unique_ptr<TEffectStyleList> effects, std::unique_ptr<TFillStyleList> backgroundFills);
+  TThemeFormatScheme(const TThemeFormatScheme& other);
+
   std::shared_ptr<IThemeFormatScheme> Clone() const override;
+  // Empties the four lists and the kept XML; the name stays.
+  void Clear() override;
   UString Get_Name() const override { return FName; }
   void Set_Name(const UString& value) override { FName = value; }
-  // Named "Office"; its (empty) style lists count as the built-in ones.
-  bool Get_IsStandard2007() const override { return FName == u"Office"; }
+  TFillStyleList* Get_FillStyleList() const override { return FFillStyleList.get(); }
+  TLineStyleList* Get_LineStyleList() const override { return FLineStyleList.get(); }
+  TEffectStyleList* Get_EffectStyleList() const override { return FEffectStyleList.get(); }
+  TFillStyleList* Get_BkFillStyleList() const override { return FBkFillStyleList.get(); }
+  // Named "Office" with standard fill and background-fill lists.
+  bool Get_IsStandard2007() const override;
 
   // The style lists as read from a theme part, one kept XML entry per style,
-  // written back as they were until the fill, line and effect model reads
-  // them; a list never read is written from the built-in theme.
+  // written back as they were until the DrawingML reader builds the lists
+  // above from them; a list never read is written from the built-in theme.
   enum TStyleList : int32_t { FillStyles = 0, LineStyles = 1, EffectStyles = 2, BkFillStyles = 3 };
   std::array<std::optional<std::vector<TFutureStorageRecord>>, 4> StyleListXml;
-  // Drops the name and every kept list.
-  void Clear() {
-    FName.clear();
-    StyleListXml = {};
-  }
 
  private:
   UString FName = u"Office";
+  std::unique_ptr<TFillStyleList> FFillStyleList;
+  std::unique_ptr<TLineStyleList> FLineStyleList;
+  std::unique_ptr<TEffectStyleList> FEffectStyleList;
+  std::unique_ptr<TFillStyleList> FBkFillStyleList;
+};
+std::shared_ptr<IThemeFormatScheme> TThemeFormatScheme_Create();
+
+// What a default style of a theme is made of.
+struct TThemeDefaultInfo {
+  TFormattingType FormattingType = TFormattingType::Subtle;
+  TThemeColor ThemeColor = TThemeColor::None;
+  double Tint = 0;
+  int32_t WidthMultiplier = 0;
 };
 
 class IThemeElements {

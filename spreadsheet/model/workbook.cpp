@@ -9,6 +9,7 @@
 #include "spreadsheet/core/lists.h"
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/messages.h"
+#include "spreadsheet/formats/theme_record.h"
 #include "spreadsheet/records/name_records.h"
 #include "spreadsheet/records/save_data.h"
 #include "spreadsheet/records/sst.h"
@@ -145,7 +146,12 @@ void TWorkbook::FixNames() {
     }
 }
 
+void TWorkbook::FixTheme() {
+  if (FGlobals->ThemeRecord) FGlobals->ThemeRecord->CalcData(FWorkbookApi);
+}
+
 void TWorkbook::PrepareToSave() {
+  FixTheme();
   FixNames();
   FixCodeNames();
   FixSheets();

@@ -167,6 +167,8 @@ class TWorkbook : public INameListWorkbook {
   // the formulas of sheet formulaSheet.
   TSheetInfo MakeSheetInfo(int32_t insSheet, int32_t formulaSheet, bool semiAbsoluteMode) const;
   void LoadBinWorkbook(TBaseRecordLoader& loader);
+  // The theme record computes the bytes it will write from the workbook.
+  void FixTheme();
   void FixNames();
   void FixSheets();
   void FixSheetVisible();

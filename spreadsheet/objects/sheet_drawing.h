@@ -50,15 +50,6 @@ class TShapeProperties : public IShapeProperties {
   const char* ClassName() const noexcept override { return "TShapeProperties"; }
 };
 
-// No fill at all.
-class TNoFill : public IFillStyle {
- public:
-  std::shared_ptr<IFillStyle> Clone() const override { return std::make_shared<TNoFill>(); }
-  TFillStyleType Get_FillStyleType() const override { return TFillStyleType::NoFill; }
-  bool Equals(const TRefCountObject* other) const override { return dynamic_cast<const TNoFill*>(other); }
-  const char* ClassName() const noexcept override { return "TNoFill"; }
-};
-
 // The bytes of one picture with what the package said of them.
 struct TBlip {
   std::vector<uint8_t> Data;

@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "spreadsheet/api/excel_file_test_support.h"
+#include "spreadsheet/core/streams.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/workbook_globals.h"
@@ -530,6 +531,127 @@ TEST(EscherRealFiles, SheetDrawingsWriteBackTheirBytes) {
       ++checked;
     }
     EXPECT_GT(checked, 0);
+  }
+}
+
+}  // namespace
+}  // namespace dedodiv
+
+namespace dedodiv {
+namespace {
+
+// --- Shapes, paths and property values ---
+
+TEST(EscherShapes, ObjectPathsWalkGroupsAndNameWhatTheyCannotFind) {
+  TEscherDwgCache cache;
+  TEscherContainerRecord dg(TEscherRecordHeader(0xF, 0xF002, 0), nullptr, &cache, nullptr);
+  auto add = [](TEscherContainerRecord& parent, int32_t id) {
+    auto* r = id == 0xF003 ? static_cast<TEscherContainerRecord*>(new TEscherSpgrContainerRecord(
+                                 TEscherRecordHeader(0xF, id, 0), nullptr, parent.DwgCache, &parent))
+                           : new TEscherSpContainerRecord(TEscherRecordHeader(0xF, id, 0), nullptr, parent.DwgCache,
+                                                          &parent);
+    parent.ContainedRecords().Add(std::unique_ptr<TEscherRecord>(r));
+    return r;
+  };
+  TEscherContainerRecord* patriarch = add(dg, 0xF003);
+  TEscherContainerRecord* first = add(*patriarch, 0xF004);
+  TEscherContainerRecord* group = add(*patriarch, 0xF003);
+  TEscherContainerRecord* groupShape = add(*group, 0xF004);
+  TEscherContainerRecord* member = add(*group, 0xF004);
+  const std::vector<TEscherRecord*> objects{first, group};
+  auto at = [&](int32_t i) { return i >= 0 && i < int32_t(objects.size()) ? objects[size_t(i)] : nullptr; };
+  auto byName = [&](const UString& name) -> TEscherRecord* { return name == u"Box" ? member : nullptr; };
+  auto nav = [&](int32_t index, const UString& path) {
+    return TEscherNavigator::Navigate(index, path, at, byName, nullptr);
+  };
+  EXPECT_EQ(nav(0, u""), first);
+  EXPECT_EQ(nav(1, u"\\1"), first);  // absolute: the index given does not count
+  EXPECT_EQ(nav(0, u"\\2\\0"), groupShape);
+  EXPECT_EQ(nav(0, u"\\2\\1"), member);
+  EXPECT_EQ(nav(1, u"1"), member);
+  EXPECT_EQ(nav(5, u"@Box"), member);
+  for (const UString path : {u"@Nobody", u"\\3", u"\\x", u"\\2\\7", u"|1025", u"\\2\\a"}) {
+    try {
+      nav(0, path);
+      ADD_FAILURE() << "found";
+    } catch (const EDedoDivException& e) {
+      EXPECT_NE(std::string(e.what()).find("ObjectPath"), std::string::npos);
+    }
+  }
+  EXPECT_EQ(XlsErrorOf([&] { nav(2, u""); }), TXlsErr::ErrObjectNotFound);
+}
+
+TEST(EscherShapes, DrawingMLOnlyShapeTypesAreWrittenAsTheirNearestBinaryType) {
+  struct Case {
+    TShapeType type;
+    int32_t written;
+    uint32_t flags;
+  };
+  for (const Case& c : {Case{TShapeType::Trapezoid2007, 8, 0x80 | 0xA00}, Case{TShapeType::RightArrow, 13, 0xA00},
+                        Case{TShapeType::Heptagon, 0, 0xA00}, Case{TShapeType::Ellipse, 3, 0xA00}}) {
+    TBytes body(8);
+    byte_fields::SetCardinal(body, 0, 1025);
+    byte_fields::SetCardinal(body, 4, 0xA00);
+    TEscherSpRecord sp(TEscherRecordHeader((int32_t(c.type) << 4) | 2, 0xF00A, 8), body, nullptr, nullptr, nullptr);
+    TBreakList breaks(0, {});
+    breaks.Add(Xlr::MSODRAWING, 0);
+    breaks.Add(0, 16);
+    TPositionStream out;
+    TSaveData saveData;
+    sp.SaveToStream(out, saveData, breaks);
+    ASSERT_EQ(out.Bytes.size(), 20u);
+    EXPECT_EQ((out.Bytes[4] | (out.Bytes[5] << 8)) >> 4, c.written);
+    EXPECT_EQ(byte_fields::GetCardinal(TBytes(out.Bytes.begin() + 16, out.Bytes.end()), 0), c.flags);
+    EXPECT_EQ(sp.ShapeType(), int32_t(c.type));
+    EXPECT_EQ(sp.Flags(), 0xA00u);
+  }
+}
+
+TEST(EscherShapes, PropertyValuesAnswerOnlyForTheirKind) {
+  const TEscherSubRecordValue number(int32_t(7));
+  EXPECT_EQ(number.AsNumber(), 7);
+  try {
+    TEscherSubRecordValue(static_cast<TEscherBSERecord*>(nullptr)).AsNumber();
+    ADD_FAILURE();
+  } catch (const EDedoDivException& e) {
+    EXPECT_NE(std::string(e.what()).find("type BSE and should be of type Number"), std::string::npos) << e.what();
+  }
+  auto bytes = std::make_shared<TBytes>(TBytes{1, 2});
+  const TEscherSubRecordValue complex(true, bytes);
+  EXPECT_TRUE(complex.AsComplexDataSetBlip());
+  const TEscherSubRecordValue copy = complex.Clone();
+  EXPECT_NE(copy.AsComplexDataArray(), bytes);
+  EXPECT_EQ(*copy.AsComplexDataArray(), *bytes);
+  EXPECT_TRUE(TEscherSubRecordValue::EmptyBlip().IsEmptyBlip());
+  EXPECT_TRUE(TEscherSubRecordValue().IsNull());
+}
+
+}  // namespace
+}  // namespace dedodiv
+
+namespace dedodiv {
+namespace {
+
+// Runs once .xls files can be saved: an .xls with pictures keeps its drawing
+// groups byte for byte through open and save.
+TEST(EscherRealFiles, DrawingGroupsSurviveAWholeFileRoundTrip) {
+  for (const std::string file : {"SimpleWithImages.xls", "50939.xls"}) {
+    SCOPED_TRACE(file);
+    DAziZada xls;
+    xls.Open(api_test::U16(CorpusFile(file).string()));
+    TMemoryStream saved;
+    try {
+      xls.Save(saved, TFileFormats::Xls);
+    } catch (const EDedoDivException& e) {
+      GTEST_SKIP() << "saving .xls files is not there yet: " << e.what();
+    }
+    saved.Seek(0, TSeekOrigin::soBeginning);
+    DAziZada again;
+    again.Open(saved, TFileFormats::Xls);
+    TWorkbookGlobals& before = xls.Workbook().Globals();
+    TWorkbookGlobals& after = again.Workbook().Globals();
+    EXPECT_EQ(Joined(Write(*after.DrawingGroup)), Joined(Write(*before.DrawingGroup)));
+    EXPECT_EQ(Joined(Write(*after.HeaderImages)), Joined(Write(*before.HeaderImages)));
   }
 }
 

@@ -230,8 +230,7 @@ void TDrawingGroup::LoadFromStream(TCoreBaseRecordLoader* recordLoader, TxBaseRe
   TxBaseRecord* record = &firstRecord;
   int32_t pos = 0;
   try {
-    TBytes skip;
-    BitOpsXls::ReadMem(record, pos, skip, 0, int32_t(ExtraData.size()), recordLoader);
+    BitOpsXls::ReadMem(record, pos, std::span<uint8_t>(), 0, int32_t(ExtraData.size()), recordLoader);
     TBytes head(TEscherRecordHeader::Len);
     BitOpsXls::ReadMem(record, pos, head, 0, TEscherRecordHeader::Len, recordLoader);
     FDggContainer = std::make_unique<TEscherContainerRecord>(TEscherRecordHeader::FromBytes(head),

@@ -15,6 +15,7 @@
 // starts a new BIFF record (TBreakList) and SaveToStream writes the tree with
 // those record headers in place.
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <span>

@@ -497,14 +497,33 @@ TEST(EscherRealFiles, SheetDrawingsWriteBackTheirBytes) {
     TWorkbook& book = xls.Workbook();
     int32_t checked = 0;
     for (int32_t s = 0; s < book.Sheets().Count(); ++s) {
-      // The sheet's MSODRAWING records, the OBJ and TXO records between them
-      // left out, as one record chain.
+      // The sheet's drawing bytes as one record chain: its MSODRAWING
+      // records, and the CONTINUE records after an OBJ or TXO record that
+      // do not hold the TXO's text and runs.
       std::vector<TBytes> parts;
       const TMiscRecordList& carried = book.Sheets().Item(s).FutureRecords;
       for (int32_t i = 0; i < carried.Count(); ++i) {
         const auto* r = dynamic_cast<const TxBaseRecord*>(carried[i]);
-        if (!r || r->Id != Xlr::MSODRAWING) continue;
-        for (const TxBaseRecord* p = r; p; p = p->ContinueRec.get()) parts.push_back(p->Data);
+        if (!r) continue;
+        if (r->Id == Xlr::MSODRAWING) {
+          for (const TxBaseRecord* p = r; p; p = p->ContinueRec.get()) parts.push_back(p->Data);
+        } else if (r->Id == Xlr::OBJ || r->Id == Xlr::TXO) {
+          int64_t textLeft = 0, runsLeft = 0;
+          if (r->Id == Xlr::TXO && r->DataSize() >= 14) {
+            textLeft = r->GetWord(10);
+            runsLeft = r->GetWord(12);
+          }
+          for (const TxBaseRecord* p = r->ContinueRec.get(); p; p = p->ContinueRec.get()) {
+            if (textLeft > 0) {
+              const int64_t width = !p->Data.empty() && p->Data[0] == 1 ? 2 : 1;
+              textLeft -= (int64_t(p->Data.size()) - 1) / width;
+            } else if (runsLeft > 0) {
+              runsLeft -= int64_t(p->Data.size());
+            } else {
+              parts.push_back(p->Data);
+            }
+          }
+        }
       }
       if (parts.empty()) continue;
       SCOPED_TRACE(s);

@@ -17,6 +17,14 @@ namespace {
 
 constexpr int32_t PieceLimit = 8224;
 
+// The bytes of the record's parts from pos on, counted no further than
+// `need`: long chains are not walked to their end for every record.
+int64_t AvailableUpTo(const TxBaseRecord* record, int64_t pos, int64_t need) {
+  int64_t total = -pos;
+  for (const TxBaseRecord* r = record; r && total < need; r = r->ContinueRec.get()) total += r->DataSize();
+  return total;
+}
+
 }  // namespace
 
 // --- Header ---
@@ -413,12 +421,10 @@ void TEscherLoader::LoadContainerRecord(TEscherContainerRecord& container, TxBas
                                         int32_t depth) {
   if (depth > MaxDepth) LoadingError();
   if (!record) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
-  const int32_t limit = record->TotalSizeNoHeaders();
-  if (pos > limit || pos < 0) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+  if (pos < 0 || AvailableUpTo(record, pos, 0) < 0) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
   while (!container.Loaded()) {
     // Past the end of this record's parts: the caller supplies the next.
     if (!record->ContinueRec && pos >= record->DataSize()) return;
-    if (record->TotalSizeNoHeaders() - pos <= 0 && !record->ContinueRec) return;
     TEscherRecord* child = nullptr;
     const int32_t count = container.ContainedRecords().Count();
     if (count > 0 && !container.ContainedRecords().Item(count - 1)->Loaded()) {
@@ -452,9 +458,10 @@ void TEscherLoader::LoadContainerRecord(TEscherContainerRecord& container, TxBas
 void TEscherLoader::LoadDataRecord(TEscherRecord& record, TxBaseRecord*& biffRecord, int32_t& pos,
                                    TCoreBaseRecordLoader* recordLoader) {
   if (record.TotalDataSize == 0) return;
-  const int64_t available = int64_t(biffRecord->TotalSizeNoHeaders()) - pos;
+  const int64_t wanted = int64_t(record.TotalDataSize) - record.LoadedDataSize;
+  const int64_t available = AvailableUpTo(biffRecord, pos, wanted);
   if (available <= 0) LoadingError();
-  const int64_t count = std::min<int64_t>(available, int64_t(record.TotalDataSize) - record.LoadedDataSize);
+  const int64_t count = std::min<int64_t>(available, wanted);
   TBytes* own = record.GetData();
   // Records without a body of their own get theirs whole, once: a body that
   // straddles two BIFF records is gathered before it is parsed.

@@ -1,5 +1,7 @@
 #include "spreadsheet/model/workbook_globals.h"
 
+#include "spreadsheet/objects/drawing_group.h"
+
 #include <algorithm>
 
 #include "spreadsheet/core/messages.h"
@@ -43,7 +45,10 @@ TWorkbookGlobals::TWorkbookGlobals(const TCoreExcelFile* workbook)
       SST(std::make_unique<TSST>()),
       BoundSheets(std::make_unique<TBoundSheetList>()),
       References(std::make_unique<TReferences>()),
-      Names(std::make_unique<TNameRecordList>(nullptr)) {}
+      Names(std::make_unique<TNameRecordList>(nullptr)) {
+  DrawingGroup = std::make_unique<TDrawingGroup>(Xlr::MSODRAWINGGROUP, 0);
+  HeaderImages = std::make_unique<TDrawingGroup>(Xlr::HFPICTURE, 14);
+}
 
 TWorkbookGlobals::~TWorkbookGlobals() = default;
 
@@ -241,6 +246,10 @@ void TWorkbookGlobals::SaveToStream(IDataStream& dataStream, TSaveData& saveData
     SaveIfPresent(RecalcId.get(), dataStream, saveData);
   else if (RecalcVersion != TRecalcVersion::AlwaysRecalc)
     TRecalcIdRecord::SaveToStream(dataStream, saveData, RecalcVersion);
+  if (whole) {
+    HeaderImages->SaveToStream(dataStream, saveData);
+    DrawingGroup->SaveToStream(dataStream, saveData);
+  }
   SST->SaveToStream(dataStream, saveData);
   WebPub.SaveToStream(dataStream, saveData, 0);
   SaveIfPresent(WOpt.get(), dataStream, saveData);

@@ -33,6 +33,7 @@ namespace dedodiv {
 using UString = std::u16string;
 
 class TCoreExcelFile;
+class TDrawingGroup;
 class TFontRecordList;
 class TFormatRecordList;
 class TXFRecordList;
@@ -160,6 +161,9 @@ class TWorkbookGlobals : public TBaseSection {
   std::unique_ptr<TCompressPicturesRecord> CompressPictures;
   std::unique_ptr<TCompat12Record> Compat12;
   std::unique_ptr<TThemeRecord> ThemeRecord;
+  // The drawing group of the sheets' drawings (MSODRAWINGGROUP) and the one
+  // of the page header and footer pictures (HEADERIMG); both always exist.
+  std::unique_ptr<TDrawingGroup> DrawingGroup, HeaderImages;
   TMiscRecordList Lel, FnGroups, PivotCache, DocRoute, UserBView, MetaData, RealTimeData, WebPub, FeatHdr, DConn,
       FutureRecords;
 

@@ -32,6 +32,7 @@
 #include "spreadsheet/records/page_setup_records.h"
 #include "spreadsheet/records/protection_records.h"
 #include "spreadsheet/records/raw_records.h"
+#include "spreadsheet/objects/drawing_group.h"
 #include "spreadsheet/records/shared_formulas.h"
 #include "spreadsheet/records/sst.h"
 #include "spreadsheet/records/record_loader.h"
@@ -155,6 +156,17 @@ void RecordDispatcher::LoadIntoWorkbook(uint16_t id, TBytes data, std::unique_pt
     case Xlr::TABID:
       g.BoundSheets->AddTabIdFromFile(data);
       return;
+    case Xlr::MSODRAWINGGROUP: {
+      // The group reads on through the records of its own id that follow.
+      TDrawingGroupRecord record(id, std::move(data), chain);
+      g.DrawingGroup->LoadFromStream(RecordLoader, record, false);
+      return;
+    }
+    case Xlr::HFPICTURE: {
+      THeaderImageGroupRecord record(id, std::move(data), chain);
+      g.HeaderImages->LoadFromStream(RecordLoader, record, false);
+      return;
+    }
     case Xlr::SST: {
       TxBaseRecord sst(id, std::move(data), chain);
       g.SST->Load(sst);

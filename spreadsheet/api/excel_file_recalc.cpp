@@ -10,8 +10,9 @@
 //
 // The engine does not evaluate every worksheet function yet (the functions
 // spreadsheet/functions registers do), nor the add-in functions nobody has
-// registered; a formula that calls one it lacks would come out as #N/A or
-// #NAME?, and so would every formula that reads it. Such a formula is held:
+// registered, nor cells of other workbooks that are not open; a formula that
+// needs one of these would come out as #N/A or #NAME?, and so would every
+// formula that reads it. Such a formula is held:
 // it keeps the result it was read with, formulas reading it use that result,
 // and the workbook keeps owing the recalculation, so that its saved copy asks
 // the reading program to recalculate on load. A formula read as #REF! because
@@ -81,9 +82,24 @@ bool DAziZada::HoldFormulasTheEngineCannotCalculate() {
   };
   // The SUM attribute of binary formulas calls SUM too.
   const bool sumCalculable = TAttrSumToken::Calculable();
-  // Only function, name and attribute tokens can call a function; the id
-  // says which a token is before any cast is tried.
-  const auto lacks = [&unregisteredAddIn, sumCalculable](const TParsedTokenList* tokens) {
+  // A reference into another workbook that is not open beside this one: its
+  // cells cannot be read, and the result the file carries is the best there
+  // is (a recalculation would only turn it into #N/A).
+  const auto closedBook = [this](const TBaseParsedToken* token) {
+    const int32_t externSheet = token->ExternSheet();
+    if (externSheet < 0 || externSheet == 0xFFFF) return false;
+    bool isExternal = false;
+    UString book, firstSheet, lastSheet;
+    try {
+      GetSheetsFromExternSheet(externSheet, isExternal, book, firstSheet, lastSheet);
+    } catch (const EDedoDivException&) {
+      return false;  // evaluation answers an entry it cannot read with an error of its own
+    }
+    return isExternal && GetSupportingFile(book) == nullptr;
+  };
+  // Only function, name, attribute and 3-D reference tokens can need what is
+  // missing; the id says which a token is before any cast is tried.
+  const auto lacks = [&unregisteredAddIn, &closedBook, sumCalculable](const TParsedTokenList* tokens) {
     if (tokens == nullptr) return false;
     for (int32_t i = 0; i < tokens->Count(); ++i) {
       const TBaseParsedToken* token = tokens->GetToken(i);
@@ -98,6 +114,12 @@ bool DAziZada::HoldFormulasTheEngineCannotCalculate() {
         case Ptg::Name:
         case Ptg::NameX:
           if (unregisteredAddIn(token)) return true;
+          break;
+        case Ptg::Ref3d:
+        case Ptg::Area3d:
+        case Ptg::Ref3dErr:
+        case Ptg::Area3dErr:
+          if (closedBook(token)) return true;
           break;
         default: break;
       }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/utf.h"
 #include "spreadsheet/api/excel_file_test_support.h"
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/formula/ptg.h"
@@ -286,6 +287,32 @@ TEST(ExcelFile, FormulasCallingFunctionsTheEngineLacksKeepTheirResultsAndTheWork
   xls.Recalc(false);
   EXPECT_EQ(FormulaNumber(xls.GetCellValue(1, 4)), 41);
   EXPECT_FALSE(xls.Get_NeedsRecalc());
+}
+
+// Formulas that read another workbook keep the results their file carries
+// when that workbook is not open beside this one: a copy saved after a change
+// must not turn them into #N/A. (The workbook is from the corpus: A6 reads
+// [1]Sheet1!A1 of another file and carries 0.)
+TEST(ExcelFile, FormulasReadingAClosedWorkbookKeepTheirResultsThroughTheCopy) {
+  TTempFolder folder;
+  for (TRecalcMode mode : {TRecalcMode::Smart, TRecalcMode::Forced}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    DAziZada xls;
+    xls.Set_RecalcMode(mode);
+    xls.Open(U16(Fixture("../corpus/poi/bug67784.xlsx")));
+    ASSERT_TRUE(xls.GetCellValue(6, 1).IsFormula());
+    xls.InsertAndCopyRange(TXlsCellRange::Create(1, 2, 1, 2), 1, 2, 1, TZozInsertMode::ShiftColRight,
+                           TRangeCopyMode::None);
+    xls.SetCellValue(1, 2, TCellValue(UString(u"reply")), -1);
+    const UString file = folder.File(mode == TRecalcMode::Smart ? "smart.xlsx" : "forced.xlsx");
+    xls.Save(file);
+    EXPECT_TRUE(xls.Get_NeedsRecalc());
+    DAziZada copy;
+    copy.Open(file);
+    const TSingleFormulaValue result = copy.GetCellValue(6, 1).AsFormula().FormulaResult();
+    EXPECT_FALSE(result.IsError()) << platform::Utf16ToUtf8(result.ToString());
+    EXPECT_EQ(FormulaNumber(copy.GetCellValue(6, 1)), 0);
+  }
 }
 
 TEST(ExcelFile, ABatchOfCellRecalculationsReusesWhatItCalculated) {

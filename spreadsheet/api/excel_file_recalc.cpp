@@ -82,10 +82,13 @@ bool DAziZada::HoldFormulasTheEngineCannotCalculate() {
   };
   // The SUM attribute of binary formulas calls SUM too.
   const bool sumCalculable = TAttrSumToken::Calculable();
-  // A reference into another workbook that is not open beside this one: its
-  // cells cannot be read, and the result the file carries is the best there
-  // is (a recalculation would only turn it into #N/A).
-  const auto closedBook = [this](const TBaseParsedToken* token) {
+  // A reference into another workbook while no workspace is there to open it:
+  // its cells cannot be read, and the result the file carries is the best
+  // there is (a recalculation would only turn it into #N/A). In a workspace
+  // the evaluation asks for the book and answers with an error of its own.
+  const bool noLinkedBooks = Get_Workspace() == nullptr;
+  const auto closedBook = [this, noLinkedBooks](const TBaseParsedToken* token) {
+    if (!noLinkedBooks) return false;
     const int32_t externSheet = token->ExternSheet();
     if (externSheet < 0 || externSheet == 0xFFFF) return false;
     bool isExternal = false;
@@ -95,7 +98,7 @@ bool DAziZada::HoldFormulasTheEngineCannotCalculate() {
     } catch (const EDedoDivException&) {
       return false;  // evaluation answers an entry it cannot read with an error of its own
     }
-    return isExternal && GetSupportingFile(book) == nullptr;
+    return isExternal;
   };
   // Only function, name, attribute and 3-D reference tokens can need what is
   // missing; the id says which a token is before any cast is tried.

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/model/workbook.h"
 
 namespace {
 
@@ -19,16 +20,17 @@ struct TEmptyWorkbook {
   const char16_t* FontName;
   int32_t FontSize20;
   int32_t DefaultRowHeight;
+  int32_t DefColWidthChars;  // DEFCOLWIDTH
 };
 
 constexpr TEmptyWorkbook kEmptyWorkbooks[] = {
-    {"EmptyWorkbook.xls", u"Arial", 200, 255},
-    {"EmptyWorkbook2007.xls", u"Calibri", 220, 300},
-    {"EmptyWorkbook2010.xls", u"Calibri", 220, 300},
-    {"EmptyWorkbook2013.xls", u"Calibri", 220, 300},
-    {"EmptyWorkbook2016.xls", u"Calibri", 220, 300},
-    {"EmptyWorkbook2019.xls", u"Calibri", 220, 285},
-    {"EmptyWorkbook2023.xls", u"Aptos Narrow", 220, 285},
+    {"EmptyWorkbook.xls", u"Arial", 200, 255, 10},
+    {"EmptyWorkbook2007.xls", u"Calibri", 220, 300, 8},
+    {"EmptyWorkbook2010.xls", u"Calibri", 220, 300, 8},
+    {"EmptyWorkbook2013.xls", u"Calibri", 220, 300, 8},
+    {"EmptyWorkbook2016.xls", u"Calibri", 220, 300, 8},
+    {"EmptyWorkbook2019.xls", u"Calibri", 220, 285, 8},
+    {"EmptyWorkbook2023.xls", u"Aptos Narrow", 220, 285, 8},
 };
 
 }  // namespace
@@ -48,6 +50,9 @@ int main(int argc, char** argv) {
       font.FSize20 = w.FontSize20;
       xls.SetFont(0, font);
       xls.Set_DefaultRowHeight(w.DefaultRowHeight);
+      // The character count of DEFCOLWIDTH has no setter on the workbook
+      // object (its default column width is in 1/256 characters).
+      xls.Workbook().Sheets().Item(0).Columns->DefColWidthChars = w.DefColWidthChars;
       xls.Set_AllowOverwritingFiles(true);
       const std::string path = std::string(argv[1]) + "/" + w.FileName;
       xls.Save(UString(path.begin(), path.end()), TFileFormats::Xls);

@@ -14,6 +14,7 @@
 #include "spreadsheet/api/excel_file_test_support.h"
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/model/sheet_kinds.h"
+#include "spreadsheet/model/workbook.h"
 #include "spreadsheet/xls/ole2_file.h"
 
 namespace dedodiv {
@@ -82,6 +83,7 @@ TEST(EmptyWorkbooks, EachOpensAsThePeersReadIt) {
     const TZozFont font = xls.GetFont(0);
     ours.push_back("font " + Narrow(font.FName) + " " + std::to_string(font.FSize20));
     ours.push_back("rowheight " + std::to_string(xls.Get_DefaultRowHeight()));
+    ours.push_back("defcolwidth " + std::to_string(xls.Workbook().Sheets().Item(0).Columns->DefColWidthChars));
     EXPECT_EQ(ours, recorded);
   }
 }

@@ -5,11 +5,16 @@
 # for the entries of the default-theme archive and are embedded one by one
 # until the library reads zip archives.
 #
+# The empty workbooks a new workbook starts from, one per Excel version
+# (EmptyFiles.zip, written by resources/empty_files/make_empty_files.py with
+# the library's own .xls writer; CTest empty_files_regenerate checks it).
+#
 # The built-in table and pivot styles: the preset table style file published
 # with the SpreadsheetML styles, kept as plain XML.
 markvane_embed_resources(dedodiv NAMESPACE dedodiv FUNCTION RegisterEmbeddedResources
   RESOURCES
     "PresetTableStyles_xml" resources/presetTableStyles.xml
+    "EmptyFiles_zip" resources/empty_files/EmptyFiles.zip
     "EmptyThemes_zip/theme2010.xml" resources/themes/theme2010.xml
     "EmptyThemes_zip/theme2013.xml" resources/themes/theme2013.xml
     "EmptyThemes_zip/theme2016.xml" resources/themes/theme2016.xml

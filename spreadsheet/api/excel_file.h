@@ -147,6 +147,11 @@ class DAziZada : public TExcelFile {
   // A new workbook of sheetCount (1..65531) empty worksheets, built in code:
   // globals with the records a workbook must have and the sheets "Sheet1"...
   void NewFile(int32_t sheetCount);
+  // A new workbook of sheetCount (1..65531) sheets read from the empty .xls
+  // workbook of that Excel version (TWorkSheet::GetEmptyWorkbook): its first
+  // sheet "Sheet1" with the version's default font and row height; the
+  // others are added as InsertAndCopySheets adds empty sheets.
+  void NewFile(int32_t sheetCount, TExcelFileFormat fileFormat);
   void Open(const UString& fileName) override { Open(fileName, TFileFormats::Automatic); }
   void Open(const UString& fileName, TFileFormats fileFormat);
   // Reads from the stream's current position.

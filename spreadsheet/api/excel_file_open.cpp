@@ -25,6 +25,7 @@
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/formula/formula_cache.h"
 #include "spreadsheet/core/exceptions.h"
+#include "spreadsheet/model/sheet_kinds.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/xls/ole2_file.h"
 #include "spreadsheet/records/record_loader.h"
@@ -112,6 +113,20 @@ void DAziZada::NewFile(int32_t sheetCount) {
     throw;
   }
   AfterOpen(TFileFormats::Xls);
+}
+
+void DAziZada::NewFile(int32_t sheetCount, TExcelFileFormat fileFormat) {
+  CheckRange(sheetCount, 1, 65531, TZozParam::SheetCount);
+  FActiveFileName.clear();
+  try {
+    std::unique_ptr<TMemoryStream> empty = TWorkSheet::GetEmptyWorkbook(fileFormat);
+    OpenXls(*empty, false);
+    if (sheetCount >= 2) InsertAndCopySheets(0, 2, sheetCount - 1);
+    Set_ActiveSheet(1);
+  } catch (...) {
+    Disconnect();
+    throw;
+  }
 }
 
 void DAziZada::Open(const UString& fileName, TFileFormats fileFormat) {

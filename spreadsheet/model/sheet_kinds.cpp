@@ -4,8 +4,11 @@
 
 #include "spreadsheet/model/sheet_kinds.h"
 
+#include "generated/dedodiv_resources.h"
 #include "spreadsheet/core/messages.h"
+#include "spreadsheet/core/streams.h"
 #include "spreadsheet/model/chart_sheet.h"
+#include "spreadsheet/package/zip_reader.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/records/calc_option_records.h"
 #include "spreadsheet/records/counting_stream.h"
@@ -21,6 +24,43 @@ TWorkSheet::TWorkSheet(TWorkbookGlobals* globals) : TWorkSheet(globals, false) {
 TWorkSheet::TWorkSheet(TWorkbookGlobals* globals, bool isMacro) : TSheet(globals, isMacro) {
   Columns->AllowStandardWidth = true;
   SheetID = NewGuid();
+}
+
+UString TWorkSheet::EmptyWorkbookName(TExcelFileFormat fileFormat) {
+  switch (fileFormat) {
+    case TExcelFileFormat::v2007: return u"EmptyWorkbook2007.xls";
+    case TExcelFileFormat::v2010: return u"EmptyWorkbook2010.xls";
+    case TExcelFileFormat::v2013: return u"EmptyWorkbook2013.xls";
+    case TExcelFileFormat::v2016: return u"EmptyWorkbook2016.xls";
+    case TExcelFileFormat::v2019:
+    case TExcelFileFormat::v2021: return u"EmptyWorkbook2019.xls";
+    case TExcelFileFormat::v2023: return u"EmptyWorkbook2023.xls";
+    default: return u"EmptyWorkbook.xls";
+  }
+}
+
+std::unique_ptr<TMemoryStream> TWorkSheet::GetEmptyWorkbook(TExcelFileFormat fileFormat) {
+  RegisterEmbeddedResources();
+  std::unique_ptr<TStream> zip;
+  try {
+    zip = GetResourceStream(u"EmptyFiles_zip");
+  } catch (const EResNotFound&) {
+    TZozMessages::ThrowException(TZozErr::ErrInternal);
+  }
+  TZippyReader reader(false);
+  reader.Open(*zip);
+  std::unique_ptr<TStream> member = reader.GetFile(EmptyWorkbookName(fileFormat));
+  // The member is our own data, a few kilobytes; read in blocks all the same,
+  // as its stream inflates while it is read.
+  auto result = std::make_unique<TMemoryStream>();
+  uint8_t block[4096];
+  for (;;) {
+    const int64_t n = member->Read(block, sizeof block);
+    if (n <= 0) break;
+    result->Write(block, n);
+  }
+  result->SetPosition(0);
+  return result;
 }
 
 TSheetType TWorkSheet::SheetType() const {

@@ -10,13 +10,26 @@
 
 #include <memory>
 
+#include "spreadsheet/core/core_enums.h"
 #include "spreadsheet/model/sheet.h"
 
 namespace dedodiv {
 
+class TMemoryStream;
+
 class TWorkSheet : public TSheet {
  public:
   explicit TWorkSheet(TWorkbookGlobals* globals);
+
+  // The empty .xls workbook a new workbook of that Excel version starts
+  // from (one visible worksheet "Sheet1" and the version's default font,
+  // row height and styles), read from the embedded EmptyFiles_zip; a new
+  // stream positioned at 0. v2021 takes the 2019 workbook; v2003 and any
+  // value not listed the one without a year. ErrInternal when the resource
+  // is missing.
+  static std::unique_ptr<TMemoryStream> GetEmptyWorkbook(TExcelFileFormat fileFormat);
+  // The member name of EmptyFiles_zip GetEmptyWorkbook reads for the format.
+  static UString EmptyWorkbookName(TExcelFileFormat fileFormat);
 
   // Dialog when the sheet globals' WSBOOL has its dialog bit.
   TSheetType SheetType() const override;

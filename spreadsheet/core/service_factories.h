@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace dedodiv {
@@ -34,5 +35,17 @@ class THLinkFactory {
 
 // The installed hyperlink factory; raises when none is installed.
 THLinkFactory& HLinkFactory();
+
+// Installs `factory` into `slot` (any slot of this kind); the previous
+// occupant is freed after the new one is in place.
+template <class T>
+void ReplaceInSlot(std::unique_ptr<T>& slot, std::unique_ptr<T> factory) {
+  std::unique_ptr<T> previous = std::move(slot);
+  slot = std::move(factory);
+  previous.reset();
+}
+
+// Raises the library's exception for a slot nobody filled.
+[[noreturn]] void RaiseSlotNotInitialized(const UString& message);
 
 }  // namespace dedodiv

@@ -22,19 +22,6 @@ namespace {
 
 constexpr const char* kPython = "/usr/bin/python3";
 
-std::string ZipMember(const std::filesystem::path& file, const std::string& member) {
-  std::string out;
-  const std::string cmd = std::string(kPython) +
-                          " -c 'import sys, zipfile; sys.stdout.write(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2])"
-                          ".decode())' '" + file.string() + "' " + member;
-  if (FILE* pipe = popen(cmd.c_str(), "r")) {
-    char buffer[4096];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-    pclose(pipe);
-  }
-  return out;
-}
-
 TEST(AnswerSheetWorkbook, TextAndDateFormulasAreCalculatedBeforeTheCopyIsSaved) {
   TTempFolder folder;
   DAziZada xls;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -81,6 +82,21 @@ inline std::vector<std::string> SplitLines(const std::string& out) {
 inline std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// One member of a zip package, as Python's zipfile reads it (empty when the
+// member or Python is missing).
+inline std::string ZipMember(const std::filesystem::path& file, const std::string& member) {
+  std::string out;
+  const std::string cmd = "/usr/bin/python3 -c 'import sys, zipfile; "
+                          "sys.stdout.write(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]).decode())' '" +
+                          file.string() + "' " + member;
+  if (FILE* pipe = popen(cmd.c_str(), "r")) {
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    pclose(pipe);
+  }
+  return out;
 }
 
 // A fresh folder named after the test, removed afterwards.

@@ -85,7 +85,7 @@ TTableRenames CopyTablesWithinSheet(TSheet& sheet, const TXlsCellRange& range0, 
 void NameCopiedTables(TSheet& sheet, int32_t row, int32_t col, const TTableRenames& renames) {
   if (renames.empty()) return;
   const TCell cell = sheet.Cells->GetCell(row, col);
-  auto* formula = dynamic_cast<TFormulaRecord*>(cell.Get_AsCell());
+  auto* formula = AsFormulaOrNull(cell);
   if (!formula) return;
   for (const auto& [from, to] : renames) formula->ArrangeRenameTable(from, to);
 }

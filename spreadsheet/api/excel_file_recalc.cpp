@@ -109,7 +109,7 @@ bool DAziZada::HoldFormulasTheEngineCannotCalculate() {
       switch (CalcBaseToken(token->GetId())) {
         case Ptg::Func:
         case Ptg::FuncVar:
-          if (dynamic_cast<const TUnsupportedFunction*>(token) != nullptr) return true;
+          if (token->IsUnsupportedFunction()) return true;
           break;
         case Ptg::Attr:
           if (token == &TAttrSumToken::Instance() && !sumCalculable) return true;

@@ -34,6 +34,8 @@ struct TCalcStack;
 class TBaseAggregate;
 class TFunctionCache;
 class TCoreExcelFile;
+class TRefToken;
+class TAreaToken;
 
 constexpr TZozFormulaErrorValue NoErrorValue = static_cast<TZozFormulaErrorValue>(NoFormulaError);
 
@@ -75,6 +77,12 @@ class TBaseParsedToken {
   int32_t GetId() const { return Get_GetId(); }
   int32_t GetBaseId() const { return Get_GetBaseId(); }
   int32_t GetIdEx() const { return Get_GetIdEx(); }
+  // The token as a cell or area reference (any of their kinds), or null.
+  // Dependency walks ask this of every token, so it is a virtual call.
+  virtual const TRefToken* AsRefToken() const { return nullptr; }
+  virtual const TAreaToken* AsAreaToken() const { return nullptr; }
+  // A call of a function the engine cannot calculate.
+  virtual bool IsUnsupportedFunction() const { return false; }
   virtual int32_t Get_ExternSheet() const { return -1; }
   virtual void Set_ExternSheet(int32_t) {}
   int32_t ExternSheet() const { return Get_ExternSheet(); }

@@ -37,6 +37,7 @@ class TRefToken : public TBaseRefToken {
   TRefToken(int32_t id, int32_t row, int16_t col, bool rowAbs, bool colAbs)
       : TBaseRefToken(id), Row(row), Col(col), RowAbs(rowAbs), ColAbs(colAbs) {}
   DEDODIV_TOKEN_CLONE(TRefToken)
+  const TRefToken* AsRefToken() const override { return this; }
   TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
                          TCalcState& calcState, TCalcStack calcStack) override;
   TFormulaValue EvaluateRef(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
@@ -68,6 +69,7 @@ class TAreaToken : public TBaseRefToken {
       : TBaseRefToken(id), Row1(row1), Row2(row2), Col1(col1), Col2(col2), RowAbs1(rowAbs1), ColAbs1(colAbs1),
         RowAbs2(rowAbs2), ColAbs2(colAbs2) {}
   DEDODIV_TOKEN_CLONE(TAreaToken)
+  const TAreaToken* AsAreaToken() const override { return this; }
   TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
                          TCalcState& calcState, TCalcStack calcStack) override;
   TFormulaValue EvaluateRef(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,

@@ -212,6 +212,7 @@ class TUnsupportedFunction : public TBaseFunctionToken {
  public:
   using TBaseFunctionToken::TBaseFunctionToken;
   DEDODIV_TOKEN_CLONE(TUnsupportedFunction)
+  bool IsUnsupportedFunction() const override { return true; }
   TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
                          TCalcState& calcState, TCalcStack calcStack) override;
 };

@@ -523,7 +523,7 @@ void TCellList::MergeFromPxlCells(TCellList& other) {
 
 TFormulaRecord* TCellList::FormulaAt(int32_t row, int32_t col) const {
   if (row < 0 || col < 0) return nullptr;
-  return dynamic_cast<TFormulaRecord*>(GetCell(row, col).Get_AsCell());
+  return AsFormulaOrNull(GetCell(row, col));
 }
 
 namespace {

@@ -165,7 +165,7 @@ TFormulaRecord* TCellList::RecalculatedFormula(const TCell& cell, int32_t sheet,
                                                TCoreExcelFile* workbook, TCalcState& calcState,
                                                TCalcStack calcStack, bool& skipped) {
   skipped = false;
-  auto* formula = dynamic_cast<TFormulaRecord*>(cell.Get_AsCell());
+  auto* formula = AsFormulaOrNull(cell);
   if (!formula) return nullptr;
   if (workbook && workbook->Get_DoingRecalcVerify())
     workbook->SetUnsupportedFormulaCellAddress(

@@ -163,7 +163,7 @@ std::optional<TTableFormula> FormulaOf(const TTableFormula& f) {
 // they print from A1 as they do at the cell; none for a cell that holds no
 // formula record.
 std::unique_ptr<TParsedTokenList> FormulaTokensAt(const TCellList* cells, int32_t row, int32_t col) {
-  const auto* f = cells ? dynamic_cast<const TFormulaRecord*>(cells->GetCell(row, col).Get_AsCell()) : nullptr;
+  const auto* f = cells ? AsFormulaOrNull(cells->GetCell(row, col)) : nullptr;
   if (!f || !f->GetData()) return nullptr;
   std::unique_ptr<TParsedTokenList> tokens = f->CloneData();
   TTokenManipulator::ArrangeSharedFormulas(*tokens, row, col, TGridSize::Grid2007);

@@ -74,7 +74,7 @@ void TWorkbook::ConvertFormulasToValues(int32_t sheet, bool onlyExternal) {
     if (!cellsOfRow) continue;
     for (int32_t i = cellsOfRow->Count() - 1; i >= 0; --i) {
       const TCell& cell = cellsOfRow->Item(i);
-      const auto* formula = dynamic_cast<const TFormulaRecord*>(cell.Get_AsCell());
+      const auto* formula = AsFormulaOrNull(cell);
       if (!formula) continue;
       if (onlyExternal && !TTokenManipulator::HasExternLinks(*formula->GetData(), FGlobals->References.get()))
         continue;

@@ -25,6 +25,8 @@ namespace dedodiv {
 class TCellList;     // the cells of a sheet (sheet model)
 class TBiff8XFMap;   // loaded XF index to the workbook's (cell formats)
 class TSSTEntry;
+class TCellRecord;
+class TFormulaRecord;
 struct TXlsxSaveData;
 
 // What the cell records need of the xlsx writer: the attributes and the
@@ -50,6 +52,10 @@ class TBaseRowColRecord : public TBaseRecord {
  public:
   virtual bool Get_AllowCopyOnOnlyFormula() const { return false; }
   virtual uint8_t GetPxlId() const = 0;
+  // The record as a cell value record, or null for a ROW record. Cell
+  // lookups ask this on every read, so it is a virtual call, not a cast.
+  virtual TCellRecord* AsCellRecord() { return nullptr; }
+  const TCellRecord* AsCellRecord() const { return const_cast<TBaseRowColRecord*>(this)->AsCellRecord(); }
   // Releases the record (a shared record only drops a reference).
   void FreeRec() { TBaseRecord::ReleaseRec(this); }
   // 0 an ordinary record, 1 an RK number, 2 a blank.
@@ -66,6 +72,11 @@ class TCellRecord : public TBaseRowColRecord {
   virtual TCellValue GetValue(const TCellList* cells) const;
   // Formula records answer true; row lists keep the formula cache in step.
   virtual bool IsFormula() const { return false; }
+  using TBaseRowColRecord::AsCellRecord;
+  TCellRecord* AsCellRecord() override { return this; }
+  // The record as a formula record, or null.
+  virtual TFormulaRecord* AsFormula() { return nullptr; }
+  const TFormulaRecord* AsFormula() const { return const_cast<TCellRecord*>(this)->AsFormula(); }
   // A fast numeric view; error is 255 (cast) when the value is no error.
   virtual double GetNumericValue(TCellValueType& kind, TZozFormulaErrorValue& error) const = 0;
 
@@ -248,13 +259,13 @@ struct TCell {
   bool IsRK() const { return (ColAndXF & IsRKBit) != 0; }
   int32_t Get_Col() const { return int32_t((ColAndXF >> 16) & 0x3FFF); }
   int32_t Get_XF() const { return int32_t(ColAndXF & 0xFFFF); }
-  bool Get_IsCell() const { return IsRK() || dynamic_cast<TCellRecord*>(RecOrRK.Rec) != nullptr; }
+  bool Get_IsCell() const { return IsRK() || Get_AsCell() != nullptr; }
   bool Get_IsBlank() const { return !IsRK() && RecOrRK.Rec && RecOrRK.Rec->CellType() == 2; }
   bool Get_IsEmpty() const { return ColAndXF == 0 && (IsRK() || RecOrRK.Rec == nullptr); }
   bool Get_HasValue() const { return IsRK() || RecOrRK.Rec != nullptr; }
   bool Get_NullValue() const { return !Get_HasValue(); }
   TBaseRowColRecord* Get_AsRecord() const { return IsRK() ? nullptr : RecOrRK.Rec; }
-  TCellRecord* Get_AsCell() const { return IsRK() ? nullptr : dynamic_cast<TCellRecord*>(RecOrRK.Rec); }
+  TCellRecord* Get_AsCell() const { return IsRK() || RecOrRK.Rec == nullptr ? nullptr : RecOrRK.Rec->AsCellRecord(); }
   TSSTEntry* Get_AsLabel() const;
   bool IsxLabel() const { return !IsRK() && RecOrRK.Rec && RecOrRK.Rec->Get_GetId() == 0x0204; }
   bool Get_AllowCopyOnOnlyFormula() const { return !IsRK() && RecOrRK.Rec && RecOrRK.Rec->Get_AllowCopyOnOnlyFormula(); }
@@ -288,6 +299,12 @@ struct TCell {
   void WriteXF(IDataStream& dataStream, TSaveData& saveData, int32_t xfMode) const;
 };
 static_assert(sizeof(TCell) == 16, "a cell entry is two machine words");
+
+// The formula record of a cell entry, or null.
+inline TFormulaRecord* AsFormulaOrNull(const TCell& cell) {
+  TCellRecord* record = cell.Get_AsCell();
+  return record != nullptr ? record->AsFormula() : nullptr;
+}
 
 // A loaded MULBLANK or MULRK record, kept only until it is split.
 class TMultipleValueRecord : public TxBaseRecord {

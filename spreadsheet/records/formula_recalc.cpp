@@ -2,8 +2,8 @@
 // results, failures), the sheet's formula list, and the work stack that
 // calculates a record's own-sheet precedents before the record.
 
+#include <algorithm>
 #include <cmath>
-#include <map>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -150,33 +150,33 @@ class TRecalcOrder {
     while (!FStack.empty()) {
       const size_t top = FStack.size() - 1;
       TFrame frame = FStack[top];
-      TNode& node = FNodes[frame.Record];
+      TFormulaRecord& record = *frame.Record;
       if (frame.Expanded) {
         FStack.pop_back();
-        node.State = Done;
-        if (node.Tainted && frame.Parent >= 0) FNodes[FStack[size_t(frame.Parent)].Record].Tainted = true;
-        if (!node.Tainted && frame.Record != &root)
-          frame.Record->Recalc(FCells, FXls, FSheet, calcState, TCalcStack::Create(), idx);
+        SetState(record, Done);
+        if (Tainted(record) && frame.Parent >= 0) Taint(*FStack[size_t(frame.Parent)].Record);
+        if (!Tainted(record) && frame.Record != &root)
+          record.Recalc(FCells, FXls, FSheet, calcState, TCalcStack::Create(), idx);
         continue;
       }
-      if (node.State != None || frame.Record->IsRecalculated(idx)) {
+      if (State(record) != None || record.IsRecalculated(idx)) {
         // A second entry of a record already handled.
         FStack.pop_back();
-        if (node.Tainted && frame.Parent >= 0) FNodes[FStack[size_t(frame.Parent)].Record].Tainted = true;
+        if (Tainted(record) && frame.Parent >= 0) Taint(*FStack[size_t(frame.Parent)].Record);
         continue;
       }
       FStack[top].Expanded = true;
-      node.State = OnStack;
-      ForgetPending(*frame.Record);
+      SetState(record, OnStack);
+      ForgetPending(record);
       FPrecedents.clear();
-      CollectPrecedents(*frame.Record);
+      CollectPrecedents(record);
       for (TFormulaRecord* p : FPrecedents) {
         if (p->IsRecalculated(idx)) continue;
-        TNode& pn = FNodes[p];
-        if (p == frame.Record || pn.State == OnStack) {
-          FNodes[frame.Record].Tainted = true;  // a cycle: ordinary evaluation handles it
-        } else if (pn.State == Done) {
-          if (pn.Tainted) FNodes[frame.Record].Tainted = true;
+        const TState ps = State(*p);
+        if (p == frame.Record || ps == OnStack) {
+          Taint(record);  // a cycle: ordinary evaluation handles it
+        } else if (ps == Done) {
+          if (Tainted(*p)) Taint(record);
         } else {
           FStack.push_back(TFrame{p, static_cast<int32_t>(top), false});
         }
@@ -186,15 +186,44 @@ class TRecalcOrder {
   }
 
  private:
+  // A record's walk state lives in its order mark: two bits of state and
+  // the taint bit (a precedent is in a cycle, so ordinary evaluation runs).
   enum TState : uint8_t { None = 0, OnStack = 1, Done = 2 };
-  struct TNode {
-    TState State = None;
-    bool Tainted = false;
-  };
+  static constexpr uint8_t kStateBits = 3;
+  static constexpr uint8_t kTainted = 4;
+  static TState State(const TFormulaRecord& r) { return static_cast<TState>(r.OrderMark() & kStateBits); }
+  static void SetState(TFormulaRecord& r, TState state) {
+    r.SetOrderMark(static_cast<uint8_t>((r.OrderMark() & ~kStateBits) | state));
+  }
+  static bool Tainted(const TFormulaRecord& r) { return (r.OrderMark() & kTainted) != 0; }
+  static void Taint(TFormulaRecord& r) { r.SetOrderMark(static_cast<uint8_t>(r.OrderMark() | kTainted)); }
+
   struct TFrame {
     TFormulaRecord* Record;
     int32_t Parent;
     bool Expanded;
+  };
+
+  // The formulas of one column in row order, with the ones not met yet in
+  // this pass found through Next: Next[i] leads to the first pending entry
+  // at or after i (Rows.size() when there is none), shortened as it is
+  // followed, so an area finds each record once per pass.
+  struct TColumn {
+    int32_t Col = 0;
+    std::vector<int32_t> Rows;
+    std::vector<TFormulaRecord*> Records;
+    std::vector<uint32_t> Next;
+
+    uint32_t FirstPending(uint32_t i) {
+      uint32_t root = i;
+      while (Next[root] != root) root = Next[root];
+      while (Next[i] != root) {
+        const uint32_t next = Next[i];
+        Next[i] = root;
+        i = next;
+      }
+      return root;
+    }
   };
 
   static uint64_t Key(int32_t row, int32_t col) {
@@ -203,20 +232,57 @@ class TRecalcOrder {
 
   void Reset(uint16_t idx) {
     FIdx = idx;
-    FNodes.clear();
     FCellIndex.clear();
-    FPending.clear();
+    FColumns.clear();
+    // Each record is read once; sorting works on the copied coordinates.
+    struct TEntry {
+      int32_t Col, Row;
+      uint32_t Order;
+      TFormulaRecord* Record;
+    };
+    std::vector<TEntry> all;
     for (TFormulaRecord* r = FList.FirstFormula(); r != nullptr; r = r->Next) {
-      FCellIndex[Key(r->Row(), r->Col())] = r;
-      FPending[r->Col()][r->Row()] = r;
+      r->SetOrderMark(0);
+      all.push_back(TEntry{r->Col(), r->Row(), static_cast<uint32_t>(all.size()), r});
+    }
+    FCellIndex.reserve(all.size());
+    for (const TEntry& e : all) FCellIndex[Key(e.Row, e.Col)] = e.Record;
+    // Two records of one cell: the list's later one stands, as a lookup finds it.
+    std::sort(all.begin(), all.end(), [](const TEntry& a, const TEntry& b) {
+      return a.Col != b.Col ? a.Col < b.Col : a.Row != b.Row ? a.Row < b.Row : a.Order < b.Order;
+    });
+    for (const TEntry& e : all) {
+      if (FColumns.empty() || FColumns.back().Col != e.Col) {
+        FColumns.emplace_back();
+        FColumns.back().Col = e.Col;
+      }
+      TColumn& column = FColumns.back();
+      if (!column.Rows.empty() && column.Rows.back() == e.Row) {
+        column.Records.back() = e.Record;
+        continue;
+      }
+      column.Rows.push_back(e.Row);
+      column.Records.push_back(e.Record);
+    }
+    for (TColumn& column : FColumns) {
+      column.Next.resize(column.Rows.size() + 1);
+      for (uint32_t i = 0; i < column.Next.size(); ++i) column.Next[i] = i;
     }
   }
 
+  TColumn* ColumnAt(int32_t col) {
+    auto it = std::lower_bound(FColumns.begin(), FColumns.end(), col,
+                               [](const TColumn& c, int32_t value) { return c.Col < value; });
+    return it != FColumns.end() && it->Col == col ? &*it : nullptr;
+  }
+
   void ForgetPending(const TFormulaRecord& r) {
-    auto column = FPending.find(r.Col());
-    if (column == FPending.end()) return;
-    column->second.erase(r.Row());
-    if (column->second.empty()) FPending.erase(column);
+    TColumn* column = ColumnAt(r.Col());
+    if (column == nullptr) return;
+    auto at = std::lower_bound(column->Rows.begin(), column->Rows.end(), r.Row());
+    if (at == column->Rows.end() || *at != r.Row()) return;
+    const auto i = static_cast<uint32_t>(at - column->Rows.begin());
+    column->Next[i] = i + 1;
   }
 
   // Whether a 3-D token points at this sheet alone, in this workbook.
@@ -240,23 +306,29 @@ class TRecalcOrder {
     if (data == nullptr) return;
     for (int32_t i = 0; i < data->Count(); ++i) {
       const TBaseParsedToken* token = data->GetToken(i);
-      if (const auto* ref = dynamic_cast<const TRefToken*>(token)) {
+      if (const TRefToken* ref = token->AsRefToken()) {
         if (TRefTokens::IsErr(*ref) || !OnThisSheet(*ref)) continue;
         const bool rel = ref->Get_CanHaveRelativeOffsets();
         const int32_t row = TRefTokens::GetRow(rel, ref->Row, ref->RowAbs, true, record.Row(), 0);
         const int32_t col = TRefTokens::GetCol(rel, ref->Col, ref->ColAbs, true, record.Col(), 0);
         auto it = FCellIndex.find(Key(row, col));
         if (it != FCellIndex.end()) FPrecedents.push_back(it->second);
-      } else if (const auto* area = dynamic_cast<const TAreaToken*>(token)) {
+      } else if (const TAreaToken* area = token->AsAreaToken()) {
         if (TRefTokens::IsErr(*area) || !OnThisSheet(*area)) continue;
         int32_t r1 = TRefTokens::GetRow1(*area, record.Row()), r2 = TRefTokens::GetRow2(*area, record.Row());
         int32_t c1 = TRefTokens::GetCol1(*area, record.Col()), c2 = TRefTokens::GetCol2(*area, record.Col());
         if (r1 > r2) std::swap(r1, r2);
         if (c1 > c2) std::swap(c1, c2);
         // Only records not met yet: each is found through an area once per pass.
-        for (auto column = FPending.lower_bound(c1); column != FPending.end() && column->first <= c2; ++column)
-          for (auto cell = column->second.lower_bound(r1); cell != column->second.end() && cell->first <= r2; ++cell)
-            FPrecedents.push_back(cell->second);
+        auto column = std::lower_bound(FColumns.begin(), FColumns.end(), c1,
+                                       [](const TColumn& c, int32_t value) { return c.Col < value; });
+        for (; column != FColumns.end() && column->Col <= c2; ++column) {
+          const auto first = std::lower_bound(column->Rows.begin(), column->Rows.end(), r1);
+          const auto n = static_cast<uint32_t>(column->Rows.size());
+          for (uint32_t k = column->FirstPending(static_cast<uint32_t>(first - column->Rows.begin()));
+               k < n && column->Rows[k] <= r2; k = column->FirstPending(k + 1))
+            FPrecedents.push_back(column->Records[k]);
+        }
       }
     }
   }
@@ -266,9 +338,8 @@ class TRecalcOrder {
   TCoreExcelFile* FXls;
   int32_t FSheet;
   uint16_t FIdx = 0;
-  std::unordered_map<const TFormulaRecord*, TNode> FNodes;
   std::unordered_map<uint64_t, TFormulaRecord*> FCellIndex;
-  std::map<int32_t, std::map<int32_t, TFormulaRecord*>> FPending;
+  std::vector<TColumn> FColumns;
   std::vector<TFrame> FStack;
   std::vector<TFormulaRecord*> FPrecedents;
 };
@@ -278,7 +349,7 @@ class TRecalcOrder {
 // --- The list ---
 
 void TFormulaCache::Add(TCellRecord* formula) {
-  auto* record = dynamic_cast<TFormulaRecord*>(formula);
+  auto* record = (formula != nullptr ? formula->AsFormula() : nullptr);
   if (record == nullptr || record == FFirstFormula || record->Prev != nullptr || record->Next != nullptr) return;
   record->Prev = FLastFormula;
   record->Next = nullptr;
@@ -288,7 +359,7 @@ void TFormulaCache::Add(TCellRecord* formula) {
 }
 
 void TFormulaCache::Remove(TCellRecord* formula) {
-  auto* record = dynamic_cast<TFormulaRecord*>(formula);
+  auto* record = (formula != nullptr ? formula->AsFormula() : nullptr);
   if (record == nullptr) return;
   if (record->Prev == nullptr && FFirstFormula != record)
     throw EDedoDivException(u"The formula list of the sheet is inconsistent: the record has no predecessor");

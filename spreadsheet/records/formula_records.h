@@ -255,6 +255,10 @@ class TFormulaRecord : public TCellRecord, public IFormulaCell, public IArrangeC
   // Clear the record's mark and the array record's.
   void NotRecalculated();
   void NotRecalculating();
+  // Scratch state of the sheet's calculation-order walk, valid for the pass
+  // that walk is in; the walk clears it when a new pass starts.
+  uint8_t OrderMark() const { return FOrderMark; }
+  void SetOrderMark(uint8_t mark) { FOrderMark = mark; }
 
   // --- State bits ---
   bool bx() const { return (FmlaState & kBx) != 0; }
@@ -289,6 +293,8 @@ class TFormulaRecord : public TCellRecord, public IFormulaCell, public IArrangeC
   double GetNumericValue(TCellValueType& kind, TZozFormulaErrorValue& error) const override;
   TSingleFormulaValue WhatIfFormulaValue() const;
   bool IsFormula() const override { return true; }
+  using TCellRecord::AsFormula;
+  TFormulaRecord* AsFormula() override { return this; }
 
   // --- Results ---
   // The text of the STRING record that followed a text result.
@@ -399,6 +405,7 @@ class TFormulaRecord : public TCellRecord, public IFormulaCell, public IArrangeC
 
   std::unique_ptr<TParsedTokenList> Data;
   uint8_t FmlaState = 0;
+  uint8_t FOrderMark = 0;
   uint32_t RecalculatedIng = 0;
   std::unique_ptr<TFormulaBounds> FBounds;
   std::unique_ptr<TExtraFormula> Extra;

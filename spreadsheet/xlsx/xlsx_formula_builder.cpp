@@ -15,7 +15,7 @@ namespace dedodiv {
 namespace {
 
 TFormulaRecord& Record(TCellRecord& record) {
-  auto* f = dynamic_cast<TFormulaRecord*>(&record);
+  auto* f = record.AsFormula();
   if (!f) TZozMessages::ThrowException(TZozErr::ErrInternal);
   return *f;
 }
@@ -69,7 +69,7 @@ std::unique_ptr<TCellRecord> TXlsxFormulaRecordBuilder::CopyForRange(const TCell
 }
 
 bool TXlsxFormulaRecordBuilder::IsFormula(const TCellRecord& record) const {
-  return dynamic_cast<const TFormulaRecord*>(&record) != nullptr;
+  return record.AsFormula() != nullptr;
 }
 
 }  // namespace dedodiv

@@ -114,6 +114,34 @@ TEST(RecalcTest, ChainsThroughAreasAreCalculatedFirstToo) {
   EXPECT_EQ(book.Reports(TUnsupportedFormulaErrorType::FormulaTooComplex), 0);
 }
 
+TEST(RecalcTest, AreaChainsZigzagAcrossColumnsInEveryPass) {
+  constexpr int32_t N = 5000;
+  TRecalcBook book;
+  // A(r) = B(r-1):B(r-1) + 1 and B(r) = A(r-1):A(r-1) + 10, listed from the
+  // bottom.
+  auto area = [](int32_t row, int32_t col) {
+    return new TAreaToken(Ptg::Area, row, row, static_cast<int16_t>(col), static_cast<int16_t>(col), false, false,
+                          false, false);
+  };
+  for (int32_t row = N - 1; row >= 1; --row) {
+    book.Formula(row, 0, {area(row - 1, 1), Num(1), &TAddToken::Instance()});
+    book.Formula(row, 1, {area(row - 1, 0), Num(10), &TAddToken::Instance()});
+  }
+  book.Formula(0, 0, {Num(0)});
+  book.Formula(0, 1, {Num(0)});
+  // Each step adds 1 or 10 in turn: row r holds 11 * (r / 2) plus the last step.
+  const auto expectA = [](int32_t r) { return 11.0 * (r / 2) + (r % 2 == 1 ? 1 : 0); };
+  const auto expectB = [](int32_t r) { return 11.0 * (r / 2) + (r % 2 == 1 ? 10 : 0); };
+  for (int pass = 0; pass < 2; ++pass) {
+    book.RecalcAll();
+    for (int32_t row : {1, 2, 3, N / 2 + 1, N - 1}) {
+      EXPECT_EQ(book.Result(row, 0).AsNumber(), expectA(row)) << "pass " << pass << " row " << row;
+      EXPECT_EQ(book.Result(row, 1).AsNumber(), expectB(row)) << "pass " << pass << " row " << row;
+    }
+  }
+  EXPECT_EQ(book.Reports(TUnsupportedFormulaErrorType::FormulaTooComplex), 0);
+}
+
 TEST(RecalcTest, ACircleWithoutIterationGivesRefErrorsAndOneReport) {
   TRecalcBook book;
   book.Formula(0, 0, {Ref(0, 1), Num(1), &TAddToken::Instance()});  // A1 = B1 + 1

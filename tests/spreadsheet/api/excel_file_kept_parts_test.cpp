@@ -19,7 +19,7 @@
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/package/future_storage.h"
-#include "spreadsheet/condfmt/cond_fmt_rules.h"
+#include "spreadsheet/condfmt/cond_fmt_store.h"
 #include "spreadsheet/model/excel_table.h"
 #include "spreadsheet/xlsx/xlsx_validation_reader.h"
 #include "support/peer_script.h"
@@ -150,7 +150,8 @@ TEST(ExcelFileKeptParts, AWholeSheetCopiedOntoItselfKeepsItsTablesValidationsAnd
   EXPECT_EQ(lists.DataValidation->Count(), 2);
   const TSheet& answers = SheetOf(*xls, 1);
   ASSERT_TRUE(answers.XlsxConditionalFormats);
-  EXPECT_EQ(answers.XlsxConditionalFormats->FutureStorage->Count(), 4);
+  // D2:D6 (the cell rule and the data bar), A2:E6 and E2:E6.
+  EXPECT_EQ(answers.XlsxConditionalFormats->Count(), 3);
   EXPECT_EQ(answers.DataValidation->Count(), 2);
 }
 

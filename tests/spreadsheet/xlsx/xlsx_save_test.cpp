@@ -34,6 +34,7 @@
 #include "spreadsheet/records/sheet_view_records.h"
 #include "spreadsheet/records/sst.h"
 #include "spreadsheet/records/workbook_records.h"
+#include "spreadsheet/condfmt/cond_fmt_store.h"
 #include "spreadsheet/xlsx/xlsx_cond_fmt_reader.h"
 #include "spreadsheet/xlsx/xlsx_record_writer.h"
 #include "spreadsheet/model/excel_table.h"
@@ -360,15 +361,14 @@ TEST(XlsxSave, SheetPropertiesAutoFilterAndKeptExtensionsInBodyOrder) {
   TFutureStorage::Add(s.SortAndFilter->AutoFilter->FutureStorage,
                       TFutureStorageRecord(u"<filterColumn colId=\"1\"><filters><filter val=\"4\"/></filters>"
                                            u"</filterColumn>"));
-  // Kept conditional formats: the body element and the 2010 extension entry.
-  s.XlsxConditionalFormats = std::make_unique<TXlsxCondFmtList>();
-  TFutureStorage::Add(s.XlsxConditionalFormats->FutureStorage,
-                      TFutureStorageRecord(u"<conditionalFormatting sqref=\"A1\"><cfRule type=\"expression\" "
-                                           u"priority=\"1\"><formula>A1&gt;0</formula></cfRule>"
-                                           u"</conditionalFormatting>"));
-  TFutureStorageRecord cf2010 = ExtEntry(Utf8(TXlsxCondFmtReader::CfExtensionUri), "<cf/>");
-  cf2010.FParentTag.Name.clear();
-  TFutureStorage::Add(s.XlsxConditionalFormats->FutureStorage, std::move(cf2010));
+  // A conditional format of the sheet, after the autofilter.
+  {
+    std::vector<std::unique_ptr<TConditionalFormatRuleDXF>> rules;
+    rules.push_back(std::make_unique<TConditionalFormatRuleDXF>(TConditionalFormatKind::ContainsBlanks, UString(),
+                                                                -1, 1, false));
+    s.ConditionalFormats().Add(std::make_unique<TConditionalFormatDXF>(
+        false, std::move(rules), TConditionalFormatDXF::RangeListOf({TXlsCellRange::Create(0, 0, 0, 0)}, false)));
+  }
   // Kept sheet extension entries, the sparkline groups after another one;
   // elements no reader interpreted, which go back to their places, an
   // element the schema does not know last.
@@ -389,11 +389,9 @@ TEST(XlsxSave, SheetPropertiesAutoFilterAndKeptExtensionsInBodyOrder) {
   const std::string tail = body.substr(body.find("</sheetData>"));
   EXPECT_EQ(tail,
             "</sheetData><autoFilter ref=\"A1:C10\"><filterColumn colId=\"1\"><filters><filter val=\"4\"/></filters>"
-            "</filterColumn></autoFilter><conditionalFormatting sqref=\"A1\"><cfRule type=\"expression\" "
-            "priority=\"1\"><formula>A1&gt;0</formula></cfRule></conditionalFormatting>"
+            "</filterColumn></autoFilter><conditionalFormatting sqref=\"A1\"><cfRule type=\"containsBlanks\" "
+            "priority=\"1\"><formula>LEN(TRIM(A1))=0</formula></cfRule></conditionalFormatting>"
             "<pageSetup usePrinterDefaults=\"0\"/><headerFooter alignWithMargins=\"0\"/><oleObjects><oleObject progId=\"P\" shapeId=\"1\"/></oleObjects><webPublishItems count=\"0\"/><extLst>"
-            "<ext xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-            "uri=\"{78C0D931-6437-407d-A8EE-F0AAD7539E65}\"><cf/></ext>"
             "<ext xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
             "uri=\"{05c60535-1f16-4fd2-b633-f4f36f0b64e0}\"><sparks/></ext>"
             "<ext xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "

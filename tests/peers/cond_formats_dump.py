@@ -92,6 +92,8 @@ def openpyxl_lines(data):
     for sheet in book.worksheets:
         for cf in sheet.conditional_formatting:
             cells = " ".join(sorted(shift(str(r)) for r in str(cf.sqref).split()))
+            if cf.pivot:
+                cells += " pivot"
             for r in cf.rules:
                 extra = "-"
                 colours = "-"
@@ -129,11 +131,11 @@ def x14_lines(data):
             root = ET.fromstring(package.read(name))
             for block in root.iter("{http://schemas.microsoft.com/office/spreadsheetml/2009/9/main}"
                                    "conditionalFormatting"):
-                cells = ""
+                cells = "pivot " if block.get("pivot") in ("1", "true") else ""
                 rules = []
                 for child in block:
                     if local(child.tag) == "sqref":
-                        cells = " ".join(sorted(shift(child.text or "").split()))
+                        cells += " ".join(sorted(shift(child.text or "").split()))
                     elif local(child.tag) == "cfRule":
                         rules.append(child)
                 for rule in rules:

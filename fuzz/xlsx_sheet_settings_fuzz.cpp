@@ -16,6 +16,7 @@
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/package/open_xml_reader.h"
+#include "spreadsheet/condfmt/cond_fmt_store.h"
 #include "spreadsheet/xlsx/xlsx_cond_fmt_reader.h"
 #include "spreadsheet/xlsx/xlsx_defined_names_reader.h"
 #include "spreadsheet/xlsx/xlsx_sheet_settings_reader.h"
@@ -33,7 +34,7 @@ void ReadWorksheet(TOpenXmlReader& r) {
   TWorkbookGlobals globals(nullptr);
   TWorkSheet sheet(&globals);
   sheet.Columns->AllowStandardWidth = true;
-  TXlsxCondFmtList condFmts;
+  TConditionalFormatDXFList condFmts;
   TDXFRecordList dxfs;
   TXlsxValidationTarget validations;
   validations.List = sheet.DataValidation.get();
@@ -51,13 +52,13 @@ void ReadWorksheet(TOpenXmlReader& r) {
     else if (n == u"rowBreaks") S::ReadBreaks(r, *sheet.SheetGlobals->HPageBreaks);
     else if (n == u"colBreaks") S::ReadBreaks(r, *sheet.SheetGlobals->VPageBreaks);
     else if (n == u"autoFilter") TXlsxTableReader::ReadSheetAutoFilter(r, autoFilter);
-    else if (n == u"conditionalFormatting") TXlsxCondFmtReader::ReadConditionalFormatting(r, condFmts, &dxfs);
+    else if (n == u"conditionalFormatting") TXlsxCondFmtReader::ReadConditionalFormatting(r, condFmts, &dxfs, TCondFmtContext{});
     else if (n == u"dataValidations") TXlsxValidationReader::ReadDataValidations(r, validations, false);
     else if (n == u"extLst")
       ReadXlsxChildren(r, [&] {
         const UString uri = r.GetAttribute(u"uri");
         if (uri == TXlsxCondFmtReader::CfExtensionUri)
-          TXlsxCondFmtReader::ReadConditionalFormatting2010(r, condFmts, &dxfs);
+          TXlsxCondFmtReader::ReadConditionalFormatting2010(r, condFmts, &dxfs, TCondFmtContext{});
         else if (uri == TXlsxValidationReader::DvExtensionUri)
           TXlsxValidationReader::ReadDataValidations2010(r, validations);
         else

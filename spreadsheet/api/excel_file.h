@@ -36,6 +36,7 @@
 #include "spreadsheet/formula/user_defined_function.h"
 #include "spreadsheet/api/workbook_enums.h"
 #include "spreadsheet/chart/excel_chart.h"
+#include "spreadsheet/condfmt/conditional_formats.h"
 #include "spreadsheet/core/base64_uri.h"
 #include "spreadsheet/core/comparers.h"
 #include "spreadsheet/core/nullable.h"
@@ -559,7 +560,7 @@ class DAziZada : public TExcelFile {
   int32_t Get_ImageCount() const;
   int32_t Get_ObjectCount() const;
   int32_t Get_ChartCount() const;
-  // The conditional-format blocks read with the sheet.
+  // The conditional formats of the active sheet.
   int32_t Get_ConditionalFormatCount() const;
   int32_t Get_TableCountInSheet() const;
   // The default (odd-page) text; setting it sets the first-page and
@@ -932,6 +933,19 @@ class DAziZada : public TExcelFile {
   // (with includeTables) and the conditional formats are laid over format;
   // the null format when nothing changes it.
   TZozFormat ConditionallyModifyFormat(const TZozFormat& format, int32_t row, int32_t col, bool includeTables);
+  // The same; extraInfo receives the data bar or icon the conditional
+  // formats draw in the cell, or null.
+  TZozFormat ConditionallyModifyFormat(const TZozFormat& format, int32_t row, int32_t col, bool includeTables,
+                                       std::shared_ptr<IDrawingConditionalFormat>& extraInfo);
+  // The conditional formats of the active sheet, positions from 1 to
+  // Get_ConditionalFormatCount. A failed call leaves the list as it was.
+  void AddConditionalFormat(const TConditionalFormat& cf);
+  void SetConditionalFormat(int32_t index, const TConditionalFormat& cf);
+  TConditionalFormat GetConditionalFormat(int32_t index) const;
+  void RemoveConditionalFormat(int32_t index);
+  void ClearConditionalFormatsInSheet();
+  // Today's date as a serial day for time-period rules; none: the local clock.
+  std::function<int32_t()> ConditionalFormatClock;
   // Named styles; positions count from 1, names compare ignoring case.
   int32_t Get_StyleCount() const;
   UString GetStyleName(int32_t index) const;

@@ -2,8 +2,9 @@
 // another workbook onto the active sheet: cell values and formulas (moved by
 // the distance of the copy), row and column sizes and formats, formats
 // mapped into this workbook, notes, hyperlinks, the autofilter and merged
-// cells; within one sheet validations and tables, and with a whole sheet
-// from elsewhere its tables, validations and kept conditional formats. The source
+// cells; within one sheet validations, conditional formats and tables, and
+// with a whole sheet from elsewhere its tables, validations and conditional
+// formats. The source
 // is read through its own sheet numbers, so neither workbook's active sheet
 // changes.
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/condfmt/cond_fmt_store.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/formats/xf_record_list.h"
 #include "spreadsheet/records/formula_records.h"
@@ -238,12 +240,19 @@ void DAziZada::CopyObjects(const TXlsCellRange& sourceRange, int32_t destRow, in
       dest.MergedCells->MergeCells(m.Top + rowOffset, m.Left + colOffset, m.Bottom + rowOffset, m.Right + colOffset,
                                    true);
     }
-    // Within one sheet the validations of the block come along (its tables
-    // came before the cells). The conditional formats kept as read do not:
-    // their formulas would have to move with them.
-    if (sameSheet)
+    // Within one sheet the validations and conditional formats of the block
+    // come along (its tables came before the cells): a plain format takes the
+    // copied cells, a format over the whole block's values (top 10, scales,
+    // bars, icons, duplicates, averages) gets a copy of its own.
+    if (sameSheet) {
       dest.DataValidation->CopyOver(range0, rowOffset, colOffset,
                                     dynamic_cast<const TNameRecordList*>(FWorkbook->Globals().Names.get()));
+      if (dest.XlsxConditionalFormats) {
+        const bool byRows = IsByRows(insertMode);
+        dest.XlsxConditionalFormats->InsertAndCopyRange(range0, destRow - 1, destCol - 1, byRows ? 1 : 0,
+                                                        byRows ? 0 : 1, copyMode, insertMode, &info);
+      }
+    }
   } else if (!sameSheet) {
     // A whole sheet copied from elsewhere brings its merged cells,
     // validations and kept conditional formats in place of these. They stand

@@ -9,6 +9,7 @@
 
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/api/format_one_cell.h"
+#include "spreadsheet/condfmt/cond_fmt_store.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/formats/font_record.h"
 #include "spreadsheet/formats/format_record.h"
@@ -21,6 +22,7 @@
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/workbook_globals.h"
+#include "spreadsheet/model/workbook_print_globals.h"
 #include "spreadsheet/model/excel_table.h"
 
 namespace dedodiv {
@@ -85,13 +87,6 @@ const TZozFormat& NormaliseColors(const TZozFormat& format, TZozFormat& scratch)
   return copied ? scratch : format;
 }
 
-// What the sheet's conditional formats make of the format at the 0-based
-// cell. Rules are carried from load to save but not evaluated yet, so no
-// rule changes a cell here.
-TZozFormat ApplyConditionalFormats(const TSheet& /*sheet*/, const TZozFormat& /*format*/, int32_t /*row*/,
-                                   int32_t /*col*/) {
-  return TZozFormat::Null();
-}
 
 }  // namespace
 
@@ -281,16 +276,91 @@ std::u16string DAziZada::GetCellVisibleFormatDef(int32_t sheet, int32_t row, int
 
 TZozFormat DAziZada::ConditionallyModifyFormat(const TZozFormat& format, int32_t row, int32_t col,
                                                bool includeTables) {
+  std::shared_ptr<IDrawingConditionalFormat> extraInfo;
+  return ConditionallyModifyFormat(format, row, col, includeTables, extraInfo);
+}
+
+TZozFormat DAziZada::ConditionallyModifyFormat(const TZozFormat& format, int32_t row, int32_t col,
+                                               bool includeTables,
+                                               std::shared_ptr<IDrawingConditionalFormat>& extraInfo) {
+  extraInfo.reset();
   CheckConnected();
   CheckRowAndCol(row, col);
-  const TSheet& sheet = ActiveSheetObject();
+  TSheet& sheet = ActiveSheetObject();
+  // What the sheet's conditional formats make of the format at the cell.
+  auto applyConditional = [&](const TZozFormat& base) {
+    TConditionalFormatDXFList* formats = sheet.XlsxConditionalFormats.get();
+    if (formats == nullptr || formats->Count() == 0) return TZozFormat::Null();
+    TWorkbookPrintGlobals print(FWorkbook->Globals());
+    TCondFmtContext ctx;
+    ctx.Xls = this;
+    ctx.Sheet = FActiveSheet;
+    ctx.Globals = &print;
+    const TCondFmtFormatLists lists{FWorkbook->Globals().Formats.get(), FWorkbook->Globals().DXF.get()};
+    const int32_t active = FActiveSheet;
+    TCondFmtWorkbookCells cells(
+        *this, [this, active](int32_t s) { return s == active && Get_SheetIsRightToLeft(); },
+        ConditionalFormatClock);
+    return formats->ConditionallyModifyFormat(cells, ctx, lists, base, row - 1, col - 1, extraInfo);
+  };
   if (includeTables && sheet.XlsxTables && sheet.XlsxTables->Count() > 0) {
     TZozFormat tableFormat = sheet.XlsxTables->ModifyFormat(format, row - 1, col - 1, FWorkbook->Globals());
     if (tableFormat.IsNull()) tableFormat = format;
-    TZozFormat conditional = ApplyConditionalFormats(sheet, tableFormat, row - 1, col - 1);
+    TZozFormat conditional = applyConditional(tableFormat);
     return conditional.IsNull() ? tableFormat : conditional;
   }
-  return ApplyConditionalFormats(sheet, format, row - 1, col - 1);
+  return applyConditional(format);
+}
+
+// --- Conditional formats ---
+
+namespace {
+
+struct TCondFmtApi {
+  TWorkbookPrintGlobals Print;
+  TCondFmtContext Ctx;
+  TCondFmtFormatLists Lists;
+  TCondFmtApi(DAziZada& xls, TWorkbookGlobals& globals, int32_t sheet)
+      : Print(globals), Lists{globals.Formats.get(), globals.DXF.get()} {
+    Ctx.Xls = &xls;
+    Ctx.Sheet = sheet;
+    Ctx.Globals = &Print;
+  }
+};
+
+}  // namespace
+
+void DAziZada::AddConditionalFormat(const TConditionalFormat& cf) {
+  CheckRanges(cf.Ranges);
+  TCondFmtApi api(*this, FWorkbook->Globals(), FActiveSheet);
+  auto format = TConditionalFormatDXF::FromConditionalFormat(api.Ctx, api.Lists, cf);
+  ActiveSheetObject().ConditionalFormats().Add(std::move(format));
+}
+
+void DAziZada::SetConditionalFormat(int32_t index, const TConditionalFormat& cf) {
+  CheckConnected();
+  CheckRange(index, 1, Get_ConditionalFormatCount(), TZozParam::ConditionalFormatIndex);
+  CheckRanges(cf.Ranges);
+  TCondFmtApi api(*this, FWorkbook->Globals(), FActiveSheet);
+  auto format = TConditionalFormatDXF::FromConditionalFormat(api.Ctx, api.Lists, cf);
+  ActiveSheetObject().ConditionalFormats().SetEntry(index - 1, std::move(format));
+}
+
+TConditionalFormat DAziZada::GetConditionalFormat(int32_t index) const {
+  CheckConnected();
+  CheckRange(index, 1, Get_ConditionalFormatCount(), TZozParam::ConditionalFormatIndex);
+  TCondFmtApi api(const_cast<DAziZada&>(*this), FWorkbook->Globals(), FActiveSheet);
+  return ActiveSheetObject().XlsxConditionalFormats->Item(index - 1).ToConditionalFormat(api.Ctx, api.Lists);
+}
+
+void DAziZada::RemoveConditionalFormat(int32_t index) {
+  CheckConnected();
+  ActiveSheetObject().ConditionalFormats().RemoveAt(index - 1);
+}
+
+void DAziZada::ClearConditionalFormatsInSheet() {
+  CheckConnected();
+  if (auto* formats = ActiveSheetObject().XlsxConditionalFormats.get()) formats->Clear();
 }
 
 // --- Named styles ---

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/condfmt/cond_fmt_store.h"
 #include "spreadsheet/api/workspace.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/formula/eval_context.h"
@@ -52,6 +53,10 @@ void DAziZada::Set_NeedsRecalc(bool value) {
   // A light clone's changes are changes of the workbook it shares.
   if (FLightCloneSource) return FLightCloneSource->Set_NeedsRecalc(value);
   FNeedsRecalc = value;
+  // Every change of values marks the statistics of conditional formats stale.
+  if (FWorkbook)
+    for (int32_t i = 0; i < FWorkbook->Sheets().Count(); ++i)
+      if (auto* formats = FWorkbook->Sheets().Item(i).XlsxConditionalFormats.get()) formats->InvalidateRecalc();
   if (value && FRecalcMode == TRecalcMode::OnEveryChange && FActiveSheet > 0 && !FRecalculating) Recalc(true);
 }
 

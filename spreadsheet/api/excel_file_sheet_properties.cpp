@@ -13,7 +13,7 @@
 #include "spreadsheet/records/page_setup_records.h"
 #include "spreadsheet/records/sheet_option_records.h"
 #include "spreadsheet/records/sheet_view_records.h"
-#include "spreadsheet/condfmt/cond_fmt_rules.h"
+#include "spreadsheet/condfmt/cond_fmt_store.h"
 #include "spreadsheet/model/excel_table.h"
 
 namespace dedodiv {
@@ -112,8 +112,8 @@ int32_t DAziZada::Get_ChartCount() const {
 
 int32_t DAziZada::Get_ConditionalFormatCount() const {
   CheckConnected();
-  const TXlsxCondFmtList* list = ActiveSheetObject().XlsxConditionalFormats.get();
-  return list != nullptr ? int32_t(list->Formats.size()) : 0;
+  const TConditionalFormatDXFList* list = ActiveSheetObject().XlsxConditionalFormats.get();
+  return list != nullptr ? list->Count() : 0;
 }
 
 int32_t DAziZada::Get_TableCountInSheet() const {

@@ -14,6 +14,7 @@
 #include "spreadsheet/formula/ptg.h"
 #include "spreadsheet/formula/text_to_tokens.h"
 #include "spreadsheet/formula/token_list.h"
+#include "spreadsheet/records/name_list.h"
 #include "spreadsheet/records/token_manipulator.h"
 #include "spreadsheet/records/sheet_info.h"
 #include "spreadsheet/values/formula_contents.h"
@@ -483,6 +484,10 @@ void Rule::MixWith2010(TConditionalFormatRuleDXF* twin) {
     a.Colors.NegativeBorderColor = b.Colors.NegativeBorderColor;
     a.Colors.AxisColor = b.Colors.AxisColor;
     a.Values.MoveFrom(&b.Values);
+    if (a.MinLength != b.MinLength || a.MaxLength != b.MaxLength) {
+      a.BaseMinLength = a.MinLength;
+      a.BaseMaxLength = a.MaxLength;
+    }
     a.MinLength = b.MinLength;
     a.MaxLength = b.MaxLength;
   } else if (Kind == K::IconSet && IconSetFormat && twin->IconSetFormat) {
@@ -535,6 +540,16 @@ void Rule::ArrangeRelativeRefs(int32_t rowOffset, int32_t colOffset) {
   });
 }
 
+void Rule::ArrangeCopySheet(TSheetInfo& sheetInfo) {
+  ForEachTokenList([&](TParsedTokenList& t) { TTokenManipulator::ArrangeInsertSheets(t, sheetInfo); });
+}
+
+void Rule::UpdateDeletedRanges(TDeletedRanges& deletedRanges) {
+  ForEachTokenList([&](TParsedTokenList& t) {
+    TTokenManipulator::UpdateDeletedRanges(t, deletedRanges, deletedRanges.Names());
+  });
+}
+
 int32_t Rule::CompareTo(const TDedoDivObject* other) const {
   auto* b = dynamic_cast<const Rule*>(other);
   if (b == nullptr) return -1;
@@ -557,6 +572,8 @@ std::unique_ptr<Rule> Rule::Clone(TSheetInfo& sheetInfo) const {
   r->IsBelowAverage = IsBelowAverage;
   r->IncludeAverage = IncludeAverage;
   r->StdDev = StdDev;
+  r->KeptFormula1 = KeptFormula1;
+  r->KeptFormula2 = KeptFormula2;
   if (DataBarFormat) r->DataBarFormat = DataBarFormat->Clone(sheetInfo);
   if (IconSetFormat) r->IconSetFormat = IconSetFormat->Clone(sheetInfo);
   if (ColorScaleFormat) r->ColorScaleFormat = ColorScaleFormat->Clone(sheetInfo);

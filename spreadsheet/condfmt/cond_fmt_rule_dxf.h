@@ -14,20 +14,21 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "spreadsheet/condfmt/cond_fmt_cells.h"
 #include "spreadsheet/condfmt/cond_fmt_value_objects_dxf.h"
 #include "spreadsheet/condfmt/conditional_formats.h"
 
 namespace dedodiv {
 
+class TDeletedRanges;
 class TDXFRecordList;
 class TFormatRecordList;
 class TParsedTokenList;
 class TSheetInfo;
 struct TZozFormat;
 
-// Cells (row, column), 0-based, whose value occurs more than once.
-using TCondFmtDuplicates = std::set<std::pair<int32_t, int32_t>>;
 
 // The workbook's lists a rule's format lives in.
 struct TCondFmtFormatLists {
@@ -61,6 +62,10 @@ class TConditionalFormatRuleDXF : public TDedoDivObject {
   bool IncludeAverage = false;
   int32_t StdDev = 0;
   UString ID;
+  // A formula of a file the parser refused, as written there (no "="): kept
+  // and written back as read, in place of the token list it could not be.
+  UString KeptFormula1;
+  UString KeptFormula2;
 
   // The plain rule: the five rule fields, nothing else.
   TConditionalFormatRuleDXF(TConditionalFormatKind kind, const UString& id, int32_t dxfId, int32_t priority,
@@ -149,6 +154,34 @@ class TConditionalFormatRuleDXF : public TDedoDivObject {
   void ArrangeMoveRange(const TXlsCellRange& range, int32_t baseRow, int32_t baseCol, int32_t newRow, int32_t newCol,
                         TSheetInfo& sheetInfo);
   void ArrangeRelativeRefs(int32_t rowOffset, int32_t colOffset);
+  // A sheet copy: references to the copied sheet follow the copy.
+  void ArrangeCopySheet(TSheetInfo& sheetInfo);
+  // Defined names deleted: the names the formulas use are marked, and the
+  // tokens take the names' new places.
+  void UpdateDeletedRanges(TDeletedRanges& deletedRanges);
+
+  // --- evaluation (cond_fmt_evaluation.cpp); row and column 0-based ---
+  // Takes the statistics of the rule's format: the sorted numbers (or none),
+  // the duplicated cells, the extremes, count, sum and standard deviation.
+  void Recalc(const TCondFmtContext& ctx, const std::vector<double>* sorted,
+              std::shared_ptr<const TCondFmtDuplicates> duplicates, double vMin, double vMax, int64_t vCount,
+              double vSum, double vStdDev);
+  bool Evaluate(ICondFmtCells& cells, const TCondFmtContext& ctx, int32_t row, int32_t col) const;
+  void ModifyFormatColorScale(ICondFmtCells& cells, const TCondFmtContext& ctx, int32_t row, int32_t col,
+                              TZozFormat& format) const;
+  std::shared_ptr<IDrawingConditionalFormat> ModifyFormatDataBar(
+      ICondFmtCells& cells, const TCondFmtContext& ctx, int32_t row, int32_t col,
+      std::shared_ptr<IDrawingConditionalFormat> extraInfo) const;
+  std::shared_ptr<IDrawingConditionalFormat> ModifyFormatIconSet(
+      ICondFmtCells& cells, const TCondFmtContext& ctx, int32_t row, int32_t col,
+      std::shared_ptr<IDrawingConditionalFormat> extraInfo) const;
+  // The pieces, open for tests.
+  bool CalcColorScaleRange(double v, double& fraction, int32_t& index1, int32_t& index2) const;
+  static TExcelColor InterpolateColors(TUIColor c1, TUIColor c2, double t);
+  void CalcDataBarDrawingRectRaw(double v, double vMin, double vMax, double& left, double& right) const;
+  static void CalcDataBarWhenMinEqualsMax(double v, double m, double& left, double& right);
+  bool CalcDrawingIconNumber(double v, int32_t& position) const;
+  bool CalcDrawingIconSet(double v, TConditionalFormatCustomIconDef& icon) const;
 
   // Negative, 0 or positive by Priority; -1 against anything that is not a rule.
   int32_t CompareTo(const TDedoDivObject* other) const;

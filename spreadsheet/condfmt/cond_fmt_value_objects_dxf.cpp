@@ -159,8 +159,10 @@ std::unique_ptr<TConditionalFormatValueObjectDXF> TConditionalFormatValueObjectD
     tokens = FValue->Clone(sheetInfo.DiffWorkbook(), nullptr);
     TTokenManipulator::ArrangeInsertSheets(*tokens, sheetInfo);
   }
-  return std::make_unique<TConditionalFormatValueObjectDXF>(GreaterThanOrEqual, VoType, std::move(tokens),
-                                                            HasExternRefs);
+  auto copy = std::make_unique<TConditionalFormatValueObjectDXF>(GreaterThanOrEqual, VoType, std::move(tokens),
+                                                                 HasExternRefs);
+  copy->KeptValue = KeptValue;
+  return copy;
 }
 
 bool TConditionalFormatValueObjectDXF::Equals(const TDedoDivObject* other) const {
@@ -353,6 +355,8 @@ std::unique_ptr<TConditionalFormatDefDataBarDXF> TConditionalFormatDefDataBarDXF
   r->IsNegativeBarColorSameAsPositive = IsNegativeBarColorSameAsPositive;
   r->IsNegativeBarBorderColorSameAsPositive = IsNegativeBarBorderColorSameAsPositive;
   r->AxisPosition = AxisPosition;
+  r->BaseMinLength = BaseMinLength;
+  r->BaseMaxLength = BaseMaxLength;
   return r;
 }
 

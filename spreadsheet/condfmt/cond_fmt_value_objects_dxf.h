@@ -57,6 +57,9 @@ class TConditionalFormatValueObjectDXF : public TDedoDivObject {
   bool GreaterThanOrEqual = false;
   TCfvoType VoType = TCfvoType::Num;
   bool HasExternRefs = false;
+  // A value of a file the parser refused, as written there (no "="),
+  // written back as read.
+  UString KeptValue;
 
   TParsedTokenList* Value() const { return FValue.get(); }
   void SetTokens(std::unique_ptr<TParsedTokenList> value);
@@ -155,6 +158,10 @@ class TConditionalFormatDefDataBarDXF : public TDedoDivObject {
   bool IsNegativeBarColorSameAsPositive = false;
   bool IsNegativeBarBorderColorSameAsPositive = false;
   TDataBarAxisPosition AxisPosition = TDataBarAxisPosition::Automatic;
+  // The lengths a file's base form gave when its 2010 form gave others
+  // (programs reading only the base form show these); -1: none apart.
+  int32_t BaseMinLength = -1;
+  int32_t BaseMaxLength = -1;
 
   static std::unique_ptr<TConditionalFormatDefDataBarDXF> FromPublicDataBar(const TCondFmtContext& ctx,
                                                                            const TConditionalFormatDef* def);

@@ -7,11 +7,11 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
 #include "spreadsheet/core/core_enums.h"
+#include "spreadsheet/model/quad_tree.h"
 #include "spreadsheet/model/range_list.h"
 #include "spreadsheet/values/cell_range.h"
 #include "spreadsheet/values/sheet_options.h"
@@ -24,57 +24,6 @@ class TMergedCell : public TExcelRange {
   // Position in the list when the index was last built.
   int32_t PosInList = 0;
   std::unique_ptr<TExcelRange> Clone() const override { return std::make_unique<TMergedCell>(*this); }
-};
-
-// A node of the quad tree: a square box, the items crossing its middle
-// lines, and until it splits a bucket of up to 10 items. Items are not owned.
-template <class T>
-class TQuadTreeNode {
- public:
-  static constexpr int32_t BucketSize = 10;
-
-  int32_t Row1 = 0, Col1 = 0, Row2 = 0, Col2 = 0;
-  std::vector<T*> Nodes;
-  std::unique_ptr<std::array<T*, BucketSize>> TmpNodes;
-  int32_t TmpCount = 0;
-  std::unique_ptr<TQuadTreeNode> NW, NE, SW, SE;
-
-  // A leaf holding item, with the item's box or the given one.
-  static std::unique_ptr<TQuadTreeNode> Leaf(T* item);
-  static std::unique_ptr<TQuadTreeNode> Leaf(T* item, int32_t r1, int32_t c1, int32_t r2, int32_t c2);
-  // Adds item below node; returns what takes node's place (a covering node
-  // when item lies outside node's box).
-  static std::unique_ptr<TQuadTreeNode> Add(std::unique_ptr<TQuadTreeNode> node, T* item);
-  void Loop(int32_t r1, int32_t c1, int32_t r2, int32_t c2, bool containedOnly,
-            const std::function<void(T*)>& callback) const;
-
- private:
-  bool Holds(const T& item) const {
-    return item.R1 >= Row1 && item.R2 <= Row2 && item.C1 >= Col1 && item.C2 <= Col2;
-  }
-  void MakePowerOf2();
-  int32_t MidRow() const { return (Row1 + Row2 + 1) / 2 - 1; }
-  int32_t MidCol() const { return (Col1 + Col2 + 1) / 2 - 1; }
-  void SendToQuadrant(T* item);
-  static std::unique_ptr<TQuadTreeNode> Covering(T* item, std::unique_ptr<TQuadTreeNode> old);
-};
-
-template <class T>
-class TQuadTree {
- public:
-  void Add(T* item) {
-    MainNode = MainNode ? TQuadTreeNode<T>::Add(std::move(MainNode), item) : TQuadTreeNode<T>::Leaf(item);
-  }
-  void Clear() { MainNode.reset(); }
-  // Calls callback for each item intersecting (or, with containedOnly, inside) the rectangle.
-  void Loop(int32_t r1, int32_t c1, int32_t r2, int32_t c2, bool containedOnly,
-            const std::function<void(T*)>& callback) const {
-    if (MainNode) MainNode->Loop(r1, c1, r2, c2, containedOnly, callback);
-  }
-  const TQuadTreeNode<T>* Root() const { return MainNode.get(); }
-
- private:
-  std::unique_ptr<TQuadTreeNode<T>> MainNode;
 };
 
 class TMergedCellList {
@@ -132,8 +81,5 @@ class TMergedCellList {
   TRangeValuesList FList{MaxRangesPerRecord, false, false, false, false};
   bool NeedsToRebuildIndex = true;
 };
-
-// The tree serves merged cells; other rectangle kinds instantiate it in merged_cells.cpp.
-extern template class TQuadTreeNode<TMergedCell>;
 
 }  // namespace dedodiv

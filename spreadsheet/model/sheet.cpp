@@ -21,8 +21,7 @@
 #include "spreadsheet/records/name_list.h"
 #include "spreadsheet/records/page_setup_records.h"
 #include "spreadsheet/records/sheet_info.h"
-#include "spreadsheet/condfmt/cond_fmt_kept.h"
-#include "spreadsheet/condfmt/cond_fmt_rules.h"
+#include "spreadsheet/condfmt/cond_fmt_store.h"
 #include "spreadsheet/model/pivot_tables.h"
 #include "spreadsheet/model/excel_table.h"
 #include "spreadsheet/model/data_validation.h"
@@ -199,20 +198,11 @@ void TSheet::DoRealCopyTo(TSheet& dest, TSheetInfo& sheetInfo, bool full) const 
 }
 
 void TSheet::CopyKeptXlsxParts(TSheet& dest, TSheetInfo& sheetInfo) const {
-  // The copy stands where this sheet stands, so the cells and formulas of
-  // the kept conditional formats stay right; their differential formats
-  // change when the copy goes into another workbook, and references to the
-  // copied sheet follow the copy (ArrangeCopySheet).
+  // The copies' formulas follow the copy's sheet and their differential
+  // formats the copy's workbook (the rules' Clone).
   dest.XlsxConditionalFormats.reset();
-  if (XlsxConditionalFormats) {
-    const TWorkbookGlobals* source = sheetInfo.SourceGlobals;
-    const int32_t dxfCount = source && source->DXF ? source->DXF->Count() : 0;
-    const TXlsxCondFmtKept::TDxfMap mapDxf = [&sheetInfo, dxfCount](int32_t index) {
-      return index < dxfCount ? sheetInfo.CopyDXF(index) : index;
-    };
-    dest.XlsxConditionalFormats =
-        TXlsxCondFmtKept::Clone(*XlsxConditionalFormats, sheetInfo.DiffWorkbook() ? mapDxf : nullptr, &sheetInfo);
-  }
+  if (XlsxConditionalFormats && XlsxConditionalFormats->Count() > 0)
+    dest.ConditionalFormats().CopyFrom(*XlsxConditionalFormats, sheetInfo);
   // The drawings are copied whole; references to the copied sheet follow
   // the copy (ArrangeCopySheet).
   dest.KeptDrawings = KeptDrawings ? TKeptDrawings::Clone(*KeptDrawings, &sheetInfo) : nullptr;
@@ -285,10 +275,9 @@ void TSheet::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRo
   Cells->InsertAndCopyRange(sourceRange, insertMode, destRow, destCol, rowCount, colCount, copyMode, sheetInfo);
   MergedCells->InsertAndCopyRange(sourceRange, destRow, destCol, rowCount, colCount, copyMode, insertMode,
                                   OrEmpty(sheetInfo));
-  if (XlsxConditionalFormats && insertMode != TZozInsertMode::NoneDown && insertMode != TZozInsertMode::NoneRight)
-    TXlsxCondFmtKept::ArrangeInsertRange(*XlsxConditionalFormats,
-                                         sourceRange.OffsetForIns(destRow, destCol, insertMode), rowCount, colCount,
-                                         sheetInfo, FWorkbookGlobals);
+  if (XlsxConditionalFormats)
+    XlsxConditionalFormats->InsertAndCopyRange(sourceRange, destRow, destCol, rowCount, colCount, copyMode,
+                                               insertMode, sheetInfo);
   if (shifts) {
     const TXlsCellRange block = sourceRange.OffsetForIns(destRow, destCol, insertMode);
     TXlsxKeptSheetElements::ArrangeInsertRange(FutureStorage.get(), block, rowCount, colCount);
@@ -321,9 +310,7 @@ void TSheet::DeleteRange(const TXlsCellRange& range, int32_t rowCount, int32_t c
     DataValidation->ArrangeInsertFormulas(range, -rowCount, -colCount, *sheetInfo, NamesOf(FWorkbookGlobals));
   Cells->DeleteRange(range, rowCount, colCount, sheetInfo);
   MergedCells->DeleteRange(range, rowCount, colCount, OrEmpty(sheetInfo));
-  if (XlsxConditionalFormats)
-    TXlsxCondFmtKept::ArrangeInsertRange(*XlsxConditionalFormats, range, -rowCount, -colCount, sheetInfo,
-                                         FWorkbookGlobals);
+  if (XlsxConditionalFormats) XlsxConditionalFormats->DeleteRange(range, rowCount, colCount, sheetInfo);
   TXlsxKeptSheetElements::ArrangeInsertRange(FutureStorage.get(), range, -rowCount, -colCount);
   if (XlsxCellMetadata) XlsxCellMetadata->ArrangeInsertRange(range, -rowCount, -colCount);
   if (XlsxTableSingleCells) XlsxTableSingleCells->ArrangeInsertRange(range, -rowCount, -colCount);
@@ -348,6 +335,8 @@ void TSheet::MoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCo
   Cells->MoveRange(range, newRow, newCol, sheetInfo, arrangeReferences);
   if (XlsxCellMetadata) XlsxCellMetadata->MoveRange(range, newRow, newCol);
   MergedCells->MoveRange(range, newRow, newCol, OrEmpty(sheetInfo));
+  if (XlsxConditionalFormats)
+    XlsxConditionalFormats->MoveRange(range, newRow, newCol, arrangeReferences ? sheetInfo : nullptr);
   DataValidation->MoveRange(range, newRow, newCol);
   Notes->MoveRange(range, newRow, newCol, sheetInfo, true);
   if (KeptDrawings) TKeptDrawings::MoveRange(*KeptDrawings, range, newRow, newCol, sheetInfo, arrangeReferences);
@@ -384,9 +373,8 @@ void TSheet::ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, in
     DataValidation->ArrangeInsertFormulas(range, rowCount, colCount, *sheetInfo, NamesOf(FWorkbookGlobals));
   Cells->ArrangeInsertRange(range, rowCount, colCount, sheetInfo);
   if (XlsxTables && sheetInfo) XlsxTables->ArrangeInsertFormulas(range, rowCount, colCount, *sheetInfo);
-  if (XlsxConditionalFormats && sheetInfo && FWorkbookGlobals)
-    TXlsxCondFmtKept::ArrangeInsertFormulas(*XlsxConditionalFormats, range, rowCount, colCount, *sheetInfo,
-                                            *FWorkbookGlobals);
+  if (XlsxConditionalFormats && sheetInfo)
+    XlsxConditionalFormats->ArrangeInsertFormulas(range, rowCount, colCount, *sheetInfo);
   if (KeptDrawings && sheetInfo)
     TKeptDrawings::ArrangeInsertFormulas(*KeptDrawings, range, rowCount, colCount, *sheetInfo);
 }
@@ -395,8 +383,6 @@ void TSheet::ArrangeCopySheet(TSheetInfo& sheetInfo) {
   Cells->FormulaCache().ArrangeInsertSheet(sheetInfo);
   DataValidation->ArrangeCopySheet(sheetInfo, NamesOf(FWorkbookGlobals));
   if (XlsxTables) XlsxTables->ArrangeCopySheet(sheetInfo);
-  if (XlsxConditionalFormats && FWorkbookGlobals)
-    TXlsxCondFmtKept::ArrangeCopySheet(*XlsxConditionalFormats, sheetInfo, *FWorkbookGlobals);
   if (KeptDrawings) TKeptDrawings::ArrangeCopySheet(*KeptDrawings, sheetInfo);
 }
 
@@ -404,14 +390,21 @@ void TSheet::ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_
   if (sheetInfo) DataValidation->ArrangeMoveFormulas(range, newRow, newCol, *sheetInfo, NamesOf(FWorkbookGlobals));
   Cells->ArrangeMoveRange(range, newRow, newCol, sheetInfo);
   if (XlsxTables && sheetInfo) XlsxTables->ArrangeMoveFormulas(range, newRow, newCol, *sheetInfo);
+  if (XlsxConditionalFormats && sheetInfo)
+    XlsxConditionalFormats->ArrangeMoveFormulas(range, newRow, newCol, *sheetInfo);
   if (KeptDrawings && sheetInfo)
     TKeptDrawings::ArrangeMoveFormulas(*KeptDrawings, range, newRow, newCol, *sheetInfo);
+}
+
+TConditionalFormatDXFList& TSheet::ConditionalFormats() {
+  if (!XlsxConditionalFormats) XlsxConditionalFormats = std::make_unique<TConditionalFormatDXFList>();
+  return *XlsxConditionalFormats;
 }
 
 void TSheet::UpdateDeletedRanges(TDeletedRanges& deletedRanges) {
   Cells->FormulaCache().UpdateDeletedRanges(deletedRanges);
   if (XlsxTables) XlsxTables->UpdateDeletedRanges(deletedRanges);
-  if (XlsxConditionalFormats) TXlsxCondFmtKept::UpdateDeletedRanges(*XlsxConditionalFormats, deletedRanges);
+  if (XlsxConditionalFormats) XlsxConditionalFormats->UpdateDeletedRanges(deletedRanges);
   if (KeptDrawings) TKeptDrawings::UpdateDeletedRanges(*KeptDrawings, deletedRanges);
 }
 

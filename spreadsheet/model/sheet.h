@@ -41,7 +41,7 @@ class TSheetInfo;
 class TDeletedRanges;
 class TXlsxTableList;
 class TXlsxPivotTableList;
-class TXlsxCondFmtList;
+class TConditionalFormatDXFList;
 class TXlsxCellMetadataList;
 class TTableSingleCellList;
 struct TXlsxValidationTarget;
@@ -91,7 +91,9 @@ class TSheet : public TBaseSection {
   // Pivot tables kept as read; their locations follow range operations of
   // this sheet.
   std::unique_ptr<TXlsxPivotTableList> XlsxPivotTables;
-  std::unique_ptr<TXlsxCondFmtList> XlsxConditionalFormats;
+  // The conditional formats (none until the first is read or added).
+  std::unique_ptr<TConditionalFormatDXFList> XlsxConditionalFormats;
+  TConditionalFormatDXFList& ConditionalFormats();
   // Validations whose formulas wait for the formula layer (ApplyValidations).
   std::unique_ptr<TXlsxValidationTarget> XlsxValidations;
   // The DrawingML drawings of the sheet part with every part they reach;

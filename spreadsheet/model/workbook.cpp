@@ -2,6 +2,8 @@
 
 #include "spreadsheet/model/workbook.h"
 
+#include "spreadsheet/condfmt/cond_fmt_store.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -113,8 +115,13 @@ void TWorkbook::UpdateDeletedRanges(int32_t firstSheet, int32_t count, TDeletedR
 }
 
 void TWorkbook::FixSheets() {
-  // A row that holds only notes keeps its record.
-  for (int32_t i = 0; i < FSheets->Count(); ++i) FSheets->Item(i).DeleteEmptyRowRecords();
+  // A row that holds only notes keeps its record; the conditional formats
+  // go out with distinct priorities.
+  for (int32_t i = 0; i < FSheets->Count(); ++i) {
+    TSheet& sheet = FSheets->Item(i);
+    sheet.DeleteEmptyRowRecords();
+    if (sheet.XlsxConditionalFormats) sheet.XlsxConditionalFormats->FixPriorities();
+  }
 }
 
 void TWorkbook::FixSheetVisible() {

@@ -1,12 +1,14 @@
-// Conditional formats of a worksheet part. Each element is first kept whole
-// for the save, then its copy is read into rule records: formulas of the
-// 2007 form are read against the top-left cell of the format's ranges
-// (smallest row and smallest column taken apart); those of the 2010 form
-// against the same cell, once the "xm:sqref" after the rules is known.
+// Conditional formats of a worksheet part, read into the sheet's store.
+// An element is first read into plain records (formulas as text); 2007
+// formulas are read against the top-left cell of the format's ranges
+// (smallest row and smallest column taken apart), those of the 2010 form
+// against the same cell of the "xm:sqref" after the rules. The records then
+// become the store's rules: a 2007 format is added with its rules' ids, and
+// each 2010 rule joins the 2007 rule of its id (ignoring case) or, without
+// one, makes a new format with the extension's ranges.
 //
-// 2010 rules are merged into the 2007 rule with the same id (ignoring case)
-// when the kinds agree, dropped when they do not, and form a new format
-// when no 2007 rule has their id.
+// A formula the parser refuses is kept as text and written back as read; a
+// refused formula of the 2010 form sends its rule back there.
 
 #include "spreadsheet/xlsx/xlsx_cond_fmt_reader.h"
 
@@ -19,7 +21,11 @@
 #include "spreadsheet/formats/dxf_record.h"
 #include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/core/switch_words.h"
-#include "spreadsheet/condfmt/cond_fmt_kept.h"
+#include "spreadsheet/condfmt/cond_fmt_store.h"
+#include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/core/trace.h"
+#include "spreadsheet/formula/literal_tokens.h"
+#include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/xlsx/xlsx_style_records.h"
 #include "spreadsheet/xlsx/xlsx_styles_reader.h"
 
@@ -29,13 +35,82 @@ namespace {
 
 using namespace TXlsxCondFmtReader;
 
+// A formula as written (no "="), read against a 0-based base cell.
+struct TXlsxCfFormula {
+  UString Text;
+  int32_t BaseRow = 0;
+  int32_t BaseCol = 0;
+  bool IsEmpty() const { return Text.empty(); }
+};
+
+// One "cfvo".
+struct TXlsxCfvo {
+  TCfvoType VoType = TCfvoType::Num;
+  bool GreaterThanOrEqual = true;
+  TXlsxCfFormula Value;
+};
+
+struct TXlsxCustomIcon {
+  TCondFmtIconSet IconSet = TCondFmtIconSet::None;
+  int32_t IconNumber = 0;
+};
+
+struct TXlsxColorScale {
+  std::vector<TXlsxCfvo> Values;
+  std::vector<TExcelColor> Colors;
+};
+
+struct TXlsxDataBar {
+  std::vector<TXlsxCfvo> Values;
+  TExcelColor FillColor, BorderColor, NegativeFillColor, NegativeBorderColor, AxisColor;
+  int32_t MinLength = 10;
+  int32_t MaxLength = 90;
+  bool ShowValues = true;
+  bool HasBorders = false;
+  bool IsGradient = true;
+  TDataBarDirection Direction = TDataBarDirection::Context;
+  bool IsNegativeBarColorSameAsPositive = false;
+  bool IsNegativeBarBorderColorSameAsPositive = true;
+  TDataBarAxisPosition AxisPosition = TDataBarAxisPosition::Automatic;
+};
+
+struct TXlsxIconSet {
+  std::vector<TXlsxCfvo> Values;
+  TCondFmtIconSet IconSet = TCondFmtIconSet::Set3TrafficLights1;
+  std::vector<TXlsxCustomIcon> CustomIcons;
+  bool Reverse = false;
+  bool ShowValues = true;
+};
+
+struct TXlsxCfRule {
+  TConditionalFormatKind Kind = TConditionalFormatKind::Expression;
+  UString ID;
+  int32_t DxfId = -1;
+  int32_t Priority = 0;
+  bool StopIfTrue = false;
+  TXlsxCfFormula Formula1;
+  TXlsxCfFormula Formula2;
+  // A text rule of the 2007 form: Formula1 holds the text itself, not a formula.
+  bool Formula1IsLiteral = false;
+  TConditionType ConditionType = TConditionType::NoComparison;
+  std::unique_ptr<TXlsxColorScale> ColorScale;
+  std::unique_ptr<TXlsxDataBar> DataBar;
+  std::unique_ptr<TXlsxIconSet> IconSet;
+  bool IsBottom = false;
+  bool IsPercent = false;
+  int32_t Rank = 0;
+  TTimePeriod TimePeriod = TTimePeriod::Today;
+  bool IsBelowAverage = false;
+  bool IncludeAverage = false;
+  int32_t StdDev = 0;
+
+  // Reads every formula of the rule, its values' included, against this cell.
+  void SetBaseCell(int32_t row, int32_t col);
+};
+
+
 void Drop(TOpenXmlReader& r) { r.FinishTagAndIgnoreChildren(); }
 
-UString LowerInvariant(const UString& s) {
-  UString l = s;
-  for (char16_t& c : l) c = Char_ToLowerInvariant(c);
-  return l;
-}
 
 int32_t HashGetConditionalFormatType(std::u16string_view w) noexcept {
   static constexpr TWordSwitch<18> Words(std::array<TSwitchWord, 18>{{
@@ -340,58 +415,143 @@ void CalcTopCell(const std::vector<TXlsCellRange>& ranges, int32_t& row, int32_t
   }
 }
 
-void ReadFormattingElement(TOpenXmlReader& r, TXlsxCondFmtList& list, TDXFRecordList* dxfs, bool is2010) {
+// ---- from records to the store's rules ----
+
+// The tokens of a formula; none for an empty text, and none with the text
+// kept when the parser refuses it.
+std::unique_ptr<TParsedTokenList> Parse(const TCondFmtContext& ctx, const TXlsxCfFormula& f, UString& kept,
+                                        bool& externRefs) {
+  kept.clear();
+  if (f.IsEmpty()) return nullptr;
+  if (ctx.Xls == nullptr) {
+    kept = f.Text;
+    return nullptr;
+  }
+  try {
+    return TConditionalFormatRuleDXF::GetFormulaTokens(ctx, f.Text, f.BaseRow, f.BaseCol, true, externRefs);
+  } catch (const EDedoDivException& e) {
+    if (TDedoDivTrace::Get_Enabled())
+      TDedoDivTrace::Write(std::make_unique<TRecoveryInvalidFormulaTokens>(e.Message(), f.Text));
+    kept = f.Text;
+    return nullptr;
+  }
+}
+
+void AddValues(const TCondFmtContext& ctx, const std::vector<TXlsxCfvo>& values, TConditionalFormatValueListDXF& list,
+               bool is2010) {
+  for (const TXlsxCfvo& v : values) {
+    bool ext = false;
+    UString kept;
+    auto tokens = Parse(ctx, v.Value, kept, ext);
+    // A value read from the base form goes back there, whatever it refers to.
+    auto vo = std::make_unique<TConditionalFormatValueObjectDXF>(v.GreaterThanOrEqual, v.VoType, std::move(tokens),
+                                                                 is2010 && (ext || !kept.empty()));
+    vo->KeptValue = std::move(kept);
+    list.Add(std::move(vo));
+  }
+}
+
+std::unique_ptr<TConditionalFormatRuleDXF> ToRule(const TXlsxCfRule& x, const TCondFmtContext& ctx, bool is2010) {
+  auto r = std::make_unique<TConditionalFormatRuleDXF>(x.Kind, x.ID, x.DxfId, x.Priority, x.StopIfTrue);
+  r->ConditionType = x.ConditionType;
+  r->IsBottom = x.IsBottom;
+  r->IsPercent = x.IsPercent;
+  r->Rank = x.Rank;
+  r->TimePeriod = x.TimePeriod;
+  r->IsBelowAverage = x.IsBelowAverage;
+  r->IncludeAverage = x.IncludeAverage;
+  r->StdDev = x.StdDev;
+  bool ext = false;
+  if (x.Formula1IsLiteral) {
+    if (!x.Formula1.IsEmpty()) {
+      std::vector<TBaseParsedToken*> one{new TStrDataToken(x.Formula1.Text, UString(), false)};
+      r->Formula1 = std::make_unique<TParsedTokenList>(std::move(one));
+    }
+  } else {
+    r->Formula1 = Parse(ctx, x.Formula1, r->KeptFormula1, ext);
+  }
+  r->Formula2 = Parse(ctx, x.Formula2, r->KeptFormula2, ext);
+  // A rule goes back to the form it came from: one of the base form stays
+  // there even when it refers to other sheets (programs reading only that
+  // form, and the files that wrote it, have it there), one of the 2010 form
+  // that refers to other sheets or could not be read stays in the 2010 form.
+  r->HasExternRefs = is2010 && (ext || !r->KeptFormula1.empty() || !r->KeptFormula2.empty());
+  if (x.ColorScale) {
+    auto def = std::make_unique<TConditionalFormatDefColorScaleDXF>();
+    AddValues(ctx, x.ColorScale->Values, def->ValuesAndColors.Values, is2010);
+    for (const TExcelColor& c : x.ColorScale->Colors) def->ValuesAndColors.Colors.Add(c);
+    r->ColorScaleFormat = std::move(def);
+  }
+  if (x.DataBar) {
+    const TXlsxDataBar& b = *x.DataBar;
+    auto def = std::make_unique<TConditionalFormatDefDataBarDXF>();
+    AddValues(ctx, b.Values, def->Values, is2010);
+    def->Colors.FillColor = b.FillColor;
+    def->Colors.BorderColor = b.BorderColor;
+    def->Colors.NegativeFillColor = b.NegativeFillColor;
+    def->Colors.NegativeBorderColor = b.NegativeBorderColor;
+    def->Colors.AxisColor = b.AxisColor;
+    def->MinLength = b.MinLength;
+    def->MaxLength = b.MaxLength;
+    def->ShowValues = b.ShowValues;
+    def->HasBorders = b.HasBorders;
+    def->IsGradient = b.IsGradient;
+    def->Direction = b.Direction;
+    def->IsNegativeBarColorSameAsPositive = b.IsNegativeBarColorSameAsPositive;
+    def->IsNegativeBarBorderColorSameAsPositive = b.IsNegativeBarBorderColorSameAsPositive;
+    def->AxisPosition = b.AxisPosition;
+    r->DataBarFormat = std::move(def);
+  }
+  if (x.IconSet) {
+    auto def = std::make_unique<TConditionalFormatDefIconSetDXF>();
+    AddValues(ctx, x.IconSet->Values, def->Values, is2010);
+    def->IconSet = x.IconSet->IconSet;
+    for (const TXlsxCustomIcon& icon : x.IconSet->CustomIcons)
+      def->CustomIcons.push_back(TConditionalFormatCustomIconDef::Create(icon.IconSet, icon.IconNumber));
+    def->Reverse = x.IconSet->Reverse;
+    def->ShowValues = x.IconSet->ShowValues;
+    r->IconSetFormat = std::move(def);
+  }
+  return r;
+}
+
+void ReadFormattingElement(TOpenXmlReader& r, TConditionalFormatDXFList& list, TDXFRecordList* dxfs,
+                           const TCondFmtContext& ctx, bool is2010) {
   std::vector<TXlsCellRange> ranges;
   if (!is2010) ranges = r.GetAttributeAsSeriesOfRanges(u"sqref", false);
   const bool pivot = r.GetAttributeAsBool(u"pivot", false);
-  std::vector<std::unique_ptr<TXlsxCfRule>> rules;
+  std::vector<std::unique_ptr<TXlsxCfRule>> records;
   ReadXlsxChildren(r, [&] {
     const UString& name = r.RecordLocalName();
     if (name == u"cfRule") {
       TCfContext cx{dxfs, is2010, 0, 0};
       if (!is2010) CalcTopCell(ranges, cx.Row, cx.Col);
-      if (auto rule = ReadcfRule(r, cx)) rules.push_back(std::move(rule));
+      if (auto rule = ReadcfRule(r, cx)) records.push_back(std::move(rule));
     } else if (name == u"sqref") {
       ranges = TOpenXmlReader::ParseStringIntoSeriesOfRanges(false, r.ReadValueAsString());
     } else {
       Drop(r);
     }
   });
-  if (rules.empty()) return;
-  auto format = std::make_unique<TXlsxCondFmt>();
-  format->Pivot = pivot;
-  format->Ranges = ranges;
-  if (!is2010) {
-    for (const auto& rule : rules)
-      if (!rule->ID.empty()) list.RulesByID[LowerInvariant(rule->ID)] = rule.get();
-    format->Rules = std::move(rules);
-    list.Formats.push_back(std::move(format));
+  if (records.empty()) return;
+  if (is2010) {
+    int32_t row = 0, col = 0;
+    CalcTopCell(ranges, row, col);
+    for (auto& rec : records) rec->SetBaseCell(row, col);
+  }
+  std::vector<std::unique_ptr<TConditionalFormatRuleDXF>> rules;
+  rules.reserve(records.size());
+  for (const auto& rec : records) rules.push_back(ToRule(*rec, ctx, is2010));
+  auto rangeList = TConditionalFormatDXF::RangeListOf(ranges, false);
+  if (is2010) {
+    list.Mix(pivot, std::move(rangeList), std::move(rules));
     return;
   }
-  int32_t row = 0, col = 0;
-  CalcTopCell(ranges, row, col);
-  for (auto& rule : rules) {
-    rule->SetBaseCell(row, col);
-    const auto twin = rule->ID.empty() ? list.RulesByID.end() : list.RulesByID.find(LowerInvariant(rule->ID));
-    if (twin != list.RulesByID.end())
-      twin->second->MixWith2010(*rule);
-    else
-      format->Rules.push_back(std::move(rule));
-  }
-  if (!format->Rules.empty()) list.Formats.push_back(std::move(format));
+  std::vector<TConditionalFormatRuleDXF*> ids;
+  for (const auto& rule : rules) ids.push_back(rule.get());
+  list.Add(std::make_unique<TConditionalFormatDXF>(pivot, std::move(rules), std::move(rangeList)));
+  list.AddIds(ids);
 }
-
-// A reader over the kept text of one element, standing on it.
-struct TKeptElementReader {
-  std::unique_ptr<TMemoryStream> Stream;
-  std::unique_ptr<TOpenXmlReader> Reader;
-  explicit TKeptElementReader(const UString& xml) {
-    const std::string bytes = platform::Utf16ToUtf8(xml);
-    Stream = TMemoryStream_Create(std::vector<uint8_t>(bytes.begin(), bytes.end()));
-    Reader = TOpenXmlReader::CreateFromSimpleStream(*Stream, false);
-    Reader->NextTag();
-  }
-};
 
 }  // namespace
 
@@ -408,31 +568,6 @@ void TXlsxCfRule::SetBaseCell(int32_t row, int32_t col) {
   if (ColorScale) moveValues(ColorScale->Values);
   if (DataBar) moveValues(DataBar->Values);
   if (IconSet) moveValues(IconSet->Values);
-}
-
-void TXlsxCfRule::MixWith2010(TXlsxCfRule& rule2010) {
-  if (rule2010.Kind != Kind) return;
-  if (Kind == TConditionalFormatKind::DataBar && DataBar && rule2010.DataBar) {
-    TXlsxDataBar& mine = *DataBar;
-    TXlsxDataBar& theirs = *rule2010.DataBar;
-    mine.HasBorders = theirs.HasBorders;
-    mine.IsGradient = theirs.IsGradient;
-    mine.Direction = theirs.Direction;
-    mine.IsNegativeBarColorSameAsPositive = theirs.IsNegativeBarColorSameAsPositive;
-    mine.IsNegativeBarBorderColorSameAsPositive = theirs.IsNegativeBarBorderColorSameAsPositive;
-    mine.AxisPosition = theirs.AxisPosition;
-    mine.BorderColor = theirs.BorderColor;
-    mine.NegativeFillColor = theirs.NegativeFillColor;
-    mine.NegativeBorderColor = theirs.NegativeBorderColor;
-    mine.AxisColor = theirs.AxisColor;
-    mine.MinLength = theirs.MinLength;
-    mine.MaxLength = theirs.MaxLength;
-    mine.Values = std::move(theirs.Values);
-    theirs.Values.clear();
-  } else if (Kind == TConditionalFormatKind::IconSet && IconSet && rule2010.IconSet) {
-    IconSet->IconSet = rule2010.IconSet->IconSet;
-    IconSet->CustomIcons = rule2010.IconSet->CustomIcons;
-  }
 }
 
 TConditionalFormatKind TXlsxCondFmtReader::GetConditionalFormatType(std::u16string_view word, bool& known) {
@@ -471,43 +606,31 @@ TTimePeriod TXlsxCondFmtReader::GetTimePeriod(std::u16string_view word, bool& kn
   return TTimePeriod(known ? n - 1 : 0);
 }
 
-void TXlsxCondFmtReader::ReadConditionalFormatting(TOpenXmlReader& r, TXlsxCondFmtList& List, TDXFRecordList* Dxfs,
-                                                   TXlsxFormulaBuilder* Formulas, int32_t SheetNumber) {
-  TFutureStorageRecord kept = TFutureStorageRecord::Create(r);
-  TKeptElementReader copy(kept.Xml);
-  copy.Reader->DefaultNamespace = r.DefaultNamespace;
-  ReadFormattingElement(*copy.Reader, List, Dxfs, false);
-  TFutureStorage::Add(List.FutureStorage, std::move(kept));
-  TXlsxCondFmtKept::ParseLastRecord(List, Formulas, SheetNumber);
+void TXlsxCondFmtReader::ReadConditionalFormatting(TOpenXmlReader& r, TConditionalFormatDXFList& List,
+                                                   TDXFRecordList* Dxfs, const TCondFmtContext& Context) {
+  ReadFormattingElement(r, List, Dxfs, Context, false);
 }
 
-void TXlsxCondFmtReader::ReadConditionalFormatting2010(TOpenXmlReader& r, TXlsxCondFmtList& List,
-                                                       TDXFRecordList* Dxfs, TXlsxFormulaBuilder* Formulas,
-                                                       int32_t SheetNumber) {
-  // Kept as an entry of the sheet's extension list, which is where it goes back.
-  const UString uri = r.GetAttribute(u"uri");
-  TFutureStorageRecord kept = TFutureStorageRecord::CreateExtLst(r, u"", u"", u"", {}, uri);
-  TKeptElementReader copy(kept.Xml);
-  TOpenXmlReader& x = *copy.Reader;
+void TXlsxCondFmtReader::ReadConditionalFormatting2010(TOpenXmlReader& r, TConditionalFormatDXFList& List,
+                                                       TDXFRecordList* Dxfs, const TCondFmtContext& Context) {
+  // The ids serve this block alone, also when reading it fails.
   struct TIdsCleared {
-    TXlsxCondFmtList& List;
-    ~TIdsCleared() { List.RulesByID.clear(); }
+    TConditionalFormatDXFList& List;
+    ~TIdsCleared() { List.ClearIds(); }
   } clearIds{List};
-  TDefaultNamespaceGuard guard(x, X14Namespace);
-  ReadXlsxChildren(x, [&] {
-    if (x.RecordName() != u"conditionalFormattings") {
-      Drop(x);
+  TDefaultNamespaceGuard guard(r, X14Namespace);
+  ReadXlsxChildren(r, [&] {
+    if (r.RecordLocalName() != u"conditionalFormattings") {
+      Drop(r);
       return;
     }
-    ReadXlsxChildren(x, [&] {
-      if (x.RecordName() == u"conditionalFormatting")
-        ReadFormattingElement(x, List, Dxfs, true);
+    ReadXlsxChildren(r, [&] {
+      if (r.RecordLocalName() == u"conditionalFormatting")
+        ReadFormattingElement(r, List, Dxfs, Context, true);
       else
-        Drop(x);
+        Drop(r);
     });
   });
-  TFutureStorage::Add(List.FutureStorage, std::move(kept));
-  TXlsxCondFmtKept::ParseLastRecord(List, Formulas, SheetNumber);
 }
 
 }  // namespace dedodiv

@@ -225,6 +225,7 @@ void TXlsxRecordLoader::ReadSheet(const UString& relationshipId, TSheetList& She
   settings.Dxfs = Globals.DXF.get();
   settings.TableCache = Globals.TableCache.get();
   settings.Formulas = options.Cells.Formulas;
+  if (Settings.Xls && Settings.Xls->Get_FunctionCache()) settings.Xls = Settings.Xls;
   options.ReadSetting = TXlsxSheetReader::SettingsReader(DataStream, std::move(settings));
   TLegacyInfo legacy;
   TXlsxSheetReader reader(DataStream, std::move(options));

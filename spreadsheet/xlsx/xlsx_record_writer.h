@@ -311,9 +311,15 @@ class TXlsxRecordWriter : public TDedoDivObject {
   // children kept from load (criteria and sort state included).
   void WriteAutoFilter(const TSheet& sheet, int32_t sheetPosition);
   void WriteMergeCells(const TSheet& sheet);
-  // The conditional formats kept from load: the body's elements, or with
-  // `is2010` the entry of the extension list.
+  // The conditional formats of the sheet's store: the body's elements, or
+  // with `is2010` the elements of the extension entry
+  // (xlsx_cond_fmt_writer.cpp).
   void WriteConditionalFormatting(const TSheet& sheet, bool is2010);
+  // The extension entry with the 2010 form, when a rule needs it.
+  void WriteConditionalFormats2010(const TSheet& sheet);
+  // The GUIDs tying a data bar's two forms and naming 2010 rules; none:
+  // random ones.
+  std::function<UString()> CondFmtGuids;
   void WriteDrawing(const TSheet& sheet, bool hasComments, int32_t sheetPosition);
   void WriteLegacyDrawing(const TSheet& sheet, const TNoteAuthorList* authors, int32_t& vmlRefs);
   void WriteLegacyDrawingHF(const TSheet& sheet, int32_t& vmlRefs);

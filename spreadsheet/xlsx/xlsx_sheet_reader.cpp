@@ -27,6 +27,7 @@
 #include "spreadsheet/values/hyperlink.h"
 #include "spreadsheet/values/zoz_utils.h"
 #include "spreadsheet/core/switch_words.h"
+#include "spreadsheet/condfmt/cond_fmt_store.h"
 #include "spreadsheet/xlsx/xlsx_cond_fmt_reader.h"
 #include "spreadsheet/xlsx/xlsx_style_records.h"
 #include "spreadsheet/model/excel_table.h"
@@ -126,6 +127,8 @@ TSheet& TXlsxSheetReader::ReadSheet(const UString& relationshipId, TLegacyInfo& 
 
 void TXlsxSheetReader::ReadSheet(TSheet& sheet, int32_t sheetNumber, TLegacyInfo& legacyInfo) {
   TOpenXmlReader& r = DataStream;
+  // The extension readers parse formulas of this sheet.
+  Options.Cells.SheetNumber = sheetNumber;
   // The xlsx defaults of the page setup, before pageSetup overrides them.
   sheet.PageSetup->HeaderAndFooter.FAlignMargins = true;
   if (TSetupRecord* setup = sheet.PageSetup->Setup()) setup->InitXlsx();
@@ -207,9 +210,11 @@ void TXlsxSheetReader::ReadRelId(std::vector<UString>& list) {
 TXlsxSettingReader TXlsxSheetReader::SettingsReader(TOpenXmlReader& r, TXlsxSheetSettingsContext context) {
   return [&r, context = std::move(context)](TXlsxSheetSetting setting, TSheet& sheet, int32_t sheetNumber) {
     namespace S = TXlsxSheetSettingsReader;
-    auto condFmts = [&]() -> TXlsxCondFmtList& {
-      if (!sheet.XlsxConditionalFormats) sheet.XlsxConditionalFormats = std::make_unique<TXlsxCondFmtList>();
-      return *sheet.XlsxConditionalFormats;
+    auto condFmtContext = [&] {
+      TCondFmtContext ctx;
+      ctx.Xls = context.Xls;
+      ctx.Sheet = sheetNumber;
+      return ctx;
     };
     auto validations = [&]() -> TXlsxValidationTarget& {
       if (!sheet.XlsxValidations) {
@@ -251,11 +256,11 @@ TXlsxSettingReader TXlsxSheetReader::SettingsReader(TOpenXmlReader& r, TXlsxShee
         return true;
       }
       case TXlsxSheetSetting::ConditionalFormatting:
-        TXlsxCondFmtReader::ReadConditionalFormatting(r, condFmts(), context.Dxfs, context.Formulas, sheetNumber);
+        TXlsxCondFmtReader::ReadConditionalFormatting(r, sheet.ConditionalFormats(), context.Dxfs, condFmtContext());
         return true;
       case TXlsxSheetSetting::ConditionalFormatting2010:
-        TXlsxCondFmtReader::ReadConditionalFormatting2010(r, condFmts(), context.Dxfs, context.Formulas,
-                                                          sheetNumber);
+        TXlsxCondFmtReader::ReadConditionalFormatting2010(r, sheet.ConditionalFormats(), context.Dxfs,
+                                                          condFmtContext());
         return true;
       case TXlsxSheetSetting::DataValidations:
         TXlsxValidationReader::ReadDataValidations(r, validations(), false);
@@ -443,7 +448,6 @@ void TXlsxSheetReader::ReadSheet_ExtLst(TSheet& sheet) {
 
 void TXlsxSheetReader::ReadExt(TSheet& sheet) {
   const UString uri = DataStream.GetAttribute(u"uri");
-  // The sheet number is not needed by the extension readers.
   TXlsxSheetSetting setting{};
   if (SameUri(uri, u"{78C0D931-6437-407d-A8EE-F0AAD7539E65}"))
     setting = TXlsxSheetSetting::ConditionalFormatting2010;
@@ -455,7 +459,9 @@ void TXlsxSheetReader::ReadExt(TSheet& sheet) {
     setting = TXlsxSheetSetting::TableSlicers;
   else if (SameUri(uri, u"{7E03D99C-DC04-49d9-9315-930204A7B6E9}"))
     setting = TXlsxSheetSetting::Timelines;
-  if (setting != TXlsxSheetSetting{} && Options.ReadSetting && Options.ReadSetting(setting, sheet, 0)) return;
+  if (setting != TXlsxSheetSetting{} && Options.ReadSetting &&
+      Options.ReadSetting(setting, sheet, Options.Cells.SheetNumber))
+    return;
   TFutureStorage::Add(sheet.FutureStorage,
                       TFutureStorageRecord::CreateExtLst(DataStream, u"extLst", u"",
                                                          DataStream.OpenXmlNamespaces->MainNamespace, {}, uri));

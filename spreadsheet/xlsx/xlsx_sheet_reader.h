@@ -25,6 +25,8 @@
 
 namespace dedodiv {
 
+class TCoreExcelFile;
+
 class TOpenXmlReader;
 class TSheet;
 class TDXFRecordList;
@@ -84,6 +86,8 @@ struct TXlsxSheetSettingsContext {
   TXlsxTableCache* TableCache = nullptr;
   // Parses the tables' column formulas; without it they are held as text.
   TXlsxFormulaBuilder* Formulas = nullptr;
+  // Parses the conditional formats' formulas; without it they are kept as text.
+  TCoreExcelFile* Xls = nullptr;
   // Reads the settings the sheet readers do not (tables, slicers,
   // timelines, the background picture, OLE objects and controls); none keeps
   // them.

@@ -537,14 +537,6 @@ void TXlsxRecordWriter::WriteAutoFilter(const TSheet& sheet, int32_t sheetPositi
   DataStream.WriteEndElement();
 }
 
-void TXlsxRecordWriter::WriteConditionalFormatting(const TSheet& sheet, bool is2010) {
-  const TXlsxCondFmtList* formats = sheet.XlsxConditionalFormats.get();
-  if (formats == nullptr) return;
-  WriteKept(DataStream, formats->FutureStorage.get(), [is2010](const TFutureStorageRecord& r) {
-    return is2010 ? SameUri(r.ExtUri(), TXlsxCondFmtReader::CfExtensionUri) : r.ExtUri().empty();
-  });
-}
-
 void TXlsxRecordWriter::WriteDrawing(const TSheet& sheet, bool hasComments, int32_t sheetPosition) {
   if (HasKeptDrawing(sheet)) {
     WriteKeptDrawingRef(sheet);
@@ -592,7 +584,7 @@ void TXlsxRecordWriter::WriteTableParts(const TSheet& sheet, int32_t tableBase) 
 void TXlsxRecordWriter::WriteSheet_ExtLst(const TSheet& sheet, const TPartNameCount& partCount) {
   const TFutureStorage* kept = sheet.FutureStorage.get();
   DataStream.WriteStartElement(u"extLst");
-  WriteConditionalFormatting(sheet, true);
+  WriteConditionalFormats2010(sheet);
   WriteDataValidations2010(sheet);
   // Of the kept entries, sparkline groups first (only the first of them),
   // then every other one in the order read.

@@ -70,9 +70,6 @@ STILL_TO_MOVE = {
     ('records/token_manipulator.cpp', 'model/workbook_globals.h'),
     # The kept conditional formats shift their ranges with the model's range lists and
     # read their formulas with the xlsx cell reader's formula builder.
-    ('condfmt/cond_fmt_kept.cpp', 'model/range_list.h'),
-    ('condfmt/cond_fmt_kept.cpp', 'model/workbook_print_globals.h'),
-    ('condfmt/cond_fmt_kept.cpp', 'xlsx/xlsx_cell_reader.h'),
     # Table styles by name come from the embedded preset file, read with the xlsx
     # styles reader.
     ('model/excel_table_format.cpp', 'xlsx/builtin_table_styles.h'),

@@ -19,7 +19,7 @@
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/package/future_storage.h"
-#include "spreadsheet/condfmt/cond_fmt_rules.h"
+#include "spreadsheet/condfmt/cond_fmt_store.h"
 #include "spreadsheet/model/excel_table.h"
 #include "spreadsheet/xlsx/xlsx_validation_reader.h"
 #include "support/peer_script.h"
@@ -150,7 +150,8 @@ TEST(ExcelFileKeptParts, AWholeSheetCopiedOntoItselfKeepsItsTablesValidationsAnd
   EXPECT_EQ(lists.DataValidation->Count(), 2);
   const TSheet& answers = SheetOf(*xls, 1);
   ASSERT_TRUE(answers.XlsxConditionalFormats);
-  EXPECT_EQ(answers.XlsxConditionalFormats->FutureStorage->Count(), 4);
+  // D2:D6 (the cell rule and the data bar), A2:E6 and E2:E6.
+  EXPECT_EQ(answers.XlsxConditionalFormats->Count(), 3);
   EXPECT_EQ(answers.DataValidation->Count(), 2);
 }
 
@@ -165,7 +166,9 @@ TEST(ExcelFileKeptParts, ValidationsAndTablesComeWithCellsCopiedWithinASheet) {
   // Once more two rows down: the rule comes, the table cannot (its copy
   // would share cells with the table itself).
   xls->InsertAndCopyRange(TXlsCellRange::Create(1, 1, 4, 2), 3, 1, 1, TZozInsertMode::NoneDown, TRangeCopyMode::All);
-  // Conditional formats are not copied: their formulas would have to move.
+  // Conditional formats come along: the row rule takes the copied cells, the
+  // format with the data bar (over the values of its cells) gets a copy of
+  // its own, in front of it.
   xls->Set_ActiveSheet(1);
   xls->InsertAndCopyRange(TXlsCellRange::Create(1, 4, 6, 4), 1, 10, 1, TZozInsertMode::NoneRight, TRangeCopyMode::All);
 
@@ -179,10 +182,10 @@ TEST(ExcelFileKeptParts, ValidationsAndTablesComeWithCellsCopiedWithinASheet) {
   EXPECT_NE(copy.DisplayName, tables.Item(0)->DisplayName);
 
   const std::vector<std::string> expected = {
-      "sheet=Answers", "cf=A2:E6|expression|$D2>8|FFFFFF00|-", "cf=D2:D6|cellIs|5|-|True", "cf=D2:D6|dataBar||-|-",
-      "cf=E2:E6|colorScale||-|-", "dv=C2:C6|list|$H$1:$H$3", "dv=E2:E6|whole|1", "sheet=Lists",
-      "dv=A2:A6 D2:D4|whole|1", "dv=D5:D6|list|\"x,y\"",
-      "x14=xl/worksheets/sheet1.xml|D2:D6"};
+      "sheet=Answers", "cf=A2:E6 J2:J6|expression|$D2>8|FFFFFF00|-", "cf=D2:D6|cellIs|5|-|True",
+      "cf=D2:D6|dataBar||-|-", "cf=E2:E6|colorScale||-|-", "cf=J2:J6|cellIs|5|-|True", "cf=J2:J6|dataBar||-|-",
+      "dv=C2:C6|list|$H$1:$H$3", "dv=E2:E6|whole|1", "sheet=Lists", "dv=A2:A6 D2:D4|whole|1",
+      "dv=D5:D6|list|\"x,y\"", "x14=xl/worksheets/sheet1.xml|J2:J6", "x14=xl/worksheets/sheet1.xml|D2:D6"};
   EXPECT_EQ(PeerLines(*xls, folder, "within.xlsx"), expected);
 }
 

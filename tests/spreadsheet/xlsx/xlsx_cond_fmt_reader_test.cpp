@@ -1,15 +1,18 @@
-// Conditional formats: the base cell of 2007 rules, rules dropped for an
+// Conditional formats read into the sheet's store: rules dropped for an
 // unknown type or a missing time period, the formula children each kind
 // takes, icon-set and data-bar defaults, the 2010 block merged by rule id
-// (ignoring case, only with the same kind) or added as its own format, its
-// inline differential formats, the id index gone after the block, and the
-// elements kept whole for the save.
+// (ignoring case, only with the same kind) or added as its own format, and
+// its inline differential formats. Read without a workbook, formulas stay
+// as their text (the rule's kept formulas), which is what these tests read.
 
 #include "spreadsheet/xlsx/xlsx_cond_fmt_reader.h"
 
 #include <gtest/gtest.h>
 
+#include "spreadsheet/condfmt/cond_fmt_store.h"
 #include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/formula/literal_tokens.h"
+#include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/formats/dxf_record.h"
 #include "spreadsheet/xlsx/xlsx_test_support.h"
 
@@ -26,14 +29,14 @@ const std::string ExtNs =
     " xmlns:xm=\"http://schemas.microsoft.com/office/excel/2006/main\"";
 
 struct TRead {
-  TXlsxCondFmtList List;
+  TConditionalFormatDXFList List;
   TDXFRecordList Dxfs;
   // One body element standing in a worksheet.
   void Body(const std::string& element) {
     Doc d("<worksheet" + Ns + ">" + element + "<next/></worksheet>");
     d.R().DefaultNamespace = MainNs;
     d.R().NextTag();
-    C::ReadConditionalFormatting(d.R(), List, &Dxfs);
+    C::ReadConditionalFormatting(d.R(), List, &Dxfs, TCondFmtContext{});
     EXPECT_EQ(d.R().RecordLocalName(), u"next");
   }
   // The extension element holding a 2010 block.
@@ -42,14 +45,14 @@ struct TRead {
           "<x14:conditionalFormattings>" + formattings + "</x14:conditionalFormattings></ext><next/></worksheet>");
     d.R().DefaultNamespace = MainNs;
     d.R().NextTag();
-    C::ReadConditionalFormatting2010(d.R(), List, &Dxfs);
+    C::ReadConditionalFormatting2010(d.R(), List, &Dxfs, TCondFmtContext{});
     EXPECT_EQ(d.R().RecordLocalName(), u"next");
     EXPECT_EQ(d.R().DefaultNamespace, MainNs);
   }
-  std::vector<const TXlsxCfRule*> Rules() const {
-    std::vector<const TXlsxCfRule*> out;
-    for (const auto& f : List.Formats)
-      for (const auto& r : f->Rules) out.push_back(r.get());
+  std::vector<const TConditionalFormatRuleDXF*> Rules() const {
+    std::vector<const TConditionalFormatRuleDXF*> out;
+    for (int32_t i = 0; i < List.Count(); ++i)
+      for (const auto& r : List.Item(i).Rules()) out.push_back(r.get());
     return out;
   }
 };
@@ -68,24 +71,27 @@ TEST(XlsxCondFmt, RulesOfTheBodyFormReadAgainstTheTopLeftCell) {
          "<cfRule type=\"timePeriod\"/><cfRule type=\"timePeriod\" timePeriod=\"someday\"/>"
          "<cfRule type=\"unheardOf\"><formula>1</formula></cfRule>"
          "</conditionalFormatting>");
-  ASSERT_EQ(t.List.Formats.size(), 1u);
+  ASSERT_EQ(size_t(t.List.Count()), 1u);
   const auto rules = t.Rules();
   ASSERT_EQ(rules.size(), 6u) << "time periods that are missing or unknown drop their rule, like unknown types";
-  const TXlsxCfRule& expr = *rules[0];
+  const TConditionalFormatRuleDXF& expr = *rules[0];
   EXPECT_EQ(expr.Kind, TConditionalFormatKind::Expression);
   EXPECT_EQ(expr.Priority, 3);
   EXPECT_EQ(expr.DxfId, 1);
   EXPECT_TRUE(expr.StopIfTrue);
-  EXPECT_EQ(Utf8(expr.Formula1.Text), "B2>0");
-  EXPECT_TRUE(expr.Formula2.IsEmpty()) << "an expression keeps its first formula only";
-  EXPECT_EQ(expr.Formula1.BaseRow, 1) << "smallest row and smallest column, each on its own";
-  EXPECT_EQ(expr.Formula1.BaseCol, 0);
-  const TXlsxCfRule& cellIs = *rules[1];
+  EXPECT_EQ(Utf8(expr.KeptFormula1), "B2>0");
+  EXPECT_TRUE(expr.KeptFormula2.empty()) << "an expression keeps its first formula only";
+  EXPECT_EQ(t.List.Item(0).AllRange().R1, 1) << "smallest row and smallest column, each on its own";
+  EXPECT_EQ(t.List.Item(0).AllRange().C1, 0);
+  const TConditionalFormatRuleDXF& cellIs = *rules[1];
   EXPECT_EQ(cellIs.ConditionType, TConditionType::NotBetween);
-  EXPECT_EQ(Utf8(cellIs.Formula1.Text + u"|" + cellIs.Formula2.Text), "1|2");
-  const TXlsxCfRule& text = *rules[2];
-  EXPECT_EQ(Utf8(text.Formula1.Text), "a,b") << "the body form takes the text attribute";
-  EXPECT_TRUE(text.Formula1IsLiteral);
+  EXPECT_EQ(Utf8(cellIs.KeptFormula1 + u"|" + cellIs.KeptFormula2), "1|2");
+  const TConditionalFormatRuleDXF& text = *rules[2];
+  ASSERT_TRUE(text.Formula1);
+  ASSERT_EQ(text.Formula1->Count(), 1);
+  auto* literal = dynamic_cast<const TStrDataToken*>(text.Formula1->GetToken(0));
+  ASSERT_NE(literal, nullptr) << "the body form takes the text attribute as a text";
+  EXPECT_EQ(Utf8(literal->GetData()), "a,b");
   EXPECT_EQ(Utf8(text.ID), "X");
   EXPECT_EQ(rules[3]->Rank, 5);
   EXPECT_TRUE(rules[3]->IsPercent);
@@ -94,15 +100,13 @@ TEST(XlsxCondFmt, RulesOfTheBodyFormReadAgainstTheTopLeftCell) {
   EXPECT_TRUE(rules[4]->IncludeAverage);
   EXPECT_EQ(rules[4]->StdDev, 2);
   EXPECT_EQ(rules[5]->TimePeriod, TTimePeriod::ThisMonth);
-  ASSERT_TRUE(t.List.FutureStorage);
-  EXPECT_EQ(t.List.FutureStorage->Count(), 1) << "the element is kept whole";
 }
 
 TEST(XlsxCondFmt, EmptyOrRulelessElementsAddNoFormat) {
   TRead t;
   t.Body("<conditionalFormatting sqref=\"A1\"/>");
   t.Body("<conditionalFormatting sqref=\"A1\"><cfRule type=\"nothing\"/><cfRule/></conditionalFormatting>");
-  EXPECT_TRUE(t.List.Formats.empty());
+  EXPECT_EQ(t.List.Count(), 0);
   EXPECT_THROW(t.Body("<conditionalFormatting sqref=\"A1\"><cfRule type=\"colorScale\"><colorScale>"
                       "<cfvo type=\"middle\"/></colorScale></cfRule></conditionalFormatting>"),
                EDedoDivException)
@@ -121,28 +125,27 @@ TEST(XlsxCondFmt, ScalesBarsAndIconSets) {
          "</iconSet></cfRule></conditionalFormatting>");
   const auto rules = t.Rules();
   ASSERT_EQ(rules.size(), 3u);
-  const TXlsxColorScale& scale = *rules[0]->ColorScale;
-  ASSERT_EQ(scale.Values.size(), 3u);
-  EXPECT_EQ(scale.Values[1].VoType, TCfvoType::Percentile);
-  EXPECT_FALSE(scale.Values[1].GreaterThanOrEqual);
-  EXPECT_EQ(Utf8(scale.Values[1].Value.Text), "50");
-  EXPECT_EQ(scale.Values[1].Value.BaseRow, 2);
-  ASSERT_EQ(scale.Colors.size(), 3u);
-  EXPECT_EQ(scale.Colors[1].Get_ColorType(), TColorType::Theme);
-  const TXlsxDataBar& bar = *rules[1]->DataBar;
+  const auto& scale = rules[0]->ColorScaleFormat->ValuesAndColors;
+  ASSERT_EQ(scale.Values.Count(), 3);
+  EXPECT_EQ(scale.Values.Get_Item(1)->VoType, TCfvoType::Percentile);
+  EXPECT_FALSE(scale.Values.Get_Item(1)->GreaterThanOrEqual);
+  EXPECT_EQ(Utf8(scale.Values.Get_Item(1)->KeptValue), "50");
+  ASSERT_EQ(scale.Colors.Count(), 3);
+  EXPECT_EQ(scale.Colors.Get_Item(1).Get_ColorType(), TColorType::Theme);
+  const auto& bar = *rules[1]->DataBarFormat;
   EXPECT_EQ(bar.MinLength, 10);
   EXPECT_EQ(bar.MaxLength, 90);
   EXPECT_TRUE(bar.ShowValues && bar.IsGradient);
   EXPECT_FALSE(bar.HasBorders);
   EXPECT_EQ(bar.AxisPosition, TDataBarAxisPosition::None) << "the body form has no axis";
-  EXPECT_EQ(bar.FillColor.Get_RGB() & 0xFFFFFF, 0x638EC6);
+  EXPECT_EQ(bar.Colors.FillColor.Get_RGB() & 0xFFFFFF, 0x638EC6);
   EXPECT_TRUE(rules[1]->ID.empty()) << "a body data bar takes its id from its extension list only";
-  const TXlsxIconSet& icons = *rules[2]->IconSet;
+  const auto& icons = *rules[2]->IconSetFormat;
   EXPECT_EQ(icons.IconSet, TCondFmtIconSet::Set3TrafficLights1) << "no iconSet attribute";
   EXPECT_TRUE(icons.ShowValues);
   EXPECT_FALSE(icons.Reverse);
-  EXPECT_EQ(icons.Values[1].VoType, TCfvoType::Formula);
-  EXPECT_EQ(Utf8(icons.Values[1].Value.Text), "$A$1");
+  EXPECT_EQ(icons.Values.Get_Item(1)->VoType, TCfvoType::Formula);
+  EXPECT_EQ(Utf8(icons.Values.Get_Item(1)->KeptValue), "$A$1");
 }
 
 const std::string BodyBar =
@@ -168,11 +171,11 @@ TEST(XlsxCondFmt, A2010RuleMergesIntoTheBodyRuleWithItsId) {
       "<x14:cfRule type=\"iconSet\" id=\"{ic}\"><x14:iconSet iconSet=\"5Boxes\" custom=\"1\"><x14:cfvo type=\"num\">"
       "<xm:f>0</xm:f></x14:cfvo><x14:cfIcon iconSet=\"NoIcons\" iconId=\"0\"/><x14:cfIcon iconSet=\"3Flags\" "
       "iconId=\"2\"/></x14:iconSet></x14:cfRule><xm:sqref>F1:F5</xm:sqref></x14:conditionalFormatting>");
-  ASSERT_EQ(t.List.Formats.size(), 2u) << "every 2010 rule found its twin";
+  ASSERT_EQ(size_t(t.List.Count()), 2u) << "every 2010 rule found its twin";
   const auto rules = t.Rules();
-  const TXlsxCfRule& bar = *rules[0];
+  const TConditionalFormatRuleDXF& bar = *rules[0];
   EXPECT_EQ(bar.Priority, 5) << "the body rule keeps its own priority";
-  const TXlsxDataBar& d = *bar.DataBar;
+  const auto& d = *bar.DataBarFormat;
   EXPECT_EQ(d.MinLength, 0);
   EXPECT_EQ(d.MaxLength, 100);
   EXPECT_TRUE(d.HasBorders);
@@ -180,22 +183,19 @@ TEST(XlsxCondFmt, A2010RuleMergesIntoTheBodyRuleWithItsId) {
   EXPECT_EQ(d.Direction, TDataBarDirection::RightToLeft);
   EXPECT_EQ(d.AxisPosition, TDataBarAxisPosition::Middle);
   EXPECT_TRUE(d.IsNegativeBarColorSameAsPositive);
-  EXPECT_EQ(d.BorderColor.Get_RGB() & 0xFFFFFF, 0x112233);
-  EXPECT_EQ(d.NegativeFillColor.Get_RGB() & 0xFFFFFF, 0xFF0000);
-  EXPECT_EQ(d.FillColor.Get_RGB() & 0xFFFFFF, 0x638EC6) << "the body rule keeps its fill colour";
-  ASSERT_EQ(d.Values.size(), 2u);
-  EXPECT_EQ(d.Values[0].VoType, TCfvoType::AutoMin) << "the 2010 values take the place of the body's";
-  const TXlsxIconSet& icons = *rules[1]->IconSet;
+  EXPECT_EQ(d.Colors.BorderColor.Get_RGB() & 0xFFFFFF, 0x112233);
+  EXPECT_EQ(d.Colors.NegativeFillColor.Get_RGB() & 0xFFFFFF, 0xFF0000);
+  EXPECT_EQ(d.Colors.FillColor.Get_RGB() & 0xFFFFFF, 0x638EC6) << "the body rule keeps its fill colour";
+  ASSERT_EQ(d.Values.Count(), 2);
+  EXPECT_EQ(d.Values.Get_Item(0)->VoType, TCfvoType::AutoMin) << "the 2010 values take the place of the body's";
+  const auto& icons = *rules[1]->IconSetFormat;
   EXPECT_EQ(icons.IconSet, TCondFmtIconSet::Set5Boxes);
   EXPECT_TRUE(icons.Reverse) << "reverse stays the body's";
   ASSERT_EQ(icons.CustomIcons.size(), 2u);
-  EXPECT_EQ(icons.CustomIcons[0].IconSet, TCondFmtIconSet::None);
-  EXPECT_EQ(icons.CustomIcons[1].IconSet, TCondFmtIconSet::Set3Flags);
-  EXPECT_EQ(icons.CustomIcons[1].IconNumber, 2);
-  EXPECT_EQ(icons.Values.size(), 1u);
-  EXPECT_TRUE(t.List.RulesByID.empty()) << "the id index lives for one block";
-  ASSERT_EQ(t.List.FutureStorage->Count(), 3);
-  EXPECT_EQ(Utf8(t.List.FutureStorage->Item(2).ExtUri()), "{78C0D931-6437-407d-A8EE-F0AAD7539E65}");
+  EXPECT_EQ(icons.CustomIcons[0].FIconSet, TCondFmtIconSet::None);
+  EXPECT_EQ(icons.CustomIcons[1].FIconSet, TCondFmtIconSet::Set3Flags);
+  EXPECT_EQ(icons.CustomIcons[1].FIconNumber, 2);
+  EXPECT_EQ(icons.Values.Count(), 1);
 }
 
 TEST(XlsxCondFmt, A2010RuleWithoutTwinBecomesItsOwnFormat) {
@@ -208,19 +208,19 @@ TEST(XlsxCondFmt, A2010RuleWithoutTwinBecomesItsOwnFormat) {
       "</xm:f><xm:f>\"ok\"</xm:f><x14:dxf><font><b/></font></x14:dxf></x14:cfRule>"
       "<x14:cfRule type=\"containsText\" text=\"ok\"><x14:dxf><font><b/></font></x14:dxf></x14:cfRule>"
       "<xm:sqref>D3:D9 C4</xm:sqref></x14:conditionalFormatting>");
-  ASSERT_EQ(t.List.Formats.size(), 2u);
-  const TXlsxCondFmt& added = *t.List.Formats[1];
-  ASSERT_EQ(added.Ranges.size(), 2u);
-  ASSERT_EQ(added.Rules.size(), 3u);
-  const TXlsxCfRule& icons = *added.Rules[0];
-  EXPECT_EQ(icons.IconSet->IconSet, TCondFmtIconSet::Set3Stars);
-  EXPECT_EQ(icons.IconSet->Values[0].Value.BaseRow, 2) << "read against the top-left cell of xm:sqref";
-  EXPECT_EQ(icons.IconSet->Values[0].Value.BaseCol, 2);
-  const TXlsxCfRule& text = *added.Rules[1];
-  EXPECT_EQ(Utf8(text.Formula1.Text), "\"ok\"") << "the 2010 form takes its text from the second formula";
-  EXPECT_FALSE(text.Formula1IsLiteral);
+  ASSERT_EQ(size_t(t.List.Count()), 2u);
+  const TConditionalFormatDXF& added = t.List.Item(1);
+  ASSERT_EQ(added.Ranges().Count(), 2);
+  ASSERT_EQ(added.Rules().size(), 3u);
+  const TConditionalFormatRuleDXF& icons = *added.Rules()[0];
+  EXPECT_EQ(icons.IconSetFormat->IconSet, TCondFmtIconSet::Set3Stars);
+  EXPECT_EQ(added.AllRange().R1, 2) << "read against the top-left cell of xm:sqref";
+  EXPECT_EQ(added.AllRange().C1, 2);
+  const TConditionalFormatRuleDXF& text = *added.Rules()[1];
+  EXPECT_EQ(Utf8(text.KeptFormula1), "\"ok\"") << "the 2010 form takes its text from the second formula";
+  EXPECT_TRUE(text.RuleNeeds2010()) << "a formula kept as text goes back where it came from";
   EXPECT_EQ(text.DxfId, 0);
-  EXPECT_EQ(added.Rules[2]->DxfId, 0) << "an equal inline format is found, not added again";
+  EXPECT_EQ(added.Rules()[2]->DxfId, 0) << "an equal inline format is found, not added again";
   EXPECT_EQ(t.Dxfs.Count(), 1);
 }
 
@@ -229,8 +229,8 @@ TEST(XlsxCondFmt, A2010RuleOfAnotherKindLeavesTheBodyRuleAlone) {
   t.Body(BodyBar);
   t.Ext("<x14:conditionalFormatting><x14:cfRule type=\"iconSet\" id=\"{AB-CD}\"><x14:iconSet iconSet=\"3Stars\"/>"
         "</x14:cfRule><xm:sqref>E1:E5</xm:sqref></x14:conditionalFormatting>");
-  ASSERT_EQ(t.List.Formats.size(), 1u) << "the 2010 twin is dropped";
-  EXPECT_EQ(t.Rules()[0]->DataBar->Values[0].VoType, TCfvoType::Num);
+  ASSERT_EQ(size_t(t.List.Count()), 1u) << "the 2010 twin is dropped";
+  EXPECT_EQ(t.Rules()[0]->DataBarFormat->Values.Get_Item(0)->VoType, TCfvoType::Num);
 
   // An exception inside the block still ends the id index and restores the namespace.
   TRead u;
@@ -240,8 +240,11 @@ TEST(XlsxCondFmt, A2010RuleOfAnotherKindLeavesTheBodyRuleAlone) {
         "</x14:conditionalFormattings></ext></worksheet>");
   d.R().DefaultNamespace = MainNs;
   d.R().NextTag();
-  EXPECT_THROW(C::ReadConditionalFormatting2010(d.R(), u.List, nullptr), EDedoDivException);
-  EXPECT_TRUE(u.List.RulesByID.empty());
+  EXPECT_THROW(C::ReadConditionalFormatting2010(d.R(), u.List, nullptr, TCondFmtContext{}), EDedoDivException);
+  // The id index is gone: a later block finds no twin.
+  u.Ext("<x14:conditionalFormatting><x14:cfRule type=\"dataBar\" id=\"{AB-CD}\"><x14:dataBar/></x14:cfRule>"
+        "<xm:sqref>E1:E5</xm:sqref></x14:conditionalFormatting>");
+  EXPECT_EQ(u.List.Count(), 2);
   EXPECT_EQ(d.R().DefaultNamespace, MainNs);
 }
 

@@ -34,6 +34,9 @@
 #include "spreadsheet/records/sheet_view_records.h"
 #include "spreadsheet/records/sst.h"
 #include "spreadsheet/records/workbook_records.h"
+#include "spreadsheet/condfmt/cond_fmt_store.h"
+#include "spreadsheet/formula/literal_tokens.h"
+#include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/xlsx/xlsx_cond_fmt_reader.h"
 #include "spreadsheet/xlsx/xlsx_record_writer.h"
 #include "spreadsheet/model/excel_table.h"
@@ -360,15 +363,14 @@ TEST(XlsxSave, SheetPropertiesAutoFilterAndKeptExtensionsInBodyOrder) {
   TFutureStorage::Add(s.SortAndFilter->AutoFilter->FutureStorage,
                       TFutureStorageRecord(u"<filterColumn colId=\"1\"><filters><filter val=\"4\"/></filters>"
                                            u"</filterColumn>"));
-  // Kept conditional formats: the body element and the 2010 extension entry.
-  s.XlsxConditionalFormats = std::make_unique<TXlsxCondFmtList>();
-  TFutureStorage::Add(s.XlsxConditionalFormats->FutureStorage,
-                      TFutureStorageRecord(u"<conditionalFormatting sqref=\"A1\"><cfRule type=\"expression\" "
-                                           u"priority=\"1\"><formula>A1&gt;0</formula></cfRule>"
-                                           u"</conditionalFormatting>"));
-  TFutureStorageRecord cf2010 = ExtEntry(Utf8(TXlsxCondFmtReader::CfExtensionUri), "<cf/>");
-  cf2010.FParentTag.Name.clear();
-  TFutureStorage::Add(s.XlsxConditionalFormats->FutureStorage, std::move(cf2010));
+  // A conditional format of the sheet, after the autofilter.
+  {
+    std::vector<std::unique_ptr<TConditionalFormatRuleDXF>> rules;
+    rules.push_back(std::make_unique<TConditionalFormatRuleDXF>(TConditionalFormatKind::ContainsBlanks, UString(),
+                                                                -1, 1, false));
+    s.ConditionalFormats().Add(std::make_unique<TConditionalFormatDXF>(
+        false, std::move(rules), TConditionalFormatDXF::RangeListOf({TXlsCellRange::Create(0, 0, 0, 0)}, false)));
+  }
   // Kept sheet extension entries, the sparkline groups after another one;
   // elements no reader interpreted, which go back to their places, an
   // element the schema does not know last.
@@ -389,11 +391,9 @@ TEST(XlsxSave, SheetPropertiesAutoFilterAndKeptExtensionsInBodyOrder) {
   const std::string tail = body.substr(body.find("</sheetData>"));
   EXPECT_EQ(tail,
             "</sheetData><autoFilter ref=\"A1:C10\"><filterColumn colId=\"1\"><filters><filter val=\"4\"/></filters>"
-            "</filterColumn></autoFilter><conditionalFormatting sqref=\"A1\"><cfRule type=\"expression\" "
-            "priority=\"1\"><formula>A1&gt;0</formula></cfRule></conditionalFormatting>"
+            "</filterColumn></autoFilter><conditionalFormatting sqref=\"A1\"><cfRule type=\"containsBlanks\" "
+            "priority=\"1\"><formula>LEN(TRIM(A1))=0</formula></cfRule></conditionalFormatting>"
             "<pageSetup usePrinterDefaults=\"0\"/><headerFooter alignWithMargins=\"0\"/><oleObjects><oleObject progId=\"P\" shapeId=\"1\"/></oleObjects><webPublishItems count=\"0\"/><extLst>"
-            "<ext xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-            "uri=\"{78C0D931-6437-407d-A8EE-F0AAD7539E65}\"><cf/></ext>"
             "<ext xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
             "uri=\"{05c60535-1f16-4fd2-b633-f4f36f0b64e0}\"><sparks/></ext>"
             "<ext xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
@@ -496,6 +496,99 @@ TEST(XlsxSave, StrictPackagesWriteDateCellsAsDates) {
     EXPECT_EQ(a1.find("t=\"d\"><v>2024-02-29T12:00:00") != std::string::npos, strict) << a1;
     EXPECT_NE(sheet.find("<c r=\"B1\"><v>45351.5</v></c>"), std::string::npos) << sheet;
   }
+}
+
+// ---- conditional formats as written ----
+
+std::unique_ptr<TConditionalFormatRuleDXF> CfRule(TConditionalFormatKind kind, int32_t priority, int32_t dxf = -1) {
+  return std::make_unique<TConditionalFormatRuleDXF>(kind, UString(), dxf, priority, false);
+}
+
+std::unique_ptr<TParsedTokenList> OneToken(TBaseParsedToken* token) {
+  return std::make_unique<TParsedTokenList>(std::vector<TBaseParsedToken*>{token});
+}
+
+void AddCf(TSheet& sheet, const TXlsCellRange& range, std::unique_ptr<TConditionalFormatRuleDXF> rule) {
+  std::vector<std::unique_ptr<TConditionalFormatRuleDXF>> rules;
+  rules.push_back(std::move(rule));
+  sheet.ConditionalFormats().Add(
+      std::make_unique<TConditionalFormatDXF>(false, std::move(rules), TConditionalFormatDXF::RangeListOf({range}, false)));
+}
+
+// The sheet part written with GUIDs numbered from {G1}.
+std::string SavedSheetWithGuids(Book& b) {
+  TMemoryStream out;
+  {
+    TOpenXmlWriter w(&out, true, TOpenXmlNamespaces::GetNamespaces(false));
+    TXlsxRecordWriter writer(w, nullptr, b.W, nullptr, false);
+    int n = 0;
+    writer.CondFmtGuids = [&n] { return u"{G" + UString(1, char16_t(u'0' + ++n)) + u"}"; };
+    writer.Save(false, false);
+    w.Finish();
+  }
+  std::string text = ziptest::CheckPackage(out.Data())["xl/worksheets/sheet1.xml"];
+  return std::regex_replace(text, std::regex(" />"), "/>");
+}
+
+TEST(XlsxSave, ConditionalFormatsInBothForms) {
+  Book b(1);
+  TSheet& s = b.Sheet(0);
+  auto greater = CfRule(TConditionalFormatKind::CellIs, 1, 0);
+  greater->ConditionType = TConditionType::GreaterThan;
+  greater->Formula1 = OneToken(new TNumDataToken(5));
+  AddCf(s, TXlsCellRange::Create(1, 1, 9, 1), std::move(greater));
+  auto text = CfRule(TConditionalFormatKind::ContainsText, 2);
+  text->Formula1 = OneToken(new TStrDataToken(u"abc", UString(), false));
+  AddCf(s, TXlsCellRange::Create(2, 2, 8, 2), std::move(text));
+  AddCf(s, TXlsCellRange::Create(0, 0, 4, 0), CfRule(TConditionalFormatKind::ContainsBlanks, 0));
+  auto bar = CfRule(TConditionalFormatKind::DataBar, 3);
+  bar->DataBarFormat = std::make_unique<TConditionalFormatDefDataBarDXF>();
+  bar->DataBarFormat->Values.Add(std::make_unique<TConditionalFormatValueObjectDXF>(true, TCfvoType::AutoMin,
+                                                                                    nullptr, false));
+  bar->DataBarFormat->Values.Add(std::make_unique<TConditionalFormatValueObjectDXF>(true, TCfvoType::AutoMax,
+                                                                                    nullptr, false));
+  bar->DataBarFormat->MinLength = 10;
+  bar->DataBarFormat->MaxLength = 90;
+  bar->DataBarFormat->ShowValues = true;
+  bar->DataBarFormat->IsGradient = true;
+  bar->DataBarFormat->IsNegativeBarBorderColorSameAsPositive = true;
+  bar->DataBarFormat->Colors.FillColor = TExcelColor::FromArgb(int32_t(0xFF638EC6));
+  bar->DataBarFormat->Colors.NegativeFillColor = TExcelColor::FromArgb(int32_t(0xFFFF0000));
+  bar->DataBarFormat->Colors.AxisColor = TExcelColor::FromArgb(int32_t(0xFF000000));
+  AddCf(s, TXlsCellRange::Create(1, 3, 5, 3), std::move(bar));
+  auto icons = CfRule(TConditionalFormatKind::IconSet, 4);
+  icons->IconSetFormat = std::make_unique<TConditionalFormatDefIconSetDXF>();
+  icons->IconSetFormat->IconSet = TCondFmtIconSet::Set3TrafficLights1;
+  icons->IconSetFormat->ShowValues = true;
+  AddCf(s, TXlsCellRange::Create(1, 4, 5, 4), std::move(icons));
+
+  const std::string body = SavedSheetWithGuids(b);
+  const auto cf = [&](const std::string& sqref) {
+    const size_t at = body.find("<conditionalFormatting sqref=\"" + sqref + "\"");
+    return at == std::string::npos ? std::string() : body.substr(at, body.find("</conditionalFormatting>", at) - at);
+  };
+  // The save repairs the priorities first: 1, 2, 0, 3, 4 become 2, 3, 1, 4, 5.
+  EXPECT_EQ(cf("B2:B10"), "<conditionalFormatting sqref=\"B2:B10\"><cfRule type=\"cellIs\" dxfId=\"0\" priority=\"2\" "
+                          "operator=\"greaterThan\"><formula>5</formula></cfRule>");
+  EXPECT_EQ(cf("C3:C9"), "<conditionalFormatting sqref=\"C3:C9\"><cfRule type=\"containsText\" priority=\"3\" "
+                         "operator=\"containsText\" text=\"abc\"><formula>NOT(ISERROR(SEARCH(&quot;abc&quot;,C3)))"
+                         "</formula>"
+                         "</cfRule>");
+  EXPECT_NE(cf("A1:A5").find("<cfRule type=\"containsBlanks\" priority=\"1\"><formula>LEN(TRIM(A1))=0</formula>"),
+            std::string::npos)
+      << cf("A1:A5");
+  EXPECT_NE(cf("E2:E6").find("<iconSet/>"), std::string::npos) << "3 traffic lights (1) need no name: " << cf("E2:E6");
+  // The data bar: both forms tied by one GUID, the 2010 copy without fill
+  // colour or priority.
+  EXPECT_NE(cf("D2:D6").find("<x14:id>{G1}</x14:id>"), std::string::npos) << cf("D2:D6");
+  const size_t ext = body.find("<x14:conditionalFormattings>");
+  ASSERT_NE(ext, std::string::npos);
+  const std::string block = body.substr(ext, body.find("</x14:conditionalFormattings>") - ext);
+  EXPECT_NE(block.find("<x14:cfRule type=\"dataBar\" id=\"{G1}\">"), std::string::npos) << block;
+  EXPECT_EQ(block.find("fillColor"), std::string::npos) << block;
+  EXPECT_NE(block.find("<x14:cfvo type=\"autoMin\"/><x14:cfvo type=\"autoMax\"/>"), std::string::npos) << block;
+  EXPECT_NE(block.find("<xm:sqref>D2:D6</xm:sqref>"), std::string::npos) << block;
+  EXPECT_EQ(cf("D2:D6").find("autoMin"), std::string::npos) << "the base form has min and max";
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include "spreadsheet/records/protection_records.h"
 #include "spreadsheet/model/page_setup.h"
 #include "spreadsheet/values/hyperlink.h"
-#include "spreadsheet/condfmt/cond_fmt_rules.h"
+#include "spreadsheet/condfmt/cond_fmt_store.h"
 #include "spreadsheet/xlsx/xlsx_sheet_test_support.h"
 #include "spreadsheet/model/excel_table.h"
 #include "spreadsheet/xlsx/xlsx_validation_reader.h"
@@ -110,7 +110,7 @@ TEST(XlsxSheetReader, TheSettingsReadersAreWiredIn) {
   EXPECT_TRUE(s.Sheet.HasAutoFilter());
   EXPECT_EQ(s.Sheet.SortAndFilter->AutoFilter->AutoFilterInfo, 2);
   ASSERT_TRUE(s.Sheet.XlsxConditionalFormats);
-  EXPECT_EQ(s.Sheet.XlsxConditionalFormats->Formats.size(), 1u);
+  EXPECT_EQ(s.Sheet.XlsxConditionalFormats->Count(), 1);
   ASSERT_TRUE(s.Sheet.XlsxValidations);
   EXPECT_EQ(s.Sheet.XlsxValidations->Validations.size(), 1u);
   EXPECT_EQ(KeptText(s.Sheet).find("cols"), std::string::npos);

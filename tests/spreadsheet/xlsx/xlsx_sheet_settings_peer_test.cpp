@@ -25,6 +25,7 @@
 #include "spreadsheet/xlsx/xlsx_package_support.h"
 #include "spreadsheet/xlsx/xlsx_record_writer.h"
 #include "support/peer_script.h"
+#include "spreadsheet/condfmt/cond_fmt_store.h"
 #include "spreadsheet/xlsx/xlsx_cond_fmt_reader.h"
 #include "spreadsheet/xlsx/xlsx_defined_names_reader.h"
 #include "spreadsheet/xlsx/xlsx_sheet_settings_reader.h"
@@ -85,7 +86,7 @@ double Num(const std::string& v, double def) { return v == "-" ? def : std::stod
 struct TReadSheet {
   TWorkbookGlobals Globals{nullptr};
   TCellsOnlySheet Sheet{&Globals};
-  TXlsxCondFmtList CondFmts;
+  TConditionalFormatDXFList CondFmts;
   TXlsxValidationTarget Validations;
   TXlsxSheetAutoFilter AutoFilter;
 
@@ -106,13 +107,13 @@ struct TReadSheet {
       else if (n == u"headerFooter") R::ReadHeaderFooter(r, *Sheet.PageSetup);
       else if (n == u"rowBreaks") R::ReadBreaks(r, *Sheet.SheetGlobals->HPageBreaks);
       else if (n == u"colBreaks") R::ReadBreaks(r, *Sheet.SheetGlobals->VPageBreaks);
-      else if (n == u"conditionalFormatting") TXlsxCondFmtReader::ReadConditionalFormatting(r, CondFmts, nullptr);
+      else if (n == u"conditionalFormatting") TXlsxCondFmtReader::ReadConditionalFormatting(r, CondFmts, nullptr, TCondFmtContext{});
       else if (n == u"dataValidations") TXlsxValidationReader::ReadDataValidations(r, Validations, false);
       else if (n == u"autoFilter") TXlsxTableReader::ReadSheetAutoFilter(r, AutoFilter);
       else if (n == u"extLst")
         ReadXlsxChildrenOf(r, [&](const UString&) {
           const UString uri = r.GetAttribute(u"uri");
-          if (uri == TXlsxCondFmtReader::CfExtensionUri) TXlsxCondFmtReader::ReadConditionalFormatting2010(r, CondFmts, nullptr);
+          if (uri == TXlsxCondFmtReader::CfExtensionUri) TXlsxCondFmtReader::ReadConditionalFormatting2010(r, CondFmts, nullptr, TCondFmtContext{});
           else if (uri == TXlsxValidationReader::DvExtensionUri) TXlsxValidationReader::ReadDataValidations2010(r, Validations);
           else r.FinishTagAndIgnoreChildren();
         });
@@ -345,27 +346,27 @@ TEST_P(SheetSettingsPeer, NamesTableValidationsAndConditionalFormatsAsOpenpyxlRe
     EXPECT_EQ(Utf8(dv.Info.FSecondFormula), e[14] == "-" ? "" : "=" + e[14]);
   }
 
-  std::vector<const TXlsxCfRule*> rules;
+  std::vector<const TConditionalFormatRuleDXF*> rules;
   std::vector<std::string> sqrefs;
-  for (const auto& f : s.CondFmts.Formats)
-    for (const auto& r : f->Rules) {
+  for (int32_t i = 0; i < s.CondFmts.Count(); ++i)
+    for (const auto& r : s.CondFmts.Item(i).Rules()) {
       rules.push_back(r.get());
-      sqrefs.push_back(A1(f->Ranges));
+      sqrefs.push_back(A1(s.CondFmts.Item(i).XlsRanges(false)));
     }
   const auto& cfs = readings["cfRule"];
   ASSERT_EQ(rules.size(), cfs.size());
   for (size_t i = 0; i < cfs.size(); ++i) {
     SCOPED_TRACE(cfs[i][2]);
     const Line& e = cfs[i];
-    const TXlsxCfRule& r = *rules[i];
+    const TConditionalFormatRuleDXF& r = *rules[i];
     bool known = false;
     EXPECT_EQ(sqrefs[i], e[1]);
     EXPECT_EQ(r.Kind, TXlsxCondFmtReader::GetConditionalFormatType(U16(e[2]), known));
     EXPECT_EQ(r.Priority, std::stoi(e[3]));
     EXPECT_EQ(r.DxfId, Int(e[4], -1));
     EXPECT_EQ(r.ConditionType, TXlsxCondFmtReader::GetCFConditionTypeForCellIs(U16(e[5] == "-" ? "" : e[5])));
-    std::string formulas = Utf8(r.Formula1.Text);
-    if (!r.Formula2.IsEmpty()) formulas += "|" + Utf8(r.Formula2.Text);
+    std::string formulas = Utf8(r.KeptFormula1);
+    if (!r.KeptFormula2.empty()) formulas += "|" + Utf8(r.KeptFormula2);
     if (r.Kind == TConditionalFormatKind::Expression || r.Kind == TConditionalFormatKind::CellIs) {
       EXPECT_EQ(formulas, e[6]);
     }

@@ -4,6 +4,7 @@
 
 #include "spreadsheet/core/zoz_date_time.h"
 #include "spreadsheet/formula/token_list.h"
+#include "spreadsheet/functions/reference_functions.h"
 #include "spreadsheet/functions/text_functions.h"
 #include "spreadsheet/values/number_format.h"
 #include "spreadsheet/values/text_to_value.h"
@@ -100,10 +101,31 @@ TFormulaValue TNToken::CalcOneN(const TFormulaValue& value, bool dates1904) {
   return TFormulaValue(0.0);
 }
 
-TFormulaValue TNToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
+TFormulaValue TNToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
                                 TCalcState& calcState, TCalcStack calcStack) {
+  // INDIRECT may answer an array of references here, as inside SUM.
+  struct TIndirectArrays {
+    TCalcState& State;
+    bool Saved;
+    ~TIndirectArrays() { State.AllowIndirectArrays = Saved; }
+  } scope{calcState, calcState.AllowIndirectArrays};
+  calcState.AllowIndirectArrays = true;
+  calcState.TAddressResult = false;
   const TFormulaValue v = list.EvaluateToken(info, calcState, calcStack);
   if (v.IsError()) return v;
+  if (v.IsArray() && calcState.TAddressResult && IsFullOfAddresses(v)) {
+    const TFormulaValueArrayRef refs = v.AsArray();
+    const auto rows = static_cast<int32_t>(refs->size());
+    const int32_t cols = rows == 0 ? 0 : static_cast<int32_t>((*refs)[0].size());
+    TFormulaValue r = TFormulaValue::Create(rows, cols);
+    for (int32_t i = 0; i < rows; ++i)
+      for (int32_t j = 0; j < cols; ++j) {
+        const TFormulaValue one = TIndirectToken::CalcOneIndirect(info, aggregate, calcState, calcStack,
+                                                                  TFormulaValue(GetItem(refs, i, j)));
+        r.SetItems(i, j, CalcOneN(one, info.Dates1904).AsSingleValue());
+      }
+    return r;
+  }
   return CalcOneN(v, info.Dates1904);
 }
 

@@ -254,6 +254,11 @@ void RegisterAll() {
   Register(33, Fixed<TValueToken>);
   Register(130, Fixed<TTToken>);
   Register(131, Fixed<TNToken>);
+  Register(13, WithCount<TDollarToken>);
+  Register(14, WithCount<TFixedToken>);
+  Register(593, WithCount<TNumberValueToken>);
+  Register(615, WithCount<TValueToTextToken>);
+  Register(616, WithCount<TArrayToTextToken>);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "spreadsheet/core/format_settings.h"
+#include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/formats/zoz_format.h"
 #include "tests/spreadsheet/functions/function_test_support.h"
 
@@ -296,6 +298,70 @@ TEST_F(ReferenceFunctions, DatedifOverArraysInArrayFormulas) {
   // Outside array formulas an array takes no part.
   EXPECT_EQ(Book.Text(u"=DATEDIF(0,{45352,45658},\"d\")"), "0");
   EXPECT_EQ(Book.Text(u"=DATEDIF(0,1,{\"d\",\"m\"})"), "#NUM!");
+}
+
+TEST_F(ReferenceFunctions, DollarFixedNumberValueAndTheTextsOfValues) {
+  TDedoDivFormatSettings::SetThreadFormat(TDedoDivFormatSettings::CreateForLocale(u"en-US"));
+  struct TRestore {
+    ~TRestore() {
+      TDedoDivFormatSettings::SetThreadFormat(nullptr);
+      TZozConsts::Set_ExcelVersion(TExcelVersion::v2007);
+    }
+  } restore;
+  Check({
+      {u"=DOLLAR(1234.567)", "\"$1,234.57\""},
+      {u"=DOLLAR(1234.567,-2)", "\"$1,200\""},
+      {u"=DOLLAR(-1234.567,1)", "\"-$1,234.6\""},
+      {u"=DOLLAR(1,128)", "#VALUE!"},
+      {u"=DOLLAR(1/0,128)", "#VALUE!"},
+      {u"=DOLLAR(\"x\")", "#VALUE!"},
+      {u"=FIXED(1234.567,1)", "\"1,234.6\""},
+      {u"=FIXED(1234.567,1,TRUE)", "\"1234.6\""},
+      {u"=FIXED(1234.567)", "\"1,234.57\""},
+      {u"=FIXED(-0.4,0)", "\"0\""},
+      {u"=FIXED(2.5,0)", "\"3\""},
+      {u"=FIXED(-2.5,0)", "\"-3\""},
+      {u"=FIXED(1,17)", "\"1.00000000000000000\""},
+      {u"=FIXED(123456789.123456789,10)", "\"123,456,789.1234570000\""},
+      {u"=FIXED(1E+16,0)", "\"10,000,000,000,000,000\""},
+      {u"=FIXED(1,2,Z1)", "#VALUE!"},
+      {u"=FIXED(1,2,\"true\")", "\"1.00\""},
+      {u"=NUMBERVALUE(\"1.234,5\",\",\",\".\")", "1234.5"},
+      {u"=NUMBERVALUE(\"12%\")", "0.12"},
+      {u"=NUMBERVALUE(\"12%%\")", "0.0012"},
+      {u"=NUMBERVALUE(\"1,5.3\",\".\",\",\")", "15.3"},
+      {u"=NUMBERVALUE(\"1.5,3\",\".\",\",\")", "#VALUE!"},
+      {u"=NUMBERVALUE(\"\")", "0"},
+      {u"=NUMBERVALUE(\"-\")", "#VALUE!"},
+      {u"=NUMBERVALUE(\"1\",\".\",\".\")", "#VALUE!"},
+      {u"=NUMBERVALUE(\" -1 234 \")", "-1234"},
+      {u"=NUMBERVALUE({\"1\",\"2%\"})", "{1,0.02}"},
+      {u"=NUMBERVALUE(TRUE)", "#VALUE!"},
+      {u"=NUMBERVALUE(1/0,1/0)", "#DIV/0!"},
+      {u"=VALUETOTEXT(NA())", "\"#N/A\""},
+      {u"=VALUETOTEXT(1,2)", "#VALUE!"},
+      {u"=VALUETOTEXT(1,0.5)", "#VALUE!"},
+      {u"=VALUETOTEXT(\"a\",1)", "\"\"a\"\""},
+      {u"=VALUETOTEXT(\"a\"\"b\",1)", "\"\"a\"\"b\"\""},
+      {u"=VALUETOTEXT(1/3)", "\"0.333333333333333\""},
+      {u"=VALUETOTEXT(TRUE)", "\"TRUE\""},
+      {u"=VALUETOTEXT({1,\"x\"},1)", "{\"1\",\"\"x\"\"}"},
+      {u"=ARRAYTOTEXT({1,2;3,4})", "\"1, 2, 3, 4\""},
+      {u"=ARRAYTOTEXT({1,2;3,4},1)", "\"{1,2;3,4}\""},
+      {u"=ARRAYTOTEXT({\"a\"},1)", "\"{\"a\"}\""},
+      {u"=ARRAYTOTEXT(A1:B2)", "\"1, 2, 4, 5\""},
+      {u"=ARRAYTOTEXT(,1)", "#VALUE!"},
+      {u"=ARRAYTOTEXT(5)", "\"5\""},
+  });
+  // Excel 97's negative currency pattern: symbol, space, minus, number.
+  TZozConsts::Set_ExcelVersion(TExcelVersion::v97_2003);
+  EXPECT_EQ(Book.Text(u"=DOLLAR(-1234.567,1)"), "\"$ -1,234.6\"");
+  // A culture with a comma for decimals and points for groups.
+  TDedoDivFormatSettings::SetThreadFormat(TDedoDivFormatSettings::CreateForLocale(u"de-DE"));
+  EXPECT_EQ(Book.Text(u"=FIXED(1234.567,1)"), "\"1.234,6\"");
+  EXPECT_EQ(Book.Text(u"=NUMBERVALUE(\"1.234,5\")"), "1234.5");
+  EXPECT_EQ(Book.Text(u"=ARRAYTOTEXT({1,2;3,4})"), "\"1; 2; 3; 4\"");
+  EXPECT_EQ(Book.Text(u"=ARRAYTOTEXT({1,2;3,4},1)"), "\"{1\\2;3\\4}\"");
 }
 
 }  // namespace

@@ -10,9 +10,7 @@
 namespace dedodiv {
 
 // A value under a number format, with the invariant culture's settings and
-// the workbook's date system. Not registered yet: the number-format engine
-// still writes some formats (fractional seconds, elapsed times, fractions)
-// otherwise than the results stored in files, so TEXT formulas keep them.
+// the workbook's date system.
 class TTextToken : public TBaseFunctionToken {
  public:
   TTextToken(int32_t id, const TFunctionParams& params) : TBaseFunctionToken(2, id, params) {}

@@ -251,6 +251,7 @@ void RegisterAll() {
   Register(83, Fixed<TTransposeToken>);
   Register(359, WithCount<THyperlinkToken>);
   // Conversion.
+  Register(48, Fixed<TTextToken>);
   Register(33, Fixed<TValueToken>);
   Register(130, Fixed<TTToken>);
   Register(131, Fixed<TNToken>);

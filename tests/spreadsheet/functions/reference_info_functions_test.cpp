@@ -364,5 +364,38 @@ TEST_F(ReferenceFunctions, DollarFixedNumberValueAndTheTextsOfValues) {
   EXPECT_EQ(Book.Text(u"=ARRAYTOTEXT({1,2;3,4},1)"), "\"{1\\2;3\\4}\"");
 }
 
+// TEXT as the files' program writes these formats: the letters of A/P as
+// written, fractions of a second beside AM/PM and after elapsed seconds, an
+// "@" inside quotes as text, m after s as minutes, plain hours and seconds
+// beside elapsed ones as elapsed, the exponent's sign before its digits, its
+// digit always shown, "#" decimals without trailing zeros, blank "?" group
+// separators as spaces, zero in scientific notation, and six digits for
+// small numbers in General.
+TEST_F(ReferenceFunctions, TextWritesTheFormatsAsTheFilesProgramDoes) {
+  Check({
+      {u"=TEXT(TIME(14,35,27),\"hh:mm:ss a/p\")", "\"02:35:27 p\""},
+      {u"=TEXT(TIME(14,35,27),\"h:m:s.000 A/P\")", "\"2:35:27.000 P\""},
+      {u"=TEXT(TIME(4,5,6)+0.009/86400,\"hh:mm:ss.000 am/pm\")", "\"04:05:06.009 AM\""},
+      {u"=TEXT(3.14159,\"[s].000\")", "\"271433.376\""},
+      {u"=TEXT(-3.14159,\"[ss].000\")", "\"-271433.376\""},
+      {u"=TEXT(0,\"[ss].000\")", "\"00.000\""},
+      {u"=TEXT(3.14159,\"s:m\"\" @ hour \"\"[hh]\")", "\"53:23 @ hour 75\""},
+      {u"=TEXT(3.14159,\"[s]\"\" [yes, \"\"ss\"\"]\"\"\")", "\"271433 [yes, 271433]\""},
+      {u"=TEXT(3.14159,\"[h]\"\" or \"\"h\")", "\"75 or 75\""},
+      {u"=TEXT(123456.789,\"|#|e+|#|\")", "\"|1|e|+5|\""},
+      {u"=TEXT(123456.789,\"#######.####e+#\")", "\"123456.789e+0\""},
+      {u"=TEXT(0.0000123456789,\"0.0E-0\")", "\"1.2E-5\""},
+      {u"=TEXT(0,\"#.#E-#\")", "\"0.E0\""},
+      {u"=TEXT(0,\"0.00E+00\")", "\"0.00E+00\""},
+      {u"=TEXT(0.0000123456789,\"?,??????.????e-?\")", "\"      123.4568e-7\""},
+      {u"=TEXT(12000,\"0.##E+00\")", "\"1.2E+04\""},
+      {u"=TEXT(1.123459E-10,\"General\")", "\"1.12346E-10\""},
+      {u"=TEXT(1234.5,\"#,##0.00\")", "\"1,234.50\""},
+      {u"=TEXT(\"12\",\"0.0\")", "\"12.0\""},
+      {u"=TEXT(TRUE,\"0\")", "\"TRUE\""},
+      {u"=TEXT(5,\"\")", "\"\""},
+  });
+}
+
 }  // namespace
 }  // namespace dedodiv

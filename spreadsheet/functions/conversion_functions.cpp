@@ -4,11 +4,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "spreadsheet/functions/conversion_functions.h"
 
 #include "spreadsheet/core/convert.h"
+#include "spreadsheet/core/format_settings.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/core/zoz_date_time.h"
 #include "spreadsheet/formula/aggregate.h"
@@ -49,6 +51,15 @@ TFormulaValue TTextToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, 
     input = TFormatInput::FromText(FunctionValueText(value));
   TNumberFormatWorkbook workbook;
   workbook.OptionsDates1904 = info.Dates1904;
+  // The format is written with the invariant culture's separators and names
+  // whatever the current culture, which is put back afterwards.
+  static const std::shared_ptr<const TDedoDivFormatSettings> invariant =
+      std::make_shared<const TDedoDivFormatSettings>(UString(), TDedoDivFormatSettings::CreateInvariantFormat());
+  struct TCultureScope {
+    std::shared_ptr<const TDedoDivFormatSettings> Saved = TDedoDivFormatSettings::ThreadFormat();
+    ~TCultureScope() { TDedoDivFormatSettings::SetThreadFormat(Saved); }
+  } scope;
+  TDedoDivFormatSettings::SetThreadFormat(invariant);
   UString text = TZozNumberFormat::FormatValue(input, format, &workbook);
   if (static_cast<int64_t>(text.size()) > MaxFormulaTextLength) return Error(Err::ErrValue);
   return TFormulaValue(std::move(text));

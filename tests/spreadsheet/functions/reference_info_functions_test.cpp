@@ -319,6 +319,7 @@ TEST_F(ReferenceFunctions, DollarFixedNumberValueAndTheTextsOfValues) {
       {u"=FIXED(1234.567,1,TRUE)", "\"1234.6\""},
       {u"=FIXED(1234.567)", "\"1,234.57\""},
       {u"=FIXED(-0.4,0)", "\"0\""},
+      {u"=FIXED(-0.001,2)", "\"0.00\""},
       {u"=FIXED(2.5,0)", "\"3\""},
       {u"=FIXED(-2.5,0)", "\"-3\""},
       {u"=FIXED(1,17)", "\"1.00000000000000000\""},
@@ -362,6 +363,8 @@ TEST_F(ReferenceFunctions, DollarFixedNumberValueAndTheTextsOfValues) {
   EXPECT_EQ(Book.Text(u"=NUMBERVALUE(\"1.234,5\")"), "1234.5");
   EXPECT_EQ(Book.Text(u"=ARRAYTOTEXT({1,2;3,4})"), "\"1; 2; 3; 4\"");
   EXPECT_EQ(Book.Text(u"=ARRAYTOTEXT({1,2;3,4},1)"), "\"{1\\2;3\\4}\"");
+  // TEXT writes with the invariant culture whatever the current one.
+  EXPECT_EQ(Book.Text(u"=TEXT(1234.5,\"#,##0.00\")"), "\"1,234.50\"");
 }
 
 // TEXT as the files' program writes these formats: the letters of A/P as

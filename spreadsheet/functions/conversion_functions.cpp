@@ -550,6 +550,7 @@ TFormulaValue TArrayToTextToken::Evaluate(TParsedTokenList& list, TWorkbookInfo&
             text += decimal == u',' ? u'\\' : u',';
         }
         text += TValueToTextToken::GetOneResult(TFormulaValue((*a)[i][j]), strict, info.Dates1904);
+        if (static_cast<int64_t>(text.size()) > MaxFormulaTextLength) return Error(Err::ErrValue);
       }
   } else {
     text = TValueToTextToken::GetOneResult(v, strict, info.Dates1904);

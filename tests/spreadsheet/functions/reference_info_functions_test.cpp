@@ -353,6 +353,7 @@ TEST_F(ReferenceFunctions, DollarFixedNumberValueAndTheTextsOfValues) {
       {u"=ARRAYTOTEXT(A1:B2)", "\"1, 2, 4, 5\""},
       {u"=ARRAYTOTEXT(,1)", "#VALUE!"},
       {u"=ARRAYTOTEXT(5)", "\"5\""},
+      {u"=ARRAYTOTEXT(REPT(\"x\",20000)&{1,2})", "#VALUE!"},
   });
   // Excel 97's negative currency pattern: symbol, space, minus, number.
   TZozConsts::Set_ExcelVersion(TExcelVersion::v97_2003);

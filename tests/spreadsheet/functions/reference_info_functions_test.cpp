@@ -79,6 +79,9 @@ TEST_F(ReferenceFunctions, OffsetMovesAndResizes) {
   });
   EXPECT_EQ(ArrayFormula(u"=OFFSET(A1,1,1,2,2)"), "{5,6;8,9}");
   EXPECT_EQ(ArrayFormula(u"=SUM(OFFSET(A1,1,1,2,2))"), "28");
+  // Reading the whole sheet into an array is refused, not attempted.
+  EXPECT_EQ(ArrayFormula(u"=OFFSET(A1,0,0,1048576,16384)"), "#NUM!");
+  EXPECT_EQ(ArrayFormula(u"=TRANSPOSE(A:XFD)"), "#NUM!");
 }
 
 TEST_F(ReferenceFunctions, IndexOfReferencesAndArrays) {

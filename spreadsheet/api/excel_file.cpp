@@ -302,6 +302,12 @@ TCellValue DAziZada::GetCellValueAndRecalc(int32_t sheet, int32_t row, int32_t c
   return value;
 }
 
+TCellValue DAziZada::GetCellValueNoRecalc(int32_t sheet, int32_t row, int32_t col, int32_t positionHint,
+                                          TCalcState& calcState, TCalcStack) {
+  return FWorkbook->Sheets().Item(sheet - 1).Cells->GetValueNoRecalc(sheet - 1, row - 1, col - 1,
+                                                                      positionHint < 0 ? 0 : positionHint, calcState);
+}
+
 double DAziZada::GetCellValueNumericAndRecalc(int32_t sheet, int32_t row, int32_t col, int32_t positionHint,
                                               TCalcState& calcState, TCalcStack calcStack, TCellValueType& kind,
                                               TZozFormulaErrorValue& error) {

@@ -980,6 +980,8 @@ class DAziZada : public TExcelFile {
   bool Get_OptionsDates1904() const override;
   TCellValue GetCellValueAndRecalc(int32_t sheet, int32_t row, int32_t col, int32_t positionHint,
                                    TCalcState& calcState, TCalcStack calcStack) override;
+  TCellValue GetCellValueNoRecalc(int32_t sheet, int32_t row, int32_t col, int32_t positionHint,
+                                  TCalcState& calcState, TCalcStack calcStack) override;
   double GetCellValueNumericAndRecalc(int32_t sheet, int32_t row, int32_t col, int32_t positionHint,
                                       TCalcState& calcState, TCalcStack calcStack, TCellValueType& kind,
                                       TZozFormulaErrorValue& error) override;

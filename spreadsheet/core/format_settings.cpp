@@ -56,6 +56,8 @@ void TDedoDivFormatSettings::SetThreadFormat(std::shared_ptr<const TDedoDivForma
   tThreadFormat = std::move(settings);
 }
 
+std::shared_ptr<const TDedoDivFormatSettings> TDedoDivFormatSettings::ThreadFormat() { return tThreadFormat; }
+
 TFormatSettingsRecord TDedoDivFormatSettings::CreateInvariantFormat() {
   TFormatSettingsRecord r;
   r.CurrencyString = u"\u00A4";

@@ -48,6 +48,8 @@ class TDedoDivFormatSettings : public TDedoDivObject {
 
   // Installs (or, with null, removes) the calling thread's override.
   static void SetThreadFormat(std::shared_ptr<const TDedoDivFormatSettings> settings);
+  // The calling thread's override; null when there is none.
+  static std::shared_ptr<const TDedoDivFormatSettings> ThreadFormat();
 
  private:
   UString FLocaleName;

@@ -51,6 +51,20 @@ TCellValue TCoreExcelFile::GetCellValueAndRecalc(int32_t, int32_t, int32_t, int3
   return TCellValue();
 }
 
+TCellValue TCoreExcelFile::GetCellValueNoRecalc(int32_t, int32_t, int32_t, int32_t, TCalcState&, TCalcStack) {
+  return TCellValue();
+}
+
+int32_t TCoreExcelFile::GetColWidth(int32_t, int32_t, bool) const { return 0; }
+
+TZozFormat TCoreExcelFile::GetFormat(int32_t) const { return TZozFormat(); }
+
+int32_t TCoreExcelFile::GetCellFormat(int32_t, int32_t, int32_t) const { return 0; }
+
+TXlsNamedRange TCoreExcelFile::GetNamedRange(const std::u16string&, int32_t, int32_t) const {
+  return TXlsNamedRange::Null();
+}
+
 int32_t TCoreExcelFile::GetRowCount(int32_t) const { return 0; }
 
 int32_t TCoreExcelFile::ColCountInRow(int32_t, int32_t) const { return 0; }

@@ -18,6 +18,7 @@
 #include "spreadsheet/drawing/theme_colors.h"
 #include "spreadsheet/drawing/ui_color.h"
 #include "spreadsheet/formats/zoz_format.h"
+#include "spreadsheet/values/named_range.h"
 
 namespace dedodiv {
 
@@ -116,6 +117,28 @@ class TCoreExcelFile {
   // kind tells which (the result's kind for a formula); inside a SUBTOTAL a
   // formula holding one reads Empty. positionHint is ColToIndex's position or
   // -1. The base reads through GetCellValueAndRecalc.
+  // The cell as stored, nothing calculated: a formula cell gives its formula
+  // text with the result it holds. The base answers every cell as empty.
+  virtual TCellValue GetCellValueNoRecalc(int32_t sheet, int32_t row, int32_t col, int32_t positionHint,
+                                          TCalcState& calcState, TCalcStack calcStack);
+  // The width of the column in 1/256 of a character (the sheet's default
+  // for a column without its own); hiddenIsZero makes a hidden column 0.
+  // The base has no sheets and answers 0.
+  virtual int32_t GetColWidth(int32_t sheet, int32_t col, bool hiddenIsZero) const;
+  // The cell format at that index; the base's default format for any.
+  virtual TZozFormat GetFormat(int32_t xf) const;
+  // The index of the cell's format; 0 in the base.
+  virtual int32_t GetCellFormat(int32_t sheet, int32_t row, int32_t col) const;
+  // The defined name local to the 1-based sheet localSheetIndex (0: the
+  // workbook's own), restricted to names referring to refersToSheetIndex
+  // when that is above 0; the null name when there is none.
+  virtual TXlsNamedRange GetNamedRange(const std::u16string& name, int32_t refersToSheetIndex,
+                                       int32_t localSheetIndex) const;
+  // Whether the workbook shows references in R1C1 notation.
+  virtual bool Get_OptionsR1C1() const { return false; }
+  // The file (with its folder) the workbook was opened from or last saved
+  // to; empty when there is none.
+  virtual std::u16string Get_ActiveFileName() const { return std::u16string(); }
   virtual double GetCellValueNumericAndRecalc(int32_t sheet, int32_t row, int32_t col, int32_t positionHint,
                                               TCalcState& calcState, TCalcStack calcStack, TCellValueType& kind,
                                               TZozFormulaErrorValue& error);

@@ -240,14 +240,65 @@ TFormulaValue TDays360Token::Evaluate(TParsedTokenList& list, TWorkbookInfo& inf
 
 TFormulaValue TDateDifToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
                                       TCalcState& calcState, TCalcStack calcStack) {
-  std::vector<TFormulaValue> values;
-  const TFormulaValue e = ReadSingleArguments(list, info, calcState, calcStack, FArgCount, values);
-  if (!e.IsEmpty()) return e;
-  if (FArgCount != 3) return Error(Err::ErrNA);
-  double start = 0, end = 0;
-  if (!GetDouble(values[0], start, info.Dates1904) || !GetDouble(values[1], end, info.Dates1904))
-    return Error(Err::ErrValue);
-  return Calculate(FunctionValueText(values[2]), start, end, info.Dates1904);
+  if (FArgCount != 3) {
+    list.FlushOperands(FArgCount);
+    return Error(Err::ErrNA);
+  }
+  // values[0] the start, [1] the end, [2] the unit; read last first.
+  std::vector<TFormulaValue> values(3);
+  for (int32_t i = 2; i >= 0; --i) {
+    values[static_cast<size_t>(i)] = list.EvaluateToken(info, calcState, calcStack);
+    if (values[static_cast<size_t>(i)].IsError()) {
+      list.FlushOperands(i);
+      return values[static_cast<size_t>(i)];
+    }
+  }
+  const bool anyArray = values[0].IsArray() || values[1].IsArray() || values[2].IsArray();
+  if (info.IsArrayFormula && anyArray) {
+    // Each dimension is the smallest size other than 1 among the arrays.
+    int32_t rows = 1, cols = 1;
+    for (const TFormulaValue& v : values) {
+      if (!v.IsArray()) continue;
+      const int32_t r = v.GetLength(0), c = v.GetLength(1);
+      if (r != 1 && (rows == 1 || r < rows)) rows = r;
+      if (c != 1 && (cols == 1 || c < cols)) cols = c;
+    }
+    if (static_cast<int64_t>(rows) * cols > MaxArrayCells) return Error(Err::ErrNum);
+    TFormulaValue r = TFormulaValue::Create(rows, cols);
+    for (int32_t i = 0; i < rows; ++i)
+      for (int32_t j = 0; j < cols; ++j) {
+        std::vector<TFormulaValue> item(3);
+        for (size_t k = 0; k < 3; ++k)
+          item[k] = values[k].IsArray() ? GetItem(values[k].AsArray(), i, j) : values[k];
+        const TFormulaValue one = CalculateObj(item, info.Dates1904);
+        r.SetItems(i, j, one.IsArray() ? TSingleFormulaValue(Err::ErrValue) : one.AsSingleValue());
+        if (calcState.Aborted) return Error(Err::ErrNA);
+      }
+    return UnPack(r);
+  }
+  // Outside array formulas a larger array takes no part: a date counts as 0
+  // and the unit as empty text.
+  for (size_t k = 0; k < 3; ++k) {
+    TFormulaValue& v = values[k];
+    if (v.IsArray()) {
+      const TFormulaValueArrayRef a = v.AsArray();
+      if (a != nullptr && a->size() == 1 && (*a)[0].size() == 1)
+        v = GetItem(a, 0, 0);
+      else
+        v = k == 2 ? TFormulaValue(UString()) : TFormulaValue(0.0);
+    }
+  }
+  return CalculateObj(values, info.Dates1904);
+}
+
+TFormulaValue TDateDifToken::CalculateObj(const std::vector<TFormulaValue>& values, bool dates1904) {
+  for (const TFormulaValue& v : values)
+    if (v.IsError()) return v;
+  const TFormulaValue start = ConvertToAllowedObject(values[0], dates1904);
+  const TFormulaValue end = ConvertToAllowedObject(values[1], dates1904);
+  double s = 0, e = 0;
+  if (!GetDouble(start, s, dates1904) || !GetDouble(end, e, dates1904)) return Error(Err::ErrValue);
+  return Calculate(FunctionValueText(ConvertToAllowedObject(values[2], dates1904)), s, e, dates1904);
 }
 
 TFormulaValue TDateDifToken::Calculate(const UString& unitText, double start, double end, bool dates1904) {

@@ -97,6 +97,8 @@ class TDateDifToken : public TBaseFunctionToken {
   TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
                          TCalcState& calcState, TCalcStack calcStack) override;
   static TFormulaValue Calculate(const UString& unit, double start, double end, bool dates1904);
+  // Start, end and unit as the cells or array items give them.
+  static TFormulaValue CalculateObj(const std::vector<TFormulaValue>& values, bool dates1904);
 };
 
 }  // namespace dedodiv

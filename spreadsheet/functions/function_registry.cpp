@@ -231,16 +231,35 @@ void RegisterAll() {
   Register(10, Fixed<TNaToken>);
   Register(86, Fixed<TTypeToken>);
   Register(105, Fixed<TIsRefToken>);
+  Register(125, WithCount<TCellToken>);
+  Register(568, WithCount<TSheetToken>);
+  Register(569, WithCount<TSheetsToken>);
+  Register(567, Fixed<TIsFormulaToken>);
+  Register(572, Fixed<TFormulaTextToken>);
   // References.
   Register(8, RowCol<false>);
   Register(9, RowCol<true>);
   Register(76, RowsCols<false>);
   Register(77, RowsCols<true>);
   Register(75, Fixed<TAreasToken>);
+  Register(78, WithCount<TOffsetToken>);
+  Register(29, WithCount<TIndexToken>);
+  Register(219, WithCount<TAddressToken>);
+  Register(148, WithCount<TIndirectToken>);
+  Register(100, WithCount<TChooseToken>);
+  Register(614, Fixed<TSingleToken>);
+  Register(83, Fixed<TTransposeToken>);
+  Register(359, WithCount<THyperlinkToken>);
   // Conversion.
+  Register(48, Fixed<TTextToken>);
   Register(33, Fixed<TValueToken>);
   Register(130, Fixed<TTToken>);
   Register(131, Fixed<TNToken>);
+  Register(13, WithCount<TDollarToken>);
+  Register(14, WithCount<TFixedToken>);
+  Register(593, WithCount<TNumberValueToken>);
+  Register(615, WithCount<TValueToTextToken>);
+  Register(616, WithCount<TArrayToTextToken>);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #pragma once
 // The information functions that test one value: ISNA, ISERROR, ISERR,
 // ISTEXT, ISNUMBER, ISBLANK, ISNONTEXT, ISLOGICAL and ERROR.TYPE (element by
-// element over arrays; an error argument is tested, not passed on), and NA,
-// TYPE and ISREF.
+// element over arrays; an error argument is tested, not passed on), NA, TYPE
+// and ISREF; and those about cells and sheets: CELL, SHEET, SHEETS,
+// ISFORMULA and FORMULATEXT.
 
 #include <cstdint>
 
@@ -60,6 +61,64 @@ class TIsRefToken : public TBaseFunctionToken {
   DEDODIV_TOKEN_CLONE(TIsRefToken)
   TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
                          TCalcState& calcState, TCalcStack calcStack) override;
+};
+
+// CELL(info_type, reference): the address, row, column, contents, file
+// name, label prefix, protection, type or width of the reference's first
+// cell. The info words are accepted in many languages; color, format and
+// parentheses are not supported (#VALUE!).
+class TCellToken : public TBaseFunctionToken {
+ public:
+  using TBaseFunctionToken::TBaseFunctionToken;
+  DEDODIV_TOKEN_CLONE(TCellToken)
+  TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                         TCalcState& calcState, TCalcStack calcStack) override;
+};
+
+// SHEET: the number of the formula's sheet, of a reference's (first) sheet
+// or of the sheet a text names.
+class TSheetToken : public TBaseFunctionToken {
+ public:
+  using TBaseFunctionToken::TBaseFunctionToken;
+  DEDODIV_TOKEN_CLONE(TSheetToken)
+  TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                         TCalcState& calcState, TCalcStack calcStack) override;
+};
+
+// SHEETS: the workbook's sheet count, or how many sheets a reference spans.
+class TSheetsToken : public TBaseFunctionToken {
+ public:
+  using TBaseFunctionToken::TBaseFunctionToken;
+  DEDODIV_TOKEN_CLONE(TSheetsToken)
+  TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                         TCalcState& calcState, TCalcStack calcStack) override;
+};
+
+// ISFORMULA (IsText false) and FORMULATEXT of a cell, or of each cell of a
+// range as an array; nothing is calculated to answer.
+class TFormulaInfoToken : public TBaseFunctionToken {
+ public:
+  TFormulaInfoToken(int32_t id, const TFunctionParams& params, bool isText)
+      : TBaseFunctionToken(1, id, params), IsText(isText) {}
+  DEDODIV_TOKEN_CLONE(TFormulaInfoToken)
+  TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                         TCalcState& calcState, TCalcStack calcStack) override;
+
+ private:
+  TFormulaValue OneCell(const TAddress& address, TCalcState& calcState, TCalcStack calcStack) const;
+  bool IsText;
+};
+
+class TIsFormulaToken : public TFormulaInfoToken {
+ public:
+  TIsFormulaToken(int32_t id, const TFunctionParams& params) : TFormulaInfoToken(id, params, false) {}
+  DEDODIV_TOKEN_CLONE(TIsFormulaToken)
+};
+
+class TFormulaTextToken : public TFormulaInfoToken {
+ public:
+  TFormulaTextToken(int32_t id, const TFunctionParams& params) : TFormulaInfoToken(id, params, true) {}
+  DEDODIV_TOKEN_CLONE(TFormulaTextToken)
 };
 
 }  // namespace dedodiv

@@ -1,11 +1,17 @@
-// One reference resolved for an aggregate, as INDIRECT and the array-of-
-// references mode of the range frame need it.
+// One reference resolved for an aggregate (INDIRECT and the array-of-
+// references mode of the range frame), ROW, COLUMN, ROWS, COLUMNS, AREAS,
+// CHOOSE, SINGLE, TRANSPOSE and HYPERLINK.
 
 #include "spreadsheet/functions/reference_functions.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "spreadsheet/formula/aggregate.h"
+#include "spreadsheet/formula/core_excel_file.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/token_list.h"
+#include "spreadsheet/values/cell_value.h"
 
 namespace dedodiv {
 
@@ -88,6 +94,127 @@ TFormulaValue TAreasToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info,
   if (err != NoErrorValue) return TFormulaValue(err);
   if (TAddressList::Count(addresses) > 0) return TFormulaValue(static_cast<double>(TAddressList::Count(addresses)));
   return TFormulaValue(Err::ErrNull);
+}
+
+// ------------------------------------------------------------------ CHOOSE
+
+TFormulaValue TChooseToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
+                                     TCalcState& calcState, TCalcStack calcStack) {
+  std::vector<TFormulaValue> values(static_cast<size_t>(FArgCount), TFormulaValue());
+  std::vector<TArgType> types(static_cast<size_t>(FArgCount), TArgType::Object);
+  values[0] = TFormulaValue(int32_t{0});
+  types[0] = TArgType::UInt;
+  return DoArguments(list, info, calcState, calcStack, FArgCount, values, types, true);
+}
+
+TFormulaValue TChooseToken::DoOneArg(TWorkbookInfo&, std::vector<TFormulaValue>& values) {
+  if (!values[0].IsNumber()) return TFormulaValue(Err::ErrValue);
+  const double k = std::trunc(values[0].AsNumber());
+  if (k < 1 || k > FArgCount - 1) return TFormulaValue(Err::ErrValue);
+  return values[static_cast<size_t>(k)];
+}
+
+// ------------------------------------------------------------------ SINGLE
+
+TFormulaValue TSingleToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
+                                     TCalcState& calcState, TCalcStack calcStack) {
+  return Calc(list, info, calcState, calcStack, false);
+}
+
+TFormulaValue TSingleToken::EvaluateRef(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
+                                        TCalcStack calcStack) {
+  return Calc(list, info, calcState, calcStack, true);
+}
+
+TFormulaValue TSingleToken::Calc(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
+                                 TCalcStack calcStack, bool asRef) const {
+  TAddress first = NullAddress(), last = NullAddress();
+  TFormulaValueArrayRef array;
+  const Err err = GetRangeOrArray(list, info, calcState, calcStack, first, last, array, Err::ErrValue, !asRef, true,
+                                  false);
+  if (err != NoErrorValue) return TFormulaValue(err);
+  if (AddressHasValue(first)) {
+    if (first.Xls != last.Xls || first.BookName != last.BookName || first.Sheet != last.Sheet)
+      return TFormulaValue(Err::ErrRef);
+    int32_t row = 0, col = 0;
+    if (first.Row == last.Row && first.Col == last.Col) {
+      row = first.Row;
+      col = first.Col;
+    } else if (first.Col == last.Col) {
+      const int32_t r = info.Row + 1;
+      if (r < std::min(first.Row, last.Row) || r > std::max(first.Row, last.Row)) return TFormulaValue(Err::ErrValue);
+      row = r;
+      col = first.Col;
+    } else if (first.Row == last.Row) {
+      const int32_t c = info.Col + 1;
+      if (c < std::min(first.Col, last.Col) || c > std::max(first.Col, last.Col)) return TFormulaValue(Err::ErrValue);
+      row = first.Row;
+      col = c;
+    } else {
+      return TFormulaValue(Err::ErrValue);
+    }
+    const TAddress cell{first.Xls, first.BookName, first.Sheet, row, col};
+    if (asRef) return TFormulaValue(cell);
+    if (cell.Xls == nullptr) return TFormulaValue(Err::ErrRef);
+    return cell.Xls->GetCellValueAndRecalc(cell.Sheet, row, col, -1, calcState, calcStack).ToFormulaValue();
+  }
+  if (!asRef && array != nullptr && !array->empty() && !(*array)[0].empty()) return TFormulaValue((*array)[0][0]);
+  return TFormulaValue(Err::ErrRef);
+}
+
+// --------------------------------------------------------------- TRANSPOSE
+
+TFormulaValue TTransposeToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
+                                        TCalcState& calcState, TCalcStack calcStack) {
+  TAddress first = NullAddress(), last = NullAddress();
+  TFormulaValueArrayRef array;
+  const Err err = GetRangeOrArray(list, info, calcState, calcStack, first, last, array, Err::ErrValue, true, true, false);
+  if (err != NoErrorValue) return TFormulaValue(err);
+  if (BothAddresses(first, last)) {
+    if (first.Xls != last.Xls || first.BookName != last.BookName || first.Sheet != last.Sheet)
+      return TFormulaValue(Err::ErrRef);
+    if (!info.IsArrayFormula) return TFormulaValue(Err::ErrValue);
+    if (first.Xls == nullptr) return TFormulaValue(Err::ErrRef);
+    const int32_t r1 = std::min(first.Row, last.Row), r2 = std::max(first.Row, last.Row);
+    const int32_t c1 = std::min(first.Col, last.Col), c2 = std::max(first.Col, last.Col);
+    const int64_t rows = int64_t{r2} - r1 + 1, cols = int64_t{c2} - c1 + 1;
+    if (rows * cols > MaxArrayCells) return TFormulaValue(Err::ErrNum);
+    TFormulaValue r = TFormulaValue::Create(static_cast<int32_t>(cols), static_cast<int32_t>(rows));
+    for (int32_t row = r1; row <= r2; ++row)
+      for (int32_t col = c1; col <= c2; ++col) {
+        r.SetItems(col - c1, row - r1,
+                   first.Xls->GetCellValueAndRecalc(first.Sheet, row, col, -1, calcState, calcStack)
+                       .ToSingleFormulaValue());
+        if (calcState.Aborted) return TFormulaValue(Err::ErrNA);
+      }
+    return UnPack(r);
+  }
+  if (array != nullptr) {
+    const int32_t rows = static_cast<int32_t>(array->size());
+    const int32_t cols = rows == 0 ? 0 : static_cast<int32_t>((*array)[0].size());
+    TFormulaValue r = TFormulaValue::Create(cols, rows);
+    for (int32_t i = 0; i < rows; ++i)
+      for (int32_t j = 0; j < cols; ++j) r.SetItems(j, i, (*array)[static_cast<size_t>(i)][static_cast<size_t>(j)]);
+    return UnPack(r);
+  }
+  return TFormulaValue(Err::ErrRef);
+}
+
+// --------------------------------------------------------------- HYPERLINK
+
+TFormulaValue THyperlinkToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
+                                        TCalcState& calcState, TCalcStack calcStack) {
+  TFormulaValue name;
+  if (FArgCount >= 2) {
+    name = list.EvaluateToken(info, calcState, calcStack);
+    if (name.IsError()) {
+      list.Flush();
+      return name;
+    }
+  }
+  const TFormulaValue link = list.EvaluateToken(info, calcState, calcStack);
+  if (link.IsError()) return link;
+  return FArgCount >= 2 ? name : link;
 }
 
 }  // namespace dedodiv

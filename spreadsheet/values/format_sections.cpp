@@ -59,11 +59,32 @@ void TFormatSections::ParseSections() {
   MakeAtSectionLast();
 }
 
+namespace {
+
+// An "@" that is no quoted or escaped text: the text placeholder.
+bool HasTextPlaceholder(const UString& section) {
+  for (size_t i = 0; i < section.size(); ++i) {
+    const char16_t c = section[i];
+    if (c == u'"') {
+      const size_t close = section.find(u'"', i + 1);
+      if (close == UString::npos) return false;
+      i = close;
+    } else if (c == u'\\' || c == u'_' || c == u'*') {
+      ++i;
+    } else if (c == u'@') {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 void TFormatSections::MakeAtSectionLast() {
   const int32_t n = FSectionCount < 3 ? FSectionCount : 3;
   for (int32_t i = 0; i < n; ++i) {
     const UString& v = FSections[static_cast<size_t>(i)].Value;
-    if (!v.empty() && v.find(u'@') != UString::npos) {
+    if (HasTextPlaceholder(v)) {
       FSections[3] = FSections[static_cast<size_t>(i)];
       FSectionExists[3] = true;
       for (int32_t k = i; k < 3; ++k) {

@@ -258,6 +258,7 @@ UString FormatNumber(TRenderContext& ctx, double value, const UString& section, 
   const int32_t len = Len(section);
   const double timeValue = ShownTimeValue(value, ShownSecondDigits(up));
   ctx.SectionFinished = false;
+  ctx.ElapsedHours = ctx.ElapsedMinutes = ctx.ElapsedSeconds = false;
   while (pos < len) {
     const int32_t start = pos;
     CheckRegionalSettings(section, culture, pos, out, false);
@@ -402,6 +403,9 @@ UString FormatGeneralNumber(double value, TGeneralDigits digits) {
   auto bound = [](int32_t power) { return static_cast<double>(static_cast<float>(std::pow(10.0, power))); };
   if (a >= bound(digits.BigDigits())) precision = 6;
   else if (a >= bound(digits.Digits())) precision = digits.BigDigits();
+  // Numbers written in scientific notation below 1E-4 keep six digits, as
+  // large ones do: 1.12346E-10, never 1.123459E-10.
+  else if (a != 0 && a < 1e-4) precision = 6;
   if (precision < 2) precision = 2;
   if (precision > 17) precision = 17;
   return ZozMath::FloatToStrGeneral(value, precision, 0, TDedoDivFormatSettings::Current().Get_Format());

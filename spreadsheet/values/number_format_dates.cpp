@@ -100,18 +100,11 @@ UString AmPmCase(const UString& written, const UString& cultureString, char16_t 
 
 }  // namespace
 
-void CheckEllapsedTime(TRenderContext& ctx, double value, const UString& up, int32_t& pos, UString& out,
-                       int32_t& hourPos) {
-  hourPos = -1;
-  const int32_t len = Len(up);
-  if (pos >= len || up[static_cast<size_t>(pos)] != u'[') return;
-  const size_t close = up.find(u']', static_cast<size_t>(pos) + 1);
-  if (close == UString::npos || close == static_cast<size_t>(pos) + 1) return;
-  const char16_t letter = up[static_cast<size_t>(pos) + 1];
-  if (letter != u'H' && letter != u'M' && letter != u'S') return;
-  for (size_t i = static_cast<size_t>(pos) + 1; i < close; ++i)
-    if (up[i] != letter) return;
-  const int32_t letters = static_cast<int32_t>(close) - pos - 1;
+namespace {
+
+// The whole hours, minutes or seconds (letter H, M or S) of the value,
+// negative for a negative value outside the 1904 system.
+double ElapsedCount(const TRenderContext& ctx, double value, char16_t letter) {
   const double perDay = letter == u'H' ? 24 : letter == u'M' ? 1440 : 86400;
   double units = value * perDay;
   if (letter != u'S' && std::isfinite(units)) {
@@ -124,10 +117,48 @@ void CheckEllapsedTime(TRenderContext& ctx, double value, const UString& up, int
   }
   double count = ZozMath::Floor(std::fabs(units), true);
   if (!ctx.Dates1904 && units < 0) count = -count;
-  out += std::isfinite(count) ? WholeText(count, letters) : UString();
-  ctx.Outputs->HasTime = true;
+  return count;
+}
+
+}  // namespace
+
+void CheckEllapsedTime(TRenderContext& ctx, double value, const UString& up, int32_t& pos, UString& out,
+                       int32_t& hourPos) {
+  hourPos = -1;
+  const int32_t len = Len(up);
+  if (pos >= len || up[static_cast<size_t>(pos)] != u'[') return;
+  const size_t close = up.find(u']', static_cast<size_t>(pos) + 1);
+  if (close == UString::npos || close == static_cast<size_t>(pos) + 1) return;
+  const char16_t letter = up[static_cast<size_t>(pos) + 1];
+  if (letter != u'H' && letter != u'M' && letter != u'S') return;
+  for (size_t i = static_cast<size_t>(pos) + 1; i < close; ++i)
+    if (up[i] != letter) return;
+  const int32_t letters = static_cast<int32_t>(close) - pos - 1;
   pos = static_cast<int32_t>(close) + 1;
-  if (letter == u'H') hourPos = pos;
+  // Elapsed seconds may show their fraction: "[s].000".
+  int32_t zeros = 0;
+  if (letter == u'S' && pos < len && up[static_cast<size_t>(pos)] == u'.')
+    while (pos + 1 + zeros < len && up[static_cast<size_t>(pos + 1 + zeros)] == u'0') ++zeros;
+  if (zeros > 0 && std::isfinite(value) && std::fabs(value) < 1e9) {
+    const int32_t digits = zeros < 3 ? zeros : 3;
+    const int64_t scale = digits == 1 ? 10 : digits == 2 ? 100 : 1000;
+    const int64_t total = std::llround(std::fabs(value) * 86400.0 * static_cast<double>(scale));
+    const bool negative = !ctx.Dates1904 && value < 0 && total != 0;
+    out += (negative ? UString(u"-") : UString()) + IntText(total / scale, letters);
+    out += ctx.Base != nullptr && ctx.Base->DecimalSeparator != 0 ? ctx.Base->DecimalSeparator : u'.';
+    out += IntText(total % scale, digits);
+    pos += 1 + zeros;
+  } else {
+    const double count = ElapsedCount(ctx, value, letter);
+    out += std::isfinite(count) ? WholeText(count, letters) : UString();
+  }
+  ctx.Outputs->HasTime = true;
+  if (letter == u'H') {
+    hourPos = pos;
+    ctx.ElapsedHours = true;
+  }
+  if (letter == u'M') ctx.ElapsedMinutes = true;
+  if (letter == u'S') ctx.ElapsedSeconds = true;
 }
 
 void CheckDate(TRenderContext& ctx, TSectionCulture& culture, double value, const UString& section,
@@ -144,7 +175,7 @@ void CheckDate(TRenderContext& ctx, TSectionCulture& culture, double value, cons
   if (!anyLetter) return;
   TSectionCulture runCulture = culture;
   std::vector<Token> tokens;
-  bool hasDate = false, hasTime = false, hourFlag = lastHour;
+  bool hasDate = false, hasTime = false, hourFlag = lastHour, secondFlag = false;
   int32_t fractionDigits = 0;
   int32_t p = pos;
   auto literal = [&](UString text) { tokens.push_back(Token{TokenKind::Literal, 0, std::move(text)}); };
@@ -162,10 +193,12 @@ void CheckDate(TRenderContext& ctx, TSectionCulture& culture, double value, cons
       const int32_t n = RunOf(up, p, c);
       TokenKind kind = c == u'D' ? TokenKind::Day : c == u'Y' ? TokenKind::Year : c == u'H' ? TokenKind::Hour
                                                                                              : TokenKind::Second;
-      if (c == u'M') kind = hourFlag || (n <= 2 && NextIsSecond(up, p + n)) ? TokenKind::Minute : TokenKind::Month;
+      if (c == u'M')
+        kind = hourFlag || secondFlag || (n <= 2 && NextIsSecond(up, p + n)) ? TokenKind::Minute : TokenKind::Month;
       if (kind == TokenKind::Day || kind == TokenKind::Year || kind == TokenKind::Month) hasDate = true;
       else hasTime = true;
       hourFlag = kind == TokenKind::Hour;
+      secondFlag = kind == TokenKind::Second;
       tokens.push_back(Token{kind, n, {}});
       p += n;
       continue;
@@ -185,7 +218,7 @@ void CheckDate(TRenderContext& ctx, TSectionCulture& culture, double value, cons
       } else {
         literal(u".");
       }
-      break;
+      continue;
     }
     if (c == u'/') {
       tokens.push_back(Token{TokenKind::DateSep, 0, {}});
@@ -291,21 +324,35 @@ void CheckDate(TRenderContext& ctx, TSectionCulture& culture, double value, cons
         bool twelve = false;
         for (size_t j = k + 1; j < tokens.size(); ++j)
           if (tokens[j].Kind == TokenKind::AmPm) twelve = true;
+        if (ctx.ElapsedHours) {
+          text += WholeText(std::fabs(ElapsedCount(ctx, value, u'H')), t.Count >= 2 ? 2 : 1);
+          break;
+        }
         int hour = parts.Hour;
         if (twelve) hour = hour % 12 == 0 ? 12 : hour % 12;
         text += IntText(hour, t.Count >= 2 ? 2 : 1);
         break;
       }
-      case TokenKind::Minute: text += IntText(parts.Minute, t.Count >= 2 ? 2 : 1); break;
-      case TokenKind::Second: text += IntText(parts.Second, t.Count >= 2 ? 2 : 1); break;
+      case TokenKind::Minute:
+        if (ctx.ElapsedMinutes)
+          text += WholeText(std::fabs(ElapsedCount(ctx, value, u'M')), t.Count >= 2 ? 2 : 1);
+        else
+          text += IntText(parts.Minute, t.Count >= 2 ? 2 : 1);
+        break;
+      case TokenKind::Second:
+        if (ctx.ElapsedSeconds)
+          text += WholeText(std::fabs(ElapsedCount(ctx, value, u'S')), t.Count >= 2 ? 2 : 1);
+        else
+          text += IntText(parts.Second, t.Count >= 2 ? 2 : 1);
+        break;
       case TokenKind::AmPm: {
         const bool pm = parts.Hour >= 12;
         if (t.Count == 5) {
           text += pm ? AmPmCase(t.Text.substr(3, 2), fmt.TimePMString, u'P', upperAmPm)
                      : AmPmCase(t.Text.substr(0, 2), fmt.TimeAMString, u'A', upperAmPm);
         } else {
-          text += pm ? AmPmCase(t.Text.substr(2, 1), fmt.TimePMString, u'P', upperAmPm)
-                     : AmPmCase(t.Text.substr(0, 1), fmt.TimeAMString, u'A', upperAmPm);
+          // A/P shows its letters as written.
+          text += pm ? t.Text.substr(2, 1) : t.Text.substr(0, 1);
         }
         break;
       }

@@ -269,8 +269,13 @@ void ReplaceDigits(UString& pat, const TDigitCollection& coll, const std::string
       af.RemovedPosition(pos, 1);
       pat += u' ';
     } else {
+      // A blank "?" keeps its place, and so does the group separator after it.
       pat[static_cast<size_t>(pos)] = u' ';
       af.AddSeparator(u"0", pos);
+      if (groupAfter(power)) {
+        pat.insert(static_cast<size_t>(pos) + 1, 1, u' ');
+        af.InsertedPosition(pos + 1, 1);
+      }
     }
   }
   if (nInt > ds && ds >= 0) {
@@ -524,18 +529,24 @@ void CheckNumber(TRenderContext& ctx, TSectionCulture& culture, double value, co
   if (!intDigits.empty() || !fracDigits.empty()) showsAsZero = false;
   const char16_t thousandSep = culture.Get().ThousandSeparator;
   if (ePos >= 0) {
-    const std::string expDigits = exponent == 0 ? std::string() : std::to_string(std::abs(exponent));
-    ReplaceDigits(pat, expo, expDigits, std::string(), false, 0, false, false, local);
-    if (exponent < 0) {
-      pat.insert(static_cast<size_t>(ePos) + 1, 1, u'-');
-      local.InsertedPosition(ePos + 1, 1);
-    } else if (!hideExpSign) {
-      pat.insert(static_cast<size_t>(ePos) + 1, 1, u'+');
-      local.InsertedPosition(ePos + 1, 1);
+    // The exponent shows at least one digit, and its sign stands right
+    // before its digits, after any text written between "E+" and them.
+    const std::string expDigits = std::to_string(std::abs(exponent));
+    const bool sign = exponent < 0 || !hideExpSign;
+    const int32_t signAt = expo.Count() > 0 ? expo.Decimals[0] : ePos + 1;
+    if (sign) {
+      pat.insert(static_cast<size_t>(signAt), 1, exponent < 0 ? u'-' : u'+');
+      for (int32_t& d : expo.Decimals)
+        if (d >= signAt) ++d;
+      if (expo.DecimalPos >= signAt) ++expo.DecimalPos;
+      local.InsertedPosition(signAt, 1);
     }
+    ReplaceDigits(pat, expo, expDigits, std::string(), false, 0, false, false, local);
+    // Zero in scientific notation shows a 0 in every whole-number place.
+    if (rounded == 0)
+      for (int32_t k = 0; k < mant.DecimalSep; ++k) pat[static_cast<size_t>(mant.Decimals[static_cast<size_t>(k)])] = u'0';
   }
-  ReplaceDigits(pat, mant, intDigits, fracDigits, grouping, thousandSep, ePos >= 0 && rounded != 0,
-                forceRightAlign, local);
+  ReplaceDigits(pat, mant, intDigits, fracDigits, grouping, thousandSep, false, forceRightAlign, local);
   af.Mix(local, Len(out));
   out += TZozNumberFormat::ConvertNumber(pat, culture.NumberSystem);
 }

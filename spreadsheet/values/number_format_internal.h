@@ -34,6 +34,11 @@ struct TRenderContext {
   // Set when a reader replaced the whole section output (invalid dates,
   // numbers that cannot be written): the section ends as it stands.
   bool SectionFinished = false;
+  // The elapsed units ([h], [m], [s]) the section shows so far: plain
+  // tokens of the same unit then show the elapsed count too.
+  bool ElapsedHours = false;
+  bool ElapsedMinutes = false;
+  bool ElapsedSeconds = false;
 };
 
 bool IsAsciiLetter(char16_t c);

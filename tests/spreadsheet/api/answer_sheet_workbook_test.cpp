@@ -44,6 +44,11 @@ TEST(AnswerSheetWorkbook, TextAndDateFormulasAreCalculatedBeforeTheCopyIsSaved) 
   EXPECT_EQ(text(4, 6), u"missing");
   EXPECT_EQ(FormulaNumber(xls, 1, 2, 7), 3);
   EXPECT_EQ(FormulaNumber(xls, 1, 2, 8), 45383);
+  // INDEX, OFFSET and INDIRECT reach the other rows.
+  EXPECT_EQ(text(2, 11), u"Emi");
+  EXPECT_EQ(FormulaNumber(xls, 1, 6, 12), 86);
+  EXPECT_EQ(text(3, 13), u"Ben:27");
+  EXPECT_EQ(text(3, 14), u"2024-03-09 3.86");
 
   const std::string workbookPart = ZipMember(folder.Path / "answers2.xlsx", "xl/workbook.xml");
   ASSERT_NE(workbookPart.find("<calcPr"), std::string::npos) << workbookPart;
@@ -55,7 +60,7 @@ TEST(AnswerSheetWorkbook, TextAndDateFormulasAreCalculatedBeforeTheCopyIsSaved) 
       !::testing_support::PythonHasModule(kPython, "openpyxl") || access("/usr/bin/soffice", X_OK) != 0)
     GTEST_SKIP() << "LibreOffice with python3-uno missing";
   ASSERT_TRUE(::testing_support::RunPeerScript(kPython, "libreoffice_recalc", bytes, out));
-  EXPECT_NE(out.find("checked 30"), std::string::npos) << out;
+  EXPECT_NE(out.find("checked 50"), std::string::npos) << out;
   EXPECT_EQ(out.find("mismatch"), std::string::npos) << out;
 }
 

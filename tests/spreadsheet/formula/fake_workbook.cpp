@@ -317,6 +317,40 @@ void TFakeWorkbook::GetSheetsFromExternSheet(int32_t externSheet, bool& isExtern
   lastSheet = entry.LastSheet;
 }
 
+TCellValue TFakeWorkbook::GetCellValueNoRecalc(int32_t sheet, int32_t row, int32_t col, int32_t, TCalcState&,
+                                               TCalcStack) {
+  auto it = FFormulas.find({sheet, row, col});
+  if (it == FFormulas.end()) return GetCell(sheet, row, col);
+  const auto text = FormulaTexts.find({sheet, row, col});
+  return TCellValue(TFormula::Create(text == FormulaTexts.end() ? UString(u"=") : text->second,
+                                     it->second.Calculated ? it->second.Result.ToSingleFormulaValue()
+                                                           : TSingleFormulaValue()));
+}
+
+int32_t TFakeWorkbook::GetColWidth(int32_t sheet, int32_t col, bool hiddenIsZero) const {
+  if (hiddenIsZero && HiddenCols.count({sheet, col}) > 0) return 0;
+  const auto it = ColWidths.find({sheet, col});
+  return it == ColWidths.end() ? DefaultColWidth : it->second;
+}
+
+TZozFormat TFakeWorkbook::GetFormat(int32_t xf) const {
+  if (xf < 0 || static_cast<size_t>(xf) >= Formats.size()) return TZozFormat();
+  return Formats[static_cast<size_t>(xf)];
+}
+
+int32_t TFakeWorkbook::GetCellFormat(int32_t sheet, int32_t row, int32_t col) const {
+  const auto it = CellFormats.find({sheet, row, col});
+  return it == CellFormats.end() ? 0 : it->second;
+}
+
+TXlsNamedRange TFakeWorkbook::GetNamedRange(const UString& name, int32_t, int32_t localSheetIndex) const {
+  UString upper = name;
+  for (char16_t& c : upper)
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+  const auto it = NamedRanges.find({localSheetIndex, upper});
+  return it == NamedRanges.end() ? TXlsNamedRange::Null() : it->second;
+}
+
 int32_t TFakeWorkbook::FindNamedRange(const UString& name, int32_t sheetIndex) const {
   for (size_t i = 0; i < FNames.size(); ++i)
     if (FNames[i].Sheet == sheetIndex && String_Equals(FNames[i].Name, name, StringComparison::OrdinalIgnoreCase))

@@ -81,6 +81,21 @@ class TFakeWorkbook : public TCoreExcelFile {
   bool RecoveryMode = false;
   TEnumSet<TExcelFileErrorActions> ErrorActions;
   int32_t ActiveSheet = 1;
+  // What the information functions read: the text of formula cells (by
+  // sheet, row, column), column widths in 1/256 of a character (others
+  // DefaultColWidth) and hidden columns (by sheet, column), the format
+  // index of cells (others 0) and the formats by index (others the
+  // default), defined ranges by (scope sheet, upper-case name; scope 0 the
+  // workbook), the R1C1 switch and the file name.
+  std::map<std::tuple<int32_t, int32_t, int32_t>, UString> FormulaTexts;
+  std::map<std::pair<int32_t, int32_t>, int32_t> ColWidths;
+  std::set<std::pair<int32_t, int32_t>> HiddenCols;
+  int32_t DefaultColWidth = 2340;
+  std::map<std::tuple<int32_t, int32_t, int32_t>, int32_t> CellFormats;
+  std::vector<TZozFormat> Formats;
+  std::map<std::pair<int32_t, UString>, TXlsNamedRange> NamedRanges;
+  bool R1C1 = false;
+  UString ActiveFileName;
   // Calculation states pushed and not yet popped, and the most at once.
   int32_t PushedStates = 0;
   int32_t MaxPushedStates = 0;
@@ -100,6 +115,15 @@ class TFakeWorkbook : public TCoreExcelFile {
   TCellValue GetCellValueAndRecalc(int32_t sheet, int32_t row, int32_t col, int32_t positionHint,
                                    TCalcState& calcState, TCalcStack calcStack) override;
   int32_t GetRowCount(int32_t sheet) const override;
+  TCellValue GetCellValueNoRecalc(int32_t sheet, int32_t row, int32_t col, int32_t positionHint,
+                                  TCalcState& calcState, TCalcStack calcStack) override;
+  int32_t GetColWidth(int32_t sheet, int32_t col, bool hiddenIsZero) const override;
+  TZozFormat GetFormat(int32_t xf) const override;
+  int32_t GetCellFormat(int32_t sheet, int32_t row, int32_t col) const override;
+  TXlsNamedRange GetNamedRange(const UString& name, int32_t refersToSheetIndex,
+                               int32_t localSheetIndex) const override;
+  bool Get_OptionsR1C1() const override { return R1C1; }
+  UString Get_ActiveFileName() const override { return ActiveFileName; }
   // The row index over the cells and formulas set; rows in HiddenRows are hidden.
   int32_t ColCountInRow(int32_t sheet, int32_t row) const override;
   int32_t ColFromIndex(int32_t sheet, int32_t row, int32_t colIndex) const override;

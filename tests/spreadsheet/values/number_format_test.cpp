@@ -119,7 +119,7 @@ TEST(NumberFormatTest, ScientificNotation) {
       {999.96, u"##0.0E+0", u"1.0E+3"},
       {1e308, u"0.00E+00", u"1.00E+308"},
       {1e-300, u"0.00E+00", u"1.00E-300"},
-      {12000, u"0.##E+00", u"1.20E+04"},
+      {12000, u"0.##E+00", u"1.2E+04"},
   };
   CheckCases(std::begin(cases), std::end(cases));
 }

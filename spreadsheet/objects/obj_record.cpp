@@ -296,6 +296,32 @@ std::unique_ptr<TPicFmlaObjSubrecord> TPicFmlaObjSubrecord::CreateCamera(std::un
   return std::make_unique<TPicFmlaObjSubrecord>(std::move(formula), nullptr, nullptr, std::move(before), TBytes{});
 }
 
+std::unique_ptr<TPicFmlaObjSubrecord> TPicFmlaObjSubrecord::CreateBlank(const UString& progId,
+                                                                      std::unique_ptr<TObjFormula> fmlaAddress,
+                                                                      std::unique_ptr<TObjFormula> fmlaRange) {
+  TBytes embed;
+  if (!progId.empty()) {
+    const bool compressed = std::all_of(progId.begin(), progId.end(), [](char16_t c) { return c <= 0xFF; });
+    const size_t s = progId.size() * (compressed ? 1 : 2) + 2;
+    if (s > 255) XlsMessages::ThrowException(TXlsErr::ErrInternal);
+    embed.assign((s + 3 + 1) & ~size_t(1), 0);
+    embed[0] = 3;
+    embed[1] = uint8_t(s);
+    embed[3] = compressed ? 0 : 1;
+    size_t at = 4;
+    for (char16_t c : progId) {
+      embed[at++] = uint8_t(c);
+      if (!compressed) embed[at++] = uint8_t(c >> 8);
+    }
+  }
+  std::vector<TBaseParsedToken*> tokens{new TTableObjToken(0, 0)};
+  auto formula = std::make_unique<TObjFormula>(std::make_unique<TParsedTokenList>(std::move(tokens)), std::move(embed));
+  TBytes before(2);
+  SetWordOf(before, 0, formula->TotalSize() + 12);
+  return std::make_unique<TPicFmlaObjSubrecord>(std::move(formula), std::move(fmlaAddress), std::move(fmlaRange),
+                                                std::move(before), TBytes(12, 0));
+}
+
 int32_t TPicFmlaObjSubrecord::TotalSize() const {
   return TFmlaObjSubrecord::TotalSize() + (FmlaAddress ? FmlaAddress->TotalSize() : 0) +
          (FmlaRange ? FmlaRange->TotalSize() : 0);
@@ -618,6 +644,11 @@ void TObjRecord::RemovePictFmla(bool isRange) {
 
 void TObjRecord::AddPicFmlaCamera(std::unique_ptr<TObjFormula> formula) {
   Add(TPicFmlaObjSubrecord::CreateCamera(std::move(formula)));
+}
+
+void TObjRecord::AddPicFmla(const UString& progId, std::unique_ptr<TObjFormula> fmlaAddress,
+                            std::unique_ptr<TObjFormula> fmlaRange) {
+  Add(TPicFmlaObjSubrecord::CreateBlank(progId, std::move(fmlaAddress), std::move(fmlaRange)));
 }
 
 int32_t TObjRecord::ObjType() const { return cmo() ? cmo()->GetWord(4) : 0; }

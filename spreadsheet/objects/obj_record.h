@@ -193,6 +193,12 @@ class TPicFmlaObjSubrecord : public TFmlaObjSubrecord {
   ~TPicFmlaObjSubrecord() override;
   // A camera picture showing the formula's range.
   static std::unique_ptr<TPicFmlaObjSubrecord> CreateCamera(std::unique_ptr<TObjFormula> formula);
+  // An ActiveX or OLE object's formula: a table token with the program id
+  // (an 8-bit-length string of at most 255 bytes, else ErrInternal) and 12
+  // bytes of picture data.
+  static std::unique_ptr<TPicFmlaObjSubrecord> CreateBlank(const UString& progId,
+                                                          std::unique_ptr<TObjFormula> fmlaAddress,
+                                                          std::unique_ptr<TObjFormula> fmlaRange);
   void SaveToStream(IDataStream& dataStream, TSaveData& saveData, int32_t offset) override;
   int32_t TotalSize() const override;
   std::unique_ptr<TObjSubrecord> Clone(TSheetInfo* sheetInfo) const override;
@@ -264,6 +270,8 @@ class TObjRecord : public TBaseRecord {
   void SetPictFormula(std::unique_ptr<TParsedTokenList> tokens, bool isRange);
   void RemovePictFmla(bool isRange);
   void AddPicFmlaCamera(std::unique_ptr<TObjFormula> formula);
+  void AddPicFmla(const UString& progId, std::unique_ptr<TObjFormula> fmlaAddress,
+                  std::unique_ptr<TObjFormula> fmlaRange);
 
   // Values; a missing subrecord gives the neutral value and takes no write.
   TxObjSubrecord* cmo() const { return recx(Ft::Cmo); }

@@ -5,6 +5,8 @@
 #include "spreadsheet/objects/anchor_records.h"
 #include "spreadsheet/objects/drawing_caches.h"
 #include "spreadsheet/objects/drawing_group.h"
+#include "spreadsheet/objects/obj_record.h"
+#include "spreadsheet/records/save_data.h"
 #include "spreadsheet/records/sheet_info.h"
 
 namespace dedodiv {
@@ -313,11 +315,32 @@ std::unique_ptr<TEscherRecord> TEscherClientDataRecord::DoCopyTo(int32_t rowOffs
   return copy;
 }
 
+namespace {
+constexpr int32_t ListBoxObjectType = 18;
+}  // namespace
+
+TSaveData TEscherClientDataRecord::CalcAnchorIfNeeded(const TSaveData& saveData) const {
+  TSaveData data = saveData;
+  const TObjRecord* obj = ClientData ? ClientData->ObjRecord() : nullptr;
+  if (!obj || !obj->cmo() || obj->ObjType() != ListBoxObjectType) return data;
+  const TEscherSpContainerRecord* shape = ShapeContainerOf(FParent);
+  const auto* anchor = shape ? dynamic_cast<const TEscherImageAnchorRecord*>(shape->ClientAnchor()) : nullptr;
+  const std::unique_ptr<TAnchorSheetSizes> sizes = AnchorSheetSizesOf(saveData.SavingSheet);
+  if (!anchor || anchor->ChartCoords || !sizes) return data;
+  // The list box's height in the unit of row heights: its scroll page.
+  const int64_t height = TEscherImageAnchorRecord::CalcAbsRow(*sizes, anchor->Row1, anchor->Row2, anchor->Dy2) -
+                         TEscherImageAnchorRecord::CalcAbsRow(*sizes, anchor->Row1, anchor->Row1, anchor->Dy1);
+  data.ObjectHeight = double(height) / 255.0;
+  data.FixPage = true;
+  return data;
+}
+
 void TEscherClientDataRecord::SaveToStream(IDataStream& dataStream, TSaveData& saveData, TBreakList& breakList) {
   TEscherDataRecord::SaveToStream(dataStream, saveData, breakList);
   if (!ClientData) return;
+  TSaveData data = CalcAnchorIfNeeded(saveData);
   const int64_t before = dataStream.Position();
-  ClientData->SaveToStream(dataStream, saveData);
+  ClientData->SaveToStream(dataStream, data);
   breakList.AddToZeroPos(dataStream.Position() - before);
 }
 

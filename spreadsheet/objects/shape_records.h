@@ -11,7 +11,9 @@
 #include <string_view>
 
 #include <string>
+
 #include "spreadsheet/objects/escher_records.h"
+#include "spreadsheet/records/save_data.h"
 
 namespace dedodiv {
 
@@ -286,6 +288,9 @@ class TEscherClientDataRecord : public TEscherDataRecord {
   void SaveToStream(IDataStream& dataStream, TSaveData& saveData, TBreakList& breakList) override;
   void SplitRecords(TSplitState& state, TBreakList* breakList) const override;
   int32_t ObjId() const { return ClientData ? ClientData->GetId() : 0; }
+  // The save data for the client records: a list box gets its anchor's
+  // height over the saved sheet's rows, so that its scroll page fits it.
+  TSaveData CalcAnchorIfNeeded(const TSaveData& saveData) const;
   bool IsTextBox() const { return Id == Msofbt::ClientTextbox; }
 
   std::unique_ptr<TBaseClientData> ClientData;

@@ -168,6 +168,10 @@ TEST(ClientAnchors, RowsInsertedAndDeletedMoveOrStretchByKind) {
       {"shifted columns", K::MoveAndResize, 6, 1, 8, 2, TXlsCellRange::Create(5, 0, 5, 2), 3, 9, 11, 30},
       {"block", K::MoveAndDontResize, 6, 1, 8, 3, TXlsCellRange::Create(5, 0, 5, maxCol), 3, 9, 11, 30},
       {"above", K::MoveAndResize, 1, 1, 3, 3, TXlsCellRange::Create(5, 0, 5, maxCol), 3, 1, 3, 30},
+      // A flags word of 1 reads as MoveAndResize but moves as a block: it
+      // does not stretch across the inserted rows.
+      {"flags 1 spanning", static_cast<K>(1), 2, 1, 8, 3, TXlsCellRange::Create(5, 0, 5, maxCol), 3, 2, 8, 30},
+      {"flags 1 below", static_cast<K>(1), 6, 1, 8, 3, TXlsCellRange::Create(5, 0, 5, maxCol), 3, 9, 11, 30},
   };
   const TAnchorSizeTable sizes({}, 300, {}, 2048);
   for (const TCase& c : cases) {

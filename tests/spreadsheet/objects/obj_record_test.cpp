@@ -217,6 +217,36 @@ TEST(ObjRecords, ObjectFormulasKeepTheirSizes) {
   EXPECT_EQ(TObjFormula::Read(zero, pos, nullptr, nullptr)->Tokens()->Count(), 0);
 }
 
+TEST(ObjRecords, BlankPictureFormulasCarryTheProgramId) {
+  auto blank = TPicFmlaObjSubrecord::CreateBlank(u"Forms.CommandButton.1", nullptr, nullptr);  // 21 characters
+  ASSERT_EQ(blank->OFmla->EmbedInfo.size(), 26u);
+  EXPECT_EQ(blank->OFmla->EmbedInfo[0], 3);
+  EXPECT_EQ(blank->OFmla->EmbedInfo[1], 23);
+  EXPECT_EQ(blank->OFmla->EmbedInfo[4], 'F');
+  EXPECT_TRUE(blank->OFmla->IsTable());
+  EXPECT_EQ(blank->After.size(), 12u);
+  EXPECT_EQ(blank->Before[0] | (blank->Before[1] << 8), blank->OFmla->TotalSize() + 12);
+  EXPECT_EQ(XlsErrorOf([] { TPicFmlaObjSubrecord::CreateBlank(UString(254, u'x'), nullptr, nullptr); }),
+            TXlsErr::ErrInternal);
+  // Written into a record and read back, the same program id.
+  auto r = TObjRecord::Load(Cat({Cmo(8, 4), Sub(Ft::PioGrbit, TBytes{0x10, 0})}), nullptr, nullptr);
+  r->AddPicFmla(u"Forms.CommandButton.1", std::make_unique<TObjFormula>(nullptr),
+                std::make_unique<TObjFormula>(nullptr));
+  TBytes written = Saved(*r);
+  const TBytes data(written.begin() + 4, written.end());
+  // With the ActiveX bit the picture data holds a count: 12 zero bytes of
+  // data are read as 4 + 4 + count 0 + 4 more, then the two link formulas.
+  auto again = TObjRecord::Load(data, nullptr, nullptr);
+  ASSERT_NE(again->recpf(), nullptr);
+  // The pad byte written after the odd-sized formula comes back inside
+  // EmbedInfo, so the formula keeps its size.
+  TBytes embed = r->recpf()->OFmla->EmbedInfo;
+  embed.push_back(0);
+  EXPECT_EQ(again->recpf()->OFmla->EmbedInfo, embed);
+  EXPECT_EQ(again->recpf()->OFmla->TotalSize(), r->recpf()->OFmla->TotalSize());
+  EXPECT_TRUE(again->IsActiveX());
+}
+
 // Sizes that run past the record are refused before anything is read.
 TEST(ObjRecords, MalformedSizesAreRefused) {
   TBytes cut = Cmo(21, 1);

@@ -44,8 +44,42 @@ TAnchorSizesProvider& Provider() {
 
 void SetAnchorSheetSizesProvider(TAnchorSizesProvider provider) { Provider() = provider; }
 
+namespace {
+
+std::vector<std::pair<const TSheet*, const TAnchorSheetSizes*>>& Scopes() {
+  thread_local std::vector<std::pair<const TSheet*, const TAnchorSheetSizes*>> scopes;
+  return scopes;
+}
+
+// The sizes of a scope, lent for one call.
+class TLentSizes : public TAnchorSheetSizes {
+ public:
+  explicit TLentSizes(const TAnchorSheetSizes& sizes) : S(sizes) {}
+  int32_t RowHeight(int32_t row) const override { return S.RowHeight(row); }
+  int32_t ColWidth(int32_t col) const override { return S.ColWidth(col); }
+  int64_t RowsDistance(int32_t from, int32_t to) const override { return S.RowsDistance(from, to); }
+  int64_t ColsDistance(int32_t from, int32_t to) const override { return S.ColsDistance(from, to); }
+  int32_t RowAtDistance(int32_t start, int64_t d, int32_t max) const override { return S.RowAtDistance(start, d, max); }
+  int32_t ColAtDistance(int32_t start, int64_t d, int32_t max) const override { return S.ColAtDistance(start, d, max); }
+
+ private:
+  const TAnchorSheetSizes& S;
+};
+
+}  // namespace
+
+TAnchorSizesScope::TAnchorSizesScope(const TSheet* sheet, const TAnchorSheetSizes* sizes) {
+  Scopes().emplace_back(sheet, sizes);
+}
+
+TAnchorSizesScope::~TAnchorSizesScope() { Scopes().pop_back(); }
+
 std::unique_ptr<TAnchorSheetSizes> AnchorSheetSizesOf(const TSheet* sheet) {
-  if (!sheet || !Provider()) return nullptr;
+  if (!sheet) return nullptr;
+  const auto& scopes = Scopes();
+  for (auto it = scopes.rbegin(); it != scopes.rend(); ++it)
+    if (it->first == sheet && it->second) return std::make_unique<TLentSizes>(*it->second);
+  if (!Provider()) return nullptr;
   return Provider()(*sheet);
 }
 
@@ -194,7 +228,8 @@ std::unique_ptr<TEscherRecord> TEscherBaseClientAnchorRecord::DoCopyTo(int32_t r
 void TEscherBaseClientAnchorRecord::SaveToStream(IDataStream& dataStream, TSaveData& saveData,
                                                  TBreakList& breakList) {
   SaveHeader(dataStream, saveData, breakList);
-  const std::unique_ptr<TAnchorSheetSizes> sizes = AnchorSheetSizesOf(saveData.SavingSheet);
+  const std::unique_ptr<TAnchorSheetSizes> sizes =
+      NeedsSheetToSave() ? AnchorSheetSizesOf(saveData.SavingSheet) : nullptr;
   const TBytes data = GetBiff8Data(sizes.get());
   WriteBody(dataStream, saveData, breakList, data);
 }
@@ -539,7 +574,7 @@ void TEscherImageAnchorRecord::ArrangeInsertRange(const TXlsCellRange& range, in
                                                   TSheetInfo& sheetInfo, bool forced) {
   std::unique_ptr<TAnchorSheetSizes> sizes;
   const int32_t kind = forced ? 2 : (Flag & 3);
-  if (kind != 0) sizes = AnchorSheetSizesOf(sheetInfo.DestSheet);
+  if (kind != 0 && SaveRect) sizes = AnchorSheetSizesOf(sheetInfo.DestSheet);
   ArrangeInsertRange(range, rowCount, colCount, sheetInfo, forced, sizes.get());
 }
 
@@ -612,7 +647,9 @@ std::unique_ptr<TEscherRecord> TEscherImageAnchorRecord::DoCopyTo(int32_t rowOff
                                                                   TCoreEscherDwgCache* newDwgCache,
                                                                   TCoreEscherDwgGroupCache* newDwgGroupCache,
                                                                   TSheetInfo& sheetInfo) {
-  const std::unique_ptr<TAnchorSheetSizes> sizes = AnchorSheetSizesOf(sheetInfo.DestSheet);
+  // Only an object that keeps a size or a place needs the sheet's sizes.
+  const bool restores = !ChartCoords && SaveRect && Get_AnchorType() != TZozAnchorType::MoveAndResize;
+  const std::unique_ptr<TAnchorSheetSizes> sizes = restores ? AnchorSheetSizesOf(sheetInfo.DestSheet) : nullptr;
   return DoCopyTo(rowOffset, colOffset, newDwgCache, newDwgGroupCache, sheetInfo, sizes.get());
 }
 

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "spreadsheet/objects/escher_records.h"
 #include "spreadsheet/values/client_anchor.h"
@@ -78,8 +79,20 @@ class TAnchorSizeTable : public TAnchorSheetSizes {
 // a place keep their cells where a sheet is asked for through SheetInfo.
 using TAnchorSizesProvider = std::unique_ptr<TAnchorSheetSizes> (*)(const TSheet& sheet);
 void SetAnchorSheetSizesProvider(TAnchorSizesProvider provider);
-// None without a sheet or without a provider.
+// None without a sheet or without a provider; the sizes of an enclosing
+// TAnchorSizesScope for that sheet when there is one.
 std::unique_ptr<TAnchorSheetSizes> AnchorSheetSizesOf(const TSheet* sheet);
+
+// While alive, anchors that ask for the sizes of the sheet (copies,
+// insertions, saves on this thread) get these, made once for a whole
+// operation instead of once per object. Scopes nest.
+class TAnchorSizesScope {
+ public:
+  TAnchorSizesScope(const TSheet* sheet, const TAnchorSheetSizes* sizes);
+  ~TAnchorSizesScope();
+  TAnchorSizesScope(const TAnchorSizesScope&) = delete;
+  TAnchorSizesScope& operator=(const TAnchorSizesScope&) = delete;
+};
 
 // What every client anchor is: a registered entry of the drawing's anchor
 // cache with the first row and column of its object.
@@ -99,6 +112,9 @@ class TEscherBaseClientAnchorRecord : public TEscherRecord {
   virtual void RestoreObjectCoords(const TAnchorSheetSizes* sheet);
   virtual TBytes GetBiff8Data(const TAnchorSheetSizes* sheet) const = 0;
   virtual bool IsThisComment() const { return false; }
+  // Whether writing the anchor needs the sheet's sizes (an object past the
+  // xls limits is moved back inside with its size).
+  virtual bool NeedsSheetToSave() const { return false; }
 
   std::unique_ptr<TEscherRecord> DoCopyTo(int32_t rowOffset, int32_t colOffset, TCoreEscherDwgCache* newDwgCache,
                                           TCoreEscherDwgGroupCache* newDwgGroupCache,
@@ -184,6 +200,7 @@ class TEscherImageAnchorRecord : public TEscherBaseClientAnchorRecord {
   // checked against the xls limits, a bottom-right corner past them moved
   // back inside with the object's size (over the sheet's sizes when given).
   TBytes GetBiff8Data(const TAnchorSheetSizes* sheet) const override;
+  bool NeedsSheetToSave() const override { return !ChartCoords && (Row2 > 65535 || Col2 > 255); }
   int32_t CompareRec(const TEscherRecord* other) const override;
 
   // Distances (see the file comment); a walk is a search over running sums.

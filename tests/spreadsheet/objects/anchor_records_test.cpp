@@ -211,6 +211,41 @@ TEST(ClientAnchors, MoveOnlyObjectKeepsItsHeightWhereRowsDiffer) {
   EXPECT_LT(a->Row2, 16);  // the rows there are higher: fewer of them
 }
 
+// Copies and moves through the tree find the destination sheet's sizes:
+// from a scope made once for the operation, else from the sheet model.
+TEST(ClientAnchors, CopiesAndTreeMovesMeasureTheDestinationSheet) {
+  std::vector<int32_t> heights(20, 255);
+  const TAnchorSizeTable source(heights, 255, {}, 2048);
+  for (auto& h : heights) h = 510;
+  const TAnchorSizeTable dest(heights, 510, {}, 2048);
+  TDrawingFixture from, to;
+  TEscherImageAnchorRecord* a = from.AddObject(Anchor(TZozAnchorType::MoveAndDontResize, 2, 1, 0, 6, 2, 0), &source);
+  DAziZada xls;
+  xls.NewFile(1);
+  TSheet& sheet = xls.Workbook().Sheets().Item(0);
+  TSheetInfo info(0, 0, 0, nullptr, nullptr, nullptr, &sheet, false);
+  std::unique_ptr<TEscherRecord> copy;
+  {
+    TAnchorSizesScope scope(&sheet, &dest);
+    copy = TEscherRecord::Clone(a, 0, 0, &to.DwgCache, &to.GroupCache, info);
+  }
+  auto& c = static_cast<TEscherImageAnchorRecord&>(*copy);
+  // Four rows and a bit at 255 are two rows and a bit at 510.
+  EXPECT_EQ(std::pair(c.Row1, c.Row2), std::pair(2, 4));
+  EXPECT_EQ(std::pair(a->Row1, a->Row2), std::pair(2, 6));
+
+  // Through the tree, with the sheet model's sizes: cells shifted down in
+  // a few columns move the object, which gets its height back over the
+  // sheet's rows, twice as high as those it was measured on.
+  for (int32_t r = 1; r <= 40; ++r) xls.SetRowHeight(r, 510);
+  RegisterAnchorSheetSizes();
+  TSheetInfo same(0, 0, 0, nullptr, nullptr, nullptr, &sheet, false);
+  from.Root->ArrangeInsertRange(TXlsCellRange::Create(0, 0, 0, 3), 2, 0, same, false);
+  SetAnchorSheetSizesProvider(nullptr);
+  EXPECT_EQ(std::pair(a->Row1, a->Row2), std::pair(4, 6));
+  EXPECT_EQ(a->Dy1, 15);
+}
+
 TEST(ClientAnchors, BytesLoadClampAndSaveWithTheXlsLimits) {
   TDrawingFixture dwg;
   // flags 0x0012, Col1 3, Dx1 2000 (clamped), Row1 7, Dy1 300 (clamped),

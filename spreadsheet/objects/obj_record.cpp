@@ -11,10 +11,14 @@
 #include "spreadsheet/formula/token_classes.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/records/data_stream.h"
+#include "spreadsheet/records/name_list.h"
 #include "spreadsheet/records/record_workbook.h"
 #include "spreadsheet/records/save_data.h"
 #include "spreadsheet/records/sheet_info.h"
 #include "spreadsheet/records/token_manipulator.h"
+#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/formula/parsed_token.h"
+#include "spreadsheet/values/cell_address.h"
 #include "spreadsheet/values/cell_range.h"
 #include "spreadsheet/values/object_properties.h"
 
@@ -104,6 +108,45 @@ bool TObjFormula::IsTable() const {
   return dynamic_cast<const TTableObjToken*>(t) || dynamic_cast<const TTableToken*>(t);
 }
 
+TCellAddressRange TObjFormula::Range(TCoreExcelFile* workbook) const {
+  if (FTokens->Count() == 0) return TCellAddressRange::Null();
+  const TBaseParsedToken* last = FTokens->GetToken(FTokens->Count() - 1);
+  UString sheetName;
+  auto sheetOf = [&](int32_t externSheet) -> bool {
+    if (!workbook) return false;
+    UString book;
+    int32_t sheet1 = 0, sheet2 = 0;
+    try {
+      if (TBaseParsedToken::ParseExternSheet(workbook, externSheet, book, sheet1, sheet2) !=
+          NoErrorValue)
+        return false;
+      if (!book.empty() || sheet1 < 1 || sheet1 > workbook->Get_SheetCount()) return false;
+      sheetName = workbook->GetSheetName(sheet1);
+    } catch (const EDedoDivException&) {
+      return false;
+    }
+    return true;
+  };
+  if (const auto* r = dynamic_cast<const TRefToken*>(last)) {
+    if (const auto* r3 = dynamic_cast<const TRef3dToken*>(r))
+      if (!sheetOf(r3->ExternSheet())) return TCellAddressRange::Null();
+    const TCellAddress a = TCellAddress::Create(sheetName, r->Row + 1, r->Col + 1, r->RowAbs, r->ColAbs);
+    return TCellAddressRange::Create(a, a);
+  }
+  if (const auto* r = dynamic_cast<const TAreaToken*>(last)) {
+    if (const auto* r3 = dynamic_cast<const TArea3dToken*>(r))
+      if (!sheetOf(r3->ExternSheet())) return TCellAddressRange::Null();
+    return TCellAddressRange::Create(TCellAddress::Create(sheetName, r->Row1 + 1, r->Col1 + 1, r->RowAbs1, r->ColAbs1),
+                                     TCellAddress::Create(sheetName, r->Row2 + 1, r->Col2 + 1, r->RowAbs2, r->ColAbs2));
+  }
+  return TCellAddressRange::Null();
+}
+
+TCellAddress TObjFormula::Address(TCoreExcelFile* workbook) const {
+  const TCellAddressRange range = Range(workbook);
+  return range.IsNull() ? TCellAddress::Empty() : range.TopLeft();
+}
+
 TBytes TObjFormula::TokenData(const TNameRecordList* names) const {
   if (FTokens->Count() == 0) return {};
   int32_t formulaLength = 0;
@@ -165,6 +208,10 @@ void TObjFormula::ArrangeRenameTable(const UString& oldName, const UString& newN
 }
 
 void TObjFormula::ArrangeCopySheet(TSheetInfo& sheetInfo) { TTokenManipulator::ArrangeInsertSheets(*FTokens, sheetInfo); }
+
+void TObjFormula::UpdateDeletedRanges(TDeletedRanges& deletedRanges) {
+  TTokenManipulator::UpdateDeletedRanges(*FTokens, deletedRanges, deletedRanges.Names());
+}
 
 bool TObjFormula::HasExternRefs() const { return TTokenManipulator::HasExternRefs(*FTokens, false); }
 
@@ -248,6 +295,13 @@ void TFmlaObjSubrecord::ArrangeMoveRange(const TXlsCellRange& range, int32_t new
 }
 void TFmlaObjSubrecord::ArrangeRenameTable(const UString& o, const UString& n) { OFmla->ArrangeRenameTable(o, n); }
 void TFmlaObjSubrecord::ArrangeCopySheet(TSheetInfo& sheetInfo) { OFmla->ArrangeCopySheet(sheetInfo); }
+void TFmlaObjSubrecord::UpdateDeletedRanges(TDeletedRanges& deletedRanges) {
+  OFmla->UpdateDeletedRanges(deletedRanges);
+}
+void TPicFmlaObjSubrecord::UpdateDeletedRanges(TDeletedRanges& deletedRanges) {
+  for (TObjFormula* f : {OFmla.get(), FmlaAddress.get(), FmlaRange.get()})
+    if (f) f->UpdateDeletedRanges(deletedRanges);
+}
 
 TParsedTokenList* TFmlaObjSubrecord::Tokens() const { return OFmla->Tokens(); }
 void TFmlaObjSubrecord::SetFormula(std::unique_ptr<TParsedTokenList> tokens) { OFmla->SetTokens(std::move(tokens)); }
@@ -261,6 +315,18 @@ void TFmlaObjSubrecord::SetAfterWord(int32_t offset, int32_t value) { SetWordOf(
 void TFmlaObjSubrecord::SetAfterBoolWord(int32_t offset, int32_t mask, bool value) {
   const int32_t w = GetAfterWord(offset);
   SetAfterWord(offset, value ? (w | mask) : (w & ~mask));
+}
+
+TCellAddress TFmlaObjSubrecord::Address(TCoreExcelFile* workbook) const { return OFmla->Address(workbook); }
+TCellAddressRange TFmlaObjSubrecord::Range(TCoreExcelFile* workbook) const { return OFmla->Range(workbook); }
+
+TCellAddress TPicFmlaObjSubrecord::Address(TCoreExcelFile* workbook) const {
+  return FmlaAddress ? FmlaAddress->Address(workbook) : TCellAddress::Empty();
+}
+
+TCellAddressRange TPicFmlaObjSubrecord::Range(TCoreExcelFile* workbook) const {
+  if (IsCamera()) return OFmla->Range(workbook);
+  return FmlaRange ? FmlaRange->Range(workbook) : TCellAddressRange::Null();
 }
 
 bool TFmlaObjSubrecord::IsAutoFilter() const {
@@ -593,6 +659,9 @@ void TObjRecord::ArrangeRenameTable(const UString& o, const UString& n) {
 }
 void TObjRecord::ArrangeCopySheet(TSheetInfo& sheetInfo) {
   for (auto& s : SubRecords) s->ArrangeCopySheet(sheetInfo);
+}
+void TObjRecord::UpdateDeletedRanges(TDeletedRanges& deletedRanges) {
+  for (auto& s : SubRecords) s->UpdateDeletedRanges(deletedRanges);
 }
 
 TBytes TObjRecord::CalcBefore(int32_t kind) {

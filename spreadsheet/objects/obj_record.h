@@ -32,6 +32,10 @@ class TNameRecordList;
 class TFunctionCache;
 class TSheetInfo;
 class TPartsAndRelationships;
+class TCoreExcelFile;
+class TDeletedRanges;
+class TCellAddress;
+class TCellAddressRange;
 struct TXlsCellRange;
 using UString = std::u16string;
 
@@ -79,6 +83,13 @@ class TObjFormula {
   // The tokens went to another owner: an empty list takes their place.
   std::unique_ptr<TParsedTokenList> ReleaseTokens();
   bool IsTable() const;
+  // The cells the last token names: a cell or area, on the sheet a 3-D
+  // reference names (null when that sheet is not in the workbook), rows and
+  // columns from 1, absolute flags kept. Null for any other token (names
+  // among them, until the workbook's named ranges are reachable here).
+  TCellAddressRange Range(TCoreExcelFile* workbook) const;
+  // The top-left cell of Range, empty for a null range.
+  TCellAddress Address(TCoreExcelFile* workbook) const;
 
   void SaveToStream(IDataStream& dataStream, const TNameRecordList* names) const;
   // Bytes written, size word included.
@@ -91,6 +102,7 @@ class TObjFormula {
   void ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, TSheetInfo& sheetInfo);
   void ArrangeRenameTable(const UString& oldName, const UString& newName);
   void ArrangeCopySheet(TSheetInfo& sheetInfo);
+  void UpdateDeletedRanges(TDeletedRanges& deletedRanges);
   bool HasExternRefs() const;
 
   TBytes EmbedInfo;
@@ -114,6 +126,7 @@ class TObjSubrecord {
   virtual void ArrangeMoveRange(const TXlsCellRange&, int32_t, int32_t, TSheetInfo&) {}
   virtual void ArrangeRenameTable(const UString&, const UString&) {}
   virtual void ArrangeCopySheet(TSheetInfo&) {}
+  virtual void UpdateDeletedRanges(TDeletedRanges&) {}
 };
 
 // A subrecord kept as its bytes, kind and size words included.
@@ -152,6 +165,7 @@ class TFmlaObjSubrecord : public TObjSubrecord {
   void ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, TSheetInfo& sheetInfo) override;
   void ArrangeRenameTable(const UString& oldName, const UString& newName) override;
   void ArrangeCopySheet(TSheetInfo& sheetInfo) override;
+  void UpdateDeletedRanges(TDeletedRanges& deletedRanges) override;
   // The list-box data's size word: 8220 less the offset of the subrecord.
   virtual void CalcBefOffs(int32_t offset);
 
@@ -164,6 +178,9 @@ class TFmlaObjSubrecord : public TObjSubrecord {
   void SetAfterBoolWord(int32_t offset, int32_t mask, bool value);
   bool IsAutoFilter() const;
   bool IsSpecialDropdown() const;
+  // The linked cell and input range of a control.
+  virtual TCellAddress Address(TCoreExcelFile* workbook) const;
+  virtual TCellAddressRange Range(TCoreExcelFile* workbook) const;
 
   int32_t FType;
   std::unique_ptr<TObjFormula> OFmla;
@@ -209,6 +226,7 @@ class TPicFmlaObjSubrecord : public TFmlaObjSubrecord {
   void ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, TSheetInfo& sheetInfo) override;
   void ArrangeRenameTable(const UString& oldName, const UString& newName) override;
   void ArrangeCopySheet(TSheetInfo& sheetInfo) override;
+  void UpdateDeletedRanges(TDeletedRanges& deletedRanges) override;
   // The size word: the sizes of everything that follows it.
   void CalcBefOffs(int32_t offset) override;
 
@@ -219,6 +237,10 @@ class TPicFmlaObjSubrecord : public TFmlaObjSubrecord {
   void RemoveLinks(bool isRange);
   // One reference or name token.
   bool IsCamera() const;
+  // The ActiveX control's linked cell; the camera's shown range, else the
+  // list-fill range.
+  TCellAddress Address(TCoreExcelFile* workbook) const override;
+  TCellAddressRange Range(TCoreExcelFile* workbook) const override;
 
   std::unique_ptr<TObjFormula> FmlaAddress;
   std::unique_ptr<TObjFormula> FmlaRange;
@@ -261,6 +283,7 @@ class TObjRecord : public TBaseRecord {
   void ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, TSheetInfo& sheetInfo);
   void ArrangeRenameTable(const UString& oldName, const UString& newName);
   void ArrangeCopySheet(TSheetInfo& sheetInfo);
+  void UpdateDeletedRanges(TDeletedRanges& deletedRanges);
 
   // Formula subrecords.
   void SetObjectFormula(int32_t kind, std::unique_ptr<TParsedTokenList> tokens);

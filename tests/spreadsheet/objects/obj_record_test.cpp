@@ -25,6 +25,8 @@
 #include "spreadsheet/records/records_test_support.h"
 #include "spreadsheet/records/save_data.h"
 #include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/model/references.h"
+#include "spreadsheet/values/cell_address.h"
 #include "spreadsheet/values/cell_range.h"
 #include "spreadsheet/values/object_properties.h"
 
@@ -215,6 +217,38 @@ TEST(ObjRecords, ObjectFormulasKeepTheirSizes) {
   const TBytes zero{0, 0};
   pos = 0;
   EXPECT_EQ(TObjFormula::Read(zero, pos, nullptr, nullptr)->Tokens()->Count(), 0);
+}
+
+// A linked cell read back: B3 of the second sheet exists only when the
+// workbook has two sheets.
+TEST(ObjRecords, LinkedCellsReadBackOnlyOnSheetsThatExist) {
+  DAziZada one;
+  one.NewFile(1);
+  DAziZada two;
+  two.NewFile(2);
+  for (DAziZada* xls : {&one, &two}) {
+    SCOPED_TRACE(xls->Get_SheetCount());
+    auto tokens = std::make_unique<TParsedTokenList>();
+    const int32_t externSheet = xls->Workbook().Globals().References->AddSheet(xls->Get_SheetCount(), 1, 1);
+    std::vector<TBaseParsedToken*> list{new TRef3dToken(0x3A, externSheet, 2, 1, true, true)};
+    TObjFormula f(std::make_unique<TParsedTokenList>(std::move(list)));
+    const TCellAddress a = f.Address(xls);
+    if (xls == &one) {
+      EXPECT_TRUE(a.IsNull());
+    } else {
+      EXPECT_EQ(a.Get_Row(), 3);
+      EXPECT_EQ(a.Get_Col(), 2);
+      EXPECT_TRUE(a.Get_RowAbsolute() && a.Get_ColAbsolute());
+      EXPECT_EQ(a.Get_Sheet(), xls->GetSheetName(2));
+    }
+  }
+  // A plain reference has no sheet; other tokens give nothing.
+  std::vector<TBaseParsedToken*> list{new TAreaToken(0x25, 1, 4, 2, 3, false, false, true, true)};
+  TObjFormula area(std::make_unique<TParsedTokenList>(std::move(list)));
+  const TCellAddressRange r = area.Range(nullptr);
+  EXPECT_EQ(r.TopLeft().Get_Row(), 2);
+  EXPECT_EQ(r.BottomRight().Get_Col(), 4);
+  EXPECT_TRUE(TObjFormula(nullptr).Range(nullptr).IsNull());
 }
 
 TEST(ObjRecords, BlankPictureFormulasCarryTheProgramId) {

@@ -2,6 +2,7 @@
 
 #include "spreadsheet/objects/anchor_records.h"
 #include "spreadsheet/objects/shape_records.h"
+#include "spreadsheet/records/sheet_info.h"
 
 namespace dedodiv {
 
@@ -40,6 +41,9 @@ void TEscherAnchorCache::Swap(int32_t a, int32_t b) {
 
 void TEscherAnchorCache::ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount,
                                             TSheetInfo& sheetInfo, bool forced) {
+  // The destination sheet's sizes are made once for every anchor.
+  const std::unique_ptr<TAnchorSheetSizes> sizes = AnchorSheetSizesOf(sheetInfo.DestSheet);
+  TAnchorSizesScope scope(sheetInfo.DestSheet, sizes.get());
   for (int32_t i = 0; i < Count(); ++i) Item(i)->ArrangeInsertRange(range, rowCount, colCount, sheetInfo, forced);
 }
 

@@ -139,6 +139,31 @@ TCellAddressRange TObjFormula::Range(TCoreExcelFile* workbook) const {
     return TCellAddressRange::Create(TCellAddress::Create(sheetName, r->Row1 + 1, r->Col1 + 1, r->RowAbs1, r->ColAbs1),
                                      TCellAddress::Create(sheetName, r->Row2 + 1, r->Col2 + 1, r->RowAbs2, r->ColAbs2));
   }
+  if (const auto* name = dynamic_cast<const TNameToken*>(last)) {
+    // A name stands for the range it names on a sheet of this workbook,
+    // read as relative cells; a name of a constant or a formula has none.
+    if (!workbook) return TCellAddressRange::Null();
+    UString text;
+    bool isAddin = false, error = false;
+    const TParsedTokenList* data = nullptr;
+    try {
+      data = workbook->GetNamedRangeData(name->NameIndex, text, isAddin, error);
+    } catch (const EDedoDivException&) {
+      return TCellAddressRange::Null();
+    }
+    if (!data || error || isAddin || data->Count() == 0) return TCellAddressRange::Null();
+    const TBaseParsedToken* target = data->GetToken(data->Count() - 1);
+    if (const auto* r3 = dynamic_cast<const TRef3dToken*>(target)) {
+      if (!sheetOf(r3->ExternSheet())) return TCellAddressRange::Null();
+      const TCellAddress a = TCellAddress::Create(sheetName, r3->Row + 1, r3->Col + 1, false, false);
+      return TCellAddressRange::Create(a, a);
+    }
+    if (const auto* a3 = dynamic_cast<const TArea3dToken*>(target)) {
+      if (!sheetOf(a3->ExternSheet())) return TCellAddressRange::Null();
+      return TCellAddressRange::Create(TCellAddress::Create(sheetName, a3->Row1 + 1, a3->Col1 + 1, false, false),
+                                       TCellAddress::Create(sheetName, a3->Row2 + 1, a3->Col2 + 1, false, false));
+    }
+  }
   return TCellAddressRange::Null();
 }
 

@@ -85,8 +85,8 @@ class TObjFormula {
   bool IsTable() const;
   // The cells the last token names: a cell or area, on the sheet a 3-D
   // reference names (null when that sheet is not in the workbook), rows and
-  // columns from 1, absolute flags kept. Null for any other token (names
-  // among them, until the workbook's named ranges are reachable here).
+  // columns from 1, absolute flags kept; a name, the cells it names on a
+  // sheet of the workbook, relative. Null for any other token.
   TCellAddressRange Range(TCoreExcelFile* workbook) const;
   // The top-left cell of Range, empty for a null range.
   TCellAddress Address(TCoreExcelFile* workbook) const;

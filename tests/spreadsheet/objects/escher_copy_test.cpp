@@ -186,6 +186,13 @@ TEST(EscherCaches, ShapeIndexFindsByIdAndDropsRecordsByIdentity) {
   EXPECT_EQ(cache.Item(1), first);
   cache.RemoveShape(other);  // not there any more: nothing
   EXPECT_EQ(cache.Count(), 2);
+  // An entry added after a search makes the next search sort again.
+  TEscherSpRecord low(TEscherRecordHeader(0, Msofbt::Sp, 8), TBytes{1, 4, 0, 0, 0, 0, 0, 0}, nullptr, nullptr,
+                      nullptr);
+  cache.Add(&low);
+  EXPECT_FALSE(cache.Sorted());
+  EXPECT_TRUE(cache.Find(1025, index));
+  EXPECT_EQ(index, 1);
 
   // A drawing whose file repeats a shape id: freeing one shape leaves the
   // other findable.

@@ -27,7 +27,9 @@
 #include "spreadsheet/records/sheet_info.h"
 #include "spreadsheet/model/references.h"
 #include "spreadsheet/values/cell_address.h"
+#include "spreadsheet/formula/token_classes.h"
 #include "spreadsheet/values/cell_range.h"
+#include "spreadsheet/values/named_range.h"
 #include "spreadsheet/values/object_properties.h"
 
 namespace dedodiv {
@@ -242,6 +244,15 @@ TEST(ObjRecords, LinkedCellsReadBackOnlyOnSheetsThatExist) {
       EXPECT_EQ(a.Get_Sheet(), xls->GetSheetName(2));
     }
   }
+  // A name stands for its range on its sheet, read as relative cells.
+  const int32_t index = two.SetNamedRange(TXlsNamedRange::Create(u"Items", 0, 2, 1, 1, 4, 1, 0, u""));
+  std::vector<TBaseParsedToken*> named{new TNameToken(0x23, index)};
+  TObjFormula byName(std::make_unique<TParsedTokenList>(std::move(named)));
+  const TCellAddressRange items = byName.Range(&two);
+  ASSERT_FALSE(items.IsNull());
+  EXPECT_EQ(items.BottomRight().Get_Row(), 4);
+  EXPECT_EQ(items.TopLeft().Get_Sheet(), two.GetSheetName(2));
+  EXPECT_FALSE(items.TopLeft().Get_RowAbsolute());
   // A plain reference has no sheet; other tokens give nothing.
   std::vector<TBaseParsedToken*> list{new TAreaToken(0x25, 1, 4, 2, 3, false, false, true, true)};
   TObjFormula area(std::make_unique<TParsedTokenList>(std::move(list)));

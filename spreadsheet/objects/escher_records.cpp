@@ -459,8 +459,11 @@ void TEscherRecord::WriteBody(IDataStream& dataStream, TSaveData& saveData, TBre
     if (room > 0) dataStream.Write(body.data() + (total - remaining), size_t(room));
     remaining -= room;
   }
+  // Nothing left: the next record starts where the next header says, after
+  // whatever client records this one writes behind its bytes.
+  if (remaining <= 0) return;
   CheckSplit(dataStream, saveData, breakList);
-  if (remaining > 0) dataStream.Write(body.data() + (total - remaining), size_t(remaining));
+  dataStream.Write(body.data() + (total - remaining), size_t(remaining));
 }
 
 void TEscherDataRecord::SaveToStream(IDataStream& dataStream, TSaveData& saveData, TBreakList& breakList) {

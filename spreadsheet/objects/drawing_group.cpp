@@ -238,9 +238,17 @@ void TEscherDgRecord::DecShapeCount() {
 
 // --- Drawing group ---
 
+namespace {
+std::unique_ptr<TEscherDwgCache> GroupDwgCache() {
+  auto cache = std::make_unique<TEscherDwgCache>();
+  cache->GroupDrawing = true;
+  return cache;
+}
+}  // namespace
+
 TDrawingGroup::TDrawingGroup(int32_t mainRecordId, int32_t extraDataSize)
     : MainRecordId(mainRecordId), ExtraData(size_t(std::max(0, extraDataSize)), 0),
-      FRecordCache(std::make_unique<TEscherDwgGroupCache>()), FDwgCache(std::make_unique<TEscherDwgCache>()) {
+      FRecordCache(std::make_unique<TEscherDwgGroupCache>()), FDwgCache(GroupDwgCache()) {
   if (ExtraData.size() > 12) {
     ExtraData[0] = 0x66;
     ExtraData[1] = 0x08;
@@ -266,7 +274,7 @@ void TDrawingGroup::ClearIfEmpty() {
 }
 
 void TDrawingGroup::EnsureDwgGroup() {
-  if (!FDwgCache) FDwgCache = std::make_unique<TEscherDwgCache>();
+  if (!FDwgCache) FDwgCache = GroupDwgCache();
   if (!FDggContainer) {
     FDggContainer = std::make_unique<TEscherContainerRecord>(TEscherRecordHeader(0xF, Msofbt::DggContainer, 0),
                                                              FRecordCache.get(), FDwgCache.get(), nullptr);
@@ -300,7 +308,7 @@ void TDrawingGroup::StartDestroying() {
 }
 
 void TDrawingGroup::LoadFromStream(TCoreBaseRecordLoader* recordLoader, TxBaseRecord& firstRecord, bool chartCoords) {
-  if (!FDwgCache) FDwgCache = std::make_unique<TEscherDwgCache>();
+  if (!FDwgCache) FDwgCache = GroupDwgCache();
   if (FDggContainer) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
   const int32_t expectedId = MainRecordId == Xlr::HFPICTURE ? Xlr::HFPICTURE : Xlr::MSODRAWINGGROUP;
   std::unique_ptr<TxBaseRecord> fetched;

@@ -44,6 +44,9 @@ class TEscherDwgCache : public TCoreEscherDwgCache {
   void CreateCaches();
 
   bool Destroying = false;
+  // The drawing of a drawing group: anchors and client data have no place
+  // there and are kept as bytes.
+  bool GroupDrawing = false;
   int32_t MaxObjId = 0;
   TEscherDgRecord* Dg = nullptr;
   TEscherSolverContainerRecord* Solver = nullptr;

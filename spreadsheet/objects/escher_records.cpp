@@ -494,6 +494,8 @@ TEscherRecord* TEscherLoader::CreateRecord(const TEscherRecordHeader& header, TE
                                            bool headerImage, bool chartCoords, TCoreEscherDwgGroupCache* g,
                                            TCoreEscherDwgCache* d) {
   std::unique_ptr<TEscherRecord> r;
+  const auto* cache = dynamic_cast<const TEscherDwgCache*>(d);
+  const bool groupDrawing = cache && cache->GroupDrawing;
   if (IsContainer(header.Pre)) {
     switch (header.Id) {
       case Msofbt::SpgrContainer:
@@ -536,14 +538,17 @@ TEscherRecord* TEscherLoader::CreateRecord(const TEscherRecordHeader& header, TE
       case Msofbt::ClientAnchor:
         // The anchors of header and footer pictures hold sizes, not cells:
         // they are kept as bytes.
-        if (headerImage)
+        if (headerImage || groupDrawing)
           r = std::make_unique<TEscherDataRecord>(header, g, d, &container);
         else
           r = std::make_unique<TEscherImageAnchorRecord>(header, g, d, &container, chartCoords);
         break;
       case Msofbt::ClientData:
       case Msofbt::ClientTextbox:
-        r = std::make_unique<TEscherClientDataRecord>(header, g, d, &container);
+        if (groupDrawing)
+          r = std::make_unique<TEscherDataRecord>(header, g, d, &container);
+        else
+          r = std::make_unique<TEscherClientDataRecord>(header, g, d, &container);
         break;
       default:
         // Every other atom (the property table and the pictures among them

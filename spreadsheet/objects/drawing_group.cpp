@@ -1,7 +1,9 @@
 #include "spreadsheet/objects/drawing_group.h"
 
 #include "spreadsheet/core/messages.h"
+#include "spreadsheet/objects/anchor_records.h"
 #include "spreadsheet/objects/shape_records.h"
+#include "spreadsheet/records/sheet_info.h"
 #include "spreadsheet/records/core_base_record_loader.h"
 
 namespace dedodiv {
@@ -10,6 +12,18 @@ namespace {
 constexpr int32_t ClusterSize = 1024;
 constexpr int64_t FirstCluster = 16;
 }  // namespace
+
+// --- Drawing cache ---
+
+TEscherDwgCache::TEscherDwgCache() = default;
+
+TEscherDwgCache::~TEscherDwgCache() = default;
+
+void TEscherDwgCache::CreateCaches() {
+  AnchorList = std::make_unique<TEscherAnchorCache>();
+  Shape = std::make_unique<TEscherShapeCache>();
+  Blip = std::make_unique<TEscherBlipCache>();
+}
 
 // --- Dgg ---
 
@@ -35,6 +49,16 @@ void TEscherDggRecord::Init() {
 TEscherDggRecord::~TEscherDggRecord() {
   auto* cache = dynamic_cast<TEscherDwgGroupCache*>(DwgGroupCache);
   if (cache && cache->Dgg == this) cache->Dgg = nullptr;
+}
+
+std::unique_ptr<TEscherRecord> TEscherDggRecord::DoCopyTo(int32_t rowOffset, int32_t colOffset,
+                                                          TCoreEscherDwgCache* newDwgCache,
+                                                          TCoreEscherDwgGroupCache* newDwgGroupCache,
+                                                          TSheetInfo& sheetInfo) {
+  std::unique_ptr<TEscherRecord> copy =
+      TEscherDataRecord::DoCopyTo(rowOffset, colOffset, newDwgCache, newDwgGroupCache, sheetInfo);
+  static_cast<TEscherDggRecord&>(*copy).Init();
+  return copy;
 }
 
 uint32_t TEscherDggRecord::Field(int64_t pos) const {
@@ -156,11 +180,34 @@ TEscherDgRecord::~TEscherDgRecord() {
   if (cache && cache->Destroying) return;
   auto* group = dynamic_cast<TEscherDwgGroupCache*>(DwgGroupCache);
   try {
-    if (group && group->Dgg && Loaded()) group->Dgg->DestroyClusters(Instance());
+    if (group && group->Dgg && Loaded() && Instance() > 0) group->Dgg->DestroyClusters(Instance());
   } catch (...) {
     // A malformed Dgg keeps its clusters; freeing goes on.
   }
   if (cache && cache->Dg == this) cache->Dg = nullptr;
+}
+
+std::unique_ptr<TEscherRecord> TEscherDgRecord::DoCopyTo(int32_t rowOffset, int32_t colOffset,
+                                                         TCoreEscherDwgCache* newDwgCache,
+                                                         TCoreEscherDwgGroupCache* newDwgGroupCache,
+                                                         TSheetInfo& sheetInfo) {
+  std::unique_ptr<TEscherRecord> copy =
+      TEscherDataRecord::DoCopyTo(rowOffset, colOffset, newDwgCache, newDwgGroupCache, sheetInfo);
+  auto& dg = static_cast<TEscherDgRecord&>(*copy);
+  // Registered first: an error after this frees the copy, whose destructor
+  // gives back what it took.
+  // Until the new id is in place the copy owns no cluster.
+  dg.Pre = 0;
+  dg.Init();
+  if (dg.Data.size() < 8) XlsMessages::ThrowException(TXlsErr::ErrLoadingEscher);
+  auto* group = dynamic_cast<TEscherDwgGroupCache*>(newDwgGroupCache);
+  if (!group || !group->Dgg) XlsMessages::ThrowException(TXlsErr::ErrInternal);
+  int32_t dgId = 0, firstShapeId = 0;
+  group->Dgg->GetNewDgIdAndCluster(dgId, firstShapeId);
+  dg.Pre = (dgId & 0xFFF) << 4;
+  byte_fields::SetCardinal(dg.Data, 0, 0);
+  byte_fields::SetCardinal(dg.Data, 4, uint32_t(firstShapeId + 1));
+  return copy;
 }
 
 uint32_t TEscherDgRecord::ShapeCount() const {
@@ -191,9 +238,17 @@ void TEscherDgRecord::DecShapeCount() {
 
 // --- Drawing group ---
 
+namespace {
+std::unique_ptr<TEscherDwgCache> GroupDwgCache() {
+  auto cache = std::make_unique<TEscherDwgCache>();
+  cache->GroupDrawing = true;
+  return cache;
+}
+}  // namespace
+
 TDrawingGroup::TDrawingGroup(int32_t mainRecordId, int32_t extraDataSize)
     : MainRecordId(mainRecordId), ExtraData(size_t(std::max(0, extraDataSize)), 0),
-      FRecordCache(std::make_unique<TEscherDwgGroupCache>()), FDwgCache(std::make_unique<TEscherDwgCache>()) {
+      FRecordCache(std::make_unique<TEscherDwgGroupCache>()), FDwgCache(GroupDwgCache()) {
   if (ExtraData.size() > 12) {
     ExtraData[0] = 0x66;
     ExtraData[1] = 0x08;
@@ -218,12 +273,42 @@ void TDrawingGroup::ClearIfEmpty() {
   if (FDggContainer && FRecordCache->Dgg && FRecordCache->Dgg->IsEmpty()) Clear();
 }
 
+void TDrawingGroup::EnsureDwgGroup() {
+  if (!FDwgCache) FDwgCache = GroupDwgCache();
+  if (!FDggContainer) {
+    FDggContainer = std::make_unique<TEscherContainerRecord>(TEscherRecordHeader(0xF, Msofbt::DggContainer, 0),
+                                                             FRecordCache.get(), FDwgCache.get(), nullptr);
+  }
+  TEscherContainerRecord& root = *FDggContainer;
+  TEscherRecordList& children = root.ContainedRecords();
+  auto insert = [&](int32_t index, std::unique_ptr<TEscherRecord> record) {
+    children.Insert(std::min(index, children.Count()), std::move(record));
+  };
+  if (!root.FindRec<TEscherDggRecord>())
+    insert(0, std::make_unique<TEscherDggRecord>(FRecordCache.get(), FDwgCache.get(), &root));
+  bool hasStore = false;
+  for (int32_t i = 0; i < children.Count(); ++i) {
+    const TEscherRecord* r = children.Item(i);
+    if (r && r->Id == Msofbt::BstoreContainer && r->IsContainer()) hasStore = true;
+  }
+  if (!hasStore)
+    insert(1, std::make_unique<TEscherContainerRecord>(TEscherRecordHeader(0x2F, Msofbt::BstoreContainer, 0),
+                                                       FRecordCache.get(), FDwgCache.get(), &root));
+  if (!root.FindRec<TEscherOPTRecord>())
+    insert(2, TEscherOPTRecord::CreateFromDataGlobalGroup(FRecordCache.get(), FDwgCache.get(), &root));
+  if (!root.FindRec<TEscherSplitMenuRecord>())
+    children.Add(TEscherSplitMenuRecord::CreateDefault(FRecordCache.get(), FDwgCache.get(), &root));
+  // The container's size follows what it holds.
+  root.TotalDataSize = int32_t(root.TotalSizeNoSplit() - TEscherRecordHeader::Len);
+  root.LoadedDataSize = root.TotalDataSize;
+}
+
 void TDrawingGroup::StartDestroying() {
   if (FDwgCache) FDwgCache->Destroying = true;
 }
 
 void TDrawingGroup::LoadFromStream(TCoreBaseRecordLoader* recordLoader, TxBaseRecord& firstRecord, bool chartCoords) {
-  if (!FDwgCache) FDwgCache = std::make_unique<TEscherDwgCache>();
+  if (!FDwgCache) FDwgCache = GroupDwgCache();
   if (FDggContainer) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
   const int32_t expectedId = MainRecordId == Xlr::HFPICTURE ? Xlr::HFPICTURE : Xlr::MSODRAWINGGROUP;
   std::unique_ptr<TxBaseRecord> fetched;

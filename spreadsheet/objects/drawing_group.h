@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "spreadsheet/objects/drawing_caches.h"
 #include "spreadsheet/objects/escher_records.h"
 
 namespace dedodiv {
@@ -29,18 +30,30 @@ class TEscherDwgGroupCache : public TCoreEscherDwgGroupCache {
   TEscherDggRecord* Dgg = nullptr;
 };
 
-// The key records of one drawing; none is owned. The object caches join
-// with the sheet drawing.
+// The key records of one drawing (none owned) and the indexes over its
+// records (owned). The drawing cache of a drawing group has no indexes; a
+// sheet drawing's has them (CreateCaches).
 class TEscherDwgCache : public TCoreEscherDwgCache {
  public:
-  TEscherDwgCache() = default;
+  TEscherDwgCache();
+  ~TEscherDwgCache() override;
+  TEscherDwgCache(const TEscherDwgCache&) = delete;
+  TEscherDwgCache& operator=(const TEscherDwgCache&) = delete;
   TEscherSpgrContainerRecord* GetPatriarch() const override { return Patriarch; }
+  // The indexes of a sheet drawing, empty.
+  void CreateCaches();
 
   bool Destroying = false;
+  // The drawing of a drawing group: anchors and client data have no place
+  // there and are kept as bytes.
+  bool GroupDrawing = false;
   int32_t MaxObjId = 0;
   TEscherDgRecord* Dg = nullptr;
   TEscherSolverContainerRecord* Solver = nullptr;
   TEscherSpgrContainerRecord* Patriarch = nullptr;
+  std::unique_ptr<TEscherAnchorCache> AnchorList;
+  std::unique_ptr<TEscherShapeCache> Shape;
+  std::unique_ptr<TEscherBlipCache> Blip;
 };
 
 // The drawing group record: shape id clusters of the drawings.
@@ -53,6 +66,12 @@ class TEscherDggRecord : public TEscherDataRecord {
   TEscherDggRecord(TCoreEscherDwgGroupCache* dwgGroupCache, TCoreEscherDwgCache* dwgCache,
                    TEscherContainerRecord* parent);
   ~TEscherDggRecord() override;
+  std::unique_ptr<TEscherRecord> MemberwiseClone() const override {
+    return std::unique_ptr<TEscherRecord>(new TEscherDggRecord(*this));
+  }
+  std::unique_ptr<TEscherRecord> DoCopyTo(int32_t rowOffset, int32_t colOffset, TCoreEscherDwgCache* newDwgCache,
+                                          TCoreEscherDwgGroupCache* newDwgGroupCache,
+                                          TSheetInfo& sheetInfo) override;
 
   // A new drawing id (one above every owner) and its first shape id.
   void GetNewDgIdAndCluster(int32_t& dgId, int32_t& firstShapeId);
@@ -87,6 +106,15 @@ class TEscherDgRecord : public TEscherDataRecord {
                   TCoreEscherDwgCache* dwgCache, TEscherContainerRecord* parent);
   ~TEscherDgRecord() override;
 
+  std::unique_ptr<TEscherRecord> MemberwiseClone() const override {
+    return std::unique_ptr<TEscherRecord>(new TEscherDgRecord(*this));
+  }
+  // The copy belongs to the destination drawing: a new drawing id and
+  // cluster from the destination group, no shapes yet.
+  std::unique_ptr<TEscherRecord> DoCopyTo(int32_t rowOffset, int32_t colOffset, TCoreEscherDwgCache* newDwgCache,
+                                          TCoreEscherDwgGroupCache* newDwgGroupCache,
+                                          TSheetInfo& sheetInfo) override;
+
   int32_t IncMaxShapeId();
   void DecShapeCount();
   uint32_t ShapeCount() const;
@@ -106,6 +134,13 @@ class TDrawingGroup {
 
   void Clear();
   void ClearIfEmpty();
+  // Brings the group into the shape adding drawings needs: root, Dgg,
+  // picture store, default property record and split-menu colours;
+  // changes nothing that exists.
+  void EnsureDwgGroup();
+  // Numbers the picture store's entries for a save (nothing until the store
+  // has its class).
+  void FixBSEPositions() {}
   void StartDestroying();
   // Loads the tree from the first record and the records of the same id
   // the loader hands after it; the first record stays the caller's.

@@ -4,9 +4,12 @@
 
 #include "spreadsheet/core/lists.h"
 #include "spreadsheet/core/messages.h"
+#include "spreadsheet/objects/anchor_records.h"
 #include "spreadsheet/objects/drawing_group.h"
 #include "spreadsheet/objects/shape_records.h"
 #include "spreadsheet/records/core_base_record_loader.h"
+#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/values/cell_range.h"
 
 namespace dedodiv {
 
@@ -90,6 +93,75 @@ TEscherRecord::TEscherRecord(const TEscherRecordHeader& header, TCoreEscherDwgGr
   // Bodies over 2 GiB exist in no drawing; such a header is malformed.
   if (header.Size < 0 || header.Size > 0x7FFFFFFF) LoadingError();
   TotalDataSize = int32_t(header.Size);
+}
+
+TEscherRecord::TEscherRecord(const TEscherRecord& other)
+    : DwgCache(other.DwgCache), DwgGroupCache(other.DwgGroupCache), Pre(other.Pre), Id(other.Id),
+      TotalDataSize(other.TotalDataSize), LoadedDataSize(other.LoadedDataSize), FParent(nullptr),
+      FLoadBuffer(other.FLoadBuffer) {}
+
+void TEscherRecord::SetCopyParent(const TEscherRecord& source, TSheetInfo& sheetInfo) {
+  FParent = nullptr;
+  if (!source.FParent) return;
+  TEscherRecord* parentCopy = source.FParent->CopiedTo(sheetInfo.CopiedGen());
+  if (parentCopy) {
+    auto* container = dynamic_cast<TEscherContainerRecord*>(parentCopy);
+    if (!container) InternalError();
+    FParent = container;
+  } else {
+    FParent = source.FParent;
+  }
+}
+
+std::unique_ptr<TEscherRecord> TEscherRecord::DoCopyTo(int32_t, int32_t, TCoreEscherDwgCache* newDwgCache,
+                                                       TCoreEscherDwgGroupCache* newDwgGroupCache,
+                                                       TSheetInfo& sheetInfo) {
+  std::unique_ptr<TEscherRecord> copy = MemberwiseClone();
+  copy->DwgGroupCache = newDwgGroupCache;
+  copy->DwgCache = newDwgCache;
+  copy->SetCopyParent(*this, sheetInfo);
+  FCopiedTo = copy.get();
+  CopiedToGen = sheetInfo.CopiedGen();
+  return copy;
+}
+
+std::unique_ptr<TEscherRecord> TEscherRecord::Clone(TEscherRecord* record, int32_t rowOffset, int32_t colOffset,
+                                                    TCoreEscherDwgCache* newDwgCache,
+                                                    TCoreEscherDwgGroupCache* newDwgGroupCache,
+                                                    TSheetInfo& sheetInfo) {
+  if (!record) return nullptr;
+  return record->DoCopyTo(rowOffset, colOffset, newDwgCache, newDwgGroupCache, sheetInfo);
+}
+
+TEscherRecord* TEscherRecord::CopiedTo(const TCopiedGen& generation) {
+  if (CopiedToGen == generation) return FCopiedTo;
+  FCopiedTo = nullptr;
+  return nullptr;
+}
+
+TEscherSpgrContainerRecord* TEscherRecord::Patriarch() const { return DwgCache ? DwgCache->GetPatriarch() : nullptr; }
+
+TEscherRecord* TEscherRecord::FindRoot() {
+  if (!DwgCache) return this;
+  const TEscherRecord* patriarch = DwgCache->GetPatriarch();
+  TEscherRecord* at = this;
+  // The depth of a tree is capped when it loads; the walk is bounded by it.
+  while (at) {
+    if (at->FParent && at->FParent == patriarch) return at;
+    at = at->FParent;
+  }
+  return nullptr;
+}
+
+TEscherRecord* TEscherRecord::CopyDwg(int32_t rowOffset, int32_t colOffset, TSheetInfo& sheetInfo) {
+  TEscherSpgrContainerRecord* patriarch = Patriarch();
+  TEscherRecord* root = FindRoot();
+  if (!patriarch || !root) LoadingError();
+  std::unique_ptr<TEscherRecord> copy = Clone(root, rowOffset, colOffset, DwgCache, DwgGroupCache, sheetInfo);
+  TEscherContainerRecord* container = patriarch;
+  copy->SetParent(container);
+  container->ContainedRecords().Add(std::move(copy));
+  return CopiedTo(sheetInfo.CopiedGen());
 }
 
 void TEscherRecord::AddLoaded(int64_t count) {
@@ -276,12 +348,51 @@ void TEscherRecordList::Clear() noexcept {
   while (!FList.empty()) FList.pop_back();
 }
 
+void TEscherRecordList::CopyFrom(int32_t rowOffset, int32_t colOffset, const TEscherRecordList* source,
+                                 TCoreEscherDwgCache* newDwgCache, TCoreEscherDwgGroupCache* newDwgGroupCache,
+                                 TSheetInfo& sheetInfo) {
+  if (!source) return;
+  if (source == this) InternalError();
+  for (const auto& r : source->FList)
+    FList.push_back(TEscherRecord::Clone(r.get(), rowOffset, colOffset, newDwgCache, newDwgGroupCache, sheetInfo));
+  FSorted = false;
+}
+
 // --- Container ---
 
 TEscherContainerRecord::~TEscherContainerRecord() {
   // The children go while this container is still whole, so those that
   // leave a slot of it find it.
   FContainedRecords.Clear();
+}
+
+std::unique_ptr<TEscherRecord> TEscherContainerRecord::DoCopyTo(int32_t rowOffset, int32_t colOffset,
+                                                                TCoreEscherDwgCache* newDwgCache,
+                                                                TCoreEscherDwgGroupCache* newDwgGroupCache,
+                                                                TSheetInfo& sheetInfo) {
+  std::unique_ptr<TEscherRecord> copy =
+      TEscherRecord::DoCopyTo(rowOffset, colOffset, newDwgCache, newDwgGroupCache, sheetInfo);
+  auto& container = static_cast<TEscherContainerRecord&>(*copy);
+  container.FContainedRecords.CopyFrom(rowOffset, colOffset, &FContainedRecords, newDwgCache, newDwgGroupCache,
+                                       sheetInfo);
+  return copy;
+}
+
+void TEscherContainerRecord::ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount,
+                                                TSheetInfo& sheetInfo, bool forced) {
+  for (int32_t i = 0; i < FContainedRecords.Count(); ++i)
+    if (TEscherRecord* r = FContainedRecords.Item(i)) r->ArrangeInsertRange(range, rowCount, colCount, sheetInfo, forced);
+}
+
+void TEscherContainerRecord::ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol,
+                                              TSheetInfo& sheetInfo) {
+  for (int32_t i = 0; i < FContainedRecords.Count(); ++i)
+    if (TEscherRecord* r = FContainedRecords.Item(i)) r->ArrangeMoveRange(range, newRow, newCol, sheetInfo);
+}
+
+void TEscherContainerRecord::ArrangeRenameTable(const UString& oldName, const UString& newName) {
+  for (int32_t i = 0; i < FContainedRecords.Count(); ++i)
+    if (TEscherRecord* r = FContainedRecords.Item(i)) r->ArrangeRenameTable(oldName, newName);
 }
 
 TEscherRecord* TEscherContainerRecord::LastRecord() const {
@@ -338,18 +449,27 @@ TEscherDataRecord::TEscherDataRecord(const TEscherRecordHeader& header, TBytes b
   LoadedDataSize = TotalDataSize;
 }
 
-void TEscherDataRecord::SaveToStream(IDataStream& dataStream, TSaveData& saveData, TBreakList& breakList) {
-  SaveHeader(dataStream, saveData, breakList);
-  if (Data.size() != size_t(TotalDataSize)) InternalError();
-  int64_t remaining = TotalDataSize;
+void TEscherRecord::WriteBody(IDataStream& dataStream, TSaveData& saveData, TBreakList& breakList,
+                              std::span<const uint8_t> body) {
+  const int64_t total = int64_t(body.size());
+  int64_t remaining = total;
   while (breakList.CurrentPos < breakList.Count() - 1 && remaining > breakList.AcumSize() - dataStream.Position()) {
     const int64_t room = breakList.AcumSize() - dataStream.Position();
     CheckSplit(dataStream, saveData, breakList);
-    if (room > 0) dataStream.Write(Data.data() + (TotalDataSize - remaining), size_t(room));
+    if (room > 0) dataStream.Write(body.data() + (total - remaining), size_t(room));
     remaining -= room;
   }
+  // Nothing left: the next record starts where the next header says, after
+  // whatever client records this one writes behind its bytes.
+  if (remaining <= 0) return;
   CheckSplit(dataStream, saveData, breakList);
-  if (remaining > 0) dataStream.Write(Data.data() + (TotalDataSize - remaining), size_t(remaining));
+  dataStream.Write(body.data() + (total - remaining), size_t(remaining));
+}
+
+void TEscherDataRecord::SaveToStream(IDataStream& dataStream, TSaveData& saveData, TBreakList& breakList) {
+  SaveHeader(dataStream, saveData, breakList);
+  if (Data.size() != size_t(TotalDataSize)) InternalError();
+  WriteBody(dataStream, saveData, breakList, Data);
 }
 
 void TEscherDataRecord::SplitRecords(TSplitState& state, TBreakList* breakList) const {
@@ -371,8 +491,11 @@ int32_t TEscherDataRecord::CompareRec(const TEscherRecord* other) const {
 // --- Loader ---
 
 TEscherRecord* TEscherLoader::CreateRecord(const TEscherRecordHeader& header, TEscherContainerRecord& container,
-                                           bool, TCoreEscherDwgGroupCache* g, TCoreEscherDwgCache* d) {
+                                           bool headerImage, bool chartCoords, TCoreEscherDwgGroupCache* g,
+                                           TCoreEscherDwgCache* d) {
   std::unique_ptr<TEscherRecord> r;
+  const auto* cache = dynamic_cast<const TEscherDwgCache*>(d);
+  const bool groupDrawing = cache && cache->GroupDrawing;
   if (IsContainer(header.Pre)) {
     switch (header.Id) {
       case Msofbt::SpgrContainer:
@@ -402,6 +525,30 @@ TEscherRecord* TEscherLoader::CreateRecord(const TEscherRecordHeader& header, TE
         break;
       case Msofbt::SplitMenuColors:
         r = std::make_unique<TEscherSplitMenuRecord>(header, g, d, &container);
+        break;
+      case Msofbt::OPT:
+        r = std::make_unique<TEscherOPTRecord>(header, g, d, &container);
+        break;
+      case Msofbt::Spgr:
+        r = std::make_unique<TEscherSpgrRecord>(header, g, d, &container);
+        break;
+      case Msofbt::ChildAnchor:
+        r = std::make_unique<TEscherChildAnchorRecord>(header, g, d, &container);
+        break;
+      case Msofbt::ClientAnchor:
+        // The anchors of header and footer pictures hold sizes, not cells:
+        // they are kept as bytes.
+        if (headerImage || groupDrawing)
+          r = std::make_unique<TEscherDataRecord>(header, g, d, &container);
+        else
+          r = std::make_unique<TEscherImageAnchorRecord>(header, g, d, &container, chartCoords);
+        break;
+      case Msofbt::ClientData:
+      case Msofbt::ClientTextbox:
+        if (groupDrawing)
+          r = std::make_unique<TEscherDataRecord>(header, g, d, &container);
+        else
+          r = std::make_unique<TEscherClientDataRecord>(header, g, d, &container);
         break;
       default:
         // Every other atom (the property table and the pictures among them
@@ -436,7 +583,7 @@ void TEscherLoader::LoadContainerRecord(TEscherContainerRecord& container, TxBas
       // A record must fit in what its container has left.
       const int64_t left = int64_t(container.TotalDataSize) - container.LoadedDataSize - TEscherRecordHeader::Len;
       if (header.Size > left) LoadingError();
-      child = CreateRecord(header, container, headerImage, dwgGroupCache, dwgCache);
+      child = CreateRecord(header, container, headerImage, chartCoords, dwgGroupCache, dwgCache);
     }
     if (child->IsContainer())
       LoadContainerRecord(static_cast<TEscherContainerRecord&>(*child), record, pos, headerImage, chartCoords,

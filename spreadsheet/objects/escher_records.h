@@ -14,6 +14,12 @@
 // or a body may straddle two of them); SplitRecords plans where a write
 // starts a new BIFF record (TBreakList) and SaveToStream writes the tree with
 // those record headers in place.
+//
+// Copies: DoCopyTo makes a record's copy for another place, drawing or
+// workbook; the copy of a container copies its children, and every copy
+// finds the copy of its parent through CopiedTo of the copy generation in
+// force, so copied subtrees hang together. Record classes that hold
+// identities (shape ids, drawing ids, cache entries) renew them there.
 
 #include <algorithm>
 #include <cstdint>
@@ -22,18 +28,46 @@
 #include <vector>
 
 #include "spreadsheet/records/base_record.h"
+#include "spreadsheet/records/copied_gen.h"
 
 namespace dedodiv {
 
+using UString = std::u16string;
 class TCoreBaseRecordLoader;
+class TSheetInfo;
+class TObjRecord;
+struct TXlsCellRange;
 class TEscherContainerRecord;
 class TEscherSpgrContainerRecord;
 
-// The OBJ or TXO record that a client-data atom of a sheet drawing holds;
-// the forms themselves come with the object records.
+// The OBJ or TXO record that a client-data atom of a sheet drawing holds
+// (ZUzObj and TTXO derive from it). RemainingData is the BIFF record its
+// loader read beyond its own records, from which the drawing's load goes on.
 class TBaseClientData {
  public:
   virtual ~TBaseClientData() = default;
+  virtual int32_t GetId() const { return 0; }
+  virtual void SetId(int32_t) {}
+  virtual std::unique_ptr<TBaseClientData> DoCopyTo(TSheetInfo& sheetInfo) = 0;
+  // Takes the next object id above maxId where the kind numbers its objects.
+  virtual void ArrangeId(int32_t&) {}
+  virtual void ArrangeCopyRange(int32_t, int32_t, TSheetInfo&) {}
+  virtual void ArrangeInsertRange(const TXlsCellRange&, int32_t, int32_t, TSheetInfo&) {}
+  virtual void ArrangeMoveRange(const TXlsCellRange&, int32_t, int32_t, TSheetInfo&) {}
+  virtual void ArrangeRenameTable(const UString&, const UString&) {}
+  virtual bool HasExternRefs() const { return false; }
+  // The OBJ record of an object, none for a text object.
+  virtual TObjRecord* ObjRecord() const { return nullptr; }
+  virtual bool IsXlsxChart() const { return false; }
+  // The BIFF records written right after the client-data atom, and their size.
+  virtual void SaveToStream(IDataStream& dataStream, TSaveData& saveData) = 0;
+  virtual int64_t TotalSize() const = 0;
+
+  static std::unique_ptr<TBaseClientData> Clone(TBaseClientData* clientData, TSheetInfo& sheetInfo) {
+    return clientData ? clientData->DoCopyTo(sheetInfo) : nullptr;
+  }
+
+  std::unique_ptr<TxBaseRecord> RemainingData;
 };
 
 // Which BIFF client record (TXO text or OBJ object) a record of the tree
@@ -54,6 +88,10 @@ struct Msofbt {
   static constexpr int32_t Spgr = 0xF009;
   static constexpr int32_t Sp = 0xF00A;
   static constexpr int32_t OPT = 0xF00B;
+  static constexpr int32_t ClientTextbox = 0xF00D;
+  static constexpr int32_t ChildAnchor = 0xF00F;
+  static constexpr int32_t ClientAnchor = 0xF010;
+  static constexpr int32_t ClientData = 0xF011;
   static constexpr int32_t SplitMenuColors = 0xF11E;
 };
 
@@ -136,11 +174,42 @@ class TEscherRecord {
   TEscherRecord(const TEscherRecordHeader& header, TCoreEscherDwgGroupCache* dwgGroupCache,
                 TCoreEscherDwgCache* dwgCache, TEscherContainerRecord* parent);
   virtual ~TEscherRecord() = default;
-  TEscherRecord(const TEscherRecord&) = delete;
   TEscherRecord& operator=(const TEscherRecord&) = delete;
 
   TEscherContainerRecord* Parent() const { return FParent; }
   void SetParent(TEscherContainerRecord* parent) { FParent = parent; }
+
+  // A record of the same class with the fields copied; identities (cache
+  // entries, slots, children) are not taken over.
+  virtual std::unique_ptr<TEscherRecord> MemberwiseClone() const = 0;
+  // The copy for another place: the copy's caches are the given ones and its
+  // parent the copy of this record's parent made in the same copy
+  // generation, else this record's own parent. The copy is not added to any
+  // list. A failure frees the half-made copy.
+  virtual std::unique_ptr<TEscherRecord> DoCopyTo(int32_t rowOffset, int32_t colOffset,
+                                                  TCoreEscherDwgCache* newDwgCache,
+                                                  TCoreEscherDwgGroupCache* newDwgGroupCache, TSheetInfo& sheetInfo);
+  static std::unique_ptr<TEscherRecord> Clone(TEscherRecord* record, int32_t rowOffset, int32_t colOffset,
+                                              TCoreEscherDwgCache* newDwgCache,
+                                              TCoreEscherDwgGroupCache* newDwgGroupCache, TSheetInfo& sheetInfo);
+  // The copy made of this record in that generation; none (and forgotten)
+  // for another generation.
+  TEscherRecord* CopiedTo(const TCopiedGen& generation);
+  // The top-level object (the record right below the patriarch) that holds
+  // this record; the record itself without a drawing cache, none when the
+  // record is not below the patriarch.
+  TEscherRecord* FindRoot();
+  TEscherSpgrContainerRecord* Patriarch() const;
+  // Copies the top-level object that holds this record, within its drawing,
+  // appended to the patriarch; the copy of this record inside it.
+  TEscherRecord* CopyDwg(int32_t rowOffset, int32_t colOffset, TSheetInfo& sheetInfo);
+
+  // Rows or columns inserted (positive counts) or deleted (negative) at the
+  // range, a range of cells moved, a table renamed. Records that say
+  // something about cells act; containers pass the call to their children.
+  virtual void ArrangeInsertRange(const TXlsCellRange&, int32_t, int32_t, TSheetInfo&, bool) {}
+  virtual void ArrangeMoveRange(const TXlsCellRange&, int32_t, int32_t, TSheetInfo&) {}
+  virtual void ArrangeRenameTable(const UString&, const UString&) {}
 
   // Called once by the loader when the record is complete.
   virtual void AfterCreate() {}
@@ -179,7 +248,17 @@ class TEscherRecord {
  protected:
   void SplitHeader(TSplitState& state, TBreakList* breakList) const;
   void SaveHeader(IDataStream& dataStream, TSaveData& saveData, TBreakList& breakList) const;
+  // Writes a body after its header, cut where the plan starts new records.
+  static void WriteBody(IDataStream& dataStream, TSaveData& saveData, TBreakList& breakList,
+                        std::span<const uint8_t> body);
+  // The memberwise copy: no parent's list holds it yet and it is nobody's
+  // copy source.
+  TEscherRecord(const TEscherRecord& other);
+  // The copy's parent within a copy pass, set by DoCopyTo.
+  void SetCopyParent(const TEscherRecord& source, TSheetInfo& sheetInfo);
   TEscherContainerRecord* FParent;
+  TEscherRecord* FCopiedTo = nullptr;
+  TCopiedGen CopiedToGen;
 
  private:
   friend class TEscherLoader;
@@ -207,6 +286,11 @@ class TEscherRecordList {
   int64_t TotalSizeNoSplit() const;
   // Frees the records from the last one to the first.
   void Clear() noexcept;
+  // Appends the copies of the source's records, in order. A source that is
+  // this list is an internal error.
+  void CopyFrom(int32_t rowOffset, int32_t colOffset, const TEscherRecordList* source,
+                TCoreEscherDwgCache* newDwgCache, TCoreEscherDwgGroupCache* newDwgGroupCache,
+                TSheetInfo& sheetInfo);
   bool Sorted() const { return FSorted; }
 
  private:
@@ -218,6 +302,16 @@ class TEscherContainerRecord : public TEscherRecord {
  public:
   using TEscherRecord::TEscherRecord;
   ~TEscherContainerRecord() override;
+  std::unique_ptr<TEscherRecord> MemberwiseClone() const override {
+    return std::unique_ptr<TEscherRecord>(new TEscherContainerRecord(*this));
+  }
+  std::unique_ptr<TEscherRecord> DoCopyTo(int32_t rowOffset, int32_t colOffset, TCoreEscherDwgCache* newDwgCache,
+                                          TCoreEscherDwgGroupCache* newDwgGroupCache,
+                                          TSheetInfo& sheetInfo) override;
+  void ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount, TSheetInfo& sheetInfo,
+                          bool forced) override;
+  void ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, TSheetInfo& sheetInfo) override;
+  void ArrangeRenameTable(const UString& oldName, const UString& newName) override;
 
   TEscherRecordList& ContainedRecords() { return FContainedRecords; }
   const TEscherRecordList& ContainedRecords() const { return FContainedRecords; }
@@ -241,6 +335,8 @@ class TEscherContainerRecord : public TEscherRecord {
   bool IsContainer() const override { return true; }
 
  protected:
+  // A copy without children.
+  TEscherContainerRecord(const TEscherContainerRecord& other) : TEscherRecord(other) {}
   TEscherRecordList FContainedRecords;
 };
 
@@ -257,6 +353,9 @@ class TEscherDataRecord : public TEscherRecord {
 
   TBytes Data;
   void ClearData() { std::fill(Data.begin(), Data.end(), uint8_t(0)); }
+  std::unique_ptr<TEscherRecord> MemberwiseClone() const override {
+    return std::unique_ptr<TEscherRecord>(new TEscherDataRecord(*this));
+  }
 
   void LoadBiff8(std::span<const uint8_t>) override {}
   TBytes* GetData() override { return &Data; }
@@ -264,6 +363,9 @@ class TEscherDataRecord : public TEscherRecord {
   int64_t TotalSizeNoSplit() const override { return TEscherRecordHeader::Len + int64_t(TotalDataSize); }
   void SplitRecords(TSplitState& state, TBreakList* breakList) const override;
   int32_t CompareRec(const TEscherRecord* other) const override;
+
+ protected:
+  TEscherDataRecord(const TEscherDataRecord& other) = default;
 };
 
 // Builds trees from the drawing bytes of BIFF records.
@@ -272,7 +374,7 @@ class TEscherLoader {
   static bool IsContainer(int32_t pre) { return (pre & 0xF) == 0xF; }
   // A new record of the class its header asks for, appended to container.
   static TEscherRecord* CreateRecord(const TEscherRecordHeader& header, TEscherContainerRecord& container,
-                                     bool headerImage, TCoreEscherDwgGroupCache* dwgGroupCache,
+                                     bool headerImage, bool chartCoords, TCoreEscherDwgGroupCache* dwgGroupCache,
                                      TCoreEscherDwgCache* dwgCache);
   // Loads records into the container until it is complete or the BIFF data
   // runs out; called again with the next BIFF record it goes on. A record

@@ -2,7 +2,12 @@
 
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/drawing/shape_type.h"
+#include "spreadsheet/objects/anchor_records.h"
+#include "spreadsheet/objects/drawing_caches.h"
 #include "spreadsheet/objects/drawing_group.h"
+#include "spreadsheet/objects/obj_record.h"
+#include "spreadsheet/records/save_data.h"
+#include "spreadsheet/records/sheet_info.h"
 
 namespace dedodiv {
 
@@ -18,6 +23,333 @@ TEscherSpgrContainerRecord::~TEscherSpgrContainerRecord() {
   FContainedRecords.Clear();
   auto* cache = dynamic_cast<TEscherDwgCache*>(DwgCache);
   if (cache && cache->Patriarch == this) cache->Patriarch = nullptr;
+}
+
+std::unique_ptr<TEscherRecord> TEscherSpgrContainerRecord::DoCopyTo(int32_t rowOffset, int32_t colOffset,
+                                                                    TCoreEscherDwgCache* newDwgCache,
+                                                                    TCoreEscherDwgGroupCache* newDwgGroupCache,
+                                                                    TSheetInfo& sheetInfo) {
+  // The copy is made patriarch before its children are copied, so that
+  // their FindRoot finds it.
+  auto* source = dynamic_cast<TEscherDwgCache*>(DwgCache);
+  auto* dest = dynamic_cast<TEscherDwgCache*>(newDwgCache);
+  std::unique_ptr<TEscherRecord> copy = TEscherRecord::DoCopyTo(rowOffset, colOffset, newDwgCache, newDwgGroupCache,
+                                                                sheetInfo);
+  auto& group = static_cast<TEscherSpgrContainerRecord&>(*copy);
+  const bool becomesPatriarch = source && source->Patriarch == this && dest && !dest->Patriarch;
+  if (becomesPatriarch) dest->Patriarch = &group;
+  try {
+    group.FContainedRecords.CopyFrom(rowOffset, colOffset, &FContainedRecords, newDwgCache, newDwgGroupCache,
+                                     sheetInfo);
+  } catch (...) {
+    if (becomesPatriarch) dest->Patriarch = nullptr;
+    throw;
+  }
+  return copy;
+}
+
+TEscherSpContainerRecord::~TEscherSpContainerRecord() { FContainedRecords.Clear(); }
+
+int32_t TEscherSpContainerRecord::Row() const { return FClientAnchor ? FClientAnchor->Row1 : 0; }
+
+TBaseClientData* TEscherSpContainerRecord::ClientData() const {
+  for (int32_t i = 0; i < FContainedRecords.Count(); ++i) {
+    auto* c = dynamic_cast<TEscherClientDataRecord*>(FContainedRecords.Item(i));
+    if (c && !c->IsTextBox()) return c->ClientData.get();
+  }
+  return nullptr;
+}
+
+bool TEscherSpContainerRecord::IsXlsxChart() const {
+  const TBaseClientData* data = ClientData();
+  return data && data->IsXlsxChart();
+}
+
+void TEscherSpContainerRecord::SaveToStream(IDataStream& dataStream, TSaveData& saveData, TBreakList& breakList) {
+  if (IsXlsxChart()) return;
+  TEscherContainerRecord::SaveToStream(dataStream, saveData, breakList);
+}
+
+int64_t TEscherSpContainerRecord::TotalSizeNoSplit() const {
+  return IsXlsxChart() ? 0 : TEscherContainerRecord::TotalSizeNoSplit();
+}
+
+void TEscherSpContainerRecord::SplitRecords(TSplitState& state, TBreakList* breakList) const {
+  if (IsXlsxChart()) return;
+  TEscherContainerRecord::SplitRecords(state, breakList);
+}
+
+std::unique_ptr<TEscherRecord> TEscherSolverContainerRecord::DoCopyTo(int32_t rowOffset, int32_t colOffset,
+                                                                      TCoreEscherDwgCache* newDwgCache,
+                                                                      TCoreEscherDwgGroupCache* newDwgGroupCache,
+                                                                      TSheetInfo& sheetInfo) {
+  std::unique_ptr<TEscherRecord> copy =
+      TEscherContainerRecord::DoCopyTo(rowOffset, colOffset, newDwgCache, newDwgGroupCache, sheetInfo);
+  if (auto* cache = dynamic_cast<TEscherDwgCache*>(newDwgCache)) {
+    if (cache->Solver) XlsMessages::ThrowException(TXlsErr::ErrSolverDuplicated);
+    cache->Solver = static_cast<TEscherSolverContainerRecord*>(copy.get());
+  }
+  return copy;
+}
+
+// --- Shape record ---
+
+TEscherSpRecord::TEscherSpRecord(const TEscherRecordHeader& header, TCoreEscherDwgGroupCache* g,
+                                 TCoreEscherDwgCache* d, TEscherContainerRecord* parent)
+    : TEscherDataRecord(header, g, d, parent) {
+  Init();
+}
+
+TEscherSpRecord::TEscherSpRecord(const TEscherRecordHeader& header, TBytes body, TCoreEscherDwgGroupCache* g,
+                                 TCoreEscherDwgCache* d, TEscherContainerRecord* parent)
+    : TEscherDataRecord(header, std::move(body), g, d, parent) {
+  Init();
+}
+
+std::unique_ptr<TEscherSpRecord> TEscherSpRecord::CreateNew(int32_t pre, uint32_t shapeId,
+                                                            TCoreEscherDwgGroupCache* g, TCoreEscherDwgCache* d,
+                                                            TEscherContainerRecord* parent, bool isGroup,
+                                                            bool hasParent, bool isPatriarch, bool hasShapeType,
+                                                            bool hasAnchor, bool isConnector) {
+  uint32_t flags = 0;
+  if (isGroup) flags |= TShapeFlags::Group;
+  if (hasParent) flags |= TShapeFlags::Child;
+  if (isPatriarch) flags |= TShapeFlags::Patriarch;
+  if (isConnector) flags |= TShapeFlags::Connector;
+  if (hasAnchor) flags |= TShapeFlags::HaveAnchor;
+  if (hasShapeType) flags |= TShapeFlags::HaveSpt;
+  TBytes body(8);
+  byte_fields::SetCardinal(body, 0, shapeId);
+  byte_fields::SetCardinal(body, 4, flags);
+  return std::make_unique<TEscherSpRecord>(TEscherRecordHeader(pre, Msofbt::Sp, 8), std::move(body), g, d, parent);
+}
+
+void TEscherSpRecord::Init() {
+  auto* cache = dynamic_cast<TEscherDwgCache*>(DwgCache);
+  if (cache && cache->Shape) cache->Shape->Add(this);
+  if (auto* shape = ShapeContainerOf(FParent)) shape->FSP = this;
+}
+
+TEscherSpRecord::~TEscherSpRecord() {
+  auto* cache = dynamic_cast<TEscherDwgCache*>(DwgCache);
+  if (cache && cache->Destroying) return;
+  if (cache && cache->Dg && Loaded()) {
+    try {
+      cache->Dg->DecShapeCount();
+    } catch (...) {
+      // A malformed Dg keeps its count; freeing goes on.
+    }
+  }
+  if (cache && cache->Shape) cache->Shape->RemoveShape(this);
+  if (auto* shape = ShapeContainerOf(FParent))
+    if (shape->FSP == this) shape->FSP = nullptr;
+}
+
+std::unique_ptr<TEscherRecord> TEscherSpRecord::DoCopyTo(int32_t rowOffset, int32_t colOffset,
+                                                         TCoreEscherDwgCache* newDwgCache,
+                                                         TCoreEscherDwgGroupCache* newDwgGroupCache,
+                                                         TSheetInfo& sheetInfo) {
+  std::unique_ptr<TEscherRecord> copy =
+      TEscherDataRecord::DoCopyTo(rowOffset, colOffset, newDwgCache, newDwgGroupCache, sheetInfo);
+  auto& sp = static_cast<TEscherSpRecord&>(*copy);
+  sp.Init();
+  auto* cache = dynamic_cast<TEscherDwgCache*>(newDwgCache);
+  // Shape ids never travel with a copy.
+  if (cache && cache->Dg && sp.Data.size() >= 4) sp.SetShapeId(uint32_t(cache->Dg->IncMaxShapeId()));
+  return copy;
+}
+
+// --- Shape property record ---
+
+TEscherOPTRecord::TEscherOPTRecord(const TEscherRecordHeader& header, TCoreEscherDwgGroupCache* g,
+                                   TCoreEscherDwgCache* d, TEscherContainerRecord* parent)
+    : TEscherDataRecord(header, g, d, parent) {
+  Init();
+}
+
+TEscherOPTRecord::TEscherOPTRecord(const TEscherRecordHeader& header, TBytes body, TCoreEscherDwgGroupCache* g,
+                                   TCoreEscherDwgCache* d, TEscherContainerRecord* parent)
+    : TEscherDataRecord(header, std::move(body), g, d, parent) {
+  Init();
+}
+
+void TEscherOPTRecord::Init() {
+  if (auto* shape = ShapeContainerOf(FParent)) shape->FOpt = this;
+}
+
+TEscherOPTRecord::~TEscherOPTRecord() {
+  auto* cache = dynamic_cast<TEscherDwgCache*>(DwgCache);
+  if (cache && !cache->Destroying && cache->Blip) cache->Blip->Remove(this);
+  if (auto* shape = ShapeContainerOf(FParent))
+    if (shape->FOpt == this) shape->FOpt = nullptr;
+}
+
+std::unique_ptr<TEscherRecord> TEscherOPTRecord::DoCopyTo(int32_t rowOffset, int32_t colOffset,
+                                                          TCoreEscherDwgCache* newDwgCache,
+                                                          TCoreEscherDwgGroupCache* newDwgGroupCache,
+                                                          TSheetInfo& sheetInfo) {
+  std::unique_ptr<TEscherRecord> copy =
+      TEscherDataRecord::DoCopyTo(rowOffset, colOffset, newDwgCache, newDwgGroupCache, sheetInfo);
+  static_cast<TEscherOPTRecord&>(*copy).Init();
+  return copy;
+}
+
+std::unique_ptr<TEscherOPTRecord> TEscherOPTRecord::CreateFromDataGlobalGroup(TCoreEscherDwgGroupCache* g,
+                                                                              TCoreEscherDwgCache* d,
+                                                                              TEscherContainerRecord* parent) {
+  // fFitTextToShape group 0x00080008, fill colour 0x08000009, line colour
+  // 0x08000040.
+  TBytes body;
+  for (const auto& [id, value] : {std::pair<uint16_t, uint32_t>{191, 0x00080008u}, {385, 0x08000009u},
+                                  {448, 0x08000040u}}) {
+    body.push_back(uint8_t(id));
+    body.push_back(uint8_t(id >> 8));
+    for (int i = 0; i < 4; ++i) body.push_back(uint8_t(value >> (8 * i)));
+  }
+  return std::make_unique<TEscherOPTRecord>(TEscherRecordHeader((3 << 4) | 3, Msofbt::OPT, 18), std::move(body), g,
+                                            d, parent);
+}
+
+// --- Child anchors ---
+
+std::array<int64_t, 4> TEscherBaseChildAnchorRecord::Bounds64() const {
+  std::array<int64_t, 4> out{};
+  for (size_t i = 0; i < 4; ++i)
+    if (Data.size() >= 4 * i + 4) out[i] = int32_t(byte_fields::GetCardinal(Data, int64_t(4 * i)));
+  return out;
+}
+
+std::unique_ptr<TEscherSpgrRecord> TEscherSpgrRecord::CreateNew(TCoreEscherDwgGroupCache* g, TCoreEscherDwgCache* d,
+                                                                TEscherContainerRecord* parent, int32_t x, int32_t y,
+                                                                int32_t height, int32_t width) {
+  TBytes body(16);
+  byte_fields::SetCardinal(body, 0, uint32_t(x));
+  byte_fields::SetCardinal(body, 4, uint32_t(y));
+  byte_fields::SetCardinal(body, 8, uint32_t(int64_t(x) + width));
+  byte_fields::SetCardinal(body, 12, uint32_t(int64_t(y) + height));
+  return std::make_unique<TEscherSpgrRecord>(TEscherRecordHeader(1, Msofbt::Spgr, 16), std::move(body), g, d,
+                                             parent);
+}
+
+TEscherChildAnchorRecord::TEscherChildAnchorRecord(const TEscherRecordHeader& header, TCoreEscherDwgGroupCache* g,
+                                                   TCoreEscherDwgCache* d, TEscherContainerRecord* parent)
+    : TEscherBaseChildAnchorRecord(header, g, d, parent) {
+  if (auto* shape = ShapeContainerOf(FParent)) shape->FChildAnchor = this;
+}
+
+TEscherChildAnchorRecord::~TEscherChildAnchorRecord() {
+  if (auto* shape = ShapeContainerOf(FParent))
+    if (shape->FChildAnchor == this) shape->FChildAnchor = nullptr;
+}
+
+std::unique_ptr<TEscherRecord> TEscherChildAnchorRecord::DoCopyTo(int32_t rowOffset, int32_t colOffset,
+                                                                  TCoreEscherDwgCache* newDwgCache,
+                                                                  TCoreEscherDwgGroupCache* newDwgGroupCache,
+                                                                  TSheetInfo& sheetInfo) {
+  std::unique_ptr<TEscherRecord> copy =
+      TEscherDataRecord::DoCopyTo(rowOffset, colOffset, newDwgCache, newDwgGroupCache, sheetInfo);
+  if (auto* shape = ShapeContainerOf(copy->Parent()))
+    shape->FChildAnchor = static_cast<TEscherChildAnchorRecord*>(copy.get());
+  return copy;
+}
+
+// --- Client data ---
+
+TEscherClientDataRecord::TEscherClientDataRecord(const TEscherRecordHeader& header, TCoreEscherDwgGroupCache* g,
+                                                 TCoreEscherDwgCache* d, TEscherContainerRecord* parent)
+    : TEscherDataRecord(header, g, d, parent) {}
+
+TEscherClientDataRecord::TEscherClientDataRecord(TCoreEscherDwgGroupCache* g, TCoreEscherDwgCache* d,
+                                                 TEscherContainerRecord* parent, int32_t id)
+    : TEscherDataRecord(TEscherRecordHeader(0, id, 0), TBytes{}, g, d, parent) {}
+
+TEscherClientDataRecord::~TEscherClientDataRecord() = default;
+
+bool TEscherClientDataRecord::WaitingClientData(TClientType& clientType) const {
+  clientType = IsTextBox() ? TClientType::TTXO : TClientType::ZUzObj;
+  return Loaded() && !ClientData;
+}
+
+void TEscherClientDataRecord::AssignClientData(std::unique_ptr<TBaseClientData> clientData, bool) {
+  ClientData = std::move(clientData);
+  if (!ClientData) return;
+  if (auto* cache = dynamic_cast<TEscherDwgCache*>(DwgCache))
+    if (ClientData->GetId() > cache->MaxObjId) cache->MaxObjId = ClientData->GetId();
+}
+
+bool TEscherClientDataRecord::HasExternRefs() const { return !ClientData || ClientData->HasExternRefs(); }
+
+void TEscherClientDataRecord::ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount,
+                                                 TSheetInfo& sheetInfo, bool) {
+  if (ClientData) ClientData->ArrangeInsertRange(range, rowCount, colCount, sheetInfo);
+}
+
+void TEscherClientDataRecord::ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol,
+                                               TSheetInfo& sheetInfo) {
+  if (ClientData) ClientData->ArrangeMoveRange(range, newRow, newCol, sheetInfo);
+}
+
+void TEscherClientDataRecord::ArrangeRenameTable(const UString& oldName, const UString& newName) {
+  if (ClientData) ClientData->ArrangeRenameTable(oldName, newName);
+}
+
+void TEscherClientDataRecord::ArrangeCopyRange(int32_t rowOffset, int32_t colOffset, TSheetInfo& sheetInfo) {
+  if (ClientData) ClientData->ArrangeCopyRange(rowOffset, colOffset, sheetInfo);
+}
+
+std::unique_ptr<TEscherRecord> TEscherClientDataRecord::DoCopyTo(int32_t rowOffset, int32_t colOffset,
+                                                                 TCoreEscherDwgCache* newDwgCache,
+                                                                 TCoreEscherDwgGroupCache* newDwgGroupCache,
+                                                                 TSheetInfo& sheetInfo) {
+  std::unique_ptr<TEscherRecord> copy =
+      TEscherDataRecord::DoCopyTo(rowOffset, colOffset, newDwgCache, newDwgGroupCache, sheetInfo);
+  auto& record = static_cast<TEscherClientDataRecord&>(*copy);
+  if (ClientData) {
+    std::unique_ptr<TBaseClientData> data = TBaseClientData::Clone(ClientData.get(), sheetInfo);
+    data->SetId(0);
+    TBaseClientData* raw = data.get();
+    record.AssignClientData(std::move(data), true);
+    if (auto* cache = dynamic_cast<TEscherDwgCache*>(newDwgCache)) raw->ArrangeId(cache->MaxObjId);
+  }
+  record.ArrangeCopyRange(rowOffset, colOffset, sheetInfo);
+  return copy;
+}
+
+namespace {
+constexpr int32_t ListBoxObjectType = 18;
+}  // namespace
+
+TSaveData TEscherClientDataRecord::CalcAnchorIfNeeded(const TSaveData& saveData) const {
+  TSaveData data = saveData;
+  const TObjRecord* obj = ClientData ? ClientData->ObjRecord() : nullptr;
+  if (!obj || !obj->cmo() || obj->ObjType() != ListBoxObjectType) return data;
+  const TEscherSpContainerRecord* shape = ShapeContainerOf(FParent);
+  const auto* anchor = shape ? dynamic_cast<const TEscherImageAnchorRecord*>(shape->ClientAnchor()) : nullptr;
+  const std::unique_ptr<TAnchorSheetSizes> sizes = AnchorSheetSizesOf(saveData.SavingSheet);
+  if (!anchor || anchor->ChartCoords || !sizes) return data;
+  // The list box's height in the unit of row heights: its scroll page.
+  const int64_t height = TEscherImageAnchorRecord::CalcAbsRow(*sizes, anchor->Row1, anchor->Row2, anchor->Dy2) -
+                         TEscherImageAnchorRecord::CalcAbsRow(*sizes, anchor->Row1, anchor->Row1, anchor->Dy1);
+  data.ObjectHeight = double(height) / 255.0;
+  data.FixPage = true;
+  return data;
+}
+
+void TEscherClientDataRecord::SaveToStream(IDataStream& dataStream, TSaveData& saveData, TBreakList& breakList) {
+  TEscherDataRecord::SaveToStream(dataStream, saveData, breakList);
+  if (!ClientData) return;
+  TSaveData data = CalcAnchorIfNeeded(saveData);
+  const int64_t before = dataStream.Position();
+  ClientData->SaveToStream(dataStream, data);
+  breakList.AddToZeroPos(dataStream.Position() - before);
+}
+
+void TEscherClientDataRecord::SplitRecords(TSplitState& state, TBreakList* breakList) const {
+  TEscherDataRecord::SplitRecords(state, breakList);
+  if (ClientData) state.RealSize += ClientData->TotalSize();
+  // The next drawing bytes start a new MSODRAWING record after the client
+  // records.
+  state.NextDwg = Xlr::MSODRAWING;
 }
 
 TEscherSolverContainerRecord::TEscherSolverContainerRecord(const TEscherRecordHeader& header,

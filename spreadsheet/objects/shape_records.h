@@ -5,17 +5,24 @@
 // container and the split-menu colours of the drawing group.
 
 #include <cstdint>
+#include <array>
 #include <functional>
 #include <memory>
 #include <string_view>
 
 #include <string>
+
 #include "spreadsheet/objects/escher_records.h"
+#include "spreadsheet/records/save_data.h"
 
 namespace dedodiv {
 
 class TEscherSpRecord;
 class TEscherBSERecord;
+class TEscherOPTRecord;
+class TEscherBaseClientAnchorRecord;
+class TEscherChildAnchorRecord;
+class TEscherClientDataRecord;
 using UString = std::u16string;
 
 // A group of shapes; the first one loaded into a drawing is its patriarch.
@@ -24,15 +31,61 @@ class TEscherSpgrContainerRecord : public TEscherContainerRecord {
   TEscherSpgrContainerRecord(const TEscherRecordHeader& header, TCoreEscherDwgGroupCache* dwgGroupCache,
                              TCoreEscherDwgCache* dwgCache, TEscherContainerRecord* parent);
   ~TEscherSpgrContainerRecord() override;
+  std::unique_ptr<TEscherRecord> MemberwiseClone() const override {
+    return std::unique_ptr<TEscherRecord>(new TEscherSpgrContainerRecord(*this));
+  }
+  // The copy of a drawing's patriarch becomes the patriarch of a
+  // destination that has none.
+  std::unique_ptr<TEscherRecord> DoCopyTo(int32_t rowOffset, int32_t colOffset, TCoreEscherDwgCache* newDwgCache,
+                                          TCoreEscherDwgGroupCache* newDwgGroupCache,
+                                          TSheetInfo& sheetInfo) override;
+
+ protected:
+  TEscherSpgrContainerRecord(const TEscherSpgrContainerRecord& other) = default;
 };
 
-// One shape: its shape record and the records that describe it.
+// One shape: its shape record and the records that describe it. The slots
+// point at its own children; each child sets its slot when it is created,
+// loaded or copied and clears it when it goes.
 class TEscherSpContainerRecord : public TEscherContainerRecord {
  public:
   using TEscherContainerRecord::TEscherContainerRecord;
-  // The shape record among the children, or none.
-  TEscherSpRecord* SP() const { return FindRec<TEscherSpRecord>(); }
+  ~TEscherSpContainerRecord() override;
+  std::unique_ptr<TEscherRecord> MemberwiseClone() const override {
+    return std::unique_ptr<TEscherRecord>(new TEscherSpContainerRecord(*this));
+  }
+
+  TEscherSpRecord* SP() const { return FSP; }
+  TEscherOPTRecord* Opt() const { return FOpt; }
+  TEscherBaseClientAnchorRecord* ClientAnchor() const { return FClientAnchor; }
+  TEscherChildAnchorRecord* ChildAnchor() const { return FChildAnchor; }
+  // The first row of the client anchor, 0 without one.
+  int32_t Row() const;
+  // The first client-data child holds a chart kept for xlsx files only:
+  // such a shape takes no byte in an xls file.
+  bool IsXlsxChart() const;
+  // The client data of the first client-data child (not a text box), none
+  // without.
+  TBaseClientData* ClientData() const;
+
+  void SaveToStream(IDataStream& dataStream, TSaveData& saveData, TBreakList& breakList) override;
+  int64_t TotalSizeNoSplit() const override;
+  void SplitRecords(TSplitState& state, TBreakList* breakList) const override;
+
+  TEscherSpRecord* FSP = nullptr;
+  TEscherOPTRecord* FOpt = nullptr;
+  TEscherBaseClientAnchorRecord* FClientAnchor = nullptr;
+  TEscherChildAnchorRecord* FChildAnchor = nullptr;
+
+ protected:
+  // The copy's slots stay empty until its children's copies take them.
+  TEscherSpContainerRecord(const TEscherSpContainerRecord& other) : TEscherContainerRecord(other) {}
 };
+
+// A slot of the parent shape container, when the parent is one.
+inline TEscherSpContainerRecord* ShapeContainerOf(TEscherContainerRecord* parent) {
+  return dynamic_cast<TEscherSpContainerRecord*>(parent);
+}
 
 // The rules of a drawing; one per drawing.
 class TEscherSolverContainerRecord : public TEscherContainerRecord {
@@ -40,6 +93,12 @@ class TEscherSolverContainerRecord : public TEscherContainerRecord {
   TEscherSolverContainerRecord(const TEscherRecordHeader& header, TCoreEscherDwgGroupCache* dwgGroupCache,
                                TCoreEscherDwgCache* dwgCache, TEscherContainerRecord* parent);
   ~TEscherSolverContainerRecord() override;
+  std::unique_ptr<TEscherRecord> MemberwiseClone() const override {
+    return std::unique_ptr<TEscherRecord>(new TEscherSolverContainerRecord(*this));
+  }
+  std::unique_ptr<TEscherRecord> DoCopyTo(int32_t rowOffset, int32_t colOffset, TCoreEscherDwgCache* newDwgCache,
+                                          TCoreEscherDwgGroupCache* newDwgGroupCache,
+                                          TSheetInfo& sheetInfo) override;
   // The header's instance is the number of rules.
   void SaveToStream(IDataStream& dataStream, TSaveData& saveData, TBreakList& breakList) override;
 
@@ -48,6 +107,9 @@ class TEscherSolverContainerRecord : public TEscherContainerRecord {
   void CheckMax(int64_t value) {
     if (value > MaxRuleId) MaxRuleId = value;
   }
+
+ protected:
+  TEscherSolverContainerRecord(const TEscherSolverContainerRecord& other) = default;
 };
 
 // Shape flags of the shape record.
@@ -70,8 +132,31 @@ struct TShapeFlags {
 // shape id and the flags.
 class TEscherSpRecord : public TEscherDataRecord {
  public:
-  using TEscherDataRecord::TEscherDataRecord;
+  // Loader form; the record enters the shape cache and its container's slot.
+  TEscherSpRecord(const TEscherRecordHeader& header, TCoreEscherDwgGroupCache* dwgGroupCache,
+                  TCoreEscherDwgCache* dwgCache, TEscherContainerRecord* parent);
+  // A complete record with the given body.
+  TEscherSpRecord(const TEscherRecordHeader& header, TBytes body, TCoreEscherDwgGroupCache* dwgGroupCache,
+                  TCoreEscherDwgCache* dwgCache, TEscherContainerRecord* parent);
+  // A new shape: the flags from the arguments.
+  static std::unique_ptr<TEscherSpRecord> CreateNew(int32_t pre, uint32_t shapeId,
+                                                    TCoreEscherDwgGroupCache* dwgGroupCache,
+                                                    TCoreEscherDwgCache* dwgCache, TEscherContainerRecord* parent,
+                                                    bool isGroup, bool hasParent, bool isPatriarch,
+                                                    bool hasShapeType, bool hasAnchor, bool isConnector);
+  // Gives the shape id back to the drawing and leaves the caches, unless the
+  // whole drawing is going.
+  ~TEscherSpRecord() override;
+  std::unique_ptr<TEscherRecord> MemberwiseClone() const override {
+    return std::unique_ptr<TEscherRecord>(new TEscherSpRecord(*this));
+  }
+  // The copy takes a new shape id from the destination drawing.
+  std::unique_ptr<TEscherRecord> DoCopyTo(int32_t rowOffset, int32_t colOffset, TCoreEscherDwgCache* newDwgCache,
+                                          TCoreEscherDwgGroupCache* newDwgGroupCache,
+                                          TSheetInfo& sheetInfo) override;
+
   int32_t ShapeType() const { return Instance(); }
+  void SetShapeType(int32_t value) { Pre = ((value & 0xFFF) << 4) | (Pre & 0xF); }
   // 0 while the body is shorter than the field.
   uint32_t ShapeId() const;
   uint32_t Flags() const;
@@ -80,6 +165,139 @@ class TEscherSpRecord : public TEscherDataRecord {
   // Shape types that exist only in DrawingML are written as the nearest
   // binary type; the record in memory keeps its own.
   void SaveToStream(IDataStream& dataStream, TSaveData& saveData, TBreakList& breakList) override;
+
+ protected:
+  TEscherSpRecord(const TEscherSpRecord& other) = default;
+
+ private:
+  void Init();
+};
+
+// The shape property record. Until its table is parsed it is kept as its
+// bytes; it takes its shape container's Opt slot, and its position in the
+// drawing's picture list is PosInList.
+class TEscherOPTRecord : public TEscherDataRecord {
+ public:
+  TEscherOPTRecord(const TEscherRecordHeader& header, TCoreEscherDwgGroupCache* dwgGroupCache,
+                   TCoreEscherDwgCache* dwgCache, TEscherContainerRecord* parent);
+  TEscherOPTRecord(const TEscherRecordHeader& header, TBytes body, TCoreEscherDwgGroupCache* dwgGroupCache,
+                   TCoreEscherDwgCache* dwgCache, TEscherContainerRecord* parent);
+  ~TEscherOPTRecord() override;
+  std::unique_ptr<TEscherRecord> MemberwiseClone() const override {
+    return std::unique_ptr<TEscherRecord>(new TEscherOPTRecord(*this));
+  }
+  std::unique_ptr<TEscherRecord> DoCopyTo(int32_t rowOffset, int32_t colOffset, TCoreEscherDwgCache* newDwgCache,
+                                          TCoreEscherDwgGroupCache* newDwgGroupCache,
+                                          TSheetInfo& sheetInfo) override;
+  // The workbook's default shape properties of a new drawing group.
+  static std::unique_ptr<TEscherOPTRecord> CreateFromDataGlobalGroup(TCoreEscherDwgGroupCache* dwgGroupCache,
+                                                                     TCoreEscherDwgCache* dwgCache,
+                                                                     TEscherContainerRecord* parent);
+  // Holds a picture in its pib property (none until the table is parsed).
+  virtual bool HasImgBlip() const { return false; }
+
+  int32_t PosInList = 0;
+
+ protected:
+  TEscherOPTRecord(const TEscherOPTRecord& other) = default;
+
+ private:
+  void Init();
+};
+
+// The four coordinates of a child anchor or of a group's coordinate space,
+// signed 32-bit at offsets 0, 4, 8 and 12 of the body, kept as read.
+class TEscherBaseChildAnchorRecord : public TEscherDataRecord {
+ public:
+  using TEscherDataRecord::TEscherDataRecord;
+  // x1, y1, x2, y2; 0 where the body is too short.
+  std::array<int64_t, 4> Bounds64() const;
+  std::unique_ptr<TEscherRecord> MemberwiseClone() const override {
+    return std::unique_ptr<TEscherRecord>(new TEscherBaseChildAnchorRecord(*this));
+  }
+
+ protected:
+  TEscherBaseChildAnchorRecord(const TEscherBaseChildAnchorRecord& other) = default;
+};
+
+// The coordinate space of a group (0xF009).
+class TEscherSpgrRecord : public TEscherBaseChildAnchorRecord {
+ public:
+  using TEscherBaseChildAnchorRecord::TEscherBaseChildAnchorRecord;
+  // A new group shape record: origin, then the far corner at origin plus
+  // width and height.
+  static std::unique_ptr<TEscherSpgrRecord> CreateNew(TCoreEscherDwgGroupCache* dwgGroupCache,
+                                                      TCoreEscherDwgCache* dwgCache, TEscherContainerRecord* parent,
+                                                      int32_t x, int32_t y, int32_t height, int32_t width);
+  std::unique_ptr<TEscherRecord> MemberwiseClone() const override {
+    return std::unique_ptr<TEscherRecord>(new TEscherSpgrRecord(*this));
+  }
+
+ protected:
+  TEscherSpgrRecord(const TEscherSpgrRecord& other) = default;
+};
+
+// A shape's place inside its group (0xF00F); takes its container's
+// ChildAnchor slot.
+class TEscherChildAnchorRecord : public TEscherBaseChildAnchorRecord {
+ public:
+  TEscherChildAnchorRecord(const TEscherRecordHeader& header, TCoreEscherDwgGroupCache* dwgGroupCache,
+                           TCoreEscherDwgCache* dwgCache, TEscherContainerRecord* parent);
+  ~TEscherChildAnchorRecord() override;
+  std::unique_ptr<TEscherRecord> MemberwiseClone() const override {
+    return std::unique_ptr<TEscherRecord>(new TEscherChildAnchorRecord(*this));
+  }
+  std::unique_ptr<TEscherRecord> DoCopyTo(int32_t rowOffset, int32_t colOffset, TCoreEscherDwgCache* newDwgCache,
+                                          TCoreEscherDwgGroupCache* newDwgGroupCache,
+                                          TSheetInfo& sheetInfo) override;
+
+ protected:
+  TEscherChildAnchorRecord(const TEscherChildAnchorRecord& other) = default;
+};
+
+// The client-data atom (0xF011) and the client text box (0xF00D): on an
+// xls sheet the OBJ or TXO records after the drawing record belong to them.
+// The record owns its client data from the hand-over on, passes range
+// changes and copies to it and writes its BIFF records right after its own
+// bytes.
+class TEscherClientDataRecord : public TEscherDataRecord {
+ public:
+  TEscherClientDataRecord(const TEscherRecordHeader& header, TCoreEscherDwgGroupCache* dwgGroupCache,
+                          TCoreEscherDwgCache* dwgCache, TEscherContainerRecord* parent);
+  // A new atom without bytes.
+  TEscherClientDataRecord(TCoreEscherDwgGroupCache* dwgGroupCache, TCoreEscherDwgCache* dwgCache,
+                          TEscherContainerRecord* parent, int32_t id = Msofbt::ClientData);
+  ~TEscherClientDataRecord() override;
+  std::unique_ptr<TEscherRecord> MemberwiseClone() const override {
+    return std::unique_ptr<TEscherRecord>(new TEscherClientDataRecord(*this));
+  }
+  // The copy owns a copy of the client data, with a new object id of the
+  // destination drawing, its formulas moved by the offsets.
+  std::unique_ptr<TEscherRecord> DoCopyTo(int32_t rowOffset, int32_t colOffset, TCoreEscherDwgCache* newDwgCache,
+                                          TCoreEscherDwgGroupCache* newDwgGroupCache,
+                                          TSheetInfo& sheetInfo) override;
+
+  bool WaitingClientData(TClientType& clientType) const override;
+  void AssignClientData(std::unique_ptr<TBaseClientData> clientData, bool copied) override;
+  bool HasExternRefs() const override;
+  void ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount, TSheetInfo& sheetInfo,
+                          bool forced) override;
+  void ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, TSheetInfo& sheetInfo) override;
+  void ArrangeRenameTable(const UString& oldName, const UString& newName) override;
+  void ArrangeCopyRange(int32_t rowOffset, int32_t colOffset, TSheetInfo& sheetInfo);
+  void SaveToStream(IDataStream& dataStream, TSaveData& saveData, TBreakList& breakList) override;
+  void SplitRecords(TSplitState& state, TBreakList* breakList) const override;
+  int32_t ObjId() const { return ClientData ? ClientData->GetId() : 0; }
+  // The save data for the client records: a list box gets its anchor's
+  // height over the saved sheet's rows, so that its scroll page fits it.
+  TSaveData CalcAnchorIfNeeded(const TSaveData& saveData) const;
+  bool IsTextBox() const { return Id == Msofbt::ClientTextbox; }
+
+  std::unique_ptr<TBaseClientData> ClientData;
+
+ protected:
+  // The client data is not shared: the copy's comes in DoCopyTo.
+  TEscherClientDataRecord(const TEscherClientDataRecord& other) : TEscherDataRecord(other) {}
 };
 
 // The split-menu colours of the drawing group.

@@ -139,8 +139,9 @@ TEST(EncryptedWorkbook, TwoSavesDifferInEveryEncryptedByte) {
   EXPECT_NE(a, b);
 }
 
-// Files other programs encrypted open here: LibreOffice's RC4 .xls and an
-// Excel package in standard encryption with the formats' default password.
+// Files other programs encrypted open here: LibreOffice's RC4 .xls, an Excel
+// .xls in RC4 CryptoAPI (password "freedom") and an Excel package in
+// standard encryption with the formats' default password.
 TEST(EncryptedWorkbook, PeerEncryptedFilesOpen) {
   {
     DAziZada xls;
@@ -151,6 +152,16 @@ TEST(EncryptedWorkbook, PeerEncryptedFilesOpen) {
     DAziZada wrong;
     ExpectXls(TXlsErr::ErrInvalidPassword,
               [&] { wrong.Open(*StreamOf(ReadFixture("libreoffice_password.xls")), TFileFormats::Automatic); });
+  }
+  {
+    DAziZada xls;
+    xls.Protection().OpenPassword = u"freedom";
+    xls.Open(*StreamOf(ReadFixture("excel_cryptoapi_freedom.xls")), TFileFormats::Automatic);
+    EXPECT_EQ(xls.GetCellValue(1, 1), TCellValue(UString(u"hello there!")));
+    DAziZada wrong;
+    wrong.Protection().OpenPassword = u"Freedom";
+    ExpectXls(TXlsErr::ErrInvalidPassword,
+              [&] { wrong.Open(*StreamOf(ReadFixture("excel_cryptoapi_freedom.xls")), TFileFormats::Automatic); });
   }
   {
     DAziZada xls;

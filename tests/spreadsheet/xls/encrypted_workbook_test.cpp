@@ -13,6 +13,7 @@
 #include "spreadsheet/core/encryption_factory.h"
 #include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/core/streams.h"
+#include "spreadsheet/core/trace.h"
 #include "spreadsheet/model/encryption_settings.h"
 #include "spreadsheet/model/protection.h"
 #include "spreadsheet/xls/encrypted_package.h"
@@ -328,6 +329,40 @@ TEST_F(EncryptedPackageTest, MalformedHeadersAreRefused) {
   big[4] = 1;
   EXPECT_THROW(Decrypt(info, big, Password), EDedoDivException);
   EXPECT_THROW(Decrypt({1, 2, 3}, encrypted, Password), EDedoDivException);
+}
+
+// The standard verifier compares the whole SHA-1 whatever hash size the
+// file states: with a size of 0 and a damaged hash nothing opens.
+TEST_F(EncryptedPackageTest, StandardVerifierComparesTheWholeHash) {
+  const std::vector<uint8_t> file = ReadFixture("standard_default_password.xlsx");
+  const std::vector<uint8_t> info = Stream(file, u"EncryptionInfo");
+  const std::vector<uint8_t> encrypted = Stream(file, u"EncryptedPackage");
+  const size_t verifier = 12 + (info[8] | (info[9] << 8));
+  ASSERT_EQ(info[verifier + 36], 20);
+  EXPECT_FALSE(Decrypt(info, encrypted, u"").empty());
+  std::vector<uint8_t> damaged = info;
+  damaged[verifier + 36] = 0;
+  damaged[verifier + 40] ^= 1;
+  ExpectXls(TXlsErr::ErrInvalidPassword, [&] { Decrypt(damaged, encrypted, u"anything"); });
+}
+
+// A package changed after it was encrypted still opens; the integrity value
+// that no longer matches is traced.
+TEST_F(EncryptedPackageTest, IntegrityMismatchIsTraced) {
+  const std::vector<uint8_t> package = Package(6000);
+  const std::vector<uint8_t> file = Encrypt(package, TEncryptionAlgorithm::AES_128, Password);
+  const std::vector<uint8_t> info = Stream(file, u"EncryptionInfo");
+  std::vector<uint8_t> encrypted = Stream(file, u"EncryptedPackage");
+  std::vector<UString> traced;
+  TDedoDivTrace::Set_OnError([&](TDedoDivErrorInfo& e) { traced.push_back(e.Get_Message()); });
+  EXPECT_EQ(Decrypt(info, encrypted, Password), package);
+  EXPECT_TRUE(traced.empty());
+  encrypted[8 + 5000] ^= 0x40;
+  const std::vector<uint8_t> changed = Decrypt(info, encrypted, Password);
+  TDedoDivTrace::Set_OnError(nullptr);
+  EXPECT_TRUE(std::equal(package.begin(), package.begin() + 4096, changed.begin()));
+  ASSERT_EQ(traced.size(), 1u);
+  EXPECT_NE(traced[0].find(u"integrity"), UString::npos);
 }
 
 TEST_F(EncryptedPackageTest, IsValidFileOnlyForEncryptedPackages) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -196,6 +197,25 @@ TEST_F(EncryptionEngineTest, Rc4CryptoApiRecordKeySizesAndPasswords) {
     TFilePassRecord r(0x2F, TBytes(body.begin(), body.begin() + std::ptrdiff_t(cut)), false, none);
     EXPECT_THROW(r.CreateEncryptionEngine(u""), EDedoDivException) << cut;
   }
+}
+
+// A 40-bit RC4 CryptoAPI key is its 5 hash bytes followed by 11 zero bytes,
+// as the published format and msoffcrypto-tool have it: the verifier and the
+// keystream of three blocks that tool's key derivation gives.
+TEST_F(EncryptionEngineTest, Rc4CryptoApi40BitKeysMatchAnotherReader) {
+  std::ifstream f(std::string(MARKVANE_FIXTURES) + "/encrypted/rc4_cryptoapi_40bit.txt");
+  std::vector<TBytes> lines;
+  for (std::string line; std::getline(f, line);) {
+    TBytes bytes;
+    for (size_t i = 0; i + 1 < line.size(); i += 2) bytes.push_back(uint8_t(std::stoi(line.substr(i, 2), nullptr, 16)));
+    lines.push_back(bytes);
+  }
+  ASSERT_EQ(lines.size(), 4u);
+  TStrongEncryption engine(40, lines[0], lines[1], lines[2]);
+  EXPECT_FALSE(engine.CheckHash(u"tr0ub4dor"));
+  ASSERT_TRUE(engine.CheckHash(u"Tr0ub4dor"));
+  const std::vector<uint8_t> zeros(lines[3].size(), 0);
+  EXPECT_EQ(engine.Decode(zeros, 0, 0, int32_t(zeros.size()), int32_t(zeros.size())), lines[3]);
 }
 
 TEST_F(EncryptionEngineTest, KeyHelpers) {

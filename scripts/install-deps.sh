@@ -10,6 +10,8 @@ packages=(
   libicu-dev zlib1g-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-xlrd python3-openpyxl python3-olefile python3-xlsxwriter
+  # Decrypts the workbooks the library saves with a password.
+  python3-msoffcrypto-tool
   # openpyxl reads pictures only with PIL.
   python3-pil
   unzip libxml2-utils tzdata locales

@@ -4,6 +4,7 @@
 // recalculation).
 
 #include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/core/encryption_factory.h"
 #include "spreadsheet/api/workspace.h"
 
 #include "spreadsheet/core/lists.h"
@@ -61,6 +62,8 @@ DAziZada::DAziZada() {
   // layer's builder, registered once for the process.
   static const bool registered = [] {
     TFormulaRecord::RegisterFormulaRecordBuilder();
+    // The crypto provider that encrypted workbooks are read and written with.
+    if (!TEncryptionFactory::Assigned()) InitDedoDivCrypto();
     return true;
   }();
   (void)registered;

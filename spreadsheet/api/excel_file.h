@@ -57,6 +57,7 @@ namespace dedodiv {
 
 class TStream;
 class TOle2File;
+class TProtection;
 class TWorkbook;
 class TWorkbookGlobals;
 class TSheet;
@@ -630,6 +631,9 @@ class DAziZada : public TExcelFile {
   int32_t Get_TableCountInWorkbook() const;
   int32_t Get_CustomXmlPartCount() const;
   // Protection and file sharing.
+  // The password to open (and to save encrypted), the encryption chosen for
+  // saves and the password request of encrypted files.
+  TProtection& Protection();
   bool Get_HasModifyPassword() const;
   bool Get_RecommendReadOnly() const;
   void Set_RecommendReadOnly(bool value);
@@ -1276,6 +1280,8 @@ class DAziZada : public TExcelFile {
   // save (macro project, custom XML, connections...): read with the
   // workbook, written back with it.
   std::shared_ptr<TFileProps> FFileProps;
+  // Made on first use; light clones share their source's.
+  std::shared_ptr<TProtection> FProtection;
   // The table definitions handed out by GetTable, one per table name.
   mutable std::map<std::u16string, std::unique_ptr<TTableDefinition>> FTableDefinitions;
   std::shared_ptr<TXlsxKeptParts> FKeptParts;

@@ -49,6 +49,7 @@ DAziZada::DAziZada(TLightCloneTag, DAziZada& source) {
   FWorkbook = source.FWorkbook;
   FFileProps = source.FFileProps;
   FKeptParts = source.FKeptParts;
+  FProtection = source.FProtection;
   FOtherStreams = source.FOtherStreams;
   FOtherStreamsWorkbookName = source.FOtherStreamsWorkbookName;
   // Where this object stands in it.

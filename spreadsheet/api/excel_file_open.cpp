@@ -2,9 +2,11 @@
 //
 // The format is told by the first bytes: a zip package goes to the xlsx
 // loader; a compound file with a BIFF8 "Workbook" stream (or a "Book" stream
-// that starts with a BIFF8 BOF) goes to the BIFF8 loader. Encrypted files
-// (FILEPASS, or an encrypted package), the older binary formats (BIFF2 to
-// BIFF7) and Pocket Excel files are refused with a message that says so. A
+// that starts with a BIFF8 BOF) goes to the BIFF8 loader, which deciphers an
+// encrypted workbook (FILEPASS) with the passwords of Protection(); an
+// encrypted package is decrypted and read as the xlsx it holds. The older
+// binary formats (BIFF2 to BIFF7) and Pocket Excel files are refused with a
+// message that says so. A
 // stream of zero bytes, or one already at its end, is refused
 // before anything changes. Any other failure puts the object back into its
 // not-connected state with a fresh model: nothing half-loaded stays
@@ -25,8 +27,11 @@
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/formula/formula_cache.h"
 #include "spreadsheet/core/exceptions.h"
+#include "spreadsheet/model/encryption_settings.h"
+#include "spreadsheet/model/protection.h"
 #include "spreadsheet/model/sheet_kinds.h"
 #include "spreadsheet/model/workbook.h"
+#include "spreadsheet/xls/encrypted_package.h"
 #include "spreadsheet/xls/ole2_file.h"
 #include "spreadsheet/records/record_loader.h"
 #include "spreadsheet/xlsx/xlsx_record_loader.h"
@@ -72,11 +77,6 @@ void CheckInvalidStream(TStream& stream) {
 [[noreturn]] void RefuseVirtualMode() {
   throw EDedoDivException(
       u"Reading a workbook in virtual mode is not supported yet; turn VirtualMode off to open the file.");
-}
-
-[[noreturn]] void RefuseEncrypted() {
-  throw EDedoDivException(u"This workbook is protected with a password to open (encrypted). Opening encrypted "
-                          u"workbooks is not supported yet; save it without the password and open that copy.");
 }
 
 [[noreturn]] void RefuseOlderBinary() {
@@ -215,7 +215,11 @@ bool DAziZada::OpenXls(TStream& stream, bool avoidExceptions) {
   }
   const int64_t start = stream.Position();
   TOle2File file(stream);
-  if (file.SelectStream(u"EncryptedPackage", true)) RefuseEncrypted();
+  if (file.SelectStream(u"EncryptedPackage", true)) {
+    // An encrypted xlsx: the package inside is what opens.
+    stream.SetPosition(start);
+    return OpenXlsx(stream, false);
+  }
   bool biff8 = false;
   UString workbookName = u"Workbook";
   if (file.SelectStream(u"Workbook", true)) {
@@ -238,13 +242,14 @@ bool DAziZada::OpenXls(TStream& stream, bool avoidExceptions) {
   }
   FActiveSheet = 0;
   ResetModel();
-  try {
+  TEncryptionData encryption(&Protection());
+  {
     TXlsRecordLoader loader(file, FWorkbook->Globals());
+    loader.SetEncryption(&encryption);
     FWorkbook->LoadFromStream(loader);
-  } catch (const EDedoDivZizAduzuviException& e) {
-    if (e.ErrorCode() == TXlsErr::ErrNotSupportedEncryption) RefuseEncrypted();
-    throw;
   }
+  // The password that opened the file is the one its copies are saved with.
+  if (encryption.Engine) Protection().OpenPassword = encryption.ReadPassword;
   if (FWorkbook->Sheets().Count() < 1) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
   KeepOtherStreams(file, workbookName);
   AfterOpen(TFileFormats::Xls);
@@ -252,7 +257,15 @@ bool DAziZada::OpenXls(TStream& stream, bool avoidExceptions) {
 }
 
 bool DAziZada::OpenXlsx(TStream& stream, bool avoidExceptions) {
-  if (avoidExceptions && DetectKind(stream) != TStreamKind::Package) return false;
+  const TStreamKind kind = DetectKind(stream);
+  if (kind == TStreamKind::CompoundFile && EncryptedDocReader::IsValidFile(stream)) {
+    TEncryptionData encryption(&Protection());
+    std::unique_ptr<TStream> package = EncryptedDocReader::Decrypt(stream, encryption);
+    OpenXlsx(*package, false);
+    Protection().OpenPassword = encryption.ReadPassword;
+    return true;
+  }
+  if (avoidExceptions && kind != TStreamKind::Package) return false;
   FActiveSheet = 0;
   ResetModel();
   const TXlsxLoadSettings settings = XlsxLoadSettings();

@@ -313,6 +313,11 @@ bool DAziZada::HoldsMacros() const {
 
 // --- Protection and file sharing of the workbook ---
 
+TProtection& DAziZada::Protection() {
+  if (!FProtection) FProtection = std::make_shared<TProtection>(this);
+  return *FProtection;
+}
+
 bool DAziZada::Get_HasModifyPassword() const {
   CheckConnected();
   const TFileEncryption& f = *FWorkbook->Globals().FileEncryption;

@@ -39,10 +39,14 @@
 #include "spreadsheet/core/random.h"
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/core/string_ops.h"
+#include "spreadsheet/model/encryption_settings.h"
+#include "spreadsheet/model/protection.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_writer.h"
 #include "spreadsheet/records/save_data.h"
+#include "spreadsheet/xls/encrypted_package.h"
+#include "spreadsheet/xls/encrypting_data_stream.h"
 #include "spreadsheet/xls/ole2_file.h"
 #include "spreadsheet/xls/ole2_properties.h"
 #include "spreadsheet/xls/pxl_stream.h"
@@ -266,7 +270,23 @@ void DAziZada::SaveAsXls(TStream& stream) {
     saveData.Globals = &FWorkbook->Globals();
     saveData.Palette = this;
     saveData.Repeatable = FRepeatableSave;
-    FWorkbook->SaveToStream(file, saveData);
+    // A password to open (or, for a workbook with a structure password, the
+    // formats' default one) enciphers the records.
+    TEncryptionData encryption(nullptr);
+    const UString password = XlsSavePassword(Protection().OpenPassword, Get_HasWorkbookPassword());
+    if (password.empty()) {
+      FWorkbook->SaveToStream(file, saveData);
+    } else {
+      switch (Protection().EncryptionType) {
+        case TEncryptionType::XorEncryption: encryption.Engine = std::make_unique<TXorEncryption>(password); break;
+        case TEncryptionType::Standard: encryption.Engine = std::make_unique<TStandardEncryption>(password); break;
+        case TEncryptionType::Strong: encryption.Engine = std::make_unique<TStrongEncryption>(password); break;
+        default: XlsMessages::ThrowException(TXlsErr::ErrNotSupportedEncryption);
+      }
+      saveData.Encryption = &encryption;
+      TEncryptingDataStream enciphered(file, *encryption.Engine);
+      FWorkbook->SaveToStream(enciphered, saveData);
+    }
     file.FinishStream();
   }
   SetXlsFileTimes(image, FRepeatableSave);
@@ -275,7 +295,11 @@ void DAziZada::SaveAsXls(TStream& stream) {
 
 
 void DAziZada::SaveAsXlsx(TStream& stream, bool macroEnabled, bool isTemplate) {
-  TOpenXmlWriter writer(&stream, FXlsxExtraCompatibility, TOpenXmlNamespaces::GetNamespaces(FStrictOpenXml));
+  // With a password to open, the package goes out encrypted.
+  std::unique_ptr<TXlsxCryptoStreamWriter> encrypted;
+  if (!Protection().OpenPassword.empty()) encrypted = std::make_unique<TXlsxCryptoStreamWriter>(stream, Protection());
+  TOpenXmlWriter writer(encrypted ? encrypted.get() : &stream, FXlsxExtraCompatibility,
+                        TOpenXmlNamespaces::GetNamespaces(FStrictOpenXml));
   TXlsxRecordWriter recordWriter(writer, this, *FWorkbook, FFileProps.get(),
                                  FXlsxCompatibilityConvertIndexedColorsToRGB);
   recordWriter.KeptParts = FKeptParts.get();
@@ -293,6 +317,7 @@ void DAziZada::SaveAsXlsx(TStream& stream, bool macroEnabled, bool isTemplate) {
   FWorkbook->Globals().RecalcVersion = FRecalcVersion;
   recordWriter.Save(macroEnabled, isTemplate);
   writer.Finish();
+  if (encrypted) encrypted->FinishEncryption();
 }
 
 }  // namespace dedodiv

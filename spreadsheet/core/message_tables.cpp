@@ -281,7 +281,7 @@ const TMessageEntry XlsErrTexts[114] = {
     {u"ErrTooManyColumns", u"Too many columns ({0}): The maximum number of columns supported by this file format is {1}."},
     {u"ErrTooManySheets", u"Too many sheets in the file ({0}): Maximum is {1}."},
     {u"ErrInvalidPassword", u"Invalid password to open or create a file."},
-    {u"ErrPasswordTooLong", u"Password is too long. It must be less than 16 characters."},
+    {u"ErrPasswordTooLong", u"Password is too long. It must be less than {0} characters."},
     {u"ErrNotSupportedEncryption", u"This encryption method is not currently supported by DedoDiv."},
     {u"ErrInvalidNameForARange", u"The name \"{0}\" is not valid for a named range. It should have no more than 255 characters, must no start with a number, and must not contain special characters."},
     {u"ErrNameAlreadyExistsAtDifferentIndex", u"The name \"{0}\" already exists in the file at index \"{1}\" and you are trying to define it again at index \"{2}\"."},

@@ -26,12 +26,7 @@ class TProtection;
 
 // Kind of xls encryption used when saving with a password.
 enum class TEncryptionType : int32_t { XorEncryption = 0, Standard = 1, Strong = 2 };
-// Cipher of an encrypted xlsx.
-enum class TEncryptionAlgorithm : int32_t { AES_128 = 0, AES_192 = 1, AES_256 = 2 };
-
-// The password the file formats use when none is given; a workbook whose
-// structure is password-protected is enciphered with it.
-inline constexpr const char16_t* DefaultOpenPassword = u"CopperMintGlade";
+// TEncryptionAlgorithm and DefaultOpenPassword come with the engines.
 
 class TOnPasswordEventArgs {
  public:

@@ -86,8 +86,8 @@ TOpenXmlReader::TOpenXmlReader(TStream& DataStream, bool AvoidExceptions, UStrin
   const int64_t got = ReadFully(DataStream, head, 8);
   DataStream.Seek(start, TSeekOrigin::soBeginning);
   if (got == 8 && std::equal(head, head + 8, CompoundFileSignature)) {
-    // Encrypted packages live in a compound file; their decryption is the
-    // encryption layer's, which does not read them yet.
+    // Encrypted packages live in a compound file; the workbook API decrypts
+    // them (xls/encrypted_package.h) and hands this reader the package.
     XlsMessages::ThrowException(TXlsErr::ErrNotSupportedEncryption);
   }
   if (AvoidExceptions) {

@@ -11,8 +11,9 @@
 // followed (a synthetic EOF of no data); fewer than 4 bytes after the last
 // record are padding. The stream is untrusted: a record longer than the
 // format allows is refused with ErrExcelInvalid and data cut short with
-// ErrEofReached before anything is read from them. Encrypted streams
-// (FILEPASS) are refused: this loader reads no encrypted data.
+// ErrEofReached before anything is read from them. An encrypted stream
+// (FILEPASS) is read through the engine the FILEPASS record makes in the
+// load's encryption state; a loader without one refuses it.
 
 #include <cstdint>
 #include <memory>
@@ -27,6 +28,7 @@ namespace dedodiv {
 
 class RecordDispatcher;
 class TBOFRecord;
+class TEncryptionData;
 class TSheet;
 class TSST;
 class TWorkbookGlobals;
@@ -116,6 +118,10 @@ class TXlsRecordLoader : public TBinRecordLoader {
   int32_t XFCount() const override { return FXFCount; }
   uint32_t XFCRC() const override { return FXFCRC; }
 
+  // The decryption state of this load (not owned; none refuses encrypted
+  // streams).
+  void SetEncryption(TEncryptionData* encryption) { FEncryption = encryption; }
+
  private:
   // The data of the record the loader stands on and, when joinContinues,
   // its continuation records; the header of the record after them is held.
@@ -132,6 +138,7 @@ class TXlsRecordLoader : public TBinRecordLoader {
   bool FSyntheticEof = false;
   int32_t FXFCount = 0;
   uint32_t FXFCRC = 0;
+  TEncryptionData* FEncryption = nullptr;
 };
 
 }  // namespace dedodiv

@@ -3,8 +3,11 @@
 
 #include "spreadsheet/records/record_loader.h"
 
+#include <algorithm>
+
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/formats/xf_ext.h"
+#include "spreadsheet/model/encryption_settings.h"
 #include "spreadsheet/xls/record_dispatcher.h"
 #include "spreadsheet/records/workbook_records.h"
 
@@ -74,12 +77,41 @@ void TXlsRecordLoader::NextHeader() {
   }
 }
 
+namespace {
+
+// Records an encrypted stream keeps plain: BOF, FILEPASS and INTERFACEHDR,
+// and the shared-workbook records the format never enciphers.
+bool StaysPlain(uint16_t id) {
+  switch (id) {
+    case 0x0809:  // BOF
+    case 0x002F:  // FILEPASS
+    case 0x00E1:  // INTERFACEHDR
+    case 0x0194:  // USREXCL
+    case 0x0195:  // FILELOCK
+    case 0x0196:  // RRDINFO
+    case 0x0138:  // RRDHEAD
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 TBytes TXlsRecordLoader::TakeBytes() {
   if (FEof) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
   if (FSyntheticEof) return TBytes();
   // More than a record may hold is refused here, before anything is read.
   TBytes data(FHeader.Get_Size());
   FInput.Read(data.data(), int64_t(data.size()));
+  if (FEncryption && FEncryption->Engine && !data.empty() && !StaysPlain(FHeader.Id)) {
+    const int32_t n = int32_t(data.size());
+    const int64_t pos = FInput.Position() - n;
+    TBytes plain = FEncryption->Engine->Decode(data, pos, 0, n, n);
+    // A sheet's BOF offset in BOUNDSHEET stays as it was written.
+    if (FHeader.Id == 0x0085) std::copy_n(data.begin(), std::min<size_t>(4, data.size()), plain.begin());
+    data = std::move(plain);
+  }
   return data;
 }
 
@@ -124,9 +156,17 @@ std::unique_ptr<TBOFRecord> TXlsRecordLoader::LoadBOFRecord() {
 void TXlsRecordLoader::LoadRecord(TRCX& rcx) {
   if (FEof) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
   const uint16_t id = FHeader.Id;
-  if (id == Xlr::FILEPASS) XlsMessages::ThrowException(TXlsErr::ErrNotSupportedEncryption);
+  if (id == Xlr::FILEPASS && !FEncryption) XlsMessages::ThrowException(TXlsErr::ErrNotSupportedEncryption);
   std::unique_ptr<TContinueRecord> chain;
   TBytes data = ReadData(chain);
+  if (id == Xlr::FILEPASS) {
+    // Every record after this one is deciphered with the engine it makes.
+    FDispatcher->SetLastId(id);
+    const TFilePassRecord filePass(id, std::move(data), false, chain);
+    FEncryption->Engine.reset();
+    FEncryption->CreateReadEngine(filePass);
+    return;
+  }
   if (id == Xlr::XF) {
     ++FXFCount;
     TXFCRCRecord::UpdateCRC(data, FXFCRC);

@@ -431,9 +431,8 @@ TEST(ExcelFile, FilesThatAreNotWorkbooksAreRefusedAndLeaveNoWorkbook) {
       {U16(Fixture("xls_biff7_gnumeric.xls")),
        "This file is a binary Excel workbook of Excel 95 or older (BIFF2 to BIFF7). Reading these is not "
        "supported yet; save it as .xls (Excel 97-2003) or .xlsx and open that copy."},
-      {U16(Fixture("../corpus/poi/58616.xlsx")),
-       "This workbook is protected with a password to open (encrypted). Opening encrypted workbooks is not "
-       "supported yet; save it without the password and open that copy."},
+      // Encrypted, and no password given.
+      {U16(Fixture("encrypted/excel_cryptoapi_freedom.xls")), "Invalid password to open or create a file."},
   };
   {
     fs::create_directory(folder.Path / "sub");

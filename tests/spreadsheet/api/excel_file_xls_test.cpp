@@ -265,13 +265,13 @@ TEST(ExcelFileXls, BinaryWorkbooksNotReadYetAreRefusedWithWhatTheyAre) {
   EXPECT_EQ(MessageOf([&] { xls.Open(*stream, TFileFormats::Pxl); }),
             "Opening Pocket Excel files (.pxl) is not supported yet; save the workbook as .xls or .xlsx and open "
             "that copy.");
-  // A workbook saved with a password to open keeps FILEPASS in its globals.
-  const std::string encrypted =
-      "This workbook is protected with a password to open (encrypted). Opening encrypted workbooks is not "
-      "supported yet; save it without the password and open that copy.";
-  EXPECT_EQ(MessageOf([&] { xls.Open(U16(Fixture("../corpus/poi/35897-type4.xls"))); }), encrypted);
-  // An encrypted xlsx is a compound file too.
-  EXPECT_EQ(MessageOf([&] { xls.Open(U16(Fixture("../corpus/poi/58616.xlsx")), TFileFormats::Xls); }), encrypted);
+  // A workbook saved with a password to open asks for it; an encrypted xlsx
+  // is a compound file too, and opens as the package it holds (this one with
+  // the formats' default password).
+  EXPECT_EQ(MessageOf([&] { xls.Open(U16(Fixture("encrypted/excel_cryptoapi_freedom.xls"))); }),
+            "Invalid password to open or create a file.");
+  EXPECT_EQ(MessageOf([&] { xls.Open(U16(Fixture("encrypted/standard_default_password.xlsx")), TFileFormats::Xls); }),
+            "");
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ using testing_support::XlsErrorOf;
 
 // Opens a file enciphered with FilePassword; an empty password stands for
 // the default one, as with the real engines.
-class TFakeEngine : public TPendingCipherEngine {
+class TFakeEngine : public TEncryptionEngine {
  public:
   explicit TFakeEngine(UString filePassword) : FilePassword(std::move(filePassword)) {}
   UString FilePassword;
@@ -28,6 +28,18 @@ class TFakeEngine : public TPendingCipherEngine {
     return (password.empty() ? UString(DefaultOpenPassword) : password) == FilePassword;
   }
   int32_t GetFilePassRecordLen() override { return 58; }
+  // Bytes pass unchanged.
+  std::vector<uint8_t> Decode(const std::vector<uint8_t>& data, int64_t, int32_t, int32_t, int32_t) override {
+    return data;
+  }
+  std::vector<uint8_t> Encode(const std::vector<uint8_t>& data, int64_t, int32_t, int32_t, int32_t) override {
+    return data;
+  }
+  uint8_t Encode(uint8_t value, int64_t, int32_t) override { return value; }
+  uint16_t Encode(uint16_t value, int64_t, int32_t) override { return value; }
+  uint32_t Encode(uint32_t value, int64_t, int32_t) override { return value; }
+  void Encode(uint8_t*, int64_t, int32_t, int32_t) override {}
+  std::vector<uint8_t> GetFilePassRecord() override { return std::vector<uint8_t>(58, 0); }
 };
 
 struct TAskCase {

@@ -240,10 +240,18 @@ TEST(CellListSave, RangeSaveNarrowsRowsAndCells) {
 
 // --- Globals ---
 
-class TFilePassEngine : public TPendingCipherEngine {
+class TFilePassEngine : public TEncryptionEngine {
  public:
   std::vector<uint8_t> GetFilePassRecord() override { return {0x2F, 0x00, 0x02, 0x00, 0xAB, 0xCD}; }
   int32_t GetFilePassRecordLen() override { return 6; }
+  // Nothing else is asked of it here.
+  bool CheckHash(const UString&) override { return true; }
+  std::vector<uint8_t> Decode(const std::vector<uint8_t>& d, int64_t, int32_t, int32_t, int32_t) override { return d; }
+  std::vector<uint8_t> Encode(const std::vector<uint8_t>& d, int64_t, int32_t, int32_t, int32_t) override { return d; }
+  uint8_t Encode(uint8_t v, int64_t, int32_t) override { return v; }
+  uint16_t Encode(uint16_t v, int64_t, int32_t) override { return v; }
+  uint32_t Encode(uint32_t v, int64_t, int32_t) override { return v; }
+  void Encode(uint8_t*, int64_t, int32_t, int32_t) override {}
 };
 
 TEST(GlobalsSave, FileProtectionReferencesAndNamesInTheirPlaces) {

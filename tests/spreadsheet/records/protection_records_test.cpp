@@ -305,7 +305,7 @@ TEST(FilePass, EachKindBuildsItsEngine) {
   ASSERT_NE(x, nullptr);
   EXPECT_EQ(x->FKey, 0x1234);
   EXPECT_EQ(x->FHash, 0x5678);
-  EXPECT_EQ(x->FPassword, u"pw");
+  EXPECT_EQ(x->KeySeq, TXorEncryption::CalcKeySeq(0x1234, u"pw"));
 
   TFilePassRecord pxl(0x002F, {0x34, 0x12, 0x78, 0x56}, true, none);
   EXPECT_EQ(pxl.Get_EncryptionType(), 0);
@@ -332,12 +332,12 @@ TEST(FilePass, EachKindBuildsItsEngine) {
   e = strong.CreateEncryptionEngine(u"x");
   auto* sg = dynamic_cast<TStrongEncryption*>(e.get());
   ASSERT_NE(sg, nullptr);
-  EXPECT_EQ(sg->KeySizeBits, 128);
-  EXPECT_EQ(sg->Salt, TBytes({0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7, 0xA8, 0xA9, 0xAA, 0xAB, 0xAC, 0xAD,
+  EXPECT_EQ(sg->KeySizeBits(), 128);
+  EXPECT_EQ(sg->Key().Salt, TBytes({0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7, 0xA8, 0xA9, 0xAA, 0xAB, 0xAC, 0xAD,
                               0xAE, 0xAF}));
-  EXPECT_EQ(sg->EncryptedVerifier[0], 0xB0);
-  EXPECT_EQ(sg->EncryptedVerifierHash.size(), 20u);
-  EXPECT_EQ(sg->EncryptedVerifierHash[19], 0x23);
+  EXPECT_EQ(sg->Verifier().EncryptedVerifier[0], 0xB0);
+  EXPECT_EQ(sg->Verifier().EncryptedVerifierHash.size(), 20u);
+  EXPECT_EQ(sg->Verifier().EncryptedVerifierHash[19], 0x23);
 }
 
 TEST(FilePass, UnsupportedOrTruncatedRecordsAreRefused) {

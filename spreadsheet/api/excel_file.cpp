@@ -25,6 +25,7 @@
 #include "spreadsheet/formula/function_cache.h"
 #include "spreadsheet/formula/recalc_caches.h"
 #include "spreadsheet/functions/function_registry.h"
+#include "spreadsheet/model/anchor_sheet_sizes.h"
 #include "spreadsheet/model/references.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/values/table_definition.h"
@@ -64,6 +65,8 @@ DAziZada::DAziZada() {
     TFormulaRecord::RegisterFormulaRecordBuilder();
     // The crypto provider that encrypted workbooks are read and written with.
     if (!TEncryptionFactory::Assigned()) InitDedoDivCrypto();
+    // Drawing anchors measure the rows and columns of the sheets they move on.
+    RegisterAnchorSheetSizes();
     return true;
   }();
   (void)registered;

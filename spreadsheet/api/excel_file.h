@@ -70,6 +70,7 @@ class TRecalcCaches;
 class TRichString;
 class TUnsupportedFormulaList;
 class TFileProps;
+class TOle2Properties;
 class TTableDefinition;
 class TXlsxTable;
 class ITableDefinition;
@@ -733,11 +734,16 @@ class DAziZada : public TExcelFile {
   TXlsCellRange ExpandAndDecRange(const TXlsCellRange& cellRange) const;
 
   // --- Document properties (excel_file_doc_props.cpp) ---
-  // The package store (FFileProps) answers and takes every property. A
-  // binary workbook's property-set streams are not kept (binary files are
-  // neither opened nor saved), so what only they could answer reads empty,
-  // and properties set here reach a file only when it is saved as a
-  // package.
+  // Two stores: the package store (FFileProps), which the package reader
+  // fills and the package writer writes, and the property-set streams of
+  // the compound file an .xls was read from (FOtherStreams). Reads take the
+  // package store where it holds the property, else the streams; writes go
+  // to the package store, first filled from the streams. An .xls save
+  // carries the streams over byte for byte, but for the creation and
+  // last-saved times, which become the time of the save unless set here or
+  // kept with PreserveCreationDate / PreserveModifiedDate.
+  // The property as the property-set streams hold it (vector items joined
+  // with ";"); the empty text without them.
   UString GetStandardOLEProperty(TPropertyId propertyId) const;
   UString GetStandardProperty(TPropertyId propertyId) const;
   // The standard properties that hold a value; with returnOnlySeteable only
@@ -1268,6 +1274,18 @@ class DAziZada : public TExcelFile {
   // from it byte for byte. None for a workbook not read from an .xls.
   std::shared_ptr<const std::vector<uint8_t>> FOtherStreams;
   UString FOtherStreamsWorkbookName;
+  // The summary and document summary property sets of FOtherStreams, read
+  // on first use.
+  mutable std::unique_ptr<TOle2Properties> FOle2StdProperties;
+  mutable std::unique_ptr<TOle2Properties> FOle2ExtProperties;
+  // The cached property set, read when missing; none without the stream.
+  TOle2Properties* LoadOleProps(bool isExtended) const;
+  // Brings the custom properties of the user-defined property set of
+  // FOtherStreams into the package store, once.
+  void EnsureCustomPropsXls() const;
+  // Builds the package store's core and extended sets from the property-set
+  // streams where they are missing.
+  void EnsurePackageProps();
   int32_t FActiveSheet = 0;
   int32_t FActiveWindow = 1;
   UString FActiveFileName;

@@ -44,6 +44,7 @@
 #include "spreadsheet/package/open_xml_writer.h"
 #include "spreadsheet/records/save_data.h"
 #include "spreadsheet/xls/ole2_file.h"
+#include "spreadsheet/xls/file_props.h"
 #include "spreadsheet/xls/ole2_properties.h"
 #include "spreadsheet/xls/pxl_stream.h"
 #include "spreadsheet/xlsx/xlsx_record_writer.h"
@@ -138,11 +139,12 @@ struct TTemplateFlag {
 };
 
 // Sets the summary information's creation and last-saved times of a saved
-// compound file to the time of the save.
-void SetXlsFileTimes(TMemoryStream& image, bool repeatable) {
+// compound file to the time of the save, each unless kept.
+void SetXlsFileTimes(TMemoryStream& image, bool repeatable, bool setCreated, bool setSaved) {
+  if (!setCreated && !setSaved) return;
   // The summary information of the root (an embedded object's own set
-  // stays as it is) gets the time of the save as its creation and
-  // last-saved times; a repeatable save gives a fixed time.
+  // stays as it is) gets the time of the save; a repeatable save gives a
+  // fixed time.
   const int64_t seconds =
       repeatable ? 315532800  // 1980-01-01T00:00:00Z
                       : std::chrono::duration_cast<std::chrono::seconds>(
@@ -155,8 +157,8 @@ void SetXlsFileTimes(TMemoryStream& image, bool repeatable) {
   const UString path = UString(1, u'\0') + dirs[0].Name + u'\0' + u"\x05SummaryInformation";
   if (!file.SelectStream(path, true)) return;
   try {
-    TOle2Properties::SetFileTimes(file, TOle2Properties::FileTimeFromUnix(seconds), true, true);
-  } catch (const EDedoDivZizAduzuviException&) {
+    TOle2Properties::SetFileTimes(file, TOle2Properties::FileTimeFromUnix(seconds), setCreated, setSaved);
+  } catch (const EDedoDivException&) {
     // A property set this library cannot read is carried over unchanged.
   }
 }
@@ -269,12 +271,19 @@ void DAziZada::SaveAsXls(TStream& stream) {
     FWorkbook->SaveToStream(file, saveData);
     file.FinishStream();
   }
-  SetXlsFileTimes(image, FRepeatableSave);
+  // Times set through the properties (or kept with PreserveCreationDate /
+  // PreserveModifiedDate) stay as the file holds them.
+  const TCoreFileProps* core = FFileProps->Core.get();
+  const bool keepCreated = core != nullptr && core->HasCreationDate && !core->CreationDate.empty();
+  const bool keepSaved = core != nullptr && core->HasModifiedDate && !core->ModifiedDate.empty();
+  SetXlsFileTimes(image, FRepeatableSave, !keepCreated, !keepSaved);
   stream.WriteAll(image.Data().data(), int64_t(image.Data().size()));
 }
 
 
 void DAziZada::SaveAsXlsx(TStream& stream, bool macroEnabled, bool isTemplate) {
+  // A binary workbook's properties go into the package's parts.
+  EnsurePackageProps();
   TOpenXmlWriter writer(&stream, FXlsxExtraCompatibility, TOpenXmlNamespaces::GetNamespaces(FStrictOpenXml));
   TXlsxRecordWriter recordWriter(writer, this, *FWorkbook, FFileProps.get(),
                                  FXlsxCompatibilityConvertIndexedColorsToRGB);

@@ -41,6 +41,7 @@
 #include "spreadsheet/core/nullable.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/formats/apply_format.h"
+#include "spreadsheet/records/save_data.h"
 #include "spreadsheet/formula/virtual_cell_events.h"
 #include "spreadsheet/values/cell_address.h"
 #include "spreadsheet/values/cell_range.h"
@@ -1043,9 +1044,18 @@ class DAziZada : public TExcelFile {
 
   // A save whose bytes depend only on the workbook: the same workbook gives
   // the same bytes whenever and however often it is saved, so they can be
-  // hashed to compare workbooks. Saves as xlsx with fixed times and ids;
-  // recalculates first like any save.
-  void SaveForHashing(TStream& stream);
+  // hashed to compare workbooks. Not a file other programs open: a header,
+  // the streams an .xls carries (but those that change on every save), the
+  // parts a package carries unread, and the workbook's BIFF8 records with
+  // fixed times, leaving out the kinds of records asked. Recalculates first
+  // like any save.
+  void SaveForHashing(TStream& stream, TExcludedRecordsSet excludedRecords = {});
+  // The streams of FOtherStreams a repeatable save writes, each after
+  // "*ZOZ", its full path and "*", by path; empty without them.
+  std::vector<uint8_t> RepeatableOtherStreams() const;
+  // Gives the globals and every sheet the BOF and EOF records a BIFF8
+  // save writes, where the workbook was not read from one.
+  void EnsureBiffSections();
 
   // --- Links, what-if tables, virtual-mode events, light clones and the
   // object's shared checks (excel_file_links.cpp, excel_file_what_if.cpp,

@@ -246,6 +246,13 @@ void DAziZada::DoSave(TStream& stream, TFileFormats fileFormat, bool isTemplate)
   }
 }
 
+void DAziZada::EnsureBiffSections() {
+  // A workbook read from a package has no BIFF section records (BOF, EOF)
+  // of its own.
+  FWorkbook->Globals().EnsureRequiredRecords(true);
+  for (int32_t i = 0; i < FWorkbook->Sheets().Count(); ++i) FWorkbook->Sheets().Item(i).EnsureRequiredRecords();
+}
+
 void DAziZada::SaveAsXls(TStream& stream) {
   TMemoryStream source;
   UString workbookName = u"Workbook";
@@ -257,6 +264,7 @@ void DAziZada::SaveAsXls(TStream& stream) {
     source.WriteAll(empty.data(), int64_t(empty.size()));
   }
   source.SetPosition(0);
+  EnsureBiffSections();
   TMemoryStream image;
   {
     TOle2File file(source);

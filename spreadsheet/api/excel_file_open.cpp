@@ -121,7 +121,9 @@ void DAziZada::NewFile(int32_t sheetCount, TExcelFileFormat fileFormat) {
   try {
     std::unique_ptr<TMemoryStream> empty = TWorkSheet::GetEmptyWorkbook(fileFormat);
     OpenXls(*empty, false);
-    if (sheetCount >= 2) InsertAndCopySheets(0, 2, sheetCount - 1);
+    // The further sheets come from the same version's workbook.
+    for (int32_t i = 1; i < sheetCount; ++i)
+      FWorkbook->InsertSheets(-1, i, 1, nullptr, TWorkSheet::CreateFromData(&FWorkbook->Globals(), fileFormat));
     Set_ActiveSheet(1);
   } catch (...) {
     Disconnect();

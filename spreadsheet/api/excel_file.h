@@ -1286,6 +1286,10 @@ class DAziZada : public TExcelFile {
   UString FOtherStreamsWorkbookName;
   // The summary and document summary property sets of FOtherStreams, read
   // on first use.
+  // The compound file of the empty workbook (v2007) without its workbook
+  // stream: the streams an .xls copy of a workbook not read from an .xls
+  // carries (its property sets).
+  static std::shared_ptr<const std::vector<uint8_t>> GetGenericOtherStreams();
   mutable std::unique_ptr<TOle2Properties> FOle2StdProperties;
   mutable std::unique_ptr<TOle2Properties> FOle2ExtProperties;
   // The cached property set, read when missing; none without the stream.

@@ -192,6 +192,15 @@ void DAziZada::OpenStream(TStream& stream, TFileFormats fileFormat) {
   }
 }
 
+std::shared_ptr<const std::vector<uint8_t>> DAziZada::GetGenericOtherStreams() {
+  std::unique_ptr<TMemoryStream> empty = TWorkSheet::GetEmptyWorkbook(TExcelFileFormat::v2007);
+  TOle2File file(*empty);
+  TMemoryStream kept;
+  file.PrepareForWrite(kept, u"Workbook", {});
+  file.FinishStream();
+  return std::make_shared<const std::vector<uint8_t>>(kept.Data());
+}
+
 void DAziZada::KeepOtherStreams(TOle2File& file, const UString& workbookName) {
   // The file, its workbook stream emptied, kept for the saves: what this
   // library does not read goes back as it came. A container the copy
@@ -269,6 +278,14 @@ bool DAziZada::OpenXlsx(TStream& stream, bool avoidExceptions) {
     macroEnabled = LoadXlsxFromStream(rest, *FWorkbook, settings);
   }
   if (FWorkbook->Sheets().Count() < 1) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+  // An .xls copy of a package gets the property sets of the empty
+  // workbook, whose times the save sets.
+  try {
+    FOtherStreams = GetGenericOtherStreams();
+    FOtherStreamsWorkbookName = u"Workbook";
+  } catch (const EDedoDivException&) {
+    FOtherStreams.reset();
+  }
   AfterOpen(macroEnabled ? TFileFormats::Xlsm : TFileFormats::Xlsx);
   return true;
 }

@@ -34,7 +34,9 @@
 
 #include "platform/utf.h"
 #include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/core/convert.h"
 #include "spreadsheet/core/exceptions.h"
+#include "spreadsheet/core/zoz_date_time.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/random.h"
 #include "spreadsheet/core/streams.h"
@@ -138,18 +140,31 @@ struct TTemplateFlag {
   ~TTemplateFlag() { Xls.Set_IsXltTemplate(Saved); }
 };
 
+// The file time of a date kept in the document's properties (ISO 8601
+// text); false when the text is no date.
+bool KeptFileTime(const UString& text, uint64_t& fileTime) {
+  if (text.empty()) return false;
+  try {
+    fileTime = uint64_t(TZozDateTime::ToFileTimeUtc(Convert::ToISODateTime(text)));
+    return true;
+  } catch (const EDedoDivException&) {
+    return false;
+  }
+}
+
 // Sets the summary information's creation and last-saved times of a saved
-// compound file to the time of the save, each unless kept.
-void SetXlsFileTimes(TMemoryStream& image, bool repeatable, bool setCreated, bool setSaved) {
-  if (!setCreated && !setSaved) return;
+// compound file: to the time of the save, or to the date the document's
+// properties keep (PreserveCreationDate / PreserveModifiedDate, or dates
+// read from a package), which a time already stored to the second is left.
+void SetXlsFileTimes(TMemoryStream& image, bool repeatable, const TCoreFileProps* core) {
   // The summary information of the root (an embedded object's own set
-  // stays as it is) gets the time of the save; a repeatable save gives a
-  // fixed time.
+  // stays as it is); a repeatable save gives a fixed time.
   const int64_t seconds =
       repeatable ? 315532800  // 1980-01-01T00:00:00Z
                       : std::chrono::duration_cast<std::chrono::seconds>(
                             std::chrono::system_clock::now().time_since_epoch())
                             .count();
+  const uint64_t now = TOle2Properties::FileTimeFromUnix(seconds);
   image.SetPosition(0);
   TOle2File file(image);
   const TDirEntryList dirs = file.ListDirs(false);
@@ -157,7 +172,27 @@ void SetXlsFileTimes(TMemoryStream& image, bool repeatable, bool setCreated, boo
   const UString path = UString(1, u'\0') + dirs[0].Name + u'\0' + u"\x05SummaryInformation";
   if (!file.SelectStream(path, true)) return;
   try {
-    TOle2Properties::SetFileTimes(file, TOle2Properties::FileTimeFromUnix(seconds), setCreated, setSaved);
+    TOle2Properties stored;
+    stored.Load(file, false, 0);
+    struct TTime {
+      uint32_t Id;
+      bool Keep;
+      const UString* Kept;
+    } const times[] = {
+        {TOle2Properties::PidCreateTime, core != nullptr && core->HasCreationDate, core ? &core->CreationDate : nullptr},
+        {TOle2Properties::PidLastSaveTime, core != nullptr && core->HasModifiedDate,
+         core ? &core->ModifiedDate : nullptr},
+    };
+    for (const TTime& t : times) {
+      uint64_t value = now;
+      if (t.Keep && KeptFileTime(*t.Kept, value)) {
+        const std::vector<TOleProperty> was = stored.GetValue(t.Id);
+        const UString kept = TOleProperty::FromDateTime(TZozDateTime::FromFileTimeUtc(int64_t(value))).ToString();
+        if (was.size() == 1 && was[0].OleType == TOlePropertyType::DateTime && was[0].ToString() == kept) continue;
+      }
+      TOle2Properties::SetFileTimes(file, value, t.Id == TOle2Properties::PidCreateTime,
+                                    t.Id == TOle2Properties::PidLastSaveTime);
+    }
   } catch (const EDedoDivException&) {
     // A property set this library cannot read is carried over unchanged.
   }
@@ -279,12 +314,7 @@ void DAziZada::SaveAsXls(TStream& stream) {
     FWorkbook->SaveToStream(file, saveData);
     file.FinishStream();
   }
-  // Times set through the properties (or kept with PreserveCreationDate /
-  // PreserveModifiedDate) stay as the file holds them.
-  const TCoreFileProps* core = FFileProps->Core.get();
-  const bool keepCreated = core != nullptr && core->HasCreationDate && !core->CreationDate.empty();
-  const bool keepSaved = core != nullptr && core->HasModifiedDate && !core->ModifiedDate.empty();
-  SetXlsFileTimes(image, FRepeatableSave, !keepCreated, !keepSaved);
+  SetXlsFileTimes(image, FRepeatableSave, FFileProps->Core.get());
   stream.WriteAll(image.Data().data(), int64_t(image.Data().size()));
 }
 

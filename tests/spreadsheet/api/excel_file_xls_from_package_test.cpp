@@ -1,8 +1,9 @@
 // A workbook read from a package saved as .xls: the sections a BIFF8 save
 // writes are made for it, and the copy holds the cells, also as xlrd reads
-// it; its repeatable form is stable.
+// it, with property sets that hold the package's dates.
 
 #include <gtest/gtest.h>
+
 
 #include "spreadsheet/api/excel_file_test_support.h"
 #include "spreadsheet/core/streams.h"
@@ -37,6 +38,13 @@ TEST(ExcelFileXlsFromPackage, AnXlsxWorkbookSavesAsXlsWithItsCells) {
         for (int32_t c = 1; c <= xls.ColCount(); ++c)
           EXPECT_EQ(again.GetCellValue(r, c).ToSimpleString(), xls.GetCellValue(r, c).ToSimpleString())
               << sheet << " " << r << " " << c;
+    }
+
+    // The copy carries the empty workbook's property sets, holding the
+    // package's own creation and modification dates.
+    for (TPropertyId id : {TPropertyId::CreateTimeDate, TPropertyId::LastSavedTimeDate}) {
+      EXPECT_FALSE(xls.GetStandardProperty(id).empty());
+      EXPECT_EQ(again.GetStandardProperty(id), xls.GetStandardProperty(id));
     }
 
     const std::string python = "/usr/bin/python3";

@@ -1,6 +1,7 @@
-// The property-set patcher on untrusted bytes: the bytes are the summary
-// information stream of a compound file whose two times are set. Malformed
-// bytes are the library's error, nothing else.
+// The property-set reader and patcher on untrusted bytes: the bytes are the
+// summary information stream of a compound file; its first two sections are
+// read with every value as text and as a custom property, then its two
+// times are set. Malformed bytes are the library's error, nothing else.
 
 #include <cstdint>
 #include <vector>
@@ -26,6 +27,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     built.SetPosition(0);
     TOle2File file(built);
     file.SelectStream(u"\x05SummaryInformation");
+    for (int32_t section = 0; section < 2; ++section) {
+      TOle2Properties props;
+      try {
+        props.Load(file, section == 1, section);
+      } catch (const EDedoDivException&) {
+      }
+      for (const auto& [id, value] : props.PropertyList()) {
+        props.GetValueAsString(id);
+        UString text;
+        TOle2Properties::GetPropType(value, text);
+      }
+      file.SetPosition(0);
+    }
     TOle2Properties::SetFileTimes(file, TOle2Properties::FileTimeFromUnix(1700000000), true, true);
   } catch (const EDedoDivException&) {
   }

@@ -31,6 +31,7 @@
 #include "spreadsheet/values/table_definition.h"
 #include "spreadsheet/xls/file_props.h"
 #include "spreadsheet/xlsx/xlsx_kept_parts.h"
+#include "spreadsheet/xls/ole2_properties.h"
 
 namespace dedodiv {
 
@@ -96,6 +97,8 @@ void DAziZada::ResetModel() {
   FKeptParts = std::make_unique<TXlsxKeptParts>();
   FOtherStreams.reset();
   FOtherStreamsWorkbookName.clear();
+  FOle2StdProperties.reset();
+  FOle2ExtProperties.reset();
 }
 
 void DAziZada::Disconnect() {

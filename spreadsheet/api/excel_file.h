@@ -42,6 +42,7 @@
 #include "spreadsheet/core/nullable.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/formats/apply_format.h"
+#include "spreadsheet/records/save_data.h"
 #include "spreadsheet/formula/virtual_cell_events.h"
 #include "spreadsheet/values/cell_address.h"
 #include "spreadsheet/values/cell_range.h"
@@ -72,6 +73,7 @@ class TRecalcCaches;
 class TRichString;
 class TUnsupportedFormulaList;
 class TFileProps;
+class TOle2Properties;
 class TTableDefinition;
 class TXlsxTable;
 class ITableDefinition;
@@ -738,11 +740,16 @@ class DAziZada : public TExcelFile {
   TXlsCellRange ExpandAndDecRange(const TXlsCellRange& cellRange) const;
 
   // --- Document properties (excel_file_doc_props.cpp) ---
-  // The package store (FFileProps) answers and takes every property. A
-  // binary workbook's property-set streams are not kept (binary files are
-  // neither opened nor saved), so what only they could answer reads empty,
-  // and properties set here reach a file only when it is saved as a
-  // package.
+  // Two stores: the package store (FFileProps), which the package reader
+  // fills and the package writer writes, and the property-set streams of
+  // the compound file an .xls was read from (FOtherStreams). Reads take the
+  // package store where it holds the property, else the streams; writes go
+  // to the package store, first filled from the streams. An .xls save
+  // carries the streams over byte for byte, but for the creation and
+  // last-saved times, which become the time of the save unless set here or
+  // kept with PreserveCreationDate / PreserveModifiedDate.
+  // The property as the property-set streams hold it (vector items joined
+  // with ";"); the empty text without them.
   UString GetStandardOLEProperty(TPropertyId propertyId) const;
   UString GetStandardProperty(TPropertyId propertyId) const;
   // The standard properties that hold a value; with returnOnlySeteable only
@@ -1057,9 +1064,18 @@ class DAziZada : public TExcelFile {
 
   // A save whose bytes depend only on the workbook: the same workbook gives
   // the same bytes whenever and however often it is saved, so they can be
-  // hashed to compare workbooks. Saves as xlsx with fixed times and ids;
-  // recalculates first like any save.
-  void SaveForHashing(TStream& stream);
+  // hashed to compare workbooks. Not a file other programs open: a header,
+  // the streams an .xls carries (but those that change on every save), the
+  // parts a package carries unread, and the workbook's BIFF8 records with
+  // fixed times, leaving out the kinds of records asked. Recalculates first
+  // like any save.
+  void SaveForHashing(TStream& stream, TExcludedRecordsSet excludedRecords = {});
+  // The streams of FOtherStreams a repeatable save writes, each after
+  // "*ZOZ", its full path and "*", by path; empty without them.
+  std::vector<uint8_t> RepeatableOtherStreams() const;
+  // Gives the globals and every sheet the BOF and EOF records a BIFF8
+  // save writes, where the workbook was not read from one.
+  void EnsureBiffSections();
 
   // --- Links, what-if tables, virtual-mode events, light clones and the
   // object's shared checks (excel_file_links.cpp, excel_file_what_if.cpp,
@@ -1290,6 +1306,22 @@ class DAziZada : public TExcelFile {
   // from it byte for byte. None for a workbook not read from an .xls.
   std::shared_ptr<const std::vector<uint8_t>> FOtherStreams;
   UString FOtherStreamsWorkbookName;
+  // The summary and document summary property sets of FOtherStreams, read
+  // on first use.
+  // The compound file of the empty workbook (v2007) without its workbook
+  // stream: the streams an .xls copy of a workbook not read from an .xls
+  // carries (its property sets).
+  static std::shared_ptr<const std::vector<uint8_t>> GetGenericOtherStreams();
+  mutable std::unique_ptr<TOle2Properties> FOle2StdProperties;
+  mutable std::unique_ptr<TOle2Properties> FOle2ExtProperties;
+  // The cached property set, read when missing; none without the stream.
+  TOle2Properties* LoadOleProps(bool isExtended) const;
+  // Brings the custom properties of the user-defined property set of
+  // FOtherStreams into the package store, once.
+  void EnsureCustomPropsXls() const;
+  // Builds the package store's core and extended sets from the property-set
+  // streams where they are missing.
+  void EnsurePackageProps();
   int32_t FActiveSheet = 0;
   int32_t FActiveWindow = 1;
   UString FActiveFileName;

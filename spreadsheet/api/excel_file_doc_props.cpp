@@ -1,10 +1,12 @@
-// Document properties through the workbook object. The package store
-// (TFileProps: the core, extended and custom sets, each optional) is what
-// the package reader fills and the package writer writes. A binary
-// workbook would add its property-set streams as a second store, read where
-// the package store holds nothing; binary files are neither opened nor
-// saved by this library, so that store is always empty: its reads give the
-// empty text, and properties set here are written only into a package.
+// Document properties through the workbook object. Two stores answer: the
+// package store (TFileProps: the core, extended and custom sets, each
+// optional), which the package reader fills and the package writer writes,
+// and the property-set streams of the compound file an .xls was read from,
+// read on first use and cached. Reads take the package store where it
+// holds the property, else the streams; every write goes to the package
+// store, which is first filled from the streams, so nothing the file holds
+// is lost when a property is set. An .xls save carries the streams over as
+// they are, but for the two times the save patches.
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +15,10 @@
 #include "spreadsheet/core/base64_uri.h"
 #include "spreadsheet/core/convert.h"
 #include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/core/streams.h"
 #include "spreadsheet/xls/file_props.h"
+#include "spreadsheet/xls/ole2_file.h"
+#include "spreadsheet/xls/ole2_properties.h"
 
 namespace dedodiv {
 
@@ -133,9 +138,81 @@ bool IsDateProperty(TPropertyId id) {
 
 }  // namespace
 
-UString DAziZada::GetStandardOLEProperty(TPropertyId /*propertyId*/) const {
-  // No property-set stream is kept (see above).
-  return UString();
+namespace {
+
+constexpr char16_t SummaryStream[] = u"\x05SummaryInformation";
+constexpr char16_t DocumentSummaryStream[] = u"\x05" u"DocumentSummaryInformation";
+
+// Selects a stream of the root (an embedded object's own property set,
+// further down, is not the workbook's).
+bool SelectRootStream(TOle2File& file, const UString& name) {
+  const TDirEntryList dirs = file.ListDirs(false);
+  if (dirs.empty()) return false;
+  return file.SelectStream(UString(1, u'\0') + dirs[0].Name + u'\0' + name, true);
+}
+
+// Whether a property holds something worth listing.
+bool PropHasValue(const std::vector<TOleProperty>& values) {
+  if (values.empty()) return false;
+  if (values.size() >= 2) return true;
+  switch (values[0].OleType) {
+    case TOlePropertyType::Empty: return false;
+    case TOlePropertyType::StringValue: return !values[0].ToString().empty();
+    default: return true;
+  }
+}
+
+}  // namespace
+
+TOle2Properties* DAziZada::LoadOleProps(bool isExtended) const {
+  std::unique_ptr<TOle2Properties>& field = isExtended ? FOle2ExtProperties : FOle2StdProperties;
+  if (field) return field.get();
+  if (!FOtherStreams) return nullptr;
+  TMemoryStream memory;
+  memory.WriteAll(FOtherStreams->data(), int64_t(FOtherStreams->size()));
+  memory.SetPosition(0);
+  TOle2File file(memory);
+  if (!SelectRootStream(file, isExtended ? DocumentSummaryStream : SummaryStream)) return nullptr;
+  // Cached only once read whole: a set that fails is read (and fails)
+  // again rather than answering from what was read before the failure.
+  auto set = std::make_unique<TOle2Properties>();
+  set->Load(file, isExtended, 0);
+  field = std::move(set);
+  return field.get();
+}
+
+UString DAziZada::GetStandardOLEProperty(TPropertyId propertyId) const {
+  const int32_t id = int32_t(propertyId);
+  if (id < 0) return UString();
+  const bool isExtended = id >= 65535;
+  const TOle2Properties* set = LoadOleProps(isExtended);
+  return set == nullptr ? UString() : set->GetValueAsString(uint32_t(isExtended ? id - 65535 : id));
+}
+
+void DAziZada::EnsureCustomPropsXls() const {
+  if (FFileProps->Custom || !FOtherStreams) return;
+  TMemoryStream memory;
+  memory.WriteAll(FOtherStreams->data(), int64_t(FOtherStreams->size()));
+  memory.SetPosition(0);
+  TOle2File file(memory);
+  if (!SelectRootStream(file, DocumentSummaryStream)) return;
+  TOle2Properties set;
+  // The second section holds the user-defined properties.
+  set.Load(file, true, 1);
+  const TPropertyList& list = set.PropertyList();
+  const auto dictionary = list.find(0);
+  if (list.size() < 2 || dictionary == list.end() || dictionary->second.Value.empty()) return;
+  auto custom = std::make_unique<TCustomFileProps>();
+  for (const TOleProperty& name : dictionary->second.Value) {
+    if (name.AsString.empty()) continue;
+    const auto value = list.find(name.Id);
+    if (value == list.end() || name.Id == 0) continue;
+    UString text;
+    const TDocumentCustomPropertyType type = TOle2Properties::GetPropType(value->second, text);
+    if (type == TDocumentCustomPropertyType::Unknown) continue;
+    custom->Add(name.AsString, UString(), int32_t(name.Id), UString(), type, text);
+  }
+  FFileProps->Custom = std::move(custom);
 }
 
 UString DAziZada::GetStandardProperty(TPropertyId propertyId) const {
@@ -157,9 +234,22 @@ bool DAziZada::IsPropSeteable(TPropertyId propertyId) {
 }
 
 std::vector<TPropertyId> DAziZada::GetUsedStandardProperties(bool returnOnlySeteable) const {
-  // Without a package set, the list would come from the property-set
-  // streams, of which there are none.
   std::vector<TPropertyId> used;
+  if (!FFileProps->Core && !FFileProps->Extended) {
+    // The property-set streams, by id.
+    for (const bool isExtended : {false, true}) {
+      const TOle2Properties* set = LoadOleProps(isExtended);
+      if (set == nullptr) continue;
+      for (const auto& [id, value] : set->PropertyList()) {
+        const int64_t full = isExtended ? int64_t(id) + 65535 : int64_t(id);
+        if (full > INT32_MAX) continue;
+        const TPropertyId propertyId = TPropertyId(int32_t(full));
+        if (returnOnlySeteable && !IsPropSeteable(propertyId)) continue;
+        if (PropHasValue(value.Value)) used.push_back(propertyId);
+      }
+    }
+    return used;
+  }
   auto offer = [&](std::initializer_list<TPropertyId> ids) {
     for (TPropertyId id : ids) {
       const UString* text = FieldOf(*FFileProps, id).Text;
@@ -176,17 +266,25 @@ std::vector<TPropertyId> DAziZada::GetUsedStandardProperties(bool returnOnlySete
   return used;
 }
 
+void DAziZada::EnsurePackageProps() {
+  const TOlePropertyReader ole = [this](TPropertyId id) { return GetStandardOLEProperty(id); };
+  if (!FFileProps->Core) FFileProps->Core = TCoreFileProps::FromOle2(ole);
+  if (!FFileProps->Extended) {
+    TDocumentCustomProperty linkBase;
+    try {
+      linkBase = GetCustomProperty(LinkBaseProperty);
+    } catch (const EDedoDivException&) {
+      // A user-defined set this library cannot read gives no base.
+    }
+    FFileProps->Extended = TExtendedFileProps::FromOle2(ole, linkBase);
+  }
+}
+
 void DAziZada::SetStandardProperty(TPropertyId propertyId, const UString& value) {
   CheckConnected();
   if (IsDateProperty(propertyId) && !value.empty() && !IsPackageDateTime(value))
     throw EDedoDivException(u"\"" + value + u"\" is not a date and time such as 2024-03-05T08:30:00Z.");
-  if (!FFileProps->Core) FFileProps->Core = TCoreFileProps::FromOle2(this);
-  if (!FFileProps->Extended) {
-    // The hyperlink base a custom property holds moves into the set.
-    const UString base = GetStandardProperty(TPropertyId::LinksBase);
-    FFileProps->Extended = TExtendedFileProps::FromOle2(this);
-    if (FFileProps->Extended->HyperlinkBase.empty()) FFileProps->Extended->HyperlinkBase = base;
-  }
+  EnsurePackageProps();
   const TPackageField field = FieldOf(*FFileProps, propertyId);
   if (field.Text == nullptr) return;
   *field.Text = value;
@@ -194,6 +292,7 @@ void DAziZada::SetStandardProperty(TPropertyId propertyId, const UString& value)
 }
 
 TDocumentCustomProperty DAziZada::GetCustomProperty(const UString& name) const {
+  EnsureCustomPropsXls();
   return FFileProps->Custom ? FFileProps->Custom->GetProperty(name) : TDocumentCustomProperty::Get_Empty();
 }
 
@@ -203,6 +302,9 @@ void DAziZada::SetCustomProperty(const UString& name, TDocumentCustomPropertyTyp
   if (!value.empty() && !FitsItsType(propType, value))
     throw EDedoDivException(u"\"" + value + u"\" is no value of the type of the custom document property \"" + name +
                             u"\".");
+  // The file's own custom properties first, so that setting one keeps
+  // the others.
+  EnsureCustomPropsXls();
   if (!FFileProps->Custom) {
     if (value.empty()) return;  // nothing to remove
     FFileProps->Custom = std::make_unique<TCustomFileProps>();
@@ -211,12 +313,27 @@ void DAziZada::SetCustomProperty(const UString& name, TDocumentCustomPropertyTyp
 }
 
 std::vector<UString> DAziZada::GetAllCustomProperties() const {
+  EnsureCustomPropsXls();
   return FFileProps->Custom ? FFileProps->Custom->AllProperties() : std::vector<UString>();
 }
 
 void DAziZada::RemoveAllProperties() {
   CheckConnected();
   FFileProps->Clear();
+  FOle2StdProperties.reset();
+  FOle2ExtProperties.reset();
+  if (!FOtherStreams) return;
+  // The compound file kept for the next .xls save loses both property sets.
+  TMemoryStream memory;
+  memory.WriteAll(FOtherStreams->data(), int64_t(FOtherStreams->size()));
+  memory.SetPosition(0);
+  TMemoryStream without;
+  {
+    TOle2File file(memory);
+    file.PrepareForWrite(without, FOtherStreamsWorkbookName, {SummaryStream, DocumentSummaryStream});
+    file.FinishStream();
+  }
+  FOtherStreams = std::make_shared<const std::vector<uint8_t>>(without.Data());
 }
 
 }  // namespace dedodiv

@@ -16,6 +16,7 @@
 #include "spreadsheet/values/table_definition.h"
 #include "spreadsheet/xls/file_props.h"
 #include "spreadsheet/xlsx/xlsx_kept_parts.h"
+#include "spreadsheet/xls/ole2_properties.h"
 
 namespace dedodiv {
 

@@ -121,7 +121,9 @@ void DAziZada::NewFile(int32_t sheetCount, TExcelFileFormat fileFormat) {
   try {
     std::unique_ptr<TMemoryStream> empty = TWorkSheet::GetEmptyWorkbook(fileFormat);
     OpenXls(*empty, false);
-    if (sheetCount >= 2) InsertAndCopySheets(0, 2, sheetCount - 1);
+    // The further sheets come from the same version's workbook.
+    for (int32_t i = 1; i < sheetCount; ++i)
+      FWorkbook->InsertSheets(-1, i, 1, nullptr, TWorkSheet::CreateFromData(&FWorkbook->Globals(), fileFormat));
     Set_ActiveSheet(1);
   } catch (...) {
     Disconnect();
@@ -188,6 +190,15 @@ void DAziZada::OpenStream(TStream& stream, TFileFormats fileFormat) {
     Disconnect();
     throw;
   }
+}
+
+std::shared_ptr<const std::vector<uint8_t>> DAziZada::GetGenericOtherStreams() {
+  std::unique_ptr<TMemoryStream> empty = TWorkSheet::GetEmptyWorkbook(TExcelFileFormat::v2007);
+  TOle2File file(*empty);
+  TMemoryStream kept;
+  file.PrepareForWrite(kept, u"Workbook", {});
+  file.FinishStream();
+  return std::make_shared<const std::vector<uint8_t>>(kept.Data());
 }
 
 void DAziZada::KeepOtherStreams(TOle2File& file, const UString& workbookName) {
@@ -280,6 +291,14 @@ bool DAziZada::OpenXlsx(TStream& stream, bool avoidExceptions) {
     macroEnabled = LoadXlsxFromStream(rest, *FWorkbook, settings);
   }
   if (FWorkbook->Sheets().Count() < 1) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+  // An .xls copy of a package gets the property sets of the empty
+  // workbook, whose times the save sets.
+  try {
+    FOtherStreams = GetGenericOtherStreams();
+    FOtherStreamsWorkbookName = u"Workbook";
+  } catch (const EDedoDivException&) {
+    FOtherStreams.reset();
+  }
   AfterOpen(macroEnabled ? TFileFormats::Xlsm : TFileFormats::Xlsx);
   return true;
 }

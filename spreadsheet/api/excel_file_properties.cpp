@@ -402,23 +402,20 @@ void DAziZada::Set_WriteAccess(const UString& value) {
   if (record != nullptr) record->Set_UserName(value);
 }
 
-namespace {
-
-// The document's core properties, made from the workbook's own when it has none.
-TCoreFileProps& EnsureCoreProps(TFileProps& props, const TCoreExcelFile* workbook) {
-  if (!props.Core) props.Core = TCoreFileProps::FromOle2(workbook);
-  return *props.Core;
-}
-
-}  // namespace
 
 bool DAziZada::Get_PreserveCreationDate() const { return FFileProps->Core && FFileProps->Core->HasCreationDate; }
 
-void DAziZada::Set_PreserveCreationDate(bool value) { EnsureCoreProps(*FFileProps, this).HasCreationDate = value; }
+void DAziZada::Set_PreserveCreationDate(bool value) {
+  EnsurePackageProps();
+  FFileProps->Core->HasCreationDate = value;
+}
 
 bool DAziZada::Get_PreserveModifiedDate() const { return FFileProps->Core && FFileProps->Core->HasModifiedDate; }
 
-void DAziZada::Set_PreserveModifiedDate(bool value) { EnsureCoreProps(*FFileProps, this).HasModifiedDate = value; }
+void DAziZada::Set_PreserveModifiedDate(bool value) {
+  EnsurePackageProps();
+  FFileProps->Core->HasModifiedDate = value;
+}
 
 // --- The active sheet's defaults and counts ---
 

@@ -34,7 +34,9 @@
 
 #include "platform/utf.h"
 #include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/core/convert.h"
 #include "spreadsheet/core/exceptions.h"
+#include "spreadsheet/core/zoz_date_time.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/random.h"
 #include "spreadsheet/core/streams.h"
@@ -48,6 +50,7 @@
 #include "spreadsheet/xls/encrypted_package.h"
 #include "spreadsheet/xls/encrypting_data_stream.h"
 #include "spreadsheet/xls/ole2_file.h"
+#include "spreadsheet/xls/file_props.h"
 #include "spreadsheet/xls/ole2_properties.h"
 #include "spreadsheet/xls/pxl_stream.h"
 #include "spreadsheet/xlsx/xlsx_record_writer.h"
@@ -141,17 +144,31 @@ struct TTemplateFlag {
   ~TTemplateFlag() { Xls.Set_IsXltTemplate(Saved); }
 };
 
+// The file time of a date kept in the document's properties (ISO 8601
+// text); false when the text is no date.
+bool KeptFileTime(const UString& text, uint64_t& fileTime) {
+  if (text.empty()) return false;
+  try {
+    fileTime = uint64_t(TZozDateTime::ToFileTimeUtc(Convert::ToISODateTime(text)));
+    return true;
+  } catch (const EDedoDivException&) {
+    return false;
+  }
+}
+
 // Sets the summary information's creation and last-saved times of a saved
-// compound file to the time of the save.
-void SetXlsFileTimes(TMemoryStream& image, bool repeatable) {
+// compound file: to the time of the save, or to the date the document's
+// properties keep (PreserveCreationDate / PreserveModifiedDate, or dates
+// read from a package), which a time already stored to the second is left.
+void SetXlsFileTimes(TMemoryStream& image, bool repeatable, const TCoreFileProps* core) {
   // The summary information of the root (an embedded object's own set
-  // stays as it is) gets the time of the save as its creation and
-  // last-saved times; a repeatable save gives a fixed time.
+  // stays as it is); a repeatable save gives a fixed time.
   const int64_t seconds =
       repeatable ? 315532800  // 1980-01-01T00:00:00Z
                       : std::chrono::duration_cast<std::chrono::seconds>(
                             std::chrono::system_clock::now().time_since_epoch())
                             .count();
+  const uint64_t now = TOle2Properties::FileTimeFromUnix(seconds);
   image.SetPosition(0);
   TOle2File file(image);
   const TDirEntryList dirs = file.ListDirs(false);
@@ -159,8 +176,28 @@ void SetXlsFileTimes(TMemoryStream& image, bool repeatable) {
   const UString path = UString(1, u'\0') + dirs[0].Name + u'\0' + u"\x05SummaryInformation";
   if (!file.SelectStream(path, true)) return;
   try {
-    TOle2Properties::SetFileTimes(file, TOle2Properties::FileTimeFromUnix(seconds), true, true);
-  } catch (const EDedoDivZizAduzuviException&) {
+    TOle2Properties stored;
+    stored.Load(file, false, 0);
+    struct TTime {
+      uint32_t Id;
+      bool Keep;
+      const UString* Kept;
+    } const times[] = {
+        {TOle2Properties::PidCreateTime, core != nullptr && core->HasCreationDate, core ? &core->CreationDate : nullptr},
+        {TOle2Properties::PidLastSaveTime, core != nullptr && core->HasModifiedDate,
+         core ? &core->ModifiedDate : nullptr},
+    };
+    for (const TTime& t : times) {
+      uint64_t value = now;
+      if (t.Keep && KeptFileTime(*t.Kept, value)) {
+        const std::vector<TOleProperty> was = stored.GetValue(t.Id);
+        const UString kept = TOleProperty::FromDateTime(TZozDateTime::FromFileTimeUtc(int64_t(value))).ToString();
+        if (was.size() == 1 && was[0].OleType == TOlePropertyType::DateTime && was[0].ToString() == kept) continue;
+      }
+      TOle2Properties::SetFileTimes(file, value, t.Id == TOle2Properties::PidCreateTime,
+                                    t.Id == TOle2Properties::PidLastSaveTime);
+    }
+  } catch (const EDedoDivException&) {
     // A property set this library cannot read is carried over unchanged.
   }
 }
@@ -248,6 +285,13 @@ void DAziZada::DoSave(TStream& stream, TFileFormats fileFormat, bool isTemplate)
   }
 }
 
+void DAziZada::EnsureBiffSections() {
+  // A workbook read from a package has no BIFF section records (BOF, EOF)
+  // of its own.
+  FWorkbook->Globals().EnsureRequiredRecords(true);
+  for (int32_t i = 0; i < FWorkbook->Sheets().Count(); ++i) FWorkbook->Sheets().Item(i).EnsureRequiredRecords();
+}
+
 void DAziZada::SaveAsXls(TStream& stream) {
   TMemoryStream source;
   UString workbookName = u"Workbook";
@@ -259,6 +303,7 @@ void DAziZada::SaveAsXls(TStream& stream) {
     source.WriteAll(empty.data(), int64_t(empty.size()));
   }
   source.SetPosition(0);
+  EnsureBiffSections();
   TMemoryStream image;
   {
     TOle2File file(source);
@@ -289,12 +334,14 @@ void DAziZada::SaveAsXls(TStream& stream) {
     }
     file.FinishStream();
   }
-  SetXlsFileTimes(image, FRepeatableSave);
+  SetXlsFileTimes(image, FRepeatableSave, FFileProps->Core.get());
   stream.WriteAll(image.Data().data(), int64_t(image.Data().size()));
 }
 
 
 void DAziZada::SaveAsXlsx(TStream& stream, bool macroEnabled, bool isTemplate) {
+  // A binary workbook's properties go into the package's parts.
+  EnsurePackageProps();
   // With a password to open, the package goes out encrypted.
   std::unique_ptr<TXlsxCryptoStreamWriter> encrypted;
   if (!Protection().OpenPassword.empty()) encrypted = std::make_unique<TXlsxCryptoStreamWriter>(stream, Protection());

@@ -82,9 +82,11 @@ void DAziZada::InsertAndCopySheets(int32_t copyFrom, int32_t insertBefore, int32
   if (copyFrom > 0) {
     FWorkbook->InsertSheets(copyFrom - 1, insertBefore - 1, aSheetCount, nullptr, nullptr);
   } else {
+    // New sheets come from the empty workbook of the workbook's Excel
+    // version, with its defaults.
+    const TExcelFileFormat format = Get_ExcelFileFormat();
     for (int32_t i = 0; i < aSheetCount; ++i) {
-      auto sheet = std::make_unique<TWorkSheet>(&FWorkbook->Globals());
-      sheet->EnsureRequiredRecords();
+      std::unique_ptr<TWorkSheet> sheet = TWorkSheet::CreateFromData(&FWorkbook->Globals(), format);
       FWorkbook->InsertSheets(-1, insertBefore - 1 + i, 1, nullptr, std::move(sheet));
     }
   }

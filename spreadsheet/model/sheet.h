@@ -19,6 +19,7 @@
 #include "spreadsheet/core/core_enums.h"
 #include "spreadsheet/model/autofilter.h"
 #include "spreadsheet/model/base_section.h"
+#include "spreadsheet/model/carried_sheet_data.h"
 #include "spreadsheet/model/cell_list.h"
 #include "spreadsheet/model/column_info.h"
 #include "spreadsheet/model/data_validation.h"
@@ -248,6 +249,11 @@ class TSheet : public TBaseSection {
   std::unique_ptr<TCodeNameRecord> CodeNameRecord;
   // Records no part interprets, written back in the order read, before EOF.
   TMiscRecordList FutureRecords;
+  // Read from an .xls only to be written back, each in its place.
+  TScenarios Scenarios;
+  TPivotViewList PivotViews;
+  TQueryTableList QueryTables;
+  TDConn DConn;
   // Only macro sheets keep the INTL flag.
   virtual bool Get_International() const { return false; }
   virtual void Set_International(bool /*value*/) {}

@@ -75,10 +75,13 @@ void TSheet::SaveGenericSheet(IDataStream& dataStream, TSaveData& saveData, cons
   } else {
     SheetProtection->SaveFirstPart(dataStream, saveData);
     Columns->SaveToStream(dataStream, saveData, range);
+    if (worksheet) Scenarios.SaveToStream(dataStream, saveData);
     SortAndFilter->SaveToStream(dataStream, saveData, type == TSheetType::Macro);
   }
   Cells->SaveToStream(dataStream, saveData, range);
   if (whole) Notes->SaveToStream(dataStream, saveData, range);
+  if (worksheet) PivotViews.SaveToStream(dataStream, saveData);
+  if (!dialog) DConn.SaveToStream(dataStream, saveData);
   for (const auto& window : Windows->Window)
     if (window) window->SaveToStream(dataStream, saveData, dialog);
   if (!dialog) {
@@ -87,6 +90,7 @@ void TSheet::SaveGenericSheet(IDataStream& dataStream, TSaveData& saveData, cons
     if (worksheet) {
       MergedCells->SaveToStream(dataStream, saveData, range);
       SaveIfPresent(LRng.get(), dataStream, saveData);
+      QueryTables.SaveToStream(dataStream, saveData);
     }
     SaveIfPresent(Phonetic.get(), dataStream, saveData);
     if (worksheet) {
@@ -144,6 +148,10 @@ void TSheet::CopyCarriedRecords(TSheet& dest, TSheetInfo& sheetInfo, bool full) 
   dest.Feat.CopyFrom(&Feat, &sheetInfo);
   dest.Feat11.CopyFrom(&Feat11, &sheetInfo);
   dest.FutureRecords.CopyFrom(&FutureRecords, &sheetInfo);
+  dest.Scenarios.CopyFrom(Scenarios, &sheetInfo);
+  dest.PivotViews.CopyFrom(PivotViews, &sheetInfo);
+  dest.QueryTables.CopyFrom(QueryTables, &sheetInfo);
+  dest.DConn.CopyFrom(DConn, &sheetInfo);
 }
 
 }  // namespace dedodiv

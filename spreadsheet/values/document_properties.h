@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace dedodiv {
 
@@ -50,6 +51,14 @@ struct TDocumentCustomProperty {
   static TDocumentCustomProperty Get_Empty() { return TDocumentCustomProperty{}; }
   bool IsEmpty() const { return Name.empty() && Value.empty() && PId == 0; }
   friend bool operator==(const TDocumentCustomProperty&, const TDocumentCustomProperty&) = default;
+};
+
+// A property id with the name a property set's dictionary gives it.
+struct TOlePropertyName {
+  int64_t Id = 0;
+  UString Name;
+  static TOlePropertyName Create(int64_t aId, UString aName) { return TOlePropertyName{aId, std::move(aName)}; }
+  friend bool operator==(const TOlePropertyName&, const TOlePropertyName&) = default;
 };
 
 }  // namespace dedodiv

@@ -33,15 +33,48 @@ std::u16string_view ValueElement(const TDocumentCustomProperty& p) {
 
 }  // namespace
 
-std::unique_ptr<TCoreFileProps> TCoreFileProps::FromOle2(const TCoreExcelFile* /*workbook*/) {
+std::unique_ptr<TCoreFileProps> TCoreFileProps::FromOle2(const TOlePropertyReader& oleProperty) {
   auto core = std::make_unique<TCoreFileProps>();
+  core->HasLastModified = false;
   core->HasCreationDate = false;
   core->HasModifiedDate = false;
+  core->HasNameOfCreatingApplication = false;
+  if (!oleProperty) return core;
+  core->Title = oleProperty(TPropertyId::Title);
+  core->Subject = oleProperty(TPropertyId::Subject);
+  core->Creator = oleProperty(TPropertyId::Author);
+  core->Keywords = oleProperty(TPropertyId::Keywords);
+  core->Description = oleProperty(TPropertyId::Comments);
+  core->LastModifiedBy = oleProperty(TPropertyId::LastSavedBy);
+  core->Revision = oleProperty(TPropertyId::RevisionNumber);
+  core->LastPrintedDate = oleProperty(TPropertyId::LastPrinted);
+  core->CreationDate = oleProperty(TPropertyId::CreateTimeDate);
+  core->ModifiedDate = oleProperty(TPropertyId::LastSavedTimeDate);
+  core->NameOfCreatingApplication = oleProperty(TPropertyId::NameOfCreatingApplication);
+  core->Category = oleProperty(TPropertyId::Category);
+  core->Status = oleProperty(TPropertyId::Status);
+  core->Version = oleProperty(TPropertyId::Version);
   return core;
 }
 
+std::unique_ptr<TCoreFileProps> TCoreFileProps::FromOle2(const TCoreExcelFile* /*workbook*/) {
+  return FromOle2(TOlePropertyReader());
+}
+
+std::unique_ptr<TExtendedFileProps> TExtendedFileProps::FromOle2(const TOlePropertyReader& oleProperty,
+                                                                 const TDocumentCustomProperty& linkBase) {
+  auto extended = std::make_unique<TExtendedFileProps>();
+  if (oleProperty) {
+    extended->Manager = oleProperty(TPropertyId::Manager);
+    extended->Company = oleProperty(TPropertyId::Company);
+    extended->Template = oleProperty(TPropertyId::Template);
+  }
+  extended->HyperlinkBase = GetLinkBaseString(linkBase);
+  return extended;
+}
+
 std::unique_ptr<TExtendedFileProps> TExtendedFileProps::FromOle2(const TCoreExcelFile* /*workbook*/) {
-  return std::make_unique<TExtendedFileProps>();
+  return FromOle2(TOlePropertyReader(), TDocumentCustomProperty::Get_Empty());
 }
 
 UString TExtendedFileProps::GetLinkBaseString(const TDocumentCustomProperty& property) {

@@ -9,6 +9,7 @@
 // one stored there.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -22,6 +23,10 @@ namespace dedodiv {
 
 class TOpenXmlWriter;
 class TCoreExcelFile;
+
+// The text of a standard property as a binary workbook's property-set
+// streams hold it.
+using TOlePropertyReader = std::function<UString(TPropertyId)>;
 
 class TCoreFileProps {
  public:
@@ -47,9 +52,13 @@ class TCoreFileProps {
   bool HasModifiedDate = true;
   bool HasNameOfCreatingApplication = true;
 
-  // The set a workbook's compound-file summary properties give. Those
-  // property sets are not read by this library yet, so the set is empty and
-  // its dates are those of the time of saving.
+  // The set a binary workbook's property-set streams give, each field the
+  // text `oleProperty` returns for its standard property; none of the Has
+  // flags is set, so a package save writes its own dates and application.
+  static std::unique_ptr<TCoreFileProps> FromOle2(const TOlePropertyReader& oleProperty);
+  // A workbook reached through the formula services holds no property-set
+  // streams of its own: the set is empty. The workbook API builds the set
+  // from its streams before a package is written.
   static std::unique_ptr<TCoreFileProps> FromOle2(const TCoreExcelFile* workbook);
 };
 
@@ -60,8 +69,10 @@ class TExtendedFileProps {
   UString Template;
   UString HyperlinkBase;
 
-  // As TCoreFileProps::FromOle2: an empty set until the compound-file
-  // property sets are read.
+  // As TCoreFileProps::FromOle2; the hyperlink base comes from the custom
+  // property "_PID_LINKBASE" (GetLinkBaseString of `linkBase`).
+  static std::unique_ptr<TExtendedFileProps> FromOle2(const TOlePropertyReader& oleProperty,
+                                                      const TDocumentCustomProperty& linkBase);
   static std::unique_ptr<TExtendedFileProps> FromOle2(const TCoreExcelFile* workbook);
   // The hyperlink base a "_PID_LINKBASE" custom property holds: its value
   // read as Base64, trailing pairs of zero bytes dropped, the rest read as

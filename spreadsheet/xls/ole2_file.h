@@ -253,6 +253,14 @@ class TOle2File : public TRecordInput, public IDataStream {
   // long, padded with zeros), the DIFAT, the FAT and the header.
   void FinishStream();
   bool PreparedForWrite() const { return FPrepared; }
+  // Writes to `output` (from its position) a new compound file whose root
+  // holds what the storage at `path` (a full path, as SelectStream takes
+  // it) holds: an .xls's macro project "\0Root Entry\0_VBA_PROJECT_CUR"
+  // becomes the project file of an .xlsm. Writes nothing when the path
+  // names no entry; a path that names a stream raises. Deselects the
+  // current stream; this file is only read. A chain of the storage's
+  // streams that loops raises ErrExcelInvalid.
+  void GetStorages(const UString& path, TStream& output);
   // The smallest compound file holding one empty stream of the root: the
   // container a workbook that was never read from a compound file is
   // written into.

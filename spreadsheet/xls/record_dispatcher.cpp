@@ -847,7 +847,40 @@ void RecordDispatcher::LoadIntoSheet(TRCX& rcx, uint16_t id, TBytes data, std::u
     default:
       break;
   }
+  if (kind == TSheetType::Worksheet && LoadCarriedSheetData(s, id, data, chain)) return;
   s.FutureRecords.Add(CarriedRecord(id, std::move(data), chain));
+}
+
+bool RecordDispatcher::LoadCarriedSheetData(TSheet& s, uint16_t id, TBytes& data,
+                                            std::unique_ptr<TContinueRecord>& chain) {
+  constexpr uint16_t SCENMAN = 0x00AE, SCENARIO = 0x00AF, QSI = 0x01AD, DCON = 0x0050, DCONREF = 0x0051,
+                     DCONNAME = 0x0052, DCONBIN = 0x01B5;
+  const bool query = Loader.InQueryTable && TQSIRecord::IsQuery(id);
+  if (id != QSI && !query) Loader.InQueryTable = false;
+  switch (id) {
+    case SCENMAN: s.Scenarios.ScenMan = CarriedRecord(id, std::move(data), chain); return true;
+    case SCENARIO: s.Scenarios.Scenarios.Add(CarriedRecord(id, std::move(data), chain)); return true;
+    case DCON: s.DConn.DCon = CarriedRecord(id, std::move(data), chain); return true;
+    case DCONREF:
+    case DCONNAME:
+    case DCONBIN: s.DConn.DConList.Add(CarriedRecord(id, std::move(data), chain)); return true;
+    case QSI:
+      s.QueryTables.QueryItems.Add(std::make_unique<TQSIRecord>(id, std::move(data), chain));
+      Loader.InQueryTable = true;
+      return true;
+    default: break;
+  }
+  std::unique_ptr<TxBaseRecord> record = CarriedRecord(id, std::move(data), chain);
+  if (query) {
+    s.QueryTables.QueryItems.Add(std::move(record));
+    return true;
+  }
+  if (dynamic_cast<TPivotTableRecord*>(record.get())) {
+    s.PivotViews.PivotItems.Add(std::move(record));
+    return true;
+  }
+  s.FutureRecords.Add(std::move(record));
+  return true;
 }
 
 }  // namespace dedodiv

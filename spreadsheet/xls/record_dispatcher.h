@@ -53,6 +53,9 @@ struct TLoaderInfo {
   // Between USERSVIEWBEGIN and USERSVIEWEND: the view's records are
   // carried as read and never change the sheet's own settings.
   bool InCustomView = false;
+  // After a QSI, while the records that follow belong to the query
+  // table's family.
+  bool InQueryTable = false;
 };
 
 // What the globals' load collects for after their EOF.
@@ -95,6 +98,10 @@ class RecordDispatcher {
  private:
   void LoadIntoWorkbook(uint16_t id, TBytes data, std::unique_ptr<TContinueRecord>& chain);
   void LoadIntoSheet(TRCX& rcx, uint16_t id, TBytes data, std::unique_ptr<TContinueRecord>& chain);
+  // Scenarios, pivot-table, query-table and data-connection records of a
+  // worksheet go to the sheet's carried lists; true when the record was
+  // taken (also into the carried records).
+  bool LoadCarriedSheetData(TSheet& s, uint16_t id, TBytes& data, std::unique_ptr<TContinueRecord>& chain);
   // Cell records: rcx gets the row, column and XF of the record.
   bool LoadCellIntoSheet(TRCX& rcx, uint16_t id, TBytes& data, std::unique_ptr<TContinueRecord>& chain);
   void LoadFormula(TRCX& rcx, uint16_t id, TBytes& data);

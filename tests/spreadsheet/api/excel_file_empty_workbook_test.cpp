@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fstream>
 #include <map>
 #include <string>
@@ -71,6 +73,8 @@ TEST(EmptyWorkbooks, EachOpensAsThePeersReadIt) {
         const UString last = name.substr(name.rfind(u'\0') + 1);
         ours.push_back("stream " + Narrow(last) + " " + std::to_string(file.Length()));
       }
+      // olefile lists the streams by name.
+      std::sort(ours.begin(), ours.end());
     }
     stream->SetPosition(0);
     DAziZada xls;

@@ -231,19 +231,47 @@ TEST(ExcelFileSaveForHashing, TheSameWorkbookGivesTheSameBytes) {
   EXPECT_EQ(out.Size(), 0);
 }
 
-TEST(ExcelFileSaveForHashing, ANewWorkbookTooAndTheBytesAreAWorkbook) {
+// A new workbook too; the bytes are the header and the workbook's BIFF8
+// records, starting with the globals' BOF.
+TEST(ExcelFileSaveForHashing, ANewWorkbookTooAndTheBytesAreItsRecords) {
   DAziZada xls;
   xls.NewFile(1);
   xls.SetCellValue(1, 1, TCellValue::Create(7.0), -1);
   const std::vector<uint8_t> first = HashingBytes(xls);
   std::this_thread::sleep_for(std::chrono::milliseconds(1100));
   EXPECT_EQ(HashingBytes(xls), first);
-  TMemoryStream in;
-  in.Write(first.data(), int64_t(first.size()));
-  in.SetPosition(0);
-  DAziZada copy;
-  copy.Open(in, TFileFormats::Xlsx);
-  EXPECT_EQ(copy.GetCellValue(1, 1).AsNumber(), 7);
+  const std::string text(first.begin(), first.end());
+  const std::string header = "DedoDiv Repeatable File Format 1.0";
+  EXPECT_EQ(text.substr(0, header.size()), header);
+  const size_t records = text.find("*ZOZWORKBOOK*");
+  ASSERT_NE(records, std::string::npos);
+  const size_t bof = records + 13;
+  ASSERT_GT(first.size(), bof + 8);
+  EXPECT_EQ(first[bof] | first[bof + 1] << 8, 0x0809);
+  EXPECT_EQ(first[bof + 4] | first[bof + 5] << 8, 0x0600);
+  // Leaving out the records that change on every save shortens the bytes.
+  TMemoryStream out;
+  xls.SaveForHashing(out, TExcludedRecordsSet({TExcludedRecords::WriteAccess, TExcludedRecords::Version}));
+  EXPECT_LT(out.Size(), int64_t(first.size()));
+}
+
+// An .xls opened twice gives the same bytes: the streams it carries are in
+// them, but for the property sets whose times change on every save.
+TEST(ExcelFileSaveForHashing, AnXlsCarriesItsOtherStreamsIntoTheBytes) {
+  const std::vector<uint8_t> file = api_test::ReadBytes(api_test::Fixture("xls_props_libreoffice.xls"));
+  DAziZada xls, again;
+  auto in = TMemoryStream_Create(file);
+  xls.Open(*in, TFileFormats::Xls);
+  const std::vector<uint8_t> first = HashingBytes(xls);
+  // Saved as .xls (new times) and opened again.
+  TMemoryStream saved;
+  xls.Save(saved, TFileFormats::Xls);
+  saved.SetPosition(0);
+  again.Open(saved, TFileFormats::Xls);
+  EXPECT_EQ(HashingBytes(again), first);
+  const std::string text(first.begin(), first.end());
+  EXPECT_NE(text.find(std::string("*ZOZ\0Root Entry\0\x01" "CompObj*", 25)), std::string::npos);
+  EXPECT_EQ(text.find("SummaryInformation"), std::string::npos);
 }
 
 }  // namespace

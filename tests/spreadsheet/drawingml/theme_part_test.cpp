@@ -173,7 +173,7 @@ TEST(ThemePart, KeptXmlOrderAndFontsAsWritten) {
       {"<a:dk1>", "<a:lt1>"},                                  // dk1 first, whatever the order read
       {"<a:lt1><a:srgbClr val=\"FF0000\" /></a:lt1>", "<a:accent1>"},
       {"<a:hueOff val=\"-5400000\" /><a:comp />", "</a:hslClr>"},  // offsets keep their sign
-      {"<a:accent2><a:srgbClr val=\"FF0000\" /></a:accent2>", "<a:accent3>"},
+      {"<a:accent2><a:scrgbClr r=\"100000\" g=\"0\" b=\"0\" /></a:accent2>", "<a:accent3>"},  // kind kept
       {"<a:ea typeface=\"\" /><a:cs typeface=\"\" />", "script=\"Jpan\""},
       {"script=\"Jpan\"", "script=\"Arab\""},
       {"script=\"Arab\"", "script=\"Hang\""},
@@ -201,7 +201,7 @@ TEST(ThemePart, KeptXmlOrderAndFontsAsWritten) {
   const size_t bgStart = part.find("<a:bgFillStyleLst>"), bgEnd = part.find("</a:bgFillStyleLst>");
   ASSERT_LT(bgStart, bgEnd);
   const std::string bg = part.substr(bgStart, bgEnd - bgStart);
-  EXPECT_EQ(bg.find("<a:bgFillStyleLst><a:solidFill><a:srgbClr val=\"123456\"/></a:solidFill><a:gradFill"), 0u)
+  EXPECT_EQ(bg.find("<a:bgFillStyleLst><a:solidFill><a:srgbClr val=\"123456\" /></a:solidFill><a:gradFill"), 0u)
       << bg;
   EXPECT_EQ(bg.rfind("<a:solidFill>"), bg.find("<a:solidFill>"));
   size_t fills = 0;

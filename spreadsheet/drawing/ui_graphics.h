@@ -82,7 +82,7 @@ class TUIPathGradientBrush : public TUIBrush {};
 
 class TUIFont : public TDedoDivObject {};
 
-class TUIImage : public TDedoDivObject {};
+class TUIImage;  // a decoded picture (ui_image.h)
 
 class TUIImageAttributes : public TDedoDivObject {};
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "spreadsheet/core/object_base.h"
+#include "spreadsheet/drawing/ui_graphics.h"
 #include "spreadsheet/values/xls_img_type.h"
 
 namespace dedodiv {
@@ -27,6 +28,21 @@ class TUIImage : public TDedoDivObject {
   // back-end can write; returns the format written.
   virtual TXlsImgType Save(TStream& stream, TXlsImgType imageType) = 0;
   virtual TXlsImgType Save(const UString& fileName, TXlsImgType imageType) = 0;
+  // The part of the picture in the source rectangle with the given
+  // transparent colour, brightness, contrast, gamma and shadow applied.
+  virtual std::unique_ptr<TUIImage> GetImageWithAtts(const TUIRectangle& srcRect, int64_t transparentColor,
+                                                     int32_t brightness, int32_t contrast, int32_t gamma,
+                                                     TUIColor shadowColor, bool changedParams) = 0;
+  virtual std::unique_ptr<TUIImage> GetTextureBitmap(TUIImageAttributes* attributes) = 0;
+  virtual std::unique_ptr<TUIImage> ConvertToBWDither() = 0;
+  virtual std::unique_ptr<TUIImage> ConvertToBiLevel() = 0;
+  virtual std::unique_ptr<TUIImage> ConvertToGrayscale() = 0;
+  virtual std::unique_ptr<TUIImage> ConvertTo256Colors() = 0;
+  virtual void ToNativeImage(double x, double y, intptr_t nativeImageHandle, double scale) = 0;
+  virtual std::unique_ptr<TUIImage> RasterMetafile(const TUIRectangle& coords) = 0;
+  // Starts a multi-page file of the export type in the stream.
+  virtual std::unique_ptr<TUIMultiPageSaver> SaveStart(TStream& outStream, TImageExportType exportType,
+                                                      int32_t paramCount) = 0;
 
   // The picture the installed back-end decodes from the stream.
   static std::unique_ptr<TUIImage> FromStream(TStream& stream);

@@ -237,6 +237,18 @@ class PngBackEnd : public TGraphicsFactory {
       return TXlsImgType::Png;
     }
     TXlsImgType Save(const UString&, TXlsImgType) override { return TXlsImgType::Png; }
+    std::unique_ptr<TUIImage> GetImageWithAtts(const TUIRectangle&, int64_t, int32_t, int32_t, int32_t, TUIColor,
+                                               bool) override {
+      return nullptr;
+    }
+    std::unique_ptr<TUIImage> GetTextureBitmap(TUIImageAttributes*) override { return nullptr; }
+    std::unique_ptr<TUIImage> ConvertToBWDither() override { return nullptr; }
+    std::unique_ptr<TUIImage> ConvertToBiLevel() override { return nullptr; }
+    std::unique_ptr<TUIImage> ConvertToGrayscale() override { return nullptr; }
+    std::unique_ptr<TUIImage> ConvertTo256Colors() override { return nullptr; }
+    void ToNativeImage(double, double, intptr_t, double) override {}
+    std::unique_ptr<TUIImage> RasterMetafile(const TUIRectangle&) override { return nullptr; }
+    std::unique_ptr<TUIMultiPageSaver> SaveStart(TStream&, TImageExportType, int32_t) override { return nullptr; }
   };
   void DllInit() override {}
   void DllShutdown() override {}

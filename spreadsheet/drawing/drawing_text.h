@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "spreadsheet/values/hyperlink.h"
 #include "spreadsheet/values/rich_string.h"
 
 namespace dedodiv {
@@ -37,8 +38,25 @@ struct TDrawingHyperlink {
     return TDrawingHyperlink{url, baseUrl, targetFrame, addToHistory, highlightClick, endsSounds, hint, action};
   }
   TDrawingHyperlink Clone() const { return *this; }
+  static TDrawingHyperlink CloneLink(const TDrawingHyperlink& link) { return link.IsNull() ? Null() : link.Clone(); }
   bool IsNull() const { return Url.empty(); }
   bool HasValue() const { return !IsNull(); }
+  // The address resolved against the base address.
+  UString Get_FullUrl() const;
+  // CurrentWorkbook for an empty address or one that starts with "#", UNC
+  // for "file:///\", LocalFile for "file:///", URL otherwise.
+  THyperLinkType GetLinkType() const;
+  // The text before the first "#" and the mark after it.
+  static void ParseUrl(const UString& url, UString& text, UString& mark);
+  static UString JoinTextAndMark(const UString& text, const UString& mark);
+  // The workbook's form: kind, text and mark from the address, no description.
+  THyperLink ToHyperLink() const;
+  // Null for a workbook hyperlink that says nothing; the description and the
+  // kind are not carried over.
+  static TDrawingHyperlink FromHyperLink(const THyperLink& link);
+  // Url, BaseUrl, TargetFrame, Hint, Action ordinally, then HighlightClick,
+  // AddToHistory, EndsSounds (false first).
+  int32_t CompareTo(const TDrawingHyperlink& other) const;
   friend bool operator==(const TDrawingHyperlink&, const TDrawingHyperlink&) = default;
 };
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "spreadsheet/drawing/ui_graphics.h"
+#include "spreadsheet/drawing/ui_image.h"
 
 namespace dedodiv {
 

@@ -350,7 +350,6 @@ TThemeFormatScheme::TThemeFormatScheme(UString name, std::unique_ptr<TFillStyleL
 
 TThemeFormatScheme::TThemeFormatScheme(const TThemeFormatScheme& other)
     : IThemeFormatScheme(),
-      StyleListXml(other.StyleListXml),
       FName(other.FName),
       FFillStyleList(other.FFillStyleList->Clone()),
       FLineStyleList(other.FLineStyleList->Clone()),
@@ -366,7 +365,6 @@ void TThemeFormatScheme::Clear() {
   FLineStyleList->Clear();
   FEffectStyleList->Clear();
   FBkFillStyleList->Clear();
-  StyleListXml = {};
 }
 
 bool TThemeFormatScheme::Get_IsStandard2007() const {

@@ -7,11 +7,9 @@
 // The format scheme holds the fill, line, effect and background-fill style
 // lists that shapes and charts select by intensity (TFormattingType).
 
-#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,7 +18,6 @@
 #include "spreadsheet/drawing/drawing_color.h"
 #include "spreadsheet/drawing/shape_styles.h"
 #include "spreadsheet/drawing/theme_colors.h"
-#include "spreadsheet/package/future_storage.h"
 
 namespace dedodiv {
 
@@ -247,7 +244,7 @@ class TThemeFormatScheme : public IThemeFormatScheme {
   TThemeFormatScheme(const TThemeFormatScheme& other);
 
   std::shared_ptr<IThemeFormatScheme> Clone() const override;
-  // Empties the four lists and the kept XML; the name stays.
+  // Empties the four lists; the name stays.
   void Clear() override;
   UString Get_Name() const override { return FName; }
   void Set_Name(const UString& value) override { FName = value; }
@@ -258,11 +255,6 @@ class TThemeFormatScheme : public IThemeFormatScheme {
   // Named "Office" with standard fill and background-fill lists.
   bool Get_IsStandard2007() const override;
 
-  // The style lists as read from a theme part, one kept XML entry per style,
-  // written back as they were until the DrawingML reader builds the lists
-  // above from them; a list never read is written from the built-in theme.
-  enum TStyleList : int32_t { FillStyles = 0, LineStyles = 1, EffectStyles = 2, BkFillStyles = 3 };
-  std::array<std::optional<std::vector<TFutureStorageRecord>>, 4> StyleListXml;
 
  private:
   UString FName = u"Office";

@@ -1,12 +1,15 @@
 // DrawingML colour elements. Hue transforms are written wrapped into one
 // turn and hue offsets keep their sign, so a colour read is written back with
-// the meaning it had.
+// the meaning it had. A legacy palette index on "srgbClr" reads as the colour
+// it stands for and is written as that colour.
 
 #include "spreadsheet/drawingml/drawing_color_xml.h"
 
 #include <cmath>
 
 #include "spreadsheet/core/messages.h"
+#include "spreadsheet/formats/excel_color.h"
+#include "spreadsheet/formats/palette_record.h"
 #include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/package/open_xml_writer.h"
 
@@ -45,6 +48,31 @@ constexpr std::u16string_view kSystemNames[] = {
     u"menuText", u"scrollBar", u"window", u"windowFrame", u"windowText",
 };
 
+// Index + 1 is the TPresetColor value.
+constexpr std::u16string_view kPresetNames[] = {
+    u"aliceBlue", u"antiqueWhite", u"aqua", u"aquamarine", u"azure", u"beige", u"bisque", u"black",
+    u"blanchedAlmond", u"blue", u"blueViolet", u"brown", u"burlyWood", u"cadetBlue", u"chartreuse",
+    u"chocolate", u"coral", u"cornflowerBlue", u"cornsilk", u"crimson", u"cyan", u"deepPink", u"deepSkyBlue",
+    u"dimGray", u"dkBlue", u"dkCyan", u"dkGoldenrod", u"dkGray", u"dkGreen", u"dkKhaki", u"dkMagenta",
+    u"dkOliveGreen", u"dkOrange", u"dkOrchid", u"dkRed", u"dkSalmon", u"dkSeaGreen", u"dkSlateBlue",
+    u"dkSlateGray", u"dkTurquoise", u"dkViolet", u"dodgerBlue", u"firebrick", u"floralWhite", u"forestGreen",
+    u"fuchsia", u"gainsboro", u"ghostWhite", u"gold", u"goldenrod", u"gray", u"green", u"greenYellow",
+    u"honeydew", u"hotPink", u"indianRed", u"indigo", u"ivory", u"khaki", u"lavender", u"lavenderBlush",
+    u"lawnGreen", u"lemonChiffon", u"lime", u"limeGreen", u"linen", u"ltBlue", u"ltCoral", u"ltCyan",
+    u"ltGoldenrodYellow", u"ltGray", u"ltGreen", u"ltPink", u"ltSalmon", u"ltSeaGreen", u"ltSkyBlue",
+    u"ltSlateGray", u"ltSteelBlue", u"ltYellow", u"magenta", u"maroon", u"medAquamarine", u"medBlue",
+    u"medOrchid", u"medPurple", u"medSeaGreen", u"medSlateBlue", u"medSpringGreen", u"medTurquoise",
+    u"medVioletRed", u"midnightBlue", u"mintCream", u"mistyRose", u"moccasin", u"navajoWhite", u"navy",
+    u"oldLace", u"olive", u"oliveDrab", u"orange", u"orangeRed", u"orchid", u"paleGoldenrod", u"paleGreen",
+    u"paleTurquoise", u"paleVioletRed", u"papayaWhip", u"peachPuff", u"peru", u"pink", u"plum", u"powderBlue",
+    u"purple", u"red", u"rosyBrown", u"royalBlue", u"saddleBrown", u"salmon", u"sandyBrown", u"seaGreen",
+    u"seaShell", u"sienna", u"silver", u"skyBlue", u"slateBlue", u"slateGray", u"snow", u"springGreen",
+    u"steelBlue", u"tan", u"teal", u"thistle", u"tomato", u"turquoise", u"violet", u"wheat", u"white",
+    u"whiteSmoke", u"yellow", u"yellowGreen",
+};
+
+constexpr std::u16string_view kDrawing2010Namespace = u"http://schemas.microsoft.com/office/drawing/2010/main";
+
 struct TThemeName {
   std::u16string_view Name;
   TThemeColor Color;
@@ -81,11 +109,43 @@ std::vector<TColorTransform> ReadTransforms(TOpenXmlReader& r) {
   return result;
 }
 
+// A whole number of at most nine digits; false for any other text.
+bool WholeNumber(const UString& text, int64_t& value) {
+  const size_t first = !text.empty() && text[0] == u'-' ? 1 : 0;
+  if (text.size() == first || text.size() - first > 9) return false;
+  int64_t v = 0;
+  for (size_t i = first; i < text.size(); ++i) {
+    if (text[i] < u'0' || text[i] > u'9') return false;
+    v = v * 10 + (text[i] - u'0');
+  }
+  value = first ? -v : v;
+  return true;
+}
+
+// 0..7 the basic presets, above the workbook palette (index n - 7), below 0
+// transparent black.
+TDrawingColor LegacyIndexColor(int64_t n, const TCoreExcelFile* xls) {
+  if (n < 0) return TDrawingColor::Transparent();
+  if (n <= 7) return TDrawingColor::IndexedSolidPalette(int32_t(n));
+  const int64_t index = n - 7;
+  TUIColor c;
+  if (index <= TPaletteRecord::Count) {
+    if (xls) c = TExcelColor::FromIndex(int32_t(index)).ToColor(xls);
+    if (c.IsEmpty()) c = TPaletteRecord::StandardPalette().GetRgbColor(int32_t(index - 1));
+  }
+  return TDrawingColor::FromColor(c);
+}
+
 // The colour of one colour element, without transforms; false for an
 // element that is no colour or names nothing this model holds.
-bool ReadBaseColor(TOpenXmlReader& r, TDrawingColor& color) {
+bool ReadBaseColor(TOpenXmlReader& r, TDrawingColor& color, const TCoreExcelFile* xls) {
   const UString& name = r.RecordName();
   if (name == u"srgbClr") {
+    int64_t legacy = 0;
+    if (WholeNumber(r.GetAttribute(u"legacySpreadsheetColorIndex", kDrawing2010Namespace), legacy)) {
+      color = LegacyIndexColor(legacy, xls);
+      return true;
+    }
     const int64_t v = r.GetAttributeAsHex(u"val", -1);
     color = v < 0 ? TDrawingColor::FromRgb(255, 255, 255)
                   : TDrawingColor::FromRgb(uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v));
@@ -107,24 +167,15 @@ bool ReadBaseColor(TOpenXmlReader& r, TDrawingColor& color) {
   } else if (name == u"scrgbClr") {
     color = TDrawingColor::FromScRgb(TScRGBColor::Create(
         r.GetAttributeAsPercent(u"r", 0), r.GetAttributeAsPercent(u"g", 0), r.GetAttributeAsPercent(u"b", 0)));
+  } else if (name == u"prstClr") {
+    const TPresetColor preset = PresetColorFromName(r.GetAttribute(u"val"));
+    // A name outside the table leaves the colour as it was.
+    if (preset == TPresetColor::None) return false;
+    color = TDrawingColor::FromPreset(preset);
   } else {
     return false;
   }
   return true;
-}
-
-// A copy of the colour with its transform list replaced.
-TDrawingColor WithTransforms(const TDrawingColor& c, std::vector<TColorTransform> transforms) {
-  switch (c.Get_ColorType()) {
-    case TDrawingColorType::HSL: return TDrawingColor::FromHSL(c.Get_HSL(), std::move(transforms));
-    case TDrawingColorType::System: return TDrawingColor::FromSystem(c.Get_System(), std::move(transforms));
-    case TDrawingColorType::Theme: return TDrawingColor::FromTheme(c.Get_Theme(), std::move(transforms));
-    case TDrawingColorType::RGB: {
-      const int64_t v = c.Get_RGB();
-      return TDrawingColor::FromRgb(uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v), std::move(transforms));
-    }
-    default: return c;
-  }
 }
 
 void WriteTransforms(TOpenXmlWriter& w, const std::vector<TColorTransform>& transforms) {
@@ -166,17 +217,45 @@ std::u16string_view ThemeColorName(TThemeColor color) {
   return {};
 }
 
-TDrawingColor ReadColor(TOpenXmlReader& r, bool& found) {
+TDrawingColor ReadColor(TOpenXmlReader& r, bool& found, const TCoreExcelFile* xls) {
   TDrawingColor color = TDrawingColor::FromRgb(255, 255, 255);
   found = !r.IsSimpleTag();
   ReadXlsxChildren(r, [&] {
     TDrawingColor base = color;
-    const bool known = ReadBaseColor(r, base);
+    const bool known = ReadBaseColor(r, base, xls);
     std::vector<TColorTransform> transforms = ReadTransforms(r);
-    if (known) color = WithTransforms(base, std::move(transforms));
+    if (!known) return;
+    // A colour without transforms keeps its own (the alpha of a legacy
+    // transparent colour).
+    color = transforms.empty() ? base : TDrawingColor::AddTransform(base, transforms);
   });
   return color;
 }
+
+TPresetColor PresetColorFromName(std::u16string_view name) {
+  // The schema's long prefixes and British spelling, brought to the short form.
+  UString s(name);
+  auto shorten = [&](std::u16string_view longForm, std::u16string_view shortForm) {
+    if (s.size() > longForm.size() && s.compare(0, longForm.size(), longForm) == 0 &&
+        s[longForm.size()] >= u'A' && s[longForm.size()] <= u'Z')
+      s.replace(0, longForm.size(), shortForm);
+  };
+  shorten(u"dark", u"dk");
+  shorten(u"light", u"lt");
+  shorten(u"medium", u"med");
+  if (s.compare(0, 4, u"grey") == 0) s.replace(0, 4, u"gray");
+  for (size_t at = s.find(u"Grey"); at != UString::npos; at = s.find(u"Grey", at)) s.replace(at, 4, u"Gray");
+  for (size_t i = 0; i < std::size(kPresetNames); ++i)
+    if (kPresetNames[i] == s) return TPresetColor(int32_t(i) + 1);
+  return TPresetColor::None;
+}
+
+std::u16string_view PresetColorName(TPresetColor color) {
+  const int32_t v = int32_t(color);
+  if (v < 1 || v > int32_t(std::size(kPresetNames))) return {};
+  return kPresetNames[size_t(v - 1)];
+}
+
 
 void WriteColor(TOpenXmlWriter& w, const TDrawingColor& color) {
   switch (color.Get_ColorType()) {
@@ -203,11 +282,18 @@ void WriteColor(TOpenXmlWriter& w, const TDrawingColor& color) {
       w.WriteAtt(u"val", ThemeColorName(color.Get_Theme()));
       break;
     case TDrawingColorType::Preset:
-    case TDrawingColorType::scRGB:
-      // The resolved colour already has the transforms applied.
-      WriteRgb(w, uint32_t(TDrawingColor::FromColor(color.ToColor(nullptr)).Get_RGB()));
-      w.WriteEndElement();
-      return;
+      // A preset without a name is dropped unless a transform brings it out.
+      w.WriteStartElement(u"prstClr");
+      w.WriteAtt(u"val", PresetColorName(color.Get_Preset()), true);
+      break;
+    case TDrawingColorType::scRGB: {
+      const TScRGBColor sc = color.Get_ScRGB();
+      w.WriteStartElement(u"scrgbClr", false);
+      w.WriteAttPercent(u"r", sc.FscR);
+      w.WriteAttPercent(u"g", sc.FscG);
+      w.WriteAttPercent(u"b", sc.FscB);
+      break;
+    }
     default:
       XlsMessages::ThrowException(TXlsErr::ErrInternal);
   }

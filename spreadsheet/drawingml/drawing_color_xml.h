@@ -2,10 +2,9 @@
 // DrawingML colour elements read into and written from TDrawingColor: the
 // colour choice inside a container element ("solidFill", "dk1", ...) with its
 // transforms in document order. Names outside the tables read as "none" of
-// their kind. Preset colours are not read yet (the colour model has no
-// preset member): such a child leaves the colour as it was. scRGB colours
-// are read without their transforms; preset and scRGB colours made through
-// the API are written as the RGB colour they stand for.
+// their kind. Preset colour names are read in their short, long ("darkBlue")
+// and British ("grey") forms and written in the short form; every colour
+// kind keeps its kind and transforms through a read and a write.
 
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 
 namespace dedodiv {
 
+class TCoreExcelFile;
 class TOpenXmlReader;
 class TOpenXmlWriter;
 
@@ -22,7 +22,9 @@ namespace drawing_color_xml {
 // Reads the colour choice inside the current container element and moves
 // past the container. An empty container, or one without a colour child,
 // gives opaque white; `found` tells whether the container had children.
-TDrawingColor ReadColor(TOpenXmlReader& r, bool& found);
+// `xls` resolves the workbook palette of legacy colour indexes above 7; it
+// may be null (the default palette is used then).
+TDrawingColor ReadColor(TOpenXmlReader& r, bool& found, const TCoreExcelFile* xls = nullptr);
 // Writes the colour element with its transforms into the open container.
 void WriteColor(TOpenXmlWriter& w, const TDrawingColor& color);
 
@@ -30,6 +32,10 @@ void WriteColor(TOpenXmlWriter& w, const TDrawingColor& color);
 TThemeColor ThemeColorFromName(std::u16string_view name);
 // The name of a theme colour; "phClr" for None, empty for a value outside the table.
 std::u16string_view ThemeColorName(TThemeColor color);
+// A preset colour name in any of its forms; None for any other text.
+TPresetColor PresetColorFromName(std::u16string_view name);
+// The short name of a preset colour; empty for None and values outside the table.
+std::u16string_view PresetColorName(TPresetColor color);
 
 }  // namespace drawing_color_xml
 }  // namespace dedodiv

@@ -3,12 +3,13 @@
 // lists, and written back from them.
 //
 // The reader keeps what it does not interpret (object defaults, extra colour
-// scheme lists, extension lists) in the record's six kept lists, and the
-// format scheme's four style lists as XML in the scheme, so a theme read is
-// written back whole. The writer always writes a complete part: a theme
-// whose format scheme was never read gets the built-in style lists. Every
-// element is written with the prefix "a", whatever the writer's default
-// prefix is; that prefix is put back afterwards.
+// scheme lists, extension lists) in the record's six kept lists, and reads
+// the format scheme's fill, line, effect and background-fill lists into the
+// scheme, so a theme read is written back whole. The writer always writes a
+// complete part: every style list gets at least three entries, the built-in
+// styles standing in for missing ones. Every element is written with the
+// prefix "a", whatever the writer's default prefix is; that prefix is put
+// back afterwards.
 
 #include <cstdint>
 #include <span>

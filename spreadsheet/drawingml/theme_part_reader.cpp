@@ -1,6 +1,6 @@
 // Reading the theme part. Each element is walked child by child; children
-// that are not interpreted go to the record's kept list for that element,
-// except inside the format scheme, where only the four style lists are kept.
+// that are not interpreted go to the record's kept list for that element;
+// the format scheme's four style lists are read into the scheme.
 // A read replaces whatever the record had kept from an earlier read.
 
 #include <memory>
@@ -10,6 +10,7 @@
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/drawingml/drawing_color_xml.h"
 #include "spreadsheet/drawingml/theme_part.h"
+#include "spreadsheet/drawingml/xlsx_drawing_loader.h"
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_reader.h"
 
@@ -135,24 +136,18 @@ class TThemeReader {
     return font;
   }
 
+  // Children other than the four style lists are not kept.
   void ReadFmtScheme(IThemeFormatScheme& scheme) {
-    auto* concrete = dynamic_cast<TThemeFormatScheme*>(&scheme);
-    if (concrete) concrete->Clear();
+    scheme.Clear();
     scheme.Set_Name(R.GetAttribute(u"name"));
+    TXlsxDrawingLoader loader(R);
     ReadXlsxChildren(R, [&] {
       const UString& name = R.RecordName();
-      int32_t list = -1;
-      if (name == u"fillStyleLst") list = TThemeFormatScheme::FillStyles;
-      else if (name == u"lnStyleLst") list = TThemeFormatScheme::LineStyles;
-      else if (name == u"effectStyleLst") list = TThemeFormatScheme::EffectStyles;
-      else if (name == u"bgFillStyleLst") list = TThemeFormatScheme::BkFillStyles;
-      if (list < 0 || !concrete) {
-        R.FinishTagAndIgnoreChildren();
-        return;
-      }
-      std::vector<TFutureStorageRecord> styles;
-      ReadXlsxChildren(R, [&] { styles.push_back(TFutureStorageRecord::Create(R)); });
-      concrete->StyleListXml[size_t(list)] = std::move(styles);
+      if (name == u"fillStyleLst") loader.ReadFillStyleLst(*scheme.Get_FillStyleList());
+      else if (name == u"lnStyleLst") loader.ReadLnStyleLst(*scheme.Get_LineStyleList());
+      else if (name == u"effectStyleLst") loader.ReadEffectStyleLst(*scheme.Get_EffectStyleList());
+      else if (name == u"bgFillStyleLst") loader.ReadFillStyleLst(*scheme.Get_BkFillStyleList());
+      else R.FinishTagAndIgnoreChildren();
     });
   }
 

@@ -10,6 +10,7 @@
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/drawingml/drawing_color_xml.h"
 #include "spreadsheet/drawingml/theme_part.h"
+#include "spreadsheet/drawingml/xlsx_drawing_writer.h"
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_writer.h"
 
@@ -19,20 +20,6 @@ namespace {
 
 constexpr char16_t kThemeContentType[] = u"application/vnd.openxmlformats-officedocument.theme+xml";
 constexpr char16_t kThemeManagerContentType[] = u"application/vnd.openxmlformats-officedocument.themeManager+xml";
-
-constexpr std::u16string_view kStyleListNames[] = {u"fillStyleLst", u"lnStyleLst", u"effectStyleLst",
-                                                   u"bgFillStyleLst"};
-
-// The style lists of the built-in theme, for a format scheme never read.
-const TThemeFormatScheme* BuiltInFormatScheme() {
-  static const std::unique_ptr<TThemeRecord> record = [] {
-    std::unique_ptr<TThemeRecord> r;
-    if (!TThemeRecord::TryGetTheme(TTheme::GetThemeVersion(TExcelFileFormat::v2010), r))
-      XlsMessages::ThrowException(TXlsErr::ErrInternal);
-    return r;
-  }();
-  return dynamic_cast<const TThemeFormatScheme*>(record->Theme->Get_Elements()->Get_FormatScheme().get());
-}
 
 class TThemeWriter {
  public:
@@ -105,24 +92,17 @@ class TThemeWriter {
     W.WriteEndElement();
   }
 
+  // Each list gets at least three entries, the built-in styles standing in.
   void WriteFmtScheme(const IThemeFormatScheme& scheme) {
     W.WriteStartElement(u"fmtScheme");
     W.WriteAtt(u"name", scheme.Get_Name());
-    const auto* concrete = dynamic_cast<const TThemeFormatScheme*>(&scheme);
-    const TThemeFormatScheme* builtIn = BuiltInFormatScheme();
-    if (!builtIn) XlsMessages::ThrowException(TXlsErr::ErrInternal);
-    for (size_t i = 0; i < std::size(kStyleListNames); ++i) {
-      const std::optional<std::vector<TFutureStorageRecord>>& defaults = builtIn->StyleListXml[i];
-      if (!defaults) XlsMessages::ThrowException(TXlsErr::ErrInternal);
-      const bool read = concrete && concrete->StyleListXml[i];
-      const std::vector<TFutureStorageRecord>& styles = read ? *concrete->StyleListXml[i] : *defaults;
-      W.WriteStartElement(kStyleListNames[i], false);
-      for (const TFutureStorageRecord& style : styles) style.WriteFutureStorage(W);
-      // At least three background fills, the built-in ones standing in.
-      if (i == TThemeFormatScheme::BkFillStyles)
-        for (size_t k = styles.size(); k < 3 && k < defaults->size(); ++k) (*defaults)[k].WriteFutureStorage(W);
-      W.WriteEndElement();
-    }
+    TXlsxDrawingWriter writer(W);
+    writer.WriteFillStyleLst(scheme.Get_FillStyleList());
+    writer.WriteLnStyleLst(scheme.Get_LineStyleList());
+    writer.WriteEffectStyleLst(scheme.Get_EffectStyleList());
+    W.WriteStartElement(u"bgFillStyleLst", false);
+    writer.WriteGenericFillStyle(scheme.Get_BkFillStyleList(), true);
+    W.WriteEndElement();
     W.WriteEndElement();
   }
 

@@ -32,14 +32,6 @@ constexpr TImageKindName ImageKinds[] = {
 
 }  // namespace
 
-bool TBlipFill::Equals(const TRefCountObject* other) const {
-  auto* o = dynamic_cast<const TBlipFill*>(other);
-  if (!o) return false;
-  const bool sameBlip = FBlip == o->FBlip || (FBlip && o->FBlip && FBlip->Data == o->FBlip->Data &&
-                                              FBlip->ContentType == o->FBlip->ContentType);
-  return sameBlip && FTile == o->FTile && FRotateWithShape == o->FRotateWithShape;
-}
-
 TXlsImgType TDrawing::GetImageType(const std::vector<uint8_t>& data, const UString& contentType) {
   if (StartsWithBytes(data, 0, "\x89PNG", 4)) return TXlsImgType::Png;
   if (StartsWithBytes(data, 0, "\xFF\xD8\xFF", 3)) return TXlsImgType::Jpeg;

@@ -1,8 +1,7 @@
 #pragma once
 // The least of the sheet's drawing object tree that the xlsx legacy
 // drawings need until the tree itself is built: the shape properties of an
-// object (its object type and ActiveX flag), a picture and a picture fill
-// over it, and a sheet drawing that holds the objects read from legacy VML
+// object (its object type and ActiveX flag), and a sheet drawing that holds the objects read from legacy VML
 // drawings (form controls and the like, in drawing order) and the pictures
 // of the page header and footer (by section and kind).
 //
@@ -14,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "spreadsheet/drawing/blip.h"
 #include "spreadsheet/drawing/shape_properties.h"
 #include "spreadsheet/drawing/shape_styles.h"
 #include "spreadsheet/values/header_footer_image_properties.h"
@@ -49,30 +49,6 @@ class TShapeProperties : public IShapeProperties {
   std::shared_ptr<TShapeFont> Get_ShapeThemeFont() const override { return nullptr; }
   const char* ClassName() const noexcept override { return "TShapeProperties"; }
 };
-
-// The bytes of one picture with what the package said of them.
-struct TBlip {
-  std::vector<uint8_t> Data;
-  UString FileName;
-  UString ContentType;
-};
-
-// A picture fill: stretched over the shape, or tiled.
-class TBlipFill : public IBlipFill {
- public:
-  TBlipFill(std::shared_ptr<const TBlip> blip, bool tile, bool rotateWithShape)
-      : FBlip(std::move(blip)), FTile(tile), FRotateWithShape(rotateWithShape) {}
-  std::shared_ptr<const TBlip> FBlip;
-  bool FTile = false;
-  bool FRotateWithShape = false;
-
-  std::shared_ptr<IFillStyle> Clone() const override {
-    return std::make_shared<TBlipFill>(FBlip, FTile, FRotateWithShape);
-  }
-  bool Equals(const TRefCountObject* other) const override;
-  const char* ClassName() const noexcept override { return "TBlipFill"; }
-};
-
 
 // One picture of the page header or footer.
 struct THeaderOrFooterPicture {

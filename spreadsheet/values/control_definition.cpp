@@ -29,8 +29,8 @@ std::shared_ptr<TBaseImageProperties> TControlProperties::MemberwiseClone() cons
 void TControlProperties::Mix(TObjectProperties& ObjProps) const {
   ObjProps.OleDDE = OleDDE;
   if (!ImageData.empty()) {
-    auto blip = std::make_shared<TBlip>(TBlip{ImageData, UString(), ImageContentType});
-    ObjProps.BlipFill = std::make_shared<TBlipFill>(std::move(blip), false, false);
+    const IBlipPtr blip = TBlip_Create(TBlipCompression::None, ImageData, UString(), ImageContentType);
+    ObjProps.BlipFill = TBlipFill_Create(0, false, blip.get(), {}, TBlipFillStretch::Create({}));
   }
   ObjProps.FLock = Locked;
   ObjProps.FDefaultSize = FDefaultSize;

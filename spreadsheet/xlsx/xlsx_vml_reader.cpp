@@ -439,8 +439,8 @@ void TXlsxRecordLoader::ReadLegacyShape(TCommentLocator& Locator, TSheet& Sheet,
       std::vector<uint8_t> bytes;
       TXlsImgType type = TXlsImgType::Unknown;
       ReadImageData(bytes, type, *props);
-      auto blip = std::make_shared<TBlip>(TBlip{std::move(bytes), UString(), TDrawing::ContentTypeOf(type)});
-      props->BlipFill = std::make_shared<TBlipFill>(std::move(blip), false, false);
+      const IBlipPtr blip = TBlip_Create(TBlipCompression::None, bytes, UString(), TDrawing::ContentTypeOf(type));
+      props->BlipFill = TBlipFill_Create(0, false, blip.get(), {}, TBlipFillStretch::Create({}));
     } else {
       r.GetXml();
     }
@@ -848,8 +848,11 @@ IFillStylePtr TXlsxRecordLoader::ReadLegacyFill(double& opacity, const IFillStyl
     const UString relId = r.GetAttribute(u"relid", OfficeNs);
     std::vector<uint8_t> bytes;
     if (!relId.empty()) bytes = r.GetRelationshipDataById(relId, 0, 0, contentType, rel);
-    auto blip = std::make_shared<TBlip>(TBlip{std::move(bytes), UString(), contentType});
-    fill = std::make_shared<TBlipFill>(std::move(blip), type != u"frame", GetLegacyBoolean(r.GetAttribute(u"rotate")));
+    const IBlipPtr blip = TBlip_Create(TBlipCompression::None, bytes, UString(), contentType);
+    std::unique_ptr<TBlipFillMode> mode;
+    if (type == u"frame") mode = TBlipFillStretch::Create({});
+    else mode = TBlipFillTile::Create(TDrawingRectAlign::TopLeft, TFlipMode::None, {}, {}, 1, 1);
+    fill = TBlipFill_Create(0, GetLegacyBoolean(r.GetAttribute(u"rotate")), blip.get(), {}, std::move(mode));
   } else if (type == u"gradient" || type == u"gradientRadial") {
     // Gradients are not held by the drawing values yet: the shape keeps the
     // first colour as a solid fill.

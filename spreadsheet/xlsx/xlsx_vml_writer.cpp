@@ -299,21 +299,21 @@ void TXlsxRecordWriter::WriteLegacyObject(int32_t row, int32_t col, TObjectType 
           break;
         }
   if (fill && fill->Get_HasFill())
-    if (auto* blip = dynamic_cast<const TBlipFill*>(fill->Get_FillStyle().get()); blip && blip->FBlip) {
+    if (auto* blip = dynamic_cast<const TBlipFill*>(fill->Get_FillStyle().get()); blip && blip->Get_Blip()) {
       DataStream.WriteStartElement(u"fill", u"v", false, VmlNs);
-      WriteLegacyImageAtts(blip->FBlip->Data, blip->FBlip->ContentType, props);
-      DataStream.WriteAtt(u"rotate", blip->FRotateWithShape ? u"t" : u"f");
-      DataStream.WriteAtt(u"type", blip->FTile ? u"tile" : u"frame");
+      WriteLegacyImageAtts(blip->Get_Blip()->Get_PictureData(), blip->Get_Blip()->Get_ContentType(), props);
+      DataStream.WriteAtt(u"rotate", blip->Get_RotateWithShape() ? u"t" : u"f");
+      DataStream.WriteAtt(u"type", blip->IsTiled() ? u"tile" : u"frame");
       DataStream.WriteEndElement();
     }
   DataStream.WriteStartElement(u"stroke", u"v", false, VmlNs);
   DataStream.WriteAtt(u"joinstyle", u"miter");
   DataStream.WriteEndElement();
   if (props && props->BlipFill)
-    if (auto* blip = dynamic_cast<const TBlipFill*>(props->BlipFill.get()); blip && blip->FBlip &&
-                                                                           !blip->FBlip->Data.empty()) {
+    if (auto* blip = dynamic_cast<const TBlipFill*>(props->BlipFill.get());
+        blip && blip->Get_Blip() && !blip->Get_Blip()->Get_PictureData().empty()) {
       DataStream.WriteStartElement(u"imagedata", u"v", false, VmlNs);
-      WriteLegacyImageAtts(blip->FBlip->Data, blip->FBlip->ContentType, props);
+      WriteLegacyImageAtts(blip->Get_Blip()->Get_PictureData(), blip->Get_Blip()->Get_ContentType(), props);
       DataStream.WriteEndElement();
     }
   if (isNote && (!props || (options && options->ShadowColor))) {

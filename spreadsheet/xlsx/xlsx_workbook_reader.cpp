@@ -136,13 +136,13 @@ void TXlsxRecordLoader::ReadWorkbookPr(TWorkbookGlobals& Globals) {
   TOpenXmlReader& r = DataStream;
   const int32_t themeVersion = r.GetAttributeAsInt(u"defaultThemeVersion", 0);
   std::unique_ptr<TThemeRecord> stock;
-  if (TThemeRecord::TryGetTheme(themeVersion, stock)) {
-    Globals.ThemeRecord = std::move(stock);
-  } else {
-    if (!Globals.ThemeRecord) Globals.ThemeRecord = std::make_unique<TThemeRecord>();
-    // The theme part is its own part: the workbook element stays current.
-    ReadTheme(*Globals.ThemeRecord, true);
-  }
+  if (TThemeRecord::TryGetTheme(themeVersion, stock)) Globals.ThemeRecord = std::move(stock);
+  else if (!Globals.ThemeRecord) Globals.ThemeRecord = std::make_unique<TThemeRecord>();
+  // The package's theme part, when there is one, is the workbook's theme (a
+  // workbook that names a stock version may still have a theme of its own);
+  // what the part does not give stays as the stock theme has it. The theme
+  // part is its own part: the workbook element stays current.
+  ReadTheme(*Globals.ThemeRecord, true);
   if (Globals.ThemeRecord->Theme) Globals.ThemeRecord->Theme->Set_ThemeVersion(themeVersion);
 
   auto bookExt = [&Globals]() -> TBookExtRecord& {

@@ -1,7 +1,9 @@
 // Theme part read and written back: a workbook theme edited by
 // tests/fixtures/make_theme_custom.py (name, colours, fonts as python reads
 // them in theme_custom.txt) survives read, write and read; kept XML goes back
-// where it was read; written packages pass zipfile and xmllint.
+// where it was read; written packages pass zipfile and xmllint; the theme
+// parts of workbooks from other programs come back equal after canonical
+// XML, their style lists written from the model.
 
 #include "spreadsheet/drawingml/theme_part.h"
 
@@ -13,6 +15,7 @@
 
 #include "platform/utf.h"
 #include "spreadsheet/core/exceptions.h"
+#include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_writer.h"
@@ -136,6 +139,57 @@ TEST(ThemePart, CustomWorkbookThemeSurvivesReadWriteRead) {
   EXPECT_EQ(Describe(*biff8->Theme), expected);
 }
 
+// The canonical form of an XML text (xmllint --c14n), without the white
+// space between tags.
+std::string Canonical(const ziptest::TempDir& dir, const std::string& name, const std::string& xml) {
+  ziptest::WriteFile(dir.File(name), ziptest::Bytes(xml.begin(), xml.end()));
+  const ziptest::ToolResult r = ziptest::RunTool("xmllint --c14n '" + dir.File(name) + "'");
+  EXPECT_EQ(r.Status, 0) << r.Output;
+  std::string out;
+  for (size_t i = 0; i < r.Output.size(); ++i) {
+    if (r.Output[i] == '>') {
+      out += '>';
+      size_t j = i + 1;
+      while (j < r.Output.size() && (r.Output[j] == ' ' || r.Output[j] == '\n' || r.Output[j] == '\r' ||
+                                     r.Output[j] == '\t'))
+        ++j;
+      if (j < r.Output.size() && r.Output[j] == '<') i = j - 1;
+      continue;
+    }
+    out += r.Output[i];
+  }
+  return out;
+}
+
+TEST(ThemePart, PeerThemesComeBackEqualAfterCanonicalXml) {
+  if (!ziptest::HasTool("xmllint") || !ziptest::HasTool("unzip")) GTEST_SKIP() << "xmllint or unzip missing";
+  const std::string fixtures = MARKVANE_FIXTURES;
+  // python3-xlsxwriter's theme, and workbooks of other programs with themes
+  // of their own (names, fonts per script, 3-D effect styles).
+  for (const std::string& file : {fixtures + "/drawings_xlsxwriter.xlsx", fixtures + "/../corpus/poi/50096.xlsx",
+                                 fixtures + "/../corpus/poi/50784-font_theme_colours.xlsx",
+                                 fixtures + "/../corpus/poi/55406_Conditional_formatting_sample.xlsx"}) {
+    const ziptest::ToolResult original = ziptest::RunTool("unzip -p '" + file + "' xl/theme/theme1.xml");
+    ASSERT_EQ(original.Status, 0) << file;
+    TThemeRecord record;
+    TXlsxThemeLoader().ReadTheme(record, ziptest::ReadFile(file), true);
+    const std::string written = WrittenPart(record);
+    ziptest::TempDir dir;
+    const std::string expected = Canonical(dir, "a.xml", original.Output);
+    EXPECT_GT(expected.size(), 2000u) << file;
+    EXPECT_EQ(Canonical(dir, "b.xml", written), expected) << file;
+  }
+  // Opened and saved as a workbook, a workbook that names a stock theme
+  // version keeps its own theme.
+  ziptest::TempDir dir;
+  DAziZada xls;
+  xls.Open(platform::Utf8ToUtf16(fixtures + "/../corpus/poi/50096.xlsx"));
+  xls.Save(platform::Utf8ToUtf16(dir.File("saved.xlsx")));
+  const ziptest::ToolResult saved = ziptest::RunTool("unzip -p '" + dir.File("saved.xlsx") + "' xl/theme/theme1.xml");
+  EXPECT_NE(saved.Output.find("name=\"Larissa-Design\""), std::string::npos) << saved.Output.substr(0, 300);
+  EXPECT_NE(saved.Output.find("<a:fmtScheme name=\"Larissa\">"), std::string::npos);
+}
+
 TEST(ThemePart, KeptXmlOrderAndFontsAsWritten) {
   const std::string ns = "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"";
   const std::string xml =
@@ -173,7 +227,7 @@ TEST(ThemePart, KeptXmlOrderAndFontsAsWritten) {
       {"<a:dk1>", "<a:lt1>"},                                  // dk1 first, whatever the order read
       {"<a:lt1><a:srgbClr val=\"FF0000\" /></a:lt1>", "<a:accent1>"},
       {"<a:hueOff val=\"-5400000\" /><a:comp />", "</a:hslClr>"},  // offsets keep their sign
-      {"<a:accent2><a:srgbClr val=\"FF0000\" /></a:accent2>", "<a:accent3>"},
+      {"<a:accent2><a:scrgbClr r=\"100000\" g=\"0\" b=\"0\" /></a:accent2>", "<a:accent3>"},  // kind kept
       {"<a:ea typeface=\"\" /><a:cs typeface=\"\" />", "script=\"Jpan\""},
       {"script=\"Jpan\"", "script=\"Arab\""},
       {"script=\"Arab\"", "script=\"Hang\""},
@@ -201,7 +255,7 @@ TEST(ThemePart, KeptXmlOrderAndFontsAsWritten) {
   const size_t bgStart = part.find("<a:bgFillStyleLst>"), bgEnd = part.find("</a:bgFillStyleLst>");
   ASSERT_LT(bgStart, bgEnd);
   const std::string bg = part.substr(bgStart, bgEnd - bgStart);
-  EXPECT_EQ(bg.find("<a:bgFillStyleLst><a:solidFill><a:srgbClr val=\"123456\"/></a:solidFill><a:gradFill"), 0u)
+  EXPECT_EQ(bg.find("<a:bgFillStyleLst><a:solidFill><a:srgbClr val=\"123456\" /></a:solidFill><a:gradFill"), 0u)
       << bg;
   EXPECT_EQ(bg.rfind("<a:solidFill>"), bg.find("<a:solidFill>"));
   size_t fills = 0;

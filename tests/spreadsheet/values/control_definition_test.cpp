@@ -67,7 +67,7 @@ TEST(ControlDefinition, OleEntriesBecomePicturesAndAnAnchorIsNeverAdded) {
   EXPECT_FALSE(p->FAnchor.HasValue());
   auto* blip = dynamic_cast<TBlipFill*>(p->BlipFill.get());
   ASSERT_TRUE(blip);
-  EXPECT_EQ(blip->FBlip->Data, (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_EQ(blip->Get_Blip()->Get_PictureData(), (std::vector<uint8_t>{1, 2, 3}));
 }
 
 TEST(ObjPropLoader, ShapesAreFoundByTheirNumericId) {

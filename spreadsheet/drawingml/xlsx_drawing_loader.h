@@ -1,0 +1,100 @@
+#pragma once
+// Reading DrawingML values: the fill choice ("noFill", "solidFill",
+// "gradFill", "blipFill", "pattFill", "grpFill"), outlines ("ln" and the
+// elements shaped like it), effect lists and effect styles, and the three
+// style lists of a theme's format scheme.
+//
+// The loader stands on the element a function names and leaves the reader
+// after it. Every length, count and enumeration comes from the file: names
+// outside a table read as the table's default, a malformed number raises
+// the conversion error, a gradient without stops the invalid-file error.
+// Errors inside one effect are passed on to the caller, never swallowed.
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "spreadsheet/drawing/effects.h"
+#include "spreadsheet/drawing/fills.h"
+#include "spreadsheet/drawing/line_style.h"
+#include "spreadsheet/drawing/shape_styles.h"
+
+namespace dedodiv {
+
+class TCoreExcelFile;
+class TOpenXmlReader;
+class TFillStyleList;
+class TLineStyleList;
+class TEffectStyleList;
+
+class TXlsxDrawingLoader {
+ public:
+  // `xls` resolves palette indexes of legacy colours; it may be null.
+  explicit TXlsxDrawingLoader(TOpenXmlReader& dataStream, const TCoreExcelFile* xls = nullptr)
+      : DataStream(dataStream), xls(xls) {}
+
+  TOpenXmlReader& DataStream;
+  const TCoreExcelFile* xls;
+
+  // The colour choice inside the current container element.
+  TDrawingColor GetDrawingColor();
+  TDrawingColor GetDrawingColor(bool& found);
+
+  // --- fills ---
+  // True when the current element is a fill (then consumed; `fill` is the
+  // fill read, null for a "solidFill" without colour or a picture fill);
+  // false for any other element, which is left unread.
+  bool ReadEG_Fill(IFillStylePtr& fill);
+  IFillStylePtr ReadSolidFill();
+  IFillStylePtr ReadGradFill();
+  IFillStylePtr ReadPattFill();
+  std::vector<TDrawingGradientStop> ReadGradientStops();
+  TDrawingGradientStop ReadOneGradientStop();
+  std::unique_ptr<TDrawingGradientDef> ReadLinearGrad();
+  std::unique_ptr<TDrawingGradientDef> ReadPathGrad();
+  TDrawingRelativeRect ReadDrawingRelativeRect();
+  static TPathShadeType ReadPathShadeType(std::u16string_view text);
+  static TFlipMode GetFlip(std::u16string_view text);
+  static TDrawingPattern GetDrawingPattern(std::u16string_view text);
+  static TDrawingRectAlign GetRectAlign(std::u16string_view text, TDrawingRectAlign defaultValue);
+  // Appends the fills of a fill style list. A picture fill, which the style
+  // lists do not model yet, takes its place as an absent entry, so the
+  // entries after it keep their indexes.
+  void ReadFillStyleLst(TFillStyleList& list);
+
+  // --- lines ---
+  ILineStylePtr ReadLineStyle();
+  static NullableTPenAlignment GetPenAlignment(std::u16string_view text);
+  static NullableTLineCap GetLineCap(std::u16string_view text);
+  static NullableTCompoundLineType GetCompoundLineType(std::u16string_view text);
+  static TLineDashing GetLineDashing(std::u16string_view text);
+  TLineArrow GetLineEnd();
+  static TArrowStyle GetLineEndType(std::u16string_view text);
+  static TArrowWidth GetLineArrowWidth(std::u16string_view text);
+  static TArrowLen GetLineArrowLen(std::u16string_view text);
+  void ReadLnStyleLst(TLineStyleList& list);
+
+  // --- effects ---
+  // Null for an empty element.
+  std::unique_ptr<TEffectList> ReadEffectLst();
+  std::unique_ptr<TBlurEffect> ReadBlur();
+  std::unique_ptr<TFillOverlayEffect> ReadFillOverlay();
+  std::unique_ptr<TGlowEffect> ReadGlow();
+  std::unique_ptr<TInnerShadowEffect> ReadInnerShdw();
+  std::unique_ptr<TOuterShadowEffect> ReadOuterShdw();
+  std::unique_ptr<TPresetShadowEffect> ReadPrstShdw();
+  std::unique_ptr<TReflectionEffect> ReadReflection();
+  std::unique_ptr<TSoftEdgesEffect> ReadSoftEdge();
+  std::unique_ptr<TEffectContainer> ReadEffectDag();
+  static TOverlayBlendMode GetBlendMode(std::u16string_view text);
+  static TPresetShadowEffectType GetPresetShadow(std::u16string_view text);
+  // True when the current element is "effectLst", "effectDag", "scene3d" or
+  // "sp3d" and was read into the style (created when null).
+  bool ParseEffectStyle(IEffectStylePtr& style);
+  static void EnsureEffectStyle(IEffectStylePtr& style, bool withProperties);
+  void ReadEffectStyle(IEffectStylePtr& style);
+  void ReadEffectStyleLst(TEffectStyleList& list);
+};
+
+}  // namespace dedodiv

@@ -1,0 +1,86 @@
+#pragma once
+// Writing DrawingML values: fills, outlines ("ln" and the elements shaped
+// like it), effect lists and effect styles, and the three style lists of a
+// theme's format scheme, each list filled up to the three entries the
+// schema asks for.
+//
+// Elements are written with the writer's default prefix. Attributes equal
+// to their default are left out; booleans are "1" and "0"; angles are
+// written in 1/60000 degree, directions wrapped into one turn and skews
+// kept strictly inside -90..90 degrees, as the schema's angle types demand.
+
+#include <cstdint>
+#include <string_view>
+
+#include "spreadsheet/drawing/effects.h"
+#include "spreadsheet/drawing/fills.h"
+#include "spreadsheet/drawing/line_style.h"
+#include "spreadsheet/drawing/shape_styles.h"
+
+namespace dedodiv {
+
+class TOpenXmlWriter;
+class TFillStyleList;
+class TLineStyleList;
+class TEffectStyleList;
+
+class TXlsxDrawingWriter {
+ public:
+  explicit TXlsxDrawingWriter(TOpenXmlWriter& dataStream) : DataStream(dataStream) {}
+
+  TOpenXmlWriter& DataStream;
+
+  // The colour element with its transforms, inside the open container.
+  void WriteColorDef(const TDrawingColor& color);
+
+  // --- fills ---
+  // Nothing for a null fill; "noFill" whatever the fill when `hasFill` is false.
+  void WriteFill(const IFillStyle* fill, bool hasFill);
+  void WritePatternFill(const TPatternFill& fill);
+  void WriteGradientFill(const TGradientFill& fill);
+  void WriteGsLst(const TGradientFill& fill);
+  void WriteLinGrad(const TDrawingLinearGradient& gradient);
+  void WritePathGrad(const TDrawingPathGradient& gradient);
+  // Written even when empty; each edge only when not 0.
+  void WriteRelativeRect(std::u16string_view name, const TDrawingRelativeRect& rect);
+  static std::u16string_view GetPathShadeType(TPathShadeType value);
+  static std::u16string_view GetDrawingPattern(TDrawingPattern value);
+  static std::u16string_view GetFlip(TFlipMode value);
+  static std::u16string_view GetRectAlign(TDrawingRectAlign value);
+  // "fillStyleLst" with the fills of the list.
+  void WriteFillStyleLst(const TFillStyleList* list);
+  // At least three fills; a missing or absent one is the built-in fill (or
+  // background fill) of its position.
+  void WriteGenericFillStyle(const TFillStyleList* list, bool isBackground);
+
+  // --- lines ---
+  // "ln" with the default prefix; in the chart form the element is written
+  // even when it stays empty.
+  void WriteLn(const ILineStyle* line, bool hasLine, bool chartForm);
+  void WriteLn(const ILineStyle* line, bool hasLine, std::u16string_view elementName, std::u16string_view prefix,
+               std::u16string_view namespaceUri, bool chartForm);
+  // Nothing for an arrow of style None.
+  void WriteArrow(std::u16string_view elementName, const TLineArrow& arrow);
+  static std::u16string_view GetArrowType(TArrowStyle value);
+  static std::u16string_view GetArrowWidth(TArrowWidth value);
+  static std::u16string_view GetArrowLen(TArrowLen value);
+  static std::u16string_view GetDashing(const NullableTLineDashing& value);
+  static std::u16string_view GetLineCap(TLineCap value);
+  static std::u16string_view GetCompoundLineStyle(TCompoundLineType value);
+  static std::u16string_view GetPenAlign(TPenAlignment value);
+  // "lnStyleLst": at least three lines, the built-in ones standing in.
+  void WriteLnStyleLst(const TLineStyleList* list);
+
+  // --- effects ---
+  void WriteEffectStyle(const IEffectStyle* style, bool omitIfEmpty);
+  void WriteEffectProperties(const IEffectProperties* properties);
+  void WriteEffectDag(const TEffectContainer& container);
+  void WriteEffectLst(const TEffectList& list);
+  // Empty for a value outside the table.
+  static std::u16string_view GetPresetShadow(TPresetShadowEffectType value);
+  static std::u16string_view GetBlendMode(TOverlayBlendMode value);
+  // "effectStyleLst": at least three styles, an empty effect list standing in.
+  void WriteEffectStyleLst(const TEffectStyleList* list);
+};
+
+}  // namespace dedodiv

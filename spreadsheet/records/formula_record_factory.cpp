@@ -13,7 +13,11 @@ TFormulaRecordBuilder& Builder() {
 }
 }  // namespace
 
-void SetFormulaRecordBuilder(TFormulaRecordBuilder builder) { Builder() = std::move(builder); }
+TFormulaRecordBuilder SetFormulaRecordBuilder(TFormulaRecordBuilder builder) {
+  TFormulaRecordBuilder previous = std::move(Builder());
+  Builder() = std::move(builder);
+  return previous;
+}
 
 TCellRecord* CreateFormulaRecord(TCellList& cells, int32_t row, int32_t col, const TFormula& formula) {
   if (!Builder()) XlsMessages::ThrowException(TXlsErr::ErrInternal);

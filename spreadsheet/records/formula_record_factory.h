@@ -27,8 +27,9 @@ class IFormulaCell {
 using TFormulaRecordBuilder =
     std::function<TCellRecord*(TCellList& cells, int32_t row, int32_t col, const TFormula& formula)>;
 
-// Registers the builder (an empty one unregisters it).
-void SetFormulaRecordBuilder(TFormulaRecordBuilder builder);
+// Registers the builder (an empty one unregisters it) and hands back the one
+// it replaces, so that a temporary registration can be undone.
+TFormulaRecordBuilder SetFormulaRecordBuilder(TFormulaRecordBuilder builder);
 // The registered builder's record; without one "DedoDiv: Internal Error".
 TCellRecord* CreateFormulaRecord(TCellList& cells, int32_t row, int32_t col, const TFormula& formula);
 

@@ -102,9 +102,10 @@ TEST(CellListFormulas, FormulaTextBecomesAFormulaRecordOnceTheBuilderIsRegistere
   testing_support::TFakeWorkbook book;
   TWorkbookGlobals globals(&book);
   TCellList cells(&globals);
+  TFormulaRecordBuilder previous = SetFormulaRecordBuilder(nullptr);
   TFormulaRecord::RegisterFormulaRecordBuilder();
   cells.SetValue(4, 2, TCellValue(TFormula::Create(u"=A1*( 2+B5)", TSingleFormulaValue(3.0))), -1);
-  SetFormulaRecordBuilder(nullptr);
+  SetFormulaRecordBuilder(std::move(previous));
   const TFormula f = cells.GetValue(4, 2).AsFormula();
   EXPECT_EQ(f.Text(), u"=A1*( 2+B5)");
   EXPECT_DOUBLE_EQ(f.FormulaResult().AsNumber(), 3.0);
@@ -116,9 +117,10 @@ TEST(CellListFormulas, AColumnInsertedBeforeThemMovesFormulaCellsAndTheirReferen
   testing_support::TFakeWorkbook book;
   TWorkbookGlobals globals(&book);
   TCellList cells(&globals);
+  TFormulaRecordBuilder previous = SetFormulaRecordBuilder(nullptr);
   TFormulaRecord::RegisterFormulaRecordBuilder();
   cells.SetValue(4, 2, TCellValue(TFormula::Create(u"=A1+D1*$D$2")), -1);
-  SetFormulaRecordBuilder(nullptr);
+  SetFormulaRecordBuilder(std::move(previous));
   TSheetInfo info(0, 0, 0, &globals, &globals, nullptr, nullptr, false);
   cells.InsertAndCopyRange(TXlsCellRange::Create(0, 1, TZozConsts::Max_Rows(), 1), TZozInsertMode::ShiftColRight, 0, 1,
                            0, 1, TRangeCopyMode::None, &info);

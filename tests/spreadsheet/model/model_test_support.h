@@ -58,14 +58,16 @@ class TFormulaDouble : public TCellRecord, public IFormulaCell, public IArrangeC
   void SaveToXlsx(IXlsxValueWriter&, int32_t, const TCellList*, const TXlsxSaveData&) const override {}
 };
 
-// Registers a builder of formula doubles for the life of the guard.
+// Registers a builder of formula doubles for the life of the guard; the
+// builder registered before (the workbook object's, once one was made in
+// this process) comes back after it.
 struct TFormulaBuilderGuard {
-  TFormulaBuilderGuard() {
-    SetFormulaRecordBuilder([](TCellList&, int32_t, int32_t, const TFormula& f) -> TCellRecord* {
-      return new TFormulaDouble(f.Text());
-    });
-  }
-  ~TFormulaBuilderGuard() { SetFormulaRecordBuilder(nullptr); }
+  TFormulaBuilderGuard()
+      : Previous(SetFormulaRecordBuilder([](TCellList&, int32_t, int32_t, const TFormula& f) -> TCellRecord* {
+          return new TFormulaDouble(f.Text());
+        })) {}
+  ~TFormulaBuilderGuard() { SetFormulaRecordBuilder(std::move(Previous)); }
+  TFormulaRecordBuilder Previous;
 };
 
 // A worksheet section of BOF, the column records, the cells and EOF; the

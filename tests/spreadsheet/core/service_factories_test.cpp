@@ -5,53 +5,16 @@
 
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/values/hyperlink.h"
+#include "tests/spreadsheet/drawing/null_graphics_factory.h"
 
 namespace dedodiv {
 namespace {
 
 // A back-end that creates nothing and tells when it is freed.
-class FakeGraphics : public TGraphicsFactory {
+class FakeGraphics : public testing_support::TNullGraphicsFactory {
  public:
   explicit FakeGraphics(int& freed) : freed_(freed) {}
   ~FakeGraphics() override { ++freed_; }
-
-  void DllInit() override {}
-  void DllShutdown() override {}
-  std::unique_ptr<TUIFont> CreateFont(const UString&, double, TUIFontStyles) override { return nullptr; }
-  std::unique_ptr<TUIFont> CreateFontFromMemory(const TBytes&, double, TUIFontStyles, int32_t) override {
-    return nullptr;
-  }
-  std::unique_ptr<TUIFont> CreateSimilarFont(const UString&, double, TUIFontStyles) override { return nullptr; }
-  std::unique_ptr<TUIGraphics> CreateGraphics(TUIImage&) override { return nullptr; }
-  std::unique_ptr<TUIGraphics> CreateNativeGraphics(intptr_t, float) override { return nullptr; }
-  std::unique_ptr<TUIImage> CreateImage(TStream&) override { return nullptr; }
-  std::unique_ptr<TUIImage> CreateBitmap(int32_t, int32_t, TImageColorDepth, double, double) override {
-    return nullptr;
-  }
-  std::unique_ptr<TUIImageAttributes> CreateImageAttributes() override { return nullptr; }
-  std::unique_ptr<TUIGraphicsCreator> CreateGraphicsCreator(double, TSmoothingMode, bool, TInterpolationMode,
-                                                            const TUIColor&, int32_t, int32_t) override {
-    return nullptr;
-  }
-  std::unique_ptr<TUIGraphicsCreator> CreateGraphicsCreator(TUIGraphics&) override { return nullptr; }
-  std::unique_ptr<TUIPen> CreatePen(const TUIColor&, double) override { return nullptr; }
-  std::unique_ptr<TUISolidBrush> CreateSolidBrush(const TUIColor&) override { return nullptr; }
-  std::unique_ptr<TUIHatchBrush> CreateHatchBrush(TUIHatchStyle, const TUIColor&, const TUIColor&) override {
-    return nullptr;
-  }
-  std::unique_ptr<TUITextureBrush> CreateTextureBrush(TUIImage&, const std::vector<double>&,
-                                                      const std::vector<double>&) override {
-    return nullptr;
-  }
-  std::unique_ptr<TUILinearGradientBrush> CreateLinearGradientBrush(const TUIRectangle&, const TUIColor&,
-                                                                    const TUIColor&, double, bool) override {
-    return nullptr;
-  }
-  std::unique_ptr<TUIPathGradientBrush> CreatePathGradientBrush(bool, const TUIRectangle&,
-                                                                const TUIPointF&) override {
-    return nullptr;
-  }
-  std::unique_ptr<TUIPrinter> CreatePrinter(int32_t) override { return nullptr; }
 
  private:
   int& freed_;

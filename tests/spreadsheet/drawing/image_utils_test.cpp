@@ -16,6 +16,7 @@
 #include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/drawing/graphics_factory.h"
+#include "tests/spreadsheet/drawing/null_graphics_factory.h"
 #include "spreadsheet/package/zip_test_support.h"
 #include "support/peer_script.h"
 
@@ -221,7 +222,7 @@ TEST(ImageUtils, CoreHeaderFormAndBitDepth) {
 }
 
 // A back-end whose images save as a fixed "PNG".
-class PngBackEnd : public TGraphicsFactory {
+class PngBackEnd : public testing_support::TNullGraphicsFactory {
  public:
   class Image : public TUIImage {
    public:
@@ -250,48 +251,12 @@ class PngBackEnd : public TGraphicsFactory {
     std::unique_ptr<TUIImage> RasterMetafile(const TUIRectangle&) override { return nullptr; }
     std::unique_ptr<TUIMultiPageSaver> SaveStart(TStream&, TImageExportType, int32_t) override { return nullptr; }
   };
-  void DllInit() override {}
-  void DllShutdown() override {}
-  std::unique_ptr<TUIFont> CreateFont(const UString&, double, TUIFontStyles) override { return nullptr; }
-  std::unique_ptr<TUIFont> CreateFontFromMemory(const TBytes&, double, TUIFontStyles, int32_t) override {
-    return nullptr;
-  }
-  std::unique_ptr<TUIFont> CreateSimilarFont(const UString&, double, TUIFontStyles) override { return nullptr; }
-  std::unique_ptr<TUIGraphics> CreateGraphics(TUIImage&) override { return nullptr; }
-  std::unique_ptr<TUIGraphics> CreateNativeGraphics(intptr_t, float) override { return nullptr; }
   // Anything that starts with "BM" decodes; the rest does not.
   std::unique_ptr<TUIImage> CreateImage(TStream& stream) override {
     uint8_t head[2] = {};
     if (stream.Read(head, 2) != 2 || head[0] != 'B' || head[1] != 'M') return nullptr;
     return std::make_unique<Image>();
   }
-  std::unique_ptr<TUIImage> CreateBitmap(int32_t, int32_t, TImageColorDepth, double, double) override {
-    return nullptr;
-  }
-  std::unique_ptr<TUIImageAttributes> CreateImageAttributes() override { return nullptr; }
-  std::unique_ptr<TUIGraphicsCreator> CreateGraphicsCreator(double, TSmoothingMode, bool, TInterpolationMode,
-                                                            const TUIColor&, int32_t, int32_t) override {
-    return nullptr;
-  }
-  std::unique_ptr<TUIGraphicsCreator> CreateGraphicsCreator(TUIGraphics&) override { return nullptr; }
-  std::unique_ptr<TUIPen> CreatePen(const TUIColor&, double) override { return nullptr; }
-  std::unique_ptr<TUISolidBrush> CreateSolidBrush(const TUIColor&) override { return nullptr; }
-  std::unique_ptr<TUIHatchBrush> CreateHatchBrush(TUIHatchStyle, const TUIColor&, const TUIColor&) override {
-    return nullptr;
-  }
-  std::unique_ptr<TUITextureBrush> CreateTextureBrush(TUIImage&, const std::vector<double>&,
-                                                      const std::vector<double>&) override {
-    return nullptr;
-  }
-  std::unique_ptr<TUILinearGradientBrush> CreateLinearGradientBrush(const TUIRectangle&, const TUIColor&,
-                                                                    const TUIColor&, double, bool) override {
-    return nullptr;
-  }
-  std::unique_ptr<TUIPathGradientBrush> CreatePathGradientBrush(bool, const TUIRectangle&,
-                                                                const TUIPointF&) override {
-    return nullptr;
-  }
-  std::unique_ptr<TUIPrinter> CreatePrinter(int32_t) override { return nullptr; }
 };
 
 TEST(ImageUtils, CheckImgValidConvertsThroughTheBackEnd) {

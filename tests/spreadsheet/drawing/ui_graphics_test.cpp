@@ -9,13 +9,14 @@
 #include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/drawing/graphics_factory.h"
+#include "tests/spreadsheet/drawing/null_graphics_factory.h"
 
 namespace dedodiv {
 namespace {
 
 // Fonts of the families the back-end "has"; any other family comes out as
 // "Carlito", and the family "none" as a font without a name.
-class FontBackEnd : public TGraphicsFactory {
+class FontBackEnd : public testing_support::TNullGraphicsFactory {
  public:
   class Font : public TUIFont {
    public:
@@ -53,54 +54,20 @@ class FontBackEnd : public TGraphicsFactory {
   };
 
   int Created = 0;
-  void DllInit() override {}
-  void DllShutdown() override {}
   std::unique_ptr<TUIFont> CreateFont(const UString& name, double size, TUIFontStyles style) override {
     ++Created;
     if (name == u"none") return std::make_unique<Font>(u"", size, style);
     const bool have = name == u"Arial" || name == u"Arial " || name == u"Liberation Sans";
     return std::make_unique<Font>(have ? name : u"Carlito", size, style);
   }
-  std::unique_ptr<TUIFont> CreateFontFromMemory(const TBytes&, double, TUIFontStyles, int32_t) override {
-    return nullptr;
-  }
   std::unique_ptr<TUIFont> CreateSimilarFont(const UString& name, double size, TUIFontStyles style) override {
     return std::make_unique<Font>(u"Similar " + name, size, style);
   }
-  std::unique_ptr<TUIGraphics> CreateGraphics(TUIImage&) override { return nullptr; }
-  std::unique_ptr<TUIGraphics> CreateNativeGraphics(intptr_t, float) override { return nullptr; }
-  std::unique_ptr<TUIImage> CreateImage(TStream&) override { return nullptr; }
-  std::unique_ptr<TUIImage> CreateBitmap(int32_t, int32_t, TImageColorDepth, double, double) override {
-    return nullptr;
-  }
-  std::unique_ptr<TUIImageAttributes> CreateImageAttributes() override { return nullptr; }
-  std::unique_ptr<TUIGraphicsCreator> CreateGraphicsCreator(double, TSmoothingMode, bool, TInterpolationMode,
-                                                            const TUIColor&, int32_t, int32_t) override {
-    return nullptr;
-  }
-  std::unique_ptr<TUIGraphicsCreator> CreateGraphicsCreator(TUIGraphics&) override { return nullptr; }
   std::unique_ptr<TUIPen> CreatePen(const TUIColor&, double) override {
     auto pen = std::make_unique<Pen>();
     pen->SetZoom(3);
     return pen;
   }
-  std::unique_ptr<TUISolidBrush> CreateSolidBrush(const TUIColor&) override { return nullptr; }
-  std::unique_ptr<TUIHatchBrush> CreateHatchBrush(TUIHatchStyle, const TUIColor&, const TUIColor&) override {
-    return nullptr;
-  }
-  std::unique_ptr<TUITextureBrush> CreateTextureBrush(TUIImage&, const std::vector<double>&,
-                                                      const std::vector<double>&) override {
-    return nullptr;
-  }
-  std::unique_ptr<TUILinearGradientBrush> CreateLinearGradientBrush(const TUIRectangle&, const TUIColor&,
-                                                                    const TUIColor&, double, bool) override {
-    return nullptr;
-  }
-  std::unique_ptr<TUIPathGradientBrush> CreatePathGradientBrush(bool, const TUIRectangle&,
-                                                                const TUIPointF&) override {
-    return nullptr;
-  }
-  std::unique_ptr<TUIPrinter> CreatePrinter(int32_t) override { return nullptr; }
 };
 
 // Installs the back-end and clears the process-wide handlers afterwards.

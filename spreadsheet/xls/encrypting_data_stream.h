@@ -26,6 +26,8 @@ class TEncryptingDataStream : public IDataStream {
   void WriteByte(uint8_t value) override;
   int64_t Position() const override { return FTarget.Position(); }
 
+  // Records an encrypted stream keeps plain (BOF, FILEPASS, INTERFACEHDR and
+  // the shared-workbook records); the loader deciphers all the others.
   static bool StaysPlain(uint16_t id);
 
  private:

@@ -8,6 +8,7 @@
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/formats/xf_ext.h"
 #include "spreadsheet/model/encryption_settings.h"
+#include "spreadsheet/xls/encrypting_data_stream.h"
 #include "spreadsheet/xls/record_dispatcher.h"
 #include "spreadsheet/records/workbook_records.h"
 
@@ -77,34 +78,13 @@ void TXlsRecordLoader::NextHeader() {
   }
 }
 
-namespace {
-
-// Records an encrypted stream keeps plain: BOF, FILEPASS and INTERFACEHDR,
-// and the shared-workbook records the format never enciphers.
-bool StaysPlain(uint16_t id) {
-  switch (id) {
-    case 0x0809:  // BOF
-    case 0x002F:  // FILEPASS
-    case 0x00E1:  // INTERFACEHDR
-    case 0x0194:  // USREXCL
-    case 0x0195:  // FILELOCK
-    case 0x0196:  // RRDINFO
-    case 0x0138:  // RRDHEAD
-      return true;
-    default:
-      return false;
-  }
-}
-
-}  // namespace
-
 TBytes TXlsRecordLoader::TakeBytes() {
   if (FEof) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
   if (FSyntheticEof) return TBytes();
   // More than a record may hold is refused here, before anything is read.
   TBytes data(FHeader.Get_Size());
   FInput.Read(data.data(), int64_t(data.size()));
-  if (FEncryption && FEncryption->Engine && !data.empty() && !StaysPlain(FHeader.Id)) {
+  if (FEncryption && FEncryption->Engine && !data.empty() && !TEncryptingDataStream::StaysPlain(FHeader.Id)) {
     const int32_t n = int32_t(data.size());
     const int64_t pos = FInput.Position() - n;
     TBytes plain = FEncryption->Engine->Decode(data, pos, 0, n, n);

@@ -376,8 +376,7 @@ int32_t TOle2File::FindPath(const TDirEntryList& dirs, int32_t root, const std::
   return -1;
 }
 
-std::unique_ptr<TOle2Directory> TOle2File::FindDirWithPath(const UString& path) {
-  if (path.empty()) return nullptr;
+std::vector<UString> TOle2File::PathParts(const UString& path) {
   std::vector<UString> parts;
   UString part;
   for (size_t i = 1; i < path.size(); ++i) {
@@ -389,6 +388,12 @@ std::unique_ptr<TOle2Directory> TOle2File::FindDirWithPath(const UString& path) 
     }
   }
   parts.push_back(part);
+  return parts;
+}
+
+std::unique_ptr<TOle2Directory> TOle2File::FindDirWithPath(const UString& path) {
+  if (path.empty()) return nullptr;
+  const std::vector<UString> parts = PathParts(path);
   TDirEntryList dirs = ListDirs(true);
   if (dirs.empty()) return nullptr;
   std::vector<bool> seen(dirs.size(), false);

@@ -283,6 +283,9 @@ class TOle2File : public TRecordInput, public IDataStream {
   // Calls f(sector bytes) for each directory sector, in chain order.
   template <class F>
   void WalkDirectory(F&& f);
+  // The names of a path: the first unit is dropped and the others split at
+  // each NUL.
+  static std::vector<UString> PathParts(const UString& path);
   // The entry in the sibling tree under `root` that matches the path from
   // component `index` on, or -1.
   int32_t FindPath(const TDirEntryList& dirs, int32_t root, const std::vector<UString>& parts, size_t index,

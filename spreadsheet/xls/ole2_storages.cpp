@@ -45,17 +45,7 @@ void AddChain(std::vector<uint32_t>& table, int64_t count) {
 
 void TOle2File::GetStorages(const UString& path, TStream& output) {
   if (path.empty()) return;
-  std::vector<UString> parts;
-  UString part;
-  for (size_t i = 1; i < path.size(); ++i) {
-    if (path[i] == u'\0') {
-      parts.push_back(part);
-      part.clear();
-    } else {
-      part.push_back(path[i]);
-    }
-  }
-  parts.push_back(part);
+  const std::vector<UString> parts = PathParts(path);
   TDirEntryList dirs = ListDirs(true);
   if (dirs.empty()) return;
   std::vector<bool> seen(dirs.size(), false);

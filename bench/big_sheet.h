@@ -2,7 +2,8 @@
 // The input of the big-sheet benchmarks: the workbook of make_big_sheet.py
 // (100,000 rows of 10 cells made by openpyxl), from MARKVANE_BIG_SHEET or
 // made in the temporary folder on first use, and the raw deflate data of its
-// sheet entry, for measuring zlib alone on the same bytes.
+// sheet entry, for measuring zlib alone on the same bytes; and the .xls of
+// make_big_xls.py the same way.
 
 #include <cstdint>
 #include <cstdlib>
@@ -32,6 +33,24 @@ inline std::vector<uint8_t> BigSheetPackage() {
       const std::string cmd = "python3 '" MARKVANE_BENCH_DIR "/make_big_sheet.py' '" + path + "'";
       if (std::system(cmd.c_str()) != 0) {
         std::cerr << "could not make " << path << " with make_big_sheet.py\n";
+        std::exit(1);
+      }
+    }
+  }
+  return ReadFileBytes(path);
+}
+
+// The .xls of make_big_xls.py, from MARKVANE_BIG_XLS or made in the
+// temporary folder on first use.
+inline std::vector<uint8_t> BigXls() {
+  std::string path;
+  if (const char* env = std::getenv("MARKVANE_BIG_XLS")) path = env;
+  if (path.empty()) {
+    path = (std::filesystem::temp_directory_path() / "markvane_big.xls").string();
+    if (!std::filesystem::exists(path)) {
+      const std::string cmd = "/usr/bin/python3 '" MARKVANE_BENCH_DIR "/make_big_xls.py' '" + path + "'";
+      if (std::system(cmd.c_str()) != 0) {
+        std::cerr << "could not make " << path << " with make_big_xls.py\n";
         std::exit(1);
       }
     }

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/big_sheet.h"
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/xls/ole2_file.h"
@@ -31,22 +32,7 @@ namespace {
 using namespace dedodiv;
 
 const std::vector<uint8_t>& Input() {
-  static const std::vector<uint8_t> bytes = [] {
-    std::string path;
-    if (const char* env = std::getenv("MARKVANE_BIG_XLS")) path = env;
-    if (path.empty()) {
-      path = (std::filesystem::temp_directory_path() / "markvane_big.xls").string();
-      if (!std::filesystem::exists(path)) {
-        const std::string cmd = "/usr/bin/python3 '" MARKVANE_BENCH_DIR "/make_big_xls.py' '" + path + "'";
-        if (std::system(cmd.c_str()) != 0) {
-          std::cerr << "could not make " << path << " with make_big_xls.py\n";
-          std::exit(1);
-        }
-      }
-    }
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }();
+  static const std::vector<uint8_t> bytes = bench_input::BigXls();
   return bytes;
 }
 

@@ -175,6 +175,8 @@ void RegisterStatistics() {
   Register(303, SumProduct<TSumXmY2Token, true>);
   Register(304, SumProduct<TSumX2mY2Token, true>);
   Register(305, SumProduct<TSumX2pY2Token, true>);
+  Register(306, SumProduct<TChiTestToken, true>);
+  Register(524, SumProduct<TChiTestToken, true>);
   Register(216, Rank<false>);
   Register(546, Rank<false>);
   Register(547, Rank<true>);

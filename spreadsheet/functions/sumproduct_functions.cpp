@@ -3,12 +3,14 @@
 #include "spreadsheet/functions/sumproduct_functions.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
 #include "spreadsheet/formula/core_excel_file.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/token_list.h"
+#include "spreadsheet/functions/incomplete_gamma.h"
 #include "spreadsheet/values/cell_value.h"
 
 namespace dedodiv {
@@ -147,5 +149,36 @@ double TSumX2mY2Token::DoY(double v) const { return -v * v; }
 double TSumX2mY2Token::DoX(double acc, double v) const { return acc + v * v; }
 double TSumX2pY2Token::DoY(double v) const { return v * v; }
 double TSumX2pY2Token::DoX(double acc, double v) const { return acc + v * v; }
+
+double TChiTestToken::DoY(double v) const { return v; }
+double TChiTestToken::DoX(double acc, double v) const {
+  if (std::fabs(acc) <= 2.2250738585072014e-308) return HUGE_VAL;
+  return (v - acc) * (v - acc) / acc;
+}
+
+TFormulaValue TChiTestToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
+                                      TCalcState& calcState, TCalcStack calcStack) {
+  std::vector<double> x;
+  std::vector<bool> skip;
+  int32_t rows = 0, cols = 0;
+  const TFormulaValue e = CalcResult(list, info, calcState, calcStack, x, skip, rows, cols);
+  if (!e.IsEmpty()) return e;
+  double chi = 0;
+  for (size_t i = 0; i < x.size(); ++i)
+    if (!skip[i]) chi += x[i];
+  if (std::isinf(chi) || chi == 0) return Error(Err::ErrDiv0);
+  double df = 0;
+  if (rows > 1 && cols > 1)
+    df = (static_cast<double>(rows) - 1) * (static_cast<double>(cols) - 1);
+  else if (rows > 1)
+    df = rows - 1;
+  else if (cols > 1)
+    df = cols - 1;
+  else
+    return Error(Err::ErrNA);
+  const double p = IncGammaC(df / 2, chi / 2);
+  if (!std::isfinite(p)) return Error(Err::ErrNum);
+  return TFormulaValue(p);
+}
 
 }  // namespace dedodiv

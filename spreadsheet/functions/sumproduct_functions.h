@@ -50,4 +50,17 @@ DEDODIV_SUMPRODUCT_TOKEN(TSumX2mY2Token)
 DEDODIV_SUMPRODUCT_TOKEN(TSumX2pY2Token)
 #undef DEDODIV_SUMPRODUCT_TOKEN
 
+// CHITEST and CHISQ.TEST (actual, expected): the chi-squared sum of the
+// pairs turned into its right-tail probability.
+class TChiTestToken final : public TBaseSumProductToken {
+ public:
+  TChiTestToken(int32_t argCount, int32_t id, const TFunctionParams& params, bool allowTransposed)
+      : TBaseSumProductToken(argCount, id, params, allowTransposed) {}
+  DEDODIV_TOKEN_CLONE(TChiTestToken)
+  TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                         TCalcState& calcState, TCalcStack calcStack) override;
+  double DoY(double v) const override;
+  double DoX(double accumulated, double v) const override;
+};
+
 }  // namespace dedodiv

@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#include <cmath>
+#include <limits>
+
+#include "spreadsheet/functions/incomplete_gamma.h"
 #include "tests/spreadsheet/functions/function_test_support.h"
 
 namespace dedodiv {
@@ -129,6 +133,37 @@ TEST_F(RangeIfsAndSumProduct, SumProductFamily) {
 TEST_F(RangeIfsAndSumProduct, FullColumnsOnSheetsOfDifferentHeightsPair) {
   for (int32_t r = 1; r <= 20; ++r) Book.Xls.SetCell(2, r, 2, 1.0);
   EXPECT_EQ(Book.Text(u"=SUMPRODUCT(Sheet1!H:H,Sheet2!B:B)"), "6");
+}
+
+TEST_F(RangeIfsAndSumProduct, ChiSquaredTest) {
+  auto number = [&](const char16_t* f) {
+    const TFormulaValue v = Book.Eval(f);
+    return v.IsNumber() ? v.AsNumber() : NAN;
+  };
+  // chi = 10 on 2 degrees of freedom: e^-5.
+  EXPECT_NEAR(number(u"=CHITEST({10,20,30},{20,20,20})"), 0.006737946999085467, 1e-15);
+  // A 2x2 table: 1 degree of freedom.
+  EXPECT_NEAR(number(u"=CHISQ.TEST({10,20;30,40},{15,15;35,35})"), 0.02909633174125221, 1e-14);
+  Check({
+      {u"=CHITEST({1,2,3},{1,2,3})", "#DIV/0!"},
+      {u"=CHITEST(1,2)", "#N/A"},
+      {u"=CHITEST({1,2,3},{1,2})", "#N/A"},
+      {u"=CHITEST({1,2},{0,2})", "#DIV/0!"},
+  });
+}
+
+TEST(IncompleteGamma, ValuesEdgesAndInputThatCannotSettle) {
+  EXPECT_NEAR(IncGamma(1, 2.5), 0.9179150013761012, 1e-15);
+  EXPECT_NEAR(IncGammaC(1, 5), 0.006737946999085467, 1e-17);
+  EXPECT_EQ(IncGamma(2, 0), 0);
+  EXPECT_EQ(IncGammaC(2, 0), 1);
+  const double inf = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(IncGamma(1, inf), 1);
+  EXPECT_EQ(IncGammaC(1, inf), 0);
+  EXPECT_TRUE(std::isnan(IncGamma(NAN, 1)));
+  // Huge arguments end within the cap: a number or NaN, never a hang.
+  const double p = IncGamma(1e300, 1e300);
+  EXPECT_TRUE(std::isnan(p) || (p >= 0 && p <= 1));
 }
 
 }  // namespace

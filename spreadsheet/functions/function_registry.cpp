@@ -7,14 +7,20 @@
 
 #include "spreadsheet/formula/token_list_builder.h"
 #include "spreadsheet/functions/conversion_functions.h"
+#include "spreadsheet/functions/database_functions.h"
 #include "spreadsheet/functions/date_functions.h"
 #include "spreadsheet/functions/info_functions.h"
 #include "spreadsheet/functions/logical_functions.h"
 #include "spreadsheet/functions/lookup_functions.h"
 #include "spreadsheet/functions/math_functions.h"
 #include "spreadsheet/functions/range_if_functions.h"
+#include "spreadsheet/functions/range_ifs_functions.h"
+#include "spreadsheet/functions/rank_functions.h"
 #include "spreadsheet/functions/range_aggregates.h"
 #include "spreadsheet/functions/reference_functions.h"
+#include "spreadsheet/functions/statistical_functions.h"
+#include "spreadsheet/functions/subtotal_functions.h"
+#include "spreadsheet/functions/sumproduct_functions.h"
 #include "spreadsheet/functions/text_functions.h"
 
 namespace dedodiv {
@@ -80,6 +86,117 @@ void RegisterLookups() {
   Register(483, WithCount<TAverageIfToken>);
   Register(608, WithCount<TXLookupToken>);
   Register(609, WithCount<TXMatchToken>);
+}
+
+// Spread, shape and order statistics; the multi-criteria aggregates.
+template <int32_t NOfs, bool CountAnything>
+std::unique_ptr<TBaseFunctionToken> StDev(int32_t id, const TFunctionParams& p, uint8_t argCount) {
+  return std::make_unique<TBaseStDevToken>(argCount, id, p, NOfs, CountAnything);
+}
+
+template <int32_t P, bool CountAnything>
+std::unique_ptr<TBaseFunctionToken> Var(int32_t id, const TFunctionParams& p, uint8_t argCount) {
+  return std::make_unique<TVarToken>(argCount, id, p, P, CountAnything);
+}
+
+template <TMomentKind Kind>
+std::unique_ptr<TBaseFunctionToken> Moment(int32_t id, const TFunctionParams& p, uint8_t argCount) {
+  return std::make_unique<TMomentToken>(argCount, id, p, Kind);
+}
+
+template <bool IsCorrel>
+std::unique_ptr<TBaseFunctionToken> Paired(int32_t id, const TFunctionParams& p, uint8_t) {
+  return std::make_unique<TPairedArrayToken>(id, p, IsCorrel);
+}
+
+template <bool DoMax>
+std::unique_ptr<TBaseFunctionToken> SmallLarge(int32_t id, const TFunctionParams& p, uint8_t) {
+  return std::make_unique<TSmallLargeToken>(DoMax, id, p);
+}
+
+template <bool DoQuartile, bool Exclusive>
+std::unique_ptr<TBaseFunctionToken> Percentile(int32_t id, const TFunctionParams& p, uint8_t) {
+  return std::make_unique<TPercentileToken>(id, p, DoQuartile, Exclusive);
+}
+
+template <class T, bool AllowTransposed>
+std::unique_ptr<TBaseFunctionToken> SumProduct(int32_t id, const TFunctionParams& p, uint8_t argCount) {
+  return std::make_unique<T>(AllowTransposed ? 2 : argCount, id, p, AllowTransposed);
+}
+
+template <bool IsAvg>
+std::unique_ptr<TBaseFunctionToken> Rank(int32_t id, const TFunctionParams& p, uint8_t argCount) {
+  return std::make_unique<TRankToken>(argCount, id, p, IsAvg);
+}
+
+template <TDatabaseKind Kind, int32_t P = 0>
+std::unique_ptr<TBaseFunctionToken> Database(int32_t id, const TFunctionParams& p, uint8_t) {
+  return std::make_unique<TDatabaseToken>(id, p, Kind, P);
+}
+
+void RegisterStatistics() {
+  using FunctionTokenFactory::Register;
+  Register(12, StDev<1, false>);
+  Register(549, StDev<1, false>);
+  Register(193, StDev<0, false>);
+  Register(548, StDev<0, false>);
+  Register(366, StDev<1, true>);
+  Register(364, StDev<0, true>);
+  Register(46, Var<1, false>);
+  Register(555, Var<1, false>);
+  Register(194, Var<0, false>);
+  Register(554, Var<0, false>);
+  Register(367, Var<1, true>);
+  Register(365, Var<0, true>);
+  Register(269, Moment<TMomentKind::AveDev>);
+  Register(318, Moment<TMomentKind::DevSq>);
+  Register(322, Moment<TMomentKind::Kurt>);
+  Register(323, Moment<TMomentKind::Skew>);
+  Register(307, Paired<true>);
+  Register(308, Paired<false>);
+  Register(526, Paired<false>);
+  Register(227, WithCount<TMedianToken>);
+  Register(330, WithCount<TModeToken>);
+  Register(536, WithCount<TModeToken>);
+  Register(325, SmallLarge<true>);
+  Register(326, SmallLarge<false>);
+  Register(327, Percentile<true, false>);
+  Register(543, Percentile<true, false>);
+  Register(328, Percentile<false, false>);
+  Register(542, Percentile<false, false>);
+  Register(516, Percentile<false, true>);
+  Register(517, Percentile<true, true>);
+  Register(481, WithCount<TCountIfsToken>);
+  Register(482, WithCount<TSumIfsToken>);
+  Register(484, WithCount<TAverageIfsToken>);
+  Register(602, WithCount<TMinIfsToken>);
+  Register(603, WithCount<TMaxIfsToken>);
+  Register(228, SumProduct<TSumProductToken, false>);
+  Register(303, SumProduct<TSumXmY2Token, true>);
+  Register(304, SumProduct<TSumX2mY2Token, true>);
+  Register(305, SumProduct<TSumX2pY2Token, true>);
+  Register(306, SumProduct<TChiTestToken, true>);
+  Register(524, SumProduct<TChiTestToken, true>);
+  Register(216, Rank<false>);
+  Register(546, Rank<false>);
+  Register(547, Rank<true>);
+  Register(329, WithCount<TPercentRankToken>);
+  Register(544, WithCount<TPercentRankToken>);
+  Register(252, Fixed<TFrequencyToken>);
+  Register(344, WithCount<TSubTotalToken>);
+  Register(515, WithCount<TAggregateToken>);
+  Register(40, Database<TDatabaseKind::Count>);
+  Register(41, Database<TDatabaseKind::Sum>);
+  Register(42, Database<TDatabaseKind::Average>);
+  Register(43, Database<TDatabaseKind::Min>);
+  Register(44, Database<TDatabaseKind::Max>);
+  Register(45, Database<TDatabaseKind::StDev, 1>);
+  Register(47, Database<TDatabaseKind::Var, 1>);
+  Register(189, Database<TDatabaseKind::Product>);
+  Register(195, Database<TDatabaseKind::StDev, 0>);
+  Register(196, Database<TDatabaseKind::Var, 0>);
+  Register(199, Database<TDatabaseKind::CountA>);
+  Register(235, Database<TDatabaseKind::Get>);
 }
 
 void RegisterAll() {
@@ -260,6 +377,7 @@ void RegisterAll() {
   Register(593, WithCount<TNumberValueToken>);
   Register(615, WithCount<TValueToTextToken>);
   Register(616, WithCount<TArrayToTextToken>);
+  RegisterStatistics();
 }
 
 }  // namespace

@@ -259,11 +259,11 @@ TEST(ExcelFile, RecalculationFollowsTheModes) {
 }
 
 TEST(ExcelFile, FormulasCallingFunctionsTheEngineLacksKeepTheirResultsAndTheWorkbookOwesTheRecalculation) {
-  // No worksheet function is evaluated by the engine yet: calculating C1
-  // would give #N/A, and so would D1, which reads it.
+  // INFO is not evaluated by the engine: calculating C1 would give #N/A,
+  // and so would D1, which reads it.
   DAziZada xls;
   NewTimesTen(xls);
-  xls.SetCellValue(1, 3, TCellValue(TFormula::Create(u"=DSUM(A1:B1,2,A1:B1)")), -1);
+  xls.SetCellValue(1, 3, TCellValue(TFormula::Create(u"=INFO(\"system\")")), -1);
   xls.SetCellValue(1, 4, TCellValue(TFormula::Create(u"=C1+B1")), -1);
   for (bool forced : {false, true}) {
     xls.SetCellValue(1, 1, forced ? 4.0 : 3.0, -1);
@@ -281,7 +281,7 @@ TEST(ExcelFile, FormulasCallingFunctionsTheEngineLacksKeepTheirResultsAndTheWork
   // A verifying recalculation holds nothing, and says what is missing.
   const std::unique_ptr<TUnsupportedFormulaList> missing = xls.RecalcAndVerify();
   ASSERT_EQ(missing->Count(), 1);
-  EXPECT_EQ(missing->Item(0).FunctionName(), u"DSUM");
+  EXPECT_EQ(missing->Item(0).FunctionName(), u"INFO");
   // Once no formula calls it, nothing is owed after a recalculation.
   xls.SetCellValue(1, 3, 1.0, -1);
   xls.Recalc(false);

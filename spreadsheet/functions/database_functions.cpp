@@ -1,0 +1,279 @@
+// The walk of the database functions: arguments, field, criteria rows and
+// the fold of the selected records.
+
+#include "spreadsheet/functions/database_functions.h"
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "spreadsheet/core/string_ops.h"
+#include "spreadsheet/core/zoz_math.h"
+#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/formula/eval_context.h"
+#include "spreadsheet/formula/text_to_tokens.h"
+#include "spreadsheet/formula/token_list.h"
+#include "spreadsheet/functions/criteria.h"
+#include "spreadsheet/values/cell_value.h"
+#include "spreadsheet/values/formula_contents.h"
+
+namespace dedodiv {
+
+namespace {
+
+using Err = TZozFormulaErrorValue;
+
+TFormulaValue Error(Err e) { return TFormulaValue(e); }
+
+// A block on one sheet of one workbook, 1-based and ordered.
+struct TBlock {
+  TCoreExcelFile* Xls = nullptr;
+  int32_t Sheet = 0, Row1 = 0, Col1 = 0, Row2 = 0, Col2 = 0;
+};
+
+// A reference argument of one area, on one sheet, of at least two rows.
+bool ReadBlock(const TFormulaValue& v, TBlock& b) {
+  if (v.IsError()) return false;
+  TAddress first, last;
+  if (TBaseParsedToken::GetRange(v, first, last, Err::ErrValue) != NoErrorValue) return false;
+  if (first.Xls == nullptr || first.Xls != last.Xls || first.BookName != last.BookName || first.Sheet != last.Sheet)
+    return false;
+  b.Xls = first.Xls;
+  b.Sheet = first.Sheet;
+  b.Row1 = std::min(first.Row, last.Row);
+  b.Row2 = std::max(first.Row, last.Row);
+  b.Col1 = std::min(first.Col, last.Col);
+  b.Col2 = std::max(first.Col, last.Col);
+  return b.Row1 < b.Row2;
+}
+
+TFormulaValue CellValue(const TBlock& b, int32_t row, int32_t col, TCalcState& calcState, TCalcStack calcStack) {
+  return TBaseParsedToken::ConvertToAllowedObject(
+      b.Xls->GetCellValueAndRecalc(b.Sheet, row, col, -1, calcState, calcStack).ToFormulaValue(),
+      b.Xls->Get_OptionsDates1904());
+}
+
+UString HeaderText(const TBlock& b, int32_t col, TCalcState& calcState, TCalcStack calcStack) {
+  const TFormulaValue v = CellValue(b, b.Row1, col, calcState, calcStack);
+  return v.IsEmpty() ? UString() : v.ToString();
+}
+
+// A condition written as a formula under a header that names no field.
+class TFormulaCriteria final : public ICriteria {
+ public:
+  TFormulaCriteria(std::unique_ptr<TParsedTokenList> tokens, int32_t sheet, int32_t row, int32_t col,
+                   int32_t firstRecordRow)
+      : FTokens(std::move(tokens)), FSheet(sheet), FRow(row), FCol(col), FFirstRecordRow(firstRecordRow) {}
+
+  bool Evaluate(TCoreExcelFile* xls, TCalcState& calcState, TCalcStack calcStack, int32_t, int32_t row) override {
+    TWorkbookInfo info(xls, FSheet, FRow - 1 + (row - FFirstRecordRow), FCol - 1, 1, 1, 0, 0, false);
+    info.Dates1904 = xls->Get_OptionsDates1904();
+    const TFormulaValue v = FTokens->EvaluateAll(info, calcState, calcStack);
+    return v.IsBoolean() && v.AsBoolean();
+  }
+
+ private:
+  std::unique_ptr<TParsedTokenList> FTokens;
+  int32_t FSheet, FRow, FCol, FFirstRecordRow;
+};
+
+// The rows of conditions; an empty row selects every record.
+using TCriteriaRows = std::vector<std::vector<ICriteriaRef>>;
+
+TCriteriaRows FillCriteria(const TBlock& db, const TBlock& cr, TCalcState& calcState, TCalcStack calcStack) {
+  // The database column each criteria header names, or -1.
+  std::vector<int32_t> columns;
+  for (int32_t c = cr.Col1; c <= cr.Col2; ++c) {
+    const UString header = HeaderText(cr, c, calcState, calcStack);
+    int32_t found = -1;
+    if (!header.empty())
+      for (int32_t d = db.Col1; d <= db.Col2 && found < 0; ++d)
+        if (String_Equals(HeaderText(db, d, calcState, calcStack), header,
+                          StringComparison::CurrentCultureIgnoreCase))
+          found = d;
+    columns.push_back(found);
+  }
+  TCriteriaRows rows;
+  for (int32_t r = cr.Row1 + 1; r <= cr.Row2; ++r) {
+    std::vector<ICriteriaRef>& row = rows.emplace_back();
+    for (int32_t c = cr.Col1; c <= cr.Col2; ++c) {
+      const int32_t column = columns[static_cast<size_t>(c - cr.Col1)];
+      if (column >= 0) {
+        const TFormulaValue v = CellValue(cr, r, c, calcState, calcStack);
+        if (!v.IsEmpty()) row.push_back(TValueCriteria_Create(v, column));
+        continue;
+      }
+      const TCellValue cell = cr.Xls->GetCellValueNoRecalc(cr.Sheet, r, c, -1, calcState, calcStack);
+      if (cell.IsEmpty()) continue;
+      if (cell.IsFormula()) {
+        TFormulaConvertTextToInternal parser(cr.Xls, cr.Sheet, false, cell.AsFormula().Text(), true, true);
+        parser.SetStartForRelativeRefs(r - 1, c - 1);
+        parser.Parse();
+        row.push_back(std::make_shared<TFormulaCriteria>(parser.GetTokens(), cr.Sheet, r, c, db.Row1 + 1));
+        continue;
+      }
+      bool b = false;
+      if (TBaseParsedToken::ExtToBool(cell.ToFormulaValue(), b) && b) continue;
+      row.assign(1, TFalseCriteria_Create());
+      break;
+    }
+  }
+  return rows;
+}
+
+bool Passes(const TCriteriaRows& rows, const TBlock& db, int32_t row, TCalcState& calcState, TCalcStack calcStack) {
+  for (const auto& conditions : rows) {
+    bool all = true;
+    for (const ICriteriaRef& c : conditions)
+      if (!c->Evaluate(db.Xls, calcState, calcStack, db.Sheet, row)) {
+        all = false;
+        break;
+      }
+    if (all) return true;
+  }
+  return false;
+}
+
+struct TDbState {
+  int64_t Count = 0;
+  double Sum = 0;
+  bool First = true;
+  TFormulaValue Value;
+  // The second pass of the variances.
+  bool Deviations = false;
+  double Avg = 0;
+  double AvgSum = 0;
+};
+
+// Folds one selected value; anything but the empty value ends the walk.
+TFormulaValue Fold(TDatabaseKind kind, const TFormulaValue& v, TDbState& s) {
+  switch (kind) {
+    case TDatabaseKind::Count:
+      if (v.IsNumber()) ++s.Count;
+      return TFormulaValue();
+    case TDatabaseKind::CountA:
+      if (!v.IsEmpty()) ++s.Count;
+      return TFormulaValue();
+    case TDatabaseKind::Get:
+      if (s.Count >= 1) return Error(Err::ErrNum);
+      ++s.Count;
+      s.Value = v;
+      return TFormulaValue();
+    default: break;
+  }
+  if (v.IsError()) return v;
+  if (!v.IsNumber()) return TFormulaValue();
+  const double x = v.AsNumber();
+  switch (kind) {
+    case TDatabaseKind::Sum: s.Sum += x; break;
+    case TDatabaseKind::Average: s.Sum += x, ++s.Count; break;
+    case TDatabaseKind::Min:
+    case TDatabaseKind::Max:
+      if (s.First || (kind == TDatabaseKind::Min ? x < s.Sum : x > s.Sum)) s.Sum = x;
+      s.First = false;
+      break;
+    case TDatabaseKind::Product:
+      s.Sum = s.First ? x : s.Sum * x;
+      s.First = false;
+      break;
+    case TDatabaseKind::Var:
+    case TDatabaseKind::StDev:
+      if (s.Deviations)
+        s.AvgSum += (x - s.Avg) * (x - s.Avg);
+      else
+        s.Sum += x, ++s.Count;
+      break;
+    default: break;
+  }
+  return TFormulaValue();
+}
+
+// Reads the three arguments and walks the records: the empty value after a
+// complete walk, else the value that ended it.
+TFormulaValue LoopRecords(TDatabaseKind kind, TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
+                          TCalcStack calcStack, TDbState& s) {
+  TBlock cr, db;
+  const TFormulaValue criteria = list.EvaluateTokenRef(info, calcState, calcStack);
+  if (!ReadBlock(criteria, cr)) {
+    list.FlushOperands(2);
+    return Error(Err::ErrValue);
+  }
+  const TFormulaValue field = list.EvaluateToken(info, calcState, calcStack);
+  if (field.IsError()) {
+    list.Flush();
+    return field;
+  }
+  const TFormulaValue database = list.EvaluateTokenRef(info, calcState, calcStack);
+  if (!ReadBlock(database, db)) return Error(Err::ErrValue);
+
+  int32_t fieldNumber = -1;
+  const TFormulaValue f = TBaseParsedToken::ConvertToAllowedObject(field, info.Dates1904);
+  if (f.IsString()) {
+    for (int32_t c = db.Col1; c <= db.Col2 && fieldNumber < 0; ++c)
+      if (String_Equals(HeaderText(db, c, calcState, calcStack), f.AsString(),
+                        StringComparison::CurrentCultureIgnoreCase))
+        fieldNumber = c - db.Col1 + 1;
+  } else {
+    double d = 0;
+    if (!TBaseParsedToken::ExtToDouble(f, d, info.Dates1904)) return Error(Err::ErrValue);
+    d = ZozMath::Floor(d, true);
+    if (d < 1 || d > static_cast<double>(db.Col2 - db.Col1 + 1)) return Error(Err::ErrValue);
+    fieldNumber = static_cast<int32_t>(d);
+  }
+  if (fieldNumber < 1 || fieldNumber > db.Col2 - db.Col1 + 1) return Error(Err::ErrValue);
+  const int32_t fieldCol = db.Col1 + fieldNumber - 1;
+
+  const TCriteriaRows rows = FillCriteria(db, cr, calcState, calcStack);
+  const int32_t lastRow = std::min(db.Row2, std::max(db.Xls->GetRowCount(db.Sheet), db.Row1));
+  for (int32_t r = db.Row1 + 1; r <= lastRow; ++r) {
+    if (calcState.Aborted) return Error(Err::ErrNA);
+    if (!Passes(rows, db, r, calcState, calcStack)) continue;
+    const TFormulaValue v = Fold(kind, CellValue(db, r, fieldCol, calcState, calcStack), s);
+    if (!v.IsEmpty()) return v;
+  }
+  // Records below the sheet's last row are empty: they fold nothing, but
+  // DGET and DCOUNTA must still know whether an empty record is selected.
+  if (kind == TDatabaseKind::Get && lastRow < db.Row2 && Passes(rows, db, lastRow + 1, calcState, calcStack)) {
+    const TFormulaValue v = Fold(kind, TFormulaValue(), s);
+    if (!v.IsEmpty()) return v;
+  }
+  return TFormulaValue();
+}
+
+}  // namespace
+
+TFormulaValue TDatabaseToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
+                                       TCalcState& calcState, TCalcStack calcStack) {
+  TDbState s;
+  const int32_t position = list.SavePosition();
+  const TFormulaValue e = LoopRecords(Kind, list, info, calcState, calcStack, s);
+  if (!e.IsEmpty()) return e;
+  switch (Kind) {
+    case TDatabaseKind::Count:
+    case TDatabaseKind::CountA: return TFormulaValue(static_cast<double>(s.Count));
+    case TDatabaseKind::Sum: return TFormulaValue(s.Sum);
+    case TDatabaseKind::Average:
+      if (s.Count == 0) return Error(Err::ErrDiv0);
+      return TFormulaValue(s.Sum / static_cast<double>(s.Count));
+    case TDatabaseKind::Min:
+    case TDatabaseKind::Max: return TFormulaValue(s.First ? 0.0 : s.Sum);
+    case TDatabaseKind::Product: return TFormulaValue(s.First ? 0.0 : s.Sum);
+    case TDatabaseKind::Get:
+      if (s.Count != 1) return Error(Err::ErrValue);
+      return s.Value.IsEmpty() ? TFormulaValue(0.0) : s.Value;
+    case TDatabaseKind::Var:
+    case TDatabaseKind::StDev: {
+      if (s.Count - P <= 0) return Error(Err::ErrDiv0);
+      s.Avg = s.Sum / static_cast<double>(s.Count);
+      s.Deviations = true;
+      list.RestorePosition(position);
+      const TFormulaValue again = LoopRecords(Kind, list, info, calcState, calcStack, s);
+      if (!again.IsEmpty()) return again;
+      const double variance = s.AvgSum / static_cast<double>(s.Count - P);
+      return TFormulaValue(Kind == TDatabaseKind::StDev ? std::sqrt(variance) : variance);
+    }
+  }
+  return Error(Err::ErrValue);
+}
+
+}  // namespace dedodiv

@@ -1,0 +1,326 @@
+// COUNTIFS, SUMIFS, AVERAGEIFS, MINIFS and MAXIFS over ranges walked
+// position by position.
+
+#include "spreadsheet/functions/range_ifs_functions.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/formula/eval_context.h"
+#include "spreadsheet/formula/token_list.h"
+#include "spreadsheet/values/cell_value.h"
+
+namespace dedodiv {
+
+namespace {
+
+using Err = TZozFormulaErrorValue;
+
+TFormulaValue Error(Err e) { return TFormulaValue(e); }
+
+class TFlagScope {
+ public:
+  TFlagScope(bool& flag, bool value) : FFlag(flag), FSaved(flag) { flag = value; }
+  ~TFlagScope() { FFlag = FSaved; }
+  TFlagScope(const TFlagScope&) = delete;
+  TFlagScope& operator=(const TFlagScope&) = delete;
+
+ private:
+  bool& FFlag;
+  bool FSaved;
+};
+
+bool OneAreaOneSheet(const TAddressArray& a) {
+  return TAddressList::Count(a) == 1 && !TAddressList::Has3dRef(a) && a[0].Xls != nullptr;
+}
+
+// One element of an array of references as the ranges' record.
+TAddressOrError AddressOf(const TSingleFormulaValue& item) {
+  if (item.IsError()) return TAddressOrError::Create(item.AsError());
+  const TFormulaValue v(item);
+  if (v.IsCellRange()) {
+    const TAddressArray& a = v.AsCellRange();
+    if (OneAreaOneSheet(a)) return TAddressOrError::Create(a);
+    return TAddressOrError::Create(Err::ErrValue);
+  }
+  if (v.IsCellAddress() && !v.AsCellAddress().empty()) {
+    const TAddress a = v.AsCellAddress()[0];
+    return TAddressOrError::Create(TAddressArray{a, a});
+  }
+  return TAddressOrError::Create(Err::ErrNA);
+}
+
+// An array of references (or errors), not of values.
+bool OnlyReferences(const TFormulaValueArrayRef& values) {
+  for (const TFormulaValueRow& row : *values)
+    for (const TSingleFormulaValue& item : row) {
+      const TFormulaValue v(item);
+      if (!v.IsError() && !v.IsCellRange() && !v.IsCellAddress()) return false;
+    }
+  return true;
+}
+
+// The matrix of an array of references; a dimension above 1 narrows the
+// result's extent.
+TAddressOrErrorMatrix FillArrayRange(const TFormulaValueArrayRef& values, bool& isArrayRange, int32_t& rows,
+                                     int32_t& cols) {
+  const int32_t r = static_cast<int32_t>(values->size());
+  const int32_t c = r == 0 ? 0 : static_cast<int32_t>((*values)[0].size());
+  if (r > 1) isArrayRange = true, rows = std::min(rows, r);
+  if (c > 1) isArrayRange = true, cols = std::min(cols, c);
+  TAddressOrErrorMatrix m = TAddressOrErrorMatrix::Create(r, c);
+  for (int32_t i = 0; i < r; ++i)
+    for (int32_t j = 0; j < c && static_cast<size_t>(j) < (*values)[i].size(); ++j)
+      m.SetItem(i, j, AddressOf((*values)[i][j]));
+  return m;
+}
+
+void CheckArrayRange(TAddressOrErrorMatrix& m, const TAddressOrError& reference) {
+  if (m.Matrix == nullptr) return;
+  for (auto& row : *m.Matrix)
+    for (TAddressOrError& item : row) {
+      const Err e = TRangeIfsToken::CheckValueRange(item, reference);
+      if (e != NoErrorValue) item = TAddressOrError::Create(e);
+    }
+}
+
+// One range of the walk at one result element: its corner and extent.
+struct TWalkRange {
+  TCoreExcelFile* Xls = nullptr;
+  int32_t Sheet = 0, Row = 0, Col = 0;
+  const IValueCriteria* Criteria = nullptr;
+};
+
+void Corner(const TAddressArray& a, TWalkRange& w, int32_t& rows, int32_t& cols) {
+  w.Xls = a[0].Xls;
+  w.Sheet = a[0].Sheet;
+  w.Row = std::min(a[0].Row, a[1].Row);
+  w.Col = std::min(a[0].Col, a[1].Col);
+  rows = std::abs(a[1].Row - a[0].Row) + 1;
+  cols = std::abs(a[1].Col - a[0].Col) + 1;
+}
+
+// The last stored column of the range's row at offset r, relative to its
+// corner; -1 when the row has no cell at or right of the corner.
+int32_t LastOffsetInRow(const TWalkRange& w, int32_t r) {
+  const int64_t row = int64_t{w.Row} + r;
+  if (row > INT32_MAX) return -1;
+  const int32_t n = w.Xls->ColCountInRow(w.Sheet, static_cast<int32_t>(row));
+  if (n <= 0) return -1;
+  const int32_t last = w.Xls->ColFromIndex(w.Sheet, static_cast<int32_t>(row), n);
+  return last < w.Col ? -1 : last - w.Col;
+}
+
+const IValueCriteria* CriterionAt(const TValueCriteriaMatrix& m, int32_t i, int32_t j) {
+  if (m.size() == 1 && m[0].size() == 1) return m[0][0].get();
+  const size_t a = m.size() == 1 ? 0 : static_cast<size_t>(i);
+  if (a >= m.size()) return nullptr;
+  const size_t b = m[a].size() == 1 ? 0 : static_cast<size_t>(j);
+  return b < m[a].size() ? m[a][b].get() : nullptr;
+}
+
+}  // namespace
+
+TZozFormulaErrorValue TRangeIfsToken::CheckValueRange(const TAddressOrError& a, const TAddressOrError& b) {
+  if (a.HasError()) return a.Error;
+  if (b.HasError()) return b.Error;
+  if (a.Address.size() < 2 || b.Address.size() < 2) return Err::ErrValue;
+  if (std::abs(a.Address[1].Row - a.Address[0].Row) != std::abs(b.Address[1].Row - b.Address[0].Row))
+    return Err::ErrValue;
+  if (std::abs(a.Address[1].Col - a.Address[0].Col) != std::abs(b.Address[1].Col - b.Address[0].Col))
+    return Err::ErrValue;
+  return NoErrorValue;
+}
+
+TFormulaValue TRangeIfsToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
+                                       TCalcState& calcState, TCalcStack calcStack) {
+  TFlagScope indirect(calcState.AllowIndirectArrays, true);
+  const int32_t pairArgs = FArgCount - FixedArgs;
+  if (pairArgs % 2 != 0 || pairArgs < 2) {
+    list.FlushOperands(FArgCount);
+    return Error(Err::ErrNA);
+  }
+  const int32_t n = pairArgs / 2;
+  TCriteriaAndAddressList pairs(n);
+  int32_t rows = info.RowCount, cols = info.ColCount;
+  int32_t criteriaRows = 1, criteriaCols = 1;
+  bool isArrayRange = false;
+  // Arguments not read yet when one fails.
+  const auto fail = [&](Err e, int32_t remaining) {
+    list.FlushOperands(remaining);
+    return Error(e);
+  };
+  for (int32_t k = 0; k < n; ++k) {
+    const int32_t after = (n - k - 1) * 2 + FixedArgs;
+    bool hasError = false;
+    const TValueCriteriaMatrix criteria = GetCriteria(list, info, calcState, calcStack, hasError);
+    if (hasError) return Error(Err::ErrNA);
+    pairs.SetCriteria(k, criteria);
+    criteriaRows = std::max(criteriaRows, static_cast<int32_t>(criteria.size()));
+    if (!criteria.empty()) criteriaCols = std::max(criteriaCols, static_cast<int32_t>(criteria[0].size()));
+    TAddressArray addresses;
+    TFormulaValueArrayRef values;
+    const Err e = GetRangeOrArray(list, info, calcState, calcStack, addresses, values, true);
+    if (e != NoErrorValue) return fail(e, after);
+    if (values == nullptr) {
+      if (!OneAreaOneSheet(addresses)) return fail(Err::ErrValue, after);
+      pairs.SetRange(k, TAddressOrErrorMatrix::Create(addresses));
+      if (k > 0) {
+        const Err shape = CheckValueRange(pairs.Get_Item(k).Range.GetItem(0, 0), pairs.Get_Item(0).Range.GetItem(0, 0));
+        if (shape != NoErrorValue) return fail(shape, after);
+      }
+    } else {
+      if (!OnlyReferences(values)) return fail(Err::ErrRef, after);
+      TAddressOrErrorMatrix m = FillArrayRange(values, isArrayRange, rows, cols);
+      pairs.SetRange(k, m);
+      CheckArrayRange(m, pairs.Get_Item(0).Range.CheckFirstValidRange());
+    }
+  }
+  pairs.FirstValidRange = pairs.Get_Item(0).Range.CheckFirstValidRange();
+
+  TAddressOrErrorMatrix valueRange;
+  if (FixedArgs == 0) {
+    valueRange = pairs.Get_Item(0).Range;
+  } else {
+    TAddressArray addresses;
+    TFormulaValueArrayRef values;
+    const Err e = GetSumRange(list, info, calcState, calcStack, addresses, values);
+    if (e != NoErrorValue) return Error(e);
+    if (values == nullptr) {
+      if (!OneAreaOneSheet(addresses)) return Error(Err::ErrValue);
+      valueRange = TAddressOrErrorMatrix::Create(addresses);
+      const Err shape = CheckValueRange(valueRange.GetItem(0, 0), pairs.Get_Item(0).Range.GetItem(0, 0));
+      if (shape != NoErrorValue) return Error(shape);
+    } else {
+      if (!OnlyReferences(values)) return Error(Err::ErrRef);
+      valueRange = FillArrayRange(values, isArrayRange, rows, cols);
+      CheckArrayRange(valueRange, pairs.FirstValidRange);
+    }
+  }
+  if (!isArrayRange) rows = criteriaRows, cols = criteriaCols;
+
+  const bool dates1904 = info.Dates1904;
+  if (rows > 1 || cols > 1) {
+    if (int64_t{rows} * cols > MaxArrayCells) return Error(Err::ErrNum);
+    TFormulaValue result = TFormulaValue::Create(rows, cols);
+    for (int32_t i = 0; i < rows; ++i)
+      for (int32_t j = 0; j < cols; ++j) {
+        TFormulaValue one;
+        if (pairs.FirstValidRange.HasError())
+          one = Error(Err::ErrNA);
+        else if (valueRange.HasError(i, j))
+          one = Error(valueRange.GetItem(i, j).Error);
+        else
+          one = CalcValues(valueRange, pairs, i, j, calcState, calcStack, dates1904);
+        result.SetItems(i, j, one.AsSingleValue());
+      }
+    return UnPack(result);
+  }
+  if (pairs.FirstValidRange.HasError() || valueRange.HasError(0, 0)) return Error(Err::ErrValue);
+  return CalcValues(valueRange, pairs, 0, 0, calcState, calcStack, dates1904);
+}
+
+TFormulaValue TRangeIfsToken::CalcValues(const TAddressOrErrorMatrix& valueRange, const TCriteriaAndAddressList& list,
+                                         int32_t i, int32_t j, TCalcState& calcState, TCalcStack calcStack,
+                                         bool dates1904) {
+  // The ranges of this element: the value range first, then every pair.
+  const int32_t n = list.Get_Length();
+  std::vector<TWalkRange> ranges(static_cast<size_t>(n) + 1);
+  int32_t rows = 0, cols = 0;
+  const TAddressOrError first = list.FirstValidRange;
+  Corner(first.Address, ranges[0], rows, cols);
+  const TAddressOrError value = valueRange.GetItem(i, j);
+  if (value.HasError()) return Error(value.Error);
+  int32_t ignoredRows = 0, ignoredCols = 0;
+  Corner(value.Address, ranges[0], ignoredRows, ignoredCols);
+  for (int32_t k = 0; k < n; ++k) {
+    const TCriteriaAndAddress& entry = list.CriteriaAndAddress[static_cast<size_t>(k)];
+    const TAddressOrError range = entry.Range.GetItem(i, j);
+    if (range.HasError()) return Error(range.Error);
+    TWalkRange& w = ranges[static_cast<size_t>(k) + 1];
+    Corner(range.Address, w, ignoredRows, ignoredCols);
+    w.Criteria = entry.Criteria == nullptr ? nullptr : CriterionAt(*entry.Criteria, i, j);
+    if (w.Criteria == nullptr) return Error(Err::ErrNA);
+  }
+
+  // Rows that can hold anything in any sheet involved.
+  int64_t maxRow = 0;
+  for (const TWalkRange& w : ranges)
+    maxRow = std::max<int64_t>(maxRow, int64_t{w.Xls->GetRowCount(w.Sheet)} - w.Row + 1);
+  const int32_t walkRows = static_cast<int32_t>(std::min<int64_t>(rows, std::max<int64_t>(maxRow, 0)));
+
+  TAverageValue accumulator;
+  int64_t visited = 0;
+  for (int32_t r = 0; r < walkRows; ++r) {
+    int32_t extent = -1;
+    for (const TWalkRange& w : ranges) extent = std::max(extent, LastOffsetInRow(w, r));
+    extent = std::min(extent, cols - 1);
+    for (int32_t c = 0; c <= extent; ++c) {
+      ++visited;
+      bool met = true;
+      for (size_t k = 1; k < ranges.size() && met; ++k) {
+        const TWalkRange& w = ranges[k];
+        const TFormulaValue v = TBaseParsedToken::ConvertToAllowedObject(
+            w.Xls->GetCellValueAndRecalc(w.Sheet, w.Row + r, w.Col + c, -1, calcState, calcStack).ToFormulaValue(),
+            dates1904);
+        if (calcState.Aborted) return Error(Err::ErrNA);
+        met = w.Criteria->MeetsCriteria(v);
+      }
+      if (!met) continue;
+      const TWalkRange& w = ranges[0];
+      TCellValueType kind = TCellValueType::Empty;
+      Err err = NoErrorValue;
+      const double x =
+          w.Xls->GetCellValueNumericAndRecalc(w.Sheet, w.Row + r, w.Col + c, -1, calcState, calcStack, kind, err);
+      if (calcState.Aborted) return Error(Err::ErrNA);
+      if (err != NoErrorValue) kind = TCellValueType::Error;
+      if (kind == TCellValueType::DateTime) kind = TCellValueType::Number;
+      Process(x, kind == TCellValueType::Number, accumulator);
+    }
+  }
+  const int64_t cells = int64_t{rows} * cols;
+  ProcessFinal(visited, cells, accumulator, i, j, list);
+  return GetFinalValue(accumulator);
+}
+
+void TRangeIfsToken::ProcessFinal(int64_t, int64_t, TAverageValue&, int32_t, int32_t,
+                                  const TCriteriaAndAddressList&) {}
+
+// ---------------------------------------------------------- The five
+
+void TCountIfsToken::Process(double, bool, TAverageValue& a) { ++a.ValueCount; }
+TFormulaValue TCountIfsToken::GetFinalValue(const TAverageValue& a) {
+  return TFormulaValue(static_cast<double>(a.ValueCount));
+}
+void TCountIfsToken::ProcessFinal(int64_t visited, int64_t cells, TAverageValue& a, int32_t i, int32_t j,
+                                  const TCriteriaAndAddressList& list) {
+  if (MeetsAnyCriteria(list, TFormulaValue(), i, j)) a.ValueCount += cells - visited;
+}
+
+void TSumIfsToken::Process(double x, bool isNumber, TAverageValue& a) {
+  if (isNumber) a.Sum += x;
+}
+TFormulaValue TSumIfsToken::GetFinalValue(const TAverageValue& a) { return TFormulaValue(a.Sum); }
+
+void TAverageIfsToken::Process(double x, bool isNumber, TAverageValue& a) {
+  if (!isNumber) return;
+  a.Sum += x;
+  ++a.ValueCount;
+}
+TFormulaValue TAverageIfsToken::GetFinalValue(const TAverageValue& a) {
+  if (a.ValueCount == 0) return Error(Err::ErrDiv0);
+  return TFormulaValue(a.Sum / static_cast<double>(a.ValueCount));
+}
+
+void TMinIfsToken::Process(double x, bool isNumber, TAverageValue& a) {
+  if (isNumber && (a.ValueCount == 0 || x < a.Sum)) a.Sum = x, a.ValueCount = 1;
+}
+TFormulaValue TMinIfsToken::GetFinalValue(const TAverageValue& a) { return TFormulaValue(a.Sum); }
+
+void TMaxIfsToken::Process(double x, bool isNumber, TAverageValue& a) {
+  if (isNumber && (a.ValueCount == 0 || x > a.Sum)) a.Sum = x, a.ValueCount = 1;
+}
+TFormulaValue TMaxIfsToken::GetFinalValue(const TAverageValue& a) { return TFormulaValue(a.Sum); }
+
+}  // namespace dedodiv

@@ -1,0 +1,73 @@
+#pragma once
+// COUNTIFS, SUMIFS, AVERAGEIFS, MINIFS and MAXIFS: ranges of one shape,
+// each tested against its own criterion, and the cells of a value range
+// folded at the positions where every criterion holds.
+//
+// The ranges are walked position by position, reading every range's cell at
+// that position. Rows stop at the last used row of every sheet involved,
+// the value range's sheet included; a row stops at the last stored cell of
+// any range in it, found before any criterion is tested. Positions never
+// walked are empty in every range: COUNTIFS adds them by arithmetic when the
+// empty value meets every criterion.
+//
+// Decisions a reader needs:
+// - A row's extent is found over all ranges before testing, so a later
+//   criterion that accepts empty cells sees the cells right of where an
+//   earlier range's row ends.
+// - An aborted recalculation gives #N/A, never a partial result.
+
+#include <cstdint>
+
+#include "spreadsheet/functions/range_if_functions.h"
+
+namespace dedodiv {
+
+class TRangeIfsToken : public TBaseRangeIfToken {
+ public:
+  TRangeIfsToken(int32_t argCount, int32_t id, const TFunctionParams& params, int32_t fixedArgs)
+      : TBaseRangeIfToken(argCount, id, params), FixedArgs(fixedArgs) {}
+  TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                         TCalcState& calcState, TCalcStack calcStack) override;
+  virtual void ProcessFinal(int64_t visited, int64_t cells, TAverageValue& accumulator, int32_t i, int32_t j,
+                            const TCriteriaAndAddressList& list);
+
+  // 255 when the first areas of a and b have the same shape, else the
+  // error of either or #VALUE!.
+  static TZozFormulaErrorValue CheckValueRange(const TAddressOrError& a, const TAddressOrError& b);
+
+ protected:
+  int32_t FixedArgs;
+
+ private:
+  TFormulaValue CalcValues(const TAddressOrErrorMatrix& valueRange, const TCriteriaAndAddressList& list, int32_t i,
+                           int32_t j, TCalcState& calcState, TCalcStack calcStack, bool dates1904);
+};
+
+class TCountIfsToken final : public TRangeIfsToken {
+ public:
+  TCountIfsToken(int32_t argCount, int32_t id, const TFunctionParams& params)
+      : TRangeIfsToken(argCount, id, params, 0) {}
+  DEDODIV_TOKEN_CLONE(TCountIfsToken)
+  void Process(double x, bool isNumber, TAverageValue& accumulator) override;
+  TFormulaValue GetFinalValue(const TAverageValue& accumulator) override;
+  void ProcessFinal(int64_t visited, int64_t cells, TAverageValue& accumulator, int32_t i, int32_t j,
+                    const TCriteriaAndAddressList& list) override;
+};
+
+#define DEDODIV_IFS_TOKEN(ClassName)                                                                 \
+  class ClassName final : public TRangeIfsToken {                                                    \
+   public:                                                                                           \
+    ClassName(int32_t argCount, int32_t id, const TFunctionParams& params)                           \
+        : TRangeIfsToken(argCount, id, params, 1) {}                                                 \
+    DEDODIV_TOKEN_CLONE(ClassName)                                                                   \
+    void Process(double x, bool isNumber, TAverageValue& accumulator) override;                      \
+    TFormulaValue GetFinalValue(const TAverageValue& accumulator) override;                          \
+  };
+
+DEDODIV_IFS_TOKEN(TSumIfsToken)
+DEDODIV_IFS_TOKEN(TAverageIfsToken)
+DEDODIV_IFS_TOKEN(TMinIfsToken)
+DEDODIV_IFS_TOKEN(TMaxIfsToken)
+#undef DEDODIV_IFS_TOKEN
+
+}  // namespace dedodiv

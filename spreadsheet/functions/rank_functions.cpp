@@ -1,0 +1,297 @@
+// RANK, PERCENTRANK and FREQUENCY over stored cells and arrays.
+
+#include "spreadsheet/functions/rank_functions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "spreadsheet/core/zoz_math.h"
+#include "spreadsheet/formula/aggregate.h"
+#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/formula/eval_context.h"
+#include "spreadsheet/formula/token_list.h"
+#include "spreadsheet/functions/range_walk.h"
+#include "spreadsheet/values/cell_value.h"
+
+namespace dedodiv {
+
+namespace {
+
+using Err = TZozFormulaErrorValue;
+
+TFormulaValue Error(Err e) { return TFormulaValue(e); }
+
+// An optional integer argument: empty on success, else the error.
+TFormulaValue IntArgument(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                          TCalcState& calcState, TCalcStack calcStack, int32_t& value) {
+  const TFormulaValue v = list.EvaluateToken(info, &aggregate, calcState, calcStack);
+  if (v.IsError()) return v;
+  Err err = NoErrorValue;
+  if (!TBaseParsedToken::GetInt(TBaseParsedToken::ConvertToAllowedObject(v, info.Dates1904), value, err))
+    return Error(err == NoErrorValue ? Err::ErrValue : err);
+  return TFormulaValue();
+}
+
+TFormulaValue DoubleArgument(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                             TCalcState& calcState, TCalcStack calcStack, double& value) {
+  const TFormulaValue v = list.EvaluateToken(info, &aggregate, calcState, calcStack);
+  if (v.IsError()) return v;
+  if (!TBaseParsedToken::GetDouble(TBaseParsedToken::ConvertToAllowedObject(v, info.Dates1904), value,
+                                   info.Dates1904))
+    return Error(Err::ErrValue);
+  return TFormulaValue();
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ RANK
+
+TFormulaValue TRankToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                                   TCalcState& calcState, TCalcStack calcStack) {
+  int32_t order = 0;
+  if (FArgCount > 2) {
+    const TFormulaValue e = IntArgument(list, info, aggregate, calcState, calcStack, order);
+    if (e.IsError()) {
+      list.FlushOperands(2);
+      return e;
+    }
+  }
+  TAddressArray addresses;
+  TFormulaValueArrayRef array;
+  const Err e = GetRangeOrArray(list, info, calcState, calcStack, addresses, array, Err::ErrNA, false, false, false);
+  if (e != NoErrorValue) {
+    list.FlushOperands(1);
+    return Error(e);
+  }
+  double number = 0;
+  const TFormulaValue ne = DoubleArgument(list, info, aggregate, calcState, calcStack, number);
+  if (ne.IsError()) return ne;
+  if (addresses.size() < 2) return Error(Err::ErrRef);
+
+  int64_t equal = 0, rank = 1;
+  for (size_t a = 0; a + 1 < addresses.size(); a += 2) {
+    const TAddress& p = addresses[a];
+    const TAddress& q = addresses[a + 1];
+    if (p.Xls != q.Xls || p.BookName != q.BookName || p.Xls == nullptr) return Error(Err::ErrRef);
+    TCoreExcelFile* xls = p.Xls;
+    int32_t s1 = p.Sheet, s2 = q.Sheet, r1 = p.Row, c1 = p.Col, r2 = q.Row, c2 = q.Col;
+    OrderRange(s1, s2, r1, c1, r2, c2);
+    const bool dates1904 = info.Dates1904;
+    TFormulaValue error;
+    WalkStoredCells(xls, s1, s2, r1, c1, r2, c2, false, [&](int32_t sheet, int32_t row, int32_t col, int32_t index) {
+      const TFormulaValue v = ConvertToAllowedObject(
+          xls->GetCellValueAndRecalc(sheet, row, col, index, calcState, calcStack).ToFormulaValue(), dates1904);
+      if (v.IsError()) {
+        error = v;
+        return false;
+      }
+      if (!v.IsNumber()) return true;
+      const double x = v.AsNumber();
+      if (x == number)
+        ++equal;
+      else if (order != 0 ? x < number : x > number)
+        ++rank;
+      return true;
+    });
+    if (error.IsError()) return error;
+    if (calcState.Aborted) return Error(Err::ErrNA);
+  }
+  if (equal == 0) return Error(Err::ErrNA);
+  if (IsAvg) return TFormulaValue(static_cast<double>(rank) + static_cast<double>(equal - 1) / 2);
+  return TFormulaValue(static_cast<double>(rank));
+}
+
+// ----------------------------------------------------------- PERCENTRANK
+
+void TPercentRankValue::Add(double v, double s) {
+  if (v < s) {
+    if (!HasLower || v > LowerValue) LowerValue = v;
+    ++LowerCount;
+    HasLower = true;
+  } else if (v == s) {
+    LowerValue = UpperValue = v;
+    HasLower = HasUpper = true;
+  } else {
+    if (!HasUpper || v < UpperValue) UpperValue = v;
+    HasUpper = true;
+  }
+  ++Count;
+}
+
+TFormulaValue TPercentRankValue::CalcPercentRank(double x, int32_t significance) const {
+  if (!HasLower || !HasUpper) return Error(Err::ErrNA);
+  if (LowerCount == 0 && Count == 1) return TFormulaValue(1.0);
+  if (Count < 2) return Error(Err::ErrNA);
+  const double n1 = static_cast<double>(Count - 1);
+  double r = static_cast<double>(LowerCount) / n1;
+  if (UpperValue > LowerValue)
+    r -= (UpperValue - x) / (UpperValue - LowerValue) * (r - static_cast<double>(LowerCount - 1) / n1);
+  const double f = std::pow(10.0, ZozMath::Floor(significance, true));
+  if (f == 0 || !std::isfinite(f)) return Error(Err::ErrDiv0);
+  return TFormulaValue(ZozMath::Floor(r * f, true) / f);
+}
+
+TFormulaValue TPercentRankToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                                          TCalcState& calcState, TCalcStack calcStack) {
+  int32_t significance = 3;
+  if (FArgCount > 2) {
+    TFormulaValue e = IntArgument(list, info, aggregate, calcState, calcStack, significance);
+    if (!e.IsError() && significance <= 0) e = Error(Err::ErrNum);
+    if (e.IsError()) {
+      list.FlushOperands(2);
+      return e;
+    }
+  }
+  double x = 0;
+  const TFormulaValue xe = DoubleArgument(list, info, aggregate, calcState, calcStack, x);
+  if (xe.IsError()) {
+    list.FlushOperands(1);
+    return xe;
+  }
+  TAddress first, last;
+  TFormulaValueArrayRef array;
+  const Err e = GetRangeOrArray(list, info, calcState, calcStack, first, last, array, Err::ErrNA, true, true, true);
+  if (e != NoErrorValue) return Error(e);
+  TPercentRankValue state;
+  if (array != nullptr) {
+    for (const TFormulaValueRow& row : *array)
+      for (const TSingleFormulaValue& item : row)
+        if (item.IsNumber()) state.Add(item.AsNumber(), x);
+  } else {
+    TCoreExcelFile* xls = info.Xls;
+    int32_t s1 = first.Sheet, s2 = last.Sheet, r1 = first.Row, c1 = first.Col, r2 = last.Row, c2 = last.Col;
+    OrderRange(s1, s2, r1, c1, r2, c2);
+    WalkStoredCells(xls, s1, s2, r1, c1, r2, c2, calcState.IgnoreHidden,
+                    [&](int32_t sheet, int32_t row, int32_t col, int32_t index) {
+                      TCellValueType kind = TCellValueType::Empty;
+                      Err err = NoErrorValue;
+                      const double v =
+                          xls->GetCellValueNumericAndRecalc(sheet, row, col, index, calcState, calcStack, kind, err);
+                      if (err == NoErrorValue && (kind == TCellValueType::Number || kind == TCellValueType::DateTime))
+                        state.Add(v, x);
+                      return !calcState.Aborted;
+                    });
+    if (calcState.Aborted) return Error(Err::ErrNA);
+  }
+  return state.CalcPercentRank(x, significance);
+}
+
+// ------------------------------------------------------------- FREQUENCY
+
+namespace {
+
+struct TBin {
+  int32_t Position;
+  double Value;
+};
+
+// Counts the numbers of its data argument into the bins of one evaluation.
+class TFrequencyAggregate : public TBaseAggregate {
+ public:
+  explicit TFrequencyAggregate(std::vector<TBin> bins) : FBins(std::move(bins)) {}
+
+  // Whether the data argument went through the aggregator.
+  bool Used = false;
+
+  TFormulaValue Agg(TWorkbookInfo& info, const UString&, int32_t sheet1, int32_t sheet2, int32_t row1, int32_t col1,
+                    int32_t row2, int32_t col2, TCalcState& calcState, TCalcStack calcStack) override {
+    Used = true;
+    std::vector<double> counts(FBins.size() + 1, 0);
+    TBaseParsedToken::OrderRange(sheet1, sheet2, row1, col1, row2, col2);
+    TCoreExcelFile* xls = info.Xls;
+    Err error = NoErrorValue;
+    WalkStoredCells(xls, sheet1, sheet2, row1, col1, row2, col2, calcState.IgnoreHidden,
+                    [&](int32_t sheet, int32_t row, int32_t col, int32_t index) {
+                      TCellValueType kind = TCellValueType::Empty;
+                      Err err = NoErrorValue;
+                      const double v =
+                          xls->GetCellValueNumericAndRecalc(sheet, row, col, index, calcState, calcStack, kind, err);
+                      if (calcState.Aborted) {
+                        error = Err::ErrNA;
+                        return false;
+                      }
+                      if (err != NoErrorValue) {
+                        if (calcState.IgnoreErrors) return true;
+                        error = err;
+                        return false;
+                      }
+                      if (kind == TCellValueType::Number || kind == TCellValueType::DateTime) Count(counts, v);
+                      return true;
+                    });
+    if (error != NoErrorValue) return Error(error);
+    return Column(counts);
+  }
+
+  TFormulaValue AggValues(const TFormulaValue&, const TFormulaValue&, bool) override {
+    Used = true;
+    return Error(Err::ErrNA);
+  }
+
+  TFormulaValue AggArray(TFormulaValueArrayRef array) override {
+    Used = true;
+    std::vector<double> counts(FBins.size() + 1, 0);
+    if (array != nullptr)
+      for (const TFormulaValueRow& row : *array)
+        for (const TSingleFormulaValue& item : row) {
+          if (item.IsError()) return TFormulaValue(item);
+          if (item.IsNumber()) Count(counts, item.AsNumber());
+        }
+    return Column(counts);
+  }
+
+ private:
+  // The first bin equal to v (within tolerance), else the first above it,
+  // else the count past the highest bin.
+  void Count(std::vector<double>& counts, double v) const {
+    const auto it = std::lower_bound(FBins.begin(), FBins.end(), v,
+                                     [](const TBin& b, double x) { return CompareToValues(b.Value, x) < 0; });
+    counts[it == FBins.end() ? FBins.size() : static_cast<size_t>(it->Position)] += 1;
+  }
+
+  static TFormulaValue Column(const std::vector<double>& counts) {
+    TFormulaValue result = TFormulaValue::Create(static_cast<int32_t>(counts.size()), 1);
+    for (size_t i = 0; i < counts.size(); ++i)
+      result.SetItems(static_cast<int32_t>(i), 0, TSingleFormulaValue(counts[i]));
+    return result;
+  }
+
+  std::vector<TBin> FBins;
+};
+
+}  // namespace
+
+TFormulaValue TFrequencyToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
+                                        TCalcState& calcState, TCalcStack calcStack) {
+  const TFormulaValue binsValue = list.EvaluateToken(info, &TArrayAggregate::Instance(), calcState, calcStack);
+  std::vector<TBin> bins;
+  bool failed = false;
+  if (binsValue.IsArray()) {
+    for (int32_t r = 0; r < binsValue.GetLength(0) && !failed; ++r)
+      for (int32_t c = 0; c < binsValue.GetLength(1); ++c) {
+        const TSingleFormulaValue& item = binsValue.GetItems(r, c);
+        if (item.IsError()) {
+          failed = true;
+          break;
+        }
+        if (item.IsNumber()) bins.push_back(TBin{static_cast<int32_t>(bins.size()), item.AsNumber()});
+      }
+  } else if (binsValue.IsError()) {
+    failed = true;
+  }
+  if (failed) {
+    list.Flush();
+    return Error(Err::ErrNA);
+  }
+  if (bins.empty()) bins.push_back(TBin{0, 0});
+  std::stable_sort(bins.begin(), bins.end(),
+                   [](const TBin& a, const TBin& b) { return CompareToValues(a.Value, b.Value) < 0; });
+  TFrequencyAggregate aggregate(std::move(bins));
+  TFormulaValue v = list.EvaluateToken(info, &aggregate, calcState, calcStack);
+  // An array that did not come from a range is the data itself.
+  if (v.IsArray() && !aggregate.Used) v = aggregate.AggArray(v.AsArray());
+  if (v.IsError() || v.IsArray()) return v;
+  return Error(Err::ErrNA);
+}
+
+}  // namespace dedodiv

@@ -1,0 +1,184 @@
+// The position-by-position walk of SUMPRODUCT and its pair functions.
+
+#include "spreadsheet/functions/sumproduct_functions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/formula/eval_context.h"
+#include "spreadsheet/formula/token_list.h"
+#include "spreadsheet/functions/incomplete_gamma.h"
+#include "spreadsheet/values/cell_value.h"
+
+namespace dedodiv {
+
+namespace {
+
+using Err = TZozFormulaErrorValue;
+
+TFormulaValue Error(Err e) { return TFormulaValue(e); }
+
+// Raises the count of SUMPRODUCT evaluations in progress for its lifetime.
+class TSumProductScope {
+ public:
+  explicit TSumProductScope(TWorkbookInfo& info) : FInfo(info) { ++FInfo.SumProductCount; }
+  ~TSumProductScope() { --FInfo.SumProductCount; }
+  TSumProductScope(const TSumProductScope&) = delete;
+  TSumProductScope& operator=(const TSumProductScope&) = delete;
+
+ private:
+  TWorkbookInfo& FInfo;
+};
+
+// One argument as read: an array, or a block on one sheet.
+struct TArgument {
+  TFormulaValueArrayRef Array;
+  TCoreExcelFile* Xls = nullptr;
+  int32_t Sheet = 0, Row1 = 0, Col1 = 0, Row2 = 0, Col2 = 0;
+  int32_t Rows() const { return Array != nullptr ? static_cast<int32_t>(Array->size()) : Row2 - Row1 + 1; }
+  int32_t Cols() const {
+    if (Array == nullptr) return Col2 - Col1 + 1;
+    return Array->empty() ? 0 : static_cast<int32_t>((*Array)[0].size());
+  }
+};
+
+}  // namespace
+
+TFormulaValue TBaseSumProductToken::CalcResult(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
+                                               TCalcStack calcStack, std::vector<double>& x, std::vector<bool>& skip,
+                                               int32_t& rows, int32_t& cols) const {
+  std::vector<TArgument> args;
+  args.reserve(static_cast<size_t>(FArgCount));
+  for (int32_t a = 0; a < FArgCount; ++a) {
+    TAddressArray addresses;
+    TFormulaValueArrayRef array;
+    const Err e = GetRangeOrArray(list, info, calcState, calcStack, addresses, array, Err::ErrRef, true, true, true);
+    const auto fail = [&](Err code) {
+      list.FlushOperands(FArgCount - a - 1);
+      return Error(code);
+    };
+    if (e != NoErrorValue) return fail(e);
+    TArgument arg;
+    if (array != nullptr) {
+      arg.Array = array;
+    } else {
+      if (addresses.size() < 2 || addresses.size() > 2) return fail(Err::ErrValue);
+      const TAddress& p = addresses[0];
+      const TAddress& q = addresses[1];
+      if (IsNullAddress(p) || IsNullAddress(q)) return fail(Err::ErrNA);
+      if (p.Xls != q.Xls || p.BookName != q.BookName || p.Sheet != q.Sheet || p.Xls == nullptr)
+        return fail(Err::ErrRef);
+      arg.Xls = p.Xls;
+      arg.Sheet = p.Sheet;
+      arg.Row1 = std::min(p.Row, q.Row);
+      arg.Row2 = std::max(p.Row, q.Row);
+      arg.Col1 = std::min(p.Col, q.Col);
+      arg.Col2 = std::max(p.Col, q.Col);
+    }
+    args.push_back(std::move(arg));
+  }
+  // One common bound for the references: a row past the last used row of
+  // every sheet they lie on.
+  int32_t bound = 0;
+  for (const TArgument& arg : args)
+    if (arg.Array == nullptr) bound = std::max(bound, arg.Xls->GetRowCount(arg.Sheet) + 1);
+  for (TArgument& arg : args)
+    if (arg.Array == nullptr && arg.Row2 > std::max(bound, arg.Row1)) arg.Row2 = std::max(bound, arg.Row1);
+
+  const bool dates1904 = info.Dates1904;
+  bool created = false;
+  for (const TArgument& arg : args) {
+    const int32_t r = arg.Rows(), c = arg.Cols();
+    if (!created) {
+      if (int64_t{r} * c > MaxArrayCells) return Error(Err::ErrNum);
+      rows = r;
+      cols = c;
+      x.assign(static_cast<size_t>(r) * static_cast<size_t>(c), 0);
+      skip.assign(x.size(), false);
+    } else if (r != rows || c != cols) {
+      if (!AllowTransposed) return Error(Err::ErrValue);
+      if (int64_t{r} * c != int64_t{rows} * cols) return Error(Err::ErrNA);
+    }
+    size_t position = 0;
+    for (int32_t k = 0; k < r; ++k)
+      for (int32_t l = 0; l < c; ++l, ++position) {
+        TFormulaValue v;
+        if (arg.Array != nullptr) {
+          const auto& row = (*arg.Array)[static_cast<size_t>(k)];
+          v = static_cast<size_t>(l) < row.size() ? TFormulaValue(row[static_cast<size_t>(l)]) : TFormulaValue();
+        } else {
+          v = arg.Xls->GetCellValueAndRecalc(arg.Sheet, arg.Row1 + k, arg.Col1 + l, -1, calcState, calcStack)
+                  .ToFormulaValue();
+        }
+        v = ConvertToAllowedObject(v, dates1904);
+        if (v.IsError()) return v;
+        if (!v.IsNumber()) {
+          skip[position] = true;
+          x[position] = 0;
+          continue;
+        }
+        x[position] = created ? DoX(x[position], v.AsNumber()) : DoY(v.AsNumber());
+      }
+    created = true;
+  }
+  return created ? TFormulaValue() : Error(Err::ErrNA);
+}
+
+TFormulaValue TBaseSumProductToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
+                                             TCalcState& calcState, TCalcStack calcStack) {
+  TSumProductScope scope(info);
+  std::vector<double> x;
+  std::vector<bool> skip;
+  int32_t rows = 0, cols = 0;
+  const TFormulaValue e = CalcResult(list, info, calcState, calcStack, x, skip, rows, cols);
+  if (!e.IsEmpty()) return e;
+  double sum = 0;
+  for (size_t i = 0; i < x.size(); ++i)
+    if (!skip[i]) sum += x[i];
+  return TFormulaValue(sum);
+}
+
+double TSumProductToken::DoY(double v) const { return v; }
+double TSumProductToken::DoX(double acc, double v) const { return acc * v; }
+double TSumXmY2Token::DoY(double v) const { return v; }
+double TSumXmY2Token::DoX(double acc, double v) const { return acc * acc + v * v - (acc * 2) * v; }
+double TSumX2mY2Token::DoY(double v) const { return -v * v; }
+double TSumX2mY2Token::DoX(double acc, double v) const { return acc + v * v; }
+double TSumX2pY2Token::DoY(double v) const { return v * v; }
+double TSumX2pY2Token::DoX(double acc, double v) const { return acc + v * v; }
+
+double TChiTestToken::DoY(double v) const { return v; }
+double TChiTestToken::DoX(double acc, double v) const {
+  if (std::fabs(acc) <= 2.2250738585072014e-308) return HUGE_VAL;
+  return (v - acc) * (v - acc) / acc;
+}
+
+TFormulaValue TChiTestToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
+                                      TCalcState& calcState, TCalcStack calcStack) {
+  std::vector<double> x;
+  std::vector<bool> skip;
+  int32_t rows = 0, cols = 0;
+  const TFormulaValue e = CalcResult(list, info, calcState, calcStack, x, skip, rows, cols);
+  if (!e.IsEmpty()) return e;
+  double chi = 0;
+  for (size_t i = 0; i < x.size(); ++i)
+    if (!skip[i]) chi += x[i];
+  if (std::isinf(chi) || chi == 0) return Error(Err::ErrDiv0);
+  double df = 0;
+  if (rows > 1 && cols > 1)
+    df = (static_cast<double>(rows) - 1) * (static_cast<double>(cols) - 1);
+  else if (rows > 1)
+    df = rows - 1;
+  else if (cols > 1)
+    df = cols - 1;
+  else
+    return Error(Err::ErrNA);
+  const double p = IncGammaC(df / 2, chi / 2);
+  if (!std::isfinite(p)) return Error(Err::ErrNum);
+  return TFormulaValue(p);
+}
+
+}  // namespace dedodiv

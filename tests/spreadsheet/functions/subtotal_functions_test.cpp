@@ -1,0 +1,117 @@
+// SUBTOTAL and AGGREGATE: function numbers and options as a table on the
+// fake workbook, and nested subtotals and hidden rows in a real workbook,
+// whose cells know which formulas call SUBTOTAL or AGGREGATE.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/values/formula_contents.h"
+#include "tests/spreadsheet/functions/function_test_support.h"
+
+namespace dedodiv {
+namespace {
+
+using testing_support::TFunctionBook;
+using E = TZozFormulaErrorValue;
+
+struct TCase {
+  const char16_t* Formula;
+  const char* Expected;
+};
+
+TEST(SubTotalFunctions, FunctionNumbersOptionsAndTheReadPosition) {
+  TFunctionBook book;
+  // A: 1, #DIV/0!, 3, 4   B: 2, 4, 4, 4, 5, 5, 7, 9
+  book.Xls.SetCell(1, 1, 1, 1.0);
+  book.Xls.SetCell(1, 2, 1, TCellValue(E::ErrDiv0));
+  book.Xls.SetCell(1, 3, 1, 3.0);
+  book.Xls.SetCell(1, 4, 1, 4.0);
+  const double b[] = {2, 4, 4, 4, 5, 5, 7, 9};
+  for (int32_t r = 1; r <= 8; ++r) book.Xls.SetCell(1, r, 2, b[r - 1]);
+  const std::vector<TCase> cases = {
+      {u"=SUBTOTAL(9,B1:B8)", "40"},
+      {u"=SUBTOTAL(9.7,B1:B8)", "40"},
+      {u"=SUBTOTAL(1,B1:B8)", "5"},
+      {u"=SUBTOTAL(2,B1:B8,A1:A4)", "11"},
+      {u"=SUBTOTAL(3,A1:A4)", "4"},
+      {u"=SUBTOTAL(4,B1:B8)", "9"},
+      {u"=SUBTOTAL(5,B1:B8)", "2"},
+      {u"=SUBTOTAL(6,B1:B3)", "32"},
+      {u"=SUBTOTAL(7,B1:B8)", "2.138089935299395"},
+      {u"=SUBTOTAL(8,B1:B8)", "2"},
+      {u"=SUBTOTAL(10,B1:B4)", "1"},
+      {u"=SUBTOTAL(11,B1:B4)", "0.75"},
+      {u"=SUBTOTAL(9,A1:A4)", "#DIV/0!"},
+      {u"=SUBTOTAL(0,B1)", "#VALUE!"},
+      {u"=SUBTOTAL(12,B1)", "#VALUE!"},
+      {u"=SUBTOTAL(-1,B1)", "#VALUE!"},
+      {u"=1+SUBTOTAL(12,A1)", "#VALUE!"},
+      {u"=1+SUBTOTAL(#N/A,A1)", "#N/A"},
+      {u"=SUBTOTAL(9,B1:B2)+SUBTOTAL(109,B3:B4)*10", "86"},
+      {u"=AGGREGATE(9,6,A1:A4)", "8"},
+      {u"=AGGREGATE(9,4,A1:A4)", "#DIV/0!"},
+      {u"=AGGREGATE(9,8,A1:A4)", "#VALUE!"},
+      {u"=AGGREGATE(12,6,A1:A4)", "3"},
+      {u"=AGGREGATE(13,6,B1:B8)", "4"},
+      {u"=AGGREGATE(14,6,A1:A4,2)", "3"},
+      {u"=AGGREGATE(15,6,A1:A4,1)", "1"},
+      {u"=AGGREGATE(14,6,A1:A4)", "#VALUE!"},
+      {u"=AGGREGATE(16,6,B1:B4,0.5)", "4"},
+      {u"=AGGREGATE(17,6,B1:B4,1)", "3.5"},
+      {u"=AGGREGATE(18,6,B1:B4,0.5)", "4"},
+      {u"=AGGREGATE(19,6,B1:B4,1)", "2.5"},
+      {u"=AGGREGATE(7,6,A1:A4)", "1.5275252316519465"},
+      {u"=AGGREGATE(20,6,A1:A4)", "#VALUE!"},
+      {u"=2*AGGREGATE(9,8,A1:A4)+AGGREGATE(9,6,A1)", "#VALUE!"},
+      {u"=AGGREGATE(9,6,A1:A4)+AGGREGATE(4,6,A1:A4)", "12"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Utf8(c.Formula));
+    EXPECT_EQ(book.Text(c.Formula), c.Expected);
+  }
+}
+
+// A1:A4 = 1, 2, 3, 4; A5 = SUBTOTAL(9,A1:A4); A6 = 2*SUBTOTAL(9,A1:A2);
+// A7 = AGGREGATE(9,0,A1:A2); row 3 hidden.
+class SubTotalWorkbook : public ::testing::Test {
+ protected:
+  SubTotalWorkbook() {
+    Xls.NewFile(1);
+    for (int32_t r = 1; r <= 4; ++r) Xls.SetCellValue(r, 1, static_cast<double>(r), -1);
+    Formula(5, 1, u"=SUBTOTAL(9,A1:A4)");
+    Formula(6, 1, u"=2*SUBTOTAL(9,A1:A2)");
+    Formula(7, 1, u"=AGGREGATE(9,0,A1:A2)");
+    Xls.SetRowHidden(3, true);
+  }
+  void Formula(int32_t row, int32_t col, const char16_t* text) {
+    Xls.SetCellValue(row, col, TCellValue(TFormula::Create(text)), -1);
+  }
+  std::string At(int32_t row, int32_t col) {
+    Xls.Recalc();
+    const TCellValue v = Xls.GetCellValue(row, col);
+    if (!v.IsFormula()) return "not a formula";
+    return testing_support::Render(v.AsFormula().FormulaResult());
+  }
+  DAziZada Xls;
+};
+
+TEST_F(SubTotalWorkbook, NestedSubtotalsCountOnceAndHiddenRowsFollowTheNumber) {
+  Formula(1, 2, u"=SUBTOTAL(9,A1:A7)");
+  Formula(2, 2, u"=SUM(A1:A7)");
+  Formula(3, 2, u"=SUBTOTAL(109,A1:A7)");
+  Formula(4, 2, u"=AGGREGATE(9,4,A1:A7)");
+  Formula(5, 2, u"=AGGREGATE(9,5,A1:A7)");
+  Formula(6, 2, u"=SUBTOTAL(2,A1:A7)");
+  EXPECT_EQ(At(1, 2), "10");
+  EXPECT_EQ(At(2, 2), "29");
+  EXPECT_EQ(At(3, 2), "7");
+  EXPECT_EQ(At(4, 2), "29");
+  EXPECT_EQ(At(5, 2), "26");
+  EXPECT_EQ(At(6, 2), "4");
+}
+
+}  // namespace
+}  // namespace dedodiv

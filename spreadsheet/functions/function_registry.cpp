@@ -8,6 +8,7 @@
 #include "spreadsheet/formula/token_list_builder.h"
 #include "spreadsheet/functions/conversion_functions.h"
 #include "spreadsheet/functions/date_functions.h"
+#include "spreadsheet/functions/financial_functions.h"
 #include "spreadsheet/functions/info_functions.h"
 #include "spreadsheet/functions/logical_functions.h"
 #include "spreadsheet/functions/lookup_functions.h"
@@ -260,6 +261,8 @@ void RegisterAll() {
   Register(593, WithCount<TNumberValueToken>);
   Register(615, WithCount<TValueToTextToken>);
   Register(616, WithCount<TArrayToTextToken>);
+  // Loans, cash flows and depreciation.
+  RegisterFinancialFunctions();
 }
 
 }  // namespace

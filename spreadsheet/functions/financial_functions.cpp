@@ -255,6 +255,40 @@ TFormulaValue TPVBaseToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info
   return Error(Err::ErrValue);
 }
 
+namespace {
+
+// From this many periods on the cumulative sums are taken in closed form
+// (the principal parts telescope into two balances), so a period count in
+// the billions costs no more than a short one.
+constexpr int64_t LongCumulativeRun = 100000;
+
+TFormulaValue CalcCumClosed(double rate, double nPer, double pv, int32_t from, int32_t to, int32_t pType,
+                            bool principal) {
+  const TFormulaValue p = Annuity::CalcPMT(rate, nPer, pv, 0, pType);
+  if (!IsNumber(p)) return p;
+  const double pmt = p.AsNumber();
+  const auto fv = [&](double periods, double start) { return Annuity::CalcFV(rate, periods, pmt, start, 0); };
+  double principalSum = 0;
+  if (pType == 0) {
+    const TFormulaValue a = fv(from - 1, pv), b = fv(to, pv);
+    if (!IsNumber(a)) return a;
+    if (!IsNumber(b)) return b;
+    principalSum = a.AsNumber() - b.AsNumber();
+  } else {
+    // Paying in advance: period 1 is all principal, period k >= 2 moves the
+    // balance after the first payment from k - 2 to k - 1 periods.
+    const int32_t first = std::max(from, 2);
+    const TFormulaValue a = fv(first - 2, pv + pmt), b = fv(to - 1, pv + pmt);
+    if (!IsNumber(a)) return a;
+    if (!IsNumber(b)) return b;
+    principalSum = a.AsNumber() - b.AsNumber() + (from == 1 ? pmt : 0);
+  }
+  if (principal) return Number(principalSum);
+  return Number(static_cast<double>(int64_t{to} - from + 1) * pmt - principalSum);
+}
+
+}  // namespace
+
 TFormulaValue TCumBaseToken::CalcCum(double rate, double nPer, double pv, double start, double end,
                                      int32_t pType, bool principal) {
   // The periods were checked to lie in 1..nPer; a count past the 32-bit
@@ -263,6 +297,7 @@ TFormulaValue TCumBaseToken::CalcCum(double rate, double nPer, double pv, double
   if (!(first <= 2147483647.0) || !(last <= 2147483647.0)) return Error(Err::ErrNA);
   const int32_t from = static_cast<int32_t>(first), to = static_cast<int32_t>(last);
   if (to < from) return Number(0);
+  if (int64_t{to} - from >= LongCumulativeRun) return CalcCumClosed(rate, nPer, pv, from, to, pType, principal);
   double sum = 0;
   for (int32_t period = from; period <= to; ++period) {
     const TFormulaValue term = principal ? Annuity::CalcPPMT(rate, period, nPer, pv, 0, pType)

@@ -12,6 +12,7 @@
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/api/excel_file_test_support.h"
 #include "spreadsheet/functions/addin_functions.h"
+#include "spreadsheet/functions/financial_functions.h"
 #include "spreadsheet/values/formula_contents.h"
 
 namespace dedodiv {
@@ -297,6 +298,26 @@ TEST_F(FinancialFunctions, AddInNamesAreFoundByBothNames) {
   const TFormulaValue v = Xls.EvaluateUserDefinedFunction(u"NOSUCHADDIN", args, {TFormulaValue(1.0)});
   ASSERT_TRUE(v.IsError());
   EXPECT_EQ(v.AsError(), TZozFormulaErrorValue::ErrName);
+}
+
+// Long cumulative runs are summed in closed form: it agrees with the term
+// by term sum, and a run of two billion periods answers at once.
+TEST(CumulativeSums, ClosedFormMatchesTheTermByTermSum) {
+  for (int32_t type = 0; type <= 1; ++type)
+    for (bool principal : {false, true}) {
+      const TFormulaValue closed = TCumBaseToken::CalcCum(1e-6, 250000, 1e6, 1, 200001, type, principal);
+      double sum = 0;
+      for (int32_t k = 1; k <= 200001; ++k) {
+        const TFormulaValue term = principal ? Annuity::CalcPPMT(1e-6, k, 250000, 1e6, 0, type)
+                                             : Annuity::CalcIPMT(1e-6, k, 250000, 1e6, 0, type);
+        sum += term.AsNumber();
+      }
+      ASSERT_TRUE(closed.IsNumber());
+      EXPECT_NEAR(closed.AsNumber(), sum, 1e-7 * std::fabs(sum)) << type << principal;
+    }
+  const TFormulaValue huge = TCumBaseToken::CalcCum(1e-9, 2e9, 1000, 1, 2e9, 0, false);
+  ASSERT_TRUE(huge.IsNumber());
+  EXPECT_TRUE(std::isfinite(huge.AsNumber()));
 }
 
 // Day-by-day walk: the arithmetic count and the WORKDAY search agree with

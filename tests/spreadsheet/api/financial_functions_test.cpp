@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "spreadsheet/functions/addin_functions.h"
 #include "spreadsheet/functions/financial_functions.h"
 #include "spreadsheet/values/formula_contents.h"
+#include "support/peer_script.h"
 
 namespace dedodiv {
 namespace {
@@ -298,6 +300,38 @@ TEST_F(FinancialFunctions, AddInNamesAreFoundByBothNames) {
   const TFormulaValue v = Xls.EvaluateUserDefinedFunction(u"NOSUCHADDIN", args, {TFormulaValue(1.0)});
   ASSERT_TRUE(v.IsError());
   EXPECT_EQ(v.AsError(), TZozFormulaErrorValue::ErrName);
+}
+
+// A budget written by another program (xlsxwriter, no cached results) whose
+// formulas call tokens and add-in functions: every one is calculated, the
+// copy asks no recalculation of its reader, and openpyxl reads the same
+// formula texts back from it.
+TEST(AddInWorkbook, ABudgetFromAnotherProgramCalculatesAndSavesItsFormulas) {
+  DAziZada xls;
+  xls.Open(U16(Fixture("functions/budget_xlsxwriter.xlsx")));
+  xls.Recalc(false);
+  EXPECT_FALSE(xls.Get_NeedsRecalc());
+  const double expected[] = {-365.06324941866865, 21047.712965189698, Err, Err, 291.6666666666667,
+                             45337, 45291, 1.9589603283173735, 513, 45320};
+  for (int32_t row = 1; row <= 10; ++row) {
+    SCOPED_TRACE(row);
+    const TCellValue v = xls.GetCellValue(row, 3);
+    ASSERT_TRUE(v.IsFormula());
+    const TSingleFormulaValue result = v.AsFormula().FormulaResult();
+    ASSERT_TRUE(result.IsNumber());
+    if (!std::isnan(expected[row - 1])) {
+      EXPECT_NEAR(result.AsNumber(), expected[row - 1], 1e-9);
+    }
+  }
+  TTempFolder folder;
+  xls.Save(folder.File("budget.xlsx"));
+  if (!::testing_support::PythonHasModule("/usr/bin/python3", "openpyxl")) GTEST_SKIP() << "python3-openpyxl missing";
+  std::string out;
+  ASSERT_TRUE(::testing_support::RunPeerScript("/usr/bin/python3", "openpyxl_sheet_cells",
+                                               ReadBytes(folder.Path / "budget.xlsx"), out));
+  for (const char* line : {"C1|f|=PMT(A1/12,A2,A3)", "C4|f|=XIRR(A4:A9,B4:B9)", "C9|f|=NETWORKDAYS(B4,B9)",
+                           "C10|f|=_xlfn.WORKDAY.INTL(B4,10,\"0000011\")"})
+    EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
 }
 
 // Long cumulative runs are summed in closed form: it agrees with the term

@@ -8,6 +8,7 @@
 
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/formula/user_defined_function.h"
+#include "spreadsheet/functions/addin_functions.h"
 #include "spreadsheet/core/comparers.h"
 #include "spreadsheet/core/zoz_date_time.h"
 #include "spreadsheet/core/zoz_math.h"
@@ -269,10 +270,16 @@ const TCustomFormulaList& BuiltInFunctions() {
 }  // namespace
 
 std::unique_ptr<TCustomFormulaList> DAziZada::GetBuiltInUserDefFunctions() {
-  // The add-in functions (DURATION, NETWORKDAYS, CONVERT, XIRR ...) come
-  // with the numeric function families; until they are linked in, the
-  // built-in list is empty and those names read as unknown functions.
-  return std::make_unique<TCustomFormulaList>();
+  // The add-in functions built so far (dates, bonds, working days, dated
+  // cash flows); the engineering and small numeric ones join as they come.
+  auto list = std::make_unique<TCustomFormulaList>();
+  for (auto& [function, location] : CreateAddinFunctions()) {
+    auto container = std::make_shared<TUserDefinedFunctionContainer>();
+    container->Location = location;
+    container->UserFunction = std::move(function);
+    list->Add(std::move(container));
+  }
+  return list;
 }
 
 // --- Registration ---

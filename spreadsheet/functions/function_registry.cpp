@@ -9,6 +9,7 @@
 #include "spreadsheet/functions/conversion_functions.h"
 #include "spreadsheet/functions/database_functions.h"
 #include "spreadsheet/functions/date_functions.h"
+#include "spreadsheet/functions/financial_functions.h"
 #include "spreadsheet/functions/info_functions.h"
 #include "spreadsheet/functions/logical_functions.h"
 #include "spreadsheet/functions/lookup_functions.h"
@@ -378,6 +379,8 @@ void RegisterAll() {
   Register(615, WithCount<TValueToTextToken>);
   Register(616, WithCount<TArrayToTextToken>);
   RegisterStatistics();
+  // Loans, cash flows and depreciation.
+  RegisterFinancialFunctions();
 }
 
 }  // namespace

@@ -1,0 +1,386 @@
+// Loans, cash flows, depreciation, bond coupons, year fractions, working
+// days and the add-in date functions, calculated in a workbook: tables of
+// formula and result (published examples and hand-computed edge cases),
+// the solvers' bounds, and the add-in names found by both their names.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/api/excel_file_test_support.h"
+#include "spreadsheet/functions/addin_functions.h"
+#include "spreadsheet/functions/financial_functions.h"
+#include "spreadsheet/values/formula_contents.h"
+#include "support/peer_script.h"
+
+namespace dedodiv {
+namespace {
+
+using namespace api_test;
+
+struct TCase {
+  const char16_t* Formula;
+  double Expected;  // NaN with an error
+  const char* Error = nullptr;
+};
+
+std::string ErrorName(TZozFormulaErrorValue e) {
+  switch (e) {
+    case TZozFormulaErrorValue::ErrDiv0: return "#DIV/0!";
+    case TZozFormulaErrorValue::ErrValue: return "#VALUE!";
+    case TZozFormulaErrorValue::ErrName: return "#NAME?";
+    case TZozFormulaErrorValue::ErrNum: return "#NUM!";
+    case TZozFormulaErrorValue::ErrNA: return "#N/A";
+    case TZozFormulaErrorValue::ErrRef: return "#REF!";
+    default: return "#other";
+  }
+}
+
+class FinancialFunctions : public ::testing::Test {
+ protected:
+  FinancialFunctions() {
+    Xls.NewFile(1);
+    // A1:A6 cash flows, B1:B5 dated flows with C1:C5 their dates, D1:D3
+    // holidays, E1 an empty cell.
+    const double flows[] = {-70000, 12000, 15000, 18000, 21000, 26000};
+    for (int r = 0; r < 6; ++r) Xls.SetCellValue(r + 1, 1, flows[r], -1);
+    const double dated[] = {-10000, 2750, 4250, 3250, 2750};
+    const double dates[] = {39448, 39508, 39751, 39859, 39904};  // 2008-01-01 ... 2009-04-01
+    for (int r = 0; r < 5; ++r) {
+      Xls.SetCellValue(r + 1, 2, dated[r], -1);
+      Xls.SetCellValue(r + 1, 3, dates[r], -1);
+    }
+    Xls.SetCellValue(1, 4, 45299.0, -1);  // Monday 8 January 2024
+    Xls.SetCellValue(2, 4, 45299.0, -1);  // listed twice
+    Xls.SetCellValue(3, 4, 45297.0, -1);  // a Saturday
+    Xls.SetCellValue(1, 6, TCellValue(UString(u"abc")), -1);
+  }
+
+  // The formula's result at G1 after a recalculation.
+  TFormulaValue Eval(const char16_t* formula) {
+    Xls.SetCellValue(1, 7, Formula(formula), -1);
+    Xls.Recalc(true);
+    return TFormulaValue(Xls.GetCellValue(1, 7).AsFormula().FormulaResult());
+  }
+
+  void Check(const std::vector<TCase>& cases, double tolerance = 1e-8) {
+    for (const TCase& c : cases) {
+      const std::string text(c.Formula, c.Formula + std::char_traits<char16_t>::length(c.Formula));
+      SCOPED_TRACE(text);
+      const TFormulaValue v = Eval(c.Formula);
+      if (c.Error != nullptr) {
+        ASSERT_TRUE(v.IsError()) << (v.IsNumber() ? v.AsNumber() : 0);
+        EXPECT_EQ(ErrorName(v.AsError()), c.Error);
+      } else {
+        ASSERT_TRUE(v.IsNumber()) << (v.IsError() ? ErrorName(v.AsError()) : "not a number");
+        EXPECT_NEAR(v.AsNumber(), c.Expected, tolerance * std::max(1.0, std::fabs(c.Expected)));
+      }
+    }
+  }
+
+  DAziZada Xls;
+};
+
+const double Err = std::nan("");
+
+TEST_F(FinancialFunctions, Annuities) {
+  Check({
+      {u"=PMT(0.08/12,10,10000)", -1037.0320893591606},
+      {u"=PMT(0.06/12,18*12,0,50000)", -129.08116086799722},
+      {u"=PV(0.08/12,12*20,500,,0)", -59777.145851187815},
+      {u"=FV(0.06/12,10,-200,-500,1)", 2581.4033740601185},
+      {u"=NPER(0.12/12,-100,-1000,10000,1)", 59.67386567429457},
+      {u"=IPMT(0.1/12,1,36,8000)", -66.66666666666667},
+      {u"=PPMT(0.1/12,1,24,2000)", -75.62318600836673},
+      {u"=PV(0,10,100)", -1000},
+      {u"=FV(0,10,100,500)", -1500},
+      {u"=PMT(0,10,1000)", -100},
+      {u"=PMT(0.1,0,1000)", Err, "#DIV/0!"},
+      {u"=PV(0.1,0,100)", 0},
+      {u"=NPER(0,0,100)", Err, "#DIV/0!"},
+      {u"=NPER(-1,10,100)", Err, "#NUM!"},
+      {u"=IPMT(0.1,1,10,1000,0,1)", 0},
+      {u"=IPMT(0.1,0,10,1000)", Err, "#NUM!"},
+      {u"=PPMT(0.1,11,10,1000)", Err, "#NUM!"},
+      {u"=PMT(0.1,10,1000,0,5)", -147.95035898410137},
+      {u"=PMT(0.1,10,1000,0,1)", -147.95035898410137},
+      {u"=PMT(1/0,10,1000)", Err, "#DIV/0!"},
+      {u"=PMT(0.1,\"x\",1000)", Err, "#VALUE!"},
+      {u"=CUMIPMT(0.09/12,30*12,125000,13,24,0)", -11135.232130750845},
+      {u"=CUMPRINC(0.09/12,30*12,125000,13,24,0)", -934.1071234208737},
+      {u"=CUMIPMT(0.09/12,360,125000,2.5,4.5,0)", -1872.4241734148018},
+      {u"=CUMIPMT(0.09/12,360,125000,3.2,3.7,0)", 0},
+      {u"=CUMIPMT(0,360,125000,1,2,0)", Err, "#NUM!"},
+      {u"=CUMIPMT(0.01,360,125000,1,2,5)", Err, "#NUM!"},
+      {u"=CUMIPMT(0.01,360,125000,1,2,TRUE)", Err, "#VALUE!"},
+      {u"=CUMIPMT(0.01,360,125000,1,1E300,0)", Err, "#NUM!"},
+      {u"=PDURATION(0.025,2000,2200)", 3.859866162622},
+      {u"=PDURATION(0,2000,2200)", Err, "#NUM!"},
+      {u"=RRI(96,10000,11000)", 0.0009933073762913303},
+      {u"=RRI(0,1,2)", Err, "#NUM!"},
+      {u"=RRI(10,0,0)", 0},
+      {u"=RRI(10,0,5)", Err, "#NUM!"},
+  });
+}
+
+TEST_F(FinancialFunctions, CashFlowsAndSolvers) {
+  Check({
+      {u"=NPV(0.1,100,200)", 100 / 1.1 + 200 / 1.21},
+      {u"=NPV(0.1,E1:E3)", 0},
+      {u"=NPV(0.1,\"x\")", Err, "#VALUE!"},
+      {u"=NPV(-1,100)", Err, "#DIV/0!"},
+      {u"=NPV(0.1,(A2:A3,A5))", 12000 / 1.1 + 15000 / 1.21 + 21000 / 1.331},
+      {u"=NPV(0.1,TRUE,F1)", 1 / 1.1},
+      {u"=IRR(A1:A6)", 0.08663094803653162},
+      {u"=IRR(A1:A5)", -0.021244848272975403},
+      {u"=IRR({0,0,-100,110})", 0.1},
+      {u"=IRR({5})", Err, "#NUM!"},
+      {u"=IRR(A1:A6,-1)", Err, "#VALUE!"},
+      {u"=IRR({0,0})", Err, "#DIV/0!"},
+      {u"=RATE(48,-200,8000)", 0.007701472488201},
+      {u"=RATE(0,-200,8000)", Err, "#NUM!"},
+      {u"=MIRR({-120000,39000,30000,21000,37000,46000},0.1,0.12)", 0.12609413036590503},
+      {u"=MIRR({1,2,3},0.1,0.1)", Err, "#DIV/0!"},
+      {u"=MIRR({-1,-2},0.1,0.1)", -1},
+      {u"=XNPV(0.09,B1:B5,C1:C5)", 2086.647602031535},
+      {u"=XIRR(B1:B5,C1:C5)", 0.3733625335188315},
+      {u"=XIRR(B1:B5,C1:C5,0.5)", 0.3733625335188315},
+      {u"=XNPV(0,B1:B5,C1:C5)", Err, "#NUM!"},
+      {u"=XNPV(0.09,B1:B5,C1:C4)", Err, "#NUM!"},
+      {u"=XNPV(0.09,{0,0},C1:C2)", 0},
+      {u"=XNPV(0.09,{1,2},{39448,39447})", Err, "#NUM!"},
+      {u"=XIRR(B1:B5,C1:C4)", Err, "#N/A"},
+      {u"=XIRR(B1:B5)", Err, "#VALUE!"},
+      {u"=XIRR(B1:B5,C1:C5,0.1,1)", Err, "#VALUE!"},
+      {u"=XIRR(B1:B5,F1:F5)", Err, "#VALUE!"},
+  });
+}
+
+TEST_F(FinancialFunctions, Depreciation) {
+  Check({
+      {u"=DB(1000000,100000,6,1,7)", 186083.33333333334},
+      {u"=DB(1000000,100000,6,7,7)", 15845.098473848071},
+      {u"=DB(1000,100,5,1)", 369},
+      {u"=DB(1000,100,5,1,6)", 184.5},
+      {u"=DB(1000,100,5,6)", Err, "#NUM!"},
+      {u"=DB(1000,100,5,0.5)", 369},
+      {u"=DB(1000,100,5,1,0)", Err, "#NUM!"},
+      {u"=DB(1000,100,5,1,13)", Err, "#NUM!"},
+      {u"=DB(1000,100,5,1E12)", Err, "#NUM!"},
+      {u"=DB(1000,100,1E12,1E10)", Err, "#N/A"},
+      {u"=DDB(2400,300,10*365,1)", 1.3150684931506849},
+      {u"=DDB(2400,300,120,1,2)", 40},
+      {u"=DDB(2400,300,10,10)", 22.122547200000025},
+      {u"=DDB(1000,100,1.5,1)", 900},
+      {u"=DDB(1000,100,2,2)", 0},
+      {u"=DDB(1000,100,5,6)", Err, "#NUM!"},
+      {u"=SLN(30000,7500,10)", 2250},
+      {u"=SLN(0,100,0)", 0},
+      {u"=SLN(100,10,0)", Err, "#DIV/0!"},
+      {u"=SYD(30000,7500,10,1)", 4090.909090909091},
+      {u"=SYD(30000,7500,10,11)", Err, "#NUM!"},
+      {u"=SYD(30000,-1,10,1)", Err, "#NUM!"},
+  });
+}
+
+TEST_F(FinancialFunctions, DatesAndDayCounts) {
+  Check({
+      {u"=EDATE(DATE(2023,1,31),1)", 44985},    // 28 February 2023
+      {u"=EDATE(DATE(2024,1,31),1)", 45351},    // 29 February 2024
+      {u"=EDATE(DATE(2024,1,31),1.5)", 45382},  // halves to even: 2 months
+      {u"=EDATE(DATE(2024,1,31),2.5)", 45382},
+      {u"=EOMONTH(DATE(2024,1,15),-1.7)", 45291},  // 31 December 2023
+      {u"=EOMONTH(DATE(2024,1,15),3E9)", Err, "#NUM!"},
+      {u"=EDATE(DATE(9999,1,1),12)", Err, "#NUM!"},
+      {u"=EOMONTH(DATE(9999,12,1),1)", Err, "#NUM!"},
+      {u"=EDATE(1,2,3)", Err, "#VALUE!"},
+      {u"=EDATE(\"abc\",1)", Err, "#VALUE!"},
+      {u"=EDATE(\"abc\",1/0)", Err, "#DIV/0!"},
+      {u"=EDATE(1/0,\"abc\")", Err, "#DIV/0!"},
+      {u"=WEEKNUM(DATE(2022,1,1))", 1},
+      {u"=WEEKNUM(DATE(2022,1,2))", 2},
+      {u"=WEEKNUM(DATE(2022,1,2),2)", 1},
+      {u"=WEEKNUM(DATE(2021,1,1),21)", 53},
+      {u"=WEEKNUM(DATE(2024,3,3),3)", Err, "#NUM!"},
+      {u"=WEEKNUM(DATE(2024,3,3),0.5)", Err, "#NUM!"},
+      {u"=WEEKNUM(DATE(2024,3,3),22)", Err, "#NUM!"},
+      {u"=WEEKNUM(1,2,3)", Err, "#VALUE!"},
+      {u"=YEARFRAC(DATE(2012,1,1),DATE(2012,7,30))", 0.5805555555555556},
+      {u"=YEARFRAC(DATE(2012,1,1),DATE(2012,7,30),1)", 0.5765027322404371},
+      {u"=YEARFRAC(DATE(2012,7,30),DATE(2012,1,1),3)", 0.5780821917808219},
+      {u"=YEARFRAC(DATE(2019,2,28),DATE(2019,3,31))", 31.0 / 360},
+      {u"=YEARFRAC(DATE(2020,2,10),DATE(2021,1,15),1)", 340.0 / 365},
+      {u"=YEARFRAC(DATE(2020,2,10),DATE(2020,2,10),9)", 0},
+      {u"=YEARFRAC(DATE(9990,2,10),DATE(9999,6,1),1)", 9.304490690032859},
+      {u"=YEARFRAC(1)", Err, "#N/A"},
+      {u"=YEARFRAC(1,2,5)", Err, "#NUM!"},
+  });
+}
+
+TEST_F(FinancialFunctions, BondCoupons) {
+  const char16_t* s = u"DATE(2011,1,25),DATE(2011,11,15),2,1";
+  const auto f = [s](const char16_t* name) { return std::u16string(u"=") + name + u"(" + s + u")"; };
+  const std::u16string daybs = f(u"COUPDAYBS"), days = f(u"COUPDAYS"), daysnc = f(u"COUPDAYSNC"),
+                       num = f(u"COUPNUM"), pcd = f(u"COUPPCD"), ncd = f(u"COUPNCD");
+  Check({
+      {daybs.c_str(), 71},
+      {days.c_str(), 181},
+      {daysnc.c_str(), 110},
+      {num.c_str(), 2},
+      {pcd.c_str(), 40497},  // 15 November 2010
+      {ncd.c_str(), 40678},  // 15 May 2011
+      {u"=COUPDAYBS(DATE(2011,5,15),DATE(2011,11,15),2,1)", 0},
+      {u"=COUPNCD(DATE(2011,5,15),DATE(2011,11,15),2,1)", 40862},
+      {u"=COUPNCD(DATE(2020,3,15),DATE(2021,2,28),2)", 44074},  // 31 August 2020
+      {u"=COUPPCD(DATE(2020,3,15),DATE(2021,2,28),2)", 43890},  // 29 February 2020
+      {u"=COUPDAYS(DATE(2011,1,25),DATE(2011,11,15),2,0)", 180},
+      {u"=COUPDAYSNC(DATE(2011,1,25),DATE(2011,11,15),2,0)", 110},
+      {u"=COUPNUM(DATE(2011,11,15),DATE(2011,11,15),2)", Err, "#NUM!"},
+      {u"=COUPNUM(DATE(2011,1,25),DATE(2011,11,15),3)", Err, "#NUM!"},
+      {u"=COUPNUM(DATE(2011,1,25),DATE(2011,11,15),4.5)", 4},
+      {u"=COUPNUM(DATE(2011,1,25),DATE(2011,11,15),2,5)", Err, "#NUM!"},
+      {u"=COUPNUM(DATE(2011,1,25),DATE(2011,11,15),2,-1)", Err, "#NUM!"},
+      {u"=COUPNUM(DATE(2011,1,25),DATE(2011,11,15))", Err, "#N/A"},
+      {u"=DURATION(DATE(2018,7,1),DATE(2048,1,1),0.08,0.09,2,1)", 10.919145281591925},
+      {u"=MDURATION(DATE(2018,7,1),DATE(2048,1,1),0.08,0.09,2,1)", 10.448942852240996},
+      {u"=DURATION(DATE(2020,3,1),DATE(2025,1,1),0,0,2,1)", 4.835164835164835},
+      {u"=DURATION(DATE(2020,3,1),DATE(2025,1,1),0,-0.1,2,1)", Err, "#NUM!"},
+      {u"=DURATION(DATE(2020,3,1),DATE(2025,1,1),0,0)", Err, "#N/A"},
+  });
+}
+
+TEST_F(FinancialFunctions, WorkingDays) {
+  Check({
+      {u"=NETWORKDAYS(DATE(2024,1,1),DATE(2024,1,12))", 10},
+      {u"=NETWORKDAYS(DATE(2024,1,12),DATE(2024,1,1))", -10},
+      {u"=NETWORKDAYS(DATE(2024,1,6),DATE(2024,1,7))", 0},
+      {u"=NETWORKDAYS(DATE(2024,1,1),DATE(2024,1,12),D1:D3)", 9},
+      {u"=NETWORKDAYS(DATE(2024,1,1),DATE(2024,1,12),D1:D5)", 9},
+      {u"=NETWORKDAYS(DATE(2024,1,1),DATE(2024,1,12),\"x\")", Err, "#VALUE!"},
+      {u"=NETWORKDAYS(DATE(2024,1,1),DATE(2024,1,12),-1)", Err, "#NUM!"},
+      {u"=NETWORKDAYS(DATE(2024,1,1),DATE(2024,1,12),D1,DATE(2024,1,9))", 8},
+      {u"=NETWORKDAYS(1)", Err, "#N/A"},
+      {u"=NETWORKDAYS.INTL(DATE(2024,1,1),DATE(2024,1,12),\"0000011\")", 10},
+      {u"=NETWORKDAYS.INTL(DATE(2024,1,1),DATE(2024,1,12),\"1111111\")", 0},
+      {u"=NETWORKDAYS.INTL(DATE(2024,1,1),DATE(2024,1,12),\"000011\")", Err, "#VALUE!"},
+      {u"=NETWORKDAYS.INTL(DATE(2024,1,1),DATE(2024,1,12),\"00a0011\")", Err, "#VALUE!"},
+      {u"=NETWORKDAYS.INTL(DATE(2024,1,1),DATE(2024,1,12),8)", Err, "#NUM!"},
+      {u"=NETWORKDAYS.INTL(DATE(2024,1,1),DATE(2024,1,12),11.7)", 11},
+      {u"=NETWORKDAYS.INTL(DATE(2024,1,1),DATE(2024,1,12),7,D1)", 8},
+      {u"=NETWORKDAYS.INTL(DATE(2024,1,1),DATE(2024,1,12),E1)", Err, "#NUM!"},
+      {u"=WORKDAY(DATE(2024,1,5),1)", 45299},
+      {u"=WORKDAY(DATE(2024,1,8),-1)", 45296},
+      {u"=WORKDAY(DATE(2024,1,1),5)", 45299},
+      {u"=WORKDAY(DATE(2024,1,6),0)", 45297},
+      {u"=WORKDAY(DATE(2024,1,5),1.9)", 45299},
+      {u"=WORKDAY(DATE(2024,1,8),-0.5)", 45296},
+      {u"=WORKDAY(DATE(2024,1,5),1,D1)", 45300},
+      {u"=WORKDAY(DATE(2024,1,1),1E9)", Err, "#NUM!"},
+      {u"=WORKDAY(DATE(2024,1,1),-1E6)", Err, "#NUM!"},
+      {u"=WORKDAY.INTL(DATE(2024,1,1),5,\"1111111\")", Err, "#VALUE!"},
+      {u"=WORKDAY.INTL(DATE(2024,1,5),1,11)", 45297},
+  });
+}
+
+TEST_F(FinancialFunctions, AddInNamesAreFoundByBothNames) {
+  const auto builtIn = DAziZada::GetBuiltInUserDefFunctions();
+  EXPECT_EQ(builtIn->Count(), 18);
+  ASSERT_NE(builtIn->GetValue(u"_xlfn.NETWORKDAYS.INTL"), nullptr);
+  EXPECT_EQ(builtIn->GetValue(u"_xlfn.NETWORKDAYS.INTL")->Location, TUserDefinedFunctionLocation::Internal);
+  EXPECT_NE(builtIn->GetValueFromDisplayName(u"networkdays.intl"), nullptr);
+  EXPECT_EQ(builtIn->GetValue(u"NETWORKDAYS")->Location, TUserDefinedFunctionLocation::External);
+  EXPECT_TRUE(Xls.IsDefinedFunction(u"xirr"));
+  EXPECT_NE(Xls.FindUserDefinedFunctionByDisplayName(u"WORKDAY.INTL"), nullptr);
+  // A name of no function stays unknown.
+  const TUdfEventArgs args(&Xls, 1, 1, 1);
+  const TFormulaValue v = Xls.EvaluateUserDefinedFunction(u"NOSUCHADDIN", args, {TFormulaValue(1.0)});
+  ASSERT_TRUE(v.IsError());
+  EXPECT_EQ(v.AsError(), TZozFormulaErrorValue::ErrName);
+}
+
+// A budget written by another program (xlsxwriter, no cached results) whose
+// formulas call tokens and add-in functions: every one is calculated, the
+// copy asks no recalculation of its reader, and openpyxl reads the same
+// formula texts back from it.
+TEST(AddInWorkbook, ABudgetFromAnotherProgramCalculatesAndSavesItsFormulas) {
+  DAziZada xls;
+  xls.Open(U16(Fixture("functions/budget_xlsxwriter.xlsx")));
+  xls.Recalc(false);
+  EXPECT_FALSE(xls.Get_NeedsRecalc());
+  const double expected[] = {-365.06324941866865, 21047.712965189698, Err, Err, 291.6666666666667,
+                             45337, 45291, 1.9589603283173735, 513, 45320};
+  for (int32_t row = 1; row <= 10; ++row) {
+    SCOPED_TRACE(row);
+    const TCellValue v = xls.GetCellValue(row, 3);
+    ASSERT_TRUE(v.IsFormula());
+    const TSingleFormulaValue result = v.AsFormula().FormulaResult();
+    ASSERT_TRUE(result.IsNumber());
+    if (!std::isnan(expected[row - 1])) {
+      EXPECT_NEAR(result.AsNumber(), expected[row - 1], 1e-9);
+    }
+  }
+  TTempFolder folder;
+  xls.Save(folder.File("budget.xlsx"));
+  if (!::testing_support::PythonHasModule("/usr/bin/python3", "openpyxl")) GTEST_SKIP() << "python3-openpyxl missing";
+  std::string out;
+  ASSERT_TRUE(::testing_support::RunPeerScript("/usr/bin/python3", "openpyxl_sheet_cells",
+                                               ReadBytes(folder.Path / "budget.xlsx"), out));
+  for (const char* line : {"C1|f|=PMT(A1/12,A2,A3)", "C4|f|=XIRR(A4:A9,B4:B9)", "C9|f|=NETWORKDAYS(B4,B9)",
+                           "C10|f|=_xlfn.WORKDAY.INTL(B4,10,\"0000011\")"})
+    EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+}
+
+// Long cumulative runs are summed in closed form: it agrees with the term
+// by term sum, and a run of two billion periods answers at once.
+TEST(CumulativeSums, ClosedFormMatchesTheTermByTermSum) {
+  for (int32_t type = 0; type <= 1; ++type)
+    for (bool principal : {false, true}) {
+      const TFormulaValue closed = TCumBaseToken::CalcCum(1e-6, 250000, 1e6, 1, 200001, type, principal);
+      double sum = 0;
+      for (int32_t k = 1; k <= 200001; ++k) {
+        const TFormulaValue term = principal ? Annuity::CalcPPMT(1e-6, k, 250000, 1e6, 0, type)
+                                             : Annuity::CalcIPMT(1e-6, k, 250000, 1e6, 0, type);
+        sum += term.AsNumber();
+      }
+      ASSERT_TRUE(closed.IsNumber());
+      EXPECT_NEAR(closed.AsNumber(), sum, 1e-7 * std::fabs(sum)) << type << principal;
+    }
+  const TFormulaValue huge = TCumBaseToken::CalcCum(1e-9, 2e9, 1000, 1, 2e9, 0, false);
+  ASSERT_TRUE(huge.IsNumber());
+  EXPECT_TRUE(std::isfinite(huge.AsNumber()));
+}
+
+// Day-by-day walk: the arithmetic count and the WORKDAY search agree with
+// it over many periods, masks and holiday lists.
+TEST(WorkingDayCount, MatchesADayByDayWalk) {
+  uint32_t seed = 12345;
+  const auto next = [&seed](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  for (int trial = 0; trial < 400; ++trial) {
+    bool weekend[7];
+    for (bool& w : weekend) w = next(3) == 0;
+    weekend[next(7)] = false;
+    const double a = 45000 + next(60), b = 45000 + next(60);
+    std::vector<double> holidays;
+    for (uint32_t h = next(5); h > 0; --h) holidays.push_back(45000 + next(60));
+    int64_t walk = 0;
+    const double lo = std::min(a, b), hi = std::max(a, b);
+    for (double d = lo; d <= hi; ++d) {
+      const int wd = static_cast<int>((static_cast<int64_t>(d) + 6) % 7);
+      bool holiday = false;
+      for (double h : holidays) holiday = holiday || h == d;
+      if (!weekend[wd] && !holiday) ++walk;
+    }
+    if (a > b) walk = -walk;
+    EXPECT_EQ(CountWorkDays(a, b, weekend, holidays), walk) << trial;
+  }
+}
+
+}  // namespace
+}  // namespace dedodiv

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -61,13 +63,19 @@ TEST(ExcelFileHtml, CellFromHtmlKeepsRunsThroughTheSave) {
     EXPECT_EQ(v.AsString().Value(), u"a\nb\n\nc\n\n    III. x\n    IV. y");
     xls.Save(folder.File("html.xlsx"));
   }
+  using ::testing_support::Utf16Hex;
+  const std::vector<uint8_t> bytes = ReadBytes(folder.Path / "html.xlsx");
+  if (::testing_support::PythonHasModule(kPython, "uno") && access("/usr/bin/soffice", X_OK) == 0) {
+    std::string lo;
+    ASSERT_TRUE(::testing_support::RunPeerScript(kPython, "libreoffice_cell_texts", bytes, lo));
+    EXPECT_NE(lo.find("A1\t" + Utf16Hex(u"Plain bold it un st big css")), std::string::npos) << lo;
+    EXPECT_NE(lo.find("\ndone"), std::string::npos) << lo;
+  }
   if (!::testing_support::PythonHasModule(kPython, "openpyxl")) GTEST_SKIP() << "python3-openpyxl is not installed";
   std::string out;
   // openpyxl opens the file and sees the texts; the runs are read from the
   // shared strings (see the script).
-  ASSERT_TRUE(::testing_support::RunPeerScript(kPython, "openpyxl_rich_runs", ReadBytes(folder.Path / "html.xlsx"),
-                                               out));
-  using ::testing_support::Utf16Hex;
+  ASSERT_TRUE(::testing_support::RunPeerScript(kPython, "openpyxl_rich_runs", bytes, out));
   // Font names read from HTML arrive lower-cased (the tag is read lower-cased).
   // cell, text, bold, italic, underline, strike, vertAlign, colour, size, font
   const std::string fields[][10] = {

@@ -25,9 +25,11 @@
 #include "spreadsheet/formula/function_cache.h"
 #include "spreadsheet/formula/recalc_caches.h"
 #include "spreadsheet/functions/function_registry.h"
+#include "spreadsheet/functions/math_functions.h"
 #include "spreadsheet/model/anchor_sheet_sizes.h"
 #include "spreadsheet/model/references.h"
 #include "spreadsheet/model/workbook.h"
+#include "spreadsheet/values/html_parsed_string.h"
 #include "spreadsheet/values/table_definition.h"
 #include "spreadsheet/xls/file_props.h"
 #include "spreadsheet/xlsx/xlsx_kept_parts.h"
@@ -68,6 +70,8 @@ DAziZada::DAziZada() {
     if (!TEncryptionFactory::Assigned()) InitDedoDivCrypto();
     // Drawing anchors measure the rows and columns of the sheets they move on.
     RegisterAnchorSheetSizes();
+    // Ordered HTML lists of type I number their items in Roman numerals.
+    THtmlParsedString::RegisterRomanNumerals([](int32_t n) { return TRomanToken::NumberToRoman(0, n); });
     return true;
   }();
   (void)registered;

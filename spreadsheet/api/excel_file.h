@@ -417,6 +417,22 @@ class DAziZada : public TExcelFile {
   // The text the cell's number format displays, and the colour it asks for.
   TRichString GetStringFromCell(int32_t sheet, int32_t row, int32_t col, TUIColor& color, bool ignorePrintErrors);
   TRichString GetStringFromCell(int32_t row, int32_t col);
+  // The cell of the active sheet set from an HTML fragment: its text, and
+  // runs for the fonts the tags set over the cell's format (the format of xf,
+  // or the cell's visible format when xf is negative).
+  void SetCellFromHtml(int32_t row, int32_t col, const UString& htmlText, int32_t xf = -1);
+  // The cell of the active sheet as HTML: its rich text, or its value as the
+  // number format shows it (in the format's colour). With
+  // includeCellFormatting the cell's font (after conditional formats) is
+  // written as tags against the workbook's default font.
+  UString GetHtmlFromCell(int32_t row, int32_t col, THtmlVersion htmlVersion, THtmlStyle htmlStyle,
+                          int32_t encoding, bool includeCellFormatting);
+  // The tags that turn the default font into `font`, and those they leave open.
+  void ProcessHTMLCellFormatting(THtmlVersion htmlVersion, THtmlStyle htmlStyle, const TZozFont& font, UString& pre,
+                                 UString& tagsToClose);
+  // `text` inside the tags of `font` when includeCellFormatting, else `text`.
+  UString AddCellFormattingToHTML(THtmlVersion htmlVersion, THtmlStyle htmlStyle, const TZozFont& font,
+                                  const UString& text, bool includeCellFormatting);
   // One cell of a sheet of this or another workbook onto a sheet of this
   // one, as the copy mode says; formulas are re-based for the distance.
   void CopyCell(DAziZada* sourceWorkbook, int32_t sourceSheet, int32_t destSheet, int32_t sourceRow,

@@ -15,7 +15,9 @@
 
 #include "spreadsheet/core/base64_uri.h"
 #include "spreadsheet/core/nullable.h"
+#include "spreadsheet/formats/excel_color.h"
 #include "spreadsheet/records/base_record.h"
+#include "spreadsheet/values/html_entities.h"
 #include "spreadsheet/values/number_format.h"  // TPrintErrors
 #include "spreadsheet/values/page_setup_values.h"
 #include "spreadsheet/values/sheet_options.h"
@@ -98,6 +100,25 @@ class TPlsRecord : public TxBaseRecord {
   std::unique_ptr<TBaseRecord> DoCopyTo(TSheetInfo* sheetInfo) const override;
 };
 
+class IHtmlFontEvent;
+
+// The running format of a header or footer section while it is written as
+// HTML (page_header_footer_html.cpp).
+struct TPageHeaderFooterState {
+  bool U = false;
+  bool dU = false;
+  bool SubScript = false;
+  bool SuperScript = false;
+  bool It = false;
+  bool Bold = false;
+  bool Stroke = false;
+  int32_t FontSize = 10;
+  TExcelColor FontColor;
+  UString FontName;  // the CSS font family, empty for none
+
+  void Init() { *this = TPageHeaderFooterState(); }
+};
+
 // HEADER and FOOTER: the text as a BIFF8 string with a 16-bit count, or no
 // data for an empty text. Texts of 256 characters or more are refused.
 struct TPageHeaderFooterRecord : TNotStorableRecord {
@@ -105,6 +126,23 @@ struct TPageHeaderFooterRecord : TNotStorableRecord {
   static UString Text(const TBytes& data);
   static int32_t StandardSize(const UString& text);
   static void SaveRecord(IDataStream& dataStream, uint16_t id, const UString& text);
+
+  // One section of a header or footer (its "&" codes) as an HTML fragment:
+  // styles in spans, "&P" and "&N" as the page number and count, "&G" as the
+  // picture tag. `now` is the serial date and time "&D" and "&T" show; the
+  // first form takes the machine's local time once.
+  static UString AsHtml(const TCoreExcelFile* workbook, const UString& section, const UString& pictureTag,
+                        int32_t pageNumber, int32_t pageCount, THtmlVersion htmlVersion, int32_t encoding,
+                        IHtmlFontEvent* fontEvent);
+  static UString AsHtml(const TCoreExcelFile* workbook, const UString& section, const UString& pictureTag,
+                        int32_t pageNumber, int32_t pageCount, THtmlVersion htmlVersion, int32_t encoding,
+                        IHtmlFontEvent* fontEvent, double now);
+  static void AddText(const TCoreExcelFile* workbook, UString& html, std::u16string_view text,
+                      THtmlVersion htmlVersion, int32_t encoding, const TPageHeaderFooterState& state,
+                      UString& lastStyle);
+  static void AddAttributes(const TCoreExcelFile* workbook, UString& html, const TPageHeaderFooterState& state,
+                            UString& lastStyle);
+  static void FinishText(UString& html, const UString& lastStyle);
 };
 
 // HEADERFOOTER: the even-page and first-page texts and the four flags.

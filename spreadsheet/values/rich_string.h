@@ -8,16 +8,20 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "spreadsheet/core/comparers.h"
 #include "spreadsheet/formats/zoz_format.h"
+#include "spreadsheet/values/html_entities.h"
 
 namespace dedodiv {
 
 using UString = std::u16string;
 class TCoreExcelFile;
+class IHtmlFontEvent;
+struct TZozFormat;
 template <class T>
 class TuList;
 
@@ -52,6 +56,19 @@ class RTFFirstCharComparer final : public IComparer<TRTFRun> {
   }
 };
 const RTFFirstCharComparer& RTFFirstCharComparerMethod();
+
+// The fonts in force before the tags that change a font, so that the closing
+// tag gives the font back. Popping with nothing saved leaves the font as it is.
+class TFontState {
+ public:
+  void Push(const TZozFont& font) { Info.push_back(font); }
+  void Pop(TZozFont& font) {
+    if (Info.empty()) return;
+    font = std::move(Info.back());
+    Info.pop_back();
+  }
+  std::vector<TZozFont> Info;
+};
 
 class TRichString {
  public:
@@ -110,6 +127,24 @@ class TRichString {
   // that started inside a replaced text is dropped, and of runs meeting at one
   // position only the last is kept. An empty oldText changes nothing.
   TRichString Replace(const UString& oldText, const UString& newText, bool caseInsensitive = false) const;
+
+  // --- HTML (rich_string_html.cpp).
+  // Text and runs from a small HTML fragment: tags that change a font (b,
+  // i, u, s, sub, sup, font, big, small, h1..h6, tt and their closing tags)
+  // become runs against the font of `format`. `isVml` reads a font size
+  // attribute in twentieths of a point, as legacy text boxes write it.
+  static TRichString FromHtml(std::u16string_view html, const TZozFormat& format, const TCoreExcelFile* workbook);
+  void SetFromHtml(std::u16string_view html, const TZozFormat& format, const TCoreExcelFile* workbook,
+                   bool isVml = false);
+  // The text as HTML, its runs written as tags against the font of `format`.
+  UString ToHtml(const TCoreExcelFile* workbook, const TZozFormat& format, THtmlVersion version, THtmlStyle style,
+                 int32_t encoding, IHtmlFontEvent* fontEvent = nullptr) const;
+  // The full form: against `font`, with the size attribute in twentieths of
+  // a point (`msFormat`), the line-break style, a size scale and the closing
+  // tags a caller has still open.
+  UString ToHtml(const TCoreExcelFile* workbook, const TZozFont& font, THtmlVersion version, THtmlStyle style,
+                 int32_t encoding, IHtmlFontEvent* fontEvent, bool msFormat, TEnterStyle enterStyle, double fontScale,
+                 UString closingText) const;
 
  private:
   UString FValue;

@@ -47,6 +47,9 @@ STILL_TO_MOVE = {
     ('values/page_setup_values.h', 'drawing/ui_graphics.h'),
     ('values/rich_string.cpp', 'formula/core_excel_file.h'),
     ('values/rich_string.h', 'formats/zoz_format.h'),
+    ('values/rich_string_html.cpp', 'drawing/drawing_color.h'),
+    ('values/rich_string_html.cpp', 'formats/html_colors.h'),
+    ('values/rich_string_html.cpp', 'formats/html_tag_creator.h'),
     # The XF, DXF and table-style records read the font, border, fill and format lists
     # of the workbook globals and ask the workbook for its palette and theme; the lists
     # are to become a style store on the formats floor that the globals own. The

@@ -1,0 +1,344 @@
+// Rich text from and to HTML. Reading splits the fragment into plain text and
+// positioned tags (THtmlParsedString) and replays the tags over a font, with a
+// stack of saved fonts for the tags that restore one; a run is added wherever
+// the font differs from the last run's. Writing asks the tag creator for the
+// tags of each run against the default font, so runs never nest.
+// Font sizes read from HTML are kept within 1 to 409 points, the sizes a
+// workbook can store; colours outside the palette leave the font unchanged.
+
+#include <cmath>
+
+#include "spreadsheet/core/convert.h"
+#include "spreadsheet/core/string_ops.h"
+#include "spreadsheet/drawing/drawing_color.h"
+#include "spreadsheet/formats/html_colors.h"
+#include "spreadsheet/formats/html_tag_creator.h"
+#include "spreadsheet/values/html_parsed_string.h"
+#include "spreadsheet/values/rich_string.h"
+
+namespace dedodiv {
+
+namespace {
+
+constexpr double HtmlSizes[] = {8, 9, 12, 14, 18, 24, 34};
+constexpr double MinSize20 = 20;
+constexpr double MaxSize20 = 409 * 20;
+
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f'; }
+
+std::u16string_view TrimView(std::u16string_view s) {
+  size_t a = 0, b = s.size();
+  while (a < b && s[a] <= u' ') ++a;
+  while (b > a && s[b - 1] <= u' ') --b;
+  return s.substr(a, b - a);
+}
+
+bool ReadNumber(std::u16string_view s, double& value) {
+  const UString t(TrimView(s));
+  if (t.empty()) return false;
+  return TryParse(t, NumberStyles::Any, CultureInfo::InvariantCulture, value) && std::isfinite(value);
+}
+
+void SetSize20(TZozFont& font, double size20) {
+  if (!std::isfinite(size20)) return;
+  const double r = std::nearbyint(size20);
+  font.FSize20 = static_cast<int32_t>(r < MinSize20 ? MinSize20 : (r > MaxSize20 ? MaxSize20 : r));
+}
+
+void SetStyle(TZozFont& font, TZozFontStyles style, bool on) {
+  if (on) font.FStyle.Include(style);
+  else font.FStyle.Exclude(style);
+}
+
+bool IsAttrValue(char16_t c) {
+  return Char_IsLetterOrDigit(c) || c == u'#' || c == u'+' || c == u'-' || c == u'.' || c == u':' || c == u'_';
+}
+
+// One attribute from `pos`: name, "=", quoted or bare value; false when none.
+bool GetAttr(std::u16string_view text, size_t& pos, UString& name, UString& value) {
+  while (pos < text.size() && IsBlank(text[pos])) ++pos;
+  const size_t nameStart = pos;
+  while (pos < text.size() && (Char_IsLetterOrDigit(text[pos]) || text[pos] == u'-' || text[pos] == u'_')) ++pos;
+  name.assign(text.substr(nameStart, pos - nameStart));
+  while (pos < text.size() && IsBlank(text[pos])) ++pos;
+  if (pos + 1 >= text.size() || text[pos] != u'=') return false;
+  ++pos;
+  while (pos < text.size() && IsBlank(text[pos])) ++pos;
+  if (pos < text.size() && (text[pos] == u'"' || text[pos] == u'\'')) {
+    const size_t close = text.find(text[pos], pos + 1);
+    if (close == std::u16string_view::npos) return false;
+    value.assign(text.substr(pos + 1, close - pos - 1));
+    pos = close + 1;
+    return true;
+  }
+  const size_t valueStart = pos;
+  while (pos < text.size() && IsAttrValue(text[pos])) ++pos;
+  value.assign(text.substr(valueStart, pos - valueStart));
+  ++pos;
+  return true;
+}
+
+TUIColor GetMsHtmlColor(const TCoreExcelFile* workbook, std::u16string_view value) {
+  int32_t index = 0;
+  if (TryParse(UString(value), NumberStyles::Integer, CultureInfo::InvariantCulture, index)) {
+    const int32_t biff8 = index;
+    if (index > 7) index -= 7;
+    if (index > 55) {
+      const TDrawingColor sys = TDrawingColor::SysColorFromBiff8(biff8);
+      if (sys == TDrawingColor::Transparent()) return TUIColor::Empty();
+      return sys.ToColor(workbook);
+    }
+    if (index < 1 || workbook == nullptr) return TUIColor::Empty();
+    return TExcelColor::FromIndex(index).ToColor(workbook);
+  }
+  return THtmlColors::GetColor(value);
+}
+
+void DoFontColor(const TCoreExcelFile* workbook, TZozFont& font, std::u16string_view value) {
+  const TUIColor c = GetMsHtmlColor(workbook, value);
+  if (!c.IsEmpty()) font.FColor = TExcelColor::FromUIColor(c);
+}
+
+void DoFontFace(TZozFont& font, std::u16string_view value) {
+  const size_t comma = value.find(u',');
+  const std::u16string_view name = comma == std::u16string_view::npos ? value : value.substr(0, comma);
+  if (name.empty()) return;  // a font without a name is no font
+  font.FScheme = TFontScheme::None;
+  font.FName.assign(name);
+}
+
+void DoFontWeight(TZozFont& font, std::u16string_view value) {
+  const UString v = String_ToLowerInvariant(value);
+  if (v == u"bold" || v == u"bolder") return SetStyle(font, TZozFontStyles::Bold, true);
+  if (v == u"normal" || v == u"lighter") return SetStyle(font, TZozFontStyles::Bold, false);
+  double w = 0;
+  if (ReadNumber(value, w)) SetStyle(font, TZozFontStyles::Bold, w >= 600);
+}
+
+void DoFontStyleFontStyle(TZozFont& font, std::u16string_view value) {
+  const UString v = String_ToLowerInvariant(value);
+  if (v == u"italic" || v == u"oblique" || StartsWith(v, u"oblique")) SetStyle(font, TZozFontStyles::Italic, true);
+  else if (v == u"normal") SetStyle(font, TZozFontStyles::Italic, false);
+}
+
+bool TryReadFontUnit(std::u16string_view value, TZozFont& font) {
+  if (value.size() <= 2) return false;
+  double n = 0;
+  if (!ReadNumber(value.substr(0, value.size() - 2), n)) return false;
+  const UString unit = String_ToLowerInvariant(value.substr(value.size() - 2));
+  double size20 = 0;
+  if (unit == u"pt") size20 = n * 20;
+  else if (unit == u"px") size20 = n * 1440 / 96;
+  else if (unit == u"in") size20 = n * 1440;
+  else if (unit == u"cm") size20 = n * 1440 / 2.54;
+  else if (unit == u"mm") size20 = n * 1440 / 25.4;
+  else if (unit == u"pc") size20 = n * 240;
+  else if (unit == u"em") size20 = font.FSize20 * n;
+  else return false;
+  SetSize20(font, size20);
+  return true;
+}
+
+void DoFontSize(TZozFont& font, std::u16string_view value) {
+  if (value.size() > 1 && value.back() == u'%') {
+    double pct = 0;
+    if (ReadNumber(value.substr(0, value.size() - 1), pct)) SetSize20(font, font.FSize20 * pct / 100);
+    return;
+  }
+  const UString v = String_ToLowerInvariant(value);
+  static constexpr std::pair<std::u16string_view, int32_t> Keywords[] = {
+      {u"xx-small", 135}, {u"x-small", 150}, {u"small", 195},    {u"medium", 240},
+      {u"large", 270},    {u"x-large", 360}, {u"xx-large", 480}, {u"xxx-large", 720}};
+  for (const auto& k : Keywords)
+    if (v == k.first) return SetSize20(font, k.second);
+  if (v == u"larger") return SetSize20(font, font.FSize20 * 1.2);
+  if (v == u"smaller") return SetSize20(font, font.FSize20 / 1.2);
+  TryReadFontUnit(value, font);
+}
+
+void DoFontStyle(const TCoreExcelFile* workbook, TZozFont& font, std::u16string_view style) {
+  size_t start = 0;
+  while (start <= style.size()) {
+    size_t end = style.find(u';', start);
+    if (end == std::u16string_view::npos) end = style.size();
+    const std::u16string_view item = TrimView(style.substr(start, end - start));
+    start = end + 1;
+    const size_t colon = item.find(u':');
+    if (colon == std::u16string_view::npos || colon == 0) continue;
+    const UString property = String_ToLowerInvariant(TrimView(item.substr(0, colon)));
+    const std::u16string_view value = TrimView(item.substr(colon + 1));
+    if (property == u"color") DoFontColor(workbook, font, value);
+    else if (property == u"font-family") DoFontFace(font, value);
+    else if (property == u"font-size") DoFontSize(font, value);
+    else if (property == u"font-style") DoFontStyleFontStyle(font, value);
+    else if (property == u"font-weight") DoFontWeight(font, value);
+  }
+}
+
+// The index in the size table of a size in points.
+int32_t SizeIndex(double points) {
+  for (int32_t i = 0; i < 6; ++i)
+    if ((HtmlSizes[i] + HtmlSizes[i + 1]) / 2 >= points) return i;
+  return 6;
+}
+
+// Reads the attributes of a font tag (lower-cased text) after its name.
+void DoFont(const TCoreExcelFile* workbook, TZozFont& font, std::u16string_view tagText, size_t nameLength,
+            bool isVml) {
+  size_t pos = nameLength;
+  UString name, value;
+  while (pos < tagText.size() && GetAttr(tagText, pos, name, value)) {
+    const UString attr = String_ToLowerInvariant(name);
+    if (attr == u"color") {
+      DoFontColor(workbook, font, value);
+    } else if (attr == u"face") {
+      DoFontFace(font, value);
+    } else if (attr == u"point-size") {
+      double n = 0;
+      if (ReadNumber(value, n)) SetSize20(font, n * 20);
+    } else if (attr == u"size") {
+      if (isVml) {
+        double n = 0;
+        if (!ReadNumber(value, n)) return;
+        SetSize20(font, n);
+        continue;
+      }
+      const std::u16string_view v = TrimView(value);
+      if (v.empty()) return;
+      double n = 0;
+      double index = 0;
+      if (v[0] == u'+' || v[0] == u'-') {
+        if (!ReadNumber(v, n)) return;
+        index = SizeIndex(font.FSize20 / 20.0) + std::nearbyint(n);
+      } else {
+        if (!ReadNumber(v, n)) return;
+        index = std::nearbyint(n) - 1;
+      }
+      const int32_t i = index < 0 ? 0 : (index > 6 ? 6 : static_cast<int32_t>(index));
+      SetSize20(font, HtmlSizes[i] * 20);
+    } else if (attr == u"style") {
+      DoFontStyle(workbook, font, value);
+    }
+  }
+}
+
+void GetFontDef(const TCoreExcelFile* workbook, TFontState& state, TZozFont& font, std::u16string_view tagText,
+                bool isVml) {
+  const UString text = String_ToLowerInvariant(tagText);
+  size_t nameEnd = 0;
+  while (nameEnd < text.size() && !IsBlank(text[nameEnd])) ++nameEnd;
+  const std::u16string_view name = std::u16string_view(text).substr(0, nameEnd);
+  if (name == u"b" || name == u"strong") SetStyle(font, TZozFontStyles::Bold, true);
+  else if (name == u"/b" || name == u"/strong") SetStyle(font, TZozFontStyles::Bold, false);
+  else if (name == u"i" || name == u"em") SetStyle(font, TZozFontStyles::Italic, true);
+  else if (name == u"/i" || name == u"/em") SetStyle(font, TZozFontStyles::Italic, false);
+  else if (name == u"s" || name == u"strike") SetStyle(font, TZozFontStyles::StrikeOut, true);
+  else if (name == u"/s" || name == u"/strike") SetStyle(font, TZozFontStyles::StrikeOut, false);
+  else if (name == u"u") font.FUnderline = TZozUnderline::Single;
+  else if (name == u"/u") font.FUnderline = TZozUnderline::None;
+  else if (name == u"sub") SetStyle(font, TZozFontStyles::Subscript, true);
+  else if (name == u"/sub") SetStyle(font, TZozFontStyles::Subscript, false);
+  else if (name == u"sup") SetStyle(font, TZozFontStyles::Superscript, true);
+  else if (name == u"/sup") SetStyle(font, TZozFontStyles::Superscript, false);
+  else if (name == u"font") {
+    state.Push(font);
+    DoFont(workbook, font, text, nameEnd, isVml);
+  } else if (name == u"big" || name == u"small") {
+    state.Push(font);
+    const int32_t i = SizeIndex(font.FSize20 / 20.0) + (name == u"big" ? 1 : -1);
+    SetSize20(font, HtmlSizes[i < 0 ? 0 : (i > 6 ? 6 : i)] * 20);
+  } else if (name.size() == 2 && name[0] == u'h' && name[1] >= u'1' && name[1] <= u'6') {
+    static constexpr int32_t HeadingSizes[] = {480, 360, 270, 240, 200, 150};
+    state.Push(font);
+    font.FSize20 = HeadingSizes[name[1] - u'1'];
+    SetStyle(font, TZozFontStyles::Bold, true);
+  } else if (name == u"tt") {
+    state.Push(font);
+    font.FName = u"Courier New";
+  } else if (name == u"/font" || name == u"/big" || name == u"/small" || name == u"/tt" ||
+             (name.size() == 3 && name[0] == u'/' && name[1] == u'h' && name[2] >= u'1' && name[2] <= u'6')) {
+    state.Pop(font);
+  }
+}
+
+}  // namespace
+
+TRichString TRichString::FromHtml(std::u16string_view html, const TZozFormat& format, const TCoreExcelFile* workbook) {
+  TRichString result;
+  result.SetFromHtml(html, format, workbook);
+  return result;
+}
+
+void TRichString::SetFromHtml(std::u16string_view html, const TZozFormat& format, const TCoreExcelFile* workbook,
+                              bool isVml) {
+  const THtmlParsedString parsed(html);
+  UString text = parsed.Text();
+  std::vector<TRTFRun> runs;
+  TZozFont current = format.Font;
+  TZozFont lastWritten = current;
+  TFontState state;
+  const std::vector<THtmlTag>& tags = parsed.Tags();
+  for (size_t i = 0; i < tags.size();) {
+    const int32_t position = tags[i].Position;
+    for (; i < tags.size() && tags[i].Position == position; ++i)
+      GetFontDef(workbook, state, current, tags[i].Text, isVml);
+    if (!(current == lastWritten) && !text.empty() && position >= 0 && position < static_cast<int32_t>(text.size())) {
+      runs.push_back(TRTFRun::Create(position, current));
+      lastWritten = current;
+    }
+  }
+  FValue = std::move(text);
+  FRTFRuns = std::move(runs);
+}
+
+UString TRichString::ToHtml(const TCoreExcelFile* workbook, const TZozFormat& format, THtmlVersion version,
+                            THtmlStyle style, int32_t encoding, IHtmlFontEvent* fontEvent) const {
+  return ToHtml(workbook, format.Font, version, style, encoding, fontEvent, false, TEnterStyle::Br, 1.0, UString());
+}
+
+UString TRichString::ToHtml(const TCoreExcelFile* workbook, const TZozFont& font, THtmlVersion version,
+                            THtmlStyle style, int32_t encoding, IHtmlFontEvent* fontEvent, bool msFormat,
+                            TEnterStyle enterStyle, double fontScale, UString closingText) const {
+  if (FValue.empty() && FRTFRuns.empty()) return THtmlTagCreator::CloseDiffFont(closingText);
+  if (FRTFRuns.empty())
+    return THtmlEntities::EncodeAsHtml(FValue, version, encoding, enterStyle) + THtmlTagCreator::CloseDiffFont(closingText);
+  const std::u16string_view text(FValue);
+  UString result;
+  if (FRTFRuns[0].FirstChar > 0) {
+    const bool underline = font.FUnderline != TZozUnderline::None;
+    const bool strike = font.FStyle.Contains(TZozFontStyles::StrikeOut);
+    if (style == THtmlStyle::Css && (underline || strike)) {
+      result += u"<span style = 'text-decoration: ";
+      if (underline) result += u"underline";
+      if (strike) result += u" line-through";
+      if ((font.FUnderline == TZozUnderline::Double || font.FUnderline == TZozUnderline::DoubleAccounting) && !strike)
+        result += u";text-decoration-line: underline;text-decoration-style: double";
+      result += u";'>";
+      closingText.insert(0, u"</span>");
+    }
+    if (font.FStyle.Contains(TZozFontStyles::Subscript)) {
+      result += u"<sub>";
+      closingText.insert(0, u"</sub>");
+    }
+    if (font.FStyle.Contains(TZozFontStyles::Superscript)) {
+      result += u"<sup>";
+      closingText.insert(0, u"</sup>");
+    }
+  }
+  size_t written = 0;
+  for (const TRTFRun& run : FRTFRuns) {
+    if (run.FirstChar < 0 || static_cast<size_t>(run.FirstChar) < written) continue;
+    const size_t first = std::min(static_cast<size_t>(run.FirstChar), text.size());
+    result += THtmlEntities::EncodeAsHtml(text.substr(written, first - written), version, encoding, enterStyle);
+    written = first;
+    // Every run's tags are taken against the default font: the tags of the
+    // run before are closed first, so what a run shares with it is opened again.
+    result += THtmlTagCreator::DiffFont(workbook, font, run.Font, version, style, closingText, fontEvent, msFormat,
+                                        false, fontScale, fontScale);
+  }
+  result += THtmlEntities::EncodeAsHtml(text.substr(written), version, encoding, enterStyle);
+  result += THtmlTagCreator::CloseDiffFont(closingText);
+  return result;
+}
+
+}  // namespace dedodiv

@@ -1,0 +1,146 @@
+// Rich text from HTML (tags to font runs) and back to HTML.
+
+#include <gtest/gtest.h>
+
+#include "spreadsheet/formats/html_tag_creator.h"
+#include "spreadsheet/values/fake_font_workbook.h"
+#include "spreadsheet/values/rich_string.h"
+
+namespace dedodiv {
+namespace {
+
+TZozFormat Cell(int32_t size20 = 220) {
+  TZozFormat f;
+  f.Font = TZozFont::Create();
+  f.Font.FName = u"Calibri";
+  f.Font.FSize20 = size20;
+  return f;
+}
+
+TRichString Read(const char16_t* html, int32_t size20 = 220, bool isVml = false) {
+  TRichString r;
+  r.SetFromHtml(html, Cell(size20), nullptr, isVml);
+  return r;
+}
+
+TEST(RichStringFromHtml, RunsMarkChanges) {
+  const TRichString r = Read(u"Hello <b>World</b>");
+  EXPECT_EQ(r.Value(), u"Hello World");
+  ASSERT_EQ(r.RTFRunCount(), 1);
+  EXPECT_EQ(r.RTFRun(0).FirstChar, 6);
+  EXPECT_TRUE(r.RTFRun(0).Font.FStyle.Contains(TZozFontStyles::Bold));
+
+  const TRichString s = Read(u"<i>a</i><u>b</u><s>c</s><sub>d</sub><sup>e</sup><strong>f</strong>");
+  ASSERT_EQ(s.RTFRunCount(), 6);
+  EXPECT_TRUE(s.RTFRun(0).Font.FStyle.Contains(TZozFontStyles::Italic));
+  EXPECT_EQ(s.RTFRun(1).Font.FUnderline, TZozUnderline::Single);
+  EXPECT_FALSE(s.RTFRun(1).Font.FStyle.Contains(TZozFontStyles::Italic));
+  EXPECT_TRUE(s.RTFRun(2).Font.FStyle.Contains(TZozFontStyles::StrikeOut));
+  EXPECT_TRUE(s.RTFRun(3).Font.FStyle.Contains(TZozFontStyles::Subscript));
+  EXPECT_TRUE(s.RTFRun(4).Font.FStyle.Contains(TZozFontStyles::Superscript));
+  EXPECT_TRUE(s.RTFRun(5).Font.FStyle.Contains(TZozFontStyles::Bold));
+
+  EXPECT_EQ(Read(u"<span style='font-weight:bold'>x</span>y").RTFRunCount(), 0);
+  EXPECT_EQ(Read(u"x</font></b>y").RTFRunCount(), 0);
+}
+
+TEST(RichStringFromHtml, FontSizes) {
+  struct Case {
+    const char16_t* html;
+    int32_t cellSize20;
+    bool isVml;
+    int32_t size20;
+  } cases[] = {
+      {u"<font size=5>x</font>y", 220, false, 360},
+      {u"<font size=\"+1\">x</font>y", 220, false, 280},
+      {u"<font size='0'>x</font>y", 220, false, 160},
+      {u"<font size=9>x</font>y", 220, false, 680},
+      {u"<font point-size=13.5>x</font>y", 220, false, 270},
+      {u"<font size=160>x</font>y", 220, true, 160},
+      {u"<big>x</big>y", 220, false, 280},
+      {u"<small>x</small>y", 220, false, 180},
+      {u"<h1>x</h1>y", 220, false, 480},
+      {u"<h6>x</h6>y", 220, false, 150},
+      {u"<font style='font-size:150%'>x</font>y", 200, false, 300},
+      {u"<font style='font-size:16px'>x</font>y", 220, false, 240},
+      {u"<font style='font-size:2em'>x</font>y", 200, false, 400},
+      {u"<font style='font-size:1in'>x</font>y", 220, false, 1440},
+      {u"<font style='font-size:x-large'>x</font>y", 220, false, 360},
+      {u"<font style='font-size:larger'>x</font>y", 200, false, 240},
+      // Sizes stay within what a workbook can store.
+      {u"<font style='font-size:99999pt'>x</font>y", 220, false, 8180},
+      {u"<font style='font-size:-5pt'>x</font>y", 220, false, 20},
+      {u"<font point-size=1e300>x</font>y", 220, false, 8180},
+  };
+  for (const Case& c : cases) {
+    const TRichString r = Read(c.html, c.cellSize20, c.isVml);
+    ASSERT_EQ(r.RTFRunCount(), 2) << r.Value().size();
+    EXPECT_EQ(r.RTFRun(0).Font.FSize20, c.size20);
+    EXPECT_EQ(r.RTFRun(1).Font.FSize20, c.cellSize20);  // the closing tag restores the cell's size
+  }
+}
+
+TEST(RichStringFromHtml, FaceColourAndStyle) {
+  const TRichString tt = Read(u"<tt>x</tt>");
+  ASSERT_EQ(tt.RTFRunCount(), 1);
+  EXPECT_EQ(tt.RTFRun(0).Font.FName, u"Courier New");
+
+  const TRichString face = Read(u"<font face=\"Times New Roman, serif\">x</font>");
+  EXPECT_EQ(face.RTFRun(0).Font.FName, u"times new roman");
+
+  const TRichString css = Read(u"<font style=\"font-size:12pt; font-weight:700; color:#ff0000\">x</font>");
+  ASSERT_EQ(css.RTFRunCount(), 1);
+  EXPECT_EQ(css.RTFRun(0).Font.FSize20, 240);
+  EXPECT_TRUE(css.RTFRun(0).Font.FStyle.Contains(TZozFontStyles::Bold));
+  EXPECT_EQ(css.RTFRun(0).Font.FColor, TExcelColor::FromArgb(255, 0, 0, 0));
+
+  const TRichString named = Read(u"<font color=red style='font-style:oblique 10deg'>x</font>");
+  EXPECT_EQ(named.RTFRun(0).Font.FColor, TExcelColor::FromArgb(255, 0, 0, 0));
+  EXPECT_TRUE(named.RTFRun(0).Font.FStyle.Contains(TZozFontStyles::Italic));
+
+  // An empty size ends the reading of the tag: the colour after it is not applied.
+  const TRichString stop = Read(u"<font size='' color='red'>x</font>");
+  EXPECT_EQ(stop.RTFRunCount(), 0);
+  // A palette index without a workbook, or outside the palette, changes nothing.
+  EXPECT_EQ(Read(u"<font color=0>x</font>").RTFRunCount(), 0);
+  EXPECT_EQ(Read(u"<font color='-3'>x</font>").RTFRunCount(), 0);
+}
+
+TEST(RichStringToHtml, RunsAgainstDefaultFont) {
+  const TZozFormat cell = Cell();
+  TZozFont bold = cell.Font;
+  bold.FStyle.Include(TZozFontStyles::Bold);
+  TZozFont boldItalic = bold;
+  boldItalic.FStyle.Include(TZozFontStyles::Italic);
+
+  EXPECT_EQ(TRichString(u"a<b").ToHtml(nullptr, cell, THtmlVersion::Html_401, THtmlStyle::Simple, 0), u"a&lt;b");
+  EXPECT_EQ(TRichString().ToHtml(nullptr, cell, THtmlVersion::Html_401, THtmlStyle::Simple, 0), u"");
+
+  const TRTFRun runs[] = {TRTFRun::Create(2, bold), TRTFRun::Create(4, boldItalic), TRTFRun::Create(6, cell.Font)};
+  const TRichString r(u"aabbccdd", runs);
+  // The third run keeps the bold of the second: every run is written against
+  // the default font after the tags of the run before are closed.
+  EXPECT_EQ(r.ToHtml(nullptr, cell, THtmlVersion::Html_401, THtmlStyle::Simple, 0),
+            u"aa<b>bb</b><b><i>cc</i></b>dd");
+  EXPECT_EQ(r.ToHtml(nullptr, cell, THtmlVersion::Html_401, THtmlStyle::Css, 0),
+            u"aa<span style ='font-weight:bold;'>bb</span><span style ='font-weight:bold;font-style:italic;'>cc</span>dd");
+
+  // Read back, the same text and fonts.
+  TRichString back;
+  back.SetFromHtml(r.ToHtml(nullptr, cell, THtmlVersion::Html_401, THtmlStyle::Simple, 0), cell, nullptr);
+  EXPECT_EQ(back, r);
+}
+
+TEST(RichStringToHtml, LeadingDefaultDecorations) {
+  TZozFormat cell = Cell();
+  cell.Font.FUnderline = TZozUnderline::Double;
+  TZozFont plain = Cell().Font;
+  const TRTFRun runs[] = {TRTFRun::Create(1, plain)};
+  const UString html = TRichString(u"ab", runs).ToHtml(nullptr, cell, THtmlVersion::Html_401, THtmlStyle::Css, 0);
+  EXPECT_EQ(html,
+            u"<span style = 'text-decoration: underline;text-decoration-line: underline;text-decoration-style: "
+            u"double;'>a</span>b");
+}
+
+}  // namespace
+}  // namespace dedodiv

@@ -10,7 +10,7 @@ namespace dedodiv {
 
 // INDIRECT: a reference read from text at every evaluation: an A1 or R1C1
 // address (with a sheet or workbook part), a defined name of a range, or a
-// table with an optional bracketed specification. Inside the argument of a
+// table with an optional bracketed section or column. Inside the argument of a
 // range aggregate in an array formula an array of texts becomes an array of
 // references (and TAddressResult is set), which the aggregate walks one by
 // one.

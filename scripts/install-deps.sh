@@ -15,6 +15,8 @@ packages=(
   # openpyxl reads pictures only with PIL.
   python3-pil
   unzip libxml2-utils tzdata locales
+  # The Unicode Character Database the reading-order table is checked against.
+  unicode-data
   xvfb xauth fonts-dejavu-core fonts-noto-cjk
   # Independent programs the fixture scripts in tests/fixtures ask for what
   # they make of the same files (the tests read the recorded answers).

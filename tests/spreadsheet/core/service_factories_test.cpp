@@ -11,7 +11,7 @@ namespace dedodiv {
 namespace {
 
 // A back-end that creates nothing and tells when it is freed.
-class FakeGraphics : public testing_support::TNullGraphicsFactory {
+class FakeGraphics : public TNullGraphicsFactory {
  public:
   explicit FakeGraphics(int& freed) : freed_(freed) {}
   ~FakeGraphics() override { ++freed_; }

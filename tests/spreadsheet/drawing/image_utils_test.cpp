@@ -222,7 +222,7 @@ TEST(ImageUtils, CoreHeaderFormAndBitDepth) {
 }
 
 // A back-end whose images save as a fixed "PNG".
-class PngBackEnd : public testing_support::TNullGraphicsFactory {
+class PngBackEnd : public TNullGraphicsFactory {
  public:
   class Image : public TUIImage {
    public:

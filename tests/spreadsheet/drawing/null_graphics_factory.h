@@ -8,7 +8,7 @@
 
 #include "spreadsheet/drawing/graphics_factory.h"
 
-namespace dedodiv::testing_support {
+namespace dedodiv {
 
 class TNullGraphicsFactory : public TGraphicsFactory {
  public:
@@ -51,4 +51,4 @@ class TNullGraphicsFactory : public TGraphicsFactory {
   std::unique_ptr<TUIPrinter> CreatePrinter(int32_t) override { return nullptr; }
 };
 
-}  // namespace dedodiv::testing_support
+}  // namespace dedodiv

@@ -16,7 +16,7 @@ namespace {
 
 // Fonts of the families the back-end "has"; any other family comes out as
 // "Carlito", and the family "none" as a font without a name.
-class FontBackEnd : public testing_support::TNullGraphicsFactory {
+class FontBackEnd : public TNullGraphicsFactory {
  public:
   class Font : public TUIFont {
    public:

@@ -224,7 +224,7 @@ bool TZozChart::LoadChartRecord(TBaseRecordLoader* loader, uint16_t id, TBytes& 
   return false;
 }
 
-void TZozChart::Save(IDataStream& dataStream, TSaveData& saveData, const TXlsCellRange&) {
+void TZozChart::Save(IDataStream& dataStream, TSaveData& saveData, const TXlsCellRange& range) {
   if (!sBOF || !sEOF) XlsMessages::ThrowException(TXlsErr::ErrSectionNotLoaded);
   sBOF->SaveToStream(dataStream, saveData, 0);
   if (FWorkbookGlobals && FWorkbookGlobals->FileEncryption)
@@ -244,9 +244,11 @@ void TZozChart::Save(IDataStream& dataStream, TSaveData& saveData, const TXlsCel
   dataStream.Write16(uint16_t(Units));
   Chart->SaveToStream(dataStream, saveData);
   SeriesData->SaveToStream(dataStream, saveData);
-  if (!Embedded)
+  if (!Embedded) {
     for (const auto& window : Windows->Window)
       if (window) window->SaveToStream(dataStream, saveData, false);
+    CustomViews->SaveToStream(dataStream, saveData, range);
+  }
   SaveIfPresent(CodeNameRecord.get(), dataStream, saveData);
   CrtMlFrt.SaveToStream(dataStream, saveData, 0);
   Feat.SaveToStream(dataStream, saveData, 0);

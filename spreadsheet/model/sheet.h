@@ -22,6 +22,7 @@
 #include "spreadsheet/model/carried_sheet_data.h"
 #include "spreadsheet/model/cell_list.h"
 #include "spreadsheet/model/column_info.h"
+#include "spreadsheet/model/custom_views.h"
 #include "spreadsheet/model/data_validation.h"
 #include "spreadsheet/model/hyperlinks.h"
 #include "spreadsheet/model/merged_cells.h"
@@ -254,6 +255,12 @@ class TSheet : public TBaseSection {
   TPivotViewList PivotViews;
   TQueryTableList QueryTables;
   TDConn DConn;
+  // The sheet's custom views, written right after its windows.
+  std::unique_ptr<TCustomViewList> CustomViews = std::make_unique<TCustomViewList>();
+  // The page setup (autofilter) a view id names: the empty id gives the
+  // sheet's own, a known view's id that view's, any other none.
+  TPageSetup* GetCustomViewSetup(const TGUID& guid) const;
+  TAutoFilter* GetCustomViewAutoFilter(const TGUID& guid) const;
   // Only macro sheets keep the INTL flag.
   virtual bool Get_International() const { return false; }
   virtual void Set_International(bool /*value*/) {}

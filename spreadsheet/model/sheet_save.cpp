@@ -84,6 +84,7 @@ void TSheet::SaveGenericSheet(IDataStream& dataStream, TSaveData& saveData, cons
   if (!dialog) DConn.SaveToStream(dataStream, saveData);
   for (const auto& window : Windows->Window)
     if (window) window->SaveToStream(dataStream, saveData, dialog);
+  CustomViews->SaveToStream(dataStream, saveData, range);
   if (!dialog) {
     RRSort.SaveToStream(dataStream, saveData, 0);
     Columns->SaveStandardWidth(dataStream);
@@ -152,6 +153,19 @@ void TSheet::CopyCarriedRecords(TSheet& dest, TSheetInfo& sheetInfo, bool full) 
   dest.PivotViews.CopyFrom(PivotViews, &sheetInfo);
   dest.QueryTables.CopyFrom(QueryTables, &sheetInfo);
   dest.DConn.CopyFrom(DConn, &sheetInfo);
+  dest.CustomViews = CustomViews->Clone(&sheetInfo);
+}
+
+TPageSetup* TSheet::GetCustomViewSetup(const TGUID& guid) const {
+  if (SameGuid(guid, TGUID())) return PageSetup.get();
+  TCustomView* view = CustomViews->Find(guid);
+  return view ? view->Setup.get() : nullptr;
+}
+
+TAutoFilter* TSheet::GetCustomViewAutoFilter(const TGUID& guid) const {
+  if (SameGuid(guid, TGUID())) return SortAndFilter->AutoFilter.get();
+  TCustomView* view = CustomViews->Find(guid);
+  return view ? view->AutoFilter.get() : nullptr;
 }
 
 }  // namespace dedodiv

@@ -504,11 +504,83 @@ void RecordDispatcher::LoadFormula(TRCX& rcx, uint16_t id, TBytes& data) {
   Cells->AddRecord(cell, rcx.rRow);
 }
 
+// The print-settings records of a sheet or of one of its custom views. The
+// HEADERFOOTER record names the page setup it belongs to by view id.
+namespace {
+
+bool LoadPageSetupRecord(TSheet& s, TPageSetup& ps, uint16_t id, TBytes& data,
+                         std::unique_ptr<TContinueRecord>& chain) {
+  switch (id) {
+    case Xlr::HEADER:
+      ps.HeaderAndFooter.SetAllHeaders(TPageHeaderFooterRecord::Text(data));
+      return true;
+    case Xlr::FOOTER:
+      ps.HeaderAndFooter.SetAllFooters(TPageHeaderFooterRecord::Text(data));
+      return true;
+    case Xlr::HEADERFOOTER: {
+      THeaderAndFooter values;
+      TPageSetup* target = nullptr;
+      THeaderFooterExtRecord::Parse(
+          data, [&s](const TGUID& view) { return s.GetCustomViewSetup(view); }, values, target);
+      if (target) {
+        THeaderAndFooter& hf = target->HeaderAndFooter;
+        const UString defaultHeader = hf.Get_DefaultHeader();
+        const UString defaultFooter = hf.Get_DefaultFooter();
+        // The default texts come from HEADER and FOOTER and stay.
+        hf = values;
+        hf.SetAllHeaders(defaultHeader);
+        hf.SetAllFooters(defaultFooter);
+      }
+      return true;
+    }
+    case Xlr::LEFTMARGIN:
+      ps.LeftMargin = TDoubleRecord::Value(data);
+      return true;
+    case Xlr::RIGHTMARGIN:
+      ps.RightMargin = TDoubleRecord::Value(data);
+      return true;
+    case Xlr::TOPMARGIN:
+      ps.TopMargin = TDoubleRecord::Value(data);
+      return true;
+    case Xlr::BOTTOMMARGIN:
+      ps.BottomMargin = TDoubleRecord::Value(data);
+      return true;
+    case Xlr::SETUP:
+      ps.SetSetup(std::make_unique<TSetupRecord>(id, std::move(data), chain));
+      return true;
+    case Xlr::PLS:
+      ps.Pls = std::make_unique<TPlsRecord>(id, std::move(data), chain);
+      return true;
+    case Xlr::HCENTER:
+      ps.HCenter = TBoolRecord::Value(data);
+      return true;
+    case Xlr::VCENTER:
+      ps.VCenter = TBoolRecord::Value(data);
+      return true;
+    case PRINTSIZE: {
+      const uint16_t value = TWordRecord::Value(data);
+      if (value <= 3) ps.ChartPrintSize = TChartPrintSize(value);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 void RecordDispatcher::LoadIntoSheet(TRCX& rcx, uint16_t id, TBytes data, std::unique_ptr<TContinueRecord>& chain) {
   TSheet& s = *ws;
-  if (Loader.InCustomView || id == USERSVIEWBEGIN) {
-    Loader.InCustomView = id != USERSVIEWEND;
-    s.FutureRecords.Add(CarriedRecord(id, std::move(data), chain));
+  if (id == USERSVIEWBEGIN) {
+    Loader.CustomView = &s.CustomViews->Add(std::make_unique<TUserSViewBeginRecord>(id, std::move(data), chain));
+    return;
+  }
+  if (Loader.CustomView) {
+    // USERSVIEWEND is written again from the view.
+    if (id == USERSVIEWEND)
+      Loader.CustomView = nullptr;
+    else
+      LoadIntoCustomView(s, *Loader.CustomView, id, data, chain);
     return;
   }
   if (id == Xlr::BOF) {
@@ -529,7 +601,7 @@ void RecordDispatcher::LoadIntoSheet(TRCX& rcx, uint16_t id, TBytes data, std::u
   } else if (Cells && LoadCellIntoSheet(rcx, id, data, chain)) {
     return;
   }
-  TPageSetup& ps = *s.PageSetup;
+  if (LoadPageSetupRecord(s, *s.PageSetup, id, data, chain)) return;
   TSheetGlobals& sg = *s.SheetGlobals;
   const TSheetType kind = s.SheetType();
   switch (id) {
@@ -637,58 +709,6 @@ void RecordDispatcher::LoadIntoSheet(TRCX& rcx, uint16_t id, TBytes data, std::u
       TWindow& w = s.Windows->LastWindow(false);
       if (!w.Selection) w.Selection = std::make_unique<TSheetSelection>();
       w.Selection->AddBiff8Record(TBiff8SelectionRecord(id, std::move(data)));
-      return;
-    }
-    case Xlr::HEADER:
-      ps.HeaderAndFooter.SetAllHeaders(TPageHeaderFooterRecord::Text(data));
-      return;
-    case Xlr::FOOTER:
-      ps.HeaderAndFooter.SetAllFooters(TPageHeaderFooterRecord::Text(data));
-      return;
-    case Xlr::HEADERFOOTER: {
-      THeaderAndFooter values;
-      TPageSetup* target = nullptr;
-      THeaderFooterExtRecord::Parse(
-          data, [&ps](const TGUID& view) -> TPageSetup* { return SameGuid(view, TGUID()) ? &ps : nullptr; }, values,
-          target);
-      if (target) {
-        THeaderAndFooter& hf = target->HeaderAndFooter;
-        const UString defaultHeader = hf.Get_DefaultHeader();
-        const UString defaultFooter = hf.Get_DefaultFooter();
-        // The default texts come from HEADER and FOOTER and stay.
-        hf = values;
-        hf.SetAllHeaders(defaultHeader);
-        hf.SetAllFooters(defaultFooter);
-      }
-      return;
-    }
-    case Xlr::LEFTMARGIN:
-      ps.LeftMargin = TDoubleRecord::Value(data);
-      return;
-    case Xlr::RIGHTMARGIN:
-      ps.RightMargin = TDoubleRecord::Value(data);
-      return;
-    case Xlr::TOPMARGIN:
-      ps.TopMargin = TDoubleRecord::Value(data);
-      return;
-    case Xlr::BOTTOMMARGIN:
-      ps.BottomMargin = TDoubleRecord::Value(data);
-      return;
-    case Xlr::SETUP:
-      ps.SetSetup(std::make_unique<TSetupRecord>(id, std::move(data), chain));
-      return;
-    case Xlr::PLS:
-      ps.Pls = std::make_unique<TPlsRecord>(id, std::move(data), chain);
-      return;
-    case Xlr::HCENTER:
-      ps.HCenter = TBoolRecord::Value(data);
-      return;
-    case Xlr::VCENTER:
-      ps.VCenter = TBoolRecord::Value(data);
-      return;
-    case PRINTSIZE: {
-      const uint16_t value = TWordRecord::Value(data);
-      if (value <= 3) ps.ChartPrintSize = TChartPrintSize(value);
       return;
     }
     case Xlr::PRINTHEADERS:
@@ -881,6 +901,35 @@ bool RecordDispatcher::LoadCarriedSheetData(TSheet& s, uint16_t id, TBytes& data
   }
   s.FutureRecords.Add(std::move(record));
   return true;
+}
+
+void RecordDispatcher::LoadIntoCustomView(TSheet& s, TCustomView& view, uint16_t id, TBytes& data,
+                                          std::unique_ptr<TContinueRecord>& chain) {
+  if (LoadPageSetupRecord(s, *view.Setup, id, data, chain)) return;
+  switch (id) {
+    case Xlr::SELECTION:
+      view.Selection->AddBiff8Record(TBiff8SelectionRecord(id, std::move(data)));
+      return;
+    case Xlr::HORIZONTALPAGEBREAKS:
+      view.HPageBreaks->AddRecord(TxBaseRecord(id, std::move(data), chain));
+      return;
+    case Xlr::VERTICALPAGEBREAKS:
+      view.VPageBreaks->AddRecord(TxBaseRecord(id, std::move(data), chain));
+      return;
+    case Xlr::AUTOFILTERINFO:
+      view.AutoFilter->AutoFilterInfo = TWordRecord::Value(data);
+      return;
+    case Xlr::AUTOFILTER:
+      view.AutoFilter->Filters.Add(std::make_unique<TAutoFilterRecord>(id, std::move(data), chain));
+      return;
+    case XlrCalcOption::AutoFilter12:
+      view.AutoFilter->Filters.Add(std::make_unique<TAutoFilter12Record>(id, std::move(data), chain));
+      return;
+    default:
+      // Anything else the view holds stays with it as read.
+      view.Others.Add(CarriedRecord(id, std::move(data), chain));
+      return;
+  }
 }
 
 }  // namespace dedodiv

@@ -26,6 +26,7 @@ namespace dedodiv {
 class TBaseRecordLoader;
 class TCellList;
 class TCellRecord;
+class TCustomView;
 class TFormulaRecord;
 class THLinkRecord;
 class TShrFmlaRecordList;
@@ -50,9 +51,10 @@ struct TLoaderInfo {
   int32_t LastId = 0;
   // The id of the record read before the last one.
   int32_t PreviousId = 0;
-  // Between USERSVIEWBEGIN and USERSVIEWEND: the view's records are
-  // carried as read and never change the sheet's own settings.
-  bool InCustomView = false;
+  // Between USERSVIEWBEGIN and USERSVIEWEND: the view the records go to,
+  // owned by the sheet's custom views; they never change the sheet's own
+  // settings.
+  TCustomView* CustomView = nullptr;
   // After a QSI, while the records that follow belong to the query
   // table's family.
   bool InQueryTable = false;
@@ -101,6 +103,9 @@ class RecordDispatcher {
   // Scenarios, pivot-table, query-table and data-connection records of a
   // worksheet go to the sheet's carried lists; true when the record was
   // taken (also into the carried records).
+  // A record inside a custom view.
+  void LoadIntoCustomView(TSheet& s, TCustomView& view, uint16_t id, TBytes& data,
+                          std::unique_ptr<TContinueRecord>& chain);
   bool LoadCarriedSheetData(TSheet& s, uint16_t id, TBytes& data, std::unique_ptr<TContinueRecord>& chain);
   // Cell records: rcx gets the row, column and XF of the record.
   bool LoadCellIntoSheet(TRCX& rcx, uint16_t id, TBytes& data, std::unique_ptr<TContinueRecord>& chain);

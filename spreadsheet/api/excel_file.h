@@ -41,6 +41,7 @@
 #include "spreadsheet/core/comparers.h"
 #include "spreadsheet/core/nullable.h"
 #include "spreadsheet/core/zoz_consts.h"
+#include "spreadsheet/api/document_properties.h"
 #include "spreadsheet/formats/apply_format.h"
 #include "spreadsheet/records/save_data.h"
 #include "spreadsheet/formula/virtual_cell_events.h"
@@ -1312,6 +1313,8 @@ class DAziZada : public TExcelFile {
   // save (macro project, custom XML, connections...): read with the
   // workbook, written back with it.
   std::shared_ptr<TFileProps> FFileProps;
+  // What hyperlinks ask the document properties for.
+  TDocumentProperties FDocumentProperties{this};
   // Made on first use; light clones share their source's.
   std::shared_ptr<TProtection> FProtection;
   // The table definitions handed out by GetTable, one per table name.

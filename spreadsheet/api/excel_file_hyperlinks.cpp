@@ -53,7 +53,7 @@ TXlsCellRange Ordered0(const TXlsCellRange& cellRange) {
 
 THyperLink DAziZada::GetHyperLink(int32_t hyperLinkIndex) const {
   const THLinkRecord& link = HyperLinkAt(*this, hyperLinkIndex);
-  return link.GetProperties(GetStandardProperty(TPropertyId::LinksBase));
+  return link.GetProperties(FDocumentProperties.GetStandardProperty(TPropertyId::LinksBase));
 }
 
 void DAziZada::SetHyperLink(int32_t hyperLinkIndex, const THyperLink& link) {
@@ -85,7 +85,7 @@ void DAziZada::LoopHyperLinks(const TXlsCellRange& cellRange, bool fullyInside,
                               const std::function<void(const THyperLink&, const TXlsCellRange&)>& action) const {
   CheckConnected();
   const TXlsCellRange range = Ordered0(cellRange);
-  const UString base = GetStandardProperty(TPropertyId::LinksBase);
+  const UString base = FDocumentProperties.GetStandardProperty(TPropertyId::LinksBase);
   std::vector<std::pair<THyperLink, TXlsCellRange>> found;
   ActiveLinks(*this).Loop(range, fullyInside, [&](THLinkRecord& link) {
     found.emplace_back(link.GetProperties(base), link.GetCellRange().Inc());

@@ -53,6 +53,7 @@
 #include "spreadsheet/xls/file_props.h"
 #include "spreadsheet/xls/ole2_properties.h"
 #include "spreadsheet/xls/pxl_stream.h"
+#include "spreadsheet/xlsx/xlsx_kept_parts.h"
 #include "spreadsheet/xlsx/xlsx_record_writer.h"
 
 namespace dedodiv {
@@ -202,6 +203,43 @@ void SetXlsFileTimes(TMemoryStream& image, bool repeatable, const TCoreFileProps
   }
 }
 
+// The macro project of an .xls (its "_VBA_PROJECT_CUR" storage) as the
+// project part of a macro-enabled package; none when the file has none.
+std::unique_ptr<TPartsAndRelationships> XlsMacroProject(const std::vector<uint8_t>& compoundFile) {
+  auto source = TMemoryStream_Create(compoundFile);
+  TOle2File file(*source);
+  TMemoryStream project;
+  file.GetStorages(UString(u"\0Root Entry\0_VBA_PROJECT_CUR", 28), project);
+  if (project.Size() == 0) return nullptr;
+  auto part = std::make_unique<TPartsAndRelationships>();
+  part->Data = project.Data();
+  part->ContentType = u"application/vnd.ms-office.vbaProject";
+  part->ParentRelation.Target = u"vbaProject.bin";
+  part->ParentRelation.RelType = u"http://schemas.microsoft.com/office/2006/relationships/vbaProject";
+  return part;
+}
+
+// Lends the macro project of the .xls a workbook was read from to one
+// package save.
+class TLentMacroProject {
+ public:
+  TLentMacroProject(TXlsxKeptParts* kept, const std::vector<uint8_t>* compoundFile, bool macroEnabled) {
+    if (!kept || !compoundFile || !macroEnabled || kept->HasMacros()) return;
+    std::unique_ptr<TPartsAndRelationships> project = XlsMacroProject(*compoundFile);
+    if (!project) return;
+    kept->MacroData.push_back(std::move(project));
+    FKept = kept;
+  }
+  ~TLentMacroProject() {
+    if (FKept) FKept->MacroData.pop_back();
+  }
+  TLentMacroProject(const TLentMacroProject&) = delete;
+  TLentMacroProject& operator=(const TLentMacroProject&) = delete;
+
+ private:
+  TXlsxKeptParts* FKept = nullptr;
+};
+
 }  // namespace
 
 TFileFormats DAziZada::GetFinalFileFormat(const UString& fileName, TFileFormats fileFormat, bool& isTemplate) const {
@@ -350,6 +388,7 @@ void DAziZada::SaveAsXlsx(TStream& stream, bool macroEnabled, bool isTemplate) {
   TXlsxRecordWriter recordWriter(writer, this, *FWorkbook, FFileProps.get(),
                                  FXlsxCompatibilityConvertIndexedColorsToRGB);
   recordWriter.KeptParts = FKeptParts.get();
+  const TLentMacroProject xlsMacros(FKeptParts.get(), FOtherStreams.get(), macroEnabled);
   recordWriter.ActiveFileName = FActiveFileName;
   if (FRepeatableSave) recordWriter.FixedTime = RepeatableSaveTime();
   TXlsxWorkbookSaveSettings& settings = recordWriter.WorkbookSettings;

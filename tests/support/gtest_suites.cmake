@@ -1,8 +1,11 @@
 # Read by CTest before it runs (a TEST_INCLUDE_FILES script): registers one
-# test per GoogleTest suite of a program, so a process starts once per suite
-# rather than once per case. A failing case is still named in the output
-# ("[  FAILED  ] Suite.Case"). Expects MARKVANE_TEST_PROGRAM,
-# MARKVANE_TEST_NAME, MARKVANE_TEST_ENV and MARKVANE_CMAKE.
+# test per run of MARKVANE_SUITES_PER_TEST GoogleTest suites of a program (10
+# unless the environment says otherwise), named after its first and last
+# suite. Starting a sanitized test program costs seconds, so a process per
+# case, or even per suite, would spend most of the run starting up. A failing
+# case is still named in the output ("[  FAILED  ] Suite.Case"). Expects
+# MARKVANE_TEST_PROGRAM, MARKVANE_TEST_NAME, MARKVANE_TEST_ENV and
+# MARKVANE_CMAKE.
 
 if(NOT EXISTS "${MARKVANE_TEST_PROGRAM}")
   # Not built: one entry that fails and says so.
@@ -37,8 +40,37 @@ if(NOT suites)
   return()
 endif()
 
-foreach(suite IN LISTS suites)
-  set(test_name "${MARKVANE_TEST_NAME}.${suite}")
-  add_test("${test_name}" "${MARKVANE_TEST_PROGRAM}" "--gtest_filter=${suite}.*")
+set(per_test 10)
+if(DEFINED ENV{MARKVANE_SUITES_PER_TEST} AND "$ENV{MARKVANE_SUITES_PER_TEST}" MATCHES "^[1-9][0-9]*$")
+  set(per_test "$ENV{MARKVANE_SUITES_PER_TEST}")
+endif()
+
+function(markvane_add_suite_run first last filter)
+  if(first STREQUAL last)
+    set(test_name "${MARKVANE_TEST_NAME}.${first}")
+  else()
+    set(test_name "${MARKVANE_TEST_NAME}.${first}-${last}")
+  endif()
+  add_test("${test_name}" "${MARKVANE_TEST_PROGRAM}" "--gtest_filter=${filter}")
   set_tests_properties("${test_name}" PROPERTIES ENVIRONMENT "${MARKVANE_TEST_ENV}")
+endfunction()
+
+set(filter "")
+set(count 0)
+foreach(suite IN LISTS suites)
+  if(count EQUAL 0)
+    set(first "${suite}")
+    set(filter "${suite}.*")
+  else()
+    string(APPEND filter ":${suite}.*")
+  endif()
+  set(last "${suite}")
+  math(EXPR count "${count} + 1")
+  if(count EQUAL per_test)
+    markvane_add_suite_run("${first}" "${last}" "${filter}")
+    set(count 0)
+  endif()
 endforeach()
+if(count GREATER 0)
+  markvane_add_suite_run("${first}" "${last}" "${filter}")
+endif()

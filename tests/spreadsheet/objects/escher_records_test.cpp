@@ -659,11 +659,7 @@ TEST(EscherRealFiles, DrawingGroupsSurviveAWholeFileRoundTrip) {
     DAziZada xls;
     xls.Open(api_test::U16(CorpusFile(file).string()));
     TMemoryStream saved;
-    try {
-      xls.Save(saved, TFileFormats::Xls);
-    } catch (const EDedoDivException& e) {
-      GTEST_SKIP() << "saving .xls files is not there yet: " << e.what();
-    }
+    xls.Save(saved, TFileFormats::Xls);
     saved.Seek(0, TSeekOrigin::soBeginning);
     DAziZada again;
     again.Open(saved, TFileFormats::Xls);

@@ -465,10 +465,14 @@ void ProcessFont(const TDrawingTextProperties& props, const TCoreExcelFile* xls,
   }
   if (a.Baseline.HasValue()) {
     const double b = a.Baseline.Value();
+    // One of the two at most: a subscript run in a superscript paragraph is
+    // subscript.
     if (b < -0.05) {
       font.FStyle.Include(TZozFontStyles::Subscript);
+      font.FStyle.Exclude(TZozFontStyles::Superscript);
     } else if (b > 0.05) {
       font.FStyle.Include(TZozFontStyles::Superscript);
+      font.FStyle.Exclude(TZozFontStyles::Subscript);
     } else {
       font.FStyle.Exclude(TZozFontStyles::Subscript);
       font.FStyle.Exclude(TZozFontStyles::Superscript);
@@ -484,12 +488,13 @@ void ProcessFont(const TDrawingTextProperties& props, const TCoreExcelFile* xls,
 TZozFont GetZozFont(const TDrawingTextProperties& defaults, const TDrawingTextProperties& runProps,
                     const TCoreExcelFile* xls, const TShapeFont* shapeFont, const TZozFont& defaultFont) {
   if (xls == nullptr)
-    return TZozFont::Create(u"Tahoma", 160, TExcelColor::FromArgb(uint8_t(0), uint8_t(0), uint8_t(0), 0.0), {}, TZozUnderline::None, 0, 0,
-                            TFontScheme::None);
+    return TZozFont::Create(u"Tahoma", 160, TExcelColor::FromArgb(uint8_t(0), uint8_t(0), uint8_t(0), 0.0), {},
+                            TZozUnderline::None, 0, 0, TFontScheme::None);
   TZozFont font = defaultFont.HasValue() ? defaultFont : GetWorkbookDefaultFont(xls);
   if (shapeFont != nullptr) {
     if (const TThemeFont* themeFont = GetWorkbookThemeFont(xls, shapeFont->Get_ThemeScheme())) {
-      font.FName = themeFont->Latin.TypefaceName(xls);
+      UString name = themeFont->Latin.TypefaceName(xls);
+      if (!name.empty()) font.FName = std::move(name);
       font.FColor = TExcelColor::FromUIColor(shapeFont->Get_ThemeColor().ToColor(xls));
     }
   }
@@ -613,10 +618,11 @@ TDrawingTextProperties GetTextProperties(const TZozFont& font, const TDrawingTex
 }
 
 // The font runs of a cell rich string for the walk: in order of position
-// (the runs of a rich string need not be), starting at 0, and closed by a
-// run at the end of the text.
+// (the runs of a rich string need not be; one before the text starts at 0),
+// starting at 0, and closed by a run at the end of the text.
 std::vector<TRTFRun> CalcRTFRunArray(const TRichString& text) {
   std::vector<TRTFRun> runs = text.GetRuns();
+  for (TRTFRun& r : runs) r.FirstChar = std::max(r.FirstChar, 0);
   std::stable_sort(runs.begin(), runs.end(),
                    [](const TRTFRun& a, const TRTFRun& b) { return a.FirstChar < b.FirstChar; });
   if (runs.empty() || runs.front().FirstChar != 0) runs.insert(runs.begin(), TRTFRun::Create(0, TZozFont::Null()));
@@ -640,7 +646,11 @@ class TLineWalk {
     const int64_t e0 = lineStart + int64_t(line.size());
     const size_t last = FFontRuns.size() - 1;
     std::vector<TDrawingTextRun> runs;
-    FK = FK > 0 ? FK - 1 : 0;  // a font run that crosses the line feed is seen again
+    // The walk starts again at the font run in force at the line's start, so
+    // that a run crossing the line feed gives the new line its first piece.
+    const auto inForce = std::upper_bound(FFontRuns.begin(), FFontRuns.end(), lineStart,
+                                          [](int64_t pos, const TRTFRun& r) { return pos < r.FirstChar; });
+    FK = inForce == FFontRuns.begin() ? 0 : size_t(inForce - FFontRuns.begin()) - 1;
     while (true) {
       if (FK >= last) {
         const TRTFRun& run = FFontRuns[last];

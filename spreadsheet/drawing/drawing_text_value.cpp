@@ -38,8 +38,9 @@ TDrawingValue TDrawingValue::Create(const TRichString& value) { return Create(TC
 
 void TDrawingValue::CheckValueType(TDrawingValueType expected) const {
   if (FDrawingValueType == expected) return;
-  throw EDedoDivCoreException(StringFormat(u"The TCellValue contains a {0} and it can't be automatically converted to {1}",
-                                           {UString(TypeName(FDrawingValueType)), UString(TypeName(expected))}));
+  throw EDedoDivCoreException(
+      StringFormat(u"The TCellValue contains a {0} and it can't be automatically converted to {1}",
+                   {UString(TypeName(FDrawingValueType)), UString(TypeName(expected))}));
 }
 
 const TCellValue& TDrawingValue::GetCellValue() const {

@@ -20,7 +20,9 @@ void SetWorkbookTextReader(const TWorkbookTextReader& reader) {
   ThemeReader.store(reader.ThemeNoClone);
 }
 
-TWorkbookTextReader GetWorkbookTextReader() { return TWorkbookTextReader{DefaultFontReader.load(), ThemeReader.load()}; }
+TWorkbookTextReader GetWorkbookTextReader() {
+  return TWorkbookTextReader{DefaultFontReader.load(), ThemeReader.load()};
+}
 
 TZozFont GetWorkbookDefaultFont(const TCoreExcelFile* workbook) {
   auto reader = DefaultFontReader.load();

@@ -5,6 +5,7 @@
 
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/core/encryption_factory.h"
+#include "spreadsheet/api/workbook_text_reader.h"
 #include "spreadsheet/api/workspace.h"
 
 #include "spreadsheet/core/lists.h"
@@ -72,6 +73,8 @@ DAziZada::DAziZada() {
     RegisterAnchorSheetSizes();
     // Ordered HTML lists of type I number their items in Roman numerals.
     THtmlParsedString::RegisterRomanNumerals([](int32_t n) { return TRomanToken::NumberToRoman(0, n); });
+    // Drawing text reads the default font and the theme fonts of workbooks.
+    RegisterWorkbookTextReader();
     return true;
   }();
   (void)registered;

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "spreadsheet/core/object_base.h"
+#include "spreadsheet/drawing/shape_font.h"
 #include "spreadsheet/drawing/shape_type.h"
 
 namespace dedodiv {
@@ -75,8 +76,6 @@ inline TEscherConnectorType GetConnectorType(TShapeType shapeType) {
   return TEscherConnectorType::None;
 }
 
-// The theme font of a shape (shape model).
-class TShapeFont : public TRefCountObject {};
 
 class IShapeProperties : public TRefCountObject {
  public:

@@ -4,6 +4,8 @@
 
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/messages.h"
+#include "spreadsheet/drawing/workbook_text_services.h"
+#include "spreadsheet/formats/zoz_format.h"
 
 namespace dedodiv {
 namespace {
@@ -80,6 +82,31 @@ int32_t Sign(int32_t v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
 bool TThemeTextFont::IsStandard(const UString& typeface) const {
   return FTypeface == typeface && FPitch == TPitchFamily::DEFAULT_PITCH__UNKNOWN_FONT_FAMILY &&
          FCharSet == TFontCharSet::Default && FPanose.empty();
+}
+
+TFontScheme TThemeTextFont::Get_Scheme() const {
+  if (FTypeface.starts_with(u"+mj-")) return TFontScheme::Major;
+  if (FTypeface.starts_with(u"+mn-")) return TFontScheme::Minor;
+  return TFontScheme::None;
+}
+
+NullableTThemeTextFont TThemeTextFont::GetThemeFontFromTypeFace(const TThemeTextFont& textFont,
+                                                               const TThemeFont* themeFont) {
+  const UString& face = textFont.FTypeface;
+  if (face.size() <= 3 || themeFont == nullptr) return NullableTThemeTextFont::Null();
+  const std::u16string_view kind = face.size() > 4 ? std::u16string_view(face).substr(4) : std::u16string_view();
+  if (kind == u"lt") return themeFont->Latin;
+  if (kind == u"ea") return themeFont->EastAsian;
+  if (kind == u"cs") return themeFont->ComplexScript;
+  return NullableTThemeTextFont::Null();
+}
+
+UString TThemeTextFont::TypefaceName(const TCoreExcelFile* workbook) const {
+  if (FTypeface.empty() || workbook == nullptr) return FTypeface;
+  const TFontScheme scheme = Get_Scheme();
+  if (scheme == TFontScheme::None) return FTypeface;
+  const NullableTThemeTextFont font = GetThemeFontFromTypeFace(*this, GetWorkbookThemeFont(workbook, scheme));
+  return font.HasValue() ? font.Value().FTypeface : FTypeface;
 }
 
 int32_t TThemeTextFont::CompareTo(const TThemeTextFont& other) const {

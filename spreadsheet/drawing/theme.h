@@ -22,6 +22,9 @@
 namespace dedodiv {
 
 using UString = std::u16string;
+class TCoreExcelFile;
+class TThemeFont;
+enum class TFontScheme : int32_t;
 
 // The pitch-and-family byte of a font description: family * 16 + pitch.
 enum class TPitchFamily : uint8_t {
@@ -63,6 +66,19 @@ struct TThemeTextFont {
   }
   // The typeface with no panose, pitch 0 and the default character set.
   bool IsStandard(const UString& typeface) const;
+  // Major for a typeface that starts with "+mj-", Minor for "+mn-" (case
+  // included), None otherwise.
+  TFontScheme Get_Scheme() const;
+  // The face to draw with: a reference to a theme font ("+mn-lt", "+mj-ea"
+  // ...) resolved through the workbook's theme, the typeface itself when it
+  // is no reference or cannot be resolved.
+  UString TypefaceName(const TCoreExcelFile* workbook) const;
+  // The text font of themeFont that a reference names ("lt" Latin, "ea" East
+  // Asian, "cs" complex script after the four-character prefix); null for a
+  // typeface of three characters or fewer, another name or no theme font.
+  static TNullable<TThemeTextFont, u"NullableTThemeTextFont"> GetThemeFontFromTypeFace(const TThemeTextFont& textFont,
+                                                                                    const TThemeFont* themeFont);
+  static bool EqualTypeFace(const UString& a, const UString& b) { return a == b; }
   int32_t CompareTo(const TThemeTextFont& other) const;
   friend bool operator==(const TThemeTextFont& a, const TThemeTextFont& b) { return a.CompareTo(b) == 0; }
 };

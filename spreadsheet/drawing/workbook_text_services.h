@@ -1,0 +1,38 @@
+#pragma once
+// What drawing text reads of a workbook: its default cell font and its
+// theme (whose font scheme resolves "+mn-lt" and the like). The workbook
+// object stands floors above the drawing values, so it registers a reader
+// once (the workbook API does, when it makes its first workbook). Without a
+// reader, or without a workbook, the answers are the library's standard
+// font and no theme.
+
+#include <memory>
+
+#include "spreadsheet/formats/zoz_format.h"
+
+namespace dedodiv {
+
+class TCoreExcelFile;
+class ITheme;
+class TThemeFont;
+
+struct TWorkbookTextReader {
+  TZozFont (*DefaultFont)(const TCoreExcelFile& workbook) = nullptr;
+  // The workbook's own theme, not a copy; none when it has none.
+  std::shared_ptr<ITheme> (*ThemeNoClone)(const TCoreExcelFile& workbook) = nullptr;
+};
+
+// Replaces the registered reader (both functions at once).
+void SetWorkbookTextReader(const TWorkbookTextReader& reader);
+// The reader registered, so that a test can put it back.
+TWorkbookTextReader GetWorkbookTextReader();
+
+// The workbook's default cell font; TZozFont::Create() without a workbook
+// or a reader.
+TZozFont GetWorkbookDefaultFont(const TCoreExcelFile* workbook);
+std::shared_ptr<ITheme> GetWorkbookThemeNoClone(const TCoreExcelFile* workbook);
+// The major or minor font of the workbook's theme, the theme's own object;
+// none for TFontScheme::None, without a workbook or without a theme.
+const TThemeFont* GetWorkbookThemeFont(const TCoreExcelFile* workbook, TFontScheme scheme);
+
+}  // namespace dedodiv

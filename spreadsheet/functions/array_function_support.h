@@ -55,11 +55,6 @@ class TArgumentCursor {
     MoveTo(k);
     return FList.EvaluateToken(info, calcState, calcStack);
   }
-  // Argument k is written as nothing (f(x,,y)).
-  bool IsMissing(int32_t k) {
-    MoveTo(k);
-    return dynamic_cast<const TMissingArgDataToken*>(FList.PeekSkipWs()) != nullptr;
-  }
   TParsedTokenList& List() { return FList; }
 
  private:

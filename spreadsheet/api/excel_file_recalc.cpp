@@ -8,11 +8,13 @@
 // NeedsRecalc: a Manual workbook keeps owing one, so a save can ask the
 // reading program to recalculate instead of presenting stale results.
 //
-// The engine does not evaluate every worksheet function yet (the functions
-// spreadsheet/functions registers do), nor the add-in functions nobody has
-// registered, nor cells of other workbooks that are not open; a formula that
-// needs one of these would come out as #N/A or #NAME?, and so would every
-// formula that reads it. Such a formula is held:
+// The engine evaluates the worksheet functions spreadsheet/functions
+// registers; it has no token class for the rest of the function table (such
+// as LINEST, GETPIVOTDATA and INFO) nor for macro commands, nor for add-in
+// functions nobody has registered, and it cannot read cells of other
+// workbooks that are not open. A formula that needs one of these would come
+// out as #N/A or #NAME?, and so would every formula that reads it. Such a
+// formula, and only such a formula, is held:
 // it keeps the result it was read with, formulas reading it use that result,
 // and the workbook keeps owing the recalculation, so that its saved copy asks
 // the reading program to recalculate on load. A formula read as #REF! because

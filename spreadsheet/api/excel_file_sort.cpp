@@ -18,31 +18,6 @@ namespace dedodiv {
 
 // --- Keys ---
 
-const TCellComparer& TCellComparer::Instance() {
-  static const TCellComparer instance;
-  return instance;
-}
-
-TKeyItem::TKeyItem(int32_t aPosition, std::vector<TCellValue> aValues, std::span<const TSortOrder> aSortOrder,
-                   const IComparer<TCellValue>* aComparer)
-    : SortOrder(aSortOrder),
-      Position(aPosition),
-      Values(std::move(aValues)),
-      Comparer(aComparer != nullptr ? aComparer : &TCellComparer::Instance()) {}
-
-int32_t TKeyItem::CompareTo(const TKeyItem& other) const {
-  if (other.Values.size() < Values.size()) return 1;
-  if (other.Values.size() > Values.size()) return -1;
-  for (size_t i = 0; i < Values.size(); ++i) {
-    int32_t r = Comparer->Compare(Values[i], other.Values[i]);
-    if (!Values[i].IsEmpty() && !other.Values[i].IsEmpty() && i < SortOrder.size() &&
-        SortOrder[i] == TSortOrder::Descending)
-      r = -r;
-    if (r != 0) return r;
-  }
-  return 0;
-}
-
 TKeyItem& TKeyList::GetItemTyped(int32_t index) {
   if (index < 0 || index >= Count()) ThrowIndexOutOfBounds();
   return FItems[size_t(index)];
@@ -85,7 +60,8 @@ TKeyList FillLines(DAziZada& xls, const TXlsCellRange& range, bool byRows, std::
   const int32_t across = byRows ? range.Left : range.Top;
   const int32_t acrossCount = byRows ? range.ColCount() : range.RowCount();
   for (int32_t line = first; line <= last; ++line)
-    list.Add(TKeyItem(line, LineKeys(xls, line, across, acrossCount, keys, byRows), sortOrder, comparer));
+    list.Add(TKeyItem(line, LineKeys(xls, line, across, acrossCount, keys, byRows), sortOrder, comparer,
+                          xls.Get_OptionsDates1904()));
   return list;
 }
 

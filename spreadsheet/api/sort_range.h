@@ -20,38 +20,11 @@
 #include "spreadsheet/core/core_enums.h"
 #include "spreadsheet/values/cell_range.h"
 #include "spreadsheet/values/cell_value.h"
+#include "spreadsheet/values/sort_keys.h"
 
 namespace dedodiv {
 
 class DAziZada;
-
-// The default key order: CompareCellValues (numbers, texts, booleans,
-// errors, then empty cells; a formula as its result).
-class TCellComparer final : public IComparer<TCellValue> {
- public:
-  int32_t Compare(const TCellValue& x, const TCellValue& y) const override { return CompareCellValues(x, y); }
-  // Shared for the life of the process.
-  static const TCellComparer& Instance();
-};
-
-// One line of the range: where it is now and its sort keys.
-class TKeyItem {
- public:
-  TKeyItem() = default;
-  // sortOrder is borrowed and may be empty; no comparer means TCellComparer.
-  TKeyItem(int32_t aPosition, std::vector<TCellValue> aValues, std::span<const TSortOrder> aSortOrder,
-           const IComparer<TCellValue>* aComparer);
-
-  // Negative when this line sorts first. Keys past the end of the sort
-  // order sort ascending; an empty key cell sorts last in either direction.
-  int32_t CompareTo(const TKeyItem& other) const;
-
-  std::span<const TSortOrder> SortOrder;
-  // The 1-based row (column) where the line currently is.
-  int32_t Position = 0;
-  std::vector<TCellValue> Values;
-  const IComparer<TCellValue>* Comparer = nullptr;
-};
 
 class TKeyList {
  public:

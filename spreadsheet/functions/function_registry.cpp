@@ -9,6 +9,7 @@
 #include "spreadsheet/functions/conversion_functions.h"
 #include "spreadsheet/functions/database_functions.h"
 #include "spreadsheet/functions/date_functions.h"
+#include "spreadsheet/functions/dynamic_array_functions.h"
 #include "spreadsheet/functions/financial_functions.h"
 #include "spreadsheet/functions/info_functions.h"
 #include "spreadsheet/functions/logical_functions.h"
@@ -381,6 +382,8 @@ void RegisterAll() {
   RegisterStatistics();
   // Loans, cash flows and depreciation.
   RegisterFinancialFunctions();
+  // Dynamic arrays, lambda-calling functions, joining and splitting text.
+  RegisterDynamicArrayFunctions();
 }
 
 }  // namespace

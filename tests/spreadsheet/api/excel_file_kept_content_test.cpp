@@ -198,10 +198,10 @@ TEST(ExcelFileKeptContent, CellMetadataAndTheRichValuesComeBackOnTheirCells) {
     EXPECT_EQ(Find(sheet, "<c r=\"([A-Z]+[0-9]+)\"[^>]* cm=\"1\"[^>]*><f t=\"array\" ref=\"[^\"]*\">_xlfn.UNIQUE"),
               c.Unique);
     EXPECT_NE(sheet.find(c.SortFormula), std::string::npos);
-    // The engine does not compute SORT: the array keeps the values it was
-    // read with in every cell, as the workbook asks for a full calculation
-    // on load and the cells were moved by the insertion.
-    EXPECT_EQ(Find(sheet, std::string("<c r=\"") + c.SortedLast + "\"[^>]*><v>([^<]*)</v>"), "0") << sheet;
+    // The workbook asked for a full calculation on load, so the copy is
+    // calculated: the sorted array ends with the largest score, also where
+    // the insertion moved it.
+    EXPECT_EQ(Find(sheet, std::string("<c r=\"") + c.SortedLast + "\"[^>]*><v>([^<]*)</v>"), "10") << sheet;
     // The picture's cell keeps its cached error, which the value metadata
     // turns into the picture.
     EXPECT_NE(Find(sheet, std::string("<c r=\"") + c.Picture + "\"[^>]*t=\"e\"[^>]*><v>#VALUE!</v>"), "(none)");

@@ -28,6 +28,7 @@ inline std::string ErrorText(TZozFormulaErrorValue e) {
     case TZozFormulaErrorValue::ErrName: return "#NAME?";
     case TZozFormulaErrorValue::ErrNum: return "#NUM!";
     case TZozFormulaErrorValue::ErrNA: return "#N/A";
+    case TZozFormulaErrorValue::ErrCalc: return "#CALC!";
     default: return "#ERR" + std::to_string(static_cast<int>(e));
   }
 }

@@ -23,6 +23,8 @@
 #include "spreadsheet/functions/subtotal_functions.h"
 #include "spreadsheet/functions/sumproduct_functions.h"
 #include "spreadsheet/functions/text_functions.h"
+#include "spreadsheet/functions/distribution_functions.h"
+#include "spreadsheet/functions/radix_functions.h"
 
 namespace dedodiv {
 
@@ -381,6 +383,9 @@ void RegisterAll() {
   RegisterStatistics();
   // Loans, cash flows and depreciation.
   RegisterFinancialFunctions();
+  // Distributions, regression, radix conversions.
+  RegisterDistributionFunctions();
+  RegisterRadixFunctions();
 }
 
 }  // namespace

@@ -270,8 +270,8 @@ const TCustomFormulaList& BuiltInFunctions() {
 }  // namespace
 
 std::unique_ptr<TCustomFormulaList> DAziZada::GetBuiltInUserDefFunctions() {
-  // The add-in functions built so far (dates, bonds, working days, dated
-  // cash flows); the engineering and small numeric ones join as they come.
+  // The 48 add-in functions of the pack: dates, bonds, working days, dated
+  // cash flows, radix and unit conversions and the small numeric ones.
   auto list = std::make_unique<TCustomFormulaList>();
   for (auto& [function, location] : CreateAddinFunctions()) {
     auto container = std::make_shared<TUserDefinedFunctionContainer>();

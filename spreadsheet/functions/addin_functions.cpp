@@ -9,6 +9,8 @@
 #include "spreadsheet/core/zoz_math.h"
 #include "spreadsheet/formula/core_excel_file.h"
 #include "spreadsheet/functions/financial_functions.h"
+#include "spreadsheet/functions/numeric_addins.h"
+#include "spreadsheet/functions/radix_functions.h"
 
 namespace dedodiv {
 
@@ -728,6 +730,8 @@ std::vector<std::pair<std::unique_ptr<TUserDefinedFunction>, TUserDefinedFunctio
   Add<TWeekNumImpl>(list, L::External);
   Add<TXIRRImpl>(list, L::External);
   Add<TXNPVImpl>(list, L::External);
+  AppendRadixAddins(list);
+  AppendNumericAddins(list);
   return list;
 }
 

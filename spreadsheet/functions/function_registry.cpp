@@ -24,6 +24,8 @@
 #include "spreadsheet/functions/subtotal_functions.h"
 #include "spreadsheet/functions/sumproduct_functions.h"
 #include "spreadsheet/functions/text_functions.h"
+#include "spreadsheet/functions/distribution_functions.h"
+#include "spreadsheet/functions/radix_functions.h"
 
 namespace dedodiv {
 
@@ -384,6 +386,9 @@ void RegisterAll() {
   RegisterFinancialFunctions();
   // Dynamic arrays, lambda-calling functions, joining and splitting text.
   RegisterDynamicArrayFunctions();
+  // Distributions, regression, radix conversions.
+  RegisterDistributionFunctions();
+  RegisterRadixFunctions();
 }
 
 }  // namespace

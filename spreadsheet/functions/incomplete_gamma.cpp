@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "spreadsheet/functions/distribution_functions.h"
+
 namespace dedodiv {
 
 namespace {
@@ -14,7 +16,7 @@ constexpr int MaxIterations = 100000;
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
 // e^(a ln x - x - ln Gamma(a)).
-double Prefactor(double a, double x) { return std::exp(a * std::log(x) - x - std::lgamma(a)); }
+double Prefactor(double a, double x) { return std::exp(a * std::log(x) - x - TGammaDistToken::LogGamma(a)); }
 
 }  // namespace
 

@@ -4,7 +4,9 @@
 
 #include <memory>
 
+#include "spreadsheet/core/cell_function_data.h"
 #include "spreadsheet/formula/eval_context.h"
+#include "spreadsheet/formula/ptg.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/functions/range_aggregates.h"
 #include "spreadsheet/functions/statistical_functions.h"
@@ -38,6 +40,14 @@ TFormulaValue Mean(const TFormulaValue& v, bool countOnly) {
 }
 
 }  // namespace
+
+TFormulaValue TBaseAggregateToken::Unsupported(TWorkbookInfo& info, int32_t number) const {
+  // A number that names no function at all is reported as a formula the
+  // library cannot calculate; one past the table is only a wrong argument.
+  if (number == 0) info.AddUnsupported(TUnsupportedFormulaErrorType::FunctionalityNotImplemented,
+                                       FuncData != nullptr ? FuncData->Get_Name() : UString());
+  return Error(Err::ErrValue);
+}
 
 TFormulaValue TBaseAggregateToken::CalcAggregate(TParsedTokenList& list, TWorkbookInfo& info, TCalcStack calcStack,
                                                  int32_t number, TCalcState& state) const {
@@ -105,7 +115,7 @@ TFormulaValue TSubTotalToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& in
     number -= 100;
     state->IgnoreHidden = true;
   }
-  if (number < 1 || number > 11) return Error(Err::ErrValue);
+  if (number < 1 || number > 11) return Unsupported(info, number);
   list.RestorePosition(position);
   return CalcAggregate(list, info, calcStack, number, *state);
 }
@@ -123,7 +133,7 @@ TFormulaValue TAggregateToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& i
   }
   e = UIntArgument(list, info, calcState, calcStack, number);
   if (e.IsError()) return e;
-  if (number < 1 || number > 19) return Error(Err::ErrValue);
+  if (number < 1 || number > 19) return Unsupported(info, number);
   std::unique_ptr<TCalcState> state = calcState.Clone();
   state->InSubTotal = options < 4;
   state->IgnoreHidden = options % 2 == 1;

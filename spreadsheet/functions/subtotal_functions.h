@@ -25,6 +25,9 @@ class TBaseAggregateToken : public TBaseFunctionToken {
   // the leading arguments.
   TFormulaValue CalcAggregate(TParsedTokenList& list, TWorkbookInfo& info, TCalcStack calcStack, int32_t number,
                               TCalcState& state) const;
+  // #VALUE! for a function number out of the table; the number 0 is also
+  // recorded as a formula the library cannot calculate.
+  TFormulaValue Unsupported(TWorkbookInfo& info, int32_t number) const;
   const int32_t FStartArg;
 };
 

@@ -49,7 +49,7 @@ struct TArgument {
 
 TFormulaValue TBaseSumProductToken::CalcResult(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
                                                TCalcStack calcStack, std::vector<double>& x, std::vector<bool>& skip,
-                                               int32_t& rows, int32_t& cols) const {
+                                               int32_t& rows, int32_t& cols, std::vector<double>* y) const {
   std::vector<TArgument> args;
   args.reserve(static_cast<size_t>(FArgCount));
   for (int32_t a = 0; a < FArgCount; ++a) {
@@ -98,6 +98,7 @@ TFormulaValue TBaseSumProductToken::CalcResult(TParsedTokenList& list, TWorkbook
       cols = c;
       x.assign(static_cast<size_t>(r) * static_cast<size_t>(c), 0);
       skip.assign(x.size(), false);
+      if (y != nullptr) y->assign(x.size(), 0);
     } else if (r != rows || c != cols) {
       if (!AllowTransposed) return Error(Err::ErrValue);
       if (int64_t{r} * c != int64_t{rows} * cols) return Error(Err::ErrNA);
@@ -120,7 +121,10 @@ TFormulaValue TBaseSumProductToken::CalcResult(TParsedTokenList& list, TWorkbook
           x[position] = 0;
           continue;
         }
-        x[position] = created ? DoX(x[position], v.AsNumber()) : DoY(v.AsNumber());
+        if (created)
+          x[position] = DoX(x[position], v.AsNumber());
+        else
+          (y != nullptr ? (*y)[position] : x[position]) = DoY(v.AsNumber());
       }
     created = true;
   }

@@ -26,10 +26,12 @@ class TBaseSumProductToken : public TBaseFunctionToken {
   virtual double DoX(double accumulated, double v) const = 0;
 
   // The folded values of every position (row by row) and which are left
-  // out; empty on success, else the error.
+  // out; empty on success, else the error. Given y (the paired mode of the
+  // regression statistics), the first argument processed goes through DoY
+  // into y and x keeps only the folds of the later ones.
   TFormulaValue CalcResult(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
                            TCalcStack calcStack, std::vector<double>& x, std::vector<bool>& skip, int32_t& rows,
-                           int32_t& cols) const;
+                           int32_t& cols, std::vector<double>* y = nullptr) const;
 
   const bool AllowTransposed;
 };

@@ -288,7 +288,7 @@ TEST_F(FinancialFunctions, WorkingDays) {
 
 TEST_F(FinancialFunctions, AddInNamesAreFoundByBothNames) {
   const auto builtIn = DAziZada::GetBuiltInUserDefFunctions();
-  EXPECT_EQ(builtIn->Count(), 18);
+  EXPECT_EQ(builtIn->Count(), 48);
   ASSERT_NE(builtIn->GetValue(u"_xlfn.NETWORKDAYS.INTL"), nullptr);
   EXPECT_EQ(builtIn->GetValue(u"_xlfn.NETWORKDAYS.INTL")->Location, TUserDefinedFunctionLocation::Internal);
   EXPECT_NE(builtIn->GetValueFromDisplayName(u"networkdays.intl"), nullptr);

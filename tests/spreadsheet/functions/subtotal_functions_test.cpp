@@ -74,6 +74,27 @@ TEST(SubTotalFunctions, FunctionNumbersOptionsAndTheReadPosition) {
   }
 }
 
+// A function number of 0 names no function: the result is #VALUE! and the
+// workbook hears of a formula it cannot calculate; a number past the table
+// is only a wrong argument.
+TEST(SubTotalFunctions, NumberZeroIsReportedAsUnsupported) {
+  TFunctionBook book;
+  book.Xls.SetCell(1, 1, 1, 1.0);
+  for (const char16_t* formula : {u"=SUBTOTAL(0,A1)", u"=AGGREGATE(0,6,A1)", u"=SUBTOTAL(0.7,A1)"}) {
+    book.Xls.Unsupported.clear();
+    EXPECT_EQ(book.Text(formula), "#VALUE!") << testing::Utf8(formula);
+    ASSERT_EQ(book.Xls.Unsupported.size(), 1u) << testing::Utf8(formula);
+    EXPECT_EQ(book.Xls.Unsupported[0].first, TUnsupportedFormulaErrorType::FunctionalityNotImplemented);
+    EXPECT_FALSE(book.Xls.Unsupported[0].second.empty());
+  }
+  for (const char16_t* formula :
+       {u"=SUBTOTAL(12,A1)", u"=SUBTOTAL(-1,A1)", u"=AGGREGATE(20,6,A1)", u"=SUBTOTAL(100,A1)"}) {
+    book.Xls.Unsupported.clear();
+    EXPECT_EQ(book.Text(formula), "#VALUE!") << testing::Utf8(formula);
+    EXPECT_TRUE(book.Xls.Unsupported.empty()) << testing::Utf8(formula);
+  }
+}
+
 // A1:A4 = 1, 2, 3, 4; A5 = SUBTOTAL(9,A1:A4); A6 = 2*SUBTOTAL(9,A1:A2);
 // A7 = AGGREGATE(9,0,A1:A2); row 3 hidden.
 class SubTotalWorkbook : public ::testing::Test {

@@ -6,9 +6,10 @@
 // any byte of the file is written.
 //
 // Parts of the section that the model does not hold yet (scenarios,
-// drawings, pivot views, data connections, custom views, query tables and
-// conditional formats) write nothing.
+// drawings, pivot views, data connections, custom views and query tables)
+// write nothing; the conditional formats are written from the sheet's store.
 
+#include "spreadsheet/condfmt/xls_cond_fmt.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/workbook_globals.h"
@@ -92,6 +93,8 @@ void TSheet::SaveGenericSheet(IDataStream& dataStream, TSaveData& saveData, cons
       MergedCells->SaveToStream(dataStream, saveData, range);
       SaveIfPresent(LRng.get(), dataStream, saveData);
       QueryTables.SaveToStream(dataStream, saveData);
+      if (XlsxConditionalFormats)
+        TXlsConditionalFormatWriter::SaveToStream(*XlsxConditionalFormats, &dataStream, saveData, range);
     }
     SaveIfPresent(Phonetic.get(), dataStream, saveData);
     if (worksheet) {

@@ -439,9 +439,10 @@ bool TFormulaConvertInternalToBiff8::IsAllowed(int32_t baseId, TFormulaType form
         default: return true;
       }
     case TFormulaType::CondFmt:
+      // References to cells of a sheet by name are kept: files hold them.
       switch (baseId) {
         case Ptg::Exp: case Ptg::Tbl: case Ptg::Isect: case Ptg::Union: case Ptg::Array: case Ptg::MemArea:
-        case Ptg::MemNoMem: case Ptg::NameX: case Ptg::Ref3d: case Ptg::Ref3dErr: return false;
+        case Ptg::MemNoMem: case Ptg::NameX: return false;
         default: return true;
       }
     case TFormulaType::Chart:

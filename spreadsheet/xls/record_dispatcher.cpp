@@ -5,6 +5,7 @@
 
 #include "spreadsheet/model/chart_sheet.h"
 
+#include "spreadsheet/condfmt/xls_cond_fmt.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/lists.h"
 #include "spreadsheet/core/messages.h"
@@ -604,6 +605,10 @@ void RecordDispatcher::LoadIntoSheet(TRCX& rcx, uint16_t id, TBytes data, std::u
   if (LoadPageSetupRecord(s, *s.PageSetup, id, data, chain)) return;
   TSheetGlobals& sg = *s.SheetGlobals;
   const TSheetType kind = s.SheetType();
+  if (kind == TSheetType::Worksheet && TXlsConditionalFormatLoader::IsCondFmtRecord(id)) {
+    LoadCondFmtRecord(id, std::move(data), chain);
+    return;
+  }
   switch (id) {
     case Xlr::EOF_:
       s.sEOF = std::make_unique<TEOFRecord>(id, std::move(data), chain);
@@ -869,6 +874,24 @@ void RecordDispatcher::LoadIntoSheet(TRCX& rcx, uint16_t id, TBytes data, std::u
   }
   if (kind == TSheetType::Worksheet && LoadCarriedSheetData(s, id, data, chain)) return;
   s.FutureRecords.Add(CarriedRecord(id, std::move(data), chain));
+}
+
+void RecordDispatcher::LoadCondFmtRecord(uint16_t id, TBytes data, std::unique_ptr<TContinueRecord>& chain) {
+  if (!Loader.CondFmt) {
+    // A rule record needs a format opened before it.
+    if (id == TCFRecord::RecordId || id == TCF12Record::RecordId) XlsMessages::ThrowException(TXlsErr::ErrInvalidCF);
+    Loader.CondFmt =
+        std::make_unique<TXlsConditionalFormatLoader>(Globals->Names.get(), Globals->Formats.get(), nullptr);
+  }
+  Loader.CondFmt->Load(id, std::move(data), chain);
+}
+
+void RecordDispatcher::EndReadingConditionalFormats() {
+  if (!Loader.CondFmt || !ws) return;
+  std::vector<std::unique_ptr<TxBaseRecord>> carried;
+  Loader.CondFmt->EndAllCondFmt(ws->ConditionalFormats(), *Globals->DXF, carried);
+  for (auto& record : carried) ws->FutureRecords.Add(std::move(record));
+  Loader.CondFmt.reset();
 }
 
 bool RecordDispatcher::LoadCarriedSheetData(TSheet& s, uint16_t id, TBytes& data,

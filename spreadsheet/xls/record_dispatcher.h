@@ -32,6 +32,7 @@ class THLinkRecord;
 class TShrFmlaRecordList;
 class TSheet;
 class TWorkbookGlobals;
+class TXlsConditionalFormatLoader;
 struct TRCX;
 
 // The loading state of one sheet.
@@ -58,6 +59,8 @@ struct TLoaderInfo {
   // After a QSI, while the records that follow belong to the query
   // table's family.
   bool InQueryTable = false;
+  // From the sheet's first conditional-format record to its end.
+  std::unique_ptr<TXlsConditionalFormatLoader> CondFmt;
 };
 
 // What the globals' load collects for after their EOF.
@@ -91,7 +94,8 @@ class RecordDispatcher {
     Loader.PreviousId = Loader.LastId;
     Loader.LastId = id;
   }
-  void EndReadingConditionalFormats() {}
+  // Hands the sheet's conditional formats to its store.
+  void EndReadingConditionalFormats();
 
   // Places one record: into the current sheet, or into the globals when
   // there is none.
@@ -110,6 +114,7 @@ class RecordDispatcher {
   // Cell records: rcx gets the row, column and XF of the record.
   bool LoadCellIntoSheet(TRCX& rcx, uint16_t id, TBytes& data, std::unique_ptr<TContinueRecord>& chain);
   void LoadFormula(TRCX& rcx, uint16_t id, TBytes& data);
+  void LoadCondFmtRecord(uint16_t id, TBytes data, std::unique_ptr<TContinueRecord>& chain);
   void LoadBaseRecordIntoWorkbook(std::unique_ptr<TBaseRecord> record);
 
   std::vector<TSheet*> SheetStack;

@@ -1,0 +1,298 @@
+// Reading an .xls sheet's conditional-format records into its store, and
+// writing the store back as records (see xls_cond_fmt.h).
+
+#include "spreadsheet/condfmt/xls_cond_fmt.h"
+
+#include <algorithm>
+
+#include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/core/messages.h"
+#include "spreadsheet/formula/function_cache.h"
+#include "spreadsheet/model/range_list.h"
+#include "spreadsheet/records/counting_stream.h"
+#include "spreadsheet/records/data_stream.h"
+#include "spreadsheet/records/record_workbook.h"
+#include "spreadsheet/records/save_data.h"
+
+namespace dedodiv {
+
+using K = TConditionalFormatKind;
+using Rule = TConditionalFormatRuleDXF;
+
+// --- Reading ---
+
+bool TXlsConditionalFormatLoader::IsCondFmtRecord(int32_t id) {
+  return id == TCondFmtRecord::RecordId || id == TCondFmtRecord::RecordId12 || id == TCFRecord::RecordId ||
+         id == TCF12Record::RecordId || id == TCFExRecord::RecordId;
+}
+
+TXlsConditionalFormatLoader::TXlsConditionalFormatLoader(const TNameRecordList* names, TFormatRecordList* formats,
+                                                         TFunctionCache* functionCache)
+    : FNames(names), FFormats(formats), FFunctionCache(functionCache) {
+  FRules.reserve(4);
+}
+
+TXlsConditionalFormatLoader::~TXlsConditionalFormatLoader() = default;
+
+void TXlsConditionalFormatLoader::Load(int32_t id, TBytes data, std::unique_ptr<TContinueRecord>& chain) {
+  std::unique_ptr<TxBaseRecord> record;
+  switch (id) {
+    case TCondFmtRecord::RecordId:
+    case TCondFmtRecord::RecordId12: record = std::make_unique<TCondFmtRecord>(id, std::move(data), chain); break;
+    case TCFRecord::RecordId: record = std::make_unique<TCFRecord>(id, std::move(data), chain); break;
+    case TCF12Record::RecordId: record = std::make_unique<TCF12Record>(id, std::move(data), chain); break;
+    default: record = std::make_unique<TCFExRecord>(id, std::move(data), chain); break;
+  }
+  std::unique_ptr<TBaseRecord> copy = record->DoCopyTo(nullptr);
+  FAsRead.push_back(std::unique_ptr<TxBaseRecord>(static_cast<TxBaseRecord*>(copy.release())));
+  if (FFailed) return;
+  try {
+    switch (id) {
+      case TCondFmtRecord::RecordId:
+      case TCondFmtRecord::RecordId12: StartNewCondFmt(static_cast<const TCondFmtRecord&>(*record)); break;
+      case TCFRecord::RecordId: AddCF(static_cast<const TCFRecord&>(*record)); break;
+      case TCF12Record::RecordId: AddCF12(static_cast<const TCF12Record&>(*record)); break;
+      default:
+        AddCFEx(std::unique_ptr<TCFExRecord>(static_cast<TCFExRecord*>(record.release())), true);
+        break;
+    }
+  } catch (const EDedoDivException&) {
+    // A formula the reader does not know or a damaged record: the sheet's
+    // records travel as read.
+    FFailed = true;
+  }
+}
+
+void TXlsConditionalFormatLoader::StartNewCondFmt(const TCondFmtRecord& condFmt) {
+  const int32_t id = condFmt.NID();
+  FFormatsRead.push_back(std::make_unique<TConditionalFormatDXF>(false, TRuleList(), condFmt.GetRanges()));
+  FRules.emplace_back();
+  FCFMap[id] = int32_t(FRules.size()) - 1;
+}
+
+void TXlsConditionalFormatLoader::AddCF(const TCFRecord& rec) {
+  if (FRules.empty()) return;
+  FRules.back().push_back(rec.GetConditionalRule(Lists()));
+}
+
+void TXlsConditionalFormatLoader::AddCF12(const TCF12Record& rec) {
+  int32_t target = FLastCFExID;
+  FLastCFExID = -1;
+  if (target < 0) target = int32_t(FRules.size()) - 1;
+  std::unique_ptr<Rule> rule = rec.GetConditionalRule(Lists());
+  if (target >= 0 && rule) FRules[size_t(target)].push_back(std::move(rule));
+}
+
+void TXlsConditionalFormatLoader::AddCFEx(std::unique_ptr<TCFExRecord> rec, bool canDelayLoad) {
+  if (FCFMap.find(rec->NID()) == FCFMap.end()) {
+    if (canDelayLoad) FPendingCFEx.push_back(std::move(rec));
+    return;
+  }
+  ApplyCFEx(*rec);
+}
+
+void TXlsConditionalFormatLoader::ApplyCFEx(const TCFExRecord& rec) {
+  const int32_t target = FCFMap.at(rec.NID());
+  if (rec.IsCF12()) FLastCFExID = target;
+  TRuleList& rules = FRules[size_t(target)];
+  const int32_t pos = rec.CFPos();
+  if (pos >= 0 && pos < int32_t(rules.size())) rec.UpdateDXF(*rules[size_t(pos)], FDXFList, FFormats);
+}
+
+void TXlsConditionalFormatLoader::EndAllCondFmt(TConditionalFormatDXFList& store, TDXFRecordList& workbookDxfs,
+                                                std::vector<std::unique_ptr<TxBaseRecord>>& carried) {
+  if (!FFailed) {
+    try {
+      for (const auto& pending : FPendingCFEx)
+        if (FCFMap.find(pending->NID()) != FCFMap.end()) ApplyCFEx(*pending);
+    } catch (const EDedoDivException&) {
+      FFailed = true;
+    }
+  }
+  if (FFailed) {
+    for (auto& record : FAsRead) carried.push_back(std::move(record));
+    FAsRead.clear();
+    return;
+  }
+  FAsRead.clear();
+  for (size_t i = 0; i < FFormatsRead.size(); ++i) {
+    for (auto& rule : FRules[i]) {
+      const int32_t dxfId = rule->DxfId;
+      if (dxfId < 0 || dxfId >= FDXFList.Count() || FDXFList.Item(dxfId) == nullptr) continue;
+      std::unique_ptr<TDXFRecord> dxf = FDXFList.NilRecord(dxfId);
+      bool existed = false;
+      rule->DxfId = workbookDxfs.AddIfNotExists(dxf, existed);
+    }
+    FFormatsRead[i]->Rules() = std::move(FRules[i]);
+    store.Add(std::move(FFormatsRead[i]));
+  }
+  FFormatsRead.clear();
+  FRules.clear();
+}
+
+// --- Writing ---
+
+void TPendingCFEx::SetRule(int32_t pos, const Rule* rule) {
+  switch (pos) {
+    case 0: Rule0 = rule; break;
+    case 1: Rule1 = rule; break;
+    case 2: Rule2 = rule; break;
+    default: XlsMessages::ThrowException(TXlsErr::ErrInternal);
+  }
+}
+
+int32_t TPendingCFEx::CFPos(const Rule* rule) const {
+  if (rule == Rule0) return 0;
+  if (rule == Rule1) return 1;
+  if (rule == Rule2) return 2;
+  return -1;
+}
+
+namespace TXlsConditionalFormatWriter {
+
+namespace {
+
+constexpr int32_t MaxRecordBody = 8224;
+constexpr int32_t MaxCFPerCondFmt = 3;
+
+// Where records go: a stream, or nowhere while only sizes are summed.
+struct TSink {
+  IDataStream* Stream;
+  TSaveData& SaveData;
+  TCondFmtWriteLists Lists;
+  int64_t Total = 0;
+
+  bool Counting() const { return Stream == nullptr; }
+  void Record(uint16_t id, const TBytes& body, int32_t size) {
+    if (size > MaxRecordBody) XlsMessages::ThrowException(TXlsErr::ErrTooManyEntries, {size, MaxRecordBody});
+    if (Stream) {
+      Stream->WriteHeader(id, uint16_t(size));
+      Stream->Write(body.data(), body.size());
+    }
+    Total += 4 + size;
+  }
+};
+
+void WriteCF12(TSink& sink, const Rule& rule, const TConditionalFormatDXF& format) {
+  int32_t size = 0;
+  const TBytes body = TCF12Record::ToBiff8(sink.Lists, rule, format.Ranges(), sink.Counting(), size);
+  sink.Record(TCF12Record::RecordId, body, size);
+}
+
+std::vector<const Rule*> SortedByPriority(const TConditionalFormatDXF& format) {
+  std::vector<const Rule*> sorted;
+  for (const auto& rule : format.Rules()) sorted.push_back(rule.get());
+  std::stable_sort(sorted.begin(), sorted.end(), [](const Rule* a, const Rule* b) { return a->Priority < b->Priority; });
+  return sorted;
+}
+
+void SaveFormat(TSink& sink, const TConditionalFormatDXF& format, int32_t& nID, const TXlsCellRange& cellRange,
+                std::vector<std::unique_ptr<TPendingCFEx>>& pending) {
+  if (format.Rules().empty()) return;
+  const TRangeValuesList& ranges = format.Ranges();
+  const int32_t rangeCount = cellRange.IsNull() ? ranges.Count() : ranges.CountRangeRecords(cellRange);
+  if (rangeCount == 0) return;
+  ranges.CheckBiff8(cellRange);
+  const int32_t repeat = ranges.RepeatCountR(rangeCount);
+  const bool needs12 = CalcNeedsCondFmt12(sink.Lists.DXFList, format);
+  const uint16_t recId = needs12 ? TCondFmtRecord::RecordId12 : TCondFmtRecord::RecordId;
+  const int32_t fixedSize = needs12 ? 24 : 12;
+
+  std::vector<const Rule*> cfRules;
+  if (!needs12)
+    for (const Rule* rule : SortedByPriority(format)) {
+      if (int32_t(cfRules.size()) == MaxCFPerCondFmt) break;
+      if (!CalcNeedsCondFmt12(sink.Lists.DXFList, *rule, ranges)) cfRules.push_back(rule);
+    }
+  const int32_t cfCount = needs12 ? int32_t(format.Rules().size()) : int32_t(cfRules.size());
+  uint8_t allRange[8];
+  format.AllRange().CopyData(true, allRange);
+
+  for (int32_t i = 0; i < repeat; ++i, ++nID) {
+    const int32_t recSize = ranges.RecordSizeR(i, rangeCount, fixedSize);
+    if (sink.Stream) {
+      IDataStream& s = *sink.Stream;
+      s.WriteHeader(recId, uint16_t(recSize));
+      if (needs12) {
+        s.Write16(TCondFmtRecord::RecordId12);
+        s.Write16(1);
+        s.Write(allRange, 8);
+      }
+      s.Write16(uint16_t(std::min(cfCount, 0xFFFF)));
+      s.Write16(uint16_t((nID & 0x7FFF) << 1));
+      s.Write(allRange, 8);
+      if (cellRange.IsNull())
+        ranges.SaveToStreamR(s, sink.SaveData, i);
+      else
+        ranges.SaveRangeToStreamR(s, sink.SaveData, i, rangeCount, cellRange);
+    }
+    sink.Total += 4 + recSize;
+    if (needs12) {
+      for (const auto& rule : format.Rules()) WriteCF12(sink, *rule, format);
+      continue;
+    }
+    auto entry = std::make_unique<TPendingCFEx>();
+    for (size_t k = 0; k < cfRules.size(); ++k) {
+      int32_t size = 0;
+      const TBytes body = TCFRecord::ToBiff8(sink.Lists, *cfRules[k], ranges, sink.Counting(), size);
+      sink.Record(TCFRecord::RecordId, body, size);
+      entry->SetRule(int32_t(k), cfRules[k]);
+    }
+    if (cfRules.empty()) continue;
+    entry->nID = nID;
+    entry->CF = &format;
+    pending.push_back(std::move(entry));
+  }
+}
+
+void SaveCFEx(TSink& sink, const TPendingCFEx& entry) {
+  const TConditionalFormatDXF& format = *entry.CF;
+  for (const auto& rule : format.Rules()) {
+    const int32_t cfPos = entry.CFPos(rule.get());
+    const bool needsBiff12 = cfPos < 0;
+    int32_t size = 0;
+    const TBytes body = TCFExRecord::ToBiff8(sink.Lists, *rule, format.AllRange(), sink.Counting(), needsBiff12,
+                                             entry.nID & 0x7FFF, cfPos, size);
+    sink.Record(TCFExRecord::RecordId, body, size);
+    if (needsBiff12) WriteCF12(sink, *rule, format);
+  }
+}
+
+}  // namespace
+
+bool CalcNeedsCondFmt12(const TDXFRecordList* dxfs, const Rule& rule, const TRangeValuesList& ranges) {
+  if (rule.Kind == K::ColorScale || rule.Kind == K::DataBar || rule.Kind == K::IconSet) return true;
+  if (int32_t(rule.Kind) >= int32_t(K::TopN) && ranges.Count() != 1) return true;
+  return dxfs && rule.HasNumericBlock(*dxfs);
+}
+
+bool CalcNeedsCondFmt12(const TDXFRecordList* dxfs, const TConditionalFormatDXF& format) {
+  for (const auto& rule : format.Rules())
+    if (!CalcNeedsCondFmt12(dxfs, *rule, format.Ranges())) return false;
+  return true;
+}
+
+int64_t SaveToStream(const TConditionalFormatDXFList& list, IDataStream* dataStream, TSaveData& saveData,
+                     const TXlsCellRange& cellRange) {
+  TFunctionCache cache;
+  TSink sink{dataStream, saveData, {}};
+  if (saveData.Globals) {
+    sink.Lists.DXFList = RecordWorkbook::DxfListOf(*saveData.Globals);
+    sink.Lists.Names = RecordWorkbook::NamesOf(*saveData.Globals);
+  }
+  sink.Lists.Workbook = saveData.Palette;
+  sink.Lists.FunctionCache = &cache;
+  std::vector<std::unique_ptr<TPendingCFEx>> pending;
+  int32_t nID = 1;
+  for (int32_t i = 0; i < list.Count(); ++i) SaveFormat(sink, list.Item(i), nID, cellRange, pending);
+  for (const auto& entry : pending) SaveCFEx(sink, *entry);
+  return sink.Total;
+}
+
+int64_t TotalSize(const TConditionalFormatDXFList& list, const TXlsCellRange& cellRange, TSaveData& saveData) {
+  return SaveToStream(list, nullptr, saveData, cellRange);
+}
+
+}  // namespace TXlsConditionalFormatWriter
+
+}  // namespace dedodiv

@@ -5,9 +5,13 @@
 #include "app/main_form.h"
 #include "app/open_excel2.h"
 #include "openai/http.h"
+#include "spreadsheet/render/qt_graphics_factory.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  // Fonts (the column-width unit of workbooks opened) and pictures checked
+  // on load come from the Qt graphics back-end, over this application.
+  dedodiv::InitDedoDivGraphics();
   // The REST client's HTTP layer is ready before the first chat client is made.
   openai::InitializeHttpLayer();
   int result = 0;
@@ -23,5 +27,6 @@ int main(int argc, char** argv) {
     openai::FinalizeHttpLayer();
     JoinWorkers();
   }
+  dedodiv::ShutdownDedoDivGraphics();
   return result;
 }

@@ -18,6 +18,9 @@ packages=(
   # The Unicode Character Database the reading-order table is checked against.
   unicode-data
   xvfb xauth fonts-dejavu-core fonts-noto-cjk
+  # The graphics back-end's tests measure Carlito, the metric twin of the
+  # usual default font; the recorded advances come from HarfBuzz's hb-shape.
+  fonts-crosextra-carlito libharfbuzz-bin
   # Independent programs the fixture scripts in tests/fixtures ask for what
   # they make of the same files (the tests read the recorded answers).
   libreoffice-calc-nogui python3-uno gnumeric

@@ -11,6 +11,7 @@
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/zoz_consts.h"
+#include "spreadsheet/drawing/render_factory.h"
 #include "spreadsheet/formats/xf_record_list.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/workbook_globals.h"
@@ -30,9 +31,9 @@ int32_t WithMask(DAziZada& book, int32_t xf, const TZozFormat& newFormat, const 
 }  // namespace
 
 void DAziZada::RaiseNoRenderEngine() {
-  throw Exception(
-      u"DedoDiv has not been initialized for the current platform. No render engine is registered, so sizes "
-      u"and page breaks that depend on measuring text cannot be computed.");
+  // Raises: this program installs no render engine.
+  RenderFactory();
+  throw Exception(u"The installed render engine does not measure sheets in this program.");
 }
 
 // --- Formats and options ---

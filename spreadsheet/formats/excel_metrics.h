@@ -1,10 +1,13 @@
 #pragma once
 // Default-font metrics: the width of "0" that column widths are counted in
 // and the default row height of a font, with fixed values for the usual
-// default fonts and measurements through the graphics back-end otherwise.
+// default fonts and measurements with the fonts of the installed graphics
+// back-end otherwise. Without a back-end, or for a font the back-end cannot
+// measure, the widths of the usual default font (7 pixels at 96 dpi) and its
+// row height stand in, and the trace says which font could not be measured:
+// a workbook opens on a machine without fonts.
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "spreadsheet/formats/zoz_format.h"
@@ -48,28 +51,16 @@ class IRowColSize {
   virtual int32_t DefaultColWidth() const = 0;
 };
 
-// A measuring font of the graphics back-end.
-class IMeasuringFont {
- public:
-  virtual ~IMeasuringFont() = default;
-  virtual double GetWidth(const UString& text, double dpi) const = 0;
-  virtual double GetHeight(double dpi) const = 0;
-};
-
-// The graphics back-end's font creation; none registered means no measuring.
-class IFontMeasurer {
- public:
-  virtual ~IFontMeasurer() = default;
-  // Creates the font asked for, or the nearest one available.
-  virtual std::unique_ptr<IMeasuringFont> CreateFont(const UString& name, double points, bool bold,
-                                                     bool italic) const = 0;
-};
-void RegisterFontMeasurer(std::shared_ptr<IFontMeasurer> measurer);
-
 struct TExcelMetrics {
   static double GetFont0Width(IRowColSize& sheet, bool scaled = false);
   static double GetFont0SpaceWidth(IRowColSize& sheet);
+  // GetFont0Width (scaled) of a sheet whose default font is `font`, for the
+  // readers that size default columns before any sheet exists.
+  static double Font0WidthOf(const TZozFont& font, int32_t screenScaling);
+  // Measures the font with the back-end's fonts; raises ErrFontInvalid when
+  // "0" measures 0, and whatever the back-end raises.
   static TCachedFontWidth DoFullGetFont0Width(IRowColSize& sheet, const TZozFont& font);
+  // The default row height of the font in twips.
   static int32_t FullGetRowHeight(const TZozFont& font);
   static double FmlaMult(IRowColSize& sheet) { return sheet.ShowFormulaText() ? 0.5 : 1.0; }
   static double ColMult(IRowColSize& sheet) { return FmlaMult(sheet) * 256 / GetFont0Width(sheet); }
@@ -78,6 +69,9 @@ struct TExcelMetrics {
   }
   static double RowMultDisplay(IRowColSize& sheet) { return sheet.HeightCorrection() * 14.83; }
   static int32_t DefColWidthAdapt(int32_t width);
+  // The sheet's cached measurement of the font, else a new one (the default
+  // font's widths, with a trace entry, when the font cannot be measured).
+  static TCachedFontWidth CachedOrMeasured(IRowColSize& sheet, const TZozFont& font);
   static int32_t InverseDefColWidthAdapt(int32_t units);
 };
 

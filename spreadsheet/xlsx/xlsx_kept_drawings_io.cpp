@@ -12,6 +12,8 @@
 
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/trace.h"
+#include "spreadsheet/drawing/graphics_factory.h"
+#include "spreadsheet/drawing/image_utils.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/workbook_globals.h"
@@ -30,6 +32,34 @@ namespace {
 // The key under which a sheet body names a kept part before it is written;
 // the part writer relates the part under the same key.
 UString KeptPartKey(const UString& target) { return UString(1, u'\0') + UString(1, u'\u0003') + target; }
+
+// A picture a reading program may not show (a type not told from its first
+// bytes, a bitmap of more than 24 bits a pixel) becomes PNG when a graphics
+// back-end is installed. One the back-end cannot decode is kept as read, with
+// a trace entry: a picture is no reason to refuse the workbook. Vector
+// pictures are never rasterised.
+void CheckPictures(TPartsAndRelationships& part) {
+  if (EndsWith(part.ParentRelation.RelType, u"/image") && !part.Data.empty() &&
+      part.ContentType != u"image/svg+xml") {
+    TXlsImgType type = TImageUtils::GetImageType(part.Data);
+    const bool convert =
+        type == TXlsImgType::Unknown || (type == TXlsImgType::Bmp && TImageUtils::Is32BitBitmap(part.Data, 0));
+    if (convert) {
+      try {
+        TBytes data = part.Data;
+        TImageUtils::CheckImgValid(data, type, true);
+        part.Data = std::move(data);
+        part.ContentType = u"image/png";
+      } catch (const Exception& e) {
+        if (TDedoDivTrace::Get_HasListeners())
+          TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(
+              TDedoDivError::RenderCorruptImage,
+              u"The picture \"" + part.ParentRelation.Target + u"\" is kept as read: " + e.Message()));
+      }
+    }
+  }
+  for (const std::unique_ptr<TPartsAndRelationships>& child : part.RelatedParts) CheckPictures(*child);
+}
 
 void TraceLeftOut(const UString& message, const UString& fileName, const UString& partName) {
   if (TDedoDivTrace::Get_HasListeners())
@@ -51,6 +81,7 @@ void XlsxKeptDrawings::Read(TOpenXmlReader& reader, TSheet& sheet, const std::ve
     std::unique_ptr<TPartsAndRelationships> parts = reader.ReadAllParts(id);
     // A missing part was reported by the reader; there is nothing to keep.
     if (!parts || parts->ParentRelation.Target.empty() || parts->ContentType.empty()) continue;
+    if (TGraphicsFactory::Installed() != nullptr) CheckPictures(*parts);
     if (!sheet.KeptDrawings) sheet.KeptDrawings = std::make_unique<TKeptDrawingList>();
     sheet.KeptDrawings->Items.push_back(TKeptDrawings::Keep(std::move(parts), parse, print));
   }

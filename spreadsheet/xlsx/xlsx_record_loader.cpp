@@ -18,6 +18,8 @@
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/drawingml/theme_part.h"
 #include "spreadsheet/formats/border_fill_lists.h"
+#include "spreadsheet/formats/excel_metrics.h"
+#include "spreadsheet/formats/font_record.h"
 #include "spreadsheet/model/references.h"
 #include "spreadsheet/model/sheet_kinds.h"
 #include "spreadsheet/model/workbook.h"
@@ -221,6 +223,10 @@ void TXlsxRecordLoader::ReadSheet(const UString& relationshipId, TSheetList& She
     return added;
   };
   TXlsxSheetSettingsContext settings;
+  // Default columns are sized by the widest digit of the default font,
+  // measured by the graphics back-end when it is not one of the usual fonts.
+  if (Globals.Fonts->Count() > 0)
+    settings.DefaultSizes.Font0Width = TExcelMetrics::Font0WidthOf(Globals.Fonts->Item(0)->ZozFont(), 100);
   settings.BookViewCount = std::max<int32_t>(1, static_cast<int32_t>(Globals.Window1.size()));
   settings.Dxfs = Globals.DXF.get();
   settings.TableCache = Globals.TableCache.get();

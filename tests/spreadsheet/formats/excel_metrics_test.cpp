@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "spreadsheet/core/trace.h"
+#include "tests/spreadsheet/drawing/null_graphics_factory.h"
+
 namespace dedodiv {
 namespace {
 
@@ -30,18 +33,32 @@ class FakeSheet : public IRowColSize {
   int32_t DefaultColWidth() const override { return 2048; }
 };
 
-// A back-end whose "0" is dpi / 12 pixels wide and whose height is dpi / 5.
-class FakeFont : public IMeasuringFont {
+// A back-end whose "0" is dpi / 12 pixels wide, whose blank is dpi / 40 and
+// whose height is dpi / 5; a font named "Broken" measures 0.
+class FakeFont : public TUIFont {
  public:
-  double GetWidth(const UString& text, double dpi) const override { return text == u" " ? dpi / 40 : dpi / 12; }
-  double GetHeight(double dpi) const override { return dpi / 5; }
+  explicit FakeFont(UString name) : FName(std::move(name)) {}
+  UString Get_Name() const override { return FName; }
+  double Get_SizeInPoints() const override { return 11; }
+  TUIFontStyles Get_Style() const override { return {}; }
+  double GetHeight(int32_t dpi) const override { return FName == u"Broken" ? 0 : dpi / 5.0; }
+  double GetWidth(const UString& text, int32_t dpi, int32_t) const override {
+    if (FName == u"Broken") return 0;
+    return text == u" " ? dpi / 40.0 : dpi / 12.0;
+  }
+  double FontLinespacing() const override { return 0; }
+  double FontDescent() const override { return 0; }
+
+ private:
+  UString FName;
 };
-class FakeMeasurer : public IFontMeasurer {
+class FakeFactory : public TNullGraphicsFactory {
  public:
-  mutable int Created = 0;
-  std::unique_ptr<IMeasuringFont> CreateFont(const UString&, double, bool, bool) const override {
-    ++Created;
-    return std::make_unique<FakeFont>();
+  int* Created;
+  explicit FakeFactory(int* created) : Created(created) {}
+  std::unique_ptr<TUIFont> CreateFont(const UString& name, double, TUIFontStyles) override {
+    ++*Created;
+    return std::make_unique<FakeFont>(name);
   }
 };
 
@@ -55,8 +72,13 @@ TZozFont Font(const std::u16string& name, int size20, TZozFontStyleSet style = {
 
 class MetricsTest : public ::testing::Test {
  protected:
-  void TearDown() override { RegisterFontMeasurer(nullptr); }
+  void TearDown() override {
+    TGraphicsFactory::ReleaseFactory();
+    TDedoDivTrace::Set_OnError({});
+  }
+  void InstallFake() { TGraphicsFactory::AssignFactory(std::make_unique<FakeFactory>(&created)); }
   FakeSheet sheet;
+  int created = 0;
 };
 
 TEST_F(MetricsTest, FixedWidthsNeedNoBackEnd) {
@@ -72,23 +94,21 @@ TEST_F(MetricsTest, FixedWidthsNeedNoBackEnd) {
 }
 
 TEST_F(MetricsTest, OtherFontsAreMeasuredOnceAndCached) {
-  auto measurer = std::make_shared<FakeMeasurer>();
-  RegisterFontMeasurer(measurer);
+  InstallFake();
   sheet.Font = Font(u"Calibri", 220, {TZozFontStyles::Bold});
   EXPECT_EQ(TExcelMetrics::GetFont0Width(sheet), 8);  // 96 / 12
   EXPECT_EQ(TExcelMetrics::GetFont0Width(sheet), 8);
-  EXPECT_EQ(measurer->Created, 1);
+  EXPECT_EQ(created, 1);
   sheet.Font = Font(u"Calibri", 220);
   sheet.Scaling = 150;
   EXPECT_EQ(TExcelMetrics::GetFont0Width(sheet, true), 12);  // 144 / 12
   EXPECT_EQ(TExcelMetrics::GetFont0Width(sheet, false), 7);  // unscaled: the fixed value
   EXPECT_DOUBLE_EQ(TExcelMetrics::GetFont0SpaceWidth(sheet), 144.0 / 40);
-  EXPECT_EQ(measurer->Created, 2);
+  EXPECT_EQ(created, 2);
 }
 
 TEST_F(MetricsTest, RowHeights) {
-  auto measurer = std::make_shared<FakeMeasurer>();
-  RegisterFontMeasurer(measurer);
+  InstallFake();
   EXPECT_EQ(TExcelMetrics::FullGetRowHeight(Font(u"X", 140)), 180);
   EXPECT_EQ(TExcelMetrics::FullGetRowHeight(Font(u"Times New Roman", 200)), 255);
   EXPECT_EQ(TExcelMetrics::FullGetRowHeight(Font(u"X", 300)), static_cast<int32_t>(15 * 20.87 + 5));
@@ -96,6 +116,24 @@ TEST_F(MetricsTest, RowHeights) {
   EXPECT_EQ(TExcelMetrics::FullGetRowHeight(Font(u"X", -400)), 105);
   EXPECT_EQ(TExcelMetrics::FullGetRowHeight(Font(u"X", -32768)), 105);
   EXPECT_EQ(TExcelMetrics::FullGetRowHeight(Font(u"X", 159)), 180);
+}
+
+// A font nothing can measure, or no back-end at all, gives the default font's
+// widths and row height rather than a failed open; the trace names the font.
+TEST_F(MetricsTest, UnmeasurableFontsFallBackToTheDefaultWidths) {
+  sheet.Font = Font(u"Broken", 220);
+  EXPECT_EQ(TExcelMetrics::GetFont0Width(sheet), 7);
+  EXPECT_EQ(TExcelMetrics::FullGetRowHeight(Font(u"Broken", 220)), 300);
+  InstallFake();
+  std::vector<UString> traced;
+  TDedoDivTrace::Set_OnError([&](TDedoDivErrorInfo& info) { traced.push_back(info.Get_Message()); });
+  sheet.Scaling = 200;
+  EXPECT_EQ(TExcelMetrics::GetFont0Width(sheet), 7);
+  EXPECT_EQ(TExcelMetrics::GetFont0Width(sheet, true), 14);
+  EXPECT_DOUBLE_EQ(TExcelMetrics::GetFont0SpaceWidth(sheet), 6);
+  EXPECT_EQ(TExcelMetrics::FullGetRowHeight(Font(u"Broken", 220)), 300);
+  ASSERT_EQ(traced.size(), 2u);  // once for the cached width, once for the row height
+  EXPECT_NE(traced[0].find(u"\"Broken\""), UString::npos);
 }
 
 TEST_F(MetricsTest, DefaultColumnWidths) {

@@ -1,0 +1,526 @@
+// Decoding, encoding and colour conversion of pictures.
+
+#include "spreadsheet/render/qt_images.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <span>
+
+#include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/core/messages.h"
+#include "spreadsheet/core/streams.h"
+#include "spreadsheet/core/zoz_consts.h"
+#include "spreadsheet/core/zoz_math.h"
+#include "spreadsheet/drawing/image_utils.h"
+
+namespace dedodiv {
+
+namespace {
+
+// Banker's rounding to int32 with a range check, as picture sizes are taken.
+int32_t ToInt32(double v) {
+  const double r = ZozMath::Round(v);
+  if (!(r >= std::numeric_limits<int32_t>::min() && r <= std::numeric_limits<int32_t>::max()))
+    throw ERangeError(u"Range check error");
+  return int32_t(r);
+}
+
+int32_t TruncInt32(double v) {
+  const double t = std::trunc(v);
+  if (!(t >= std::numeric_limits<int32_t>::min() && t <= std::numeric_limits<int32_t>::max()))
+    throw ERangeError(u"Range check error");
+  return int32_t(t);
+}
+
+// Qt keeps resolutions as whole dots per metre; a value that was a whole
+// number of dots per inch is given back as that number.
+double DpiFromDpm(int dpm) {
+  if (dpm <= 0) return 0;
+  const double dpi = dpm * 0.0254;
+  const double whole = std::round(dpi);
+  return std::fabs(dpi - whole) < 0.02 ? whole : dpi;
+}
+int DpmFromDpi(double dpi) { return dpi > 0 ? int(std::lround(dpi / 0.0254)) : 0; }
+
+[[noreturn]] void RaiseCreatingImage(int32_t width, int32_t height, int32_t pixelFormat) {
+  TZozMessages::ThrowException(TZozErr::ErrCreatingImage, {height, width, pixelFormat});
+}
+
+int32_t BitsOf(int32_t pixelFormat) { return (pixelFormat >> 8) & 0xFF; }
+
+QImage::Format QtFormat(int32_t pixelFormat) {
+  switch (pixelFormat) {
+    case PixelFormat::Indexed1: return QImage::Format_Mono;
+    case PixelFormat::Indexed4:
+    case PixelFormat::Indexed8: return QImage::Format_Indexed8;
+    case PixelFormat::GrayScale16: return QImage::Format_Grayscale16;
+    case PixelFormat::RGB555: return QImage::Format_RGB555;
+    case PixelFormat::RGB565: return QImage::Format_RGB16;
+    case PixelFormat::ARGB1555: return QImage::Format_ARGB32;
+    case PixelFormat::RGB24:
+    case PixelFormat::RGB32: return QImage::Format_RGB32;
+    case PixelFormat::ARGB32: return QImage::Format_ARGB32;
+    case PixelFormat::PARGB32: return QImage::Format_ARGB32_Premultiplied;
+    case PixelFormat::RGB48: return QImage::Format_RGBX64;
+    case PixelFormat::ARGB64: return QImage::Format_RGBA64;
+    case PixelFormat::PARGB64: return QImage::Format_RGBA64_Premultiplied;
+    default: return QImage::Format_Invalid;
+  }
+}
+
+int32_t PixelFormatOf(const QImage& image) {
+  switch (image.format()) {
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB: return PixelFormat::Indexed1;
+    case QImage::Format_Indexed8:
+    case QImage::Format_Grayscale8:
+    case QImage::Format_Alpha8: return PixelFormat::Indexed8;
+    case QImage::Format_Grayscale16: return PixelFormat::GrayScale16;
+    case QImage::Format_RGB555: return PixelFormat::RGB555;
+    case QImage::Format_RGB16: return PixelFormat::RGB565;
+    case QImage::Format_RGB32:
+    case QImage::Format_RGB888:
+    case QImage::Format_BGR888:
+    case QImage::Format_RGBX8888: return PixelFormat::RGB24;
+    case QImage::Format_ARGB32_Premultiplied:
+    case QImage::Format_RGBA8888_Premultiplied: return PixelFormat::PARGB32;
+    case QImage::Format_RGBX64: return PixelFormat::RGB48;
+    case QImage::Format_RGBA64: return PixelFormat::ARGB64;
+    case QImage::Format_RGBA64_Premultiplied: return PixelFormat::PARGB64;
+    default: return PixelFormat::ARGB32;
+  }
+}
+
+TXlsImgType RawFormatOf(const QByteArray& format) {
+  const QByteArray f = format.toLower();
+  if (f == "png") return TXlsImgType::Png;
+  if (f == "jpeg" || f == "jpg") return TXlsImgType::Jpeg;
+  if (f == "bmp" || f == "dib") return TXlsImgType::Bmp;
+  if (f == "gif") return TXlsImgType::Gif;
+  if (f == "tif" || f == "tiff") return TXlsImgType::Tiff;
+  return TXlsImgType::Unknown;
+}
+
+uint8_t ToByte(float v) {
+  if (!(v > 0)) return 0;
+  if (v >= 1) return 255;
+  return uint8_t(std::lround(v * 255.0f));
+}
+
+TColorMatrix Identity() {
+  TColorMatrix m{};
+  for (int i = 0; i < 5; ++i) m[size_t(i * 5 + i)] = 1;
+  return m;
+}
+
+void WriteBytes(TStream& stream, const QByteArray& bytes) { stream.WriteAll(bytes.constData(), bytes.size()); }
+
+QByteArray Encode(const QImage& image, const char* format) {
+  QByteArray out;
+  QBuffer buffer(&out);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, format);
+  if (!writer.write(image)) Check(TGdipStatus::GenericError);
+  return out;
+}
+
+std::unique_ptr<TGdipUIImage> ApplyToCopy(const QImage& source, const TImageAdjustments& adjustments,
+                                          int32_t pixelFormat) {
+  QImage argb = source.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < argb.height(); ++y) {
+    QRgb* line = reinterpret_cast<QRgb*>(argb.scanLine(y));
+    for (int x = 0; x < argb.width(); ++x) line[x] = TGdipUIImage::Apply(adjustments, line[x]);
+  }
+  if (pixelFormat == PixelFormat::PARGB32) argb = argb.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  return std::make_unique<TGdipUIImage>(std::move(argb), pixelFormat);
+}
+
+}  // namespace
+
+// --- Image attributes ---
+
+void TGdipUIImageAttributes::DoMakeTransparent(double opacity) { TGdipUIImage::MakeTransparent(FAtts, opacity); }
+
+void TGdipUIImageAttributes::DoColorImage(TUIColor bgColor, TUIColor fgColor) {
+  TGdipUIImage::ColorImage(FAtts, bgColor, fgColor);
+}
+
+// --- Matrices ---
+
+TColorMatrix TGdipUIImage::BiLevelMatrix() {
+  TColorMatrix m{};
+  m[0] = m[6] = m[12] = 100000;
+  m[18] = 1;
+  m[20] = m[21] = m[22] = float(100000 * -0.5);
+  m[24] = 1;
+  return m;
+}
+
+TColorMatrix TGdipUIImage::GrayMatrix() {
+  TColorMatrix m{};
+  for (int j = 0; j < 3; ++j) {
+    m[size_t(j)] = 0.3f;
+    m[size_t(5 + j)] = 0.59f;
+    m[size_t(10 + j)] = 0.11f;
+  }
+  m[18] = 1;
+  m[24] = 1;
+  return m;
+}
+
+TColorMatrix TGdipUIImage::AdjustMatrix(int32_t brightness, int32_t contrast) {
+  const double c = contrast / 65536.0;
+  const double b = brightness / 32768.0;
+  const double t = c * (b - 1) / 2 + (b + 1) / 2;
+  TColorMatrix m{};
+  m[0] = m[6] = m[12] = float(c);
+  m[18] = 1;
+  m[20] = m[21] = m[22] = float(t);
+  m[24] = 1;
+  return m;
+}
+
+TColorMatrix TGdipUIImage::RecolorMatrix(TUIColor c1, TUIColor c2) {
+  auto part = [](uint8_t v) { return v / 255.0; };
+  TColorMatrix m{};
+  m[0] = float(part(c2.Get_R()) - part(c1.Get_R()));
+  m[6] = float(part(c2.Get_G()) - part(c1.Get_G()));
+  m[12] = float(part(c2.Get_B()) - part(c1.Get_B()));
+  m[18] = float(part(c2.Get_A()) - part(c1.Get_A()));
+  m[20] = float(part(c1.Get_R()));
+  m[21] = float(part(c1.Get_G()));
+  m[22] = float(part(c1.Get_B()));
+  m[23] = float(part(c1.Get_A()));
+  m[24] = 1;
+  return m;
+}
+
+void TGdipUIImage::AdjustImage(std::unique_ptr<TImageAdjustments>& attributes, int32_t brightness,
+                               int32_t contrast) {
+  if (!attributes) attributes = std::make_unique<TImageAdjustments>();
+  attributes->Matrix = ColorMatrixCreate(AdjustMatrix(brightness, contrast));
+}
+
+void TGdipUIImage::MakeImageGray(std::unique_ptr<TImageAdjustments>& attributes, TUIColor color) {
+  if (!attributes) attributes = std::make_unique<TImageAdjustments>();
+  TColorMatrix m{};
+  m[18] = float(color.Get_A() / 255.0);
+  m[20] = float(color.Get_R() / 255.0);
+  m[21] = float(color.Get_G() / 255.0);
+  m[22] = float(color.Get_B() / 255.0);
+  m[24] = 1;
+  attributes->Matrix = m;
+}
+
+void TGdipUIImage::MakeTransparent(TImageAdjustments& attributes, double alpha) {
+  TColorMatrix m = Identity();
+  m[18] = float(alpha);
+  attributes.Matrix = m;
+}
+
+void TGdipUIImage::ColorImage(TImageAdjustments& attributes, TUIColor color1, TUIColor color2) {
+  attributes.Matrix = RecolorMatrix(color1, color2);
+}
+
+QRgb TGdipUIImage::Apply(const TImageAdjustments& adj, QRgb pixel) {
+  if (adj.ColorKey && (pixel & 0xFFFFFFu) == *adj.ColorKey) return 0;
+  float in[5] = {qRed(pixel) / 255.0f, qGreen(pixel) / 255.0f, qBlue(pixel) / 255.0f, qAlpha(pixel) / 255.0f, 1};
+  float out[4] = {in[0], in[1], in[2], in[3]};
+  if (adj.Matrix) {
+    const TColorMatrix& m = *adj.Matrix;
+    for (int j = 0; j < 4; ++j) {
+      float v = 0;
+      for (int i = 0; i < 5; ++i) v += in[i] * m[size_t(i * 5 + j)];
+      out[j] = v;
+    }
+  }
+  if (adj.Gamma && *adj.Gamma > 0)
+    for (int j = 0; j < 3; ++j) out[j] = out[j] > 0 ? std::pow(std::min(out[j], 1.0f), *adj.Gamma) : 0;
+  return qRgba(ToByte(out[0]), ToByte(out[1]), ToByte(out[2]), ToByte(out[3]));
+}
+
+// --- The image ---
+
+TGdipUIImage::TGdipUIImage(QImage image, int32_t pixelFormat)
+    : FImage(std::move(image)), FPixelFormat(pixelFormat) {}
+
+TGdipUIImage::TGdipUIImage(TStream& stream) {
+  stream.SetPosition(0);
+  const int64_t size = stream.Size();
+  if (size < 0 || size > std::numeric_limits<int32_t>::max()) Check(TGdipStatus::OutOfMemory);
+  QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+  if (size > 0) stream.ReadAll(bytes.data(), size);
+  Decode(bytes);
+}
+
+TGdipUIImage::TGdipUIImage(const QByteArray& bytes) { Decode(bytes); }
+
+void TGdipUIImage::Decode(const QByteArray& bytes) {
+  auto held = std::make_shared<QByteArray>(bytes);
+  const std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(held->constData()), size_t(held->size()));
+  const TXlsImgType sniffed = TImageUtils::GetImageType(data);
+  if (sniffed == TXlsImgType::Wmf || sniffed == TXlsImgType::Emf)
+    TZozMessages::ThrowException(TZozErr::ErrInvalidImageFormat);
+  QBuffer buffer(held.get());
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  reader.setDecideFormatFromContent(true);
+  reader.setAutoTransform(false);
+  const QByteArray format = reader.format();
+  if (format.isEmpty()) Check(TGdipStatus::UnknownImageFormat);
+  // The size the header claims is checked before any pixel memory is taken;
+  // Qt's own limit stops a decoder that does not say its size up front.
+  const QSize claimed = reader.size();
+  if (claimed.isValid() && int64_t(claimed.width()) * claimed.height() * 4 > kMaxImageBytes)
+    RaiseCreatingImage(claimed.width(), claimed.height(), PixelFormat::ARGB32);
+  QImageReader::setAllocationLimit(int(kMaxImageBytes / (1024 * 1024)));
+  QImage image;
+  if (!reader.read(&image) || image.isNull()) {
+    if (!claimed.isValid()) Check(TGdipStatus::OutOfMemory);
+    Check(TGdipStatus::UnknownImageFormat);
+  }
+  FImage = std::move(image);
+  FBytes = std::move(held);
+  FRawFormat = RawFormatOf(format);
+  FPixelFormat = PixelFormatOf(FImage);
+  if (FRawFormat == TXlsImgType::Bmp) {
+    // What the file holds, not what Qt widened it to.
+    switch (TImageUtils::CalcBitsPerPixel(data, 14)) {
+      case 1: FPixelFormat = PixelFormat::Indexed1; break;
+      case 4: FPixelFormat = PixelFormat::Indexed4; break;
+      case 8: FPixelFormat = PixelFormat::Indexed8; break;
+      case 16: FPixelFormat = PixelFormat::RGB555; break;
+      case 24: FPixelFormat = PixelFormat::RGB24; break;
+      case 32: FPixelFormat = FImage.hasAlphaChannel() ? PixelFormat::ARGB32 : PixelFormat::RGB32; break;
+      default: break;
+    }
+  }
+}
+
+double TGdipUIImage::HorizontalResolution() const { return DpiFromDpm(FImage.dotsPerMeterX()); }
+double TGdipUIImage::VerticalResolution() const { return DpiFromDpm(FImage.dotsPerMeterY()); }
+
+double TGdipUIImage::Get_WidthInPoints() const {
+  const double d = TZozConsts::Get_DpiForReadingImages();
+  if (d != 0) return Get_Width() * 72 / d;
+  const double r = HorizontalResolution();
+  return r == 0 ? Get_Width() * 72 / 96 : Get_Width() * 72 / r;
+}
+
+double TGdipUIImage::Get_HeightInPoints() const {
+  const double d = TZozConsts::Get_DpiForReadingImages();
+  if (d != 0) return Get_Height() * 72 / d;
+  const double r = VerticalResolution();
+  return r == 0 ? Get_Height() * 72 / 96 : Get_Height() * 72 / r;
+}
+
+bool TGdipUIImage::IsLessThan32(int32_t pixelFormat) {
+  switch (pixelFormat) {
+    case PixelFormat::Indexed1:
+    case PixelFormat::Indexed4:
+    case PixelFormat::Indexed8:
+    case PixelFormat::GrayScale16:
+    case PixelFormat::RGB555:
+    case PixelFormat::RGB565:
+    case PixelFormat::RGB24: return true;
+    default: return false;
+  }
+}
+
+int32_t TGdipUIImage::ConvertImageDepth(TImageColorDepth depth) {
+  switch (depth) {
+    case TImageColorDepth::TrueColor: return PixelFormat::RGB24;
+    case TImageColorDepth::Color256: return PixelFormat::Indexed8;
+    case TImageColorDepth::BlackAndWhite: return PixelFormat::Indexed1;
+    default: return PixelFormat::ARGB32;
+  }
+}
+
+TXlsImgType TGdipUIImage::Save(TStream& stream, TXlsImgType imageType) {
+  switch (imageType) {
+    case TXlsImgType::Bmp: SaveAsBMPNot32(stream); break;
+    case TXlsImgType::Png: WriteBytes(stream, Encode(FImage, "png")); break;
+    case TXlsImgType::Jpeg: WriteBytes(stream, Encode(FImage, "jpeg")); break;
+    case TXlsImgType::Tiff:
+      if (!QImageWriter::supportedImageFormats().contains("tiff"))
+        TZozMessages::ThrowException(TZozErr::ErrInvalidImageFormat);
+      WriteBytes(stream, Encode(FImage, "tiff"));
+      break;
+    default: TZozMessages::ThrowException(TZozErr::ErrInvalidImageFormat);
+  }
+  return imageType;
+}
+
+TXlsImgType TGdipUIImage::Save(const UString& fileName, TXlsImgType imageType) {
+  if (imageType == TXlsImgType::Unknown) imageType = TUIImage::ImageTypeFromExtension(fileName);
+  const QString name = QString::fromUtf16(fileName.data(), qsizetype(fileName.size()));
+  TFileStream file(name.toStdString(), TFileMode::Create);
+  return Save(file, imageType);
+}
+
+void TGdipUIImage::SaveAsBMPNot32(TStream& stream) {
+  if (IsLessThan32(FPixelFormat)) {
+    WriteBytes(stream, Encode(FImage, "bmp"));
+    return;
+  }
+  std::unique_ptr<TGdipUIImage> bitmap =
+      TGdipBitmapConstructor::CreateBitmap(TruncInt32(Get_Width()), TruncInt32(Get_Height()), PixelFormat::RGB24,
+                                           HorizontalResolution(), VerticalResolution());
+  QImage white = bitmap->FImage;
+  white.fill(QColor(255, 255, 255, 255));
+  {
+    QPainter painter(&white);
+    painter.drawImage(0, 0, FImage);
+  }
+  WriteBytes(stream, Encode(white, "bmp"));
+}
+
+std::unique_ptr<TUIImage> TGdipUIImage::GetImageWithAtts(const TUIRectangle& srcRect, int64_t transparentColor,
+                                                         int32_t brightness, int32_t contrast, int32_t gamma,
+                                                         TUIColor shadowColor, bool changedParams) {
+  const int32_t x0 = ToInt32(srcRect.FX), y0 = ToInt32(srcRect.FY);
+  const int32_t w = ToInt32(srcRect.FWidth), h = ToInt32(srcRect.FHeight);
+  std::unique_ptr<TGdipUIImage> result =
+      TGdipBitmapConstructor::CreateBitmap(w, h, PixelFormat::ARGB32, HorizontalResolution(), VerticalResolution());
+  std::unique_ptr<TImageAdjustments> atts;
+  if (transparentColor != -1) {
+    atts = std::make_unique<TImageAdjustments>();
+    const uint32_t r = uint32_t(transparentColor) & 0xFF, g = uint32_t(transparentColor >> 8) & 0xFF,
+                   b = uint32_t(transparentColor >> 16) & 0xFF;
+    atts->ColorKey = r << 16 | g << 8 | b;
+  }
+  if (gamma != 0) {
+    if (!atts) atts = std::make_unique<TImageAdjustments>();
+    atts->Gamma = float(gamma / 65536.0);
+  }
+  const int32_t dx = std::max(0, -x0), dy = std::max(0, -y0);
+  const int32_t cw = std::min(ToInt32(Get_Width()), w + dx);
+  const int32_t ch = std::min(ToInt32(Get_Height()), h + dy);
+  if (changedParams) {
+    if (!shadowColor.IsEmpty())
+      MakeImageGray(atts, shadowColor);
+    else
+      AdjustImage(atts, brightness, contrast);
+  }
+  const QImage source = FImage.convertToFormat(QImage::Format_ARGB32);
+  QImage& target = result->FImage;
+  const int32_t sx0 = std::max(0, x0), sy0 = std::max(0, y0);
+  for (int32_t j = 0; j < ch; ++j) {
+    const int64_t sy = int64_t(sy0) + j, ty = int64_t(dy) + j;
+    if (sy >= source.height() || ty >= target.height()) break;
+    const QRgb* in = reinterpret_cast<const QRgb*>(source.constScanLine(int(sy)));
+    QRgb* out = reinterpret_cast<QRgb*>(target.scanLine(int(ty)));
+    for (int32_t i = 0; i < cw; ++i) {
+      const int64_t sx = int64_t(sx0) + i, tx = int64_t(dx) + i;
+      if (sx >= source.width() || tx >= target.width()) break;
+      out[tx] = atts ? Apply(*atts, in[sx]) : in[sx];
+    }
+  }
+  return result;
+}
+
+std::unique_ptr<TUIImage> TGdipUIImage::GetTextureBitmap(TUIImageAttributes* attributes) {
+  std::unique_ptr<TGdipUIImage> copy = TGdipBitmapConstructor::CreateBitmap(*this);
+  copy->FImage.setDotsPerMeterX(FImage.dotsPerMeterX());
+  copy->FImage.setDotsPerMeterY(FImage.dotsPerMeterY());
+  if (attributes == nullptr) return copy;
+  auto* native = dynamic_cast<TGdipUIImageAttributes*>(attributes);
+  if (native == nullptr) throw EDedoDivException(u"Invalid class typecast");
+  std::unique_ptr<TGdipUIImage> target = ApplyToCopy(copy->FImage, native->Handle(), PixelFormat::ARGB32);
+  const int dpm = DpmFromDpi(TZozConsts::Get_DpiForImages());
+  target->FImage.setDotsPerMeterX(dpm);
+  target->FImage.setDotsPerMeterY(dpm);
+  return target;
+}
+
+std::unique_ptr<TGdipUIImage> TGdipUIImage::ConvertImage(const TColorMatrix& matrix) const {
+  TImageAdjustments adjustments;
+  adjustments.Matrix = matrix;
+  std::unique_ptr<TGdipUIImage> result = ApplyToCopy(FImage, adjustments, PixelFormat::PARGB32);
+  const int dpm = DpmFromDpi(TZozConsts::Get_DpiForImages());
+  result->FImage.setDotsPerMeterX(dpm);
+  result->FImage.setDotsPerMeterY(dpm);
+  return result;
+}
+
+std::unique_ptr<TUIImage> TGdipUIImage::ConvertToBiLevel() { return ConvertImage(BiLevelMatrix()); }
+std::unique_ptr<TUIImage> TGdipUIImage::ConvertToGrayscale() { return ConvertImage(GrayMatrix()); }
+
+std::unique_ptr<TUIImage> TGdipUIImage::ConvertTo256Colors() {
+  QImage indexed = FImage.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
+  if (indexed.isNull()) RaiseCreatingImage(FImage.width(), FImage.height(), PixelFormat::Indexed8);
+  return std::make_unique<TGdipUIImage>(std::move(indexed), PixelFormat::Indexed8);
+}
+
+void TGdipUIImage::ToNativeImage(double, double, intptr_t, double) { Check(TGdipStatus::NotImplemented); }
+
+std::unique_ptr<TUIImage> TGdipUIImage::RasterMetafile(const TUIRectangle& coords) {
+  const double dpi = TZozConsts::Get_DpiForImages();
+  int32_t w = TruncInt32(coords.FWidth * dpi / 96), h = TruncInt32(coords.FHeight * dpi / 96);
+  if (w < 2000 && h < 2000) w *= 2, h *= 2;
+  std::unique_ptr<TGdipUIImage> bitmap = TGdipBitmapConstructor::CreateBitmap(w, h);
+  if (w > 0 && h > 0) {
+    QPainter painter(&bitmap->FImage);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.drawImage(QRect(0, 0, w, h), FImage);
+  }
+  return bitmap;
+}
+
+std::unique_ptr<TUIMultiPageSaver> TGdipUIImage::SaveStart(TStream&, TImageExportType, int32_t) {
+  Check(TGdipStatus::NotImplemented);
+  return nullptr;
+}
+
+std::unique_ptr<TGdipUIImage> TGdipUIImage::Clone() const {
+  if (FBytes) return std::make_unique<TGdipUIImage>(*FBytes);
+  if (FImage.isNull()) return nullptr;
+  return std::make_unique<TGdipUIImage>(FImage.copy(), FPixelFormat);
+}
+
+// --- Bitmaps ---
+
+std::unique_ptr<TGdipUIImage> TGdipBitmapConstructor::CreateBitmap(int32_t width, int32_t height,
+                                                                   int32_t pixelFormat, double dpiX,
+                                                                   double dpiY) {
+  if (width < 1) width = 1;
+  if (height < 1) height = 1;
+  const QImage::Format format = QtFormat(pixelFormat);
+  const int64_t bits = std::max<int32_t>(BitsOf(pixelFormat), 32);
+  if (format == QImage::Format_Invalid || int64_t(width) * height * bits / 8 > kMaxImageBytes)
+    RaiseCreatingImage(width, height, pixelFormat);
+  QImage image(width, height, format);
+  if (image.isNull()) RaiseCreatingImage(width, height, pixelFormat);
+  if (format == QImage::Format_Mono) {
+    image.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+  } else if (format == QImage::Format_Indexed8) {
+    QList<QRgb> grey(256);
+    for (int i = 0; i < 256; ++i) grey[i] = qRgb(i, i, i);
+    image.setColorTable(grey);
+  }
+  image.fill(0);
+  image.setDotsPerMeterX(DpmFromDpi(dpiX));
+  image.setDotsPerMeterY(DpmFromDpi(dpiY));
+  return std::make_unique<TGdipUIImage>(std::move(image), pixelFormat);
+}
+
+std::unique_ptr<TGdipUIImage> TGdipBitmapConstructor::CreateBitmap(int32_t width, int32_t height) {
+  const double dpi = TZozConsts::Get_DpiForImages();
+  return CreateBitmap(width, height, PixelFormat::ARGB32, dpi, dpi);
+}
+
+std::unique_ptr<TGdipUIImage> TGdipBitmapConstructor::CreateBitmap(const TGdipUIImage& image) {
+  std::unique_ptr<TGdipUIImage> bitmap = CreateBitmap(image.Handle().width(), image.Handle().height());
+  QImage copy = image.Handle().convertToFormat(QImage::Format_ARGB32);
+  copy.setDotsPerMeterX(bitmap->Handle().dotsPerMeterX());
+  copy.setDotsPerMeterY(bitmap->Handle().dotsPerMeterY());
+  return std::make_unique<TGdipUIImage>(std::move(copy), PixelFormat::ARGB32);
+}
+
+}  // namespace dedodiv

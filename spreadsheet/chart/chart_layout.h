@@ -33,6 +33,22 @@ inline TChartRelativeRectangle NullableDefaultValue(std::type_identity<TChartRel
   return TChartRelativeRectangle::Automatic();
 }
 
+enum class TChartLayoutTarget : uint8_t { Outer = 0, Inner = 1 };
+
+enum class TChartMarkerType : int32_t {
+  None = 0,
+  Square = 1,
+  Diamond = 2,
+  Triangle = 3,
+  X = 4,
+  Star = 5,
+  DowJones = 6,
+  StandardDeviation = 7,
+  Circle = 8,
+  Plus = 9,
+  Image = 10
+};
+
 enum class TDateUnits : uint8_t { Days = 0, Months = 1, Years = 2 };
 
 enum class TPlotEmptyCells : uint8_t { NotPlotted = 0, Zero = 1, Interpolated = 2 };

@@ -11,7 +11,9 @@
 #include "spreadsheet/model/encryption_settings.h"
 #include "spreadsheet/model/record_clone.h"
 #include "spreadsheet/model/workbook_globals.h"
+#include "spreadsheet/formula/core_excel_file.h"
 #include "spreadsheet/records/data_stream.h"
+#include "spreadsheet/records/record_workbook.h"
 #include "spreadsheet/records/row_records.h"
 #include "spreadsheet/records/sheet_info.h"
 #include "spreadsheet/records/record_loader.h"
@@ -29,15 +31,19 @@ void SaveIfPresent(TBaseRecord* record, IDataStream& dataStream, TSaveData& save
   if (record) record->SaveToStream(dataStream, saveData, 0);
 }
 
-// Reads the record the loader stands on as it is.
-std::unique_ptr<TChartBaseRecord> ReadChartRecord(TBaseRecordLoader& loader) {
+// Reads the record the loader stands on and makes it the record of its
+// id's class.
+std::unique_ptr<TBaseRecord> ReadChartRecord(TBaseRecordLoader& loader, TWorkbookGlobals* globals) {
   TMiscRecordList one;
   int32_t level = 0;
   loader.LoadUnsupportedRecord(one, level);
   std::unique_ptr<TBaseRecord> record = one.NilRecord(0);
   auto* raw = dynamic_cast<TxBaseRecord*>(record.get());
   if (!raw) XlsMessages::ThrowException(TXlsErr::ErrInternal);
-  return std::make_unique<TChartBaseRecord>(raw->Id, std::move(raw->Data), raw->ContinueRec);
+  const TNameRecordList* names = globals ? RecordWorkbook::NamesOf(*globals) : nullptr;
+  TFunctionCache* functionCache =
+      globals && globals->Workbook ? const_cast<TCoreExcelFile*>(globals->Workbook)->Get_FunctionCache() : nullptr;
+  return CreateChartRecord(raw->Id, std::move(raw->Data), raw->ContinueRec, names, functionCache);
 }
 
 }  // namespace
@@ -83,8 +89,13 @@ void TChartDef::LoadFromStream(TBaseRecordLoader& loader, std::unique_ptr<TChart
   TChartBaseRecord* chart = chartRecord.get();
   ChartRecords.Add(std::move(chartRecord));
   ChartCache = chart;
-  // A CHART with no BEGIN behind it has no children.
-  if (loader.Eof() || loader.RecordHeader().Id != XlrChart::BEGIN) return;
+  // A CHART with no BEGIN behind it has no children; an END there closes
+  // nothing.
+  if (!loader.Eof() && loader.RecordHeader().Id == XlrChart::END) Invalid();
+  if (loader.Eof() || loader.RecordHeader().Id != XlrChart::BEGIN) {
+    ChartRecords.GetCache()->GroupPseudoSeries();
+    return;
+  }
 
   std::vector<TChartRecordList*> stack;
   TChartRecordList* current = &ChartRecords;
@@ -93,15 +104,18 @@ void TChartDef::LoadFromStream(TBaseRecordLoader& loader, std::unique_ptr<TChart
     if (loader.Eof()) Invalid();
     const uint16_t id = loader.RecordHeader().Id;
     if (id == Xlr::BOF || id == Xlr::EOF_) Invalid();
-    std::unique_ptr<TChartBaseRecord> record = ReadChartRecord(loader);
+    std::unique_ptr<TBaseRecord> record = ReadChartRecord(loader, FWorkbookGlobals);
     switch (id) {
       case XlrChart::BEGIN: {
-        if (current->Count() == 0) XlsMessages::ThrowException(TXlsErr::ErrInvalidChart);
-        TChartBaseRecord* parent = current->Item(current->Count() - 1);
-        if (int32_t(stack.size()) >= MaxNesting) Invalid();
+        // Only a chart record read from bytes holds a level; the nesting
+        // is bounded so that no walk of the tree can exhaust the stack.
+        TxChartBaseRecord* parent = current->Count() > 0 ? dynamic_cast<TxChartBaseRecord*>(current->Item(current->Count() - 1)) : nullptr;
+        if (!parent || int32_t(stack.size()) >= MaxNesting) XlsMessages::ThrowException(TXlsErr::ErrInvalidChart);
         // A second BEGIN block right behind the first goes on in the same
-        // child list, so the records keep their order.
-        TChartRecordList& children = parent->FChildren ? *parent->FChildren : parent->CreateChildren();
+        // child list, so that neither block is lost and the records keep
+        // their order.
+        if (!parent->FChildren) parent->CreateChildren(ChartRecords.CreateNewInstance(ChartRecords.GetCache()));
+        TChartRecordList& children = *parent->FChildren;
         children.Add(std::move(record));
         stack.push_back(current);
         current = &children;
@@ -114,7 +128,8 @@ void TChartDef::LoadFromStream(TBaseRecordLoader& loader, std::unique_ptr<TChart
         break;
       case XlrChart::FBI: {
         // Font indexes skip 4; the font stays the chart's own.
-        int32_t font = record->DataSize() >= 10 ? byte_fields::GetWord(record->Data, 8) : 0;
+        auto* fbi = static_cast<TxBaseRecord*>(record.get());
+        int32_t font = fbi->DataSize() >= 10 ? fbi->GetWord(8) : 0;
         if (font > 4) --font;
         if (FWorkbookGlobals && FWorkbookGlobals->Fonts && font > 0 && font < FWorkbookGlobals->Fonts->Count())
           FWorkbookGlobals->Fonts->Item(font)->Reuse = false;
@@ -126,14 +141,21 @@ void TChartDef::LoadFromStream(TBaseRecordLoader& loader, std::unique_ptr<TChart
         break;
     }
   } while (!stack.empty());
+  ChartRecords.GetCache()->GroupPseudoSeries();
+}
+
+void TChartDef::FixCachePointers() {
+  ChartCache = nullptr;
+  for (int32_t i = 0; i < ChartRecords.Count() && !ChartCache; ++i)
+    if (ChartRecords.IdAt(i) == XlrChart::CHART) ChartCache = ChartRecords.ChartAt(i);
 }
 
 std::unique_ptr<TChartDef> TChartDef::Clone(TSheetInfo* sheetInfo) const {
   TWorkbookGlobals* globals = sheetInfo && sheetInfo->DestGlobals ? sheetInfo->DestGlobals : FWorkbookGlobals;
   auto copy = std::make_unique<TChartDef>(globals);
   copy->ChartRecords.CopyFrom(&ChartRecords, sheetInfo);
-  for (int32_t i = 0; i < copy->ChartRecords.Count(); ++i)
-    if (copy->ChartRecords.Item(i)->Id == XlrChart::CHART) copy->ChartCache = copy->ChartRecords.Item(i);
+  copy->FixCachePointers();
+  copy->ChartRecords.GetCache()->GroupPseudoSeries();
   return copy;
 }
 
@@ -171,6 +193,31 @@ void TZozChart::LoadFromStream(TBaseRecordLoader& loader, std::unique_ptr<TBOFRe
                               OriginalDimensions->LastCol() - 1);
 }
 
+std::unique_ptr<TZozChart> TZozChart::LoadEmbedded(TBaseRecordLoader& loader, std::unique_ptr<TBOFRecord> bof,
+                                                   TWorkbookGlobals* globals) {
+  auto chart = std::make_unique<TZozChart>(globals, true);
+  chart->LoadFromStream(loader, std::move(bof));
+  return chart;
+}
+
+void TZozChart::ArrangeChartInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount,
+                                        TSheetInfo* sheetInfo) {
+  Chart->ArrangeInsertRange(range, rowCount, colCount, sheetInfo ? *sheetInfo : TSheetInfo::EmptyInstance());
+}
+
+void TZozChart::ArrangeChartMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol,
+                                      TSheetInfo* sheetInfo) {
+  Chart->ArrangeMoveRange(range, newRow, newCol, sheetInfo ? *sheetInfo : TSheetInfo::EmptyInstance());
+}
+
+std::unique_ptr<IChartSubstream> TZozChart::CloneChartSubstream(TSheetInfo& sheetInfo) const {
+  std::unique_ptr<TSheet> copy = TSheet::Clone(this, sheetInfo);
+  auto* chart = dynamic_cast<TZozChart*>(copy.get());
+  if (!chart) XlsMessages::ThrowException(TXlsErr::ErrInternal);
+  copy.release();
+  return std::unique_ptr<IChartSubstream>(chart);
+}
+
 void TZozChart::EnsureRequiredRecords() {
   EnsureRequiredRecordsSheet();
   SeriesData->EnsureRequiredRecords();
@@ -187,7 +234,7 @@ bool TZozChart::LoadChartRecord(TBaseRecordLoader* loader, uint16_t id, TBytes& 
   switch (id) {
     case XlrChart::CHART:
       if (!loader) Invalid();
-      Chart->LoadFromStream(*loader, std::make_unique<TChartBaseRecord>(id, std::move(data), chain));
+      Chart->LoadFromStream(*loader, std::make_unique<TxChartBaseRecord>(id, std::move(data), chain));
       return true;
     case TChartSIIndexRecord::RecordId:
       SeriesData->Add(std::make_unique<TChartSIIndexRecord>(id, std::move(data), chain));

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "spreadsheet/chart/chart_records.h"
+#include "spreadsheet/chart/chart_substream.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/records/chart_siindex_record.h"
 
@@ -46,28 +47,51 @@ class TSeriesData : public TDedoDivObject {
 };
 
 // A chart as BIFF8 chart records: the CHART record and, under it, the tree
-// up to its END.
+// up to its END. The top-level list owns the chart's cache of series and
+// series links, through which the range operations reach every formula.
 class TChartDef : public TDedoDivObject {
  public:
   explicit TChartDef(TWorkbookGlobals* globals) : FWorkbookGlobals(globals) {}
 
-  // Fonts of the workbook; borrowed.
+  // Fonts, names and formats of the workbook; borrowed.
   TWorkbookGlobals* FWorkbookGlobals;
   // The CHART record at the top of ChartRecords, or none; owned by the tree.
   TChartBaseRecord* ChartCache = nullptr;
   TChartRecordList ChartRecords;
 
   // Takes the CHART record the loader just read and reads every record up
-  // to the END that closes it into the tree. A BEGIN with no record to
-  // hold it raises ErrInvalidChart; a BOF or EOF or the end of the stream
-  // inside the tree, or nesting deeper than any chart needs, ErrExcelInvalid.
-  // An FBI naming a workbook font keeps that font to the chart.
+  // to the END that closes it into the tree. A BEGIN with no chart record
+  // to hold it, or nesting deeper than MaxNesting, raises ErrInvalidChart;
+  // an END without its BEGIN, a BOF or EOF or the end of the stream inside
+  // the tree ErrExcelInvalid. An FBI naming a workbook font keeps that font
+  // to the chart. Pseudo-series are grouped at the end.
   void LoadFromStream(TBaseRecordLoader& loader, std::unique_ptr<TChartBaseRecord> chartRecord);
   void SaveToStream(IDataStream& dataStream, TSaveData& saveData) { ChartRecords.SaveToStream(dataStream, saveData, 0); }
   int64_t TotalSize() const { return ChartRecords.TotalTreeSize(); }
   // A copy over the destination globals of the context (these globals
-  // without one).
+  // without one), its pseudo-series grouped anew.
   std::unique_ptr<TChartDef> Clone(TSheetInfo* sheetInfo) const;
+  // ChartCache := the first CHART at the top level, or none.
+  void FixCachePointers();
+  TChartCache* Get_Cache() const { return ChartRecords.GetCache(); }
+
+  // The range operations, passed to every series link of the chart.
+  void ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount, TSheetInfo& sheetInfo) {
+    ChartRecords.ArrangeInsertRange(range, rowCount, colCount, sheetInfo);
+  }
+  void ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, TSheetInfo& sheetInfo) {
+    ChartRecords.ArrangeMoveRange(range, newRow, newCol, sheetInfo);
+  }
+  void ArrangeCopyRange(int32_t rowOffset, int32_t colOffset, TSheetInfo& sheetInfo) {
+    ChartRecords.ArrangeCopyRange(rowOffset, colOffset, sheetInfo);
+  }
+  void ArrangeCopySheet(TSheetInfo& sheetInfo) { ChartRecords.ArrangeCopySheet(sheetInfo); }
+  void ArrangeRenameTable(const UString& oldName, const UString& newName) {
+    ChartRecords.ArrangeRenameTable(oldName, newName);
+  }
+  void ClearBoundsToExternalSheets() { ChartRecords.ClearBoundsToExternalSheets(); }
+  void UpdateDeletedRanges(TDeletedRanges& deletedRanges) { ChartRecords.UpdateDeletedRanges(deletedRanges); }
+  bool HasExternRefs() const { return ChartRecords.HasExternRefs(); }
 
   // Deepest BEGIN nesting read.
   static constexpr int32_t MaxNesting = 64;
@@ -75,7 +99,7 @@ class TChartDef : public TDedoDivObject {
   const char* ClassName() const noexcept override { return "TChartDef"; }
 };
 
-class TZozChart : public TSheet {
+class TZozChart : public TSheet, public IChartSubstream {
  public:
   // An embedded chart belongs to a drawing object and is written without
   // windows and custom views.
@@ -99,6 +123,11 @@ class TZozChart : public TSheet {
   std::unique_ptr<TContinueRecord> RemainingData;
   std::unique_ptr<TChartDef> Chart;
 
+  // An embedded chart's substream, read from the loader standing behind
+  // its BOF (the record after an OBJ of a chart) up to its EOF.
+  static std::unique_ptr<TZozChart> LoadEmbedded(TBaseRecordLoader& loader, std::unique_ptr<TBOFRecord> bof,
+                                                 TWorkbookGlobals* globals);
+
   TSheetType SheetType() const override { return TSheetType::Chart; }
   std::unique_ptr<TSheet> CreateSheet(TWorkbookGlobals* globals) const override;
 
@@ -119,6 +148,36 @@ class TZozChart : public TSheet {
                          const TXlsCellRange& range) override {
     Save(dataStream, saveData, range);
   }
+
+  // Changes of other sheets reach the chart's series links (the sheet's
+  // range operations call these for a chart sheet).
+  void ArrangeChartInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount,
+                               TSheetInfo* sheetInfo);
+  void ArrangeChartMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, TSheetInfo* sheetInfo);
+  void ClearBoundsToExternalSheets() { Chart->ClearBoundsToExternalSheets(); }
+
+  // The chart as a drawing object holds it.
+  void SaveChartSubstream(IDataStream& dataStream, TSaveData& saveData) override { SaveToStream(dataStream, saveData); }
+  int64_t ChartSubstreamSize(TSaveData& saveData) override { return TotalSize(saveData); }
+  std::unique_ptr<IChartSubstream> CloneChartSubstream(TSheetInfo& sheetInfo) const override;
+  std::unique_ptr<TContinueRecord> TakeRemainingData() override { return std::move(RemainingData); }
+  void ChartInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount,
+                        TSheetInfo& sheetInfo) override {
+    Chart->ArrangeInsertRange(range, rowCount, colCount, sheetInfo);
+  }
+  void ChartMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, TSheetInfo& sheetInfo) override {
+    Chart->ArrangeMoveRange(range, newRow, newCol, sheetInfo);
+  }
+  void ChartCopyRange(int32_t rowOffset, int32_t colOffset, TSheetInfo& sheetInfo) override {
+    Chart->ArrangeCopyRange(rowOffset, colOffset, sheetInfo);
+  }
+  void ChartCopySheet(TSheetInfo& sheetInfo) override { Chart->ArrangeCopySheet(sheetInfo); }
+  void ChartRenameTable(const UString& oldName, const UString& newName) override {
+    Chart->ArrangeRenameTable(oldName, newName);
+  }
+  void ChartUpdateDeletedRanges(TDeletedRanges& deletedRanges) override { Chart->UpdateDeletedRanges(deletedRanges); }
+  bool ChartHasExternRefs() override { return Chart->HasExternRefs(); }
+  void ChartClearBoundsToExternalSheets() override { Chart->ClearBoundsToExternalSheets(); }
 
  protected:
   void DoExtraCopy(TSheet& dest, TSheetInfo& sheetInfo, bool full) const override;

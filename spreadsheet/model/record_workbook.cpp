@@ -21,6 +21,8 @@ TCopiedGen& CopiedGenOf(TWorkbookGlobals& globals) { return globals.CopiedGen; }
 
 TDXFRecordList* DxfListOf(TWorkbookGlobals& globals) { return globals.DXF.get(); }
 
+TFormatRecordList* FormatsOf(TWorkbookGlobals& globals) { return globals.Formats.get(); }
+
 int32_t StyleXFCountOf(const TWorkbookGlobals& globals) { return globals.StyleXF ? globals.StyleXF->Count() : 0; }
 
 bool IsLocalSheet(const TReferences& references, int32_t externSheet) {

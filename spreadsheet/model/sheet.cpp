@@ -15,6 +15,7 @@
 #include "spreadsheet/formula/formula_cache.h"
 #include "spreadsheet/objects/kept_drawings.h"
 #include "spreadsheet/model/cell_metadata.h"
+#include "spreadsheet/model/chart_sheet.h"
 #include "spreadsheet/model/kept_sheet_elements.h"
 #include "spreadsheet/model/record_clone.h"
 #include "spreadsheet/model/workbook_globals.h"
@@ -369,6 +370,7 @@ void TSheet::UnMergeAllCellsInRange(int32_t row1, int32_t col1, int32_t row2, in
 
 void TSheet::ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount,
                                 TSheetInfo* sheetInfo) {
+  if (auto* chart = dynamic_cast<TZozChart*>(this)) chart->ArrangeChartInsertRange(range, rowCount, colCount, sheetInfo);
   if (sheetInfo)
     DataValidation->ArrangeInsertFormulas(range, rowCount, colCount, *sheetInfo, NamesOf(FWorkbookGlobals));
   Cells->ArrangeInsertRange(range, rowCount, colCount, sheetInfo);
@@ -380,6 +382,7 @@ void TSheet::ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, in
 }
 
 void TSheet::ArrangeCopySheet(TSheetInfo& sheetInfo) {
+  if (auto* chart = dynamic_cast<TZozChart*>(this)) chart->ChartCopySheet(sheetInfo);
   Cells->FormulaCache().ArrangeInsertSheet(sheetInfo);
   DataValidation->ArrangeCopySheet(sheetInfo, NamesOf(FWorkbookGlobals));
   if (XlsxTables) XlsxTables->ArrangeCopySheet(sheetInfo);
@@ -387,6 +390,7 @@ void TSheet::ArrangeCopySheet(TSheetInfo& sheetInfo) {
 }
 
 void TSheet::ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, TSheetInfo* sheetInfo) {
+  if (auto* chart = dynamic_cast<TZozChart*>(this)) chart->ArrangeChartMoveRange(range, newRow, newCol, sheetInfo);
   if (sheetInfo) DataValidation->ArrangeMoveFormulas(range, newRow, newCol, *sheetInfo, NamesOf(FWorkbookGlobals));
   Cells->ArrangeMoveRange(range, newRow, newCol, sheetInfo);
   if (XlsxTables && sheetInfo) XlsxTables->ArrangeMoveFormulas(range, newRow, newCol, *sheetInfo);
@@ -402,6 +406,7 @@ TConditionalFormatDXFList& TSheet::ConditionalFormats() {
 }
 
 void TSheet::UpdateDeletedRanges(TDeletedRanges& deletedRanges) {
+  if (auto* chart = dynamic_cast<TZozChart*>(this)) chart->ChartUpdateDeletedRanges(deletedRanges);
   Cells->FormulaCache().UpdateDeletedRanges(deletedRanges);
   if (XlsxTables) XlsxTables->UpdateDeletedRanges(deletedRanges);
   if (XlsxConditionalFormats) XlsxConditionalFormats->UpdateDeletedRanges(deletedRanges);

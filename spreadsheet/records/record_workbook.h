@@ -15,6 +15,7 @@ class IFormulaPrintGlobals;
 class TCellList;
 class TCoreExcelFile;
 class TDXFRecordList;
+class TFormatRecordList;
 class TFormulaRecord;
 class TNameRecordList;
 class TReferences;
@@ -29,6 +30,8 @@ TCoreExcelFile* WorkbookOf(const TCellList& cells);
 TCopiedGen& CopiedGenOf(TWorkbookGlobals& globals);
 // The workbook's differential formats, or null.
 TDXFRecordList* DxfListOf(TWorkbookGlobals& globals);
+// The workbook's number formats, or null.
+TFormatRecordList* FormatsOf(TWorkbookGlobals& globals);
 // How many style XFs the workbook has.
 int32_t StyleXFCountOf(const TWorkbookGlobals& globals);
 // Whether an EXTERNSHEET index refers to a sheet of this workbook.

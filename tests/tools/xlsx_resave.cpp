@@ -2,13 +2,14 @@
 // library's writer: what tests/fixtures/make_xlsx_save_peers.py hands to
 // LibreOffice and gnumeric.
 //
-//   xlsx_resave in.xlsx out.xlsx [--answers N | --insert-column N]
+//   xlsx_resave in.xlsx out.xlsx [--answers N | --insert-column N [S]]
 //
 // With --answers N the copy is the workbench's write-back: a column goes in
 // before column A of the first sheet over rows 1 to N, and row r of it gets
 // the text "reply r". With --insert-column N the workbook object (as the
 // workbench opens and saves workbooks) inserts a whole column before column
-// N (1-based) of the first sheet.
+// N (1-based) of the first sheet, or of sheet S (1-based) when given; the
+// copy is saved in the format its extension names (.xls as well).
 // Exit status 0 on success; a failure prints the library's message.
 
 #include <cstdio>
@@ -26,11 +27,12 @@
 
 int main(int argc, char** argv) {
   using namespace dedodiv;
-  int32_t answers = 0, insertColumn = 0;
+  int32_t answers = 0, insertColumn = 0, sheet = 1;
   if (argc == 5 && std::string(argv[3]) == "--answers") answers = std::stoi(argv[4]);
-  if (argc == 5 && std::string(argv[3]) == "--insert-column") insertColumn = std::stoi(argv[4]);
+  if ((argc == 5 || argc == 6) && std::string(argv[3]) == "--insert-column") insertColumn = std::stoi(argv[4]);
+  if (argc == 6 && insertColumn > 0) sheet = std::stoi(argv[5]);
   if (argc != 3 && answers <= 0 && insertColumn <= 0) {
-    std::fprintf(stderr, "usage: xlsx_resave in.xlsx out.xlsx [--answers N | --insert-column N]\n");
+    std::fprintf(stderr, "usage: xlsx_resave in.xlsx out.xlsx [--answers N | --insert-column N [S]]\n");
     return 2;
   }
   try {
@@ -38,6 +40,7 @@ int main(int argc, char** argv) {
       const std::string in = argv[1], out = argv[2];
       DAziZada xls;
       xls.Open(UString(in.begin(), in.end()));
+      xls.Set_ActiveSheet(sheet);
       xls.InsertAndCopyRange(TXlsCellRange::Create(1, insertColumn, 1, insertColumn), 1, insertColumn, 1,
                              TZozInsertMode::ShiftColRight, TRangeCopyMode::None);
       std::filesystem::remove(out);

@@ -81,11 +81,11 @@ TEST(ChartSheet, LoadsAsRecordTreeAndSavesItsChartByteForByte) {
   ASSERT_TRUE(chart.Chart->ChartCache->FChildren);
   const TChartRecordList& top = *chart.Chart->ChartCache->FChildren;
   ASSERT_EQ(top.Count(), 5);
-  EXPECT_EQ(top.Item(0)->Id, 0x1033);
-  EXPECT_EQ(top.Item(2)->Id, 0x1003);
-  ASSERT_TRUE(top.Item(2)->FChildren);
-  EXPECT_EQ(top.Item(2)->FChildren->Count(), 3);
-  EXPECT_EQ(top.Item(4)->Id, 0x1034);
+  EXPECT_EQ(top.IdAt(0), 0x1033);
+  EXPECT_EQ(top.IdAt(2), 0x1003);
+  ASSERT_TRUE(top.ChartAt(2)->FChildren);
+  EXPECT_EQ(top.ChartAt(2)->FChildren->Count(), 3);
+  EXPECT_EQ(top.IdAt(4), 0x1034);
   // Font 5 is the workbook's font 4 (there is no font 4); it stays the chart's.
   EXPECT_FALSE(book->Globals().Fonts->Item(4)->Reuse);
   EXPECT_TRUE(book->Globals().Fonts->Item(3)->Reuse);
@@ -168,17 +168,19 @@ TEST(ChartSheet, MalformedChartTreesAreRefused) {
   eofInside.Rec(0x1002, TBytes(16, 0)).Rec(0x1033).Rec(0x1003, TBytes(12, 0));
   TStream bofInside;
   bofInside.Rec(0x1002, TBytes(16, 0)).Rec(0x1033).Rec(Xlr::BOF, Bof(0x0020));
-  TStream tooDeep;
-  tooDeep.Rec(0x1002, TBytes(16, 0));
-  for (int i = 0; i <= TChartDef::MaxNesting; ++i) tooDeep.Rec(0x1033).Rec(0x1003, TBytes(12, 0));
   const TCase cases[] = {{"the section's EOF inside the tree", eofInside},
-                         {"a substream inside the tree", bofInside},
-                         {"nesting deeper than any chart", tooDeep}};
+                         {"a substream inside the tree", bofInside}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);
     const std::vector<uint8_t> bytes = ChartBook(c.Part).Bytes;
     EXPECT_EQ(XlsErrorOf([&] { Load(bytes); }), TXlsErr::ErrExcelInvalid);
   }
+  // Nesting deeper than any chart is refused as an invalid chart, before
+  // any walk of the tree could run out of stack.
+  TStream tooDeep;
+  tooDeep.Rec(0x1002, TBytes(16, 0));
+  for (int i = 0; i <= TChartDef::MaxNesting; ++i) tooDeep.Rec(0x1033).Rec(0x1003, TBytes(12, 0));
+  EXPECT_EQ(XlsErrorOf([&] { Load(ChartBook(tooDeep).Bytes); }), TXlsErr::ErrInvalidChart);
   // The stream ends inside the tree.
   TStream cut;
   cut.Rec(Xlr::BOF, Bof(0x0005)).Rec(Xlr::BOUNDSHEET, BoundSheet("C", 0, 2)).Rec(Xlr::EOF_);

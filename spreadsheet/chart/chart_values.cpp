@@ -1,0 +1,161 @@
+// Series link values: one evaluation of the link's formula, then the
+// points and their levels read along the range's longer side.
+
+#include "spreadsheet/chart/chart_values.h"
+
+#include <algorithm>
+
+#include "spreadsheet/formats/zoz_format.h"
+#include "spreadsheet/formula/aggregate.h"
+#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/formula/eval_context.h"
+#include "spreadsheet/formula/token_list.h"
+#include "spreadsheet/records/formula_records.h"
+#include "spreadsheet/values/number_format.h"
+
+namespace dedodiv {
+
+bool TChartValues::IsSquare(const TFormulaValueArray* values) {
+  return values && GetArrayLength(*values, 0) > 1 && GetArrayLength(*values, 1) > 1;
+}
+
+TFormulaOrCellArray TChartValues::CalcValues(TParsedTokenList& tokens, TCoreExcelFile* xls, int32_t sheet,
+                                             bool getFormats, TChartFormatList& formats, bool allowSquare,
+                                             bool& squareDown, bool dataValuesHidden, bool& emptyArray,
+                                             bool returnRawValues, const UString& negativeDates) {
+  emptyArray = false;
+  if (tokens.Count() == 0) return TFormulaOrCellArray::Empty();
+  TWorkbookInfo info(xls, sheet, 0, 0, 0, 0, 0, 0, true);
+  TArrayAggregate filtered(false);
+  TBaseAggregate* aggregate = dataValuesHidden ? &TArrayAggregate::Instance() : &filtered;
+  const TFormulaValue value = TFormulaRecord::EvaluateFormula(aggregate, tokens, info, false);
+  TFormulaValueArrayRef array = value.IsArray() ? value.AsArray() : nullptr;
+  if (getFormats || IsSquare(array.get())) {
+    TWorkbookInfo refInfo(xls, sheet, 0, 0, 0, 0, 0, 0, true);
+    formats = GetCellFormats(xls, TFormulaRecord::EvaluateFormula(nullptr, tokens, refInfo, true));
+  }
+  if (array) {
+    if (GetArrayLength(*array, 0) == 0 || GetArrayLength(*array, 1) == 0) {
+      emptyArray = true;
+      return TFormulaOrCellArray::Empty();
+    }
+    if (returnRawValues) {
+      TFormulaOrCellArray raw;
+      raw.FmlaArray = *array;
+      return raw;
+    }
+    return NormalizeCalculatedValues(xls, getFormats, formats, allowSquare, squareDown, *array, negativeDates);
+  }
+  return TFormulaOrCellArray::Create({TCellValue(value.AsSingleValue())});
+}
+
+TFormulaOrCellArray TChartValues::NormalizeCalculatedValues(TCoreExcelFile* xls, bool getFormats,
+                                                            TChartFormatList& formats, bool allowSquare,
+                                                            bool& squareDown, const TFormulaValueArray& values,
+                                                            const UString& negativeDates) {
+  const int32_t rows = GetArrayLength(values, 0);
+  const int32_t cols = GetArrayLength(values, 1);
+  const bool across = rows <= 1 || (cols > 1 && !squareDown);
+  if (!allowSquare) squareDown = !across;
+  const int32_t count = across ? cols : rows;
+  const int32_t levels = across ? rows : cols;
+  std::vector<TCellValue> cells(size_t(std::max(count, 0)));
+  const auto at = [&](int32_t r, int32_t c) -> TSingleFormulaValue {
+    if (r < 0 || size_t(r) >= values.size() || c < 0 || size_t(c) >= values[size_t(r)].size()) return {};
+    return values[size_t(r)][size_t(c)];
+  };
+  for (int32_t i = 0; i < count; ++i) {
+    for (int32_t j = 0; j < levels; ++j) {
+      const TSingleFormulaValue v = across ? at(j, i) : at(i, j);
+      if (j == 0) {
+        cells[size_t(i)] = TCellValue(v);
+        continue;
+      }
+      const int32_t row = across ? j : i;
+      const int32_t col = across ? i : j;
+      const UString inner = GetFormattedString(xls, v, formats, row, col, cols, negativeDates);
+      const UString outer =
+          GetFormattedString(xls, cells[size_t(i)].ToSingleFormulaValue(), formats, row, 0, cols, negativeDates);
+      cells[size_t(i)] = TCellValue(inner + u'\n' + outer);
+    }
+  }
+  if (getFormats && levels > 1) formats.resize(size_t(std::max(count, 0)));
+  return TFormulaOrCellArray::Create(std::move(cells));
+}
+
+// The texts are made with the invariant settings of the number formatter:
+// the workbook's 1904 dates and a text of its own for dates that cannot be
+// shown are not passed on yet.
+UString TChartValues::GetFormattedString([[maybe_unused]] TCoreExcelFile* xls, const TSingleFormulaValue& value,
+                                         const TChartFormatList& formats, int32_t row, int32_t col, int32_t width,
+                                         [[maybe_unused]] const UString& negativeDates) {
+  if (value.Get_ValueType() == TFormulaValueType::StringValue) return value.AsString();
+  const int64_t index = int64_t(row) * width + col;
+  const UString format = index >= 0 && index < int64_t(formats.size()) ? formats[size_t(index)] : UString();
+  return TZozNumberFormat::FormatValue(TCellValue(value), format, nullptr);
+}
+
+TChartFormatList TChartValues::GetOneRange(TCoreExcelFile* xls, const TAddress& first, const TAddress& second) {
+  TChartFormatList out;
+  if (!xls) return out;
+  const int32_t s1 = std::min(first.Sheet, second.Sheet), s2 = std::max(first.Sheet, second.Sheet);
+  const int32_t r1 = std::min(first.Row, second.Row), r2 = std::max(first.Row, second.Row);
+  const int32_t c1 = std::min(first.Col, second.Col), c2 = std::max(first.Col, second.Col);
+  const int64_t total = (int64_t(s2) - s1 + 1) * (int64_t(r2) - r1 + 1) * (int64_t(c2) - c1 + 1);
+  // A whole-column reference names a million cells: their formats are not
+  // worth a million strings.
+  if (total <= 0 || total > 1048576) return out;
+  out.reserve(size_t(total));
+  for (int32_t s = s1; s <= s2; ++s)
+    for (int32_t r = r1; r <= r2; ++r)
+      for (int32_t c = c1; c <= c2; ++c) out.push_back(xls->GetFormat(xls->GetCellFormat(s, r, c)).Format);
+  return out;
+}
+
+TChartFormatList TChartValues::GetCellFormats(TCoreExcelFile* xls, const TFormulaValue& value) {
+  TChartFormatList out;
+  if (value.IsCellAddress()) {
+    const std::vector<TAddress> a = value.AsCellAddress();
+    if (a.size() == 1 && xls) return {xls->GetFormat(xls->GetCellFormat(a[0].Sheet, a[0].Row, a[0].Col)).Format};
+    if (a.size() == 2) return GetOneRange(xls, a[0], a[1]);
+    return out;
+  }
+  if (value.IsCellRange()) {
+    const std::vector<TAddress> a = value.AsCellRange();
+    for (size_t k = a.size() / 2; k-- > 0;) {
+      const TChartFormatList one = GetOneRange(xls, a[2 * k], a[2 * k + 1]);
+      out.insert(out.end(), one.begin(), one.end());
+    }
+  }
+  return out;
+}
+
+TFormulaValueArray TChartValues::WrapMultiArray(bool multiDown, const TFormulaOrCellArray& values) {
+  if (values.FmlaArray) {
+    const TFormulaValueArray& a = *values.FmlaArray;
+    const int32_t rows = GetArrayLength(a, 0), cols = GetArrayLength(a, 1);
+    if ((multiDown && rows != 1) || cols == 1) return a;
+    TFormulaValueArray t(size_t(std::max(cols, 0)), TFormulaValueRow(a.size()));
+    for (size_t r = 0; r < a.size(); ++r)
+      for (size_t c = 0; c < a[r].size() && c < t.size(); ++c) t[c][r] = a[r][c];
+    return t;
+  }
+  TFormulaValueArray out;
+  if (values.CellArray)
+    for (const TCellValue& v : *values.CellArray) out.push_back({v.ToSingleFormulaValue()});
+  return out;
+}
+
+std::vector<std::vector<UString>> TChartValues::Make2Dim(bool transpose, const TFormulaValueArray& values,
+                                                        const TChartFormatList& formats) {
+  const int32_t rows = GetArrayLength(values, 0), cols = GetArrayLength(values, 1);
+  std::vector<std::vector<UString>> out(size_t(std::max(rows, 0)), std::vector<UString>(size_t(std::max(cols, 0))));
+  for (int32_t j = 0; j < rows; ++j)
+    for (int32_t k = 0; k < cols; ++k) {
+      const int64_t index = transpose ? int64_t(k) * rows + j : int64_t(j) * cols + k;
+      if (index < int64_t(formats.size())) out[size_t(j)][size_t(k)] = formats[size_t(index)];
+    }
+  return out;
+}
+
+}  // namespace dedodiv

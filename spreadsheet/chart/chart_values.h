@@ -1,0 +1,72 @@
+#pragma once
+// What a series link shows: the values its formula gives in the current
+// state of the workbook (one per data point), the number formats of the
+// cells it refers to, and multi-level category texts built from ranges
+// more than one cell wide and high. Shared by the charts over BIFF8
+// records and over chart parts, which pass their links' tokens.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "spreadsheet/values/cell_value.h"
+#include "spreadsheet/values/formula_value.h"
+
+namespace dedodiv {
+
+class TCoreExcelFile;
+class TParsedTokenList;
+
+using TChartFormatList = std::vector<UString>;
+
+// The values of a link: the evaluated array itself (raw values asked for),
+// or one cell value per point; neither for no values.
+struct TFormulaOrCellArray {
+  std::optional<TFormulaValueArray> FmlaArray;
+  std::optional<std::vector<TCellValue>> CellArray;
+
+  static TFormulaOrCellArray Create(std::vector<TCellValue> cells) {
+    TFormulaOrCellArray r;
+    r.CellArray = std::move(cells);
+    return r;
+  }
+  static TFormulaOrCellArray Empty() { return {}; }
+};
+
+struct TChartValues {
+  TChartValues() = delete;
+
+  // The values of the tokens evaluated on the 1-based sheet. getFormats
+  // fills formats with the number formats of the cells referred to;
+  // allowSquare lets squareDown say how a two-dimensional range is read
+  // (points down the columns when true), which otherwise receives the
+  // reading chosen. dataValuesHidden reads hidden rows and columns too.
+  // emptyArray is set for an array without columns; returnRawValues gives
+  // the evaluated array as it is.
+  static TFormulaOrCellArray CalcValues(TParsedTokenList& tokens, TCoreExcelFile* xls, int32_t sheet,
+                                        bool getFormats, TChartFormatList& formats, bool allowSquare, bool& squareDown,
+                                        bool dataValuesHidden, bool& emptyArray, bool returnRawValues,
+                                        const UString& negativeDates);
+  // One cell value per point; the levels of a point beyond the first are
+  // joined into one text, innermost first, one level per line.
+  static TFormulaOrCellArray NormalizeCalculatedValues(TCoreExcelFile* xls, bool getFormats, TChartFormatList& formats,
+                                                       bool allowSquare, bool& squareDown,
+                                                       const TFormulaValueArray& values, const UString& negativeDates);
+  // More than one row and more than one column.
+  static bool IsSquare(const TFormulaValueArray* values);
+  // A text unchanged; anything else under the format at row * width + col
+  // (General without one).
+  static UString GetFormattedString(TCoreExcelFile* xls, const TSingleFormulaValue& value,
+                                    const TChartFormatList& formats, int32_t row, int32_t col, int32_t width,
+                                    const UString& negativeDates);
+  // The number formats of the cells a reference names, in value order.
+  static TChartFormatList GetCellFormats(TCoreExcelFile* xls, const TFormulaValue& value);
+  static TChartFormatList GetOneRange(TCoreExcelFile* xls, const TAddress& first, const TAddress& second);
+  // One row per point, one column per level.
+  static TFormulaValueArray WrapMultiArray(bool multiDown, const TFormulaOrCellArray& values);
+  // The formats laid out like the values.
+  static std::vector<std::vector<UString>> Make2Dim(bool transpose, const TFormulaValueArray& values,
+                                                   const TChartFormatList& formats);
+};
+
+}  // namespace dedodiv

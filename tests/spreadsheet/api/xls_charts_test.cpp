@@ -1,0 +1,243 @@
+// Charts of real .xls files through the workbook object: saved unchanged,
+// every chart comes back record for record (series links compared by their
+// parsed fields and areas) as python3-olefile read the
+// originals (tests/fixtures/xls_charts_olefile.txt); after a column goes in
+// before D, the series links of the chart sheets move with their cells
+// and everything else in the charts stays. The copy still opens in xlrd.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "spreadsheet/api/excel_file_test_support.h"
+#include "spreadsheet/core/streams.h"
+#include "spreadsheet/xls/ole2_file.h"
+#include "support/peer_script.h"
+
+namespace dedodiv {
+namespace {
+
+using namespace api_test;
+
+struct TArea {
+  int32_t Sheet, Row1, Row2, Col1, Col2;
+};
+
+std::string Fnv64(const uint8_t* data, size_t size) {
+  uint64_t h = 0xcbf29ce484222325ULL;
+  for (size_t i = 0; i < size; ++i) {
+    h ^= data[i];
+    h *= 0x100000001b3ULL;
+  }
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+  return text;
+}
+
+uint16_t U16At(const std::vector<uint8_t>& d, size_t pos) { return uint16_t(d.at(pos) | d.at(pos + 1) << 8); }
+
+// The 3-D areas of a chart formula, as the fixture script reads them.
+std::string Areas(const std::vector<uint8_t>& f, const std::function<TArea(TArea)>& change) {
+  std::string out;
+  size_t pos = 0;
+  while (pos < f.size()) {
+    const uint8_t ptg = f[pos];
+    std::string one;
+    if (ptg == 0x3B || ptg == 0x5B || ptg == 0x7B) {
+      TArea a{U16At(f, pos + 1), U16At(f, pos + 3), U16At(f, pos + 5), U16At(f, pos + 7) & 0x3FFF,
+              U16At(f, pos + 9) & 0x3FFF};
+      a = change(a);
+      one = std::to_string(a.Sheet) + ":" + std::to_string(a.Row1) + ":" + std::to_string(a.Row2) + ":" +
+            std::to_string(a.Col1) + ":" + std::to_string(a.Col2);
+      pos += 11;
+    } else if (ptg == 0x3A || ptg == 0x5A || ptg == 0x7A) {
+      TArea a{U16At(f, pos + 1), U16At(f, pos + 3), U16At(f, pos + 3), U16At(f, pos + 5) & 0x3FFF,
+              U16At(f, pos + 5) & 0x3FFF};
+      a = change(a);
+      one = std::to_string(a.Sheet) + ":" + std::to_string(a.Row1) + ":" + std::to_string(a.Row2) + ":" +
+            std::to_string(a.Col1) + ":" + std::to_string(a.Col2);
+      pos += 7;
+    } else if (ptg == 0x10 || ptg == 0x15) {
+      pos += 1;
+      continue;
+    } else {
+      char text[8];
+      std::snprintf(text, sizeof text, "ptg%02x", ptg);
+      one = text;
+      pos = f.size();
+    }
+    out += (out.empty() ? "" : "+") + one;
+  }
+  return out.empty() ? "-" : out;
+}
+
+std::vector<uint8_t> WorkbookStream(const std::vector<uint8_t>& file) {
+  auto in = TMemoryStream_Create(file);
+  TOle2File ole(*in);
+  EXPECT_TRUE(ole.SelectStream(u"Workbook"));
+  std::vector<uint8_t> bytes(size_t(ole.Length()));
+  ole.Read(bytes.data(), int64_t(bytes.size()));
+  return bytes;
+}
+
+// The lines the fixture script writes for a file; change rewrites each
+// area of a series link first (to say where a link should have moved).
+std::vector<std::string> ChartLines(const std::string& name, const std::vector<uint8_t>& file,
+                                    const std::function<TArea(TArea)>& change = [](TArea a) { return a; }) {
+  const std::vector<uint8_t> s = WorkbookStream(file);
+  std::vector<std::string> lines;
+  std::vector<bool> inChart;
+  std::string label;
+  int32_t section = -1;
+  size_t pos = 0;
+  while (pos + 4 <= s.size()) {
+    const uint16_t id = U16At(s, pos), size = U16At(s, pos + 2);
+    const std::vector<uint8_t> data(s.begin() + long(pos + 4), s.begin() + long(std::min(s.size(), pos + 4 + size)));
+    pos += 4 + size;
+    if (id == 0x0809) {
+      ++section;
+      inChart.push_back(U16At(data, 2) == 0x0020);
+      if (inChart.back()) label = (inChart.size() > 1 ? "e" : "s") + std::to_string(section);
+    }
+    if (!inChart.empty() && inChart.back()) {
+      char head[64];
+      if (id == 0x1051) {
+        const std::vector<uint8_t> formula(data.begin() + 8, data.begin() + 8 + U16At(data, 6));
+        std::snprintf(head, sizeof head, " ai %d %d %d %d ", data[0], data[1], U16At(data, 2), U16At(data, 4));
+        lines.push_back(name + " " + label + head + Areas(formula, change));
+      } else {
+        std::snprintf(head, sizeof head, " %04x %d ", id, size);
+        lines.push_back(name + " " + label + head + Fnv64(data.data(), data.size()));
+      }
+    }
+    if (id == 0x000A && !inChart.empty()) inChart.pop_back();
+  }
+  return lines;
+}
+
+// The chart of each chart sheet: its records from UNITS up to the first
+// window record (the page setup and windows around it are the sheet's);
+// an embedded chart's substream whole.
+std::vector<std::string> ChartsOnly(const std::vector<std::string>& lines) {
+  std::vector<std::string> out;
+  std::string label;
+  bool keep = false;
+  for (const std::string& line : lines) {
+    std::istringstream fields(line);
+    std::string file, substream, id;
+    fields >> file >> substream >> id;
+    if (substream != label) {
+      label = substream;
+      keep = substream[0] == 'e';
+    }
+    if (substream[0] == 's' && id == "1001") keep = true;
+    if (substream[0] == 's' && id == "023e") keep = false;
+    if (keep) out.push_back(line);
+  }
+  return out;
+}
+
+std::vector<std::string> Recorded(const std::string& name) {
+  std::ifstream f(Fixture("xls_charts_olefile.txt"));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(f, line);)
+    if (line.rfind(name + " ", 0) == 0) lines.push_back(line);
+  return lines;
+}
+
+std::string PathOf(const std::string& name) {
+  return name == "12843-1.xls" ? Fixture("../corpus/poi/" + name) : Fixture(name);
+}
+
+std::vector<uint8_t> SaveToBytes(DAziZada& xls) {
+  TMemoryStream out;
+  xls.Save(out, TFileFormats::Xls);
+  return out.Data();
+}
+
+TEST(XlsCharts, SavedUnchangedEveryChartComesBackRecordForRecord) {
+  for (const char* name : {"xls_charts_libreoffice.xls", "xls_charts_gnumeric.xls", "12843-1.xls"}) {
+    SCOPED_TRACE(name);
+    const std::vector<std::string> recorded = Recorded(name);
+    ASSERT_FALSE(recorded.empty());
+    EXPECT_EQ(ChartLines(name, ReadBytes(PathOf(name))), recorded) << "the walker reads what olefile read";
+    DAziZada xls;
+    xls.Open(U16(PathOf(name)));
+    EXPECT_EQ(ChartsOnly(ChartLines(name, SaveToBytes(xls))), ChartsOnly(recorded));
+  }
+}
+
+// The EXTERNSHEET entries of the globals that name exactly the sheet.
+std::set<int32_t> EntriesOf(const std::vector<uint8_t>& file, int32_t sheet) {
+  const std::vector<uint8_t> s = WorkbookStream(file);
+  std::set<int32_t> entries;
+  for (size_t pos = 0; pos + 4 <= s.size();) {
+    const uint16_t id = U16At(s, pos), size = U16At(s, pos + 2);
+    if (id == 0x0017)
+      for (int32_t i = 0; i < U16At(s, pos + 4); ++i)
+        if (U16At(s, pos + 8 + 6 * i) == sheet && U16At(s, pos + 10 + 6 * i) == sheet) entries.insert(i);
+    if (id == 0x000A) break;
+    pos += 4 + size;
+  }
+  return entries;
+}
+
+TEST(XlsCharts, ChartSheetsFollowAColumnInsertedBeforeD) {
+  // The 7th sheet of this Excel file holds the points its chart sheets plot
+  // over columns B to M.
+  const std::string name = "12843-1.xls";
+  const std::vector<uint8_t> original = ReadBytes(PathOf(name));
+  const std::set<int32_t> entries = EntriesOf(original, 6);
+  ASSERT_FALSE(entries.empty());
+  DAziZada xls;
+  xls.Open(U16(PathOf(name)));
+  xls.Set_ActiveSheet(7);
+  xls.InsertAndCopyRange(TXlsCellRange::Create(1, 4, 1, 4), 1, 4, 1, TZozInsertMode::ShiftColRight,
+                         TRangeCopyMode::None);
+  const std::vector<uint8_t> copy = SaveToBytes(xls);
+
+  int moved = 0;
+  const auto shifted = [&](TArea a) {
+    if (!entries.count(a.Sheet)) return a;
+    if (a.Col2 >= 3) ++moved;
+    if (a.Col1 >= 3) ++a.Col1;
+    if (a.Col2 >= 3) ++a.Col2;
+    return a;
+  };
+  const std::vector<std::string> expected = ChartLines(name, original, shifted);
+  EXPECT_GT(moved, 0);
+  EXPECT_EQ(ChartsOnly(ChartLines(name, copy)), ChartsOnly(expected));
+
+  const std::string python = "/usr/bin/python3";
+  if (!::testing_support::PythonHasModule(python, "xlrd")) GTEST_SKIP() << "python3 with xlrd not available";
+  std::string text;
+  ASSERT_TRUE(::testing_support::RunPeerScript(python, "xlrd_load", copy, text));
+  EXPECT_EQ(text.find("Error"), std::string::npos) << text;
+}
+
+// What LibreOffice and openpyxl read of the copies the write-back job made
+// (recorded by the fixture script with the library's own tool): the series
+// of the chart sheets over the 7th sheet end at column N, one right of M.
+TEST(XlsCharts, PeersSawTheSeriesMovedInTheCopies) {
+  std::ifstream f(Fixture("xls_charts_cycle.txt"));
+  ASSERT_TRUE(f) << "xls_charts_cycle.txt is missing";
+  int xlrdOpened = 0, moved = 0, stale = 0;
+  for (std::string line; std::getline(f, line);) {
+    if (line.find(" xlrd ") != std::string::npos && line.find("failed") == std::string::npos) ++xlrdOpened;
+    if (line.rfind("12843-1.xls chart", 0) != 0 || line.find("POTS") == std::string::npos) continue;
+    if (line.find("$N$") != std::string::npos) ++moved;
+    if (line.find("$M$") != std::string::npos) ++stale;
+  }
+  EXPECT_EQ(xlrdOpened, 3);
+  EXPECT_GT(moved, 0);
+  EXPECT_EQ(stale, 0);
+}
+
+}  // namespace
+}  // namespace dedodiv

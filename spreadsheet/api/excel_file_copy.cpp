@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/condfmt/cond_fmt_store.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/formats/xf_record_list.h"
@@ -211,6 +212,13 @@ void DAziZada::CopyObjects(const TXlsCellRange& sourceRange, int32_t destRow, in
   }
 
   CopyNotes(source, range, rowOffset, colOffset, otherWorkbook);
+  // The drawing objects of the range, beside the copied cells.
+  if (copyMode != TRangeCopyMode::None && copyMode != TRangeCopyMode::OnlyFormulasAndNoObjects &&
+      source.Notes->Drawing && dest.Notes->Drawing)
+    dest.Notes->Drawing->CopyObjectsFrom(copyMode == TRangeCopyMode::AllIncludingDontMoveAndSizeObjects, rowOffset,
+                                         colOffset, source.Notes->Drawing.get(),
+                                         TXlsCellRange::Create(top - 1, left - 1, range.Bottom - 1, range.Right - 1),
+                                         info);
 
   if (!extraStuff) return;
   const TXlsCellRange range0 = TXlsCellRange::Create(top - 1, left - 1, range.Bottom - 1, range.Right - 1);

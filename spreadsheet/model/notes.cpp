@@ -2,19 +2,118 @@
 
 #include "spreadsheet/model/notes.h"
 
+#include "spreadsheet/model/note_links.h"
+
 #include <algorithm>
 
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/records/biff_string.h"
+#include "spreadsheet/objects/anchor_records.h"
+#include "spreadsheet/objects/client_data.h"
+#include "spreadsheet/objects/drawing_group.h"
+#include "spreadsheet/objects/shape_records.h"
 #include "spreadsheet/objects/sheet_drawing.h"
+#include "spreadsheet/records/sheet_info.h"
 #include "spreadsheet/values/client_anchor.h"
 
 namespace dedodiv {
 
 TNoteRecord::TNoteRecord() = default;
-TNoteRecord::~TNoteRecord() = default;
+namespace {
+
+// A note owns the shape it is linked to; a copy still pointing at the
+// shape of the note it was copied from (object id 0 until it is linked)
+// owns none.
+bool OwnsShape(const TNoteRecord& note) {
+  return note.Dwg && note.ObjId != 0 && note.Dwg->ObjId() == note.ObjId;
+}
+
+TEscherContainerRecord* ShapeOf(const TNoteRecord& note) {
+  return note.Dwg ? dynamic_cast<TEscherSpContainerRecord*>(note.Dwg->FindRoot()) : nullptr;
+}
+
+TEscherClientDataRecord* ClientTextBoxOf(const TNoteRecord& note) {
+  TEscherContainerRecord* shape = ShapeOf(note);
+  if (!shape) return nullptr;
+  for (int32_t i = 0; i < shape->ContainedRecords().Count(); ++i) {
+    auto* c = dynamic_cast<TEscherClientDataRecord*>(shape->ContainedRecords().Item(i));
+    if (c && c->IsTextBox()) return c;
+  }
+  return nullptr;
+}
+
+TEscherImageAnchorRecord* ImageRecordOf(const TNoteRecord& note) {
+  auto* shape = dynamic_cast<TEscherSpContainerRecord*>(ShapeOf(note));
+  return shape ? dynamic_cast<TEscherImageAnchorRecord*>(shape->ClientAnchor()) : nullptr;
+}
+
+// Links the note to its shape: by object id after a load, else to the copy
+// of its shape made in the copy generation; the box's place relative to
+// the cell (row, col) is saved and the anchor left to the note.
+void FixDwgIds(TNoteRecord& note, TDrawing* drawing, int32_t row, int32_t col, const TSheet* sheet, bool byId,
+               const TCopiedGen& copiedGen) {
+  if (byId) {
+    note.Dwg = drawing ? drawing->FindObjId(note.ObjId) : nullptr;
+    // The text of a loaded note is its box's.
+    if (TEscherClientDataRecord* box = ClientTextBoxOf(note))
+      if (auto* txo = dynamic_cast<TTXO*>(box->ClientData.get())) note.Text = txo->Text();
+  } else if (note.Dwg) {
+    note.Dwg = dynamic_cast<TEscherClientDataRecord*>(note.Dwg->CopiedTo(copiedGen));
+    note.ObjId = note.Dwg ? note.Dwg->ObjId() : 0;
+  }
+  if (TEscherImageAnchorRecord* anchor = ImageRecordOf(note)) {
+    const std::unique_ptr<TAnchorSheetSizes> sizes = AnchorSheetSizesOf(sheet);
+    note.NoteTextBox = anchor->SaveCommentCoords(sizes.get(), row, col);
+    anchor->Linked = true;
+  }
+}
+
+// The box back at its saved place beside the cell, with the note's text.
+void FixDwgOfs(TNoteRecord& note, int32_t row, int32_t col, const TSheet* sheet) {
+  if (!OwnsShape(note)) return;
+  TEscherImageAnchorRecord* anchor = ImageRecordOf(note);
+  if (anchor && note.NoteTextBox) {
+    const std::unique_ptr<TAnchorSheetSizes> sizes = AnchorSheetSizesOf(sheet);
+    anchor->RestoreCommentCoords(*note.NoteTextBox, sizes.get(), row, col);
+  }
+  TEscherClientDataRecord* box = ClientTextBoxOf(note);
+  auto* txo = box ? dynamic_cast<TTXO*>(box->ClientData.get()) : nullptr;
+  if (txo && !(txo->Text() == note.Text)) txo->SetText(note.Text, nullptr);
+}
+
+template <typename F>
+void ForEachNote(TNoteList& notes, F f) {
+  for (int32_t row = 0; row < notes.Count(); ++row) {
+    TNoteRecordList* list = notes.Notes(row);
+    if (!list) continue;
+    for (int32_t i = 0; i < list->Count(); ++i) {
+      const TCell& cell = list->Item(i);
+      if (auto* note = dynamic_cast<TNoteRecord*>(cell.Get_AsRecord())) f(*note, row, cell.Get_Col());
+    }
+  }
+}
+
+}  // namespace
+
+TNoteRecord::~TNoteRecord() {
+  // The note's shape goes with it.
+  if (!OwnsShape(*this)) return;
+  TEscherSpgrContainerRecord* patriarch = Dwg->Patriarch();
+  TEscherRecord* root = Dwg->FindRoot();
+  if (patriarch && root) patriarch->ContainedRecords().Remove(root);
+}
+
+void FixNoteDwgIds(TNoteList& notes, TDrawing* drawing, const TSheet* sheet, bool byId, const TCopiedGen& copiedGen) {
+  ForEachNote(notes, [&](TNoteRecord& note, int32_t row, int32_t col) {
+    FixDwgIds(note, drawing, row, col, sheet, byId, copiedGen);
+  });
+}
+
+void FixNoteDwgOfs(TNoteList& notes, const TSheet* sheet) {
+  ForEachNote(notes, [&](TNoteRecord& note, int32_t row, int32_t col) { FixDwgOfs(note, row, col, sheet); });
+}
 
 std::unique_ptr<TNoteRecord> TNoteRecord::CreateFromData(const TBytes& data) {
   if (data.size() < 11) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
@@ -75,15 +174,21 @@ TBytes TNoteRecord::Biff8Author() const {
   return bytes;
 }
 
-void TNoteRecord::FixDwg(int32_t, int32_t, TSheetInfo*) {
-  // An unlinked note has no shape to copy. Linked notes are re-linked by the
-  // drawing layer, which places the copy of the shape beside the new cell.
+// Called with the distance from the copied cell to the copy: the copy of
+// the shape lands that far from the source's.
+void TNoteRecord::FixDwg(int32_t rowOffset, int32_t colOffset, TSheetInfo* sheetInfo) {
   if (!Dwg) return;
-  XlsMessages::ThrowException(TXlsErr::ErrNotImplemented);
+  if (!Dwg->Patriarch()) XlsMessages::ThrowException(TXlsErr::ErrLoadingEscher);
+  TSheetInfo& info = sheetInfo ? *sheetInfo : TSheetInfo::EmptyInstance();
+  info.IncCopiedGen();
+  auto* copy = dynamic_cast<TEscherClientDataRecord*>(Dwg->CopyDwg(rowOffset, colOffset, info));
+  Dwg = copy;
+  ObjId = copy ? copy->ObjId() : 0;
 }
 
-void TNoteRecord::ArrangeCopyRange(const TXlsCellRange&, int32_t row, int32_t, int32_t, TSheetInfo* sheetInfo) {
-  FixDwg(row, -1, sheetInfo);
+void TNoteRecord::ArrangeCopyRange(const TXlsCellRange&, int32_t, int32_t rowOffset, int32_t colOffset,
+                                   TSheetInfo* sheetInfo) {
+  FixDwg(rowOffset, colOffset, sheetInfo);
 }
 
 std::unique_ptr<TBaseRecord> TNoteRecord::DoCopyTo(TSheetInfo*) const {
@@ -92,6 +197,7 @@ std::unique_ptr<TBaseRecord> TNoteRecord::DoCopyTo(TSheetInfo*) const {
   copy->ObjId = 0;
   copy->Author = Author;
   copy->Dwg = Dwg;
+  if (NoteTextBox) copy->NoteTextBox = std::make_unique<TAbsoluteAnchorRect>(*NoteTextBox);
   copy->Text = Text;
   // The copy's box is its own: changing one never changes the other.
   if (Box) copy->Box = std::static_pointer_cast<TObjectProperties>(Box->Clone());
@@ -169,7 +275,12 @@ int32_t TNoteAuthorList::GetId(const UString& author) const {
 }
 
 TNoteList::TNoteList() = default;
-TNoteList::~TNoteList() = default;
+// The notes go while the drawings they may point into are still here.
+TNoteList::~TNoteList() {
+  if (Drawing) Drawing->StartDestroying();
+  if (HeaderImages) HeaderImages->StartDestroying();
+  Clear();
+}
 
 TDrawing& TNoteList::EnsureDrawing() {
   if (!Drawing) Drawing = std::make_unique<TDrawing>();
@@ -177,7 +288,7 @@ TDrawing& TNoteList::EnsureDrawing() {
 }
 
 TDrawing& TNoteList::EnsureHeaderImages() {
-  if (!HeaderImages) HeaderImages = std::make_unique<TDrawing>();
+  if (!HeaderImages) HeaderImages = std::make_unique<TDrawing>(nullptr, Xlr::HFPICTURE, 14);
   return *HeaderImages;
 }
 
@@ -262,8 +373,22 @@ bool TNoteList::NeedsHeaderImagesDrawing() const {
 void TNoteList::CopyFrom(const TNoteList& source, TSheetInfo* sheetInfo) {
   TBaseRowColList::CopyFrom(source, sheetInfo);
   FutureStorage = TFutureStorage::Clone(source.FutureStorage.get());
-  Drawing = source.Drawing ? source.Drawing->Clone() : nullptr;
-  HeaderImages = source.HeaderImages ? source.HeaderImages->Clone() : nullptr;
+  // The drawings come first: the copied notes link to the copies of their
+  // boxes, made in the drawing copy's generation.
+  TSheetInfo& info = sheetInfo ? *sheetInfo : TSheetInfo::EmptyInstance();
+  TCopiedGen drawingGen;
+  if (source.Drawing) {
+    TDrawing& drawing = EnsureDrawing();
+    drawing.CopyFrom(0, 0, source.Drawing.get(), info);
+    drawingGen = info.CopiedGen();
+    drawing.CopyLegacyFrom(*source.Drawing);
+  }
+  if (source.HeaderImages) {
+    TDrawing& images = EnsureHeaderImages();
+    images.CopyFrom(0, 0, source.HeaderImages.get(), info);
+    images.CopyLegacyFrom(*source.HeaderImages);
+  }
+  if (Drawing) FixNoteDwgIds(*this, Drawing.get(), Drawing->Sheet(), false, drawingGen);
 }
 
 TNoteRecord& TNoteList::AddNewComment(int32_t row, int32_t col, const TRichString& text, const UString& author,

@@ -4,6 +4,7 @@
 #include "spreadsheet/records/record_workbook.h"
 
 #include "spreadsheet/formats/dxf_record.h"
+#include "spreadsheet/formats/font_record.h"
 #include "spreadsheet/formula/formula_cache.h"
 #include "spreadsheet/formats/xf_record_list.h"
 #include "spreadsheet/model/cell_list.h"
@@ -40,6 +41,20 @@ std::unique_ptr<IFormulaPrintGlobals> PrintGlobalsOf(const TCellList& cells) {
 
 const TNameRecordList* NamesOf(const TWorkbookGlobals& globals) {
   return dynamic_cast<const TNameRecordList*>(globals.Names.get());
+}
+
+bool FontOf(const TWorkbookGlobals& globals, int32_t index, TZozFont& font) {
+  const TFontRecordList* fonts = globals.Fonts.get();
+  if (!fonts || index < 0) return false;
+  const int32_t position = index < 4 ? index : (index == 4 ? 0 : index - 1);
+  if (position >= fonts->Count()) return false;
+  font = fonts->GetFont(index);
+  return true;
+}
+
+int32_t AddFontTo(TWorkbookGlobals& globals, const TZozFont& font) {
+  if (!globals.Fonts) return 0;
+  return globals.Fonts->AddFont(font);
 }
 
 uint16_t RecalcVerOf(const TSheet& sheet) {

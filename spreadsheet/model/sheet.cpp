@@ -14,6 +14,7 @@
 #include "spreadsheet/formats/font_record.h"
 #include "spreadsheet/formula/formula_cache.h"
 #include "spreadsheet/objects/kept_drawings.h"
+#include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/model/cell_metadata.h"
 #include "spreadsheet/model/chart_sheet.h"
 #include "spreadsheet/model/kept_sheet_elements.h"
@@ -44,6 +45,14 @@ TSheet::TSheet(TWorkbookGlobals* globals, bool isMacro)
       HLinks(std::make_unique<THLinkList>()),
       DataValidation(std::make_unique<TDataValidationList>()) {
   Windows->AddNewWindow();
+  // The sheet's two drawings, over the workbook's drawing groups: its
+  // objects (MSODRAWING) and the pictures of its header and footer
+  // (HEADERIMG). The note list holds them for the sheet.
+  Notes->Drawing = std::make_unique<TDrawing>(globals ? globals->DrawingGroup.get() : nullptr, Xlr::MSODRAWING, 0);
+  Notes->HeaderImages =
+      std::make_unique<TDrawing>(globals ? globals->HeaderImages.get() : nullptr, Xlr::HFPICTURE, 14);
+  Notes->Drawing->SetSheet(this);
+  Notes->HeaderImages->SetSheet(this);
 }
 
 TSheet::~TSheet() {
@@ -165,6 +174,7 @@ void TSheet::DoRealCopyTo(TSheet& dest, TSheetInfo& sheetInfo, bool full) const 
     dest.Columns->AllowStandardWidth = Columns->AllowStandardWidth;
     dest.Columns->CopyFrom(*Columns);
     dest.Cells->CopyFrom(*Cells, &sheetInfo);
+    // With the drawings, whose copies the copied notes link to.
     dest.Notes->CopyFrom(*Notes, &sheetInfo);
   }
   dest.Windows->Window.clear();
@@ -287,6 +297,11 @@ void TSheet::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRo
   }
   DataValidation->InsertAndCopyRange(sourceRange, destRow, destCol, rowCount, colCount, copyMode, insertMode,
                                      NamesOf(FWorkbookGlobals));
+  // The objects move before the notes copy their boxes beside the copied
+  // cells.
+  Notes->Drawing->InsertAndCopyRange(copyMode == TRangeCopyMode::AllIncludingDontMoveAndSizeObjects, sourceRange, insertMode,
+                              destRow, destCol, rowCount, colCount, copyMode,
+                              sheetInfo ? *sheetInfo : TSheetInfo::EmptyInstance());
   Notes->InsertAndCopyRange(sourceRange, insertMode, destRow, destCol, rowCount, colCount, copyMode, sheetInfo);
   if (KeptDrawings && shifts)
     TKeptDrawings::InsertRange(*KeptDrawings, sourceRange.OffsetForIns(destRow, destCol, insertMode), rowCount,
@@ -316,6 +331,7 @@ void TSheet::DeleteRange(const TXlsCellRange& range, int32_t rowCount, int32_t c
   if (XlsxCellMetadata) XlsxCellMetadata->ArrangeInsertRange(range, -rowCount, -colCount);
   if (XlsxTableSingleCells) XlsxTableSingleCells->ArrangeInsertRange(range, -rowCount, -colCount);
   DataValidation->DeleteRange(range, rowCount, colCount);
+  Notes->Drawing->DeleteRange(range, rowCount, colCount, sheetInfo ? *sheetInfo : TSheetInfo::EmptyInstance());
   Notes->DeleteRange(range, rowCount, colCount, sheetInfo);
   if (KeptDrawings) TKeptDrawings::InsertRange(*KeptDrawings, range, -rowCount, -colCount, sheetInfo);
   HLinks->DeleteRange(range, rowCount, colCount, true);
@@ -339,6 +355,7 @@ void TSheet::MoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCo
   if (XlsxConditionalFormats)
     XlsxConditionalFormats->MoveRange(range, newRow, newCol, arrangeReferences ? sheetInfo : nullptr);
   DataValidation->MoveRange(range, newRow, newCol);
+  Notes->Drawing->MoveRange(range, newRow, newCol, sheetInfo ? *sheetInfo : TSheetInfo::EmptyInstance());
   Notes->MoveRange(range, newRow, newCol, sheetInfo, true);
   if (KeptDrawings) TKeptDrawings::MoveRange(*KeptDrawings, range, newRow, newCol, sheetInfo, arrangeReferences);
   HLinks->MoveRange(range, newRow, newCol, true);
@@ -349,6 +366,7 @@ void TSheet::MoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCo
 void TSheet::ClearRange(const TXlsCellRange& range) {
   Cells->ClearRange(range);
   if (XlsxCellMetadata) XlsxCellMetadata->ClearRange(range);
+  Notes->Drawing->ClearRange(range);
   Notes->ClearRange(range);
   HLinks->ClearRange(range);
 }
@@ -379,6 +397,7 @@ void TSheet::ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, in
     XlsxConditionalFormats->ArrangeInsertFormulas(range, rowCount, colCount, *sheetInfo);
   if (KeptDrawings && sheetInfo)
     TKeptDrawings::ArrangeInsertFormulas(*KeptDrawings, range, rowCount, colCount, *sheetInfo);
+  if (sheetInfo) Notes->Drawing->ArrangeInsertRange(range, rowCount, colCount, *sheetInfo);
 }
 
 void TSheet::ArrangeCopySheet(TSheetInfo& sheetInfo) {
@@ -387,6 +406,7 @@ void TSheet::ArrangeCopySheet(TSheetInfo& sheetInfo) {
   DataValidation->ArrangeCopySheet(sheetInfo, NamesOf(FWorkbookGlobals));
   if (XlsxTables) XlsxTables->ArrangeCopySheet(sheetInfo);
   if (KeptDrawings) TKeptDrawings::ArrangeCopySheet(*KeptDrawings, sheetInfo);
+  Notes->Drawing->ArrangeCopySheet(sheetInfo);
 }
 
 void TSheet::ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, TSheetInfo* sheetInfo) {
@@ -398,6 +418,7 @@ void TSheet::ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_
     XlsxConditionalFormats->ArrangeMoveFormulas(range, newRow, newCol, *sheetInfo);
   if (KeptDrawings && sheetInfo)
     TKeptDrawings::ArrangeMoveFormulas(*KeptDrawings, range, newRow, newCol, *sheetInfo);
+  if (sheetInfo) Notes->Drawing->ArrangeMoveRange(range, newRow, newCol, *sheetInfo);
 }
 
 TConditionalFormatDXFList& TSheet::ConditionalFormats() {
@@ -411,6 +432,7 @@ void TSheet::UpdateDeletedRanges(TDeletedRanges& deletedRanges) {
   if (XlsxTables) XlsxTables->UpdateDeletedRanges(deletedRanges);
   if (XlsxConditionalFormats) XlsxConditionalFormats->UpdateDeletedRanges(deletedRanges);
   if (KeptDrawings) TKeptDrawings::UpdateDeletedRanges(*KeptDrawings, deletedRanges);
+  Notes->Drawing->UpdateDeletedRanges(deletedRanges);
 }
 
 }  // namespace dedodiv

@@ -5,14 +5,14 @@
 // every limit a part checks while writing is met in the size pass, before
 // any byte of the file is written.
 //
-// Parts of the section that the model does not hold yet (scenarios,
-// drawings, pivot views, data connections, custom views and query tables)
-// write nothing; the conditional formats are written from the sheet's store.
+// Every part of the section the model holds is written from it; records it
+// does not interpret are written back as read.
 
 #include "spreadsheet/condfmt/xls_cond_fmt.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/workbook_globals.h"
+#include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/records/calc_option_records.h"
 #include "spreadsheet/records/counting_stream.h"
 #include "spreadsheet/records/data_stream.h"
@@ -80,7 +80,11 @@ void TSheet::SaveGenericSheet(IDataStream& dataStream, TSaveData& saveData, cons
     SortAndFilter->SaveToStream(dataStream, saveData, type == TSheetType::Macro);
   }
   Cells->SaveToStream(dataStream, saveData, range);
-  if (whole) Notes->SaveToStream(dataStream, saveData, range);
+  if (whole) {
+    if (Notes->Drawing) Notes->Drawing->SaveToStream(dataStream, saveData);
+    if (Notes->HeaderImages) Notes->HeaderImages->SaveToStream(dataStream, saveData);
+    Notes->SaveToStream(dataStream, saveData, range);
+  }
   if (worksheet) PivotViews.SaveToStream(dataStream, saveData);
   if (!dialog) DConn.SaveToStream(dataStream, saveData);
   for (const auto& window : Windows->Window)

@@ -2,6 +2,8 @@
 
 #include "spreadsheet/model/workbook.h"
 
+#include "spreadsheet/model/note_links.h"
+
 #include "spreadsheet/condfmt/cond_fmt_store.h"
 
 #include <algorithm>
@@ -120,6 +122,8 @@ void TWorkbook::FixSheets() {
   for (int32_t i = 0; i < FSheets->Count(); ++i) {
     TSheet& sheet = FSheets->Item(i);
     sheet.DeleteEmptyRowRecords();
+    // Comment boxes back beside their cells, with the notes' texts.
+    FixNoteDwgOfs(*sheet.Notes, &sheet);
     if (sheet.XlsxConditionalFormats) sheet.XlsxConditionalFormats->FixPriorities();
   }
 }

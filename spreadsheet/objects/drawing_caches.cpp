@@ -68,4 +68,10 @@ void TEscherBlipCache::Remove(TEscherOPTRecord* record) noexcept {
   if (record->HasImgBlip()) ImgBlips.Remove(record);
 }
 
+TEscherClientDataRecord* TEscherObjCache::FindObjId(int32_t objId) const {
+  for (TEscherClientDataRecord* r : FList)
+    if (r && !r->IsTextBox() && r->ObjId() == objId) return r;
+  return nullptr;
+}
+
 }  // namespace dedodiv

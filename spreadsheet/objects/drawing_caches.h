@@ -21,6 +21,7 @@ namespace dedodiv {
 class TEscherSpRecord;
 class TEscherBaseClientAnchorRecord;
 class TEscherOPTRecord;
+class TEscherClientDataRecord;
 class TSheetInfo;
 struct TXlsCellRange;
 
@@ -89,6 +90,16 @@ class TEscherAnchorCache : public TEscherRecordCache<TEscherBaseClientAnchorReco
   void ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount, TSheetInfo& sheetInfo,
                           bool forced);
   void ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, TSheetInfo& sheetInfo);
+};
+
+// The client-data records of the drawing (OBJ and TXO holders), through
+// which range changes reach the formulas of the objects.
+class TEscherObjCache : public TEscherRecordCache<TEscherClientDataRecord> {
+ public:
+  // The record whose object has the OBJ id, none when no object has it.
+  TEscherClientDataRecord* FindObjId(int32_t objId) const;
+  // Each record in turn, the list copied first: an operation may free one.
+  std::vector<TEscherClientDataRecord*> Snapshot() const { return FList; }
 };
 
 // Shape property records in the order they were added; each knows its

@@ -23,6 +23,7 @@ void TEscherDwgCache::CreateCaches() {
   AnchorList = std::make_unique<TEscherAnchorCache>();
   Shape = std::make_unique<TEscherShapeCache>();
   Blip = std::make_unique<TEscherBlipCache>();
+  Obj = std::make_unique<TEscherObjCache>();
 }
 
 // --- Dgg ---

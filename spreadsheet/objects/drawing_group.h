@@ -54,6 +54,7 @@ class TEscherDwgCache : public TCoreEscherDwgCache {
   std::unique_ptr<TEscherAnchorCache> AnchorList;
   std::unique_ptr<TEscherShapeCache> Shape;
   std::unique_ptr<TEscherBlipCache> Blip;
+  std::unique_ptr<TEscherObjCache> Obj;
 };
 
 // The drawing group record: shape id clusters of the drawings.

@@ -35,10 +35,15 @@ namespace dedodiv {
 using UString = std::u16string;
 class TCoreBaseRecordLoader;
 class TSheetInfo;
+class TDeletedRanges;
 class TObjRecord;
 struct TXlsCellRange;
 class TEscherContainerRecord;
 class TEscherSpgrContainerRecord;
+
+// Which BIFF client record (TXO text or OBJ object) a record of the tree
+// waits for while a sheet drawing loads.
+enum class TClientType : int32_t { Null = 0, TTXO = 1, ZUzObj = 2 };
 
 // The OBJ or TXO record that a client-data atom of a sheet drawing holds
 // (ZUzObj and TTXO derive from it). RemainingData is the BIFF record its
@@ -55,7 +60,12 @@ class TBaseClientData {
   virtual void ArrangeInsertRange(const TXlsCellRange&, int32_t, int32_t, TSheetInfo&) {}
   virtual void ArrangeMoveRange(const TXlsCellRange&, int32_t, int32_t, TSheetInfo&) {}
   virtual void ArrangeRenameTable(const UString&, const UString&) {}
+  virtual void ArrangeCopySheet(TSheetInfo&) {}
+  virtual void UpdateDeletedRanges(TDeletedRanges&) {}
+  virtual void ClearBoundsToExternalSheets() {}
   virtual bool HasExternRefs() const { return false; }
+  // Which of the two kinds of client record this is.
+  virtual TClientType ClientType() const { return TClientType::ZUzObj; }
   // The OBJ record of an object, none for a text object.
   virtual TObjRecord* ObjRecord() const { return nullptr; }
   virtual bool IsXlsxChart() const { return false; }
@@ -69,10 +79,6 @@ class TBaseClientData {
 
   std::unique_ptr<TxBaseRecord> RemainingData;
 };
-
-// Which BIFF client record (TXO text or OBJ object) a record of the tree
-// waits for while a sheet drawing loads.
-enum class TClientType : int32_t { Null = 0, TTXO = 1, ZUzObj = 2 };
 
 // Office Drawing record types.
 struct Msofbt {

@@ -565,6 +565,17 @@ std::unique_ptr<TObjRecord> TObjRecord::Load(std::span<const uint8_t> data, cons
     // Every kind but the list-box data ends where its size word says: that
     // end must lie inside the record.
     if (kind != Ft::LbsData && int64_t(pos) + 4 + cb > size) Invalid();
+    // A kind met again (some writers give a check box a second Cbls where
+    // its CblsData belongs) is kept as its bytes right behind the first;
+    // only the object's common data may not come twice.
+    if (r->IndexOf(kind) >= 0 && kind != Ft::LbsData && kind != Ft::Cmo) {
+      int32_t last = r->Count() - 1;
+      while (r->Item(last)->SubrecordType() != kind) --last;
+      r->SubRecords.insert(r->SubRecords.begin() + last + 1,
+                           std::make_unique<TxObjSubrecord>(Slice(data, pos, int64_t(cb) + 4)));
+      pos += cb + 4;
+      continue;
+    }
     switch (kind) {
       case Ft::Macro:
       case Ft::SbsFmla:

@@ -3,6 +3,7 @@
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/drawing/shape_type.h"
 #include "spreadsheet/objects/anchor_records.h"
+#include "spreadsheet/objects/client_data.h"
 #include "spreadsheet/objects/drawing_caches.h"
 #include "spreadsheet/objects/drawing_group.h"
 #include "spreadsheet/objects/obj_record.h"
@@ -257,13 +258,82 @@ std::unique_ptr<TEscherRecord> TEscherChildAnchorRecord::DoCopyTo(int32_t rowOff
 
 TEscherClientDataRecord::TEscherClientDataRecord(const TEscherRecordHeader& header, TCoreEscherDwgGroupCache* g,
                                                  TCoreEscherDwgCache* d, TEscherContainerRecord* parent)
-    : TEscherDataRecord(header, g, d, parent) {}
+    : TEscherDataRecord(header, g, d, parent) {
+  Init();
+}
 
 TEscherClientDataRecord::TEscherClientDataRecord(TCoreEscherDwgGroupCache* g, TCoreEscherDwgCache* d,
                                                  TEscherContainerRecord* parent, int32_t id)
-    : TEscherDataRecord(TEscherRecordHeader(0, id, 0), TBytes{}, g, d, parent) {}
+    : TEscherDataRecord(TEscherRecordHeader(0, id, 0), TBytes{}, g, d, parent) {
+  Init();
+}
 
-TEscherClientDataRecord::~TEscherClientDataRecord() = default;
+void TEscherClientDataRecord::Init() {
+  if (auto* cache = dynamic_cast<TEscherDwgCache*>(DwgCache))
+    if (cache->Obj) cache->Obj->Add(this);
+}
+
+TEscherClientDataRecord::~TEscherClientDataRecord() {
+  auto* cache = dynamic_cast<TEscherDwgCache*>(DwgCache);
+  if (cache && !cache->Destroying && cache->Obj) cache->Obj->Remove(this);
+}
+
+TTXO& TEscherClientDataRecord::TextObject() const {
+  auto* txo = dynamic_cast<TTXO*>(ClientData.get());
+  if (!txo) XlsMessages::ThrowException(TXlsErr::ErrInvalidDrawing);
+  return *txo;
+}
+
+bool TEscherClientDataRecord::Get_LockText() const { return TextObject().Get_LockText(); }
+void TEscherClientDataRecord::Set_LockText(bool value) { TextObject().Set_LockText(value); }
+THZozAlignment TEscherClientDataRecord::Get_HAlign() const { return TextObject().GetHAlign(); }
+TVZozAlignment TEscherClientDataRecord::Get_VAlign() const { return TextObject().GetVAlign(); }
+
+void TEscherClientDataRecord::Set_HAlign(THZozAlignment value) {
+  TTXO& txo = TextObject();
+  int32_t code = 1;
+  switch (value) {
+    case THZozAlignment::center: code = 2; break;
+    case THZozAlignment::right: code = 3; break;
+    case THZozAlignment::justify: code = 4; break;
+    case THZozAlignment::distributed: code = 7; break;
+    default: break;
+  }
+  txo.OptionFlags = (txo.OptionFlags & ~0x0E) | (code << 1);
+}
+
+void TEscherClientDataRecord::Set_VAlign(TVZozAlignment value) {
+  TTXO& txo = TextObject();
+  int32_t code = 1;
+  switch (value) {
+    case TVZozAlignment::center: code = 2; break;
+    case TVZozAlignment::bottom: code = 3; break;
+    case TVZozAlignment::justify: code = 4; break;
+    case TVZozAlignment::distributed: code = 7; break;
+    default: break;
+  }
+  txo.OptionFlags = (txo.OptionFlags & ~0x70) | (code << 4);
+}
+
+TTextRotation TEscherClientDataRecord::Get_TextRotation() const {
+  switch (TextObject().Rotation) {
+    case 1: return TTextRotation::Vertical;
+    case 2: return TTextRotation::Rotated90Degrees;
+    case 3: return TTextRotation::RotatedMinus90Degrees;
+    default: return TTextRotation::Normal;
+  }
+}
+
+void TEscherClientDataRecord::Set_TextRotation(TTextRotation value) {
+  TTXO& txo = TextObject();
+  switch (value) {
+    case TTextRotation::Normal: txo.Rotation = 0; break;
+    case TTextRotation::Rotated90Degrees: txo.Rotation = 2; break;
+    case TTextRotation::RotatedMinus90Degrees: txo.Rotation = 3; break;
+    case TTextRotation::Vertical: txo.Rotation = 1; break;
+    default: break;
+  }
+}
 
 bool TEscherClientDataRecord::WaitingClientData(TClientType& clientType) const {
   clientType = IsTextBox() ? TClientType::TTXO : TClientType::ZUzObj;
@@ -304,6 +374,7 @@ std::unique_ptr<TEscherRecord> TEscherClientDataRecord::DoCopyTo(int32_t rowOffs
   std::unique_ptr<TEscherRecord> copy =
       TEscherDataRecord::DoCopyTo(rowOffset, colOffset, newDwgCache, newDwgGroupCache, sheetInfo);
   auto& record = static_cast<TEscherClientDataRecord&>(*copy);
+  record.Init();
   if (ClientData) {
     std::unique_ptr<TBaseClientData> data = TBaseClientData::Clone(ClientData.get(), sheetInfo);
     data->SetId(0);

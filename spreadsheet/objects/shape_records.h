@@ -23,6 +23,10 @@ class TEscherOPTRecord;
 class TEscherBaseClientAnchorRecord;
 class TEscherChildAnchorRecord;
 class TEscherClientDataRecord;
+class TTXO;
+enum class THZozAlignment : int32_t;
+enum class TVZozAlignment : int32_t;
+enum class TTextRotation : uint8_t;
 using UString = std::u16string;
 
 // A group of shapes; the first one loaded into a drawing is its patriarch.
@@ -293,11 +297,26 @@ class TEscherClientDataRecord : public TEscherDataRecord {
   TSaveData CalcAnchorIfNeeded(const TSaveData& saveData) const;
   bool IsTextBox() const { return Id == Msofbt::ClientTextbox; }
 
+  // The text box's text object; a record that holds none raises
+  // ErrInvalidDrawing.
+  TTXO& TextObject() const;
+  bool Get_LockText() const;
+  void Set_LockText(bool value);
+  THZozAlignment Get_HAlign() const;
+  TVZozAlignment Get_VAlign() const;
+  void Set_HAlign(THZozAlignment value);
+  void Set_VAlign(TVZozAlignment value);
+  TTextRotation Get_TextRotation() const;
+  void Set_TextRotation(TTextRotation value);
+
   std::unique_ptr<TBaseClientData> ClientData;
 
  protected:
   // The client data is not shared: the copy's comes in DoCopyTo.
   TEscherClientDataRecord(const TEscherClientDataRecord& other) : TEscherDataRecord(other) {}
+
+ private:
+  void Init();
 };
 
 // The split-menu colours of the drawing group.

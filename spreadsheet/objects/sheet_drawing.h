@@ -1,19 +1,34 @@
 #pragma once
-// The least of the sheet's drawing object tree that the xlsx legacy
-// drawings need until the tree itself is built: the shape properties of an
-// object (its object type and ActiveX flag), and a sheet drawing that holds the objects read from legacy VML
-// drawings (form controls and the like, in drawing order) and the pictures
-// of the page header and footer (by section and kind).
+// A sheet's drawing: every drawing object of the sheet (pictures, comment
+// boxes, text boxes, form controls, shapes, groups, charts) as one tree of
+// Office Drawing records rooted in a Dg container, with the caches that find
+// objects by position, shape id and OBJ id. Every sheet owns two: one for
+// its objects (MSODRAWING records) and one for the pictures of its page
+// header and footer (HEADERIMG records, whose data carries a 14-byte
+// prefix). The drawing loads from the sheet's drawing records with their
+// OBJ and TXO records in between, writes them back the same way, is copied
+// with ranges and sheets, and moves its objects with their cells as their
+// anchors say. Rows and columns are 0-based here.
 //
-// Ownership: the drawing shares the objects' properties (reference-counted,
-// as every holder of object properties does) and owns the picture bytes.
+// Until the xlsx drawing parts write from the tree, the drawing also holds
+// what the legacy VML drawings of xlsx files gave: the objects that no
+// other drawing claimed and the header/footer pictures (by section and
+// kind), and the shape properties an object of those drawings has (its
+// object type and ActiveX flag).
+//
+// Ownership: the drawing owns its tree and caches, and the picture bytes of
+// the legacy lists; it shares the objects' properties (reference-counted,
+// as every holder of object properties does); the drawing group belongs to
+// the workbook.
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "spreadsheet/core/core_enums.h"
 #include "spreadsheet/drawing/blip.h"
+#include "spreadsheet/records/base_record.h"
 #include "spreadsheet/drawing/shape_properties.h"
 #include "spreadsheet/drawing/shape_styles.h"
 #include "spreadsheet/values/header_footer_image_properties.h"
@@ -24,6 +39,23 @@
 namespace dedodiv {
 
 class TControlDefinition;
+class TDrawingGroup;
+class TEscherContainerRecord;
+class TEscherRecord;
+class TEscherDwgCache;
+class TEscherDwgGroupCache;
+class TEscherClientDataRecord;
+class TEscherBaseClientAnchorRecord;
+class TCoreBaseRecordLoader;
+class TWorkbookGlobals;
+class TExcelObjectList;
+class TSheet;
+class TSheetInfo;
+class TDeletedRanges;
+class TxBaseRecord;
+class IDataStream;
+struct TSaveData;
+struct TXlsCellRange;
 
 // The kind of object a shape is, and whether it is an ActiveX control.
 class TShapeProperties : public IShapeProperties {
@@ -61,6 +93,97 @@ struct THeaderOrFooterPicture {
 
 class TDrawing : public TDedoDivObject {
  public:
+  // A drawing of the objects without a drawing group: it holds the legacy
+  // lists only until it gets one.
+  TDrawing();
+  // mainRecordId: MSODRAWING (0xEC) or HEADERIMG (0x866); a header-image
+  // drawing has 14 bytes of extra data, its record prefix.
+  TDrawing(TDrawingGroup* drawingGroup, int32_t mainRecordId, int32_t extraDataLength);
+  ~TDrawing() override;
+  TDrawing(const TDrawing&) = delete;
+  TDrawing& operator=(const TDrawing&) = delete;
+
+  // The sheet whose rows and columns measure the anchors (borrowed).
+  void SetSheet(const TSheet* sheet) { FSheet = sheet; }
+  const TSheet* Sheet() const { return FSheet; }
+  void SetDrawingGroup(TDrawingGroup* drawingGroup) { FDrawingGroup = drawingGroup; }
+  TDrawingGroup* DrawingGroup() const { return FDrawingGroup; }
+
+  // From here on, freed records leave the caches alone.
+  void StartDestroying();
+  // No tree any more.
+  void Clear();
+
+  // Builds the tree from the first drawing record of the sheet and the
+  // records the loader hands after it: further drawing records, and the OBJ
+  // or TXO record each client-data atom waits for. The drawing takes the
+  // first record; a sheet has one drawing of each kind (a second load
+  // raises ErrExcelInvalid), a client record of the wrong kind raises
+  // ErrInvalidDrawing.
+  void LoadFromStream(TCoreBaseRecordLoader* loader, TWorkbookGlobals* globals,
+                      std::unique_ptr<TxBaseRecord> firstRecord, bool isChartSheet);
+  // The tree as drawing records of at most 8224 bytes with the client
+  // records in between; nothing without a tree.
+  void SaveToStream(IDataStream& dataStream, TSaveData& saveData);
+  int64_t TotalSize() const;
+
+  // Replaces this drawing with a copy of source, moved by the offsets.
+  void CopyFrom(int32_t rowOffset, int32_t colOffset, const TDrawing* source, TSheetInfo& sheetInfo);
+  // Copies the objects of source that lie in range (0-based), moved by the
+  // offsets, in front of the objects here.
+  void CopyObjectsFrom(bool includeDontMoveAndResize, int32_t rowOffset, int32_t colOffset, const TDrawing* source,
+                       const TXlsCellRange& range, TSheetInfo& sheetInfo);
+  bool HasExternRefs() const;
+
+  // References: the anchors move when the change is on this sheet; the
+  // objects' formulas follow on every sheet.
+  void ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount, TSheetInfo& sheetInfo);
+  void ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, TSheetInfo& sheetInfo);
+  void ArrangeRenameTable(const UString& oldName, const UString& newName);
+  void ArrangeCopySheet(TSheetInfo& sheetInfo);
+  void ClearBoundsToExternalSheets();
+  void UpdateDeletedRanges(TDeletedRanges& deletedRanges);
+
+  // The drawing's part of inserting rowCount (or colCount) copies of the
+  // source range at destRow (destCol): objects move, and unless the copy
+  // mode leaves objects out, those of the source range are copied.
+  void InsertAndCopyRange(bool includeDontMoveAndResize, const TXlsCellRange& sourceRange, TZozInsertMode insertMode,
+                          int32_t destRow, int32_t destCol, int32_t rowCount, int32_t colCount,
+                          TRangeCopyMode copyMode, TSheetInfo& sheetInfo);
+  // Objects wholly inside go (unless they keep their place or belong to a
+  // note), the others move or shrink.
+  void DeleteRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount, TSheetInfo& sheetInfo);
+  void MoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, TSheetInfo& sheetInfo);
+  void ClearRange(const TXlsCellRange& range);
+  // The objects in the rows and columns: objectList gets (1-based index,
+  // shape id) in ascending order, indexList 0-based indexes descending.
+  void GetObjectsInRange(bool includeDontMoveAndResize, int32_t firstRow, int32_t lastRow, int32_t firstCol,
+                         int32_t lastCol, TExcelObjectList* objectList, std::vector<int32_t>* indexList) const;
+  void AddCopyToCache(TSheetInfo& sheetInfo, int32_t copyNumber, TEscherRecord* copiedAnchor) const;
+  // The object index with that shape id, -2 when none.
+  int32_t FindShapeIdIndex(int64_t shapeId) const;
+  // The client-data record of the object with that OBJ id, none when absent.
+  TEscherClientDataRecord* FindObjId(int32_t objId) const;
+  // Objects that keep their size or place save (restore) their rectangle
+  // over the sheet's rows and columns; comment boxes are the notes'.
+  void SaveObjectCoords(const TSheet* sheet);
+  void RestoreObjectCoords(const TSheet* sheet);
+
+  bool Get_HeaderImage() const { return !ExtraData.empty(); }
+  bool HasTree() const { return FDgContainer != nullptr; }
+  TEscherContainerRecord* DgContainer() const { return FDgContainer.get(); }
+  TEscherDwgCache* DwgCache() const { return FRecordCache.get(); }
+  TEscherDwgGroupCache* DwgGroupCache() const;
+  int32_t Get_DrawingCount() const;
+  int32_t Get_BlipCount() const;
+  int32_t Get_ObjectCount() const;
+  // The skeleton of a drawing without objects: Dg container, Dg record and
+  // the patriarch with its own shape.
+  void CreateBasicDrawingInfo();
+
+  TBytes ExtraData;
+  int32_t MainRecordId = 0xEC;
+
   // The kind of picture the bytes hold, else the one the content type
   // names, else Unknown.
   static TXlsImgType GetImageType(const std::vector<uint8_t>& data, const UString& contentType);
@@ -80,12 +203,22 @@ class TDrawing : public TDedoDivObject {
                                    TXlsImgType imageType, IHeaderOrFooterImageProperties properties);
   const std::vector<THeaderOrFooterPicture>& HeaderOrFooterPictures() const { return FHeaderPictures; }
 
+  // No legacy objects and no header/footer pictures of the legacy lists.
   bool IsEmpty() const { return FLegacyObjects.empty() && FHeaderPictures.empty(); }
-  // A copy whose objects are clones of these.
+  // Copies the legacy lists' objects and pictures over these.
+  void CopyLegacyFrom(const TDrawing& source);
+  // A drawing (without group or tree) holding clones of the legacy lists.
   std::unique_ptr<TDrawing> Clone() const;
   const char* ClassName() const noexcept override { return "TDrawing"; }
 
  private:
+  void ResetCaches();
+  void DeleteObject(TEscherBaseClientAnchorRecord* anchor);
+
+  std::unique_ptr<TEscherContainerRecord> FDgContainer;
+  std::unique_ptr<TEscherDwgCache> FRecordCache;
+  TDrawingGroup* FDrawingGroup = nullptr;
+  const TSheet* FSheet = nullptr;
   std::vector<IObjectProperties> FLegacyObjects;
   std::vector<THeaderOrFooterPicture> FHeaderPictures;
 };

@@ -114,6 +114,7 @@ class TXlsRecordLoader : public TBinRecordLoader {
   void LoadUnsupportedRecord(TMiscRecordList& list, int32_t& level) override;
   void SkipRecord() override;
   std::unique_ptr<TxBaseRecord> LoadxBaseRecord() override;
+  int32_t PeekRecordId() const override { return FEof ? -1 : int32_t(FHeader.Id); }
 
   int32_t XFCount() const override { return FXFCount; }
   uint32_t XFCRC() const override { return FXFCRC; }

@@ -21,6 +21,7 @@ class TNameRecordList;
 class TReferences;
 class TSheet;
 class TWorkbookGlobals;
+struct TZozFont;
 
 namespace RecordWorkbook {
 
@@ -45,6 +46,11 @@ TFormulaRecord* FormulaAt(const TCellList& cells, int32_t row, int32_t col);
 std::unique_ptr<IFormulaPrintGlobals> PrintGlobalsOf(const TCellList& cells);
 // The workbook's defined names when the globals hold a name list, or null.
 const TNameRecordList* NamesOf(const TWorkbookGlobals& globals);
+// The font the file numbers index (there is no font 4); false when the
+// workbook has no such font.
+bool FontOf(const TWorkbookGlobals& globals, int32_t index, TZozFont& font);
+// The file index of an equal font of the workbook, or of the one added.
+int32_t AddFontTo(TWorkbookGlobals& globals, const TZozFont& font);
 // The recalculation pass the sheet is in; 0 (no pass) without cells.
 uint16_t RecalcVerOf(const TSheet& sheet);
 

@@ -34,6 +34,7 @@
 #include "spreadsheet/records/protection_records.h"
 #include "spreadsheet/records/raw_records.h"
 #include "spreadsheet/objects/drawing_group.h"
+#include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/records/shared_formulas.h"
 #include "spreadsheet/records/sst.h"
 #include "spreadsheet/records/record_loader.h"
@@ -640,6 +641,17 @@ void RecordDispatcher::LoadIntoSheet(TRCX& rcx, uint16_t id, TBytes data, std::u
     case Xlr::DIMENSIONS:
       s.OriginalDimensions = std::make_unique<TDimensionsRecord>(id, std::move(data), chain);
       return;
+    case Xlr::MSODRAWING:
+    case Xlr::HFPICTURE:
+      // The sheet's drawing reads on through its records and the OBJ and TXO
+      // records between them. Chart sheets keep theirs as read.
+      if (kind != TSheetType::Chart) {
+        TDrawing& drawing = id == Xlr::MSODRAWING ? s.Notes->EnsureDrawing() : s.Notes->EnsureHeaderImages();
+        drawing.LoadFromStream(RecordLoader, Globals, std::make_unique<TxBaseRecord>(id, std::move(data), chain),
+                               false);
+        return;
+      }
+      break;
     case Xlr::NOTE: {
       if (data.size() < 4) Invalid();
       const int32_t row = byte_fields::GetWord(data, 0);

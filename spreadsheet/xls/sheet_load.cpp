@@ -3,7 +3,10 @@
 
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/model/sheet.h"
+#include "spreadsheet/model/note_links.h"
+#include "spreadsheet/model/notes.h"
 #include "spreadsheet/model/workbook_globals.h"
+#include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/records/record_loader.h"
 
 namespace dedodiv {
@@ -24,6 +27,10 @@ void TSheet::LoadFromStream(TBaseRecordLoader& loader, std::unique_ptr<TBOFRecor
   loader.EndReadingConditionalFormats();
   EnsureRequiredRecords();
   sBOF = std::move(bof);
+  // The notes find their boxes; objects that keep a size or place save it
+  // over the rows and columns as loaded.
+  FixNoteDwgIds(*Notes, Notes->Drawing.get(), this, true, TCopiedGen());
+  if (Notes->Drawing) Notes->Drawing->SaveObjectCoords(this);
 }
 
 void TSheet::EnsureRequiredRecordsSheet() {

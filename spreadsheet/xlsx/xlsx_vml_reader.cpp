@@ -231,7 +231,6 @@ void TXlsxRecordLoader::ReadLegacyObjects(TSheet& Sheet, TLegacyInfo& Legacy) {
   if (!Legacy.DrawingHFRels.empty()) {
     TDrawing& hf = Sheet.Notes->EnsureHeaderImages();
     ReadHeaderImages(hf, Legacy.DrawingHFRels);
-    if (hf.IsEmpty()) Sheet.Notes->HeaderImages.reset();
   }
   TCommentLocator locator;
   LoadLegacyDrawingsAndComments(Legacy.LegDrawingRels, Sheet, Legacy, locator);

@@ -19,6 +19,7 @@
 #include "spreadsheet/api/excel_file_test_support.h"
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/model/sheet.h"
+#include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/objects/drawing_group.h"
@@ -501,10 +502,13 @@ TEST(EscherRealFiles, SheetDrawingsWriteBackTheirBytes) {
       // records, and the CONTINUE records after an OBJ or TXO record that
       // do not hold the TXO's text and runs.
       std::vector<TBytes> parts;
-      const TMiscRecordList& carried = book.Sheets().Item(s).FutureRecords;
-      for (int32_t i = 0; i < carried.Count(); ++i) {
-        const auto* r = dynamic_cast<const TxBaseRecord*>(carried[i]);
-        if (!r) continue;
+      TPositionStream written;
+      TSaveData drawingSave;
+      drawingSave.Globals = &book.Globals();
+      book.Sheets().Item(s).Notes->Drawing->SaveToStream(written, drawingSave);
+      const auto carried = testing_support::ChainedRecords(written.Bytes);
+      for (size_t i = 0; i < carried.size(); ++i) {
+        const TxBaseRecord* r = carried[i].get();
         if (r->Id == Xlr::MSODRAWING) {
           for (const TxBaseRecord* p = r; p; p = p->ContinueRec.get()) parts.push_back(p->Data);
         } else if (r->Id == Xlr::OBJ || r->Id == Xlr::TXO) {

@@ -18,6 +18,7 @@
 #include "spreadsheet/formula/ref_tokens.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/model/sheet.h"
+#include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/objects/obj_record.h"
@@ -306,6 +307,14 @@ TEST(ObjRecords, MalformedSizesAreRefused) {
     SCOPED_TRACE(n++);
     EXPECT_EQ(XlsErrorOf([&] { TObjRecord::Load(data, nullptr, nullptr); }), TXlsErr::ErrExcelInvalid);
   }
+  // A check box with a second Cbls where its CblsData belongs (as one
+  // spreadsheet program writes them) keeps both, in their order.
+  const TBytes cbls{0x0A, 0, 0x0C, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  const TBytes second{0x0A, 0, 0x08, 0, 1, 0, 0, 0, 0, 0, 0, 0};
+  const TBytes both = Cat({Cmo(11, 1), cbls, second, TBytes{0, 0, 0, 0}});
+  auto r = TObjRecord::Load(both, nullptr, nullptr);
+  ASSERT_EQ(r->Count(), 4);
+  EXPECT_EQ(static_cast<TxObjSubrecord*>(r->Item(2))->Data, second);
 }
 
 // A record over 8224 data bytes is refused, nothing written.
@@ -359,10 +368,15 @@ TEST(ObjRealFiles, ControlsLoadInCanonicalOrderAndWriteBackAsRead) {
     int32_t objs = 0;
     for (int32_t s = 0; s < book.Sheets().Count(); ++s) {
       TSheet& sheet = book.Sheets().Item(s);
-      const TMiscRecordList& carried = sheet.FutureRecords;
-      for (int32_t i = 0; i < carried.Count(); ++i) {
-        const auto* raw = dynamic_cast<const TxBaseRecord*>(carried[i]);
-        if (!raw || raw->Id != Xlr::OBJ) continue;
+      // The OBJ records as the sheet's drawing writes them back.
+      TPositionStream written;
+      TSaveData drawingSave;
+      drawingSave.Globals = &book.Globals();
+      sheet.Notes->Drawing->SaveToStream(written, drawingSave);
+      const auto carried = testing_support::ChainedRecords(written.Bytes);
+      for (size_t i = 0; i < carried.size(); ++i) {
+        const TxBaseRecord* raw = carried[i].get();
+        if (raw->Id != Xlr::OBJ) continue;
         ++objs;
         auto r = TObjRecord::Load(raw->Data, names, nullptr);
         // Canonical order: ranks never go down, the end marker last.

@@ -1,9 +1,9 @@
-// The objects of real sheets as the sheet drawing will hold them: the
-// drawing records load across their BIFF records, each OBJ or TXO record is
-// handed to the client-data atom that waits for it, the answer column goes
-// in before D (anchors right of it move one column, those left of it stay),
-// and the drawing writes back with every OBJ and TXO record right after its
-// atom and the drawing bytes as the file had them.
+// The objects of real sheets as the record tree holds them: the drawing
+// records the sheet's drawing writes load again across their BIFF records,
+// each OBJ or TXO record is handed to the client-data atom that waits for
+// it, the answer column goes in before D (anchors right of it move one
+// column, those left of it stay), and the tree writes back with every OBJ
+// and TXO record right after its atom and the same drawing bytes.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include "spreadsheet/api/excel_file_test_support.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/model/sheet.h"
+#include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/objects/anchor_records.h"
 #include "spreadsheet/objects/drawing_group.h"
@@ -66,10 +67,14 @@ std::vector<TItem> Items(const TSheet& sheet) {
     if (items.empty() || !items.back().Drawing) items.push_back(TItem{true, {}, {}});
     items.back().Parts.push_back(part);
   };
-  const TMiscRecordList& carried = sheet.FutureRecords;
-  for (int32_t i = 0; i < carried.Count(); ++i) {
-    const auto* r = dynamic_cast<const TxBaseRecord*>(carried[i]);
-    if (!r) continue;
+  // The records the sheet's drawing writes back, as a loader reads them.
+  TPositionStream written;
+  TSaveData saveData;
+  saveData.Globals = sheet.FWorkbookGlobals;
+  sheet.Notes->Drawing->SaveToStream(written, saveData);
+  const std::vector<std::unique_ptr<TxBaseRecord>> carried = testing_support::ChainedRecords(written.Bytes);
+  for (size_t i = 0; i < carried.size(); ++i) {
+    const TxBaseRecord* r = carried[i].get();
     if (r->Id == Xlr::MSODRAWING) {
       for (const TxBaseRecord* p = r; p; p = p->ContinueRec.get()) drawing(p->Data);
     } else if (r->Id == Xlr::OBJ || r->Id == Xlr::TXO) {

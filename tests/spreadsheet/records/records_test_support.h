@@ -53,6 +53,22 @@ inline std::vector<std::pair<uint16_t, TBytes>> SplitRecords(const std::vector<u
   return out;
 }
 
+// Written records read back as a loader hands them over: every record with
+// the CONTINUE records that follow it chained behind it.
+inline std::vector<std::unique_ptr<TxBaseRecord>> ChainedRecords(const std::vector<uint8_t>& bytes) {
+  std::vector<std::unique_ptr<TxBaseRecord>> out;
+  for (auto& [id, data] : SplitRecords(bytes)) {
+    if (id == Xlr::CONTINUE && !out.empty()) {
+      TxBaseRecord* last = out.back().get();
+      while (last->ContinueRec) last = last->ContinueRec.get();
+      last->AddContinue(std::make_unique<TContinueRecord>(id, data));
+    } else {
+      out.push_back(std::make_unique<TxBaseRecord>(id, data));
+    }
+  }
+  return out;
+}
+
 inline TXlsErr XlsErrorOf(const std::function<void()>& f) {
   try {
     f();

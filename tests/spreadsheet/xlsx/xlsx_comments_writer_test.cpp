@@ -54,8 +54,8 @@ TWritten WriteParts(TWorkbook& book, const TCoreExcelFile* xls) {
     EXPECT_TRUE(writer.WriteCommentPart(sheet, 1, rel, *authors));
     int32_t counter = 1;
     writer.WriteLegacyDrawingPart(false, sheet, counter, rel);
-    if (sheet.Notes->HeaderImages) writer.WriteLegacyDrawingPart(true, sheet, counter, rel);
-    EXPECT_EQ(counter, sheet.Notes->HeaderImages ? 3 : 2);
+    if (sheet.Notes->NeedsHeaderImagesDrawing()) writer.WriteLegacyDrawingPart(true, sheet, counter, rel);
+    EXPECT_EQ(counter, sheet.Notes->NeedsHeaderImagesDrawing() ? 3 : 2);
     w.Finish();
   }
   TWritten written{out.Data(), CheckPackage(out.Data())};

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -26,6 +27,7 @@
 #include "spreadsheet/api/excel_file_test_support.h"
 #include "spreadsheet/condfmt/cond_fmt_store.h"
 #include "spreadsheet/condfmt/xls_cond_fmt.h"
+#include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/formats/dxf_record.h"
 #include "spreadsheet/formats/format_record.h"
 #include "spreadsheet/formula/function_cache.h"
@@ -33,6 +35,9 @@
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/model/workbook_print_globals.h"
+#include "spreadsheet/core/streams.h"
+#include "spreadsheet/xls/cfb_builder.h"
+#include "spreadsheet/xls/ole2_file.h"
 #include "support/peer_script.h"
 
 namespace dedodiv {
@@ -227,6 +232,34 @@ TEST(ExcelFileXlsCondFmt, CorpusFilesReadTheirRulesAndKeepThemThroughASave) {
     back.Open(U16(copy));
     EXPECT_EQ(Digest(back), before);
     EXPECT_EQ(Shell(kPython + " -c \"import xlrd; xlrd.open_workbook('" + copy + "', formatting_info=True)\""), "");
+  }
+}
+
+// A CF record with no CONDFMT before it in its sheet refuses the file.
+TEST(ExcelFileXlsCondFmt, ARuleRecordBeforeItsFormatIsRefused) {
+  std::ifstream f(Fixture("xls_cond_fmt_libreoffice.xls"), std::ios::binary);
+  const std::vector<uint8_t> file((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  auto in = TMemoryStream_Create(file);
+  TOle2File ole(*in);
+  ASSERT_TRUE(ole.SelectStream(u"Workbook"));
+  std::vector<uint8_t> stream(size_t(ole.Length()));
+  ole.Read(stream.data(), int64_t(stream.size()));
+  size_t p = 0;
+  while (p + 4 <= stream.size() && (stream[p] | stream[p + 1] << 8) != 0x1B0) p += 4 + (stream[p + 2] | stream[p + 3] << 8);
+  ASSERT_LT(p, stream.size());
+  DAziZada intact;
+  auto good = TMemoryStream_Create(cfb_test::OneStream(u"Workbook", stream));
+  EXPECT_NO_THROW(intact.Open(*good, TFileFormats::Xls));
+  // The first CONDFMT becomes a record nobody reads.
+  stream[p] = 0x00;
+  stream[p + 1] = 0x10;
+  auto bad = TMemoryStream_Create(cfb_test::OneStream(u"Workbook", stream));
+  DAziZada xls;
+  try {
+    xls.Open(*bad, TFileFormats::Xls);
+    ADD_FAILURE() << "opened";
+  } catch (const EDedoDivException& e) {
+    EXPECT_NE(std::string(e.what()).find("Invalid conditional format record."), std::string::npos) << e.what();
   }
 }
 

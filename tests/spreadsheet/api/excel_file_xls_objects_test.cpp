@@ -134,7 +134,6 @@ TEST(ExcelFileXlsObjects, TheCopyKeepsEveryObjectMovedWithItsCells) {
   ASSERT_GE(before.size(), 2u);
   ASSERT_GE(before[0].size(), 9u);
   ScoringCycle(xls, copy);
-  if (const char* keep = std::getenv("H54_KEEP")) std::filesystem::copy_file(copy, keep, std::filesystem::copy_options::overwrite_existing);
 
   // Read again: the same objects, moved by their kinds.
   DAziZada again;

@@ -306,6 +306,23 @@ TEST(ChartSeriesLinks, FollowAColumnInsertedBeforeD) {
   EXPECT_EQ(AIData(SavedChart(*again), 1), AI(1, 2, Area3d(0, 10, 13, 7, 7)));
 }
 
+TEST(ChartSeriesLinks, ACopiedChartSheetKeepsItsLinksAndOwnsThem) {
+  std::unique_ptr<TWorkbook> book = Load(Book(Chart({Series(), Series(2)})).Bytes);
+  const TRecords before = SavedChart(*book);
+  book->InsertSheets(1, 3, 1, nullptr, nullptr, false);
+  ASSERT_EQ(book->Sheets().Count(), 4);
+  auto& copy = dynamic_cast<TZozChart&>(book->Sheets().Item(3));
+  EXPECT_EQ(copy.Chart->Get_Cache()->AI->Get_Count(), 8);
+  EXPECT_NE(copy.Chart->Get_Cache(), ChartSheet(*book).Chart->Get_Cache());
+  // Both charts follow the data sheet, each on its own.
+  InsertColumnBeforeD(*book, 0);
+  EXPECT_EQ(AIData(SavedChart(*book), 1), AI(1, 2, Area3d(0, 1, 4, 5, 5)));
+  EXPECT_EQ(copy.Chart->Get_Cache()->AI->Get_Item(1)->RecordData(nullptr), AI(1, 2, Area3d(0, 1, 4, 5, 5)));
+  EXPECT_EQ(AIData(before, 5), copy.Chart->Get_Cache()->AI->Get_Item(5)->RecordData(nullptr));
+  std::unique_ptr<TWorkbook> again = Load(Save(*book));
+  EXPECT_EQ(again->Sheets().Count(), 4);
+}
+
 TEST(ChartSeriesLinks, BoundsSkipChangesThatCannotReachThem) {
   std::unique_ptr<TWorkbook> book = Load(Book(Chart({Series()})).Bytes);
   TChartAIRecord& values = *ChartSheet(*book).Chart->Get_Cache()->AI->Get_Item(1);

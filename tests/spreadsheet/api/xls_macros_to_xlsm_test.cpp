@@ -74,7 +74,9 @@ TEST(XlsMacrosToXlsm, TheProjectStorageBecomesTheProjectPart) {
     // The package keeps the project when it is opened and saved again.
     DAziZada again;
     again.Open(folder.File("copy.xlsm"));
-    EXPECT_TRUE(again.HoldsMacros());
+    again.Save(folder.File("again.xlsm"));
+    EXPECT_NE(ZipMember(folder.Path / "again.xlsm", "[Content_Types].xml").find("application/vnd.ms-office.vbaProject"),
+              std::string::npos);
   }
 }
 

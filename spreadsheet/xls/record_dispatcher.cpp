@@ -528,10 +528,11 @@ bool LoadPageSetupRecord(TSheet& s, TPageSetup& ps, uint16_t id, TBytes& data,
         THeaderAndFooter& hf = target->HeaderAndFooter;
         const UString defaultHeader = hf.Get_DefaultHeader();
         const UString defaultFooter = hf.Get_DefaultFooter();
-        // The default texts come from HEADER and FOOTER and stay.
+        // The default texts come from HEADER and FOOTER and stay, beside the
+        // first-page and even-page texts and flags read here.
         hf = values;
-        hf.SetAllHeaders(defaultHeader);
-        hf.SetAllFooters(defaultFooter);
+        hf.FDefaultHeader = defaultHeader;
+        hf.FDefaultFooter = defaultFooter;
       }
       return true;
     }

@@ -157,7 +157,7 @@ TEST(CustomViews, LookupsByGuid) {
   EXPECT_NE(&first, &second);
 }
 
-TEST(CustomViews, PrintSettingsOfAViewStayWithThatView) {
+TEST(CustomViews, PrintSettingsOfAViewStayWithThatViewAndFirstAndEvenPageHeadersLoad) {
   DAziZada xls;
   xls.NewFile(1);
   TSheet& s = xls.Workbook().Sheets().Item(0);
@@ -167,6 +167,9 @@ TEST(CustomViews, PrintSettingsOfAViewStayWithThatView) {
   view.Setup->LeftMargin = 2.5;
   view.Setup->HeaderAndFooter.FDiffFirstPage = true;
   view.Setup->HeaderAndFooter.FFirstHeader = u"&Cfirst page of the view";
+  // The sheet's own even-page header survives a load as well.
+  s.PageSetup->HeaderAndFooter.FDiffEvenPages = true;
+  s.PageSetup->HeaderAndFooter.FEvenHeader = u"&Reven pages";
   std::unique_ptr<TContinueRecord> none;
   view.HPageBreaks->AddRecord(TxBaseRecord(0x001B, TBytes{1, 0, 5, 0, 0, 0, 255, 0}, none));
 
@@ -183,6 +186,9 @@ TEST(CustomViews, PrintSettingsOfAViewStayWithThatView) {
   EXPECT_TRUE(setup->HeaderAndFooter.FDiffFirstPage);
   EXPECT_EQ(setup->HeaderAndFooter.FFirstHeader, u"&Cfirst page of the view");
   EXPECT_FALSE(b.PageSetup->HeaderAndFooter.FDiffFirstPage);
+  EXPECT_TRUE(b.PageSetup->HeaderAndFooter.FDiffEvenPages);
+  EXPECT_EQ(b.PageSetup->HeaderAndFooter.FEvenHeader, u"&Reven pages");
+  EXPECT_FALSE(setup->HeaderAndFooter.FDiffEvenPages);
   EXPECT_NE(b.PageSetup->LeftMargin, 2.5);
   EXPECT_TRUE(b.CustomViews->Find(guid)->HPageBreaks->HasPageBreak(5));
   EXPECT_FALSE(b.SheetGlobals->HPageBreaks->HasPageBreak(5));

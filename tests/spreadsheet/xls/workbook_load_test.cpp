@@ -337,10 +337,10 @@ TEST(WorkbookLoad, HyperlinksKeepTheirTooltipsAndReferencesTheirBooks) {
   EXPECT_EQ(book->Globals().References->AddSheet(2, 1), local);  // found, not added again
 }
 
-// A custom view's settings and a chart embedded in the sheet are carried
-// as read: they change none of the sheet's own settings and do not end
-// the sheet early.
-TEST(WorkbookLoad, CustomViewsAndEmbeddedSubstreamsAreCarried) {
+// A custom view's settings go to the view and a chart embedded in the sheet
+// is carried as read: they change none of the sheet's own settings and do
+// not end the sheet early.
+TEST(WorkbookLoad, CustomViewsAndEmbeddedSubstreamsAreKeptApart) {
   TStream st;
   st.Globals({"S"});
   st.Rec(Xlr::BOF, Bof(0x0010)).Rec(Xlr::LEFTMARGIN, Cat({TBytes(6, 0), {0xF0, 0x3F}}));
@@ -353,7 +353,9 @@ TEST(WorkbookLoad, CustomViewsAndEmbeddedSubstreamsAreCarried) {
   EXPECT_FALSE(s.SheetGlobals->GridSet);  // read after the chart: the sheet went on
   std::vector<int32_t> ids;
   for (int32_t i = 0; i < s.FutureRecords.Count(); ++i) ids.push_back(s.FutureRecords[i]->GetId());
-  EXPECT_EQ(ids, (std::vector<int32_t>{0x01AA, Xlr::LEFTMARGIN, 0x01AB, Xlr::BOF, 0x1001, Xlr::EOF_}));
+  EXPECT_EQ(ids, (std::vector<int32_t>{Xlr::BOF, 0x1001, Xlr::EOF_}));
+  ASSERT_EQ(s.CustomViews->Count(), 1);
+  EXPECT_EQ((*s.CustomViews)[0].Setup->LeftMargin, 2.0);
 }
 
 // Records the sheet only carries are written back at their own places of

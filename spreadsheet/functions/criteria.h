@@ -176,4 +176,23 @@ class TCriteriaAndAddressList {
   TAddressOrError FirstValidRange;
 };
 
+// Sets a flag of the calculation state for one scope and puts the old value
+// back when the scope ends.
+class TFlagScope {
+ public:
+  TFlagScope(bool& flag, bool value) : FFlag(flag), FSaved(flag) { flag = value; }
+  ~TFlagScope() { FFlag = FSaved; }
+  TFlagScope(const TFlagScope&) = delete;
+  TFlagScope& operator=(const TFlagScope&) = delete;
+
+ private:
+  bool& FFlag;
+  bool FSaved;
+};
+
+// One area on one sheet of a workbook that is open.
+inline bool OneAreaOneSheet(const TAddressArray& a) {
+  return TAddressList::Count(a) == 1 && !TAddressList::Has3dRef(a) && a[0].Xls != nullptr;
+}
+
 }  // namespace dedodiv

@@ -16,22 +16,6 @@ using Err = TZozFormulaErrorValue;
 
 TFormulaValue Error(Err e) { return TFormulaValue(e); }
 
-class TFlagScope {
- public:
-  TFlagScope(bool& flag, bool value) : FFlag(flag), FSaved(flag) { flag = value; }
-  ~TFlagScope() { FFlag = FSaved; }
-  TFlagScope(const TFlagScope&) = delete;
-  TFlagScope& operator=(const TFlagScope&) = delete;
-
- private:
-  bool& FFlag;
-  bool FSaved;
-};
-
-bool OneAreaOneSheet(const TAddressArray& a) {
-  return TAddressList::Count(a) == 1 && !TAddressList::Has3dRef(a) && a[0].Xls != nullptr;
-}
-
 int32_t RowsOf(const TFormulaValueArrayRef& a) { return a == nullptr ? 0 : static_cast<int32_t>(a->size()); }
 int32_t ColsOf(const TFormulaValueArrayRef& a) {
   return RowsOf(a) == 0 ? 0 : static_cast<int32_t>((*a)[0].size());

@@ -19,22 +19,6 @@ using Err = TZozFormulaErrorValue;
 
 TFormulaValue Error(Err e) { return TFormulaValue(e); }
 
-class TFlagScope {
- public:
-  TFlagScope(bool& flag, bool value) : FFlag(flag), FSaved(flag) { flag = value; }
-  ~TFlagScope() { FFlag = FSaved; }
-  TFlagScope(const TFlagScope&) = delete;
-  TFlagScope& operator=(const TFlagScope&) = delete;
-
- private:
-  bool& FFlag;
-  bool FSaved;
-};
-
-bool OneAreaOneSheet(const TAddressArray& a) {
-  return TAddressList::Count(a) == 1 && !TAddressList::Has3dRef(a) && a[0].Xls != nullptr;
-}
-
 // One element of an array of references as the ranges' record.
 TAddressOrError AddressOf(const TSingleFormulaValue& item) {
   if (item.IsError()) return TAddressOrError::Create(item.AsError());

@@ -39,6 +39,7 @@
 #include "spreadsheet/condfmt/conditional_formats.h"
 #include "spreadsheet/core/base64_uri.h"
 #include "spreadsheet/core/comparers.h"
+#include "spreadsheet/core/core_enums.h"
 #include "spreadsheet/core/nullable.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/api/document_properties.h"
@@ -72,6 +73,7 @@ class TSetupRecord;
 class TFunctionCache;
 class TRecalcCaches;
 class TRichString;
+struct TClientAnchor;
 class TUnsupportedFormulaList;
 class TFileProps;
 class TOle2Properties;
@@ -353,11 +355,28 @@ class DAziZada : public TExcelFile {
                          int32_t maxWidth, bool isMerged);
   bool IsColMarkedForAutofit(int32_t col) const;
   // Autofit measures text through the render engine, which this system does
-  // not register: after their checks and a pending recalculation they raise.
+  // not register: after their checks and a pending recalculation they raise
+  // before any size changes. minCol/maxCol (minRow/maxRow) of 0 mean every
+  // column (row); limits of 0 are unused, negative ones mean the current size.
   void AutofitRow(int32_t row1, int32_t row2, bool autofitNotAutofittingRows, bool keepHeightAutomatic,
                   double adjustment);
+  void AutofitRow(int32_t row1, int32_t row2, int32_t minCol, int32_t maxCol, bool autofitNotAutofittingRows,
+                  bool keepHeightAutomatic, double adjustment, int32_t adjustmentFixed, int32_t minHeight,
+                  int32_t maxHeight, TAutofitMerged autofitMerged);
   void AutofitCol(int32_t col1, int32_t col2, bool ignoreStrings, double adjustment);
+  void AutofitCol(int32_t col1, int32_t col2, int32_t minRow, int32_t maxRow, bool ignoreStrings, double adjustment,
+                  int32_t adjustmentFixed, int32_t minWidth, int32_t maxWidth, TAutofitMerged autofitMerged);
   void AutofitRowsOnWorkbook(bool autofitNotAutofittingRows, bool keepSizesAutomatic, double adjustment);
+  void AutofitRowsOnWorkbook(bool autofitNotAutofittingRows, bool keepSizesAutomatic, double adjustment,
+                             int32_t adjustmentFixed, int32_t minHeight, int32_t maxHeight,
+                             TAutofitMerged autofitMerged);
+  void AutofitMarkedRowsAndCols(bool keepSizesAutomatic, bool ignoreStringsOnColumnFit, double adjustment,
+                                int32_t adjustmentFixed, int32_t minHeight, int32_t maxHeight, int32_t minWidth,
+                                int32_t maxWidth, TAutofitMerged autofitMerged);
+  // The anchor a note holding `text` needs: as high as the text needs at the
+  // anchor's width, or reshaped towards width / height = aspectRatio.
+  TClientAnchor AutofitComment(const TRichString& text, double aspectRatio, bool dontShrink, double adjustment,
+                               int32_t adjustmentFixed, const TClientAnchor& anchor);
   int32_t ColCountInRow(int32_t row) const;
   int32_t ColCountInRow(int32_t sheet, int32_t row) const override;
   int32_t ColFromIndex(int32_t row, int32_t colIndex) const;
@@ -1208,6 +1227,9 @@ class DAziZada : public TExcelFile {
 
  private:
   friend class TWorkspace;
+  friend class TAutofitCalcBase;
+  friend class TColWidthCalc;
+  friend class TRowHeightCalc;
   TWorkspace* FWorkspace = nullptr;
   // True while SaveForHashing writes.
   bool FRepeatableSave = false;

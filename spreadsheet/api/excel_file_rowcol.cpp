@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/api/autofit_calc.h"
 #include "spreadsheet/api/format_one_cell.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/messages.h"
@@ -15,6 +16,8 @@
 #include "spreadsheet/formats/xf_record_list.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/workbook_globals.h"
+#include "spreadsheet/model/autofit.h"
+#include "spreadsheet/model/cell_list.h"
 
 namespace dedodiv {
 
@@ -308,28 +311,32 @@ void DAziZada::MarkRowForAutofit(int32_t row, bool autofit, double adjustment, i
                                  int32_t minHeight, int32_t maxHeight, bool isMerged) {
   CheckConnected();
   CheckRow(row);
-  TCellAndRowRecordList* r = ActiveSheetObject().Cells->CellsAt(row - 1);
-  if (!r || !r->RowRecord) return;
-  TRowRecord& record = *r->RowRecord;
-  record.SetBoolFlag(isMerged ? TRowRecordBoolFlags::HasMergedCellMask : TRowRecordBoolFlags::MarkForAutofitMask,
-                     autofit);
-  record.AutofitAdjustment = adjustment;
-  record.AutofitAdjustmentFixed = adjustmentFixed;
-  record.MinHeight = minHeight;
-  record.MaxHeight = maxHeight;
+  dedodiv::MarkRowForAutofit(ActiveSheetObject(), row - 1, autofit, {adjustment, adjustmentFixed, minHeight, maxHeight},
+                             isMerged);
 }
 
 bool DAziZada::IsRowMarkedForAutofit(int32_t row) const {
   CheckConnected();
   CheckRow(row);
-  const TCellAndRowRecordList* r = ActiveSheetObject().Cells->CellsAt(row - 1);
-  return r && r->RowRecord && r->RowRecord->GetBoolFlag(TRowRecordBoolFlags::MarkForAutofitMask);
+  return dedodiv::IsRowMarkedForAutofit(ActiveSheetObject(), row - 1);
 }
 
-void DAziZada::AutofitMarkedRowsAndCols(bool, bool, double) {
+void DAziZada::AutofitMarkedRowsAndCols(bool keepSizesAutomatic, bool ignoreStringsOnColumnFit, double adjustment) {
+  AutofitMarkedRowsAndCols(keepSizesAutomatic, ignoreStringsOnColumnFit, adjustment, 0, 0, 0, 0, 0,
+                           TAutofitMerged::OnLastCell);
+}
+
+void DAziZada::AutofitMarkedRowsAndCols(bool keepSizesAutomatic, bool ignoreStringsOnColumnFit, double adjustment,
+                                        int32_t adjustmentFixed, int32_t minHeight, int32_t maxHeight,
+                                        int32_t minWidth, int32_t maxWidth, TAutofitMerged autofitMerged) {
   CheckConnected();
   Recalc(false);
-  RaiseNoRenderEngine();
+  TWorkbookAutofitMeasurer measurer(*this);
+  TSheet& sheet = ActiveSheetObject();
+  RecalcRowHeights(sheet, measurer, 0, -1, 0, RowCount() - 1, true, keepSizesAutomatic, true,
+                   {adjustment, adjustmentFixed, minHeight, maxHeight}, autofitMerged);
+  RecalcColWidths(sheet, measurer, 0, -1, 0, Get_ColCountOnlyData() - 1, ignoreStringsOnColumnFit, true,
+                  {adjustment, adjustmentFixed, minWidth, maxWidth}, autofitMerged);
 }
 
 void DAziZada::MarkColForAutofit(int32_t col, bool autofit, double adjustment, int32_t adjustmentFixed,
@@ -346,26 +353,74 @@ bool DAziZada::IsColMarkedForAutofit(int32_t col) const {
   return ActiveSheetObject().Columns->IsColMarkedForAutofit(col - 1);
 }
 
-void DAziZada::AutofitRow(int32_t row1, int32_t row2, bool, bool, double) {
+void DAziZada::AutofitRow(int32_t row1, int32_t row2, bool autofitNotAutofittingRows, bool keepHeightAutomatic,
+                          double adjustment) {
+  AutofitRow(row1, row2, 0, 0, autofitNotAutofittingRows, keepHeightAutomatic, adjustment, 0, 0, 0,
+             TAutofitMerged::OnLastCell);
+}
+
+void DAziZada::AutofitRow(int32_t row1, int32_t row2, int32_t minCol, int32_t maxCol, bool autofitNotAutofittingRows,
+                          bool keepHeightAutomatic, double adjustment, int32_t adjustmentFixed, int32_t minHeight,
+                          int32_t maxHeight, TAutofitMerged autofitMerged) {
   CheckConnected();
   CheckRow(row1);
   CheckRow(row2);
   Recalc(false);
-  RaiseNoRenderEngine();
+  TWorkbookAutofitMeasurer measurer(*this);
+  RecalcRowHeights(ActiveSheetObject(), measurer, minCol - 1, maxCol - 1, std::min(row1, row2) - 1,
+                   std::max(row1, row2) - 1, autofitNotAutofittingRows, keepHeightAutomatic, false,
+                   {adjustment, adjustmentFixed, minHeight, maxHeight}, autofitMerged);
 }
 
-void DAziZada::AutofitCol(int32_t col1, int32_t col2, bool, double) {
+void DAziZada::AutofitCol(int32_t col1, int32_t col2, bool ignoreStrings, double adjustment) {
+  AutofitCol(col1, col2, 0, 0, ignoreStrings, adjustment, 0, 0, 0, TAutofitMerged::OnLastCell);
+}
+
+void DAziZada::AutofitCol(int32_t col1, int32_t col2, int32_t minRow, int32_t maxRow, bool ignoreStrings,
+                          double adjustment, int32_t adjustmentFixed, int32_t minWidth, int32_t maxWidth,
+                          TAutofitMerged autofitMerged) {
   CheckConnected();
   CheckCol(col1);
   CheckCol(col2);
   Recalc(false);
-  RaiseNoRenderEngine();
+  TWorkbookAutofitMeasurer measurer(*this);
+  RecalcColWidths(ActiveSheetObject(), measurer, minRow - 1, maxRow - 1, std::min(col1, col2) - 1,
+                  std::max(col1, col2) - 1, ignoreStrings, false, {adjustment, adjustmentFixed, minWidth, maxWidth},
+                  autofitMerged);
 }
 
-void DAziZada::AutofitRowsOnWorkbook(bool, bool, double) {
+void DAziZada::AutofitRowsOnWorkbook(bool autofitNotAutofittingRows, bool keepSizesAutomatic, double adjustment) {
+  AutofitRowsOnWorkbook(autofitNotAutofittingRows, keepSizesAutomatic, adjustment, 0, 0, 0,
+                        TAutofitMerged::OnLastCell);
+}
+
+void DAziZada::AutofitRowsOnWorkbook(bool autofitNotAutofittingRows, bool keepSizesAutomatic, double adjustment,
+                                     int32_t adjustmentFixed, int32_t minHeight, int32_t maxHeight,
+                                     TAutofitMerged autofitMerged) {
   CheckConnected();
   Recalc(false);
-  RaiseNoRenderEngine();
+  const int32_t saved = FActiveSheet;
+  try {
+    for (int32_t sheet = 1; sheet <= Get_SheetCount(); ++sheet) {
+      FActiveSheet = sheet;
+      if (!SheetObject(sheet).Cells) continue;
+      TWorkbookAutofitMeasurer measurer(*this);
+      RecalcRowHeights(SheetObject(sheet), measurer, 0, -1, 0, SheetObject(sheet).Cells->Count() - 1,
+                       autofitNotAutofittingRows, keepSizesAutomatic, false,
+                       {adjustment, adjustmentFixed, minHeight, maxHeight}, autofitMerged);
+    }
+  } catch (...) {
+    FActiveSheet = saved;
+    throw;
+  }
+  FActiveSheet = saved;
+}
+
+TClientAnchor DAziZada::AutofitComment(const TRichString& text, double aspectRatio, bool dontShrink,
+                                       double adjustment, int32_t adjustmentFixed, const TClientAnchor& anchor) {
+  CheckConnected();
+  TRowHeightCalc calc(*this);
+  return calc.CalcCommentHeight(*this, text, aspectRatio, dontShrink, adjustment, adjustmentFixed, anchor);
 }
 
 // --- The cells of a row by position ---

@@ -18,6 +18,8 @@
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/model/autofit.h"
 #include "spreadsheet/model/cell_list.h"
+#include "spreadsheet/model/notes.h"
+#include "spreadsheet/objects/sheet_drawing.h"
 
 namespace dedodiv {
 
@@ -29,6 +31,12 @@ int32_t WithMask(DAziZada& book, int32_t xf, const TZozFormat& newFormat, const 
   TZozFormat format = book.GetFormat(xf);
   mask.Apply(format, newFormat);
   return book.AddFormat(format);
+}
+
+// Objects that must not stretch with their cells get their saved size back
+// after rows or columns changed size.
+void RestoreObjectCoords(TSheet& sheet) {
+  if (sheet.Notes && sheet.Notes->Drawing) sheet.Notes->Drawing->RestoreObjectCoords(&sheet);
 }
 
 }  // namespace
@@ -188,6 +196,7 @@ void DAziZada::SetRowHeight(int32_t row, int32_t height) {
   // A negative height reads as its unsigned 16-bit form.
   const int32_t h = height < 0 ? int32_t(uint16_t(height)) : height;
   ActiveSheetObject().RowColProps().SetRowHeight(row - 1, std::min(h, TZozConsts::MaxRowHeight()));
+  RestoreObjectCoords(ActiveSheetObject());
 }
 
 int32_t DAziZada::GetColWidth(int32_t col, bool hiddenIsZero) const {
@@ -205,6 +214,7 @@ void DAziZada::SetColWidth(int32_t col, int32_t width) {
   CheckConnected();
   CheckCol(col);
   SetColWidthInternal(col, width);
+  RestoreObjectCoords(ActiveSheetObject());
 }
 
 void DAziZada::SetColWidth(int32_t col1, int32_t col2, int32_t width) {
@@ -212,6 +222,7 @@ void DAziZada::SetColWidth(int32_t col1, int32_t col2, int32_t width) {
   CheckCol(col1);
   CheckCol(col2);
   ActiveSheetObject().RowColProps().SetColWidth(col1 - 1, col2 - 1, width);
+  RestoreObjectCoords(ActiveSheetObject());
 }
 
 void DAziZada::SetColWidthInternal(int32_t col, int32_t width) {
@@ -241,6 +252,7 @@ void DAziZada::SetRowHidden(int32_t row, bool hide) {
   CheckConnected();
   CheckRow(row);
   ActiveSheetObject().RowColProps().SetRowHidden(row - 1, hide);
+  RestoreObjectCoords(ActiveSheetObject());
 }
 
 bool DAziZada::GetColHidden(int32_t col) const {
@@ -253,6 +265,7 @@ void DAziZada::SetColHidden(int32_t col, bool hide) {
   CheckConnected();
   CheckCol(col);
   ActiveSheetObject().RowColProps().SetColHidden(col - 1, hide);
+  RestoreObjectCoords(ActiveSheetObject());
 }
 
 void DAziZada::SetColHidden(int32_t col1, int32_t col2, bool hide) {
@@ -260,6 +273,7 @@ void DAziZada::SetColHidden(int32_t col1, int32_t col2, bool hide) {
   CheckCol(col1);
   CheckCol(col2);
   ActiveSheetObject().RowColProps().SetColHidden(col1 - 1, col2 - 1, hide);
+  RestoreObjectCoords(ActiveSheetObject());
 }
 
 bool DAziZada::GetAutoRowHeight(int32_t row) const {
@@ -337,6 +351,7 @@ void DAziZada::AutofitMarkedRowsAndCols(bool keepSizesAutomatic, bool ignoreStri
                    {adjustment, adjustmentFixed, minHeight, maxHeight}, autofitMerged);
   RecalcColWidths(sheet, measurer, 0, -1, 0, Get_ColCountOnlyData() - 1, ignoreStringsOnColumnFit, true,
                   {adjustment, adjustmentFixed, minWidth, maxWidth}, autofitMerged);
+  RestoreObjectCoords(ActiveSheetObject());
 }
 
 void DAziZada::MarkColForAutofit(int32_t col, bool autofit, double adjustment, int32_t adjustmentFixed,
@@ -370,6 +385,7 @@ void DAziZada::AutofitRow(int32_t row1, int32_t row2, int32_t minCol, int32_t ma
   RecalcRowHeights(ActiveSheetObject(), measurer, minCol - 1, maxCol - 1, std::min(row1, row2) - 1,
                    std::max(row1, row2) - 1, autofitNotAutofittingRows, keepHeightAutomatic, false,
                    {adjustment, adjustmentFixed, minHeight, maxHeight}, autofitMerged);
+  RestoreObjectCoords(ActiveSheetObject());
 }
 
 void DAziZada::AutofitCol(int32_t col1, int32_t col2, bool ignoreStrings, double adjustment) {
@@ -387,6 +403,7 @@ void DAziZada::AutofitCol(int32_t col1, int32_t col2, int32_t minRow, int32_t ma
   RecalcColWidths(ActiveSheetObject(), measurer, minRow - 1, maxRow - 1, std::min(col1, col2) - 1,
                   std::max(col1, col2) - 1, ignoreStrings, false, {adjustment, adjustmentFixed, minWidth, maxWidth},
                   autofitMerged);
+  RestoreObjectCoords(ActiveSheetObject());
 }
 
 void DAziZada::AutofitRowsOnWorkbook(bool autofitNotAutofittingRows, bool keepSizesAutomatic, double adjustment) {

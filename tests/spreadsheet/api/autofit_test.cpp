@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <utility>
 
@@ -17,6 +18,11 @@
 #include "spreadsheet/model/row_col_props.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/workbook.h"
+#include "spreadsheet/model/notes.h"
+#include "spreadsheet/objects/anchor_records.h"
+#include "spreadsheet/objects/drawing_caches.h"
+#include "spreadsheet/objects/drawing_group.h"
+#include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/records/row_records.h"
 
 namespace dedodiv {
@@ -287,6 +293,37 @@ TEST_F(AutofitCalculators, CommentBoxesFitTheirText) {
   const TClientAnchor shaped = Xls.AutofitComment(text, 2, false, 1, 0, anchor);
   shaped.CalcImageCoords(h, w, Xls.Get_RowColSize());
   EXPECT_GT(w / h, 1.2);
+}
+
+// A picture that moves but keeps its size keeps it when the rows and
+// columns under it change size; one that resizes stretches with them.
+TEST(ObjectCoords, PicturesThatKeepTheirSizeKeepItWhenRowsAndColumnsChange) {
+  DAziZada xls;
+  const std::filesystem::path file = std::filesystem::path(MARKVANE_FIXTURES) / ".." / "corpus" / "poi" / "SimpleWithImages.xls";
+  xls.Open(file.u16string());
+  TSheet& sheet = xls.Workbook().Sheets().Item(xls.Get_ActiveSheet() - 1);
+  ASSERT_TRUE(sheet.Notes && sheet.Notes->Drawing && sheet.Notes->Drawing->DwgCache());
+  const TEscherAnchorCache& anchors = *sheet.Notes->Drawing->DwgCache()->AnchorList;
+  ASSERT_GE(anchors.Count(), 2);
+  auto* kept = dynamic_cast<TEscherImageAnchorRecord*>(anchors.Item(0));
+  auto* stretched = dynamic_cast<TEscherImageAnchorRecord*>(anchors.Item(1));
+  ASSERT_TRUE(kept && stretched);
+  kept->Flag = 2;
+  stretched->Flag = 0;
+  sheet.Notes->Drawing->SaveObjectCoords(&sheet);
+  auto size = [&](const TEscherImageAnchorRecord* a) {
+    double h = 0, w = 0;
+    a->GetAnchor().Inc().CalcImageCoords(h, w, xls.Get_RowColSize());
+    return std::make_pair(h, w);
+  };
+  const auto keptBefore = size(kept), stretchedBefore = size(stretched);
+  xls.SetRowHeight(kept->Row1 + 1, 3000);
+  xls.SetColWidth(kept->Col1 + 1, 9000);
+  xls.SetRowHeight(stretched->Row1 + 1, 3000);
+  xls.SetColWidth(stretched->Col1 + 1, 9000);
+  EXPECT_NEAR(size(kept).first, keptBefore.first, 1.5);
+  EXPECT_NEAR(size(kept).second, keptBefore.second, 1.5);
+  EXPECT_GT(size(stretched).first + size(stretched).second, stretchedBefore.first + stretchedBefore.second + 10);
 }
 
 TEST(AutofitWithoutEngine, TheCalculatorsRaiseBeforeAnySizeChanges) {

@@ -46,6 +46,8 @@ bool IsLeap(int64_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 
 TFormulaValue Serial(TCoreExcelFile& xls, double date, Err failure) {
   double serial = 0;
   if (!TZozDateTime::TryToOADate(date, xls.Get_OptionsDates1904(), serial)) return Error(failure);
+  // A date before the workbook's first day is no date of the workbook.
+  if (serial < 0) return Error(Err::ErrNum);
   return Number(serial);
 }
 

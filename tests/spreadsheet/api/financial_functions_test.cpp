@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -379,6 +380,46 @@ TEST(WorkingDayCount, MatchesADayByDayWalk) {
     }
     if (a > b) walk = -walk;
     EXPECT_EQ(CountWorkDays(a, b, weekend, holidays), walk) << trial;
+  }
+}
+
+}  // namespace
+}  // namespace dedodiv
+
+namespace dedodiv {
+namespace {
+
+// EDATE, EOMONTH and WEEKNUM of seeded dates against Python's datetime
+// (tests/fixtures/functions/make_date_functions_python.py).
+TEST(DateFunctions, EdateEomonthAndWeeknumAgreeWithPythonsDatetime) {
+  std::ifstream in(api_test::Fixture("functions/date_functions_python.txt"));
+  ASSERT_TRUE(in.good());
+  struct Case {
+    std::string Function;
+    long Serial, Argument;
+    std::string Expected;
+  };
+  std::vector<Case> cases;
+  for (Case c; in >> c.Function >> c.Serial >> c.Argument >> c.Expected;) cases.push_back(c);
+  ASSERT_EQ(cases.size(), 1000u);
+  DAziZada xls;
+  xls.NewFile(1);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    const std::string text = "=" + c.Function + "(" + std::to_string(c.Serial) + "," + std::to_string(c.Argument) + ")";
+    xls.SetCellValue(int32_t(i + 1), 1, TCellValue(TFormula::Create(api_test::U16(text))), -1);
+  }
+  xls.Recalc(true);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    const TSingleFormulaValue r = xls.GetCellValue(int32_t(i + 1), 1).AsFormula().FormulaResult();
+    SCOPED_TRACE(c.Function + " " + std::to_string(c.Serial) + " " + std::to_string(c.Argument));
+    if (c.Expected == "#NUM!") {
+      EXPECT_TRUE(r.IsError() && r.AsError() == TZozFormulaErrorValue::ErrNum) << (r.IsNumber() ? r.AsNumber() : -1e300);
+    } else {
+      ASSERT_TRUE(r.IsNumber());
+      EXPECT_EQ(r.AsNumber(), std::stod(c.Expected));
+    }
   }
 }
 

@@ -190,6 +190,35 @@ TEST(ThemePart, PeerThemesComeBackEqualAfterCanonicalXml) {
   EXPECT_NE(saved.Output.find("<a:fmtScheme name=\"Larissa\">"), std::string::npos);
 }
 
+// LibreOffice writes xlsx packages without a theme part (its export drops
+// even a theme it read), so a workbook it wrote takes the default theme
+// through the scoring cycle: well formed, whole, and written back equal when
+// the copy goes through the cycle again.
+TEST(ThemePart, AWorkbookLibreOfficeWroteTakesTheDefaultThemeThroughTheCycle) {
+  if (!ziptest::HasTool("xmllint") || !ziptest::HasTool("unzip")) GTEST_SKIP() << "xmllint or unzip missing";
+  const std::string source = std::string(MARKVANE_FIXTURES) + "/functions/class_summary_libreoffice.xlsx";
+  ASSERT_NE(ziptest::RunTool("unzip -p '" + source + "' xl/theme/theme1.xml").Status, 0) << "no theme part expected";
+  ziptest::TempDir dir;
+  std::string themes[2];
+  std::string from = source;
+  for (int round = 0; round < 2; ++round) {
+    DAziZada xls;
+    xls.Open(platform::Utf8ToUtf16(from));
+    for (int32_t row = 2; row <= 9; ++row) xls.SetCellValue(row, 6, TCellValue(u"Reply"), -1);
+    const std::string copy = dir.File("cycle" + std::to_string(round) + ".xlsx");
+    xls.Save(platform::Utf8ToUtf16(copy));
+    const ziptest::ToolResult theme = ziptest::RunTool("unzip -p '" + copy + "' xl/theme/theme1.xml");
+    ASSERT_EQ(theme.Status, 0);
+    ziptest::WriteFile(dir.File("theme.xml"), ziptest::Bytes(theme.Output.begin(), theme.Output.end()));
+    EXPECT_EQ(ziptest::RunTool("xmllint --noout '" + dir.File("theme.xml") + "'").Status, 0);
+    themes[round] = Canonical(dir, "c" + std::to_string(round) + ".xml", theme.Output);
+    from = copy;
+  }
+  for (const char* part : {"<a:clrScheme ", "<a:fontScheme ", "<a:fmtScheme ", "<a:bgFillStyleLst>"})
+    EXPECT_NE(themes[0].find(part), std::string::npos) << part;
+  EXPECT_EQ(themes[1], themes[0]);
+}
+
 TEST(ThemePart, KeptXmlOrderAndFontsAsWritten) {
   const std::string ns = "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"";
   const std::string xml =

@@ -13,6 +13,8 @@
 #   lo-image <sheet> <from col> <from row> <to col> <to row>  every picture's anchor (python3-openpyxl)
 #   lo-anchor <sheet> <kind> <from col> <from row> <to col> <to row>  every anchor of the drawing parts
 #                                                                  (kind: twoCell, oneCell, absolute)
+#   lo-note <sheet> <col> <row>                  every cell comment
+#   lo-cf <sheet> <range> <rule count>           every conditional-format range with its number of rules
 # With "gnumeric": ssconvert writes the file as .gnumeric; for every sheet object
 #   gn-object <sheet> <element> <anchor mode> <left offset in points> <label> <linked cell> <input range>
 import gzip
@@ -174,6 +176,12 @@ def libreoffice(path):
                     print("lo-image", s, a._from.col, a._from.row, a.to.col, a.to.row)
                 elif hasattr(a, "_from"):
                     print("lo-image", s, a._from.col, a._from.row, "-", "-")
+            for row in ws.iter_rows():
+                for c in row:
+                    if c.comment is not None:
+                        print("lo-note", s, c.column - 1, c.row - 1)
+            for cf in ws.conditional_formatting:
+                print("lo-cf", s, str(cf.sqref).replace(" ", ","), len(cf.rules))
         with zipfile.ZipFile(xlsx) as z:
             rels = {}
             for name in z.namelist():

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -258,11 +259,27 @@ TEST(ExcelFileXlsObjects, CorpusFilesTakeTheCycleAndReopen) {
     // LibreOffice opens the copy and finds the pictures the original has
     // (two files: a conversion takes a while).
     const std::string file = name;
-    if ((file == "drawings.xls" || file == "50939.xls") && Has("soffice") &&
+    if ((file == "drawings.xls" || file == "50939.xls" || file == "15228.xls") && Has("soffice") &&
         ::testing_support::PythonHasModule(kPython, "openpyxl")) {
       const std::string lo = Peers(copy, "lo");
       EXPECT_EQ(lo.find("Traceback"), std::string::npos) << lo;
-      EXPECT_EQ(Kind(Lines(lo), "lo-image").size(), Kind(Lines(Peers(Corpus(name), "lo")), "lo-image").size());
+      const auto loOriginal = Lines(Peers(Corpus(name), "lo")), loCopy = Lines(lo);
+      EXPECT_EQ(Kind(loCopy, "lo-image").size(), Kind(loOriginal, "lo-image").size());
+      // Its notes, those of the first sheet from D on one column right, and
+      // its conditional formats, as many rules in each range.
+      auto notes = Kind(loOriginal, "lo-note");
+      for (auto& n : notes)
+        if (n[1] == "0" && std::stoi(n[2]) >= 3) n[2] = std::to_string(std::stoi(n[2]) + 1);
+      auto notesRead = Kind(loCopy, "lo-note");
+      std::sort(notes.begin(), notes.end());
+      std::sort(notesRead.begin(), notesRead.end());
+      EXPECT_EQ(notesRead, notes);
+      auto counts = [](const std::vector<std::vector<std::string>>& cf) {
+        std::map<std::string, int32_t> rules;
+        for (const auto& l : cf) rules[l[1]] += std::stoi(l[3]);  // per sheet: the ranges move
+        return rules;
+      };
+      EXPECT_EQ(counts(Kind(loCopy, "lo-cf")), counts(Kind(loOriginal, "lo-cf")));
     }
   }
 }

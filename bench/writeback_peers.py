@@ -14,9 +14,13 @@ are compared with the floor's (zlib at the package writer's level). The
 load average is printed before and after, as other work on the machine
 skews every figure.
 
+With --xls the input is the 65,000 x 10 .xls of make_big_xls.py (made by
+LibreOffice), every copy is an .xls, openpyxl sits out (it reads no .xls)
+and the floor reads the file, walks its record headers and writes its bytes.
+
 Usage (from the repository root, after building the Release bench tree as
 the README says):
-  bench/writeback_peers.py [--input IN.xlsx | --rows 10000,100000,400000]
+  bench/writeback_peers.py [--input IN.xlsx | --rows 10000,100000,400000 | --xls]
                            [--bench-dir build/bench/bench]
                            [--skip openpyxl,libreoffice,two-cores]
 """
@@ -73,7 +77,8 @@ column = sheet.getCellRangeByName("D1:D%d" % rows)
 sheet.insertCells(column.RangeAddress, RIGHT)
 column = sheet.getCellRangeByName("D1:D%d" % rows)
 column.setDataArray(tuple(("Score %d: reviewed" % (r % 11),) for r in range(1, rows + 1)))
-doc.storeToURL(uno.systemPathToFileUrl(dst), (prop("FilterName", "Calc MS Excel 2007 XML"),))
+doc.storeToURL(uno.systemPathToFileUrl(dst),
+               (prop("FilterName", "MS Excel 97" if dst.endswith(".xls") else "Calc MS Excel 2007 XML"),))
 doc.close(True)
 """
 
@@ -160,8 +165,9 @@ def one_size(args, skip, work, src, label):
     results = []
     ours = os.path.join(args.bench_dir, "writeback_bench")
     floor = os.path.join(args.bench_dir, "writeback_floor_bench")
-    out_ours = os.path.join(work, "ours.xlsx")
-    out_floor = os.path.join(work, "floor.xlsx")
+    ext = ".xls" if src.endswith(".xls") else ".xlsx"
+    out_ours = os.path.join(work, "ours" + ext)
+    out_floor = os.path.join(work, "floor" + ext)
     for path in (out_ours, out_floor):
         if os.path.exists(path):
             os.remove(path)
@@ -175,11 +181,11 @@ def one_size(args, skip, work, src, label):
         os.remove(out_ours)
         wall, peak, _ = run_child(["taskset", "-c", "0,1", ours, src, out_ours])
         results.append(("this program, 2 cores", wall, peak))
-    if "openpyxl" not in skip:
+    if "openpyxl" not in skip and ext == ".xlsx":
         wall, peak, _ = run_child(["/usr/bin/python3", "-c", OPENPYXL_JOB, src, os.path.join(work, "openpyxl.xlsx")])
         results.append(("openpyxl", wall, peak))
     if "libreoffice" not in skip:
-        wall, peak = run_libreoffice(src, os.path.join(work, "libreoffice.xlsx"), work)
+        wall, peak = run_libreoffice(src, os.path.join(work, "libreoffice" + ext), work)
         results.append(("LibreOffice headless", wall, peak))
 
     floor_wall = results[0][1]
@@ -203,6 +209,7 @@ def main():
     ap.add_argument("--rows", default="100000", help="comma-separated row counts of made inputs")
     ap.add_argument("--bench-dir", default="build/bench/bench")
     ap.add_argument("--skip", default="")
+    ap.add_argument("--xls", action="store_true", help="the 65,000 x 10 .xls of make_big_xls.py")
     args = ap.parse_args()
     skip = set(filter(None, args.skip.split(",")))
 
@@ -211,6 +218,10 @@ def main():
     try:
         if args.input:
             one_size(args, skip, work, args.input, os.path.basename(args.input))
+        elif args.xls:
+            src = os.path.join(work, "big.xls")
+            subprocess.run(["/usr/bin/python3", os.path.join(HERE, "make_big_xls.py"), src], check=True)
+            one_size(args, skip, work, src, "made .xls input")
         else:
             for rows in [int(r) for r in args.rows.split(",")]:
                 src = os.path.join(work, "big_%d.xlsx" % rows)

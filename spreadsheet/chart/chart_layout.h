@@ -21,11 +21,16 @@ struct TChartRelativeRectangle {
   TChartLayoutMode FWidthMode = TChartLayoutMode::Auto;
   TChartLayoutMode FHeightMode = TChartLayoutMode::Auto;
 
+  static TChartRelativeRectangle Create(TChartLayoutMode xMode, TChartLayoutMode yMode, TChartLayoutMode widthMode,
+                                        TChartLayoutMode heightMode, double x1, double y1, double x2, double y2) {
+    return TChartRelativeRectangle{x1, y1, x2, y2, xMode, yMode, widthMode, heightMode};
+  }
   // All four modes Auto and all four numbers -1.
   static TChartRelativeRectangle Automatic() {
     return TChartRelativeRectangle{-1.0, -1.0, -1.0, -1.0, TChartLayoutMode::Auto, TChartLayoutMode::Auto,
                                    TChartLayoutMode::Auto, TChartLayoutMode::Auto};
   }
+  friend bool operator==(const TChartRelativeRectangle&, const TChartRelativeRectangle&) = default;
 };
 
 // The value an empty nullable rectangle stands for.

@@ -56,7 +56,7 @@ int32_t TCrtMlFrtRecord::Get_ChainType() const { return WordOr(*this, 18, -1); }
 
 TChartStyle TCrtMlFrtRecord::CheckStyle(const TChartStyle& style) const {
   if (DataSize() < 29 || Get_ChainType() != 2 || GetWord(22) != 3) return style;
-  return TChartStyle{int32_t(GetWord(24)) + 100, false};
+  return TChartStyle::Create(int32_t(GetWord(24)) + 100);
 }
 
 TChartMarkerType TCrtMlFrtRecord::CalcMarkerType(TChartMarkerType marker) const {

@@ -65,9 +65,9 @@ TEST(CrtMlFrt, MarkersStylesLevelsAndBlankCells) {
   PutWord(style, 18, 2);
   PutWord(style, 22, 3);
   PutWord(style, 24, 26);
-  EXPECT_EQ(TCrtMlFrtRecord(0x089E, style).CheckStyle(TChartStyle{2, false}).Id, 126);
+  EXPECT_EQ(TCrtMlFrtRecord(0x089E, style).CheckStyle(TChartStyle::Create(2)).IdExtended(), 126);
   style.resize(28);
-  EXPECT_EQ(TCrtMlFrtRecord(0x089E, style).CheckStyle(TChartStyle{2, false}).Id, 2);
+  EXPECT_EQ(TCrtMlFrtRecord(0x089E, style).CheckStyle(TChartStyle::Create(2)).IdExtended(), 2);
 
   EXPECT_EQ(Chain(4, {{46, {1, 0}}}).NoMultiLevelLabels(), std::optional<bool>(true));
   EXPECT_EQ(Chain(4, {{46, {0, 0}}}).NoMultiLevelLabels(), std::optional<bool>(false));

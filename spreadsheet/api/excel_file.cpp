@@ -4,6 +4,7 @@
 // recalculation).
 
 #include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/model/chart_sheet.h"
 #include "spreadsheet/core/encryption_factory.h"
 #include "spreadsheet/api/workbook_text_reader.h"
 #include "spreadsheet/api/workspace.h"
@@ -75,6 +76,8 @@ DAziZada::DAziZada() {
     THtmlParsedString::RegisterRomanNumerals([](int32_t n) { return TRomanToken::NumberToRoman(0, n); });
     // Drawing text reads the default font and the theme fonts of workbooks.
     RegisterWorkbookTextReader();
+    // Charts embedded in .xls sheets load as charts whose links follow the cells.
+    RegisterEmbeddedChartLoader();
     return true;
   }();
   (void)registered;

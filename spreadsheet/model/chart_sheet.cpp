@@ -3,6 +3,9 @@
 
 #include "spreadsheet/model/chart_sheet.h"
 
+#include "spreadsheet/objects/client_data.h"
+#include "spreadsheet/records/record_loader.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -199,6 +202,20 @@ std::unique_ptr<TZozChart> TZozChart::LoadEmbedded(TBaseRecordLoader& loader, st
   chart->LoadFromStream(loader, std::move(bof));
   return chart;
 }
+
+namespace {
+
+std::unique_ptr<IChartSubstream> LoadEmbeddedChart(TCoreBaseRecordLoader& loader, TWorkbookGlobals* globals) {
+  auto* records = dynamic_cast<TBaseRecordLoader*>(&loader);
+  if (!records) return nullptr;
+  std::unique_ptr<TBOFRecord> bof = records->LoadBOFRecord();
+  if (!bof) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+  return TZozChart::LoadEmbedded(*records, std::move(bof), globals);
+}
+
+}  // namespace
+
+void RegisterEmbeddedChartLoader() { SetEmbeddedChartLoader(&LoadEmbeddedChart); }
 
 void TZozChart::ArrangeChartInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount,
                                         TSheetInfo* sheetInfo) {

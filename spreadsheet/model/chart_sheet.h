@@ -187,4 +187,8 @@ class TZozChart : public TSheet, public IChartSubstream {
   int64_t TotalChartSize(TSaveData& saveData, const TXlsCellRange& range);
 };
 
+// Lets drawing objects of charts in .xls sheets load their substream as a
+// chart whose series links follow the cells.
+void RegisterEmbeddedChartLoader();
+
 }  // namespace dedodiv

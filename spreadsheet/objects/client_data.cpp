@@ -129,6 +129,16 @@ std::unique_ptr<TChartSubstream> TChartSubstream::Clone() const {
   return copy;
 }
 
+namespace {
+TEmbeddedChartLoader& EmbeddedChartSlot() {
+  static TEmbeddedChartLoader slot = nullptr;
+  return slot;
+}
+}  // namespace
+
+void SetEmbeddedChartLoader(TEmbeddedChartLoader loader) { EmbeddedChartSlot() = loader; }
+TEmbeddedChartLoader GetEmbeddedChartLoader() { return EmbeddedChartSlot(); }
+
 // --- ZUzObj ---
 
 ZUzObj::ZUzObj() = default;
@@ -143,7 +153,12 @@ std::unique_ptr<ZUzObj> ZUzObj::Load(const TClientLoadContext& context, std::uni
   const int32_t type = obj->FObjRecord->ObjType();
   if (type == ObjTypeChart) {
     std::unique_ptr<TxBaseRecord> afterChart;
-    obj->FChart = TChartSubstream::Load(context.Loader, afterChart);
+    if (TEmbeddedChartLoader load = GetEmbeddedChartLoader(); load && context.Loader) {
+      if (context.Loader->PeekRecordId() != Xlr::BOF) Invalid();
+      obj->FChart = load(*context.Loader, context.Globals);
+      if (obj->FChart) afterChart = obj->FChart->TakeRemainingData();
+    }
+    if (!obj->FChart) obj->FChart = TChartSubstream::Load(context.Loader, afterChart);
     if (!remaining) remaining = std::move(afterChart);
   } else if (type == ObjTypePicture && context.Loader && context.Loader->PeekRecordId() == IMDATA) {
     obj->FImData = context.Loader->LoadxBaseRecord();
@@ -245,7 +260,7 @@ std::unique_ptr<TBaseClientData> ZUzObj::DoCopyTo(TSheetInfo& sheetInfo) {
   copy->XlsxNvPrExt = XlsxNvPrExt;
   copy->IsCopied = IsCopied || sheetInfo.DestGlobals != sheetInfo.SourceGlobals ||
                    (FObjRecord && FObjRecord->IsOleObject());
-  if (FChart) copy->FChart = FChart->Clone();
+  if (FChart) copy->FChart = FChart->CloneChartSubstream(sheetInfo);
   if (FImData) copy->FImData.reset(static_cast<TxBaseRecord*>(TBaseRecord::Clone(FImData.get(), nullptr).release()));
   if (XlsxExtension) copy->XlsxExtension = XlsxExtension->Clone();
   return copy;
@@ -260,30 +275,42 @@ void ZUzObj::Clear() {
 
 void ZUzObj::ArrangeCopyRange(int32_t rowOffset, int32_t colOffset, TSheetInfo& sheetInfo) {
   if (FObjRecord) FObjRecord->ArrangeCopyRange(rowOffset, colOffset, sheetInfo);
+  if (FChart) FChart->ChartCopyRange(rowOffset, colOffset, sheetInfo);
 }
 
 void ZUzObj::ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount,
                                 TSheetInfo& sheetInfo) {
   if (FObjRecord) FObjRecord->ArrangeInsertRange(range, rowCount, colCount, sheetInfo);
+  if (FChart) FChart->ChartInsertRange(range, rowCount, colCount, sheetInfo);
 }
 
 void ZUzObj::ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, TSheetInfo& sheetInfo) {
   if (FObjRecord) FObjRecord->ArrangeMoveRange(range, newRow, newCol, sheetInfo);
+  if (FChart) FChart->ChartMoveRange(range, newRow, newCol, sheetInfo);
 }
 
 void ZUzObj::ArrangeRenameTable(const UString& oldName, const UString& newName) {
   if (FObjRecord) FObjRecord->ArrangeRenameTable(oldName, newName);
+  if (FChart) FChart->ChartRenameTable(oldName, newName);
 }
 
 void ZUzObj::ArrangeCopySheet(TSheetInfo& sheetInfo) {
   if (FObjRecord) FObjRecord->ArrangeCopySheet(sheetInfo);
+  if (FChart) FChart->ChartCopySheet(sheetInfo);
 }
 
 void ZUzObj::UpdateDeletedRanges(TDeletedRanges& deletedRanges) {
   if (FObjRecord) FObjRecord->UpdateDeletedRanges(deletedRanges);
+  if (FChart) FChart->ChartUpdateDeletedRanges(deletedRanges);
 }
 
-bool ZUzObj::HasExternRefs() const { return FObjRecord && FObjRecord->ObjsHaveExternRefs(); }
+bool ZUzObj::HasExternRefs() const {
+  return (FObjRecord && FObjRecord->ObjsHaveExternRefs()) || (FChart && FChart->ChartHasExternRefs());
+}
+
+void ZUzObj::ClearBoundsToExternalSheets() {
+  if (FChart) FChart->ChartClearBoundsToExternalSheets();
+}
 
 bool ZUzObj::ReplaceBeforeSaving() const {
   return IsCopied && (Get_IsActiveX() || (FObjRecord && FObjRecord->IsOleObject()));
@@ -298,14 +325,17 @@ void ZUzObj::SaveToStream(IDataStream& dataStream, TSaveData& saveData) {
   }
   FObjRecord->SaveToStream(dataStream, saveData, 0);
   if (FImData) FImData->SaveToStream(dataStream, saveData, 0);
-  if (FChart) FChart->SaveToStream(dataStream, saveData);
+  if (FChart) FChart->SaveChartSubstream(dataStream, saveData);
 }
 
 int64_t ZUzObj::TotalSize() const {
   if (!FObjRecord) Invalid();
   if (ReplaceBeforeSaving()) return 4 + int64_t(sizeof(EmptyMsObjShape));
   int64_t total = FObjRecord->TotalSize();
-  if (FChart) total += FChart->TotalSize();
+  if (FChart) {
+    TSaveData sizes;
+    total += FChart->ChartSubstreamSize(sizes);
+  }
   if (FImData) total += FImData->TotalSize();
   return total;
 }

@@ -15,15 +15,17 @@
 // carries drawing bytes: it is kept in RemainingData for the drawing,
 // which goes on loading from it.
 //
-// The chart substream of an embedded chart is carried as its records
-// (TChartSubstream) and written back unchanged; only its range of
-// responsibilities is here, so that a chart model can take its place.
+// The chart substream of an embedded chart is read by the chart model the
+// workbook registers (SetEmbeddedChartLoader), whose series links then
+// follow the cells; without one it is carried as its records
+// (TChartSubstream) and written back unchanged.
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "spreadsheet/chart/chart_substream.h"
 #include "spreadsheet/core/core_enums.h"
 #include "spreadsheet/formats/zoz_format.h"
 #include "spreadsheet/objects/escher_records.h"
@@ -51,8 +53,9 @@ struct TClientLoadContext {
   TFunctionCache* FunctionCache = nullptr;
 };
 
-// The records of an embedded chart's substream, BOF to its EOF, as read.
-class TChartSubstream {
+// The records of an embedded chart's substream, BOF to its EOF, as read and
+// written back; its links do not follow the cells.
+class TChartSubstream : public IChartSubstream {
  public:
   // Reads from the loader: the first record must be a BOF
   // (ErrExcelInvalid otherwise, or when the stream ends before the
@@ -65,8 +68,31 @@ class TChartSubstream {
   std::unique_ptr<TChartSubstream> Clone() const;
   int32_t Count() const { return int32_t(Records.size()); }
 
+  void SaveChartSubstream(IDataStream& dataStream, TSaveData& saveData) override { SaveToStream(dataStream, saveData); }
+  int64_t ChartSubstreamSize(TSaveData&) override { return TotalSize(); }
+  std::unique_ptr<IChartSubstream> CloneChartSubstream(TSheetInfo&) const override { return Clone(); }
+  std::unique_ptr<TContinueRecord> TakeRemainingData() override { return nullptr; }
+  void ChartInsertRange(const TXlsCellRange&, int32_t, int32_t, TSheetInfo&) override {}
+  void ChartMoveRange(const TXlsCellRange&, int32_t, int32_t, TSheetInfo&) override {}
+  void ChartCopyRange(int32_t, int32_t, TSheetInfo&) override {}
+  void ChartCopySheet(TSheetInfo&) override {}
+  void ChartRenameTable(const std::u16string&, const std::u16string&) override {}
+  void ChartUpdateDeletedRanges(TDeletedRanges&) override {}
+  bool ChartHasExternRefs() override { return false; }
+  void ChartClearBoundsToExternalSheets() override {}
+
   std::vector<std::unique_ptr<TxBaseRecord>> Records;
 };
+
+// Reads an embedded chart's substream from the loader, which stands on its
+// BOF, up to its EOF, into a chart model; none (nothing read) for a loader
+// it cannot read from, and the records are carried then. The workbook
+// registers it; the CONTINUE chain behind the chart's EOF comes back with
+// TakeRemainingData.
+using TEmbeddedChartLoader = std::unique_ptr<IChartSubstream> (*)(TCoreBaseRecordLoader& loader,
+                                                                  TWorkbookGlobals* globals);
+void SetEmbeddedChartLoader(TEmbeddedChartLoader loader);
+TEmbeddedChartLoader GetEmbeddedChartLoader();
 
 class ZUzObj : public TBaseClientData {
  public:
@@ -112,9 +138,10 @@ class ZUzObj : public TBaseClientData {
   void ArrangeCopySheet(TSheetInfo& sheetInfo) override;
   void UpdateDeletedRanges(TDeletedRanges& deletedRanges) override;
   bool HasExternRefs() const override;
+  void ClearBoundsToExternalSheets() override;
   TClientType ClientType() const override { return TClientType::ZUzObj; }
   TObjRecord* ObjRecord() const override { return FObjRecord.get(); }
-  TChartSubstream* Chart() const { return FChart.get(); }
+  IChartSubstream* Chart() const { return FChart.get(); }
 
   // A copied ActiveX or OLE object is written as an empty shape.
   bool ReplaceBeforeSaving() const;
@@ -201,7 +228,7 @@ class ZUzObj : public TBaseClientData {
   void RemoveObjectFmlas(int32_t kind, ZUzObj* dest);
 
   std::unique_ptr<TObjRecord> FObjRecord;
-  std::unique_ptr<TChartSubstream> FChart;
+  std::unique_ptr<IChartSubstream> FChart;
   std::unique_ptr<TxBaseRecord> FImData;
   bool IsCopied = false;
   std::unique_ptr<TXlsxObjectExtension> XlsxExtension;

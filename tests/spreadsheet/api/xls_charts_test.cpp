@@ -123,7 +123,9 @@ std::vector<std::string> ChartLines(const std::string& name, const std::vector<u
 
 // The chart of each chart sheet: its records from UNITS up to the first
 // window record (the page setup and windows around it are the sheet's);
-// an embedded chart's substream whole.
+// of an embedded chart, its records from UNITS to its end (the BOF is
+// written afresh, an unset protection is left out and the series data
+// always has its DIMENSIONS and three SIINDEX records, as for a chart sheet).
 std::vector<std::string> ChartsOnly(const std::vector<std::string>& lines) {
   std::vector<std::string> out;
   std::string label;
@@ -134,9 +136,10 @@ std::vector<std::string> ChartsOnly(const std::vector<std::string>& lines) {
     fields >> file >> substream >> id;
     if (substream != label) {
       label = substream;
-      keep = substream[0] == 'e';
+      keep = false;
     }
-    if (substream[0] == 's' && id == "1001") keep = true;
+    if (id == "1001") keep = true;
+    if (substream[0] == 'e' && (id == "0200" || id == "1065")) continue;
     if (substream[0] == 's' && id == "023e") keep = false;
     if (keep) out.push_back(line);
   }
@@ -219,6 +222,40 @@ TEST(XlsCharts, ChartSheetsFollowAColumnInsertedBeforeD) {
   std::string text;
   ASSERT_TRUE(::testing_support::RunPeerScript(python, "xlrd_load", copy, text));
   EXPECT_EQ(text.find("Error"), std::string::npos) << text;
+}
+
+// The charts LibreOffice and gnumeric embedded in the first sheet plot its
+// columns B to F: a column inserted before D moves their series links.
+TEST(XlsCharts, EmbeddedChartsFollowAColumnInsertedBeforeD) {
+  for (const char* name : {"xls_charts_libreoffice.xls", "xls_charts_gnumeric.xls"}) {
+    SCOPED_TRACE(name);
+    const std::vector<uint8_t> original = ReadBytes(PathOf(name));
+    const std::set<int32_t> entries = EntriesOf(original, 0);
+    ASSERT_FALSE(entries.empty());
+    DAziZada xls;
+    xls.Open(U16(PathOf(name)));
+    xls.Set_ActiveSheet(1);
+    xls.InsertAndCopyRange(TXlsCellRange::Create(1, 4, 65536, 4), 1, 4, 1, TZozInsertMode::ShiftColRight,
+                           TRangeCopyMode::None);
+    const std::vector<uint8_t> copy = SaveToBytes(xls);
+    int moved = 0;
+    const auto shifted = [&](TArea a) {
+      if (!entries.count(a.Sheet)) return a;
+      if (a.Col2 >= 3) ++moved;
+      if (a.Col1 >= 3) ++a.Col1;
+      if (a.Col2 >= 3) ++a.Col2;
+      return a;
+    };
+    std::vector<std::string> expected;
+    for (const std::string& line : ChartsOnly(ChartLines(name, original, shifted)))
+      if (line.find(" e") != std::string::npos) expected.push_back(line);
+    std::vector<std::string> read;
+    for (const std::string& line : ChartsOnly(ChartLines(name, copy)))
+      if (line.find(" e") != std::string::npos) read.push_back(line);
+    EXPECT_GT(moved, 0);
+    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(read, expected);
+  }
 }
 
 // What LibreOffice and openpyxl read of the copies the write-back job made

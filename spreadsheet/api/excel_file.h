@@ -66,6 +66,11 @@ class TWorkbookGlobals;
 class TSheet;
 class TWindow2Record;
 class TWindow;
+class ITheme;
+class TReplaceAction;
+struct TProtectedRange;
+class TThemeFont;
+class TThemeRecord;
 struct TSheetProtectionOptions;
 struct TWorkbookProtectionOptions;
 struct TSharedWorkbookProtectionOptions;
@@ -97,6 +102,13 @@ struct TRTFRun;
 class TBaseXlsxRecordLoader;
 class TOpenXmlReader;
 struct TXlsxLoadSettings;
+
+// A point of the sheet's window, such as the offsets of a split.
+struct TPoint {
+  int32_t X = 0;
+  int32_t Y = 0;
+  friend bool operator==(const TPoint&, const TPoint&) = default;
+};
 
 class TExcelFile : public TCoreExcelFile {
  public:
@@ -1112,6 +1124,181 @@ class DAziZada : public TExcelFile {
   // Gives the globals and every sheet the BOF and EOF records a BIFF8
   // save writes, where the workbook was not read from one.
   void EnsureBiffSections();
+
+  // --- Merged cells of the active sheet (excel_file_merged.cpp) ---
+  // Rows and columns from 1, checked in argument order; corners may come in
+  // any order. Only the list of merged ranges changes, never the cells.
+  // The merged range holding the cell, or the cell itself.
+  TXlsCellRange CellMergedBounds(int32_t row, int32_t col) const override;
+  // The merged range grows over every range it meets, until none is left.
+  void MergeCells(int32_t firstRow, int32_t firstCol, int32_t lastRow, int32_t lastCol);
+  // Removes the ranges exactly equal to the rectangle; overlapping ones stay.
+  void UnMergeCells(int32_t firstRow, int32_t firstCol, int32_t lastRow, int32_t lastCol);
+  // The ranges wholly inside the rectangle with fullyInside, else every one
+  // that meets it.
+  void UnMergeAllCellsInRange(int32_t firstRow, int32_t firstCol, int32_t lastRow, int32_t lastCol,
+                              bool fullyInside);
+  // index from 1 ("CellMergedIndex").
+  TXlsCellRange CellMergedList(int32_t index) const;
+  // The range at state.Position (from 0), which then grows by one; the null
+  // range once every range was handed out.
+  TXlsCellRange CellMergedNext(TCellMergedState& state) const;
+
+  // --- Palette and theme (excel_file_palette.cpp) ---
+  // Palette entries count from 1 to 56. The first change gives the
+  // workbook a palette of its own, made from the standard one.
+  void SetColorPalette(int32_t index, TUIColor value);
+  // usedColors is indexed by palette entry (position 0 is no entry) and
+  // marks the entries already carrying exact colours; entries at or past its
+  // end count as taken. An exact match is marked and returned; else the
+  // nearest free entry from 3 on is set to the colour; with none free the
+  // nearest entry is marked and returned unchanged.
+  int32_t NearestColorIndex(TUIColor value, std::vector<bool>& usedColors);
+  using TCoreExcelFile::NearestColorIndex;
+  bool PaletteContainsColor(const TExcelColor& value) const;
+  // Entries from 3 that no format uses take the true colours formats use.
+  void OptimizeColorPalette();
+  // Theme colours; the aliases Background1..Foreground2 stand for
+  // Light1..Dark2. Changes drop the theme part kept from the file, so that
+  // the next save writes the theme from the model.
+  void SetColorTheme(TThemeColor themeColor, const TDrawingColor& value);
+  void SetColorTheme(TPrimaryThemeColor themeColor, const TDrawingColor& value);
+  TDrawingColor GetColorTheme(TPrimaryThemeColor themeColor) const;
+  using TCoreExcelFile::GetColorTheme;
+  // The accent, hyperlink or alias colour nearest in hue and saturation,
+  // and the tint that brings it to the colour's lightness.
+  TThemeColor NearestColorTheme(TUIColor value, double& tint) const;
+  // A copy of the theme's major or minor font; none for TFontScheme::None.
+  std::unique_ptr<TThemeFont> GetThemeFont(TFontScheme fontScheme) const;
+  void SetThemeFont(TFontScheme fontScheme, const TThemeFont& font);
+  std::shared_ptr<ITheme> GetTheme() const;
+  std::shared_ptr<ITheme> GetThemeNoClone() const;
+  // None puts the default theme in place.
+  void SetTheme(const std::shared_ptr<ITheme>& aTheme);
+
+ private:
+  // The workbook's theme record, made with the default theme when missing.
+  TThemeRecord& EnsureThemeRecord();
+
+ public:
+  // --- Search and replace on the active sheet (excel_file_search.cpp,
+  // search_replace.h) ---
+  // The first match after start (the first cell when start is null), down
+  // the columns with byRows, else along the rows; the null address when
+  // there is none. The search does not wrap round. range null: the used area.
+  TCellAddress Find(const TCellValue& value, const TXlsCellRange& range, const TCellAddress& start, bool byRows,
+                    bool caseInsensitive, bool searchInFormulas, bool wholeCellContents);
+  // Replaces every match in the range (null: the used area), row by row; a
+  // partial match replaces the text found inside the cell's text, and the
+  // result is read as typed text. The handler, when given, sees each
+  // replacement first and may change or skip it. The number of matches
+  // handled, skipped ones included.
+  int32_t Replace(const TCellValue& oldValue, const TCellValue& newValue, const TXlsCellRange& range,
+                  bool caseInsensitive, bool searchInFormulas, bool wholeCellContents,
+                  const std::function<void(TReplaceAction&)>& replaceAction = nullptr);
+
+  // --- Outline of the active sheet (excel_file_outline.cpp) ---
+  // A node is the summary line of a group: after its detail when summary
+  // rows are below (columns right of) the detail, else before it. Sheet
+  // row (column) 1 is never a node. Nothing here marks a recalculation.
+  bool IsOutlineNodeRow(int32_t row);
+  bool IsOutlineNodeCol(int32_t col);
+  // A node whose detail lines are all hidden.
+  bool IsOutlineNodeCollapsedRow(int32_t row);
+  bool IsOutlineNodeCollapsedCol(int32_t col);
+  // Shows the outline of the lines down to level (1..8; 8 shows all):
+  // grouped lines at level or deeper are hidden, the nodes of level - 1
+  // shown and marked collapsed, the rest shown. Ungrouped lines stay.
+  void CollapseOutlineRows(int32_t level, TCollapseChildrenMode collapseChildren, int32_t firstRow,
+                           int32_t lastRow);
+  void CollapseOutlineCols(int32_t level, TCollapseChildrenMode collapseChildren, int32_t firstCol,
+                           int32_t lastCol);
+  // Collapses or expands one node; nested nodes keep their own state, and
+  // expanding shows the detail of nested nodes only where they are expanded.
+  void CollapseOutlineNodeRow(int32_t row, bool collapse);
+  void CollapseOutlineNodeCol(int32_t col, bool collapse);
+
+  // --- Subtotals (excel_file_subtotal.cpp) ---
+  using TSubtotalTextEvent =
+      std::function<UString(int32_t row, int32_t col, const TCellValue& value, const UString& text)>;
+  using TSubtotalFormatEvent = std::function<TZozFormat(const TZozFormat& format, const TCellValue& value)>;
+  using TGrandTotalFormatEvent = std::function<TZozFormat(const TZozFormat& format)>;
+  // Groups the rows of the range (null: the used area from row 1) by the
+  // value of atChangeInColumn and inserts after every group a row with
+  // "=Subtotal(aggFunction, first:last)" in each of subtotalColumns and a
+  // bold label, then a grand-total row when grandtotalText is not empty;
+  // the detail rows get outline level 2, everything down to the totals at
+  // least 1. The first empty value of the column ends the work.
+  void Subtotal(const TXlsCellRange& range, int32_t atChangeInColumn, int32_t aggFunction,
+                std::span<const int32_t> subtotalColumns, const TSubtotalTextEvent& subtotalText = nullptr,
+                const UString& grandtotalText = UString(), const TSubtotalFormatEvent& subTotalRowFormat = nullptr,
+                const TSubtotalFormatEvent& subTotalCellTextFormat = nullptr,
+                const TSubtotalFormatEvent& subTotalCellFormulaFormat = nullptr,
+                const TGrandTotalFormatEvent& grandTotalRowFormat = nullptr,
+                const TGrandTotalFormatEvent& grandTotalCellTextFormat = nullptr,
+                const TGrandTotalFormatEvent& grandTotalCellFormulaFormat = nullptr);
+  // The label suffix of a SUBTOTAL function number (taken modulo 100).
+  static UString SubtotalDefaultEnglishString(int32_t aggFunction);
+  // The visible format of the cell with fontStyle added, passed through
+  // cellFormat when one is given.
+  TZozFormat GetSubtotalFormat(int32_t row, int32_t col, const TSubtotalFormatEvent& cellFormat,
+                               TZozFontStyleSet fontStyle);
+  TZozFormat GetGrandtotalFormat(int32_t row, int32_t col, const TGrandTotalFormatEvent& cellFormat,
+                                 TZozFontStyleSet fontStyle);
+
+  // --- Protection (excel_file_protection.cpp) ---
+  // An empty password removes the password to modify (and the read-only
+  // recommendation and reserving user that go with it).
+  void SetModifyPassword(const UString& modifyPassword, bool recommendReadOnly, const UString& reservingUser);
+  void SetWorkbookProtection(const UString& workbookPassword,
+                             const TWorkbookProtectionOptions& workbookProtectionOptions);
+  void SetSharedWorkbookProtection(const UString& sharedWorkbookPassword,
+                                   const TSharedWorkbookProtectionOptions& sharedWorkbookProtectionOptions);
+  void SetSheetProtection(const UString& aSheetPassword, const TSheetProtectionOptions& aSheetProtectionOptions);
+  // Allow-edit ranges of the active sheet, from 1 ("Index"), their cell
+  // ranges 1-based; copies go in and out.
+  int32_t GetProtectedRangeCount() const;
+  TProtectedRange GetProtectedRange(int32_t index) const;
+  void AddProtectedRange(const TProtectedRange& range);
+  void DeleteProtectedRange(int32_t index);
+  void ClearProtectedRanges();
+  static void IncRange(std::vector<TXlsCellRange>& ranges, int32_t off);
+
+  // --- Selection, scrolling and panes of the active window (excel_file_panes.cpp) ---
+  // An empty list selects A1; ranges are checked top, left, bottom, right.
+  void SelectCells(std::span<const TXlsCellRange> cellRange);
+  // A1 when the sheet holds no selection.
+  std::vector<TXlsCellRange> GetSelectedCells() const;
+  void ScrollWindow(TPanePosition panePosition, int32_t row, int32_t col);
+  TCellAddress GetWindowScroll(TPanePosition panePosition) const;
+  // Freezes the rows above and columns left of the cell; the null address
+  // removes the freeze.
+  void FreezePanes(const TCellAddress& cell);
+  // The first scrolling cell; A1 without a freeze.
+  TCellAddress GetFrozenPanes() const;
+  void SplitWindow(int32_t xOffset, int32_t yOffset);
+  TPoint GetSplitWindow() const;
+
+  // --- The text before "!" of a formula reference (excel_file_extern.cpp) ---
+  // The file part ("[book]" or a path and "[book]"; the "[" removed) and
+  // the sheet part after the last "]". Without one (or with "]" first), the
+  // whole text is the sheet part, unless useWorkspace finds a workbook of
+  // exactly that name in the workspace, which makes it the file name.
+  static void GetExternalFileLink(const TWorkspace* workspace, const UString& text, bool useWorkspace,
+                                  UString& fileName, UString& sheetPart);
+  // "first:last" or one name (given twice); ErrInvalidRef otherwise.
+  static void SplitSheetNames(const UString& text, UString& firstName, UString& lastName);
+  // The 0-based sheets of the names in this workbook: a missing first name
+  // gives 0xFFFF (0xFFFE for an empty text when both flags are set), a
+  // missing second name ErrInvalidSheet.
+  void GetExternSheetIndexes(const UString& text, int32_t& first, int32_t& last, bool workbookLevelA,
+                             bool workbookLevelB) const;
+  // The extern-sheet entry of the text, added when missing. A range of
+  // sheets is refused (ErrInvalidRef) unless allowRange; a numbered link
+  // ("[1]Sheet1" of a package) resolves through the package's links unless
+  // treatAsFile. isLocal tells a reference to this workbook.
+  int32_t GetExternSheetFull(const UString& text, bool allowRange, bool numberedLink, bool treatAsFile,
+                             bool workbookLevel, bool useWorkspace, bool& isLocal, int32_t& firstSheet);
 
   // --- Links, what-if tables, virtual-mode events, light clones and the
   // object's shared checks (excel_file_links.cpp, excel_file_what_if.cpp,

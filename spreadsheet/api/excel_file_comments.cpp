@@ -94,9 +94,11 @@ namespace {
 // the cell's merged block, and starting at the top of row 1 for a cell in
 // row 1.
 ICommentProperties StandardBox(DAziZada& workbook, TSheet& sheet, int32_t row, int32_t col) {
+  // The standard box goes right of the merged block of the cell it is
+  // given, counted from that cell: from the block's first column, that is
+  // right of the whole block.
   const TXlsCellRange block = sheet.CellMergedBounds(row - 1, col - 1);
-  const int32_t right = std::max(col, block.Right + 1);
-  return TCommentProperties::CreateStandard(row, right, &workbook);
+  return TCommentProperties::CreateStandard(row, block.Left + 1, &workbook);
 }
 
 // A box for the model (anchor from 0, on the sheet) from what the caller

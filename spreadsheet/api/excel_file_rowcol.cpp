@@ -302,7 +302,8 @@ void DAziZada::SetRowOutlineLevel(int32_t row1, int32_t row2, int32_t level) {
   CheckRow(row2);
   CheckRange(level, 0, 7, TZozParam::OutlineLevel);
   TSheetRowColProps props = ActiveSheetObject().RowColProps();
-  for (int32_t r = std::min(row1, row2); r <= std::max(row1, row2); ++r) props.SetRowOutlineLevel(r - 1, level);
+  // Nothing when row1 > row2.
+  for (int32_t r = row1; r <= row2; ++r) props.SetRowOutlineLevel(r - 1, level);
 }
 
 int32_t DAziZada::GetColOutlineLevel(int32_t col) const {

@@ -72,6 +72,12 @@ class TExternalSheetData {
   // What is stored under the cell; none when nothing is.
   const TBaseRecord* Item(int32_t row, int32_t col) const;
   int32_t Count() const { return static_cast<int32_t>(FCells.size()); }
+  // Calls action(row, col, record) for every stored cell, row by row and
+  // left to right; the record may be none.
+  template <class F>
+  void ForEach(F&& action) const {
+    for (const auto& [key, record] : FCells) action(int32_t(key >> 32), int32_t(uint32_t(key)), record.get());
+  }
 
  private:
   static int64_t Key(int32_t row, int32_t col) { return (int64_t(row) << 32) | uint32_t(col); }
@@ -124,6 +130,10 @@ class TSupBookRecord : public TxBaseRecord {
   static constexpr int32_t MaxExternalSheet = 65530;
   TExternalSheetData* GetSheet(int32_t index);
   int32_t ExternalSheetDataCount() const { return static_cast<int32_t>(FSheetData.size()); }
+  // The cached values of sheet index, none when there are none.
+  const TExternalSheetData* SheetData(int32_t index) const {
+    return index >= 0 && index < ExternalSheetDataCount() ? FSheetData[size_t(index)].get() : nullptr;
+  }
   const TExternNameRecordList& ExternNames() const { return FExternNameList; }
   TExternNameRecordList& ExternNames() { return FExternNameList; }
 

@@ -12,6 +12,7 @@
 #include "spreadsheet/core/object_base.h"
 #include "spreadsheet/values/cell_address.h"
 #include "spreadsheet/values/cell_range.h"
+#include "spreadsheet/values/cell_value.h"
 
 namespace dedodiv {
 
@@ -63,6 +64,33 @@ class TUnsupportedFormulaList : public TDedoDivObject {
   };
   std::vector<std::unique_ptr<TUnsupportedFormula>> FList;
   std::unordered_set<const TUnsupportedFormula*, THash, TEqual> FUsedCells;
+};
+
+// One replacement a replace run offers its handler: the cell (from 1), the
+// number of the replacement in the run (from 1), and the format and value
+// the cell is about to get, both of which the handler may change. Setting
+// SkipReplacement leaves the cell as it is; the replacement still counts.
+class TReplaceAction : public TDedoDivObject {
+ public:
+  TReplaceAction(int32_t row, int32_t col, int32_t replacementNumber, int32_t xf, TCellValue cellValue)
+      : FRow(row), FCol(col), FXF(xf), FReplacementNumber(replacementNumber), FValue(std::move(cellValue)) {}
+
+  int32_t Row() const { return FRow; }
+  int32_t Col() const { return FCol; }
+  int32_t ReplacementNumber() const { return FReplacementNumber; }
+  int32_t Get_XF() const { return FXF; }
+  void Set_XF(int32_t value) { FXF = value; }
+  const TCellValue& Get_CellValue() const { return FValue; }
+  void Set_CellValue(const TCellValue& value) { FValue = value; }
+  bool SkipReplacement = false;
+  const char* ClassName() const noexcept override { return "TReplaceAction"; }
+
+ private:
+  int32_t FRow;
+  int32_t FCol;
+  int32_t FXF;
+  int32_t FReplacementNumber;
+  TCellValue FValue;
 };
 
 }  // namespace dedodiv

@@ -53,6 +53,7 @@ struct TDataConnectionDbProperties {
   UString Command;
   UString ServerCommand;
   int32_t CommandType = 2;
+  friend bool operator==(const TDataConnectionDbProperties&, const TDataConnectionDbProperties&) = default;
 };
 
 struct TDataConnectionOlapProperties {
@@ -65,12 +66,14 @@ struct TDataConnectionOlapProperties {
   bool ServerNumberFormat = true;
   bool ServerFont = true;
   bool ServerFontColor = true;
+  friend bool operator==(const TDataConnectionOlapProperties&, const TDataConnectionOlapProperties&) = default;
 };
 
 // A table of a web query: by index, by name, or neither.
 struct TDataConnectionTable {
   std::optional<int32_t> TableIndex;
   std::optional<UString> TableName;
+  friend bool operator==(const TDataConnectionTable&, const TDataConnectionTable&) = default;
 };
 
 struct TDataConnectionWebQueryProperties {
@@ -88,11 +91,13 @@ struct TDataConnectionWebQueryProperties {
   TDataConnectionHtmlFormat HtmlFormat = TDataConnectionHtmlFormat::None;
   UString EditPage;
   std::vector<TDataConnectionTable> Tables;
+  friend bool operator==(const TDataConnectionWebQueryProperties&, const TDataConnectionWebQueryProperties&) = default;
 };
 
 struct TDataConnectionTextField {
   TDataConnectionFieldType FieldType = TDataConnectionFieldType::General;
   int32_t Position = 0;
+  friend bool operator==(const TDataConnectionTextField&, const TDataConnectionTextField&) = default;
 };
 
 struct TDataConnectionTextImportProperties {
@@ -112,6 +117,7 @@ struct TDataConnectionTextImportProperties {
   TDataConnectionQualifier Qualifier = TDataConnectionQualifier::DoubleQuote;
   UString Delimiter;
   std::vector<TDataConnectionTextField> TextFields;
+  friend bool operator==(const TDataConnectionTextImportProperties&, const TDataConnectionTextImportProperties&) = default;
 };
 
 struct TDataConnectionParameter {
@@ -125,10 +131,12 @@ struct TDataConnectionParameter {
   std::optional<int32_t> AsInteger;
   UString AsString;
   UString AsCell;
+  friend bool operator==(const TDataConnectionParameter&, const TDataConnectionParameter&) = default;
 };
 
 struct TDataConnectionParameters {
   std::vector<TDataConnectionParameter> Items;
+  friend bool operator==(const TDataConnectionParameters&, const TDataConnectionParameters&) = default;
 };
 
 class TDataConnection {
@@ -158,6 +166,10 @@ class TDataConnection {
   bool SaveData = false;
   TDataConnectionCredentialMethod Credentials = TDataConnectionCredentialMethod::Integrated;
   UString SingleSignOnId;
+
+  // Every field equal; the property objects by their contents (both
+  // missing counts as equal).
+  friend bool operator==(const TDataConnection& a, const TDataConnection& b);
 };
 
 // The ordered list of a workbook's connections.
@@ -168,6 +180,13 @@ class IDataConnections {
   // "Index out of bounds" outside 0..Count-1.
   virtual TDataConnection& Item(int32_t index) const = 0;
   virtual TDataConnection& Add() = 0;
+  // Takes the connection; its index.
+  virtual int32_t Add(std::unique_ptr<TDataConnection> connection) = 0;
+  // Replaces (and frees) the connection at index; "Index out of bounds"
+  // outside 0..Count-1, and then nothing is freed.
+  virtual void Set_Item(int32_t index, std::unique_ptr<TDataConnection> connection) = 0;
+  virtual void RemoveAt(int32_t index) = 0;
+  virtual void Clear() = 0;
 };
 
 std::shared_ptr<IDataConnections> TDataConnections_Create();

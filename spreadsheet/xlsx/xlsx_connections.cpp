@@ -31,6 +31,19 @@ class TDataConnections final : public IDataConnections {
     FList.push_back(std::make_unique<TDataConnection>());
     return *FList.back();
   }
+  int32_t Add(std::unique_ptr<TDataConnection> connection) override {
+    FList.push_back(connection ? std::move(connection) : std::make_unique<TDataConnection>());
+    return Count() - 1;
+  }
+  void Set_Item(int32_t index, std::unique_ptr<TDataConnection> connection) override {
+    if (index < 0 || index >= Count()) ThrowIndexOutOfBounds();
+    FList[size_t(index)] = connection ? std::move(connection) : std::make_unique<TDataConnection>();
+  }
+  void RemoveAt(int32_t index) override {
+    if (index < 0 || index >= Count()) ThrowIndexOutOfBounds();
+    FList.erase(FList.begin() + index);
+  }
+  void Clear() override { FList.clear(); }
 
  private:
   std::vector<std::unique_ptr<TDataConnection>> FList;
@@ -100,6 +113,27 @@ UString ToWord(const std::array<std::u16string_view, N>& words, E value) {
 }  // namespace
 
 std::shared_ptr<IDataConnections> TDataConnections_Create() { return std::make_shared<TDataConnections>(); }
+
+namespace {
+template <class T>
+bool SameObject(const std::unique_ptr<T>& a, const std::unique_ptr<T>& b) {
+  return a == nullptr ? b == nullptr : b != nullptr && *a == *b;
+}
+}  // namespace
+
+bool operator==(const TDataConnection& a, const TDataConnection& b) {
+  return SameObject(a.DbProperties, b.DbProperties) && SameObject(a.OlapProperties, b.OlapProperties) &&
+         SameObject(a.WebQueryProperties, b.WebQueryProperties) &&
+         SameObject(a.TextImportProperties, b.TextImportProperties) && SameObject(a.Parameters, b.Parameters) &&
+         a.ID == b.ID && a.SourceFile == b.SourceFile && a.OdcFile == b.OdcFile && a.KeepAlive == b.KeepAlive &&
+         a.Interval == b.Interval && a.Name == b.Name && a.Description == b.Description &&
+         a.ConnectionType == b.ConnectionType && a.ReconnectionMethod == b.ReconnectionMethod &&
+         a.RefreshedVersion == b.RefreshedVersion && a.MinRefreshableVersion == b.MinRefreshableVersion &&
+         a.SavePassword == b.SavePassword && a.IsNew == b.IsNew && a.Deleted == b.Deleted &&
+         a.OnlyUseConnectionFile == b.OnlyUseConnectionFile && a.Background == b.Background &&
+         a.RefreshOnLoad == b.RefreshOnLoad && a.SaveData == b.SaveData && a.Credentials == b.Credentials &&
+         a.SingleSignOnId == b.SingleSignOnId;
+}
 
 // ---------------------------------------------------------------------------
 // Reading

@@ -1,8 +1,9 @@
 // External link parts: one per supporting book of the reference table that
 // an xlsx file can hold (another workbook, a DDE or an OLE link), numbered
-// by the book's position so the workbook part's references match. Only the
-// link structure is written (path, sheet names, defined names, DDE or OLE
-// items); cached values of other books are not.
+// by the book's position so the workbook part's references match: the link
+// structure (path, sheet names, defined names, DDE or OLE items) and the
+// values of the other book's cells as they were last read, so that formulas
+// reading them show the same results in other programs.
 
 #include <initializer_list>
 #include <string>
@@ -13,6 +14,9 @@
 #include "spreadsheet/package/future_storage.h"
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_writer.h"
+#include "spreadsheet/records/cell_records.h"
+#include "spreadsheet/values/cell_address.h"
+#include "spreadsheet/values/cell_value.h"
 #include "spreadsheet/xlsx/xlsx_record_writer.h"
 
 namespace dedodiv {
@@ -44,6 +48,55 @@ void WriteLinkItems(TOpenXmlWriter& w, const TSupBookRecord& record, std::u16str
     w.WriteStartElement(itemName, false);
     w.WriteAtt(u"name", names[i]->Name());
     for (const TItemFlag& flag : flags) w.WriteAtt(flag.Name, (options & flag.Bit) != 0, false);
+    w.WriteEndElement();
+  }
+  w.WriteEndElement();
+}
+
+// The cached cells of every sheet of the book that has some, as read.
+void WriteExternalSheetDataSet(TOpenXmlWriter& w, const TSupBookRecord& record) {
+  w.WriteStartElement(u"sheetDataSet");
+  for (int32_t sheet = 0; sheet < record.ExternalSheetDataCount(); ++sheet) {
+    const TExternalSheetData* data = record.SheetData(sheet);
+    if (data == nullptr || data->Count() == 0) continue;
+    w.WriteStartElement(u"sheetData", false);
+    w.WriteAtt(u"sheetId", sheet);
+    int32_t openRow = -1;
+    data->ForEach([&](int32_t row, int32_t col, const TBaseRecord* cell) {
+      const TCellRecord* value = dynamic_cast<const TCellRecord*>(cell);
+      if (value == nullptr) return;
+      if (row != openRow) {
+        if (openRow >= 0) w.WriteEndElement();
+        w.WriteStartElement(u"row", false);
+        w.WriteAtt(u"r", row + 1);
+        openRow = row;
+      }
+      const TCellValue v = value->GetValue(nullptr);
+      w.WriteStartElement(u"cell", false);
+      w.WriteAtt(u"r", TCellAddress::Create(row + 1, col + 1).Get_CellRef());
+      switch (v.ValueType()) {
+        case TCellValueType::Number:
+          w.WriteElement(u"v", v.AsNumber());
+          break;
+        case TCellValueType::Boolean:
+          w.WriteAtt(u"t", u"b");
+          w.WriteElement(u"v", v.AsBoolean() ? u"1" : u"0");
+          break;
+        case TCellValueType::Error:
+          w.WriteAtt(u"t", u"e");
+          w.WriteElement(u"v", v.ToSimpleString());
+          break;
+        case TCellValueType::StringValue:
+          w.WriteAtt(u"t", u"str");
+          w.WriteElement(u"v", v.ToSimpleString());
+          break;
+        default:
+          w.WriteElement(u"v", u"");  // a blank cell: read back as one
+          break;
+      }
+      w.WriteEndElement();
+    });
+    if (openRow >= 0) w.WriteEndElement();
     w.WriteEndElement();
   }
   w.WriteEndElement();
@@ -119,6 +172,7 @@ void TXlsxRecordWriter::WriteExternalBooks(const TSupBookRecord& record) {
   DataStream.WriteRelationship(u"id", source, target);
   if (!record.IsAddin()) WriteExternalSheetNames(record);
   WriteExternalDefinedNames(record);
+  if (!record.IsAddin()) WriteExternalSheetDataSet(DataStream, record);
   DataStream.WriteEndElement();
 }
 

@@ -216,5 +216,48 @@ TEST(XlsxConnections, MalformedTextIsRefusedAndStrictTextRead) {
             std::string::npos);
 }
 
+// Connections compare by every field, property objects by their contents;
+// the list takes connections in, replaces and removes them, and refuses
+// an index past its end before anything is freed.
+TEST(XlsxConnections, EqualityAndListOperations) {
+  TDataConnection a, b;
+  EXPECT_TRUE(a == b);  // both without any property object
+  b.Description = u"x";
+  EXPECT_FALSE(a == b);
+  b.Description.clear();
+  a.DbProperties = std::make_unique<TDataConnectionDbProperties>();
+  EXPECT_FALSE(a == b);
+  b.DbProperties = std::make_unique<TDataConnectionDbProperties>();
+  EXPECT_TRUE(a == b);
+  b.DbProperties->Command = u"SELECT 1";
+  EXPECT_FALSE(a == b);
+  TDataConnectionTable unnamed, alsoUnnamed;
+  EXPECT_TRUE(unnamed == alsoUnnamed);
+  alsoUnnamed.TableIndex = 0;
+  EXPECT_FALSE(unnamed == alsoUnnamed);
+  TDataConnectionParameter p;
+  p.AsBoolean = true;
+  p.AsInteger = 3;  // independent of each other
+  EXPECT_EQ(p.AsBoolean, std::optional<bool>(true));
+
+  std::shared_ptr<IDataConnections> list = TDataConnections_Create();
+  auto named = [](const char16_t* name) {
+    auto c = std::make_unique<TDataConnection>();
+    c->Name = name;
+    return c;
+  };
+  EXPECT_EQ(list->Add(named(u"one")), 0);
+  EXPECT_EQ(list->Add(named(u"two")), 1);
+  list->Set_Item(0, named(u"first"));
+  EXPECT_EQ(list->Item(0).Name, u"first");
+  EXPECT_ANY_THROW(list->Set_Item(2, named(u"past")));
+  EXPECT_EQ(list->Count(), 2);
+  list->RemoveAt(0);
+  EXPECT_EQ(list->Item(0).Name, u"two");
+  EXPECT_ANY_THROW(list->RemoveAt(1));
+  list->Clear();
+  EXPECT_EQ(list->Count(), 0);
+}
+
 }  // namespace
 }  // namespace dedodiv

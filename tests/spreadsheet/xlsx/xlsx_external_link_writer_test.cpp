@@ -10,6 +10,8 @@
 
 #include "spreadsheet/model/external_books.h"
 #include "spreadsheet/model/references.h"
+#include "spreadsheet/records/cell_records.h"
+#include "spreadsheet/records/sst.h"
 #include "spreadsheet/xlsx/xlsx_package_support.h"
 #include "spreadsheet/xlsx/xlsx_test_support.h"
 #include "spreadsheet/xlsx/xlsx_writer_test_support.h"
@@ -150,6 +152,54 @@ TEST(XlsxExternalLinkWriter, TheReaderGetsTheSameBooksBack) {
     }
   }
   EXPECT_EQ(books[1]->BookName(), u"\\\\server\\share\\my book.xlsx");
+}
+
+// The values of the other book's cells, as last read, go back into the
+// part, so that other programs show the same results for the formulas that
+// read them; the reader gets every kind back.
+TEST(XlsxExternalLinkWriter, CachedValuesAreWrittenBack) {
+  TWriterBook b;
+  TReferences& refs = *b.G().References;
+  refs.EnsureLocalSupBook(1);
+  auto book = TSupBookRecord::CreateExternalRef(u"other.xlsx", u"Data");
+  book->EnsureExternalSheet(u"Empty");
+  book->EnsureExternalSheet(u"More");
+  using THolder = TExternalSheetData::TCellHolder;
+  TExternalSheetData& data = *book->GetSheet(0);
+  data.Add(0, 0, THolder(new TNumberRecord(2.5)));
+  data.Add(0, 2, THolder(new TxLabelRecord(u"a<b")));
+  data.Add(3, 1, THolder(new TBoolErrRecord(true)));
+  data.Add(3, 2, THolder(new TBoolErrRecord(TZozFormulaErrorValue::ErrNA)));
+  data.Add(4, 0, THolder(TBlankRecord::Instance()));
+  book->GetSheet(1);                                        // an empty cache writes nothing
+  book->GetSheet(2)->Add(9, 9, THolder(new TNumberRecord(-1)));
+  refs.AddSupBook(std::move(book));
+  std::map<std::string, std::string> parts;
+  TSaveOptions options;
+  options.More = [](TXlsxRecordWriter& w, bool before) {
+    if (!before) w.WriteExternalLinks();
+  };
+  const std::vector<uint8_t> bytes = SavePackage(b.W, parts, options);
+  EXPECT_TRUE(Has(parts["xl/externalLinks/externalLink2.xml"],
+                  "<sheetDataSet><sheetData sheetId=\"0\"><row r=\"1\"><cell r=\"A1\"><v>2.5</v></cell>"
+                  "<cell r=\"C1\" t=\"str\"><v>a&lt;b</v></cell></row><row r=\"4\"><cell r=\"B4\" t=\"b\">"
+                  "<v>1</v></cell><cell r=\"C4\" t=\"e\"><v>#N/A</v></cell></row><row r=\"5\"><cell r=\"A5\">"))
+      << parts["xl/externalLinks/externalLink2.xml"];
+  EXPECT_TRUE(Has(parts["xl/externalLinks/externalLink2.xml"],
+                  "</row></sheetData><sheetData sheetId=\"2\"><row r=\"10\"><cell r=\"J10\"><v>-1</v></cell></row>"
+                  "</sheetData></sheetDataSet></externalBook>"))
+      << parts["xl/externalLinks/externalLink2.xml"];
+  TWorkbook again{nullptr};
+  LoadBytes(bytes, again);
+  const TSupBookRecord& read = *again.Globals().References->Supbooks()[1];
+  const TExternalSheetData* first = read.SheetData(0);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->Count(), 5);
+  EXPECT_EQ(dynamic_cast<const TCellRecord*>(first->Item(0, 2))->GetValue(nullptr).ToSimpleString(), u"a<b");
+  EXPECT_EQ(dynamic_cast<const TCellRecord*>(first->Item(3, 2))->GetValue(nullptr).AsError(),
+            TZozFormulaErrorValue::ErrNA);
+  ASSERT_NE(read.SheetData(2), nullptr);
+  EXPECT_EQ(read.SheetData(2)->Count(), 1);
 }
 
 }  // namespace

@@ -276,5 +276,22 @@ TEST(XlsCharts, PeersSawTheSeriesMovedInTheCopies) {
   EXPECT_EQ(stale, 0);
 }
 
+// The same for the charts LibreOffice and gnumeric embedded in the sheet
+// that gets the column, and LibreOffice's chart sheet over it: no series
+// reads the new column D, and those over D to F read E to G.
+TEST(XlsCharts, PeersSawTheEmbeddedSeriesMovedInTheCopies) {
+  std::ifstream f(Fixture("xls_charts_cycle.txt"));
+  ASSERT_TRUE(f) << "xls_charts_cycle.txt is missing";
+  int series = 0, moved = 0;
+  for (std::string line; std::getline(f, line);) {
+    if (line.rfind("12843-1.xls", 0) == 0 || line.find(" chart ") == std::string::npos) continue;
+    ++series;
+    EXPECT_EQ(line.find("!$D$"), std::string::npos) << line;
+    if (line.find("!$G$") != std::string::npos) ++moved;
+  }
+  EXPECT_GT(series, 10);
+  EXPECT_GT(moved, 1);
+}
+
 }  // namespace
 }  // namespace dedodiv

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/core/encodings.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/service_factories.h"
 #include "spreadsheet/core/zoz_math.h"
@@ -436,43 +437,13 @@ int64_t TShapeOptionList::To1616(double value) {
 
 TBytes TShapeOptionList::EncodeString(int32_t option, const UString& text) {
   const UString withNul = text + u'\0';
-  TBytes out;
   if (IsASCII(option)) {
+    TBytes out;
     out.reserve(withNul.size());
     for (char16_t c : withNul) out.push_back(c < 0x80 ? uint8_t(c) : uint8_t('?'));
-  } else if (IsUTF8(option)) {
-    for (size_t i = 0; i < withNul.size(); ++i) {
-      uint32_t c = withNul[i];
-      if (c >= 0xD800 && c <= 0xDBFF && i + 1 < withNul.size() && withNul[i + 1] >= 0xDC00 && withNul[i + 1] <= 0xDFFF) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (withNul[i + 1] - 0xDC00);
-        ++i;
-      } else if (c >= 0xD800 && c <= 0xDFFF) {
-        c = 0xFFFD;
-      }
-      if (c < 0x80) {
-        out.push_back(uint8_t(c));
-      } else if (c < 0x800) {
-        out.push_back(uint8_t(0xC0 | (c >> 6)));
-        out.push_back(uint8_t(0x80 | (c & 0x3F)));
-      } else if (c < 0x10000) {
-        out.push_back(uint8_t(0xE0 | (c >> 12)));
-        out.push_back(uint8_t(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(uint8_t(0x80 | (c & 0x3F)));
-      } else {
-        out.push_back(uint8_t(0xF0 | (c >> 18)));
-        out.push_back(uint8_t(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(uint8_t(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(uint8_t(0x80 | (c & 0x3F)));
-      }
-    }
-  } else {
-    out.reserve(withNul.size() * 2);
-    for (char16_t c : withNul) {
-      out.push_back(uint8_t(c));
-      out.push_back(uint8_t(c >> 8));
-    }
+    return out;
   }
-  return out;
+  return (IsUTF8(option) ? TUTF8EncodingNoBom::Instance() : TEncoding::Unicode()).GetBytes(withNul);
 }
 
 UString TShapeOptionList::DecodeString(int32_t option, const TBytes& bytes) {
@@ -480,41 +451,10 @@ UString TShapeOptionList::DecodeString(int32_t option, const TBytes& bytes) {
   if (IsASCII(option)) {
     for (uint8_t b : bytes) text.push_back(b < 0x80 ? char16_t(b) : u'?');
   } else if (IsUTF8(option)) {
-    size_t i = 0;
-    while (i < bytes.size()) {
-      const uint8_t b = bytes[i];
-      int32_t extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
-      uint32_t c = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
-      bool bad = extra < 0 || i + size_t(extra) >= bytes.size() + (extra == 0 ? 1 : 0);
-      if (!bad && i + size_t(extra) < bytes.size())
-        for (int32_t k = 1; k <= extra; ++k) {
-          if ((bytes[i + size_t(k)] & 0xC0) != 0x80) {
-            bad = true;
-            break;
-          }
-          c = (c << 6) | (bytes[i + size_t(k)] & 0x3F);
-        }
-      else if (extra > 0)
-        bad = true;
-      if (bad) {
-        text.push_back(u'\xFFFD');
-        ++i;
-        continue;
-      }
-      i += size_t(extra) + 1;
-      if (c >= 0x10000 && c <= 0x10FFFF) {
-        c -= 0x10000;
-        text.push_back(char16_t(0xD800 + (c >> 10)));
-        text.push_back(char16_t(0xDC00 + (c & 0x3FF)));
-      } else if (c > 0x10FFFF) {
-        text.push_back(u'\xFFFD');
-      } else {
-        text.push_back(char16_t(c));
-      }
-    }
+    text = TUTF8EncodingNoBom::Instance().GetString(bytes);
   } else {
     // An odd last byte is no character.
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2) text.push_back(char16_t(bytes[i] | (bytes[i + 1] << 8)));
+    text = TEncoding::Unicode().GetString(std::span<const uint8_t>(bytes.data(), bytes.size() & ~size_t(1)));
   }
   while (!text.empty() && text.back() == u'\0') text.pop_back();
   return text;

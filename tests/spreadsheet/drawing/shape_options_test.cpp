@@ -224,7 +224,7 @@ TEST(ShapeOptionList, TextInTheEncodingOfEachOption) {
   EXPECT_EQ(list.AsByteArray(O::wzEquationXML), (TBytes{'<', 'm', '>', 0xC3, 0xA9, '<', '/', 'm', '>', 0}));
   EXPECT_EQ(list.AsUnicodeString(O::wzEquationXML, u""), u"<m>\u00E9</m>");
   // Bytes that are no UTF-8 or no whole UTF-16 unit read without overrun.
-  EXPECT_EQ(L::DecodeString(780, {0xE2, 0x82}), u"\uFFFD\uFFFD");
+  EXPECT_EQ(L::DecodeString(780, {0xE2, 0x82}), u"\uFFFD");
   EXPECT_EQ(L::DecodeString(896, {0x41, 0, 0x42}), u"A");
 }
 

@@ -1,9 +1,11 @@
 // Office Drawing record bytes from untrusted input loaded into a drawing
 // group and written back. The first byte chooses the group (MSODRAWINGGROUP
 // or HEADERIMG with its prefix) and, with the second, where the bytes are
-// cut into BIFF records. Whatever loads writes back the same drawing bytes,
-// in pieces of at most 8224 bytes, with as many bytes as its size pass
-// says. Malformed bytes are the library's error, nothing else.
+// cut into BIFF records. Whatever loads writes back drawing bytes in pieces
+// of at most 8224 bytes, with as many bytes as its size pass says; read
+// again they write the same bytes (property tables come back in their
+// canonical form: ids in order, sizes their own). Malformed bytes are the
+// library's error, nothing else.
 
 #include <cstdint>
 #include <cstdlib>
@@ -37,20 +39,15 @@ class TPositionStream : public TMemoryDataStream {
   int64_t Position() const override { return int64_t(Bytes.size()); }
 };
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz_support::TFuzzInput in(data, size);
-  const uint8_t kind = in.Byte();
-  const size_t cut = size_t(in.Byte()) * 37 + 1;
-  const std::vector<uint8_t> bytes = in.Rest();
-  const bool header = kind & 1;
+// The group read from the drawing bytes cut into pieces, or none when the
+// bytes are no drawing group.
+std::unique_ptr<TDrawingGroup> LoadGroup(const std::vector<uint8_t>& bytes, bool header, size_t cut) {
   const uint16_t id = header ? Xlr::HFPICTURE : Xlr::MSODRAWINGGROUP;
-  TDrawingGroup group(id, header ? 14 : 0);
+  auto group = std::make_unique<TDrawingGroup>(id, header ? 14 : 0);
   TQueueLoader loader;
   std::vector<TBytes> parts;
   for (size_t from = 0; from < bytes.size() || parts.empty(); from += cut) {
-    TBytes part = group.ExtraData;
+    TBytes part = group->ExtraData;
     const size_t to = std::min(bytes.size(), from + cut);
     part.insert(part.end(), bytes.begin() + std::min(from, bytes.size()), bytes.begin() + to);
     parts.push_back(part);
@@ -58,17 +55,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 1; i < parts.size(); ++i) loader.Queue.push_back(std::make_unique<TxBaseRecord>(id, parts[i]));
   TxBaseRecord first(id, parts[0]);
   try {
-    group.LoadFromStream(&loader, first, false);
+    group->LoadFromStream(&loader, first, false);
   } catch (const EDedoDivException&) {
-    return 0;
+    return nullptr;
   }
+  return group;
+}
+
+// The drawing bytes the group writes, checked piece by piece.
+TBytes Written(TDrawingGroup& group) {
   TPositionStream out;
   TSaveData saveData;
   const int64_t expected = group.TotalSize();
   group.SaveToStream(out, saveData);
   if (int64_t(out.Bytes.size()) != expected) std::abort();
-  // The pieces, joined without their headers and prefixes, are the drawing
-  // bytes that were read.
   TBytes joined;
   size_t p = 0;
   while (p + 4 <= out.Bytes.size()) {
@@ -77,6 +77,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     joined.insert(joined.end(), out.Bytes.begin() + long(p + 4 + group.ExtraData.size()), out.Bytes.begin() + long(p + 4 + n));
     p += 4 + n;
   }
-  if (joined.size() > bytes.size() || !std::equal(joined.begin(), joined.end(), bytes.begin())) std::abort();
+  return joined;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz_support::TFuzzInput in(data, size);
+  const uint8_t kind = in.Byte();
+  const size_t cut = size_t(in.Byte()) * 37 + 1;
+  const std::vector<uint8_t> bytes = in.Rest();
+  const bool header = kind & 1;
+  std::unique_ptr<TDrawingGroup> group = LoadGroup(bytes, header, cut);
+  if (!group) return 0;
+  const TBytes joined = Written(*group);
+  group.reset();
+  std::unique_ptr<TDrawingGroup> again = LoadGroup(joined, header, cut);
+  if (!again || Written(*again) != joined) std::abort();
   return 0;
 }

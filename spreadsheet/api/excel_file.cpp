@@ -6,6 +6,7 @@
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/model/chart_sheet.h"
 #include "spreadsheet/core/encryption_factory.h"
+#include "spreadsheet/api/hlink_factory.h"
 #include "spreadsheet/api/workbook_text_reader.h"
 #include "spreadsheet/api/workspace.h"
 
@@ -70,6 +71,8 @@ DAziZada::DAziZada() {
     TFormulaRecord::RegisterFormulaRecordBuilder();
     // The crypto provider that encrypted workbooks are read and written with.
     if (!TEncryptionFactory::Assigned()) InitDedoDivCrypto();
+    // Shape options read the hyperlinks of drawing objects through it.
+    if (!THLinkFactory::Installed()) InitDedoDivHLink();
     // Drawing anchors measure the rows and columns of the sheets they move on.
     RegisterAnchorSheetSizes();
     // Ordered HTML lists of type I number their items in Roman numerals.

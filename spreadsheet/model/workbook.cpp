@@ -18,6 +18,7 @@
 #include "spreadsheet/records/save_data.h"
 #include "spreadsheet/records/sst.h"
 #include "spreadsheet/model/excel_table.h"
+#include "spreadsheet/objects/drawing_group.h"
 
 namespace dedodiv {
 
@@ -162,6 +163,9 @@ void TWorkbook::FixTheme() {
 }
 
 void TWorkbook::PrepareToSave() {
+  // Pictures are written at the places their entries have now.
+  if (FGlobals->DrawingGroup) FGlobals->DrawingGroup->FixBSEPositions();
+  if (FGlobals->HeaderImages) FGlobals->HeaderImages->FixBSEPositions();
   FixTheme();
   FixNames();
   FixCodeNames();

@@ -258,12 +258,14 @@ TDrawingGroup::TDrawingGroup(int32_t mainRecordId, int32_t extraDataSize)
 }
 
 TDrawingGroup::~TDrawingGroup() {
+  StartDestroying();
   FDggContainer.reset();
   FRecordCache.reset();
   FDwgCache.reset();
 }
 
 void TDrawingGroup::Clear() {
+  StartDestroying();
   FDggContainer.reset();
   FRecordCache.reset();
   FDwgCache.reset();
@@ -287,14 +289,9 @@ void TDrawingGroup::EnsureDwgGroup() {
   };
   if (!root.FindRec<TEscherDggRecord>())
     insert(0, std::make_unique<TEscherDggRecord>(FRecordCache.get(), FDwgCache.get(), &root));
-  bool hasStore = false;
-  for (int32_t i = 0; i < children.Count(); ++i) {
-    const TEscherRecord* r = children.Item(i);
-    if (r && r->Id == Msofbt::BstoreContainer && r->IsContainer()) hasStore = true;
-  }
-  if (!hasStore)
-    insert(1, std::make_unique<TEscherContainerRecord>(TEscherRecordHeader(0x2F, Msofbt::BstoreContainer, 0),
-                                                       FRecordCache.get(), FDwgCache.get(), &root));
+  if (!FRecordCache->BStore)
+    insert(1, std::make_unique<TEscherBStoreRecord>(TEscherRecordHeader(0x2F, Msofbt::BstoreContainer, 0),
+                                                    FRecordCache.get(), FDwgCache.get(), &root));
   if (!root.FindRec<TEscherOPTRecord>())
     insert(2, TEscherOPTRecord::CreateFromDataGlobalGroup(FRecordCache.get(), FDwgCache.get(), &root));
   if (!root.FindRec<TEscherSplitMenuRecord>())
@@ -302,6 +299,19 @@ void TDrawingGroup::EnsureDwgGroup() {
   // The container's size follows what it holds.
   root.TotalDataSize = int32_t(root.TotalSizeNoSplit() - TEscherRecordHeader::Len);
   root.LoadedDataSize = root.TotalDataSize;
+}
+
+void TDrawingGroup::FixBSEPositions() {
+  if (FRecordCache && FRecordCache->BStore) FRecordCache->BStore->FixBSEPositions();
+}
+
+void TDrawingGroup::RecountReferences() {
+  TEscherBStoreRecord* store = FRecordCache ? FRecordCache->BStore : nullptr;
+  if (!store) return;
+  for (int32_t i = 0; i < store->Get_Count(); ++i) {
+    TEscherBSERecord* entry = store->Entry(i);
+    if (entry->Holders() > 0) entry->SetReferences(uint32_t(entry->Holders()));
+  }
 }
 
 void TDrawingGroup::StartDestroying() {

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "spreadsheet/objects/drawing_caches.h"
 #include "spreadsheet/objects/escher_records.h"
@@ -18,6 +19,7 @@
 namespace dedodiv {
 
 class TEscherDggRecord;
+class TEscherBStoreRecord;
 class TEscherDgRecord;
 class TEscherSolverContainerRecord;
 class TEscherSpgrContainerRecord;
@@ -26,7 +28,7 @@ class TEscherContainerRecord;
 // The group's key records; neither is owned.
 class TEscherDwgGroupCache : public TCoreEscherDwgGroupCache {
  public:
-  TEscherContainerRecord* BStore = nullptr;
+  TEscherBStoreRecord* BStore = nullptr;
   TEscherDggRecord* Dgg = nullptr;
 };
 
@@ -139,9 +141,14 @@ class TDrawingGroup {
   // picture store, default property record and split-menu colours;
   // changes nothing that exists.
   void EnsureDwgGroup();
-  // Numbers the picture store's entries for a save (nothing until the store
-  // has its class).
-  void FixBSEPositions() {}
+  // Numbers the picture store's entries for a save, so that the positions
+  // written match the written order.
+  void FixBSEPositions();
+  // After a workbook loads: the reference count of every picture becomes
+  // the number of property entries that point at it; an entry none points
+  // at keeps the count its file gave, as something the library carries
+  // unread may use it.
+  void RecountReferences();
   void StartDestroying();
   // Loads the tree from the first record and the records of the same id
   // the loader hands after it; the first record stays the caller's.

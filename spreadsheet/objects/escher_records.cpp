@@ -507,8 +507,14 @@ TEscherRecord* TEscherLoader::CreateRecord(const TEscherRecordHeader& header, TE
       case Msofbt::SolverContainer:
         r = std::make_unique<TEscherSolverContainerRecord>(header, g, d, &container);
         break;
+      case Msofbt::BstoreContainer:
+        // Only a drawing group holds the workbook's picture store.
+        if (groupDrawing)
+          r = std::make_unique<TEscherBStoreRecord>(header, g, d, &container);
+        else
+          r = std::make_unique<TEscherContainerRecord>(header, g, d, &container);
+        break;
       default:
-        // The picture store stays a plain container until it has a class.
         r = std::make_unique<TEscherContainerRecord>(header, g, d, &container);
         break;
     }
@@ -528,6 +534,12 @@ TEscherRecord* TEscherLoader::CreateRecord(const TEscherRecordHeader& header, TE
         break;
       case Msofbt::OPT:
         r = std::make_unique<TEscherOPTRecord>(header, g, d, &container);
+        break;
+      case Msofbt::BSE:
+        if (dynamic_cast<TEscherBStoreRecord*>(&container))
+          r = std::make_unique<TEscherBSERecord>(header, g, d, &container);
+        else
+          r = std::make_unique<TEscherDataRecord>(header, g, d, &container);
         break;
       case Msofbt::Spgr:
         r = std::make_unique<TEscherSpgrRecord>(header, g, d, &container);
@@ -551,8 +563,7 @@ TEscherRecord* TEscherLoader::CreateRecord(const TEscherRecordHeader& header, TE
           r = std::make_unique<TEscherClientDataRecord>(header, g, d, &container);
         break;
       default:
-        // Every other atom (the property table and the pictures among them
-        // until they have classes) is kept as its bytes.
+        // Every other atom is kept as its bytes.
         r = std::make_unique<TEscherDataRecord>(header, g, d, &container);
         break;
     }
@@ -591,8 +602,10 @@ void TEscherLoader::LoadContainerRecord(TEscherContainerRecord& container, TxBas
     else
       LoadDataRecord(*child, record, pos, recordLoader);
     if (child->Loaded()) {
+      // The size read counts, even where reading the body settles another.
+      const int64_t loadedSize = child->TotalDataSize;
       child->AfterCreate();
-      container.AddLoaded(int64_t(child->TotalDataSize) + TEscherRecordHeader::Len);
+      container.AddLoaded(loadedSize + TEscherRecordHeader::Len);
     } else if (!child->IsContainer()) {
       // An atom stops only where the BIFF data ends.
       return;

@@ -160,57 +160,6 @@ std::unique_ptr<TEscherRecord> TEscherSpRecord::DoCopyTo(int32_t rowOffset, int3
   return copy;
 }
 
-// --- Shape property record ---
-
-TEscherOPTRecord::TEscherOPTRecord(const TEscherRecordHeader& header, TCoreEscherDwgGroupCache* g,
-                                   TCoreEscherDwgCache* d, TEscherContainerRecord* parent)
-    : TEscherDataRecord(header, g, d, parent) {
-  Init();
-}
-
-TEscherOPTRecord::TEscherOPTRecord(const TEscherRecordHeader& header, TBytes body, TCoreEscherDwgGroupCache* g,
-                                   TCoreEscherDwgCache* d, TEscherContainerRecord* parent)
-    : TEscherDataRecord(header, std::move(body), g, d, parent) {
-  Init();
-}
-
-void TEscherOPTRecord::Init() {
-  if (auto* shape = ShapeContainerOf(FParent)) shape->FOpt = this;
-}
-
-TEscherOPTRecord::~TEscherOPTRecord() {
-  auto* cache = dynamic_cast<TEscherDwgCache*>(DwgCache);
-  if (cache && !cache->Destroying && cache->Blip) cache->Blip->Remove(this);
-  if (auto* shape = ShapeContainerOf(FParent))
-    if (shape->FOpt == this) shape->FOpt = nullptr;
-}
-
-std::unique_ptr<TEscherRecord> TEscherOPTRecord::DoCopyTo(int32_t rowOffset, int32_t colOffset,
-                                                          TCoreEscherDwgCache* newDwgCache,
-                                                          TCoreEscherDwgGroupCache* newDwgGroupCache,
-                                                          TSheetInfo& sheetInfo) {
-  std::unique_ptr<TEscherRecord> copy =
-      TEscherDataRecord::DoCopyTo(rowOffset, colOffset, newDwgCache, newDwgGroupCache, sheetInfo);
-  static_cast<TEscherOPTRecord&>(*copy).Init();
-  return copy;
-}
-
-std::unique_ptr<TEscherOPTRecord> TEscherOPTRecord::CreateFromDataGlobalGroup(TCoreEscherDwgGroupCache* g,
-                                                                              TCoreEscherDwgCache* d,
-                                                                              TEscherContainerRecord* parent) {
-  // fFitTextToShape group 0x00080008, fill colour 0x08000009, line colour
-  // 0x08000040.
-  TBytes body;
-  for (const auto& [id, value] : {std::pair<uint16_t, uint32_t>{191, 0x00080008u}, {385, 0x08000009u},
-                                  {448, 0x08000040u}}) {
-    body.push_back(uint8_t(id));
-    body.push_back(uint8_t(id >> 8));
-    for (int i = 0; i < 4; ++i) body.push_back(uint8_t(value >> (8 * i)));
-  }
-  return std::make_unique<TEscherOPTRecord>(TEscherRecordHeader((3 << 4) | 3, Msofbt::OPT, 18), std::move(body), g,
-                                            d, parent);
-}
-
 // --- Child anchors ---
 
 std::array<int64_t, 4> TEscherBaseChildAnchorRecord::Bounds64() const {

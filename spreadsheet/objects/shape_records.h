@@ -10,9 +10,15 @@
 #include <memory>
 #include <string_view>
 
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "spreadsheet/drawing/drawing_text.h"
+#include "spreadsheet/drawing/shape_options.h"
 #include "spreadsheet/objects/escher_records.h"
+#include "spreadsheet/objects/picture_store.h"
 #include "spreadsheet/records/save_data.h"
 
 namespace dedodiv {
@@ -23,6 +29,8 @@ class TEscherOPTRecord;
 class TEscherBaseClientAnchorRecord;
 class TEscherChildAnchorRecord;
 class TEscherClientDataRecord;
+class TEscherSpContainerRecord;
+class TStream;
 class TTXO;
 enum class THZozAlignment : int32_t;
 enum class TVZozAlignment : int32_t;
@@ -177,13 +185,57 @@ class TEscherSpRecord : public TEscherDataRecord {
   void Init();
 };
 
-// The shape property record. Until its table is parsed it is kept as its
-// bytes; it takes its shape container's Opt slot, and its position in the
-// drawing's picture list is PosInList.
+// The value of one entry of a shape property record.
+enum class TEscherSubRecordValueType : int32_t { Empty = 0, Number = 1, BSE = 2, ComplexData = 3, EmptyBlip = 4 };
+std::u16string_view TEscherSubRecordValueTypeText(TEscherSubRecordValueType type);
+
+class TEscherSubRecordValue {
+ public:
+  explicit TEscherSubRecordValue(bool emptyBlip = false)
+      : FValueType(emptyBlip ? TEscherSubRecordValueType::EmptyBlip : TEscherSubRecordValueType::Empty) {}
+  explicit TEscherSubRecordValue(int32_t number) : FValueType(TEscherSubRecordValueType::Number), FNumber(number) {}
+  explicit TEscherSubRecordValue(TEscherBSERecord* bse) : FValueType(TEscherSubRecordValueType::BSE), FBSE(bse) {}
+  TEscherSubRecordValue(bool isBlip, std::shared_ptr<TBytes> bytes)
+      : FValueType(TEscherSubRecordValueType::ComplexData), FNumber(isBlip ? 1 : 0), FByteArray(std::move(bytes)) {}
+  // A copy with its own bytes.
+  TEscherSubRecordValue Clone() const;
+
+  TEscherSubRecordValueType ValueType() const { return FValueType; }
+  bool IsNull() const { return FValueType == TEscherSubRecordValueType::Empty; }
+  bool IsNumber() const { return FValueType == TEscherSubRecordValueType::Number; }
+  bool IsBSE() const { return FValueType == TEscherSubRecordValueType::BSE; }
+  bool IsComplexData() const { return FValueType == TEscherSubRecordValueType::ComplexData; }
+  bool IsEmptyBlip() const { return FValueType == TEscherSubRecordValueType::EmptyBlip; }
+  static TEscherSubRecordValue EmptyBlip() { return TEscherSubRecordValue(true); }
+  // Each raises ErrValueIsNotOfType on a value of another kind.
+  int32_t AsNumber() const;
+  TEscherBSERecord* AsBSE() const;
+  const std::shared_ptr<TBytes>& AsComplexDataArray() const;
+  bool AsComplexDataSetBlip() const;
+
+ private:
+  void CheckValueType(TEscherSubRecordValueType type) const;
+  TEscherSubRecordValueType FValueType;
+  int32_t FNumber = 0;
+  std::shared_ptr<TBytes> FByteArray;
+  TEscherBSERecord* FBSE = nullptr;
+};
+
+// The shape property record (0xF00B): the table of a shape's options, each
+// an id with a 32-bit number, a picture of the workbook's picture store or
+// a block of bytes. Once loaded, the table is the record: the body is made
+// from it only while the record is written, ids in ascending order, and
+// the header's instance and size always follow it. Every picture entry
+// holds one reference on its store entry. The record takes its shape
+// container's Opt slot; PosInList is its place among the drawing's
+// records with pictures.
 class TEscherOPTRecord : public TEscherDataRecord {
  public:
+  using TEntry = std::pair<int32_t, TEscherSubRecordValue>;
+
   TEscherOPTRecord(const TEscherRecordHeader& header, TCoreEscherDwgGroupCache* dwgGroupCache,
                    TCoreEscherDwgCache* dwgCache, TEscherContainerRecord* parent);
+  // A complete record from its body.
   TEscherOPTRecord(const TEscherRecordHeader& header, TBytes body, TCoreEscherDwgGroupCache* dwgGroupCache,
                    TCoreEscherDwgCache* dwgCache, TEscherContainerRecord* parent);
   ~TEscherOPTRecord() override;
@@ -197,16 +249,148 @@ class TEscherOPTRecord : public TEscherDataRecord {
   static std::unique_ptr<TEscherOPTRecord> CreateFromDataGlobalGroup(TCoreEscherDwgGroupCache* dwgGroupCache,
                                                                      TCoreEscherDwgCache* dwgCache,
                                                                      TEscherContainerRecord* parent);
-  // Holds a picture in its pib property (none until the table is parsed).
-  virtual bool HasImgBlip() const { return false; }
+  // Gives a record its body and reads it.
+  static TEscherOPTRecord* CreateEmpty(TEscherOPTRecord* record, TBytes data);
 
+  // Reads the table from the body: an entry or its data past the body
+  // raises ErrLoadingEscher; a repeated id keeps its last value; picture
+  // entries without a picture store load as empty pictures.
+  void AfterCreate() override;
+  void SaveToStream(IDataStream& dataStream, TSaveData& saveData, TBreakList& breakList) override;
+  // The body the table makes.
+  TBytes GetBiff8Data() const;
+
+  // --- Reading ---
+  int32_t GetInt(int32_t id, int32_t def) const;
+  uint32_t GetUInt(int32_t id, uint32_t def) const;
+  double Get1616(int32_t id, double def) const;
+  // Every bit of the mask set.
+  bool GetBool(int32_t id, uint32_t mask) const;
+  // The flag when its use bit is set, else the default (false when none).
+  bool GetBoolDef(int32_t id, uint32_t flag, std::optional<bool> def) const;
+  TEscherBSERecord* GetBlip(int32_t id) const;
+  TBytes GetByteArrayProp(int32_t id) const;
+  UString GetString(int32_t id) const;
+  int64_t PropLen(int32_t id) const;
+  bool HasFill(std::optional<bool> def) const { return GetBoolDef(447, 0x10, def); }
+  bool HasProperty(int32_t id) const { return FindEntry(id) != nullptr; }
+  const std::vector<TEntry>& Records() const { return FRecords; }
+  const std::vector<int32_t>& Blips() const { return FBlips; }
+
+  // --- Changing ---
+  void SetIntProperty(int32_t id, int32_t value, std::optional<int32_t> def);
+  void SetUIntProperty(int32_t id, uint32_t value, std::optional<uint32_t> def);
+  void SetLongProperty(int32_t id, int64_t value) { SetIntProperty(id, int32_t(uint32_t(value)), std::nullopt); }
+  void SetInt1616Property(int32_t id, double value, std::optional<double> def);
+  void SetBoolProperty(int32_t id, uint32_t bits, bool andExisting, bool orExisting);
+  void SetByteArrayProperty(int32_t id, const TBytes& bytes);
+  void SetStringProperty(int32_t id, const UString& text);
+  void RemoveProperty(int32_t id);
+  void RemoveProperties(int32_t first, int32_t last);
+  void RemoveProperties();
+  static uint32_t To1616(double value);
+
+  // The table as a public option list, made fresh.
+  IShapeOptionList ShapeOptions();
+
+  // --- Simple properties ---
+  UString ShapeName() const { return GetString(896); }
+  void SetShapeName(const UString& name);
+  int32_t ShapeType() const;
+  void SetShapeType(int32_t value);
+  bool Visible() const { return !GetBool(959, 0x20002); }
+  void SetVisible(bool value);
+  int32_t BwMode() const { return GetInt(772, 0); }
+  bool PreferRelativeSize() const { return GetBoolDef(831, 0x10, LockByDefault); }
+  void SetPreferRelativeSize(bool value);
+  bool LockAspectRatio() const { return GetBoolDef(127, 0x80, LockByDefault); }
+  void SetLockAspectRatio(bool value);
+  bool Grayscale() const { return GetBool(319, 0x40004); }
+  void SetGrayscale(bool value);
+  bool BiLevel() const { return GetBool(319, 0x20002); }
+  void SetBiLevel(bool value);
+  UString FileName() const { return GetString(261); }
+  void SetFileName(const UString& name) { SetStringProperty(261, name); }
+  UString AltText() const;
+  int64_t TransparentColor() const;
+  void SetTransparentColor(int64_t value) { SetUIntProperty(263, uint32_t(value), 0xFFFFFFFFu); }
+  bool HasLine() const { return GetBool(511, 0x80008); }
+  int32_t Brightness() const { return GetInt(265, 0); }
+  void SetBrightness(int32_t value) { SetIntProperty(265, value, 0); }
+  int32_t Contrast() const { return GetInt(264, 0x10000); }
+  void SetContrast(int32_t value) { SetIntProperty(264, value, 0x10000); }
+  int32_t Gamma() const { return GetInt(266, 0); }
+  void SetGamma(int32_t value) { SetIntProperty(266, value, 0); }
+  double Rotation() const { return Get1616(4, 0); }
+
+  // --- Pictures ---
+  // Puts a picture into the store (an equal one is shared) with one more
+  // reference; its 0-based store position.
+  static int32_t AddImg(TCoreEscherDwgGroupCache* dwgGroupCache, TCoreEscherDwgCache* dwgCache, const TBytes& data,
+                        TXlsImgType imgType);
+  int32_t AddImg(const TBytes& data, TXlsImgType imgType) { return AddImg(DwgGroupCache, DwgCache, data, imgType); }
+  // Every picture entry shows the picture.
+  void ReplaceImg(const TBytes& data, TXlsImgType imgType);
+  // Every picture entry points at the store entry; ErrChangingEscher when
+  // there is none.
+  void ChangeRef(TEscherBSERecord* entry);
+  // A picture entry of the store entry at a 0-based position.
+  void SetPicture(int32_t id, int32_t storeIndex);
+  bool HasBlip() const { return !FBlips.empty(); }
+  bool HasImgBlip() const;
+  TEscherBSERecord* GetBlipImgNull(int32_t id) const;
+  int32_t BStorePos(int32_t id) const;
+  TXlsImgType ImageType(int32_t id) const;
+  // The picture of the entry in its own format; nothing when it has none.
+  void GetImageFromStream(TStream* stream, TXlsImgType& imgType, int32_t id) const;
+  // Transforms the table says: a transparent colour and a fill opacity.
+  std::unique_ptr<TBlipTransformList> GetXlsTransforms() const;
+
+  // --- Siblings ---
+  TEscherSpContainerRecord* GetSP() const;
+  int32_t ShapeId() const;
+  bool IsConnector() const;
+  // The child rectangle relative to the group's (left, top, right, bottom);
+  // none for a group without area.
+  static std::optional<std::array<double, 4>> CalcChildCoords(const std::array<int64_t, 4>& bounds,
+                                                              const std::array<int64_t, 4>& child);
+
+  std::optional<int32_t> FixedRow;
+  std::optional<bool> LockByDefault;
+  TDrawingHyperlink HLinkClick, HLinkHover;
+  TBytes GradientBlendAlpha;
+  UString FTitle;
   int32_t PosInList = 0;
+  TBlipExtra BlipExtra, BgExtra;
 
  protected:
-  TEscherOPTRecord(const TEscherOPTRecord& other) = default;
+  // The fields without the table: the copy's entries come one by one, so
+  // that each picture entry holds its own reference.
+  TEscherOPTRecord(const TEscherOPTRecord& other)
+      : TEscherDataRecord(other), FixedRow(other.FixedRow), LockByDefault(other.LockByDefault),
+        HLinkClick(other.HLinkClick), HLinkHover(other.HLinkHover), GradientBlendAlpha(other.GradientBlendAlpha),
+        FTitle(other.FTitle), PosInList(other.PosInList), BlipExtra(other.BlipExtra), BgExtra(other.BgExtra),
+        FTail(other.FTail) {}
 
  private:
   void Init();
+  const TEscherSubRecordValue* FindEntry(int32_t id) const;
+  // Stores a value, keeping the picture list and the references in step.
+  void SetEntry(int32_t id, TEscherSubRecordValue value);
+  void DropEntry(int32_t id);
+  // The instance and the sizes follow the table.
+  void UpdateSizes();
+  void EnterBlipCache();
+  void LeaveBlipCache() noexcept;
+
+  std::vector<TEntry> FRecords;
+  std::vector<int32_t> FBlips;
+  // Array entries whose file gave a length other than their data's (some
+  // writers leave the array header out of it): written back as read while
+  // the data stays.
+  std::vector<std::pair<int32_t, uint32_t>> FStoredLengths;
+  // Bytes of a body past its last entry's data, kept as read.
+  TBytes FTail;
 };
 
 // The four coordinates of a child anchor or of a group's coordinate space,
@@ -327,42 +511,6 @@ class TEscherSplitMenuRecord : public TEscherDataRecord {
   static std::unique_ptr<TEscherSplitMenuRecord> CreateDefault(TCoreEscherDwgGroupCache* dwgGroupCache,
                                                                 TCoreEscherDwgCache* dwgCache,
                                                                 TEscherContainerRecord* parent);
-};
-
-// The value of one entry of a shape property record.
-enum class TEscherSubRecordValueType : int32_t { Empty = 0, Number = 1, BSE = 2, ComplexData = 3, EmptyBlip = 4 };
-std::u16string_view TEscherSubRecordValueTypeText(TEscherSubRecordValueType type);
-
-class TEscherSubRecordValue {
- public:
-  explicit TEscherSubRecordValue(bool emptyBlip = false)
-      : FValueType(emptyBlip ? TEscherSubRecordValueType::EmptyBlip : TEscherSubRecordValueType::Empty) {}
-  explicit TEscherSubRecordValue(int32_t number) : FValueType(TEscherSubRecordValueType::Number), FNumber(number) {}
-  explicit TEscherSubRecordValue(TEscherBSERecord* bse) : FValueType(TEscherSubRecordValueType::BSE), FBSE(bse) {}
-  TEscherSubRecordValue(bool isBlip, std::shared_ptr<TBytes> bytes)
-      : FValueType(TEscherSubRecordValueType::ComplexData), FNumber(isBlip ? 1 : 0), FByteArray(std::move(bytes)) {}
-  // A copy with its own bytes.
-  TEscherSubRecordValue Clone() const;
-
-  TEscherSubRecordValueType ValueType() const { return FValueType; }
-  bool IsNull() const { return FValueType == TEscherSubRecordValueType::Empty; }
-  bool IsNumber() const { return FValueType == TEscherSubRecordValueType::Number; }
-  bool IsBSE() const { return FValueType == TEscherSubRecordValueType::BSE; }
-  bool IsComplexData() const { return FValueType == TEscherSubRecordValueType::ComplexData; }
-  bool IsEmptyBlip() const { return FValueType == TEscherSubRecordValueType::EmptyBlip; }
-  static TEscherSubRecordValue EmptyBlip() { return TEscherSubRecordValue(true); }
-  // Each raises ErrValueIsNotOfType on a value of another kind.
-  int32_t AsNumber() const;
-  TEscherBSERecord* AsBSE() const;
-  const std::shared_ptr<TBytes>& AsComplexDataArray() const;
-  bool AsComplexDataSetBlip() const;
-
- private:
-  void CheckValueType(TEscherSubRecordValueType type) const;
-  TEscherSubRecordValueType FValueType;
-  int32_t FNumber = 0;
-  std::shared_ptr<TBytes> FByteArray;
-  TEscherBSERecord* FBSE = nullptr;
 };
 
 // Object paths: "\2\1" (the first member of the second object, counted

@@ -29,6 +29,8 @@
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/records/biff_string.h"
 #include "spreadsheet/records/name_list.h"
+#include "spreadsheet/core/exceptions.h"
+#include "spreadsheet/records/bg_pic_record.h"
 #include "spreadsheet/records/calc_option_records.h"
 #include "spreadsheet/records/page_setup_records.h"
 #include "spreadsheet/records/protection_records.h"
@@ -813,7 +815,13 @@ void RecordDispatcher::LoadIntoSheet(TRCX& rcx, uint16_t id, TBytes data, std::u
     // write them there; in the others they stay carried.
     case BITMAP:
       if (kind == TSheetType::Dialog) break;
-      s.BgPic = CarriedRecord(id, std::move(data), chain);
+      // A picture whose sizes do not add up is carried as it was read.
+      try {
+        s.BgPic = std::make_unique<TBgPicRecord>(id, data, chain.get());
+        chain.reset();
+      } catch (const EDedoDivZizAduzuviException&) {
+        s.BgPic = CarriedRecord(id, std::move(data), chain);
+      }
       return;
     case WEBPUB:
       if (kind != TSheetType::Worksheet && kind != TSheetType::Chart) break;

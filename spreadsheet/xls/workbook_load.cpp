@@ -8,6 +8,7 @@
 #include "spreadsheet/xls/record_dispatcher.h"
 #include "spreadsheet/model/sheet_kinds.h"
 #include "spreadsheet/model/workbook.h"
+#include "spreadsheet/objects/drawing_group.h"
 #include "spreadsheet/records/name_records.h"
 #include "spreadsheet/records/sst.h"
 #include "spreadsheet/records/record_loader.h"
@@ -86,6 +87,9 @@ void TWorkbook::LoadBinWorkbook(TBaseRecordLoader& loader) {
 
 void TWorkbook::EndLoading() {
   FGlobals->SST->ClearIndexData();
+  // Each picture counts the shapes that show it.
+  if (FGlobals->DrawingGroup) FGlobals->DrawingGroup->RecountReferences();
+  if (FGlobals->HeaderImages) FGlobals->HeaderImages->RecountReferences();
   for (int32_t i = 0; i < FSheets->Count(); ++i) {
     TSheet& sheet = FSheets->Item(i);
     const TDefaultRowHeightRecord* def = sheet.SheetGlobals->DefRowHeight.get();

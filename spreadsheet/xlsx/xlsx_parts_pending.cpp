@@ -7,7 +7,6 @@
 namespace dedodiv {
 
 // --- Sheet body ---
-void TXlsxRecordWriter::WritePicture(const TSheet&) {}
 void TXlsxRecordWriter::WriteOleObjects(TSheet&, std::vector<TControlSaveInfo>&, int32_t&) {}
 void TXlsxRecordWriter::WriteControls(TSheet&, std::vector<TControlSaveInfo>&, int32_t&) {}
 void TXlsxRecordWriter::WriteTimelines(const TSheet&, int32_t) {}

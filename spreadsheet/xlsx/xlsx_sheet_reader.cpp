@@ -22,6 +22,8 @@
 #include "spreadsheet/package/future_storage.h"
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_reader.h"
+#include "spreadsheet/objects/sheet_drawing.h"
+#include "spreadsheet/records/bg_pic_record.h"
 #include "spreadsheet/records/page_setup_records.h"
 #include "spreadsheet/records/protection_records.h"
 #include "spreadsheet/values/hyperlink.h"
@@ -268,6 +270,18 @@ TXlsxSettingReader TXlsxSheetReader::SettingsReader(TOpenXmlReader& r, TXlsxShee
       case TXlsxSheetSetting::DataValidations2010:
         TXlsxValidationReader::ReadDataValidations2010(r, validations());
         return true;
+      case TXlsxSheetSetting::Picture: {
+        // The background picture: the part's bytes as they are.
+        UString contentType;
+        TRelationship rel;
+        std::vector<uint8_t> data = r.GetRelationshipDataById(r.GetRelationship(u"id"), 0, 0, contentType, rel);
+        r.FinishTagAndIgnoreChildren();
+        if (data.empty()) return true;
+        auto picture = std::make_unique<TBgPicRecord>(TDrawing::GetImageType(data, contentType), std::move(data));
+        picture->ContentType = contentType;
+        sheet.BgPic = std::move(picture);
+        return true;
+      }
       case TXlsxSheetSetting::TableParts:
         if (!context.TableCache) break;
         if (!sheet.XlsxTables) sheet.XlsxTables = std::make_unique<TXlsxTableList>();

@@ -463,7 +463,7 @@ TEST(EscherRealFiles, DrawingGroupsComeBackAsTheFileHoldsThem) {
   const auto peers = PeerDrawings();
   ASSERT_FALSE(peers.empty());
   for (const std::string file : {"Basic_Expense_Template_2011.xls", "SimpleWithImages.xls", "50939.xls",
-                                 "drawings.xls", "DrawingContinue.xls", "45129.xls"}) {
+                                 "drawings.xls", "DrawingContinue.xls", "45129.xls", "15228.xls", "39512.xls"}) {
     SCOPED_TRACE(file);
     DAziZada xls;
     xls.Open(api_test::U16(CorpusFile(file).string()));
@@ -488,7 +488,7 @@ TEST(EscherRealFiles, DrawingGroupsComeBackAsTheFileHoldsThem) {
 
 TEST(EscherRealFiles, SheetDrawingsWriteBackTheirBytes) {
   const auto peers = PeerDrawings();
-  for (const std::string file : {"drawings.xls", "DrawingContinue.xls", "45129.xls"}) {
+  for (const std::string file : {"drawings.xls", "DrawingContinue.xls", "45129.xls", "15228.xls", "39512.xls"}) {
     SCOPED_TRACE(file);
     std::set<std::string> hashes;
     for (const auto& [key, d] : peers)
@@ -532,7 +532,8 @@ TEST(EscherRealFiles, SheetDrawingsWriteBackTheirBytes) {
       if (parts.empty()) continue;
       SCOPED_TRACE(s);
       std::unique_ptr<TxBaseRecord> chain = ChainOf(Xlr::MSODRAWING, parts);
-      TEscherDwgGroupCache groupCache;
+      // The sheet's pictures are those of the workbook's store.
+      TEscherDwgGroupCache& groupCache = book.Globals().DrawingGroup->RecordCache();
       TEscherDwgCache dwgCache;
       TxBaseRecord* at = chain.get();
       int32_t pos = 0;

@@ -16,6 +16,7 @@
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/model/workbook.h"
+#include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/objects/anchor_records.h"
 #include "spreadsheet/objects/drawing_group.h"
 #include "spreadsheet/objects/shape_records.h"
@@ -119,7 +120,8 @@ TEST(SheetObjects, RealDrawingsTakeTheirClientRecordsMoveWithTheColumnAndWriteBa
       if (items.empty() || !items.front().Drawing) continue;
       SCOPED_TRACE(s);
       ++drawings;
-      TEscherDwgGroupCache groupCache;
+      // The sheet's pictures are those of the workbook's store.
+      TEscherDwgGroupCache& groupCache = book.Globals().DrawingGroup->RecordCache();
       TEscherDwgCache dwgCache;
       dwgCache.CreateCaches();
       std::deque<TItem> queue(items.begin(), items.end());

@@ -1,0 +1,44 @@
+// A shape property record read from untrusted bytes: the first byte pair is
+// the entry count, the rest the body. A picture store of two pictures is
+// there for picture entries to point at. Whatever loads writes a body of the
+// size its header says, and that body reads back to the same table and
+// writes the same bytes again. Malformed bodies are the library's error.
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+#include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/objects/drawing_group.h"
+#include "spreadsheet/objects/shape_records.h"
+#include "support/fuzz_input.h"
+
+using namespace dedodiv;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz_support::TFuzzInput in(data, size);
+  const int32_t count = (in.Byte() | (in.Byte() << 8)) & 0xFFF;
+  const std::vector<uint8_t> body = in.Rest();
+  TEscherDwgGroupCache group;
+  TEscherDwgCache cache;
+  TEscherBStoreRecord store(TEscherRecordHeader(0x2F, Msofbt::BstoreContainer, 0), &group, &cache, nullptr);
+  for (uint8_t b : {1, 2})
+    store.AddEntry(EscherGraphToBSE::Convert({0x89, 'P', 'N', 'G', b}, TXlsImgType::Png, &group, &cache));
+  store.FixBSEPositions();
+  std::unique_ptr<TEscherOPTRecord> record;
+  try {
+    record = std::make_unique<TEscherOPTRecord>(TEscherRecordHeader((count << 4) | 3, Msofbt::OPT, int64_t(body.size())),
+                                                body, &group, &cache, nullptr);
+  } catch (const EDedoDivException&) {
+    return 0;
+  }
+  const TBytes written = record->GetBiff8Data();
+  if (int64_t(written.size()) != record->TotalDataSize || !record->Loaded()) std::abort();
+  auto again = std::make_unique<TEscherOPTRecord>(
+      TEscherRecordHeader(record->Pre, Msofbt::OPT, int64_t(written.size())), written, &group, &cache, nullptr);
+  if (again->GetBiff8Data() != written || again->Records().size() != record->Records().size()) std::abort();
+  (void)record->ShapeOptions();
+  record.reset();
+  again.reset();
+  return 0;
+}

@@ -1,0 +1,634 @@
+// The shape property record: its table read from and written to the record
+// body, typed access, copies, and the pictures it reaches in the store.
+
+#include <algorithm>
+#include <cmath>
+
+#include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/core/messages.h"
+#include "spreadsheet/core/zoz_math.h"
+#include "spreadsheet/drawing/ui_color.h"
+#include "spreadsheet/objects/drawing_caches.h"
+#include "spreadsheet/objects/drawing_group.h"
+#include "spreadsheet/objects/shape_records.h"
+#include "spreadsheet/records/base_record.h"
+
+namespace dedodiv {
+
+namespace {
+
+constexpr int32_t EntryLen = 6;
+
+// Properties whose data is an array with a 6-byte header of its own.
+bool IsIMSOArray(int32_t id) {
+  switch (id) {
+    case 325: case 326: case 337: case 338: case 341: case 343: case 407: case 463: case 899: case 928:
+    case 1284: case 1288: case 1359: case 1423: case 1487: case 1551: return true;
+    default: return false;
+  }
+}
+
+TEscherBStoreRecord* StoreOf(TCoreEscherDwgGroupCache* groupCache) {
+  auto* group = dynamic_cast<TEscherDwgGroupCache*>(groupCache);
+  return group ? group->BStore : nullptr;
+}
+
+[[noreturn]] void LoadingError() { XlsMessages::ThrowException(TXlsErr::ErrLoadingEscher); }
+
+// The bytes an entry takes in the body.
+int64_t EntrySize(const TEscherSubRecordValue& value) {
+  if (value.IsComplexData()) {
+    const auto& bytes = value.AsComplexDataArray();
+    return EntryLen + (bytes ? int64_t(bytes->size()) : 0);
+  }
+  return EntryLen;
+}
+
+}  // namespace
+
+TEscherOPTRecord::TEscherOPTRecord(const TEscherRecordHeader& header, TCoreEscherDwgGroupCache* g,
+                                   TCoreEscherDwgCache* d, TEscherContainerRecord* parent)
+    : TEscherDataRecord(header, g, d, parent) {
+  Init();
+}
+
+TEscherOPTRecord::TEscherOPTRecord(const TEscherRecordHeader& header, TBytes body, TCoreEscherDwgGroupCache* g,
+                                   TCoreEscherDwgCache* d, TEscherContainerRecord* parent)
+    : TEscherDataRecord(header, std::move(body), g, d, parent) {
+  Init();
+  AfterCreate();
+}
+
+void TEscherOPTRecord::Init() {
+  if (auto* shape = ShapeContainerOf(FParent)) shape->FOpt = this;
+}
+
+TEscherOPTRecord::~TEscherOPTRecord() {
+  auto* cache = dynamic_cast<TEscherDwgCache*>(DwgCache);
+  if (!cache || !cache->Destroying) {
+    LeaveBlipCache();
+    // Each picture entry gives its reference back; the list is taken first,
+    // since a released entry may leave the store.
+    std::vector<TEscherBSERecord*> held;
+    for (const auto& [id, value] : FRecords)
+      if (value.IsBSE()) held.push_back(value.AsBSE());
+    FBlips.clear();
+    FRecords.clear();
+    for (TEscherBSERecord* entry : held) entry->Release();
+  }
+  if (auto* shape = ShapeContainerOf(FParent))
+    if (shape->FOpt == this) shape->FOpt = nullptr;
+}
+
+void TEscherOPTRecord::EnterBlipCache() {
+  auto* cache = dynamic_cast<TEscherDwgCache*>(DwgCache);
+  if (cache && cache->Blip && !FBlips.empty()) cache->Blip->Add(this, HasImgBlip());
+}
+
+void TEscherOPTRecord::LeaveBlipCache() noexcept {
+  auto* cache = dynamic_cast<TEscherDwgCache*>(DwgCache);
+  if (cache && cache->Blip) cache->Blip->Remove(this);
+}
+
+std::unique_ptr<TEscherOPTRecord> TEscherOPTRecord::CreateFromDataGlobalGroup(TCoreEscherDwgGroupCache* g,
+                                                                              TCoreEscherDwgCache* d,
+                                                                              TEscherContainerRecord* parent) {
+  // fFitTextToShape group 0x00080008, fill colour 0x08000009, line colour
+  // 0x08000040.
+  TBytes body;
+  for (const auto& [id, value] : {std::pair<uint16_t, uint32_t>{191, 0x00080008u}, {385, 0x08000009u},
+                                  {448, 0x08000040u}}) {
+    body.push_back(uint8_t(id));
+    body.push_back(uint8_t(id >> 8));
+    for (int i = 0; i < 4; ++i) body.push_back(uint8_t(value >> (8 * i)));
+  }
+  return std::make_unique<TEscherOPTRecord>(TEscherRecordHeader((3 << 4) | 3, Msofbt::OPT, 18), std::move(body), g,
+                                            d, parent);
+}
+
+TEscherOPTRecord* TEscherOPTRecord::CreateEmpty(TEscherOPTRecord* record, TBytes data) {
+  if (data.size() > 0x7FFFFFFFu) XlsMessages::ThrowException(TXlsErr::ErrInternal);
+  record->Data = std::move(data);
+  record->TotalDataSize = int32_t(record->Data.size());
+  record->LoadedDataSize = record->TotalDataSize;
+  record->AfterCreate();
+  return record;
+}
+
+// --- The table ---
+
+const TEscherSubRecordValue* TEscherOPTRecord::FindEntry(int32_t id) const {
+  const auto it = std::lower_bound(FRecords.begin(), FRecords.end(), id,
+                                   [](const TEntry& e, int32_t key) { return e.first < key; });
+  return it != FRecords.end() && it->first == id ? &it->second : nullptr;
+}
+
+void TEscherOPTRecord::SetEntry(int32_t id, TEscherSubRecordValue value) {
+  if (value.IsBSE()) value.AsBSE()->AddRef();
+  std::erase_if(FStoredLengths, [id](const auto& e) { return e.first == id; });
+  auto it = std::lower_bound(FRecords.begin(), FRecords.end(), id,
+                             [](const TEntry& e, int32_t key) { return e.first < key; });
+  TEscherBSERecord* released = nullptr;
+  if (it != FRecords.end() && it->first == id) {
+    if (it->second.IsBSE()) released = it->second.AsBSE();
+    it->second = std::move(value);
+  } else {
+    it = FRecords.insert(it, TEntry(id, std::move(value)));
+  }
+  const bool hadBlips = !FBlips.empty();
+  const bool isBlip = it->second.IsBSE();
+  const auto inBlips = std::find(FBlips.begin(), FBlips.end(), id);
+  if (isBlip && inBlips == FBlips.end()) FBlips.push_back(id);
+  if (!isBlip && inBlips != FBlips.end()) FBlips.erase(inBlips);
+  if (hadBlips != !FBlips.empty() || (isBlip && id == 260)) {
+    LeaveBlipCache();
+    EnterBlipCache();
+  }
+  UpdateSizes();
+  if (released) released->Release();
+}
+
+void TEscherOPTRecord::DropEntry(int32_t id) {
+  const auto it = std::lower_bound(FRecords.begin(), FRecords.end(), id,
+                                   [](const TEntry& e, int32_t key) { return e.first < key; });
+  if (it == FRecords.end() || it->first != id) return;
+  TEscherBSERecord* released = it->second.IsBSE() ? it->second.AsBSE() : nullptr;
+  FRecords.erase(it);
+  std::erase_if(FStoredLengths, [id](const auto& e) { return e.first == id; });
+  const auto inBlips = std::find(FBlips.begin(), FBlips.end(), id);
+  if (inBlips != FBlips.end()) {
+    LeaveBlipCache();
+    FBlips.erase(inBlips);
+    EnterBlipCache();
+  }
+  UpdateSizes();
+  if (released) released->Release();
+}
+
+void TEscherOPTRecord::UpdateSizes() {
+  int64_t size = int64_t(FTail.size());
+  for (const auto& entry : FRecords) size += EntrySize(entry.second);
+  if (size > 0x7FFFFFFF || FRecords.size() > 0xFFF) XlsMessages::ThrowException(TXlsErr::ErrInternal);
+  Pre = int32_t((FRecords.size() << 4) | size_t(Pre & 0xF));
+  TotalDataSize = int32_t(size);
+  LoadedDataSize = TotalDataSize;
+}
+
+void TEscherOPTRecord::AfterCreate() {
+  const TBytes& body = Data;
+  const int64_t size = std::min<int64_t>(TotalDataSize, int64_t(body.size()));
+  const int32_t count = Instance();
+  int64_t pos = 0;
+  int64_t complexPos = int64_t(EntryLen) * count;
+  TEscherBStoreRecord* store = StoreOf(DwgGroupCache);
+  std::vector<TEntry> records;
+  records.reserve(size_t(count));
+  std::vector<std::pair<int32_t, uint32_t>> storedLengths;
+  auto put = [&records](int32_t id, TEscherSubRecordValue value) {
+    // A repeated id keeps its last value.
+    for (auto& entry : records)
+      if (entry.first == id) {
+        entry.second = std::move(value);
+        return;
+      }
+    records.emplace_back(id, std::move(value));
+  };
+  for (int32_t i = 0; i < count; ++i) {
+    if (pos + EntryLen > size) LoadingError();
+    const uint16_t word = byte_fields::GetWord(body, pos);
+    const uint32_t value = byte_fields::GetCardinal(body, pos + 2);
+    pos += EntryLen;
+    const int32_t id = word & 0x3FFF;
+    const bool isBlip = (word & 0x4000) != 0;
+    if ((word & 0x8000) != 0) {
+      int64_t len = value;
+      if (IsIMSOArray(id) && len != 0) {
+        if (complexPos + 6 > size) LoadingError();
+        int64_t elemSize = int16_t(byte_fields::GetWord(body, complexPos + 4));
+        if (elemSize < 0) elemSize = -elemSize / 4;
+        len = int64_t(byte_fields::GetWord(body, complexPos)) * elemSize + 6;
+      }
+      // Data that would run past the body is no table of this record.
+      if (complexPos + len > size) LoadingError();
+      auto bytes = std::make_shared<TBytes>(body.begin() + complexPos, body.begin() + complexPos + len);
+      complexPos += len;
+      std::erase_if(storedLengths, [id](const auto& e) { return e.first == id; });
+      if (int64_t(value) != len) storedLengths.emplace_back(id, value);
+      put(id, TEscherSubRecordValue(isBlip, std::move(bytes)));
+    } else if (isBlip) {
+      LockByDefault = true;
+      const int64_t k = int64_t(int32_t(value)) - 1;
+      // A picture of a drawing whose workbook has no store shows nothing.
+      if (k < 0 || !store)
+        put(id, TEscherSubRecordValue::EmptyBlip());
+      else
+        put(id, TEscherSubRecordValue(store->Entry(int32_t(std::min<int64_t>(k, INT32_MAX)))));
+    } else {
+      put(id, TEscherSubRecordValue(int32_t(value)));
+    }
+    if ((word & 0x8000) == 0) std::erase_if(storedLengths, [id](const auto& e) { return e.first == id; });
+  }
+  std::sort(records.begin(), records.end(), [](const TEntry& a, const TEntry& b) { return a.first < b.first; });
+  LeaveBlipCache();
+  FRecords = std::move(records);
+  FStoredLengths = std::move(storedLengths);
+  FTail.assign(body.begin() + std::min(complexPos, size), body.begin() + size);
+  FBlips.clear();
+  for (const auto& [id, v] : FRecords)
+    if (v.IsBSE()) {
+      FBlips.push_back(id);
+      // The file's count holds this reference already.
+      v.AsBSE()->AddHolder();
+    }
+  EnterBlipCache();
+  TBytes().swap(Data);
+  UpdateSizes();
+}
+
+TBytes TEscherOPTRecord::GetBiff8Data() const {
+  TBytes out(size_t(TotalDataSize), 0);
+  int64_t pos = 0;
+  int64_t complexPos = int64_t(EntryLen) * int64_t(FRecords.size());
+  for (const auto& [id, value] : FRecords) {
+    uint16_t word = uint16_t(id & 0x3FFF);
+    uint32_t number = 0;
+    switch (value.ValueType()) {
+      case TEscherSubRecordValueType::ComplexData: {
+        word |= 0x8000;
+        if (value.AsComplexDataSetBlip()) word |= 0x4000;
+        const auto& bytes = value.AsComplexDataArray();
+        const int64_t len = bytes ? int64_t(bytes->size()) : 0;
+        if (complexPos + len > int64_t(out.size())) XlsMessages::ThrowException(TXlsErr::ErrInternal);
+        if (len > 0) std::copy(bytes->begin(), bytes->end(), out.begin() + complexPos);
+        complexPos += len;
+        number = uint32_t(len);
+        for (const auto& [storedId, stored] : FStoredLengths)
+          if (storedId == id) number = stored;
+        break;
+      }
+      case TEscherSubRecordValueType::BSE:
+        word |= 0x4000;
+        number = uint32_t(value.AsBSE()->BStorePos);
+        break;
+      case TEscherSubRecordValueType::EmptyBlip: word |= 0x4000; break;
+      case TEscherSubRecordValueType::Number: number = uint32_t(value.AsNumber()); break;
+      case TEscherSubRecordValueType::Empty: break;
+    }
+    if (pos + EntryLen > int64_t(out.size())) XlsMessages::ThrowException(TXlsErr::ErrInternal);
+    byte_fields::SetWord(out, pos, word);
+    byte_fields::SetCardinal(out, pos + 2, number);
+    pos += EntryLen;
+  }
+  if (pos != int64_t(EntryLen) * int64_t(FRecords.size()) ||
+      complexPos + int64_t(FTail.size()) != int64_t(out.size()))
+    XlsMessages::ThrowException(TXlsErr::ErrInternal);
+  std::copy(FTail.begin(), FTail.end(), out.begin() + complexPos);
+  return out;
+}
+
+void TEscherOPTRecord::SaveToStream(IDataStream& dataStream, TSaveData& saveData, TBreakList& breakList) {
+  Data = GetBiff8Data();
+  struct TClear {
+    TBytes& Data;
+    ~TClear() { TBytes().swap(Data); }
+  } clear{Data};
+  TEscherDataRecord::SaveToStream(dataStream, saveData, breakList);
+}
+
+// --- Reading ---
+
+int32_t TEscherOPTRecord::GetInt(int32_t id, int32_t def) const {
+  const TEscherSubRecordValue* v = FindEntry(id);
+  return v && v->IsNumber() ? v->AsNumber() : def;
+}
+
+uint32_t TEscherOPTRecord::GetUInt(int32_t id, uint32_t def) const {
+  const TEscherSubRecordValue* v = FindEntry(id);
+  return v && v->IsNumber() ? uint32_t(v->AsNumber()) : def;
+}
+
+double TEscherOPTRecord::Get1616(int32_t id, double def) const {
+  const TEscherSubRecordValue* v = FindEntry(id);
+  return v && v->IsNumber() ? TShapeOptionList::Get1616(uint32_t(v->AsNumber())) : def;
+}
+
+bool TEscherOPTRecord::GetBool(int32_t id, uint32_t mask) const { return (GetUInt(id, 0) & mask) == mask; }
+
+bool TEscherOPTRecord::GetBoolDef(int32_t id, uint32_t flag, std::optional<bool> def) const {
+  const uint32_t v = GetUInt(id, 0);
+  if ((v & (flag << 16)) != 0) return (v & flag) == flag;
+  return def.value_or(false);
+}
+
+TEscherBSERecord* TEscherOPTRecord::GetBlip(int32_t id) const {
+  const TEscherSubRecordValue* v = FindEntry(id);
+  if (!v) XlsMessages::ThrowException(TXlsErr::ErrInternal);
+  return v->AsBSE();
+}
+
+TBytes TEscherOPTRecord::GetByteArrayProp(int32_t id) const {
+  const TEscherSubRecordValue* v = FindEntry(id);
+  if (!v || !v->IsComplexData() || !v->AsComplexDataArray()) return {};
+  return *v->AsComplexDataArray();
+}
+
+UString TEscherOPTRecord::GetString(int32_t id) const {
+  const TBytes bytes = GetByteArrayProp(id);
+  return bytes.empty() ? UString() : TShapeOptionList::DecodeString(id, bytes);
+}
+
+int64_t TEscherOPTRecord::PropLen(int32_t id) const {
+  const TEscherSubRecordValue* v = FindEntry(id);
+  return v ? EntrySize(*v) : 0;
+}
+
+// --- Changing ---
+
+void TEscherOPTRecord::SetIntProperty(int32_t id, int32_t value, std::optional<int32_t> def) {
+  if (def && *def == value) {
+    RemoveProperty(id);
+    return;
+  }
+  SetEntry(id, TEscherSubRecordValue(value));
+}
+
+void TEscherOPTRecord::SetUIntProperty(int32_t id, uint32_t value, std::optional<uint32_t> def) {
+  std::optional<int32_t> d;
+  if (def) d = int32_t(*def);
+  SetIntProperty(id, int32_t(value), d);
+}
+
+uint32_t TEscherOPTRecord::To1616(double value) { return uint32_t(TShapeOptionList::To1616(value)); }
+
+void TEscherOPTRecord::SetInt1616Property(int32_t id, double value, std::optional<double> def) {
+  std::optional<uint32_t> d;
+  if (def) d = To1616(*def);
+  SetUIntProperty(id, To1616(value), d);
+}
+
+void TEscherOPTRecord::SetBoolProperty(int32_t id, uint32_t bits, bool andExisting, bool orExisting) {
+  uint32_t v = bits;
+  if (andExisting) v &= GetUInt(id, 0);
+  if (orExisting) v |= GetUInt(id, 0);
+  SetUIntProperty(id, v, std::nullopt);
+}
+
+void TEscherOPTRecord::SetByteArrayProperty(int32_t id, const TBytes& bytes) {
+  const TEscherSubRecordValue* old = FindEntry(id);
+  const bool blipFlag = old && old->IsComplexData() ? old->AsComplexDataSetBlip() : true;
+  RemoveProperty(id);
+  if (!bytes.empty()) SetEntry(id, TEscherSubRecordValue(blipFlag, std::make_shared<TBytes>(bytes)));
+}
+
+void TEscherOPTRecord::SetStringProperty(int32_t id, const UString& text) {
+  if (text.empty()) {
+    RemoveProperty(id);
+    return;
+  }
+  SetByteArrayProperty(id, TShapeOptionList::EncodeString(id, text));
+}
+
+void TEscherOPTRecord::RemoveProperty(int32_t id) { DropEntry(id); }
+
+void TEscherOPTRecord::RemoveProperties(int32_t first, int32_t last) {
+  for (int64_t i = int64_t(FRecords.size()) - 1; i >= 0; --i) {
+    const int32_t id = FRecords[size_t(i)].first;
+    if (id < first) break;
+    if (id <= last) DropEntry(id);
+  }
+}
+
+void TEscherOPTRecord::RemoveProperties() {
+  while (!FRecords.empty()) DropEntry(FRecords.back().first);
+}
+
+// --- Public options ---
+
+IShapeOptionList TEscherOPTRecord::ShapeOptions() {
+  auto* cache = dynamic_cast<TEscherDwgCache*>(DwgCache);
+  if (cache && cache->Blip) cache->Blip->FixOPTPositions();
+  IShapeOptionList list = TShapeOptionList::TShapeOptionList_Create();
+  list->SetGradientStopAlpha(&GradientBlendAlpha);
+  for (const auto& [id, value] : FRecords) {
+    switch (value.ValueType()) {
+      case TEscherSubRecordValueType::BSE: list->Add(id, TShapeOptionValue::Create(true, PosInList)); break;
+      case TEscherSubRecordValueType::EmptyBlip: list->Add(id, TShapeOptionValue::Create(0)); break;
+      case TEscherSubRecordValueType::Number:
+        list->Add(id, TShapeOptionValue::Create(id == 263 ? TransparentColor() : int64_t(uint32_t(value.AsNumber()))));
+        break;
+      case TEscherSubRecordValueType::ComplexData: {
+        const auto& bytes = value.AsComplexDataArray();
+        list->Add(id, TShapeOptionValue::Create(std::make_shared<const TBytes>(bytes ? *bytes : TBytes())));
+        break;
+      }
+      case TEscherSubRecordValueType::Empty: break;
+    }
+    if (id == 898) list->SetDrawingHyperLink(HLinkClick);
+  }
+  return list;
+}
+
+// --- Simple properties ---
+
+void TEscherOPTRecord::SetShapeName(const UString& name) {
+  if (name != ShapeName()) SetStringProperty(896, name);
+}
+
+int32_t TEscherOPTRecord::ShapeType() const {
+  const TEscherSpContainerRecord* sp = GetSP();
+  return sp && sp->SP() ? sp->SP()->ShapeType() : 4095;
+}
+
+void TEscherOPTRecord::SetShapeType(int32_t value) {
+  TEscherSpContainerRecord* sp = GetSP();
+  if (sp && sp->SP()) sp->SP()->SetShapeType(value);
+}
+
+void TEscherOPTRecord::SetVisible(bool value) {
+  if (value)
+    SetBoolProperty(959, 0xFFFFFFFD, true, false);
+  else
+    SetBoolProperty(959, 0x20002, false, true);
+}
+
+void TEscherOPTRecord::SetPreferRelativeSize(bool value) {
+  if (value) {
+    SetBoolProperty(831, 0x00100010, false, true);
+  } else {
+    SetBoolProperty(831, 0xFFEFFFEF, true, false);
+    SetBoolProperty(831, 0x00100000, false, true);
+  }
+}
+
+void TEscherOPTRecord::SetLockAspectRatio(bool value) {
+  if (value) {
+    SetBoolProperty(127, 0x00800080, false, true);
+  } else {
+    SetBoolProperty(127, 0xFF7FFF7F, true, false);
+    SetBoolProperty(127, 0x00800000, false, true);
+  }
+}
+
+void TEscherOPTRecord::SetGrayscale(bool value) {
+  if (value)
+    SetBoolProperty(319, 0x40004, false, true);
+  else
+    SetBoolProperty(319, 0xFFFBFFFB, true, false);
+}
+
+void TEscherOPTRecord::SetBiLevel(bool value) {
+  if (value)
+    SetBoolProperty(319, 0x20002, false, true);
+  else
+    SetBoolProperty(319, 0xFFFDFFFD, true, false);
+}
+
+UString TEscherOPTRecord::AltText() const {
+  UString text = GetString(897);
+  return text.empty() ? GetString(261) : text;
+}
+
+int64_t TEscherOPTRecord::TransparentColor() const {
+  const uint32_t v = GetUInt(263, 0xFFFFFFFF);
+  return v == 0xFFFFFFFF ? -1 : int64_t(v);
+}
+
+// --- Pictures ---
+
+int32_t TEscherOPTRecord::AddImg(TCoreEscherDwgGroupCache* dwgGroupCache, TCoreEscherDwgCache* dwgCache,
+                                 const TBytes& data, TXlsImgType imgType) {
+  TEscherBStoreRecord* store = StoreOf(dwgGroupCache);
+  if (!store) XlsMessages::ThrowException(TXlsErr::ErrInternal);
+  const int32_t index = store->AddEntry(EscherGraphToBSE::Convert(data, imgType, dwgGroupCache, dwgCache));
+  store->Entry(index)->AddRef();
+  return index;
+}
+
+void TEscherOPTRecord::SetPicture(int32_t id, int32_t storeIndex) {
+  TEscherBStoreRecord* store = StoreOf(DwgGroupCache);
+  if (!store) XlsMessages::ThrowException(TXlsErr::ErrInternal);
+  SetEntry(id, TEscherSubRecordValue(store->Entry(storeIndex)));
+}
+
+void TEscherOPTRecord::ReplaceImg(const TBytes& data, TXlsImgType imgType) {
+  TEscherBStoreRecord* store = StoreOf(DwgGroupCache);
+  if (!store) XlsMessages::ThrowException(TXlsErr::ErrInternal);
+  const int32_t index = store->AddEntry(EscherGraphToBSE::Convert(data, imgType, DwgGroupCache, DwgCache));
+  TEscherBSERecord* entry = store->Entry(index);
+  // Held while the entries move over, so that it cannot leave the store.
+  entry->AddRef();
+  try {
+    ChangeRef(entry);
+  } catch (...) {
+    entry->Release();
+    throw;
+  }
+  entry->Release();
+}
+
+void TEscherOPTRecord::ChangeRef(TEscherBSERecord* entry) {
+  if (FBlips.empty()) XlsMessages::ThrowException(TXlsErr::ErrChangingEscher);
+  const std::vector<int32_t> ids = FBlips;
+  for (int32_t id : ids) {
+    const TEscherSubRecordValue* v = FindEntry(id);
+    if (v && v->IsBSE() && v->AsBSE() != entry) SetEntry(id, TEscherSubRecordValue(entry));
+  }
+}
+
+bool TEscherOPTRecord::HasImgBlip() const { return std::find(FBlips.begin(), FBlips.end(), 260) != FBlips.end(); }
+
+TEscherBSERecord* TEscherOPTRecord::GetBlipImgNull(int32_t id) const {
+  if (std::find(FBlips.begin(), FBlips.end(), id) == FBlips.end()) return nullptr;
+  const TEscherSubRecordValue* v = FindEntry(id);
+  return v && v->IsBSE() ? v->AsBSE() : nullptr;
+}
+
+int32_t TEscherOPTRecord::BStorePos(int32_t id) const {
+  const TEscherBSERecord* entry = GetBlipImgNull(id);
+  return entry ? entry->BStorePos : -1;
+}
+
+TXlsImgType TEscherOPTRecord::ImageType(int32_t id) const {
+  const TEscherBSERecord* entry = GetBlipImgNull(id);
+  return entry ? entry->ImageType() : TXlsImgType::Unknown;
+}
+
+void TEscherOPTRecord::GetImageFromStream(TStream* stream, TXlsImgType& imgType, int32_t id) const {
+  if (const TEscherBSERecord* entry = GetBlipImgNull(id)) entry->SaveGraphicToStream(stream, imgType);
+}
+
+std::unique_ptr<TBlipTransformList> TEscherOPTRecord::GetXlsTransforms() const {
+  std::vector<std::unique_ptr<TBlipTransform>> transforms;
+  if (const TEscherSubRecordValue* v = FindEntry(263); v && v->IsNumber()) {
+    const uint32_t c = uint32_t(v->AsNumber());
+    const TDrawingColor from = TDrawingColor::FromRgb(uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16));
+    const TDrawingColor to = TDrawingColor::AddTransform(from, {TColorTransform::Create(TColorTransformType::Alpha, 0)});
+    transforms.push_back(TColorChangeBlipTransform::Create(from, to, true));
+  }
+  const double opacity = Get1616(386, 1);
+  if (opacity != 1) transforms.push_back(TAlphaModFixBlipTransform::Create(opacity));
+  if (transforms.empty()) return nullptr;
+  return TBlipTransformList::Create(std::move(transforms));
+}
+
+// --- Siblings ---
+
+TEscherSpContainerRecord* TEscherOPTRecord::GetSP() const { return ShapeContainerOf(FParent); }
+
+int32_t TEscherOPTRecord::ShapeId() const {
+  const TEscherSpContainerRecord* sp = GetSP();
+  return sp && sp->SP() ? int32_t(sp->SP()->ShapeId()) : -1;
+}
+
+bool TEscherOPTRecord::IsConnector() const {
+  const TEscherSpContainerRecord* sp = GetSP();
+  return sp && sp->SP() && (sp->SP()->Flags() & 0x100) != 0;
+}
+
+std::optional<std::array<double, 4>> TEscherOPTRecord::CalcChildCoords(const std::array<int64_t, 4>& bounds,
+                                                                       const std::array<int64_t, 4>& child) {
+  const double w = double(bounds[2] - bounds[0]);
+  const double h = double(bounds[3] - bounds[1]);
+  if (!(w > 0 && h > 0)) return std::nullopt;
+  return std::array<double, 4>{(child[0] - bounds[0]) / w, (child[1] - bounds[1]) / h, (child[2] - bounds[0]) / w,
+                               (child[3] - bounds[1]) / h};
+}
+
+// --- Copies ---
+
+std::unique_ptr<TEscherRecord> TEscherOPTRecord::DoCopyTo(int32_t rowOffset, int32_t colOffset,
+                                                          TCoreEscherDwgCache* newDwgCache,
+                                                          TCoreEscherDwgGroupCache* newDwgGroupCache,
+                                                          TSheetInfo& sheetInfo) {
+  std::unique_ptr<TEscherRecord> copy =
+      TEscherDataRecord::DoCopyTo(rowOffset, colOffset, newDwgCache, newDwgGroupCache, sheetInfo);
+  auto& r = static_cast<TEscherOPTRecord&>(*copy);
+  // The memberwise copy took the table over; the copy builds its own, so
+  // that each picture entry holds its own reference.
+  r.FRecords.clear();
+  r.FBlips.clear();
+  r.PosInList = 0;
+  r.Init();
+  const bool otherBook = newDwgGroupCache != DwgGroupCache;
+  TEscherBStoreRecord* destStore = otherBook ? StoreOf(newDwgGroupCache) : nullptr;
+  if (otherBook && !FBlips.empty() && !destStore) XlsMessages::ThrowException(TXlsErr::ErrInternal);
+  for (const auto& [id, value] : FRecords) {
+    if (value.IsBSE() && otherBook) {
+      std::unique_ptr<TEscherRecord> clone =
+          TEscherRecord::Clone(value.AsBSE(), 0, 0, destStore->DwgCache, newDwgGroupCache, sheetInfo);
+      std::unique_ptr<TEscherBSERecord> entry(static_cast<TEscherBSERecord*>(clone.release()));
+      const int32_t index = destStore->AddEntry(std::move(entry));
+      destStore->FixBSEPositions();
+      r.SetEntry(id, TEscherSubRecordValue(destStore->Entry(index)));
+    } else if (value.IsBSE()) {
+      r.SetEntry(id, value);
+    } else {
+      r.SetEntry(id, value.Clone());
+    }
+  }
+  r.FStoredLengths = FStoredLengths;
+  r.UpdateSizes();
+  return copy;
+}
+
+}  // namespace dedodiv

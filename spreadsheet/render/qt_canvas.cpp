@@ -248,7 +248,6 @@ void GdiPlusGraphics::CreateSFormat() {
   SaveState();
   SaveState();
   TBaseGraphics::CreateSFormat();
-  FFormatsReady = true;
 }
 
 void GdiPlusGraphics::DestroySFormat() {
@@ -258,7 +257,6 @@ void GdiPlusGraphics::DestroySFormat() {
     RestoreState();
     RestoreState();
   }
-  FFormatsReady = false;
 }
 
 void GdiPlusGraphics::SaveState() { GraphicsSave.push_back(Native().Save()); }

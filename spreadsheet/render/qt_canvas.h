@@ -193,7 +193,6 @@ class GdiPlusGraphics : public TBaseGraphics {
   std::vector<uint32_t> GraphicsSave;
   int32_t SFormatCount = 0;
   bool NeedsDisposeCanvas = false;
-  bool FFormatsReady = false;
 };
 
 // The back-end's objects behind the abstract ones; "Invalid class typecast"

@@ -21,6 +21,9 @@ packages=(
   # The graphics back-end's tests measure Carlito, the metric twin of the
   # usual default font; the recorded advances come from HarfBuzz's hb-shape.
   fonts-crosextra-carlito libharfbuzz-bin
+  # Multi-page and fax TIFF writing; pdfinfo and pdftoppm read the PDF
+  # print jobs for the fixture scripts.
+  libtiff-dev poppler-utils
   # Independent programs the fixture scripts in tests/fixtures ask for what
   # they make of the same files (the tests read the recorded answers).
   libreoffice-calc-nogui python3-uno gnumeric

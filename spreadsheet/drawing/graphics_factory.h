@@ -32,6 +32,7 @@ class TGraphicsFactory {
   virtual std::unique_ptr<TUIFont> CreateSimilarFont(const UString& name, double sizeInPoints,
                                                      TUIFontStyles style) = 0;
   virtual std::unique_ptr<TUIGraphics> CreateGraphics(TUIImage& image) = 0;
+  // A surface on the toolkit's bitmap the handle points at.
   virtual std::unique_ptr<TUIGraphics> CreateNativeGraphics(intptr_t handle, float scale) = 0;
   virtual std::unique_ptr<TUIImage> CreateImage(TStream& stream) = 0;
   virtual std::unique_ptr<TUIImage> CreateBitmap(int32_t width, int32_t height, TImageColorDepth colorDepth,
@@ -42,7 +43,8 @@ class TGraphicsFactory {
                                                                     TInterpolationMode interpolationMode,
                                                                     const TUIColor& background, int32_t width,
                                                                     int32_t height) = 0;
-  virtual std::unique_ptr<TUIGraphicsCreator> CreateGraphicsCreator(TUIGraphics& graphics) = 0;
+  // A canvas over the surface's graphics, which it borrows.
+  virtual std::shared_ptr<IZozGraphics> CreateGraphicsCreator(TUIGraphics& graphics) = 0;
   virtual std::unique_ptr<TUIPen> CreatePen(const TUIColor& color, double width) = 0;
   virtual std::unique_ptr<TUISolidBrush> CreateSolidBrush(const TUIColor& color) = 0;
   virtual std::unique_ptr<TUIHatchBrush> CreateHatchBrush(TUIHatchStyle style, const TUIColor& foreground,

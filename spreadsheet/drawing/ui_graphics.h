@@ -298,7 +298,8 @@ class TUIGraphicsCreator : public TDedoDivObject {
  public:
   virtual TSmoothingMode Get_SmoothingMode() const = 0;
   virtual void Set_SmoothingMode(TSmoothingMode value) = 0;
-  virtual IZozGraphics* GetCanvas() = 0;
+  // A new canvas on the creator's bitmap; it must not outlive the creator.
+  virtual std::shared_ptr<IZozGraphics> GetCanvas() = 0;
   virtual TUIGraphics* GetGraphics() = 0;
   virtual std::unique_ptr<TUIImage> UnlockImage() = 0;
 };
@@ -312,10 +313,12 @@ class TUIPrinter : public TDedoDivObject {
   virtual void BeginDoc() = 0;
   virtual void EndDoc() = 0;
   virtual void NewPage() = 0;
-  virtual IZozGraphics* Canvas() = 0;
+  // The canvas of the current page.
+  virtual std::shared_ptr<IZozGraphics> Canvas() = 0;
   virtual TUIRectangle PagePrintableSize() const = 0;
   virtual TUIRectangle PagePhysicalSize() const = 0;
-  virtual void SetAbstractPrinter(TAbstractPrinter* prn) = 0;
+  // Takes the printer adapter in place of the current one.
+  virtual void SetAbstractPrinter(std::unique_ptr<TAbstractPrinter> prn) = 0;
 };
 
 // Pages added one by one to a multi-page image file.

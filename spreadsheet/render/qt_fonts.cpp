@@ -11,6 +11,7 @@
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/string_ops.h"
+#include "spreadsheet/render/qt_runtime.h"
 
 namespace dedodiv {
 
@@ -19,9 +20,6 @@ namespace {
 // The pixel size widths are measured at. Unhinted advances scale linearly, so
 // one large size gives every size and resolution with sub-pixel precision.
 constexpr int kReferencePixels = 1024;
-
-QString ToQ(const UString& s) { return QString::fromUtf16(s.data(), qsizetype(s.size())); }
-UString FromQ(const QString& s) { return UString(reinterpret_cast<const char16_t*>(s.utf16()), size_t(s.size())); }
 
 void ApplyStyle(QFont& font, TUIFontStyles style) {
   font.setBold(style.Contains(TUIFontStyle::fsBold));

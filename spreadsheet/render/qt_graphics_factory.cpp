@@ -2,10 +2,14 @@
 
 #include "spreadsheet/render/qt_graphics_factory.h"
 
+#include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/render/qt_brushes.h"
+#include "spreadsheet/render/qt_canvas.h"
 #include "spreadsheet/render/qt_fonts.h"
 #include "spreadsheet/render/qt_images.h"
+#include "spreadsheet/render/qt_printing.h"
 #include "spreadsheet/render/qt_runtime.h"
+#include "spreadsheet/render/qt_surfaces.h"
 
 namespace dedodiv {
 
@@ -32,14 +36,13 @@ std::unique_ptr<TUIFont> TGDIPlusGraphicsFactory::CreateSimilarFont(const UStrin
   return TGdipUIFont::CreateSimilarFontInternal(name, sizeInPoints, style);
 }
 
-std::unique_ptr<TUIGraphics> TGDIPlusGraphicsFactory::CreateGraphics(TUIImage&) {
-  Check(TGdipStatus::NotImplemented);
-  return nullptr;
+std::unique_ptr<TUIGraphics> TGDIPlusGraphicsFactory::CreateGraphics(TUIImage& image) {
+  return std::make_unique<TGdipUIGraphics>(image);
 }
 
-std::unique_ptr<TUIGraphics> TGDIPlusGraphicsFactory::CreateNativeGraphics(intptr_t, float) {
-  Check(TGdipStatus::NotImplemented);
-  return nullptr;
+std::unique_ptr<TUIGraphics> TGDIPlusGraphicsFactory::CreateNativeGraphics(intptr_t handle, float scale) {
+  if (handle == 0) Check(TGdipStatus::InvalidParameter);
+  return std::make_unique<TGdipUIGraphics>(*reinterpret_cast<QImage*>(handle), scale);
 }
 
 std::unique_ptr<TUIImage> TGDIPlusGraphicsFactory::CreateImage(TStream& stream) {
@@ -57,17 +60,17 @@ std::unique_ptr<TUIImageAttributes> TGDIPlusGraphicsFactory::CreateImageAttribut
   return std::make_unique<TGdipUIImageAttributes>();
 }
 
-std::unique_ptr<TUIGraphicsCreator> TGDIPlusGraphicsFactory::CreateGraphicsCreator(double, TSmoothingMode, bool,
-                                                                                   TInterpolationMode,
-                                                                                   const TUIColor&, int32_t,
-                                                                                   int32_t) {
-  Check(TGdipStatus::NotImplemented);
-  return nullptr;
+std::unique_ptr<TUIGraphicsCreator> TGDIPlusGraphicsFactory::CreateGraphicsCreator(
+    double scale, TSmoothingMode smoothingMode, bool textAntiAlias, TInterpolationMode interpolationMode,
+    const TUIColor& background, int32_t width, int32_t height) {
+  return std::make_unique<TGdipUIGraphicsCreator>(scale, smoothingMode, textAntiAlias, interpolationMode, background,
+                                                  width, height);
 }
 
-std::unique_ptr<TUIGraphicsCreator> TGDIPlusGraphicsFactory::CreateGraphicsCreator(TUIGraphics&) {
-  Check(TGdipStatus::NotImplemented);
-  return nullptr;
+std::shared_ptr<IZozGraphics> TGDIPlusGraphicsFactory::CreateGraphicsCreator(TUIGraphics& graphics) {
+  auto* native = dynamic_cast<TGdipUIGraphics*>(&graphics);
+  if (native == nullptr) throw EDedoDivException(u"Invalid class typecast");
+  return std::make_shared<GdiPlusGraphics>(native->Handle(), false);
 }
 
 std::unique_ptr<TUIPen> TGDIPlusGraphicsFactory::CreatePen(const TUIColor& color, double width) {
@@ -101,9 +104,8 @@ std::unique_ptr<TUIPathGradientBrush> TGDIPlusGraphicsFactory::CreatePathGradien
   return std::make_unique<TGdipUIPathGradientBrush>(isRectangular, rect, center);
 }
 
-std::unique_ptr<TUIPrinter> TGDIPlusGraphicsFactory::CreatePrinter(int32_t) {
-  Check(TGdipStatus::NotImplemented);
-  return nullptr;
+std::unique_ptr<TUIPrinter> TGDIPlusGraphicsFactory::CreatePrinter(int32_t index) {
+  return std::make_unique<TGdipUIPrinter>(index);
 }
 
 void InitDedoDivGraphics() { TGraphicsFactory::AssignFactory(std::make_unique<TGDIPlusGraphicsFactory>()); }

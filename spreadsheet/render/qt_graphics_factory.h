@@ -5,9 +5,9 @@
 // end; in between, every font, pen, brush, picture and set of image
 // attributes the library asks for is made here.
 //
-// Drawing surfaces, canvases, graphics creators and printers belong to a
-// rendering engine this program does not have: asking for them raises the
-// status NotImplemented.
+// Drawing surfaces, canvases, graphics creators and printers are made here
+// too, for renderers and print jobs built on the library; the program itself
+// asks for none.
 
 #include <cstdint>
 #include <memory>
@@ -34,6 +34,7 @@ class TGDIPlusGraphicsFactory : public TGraphicsFactory {
   std::unique_ptr<TUIFont> CreateSimilarFont(const UString& name, double sizeInPoints,
                                              TUIFontStyles style) override;
   std::unique_ptr<TUIGraphics> CreateGraphics(TUIImage& image) override;
+  // The handle is a QImage*; drawing goes straight into its pixels.
   std::unique_ptr<TUIGraphics> CreateNativeGraphics(intptr_t handle, float scale) override;
   std::unique_ptr<TUIImage> CreateImage(TStream& stream) override;
   std::unique_ptr<TUIImage> CreateBitmap(int32_t width, int32_t height, TImageColorDepth colorDepth, double dpiX,
@@ -43,7 +44,8 @@ class TGDIPlusGraphicsFactory : public TGraphicsFactory {
                                                             bool textAntiAlias, TInterpolationMode interpolationMode,
                                                             const TUIColor& background, int32_t width,
                                                             int32_t height) override;
-  std::unique_ptr<TUIGraphicsCreator> CreateGraphicsCreator(TUIGraphics& graphics) override;
+  // "Invalid class typecast" for a surface of another back-end.
+  std::shared_ptr<IZozGraphics> CreateGraphicsCreator(TUIGraphics& graphics) override;
   std::unique_ptr<TUIPen> CreatePen(const TUIColor& color, double width) override;
   std::unique_ptr<TUISolidBrush> CreateSolidBrush(const TUIColor& color) override;
   std::unique_ptr<TUIHatchBrush> CreateHatchBrush(TUIHatchStyle style, const TUIColor& foreground,

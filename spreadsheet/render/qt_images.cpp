@@ -17,6 +17,7 @@
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/core/zoz_math.h"
 #include "spreadsheet/drawing/image_utils.h"
+#include "spreadsheet/render/qt_surfaces.h"
 
 namespace dedodiv {
 
@@ -457,7 +458,22 @@ std::unique_ptr<TUIImage> TGdipUIImage::ConvertTo256Colors() {
   return std::make_unique<TGdipUIImage>(std::move(indexed), PixelFormat::Indexed8);
 }
 
-void TGdipUIImage::ToNativeImage(double, double, intptr_t, double) { Check(TGdipStatus::NotImplemented); }
+// A bitmap of the picture's size (rounded to even) gets the picture drawn at
+// (x, y) in it; the bitmap is then drawn on the painter at its origin, scaled.
+void TGdipUIImage::ToNativeImage(double x, double y, intptr_t nativeImageHandle, double scale) {
+  if (nativeImageHandle == 0) Check(TGdipStatus::InvalidParameter);
+  QPainter& target = *reinterpret_cast<QPainter*>(nativeImageHandle);
+  const int w = int(std::nearbyint(Get_Width())), h = int(std::nearbyint(Get_Height()));
+  QImage bitmap(std::max(w, 1), std::max(h, 1), QImage::Format_ARGB32_Premultiplied);
+  if (bitmap.isNull()) Check(TGdipStatus::OutOfMemory);
+  bitmap.fill(Qt::transparent);
+  {
+    QPainter painter(&bitmap);
+    painter.drawImage(QRectF(x, y, Get_Width(), Get_Height()), FImage);
+  }
+  target.drawImage(QRectF(0, 0, bitmap.width() * scale, bitmap.height() * scale), bitmap,
+                   QRectF(0, 0, bitmap.width(), bitmap.height()));
+}
 
 std::unique_ptr<TUIImage> TGdipUIImage::RasterMetafile(const TUIRectangle& coords) {
   const double dpi = TZozConsts::Get_DpiForImages();
@@ -473,9 +489,10 @@ std::unique_ptr<TUIImage> TGdipUIImage::RasterMetafile(const TUIRectangle& coord
   return bitmap;
 }
 
-std::unique_ptr<TUIMultiPageSaver> TGdipUIImage::SaveStart(TStream&, TImageExportType, int32_t) {
-  Check(TGdipStatus::NotImplemented);
-  return nullptr;
+std::unique_ptr<TUIMultiPageSaver> TGdipUIImage::SaveStart(TStream& outStream, TImageExportType exportType,
+                                                          int32_t) {
+  const int32_t count = exportType == TImageExportType::Fax || exportType == TImageExportType::Fax4 ? 2 : 1;
+  return std::make_unique<TGdipUIMultiPageParameters>(outStream, count, exportType, FImage);
 }
 
 std::unique_ptr<TGdipUIImage> TGdipUIImage::Clone() const {

@@ -79,8 +79,11 @@ class TGdipUIImage : public TUIImage {
   std::unique_ptr<TUIImage> ConvertToBiLevel() override;
   std::unique_ptr<TUIImage> ConvertToGrayscale() override;
   std::unique_ptr<TUIImage> ConvertTo256Colors() override;
+  // Draws on the QPainter the handle points at, scaled (see qt_images.cpp).
   void ToNativeImage(double x, double y, intptr_t nativeImageHandle, double scale) override;
   std::unique_ptr<TUIImage> RasterMetafile(const TUIRectangle& coords) override;
+  // A multi-page TIFF with this picture as its first page; the integer is
+  // not used (Fax and Fax4 bring their compression).
   std::unique_ptr<TUIMultiPageSaver> SaveStart(TStream& outStream, TImageExportType exportType,
                                               int32_t paramCount) override;
 
@@ -94,6 +97,12 @@ class TGdipUIImage : public TUIImage {
   void SaveAsBMPNot32(TStream& stream);
 
   const QImage& Handle() const { return FImage; }
+  // The pixels to paint on: the picture no longer stands for the bytes it
+  // was decoded from, so copies are made from the pixels.
+  QImage& MutableHandle() {
+    FBytes.reset();
+    return FImage;
+  }
   int32_t Get_PixelFormat() const { return FPixelFormat; }
   // Dots per inch; 0 when the picture has none.
   double HorizontalResolution() const;

@@ -8,6 +8,7 @@
 // messages were written for, so a failure reads the same whatever back-end
 // raised it: "Error in GDI+: 13 (Unknown Image Format)".
 
+#include <QString>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -51,6 +52,12 @@ int32_t StartedTokens();
 // alpha and the constant 1; columns the output red, green, blue, alpha and w.
 using TColorMatrix = std::array<float, 25>;
 TColorMatrix ColorMatrixCreate(const std::array<float, 25>& values);
+
+// The library's UTF-16 text as Qt's and back.
+inline QString ToQ(const UString& s) { return QString::fromUtf16(s.data(), qsizetype(s.size())); }
+inline UString FromQ(const QString& s) {
+  return UString(reinterpret_cast<const char16_t*>(s.utf16()), size_t(s.size()));
+}
 
 struct TPointF32 {
   float X = 0;

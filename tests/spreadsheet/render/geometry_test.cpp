@@ -7,6 +7,7 @@
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/render/qt_brushes.h"
 #include "spreadsheet/render/qt_runtime.h"
+#include "tests/spreadsheet/render/null_canvas.h"
 
 namespace dedodiv {
 namespace {
@@ -107,7 +108,7 @@ TEST(ArrowUtil, EndPointsAndDirections) {
 }
 
 // A canvas that records what the arrow heads draw.
-class RecordingCanvas : public IZozGraphics {
+class RecordingCanvas : public render_test::NullCanvas {
  public:
   std::vector<std::vector<TUIPointF>> Polygons, Lines, Ovals;
   void DrawLinesWithoutArrows(TUIPen* pen, const std::vector<TUIPointF>& points) override {
@@ -120,6 +121,7 @@ class RecordingCanvas : public IZozGraphics {
     EXPECT_NE(brush, nullptr);
     Ovals.push_back(paths.at(0));
   }
+  using NullCanvas::DrawAndFillPolygon;
   void DrawAndFillPolygon(TUIPen* pen, TUIBrush* brush, const std::vector<TUIPointF>& points,
                           TClippingStyle clip) override {
     EXPECT_EQ(pen, nullptr);

@@ -214,7 +214,7 @@ TEST(QtFactory, InstalledAtStartAndReplaceable) {
   EXPECT_NE(TGraphicsFactory::Installed(), nullptr);
 }
 
-TEST(QtFactory, DrawingSurfacesBelongToARenderer) {
+TEST(QtFactory, NullSurfaceHandleAndOtherBrushes) {
   TGraphicsFactory& factory = GraphicsFactory();
   auto message = [](const std::function<void()>& f) -> UString {
     try {
@@ -224,8 +224,8 @@ TEST(QtFactory, DrawingSurfacesBelongToARenderer) {
     }
     return u"";
   };
-  EXPECT_EQ(message([&] { factory.CreatePrinter(0); }), u"Error in GDI+: 6 (Not Implemented)");
-  EXPECT_EQ(message([&] { factory.CreateNativeGraphics(0, 1); }), u"Error in GDI+: 6 (Not Implemented)");
+  EXPECT_NE(factory.CreatePrinter(-1), nullptr);
+  EXPECT_EQ(message([&] { factory.CreateNativeGraphics(0, 1); }), u"Error in GDI+: 2 (Invalid Parameter)");
   auto hatch = factory.CreateHatchBrush(TUIHatchStyle::Percent50, kRed, kBlue);
   EXPECT_EQ(hatch->Get_HatchStyle(), TUIHatchStyle::Percent50);
   auto linear = factory.CreateLinearGradientBrush(TUIRectangle::Create(0, 0, 10, 10), kRed, kBlue, 90, true);

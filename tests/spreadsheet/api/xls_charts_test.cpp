@@ -191,21 +191,21 @@ std::set<int32_t> EntriesOf(const std::vector<uint8_t>& file, int32_t sheet) {
   return entries;
 }
 
-TEST(XlsCharts, ChartSheetsFollowAColumnInsertedBeforeD) {
-  // The 7th sheet of this Excel file holds the points its chart sheets plot
-  // over columns B to M.
-  const std::string name = "12843-1.xls";
+// Opens the file, inserts a column before D of a sheet (from 1) and saves
+// the copy; `expected` gets the original's chart lines with every area over
+// that sheet moved as the column moves it, and `moved` counts the areas
+// that reach D or beyond.
+std::vector<uint8_t> CopyWithColumnBeforeD(const std::string& name, int32_t sheet, std::vector<std::string>& expected,
+                                           int& moved) {
   const std::vector<uint8_t> original = ReadBytes(PathOf(name));
-  const std::set<int32_t> entries = EntriesOf(original, 6);
-  ASSERT_FALSE(entries.empty());
+  const std::set<int32_t> entries = EntriesOf(original, sheet - 1);
+  EXPECT_FALSE(entries.empty());
   DAziZada xls;
   xls.Open(U16(PathOf(name)));
-  xls.Set_ActiveSheet(7);
+  xls.Set_ActiveSheet(sheet);
   xls.InsertAndCopyRange(TXlsCellRange::Create(1, 4, 1, 4), 1, 4, 1, TZozInsertMode::ShiftColRight,
                          TRangeCopyMode::None);
-  const std::vector<uint8_t> copy = SaveToBytes(xls);
-
-  int moved = 0;
+  moved = 0;
   const auto shifted = [&](TArea a) {
     if (!entries.count(a.Sheet)) return a;
     if (a.Col2 >= 3) ++moved;
@@ -213,9 +213,19 @@ TEST(XlsCharts, ChartSheetsFollowAColumnInsertedBeforeD) {
     if (a.Col2 >= 3) ++a.Col2;
     return a;
   };
-  const std::vector<std::string> expected = ChartLines(name, original, shifted);
+  expected = ChartsOnly(ChartLines(name, original, shifted));
+  return SaveToBytes(xls);
+}
+
+TEST(XlsCharts, ChartSheetsFollowAColumnInsertedBeforeD) {
+  // The 7th sheet of this Excel file holds the points its chart sheets plot
+  // over columns B to M.
+  const std::string name = "12843-1.xls";
+  std::vector<std::string> expected;
+  int moved = 0;
+  const std::vector<uint8_t> copy = CopyWithColumnBeforeD(name, 7, expected, moved);
   EXPECT_GT(moved, 0);
-  EXPECT_EQ(ChartsOnly(ChartLines(name, copy)), ChartsOnly(expected));
+  EXPECT_EQ(ChartsOnly(ChartLines(name, copy)), expected);
 
   const std::string python = "/usr/bin/python3";
   if (!::testing_support::PythonHasModule(python, "xlrd")) GTEST_SKIP() << "python3 with xlrd not available";
@@ -229,32 +239,17 @@ TEST(XlsCharts, ChartSheetsFollowAColumnInsertedBeforeD) {
 TEST(XlsCharts, EmbeddedChartsFollowAColumnInsertedBeforeD) {
   for (const char* name : {"xls_charts_libreoffice.xls", "xls_charts_gnumeric.xls"}) {
     SCOPED_TRACE(name);
-    const std::vector<uint8_t> original = ReadBytes(PathOf(name));
-    const std::set<int32_t> entries = EntriesOf(original, 0);
-    ASSERT_FALSE(entries.empty());
-    DAziZada xls;
-    xls.Open(U16(PathOf(name)));
-    xls.Set_ActiveSheet(1);
-    xls.InsertAndCopyRange(TXlsCellRange::Create(1, 4, 65536, 4), 1, 4, 1, TZozInsertMode::ShiftColRight,
-                           TRangeCopyMode::None);
-    const std::vector<uint8_t> copy = SaveToBytes(xls);
-    int moved = 0;
-    const auto shifted = [&](TArea a) {
-      if (!entries.count(a.Sheet)) return a;
-      if (a.Col2 >= 3) ++moved;
-      if (a.Col1 >= 3) ++a.Col1;
-      if (a.Col2 >= 3) ++a.Col2;
-      return a;
-    };
     std::vector<std::string> expected;
-    for (const std::string& line : ChartsOnly(ChartLines(name, original, shifted)))
-      if (line.find(" e") != std::string::npos) expected.push_back(line);
-    std::vector<std::string> read;
-    for (const std::string& line : ChartsOnly(ChartLines(name, copy)))
-      if (line.find(" e") != std::string::npos) read.push_back(line);
+    int moved = 0;
+    const std::vector<uint8_t> copy = CopyWithColumnBeforeD(name, 1, expected, moved);
+    const auto embedded = [](std::vector<std::string> lines) {
+      // The second field names the substream: "e<n>" for an embedded chart.
+      std::erase_if(lines, [](const std::string& l) { return l[l.find(' ') + 1] != 'e'; });
+      return lines;
+    };
     EXPECT_GT(moved, 0);
-    EXPECT_FALSE(expected.empty());
-    EXPECT_EQ(read, expected);
+    EXPECT_FALSE(embedded(expected).empty());
+    EXPECT_EQ(embedded(ChartsOnly(ChartLines(name, copy))), embedded(expected));
   }
 }
 

@@ -14,6 +14,7 @@
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/model/biff_stream_builder.h"
 #include "spreadsheet/xls/xls2_4_record_loader.h"
+#include "support/peer_script.h"
 
 namespace dedodiv {
 namespace {
@@ -92,6 +93,61 @@ TEST(ExcelFileXls2_4, ABiff2WorksheetOpensWithItsCellsFormatsFormulasNamesAndNot
   again.Open(copy);
   EXPECT_EQ(again.GetCellValue(1, 3, xf).ToString().ToString(), u"café");
   EXPECT_EQ(FormulaText(again, 1, 1, 5), u"=A1*2");
+}
+
+// The lines recorded for one file by make_xls2_4_xlrd.py.
+std::vector<std::string> RecordedByXlrd(const std::string& file) {
+  std::ifstream in(Fixture("xls2_4_xlrd.txt"));
+  std::vector<std::string> out;
+  bool mine = false;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line[0] == '[') {
+      mine = line == "[" + file + "]";
+      continue;
+    }
+    if (mine) out.push_back(line);
+  }
+  return out;
+}
+
+// Excel 3.0 and 4.0 worksheets: cells and their number formats as xlrd
+// reads them; the formula, the note and the file-named sheet besides.
+TEST(ExcelFileXls2_4, Biff3AndBiff4WorksheetsHoldWhatXlrdReads) {
+  for (const std::string name : {"xls2_4_biff3.xls", "xls2_4_biff4.xls"}) {
+    SCOPED_TRACE(name);
+    const std::vector<std::string> recorded = RecordedByXlrd(name);
+    ASSERT_FALSE(recorded.empty());
+    DAziZada xls;
+    xls.Open(U16(Fixture(name)));
+    EXPECT_EQ(xls.Get_SheetName(), U16(name.substr(0, name.size() - 4)));
+    for (const std::string& line : recorded) {
+      int r = 0, c = 0, kind = 0;
+      char text[256] = {};
+      int32_t xf = -1;
+      if (std::sscanf(line.c_str(), "cell %d %d %d %255s", &r, &c, &kind, text) == 4) {
+        const TCellValue v = xls.GetCellValue(r + 1, c + 1, xf);
+        const TCellValue value = v.IsFormula() ? TCellValue(v.AsFormula().FormulaResult()) : v;
+        std::string ours;
+        if (kind == 1) ours = ::testing_support::Utf16Hex(value.ToSimpleString());
+        if (kind == 2) {
+          const double d = value.AsNumber();
+          const uint8_t* b = reinterpret_cast<const uint8_t*>(&d);
+          char hex[3];
+          for (int i = 0; i < 8; ++i) {
+            std::snprintf(hex, sizeof hex, "%02x", b[i]);
+            ours += hex;
+          }
+        }
+        if (kind == 4) ours = value.AsBoolean() ? "1" : "0";
+        EXPECT_EQ(ours, std::string(text)) << line;
+      } else if (std::sscanf(line.c_str(), "format %d %d %255s", &r, &c, text) == 3) {
+        EXPECT_EQ(::testing_support::Utf16Hex(xls.GetCellVisibleFormatDef(r + 1, c + 1).Format), std::string(text))
+            << line;
+      }
+    }
+    EXPECT_EQ(FormulaText(xls, 1, 3, 2), u"=A2*2+1");
+    EXPECT_EQ(xls.GetComment(1, 1).ToString(), u"memo");
+  }
 }
 
 TEST(ExcelFileXls2_4, OnlyWorksheetBofsOfTheseVersionsAreRecognised) {

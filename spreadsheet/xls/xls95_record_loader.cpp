@@ -318,10 +318,6 @@ void TXls95RecordLoader::LoadNote(const TBytes& data) {
   notes.push_back(std::make_unique<TBiff5NoteRecord>(data, WorkbookEncoding()));
 }
 
-bool TXls95RecordLoader::InChartSheet() const {
-  return FDispatcher->ws != nullptr && FDispatcher->ws->SheetType() == TSheetType::Chart;
-}
-
 void TXls95RecordLoader::SkipSubstream() {
   int32_t level = 0;
   do {
@@ -389,9 +385,9 @@ void TXls95RecordLoader::LoadRecord(TRCX& rcx) {
   }
   std::unique_ptr<TContinueRecord> chain;
   TBytes data = ReadData(chain);
-  // The records of a chart sheet (or of a chart sheet made a worksheet)
-  // have no BIFF8 form here: the sheet keeps only its bounds.
-  if ((FSkippingSection || InChartSheet()) && id != Id95::EOF_) {
+  // The records of a chart or module sheet (read as a worksheet) have no
+  // BIFF8 form here: the sheet keeps only its bounds.
+  if (FSkippingSection && id != Id95::EOF_) {
     FDispatcher->SetLastId(id);
     return;
   }

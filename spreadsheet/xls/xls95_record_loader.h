@@ -89,7 +89,6 @@ class TXls95RecordLoader : public TXlsRecordLoader {
   // Reads and drops a substream up to its EOF (the current record is its
   // BOF).
   void SkipSubstream();
-  bool InChartSheet() const;
   void Dispatch(TRCX& rcx, uint16_t id, TBytes data, std::unique_ptr<TContinueRecord>& chain);
 
   TEncodingPtr FCodePage;

@@ -4,9 +4,11 @@
 // loader; a compound file with a BIFF8 "Workbook" stream (or a "Book" stream
 // that starts with a BIFF8 BOF) goes to the BIFF8 loader, which deciphers an
 // encrypted workbook (FILEPASS) with the passwords of Protection(); an
-// encrypted package is decrypted and read as the xlsx it holds. The older
-// binary formats (BIFF2 to BIFF7) and Pocket Excel files are refused with a
-// message that says so. A
+// encrypted package is decrypted and read as the xlsx it holds. A "Book"
+// stream of Excel 5.0/95 goes to the BIFF5/7 loader, a plain record stream
+// that starts with the BOF of an Excel 2.x to 4.0 worksheet to the BIFF2-4
+// loader; their notes become comments once the workbook stands. Pocket
+// Excel files are refused with a message that says so. A
 // stream of zero bytes, or one already at its end, is refused
 // before anything changes. Any other failure puts the object back into its
 // not-connected state with a fresh model: nothing half-loaded stays
@@ -17,6 +19,7 @@
 // stored empty file.
 
 #include <array>
+#include <map>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -29,10 +32,15 @@
 #include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/model/encryption_settings.h"
 #include "spreadsheet/model/protection.h"
+#include "spreadsheet/model/notes.h"
+#include "spreadsheet/model/sheet_entries.h"
+#include "spreadsheet/values/comment_properties.h"
 #include "spreadsheet/model/sheet_kinds.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/xls/encrypted_package.h"
 #include "spreadsheet/xls/ole2_file.h"
+#include "spreadsheet/xls/xls2_4_record_loader.h"
+#include "spreadsheet/xls/xls95_record_loader.h"
 #include "spreadsheet/records/record_loader.h"
 #include "spreadsheet/xlsx/xlsx_record_loader.h"
 
@@ -79,12 +87,6 @@ void CheckInvalidStream(TStream& stream) {
       u"Reading a workbook in virtual mode is not supported yet; turn VirtualMode off to open the file.");
 }
 
-[[noreturn]] void RefuseOlderBinary() {
-  throw EDedoDivException(
-      u"This file is a binary Excel workbook of Excel 95 or older (BIFF2 to BIFF7). Reading these is not "
-      u"supported yet; save it as .xls (Excel 97-2003) or .xlsx and open that copy.");
-}
-
 // The BIFF version a record stream declares in its first BOF: 0x0600 for
 // BIFF8; 0 when it does not start with a BIFF8-style BOF.
 uint16_t StreamBofVersion(TOle2File& file) {
@@ -94,6 +96,22 @@ uint16_t StreamBofVersion(TOle2File& file) {
   file.SetPosition(0);
   if (head[0] != 0x09 || head[1] != 0x08) return 0;
   return uint16_t(head[4] | (head[5] << 8));
+}
+
+// The notes of an Excel 5.0/95 file become comments in the standard box, on
+// their own sheets; the active sheet stays the one the file opens on.
+void NotesToComments(DAziZada& xls, const std::map<int32_t, std::vector<std::unique_ptr<TBiff5NoteRecord>>>& notes) {
+  const int32_t active = xls.Get_ActiveSheet();
+  for (const auto& [sheet, list] : notes) {
+    if (sheet < 0 || sheet >= xls.Get_SheetCount()) continue;
+    xls.Set_ActiveSheet(sheet + 1);
+    for (const std::unique_ptr<TBiff5NoteRecord>& note : list) {
+      if (note->Row < 1 || note->Col < 1) continue;
+      xls.SetComment(note->Row, note->Col, note->Note, UString(),
+                     TCommentProperties_CreateStandard(note->Row, note->Col, &xls));
+    }
+  }
+  if (xls.Get_ActiveSheet() != active) xls.Set_ActiveSheet(active);
 }
 
 }  // namespace
@@ -204,7 +222,41 @@ void DAziZada::KeepOtherStreams(TOle2File& file, const UString& workbookName) {
 
 bool DAziZada::OpenXls(TStream& stream, bool avoidExceptions) {
   const TStreamKind kind = DetectKind(stream);
-  if (kind == TStreamKind::BinaryRecords) RefuseOlderBinary();
+  if (kind == TStreamKind::BinaryRecords) {
+    // An Excel 2.x to 4.0 worksheet; the file is small, and read whole.
+    const int64_t start = stream.Position();
+    TMemoryStream rest;
+    Sh::CopyStream(stream, rest);
+    const std::vector<uint8_t>& bytes = rest.Data();
+    const int32_t version = TXls2_4RecordLoader::CheckHeader(bytes);
+    if (version == 0) {
+      stream.SetPosition(start);
+      // A workbook, chart or macro file of these versions, or a bare record
+      // stream of a later one: not an xls file this reads.
+      if (avoidExceptions) return false;
+      XlsMessages::ThrowException(TXlsErr::ErrFileIsNotXLS);
+    }
+    FActiveSheet = 0;
+    ResetModel();
+    // The one sheet is named after the file.
+    UString sheetName = u"Sheet";
+    if (!FLoadingFileName.empty()) {
+      const std::filesystem::path path(platform::Utf16ToUtf8(FLoadingFileName));
+      sheetName = TSheetNameList::MakeValidSheetName(platform::Utf8ToUtf16(path.stem().string()));
+    }
+    std::map<int32_t, std::vector<std::unique_ptr<TBiff5NoteRecord>>> notes;
+    {
+      TMemoryRecordInput input(bytes);
+      TXls2_4RecordLoader loader(input, FWorkbook->Globals(), version);
+      loader.LoadWorkbook(*FWorkbook, sheetName);
+      notes = loader.TakeNotes();
+    }
+    // A save writes a compound file of its own.
+    FOtherStreams.reset();
+    AfterOpen(TFileFormats::Xls);
+    NotesToComments(*this, notes);
+    return true;
+  }
   if (kind != TStreamKind::CompoundFile) {
     if (!avoidExceptions) XlsMessages::ThrowException(TXlsErr::ErrFileIsNotXLS);
     return false;
@@ -217,17 +269,36 @@ bool DAziZada::OpenXls(TStream& stream, bool avoidExceptions) {
     return OpenXlsx(stream, false);
   }
   bool biff8 = false;
+  bool biff5 = false;
   UString workbookName = u"Workbook";
   if (file.SelectStream(u"Workbook", true)) {
     const uint16_t version = StreamBofVersion(file);
-    // A "Workbook" stream whose BOF is of another version holds no BIFF8.
-    if (version != 0 && version != 0x0600) RefuseOlderBinary();
-    biff8 = true;
+    // A "Workbook" stream that starts with an Excel 5.0/95 BOF holds BIFF5.
+    biff5 = version == 0x0500;
+    biff8 = !biff5;
   } else if (file.SelectStream(u"Book", true)) {
     // The older stream name holds BIFF5/7, or BIFF8 written under it.
-    if (StreamBofVersion(file) != 0x0600) RefuseOlderBinary();
-    biff8 = true;
+    biff8 = StreamBofVersion(file) == 0x0600;
+    biff5 = !biff8;
     workbookName = u"Book";
+  }
+  if (biff5) {
+    FActiveSheet = 0;
+    ResetModel();
+    std::map<int32_t, std::vector<std::unique_ptr<TBiff5NoteRecord>>> notes;
+    {
+      TXls95RecordLoader loader(file, FWorkbook->Globals());
+      FWorkbook->LoadFromStream(loader);
+      loader.FinishLoading(*FWorkbook);
+      notes = loader.TakeNotes();
+    }
+    if (FWorkbook->Sheets().Count() < 1) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+    // The file's other streams (document properties among them) go back
+    // with a save, which writes BIFF8 into the stream read.
+    KeepOtherStreams(file, workbookName);
+    AfterOpen(TFileFormats::Xls);
+    NotesToComments(*this, notes);
+    return true;
   }
   if (!biff8) {
     if (avoidExceptions) {

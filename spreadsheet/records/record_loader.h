@@ -123,7 +123,7 @@ class TXlsRecordLoader : public TBinRecordLoader {
   // streams).
   void SetEncryption(TEncryptionData* encryption) { FEncryption = encryption; }
 
- private:
+ protected:
   // The data of the record the loader stands on and, when joinContinues,
   // its continuation records; the header of the record after them is held.
   TBytes ReadData(std::unique_ptr<TContinueRecord>& chain, bool joinContinues = true);

@@ -100,6 +100,11 @@ class RecordDispatcher {
   // Places one record: into the current sheet, or into the globals when
   // there is none.
   void Dispatch(TRCX& rcx, uint16_t id, TBytes data, std::unique_ptr<TContinueRecord>& chain);
+  // Places a record of the globals while a sheet loads: the files of one
+  // sheet keep the workbook's records in the sheet's section.
+  void DispatchToWorkbook(uint16_t id, TBytes data, std::unique_ptr<TContinueRecord>& chain) {
+    LoadIntoWorkbook(id, std::move(data), chain);
+  }
 
  private:
   void LoadIntoWorkbook(uint16_t id, TBytes data, std::unique_ptr<TContinueRecord>& chain);

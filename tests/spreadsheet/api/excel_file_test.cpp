@@ -428,9 +428,6 @@ TEST(ExcelFile, FilesThatAreNotWorkbooksAreRefusedAndLeaveNoWorkbook) {
        "The file is not on any on the formats supported by DedoDiv (Excel 2 or newer, pxl, text or xlsx).\" "},
       {folder.File("cut.xlsx"), "Invalid zip file."},
       {folder.File("sub"), "Cannot open file \"" + (folder.Path / "sub").string() + "\": it is a folder, not a file."},
-      {U16(Fixture("xls_biff7_gnumeric.xls")),
-       "This file is a binary Excel workbook of Excel 95 or older (BIFF2 to BIFF7). Reading these is not "
-       "supported yet; save it as .xls (Excel 97-2003) or .xlsx and open that copy."},
       // Encrypted, and no password given.
       {U16(Fixture("encrypted/excel_cryptoapi_freedom.xls")), "Invalid password to open or create a file."},
   };

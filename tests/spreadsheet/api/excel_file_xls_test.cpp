@@ -13,9 +13,11 @@
 #include <ctime>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <tuple>
 
+#include "platform/utf.h"
 #include "spreadsheet/api/excel_file_test_support.h"
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/model/workbook.h"
@@ -31,8 +33,9 @@ using namespace api_test;
 using ::testing_support::Utf16Hex;
 
 // The lines recorded for one file, by the word they start with.
-std::map<std::string, std::vector<std::string>> Recorded(const std::string& file) {
-  std::ifstream in(Fixture("xls_peers.txt"));
+std::map<std::string, std::vector<std::string>> Recorded(const std::string& file,
+                                                         const std::string& peers = "xls_peers.txt") {
+  std::ifstream in(Fixture(peers));
   std::map<std::string, std::vector<std::string>> out;
   std::string line;
   bool mine = false;
@@ -146,6 +149,23 @@ TEST(ExcelFileXls, TheCompoundFileHoldsTheStreamsOlefileLists) {
   }
 }
 
+// The defined names as xlrd lists them: a built-in name is held as the one
+// character of its number, and xlrd gives its text.
+std::vector<std::string> SortedNames(DAziZada& xls) {
+  static const char16_t* const builtIn[] = {
+      u"Consolidate_Area", u"Auto_Open",     u"Auto_Close",      u"Extract",     u"Database",
+      u"Criteria",         u"Print_Area",    u"Print_Titles",    u"Recorder",    u"Data_Form",
+      u"Auto_Activate",    u"Auto_Deactivate", u"Sheet_Title",   u"_FilterDatabase"};
+  std::vector<std::string> names;
+  for (int32_t i = 0; i < xls.NamedRangeCount(); ++i) {
+    const TXlsNamedRange n = xls.GetNamedRange(i + 1);
+    const std::u16string text = n.Name.size() == 1 && n.Name[0] < 14 ? builtIn[n.Name[0]] : n.Name;
+    names.push_back("name " + Utf16Hex(text) + " " + std::to_string(n.NameSheetIndex - 1));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 TEST(ExcelFileXls, SheetsCellsMergedRangesAndNamesAreThoseXlrdReads) {
   for (const char* name : kPeerFiles) {
     SCOPED_TRACE(name);
@@ -154,22 +174,9 @@ TEST(ExcelFileXls, SheetsCellsMergedRangesAndNamesAreThoseXlrdReads) {
     xls.Open(U16(Fixture(name)));
     EXPECT_EQ(xls.Get_FileFormatWhenOpened(), TFileFormats::Xls);
     EXPECT_EQ(Describe(xls, recorded["sheet"]), recorded["sheet"]);
-    std::vector<std::string> names;
-    // A built-in name is held as the one character of its number; xlrd
-    // gives its text.
-    static const char16_t* const builtIn[] = {
-        u"Consolidate_Area", u"Auto_Open",     u"Auto_Close",      u"Extract",     u"Database",
-        u"Criteria",         u"Print_Area",    u"Print_Titles",    u"Recorder",    u"Data_Form",
-        u"Auto_Activate",    u"Auto_Deactivate", u"Sheet_Title",   u"_FilterDatabase"};
-    for (int32_t i = 0; i < xls.NamedRangeCount(); ++i) {
-      const TXlsNamedRange n = xls.GetNamedRange(i + 1);
-      const std::u16string text = n.Name.size() == 1 && n.Name[0] < 14 ? builtIn[n.Name[0]] : n.Name;
-      names.push_back("name " + Utf16Hex(text) + " " + std::to_string(n.NameSheetIndex - 1));
-    }
     std::vector<std::string> expected = recorded["name"];
-    std::sort(names.begin(), names.end());
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(names, expected);
+    EXPECT_EQ(SortedNames(xls), expected);
   }
 }
 
@@ -183,20 +190,98 @@ std::u16string WithoutBooleanCalls(std::u16string text) {
   return text;
 }
 
+// A formula's text in the form both notations share: LibreOffice writes a
+// one-cell reference over several sheets as a range (Sheet1:Sheet2!B1:B1),
+// and this library quotes a sheet range ('Sheet1:Sheet2'!B1).
+std::u16string SheetRangesAlike(const std::u16string& text) {
+  std::string s = platform::Utf16ToUtf8(text);
+  s = std::regex_replace(s, std::regex("'([A-Za-z0-9_]+:[A-Za-z0-9_]+)'!"), "$1!");
+  s = std::regex_replace(s, std::regex(":([A-Za-z0-9_]+)!(\\$?[A-Z]+\\$?[0-9]+):\\2\\b"), ":$1!$2");
+  return platform::Utf8ToUtf16(s);
+}
+
+std::u16string FromUtf16Hex(const std::string& hex) {
+  std::u16string out;
+  for (size_t i = 0; i + 4 <= hex.size(); i += 4)
+    out.push_back(char16_t(std::stoi(hex.substr(i, 2), nullptr, 16) | (std::stoi(hex.substr(i + 2, 2), nullptr, 16) << 8)));
+  return out;
+}
+
+void ExpectFormulasAsRecorded(DAziZada& xls, const std::vector<std::string>& recorded, bool sheetRangesAlike = false) {
+  ASSERT_FALSE(recorded.empty());
+  for (const std::string& line : recorded) {
+    int sheet = 0, row = 0, col = 0;
+    char hex[4096] = {};
+    ASSERT_EQ(std::sscanf(line.c_str(), "formula %d %d %d %4095s", &sheet, &row, &col, hex), 4);
+    const std::string head = "formula " + std::to_string(sheet) + " " + std::to_string(row) + " " + std::to_string(col) + " ";
+    std::u16string ours = WithoutBooleanCalls(FormulaText(xls, sheet + 1, row + 1, col + 1).substr(1));
+    std::u16string theirs = FromUtf16Hex(hex);
+    if (sheetRangesAlike) {
+      ours = SheetRangesAlike(ours);
+      theirs = SheetRangesAlike(theirs);
+    }
+    EXPECT_EQ(head + Utf16Hex(ours), head + Utf16Hex(theirs));
+  }
+}
+
 TEST(ExcelFileXls, FormulasPrintAsLibreOfficeShowsThem) {
   for (const char* name : kPeerFiles) {
     SCOPED_TRACE(name);
     DAziZada xls;
     xls.Open(U16(Fixture(name)));
-    const std::vector<std::string> recorded = Recorded(name)["formula"];
-    ASSERT_FALSE(recorded.empty());
-    for (const std::string& line : recorded) {
-      int sheet = 0, row = 0, col = 0;
-      char hex[4096] = {};
-      ASSERT_EQ(std::sscanf(line.c_str(), "formula %d %d %d %4095s", &sheet, &row, &col, hex), 4);
-      EXPECT_EQ("formula " + std::to_string(sheet) + " " + std::to_string(row) + " " + std::to_string(col) + " " +
-                    Utf16Hex(WithoutBooleanCalls(FormulaText(xls, sheet + 1, row + 1, col + 1).substr(1))),
-                line);
+    ExpectFormulasAsRecorded(xls, Recorded(name)["formula"]);
+  }
+}
+
+// The notes of every sheet as comments, in xlrd's lines.
+std::vector<std::string> NotesAsComments(DAziZada& xls) {
+  std::vector<std::string> out;
+  const int32_t active = xls.Get_ActiveSheet();
+  for (int32_t i = 1; i <= xls.Get_SheetCount(); ++i) {
+    xls.Set_ActiveSheet(i);
+    // A note may sit below the last row with cells.
+    for (int32_t r = 1; r <= 100; ++r)
+      for (int32_t k = 1; k <= xls.CommentCountRow(r); ++k)
+        out.push_back("note " + std::to_string(i - 1) + " " + std::to_string(r - 1) + " " +
+                      std::to_string(xls.GetCommentRowCol(r, k) - 1) + " " +
+                      Utf16Hex(xls.GetCommentRow(r, k).ToString()));
+  }
+  xls.Set_ActiveSheet(active);
+  return out;
+}
+
+// Excel 95 workbooks written by gnumeric, alone and beside their Excel 97
+// copy (which is the stream read then): cells, merged ranges, names and
+// notes (as comments) are those xlrd reads, formulas those LibreOffice
+// shows; saved as .xls and as xlsx they open again with all of it.
+TEST(ExcelFileXls, Excel95WorkbooksOpenWithWhatPeersRead) {
+  TTempFolder folder;
+  for (const char* name : {"xls95_gnumeric.xls", "xls95_dsf_gnumeric.xls"}) {
+    SCOPED_TRACE(name);
+    auto recorded = Recorded(name, "xls95_peers.txt");
+    std::vector<std::string> names = recorded["name"];
+    std::sort(names.begin(), names.end());
+    DAziZada xls;
+    xls.Open(U16(Fixture(name)));
+    EXPECT_EQ(xls.Get_FileFormatWhenOpened(), TFileFormats::Xls);
+    EXPECT_EQ(xls.Get_ActiveSheet(), 1);
+    EXPECT_EQ(Describe(xls, recorded["sheet"]), recorded["sheet"]);
+    EXPECT_EQ(SortedNames(xls), names);
+    EXPECT_EQ(NotesAsComments(xls), recorded["note"]);
+    EXPECT_EQ(xls.Get_ActiveSheet(), 1);
+    ExpectFormulasAsRecorded(xls, recorded["formula"], true);
+    for (const char* ext : {".xls", ".xlsx"}) {
+      SCOPED_TRACE(ext);
+      const std::u16string copy = folder.File(std::string(name) + ext);
+      xls.Save(copy);
+      DAziZada again;
+      again.Open(copy);
+      EXPECT_EQ(Describe(again, recorded["sheet"]), recorded["sheet"]);
+      EXPECT_EQ(SortedNames(again), names);
+      ExpectFormulasAsRecorded(again, recorded["formula"], true);
+      // A comment made by the library keeps its text in an .xls only once
+      // the xls writer gives new comments their boxes; xlsx keeps it.
+      if (std::string(ext) == ".xlsx") EXPECT_EQ(NotesAsComments(again), recorded["note"]);
     }
   }
 }
@@ -250,21 +335,26 @@ TEST(ExcelFileXls, TheWorkbookStreamIsFoundInsideTheCompoundFile) {
   EXPECT_EQ(xls.GetCellValue(1, 2, 1, xf).ToString().ToString(), u"Aiko");
 }
 
-TEST(ExcelFileXls, BinaryWorkbooksNotReadYetAreRefusedWithWhatTheyAre) {
-  const std::string older =
-      "This file is a binary Excel workbook of Excel 95 or older (BIFF2 to BIFF7). Reading these is not supported "
-      "yet; save it as .xls (Excel 97-2003) or .xlsx and open that copy.";
+TEST(ExcelFileXls, OlderBinaryFilesOpenOrAreRefusedWithWhatTheyAre) {
   DAziZada xls;
-  EXPECT_EQ(MessageOf([&] { xls.Open(U16(Fixture("xls_biff7_gnumeric.xls"))); }), older);
   // BIFF5 in the older stream name, encrypted as well.
-  EXPECT_EQ(MessageOf([&] { xls.Open(U16(Fixture("../corpus/poi/60284.xls"))); }), older);
-  // A bare BIFF2 record stream (no compound file).
+  EXPECT_EQ(MessageOf([&] { xls.Open(U16(Fixture("../corpus/poi/60284.xls"))); }),
+            "This encryption method is not currently supported by DedoDiv.");
+  // A bare BIFF2 worksheet (no compound file) opens with its one sheet;
+  // the same bytes are no Pocket Excel file.
   std::vector<uint8_t> biff2 = {0x09, 0x00, 0x04, 0x00, 0x02, 0x00, 0x10, 0x00, 0x0A, 0x00, 0x00, 0x00};
   auto stream = TMemoryStream_Create(biff2);
-  EXPECT_EQ(MessageOf([&] { xls.Open(*stream, TFileFormats::Automatic); }), older);
+  xls.Open(*stream, TFileFormats::Automatic);
+  EXPECT_EQ(xls.Get_SheetCount(), 1);
+  EXPECT_EQ(xls.Get_SheetName(), u"Sheet");
+  stream->SetPosition(0);
   EXPECT_EQ(MessageOf([&] { xls.Open(*stream, TFileFormats::Pxl); }),
             "Opening Pocket Excel files (.pxl) is not supported yet; save the workbook as .xls or .xlsx and open "
             "that copy.");
+  // A BIFF4 workbook (type 0x0100) is not read.
+  std::vector<uint8_t> biff4Book = {0x09, 0x04, 0x06, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x0A, 0x00, 0x00, 0x00};
+  auto book = TMemoryStream_Create(biff4Book);
+  EXPECT_EQ(MessageOf([&] { xls.Open(*book, TFileFormats::Xls); }), "The file format is not xls 2 or up.");
   // A workbook saved with a password to open asks for it; an encrypted xlsx
   // is a compound file too, and opens as the package it holds (this one with
   // the formats' default password).

@@ -1,0 +1,541 @@
+// Reading Excel 5.0/95 workbooks: each record kept is rewritten in BIFF8
+// layout and placed by the record dispatcher, or built here where the
+// record class reads the older layout itself (fonts, XFs, styles, names).
+
+#include "spreadsheet/xls/xls95_record_loader.h"
+
+#include <algorithm>
+#include <string>
+
+#include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/core/messages.h"
+#include "spreadsheet/formats/font_record.h"
+#include "spreadsheet/formats/style_record.h"
+#include "spreadsheet/formats/xf_record.h"
+#include "spreadsheet/formats/xf_record_list.h"
+#include "spreadsheet/model/references.h"
+#include "spreadsheet/model/sheet.h"
+#include "spreadsheet/model/workbook.h"
+#include "spreadsheet/model/workbook_globals.h"
+#include "spreadsheet/records/biff_string.h"
+#include "spreadsheet/records/name_list.h"
+#include "spreadsheet/records/name_records.h"
+#include "spreadsheet/formula/token_list.h"
+#include "spreadsheet/records/token_manipulator.h"
+#include "spreadsheet/records/workbook_records.h"
+#include "spreadsheet/xls/record_dispatcher.h"
+
+namespace dedodiv {
+
+namespace {
+
+namespace Id95 {
+constexpr uint16_t FORMULA = 0x0006;
+constexpr uint16_t EOF_ = 0x000A;
+constexpr uint16_t HEADER = 0x0014;
+constexpr uint16_t FOOTER = 0x0015;
+constexpr uint16_t EXTERNSHEET = 0x0017;
+constexpr uint16_t NAME = 0x0018;
+constexpr uint16_t VERTICALPAGEBREAKS = 0x001A;
+constexpr uint16_t HORIZONTALPAGEBREAKS = 0x001B;
+constexpr uint16_t NOTE = 0x001C;
+constexpr uint16_t ARRAY2 = 0x0021;
+constexpr uint16_t FILEPASS = 0x002F;
+constexpr uint16_t FONT = 0x0031;
+constexpr uint16_t CONTINUE = 0x003C;
+constexpr uint16_t CODEPAGE = 0x0042;
+constexpr uint16_t FILESHARING = 0x005B;
+constexpr uint16_t WRITEACCESS = 0x005C;
+constexpr uint16_t COLINFO = 0x007D;
+constexpr uint16_t BOUNDSHEET = 0x0085;
+constexpr uint16_t RSTRING = 0x00D6;
+constexpr uint16_t XF = 0x00E0;
+constexpr uint16_t LABEL = 0x0204;
+constexpr uint16_t STRING = 0x0207;
+constexpr uint16_t ARRAY = 0x0221;
+constexpr uint16_t WINDOW2 = 0x023E;
+constexpr uint16_t STYLE = 0x0293;
+constexpr uint16_t FORMULA4 = 0x0406;
+constexpr uint16_t FORMAT = 0x041E;
+constexpr uint16_t SHRFMLA = 0x04BC;
+constexpr uint16_t BOF = 0x0809;
+}  // namespace Id95
+
+// Records whose BIFF5 layout is their BIFF8 layout; they go to the
+// dispatcher as read.
+bool SameLayoutAsBiff8(uint16_t id) {
+  switch (id) {
+    case 0x000A:  // EOF
+    case 0x000C:  // CALCCOUNT
+    case 0x000D:  // CALCMODE
+    case 0x000E:  // PRECISION
+    case 0x000F:  // REFMODE
+    case 0x0010:  // DELTA
+    case 0x0011:  // ITERATION
+    case 0x0012:  // PROTECT
+    case 0x0013:  // PASSWORD
+    case 0x0019:  // WINDOWPROTECT
+    case 0x001D:  // SELECTION
+    case 0x0022:  // 1904
+    case 0x0026:  // LEFTMARGIN
+    case 0x0027:  // RIGHTMARGIN
+    case 0x0028:  // TOPMARGIN
+    case 0x0029:  // BOTTOMMARGIN
+    case 0x002A:  // PRINTHEADERS
+    case 0x002B:  // PRINTGRIDLINES
+    case 0x003D:  // WINDOW1
+    case 0x0040:  // BACKUP
+    case 0x0041:  // PANE
+    case 0x0055:  // DEFCOLWIDTH
+    case 0x005F:  // SAVERECALC
+    case 0x0060:  // TEMPLATE
+    case 0x0061:  // INTL
+    case 0x0063:  // OBJPROTECT
+    case 0x0080:  // GUTS
+    case 0x0081:  // WSBOOL
+    case 0x0082:  // GRIDSET
+    case 0x0083:  // HCENTER
+    case 0x0084:  // VCENTER
+    case 0x0086:  // WRITEPROT
+    case 0x008C:  // COUNTRY
+    case 0x008D:  // HIDEOBJ
+    case 0x0092:  // PALETTE
+    case 0x0099:  // STANDARDWIDTH
+    case 0x00A0:  // SCL
+    case 0x00A1:  // SETUP
+    case 0x00AB:  // GCW
+    case 0x00BD:  // MULRK
+    case 0x00BE:  // MULBLANK
+    case 0x00DA:  // BOOKBOOL
+    case 0x00DD:  // SCENPROTECT
+    case 0x00E5:  // MERGECELLS
+    case 0x01AF:  // PROT4REV
+    case 0x01B7:  // REFRESHALL
+    case 0x01BC:  // PROT4REVPASS
+    case 0x0201:  // BLANK
+    case 0x0203:  // NUMBER
+    case 0x0205:  // BOOLERR
+    case 0x0208:  // ROW
+    case 0x0225:  // DEFAULTROWHEIGHT
+    case 0x0236:  // TABLE
+    case 0x027E:  // RK
+    case 0x1001:  // UNITS
+      return true;
+    default:
+      return false;
+  }
+}
+
+void PutWord(TBytes& out, int32_t value) {
+  out.push_back(uint8_t(value & 0xFF));
+  out.push_back(uint8_t((value >> 8) & 0xFF));
+}
+
+// A string at pos with an 8-bit count, as a BIFF8 string with a 16-bit
+// count; no bytes stay none.
+TBytes Biff8String16(const TBytes& data, int32_t pos, bool lengthIs16, const TEncoding* encoding) {
+  return StrOps::GetBiff8StringFromBiff5(lengthIs16, data, 0, pos, encoding);
+}
+
+}  // namespace
+
+TXls95RecordLoader::TXls95RecordLoader(TRecordInput& input, TWorkbookGlobals& globals, TEncodingPtr forcedEncoding)
+    : TXlsRecordLoader(input, globals) {
+  if (forcedEncoding) {
+    FCodePage = std::move(forcedEncoding);
+    FForcedEncoding = true;
+  } else {
+    FCodePage = EncodingOfCodePage(1252);
+  }
+}
+
+TXls95RecordLoader::~TXls95RecordLoader() = default;
+
+TEncodingPtr TXls95RecordLoader::EncodingOfCodePage(int32_t value) {
+  int32_t codePage = value;
+  if (value == 367) codePage = 20127;
+  if (value == 0x8000) codePage = 10000;
+  if (value == 0x8001) codePage = 1252;
+  if (codePage == 1200) return TEncoding::Shared(TEncoding::Unicode());
+  try {
+    return std::make_shared<const TEncoding>(codePage);
+  } catch (const Exception&) {
+    XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+  }
+}
+
+int32_t TXls95RecordLoader::CodePageOfCharSet(int32_t charSet) {
+  switch (charSet) {
+    case 128: return 932;
+    case 129: return 949;
+    case 134: return 936;
+    case 136: return 950;
+    case 161: return 1253;
+    case 162: return 1254;
+    case 177: return 1255;
+    case 178: return 1256;
+    case 186: return 1257;
+    case 204: return 1251;
+    case 238: return 1250;
+    default: return 0;
+  }
+}
+
+const TEncoding* TXls95RecordLoader::CellEncoding(const TBytes& data, int32_t pos) {
+  if (data.size() < size_t(pos) + 2) return WorkbookEncoding();
+  const int32_t xf = byte_fields::GetWord(data, pos);
+  // An XF not read yet, or a font not read yet, leaves the workbook's.
+  if (xf >= int32_t(FXFFonts.size())) return WorkbookEncoding();
+  int32_t font = FXFFonts[size_t(xf)];
+  // Font index 4 is never stored: the ones above it count from 5.
+  if (font > 4) --font;
+  if (font >= int32_t(FFontCharSets.size())) return WorkbookEncoding();
+  const int32_t codePage = CodePageOfCharSet(FFontCharSets[size_t(font)]);
+  if (codePage == 0 || FForcedEncoding) return WorkbookEncoding();
+  auto it = FCharSetEncodings.find(codePage);
+  if (it == FCharSetEncodings.end()) it = FCharSetEncodings.emplace(codePage, EncodingOfCodePage(codePage)).first;
+  return it->second.get();
+}
+
+TBytes TXls95RecordLoader::ConvertTokens(const TBytes& data, int32_t p, int32_t length, int32_t& newLength,
+                                         int32_t codePage) {
+  if (p < 0 || length < 0 || int64_t(p) + length > int64_t(data.size()))
+    XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+  TBiff5FormulaConverter converter;
+  converter.LoadBiff5(data, p, p + length, &FExternSheets, nullptr, TPxlVersion::v10, codePage, 5, false);
+  TBytes result(data.begin(), data.begin() + p);
+  result.insert(result.end(), converter.Converted().begin(), converter.Converted().end());
+  newLength = converter.Size() - converter.ExtraSize();
+  return result;
+}
+
+TBytes TXls95RecordLoader::ConvertTokens(const TBytes& data, int32_t p, int32_t codePage) {
+  if (data.size() < size_t(p) + 2) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+  const int32_t cce = byte_fields::GetWord(data, p);
+  int32_t newLength = 0;
+  TBytes result = ConvertTokens(data, p + 2, cce, newLength, codePage);
+  if (newLength > 0xFFFF) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+  result[size_t(p)] = uint8_t(newLength & 0xFF);
+  result[size_t(p) + 1] = uint8_t(newLength >> 8);
+  return result;
+}
+
+TBytes TXls95RecordLoader::PageBreaksToBiff8(const TBytes& data, bool vertical) {
+  const int32_t count = data.size() < 2 ? 0 : int32_t((data.size() - 2) / 2);
+  TBytes out;
+  out.reserve(2 + size_t(count) * 6);
+  PutWord(out, count);
+  for (int32_t i = 0; i < count; ++i) {
+    PutWord(out, byte_fields::GetWord(data, 2 + 2 * i));
+    PutWord(out, 0);
+    // A column break runs down every row, a row break across every column.
+    PutWord(out, vertical ? 0xFFFF : 0x00FF);
+  }
+  return out;
+}
+
+TBytes TXls95RecordLoader::RStringToBiff8(const TBytes& data, const TEncoding* encoding) {
+  if (data.size() < 8) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+  const int32_t length = byte_fields::GetWord(data, 6);
+  const UString text = StrOps::GetBiff5String(true, data, 8, length, encoding);
+  const size_t runsAt = 8 + size_t(length);
+  const int32_t runs = runsAt < data.size() ? data[runsAt] : 0;
+  if (runsAt + 1 + size_t(runs) * 2 > data.size()) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+  const TExcelString s = TExcelString::Create(TStrLenLength::is16bits, text, false);
+  TBytes out(6 + size_t(s.TotalSize()));
+  std::copy_n(data.begin(), 6, out.begin());
+  s.CopyToPtr(out, 6);
+  PutWord(out, runs);
+  for (int32_t i = 0; i < runs; ++i) {
+    PutWord(out, data[runsAt + 1 + 2 * size_t(i)]);
+    PutWord(out, data[runsAt + 2 + 2 * size_t(i)]);
+  }
+  return out;
+}
+
+TBytes TXls95RecordLoader::Window2ToBiff8(const TBytes& data) {
+  if (data.size() < 6) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+  TBytes out(data.begin(), data.begin() + 6);
+  PutWord(out, 0x40);  // gridlines in the automatic colour
+  PutWord(out, 0);
+  PutWord(out, 0);     // zoom of the page-break preview: the default
+  PutWord(out, 0);     // normal zoom: the default
+  PutWord(out, 0);
+  PutWord(out, 0);
+  return out;
+}
+
+void TXls95RecordLoader::LoadName(TBytes& data) {
+  if (data.size() < 14) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+  const int32_t options = byte_fields::GetWord(data, 0);
+  const uint8_t key = data[2];
+  const int32_t cch = data[3];
+  const int32_t cce = byte_fields::GetWord(data, 4);
+  const int32_t rangeSheet = int32_t(byte_fields::GetWord(data, 8)) - 1;
+  const int32_t textLengths[4] = {data[10], data[11], data[12], data[13]};
+  const TEncoding* encoding = WorkbookEncoding();
+  const UString name = StrOps::GetBiff5String(false, data, 14, cch, encoding);
+  const int32_t formulaAt = 14 + cch;
+  std::unique_ptr<TParsedTokenList> tokens;
+  if (cce > 0 && int64_t(formulaAt) + cce <= int64_t(data.size())) {
+    int32_t newLength = 0;
+    const TBytes bytes = ConvertTokens(data, formulaAt, cce, newLength, WorkbookCodePage());
+    bool hasSubtotal = false;
+    bool hasAggregate = false;
+    tokens = TTokenManipulator::CreateFromBiff8(FDispatcher->Globals->Names.get(), -1, -1, bytes, formulaAt,
+                                                newLength, true, nullptr, hasSubtotal, hasAggregate);
+  } else if (cce > 0) {
+    XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+  }
+  // Menu text, description, help topic and status-bar text, each there
+  // only when it has a length and the record reaches it.
+  UString texts[4];
+  int64_t pos = int64_t(formulaAt) + cce;
+  for (int32_t i = 0; i < 4; ++i) {
+    if (textLengths[i] == 0) continue;
+    if (pos + textLengths[i] > int64_t(data.size())) break;
+    texts[i] = StrOps::GetBiff5String(false, data, int32_t(pos), textLengths[i], encoding);
+    pos += textLengths[i];
+  }
+  const UString shortcut = key != 0 ? UString(1, char16_t(key)) : UString();
+  FDispatcher->Globals->Names->Add(std::make_unique<TNameRecord>(Id95::NAME, std::move(tokens), options, name,
+                                                                 shortcut, rangeSheet, texts[0], texts[1],
+                                                                 texts[2], texts[3], UString()));
+}
+
+void TXls95RecordLoader::LoadNote(const TBytes& data) {
+  // A note before any sheet belongs to none.
+  if (ActiveSheet < 0 || FDispatcher->ws == nullptr) return;
+  if (data.size() < 6) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+  std::vector<std::unique_ptr<TBiff5NoteRecord>>& notes = FNotes[ActiveSheet];
+  // A long note goes on in NOTE records with row 0xFFFF.
+  if (byte_fields::GetWord(data, 0) == 0xFFFF) {
+    if (notes.empty()) return;
+    const TBytes rest(data.begin() + 6, data.end());
+    notes.back()->Note += StrOps::GetBiff5String(false, rest, 0, int32_t(rest.size()), WorkbookEncoding());
+    return;
+  }
+  notes.push_back(std::make_unique<TBiff5NoteRecord>(data, WorkbookEncoding()));
+}
+
+void TXls95RecordLoader::SkipSubstream() {
+  int32_t level = 0;
+  do {
+    if (Eof()) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+    const uint16_t id = RecordHeader().Id;
+    std::unique_ptr<TContinueRecord> chain;
+    ReadData(chain);
+    if (id == Id95::BOF) ++level;
+    if (id == Id95::EOF_) --level;
+  } while (level > 0);
+}
+
+void TXls95RecordLoader::Dispatch(TRCX& rcx, uint16_t id, TBytes data, std::unique_ptr<TContinueRecord>& chain) {
+  FDispatcher->SetLastId(id);
+  FDispatcher->Dispatch(rcx, id, std::move(data), chain);
+}
+
+std::unique_ptr<TBOFRecord> TXls95RecordLoader::LoadBOFRecord() {
+  if (Eof()) return nullptr;
+  const uint16_t id = RecordHeader().Id;
+  std::unique_ptr<TContinueRecord> chain;
+  TBytes data = ReadData(chain);
+  FDispatcher->SetLastId(id);
+  if (id != Id95::BOF) return nullptr;
+  // The records of a chart or a module have no BIFF8 form here: such a
+  // sheet becomes an empty worksheet of its name, and its records are
+  // passed over.
+  const uint16_t type = data.size() >= 4 ? byte_fields::GetWord(data, 2) : 0;
+  FSkippingSection = type != 0x0005 && type != 0x0010 && type != 0x0040;
+  if (FSkippingSection) {
+    data[2] = 0x10;
+    data[3] = 0x00;
+  }
+  return TBOFRecord::CreateFromBiff5(data);
+}
+
+void TXls95RecordLoader::LoadUnsupportedRecord(TMiscRecordList& list, int32_t& level) {
+  if (Eof()) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+  const uint16_t id = RecordHeader().Id;
+  std::unique_ptr<TContinueRecord> chain;
+  TBytes data = ReadData(chain, false);
+  // Only the bounds of the section are kept: its records have no BIFF8
+  // form here.
+  if (id == Id95::BOF) {
+    ++level;
+    list.Add(TBOFRecord::CreateFromBiff5(data));
+  } else if (id == Id95::EOF_) {
+    --level;
+    list.Add(std::make_unique<TEOFRecord>());
+  }
+}
+
+std::unique_ptr<TxBaseRecord> TXls95RecordLoader::LoadxBaseRecord() {
+  XlsMessages::ThrowException(TXlsErr::ErrInternal);
+}
+
+void TXls95RecordLoader::LoadRecord(TRCX& rcx) {
+  if (Eof()) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+  const uint16_t id = RecordHeader().Id;
+  if (id == Id95::FILEPASS) XlsMessages::ThrowException(TXlsErr::ErrNotSupportedEncryption);
+  // A substream inside a sheet (an embedded chart) has no BIFF8 form here.
+  if (id == Id95::BOF && FDispatcher->ws != nullptr) {
+    SkipSubstream();
+    return;
+  }
+  std::unique_ptr<TContinueRecord> chain;
+  TBytes data = ReadData(chain);
+  // The records of a chart or module sheet (read as a worksheet) have no
+  // BIFF8 form here: the sheet keeps only its bounds.
+  if (FSkippingSection && id != Id95::EOF_) {
+    FDispatcher->SetLastId(id);
+    return;
+  }
+  if (id == Id95::EOF_) FSkippingSection = false;
+  if (SameLayoutAsBiff8(id)) {
+    Dispatch(rcx, id, std::move(data), chain);
+    return;
+  }
+  TWorkbookGlobals& g = *FDispatcher->Globals;
+  switch (id) {
+    case Id95::FORMULA:
+    case Id95::FORMULA4:
+      Dispatch(rcx, Xlr::FORMULA, ConvertTokens(data, 20, [&] {
+                 const TEncoding* e = CellEncoding(data, 4);
+                 return e ? e->CodePage() : 1252;
+               }()),
+               chain);
+      return;
+    case Id95::ARRAY2:
+    case Id95::ARRAY:
+    case Id95::SHRFMLA:
+      Dispatch(rcx, id, ConvertTokens(data, id == Id95::SHRFMLA ? 8 : 12, WorkbookCodePage()), chain);
+      return;
+    case Id95::NAME:
+      FDispatcher->SetLastId(id);
+      LoadName(data);
+      return;
+    case Id95::LABEL:
+      if (data.size() < 8) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+      Dispatch(rcx, id, StrOps::GetBiff8StringFromBiff5(true, data, 6, 6, CellEncoding(data, 4)), chain);
+      return;
+    case Id95::RSTRING:
+      Dispatch(rcx, id, RStringToBiff8(data, CellEncoding(data, 4)), chain);
+      return;
+    case Id95::STRING:
+      Dispatch(rcx, id, Biff8String16(data, 0, true, WorkbookEncoding()), chain);
+      return;
+    case Id95::HEADER:
+    case Id95::FOOTER:
+      Dispatch(rcx, id, Biff8String16(data, 0, false, WorkbookEncoding()), chain);
+      return;
+    case Id95::FILESHARING:
+      if (data.size() < 5) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+      Dispatch(rcx, id, StrOps::GetBiff8StringFromBiff5(false, data, 4, 4, WorkbookEncoding()), chain);
+      return;
+    case Id95::WRITEACCESS: {
+      // The user name padded with blanks to the record's 112 bytes.
+      TBytes out = data.empty() ? TBytes() : Biff8String16(data, 0, false, WorkbookEncoding());
+      if (out.size() < 112) out.resize(112, 0x20);
+      if (data.empty()) std::fill_n(out.begin(), 3, 0);
+      Dispatch(rcx, id, std::move(out), chain);
+      return;
+    }
+    case Id95::BOUNDSHEET: {
+      if (data.size() < 7) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+      const int64_t offset = byte_fields::GetCardinal(data, 0);
+      uint16_t options = byte_fields::GetWord(data, 4);
+      // A chart or module sheet is read as an empty worksheet.
+      if ((options >> 8) > 0x01) options &= 0x00FF;
+      UString name = StrOps::GetBiff5String(false, data, 6, WorkbookEncoding());
+      // A sheet needs a name (the chart of an embedded object has none).
+      if (name.empty()) {
+        const std::string number = std::to_string(g.Get_SheetCount() + 1);
+        name = u"Sheet" + UString(number.begin(), number.end());
+      }
+      FDispatcher->SetLastId(id);
+      g.BoundSheets->AddFromFile(std::make_unique<TBoundSheetRecord>(offset, options, name));
+      return;
+    }
+    case Id95::FORMAT:
+      if (data.size() < 3) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+      Dispatch(rcx, id, StrOps::GetBiff8StringFromBiff5(false, data, 2, 2, WorkbookEncoding()), chain);
+      return;
+    case Id95::FONT:
+      if (data.size() < 15) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+      FDispatcher->SetLastId(id);
+      FFontCharSets.push_back(data[12]);
+      g.Fonts->Add(std::make_unique<TFontRecord>(id, std::move(data), WorkbookEncoding()));
+      return;
+    case Id95::XF: {
+      if (data.size() < 16) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+      FDispatcher->SetLastId(id);
+      if (!g.Biff8XF) g.InitBiff8X();
+      g.Biff8XF->Add(TXFRecord::CreateBiff5(id, data, *g.Borders, *g.Patterns, g.Biff8XF.get()));
+      FXFFonts.push_back(byte_fields::GetWord(data, 0));
+      ++FXFCount;
+      TXFCRCRecord::UpdateCRC(data, FXFCRC);
+      return;
+    }
+    case Id95::STYLE: {
+      FDispatcher->SetLastId(id);
+      const TBiff8XFMap* map = g.Biff8XF.get();
+      g.Styles->Add(std::make_unique<TStyleRecord>(
+          id, data, map ? std::function<int32_t(int32_t)>([map](int32_t xf) { return map->GetStyleXF2007(xf); })
+                        : nullptr,
+          WorkbookEncoding()));
+      return;
+    }
+    case Id95::COLINFO:
+      if (data.size() < 10) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+      data[8] = uint8_t(data[8] | 0x02);
+      Dispatch(rcx, id, std::move(data), chain);
+      return;
+    case Id95::VERTICALPAGEBREAKS:
+    case Id95::HORIZONTALPAGEBREAKS:
+      Dispatch(rcx, id, PageBreaksToBiff8(data, id == Id95::VERTICALPAGEBREAKS), chain);
+      return;
+    case Id95::WINDOW2:
+      Dispatch(rcx, id, Window2ToBiff8(data), chain);
+      return;
+    case Id95::NOTE:
+      FDispatcher->SetLastId(id);
+      LoadNote(data);
+      return;
+    case Id95::CODEPAGE:
+      FDispatcher->SetLastId(id);
+      if (data.size() < 2) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+      if (!FForcedEncoding) FCodePage = EncodingOfCodePage(byte_fields::GetWord(data, 0));
+      return;
+    case Id95::CONTINUE:
+      // A continuation with no record before it to continue.
+      XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+    default:
+      // Read and dropped: EXTERNSHEET (the formulas collect their own
+      // entries), drawing objects, DIMENSIONS and every record not listed.
+      FDispatcher->SetLastId(id);
+      return;
+  }
+}
+
+void TXls95RecordLoader::FinishLoading(TWorkbook& workbook) {
+  TWorkbookGlobals& g = workbook.Globals();
+  const int32_t sheetCount = g.Get_SheetCount();
+  const std::vector<TExternSheetList::TEntry>& entries = FExternSheets.Entries();
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const TExternSheetList::TEntry& e = entries[i];
+    int32_t index = 0;
+    if (e.Local) {
+      // A sheet outside the workbook reads as a deleted one.
+      const bool inBook = e.FirstSheet >= 0 && e.LastSheet >= e.FirstSheet && e.LastSheet < sheetCount;
+      index = inBook ? g.References->AddSheet(sheetCount, e.FirstSheet, e.LastSheet)
+                     : g.References->AddSheet(sheetCount, 0xFFFF, 0xFFFF);
+    } else {
+      index = g.References->AddSheetFromExternalFile(e.FileName, e.FirstSheetName, e.LastSheetName);
+    }
+    // The formulas hold the entry's position: both must agree.
+    if (index != int32_t(i)) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+  }
+}
+
+}  // namespace dedodiv

@@ -116,7 +116,22 @@ void NotesToComments(DAziZada& xls, const std::map<int32_t, std::vector<std::uni
 
 }  // namespace
 
-void DAziZada::NewFile(int32_t sheetCount) { NewFile(sheetCount, TExcelFileFormat::v2003); }
+void DAziZada::NewFile(int32_t sheetCount) {
+  CheckRange(sheetCount, 1, 65531, TZozParam::SheetCount);
+  FActiveFileName.clear();
+  try {
+    ResetModel();
+    TWorkbookGlobals& g = FWorkbook->Globals();
+    g.EnsureRequiredRecords(true);
+    g.InsertSheets(0, 0, u"Sheet", sheetCount);
+    FWorkbook->AddEmptySheets(sheetCount);
+    FWorkbook->Sheets().Item(0).Windows->SetSelected(0, true);
+  } catch (...) {
+    Disconnect();
+    throw;
+  }
+  AfterOpen(TFileFormats::Xls);
+}
 
 void DAziZada::NewFile(int32_t sheetCount, TExcelFileFormat fileFormat) {
   CheckRange(sheetCount, 1, 65531, TZozParam::SheetCount);

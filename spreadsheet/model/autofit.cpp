@@ -68,7 +68,7 @@ void RefitOneRow(TSheet& sheet, int32_t firstRow, int32_t row, int32_t amount, b
   TRowRecord& target = EnsureRow(sheet, row);
   const TRowRecord& source = *RowRecordAt(sheet, firstRow);
   const int32_t height = std::max(0, sheet.RowColProps().GetRowHeight(row, false) + amount);
-  ResizeRow(sheet, source, target, height, useLocal, keepAutomatic, limits);
+  ResizeRow(source, target, height, useLocal, keepAutomatic, limits);
 }
 
 void RefitOneCol(TSheet& sheet, int32_t firstCol, int32_t col, int32_t amount, bool useLocal,
@@ -100,9 +100,8 @@ bool IsRowMarkedForAutofit(const TSheet& sheet, int32_t row) {
   return record && RowIsMarked(*record);
 }
 
-void ResizeRow(TSheet& sheet, const TRowRecord& source, TRowRecord& target, int32_t height, bool useLocal,
-               bool keepAutomatic, TAutofitLimits limits) {
-  (void)sheet;
+void ResizeRow(const TRowRecord& source, TRowRecord& target, int32_t height, bool useLocal, bool keepAutomatic,
+               TAutofitLimits limits) {
   if (useLocal) ReadLocalAdjustmentInRow(source, limits);
   const int32_t value = AdjustedSize(height, target.Get_Height(), limits, TRowRecord::MaxRowHeight);
   target.Set_Height(value);
@@ -214,7 +213,7 @@ void RecalcRowHeights(TSheet& sheet, IAutofitMeasurer& measurer, int32_t firstCo
       height = std::max(height, measurer.CalcCellHeight(row, col, text, xf, rowScale, colScale, multiple));
     }
     if (onlyMarked && !marked) continue;
-    ResizeRow(sheet, record, record, height, onlyMarked, keepAutomatic, limits);
+    ResizeRow(record, record, height, onlyMarked, keepAutomatic, limits);
   }
 
   if (multiple) FixCellsWithMergedRows(sheet, merged, onlyMarked, keepAutomatic, limits, autofitMerged);

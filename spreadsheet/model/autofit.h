@@ -81,8 +81,8 @@ void RecalcColWidths(TSheet& sheet, IAutofitMeasurer& measurer, int32_t firstRow
                      TAutofitMerged autofitMerged);
 
 // The steps of the passes.
-void ResizeRow(TSheet& sheet, const TRowRecord& source, TRowRecord& target, int32_t height, bool useLocal,
-               bool keepAutomatic, TAutofitLimits limits);
+void ResizeRow(const TRowRecord& source, TRowRecord& target, int32_t height, bool useLocal, bool keepAutomatic,
+               TAutofitLimits limits);
 void ResizeCol(TSheet& sheet, int32_t sourceCol, int32_t targetCol, int32_t width, bool useLocal,
                TAutofitLimits limits);
 // The row or column (from first..last) of a merged range that grows; None

@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/formula/parsed_token.h"
 #include "spreadsheet/core/convert.h"
 #include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/core/messages.h"
@@ -52,10 +53,12 @@ TXlsCellRange Checked0(const TXlsCellRange& range) {
 
 bool Compare(TDataValidationConditionType condition, double v, double a, double b) {
   switch (condition) {
+    // The limits are taken as given: with the first above the second,
+    // no value lies between them.
     case TDataValidationConditionType::Between:
-      return v >= std::min(a, b) && v <= std::max(a, b);
+      return a <= v && v <= b;
     case TDataValidationConditionType::NotBetween:
-      return v < std::min(a, b) || v > std::max(a, b);
+      return !(a <= v && v <= b);
     case TDataValidationConditionType::EqualTo:
       return v == a;
     case TDataValidationConditionType::NotEqualTo:
@@ -99,8 +102,8 @@ bool IsBlank(const TCellValue& value) {
   return value.IsEmpty() || (value.IsString() && value.AsString().Value().empty());
 }
 
-// Whether the value matches one item of a list: numbers (dates included)
-// by their number, anything else by its text, ignoring case.
+// Whether the value matches one cell of a list's range: numbers (dates
+// included) by their number, anything else by its text, ignoring case.
 bool SameItem(const TCellValue& value, const TCellValue& item, bool dates1904) {
   if (IsBlank(item) || item.IsError()) return false;
   const bool valueIsNumber = value.IsNumber() || value.IsDateTime();
@@ -204,27 +207,28 @@ class TDvRuleCheck {
   bool Passes(const TCellValue& cell, int32_t row, int32_t col) {
     if (FDv.FValidationType == TDataValidationDataType::AnyValue) return true;
     const TCellValue value = cell.IsFormula() ? TCellValue(cell.AsFormula().FormulaResult()) : cell;
-    if (IsBlank(value)) return FDv.FIgnoreEmptyCells;
+    // A blank cell passes when the rule ignores blanks; otherwise it is
+    // checked as the empty value it is (the number 0, the empty text).
+    if (IsBlank(value) && FDv.FIgnoreEmptyCells) return true;
     switch (FDv.FValidationType) {
       case TDataValidationDataType::WholeNumber:
       case TDataValidationDataType::Decimal:
       case TDataValidationDataType::Date:
       case TDataValidationDataType::Time: {
-        if (!value.IsNumber() && !value.IsDateTime()) return false;
-        const double v = TExcelTypes::ConvertToAllowedObject(value, FDates1904).AsNumber();
+        if (!value.IsEmpty() && !value.IsNumber() && !value.IsDateTime()) return false;
+        const double v = value.IsEmpty() ? 0 : TExcelTypes::ConvertToAllowedObject(value, FDates1904).AsNumber();
         if (FDv.FValidationType == TDataValidationDataType::WholeNumber && v != std::floor(v)) return false;
         return WithinLimits(v, row, col);
       }
       case TDataValidationDataType::TextLenght:
-        if (value.IsError()) return false;
         return WithinLimits(double(ZozConvert::ToString(value).size()), row, col);
       case TDataValidationDataType::List:
         return !value.IsError() && InList(value, row, col);
       case TDataValidationDataType::Custom: {
         const TFormulaValue result = FFirst.Value(row, col);
         const TFormulaValue single = result.IsArray() ? TFormulaValue(result.GetItems(0, 0)) : result;
-        if (single.IsBoolean()) return single.AsBoolean();
-        return single.IsNumber() && single.AsNumber() != 0;
+        bool passes = false;
+        return TBaseParsedToken::ExtToBool(single, passes) && passes;
       }
       default:
         return true;
@@ -250,11 +254,14 @@ class TDvRuleCheck {
     if (FFirst.IsLiteral()) {
       const TDvLiteral& list = FFirst.Literal();
       if (list.IsNumber) return SameItem(value, TCellValue(list.Number), FDates1904);
+      // The items of a list written in the rule match the cell's text
+      // exactly, case included.
+      const UString text = ZozConvert::ToString(value);
       size_t start = 0;
       for (;;) {
         const size_t end = list.Text.find(u'\0', start);
         const UString item = list.Text.substr(start, end == UString::npos ? UString::npos : end - start);
-        if (SameItem(value, TCellValue(item), FDates1904)) return true;
+        if (!item.empty() && item == text) return true;
         if (end == UString::npos) return false;
         start = end + 1;
       }

@@ -167,9 +167,9 @@ TEST(ExcelFileValidation, ProposedValuesAreCheckedAndKeptOnlyWhenAskedAndValid) 
     int32_t Result;
     std::string After;
   } cases[] = {
-      {3, 2, TCellValue(u"B"), false, -1, "a"},   // list items compare ignoring case
-      {3, 2, TCellValue(u"B"), true, -1, "B"},    // kept
-      {3, 2, TCellValue(u"z"), true, 1, "B"},     // refused: the old value is back
+      {3, 2, TCellValue(u"B"), false, 1, "a"},    // list items match the text exactly, case included
+      {3, 2, TCellValue(u"b"), true, -1, "b"},    // kept
+      {3, 2, TCellValue(u"z"), true, 1, "b"},     // refused: the old value is back
       {3, 3, TCellValue(7.0), true, -1, "7"},
       {3, 3, TCellValue(7.5), true, 2, "7"},      // whole numbers only
       {3, 3, TCellValue(11.0), false, 2, "7"},
@@ -186,6 +186,40 @@ TEST(ExcelFileValidation, ProposedValuesAreCheckedAndKeptOnlyWhenAskedAndValid) 
   }
   EXPECT_EQ(MessageOf([&] { xls.CheckDataValidation(1, 0, TCellValue(1.0), false); }),
             MessageOf([] { TExcelFile::CheckCol(0); }));
+}
+
+// The checks' edge cases, each rule over A1 of a sheet of its own: the
+// limits are taken as given, a blank cell that the rule does not ignore is
+// checked as 0 or the empty text, a text length is the length of any
+// value's text, and a custom rule's result converts to a Boolean.
+TEST(ExcelFileValidation, ChecksTakeLimitsAsGivenAndBlankCellsAsEmptyValues) {
+  using T = TDataValidationDataType;
+  using C = TDataValidationConditionType;
+  struct {
+    TDataValidationInfo Rule;
+    TCellValue Value;
+    bool Passes;
+  } cases[] = {
+      {Rule(T::Decimal, C::Between, u"=10", u"=1"), TCellValue(5.0), false},
+      {Rule(T::Decimal, C::NotBetween, u"=10", u"=1"), TCellValue(5.0), true},
+      {Rule(T::WholeNumber, C::Between, u"=1", u"=10"), TCellValue(), false},
+      {Rule(T::WholeNumber, C::Between, u"=-1", u"=1"), TCellValue(), true},
+      {Rule(T::TextLenght, C::LessThanOrEqualTo, u"=3", u""), TCellValue(1234.0), false},
+      {Rule(T::TextLenght, C::LessThanOrEqualTo, u"=3", u""), TCellValue(u"abc"), true},
+      {Rule(T::TextLenght, C::LessThanOrEqualTo, u"=3", u""), TCellValue(), true},
+      {Rule(T::Custom, C::Between, u"=\"TRUE\"", u""), TCellValue(1.0), true},
+      {Rule(T::Custom, C::Between, u"=\"yes\"", u""), TCellValue(1.0), false},
+      {Rule(T::Custom, C::Between, u"=2", u""), TCellValue(1.0), true},
+  };
+  int32_t n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(n);
+    DAziZada xls;
+    xls.NewFile(1);
+    xls.AddDataValidation(TXlsCellRange::Create(1, 1, 1, 1), c.Rule);
+    EXPECT_EQ(xls.CheckDataValidation(1, 1, c.Value, false) == -1, c.Passes);
+    ++n;
+  }
 }
 
 TEST(ExcelFileValidation, CellsAreCheckedByRuleSheetAndWorkbookUpToMaxErrors) {

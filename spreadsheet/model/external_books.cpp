@@ -4,11 +4,17 @@
 
 #include "spreadsheet/model/external_books.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/model/sheet_entries.h"
 #include "spreadsheet/records/biff_string.h"
+#include "spreadsheet/records/cell_records.h"
+#include "spreadsheet/records/sst.h"
+#include "spreadsheet/values/cell_value.h"
 
 namespace dedodiv {
 
@@ -18,6 +24,19 @@ constexpr char16_t kEncoded = 0x01;
 constexpr char16_t kRoot = 0x02;
 constexpr char16_t kSeparator = 0x03;
 constexpr char16_t kParent = 0x04;
+// A URL: its length in one character, then the URL as it stands.
+constexpr char16_t kUrl = 0x05;
+
+bool IsUrl(const UString& s) {
+  for (const char16_t* scheme : {u"http://", u"https://", u"ftp://"}) {
+    const std::u16string_view prefix(scheme);
+    if (s.size() > prefix.size() && std::equal(prefix.begin(), prefix.end(), s.begin(), [](char16_t a, char16_t b) {
+          return a == (b >= u'A' && b <= u'Z' ? char16_t(b + 32) : b);
+        }))
+      return true;
+  }
+  return false;
+}
 constexpr int32_t kMaxSheetCount = 65530;
 
 // Sheet names of other books are kept as a workbook would accept them.
@@ -137,6 +156,7 @@ std::unique_ptr<TSupBookRecord> TSupBookRecord::CreateOleOrDdeLink(const UString
 UString TSupBookRecord::EncodeFileName(const UString& s) {
   if (s == u"#REF!") return s;
   if (IsBlank(s)) return UString();
+  if (IsUrl(s) && s.size() <= 0xFFFF) return UString{kEncoded, kUrl, char16_t(s.size())} + s;
   size_t cut = s.find_last_of(u"\\/");
   UString dir = cut == UString::npos ? UString() : s.substr(0, cut);
   UString file = cut == UString::npos ? s : s.substr(cut + 1);
@@ -189,6 +209,8 @@ UString TSupBookRecord::DecodeFileName(const UString& s) {
       result += u'\\';
     } else if (c == kParent) {
       result += u"..\\";
+    } else if (c == kUrl && i + 1 < s.size()) {
+      ++i;  // the URL's length: the rest is the URL
     } else if (c >= 0x20) {
       result += c;
     }
@@ -353,6 +375,7 @@ std::unique_ptr<TBaseRecord> TSupBookRecord::DoCopyTo(TSheetInfo* sheetInfo) con
   copy->FExternNameList.CopyFrom(&FExternNameList, sheetInfo);
   copy->FutureStorage = TFutureStorage::Clone(FutureStorage.get());
   for (const auto& data : FSheetData) copy->FSheetData.push_back(std::make_unique<TExternalSheetData>(*data));
+  copy->FInvalidLinkCache = FInvalidLinkCache;
   return copy;
 }
 
@@ -395,17 +418,25 @@ void TSupBookRecord::SaveToStream(IDataStream& dataStream, TSaveData& saveData, 
     }
   }
   for (int32_t i = 0; i < FExternNameList.Count(); ++i) FExternNameList[i]->SaveToStream(dataStream, saveData, row);
+  for (const auto& [id, data] : CachedValueRecords()) {
+    dataStream.WriteHeader(id, uint16_t(data.size()));
+    dataStream.Write(data.data(), data.size());
+  }
 }
 
 int32_t TSupBookRecord::TotalSize() const {
   int32_t own = ContinueRec || DataSize() <= MaxRecordData
                     ? TxBaseRecord::TotalSize()
                     : DataSize() + TRecordHeader::Len * int32_t(PartEnds().size());
-  return own + FExternNameList.Get_TotalSize();
+  int32_t cached = 0;
+  for (const auto& [id, data] : CachedValueRecords()) cached += TRecordHeader::Len + int32_t(data.size());
+  return own + FExternNameList.Get_TotalSize() + cached;
 }
 
 int32_t TSupBookRecord::TotalSizeNoHeaders() const {
-  return TxBaseRecord::TotalSizeNoHeaders() + FExternNameList.Get_TotalSizeNoHeaders();
+  int32_t cached = 0;
+  for (const auto& [id, data] : CachedValueRecords()) cached += int32_t(data.size());
+  return TxBaseRecord::TotalSizeNoHeaders() + FExternNameList.Get_TotalSizeNoHeaders() + cached;
 }
 
 }  // namespace dedodiv
@@ -430,6 +461,197 @@ TExternalSheetData* TSupBookRecord::GetSheet(int32_t index) {
   if (index < 0 || index > MaxExternalSheet) return nullptr;
   while (static_cast<int32_t>(FSheetData.size()) <= index) FSheetData.push_back(std::make_unique<TExternalSheetData>());
   return FSheetData[static_cast<size_t>(index)].get();
+}
+
+// --- Cached values in .xls records ---
+
+namespace {
+
+constexpr uint16_t XctRecordId = 0x0059;
+constexpr uint16_t CrnRecordId = 0x005A;
+// The grid of an .xls: cells beyond it cannot be written.
+constexpr int32_t XlsMaxRow = 65535;
+constexpr int32_t XlsMaxCol = 255;
+// A CRN holds at most 32767 of them after one XCT (its count is signed).
+constexpr int32_t MaxCrnPerXct = 32767;
+
+enum : uint8_t { SerNil = 0x00, SerNum = 0x01, SerStr = 0x02, SerBool = 0x04, SerErr = 0x10 };
+
+using TCellHolder = TExternalSheetData::TCellHolder;
+
+TCellHolder Hold(std::unique_ptr<TBaseRecord> record) { return TCellHolder(record.release()); }
+
+[[noreturn]] void Invalid() { XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid); }
+
+void Need(const TBytes& data, size_t pos, size_t count) {
+  if (pos > data.size() || data.size() - pos < count) Invalid();
+}
+
+// One value of a CRN at pos, which moves past it.
+TCellHolder ReadCachedValue(const TBytes& data, size_t& pos) {
+  Need(data, pos, 1);
+  const uint8_t kind = data[pos++];
+  switch (kind) {
+    case SerNil:
+      Need(data, pos, 8);
+      pos += 8;
+      return TCellHolder(TBlankRecord::Instance());
+    case SerNum: {
+      Need(data, pos, 8);
+      double value;
+      std::memcpy(&value, data.data() + pos, 8);  // stored little-endian, as this machine
+      pos += 8;
+      if (TRKRecord::IsRK(value)) return Hold(std::make_unique<TRKRecord>(value));
+      return Hold(std::make_unique<TNumberRecord>(value));
+    }
+    case SerBool:
+      Need(data, pos, 8);
+      pos += 8;
+      return Hold(std::make_unique<TBoolErrRecord>(data[pos - 8] != 0));
+    case SerErr:
+      Need(data, pos, 8);
+      pos += 8;
+      return Hold(std::make_unique<TBoolErrRecord>(data[pos - 8], uint8_t(1)));
+    case SerStr: {
+      Need(data, pos, 3);
+      const size_t count = byte_fields::GetWord(data, int64_t(pos));
+      const bool wide = (data[pos + 2] & 0x01) != 0;
+      pos += 3;
+      Need(data, pos, count * (wide ? 2 : 1));
+      UString text;
+      if (wide) {
+        text.resize(count);
+        for (size_t i = 0; i < count; ++i) text[i] = char16_t(byte_fields::GetWord(data, int64_t(pos + 2 * i)));
+        pos += 2 * count;
+      } else {
+        text = StrOps::UnCompressUnicode(data, int32_t(pos), int32_t(count));
+        pos += count;
+      }
+      return Hold(std::make_unique<TxLabelRecord>(std::move(text)));
+    }
+    default:
+      Invalid();
+  }
+}
+
+void PutWord(TBytes& out, uint16_t value) {
+  out.push_back(uint8_t(value));
+  out.push_back(uint8_t(value >> 8));
+}
+
+// The bytes of one cached value in a CRN.
+TBytes CachedValueBytes(const TBaseRecord* cell) {
+  TBytes out;
+  const TCellRecord* value = dynamic_cast<const TCellRecord*>(cell);
+  const TCellValue v = value != nullptr ? value->GetValue(nullptr) : TCellValue();
+  const auto fixed = [&](uint8_t kind, const void* bytes, size_t size) {
+    out.push_back(kind);
+    const auto* p = static_cast<const uint8_t*>(bytes);
+    out.insert(out.end(), p, p + size);
+    out.resize(9, 0);
+  };
+  switch (v.ValueType()) {
+    case TCellValueType::Number: {
+      const double number = v.AsNumber();
+      fixed(SerNum, &number, 8);
+      break;
+    }
+    case TCellValueType::Boolean: {
+      const uint8_t b = v.AsBoolean() ? 1 : 0;
+      fixed(SerBool, &b, 1);
+      break;
+    }
+    case TCellValueType::Error: {
+      const uint8_t code = uint8_t(v.AsError());
+      fixed(SerErr, &code, 1);
+      break;
+    }
+    case TCellValueType::StringValue: {
+      UString text = v.ToSimpleString();
+      // One value must fit in a record with the row header: 2-byte
+      // characters, a 3-byte string header and the kind byte.
+      const size_t most = size_t(TSupBookRecord::MaxRecordData - 4 - 4) / 2;
+      if (text.size() > most) text.resize(most);
+      const bool wide = StrOps::IsWide(text);
+      out.push_back(SerStr);
+      PutWord(out, uint16_t(text.size()));
+      out.push_back(wide ? 1 : 0);
+      for (char16_t c : text) {
+        out.push_back(uint8_t(c));
+        if (wide) out.push_back(uint8_t(c >> 8));
+      }
+      break;
+    }
+    default:
+      fixed(SerNil, nullptr, 0);
+      break;
+  }
+  return out;
+}
+
+}  // namespace
+
+void TSupBookRecord::LoadXct(const TBytes& data) {
+  Need(data, 0, 2);
+  const int16_t count = int16_t(byte_fields::GetWord(data, 0));
+  // A file of a version without the sheet index caches the first sheet.
+  const int32_t sheet = data.size() >= 4 ? byte_fields::GetWord(data, 2) : 0;
+  if (count < 0) FInvalidLinkCache = true;
+  if (GetSheet(sheet) == nullptr) Invalid();
+  FXctSheet = sheet;
+}
+
+void TSupBookRecord::LoadCrn(const TBytes& data) {
+  if (FXctSheet < 0) Invalid();
+  Need(data, 0, 4);
+  const int32_t lastCol = data[0];
+  const int32_t firstCol = data[1];
+  const int32_t row = byte_fields::GetWord(data, 2);
+  if (lastCol < firstCol) Invalid();
+  TExternalSheetData* sheet = GetSheet(FXctSheet);
+  size_t pos = 4;
+  for (int32_t col = firstCol; col <= lastCol; ++col) sheet->Add(row, col, ReadCachedValue(data, pos));
+}
+
+std::vector<std::pair<uint16_t, TBytes>> TSupBookRecord::CachedValueRecords() const {
+  std::vector<std::pair<uint16_t, TBytes>> records;
+  if (IsLocal() || IsAddin()) return records;
+  for (int32_t sheet = 0; sheet < ExternalSheetDataCount(); ++sheet) {
+    const TExternalSheetData* data = SheetData(sheet);
+    if (data == nullptr || data->Count() == 0 || sheet > 0xFFFF) continue;
+    std::vector<TBytes> crns;
+    TBytes current;
+    int32_t currentRow = -1;
+    int32_t lastCol = -1;
+    const auto flush = [&] {
+      if (current.empty()) return;
+      current[0] = uint8_t(lastCol);
+      crns.push_back(std::move(current));
+      current.clear();
+    };
+    data->ForEach([&](int32_t row, int32_t col, const TBaseRecord* cell) {
+      if (row < 0 || row > XlsMaxRow || col < 0 || col > XlsMaxCol) return;
+      TBytes value = CachedValueBytes(cell);
+      if (current.empty() || row != currentRow || col != lastCol + 1 ||
+          current.size() + value.size() > size_t(MaxRecordData)) {
+        flush();
+        current = {0, uint8_t(col), uint8_t(row), uint8_t(row >> 8)};
+        currentRow = row;
+      }
+      current.insert(current.end(), value.begin(), value.end());
+      lastCol = col;
+    });
+    flush();
+    for (size_t first = 0; first < crns.size(); first += MaxCrnPerXct) {
+      const size_t count = std::min(crns.size() - first, size_t(MaxCrnPerXct));
+      TBytes xct;
+      PutWord(xct, uint16_t(FInvalidLinkCache ? -int32_t(count) : int32_t(count)));
+      PutWord(xct, uint16_t(sheet));
+      records.emplace_back(XctRecordId, std::move(xct));
+      for (size_t i = first; i < first + count; ++i) records.emplace_back(CrnRecordId, std::move(crns[i]));
+    }
+  }
+  return records;
 }
 
 }  // namespace dedodiv

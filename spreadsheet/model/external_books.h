@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "spreadsheet/package/future_storage.h"
@@ -56,7 +57,8 @@ class TExternNameRecord : public TxBaseRecord {
 class TExternNameRecordList : public TBaseRecordList<TExternNameRecord> {};
 
 // Cached cell values of one sheet of another workbook, as an xlsx external
-// link part gives them, by 0-based row and column. A stored value may be
+// link part or the XCT and CRN records of an .xls give them, by 0-based row
+// and column. A stored value may be
 // none (a value of a type that is not read); blanks are the shared blank.
 class TExternalSheetData {
  public:
@@ -137,6 +139,16 @@ class TSupBookRecord : public TxBaseRecord {
   const TExternNameRecordList& ExternNames() const { return FExternNameList; }
   TExternNameRecordList& ExternNames() { return FExternNameList; }
 
+  // The cached values as an .xls holds them after the book's records: an XCT
+  // record names the sheet, the CRN records after it hold runs of cells of
+  // one row. A CRN without an XCT before it, or values cut short, raise
+  // ErrExcelInvalid.
+  void LoadXct(const TBytes& data);
+  void LoadCrn(const TBytes& data);
+  // The XCT and CRN records that save the cached values (cells outside the
+  // .xls grid are left out); none for this workbook or the add-in book.
+  std::vector<std::pair<uint16_t, TBytes>> CachedValueRecords() const;
+
   std::unique_ptr<TBaseRecord> DoCopyTo(TSheetInfo* sheetInfo) const override;
   void SaveToStream(IDataStream& dataStream, TSaveData& saveData, int32_t row) override;
   // Raises, before anything is written, when the record cannot be split.
@@ -146,6 +158,10 @@ class TSupBookRecord : public TxBaseRecord {
  private:
   TExternNameRecordList FExternNameList;
   std::vector<std::unique_ptr<TExternalSheetData>> FSheetData;
+  // The sheet the last XCT named while loading, -1 before any.
+  int32_t FXctSheet = -1;
+  // An XCT said the link is not valid (a negative count): saved so again.
+  bool FInvalidLinkCache = false;
 
   // The virtual path and the sheet names, read across the CONTINUE parts.
   void ReadStrings(UString& path, std::vector<UString>& names, int32_t maxNames) const;

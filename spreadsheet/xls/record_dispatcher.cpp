@@ -74,6 +74,8 @@ constexpr uint16_t GUIDTYPELIB = 0x0897;
 constexpr uint16_t XFEXT = 0x087D;
 constexpr uint16_t XFCRC = 0x087C;
 constexpr uint16_t EXTERNNAME2 = 0x0223;
+constexpr uint16_t XCT = 0x0059;
+constexpr uint16_t CRN = 0x005A;
 constexpr uint16_t DSF = 0x0161;
 constexpr uint16_t USERSVIEWBEGIN = 0x01AA;
 constexpr uint16_t USERSVIEWEND = 0x01AB;
@@ -197,6 +199,21 @@ void RecordDispatcher::LoadIntoWorkbook(uint16_t id, TBytes data, std::unique_pt
     case Xlr::EXTERNSHEET:
       g.References->AddExternRef(TxBaseRecord(id, std::move(data), chain));
       return;
+    case XCT:
+    case CRN: {
+      // The cached values of the other book the last SUPBOOK names.
+      TSupBookRecordList& books = g.References->Supbooks();
+      if (books.Count() == 0) Invalid();
+      for (const TContinueRecord* c = chain.get(); c != nullptr; c = c->ContinueRec.get())
+        data.insert(data.end(), c->Data.begin(), c->Data.end());
+      chain.reset();
+      TSupBookRecord& book = *books[books.Count() - 1];
+      if (id == XCT)
+        book.LoadXct(data);
+      else
+        book.LoadCrn(data);
+      return;
+    }
     case Xlr::FONT:
       g.Fonts->Add(std::make_unique<TFontRecord>(id, std::move(data)));
       return;

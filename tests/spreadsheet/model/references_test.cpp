@@ -94,6 +94,9 @@ TEST(SupBook, FileNamesEncodeAndDecode) {
       {u"\\dir\\Book.xls", u"\x01\x02" u"dir\x03" u"Book.xls"},
       {u"C:\\Book.xls", u"\x01\x01" u"CBook.xls"},
       {u"Book.xls", u"\x01" u"Book.xls"},
+      // A URL keeps its slashes behind its length (36 characters: "$").
+      {u"http://example.com/marks/airline.xls", u"\x01\x05" u"$" u"http://example.com/marks/airline.xls"},
+      {u"HTTPS://example.com/x.xls", u"\x01\x05\x19" u"HTTPS://example.com/x.xls"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(TSupBookRecord::EncodeFileName(c.path), c.encoded);

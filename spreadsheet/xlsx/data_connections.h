@@ -54,6 +54,8 @@ struct TDataConnectionDbProperties {
   UString ServerCommand;
   int32_t CommandType = 2;
   friend bool operator==(const TDataConnectionDbProperties&, const TDataConnectionDbProperties&) = default;
+  // Equal values hash alike.
+  int32_t GetHashCode() const;
 };
 
 struct TDataConnectionOlapProperties {
@@ -67,6 +69,8 @@ struct TDataConnectionOlapProperties {
   bool ServerFont = true;
   bool ServerFontColor = true;
   friend bool operator==(const TDataConnectionOlapProperties&, const TDataConnectionOlapProperties&) = default;
+  // Equal values hash alike.
+  int32_t GetHashCode() const;
 };
 
 // A table of a web query: by index, by name, or neither.
@@ -74,6 +78,8 @@ struct TDataConnectionTable {
   std::optional<int32_t> TableIndex;
   std::optional<UString> TableName;
   friend bool operator==(const TDataConnectionTable&, const TDataConnectionTable&) = default;
+  // Equal values hash alike.
+  int32_t GetHashCode() const;
 };
 
 struct TDataConnectionWebQueryProperties {
@@ -92,12 +98,16 @@ struct TDataConnectionWebQueryProperties {
   UString EditPage;
   std::vector<TDataConnectionTable> Tables;
   friend bool operator==(const TDataConnectionWebQueryProperties&, const TDataConnectionWebQueryProperties&) = default;
+  // Equal values hash alike.
+  int32_t GetHashCode() const;
 };
 
 struct TDataConnectionTextField {
   TDataConnectionFieldType FieldType = TDataConnectionFieldType::General;
   int32_t Position = 0;
   friend bool operator==(const TDataConnectionTextField&, const TDataConnectionTextField&) = default;
+  // Equal values hash alike.
+  int32_t GetHashCode() const;
 };
 
 struct TDataConnectionTextImportProperties {
@@ -118,6 +128,8 @@ struct TDataConnectionTextImportProperties {
   UString Delimiter;
   std::vector<TDataConnectionTextField> TextFields;
   friend bool operator==(const TDataConnectionTextImportProperties&, const TDataConnectionTextImportProperties&) = default;
+  // Equal values hash alike.
+  int32_t GetHashCode() const;
 };
 
 struct TDataConnectionParameter {
@@ -132,11 +144,15 @@ struct TDataConnectionParameter {
   UString AsString;
   UString AsCell;
   friend bool operator==(const TDataConnectionParameter&, const TDataConnectionParameter&) = default;
+  // Equal values hash alike.
+  int32_t GetHashCode() const;
 };
 
 struct TDataConnectionParameters {
   std::vector<TDataConnectionParameter> Items;
   friend bool operator==(const TDataConnectionParameters&, const TDataConnectionParameters&) = default;
+  // Equal values hash alike.
+  int32_t GetHashCode() const;
 };
 
 class TDataConnection {
@@ -170,6 +186,9 @@ class TDataConnection {
   // Every field equal; the property objects by their contents (both
   // missing counts as equal).
   friend bool operator==(const TDataConnection& a, const TDataConnection& b);
+  // Equal connections hash alike; a missing property object adds a fixed
+  // value of its own.
+  int32_t GetHashCode() const;
 };
 
 // The ordered list of a workbook's connections.

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "platform/utf.h"
+#include "spreadsheet/core/hash_coder.h"
 #include "spreadsheet/core/lists.h"
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/model/workbook_globals.h"
@@ -133,6 +134,82 @@ bool operator==(const TDataConnection& a, const TDataConnection& b) {
          a.OnlyUseConnectionFile == b.OnlyUseConnectionFile && a.Background == b.Background &&
          a.RefreshOnLoad == b.RefreshOnLoad && a.SaveData == b.SaveData && a.Credentials == b.Credentials &&
          a.SingleSignOnId == b.SingleSignOnId;
+}
+
+// ---------------------------------------------------------------------------
+// Hash codes: every field in declaration order through the combining hash.
+
+namespace {
+
+using HashCoder::TValue;
+
+int32_t Combine(std::initializer_list<TValue> values) {
+  return HashCoder::GetHashObj(std::span<const TValue>(values.begin(), values.size()));
+}
+
+template <class T>
+TValue Nullable(const std::optional<T>& value) {
+  if (!value) return int32_t(0);
+  return TValue(*value);
+}
+
+// A list: its count, then each item's hash with its index.
+template <class T>
+int32_t ListHash(const std::vector<T>& items) {
+  int32_t hash = int32_t(items.size());
+  for (size_t i = 0; i < items.size(); ++i)
+    hash = HashCoder::IncrementalHash(hash, HashCoder::GetHash(int32_t(i), items[i].GetHashCode()));
+  return hash;
+}
+
+template <class T>
+int32_t ObjectHash(const std::unique_ptr<T>& object, int32_t missing) {
+  return object ? object->GetHashCode() : missing;
+}
+
+}  // namespace
+
+int32_t TDataConnectionDbProperties::GetHashCode() const {
+  return Combine({Connection, Command, ServerCommand, CommandType});
+}
+
+int32_t TDataConnectionOlapProperties::GetHashCode() const {
+  return Combine({Local, LocalConnection, LocalRefresh, SendLocale, RowDrillCount, ServerFill, ServerNumberFormat,
+                  ServerFont, ServerFontColor});
+}
+
+int32_t TDataConnectionTable::GetHashCode() const {
+  if (TableIndex) return *TableIndex;
+  if (TableName) return HashCoder::Hash(*TableName);
+  return 0;
+}
+
+int32_t TDataConnectionWebQueryProperties::GetHashCode() const {
+  return Combine({Xml, SourceData, ParsePre, ConsecutiveDelimiters, FirstRow, Xl97, TextDates, Xl2000, Url, Post,
+                  HtmlTables, int32_t(HtmlFormat), EditPage, ListHash(Tables)});
+}
+
+int32_t TDataConnectionTextField::GetHashCode() const { return Combine({int32_t(FieldType), Position}); }
+
+int32_t TDataConnectionTextImportProperties::GetHashCode() const {
+  return Combine({PromptForFileName, int32_t(FileType), CharacterSet, FirstRow, SourceFile, IsDelimited,
+                  DecimalSeparator, ThousandsSeparator, TabIsDelimiter, SpaceIsDelimiter, CommaIsDelimiter,
+                  SemicolonIsDelimiter, ConsecutiveDelimiters, int32_t(Qualifier), Delimiter, ListHash(TextFields)});
+}
+
+int32_t TDataConnectionParameter::GetHashCode() const {
+  return Combine({Name, SqlType, int32_t(ParameterType), RefreshOnChange, Prompt, Nullable(AsBoolean),
+                  Nullable(AsDouble), Nullable(AsInteger), AsString, AsCell});
+}
+
+int32_t TDataConnectionParameters::GetHashCode() const { return ListHash(Items); }
+
+int32_t TDataConnection::GetHashCode() const {
+  return Combine({ObjectHash(DbProperties, 3), ObjectHash(OlapProperties, 5), ObjectHash(WebQueryProperties, 7),
+                  ObjectHash(TextImportProperties, 11), ObjectHash(Parameters, 13), ID, SourceFile, OdcFile,
+                  KeepAlive, Interval, Name, Description, int32_t(ConnectionType), int32_t(ReconnectionMethod),
+                  int32_t(RefreshedVersion), int32_t(MinRefreshableVersion), SavePassword, IsNew, Deleted,
+                  OnlyUseConnectionFile, Background, RefreshOnLoad, SaveData, int32_t(Credentials), SingleSignOnId});
 }
 
 // ---------------------------------------------------------------------------

@@ -5,9 +5,12 @@
 // (tests/fixtures/xlsx_connections.xml): the peer programs here make no
 // connections.
 
+#include "spreadsheet/core/hash_coder.h"
 #include "spreadsheet/xlsx/xlsx_connections.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <fstream>
 #include <sstream>
@@ -257,6 +260,45 @@ TEST(XlsxConnections, EqualityAndListOperations) {
   EXPECT_ANY_THROW(list->RemoveAt(1));
   list->Clear();
   EXPECT_EQ(list->Count(), 0);
+}
+
+TEST(XlsxConnections, EqualValuesHashAlike) {
+  // Two connections read from one text are equal and hash alike, property
+  // objects and lists included; each change below moves the hash.
+  const auto make = [] {
+    auto c = std::make_unique<TDataConnection>();
+    c->Name = u"Marks";
+    c->WebQueryProperties = std::make_unique<TDataConnectionWebQueryProperties>();
+    c->WebQueryProperties->Tables = {TDataConnectionTable{1, std::nullopt}, TDataConnectionTable{std::nullopt, u"t"}};
+    c->Parameters = std::make_unique<TDataConnectionParameters>();
+    c->Parameters->Items.resize(2);
+    c->Parameters->Items[1].AsDouble = 2.5;
+    return c;
+  };
+  const auto a = make();
+  EXPECT_EQ(a->GetHashCode(), make()->GetHashCode());
+  EXPECT_EQ(TDataConnection().GetHashCode(), TDataConnection().GetHashCode());
+
+  const std::function<void(TDataConnection&)> changes[] = {
+      [](TDataConnection& c) { c.Description = u"x"; },
+      [](TDataConnection& c) { c.OlapProperties = std::make_unique<TDataConnectionOlapProperties>(); },
+      [](TDataConnection& c) { c.WebQueryProperties.reset(); },
+      [](TDataConnection& c) { std::swap(c.WebQueryProperties->Tables[0], c.WebQueryProperties->Tables[1]); },
+      [](TDataConnection& c) { c.WebQueryProperties->Tables.pop_back(); },
+      [](TDataConnection& c) { c.Parameters->Items[0].AsInteger = 4; },
+      [](TDataConnection& c) { c.Parameters->Items[1].AsDouble = 2.25; },
+      [](TDataConnection& c) { c.ID = int64_t(1) << 40; },
+  };
+  for (size_t i = 0; i < std::size(changes); ++i) {
+    auto b = make();
+    changes[i](*b);
+    EXPECT_FALSE(*a == *b) << i;
+    EXPECT_NE(a->GetHashCode(), b->GetHashCode()) << i;
+  }
+  // A table hashes by its index, else its name, else 0.
+  EXPECT_EQ((TDataConnectionTable{7, u"ignored"}.GetHashCode()), 7);
+  EXPECT_EQ((TDataConnectionTable{std::nullopt, u"t"}.GetHashCode()), HashCoder::Hash(UString(u"t")));
+  EXPECT_EQ(TDataConnectionTable{}.GetHashCode(), 0);
 }
 
 }  // namespace

@@ -1,0 +1,78 @@
+#pragma once
+// What the tests of the xlsx chart model share: a workbook whose cells the
+// references point at, formula records parsed from text, their text printed
+// back, and the sheet information of a change on the workbook's first sheet.
+
+#include <memory>
+
+#include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/chart/xlsx_chart_refs.h"
+#include "spreadsheet/core/zoz_consts.h"
+#include "spreadsheet/formula/formula_printer.h"
+#include "spreadsheet/formula/text_to_tokens.h"
+#include "spreadsheet/formula/token_list.h"
+#include "spreadsheet/model/workbook.h"
+#include "spreadsheet/model/workbook_globals.h"
+#include "spreadsheet/model/workbook_print_globals.h"
+#include "spreadsheet/records/sheet_info.h"
+#include "spreadsheet/values/cell_range.h"
+#include "spreadsheet/values/formula_contents.h"
+
+namespace dedodiv::xlsx_chart_test {
+
+// The printer's view of a workbook: its sheet names and defined names.
+class TBookPrintCells final : public IFormulaPrintCells {
+ public:
+  explicit TBookPrintCells(DAziZada& xls) : FGlobals(xls.Workbook().Globals()) {}
+  IFormulaPrintGlobals* PrintGlobals() const override { return const_cast<TWorkbookPrintGlobals*>(&FGlobals); }
+  TParsedTokenList* ArrayFormula(int32_t, int32_t) const override { return nullptr; }
+  bool TableFormula(int32_t, int32_t, TTableFormulaInputs&) const override { return false; }
+
+ private:
+  TWorkbookPrintGlobals FGlobals;
+};
+
+// A book with the sheets Data and Other.
+inline std::unique_ptr<DAziZada> NewBook() {
+  auto xls = std::make_unique<DAziZada>();
+  xls->NewFile(2);
+  xls->Set_ActiveSheet(1);
+  xls->Set_SheetName(u"Data");
+  xls->Set_ActiveSheet(2);
+  xls->Set_SheetName(u"Other");
+  xls->Set_ActiveSheet(1);
+  return xls;
+}
+
+// A formula record of the text as the chart model parses references: every
+// reference three-dimensional, on Data when it names no sheet.
+inline std::unique_ptr<TXlsxChartFormulaRecord> Parse(DAziZada& xls, const UString& text) {
+  TFormulaConvertTextToInternal parser(&xls, 1, true, text, true, false, true, xls.GetSheetName(1),
+                                       TFmReturnType::Ref, false);
+  parser.Parse();
+  return std::make_unique<TXlsxChartFormulaRecord>(parser.GetTokens());
+}
+
+// The formula's text without the leading "=".
+inline UString Text(DAziZada& xls, const TXlsxChartFormulaRecord& f) {
+  TBookPrintCells cells(xls);
+  return TFormulaConvertInternalToText::AsString(*f.Tokens, 0, 0, &cells, cells.PrintGlobals(), -1, false, false,
+                                                 false, true, TWState());
+}
+
+// A change on the sheet (0-based) of the book, the chart standing on Data.
+inline TSheetInfo InfoFor(DAziZada& xls, int32_t changedSheet) {
+  TWorkbook& book = xls.Workbook();
+  TSheet* sheet = &book.Sheets().Item(0);
+  return TSheetInfo(changedSheet, 0, 0, &book.Globals(), &book.Globals(), sheet, sheet, false);
+}
+
+inline TXlsCellRange ColumnsFrom(int32_t col, int32_t count) {
+  return TXlsCellRange::Create(0, col, TZozConsts::Max_Rows(), col + count - 1);
+}
+
+inline TXlsCellRange RowsFrom(int32_t row, int32_t count) {
+  return TXlsCellRange::Create(row, 0, row + count - 1, TZozConsts::Max_Columns());
+}
+
+}  // namespace dedodiv::xlsx_chart_test

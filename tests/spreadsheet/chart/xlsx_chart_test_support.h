@@ -6,8 +6,14 @@
 #include <memory>
 
 #include "spreadsheet/api/excel_file.h"
+#include <gtest/gtest.h>
+
+#include "spreadsheet/chart/xlsx_chart_labels.h"
 #include "spreadsheet/chart/xlsx_chart_refs.h"
 #include "spreadsheet/core/zoz_consts.h"
+#include "spreadsheet/drawing/fills.h"
+#include "spreadsheet/drawing/line_style.h"
+#include "spreadsheet/drawing/shape_styles.h"
 #include "spreadsheet/formula/formula_printer.h"
 #include "spreadsheet/formula/text_to_tokens.h"
 #include "spreadsheet/formula/token_list.h"
@@ -73,6 +79,45 @@ inline TXlsCellRange ColumnsFrom(int32_t col, int32_t count) {
 
 inline TXlsCellRange RowsFrom(int32_t row, int32_t count) {
   return TXlsCellRange::Create(row, 0, row + count - 1, TZozConsts::Max_Columns());
+}
+
+// Shape properties with a red fill and a line of one point.
+inline IObjectProperties RedShape() {
+  IObjectProperties props = TObjectProperties_Create();
+  props->Set_ShapeFill(TShapeFill_Create(true, std::make_shared<TSolidFill>(TDrawingColor::FromRgb(255, 0, 0))));
+  props->Set_ShapeBorder(TShapeLine_Create(true, std::make_shared<TLineStyle>(nullptr, NullableInt32(12700))));
+  return props;
+}
+
+// The copy's shape properties are its own: equal in content, another object.
+inline void ExpectOwnShape(const IObjectProperties& copy, const IObjectProperties& source, const char* what) {
+  ASSERT_TRUE(copy) << what;
+  EXPECT_NE(copy.get(), source.get()) << what;
+  ASSERT_TRUE(copy->Get_ShapeFill()) << what;
+  EXPECT_NE(copy->Get_ShapeFill().get(), source->Get_ShapeFill().get()) << what;
+  EXPECT_TRUE(copy->Equals(source.get())) << what;
+}
+
+// A set of three labels, the third with a text from cells.
+inline std::unique_ptr<TXlsxChartDLbls> Labels(DAziZada& xls) {
+  auto labels = std::make_unique<TXlsxChartDLbls>();
+  for (int i = 0; i < 3; ++i) {
+    auto label = std::make_unique<TXlsxChartDLbl>();
+    label->Idx = i;
+    labels->Labels.push_back(std::move(label));
+  }
+  labels->Labels[1]->Delete = true;
+  labels->Labels[1]->Group.Shared.ShowVal = true;
+  labels->Labels[1]->Group.XForSave = true;
+  labels->Labels[1]->Group.Layout = std::make_unique<TXlsxChartLayout>();
+  labels->Labels[2]->Group.Tx = std::make_unique<TXlsxChartTx>();
+  labels->Labels[2]->Group.Tx->StrRef = std::make_unique<TXlsxChartStrRef>();
+  labels->Labels[2]->Group.Tx->StrRef->f = Parse(xls, u"=Data!$C$4");
+  labels->Group.LeaderLines = RedShape();
+  labels->Group.ShowLeaderLines = true;
+  labels->Group.Shared.SpPr = RedShape();
+  labels->Group.Shared.Separator = u"; ";
+  return labels;
 }
 
 }  // namespace dedodiv::xlsx_chart_test

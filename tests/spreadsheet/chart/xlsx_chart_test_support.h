@@ -10,6 +10,7 @@
 
 #include "spreadsheet/chart/xlsx_chart_labels.h"
 #include "spreadsheet/chart/xlsx_chart_refs.h"
+#include "spreadsheet/chart/xlsx_chart_series_base.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/drawing/fills.h"
 #include "spreadsheet/drawing/line_style.h"
@@ -119,5 +120,32 @@ inline std::unique_ptr<TXlsxChartDLbls> Labels(DAziZada& xls) {
   labels->Group.Shared.Separator = u"; ";
   return labels;
 }
+
+// A series kind with a marker and a smooth flag, as line series have.
+class TTestSeries : public TXlsxChartSerBaseWithAxis {
+ public:
+  std::unique_ptr<TXlsxChartMarker> Marker;
+  bool Smooth = false;
+
+  std::unique_ptr<TXlsxChartSerBase> CreateInstance() const override { return std::make_unique<TTestSeries>(); }
+  void CopyTo(TXlsxChartSerBase& dest, bool diffWorkbook, TFunctionCache* cache) const override {
+    TXlsxChartSerBaseWithAxis::CopyTo(dest, diffWorkbook, cache);
+    auto& d = static_cast<TTestSeries&>(dest);
+    d.Marker = Marker ? Marker->Clone() : nullptr;
+    d.Smooth = Smooth;
+  }
+  std::unique_ptr<TChartSeriesOptions> GetDefaultSeriesOptions() const override {
+    return TChartSeriesOptions::CreateNoClone(-1, GetFillOptions(SpPr, false), GetLineOptions(SpPr), nullptr,
+                                              GetMarkerOptions(Marker.get()),
+                                              std::make_unique<TChartSeriesMiscOptions>(Smooth, false, false), true);
+  }
+  void SetDefaultSeriesOptions(const TChartSeriesOptions& options) override {
+    TXlsxChartSerBaseWithAxis::SetDefaultSeriesOptions(options);
+    SetMarkerOptions(options, Marker);
+    if (options.MiscOptions()) Smooth = options.MiscOptions()->FSmoothedLines;
+  }
+  bool GetSeriesSmooth() const override { return Smooth; }
+  void SetSeriesSmooth(bool value) override { Smooth = value; }
+};
 
 }  // namespace dedodiv::xlsx_chart_test

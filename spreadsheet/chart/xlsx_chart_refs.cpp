@@ -5,9 +5,9 @@
 
 #include "spreadsheet/chart/xlsx_chart_refs.h"
 
+#include "spreadsheet/chart/chart_formula_shift.h"
 #include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/core/messages.h"
-#include "spreadsheet/core/trace.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/records/formula_records.h"
 #include "spreadsheet/records/sheet_info.h"
@@ -32,21 +32,7 @@ std::unique_ptr<TXlsxChartFormulaRecord> TXlsxChartFormulaRecord::Clone(bool dif
 
 template <class F>
 void TXlsxChartFormulaRecord::Shift(F change) {
-  if (Tokens->Count() == 0) return;
-  std::unique_ptr<TParsedTokenList> kept = Tokens->Clone(false, nullptr);
-  UString message;
-  try {
-    change();
-    return;
-  } catch (const ETokenException& e) {
-    message = XlsMessages::GetString(TXlsErr::ErrBadChartFormula, {e.Token()});
-  } catch (const EDedoDivException& e) {
-    message = XlsMessages::GetString(TXlsErr::ErrBadChartFormula, {0}) + u": " + e.Message();
-  }
-  Tokens = std::move(kept);
-  Bounds.reset();
-  if (TDedoDivTrace::Get_HasListeners())
-    TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(TDedoDivError::Undefined, message));
+  if (!ShiftChartTokens(Tokens, change)) Bounds.reset();
 }
 
 void TXlsxChartFormulaRecord::ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount,

@@ -5,9 +5,9 @@
 
 #include "spreadsheet/chart/chart_ai_record.h"
 
+#include "spreadsheet/chart/chart_formula_shift.h"
 #include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/core/messages.h"
-#include "spreadsheet/core/trace.h"
 #include "spreadsheet/formula/core_excel_file.h"
 #include "spreadsheet/formula/formula_printer.h"
 #include "spreadsheet/formula/text_to_tokens.h"
@@ -115,21 +115,7 @@ std::unique_ptr<TChartBaseRecord> TChartAIRecord::CopyTo(TBaseChartCache* cache,
 
 template <class F>
 void TChartAIRecord::Shift(F change) {
-  if (Tokens->Count() == 0) return;
-  std::unique_ptr<TParsedTokenList> kept = Tokens->Clone(false, nullptr);
-  UString message;
-  try {
-    change();
-    return;
-  } catch (const ETokenException& e) {
-    message = XlsMessages::GetString(TXlsErr::ErrBadChartFormula, {e.Token()});
-  } catch (const EDedoDivException& e) {
-    message = XlsMessages::GetString(TXlsErr::ErrBadChartFormula, {0}) + u": " + e.Message();
-  }
-  Tokens = std::move(kept);
-  Bounds.reset();
-  if (TDedoDivTrace::Get_HasListeners())
-    TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(TDedoDivError::Undefined, message));
+  if (!ShiftChartTokens(Tokens, change)) Bounds.reset();
 }
 
 void TChartAIRecord::ClearBounds() {

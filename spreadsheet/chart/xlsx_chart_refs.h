@@ -1,0 +1,225 @@
+#pragma once
+// Where the names, categories, values and label texts of an xlsx chart come
+// from: a reference to cells, held as parsed formula tokens beside the values
+// the part cached for it, or a literal written into the chart (the same
+// classes without a formula).
+//
+// Every reference of the chart model is reached through these holders, so
+// the adjustments (insert, move, copy, copy sheet, rename table, clear bounds,
+// external references) are written here once; a literal has no formula and is
+// never changed by them. A formula that cannot follow a change keeps the
+// tokens it had and is reported to the trace, so one bad reference never
+// leaves the chart half moved.
+//
+// Ownership: each holder owns what it holds; every copy is deep, and a copy of
+// a formula gets tokens of its own (from the destination's function cache
+// when it goes to another workbook) and no bounds.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "spreadsheet/core/object_base.h"
+#include "spreadsheet/package/future_storage.h"
+#include "spreadsheet/values/cell_value.h"
+#include "spreadsheet/values/object_properties.h"
+
+namespace dedodiv {
+
+class TFormulaBounds;
+class TFunctionCache;
+class TParsedTokenList;
+class TSheetInfo;
+struct TXlsCellRange;
+
+// One reference formula (the text of an f element) as tokens.
+class TXlsxChartFormulaRecord : public TDedoDivObject {
+ public:
+  // No bounds and an empty token list.
+  TXlsxChartFormulaRecord();
+  // Takes the tokens over; none gives an empty list.
+  explicit TXlsxChartFormulaRecord(std::unique_ptr<TParsedTokenList> tokens);
+  ~TXlsxChartFormulaRecord() override;
+
+  // What the references covered at the last shift; absent before the first
+  // one, and then a later insertion always walks the tokens.
+  std::unique_ptr<TFormulaBounds> Bounds;
+  // Never null; empty for a text that did not parse.
+  std::unique_ptr<TParsedTokenList> Tokens;
+
+  // Tokens of its own and no bounds.
+  std::unique_ptr<TXlsxChartFormulaRecord> Clone(bool diffWorkbook, TFunctionCache* functionCache) const;
+
+  void ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount, TSheetInfo& sheetInfo);
+  void ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, TSheetInfo& sheetInfo);
+  void ArrangeCopyRange(int32_t rowOffset, int32_t colOffset, TSheetInfo& sheetInfo);
+  void ArrangeCopySheet(TSheetInfo& sheetInfo);
+  void ArrangeRenameTable(const UString& oldName, const UString& newName);
+  // Drops bounds that record a sheet.
+  void ClearBoundsToExternalSheets();
+  // A token the shifter cannot read raises ErrBadChartFormula.
+  bool HasExternRefs() const;
+
+  // The worker of insertions and copies: an insertion the bounds say cannot
+  // reach the references is skipped; a copy offset always walks them.
+  void ArrangeTokensInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount,
+                                int32_t copyRowOffset, int32_t copyColOffset, TSheetInfo& sheetInfo);
+  void ArrangeTokensMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, TSheetInfo& sheetInfo);
+  const char* ClassName() const noexcept override { return "TXlsxChartFormulaRecord"; }
+
+ private:
+  template <class F>
+  void Shift(F change);
+};
+
+// One point of a string cache or literal; idx is the point's place in the
+// series (points may be missing, so it need not be the array position).
+struct TXlsxChartStrVal {
+  UString Value;
+  int64_t idx = 0;
+  TXlsxChartStrVal Clone() const { return *this; }
+};
+
+struct TXlsxChartNumVal {
+  UString FormatCode;  // the point's own number format; empty for none
+  TCellValue Value;
+  int64_t idx = 0;
+  TXlsxChartNumVal Clone() const { return *this; }
+};
+
+class TXlsxChartStrData : public TDedoDivObject {
+ public:
+  std::vector<TXlsxChartStrVal> Pt;
+  std::unique_ptr<TFutureStorage> FutureStorage;
+
+  std::unique_ptr<TXlsxChartStrData> Clone() const;
+  void AddFutureStorage(TFutureStorageRecord record) { TFutureStorage::Add(FutureStorage, std::move(record)); }
+  const char* ClassName() const noexcept override { return "TXlsxChartStrData"; }
+};
+
+class TXlsxChartNumData : public TDedoDivObject {
+ public:
+  UString FormatCode;  // the number format of the whole cache; empty for none
+  std::vector<TXlsxChartNumVal> Pt;
+  std::unique_ptr<TFutureStorage> FutureStorage;
+
+  std::unique_ptr<TXlsxChartNumData> Clone() const;
+  void AddFutureStorage(TFutureStorageRecord record) { TFutureStorage::Add(FutureStorage, std::move(record)); }
+  const char* ClassName() const noexcept override { return "TXlsxChartNumData"; }
+};
+
+// A reference with its cache; without f, a literal whose cache holds its
+// points.
+class TXlsxChartRef : public TDedoDivObject {
+ public:
+  ~TXlsxChartRef() override;
+
+  std::unique_ptr<TXlsxChartFormulaRecord> f;
+  std::unique_ptr<TFutureStorage> FutureStorage;
+
+  // A deep copy of the concrete class.
+  virtual std::unique_ptr<TXlsxChartRef> CloneBase(bool diffWorkbook, TFunctionCache* functionCache) const = 0;
+  void CopyTo(TXlsxChartRef& dest, bool diffWorkbook, TFunctionCache* functionCache) const;
+  void AddFutureStorage(TFutureStorageRecord record) { TFutureStorage::Add(FutureStorage, std::move(record)); }
+
+  void ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount, TSheetInfo& sheetInfo);
+  void ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, TSheetInfo& sheetInfo);
+  void ArrangeCopyRange(int32_t rowOffset, int32_t colOffset, TSheetInfo& sheetInfo);
+  void ArrangeCopySheet(TSheetInfo& sheetInfo);
+  void ArrangeRenameTable(const UString& oldName, const UString& newName);
+  void ClearBoundsToExternalSheets();
+  bool HasExternRefs() const;
+};
+
+class TXlsxChartStrRef : public TXlsxChartRef {
+ public:
+  std::unique_ptr<TXlsxChartStrData> StrCache;
+
+  std::unique_ptr<TXlsxChartStrRef> Clone(bool diffWorkbook, TFunctionCache* functionCache) const;
+  std::unique_ptr<TXlsxChartRef> CloneBase(bool diffWorkbook, TFunctionCache* functionCache) const override {
+    return Clone(diffWorkbook, functionCache);
+  }
+  const char* ClassName() const noexcept override { return "TXlsxChartStrRef"; }
+};
+
+class TXlsxChartNumRef : public TXlsxChartRef {
+ public:
+  std::unique_ptr<TXlsxChartNumData> NumCache;
+
+  std::unique_ptr<TXlsxChartNumRef> Clone(bool diffWorkbook, TFunctionCache* functionCache) const;
+  std::unique_ptr<TXlsxChartRef> CloneBase(bool diffWorkbook, TFunctionCache* functionCache) const override {
+    return Clone(diffWorkbook, functionCache);
+  }
+  const char* ClassName() const noexcept override { return "TXlsxChartNumRef"; }
+};
+
+// The text of a title, a label or a display-units label: from cells when
+// StrRef is present, else the rich text.
+class TXlsxChartTx : public TDedoDivObject {
+ public:
+  ~TXlsxChartTx() override;
+
+  TTxPr Rich;
+  std::unique_ptr<TXlsxChartStrRef> StrRef;
+
+  std::unique_ptr<TXlsxChartTx> Clone(bool diffWorkbook, TFunctionCache* functionCache) const;
+
+  void ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount, TSheetInfo& sheetInfo);
+  void ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, TSheetInfo& sheetInfo);
+  void ArrangeCopyRange(int32_t rowOffset, int32_t colOffset, TSheetInfo& sheetInfo);
+  void ArrangeCopySheet(TSheetInfo& sheetInfo);
+  void ArrangeRenameTable(const UString& oldName, const UString& newName);
+  void ClearBoundsToExternalSheets();
+  bool HasExternRefs() const;
+  const char* ClassName() const noexcept override { return "TXlsxChartTx"; }
+};
+
+// What RefOrLit of a category source holds: StrRef and StrLit a string
+// reference (with and without f), NumRef and NumLit a number reference,
+// MultiStrRef a multi-level string reference.
+enum class TAxDataSourceType : int32_t { StrRef = 0, MultiStrRef = 1, NumRef = 2, StrLit = 3, NumLit = 4 };
+
+// The categories (or X values) of a series.
+class TXlsxChartAxDataSource : public TDedoDivObject {
+ public:
+  explicit TXlsxChartAxDataSource(TAxDataSourceType sourceType = TAxDataSourceType::StrRef)
+      : SourceType(sourceType) {}
+  ~TXlsxChartAxDataSource() override;
+
+  TAxDataSourceType SourceType;
+  std::unique_ptr<TXlsxChartRef> RefOrLit;
+
+  std::unique_ptr<TXlsxChartAxDataSource> Clone(bool diffWorkbook, TFunctionCache* functionCache) const;
+
+  void ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount, TSheetInfo& sheetInfo);
+  void ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, TSheetInfo& sheetInfo);
+  void ArrangeCopyRange(int32_t rowOffset, int32_t colOffset, TSheetInfo& sheetInfo);
+  void ArrangeCopySheet(TSheetInfo& sheetInfo);
+  void ArrangeRenameTable(const UString& oldName, const UString& newName);
+  void ClearBoundsToExternalSheets();
+  bool HasExternRefs() const;
+  const char* ClassName() const noexcept override { return "TXlsxChartAxDataSource"; }
+};
+
+// The values of a series, of bubble sizes or of custom error amounts: a
+// reference (IsNumRef) or literal numbers.
+class TXlsxChartNumDataSource : public TDedoDivObject {
+ public:
+  ~TXlsxChartNumDataSource() override;
+
+  bool IsNumRef = false;
+  std::unique_ptr<TXlsxChartNumRef> NumRefOrLit;
+
+  std::unique_ptr<TXlsxChartNumDataSource> Clone(bool diffWorkbook, TFunctionCache* functionCache) const;
+
+  void ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount, TSheetInfo& sheetInfo);
+  void ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, TSheetInfo& sheetInfo);
+  void ArrangeCopyRange(int32_t rowOffset, int32_t colOffset, TSheetInfo& sheetInfo);
+  void ArrangeCopySheet(TSheetInfo& sheetInfo);
+  void ArrangeRenameTable(const UString& oldName, const UString& newName);
+  void ClearBoundsToExternalSheets();
+  bool HasExternRefs() const;
+  const char* ClassName() const noexcept override { return "TXlsxChartNumDataSource"; }
+};
+
+}  // namespace dedodiv

@@ -144,6 +144,10 @@ void DAziZada::ReplaceWithCopy(TWorkbook& source, int32_t sourceSheet, int32_t p
   MoveFormatsHere(source.Globals(), *copy);
   FWorkbook->Sheets().Delete(position);
   FWorkbook->Sheets().Insert(position, std::move(copy));
+  // The entry made for the copy names it a worksheet: a chart sheet's copy
+  // stays a chart sheet (the kind is the high byte of the entry's flags).
+  TBoundSheetRecord& entry = *FWorkbook->Globals().BoundSheets->BoundSheets().Item(position);
+  entry.OptionFlags = uint16_t((entry.OptionFlags & 0x00FF) | (source.Globals().SheetOptionFlags(sourceSheet) & 0xFF00));
 }
 
 void DAziZada::OwnCopiedStrings(const TSheet& source, TSheet& copy) {

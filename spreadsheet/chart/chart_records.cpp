@@ -5,9 +5,15 @@
 #include "spreadsheet/chart/chart_records.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "spreadsheet/chart/chart_ai_record.h"
+#include "spreadsheet/chart/chart_axis_records.h"
+#include "spreadsheet/chart/chart_format_records.h"
+#include "spreadsheet/chart/chart_group_records.h"
+#include "spreadsheet/chart/chart_label_records.h"
 #include "spreadsheet/chart/chart_layout_records.h"
+#include "spreadsheet/chart/chart_text_records.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/records/biff_string.h"
@@ -61,6 +67,35 @@ int32_t TChartBaseRecord::TotalSizeNoHeaders() const {
 TUIColor TChartBaseRecord::ColorFromLong(int32_t value) {
   const auto v = static_cast<uint32_t>(value);
   return TUIColor::FromArgb(255, int32_t(v & 0xFF), int32_t((v >> 8) & 0xFF), int32_t((v >> 16) & 0xFF));
+}
+
+void TChartBaseRecord::CheckField(int32_t pos, int32_t size) const {
+  if (pos < 0 || size < 0 || pos > DataSize() || size > DataSize() - pos)
+    XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+}
+
+uint8_t TChartBaseRecord::FieldByte(int32_t pos) const {
+  CheckField(pos, 1);
+  return Data[size_t(pos)];
+}
+
+uint16_t TChartBaseRecord::FieldWord(int32_t pos) const {
+  CheckField(pos, 2);
+  return GetWord(pos);
+}
+
+uint32_t TChartBaseRecord::FieldCardinal(int32_t pos) const {
+  CheckField(pos, 4);
+  return GetCardinal(pos);
+}
+
+double TChartBaseRecord::FieldDouble(int32_t pos) const {
+  CheckField(pos, 8);
+  uint64_t bits = 0;
+  for (int32_t i = 7; i >= 0; --i) bits = (bits << 8) | Data[size_t(pos + i)];
+  double value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
 }
 
 std::unique_ptr<TChartBaseRecord> TxChartBaseRecord::MemberwiseClone() const {
@@ -251,6 +286,66 @@ void TChartRecordList::Unregister(TBaseRecord* record) {
 
 // --- Creating records by id ---
 
+namespace {
+
+template <class T>
+std::unique_ptr<TBaseRecord> Make(int32_t id, TBytes& data, std::unique_ptr<TContinueRecord>& chain) {
+  return std::make_unique<T>(id, std::move(data), chain);
+}
+
+// The record classes with fields of their own; none for any other id.
+std::unique_ptr<TBaseRecord> CreateTypedChartRecord(int32_t id, TBytes& data, std::unique_ptr<TContinueRecord>& chain) {
+  switch (id) {
+    case XlrChart::CHART: return Make<TChartChartRecord>(id, data, chain);
+    case XlrChart::TEXT: return Make<TChartTextRecord>(id, data, chain);
+    case XlrChart::FBI: return Make<TChartFBIRecord>(id, data, chain);
+    case XlrChart::LINEFORMAT: return Make<TChartLineFormatRecord>(id, data, chain);
+    case XlrChart::AREAFORMAT: return Make<TChartAreaFormatRecord>(id, data, chain);
+    case XlrChart::GELFRAME: return Make<TChartGelFrameRecord>(id, data, chain);
+    case XlrChart::FRAME: return Make<TChartFrameRecord>(id, data, chain);
+    case XlrChart::SHAPEPROPSSTREAM: return Make<TChartShapePropsStreamRecord>(id, data, chain);
+    case XlrChart::MARKERFORMAT: return Make<TChartMarkerFormatRecord>(id, data, chain);
+    case XlrChart::PIEFORMAT: return Make<TChartPieFormatRecord>(id, data, chain);
+    case XlrChart::SERFMT: return Make<TChartSerFmtRecord>(id, data, chain);
+    case XlrChart::DATAFORMAT: return Make<TChartDataFormatRecord>(id, data, chain);
+    case XlrChart::SERAUXERRBAR: return Make<TChartSerAuxErrBarRecord>(id, data, chain);
+    case XlrChart::POS: return Make<TChartPosRecord>(id, data, chain);
+    case XlrChart::FONTX: return Make<TChartFontXRecord>(id, data, chain);
+    case XlrChart::OBJECTLINK: return Make<TChartObjectLinkRecord>(id, data, chain);
+    case XlrChart::DATALABEXTCONTENTS: return Make<TChartDataLabExtContentsRecord>(id, data, chain);
+    case XlrChart::ALRUNS: return Make<TChartALRunsRecord>(id, data, chain);
+    case XlrChart::LEGENDXN: return Make<TChartLegendXnRecord>(id, data, chain);
+    case XlrChart::PLOTAREA: return Make<TChartPlotAreaRecord>(id, data, chain);
+    case XlrChart::DEFAULTTEXT: return Make<TChartDefaultTextRecord>(id, data, chain);
+    case XlrChart::ATTACHEDLABEL: return Make<TChartAttachedLabelRecord>(id, data, chain);
+    case XlrChart::PLOTGROWTH: return Make<TChartPlotGrowthRecord>(id, data, chain);
+    case XlrChart::AXISPARENT: return Make<TChartAxisParentRecord>(id, data, chain);
+    case XlrChart::AXIS: return Make<TChartAxisRecord>(id, data, chain);
+    case XlrChart::AXCEXT: return Make<TChartAxcExtRecord>(id, data, chain);
+    case XlrChart::VALUERANGE: return Make<TChartValueRangeRecord>(id, data, chain);
+    case XlrChart::TICK: return Make<TChartTickRecord>(id, data, chain);
+    case XlrChart::CATSERRANGE: return Make<TChartCatSerRangeRecord>(id, data, chain);
+    case XlrChart::AXISLINEFORMAT: return Make<TChartAxisLineFormatRecord>(id, data, chain);
+    case XlrChart::IFMT: return Make<TChartIFmtRecord>(id, data, chain);
+    case XlrChart::CHARTLINE: return Make<TChartChartLineRecord>(id, data, chain);
+    case XlrChart::DROPBAR: return Make<TChartDropBarRecord>(id, data, chain);
+    case XlrChart::CHARTFORMAT: return Make<TChartChartFormatRecord>(id, data, chain);
+    case XlrChart::AREA: return Make<TChartAreaRecord>(id, data, chain);
+    case XlrChart::BAR: return Make<TChartBarRecord>(id, data, chain);
+    case XlrChart::LINE: return Make<TChartLineRecord>(id, data, chain);
+    case XlrChart::PIE: return Make<TChartPieRecord>(id, data, chain);
+    case XlrChart::RADAR: return Make<TChartRadarRecord>(id, data, chain);
+    case XlrChart::SCATTER: return Make<TChartScatterRecord>(id, data, chain);
+    case XlrChart::SURF: return Make<TChartSurfaceRecord>(id, data, chain);
+    case XlrChart::CHART3D: return Make<TChart3DRecord>(id, data, chain);
+    case XlrChart::LEGEND: return Make<TChartLegendRecord>(id, data, chain);
+    case XlrChart::SHTPROPS: return Make<TChartShtPropsRecord>(id, data, chain);
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
 std::unique_ptr<TBaseRecord> CreateChartRecord(int32_t id, TBytes data, std::unique_ptr<TContinueRecord>& chain,
                                                const TNameRecordList* names, TFunctionCache* functionCache) {
   switch (id) {
@@ -270,6 +365,10 @@ std::unique_ptr<TBaseRecord> CreateChartRecord(int32_t id, TBytes data, std::uni
     case XlrChart::CRTMLFRT: return std::make_unique<TCrtMlFrtRecord>(id, std::move(data), chain);
     case XlrChart::CRTLAYOUT12: return std::make_unique<TCrtLayout12Record>(id, std::move(data), chain);
     case XlrChart::CRTLAYOUT12A: return std::make_unique<TCrtLayout12ARecord>(id, std::move(data), chain);
+    default: break;
+  }
+  if (std::unique_ptr<TBaseRecord> typed = CreateTypedChartRecord(id, data, chain)) return typed;
+  switch (id) {
     default: break;
   }
   if (id > 0x1000 || id == 0x086B || id == 0x08A4)

@@ -102,6 +102,16 @@ class TChartBaseRecord : public TxBaseRecord {
   // A BIFF8 LongRGB (0x00BBGGRR) as an opaque colour; the top byte is ignored.
   static TUIColor ColorFromLong(int32_t value);
 
+  // Little-endian fields of the data. A field that runs past the bytes
+  // present raises ErrExcelInvalid: files are not trusted to hold every
+  // field a record's layout names.
+  void CheckField(int32_t pos, int32_t size) const;
+  uint8_t FieldByte(int32_t pos) const;
+  uint16_t FieldWord(int32_t pos) const;
+  int16_t FieldInt16(int32_t pos) const { return int16_t(FieldWord(pos)); }
+  uint32_t FieldCardinal(int32_t pos) const;
+  double FieldDouble(int32_t pos) const;
+
  protected:
   // A new, empty record of the same class and id, which CopyTo fills.
   virtual std::unique_ptr<TChartBaseRecord> MemberwiseClone() const;
@@ -118,6 +128,12 @@ class TxChartBaseRecord : public TChartBaseRecord {
   std::unique_ptr<TChartBaseRecord> MemberwiseClone() const override;
 };
 
+// The copy hook of a chart record class: a new, empty record of the class.
+#define DEDODIV_CHART_CLONE(Name)                                        \
+  std::unique_ptr<TChartBaseRecord> MemberwiseClone() const override {   \
+    return std::make_unique<Name>(Id, TBytes());                         \
+  }
+
 // Declares a chart record class over kept bytes with no fields of its own.
 #define DEDODIV_CHART_RECORD(Name)                                                           \
   class Name : public TxChartBaseRecord {                                                    \
@@ -132,7 +148,15 @@ class TxChartBaseRecord : public TChartBaseRecord {
 
 DEDODIV_CHART_RECORD(TBeginRecord);
 DEDODIV_CHART_RECORD(TEndRecord);
-DEDODIV_CHART_RECORD(TChartSerParentRecord);
+// SERPARENT: the 1-based series a trendline or error-bar series belongs to.
+class TChartSerParentRecord : public TxChartBaseRecord {
+ public:
+  using TxChartBaseRecord::TxChartBaseRecord;
+  int32_t ParentSeries() const { return FieldWord(0); }
+
+ protected:
+  DEDODIV_CHART_CLONE(TChartSerParentRecord)
+};
 
 // STARTBLOCK and ENDBLOCK bracket parts of a chart for newer readers.
 class TStartBlockRecord : public TxChartBaseRecord {

@@ -3,6 +3,8 @@
 
 #include "spreadsheet/model/chart_sheet.h"
 
+#include "spreadsheet/chart/chart_text_records.h"
+
 #include "spreadsheet/objects/client_data.h"
 #include "spreadsheet/records/record_loader.h"
 
@@ -130,12 +132,11 @@ void TChartDef::LoadFromStream(TBaseRecordLoader& loader, std::unique_ptr<TChart
         stack.pop_back();
         break;
       case XlrChart::FBI: {
-        // Font indexes skip 4; the font stays the chart's own.
-        auto* fbi = static_cast<TxBaseRecord*>(record.get());
-        int32_t font = fbi->DataSize() >= 10 ? fbi->GetWord(8) : 0;
-        if (font > 4) --font;
-        if (FWorkbookGlobals && FWorkbookGlobals->Fonts && font > 0 && font < FWorkbookGlobals->Fonts->Count())
-          FWorkbookGlobals->Fonts->Item(font)->Reuse = false;
+        // The font it names stays the chart's own.
+        if (auto* fbi = dynamic_cast<TChartFBIRecord*>(record.get())) {
+          fbi->Globals = FWorkbookGlobals;
+          fbi->KeepFont();
+        }
         current->Add(std::move(record));
         break;
       }
@@ -251,8 +252,18 @@ bool TZozChart::LoadChartRecord(TBaseRecordLoader* loader, uint16_t id, TBytes& 
   switch (id) {
     case XlrChart::CHART:
       if (!loader) Invalid();
-      Chart->LoadFromStream(*loader, std::make_unique<TxChartBaseRecord>(id, std::move(data), chain));
+      Chart->LoadFromStream(*loader, std::make_unique<TChartChartRecord>(id, std::move(data), chain));
       return true;
+    case XlrChart::FBI: {
+      // A font base of the sheet names a font that stays the chart's own
+      // and goes with the chart into another workbook; it is written back
+      // with the records no part takes.
+      auto fbi = std::make_unique<TChartFBIRecord>(id, std::move(data), chain);
+      fbi->Globals = FWorkbookGlobals;
+      fbi->KeepFont();
+      FutureRecords.Add(std::move(fbi));
+      return true;
+    }
     case TChartSIIndexRecord::RecordId:
       SeriesData->Add(std::make_unique<TChartSIIndexRecord>(id, std::move(data), chain));
       return true;

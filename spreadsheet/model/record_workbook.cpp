@@ -43,6 +43,8 @@ const TNameRecordList* NamesOf(const TWorkbookGlobals& globals) {
   return dynamic_cast<const TNameRecordList*>(globals.Names.get());
 }
 
+TFontRecordList* FontsOf(TWorkbookGlobals& globals) { return globals.Fonts.get(); }
+
 bool FontOf(const TWorkbookGlobals& globals, int32_t index, TZozFont& font) {
   const TFontRecordList* fonts = globals.Fonts.get();
   if (!fonts || index < 0) return false;
@@ -55,6 +57,30 @@ bool FontOf(const TWorkbookGlobals& globals, int32_t index, TZozFont& font) {
 int32_t AddFontTo(TWorkbookGlobals& globals, const TZozFont& font) {
   if (!globals.Fonts) return 0;
   return globals.Fonts->AddFont(font);
+}
+
+// Within one workbook a reusable font keeps its index; a font kept to its
+// record takes the index it was last copied to when it has one; any other
+// is found or added in the destination. An index naming no font stands for
+// font 0. Nothing happens without source globals or without the two bytes.
+void FixCopyFont(int32_t pos, TWorkbookGlobals* sourceGlobals, TWorkbookGlobals* destGlobals,
+                 const std::vector<uint8_t>& sourceData, std::vector<uint8_t>& destData) {
+  if (!sourceGlobals || pos < 0) return;
+  if (size_t(pos) + 2 > sourceData.size() || size_t(pos) + 2 > destData.size()) return;
+  TFontRecordList* fonts = sourceGlobals->Fonts.get();
+  if (!fonts || fonts->Count() == 0) return;
+  // The list answers an index naming no font with its first font.
+  TFontRecord* font = fonts->GetFontRecord(byte_fields::GetWord(sourceData, pos));
+  TWorkbookGlobals* dest = destGlobals ? destGlobals : sourceGlobals;
+  if (dest == sourceGlobals && font->Reuse) return;
+  int32_t index;
+  if (!font->Reuse && font->CopiedTo > 0)
+    index = font->CopiedTo;
+  else if (dest->Fonts)
+    index = dest->Fonts->AddFont(font->ZozFont());
+  else
+    return;
+  byte_fields::SetWord(destData, pos, uint16_t(index));
 }
 
 uint16_t RecalcVerOf(const TSheet& sheet) {

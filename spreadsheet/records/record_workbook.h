@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "spreadsheet/records/copied_gen.h"
 
@@ -15,6 +16,7 @@ class IFormulaPrintGlobals;
 class TCellList;
 class TCoreExcelFile;
 class TDXFRecordList;
+class TFontRecordList;
 class TFormatRecordList;
 class TFormulaRecord;
 class TNameRecordList;
@@ -46,11 +48,18 @@ TFormulaRecord* FormulaAt(const TCellList& cells, int32_t row, int32_t col);
 std::unique_ptr<IFormulaPrintGlobals> PrintGlobalsOf(const TCellList& cells);
 // The workbook's defined names when the globals hold a name list, or null.
 const TNameRecordList* NamesOf(const TWorkbookGlobals& globals);
+// The workbook's fonts, or null.
+TFontRecordList* FontsOf(TWorkbookGlobals& globals);
 // The font the file numbers index (there is no font 4); false when the
 // workbook has no such font.
 bool FontOf(const TWorkbookGlobals& globals, int32_t index, TZozFont& font);
 // The file index of an equal font of the workbook, or of the one added.
 int32_t AddFontTo(TWorkbookGlobals& globals, const TZozFont& font);
+// The font index at pos of sourceData, written into destData at pos as
+// the index that names the same font in the destination workbook: the cell
+// list's font translation for records copied between workbooks.
+void FixCopyFont(int32_t pos, TWorkbookGlobals* sourceGlobals, TWorkbookGlobals* destGlobals,
+                 const std::vector<uint8_t>& sourceData, std::vector<uint8_t>& destData);
 // The recalculation pass the sheet is in; 0 (no pass) without cells.
 uint16_t RecalcVerOf(const TSheet& sheet);
 

@@ -1,12 +1,14 @@
 // Charts of real .xls files through the workbook object: saved unchanged,
 // every chart comes back record for record (series links compared by their
-// parsed fields and areas) as python3-olefile read the
+// parsed fields and areas, line and chart formats normalised as the library
+// reads them) as python3-olefile read the
 // originals (tests/fixtures/xls_charts_olefile.txt); after a column goes in
 // before D, the series links of the chart sheets move with their cells
 // and everything else in the charts stays. The copy still opens in xlrd.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -86,10 +88,31 @@ std::vector<uint8_t> WorkbookStream(const std::vector<uint8_t>& file) {
   return bytes;
 }
 
+// The two changes the library makes to chart records it reads: a line
+// format's automatic-colour flag (bit 3) and palette index 77 are made to
+// agree, and a chart format keeps only its drawing order and first flag.
+std::vector<uint8_t> Normalised(uint16_t id, std::vector<uint8_t> data) {
+  if (id == 0x1007 && data.size() >= 12) {
+    if (data[8] & 0x08) {
+      data[10] = 77;
+      data[11] = 0;
+    } else if (U16At(data, 10) == 77) {
+      data[8] |= 0x08;
+    }
+  } else if (id == 0x1014 && data.size() >= 18) {
+    std::fill(data.begin(), data.begin() + 16, uint8_t(0));
+    data[16] &= 0x01;
+    data[17] = 0;
+  }
+  return data;
+}
+
 // The lines the fixture script writes for a file; change rewrites each
-// area of a series link first (to say where a link should have moved).
+// area of a series link first (to say where a link should have moved), and
+// normalise applies the library's two changes first.
 std::vector<std::string> ChartLines(const std::string& name, const std::vector<uint8_t>& file,
-                                    const std::function<TArea(TArea)>& change = [](TArea a) { return a; }) {
+                                    const std::function<TArea(TArea)>& change = [](TArea a) { return a; },
+                                    bool normalise = false) {
   const std::vector<uint8_t> s = WorkbookStream(file);
   std::vector<std::string> lines;
   std::vector<bool> inChart;
@@ -98,7 +121,7 @@ std::vector<std::string> ChartLines(const std::string& name, const std::vector<u
   size_t pos = 0;
   while (pos + 4 <= s.size()) {
     const uint16_t id = U16At(s, pos), size = U16At(s, pos + 2);
-    const std::vector<uint8_t> data(s.begin() + long(pos + 4), s.begin() + long(std::min(s.size(), pos + 4 + size)));
+    std::vector<uint8_t> data(s.begin() + long(pos + 4), s.begin() + long(std::min(s.size(), pos + 4 + size)));
     pos += 4 + size;
     if (id == 0x0809) {
       ++section;
@@ -106,6 +129,7 @@ std::vector<std::string> ChartLines(const std::string& name, const std::vector<u
       if (inChart.back()) label = (inChart.size() > 1 ? "e" : "s") + std::to_string(section);
     }
     if (!inChart.empty() && inChart.back()) {
+      if (normalise) data = Normalised(id, std::move(data));
       char head[64];
       if (id == 0x1051) {
         const std::vector<uint8_t> formula(data.begin() + 8, data.begin() + 8 + U16At(data, 6));
@@ -172,7 +196,9 @@ TEST(XlsCharts, SavedUnchangedEveryChartComesBackRecordForRecord) {
     EXPECT_EQ(ChartLines(name, ReadBytes(PathOf(name))), recorded) << "the walker reads what olefile read";
     DAziZada xls;
     xls.Open(U16(PathOf(name)));
-    EXPECT_EQ(ChartsOnly(ChartLines(name, SaveToBytes(xls))), ChartsOnly(recorded));
+    // Exactly the two normalisations apart, every record is as read.
+    const std::vector<std::string> normalised = ChartsOnly(ChartLines(name, ReadBytes(PathOf(name)), [](TArea a) { return a; }, true));
+    EXPECT_EQ(ChartsOnly(ChartLines(name, SaveToBytes(xls))), normalised);
   }
 }
 
@@ -213,7 +239,7 @@ std::vector<uint8_t> CopyWithColumnBeforeD(const std::string& name, int32_t shee
     if (a.Col2 >= 3) ++a.Col2;
     return a;
   };
-  expected = ChartsOnly(ChartLines(name, original, shifted));
+  expected = ChartsOnly(ChartLines(name, original, shifted, true));
   return SaveToBytes(xls);
 }
 

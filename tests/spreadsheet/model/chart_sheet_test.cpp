@@ -146,7 +146,19 @@ TEST(ChartSheet, CopiesAreIndependentAndDeletingASeriesMovesTheCachedColumns) {
   TPositionStream a, b;
   chart.SaveToStream(a, saveData);
   copy.SaveToStream(b, saveData);
-  EXPECT_EQ(ChartRecordsOf(SplitRecords(b.Bytes)), ChartRecordsOf(SplitRecords(a.Bytes)));
+  // The copy's chart font (FBI) is a font of its own, equal to the
+  // original's; every other record is the same.
+  TRecords original = ChartRecordsOf(SplitRecords(a.Bytes));
+  TRecords copiedRecords = ChartRecordsOf(SplitRecords(b.Bytes));
+  ASSERT_EQ(copiedRecords.size(), original.size());
+  for (size_t i = 0; i < copiedRecords.size(); ++i) {
+    if (copiedRecords[i].first != 0x1060) continue;
+    const int32_t font = copiedRecords[i].second[8] | copiedRecords[i].second[9] << 8;
+    EXPECT_EQ(font, TFontRecordList::ExternalIndex(book->Globals().Fonts->Count() - 1));
+    EXPECT_EQ(book->Globals().Fonts->GetFont(font), book->Globals().Fonts->GetFont(5));
+    copiedRecords[i].second = original[i].second;
+  }
+  EXPECT_EQ(copiedRecords, original);
   EXPECT_NE(copy.Chart->ChartCache, chart.Chart->ChartCache);
   EXPECT_EQ(copy.Chart->ChartCache, copy.Chart->ChartRecords.Item(0));
 

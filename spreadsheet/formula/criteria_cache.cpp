@@ -43,7 +43,8 @@ void TCriteriaCache::Break() {
 }
 
 std::shared_ptr<TCriteriaRangeData> TCriteriaCache::Entry(const TCriteriaRange& range, bool dates1904) {
-  if (FBroken || range.Xls == nullptr || range.Rows <= 0 || range.Cols <= 0) return nullptr;
+  if (FBroken || range.Xls == nullptr || int64_t{range.Rows} * range.Cols < MinCells || range.Cols <= 0)
+    return nullptr;
   std::u16string key;
   KeyOf(range, key);
   key.push_back(dates1904 ? u'1' : u'0');

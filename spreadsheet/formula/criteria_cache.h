@@ -20,8 +20,9 @@
 //   breaks the cache for the rest of the pass: what it read may be a stale
 //   result. Entries a caller already holds stay alive; the caller asks
 //   Broken after each read and falls back to its plain walk.
-// - Ranges above MaxCells positions, or past MaxTotalCells in all, are not
-//   read: the caller walks them as before.
+// - Ranges below MinCells positions (cheaper to walk than to key), above
+//   MaxCells, or past MaxTotalCells in all, are not read: the caller walks
+//   them as before.
 
 #include <cstdint>
 #include <functional>
@@ -83,8 +84,9 @@ struct TCriteriaMatches {
 class TCriteriaCache {
  public:
   // Positions of one range, and of all ranges of a pass, read at most.
-  static constexpr int64_t MaxCells = int64_t{1} << 22;
-  static constexpr int64_t MaxTotalCells = int64_t{1} << 24;
+  static constexpr int64_t MinCells = 32;
+  static constexpr int64_t MaxCells = int64_t{1} << 21;
+  static constexpr int64_t MaxTotalCells = int64_t{1} << 22;
 
   TCriteriaCache() = default;
   TCriteriaCache(const TCriteriaCache&) = delete;

@@ -83,72 +83,72 @@ class CriteriaCache : public ::testing::Test {
 
 TEST_F(CriteriaCache, MultiCriteriaResultsEqualTheWalk) {
   Check({
-      u"=SUMIFS(C1:C12,A1:A12,\"a*\")",
-      u"=SUMIFS(C1:C12,A1:A12,\"?pple\",B1:B12,\">1\")",
-      u"=SUMIFS(C1:C12,A1:A12,\"a~*b\")",
-      u"=SUMIFS(C1:C12,A1:A12,\"<>apple\")",
-      u"=SUMIFS(C1:C12,A1:A12,\"\")",
-      u"=SUMIFS(C1:C12,A1:A12,\"=\")",
-      u"=SUMIFS(C1:C12,A1:A12,5)",
-      u"=SUMIFS(C1:C12,A1:A12,\"5\")",
-      u"=SUMIFS(C1:C12,A1:A12,\"#N/A\")",
-      u"=SUMIFS(C1:C12,A1:A12,TRUE)",
-      u"=SUMIFS(C1:C12,B1:B12,\">=4\")",
-      u"=SUMIFS(C1:C12,B1:B12,\"4\")",
-      u"=SUMIFS(C1:C12,B1:B12,\"#DIV/0!\")",
-      u"=SUMIFS(C1:C12,B1:B12,\"<0\",A1:A12,\"*\")",
-      u"=COUNTIFS(A1:A12,\"a*\")",
-      u"=COUNTIFS(A1:A20,\"\")",
-      u"=COUNTIFS(A1:A20,\"<>\",B1:B20,\"<>\")",
-      u"=COUNTIFS(D1:E8,\">1\")",
-      u"=COUNTIFS(D1:E8,\"\")",
-      u"=AVERAGEIFS(C1:C12,A1:A12,\"a*\")",
-      u"=AVERAGEIFS(C1:C12,A1:A12,\"zzz\")",
-      u"=MINIFS(C1:C12,B1:B12,\">0\")",
-      u"=MAXIFS(C1:C12,B1:B12,\">0\",A1:A12,\"<>banana\")",
-      u"=SUMIFS(D1:E4,D1:E4,\">1\",D3:E6,\"<5\")",
-      u"=SUMIFS(D1:D8,D1:E8,\">1\")",
-      u"=SUMIFS(Sheet2!B1:B20,Sheet2!A1:A20,\"x\",A1:A20,\"\")",
-      u"=SUMIFS(Sheet2!B1:B20,Sheet2!A1:A20,\"y\",A1:A20,\"\")",
-      u"=COUNTIFS(Sheet2!A1:A20,\"y\",A1:A20,\"\",B1:B20,\"<>1\")",
-      u"=SUMIFS(C3:C14,A1:A12,\"<>apple\",B5:B16,\"\")",
+      u"=SUMIFS(C1:C40,A1:A40,\"a*\")",
+      u"=SUMIFS(C1:C40,A1:A40,\"?pple\",B1:B40,\">1\")",
+      u"=SUMIFS(C1:C40,A1:A40,\"a~*b\")",
+      u"=SUMIFS(C1:C40,A1:A40,\"<>apple\")",
+      u"=SUMIFS(C1:C40,A1:A40,\"\")",
+      u"=SUMIFS(C1:C40,A1:A40,\"=\")",
+      u"=SUMIFS(C1:C40,A1:A40,5)",
+      u"=SUMIFS(C1:C40,A1:A40,\"5\")",
+      u"=SUMIFS(C1:C40,A1:A40,\"#N/A\")",
+      u"=SUMIFS(C1:C40,A1:A40,TRUE)",
+      u"=SUMIFS(C1:C40,B1:B40,\">=4\")",
+      u"=SUMIFS(C1:C40,B1:B40,\"4\")",
+      u"=SUMIFS(C1:C40,B1:B40,\"#DIV/0!\")",
+      u"=SUMIFS(C1:C40,B1:B40,\"<0\",A1:A40,\"*\")",
+      u"=COUNTIFS(A1:A40,\"a*\")",
+      u"=COUNTIFS(A1:A40,\"\")",
+      u"=COUNTIFS(A1:A40,\"<>\",B1:B40,\"<>\")",
+      u"=COUNTIFS(D1:E20,\">1\")",
+      u"=COUNTIFS(D1:E20,\"\")",
+      u"=AVERAGEIFS(C1:C40,A1:A40,\"a*\")",
+      u"=AVERAGEIFS(C1:C40,A1:A40,\"zzz\")",
+      u"=MINIFS(C1:C40,B1:B40,\">0\")",
+      u"=MAXIFS(C1:C40,B1:B40,\">0\",A1:A40,\"<>banana\")",
+      u"=SUMIFS(D1:E16,D1:E16,\">1\",D3:E18,\"<5\")",
+      u"=SUMIFS(D1:D8,D1:E20,\">1\")",
+      u"=SUMIFS(Sheet2!B1:B40,Sheet2!A1:A40,\"x\",A1:A40,\"\")",
+      u"=SUMIFS(Sheet2!B1:B40,Sheet2!A1:A40,\"y\",A1:A40,\"\")",
+      u"=COUNTIFS(Sheet2!A1:A40,\"y\",A1:A40,\"\",B1:B40,\"<>1\")",
+      u"=SUMIFS(C3:C42,A1:A40,\"<>apple\",B5:B44,\"\")",
       u"=SUMIFS(C:C,A:A,\"a*\")",
-      u"=SUMIFS(C1:C12,A1:A12,A12)",
+      u"=SUMIFS(C1:C40,A1:A40,A12)",
   });
 }
 
 TEST_F(CriteriaCache, SingleCriterionResultsEqualTheWalk) {
   Check({
-      u"=SUMIF(A1:A12,\"a*\",C1:C12)",
-      u"=SUMIF(A1:A12,\"a*\",C1)",
-      u"=SUMIF(A1:A12,\"\",C1:C12)",
-      u"=SUMIF(A1:A12,\"<>\",C1:C12)",
-      u"=SUMIF(B1:B12,\">=4\")",
-      u"=SUMIF(B1:B12,\"4\",C1:C12)",
-      u"=SUMIF(C1:C12,\">20\")",
-      u"=SUMIF(D1:E8,\">1\")",
-      u"=SUMIF(D1:E8,\"\",B1:C8)",
-      u"=SUMIF(D1:E8,\"<>2\",B3)",
-      u"=SUMIF(A1:A5,\"\",Sheet2!B1)",
-      u"=SUMIF(Sheet2!A1:A20,\"x\",Sheet2!B1:B20)",
-      u"=COUNTIF(A1:A20,\"\")",
-      u"=COUNTIF(A1:A12,\"a*\")",
-      u"=COUNTIF(A1:A12,\"#N/A\")",
-      u"=COUNTIF(A1:A12,TRUE)",
-      u"=COUNTIF(B1:B12,\"<>4\")",
-      u"=COUNTIF(D1:E8,\"\")",
-      u"=AVERAGEIF(A1:A12,\"a*\",C1:C12)",
-      u"=AVERAGEIF(B1:B12,\">100\")",
-      u"=AVERAGEIF(D1:E8,\"<>\")",
+      u"=SUMIF(A1:A40,\"a*\",C1:C40)",
+      u"=SUMIF(A1:A40,\"a*\",C1)",
+      u"=SUMIF(A1:A40,\"\",C1:C40)",
+      u"=SUMIF(A1:A40,\"<>\",C1:C40)",
+      u"=SUMIF(B1:B40,\">=4\")",
+      u"=SUMIF(B1:B40,\"4\",C1:C40)",
+      u"=SUMIF(C1:C40,\">20\")",
+      u"=SUMIF(D1:E20,\">1\")",
+      u"=SUMIF(D1:E20,\"\",B1:C20)",
+      u"=SUMIF(D1:E20,\"<>2\",B3)",
+      u"=SUMIF(A1:A40,\"\",Sheet2!B1)",
+      u"=SUMIF(Sheet2!A1:A40,\"x\",Sheet2!B1:B40)",
+      u"=COUNTIF(A1:A40,\"\")",
+      u"=COUNTIF(A1:A40,\"a*\")",
+      u"=COUNTIF(A1:A40,\"#N/A\")",
+      u"=COUNTIF(A1:A40,TRUE)",
+      u"=COUNTIF(B1:B40,\"<>4\")",
+      u"=COUNTIF(D1:E20,\"\")",
+      u"=AVERAGEIF(A1:A40,\"a*\",C1:C40)",
+      u"=AVERAGEIF(B1:B40,\">100\")",
+      u"=AVERAGEIF(D1:E20,\"<>\")",
   });
 }
 
 TEST_F(CriteriaCache, ServesManyFormulasOverOneRangeFromOneRead) {
   const std::vector<const char16_t*> formulas = {
-      u"=SUMIFS(C1:C12,A1:A12,\"a*\",B1:B12,\">0\")",
-      u"=SUMIFS(C1:C12,A1:A12,\"b*\",B1:B12,\">0\")",
-      u"=COUNTIFS(A1:A12,\"<>apple\",B1:B12,\"<3\")",
-      u"=SUMIF(A1:A12,\"?pple\",C1:C12)",
+      u"=SUMIFS(C1:C40,A1:A40,\"a*\",B1:B40,\">0\")",
+      u"=SUMIFS(C1:C40,A1:A40,\"b*\",B1:B40,\">0\")",
+      u"=COUNTIFS(A1:A40,\"<>apple\",B1:B40,\"<3\")",
+      u"=SUMIF(A1:A40,\"?pple\",C1:C40)",
   };
   std::vector<std::string> plain;
   for (const char16_t* f : formulas) plain.push_back(Book.Text(f));
@@ -161,8 +161,8 @@ TEST_F(CriteriaCache, ServesManyFormulasOverOneRangeFromOneRead) {
 }
 
 TEST_F(CriteriaCache, ChangedCellIsSeenByTheNextPass) {
-  const UString sum = u"=SUMIFS(B1:B12,A1:A12,\"apple\")";
-  const UString count = u"=COUNTIF(A1:A12,\"apple\")";
+  const UString sum = u"=SUMIFS(B1:B40,A1:A40,\"apple\")";
+  const UString count = u"=COUNTIF(A1:A40,\"apple\")";
   {
     TRecalcCachePass pass(&Book.Xls);
     EXPECT_EQ(Book.Text(sum), "3");
@@ -221,8 +221,8 @@ TEST(CriteriaCacheWorkbook, RecalcEqualsTheWalkingRecalculation) {
       u"=COUNTIFS(A1:A40,\"n~*\",C1:C40,\"<6\")",
       u"=SUMIF(A1:A40,\"south\",C1:C40)",
       u"=AVERAGEIF(C1:C40,\">4\")",
-      u"=SUMIF(F1:F6,\">0\")",
-      u"=SUMIFS(B1:B6,F1:F6,\"<>\")",
+      u"=SUMIF(F1:F40,\">0\")",
+      u"=SUMIFS(B1:B40,F1:F40,\"<>\")",
   };
   for (size_t i = 0; i < formulas.size(); ++i)
     xls.SetCellValue(1, static_cast<int32_t>(i) + 1, 6, TCellValue(TFormula::Create(formulas[i])), -1);

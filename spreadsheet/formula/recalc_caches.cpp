@@ -3,6 +3,7 @@
 #include "spreadsheet/formula/recalc_caches.h"
 
 #include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/formula/criteria_cache.h"
 #include "spreadsheet/formula/eval_context.h"
 
 namespace dedodiv {
@@ -15,11 +16,27 @@ TLookupCache* TRecalcCaches::LookupFor(const TCalcState& s) const {
   return FLookup.get();
 }
 
+TCriteriaCache* TRecalcCaches::CriteriaFor(const TCalcState& s, const TCoreExcelFile* xls) const {
+  if (!FCriteria || FCycleMet || LookupFor(s) == nullptr) return nullptr;
+  if (s.IgnoreHidden || s.IgnoreErrors || s.InSubTotal || s.Aborted) return nullptr;
+  if (xls == nullptr || xls->Get_DoingRecalcVerify()) return nullptr;
+  return FCriteria.get();
+}
+
+void TRecalcCaches::CycleMet() {
+  FCycleMet = true;
+  if (FCriteria) FCriteria->Break();
+}
+
 void TRecalcCaches::Reset() {
   if (FDepth <= 0) return;
   Aggregate.Stop();
   Aggregate.Start();
   FLookup = std::make_unique<TLookupCache>();
+  // A cell read before the reset may hold another value now; a holder of the
+  // old cache sees it broken.
+  if (FCriteria) FCriteria->Break();
+  FCriteria = std::make_shared<TCriteriaCache>();
 }
 
 void TRecalcCaches::BeginPass() {
@@ -27,12 +44,16 @@ void TRecalcCaches::BeginPass() {
   Aggregate.Stop();
   Aggregate.Start();
   FLookup = std::make_unique<TLookupCache>();
+  FCriteria = std::make_shared<TCriteriaCache>();
+  FCycleMet = false;
 }
 
 void TRecalcCaches::EndPass() {
   if (FDepth <= 0 || --FDepth > 0) return;
   Aggregate.Stop();
   FLookup.reset();
+  if (FCriteria) FCriteria->Break();
+  FCriteria.reset();
 }
 
 TRecalcCachePass::TRecalcCachePass(TCoreExcelFile* xls)

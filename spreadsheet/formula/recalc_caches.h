@@ -1,6 +1,6 @@
 #pragma once
-// The two caches of a recalculation pass as the workbook object owns them,
-// and the one way they are opened and closed.
+// The caches of a recalculation pass as the workbook object owns them, and
+// the one way they are opened and closed.
 //
 // A pass (a sheet's recalculation, or a conditional-format evaluation)
 // opens them with a TRecalcCachePass: a fresh lookup cache and a started,
@@ -10,7 +10,10 @@
 // sweep of circular iteration), because the cell values they summarise
 // change from sweep to sweep. Lookups ask LookupFor, which refuses the cache
 // while a what-if substitution or a circular reference is being evaluated,
-// as the aggregate cache's keys do.
+// as the aggregate cache's keys do. The conditional aggregates ask
+// CriteriaFor, which also refuses it while a verifying recalculation traces
+// its reads, under the flags that change what a read sees, and for the rest
+// of a pass once a circular reference was met (CycleMet).
 
 #include <cstdint>
 #include <memory>
@@ -22,6 +25,7 @@ namespace dedodiv {
 
 class TCalcState;
 class TCoreExcelFile;
+class TCriteriaCache;
 
 class TRecalcCaches {
  public:
@@ -31,9 +35,17 @@ class TRecalcCaches {
   // pass, during a what-if substitution and once a circular reference was met.
   TLookupCache* LookupFor(const TCalcState& calcState) const;
   TLookupCache* Get_LookupCache() const { return FLookup.get(); }
+  // The criteria cache the conditional aggregates of xls may use under this
+  // state; none where LookupFor gives none, during a verifying
+  // recalculation, under IgnoreHidden, IgnoreErrors or InSubTotal, and once
+  // a circular reference was met in this pass.
+  TCriteriaCache* CriteriaFor(const TCalcState& calcState, const TCoreExcelFile* xls) const;
+  // A formula being calculated was read again: what the criteria cache read
+  // may be a stale result, so it is dropped for the rest of the pass.
+  void CycleMet();
   bool Get_InPass() const { return FDepth > 0; }
 
-  // Empties both caches and keeps them open (a new pass number).
+  // Empties the caches and keeps them open (a new pass number).
   void Reset();
 
  private:
@@ -42,6 +54,8 @@ class TRecalcCaches {
   void EndPass();
 
   std::unique_ptr<TLookupCache> FLookup;
+  std::shared_ptr<TCriteriaCache> FCriteria;
+  bool FCycleMet = false;
   int32_t FDepth = 0;
 };
 

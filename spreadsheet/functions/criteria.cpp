@@ -2,6 +2,7 @@
 
 #include "spreadsheet/functions/criteria.h"
 
+#include <cstring>
 #include <stdexcept>
 
 #include "spreadsheet/core/exceptions.h"
@@ -177,6 +178,46 @@ bool TStringWithWildcardsCriteria::CompareEqual(const TFormulaValue& value) cons
 bool TStringWithWildcardsCriteria::CompareNotEqual(const TFormulaValue& value) const { return !CompareEqual(value); }
 
 ICriteriaRef TFalseCriteria_Create() { return std::make_shared<TFalseCriteria>(); }
+
+// --------------------------------------------------------- Keys
+
+namespace {
+
+void AppendHead(std::u16string& key, char16_t kind, TCriteriaType ct) {
+  key.push_back(kind);
+  key.push_back(static_cast<char16_t>(static_cast<int32_t>(ct)));
+}
+
+void AppendBits(std::u16string& key, double d) {
+  uint64_t bits = 0;
+  std::memcpy(&bits, &d, sizeof bits);
+  for (int i = 0; i < 4; ++i) key.push_back(static_cast<char16_t>((bits >> (16 * i)) & 0xFFFF));
+}
+
+}  // namespace
+
+void TNullCriteria::AppendKey(std::u16string& key) const { AppendHead(key, u'n', ct); }
+
+void TDoubleCriteria::AppendKey(std::u16string& key) const {
+  AppendHead(key, u'd', ct);
+  AppendBits(key, Value);
+}
+
+void TBoolCriteria::AppendKey(std::u16string& key) const {
+  AppendHead(key, u'b', ct);
+  key.push_back(Value ? u'1' : u'0');
+}
+
+void TErrCriteria::AppendKey(std::u16string& key) const {
+  AppendHead(key, u'e', ct);
+  key.push_back(static_cast<char16_t>(static_cast<int32_t>(Error) & 0xFFFF));
+}
+
+void TStringWithWildcardsCriteria::AppendKey(std::u16string& key) const {
+  AppendHead(key, u's', ct);
+  AppendBits(key, static_cast<double>(Value.size()));
+  key += Value;
+}
 
 // --------------------------------------------------------- Address records
 

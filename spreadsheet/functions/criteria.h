@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "spreadsheet/formula/eval_context.h"
@@ -47,6 +48,8 @@ class IValueCriteria : public ICriteria {
   virtual bool CompareEqual(const TFormulaValue& value) const = 0;
   virtual bool CompareNotEqual(const TFormulaValue& value) const = 0;
   virtual bool MeetsCriteria(const TFormulaValue& value) const = 0;
+  // Appends a text that criteria meeting the same values, and only they, share.
+  virtual void AppendKey(std::u16string& key) const = 0;
 };
 
 using ICriteriaRef = std::shared_ptr<ICriteria>;
@@ -81,6 +84,7 @@ class TNullCriteria final : public TValueCriteria {
   TNullCriteria(TCriteriaType ct, int32_t column) : TValueCriteria(ct, column) {}
   bool Compare(const TFormulaValue& value, int32_t& r) const override;
   bool CompareEqual(const TFormulaValue& value) const override;
+  void AppendKey(std::u16string& key) const override;
 };
 
 class TDoubleCriteria final : public TValueCriteria {
@@ -88,6 +92,7 @@ class TDoubleCriteria final : public TValueCriteria {
   TDoubleCriteria(TCriteriaType ct, int32_t column, double value) : TValueCriteria(ct, column), Value(value) {}
   bool Compare(const TFormulaValue& value, int32_t& r) const override;
   bool CompareEqual(const TFormulaValue& value) const override;
+  void AppendKey(std::u16string& key) const override;
   const double Value;
 };
 
@@ -96,6 +101,7 @@ class TBoolCriteria final : public TValueCriteria {
   TBoolCriteria(TCriteriaType ct, int32_t column, bool value) : TValueCriteria(ct, column), Value(value) {}
   bool Compare(const TFormulaValue& value, int32_t& r) const override;
   bool CompareEqual(const TFormulaValue& value) const override;
+  void AppendKey(std::u16string& key) const override;
   const bool Value;
 };
 
@@ -105,6 +111,7 @@ class TErrCriteria final : public TValueCriteria {
       : TValueCriteria(ct, column), Error(error) {}
   bool Compare(const TFormulaValue& value, int32_t& r) const override;
   bool CompareEqual(const TFormulaValue& value) const override;
+  void AppendKey(std::u16string& key) const override;
   const TZozFormulaErrorValue Error;
 };
 
@@ -113,6 +120,7 @@ class TStringWithWildcardsCriteria final : public TValueCriteria {
   TStringWithWildcardsCriteria(TCriteriaType ct, int32_t column, const UString& value);
   bool Compare(const TFormulaValue& value, int32_t& r) const override;
   bool CompareEqual(const TFormulaValue& value) const override;
+  void AppendKey(std::u16string& key) const override;
   bool CompareNotEqual(const TFormulaValue& value) const override;
   const UString Value;
   const bool ValueHasWildcards;

@@ -3,8 +3,14 @@
 #include "spreadsheet/functions/range_if_functions.h"
 
 #include <algorithm>
+#include <bit>
+#include <typeinfo>
+#include <vector>
 
+#include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/formula/criteria_cache.h"
+#include "spreadsheet/formula/recalc_caches.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/values/cell_value.h"
 
@@ -214,6 +220,8 @@ TFormulaValue TRangeIfToken::CalcValues(TCalcState& calcState, TCalcStack calcSt
                  w.SumRow1 != w.Row1 || w.SumCol1 != w.Col1;
   w.MaxRow = w.Xls->GetRowCount(w.Sheet);
   w.Dates1904 = w.Xls->Get_OptionsDates1904();
+  TFormulaValue shared;
+  if (ProcessShared(w, calcState, calcStack, shared)) return shared;
   ProcessRange(w, calcState, calcStack);
   if (calcState.Aborted) return Error(Err::ErrNA);
   const int64_t cells = (int64_t{w.Col2} - w.Col1 + 1) * (int64_t{w.Row2} - w.Row1 + 1);
@@ -271,6 +279,103 @@ void TRangeIfToken::ProcessRange(TWalk& w, TCalcState& calcState, TCalcStack cal
       Process(x, kind == TCellValueType::Number, w.Accumulator);
     }
   }
+}
+
+bool TRangeIfToken::ProcessShared(TWalk& w, TCalcState& calcState, TCalcStack calcStack, TFormulaValue& result) {
+  TRecalcCaches* caches = w.Xls->Get_RecalcCaches();
+  TCriteriaCache* cache = caches != nullptr ? caches->CriteriaFor(calcState, w.Xls) : nullptr;
+  if (cache == nullptr || w.SumXls != w.Xls) return false;
+  const int32_t rows = w.Row2 - w.Row1 + 1, cols = w.Col2 - w.Col1 + 1;
+  // A sum block running off the sheet is left to the walk.
+  if (int64_t{w.SumRow1} + rows - 1 > int64_t{TZozConsts::Max_Rows()} + 1 ||
+      int64_t{w.SumCol1} + cols - 1 > int64_t{TZozConsts::Max_Columns()} + 1)
+    return false;
+  const TCriteriaRange range{w.Xls, w.Sheet, w.Row1, w.Col1, rows, cols};
+  const TCriteriaRange sum{w.Xls, w.SumSheet, w.SumRow1, w.SumCol1, rows, cols};
+  std::u16string criterionKey;
+  w.Criteria->AppendKey(criterionKey);
+  std::u16string key;
+  TCriteriaCache::KeyOfType(typeid(*this), key);
+  key.push_back(w.Dates1904 ? u'1' : u'0');
+  TCriteriaCache::KeyOf(range, key);
+  if (w.SumDiffers) TCriteriaCache::KeyOf(sum, key);
+  key.push_back(u'|');
+  key += criterionKey;
+  if (cache->TryGetResult(key, result)) return true;
+
+  const IValueCriteria* criteria = w.Criteria.get();
+  const std::shared_ptr<const TCriteriaMatches> matches = cache->Matches(
+      range, w.Dates1904, criterionKey, [criteria](const TFormulaValue& v) { return criteria->MeetsCriteria(v); },
+      calcState, calcStack);
+  if (calcState.Aborted) return result = Error(Err::ErrNA), true;
+  if (matches == nullptr) return false;
+  const std::shared_ptr<const TCriteriaRangeData> values = cache->Values(range, w.Dates1904, calcState, calcStack);
+  if (values == nullptr) return false;
+  // Past the criteria cells, the sum cells where the criterion meets the
+  // empty value.
+  const bool matchesEmpty = w.SumDiffers && matches->EmptyMeets;
+  std::shared_ptr<const TCriteriaRangeData> numbers;
+  if (w.SumDiffers) {
+    numbers = cache->Numbers(sum, calcState, calcStack);
+    if (calcState.Aborted) return result = Error(Err::ErrNA), true;
+    if (numbers == nullptr) return false;
+  }
+  if (cache->Broken()) return false;
+
+  const auto add = [&](int64_t p) {
+    TCellValueType kind = TCellValueType::Empty;
+    Err err = NoErrorValue;
+    double x = 0;
+    if (w.SumDiffers) {
+      if (p < numbers->Positions()) x = numbers->Numbers[size_t(p)], kind = numbers->Kinds[size_t(p)];
+    } else {
+      x = TExcelTypes::GetNumberFromObject(TCellValue(values->Values[size_t(p)].AsSingleValue()), kind, err);
+    }
+    Process(x, kind == TCellValueType::Number, w.Accumulator);
+  };
+  // A row's positions in the walk's order: the stored criteria cells right to
+  // left, then the sum cells without a criteria cell right to left.
+  std::vector<int64_t> row;
+  const auto flush = [&]() {
+    for (auto it = row.rbegin(); it != row.rend(); ++it)
+      if (*it < values->Positions() && values->IsStored(*it)) add(*it);
+    for (auto it = row.rbegin(); it != row.rend(); ++it)
+      if (*it >= values->Positions() || !values->IsStored(*it)) add(*it);
+    row.clear();
+  };
+  const int64_t critPositions = values->Positions();
+  const int64_t sumPositions = matchesEmpty ? numbers->Positions() : 0;
+  const int64_t walked = std::max(critPositions, sumPositions);
+  const size_t words = static_cast<size_t>((walked + 63) / 64);
+  int64_t currentRow = -1;
+  for (size_t i = 0; i < words; ++i) {
+    uint64_t take = 0;
+    if (i < values->Stored.size()) {
+      take = values->Stored[i] & matches->Bits[i];
+      w.Visited += std::popcount(values->Stored[i]);
+    }
+    if (matchesEmpty && i < numbers->Stored.size()) {
+      uint64_t own = ~uint64_t{0};
+      if (i < values->Stored.size()) own = ~values->Stored[i];
+      take |= own & numbers->Stored[i];
+      w.Visited += std::popcount(own & numbers->Stored[i]);
+    }
+    for (; take != 0; take &= take - 1) {
+      const int64_t p = int64_t(i) * 64 + std::countr_zero(take);
+      if (p / cols != currentRow) {
+        flush();
+        currentRow = p / cols;
+      }
+      row.push_back(p);
+    }
+  }
+  flush();
+  if (calcState.Aborted) return result = Error(Err::ErrNA), true;
+  const int64_t cells = int64_t{cols} * rows;
+  ProcessFinal(w.Visited, cells, w.Accumulator, *w.Criteria);
+  result = GetFinalValue(w.Accumulator);
+  cache->AddResult(key, result);
+  return true;
 }
 
 void TRangeIfToken::ProcessFinal(int64_t, int64_t, TAverageValue&, const IValueCriteria&) {}

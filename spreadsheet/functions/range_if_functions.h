@@ -15,6 +15,10 @@
 //   cells below the criteria sheet's data are added.
 // - An aborted recalculation gives #N/A, never the partial sum of the cells
 //   walked so far.
+// - Within a recalculation pass a call over references of one workbook
+//   takes its ranges, the positions meeting its criterion and whole results
+//   from the pass's criteria cache, folding the same cells in the same order
+//   as the walk.
 
 #include <cstdint>
 
@@ -57,6 +61,9 @@ class TRangeIfToken : public TBaseRangeIfToken {
  private:
   struct TWalk;
   void ProcessRange(TWalk& walk, TCalcState& calcState, TCalcStack calcStack);
+  // The walk through the pass's criteria cache; false when the cache cannot
+  // serve it and the plain walk must.
+  bool ProcessShared(TWalk& walk, TCalcState& calcState, TCalcStack calcStack, TFormulaValue& result);
 };
 
 class TSumIfToken final : public TRangeIfToken {

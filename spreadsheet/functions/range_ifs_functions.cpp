@@ -4,9 +4,14 @@
 #include "spreadsheet/functions/range_ifs_functions.h"
 
 #include <algorithm>
+#include <bit>
+#include <vector>
 #include <cstdlib>
+#include <typeinfo>
 
 #include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/formula/criteria_cache.h"
+#include "spreadsheet/formula/recalc_caches.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/values/cell_value.h"
@@ -202,6 +207,8 @@ TFormulaValue TRangeIfsToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& in
     return UnPack(result);
   }
   if (pairs.FirstValidRange.HasError() || valueRange.HasError(0, 0)) return Error(Err::ErrValue);
+  TFormulaValue shared;
+  if (CalcValuesShared(valueRange, pairs, calcState, calcStack, dates1904, shared)) return shared;
   return CalcValues(valueRange, pairs, 0, 0, calcState, calcStack, dates1904);
 }
 
@@ -266,6 +273,98 @@ TFormulaValue TRangeIfsToken::CalcValues(const TAddressOrErrorMatrix& valueRange
   const int64_t cells = int64_t{rows} * cols;
   ProcessFinal(visited, cells, accumulator, i, j, list);
   return GetFinalValue(accumulator);
+}
+
+bool TRangeIfsToken::CalcValuesShared(const TAddressOrErrorMatrix& valueRange, const TCriteriaAndAddressList& list,
+                                      TCalcState& calcState, TCalcStack calcStack, bool dates1904,
+                                      TFormulaValue& result) {
+  const auto single = [](const TAddressOrErrorMatrix& m) {
+    return m.Matrix != nullptr && m.Matrix->size() == 1 && (*m.Matrix)[0].size() == 1 && !m.HasError(0, 0);
+  };
+  if (!single(valueRange)) return false;
+  TWalkRange corner;
+  int32_t rows = 0, cols = 0;
+  Corner(list.FirstValidRange.Address, corner, rows, cols);
+  const auto rangeOf = [rows, cols](const TAddressArray& a) {
+    TWalkRange w;
+    int32_t ignoredRows = 0, ignoredCols = 0;
+    Corner(a, w, ignoredRows, ignoredCols);
+    return TCriteriaRange{w.Xls, w.Sheet, w.Row, w.Col, rows, cols};
+  };
+  const TCriteriaRange value = rangeOf(valueRange.GetItem(0, 0).Address);
+  if (value.Xls == nullptr) return false;
+  TRecalcCaches* caches = value.Xls->Get_RecalcCaches();
+  TCriteriaCache* cache = caches != nullptr ? caches->CriteriaFor(calcState, value.Xls) : nullptr;
+  if (cache == nullptr) return false;
+
+  // The key of the whole result: the function, the date system, the value
+  // range and every range with its criterion.
+  std::u16string key;
+  TCriteriaCache::KeyOfType(typeid(*this), key);
+  key.push_back(dates1904 ? u'1' : u'0');
+  TCriteriaCache::KeyOf(value, key);
+  std::vector<TCriteriaRange> ranges;
+  std::vector<const IValueCriteria*> criteria;
+  for (const TCriteriaAndAddress& entry : list.CriteriaAndAddress) {
+    if (!single(entry.Range) || entry.Criteria == nullptr || entry.Criteria->size() != 1 ||
+        (*entry.Criteria)[0].size() != 1 || (*entry.Criteria)[0][0] == nullptr)
+      return false;
+    ranges.push_back(rangeOf(entry.Range.GetItem(0, 0).Address));
+    if (ranges.back().Xls != value.Xls) return false;
+    criteria.push_back((*entry.Criteria)[0][0].get());
+    key.push_back(u'|');
+    TCriteriaCache::KeyOf(ranges.back(), key);
+    criteria.back()->AppendKey(key);
+  }
+  if (cache->TryGetResult(key, result)) return true;
+
+  // The positions meeting every criterion, over the rows the walk visits:
+  // every range's rows up to its sheet's end, the value range's included.
+  // Past them every range is empty.
+  std::vector<std::shared_ptr<const TCriteriaMatches>> matches;
+  int64_t walked = 0;
+  for (size_t k = 0; k < ranges.size(); ++k) {
+    const IValueCriteria* c = criteria[k];
+    std::u16string criterionKey;
+    c->AppendKey(criterionKey);
+    matches.push_back(cache->Matches(
+        ranges[k], dates1904, criterionKey, [c](const TFormulaValue& v) { return c->MeetsCriteria(v); }, calcState,
+        calcStack));
+    if (calcState.Aborted) return result = Error(Err::ErrNA), true;
+    if (matches.back() == nullptr) return false;
+    walked = std::max(walked, matches.back()->Positions);
+  }
+  std::shared_ptr<const TCriteriaRangeData> numbers;
+  if (FixedArgs > 0) {
+    numbers = cache->Numbers(value, calcState, calcStack);
+    if (calcState.Aborted) return result = Error(Err::ErrNA), true;
+    if (numbers == nullptr) return false;
+    walked = std::max(walked, numbers->Positions());
+  }
+  if (cache->Broken()) return false;
+
+  TAverageValue accumulator;
+  const size_t words = static_cast<size_t>((walked + 63) / 64);
+  for (size_t w = 0; w < words; ++w) {
+    uint64_t met = ~uint64_t{0};
+    for (const auto& m : matches) met &= w < m->Bits.size() ? m->Bits[w] : m->EmptyMeets ? ~uint64_t{0} : 0;
+    if (w + 1 == words && (walked & 63) != 0) met &= (uint64_t{1} << (walked & 63)) - 1;
+    for (; met != 0; met &= met - 1) {
+      const int64_t p = int64_t(w) * 64 + std::countr_zero(met);
+      double x = 0;
+      bool isNumber = false;
+      if (numbers != nullptr && p < numbers->Positions()) {
+        x = numbers->Numbers[size_t(p)];
+        TCellValueType kind = numbers->Errors[size_t(p)] ? TCellValueType::Error : numbers->Kinds[size_t(p)];
+        isNumber = kind == TCellValueType::Number || kind == TCellValueType::DateTime;
+      }
+      Process(x, isNumber, accumulator);
+    }
+  }
+  ProcessFinal(walked, int64_t{rows} * cols, accumulator, 0, 0, list);
+  result = GetFinalValue(accumulator);
+  cache->AddResult(key, result);
+  return true;
 }
 
 void TRangeIfsToken::ProcessFinal(int64_t, int64_t, TAverageValue&, int32_t, int32_t,

@@ -15,6 +15,10 @@
 //   criterion that accepts empty cells sees the cells right of where an
 //   earlier range's row ends.
 // - An aborted recalculation gives #N/A, never a partial result.
+// - Within a recalculation pass a one-result call over plain references
+//   takes its ranges, the positions meeting each criterion and whole results
+//   from the pass's criteria cache, folding the same cells in the same order
+//   as the walk.
 
 #include <cstdint>
 
@@ -41,6 +45,10 @@ class TRangeIfsToken : public TBaseRangeIfToken {
  private:
   TFormulaValue CalcValues(const TAddressOrErrorMatrix& valueRange, const TCriteriaAndAddressList& list, int32_t i,
                            int32_t j, TCalcState& calcState, TCalcStack calcStack, bool dates1904);
+  // The one result through the pass's criteria cache; false when the cache
+  // cannot serve the call and the walk must.
+  bool CalcValuesShared(const TAddressOrErrorMatrix& valueRange, const TCriteriaAndAddressList& list,
+                        TCalcState& calcState, TCalcStack calcStack, bool dates1904, TFormulaValue& result);
 };
 
 class TCountIfsToken final : public TRangeIfsToken {

@@ -81,6 +81,7 @@ void TFormulaRecord::Recalc(TCellList* cells, TCoreExcelFile* xls, int32_t sheet
   }
   const bool iterate = xls && xls->Get_OptionsRecalcCircularReferences();
   if (IsRecalculating(idx)) {
+    if (TRecalcCaches* caches = xls ? xls->Get_RecalcCaches() : nullptr) caches->CycleMet();
     if (!iterate) {
       SetWhatIfFormulaResult(TZozFormulaErrorValue::ErrRef, dates1904, xls, sheet);
       if (xls) xls->AddUnsupported(TUnsupportedFormulaErrorType::CircularReference, UString());

@@ -1,0 +1,169 @@
+// The ranges, criterion matches and results the conditional aggregates
+// share within a recalculation pass.
+
+#include "spreadsheet/formula/criteria_cache.h"
+
+#include <algorithm>
+
+#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/formula/parsed_token.h"
+
+namespace dedodiv {
+
+namespace {
+
+size_t Words(int64_t bits) { return static_cast<size_t>((bits + 63) / 64); }
+
+void AppendInt(std::u16string& key, int64_t v) {
+  const auto u = static_cast<uint64_t>(v);
+  for (int i = 0; i < 4; ++i) key.push_back(static_cast<char16_t>((u >> (16 * i)) & 0xFFFF));
+}
+
+}  // namespace
+
+void TCriteriaCache::KeyOf(const TCriteriaRange& range, std::u16string& key) {
+  AppendInt(key, static_cast<int64_t>(reinterpret_cast<uintptr_t>(range.Xls)));
+  AppendInt(key, range.Sheet);
+  AppendInt(key, range.Row);
+  AppendInt(key, range.Col);
+  AppendInt(key, range.Rows);
+  AppendInt(key, range.Cols);
+}
+
+void TCriteriaCache::KeyOfType(const std::type_info& type, std::u16string& key) {
+  for (const char* c = type.name(); *c != 0; ++c) key.push_back(static_cast<char16_t>(static_cast<unsigned char>(*c)));
+  key.push_back(u'\0');
+}
+
+void TCriteriaCache::Break() {
+  FBroken = true;
+  FRanges.clear();
+  FMatches.clear();
+  FResults.clear();
+}
+
+std::shared_ptr<TCriteriaRangeData> TCriteriaCache::Entry(const TCriteriaRange& range, bool dates1904) {
+  if (FBroken || range.Xls == nullptr || int64_t{range.Rows} * range.Cols < MinCells || range.Cols <= 0)
+    return nullptr;
+  std::u16string key;
+  KeyOf(range, key);
+  key.push_back(dates1904 ? u'1' : u'0');
+  auto it = FRanges.find(key);
+  if (it != FRanges.end()) return it->second;
+  const int64_t lastRow = range.Xls->GetRowCount(range.Sheet);
+  const int64_t ownRows = std::clamp<int64_t>(lastRow - range.Row + 1, 0, range.Rows);
+  const int64_t cells = ownRows * range.Cols;
+  if (cells > MaxCells || FTotalCells + cells > MaxTotalCells) return nullptr;
+  auto data = std::make_shared<TCriteriaRangeData>();
+  data->OwnRows = static_cast<int32_t>(ownRows);
+  data->Cols = range.Cols;
+  if (!ReadStored(range, *data)) return nullptr;
+  FTotalCells += cells;
+  FRanges.emplace(std::move(key), data);
+  return data;
+}
+
+bool TCriteriaCache::ReadStored(const TCriteriaRange& range, TCriteriaRangeData& data) {
+  data.Stored.assign(Words(data.Positions()), 0);
+  const int32_t lastCol = range.Col + range.Cols - 1;
+  for (int32_t r = 0; r < data.OwnRows; ++r) {
+    const int32_t row = range.Row + r;
+    if (range.Xls->ColCountInRow(range.Sheet, row) <= 0) continue;
+    for (int32_t k = range.Xls->ColToIndex(range.Sheet, row, lastCol); k >= 1; --k) {
+      const int32_t c = range.Xls->ColFromIndex(range.Sheet, row, k);
+      if (c == 0 || c > lastCol) continue;
+      if (c < range.Col) break;
+      const int64_t p = int64_t{r} * data.Cols + (c - range.Col);
+      data.Stored[size_t(p >> 6)] |= uint64_t{1} << (p & 63);
+    }
+  }
+  return true;
+}
+
+std::shared_ptr<const TCriteriaRangeData> TCriteriaCache::Values(const TCriteriaRange& range, bool dates1904,
+                                                                 TCalcState& calcState, TCalcStack calcStack) {
+  std::shared_ptr<TCriteriaRangeData> data = Entry(range, dates1904);
+  if (data == nullptr) return nullptr;
+  if (data->HasValues) return data;
+  // Filled apart and kept only once every cell was read without a stop or a cycle.
+  std::vector<TFormulaValue> values(static_cast<size_t>(data->Positions()));
+  for (int64_t p = 0; p < data->Positions(); ++p) {
+    if (!data->IsStored(p)) continue;
+    const auto row = static_cast<int32_t>(range.Row + p / data->Cols);
+    const auto col = static_cast<int32_t>(range.Col + p % data->Cols);
+    values[size_t(p)] = TBaseParsedToken::ConvertToAllowedObject(
+        range.Xls->GetCellValueAndRecalc(range.Sheet, row, col, -1, calcState, calcStack).ToFormulaValue(),
+        dates1904);
+    if (calcState.Aborted || FBroken) return nullptr;
+  }
+  data->Values = std::move(values);
+  data->HasValues = true;
+  return data;
+}
+
+std::shared_ptr<const TCriteriaRangeData> TCriteriaCache::Numbers(const TCriteriaRange& range, TCalcState& calcState,
+                                                                  TCalcStack calcStack) {
+  std::shared_ptr<TCriteriaRangeData> data = Entry(range, false);
+  if (data == nullptr) return nullptr;
+  if (data->HasNumbers) return data;
+  const auto n = static_cast<size_t>(data->Positions());
+  std::vector<double> numbers(n, 0.0);
+  std::vector<TCellValueType> kinds(n, TCellValueType::Empty);
+  std::vector<bool> errors(n, false);
+  for (int64_t p = 0; p < data->Positions(); ++p) {
+    if (!data->IsStored(p)) continue;
+    const auto row = static_cast<int32_t>(range.Row + p / data->Cols);
+    const auto col = static_cast<int32_t>(range.Col + p % data->Cols);
+    TCellValueType kind = TCellValueType::Empty;
+    TZozFormulaErrorValue error = NoErrorValue;
+    numbers[size_t(p)] =
+        range.Xls->GetCellValueNumericAndRecalc(range.Sheet, row, col, -1, calcState, calcStack, kind, error);
+    if (calcState.Aborted || FBroken) return nullptr;
+    kinds[size_t(p)] = kind;
+    errors[size_t(p)] = error != NoErrorValue;
+  }
+  data->Numbers = std::move(numbers);
+  data->Kinds = std::move(kinds);
+  data->Errors = std::move(errors);
+  data->HasNumbers = true;
+  return data;
+}
+
+std::shared_ptr<const TCriteriaMatches> TCriteriaCache::Matches(
+    const TCriteriaRange& range, bool dates1904, const std::u16string& criterionKey,
+    const std::function<bool(const TFormulaValue&)>& meets, TCalcState& calcState, TCalcStack calcStack) {
+  std::shared_ptr<const TCriteriaRangeData> data = Values(range, dates1904, calcState, calcStack);
+  if (data == nullptr) return nullptr;
+  std::u16string key;
+  KeyOf(range, key);
+  key.push_back(dates1904 ? u'1' : u'0');
+  key += criterionKey;
+  auto it = FMatches.find(key);
+  if (it != FMatches.end()) return it->second;
+  auto matches = std::make_shared<TCriteriaMatches>();
+  matches->EmptyMeets = meets(TFormulaValue());
+  const int64_t n = data->Positions();
+  matches->Positions = n;
+  matches->Bits.assign(Words(n), 0);
+  for (int64_t p = 0; p < n; ++p) {
+    const bool met = data->IsStored(p) ? meets(data->Values[size_t(p)]) : matches->EmptyMeets;
+    if (met) matches->Bits[size_t(p >> 6)] |= uint64_t{1} << (p & 63);
+  }
+  if (matches->EmptyMeets && (n & 63) != 0) matches->Bits.back() |= ~uint64_t{0} << (n & 63);
+  FMatches.emplace(std::move(key), matches);
+  return matches;
+}
+
+bool TCriteriaCache::TryGetResult(const std::u16string& key, TFormulaValue& value) const {
+  if (FBroken) return false;
+  auto it = FResults.find(key);
+  if (it == FResults.end()) return false;
+  value = it->second;
+  return true;
+}
+
+void TCriteriaCache::AddResult(const std::u16string& key, const TFormulaValue& value) {
+  if (!FBroken) FResults[key] = value;
+}
+
+}  // namespace dedodiv

@@ -1,0 +1,132 @@
+#pragma once
+// What the conditional aggregates (SUMIFS, COUNTIF and their kin) have read
+// of their ranges during one recalculation pass, so that many formulas over
+// the same ranges read each cell once and test each distinct criterion
+// against a range once:
+// - a range's values as the criteria see them and, apart, its cells read as
+//   numbers, both dense over the range's rows up to the sheet's last used row
+//   (a position without a stored cell is empty), with a bit per position
+//   saying whether a cell is stored there;
+// - per range and criterion, a bit per position saying whether the value
+//   there meets it, and whether the empty value does (the rows past the
+//   sheet's end);
+// - whole results by a key the caller makes of everything they depend on.
+//
+// Decisions a reader needs:
+// - The cache is only valid within one pass and reached through
+//   TRecalcCaches::CriteriaFor, which keeps it out of what-if substitution,
+//   circular references and the flags that change what a read sees.
+// - A read that meets a formula being calculated (a circular reference)
+//   breaks the cache for the rest of the pass: what it read may be a stale
+//   result. Entries a caller already holds stay alive; the caller asks
+//   Broken after each read and falls back to its plain walk.
+// - Ranges below MinCells positions (cheaper to walk than to key), above
+//   MaxCells, or past MaxTotalCells in all, are not read: the caller walks
+//   them as before.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <unordered_map>
+#include <vector>
+
+#include "spreadsheet/formula/eval_context.h"
+#include "spreadsheet/values/cell_value.h"
+#include "spreadsheet/values/formula_value.h"
+
+namespace dedodiv {
+
+class TCoreExcelFile;
+
+// One block of one sheet: its 1-based top-left cell and its extent.
+struct TCriteriaRange {
+  TCoreExcelFile* Xls = nullptr;
+  int32_t Sheet = 0;
+  int32_t Row = 0;
+  int32_t Col = 0;
+  int32_t Rows = 0;
+  int32_t Cols = 0;
+};
+
+// The bits of a block, one per position in row order.
+using TPositionBits = std::vector<uint64_t>;
+
+class TCriteriaRangeData {
+ public:
+  // Rows of the block up to the sheet's last used row; positions past
+  // OwnRows * Cols hold no cell.
+  int32_t OwnRows = 0;
+  int32_t Cols = 0;
+  TPositionBits Stored;
+  // The values as a criterion tests them (read for the whole block once).
+  bool HasValues = false;
+  std::vector<TFormulaValue> Values;
+  // The cells read as numbers: the number, its kind and whether it is an error.
+  bool HasNumbers = false;
+  std::vector<double> Numbers;
+  std::vector<TCellValueType> Kinds;
+  std::vector<bool> Errors;
+
+  int64_t Positions() const { return int64_t{OwnRows} * Cols; }
+  bool IsStored(int64_t p) const { return (Stored[size_t(p >> 6)] >> (p & 63)) & 1; }
+};
+
+struct TCriteriaMatches {
+  // The range's OwnRows * Cols.
+  int64_t Positions = 0;
+  // A bit per position; the bits past Positions in the last word are EmptyMeets.
+  TPositionBits Bits;
+  bool EmptyMeets = false;
+};
+
+class TCriteriaCache {
+ public:
+  // Positions of one range, and of all ranges of a pass, read at most.
+  static constexpr int64_t MinCells = 32;
+  static constexpr int64_t MaxCells = int64_t{1} << 21;
+  static constexpr int64_t MaxTotalCells = int64_t{1} << 22;
+
+  TCriteriaCache() = default;
+  TCriteriaCache(const TCriteriaCache&) = delete;
+  TCriteriaCache& operator=(const TCriteriaCache&) = delete;
+
+  // The range's values as criteria see them (each cell converted as dates1904
+  // says); null when the range is too large, the read was aborted or the cache broke.
+  std::shared_ptr<const TCriteriaRangeData> Values(const TCriteriaRange& range, bool dates1904, TCalcState& calcState,
+                                                   TCalcStack calcStack);
+  // The range's cells read as numbers; null as for Values.
+  std::shared_ptr<const TCriteriaRangeData> Numbers(const TCriteriaRange& range, TCalcState& calcState,
+                                                    TCalcStack calcStack);
+  // The positions of the range whose value meets the criterion that
+  // criterionKey names (see KeyOf); meets says it for one value. Null as for Values.
+  std::shared_ptr<const TCriteriaMatches> Matches(const TCriteriaRange& range, bool dates1904,
+                                                  const std::u16string& criterionKey,
+                                                  const std::function<bool(const TFormulaValue&)>& meets,
+                                                  TCalcState& calcState, TCalcStack calcStack);
+
+  bool TryGetResult(const std::u16string& key, TFormulaValue& value) const;
+  void AddResult(const std::u16string& key, const TFormulaValue& value);
+
+  // Appends the block's place and extent.
+  static void KeyOf(const TCriteriaRange& range, std::u16string& key);
+  // Appends the text of an object's type: the calls of one function share it.
+  static void KeyOfType(const std::type_info& type, std::u16string& key);
+
+  // A circular reference was met: nothing more is looked up or stored.
+  void Break();
+  bool Broken() const { return FBroken; }
+
+ private:
+  std::shared_ptr<TCriteriaRangeData> Entry(const TCriteriaRange& range, bool dates1904);
+  bool ReadStored(const TCriteriaRange& range, TCriteriaRangeData& data);
+
+  bool FBroken = false;
+  int64_t FTotalCells = 0;
+  std::unordered_map<std::u16string, std::shared_ptr<TCriteriaRangeData>> FRanges;
+  std::unordered_map<std::u16string, std::shared_ptr<TCriteriaMatches>> FMatches;
+  std::unordered_map<std::u16string, TFormulaValue> FResults;
+};
+
+}  // namespace dedodiv

@@ -23,11 +23,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -85,6 +87,16 @@ class TOle2Properties;
 class TTableDefinition;
 class TXlsxTable;
 class ITableDefinition;
+class ICustomTableStyle;
+class TDedoDivStreamReader;
+class TXmlStreamWriter;
+class TPartsAndRelationships;
+class TXmlMap;
+class IHtmlFontEvent;
+class THeaderOrFooterImageProperties;
+struct TCustomXmlPart;
+enum class THtmlVersion : int32_t;
+enum class TXlsImgType : uint8_t;
 class TImageProperties;
 class TCommentProperties;
 class TWorkbookRowColSize;
@@ -1279,6 +1291,132 @@ class DAziZada : public TExcelFile {
   void SplitWindow(int32_t xOffset, int32_t yOffset);
   TPoint GetSplitWindow() const;
 
+  // --- Excel tables and custom table styles (excel_file_table_api.cpp) ---
+  // Tables are counted from 1 on the active sheet; definitions handed out
+  // are copies, which change nothing until given back to SetTable.
+  TTableDefinition GetTable(int32_t index) const;
+  // The table covering the 1-based cell of the sheet; none when no table does.
+  std::unique_ptr<TTableDefinition> GetTableAtCell(int32_t sheet, int32_t row, int32_t col) const;
+  // A new table on the active sheet; its name must be a free valid name
+  // (neither a table's nor a defined name's).
+  void AddTable(const TTableDefinition& definition);
+  // The table of the definition's name takes the rest of the definition.
+  void SetTable(const TTableDefinition& definition);
+  // The name finally used; formulas and names naming the table follow it.
+  UString RenameTable(const UString& oldName, const UString& newName);
+  void DeleteTable(const UString& tableName);
+  void DeleteAllTablesInSheet();
+  int32_t Get_PivotTableCountInSheet() const;
+  // Custom table styles of the workbook, counted from 1.
+  std::shared_ptr<ICustomTableStyle> GetCustomTableStyle(const UString& name) const;
+  std::shared_ptr<ICustomTableStyle> GetCustomTableStyle(int32_t index) const;
+  bool HasCustomTableStyle(const UString& name) const;
+  // Adds the style, or replaces the one of the same name.
+  void SetCustomTableStyle(const ICustomTableStyle& style);
+  void RenameCustomTableStyle(const UString& oldName, const UString& newName);
+  void DeleteCustomTableStyle(int32_t index);
+  void DeleteCustomTableStyle(const UString& name);
+  void DeleteAllCustomTableStylesInWorkbook();
+
+  // --- Text import and export (excel_file_text_io.cpp) ---
+  // Delimited text into the active sheet from (firstRow, firstCol);
+  // columnFormats[i] says how field i of a line is stored (General beyond).
+  void Import(TDedoDivStreamReader& reader, int32_t firstRow, int32_t firstCol, char16_t delimiter,
+              char16_t textQualifier, std::span<const TColumnImportType> columnFormats = {},
+              std::span<const UString> dateFormats = {});
+  // Fixed-width text: each line cut at the given character counts.
+  void Import(TDedoDivStreamReader& reader, int32_t firstRow, int32_t firstCol,
+              std::span<const int32_t> columnWidths, std::span<const TColumnImportType> columnFormats = {},
+              std::span<const UString> dateFormats = {});
+  // The 1-based range of the active sheet as delimited text (a range
+  // without value: the used range), each row ended by newLine.
+  void Export(TXmlStreamWriter& writer, const TXlsCellRange& range, char16_t delimiter,
+              bool exportHiddenRowsOrColumns, const UString& newLine = u"\r\n");
+  // The range as fixed-width text: columnWidths per exported column, or
+  // widths from the columns scaled so the first holds
+  // charactersForFirstColumn characters (0: each text's own length).
+  void Export(TXmlStreamWriter& writer, const TXlsCellRange& range, int32_t charactersForFirstColumn,
+              std::span<const int32_t> columnWidths, bool exportHiddenRowsOrColumns, bool exportTextOutsideCells,
+              const UString& newLine = u"\r\n");
+  // Opens delimited text as a new one-sheet workbook (the stream read
+  // from its position, UTF-8 unless it starts with a byte-order mark).
+  void OpenText(TStream& stream, char16_t delimiter, int32_t firstRow = 1, int32_t firstCol = 1,
+                std::span<const TColumnImportType> columnFormats = {}, std::span<const UString> dateFormats = {});
+  // The used range of the active sheet as delimited UTF-8 text, rows ended
+  // by CR LF.
+  void SaveAsText(TStream& stream, char16_t delimiter);
+  // The delimiter Open and Save use for the text format (a comma unless set).
+  char16_t Get_TextDelimiter() const { return FTextDelimiter; }
+  void Set_TextDelimiter(char16_t value) { FTextDelimiter = value; }
+
+  // --- Formula services (excel_file_formula_services.cpp) ---
+  // Formula cells of the active sheet become their values (onlyExternal:
+  // only those reading other workbooks); precalc recalculates first.
+  void ConvertFormulasToValues(bool onlyExternal, bool precalc);
+  // Names referring to other workbooks are removed, or cleared when formulas use them.
+  void ConvertExternalNamesToRefErrors(bool precalc);
+  // Minimum, maximum, count and sum of the numbers in the 1-based ranges of
+  // the active sheet (a cell in two ranges counts twice); all 0 without numbers.
+  void GetRangeStatistics(std::span<const TXlsCellRange> ranges, double& minimum, double& maximum, int64_t& count,
+                          double& sum) const;
+
+  // --- Page headers, footers and print settings (excel_file_page_setup.cpp) ---
+  THeaderAndFooter GetPageHeaderAndFooter() const;
+  void SetPageHeaderAndFooter(const THeaderAndFooter& value);
+  // The three sections of a header or footer text; text before any section
+  // code is the centre's. An escaped ampersand ("&&") is text, never a code.
+  static void FillPageHeaderOrFooter(const UString& fullText, UString& leftText, UString& centerText,
+                                     UString& rightText);
+  // One section as HTML; the empty text for an empty section.
+  UString GetPageHeaderOrFooterAsHtml(const UString& section, const UString& imageTag, int32_t pageNumber,
+                                      int32_t pageCount, THtmlVersion htmlVersion, int32_t encoding,
+                                      IHtmlFontEvent* onFont) const;
+  // The picture of that kind and position written to outStream; the stream
+  // stays empty when there is none.
+  void GetHeaderOrFooterImage(THeaderAndFooterKind kind, THeaderAndFooterPos pos, TXlsImgType& imageType,
+                              TStream& outStream) const;
+  std::shared_ptr<THeaderOrFooterImageProperties> GetHeaderOrFooterImageProperties(THeaderAndFooterKind kind,
+                                                                                  THeaderAndFooterPos pos) const;
+  // Sets or replaces the picture; empty data deletes it.
+  void SetHeaderOrFooterImage(THeaderAndFooterKind kind, THeaderAndFooterPos pos, const std::vector<uint8_t>& data,
+                              TXlsImgType imageType,
+                              const std::shared_ptr<THeaderOrFooterImageProperties>& properties);
+  TXlsMargins GetPrintMargins() const;
+  void SetPrintMargins(const TXlsMargins& margins);
+  TPrinterDriverSettings GetPrinterDriverSettings() const;
+  void SetPrinterDriverSettings(const TPrinterDriverSettings& settings);
+
+  // --- Clipboard data (excel_file_clipboard.cpp) ---
+  // The 1-based range of the active sheet as clipboard data: tab-separated
+  // UTF-16 text, or a one-sheet .xls; nothing without a stream.
+  void CopyToClipboardFormat(TDedoDivClipboardFormat clipboardFormat, const TXlsCellRange& range,
+                             TStream* outStream);
+  // The used range of the first sheet of the workbook in data, pasted with
+  // its top-left cell at (row, col).
+  void PasteFromXlsClipboardFormat(int32_t row, int32_t col, TZozInsertMode insertMode, TStream& data,
+                                   bool convertFormulasToValues);
+  void PasteFromTextClipboardFormat(int32_t row, int32_t col, TZozInsertMode insertMode, const UString& data);
+
+  // --- Macros, shared workbooks, task panes and custom XML (excel_file_macros.cpp) ---
+  bool HasMacros() const;
+  bool HasMacroXlsm() const { return !MacroParts().empty(); }
+  // Drops the macro project (package parts and compound-file storages).
+  void RemoveMacros();
+  // Copies of the macro project as package parts; an .xls project becomes
+  // one project part. Empty without macros.
+  std::vector<std::unique_ptr<TPartsAndRelationships>> GetMacroData() const;
+  // Takes the parts as the macro project; an empty list changes nothing.
+  void SetMacrodata(std::vector<std::unique_ptr<TPartsAndRelationships>> parts);
+  bool IsSharedWorkbook() const;
+  void UnshareWorkbook();
+  bool HasWebAddinTaskPanes() const;
+  void RemoveWebAddinTaskPanes();
+  void AddCustomXmlPart(const TCustomXmlPart& part);
+  TCustomXmlPart GetCustomXmlPart(int32_t index) const;
+  void RemoveCustomXmlPart(int32_t index);
+  const TXmlMap& GetXmlMap() const;
+  void SetXmlMap(const TXmlMap& map);
+
   // --- The text before "!" of a formula reference (excel_file_extern.cpp) ---
   // The file part ("[book]" or a path and "[book]"; the "[" removed) and
   // the sheet part after the last "]". Without one (or with "]" first), the
@@ -1528,6 +1666,14 @@ class DAziZada : public TExcelFile {
   std::shared_ptr<TProtection> FProtection;
   // The table definitions handed out by GetTable, one per table name.
   mutable std::map<std::u16string, std::unique_ptr<TTableDefinition>> FTableDefinitions;
+  char16_t FTextDelimiter = u',';
+  // The package macro parts held (FKeptParts' macro project).
+  const std::vector<std::unique_ptr<TPartsAndRelationships>>& MacroParts() const;
+  // FOtherStreams without the storages and streams of those names.
+  void DropOtherStreams(std::initializer_list<std::u16string_view> names);
+  // Formula text of the structured references of a table added or changed
+  // through the API, parsed on the table's sheet.
+  void UpdateStructRefs(TXlsxTable& table, int32_t sheet);
   std::shared_ptr<TXlsxKeptParts> FKeptParts;
   // The compound file an .xls was read from, its workbook stream emptied:
   // every other stream (macros, property sets, foreign streams) is saved

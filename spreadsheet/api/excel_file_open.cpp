@@ -197,8 +197,7 @@ void DAziZada::OpenStream(TStream& stream, TFileFormats fileFormat) {
       case TFileFormats::Xls: OpenXls(stream, false); break;
       case TFileFormats::Xlsx:
       case TFileFormats::Xlsm: OpenXlsx(stream, false); break;
-      case TFileFormats::Text:
-        throw EDedoDivException(u"Opening delimited text as a workbook is not supported yet.");
+      case TFileFormats::Text: OpenText(stream, FTextDelimiter); break;
       case TFileFormats::Pxl:
         throw EDedoDivException(u"Opening Pocket Excel files (.pxl) is not supported yet; save the workbook as "
                                 u".xls or .xlsx and open that copy.");

@@ -12,9 +12,8 @@
 // in one step. Whatever fails, the temporary file is removed, so a failed
 // save leaves the folder as it was.
 //
-// Written so far: xlsx and xlsm packages, binary workbooks (.xls, .xlt)
-// and Pocket Excel files. Text needs a writer this library does not have
-// yet and is refused before anything is written.
+// Written: xlsx and xlsm packages, binary workbooks (.xls, .xlt), Pocket
+// Excel files and delimited text (.csv, .txt: the active sheet's used range).
 //
 // A binary workbook is written into a copy of the compound file it was
 // read from, in which only the workbook stream is new: macros, property
@@ -34,6 +33,7 @@
 
 #include "platform/utf.h"
 #include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/api/xls_macro_project.h"
 #include "spreadsheet/core/convert.h"
 #include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/core/zoz_date_time.h"
@@ -82,15 +82,6 @@ const TExtensionFormat* FindExtension(const UString& fileName) {
   for (const TExtensionFormat& e : kExtensions)
     if (String_Equals(extension, e.Extension, StringComparison::OrdinalIgnoreCase)) return &e;
   return nullptr;
-}
-
-// The formats whose writers are still to come, refused before any byte is
-// written.
-void CheckFormatSupported(TFileFormats format) {
-  switch (format) {
-    case TFileFormats::Text: throw EDedoDivException(u"Saving workbooks as text is not supported yet.");
-    default: break;
-  }
 }
 
 [[noreturn]] void RaiseFileExists(const UString& fileName) {
@@ -203,22 +194,6 @@ void SetXlsFileTimes(TMemoryStream& image, bool repeatable, const TCoreFileProps
   }
 }
 
-// The macro project of an .xls (its "_VBA_PROJECT_CUR" storage) as the
-// project part of a macro-enabled package; none when the file has none.
-std::unique_ptr<TPartsAndRelationships> XlsMacroProject(const std::vector<uint8_t>& compoundFile) {
-  auto source = TMemoryStream_Create(compoundFile);
-  TOle2File file(*source);
-  TMemoryStream project;
-  file.GetStorages(UString(u"\0Root Entry\0_VBA_PROJECT_CUR", 28), project);
-  if (project.Size() == 0) return nullptr;
-  auto part = std::make_unique<TPartsAndRelationships>();
-  part->Data = project.Data();
-  part->ContentType = u"application/vnd.ms-office.vbaProject";
-  part->ParentRelation.Target = u"vbaProject.bin";
-  part->ParentRelation.RelType = u"http://schemas.microsoft.com/office/2006/relationships/vbaProject";
-  return part;
-}
-
 // Lends the macro project of the .xls a workbook was read from to one
 // package save.
 class TLentMacroProject {
@@ -242,6 +217,20 @@ class TLentMacroProject {
 
 }  // namespace
 
+std::unique_ptr<TPartsAndRelationships> XlsMacroProject(const std::vector<uint8_t>& compoundFile) {
+  auto source = TMemoryStream_Create(compoundFile);
+  TOle2File file(*source);
+  TMemoryStream project;
+  file.GetStorages(UString(u"\0Root Entry\0_VBA_PROJECT_CUR", 28), project);
+  if (project.Size() == 0) return nullptr;
+  auto part = std::make_unique<TPartsAndRelationships>();
+  part->Data = project.Data();
+  part->ContentType = u"application/vnd.ms-office.vbaProject";
+  part->ParentRelation.Target = u"vbaProject.bin";
+  part->ParentRelation.RelType = u"http://schemas.microsoft.com/office/2006/relationships/vbaProject";
+  return part;
+}
+
 TFileFormats DAziZada::GetFinalFileFormat(const UString& fileName, TFileFormats fileFormat, bool& isTemplate) const {
   const TExtensionFormat* extension = FindExtension(fileName);
   isTemplate = extension && extension->Template >= 0 ? extension->Template == 1 : Get_IsXltTemplate();
@@ -254,7 +243,6 @@ void DAziZada::Save(const UString& fileName, TFileFormats fileFormat) {
   CheckConnected();
   bool isTemplate = false;
   const TFileFormats format = GetFinalFileFormat(fileName, fileFormat, isTemplate);
-  CheckFormatSupported(format);
   if (format == TFileFormats::Xlsm && FStrictOpenXml) TZozMessages::ThrowException(TZozErr::ErrCantSaveStrictXlsm);
 
   const std::filesystem::path target(platform::Utf16ToUtf8(fileName));
@@ -286,7 +274,6 @@ void DAziZada::Save(TStream& stream, TFileFormats fileFormat) {
   CheckConnected();
   bool isTemplate = false;
   const TFileFormats format = GetFinalFileFormat(UString(), fileFormat, isTemplate);
-  CheckFormatSupported(format);
   TTemplateFlag restore{*this, Get_IsXltTemplate()};
   Set_IsXltTemplate(isTemplate);
   DoSave(stream, format, isTemplate);
@@ -318,7 +305,7 @@ void DAziZada::DoSave(TStream& stream, TFileFormats fileFormat, bool isTemplate)
       break;
     }
     case TFileFormats::Xls: SaveAsXls(stream); break;
-    case TFileFormats::Text: CheckFormatSupported(fileFormat); break;
+    case TFileFormats::Text: SaveAsText(stream, FTextDelimiter); break;
     default: XlsMessages::ThrowException(TXlsErr::ErrFileIsNotSupported);
   }
 }

@@ -563,7 +563,7 @@ TEST(ExcelFile, WholeRowsAndColumnsMoveWholeWhateverTheDestinationNames) {
   }
 }
 
-TEST(ExcelFile, SavesThatCannotBeWrittenYetOrWouldReplaceAFileAreRefused) {
+TEST(ExcelFile, SavesThatCannotBeWrittenOrWouldReplaceAFileAreRefused) {
   TTempFolder folder;
   std::ofstream(folder.Path / "copy.xlsx") << "keep me";
   DAziZada xls;
@@ -571,7 +571,6 @@ TEST(ExcelFile, SavesThatCannotBeWrittenYetOrWouldReplaceAFileAreRefused) {
   EXPECT_EQ(MessageOf([&] { xls.Save(folder.File("copy.xlsx")); }),
             "Cannot save \"" + (folder.Path / "copy.xlsx").string() +
                 "\": the file already exists. Allow overwriting files to replace it.");
-  EXPECT_EQ(MessageOf([&] { xls.Save(folder.File("copy.csv")); }), "Saving workbooks as text is not supported yet.");
   xls.Set_StrictOpenXml(true);
   EXPECT_EQ(MessageOf([&] { xls.Save(folder.File("copy.xlsm")); }),
             "Strict xlsx files don't support macros. You must save the file as xlsx (not xlsm), or set "

@@ -1,0 +1,68 @@
+// Text in and out of the workbook object: importing delimited or
+// fixed-width text into the open workbook, exporting ranges, and opening
+// and saving a whole workbook as delimited text.
+//
+// A text file opens as a new one-sheet workbook read as typed input; it
+// reports the binary format as the one it was opened in, so a save without
+// a format or known extension writes .xls. Saving as text writes the used
+// range of the active sheet only, UTF-8 without byte-order mark.
+
+#include <memory>
+
+#include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/api/text_delim.h"
+#include "spreadsheet/core/encodings.h"
+#include "spreadsheet/core/streams.h"
+#include "spreadsheet/package/xml_text_reader.h"
+#include "spreadsheet/package/xml_writer.h"
+
+namespace dedodiv {
+
+void DAziZada::Import(TDedoDivStreamReader& reader, int32_t firstRow, int32_t firstCol, char16_t delimiter,
+                      char16_t textQualifier, std::span<const TColumnImportType> columnFormats,
+                      std::span<const UString> dateFormats) {
+  CheckConnected();
+  TextDelim::Read(reader, *this, delimiter, textQualifier, firstRow, firstCol, columnFormats, dateFormats);
+}
+
+void DAziZada::Import(TDedoDivStreamReader& reader, int32_t firstRow, int32_t firstCol,
+                      std::span<const int32_t> columnWidths, std::span<const TColumnImportType> columnFormats,
+                      std::span<const UString> dateFormats) {
+  CheckConnected();
+  TextFixedWidth::Read(reader, *this, columnWidths, firstRow, firstCol, columnFormats, dateFormats);
+}
+
+void DAziZada::Export(TXmlStreamWriter& writer, const TXlsCellRange& range, char16_t delimiter,
+                      bool exportHiddenRowsOrColumns, const UString& newLine) {
+  CheckConnected();
+  TextDelim::Write(writer, *this, delimiter, range, exportHiddenRowsOrColumns, newLine);
+}
+
+void DAziZada::Export(TXmlStreamWriter& writer, const TXlsCellRange& range, int32_t charactersForFirstColumn,
+                      std::span<const int32_t> columnWidths, bool exportHiddenRowsOrColumns,
+                      bool exportTextOutsideCells, const UString& newLine) {
+  CheckConnected();
+  TextFixedWidth::Write(writer, *this, range, columnWidths, charactersForFirstColumn, exportHiddenRowsOrColumns,
+                        exportTextOutsideCells, newLine);
+}
+
+void DAziZada::OpenText(TStream& stream, char16_t delimiter, int32_t firstRow, int32_t firstCol,
+                        std::span<const TColumnImportType> columnFormats, std::span<const UString> dateFormats) {
+  NewFile(1);
+  try {
+    TDedoDivStreamReader reader(stream, TEncoding::Shared(TUTF8EncodingNoBom::Instance()), true);
+    TextDelim::Read(reader, *this, delimiter, u'"', firstRow, firstCol, columnFormats, dateFormats);
+  } catch (...) {
+    Disconnect();
+    throw;
+  }
+}
+
+void DAziZada::SaveAsText(TStream& stream, char16_t delimiter) {
+  CheckConnected();
+  TXmlStreamWriter writer(stream, TEncoding::Shared(TUTF8EncodingNoBom::Instance()), 8192, false);
+  TextDelim::Write(writer, *this, delimiter, TXlsCellRange::Null(), true, u"\r\n");
+  writer.Close();
+}
+
+}  // namespace dedodiv

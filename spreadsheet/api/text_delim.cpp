@@ -1,0 +1,304 @@
+// Delimited and fixed-width text read into and written from the active
+// sheet of a workbook object.
+//
+// The delimited reader is a character state machine that reads one
+// character ahead; fields grow without limit. The writers walk the range
+// column by column and write each cell's displayed text.
+
+#include "spreadsheet/api/text_delim.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/formats/zoz_format.h"
+#include "spreadsheet/package/xml_text_reader.h"
+#include "spreadsheet/package/xml_writer.h"
+#include "spreadsheet/values/rich_string.h"
+
+namespace dedodiv {
+
+namespace {
+
+TColumnImportType FormatOf(std::span<const TColumnImportType> formats, int32_t index) {
+  return index >= 0 && size_t(index) < formats.size() ? formats[size_t(index)] : TColumnImportType::General;
+}
+
+// The range a writer exports: the given one, or the used range of the
+// active sheet.
+TXlsCellRange ExportRange(DAziZada& workbook, const TXlsCellRange& range) {
+  if (range.HasValue) return range;
+  return TXlsCellRange::Create(1, 1, workbook.Get_RowCount(), workbook.Get_ColCount());
+}
+
+UString ShownText(DAziZada& workbook, int32_t row, int32_t col) {
+  TUIColor color;
+  return workbook.GetStringFromCell(workbook.Get_ActiveSheet(), row, col, color, false).Value();
+}
+
+}  // namespace
+
+// --- Delimited text --------------------------------------------------------------
+
+bool TextDelim::StoreField(DAziZada& workbook, int32_t row, int32_t col, const UString& text,
+                           TColumnImportType format, std::span<const UString> dateFormats) {
+  switch (format) {
+    case TColumnImportType::Skip: break;
+    case TColumnImportType::Text: workbook.SetCellValue(row, col, text, -1); break;
+    default:
+      workbook.SetCellFromString(workbook.Get_ActiveSheet(), row, col, TRichString(text), -1, dateFormats);
+      break;
+  }
+  return true;
+}
+
+void TextDelim::Read(TDedoDivStreamReader& reader, DAziZada& workbook, char16_t delimiter, char16_t quote,
+                     int32_t firstRow, int32_t firstCol, std::span<const TColumnImportType> columnFormats,
+                     std::span<const UString> dateFormats) {
+  int32_t row = firstRow, col = firstCol;
+  UString field;
+  int32_t ch = reader.Read();
+  auto endsField = [&](int32_t c) { return c < 0 || c == delimiter || c == u'\r' || c == u'\n'; };
+  while (ch >= 0) {
+    if (ch == quote) {
+      field.clear();
+      ch = reader.Read();
+      while (ch >= 0) {
+        if (ch == quote) {
+          ch = reader.Read();
+          if (ch != quote) break;  // the closing quote
+        }
+        field += char16_t(ch);
+        ch = reader.Read();
+      }
+      // Text after the closing quote belongs to the same field.
+      while (!endsField(ch)) {
+        field += char16_t(ch);
+        ch = reader.Read();
+      }
+      if (!StoreField(workbook, row, col, field, FormatOf(columnFormats, col - firstCol), dateFormats)) return;
+    } else if (ch == delimiter) {
+      ++col;
+      ch = reader.Read();
+    } else if (ch == u'\n' || ch == u'\r') {
+      const bool cr = ch == u'\r';
+      ch = reader.Read();
+      if (cr && ch == u'\n') ch = reader.Read();
+      ++row;
+      col = firstCol;
+    } else {
+      field.clear();
+      while (!endsField(ch)) {
+        field += char16_t(ch);
+        ch = reader.Read();
+      }
+      if (!StoreField(workbook, row, col, field, FormatOf(columnFormats, col - firstCol), dateFormats)) return;
+    }
+  }
+}
+
+bool TextDelim::ContainsDelims(char16_t delimiter, const UString& text) {
+  for (char16_t c : text)
+    if (c == delimiter || c == u'"' || c == u'\r' || c == u'\n') return true;
+  return false;
+}
+
+UString TextDelim::QuotedStr(const UString& text, char16_t quote) {
+  UString out(1, quote);
+  for (char16_t c : text) {
+    out += c;
+    if (c == quote) out += c;
+  }
+  out += quote;
+  return out;
+}
+
+void TextDelim::Write(TXmlStreamWriter& writer, DAziZada& workbook, char16_t delimiter, const TXlsCellRange& given,
+                      bool exportHiddenRowsOrColumns, const UString& newLine) {
+  const TXlsCellRange range = ExportRange(workbook, given);
+  std::vector<int32_t> columns;
+  for (int32_t c = range.Left; c <= range.Right; ++c)
+    if (exportHiddenRowsOrColumns || !workbook.GetColHidden(c)) columns.push_back(c);
+  for (int32_t r = range.Top; r <= range.Bottom; ++r) {
+    if (!exportHiddenRowsOrColumns && workbook.GetRowHidden(r)) continue;
+    for (size_t k = 0; k < columns.size(); ++k) {
+      if (k > 0) writer.Write(delimiter);
+      const UString text = ShownText(workbook, r, columns[k]);
+      if (ContainsDelims(delimiter, text)) writer.Write(QuotedStr(text, u'"'));
+      else writer.Write(text);
+    }
+    writer.Write(newLine);
+  }
+}
+
+// --- Fixed-width text --------------------------------------------------------------
+
+void TextFixedWidth::Read(TDedoDivStreamReader& reader, DAziZada& workbook, std::span<const int32_t> columnWidths,
+                          int32_t firstRow, int32_t firstCol, std::span<const TColumnImportType> columnFormats,
+                          std::span<const UString> dateFormats) {
+  int32_t row = firstRow - 1;
+  while (!reader.GetEndOfStream()) {
+    const UString line = reader.ReadLine();
+    ++row;
+    int32_t col = firstCol;
+    size_t pos = 0;
+    for (size_t k = 0; k < columnWidths.size() && pos < line.size(); ++k) {
+      const size_t width = size_t(std::max(0, columnWidths[k]));
+      const UString field = line.substr(pos, std::min(width, line.size() - pos));
+      pos += field.size();
+      const TColumnImportType format = FormatOf(columnFormats, int32_t(k));
+      if (!TextDelim::StoreField(workbook, row, col, field, format, dateFormats)) return;
+      if (format != TColumnImportType::Skip) ++col;
+    }
+  }
+}
+
+int32_t TextFixedWidth::TextAlign(TXmlStreamWriter& writer, TAlign align, int32_t textLength, int32_t fieldWidth,
+                                  int32_t spanWidth) {
+  auto spaces = [&](int32_t n) {
+    for (int32_t i = 0; i < n; ++i) writer.Write(u' ');
+  };
+  switch (align) {
+    case TAlign::Center: {
+      const int32_t half = (spanWidth - textLength) / 2;
+      if (half < 0) {
+        spaces(fieldWidth - textLength);
+        return 0;
+      }
+      spaces(fieldWidth + half - spanWidth);
+      return spanWidth - half - textLength;
+    }
+    case TAlign::Right: spaces(fieldWidth - textLength); return 0;
+    default: return fieldWidth - textLength;
+  }
+}
+
+namespace {
+
+template <class V>
+TextFixedWidth::TAlign GeneralAlignOf(const V& v) {
+  if (v.IsEmpty() || v.IsString()) return TextFixedWidth::TAlign::Left;
+  if (v.IsBoolean() || v.IsError()) return TextFixedWidth::TAlign::Center;
+  return TextFixedWidth::TAlign::Right;
+}
+
+// A formula counts by the kind of its result.
+TextFixedWidth::TAlign GeneralAlign(const TCellValue& value) {
+  return value.IsFormula() ? GeneralAlignOf(value.AsFormula().FormulaResult()) : GeneralAlignOf(value);
+}
+
+TextFixedWidth::TAlign DataAlign(const TCellValue& value, const TZozFormat& format) {
+  switch (format.HAlignment) {
+    case THZozAlignment::general: return GeneralAlign(value);
+    case THZozAlignment::center:
+    case THZozAlignment::center_across_selection: return TextFixedWidth::TAlign::Center;
+    case THZozAlignment::right: return TextFixedWidth::TAlign::Right;
+    default: return TextFixedWidth::TAlign::Left;
+  }
+}
+
+bool IsNumber(const TCellValue& value) {
+  if (value.IsFormula()) {
+    const auto& v = value.AsFormula().FormulaResult();
+    return v.IsNumber() || v.IsDateTime();
+  }
+  return value.IsNumber() || value.IsDateTime();
+}
+
+}  // namespace
+
+void TextFixedWidth::Write(TXmlStreamWriter& writer, DAziZada& workbook, const TXlsCellRange& given,
+                           std::span<const int32_t> columnWidths, int32_t charactersForFirstColumn,
+                           bool exportHiddenRowsOrColumns, bool exportTextOutsideCells, const UString& newLine) {
+  const TXlsCellRange range = ExportRange(workbook, given);
+  auto spaces = [&](int32_t n) {
+    for (int32_t i = 0; i < n; ++i) writer.Write(u' ');
+  };
+  const int32_t firstWidth = workbook.GetColWidth(range.Left);
+  for (int32_t r = range.Top; r <= range.Bottom; ++r) {
+    if (!exportHiddenRowsOrColumns && workbook.GetRowHidden(r)) continue;
+    int32_t owed = 0;
+    UString pending;
+    TAlign pendingAlign = TAlign::Left;
+    bool pendingNumber = false;
+    size_t k = 0;
+    for (int32_t c = range.Left; c <= range.Right; ++c) {
+      if (!exportHiddenRowsOrColumns && workbook.GetColHidden(c)) continue;
+      int32_t xf = -1;
+      const TCellValue value = workbook.GetCellValue(workbook.Get_ActiveSheet(), r, c, xf);
+      UString text = ShownText(workbook, r, c);
+      const bool ownText = !text.empty();
+      if (!ownText) text = pending;
+
+      int32_t width;
+      if (!columnWidths.empty()) {
+        if (k >= columnWidths.size()) break;
+        width = columnWidths[k];
+      } else if (charactersForFirstColumn <= 0) {
+        width = int32_t(text.size());
+      } else {
+        width = firstWidth == 0 ? 0
+                                : int32_t(std::lround(double(workbook.GetColWidth(c)) * charactersForFirstColumn /
+                                                      double(firstWidth)));
+      }
+      ++k;
+      if (text.empty()) {
+        owed += width;
+        continue;
+      }
+
+      const TXlsCellRange merged = workbook.CellMergedBounds(r, c);
+      const bool inMerged = merged.HasValue && (merged.Top != merged.Bottom || merged.Left != merged.Right);
+      TAlign align = TAlign::Left;
+      bool number = IsNumber(value);
+      if (inMerged && c != merged.Left) {
+        align = pendingAlign;
+        number = pendingNumber;
+      } else if (exportTextOutsideCells && ownText && pending.empty()) {
+        align = DataAlign(value, workbook.GetCellVisibleFormatDef(r, c));
+      }
+
+      if (align == TAlign::Left) {
+        spaces(owed);
+        owed = 0;
+      } else if (inMerged && c < merged.Right) {
+        if (c == merged.Left) {
+          pending = text;
+          pendingAlign = align;
+          pendingNumber = number;
+        }
+        owed += width;
+        continue;
+      } else {
+        width += owed;
+        owed = 0;
+        if (inMerged && c == merged.Right && !pending.empty()) {
+          text = pending;
+          pending.clear();
+        }
+      }
+      if (!ownText) pending.clear();
+
+      const int32_t length = int32_t(text.size());
+      if (length > width) {
+        if (exportTextOutsideCells && align == TAlign::Right) {
+          if (number) writer.Write(UString(size_t(std::max(0, width)), u'#'));
+          else writer.Write(std::u16string_view(text).substr(text.size() - size_t(std::max(0, width))));
+        } else {
+          writer.Write(std::u16string_view(text).substr(0, size_t(std::max(0, width))));
+          if (exportTextOutsideCells) pending = text.substr(size_t(std::max(0, width)));
+        }
+      } else {
+        int32_t trailing = width - length;
+        if (exportTextOutsideCells && pending.empty()) trailing = TextAlign(writer, align, length, width, width);
+        writer.Write(text);
+        spaces(trailing);
+      }
+      owed = 0;
+    }
+    if (exportTextOutsideCells && !pending.empty()) writer.Write(pending);
+    writer.Write(newLine);
+  }
+}
+
+}  // namespace dedodiv

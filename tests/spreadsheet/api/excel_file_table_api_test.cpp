@@ -1,0 +1,151 @@
+// Excel tables, page headers and footers changed through the workbook
+// object, saved as xlsx and read back by openpyxl and LibreOffice
+// (tests/fixtures/make_api_extras_peers.py records what they read), and the
+// split of header texts into sections, where "&&" is an escaped ampersand
+// and never starts a section code.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "spreadsheet/api/api_extras_book.h"
+#include "spreadsheet/api/excel_file_test_support.h"
+#include "spreadsheet/values/named_range.h"
+
+namespace dedodiv {
+namespace {
+
+using namespace api_test;
+
+std::vector<std::string> PeerLines(const std::string& prefix) {
+  std::ifstream in(Fixture("api_extras_peers.txt"));
+  std::vector<std::string> lines;
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(prefix, 0) == 0) lines.push_back(line.substr(prefix.size()));
+  return lines;
+}
+
+TEST(TableApi, TablesAddedChangedRenamedAndDeletedReadBackInOpenpyxlAndLibreOffice) {
+  TTempFolder folder;
+  {
+    DAziZada xls;
+    extras_test::BuildTablesBook(xls);
+    EXPECT_EQ(xls.Get_TableCountInSheet(), 1);
+    EXPECT_FALSE(xls.HasTable(u"Temp"));
+    xls.Save(folder.File("tables.xlsx"));
+  }
+  DAziZada copy;
+  copy.Open(folder.File("tables.xlsx"));
+  ASSERT_EQ(copy.Get_TableCountInSheet(), 1);
+  const TTableDefinition marks = copy.GetTable(1);
+  EXPECT_EQ(marks.Get_Name(), u"Marks");
+  EXPECT_EQ(marks.Get_Range(), TXlsCellRange::Create(2, 2, 6, 4));
+  EXPECT_EQ(marks.Get_Style(), TTableStyle::Create(u"TableStyleLight9", false, true, false, true));
+  EXPECT_EQ(FormulaText(copy, 1, 2, 6), u"=SUM(Marks[Q1])");
+  EXPECT_EQ(FormulaNumber(copy, 1, 2, 6), 60);
+
+  EXPECT_EQ(PeerLines("openpyxl|table|"),
+            std::vector<std::string>{"Marks|B2:D6|1|1|TableStyleLight9|1|1|Name,Q1,Q2|Total,sum,average"});
+  EXPECT_EQ(PeerLines("openpyxl|formula|"), std::vector<std::string>{"=SUM(Marks[Q1])"});
+  EXPECT_EQ(PeerLines("libreoffice|"), (std::vector<std::string>{"load|ok", "F2|60"}));
+}
+
+TEST(TableApi, LookupsAndRefusalsByName) {
+  DAziZada xls;
+  extras_test::BuildTablesBook(xls);
+  EXPECT_EQ(xls.GetTable(u"Nothing", false), nullptr);
+  EXPECT_EQ(MessageOf([&] { xls.DeleteTable(u"Nothing"); }), "Table \"Nothing\" doesn't exist.");
+  EXPECT_EQ(MessageOf([&] { xls.RenameTable(u"Nothing", u"X"); }), "Table \"Nothing\" doesn't exist.");
+  TTableDefinition missing = TTableDefinition::Create();
+  missing.Set_Name(u"Nothing");
+  EXPECT_EQ(MessageOf([&] { xls.SetTable(missing); }), "Table \"Nothing\" doesn't exist.");
+  EXPECT_EQ(MessageOf([&] { xls.GetTable(2); }), "Invalid value for parameter \"Index\": 2 is not on the range 1 - 1");
+
+  const std::unique_ptr<TTableDefinition> at = xls.GetTableAtCell(1, 4, 3);
+  ASSERT_NE(at, nullptr);
+  EXPECT_EQ(at->Get_Name(), u"Marks");
+  EXPECT_EQ(xls.GetTableAtCell(1, 7, 3), nullptr);
+
+  // Renaming to the same text changes nothing; a rename that changes case
+  // renames the references too.
+  EXPECT_EQ(xls.RenameTable(u"Marks", u"Marks"), u"Marks");
+  EXPECT_EQ(FormulaText(xls, 1, 2, 6), u"=SUM(Marks[Q1])");
+  EXPECT_EQ(xls.RenameTable(u"Marks", u"MARKS"), u"MARKS");
+  EXPECT_EQ(FormulaText(xls, 1, 2, 6), u"=SUM(MARKS[Q1])");
+
+  // A name taken by a defined name gives way to the next free one.
+  xls.SetNamedRange(TXlsNamedRange::Create(u"Sales", 0, 0, u"=Sheet1!$A$1"));
+  xls.SetCellValue(10, 2, UString(u"h"), -1);
+  TTableDefinition sales = TTableDefinition::Create();
+  sales.Set_Name(u"Sales");
+  sales.Set_Range(TXlsCellRange::Create(10, 2, 12, 2));
+  sales.Set_HasHeaderRow(true);
+  xls.AddTable(sales);
+  EXPECT_TRUE(xls.HasTable(u"Sales1"));
+  EXPECT_EQ(xls.Get_TableCountInSheet(), 2);
+  xls.DeleteAllTablesInSheet();
+  EXPECT_EQ(xls.Get_TableCountInSheet(), 0);
+  EXPECT_FALSE(xls.HasTable(u"MARKS"));
+}
+
+TEST(TableApi, CustomTableStylesAreCountedFromOne) {
+  DAziZada xls;
+  xls.NewFile(1);
+  EXPECT_EQ(xls.Get_CustomTableStyleCount(), 0);
+  EXPECT_EQ(MessageOf([&] { xls.GetCustomTableStyle(1); }),
+            "Invalid value for parameter \"Index\": 1 There are no elements in the list.");
+  EXPECT_FALSE(xls.HasCustomTableStyle(u"Mine"));
+  EXPECT_EQ(xls.GetCustomTableStyle(u"Mine"), nullptr);
+}
+
+struct THeaderCase {
+  const char16_t* Text;
+  const char16_t* Left;
+  const char16_t* Center;
+  const char16_t* Right;
+};
+
+TEST(PageHeaders, TextsSplitIntoTheirThreeSections) {
+  const THeaderCase cases[] = {
+      {u"Page &P", u"", u"Page &P", u""},
+      {u"&La&Cb&Rc", u"a", u"b", u"c"},
+      {u"&Rc&La", u"a", u"", u"c"},
+      {u"&L", u"", u"", u""},
+      {u"&lower", u"", u"&lower", u""},
+      {u"word&Cmore", u"", u"word&Cmore", u""},
+      {u"&Lleft &C", u"left ", u"", u""},
+      // An escaped ampersand before L, C or R is text, not a section code.
+      {u"&LQ&&R&CX&&L", u"Q&&R", u"X&&L", u""},
+      {u"&&Lnot left", u"", u"&&Lnot left", u""},
+      {u"&CA &&& B&RR", u"", u"A &&& B", u"R"},
+  };
+  for (const THeaderCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Text, c.Text + std::char_traits<char16_t>::length(c.Text)));
+    UString left, center, right;
+    DAziZada::FillPageHeaderOrFooter(c.Text, left, center, right);
+    EXPECT_EQ(left, c.Left);
+    EXPECT_EQ(center, c.Center);
+    EXPECT_EQ(right, c.Right);
+  }
+}
+
+TEST(PageHeaders, HeadersFootersAndMarginsReadBackInOpenpyxl) {
+  DAziZada xls;
+  extras_test::BuildTablesBook(xls);
+  EXPECT_EQ(xls.GetPageHeaderAndFooter().FDefaultHeader, extras_test::kHeader);
+  EXPECT_EQ(xls.GetPrintMargins(), TXlsMargins::Create(0.5, 0.75, 0.6, 0.8, 0.25, 0.3));
+  UString left, center, right;
+  DAziZada::FillPageHeaderOrFooter(extras_test::kHeader, left, center, right);
+  EXPECT_EQ(PeerLines("openpyxl|header|"), std::vector<std::string>{"Left side|Scores && marks|Page &P"});
+  EXPECT_EQ(left + u"|" + center + u"|" + right, u"Left side|Scores && marks|Page &P");
+  EXPECT_EQ(PeerLines("openpyxl|footer|"), std::vector<std::string>{"|Printed &D|"});
+  EXPECT_EQ(PeerLines("openpyxl|margins|"), std::vector<std::string>{"0.5|0.6|0.75|0.8|0.25|0.3"});
+  EXPECT_EQ(xls.GetPageHeaderOrFooterAsHtml(UString(), u"<img>", 1, 1, THtmlVersion::Html_5, 65001, nullptr),
+            UString());
+}
+
+}  // namespace
+}  // namespace dedodiv

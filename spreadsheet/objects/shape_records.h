@@ -17,6 +17,8 @@
 
 #include "spreadsheet/drawing/drawing_text.h"
 #include "spreadsheet/drawing/shape_options.h"
+#include "spreadsheet/drawing/shape_properties.h"
+#include "spreadsheet/drawing/shape_styles.h"
 #include "spreadsheet/objects/escher_records.h"
 #include "spreadsheet/objects/picture_store.h"
 #include "spreadsheet/records/save_data.h"
@@ -345,6 +347,63 @@ class TEscherOPTRecord : public TEscherDataRecord {
   void GetImageFromStream(TStream* stream, TXlsImgType& imgType, int32_t id) const;
   // Transforms the table says: a transparent colour and a fill opacity.
   std::unique_ptr<TBlipTransformList> GetXlsTransforms() const;
+
+  // --- Colours ---
+  // A colour value (fillColor, lineColor, shadowColor and the colours of a
+  // gradient): explicit, an entry of the eight fixed colours or of the
+  // workbook's palette, a system colour, or a colour of another property of
+  // this shape, modified. Chains of references end, transparent, past 20
+  // levels.
+  TDrawingColor InternalColorFromLong(uint32_t value, const TCoreExcelFile* workbook, bool whiteDefault,
+                                      int32_t level) const;
+  // As above, with an Alpha transform when the opacity is below 1.
+  TDrawingColor ColorFromLong(uint32_t value, double opacity, const TCoreExcelFile* workbook, bool whiteDefault,
+                              int32_t level) const;
+  // The colour of a property (def when absent).
+  TDrawingColor ColorFromLong(int32_t id, uint32_t def, double opacity, const TCoreExcelFile* workbook,
+                              bool whiteDefault, int32_t level) const;
+  TDrawingColor GetSysIndexColor(const TCoreExcelFile* workbook, uint32_t value, int32_t level) const;
+  // The system colour of numbers 0 to 19, transparent for 20, else the
+  // default colour.
+  static TDrawingColor GetSystemColor(int32_t number);
+  static uint8_t ChangeComponent(int32_t c, int32_t delta);
+  static uint8_t Light(int32_t c, double factor);
+  static TDrawingColor ChangeColor(const TCoreExcelFile* workbook, const TDrawingColor& color, int32_t delta);
+  static TDrawingColor ChangeColor(const TCoreExcelFile* workbook, const TDrawingColor& color, int32_t dr,
+                                   int32_t dg, int32_t db);
+  static TDrawingColor DarkColor(const TCoreExcelFile* workbook, const TDrawingColor& color, double factor);
+  static TDrawingColor LightColor(const TCoreExcelFile* workbook, const TDrawingColor& color, double factor);
+  // The value of a colour: system colours by their index (that of the
+  // default when they have none), any other colour resolved to RGB; its
+  // transparency is not part of the value.
+  static uint32_t GetBiff8Fill(const TCoreExcelFile* workbook, TSystemColor defaultSystemColor,
+                               const TDrawingColor& color);
+  void SetBiff8Fill(const TCoreExcelFile* workbook, int32_t id, TSystemColor defaultSystemColor,
+                    const TDrawingColor& color);
+  // The Alpha transforms into fillOpacity, or fillBackOpacity when back.
+  void SetBiff8Transform(const std::vector<TColorTransform>& transforms, bool back);
+
+  // --- Gradients ---
+  // Stores a gradient: fill type, first and last colour with their
+  // opacity, angle or fill-to rectangle, and the colour array with the
+  // stops' transparency in GradientBlendAlpha when there are more than two.
+  void SetGradient(const TGradientFill& gradient, const TCoreExcelFile* workbook, TSystemColor defaultSystemColor);
+  static TBytes GetBiff8Blending(const std::vector<TDrawingGradientStop>& stops, const TCoreExcelFile* workbook,
+                                 TSystemColor defaultSystemColor, bool invert);
+  static TBytes GetBiff8AlphaBlending(const std::vector<TDrawingGradientStop>& stops);
+  // The gradient the table describes.
+  IShapeFill GetGradientBrush(const TCoreExcelFile* workbook, TFillType fillType, std::optional<bool> fillDefault) const;
+  TDrawingRelativeRect CalcFillToRect() const;
+  std::vector<TDrawingGradientStop> GetBlending(const TCoreExcelFile* workbook, const TBytes* colorArray,
+                                                double firstOpacity, double lastOpacity, const TBytes& alphaBytes,
+                                                double middle, bool swapped, bool negativeFocus,
+                                                const TDrawingColor& firstColor, const TDrawingColor& lastColor,
+                                                bool invert) const;
+  static void EnsureMinimumAndMaximum(const TDrawingColor& firstColor, const TDrawingColor& lastColor,
+                                      std::vector<TDrawingGradientStop>& stops);
+  static void InvertColorBlend(std::vector<TDrawingGradientStop>& stops);
+  static std::vector<TDrawingGradientStop> ChangeFocus(const std::vector<TDrawingGradientStop>& stops, double focus);
+  static void SwapColors(double& opacity1, TDrawingColor& color1, double& opacity2, TDrawingColor& color2);
 
   // --- Siblings ---
   TEscherSpContainerRecord* GetSP() const;

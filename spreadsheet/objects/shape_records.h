@@ -405,6 +405,46 @@ class TEscherOPTRecord : public TEscherDataRecord {
   static std::vector<TDrawingGradientStop> ChangeFocus(const std::vector<TDrawingGradientStop>& stops, double focus);
   static void SwapColors(double& opacity1, TDrawingColor& color1, double& opacity2, TDrawingColor& color2);
 
+  // --- Fill, line and shadow ---
+  // Sets a flag of a boolean group explicitly (its use bit set).
+  void SetBoolFillProp(bool value, int32_t id, int32_t bit);
+  // Stores a fill (solid colour or gradient; picture fills are kept only
+  // as the fill object) and keeps the fill object for xlsx.
+  void SetFillColor(const TCoreExcelFile* workbook, const IShapeFill& shapeFill, TSystemColor defaultSystemColor,
+                    bool fillDefault);
+  // Stores a line's colour, presence, width, dashing and arrows, and keeps
+  // the line object.
+  void SetLineStyle(const TCoreExcelFile* workbook, const IShapeLine& line, TSystemColor defaultSystemColor);
+  void SetShadowColor(const TCoreExcelFile* workbook, bool hasShadow, const TDrawingColor& color, double opacity,
+                      TSystemColor defaultSystemColor);
+  // The kept fill object, else (when asked always or the table holds a
+  // fill type or colour) the fill the table describes; none otherwise.
+  IShapeFill GetFillColor(const TCoreExcelFile* workbook, std::optional<bool> fillDefault, bool always) const;
+  IShapeFill GetSolidBrush(const TCoreExcelFile* workbook, TFillType fillType, std::optional<bool> fillDefault) const;
+  IShapeFill GetPatternBrush(const TCoreExcelFile* workbook, TFillType fillType,
+                             std::optional<bool> fillDefault) const;
+  // Picture and texture fills need the picture fill of the drawing model.
+  IShapeFill GetTextureBrush(const TCoreExcelFile* workbook, TFillType fillType,
+                             std::optional<bool> fillDefault) const;
+  // The kept line object, else the line the table describes (a shadow's
+  // outline when forShadow); none when there is none.
+  IShapeLine GetLine(const TCoreExcelFile* workbook, bool forceLine, bool lineDefault, bool forShadow,
+                     int32_t shadowKind, bool always) const;
+  IShapeLine GetLine(const TCoreExcelFile* workbook) const { return GetLine(workbook, false, true, false, 0, true); }
+  bool HasOuterShadowEffect() const { return EffectProps && EffectProps->HasOuterShadowEffect(); }
+  bool HasShadow() const;
+  TDrawingColor GetShadowColor(const TCoreExcelFile* workbook) const;
+  // EMU.
+  int64_t GetShadowDistance() const;
+  // Degrees.
+  double GetShadowDirection() const;
+
+  // What a DrawingML shape was given, kept for xlsx round trips; setting
+  // the fill colour (385) drops the fill.
+  IShapeFill ShapeFill;
+  IShapeLine ShapeLine;
+  IEffectStylePtr EffectProps;
+
   // --- Siblings ---
   TEscherSpContainerRecord* GetSP() const;
   int32_t ShapeId() const;
@@ -426,7 +466,8 @@ class TEscherOPTRecord : public TEscherDataRecord {
   // The fields without the table: the copy's entries come one by one, so
   // that each picture entry holds its own reference.
   TEscherOPTRecord(const TEscherOPTRecord& other)
-      : TEscherDataRecord(other), FixedRow(other.FixedRow), LockByDefault(other.LockByDefault),
+      : TEscherDataRecord(other), ShapeFill(other.ShapeFill), ShapeLine(other.ShapeLine),
+        EffectProps(other.EffectProps), FixedRow(other.FixedRow), LockByDefault(other.LockByDefault),
         HLinkClick(other.HLinkClick), HLinkHover(other.HLinkHover), GradientBlendAlpha(other.GradientBlendAlpha),
         FTitle(other.FTitle), PosInList(other.PosInList), BlipExtra(other.BlipExtra), BgExtra(other.BgExtra),
         FTail(other.FTail) {}

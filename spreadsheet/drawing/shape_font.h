@@ -42,4 +42,20 @@ inline std::shared_ptr<TShapeFont> TShapeFont_Create(TFontScheme themeScheme, co
   return TShapeFont::Create(themeScheme, themeColor);
 }
 
+// One end of a connector: the connected shape's id and the index of the
+// connection site on it. Both are stored one higher, so that a zeroed
+// record reads as shape -1 and site -1, not connected.
+struct TShapeConnector {
+  int32_t FShapeId = 0;
+  int32_t FAnchorPoint = 0;
+
+  // -1 for a missing id or site gives the not-connected record.
+  static TShapeConnector Create(int32_t shapeId, int32_t anchorPoint) {
+    return TShapeConnector{int32_t(int64_t(shapeId) + 1), int32_t(int64_t(anchorPoint) + 1)};
+  }
+  int32_t Get_ShapeId() const { return int32_t(int64_t(FShapeId) - 1); }
+  int32_t Get_AnchorPoint() const { return int32_t(int64_t(FAnchorPoint) - 1); }
+  friend bool operator==(const TShapeConnector&, const TShapeConnector&) = default;
+};
+
 }  // namespace dedodiv

@@ -1,16 +1,29 @@
 #pragma once
-// The look of a shape as the drawing records hold it (its option list,
-// object type and theme font). Picture and object properties keep one when
-// the drawing model supplies it; the option list itself comes with the shape
-// model.
+// The public, format-independent description of one drawing object: what
+// it is, where it is, what it looks like (options, fill, line, effects,
+// theme font, geometry, flips), its text with the text-box settings, its
+// connections when it is a connector, its flags, its z-order and, for a
+// group, its children. Both file formats and the drawing API exchange
+// shapes in this form; picture and object properties keep one.
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
+#include <vector>
 
+#include "spreadsheet/core/core_enums.h"
 #include "spreadsheet/core/object_base.h"
+#include "spreadsheet/drawing/drawing_text.h"
 #include "spreadsheet/drawing/shape_font.h"
+#include "spreadsheet/drawing/shape_geom.h"
+#include "spreadsheet/drawing/shape_options.h"
+#include "spreadsheet/drawing/shape_styles.h"
 #include "spreadsheet/drawing/shape_type.h"
+#include "spreadsheet/formats/zoz_format.h"
+#include "spreadsheet/values/client_anchor.h"
+#include "spreadsheet/values/text_overflow.h"
+#include "spreadsheet/values/xls_img_type.h"
 
 namespace dedodiv {
 
@@ -86,5 +99,178 @@ class IShapeProperties : public TRefCountObject {
   virtual std::shared_ptr<TShapeFont> Get_ShapeThemeFont() const = 0;
 };
 using IShapePropertiesPtr = std::shared_ptr<IShapeProperties>;
+
+class TShapeProperties;
+
+// The members of a group, shared by reference.
+class TShapePropertiesList : public TDedoDivObject {
+ public:
+  void Add(std::shared_ptr<TShapeProperties> item) { FList.push_back(std::move(item)); }
+  int32_t Get_Count() const { return int32_t(FList.size()); }
+  int32_t Count() const { return Get_Count(); }
+  // Raises the list's out-of-range error outside 0..Count-1.
+  std::shared_ptr<TShapeProperties> Get_Item(int32_t index) const;
+  // A list with a copy of every item, in order.
+  std::unique_ptr<TShapePropertiesList> Clone() const;
+
+ private:
+  std::vector<std::shared_ptr<TShapeProperties>> FList;
+};
+
+class TShapeProperties : public IShapeProperties {
+ public:
+  explicit TShapeProperties(TObjectType objectType = TObjectType::Undefined);
+  ~TShapeProperties() override;
+
+  // A copy with its own anchor, children, options, geometry, fill, line,
+  // effects and theme font; only the theme effects stay shared.
+  std::shared_ptr<IShapeProperties> Clone() const override;
+  std::shared_ptr<TShapeProperties> CloneProperties() const;
+  const char* ClassName() const noexcept override { return "TShapeProperties"; }
+
+  // The text as a cell rich string, theme fonts resolved through the workbook.
+  TRichString TextAsRichString(const TCoreExcelFile* workbook) const;
+  // The child at a 1-based index.
+  std::shared_ptr<TShapeProperties> Children(int32_t index) const { return FChildren->Get_Item(index - 1); }
+  void AddChild(std::shared_ptr<TShapeProperties> child) { FChildren->Add(std::move(child)); }
+  int32_t ChildrenCount() const { return FChildren->Get_Count(); }
+  // The description, else the text of a word-art shape, else the name.
+  UString GetAlternateText() const;
+  bool HasShadow() const;
+
+  TShapeType Get_ShapeType() const { return FShapeType; }
+  void Set_ShapeType(TShapeType v) { FShapeType = v; }
+  TObjectType Get_ObjectType() const override { return FObjectType; }
+  void Set_ObjectType(TObjectType value) override { FObjectType = value; }
+  UString Get_ShapeName() const { return FShapeName; }
+  void Set_ShapeName(const UString& v) { FShapeName = v; }
+  int64_t Get_ShapeId() const { return FShapeId; }
+  void Set_ShapeId(int64_t v) { FShapeId = v; }
+  // The name part of the absolute path \N\name; empty for any other path.
+  UString ObjectPath() const;
+  UString Get_ObjectPathAbsolute() const { return FObjectPathAbsolute; }
+  void Set_ObjectPathAbsolute(const UString& v) { FObjectPathAbsolute = v; }
+  // "|" and the shape id.
+  UString ObjectPathShapeId() const;
+  const TDrawingRichString& Get_Text() const { return FText; }
+  void Set_Text(const TDrawingRichString& v) { FText = v; }
+  int32_t Get_TextFlags() const { return FTextFlags; }
+  void Set_TextFlags(int32_t v) { FTextFlags = v; }
+  THZozAlignment Get_TextHorizontalAlignment() const;
+  void Set_TextHorizontalAlignment(THZozAlignment v);
+  TVZozAlignment Get_TextVerticalAlignment() const;
+  void Set_TextVerticalAlignment(TVZozAlignment v);
+  bool Get_LockText() const { return (FTextFlags & 0x200) != 0; }
+  void Set_LockText(bool v) { FTextFlags = v ? FTextFlags | 0x200 : FTextFlags & ~0x200; }
+  int32_t Get_TextRotation() const { return FTextRotation; }
+  void Set_TextRotation(int32_t v) { FTextRotation = v; }
+  TTextRotation Get_TextRotated() const;
+  void Set_TextRotated(TTextRotation v);
+  bool Get_RotateTextWithShape() const { return FRotateTextWithShape; }
+  void Set_RotateTextWithShape(bool v) { FRotateTextWithShape = v; }
+  TTextVertOverflow Get_TextVerticalOverflow() const { return FTextVerticalOverflow; }
+  void Set_TextVerticalOverflow(TTextVertOverflow v) { FTextVerticalOverflow = v; }
+  TTextHorzOverflow Get_TextHorizontalOverflow() const { return FTextHorizontalOverflow; }
+  void Set_TextHorizontalOverflow(TTextHorzOverflow v) { FTextHorizontalOverflow = v; }
+  IShapeOptionList Get_ShapeOptions() const { return FShapeOptions; }
+  void Set_ShapeOptions(IShapeOptionList v) { FShapeOptions = std::move(v); }
+  const TClientAnchor& Get_Anchor() const { return FAnchor; }
+  void Set_Anchor(const TClientAnchor& v) { FAnchor = v; }
+  const TChildAnchor& Get_XlsxChartAnchor() const { return FXlsxChartAnchor; }
+  void Set_XlsxChartAnchor(const TChildAnchor& v) { FXlsxChartAnchor = v; }
+  IShapeGeom Get_ShapeGeom() const { return FShapeGeom; }
+  void Set_ShapeGeom(IShapeGeom v) { FShapeGeom = std::move(v); }
+  UString Get_ShapeGeometry() const { return FShapeGeometry; }
+  void Set_ShapeGeometry(const UString& v) { FShapeGeometry = v; }
+  IShapeFill Get_ShapeFill() const { return FShapeFill; }
+  void Set_ShapeFill(IShapeFill v) { FShapeFill = std::move(v); }
+  IShapeLine Get_ShapeLine() const { return FShapeLine; }
+  void Set_ShapeLine(IShapeLine v) { FShapeLine = std::move(v); }
+  IEffectStylePtr Get_ShapeEffects() const { return FShapeEffects; }
+  IShapeEffects Get_ShapeThemeEffects() const { return FShapeThemeEffects; }
+  void Set_ShapeThemeEffects(IShapeEffects v) { FShapeThemeEffects = std::move(v); }
+  std::shared_ptr<TShapeFont> Get_ShapeThemeFont() const override { return FShapeThemeFont; }
+  void Set_ShapeThemeFont(std::shared_ptr<TShapeFont> v) { FShapeThemeFont = std::move(v); }
+  IShapeOptionList NestedOptions() const;
+  TClientAnchor NestedAnchor() const;
+  bool Get_FlipH() const { return FFlipH; }
+  void Set_FlipH(bool v) { FFlipH = v; }
+  bool Get_FlipV() const { return FFlipV; }
+  void Set_FlipV(bool v) { FFlipV = v; }
+  bool Get_IsConnector() const { return FIsConnector; }
+  void Set_IsConnector(bool v) { FIsConnector = v; }
+  TShapeConnector Get_StartShapeConnection() const { return FStartShapeConnection; }
+  void Set_StartShapeConnection(TShapeConnector v) { FStartShapeConnection = v; }
+  TShapeConnector Get_EndShapeConnection() const { return FEndShapeConnection; }
+  void Set_EndShapeConnection(TShapeConnector v) { FEndShapeConnection = v; }
+  bool Get_Print() const { return FPrint; }
+  void Set_Print(bool v) { FPrint = v; }
+  bool Get_IsLocked() const { return FIsLocked; }
+  void Set_IsLocked(bool v) { FIsLocked = v; }
+  bool Get_Visible() const { return FVisible; }
+  void Set_Visible(bool v) { FVisible = v; }
+  bool Get_IsActiveX() const { return FIsActiveX; }
+  void Set_IsActiveX(bool v) { FIsActiveX = v; }
+  bool Get_IsOleObject() const { return FIsOleObject; }
+  void Set_IsOleObject(bool v) { FIsOleObject = v; }
+  bool Get_IsInternal() const { return FIsInternal; }
+  void Set_IsInternal(bool v) { FIsInternal = v; }
+  int32_t Get_zOrder() const { return FzOrder; }
+  void Set_zOrder(int32_t v) { FzOrder = v; }
+
+  static std::shared_ptr<TShapeProperties> Create() { return std::make_shared<TShapeProperties>(); }
+  static void SetEffects(TShapeProperties& properties, IEffectStylePtr effects) {
+    properties.FShapeEffects = std::move(effects);
+  }
+  // The options of the shape itself, or of the first child down the groups
+  // that have no anchor of their own.
+  static IShapeOptionList GetNestedOptions(const TShapeProperties& properties);
+  // The shape's anchor; of a group without one (and at least two children,
+  // the first no primitive), the first child's.
+  static TClientAnchor GetNestedAnchor(const TShapeProperties& properties);
+  // The picture type of a blip record kept inside an option, by its record
+  // instance; Unknown for anything else or fewer than 4 bytes.
+  static TXlsImgType GetEmbeddedBlipType(const TBytes& bytes);
+
+  // The object id of the shape's OBJ record; 0 without one.
+  int32_t ObjId = 0;
+  // What a legacy VML shape said that the properties above hold nowhere
+  // else: the shadow's colour when the shape casts one, and the markup
+  // inside its text box, written back as read.
+  std::optional<TDrawingColor> ShadowColor;
+  UString LegacyTextBoxXml;
+
+ private:
+  int64_t FShapeId = 0;
+  TDrawingRichString FText;
+  int32_t FTextFlags = 0;
+  int32_t FTextRotation = 0;
+  bool FRotateTextWithShape = false;
+  TTextVertOverflow FTextVerticalOverflow = TTextVertOverflow::Overflow;
+  TTextHorzOverflow FTextHorizontalOverflow = TTextHorzOverflow::Overflow;
+  bool FFlipH = false, FFlipV = false;
+  bool FIsConnector = false;
+  TShapeConnector FStartShapeConnection, FEndShapeConnection;
+  TClientAnchor FAnchor = TClientAnchor::Null();
+  TChildAnchor FXlsxChartAnchor;
+  std::unique_ptr<TShapePropertiesList> FChildren;
+  TShapeType FShapeType = TShapeType::NotPrimitive;
+  TObjectType FObjectType = TObjectType::Undefined;
+  UString FShapeName;
+  UString FObjectPathAbsolute;
+  IShapeOptionList FShapeOptions;
+  bool FPrint = true, FIsLocked = true, FVisible = true;
+  IShapeGeom FShapeGeom;
+  std::shared_ptr<TShapeFont> FShapeThemeFont;
+  UString FShapeGeometry;
+  bool FIsActiveX = false, FIsOleObject = false, FIsInternal = false;
+  IShapeFill FShapeFill;
+  IShapeLine FShapeLine;
+  IEffectStylePtr FShapeEffects;
+  IShapeEffects FShapeThemeEffects;
+  int32_t FzOrder = 0;
+};
+
+inline std::shared_ptr<TShapeProperties> TShapeProperties_Create() { return TShapeProperties::Create(); }
 
 }  // namespace dedodiv

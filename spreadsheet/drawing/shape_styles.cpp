@@ -1,6 +1,8 @@
 #include "spreadsheet/drawing/shape_styles.h"
 
 #include "spreadsheet/core/hash_coder.h"
+#include "spreadsheet/drawing/theme.h"
+#include "spreadsheet/drawing/workbook_text_services.h"
 
 namespace dedodiv {
 
@@ -49,6 +51,47 @@ bool TShapeFill::Equals(const TRefCountObject* other) const {
 IShapeFill TShapeFill_Create(bool hasFill, IFillStylePtr fillStyle) {
   return std::make_shared<TShapeFill>(hasFill, std::move(fillStyle));
 }
+IShapeFill TShapeFill_Create(IFillStylePtr fillStyle, bool hasFill, TFormattingType themeStyle,
+                             NullableTDrawingColor themeColor, bool useThemeBk) {
+  return std::make_shared<TShapeFill>(std::move(fillStyle), hasFill, themeStyle, themeColor, useThemeBk);
+}
+
+namespace {
+
+// The format scheme of the workbook's theme; none without one.
+std::shared_ptr<IThemeFormatScheme> FormatScheme(const TCoreExcelFile* workbook) {
+  const std::shared_ptr<ITheme> theme = GetWorkbookThemeNoClone(workbook);
+  if (!theme || !theme->Get_Elements()) return nullptr;
+  return theme->Get_Elements()->Get_FormatScheme();
+}
+
+int32_t ColorHash(const NullableTDrawingColor& c) { return c.HasValue() ? c.Value().GetHashCode() : 0; }
+
+}  // namespace
+
+IFillStylePtr TShapeFill::GetFill(const TCoreExcelFile* workbook) const {
+  if (FFillStyle) return FFillStyle;
+  const std::shared_ptr<IThemeFormatScheme> scheme = FormatScheme(workbook);
+  const TFillStyleList* list =
+      scheme ? (FUseThemeBk ? scheme->Get_BkFillStyleList() : scheme->Get_FillStyleList()) : nullptr;
+  return GetThemeFill(workbook, list);
+}
+
+IFillStylePtr TShapeFill::GetThemeFill(const TCoreExcelFile* /*workbook*/, const TFillStyleList* list) const {
+  if (!FThemeColor.HasValue()) return TNoFill_Create();
+  const int32_t index = int32_t(FThemeStyle);
+  if (list && index >= 0 && index < list->Count()) return list->GetRealFillStyle(index, FThemeColor.Value());
+  const IFillStylePtr def = TFillStyleList::GetDefaultFillStyle(index);
+  return def ? def->ReplacePhClr(FThemeColor.Value()) : TNoFill_Create();
+}
+
+int32_t TShapeFill::GetIdx() const { return (FHasFill ? int32_t(FThemeStyle) + 1 : 0) + (FUseThemeBk ? 1000 : 0); }
+
+int32_t TShapeFill::GetHashCode() const {
+  const HashCoder::TValue values[] = {FHasFill, FFillStyle ? FFillStyle->GetHashCode() : 0,
+                                      ColorHash(FThemeColor), int32_t(FThemeStyle), FUseThemeBk};
+  return HashCoder::GetHashObj(values);
+}
 
 std::shared_ptr<TShapeLine> TShapeLine::Clone() const {
   return std::make_shared<TShapeLine>(FHasLine, FLineStyle ? FLineStyle->Clone() : nullptr, FThemeColor, FThemeStyle);
@@ -61,10 +104,94 @@ bool TShapeLine::Equals(const TRefCountObject* other) const {
 IShapeLine TShapeLine_Create(bool hasLine, ILineStylePtr lineStyle) {
   return std::make_shared<TShapeLine>(hasLine, std::move(lineStyle));
 }
+IShapeLine TShapeLine_Create() { return std::make_shared<TShapeLine>(); }
+IShapeLine TShapeLine_Create(bool hasLine, ILineStylePtr lineStyle, NullableTDrawingColor themeColor,
+                             TFormattingType themeStyle) {
+  return std::make_shared<TShapeLine>(hasLine, std::move(lineStyle), themeColor, themeStyle);
+}
+
+TShapeLine::TShapeLine()
+    : FHasLine(true), FLineStyle(TLineStyle_Create(TSolidFill_Create(TDrawingColor::FromColor(Colors::Black)))) {}
+
+IFillStylePtr TShapeLine::GetLineFill(const TCoreExcelFile* workbook) const {
+  if (FLineStyle && FLineStyle->Get_Fill()) return FLineStyle->Get_Fill();
+  if (!FThemeColor.HasValue()) return nullptr;
+  const std::shared_ptr<IThemeFormatScheme> scheme = FormatScheme(workbook);
+  const TLineStyleList* list = scheme ? scheme->Get_LineStyleList() : nullptr;
+  const int32_t index = int32_t(FThemeStyle);
+  if (list && index >= 0 && index < list->Count()) return list->GetRealFillStyle(index, FThemeColor.Value());
+  const ILineStylePtr def = TLineStyleList::GetDefaultLineStyle(index);
+  return def ? def->ReplacePhClr(FThemeColor.Value()) : nullptr;
+}
+
+template <class Has>
+ILineStylePtr TShapeLine::StyleWith(const TCoreExcelFile* workbook, Has has) const {
+  if (FLineStyle && has(*FLineStyle)) return FLineStyle;
+  const int32_t index = int32_t(FThemeStyle);
+  if (index < 0) return nullptr;
+  const std::shared_ptr<IThemeFormatScheme> scheme = FormatScheme(workbook);
+  const TLineStyleList* list = scheme ? scheme->Get_LineStyleList() : nullptr;
+  ILineStylePtr theme = list && index < list->Count() && list->Item(index) ? list->Item(index)->Clone()
+                                                                          : TLineStyleList::GetDefaultLineStyle(index);
+  return theme && has(*theme) ? theme : nullptr;
+}
+
+int32_t TShapeLine::GetWidth(const TCoreExcelFile* workbook, int32_t def) const {
+  const ILineStylePtr s = StyleWith(workbook, [](const ILineStyle& l) { return l.Get_Width().HasValue(); });
+  return s ? s->Get_Width().Value() : def;
+}
+
+TLineDashing TShapeLine::GetDashing(const TCoreExcelFile* workbook) const {
+  const ILineStylePtr s = StyleWith(workbook, [](const ILineStyle& l) { return l.Get_Dashing().HasValue(); });
+  return s ? s->Get_Dashing().Value() : TLineDashing::Solid;
+}
+
+TLineCap TShapeLine::GetCap(const TCoreExcelFile* workbook) const {
+  const ILineStylePtr s = StyleWith(workbook, [](const ILineStyle& l) { return l.Get_LineCap().HasValue(); });
+  return s ? s->Get_LineCap().Value() : TLineCap::Flat;
+}
+
+TCompoundLineType TShapeLine::GetCompoundLineType(const TCoreExcelFile* workbook) const {
+  const ILineStylePtr s =
+      StyleWith(workbook, [](const ILineStyle& l) { return l.Get_CompoundLineType().HasValue(); });
+  return s ? s->Get_CompoundLineType().Value() : TCompoundLineType::Single;
+}
+
+TLineJoin TShapeLine::GetJoin(const TCoreExcelFile* workbook) const {
+  const ILineStylePtr s = StyleWith(workbook, [](const ILineStyle& l) { return l.Get_Join().HasValue(); });
+  return s ? s->Get_Join().Value() : TLineJoin::Miter;
+}
+
+NullableTLineArrow TShapeLine::GetHeadArrow(const TCoreExcelFile* workbook) const {
+  const ILineStylePtr s = StyleWith(workbook, [](const ILineStyle& l) { return l.Get_HeadArrow().HasValue(); });
+  return s ? s->Get_HeadArrow() : NullableTLineArrow();
+}
+
+NullableTLineArrow TShapeLine::GetTailArrow(const TCoreExcelFile* workbook) const {
+  const ILineStylePtr s = StyleWith(workbook, [](const ILineStyle& l) { return l.Get_TailArrow().HasValue(); });
+  return s ? s->Get_TailArrow() : NullableTLineArrow();
+}
+
+int32_t TShapeLine::GetIdx() const { return FHasLine ? int32_t(FThemeStyle) + 1 : 0; }
+
+int32_t TShapeLine::GetHashCode() const {
+  const HashCoder::TValue values[] = {FHasLine, FLineStyle ? FLineStyle->GetHashCode() : 0,
+                                      ColorHash(FThemeColor), int32_t(FThemeStyle)};
+  return HashCoder::GetHashObj(values);
+}
 
 bool TShapeEffects::Equals(const TRefCountObject* other) const {
   auto* o = dynamic_cast<const TShapeEffects*>(other);
   return o && FThemeStyle == o->FThemeStyle && FThemeColor == o->FThemeColor;
+}
+
+int32_t TShapeEffects::GetHashCode() const {
+  const HashCoder::TValue values[] = {int32_t(FThemeStyle), FThemeColor.GetHashCode()};
+  return HashCoder::GetHashObj(values);
+}
+
+IShapeEffects TShapeEffects_Create(TFormattingType themeStyle, const TDrawingColor& themeColor) {
+  return std::make_shared<TShapeEffects>(themeStyle, themeColor);
 }
 
 }  // namespace dedodiv

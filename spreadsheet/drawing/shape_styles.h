@@ -20,6 +20,9 @@
 
 namespace dedodiv {
 
+class TCoreExcelFile;
+class TFillStyleList;
+
 enum class TFormattingType : int32_t { Subtle = 0, Moderate = 1, Intense = 2 };
 
 // An effect style of a theme: its effect properties (absent until needed)
@@ -75,7 +78,19 @@ class TShapeFill : public TRefCountObject {
   // The copy shares the fill style.
   std::shared_ptr<TShapeFill> Clone() const;
   bool Equals(const TRefCountObject* other) const override;
+  int32_t GetHashCode() const override;
   const char* ClassName() const noexcept override { return "TShapeFill"; }
+
+  // The explicit fill style when there is one (whatever HasFill says), else
+  // the theme's fill (or background fill) style.
+  IFillStylePtr GetFill(const TCoreExcelFile* workbook) const;
+  // The style at ThemeStyle of the list (the built-in one past its end)
+  // with the theme colour standing for its phClr; an empty fill
+  // without a theme colour. No list reads as an empty one.
+  IFillStylePtr GetThemeFill(const TCoreExcelFile* workbook, const TFillStyleList* list) const;
+  // The fill reference index: ThemeStyle + 1 when filled, else 0; plus 1000
+  // for a background fill.
+  int32_t GetIdx() const;
 
   bool Get_HasFill() const { return FHasFill; }
   void Set_HasFill(bool v) { FHasFill = v; }
@@ -97,10 +112,14 @@ class TShapeFill : public TRefCountObject {
 };
 using IShapeFill = std::shared_ptr<TShapeFill>;
 IShapeFill TShapeFill_Create(bool hasFill, IFillStylePtr fillStyle);
+IShapeFill TShapeFill_Create(IFillStylePtr fillStyle, bool hasFill, TFormattingType themeStyle,
+                             NullableTDrawingColor themeColor, bool useThemeBk);
 
 // A shape's outline.
 class TShapeLine : public TRefCountObject {
  public:
+  // A black solid line that sets nothing else.
+  TShapeLine();
   TShapeLine(bool hasLine, ILineStylePtr lineStyle, NullableTDrawingColor themeColor = {},
              TFormattingType themeStyle = TFormattingType::Subtle)
       : FHasLine(hasLine), FLineStyle(std::move(lineStyle)), FThemeColor(themeColor), FThemeStyle(themeStyle) {}
@@ -108,23 +127,51 @@ class TShapeLine : public TRefCountObject {
   // The copy has its own copy of the line style.
   std::shared_ptr<TShapeLine> Clone() const;
   bool Equals(const TRefCountObject* other) const override;
+  int32_t GetHashCode() const override;
   const char* ClassName() const noexcept override { return "TShapeLine"; }
+
+  // The fill of the outline: the explicit line's, else the theme line's at
+  // ThemeStyle with the theme colour standing for its phClr; none
+  // without a theme colour or when the line has no fill.
+  IFillStylePtr GetLineFill(const TCoreExcelFile* workbook) const;
+  // Each attribute from the explicit line when it sets it, else from the
+  // theme line at ThemeStyle (the built-in one past the theme's list), else
+  // the default.
+  int32_t GetWidth(const TCoreExcelFile* workbook, int32_t def) const;
+  TLineDashing GetDashing(const TCoreExcelFile* workbook) const;
+  TLineCap GetCap(const TCoreExcelFile* workbook) const;
+  TCompoundLineType GetCompoundLineType(const TCoreExcelFile* workbook) const;
+  TLineJoin GetJoin(const TCoreExcelFile* workbook) const;
+  NullableTLineArrow GetHeadArrow(const TCoreExcelFile* workbook) const;
+  NullableTLineArrow GetTailArrow(const TCoreExcelFile* workbook) const;
+  // ThemeStyle + 1 when there is a line, else 0.
+  int32_t GetIdx() const;
 
   bool Get_HasLine() const { return FHasLine; }
   void Set_HasLine(bool v) { FHasLine = v; }
   ILineStylePtr Get_LineStyle() const { return FLineStyle; }
   void Set_LineStyle(ILineStylePtr v) { FLineStyle = std::move(v); }
   NullableTDrawingColor Get_ThemeColor() const { return FThemeColor; }
+  void Set_ThemeColor(const NullableTDrawingColor& v) { FThemeColor = v; }
   TFormattingType Get_ThemeStyle() const { return FThemeStyle; }
+  void Set_ThemeStyle(TFormattingType v) { FThemeStyle = v; }
 
  private:
+  // The first line style that sets the attribute: the explicit one, then
+  // the theme's; none when neither does.
+  template <class Has>
+  ILineStylePtr StyleWith(const TCoreExcelFile* workbook, Has has) const;
+
   bool FHasLine = true;
   ILineStylePtr FLineStyle;
   NullableTDrawingColor FThemeColor;
   TFormattingType FThemeStyle = TFormattingType::Subtle;
 };
 using IShapeLine = std::shared_ptr<TShapeLine>;
+IShapeLine TShapeLine_Create();
 IShapeLine TShapeLine_Create(bool hasLine, ILineStylePtr lineStyle);
+IShapeLine TShapeLine_Create(bool hasLine, ILineStylePtr lineStyle, NullableTDrawingColor themeColor,
+                             TFormattingType themeStyle);
 
 // A shape's effects: an index into the theme's effect styles and its colour.
 class TShapeEffects : public TRefCountObject {
@@ -133,14 +180,18 @@ class TShapeEffects : public TRefCountObject {
       : FThemeStyle(themeStyle), FThemeColor(themeColor) {}
   std::shared_ptr<TShapeEffects> Clone() const { return std::make_shared<TShapeEffects>(FThemeStyle, FThemeColor); }
   bool Equals(const TRefCountObject* other) const override;
+  int32_t GetHashCode() const override;
   const char* ClassName() const noexcept override { return "TShapeEffects"; }
   TFormattingType Get_ThemeStyle() const { return FThemeStyle; }
+  void Set_ThemeStyle(TFormattingType v) { FThemeStyle = v; }
   const TDrawingColor& Get_ThemeColor() const { return FThemeColor; }
+  void Set_ThemeColor(const TDrawingColor& v) { FThemeColor = v; }
 
  private:
   TFormattingType FThemeStyle;
   TDrawingColor FThemeColor;
 };
 using IShapeEffects = std::shared_ptr<TShapeEffects>;
+IShapeEffects TShapeEffects_Create(TFormattingType themeStyle, const TDrawingColor& themeColor);
 
 }  // namespace dedodiv

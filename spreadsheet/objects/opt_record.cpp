@@ -345,6 +345,7 @@ int64_t TEscherOPTRecord::PropLen(int32_t id) const {
 // --- Changing ---
 
 void TEscherOPTRecord::SetIntProperty(int32_t id, int32_t value, std::optional<int32_t> def) {
+  if (id == 385) ShapeFill = nullptr;
   if (def && *def == value) {
     RemoveProperty(id);
     return;
@@ -627,6 +628,9 @@ std::unique_ptr<TEscherRecord> TEscherOPTRecord::DoCopyTo(int32_t rowOffset, int
     }
   }
   r.FStoredLengths = FStoredLengths;
+  r.ShapeFill = ShapeFill ? ShapeFill->Clone() : nullptr;
+  r.ShapeLine = ShapeLine ? ShapeLine->Clone() : nullptr;
+  r.EffectProps = EffectProps ? EffectProps->Clone() : nullptr;
   r.UpdateSizes();
   return copy;
 }

@@ -17,6 +17,8 @@
 
 #include "spreadsheet/drawing/drawing_text.h"
 #include "spreadsheet/drawing/shape_options.h"
+#include "spreadsheet/drawing/shape_properties.h"
+#include "spreadsheet/drawing/shape_styles.h"
 #include "spreadsheet/objects/escher_records.h"
 #include "spreadsheet/objects/picture_store.h"
 #include "spreadsheet/records/save_data.h"
@@ -351,6 +353,103 @@ class TEscherOPTRecord : public TEscherDataRecord {
   // Transforms the table says: a transparent colour and a fill opacity.
   std::unique_ptr<TBlipTransformList> GetXlsTransforms() const;
 
+  // --- Colours ---
+  // A colour value (fillColor, lineColor, shadowColor and the colours of a
+  // gradient): explicit, an entry of the eight fixed colours or of the
+  // workbook's palette, a system colour, or a colour of another property of
+  // this shape, modified. Chains of references end, transparent, past 20
+  // levels.
+  TDrawingColor InternalColorFromLong(uint32_t value, const TCoreExcelFile* workbook, bool whiteDefault,
+                                      int32_t level) const;
+  // As above, with an Alpha transform when the opacity is below 1.
+  TDrawingColor ColorFromLong(uint32_t value, double opacity, const TCoreExcelFile* workbook, bool whiteDefault,
+                              int32_t level) const;
+  // The colour of a property (def when absent).
+  TDrawingColor ColorFromLong(int32_t id, uint32_t def, double opacity, const TCoreExcelFile* workbook,
+                              bool whiteDefault, int32_t level) const;
+  TDrawingColor GetSysIndexColor(const TCoreExcelFile* workbook, uint32_t value, int32_t level) const;
+  // The system colour of numbers 0 to 19, transparent for 20, else the
+  // default colour.
+  static TDrawingColor GetSystemColor(int32_t number);
+  static uint8_t ChangeComponent(int32_t c, int32_t delta);
+  static uint8_t Light(int32_t c, double factor);
+  static TDrawingColor ChangeColor(const TCoreExcelFile* workbook, const TDrawingColor& color, int32_t delta);
+  static TDrawingColor ChangeColor(const TCoreExcelFile* workbook, const TDrawingColor& color, int32_t dr,
+                                   int32_t dg, int32_t db);
+  static TDrawingColor DarkColor(const TCoreExcelFile* workbook, const TDrawingColor& color, double factor);
+  static TDrawingColor LightColor(const TCoreExcelFile* workbook, const TDrawingColor& color, double factor);
+  // The value of a colour: system colours by their index (that of the
+  // default when they have none), any other colour resolved to RGB; its
+  // transparency is not part of the value.
+  static uint32_t GetBiff8Fill(const TCoreExcelFile* workbook, TSystemColor defaultSystemColor,
+                               const TDrawingColor& color);
+  void SetBiff8Fill(const TCoreExcelFile* workbook, int32_t id, TSystemColor defaultSystemColor,
+                    const TDrawingColor& color);
+  // The Alpha transforms into fillOpacity, or fillBackOpacity when back.
+  void SetBiff8Transform(const std::vector<TColorTransform>& transforms, bool back);
+
+  // --- Gradients ---
+  // Stores a gradient: fill type, first and last colour with their
+  // opacity, angle or fill-to rectangle, and the colour array with the
+  // stops' transparency in GradientBlendAlpha when there are more than two.
+  void SetGradient(const TGradientFill& gradient, const TCoreExcelFile* workbook, TSystemColor defaultSystemColor);
+  static TBytes GetBiff8Blending(const std::vector<TDrawingGradientStop>& stops, const TCoreExcelFile* workbook,
+                                 TSystemColor defaultSystemColor, bool invert);
+  static TBytes GetBiff8AlphaBlending(const std::vector<TDrawingGradientStop>& stops);
+  // The gradient the table describes.
+  IShapeFill GetGradientBrush(const TCoreExcelFile* workbook, TFillType fillType, std::optional<bool> fillDefault) const;
+  TDrawingRelativeRect CalcFillToRect() const;
+  std::vector<TDrawingGradientStop> GetBlending(const TCoreExcelFile* workbook, const TBytes* colorArray,
+                                                double firstOpacity, double lastOpacity, const TBytes& alphaBytes,
+                                                double middle, bool swapped, bool negativeFocus,
+                                                const TDrawingColor& firstColor, const TDrawingColor& lastColor,
+                                                bool invert) const;
+  static void EnsureMinimumAndMaximum(const TDrawingColor& firstColor, const TDrawingColor& lastColor,
+                                      std::vector<TDrawingGradientStop>& stops);
+  static void InvertColorBlend(std::vector<TDrawingGradientStop>& stops);
+  static std::vector<TDrawingGradientStop> ChangeFocus(const std::vector<TDrawingGradientStop>& stops, double focus);
+  static void SwapColors(double& opacity1, TDrawingColor& color1, double& opacity2, TDrawingColor& color2);
+
+  // --- Fill, line and shadow ---
+  // Sets a flag of a boolean group explicitly (its use bit set).
+  void SetBoolFillProp(bool value, int32_t id, int32_t bit);
+  // Stores a fill (solid colour or gradient; picture fills are kept only
+  // as the fill object) and keeps the fill object for xlsx.
+  void SetFillColor(const TCoreExcelFile* workbook, const IShapeFill& shapeFill, TSystemColor defaultSystemColor,
+                    bool fillDefault);
+  // Stores a line's colour, presence, width, dashing and arrows, and keeps
+  // the line object.
+  void SetLineStyle(const TCoreExcelFile* workbook, const IShapeLine& line, TSystemColor defaultSystemColor);
+  void SetShadowColor(const TCoreExcelFile* workbook, bool hasShadow, const TDrawingColor& color, double opacity,
+                      TSystemColor defaultSystemColor);
+  // The kept fill object, else (when asked always or the table holds a
+  // fill type or colour) the fill the table describes; none otherwise.
+  IShapeFill GetFillColor(const TCoreExcelFile* workbook, std::optional<bool> fillDefault, bool always) const;
+  IShapeFill GetSolidBrush(const TCoreExcelFile* workbook, TFillType fillType, std::optional<bool> fillDefault) const;
+  IShapeFill GetPatternBrush(const TCoreExcelFile* workbook, TFillType fillType,
+                             std::optional<bool> fillDefault) const;
+  // Picture and texture fills need the picture fill of the drawing model.
+  IShapeFill GetTextureBrush(const TCoreExcelFile* workbook, TFillType fillType,
+                             std::optional<bool> fillDefault) const;
+  // The kept line object, else the line the table describes (a shadow's
+  // outline when forShadow); none when there is none.
+  IShapeLine GetLine(const TCoreExcelFile* workbook, bool forceLine, bool lineDefault, bool forShadow,
+                     int32_t shadowKind, bool always) const;
+  IShapeLine GetLine(const TCoreExcelFile* workbook) const { return GetLine(workbook, false, true, false, 0, true); }
+  bool HasOuterShadowEffect() const { return EffectProps && EffectProps->HasOuterShadowEffect(); }
+  bool HasShadow() const;
+  TDrawingColor GetShadowColor(const TCoreExcelFile* workbook) const;
+  // EMU.
+  int64_t GetShadowDistance() const;
+  // Degrees.
+  double GetShadowDirection() const;
+
+  // What a DrawingML shape was given, kept for xlsx round trips; setting
+  // the fill colour (385) drops the fill.
+  IShapeFill ShapeFill;
+  IShapeLine ShapeLine;
+  IEffectStylePtr EffectProps;
+
   // --- Siblings ---
   TEscherSpContainerRecord* GetSP() const;
   int32_t ShapeId() const;
@@ -372,7 +471,8 @@ class TEscherOPTRecord : public TEscherDataRecord {
   // The fields without the table: the copy's entries come one by one, so
   // that each picture entry holds its own reference.
   TEscherOPTRecord(const TEscherOPTRecord& other)
-      : TEscherDataRecord(other), FixedRow(other.FixedRow), LockByDefault(other.LockByDefault),
+      : TEscherDataRecord(other), ShapeFill(other.ShapeFill), ShapeLine(other.ShapeLine),
+        EffectProps(other.EffectProps), FixedRow(other.FixedRow), LockByDefault(other.LockByDefault),
         HLinkClick(other.HLinkClick), HLinkHover(other.HLinkHover), GradientBlendAlpha(other.GradientBlendAlpha),
         FTitle(other.FTitle), PosInList(other.PosInList), BlipExtra(other.BlipExtra), BgExtra(other.BgExtra),
         FTail(other.FTail) {}

@@ -57,31 +57,6 @@ class IDataStream;
 struct TSaveData;
 struct TXlsCellRange;
 
-// The kind of object a shape is, and whether it is an ActiveX control.
-class TShapeProperties : public IShapeProperties {
- public:
-  explicit TShapeProperties(TObjectType objectType = TObjectType::Undefined) : ObjectType(objectType) {}
-  TObjectType ObjectType;
-  bool FIsActiveX = false;
-  // What a legacy VML shape said that the object properties hold nowhere
-  // else: the shadow's colour when the shape casts one, and the markup
-  // inside its text box, written back as read.
-  std::optional<TDrawingColor> ShadowColor;
-  UString LegacyTextBoxXml;
-
-  std::shared_ptr<IShapeProperties> Clone() const override {
-    auto copy = std::make_shared<TShapeProperties>(ObjectType);
-    copy->FIsActiveX = FIsActiveX;
-    copy->ShadowColor = ShadowColor;
-    copy->LegacyTextBoxXml = LegacyTextBoxXml;
-    return copy;
-  }
-  TObjectType Get_ObjectType() const override { return ObjectType; }
-  void Set_ObjectType(TObjectType value) override { ObjectType = value; }
-  std::shared_ptr<TShapeFont> Get_ShapeThemeFont() const override { return nullptr; }
-  const char* ClassName() const noexcept override { return "TShapeProperties"; }
-};
-
 // One picture of the page header or footer.
 struct THeaderOrFooterPicture {
   THeaderAndFooterKind Kind = THeaderAndFooterKind::Default;

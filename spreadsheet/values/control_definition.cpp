@@ -48,7 +48,7 @@ void TControlProperties::Mix(TObjectProperties& ObjProps) const {
 
 void TFormControlProperties::Mix(TObjectProperties& ObjProps) const {
   TShapeProperties& options = EnsureShapeOptions(ObjProps);
-  if (options.ObjectType == TObjectType::Undefined) options.ObjectType = ObjectType;
+  if (options.Get_ObjectType() == TObjectType::Undefined) options.Set_ObjectType(ObjectType);
   if (ObjProps.FSpinProperties.IsNull()) ObjProps.FSpinProperties = TSpinProperties::Create();
   if (!ObjProps.FTextProperties) ObjProps.FTextProperties = std::make_unique<TObjectTextProperties>();
   ObjProps.EnsureComboBoxProperties();
@@ -79,7 +79,7 @@ void TControlDefinition::MixProps(TObjectProperties& ObjProps) const {
     FormControlProps->Mix(ObjProps);
   } else {
     TShapeProperties& options = EnsureShapeOptions(ObjProps);
-    if (options.ObjectType == TObjectType::Undefined) options.ObjectType = TObjectType::Picture;
+    if (options.Get_ObjectType() == TObjectType::Undefined) options.Set_ObjectType(TObjectType::Picture);
   }
   if (IsControl) return;
   ObjProps.OleProgId = OleProgId;

@@ -445,7 +445,7 @@ void TXlsxRecordLoader::ReadLegacyShape(TCommentLocator& Locator, TSheet& Sheet,
     }
   });
   if (!props->FAnchor.HasValue()) return;
-  options->ObjectType = objectType;
+  options->Set_ObjectType(objectType);
   if (objectType == TObjectType::Comment)
     AddOneComment(Locator, props, cellRow, cellCol);
   else
@@ -627,7 +627,7 @@ void TXlsxRecordLoader::SetIsOCX(TObjectProperties& props, bool value) {
     options = made.get();
     props.FShapeOptions = std::move(made);
   }
-  options->FIsActiveX = value;
+  options->Set_IsActiveX(value);
 }
 
 // ---------------------------------------------------------------------------

@@ -242,7 +242,7 @@ void TXlsxRecordWriter::WriteLegacyObjects(TSheet& sheet) {
   if (!sheet.Notes->Drawing) return;
   for (const IObjectProperties& p : sheet.Notes->Drawing->LegacyObjects()) {
     const TShapeProperties* options = LegacyOptions(p.get());
-    const TObjectType type = options ? options->ObjectType : TObjectType::Undefined;
+    const TObjectType type = options ? options->Get_ObjectType() : TObjectType::Undefined;
     WriteLegacyObject(-1, -1, type, p.get(), p->FAnchor, TObjPropLoader::ShapeIdOf(p->LegacyId));
   }
 }
@@ -442,7 +442,7 @@ void TXlsxRecordWriter::WriteClientData(int32_t row, int32_t col, TObjectType ob
     if (!props->FIs3D && objectType != TObjectType::Comment)
       empty(objectType == TObjectType::ListBox || objectType == TObjectType::ComboBox ? u"NoThreeD2" : u"NoThreeD");
     const TShapeProperties* options = LegacyOptions(props);
-    if (options && options->FIsActiveX) {
+    if (options && options->Get_IsActiveX()) {
       element(u"CF", u"Pict");
       if (props->FAutoPic) empty(u"AutoPict");
       empty(u"MapOCX");

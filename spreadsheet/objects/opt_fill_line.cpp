@@ -1,0 +1,185 @@
+// Fill, line and shadow of the shape property record, to and from the
+// public shape model.
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "spreadsheet/core/messages.h"
+#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/objects/shape_records.h"
+
+namespace dedodiv {
+
+namespace {
+
+bool IsTransparent(const TDrawingColor& color) { return color == TDrawingColor::Transparent(); }
+
+// A stored enumeration value, or the default when the file holds a number
+// outside the enumeration.
+template <class E>
+E EnumOr(int32_t value, int32_t last, E def) {
+  return value >= 0 && value <= last ? static_cast<E>(value) : def;
+}
+
+const TOuterShadowEffect* OuterShadowOf(const IEffectStylePtr& effects) {
+  if (!effects || !effects->Get_Properties() || !effects->Get_Properties()->Get_EffectLst()) return nullptr;
+  return effects->Get_Properties()->Get_EffectLst()->OuterShadow.get();
+}
+
+}  // namespace
+
+void TEscherOPTRecord::SetBoolFillProp(bool value, int32_t id, int32_t bit) {
+  const uint32_t current = GetUInt(id, 0);
+  const bool used = (current & (0x10000u << bit)) != 0;
+  const bool flag = (current & (1u << bit)) != 0;
+  if (value) {
+    if (!(used && flag)) SetBoolProperty(id, 0x10001u << bit, false, true);
+  } else if (!used || flag) {
+    SetBoolProperty(id, ~(1u << bit), true, false);
+    SetBoolProperty(id, 0x10000u << bit, false, true);
+  }
+}
+
+void TEscherOPTRecord::SetFillColor(const TCoreExcelFile* workbook, const IShapeFill& shapeFill,
+                                    TSystemColor defaultSystemColor, bool fillDefault) {
+  ShapeFill = shapeFill;
+  const IFillStylePtr style = shapeFill ? shapeFill->GetFill(workbook) : nullptr;
+  SetBoolFillProp(shapeFill ? shapeFill->Get_HasFill() : fillDefault, 447, 4);
+  if (const auto* solid = dynamic_cast<const TSolidFill*>(style.get())) {
+    SetBiff8Fill(workbook, 385, defaultSystemColor, solid->Get_Color());
+    SetBiff8Transform(solid->Get_Color().InternalColorTransform(), false);
+  } else if (const auto* gradient = dynamic_cast<const TGradientFill*>(style.get())) {
+    SetGradient(*gradient, workbook, defaultSystemColor);
+  }
+  ShapeFill = shapeFill;
+}
+
+void TEscherOPTRecord::SetLineStyle(const TCoreExcelFile* workbook, const IShapeLine& line,
+                                    TSystemColor defaultSystemColor) {
+  ShapeLine = line;
+  const IFillStylePtr fill = line ? line->GetLineFill(workbook) : nullptr;
+  if (const auto* solid = dynamic_cast<const TSolidFill*>(fill.get())) {
+    SetBiff8Fill(workbook, 448, defaultSystemColor, solid->Get_Color());
+  }
+  const bool noFill = fill && fill->Get_FillStyleType() == TFillStyleType::NoFill;
+  SetBoolFillProp(line && !noFill ? line->Get_HasLine() : false, 511, 3);
+  if (!line) return;
+  SetIntProperty(459, line->GetWidth(workbook, 0), 9525);
+  SetIntProperty(462, int32_t(line->GetDashing(workbook)), 0);
+  const NullableTLineArrow head = line->GetHeadArrow(workbook);
+  if (head.HasValue()) {
+    SetIntProperty(464, int32_t(head.Value().FStyle), 0);
+    SetIntProperty(467, int32_t(head.Value().FLen), 1);
+    SetIntProperty(466, int32_t(head.Value().FWidth), 1);
+  }
+  const NullableTLineArrow tail = line->GetTailArrow(workbook);
+  if (tail.HasValue()) {
+    SetIntProperty(465, int32_t(tail.Value().FStyle), 0);
+    SetIntProperty(469, int32_t(tail.Value().FLen), 1);
+    SetIntProperty(468, int32_t(tail.Value().FWidth), 1);
+  }
+}
+
+void TEscherOPTRecord::SetShadowColor(const TCoreExcelFile* workbook, bool hasShadow, const TDrawingColor& color,
+                                      double opacity, TSystemColor defaultSystemColor) {
+  SetBoolFillProp(hasShadow, 575, 1);
+  SetInt1616Property(516, opacity, std::nullopt);
+  SetBiff8Fill(workbook, 513, defaultSystemColor, color);
+}
+
+IShapeFill TEscherOPTRecord::GetFillColor(const TCoreExcelFile* workbook, std::optional<bool> fillDefault,
+                                          bool always) const {
+  if (ShapeFill) return ShapeFill->Clone();
+  if (!always && !HasProperty(384) && !HasProperty(385)) return nullptr;
+  const int32_t type = GetInt(384, 0);
+  const TFillType fillType = static_cast<TFillType>(type);
+  switch (type) {
+    case int32_t(TFillType::Pattern): {
+      const TEscherSubRecordValue* blip = FindEntry(390);
+      if (blip && blip->IsComplexData()) return GetTextureBrush(workbook, fillType, fillDefault);
+      return GetPatternBrush(workbook, fillType, fillDefault);
+    }
+    case int32_t(TFillType::Texture):
+    case int32_t(TFillType::Picture): return GetTextureBrush(workbook, fillType, fillDefault);
+    case int32_t(TFillType::Shade):
+    case int32_t(TFillType::ShadeCenter):
+    case int32_t(TFillType::ShadeShape):
+    case int32_t(TFillType::ShadeScale):
+    case int32_t(TFillType::ShadeTitle): return GetGradientBrush(workbook, fillType, fillDefault);
+    default: return GetSolidBrush(workbook, fillType, fillDefault);
+  }
+}
+
+IShapeFill TEscherOPTRecord::GetSolidBrush(const TCoreExcelFile* workbook, TFillType /*fillType*/,
+                                           std::optional<bool> fillDefault) const {
+  return TShapeFill_Create(HasFill(fillDefault),
+                           TSolidFill_Create(ColorFromLong(385, 0xFFFFFF, Get1616(386, 1), workbook, true, 0)));
+}
+
+IShapeFill TEscherOPTRecord::GetPatternBrush(const TCoreExcelFile* workbook, TFillType /*fillType*/,
+                                             std::optional<bool> fillDefault) const {
+  return TShapeFill_Create(HasFill(fillDefault),
+                           TPatternFill_Create(ColorFromLong(385, 0xFFFFFF, Get1616(386, 1), workbook, true, 0),
+                                               ColorFromLong(387, 0xFFFFFF, Get1616(388, 1), workbook, true, 0),
+                                               TDrawingPattern::pct10));
+}
+
+IShapeFill TEscherOPTRecord::GetTextureBrush(const TCoreExcelFile* /*workbook*/, TFillType /*fillType*/,
+                                             std::optional<bool> /*fillDefault*/) const {
+  XlsMessages::ThrowException(TXlsErr::ErrNotImplemented, {UString(u"TEscherOPTRecord.GetTextureBrush")});
+}
+
+IShapeLine TEscherOPTRecord::GetLine(const TCoreExcelFile* workbook, bool forceLine, bool lineDefault,
+                                     bool forShadow, int32_t shadowKind, bool always) const {
+  if (ShapeLine) return ShapeLine->Clone();
+  if (!always && !HasProperty(448)) return nullptr;
+  const bool hasLine = GetBoolDef(511, 0x8, lineDefault);
+  if (!forceLine && !hasLine) return nullptr;
+  NullableInt32 width = GetInt(459, 9525);
+  if (!always && !HasProperty(459)) width = NullableInt32();
+  TDrawingColor color = ColorFromLong(GetUInt(448, 0), 1, workbook, false, 0);
+  if (!forceLine && IsTransparent(color)) return nullptr;
+  if (forShadow) {
+    color = ColorFromLong(shadowKind >= 2 ? 514 : 513, 0x808080, Get1616(516, 1), workbook, true, 0);
+    if (IsTransparent(color)) return nullptr;
+  }
+  const TPenAlignment align =
+      GetBoolDef(511, 0x40, false) && GetBoolDef(511, 0x20, true) ? TPenAlignment::Inset : TPenAlignment::Center;
+  const double miter = Get1616(460, -1);
+  auto arrow = [&](int32_t styleId, int32_t lenId, int32_t widthId) {
+    return TLineArrow::Create(EnumOr(GetInt(styleId, 0), 5, TArrowStyle::None),
+                              EnumOr(GetInt(lenId, 1), 2, TArrowLen::Medium),
+                              EnumOr(GetInt(widthId, 1), 2, TArrowWidth::Medium));
+  };
+  const ILineStylePtr style = TLineStyle_Create(
+      TSolidFill_Create(color), width, align, EnumOr(GetInt(471, 2), 2, TLineCap::Flat),
+      EnumOr(GetInt(461, 0), 4, TCompoundLineType::Single), EnumOr(GetInt(462, 0), 10, TLineDashing::Solid),
+      EnumOr(GetInt(470, 1), 2, TLineJoin::Miter), miter == -1 ? NullableRealNumber() : NullableRealNumber(miter),
+      arrow(464, 467, 466), arrow(465, 469, 468));
+  return TShapeLine_Create(hasLine, style);
+}
+
+bool TEscherOPTRecord::HasShadow() const { return HasOuterShadowEffect() || GetBoolDef(575, 0x2, false); }
+
+TDrawingColor TEscherOPTRecord::GetShadowColor(const TCoreExcelFile* workbook) const {
+  if (const TOuterShadowEffect* shadow = OuterShadowOf(EffectProps)) return shadow->Get_ShadowColor();
+  return ColorFromLong(513, 0, Get1616(516, 1), workbook, false, 0);
+}
+
+int64_t TEscherOPTRecord::GetShadowDistance() const {
+  if (const TOuterShadowEffect* shadow = OuterShadowOf(EffectProps)) return shadow->Get_Distance();
+  const double dx = GetInt(517, 25400) / 12700.0;
+  const double dy = GetInt(518, 25400) / 12700.0;
+  return int64_t(std::nearbyint(std::sqrt(dx * dx + dy * dy) * 12700));
+}
+
+double TEscherOPTRecord::GetShadowDirection() const {
+  if (const TOuterShadowEffect* shadow = OuterShadowOf(EffectProps)) return shadow->Get_Direction();
+  const double dx = GetInt(517, 25400) / 12700.0;
+  const double dy = GetInt(518, 25400) / 12700.0;
+  if (dx == 0 && dy == 0) return 0;
+  return std::atan2(dy, dx) * 180 / std::numbers::pi;
+}
+
+}  // namespace dedodiv

@@ -296,9 +296,6 @@ class TEscherOPTRecord : public TEscherDataRecord {
 
   // The table as a public option list, made fresh.
   IShapeOptionList ShapeOptions();
-  // The shape's fill from the fill options; none when the table has none
-  // unless always is set.
-  std::shared_ptr<TShapeFill> GetFillColor(TCoreExcelFile* workbook, bool fillDefault, bool always) const;
 
   // --- Simple properties ---
   UString ShapeName() const { return GetString(896); }

@@ -200,6 +200,13 @@ void DAziZada::OpenStream(TStream& stream, TFileFormats fileFormat) {
   FActiveFileName.clear();
   // Neither check changes the workbook.
   if (fileFormat != TFileFormats::Text) CheckInvalidStream(stream);
+  // Nor does the refusal of a format virtual mode cannot read.
+  if (FVirtualMode) {
+    if (fileFormat == TFileFormats::Xlsx || fileFormat == TFileFormats::Xlsm ||
+        (fileFormat == TFileFormats::Automatic && DetectKind(stream) == TStreamKind::Package))
+      RefuseVirtualMode(u"Open XML (.xlsx)");
+    if (fileFormat == TFileFormats::Pxl) RefuseVirtualMode(u"Pocket Excel");
+  }
   // A Pocket Excel workbook: false when the stream is none and
   // avoidExceptions is set.
   auto openPxl = [&](bool avoidExceptions) {

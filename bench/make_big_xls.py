@@ -4,7 +4,11 @@ shared strings) made by openpyxl and converted to .xls by LibreOffice headless
 (soffice --convert-to xls), and, with --xlrd, times python3-xlrd's open_workbook on it and prints
 its time and peak memory for comparison.
 
+With --biff5 the same rows are written in the Excel 5.0/95 format (LibreOffice's "MS Excel 95" filter,
+which keeps the first 16,384 rows that format holds).
+
 Usage: make_big_xls.py OUT.xls          (put it in a build or temp folder)
+       make_big_xls.py --biff5 OUT.xls  (the Excel 5.0/95 copy)
        make_big_xls.py --xlrd OUT.xls   (the peer's time; run with /usr/bin/python3)
 """
 import os
@@ -19,7 +23,7 @@ import time
 ROWS = 65000
 
 
-def make(out):
+def make(out, biff5=False):
     import openpyxl
     rnd = random.Random(24)
     wb = openpyxl.Workbook(write_only=True)
@@ -35,7 +39,8 @@ def make(out):
     try:
         src = os.path.join(work, "big_xls.xlsx")
         wb.save(src)
-        subprocess.run(["soffice", "-env:UserInstallation=file://" + profile, "--headless", "--convert-to", "xls",
+        target = 'xls:MS Excel 95' if biff5 else "xls"
+        subprocess.run(["soffice", "-env:UserInstallation=file://" + profile, "--headless", "--convert-to", target,
                         "--outdir", work, src], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                        timeout=600)
         shutil.copy(os.path.join(work, "big_xls.xls"), out)
@@ -60,5 +65,7 @@ def time_xlrd(path):
 if __name__ == "__main__":
     if sys.argv[1] == "--xlrd":
         time_xlrd(sys.argv[2])
+    elif sys.argv[1] == "--biff5":
+        make(sys.argv[2], biff5=True)
     else:
         make(sys.argv[1])

@@ -129,3 +129,40 @@ put("crashes", "format_records", "dxf_stop_colour_type_4.bin", b"\x04" + dxf_bod
 # Found by fuzzing: an offset of 60 minutes, which the client's ISO reader
 # documents as a conversion error rather than "no date".
 put("corpus", "text_codecs", "iso_offset_minutes_60.txt", b"\xfb2024-01:60")
+
+# Pocket Excel files (one-byte ids, fixed parts by the record table): a
+# version 1.0 file with 8-bit texts and a version 2.0 file with a formula,
+# its text result and a name.
+def pxl_text(s, wide):
+    return s.encode("utf-16-le") if wide else s.encode("latin-1")
+
+
+def pxl_file(wide):
+    v = 271 if wide else 9
+    b = bytes([9]) + word(v) + word(5)
+    b += bytes([49]) + word(200) + word(0) + bytes([0x80, 0]) + word(400) + word(0) + bytes(4) + bytes([5]) + pxl_text("Arial", wide)
+    b += bytes([30, 4]) + pxl_text("0.00", wide)
+    b += bytes([224]) + word(0) + word(233) + bytes(4) + word(2) + bytes([0x10, 0x05]) + word(0xFF) + word(2) + bytes([0x80] * 4) + word(0)
+    b += bytes([133, 0, 2]) + pxl_text("S1", wide)
+    if wide:
+        b += bytes([24]) + word(0) + bytes([1]) + word(4) + word(0xFFFF) + pxl_text("N", wide) + bytes([0x24, 0, 0, 0])
+    b += bytes([61]) + word(0) + word(0) + bytes([10])
+    b += bytes([9]) + word(v) + word(0x10)
+    b += bytes([8]) + word(0) + word(20) + word(0) + word(0)
+    b += bytes([125]) + (word(0) + word(0) + word(0x900) + word(0) + bytes([1]) if wide else word(0) + word(30 | 0x4000) + word(0))
+    b += bytes([4]) + word(0) + bytes([0]) + word(0) + word(3) + pxl_text("abc", wide)
+    b += bytes([3]) + word(1) + bytes([0]) + word(0) + dbl(2.5)
+    b += bytes([5]) + word(2) + bytes([0]) + word(0) + bytes([1, 0])
+    tokens = bytes([0x44, 0x01, 0xC0, 0x00, 0x1E, 0x02, 0x00, 0x05])
+    b += bytes([6]) + word(3) + bytes([0]) + word(0) + dbl(5.0) + bytes([0]) + word(len(tokens)) + tokens
+    if wide:
+        b += bytes([6]) + word(4) + bytes([0]) + word(0) + bytes([0] * 6) + word(0xFFFF) + bytes([0]) + word(4) + bytes([0x44, 0, 0xC0, 0])
+        b += bytes([7]) + word(2) + pxl_text("hi", wide)
+    b += bytes([62]) + word(0) + bytes([0]) + (word(0) if wide else b"")
+    b += bytes([29]) + word(0) + bytes([0]) + word(0) + bytes([0]) + word(0) + bytes([0])
+    b += bytes([10])
+    return b
+
+
+put("corpus", "pxl_open", "version10.pxl", pxl_file(False))
+put("corpus", "pxl_open", "version20.pxl", pxl_file(True))

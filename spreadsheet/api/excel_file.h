@@ -1467,10 +1467,10 @@ class DAziZada : public TExcelFile {
   void SetWhatIfTable(const TXlsCellRange& range, const TCellAddress& rowInputCell,
                       const TCellAddress& colInputCell);
 
-  // Virtual mode: cells read from a file are handed to VirtualCellRead
-  // instead of being kept. Reading in virtual mode is not built yet, so
-  // Open refuses while it is on. VirtualCellEndReading is raised when an
-  // Open ends.
+  // Virtual mode: cells read from an .xls file (Excel 2.x to 2003) go to
+  // VirtualCellRead instead of being kept; other formats are refused while
+  // it is on (see the events' handlers). VirtualCellEndReading is raised
+  // when an Open ends.
   bool Get_VirtualMode() const override { return FVirtualMode; }
   void Set_VirtualMode(bool value) { FVirtualMode = value; }
   TVirtualCellReadEventHandler VirtualCellRead;

@@ -7,8 +7,9 @@
 // encrypted package is decrypted and read as the xlsx it holds. A "Book"
 // stream of Excel 5.0/95 goes to the BIFF5/7 loader, a plain record stream
 // that starts with the BOF of an Excel 2.x to 4.0 worksheet to the BIFF2-4
-// loader; their notes become comments once the workbook stands. Pocket
-// Excel files are refused with a message that says so. A
+// loader; their notes become comments once the workbook stands. A Pocket
+// Excel file is read into a workbook of its own, which then moves into a
+// new one-sheet workbook (its formats after that workbook's). A
 // stream of zero bytes, or one already at its end, is refused
 // before anything changes. Any other failure puts the object back into its
 // not-connected state with a fresh model: nothing half-loaded stays
@@ -26,6 +27,9 @@
 
 #include "platform/utf.h"
 #include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/api/workbook_row_col_size.h"
+#include "spreadsheet/formats/excel_metrics.h"
+#include "spreadsheet/formats/xf_record_list.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/formula/formula_cache.h"
@@ -36,9 +40,11 @@
 #include "spreadsheet/model/sheet_entries.h"
 #include "spreadsheet/values/comment_properties.h"
 #include "spreadsheet/model/sheet_kinds.h"
+#include "spreadsheet/model/virtual_reader.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/xls/encrypted_package.h"
 #include "spreadsheet/xls/ole2_file.h"
+#include "spreadsheet/xls/pxl_record_loader.h"
 #include "spreadsheet/xls/xls2_4_record_loader.h"
 #include "spreadsheet/xls/xls95_record_loader.h"
 #include "spreadsheet/records/record_loader.h"
@@ -79,12 +85,20 @@ void CheckInvalidStream(TStream& stream) {
   if (stream.Position() >= size) XlsMessages::ThrowException(TXlsErr::ErrStreamAtEnd);
 }
 
-// Handing the cells to the application as they are read needs a reader
-// that does not keep them, which the loaders do not have yet; loading the
-// workbook instead would call no handler and keep every cell.
-[[noreturn]] void RefuseVirtualMode() {
-  throw EDedoDivException(
-      u"Reading a workbook in virtual mode is not supported yet; turn VirtualMode off to open the file.");
+// Files whose loader cannot hand its cells to the application as they are
+// read; loading them instead would call no handler and keep every cell.
+[[noreturn]] void RefuseVirtualMode(const UString& format) {
+  throw EDedoDivException(u"Reading " + format +
+                          u" files in virtual mode is not supported yet; turn VirtualMode off to open the file.");
+}
+
+// In virtual mode, the reader that hands the cells of an open to the
+// object's events; none otherwise.
+std::unique_ptr<TVirtualReader> MakeVirtualReader(DAziZada& xls) {
+  if (!xls.Get_VirtualMode()) return nullptr;
+  return std::make_unique<TVirtualReader>(
+      xls, [&xls](TVirtualCellStartReadingEventArgs& e) { xls.OnVirtualCellStartReading(xls, e); },
+      [&xls](TVirtualCellReadEventArgs& e) { xls.OnVirtualCellRead(xls, e); });
 }
 
 // The BIFF version a record stream declares in its first BOF: 0x0600 for
@@ -150,7 +164,6 @@ void DAziZada::NewFile(int32_t sheetCount, TExcelFileFormat fileFormat) {
 }
 
 void DAziZada::Open(const UString& fileName, TFileFormats fileFormat) {
-  if (FVirtualMode) RefuseVirtualMode();
   FActiveFileName.clear();
   std::unique_ptr<TFileStream> file;
   try {
@@ -184,23 +197,66 @@ void DAziZada::Open(TStream& stream, TFileFormats fileFormat) {
 }
 
 void DAziZada::OpenStream(TStream& stream, TFileFormats fileFormat) {
-  if (FVirtualMode) RefuseVirtualMode();
   FActiveFileName.clear();
   // Neither check changes the workbook.
   if (fileFormat != TFileFormats::Text) CheckInvalidStream(stream);
+  // Nor does the refusal of a format virtual mode cannot read.
+  if (FVirtualMode) {
+    if (fileFormat == TFileFormats::Xlsx || fileFormat == TFileFormats::Xlsm ||
+        (fileFormat == TFileFormats::Automatic && DetectKind(stream) == TStreamKind::Package))
+      RefuseVirtualMode(u"Open XML (.xlsx)");
+    if (fileFormat == TFileFormats::Pxl) RefuseVirtualMode(u"Pocket Excel");
+    if (fileFormat == TFileFormats::Text) RefuseVirtualMode(u"delimited or fixed-width text");
+  }
+  // A Pocket Excel workbook: false when the stream is none and
+  // avoidExceptions is set.
+  auto openPxl = [&](bool avoidExceptions) {
+    // A Pocket Excel file is small, and read whole.
+    const int64_t start = stream.Position();
+    TMemoryStream rest;
+    Sh::CopyStream(stream, rest);
+    const std::vector<uint8_t>& bytes = rest.Data();
+    if (!TPxlRecordLoader::CheckHeader(bytes)) {
+      stream.SetPosition(start);
+      if (avoidExceptions) return false;
+      XlsMessages::ThrowException(TXlsErr::ErrFileIsNotSupported);
+    }
+    // The sheets of the file are only known once it is read.
+    if (FVirtualMode) RefuseVirtualMode(u"Pocket Excel");
+    const UString fileName = FLoadingFileName;
+    NewFile(1);
+    FLoadingFileName = fileName;
+    TWorkbook read(this);
+    TExternSheetList externSheets;
+    const int32_t mainXFCount = FWorkbook->Globals().CellXF->Count();
+    TWorkbookRowColSize sizes(*this);
+    const double colMult = TExcelMetrics::ColMult(sizes);
+    {
+      TPxlRecordLoader loader(bytes, read.Globals(), externSheets, mainXFCount, colMult, fileName);
+      read.LoadFromStream(loader);
+    }
+    if (read.Sheets().Count() < 1) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+    // The 3-D references of the formulas, entry i at index i.
+    TXls95RecordLoader::AddToReferences(read.Globals(), externSheets);
+    FWorkbook->AddEmptySheets(read.Sheets().Count());
+    FWorkbook->MergeFromPxlWorkbook(read);
+    // A save as .xls writes a compound file of its own.
+    FOtherStreams.reset();
+    AfterOpen(TFileFormats::Pxl);
+    return true;
+  };
   try {
     switch (fileFormat) {
       case TFileFormats::Automatic:
         if (OpenXls(stream, true)) break;
-        if (!OpenXlsx(stream, true)) XlsMessages::ThrowException(TXlsErr::ErrFileIsNotSupported);
+        if (OpenXlsx(stream, true)) break;
+        if (!openPxl(true)) XlsMessages::ThrowException(TXlsErr::ErrFileIsNotSupported);
         break;
       case TFileFormats::Xls: OpenXls(stream, false); break;
       case TFileFormats::Xlsx:
       case TFileFormats::Xlsm: OpenXlsx(stream, false); break;
       case TFileFormats::Text: OpenText(stream, FTextDelimiter); break;
-      case TFileFormats::Pxl:
-        throw EDedoDivException(u"Opening Pocket Excel files (.pxl) is not supported yet; save the workbook as "
-                                u".xls or .xlsx and open that copy.");
+      case TFileFormats::Pxl: openPxl(false); break;
       default: XlsMessages::ThrowException(TXlsErr::ErrFileIsNotSupported);
     }
   } catch (...) {
@@ -262,6 +318,8 @@ bool DAziZada::OpenXls(TStream& stream, bool avoidExceptions) {
     {
       TMemoryRecordInput input(bytes);
       TXls2_4RecordLoader loader(input, FWorkbook->Globals(), version);
+      std::unique_ptr<TVirtualReader> reader = MakeVirtualReader(*this);
+      loader.VirtualReader = reader.get();
       loader.LoadWorkbook(*FWorkbook, sheetName);
       notes = loader.TakeNotes();
     }
@@ -302,6 +360,8 @@ bool DAziZada::OpenXls(TStream& stream, bool avoidExceptions) {
     std::map<int32_t, std::vector<std::unique_ptr<TBiff5NoteRecord>>> notes;
     {
       TXls95RecordLoader loader(file, FWorkbook->Globals());
+      std::unique_ptr<TVirtualReader> reader = MakeVirtualReader(*this);
+      loader.VirtualReader = reader.get();
       FWorkbook->LoadFromStream(loader);
       loader.FinishLoading(*FWorkbook);
       notes = loader.TakeNotes();
@@ -327,6 +387,8 @@ bool DAziZada::OpenXls(TStream& stream, bool avoidExceptions) {
   {
     TXlsRecordLoader loader(file, FWorkbook->Globals());
     loader.SetEncryption(&encryption);
+    std::unique_ptr<TVirtualReader> reader = MakeVirtualReader(*this);
+    loader.VirtualReader = reader.get();
     FWorkbook->LoadFromStream(loader);
   }
   // The password that opened the file is the one its copies are saved with.
@@ -347,6 +409,7 @@ bool DAziZada::OpenXlsx(TStream& stream, bool avoidExceptions) {
     return true;
   }
   if (avoidExceptions && kind != TStreamKind::Package) return false;
+  if (FVirtualMode) RefuseVirtualMode(u"Open XML (.xlsx)");
   FActiveSheet = 0;
   ResetModel();
   const TXlsxLoadSettings settings = XlsxLoadSettings();

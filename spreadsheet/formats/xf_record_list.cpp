@@ -178,7 +178,8 @@ void TXFRecordList::MergeFromPxlXF(TXFRecordList& source, int32_t fontOffset, TW
       xf->FFontIndex += fontOffset;
       if (xf->FFontIndex > 3) ++xf->FFontIndex;  // font index 4 does not exist
     }
-    xf->NumberFormat = globals.Formats->AddFormat(sourceGlobals.Formats->Format(xf->NumberFormat));
+    // The source's format numbers are those of a Pocket Excel file.
+    xf->NumberFormat = globals.Formats->AddFormat(sourceGlobals.Formats->FormatFromPxl(xf->NumberFormat));
     xf->MoveBordersAndPatternsToOtherFile(*sourceGlobals.Borders, *globals.Borders, *sourceGlobals.Patterns,
                                           *globals.Patterns);
     xf->InvalidateCachedHashCode();

@@ -19,6 +19,7 @@ namespace dedodiv {
 class TParsedTokenList;
 class TFunctionCache;
 class TNameRecordList;
+class TWorkbookGlobals;
 
 using TBytes = std::vector<uint8_t>;
 
@@ -43,6 +44,13 @@ class IBiff8FormulaConverter {
   // The Pocket Excel bytes of BIFF8 formula bytes; false when the formula
   // cannot be written in that form.
   virtual bool ConvertToPxl(std::span<const uint8_t> biff8, int32_t formulaLength, TBytes& converted) = 0;
+  // The same in a workbook with these globals, whose references give the
+  // sheets of 3-D references; by default such references are not written.
+  virtual bool ConvertToPxl(std::span<const uint8_t> biff8, int32_t formulaLength, TBytes& converted,
+                            const TWorkbookGlobals* globals) {
+    (void)globals;
+    return ConvertToPxl(biff8, formulaLength, converted);
+  }
 };
 
 // Registers the converter; null puts the library's own back. The caller

@@ -103,6 +103,10 @@ void TWorkbookGlobals::MergeFromPxlGlobals(TWorkbookGlobals& other) {
   const int32_t fontOffset = std::max(Fonts->Count() - 1, 0);
   Fonts->MergeFromPxlFont(*other.Fonts);
   CellXF->MergeFromPxlXF(*other.CellXF, fontOffset, *this, other);
+  // The names and the references their formulas point into come as read;
+  // the other globals keep this workbook's (empty) ones.
+  std::swap(References, other.References);
+  std::swap(Names, other.Names);
   Window1 = std::move(other.Window1);
   other.Window1.clear();
   CodePage = std::move(other.CodePage);

@@ -723,7 +723,7 @@ void TFormulaRecord::SaveToPxl(TPxlStream& pxlStream, int32_t row, int32_t col, 
     pxlStream.WriteByte(static_cast<uint8_t>(col));
     pxlStream.Write16(mappedXF);
   };
-  if (!Biff8FormulaConverter().ConvertToPxl(biff8, cce, converted)) {
+  if (!Biff8FormulaConverter().ConvertToPxl(biff8, cce, converted, saveData.Globals)) {
     // The format cannot hold this formula: keep its value.
     const TSingleFormulaValue& v = FFormulaValue;
     if (v.IsNumber() || v.IsDateTime()) {
@@ -751,8 +751,8 @@ void TFormulaRecord::SaveToPxl(TPxlStream& pxlStream, int32_t row, int32_t col, 
   header(6);
   const auto result = TFormulaResults::FormulaResultAsByteArray(FFormulaValue);
   pxlStream.Write(result.data(), result.size());
-  pxlStream.WriteByte(static_cast<uint8_t>(OptionFlags));
-  pxlStream.WriteByte(1);
+  // One option byte: the file keeps only the always-calculate flag.
+  pxlStream.WriteByte(static_cast<uint8_t>(OptionFlags & 1));
   pxlStream.Write16(static_cast<uint16_t>(converted.size()));
   if (!converted.empty()) pxlStream.Write(converted.data(), converted.size());
   if (HasStringRecord()) StringRecord()->SaveToPxl(pxlStream);

@@ -340,11 +340,12 @@ void TNameRecord::SaveToStream(IDataStream& dataStream, const TNameRecordList* n
   WriteString(dataStream, Comment);
 }
 
-void TNameRecord::SaveToPxl(TPxlStream& pxlStream, const TNameRecordList* names) const {
+void TNameRecord::SaveToPxl(TPxlStream& pxlStream, const TNameRecordList* names,
+                            const TWorkbookGlobals* globals) const {
   int32_t cce = 0;
   const TBytes biff8 = FormulaBytes(names, cce);
   TBytes converted;
-  if (!Biff8FormulaConverter().ConvertToPxl(biff8, cce, converted)) return;
+  if (!Biff8FormulaConverter().ConvertToPxl(biff8, cce, converted, globals)) return;
   pxlStream.WriteByte(0x18);
   pxlStream.Write16(static_cast<uint16_t>(OptionFlags & OptionHidden));
   pxlStream.WriteByte(static_cast<uint8_t>(Name.size()));

@@ -21,6 +21,8 @@
 
 namespace dedodiv {
 
+class TWorkbookGlobals;
+
 using UString = std::u16string;
 
 struct TNameRecordBody {
@@ -165,7 +167,9 @@ class TNameRecord {
   int32_t TotalSizeNoHeaders() const;
   int32_t TotalSize() const;
   // The Pocket Excel NAME; nothing when the format cannot hold the formula.
-  void SaveToPxl(TPxlStream& pxlStream, const TNameRecordList* names) const;
+  // 3-D references are written with the sheets the references of globals
+  // give; without globals a name that holds one is left out.
+  void SaveToPxl(TPxlStream& pxlStream, const TNameRecordList* names, const TWorkbookGlobals* globals = nullptr) const;
 
  private:
   TNameRecord() = default;

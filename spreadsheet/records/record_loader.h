@@ -31,6 +31,7 @@ class TBOFRecord;
 class TEncryptionData;
 class TSheet;
 class TSST;
+class TVirtualReader;
 class TWorkbookGlobals;
 class TWorkbookLoader;
 
@@ -67,6 +68,9 @@ class TBaseRecordLoader : public TCoreBaseRecordLoader {
 
   // The number of sheets read so far; set by the workbook.
   int32_t ActiveSheet = 0;
+  // In virtual mode the reader the cells go to instead of their sheets
+  // (not owned); none otherwise.
+  TVirtualReader* VirtualReader = nullptr;
   // False only for single-sheet streams that keep workbook records in the
   // sheet's stream.
   virtual bool HasMultipleSheets() const { return true; }

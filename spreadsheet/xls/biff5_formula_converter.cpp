@@ -9,6 +9,8 @@
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/formula/ptg.h"
+#include "spreadsheet/model/references.h"
+#include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/xls/biff8_formula_converters.h"
 #include "spreadsheet/xls/formula_bytes.h"
 
@@ -453,7 +455,8 @@ void TBiff5FormulaConverter::LoadBiff5(std::span<const uint8_t> data, int32_t po
 }
 
 std::optional<TFormulaErrorValue> TBiff5FormulaConverter::LoadBiff8(std::span<const uint8_t> data,
-                                                                     int32_t formulaLength) {
+                                                                     int32_t formulaLength,
+                                                                     const TLocalSheets& localSheets) {
   FConverted.clear();
   FExtraSize = 0;
   if (formulaLength < 0 || size_t(formulaLength) > data.size()) throw ERangeError(u"Formula length past its data");
@@ -554,6 +557,39 @@ std::optional<TFormulaErrorValue> TBiff5FormulaConverter::LoadBiff8(std::span<co
         out.insert(out.end(), 6, 0);
         p += 9;
         break;
+      case Ptg::Ref3d: case Ptg::Ref3dErr: case Ptg::Area3d: case Ptg::Area3dErr: {
+        // The sheets of this workbook the extern-sheet entry spans, in
+        // the older layout's own fields.
+        const bool area = base == Ptg::Area3d || base == Ptg::Area3dErr;
+        const bool error = base == Ptg::Ref3dErr || base == Ptg::Area3dErr;
+        in.Need(p, area ? 11 : 7);
+        int32_t first = 0, last = 0;
+        if (!localSheets || !localSheets(in.U16(p + 1), first, last)) return fail();
+        if (first < 0 || last < first || last >= 255) return fail();
+        out.push_back(id);
+        FormulaBytes::PutU16(out, 0xFFFF);
+        out.insert(out.end(), 8, 0);
+        FormulaBytes::PutU16(out, first);
+        FormulaBytes::PutU16(out, last);
+        if (error) {
+          out.insert(out.end(), area ? 6 : 3, 0);
+        } else if (area) {
+          int32_t word1 = 0, word2 = 0;
+          if (!RowWord(in.U16(p + 3), in.U16(p + 7), word1) || !RowWord(in.U16(p + 5), in.U16(p + 9), word2))
+            return fail();
+          FormulaBytes::PutU16(out, word1);
+          FormulaBytes::PutU16(out, word2);
+          out.push_back(uint8_t(in.U16(p + 7) & 0xFF));
+          out.push_back(uint8_t(in.U16(p + 9) & 0xFF));
+        } else {
+          int32_t word = 0;
+          if (!RowWord(in.U16(p + 3), in.U16(p + 5), word)) return fail();
+          FormulaBytes::PutU16(out, word);
+          out.push_back(uint8_t(in.U16(p + 5) & 0xFF));
+        }
+        p += area ? 11 : 7;
+        break;
+      }
       case Ptg::MemArea: {
         // Dropped, and so is its range list in the extra data.
         in.Need(p, 7);
@@ -575,8 +611,26 @@ std::optional<TFormulaErrorValue> TBiff5FormulaConverter::LoadBiff8(std::span<co
 }
 
 bool TBiff8FormulaConverter::ConvertToPxl(std::span<const uint8_t> biff8, int32_t formulaLength, TBytes& converted) {
+  return ConvertToPxl(biff8, formulaLength, converted, nullptr);
+}
+
+bool TBiff8FormulaConverter::ConvertToPxl(std::span<const uint8_t> biff8, int32_t formulaLength, TBytes& converted,
+                                          const TWorkbookGlobals* globals) {
   TBiff5FormulaConverter converter;
-  if (converter.LoadBiff8(biff8, formulaLength)) return false;
+  const TBiff5FormulaConverter::TLocalSheets localSheets = [globals](int32_t externSheet, int32_t& first, int32_t& last) {
+    if (!globals || !globals->References) return false;
+    const TReferences& references = *globals->References;
+    try {
+      if (!references.IsLocalSheet(externSheet)) return false;
+      const TSheetRange range = references.GetAllSheets(externSheet);
+      first = range.FirstSheet;
+      last = range.LastSheet;
+    } catch (const EDedoDivException&) {
+      return false;  // an entry the references do not hold
+    }
+    return last < globals->Get_SheetCount();
+  };
+  if (converter.LoadBiff8(biff8, formulaLength, localSheets)) return false;
   converted = converter.Converted();
   return true;
 }

@@ -17,10 +17,11 @@
 // left out: they only speed up calculation. What the older layout cannot
 // hold makes the conversion fail with the id of the token: array
 // constants, pointers to shared and table formulas, rows past 16383 (whole
-// columns too), and 3-D references, whose sheets this converter cannot
-// look up.
+// columns too), and 3-D references to other workbooks' sheets (or past the
+// 255th sheet).
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -93,10 +94,17 @@ class TBiff5FormulaConverter {
                  const TExternSheetInFileList* inFile, TPxlVersion pxlVersion, int32_t codePage,
                  int32_t biffVersion, bool force3D);
 
+  // The sheets of this workbook (0-based, first and last) a BIFF8
+  // extern-sheet index spans; false for another workbook's sheets.
+  using TLocalSheets = std::function<bool(int32_t externSheet, int32_t& firstSheet, int32_t& lastSheet)>;
+
   // Converts the formulaLength token bytes at the start of data (the extra
   // data behind them, memory-area lists only, is consumed); nothing on
-  // success. Bytes that end inside a token raise ERangeError.
-  std::optional<TFormulaErrorValue> LoadBiff8(std::span<const uint8_t> data, int32_t formulaLength);
+  // success. 3-D references are written with the sheets localSheets gives
+  // (without it, or for sheets it does not give, the conversion fails).
+  // Bytes that end inside a token raise ERangeError.
+  std::optional<TFormulaErrorValue> LoadBiff8(std::span<const uint8_t> data, int32_t formulaLength,
+                                              const TLocalSheets& localSheets = nullptr);
 
   // The converted formula: token part, then extra data (none after
   // LoadBiff8, which refuses array constants).

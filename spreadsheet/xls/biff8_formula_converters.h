@@ -92,6 +92,8 @@ class TBiff8FormulaConverter : public IBiff8FormulaConverter {
   TBytes GetTokenData(const TNameRecordList* names, const TParsedTokenList& tokens, TFormulaType formulaType,
                       int32_t& formulaLength) override;
   bool ConvertToPxl(std::span<const uint8_t> biff8, int32_t formulaLength, TBytes& converted) override;
+  bool ConvertToPxl(std::span<const uint8_t> biff8, int32_t formulaLength, TBytes& converted,
+                    const TWorkbookGlobals* globals) override;
 };
 
 }  // namespace dedodiv

@@ -31,7 +31,7 @@ void TWorkbookGlobals::SaveToPxl(TPxlStream& pxlStream, TPxlSaveData& saveData) 
   Formats->SaveToPxl(pxlStream, 0, saveData);
   CellXF->SaveToPxl(pxlStream, 0, saveData);
   BoundSheets->SaveToPxl(pxlStream, saveData);
-  for (int32_t i = 0; i < Names->Count(); ++i) Names->Item(i).SaveToPxl(pxlStream, Names.get());
+  for (int32_t i = 0; i < Names->Count(); ++i) Names->Item(i).SaveToPxl(pxlStream, Names.get(), this);
   sEOF->SaveToPxl(pxlStream, 0, saveData);
 }
 
@@ -75,6 +75,9 @@ void TWorkbook::MergeFromPxlWorkbook(TWorkbook& source) {
   // The sheet entries come with the globals: the sheets must pair up.
   if (source.FSheets->Count() != FSheets->Count()) XlsMessages::ThrowException(TXlsErr::ErrInternal);
   FGlobals->MergeFromPxlGlobals(*source.FGlobals);
+  // The name lists changed hands.
+  FGlobals->Names->SetWorkbook(this);
+  source.FGlobals->Names->SetWorkbook(&source);
   for (int32_t i = 0; i < FSheets->Count(); ++i) FSheets->Item(i).MergeFromPxlSheet(source.FSheets->Item(i));
 }
 

@@ -26,6 +26,7 @@
 #include "spreadsheet/model/external_books.h"
 #include "spreadsheet/model/references.h"
 #include "spreadsheet/model/sheet.h"
+#include "spreadsheet/model/virtual_reader.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/records/biff_string.h"
 #include "spreadsheet/records/name_list.h"
@@ -443,7 +444,8 @@ bool RecordDispatcher::LoadCellIntoSheet(TRCX& rcx, uint16_t id, TBytes& data,
         mul = std::make_unique<TMulRKRecord>(id, std::move(data), Globals->Biff8XF.get(), chain);
       else
         mul = std::make_unique<TMulBlankRecord>(id, std::move(data), Globals->Biff8XF.get(), chain);
-      Cells->AddMultipleCells(std::move(mul));
+      const int32_t row = mul->Row();
+      while (!mul->Eof()) StoreCell(mul->ExtractOneRecord(), row);
       return true;
     }
     case Xlr::ROW: {
@@ -502,8 +504,21 @@ bool RecordDispatcher::LoadCellIntoSheet(TRCX& rcx, uint16_t id, TBytes& data,
     default:
       return false;
   }
-  Cells->AddRecord(cell, rcx.rRow);
+  StoreCell(cell, rcx.rRow);
   return true;
+}
+
+void RecordDispatcher::StoreCell(const TCell& cell, int32_t row) {
+  TVirtualReader* reader = RecordLoader ? RecordLoader->VirtualReader : nullptr;
+  if (!reader) {
+    Cells->AddRecord(cell, row);
+    return;
+  }
+  // The records that complete a formula come right behind it: once another
+  // cell comes, the reader may let the formula go.
+  if (Loader.LastFormula && cell.Get_AsRecord() != static_cast<TBaseRowColRecord*>(Loader.LastFormula))
+    Loader.LastFormula = nullptr;
+  reader->Read(RecordLoader->ActiveSheet + 1, row, cell, Globals);
 }
 
 void RecordDispatcher::LoadFormula(TRCX& rcx, uint16_t id, TBytes& data) {
@@ -522,7 +537,7 @@ void RecordDispatcher::LoadFormula(TRCX& rcx, uint16_t id, TBytes& data) {
     RecordLoader->LoadRecord(inner);
   }
   const TCell cell = TCell::Create(rcx.rCol, rcx.rXF, formula.release());
-  Cells->AddRecord(cell, rcx.rRow);
+  StoreCell(cell, rcx.rRow);
 }
 
 // The print-settings records of a sheet or of one of its custom views. The

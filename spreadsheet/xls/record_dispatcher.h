@@ -25,6 +25,7 @@ namespace dedodiv {
 
 class TBaseRecordLoader;
 class TCellList;
+struct TCell;
 class TCellRecord;
 class TCustomView;
 class TFormulaRecord;
@@ -96,6 +97,9 @@ class RecordDispatcher {
   }
   // Hands the sheet's conditional formats to its store.
   void EndReadingConditionalFormats();
+  // A cell read into the current sheet; in virtual mode it goes to the
+  // loader's virtual reader instead, which owns it from then on.
+  void StoreCell(const TCell& cell, int32_t row);
 
   // Places one record: into the current sheet, or into the globals when
   // there is none.

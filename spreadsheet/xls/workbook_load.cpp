@@ -7,6 +7,7 @@
 #include "spreadsheet/formats/xf_record_list.h"
 #include "spreadsheet/xls/record_dispatcher.h"
 #include "spreadsheet/model/sheet_kinds.h"
+#include "spreadsheet/model/virtual_reader.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/objects/drawing_group.h"
 #include "spreadsheet/records/name_records.h"
@@ -51,9 +52,56 @@ void TWorkbook::AddEmptySheets(int32_t n) {
   }
 }
 
+namespace {
+
+// Reads the substream the loader stands on (at its BOF) up to its EOF.
+void SkipSubstream(TBaseRecordLoader& loader) {
+  int32_t level = 0;
+  do {
+    if (loader.Eof()) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+    const uint16_t id = loader.RecordHeader().Id;
+    loader.SkipRecord();
+    if (id == Xlr::BOF) ++level;
+    if (id == Xlr::EOF_) --level;
+  } while (level > 0);
+}
+
+// Before a sheet in virtual mode: the sheet the application asked for is
+// found (sheets passed over stay empty); false when reading ends here.
+bool SwitchSheet(TWorkbook& book, TBaseRecordLoader& loader) {
+  TVirtualReader& reader = *loader.VirtualReader;
+  TWorkbookGlobals& g = book.Globals();
+  reader.ClearSheet();
+  const int32_t sheetCount = g.Get_SheetCount();
+  if (reader.StopReadingFile() || reader.NextSheet().empty()) {
+    book.AddEmptySheets(sheetCount);
+    return false;
+  }
+  int32_t next = -1;
+  for (int32_t i = 0; i < sheetCount && next < 0; ++i)
+    if (g.GetSheetName(i) == reader.NextSheet()) next = i;
+  if (next < 0) TZozMessages::ThrowException(TZozErr::ErrInvalidSheet, {reader.NextSheet()});
+  if (next < book.Sheets().Count())
+    XlsMessages::ThrowException(TXlsErr::SheetAlreadyProcessed, {reader.NextSheet()});
+  // The sheets passed over stay in the workbook, empty.
+  while (book.Sheets().Count() < next) {
+    if (loader.Eof() || loader.RecordHeader().Id != Xlr::BOF) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+    SkipSubstream(loader);
+    book.AddEmptySheets(book.Sheets().Count() + 1);
+  }
+  reader.SheetChosen();
+  return true;
+}
+
+}  // namespace
+
 void TWorkbook::LoadBinWorkbook(TBaseRecordLoader& loader) {
+  TVirtualReader* reader = loader.VirtualReader;
   loader.ReadHeader();
   while (!loader.Eof() && loader.RecordHeader().Id != 0) {
+    // In virtual mode the application chooses the sheet read next.
+    if (reader && GlobalsLoaded && loader.RecordHeader().Id == Xlr::BOF && !SwitchSheet(*this, loader)) break;
+    if (loader.Eof() || loader.RecordHeader().Id == 0) break;
     const uint16_t id = loader.RecordHeader().Id;
     if (id == Xlr::BOF) {
       std::unique_ptr<TBOFRecord> bof = loader.LoadBOFRecord();
@@ -66,12 +114,21 @@ void TWorkbook::LoadBinWorkbook(TBaseRecordLoader& loader) {
         if (GlobalsLoaded) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
         FGlobals->LoadFromStream(loader, std::move(bof));
         GlobalsLoaded = true;
+        if (reader) reader->StartReading();
       } else {
         if (!GlobalsLoaded) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
         std::unique_ptr<TSheet> created = CreateSheetForBOFType(type, FGlobals.get());
         TSheet* sheet = created.get();
         FSheets->Add(std::move(created));
         sheet->LoadFromStream(loader, std::move(bof));
+        if (reader) {
+          if (reader->StopReadingFile()) {
+            AddEmptySheets(FGlobals->Get_SheetCount());
+            break;
+          }
+          // The sheet's last cell, and the sheet that comes next in order.
+          if (!reader->StopReading()) reader->Flush(FSheets->Count());
+        }
       }
     } else if (id == Xlr::EOF_) {
       // A stray EOF between sections.

@@ -13,6 +13,7 @@
 #include "spreadsheet/formats/xf_record_list.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/sheet_kinds.h"
+#include "spreadsheet/model/virtual_reader.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/records/biff_string.h"
@@ -21,25 +22,16 @@
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/records/token_manipulator.h"
 #include "spreadsheet/records/workbook_records.h"
+#include "spreadsheet/xls/legacy_record_bytes.h"
 #include "spreadsheet/xls/record_dispatcher.h"
 
 namespace dedodiv {
 
 namespace {
 
-void PutWord(TBytes& out, size_t at, int32_t value) {
-  out[at] = uint8_t(value & 0xFF);
-  out[at + 1] = uint8_t((value >> 8) & 0xFF);
-}
-
-void AppendWord(TBytes& out, int32_t value) {
-  out.push_back(uint8_t(value & 0xFF));
-  out.push_back(uint8_t((value >> 8) & 0xFF));
-}
-
-void Need(const TBytes& data, size_t size) {
-  if (data.size() < size) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
-}
+using legacy_bytes::AppendWord;
+using legacy_bytes::Need;
+using legacy_bytes::PutWord;
 
 // Records whose layout is their BIFF8 layout and that belong to the
 // worksheet.
@@ -168,10 +160,23 @@ void TXls2_4RecordLoader::LoadWorkbook(TWorkbook& workbook, const UString& sheet
   std::unique_ptr<TBOFRecord> bof = LoadBOFRecord();
   if (!bof) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
   ActiveSheet = 0;
-  auto created = std::make_unique<TWorkSheet>(&g);
-  TSheet* sheet = created.get();
-  workbook.Sheets().Add(std::move(created));
-  sheet->LoadFromStream(*this, std::move(bof));
+  // In virtual mode the application may read the one sheet or none.
+  bool read = true;
+  if (VirtualReader) {
+    VirtualReader->StartReading();
+    read = !VirtualReader->StopReadingFile();
+    if (read && VirtualReader->NextSheet() != sheetName)
+      TZozMessages::ThrowException(TZozErr::ErrInvalidSheet, {VirtualReader->NextSheet()});
+  }
+  if (read) {
+    auto created = std::make_unique<TWorkSheet>(&g);
+    TSheet* sheet = created.get();
+    workbook.Sheets().Add(std::move(created));
+    sheet->LoadFromStream(*this, std::move(bof));
+    if (VirtualReader && !VirtualReader->StopReading()) VirtualReader->Flush(1);
+  } else {
+    workbook.AddEmptySheets(1);
+  }
   g.EnsureRequiredRecords(true);
   g.MakeXFUnique();
   FinishLoading(workbook);
@@ -576,8 +581,7 @@ void TXls2_4RecordLoader::LoadRecord(TRCX& rcx) {
       return;
     case 0x0042:
       FDispatcher->SetLastId(id);
-      Need(data, 2);
-      if (!FForcedEncoding) FCodePage = EncodingOfCodePage(byte_fields::GetWord(data, 0));
+      LoadCodePage(data);
       return;
     case 0x0043:  // XF of BIFF2
       FDispatcher->SetLastId(id);
@@ -588,6 +592,22 @@ void TXls2_4RecordLoader::LoadRecord(TRCX& rcx) {
       }
       AddXF(XF2ToBiff5(data, false, false), false);
       return;
+    case 0x0020: {  // COLUMNDEFAULT of BIFF2: the cell format of columns
+      FDispatcher->SetLastId(id);
+      Need(data, 4);
+      const int32_t first = byte_fields::GetWord(data, 0);
+      const int32_t end = byte_fields::GetWord(data, 2);  // one past the last
+      if (end > 256 || size_t(4) + 3 * size_t(std::max(end - first, 0)) > data.size())
+        XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+      TSheet* ws = FDispatcher->ws;
+      if (!ws || !g.Biff8XF) return;
+      for (int32_t col = first; col < end; ++col) {
+        const int32_t index = data[4 + 3 * size_t(col - first)] & 0x3F;
+        const int32_t xf = index > 0 ? g.Biff8XF->GetCellXF2007(index + 2) : 0;
+        if (xf > 0) ws->RowColProps().SetColFormat(col, xf, false);
+      }
+      return;
+    }
     case 0x0044:  // IXFE
       FDispatcher->SetLastId(id);
       Need(data, 2);
@@ -606,15 +626,10 @@ void TXls2_4RecordLoader::LoadRecord(TRCX& rcx) {
       FDispatcher->SetLastId(id);
       AddXF(XF4ToBiff5(data), false);
       return;
-    case 0x0293: {  // STYLE
+    case 0x0293:  // STYLE
       FDispatcher->SetLastId(id);
-      const TBiff8XFMap* map = g.Biff8XF.get();
-      g.Styles->Add(std::make_unique<TStyleRecord>(
-          id, data, map ? std::function<int32_t(int32_t)>([map](int32_t xf) { return map->GetStyleXF2007(xf); })
-                        : nullptr,
-          WorkbookEncoding()));
+      LoadStyle(id, data);
       return;
-    }
     case 0x005B:
       Need(data, 5);
       ToWorkbook(id, StrOps::GetBiff8StringFromBiff5(false, data, 4, 4, WorkbookEncoding()), chain);
@@ -630,7 +645,7 @@ void TXls2_4RecordLoader::LoadRecord(TRCX& rcx) {
     case 0x003C:
       XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
     default:
-      // Read and dropped: drawing objects, column defaults, WRITEACCESS
+      // Read and dropped: drawing objects, WRITEACCESS
       // and every record not listed.
       FDispatcher->SetLastId(id);
       return;

@@ -5,8 +5,9 @@
 // in the sheet's own section. Every record kept is rewritten in its BIFF8
 // layout: fonts and XFs in the Excel 5.0 layouts the format records read,
 // cells of BIFF2 with their XF index taken from the attribute bytes, and
-// formulas as BIFF8 formula bytes. What has no BIFF8 form here is read and
-// dropped (drawing objects, column defaults, charts among them). Workbook
+// formulas as BIFF8 formula bytes. Column defaults of BIFF2 become the
+// columns' formats. What has no BIFF8 form here is read and dropped
+// (drawing objects and charts among them). Workbook
 // files of BIFF4, chart and macro files are not read: CheckHeader tells.
 //
 // The XF list of a BIFF2 file starts with a style XF and a plain cell XF

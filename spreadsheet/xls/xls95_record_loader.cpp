@@ -23,6 +23,7 @@
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/records/token_manipulator.h"
 #include "spreadsheet/records/workbook_records.h"
+#include "spreadsheet/xls/legacy_record_bytes.h"
 #include "spreadsheet/xls/record_dispatcher.h"
 
 namespace dedodiv {
@@ -126,10 +127,8 @@ bool SameLayoutAsBiff8(uint16_t id) {
   }
 }
 
-void PutWord(TBytes& out, int32_t value) {
-  out.push_back(uint8_t(value & 0xFF));
-  out.push_back(uint8_t((value >> 8) & 0xFF));
-}
+using legacy_bytes::AppendWord;
+using legacy_bytes::Need;
 
 // A string at pos with an 8-bit count, as a BIFF8 string with a 16-bit
 // count; no bytes stay none.
@@ -224,18 +223,18 @@ TBytes TXls95RecordLoader::PageBreaksToBiff8(const TBytes& data, bool vertical) 
   const int32_t count = data.size() < 2 ? 0 : int32_t((data.size() - 2) / 2);
   TBytes out;
   out.reserve(2 + size_t(count) * 6);
-  PutWord(out, count);
+  AppendWord(out, count);
   for (int32_t i = 0; i < count; ++i) {
-    PutWord(out, byte_fields::GetWord(data, 2 + 2 * i));
-    PutWord(out, 0);
+    AppendWord(out, byte_fields::GetWord(data, 2 + 2 * i));
+    AppendWord(out, 0);
     // A column break runs down every row, a row break across every column.
-    PutWord(out, vertical ? 0xFFFF : 0x00FF);
+    AppendWord(out, vertical ? 0xFFFF : 0x00FF);
   }
   return out;
 }
 
 TBytes TXls95RecordLoader::RStringToBiff8(const TBytes& data, const TEncoding* encoding) {
-  if (data.size() < 8) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+  Need(data, 8);
   const int32_t length = byte_fields::GetWord(data, 6);
   const UString text = StrOps::GetBiff5String(true, data, 8, length, encoding);
   const size_t runsAt = 8 + size_t(length);
@@ -245,28 +244,28 @@ TBytes TXls95RecordLoader::RStringToBiff8(const TBytes& data, const TEncoding* e
   TBytes out(6 + size_t(s.TotalSize()));
   std::copy_n(data.begin(), 6, out.begin());
   s.CopyToPtr(out, 6);
-  PutWord(out, runs);
+  AppendWord(out, runs);
   for (int32_t i = 0; i < runs; ++i) {
-    PutWord(out, data[runsAt + 1 + 2 * size_t(i)]);
-    PutWord(out, data[runsAt + 2 + 2 * size_t(i)]);
+    AppendWord(out, data[runsAt + 1 + 2 * size_t(i)]);
+    AppendWord(out, data[runsAt + 2 + 2 * size_t(i)]);
   }
   return out;
 }
 
 TBytes TXls95RecordLoader::Window2ToBiff8(const TBytes& data) {
-  if (data.size() < 6) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+  Need(data, 6);
   TBytes out(data.begin(), data.begin() + 6);
-  PutWord(out, 0x40);  // gridlines in the automatic colour
-  PutWord(out, 0);
-  PutWord(out, 0);     // zoom of the page-break preview: the default
-  PutWord(out, 0);     // normal zoom: the default
-  PutWord(out, 0);
-  PutWord(out, 0);
+  AppendWord(out, 0x40);  // gridlines in the automatic colour
+  AppendWord(out, 0);
+  AppendWord(out, 0);     // zoom of the page-break preview: the default
+  AppendWord(out, 0);     // normal zoom: the default
+  AppendWord(out, 0);
+  AppendWord(out, 0);
   return out;
 }
 
 void TXls95RecordLoader::LoadName(TBytes& data) {
-  if (data.size() < 14) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+  Need(data, 14);
   const int32_t options = byte_fields::GetWord(data, 0);
   const uint8_t key = data[2];
   const int32_t cch = data[3];
@@ -306,7 +305,7 @@ void TXls95RecordLoader::LoadName(TBytes& data) {
 void TXls95RecordLoader::LoadNote(const TBytes& data) {
   // A note before any sheet belongs to none.
   if (ActiveSheet < 0 || FDispatcher->ws == nullptr) return;
-  if (data.size() < 6) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+  Need(data, 6);
   std::vector<std::unique_ptr<TBiff5NoteRecord>>& notes = FNotes[ActiveSheet];
   // A long note goes on in NOTE records with row 0xFFFF.
   if (byte_fields::GetWord(data, 0) == 0xFFFF) {
@@ -316,6 +315,20 @@ void TXls95RecordLoader::LoadNote(const TBytes& data) {
     return;
   }
   notes.push_back(std::make_unique<TBiff5NoteRecord>(data, WorkbookEncoding()));
+}
+
+void TXls95RecordLoader::LoadCodePage(const TBytes& data) {
+  Need(data, 2);
+  if (!FForcedEncoding) FCodePage = EncodingOfCodePage(byte_fields::GetWord(data, 0));
+}
+
+void TXls95RecordLoader::LoadStyle(uint16_t id, const TBytes& data) {
+  TWorkbookGlobals& g = *FDispatcher->Globals;
+  const TBiff8XFMap* map = g.Biff8XF.get();
+  g.Styles->Add(std::make_unique<TStyleRecord>(
+      id, data, map ? std::function<int32_t(int32_t)>([map](int32_t xf) { return map->GetStyleXF2007(xf); })
+                    : nullptr,
+      WorkbookEncoding()));
 }
 
 void TXls95RecordLoader::SkipSubstream() {
@@ -416,7 +429,7 @@ void TXls95RecordLoader::LoadRecord(TRCX& rcx) {
       LoadName(data);
       return;
     case Id95::LABEL:
-      if (data.size() < 8) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+      Need(data, 8);
       Dispatch(rcx, id, StrOps::GetBiff8StringFromBiff5(true, data, 6, 6, CellEncoding(data, 4)), chain);
       return;
     case Id95::RSTRING:
@@ -430,7 +443,7 @@ void TXls95RecordLoader::LoadRecord(TRCX& rcx) {
       Dispatch(rcx, id, Biff8String16(data, 0, false, WorkbookEncoding()), chain);
       return;
     case Id95::FILESHARING:
-      if (data.size() < 5) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+      Need(data, 5);
       Dispatch(rcx, id, StrOps::GetBiff8StringFromBiff5(false, data, 4, 4, WorkbookEncoding()), chain);
       return;
     case Id95::WRITEACCESS: {
@@ -442,7 +455,7 @@ void TXls95RecordLoader::LoadRecord(TRCX& rcx) {
       return;
     }
     case Id95::BOUNDSHEET: {
-      if (data.size() < 7) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+      Need(data, 7);
       const int64_t offset = byte_fields::GetCardinal(data, 0);
       uint16_t options = byte_fields::GetWord(data, 4);
       // A chart or module sheet is read as an empty worksheet.
@@ -458,17 +471,17 @@ void TXls95RecordLoader::LoadRecord(TRCX& rcx) {
       return;
     }
     case Id95::FORMAT:
-      if (data.size() < 3) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+      Need(data, 3);
       Dispatch(rcx, id, StrOps::GetBiff8StringFromBiff5(false, data, 2, 2, WorkbookEncoding()), chain);
       return;
     case Id95::FONT:
-      if (data.size() < 15) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+      Need(data, 15);
       FDispatcher->SetLastId(id);
       FFontCharSets.push_back(data[12]);
       g.Fonts->Add(std::make_unique<TFontRecord>(id, std::move(data), WorkbookEncoding()));
       return;
     case Id95::XF: {
-      if (data.size() < 16) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+      Need(data, 16);
       FDispatcher->SetLastId(id);
       if (!g.Biff8XF) g.InitBiff8X();
       g.Biff8XF->Add(TXFRecord::CreateBiff5(id, data, *g.Borders, *g.Patterns, g.Biff8XF.get()));
@@ -477,17 +490,12 @@ void TXls95RecordLoader::LoadRecord(TRCX& rcx) {
       TXFCRCRecord::UpdateCRC(data, FXFCRC);
       return;
     }
-    case Id95::STYLE: {
+    case Id95::STYLE:
       FDispatcher->SetLastId(id);
-      const TBiff8XFMap* map = g.Biff8XF.get();
-      g.Styles->Add(std::make_unique<TStyleRecord>(
-          id, data, map ? std::function<int32_t(int32_t)>([map](int32_t xf) { return map->GetStyleXF2007(xf); })
-                        : nullptr,
-          WorkbookEncoding()));
+      LoadStyle(id, data);
       return;
-    }
     case Id95::COLINFO:
-      if (data.size() < 10) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+      Need(data, 10);
       data[8] = uint8_t(data[8] | 0x02);
       Dispatch(rcx, id, std::move(data), chain);
       return;
@@ -504,8 +512,7 @@ void TXls95RecordLoader::LoadRecord(TRCX& rcx) {
       return;
     case Id95::CODEPAGE:
       FDispatcher->SetLastId(id);
-      if (data.size() < 2) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
-      if (!FForcedEncoding) FCodePage = EncodingOfCodePage(byte_fields::GetWord(data, 0));
+      LoadCodePage(data);
       return;
     case Id95::CONTINUE:
       // A continuation with no record before it to continue.
@@ -518,10 +525,11 @@ void TXls95RecordLoader::LoadRecord(TRCX& rcx) {
   }
 }
 
-void TXls95RecordLoader::FinishLoading(TWorkbook& workbook) {
-  TWorkbookGlobals& g = workbook.Globals();
+void TXls95RecordLoader::FinishLoading(TWorkbook& workbook) { AddToReferences(workbook.Globals(), FExternSheets); }
+
+void TXls95RecordLoader::AddToReferences(TWorkbookGlobals& g, const TExternSheetList& externSheets) {
   const int32_t sheetCount = g.Get_SheetCount();
-  const std::vector<TExternSheetList::TEntry>& entries = FExternSheets.Entries();
+  const std::vector<TExternSheetList::TEntry>& entries = externSheets.Entries();
   for (size_t i = 0; i < entries.size(); ++i) {
     const TExternSheetList::TEntry& e = entries[i];
     int32_t index = 0;

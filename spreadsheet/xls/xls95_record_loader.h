@@ -51,6 +51,9 @@ class TXls95RecordLoader : public TXlsRecordLoader {
   // Adds the extern-sheet entries the formulas point at to the workbook's
   // references, entry i at index i.
   void FinishLoading(TWorkbook& workbook);
+  // The same for any list the formulas of a file collected; the entries
+  // must be the first the references receive.
+  static void AddToReferences(TWorkbookGlobals& globals, const TExternSheetList& externSheets);
 
   // The notes read, by 0-based sheet index, in file order; the loader
   // keeps none afterwards.
@@ -86,6 +89,11 @@ class TXls95RecordLoader : public TXlsRecordLoader {
   TBytes ConvertTokens(const TBytes& data, int32_t p, int32_t length, int32_t& newLength, int32_t codePage);
   void LoadName(TBytes& data);
   void LoadNote(const TBytes& data);
+  // CODEPAGE: the encoding of the 8-bit texts that follow, unless one was
+  // forced.
+  void LoadCodePage(const TBytes& data);
+  // STYLE in its Excel 5.0 layout (texts in the workbook's code page).
+  void LoadStyle(uint16_t id, const TBytes& data);
   // Reads and drops a substream up to its EOF (the current record is its
   // BOF).
   void SkipSubstream();

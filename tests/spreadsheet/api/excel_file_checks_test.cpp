@@ -114,7 +114,8 @@ TEST(ExcelFileVirtualMode, OpenRaisesTheEndOfReadingAndRefusesVirtualReads) {
   virt.Set_VirtualMode(true);
   EXPECT_TRUE(virt.Get_VirtualMode());
   EXPECT_EQ(MessageOf([&] { virt.Open(folder.File("book.xlsx")); }),
-            "Reading a workbook in virtual mode is not supported yet; turn VirtualMode off to open the file.");
+            "Reading Open XML (.xlsx) files in virtual mode is not supported yet; turn VirtualMode off to open the "
+            "file.");
   EXPECT_EQ(virt.GetCellValue(1, 1).AsString(), u"before");
   virt.Set_VirtualMode(false);
   virt.Open(folder.File("book.xlsx"));

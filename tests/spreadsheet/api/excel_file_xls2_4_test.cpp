@@ -43,6 +43,8 @@ std::vector<uint8_t> Biff2Sheet() {
       .Rec(0x001E, Str8("0.00"))
       .Rec(0x0043, {0, 0, 0x00, 0x00})
       .Rec(0x0043, {0, 0, 0x01, 0x78})  // format 1, borders on all four sides
+      // Columns C to E: XF 1, none, XF 1.
+      .Rec(0x0020, Cat({Word(2), Word(5), Attr(1), Attr(0), Attr(1)}))
       .Rec(0x0018, Cat({TBytes{0, 0, 0, 10, 7}, TBytes{'P', 'r', 'i', 'n', 't', '_', 'A', 'r', 'e', 'a'},
                         TBytes{0x25, 0, 0, 1, 0, 0, 1}}))  // $A$1:$B$2 as an area of BIFF2
       .Rec(0x0003, Cat({Cell2(0, 0, 1), Double(1.5)}))
@@ -78,6 +80,10 @@ TEST(ExcelFileXls2_4, ABiff2WorksheetOpensWithItsCellsFormatsFormulasNamesAndNot
   EXPECT_TRUE(xls.GetCellVisibleFormatDef(1, 1).Font.FStyle.Contains(TZozFontStyles::Bold));
   EXPECT_EQ(xls.GetCellVisibleFormatDef(1, 2).Format, u"General");
   EXPECT_EQ(xls.GetCellValue(1, 2, xf).AsNumber(), 7);
+  // The column defaults: the format of C and E, none of D.
+  EXPECT_EQ(xls.GetFormat(xls.GetColFormat(3)).Format, u"0.00");
+  EXPECT_EQ(xls.GetFormat(xls.GetColFormat(5)).Format, u"0.00");
+  EXPECT_EQ(xls.GetFormat(xls.GetColFormat(4)).Format, u"General");
   EXPECT_EQ(xls.GetCellValue(1, 3, xf).ToString().ToString(), u"café");
   EXPECT_TRUE(xls.GetCellValue(1, 4, xf).AsBoolean());
   EXPECT_EQ(FormulaText(xls, 1, 1, 5), u"=A1*2");

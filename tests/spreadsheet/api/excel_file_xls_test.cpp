@@ -349,8 +349,7 @@ TEST(ExcelFileXls, OlderBinaryFilesOpenOrAreRefusedWithWhatTheyAre) {
   EXPECT_EQ(xls.Get_SheetName(), u"Sheet");
   stream->SetPosition(0);
   EXPECT_EQ(MessageOf([&] { xls.Open(*stream, TFileFormats::Pxl); }),
-            "Opening Pocket Excel files (.pxl) is not supported yet; save the workbook as .xls or .xlsx and open "
-            "that copy.");
+            "The file is not on any on the formats supported by DedoDiv (Excel 2 or newer, pxl, text or xlsx).\" ");
   // A BIFF4 workbook (type 0x0100) is not read.
   std::vector<uint8_t> biff4Book = {0x09, 0x04, 0x06, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x0A, 0x00, 0x00, 0x00};
   auto book = TMemoryStream_Create(biff4Book);

@@ -277,7 +277,9 @@ TEST(PxlMerge, XFsTakeTheirFontsFormatsBordersAndFillsAlong) {
     }
     EXPECT_EQ(target.Globals.Formats->Format(cells.Item(2)->NumberFormat), u"0.000");
     EXPECT_EQ(cells.Item(2)->NumberFormat, 165);
-    EXPECT_EQ(cells.Item(3)->NumberFormat, 2);
+    // Format numbers of the source are those of a Pocket Excel file: its
+    // format 2 is "0.00_);(0.00)".
+    EXPECT_EQ(target.Globals.Formats->Format(cells.Item(3)->NumberFormat), u"0.00_);(0.00)");
     EXPECT_TRUE(target.Globals.Borders->ItemRef(cells.Item(2)->FBorders) == red);
     EXPECT_TRUE(target.Globals.Patterns->ItemRef(cells.Item(3)->FFillPattern) == solid);
 

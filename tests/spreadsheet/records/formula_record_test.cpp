@@ -248,7 +248,8 @@ TEST_F(FormulaRecordTest, PocketExcelFormOrTheValueWhenTheFormatCannotHoldTheFor
   record->SaveToPxl(converted, 3, 1, 0, saveData);
   Bytes expected = {6, 3, 0, 1, 0, 0};
   expected.insert(expected.end(), kNumber15.begin(), kNumber15.end());
-  expected.insert(expected.end(), {0x01, 1, uint8_t(kA1Plus2.size()), 0});
+  // One option byte (always calculate), then the formula's length.
+  expected.insert(expected.end(), {0x01, uint8_t(kA1Plus2.size()), 0});
   expected.insert(expected.end(), kA1Plus2.begin(), kA1Plus2.end());
   EXPECT_EQ(converted.Bytes, expected);
 

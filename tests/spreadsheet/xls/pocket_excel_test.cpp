@@ -46,7 +46,7 @@ struct TPxlRec {
 
 // The fixed lengths of a version 2.0 file.
 const std::map<uint8_t, size_t> FixedLength = {
-    {1, 5},  {3, 13}, {4, 7},  {5, 7},  {6, 17},  {7, 2},   {8, 8},  {9, 4},  {10, 0},   {24, 7},   {29, 9},
+    {1, 5},  {3, 13}, {4, 7},  {5, 7},  {6, 16},  {7, 2},   {8, 8},  {9, 4},  {10, 0},   {24, 7},   {29, 9},
     {30, 1}, {37, 4}, {49, 15}, {61, 4}, {62, 5}, {65, 9}, {66, 2}, {85, 6}, {125, 9}, {133, 2}, {140, 4}, {224, 22}};
 
 std::vector<TPxlRec> ReadPxl(const std::vector<uint8_t>& bytes) {
@@ -74,7 +74,7 @@ std::vector<TPxlRec> ReadPxl(const std::vector<uint8_t>& bytes) {
       case 49: tail = 2 * size_t(r.Fixed[14]); break;                 // FONT
       case 133: tail = 2 * size_t(r.Fixed[1]); break;                 // BOUNDSHEET
       case 24: tail = 2 * size_t(r.Fixed[2]) + size_t(r.Word(3)); break;  // NAME
-      case 6: tail = size_t(r.Word(15)); break;                      // FORMULA
+      case 6: tail = size_t(r.Word(14)); break;                      // FORMULA
       default: break;
     }
     if (p + tail > bytes.size()) {

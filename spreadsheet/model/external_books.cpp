@@ -572,14 +572,8 @@ TBytes CachedValueBytes(const TBaseRecord* cell) {
       // characters, a 3-byte string header and the kind byte.
       const size_t most = size_t(TSupBookRecord::MaxRecordData - 4 - 4) / 2;
       if (text.size() > most) text.resize(most);
-      const bool wide = StrOps::IsWide(text);
       out.push_back(SerStr);
-      PutWord(out, uint16_t(text.size()));
-      out.push_back(wide ? 1 : 0);
-      for (char16_t c : text) {
-        out.push_back(uint8_t(c));
-        if (wide) out.push_back(uint8_t(c >> 8));
-      }
+      AppendString16(out, text);
       break;
     }
     default:

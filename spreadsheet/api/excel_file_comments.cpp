@@ -13,6 +13,7 @@
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/api/workbook_row_col_size.h"
 #include "spreadsheet/core/zoz_consts.h"
+#include "spreadsheet/model/note_links.h"
 #include "spreadsheet/model/notes.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/workbook.h"
@@ -128,6 +129,11 @@ ICommentProperties DAziZada::GetCommentPropertiesRow(int32_t row, int32_t commen
   TSheet& sheet = ActiveSheetObject();
   int32_t col0 = 0;
   const TNoteRecord& note = NoteAt(*sheet.Notes, row - 1, commentIndex, col0);
+  // A box of the sheet's drawing is described by its records.
+  if (ICommentProperties drawn = dedodiv::GetCommentProperties(note, row - 1, col0, &sheet, this)) {
+    drawn->IncNoCopy();
+    return drawn;
+  }
   if (!note.Box || !note.BoxAnchor.HasValue())
     return StandardBox(*this, sheet, row, col0 + 1);
   auto copy = std::static_pointer_cast<TObjectProperties>(note.Box->Clone());

@@ -24,7 +24,10 @@
 #include "spreadsheet/model/column_info.h"
 #include "spreadsheet/model/hyperlinks.h"
 #include "spreadsheet/model/merged_cells.h"
+#include "spreadsheet/model/note_links.h"
 #include "spreadsheet/model/notes.h"
+#include "spreadsheet/records/record_workbook.h"
+#include "spreadsheet/values/comment_properties.h"
 #include "spreadsheet/model/row_col_props.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/sheet_globals.h"
@@ -297,6 +300,12 @@ void DAziZada::CopyNotes(const TSheet& source, const TXlsCellRange& range, int32
       // The box is kept relative to the note's cell, so it moves with it;
       // the author stays with the note. The copy is linked to no shape.
       std::unique_ptr<TNoteRecord> copy(static_cast<TNoteRecord*>(note->DoCopyTo(nullptr).release()));
+      // A box drawn in the source sheet's drawing comes as the copy's box,
+      // kept beside the copied cell; the copy gets a shape of its own when
+      // it is written.
+      if (ICommentProperties drawn =
+              dedodiv::GetCommentProperties(*note, r - 1, c - 1, &source, RecordWorkbook::WorkbookOf(*source.Cells)))
+        copy->SetBox(drawn, r - 1, c - 1);
       copy->Dwg = nullptr;
       copy->ObjId = 0;
       if (otherWorkbook) copy->Text = TRichString(note->Text.Value());

@@ -426,6 +426,7 @@ void DAziZada::AutofitRowsOnWorkbook(bool autofitNotAutofittingRows, bool keepSi
       RecalcRowHeights(SheetObject(sheet), measurer, 0, -1, 0, SheetObject(sheet).Cells->Count() - 1,
                        autofitNotAutofittingRows, keepSizesAutomatic, false,
                        {adjustment, adjustmentFixed, minHeight, maxHeight}, autofitMerged);
+      RestoreObjectCoords(SheetObject(sheet));
     }
   } catch (...) {
     FActiveSheet = saved;

@@ -17,6 +17,7 @@
 #include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/records/sheet_info.h"
 #include "spreadsheet/values/client_anchor.h"
+#include "spreadsheet/values/comment_properties.h"
 
 namespace dedodiv {
 
@@ -71,7 +72,7 @@ void FixDwgIds(TNoteRecord& note, TDrawing* drawing, int32_t row, int32_t col, c
 }
 
 // The box back at its saved place beside the cell, with the note's text.
-void FixDwgOfs(TNoteRecord& note, int32_t row, int32_t col, const TSheet* sheet) {
+void FixDwgOfs(TNoteRecord& note, int32_t row, int32_t col, const TSheet* sheet, TCoreExcelFile* workbook) {
   if (!OwnsShape(note)) return;
   TEscherImageAnchorRecord* anchor = ImageRecordOf(note);
   if (anchor && note.NoteTextBox) {
@@ -80,7 +81,13 @@ void FixDwgOfs(TNoteRecord& note, int32_t row, int32_t col, const TSheet* sheet)
   }
   TEscherClientDataRecord* box = ClientTextBoxOf(note);
   auto* txo = box ? dynamic_cast<TTXO*>(box->ClientData.get()) : nullptr;
-  if (txo && !(txo->Text() == note.Text)) txo->SetText(note.Text, nullptr);
+  // A new text's fonts join the workbook before the save measures it.
+  if (txo && !(txo->Text() == note.Text)) txo->SetText(note.Text, workbook);
+}
+
+TEscherOPTRecord* OptOf(const TNoteRecord& note) {
+  auto* shape = dynamic_cast<TEscherSpContainerRecord*>(ShapeOf(note));
+  return shape ? shape->Opt() : nullptr;
 }
 
 template <typename F>
@@ -111,8 +118,132 @@ void FixNoteDwgIds(TNoteList& notes, TDrawing* drawing, const TSheet* sheet, boo
   });
 }
 
-void FixNoteDwgOfs(TNoteList& notes, const TSheet* sheet) {
-  ForEachNote(notes, [&](TNoteRecord& note, int32_t row, int32_t col) { FixDwgOfs(note, row, col, sheet); });
+void FixNoteDwgOfs(TNoteList& notes, const TSheet* sheet, TCoreExcelFile* workbook) {
+  ForEachNote(notes, [&](TNoteRecord& note, int32_t row, int32_t col) { FixDwgOfs(note, row, col, sheet, workbook); });
+}
+
+namespace {
+
+constexpr int32_t TextBoxShapeType = 202;
+
+// The box a note without one is shown with: the standard box beside its
+// cell, anchor counting from 0.
+IObjectProperties BoxOf(const TNoteRecord& note, int32_t row, int32_t col, TCoreExcelFile* workbook) {
+  if (note.Box && note.BoxAnchor.HasValue()) {
+    auto box = std::static_pointer_cast<TObjectProperties>(note.Box->Clone());
+    box->FAnchor = note.GetAnchor(row, col);
+    return box;
+  }
+  ICommentProperties standard = TCommentProperties::CreateStandard(row + 1, col + 1, workbook);
+  standard->DecNoCopy();
+  return standard;
+}
+
+// A hidden-or-shown text box beside the note's cell in the drawing, with
+// the box's look and the note's text; the note is linked to it.
+void AddNoteShape(TNoteRecord& note, int32_t row, int32_t col, TDrawing& drawing, const TSheet* sheet,
+                  TCoreExcelFile* workbook) {
+  const IObjectProperties box = BoxOf(note, row, col, workbook);
+  if (!drawing.HasTree()) drawing.CreateBasicDrawingInfo();
+  TEscherDwgCache* cache = drawing.DwgCache();
+  TEscherDwgGroupCache* group = drawing.DwgGroupCache();
+  TEscherSpgrContainerRecord* patriarch = cache ? cache->Patriarch : nullptr;
+  if (!patriarch || !cache->Dg) XlsMessages::ThrowException(TXlsErr::ErrLoadingEscher);
+
+  auto owned = std::make_unique<TEscherSpContainerRecord>(TEscherRecordHeader(0xF, Msofbt::SpContainer, 0), group,
+                                                          cache, patriarch);
+  TEscherSpContainerRecord* shape = owned.get();
+  patriarch->ContainedRecords().Add(std::move(owned));
+  shape->ContainedRecords().Add(TEscherSpRecord::CreateNew((TextBoxShapeType << 4) | 2,
+                                                           uint32_t(cache->Dg->IncMaxShapeId()), group, cache, shape,
+                                                           false, false, false, true, true, false));
+  auto opt = std::make_unique<TEscherOPTRecord>(TEscherRecordHeader(3, Msofbt::OPT, 0), TBytes{}, group, cache, shape);
+  TEscherOPTRecord& o = *opt;
+  shape->ContainedRecords().Add(std::move(opt));
+  o.SetIntProperty(128, 0, std::nullopt);  // the text of the client text box
+  o.SetFillColor(workbook, box->Get_ShapeFill(), TSystemColor::InfoBk, true);
+  o.SetLineStyle(workbook, box->Get_ShapeBorder(), TSystemColor::WindowText);
+  if (box->FAutoSize) o.SetBoolProperty(191, 0x20002, false, true);
+  if (box->FLockAspectRatio) o.SetLockAspectRatio(true);
+  if (!box->FAltText.empty()) o.SetStringProperty(897, box->FAltText);
+  if (!box->FShapeName.empty()) o.SetShapeName(box->FShapeName);
+  o.SetTitle(box->FTitle);
+  o.EffectProps = box->FEffectStyle ? box->FEffectStyle->Clone() : nullptr;
+  o.SetVisible(!box->FHidden);
+
+  const std::unique_ptr<TAnchorSheetSizes> sizes = AnchorSheetSizesOf(sheet);
+  auto anchor = TEscherImageAnchorRecord::CreateFromData(box->FAnchor, group, cache, shape, sizes.get(), false, false);
+  TEscherImageAnchorRecord* anchorRecord = anchor.get();
+  shape->ContainedRecords().Add(std::move(anchor));
+
+  auto data = std::make_unique<TEscherClientDataRecord>(group, cache, shape);
+  TEscherClientDataRecord* dataRecord = data.get();
+  shape->ContainedRecords().Add(std::move(data));
+  int32_t id = cache->MaxObjId;
+  dataRecord->AssignClientData(ZUzObj::CreateEmptyNote(id, box.get(), true), false);
+
+  auto text = std::make_unique<TEscherClientDataRecord>(group, cache, shape, Msofbt::ClientTextbox);
+  TEscherClientDataRecord* textRecord = text.get();
+  shape->ContainedRecords().Add(std::move(text));
+  auto txo = std::make_unique<TTXO>();
+  // The text's fonts join the workbook now, before the save measures it.
+  txo->SetText(note.Text, workbook);
+  textRecord->AssignClientData(std::move(txo), false);
+  if (const TObjectTextProperties* t = box->FTextProperties.get()) {
+    textRecord->Set_LockText(t->FLockText);
+    textRecord->Set_HAlign(t->FHAlignment);
+    textRecord->Set_VAlign(t->FVAlignment);
+    textRecord->Set_TextRotation(t->FTextRotation);
+  }
+
+  note.Dwg = dataRecord;
+  note.ObjId = dataRecord->ObjId();
+  note.NoteTextBox = anchorRecord->SaveCommentCoords(sizes.get(), row, col);
+  anchorRecord->Linked = true;
+}
+
+}  // namespace
+
+void AddMissingNoteShapes(TNoteList& notes, const TSheet* sheet, TCoreExcelFile* workbook) {
+  TDrawing* drawing = notes.Drawing.get();
+  if (!drawing || !drawing->DrawingGroup()) return;
+  // A drawing carried without its patriarch is left as it is.
+  if (drawing->HasTree() && !(drawing->DwgCache() && drawing->DwgCache()->Patriarch)) return;
+  ForEachNote(notes, [&](TNoteRecord& note, int32_t row, int32_t col) {
+    if (!note.Dwg) AddNoteShape(note, row, col, *notes.Drawing, sheet, workbook);
+  });
+}
+
+std::shared_ptr<TCommentProperties> GetCommentProperties(const TNoteRecord& note, int32_t row, int32_t col,
+                                                         const TSheet* sheet, const TCoreExcelFile* workbook) {
+  if (!note.Dwg) return nullptr;
+  auto* obj = dynamic_cast<ZUzObj*>(note.Dwg->ClientData.get());
+  TEscherOPTRecord* opt = OptOf(note);
+  TEscherClientDataRecord* textBox = ClientTextBoxOf(note);
+  TTXO* txo = textBox ? dynamic_cast<TTXO*>(textBox->ClientData.get()) : nullptr;
+
+  TClientAnchor anchor;
+  if (TEscherImageAnchorRecord* a = ImageRecordOf(note)) {
+    // The box stands where it will be written: beside its cell.
+    if (note.NoteTextBox) {
+      const std::unique_ptr<TAnchorSheetSizes> sizes = AnchorSheetSizesOf(sheet);
+      a->RestoreCommentCoords(*note.NoteTextBox, sizes.get(), row, col);
+    }
+    anchor = a->GetAnchor();
+  }
+  auto text = txo ? std::make_unique<TObjectTextProperties>(textBox->Get_LockText(), textBox->Get_HAlign(),
+                                                            textBox->Get_VAlign(), textBox->Get_TextRotation())
+                  : std::make_unique<TObjectTextProperties>(false, THZozAlignment::general, TVZozAlignment::top,
+                                                            TTextRotation::Normal);
+  const bool flag = obj != nullptr;
+  return std::make_shared<TCommentProperties>(
+      anchor, UString(), UString(), TCropArea::Create(), -1, 0, 0x10000, 0, flag && obj->Get_IsLocked(),
+      flag && obj->Get_IsPrintable(), flag && obj->Get_IsPublished(), flag && obj->Get_IsDisabled(),
+      flag && obj->Get_IsDefaultSize(), flag && obj->Get_IsAutoFill(), flag && obj->Get_IsAutoLine(),
+      !flag || obj->Get_IsAutoPic(), opt ? opt->GetTitle() : UString(), opt ? opt->AltText() : UString(), UString(),
+      opt && opt->GetBool(127, 0x800080), std::move(text), opt && opt->GetBool(191, 0x20002),
+      opt ? opt->GetFillColor(workbook, true, true) : IShapeFill(), opt ? opt->GetLine(workbook) : IShapeLine(),
+      opt && !opt->Visible(), false, opt ? opt->EffectProps : IEffectStylePtr(), true, true, note.Dwg->ObjId());
 }
 
 std::unique_ptr<TNoteRecord> TNoteRecord::CreateFromData(const TBytes& data) {

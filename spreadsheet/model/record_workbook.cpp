@@ -5,6 +5,7 @@
 
 #include "spreadsheet/formats/dxf_record.h"
 #include "spreadsheet/formats/font_record.h"
+#include "spreadsheet/formats/palette_record.h"
 #include "spreadsheet/formula/formula_cache.h"
 #include "spreadsheet/formats/xf_record_list.h"
 #include "spreadsheet/model/cell_list.h"
@@ -44,6 +45,12 @@ const TNameRecordList* NamesOf(const TWorkbookGlobals& globals) {
 }
 
 TFontRecordList* FontsOf(TWorkbookGlobals& globals) { return globals.Fonts.get(); }
+
+uint32_t PaletteColorOf(const TWorkbookGlobals& globals, int32_t position) {
+  if (position < 0 || position >= TPaletteRecord::Count) return 0;
+  const TUIColor c = globals.GetRgbColorPalette(position);
+  return uint32_t(c.Get_R()) | uint32_t(c.Get_G()) << 8 | uint32_t(c.Get_B()) << 16;
+}
 
 bool FontOf(const TWorkbookGlobals& globals, int32_t index, TZozFont& font) {
   const TFontRecordList* fonts = globals.Fonts.get();

@@ -124,7 +124,7 @@ void TWorkbook::FixSheets() {
     TSheet& sheet = FSheets->Item(i);
     sheet.DeleteEmptyRowRecords();
     // Comment boxes back beside their cells, with the notes' texts.
-    FixNoteDwgOfs(*sheet.Notes, &sheet);
+    FixNoteDwgOfs(*sheet.Notes, &sheet, FWorkbookApi);
     if (sheet.XlsxConditionalFormats) sheet.XlsxConditionalFormats->FixPriorities();
   }
 }
@@ -190,6 +190,11 @@ void TWorkbook::FixBoundSheetsOffset(TSaveData& saveData) {
 void TWorkbook::SaveToStream(IDataStream& dataStream, TSaveData& saveData) {
   // Sheets and entries out of step are refused before the fix-ups read both.
   CheckSheetCount();
+  // Every comment is written with its box.
+  for (int32_t i = 0; i < FSheets->Count(); ++i) {
+    TSheet& sheet = FSheets->Item(i);
+    AddMissingNoteShapes(*sheet.Notes, &sheet, FWorkbookApi);
+  }
   PrepareToSave();
   FixBoundSheetsOffset(saveData);
   FGlobals->SaveToStream(dataStream, saveData);

@@ -8,8 +8,12 @@
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/trace.h"
+#include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/formula/core_excel_file.h"
 #include "spreadsheet/formula/eval_context.h"
+#include "spreadsheet/formula/formula_printer.h"
+#include "spreadsheet/formula/ptg.h"
+#include "spreadsheet/formula/ref_tokens.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/records/biff_string.h"
 #include "spreadsheet/records/core_base_record_loader.h"
@@ -385,10 +389,15 @@ void ZUzObj::SetRbNextId(int32_t id) {
   if (TxObjSubrecord* r = FObjRecord ? FObjRecord->recx(Ft::RboData) : nullptr) r->SetWord(4, id);
 }
 
+namespace {
+// The flags byte of the list data, after the input range.
+constexpr int32_t FlagsAt = 4;
+}  // namespace
+
 TListBoxSelectionType ZUzObj::Get_SelectionType() const {
   const TFmlaObjSubrecord* l = FObjRecord ? FObjRecord->recf(Ft::LbsData) : nullptr;
   if (!l) return TListBoxSelectionType::Single;
-  const int32_t kind = (l->GetAfterWord(6) >> 4) & 3;
+  const int32_t kind = (l->GetAfterWord(FlagsAt) >> 4) & 3;
   return kind == 1 ? TListBoxSelectionType::Multi
                    : kind == 2 ? TListBoxSelectionType::Extend : TListBoxSelectionType::Single;
 }
@@ -397,8 +406,8 @@ void ZUzObj::Set_SelectionType(TListBoxSelectionType kind) {
   TFmlaObjSubrecord* l = FObjRecord ? FObjRecord->recf(Ft::LbsData) : nullptr;
   if (!l) return;
   const int32_t value = int32_t(kind);
-  l->SetAfterBoolWord(6, 0x10, (value & 1) != 0);
-  l->SetAfterBoolWord(6, 0x20, (value & 2) != 0);
+  l->SetAfterBoolWord(FlagsAt, 0x10, (value & 1) != 0);
+  l->SetAfterBoolWord(FlagsAt, 0x20, (value & 2) != 0);
 }
 
 int32_t ZUzObj::GetObjectSpinValue(bool fixPage, double objectHeight) const {
@@ -410,6 +419,60 @@ int32_t ZUzObj::GetObjectSpinValue(bool fixPage, double objectHeight) const {
 
 void ZUzObj::SetObjectSpinValue(int32_t value) {
   if (TxObjSubrecord* s = FObjRecord ? FObjRecord->recx(Ft::Sbs) : nullptr) s->SetWord(8, value);
+}
+
+TSpinProperties ZUzObj::GetSpinProps() const {
+  const TxObjSubrecord* s = FObjRecord ? FObjRecord->recx(Ft::Sbs) : nullptr;
+  if (!s) return TSpinProperties::Null();
+  return TSpinProperties::Create(s->GetWord(10), s->GetWord(12), s->GetWord(14), s->GetWord(16), s->GetWord(20),
+                                 s->GetWord(18) != 0);
+}
+
+void ZUzObj::SetSpinProps(const TSpinProperties& props) {
+  TxObjSubrecord* s = FObjRecord ? FObjRecord->recx(Ft::Sbs) : nullptr;
+  if (!s || props.IsNull()) return;
+  s->SetWord(14, props.Incr);
+  s->SetWord(16, props.Page);
+  s->SetWord(18, props.IsHorizontal ? 1 : 0);
+  s->SetWord(20, props.Dx);
+  const int32_t type = Get_ObjType();
+  if (type == ObjTypeScrollBar || type == ObjTypeSpinner) {
+    s->SetWord(10, props.Min);
+    s->SetWord(12, props.Max);
+  }
+}
+
+namespace {
+constexpr int32_t DropLinesAt = 10;
+}
+
+std::unique_ptr<TComboBoxProperties> ZUzObj::GetComboProps() const {
+  const TFmlaObjSubrecord* l = FObjRecord ? FObjRecord->recf(Ft::LbsData) : nullptr;
+  if (!l) return nullptr;
+  auto props = std::make_unique<TComboBoxProperties>();
+  props->FSelectionType = Get_SelectionType();
+  if (Get_ObjType() == ObjTypeComboBox) props->FDropLines = l->GetAfterWord(DropLinesAt);
+  return props;
+}
+
+void ZUzObj::SetComboProps(const TComboBoxProperties* props) {
+  if (!props) return;
+  if (TFmlaObjSubrecord* l = FObjRecord ? FObjRecord->recf(Ft::LbsData) : nullptr) {
+    if (Get_ObjType() == ObjTypeComboBox) l->SetAfterWord(DropLinesAt, props->FDropLines);
+    Set_SelectionType(props->FSelectionType);
+  }
+  SetObjectSelection(props->FSel);
+  SetObjectMultiSelection(props->FMultiSel);
+}
+
+std::vector<bool> ZUzObj::GetObjectMultiSelection() const {
+  const auto* l = FObjRecord ? dynamic_cast<const TLbsDataSubrecord*>(FObjRecord->recf(Ft::LbsData)) : nullptr;
+  return l ? l->MultiSel : std::vector<bool>();
+}
+
+void ZUzObj::SetObjectMultiSelection(const std::vector<bool>& values) {
+  if (auto* l = FObjRecord ? dynamic_cast<TLbsDataSubrecord*>(FObjRecord->recf(Ft::LbsData)) : nullptr)
+    l->MultiSel = values;
 }
 
 bool ZUzObj::Get_IsFormControl() const {
@@ -499,6 +562,92 @@ void ZUzObj::SetObjFormula(int32_t kind, std::unique_ptr<TParsedTokenList> token
 void ZUzObj::SetObjFormulaMacro(std::unique_ptr<TParsedTokenList> tokens) {
   SetObjFormula(Ft::Macro, std::move(tokens), false);
 }
+
+void ZUzObj::SetObjFormulaLink(TCoreExcelFile* workbook, const TCellAddress& address,
+                               std::unique_ptr<TParsedTokenList> tokens) {
+  if (!tokens && address.HasValue()) tokens = GetTokensFromAddress(workbook, address);
+  SetObjFormula(GetFmlaLinkId(), std::move(tokens), false);
+}
+
+void ZUzObj::SetObjFormulaRange(TCoreExcelFile* workbook, const TCellAddressRange& range,
+                                std::unique_ptr<TParsedTokenList> tokens, bool isImage) {
+  if (!tokens && range.HasValue()) tokens = GetTokensFromRange(workbook, range);
+  SetObjFormula(isImage ? Ft::PictFmla : Ft::LbsData, std::move(tokens), true);
+}
+
+namespace {
+
+int32_t ExternSheetOf(TCoreExcelFile* workbook, const UString& sheet) {
+  if (!workbook) TZozMessages::ThrowException(TZozErr::ErrInvalidSheet, {sheet});
+  return workbook->GetExternSheet(sheet, false, false, false);
+}
+
+std::unique_ptr<TParsedTokenList> OneToken(TBaseParsedToken* token) {
+  return std::make_unique<TParsedTokenList>(std::vector<TBaseParsedToken*>{token});
+}
+
+}  // namespace
+
+std::unique_ptr<TParsedTokenList> ZUzObj::GetTokensFromAddress(TCoreExcelFile* workbook, const TCellAddress& a) {
+  const int32_t row = a.Get_Row() - 1;
+  const auto col = int16_t(a.Get_Col() - 1);
+  if (a.Get_Sheet().empty()) return OneToken(new TRefToken(Ptg::Ref, row, col, a.Get_RowAbsolute(), a.Get_ColAbsolute()));
+  const int32_t externSheet = ExternSheetOf(workbook, a.Get_Sheet());
+  return OneToken(new TRef3dToken(Ptg::Ref3d, externSheet, row, col, a.Get_RowAbsolute(), a.Get_ColAbsolute()));
+}
+
+std::unique_ptr<TParsedTokenList> ZUzObj::GetTokensFromRange(TCoreExcelFile* workbook,
+                                                             const TCellAddressRange& range) {
+  const TCellAddress& a = range.Get_TopLeft();
+  const TCellAddress& b = range.Get_BottomRight();
+  if (a.Get_Sheet() != b.Get_Sheet())
+    XlsMessages::ThrowException(TXlsErr::ErrRangeMustHaveSameSheet, {a.Get_Sheet(), b.Get_Sheet()});
+  const int32_t r1 = a.Get_Row() - 1, r2 = b.Get_Row() - 1;
+  const auto c1 = int16_t(a.Get_Col() - 1), c2 = int16_t(b.Get_Col() - 1);
+  if (a.Get_Sheet().empty())
+    return OneToken(new TAreaToken(Ptg::Area, r1, r2, c1, c2, a.Get_RowAbsolute(), a.Get_ColAbsolute(),
+                                   b.Get_RowAbsolute(), b.Get_ColAbsolute()));
+  const int32_t externSheet = ExternSheetOf(workbook, a.Get_Sheet());
+  return OneToken(new TArea3dToken(Ptg::Area3d, externSheet, r1, r2, c1, c2, a.Get_RowAbsolute(),
+                                   a.Get_ColAbsolute(), b.Get_RowAbsolute(), b.Get_ColAbsolute()));
+}
+
+namespace {
+
+UString PrintFormula(TParsedTokenList* tokens, IFormulaPrintGlobals* globals, bool xlsx) {
+  if (!tokens || tokens->Count() == 0) return UString();
+  return TFormulaConvertInternalToText::AsString(*tokens, 0, 0, nullptr, globals,
+                                                 TZozConsts::Max_FormulaStringConstant(), xlsx, TWState());
+}
+
+}  // namespace
+
+UString ZUzObj::GetObjectMacro(IFormulaPrintGlobals* globals) const {
+  const TFmlaObjSubrecord* f = FObjRecord ? FObjRecord->recf(Ft::Macro) : nullptr;
+  return PrintFormula(f ? f->Tokens() : nullptr, globals, false);
+}
+
+UString ZUzObj::GetObjFmlaXlsx(IFormulaPrintGlobals* globals, int32_t kind) const {
+  const TFmlaObjSubrecord* f = FObjRecord ? FObjRecord->recf(kind) : nullptr;
+  return PrintFormula(f ? f->Tokens() : nullptr, globals, true);
+}
+
+UString ZUzObj::GetObjPicFmlaXlsx(IFormulaPrintGlobals* globals, bool isRange) const {
+  const TPicFmlaObjSubrecord* p = FObjRecord ? FObjRecord->recpf() : nullptr;
+  if (!p) return UString();
+  return PrintFormula(isRange ? p->RangeTokens() : p->AddressTokens(), globals, true);
+}
+
+UString ZUzObj::GetFmlaLinkXlsx(IFormulaPrintGlobals* globals) const {
+  if (!Get_HasPictFormula() || Get_IsCamera()) return GetObjFmlaXlsx(globals, GetFmlaLinkId());
+  return Get_IsActiveX() ? GetObjPicFmlaXlsx(globals, false) : UString();
+}
+
+UString ZUzObj::GetFmlaRangeXlsx(IFormulaPrintGlobals* globals) const {
+  return Get_IsActiveX() ? GetObjPicFmlaXlsx(globals, true) : GetObjFmlaXlsx(globals, Ft::LbsData);
+}
+
+UString ZUzObj::GetFmlaMacroXlsx(IFormulaPrintGlobals* globals) const { return GetObjFmlaXlsx(globals, Ft::Macro); }
 
 void ZUzObj::EnsurePicFormula() {
   if (FObjRecord && !FObjRecord->HasPictFormula()) FObjRecord->AddPicFmla(UString(), nullptr, nullptr);

@@ -43,6 +43,8 @@ class TXlsxObjectExtension;
 class TBaseImageProperties;
 class TParsedTokenList;
 class TCoreExcelFile;
+class IFormulaPrintGlobals;
+class TCellAddressRange;
 
 // What the client records need while they load: the loader they read on
 // from and the workbook's names and fonts (through the globals).
@@ -188,6 +190,17 @@ class ZUzObj : public TBaseClientData {
   TListBoxSelectionType Get_SelectionType() const;
   void Set_SelectionType(TListBoxSelectionType kind);
   bool HasSpinProps() const { return FObjRecord && FObjRecord->recx(Ft::Sbs); }
+  // Without scroll data, the null properties; setting null ones does
+  // nothing. Only spinners and scroll bars take a new minimum and maximum.
+  TSpinProperties GetSpinProps() const;
+  void SetSpinProps(const TSpinProperties& props);
+  // Without list data none; the caller owns the result. A combo box keeps
+  // its drop-down lines too.
+  std::unique_ptr<TComboBoxProperties> GetComboProps() const;
+  void SetComboProps(const TComboBoxProperties* props);
+  // Which list items are selected (memory only; empty without list data).
+  std::vector<bool> GetObjectMultiSelection() const;
+  void SetObjectMultiSelection(const std::vector<bool>& values);
   int32_t GetObjectSpinValue(bool fixPage, double objectHeight) const;
   void SetObjectSpinValue(int32_t value);
   bool Get_IsAutoFilter() const { return FObjRecord && FObjRecord->IsAutoFilter(); }
@@ -222,6 +235,28 @@ class ZUzObj : public TBaseClientData {
   // own: each list has one owner.
   void SetObjFormula(int32_t kind, std::unique_ptr<TParsedTokenList> tokens, bool isRange);
   void SetObjFormulaMacro(std::unique_ptr<TParsedTokenList> tokens);
+  // Without tokens, they are made from the address (range) when it has a
+  // value; then as SetObjFormula for the linked cell (the input range, or
+  // with isImage the picture's range).
+  void SetObjFormulaLink(TCoreExcelFile* workbook, const TCellAddress& address,
+                         std::unique_ptr<TParsedTokenList> tokens);
+  void SetObjFormulaRange(TCoreExcelFile* workbook, const TCellAddressRange& range,
+                          std::unique_ptr<TParsedTokenList> tokens, bool isImage);
+  // One reference token (3-D when the address names a sheet). A range whose
+  // corners name different sheets raises ErrRangeMustHaveSameSheet.
+  static std::unique_ptr<TParsedTokenList> GetTokensFromAddress(TCoreExcelFile* workbook,
+                                                                const TCellAddress& address);
+  static std::unique_ptr<TParsedTokenList> GetTokensFromRange(TCoreExcelFile* workbook,
+                                                              const TCellAddressRange& range);
+  // The formulas as text, printed with the workbook's sheet and name
+  // texts: empty when missing or without tokens. The xlsx forms print as an xlsx
+  // file writes them.
+  UString GetObjectMacro(IFormulaPrintGlobals* globals) const;
+  UString GetObjFmlaXlsx(IFormulaPrintGlobals* globals, int32_t kind) const;
+  UString GetObjPicFmlaXlsx(IFormulaPrintGlobals* globals, bool isRange) const;
+  UString GetFmlaLinkXlsx(IFormulaPrintGlobals* globals) const;
+  UString GetFmlaRangeXlsx(IFormulaPrintGlobals* globals) const;
+  UString GetFmlaMacroXlsx(IFormulaPrintGlobals* globals) const;
   void EnsurePicFormula();
   // Hands the formula of the kind to dest (which takes its tokens), then
   // removes it here.

@@ -8,7 +8,12 @@
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/zoz_math.h"
 #include "spreadsheet/drawing/ui_color.h"
+#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/objects/anchor_records.h"
+#include "spreadsheet/objects/client_data.h"
 #include "spreadsheet/objects/drawing_caches.h"
+#include "spreadsheet/records/record_workbook.h"
+#include "spreadsheet/records/sheet_info.h"
 #include "spreadsheet/objects/drawing_group.h"
 #include "spreadsheet/objects/shape_records.h"
 #include "spreadsheet/records/base_record.h"
@@ -551,7 +556,102 @@ int32_t TEscherOPTRecord::BStorePos(int32_t id) const {
 
 TXlsImgType TEscherOPTRecord::ImageType(int32_t id) const {
   const TEscherBSERecord* entry = GetBlipImgNull(id);
-  return entry ? entry->ImageType() : TXlsImgType::Unknown;
+  if (!entry) return TXlsImgType::Unknown;
+  // A picture waiting for its cells is written as the PNG drawn of them.
+  return entry->HasImageLink() ? TXlsImgType::Png : entry->ImageType();
+}
+
+void TEscherOPTRecord::SetBSEImageLink(const TCellAddressRange& range) {
+  if (TEscherBSERecord* entry = GetBlipImgNull(260)) entry->TmpImageLink = range;
+}
+
+TCellAddressRange TEscherOPTRecord::GetImageLink(TCoreExcelFile* workbook) const {
+  const ZUzObj* obj = GetObj();
+  if (!obj || !obj->Get_IsCamera()) return TCellAddressRange::Null();
+  return obj->GetObjectInputRange(workbook, Ft::PictFmla);
+}
+
+UString TEscherOPTRecord::GetImageLinkAsText(IFormulaPrintGlobals* globals) const {
+  const ZUzObj* obj = GetObj();
+  return obj && obj->Get_IsCamera() ? obj->GetFmlaLinkXlsx(globals) : UString();
+}
+
+// --- Cropping, row and kinds ---
+
+TCropArea TEscherOPTRecord::CropArea() const {
+  return TCropArea::Create(GetInt(256, 0), GetInt(257, 0), GetInt(258, 0), GetInt(259, 0));
+}
+
+void TEscherOPTRecord::SetCropArea(const TCropArea& area) {
+  if (area.IsNull()) {
+    RemoveProperties(256, 259);
+    return;
+  }
+  SetIntProperty(256, area.CropFromTop, 0);
+  SetIntProperty(257, area.CropFromBottom, 0);
+  SetIntProperty(258, area.CropFromLeft, 0);
+  SetIntProperty(259, area.CropFromRight, 0);
+}
+
+int32_t TEscherOPTRecord::Row() const {
+  if (FixedRow) return *FixedRow;
+  if (!Patriarch()) return 0;
+  auto* root = dynamic_cast<TEscherSpContainerRecord*>(const_cast<TEscherOPTRecord*>(this)->FindRoot());
+  return root && root->ClientAnchor() ? root->Row() : 0;
+}
+
+bool TEscherOPTRecord::Get_IsOleIcon() const { return GetObj() && GetObj()->Get_IsOleIcon(); }
+bool TEscherOPTRecord::Get_IsOleDDE() const { return GetObj() && GetObj()->Get_IsOleDDE(); }
+bool TEscherOPTRecord::Get_IsOleAutoload() const { return GetObj() && GetObj()->Get_IsOleAutoLoad(); }
+bool TEscherOPTRecord::Get_IsActiveXWithData() const { return GetObj() && GetObj()->Get_IsActiveXWithData(); }
+bool TEscherOPTRecord::Get_IsFormControl() const { return GetObj() && GetObj()->Get_IsFormControl(); }
+bool TEscherOPTRecord::Get_IsOleObject() const { return GetObj() && GetObj()->Get_IsOleObject(); }
+bool TEscherOPTRecord::Get_IsActiveXOrFormControl() const {
+  return GetObj() && GetObj()->Get_IsActiveXOrFormControl();
+}
+
+// --- Transforms and extras ---
+
+std::unique_ptr<TBlipTransformList> TEscherOPTRecord::GetBlipTransforms() const {
+  return BlipExtra.Transforms ? BlipExtra.Transforms->Clone() : GetXlsTransforms();
+}
+
+std::unique_ptr<TBlipTransformList> TEscherOPTRecord::GetBgTransforms() const {
+  return BgExtra.Transforms ? BgExtra.Transforms->Clone() : GetXlsTransforms();
+}
+
+void TEscherOPTRecord::SetBlipTransforms(const TCoreExcelFile* workbook, const TBlipTransformList* list) {
+  BlipExtra.Transforms = list ? list->Clone() : nullptr;
+  if (list) CopyTransforms(workbook, *list);
+}
+
+void TEscherOPTRecord::SetBgTransforms(const TCoreExcelFile* workbook, const TBlipTransformList* list) {
+  BgExtra.Transforms = list ? list->Clone() : nullptr;
+  if (list) CopyTransforms(workbook, *list);
+}
+
+void TEscherOPTRecord::CopyTransforms(const TCoreExcelFile* workbook, const TBlipTransformList& list) {
+  for (const std::unique_ptr<TBlipTransform>& t : list.FList) {
+    if (!t) continue;
+    if (const auto* change = dynamic_cast<const TColorChangeBlipTransform*>(t.get())) {
+      const TUIColor from = change->FColorFrom.ToColor(workbook);
+      const TUIColor to = change->FColorTo.ToColor(workbook);
+      if (from.IsEmpty() || to.IsEmpty() || from.Get_A() != 255 || to.Get_A() != 0) continue;
+      if (from.Get_R() != to.Get_R() || from.Get_G() != to.Get_G() || from.Get_B() != to.Get_B()) continue;
+      SetUIntProperty(263, uint32_t(from.Get_R()) | uint32_t(from.Get_G()) << 8 | uint32_t(from.Get_B()) << 16,
+                      std::nullopt);
+    } else if (const auto* alpha = dynamic_cast<const TAlphaModFixBlipTransform*>(t.get())) {
+      SetInt1616Property(386, Get1616(386, 1) * alpha->FAlpha, 1.0);
+    }
+  }
+}
+
+void TEscherOPTRecord::SetBlipPhotoLayer(const TBlipPhotoLayer* layer) {
+  BlipExtra.PhotoLayer = layer ? layer->Clone() : nullptr;
+}
+
+void TEscherOPTRecord::SetBgPhotoLayer(const TBlipPhotoLayer* layer) {
+  BgExtra.PhotoLayer = layer ? layer->Clone() : nullptr;
 }
 
 void TEscherOPTRecord::GetImageFromStream(TStream* stream, TXlsImgType& imgType, int32_t id) const {
@@ -576,6 +676,62 @@ std::unique_ptr<TBlipTransformList> TEscherOPTRecord::GetXlsTransforms() const {
 
 TEscherSpContainerRecord* TEscherOPTRecord::GetSP() const { return ShapeContainerOf(FParent); }
 
+namespace {
+
+TEscherClientDataRecord* ClientRecordOf(const TEscherContainerRecord* parent, bool textBox) {
+  if (!parent) return nullptr;
+  for (int32_t i = 0; i < parent->ContainedRecords().Count(); ++i) {
+    auto* c = dynamic_cast<TEscherClientDataRecord*>(parent->ContainedRecords().Item(i));
+    if (c && c->IsTextBox() == textBox) return c;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+ZUzObj* TEscherOPTRecord::GetObj() const {
+  const TEscherClientDataRecord* c = ClientRecordOf(FParent, false);
+  return c ? dynamic_cast<ZUzObj*>(c->ClientData.get()) : nullptr;
+}
+
+TTXO* TEscherOPTRecord::GetTXO() const {
+  const TEscherClientDataRecord* c = ClientRecordOf(FParent, true);
+  return c ? dynamic_cast<TTXO*>(c->ClientData.get()) : nullptr;
+}
+
+TClientAnchor TEscherOPTRecord::GetAnchor(std::optional<std::array<int64_t, 4>>& bounds) const {
+  const TEscherSpContainerRecord* sp = GetSP();
+  if (!Patriarch() || !sp) return TClientAnchor();
+  const auto* image = dynamic_cast<const TEscherImageAnchorRecord*>(sp->ClientAnchor());
+  TClientAnchor anchor = image ? image->GetAnchor() : TClientAnchor();
+  const auto* group = dynamic_cast<const TEscherSpgrContainerRecord*>(sp->Parent());
+  if (!group || group->ContainedRecords().Count() == 0) return anchor;
+  const TEscherBaseChildAnchorRecord* child = sp->ChildAnchor();
+  auto childAnchor = [&] {
+    if (!child) return;
+    const auto coords = bounds ? CalcChildCoords(*bounds, child->Bounds64()) : std::nullopt;
+    anchor.ChildAnchor =
+        coords ? TChildAnchor::Create((*coords)[0], (*coords)[1], (*coords)[2], (*coords)[3]) : TChildAnchor::Null();
+  };
+  childAnchor();
+  if (group->ContainedRecords().Item(0) == sp) {
+    // The group's own shape: its members are measured in its space.
+    for (int32_t i = 0; i < sp->ContainedRecords().Count(); ++i)
+      if (const auto* spgr = dynamic_cast<const TEscherSpgrRecord*>(sp->ContainedRecords().Item(i))) {
+        bounds = spgr->Bounds64();
+        break;
+      }
+  }
+  return anchor;
+}
+
+void TEscherOPTRecord::SetAnchor(const TClientAnchor& anchor, const TAnchorSheetSizes* sheet) {
+  if (!Patriarch()) return;
+  auto* root = dynamic_cast<TEscherSpContainerRecord*>(FindRoot());
+  if (!root) return;
+  if (auto* image = dynamic_cast<TEscherImageAnchorRecord*>(root->ClientAnchor())) image->SetAnchor(anchor, sheet);
+}
+
 int32_t TEscherOPTRecord::ShapeId() const {
   const TEscherSpContainerRecord* sp = GetSP();
   return sp && sp->SP() ? int32_t(sp->SP()->ShapeId()) : -1;
@@ -596,6 +752,29 @@ std::optional<std::array<double, 4>> TEscherOPTRecord::CalcChildCoords(const std
 }
 
 // --- Copies ---
+
+namespace {
+
+bool IsColorProperty(int32_t id) {
+  return id == 385 || id == 387 || id == 448 || id == 450 || id == 513 || id == 647;
+}
+
+}  // namespace
+
+// A palette colour copied into another workbook whose palette shows that
+// entry otherwise becomes the explicit colour it showed here.
+TEscherSubRecordValue TEscherOPTRecord::ClonePropFor(const TSheetInfo& sheetInfo, int32_t id,
+                                                      const TEscherSubRecordValue& value) {
+  if (!value.IsNumber() || !IsColorProperty(id) || !sheetInfo.SourceGlobals || !sheetInfo.DestGlobals ||
+      !sheetInfo.DiffWorkbook())
+    return value.Clone();
+  const uint32_t v = uint32_t(value.AsNumber());
+  if ((v >> 24) >= 0xF0 || (v & 0x08000000) == 0) return value.Clone();
+  const int32_t k = int32_t(v & 0xFFFF) - 8;
+  const uint32_t source = RecordWorkbook::PaletteColorOf(*sheetInfo.SourceGlobals, k);
+  if (source == RecordWorkbook::PaletteColorOf(*sheetInfo.DestGlobals, k)) return value.Clone();
+  return TEscherSubRecordValue(int32_t(source | 0x01000000));
+}
 
 std::unique_ptr<TEscherRecord> TEscherOPTRecord::DoCopyTo(int32_t rowOffset, int32_t colOffset,
                                                           TCoreEscherDwgCache* newDwgCache,
@@ -624,7 +803,7 @@ std::unique_ptr<TEscherRecord> TEscherOPTRecord::DoCopyTo(int32_t rowOffset, int
     } else if (value.IsBSE()) {
       r.SetEntry(id, value);
     } else {
-      r.SetEntry(id, value.Clone());
+      r.SetEntry(id, ClonePropFor(sheetInfo, id, value));
     }
   }
   r.FStoredLengths = FStoredLengths;

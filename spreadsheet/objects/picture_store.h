@@ -26,6 +26,7 @@
 
 #include "spreadsheet/drawing/blip.h"
 #include "spreadsheet/objects/escher_records.h"
+#include "spreadsheet/values/cell_range.h"
 #include "spreadsheet/values/xls_img_type.h"
 
 namespace dedodiv {
@@ -150,10 +151,15 @@ class TEscherBSERecord : public TEscherDataRecord {
 
   mutable TBackupImage BackupImage;
   int32_t BStorePos = 0;
+  // The cells the picture is to show: while it holds a valid address, the
+  // picture is a PNG drawn from them when an xlsx file is written (when the
+  // workbook can draw them), else the stored picture.
+  TCellAddressRange TmpImageLink;
+  bool HasImageLink() const { return TmpImageLink.HasValue() && TmpImageLink.Get_TopLeft().HasValue(); }
 
  protected:
   TEscherBSERecord(const TEscherBSERecord& other) : TEscherDataRecord(other), BackupImage(other.BackupImage),
-                                                     BStorePos(other.BStorePos) {}
+                                                     BStorePos(other.BStorePos), TmpImageLink(other.TmpImageLink) {}
 
  private:
   // The entry written in place of this one, when it has a backup; made

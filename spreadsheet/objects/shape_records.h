@@ -22,6 +22,8 @@
 #include "spreadsheet/objects/escher_records.h"
 #include "spreadsheet/objects/picture_store.h"
 #include "spreadsheet/records/save_data.h"
+#include "spreadsheet/values/client_anchor.h"
+#include "spreadsheet/values/image_properties.h"
 
 namespace dedodiv {
 
@@ -36,6 +38,9 @@ class TEscherClientDataRecord;
 class TEscherSpContainerRecord;
 class TStream;
 class TTXO;
+class ZUzObj;
+class TAnchorSheetSizes;
+class IFormulaPrintGlobals;
 enum class THZozAlignment : int32_t;
 enum class TVZozAlignment : int32_t;
 enum class TTextRotation : uint8_t;
@@ -326,6 +331,24 @@ class TEscherOPTRecord : public TEscherDataRecord {
   int32_t Gamma() const { return GetInt(266, 0); }
   void SetGamma(int32_t value) { SetIntProperty(266, value, 0); }
   double Rotation() const { return Get1616(4, 0); }
+  // 256 to 259 (top, bottom, left, right), 0 when absent; a null area
+  // removes them.
+  TCropArea CropArea() const;
+  void SetCropArea(const TCropArea& area);
+  // The cached title of the shape.
+  UString GetTitle() const { return FTitle; }
+  void SetTitle(const UString& text) { FTitle = text; }
+  // The fixed row, else the row of the root shape's anchor on a sheet with
+  // a patriarch, else 0.
+  int32_t Row() const;
+  // The kinds of the shape's OBJ client data; false without one.
+  bool Get_IsOleIcon() const;
+  bool Get_IsOleDDE() const;
+  bool Get_IsOleAutoload() const;
+  bool Get_IsActiveXWithData() const;
+  bool Get_IsFormControl() const;
+  bool Get_IsOleObject() const;
+  bool Get_IsActiveXOrFormControl() const;
 
   // --- Pictures ---
   // Puts a picture into the store (an equal one is shared) with one more
@@ -349,6 +372,29 @@ class TEscherOPTRecord : public TEscherDataRecord {
   void GetImageFromStream(TStream* stream, TXlsImgType& imgType, int32_t id) const;
   // Transforms the table says: a transparent colour and a fill opacity.
   std::unique_ptr<TBlipTransformList> GetXlsTransforms() const;
+  // A copy of the picture's (picture fill's) transforms when it has its
+  // own, else those of the table.
+  std::unique_ptr<TBlipTransformList> GetBlipTransforms() const;
+  std::unique_ptr<TBlipTransformList> GetBgTransforms() const;
+  // The extras keep a copy of the list (none: no list); the table takes
+  // what it can hold of it.
+  void SetBlipTransforms(const TCoreExcelFile* workbook, const TBlipTransformList* list);
+  void SetBgTransforms(const TCoreExcelFile* workbook, const TBlipTransformList* list);
+  // A change from an opaque colour to the same colour fully transparent
+  // becomes the transparent colour; an alpha modulation scales the fill
+  // opacity; other transforms stay in the extras only.
+  void CopyTransforms(const TCoreExcelFile* workbook, const TBlipTransformList& list);
+  void SetBlipPhotoLayer(const TBlipPhotoLayer* layer);
+  void SetBgPhotoLayer(const TBlipPhotoLayer* layer);
+  void SetBlipSVG(const TSVGBlip& svg) { BlipExtra.SVGBlip = svg; }
+  void SetBlipFutureStorage(const std::vector<UString>& xml) { BlipExtra.FutureStorage = xml; }
+  void SetBgFutureStorage(const std::vector<UString>& xml) { BgExtra.FutureStorage = xml; }
+  // The cells the picture is to show (on its 260 store entry).
+  void SetBSEImageLink(const TCellAddressRange& range);
+  // For a camera object, the cells its picture formula shows (a null range
+  // otherwise), and that formula as text.
+  TCellAddressRange GetImageLink(TCoreExcelFile* workbook) const;
+  UString GetImageLinkAsText(IFormulaPrintGlobals* globals) const;
 
   // --- Colours ---
   // A colour value (fillColor, lineColor, shadowColor and the colours of a
@@ -449,6 +495,16 @@ class TEscherOPTRecord : public TEscherDataRecord {
 
   // --- Siblings ---
   TEscherSpContainerRecord* GetSP() const;
+  // The OBJ client data and the text object of the shape, none when absent.
+  ZUzObj* GetObj() const;
+  TTXO* GetTXO() const;
+  // The shape's anchor, empty without patriarch or anchor record. Inside a
+  // group the child anchor is measured in bounds (the group's coordinate
+  // space); a group's own shape hands its space to its members in bounds.
+  TClientAnchor GetAnchor(std::optional<std::array<int64_t, 4>>& bounds) const;
+  // To the anchor record of the root shape; nothing without patriarch or
+  // anchor record.
+  void SetAnchor(const TClientAnchor& anchor, const TAnchorSheetSizes* sheet);
   int32_t ShapeId() const;
   bool IsConnector() const;
   // The child rectangle relative to the group's (left, top, right, bottom);
@@ -476,6 +532,8 @@ class TEscherOPTRecord : public TEscherDataRecord {
 
  private:
   void Init();
+  static TEscherSubRecordValue ClonePropFor(const TSheetInfo& sheetInfo, int32_t id,
+                                            const TEscherSubRecordValue& value);
   const TEscherSubRecordValue* FindEntry(int32_t id) const;
   // Stores a value, keeping the picture list and the references in step.
   void SetEntry(int32_t id, TEscherSubRecordValue value);

@@ -60,6 +60,9 @@ int32_t AddFontTo(TWorkbookGlobals& globals, const TZozFont& font);
 // list's font translation for records copied between workbooks.
 void FixCopyFont(int32_t pos, TWorkbookGlobals* sourceGlobals, TWorkbookGlobals* destGlobals,
                  const std::vector<uint8_t>& sourceData, std::vector<uint8_t>& destData);
+// Palette entry `position` (0-based) of the workbook as 0x00BBGGRR, the
+// form drawing colours take; 0 outside the palette.
+uint32_t PaletteColorOf(const TWorkbookGlobals& globals, int32_t position);
 // The recalculation pass the sheet is in; 0 (no pass) without cells.
 uint16_t RecalcVerOf(const TSheet& sheet);
 

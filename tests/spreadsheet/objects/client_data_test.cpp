@@ -11,10 +11,12 @@
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/formats/font_record.h"
+#include "spreadsheet/formula/ptg.h"
 #include "spreadsheet/formula/ref_tokens.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/workbook_globals.h"
+#include "spreadsheet/model/workbook_print_globals.h"
 #include "spreadsheet/objects/anchor_records.h"
 #include "spreadsheet/objects/client_data.h"
 #include "spreadsheet/objects/drawing_group.h"
@@ -335,6 +337,116 @@ TEST(ObjectClientData, AnActiveXLinkGetsATokenListOfItsOwn) {
   EXPECT_EQ(static_cast<TRefToken*>(pic->AddressTokens()->GetToken(0))->Row, 6);
   // Both go with the object: no list freed twice.
   obj.reset();
+}
+
+TEST(ObjectClientData, SpinAndListSettingsSitWhereTheControlsKeepThem) {
+  int32_t id = 0;
+  // A list box takes increment, page, direction and width, never a new
+  // minimum or maximum; a spinner takes all of them.
+  struct Case {
+    std::unique_ptr<ZUzObj> obj;
+    int32_t min, max;
+  };
+  Case cases[] = {{ZUzObj::CreateEmptyListBox(id, nullptr), 0, 0}, {ZUzObj::CreateEmptySpinner(id, nullptr), 3, 40}};
+  for (Case& c : cases) {
+    c.obj->SetSpinProps(TSpinProperties::Create(3, 40, 2, 5, 20, true));
+    const TSpinProperties got = c.obj->GetSpinProps();
+    EXPECT_EQ(got.Min, c.min);
+    EXPECT_EQ(got.Max, c.max == 0 ? got.Max : c.max);
+    EXPECT_EQ(got.Incr, 2);
+    EXPECT_EQ(got.Page, 5);
+    EXPECT_EQ(got.Dx, 20);
+    EXPECT_TRUE(got.IsHorizontal);
+    // Null settings change nothing.
+    c.obj->SetSpinProps(TSpinProperties::Null());
+    EXPECT_EQ(c.obj->GetSpinProps().Incr, 2);
+  }
+  EXPECT_EQ(cases[0].obj->GetSpinProps().Max, 0);
+  EXPECT_TRUE(ZUzObj::CreateEmptyCheckbox(id, nullptr)->GetSpinProps().IsNull());
+
+  // The selection type lives in the list flags beside the flat bit.
+  auto list = ZUzObj::CreateEmptyListBox(id, nullptr);
+  ASSERT_FALSE(list->GetObject3D());
+  for (TListBoxSelectionType kind :
+       {TListBoxSelectionType::Multi, TListBoxSelectionType::Extend, TListBoxSelectionType::Single}) {
+    list->Set_SelectionType(kind);
+    EXPECT_EQ(list->Get_SelectionType(), kind);
+    EXPECT_FALSE(list->GetObject3D());
+  }
+  list->Set_SelectionType(TListBoxSelectionType::Extend);
+  EXPECT_EQ(list->FObjRecord->recf(Ft::LbsData)->After.at(4), 0x28);
+
+  EXPECT_EQ(ZUzObj::CreateEmptyCheckbox(id, nullptr)->GetComboProps(), nullptr);
+  auto combo = ZUzObj::CreateEmptyComboBox(id, nullptr);
+  EXPECT_EQ(combo->GetComboProps()->FDropLines, 8);
+  TComboBoxProperties props(12, UString(), 3, {false, true}, TListBoxSelectionType::Single);
+  combo->SetComboProps(&props);
+  auto back = combo->GetComboProps();
+  EXPECT_EQ(back->FDropLines, 12);
+  EXPECT_EQ(combo->GetObjectSelection(), 3);
+  EXPECT_EQ(combo->GetObjectMultiSelection(), (std::vector<bool>{false, true}));
+  // A list box has no drop-down lines to set.
+  list->SetComboProps(&props);
+  EXPECT_EQ(list->FObjRecord->recf(Ft::LbsData)->GetAfterWord(10), 0);
+  EXPECT_EQ(list->GetObjectSelection(), 3);
+}
+
+TEST(ObjectClientData, LinksFromAddressesAndFormulasAsText) {
+  TBook book;
+  book.xls.NewFile(2);
+  int32_t id = 0;
+  struct Case {
+    TCellAddress address;
+    int32_t ptg;
+    const char16_t* printed;
+  };
+  const Case cases[] = {
+      {TCellAddress::Create(5, 3, true, true), Ptg::Ref, u"$C$5"},
+      {TCellAddress::Create(2, 1, false, true), Ptg::Ref, u"$A2"},
+      {TCellAddress::Create(u"Sheet2", 1, 2, true, false), Ptg::Ref3d, u"Sheet2!B$1"},
+  };
+  TWorkbookPrintGlobals print(book.xls.Workbook().Globals());
+  for (const Case& c : cases) {
+    auto box = ZUzObj::CreateEmptyCheckbox(id, nullptr);
+    box->SetObjFormulaLink(&book.xls, c.address, nullptr);
+    TFmlaObjSubrecord* link = box->FObjRecord->recf(Ft::CblsFmla);
+    ASSERT_NE(link, nullptr);
+    ASSERT_EQ(link->Tokens()->Count(), 1);
+    EXPECT_EQ(link->Tokens()->GetToken(0)->GetId(), c.ptg);
+    EXPECT_EQ(box->GetFmlaLinkXlsx(&print), c.printed);
+    EXPECT_EQ(box->GetFmlaMacroXlsx(&print), u"");
+  }
+
+  auto range = ZUzObj::GetTokensFromRange(
+      &book.xls, TCellAddressRange::Create(TCellAddress::Create(1, 1), TCellAddress::Create(2, 2)));
+  ASSERT_EQ(range->Count(), 1);
+  const auto* area = static_cast<TAreaToken*>(range->GetToken(0));
+  EXPECT_EQ(area->GetId(), Ptg::Area);
+  EXPECT_EQ(std::make_tuple(area->Row1, area->Col1, area->Row2, area->Col2), std::make_tuple(0, int16_t(0), 1, int16_t(1)));
+  EXPECT_EQ(XlsErrorOf([&] {
+              ZUzObj::GetTokensFromRange(&book.xls,
+                                         TCellAddressRange::Create(TCellAddress::Create(u"Sheet1", 1, 1, false, false),
+                                                                   TCellAddress::Create(u"Sheet2", 2, 2, false, false)));
+            }),
+            TXlsErr::ErrRangeMustHaveSameSheet);
+
+  // A list's input range on another sheet, then removed by an empty range.
+  auto list = ZUzObj::CreateEmptyListBox(id, nullptr);
+  list->SetObjFormulaRange(&book.xls,
+                           TCellAddressRange::Create(TCellAddress::Create(u"Sheet2", 1, 1, true, true),
+                                                     TCellAddress::Create(u"Sheet2", 4, 1, true, true)),
+                           nullptr, false);
+  EXPECT_EQ(list->GetFmlaRangeXlsx(&print), u"Sheet2!$A$1:$A$4");
+  list->SetObjFormulaRange(&book.xls, TCellAddressRange::Null(), nullptr, false);
+  EXPECT_EQ(list->GetFmlaRangeXlsx(&print), u"");
+  EXPECT_NE(list->FObjRecord->recf(Ft::LbsData), nullptr);
+
+  // The macro prints as a formula; without one it is empty.
+  auto button = ZUzObj::CreateEmptyButton(id, nullptr);
+  EXPECT_EQ(button->GetObjectMacro(&print), u"");
+  button->SetObjFormulaMacro(ZUzObj::GetTokensFromAddress(&book.xls, TCellAddress::Create(1, 1)));
+  EXPECT_EQ(button->GetObjectMacro(&print), u"=A1");
+  EXPECT_EQ(button->GetFmlaMacroXlsx(&print), u"A1");
 }
 
 // Office Drawing bytes for the hand-made drawings below.

@@ -5,10 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
 
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/core/streams.h"
+#include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/model/workbook.h"
+#include "spreadsheet/model/workbook_globals.h"
+#include "spreadsheet/objects/client_data.h"
 #include "spreadsheet/objects/drawing_group.h"
 #include "spreadsheet/objects/shape_records.h"
 #include "spreadsheet/records/records_test_support.h"
@@ -337,6 +342,147 @@ TEST(OptRecordPictures, TransformsAndChildCoordinates) {
   ASSERT_TRUE(coords.has_value());
   EXPECT_EQ(*coords, (std::array<double, 4>{0.25, 0.5, 0.75, 1}));
   EXPECT_FALSE(TEscherOPTRecord::CalcChildCoords({0, 0, 0, 1000}, {250, 500, 750, 1000}).has_value());
+}
+
+TEST(OptRecordShape, CropRowAndTransformsKeptInTheTable) {
+  auto r = Empty();
+  r->SetCropArea(TCropArea::Create(100, 200, 300, 400));
+  const TCropArea crop = r->CropArea();
+  EXPECT_EQ(std::make_tuple(crop.CropFromTop, crop.CropFromBottom, crop.CropFromLeft, crop.CropFromRight),
+            std::make_tuple(100, 200, 300, 400));
+  // No crop leaves no entries; a null area removes them.
+  r->SetCropArea(TCropArea::Create(0, 0, 0, 9));
+  EXPECT_FALSE(r->HasProperty(256));
+  EXPECT_EQ(r->GetInt(259, 0), 9);
+  r->SetCropArea(TCropArea::Null());
+  EXPECT_FALSE(r->HasProperty(259));
+
+  EXPECT_EQ(r->Row(), 0);
+  r->FixedRow = 7;
+  EXPECT_EQ(r->Row(), 7);
+
+  const TDrawingColor red = TDrawingColor::FromRgb(255, 0, 0);
+  auto transparent = [](const TDrawingColor& c) {
+    return TDrawingColor::AddTransform(c, {TColorTransform::Create(TColorTransformType::Alpha, 0)});
+  };
+  struct Case {
+    const char* name;
+    std::unique_ptr<TBlipTransform> transform;
+    int32_t opacity;  // 386 before, 16.16; 0 for none
+    int64_t transparentColor;
+    int32_t opacityAfter;
+  };
+  Case cases[] = {
+      {"opaque red to transparent red", TColorChangeBlipTransform::Create(red, transparent(red), true), 0, 0xFF,
+       0x10000},
+      {"to another colour", TColorChangeBlipTransform::Create(red, transparent(TDrawingColor::FromRgb(0, 0, 255)), true),
+       0, -1, 0x10000},
+      {"half of half", TAlphaModFixBlipTransform::Create(0.5), 0x8000, -1, 0x4000},
+      {"half", TAlphaModFixBlipTransform::Create(0.5), 0, -1, 0x8000},
+      {"kept aside", TUnknownBlipTransform::Create(u"grayscl", u""), 0, -1, 0x10000},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto shape = Empty();
+    if (c.opacity) shape->SetInt1616Property(386, c.opacity / 65536.0, 1.0);
+    std::vector<std::unique_ptr<TBlipTransform>> list;
+    list.push_back(std::move(c.transform));
+    const auto transforms = TBlipTransformList::Create(std::move(list));
+    shape->SetBlipTransforms(nullptr, transforms.get());
+    EXPECT_EQ(shape->TransparentColor(), c.transparentColor);
+    EXPECT_EQ(shape->GetInt(386, 0x10000), c.opacityAfter);
+    // The extras keep the list as given.
+    EXPECT_EQ(TBlipTransformList::Compare(shape->GetBlipTransforms().get(), transforms.get()), 0);
+    shape->SetBlipTransforms(nullptr, nullptr);
+    EXPECT_EQ(shape->BlipExtra.Transforms, nullptr);
+  }
+}
+
+TEST(OptRecordShape, ClientDataKindsAndTheTextObject) {
+  TEscherDwgGroupCache group;
+  TEscherDwgCache cache;
+  TEscherSpContainerRecord shape(TEscherRecordHeader(0xF, Msofbt::SpContainer, 0), &group, &cache, nullptr);
+  auto opt = std::make_unique<TEscherOPTRecord>(TEscherRecordHeader(3, Msofbt::OPT, 0), TBytes(), &group, &cache,
+                                                &shape);
+  TEscherOPTRecord* r = opt.get();
+  shape.ContainedRecords().Add(std::move(opt));
+  EXPECT_EQ(r->GetObj(), nullptr);
+  EXPECT_EQ(r->GetTXO(), nullptr);
+  EXPECT_FALSE(r->Get_IsOleIcon());
+
+  auto data = std::make_unique<TEscherClientDataRecord>(&group, &cache, &shape);
+  int32_t id = 0;
+  auto obj = ZUzObj::CreateEmptyImg(id, nullptr);
+  obj->FObjRecord->AddPicFmla(u"Package", nullptr, nullptr);
+  obj->FObjRecord->SetPioGrBit(0x0008, true);  // shown as an icon
+  ZUzObj* held = obj.get();
+  data->AssignClientData(std::move(obj), false);
+  shape.ContainedRecords().Add(std::move(data));
+  auto text = std::make_unique<TEscherClientDataRecord>(&group, &cache, &shape, Msofbt::ClientTextbox);
+  auto txo = std::make_unique<TTXO>();
+  TTXO* heldText = txo.get();
+  text->AssignClientData(std::move(txo), false);
+  shape.ContainedRecords().Add(std::move(text));
+
+  EXPECT_EQ(r->GetObj(), held);
+  EXPECT_EQ(r->GetTXO(), heldText);
+  EXPECT_TRUE(r->Get_IsOleIcon());
+  EXPECT_FALSE(r->Get_IsOleDDE());
+  EXPECT_FALSE(r->Get_IsFormControl());
+  EXPECT_FALSE(r->Get_IsActiveXOrFormControl());
+  // Not a camera: no cells shown.
+  EXPECT_TRUE(r->GetImageLink(nullptr).IsNull());
+  EXPECT_EQ(r->GetImageLinkAsText(nullptr), u"");
+}
+
+TEST(OptRecordShape, APictureWaitingForItsCellsIsAPng) {
+  TStoreFixture f;
+  const TBytes jpeg{0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1, 0, 1, 0, 0, 0xFF, 0xD9};
+  auto r = std::make_unique<TEscherOPTRecord>(TEscherRecordHeader(3, Msofbt::OPT, 0), TBytes(), &f.Group, &f.Cache,
+                                              nullptr);
+  const int32_t index = r->AddImg(jpeg, TXlsImgType::Jpeg);
+  r->SetPicture(260, index);
+  f.Store->Entry(index)->Release();
+  EXPECT_EQ(r->ImageType(260), TXlsImgType::Jpeg);
+  r->SetBSEImageLink(TCellAddressRange::Create(TCellAddress::Create(1, 1), TCellAddress::Create(3, 2)));
+  EXPECT_EQ(r->ImageType(260), TXlsImgType::Png);
+  EXPECT_EQ(r->ImageType(390), TXlsImgType::Unknown);
+  r->SetBSEImageLink(TCellAddressRange::Null());
+  EXPECT_EQ(r->ImageType(260), TXlsImgType::Jpeg);
+}
+
+TEST(OptRecordShape, PaletteColoursKeepTheirLookInAnotherWorkbook) {
+  DAziZada a, b;
+  a.NewFile(1);
+  b.NewFile(1);
+  TWorkbookGlobals& ga = a.Workbook().Globals();
+  TWorkbookGlobals& gb = b.Workbook().Globals();
+  gb.SetColorPalette(2, TUIColor::FromArgb(0x12, 0x34, 0x56));
+  const TUIColor shown = ga.GetRgbColorPalette(2);
+  const uint32_t explicitShown =
+      0x01000000u | uint32_t(shown.Get_R()) | uint32_t(shown.Get_G()) << 8 | uint32_t(shown.Get_B()) << 16;
+  struct Case {
+    int32_t id;
+    uint32_t value;
+    TWorkbookGlobals* dest;
+    uint32_t copied;
+  };
+  const Case cases[] = {
+      {385, 0x0800000A, &gb, explicitShown},  // palette entry 2 differs there
+      {448, 0x0800000A, &ga, 0x0800000A},     // the same workbook
+      {385, 0x08000009, &gb, 0x08000009},     // entry 1 is the same in both
+      {385, 0x08000003, &gb, 0x08000003},     // a fixed colour
+      {385, 0x0000FF00, &gb, 0x0000FF00},     // an explicit colour
+      {459, 0x0800000A, &gb, 0x0800000A},     // not a colour
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    auto r = Empty();
+    r->SetUIntProperty(c.id, c.value, std::nullopt);
+    TSheetInfo info(0, 0, 0, &ga, c.dest, nullptr, nullptr, false);
+    auto copy = r->DoCopyTo(0, 0, nullptr, nullptr, info);
+    EXPECT_EQ(static_cast<TEscherOPTRecord&>(*copy).GetUInt(c.id, 0), c.copied);
+  }
 }
 
 }  // namespace

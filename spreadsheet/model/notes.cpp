@@ -196,6 +196,9 @@ void AddNoteShape(TNoteRecord& note, int32_t row, int32_t col, TDrawing& drawing
     textRecord->Set_TextRotation(t->FTextRotation);
   }
 
+  // Readers show a comment by its NOTE record's flag.
+  constexpr uint16_t Shown = 0x0002;
+  note.OptionFlags = box->FHidden ? uint16_t(note.OptionFlags & ~Shown) : uint16_t(note.OptionFlags | Shown);
   note.Dwg = dataRecord;
   note.ObjId = dataRecord->ObjId();
   note.NoteTextBox = anchorRecord->SaveCommentCoords(sizes.get(), row, col);

@@ -114,6 +114,9 @@ TEST(ExcelFileXlsCommentBoxes, AddedReplacedAndXlsxCommentsAreWrittenWithTheirBo
     again.Set_ActiveSheet(1);
     EXPECT_TRUE(again.GetCommentProperties(2, 2)->FHidden);
     EXPECT_FALSE(again.GetCommentProperties(5, 4)->FHidden);
+    // Readers show a comment by its NOTE record's flag.
+    EXPECT_EQ(NoteOf(again, expected[0])->OptionFlags & 2, 0);
+    EXPECT_EQ(NoteOf(again, expected[1])->OptionFlags & 2, 2);
   }
 
   // Through xlsx and back to xls.

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <functional>
 #include <set>
 #include <tuple>
@@ -362,6 +366,20 @@ void ExpectClustersCoverShapes(DAziZada& xls, const std::string& what) {
   }
 }
 
+TBytes ReadAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return TBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// "key value" lines of a recorded peer answer.
+std::map<std::string, std::string> PeerAnswers(const std::string& name) {
+  std::map<std::string, std::string> out;
+  std::ifstream in(api_test::Fixture(name));
+  std::string key, value;
+  while (in >> key >> value) out[key] = value;
+  return out;
+}
+
 std::filesystem::path SavedXls(DAziZada& xls, const std::string& name) {
   const std::filesystem::path path = std::filesystem::temp_directory_path() / name;
   xls.Save(api_test::U16(path.string()), TFileFormats::Xls);
@@ -396,7 +414,25 @@ TEST(NewDrawing, ADrawingBuiltFromNothingWritesAnXlsFile) {
   const std::filesystem::path path = SavedXls(n.Xls, "new_drawing_built.xls");
   DAziZada back;
   back.Open(api_test::U16(path.string()));
+  const TBytes written = ReadAll(path);
   std::filesystem::remove(path);
+  // The peers read the file as fixtures/new_drawing/built.xls holds it
+  // (new_drawing/peers.txt): what is written now must be that file.
+  const std::filesystem::path recorded = api_test::Fixture("new_drawing/built.xls");
+  if (std::getenv("MARKVANE_RECORD_FIXTURES")) std::ofstream(recorded, std::ios::binary).write(
+      reinterpret_cast<const char*>(written.data()), std::streamsize(written.size()));
+  EXPECT_EQ(written, ReadAll(recorded));
+  const std::map<std::string, std::string> peers = PeerAnswers("new_drawing/peers.txt");
+  EXPECT_EQ(peers.at("xlrd.sheets"), "1");
+  // LibreOffice: the shape, the group with its two members, the connector
+  // (the drop-down is the auto-filter's, not a shape of its own there).
+  EXPECT_EQ(peers.at("libreoffice.shapes"), "3");
+  EXPECT_EQ(peers.at("libreoffice.group.members"), "2");
+  EXPECT_EQ(peers.at("libreoffice.first.cell"), "1,1");
+  EXPECT_EQ(peers.at("libreoffice.group.cell"), "5,1");
+  EXPECT_EQ(peers.at("olefile.clusters_cover_shapes"), "yes");
+  EXPECT_EQ(peers.at("olefile.dg_shape_count"), "7");
+  EXPECT_EQ(peers.at("olefile.shape_records"), "7");
   ExpectClustersCoverShapes(back, "read back");
   TDrawing& read = *back.Workbook().Sheets().Item(0).Notes->Drawing;
   TEscherDwgCache& cache = *read.DwgCache();

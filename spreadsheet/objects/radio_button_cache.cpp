@@ -174,8 +174,11 @@ void TRadioButtonCache::AddRadioButton(TEscherClientDataRecord* button, size_t g
   if (!g.Buttons->empty()) {
     if (ZUzObj* last = ObjOf(g.Buttons->back())) last->SetRbNextId(button->ObjId());
     ZUzObj* first = ObjOf(g.Buttons->front());
-    // The group's one linked cell lives on its first button.
-    if (obj && first && obj->FObjRecord && obj->FObjRecord->recf(Ft::CblsFmla))
+    // The group's one linked cell lives on its first button. A first button
+    // with a link of its own keeps it, and the later button keeps its link
+    // too: neither is dropped.
+    const bool firstLinked = first && first->FObjRecord && first->FObjRecord->recf(Ft::CblsFmla);
+    if (obj && first && !firstLinked && obj->FObjRecord && obj->FObjRecord->recf(Ft::CblsFmla))
       obj->RemoveObjectFmlas(Ft::CblsFmla, first);
   }
   g.Buttons->push_back(button);

@@ -141,6 +141,14 @@ TEST(RadioButtonCache, TheLinkedCellMovesToTheFirstButton) {
   EXPECT_EQ(link.Get_Row(), 5);
   EXPECT_EQ(link.Get_Col(), 3);
 
+  // A first button with a link of its own keeps it; the later button keeps
+  // its own as well.
+  TEscherClientDataRecord* c = d.Add(TKind::Button, 5, 1, 6, 2);
+  TSheetDwg::Obj(c).SetObjFormula(Ft::CblsFmla, CellRef(7, 7), false);
+  d.Radio().BuildTree(nullptr);
+  EXPECT_EQ(TSheetDwg::Obj(a).GetObjectLink(&book).Get_Row(), 5);
+  EXPECT_EQ(TSheetDwg::Obj(c).GetObjectLink(&book).Get_Row(), 8);
+
   // Setting a later button's link sets the group's, on the first button.
   d.Radio().ChangeFmla(&book, b, CellRef(9, 0), false);
   EXPECT_EQ(TSheetDwg::Obj(a).GetObjectLink(&book).Get_Row(), 10);

@@ -5,10 +5,10 @@
 #include "spreadsheet/objects/anchor_records.h"
 #include "spreadsheet/objects/client_data.h"
 #include "spreadsheet/objects/drawing_caches.h"
-#include "spreadsheet/objects/radio_button_cache.h"
-#include "spreadsheet/objects/rule_records.h"
 #include "spreadsheet/objects/drawing_group.h"
 #include "spreadsheet/objects/obj_record.h"
+#include "spreadsheet/objects/radio_button_cache.h"
+#include "spreadsheet/objects/rule_records.h"
 #include "spreadsheet/records/save_data.h"
 #include "spreadsheet/records/sheet_info.h"
 

@@ -2,9 +2,10 @@
 // run of BIFF records (id, length, data), the first of them the sheet's
 // first MSODRAWING record, the others what the loader hands after it
 // (MSODRAWING, OBJ, TXO with their CONTINUE records, a chart substream).
-// The drawing loads, moves its objects when a column goes in before D,
-// copies itself and writes back: every written record holds at most 8224
-// bytes, and what was written loads again. Malformed input is the
+// The drawing loads, places its option buttons in their groups, moves its
+// objects when a column goes in before D, copies itself (with the rules of
+// its connectors) and writes back: every written record holds at most
+// 8224 bytes, and what was written loads again. Malformed input is the
 // library's error, nothing else.
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/zoz_consts.h"
+#include "spreadsheet/objects/drawing_caches.h"
 #include "spreadsheet/objects/drawing_group.h"
 #include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/records/base_record_test_support.h"
@@ -88,6 +90,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)drawing.FindShapeIdIndex(1025);
   (void)drawing.FindObjId(1);
   try {
+    // Option buttons into their groups, and the name and shape-id index.
+    drawing.FixRadioButtons(nullptr, 0);
+    if (TEscherDwgCache* cache = drawing.DwgCache(); cache && cache->OptByName) {
+      (void)cache->OptByName->GetUsedClusters();
+      (void)cache->OptByName->FindObjByShapeId(u"1025");
+      (void)cache->OptByName->Find(u"Option Button 1");
+    }
     TSheetInfo info(0, 0, 0, nullptr, nullptr, nullptr, nullptr, false);
     if (mode & 2)
       drawing.InsertAndCopyRange(false, TXlsCellRange::Create(0, 3, TZozConsts::Max_Rows(), 3),

@@ -3,6 +3,7 @@
 #include "spreadsheet/model/workbook.h"
 
 #include "spreadsheet/model/note_links.h"
+#include "spreadsheet/objects/sheet_drawing.h"
 
 #include "spreadsheet/condfmt/cond_fmt_store.h"
 
@@ -125,6 +126,8 @@ void TWorkbook::FixSheets() {
     sheet.DeleteEmptyRowRecords();
     // Comment boxes back beside their cells, with the notes' texts.
     FixNoteDwgOfs(*sheet.Notes, &sheet, FWorkbookApi);
+    // Option buttons show the choice their linked cells hold.
+    if (sheet.Notes->Drawing) sheet.Notes->Drawing->FixRadioButtons(FWorkbookApi, i);
     if (sheet.XlsxConditionalFormats) sheet.XlsxConditionalFormats->FixPriorities();
   }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "spreadsheet/core/byte_ops.h"
 #include "spreadsheet/core/messages.h"
@@ -10,8 +11,8 @@
 #include "spreadsheet/core/zoz_math.h"
 #include "spreadsheet/objects/drawing_caches.h"
 #include "spreadsheet/objects/drawing_group.h"
-#include "spreadsheet/objects/obj_record.h"
 #include "spreadsheet/objects/shape_records.h"
+#include "spreadsheet/objects/obj_record.h"
 #include "spreadsheet/records/save_data.h"
 #include "spreadsheet/records/sheet_info.h"
 #include "spreadsheet/values/cell_range.h"
@@ -669,6 +670,107 @@ std::unique_ptr<TEscherRecord> TEscherImageAnchorRecord::DoCopyTo(int32_t rowOff
   }
   if (!IsThisComment()) anchor.RestoreObjectCoords(destSizes);
   return copy;
+}
+
+// --- Header and footer picture anchor ---
+
+TEscherHeaderAnchorRecord::TEscherHeaderAnchorRecord(const TEscherRecordHeader& header, TCoreEscherDwgGroupCache* g,
+                                                     TCoreEscherDwgCache* d, TEscherContainerRecord* parent)
+    : TEscherBaseClientAnchorRecord(header, g, d, parent) {}
+
+std::unique_ptr<TEscherHeaderAnchorRecord> TEscherHeaderAnchorRecord::CreateFromData(
+    const THeaderOrFooterAnchor& anchor, TCoreEscherDwgGroupCache* g, TCoreEscherDwgCache* d,
+    TEscherContainerRecord* parent) {
+  auto r = std::make_unique<TEscherHeaderAnchorRecord>(TEscherRecordHeader(0, Msofbt::ClientAnchor, Biff8Length), g,
+                                                       d, parent);
+  r->SetAnchor(anchor);
+  r->LoadedDataSize = r->TotalDataSize;
+  return r;
+}
+
+std::unique_ptr<TEscherRecord> TEscherHeaderAnchorRecord::MemberwiseClone() const {
+  return std::unique_ptr<TEscherRecord>(new TEscherHeaderAnchorRecord(*this));
+}
+
+void TEscherHeaderAnchorRecord::SetAnchor(const THeaderOrFooterAnchor& anchor) {
+  Width = uint32_t(uint64_t(anchor.Width));
+  Height = uint32_t(uint64_t(anchor.Height));
+}
+
+void TEscherHeaderAnchorRecord::LoadBiff8(std::span<const uint8_t> body) {
+  auto field = [&](uint32_t& var, size_t pos) {
+    if (pos + 4 > body.size()) return;
+    var = uint32_t(body[pos]) | uint32_t(body[pos + 1]) << 8 | uint32_t(body[pos + 2]) << 16 |
+          uint32_t(body[pos + 3]) << 24;
+  };
+  field(Width, 0);
+  field(Height, 4);
+  if (body.size() > size_t(Biff8Length)) FTail.assign(body.begin() + Biff8Length, body.end());
+}
+
+TBytes TEscherHeaderAnchorRecord::GetBiff8Data(const TAnchorSheetSizes*) const {
+  TBytes out(size_t(std::max(TotalDataSize, 0)), 0);
+  const uint32_t fields[2] = {Width, Height};
+  for (size_t i = 0; i < out.size() && i < size_t(Biff8Length); ++i) out[i] = uint8_t(fields[i / 4] >> (8 * (i % 4)));
+  for (size_t i = 0; i < FTail.size() && Biff8Length + i < out.size(); ++i) out[Biff8Length + i] = FTail[i];
+  return out;
+}
+
+int32_t TEscherHeaderAnchorRecord::CompareRec(const TEscherRecord* other) const {
+  const auto* o = dynamic_cast<const TEscherHeaderAnchorRecord*>(other);
+  if (!o) return -1;
+  const int32_t inherited = TEscherRecord::CompareRec(other);
+  if (inherited != 0) return inherited;
+  if (Width != o->Width) return Width < o->Width ? -1 : 1;
+  if (Height != o->Height) return Height < o->Height ? -1 : 1;
+  return 0;
+}
+
+// --- Child anchors ---
+
+namespace {
+int32_t MakeBound(int64_t value) {
+  return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+void SetBounds(TBytes& data, const std::array<int64_t, 4>& bounds) {
+  if (data.size() < 16) data.resize(16);
+  for (size_t i = 0; i < 4; ++i) {
+    const uint32_t v = uint32_t(MakeBound(bounds[i]));
+    for (size_t b = 0; b < 4; ++b) data[4 * i + b] = uint8_t(v >> (8 * b));
+  }
+}
+}  // namespace
+
+std::unique_ptr<TEscherChildAnchorRecord> TEscherChildAnchorRecord::CreateFromData(
+    TCoreEscherDwgGroupCache* g, TCoreEscherDwgCache* d, TEscherContainerRecord* parent, int64_t x, int64_t y,
+    int64_t height, int64_t width, double rotation) {
+  auto r = std::make_unique<TEscherChildAnchorRecord>(TEscherRecordHeader(0, Msofbt::ChildAnchor, 16), g, d, parent);
+  r->Data.assign(16, 0);
+  SetBounds(r->Data, {x, y, x + width, y + height});
+  r->LoadedDataSize = r->TotalDataSize;
+  r->SwapCoords(nullptr, rotation);
+  return r;
+}
+
+void TEscherChildAnchorRecord::SwapCoords(std::array<int64_t, 4>* newCoords, double rotation) {
+  double r = rotation;
+  while (r < 0) r += 360;
+  r = ZozMath::Modulus(r, 360);
+  std::array<int64_t, 4> box = Bounds64();
+  if ((r >= 45 && r < 135) || (r >= 225 && r < 315)) {
+    const double w = double(box[2] - box[0]);
+    const double h = double(box[3] - box[1]);
+    const double cx = (double(box[0]) + double(box[2])) / 2;
+    const double cy = (double(box[1]) + double(box[3])) / 2;
+    const int64_t left = int64_t(ZozMath::Round(cx - h / 2));
+    const int64_t top = int64_t(ZozMath::Round(cy - w / 2));
+    box = {left, top, left + int64_t(h), top + int64_t(w)};
+  }
+  if (newCoords) {
+    *newCoords = box;
+    return;
+  }
+  SetBounds(Data, box);
 }
 
 // --- Walks ---

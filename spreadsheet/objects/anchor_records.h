@@ -23,6 +23,7 @@
 
 #include "spreadsheet/objects/escher_records.h"
 #include "spreadsheet/values/client_anchor.h"
+#include "spreadsheet/values/header_footer_image_properties.h"
 
 namespace dedodiv {
 
@@ -217,6 +218,41 @@ class TEscherImageAnchorRecord : public TEscherBaseClientAnchorRecord {
  private:
   void EnsureRowCol2BiggerThan1();
   // Body bytes past the 18 of the anchor, written back as read.
+  TBytes FTail;
+};
+
+// The anchor of a page header or footer picture (0xF010 in a header-image
+// drawing): only a size, width then height as unsigned 32-bit values. It
+// never moves, copies or goes with cells (the base answers).
+class TEscherHeaderAnchorRecord : public TEscherBaseClientAnchorRecord {
+ public:
+  static constexpr int32_t Biff8Length = 8;
+
+  // Loader form.
+  TEscherHeaderAnchorRecord(const TEscherRecordHeader& header, TCoreEscherDwgGroupCache* dwgGroupCache,
+                            TCoreEscherDwgCache* dwgCache, TEscherContainerRecord* parent);
+  // A complete anchor: the low 32 bits of the size.
+  static std::unique_ptr<TEscherHeaderAnchorRecord> CreateFromData(const THeaderOrFooterAnchor& anchor,
+                                                                   TCoreEscherDwgGroupCache* dwgGroupCache,
+                                                                   TCoreEscherDwgCache* dwgCache,
+                                                                   TEscherContainerRecord* parent);
+  std::unique_ptr<TEscherRecord> MemberwiseClone() const override;
+
+  THeaderOrFooterAnchor GetHeaderAnchor() const { return THeaderOrFooterAnchor::Create(Width, Height); }
+  void SetAnchor(const THeaderOrFooterAnchor& anchor);
+  void LoadBiff8(std::span<const uint8_t> body) override;
+  TBytes GetBiff8Data(const TAnchorSheetSizes* sheet) const override;
+  // -1 against another class; else width, then height.
+  int32_t CompareRec(const TEscherRecord* other) const override;
+
+  uint32_t Width = 0;
+  uint32_t Height = 0;
+
+ protected:
+  TEscherHeaderAnchorRecord(const TEscherHeaderAnchorRecord& other) = default;
+
+ private:
+  // Body bytes past the 8 of the size, written back as read.
   TBytes FTail;
 };
 

@@ -12,6 +12,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "spreadsheet/core/lists.h"
@@ -23,6 +26,7 @@ class TEscherBaseClientAnchorRecord;
 class TEscherOPTRecord;
 class TEscherClientDataRecord;
 class TSheetInfo;
+class TDeletedRanges;
 struct TXlsCellRange;
 
 template <typename T>
@@ -93,14 +97,119 @@ class TEscherAnchorCache : public TEscherRecordCache<TEscherBaseClientAnchorReco
 };
 
 // The client-data records of the drawing (OBJ and TXO holders), through
-// which range changes reach the formulas of the objects.
+// which range changes reach the formulas of the objects, and which finds an
+// object by its OBJ id. The id index is filled lazily: a lookup enters only
+// the records registered since the previous one, under a lock of its own.
 class TEscherObjCache : public TEscherRecordCache<TEscherClientDataRecord> {
  public:
-  // The record whose object has the OBJ id, none when no object has it.
+  // Takes the record out of the list and of the id index (only its own
+  // entry there, never another record's of the same id); nothing for a
+  // record not here. Never throws.
+  void Remove(const TEscherClientDataRecord* record) noexcept;
+  // The record of the object id, none when no record has it. Among records
+  // entered in one pass with equal ids the one registered first wins.
+  TEscherClientDataRecord* GetObj(int32_t objId) const;
+  // As GetObj, but never a text box.
   TEscherClientDataRecord* FindObjId(int32_t objId) const;
   // Each record in turn, the list copied first: an operation may free one.
   std::vector<TEscherClientDataRecord*> Snapshot() const { return FList; }
+
+  // Sheet-wide reference fixes, passed to each record's client data.
+  void ClearBoundsToExternalSheets();
+  void ArrangeCopySheet(TSheetInfo& sheetInfo);
+  void UpdateDeletedRanges(TDeletedRanges& deletedRanges);
+  void ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount, TSheetInfo& sheetInfo,
+                          bool forced);
+  void ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, TSheetInfo& sheetInfo);
+  void ArrangeRenameTable(const std::u16string& oldName, const std::u16string& newName);
+
+ private:
+  mutable std::unique_ptr<std::unordered_map<int32_t, TEscherClientDataRecord*>> FObjsById;
+  mutable std::mutex FObjsByIdLock;
+  mutable int32_t FObjIdCount = 0;
 };
+
+// One object of a name, and the next object of the same name. Freeing a
+// node frees the nodes after it, walking the chain.
+class TLinkedOpts {
+ public:
+  explicit TLinkedOpts(TEscherOPTRecord* opt) : Opt(opt) {}
+  ~TLinkedOpts();
+  TLinkedOpts(const TLinkedOpts&) = delete;
+  TLinkedOpts& operator=(const TLinkedOpts&) = delete;
+
+  TEscherOPTRecord* Opt;
+  std::unique_ptr<TLinkedOpts> Next;
+};
+
+// Finds shape property records by object name (letter case ignored; a
+// name finds an object only when no other object of the sheet has it) and
+// by shape id, and knows which blocks of 1024 shape ids the sheet uses.
+// Records registered before their shape has an id wait in a pending list
+// and are entered at the next lookup or removal.
+class TEscherOptByNameCache {
+ public:
+  TEscherOptByNameCache() = default;
+  TEscherOptByNameCache(const TEscherOptByNameCache&) = delete;
+  TEscherOptByNameCache& operator=(const TEscherOptByNameCache&) = delete;
+
+  void AddShapeId(TEscherOPTRecord* record);
+  // A record already in the chain of its name is not entered twice.
+  void AddShapeName(TEscherOPTRecord* record);
+  // Removal by name. Pending records are entered first: one still without
+  // a shape raises the internal error.
+  void Remove(TEscherOPTRecord* record);
+  void RemoveShapeId(int64_t shapeId);
+  // "@" and the name when exactly one object has it, else empty.
+  std::u16string Find(const std::u16string& name) const;
+  TEscherOPTRecord* FindObj(const std::u16string& name) const;
+  TEscherOPTRecord* FindObjByShapeId(const std::u16string& text);
+  TEscherOPTRecord* FindObjByShapeId(int64_t shapeId);
+  std::vector<int32_t> GetUsedClusters() const { return FUsedClusters; }
+
+  // What a record being freed does instead of Remove: it leaves the name
+  // chain, the pending list and the shape-id entries that are its own.
+  // Never throws.
+  void Forget(TEscherOPTRecord* record) noexcept;
+  // What a shape record being freed does instead of RemoveShapeId: pending
+  // records that cannot be entered yet stay pending. Never throws.
+  void ForgetShapeId(int64_t shapeId) noexcept;
+
+  // The shape id of a record's shape, -1 without a shape record.
+  static int64_t ShapeIdOf(const TEscherOPTRecord* record);
+
+ private:
+  struct TNameHash {
+    size_t operator()(const std::u16string& s) const;
+  };
+  struct TNameEqual {
+    bool operator()(const std::u16string& a, const std::u16string& b) const;
+  };
+  void FillNotLoaded();
+  void UpdateClusters(int64_t shapeId);
+  void RemoveCluster(int32_t cluster);
+  void RemoveByName(TEscherOPTRecord* record);
+  const TLinkedOpts* Chain(const std::u16string& name) const;
+
+  std::unordered_map<std::u16string, std::unique_ptr<TLinkedOpts>, TNameHash, TNameEqual> FOptsByName;
+  std::unordered_map<int64_t, TEscherOPTRecord*> FOptsByShapeId;
+  std::vector<int32_t> FUsedClusters;
+  std::vector<TEscherOPTRecord*> FNotLoadedOpt;
+};
+
+// How the records of a drawing keep its name index current. Each does
+// nothing when the record's drawing has no index.
+namespace TOptNameIndex {
+// A record whose properties were loaded, or a copy made into a drawing.
+void NameKnown(TEscherOPTRecord& record);
+// A record whose shape (and so its shape id) is in place.
+void ShapeKnown(TEscherOPTRecord& record);
+// Renames the object: the index follows when the name differs.
+void Rename(TEscherOPTRecord& record, const std::u16string& name);
+// A record or a shape record being freed (unless the drawing goes).
+void Leave(TEscherOPTRecord& record) noexcept;
+void ShapeLeave(TEscherSpRecord& record) noexcept;
+}  // namespace TOptNameIndex
 
 // Shape property records in the order they were added; each knows its
 // 1-based position once the positions are fixed.

@@ -2,6 +2,7 @@
 
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/objects/anchor_records.h"
+#include "spreadsheet/objects/radio_button_cache.h"
 #include "spreadsheet/objects/shape_records.h"
 #include "spreadsheet/records/sheet_info.h"
 #include "spreadsheet/records/core_base_record_loader.h"
@@ -24,6 +25,8 @@ void TEscherDwgCache::CreateCaches() {
   Shape = std::make_unique<TEscherShapeCache>();
   Blip = std::make_unique<TEscherBlipCache>();
   Obj = std::make_unique<TEscherObjCache>();
+  OptByName = std::make_unique<TEscherOptByNameCache>();
+  RadioButtons = std::make_unique<TRadioButtonCache>();
 }
 
 // --- Dgg ---

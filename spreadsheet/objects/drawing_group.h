@@ -24,6 +24,7 @@ class TEscherDgRecord;
 class TEscherSolverContainerRecord;
 class TEscherSpgrContainerRecord;
 class TEscherContainerRecord;
+class TRadioButtonCache;
 
 // The group's key records; neither is owned.
 class TEscherDwgGroupCache : public TCoreEscherDwgGroupCache {
@@ -57,6 +58,8 @@ class TEscherDwgCache : public TCoreEscherDwgCache {
   std::unique_ptr<TEscherShapeCache> Shape;
   std::unique_ptr<TEscherBlipCache> Blip;
   std::unique_ptr<TEscherObjCache> Obj;
+  std::unique_ptr<TEscherOptByNameCache> OptByName;
+  std::unique_ptr<TRadioButtonCache> RadioButtons;
 };
 
 // The drawing group record: shape id clusters of the drawings.

@@ -6,6 +6,7 @@
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/objects/anchor_records.h"
 #include "spreadsheet/objects/drawing_group.h"
+#include "spreadsheet/objects/rule_records.h"
 #include "spreadsheet/objects/shape_records.h"
 #include "spreadsheet/records/core_base_record_loader.h"
 #include "spreadsheet/records/sheet_info.h"
@@ -548,10 +549,12 @@ TEscherRecord* TEscherLoader::CreateRecord(const TEscherRecordHeader& header, TE
         r = std::make_unique<TEscherChildAnchorRecord>(header, g, d, &container);
         break;
       case Msofbt::ClientAnchor:
-        // The anchors of header and footer pictures hold sizes, not cells:
-        // they are kept as bytes.
-        if (headerImage || groupDrawing)
+        // The anchors of header and footer pictures hold sizes, not cells;
+        // a drawing group keeps its anchors as bytes.
+        if (groupDrawing)
           r = std::make_unique<TEscherDataRecord>(header, g, d, &container);
+        else if (headerImage)
+          r = std::make_unique<TEscherHeaderAnchorRecord>(header, g, d, &container);
         else
           r = std::make_unique<TEscherImageAnchorRecord>(header, g, d, &container, chartCoords);
         break;
@@ -563,13 +566,16 @@ TEscherRecord* TEscherLoader::CreateRecord(const TEscherRecordHeader& header, TE
           r = std::make_unique<TEscherClientDataRecord>(header, g, d, &container);
         break;
       default:
-        // Every other atom is kept as its bytes.
-        r = std::make_unique<TEscherDataRecord>(header, g, d, &container);
+        // Rules have classes of their own; every other atom is kept as its
+        // bytes.
+        r = TSolverRules::CreateRule(header, g, d, &container);
+        if (!r) r = std::make_unique<TEscherDataRecord>(header, g, d, &container);
         break;
     }
   }
   TEscherRecord* raw = r.get();
   container.ContainedRecords().Add(std::move(r));
+  if (auto* opt = dynamic_cast<TEscherOPTRecord*>(raw)) TOptNameIndex::ShapeKnown(*opt);
   return raw;
 }
 

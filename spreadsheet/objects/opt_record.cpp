@@ -71,6 +71,7 @@ void TEscherOPTRecord::Init() {
 TEscherOPTRecord::~TEscherOPTRecord() {
   auto* cache = dynamic_cast<TEscherDwgCache*>(DwgCache);
   if (!cache || !cache->Destroying) {
+    TOptNameIndex::Leave(*this);
     LeaveBlipCache();
     // Each picture entry gives its reference back; the list is taken first,
     // since a released entry may leave the store.
@@ -248,6 +249,7 @@ void TEscherOPTRecord::AfterCreate() {
   EnterBlipCache();
   TBytes().swap(Data);
   UpdateSizes();
+  TOptNameIndex::NameKnown(*this);
 }
 
 TBytes TEscherOPTRecord::GetBiff8Data() const {
@@ -437,7 +439,7 @@ IShapeOptionList TEscherOPTRecord::ShapeOptions() {
 // --- Simple properties ---
 
 void TEscherOPTRecord::SetShapeName(const UString& name) {
-  if (name != ShapeName()) SetStringProperty(896, name);
+  TOptNameIndex::Rename(*this, name);
 }
 
 int32_t TEscherOPTRecord::ShapeType() const {
@@ -811,6 +813,8 @@ std::unique_ptr<TEscherRecord> TEscherOPTRecord::DoCopyTo(int32_t rowOffset, int
   r.ShapeLine = ShapeLine ? ShapeLine->Clone() : nullptr;
   r.EffectProps = EffectProps ? EffectProps->Clone() : nullptr;
   r.UpdateSizes();
+  TOptNameIndex::NameKnown(r);
+  TOptNameIndex::ShapeKnown(r);
   return copy;
 }
 

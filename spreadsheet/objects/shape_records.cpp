@@ -7,6 +7,8 @@
 #include "spreadsheet/objects/drawing_caches.h"
 #include "spreadsheet/objects/drawing_group.h"
 #include "spreadsheet/objects/obj_record.h"
+#include "spreadsheet/objects/radio_button_cache.h"
+#include "spreadsheet/objects/rule_records.h"
 #include "spreadsheet/records/save_data.h"
 #include "spreadsheet/records/sheet_info.h"
 
@@ -141,7 +143,9 @@ TEscherSpRecord::~TEscherSpRecord() {
       // A malformed Dg keeps its count; freeing goes on.
     }
   }
+  TSolverRules::ShapeLeave(*this);
   if (cache && cache->Shape) cache->Shape->RemoveShape(this);
+  TOptNameIndex::ShapeLeave(*this);
   if (auto* shape = ShapeContainerOf(FParent))
     if (shape->FSP == this) shape->FSP = nullptr;
 }
@@ -225,6 +229,7 @@ void TEscherClientDataRecord::Init() {
 TEscherClientDataRecord::~TEscherClientDataRecord() {
   auto* cache = dynamic_cast<TEscherDwgCache*>(DwgCache);
   if (cache && !cache->Destroying && cache->Obj) cache->Obj->Remove(this);
+  if (cache && !cache->Destroying && cache->RadioButtons) cache->RadioButtons->Remove(this);
 }
 
 TTXO& TEscherClientDataRecord::TextObject() const {
@@ -289,11 +294,13 @@ bool TEscherClientDataRecord::WaitingClientData(TClientType& clientType) const {
   return Loaded() && !ClientData;
 }
 
-void TEscherClientDataRecord::AssignClientData(std::unique_ptr<TBaseClientData> clientData, bool) {
+void TEscherClientDataRecord::AssignClientData(std::unique_ptr<TBaseClientData> clientData, bool copied) {
   ClientData = std::move(clientData);
   if (!ClientData) return;
-  if (auto* cache = dynamic_cast<TEscherDwgCache*>(DwgCache))
+  if (auto* cache = dynamic_cast<TEscherDwgCache*>(DwgCache)) {
     if (ClientData->GetId() > cache->MaxObjId) cache->MaxObjId = ClientData->GetId();
+    if (cache->RadioButtons) cache->RadioButtons->Add(this, copied);
+  }
 }
 
 bool TEscherClientDataRecord::HasExternRefs() const { return !ClientData || ClientData->HasExternRefs(); }

@@ -41,6 +41,7 @@ class TTXO;
 class ZUzObj;
 class TAnchorSheetSizes;
 class IFormulaPrintGlobals;
+class TBaseImageProperties;
 enum class THZozAlignment : int32_t;
 enum class TVZozAlignment : int32_t;
 enum class TTextRotation : uint8_t;
@@ -260,6 +261,54 @@ class TEscherOPTRecord : public TEscherDataRecord {
                                                                      TEscherContainerRecord* parent);
   // Gives a record its body and reads it.
   static TEscherOPTRecord* CreateEmpty(TEscherOPTRecord* record, TBytes data);
+  // The properties each kind of new object starts with (the caller puts
+  // the record into the object's shape container).
+  static std::unique_ptr<TEscherOPTRecord> CreateFromDataShape(TCoreEscherDwgGroupCache* g, TCoreEscherDwgCache* d,
+                                                               TEscherContainerRecord* parent);
+  static std::unique_ptr<TEscherOPTRecord> CreateFromDataGroup(TCoreEscherDwgGroupCache* g, TCoreEscherDwgCache* d,
+                                                               TEscherContainerRecord* parent);
+  static std::unique_ptr<TEscherOPTRecord> CreateFromDataNote(TCoreEscherDwgGroupCache* g, TCoreEscherDwgCache* d,
+                                                              TEscherContainerRecord* parent, int32_t unused = 0);
+  static std::unique_ptr<TEscherOPTRecord> CreateFromDataAutoFilter(TCoreEscherDwgGroupCache* g,
+                                                                    TCoreEscherDwgCache* d,
+                                                                    TEscherContainerRecord* parent);
+  static std::unique_ptr<TEscherOPTRecord> CreateFromDataRadioOrCheckbox(TCoreEscherDwgGroupCache* g,
+                                                                         TCoreEscherDwgCache* d,
+                                                                         TEscherContainerRecord* parent);
+  static std::unique_ptr<TEscherOPTRecord> CreateFromDataButton(TCoreEscherDwgGroupCache* g, TCoreEscherDwgCache* d,
+                                                                TEscherContainerRecord* parent);
+  static std::unique_ptr<TEscherOPTRecord> CreateFromDataGroupBox(TCoreEscherDwgGroupCache* g,
+                                                                  TCoreEscherDwgCache* d,
+                                                                  TEscherContainerRecord* parent);
+  static std::unique_ptr<TEscherOPTRecord> CreateFromDataLabel(TCoreEscherDwgGroupCache* g, TCoreEscherDwgCache* d,
+                                                               TEscherContainerRecord* parent);
+  static std::unique_ptr<TEscherOPTRecord> CreateFromDataComboBox(TCoreEscherDwgGroupCache* g,
+                                                                  TCoreEscherDwgCache* d,
+                                                                  TEscherContainerRecord* parent);
+  static std::unique_ptr<TEscherOPTRecord> CreateFromDataListBox(TCoreEscherDwgGroupCache* g, TCoreEscherDwgCache* d,
+                                                                 TEscherContainerRecord* parent);
+  static std::unique_ptr<TEscherOPTRecord> CreateFromDataSpinScroll(TCoreEscherDwgGroupCache* g,
+                                                                    TCoreEscherDwgCache* d,
+                                                                    TEscherContainerRecord* parent);
+  static std::unique_ptr<TEscherOPTRecord> CreateFromDataChart(TCoreEscherDwgGroupCache* g, TCoreEscherDwgCache* d,
+                                                               TEscherContainerRecord* parent);
+  // Picture objects: the picture joins the store (an equal one is shared)
+  // and the picture settings of the properties apply.
+  static std::unique_ptr<TEscherOPTRecord> CreateFromDataImg(const TBytes& data, TXlsImgType imgType,
+                                                             const TBaseImageProperties* props,
+                                                             const UString& shapeName, TCoreEscherDwgGroupCache* g,
+                                                             TCoreEscherDwgCache* d, TEscherContainerRecord* parent);
+  static std::unique_ptr<TEscherOPTRecord> CreateFromDataActiveX(const TBytes& data, TXlsImgType imgType,
+                                                                 const TBaseImageProperties* props,
+                                                                 const UString& shapeName,
+                                                                 TCoreEscherDwgGroupCache* g, TCoreEscherDwgCache* d,
+                                                                 TEscherContainerRecord* parent);
+  static std::unique_ptr<TEscherOPTRecord> CreateFromDataOleObject(const TBytes& data, TXlsImgType imgType,
+                                                                   const TBaseImageProperties* props,
+                                                                   const UString& shapeName, bool asIcon,
+                                                                   TCoreEscherDwgGroupCache* g,
+                                                                   TCoreEscherDwgCache* d,
+                                                                   TEscherContainerRecord* parent);
 
   // Reads the table from the body: an entry or its data past the body
   // raises ErrLoadingEscher; a repeated id keeps its last value; picture
@@ -595,6 +644,17 @@ class TEscherChildAnchorRecord : public TEscherBaseChildAnchorRecord {
   std::unique_ptr<TEscherRecord> MemberwiseClone() const override {
     return std::unique_ptr<TEscherRecord>(new TEscherChildAnchorRecord(*this));
   }
+  // A shape's place in its group: origin, then origin plus width and
+  // height (each kept inside 32 bits), turned as the rotation says.
+  static std::unique_ptr<TEscherChildAnchorRecord> CreateFromData(TCoreEscherDwgGroupCache* dwgGroupCache,
+                                                                  TCoreEscherDwgCache* dwgCache,
+                                                                  TEscherContainerRecord* parent, int64_t x,
+                                                                  int64_t y, int64_t height, int64_t width,
+                                                                  double rotation);
+  // A rotation near 90 or 270 degrees turns the box about its centre.
+  // With newCoords the box goes there (left, top, right, bottom) and the
+  // record stays; without, the record takes it.
+  void SwapCoords(std::array<int64_t, 4>* newCoords, double rotation);
   std::unique_ptr<TEscherRecord> DoCopyTo(int32_t rowOffset, int32_t colOffset, TCoreEscherDwgCache* newDwgCache,
                                           TCoreEscherDwgGroupCache* newDwgGroupCache,
                                           TSheetInfo& sheetInfo) override;

@@ -13,6 +13,7 @@
 #include "spreadsheet/objects/anchor_records.h"
 #include "spreadsheet/objects/client_data.h"
 #include "spreadsheet/objects/drawing_group.h"
+#include "spreadsheet/objects/rule_records.h"
 #include "spreadsheet/objects/shape_records.h"
 #include "spreadsheet/records/core_base_record_loader.h"
 #include "spreadsheet/records/record_workbook.h"
@@ -254,6 +255,7 @@ void TDrawing::LoadFromStream(TCoreBaseRecordLoader* loader, TWorkbookGlobals* g
       LoadingEscher();
   }
   if (cache->Shape) cache->Shape->Sort();
+  if (cache->Solver) TSolverRules::FixPointers(*cache->Solver);
 }
 
 void TDrawing::SaveToStream(IDataStream& dataStream, TSaveData& saveData) {
@@ -341,6 +343,7 @@ void TDrawing::CopyObjectsFrom(bool includeDontMoveAndResize, int32_t rowOffset,
     patriarch->ContainedRecords().Add(std::move(copy));
   }
   if (FRecordCache->Shape) FRecordCache->Shape->Sort();
+  if (FRecordCache->Solver) TSolverRules::ArrangeCopyRange(*FRecordCache->Solver, rowOffset, colOffset, sheetInfo);
 }
 
 bool TDrawing::HasExternRefs() const {
@@ -432,6 +435,7 @@ void TDrawing::InsertAndCopyRange(bool includeDontMoveAndResize, const TXlsCellR
         TEscherRecord* copy = a->CopyDwg(row - copyTop, destCol - sourceRange.Left, sheetInfo);
         AddCopyToCache(sheetInfo, k, copy);
       }
+      CopyRules(destRow - sourceRange.Top, destCol - sourceRange.Left, sheetInfo);
       row += sourceRange.RowCount();
     }
   } else {
@@ -442,6 +446,7 @@ void TDrawing::InsertAndCopyRange(bool includeDontMoveAndResize, const TXlsCellR
         TEscherRecord* copy = a->CopyDwg(destRow - sourceRange.Top, col - copyLeft, sheetInfo);
         AddCopyToCache(sheetInfo, k, copy);
       }
+      CopyRules(destRow - sourceRange.Top, destCol - sourceRange.Left, sheetInfo);
       col += sourceRange.ColCount();
     }
   }

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "spreadsheet/core/core_enums.h"
@@ -39,6 +40,14 @@
 namespace dedodiv {
 
 class TControlDefinition;
+class TEscherSpContainerRecord;
+class TEscherSpgrContainerRecord;
+class TEscherOPTRecord;
+class TEscherSpRecord;
+class TBaseClientData;
+class ZUzObj;
+class IChartSubstream;
+class TCoreExcelFile;
 class TDrawingGroup;
 class TEscherContainerRecord;
 class TEscherRecord;
@@ -152,9 +161,59 @@ class TDrawing : public TDedoDivObject {
   int32_t Get_DrawingCount() const;
   int32_t Get_BlipCount() const;
   int32_t Get_ObjectCount() const;
+  // The option buttons of each group show the choice of the group's linked
+  // cell (sheetIndex 0-based); nothing without option buttons.
+  void FixRadioButtons(TCoreExcelFile* workbook, int32_t sheetIndex);
+
   // The skeleton of a drawing without objects: Dg container, Dg record and
   // the patriarch with its own shape.
   void CreateBasicDrawingInfo();
+
+  // --- New objects ---
+  // A shape (group) container below parent, or below the patriarch; the
+  // skeleton comes first when the drawing has none. It is the caller's
+  // until AddNewObject (or AddGroup) hangs it in.
+  std::unique_ptr<TEscherSpContainerRecord> CreateSPContainer(TEscherContainerRecord* parent);
+  std::unique_ptr<TEscherSpgrContainerRecord> CreateSPGrContainer(TEscherContainerRecord* parent);
+  // Gives a new object its shape record (a new shape id), its property
+  // record, its anchor (a header anchor, else the cell anchor, else a
+  // child anchor in its group from offs and ext) and its client data, then
+  // appends the container to target (none: the patriarch). The new
+  // client-data record, none without client data.
+  TEscherClientDataRecord* AddNewObject(TEscherContainerRecord* parent, TEscherContainerRecord* target,
+                                        std::unique_ptr<TEscherSpContainerRecord> container, int32_t shapeType,
+                                        const TClientAnchor& clientAnchor, const THeaderOrFooterAnchor& headerAnchor,
+                                        const TSheet* sheet, std::unique_ptr<TEscherOPTRecord> opt,
+                                        std::unique_ptr<TBaseClientData> clientData, const TDrawingPoint& offs,
+                                        const TUISize& ext, bool isGroup, double rotation, bool isConnector);
+  TEscherClientDataRecord* AddNewObject(std::unique_ptr<TEscherSpContainerRecord> container, int32_t shapeType,
+                                        const TClientAnchor& clientAnchor, const TSheet* sheet,
+                                        std::unique_ptr<TEscherOPTRecord> opt,
+                                        std::unique_ptr<TBaseClientData> clientData);
+  // A shape from its description; none when it has no shape options. The
+  // description's extension moves to the new object.
+  TEscherClientDataRecord* AddShape(TCoreExcelFile* workbook, const TSheet* sheet, int32_t sheetIndex,
+                                    TObjectProperties& objProps, TEscherContainerRecord* parent, bool readingXlsx);
+  // A group without members (they are added with it as their parent).
+  TEscherContainerRecord* AddGroup(TCoreExcelFile* workbook, const TSheet* sheet, int32_t sheetIndex,
+                                   TObjectProperties& objProps, TEscherContainerRecord* parent, bool readingXlsx);
+  // Replaces the description of the shape at the index or path; nothing
+  // when there is none.
+  void SetShape(int32_t objectIndex, const UString& path, TCoreExcelFile* workbook, const TSheet* sheet,
+                int32_t sheetIndex, TObjectProperties& objProps, bool readingXlsx, bool setAnchor);
+  // A connector's rule, in a rule container made when the drawing has none.
+  void SetConnectors(const TSheet* sheet, TEscherSpRecord* spRecord, const TObjectProperties& objProps,
+                     bool readingXlsx);
+  void ProcessWebExtension(TObjectProperties* objProps, ZUzObj* msObj);
+  // One auto-filter drop-down per pair of first and last column.
+  void AddAutoFilter(int32_t row, const std::vector<std::pair<int32_t, int32_t>>& columns, const TSheet* sheet);
+  void AddAutoFilter(int32_t row, int32_t firstCol, int32_t lastCol, const TSheet* sheet);
+  void RemoveAutoFilter();
+  // The chart of the object at the index or path, none when it has none.
+  IChartSubstream* GetChart(int32_t objectIndex, const UString& path);
+  // The shape container at the index (0-based among the top-level
+  // objects) or path; none when there is none.
+  TEscherContainerRecord* FindObjectContainer(int32_t objectIndex, const UString& path);
 
   TBytes ExtraData;
   int32_t MainRecordId = 0xEC;
@@ -188,6 +247,8 @@ class TDrawing : public TDedoDivObject {
 
  private:
   void ResetCaches();
+  // The rules of shapes copied in the current copy generation follow them.
+  void CopyRules(int32_t rowOffset, int32_t colOffset, TSheetInfo& sheetInfo);
   void DeleteObject(TEscherBaseClientAnchorRecord* anchor);
 
   std::unique_ptr<TEscherContainerRecord> FDgContainer;

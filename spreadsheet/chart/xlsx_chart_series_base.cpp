@@ -285,11 +285,13 @@ void TXlsxChartSerBaseWithAxis::SetValue(TCoreExcelFile* xls, int32_t sheetIndex
     }
   }
 
+  // The error bars parse their custom amounts and change only when all
+  // parsed, so they go first.
+  SetErrorBars(xls, sheetIndex, series->Get_HorizontalErrorBars(), series->Get_VerticalErrorBars());
   Tx = std::move(tx);
   Val = std::move(val);
   Cat = std::move(cat);
   if (series->Get_Options().Count() > 0) SetSeriesOptions(series->Get_Options());
-  SetErrorBars(xls, sheetIndex, series->Get_HorizontalErrorBars(), series->Get_VerticalErrorBars());
   if (seriesIndex >= 0) {
     Order = seriesIndex;
     Idx = seriesIndex;

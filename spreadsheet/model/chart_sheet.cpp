@@ -4,8 +4,11 @@
 #include "spreadsheet/model/chart_sheet.h"
 
 #include "spreadsheet/chart/chart_text_records.h"
+#include "spreadsheet/chart/xlsx_chart_space.h"
 
 #include "spreadsheet/objects/client_data.h"
+#include "spreadsheet/objects/drawing_group.h"
+#include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/records/record_loader.h"
 
 #include <algorithm>
@@ -14,6 +17,7 @@
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/formats/font_record.h"
 #include "spreadsheet/model/encryption_settings.h"
+#include "spreadsheet/model/notes.h"
 #include "spreadsheet/model/record_clone.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/formula/core_excel_file.h"
@@ -154,14 +158,52 @@ void TChartDef::FixCachePointers() {
     if (ChartRecords.IdAt(i) == XlrChart::CHART) ChartCache = ChartRecords.ChartAt(i);
 }
 
-std::unique_ptr<TChartDef> TChartDef::Clone(TSheetInfo* sheetInfo) const {
+TChartDef::TChartDef(TWorkbookGlobals* globals) : FWorkbookGlobals(globals) {}
+
+TChartDef::~TChartDef() = default;
+
+std::unique_ptr<TChartDef> TChartDef::Clone(TSheetInfo* sheetInfo, TCoreEscherDwgCache* dwgCache) const {
   TWorkbookGlobals* globals = sheetInfo && sheetInfo->DestGlobals ? sheetInfo->DestGlobals : FWorkbookGlobals;
   auto copy = std::make_unique<TChartDef>(globals);
   copy->ChartRecords.CopyFrom(&ChartRecords, sheetInfo);
   copy->FixCachePointers();
   copy->ChartRecords.GetCache()->GroupPseudoSeries();
+  if (XlsxChart) copy->XlsxChart = XlsxChart->Clone(sheetInfo, dwgCache);
   return copy;
 }
+
+void TChartDef::ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount,
+                                   TSheetInfo& sheetInfo) {
+  ChartRecords.ArrangeInsertRange(range, rowCount, colCount, sheetInfo);
+  if (XlsxChart) XlsxChart->ArrangeInsertRange(range, rowCount, colCount, sheetInfo);
+}
+
+void TChartDef::ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, TSheetInfo& sheetInfo) {
+  ChartRecords.ArrangeMoveRange(range, newRow, newCol, sheetInfo);
+  if (XlsxChart) XlsxChart->ArrangeMoveRange(range, newRow, newCol, sheetInfo);
+}
+
+void TChartDef::ArrangeCopyRange(int32_t rowOffset, int32_t colOffset, TSheetInfo& sheetInfo) {
+  ChartRecords.ArrangeCopyRange(rowOffset, colOffset, sheetInfo);
+  if (XlsxChart) XlsxChart->ArrangeCopyRange(rowOffset, colOffset, sheetInfo);
+}
+
+void TChartDef::ArrangeCopySheet(TSheetInfo& sheetInfo) {
+  ChartRecords.ArrangeCopySheet(sheetInfo);
+  if (XlsxChart) XlsxChart->ArrangeCopySheet(sheetInfo);
+}
+
+void TChartDef::ArrangeRenameTable(const UString& oldName, const UString& newName) {
+  ChartRecords.ArrangeRenameTable(oldName, newName);
+  if (XlsxChart) XlsxChart->ArrangeRenameTable(oldName, newName);
+}
+
+void TChartDef::ClearBoundsToExternalSheets() {
+  ChartRecords.ClearBoundsToExternalSheets();
+  if (XlsxChart) XlsxChart->ClearBoundsToExternalSheets();
+}
+
+bool TChartDef::HasExternRefs() const { return XlsxChart ? XlsxChart->HasExternRefs() : ChartRecords.HasExternRefs(); }
 
 // --- Chart sheet ---
 
@@ -349,7 +391,8 @@ void TZozChart::DoExtraCopy(TSheet& dest, TSheetInfo& sheetInfo, bool) const {
   chart->CrtMlFrt.Clear();
   chart->CrtMlFrt.CopyFrom(&CrtMlFrt, &sheetInfo);
   chart->Embedded = Embedded;
-  chart->Chart = Chart->Clone(&sheetInfo);
+  TDrawing* drawing = chart->Notes ? chart->Notes->Drawing.get() : nullptr;
+  chart->Chart = Chart->Clone(&sheetInfo, drawing ? drawing->DwgCache() : nullptr);
 }
 
 }  // namespace dedodiv

@@ -22,6 +22,8 @@
 namespace dedodiv {
 
 class TBaseRecordLoader;
+class TCoreEscherDwgCache;
+class TXlsxChartSpace;
 
 // The series data cache of a chart: the extent of the cached values and
 // one SIINDEX per kind of data, each with its cells.
@@ -49,15 +51,23 @@ class TSeriesData : public TDedoDivObject {
 // A chart as BIFF8 chart records: the CHART record and, under it, the tree
 // up to its END. The top-level list owns the chart's cache of series and
 // series links, through which the range operations reach every formula.
+// A chart read from or made for an xlsx package is also held as its chart
+// space, which every range operation reaches after the record tree.
 class TChartDef : public TDedoDivObject {
  public:
-  explicit TChartDef(TWorkbookGlobals* globals) : FWorkbookGlobals(globals) {}
+  explicit TChartDef(TWorkbookGlobals* globals);
+  ~TChartDef() override;
 
   // Fonts, names and formats of the workbook; borrowed.
   TWorkbookGlobals* FWorkbookGlobals;
   // The CHART record at the top of ChartRecords, or none; owned by the tree.
   TChartBaseRecord* ChartCache = nullptr;
   TChartRecordList ChartRecords;
+  // The chart space of an xlsx chart, or none.
+  std::unique_ptr<TXlsxChartSpace> XlsxChart;
+
+  bool IsXlsxChart() const { return XlsxChart != nullptr; }
+  TXlsxChartSpace* GetXlsxChart() const { return XlsxChart.get(); }
 
   // Takes the CHART record the loader just read and reads every record up
   // to the END that closes it into the tree. A BEGIN with no chart record
@@ -69,29 +79,24 @@ class TChartDef : public TDedoDivObject {
   void SaveToStream(IDataStream& dataStream, TSaveData& saveData) { ChartRecords.SaveToStream(dataStream, saveData, 0); }
   int64_t TotalSize() const { return ChartRecords.TotalTreeSize(); }
   // A copy over the destination globals of the context (these globals
-  // without one), its pseudo-series grouped anew.
-  std::unique_ptr<TChartDef> Clone(TSheetInfo* sheetInfo) const;
+  // without one), its pseudo-series grouped anew; the chart space is cloned
+  // too, its user shapes pointing into the drawing of dwgCache.
+  std::unique_ptr<TChartDef> Clone(TSheetInfo* sheetInfo, TCoreEscherDwgCache* dwgCache = nullptr) const;
   // ChartCache := the first CHART at the top level, or none.
   void FixCachePointers();
   TChartCache* Get_Cache() const { return ChartRecords.GetCache(); }
 
-  // The range operations, passed to every series link of the chart.
-  void ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount, TSheetInfo& sheetInfo) {
-    ChartRecords.ArrangeInsertRange(range, rowCount, colCount, sheetInfo);
-  }
-  void ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, TSheetInfo& sheetInfo) {
-    ChartRecords.ArrangeMoveRange(range, newRow, newCol, sheetInfo);
-  }
-  void ArrangeCopyRange(int32_t rowOffset, int32_t colOffset, TSheetInfo& sheetInfo) {
-    ChartRecords.ArrangeCopyRange(rowOffset, colOffset, sheetInfo);
-  }
-  void ArrangeCopySheet(TSheetInfo& sheetInfo) { ChartRecords.ArrangeCopySheet(sheetInfo); }
-  void ArrangeRenameTable(const UString& oldName, const UString& newName) {
-    ChartRecords.ArrangeRenameTable(oldName, newName);
-  }
-  void ClearBoundsToExternalSheets() { ChartRecords.ClearBoundsToExternalSheets(); }
+  // The range operations, passed to every series link of the chart, then
+  // to the chart space.
+  void ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount, TSheetInfo& sheetInfo);
+  void ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, TSheetInfo& sheetInfo);
+  void ArrangeCopyRange(int32_t rowOffset, int32_t colOffset, TSheetInfo& sheetInfo);
+  void ArrangeCopySheet(TSheetInfo& sheetInfo);
+  void ArrangeRenameTable(const UString& oldName, const UString& newName);
+  void ClearBoundsToExternalSheets();
   void UpdateDeletedRanges(TDeletedRanges& deletedRanges) { ChartRecords.UpdateDeletedRanges(deletedRanges); }
-  bool HasExternRefs() const { return ChartRecords.HasExternRefs(); }
+  // The chart space's answer when there is one, else the record tree's.
+  bool HasExternRefs() const;
 
   // Deepest BEGIN nesting read.
   static constexpr int32_t MaxNesting = 64;

@@ -6,6 +6,7 @@
 #include "spreadsheet/formats/dxf_record.h"
 #include "spreadsheet/formats/font_record.h"
 #include "spreadsheet/formats/palette_record.h"
+#include "spreadsheet/formula/core_excel_file.h"
 #include "spreadsheet/formula/formula_cache.h"
 #include "spreadsheet/formats/xf_record_list.h"
 #include "spreadsheet/model/cell_list.h"
@@ -93,6 +94,10 @@ void FixCopyFont(int32_t pos, TWorkbookGlobals* sourceGlobals, TWorkbookGlobals*
 uint16_t RecalcVerOf(const TSheet& sheet) {
   if (sheet.Cells == nullptr) return 0;
   return sheet.Cells->FormulaCache().Get_CalcVer().Idx;
+}
+
+TFunctionCache* FunctionCacheOf(const TWorkbookGlobals& globals) {
+  return globals.Workbook ? const_cast<TCoreExcelFile*>(globals.Workbook)->Get_FunctionCache() : nullptr;
 }
 
 }  // namespace dedodiv::RecordWorkbook

@@ -19,6 +19,7 @@ class TDXFRecordList;
 class TFontRecordList;
 class TFormatRecordList;
 class TFormulaRecord;
+class TFunctionCache;
 class TNameRecordList;
 class TReferences;
 class TSheet;
@@ -65,6 +66,8 @@ void FixCopyFont(int32_t pos, TWorkbookGlobals* sourceGlobals, TWorkbookGlobals*
 uint32_t PaletteColorOf(const TWorkbookGlobals& globals, int32_t position);
 // The recalculation pass the sheet is in; 0 (no pass) without cells.
 uint16_t RecalcVerOf(const TSheet& sheet);
+// The function cache of the workbook the globals belong to, or null.
+TFunctionCache* FunctionCacheOf(const TWorkbookGlobals& globals);
 
 }  // namespace RecordWorkbook
 

@@ -79,6 +79,21 @@ TStreamKind DetectKind(TStream& stream) {
   return TStreamKind::Unknown;
 }
 
+// Whether the stream starts as a Pocket Excel workbook; it stays where it
+// stood.
+bool StartsAsPxl(TStream& stream) {
+  const int64_t start = stream.Position();
+  std::array<uint8_t, 5> head{};
+  int64_t got = 0;
+  while (got < int64_t(head.size())) {
+    const int64_t n = stream.Read(head.data() + got, int64_t(head.size()) - got);
+    if (n <= 0) break;
+    got += n;
+  }
+  stream.SetPosition(start);
+  return got == int64_t(head.size()) && TPxlRecordLoader::CheckHeader(head);
+}
+
 void CheckInvalidStream(TStream& stream) {
   const int64_t size = stream.Size();
   if (size == 0) XlsMessages::ThrowException(TXlsErr::ErrFileSize0);
@@ -202,10 +217,9 @@ void DAziZada::OpenStream(TStream& stream, TFileFormats fileFormat) {
   if (fileFormat != TFileFormats::Text) CheckInvalidStream(stream);
   // Nor does the refusal of a format virtual mode cannot read.
   if (FVirtualMode) {
-    if (fileFormat == TFileFormats::Xlsx || fileFormat == TFileFormats::Xlsm ||
-        (fileFormat == TFileFormats::Automatic && DetectKind(stream) == TStreamKind::Package))
-      RefuseVirtualMode(u"Open XML (.xlsx)");
-    if (fileFormat == TFileFormats::Pxl) RefuseVirtualMode(u"Pocket Excel");
+    if (fileFormat == TFileFormats::Pxl ||
+        (fileFormat == TFileFormats::Automatic && DetectKind(stream) == TStreamKind::Unknown && StartsAsPxl(stream)))
+      RefuseVirtualMode(u"Pocket Excel");
     if (fileFormat == TFileFormats::Text) RefuseVirtualMode(u"delimited or fixed-width text");
   }
   // A Pocket Excel workbook: false when the stream is none and
@@ -409,10 +423,11 @@ bool DAziZada::OpenXlsx(TStream& stream, bool avoidExceptions) {
     return true;
   }
   if (avoidExceptions && kind != TStreamKind::Package) return false;
-  if (FVirtualMode) RefuseVirtualMode(u"Open XML (.xlsx)");
   FActiveSheet = 0;
   ResetModel();
-  const TXlsxLoadSettings settings = XlsxLoadSettings();
+  TXlsxLoadSettings settings = XlsxLoadSettings();
+  std::unique_ptr<TVirtualReader> reader = MakeVirtualReader(*this);
+  settings.VirtualReader = reader.get();
   bool macroEnabled = false;
   if (stream.Position() == 0) {
     macroEnabled = LoadXlsxFromStream(stream, *FWorkbook, settings);

@@ -73,8 +73,6 @@ class TVirtualReader {
   bool StopReadingFile() const { return FStopReadingFile; }
   // The sheet to read next; empty for none.
   const UString& NextSheet() const { return FNextSheet; }
-  // The next sheet has been chosen: its cells are read.
-  void SheetChosen() { FStopReadingSheet = false; }
   // The sheet names, read on first need.
   const std::vector<UString>& SheetNames();
 

@@ -150,17 +150,24 @@ bool VirtualOpenMatchesNormalOpen(const std::vector<uint8_t>& bytes, const std::
   return true;
 }
 
-// Every workbook of the corpus that opens, binary or package.
-TEST(VirtualMode, TheCorpusWorkbooksHandEveryCellToTheEvents) {
-  std::map<std::string, int32_t> compared;
+// The workbooks of the corpus with these extensions that open; how many
+// were compared.
+int32_t CompareCorpus(const std::vector<std::string>& extensions) {
+  int32_t compared = 0;
   for (const auto& entry : fs::recursive_directory_iterator(fs::path(MARKVANE_FIXTURES) / ".." / "corpus")) {
     const std::string ext = entry.path().extension().string();
-    if (!entry.is_regular_file() || (ext != ".xls" && ext != ".xlsx" && ext != ".xlsm")) continue;
-    if (VirtualOpenMatchesNormalOpen(api_test::ReadBytes(entry.path()), entry.path().filename().string()))
-      ++compared[ext];
+    if (!entry.is_regular_file() || std::find(extensions.begin(), extensions.end(), ext) == extensions.end()) continue;
+    if (VirtualOpenMatchesNormalOpen(api_test::ReadBytes(entry.path()), entry.path().filename().string())) ++compared;
   }
-  EXPECT_GT(compared[".xls"], 0) << "no .xls of the corpus was read";
-  EXPECT_GT(compared[".xlsx"], 0) << "no .xlsx of the corpus was read";
+  return compared;
+}
+
+TEST(VirtualMode, TheCorpusXlsWorkbooksHandEveryCellToTheEvents) {
+  EXPECT_GT(CompareCorpus({".xls"}), 0) << "no .xls of the corpus was read";
+}
+
+TEST(VirtualMode, TheCorpusPackagesHandEveryCellToTheEvents) {
+  EXPECT_GT(CompareCorpus({".xlsx", ".xlsm"}), 0) << "no package of the corpus was read";
 }
 
 // A package whose array and data table hold their formula only in the

@@ -4,7 +4,9 @@
 //   and none is kept (the point is the peak memory: run each alone, with
 //   --benchmark_filter=IntoModel or =Virtual, and compare peak_rss_mb);
 // - its Excel 5.0/95 copy (make_big_xls.py --biff5; that format keeps the
-//   first 16,384 rows) opened into the model.
+//   first 16,384 rows) opened into the model;
+// - the 100,000 x 10 .xlsx of make_big_sheet.py opened into the model and
+//   read in virtual mode, compared the same way.
 // The peer's time on either file is python3-xlrd's open_workbook:
 //   /usr/bin/python3 bench/make_big_xls.py --xlrd <file>
 //
@@ -60,12 +62,17 @@ void PeakMemory(benchmark::State& state) {
   state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-void Open(benchmark::State& state, const std::vector<uint8_t>& in) {
+const std::vector<uint8_t>& XlsxInput() {
+  static const std::vector<uint8_t> bytes = bench_input::BigSheetPackage();
+  return bytes;
+}
+
+void Open(benchmark::State& state, const std::vector<uint8_t>& in, TFileFormats format = TFileFormats::Xls) {
   int32_t rows = 0;
   for (auto _ : state) {
     auto stream = TMemoryStream_Create(in);
     DAziZada xls;
-    xls.Open(*stream, TFileFormats::Xls);
+    xls.Open(*stream, format);
     rows = xls.RowCount();
     benchmark::DoNotOptimize(rows);
   }
@@ -77,8 +84,7 @@ void Open(benchmark::State& state, const std::vector<uint8_t>& in) {
 void BM_Biff8IntoModel(benchmark::State& state) { Open(state, Biff8Input()); }
 
 // Every cell handed to the event, which only counts them.
-void BM_Biff8Virtual(benchmark::State& state) {
-  const std::vector<uint8_t>& in = Biff8Input();
+void Virtual(benchmark::State& state, const std::vector<uint8_t>& in, TFileFormats format) {
   int64_t cells = 0;
   for (auto _ : state) {
     auto stream = TMemoryStream_Create(in);
@@ -89,18 +95,26 @@ void BM_Biff8Virtual(benchmark::State& state) {
       benchmark::DoNotOptimize(e.Cell().Value());
       ++cells;
     };
-    xls.Open(*stream, TFileFormats::Xls);
+    xls.Open(*stream, format);
   }
   PeakMemory(state);
   state.counters["cells"] = static_cast<double>(cells);
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(in.size()));
 }
 
+void BM_Biff8Virtual(benchmark::State& state) { Virtual(state, Biff8Input(), TFileFormats::Xls); }
+
 void BM_Biff5IntoModel(benchmark::State& state) { Open(state, Biff5Input()); }
+
+void BM_XlsxIntoModel(benchmark::State& state) { Open(state, XlsxInput(), TFileFormats::Xlsx); }
+
+void BM_XlsxVirtual(benchmark::State& state) { Virtual(state, XlsxInput(), TFileFormats::Xlsx); }
 
 BENCHMARK(BM_Biff8IntoModel)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Biff8Virtual)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Biff5IntoModel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XlsxIntoModel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XlsxVirtual)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -4,8 +4,9 @@ shared strings) made by openpyxl and converted to .xls by LibreOffice headless
 (soffice --convert-to xls), and, with --xlrd, times python3-xlrd's open_workbook on it and prints
 its time and peak memory for comparison.
 
-With --biff5 the same rows are written in the Excel 5.0/95 format (LibreOffice's "MS Excel 95" filter,
-which keeps the first 16,384 rows that format holds).
+With --biff5 the same rows are written in the Excel 5.0/95 format by gnumeric's ssconvert
+(-T Gnumeric_Excel:excel_biff7; LibreOffice reads that format but no longer writes it), which keeps
+the first 16,384 rows that format holds.
 
 Usage: make_big_xls.py OUT.xls          (put it in a build or temp folder)
        make_big_xls.py --biff5 OUT.xls  (the Excel 5.0/95 copy)
@@ -39,10 +40,13 @@ def make(out, biff5=False):
     try:
         src = os.path.join(work, "big_xls.xlsx")
         wb.save(src)
-        target = 'xls:MS Excel 95' if biff5 else "xls"
-        subprocess.run(["soffice", "-env:UserInstallation=file://" + profile, "--headless", "--convert-to", target,
-                        "--outdir", work, src], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                       timeout=600)
+        if biff5:
+            subprocess.run(["ssconvert", "-T", "Gnumeric_Excel:excel_biff7", src, os.path.join(work, "big_xls.xls")],
+                           check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=600)
+        else:
+            subprocess.run(["soffice", "-env:UserInstallation=file://" + profile, "--headless", "--convert-to", "xls",
+                            "--outdir", work, src], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                           timeout=600)
         shutil.copy(os.path.join(work, "big_xls.xls"), out)
     finally:
         shutil.rmtree(work, ignore_errors=True)

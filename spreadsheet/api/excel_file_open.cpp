@@ -20,6 +20,7 @@
 // stored empty file.
 
 #include <array>
+#include <span>
 #include <map>
 #include <filesystem>
 #include <string>
@@ -56,10 +57,10 @@ namespace {
 
 enum class TStreamKind { Package, CompoundFile, BinaryRecords, Unknown };
 
-// Reads the first bytes and goes back to where the stream stood.
-TStreamKind DetectKind(TStream& stream) {
+// Reads up to head.size() first bytes and goes back to where the stream
+// stood; the count read.
+int64_t PeekHead(TStream& stream, std::span<uint8_t> head) {
   const int64_t start = stream.Position();
-  std::array<uint8_t, 8> head{};
   int64_t got = 0;
   while (got < int64_t(head.size())) {
     const int64_t n = stream.Read(head.data() + got, int64_t(head.size()) - got);
@@ -67,6 +68,13 @@ TStreamKind DetectKind(TStream& stream) {
     got += n;
   }
   stream.SetPosition(start);
+  return got;
+}
+
+// The kind of file the stream starts as.
+TStreamKind DetectKind(TStream& stream) {
+  std::array<uint8_t, 8> head{};
+  const int64_t got = PeekHead(stream, head);
   static constexpr std::array<uint8_t, 8> kCompound = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
   if (got >= 8 && head == kCompound) return TStreamKind::CompoundFile;
   if (got >= 4 && head[0] == 'P' && head[1] == 'K' && head[2] == 3 && head[3] == 4) return TStreamKind::Package;
@@ -77,6 +85,13 @@ TStreamKind DetectKind(TStream& stream) {
     if (length >= 4 && length <= 20) return TStreamKind::BinaryRecords;
   }
   return TStreamKind::Unknown;
+}
+
+// Whether the stream starts as a Pocket Excel workbook; it stays where it
+// stood.
+bool StartsAsPxl(TStream& stream) {
+  std::array<uint8_t, 5> head{};
+  return PeekHead(stream, head) == int64_t(head.size()) && TPxlRecordLoader::CheckHeader(head);
 }
 
 void CheckInvalidStream(TStream& stream) {
@@ -202,10 +217,9 @@ void DAziZada::OpenStream(TStream& stream, TFileFormats fileFormat) {
   if (fileFormat != TFileFormats::Text) CheckInvalidStream(stream);
   // Nor does the refusal of a format virtual mode cannot read.
   if (FVirtualMode) {
-    if (fileFormat == TFileFormats::Xlsx || fileFormat == TFileFormats::Xlsm ||
-        (fileFormat == TFileFormats::Automatic && DetectKind(stream) == TStreamKind::Package))
-      RefuseVirtualMode(u"Open XML (.xlsx)");
-    if (fileFormat == TFileFormats::Pxl) RefuseVirtualMode(u"Pocket Excel");
+    if (fileFormat == TFileFormats::Pxl ||
+        (fileFormat == TFileFormats::Automatic && DetectKind(stream) == TStreamKind::Unknown && StartsAsPxl(stream)))
+      RefuseVirtualMode(u"Pocket Excel");
     if (fileFormat == TFileFormats::Text) RefuseVirtualMode(u"delimited or fixed-width text");
   }
   // A Pocket Excel workbook: false when the stream is none and
@@ -409,10 +423,11 @@ bool DAziZada::OpenXlsx(TStream& stream, bool avoidExceptions) {
     return true;
   }
   if (avoidExceptions && kind != TStreamKind::Package) return false;
-  if (FVirtualMode) RefuseVirtualMode(u"Open XML (.xlsx)");
   FActiveSheet = 0;
   ResetModel();
-  const TXlsxLoadSettings settings = XlsxLoadSettings();
+  TXlsxLoadSettings settings = XlsxLoadSettings();
+  std::unique_ptr<TVirtualReader> reader = MakeVirtualReader(*this);
+  settings.VirtualReader = reader.get();
   bool macroEnabled = false;
   if (stream.Position() == 0) {
     macroEnabled = LoadXlsxFromStream(stream, *FWorkbook, settings);

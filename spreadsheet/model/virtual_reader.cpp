@@ -2,9 +2,11 @@
 
 #include <utility>
 
+#include "spreadsheet/core/messages.h"
 #include "spreadsheet/formula/core_excel_file.h"
 #include "spreadsheet/model/cell_list.h"
 #include "spreadsheet/records/formula_records.h"
+#include "spreadsheet/values/cell_range.h"
 
 namespace dedodiv {
 
@@ -49,6 +51,7 @@ void TVirtualReader::Read(int32_t sheet, int32_t row, const TCell& cell, TWorkbo
     return;
   }
   if (!FKept || FKept->Globals() != globals) {
+    FArrayCells.clear();
     FKept.reset();
     FKept = std::make_unique<TCellList>(globals);
   }
@@ -88,7 +91,43 @@ void TVirtualReader::Flush(int32_t index) {
 
 void TVirtualReader::ClearSheet() {
   FreePending();
+  FArrayCells.clear();
   if (FKept) FKept->Clear();
+}
+
+namespace {
+
+uint64_t CellKey(int32_t row, int32_t col) { return (uint64_t(uint32_t(row)) << 32) | uint32_t(col); }
+
+}  // namespace
+
+void TVirtualReader::AddArray(const TXlsCellRange& range, const TCellRecord* anchor) {
+  // The cells answer the anchor while it lives: only a kept one may do.
+  if (!FPending || !FPendingKept || FCell.Get_AsCell() != anchor) TZozMessages::ThrowException(TZozErr::ErrInternal);
+  for (int32_t row = range.Top; row <= range.Bottom; ++row)
+    for (int32_t col = range.Left; col <= range.Right; ++col) {
+      if (row == range.Top && col == range.Left) continue;
+      if (!FArrayCells.emplace(CellKey(row, col), anchor).second)
+        XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+    }
+}
+
+const TCellRecord* TVirtualReader::GetArray(int32_t row, int32_t col) const {
+  if (FArrayCells.empty()) return nullptr;
+  const auto it = FArrayCells.find(CellKey(row, col));
+  return it == FArrayCells.end() ? nullptr : it->second;
+}
+
+int32_t TVirtualReader::ChooseNextSheet(int32_t sheetsRead) {
+  if (FStopReadingFile || FNextSheet.empty()) return -1;
+  const std::vector<UString>& names = SheetNames();
+  int32_t next = -1;
+  for (size_t i = 0; i < names.size() && next < 0; ++i)
+    if (names[i] == FNextSheet) next = int32_t(i);
+  if (next < 0) TZozMessages::ThrowException(TZozErr::ErrInvalidSheet, {FNextSheet});
+  if (next < sheetsRead) XlsMessages::ThrowException(TXlsErr::SheetAlreadyProcessed, {FNextSheet});
+  FStopReadingSheet = false;
+  return next;
 }
 
 }  // namespace dedodiv

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "spreadsheet/formula/virtual_cell_events.h"
@@ -25,6 +26,7 @@ namespace dedodiv {
 class TCellList;
 class TCoreExcelFile;
 class TWorkbookGlobals;
+struct TXlsCellRange;
 
 class TVirtualReader {
  public:
@@ -52,12 +54,25 @@ class TVirtualReader {
   // Between sheets: the kept array and table formulas go.
   void ClearSheet();
 
+  // Files that store the cells of an array or data-table block as plain
+  // values (the formula only at the top-left cell): every cell of `range`
+  // but the top-left one answers `anchor`, the record of the top-left
+  // cell, which must have been read and kept (it anchors a block). Two
+  // blocks claiming the same cell raise ErrExcelInvalid.
+  void AddArray(const TXlsCellRange& range, const TCellRecord* anchor);
+  // The top-left record of the block holding (row, col), both 0-based;
+  // null when no block of this sheet holds the cell.
+  const TCellRecord* GetArray(int32_t row, int32_t col) const;
+  // The sheet `NextSheet` names, 0-based, for a workbook of which the
+  // first `sheetsRead` sheets are in place; -1 when reading ends there.
+  // An unknown name raises ErrInvalidSheet, a sheet already read
+  // SheetAlreadyProcessed. A sheet found clears StopReadingSheet.
+  int32_t ChooseNextSheet(int32_t sheetsRead);
+
   bool StopReading() const { return FStopReadingFile || FStopReadingSheet; }
   bool StopReadingFile() const { return FStopReadingFile; }
   // The sheet to read next; empty for none.
   const UString& NextSheet() const { return FNextSheet; }
-  // The next sheet has been chosen: its cells are read.
-  void SheetChosen() { FStopReadingSheet = false; }
   // The sheet names, read on first need.
   const std::vector<UString>& SheetNames();
 
@@ -80,6 +95,8 @@ class TVirtualReader {
   UString FNextSheet;
   // Array and table anchors of the sheet being read.
   std::unique_ptr<TCellList> FKept;
+  // The cells of those blocks, by row and column, to their anchors.
+  std::unordered_map<uint64_t, const TCellRecord*> FArrayCells;
 };
 
 }  // namespace dedodiv

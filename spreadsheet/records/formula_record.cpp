@@ -666,6 +666,48 @@ std::unique_ptr<TBaseRecord> TFormulaRecord::DoCopyTo(TSheetInfo* sheetInfo) con
 // ---------------------------------------------------------------------------
 // Saving
 
+namespace {
+
+// A formula entered for a cell keeps its 3-D references as offsets from the
+// cell, so that it moves with a copy; a file's cell formula holds them as
+// the cells they stand for. The tokens to write: the formula's own, or
+// `owned`, a copy with those references placed at (row, col).
+const TParsedTokenList& WithPlaced3dRefs(const TParsedTokenList& tokens, int32_t row, int32_t col,
+                                         std::unique_ptr<TParsedTokenList>& owned) {
+  const auto relative3d = [](const TBaseParsedToken* t) {
+    const int32_t base = t->GetBaseId();
+    const auto* ref = dynamic_cast<const TBaseRefToken*>(t);
+    return (base == Ptg::Ref3d || base == Ptg::Area3d) && ref && ref->Get_CanHaveRelativeOffsets();
+  };
+  bool any = false;
+  for (int32_t i = 0; i < tokens.Count() && !any; ++i) any = relative3d(tokens.GetToken(i));
+  if (!any) return tokens;
+  owned = tokens.Clone(false, nullptr);
+  constexpr int64_t Rows = int64_t(1) << 20, Cols = int64_t(1) << 14;
+  const auto placeRow = [&](int32_t& r, bool abs) {
+    if (!abs) r = int32_t(((int64_t(r) + row) % Rows + Rows) % Rows);
+  };
+  const auto placeCol = [&](int16_t& c, bool abs) {
+    if (!abs) c = int16_t(((int64_t(c) + col) % Cols + Cols) % Cols);
+  };
+  for (int32_t i = 0; i < owned->Count(); ++i) {
+    TBaseParsedToken* t = owned->GetToken(i);
+    if (!relative3d(t)) continue;
+    if (auto* ref = dynamic_cast<TRefToken*>(t)) {
+      placeRow(ref->Row, ref->RowAbs);
+      placeCol(ref->Col, ref->ColAbs);
+    } else if (auto* area = dynamic_cast<TAreaToken*>(t)) {
+      placeRow(area->Row1, area->RowAbs1);
+      placeRow(area->Row2, area->RowAbs2);
+      placeCol(area->Col1, area->ColAbs1);
+      placeCol(area->Col2, area->ColAbs2);
+    }
+  }
+  return *owned;
+}
+
+}  // namespace
+
 TBytes TFormulaRecord::FormulaBytes(int32_t& cce) const {
   return TTokenManipulator::GetTokenData(nullptr, *Data, TFormulaType::Normal, cce, FRow, FCol);
 }
@@ -685,7 +727,9 @@ void TFormulaRecord::SaveToStream(IDataStream& dataStream, const TNameRecordList
   dataStream.Write16(static_cast<uint16_t>(OptionFlags & ~TFormulaResults::OptionCalcOnLoad));
   static const uint8_t Chn0[4] = {0, 0, 0, 0};
   dataStream.Write(Chn0, 4);
-  TTokenManipulator::SaveToStream(names, dataStream, TFormulaType::Normal, *Data, true, FRow, FCol);
+  std::unique_ptr<TParsedTokenList> placed;
+  TTokenManipulator::SaveToStream(names, dataStream, TFormulaType::Normal, WithPlaced3dRefs(*Data, FRow, FCol, placed),
+                                  true, FRow, FCol);
   if (const TArrayRecord* a = ArrayRecord()) a->SaveToStream(dataStream, names, FRow, FCol, recalcVer);
   if (const TTableRecord* t = TableRecord()) {
     const TBytes body = t->SaveBody();
@@ -713,8 +757,10 @@ void TFormulaRecord::SaveToPxl(TPxlStream& pxlStream, int32_t row, int32_t col, 
   // stand for: the Pocket Excel form has no offsets in cell formulas.
   std::unique_ptr<TParsedTokenList> placed = Data->Clone(false, nullptr);
   TTokenManipulator::ArrangeSharedFormulas(*placed, row, col, TGridSize::Grid2007);
+  std::unique_ptr<TParsedTokenList> placed3d;
   int32_t cce = 0;
-  const TBytes biff8 = TTokenManipulator::GetTokenData(nullptr, *placed, TFormulaType::Normal, cce, row, col);
+  const TBytes biff8 = TTokenManipulator::GetTokenData(nullptr, WithPlaced3dRefs(*placed, row, col, placed3d),
+                                                       TFormulaType::Normal, cce, row, col);
   TBytes converted;
   const uint16_t mappedXF = static_cast<uint16_t>(saveData.GetBiff8FromCellXF(xf));
   auto header = [&](uint8_t id) {

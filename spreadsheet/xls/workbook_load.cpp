@@ -72,24 +72,17 @@ bool SwitchSheet(TWorkbook& book, TBaseRecordLoader& loader) {
   TVirtualReader& reader = *loader.VirtualReader;
   TWorkbookGlobals& g = book.Globals();
   reader.ClearSheet();
-  const int32_t sheetCount = g.Get_SheetCount();
-  if (reader.StopReadingFile() || reader.NextSheet().empty()) {
-    book.AddEmptySheets(sheetCount);
+  const int32_t next = reader.ChooseNextSheet(book.Sheets().Count());
+  if (next < 0) {
+    book.AddEmptySheets(g.Get_SheetCount());
     return false;
   }
-  int32_t next = -1;
-  for (int32_t i = 0; i < sheetCount && next < 0; ++i)
-    if (g.GetSheetName(i) == reader.NextSheet()) next = i;
-  if (next < 0) TZozMessages::ThrowException(TZozErr::ErrInvalidSheet, {reader.NextSheet()});
-  if (next < book.Sheets().Count())
-    XlsMessages::ThrowException(TXlsErr::SheetAlreadyProcessed, {reader.NextSheet()});
   // The sheets passed over stay in the workbook, empty.
   while (book.Sheets().Count() < next) {
     if (loader.Eof() || loader.RecordHeader().Id != Xlr::BOF) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
     SkipSubstream(loader);
     book.AddEmptySheets(book.Sheets().Count() + 1);
   }
-  reader.SheetChosen();
   return true;
 }
 

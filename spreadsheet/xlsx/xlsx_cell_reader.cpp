@@ -20,6 +20,8 @@
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/model/cell_list.h"
 #include "spreadsheet/model/sheet.h"
+#include "spreadsheet/model/virtual_reader.h"
+#include "spreadsheet/records/formula_record_factory.h"
 #include "spreadsheet/package/future_storage.h"
 #include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/records/cell_records.h"
@@ -77,6 +79,40 @@ std::unique_ptr<TParsedTokenList> OneToken(TBaseParsedToken* token) {
   return std::make_unique<TParsedTokenList>(std::vector<TBaseParsedToken*>{token});
 }
 
+// Virtual mode: the cell goes to the reader, not to the sheet. A value
+// inside an array or data table becomes the block's formula with the value
+// as its result, the cell a normal load keeps there; the top-left cell of a
+// block makes the block's cells known to the reader.
+void ReadVirtually(const TXlsxCellReadContext& ctx, TSheet& sheet, int32_t row, TCell cell,
+                   const TArrayAndTableFmlaData& ranges) {
+  TVirtualReader& reader = *ctx.VirtualReader;
+  const TCellRecord* rec = cell.Get_AsCell();
+  const bool isFormula = rec && ctx.Formulas && ctx.Formulas->IsFormula(*rec);
+  if (!isFormula && cell.Get_HasValue()) {
+    if (const TCellRecord* anchor = reader.GetArray(row, cell.Get_Col())) {
+      std::unique_ptr<TCellRecord> copy;
+      try {
+        copy = ctx.Formulas->CopyForRange(*anchor, row, cell.Get_Col());
+        auto* formula = dynamic_cast<IFormulaCell*>(copy.get());
+        if (!formula) TZozMessages::ThrowException(TZozErr::ErrInternal);
+        formula->SetCachedResult(cell.GetValue(sheet.Cells.get()));
+      } catch (...) {
+        cell.FreeRec();
+        throw;
+      }
+      const int32_t xf = cell.Get_XF();
+      cell.FreeRec();
+      cell = TCell::Create(cell.Get_Col(), xf, std::unique_ptr<TBaseRowColRecord>(copy.release()));
+    }
+  }
+  reader.Read(ctx.SheetNumber, row, cell, sheet.Cells->Globals());
+  if (!isFormula || reader.StopReading()) return;
+  if (!ranges.ArrayRange.IsNull())
+    reader.AddArray(ranges.ArrayRange, rec);
+  else if (!ranges.TableRange.IsNull())
+    reader.AddArray(ranges.TableRange, rec);
+}
+
 }  // namespace
 
 double TXlsxCellReader::GetDefaultRowHeight(const TSheet& sheet) {
@@ -88,6 +124,11 @@ double TXlsxCellReader::GetDefaultRowHeight(const TSheet& sheet) {
 
 void TXlsxCellReader::ReadRow(const TXlsxCellReadContext& ctx, TOpenXmlReader& r, TSheet& sheet,
                               TXlsxSheetDataState& state) {
+  // The rest of a sheet the application passes over is not read.
+  if (ctx.VirtualReader && ctx.VirtualReader->StopReading()) {
+    r.FinishTagAndIgnoreChildren();
+    return;
+  }
   const int64_t rowNumber = r.GetAttributeAsLong(u"r", int32_t(std::min<int64_t>(state.LastRow + 2, INT32_MAX)));
   if (rowNumber < 1 || rowNumber > TZozConsts::MaxRowCount()) {
     // Taking the row anyway would make it row -1 or grow the sheet to it.
@@ -126,10 +167,18 @@ void TXlsxCellReader::ReadRow(const TXlsxCellReadContext& ctx, TOpenXmlReader& r
   int32_t lastCol = -1;
   while (!r.AtEndElement(start)) {
     if (IsName(r, u'c')) {
+      if (ctx.VirtualReader && ctx.VirtualReader->StopReading()) {
+        r.FinishTagAndIgnoreChildren();
+        continue;
+      }
       TArrayAndTableFmlaData ranges;
       const TXlsxCellMetadataRef metadata{MetadataIndex(r, u"cm"), MetadataIndex(r, u"vm")};
       const TCell cell = GetCell(ctx, r, row, lastCol, state.SharedFormulas, ranges);
       if (cell.Get_NullValue()) continue;  // dropped in recovery mode
+      if (ctx.VirtualReader) {
+        ReadVirtually(ctx, sheet, row, cell, ranges);
+        continue;
+      }
       if (!metadata.Empty()) {
         if (!sheet.XlsxCellMetadata) sheet.XlsxCellMetadata = std::make_unique<TXlsxCellMetadataList>();
         sheet.XlsxCellMetadata->Set(row, cell.Get_Col(), metadata);

@@ -34,6 +34,7 @@ class TCellRecord;
 class TRichString;
 class TTableRecord;
 struct TCell;
+class TVirtualReader;
 
 // What the formula reader needs of the formula layer: parsing formula text
 // and making, moving and filling FORMULA records.
@@ -93,6 +94,10 @@ struct TXlsxCellReadContext {
   // mode); otherwise it is traced and read as #REF!.
   bool ErrorOnInvalidFormula = false;
   UString FileName;  // for trace entries
+  // In virtual mode the cells go to this reader, not to the sheet; the
+  // cells of an array or data table that come as plain values become
+  // formula cells of the block first, as a normal load makes them.
+  TVirtualReader* VirtualReader = nullptr;
 };
 
 // What one "sheetData" element shares between its rows.

@@ -38,6 +38,7 @@
 #include "spreadsheet/model/dv_literals.h"
 #include "spreadsheet/xlsx/xlsx_validation_reader.h"
 #include "spreadsheet/model/data_validation.h"
+#include "spreadsheet/model/virtual_reader.h"
 #include "spreadsheet/xlsx/xlsx_formula_builder.h"
 #include "spreadsheet/xlsx/xlsx_shared_strings_reader.h"
 #include "spreadsheet/xlsx/xlsx_sheet_reader.h"
@@ -135,9 +136,29 @@ void TXlsxRecordLoader::LoadXlsxWorkbook(TWorkbook& workbook, bool& MacroEnabled
 
   ReadSST();
   TSheetList& sheets = workbook.Sheets();
+  TVirtualReader* virtualReader = Settings.VirtualReader;
+  if (virtualReader) virtualReader->StartReading();
   for (int32_t i = sheets.Count(); i < Globals.Get_SheetCount(); i = sheets.Count()) {
+    if (virtualReader) {
+      // The application chooses the sheet read next; the sheets passed over
+      // stay in the workbook, empty.
+      virtualReader->ClearSheet();
+      const int32_t next = virtualReader->ChooseNextSheet(i);
+      if (next < 0) break;
+      workbook.AddEmptySheets(next);
+      i = next;
+    }
     ReadSheet(Globals.SheetRelationshipId(i), sheets, Globals);
     if (sheets.Count() != i + 1) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+    if (virtualReader) {
+      if (virtualReader->StopReadingFile()) break;
+      // The sheet's last cell, and the sheet that comes next in order.
+      if (!virtualReader->StopReading()) virtualReader->Flush(sheets.Count());
+    }
+  }
+  if (virtualReader) {
+    virtualReader->ClearSheet();
+    workbook.AddEmptySheets(Globals.Get_SheetCount());
   }
   if (kept) ReadMacros(*kept);
 }
@@ -213,6 +234,7 @@ void TXlsxRecordLoader::ReadSheet(const UString& relationshipId, TSheetList& She
       Settings.ErrorActions.Contains(TExcelFileErrorActions::ErrorOnXlsxInvalidName) ||
       Settings.ErrorActions.Contains(TExcelFileErrorActions::ErrorOnXlsxInvalidFormula);
   options.Cells.FileName = Settings.FileName;
+  options.Cells.VirtualReader = Settings.VirtualReader;
   options.ErrorOnInvalidHyperlink =
       Settings.ErrorActions.Contains(TExcelFileErrorActions::ErrorOnXlsxInvalidHyperlink);
   options.IsStrict = OpenXmlNamespaces->IsStrict;

@@ -65,6 +65,7 @@ enum class THeaderAndFooterKind : int32_t;
 class TFileProps;
 class TCustomDataStorageList;
 struct TXlsxKeptParts;
+class TVirtualReader;
 struct TXlsxQueryTable;
 class TTableSingleCellList;
 class TPageSetup;
@@ -82,6 +83,9 @@ struct TXlsxLoadSettings {
   // Where the parts carried from load to save go (custom XML, connections,
   // XML maps, macros...); none leaves them unread.
   TXlsxKeptParts* KeptParts = nullptr;
+  // In virtual mode: the reader the cells go to instead of their sheets,
+  // which also chooses the sheets read.
+  TVirtualReader* VirtualReader = nullptr;
 };
 
 // What the loader needs of other layers of the library, and the readers a

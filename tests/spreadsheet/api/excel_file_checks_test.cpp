@@ -96,6 +96,7 @@ TEST(ExcelFileVirtualMode, OpenRaisesTheEndOfReadingAndRefusesVirtualReads) {
     source.NewFile(2);
     source.SetCellValue(1, 1, u"kept", -1);
     source.Save(folder.File("book.xlsx"));
+    source.Save(folder.File("book.pxl"));
   }
   DAziZada xls;
   std::vector<std::string> seen;
@@ -113,8 +114,8 @@ TEST(ExcelFileVirtualMode, OpenRaisesTheEndOfReadingAndRefusesVirtualReads) {
   virt.SetCellValue(1, 1, u"before", -1);
   virt.Set_VirtualMode(true);
   EXPECT_TRUE(virt.Get_VirtualMode());
-  EXPECT_EQ(MessageOf([&] { virt.Open(folder.File("book.xlsx")); }),
-            "Reading Open XML (.xlsx) files in virtual mode is not supported yet; turn VirtualMode off to open the "
+  EXPECT_EQ(MessageOf([&] { virt.Open(folder.File("book.pxl")); }),
+            "Reading Pocket Excel files in virtual mode is not supported yet; turn VirtualMode off to open the "
             "file.");
   EXPECT_EQ(virt.GetCellValue(1, 1).AsString(), u"before");
   virt.Set_VirtualMode(false);

@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <tuple>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "spreadsheet/api/excel_file.h"
@@ -92,60 +95,134 @@ struct TVirtualOpen {
   }
 };
 
-// Every .xls of the corpus that opens: the events get exactly the cells a
-// normal open keeps, with their values and formats, and the workbook keeps
-// none of them.
-TEST(VirtualMode, TheCorpusWorkbooksHandEveryCellToTheEvents) {
+// Compares a virtual open of `bytes` with a normal one: the events get
+// exactly the cells a normal open keeps, with their values and formats, and
+// the workbook keeps none of them. False when the file is refused either way.
+bool VirtualOpenMatchesNormalOpen(const std::vector<uint8_t>& bytes, const std::string& name) {
+  std::vector<TSeen> kept;
+  int32_t sheets = 0;
+  try {
+    DAziZada normal;
+    auto stream = TMemoryStream_Create(bytes);
+    normal.Open(*stream, TFileFormats::Automatic);
+    kept = KeptCells(normal);
+    sheets = normal.Get_SheetCount();
+  } catch (const EDedoDivException&) {
+    return false;
+  }
+  TVirtualOpen v;
+  try {
+    v.Open(bytes);
+  } catch (const EDedoDivException& e) {
+    ADD_FAILURE() << name << " opens, but not in virtual mode: " << e.what();
+    return true;
+  }
+  // The events come in the file's order, which need not be the rows'.
+  const auto byPlace = [](const TSeen& a, const TSeen& b) {
+    return std::tie(a.Sheet, a.Row, a.Col) < std::tie(b.Sheet, b.Row, b.Col);
+  };
+  std::stable_sort(v.Seen.begin(), v.Seen.end(), byPlace);
+  // A file that writes a cell twice: the sheet keeps the later one.
+  std::vector<TSeen> last;
+  for (const TSeen& s : v.Seen) {
+    if (!last.empty() && !byPlace(last.back(), s))
+      last.back() = s;
+    else
+      last.push_back(s);
+  }
+  v.Seen = last;
+  // Tables are read after the cells: a structured reference is delivered
+  // as the file writes it, and only its result is compared.
+  for (size_t i = 0; i < v.Seen.size() && i < kept.size(); ++i)
+    if (kept[i].Value.starts_with(u"=") && v.Seen[i].Value.starts_with(u"=") &&
+        kept[i].Value.find(u'[') != std::u16string::npos && v.Seen[i].Value.find(u'[') != std::u16string::npos) {
+      const auto result = [](const std::u16string& text) { return text.substr(text.rfind(u" -> ")); };
+      kept[i].Value = result(kept[i].Value);
+      v.Seen[i].Value = result(v.Seen[i].Value);
+    }
+  EXPECT_EQ(v.Seen.size(), kept.size()) << name;
+  const auto differs = std::mismatch(v.Seen.begin(), v.Seen.end(), kept.begin(), kept.end());
+  if (differs.first != v.Seen.end() && differs.second != kept.end())
+    ADD_FAILURE() << name << ": " << *differs.first << " delivered, " << *differs.second << " kept";
+  EXPECT_EQ(v.Xls.Get_SheetCount(), sheets) << name;
+  EXPECT_TRUE(HoldsNoCell(v.Xls)) << name;
+  EXPECT_EQ(v.Ended, 1) << name;
+  return true;
+}
+
+// The workbooks of the corpus with these extensions that open; how many
+// were compared.
+int32_t CompareCorpus(const std::vector<std::string>& extensions) {
   int32_t compared = 0;
   for (const auto& entry : fs::recursive_directory_iterator(fs::path(MARKVANE_FIXTURES) / ".." / "corpus")) {
-    if (!entry.is_regular_file() || entry.path().extension() != ".xls") continue;
-    const std::vector<uint8_t> bytes = api_test::ReadBytes(entry.path());
-    std::vector<TSeen> kept;
-    int32_t sheets = 0;
-    try {
-      DAziZada normal;
-      auto stream = TMemoryStream_Create(bytes);
-      normal.Open(*stream, TFileFormats::Automatic);
-      kept = KeptCells(normal);
-      sheets = normal.Get_SheetCount();
-    } catch (const EDedoDivException&) {
-      continue;  // refused either way
-    }
-    TVirtualOpen v;
-    try {
-      v.Open(bytes);
-    } catch (const EDedoDivException& e) {
-      ADD_FAILURE() << entry.path().filename() << " opens, but not in virtual mode: " << e.what();
-      continue;
-    }
-    // The events come in the file's order, which need not be the rows'.
-    const auto byPlace = [](const TSeen& a, const TSeen& b) {
-      return std::tie(a.Sheet, a.Row, a.Col) < std::tie(b.Sheet, b.Row, b.Col);
-    };
-    std::stable_sort(v.Seen.begin(), v.Seen.end(), byPlace);
-    // A file that writes a cell twice: the sheet keeps the later one.
-    std::vector<TSeen> last;
-    for (const TSeen& s : v.Seen) {
-      if (!last.empty() && !byPlace(last.back(), s)) last.back() = s;
-      else last.push_back(s);
-    }
-    v.Seen = last;
-    EXPECT_EQ(v.Seen.size(), kept.size()) << entry.path().filename();
-    const auto differs = std::mismatch(v.Seen.begin(), v.Seen.end(), kept.begin(), kept.end());
-    if (differs.first != v.Seen.end() && differs.second != kept.end())
-      ADD_FAILURE() << entry.path().filename() << ": " << *differs.first << " delivered, " << *differs.second
-                    << " kept";
-    EXPECT_EQ(v.Xls.Get_SheetCount(), sheets) << entry.path().filename();
-    EXPECT_TRUE(HoldsNoCell(v.Xls)) << entry.path().filename();
-    EXPECT_EQ(v.Ended, 1);
-    ++compared;
+    const std::string ext = entry.path().extension().string();
+    if (!entry.is_regular_file() || std::find(extensions.begin(), extensions.end(), ext) == extensions.end()) continue;
+    if (VirtualOpenMatchesNormalOpen(api_test::ReadBytes(entry.path()), entry.path().filename().string())) ++compared;
   }
-  EXPECT_GT(compared, 0) << "no workbook of the corpus was read";
+  return compared;
+}
+
+TEST(VirtualMode, TheCorpusXlsWorkbooksHandEveryCellToTheEvents) {
+  EXPECT_GT(CompareCorpus({".xls"}), 0) << "no .xls of the corpus was read";
+}
+
+TEST(VirtualMode, TheCorpusPackagesHandEveryCellToTheEvents) {
+  EXPECT_GT(CompareCorpus({".xlsx", ".xlsm"}), 0) << "no package of the corpus was read";
+}
+
+// A package whose array and data table hold their formula only in the
+// top-left cell: the other cells come as formula cells of the block with
+// their stored values, as a normal open keeps them, and every cell openpyxl
+// lists arrives with its value.
+TEST(VirtualMode, BlocksOfAPackageArriveAsTheirFormulas) {
+  const std::vector<uint8_t> bytes = api_test::ReadBytes(fs::path(MARKVANE_FIXTURES) / "virtual_blocks.xlsx");
+  ASSERT_TRUE(VirtualOpenMatchesNormalOpen(bytes, "virtual_blocks.xlsx"));
+  TVirtualOpen v;
+  std::map<std::tuple<int32_t, int32_t, int32_t>, TCellValue> values;
+  v.OnCell = [&](TVirtualCellReadEventArgs& e) {
+    values[{e.Cell().Sheet(), e.Cell().Row(), e.Cell().Col()}] = e.Cell().Value();
+  };
+  v.Open(bytes);
+  const auto result = [](const TCellValue& value) {
+    const TCellValue r = value.IsFormula() ? TCellValue(value.AsFormula().FormulaResult()) : value;
+    const std::u16string text = r.ToSimpleString();
+    return std::string(text.begin(), text.end());
+  };
+  std::ifstream peer(fs::path(MARKVANE_FIXTURES) / "virtual_blocks_openpyxl.txt");
+  std::string line;
+  int32_t listed = 0;
+  while (std::getline(peer, line)) {
+    std::istringstream fields(line);
+    int32_t sheet = 0, row = 0, col = 0;
+    std::string value;
+    fields >> sheet >> row >> col;
+    std::getline(fields >> std::ws, value);
+    if (value == "True" || value == "False") value = value == "True" ? "TRUE" : "FALSE";
+    const auto it = values.find({sheet, row, col});
+    ASSERT_NE(it, values.end()) << line;
+    EXPECT_EQ(result(it->second), value) << line;
+    ++listed;
+  }
+  // The one blank cell is delivered too; openpyxl lists no value for it.
+  EXPECT_EQ(values.size(), size_t(listed) + 1);
+  struct TCase {
+    int32_t Row, Col;
+    bool Formula;
+  };
+  const TCase cases[] = {
+      {1, 4, true},   // the array's top-left cell
+      {2, 5, true},   // a value inside the array
+      {2, 6, true},   // a later cell of the shared formula
+      {6, 2, true},   // a value inside the data table
+      {6, 1, false},  // a value beside the table
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(values.at({1, c.Row, c.Col}).IsFormula(), c.Formula) << "R" << c.Row << "C" << c.Col;
 }
 
 // A three-sheet workbook, one row of two cells per sheet ("Sheet1" 1 and
-// 2, "Sheet2" 3 and 4, ...), saved as .xls.
-std::vector<uint8_t> ThreeSheets() {
+// 2, "Sheet2" 3 and 4, ...), saved as .xls or .xlsx.
+std::vector<uint8_t> ThreeSheets(TFileFormats format) {
   DAziZada xls;
   xls.NewFile(3);
   for (int32_t sheet = 1; sheet <= 3; ++sheet) {
@@ -154,81 +231,76 @@ std::vector<uint8_t> ThreeSheets() {
     xls.SetCellValue(1, 2, TCellValue(double(2 * sheet)), -1);
   }
   TMemoryStream out;
-  xls.Save(out, TFileFormats::Xls);
+  xls.Save(out, format);
   return out.Data();
 }
 
 TEST(VirtualMode, TheApplicationChoosesSkipsAndStopsSheets) {
-  const std::vector<uint8_t> book = ThreeSheets();
-  struct TCase {
-    const char* What;
-    std::function<void(TVirtualCellStartReadingEventArgs&)> Start;
-    std::function<void(TVirtualCellReadEventArgs&)> Cell;
-    std::vector<double> Expected;  // the values delivered, in order
-  };
-  const TCase cases[] = {
-      {"every sheet in order", nullptr, nullptr, {1, 2, 3, 4, 5, 6}},
-      {"no first sheet: nothing is read", [](auto& e) { e.Set_NextSheet(u""); }, nullptr, {}},
-      {"starting at the last sheet", [](auto& e) { e.Set_NextSheet(u"Sheet3"); }, nullptr, {5, 6}},
-      {"stopping on the first cell", nullptr, [](auto& e) { e.Set_NextSheet(u""); }, {1}},
-      {"jumping from the first cell to the last sheet", nullptr,
-       [](auto& e) {
-         if (e.Cell().Sheet() == 1) e.Set_NextSheet(u"Sheet3");
-       },
-       {1, 5, 6}},
-      {"stopping after the last cell of a sheet", nullptr,
-       [](auto& e) {
-         if (e.Cell().Col() == 2 && e.Cell().Sheet() == 2) e.Set_NextSheet(u"");
-       },
-       {1, 2, 3, 4}},
-  };
-  for (const TCase& c : cases) {
+  for (const TFileFormats format : {TFileFormats::Xls, TFileFormats::Xlsx}) {
+    SCOPED_TRACE(format == TFileFormats::Xls ? "xls" : "xlsx");
+    const std::vector<uint8_t> book = ThreeSheets(format);
+    struct TCase {
+      const char* What;
+      std::function<void(TVirtualCellStartReadingEventArgs&)> Start;
+      std::function<void(TVirtualCellReadEventArgs&)> Cell;
+      std::vector<double> Expected;  // the values delivered, in order
+    };
+    const TCase cases[] = {
+        {"every sheet in order", nullptr, nullptr, {1, 2, 3, 4, 5, 6}},
+        {"no first sheet: nothing is read", [](auto& e) { e.Set_NextSheet(u""); }, nullptr, {}},
+        {"starting at the last sheet", [](auto& e) { e.Set_NextSheet(u"Sheet3"); }, nullptr, {5, 6}},
+        {"stopping on the first cell", nullptr, [](auto& e) { e.Set_NextSheet(u""); }, {1}},
+        {"jumping from the first cell to the last sheet",
+         nullptr,
+         [](auto& e) {
+           if (e.Cell().Sheet() == 1) e.Set_NextSheet(u"Sheet3");
+         },
+         {1, 5, 6}},
+        {"stopping after the last cell of a sheet",
+         nullptr,
+         [](auto& e) {
+           if (e.Cell().Col() == 2 && e.Cell().Sheet() == 2) e.Set_NextSheet(u"");
+         },
+         {1, 2, 3, 4}},
+    };
+    for (const TCase& c : cases) {
+      TVirtualOpen v;
+      v.OnStart = c.Start;
+      v.OnCell = c.Cell;
+      v.Open(book);
+      std::vector<double> got;
+      for (const TSeen& s : v.Seen) got.push_back(std::stod(std::string(s.Value.begin(), s.Value.end())));
+      EXPECT_EQ(got, c.Expected) << c.What;
+      EXPECT_EQ(v.Xls.Get_SheetCount(), 3) << c.What << ": sheets not read stay, empty";
+      EXPECT_TRUE(HoldsNoCell(v.Xls)) << c.What;
+    }
+    // The last cell of a sheet comes before the sheet after it is chosen: the
+    // proposed next sheet is the following one.
     TVirtualOpen v;
-    v.OnStart = c.Start;
-    v.OnCell = c.Cell;
+    std::vector<std::u16string> next;
+    v.OnCell = [&](TVirtualCellReadEventArgs& e) { next.push_back(e.NextSheet()); };
     v.Open(book);
-    std::vector<double> got;
-    for (const TSeen& s : v.Seen) got.push_back(std::stod(std::string(s.Value.begin(), s.Value.end())));
-    EXPECT_EQ(got, c.Expected) << c.What;
-    EXPECT_EQ(v.Xls.Get_SheetCount(), 3) << c.What << ": sheets not read stay, empty";
-    EXPECT_TRUE(HoldsNoCell(v.Xls)) << c.What;
+    EXPECT_EQ(next, (std::vector<std::u16string>{u"Sheet1", u"Sheet2", u"Sheet2", u"Sheet3", u"Sheet3", u""}));
   }
-  // The last cell of a sheet comes before the sheet after it is chosen: the
-  // proposed next sheet is the following one.
-  TVirtualOpen v;
-  std::vector<std::u16string> next;
-  v.OnCell = [&](TVirtualCellReadEventArgs& e) { next.push_back(e.NextSheet()); };
-  v.Open(book);
-  EXPECT_EQ(next, (std::vector<std::u16string>{u"Sheet1", u"Sheet2", u"Sheet2", u"Sheet3", u"Sheet3", u""}));
 }
 
 TEST(VirtualMode, ASheetReadAlreadyOrUnknownIsRefused) {
-  const std::vector<uint8_t> book = ThreeSheets();
-  {
-    TVirtualOpen v;
-    v.OnCell = [](TVirtualCellReadEventArgs& e) {
-      if (e.Cell().Sheet() == 2) e.Set_NextSheet(u"Sheet1");
-    };
-    EXPECT_EQ(testing_support::XlsErrorOf([&] { v.Open(book); }), TXlsErr::SheetAlreadyProcessed);
+  for (const TFileFormats format : {TFileFormats::Xls, TFileFormats::Xlsx}) {
+    SCOPED_TRACE(format == TFileFormats::Xls ? "xls" : "xlsx");
+    const std::vector<uint8_t> book = ThreeSheets(format);
+    {
+      TVirtualOpen v;
+      v.OnCell = [](TVirtualCellReadEventArgs& e) {
+        if (e.Cell().Sheet() == 2) e.Set_NextSheet(u"Sheet1");
+      };
+      EXPECT_EQ(testing_support::XlsErrorOf([&] { v.Open(book); }), TXlsErr::SheetAlreadyProcessed);
+    }
+    {
+      TVirtualOpen v;
+      v.OnStart = [](TVirtualCellStartReadingEventArgs& e) { e.Set_NextSheet(u"Nowhere"); };
+      EXPECT_NE(api_test::MessageOf([&] { v.Open(book); }).find("Nowhere"), std::string::npos);
+    }
   }
-  {
-    TVirtualOpen v;
-    v.OnStart = [](TVirtualCellStartReadingEventArgs& e) { e.Set_NextSheet(u"Nowhere"); };
-    EXPECT_NE(api_test::MessageOf([&] { v.Open(book); }).find("Nowhere"), std::string::npos);
-  }
-}
-
-// Formats whose loaders cannot hand their cells over are refused, not read
-// into the workbook behind the application's back.
-TEST(VirtualMode, PackagesArePassedByWithAClearRefusal) {
-  DAziZada plain;
-  plain.NewFile(1);
-  plain.SetCellValue(1, 1, TCellValue(1.0), -1);
-  TMemoryStream xlsx;
-  plain.Save(xlsx, TFileFormats::Xlsx);
-  TVirtualOpen v;
-  EXPECT_NE(api_test::MessageOf([&] { v.Open(xlsx.Data()); }).find("virtual mode"), std::string::npos);
-  EXPECT_TRUE(v.Seen.empty());
 }
 
 }  // namespace

@@ -274,6 +274,10 @@ TEST(PocketExcelLoad, AWorkbookSavedAsPocketExcelReadsBack) {
   xls.SetNamedRange(TXlsNamedRange::Create(u"Preis", 0, 0, u"=Sheet1!$A$1"));
   xls.Set_ActiveSheet(2);
   xls.SetCellValue(2, 2, TCellValue(UString(u"zwei")), -1);
+  // Cell formulas that reach other sheets.
+  xls.SetCellValue(3, 1, api_test::Formula(u"=Sheet1!A1+1"), -1);
+  xls.SetCellValue(4, 1, api_test::Formula(u"=SUM(Sheet1:Sheet2!A1)"), -1);
+  xls.Recalc();
   xls.Save(folder.File("book.pxl"));
 
   DAziZada back;
@@ -295,6 +299,10 @@ TEST(PocketExcelLoad, AWorkbookSavedAsPocketExcelReadsBack) {
   EXPECT_EQ(back.GetNamedRange(1).RangeFormula, u"Sheet1!$A$1") << "a name with a 3-D reference";
   back.Set_ActiveSheet(2);
   EXPECT_EQ(back.GetCellValue(2, 2).AsString().Value(), u"zwei");
+  EXPECT_EQ(api_test::FormulaText(back, 2, 3, 1), u"=Sheet1!A1+1");
+  EXPECT_EQ(api_test::FormulaNumber(back, 2, 3, 1), 5.0);
+  EXPECT_EQ(api_test::FormulaText(back, 2, 4, 1), api_test::FormulaText(xls, 2, 4, 1));
+  EXPECT_EQ(api_test::FormulaNumber(back, 2, 4, 1), 4.0);
   // It saves as .xls again.
   TMemoryStream out;
   back.Save(out, TFileFormats::Xls);

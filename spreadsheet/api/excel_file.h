@@ -110,6 +110,7 @@ class IDataConnections;
 class IShapeProperties;
 enum class TBuiltInStyle : int32_t;
 class TEncoding;
+class ITokenList;
 struct TRTFRun;
 class TBaseXlsxRecordLoader;
 class TOpenXmlReader;
@@ -161,6 +162,20 @@ class TExcelFile : public TCoreExcelFile {
   static void CheckCol(int32_t col);
 };
 
+// What a text open reads with: the arguments of Open that only the text
+// format uses. The spans are borrowed for the call.
+struct TTextOpenOptions {
+  char16_t Delimiter = u',';
+  int32_t FirstRow = 1;
+  int32_t FirstCol = 1;
+  std::span<const TColumnImportType> ColumnFormats;
+  std::span<const UString> DateFormats;
+  // Null: UTF-8 without byte-order mark.
+  std::shared_ptr<const TEncoding> Encoding;
+  // A byte-order mark at the start of the text chooses the encoding instead.
+  bool DetectEncodingFromByteOrderMarks = true;
+};
+
 class DAziZada : public TExcelFile {
  public:
   DAziZada();
@@ -187,9 +202,27 @@ class DAziZada : public TExcelFile {
   void Open(const UString& fileName, TFileFormats fileFormat);
   // Reads from the stream's current position.
   void Open(TStream& stream, TFileFormats fileFormat);
+  // The same with the arguments of a text open (the other formats ignore
+  // them): fields split at delimiter land from (firstRow, firstCol), stored
+  // as columnFormats and dateFormats say (see Import); the bytes are read in
+  // fileEncoding (UTF-8 when null), unless detectEncodingFromByteOrderMarks
+  // is set and the text starts with a byte-order mark.
+  void Open(const UString& fileName, TFileFormats fileFormat, char16_t delimiter, int32_t firstRow, int32_t firstCol,
+            std::span<const TColumnImportType> columnFormats, std::span<const UString> dateFormats,
+            std::shared_ptr<const TEncoding> fileEncoding, bool detectEncodingFromByteOrderMarks);
+  void Open(TStream& stream, TFileFormats fileFormat, char16_t delimiter, int32_t firstRow, int32_t firstCol,
+            std::span<const TColumnImportType> columnFormats, std::span<const UString> dateFormats,
+            std::shared_ptr<const TEncoding> fileEncoding, bool detectEncodingFromByteOrderMarks);
   void Save(const UString& fileName) override { Save(fileName, TFileFormats::Automatic); }
   void Save(const UString& fileName, TFileFormats fileFormat);
   void Save(TStream& stream, TFileFormats fileFormat);
+  // A text save writes fields split at delimiter in fileEncoding (UTF-8
+  // without byte-order mark when null), the encoding's byte-order mark
+  // first; the other formats ignore both.
+  void Save(const UString& fileName, TFileFormats fileFormat, char16_t delimiter,
+            std::shared_ptr<const TEncoding> fileEncoding);
+  void Save(TStream& stream, TFileFormats fileFormat, char16_t delimiter,
+            std::shared_ptr<const TEncoding> fileEncoding);
 
   // --- Sizes and cells ---
   int32_t Get_RowCount() override;
@@ -1339,12 +1372,15 @@ class DAziZada : public TExcelFile {
               std::span<const int32_t> columnWidths, bool exportHiddenRowsOrColumns, bool exportTextOutsideCells,
               const UString& newLine = u"\r\n");
   // Opens delimited text as a new one-sheet workbook (the stream read
-  // from its position, UTF-8 unless it starts with a byte-order mark).
+  // from its position, UTF-8 unless it starts with a byte-order mark, or
+  // in fileEncoding with the mark honoured as detectEncodingFromByteOrderMarks says).
   void OpenText(TStream& stream, char16_t delimiter, int32_t firstRow = 1, int32_t firstCol = 1,
-                std::span<const TColumnImportType> columnFormats = {}, std::span<const UString> dateFormats = {});
-  // The used range of the active sheet as delimited UTF-8 text, rows ended
-  // by CR LF.
-  void SaveAsText(TStream& stream, char16_t delimiter);
+                std::span<const TColumnImportType> columnFormats = {}, std::span<const UString> dateFormats = {},
+                std::shared_ptr<const TEncoding> fileEncoding = nullptr,
+                bool detectEncodingFromByteOrderMarks = true);
+  // The used range of the active sheet as delimited text, rows ended by CR
+  // LF: UTF-8 without byte-order mark, or fileEncoding after its mark.
+  void SaveAsText(TStream& stream, char16_t delimiter, std::shared_ptr<const TEncoding> fileEncoding = nullptr);
   // The delimiter Open and Save use for the text format (a comma unless set).
   char16_t Get_TextDelimiter() const { return FTextDelimiter; }
   void Set_TextDelimiter(char16_t value) { FTextDelimiter = value; }
@@ -1359,6 +1395,30 @@ class DAziZada : public TExcelFile {
   // the active sheet (a cell in two ranges counts twice); all 0 without numbers.
   void GetRangeStatistics(std::span<const TXlsCellRange> ranges, double& minimum, double& maximum, int64_t& count,
                           double& sum) const;
+  // The numbers of the 1-based ranges of the active sheet (a formula's by
+  // its last result), appended to values (when given), and their sum. With
+  // repeated, the 0-based positions of the non-empty values met more than
+  // once in the ranges (texts compared ignoring case) are added to
+  // repeated.
+  void GetListOfValues(std::span<const TXlsCellRange> ranges, std::vector<double>* values,
+                       std::vector<TCellRowAndCol>* repeated, double& sum) const;
+
+  // --- Formulas as public token lists (excel_file_formula_tokens.cpp) ---
+  // Sheets, rows and columns are 1-based.
+  // The cell's formula as public tokens; a cell of an array formula gives
+  // the array's tokens and its span. Null for a cell without formula.
+  std::shared_ptr<ITokenList> GetFormulaTokens(int32_t sheet, int32_t row, int32_t col);
+  // The cell takes the tokens as its formula, without result until the next
+  // recalculation, and keeps its format. An array list whose span has the
+  // cell as top-left one fills the span from it; with another span nothing
+  // changes.
+  void SetFormulaTokens(int32_t sheet, int32_t row, int32_t col, const ITokenList& tokens);
+  // The text parsed as a formula written on the sheet; an array formula's
+  // text ("{=...}") is refused, since no cell gives it a span.
+  std::shared_ptr<ITokenList> GetTokens(int32_t sheet, const UString& formulaText);
+  // The tokens as formula text as it reads in the cell of the sheet; no
+  // cell changes.
+  UString SetTokens(int32_t sheet, int32_t row, int32_t col, const ITokenList& tokens);
 
   // --- Page headers, footers and print settings (excel_file_page_setup.cpp) ---
   THeaderAndFooter GetPageHeaderAndFooter() const;
@@ -1548,7 +1608,7 @@ class DAziZada : public TExcelFile {
   // The settings a load of this workbook reads with.
   TXlsxLoadSettings XlsxLoadSettings();
   // Open without the end-of-reading event.
-  void OpenStream(TStream& stream, TFileFormats fileFormat);
+  void OpenStream(TStream& stream, TFileFormats fileFormat, const TTextOpenOptions& text);
 
  private:
   friend class TWorkspace;
@@ -1582,7 +1642,8 @@ class DAziZada : public TExcelFile {
   // a text longer than a cell holds names the cell.
   void CheckCellWrite(int32_t sheet, int32_t row, int32_t col, const TCellValue* value) const;
   void StoreValue(int32_t sheet, int32_t row, int32_t col, const TCellValue& value, int32_t xf);
-  void DoSave(TStream& stream, TFileFormats fileFormat, bool isTemplate);
+  void DoSave(TStream& stream, TFileFormats fileFormat, bool isTemplate, char16_t delimiter,
+              const std::shared_ptr<const TEncoding>& fileEncoding);
   void SaveAsXlsx(TStream& stream, bool macroEnabled, bool isTemplate);
   // The workbook's records as the "Workbook" stream of a copy of the stored
   // compound file (a new one when the workbook has none).

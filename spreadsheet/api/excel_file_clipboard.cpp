@@ -13,6 +13,7 @@
 #include "spreadsheet/core/encodings.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/streams.h"
+#include "spreadsheet/drawing/render_factory.h"
 #include "spreadsheet/model/cell_list.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/workbook.h"
@@ -90,9 +91,12 @@ void DAziZada::CopyToClipboardFormat(TDedoDivClipboardFormat clipboardFormat, co
       file.FinishStream();
       break;
     }
-    default:
-      // The HTML form needs the render engine, which this library has none of.
-      throw EDedoDivException(u"Copying cells as HTML needs a render engine, and none is registered.");
+    case TDedoDivClipboardFormat::Html:
+      // The HTML form is the render engine's: without one installed this
+      // raises the engine's own error, and no engine here writes HTML.
+      RenderFactory();
+      throw Exception(u"The installed render engine does not write cells as HTML.");
+    default: XlsMessages::ThrowException(TXlsErr::ErrInternal);
   }
 }
 

@@ -26,10 +26,17 @@ void DAziZada::ConvertExternalNamesToRefErrors(bool precalc) {
 void DAziZada::GetRangeStatistics(std::span<const TXlsCellRange> ranges, double& minimum, double& maximum,
                                   int64_t& count, double& sum) const {
   CheckConnected();
-  std::vector<TXlsCellRange> cells;
-  cells.reserve(ranges.size());
-  for (const TXlsCellRange& r : ranges) cells.push_back(r.Dec());
-  ActiveSheetObject().Cells->GetRangeStatistics(cells, minimum, maximum, count, sum);
+  // The cell list takes the ranges 1-based.
+  ActiveSheetObject().Cells->GetRangeStatistics(std::vector<TXlsCellRange>(ranges.begin(), ranges.end()), minimum,
+                                                maximum, count, sum);
+}
+
+void DAziZada::GetListOfValues(std::span<const TXlsCellRange> ranges, std::vector<double>* values,
+                               std::vector<TCellRowAndCol>* repeated, double& sum) const {
+  CheckConnected();
+  // The cell list takes the ranges 1-based.
+  ActiveSheetObject().Cells->GetListOfValues(std::vector<TXlsCellRange>(ranges.begin(), ranges.end()), values,
+                                             repeated, sum);
 }
 
 }  // namespace dedodiv

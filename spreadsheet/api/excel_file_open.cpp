@@ -165,6 +165,14 @@ void DAziZada::NewFile(int32_t sheetCount) {
 void DAziZada::NewFile(int32_t sheetCount, TExcelFileFormat fileFormat) {
   CheckRange(sheetCount, 1, 65531, TZozParam::SheetCount);
   FActiveFileName.clear();
+  // The empty workbook is built, not read for the application: virtual
+  // mode has nothing to hand over and stays off meanwhile.
+  struct TVirtualModeOff {
+    bool& Mode;
+    const bool Saved = Mode;
+    ~TVirtualModeOff() { Mode = Saved; }
+  } virtualModeOff{FVirtualMode};
+  FVirtualMode = false;
   try {
     std::unique_ptr<TMemoryStream> empty = TWorkSheet::GetEmptyWorkbook(fileFormat);
     OpenXls(*empty, false);
@@ -179,6 +187,19 @@ void DAziZada::NewFile(int32_t sheetCount, TExcelFileFormat fileFormat) {
 }
 
 void DAziZada::Open(const UString& fileName, TFileFormats fileFormat) {
+  Open(fileName, fileFormat, FTextDelimiter, 1, 1, {}, {}, nullptr, true);
+}
+
+void DAziZada::Open(TStream& stream, TFileFormats fileFormat) {
+  Open(stream, fileFormat, FTextDelimiter, 1, 1, {}, {}, nullptr, true);
+}
+
+void DAziZada::Open(const UString& fileName, TFileFormats fileFormat, char16_t delimiter, int32_t firstRow,
+                    int32_t firstCol, std::span<const TColumnImportType> columnFormats,
+                    std::span<const UString> dateFormats, std::shared_ptr<const TEncoding> fileEncoding,
+                    bool detectEncodingFromByteOrderMarks) {
+  const TTextOpenOptions text{delimiter,   firstRow, firstCol, columnFormats, dateFormats, std::move(fileEncoding),
+                              detectEncodingFromByteOrderMarks};
   FActiveFileName.clear();
   std::unique_ptr<TFileStream> file;
   try {
@@ -194,7 +215,7 @@ void DAziZada::Open(const UString& fileName, TFileFormats fileFormat) {
   }
   FLoadingFileName = fileName;
   try {
-    OpenStream(*file, fileFormat);
+    OpenStream(*file, fileFormat, text);
   } catch (...) {
     FLoadingFileName.clear();
     throw;
@@ -205,13 +226,17 @@ void DAziZada::Open(const UString& fileName, TFileFormats fileFormat) {
   OnVirtualCellEndReading(*this, ended);
 }
 
-void DAziZada::Open(TStream& stream, TFileFormats fileFormat) {
-  OpenStream(stream, fileFormat);
+void DAziZada::Open(TStream& stream, TFileFormats fileFormat, char16_t delimiter, int32_t firstRow, int32_t firstCol,
+                    std::span<const TColumnImportType> columnFormats, std::span<const UString> dateFormats,
+                    std::shared_ptr<const TEncoding> fileEncoding, bool detectEncodingFromByteOrderMarks) {
+  const TTextOpenOptions text{delimiter,   firstRow, firstCol, columnFormats, dateFormats, std::move(fileEncoding),
+                              detectEncodingFromByteOrderMarks};
+  OpenStream(stream, fileFormat, text);
   TVirtualCellEndReadingEventArgs ended;
   OnVirtualCellEndReading(*this, ended);
 }
 
-void DAziZada::OpenStream(TStream& stream, TFileFormats fileFormat) {
+void DAziZada::OpenStream(TStream& stream, TFileFormats fileFormat, const TTextOpenOptions& text) {
   FActiveFileName.clear();
   // Neither check changes the workbook.
   if (fileFormat != TFileFormats::Text) CheckInvalidStream(stream);
@@ -220,7 +245,6 @@ void DAziZada::OpenStream(TStream& stream, TFileFormats fileFormat) {
     if (fileFormat == TFileFormats::Pxl ||
         (fileFormat == TFileFormats::Automatic && DetectKind(stream) == TStreamKind::Unknown && StartsAsPxl(stream)))
       RefuseVirtualMode(u"Pocket Excel");
-    if (fileFormat == TFileFormats::Text) RefuseVirtualMode(u"delimited or fixed-width text");
   }
   // A Pocket Excel workbook: false when the stream is none and
   // avoidExceptions is set.
@@ -269,7 +293,10 @@ void DAziZada::OpenStream(TStream& stream, TFileFormats fileFormat) {
       case TFileFormats::Xls: OpenXls(stream, false); break;
       case TFileFormats::Xlsx:
       case TFileFormats::Xlsm: OpenXlsx(stream, false); break;
-      case TFileFormats::Text: OpenText(stream, FTextDelimiter); break;
+      case TFileFormats::Text:
+        OpenText(stream, text.Delimiter, text.FirstRow, text.FirstCol, text.ColumnFormats, text.DateFormats,
+                 text.Encoding, text.DetectEncodingFromByteOrderMarks);
+        break;
       case TFileFormats::Pxl: openPxl(false); break;
       default: XlsMessages::ThrowException(TXlsErr::ErrFileIsNotSupported);
     }

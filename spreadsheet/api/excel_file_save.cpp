@@ -240,6 +240,13 @@ TFileFormats DAziZada::GetFinalFileFormat(const UString& fileName, TFileFormats 
 }
 
 void DAziZada::Save(const UString& fileName, TFileFormats fileFormat) {
+  Save(fileName, fileFormat, FTextDelimiter, nullptr);
+}
+
+void DAziZada::Save(TStream& stream, TFileFormats fileFormat) { Save(stream, fileFormat, FTextDelimiter, nullptr); }
+
+void DAziZada::Save(const UString& fileName, TFileFormats fileFormat, char16_t delimiter,
+                    std::shared_ptr<const TEncoding> fileEncoding) {
   CheckConnected();
   bool isTemplate = false;
   const TFileFormats format = GetFinalFileFormat(fileName, fileFormat, isTemplate);
@@ -258,7 +265,7 @@ void DAziZada::Save(const UString& fileName, TFileFormats fileFormat) {
     {
       TTemplateFlag restore{*this, Get_IsXltTemplate()};
       Set_IsXltTemplate(isTemplate);
-      DoSave(*file, format, isTemplate);
+      DoSave(*file, format, isTemplate, delimiter, fileEncoding);
     }
     file.reset();
     MoveIntoPlace(tempPath, target.string(), FAllowOverwritingFiles, fileName);
@@ -270,16 +277,18 @@ void DAziZada::Save(const UString& fileName, TFileFormats fileFormat) {
   FActiveFileName = fileName;
 }
 
-void DAziZada::Save(TStream& stream, TFileFormats fileFormat) {
+void DAziZada::Save(TStream& stream, TFileFormats fileFormat, char16_t delimiter,
+                    std::shared_ptr<const TEncoding> fileEncoding) {
   CheckConnected();
   bool isTemplate = false;
   const TFileFormats format = GetFinalFileFormat(UString(), fileFormat, isTemplate);
   TTemplateFlag restore{*this, Get_IsXltTemplate()};
   Set_IsXltTemplate(isTemplate);
-  DoSave(stream, format, isTemplate);
+  DoSave(stream, format, isTemplate, delimiter, fileEncoding);
 }
 
-void DAziZada::DoSave(TStream& stream, TFileFormats fileFormat, bool isTemplate) {
+void DAziZada::DoSave(TStream& stream, TFileFormats fileFormat, bool isTemplate, char16_t delimiter,
+                      const std::shared_ptr<const TEncoding>& fileEncoding) {
   // The active sheet is selected in the first window; a sheet that is not
   // visible is selected in none.
   TWorkbookGlobals& g = FWorkbook->Globals();
@@ -305,7 +314,7 @@ void DAziZada::DoSave(TStream& stream, TFileFormats fileFormat, bool isTemplate)
       break;
     }
     case TFileFormats::Xls: SaveAsXls(stream); break;
-    case TFileFormats::Text: SaveAsText(stream, FTextDelimiter); break;
+    case TFileFormats::Text: SaveAsText(stream, delimiter, fileEncoding); break;
     default: XlsMessages::ThrowException(TXlsErr::ErrFileIsNotSupported);
   }
 }

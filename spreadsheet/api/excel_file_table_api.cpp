@@ -15,12 +15,16 @@
 #include "spreadsheet/formula/formula_cache.h"
 #include "spreadsheet/formula/text_to_tokens.h"
 #include "spreadsheet/model/carried_sheet_data.h"
+#include "spreadsheet/model/chart_sheet.h"
 #include "spreadsheet/model/cell_list.h"
 #include "spreadsheet/model/excel_table.h"
+#include "spreadsheet/model/notes.h"
 #include "spreadsheet/model/pivot_tables.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/workbook_globals.h"
+#include "spreadsheet/objects/kept_drawings.h"
+#include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/records/formula_records.h"
 #include "spreadsheet/records/name_list.h"
 #include "spreadsheet/values/table_definition.h"
@@ -143,6 +147,15 @@ UString DAziZada::RenameTable(const UString& oldName, const UString& newName) {
     TSheet& s = FWorkbook->Sheets().Item(i);
     if (s.Cells) s.Cells->FormulaCache().ArrangeRenameTable(current, finalName);
     if (s.XlsxTables) s.XlsxTables->ArrangeRenameTable(current, finalName);
+    // Objects of the sheet (charts among them) and a chart sheet's chart.
+    if (s.Notes && s.Notes->Drawing) s.Notes->Drawing->ArrangeRenameTable(current, finalName);
+    if (auto* chart = dynamic_cast<TZozChart*>(&s)) chart->ChartRenameTable(current, finalName);
+    // Drawings kept as read print their changed formulas back at a save.
+    if (s.KeptDrawings)
+      for (const auto& drawing : s.KeptDrawings->Items)
+        for (auto& part : drawing->Formulas)
+          for (TKeptPartFormula& formula : part)
+            if (formula.Tokens) formula.Tokens->ArrangeRenameTable(current, finalName);
   }
   globals.Names->ArrangeRenameTable(current, finalName);
   if (globals.XlsxPivotCache) globals.XlsxPivotCache->ArrangeRenameTable(current, finalName);

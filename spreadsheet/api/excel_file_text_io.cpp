@@ -4,8 +4,10 @@
 //
 // A text file opens as a new one-sheet workbook read as typed input; it
 // reports the binary format as the one it was opened in, so a save without
-// a format or known extension writes .xls. Saving as text writes the used
-// range of the active sheet only, UTF-8 without byte-order mark.
+// a format or known extension writes .xls. Text is read and written in the
+// caller's encoding, UTF-8 when none is given; saving as text writes the
+// used range of the active sheet only, after the encoding's byte-order mark
+// (UTF-8 without one has none).
 
 #include <memory>
 
@@ -47,10 +49,12 @@ void DAziZada::Export(TXmlStreamWriter& writer, const TXlsCellRange& range, int3
 }
 
 void DAziZada::OpenText(TStream& stream, char16_t delimiter, int32_t firstRow, int32_t firstCol,
-                        std::span<const TColumnImportType> columnFormats, std::span<const UString> dateFormats) {
+                        std::span<const TColumnImportType> columnFormats, std::span<const UString> dateFormats,
+                        std::shared_ptr<const TEncoding> fileEncoding, bool detectEncodingFromByteOrderMarks) {
   NewFile(1);
   try {
-    TDedoDivStreamReader reader(stream, TEncoding::Shared(TUTF8EncodingNoBom::Instance()), true);
+    if (!fileEncoding) fileEncoding = TEncoding::Shared(TUTF8EncodingNoBom::Instance());
+    TDedoDivStreamReader reader(stream, std::move(fileEncoding), detectEncodingFromByteOrderMarks);
     TextDelim::Read(reader, *this, delimiter, u'"', firstRow, firstCol, columnFormats, dateFormats);
   } catch (...) {
     Disconnect();
@@ -58,9 +62,11 @@ void DAziZada::OpenText(TStream& stream, char16_t delimiter, int32_t firstRow, i
   }
 }
 
-void DAziZada::SaveAsText(TStream& stream, char16_t delimiter) {
+void DAziZada::SaveAsText(TStream& stream, char16_t delimiter, std::shared_ptr<const TEncoding> fileEncoding) {
   CheckConnected();
-  TXmlStreamWriter writer(stream, TEncoding::Shared(TUTF8EncodingNoBom::Instance()), 8192, false);
+  if (!fileEncoding) fileEncoding = TEncoding::Shared(TUTF8EncodingNoBom::Instance());
+  // The encoding's byte-order mark goes first; UTF-8 without one has none.
+  TXmlStreamWriter writer(stream, std::move(fileEncoding), 8192, true);
   TextDelim::Write(writer, *this, delimiter, TXlsCellRange::Null(), true, u"\r\n");
   writer.Close();
 }

@@ -2,13 +2,17 @@
 // sheet of a workbook object.
 //
 // The delimited reader is a character state machine that reads one
-// character ahead; fields grow without limit. The writers walk the range
-// column by column and write each cell's displayed text.
+// character ahead; fields grow without limit. In virtual mode both readers
+// hand their fields to the workbook's cell-read event and keep nothing.
+// The writers walk the range column by column and write each cell's
+// displayed text.
 
 #include "spreadsheet/api/text_delim.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/formats/zoz_format.h"
@@ -38,7 +42,59 @@ UString ShownText(DAziZada& workbook, int32_t row, int32_t col) {
 
 }  // namespace
 
-// --- Delimited text --------------------------------------------------------------
+// --- Storing fields ----------------------------------------------------------------
+
+namespace {
+
+// Where the readers put their fields: the active sheet, or in virtual mode
+// the workbook's cell-read event, one call per field, until the
+// application's handler empties the sheet it asks for next.
+class TFieldStore {
+ public:
+  TFieldStore(DAziZada& workbook, std::span<const UString> dateFormats)
+      : FWorkbook(workbook), FDateFormats(dateFormats), FVirtual(workbook.Get_VirtualMode()) {}
+
+  // False when the application's start handler asks for another sheet than
+  // the one the text goes to, or for none.
+  bool Start() {
+    if (!FVirtual) return true;
+    FSheetName = FWorkbook.Get_SheetName();
+    FSheetNames = std::make_shared<std::vector<UString>>(1, FSheetName);
+    TVirtualCellStartReadingEventArgs start(FWorkbook);
+    start.Set_NextSheet(FSheetName);
+    FWorkbook.OnVirtualCellStartReading(FWorkbook, start);
+    return start.NextSheet() == FSheetName;
+  }
+
+  // False when reading is to stop.
+  bool Store(int32_t row, int32_t col, const UString& text, TColumnImportType format) {
+    if (!FVirtual) return TextDelim::StoreField(FWorkbook, row, col, text, format, FDateFormats);
+    if (format == TColumnImportType::Skip) return true;
+    // The cells the text stands for must fit the sheet, kept or not.
+    TExcelFile::CheckRowAndCol(row, col);
+    int32_t xf = -1;
+    TCellValue value(text);
+    if (format != TColumnImportType::Text) {
+      value = FWorkbook.ConvertString(TRichString(text), xf, FDateFormats);
+      // A formula is handed over as the formula it is, as the binary
+      // reader hands formulas over; other values as the engine holds them.
+      if (!value.IsFormula()) value = TExcelTypes::ConvertToAllowedObject(value, FWorkbook.Get_OptionsDates1904());
+    }
+    TVirtualCellReadEventArgs e(TVirtualCellValue::Create(FWorkbook.Get_ActiveSheet(), row, col, value, xf),
+                                FSheetName, FSheetNames);
+    FWorkbook.OnVirtualCellRead(FWorkbook, e);
+    return !e.NextSheet().empty();
+  }
+
+ private:
+  DAziZada& FWorkbook;
+  std::span<const UString> FDateFormats;
+  bool FVirtual;
+  UString FSheetName;
+  std::shared_ptr<std::vector<UString>> FSheetNames;
+};
+
+}  // namespace
 
 bool TextDelim::StoreField(DAziZada& workbook, int32_t row, int32_t col, const UString& text,
                            TColumnImportType format, std::span<const UString> dateFormats) {
@@ -52,9 +108,13 @@ bool TextDelim::StoreField(DAziZada& workbook, int32_t row, int32_t col, const U
   return true;
 }
 
+// --- Delimited text --------------------------------------------------------------
+
 void TextDelim::Read(TDedoDivStreamReader& reader, DAziZada& workbook, char16_t delimiter, char16_t quote,
                      int32_t firstRow, int32_t firstCol, std::span<const TColumnImportType> columnFormats,
                      std::span<const UString> dateFormats) {
+  TFieldStore store(workbook, dateFormats);
+  if (!store.Start()) return;
   int32_t row = firstRow, col = firstCol;
   UString field;
   int32_t ch = reader.Read();
@@ -76,7 +136,7 @@ void TextDelim::Read(TDedoDivStreamReader& reader, DAziZada& workbook, char16_t 
         field += char16_t(ch);
         ch = reader.Read();
       }
-      if (!StoreField(workbook, row, col, field, FormatOf(columnFormats, col - firstCol), dateFormats)) return;
+      if (!store.Store(row, col, field, FormatOf(columnFormats, col - firstCol))) return;
     } else if (ch == delimiter) {
       ++col;
       ch = reader.Read();
@@ -92,7 +152,7 @@ void TextDelim::Read(TDedoDivStreamReader& reader, DAziZada& workbook, char16_t 
         field += char16_t(ch);
         ch = reader.Read();
       }
-      if (!StoreField(workbook, row, col, field, FormatOf(columnFormats, col - firstCol), dateFormats)) return;
+      if (!store.Store(row, col, field, FormatOf(columnFormats, col - firstCol))) return;
     }
   }
 }
@@ -136,6 +196,8 @@ void TextDelim::Write(TXmlStreamWriter& writer, DAziZada& workbook, char16_t del
 void TextFixedWidth::Read(TDedoDivStreamReader& reader, DAziZada& workbook, std::span<const int32_t> columnWidths,
                           int32_t firstRow, int32_t firstCol, std::span<const TColumnImportType> columnFormats,
                           std::span<const UString> dateFormats) {
+  TFieldStore store(workbook, dateFormats);
+  if (!store.Start()) return;
   int32_t row = firstRow - 1;
   while (!reader.GetEndOfStream()) {
     const UString line = reader.ReadLine();
@@ -147,7 +209,7 @@ void TextFixedWidth::Read(TDedoDivStreamReader& reader, DAziZada& workbook, std:
       const UString field = line.substr(pos, std::min(width, line.size() - pos));
       pos += field.size();
       const TColumnImportType format = FormatOf(columnFormats, int32_t(k));
-      if (!TextDelim::StoreField(workbook, row, col, field, format, dateFormats)) return;
+      if (!store.Store(row, col, field, format)) return;
       if (format != TColumnImportType::Skip) ++col;
     }
   }

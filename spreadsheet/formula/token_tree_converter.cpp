@@ -29,6 +29,7 @@
 #include "spreadsheet/formula/token_list_builder.h"
 #include "spreadsheet/formula/xls_function.h"
 #include "spreadsheet/values/named_range.h"
+#include "spreadsheet/values/table_definition.h"
 
 namespace dedodiv {
 
@@ -345,8 +346,11 @@ class TBackConverter {
                                    false, false));
   }
 
+  // The public token names no sheet, and a 3-D error token without one
+  // would print and save as a broken reference: every error reference
+  // comes back as the plain one, which reads "#REF!" and gives #REF!.
   void AddReferenceError(const TTokenReferenceError& t) {
-    const int32_t base = t.IsArea ? (t.Is3D ? Ptg::Area3dErr : Ptg::AreaErr) : (t.Is3D ? Ptg::Ref3dErr : Ptg::RefErr);
+    const int32_t base = t.IsArea ? Ptg::AreaErr : Ptg::RefErr;
     if (t.IsArea) FBuilder.Add(new TAreaToken(Ptg(base), 0, 0, 0, 0, false, false, false, false));
     else FBuilder.Add(new TRefToken(Ptg(base), 0, 0, false, false));
   }
@@ -467,6 +471,24 @@ class TBackConverter {
     args.LastColStr = t.LastColumn;
     args.SpacedComma = t.SpaceAfterComma;
     args.SpacedBrackets = t.SpaceAfterBrackets;
+    // The columns of a table of this workbook are found by name, as the
+    // parser finds them; without columns the reference spans the table.
+    args.FirstColId = args.LastColId = -1;
+    if (const ITableDefinition* table = t.WorkbookName.empty() ? FXls.GetTable(t.TableName, false) : nullptr) {
+      const int32_t sheet = FXls.GetTableSheet(t.TableName);
+      const int32_t count = table->Get_ColumnCount();
+      if (count > 0) {
+        args.FirstColId = table->ColumnFromPos(0).Id;
+        args.LastColId = table->ColumnFromPos(count - 1).Id;
+      }
+      const auto columnId = [&](const UString& name) {
+        const int32_t id = table->ColumnFromName(name, &FXls, sheet).Id;
+        if (id <= 0) TZozMessages::ThrowException(TZozErr::ErrStructRefNoColumn, {name, t.TableName});
+        return id;
+      };
+      if (!t.FirstColumn.empty()) args.FirstColId = args.LastColId = columnId(t.FirstColumn);
+      if (!t.LastColumn.empty()) args.LastColId = columnId(t.LastColumn);
+    }
     int32_t externSheet = -1;
     if (!t.WorkbookName.empty()) {
       UString sheet;

@@ -4,7 +4,8 @@
 // except that the name token in front of the arguments of an add-in call
 // has no public token (the public function token carries the name),
 // internal tokens without a public form become TTokenUnsupported, and
-// those vanish on the way back. Rows and columns are 1-based in the public
+// those vanish on the way back, and a reference error of another sheet
+// comes back as one of no sheet. Rows and columns are 1-based in the public
 // list and 0-based in parsed tokens; relative offsets are the same numbers.
 //
 // Names, functions, sheets and books are resolved against the workbook on

@@ -160,6 +160,17 @@ TEST(Clipboard, TextCopiesAreTabSeparatedUtf16AndPasteBackAsTextImportReadsThem)
             "There is no open file.");
 }
 
+TEST(Clipboard, TheHtmlFormAsksForTheRenderEngine) {
+  DAziZada xls;
+  extras_test::BuildClipboardSource(xls);
+  TMemoryStream out;
+  EXPECT_NE(EngineMessageOf([&] {
+              xls.CopyToClipboardFormat(TDedoDivClipboardFormat::Html, extras_test::kClipRange, &out);
+            }).find("render engine has not been initialized"),
+            std::string::npos);
+  EXPECT_EQ(out.Size(), 0);
+}
+
 const std::u16string kRoot = std::u16string(u"\0Root Entry\0", 12);
 
 TEST(Macros, RemovedMacrosLeaveNoProjectStorage) {

@@ -12,6 +12,13 @@
 
 #include "spreadsheet/api/api_extras_book.h"
 #include "spreadsheet/api/excel_file_test_support.h"
+#include "spreadsheet/formula/formula_printer.h"
+#include "spreadsheet/formula/text_to_tokens.h"
+#include "spreadsheet/formula/token_list.h"
+#include "spreadsheet/model/sheet.h"
+#include "spreadsheet/model/workbook.h"
+#include "spreadsheet/model/workbook_print_globals.h"
+#include "spreadsheet/objects/kept_drawings.h"
 #include "spreadsheet/values/named_range.h"
 
 namespace dedodiv {
@@ -89,6 +96,33 @@ TEST(TableApi, LookupsAndRefusalsByName) {
   xls.DeleteAllTablesInSheet();
   EXPECT_EQ(xls.Get_TableCountInSheet(), 0);
   EXPECT_FALSE(xls.HasTable(u"MARKS"));
+}
+
+// The formulas a sheet's drawings carry as read (chart series, text links)
+// follow a rename as the cells' formulas do, and print back at a save.
+TEST(TableApi, RenamesReachTheFormulasOfKeptDrawings) {
+  DAziZada xls;
+  extras_test::BuildTablesBook(xls);
+  TSheet& sheet = xls.Workbook().Sheets().Item(0);
+  sheet.KeptDrawings = std::make_unique<TKeptDrawingList>();
+  auto drawing = std::make_unique<TKeptDrawing>();
+  drawing->Formulas.resize(2);
+  for (const char16_t* text : {u"=SUM(Marks[Q1])", u"=Marks[[#Headers],[Q1]]"}) {
+    TFormulaConvertTextToInternal parser(&xls, 1, true, text, true);
+    parser.Parse();
+    drawing->Formulas[1].push_back(TKeptPartFormula{parser.GetTokens(), text});
+  }
+  drawing->Formulas[1].push_back(TKeptPartFormula{nullptr, u"kept as text"});
+  sheet.KeptDrawings->Items.push_back(std::move(drawing));
+
+  xls.RenameTable(u"Marks", u"Grades");
+  TWorkbookPrintGlobals globals(xls.Workbook().Globals());
+  std::vector<std::u16string> printed;
+  for (const TKeptPartFormula& f : sheet.KeptDrawings->Items[0]->Formulas[1])
+    printed.push_back(
+        f.Tokens ? TFormulaConvertInternalToText::AsString(*f.Tokens, 0, 0, nullptr, &globals, -1, false, TWState())
+                 : f.Printed);
+  EXPECT_EQ(printed, (std::vector<std::u16string>{u"=SUM(Grades[Q1])", u"=Grades[[#Headers],[Q1]]", u"kept as text"}));
 }
 
 TEST(TableApi, CustomTableStylesAreCountedFromOne) {

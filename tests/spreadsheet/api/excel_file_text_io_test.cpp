@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <tuple>
@@ -230,6 +231,161 @@ TEST(TextIo, FixedWidthExportPadsAndCutsFields) {
   EXPECT_EQ(exportFixed(false), u"ab  123x \r\n    y  \r\n");
   // Text outside cells: a right-aligned number too wide shows as #.
   EXPECT_EQ(exportFixed(true), u"ab  ###x \r\n    y  \r\n");
+}
+
+std::vector<uint8_t> Bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+
+TEST(TextIo, TextOpensInTheEncodingGivenUnlessAByteOrderMarkSaysOtherwise) {
+  const TEncodingPtr latin = TEncoding::GetEncoding(u"windows-1252");
+  const TEncodingPtr utf8 = TEncoding::Shared(TUTF8EncodingNoBom::Instance());
+  // "café;12" in three encodings.
+  const std::string cp1252 = "caf\xE9;12\r\n";
+  const std::string utf8Bom = "\xEF\xBB\xBF" "caf\xC3\xA9;12\r\n";
+  const std::string utf16Bom = std::string("\xFF\xFE", 2) + std::string("c\0a\0f\0\xE9\0;\0001\0002\0", 14);
+  struct TCase {
+    const char* Name;
+    std::string Bytes;
+    TEncodingPtr Encoding;
+    bool Detect;
+    std::u16string First;  // what A1 reads
+  } cases[] = {
+      {"code page 1252", cp1252, latin, true, u"caf\u00E9"},
+      {"no encoding given reads UTF-8", "caf\xC3\xA9;12", nullptr, true, u"caf\u00E9"},
+      {"a UTF-8 mark wins over the code page", utf8Bom, latin, true, u"caf\u00E9"},
+      {"a UTF-16 mark wins over UTF-8", utf16Bom, utf8, true, u"caf\u00E9"},
+      {"marks ignored when told: the mark is text", utf8Bom, latin, false, u"\u00EF\u00BB\u00BF" u"caf\u00C3\u00A9"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    DAziZada xls;
+    auto stream = TMemoryStream_Create(Bytes(c.Bytes));
+    xls.Open(*stream, TFileFormats::Text, u';', 2, 3, {}, {}, c.Encoding, c.Detect);
+    EXPECT_EQ(TextCells(xls), (TCells{{{2, 3}, c.First}, {{2, 4}, u"12"}}));
+    EXPECT_TRUE(xls.GetCellValue(2, 4).IsNumber());
+  }
+
+  // Column and date formats reach the text open as they reach an import.
+  TTempFolder folder;
+  {
+    std::ofstream f(folder.Path / "in.txt", std::ios::binary);
+    f << "007\t12";
+  }
+  DAziZada xls;
+  const std::vector<TColumnImportType> formats = {TColumnImportType::Text};
+  xls.Open(folder.File("in.txt"), TFileFormats::Text, u'\t', 1, 1, formats, {}, nullptr, true);
+  EXPECT_EQ(xls.GetCellValue(1, 1).AsString().Value(), u"007");
+  EXPECT_EQ(xls.GetCellValue(1, 2).AsNumber(), 12);
+  EXPECT_EQ(xls.Get_ActiveFileName(), folder.File("in.txt"));
+}
+
+TEST(TextIo, TextSavesInTheEncodingGivenAfterItsByteOrderMark) {
+  DAziZada xls;
+  xls.NewFile(1);
+  xls.SetCellValue(1, 1, UString(u"caf\u00E9"), -1);
+  xls.SetCellValue(1, 2, TCellValue(12.0), -1);
+  struct TCase {
+    const char* Name;
+    TEncodingPtr Encoding;
+    std::string Bytes;
+  } cases[] = {
+      {"UTF-8 without mark", nullptr, "caf\xC3\xA9;12\r\n"},
+      {"UTF-8 with its mark", TEncoding::Shared(TEncoding::UTF8()), "\xEF\xBB\xBF" "caf\xC3\xA9;12\r\n"},
+      {"UTF-16 with its mark", TEncoding::Shared(TEncoding::Unicode()),
+       std::string("\xFF\xFE" "c\0a\0f\0\xE9\0;\0" "1\0" "2\0\r\0\n\0", 20)},
+      {"code page 1252", TEncoding::GetEncoding(u"windows-1252"), "caf\xE9;12\r\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TMemoryStream out;
+    xls.Save(out, TFileFormats::Text, u';', c.Encoding);
+    EXPECT_EQ(out.Data(), Bytes(c.Bytes));
+    // And the text opens back into the same cells.
+    DAziZada back;
+    out.SetPosition(0);
+    back.Open(out, TFileFormats::Text, u';', 1, 1, {}, {}, c.Encoding, true);
+    EXPECT_EQ(TextCells(back), TextCells(xls));
+  }
+}
+
+// Text read in virtual mode: every field goes to the cell-read event as the
+// sheet would have stored it, and the workbook keeps nothing.
+struct TVirtualText {
+  DAziZada Xls;
+  std::vector<std::string> Seen;
+  std::function<void(TVirtualCellReadEventArgs&)> OnCell;
+  std::function<void(TVirtualCellStartReadingEventArgs&)> OnStart;
+  int32_t Ended = 0;
+  TVirtualText() {
+    Xls.Set_VirtualMode(true);
+    Xls.VirtualCellRead = [this](TExcelFile&, TVirtualCellReadEventArgs& e) {
+      const TVirtualCellValue& c = e.Cell();
+      const TCellValue& v = c.Value();
+      const std::u16string shown = v.IsFormula() ? v.AsFormula().Text() : v.ToSimpleString();
+      Seen.push_back(std::to_string(c.Sheet()) + " R" + std::to_string(c.Row()) + "C" + std::to_string(c.Col()) +
+                     " " + std::to_string(int(v.ValueType())) + " " + std::string(shown.begin(), shown.end()) +
+                     (c.XF() > 0 ? " formatted" : "") + " next " + std::string(e.NextSheet().begin(), e.NextSheet().end()));
+      if (OnCell) OnCell(e);
+    };
+    Xls.VirtualCellStartReading = [this](TExcelFile&, TVirtualCellStartReadingEventArgs& e) {
+      if (OnStart) OnStart(e);
+    };
+    Xls.VirtualCellEndReading = [this](TExcelFile&, TVirtualCellEndReadingEventArgs&) { ++Ended; };
+  }
+  void Open(const std::string& text) {
+    auto stream = TMemoryStream_Create(Bytes(text));
+    Xls.Open(*stream, TFileFormats::Text, u',', 1, 2, std::vector<TColumnImportType>{TColumnImportType::General,
+                                                                                     TColumnImportType::Text,
+                                                                                     TColumnImportType::Skip},
+             {}, nullptr, true);
+  }
+};
+
+TEST(TextIo, VirtualModeHandsEveryFieldToTheEventsAndKeepsNothing) {
+  const std::string text = "12,007,skipped,=1+2\r\n25%,\"a,b\"\r\n";
+  {
+    TVirtualText v;
+    v.Open(text);
+    EXPECT_EQ(v.Seen, (std::vector<std::string>{
+                          "1 R1C2 1 12 next Sheet1",
+                          "1 R1C3 3 007 next Sheet1",
+                          "1 R1C5 6 =1+2 next Sheet1",
+                          "1 R2C2 1 0.25 formatted next Sheet1",
+                          "1 R2C3 3 a,b next Sheet1",
+                      }));
+    EXPECT_EQ(v.Ended, 1);
+    EXPECT_EQ(v.Xls.Get_RowCount(), 0);
+  }
+  {
+    // Emptying the next sheet stops the reading after that field.
+    TVirtualText v;
+    v.OnCell = [&v](TVirtualCellReadEventArgs& e) {
+      if (v.Seen.size() == 2) e.Set_NextSheet(u"");
+    };
+    v.Open(text);
+    EXPECT_EQ(v.Seen.size(), 2u);
+  }
+  {
+    // A start handler that asks for another sheet gets nothing.
+    TVirtualText v;
+    v.OnStart = [](TVirtualCellStartReadingEventArgs& e) { e.Set_NextSheet(u"Other"); };
+    v.Open(text);
+    EXPECT_TRUE(v.Seen.empty());
+    EXPECT_EQ(v.Ended, 1);
+  }
+  {
+    // Fixed-width imports hand their fields over the same way; fields past
+    // the sheet are refused as a kept import refuses them.
+    TVirtualText v;
+    v.Xls.NewFile(1);
+    auto stream = TMemoryStream_Create(Bytes("ab12\r\n"));
+    TDedoDivStreamReader reader(*stream, TEncoding::Shared(TUTF8EncodingNoBom::Instance()), true);
+    const std::vector<int32_t> widths = {2, 2};
+    v.Xls.Import(reader, 3, 1, widths);
+    EXPECT_EQ(v.Seen, (std::vector<std::string>{"1 R3C1 3 ab next Sheet1", "1 R3C2 1 12 next Sheet1"}));
+    auto far = TMemoryStream_Create(Bytes("x,y"));
+    TDedoDivStreamReader farReader(*far, TEncoding::Shared(TUTF8EncodingNoBom::Instance()), true);
+    EXPECT_EQ(MessageOf([&] { v.Xls.Import(farReader, 1, 16384, u',', u'"'); }), "Invalid column index: \"16385\"");
+  }
 }
 
 TEST(TextIo, TextFilesOpenAsOneSheetAndSaveAsTheUsedRange) {

@@ -145,10 +145,9 @@ std::string Describe(const TToken& t) {
       return kind + Text(static_cast<const TTokenLambdaParameterReference&>(t).ParameterName);
     case TTokenType::LambdaParameterDefinition:
       return kind + Text(static_cast<const TTokenLambdaParameterDefinition&>(t).ParameterName);
-    case TTokenType::ReferenceError: {
-      const auto& e = static_cast<const TTokenReferenceError&>(t);
-      return kind + std::to_string(e.IsArea) + std::to_string(e.Is3D);
-    }
+    case TTokenType::ReferenceError:
+      // Whether it named a sheet does not survive the way back.
+      return kind + std::to_string(static_cast<const TTokenReferenceError&>(t).IsArea);
     default: return kind;
   }
 }
@@ -194,8 +193,16 @@ TEST(PublicTokens, CorpusFormulasGoToTheTreeAndBackUnchanged) {
       if (HasPublicForm(tokens.GetToken(i))) expected.push_back(tokens.GetToken(i));
     ASSERT_EQ(back->Count(), int32_t(expected.size())) << testing::PrintToString(Describe(*tree));
     // A name of this workbook reached through the extern-sheet table comes
-    // back as the plain name it is.
-    auto baseId = [](const TBaseParsedToken* t) { return t->GetBaseId() == Ptg::NameX ? Ptg::Name : t->GetBaseId(); };
+    // back as the plain name it is, and a reference error of another sheet
+    // as a plain reference error.
+    auto baseId = [](const TBaseParsedToken* t) {
+      switch (t->GetBaseId()) {
+        case Ptg::NameX: return int32_t(Ptg::Name);
+        case Ptg::Ref3dErr: return int32_t(Ptg::RefErr);
+        case Ptg::Area3dErr: return int32_t(Ptg::AreaErr);
+        default: return int32_t(t->GetBaseId());
+      }
+    };
     for (int32_t i = 0; i < back->Count(); ++i)
       EXPECT_EQ(baseId(back->GetToken(i)), baseId(expected[size_t(i)])) << "token " << i;
     std::shared_ptr<ITokenList> again =

@@ -487,6 +487,133 @@ TEST(XlsChartApi, RemovingTheLegendRemovesExactlyTheEndBlocksOfItsOpenBlocks) {
   }
 }
 
+TBytes Words(std::initializer_list<int32_t> words) {
+  TBytes out;
+  for (int32_t w : words) {
+    out.push_back(uint8_t(w));
+    out.push_back(uint8_t(w >> 8));
+  }
+  return out;
+}
+
+// A chart of one axis group whose chart groups are given as (record id,
+// data, z-order, 3-D record data or none), with a SHTPROPS saying empty
+// cells are not plotted.
+struct TGroupsChart {
+  DAziZada Xls;
+  std::unique_ptr<TZozChart> Sheet;
+  std::shared_ptr<IExcelChart> Chart;
+
+  struct TGroup {
+    int32_t Id;
+    TBytes Data;
+    int32_t ZOrder;
+    TBytes View;
+  };
+  explicit TGroupsChart(const std::vector<TGroup>& groups, const std::vector<std::pair<int32_t, int32_t>>& texts = {}) {
+    Xls.NewFile(1);
+    Sheet = std::make_unique<TZozChart>(&DAziZada::GetWorkbook(&Xls)->Globals(), true);
+    TChartRecordList& top = Sheet->Chart->ChartRecords;
+    TChartBaseRecord* chart = Add(top, XlrChart::CHART, TBytes(16, 0));
+    Sheet->Chart->FixCachePointers();
+    TChartRecordList& chartList = Open(chart, top);
+    Add(chartList, XlrChart::SHTPROPS, TBytes(4, 0));
+    // Texts: (DEFAULTTEXT applies-to or -1, link type of the TEXT after it).
+    for (const auto& [appliesTo, linkType] : texts) {
+      if (appliesTo >= 0) Add(chartList, XlrChart::DEFAULTTEXT, Words({appliesTo}));
+      TChartRecordList& text = Open(Add(chartList, XlrChart::TEXT, TBytes(32, 0)), chartList);
+      Add(text, XlrChart::OBJECTLINK, Words({linkType, 0, 0xFFFF}));
+      Add(text, XlrChart::END);
+    }
+    TChartRecordList& parent = Open(Add(chartList, XlrChart::AXISPARENT, TBytes(18, 0)), chartList);
+    for (const TGroup& g : groups) {
+      TBytes format(20, 0);
+      format[18] = uint8_t(g.ZOrder);
+      TChartRecordList& parts = Open(Add(parent, XlrChart::CHARTFORMAT, format), parent);
+      Add(parts, g.Id, g.Data);
+      if (!g.View.empty()) Add(parts, XlrChart::CHART3D, g.View);
+      Add(parts, XlrChart::END);
+    }
+    Add(parent, XlrChart::END);
+    Add(chartList, XlrChart::END);
+    Chart = CreateChartContainer(&Xls, Sheet.get(), nullptr, false);
+  }
+};
+
+TEST(XlsChartApi, ChartGroupsReadTheirKindAndSettingsFromTheirRecords) {
+  const TBytes notClustered = Words({0, 0, 0, 100, 100, 150, 0});
+  const TBytes clustered = Words({0, 0, 0, 100, 100, 150, 2});
+  const struct {
+    const char* Name;
+    TGroupsChart::TGroup Group;
+    std::string Expected;
+  } cases[] = {
+      {"bar with overlap and gap", {XlrChart::BAR, Words({0xFFCE, 150, 0}), 0, {}}, "Bar Clustered -0.5 1.5"},
+      {"3-D bar not clustered", {XlrChart::BAR, Words({0, 150, 0}), 0, notClustered}, "Bar Standard 0 1.5"},
+      {"3-D bar clustered", {XlrChart::BAR, Words({0, 150, 0}), 0, clustered}, "Bar Clustered 0 1.5"},
+      {"bar stacked to 100", {XlrChart::BAR, Words({0, 150, 6}), 0, {}}, "Bar Stacked100 0 1.5"},
+      {"area stacked", {XlrChart::AREA, Words({1}), 0, {}}, "Area Stacked"},
+      {"line stacked to 100", {XlrChart::LINE, Words({3}), 0, {}}, "Line Stacked100"},
+      {"scatter with bubble shadows", {XlrChart::SCATTER, Words({100, 1, 4}), 0, {}}, "Scatter shadow"},
+      {"doughnut", {XlrChart::PIE, Words({90, 50, 0}), 0, {}}, "Pie 90 50"},
+      {"radar", {XlrChart::RADAR, Words({0}), 0, {}}, "Unknown"},
+      {"surface", {XlrChart::SURF, Words({0}), 0, {}}, "Unknown"},
+  };
+  for (const auto& one : cases) {
+    SCOPED_TRACE(one.Name);
+    TGroupsChart book({one.Group});
+    const std::vector<IChartOptions> groups = book.Chart->Get_ChartOptions();
+    ASSERT_EQ(groups.size(), 1u);
+    const IChartOptions& g = groups[0];
+    std::string got;
+    const char* stacked[] = {"Standard", "Clustered", "Stacked", "Stacked100"};
+    if (auto* bar = dynamic_cast<TBarChartOptions*>(g.get()))
+      got = std::string("Bar ") + stacked[int(bar->Get_StackedMode())] + " " + Number(bar->Get_BarOverlap()) + " " +
+            Number(bar->Get_CategoriesGap());
+    else if (auto* area = dynamic_cast<TAreaLineChartOptions*>(g.get()))
+      got = std::string(g->Get_ChartType() == TChartType::Area ? "Area " : "Line ") +
+            stacked[int(area->Get_StackedMode())];
+    else if (auto* scatter = dynamic_cast<TScatterChartOptions*>(g.get()))
+      got = std::string(scatter->Get_IsBubbleChart() ? "Bubble" : "Scatter") +
+            (scatter->Get_BubblesHaveShadow() ? " shadow" : "");
+    else if (auto* pie = dynamic_cast<TPieChartOptions*>(g.get()))
+      got = "Pie " + std::to_string(pie->Get_FirstSliceAngle()) + " " +
+            std::to_string(pie->Get_IsDoughnut() ? pie->Get_DoughnutRadius() : -1);
+    else
+      got = g->Get_ChartType() == TChartType::Unknown ? "Unknown" : "?";
+    EXPECT_EQ(got, one.Expected);
+  }
+}
+
+TEST(XlsChartApi, GroupsSortByZOrderAndEmptyCellsFollowTheKinds) {
+  {
+    TGroupsChart book({{XlrChart::BAR, Words({0, 150, 0}), 1, {}}, {XlrChart::LINE, Words({0}), 0, {}}});
+    const std::vector<IChartOptions> groups = book.Chart->Get_ChartOptions();
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(groups[0]->Get_ChartType(), TChartType::Line);
+    EXPECT_EQ(groups[1]->Get_ChartType(), TChartType::Bar);
+  }
+  // Area groups alone plot empty cells as zero unless told otherwise.
+  const struct {
+    int32_t Other;
+    TPlotEmptyCells Expected;
+  } cases[] = {{XlrChart::BAR, TPlotEmptyCells::Zero}, {XlrChart::LINE, TPlotEmptyCells::NotPlotted}};
+  for (const auto& one : cases) {
+    TGroupsChart book({{XlrChart::AREA, Words({0}), 0, {}}, {one.Other, Words({0, 0, 0}), 1, {}}});
+    EXPECT_EQ(book.Chart->Get_PlotEmptyCells(), one.Expected);
+  }
+}
+
+TEST(XlsChartApi, TextsAfterADefaultTextAreNeitherLabelsNorTitles) {
+  // (DEFAULTTEXT applies-to or -1 for none, link type of the TEXT).
+  TGroupsChart book({{XlrChart::BAR, Words({0, 150, 0}), 0, {}}}, {{1, 1}, {0, 4}, {-1, 4}, {-1, 1}, {-1, 1}});
+  EXPECT_EQ(book.Chart->GetDataLabels().size(), 1u);
+  ASSERT_TRUE(book.Chart->GetTitle());
+  EXPECT_EQ(book.Chart->GetTitle()->Get_LinkedTo(), TLinkOption::ChartTitle);
+  // A pie-less chart with no plot-area records still gets a plot area.
+  EXPECT_TRUE(book.Chart->Get_PlotArea());
+}
+
 // A series block that lacks a link gets it before its END, and the new link
 // joins the chart's cache (it follows the cells from then on).
 TEST(XlsChartApi, AMissingLinkGoesInBeforeTheSeriesEnd) {

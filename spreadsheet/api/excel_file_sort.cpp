@@ -5,10 +5,20 @@
 
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/api/sort_range.h"
+#include "spreadsheet/api/xls_chart.h"
 #include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/core/lists.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/model/autofilter_names.h"
+#include "spreadsheet/model/cell_list.h"
+#include "spreadsheet/model/chart_sheet.h"
+#include "spreadsheet/model/notes.h"
+#include "spreadsheet/objects/anchor_records.h"
+#include "spreadsheet/objects/client_data.h"
+#include "spreadsheet/objects/drawing_caches.h"
+#include "spreadsheet/objects/drawing_group.h"
+#include "spreadsheet/objects/sheet_drawing.h"
+#include "spreadsheet/objects/shape_records.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/workbook_globals.h"
@@ -244,16 +254,37 @@ TXlsCellRange DAziZada::GetAutoFilterRange() const {
 
 namespace {
 
+// New charts are made as chart parts, which this library cannot build yet.
 [[noreturn]] void RaiseNoChartModel() {
-  throw EDedoDivCoreException(
-      u"Charts cannot be read or added through the workbook yet: this library has no chart model to hold them.");
+  throw EDedoDivCoreException(u"Charts cannot be added through the workbook yet: this library cannot build new charts.");
+}
+
+// The chart a drawing object of the sheet holds, by its 1-based object
+// index; none when the object holds no chart model.
+TZozChart* ChartOfObject(const TDrawing* drawing, int32_t objectIndex) {
+  if (!drawing || !drawing->DwgCache() || !drawing->DwgCache()->AnchorList) return nullptr;
+  TEscherBaseClientAnchorRecord* anchor = drawing->DwgCache()->AnchorList->VisibleItem(objectIndex - 1);
+  auto* shape = dynamic_cast<TEscherSpContainerRecord*>(anchor ? anchor->Parent() : nullptr);
+  auto* object = dynamic_cast<ZUzObj*>(shape ? shape->ClientData() : nullptr);
+  return object ? dynamic_cast<TZozChart*>(object->Chart()) : nullptr;
 }
 
 }  // namespace
 
-std::shared_ptr<IExcelChart> DAziZada::GetChart(int32_t /*objectIndex*/, const UString& /*objectPath*/) const {
+std::shared_ptr<IExcelChart> DAziZada::GetChart(int32_t objectIndex, const UString& objectPath) const {
   CheckConnected();
-  RaiseNoChartModel();
+  TSheet& sheet = ActiveSheetObject();
+  auto* self = const_cast<DAziZada*>(this);
+  if (objectPath.empty() && sheet.SheetType() == TSheetType::Chart)
+    return CreateChartContainer(self, static_cast<TZozChart*>(&sheet), new TCellList(&FWorkbook->Globals()), true);
+  const TDrawing* drawing = sheet.Notes ? sheet.Notes->Drawing.get() : nullptr;
+  CheckRangeObjPath(objectPath, objectIndex, 1, drawing ? drawing->Get_ObjectCount() : 0, TZozParam::ObjectIndex);
+  // Objects named by their path are found by the sheet drawing's interface.
+  if (!objectPath.empty()) XlsMessages::ThrowException(TXlsErr::ErrNotImplemented, {UString(u"TDrawing.FindObjectPath")});
+  TZozChart* chart = ChartOfObject(drawing, objectIndex);
+  if (!chart) return nullptr;
+  if (sheet.SheetType() == TSheetType::Worksheet) return CreateChartContainer(self, chart, sheet.Cells.get(), false);
+  return CreateChartContainer(self, chart, new TCellList(&FWorkbook->Globals()), true);
 }
 
 std::shared_ptr<IExcelChart> DAziZada::AddChart(const std::shared_ptr<IShapeProperties>& /*objProps*/,

@@ -27,9 +27,20 @@
 
 namespace dedodiv {
 
+class IFormulaPrintCells;
+class IFormulaPrintGlobals;
 class TChartAIRecord;
+class TChartBubbleSeries;
+class TChartErrorBars;
+class TChartPlotArea;
 class TChartRecordList;
+class TChartSeries;
+class TChartSeriesOptions;
 class TChartSeriesRecord;
+class TCoreExcelFile;
+struct TChartPlotAreaPosition;
+struct TWState;
+enum class TChartErrorBarBarType : int32_t;
 class TDeletedRanges;
 class TFunctionCache;
 class TNameRecordList;
@@ -193,8 +204,10 @@ class TChartSeriesTextRecord : public TxChartBaseRecord {
   std::unique_ptr<TChartBaseRecord> MemberwiseClone() const override;
 };
 
-// SERIES, as far as the cache needs it: the series it belongs to (for
-// trendlines and error bars) and the pseudo-series attached to it.
+// SERIES: the series it belongs to (for trendlines and error bars), the
+// pseudo-series attached to it, and the conversion between its subtree and
+// the public series (chart_series_record.cpp). Data: XDataType, YDataType,
+// XDataCount, YDataCount, BubbleSize and the bubble count, 16 bits each.
 class TChartSeriesRecord : public TxChartBaseRecord {
  public:
   using TxChartBaseRecord::TxChartBaseRecord;
@@ -205,6 +218,50 @@ class TChartSeriesRecord : public TxChartBaseRecord {
   void AddRelated(TChartSeriesRecord* series) { FRelated.push_back(series); }
   void RemoveRelated(TChartSeriesRecord* series);
   const std::vector<TChartSeriesRecord*>& Related() const { return FRelated; }
+
+  void Set_XDataType(int32_t value);
+  void Set_YDataType(int32_t value);
+  void Set_XDataCount(int32_t value);
+  void Set_YDataCount(int32_t value);
+  void Set_BubbleSize(int32_t value);
+
+  // A new SERIES with BEGIN, the title, values and categories links of the
+  // series' definitions, a whole-series DATAFORMAT, the chart-group link
+  // when the group is not the first, and END; the counts and kinds of its
+  // data come from the values the links give on the 1-based sheet. A
+  // definition that does not parse raises and nothing is made.
+  static std::unique_ptr<TChartSeriesRecord> CreateFromData(TCoreExcelFile* workbook, const TChartSeries& series,
+                                                            int32_t sheetIndex, TBaseChartCache* cache,
+                                                            bool showHiddenData);
+  // Gives the title, values and categories links the series' definitions
+  // and the chart-group link its index. Every definition is parsed before
+  // anything changes; a link that is missing goes in before the END.
+  void SetDefinition(TCoreExcelFile* workbook, const TChartSeries& series, TBaseChartCache* cache);
+  // The series as the subtree holds it: definitions printed with
+  // printGlobals, values of the 1-based sheet, formats and options.
+  std::shared_ptr<TChartSeries> GetValuesAndDefinition(TCoreExcelFile* workbook, IFormulaPrintCells* cellList,
+                                                       IFormulaPrintGlobals* printGlobals, int32_t sheetIndex,
+                                                       bool getDefinitions, bool getValues, bool getOptions,
+                                                       double fontScale, const TWState& wState,
+                                                       bool showHiddenData) const;
+  std::shared_ptr<TChartBubbleSeries> GetBubbleSeries(TCoreExcelFile* workbook, IFormulaPrintCells* cellList,
+                                                      IFormulaPrintGlobals* printGlobals, int32_t sheetIndex,
+                                                      bool getDefinitions, bool getValues, const TWState& wState,
+                                                      bool showHiddenData) const;
+  // The formatting one DATAFORMAT gives; none without one.
+  static std::unique_ptr<TChartSeriesOptions> GetSeriesOptions(TCoreExcelFile* workbook,
+                                                               const TChartBaseRecord* dataFormat);
+  // Adds the error bars the related pseudo-series give.
+  void LoadRelated(TChartSeries& series, TCoreExcelFile* workbook, IFormulaPrintCells* cellList,
+                   IFormulaPrintGlobals* printGlobals, int32_t sheetIndex, const TWState& wState) const;
+  // Plus and Minus of two records make Both; otherwise the bars that exist
+  // win over the record's.
+  static TChartErrorBarBarType CalcBarType(TChartErrorBarBarType recordBarType,
+                                           const TChartErrorBars* existing);
+  // The plot area of an axis group: its last PLOTAREA followed by a FRAME;
+  // none otherwise.
+  static std::shared_ptr<TChartPlotArea> GetPlotArea(TCoreExcelFile* workbook, const TChartBaseRecord* axisParent,
+                                                     const TChartPlotAreaPosition& position, bool hasLayout12);
 
  protected:
   std::unique_ptr<TChartBaseRecord> MemberwiseClone() const override;

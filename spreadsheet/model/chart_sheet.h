@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "spreadsheet/chart/chart_records.h"
 #include "spreadsheet/chart/chart_substream.h"
@@ -21,9 +22,15 @@
 
 namespace dedodiv {
 
+class IFormulaPrintGlobals;
 class TBaseRecordLoader;
 class TCoreEscherDwgCache;
 class TXlsxChartSpace;
+class TChartAxis;
+class TChartWallOptions;
+class TCoreExcelFile;
+struct TWState;
+enum class TChartWallType : int32_t;
 
 // The series data cache of a chart: the extent of the cached values and
 // one SIINDEX per kind of data, each with its cells.
@@ -101,6 +108,27 @@ class TChartDef : public TDedoDivObject {
   // Deepest BEGIN nesting read.
   static constexpr int32_t MaxNesting = 64;
 
+  // --- What the chart API asks of a BIFF8 chart (chart_def_api.cpp) ---
+  // Puts a new SERIES right after the last SERIES of the chart, or first
+  // after the chart's BEGIN when it has none; nothing without a chart.
+  void AddSeries(std::unique_ptr<TChartSeriesRecord> seriesRecord);
+  // Removes the 0-based series with the data labels attached to it; the
+  // series after it, and their labels, keep consecutive numbers. Titles
+  // stay.
+  void DeleteSeries(int32_t index);
+  // The series' whole-series data format moves down by one when its
+  // series index is at least index and above 0.
+  static void UpdateDataFormat(TChartSeriesRecord& series, int32_t index);
+  // One pair of axes per axis group, in file order; captions are read for
+  // a 1-based sheetIndex of at least 1. Empty without axis groups.
+  std::vector<std::shared_ptr<TChartAxis>> GetXlsChartAxis(TCoreExcelFile* xls, int32_t sheetIndex,
+                                                           IFormulaPrintGlobals* printGlobals,
+                                                           const TWState& wState, double fontScale,
+                                                           bool showHiddenData) const;
+  // Fill and border of the walls and floor, from the category and series
+  // axes; none when they have no formatting.
+  std::unique_ptr<TChartWallOptions> GetXlsChartWalls(TCoreExcelFile* xls, TChartWallType wallType) const;
+
   const char* ClassName() const noexcept override { return "TChartDef"; }
 };
 
@@ -127,6 +155,10 @@ class TZozChart : public TSheet, public IChartSubstream {
   // The CONTINUE chain that followed the chart's EOF; not written here.
   std::unique_ptr<TContinueRecord> RemainingData;
   std::unique_ptr<TChartDef> Chart;
+
+  // Expires when this chart is freed: an object of the chart API holds it
+  // and so never reaches a chart whose sheet has gone.
+  std::weak_ptr<TZozChart> AliveToken() const { return FAliveToken; }
 
   // An embedded chart's substream, read from the loader standing behind
   // its BOF (the record after an OBJ of a chart) up to its EOF.
@@ -188,6 +220,8 @@ class TZozChart : public TSheet, public IChartSubstream {
   void DoExtraCopy(TSheet& dest, TSheetInfo& sheetInfo, bool full) const override;
 
  private:
+  std::shared_ptr<TZozChart> FAliveToken{this, [](TZozChart*) {}};
+
   void Save(IDataStream& dataStream, TSaveData& saveData, const TXlsCellRange& range);
   int64_t TotalChartSize(TSaveData& saveData, const TXlsCellRange& range);
 };

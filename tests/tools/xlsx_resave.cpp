@@ -2,14 +2,16 @@
 // library's writer: what tests/fixtures/make_xlsx_save_peers.py hands to
 // LibreOffice and gnumeric.
 //
-//   xlsx_resave in.xlsx out.xlsx [--answers N | --insert-column N [S]]
+//   xlsx_resave in.xlsx out.xlsx [--answers N | --insert-column N [S] | --chart-edits]
 //
 // With --answers N the copy is the workbench's write-back: a column goes in
 // before column A of the first sheet over rows 1 to N, and row r of it gets
 // the text "reply r". With --insert-column N the workbook object (as the
 // workbench opens and saves workbooks) inserts a whole column before column
 // N (1-based) of the first sheet, or of sheet S (1-based) when given; the
-// copy is saved in the format its extension names (.xls as well).
+// copy is saved in the format its extension names (.xls as well). With
+// --chart-edits the workbook object makes the chart changes of
+// spreadsheet/api/xls_chart_edits.h and saves the copy likewise.
 // Exit status 0 on success; a failure prints the library's message.
 
 #include <cstdio>
@@ -24,6 +26,7 @@
 #include "spreadsheet/package/open_xml_writer.h"
 #include "spreadsheet/xlsx/xlsx_package_support.h"
 #include "spreadsheet/xlsx/xlsx_record_writer.h"
+#include "spreadsheet/api/xls_chart_edits.h"
 
 int main(int argc, char** argv) {
   using namespace dedodiv;
@@ -31,11 +34,21 @@ int main(int argc, char** argv) {
   if (argc == 5 && std::string(argv[3]) == "--answers") answers = std::stoi(argv[4]);
   if ((argc == 5 || argc == 6) && std::string(argv[3]) == "--insert-column") insertColumn = std::stoi(argv[4]);
   if (argc == 6 && insertColumn > 0) sheet = std::stoi(argv[5]);
-  if (argc != 3 && answers <= 0 && insertColumn <= 0) {
-    std::fprintf(stderr, "usage: xlsx_resave in.xlsx out.xlsx [--answers N | --insert-column N [S]]\n");
+  const bool chartEdits = argc == 4 && std::string(argv[3]) == "--chart-edits";
+  if (argc != 3 && answers <= 0 && insertColumn <= 0 && !chartEdits) {
+    std::fprintf(stderr, "usage: xlsx_resave in.xlsx out.xlsx [--answers N | --insert-column N [S] | --chart-edits]\n");
     return 2;
   }
   try {
+    if (chartEdits) {
+      const std::string in = argv[1], out = argv[2];
+      DAziZada xls;
+      xls.Open(UString(in.begin(), in.end()));
+      chart_edits::Apply(xls);
+      std::filesystem::remove(out);
+      xls.Save(UString(out.begin(), out.end()));
+      return 0;
+    }
     if (insertColumn > 0) {
       const std::string in = argv[1], out = argv[2];
       DAziZada xls;

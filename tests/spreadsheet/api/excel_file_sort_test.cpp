@@ -326,8 +326,11 @@ TEST(ExcelFileCharts, ChartOperationsRefuseClearly) {
   DAziZada xls;
   EXPECT_EQ(MessageOf([&] { xls.GetChart(1, UString()); }), MessageOf([&] { xls.CheckConnected(); }));
   xls.NewFile(1);
-  EXPECT_NE(MessageOf([&] { xls.GetChart(1, UString()); }).find("no chart model"), std::string::npos);
-  EXPECT_NE(MessageOf([&] { xls.AddChart(nullptr, TChartType(0), TChartStyle{}, false); }).find("no chart model"),
+  // A sheet without objects has no chart to give.
+  EXPECT_NE(MessageOf([&] { xls.GetChart(1, UString()); }).find("There are no elements in the list"),
+            std::string::npos);
+  EXPECT_NE(MessageOf([&] { xls.AddChart(nullptr, TChartType(0), TChartStyle{}, false); })
+                .find("cannot build new charts"),
             std::string::npos);
 }
 

@@ -5,7 +5,9 @@ set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/install-deps.sh
 # Line tables are enough for the sanitizers' reports and halve the objects.
-bash scripts/build.sh build/asan -DCMAKE_BUILD_TYPE=Debug -DMARKVANE_SANITIZE=ON -DCMAKE_CXX_FLAGS_DEBUG=-g1
+# clang builds the test tree: with its precompiled headers the build takes
+# half of g++'s time.
+bash scripts/build.sh build/asan -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DMARKVANE_SANITIZE=ON -DCMAKE_CXX_FLAGS_DEBUG=-g1
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/support/lsan.supp}

@@ -5,6 +5,8 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config lld
+  # The sanitizer build of the tests is made with clang and its runtimes.
+  clang libclang-rt-dev
   qt6-base-dev libgl-dev
   libcurl4-openssl-dev ca-certificates
   libicu-dev zlib1g-dev libssl-dev

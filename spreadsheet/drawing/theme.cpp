@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/core/lists.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/drawing/workbook_text_services.h"
 #include "spreadsheet/formats/zoz_format.h"
@@ -240,8 +241,6 @@ bool TThemeFontScheme::Get_IsStandard2007() const {
 // ---------------------------------------------------------------------------
 
 namespace {
-
-[[noreturn]] void ThrowIndexOutOfBounds() { throw EArgumentOutOfRangeException(u"Index out of bounds"); }
 
 TDrawingColor PhClr(std::vector<TColorTransform> transforms = {}) {
   return TDrawingColor::FromTheme(TThemeColor::None, std::move(transforms));

@@ -30,7 +30,7 @@ TFormulaValue ReadCell(const TLookupSheetRange& r, int32_t row, int32_t col, int
 
 bool SheetDates1904(const TLookupSheetRange& r) { return r.Xls != nullptr && r.Xls->Get_OptionsDates1904(); }
 
-TFormulaValue Convert(const TFormulaValue& v, bool dates1904) {
+TFormulaValue LookupValue(const TFormulaValue& v, bool dates1904) {
   return TBaseParsedToken::ConvertToAllowedObject(v, dates1904);
 }
 
@@ -102,7 +102,7 @@ TFormulaValue BinaryStep(const TProbeLine& line, const TFormulaValue& lookup, in
     bool usable = !(line.EmptyUnusable && v.IsEmpty());
     int32_t o = 0;
     if (usable) {
-      if (line.ConvertProbe) v = Convert(v, line.Dates1904);
+      if (line.ConvertProbe) v = LookupValue(v, line.Dates1904);
       Err err = NoErrorValue;
       o = TBaseParsedToken::CompareValues(v, lookup, err);
       usable = err == NoErrorValue;
@@ -153,13 +153,13 @@ TFormulaValue Binary(const TProbeLine& line, const TFormulaValue& lookup, bool r
 TFormulaValue ArrayLinear(const TFormulaValueArrayRef& array, bool alongRow, bool dates1904, bool reverse,
                           TLookupMatchMode mode, const TFormulaValue& lookup, const TFormulaValue& notFound,
                           const TLookupReader& reader) {
-  const TFormulaValue key = Convert(lookup, dates1904);
+  const TFormulaValue key = LookupValue(lookup, dates1904);
   const int32_t n = alongRow ? ArrayCols(array) : ArrayRows(array);
   TFormulaValue nearest;
   int32_t rc = -1;
   for (int32_t i = 0; i < n; ++i) {
     const int32_t k = reverse ? n - 1 - i : i;
-    const TFormulaValue v = Convert(alongRow ? ArrayAt(array, 0, k) : ArrayAt(array, k, 0), dates1904);
+    const TFormulaValue v = LookupValue(alongRow ? ArrayAt(array, 0, k) : ArrayAt(array, k, 0), dates1904);
     if (TBaseLookupToken::SameValues(v, key, mode == TLookupMatchMode::Wildcard)) return reader(k);
     nearest = TBaseLookupToken::CalcNearest(mode, nearest, v, key, rc, k);
   }
@@ -366,7 +366,7 @@ TFormulaValue THLookupToken::LookupLinear(const TLookupSheetRange& range, const 
                                           const TLookupReader& reader) {
   const TLookupSheetRange r = Normalised(range);
   const bool d1904 = SheetDates1904(r);
-  const TFormulaValue key = Convert(lookup, d1904);
+  const TFormulaValue key = LookupValue(lookup, d1904);
   const bool wild = mode == TLookupMatchMode::Wildcard;
   TFormulaValue nearest;
   int32_t rc = -1;
@@ -392,7 +392,7 @@ TFormulaValue THLookupToken::LookupLinear(const TLookupSheetRange& range, const 
       }
       if (!skip && !hasNull && a >= r.Col1 && a <= r.Col2) {
         const TFormulaValue raw = ReadCell(r, r.Row1, a, -1, calcState, calcStack);
-        const TFormulaValue v = Convert(raw, d1904);
+        const TFormulaValue v = LookupValue(raw, d1904);
         if (SameValues(v, key, wild)) return reader(a);
         nearest = CalcNearest(mode, nearest, v, key, rc, a);
         if (raw.IsEmpty()) hasNull = true;
@@ -407,7 +407,7 @@ TFormulaValue THLookupToken::LookupLinear(const TLookupSheetRange& range, const 
       if (col > r.Col2) continue;
       if (col < r.Col1) break;
     }
-    const TFormulaValue v = Convert(ReadCell(r, r.Row1, col, p, calcState, calcStack), d1904);
+    const TFormulaValue v = LookupValue(ReadCell(r, r.Row1, col, p, calcState, calcStack), d1904);
     if (SameValues(v, key, wild)) return reader(col);
     nearest = CalcNearest(mode, nearest, v, key, rc, col);
   }
@@ -434,7 +434,7 @@ TFormulaValue TVLookupToken::LookupLinear(const TLookupSheetRange& range, const 
                                           const TLookupReader& reader) {
   const TLookupSheetRange r = Normalised(range);
   const bool d1904 = SheetDates1904(r);
-  const TFormulaValue key = Convert(lookup, d1904);
+  const TFormulaValue key = LookupValue(lookup, d1904);
   const bool wild = mode == TLookupMatchMode::Wildcard;
   const bool nearestMode = IsNearestMode(mode);
   // Only a scan that could resume may use what earlier scans recorded: a
@@ -469,7 +469,7 @@ TFormulaValue TVLookupToken::LookupLinear(const TLookupSheetRange& range, const 
   }
   for (; i <= lastRow; ++i) {
     const int32_t row = reverse ? r.Row1 + lastRow - i : i;
-    const TFormulaValue v = Convert(ReadCell(r, row, r.Col1, -1, calcState, calcStack), d1904);
+    const TFormulaValue v = LookupValue(ReadCell(r, row, r.Col1, -1, calcState, calcStack), d1904);
     if (cache != nullptr && i > lastScanned)
       cache->AddVal(r.Sheet, r.Row1, r.Col1, r.Row2, r.Col2, reverse, row, v, i, nearestMode);
     if (SameValues(v, key, wild)) return reader(row);
@@ -494,7 +494,7 @@ TFormulaValue THLookupToken::LookupBinary(const TLookupSheetRange& range, const 
   line.Dates1904 = SheetDates1904(r);
   line.P10 = r.Col1;
   line.P20 = r.Col2;
-  return Binary(line, Convert(lookup, line.Dates1904), reverse, mode, notFound, isHLookup, reader);
+  return Binary(line, LookupValue(lookup, line.Dates1904), reverse, mode, notFound, isHLookup, reader);
 }
 
 TFormulaValue THLookupToken::LookupBinary(const TFormulaValueArrayRef& array, const TFormulaValue& lookup,
@@ -507,7 +507,7 @@ TFormulaValue THLookupToken::LookupBinary(const TFormulaValueArrayRef& array, co
   line.LeftFromStart = true;
   line.P10 = 0;
   line.P20 = ArrayCols(array) - 1;
-  return Binary(line, Convert(lookup, dates1904), reverse, mode, notFound, isHLookup, reader);
+  return Binary(line, LookupValue(lookup, dates1904), reverse, mode, notFound, isHLookup, reader);
 }
 
 TFormulaValue TVLookupToken::LookupBinary(const TLookupSheetRange& range, const TFormulaValue& lookup,
@@ -520,7 +520,7 @@ TFormulaValue TVLookupToken::LookupBinary(const TLookupSheetRange& range, const 
   line.Dates1904 = SheetDates1904(r);
   line.P10 = r.Row1;
   line.P20 = r.Row2;
-  return Binary(line, Convert(lookup, line.Dates1904), reverse, mode, notFound, isVLookup, reader);
+  return Binary(line, LookupValue(lookup, line.Dates1904), reverse, mode, notFound, isVLookup, reader);
 }
 
 TFormulaValue TVLookupToken::LookupBinary(const TFormulaValueArrayRef& array, const TFormulaValue& lookup,
@@ -534,7 +534,7 @@ TFormulaValue TVLookupToken::LookupBinary(const TFormulaValueArrayRef& array, co
   line.LeftFromStart = true;
   line.P10 = 0;
   line.P20 = ArrayRows(array) - 1;
-  return Binary(line, Convert(lookup, dates1904), reverse, mode, notFound, isVLookup, reader);
+  return Binary(line, LookupValue(lookup, dates1904), reverse, mode, notFound, isVLookup, reader);
 }
 
 // -------------------------------------------------------- MATCH, LOOKUP
@@ -558,7 +558,7 @@ TFormulaValue TMatchToken::Match(const TLookupSheetRange& range, const TFormulaV
   const int32_t end =
       down ? std::max(r.Row1, std::min(r.Row2, r.Xls->GetRowCount(r.Sheet) + 1)) : r.Col2;
   const bool d1904 = SheetDates1904(r);
-  const TFormulaValue key = Convert(lookup, d1904);
+  const TFormulaValue key = LookupValue(lookup, d1904);
   const UString text = key.IsString() ? key.AsString() : UString();
   const bool patternHasWildcards = HasWildcards(text);
   const bool canContinue = CanContinueScanning(matchType, text);
@@ -589,7 +589,7 @@ TFormulaValue TMatchToken::Match(const TLookupSheetRange& range, const TFormulaV
     const TFormulaValue raw = down ? ReadCell(r, i, r.Col1, -1, calcState, calcStack)
                                    : ReadCell(r, r.Row1, i, -1, calcState, calcStack);
     if (raw.IsEmpty()) continue;
-    const TFormulaValue v = Convert(raw, d1904);
+    const TFormulaValue v = LookupValue(raw, d1904);
     if (cache != nullptr && i > lastRecorded)
       cache->AddVal(r.Sheet, r.Row1, r.Col1, r.Row2, r.Col2, false, i, v, i, matchType != 0);
     Err err = NoErrorValue;
@@ -617,11 +617,11 @@ TFormulaValue TMatchToken::Match(const TFormulaValueArrayRef& array, const TForm
   if (rows >= 2 && cols >= 2) return Error(Err::ErrNA);
   const bool alongRow = rows == 1;
   const int32_t n = alongRow ? cols : rows;
-  const TFormulaValue key = Convert(lookup, dates1904);
+  const TFormulaValue key = LookupValue(lookup, dates1904);
   const UString text = key.IsString() ? key.AsString() : UString();
   const bool patternHasWildcards = HasWildcards(text);
   for (int32_t i = 0; i < n; ++i) {
-    const TFormulaValue v = Convert(alongRow ? ArrayAt(array, 0, i) : ArrayAt(array, i, 0), dates1904);
+    const TFormulaValue v = LookupValue(alongRow ? ArrayAt(array, 0, i) : ArrayAt(array, i, 0), dates1904);
     Err err = NoErrorValue;
     const int32_t o = CompareWithWildcards(v, key, text, patternHasWildcards, matchType == 0, true, err);
     if (err != NoErrorValue) continue;
@@ -698,7 +698,7 @@ TFormulaValue TMatchToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info,
       } else if (!GetInt(typeItem, t, err)) {
         cell = Error(err == NoErrorValue ? Err::ErrValue : err);
       } else {
-        cell = one(Convert(item, info.Dates1904), t);
+        cell = one(LookupValue(item, info.Dates1904), t);
       }
       result.SetItems(row, col, cell.AsSingleValue());
     }

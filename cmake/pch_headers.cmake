@@ -1,0 +1,85 @@
+# Headers precompiled once per program kind (MARKVANE_PCH): most of a
+# translation unit's time is spent in these, which nearly every source
+# includes. Sources still include what they use; the floors check reads the
+# sources, not this list.
+set(MARKVANE_PCH_HEADERS
+  <cstdint>
+  <vector>
+  <memory>
+  <algorithm>
+  <string>
+  <cmath>
+  <span>
+  <functional>
+  <array>
+  <string_view>
+  <utility>
+  <cstring>
+  <optional>
+  <map>
+  <unordered_map>
+  <limits>
+  <mutex>
+  <bit>
+  <initializer_list>
+  <charconv>
+  <atomic>
+  <typeinfo>
+  <cstddef>
+  <type_traits>
+  <unordered_set>
+  <cstdlib>
+  <ctime>
+  <iterator>
+  <exception>
+  <cstdio>
+  <chrono>
+  <set>
+  <numbers>
+  <filesystem>
+  <variant>
+  <stdexcept>
+  <cerrno>
+  <thread>
+  <system_error>
+  <queue>
+  <deque>
+  <condition_variable>
+  "${CMAKE_SOURCE_DIR}/spreadsheet/core/dedodiv_exception.h"
+  "${CMAKE_SOURCE_DIR}/spreadsheet/core/object_base.h"
+  "${CMAKE_SOURCE_DIR}/spreadsheet/core/hash_coder.h"
+  "${CMAKE_SOURCE_DIR}/spreadsheet/core/enum_set.h"
+  "${CMAKE_SOURCE_DIR}/spreadsheet/core/comparers.h"
+  "${CMAKE_SOURCE_DIR}/spreadsheet/core/core_enums.h"
+  "${CMAKE_SOURCE_DIR}/spreadsheet/core/message_codes.h"
+  "${CMAKE_SOURCE_DIR}/spreadsheet/core/nullable.h"
+  "${CMAKE_SOURCE_DIR}/spreadsheet/drawing/ui_color.h"
+  "${CMAKE_SOURCE_DIR}/spreadsheet/core/string_format.h"
+  "${CMAKE_SOURCE_DIR}/spreadsheet/core/messages.h"
+  "${CMAKE_SOURCE_DIR}/spreadsheet/drawing/theme_colors.h"
+  "${CMAKE_SOURCE_DIR}/spreadsheet/drawing/drawing_color.h"
+  "${CMAKE_SOURCE_DIR}/spreadsheet/values/cell_address.h"
+  "${CMAKE_SOURCE_DIR}/spreadsheet/formats/excel_color.h"
+  "${CMAKE_SOURCE_DIR}/spreadsheet/values/cell_range.h"
+  "${CMAKE_SOURCE_DIR}/spreadsheet/formats/gradient.h"
+  "${CMAKE_SOURCE_DIR}/spreadsheet/formats/zoz_format.h"
+  "${CMAKE_SOURCE_DIR}/spreadsheet/core/string_ops.h"
+  "${CMAKE_SOURCE_DIR}/spreadsheet/values/html_entities.h"
+  "${CMAKE_SOURCE_DIR}/spreadsheet/values/rich_string.h"
+  "${CMAKE_SOURCE_DIR}/spreadsheet/values/formula_address.h"
+  "${CMAKE_SOURCE_DIR}/spreadsheet/values/formula_value.h"
+  "${CMAKE_SOURCE_DIR}/spreadsheet/values/xls_img_type.h"
+  "${CMAKE_SOURCE_DIR}/spreadsheet/values/formula_contents.h"
+  "${CMAKE_SOURCE_DIR}/spreadsheet/records/save_data.h"
+  "${CMAKE_SOURCE_DIR}/spreadsheet/values/cell_value.h"
+  "${CMAKE_SOURCE_DIR}/spreadsheet/core/lists.h"
+  "${CMAKE_SOURCE_DIR}/spreadsheet/records/data_stream.h"
+  "${CMAKE_SOURCE_DIR}/spreadsheet/records/base_record.h"
+  "${CMAKE_SOURCE_DIR}/spreadsheet/model/sheet.h"
+  "${CMAKE_SOURCE_DIR}/spreadsheet/model/workbook.h"
+)
+# The test programs add the test framework and the workbook interface.
+set(MARKVANE_TEST_PCH_HEADERS ${MARKVANE_PCH_HEADERS}
+  <gtest/gtest.h>
+  "${CMAKE_SOURCE_DIR}/spreadsheet/api/excel_file.h"
+)

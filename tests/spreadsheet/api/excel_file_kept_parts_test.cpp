@@ -213,7 +213,8 @@ const std::vector<std::string> kFormulasAsRead = {
 std::vector<std::string> Replaced(std::vector<std::string> lines,
                                   const std::vector<std::pair<std::string, std::string>>& changes) {
   for (const auto& [from, to] : changes) {
-    const auto at = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(from); });
+    const std::string& prefix = from;
+    const auto at = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(prefix); });
     EXPECT_NE(at, lines.end()) << from;
     if (at != lines.end()) *at = to;
   }

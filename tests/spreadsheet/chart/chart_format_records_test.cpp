@@ -31,6 +31,7 @@ namespace dedodiv {
 namespace {
 
 using namespace testing_support;
+using testing_support::TStream;
 
 template <class T>
 std::unique_ptr<T> Make(uint16_t id, TBytes data) {

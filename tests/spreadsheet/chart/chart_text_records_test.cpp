@@ -27,6 +27,7 @@ namespace dedodiv {
 namespace {
 
 using namespace testing_support;
+using testing_support::TStream;
 
 std::unique_ptr<TBaseRecord> Rec(uint16_t id, const TBytes& data) {
   std::unique_ptr<TContinueRecord> chain;

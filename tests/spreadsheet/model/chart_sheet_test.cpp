@@ -19,6 +19,7 @@ namespace dedodiv {
 namespace {
 
 using namespace testing_support;  // the stream builders
+using testing_support::TStream;
 
 using TRecords = std::vector<std::pair<uint16_t, TBytes>>;
 

@@ -35,6 +35,7 @@ namespace dedodiv {
 namespace {
 
 using namespace testing_support;  // the stream builders
+using testing_support::TStream;
 using testing_support::SplitRecords;
 using testing_support::TPositionStream;
 using testing_support::XlsErrorOf;
@@ -672,6 +673,7 @@ namespace dedodiv {
 namespace {
 
 using namespace testing_support;  // the stream builders
+using testing_support::TStream;
 
 // The autofilter's records read into the sheet's sort and filter state and
 // written back in their place, before the cells.

@@ -8,6 +8,10 @@ bash scripts/install-deps.sh
 # clang builds the test tree: with its precompiled headers the build takes
 # half of g++'s time.
 bash scripts/build.sh build/asan -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DMARKVANE_SANITIZE=ON -DCMAKE_CXX_FLAGS_DEBUG=-g1
+# Unoptimised sanitized frames are several times larger than a release
+# build's: the deepest formulas the parser accepts need more than the usual
+# 8 MB of stack there.
+ulimit -s 65536 2>/dev/null || true
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/support/lsan.supp}

@@ -1,23 +1,26 @@
-// The plain driver of the fuzz targets where libFuzzer is not used: runs the
-// target once on every file named on the command line, or in a folder named
-// there (in name order, so a failure repeats the same way). A folder that
-// does not exist holds nothing. Prints each file before running it, so the
-// input of a crash is the last one named.
+// The plain driver of the fuzz targets where libFuzzer is not used: the first
+// argument names the target; runs it once on every file named after it, or in
+// a folder named there (in name order, so a failure repeats the same way). A
+// folder that does not exist holds nothing. Prints each file before running
+// it, so the input of a crash is the last one named.
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+#include "support/replay_targets.h"
 
 namespace {
 
-int RunFile(const std::filesystem::path& path) {
+using TTargetRun = int (*)(const uint8_t* data, size_t size);
+
+int RunFile(TTargetRun target, const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     std::fprintf(stderr, "cannot read %s\n", path.c_str());
@@ -28,15 +31,25 @@ int RunFile(const std::filesystem::path& path) {
   std::fflush(stdout);
   // A copy of exactly the file's size, so reading past it is caught.
   std::vector<uint8_t> data(bytes.begin(), bytes.end());
-  LLVMFuzzerTestOneInput(data.empty() ? nullptr : data.data(), data.size());
+  target(data.empty() ? nullptr : data.data(), data.size());
   return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  TTargetRun target = nullptr;
+  for (const fuzz_support::TReplayTarget* t = fuzz_support::kReplayTargets; argc > 1 && t->Name; ++t)
+    if (std::strcmp(t->Name, argv[1]) == 0) target = t->Run;
+  if (!target) {
+    std::fprintf(stderr, "usage: %s <target> <file or folder>...\ntargets:", argv[0]);
+    for (const fuzz_support::TReplayTarget* t = fuzz_support::kReplayTargets; t->Name; ++t)
+      std::fprintf(stderr, " %s", t->Name);
+    std::fprintf(stderr, "\n");
+    return 2;
+  }
   int failures = 0, runs = 0;
-  for (int i = 1; i < argc; ++i) {
+  for (int i = 2; i < argc; ++i) {
     const std::filesystem::path arg(argv[i]);
     std::error_code ec;
     if (std::filesystem::is_directory(arg, ec)) {
@@ -45,11 +58,11 @@ int main(int argc, char** argv) {
         if (entry.is_regular_file()) files.push_back(entry.path());
       std::sort(files.begin(), files.end());
       for (const auto& f : files) {
-        failures += RunFile(f);
+        failures += RunFile(target, f);
         ++runs;
       }
     } else if (std::filesystem::exists(arg, ec)) {
-      failures += RunFile(arg);
+      failures += RunFile(target, arg);
       ++runs;
     }
   }

@@ -289,17 +289,20 @@ TDeflateWorkers* TZippyWriter::Workers() {
 // single stream would be.
 class TXCompressStream final : public TStream {
  public:
-  TXCompressStream(TStream& zipStream, int level, int64_t chunkSize, TZippyWriter::TWorkersSource workers)
+  // inlineDeflater deflates the chunks done on the caller's thread; the
+  // writer keeps it from entry to entry, so that an archive of many small
+  // entries does not set up a zlib stream for each.
+  TXCompressStream(TStream& zipStream, int level, int64_t chunkSize, TZippyWriter::TWorkersSource workers,
+                   TChunkDeflater& inlineDeflater)
       : FZipStream(zipStream),
         FStreamStart(zipStream.Position()),
         FLevel(level),
         FChunkSize(chunkSize),
-        FWorkersSource(std::move(workers)) {
-    // Checks the level once, so that a worker never meets a refused one.
-    z_stream z{};
-    if (deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-      throw EZipException(u"Out of memory.");
-    deflateEnd(&z);
+        FWorkersSource(std::move(workers)),
+        FInline(inlineDeflater) {
+    // Checks the level once, so that a worker never meets a refused one
+    // (zlib refuses nothing else of what is asked here).
+    if (level != Z_DEFAULT_COMPRESSION && (level < 0 || level > 9)) throw EZipException(u"Out of memory.");
     FCurrent = NewChunk();
   }
   ~TXCompressStream() override {
@@ -355,8 +358,9 @@ class TXCompressStream final : public TStream {
       FSpare.pop_back();
       chunk->Reset();
     } else {
+      // No room is set aside: most entries are small, and a large one's
+      // chunks come back as spares with their room.
       chunk = std::make_unique<TDeflateChunk>();
-      chunk->Data.reserve(static_cast<size_t>(std::min<int64_t>(FChunkSize, InitialReserve) + DictionarySize));
     }
     chunk->Level = FLevel;
     chunk->Data.assign(FHistory.begin(), FHistory.end());
@@ -409,14 +413,13 @@ class TXCompressStream final : public TStream {
   }
 
   static constexpr size_t DictionarySize = 32768;
-  static constexpr int64_t InitialReserve = int64_t{1} << 20;
 
   TStream& FZipStream;
   int64_t FStreamStart;
   int FLevel;
   int64_t FChunkSize;
   TZippyWriter::TWorkersSource FWorkersSource;
-  TChunkDeflater FInline;
+  TChunkDeflater& FInline;
   std::unique_ptr<TDeflateChunk> FCurrent;
   std::deque<std::unique_ptr<TDeflateChunk>> FInFlight;
   std::vector<std::unique_ptr<TDeflateChunk>> FSpare;
@@ -497,8 +500,11 @@ TStream& TZippyWriter::Add(const UString& name, double fileDateTime, TCompressio
     if (mode == TCompressionMode::cmStored)
       inner = std::make_unique<TStoredStream>(*FZipStream, *info, true);
     else
+    {
+      if (!FInlineDeflater) FInlineDeflater = std::make_unique<TChunkDeflater>();
       inner = std::make_unique<TXCompressStream>(*FZipStream, TZozConsts::XlsxCompressionLevelZLib(),
-                                                 FDeflateChunkSize, [this] { return Workers(); });
+                                                 FDeflateChunkSize, [this] { return Workers(); }, *FInlineDeflater);
+    }
     FFileList.Add(std::move(info));
     FNames.push_back(std::move(utf8));
     FCurrentStream = std::make_unique<TEntryStream>(std::move(inner), FFailed);

@@ -24,6 +24,7 @@ namespace dedodiv {
 
 class TXCompressStream;
 class TDeflateWorkers;
+class TChunkDeflater;
 
 class TZippyWriter {
  public:
@@ -83,6 +84,8 @@ class TZippyWriter {
 
   // Started at the first entry larger than a chunk; outlives the entry streams.
   std::unique_ptr<TDeflateWorkers> FWorkers;
+  // Deflates on the caller's thread, for one entry after the other.
+  std::unique_ptr<TChunkDeflater> FInlineDeflater;
   int64_t FDeflateChunkSize = DefaultDeflateChunkSize;
   TZipFileList FFileList{false};
   TStream* FZipStream = nullptr;

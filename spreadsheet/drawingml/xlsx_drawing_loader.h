@@ -18,7 +18,9 @@
 #include "spreadsheet/drawing/effects.h"
 #include "spreadsheet/drawing/fills.h"
 #include "spreadsheet/drawing/line_style.h"
+#include "spreadsheet/drawing/shape_properties.h"
 #include "spreadsheet/drawing/shape_styles.h"
+#include "spreadsheet/values/object_properties.h"
 
 namespace dedodiv {
 
@@ -27,6 +29,11 @@ class TOpenXmlReader;
 class TFillStyleList;
 class TLineStyleList;
 class TEffectStyleList;
+
+// What a shape-properties element is read for: a drawing object (every
+// child), a chart element (no geometry, no transform) or the geometry-only
+// shape properties of the 2012 chart extension.
+enum class TSpPrType : int32_t { All = 0, Chart = 1, C15Chart = 2 };
 
 class TXlsxDrawingLoader {
  public:
@@ -95,6 +102,42 @@ class TXlsxDrawingLoader {
   static void EnsureEffectStyle(IEffectStylePtr& style, bool withProperties);
   void ReadEffectStyle(IEffectStylePtr& style);
   void ReadEffectStyleLst(TEffectStyleList& list);
+
+  // --- shape properties and style references ---
+  // "spPr" (any prefix) into the object. Children the model does not
+  // interpret (and extensions of unknown uri) are kept as XML on the
+  // object, except those the context leaves out.
+  void ReadSpPr(const IObjectProperties& props, TSpPrType context);
+  void ReadXfrm(const IObjectProperties& props);
+  TDrawingPoint ReadPoint();
+  TUISize ReadSize();
+  void ReadPrstGeom(const IObjectProperties& props);
+  void ReadCustGeom(const IObjectProperties& props);
+  // NotPrimitive for a name outside the preset table.
+  static TShapeType GetAutoShapeKind(std::u16string_view presetName);
+  void ReadGeomGuideList(const IObjectProperties& props);
+  static void ReadGd(TShapeProperties& shape, const IShapeGuide& guide);
+  void ReadSpPr_ExtLst(const IObjectProperties& props);
+  void ReadSpPr_Ext(const IObjectProperties& props);
+  void ReadShadowObscured(const IObjectProperties& props);
+  void ReadHiddenFill(const IObjectProperties& props);
+  void ReadHiddenLine(const IObjectProperties& props);
+  static bool IsEmptyFill(const IShapeFill& fill);
+  static bool IsEmptyLine(const IShapeLine& line);
+  // The current outline element into the line, made when there is none.
+  void ReadLn(IShapeLine& line, bool hasLine);
+  static TBwMode GetBwMode(std::u16string_view text);
+  // "style": the line, fill, effect and font references.
+  void ReadStyle(const IObjectProperties& props);
+  void ReadLnRef(const IObjectProperties& props);
+  void ReadFillRef(const IObjectProperties& props);
+  void ReadEffectRef(const IObjectProperties& props);
+  void ReadFontRef(const IObjectProperties& props);
+  static IShapeFill GetShapeFill(int32_t index, const TDrawingColor& color, const IShapeFill& current,
+                                 bool forceNoFill, bool isHidden);
+  static TFormattingType GetFormattingType(int32_t index);
+  // The shape properties of the object, made (with an option list) when absent.
+  static TShapeProperties& EnsureShapeOptions(TObjectProperties& props);
 };
 
 }  // namespace dedodiv

@@ -15,7 +15,9 @@
 #include "spreadsheet/drawing/effects.h"
 #include "spreadsheet/drawing/fills.h"
 #include "spreadsheet/drawing/line_style.h"
+#include "spreadsheet/drawing/shape_properties.h"
 #include "spreadsheet/drawing/shape_styles.h"
+#include "spreadsheet/values/object_properties.h"
 
 namespace dedodiv {
 
@@ -81,6 +83,65 @@ class TXlsxDrawingWriter {
   static std::u16string_view GetBlendMode(TOverlayBlendMode value);
   // "effectStyleLst": at least three styles, an empty effect list standing in.
   void WriteEffectStyleLst(const TEffectStyleList* list);
+
+  // --- shape properties and style references ---
+  // "spPr" of an object as a reader left it (with the writer's current
+  // prefix, children with "a"): bwMode, transform, geometry when it has
+  // one, fill, line, effects, the children kept as XML, the extension list.
+  void WriteSpPr(const TObjectProperties& props);
+  // "xfrm" with the rotation, flips, offset and extent of the object, and
+  // its child offset and extent when it has them.
+  void WriteXfrm(const TObjectProperties& props);
+  // "spPr" of a chart element: no bwMode, transform or geometry; the line
+  // is written even when empty.
+  void WriteChartSpPr(const TObjectProperties& props);
+  // "c15:spPr" of the 2012 chart extension: the kept geometry XML, else the
+  // geometry.
+  void WriteC15ChartSpPr(const TObjectProperties& props);
+  // Nothing unless the flag is set, a hidden line or fill is there, or
+  // extensions were kept.
+  void WriteSpPrExtLst(bool shadowObscured, const IShapeLine& line, const IShapeFill& fill,
+                       const std::vector<UString>* keptExtensions = nullptr);
+  void WriteShadowObscured(bool value);
+  void WriteHiddenFill(const IShapeFill& fill);
+  void WriteHiddenLine(const IShapeLine& line);
+  // A fill style other than none that the shape does not show.
+  static bool HasHiddenFill(const IShapeFill& fill);
+  // A line style that the shape does not show.
+  static bool HasHiddenLine(const IShapeLine& line);
+  // Empty for Color and Automatic, which are not written.
+  static std::u16string_view GetBWMode(TBwMode mode);
+
+  // A preset geometry (it has a name) or a custom one; a null geometry is
+  // written as the rectangle preset.
+  void WriteGeom(const IShapeGeom& geom);
+  void WritePrstGeom(const TShapeGeom& geom);
+  void WriteAvLst(const TShapeGeom& geom);
+  void WriteCustGeom(const TShapeGeom& geom);
+  void WriteGdLst(const TShapeGeom& geom);
+  void WriteAhLst(const TShapeGeom& geom);
+  void WriteCxnLst(const TShapeGeom& geom);
+  void WriteRect(const TShapeGeom& geom);
+  void WritePathLst(const TShapeGeom& geom);
+  // One "gd" per named guide.
+  void WriteGuides(const TShapeGuideList& list);
+  void WriteGuide(const IShapeGuide& guide);
+  void WriteAdjustHandle(const TShapeAdjustHandle& handle);
+  void WriteCxn(const TShapeConnection& connection);
+  void WritePath(const TShapePath& path);
+  void WriteBezPoints(const TShapeActionBezierTo& action);
+  void WritePos(std::u16string_view elementName, const TShapePoint& point);
+  static std::u16string_view GetPathFill(TPathFillMode mode);
+
+  // "style" of an object: only when it has all four references.
+  void WriteStyle(const TObjectProperties& props);
+  void WriteStyle(const IShapeLine& line, const IShapeFill& fill, const IShapeEffects& effects,
+                  const std::shared_ptr<TShapeFont>& font);
+  void WriteLnRef(const TShapeLine& line);
+  void WriteFillRef(const TShapeFill& fill);
+  void WriteEffectRef(const TShapeEffects& effects);
+  void WriteFontRef(const TShapeFont& font);
+  static std::u16string_view GetFontIdx(TFontScheme scheme);
 };
 
 }  // namespace dedodiv

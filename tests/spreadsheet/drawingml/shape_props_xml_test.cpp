@@ -3,16 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/utf.h"
+#include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/drawingml/xlsx_drawing_loader.h"
 #include "spreadsheet/drawingml/xlsx_drawing_writer.h"
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/package/open_xml_writer.h"
+#include "spreadsheet/package/zip_reader.h"
 
 namespace dedodiv {
 namespace {
@@ -345,6 +349,76 @@ TEST(ShapePropsXml, ReadingErrorsRestoreTheNamespace) {
   auto props = TObjectProperties_Create();
   EXPECT_ANY_THROW(loader.ReadSpPr(props, TSpPrType::All));
   EXPECT_EQ(s.Reader->DefaultNamespace, s.Reader->OpenXmlNamespaces->SpreadsheetDrawingNamespace);
+}
+
+std::string Tight(std::string x) {
+  for (size_t i; (i = x.find(" = ")) != std::string::npos;) x.replace(i, 3, "=");
+  return x;
+}
+
+// The shape properties and style references of a drawing part, in order.
+void ReadDrawingShapes(TStream& part, std::vector<IObjectProperties>& read) {
+  TOpenXmlReader r(part, false);
+  r.DefaultNamespace = r.OpenXmlNamespaces->SpreadsheetDrawingNamespace;
+  TXlsxDrawingLoader loader(r);
+  bool more = r.NextTag();
+  while (more && !r.Eof()) {
+    if (!r.AtEndElement() && r.RecordName() == u"spPr") {
+      read.push_back(TObjectProperties_Create());
+      loader.ReadSpPr(read.back(), TSpPrType::All);
+      continue;
+    }
+    if (!r.AtEndElement() && r.RecordName() == u"style" && !read.empty()) {
+      loader.ReadStyle(read.back());
+      continue;
+    }
+    more = r.NextTag();
+  }
+}
+
+// Every spPr and style of the drawing parts of the corpus files: what is
+// written reads back into what writes the same again.
+TEST(ShapePropsXml, CorpusDrawingsRoundTrip) {
+  const std::filesystem::path root = std::filesystem::path(MARKVANE_FIXTURES) / ".." / "corpus";
+  int32_t parts = 0, shapes = 0, styles = 0;
+  std::vector<std::string> refused;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    if (entry.path().extension() != ".xlsx") continue;
+    auto file = std::make_unique<TFileStream>(entry.path().string(), TFileMode::OpenRead);
+    TZippyReader zip(false);
+    if (!zip.TryOpen(*file)) continue;
+    for (int32_t i = 0; i < zip.FileList().Count(); ++i) {
+      const TZipFileInfo& info = zip.FileList().ItemsByIndex(i);
+      if (info.FileName.rfind(u"xl/drawings/drawing", 0) != 0 || info.FileName.find(u".rels") != UString::npos)
+        continue;
+      ++parts;
+      // Damaged files of the corpus (a wrong checksum, broken XML) are
+      // refused with the library's errors; the others must round trip.
+      std::vector<IObjectProperties> read;
+      try {
+        std::unique_ptr<TStream> part = zip.GetFile(info);
+        ReadDrawingShapes(*part, read);
+      } catch (const EDedoDivException& e) {
+        refused.push_back(entry.path().filename().string());
+        continue;
+      }
+      for (const IObjectProperties& props : read) {
+        ++shapes;
+        if (props->FShapeEffects) ++styles;
+        const std::string once = WriteBack(*props, true);
+        SpPrSource again(once);
+        TXlsxDrawingLoader loader2(*again.Reader);
+        auto copy = TObjectProperties_Create();
+        loader2.ReadSpPr(copy, TSpPrType::All);
+        if (again.Reader->RecordName() == u"style") loader2.ReadStyle(copy);
+        EXPECT_EQ(Tight(WriteBack(*copy, true)), Tight(once)) << entry.path() << " " << once;
+      }
+    }
+  }
+  EXPECT_GT(parts, 0);
+  EXPECT_GT(shapes, 10);
+  EXPECT_GT(styles, 0);
+  EXPECT_LE(refused.size(), 2u) << ::testing::PrintToString(refused);
 }
 
 }  // namespace

@@ -43,6 +43,12 @@ class TXlsxDrawingLoader {
 
   TOpenXmlReader& DataStream;
   const TCoreExcelFile* xls;
+  // For the hyperlinks of drawing objects: the workbook's hyperlink base,
+  // and whether a link without a relationship is refused (it reads as an
+  // empty link otherwise, and always in recovery mode).
+  UString HyperlinkBase;
+  bool ErrorOnInvalidHyperlink = false;
+  bool RecoveryMode = false;
 
   // The colour choice inside the current container element.
   TDrawingColor GetDrawingColor();
@@ -136,6 +142,30 @@ class TXlsxDrawingLoader {
   static IShapeFill GetShapeFill(int32_t index, const TDrawingColor& color, const IShapeFill& current,
                                  bool forceNoFill, bool isHidden);
   static TFormattingType GetFormattingType(int32_t index);
+  // --- non-visual properties ---
+  // The non-visual block of each object kind. The kind-specific element of
+  // shapes and groups, and "nvPr", are kept whole as XML.
+  void ReadNvSpPr(const IObjectProperties& props);
+  void ReadNvCxnSpPr(const IObjectProperties& props);
+  void ReadCNvCxnSpPr(const IObjectProperties& props);
+  TShapeConnector ReadConnection();
+  void ReadNvPicPr(const IObjectProperties& props);
+  void ReadCNvPicPr(const IObjectProperties& props);
+  void ReadCNvPicPr_ExtLst(const IObjectProperties& props);
+  void ReadCNvPicPr_Ext(const IObjectProperties& props);
+  void ReadPicLocks(const IObjectProperties& props);
+  void ReadAGLocking(const IObjectProperties& props);
+  void ReadNvGrpSpPr(const IObjectProperties& props);
+  void ReadNvGraphicFramePr(const IObjectProperties& props);
+  void ReadCNvGraphicFramePr(const IObjectProperties& props);
+  void ReadGraphicFrameLocks(const IObjectProperties& props);
+  // "cNvPr": a missing or negative id raises the invalid-file error.
+  void ReadCNvPr(const IObjectProperties& props);
+  void ReadcNvPr_ExtLst(const IObjectProperties& props);
+  // Extensions other than the legacy id's are kept as XML, all of them.
+  void ReadcNvPr_Ext(const IObjectProperties& props);
+  TDrawingHyperlink ReadHlink();
+
   // The shape properties of the object, made (with an option list) when absent.
   static TShapeProperties& EnsureShapeOptions(TObjectProperties& props);
 };

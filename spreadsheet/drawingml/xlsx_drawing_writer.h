@@ -142,6 +142,32 @@ class TXlsxDrawingWriter {
   void WriteEffectRef(const TShapeEffects& effects);
   void WriteFontRef(const TShapeFont& font);
   static std::u16string_view GetFontIdx(TFontScheme scheme);
+
+  // --- non-visual properties ---
+  // "cNvPr": id and name always, description, title and hidden when set; a
+  // control of a transitional file gets its legacy shape id; the two
+  // hyperlinks when not empty; the kept extension XML inside "extLst".
+  void WriteCNvPr(int64_t id, const UString& name, const UString& descr, bool hidden, const UString& title,
+                  const TDrawingHyperlink& hlinkClick, const TDrawingHyperlink& hlinkHover, const UString& keptExt,
+                  bool isControl);
+  // The name of an object without one, before its id: "Object" for a
+  // control or OLE object shown as a picture, the shape type of an Office
+  // drawing, else the object type.
+  static UString GetObjName(TObjectType objectType, TShapeType shapeType, bool isControlOrOle);
+  // A hyperlink element with its relationship to the address; nothing for
+  // a link without address.
+  void WriteDrawingHLink(std::u16string_view elementName, const TDrawingHyperlink& link);
+  // "cNvSpPr": a comment's is a text box with locked arrowheads.
+  void WriteCNvSpPr(bool isComment);
+  void WriteCNvGraphicFramePr(bool locked);
+  // The blocks of an object as a reader left it, with its id and name
+  // (made from its kind when it has none) as given.
+  void WriteNvSpPr(const TObjectProperties& props, int64_t id, const UString& name, bool isComment);
+  void WriteNvCxnSpPr(const TObjectProperties& props, int64_t id, const UString& name);
+  void WriteNvPicPr(const TObjectProperties& props, int64_t id, const UString& name);
+  void WriteNvGrpSpPr(const TObjectProperties& props, int64_t id, const UString& name);
+  void WriteNvGraphicFramePr(const TObjectProperties& props, int64_t id, const UString& name);
+  void WriteCNvPr(const TObjectProperties& props, int64_t id, const UString& name);
 };
 
 }  // namespace dedodiv

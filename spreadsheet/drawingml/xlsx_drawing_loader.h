@@ -166,6 +166,30 @@ class TXlsxDrawingLoader {
   void ReadcNvPr_Ext(const IObjectProperties& props);
   TDrawingHyperlink ReadHlink();
 
+  // --- text ---
+  // "rPr", "endParaRPr" or "defRPr".
+  TDrawingTextProperties ReadRPr();
+  static NullableTDrawingUnderlineStyle GetUnderline(std::u16string_view text);
+  static NullableTDrawingTextStrike GetStrike(std::u16string_view text);
+  static NullableTDrawingTextCapitalization GetCap(std::u16string_view text);
+  // A text body ("txBody", or a chart's "rich" or "txPr") into the record;
+  // `textProps` (may be null) takes the alignment and rotation of a shape's
+  // text. Children of a paragraph that the model does not interpret are
+  // kept as XML, all of them, in order.
+  void ReadTxBody(TTxPr& txPr, TObjectTextProperties* textProps);
+  void ReadBodyPr(TBodyPr& bodyPr, TObjectTextProperties* textProps);
+  void ReadP(std::vector<TDrawingTextParagraph>& paragraphs);
+  TDrawingParagraphProperties ReadPPr();
+  TDrawingTextRun ReadR();
+  TDrawingTextRun ReadBr();
+  TDrawingTextRun ReadFld();
+  UString ReadT();
+  static TVZozAlignment GetVAlign(std::u16string_view text);
+  static TTextVerticalType GetVerticalText(std::u16string_view text);
+  static NullableTDrawingAlignment GetDrawingAlign(std::u16string_view text);
+  static TDrawingFontAlign GetDrawingFontAlign(std::u16string_view text);
+  static THZozAlignment GetHAlign(const NullableTDrawingAlignment& align);
+
   // The shape properties of the object, made (with an option list) when absent.
   static TShapeProperties& EnsureShapeOptions(TObjectProperties& props);
 };

@@ -168,6 +168,34 @@ class TXlsxDrawingWriter {
   void WriteNvGrpSpPr(const TObjectProperties& props, int64_t id, const UString& name);
   void WriteNvGraphicFramePr(const TObjectProperties& props, int64_t id, const UString& name);
   void WriteCNvPr(const TObjectProperties& props, int64_t id, const UString& name);
+
+  // --- text ---
+  // The run properties element: "rPr" and "endParaRPr" deferred (left out
+  // when empty), "defRPr" at once.
+  void WriteRpr(std::u16string_view elementName, const TDrawingTextProperties& props, bool deferred);
+  void WriteRprAtts(const TDrawingTextProperties& props);
+  void WriteRprElements(const TDrawingTextProperties& props);
+  static std::u16string_view GetUnderline(TDrawingUnderlineStyle value);
+  static std::u16string_view GetStrike(TDrawingTextStrike value);
+  static std::u16string_view GetCap(TDrawingTextCapitalization value);
+  // Chart form: nothing for an empty record; the element with the writer's
+  // current prefix, its children with "a".
+  void WriteTxBody(std::u16string_view elementName, const TTxPr& txPr, bool keptXml);
+  // A shape's "txBody" from the text it was read with: its "bodyPr" as read
+  // when there is one.
+  void WriteShapeTxBody(const TTxPr& txPr, bool keptXml);
+  void WriteBodyPr(const TBodyPr& bodyPr);
+  void WriteLstStyle(const UString& xml);
+  // One empty paragraph for a text without paragraphs.
+  void WritePs(const TDrawingRichString& text, bool keptXml);
+  void WritePpr(const TDrawingParagraphProperties& props);
+  void WriteR(const TDrawingTextRun& run);
+  static std::u16string_view GetTextVertOverflow(TTextVertOverflow value);
+  static std::u16string_view GetTextHorzOverflow(TTextHorzOverflow value);
+  static std::u16string_view GetVerticalText(TTextVerticalType value);
+  static std::u16string_view GetAnchorFromVAlign(TVZozAlignment value);
+  static std::u16string_view GetDrawingAlign(TDrawingAlignment value);
+  static std::u16string_view GetDrawingFontAlign(TDrawingFontAlign value);
 };
 
 }  // namespace dedodiv

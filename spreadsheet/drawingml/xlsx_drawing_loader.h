@@ -166,6 +166,19 @@ class TXlsxDrawingLoader {
   void ReadcNvPr_Ext(const IObjectProperties& props);
   TDrawingHyperlink ReadHlink();
 
+  // --- shapes, connectors and groups ---
+  // Groups nest at most this deep; deeper ones are refused as invalid.
+  static constexpr int32_t MaxGroupDepth = 64;
+  void ReadSp(const IObjectProperties& props);
+  void ReadCxnSp(const IObjectProperties& props);
+  // A group with its members ("sp", "cxnSp" and nested "grpSp"); other
+  // children are skipped.
+  void ReadGrpSp(const IObjectProperties& props);
+  // "grpSpPr": the transform; fills, effects and scene kept as XML.
+  void ReadGrpSpPr(const IObjectProperties& props);
+  // True when the current element is a shape, connector or group, then read.
+  bool ReadEG_ObjectChoices(const IObjectProperties& props);
+
   // --- text ---
   // "rPr", "endParaRPr" or "defRPr".
   TDrawingTextProperties ReadRPr();
@@ -192,6 +205,9 @@ class TXlsxDrawingLoader {
 
   // The shape properties of the object, made (with an option list) when absent.
   static TShapeProperties& EnsureShapeOptions(TObjectProperties& props);
+
+ private:
+  int32_t FGroupDepth = 0;
 };
 
 }  // namespace dedodiv

@@ -169,6 +169,16 @@ class TXlsxDrawingWriter {
   void WriteNvGraphicFramePr(const TObjectProperties& props, int64_t id, const UString& name);
   void WriteCNvPr(const TObjectProperties& props, int64_t id, const UString& name);
 
+  // --- shapes, connectors and groups ---
+  // An object as a reader left it, with the id and name it was read with:
+  // "sp" (macro, published flag, text lock, text link, non-visual block,
+  // shape properties, style, text body) or "cxnSp".
+  void WriteShape(const TObjectProperties& props, bool keptXml);
+  // "grpSp" with its members in order.
+  void WriteGroup(const TObjectProperties& props, bool keptXml);
+  // A shape, connector or group; false for any other object.
+  bool WriteEG_ObjectChoice(const TObjectProperties& props, bool keptXml);
+
   // --- text ---
   // The run properties element: "rPr" and "endParaRPr" deferred (left out
   // when empty), "defRPr" at once.

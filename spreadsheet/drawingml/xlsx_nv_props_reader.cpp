@@ -3,37 +3,14 @@
 // frame locks, and the legacy ids of controls and camera pictures.
 
 #include "spreadsheet/core/messages.h"
+#include "spreadsheet/drawingml/drawingml_scopes.h"
 #include "spreadsheet/drawingml/xlsx_drawing_loader.h"
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_reader.h"
 
 namespace dedodiv {
 
-namespace {
-
-constexpr std::u16string_view kA14 = u"http://schemas.microsoft.com/office/drawing/2010/main";
-constexpr std::u16string_view kCompatUri = u"{63B3BB69-23CF-44E3-9099-C40C66FF867C}";
-constexpr std::u16string_view kCameraToolUri = u"{84589F7E-364E-4C9E-8A38-B11213B215E9}";
-
-bool IsA14(TOpenXmlReader& r, std::u16string_view local) {
-  return r.RecordNamespace() == kA14 && r.RecordLocalName() == local;
-}
-
-class TNvNamespaceScope {
- public:
-  explicit TNvNamespaceScope(TOpenXmlReader& r) : FReader(r), FSaved(r.DefaultNamespace) {
-    r.DefaultNamespace = r.OpenXmlNamespaces->DrawingNamespace;
-  }
-  ~TNvNamespaceScope() { FReader.DefaultNamespace = FSaved; }
-  TNvNamespaceScope(const TNvNamespaceScope&) = delete;
-  TNvNamespaceScope& operator=(const TNvNamespaceScope&) = delete;
-
- private:
-  TOpenXmlReader& FReader;
-  UString FSaved;
-};
-
-}  // namespace
+using namespace drawingml_xml;
 
 void TXlsxDrawingLoader::ReadNvSpPr(const IObjectProperties& props) {
   TOpenXmlReader& r = DataStream;
@@ -58,7 +35,7 @@ void TXlsxDrawingLoader::ReadNvCxnSpPr(const IObjectProperties& props) {
 
 void TXlsxDrawingLoader::ReadCNvCxnSpPr(const IObjectProperties& props) {
   TOpenXmlReader& r = DataStream;
-  TNvNamespaceScope scope(r);
+  TDrawingMLNamespaceScope scope(r);
   ReadXlsxChildren(r, [&] {
     const UString& name = r.RecordName();
     if (name == u"stCxn") EnsureShapeOptions(*props).Set_StartShapeConnection(ReadConnection());
@@ -88,7 +65,7 @@ void TXlsxDrawingLoader::ReadNvPicPr(const IObjectProperties& props) {
 void TXlsxDrawingLoader::ReadCNvPicPr(const IObjectProperties& props) {
   TOpenXmlReader& r = DataStream;
   props->FPreferRelativeSize = r.GetAttributeAsBool(u"preferRelativeResize", true);
-  TNvNamespaceScope scope(r);
+  TDrawingMLNamespaceScope scope(r);
   ReadXlsxChildren(r, [&] {
     if (r.RecordName() == u"picLocks") ReadPicLocks(props);
     else ReadCNvPicPr_ExtLst(props);
@@ -110,7 +87,7 @@ void TXlsxDrawingLoader::ReadCNvPicPr_Ext(const IObjectProperties& props) {
     return;
   }
   ReadXlsxChildren(r, [&] {
-    if (IsA14(r, u"cameraTool")) {
+    if (IsA14Element(r, u"cameraTool")) {
       props->FIsCameraObject = true;
       props->FLinkedFmla = r.GetAttribute(u"cellRange");
       props->LegacyId = r.GetAttribute(u"spid");
@@ -151,7 +128,7 @@ void TXlsxDrawingLoader::ReadNvGraphicFramePr(const IObjectProperties& props) {
 
 void TXlsxDrawingLoader::ReadCNvGraphicFramePr(const IObjectProperties& props) {
   TOpenXmlReader& r = DataStream;
-  TNvNamespaceScope scope(r);
+  TDrawingMLNamespaceScope scope(r);
   ReadXlsxChildren(r, [&] {
     if (r.RecordName() == u"graphicFrameLocks") ReadGraphicFrameLocks(props);
     else r.FinishTagAndIgnoreChildren();
@@ -165,7 +142,7 @@ void TXlsxDrawingLoader::ReadGraphicFrameLocks(const IObjectProperties& props) {
 
 void TXlsxDrawingLoader::ReadCNvPr(const IObjectProperties& props) {
   TOpenXmlReader& r = DataStream;
-  TNvNamespaceScope scope(r);
+  TDrawingMLNamespaceScope scope(r);
   const int32_t id = r.GetAttributeAsInt(u"id", -1);
   if (id < 0) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
   props->XlsxId = id;
@@ -198,7 +175,7 @@ void TXlsxDrawingLoader::ReadcNvPr_Ext(const IObjectProperties& props) {
     return;
   }
   ReadXlsxChildren(r, [&] {
-    if (IsA14(r, u"compatExt")) props->LegacyId = r.GetAttribute(u"spid");
+    if (IsA14Element(r, u"compatExt")) props->LegacyId = r.GetAttribute(u"spid");
     r.FinishTagAndIgnoreChildren();
   });
 }

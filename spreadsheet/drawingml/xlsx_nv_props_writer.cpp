@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "spreadsheet/drawingml/drawingml_scopes.h"
 #include "spreadsheet/drawingml/xlsx_drawing_writer.h"
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_writer.h"
@@ -10,24 +11,10 @@
 
 namespace dedodiv {
 
+using namespace drawingml_xml;
+
 namespace {
 
-constexpr std::u16string_view kA14 = u"http://schemas.microsoft.com/office/drawing/2010/main";
-constexpr std::u16string_view kCompatUri = u"{63B3BB69-23CF-44E3-9099-C40C66FF867C}";
-
-class TNvPrefixScope {
- public:
-  TNvPrefixScope(TOpenXmlWriter& w, std::u16string_view prefix) : FWriter(w), FSaved(w.DefaultNamespacePrefix) {
-    w.DefaultNamespacePrefix = UString(prefix);
-  }
-  ~TNvPrefixScope() { FWriter.DefaultNamespacePrefix = FSaved; }
-  TNvPrefixScope(const TNvPrefixScope&) = delete;
-  TNvPrefixScope& operator=(const TNvPrefixScope&) = delete;
-
- private:
-  TOpenXmlWriter& FWriter;
-  UString FSaved;
-};
 
 UString NumberText(int64_t v) {
   const std::string s = std::to_string(v);
@@ -54,7 +41,7 @@ void TXlsxDrawingWriter::WriteCNvPr(int64_t id, const UString& name, const UStri
   if (hidden) w.WriteAtt(u"hidden", true);
   {
     // The schema wants the hyperlinks first and one extension list after them.
-    TNvPrefixScope scope(w, u"a");
+    TDrawingMLPrefixScope scope(w, u"a");
     WriteDrawingHLink(u"hlinkClick", hlinkClick);
     WriteDrawingHLink(u"hlinkHover", hlinkHover);
     const bool compat = !w.OpenXmlNamespaces->IsStrict && isControl;
@@ -63,7 +50,7 @@ void TXlsxDrawingWriter::WriteCNvPr(int64_t id, const UString& name, const UStri
       if (compat) {
         w.WriteStartElement(u"ext", false);
         w.WriteAtt(u"uri", kCompatUri);
-        w.WriteStartElement(u"compatExt", u"a14", false, kA14);
+        w.WriteStartElement(u"compatExt", u"a14", false, kA14Namespace);
         w.WriteAtt(u"spid", UString(1, u'\0') + u"s" + NumberText(id));
         w.WriteEndElement();
         w.WriteEndElement();
@@ -109,7 +96,7 @@ void TXlsxDrawingWriter::WriteCNvGraphicFramePr(bool locked) {
   TOpenXmlWriter& w = DataStream;
   w.WriteStartElement(u"cNvGraphicFramePr", false);
   {
-    TNvPrefixScope scope(w, u"a");
+    TDrawingMLPrefixScope scope(w, u"a");
     w.WriteStartElement(u"graphicFrameLocks", true);
     if (locked) w.WriteAtt(u"noChangeAspect", true);
     w.WriteEndElement();
@@ -161,7 +148,7 @@ void TXlsxDrawingWriter::WriteNvPicPr(const TObjectProperties& props, int64_t id
   w.WriteStartElement(u"cNvPicPr", false);
   if (!props.FPreferRelativeSize) w.WriteAtt(u"preferRelativeResize", false);
   {
-    TNvPrefixScope scope(w, u"a");
+    TDrawingMLPrefixScope scope(w, u"a");
     w.WriteStartElement(u"picLocks", true);
     if (props.FLockAspectRatio) w.WriteAtt(u"noChangeAspect", true);
     w.WriteEndElement();

@@ -6,37 +6,17 @@
 
 #include "spreadsheet/drawing/shape_presets.h"
 #include "spreadsheet/drawing/shape_xml_reader.h"
+#include "spreadsheet/drawingml/drawingml_scopes.h"
 #include "spreadsheet/drawingml/xlsx_drawing_loader.h"
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_reader.h"
 
 namespace dedodiv {
 
+using namespace drawingml_xml;
+
 namespace {
 
-constexpr std::u16string_view kA14 = u"http://schemas.microsoft.com/office/drawing/2010/main";
-constexpr std::u16string_view kShadowObscuredUri = u"{53640926-AAD7-44D8-BBD7-CCE9431645EC}";
-constexpr std::u16string_view kHiddenFillUri = u"{909E8E84-426E-40DD-AFC4-6F175D3DCCD1}";
-constexpr std::u16string_view kHiddenLineUri = u"{91240B29-F687-4F45-9708-019B960494DF}";
-
-bool IsA14(TOpenXmlReader& r, std::u16string_view local) {
-  return r.RecordNamespace() == kA14 && r.RecordLocalName() == local;
-}
-
-// Sets the reader's default namespace to DrawingML's for a while.
-class TDrawingNamespaceScope {
- public:
-  explicit TDrawingNamespaceScope(TOpenXmlReader& r) : FReader(r), FSaved(r.DefaultNamespace) {
-    r.DefaultNamespace = r.OpenXmlNamespaces->DrawingNamespace;
-  }
-  ~TDrawingNamespaceScope() { FReader.DefaultNamespace = FSaved; }
-  TDrawingNamespaceScope(const TDrawingNamespaceScope&) = delete;
-  TDrawingNamespaceScope& operator=(const TDrawingNamespaceScope&) = delete;
-
- private:
-  TOpenXmlReader& FReader;
-  UString FSaved;
-};
 
 bool IsNoFill(const IFillStylePtr& fill) { return fill && dynamic_cast<const TNoFill*>(fill.get()) != nullptr; }
 
@@ -67,7 +47,7 @@ TBwMode TXlsxDrawingLoader::GetBwMode(std::u16string_view text) {
 
 void TXlsxDrawingLoader::ReadSpPr(const IObjectProperties& props, TSpPrType context) {
   TOpenXmlReader& r = DataStream;
-  TDrawingNamespaceScope scope(r);
+  TDrawingMLNamespaceScope scope(r);
   TShapeProperties& shape = EnsureShapeOptions(*props);
   shape.Get_ShapeOptions()->SetLong(TShapeOption::bWMode, int64_t(GetBwMode(r.GetAttribute(u"bwMode"))), 0);
   const bool c15 = context == TSpPrType::C15Chart;
@@ -104,7 +84,7 @@ void TXlsxDrawingLoader::ReadSpPr(const IObjectProperties& props, TSpPrType cont
 
 void TXlsxDrawingLoader::ReadXfrm(const IObjectProperties& props) {
   TOpenXmlReader& r = DataStream;
-  TDrawingNamespaceScope scope(r);
+  TDrawingMLNamespaceScope scope(r);
   TShapeProperties& shape = EnsureShapeOptions(*props);
   shape.Set_FlipH(r.GetAttributeAsBool(u"flipH", false));
   shape.Set_FlipV(r.GetAttributeAsBool(u"flipV", false));
@@ -200,7 +180,7 @@ void TXlsxDrawingLoader::ReadSpPr_Ext(const IObjectProperties& props) {
 void TXlsxDrawingLoader::ReadShadowObscured(const IObjectProperties& props) {
   TOpenXmlReader& r = DataStream;
   ReadXlsxChildren(r, [&] {
-    if (IsA14(r, u"shadowObscured")) {
+    if (IsA14Element(r, u"shadowObscured")) {
       const bool value = r.GetAttributeAsBool(u"val", false);
       EnsureShapeOptions(*props).Get_ShapeOptions()->SetBool(TShapeOption::fshadowObscured, value, 0);
     }
@@ -211,7 +191,7 @@ void TXlsxDrawingLoader::ReadShadowObscured(const IObjectProperties& props) {
 void TXlsxDrawingLoader::ReadHiddenFill(const IObjectProperties& props) {
   TOpenXmlReader& r = DataStream;
   ReadXlsxChildren(r, [&] {
-    if (!IsA14(r, u"hiddenFill")) {
+    if (!IsA14Element(r, u"hiddenFill")) {
       r.FinishTagAndIgnoreChildren();
       return;
     }
@@ -236,7 +216,7 @@ void TXlsxDrawingLoader::ReadHiddenFill(const IObjectProperties& props) {
 void TXlsxDrawingLoader::ReadHiddenLine(const IObjectProperties& props) {
   TOpenXmlReader& r = DataStream;
   ReadXlsxChildren(r, [&] {
-    if (!IsA14(r, u"hiddenLine") || !IsEmptyLine(props->FShapeLine)) {
+    if (!IsA14Element(r, u"hiddenLine") || !IsEmptyLine(props->FShapeLine)) {
       r.FinishTagAndIgnoreChildren();
       return;
     }
@@ -271,7 +251,7 @@ void TXlsxDrawingLoader::ReadLn(IShapeLine& line, bool hasLine) {
 
 void TXlsxDrawingLoader::ReadStyle(const IObjectProperties& props) {
   TOpenXmlReader& r = DataStream;
-  TDrawingNamespaceScope scope(r);
+  TDrawingMLNamespaceScope scope(r);
   ReadXlsxChildren(r, [&] {
     const UString& name = r.RecordName();
     if (name == u"lnRef") ReadLnRef(props);

@@ -4,31 +4,16 @@
 
 #include <cmath>
 
+#include "spreadsheet/drawingml/drawingml_scopes.h"
 #include "spreadsheet/drawingml/xlsx_drawing_writer.h"
 #include "spreadsheet/package/open_xml_writer.h"
 
 namespace dedodiv {
 
+using namespace drawingml_xml;
+
 namespace {
 
-constexpr std::u16string_view kA14 = u"http://schemas.microsoft.com/office/drawing/2010/main";
-constexpr std::u16string_view kShadowObscuredUri = u"{53640926-AAD7-44D8-BBD7-CCE9431645EC}";
-constexpr std::u16string_view kHiddenFillUri = u"{909E8E84-426E-40DD-AFC4-6F175D3DCCD1}";
-constexpr std::u16string_view kHiddenLineUri = u"{91240B29-F687-4F45-9708-019B960494DF}";
-
-class TPrefixScope {
- public:
-  TPrefixScope(TOpenXmlWriter& w, std::u16string_view prefix) : FWriter(w), FSaved(w.DefaultNamespacePrefix) {
-    w.DefaultNamespacePrefix = UString(prefix);
-  }
-  ~TPrefixScope() { FWriter.DefaultNamespacePrefix = FSaved; }
-  TPrefixScope(const TPrefixScope&) = delete;
-  TPrefixScope& operator=(const TPrefixScope&) = delete;
-
- private:
-  TOpenXmlWriter& FWriter;
-  UString FSaved;
-};
 
 bool IsNoFill(const IFillStylePtr& fill) { return fill && dynamic_cast<const TNoFill*>(fill.get()) != nullptr; }
 
@@ -72,7 +57,7 @@ void TXlsxDrawingWriter::WriteSpPr(const TObjectProperties& props) {
     if (!bw.empty()) w.WriteAtt(u"bwMode", bw);
   }
   {
-    TPrefixScope scope(w, u"a");
+    TDrawingMLPrefixScope scope(w, u"a");
     WriteXfrm(props);
     if (shape && shape->Get_ShapeGeom()) WriteGeom(shape->Get_ShapeGeom());
     if (props.FShapeFill) WriteFill(props.FShapeFill->Get_FillStyle().get(), props.FShapeFill->Get_HasFill());
@@ -100,7 +85,7 @@ void TXlsxDrawingWriter::WriteXfrm(const TObjectProperties& props) {
     if (shape->Get_FlipV()) w.WriteAtt(u"flipV", true);
   }
   {
-    TPrefixScope scope(w, u"a");
+    TDrawingMLPrefixScope scope(w, u"a");
     auto point = [&](std::u16string_view name, const TDrawingPoint& p) {
       w.WriteStartElement(name, false);
       w.WriteAtt(u"x", p.Fx.Get_Emu());
@@ -127,7 +112,7 @@ void TXlsxDrawingWriter::WriteChartSpPr(const TObjectProperties& props) {
   const IShapeOptionList options = shape ? shape->Get_ShapeOptions() : nullptr;
   w.WriteStartElement(u"spPr", false);
   {
-    TPrefixScope scope(w, u"a");
+    TDrawingMLPrefixScope scope(w, u"a");
     if (props.FShapeFill) WriteFill(props.FShapeFill->Get_FillStyle().get(), props.FShapeFill->Get_HasFill());
     if (props.FShapeLine)
       WriteLn(props.FShapeLine->Get_LineStyle().get(), props.FShapeLine->Get_HasLine(), true);
@@ -144,7 +129,7 @@ void TXlsxDrawingWriter::WriteC15ChartSpPr(const TObjectProperties& props) {
   const auto shape = ShapeOf(props);
   w.WriteStartElement(u"spPr", u"c15", false);
   {
-    TPrefixScope scope(w, u"a");
+    TDrawingMLPrefixScope scope(w, u"a");
     if (shape && !shape->Get_ShapeGeometry().empty()) w.WriteRaw(shape->Get_ShapeGeometry());
     else if (shape && shape->Get_ShapeGeom()) WriteGeom(shape->Get_ShapeGeom());
   }
@@ -190,20 +175,20 @@ void TXlsxDrawingWriter::WriteSpPrExtLst(bool shadowObscured, const IShapeLine& 
 
 void TXlsxDrawingWriter::WriteShadowObscured(bool value) {
   TOpenXmlWriter& w = DataStream;
-  w.WriteStartElement(u"shadowObscured", u"a14", false, kA14);
+  w.WriteStartElement(u"shadowObscured", u"a14", false, kA14Namespace);
   w.WriteAtt(u"val", value);
   w.WriteEndElement();
 }
 
 void TXlsxDrawingWriter::WriteHiddenFill(const IShapeFill& fill) {
   TOpenXmlWriter& w = DataStream;
-  w.WriteStartElement(u"hiddenFill", u"a14", false, kA14);
+  w.WriteStartElement(u"hiddenFill", u"a14", false, kA14Namespace);
   WriteFill(fill->Get_FillStyle().get(), true);
   w.WriteEndElement();
 }
 
 void TXlsxDrawingWriter::WriteHiddenLine(const IShapeLine& line) {
-  WriteLn(line->Get_LineStyle().get(), true, u"hiddenLine", u"a14", kA14, false);
+  WriteLn(line->Get_LineStyle().get(), true, u"hiddenLine", u"a14", kA14Namespace, false);
 }
 
 // --- geometry ---
@@ -220,7 +205,7 @@ std::u16string_view TXlsxDrawingWriter::GetPathFill(TPathFillMode mode) {
 }
 
 void TXlsxDrawingWriter::WriteGeom(const IShapeGeom& geom) {
-  TPrefixScope scope(DataStream, u"a");
+  TDrawingMLPrefixScope scope(DataStream, u"a");
   const IShapeGeom g = geom ? geom : TShapeGeom_Create(u"rect");
   if (!g->Get_Name().empty()) WritePrstGeom(*g);
   else WriteCustGeom(*g);
@@ -425,7 +410,7 @@ void TXlsxDrawingWriter::WriteStyle(const IShapeLine& line, const IShapeFill& fi
   TOpenXmlWriter& w = DataStream;
   w.WriteStartElement(u"style", false);
   {
-    TPrefixScope scope(w, u"a");
+    TDrawingMLPrefixScope scope(w, u"a");
     WriteLnRef(*line);
     WriteFillRef(*fill);
     WriteEffectRef(*effects);

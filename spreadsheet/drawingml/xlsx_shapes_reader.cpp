@@ -2,6 +2,7 @@
 // properties.
 
 #include "spreadsheet/core/messages.h"
+#include "spreadsheet/drawingml/drawingml_scopes.h"
 #include "spreadsheet/drawingml/xlsx_drawing_loader.h"
 #include "spreadsheet/objects/client_data.h"
 #include "spreadsheet/package/open_xml_names.h"
@@ -90,18 +91,11 @@ void TXlsxDrawingLoader::ReadGrpSp(const IObjectProperties& props) {
 
 void TXlsxDrawingLoader::ReadGrpSpPr(const IObjectProperties& props) {
   TOpenXmlReader& r = DataStream;
-  const UString saved = r.DefaultNamespace;
-  r.DefaultNamespace = r.OpenXmlNamespaces->DrawingNamespace;
-  try {
-    ReadXlsxChildren(r, [&] {
-      if (r.RecordName() == u"xfrm") ReadXfrm(props);
-      else props->_XlsxSpPrKept.push_back(r.GetXml());
-    });
-  } catch (...) {
-    r.DefaultNamespace = saved;
-    throw;
-  }
-  r.DefaultNamespace = saved;
+  drawingml_xml::TDrawingMLNamespaceScope scope(r);
+  ReadXlsxChildren(r, [&] {
+    if (r.RecordName() == u"xfrm") ReadXfrm(props);
+    else props->_XlsxSpPrKept.push_back(r.GetXml());
+  });
 }
 
 }  // namespace dedodiv

@@ -1,6 +1,7 @@
 // Writing shapes, connectors and groups of a drawing part from object
 // properties.
 
+#include "spreadsheet/drawingml/drawingml_scopes.h"
 #include "spreadsheet/drawingml/xlsx_drawing_writer.h"
 #include "spreadsheet/package/open_xml_writer.h"
 
@@ -52,16 +53,9 @@ void TXlsxDrawingWriter::WriteGroup(const TObjectProperties& props, bool keptXml
   WriteNvGrpSpPr(props, props.XlsxId, props.FShapeName);
   w.WriteStartElement(u"grpSpPr", false);
   {
-    const UString saved = w.DefaultNamespacePrefix;
-    w.DefaultNamespacePrefix = u"a";
-    try {
-      WriteXfrm(props);
-      for (const UString& xml : props._XlsxSpPrKept) w.WriteRaw(xml);
-    } catch (...) {
-      w.DefaultNamespacePrefix = saved;
-      throw;
-    }
-    w.DefaultNamespacePrefix = saved;
+    drawingml_xml::TDrawingMLPrefixScope scope(w, u"a");
+    WriteXfrm(props);
+    for (const UString& xml : props._XlsxSpPrKept) w.WriteRaw(xml);
   }
   w.WriteEndElement();
   for (const IObjectProperties& member : props.FGroupedShapes)

@@ -3,27 +3,16 @@
 // of runs.
 
 #include "spreadsheet/drawing/theme.h"
+#include "spreadsheet/drawingml/drawingml_scopes.h"
 #include "spreadsheet/drawingml/xlsx_drawing_loader.h"
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_reader.h"
 
 namespace dedodiv {
 
+using namespace drawingml_xml;
+
 namespace {
-
-class TTextNamespaceScope {
- public:
-  explicit TTextNamespaceScope(TOpenXmlReader& r) : FReader(r), FSaved(r.DefaultNamespace) {
-    r.DefaultNamespace = r.OpenXmlNamespaces->DrawingNamespace;
-  }
-  ~TTextNamespaceScope() { FReader.DefaultNamespace = FSaved; }
-  TTextNamespaceScope(const TTextNamespaceScope&) = delete;
-  TTextNamespaceScope& operator=(const TTextNamespaceScope&) = delete;
-
- private:
-  TOpenXmlReader& FReader;
-  UString FSaved;
-};
 
 template <class E, size_t N>
 int32_t IndexIn(const std::u16string_view (&names)[N], std::u16string_view text) {
@@ -93,7 +82,7 @@ NullableTDrawingTextCapitalization TXlsxDrawingLoader::GetCap(std::u16string_vie
 
 TDrawingTextProperties TXlsxDrawingLoader::ReadRPr() {
   TOpenXmlReader& r = DataStream;
-  TTextNamespaceScope scope(r);
+  TDrawingMLNamespaceScope scope(r);
   TMutableDrawingTextProperties p = TMutableDrawingTextProperties::Get_Empty();
   TDrawingTextAttributes& a = p.Attributes;
   a.Kumimoji = r.GetAttributeAsNullableBool(u"kumimoji");
@@ -198,7 +187,7 @@ THZozAlignment TXlsxDrawingLoader::GetHAlign(const NullableTDrawingAlignment& al
 
 void TXlsxDrawingLoader::ReadTxBody(TTxPr& txPr, TObjectTextProperties* textProps) {
   TOpenXmlReader& r = DataStream;
-  TTextNamespaceScope scope(r);
+  TDrawingMLNamespaceScope scope(r);
   if (r.IsSimpleTag()) {
     r.NextTag();
     return;

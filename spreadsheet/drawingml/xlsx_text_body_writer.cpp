@@ -3,26 +3,15 @@
 #include <cmath>
 
 #include "spreadsheet/drawing/theme.h"
+#include "spreadsheet/drawingml/drawingml_scopes.h"
 #include "spreadsheet/drawingml/xlsx_drawing_writer.h"
 #include "spreadsheet/package/open_xml_writer.h"
 
 namespace dedodiv {
 
+using namespace drawingml_xml;
+
 namespace {
-
-class TTextPrefixScope {
- public:
-  TTextPrefixScope(TOpenXmlWriter& w, std::u16string_view prefix) : FWriter(w), FSaved(w.DefaultNamespacePrefix) {
-    w.DefaultNamespacePrefix = UString(prefix);
-  }
-  ~TTextPrefixScope() { FWriter.DefaultNamespacePrefix = FSaved; }
-  TTextPrefixScope(const TTextPrefixScope&) = delete;
-  TTextPrefixScope& operator=(const TTextPrefixScope&) = delete;
-
- private:
-  TOpenXmlWriter& FWriter;
-  UString FSaved;
-};
 
 template <size_t N>
 std::u16string_view NameAt(const std::u16string_view (&names)[N], int32_t i) {
@@ -159,7 +148,7 @@ void TXlsxDrawingWriter::WriteTxBody(std::u16string_view elementName, const TTxP
   TOpenXmlWriter& w = DataStream;
   w.WriteStartElement(elementName, false);
   {
-    TTextPrefixScope scope(w, u"a");
+    TDrawingMLPrefixScope scope(w, u"a");
     WriteBodyPr(txPr.BodyPr);
     WriteLstStyle(txPr.LstStyle);
     WritePs(txPr.TextExt, keptXml);
@@ -171,7 +160,7 @@ void TXlsxDrawingWriter::WriteShapeTxBody(const TTxPr& txPr, bool keptXml) {
   TOpenXmlWriter& w = DataStream;
   w.WriteStartElement(u"txBody", false);
   {
-    TTextPrefixScope scope(w, u"a");
+    TDrawingMLPrefixScope scope(w, u"a");
     if (txPr.BodyPr.HasValue() && !txPr.BodyPr.xml.empty()) w.WriteRaw(txPr.BodyPr.xml);
     else WriteBodyPr(txPr.BodyPr);
     WriteLstStyle(txPr.LstStyle);

@@ -15,7 +15,6 @@ using namespace drawingml_xml;
 
 namespace {
 
-
 UString NumberText(int64_t v) {
   const std::string s = std::to_string(v);
   return UString(s.begin(), s.end());
@@ -35,7 +34,9 @@ void TXlsxDrawingWriter::WriteCNvPr(int64_t id, const UString& name, const UStri
   TOpenXmlWriter& w = DataStream;
   w.WriteStartElement(u"cNvPr", false);
   w.WriteAtt(u"id", id);
-  w.WriteAtt(u"name", name);
+  // The name is required: an empty one is written empty.
+  if (name.empty()) w.WriteEmptyAtt(u"name");
+  else w.WriteAtt(u"name", name);
   if (!descr.empty()) w.WriteAtt(u"descr", descr);
   if (!title.empty()) w.WriteAtt(u"title", title);
   if (hidden) w.WriteAtt(u"hidden", true);
@@ -105,7 +106,8 @@ void TXlsxDrawingWriter::WriteCNvGraphicFramePr(bool locked) {
 }
 
 void TXlsxDrawingWriter::WriteCNvPr(const TObjectProperties& props, int64_t id, const UString& name) {
-  WriteCNvPr(id, name, props.FAltText, props.FHidden, props.FTitle, props.HLinkClick, props.HLinkHover,
+  // An object read without identity (no cNvPr) still needs the required id.
+  WriteCNvPr(std::max<int64_t>(id, 0), name, props.FAltText, props.FHidden, props.FTitle, props.HLinkClick, props.HLinkHover,
              props._XlsxNvPrExt, false);
 }
 

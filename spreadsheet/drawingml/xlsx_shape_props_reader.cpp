@@ -17,7 +17,6 @@ using namespace drawingml_xml;
 
 namespace {
 
-
 bool IsNoFill(const IFillStylePtr& fill) { return fill && dynamic_cast<const TNoFill*>(fill.get()) != nullptr; }
 
 }  // namespace

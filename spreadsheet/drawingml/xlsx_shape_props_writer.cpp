@@ -14,7 +14,6 @@ using namespace drawingml_xml;
 
 namespace {
 
-
 bool IsNoFill(const IFillStylePtr& fill) { return fill && dynamic_cast<const TNoFill*>(fill.get()) != nullptr; }
 
 std::shared_ptr<TShapeProperties> ShapeOf(const TObjectProperties& props) {

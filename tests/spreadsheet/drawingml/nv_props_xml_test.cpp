@@ -110,6 +110,13 @@ TEST(NvPropsXml, IdentityNamesAndKeptExtensions) {
   EXPECT_NE(back->_XlsxNvPrExt.find(u"x:two"), UString::npos);
 }
 
+TEST(NvPropsXml, ObjectsReadWithoutIdentityWriteAValidId) {
+  const std::string text = NvPackage(DrawingPackage([&](TXlsxDrawingWriter& w) {
+                             w.WriteNvGrpSpPr(*TObjectProperties_Create(), -1, u"");
+                           })).PartText();
+  EXPECT_NE(text.find("<xdr:cNvPr id=\"0\" name=\"\" />"), std::string::npos) << text;
+}
+
 TEST(NvPropsXml, InvalidIdsAreRefused) {
   for (const char* id : {"", " id=\"-1\"", " id=\"x\""}) {
     NvPackage p(RawPackage(std::string("<xdr:nvSpPr><xdr:cNvPr") + id + " name=\"a\"/></xdr:nvSpPr>"));

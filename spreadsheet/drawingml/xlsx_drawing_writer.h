@@ -195,6 +195,13 @@ class TXlsxDrawingWriter {
   // when there is one.
   void WriteShapeTxBody(const TTxPr& txPr, bool keptXml);
   void WriteBodyPr(const TBodyPr& bodyPr);
+  // "bodyPr" of a shape from its options (wrap, insets, anchor, autofit),
+  // the vertical alignment and rotation code of its text object, and the
+  // overflows stored with it (clip when none). Insets come from the options
+  // when the shape uses its own margins, else the built-in narrow ones.
+  void WriteShapeBodyPr(const TShapeOptionList& options, TVZozAlignment vAlign, int32_t rotationCode,
+                        bool useTextMargins, std::optional<TTextVertOverflow> vertOverflow,
+                        std::optional<TTextHorzOverflow> horzOverflow);
   void WriteLstStyle(const UString& xml);
   // One empty paragraph for a text without paragraphs.
   void WritePs(const TDrawingRichString& text, bool keptXml);

@@ -203,6 +203,49 @@ void TXlsxDrawingWriter::WriteBodyPr(const TBodyPr& bodyPr) {
   w.WriteEndElement();
 }
 
+void TXlsxDrawingWriter::WriteShapeBodyPr(const TShapeOptionList& options, TVZozAlignment vAlign,
+                                          int32_t rotationCode, bool useTextMargins,
+                                          std::optional<TTextVertOverflow> vertOverflow,
+                                          std::optional<TTextHorzOverflow> horzOverflow) {
+  TOpenXmlWriter& w = DataStream;
+  w.WriteStartElement(u"bodyPr", false);
+  const TTextVertOverflow vo = vertOverflow.value_or(TTextVertOverflow::Clip);
+  if (vo != TTextVertOverflow::Overflow) w.WriteAtt(u"vertOverflow", GetTextVertOverflow(vo));
+  const TTextHorzOverflow ho = horzOverflow.value_or(TTextHorzOverflow::Clip);
+  if (ho != TTextHorzOverflow::Overflow) w.WriteAtt(u"horzOverflow", GetTextHorzOverflow(ho));
+  if (rotationCode > 0)
+    w.WriteAtt(u"vert", rotationCode == 1 ? u"wordArtVert" : rotationCode == 2 ? u"vert270" : rotationCode == 3 ? u"vert" : u"horz");
+  w.WriteAtt(u"wrap", options.AsInt32(TShapeOption::WrapText, 0) == 2 ? u"none" : u"square");
+  if (useTextMargins) {
+    auto inset = [&](std::u16string_view name, TShapeOption option, int32_t def) {
+      const int32_t v = options.AsInt32(option, def);
+      if (v != def) w.WriteAtt(name, v);
+    };
+    inset(u"lIns", TShapeOption::dxTextLeft, 91440);
+    inset(u"tIns", TShapeOption::dyTextTop, 45720);
+    inset(u"rIns", TShapeOption::dxTextRight, 91440);
+    inset(u"bIns", TShapeOption::dyTextBottom, 45720);
+  } else {
+    w.WriteAtt(u"lIns", int32_t(18288));
+    w.WriteAtt(u"tIns", int32_t(22860));
+    w.WriteAtt(u"rIns", int32_t(0));
+    w.WriteAtt(u"bIns", int32_t(0));
+  }
+  const int32_t anchor = options.AsInt32(TShapeOption::anchorText, -1);
+  std::u16string_view anchorText;
+  if (anchor <= 0) anchorText = GetAnchorFromVAlign(vAlign);
+  else if (anchor == 1 || anchor == 4) anchorText = u"ctr";
+  else if (anchor == 2 || anchor == 5 || anchor == 7 || anchor == 9) anchorText = u"b";
+  else anchorText = u"t";
+  w.WriteAtt(u"anchor", anchorText);
+  w.WriteAtt(u"anchorCtr", anchor >= 3 && anchor <= 5);
+  if ((options.AsUInt32(TShapeOption::fFitTextToShape, 0) & 0x20002u) == 0x20002u) {
+    w.WriteStartElement(u"spAutoFit", false);
+    w.WriteEndElement();
+  }
+  w.WriteEndElement();
+}
+
 void TXlsxDrawingWriter::WriteLstStyle(const UString& xml) {
   if (!xml.empty()) DataStream.WriteRaw(xml);
 }

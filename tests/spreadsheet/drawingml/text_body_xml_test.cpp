@@ -166,6 +166,51 @@ TEST(TextBodyXml, BodyPropertiesOfShapesAndCharts) {
   EXPECT_EQ(TextWritten([&](TXlsxDrawingWriter& w) { w.WriteTxBody(u"txPr", TTxPr::Create(), false); }), "");
 }
 
+TEST(TextBodyXml, ShapeBodyPropertiesFromOptions) {
+  struct {
+    std::vector<std::pair<TShapeOption, int64_t>> options;
+    TVZozAlignment vAlign;
+    int32_t rotation;
+    bool margins;
+    const char* written;
+  } cases[] = {
+      {{}, TVZozAlignment::top, 0, false,
+       "<a:bodyPr vertOverflow=\"clip\" horzOverflow=\"clip\" wrap=\"square\" lIns=\"18288\" tIns=\"22860\" "
+       "rIns=\"0\" bIns=\"0\" anchor=\"t\" anchorCtr=\"0\" />"},
+      {{{TShapeOption::anchorText, 4}}, TVZozAlignment::top, 0, false,
+       "<a:bodyPr vertOverflow=\"clip\" horzOverflow=\"clip\" wrap=\"square\" lIns=\"18288\" tIns=\"22860\" "
+       "rIns=\"0\" bIns=\"0\" anchor=\"ctr\" anchorCtr=\"1\" />"},
+      {{{TShapeOption::anchorText, 9}, {TShapeOption::WrapText, 2}, {TShapeOption::dxTextLeft, 91440},
+        {TShapeOption::dyTextTop, 0}},
+       TVZozAlignment::top, 2, true,
+       "<a:bodyPr vertOverflow=\"clip\" horzOverflow=\"clip\" vert=\"vert270\" wrap=\"none\" tIns=\"0\" "
+       "anchor=\"b\" anchorCtr=\"0\" />"},
+      {{{TShapeOption::anchorText, 0}, {TShapeOption::fFitTextToShape, 0x20002}}, TVZozAlignment::distributed, 3,
+       true,
+       "<a:bodyPr vertOverflow=\"clip\" horzOverflow=\"clip\" vert=\"vert\" wrap=\"square\" anchor=\"ctr\" "
+       "anchorCtr=\"0\"><a:spAutoFit /></a:bodyPr>"},
+      {{{TShapeOption::anchorText, 6}, {TShapeOption::fFitTextToShape, 0x2}}, TVZozAlignment::bottom, 7, true,
+       "<a:bodyPr vertOverflow=\"clip\" horzOverflow=\"clip\" vert=\"horz\" wrap=\"square\" anchor=\"t\" "
+       "anchorCtr=\"0\" />"},
+  };
+  for (const auto& c : cases) {
+    TShapeOptionList options;
+    for (const auto& [id, v] : c.options) options.Add(id, TShapeOptionValue::Create(v));
+    EXPECT_EQ(InsideBody([&](TXlsxDrawingWriter& w) {
+                w.WriteShapeBodyPr(options, c.vAlign, c.rotation, c.margins, std::nullopt, std::nullopt);
+              }),
+              c.written)
+        << c.written;
+  }
+  // Overflows stored with the shape; overflow itself is not written.
+  TShapeOptionList none;
+  EXPECT_EQ(InsideBody([&](TXlsxDrawingWriter& w) {
+              w.WriteShapeBodyPr(none, TVZozAlignment::bottom, 0, true, TTextVertOverflow::Ellipsis,
+                                 TTextHorzOverflow::Overflow);
+            }),
+            "<a:bodyPr vertOverflow=\"ellipsis\" wrap=\"square\" anchor=\"b\" anchorCtr=\"0\" />");
+}
+
 TDrawingTextProperties ReadRunProps(const std::string& rPr) {
   TextSource s(rPr);
   return TXlsxDrawingLoader(*s.Reader).ReadRPr();

@@ -181,10 +181,15 @@ TEST(ShapesXml, NestedGroupsHaveALimit) {
 // The shapes, connectors and groups of the corpus drawing parts: written,
 // read and written again to the same text.
 TEST(ShapesXml, CorpusDrawingsRoundTrip) {
-  const std::filesystem::path root = std::filesystem::path(MARKVANE_FIXTURES) / ".." / "corpus";
+  const std::filesystem::path fixtures = std::filesystem::path(MARKVANE_FIXTURES);
   int32_t objects = 0;
   std::vector<std::string> refused;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+  std::vector<std::filesystem::path> files;
+  for (const auto& root : {fixtures / ".." / "corpus", fixtures})
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) files.push_back(entry.path());
+  bool textLinkSeen = false;
+  for (const std::filesystem::path& path : files) {
+    const std::filesystem::directory_entry entry(path);
     if (entry.path().extension() != ".xlsx") continue;
     TFileStream file(entry.path().string(), TFileMode::OpenRead);
     TZippyReader zip(false);
@@ -204,10 +209,16 @@ TEST(ShapesXml, CorpusDrawingsRoundTrip) {
       if (read.empty()) continue;
       objects += int32_t(read.size());
       const std::string once = WriteObjects(read);
+      // The text box python3-xlsxwriter made shows the text of a cell.
+      if (entry.path().filename() == "drawings_xlsxwriter.xlsx") {
+        EXPECT_NE(once.find("textlink=\"$E$1\""), std::string::npos) << once;
+        textLinkSeen = true;
+      }
       EXPECT_EQ(WriteObjects(ReadObjects(Inner(once))), once) << entry.path();
     }
   }
   EXPECT_GT(objects, 5);
+  EXPECT_TRUE(textLinkSeen);
   EXPECT_LE(refused.size(), 1u) << ::testing::PrintToString(refused);
 }
 

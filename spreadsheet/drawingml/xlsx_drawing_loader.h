@@ -18,7 +18,9 @@
 #include "spreadsheet/drawing/effects.h"
 #include "spreadsheet/drawing/fills.h"
 #include "spreadsheet/drawing/line_style.h"
+#include "spreadsheet/drawing/shape_properties.h"
 #include "spreadsheet/drawing/shape_styles.h"
+#include "spreadsheet/values/object_properties.h"
 
 namespace dedodiv {
 
@@ -28,6 +30,11 @@ class TFillStyleList;
 class TLineStyleList;
 class TEffectStyleList;
 
+// What a shape-properties element is read for: a drawing object (every
+// child), a chart element (no geometry, no transform) or the geometry-only
+// shape properties of the 2012 chart extension.
+enum class TSpPrType : int32_t { All = 0, Chart = 1, C15Chart = 2 };
+
 class TXlsxDrawingLoader {
  public:
   // `xls` resolves palette indexes of legacy colours; it may be null.
@@ -36,6 +43,12 @@ class TXlsxDrawingLoader {
 
   TOpenXmlReader& DataStream;
   const TCoreExcelFile* xls;
+  // For the hyperlinks of drawing objects: the workbook's hyperlink base,
+  // and whether a link without a relationship is refused (it reads as an
+  // empty link otherwise, and always in recovery mode).
+  UString HyperlinkBase;
+  bool ErrorOnInvalidHyperlink = false;
+  bool RecoveryMode = false;
 
   // The colour choice inside the current container element.
   TDrawingColor GetDrawingColor();
@@ -95,6 +108,106 @@ class TXlsxDrawingLoader {
   static void EnsureEffectStyle(IEffectStylePtr& style, bool withProperties);
   void ReadEffectStyle(IEffectStylePtr& style);
   void ReadEffectStyleLst(TEffectStyleList& list);
+
+  // --- shape properties and style references ---
+  // "spPr" (any prefix) into the object. Children the model does not
+  // interpret (and extensions of unknown uri) are kept as XML on the
+  // object, except those the context leaves out.
+  void ReadSpPr(const IObjectProperties& props, TSpPrType context);
+  void ReadXfrm(const IObjectProperties& props);
+  TDrawingPoint ReadPoint();
+  TUISize ReadSize();
+  void ReadPrstGeom(const IObjectProperties& props);
+  void ReadCustGeom(const IObjectProperties& props);
+  // NotPrimitive for a name outside the preset table.
+  static TShapeType GetAutoShapeKind(std::u16string_view presetName);
+  void ReadGeomGuideList(const IObjectProperties& props);
+  static void ReadGd(TShapeProperties& shape, const IShapeGuide& guide);
+  void ReadSpPr_ExtLst(const IObjectProperties& props);
+  void ReadSpPr_Ext(const IObjectProperties& props);
+  void ReadShadowObscured(const IObjectProperties& props);
+  void ReadHiddenFill(const IObjectProperties& props);
+  void ReadHiddenLine(const IObjectProperties& props);
+  static bool IsEmptyFill(const IShapeFill& fill);
+  static bool IsEmptyLine(const IShapeLine& line);
+  // The current outline element into the line, made when there is none.
+  void ReadLn(IShapeLine& line, bool hasLine);
+  static TBwMode GetBwMode(std::u16string_view text);
+  // "style": the line, fill, effect and font references.
+  void ReadStyle(const IObjectProperties& props);
+  void ReadLnRef(const IObjectProperties& props);
+  void ReadFillRef(const IObjectProperties& props);
+  void ReadEffectRef(const IObjectProperties& props);
+  void ReadFontRef(const IObjectProperties& props);
+  static IShapeFill GetShapeFill(int32_t index, const TDrawingColor& color, const IShapeFill& current,
+                                 bool forceNoFill, bool isHidden);
+  static TFormattingType GetFormattingType(int32_t index);
+  // --- non-visual properties ---
+  // The non-visual block of each object kind. The kind-specific element of
+  // shapes and groups, and "nvPr", are kept whole as XML.
+  void ReadNvSpPr(const IObjectProperties& props);
+  void ReadNvCxnSpPr(const IObjectProperties& props);
+  void ReadCNvCxnSpPr(const IObjectProperties& props);
+  TShapeConnector ReadConnection();
+  void ReadNvPicPr(const IObjectProperties& props);
+  void ReadCNvPicPr(const IObjectProperties& props);
+  void ReadCNvPicPr_ExtLst(const IObjectProperties& props);
+  void ReadCNvPicPr_Ext(const IObjectProperties& props);
+  void ReadPicLocks(const IObjectProperties& props);
+  void ReadAGLocking(const IObjectProperties& props);
+  void ReadNvGrpSpPr(const IObjectProperties& props);
+  void ReadNvGraphicFramePr(const IObjectProperties& props);
+  void ReadCNvGraphicFramePr(const IObjectProperties& props);
+  void ReadGraphicFrameLocks(const IObjectProperties& props);
+  // "cNvPr": a missing or negative id raises the invalid-file error.
+  void ReadCNvPr(const IObjectProperties& props);
+  void ReadcNvPr_ExtLst(const IObjectProperties& props);
+  // Extensions other than the legacy id's are kept as XML, all of them.
+  void ReadcNvPr_Ext(const IObjectProperties& props);
+  TDrawingHyperlink ReadHlink();
+
+  // --- shapes, connectors and groups ---
+  // Groups nest at most this deep; deeper ones are refused as invalid.
+  static constexpr int32_t MaxGroupDepth = 64;
+  void ReadSp(const IObjectProperties& props);
+  void ReadCxnSp(const IObjectProperties& props);
+  // A group with its members ("sp", "cxnSp" and nested "grpSp"); other
+  // children are skipped.
+  void ReadGrpSp(const IObjectProperties& props);
+  // "grpSpPr": the transform; fills, effects and scene kept as XML.
+  void ReadGrpSpPr(const IObjectProperties& props);
+  // True when the current element is a shape, connector or group, then read.
+  bool ReadEG_ObjectChoices(const IObjectProperties& props);
+
+  // --- text ---
+  // "rPr", "endParaRPr" or "defRPr".
+  TDrawingTextProperties ReadRPr();
+  static NullableTDrawingUnderlineStyle GetUnderline(std::u16string_view text);
+  static NullableTDrawingTextStrike GetStrike(std::u16string_view text);
+  static NullableTDrawingTextCapitalization GetCap(std::u16string_view text);
+  // A text body ("txBody", or a chart's "rich" or "txPr") into the record;
+  // `textProps` (may be null) takes the alignment and rotation of a shape's
+  // text. Children of a paragraph that the model does not interpret are
+  // kept as XML, all of them, in order.
+  void ReadTxBody(TTxPr& txPr, TObjectTextProperties* textProps);
+  void ReadBodyPr(TBodyPr& bodyPr, TObjectTextProperties* textProps);
+  void ReadP(std::vector<TDrawingTextParagraph>& paragraphs);
+  TDrawingParagraphProperties ReadPPr();
+  TDrawingTextRun ReadR();
+  TDrawingTextRun ReadBr();
+  TDrawingTextRun ReadFld();
+  UString ReadT();
+  static TVZozAlignment GetVAlign(std::u16string_view text);
+  static TTextVerticalType GetVerticalText(std::u16string_view text);
+  static NullableTDrawingAlignment GetDrawingAlign(std::u16string_view text);
+  static TDrawingFontAlign GetDrawingFontAlign(std::u16string_view text);
+  static THZozAlignment GetHAlign(const NullableTDrawingAlignment& align);
+
+  // The shape properties of the object, made (with an option list) when absent.
+  static TShapeProperties& EnsureShapeOptions(TObjectProperties& props);
+
+ private:
+  int32_t FGroupDepth = 0;
 };
 
 }  // namespace dedodiv

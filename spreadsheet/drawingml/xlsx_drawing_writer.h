@@ -15,7 +15,9 @@
 #include "spreadsheet/drawing/effects.h"
 #include "spreadsheet/drawing/fills.h"
 #include "spreadsheet/drawing/line_style.h"
+#include "spreadsheet/drawing/shape_properties.h"
 #include "spreadsheet/drawing/shape_styles.h"
+#include "spreadsheet/values/object_properties.h"
 
 namespace dedodiv {
 
@@ -81,6 +83,136 @@ class TXlsxDrawingWriter {
   static std::u16string_view GetBlendMode(TOverlayBlendMode value);
   // "effectStyleLst": at least three styles, an empty effect list standing in.
   void WriteEffectStyleLst(const TEffectStyleList* list);
+
+  // --- shape properties and style references ---
+  // "spPr" of an object as a reader left it (with the writer's current
+  // prefix, children with "a"): bwMode, transform, geometry when it has
+  // one, fill, line, effects, the children kept as XML, the extension list.
+  void WriteSpPr(const TObjectProperties& props);
+  // "xfrm" with the rotation, flips, offset and extent of the object, and
+  // its child offset and extent when it has them.
+  void WriteXfrm(const TObjectProperties& props);
+  // "spPr" of a chart element: no bwMode, transform or geometry; the line
+  // is written even when empty.
+  void WriteChartSpPr(const TObjectProperties& props);
+  // "c15:spPr" of the 2012 chart extension: the kept geometry XML, else the
+  // geometry.
+  void WriteC15ChartSpPr(const TObjectProperties& props);
+  // Nothing unless the flag is set, a hidden line or fill is there, or
+  // extensions were kept.
+  void WriteSpPrExtLst(bool shadowObscured, const IShapeLine& line, const IShapeFill& fill,
+                       const std::vector<UString>* keptExtensions = nullptr);
+  void WriteShadowObscured(bool value);
+  void WriteHiddenFill(const IShapeFill& fill);
+  void WriteHiddenLine(const IShapeLine& line);
+  // A fill style other than none that the shape does not show.
+  static bool HasHiddenFill(const IShapeFill& fill);
+  // A line style that the shape does not show.
+  static bool HasHiddenLine(const IShapeLine& line);
+  // Empty for Color and Automatic, which are not written.
+  static std::u16string_view GetBWMode(TBwMode mode);
+
+  // A preset geometry (it has a name) or a custom one; a null geometry is
+  // written as the rectangle preset.
+  void WriteGeom(const IShapeGeom& geom);
+  void WritePrstGeom(const TShapeGeom& geom);
+  void WriteAvLst(const TShapeGeom& geom);
+  void WriteCustGeom(const TShapeGeom& geom);
+  void WriteGdLst(const TShapeGeom& geom);
+  void WriteAhLst(const TShapeGeom& geom);
+  void WriteCxnLst(const TShapeGeom& geom);
+  void WriteRect(const TShapeGeom& geom);
+  void WritePathLst(const TShapeGeom& geom);
+  // One "gd" per named guide.
+  void WriteGuides(const TShapeGuideList& list);
+  void WriteGuide(const IShapeGuide& guide);
+  void WriteAdjustHandle(const TShapeAdjustHandle& handle);
+  void WriteCxn(const TShapeConnection& connection);
+  void WritePath(const TShapePath& path);
+  void WriteBezPoints(const TShapeActionBezierTo& action);
+  void WritePos(std::u16string_view elementName, const TShapePoint& point);
+  static std::u16string_view GetPathFill(TPathFillMode mode);
+
+  // "style" of an object: only when it has all four references.
+  void WriteStyle(const TObjectProperties& props);
+  void WriteStyle(const IShapeLine& line, const IShapeFill& fill, const IShapeEffects& effects,
+                  const std::shared_ptr<TShapeFont>& font);
+  void WriteLnRef(const TShapeLine& line);
+  void WriteFillRef(const TShapeFill& fill);
+  void WriteEffectRef(const TShapeEffects& effects);
+  void WriteFontRef(const TShapeFont& font);
+  static std::u16string_view GetFontIdx(TFontScheme scheme);
+
+  // --- non-visual properties ---
+  // "cNvPr": id and name always, description, title and hidden when set; a
+  // control of a transitional file gets its legacy shape id; the two
+  // hyperlinks when not empty; the kept extension XML inside "extLst".
+  void WriteCNvPr(int64_t id, const UString& name, const UString& descr, bool hidden, const UString& title,
+                  const TDrawingHyperlink& hlinkClick, const TDrawingHyperlink& hlinkHover, const UString& keptExt,
+                  bool isControl);
+  // The name of an object without one, before its id: "Object" for a
+  // control or OLE object shown as a picture, the shape type of an Office
+  // drawing, else the object type.
+  static UString GetObjName(TObjectType objectType, TShapeType shapeType, bool isControlOrOle);
+  // A hyperlink element with its relationship to the address; nothing for
+  // a link without address.
+  void WriteDrawingHLink(std::u16string_view elementName, const TDrawingHyperlink& link);
+  // "cNvSpPr": a comment's is a text box with locked arrowheads.
+  void WriteCNvSpPr(bool isComment);
+  void WriteCNvGraphicFramePr(bool locked);
+  // The blocks of an object as a reader left it, with its id and name
+  // (made from its kind when it has none) as given.
+  void WriteNvSpPr(const TObjectProperties& props, int64_t id, const UString& name, bool isComment);
+  void WriteNvCxnSpPr(const TObjectProperties& props, int64_t id, const UString& name);
+  void WriteNvPicPr(const TObjectProperties& props, int64_t id, const UString& name);
+  void WriteNvGrpSpPr(const TObjectProperties& props, int64_t id, const UString& name);
+  void WriteNvGraphicFramePr(const TObjectProperties& props, int64_t id, const UString& name);
+  void WriteCNvPr(const TObjectProperties& props, int64_t id, const UString& name);
+
+  // --- shapes, connectors and groups ---
+  // An object as a reader left it, with the id and name it was read with:
+  // "sp" (macro, published flag, text lock, text link, non-visual block,
+  // shape properties, style, text body) or "cxnSp".
+  void WriteShape(const TObjectProperties& props, bool keptXml);
+  // "grpSp" with its members in order.
+  void WriteGroup(const TObjectProperties& props, bool keptXml);
+  // A shape, connector or group; false for any other object.
+  bool WriteEG_ObjectChoice(const TObjectProperties& props, bool keptXml);
+
+  // --- text ---
+  // The run properties element: "rPr" and "endParaRPr" deferred (left out
+  // when empty), "defRPr" at once.
+  void WriteRpr(std::u16string_view elementName, const TDrawingTextProperties& props, bool deferred);
+  void WriteRprAtts(const TDrawingTextProperties& props);
+  void WriteRprElements(const TDrawingTextProperties& props);
+  static std::u16string_view GetUnderline(TDrawingUnderlineStyle value);
+  static std::u16string_view GetStrike(TDrawingTextStrike value);
+  static std::u16string_view GetCap(TDrawingTextCapitalization value);
+  // Chart form: nothing for an empty record; the element with the writer's
+  // current prefix, its children with "a".
+  void WriteTxBody(std::u16string_view elementName, const TTxPr& txPr, bool keptXml);
+  // A shape's "txBody" from the text it was read with: its "bodyPr" as read
+  // when there is one.
+  void WriteShapeTxBody(const TTxPr& txPr, bool keptXml);
+  void WriteBodyPr(const TBodyPr& bodyPr);
+  // "bodyPr" of a shape from its options (wrap, insets, anchor, autofit),
+  // the vertical alignment and rotation code of its text object, and the
+  // overflows stored with it (clip when none). Insets come from the options
+  // when the shape uses its own margins, else the built-in narrow ones.
+  void WriteShapeBodyPr(const TShapeOptionList& options, TVZozAlignment vAlign, int32_t rotationCode,
+                        bool useTextMargins, std::optional<TTextVertOverflow> vertOverflow,
+                        std::optional<TTextHorzOverflow> horzOverflow);
+  void WriteLstStyle(const UString& xml);
+  // One empty paragraph for a text without paragraphs.
+  void WritePs(const TDrawingRichString& text, bool keptXml);
+  void WritePpr(const TDrawingParagraphProperties& props);
+  void WriteR(const TDrawingTextRun& run);
+  static std::u16string_view GetTextVertOverflow(TTextVertOverflow value);
+  static std::u16string_view GetTextHorzOverflow(TTextHorzOverflow value);
+  static std::u16string_view GetVerticalText(TTextVerticalType value);
+  static std::u16string_view GetAnchorFromVAlign(TVZozAlignment value);
+  static std::u16string_view GetDrawingAlign(TDrawingAlignment value);
+  static std::u16string_view GetDrawingFontAlign(TDrawingFontAlign value);
 };
 
 }  // namespace dedodiv

@@ -172,7 +172,11 @@ TObjectProperties::TObjectProperties(const TObjectProperties& o)
       ChOffs(o.ChOffs),
       ChExt(o.ChExt),
       LegacyId(o.LegacyId),
-      Loaded(o.Loaded) {}
+      Loaded(o.Loaded),
+      _XlsxSpPrKept(o._XlsxSpPrKept),
+      _XlsxSpPrExtKept(o._XlsxSpPrExtKept),
+      _XlsxCNvKindPr(o._XlsxCNvKindPr),
+      _XlsxNvPr(o._XlsxNvPr) {}
 
 std::shared_ptr<TBaseImageProperties> TObjectProperties::MemberwiseClone() const {
   return std::shared_ptr<TBaseImageProperties>(new TObjectProperties(*this));

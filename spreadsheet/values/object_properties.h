@@ -246,6 +246,14 @@ class TObjectProperties : public TImageProperties {
   std::optional<TUISize> ChExt;
   UString LegacyId;
   bool Loaded = false;
+  // DrawingML of the object that the model does not interpret, kept as read
+  // and written back: children of its shape properties (a group's fills and
+  // effects among them) and extensions of their extLst, and the kind-specific
+  // non-visual element ("cNvSpPr", "cNvGrpSpPr") and "nvPr" whole.
+  std::vector<UString> _XlsxSpPrKept;
+  std::vector<UString> _XlsxSpPrExtKept;
+  UString _XlsxCNvKindPr;
+  UString _XlsxNvPr;
 
   std::shared_ptr<TBaseImageProperties> MemberwiseClone() const override;
   std::shared_ptr<TBaseImageProperties> Clone() const override;

@@ -1,0 +1,66 @@
+// Writing shapes, connectors and groups of a drawing part from object
+// properties.
+
+#include "spreadsheet/drawingml/drawingml_scopes.h"
+#include "spreadsheet/drawingml/xlsx_drawing_writer.h"
+#include "spreadsheet/package/open_xml_writer.h"
+
+namespace dedodiv {
+
+namespace {
+
+std::shared_ptr<TShapeProperties> ShapeOptionsOf(const TObjectProperties& props) {
+  return std::dynamic_pointer_cast<TShapeProperties>(props.FShapeOptions);
+}
+
+}  // namespace
+
+bool TXlsxDrawingWriter::WriteEG_ObjectChoice(const TObjectProperties& props, bool keptXml) {
+  const auto shape = ShapeOptionsOf(props);
+  if (!shape) return false;
+  if (shape->Get_ObjectType() == TObjectType::Group) {
+    WriteGroup(props, keptXml);
+    return true;
+  }
+  if (shape->Get_ObjectType() != TObjectType::MicrosoftOfficeDrawing && !shape->Get_IsConnector()) return false;
+  WriteShape(props, keptXml);
+  return true;
+}
+
+void TXlsxDrawingWriter::WriteShape(const TObjectProperties& props, bool keptXml) {
+  TOpenXmlWriter& w = DataStream;
+  const auto shape = ShapeOptionsOf(props);
+  const bool connector = shape && shape->Get_IsConnector();
+  w.WriteStartElement(connector ? u"cxnSp" : u"sp", false);
+  w.WriteAtt(u"macro", props.FMacro, true);
+  if (props.FPublished) w.WriteAtt(u"fPublished", true);
+  if (!connector) {
+    // A text lock that is off must say so: the attribute's default is on.
+    if (props.FTextProperties && !props.FTextProperties->FLockText) w.WriteAtt(u"fLocksText", false);
+    w.WriteAtt(u"textlink", props.FLinkedFmla, true);
+  }
+  if (connector) WriteNvCxnSpPr(props, props.XlsxId, props.FShapeName);
+  else WriteNvSpPr(props, props.XlsxId, props.FShapeName, false);
+  WriteSpPr(props);
+  WriteStyle(props);
+  if (!connector && !props.FText.IsEmpty()) WriteShapeTxBody(props.FText, keptXml);
+  w.WriteEndElement();
+}
+
+void TXlsxDrawingWriter::WriteGroup(const TObjectProperties& props, bool keptXml) {
+  TOpenXmlWriter& w = DataStream;
+  w.WriteStartElement(u"grpSp", false);
+  WriteNvGrpSpPr(props, props.XlsxId, props.FShapeName);
+  w.WriteStartElement(u"grpSpPr", false);
+  {
+    drawingml_xml::TDrawingMLPrefixScope scope(w, u"a");
+    WriteXfrm(props);
+    for (const UString& xml : props._XlsxSpPrKept) w.WriteRaw(xml);
+  }
+  w.WriteEndElement();
+  for (const IObjectProperties& member : props.FGroupedShapes)
+    if (member) WriteEG_ObjectChoice(*member, keptXml);
+  w.WriteEndElement();
+}
+
+}  // namespace dedodiv

@@ -120,7 +120,6 @@ class TXlsxChartReader {
 
  private:
   std::set<UString> FSkipped;
-  bool FTracedFormula = false;
 
   // Drops the current element and notes its name for the trace.
   void Skip();

@@ -400,7 +400,6 @@ void TXlsxChartWriter::WriteRefreshedCache(std::u16string_view name, std::u16str
     levels = std::max<size_t>(values.Levels->size(), 1);
     points = values.Levels->empty() ? 0 : (*values.Levels)[0].size();
   }
-  const bool dates1904 = xls && xls->Get_OptionsDates1904();
   if (numeric && !values.Formats.empty()) {
     StartElement(u"formatCode", true);
     DataStream.WriteString(values.Formats[0].empty() ? UString(u"General") : values.Formats[0], false);
@@ -425,7 +424,6 @@ void TXlsxChartWriter::WriteRefreshedCache(std::u16string_view name, std::u16str
         text = TChartValues::GetFormattedString(xls, v, values.Formats, int32_t(l), int32_t(p), int32_t(points),
                                                 UString());
       }
-      (void)dates1904;
       StartElement(u"pt", true);
       DataStream.WriteAtt(u"idx", Convert::ToString(int64_t(p), CultureInfo::InvariantCulture));
       StartElement(u"v", true);
@@ -507,7 +505,7 @@ void TXlsxChartWriter::WriteNumRef(const TXlsxChartNumRef& ref) {
   EndElement();
 }
 
-void TXlsxChartWriter::WriteKeptRef(const TXlsxChartRef& ref, std::u16string_view) {
+void TXlsxChartWriter::WriteKeptRef(const TXlsxChartRef& ref) {
   // A reference as read: its kind, formula text and cache stay.
   if (auto* s = dynamic_cast<const TXlsxChartStrRef*>(&ref)) {
     StartElement(u"strRef", true);
@@ -561,7 +559,7 @@ void TXlsxChartWriter::WriteAxDataSource(std::u16string_view name, const TXlsxCh
       break;
     default:
       if (!Refreshes(ref.f.get())) {
-        WriteKeptRef(ref, name);
+        WriteKeptRef(ref);
         break;
       }
       {
@@ -1011,7 +1009,6 @@ void TXlsxChartWriter::WriteDLblShared(const TXlsxChartDLblShared& s, bool write
 }
 
 void TXlsxChartWriter::WriteDLblSharedExt(const TXlsxChartDLblShared& s) {
-  (void)s;
   if (s.ShowDataLabelsRange.HasValue()) {
     DataStream.WriteStartElement(u"showDataLabelsRange", u"c15", false);
     DataStream.WriteAtt(u"val", s.ShowDataLabelsRange.Value() ? u"1" : u"0");

@@ -116,7 +116,7 @@ class TXlsxChartWriter {
   void WriteAxis(const TXlsxChartAxis& axis);
   void WriteStyle(int32_t style);
   void WriteExtLst(const TFutureStorage* storage);
-  void WriteKeptRef(const TXlsxChartRef& ref, std::u16string_view name);
+  void WriteKeptRef(const TXlsxChartRef& ref);
   void WriteStrCache(std::u16string_view name, const TXlsxChartStrRef& ref, std::u16string_view prefix = {});
   void WriteNumCache(std::u16string_view name, const TXlsxChartNumRef& ref);
   void WriteRefreshedCache(std::u16string_view name, std::u16string_view prefix, const TChartValueAndFormat& values,

@@ -585,5 +585,32 @@ TEST(XlsxChartPart, CachesAreComputedFromTheCellsAtSave) {
   EXPECT_EQ(first->Val->NumRefOrLit->NumCache->Pt.size(), 1u);
 }
 
+TEST(XlsxChartPart, LabelRangesAreWrittenAnewBeforeStoredExtensions) {
+  std::unique_ptr<DAziZada> book = NewBook();
+  book->SetCellValue(1, 2, 3, TCellValue(UString(u"first")), -1);
+  book->SetCellValue(1, 3, 3, TCellValue(UString(u"second")), -1);
+  DAziZada* xls = book.get();
+  auto parse = [xls](const UString& text) { return std::move(xlsx_chart_test::Parse(*xls, u"=" + text)->Tokens); };
+  const std::string inner =
+      "<c:chart><c:plotArea><c:lineChart><c:ser><c:idx val=\"0\"/><c:order val=\"0\"/><c:extLst>"
+      "<c:ext uri=\"{02D57815-91ED-43cb-92C2-25804820EDAC}\" "
+      "xmlns:c15=\"http://schemas.microsoft.com/office/drawing/2012/chart\"><c15:datalabelsRange>"
+      "<c15:f>Data!$C$2:$C$3</c15:f><c15:dlblRangeCache><c:ptCount val=\"1\"/><c:pt idx=\"0\"><c:v>old</c:v>"
+      "</c:pt></c15:dlblRangeCache></c15:datalabelsRange></c:ext>"
+      "<c:ext uri=\"{OTHER}\"><c:kept/></c:ext></c:extLst></c:ser></c:lineChart></c:plotArea></c:chart>";
+  std::unique_ptr<TXlsxChartSpace> s = ReadPart(inner, parse);
+  auto* ser = dynamic_cast<TXlsxChartLineSer*>(s->Chart->PlotArea->Charts[0]->Series(0));
+  ASSERT_TRUE(ser && ser->DatalabelsRange && ser->DatalabelsRange->f);
+  xlsx_chart_test::TBookPrintCells cells(*book);
+  const std::string out = Write(*s, book.get(), cells.PrintGlobals());
+  const size_t range = out.find("<c15:f>Data!$C$2:$C$3</c15:f>"), other = out.find("{OTHER}");
+  ASSERT_NE(range, std::string::npos) << out;
+  EXPECT_LT(range, other);
+  EXPECT_TRUE(Has(out, "<c15:dlblRangeCache><c:ptCount val=\"2\"/><c:pt idx=\"0\"><c:v>first</c:v></c:pt>"
+                       "<c:pt idx=\"1\"><c:v>second</c:v></c:pt></c15:dlblRangeCache>"))
+      << out;
+  EXPECT_FALSE(Has(out, ">old<"));
+}
+
 }  // namespace
 }  // namespace dedodiv

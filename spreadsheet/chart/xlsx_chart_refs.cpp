@@ -27,7 +27,9 @@ TXlsxChartFormulaRecord::~TXlsxChartFormulaRecord() = default;
 
 std::unique_ptr<TXlsxChartFormulaRecord> TXlsxChartFormulaRecord::Clone(bool diffWorkbook,
                                                                         TFunctionCache* functionCache) const {
-  return std::make_unique<TXlsxChartFormulaRecord>(Tokens->Clone(diffWorkbook, functionCache));
+  auto copy = std::make_unique<TXlsxChartFormulaRecord>(Tokens->Clone(diffWorkbook, functionCache));
+  copy->Text = Text;
+  return copy;
 }
 
 template <class F>

@@ -46,6 +46,9 @@ class TXlsxChartFormulaRecord : public TDedoDivObject {
   std::unique_ptr<TFormulaBounds> Bounds;
   // Never null; empty for a text that did not parse.
   std::unique_ptr<TParsedTokenList> Tokens;
+  // The text as read when it did not parse (the tokens are then empty): a
+  // save writes it back unchanged.
+  UString Text;
 
   // Tokens of its own and no bounds.
   std::unique_ptr<TXlsxChartFormulaRecord> Clone(bool diffWorkbook, TFunctionCache* functionCache) const;

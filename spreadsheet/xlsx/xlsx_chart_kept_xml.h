@@ -1,0 +1,50 @@
+#pragma once
+// Shape and text properties of chart elements, kept as the XML they were
+// read with until the DrawingML readers of shape properties and text bodies
+// fill the drawing model for charts.
+//
+// Shape properties (spPr) become a TObjectProperties of the subclass below,
+// which holds the element whole (relationship ids of picture fills replaced
+// by placeholders, with the parts they point to), so that copies and saves
+// keep every fill, line and effect. Text bodies (txPr, rich) go into TTxPr:
+// the bodyPr element whole in BodyPr.xml, the lstStyle element whole in
+// LstStyle, and each paragraph with its XML kept (and its text as one run,
+// so that readers of the model see the words).
+
+#include <memory>
+
+#include "spreadsheet/package/future_storage.h"
+#include "spreadsheet/values/object_properties.h"
+
+namespace dedodiv {
+
+class TOpenXmlReader;
+class TOpenXmlWriter;
+
+class TXlsxChartKeptSpPr : public TObjectProperties {
+ public:
+  TFutureStorageRecord Element;
+
+  std::shared_ptr<TBaseImageProperties> MemberwiseClone() const override;
+  std::shared_ptr<TBaseImageProperties> Clone() const override { return MemberwiseClone(); }
+  const char* ClassName() const noexcept override { return "TXlsxChartKeptSpPr"; }
+};
+
+namespace XlsxChartKeptXml {
+
+// The reader stands on an spPr element (any prefix); it is taken whole.
+IObjectProperties ReadSpPr(TOpenXmlReader& reader);
+// The reader stands on a text body (txPr, rich); it is taken whole.
+TTxPr ReadTextBody(TOpenXmlReader& reader);
+
+// Writes the kept element; properties that were not read from a file write
+// an empty element of the name, so the owner's place stays valid.
+void WriteSpPr(TOpenXmlWriter& writer, const IObjectProperties& props, std::u16string_view name = u"spPr");
+// Writes a text body element of the name ("txPr" or "rich") with the
+// writer's default prefix; a body without settings or paragraphs gets an
+// empty bodyPr and one empty paragraph, which the schema asks for.
+void WriteTextBody(TOpenXmlWriter& writer, const TTxPr& body, std::u16string_view name);
+
+}  // namespace XlsxChartKeptXml
+
+}  // namespace dedodiv

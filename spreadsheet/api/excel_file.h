@@ -1563,6 +1563,9 @@ class DAziZada : public TExcelFile {
                                 TZozParam name);
   static const TEncoding& EncodingNotNull(const TEncoding* encoding);
   static void Swap(int32_t& a, int32_t& b) { std::swap(a, b); }
+  // The objects of the active sheet that keep their size or place get the
+  // rectangle they saved back, over the rows and columns as they are now.
+  void RestoreObjectSizes();
   // The model of the workbook object; none for another kind of object.
   static TWorkbook* GetWorkbook(TExcelFile* excelFile);
   // The run a new comment's text gets: Tahoma 9 points, black.

@@ -41,6 +41,8 @@ void RestoreObjectCoords(TSheet& sheet) {
 
 }  // namespace
 
+void DAziZada::RestoreObjectSizes() { RestoreObjectCoords(ActiveSheetObject()); }
+
 void DAziZada::RaiseNoRenderEngine() {
   // Raises: this program installs no render engine.
   RenderFactory();

@@ -44,6 +44,9 @@ class IChartSubstream {
   virtual void ChartUpdateDeletedRanges(TDeletedRanges& deletedRanges) = 0;
   virtual bool ChartHasExternRefs() = 0;
   virtual void ChartClearBoundsToExternalSheets() = 0;
+  // The chart is held as an xlsx chart space: it has no records an xls
+  // file could take, and its drawing object is left out of xls files.
+  virtual bool ChartIsXlsx() const { return false; }
 };
 
 }  // namespace dedodiv

@@ -215,6 +215,7 @@ class TZozChart : public TSheet, public IChartSubstream {
   void ChartUpdateDeletedRanges(TDeletedRanges& deletedRanges) override { Chart->UpdateDeletedRanges(deletedRanges); }
   bool ChartHasExternRefs() override { return Chart->HasExternRefs(); }
   void ChartClearBoundsToExternalSheets() override { Chart->ClearBoundsToExternalSheets(); }
+  bool ChartIsXlsx() const override { return Chart && Chart->IsXlsxChart(); }
 
  protected:
   void DoExtraCopy(TSheet& dest, TSheetInfo& sheetInfo, bool full) const override;

@@ -501,9 +501,13 @@ bool ZUzObj::Get_IsWebExtension() const {
   return XlsxExtension && XlsxExtension->ExtensionType == TExtensionType::WebExtension;
 }
 
-// Related package parts come with objects read from xlsx files, which the
-// OBJ record here does not carry.
-bool ZUzObj::HasRelatedParts() const { return false; }
+// Related package parts come with ActiveX controls and OLE objects read from
+// xlsx files, held by the picture formula.
+bool ZUzObj::HasRelatedParts() const { return GetRelatedParts() != nullptr; }
+
+TPartsAndRelationships* ZUzObj::GetRelatedParts() const {
+  return FObjRecord ? FObjRecord->GetRelatedParts() : nullptr;
+}
 
 bool ZUzObj::Get_IsOleObject() const {
   return FObjRecord && FObjRecord->IsOleObject() && (HasRelatedParts() || Get_IsOleDDE());

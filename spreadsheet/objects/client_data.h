@@ -126,6 +126,25 @@ class ZUzObj : public TBaseClientData {
   static std::unique_ptr<ZUzObj> CreateEmptyScrollBar(int32_t& id, const TBaseImageProperties* props);
   static std::unique_ptr<ZUzObj> CreateEmptyCamera(int32_t& id, const TBaseImageProperties* props,
                                                    std::unique_ptr<TObjFormula> formula);
+  // An embedded chart holding chart (may be none). The chart now stands for
+  // what the properties' extension described: the extension is freed.
+  // An ActiveX control of the program id: a blank picture formula holding
+  // the control's package parts and its linked cell and list-fill range
+  // formulas (each may be none).
+  static std::unique_ptr<ZUzObj> CreateEmptyActiveX(int32_t& id, const TBaseImageProperties* props,
+                                                    const UString& progId,
+                                                    std::unique_ptr<TPartsAndRelationships> relatedParts,
+                                                    std::unique_ptr<TObjFormula> fmlaAddress,
+                                                    std::unique_ptr<TObjFormula> fmlaRange);
+  // An OLE object: icon, DDE and automatic-load flags, program id, link and
+  // update mode come from the object properties (an image's properties
+  // give none of them).
+  static std::unique_ptr<ZUzObj> CreateEmptyOleObject(int32_t& id, const TBaseImageProperties* props,
+                                                      std::unique_ptr<TPartsAndRelationships> relatedParts,
+                                                      std::unique_ptr<TObjFormula> fmlaAddress,
+                                                      std::unique_ptr<TObjFormula> fmlaRange);
+  static std::unique_ptr<ZUzObj> CreateEmptyChart(int32_t& id, std::unique_ptr<IChartSubstream> chart,
+                                                  TObjectProperties* props, bool setFill);
 
   int32_t GetId() const override;
   void SetId(int32_t id) override;
@@ -144,6 +163,10 @@ class ZUzObj : public TBaseClientData {
   TClientType ClientType() const override { return TClientType::ZUzObj; }
   TObjRecord* ObjRecord() const override { return FObjRecord.get(); }
   IChartSubstream* Chart() const { return FChart.get(); }
+  // An embedded chart held as an xlsx chart space (never written to xls).
+  bool IsXlsxChart() const override { return FChart && FChart->ChartIsXlsx(); }
+  // Frees the chart held so far and takes this one.
+  void SetChart(std::unique_ptr<IChartSubstream> chart) { FChart = std::move(chart); }
 
   // A copied ActiveX or OLE object is written as an empty shape.
   bool ReplaceBeforeSaving() const;
@@ -217,6 +240,8 @@ class ZUzObj : public TBaseClientData {
   bool IsExtension() const;
   bool Get_IsWebExtension() const;
   bool HasRelatedParts() const;
+  // The package parts of an ActiveX control or OLE object; none without.
+  TPartsAndRelationships* GetRelatedParts() const;
   bool Get_IsActiveXWithData() const { return Get_IsActiveX() && HasRelatedParts(); }
   bool Get_IsOleObject() const;
   bool Get_IsActiveXOrFormControl() const { return Get_IsActiveXWithData() || Get_IsFormControl(); }

@@ -21,6 +21,7 @@
 #include "spreadsheet/values/cell_address.h"
 #include "spreadsheet/values/cell_range.h"
 #include "spreadsheet/values/object_properties.h"
+#include "spreadsheet/values/parts_and_relationships.h"
 
 namespace dedodiv {
 
@@ -433,8 +434,18 @@ void TPicFmlaObjSubrecord::SaveToStream(IDataStream& dataStream, TSaveData& save
 }
 
 std::unique_ptr<TObjSubrecord> TPicFmlaObjSubrecord::Clone(TSheetInfo* sheetInfo) const {
-  return std::make_unique<TPicFmlaObjSubrecord>(OFmla->Clone(sheetInfo), CloneFormula(FmlaAddress, sheetInfo),
-                                                CloneFormula(FmlaRange, sheetInfo), Before, After);
+  auto copy = std::make_unique<TPicFmlaObjSubrecord>(OFmla->Clone(sheetInfo), CloneFormula(FmlaAddress, sheetInfo),
+                                                     CloneFormula(FmlaRange, sheetInfo), Before, After);
+  copy->FRelatedParts = CloneRelatedParts();
+  return copy;
+}
+
+void TPicFmlaObjSubrecord::SetRelatedParts(std::unique_ptr<TPartsAndRelationships> parts) {
+  FRelatedParts = std::move(parts);
+}
+
+std::unique_ptr<TPartsAndRelationships> TPicFmlaObjSubrecord::CloneRelatedParts() const {
+  return FRelatedParts ? FRelatedParts->Clone() : nullptr;
 }
 
 bool TPicFmlaObjSubrecord::HasExternRefs() const {
@@ -754,6 +765,19 @@ void TObjRecord::AddPicFmlaCamera(std::unique_ptr<TObjFormula> formula) {
 void TObjRecord::AddPicFmla(const UString& progId, std::unique_ptr<TObjFormula> fmlaAddress,
                             std::unique_ptr<TObjFormula> fmlaRange) {
   Add(TPicFmlaObjSubrecord::CreateBlank(progId, std::move(fmlaAddress), std::move(fmlaRange)));
+}
+
+void TObjRecord::AddPicFmla(const UString& progId, std::unique_ptr<TPartsAndRelationships> relatedParts,
+                            std::unique_ptr<TObjFormula> fmlaAddress, std::unique_ptr<TObjFormula> fmlaRange) {
+  std::unique_ptr<TPicFmlaObjSubrecord> picture =
+      TPicFmlaObjSubrecord::CreateBlank(progId, std::move(fmlaAddress), std::move(fmlaRange));
+  picture->SetRelatedParts(std::move(relatedParts));
+  Add(std::move(picture));
+}
+
+TPartsAndRelationships* TObjRecord::GetRelatedParts() const {
+  const TPicFmlaObjSubrecord* picture = recpf();
+  return picture ? picture->GetRelatedParts() : nullptr;
 }
 
 int32_t TObjRecord::ObjType() const { return cmo() ? cmo()->GetWord(4) : 0; }

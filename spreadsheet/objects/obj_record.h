@@ -244,6 +244,16 @@ class TPicFmlaObjSubrecord : public TFmlaObjSubrecord {
 
   std::unique_ptr<TObjFormula> FmlaAddress;
   std::unique_ptr<TObjFormula> FmlaRange;
+
+  // The package parts of an ActiveX control or OLE object read from an xlsx
+  // file (its control or embedding part with what it refers to), copied
+  // with the subrecord; none when there are none. Never written to an xls.
+  TPartsAndRelationships* GetRelatedParts() const { return FRelatedParts.get(); }
+  void SetRelatedParts(std::unique_ptr<TPartsAndRelationships> parts);
+  std::unique_ptr<TPartsAndRelationships> CloneRelatedParts() const;
+
+ private:
+  std::unique_ptr<TPartsAndRelationships> FRelatedParts;
 };
 
 class TObjRecord : public TBaseRecord {
@@ -295,6 +305,11 @@ class TObjRecord : public TBaseRecord {
   void AddPicFmlaCamera(std::unique_ptr<TObjFormula> formula);
   void AddPicFmla(const UString& progId, std::unique_ptr<TObjFormula> fmlaAddress,
                   std::unique_ptr<TObjFormula> fmlaRange);
+  // The same, holding the object's package parts.
+  void AddPicFmla(const UString& progId, std::unique_ptr<TPartsAndRelationships> relatedParts,
+                  std::unique_ptr<TObjFormula> fmlaAddress, std::unique_ptr<TObjFormula> fmlaRange);
+  // The picture formula's package parts; none without them.
+  TPartsAndRelationships* GetRelatedParts() const;
 
   // Values; a missing subrecord gives the neutral value and takes no write.
   TxObjSubrecord* cmo() const { return recx(Ft::Cmo); }

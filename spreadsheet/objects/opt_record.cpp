@@ -734,6 +734,26 @@ void TEscherOPTRecord::SetAnchor(const TClientAnchor& anchor, const TAnchorSheet
   if (auto* image = dynamic_cast<TEscherImageAnchorRecord*>(root->ClientAnchor())) image->SetAnchor(anchor, sheet);
 }
 
+THeaderOrFooterAnchor TEscherOPTRecord::GetHeaderAnchor() const {
+  if (!Patriarch()) return THeaderOrFooterAnchor::Null();
+  // FindRoot only walks up the tree.
+  const auto* root = dynamic_cast<const TEscherSpContainerRecord*>(const_cast<TEscherOPTRecord*>(this)->FindRoot());
+  const auto* header = root ? dynamic_cast<const TEscherHeaderAnchorRecord*>(root->ClientAnchor()) : nullptr;
+  return header ? header->GetHeaderAnchor() : THeaderOrFooterAnchor::Null();
+}
+
+TPartsAndRelationships* TEscherOPTRecord::GetRelatedParts() const {
+  const ZUzObj* obj = GetObj();
+  return obj ? obj->GetRelatedParts() : nullptr;
+}
+
+void TEscherOPTRecord::SetAnchor(const THeaderOrFooterAnchor& anchor) {
+  if (!Patriarch()) return;
+  auto* root = dynamic_cast<TEscherSpContainerRecord*>(FindRoot());
+  if (!root) return;
+  if (auto* header = dynamic_cast<TEscherHeaderAnchorRecord*>(root->ClientAnchor())) header->SetAnchor(anchor);
+}
+
 int32_t TEscherOPTRecord::ShapeId() const {
   const TEscherSpContainerRecord* sp = GetSP();
   return sp && sp->SP() ? int32_t(sp->SP()->ShapeId()) : -1;

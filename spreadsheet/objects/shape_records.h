@@ -23,6 +23,7 @@
 #include "spreadsheet/objects/picture_store.h"
 #include "spreadsheet/records/save_data.h"
 #include "spreadsheet/values/client_anchor.h"
+#include "spreadsheet/values/header_footer_image_properties.h"
 #include "spreadsheet/values/image_properties.h"
 
 namespace dedodiv {
@@ -35,6 +36,7 @@ class TShapeFill;
 class TEscherBaseClientAnchorRecord;
 class TEscherChildAnchorRecord;
 class TEscherClientDataRecord;
+class TPartsAndRelationships;
 class TEscherSpContainerRecord;
 class TStream;
 class TTXO;
@@ -554,6 +556,13 @@ class TEscherOPTRecord : public TEscherDataRecord {
   // To the anchor record of the root shape; nothing without patriarch or
   // anchor record.
   void SetAnchor(const TClientAnchor& anchor, const TAnchorSheetSizes* sheet);
+  // The header or footer anchor of the root shape, the null one (0, 0)
+  // without header anchor record; setting it does nothing then.
+  THeaderOrFooterAnchor GetHeaderAnchor() const;
+  void SetAnchor(const THeaderOrFooterAnchor& anchor);
+  // The package parts of the object's client data (an ActiveX control or
+  // OLE object read from an xlsx file); none without client data.
+  TPartsAndRelationships* GetRelatedParts() const;
   int32_t ShapeId() const;
   bool IsConnector() const;
   // The child rectangle relative to the group's (left, top, right, bottom);

@@ -211,6 +211,22 @@ class TDrawing : public TDedoDivObject {
   void RemoveAutoFilter();
   // The chart of the object at the index or path, none when it has none.
   IChartSubstream* GetChart(int32_t objectIndex, const UString& path);
+
+  // --- Embedded charts ---
+  // A chart object (a host-control frame) holding chart, below parent or
+  // the patriarch, at the description's anchor (0-based). Nothing without
+  // a description; the new client-data record otherwise.
+  TEscherClientDataRecord* AddChart(TCoreExcelFile* workbook, const TSheet* sheet, int32_t sheetIndex,
+                                    TObjectProperties* objProps, TEscherContainerRecord* parent, bool readingXlsx,
+                                    std::unique_ptr<IChartSubstream> chart);
+  // The same from public shape properties whose anchor counts rows and
+  // columns from 1: the description takes their anchor, name, options,
+  // click hyperlink, text, text overflow, print and lock flags. Nothing
+  // without shape properties or without their shape options.
+  TEscherClientDataRecord* AddChartFrom1BasedAnchor(TCoreExcelFile* workbook, const TSheet* sheet,
+                                                    int32_t sheetIndex, const TShapeProperties* shapeProps,
+                                                    TEscherContainerRecord* parent, bool readingXlsx,
+                                                    std::unique_ptr<IChartSubstream> chart);
   // The shape container at the index (0-based among the top-level
   // objects) or path; none when there is none.
   TEscherContainerRecord* FindObjectContainer(int32_t objectIndex, const UString& path);

@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <sstream>
 
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/api/excel_file_test_support.h"
+#include "spreadsheet/core/streams.h"
 #include "spreadsheet/formula/ref_tokens.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/model/notes.h"
@@ -24,6 +27,7 @@
 #include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/values/cell_value.h"
 #include "spreadsheet/values/object_properties.h"
+#include "spreadsheet/xls/ole2_file.h"
 
 namespace dedodiv {
 namespace {
@@ -68,6 +72,41 @@ TPeers ReadPeers() {
     }
   }
   return peers;
+}
+
+struct TLinkedPeer {
+  std::string State, Link;
+};
+
+// How a peer read the saved file with the linked cell set to 2: gnumeric
+// ("linked": Active and linked cell) or LibreOffice ("linked-libreoffice":
+// checked state and bound cell).
+std::vector<TLinkedPeer> ReadLinkedPeers(const std::string& key) {
+  std::vector<TLinkedPeer> peers;
+  std::ifstream in(api_test::Fixture("option_buttons/39512_peers.txt"));
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream s(line);
+    std::string peer;
+    int n = 0;
+    TLinkedPeer p;
+    if (s >> peer >> n >> p.State >> p.Link && peer == key) peers.push_back(p);
+  }
+  return peers;
+}
+
+TBytes WorkbookStream(const TBytes& file) {
+  auto in = TMemoryStream_Create(file);
+  TOle2File ole(*in);
+  EXPECT_TRUE(ole.SelectStream(u"Workbook"));
+  TBytes bytes(size_t(ole.Length()));
+  ole.Read(bytes.data(), int64_t(bytes.size()));
+  return bytes;
+}
+
+TBytes ReadAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return TBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::vector<TEscherClientDataRecord*> Buttons(TDrawing& drawing) {
@@ -127,9 +166,35 @@ TEST(OptionButtonsCycle, ALinkedCellOfTwoChecksTheSecondButton) {
   before.DwgCache()->RadioButtons->ChangeFmla(&first, buttons[2], std::move(tokens), false);
   first.SetCellValue(1, 26, TCellValue(2.0), 0);
   const std::filesystem::path saved = Cycle(first, "option_buttons_cycle_b.xls");
+  const TBytes written = ReadAll(saved);
   DAziZada xls;
   xls.Open(api_test::U16(saved.string()));
   std::filesystem::remove(saved);
+  // The peers read option_buttons/linked_two.xls (the "linked" lines of the
+  // peers file): what is written now must be that file.
+  const std::filesystem::path recorded = api_test::Fixture("option_buttons/linked_two.xls");
+  if (std::getenv("MARKVANE_RECORD_FIXTURES"))
+    std::ofstream(recorded, std::ios::binary)
+        .write(reinterpret_cast<const char*>(written.data()), std::streamsize(written.size()));
+  // The workbook stream: the document properties carry the time of saving.
+  EXPECT_EQ(WorkbookStream(written), WorkbookStream(ReadAll(recorded)))
+      << "the saved file changed: run the test with MARKVANE_RECORD_FIXTURES=1, "
+         "then tests/fixtures/make_option_buttons_peers.py";
+  // Both peers find the group's link on its first button, at Z1. Neither
+  // reads the value as the number of the checked button: LibreOffice binds
+  // the linked button as a true-or-false value (2 checks it, the others
+  // follow it as its group), and gnumeric's Active flag is 1 on every button
+  // without a link, in the source too. Our own reading above checks the
+  // second.
+  const std::vector<TLinkedPeer> libreoffice = ReadLinkedPeers("linked-libreoffice");
+  const std::vector<TLinkedPeer> gnumeric = ReadLinkedPeers("linked");
+  ASSERT_EQ(libreoffice.size(), buttons.size());
+  ASSERT_EQ(gnumeric.size(), buttons.size());
+  for (size_t k = 0; k < buttons.size(); ++k) {
+    EXPECT_EQ(libreoffice[k].State, k == 0 ? "1" : "0") << "LibreOffice's button " << k + 1;
+    EXPECT_EQ(libreoffice[k].Link, k == 0 ? "0,25" : "-") << "LibreOffice's button " << k + 1;
+    EXPECT_EQ(gnumeric[k].Link, k == 0 ? "Z1" : "-") << "gnumeric's button " << k + 1;
+  }
   const std::vector<TEscherClientDataRecord*> after = Buttons(*xls.Workbook().Sheets().Item(0).Notes->Drawing);
   ASSERT_EQ(after.size(), buttons.size());
   for (size_t k = 0; k < after.size(); ++k) {

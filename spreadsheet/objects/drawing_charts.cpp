@@ -1,0 +1,58 @@
+// Embedded charts added to a sheet drawing: a host-control frame whose OBJ
+// record holds the chart.
+
+#include "spreadsheet/drawing/shape_options.h"
+#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/objects/client_data.h"
+#include "spreadsheet/objects/drawing_group.h"
+#include "spreadsheet/objects/shape_records.h"
+#include "spreadsheet/objects/sheet_drawing.h"
+
+namespace dedodiv {
+
+namespace {
+
+constexpr int32_t ChartFrameShape = 201;  // the host-control frame
+
+}  // namespace
+
+TEscherClientDataRecord* TDrawing::AddChart(TCoreExcelFile*, const TSheet* sheet, int32_t,
+                                            TObjectProperties* objProps, TEscherContainerRecord* parent, bool,
+                                            std::unique_ptr<IChartSubstream> chart) {
+  if (!objProps) return nullptr;
+  std::unique_ptr<TEscherSpContainerRecord> container = CreateSPContainer(parent);
+  TEscherSpContainerRecord* c = container.get();
+  std::unique_ptr<TEscherOPTRecord> opt = TEscherOPTRecord::CreateFromDataChart(DwgGroupCache(), FRecordCache.get(), c);
+  TEscherOPTRecord* optRecord = opt.get();
+  std::unique_ptr<ZUzObj> obj = ZUzObj::CreateEmptyChart(FRecordCache->MaxObjId, std::move(chart), objProps, true);
+  ProcessWebExtension(objProps, obj.get());
+  obj->XlsxNvPrExt = objProps->_XlsxNvPrExt;
+  TEscherClientDataRecord* record =
+      AddNewObject(parent, parent, std::move(container), ChartFrameShape, objProps->FAnchor,
+                   THeaderOrFooterAnchor::Null(), sheet, std::move(opt), std::move(obj), objProps->Offs,
+                   objProps->Ext, false, 0, false);
+  if (!objProps->FShapeName.empty()) optRecord->SetShapeName(objProps->FShapeName);
+  return record;
+}
+
+TEscherClientDataRecord* TDrawing::AddChartFrom1BasedAnchor(TCoreExcelFile* workbook, const TSheet* sheet,
+                                                            int32_t sheetIndex, const TShapeProperties* shapeProps,
+                                                            TEscherContainerRecord* parent, bool readingXlsx,
+                                                            std::unique_ptr<IChartSubstream> chart) {
+  if (!shapeProps || !shapeProps->Get_ShapeOptions()) return nullptr;
+  const TClientAnchor anchor =
+      shapeProps->Get_Anchor().HasValue() ? shapeProps->Get_Anchor().Dec() : TClientAnchor::Null();
+  TObjectProperties props(anchor, shapeProps->Get_ShapeName());
+  props.FShapeOptions = shapeProps->Clone();
+  props.HLinkClick = shapeProps->Get_ShapeOptions()->AsHyperLink(
+      dynamic_cast<const TShapeOptionWorkbook*>(workbook),
+      TShapeOption::pihlShape, TDrawingHyperlink::Null());
+  props.FText.TextExt = shapeProps->Get_Text();
+  props.FTextHorizontalOverflow = shapeProps->Get_TextHorizontalOverflow();
+  props.FTextVerticalOverflow = shapeProps->Get_TextVerticalOverflow();
+  props.FPrint = shapeProps->Get_Print();
+  props.FLock = shapeProps->Get_IsLocked();
+  return AddChart(workbook, sheet, sheetIndex, &props, parent, readingXlsx, std::move(chart));
+}
+
+}  // namespace dedodiv

@@ -55,6 +55,8 @@ class TObjectProperties;
 class TBaseImageProperties;
 class TDrawingColor;
 class IFillStyle;
+class TDrawingGradientDef;
+struct TDrawingGradientStop;
 enum class TXlsImgType : uint8_t;
 enum class TObjectType : int32_t;
 enum class TListBoxSelectionType : int32_t;
@@ -270,6 +272,14 @@ class TXlsxRecordLoader : public TBaseXlsxRecordLoader {
   std::shared_ptr<IFillStyle> ReadLegacyFillColor(const UString& text, std::shared_ptr<IFillStyle> fallback,
                                                   const TDrawingColor& defaultColor) const;
   std::shared_ptr<IFillStyle> ReadLegacyFill(double& opacity, const std::shared_ptr<IFillStyle>& currentSolidFill);
+  std::vector<TDrawingGradientStop> ReadLegacyGradientStops(const TDrawingColor& color1, const TDrawingColor& color2,
+                                                            const UString& colors) const;
+  std::unique_ptr<TDrawingGradientDef> ReadLegacyLinearGradientDef();
+  std::unique_ptr<TDrawingGradientDef> ReadLegacyRadialGradientDef();
+  // Dash, caps, compound type and joins of a v:stroke into the shape's line.
+  void ReadLegacyStroke(TObjectProperties& props);
+  // A v:shadow that is on: the outer shadow of the shape's effects.
+  void ReadLegacyShadow(TObjectProperties& props);
   void ReadTextBox(TObjectProperties& props);
   void ReadTextStyle(TObjectProperties& props);
   static bool ReadShapeStyle(const UString& style);

@@ -382,6 +382,9 @@ class TXlsxRecordWriter : public TDedoDivObject {
   void WriteLegacyHFImage(const THeaderOrFooterPicture& picture, int32_t index, int32_t shapeId);
   void WriteLegacyImageAtts(const std::vector<uint8_t>& data, const UString& contentType,
                             const TBaseImageProperties* props);
+  // The v:fill of a filled shape whose fill needs one: a see-through solid
+  // colour, a gradient or a picture; nothing for any other fill.
+  void WriteLegacyFill(const IFillStyle& fill, const TObjectProperties* props);
   static UString GetColorFill(const TDrawingColor& color, const TCoreExcelFile* xls);
   static UString GetColorString(const IFillStyle* fill, const TCoreExcelFile* xls);
   static UString GetNameId(int32_t shapeId);

@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "spreadsheet/drawing/drawing_color.h"
+#include "spreadsheet/drawing/drawing_enums.h"
+#include "spreadsheet/drawing/drawing_values.h"
+#include "spreadsheet/drawing/line_arrow.h"
 #include "spreadsheet/drawing/shape_properties.h"
 #include "spreadsheet/drawing/ui_color.h"
 #include "spreadsheet/values/client_anchor.h"
@@ -56,6 +59,25 @@ int32_t PixToDx(double px);
 int32_t PixToDy(double px);
 int32_t DxToPix(int32_t dx);
 int32_t DyToPix(int32_t dy);
+// The words of a v:stroke's endcap, linestyle, dashstyle and joinstyle
+// (exact, case-sensitive); null for any other word.
+NullableTLineCap GetLegacytLineCap(const UString& text);
+NullableTCompoundLineType GetLegacyCompoundLineStyle(const UString& text);
+NullableTLineDashing GetLegacyLineDashing(const UString& text);
+NullableTLineJoin GetLegacyJoinStyle(const UString& text);
+// And the words written for them: nothing for a flat cap and a single
+// line, "miter" for a missing join.
+UString GetLegacyEndCapStyle(TLineCap cap);
+UString GetLegacyCompoundLineStyle(TCompoundLineType type);
+UString GetLegacyDashStyle(TLineDashing dashing);
+UString GetLegacyJoinStyle(NullableTLineJoin join);
+
+// The stops of a linear VML gradient laid out by its focus (a fraction
+// from -1 to 1): 0 keeps them; 1 and -1 turn them round; between 0 and 1
+// the first colour is at both ends and the last at 1 - focus; between -1
+// and 0 the last colour is at both ends and the first at -focus.
+std::vector<TDrawingGradientStop> LegacyFocusedStops(const std::vector<TDrawingGradientStop>& stops, double focus);
+
 // The box a note at the 0-based cell is shown in when nothing places it: 130
 // by 75 pixels, 14 pixels right of the cell and 8 pixels into the row above.
 TClientAnchor StandardNoteAnchor(int32_t row, int32_t col, TZozAnchorType anchorType);

@@ -1,7 +1,8 @@
 // The legacy VML drawings of a worksheet: comment boxes (by cell, for the
 // comments reader to join with their text) and form controls and other
 // shapes (into the sheet's load context), with the small VML value readers
-// (booleans, lengths, colours, fills, text box styles) they use.
+// (booleans, lengths, colours, fills and gradients, strokes, shadows, text
+// box styles) they use.
 //
 // VML parts written by real programs are often not well-formed XML. A part
 // that the XML reader refuses ends that part only: what was read before the
@@ -27,6 +28,7 @@
 #include "spreadsheet/formats/excel_color.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/sheet_kinds.h"
+#include "spreadsheet/objects/shape_records.h"
 #include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_reader.h"
@@ -58,6 +60,15 @@ std::u16string_view ExcelLocal(const UString& name) {
 }
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// The colour with the opacity as its alpha; a value outside 0..1 (-1 for
+// none) leaves it as it is.
+TDrawingColor WithLegacyOpacity(const TDrawingColor& color, double opacity) {
+  if (!(opacity >= 0 && opacity < 1)) return color;
+  std::vector<TColorTransform> t = color.InternalColorTransform();
+  t.push_back(TColorTransform::Create(TColorTransformType::Alpha, opacity));
+  return TDrawingColor::AddTransform(color, t);
+}
 
 void TraceVml(const UString& what) {
   if (TDedoDivTrace::Get_HasListeners())
@@ -214,6 +225,94 @@ TClientAnchor StandardNoteAnchor(int32_t row, int32_t col, TZozAnchorType anchor
   a.FRow2 = std::min(top + y2 / DefaultRowPixels, TZozConsts::Max_Rows());
   a.FDy2 = PixToDy(y2 % DefaultRowPixels);
   return a;
+}
+
+namespace {
+
+template <class T>
+struct TLegacyWord {
+  const char16_t* Word;
+  T Value;
+};
+
+constexpr TLegacyWord<TLineCap> CapWords[] = {
+    {u"flat", TLineCap::Flat}, {u"round", TLineCap::Round}, {u"square", TLineCap::Square}};
+constexpr TLegacyWord<TCompoundLineType> CompoundWords[] = {
+    {u"single", TCompoundLineType::Single},     {u"thinThin", TCompoundLineType::Double},
+    {u"thickThin", TCompoundLineType::ThickThin}, {u"thinThick", TCompoundLineType::ThinThick},
+    {u"thickBetweenThin", TCompoundLineType::Triple}};
+// The system dash and dash-dot have no words of their own and are written
+// as "dash" and "dashDot"; "shortDashDotDot", written for the system
+// dash-dot-dot, is read back as it.
+constexpr TLegacyWord<TLineDashing> DashWords[] = {
+    {u"solid", TLineDashing::Solid},
+    {u"1 1", TLineDashing::DotSys},
+    {u"dot", TLineDashing::DotGEL},
+    {u"dash", TLineDashing::DashGEL},
+    {u"longDash", TLineDashing::LongDashGEL},
+    {u"dashDot", TLineDashing::DashDotGEL},
+    {u"longDashDot", TLineDashing::LongDashDotGEL},
+    {u"longDashDotDot", TLineDashing::LongDashDotDotGEL},
+    {u"shortDashDotDot", TLineDashing::DashDotDotSys},
+};
+constexpr TLegacyWord<TLineJoin> JoinWords[] = {
+    {u"bevel", TLineJoin::Bevel}, {u"miter", TLineJoin::Miter}, {u"round", TLineJoin::Round}};
+
+template <class N, class T, size_t K>
+N LegacyWordValue(const TLegacyWord<T> (&words)[K], const UString& text) {
+  for (const TLegacyWord<T>& w : words)
+    if (text == w.Word) return N(w.Value);
+  return N();
+}
+
+}  // namespace
+
+NullableTLineCap GetLegacytLineCap(const UString& text) { return LegacyWordValue<NullableTLineCap>(CapWords, text); }
+NullableTCompoundLineType GetLegacyCompoundLineStyle(const UString& text) {
+  return LegacyWordValue<NullableTCompoundLineType>(CompoundWords, text);
+}
+NullableTLineDashing GetLegacyLineDashing(const UString& text) {
+  return LegacyWordValue<NullableTLineDashing>(DashWords, text);
+}
+NullableTLineJoin GetLegacyJoinStyle(const UString& text) { return LegacyWordValue<NullableTLineJoin>(JoinWords, text); }
+
+UString GetLegacyEndCapStyle(TLineCap cap) {
+  return cap == TLineCap::Round ? u"round" : cap == TLineCap::Square ? u"square" : u"";
+}
+
+UString GetLegacyCompoundLineStyle(TCompoundLineType type) {
+  if (type == TCompoundLineType::Single) return UString();
+  for (const auto& w : CompoundWords)
+    if (w.Value == type) return w.Word;
+  return UString();
+}
+
+UString GetLegacyDashStyle(TLineDashing dashing) {
+  switch (dashing) {
+    case TLineDashing::DashSys: return u"dash";
+    case TLineDashing::DashDotSys: return u"dashDot";
+    default:
+      for (const auto& w : DashWords)
+        if (w.Value == dashing) return w.Word;
+      return UString();
+  }
+}
+
+UString GetLegacyJoinStyle(NullableTLineJoin join) {
+  if (join.HasValue())
+    for (const auto& w : JoinWords)
+      if (w.Value == join.Value()) return w.Word;
+  return u"miter";
+}
+
+std::vector<TDrawingGradientStop> LegacyFocusedStops(const std::vector<TDrawingGradientStop>& stops, double focus) {
+  if (stops.empty() || std::isnan(focus) || focus == 0) return stops;
+  // The shape property record lays its gradients out the same way.
+  if (focus < 0 && focus > -1) return TEscherOPTRecord::ChangeFocus(stops, -focus);
+  std::vector<TDrawingGradientStop> turned = stops;
+  TEscherOPTRecord::InvertColorBlend(turned);
+  if (focus > 0 && focus < 1) return TEscherOPTRecord::ChangeFocus(turned, 1 - focus);
+  return turned;
 }
 
 }  // namespace XlsxVml
@@ -404,11 +503,9 @@ void TXlsxRecordLoader::ReadLegacyShape(TCommentLocator& Locator, TSheet& Sheet,
     if (ExcelLocal(name) == u"ClientData") {
       ReadClientData(*props, Sheet, objectType, cellRow, cellCol);
     } else if (IsVml(name, u"shadow")) {
-      TDrawingColor color;
-      if (GetLegacyBoolean(r.GetAttribute(u"on")) &&
-          ReadLegacyColor(r.GetAttribute(u"color"), color, TDrawingColor::FromRgb(128, 128, 128)))
-        options->ShadowColor = color;
-      r.FinishTagAndIgnoreChildren();
+      ReadLegacyShadow(*props);
+    } else if (IsVml(name, u"stroke")) {
+      ReadLegacyStroke(*props);
     } else if (IsVml(name, u"textbox")) {
       ReadTextBox(*props);
     } else if (IsOffice(name, u"lock")) {
@@ -853,16 +950,108 @@ IFillStylePtr TXlsxRecordLoader::ReadLegacyFill(double& opacity, const IFillStyl
     else mode = TBlipFillTile::Create(TDrawingRectAlign::TopLeft, TFlipMode::None, {}, {}, 1, 1);
     fill = TBlipFill_Create(0, GetLegacyBoolean(r.GetAttribute(u"rotate")), blip.get(), {}, std::move(mode));
   } else if (type == u"gradient" || type == u"gradientRadial") {
-    // Gradients are not held by the drawing values yet: the shape keeps the
-    // first colour as a solid fill.
+    // The first colour is the fill's own when it names one, else the
+    // shape's fill colour; each end colour has its own opacity.
     const TDrawingColor base = currentSolidFill ? static_cast<TSolidFill&>(*currentSolidFill).Get_Color()
                                                 : TDrawingColor::FromRgb(255, 255, 255);
-    fill = TSolidFill_Create(ReadLegacyColorDef(r.GetAttribute(u"color1"), base));
+    UString first = r.GetAttribute(u"color");
+    if (first.empty()) first = r.GetAttribute(u"color1");
+    const TDrawingColor color1 = WithLegacyOpacity(ReadLegacyColorDef(first, base), opacity);
+    double opacity2 = -1;
+    if (!ReadLegacyDouble(r.GetAttribute(u"opacity2", OfficeNs), opacity2)) opacity2 = -1;
+    const TDrawingColor color2 =
+        WithLegacyOpacity(ReadLegacyColorDef(r.GetAttribute(u"color2"), TDrawingColor::FromRgb(255, 255, 255)),
+                          opacity2);
+    opacity = -1;
+    std::vector<TDrawingGradientStop> stops =
+        XlsxVml::LegacyFocusedStops(ReadLegacyGradientStops(color1, color2, r.GetAttribute(u"colors")),
+                                    GetLegacyDouble(u"focus", 0));
+    fill = TGradientFill_Create(NullableTDrawingRelativeRect(), GetLegacyBoolean(r.GetAttribute(u"rotate")),
+                                TFlipMode::None, std::move(stops),
+                                type == u"gradient" ? ReadLegacyLinearGradientDef() : ReadLegacyRadialGradientDef());
   } else {
     fill = ReadLegacyFillColor(r.GetAttribute(u"color"), currentSolidFill, TDrawingColor::FromRgb(255, 255, 255));
   }
   r.FinishTagAndIgnoreChildren();
   return fill;
+}
+
+std::vector<TDrawingGradientStop> TXlsxRecordLoader::ReadLegacyGradientStops(const TDrawingColor& color1,
+                                                                                const TDrawingColor& color2,
+                                                                                const UString& colors) const {
+  std::vector<TDrawingGradientStop> stops{TDrawingGradientStop::Create(0, color1)};
+  UString list = colors;
+  std::replace(list.begin(), list.end(), u',', u';');
+  for (const UString& entry : StrSplit(list, u";", true)) {
+    const UString item = Trim(entry);
+    const size_t space = item.find(u' ');
+    if (space == UString::npos || space == 0) continue;
+    double position = 0;
+    if (!ReadLegacyDouble(item.substr(0, space), position)) continue;
+    TDrawingColor color;
+    if (!ReadLegacyColor(Trim(std::u16string_view(item).substr(space + 1)), color,
+                         TDrawingColor::FromRgb(255, 255, 255)))
+      continue;
+    if (!(position > stops.back().Get_Position()) || position >= 1.0) continue;
+    stops.push_back(TDrawingGradientStop::Create(position, color));
+  }
+  stops.push_back(TDrawingGradientStop::Create(1, color2));
+  return stops;
+}
+
+std::unique_ptr<TDrawingGradientDef> TXlsxRecordLoader::ReadLegacyLinearGradientDef() {
+  return TDrawingLinearGradient::Create(GetLegacyDouble(u"angle", 0), false);
+}
+
+std::unique_ptr<TDrawingGradientDef> TXlsxRecordLoader::ReadLegacyRadialGradientDef() {
+  // The centre's corner and size, as fractions of the shape, become the
+  // rectangle the gradient grows from.
+  const UString position = DataStream.GetAttribute(u"focusposition");
+  const UString size = DataStream.GetAttribute(u"focussize");
+  NullableTDrawingRelativeRect fillTo;
+  if (!Trim(position).empty() || !Trim(size).empty()) {
+    auto pair = [](const UString& text, double& a, double& b) {
+      a = b = 0;
+      const size_t comma = text.find(u',');
+      ReadLegacyDouble(text.substr(0, comma), a);
+      if (comma != UString::npos) ReadLegacyDouble(text.substr(comma + 1), b);
+    };
+    double x, y, w, h;
+    pair(position, x, y);
+    pair(size, w, h);
+    fillTo = TDrawingRelativeRect::Create(x, y, 1 - x - w, 1 - y - h);
+  }
+  return TDrawingPathGradient::Create(fillTo, TPathShadeType::Rect);
+}
+
+void TXlsxRecordLoader::ReadLegacyStroke(TObjectProperties& props) {
+  TOpenXmlReader& r = DataStream;
+  if (props.FShapeLine) {
+    const ILineStylePtr old = props.FShapeLine->Get_LineStyle();
+    props.FShapeLine = TShapeLine_Create(
+        props.FShapeLine->Get_HasLine(),
+        TLineStyle_Create(old ? old->Get_Fill() : nullptr, old ? old->Get_Width() : NullableInt32(),
+                          NullableTPenAlignment(), XlsxVml::GetLegacytLineCap(r.GetAttribute(u"endcap")),
+                          XlsxVml::GetLegacyCompoundLineStyle(r.GetAttribute(u"linestyle")),
+                          XlsxVml::GetLegacyLineDashing(r.GetAttribute(u"dashstyle")),
+                          XlsxVml::GetLegacyJoinStyle(r.GetAttribute(u"joinstyle")), NullableRealNumber(),
+                          NullableTLineArrow(), NullableTLineArrow()));
+  }
+  r.FinishTagAndIgnoreChildren();
+}
+
+void TXlsxRecordLoader::ReadLegacyShadow(TObjectProperties& props) {
+  TOpenXmlReader& r = DataStream;
+  // A shadow that names no colour is grey, as VML draws it.
+  const TDrawingColor grey = TDrawingColor::FromRgb(128, 128, 128);
+  const UString colorText = r.GetAttribute(u"color");
+  TDrawingColor color = grey;
+  if (GetLegacyBoolean(r.GetAttribute(u"on")) && (colorText.empty() || ReadLegacyColor(colorText, color, grey))) {
+    if (!props.FEffectStyle) props.FEffectStyle = TEffectStyle_Create();
+    props.FEffectStyle->EnsureEffectLst()->OuterShadow = std::make_unique<TOuterShadowEffect>(
+        color, 0, 35921, 45.0, 1.0, 1.0, 0.0, 0.0, TDrawingRectAlign::Center, false);
+  }
+  r.FinishTagAndIgnoreChildren();
 }
 
 void TXlsxRecordLoader::ReadTextBox(TObjectProperties& props) {

@@ -99,6 +99,24 @@ const TShapeProperties* LegacyOptions(const TObjectProperties* props) {
   return props ? dynamic_cast<const TShapeProperties*>(props->FShapeOptions.get()) : nullptr;
 }
 
+const TOuterShadowEffect* OuterShadowOfBox(const TObjectProperties* props) {
+  if (!props || !props->FEffectStyle || !props->FEffectStyle->Get_Properties()) return nullptr;
+  const TEffectList* list = props->FEffectStyle->Get_Properties()->Get_EffectLst();
+  return list ? list->OuterShadow.get() : nullptr;
+}
+
+// The alpha of a colour; 1 when it has none.
+double LegacyOpacityOf(const TDrawingColor& color) {
+  for (const TColorTransform& t : color.InternalColorTransform())
+    if (t.FColorTransformType == TColorTransformType::Alpha) return t.FValue;
+  return 1;
+}
+
+// A fraction as an invariant decimal with at most six places.
+UString Fraction(double v) {
+  return Convert::ToString(std::nearbyint(v * 1e6) / 1e6, CultureInfo::InvariantCulture);
+}
+
 // The part's o:shapelayout with the shape-id clusters it uses.
 void WriteShapeLayout(TOpenXmlWriter& w, const UString& idData) {
   w.WriteStartElement(u"shapelayout", u"o", false, OfficeNs);
@@ -269,16 +287,23 @@ void TXlsxRecordWriter::WriteLegacyObject(int32_t row, int32_t col, TObjectType 
     fill = TShapeFill_Create(true, TSolidFill_Create(TDrawingColor::FromSystem(TSystemColor::InfoBk)));
   if (fill) {
     if (!fill->Get_HasFill()) DataStream.WriteAtt(u"filled", u"f");
-    DataStream.WriteAtt(u"fillcolor", GetColorString(fill->Get_FillStyle().get(), xls));
+    const IFillStyle* style = fill->Get_FillStyle().get();
+    UString fillColor = GetColorString(style, xls);
+    // A gradient's first colour, as it is written (turned round, see
+    // WriteLegacyFill), is the shape's fill colour.
+    if (auto* gradient = dynamic_cast<const TGradientFill*>(style); gradient && !gradient->Get_GradientStops().empty())
+      fillColor = GetColorFill(gradient->Get_GradientStops().back().Get_Color(), xls);
+    DataStream.WriteAtt(u"fillcolor", fillColor);
   }
-  if (const IShapeLine& line = props ? props->FShapeLine : nullptr) {
-    const ILineStylePtr style = line->Get_LineStyle();
-    const IFillStylePtr lineFill = style ? style->Get_Fill() : nullptr;
+  const IShapeLine line = props ? props->FShapeLine : nullptr;
+  const ILineStylePtr lineStyle = line ? line->Get_LineStyle() : nullptr;
+  if (line) {
+    const IFillStylePtr lineFill = lineStyle ? lineStyle->Get_Fill() : nullptr;
     const bool noFill = lineFill && lineFill->Get_FillStyleType() == TFillStyleType::NoFill;
     if (!line->Get_HasLine() || noFill) DataStream.WriteAtt(u"stroked", u"f");
     if (!noFill) DataStream.WriteAtt(u"strokecolor", GetColorString(lineFill.get(), xls));
-    if (style && style->Get_Width().HasValue())
-      DataStream.WriteAtt(u"strokeweight", Points(style->Get_Width().Value() / 12700.0) + u"pt");
+    if (lineStyle && lineStyle->Get_Width().HasValue())
+      DataStream.WriteAtt(u"strokeweight", Points(lineStyle->Get_Width().Value() / 12700.0) + u"pt");
   }
   const bool hidden = props ? props->FHidden : isNote;
   DataStream.WriteAtt(u"style", hidden ? u"position:absolute;visibility:hidden" : u"position:absolute");
@@ -288,26 +313,18 @@ void TXlsxRecordWriter::WriteLegacyObject(int32_t row, int32_t col, TObjectType 
   if (!props || props->FForceAutoMargins) DataStream.WriteAtt(u"o", u"insetmode", OfficeNs, u"auto");
   if (!name.empty() && shapeId >= 0) DataStream.WriteAtt(u"o", u"spid", OfficeNs, GetNameId(shapeId));
 
-  // A see-through solid fill keeps its opacity.
-  if (fill && fill->Get_HasFill())
-    if (auto* solid = dynamic_cast<const TSolidFill*>(fill->Get_FillStyle().get()))
-      for (const TColorTransform& t : solid->Get_Color().InternalColorTransform())
-        if (t.FColorTransformType == TColorTransformType::Alpha && t.FValue >= 0 && t.FValue < 1) {
-          DataStream.WriteStartElement(u"fill", u"v", false, VmlNs);
-          DataStream.WriteAtt(u"opacity", Convert::ToString(t.FValue, CultureInfo::InvariantCulture));
-          DataStream.WriteEndElement();
-          break;
-        }
-  if (fill && fill->Get_HasFill())
-    if (auto* blip = dynamic_cast<const TBlipFill*>(fill->Get_FillStyle().get()); blip && blip->Get_Blip()) {
-      DataStream.WriteStartElement(u"fill", u"v", false, VmlNs);
-      WriteLegacyImageAtts(blip->Get_Blip()->Get_PictureData(), blip->Get_Blip()->Get_ContentType(), props);
-      DataStream.WriteAtt(u"rotate", blip->Get_RotateWithShape() ? u"t" : u"f");
-      DataStream.WriteAtt(u"type", blip->IsTiled() ? u"tile" : u"frame");
-      DataStream.WriteEndElement();
-    }
+  if (fill && fill->Get_HasFill() && fill->Get_FillStyle()) WriteLegacyFill(*fill->Get_FillStyle(), props);
+  // The join always; dashes, caps and compound lines of a visible line.
   DataStream.WriteStartElement(u"stroke", u"v", false, VmlNs);
-  DataStream.WriteAtt(u"joinstyle", u"miter");
+  DataStream.WriteAtt(u"joinstyle", XlsxVml::GetLegacyJoinStyle(lineStyle ? lineStyle->Get_Join() : NullableTLineJoin()));
+  if (line && line->Get_HasLine() && lineStyle) {
+    if (lineStyle->Get_Dashing().HasValue() && lineStyle->Get_Dashing().Value() != TLineDashing::Solid)
+      DataStream.WriteAtt(u"dashstyle", XlsxVml::GetLegacyDashStyle(lineStyle->Get_Dashing().Value()));
+    if (lineStyle->Get_LineCap().HasValue())
+      DataStream.WriteAtt(u"endcap", XlsxVml::GetLegacyEndCapStyle(lineStyle->Get_LineCap().Value()));
+    if (lineStyle->Get_CompoundLineType().HasValue())
+      DataStream.WriteAtt(u"linestyle", XlsxVml::GetLegacyCompoundLineStyle(lineStyle->Get_CompoundLineType().Value()));
+  }
   DataStream.WriteEndElement();
   if (props && props->BlipFill)
     if (auto* blip = dynamic_cast<const TBlipFill*>(props->BlipFill.get());
@@ -316,11 +333,13 @@ void TXlsxRecordWriter::WriteLegacyObject(int32_t row, int32_t col, TObjectType 
       WriteLegacyImageAtts(blip->Get_Blip()->Get_PictureData(), blip->Get_Blip()->Get_ContentType(), props);
       DataStream.WriteEndElement();
     }
-  if (isNote && (!props || (options && options->ShadowColor))) {
+  // The outer shadow of the shape's effects; a note without a box of its
+  // own casts the standard black one.
+  const TOuterShadowEffect* shadow = OuterShadowOfBox(props);
+  if (shadow || (!props && isNote)) {
     DataStream.WriteStartElement(u"shadow", u"v", false, VmlNs);
     DataStream.WriteAtt(u"on", u"t");
-    DataStream.WriteAtt(u"color", options && options->ShadowColor ? GetColorFill(*options->ShadowColor, xls)
-                                                                  : UString(u"black"));
+    DataStream.WriteAtt(u"color", shadow ? GetColorFill(shadow->Get_ShadowColor(), xls) : UString(u"black"));
     DataStream.WriteAtt(u"obscured", u"t");
     DataStream.WriteEndElement();
   }
@@ -366,6 +385,62 @@ void TXlsxRecordWriter::WriteLegacyObject(int32_t row, int32_t col, TObjectType 
   DataStream.WriteEndElement();
   WriteClientData(row, col, objectType, anchor, props);
   DataStream.WriteEndElement();
+}
+
+void TXlsxRecordWriter::WriteLegacyFill(const IFillStyle& fill, const TObjectProperties* props) {
+  if (auto* solid = dynamic_cast<const TSolidFill*>(&fill)) {
+    // A see-through solid fill keeps its opacity.
+    const double opacity = LegacyOpacityOf(solid->Get_Color());
+    if (!(opacity >= 0 && opacity < 1)) return;
+    DataStream.WriteStartElement(u"fill", u"v", false, VmlNs);
+    DataStream.WriteAtt(u"opacity", Convert::ToString(opacity, CultureInfo::InvariantCulture));
+    DataStream.WriteEndElement();
+    return;
+  }
+  if (auto* gradient = dynamic_cast<const TGradientFill*>(&fill)) {
+    // Written with a focus of 100%, as other programs write their
+    // gradients: the stops turned round, the first colour the shape's fill
+    // colour, the last colour2, each end with its own opacity.
+    const std::vector<TDrawingGradientStop> stops = XlsxVml::LegacyFocusedStops(gradient->Get_GradientStops(), 1);
+    const auto* path = dynamic_cast<const TDrawingPathGradient*>(gradient->Get_GradientDef());
+    const auto* linear = dynamic_cast<const TDrawingLinearGradient*>(gradient->Get_GradientDef());
+    DataStream.WriteStartElement(u"fill", u"v", false, VmlNs);
+    if (!stops.empty()) {
+      const double opacity = LegacyOpacityOf(stops.front().Get_Color());
+      if (opacity >= 0 && opacity < 1) DataStream.WriteAtt(u"opacity", Fraction(opacity));
+      DataStream.WriteAtt(u"color2", GetColorFill(stops.back().Get_Color(), xls));
+      const double opacity2 = LegacyOpacityOf(stops.back().Get_Color());
+      if (opacity2 >= 0 && opacity2 < 1) DataStream.WriteAtt(u"o", u"opacity2", OfficeNs, Fraction(opacity2));
+      if (stops.size() > 2) {
+        UString colors;
+        for (const TDrawingGradientStop& stop : stops) {
+          if (!colors.empty()) colors += u";";
+          colors += Fraction(stop.Get_Position()) + u" " + GetColorFill(stop.Get_Color(), xls);
+        }
+        DataStream.WriteAtt(u"colors", colors);
+      }
+    }
+    DataStream.WriteAtt(u"rotate", gradient->Get_RotateWithShape() ? u"t" : u"f");
+    if (linear && linear->Get_Angle() != 0)
+      DataStream.WriteAtt(u"angle", Convert::ToString(linear->Get_Angle(), CultureInfo::InvariantCulture));
+    DataStream.WriteAtt(u"focus", u"100%");
+    if (path && path->Get_FillToRect().HasValue()) {
+      const TDrawingRelativeRect r = path->Get_FillToRect().Value();
+      DataStream.WriteAtt(u"focusposition", Fraction(r.FLeft) + u"," + Fraction(r.FTop));
+      DataStream.WriteAtt(u"focussize",
+                          Fraction(1 - r.FLeft - r.FRight) + u"," + Fraction(1 - r.FTop - r.FBottom));
+    }
+    DataStream.WriteAtt(u"type", path ? u"gradientRadial" : u"gradient");
+    DataStream.WriteEndElement();
+    return;
+  }
+  if (auto* blip = dynamic_cast<const TBlipFill*>(&fill); blip && blip->Get_Blip()) {
+    DataStream.WriteStartElement(u"fill", u"v", false, VmlNs);
+    WriteLegacyImageAtts(blip->Get_Blip()->Get_PictureData(), blip->Get_Blip()->Get_ContentType(), props);
+    DataStream.WriteAtt(u"rotate", blip->Get_RotateWithShape() ? u"t" : u"f");
+    DataStream.WriteAtt(u"type", blip->IsTiled() ? u"tile" : u"frame");
+    DataStream.WriteEndElement();
+  }
 }
 
 void TXlsxRecordWriter::WriteClientData(int32_t row, int32_t col, TObjectType objectType,

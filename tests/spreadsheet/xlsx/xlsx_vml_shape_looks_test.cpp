@@ -1,0 +1,438 @@
+// The look of legacy VML comment boxes: gradients, dashed and capped
+// borders and shadows read into the shape's fill, line and effects, written
+// back attribute by attribute (xmllint checks the part), read back equal
+// when written in another form, and kept through the scoring cycle (open,
+// insert the answer column, write the replies, save).
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/utf.h"
+#include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/drawing/shape_styles.h"
+#include "spreadsheet/model/sheet.h"
+#include "spreadsheet/model/workbook.h"
+#include "spreadsheet/objects/sheet_drawing.h"
+#include "spreadsheet/package/open_xml_names.h"
+#include "spreadsheet/package/open_xml_writer.h"
+#include "spreadsheet/package/zip_test_support.h"
+#include "spreadsheet/xlsx/xlsx_package_support.h"
+#include "spreadsheet/xlsx/xlsx_record_writer.h"
+#include "spreadsheet/xlsx/xlsx_vml.h"
+#include "support/peer_script.h"
+
+namespace dedodiv {
+namespace {
+
+using namespace xlsx_test;
+using TAtts = std::map<std::string, std::string>;
+
+// One comment box as the part holds it: the shape's own look attributes
+// and those of its fill, stroke and shadow children (an empty map: no
+// such child).
+struct TBoxLook {
+  std::string Cell;
+  int Row, Col;
+  TAtts Shape, Fill, Stroke, Shadow;
+};
+
+std::string Element(const std::string& name, const TAtts& atts) {
+  std::string s = "<" + name;
+  for (const auto& [k, v] : atts) s += " " + k + "=\"" + v + "\"";
+  return s + "/>";
+}
+
+std::string BoxShape(const TBoxLook& b, int id) {
+  std::string s = "<v:shape id=\"_x0000_s" + std::to_string(id) +
+                  "\" type=\"#_x0000_t202\" style=\"position:absolute;visibility:hidden\"";
+  for (const auto& [k, v] : b.Shape) s += " " + k + "=\"" + v + "\"";
+  s += ">";
+  if (!b.Fill.empty()) s += Element("v:fill", b.Fill);
+  if (!b.Stroke.empty()) s += Element("v:stroke", b.Stroke);
+  if (!b.Shadow.empty()) s += Element("v:shadow", b.Shadow);
+  s += "<v:textbox style=\"mso-direction-alt:auto\"><div style=\"text-align:left\"></div></v:textbox>"
+       "<x:ClientData ObjectType=\"Note\"><x:MoveWithCells/><x:SizeWithCells/><x:Anchor>" +
+       std::to_string(b.Col + 1) + ", 15, " + std::to_string(b.Row) + ", 10, " + std::to_string(b.Col + 3) +
+       ", 15, " + std::to_string(b.Row + 4) + ", 4</x:Anchor><x:AutoFill>False</x:AutoFill><x:Row>" +
+       std::to_string(b.Row) + "</x:Row><x:Column>" + std::to_string(b.Col) + "</x:Column></x:ClientData></v:shape>";
+  return s;
+}
+
+// A gradient from the tooltip colour over red to a half see-through blue,
+// written with a focus of 100% as other programs write it, in a border of
+// dashes with round caps and joins, two lines thin and thick, with a grey
+// shadow; and a radial gradient with its centre in the middle, dotted.
+const std::vector<TBoxLook> Boxes = {
+    {"E3",
+     2,
+     4,
+     {{"fillcolor", "#ffffe1"}, {"strokecolor", "#3366ff"}, {"strokeweight", "1.5pt"}},
+     {{"color2", "#3366ff"},
+      {"o:opacity2", "0.5"},
+      {"colors", "0 #ffffe1;0.25 #ff0000;1 #3366ff"},
+      {"rotate", "t"},
+      {"angle", "-90"},
+      {"focus", "100%"},
+      {"type", "gradient"}},
+     {{"joinstyle", "round"}, {"dashstyle", "dash"}, {"endcap", "round"}, {"linestyle", "thinThick"}},
+     {{"on", "t"}, {"color", "#808080"}, {"obscured", "t"}}},
+    {"B6",
+     5,
+     1,
+     {{"fillcolor", "#ff0000"}, {"strokecolor", "#000000"}},
+     {{"opacity", "0.25"},
+      {"color2", "#00ff00"},
+      {"rotate", "f"},
+      {"focus", "100%"},
+      {"focusposition", "0.5,0.5"},
+      {"focussize", "0,0"},
+      {"type", "gradientRadial"}},
+     {{"joinstyle", "miter"}, {"dashstyle", "1 1"}},
+     {}},
+};
+
+const std::string VmlHead =
+    "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+    "xmlns:x=\"urn:schemas-microsoft-com:office:excel\">";
+
+// A one-sheet package with a few cells, the comments on the boxes' cells
+// and the legacy drawing holding the boxes given.
+TMiniPackage BoxesPackage(const std::vector<TBoxLook>& boxes) {
+  std::string vml = VmlHead + "<o:shapelayout v:ext=\"edit\"><o:idmap v:ext=\"edit\" data=\"1\"/></o:shapelayout>";
+  std::string list;
+  int id = 1025;
+  for (const TBoxLook& b : boxes) {
+    vml += BoxShape(b, id++);
+    list += "<comment ref=\"" + b.Cell + "\" authorId=\"0\"><text><t>Note on " + b.Cell + "</t></text></comment>";
+  }
+  vml += "</xml>";
+  TMiniPackage p;
+  p.WorkbookXml = TMiniPackage::Workbook("<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets>");
+  p.WorkbookRels["rId1"] = {"worksheet", "worksheets/sheet1.xml"};
+  std::string rows;
+  for (int r = 1; r <= 6; ++r) {
+    rows += "<row r=\"" + std::to_string(r) + "\">";
+    for (const char* c : {"A", "B", "C", "D", "E"})
+      rows += std::string("<c r=\"") + c + std::to_string(r) + "\"><v>" + std::to_string(r) + "</v></c>";
+    rows += "</row>";
+  }
+  p.Parts["xl/worksheets/sheet1.xml"] = {
+      "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml",
+      std::string("<worksheet xmlns=\"") + MainNsText + "\" xmlns:r=\"" + RelNsText + "\"><sheetData>" + rows +
+          "</sheetData><legacyDrawing r:id=\"rV\"/></worksheet>"};
+  p.Parts["xl/comments1.xml"] = {"application/vnd.openxmlformats-officedocument.spreadsheetml.comments+xml",
+                                 std::string("<comments xmlns=\"") + MainNsText +
+                                     "\"><authors><author>Teacher</author></authors><commentList>" + list +
+                                     "</commentList></comments>"};
+  p.Parts["xl/drawings/vmlDrawing1.vml"] = {"application/vnd.openxmlformats-officedocument.vmlDrawing", vml};
+  const std::string rel = "<Relationship Id=\"%s\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                          "relationships/%s\" Target=\"%s\"/>";
+  auto relation = [&](const std::string& id, const std::string& type, const std::string& target) {
+    return std::regex_replace(std::regex_replace(std::regex_replace(rel, std::regex("%s"), id,
+                                                                    std::regex_constants::format_first_only),
+                                                 std::regex("%s"), type, std::regex_constants::format_first_only),
+                              std::regex("%s"), target, std::regex_constants::format_first_only);
+  };
+  p.OtherRels["xl/worksheets/_rels/sheet1.xml.rels"] =
+      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
+      relation("rC", "comments", "../comments1.xml") +
+      relation("rV", "vmlDrawing", "../drawings/vmlDrawing1.vml") + "</Relationships>";
+  return p;
+}
+
+// The notes' legacy drawing part of the first sheet as written, after
+// xmllint found it well-formed.
+std::string WrittenVml(TWorkbook& book, const TCoreExcelFile* xls) {
+  TMemoryStream out;
+  {
+    TOpenXmlWriter w(&out, true, TOpenXmlNamespaces::GetNamespaces(false));
+    TXlsxRecordWriter writer(w, xls, book, nullptr, false);
+    TSheetRelationship rel;
+    rel.Uri = u"/xl/worksheets/sheet1.xml";
+    int32_t counter = 1;
+    writer.WriteLegacyDrawingPart(false, book.Sheets().Item(0), counter, rel);
+    w.Finish();
+  }
+  return ziptest::CheckPackage(out.Data()).at("xl/drawings/vmlDrawing1.vml");
+}
+
+void ExpectWellFormed(const std::string& vml) {
+  ziptest::TempDir dir;
+  ziptest::WriteFile(dir.File("p.vml"), std::vector<uint8_t>(vml.begin(), vml.end()));
+  const auto lint = ziptest::RunTool("xmllint --noout '" + dir.File("p.vml") + "'");
+  EXPECT_EQ(lint.Status, 0) << lint.Output;
+}
+
+TAtts AttributesOf(const std::string& tag) {
+  TAtts atts;
+  static const std::regex att("([A-Za-z:0-9]+)=\"([^\"]*)\"");
+  for (std::sregex_iterator it(tag.begin(), tag.end(), att), end; it != end; ++it) atts[(*it)[1]] = (*it)[2];
+  return atts;
+}
+
+// The attributes of the first `element` inside the written shape of the
+// note at the 0-based cell; an empty map when it has none.
+TAtts WrittenAtts(const std::string& vml, int row, int col, const std::string& element) {
+  const std::string cell = "<x:Row>" + std::to_string(row) + "</x:Row><x:Column>" + std::to_string(col) + "</x:Column>";
+  const size_t at = vml.find(cell);
+  if (at == std::string::npos) return {{"missing shape", cell}};
+  const size_t start = vml.rfind("<v:shape ", at);
+  const std::string shape = vml.substr(start, at - start);
+  if (element == "v:shape") {
+    // Only the look attributes of the shape itself are compared.
+    TAtts all = AttributesOf(shape.substr(0, shape.find('>')));
+    TAtts look;
+    for (const char* k : {"fillcolor", "filled", "strokecolor", "stroked", "strokeweight"})
+      if (all.count(k)) look[k] = all[k];
+    return look;
+  }
+  const size_t e = shape.find("<" + element + " ");
+  if (e == std::string::npos) return {};
+  return AttributesOf(shape.substr(e, shape.find('>', e) - e));
+}
+
+void ExpectSameLook(const std::string& vml, const TBoxLook& b, int row, int col) {
+  SCOPED_TRACE(b.Cell);
+  EXPECT_EQ(WrittenAtts(vml, row, col, "v:shape"), b.Shape);
+  EXPECT_EQ(WrittenAtts(vml, row, col, "v:fill"), b.Fill);
+  // The join is always written; a box that named none gets "miter".
+  TAtts stroke = b.Stroke;
+  if (!stroke.count("joinstyle")) stroke["joinstyle"] = "miter";
+  EXPECT_EQ(WrittenAtts(vml, row, col, "v:stroke"), stroke);
+  EXPECT_EQ(WrittenAtts(vml, row, col, "v:shadow"), b.Shadow);
+}
+
+const TOuterShadowEffect* ShadowOf(const TObjectProperties& box) {
+  if (!box.FEffectStyle || !box.FEffectStyle->Get_Properties() || !box.FEffectStyle->Get_Properties()->Get_EffectLst())
+    return nullptr;
+  return box.FEffectStyle->Get_Properties()->Get_EffectLst()->OuterShadow.get();
+}
+
+uint32_t Rgb(const TDrawingColor& c) { return uint32_t(c.Get_RGB()) & 0xFFFFFF; }
+
+double Alpha(const TDrawingColor& c) {
+  for (const TColorTransform& t : c.InternalColorTransform())
+    if (t.FColorTransformType == TColorTransformType::Alpha) return t.FValue;
+  return 1;
+}
+
+TEST(XlsxVmlShapeLooks, GradientDashesAndShadowAreReadIntoTheShapeValues) {
+  TBookWithFile book;
+  book.Load(BoxesPackage(Boxes).Bytes(), nullptr);
+  TSheet& sheet = book.Workbook.Sheets().Item(0);
+  const TNoteRecord* e3 = sheet.Notes->GetNote(2, 4);
+  ASSERT_TRUE(e3 && e3->Box);
+  const TObjectProperties& box = *e3->Box;
+
+  // A focus of 100% turns the stops round: blue (half see-through) first.
+  const auto* gradient = dynamic_cast<const TGradientFill*>(box.FShapeFill->Get_FillStyle().get());
+  ASSERT_TRUE(gradient);
+  EXPECT_TRUE(box.FShapeFill->Get_HasFill());
+  EXPECT_TRUE(gradient->Get_RotateWithShape());
+  const auto& stops = gradient->Get_GradientStops();
+  ASSERT_EQ(stops.size(), 3u);
+  EXPECT_EQ(stops[0].Get_Position(), 0);
+  EXPECT_EQ(Rgb(stops[0].Get_Color()), 0x3366FFu);
+  EXPECT_EQ(Alpha(stops[0].Get_Color()), 0.5);
+  EXPECT_EQ(stops[1].Get_Position(), 0.75);
+  EXPECT_EQ(Rgb(stops[1].Get_Color()), 0xFF0000u);
+  EXPECT_EQ(stops[2].Get_Position(), 1);
+  EXPECT_EQ(Rgb(stops[2].Get_Color()), 0xFFFFE1u);
+  EXPECT_EQ(Alpha(stops[2].Get_Color()), 1);
+  const auto* linear = dynamic_cast<const TDrawingLinearGradient*>(gradient->Get_GradientDef());
+  ASSERT_TRUE(linear);
+  EXPECT_EQ(linear->Get_Angle(), -90);
+
+  const ILineStylePtr line = box.FShapeLine->Get_LineStyle();
+  ASSERT_TRUE(line);
+  EXPECT_TRUE(box.FShapeLine->Get_HasLine());
+  EXPECT_EQ(line->Get_Width(), NullableInt32(19050));
+  EXPECT_EQ(line->Get_Dashing(), NullableTLineDashing(TLineDashing::DashGEL));
+  EXPECT_EQ(line->Get_LineCap(), NullableTLineCap(TLineCap::Round));
+  EXPECT_EQ(line->Get_Join(), NullableTLineJoin(TLineJoin::Round));
+  EXPECT_EQ(line->Get_CompoundLineType(), NullableTCompoundLineType(TCompoundLineType::ThinThick));
+  ASSERT_TRUE(dynamic_cast<const TSolidFill*>(line->Get_Fill().get()));
+  EXPECT_EQ(Rgb(static_cast<const TSolidFill&>(*line->Get_Fill()).Get_Color()), 0x3366FFu);
+
+  const TOuterShadowEffect* shadow = ShadowOf(box);
+  ASSERT_TRUE(shadow);
+  EXPECT_EQ(Rgb(shadow->Get_ShadowColor()), 0x808080u);
+  EXPECT_EQ(shadow->Get_Distance(), 35921);
+  EXPECT_EQ(shadow->Get_Direction(), 45.0);
+
+  // The radial box: its centre's corner and size as the rectangle the
+  // gradient grows from, the fill's opacity on the first colour.
+  const TNoteRecord* b6 = sheet.Notes->GetNote(5, 1);
+  ASSERT_TRUE(b6 && b6->Box);
+  const auto* radial = dynamic_cast<const TGradientFill*>(b6->Box->FShapeFill->Get_FillStyle().get());
+  ASSERT_TRUE(radial);
+  const auto* path = dynamic_cast<const TDrawingPathGradient*>(radial->Get_GradientDef());
+  ASSERT_TRUE(path && path->Get_FillToRect().HasValue());
+  EXPECT_EQ(path->Get_FillToRect().Value().FLeft, 0.5);
+  EXPECT_EQ(path->Get_FillToRect().Value().FRight, 0.5);
+  ASSERT_EQ(radial->Get_GradientStops().size(), 2u);
+  EXPECT_EQ(Rgb(radial->Get_GradientStops()[1].Get_Color()), 0xFF0000u);
+  EXPECT_EQ(Alpha(radial->Get_GradientStops()[1].Get_Color()), 0.25);
+  EXPECT_EQ(b6->Box->FShapeLine->Get_LineStyle()->Get_Dashing(), NullableTLineDashing(TLineDashing::DotSys));
+  EXPECT_FALSE(ShadowOf(*b6->Box));
+}
+
+TEST(XlsxVmlShapeLooks, BoxesAreWrittenBackAttributeByAttribute) {
+  TBookWithFile book;
+  book.Load(BoxesPackage(Boxes).Bytes(), nullptr);
+  const std::string vml = WrittenVml(book.Workbook, &book.File);
+  ExpectWellFormed(vml);
+  for (const TBoxLook& b : Boxes) ExpectSameLook(vml, b, b.Row, b.Col);
+}
+
+// Forms other than the one written: read, written and read again, the
+// boxes have the same fill, line and shadow. (A stroke without a join is
+// written with a mitred one, so each names its join.)
+TEST(XlsxVmlShapeLooks, OtherFormsReadBackEqualAfterAWrite) {
+  const std::vector<TBoxLook> boxes = {
+      // No focus: red to blue; the fill's own colour over the shape's.
+      {"A1", 0, 0, {{"fillcolor", "#ffffff"}}, {{"color", "#ff0000"}, {"color2", "#0000ff"}, {"type", "gradient"}},
+       {{"dashstyle", "longDashDotDot"}, {"endcap", "square"}, {"joinstyle", "round"}}, {{"on", "t"}}},
+      // Focus 50%: red at both ends, blue in the middle, green between.
+      {"A2", 1, 0, {{"fillcolor", "#ff0000"}},
+       {{"color2", "#0000ff"}, {"colors", "0.5 #00ff00"}, {"focus", "50%"}, {"angle", "45"}, {"type", "gradient"}},
+       {{"dashstyle", "shortDashDotDot"}, {"linestyle", "thickBetweenThin"}, {"joinstyle", "bevel"}},
+       {{"on", "t"}, {"color", "windowText [64]"}}},
+      // Focus -50%: blue at both ends; the first colour at a quarter.
+      {"A3", 2, 0, {{"fillcolor", "#ff0000"}}, {{"color2", "#0000ff"}, {"focus", "-25%"}, {"type", "gradient"}},
+       {{"joinstyle", "round"}}, {{"on", "f"}, {"color", "red"}}},
+  };
+  TBookWithFile first;
+  first.Load(BoxesPackage(boxes).Bytes(), nullptr);
+  const std::string vml = WrittenVml(first.Workbook, &first.File);
+  ExpectWellFormed(vml);
+  // The written part in place of the hand-written one.
+  TMiniPackage again = BoxesPackage(boxes);
+  again.Parts["xl/drawings/vmlDrawing1.vml"].second = vml;
+  TBookWithFile second;
+  second.Load(again.Bytes(), nullptr);
+  for (const TBoxLook& b : boxes) {
+    SCOPED_TRACE(b.Cell);
+    const TNoteRecord* a = first.Workbook.Sheets().Item(0).Notes->GetNote(b.Row, b.Col);
+    const TNoteRecord* c = second.Workbook.Sheets().Item(0).Notes->GetNote(b.Row, b.Col);
+    ASSERT_TRUE(a && a->Box && c && c->Box);
+    EXPECT_TRUE(a->Box->FShapeFill->Equals(c->Box->FShapeFill.get()));
+    EXPECT_TRUE(a->Box->FShapeLine->Equals(c->Box->FShapeLine.get()));
+    EXPECT_TRUE(EqualsRef(a->Box->FEffectStyle, c->Box->FEffectStyle));
+    EXPECT_EQ(ShadowOf(*a->Box) != nullptr, b.Cell != "A3");
+  }
+  const TNoteRecord* a2 = first.Workbook.Sheets().Item(0).Notes->GetNote(1, 0);
+  const auto& stops = dynamic_cast<const TGradientFill&>(*a2->Box->FShapeFill->Get_FillStyle()).Get_GradientStops();
+  std::vector<std::pair<double, uint32_t>> got;
+  for (const auto& s : stops) got.emplace_back(s.Get_Position(), Rgb(s.Get_Color()));
+  EXPECT_EQ(got, (std::vector<std::pair<double, uint32_t>>{
+                     {0, 0xFF0000}, {0.25, 0x00FF00}, {0.5, 0x0000FF}, {0.75, 0x00FF00}, {1, 0xFF0000}}));
+  const TNoteRecord* a3 = first.Workbook.Sheets().Item(0).Notes->GetNote(2, 0);
+  const auto& stops3 = dynamic_cast<const TGradientFill&>(*a3->Box->FShapeFill->Get_FillStyle()).Get_GradientStops();
+  got.clear();
+  for (const auto& s : stops3) got.emplace_back(s.Get_Position(), Rgb(s.Get_Color()));
+  EXPECT_EQ(got, (std::vector<std::pair<double, uint32_t>>{{0, 0x0000FF}, {0.25, 0xFF0000}, {1, 0x0000FF}}));
+  // A shadow without a colour is grey.
+  const TOuterShadowEffect* shadow = ShadowOf(*first.Workbook.Sheets().Item(0).Notes->GetNote(0, 0)->Box);
+  ASSERT_TRUE(shadow);
+  EXPECT_EQ(Rgb(shadow->Get_ShadowColor()), 0x808080u);
+}
+
+TEST(XlsxVmlShapeLooks, GradientStopListsAndStrokeWords) {
+  // The colors list: items at or before the last stop kept, at 1 or past
+  // it, or with a colour no table knows are left out.
+  const std::vector<TBoxLook> boxes = {
+      {"A1", 0, 0, {{"fillcolor", "#ff0000"}},
+       {{"color2", "#0000ff"}, {"colors", "0 #111111;.3 #00ff00, .2 #222222;0.6 none;x;1 #333333"},
+        {"type", "gradient"}},
+       {},
+       {}},
+  };
+  TBookWithFile book;
+  book.Load(BoxesPackage(boxes).Bytes(), nullptr);
+  const auto& stops =
+      dynamic_cast<const TGradientFill&>(*book.Workbook.Sheets().Item(0).Notes->GetNote(0, 0)->Box->FShapeFill->Get_FillStyle())
+          .Get_GradientStops();
+  std::vector<std::pair<double, uint32_t>> got;
+  for (const auto& s : stops) got.emplace_back(s.Get_Position(), Rgb(s.Get_Color()));
+  EXPECT_EQ(got, (std::vector<std::pair<double, uint32_t>>{{0, 0xFF0000}, {0.3, 0x00FF00}, {1, 0x0000FF}}));
+
+  // Every dashing, cap, compound type and join is written as a word that
+  // reads back to a value written with the same word.
+  for (int i = 1; i <= int(TLineDashing::LongDashDotDotGEL); ++i) {
+    const UString word = XlsxVml::GetLegacyDashStyle(TLineDashing(i));
+    const NullableTLineDashing back = XlsxVml::GetLegacyLineDashing(word);
+    ASSERT_TRUE(back.HasValue()) << i;
+    EXPECT_EQ(XlsxVml::GetLegacyDashStyle(back.Value()), word) << i;
+  }
+  for (TLineCap cap : {TLineCap::Round, TLineCap::Square})
+    EXPECT_EQ(XlsxVml::GetLegacytLineCap(XlsxVml::GetLegacyEndCapStyle(cap)), NullableTLineCap(cap));
+  EXPECT_EQ(XlsxVml::GetLegacyEndCapStyle(TLineCap::Flat), u"");
+  for (int i = 1; i <= int(TCompoundLineType::Triple); ++i)
+    EXPECT_EQ(XlsxVml::GetLegacyCompoundLineStyle(XlsxVml::GetLegacyCompoundLineStyle(TCompoundLineType(i))),
+              NullableTCompoundLineType(TCompoundLineType(i)));
+  for (TLineJoin join : {TLineJoin::Bevel, TLineJoin::Miter, TLineJoin::Round})
+    EXPECT_EQ(XlsxVml::GetLegacyJoinStyle(XlsxVml::GetLegacyJoinStyle(NullableTLineJoin(join))),
+              NullableTLineJoin(join));
+  EXPECT_EQ(XlsxVml::GetLegacyJoinStyle(NullableTLineJoin()), u"miter");
+  // Words match exactly.
+  for (const char16_t* w : {u"Dash", u"ROUND", u"thinthin", u"", u"1  1"}) {
+    EXPECT_FALSE(XlsxVml::GetLegacyLineDashing(w).HasValue());
+    EXPECT_FALSE(XlsxVml::GetLegacytLineCap(w).HasValue());
+    EXPECT_FALSE(XlsxVml::GetLegacyCompoundLineStyle(UString(w)).HasValue());
+    EXPECT_FALSE(XlsxVml::GetLegacyJoinStyle(UString(w)).HasValue());
+  }
+}
+
+// The scoring cycle on a workbook whose comment boxes have their own look:
+// the column inserted before D moves the box of E3 to F3, and both boxes
+// keep their gradients, borders and shadows in the saved copy, which
+// openpyxl reads with both comments.
+TEST(XlsxVmlShapeLooks, BoxesKeepTheirLookThroughTheScoringCycle) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("vml_looks_cycle_" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string bookPath = (dir / "answers.xlsx").string(), copyPath = (dir / "answers2.xlsx").string();
+  ziptest::WriteFile(bookPath, BoxesPackage(Boxes).Bytes());
+  auto widen = [](const std::string& s) { return UString(s.begin(), s.end()); };
+  {
+    DAziZada workbook;
+    workbook.Open(widen(bookPath));
+    const int32_t rows = workbook.RowCount();
+    ASSERT_EQ(rows, 6);
+    workbook.InsertAndCopyRange(TXlsCellRange::Create(1, 4, rows, 4), 1, 4, 1, TZozInsertMode::ShiftRangeRight,
+                                TRangeCopyMode::None);
+    for (int32_t row = 1; row <= rows; ++row) workbook.SetCellValue(row, 4, widen("Reply " + std::to_string(row)), -1);
+    workbook.Save(widen(copyPath));
+  }
+  const std::vector<uint8_t> saved = ziptest::ReadFile(copyPath);
+  const std::map<std::string, std::string> parts = ziptest::CheckPackage(saved);
+  std::string vml;
+  for (const auto& [name, text] : parts)
+    if (name.ends_with(".vml")) vml = text;
+  ASSERT_FALSE(vml.empty());
+  ExpectWellFormed(vml);
+  ExpectSameLook(vml, Boxes[0], 2, 5);  // E3 -> F3
+  ExpectSameLook(vml, Boxes[1], 5, 1);  // B6 stays
+
+  if (::testing_support::PythonHasModule(ziptest::Python(), "openpyxl")) {
+    std::string output;
+    ASSERT_TRUE(::testing_support::RunPeerScript(ziptest::Python(), "openpyxl_cell_comments", saved, output));
+    using ::testing_support::Utf16Hex;
+    EXPECT_NE(output.find("S\tF3\t" + Utf16Hex(u"Teacher") + "\t" + Utf16Hex(u"Note on E3")), std::string::npos)
+        << output;
+    EXPECT_NE(output.find("S\tB6\t" + Utf16Hex(u"Teacher") + "\t" + Utf16Hex(u"Note on B6")), std::string::npos)
+        << output;
+  }
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace dedodiv

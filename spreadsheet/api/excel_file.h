@@ -190,9 +190,14 @@ class DAziZada : public TExcelFile {
   void CheckSheet(int32_t sheet) const;
 
   // --- Files ---
-  // A new workbook of sheetCount (1..65531) empty worksheets, built in code:
-  // globals with the records a workbook must have and the sheets "Sheet1"...
+  // A new workbook of sheetCount (1..65531) empty worksheets: the Excel 2003
+  // empty workbook (NewFile(sheetCount, v2003)).
   void NewFile(int32_t sheetCount);
+  // A new workbook of sheetCount (1..65531) empty worksheets built by the
+  // model alone, without the embedded empty workbooks: globals with the
+  // records a workbook must have and the sheets "Sheet1"... The tool that
+  // writes the embedded workbooks starts from it.
+  void NewFileWithoutTemplate(int32_t sheetCount);
   // A new workbook of sheetCount (1..65531) sheets read from the empty .xls
   // workbook of that Excel version (TWorkSheet::GetEmptyWorkbook): its first
   // sheet "Sheet1" with the version's default font and row height; the

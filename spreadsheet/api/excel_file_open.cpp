@@ -145,7 +145,9 @@ void NotesToComments(DAziZada& xls, const std::map<int32_t, std::vector<std::uni
 
 }  // namespace
 
-void DAziZada::NewFile(int32_t sheetCount) {
+void DAziZada::NewFile(int32_t sheetCount) { NewFile(sheetCount, TExcelFileFormat::v2003); }
+
+void DAziZada::NewFileWithoutTemplate(int32_t sheetCount) {
   CheckRange(sheetCount, 1, 65531, TZozParam::SheetCount);
   FActiveFileName.clear();
   try {

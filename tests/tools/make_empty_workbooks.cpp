@@ -183,7 +183,7 @@ int main(int argc, char** argv) {
   try {
     for (const TEmptyWorkbook& w : kEmptyWorkbooks) {
       DAziZada xls;
-      xls.NewFile(1);
+      xls.NewFileWithoutTemplate(1);
       TZozFont font = xls.GetFont(0);
       font.FName = w.FontName;
       font.FSize20 = w.FontSize20;

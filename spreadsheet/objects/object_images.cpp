@@ -96,6 +96,9 @@ TEscherSpContainerRecord* TDrawing::AddImage(TCoreExcelFile* workbook, TBytes da
     imgType = TXlsImgType::Bmp;
   }
   TImageUtils::CheckImgValid(data, imgType, true);
+  // A workbook read without pictures may have a drawing group without a
+  // picture store: it gets one now.
+  if (FDrawingGroup) FDrawingGroup->EnsureDwgGroup();
   std::unique_ptr<TEscherSpContainerRecord> container = CreateSPContainer(parent);
   TEscherSpContainerRecord* c = container.get();
   std::unique_ptr<TEscherOPTRecord> opt =
@@ -125,6 +128,8 @@ TEscherSpContainerRecord* TDrawing::AddImage(TCoreExcelFile* workbook, TBytes da
   }
   ZUzObj* msObj = obj.get();
   if (objProps && msObj) {
+    // The description's extension moves to the new object; descriptions
+    // are never const objects, only seen through a const pointer here.
     ProcessWebExtension(const_cast<TObjectProperties*>(objProps), msObj);
     msObj->XlsxNvPrExt = objProps->_XlsxNvPrExt;
   }

@@ -45,6 +45,19 @@ TBytes WorkbookStreamOf(const TBytes& file) {
     ole.SelectStream(path);
     TBytes data(size_t(ole.Length()));
     ole.Read(data.data(), int64_t(data.size()));
+    // A list's scroll page follows the row heights this process measures,
+    // which other tests of the run may change: it is left out.
+    for (size_t at = 0; at + 4 <= data.size();) {
+      const size_t size = data[at + 2] | data[at + 3] << 8;
+      if ((data[at] | data[at + 1] << 8) == 0x5D)
+        for (size_t sub = at + 4; sub + 4 <= at + 4 + size && sub + 4 <= data.size();) {
+          const size_t subSize = data[sub + 2] | data[sub + 3] << 8;
+          if ((data[sub] | data[sub + 1] << 8) == 0x0C && sub + 18 <= data.size()) data[sub + 16] = data[sub + 17] = 0;
+          if ((data[sub] | data[sub + 1] << 8) == 0x13) break;  // the list data runs to the record's end
+          sub += 4 + subSize;
+        }
+      at += 4 + size;
+    }
     return data;
   }
   return {};

@@ -4,8 +4,6 @@
 // object of the same id; and which objects an xlsx file also writes into
 // its legacy drawing.
 
-#include <charconv>
-
 #include "spreadsheet/objects/anchor_records.h"
 #include "spreadsheet/objects/client_data.h"
 #include "spreadsheet/objects/drawing_caches.h"
@@ -33,18 +31,7 @@ bool HasPictureFill(const TObjectProperties& props) {
 
 }  // namespace
 
-int32_t TDrawing::GetLegacyId(const UString& text) {
-  if (text.size() < 3 || text[0] != u'\0' || text[1] != u's') return -1;
-  std::string digits;
-  for (size_t i = 2; i < text.size(); ++i) {
-    if (text[i] < u'0' || text[i] > u'9') return -1;
-    digits.push_back(char(text[i]));
-  }
-  int32_t value = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (error != std::errc() || end != digits.data() + digits.size()) return -1;
-  return value;
-}
+int32_t TDrawing::GetLegacyId(const UString& text) { return TObjPropLoader::ShapeIdOf(text); }
 
 void TDrawing::MixShapeWithLegacy(const TObjectProperties& shape, TObjectProperties& legacy) {
   legacy.FText = shape.FText.Clone();

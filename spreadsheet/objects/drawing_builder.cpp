@@ -148,8 +148,9 @@ void TDrawing::SetConnectors(const TSheet*, TEscherSpRecord* spRecord, const TOb
       end.Get_AnchorPoint(), readingXlsx, DwgGroupCache(), cache, cache->Solver));
 }
 
-TEscherClientDataRecord* TDrawing::AddShape(TCoreExcelFile*, const TSheet* sheet, int32_t, TObjectProperties& objProps,
-                                            TEscherContainerRecord* parent, bool readingXlsx) {
+TEscherClientDataRecord* TDrawing::AddShape(TCoreExcelFile* workbook, const TSheet* sheet, int32_t sheetIndex,
+                                            TObjectProperties& objProps, TEscherContainerRecord* parent,
+                                            bool readingXlsx) {
   const TShapeProperties* options = OptionsOf(objProps);
   if (!options) return nullptr;
   std::unique_ptr<TEscherSpContainerRecord> container = CreateSPContainer(parent);
@@ -157,19 +158,22 @@ TEscherClientDataRecord* TDrawing::AddShape(TCoreExcelFile*, const TSheet* sheet
   std::unique_ptr<TEscherOPTRecord> opt = TEscherOPTRecord::CreateFromDataShape(DwgGroupCache(), FRecordCache.get(), c);
   TEscherOPTRecord* optRecord = opt.get();
   std::unique_ptr<ZUzObj> obj = ZUzObj::CreateEmptyShape(FRecordCache->MaxObjId, &objProps, true);
+  ZUzObj* msObj = obj.get();
   ProcessWebExtension(&objProps, obj.get());
   obj->XlsxNvPrExt = objProps._XlsxNvPrExt;
   TEscherClientDataRecord* record =
       AddNewObject(parent, parent, std::move(container), int32_t(options->Get_ShapeType()), objProps.FAnchor,
                    THeaderOrFooterAnchor::Null(), sheet, std::move(opt), std::move(obj), objProps.Offs, objProps.Ext,
                    false, 0, options->Get_IsConnector());
+  AssignMacro(workbook, sheetIndex, &objProps, msObj, readingXlsx);
   if (!objProps.FShapeName.empty()) optRecord->SetShapeName(objProps.FShapeName);
   SetConnectors(sheet, c->SP(), objProps, readingXlsx);
   return record;
 }
 
-TEscherContainerRecord* TDrawing::AddGroup(TCoreExcelFile*, const TSheet* sheet, int32_t, TObjectProperties& objProps,
-                                           TEscherContainerRecord* parent, bool) {
+TEscherContainerRecord* TDrawing::AddGroup(TCoreExcelFile* workbook, const TSheet* sheet, int32_t sheetIndex,
+                                           TObjectProperties& objProps, TEscherContainerRecord* parent,
+                                           bool readingXlsx) {
   std::unique_ptr<TEscherSpgrContainerRecord> groupContainer = CreateSPGrContainer(parent);
   TEscherSpgrContainerRecord* g = groupContainer.get();
   std::unique_ptr<TEscherSpContainerRecord> own = CreateSPContainer(g);
@@ -184,11 +188,13 @@ TEscherContainerRecord* TDrawing::AddGroup(TCoreExcelFile*, const TSheet* sheet,
   std::unique_ptr<TEscherOPTRecord> opt = TEscherOPTRecord::CreateFromDataGroup(DwgGroupCache(), FRecordCache.get(), c);
   TEscherOPTRecord* optRecord = opt.get();
   std::unique_ptr<ZUzObj> obj = ZUzObj::CreateEmptyGroup(FRecordCache->MaxObjId, &objProps, true);
+  ZUzObj* msObj = obj.get();
   obj->XlsxNvPrExt = objProps._XlsxNvPrExt;
   const TShapeProperties* options = OptionsOf(objProps);
   const int32_t shapeType = options ? int32_t(options->Get_ShapeType()) : 0;
   AddNewObject(parent, g, std::move(own), shapeType, objProps.FAnchor, THeaderOrFooterAnchor::Null(), sheet,
                std::move(opt), std::move(obj), objProps.Offs, objProps.Ext, true, 0, false);
+  AssignMacro(workbook, sheetIndex, &objProps, msObj, readingXlsx);
   optRecord->SetShapeName(objProps.FShapeName);
   TEscherContainerRecord* owner = parent ? parent : FRecordCache->Patriarch;
   groupContainer->SetParent(owner);
@@ -219,8 +225,8 @@ TEscherContainerRecord* TDrawing::FindObjectContainer(int32_t objectIndex, const
   }
 }
 
-void TDrawing::SetShape(int32_t objectIndex, const UString& path, TCoreExcelFile*, const TSheet* sheet, int32_t,
-                        TObjectProperties& objProps, bool, bool setAnchor) {
+void TDrawing::SetShape(int32_t objectIndex, const UString& path, TCoreExcelFile* workbook, const TSheet* sheet,
+                        int32_t sheetIndex, TObjectProperties& objProps, bool readingXlsx, bool setAnchor) {
   TEscherContainerRecord* found = FindObjectContainer(objectIndex, path);
   TEscherSpContainerRecord* shape = ShapeContainerOf(found);
   TEscherOPTRecord* opt = shape ? shape->Opt() : nullptr;
@@ -235,6 +241,7 @@ void TDrawing::SetShape(int32_t objectIndex, const UString& path, TCoreExcelFile
   // An object without an OBJ record has no base properties to take.
   if (auto* obj = dynamic_cast<ZUzObj*>(shape->ClientData())) {
     obj->SetBaseProps(objProps);
+    AssignMacro(workbook, sheetIndex, &objProps, obj, readingXlsx);
     obj->XlsxNvPrExt = objProps._XlsxNvPrExt;
   }
   if (!objProps.FShapeName.empty()) opt->SetShapeName(objProps.FShapeName);

@@ -46,6 +46,7 @@ void ApplyPictureSettings(TEscherOPTRecord& r, const TBaseImageProperties* props
   if (props) r.SetFileName(props->FFileName);
   r.SetShapeName(shapeName);
   if (props) {
+    r.SetCropArea(props->FCropArea);
     r.SetTransparentColor(props->FTransparentColor);
     r.SetBrightness(props->FBrightness);
     r.SetContrast(props->FContrast);

@@ -22,6 +22,7 @@
 // the workbook.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -40,6 +41,16 @@
 namespace dedodiv {
 
 class TControlDefinition;
+class TObjPropLoader;
+class IRowColSize;
+class IFormulaPrintGlobals;
+class TObjFormula;
+class TParsedTokenList;
+class TPartsAndRelationships;
+class TStream;
+class TCellAddress;
+class TCellAddressRange;
+enum class TJpegOrientation : int32_t;
 class TEscherSpContainerRecord;
 class TEscherSpgrContainerRecord;
 class TEscherOPTRecord;
@@ -230,6 +241,194 @@ class TDrawing : public TDedoDivObject {
   // The shape container at the index (0-based among the top-level
   // objects) or path; none when there is none.
   TEscherContainerRecord* FindObjectContainer(int32_t objectIndex, const UString& path);
+
+
+  // --- Pictures, comment boxes, form controls and described objects ---
+  // Objects are taken by their object index (0-based, the z-order of the
+  // top-level objects) and, where a path is given, by an object path below
+  // it; pictures by their image index (0-based among the pictures).
+
+  // The placeholder picture: a 1 x 1 white 24-bit device-independent bitmap.
+  static const TBytes& EmptyBmp();
+  // A new picture object below parent (none: the top level). Empty data is
+  // the placeholder; the picture is checked (an unknown kind or 32-bit
+  // bitmap is converted, ErrInvalidImage when it stays unknown). props are
+  // the picture's properties (a header picture's for isHeaderImage; their
+  // anchor places it); a camera formula makes a camera object when the
+  // properties say so. A JPEG orientation other than Normal turns and
+  // mirrors the shape. The new shape container.
+  TEscherSpContainerRecord* AddImage(TCoreExcelFile* workbook, TBytes data, TXlsImgType imgType,
+                                     const TBaseImageProperties* props, bool isHeaderImage, const UString& shapeName,
+                                     const TSheet* sheet, int32_t sheetIndex, TEscherContainerRecord* parent,
+                                     bool readingXlsx, std::unique_ptr<TObjFormula> cameraFormula,
+                                     TJpegOrientation jpegOrientation, const TSVGBlip& svgBlip);
+  TEscherSpContainerRecord* AddImage(TCoreExcelFile* workbook, TBytes data, TXlsImgType imgType,
+                                     const TBaseImageProperties* props, bool isHeaderImage, const UString& shapeName,
+                                     const TSheet* sheet, int32_t sheetIndex, TEscherContainerRecord* parent,
+                                     bool readingXlsx, TJpegOrientation jpegOrientation, const TSVGBlip& svgBlip);
+  // The picture of the description's picture fill (none without one), with
+  // its file name and crop taken into the description.
+  TEscherSpContainerRecord* AddImage(TCoreExcelFile* workbook, const TSheet* sheet, int32_t sheetIndex,
+                                     TObjectProperties& objProps, TEscherContainerRecord* parent, bool readingXlsx,
+                                     std::unique_ptr<TObjFormula> cameraFormula);
+  // Replaces the picture (empty data: the placeholder); the object stays.
+  void AssignDrawing(int32_t imageIndex, const TBytes& data, TXlsImgType imgType, bool usePath,
+                     const UString& objectPath, const TSVGBlip& svgBlip);
+  void AssignDrawing(TEscherOPTRecord* opt, const TBytes& data, TXlsImgType imgType, const TSVGBlip& svgBlip);
+  void ClearImage(int32_t imageIndex, bool usePath, const UString& objectPath);
+  void ClearImage(TEscherOPTRecord* opt);
+  // Frees the top-level object that holds the picture (a whole group).
+  void DeleteImage(int32_t imageIndex, bool usePath, const UString& objectPath);
+  // Writes the picture of the property (260: the picture, 390: the fill
+  // picture) to stream (none: only the kind) and its kind to imgType;
+  // preferSvg gives the SVG picture the object keeps beside it. allBlips
+  // counts every property record with a picture, not just the pictures.
+  void GetDrawingFromStream(int32_t imageIndex, const UString& objectPath, TStream* stream, TXlsImgType& imgType,
+                            bool usePath, int32_t blipProperty, bool allBlips, bool preferSvg);
+  TCellAddressRange GetImageLink(int32_t imageIndex, const UString& objectPath, bool usePath,
+                                 TCoreExcelFile* workbook);
+  bool HasImageAlternate(int32_t imageIndex, const UString& objectPath, bool usePath);
+  IImageProperties GetImageProperties(TCoreExcelFile* workbook, int32_t imageIndex, bool usePath,
+                                      const UString& objectPath);
+  // Sets the anchor, the shape name and the alternative text only.
+  void SetImageProperties(int32_t imageIndex, const TImageProperties& props, const TSheet* sheet,
+                          const UString& objectPath, bool usePath);
+  TEscherOPTRecord* GetBlip(int32_t imageIndex) const;
+  // The crop of a picture fill's source rectangle (fractions to 1/65536).
+  static TCropArea GetCropArea(const NullableTDrawingRelativeRect& sourceRect);
+  static bool GetJpegFlipH(TJpegOrientation orientation);
+  static bool GetJpegFlipV(TJpegOrientation orientation);
+  static double GetJpegAngle(TJpegOrientation orientation);
+  int32_t ObjectIndexToImageIndex(int32_t objectIndex) const;
+  int32_t ImageIndexToObjectIndex(int32_t imageIndex) const;
+  UString ImageIndexToObjectPath(int32_t imageIndex) const;
+  int32_t ObjectPathToImageIndex(int32_t objectIndex, const UString& objectPath);
+
+  // Header and footer pictures in the record tree, named by their section
+  // ("LH", "CF", ... with "FIRST" or "EVEN" for those pages). The last
+  // picture of a name is the one found (names compare ignoring case).
+  static UString GetSString(THeaderAndFooterPos pos);
+  static UString GetSectionString(THeaderAndFooterKind kind, THeaderAndFooterPos pos);
+  // Sets, replaces or (empty data) clears the picture of a section. (The
+  // xlsx reader's pictures go to AssignHeaderOrFooterDrawing's list.)
+  void AssignHeaderOrFooterImage(THeaderAndFooterKind kind, THeaderAndFooterPos pos, const TBytes& data,
+                                 TXlsImgType imgType, const THeaderOrFooterImageProperties* props);
+  void GetDrawingFromStream(THeaderAndFooterKind kind, THeaderAndFooterPos pos, TStream* stream,
+                            TXlsImgType& imgType);
+  IHeaderOrFooterImageProperties GetHeaderOrFooterImageProperties(THeaderAndFooterKind kind,
+                                                                  THeaderAndFooterPos pos) const;
+  static IHeaderOrFooterImageProperties HeaderOrFooterProps(const TEscherOPTRecord& opt);
+  void DeleteHeaderOrFooterImage(THeaderAndFooterKind kind, THeaderAndFooterPos pos);
+
+  // Comment boxes and form controls. New controls return their object
+  // index; record gets the new client-data record.
+  TEscherSpContainerRecord* AddNewComment(TCoreExcelFile* workbook, const TObjectProperties& props,
+                                          const TSheet* sheet, bool takeAutoFillAndLine);
+  int32_t AddCheckbox(const TClientAnchor& anchor, const TRichString& text, TCheckboxState state,
+                      TCoreExcelFile* workbook, const TSheet* sheet, const TBaseImageProperties* props,
+                      const UString* name, TEscherContainerRecord* parent, TEscherClientDataRecord*& record);
+  int32_t AddRadioButton(const TClientAnchor& anchor, const TRichString& text, TCheckboxState state,
+                         TCoreExcelFile* workbook, const TSheet* sheet, const TBaseImageProperties* props,
+                         const UString* name, TEscherContainerRecord* parent, TEscherClientDataRecord*& record);
+  int32_t AddGroupBox(const TClientAnchor& anchor, const TRichString& text, TCoreExcelFile* workbook,
+                      const TSheet* sheet, const TBaseImageProperties* props, const UString* name,
+                      TEscherContainerRecord* parent, TEscherClientDataRecord*& record);
+  int32_t AddComboBox(const TClientAnchor& anchor, TCoreExcelFile* workbook, const TSheet* sheet,
+                      const TBaseImageProperties* props, const UString* name, TEscherContainerRecord* parent,
+                      TEscherClientDataRecord*& record);
+  int32_t AddListBox(const TClientAnchor& anchor, TCoreExcelFile* workbook, const TSheet* sheet,
+                     const TBaseImageProperties* props, const UString* name, TListBoxSelectionType selectionType,
+                     TEscherContainerRecord* parent, TEscherClientDataRecord*& record);
+  int32_t AddLabel(const TClientAnchor& anchor, const TRichString& text, TCoreExcelFile* workbook,
+                   const TSheet* sheet, const TBaseImageProperties* props, const UString* name,
+                   TEscherContainerRecord* parent, TEscherClientDataRecord*& record);
+  int32_t AddSpinner(const TClientAnchor& anchor, TCoreExcelFile* workbook, const TSheet* sheet,
+                     const TBaseImageProperties* props, const UString* name, TEscherContainerRecord* parent,
+                     TEscherClientDataRecord*& record);
+  int32_t AddScrollBar(const TClientAnchor& anchor, TCoreExcelFile* workbook, const TSheet* sheet,
+                       const TBaseImageProperties* props, const UString* name, TEscherContainerRecord* parent,
+                       TEscherClientDataRecord*& record);
+  int32_t AddButton(const TClientAnchor& anchor, TCoreExcelFile* workbook, const TSheet* sheet,
+                    const TBaseImageProperties* props, TEscherContainerRecord* parent,
+                    TEscherClientDataRecord*& record);
+  TCheckboxState GetCheckbox(int32_t objectIndex, const UString& path);
+  bool GetRadioButton(int32_t objectIndex, const UString& path);
+  TCheckboxState GetCheckboxOrRadioButton(int32_t objectIndex, const UString& path, int32_t kind);
+  bool SetCheckbox(int32_t objectIndex, const UString& path, TCheckboxState state);
+  bool SetCheckOrRadio(int32_t objectIndex, const UString& path, TCheckboxState state, int32_t kind,
+                       TEscherContainerRecord*& container);
+  void SetRadioButton(int32_t objectIndex, const UString& path, bool checked, int32_t& position,
+                      IRowColSize* rowColSize, bool& changed);
+  void UncheckOthersInGroup(TEscherContainerRecord* container, IRowColSize* rowColSize, int32_t& position);
+  int32_t GetRbPosition(int32_t objectIndex, const UString& path, IRowColSize* rowColSize);
+  int32_t GetObjectSelection(int32_t objectIndex, const UString& path);
+  void SetObjectSelection(int32_t objectIndex, const UString& path, int32_t value);
+  int32_t GetObjectSpinValue(int32_t objectIndex, const UString& path);
+  void SetObjectSpinValue(int32_t objectIndex, const UString& path, int32_t value);
+  TSpinProperties GetObjectSpinProperties(int32_t objectIndex, const UString& path);
+  void SetObjectSpinProperties(int32_t objectIndex, const UString& path, const TSpinProperties& props);
+  TCellAddress GetObjectLink(int32_t objectIndex, const UString& path, TCoreExcelFile* workbook);
+  // The client data given, else the first of the object at the index or
+  // path; kinds without a linked cell (input range) are left alone.
+  void SetObjectLink(TEscherClientDataRecord* clientData, int32_t objectIndex, const UString& path,
+                     const TCellAddress& cell, std::unique_ptr<TParsedTokenList> tokens, TCoreExcelFile* workbook);
+  TCellAddressRange GetObjectInputRange(int32_t objectIndex, const UString& path, TCoreExcelFile* workbook);
+  void SetFormulaRange(TEscherClientDataRecord* clientData, int32_t objectIndex, const UString& path,
+                       const TCellAddressRange& range, std::unique_ptr<TParsedTokenList> tokens,
+                       TCoreExcelFile* workbook);
+  UString GetObjectMacro(int32_t objectIndex, const UString& path, IFormulaPrintGlobals* globals);
+  void SetButtonMacro(TEscherClientDataRecord* clientData, int32_t objectIndex, const UString& path,
+                      std::unique_ptr<TParsedTokenList> tokens);
+  // The text a shape shows from a cell, or the cells a camera picture shows.
+  UString GetShapeLink(int32_t objectIndex, const UString& path, TCoreExcelFile* workbook,
+                       IFormulaPrintGlobals* globals);
+  void SetShapeLink(TEscherContainerRecord* container, std::unique_ptr<TParsedTokenList> tokens);
+  void SetShapeLink(TCoreExcelFile* workbook, int32_t sheetIndex, const UString& formula,
+                    TEscherClientDataRecord* clientData);
+  // A formula text as a reference formula on the sheet (0-based); none for
+  // an empty text. Errors of the text are raised.
+  static std::unique_ptr<TParsedTokenList> GetFmlaTokens(TCoreExcelFile* workbook, int32_t sheetIndex,
+                                                         const UString& formula);
+  static std::unique_ptr<TObjFormula> GetActiveXObjFmla(TCoreExcelFile* workbook, int32_t sheetIndex,
+                                                        const UString& formula);
+  // A new object's linked cell, input range and macro from its description.
+  void SetObjLink(TCoreExcelFile* workbook, int32_t sheetIndex, const TObjectProperties* objProps,
+                  TEscherClientDataRecord* clientData);
+  void SetObjectRange(TCoreExcelFile* workbook, int32_t sheetIndex, const TObjectProperties* objProps,
+                      TEscherClientDataRecord* clientData);
+  void SetMacro(TCoreExcelFile* workbook, int32_t sheetIndex, const TBaseImageProperties* objProps,
+                TEscherClientDataRecord* clientData);
+  void AssignMacro(TCoreExcelFile* workbook, int32_t sheetIndex, const TBaseImageProperties* objProps,
+                   ZUzObj* clientData, bool readingXlsx);
+  static bool CanHandleObjLink(int32_t objType);
+  static bool CanHandleFmlaRange(int32_t objType);
+  static bool CanHandleSpinner(int32_t objType);
+  static bool GetDefault3D(int32_t objType);
+
+  // Described objects: a group (the group container), a legacy control, a
+  // picture or a shape (its client-data record). Descriptions of charts are
+  // the sheet model's. The legacy data of an xlsx sheet, when given: its
+  // control definitions by id and the descriptions of its legacy drawing.
+  using TLegacyControls = std::map<int32_t, std::unique_ptr<TControlDefinition>>;
+  TEscherRecord* AddObject(TCoreExcelFile* workbook, const TSheet* sheet, int32_t sheetIndex,
+                           TObjectProperties& objProps, TEscherContainerRecord* parent, bool readingXlsx,
+                           const TLegacyControls* legacyControls, TObjPropLoader* legacyObjProps);
+  // A control or camera picture of a legacy drawing. Anchors of
+  // descriptions from the legacy drawing (fromLegacy) count from 1.
+  void AddLegacyObject(TCoreExcelFile* workbook, TEscherContainerRecord* parent, int32_t sheetIndex,
+                       const TSheet* sheet, TObjectProperties& objProps, const TPartsAndRelationships* relationships,
+                       bool fromLegacy);
+  static void MixShapeWithLegacy(const TObjectProperties& shape, TObjectProperties& legacy);
+  void AddCameraImage(TCoreExcelFile* workbook, const TSheet* sheet, int32_t sheetIndex, TObjectProperties& objProps,
+                      std::unique_ptr<TObjFormula> cameraFormula, TEscherContainerRecord* parent);
+  // Which objects an xlsx file also writes into its legacy drawing.
+  bool LegacyMustBeSaved(int32_t objectIndex) const;
+  static bool LegacyMustBeSaved(const TEscherContainerRecord* container);
+  static bool LegacyMustBeSaved(const ZUzObj& msObj);
+  static bool IsComboButNotSpecial(const ZUzObj& msObj, int32_t objType);
+  bool HasLegacy() const;
+  // The number of a legacy shape id (U+0000, "s", digits); -1 otherwise.
+  static int32_t GetLegacyId(const UString& text);
 
   TBytes ExtraData;
   int32_t MainRecordId = 0xEC;

@@ -1,0 +1,531 @@
+// Comment boxes and form controls of a sheet drawing: creating them, their
+// state (checked, selected item, spin values), their links to cells (the
+// linked cell, the input range, the cell a shape's text shows) and their
+// macros.
+
+#include <utility>
+
+#include "spreadsheet/core/messages.h"
+#include "spreadsheet/formula/text_to_tokens.h"
+#include "spreadsheet/formula/token_list.h"
+#include "spreadsheet/objects/anchor_records.h"
+#include "spreadsheet/objects/client_data.h"
+#include "spreadsheet/objects/drawing_caches.h"
+#include "spreadsheet/objects/drawing_group.h"
+#include "spreadsheet/objects/obj_record.h"
+#include "spreadsheet/objects/radio_button_cache.h"
+#include "spreadsheet/objects/shape_records.h"
+#include "spreadsheet/objects/sheet_drawing.h"
+#include "spreadsheet/values/cell_range.h"
+
+namespace dedodiv {
+
+namespace {
+
+constexpr int32_t HostControlShapeType = 201;
+constexpr int32_t TextBoxShapeType = 202;
+
+constexpr int32_t ObjButton = 7;
+constexpr int32_t ObjCheckBox = 11;
+constexpr int32_t ObjOptionButton = 12;
+constexpr int32_t ObjSpinner = 16;
+constexpr int32_t ObjScrollBar = 17;
+constexpr int32_t ObjListBox = 18;
+constexpr int32_t ObjComboBox = 20;
+
+[[noreturn]] void ControlsLoadingError() { XlsMessages::ThrowException(TXlsErr::ErrLoadingEscher); }
+
+// The client-data records of an object: those of its own shape, or of a
+// group's own shape.
+TEscherClientDataRecord* FirstClientData(TEscherContainerRecord* container, int32_t objType) {
+  if (!container) return nullptr;
+  const TEscherRecordList& children = container->ContainedRecords();
+  for (int32_t i = 0; i < children.Count(); ++i) {
+    auto* record = dynamic_cast<TEscherClientDataRecord*>(children.Item(i));
+    if (!record || record->IsTextBox()) continue;
+    const auto* obj = dynamic_cast<const ZUzObj*>(record->ClientData.get());
+    if (!obj) continue;
+    if (objType < 0 || obj->Get_ObjType() == objType) return record;
+  }
+  if (children.Count() > 0 && dynamic_cast<TEscherSpgrContainerRecord*>(container))
+    return FirstClientData(dynamic_cast<TEscherContainerRecord*>(children.Item(0)), objType);
+  return nullptr;
+}
+
+ZUzObj* ObjOfRecord(TEscherClientDataRecord* record) {
+  return record ? dynamic_cast<ZUzObj*>(record->ClientData.get()) : nullptr;
+}
+
+TEscherClientDataRecord* TextBoxOf(TEscherContainerRecord* container) {
+  if (!container) return nullptr;
+  const TEscherRecordList& children = container->ContainedRecords();
+  for (int32_t i = 0; i < children.Count(); ++i)
+    if (auto* record = dynamic_cast<TEscherClientDataRecord*>(children.Item(i)); record && record->IsTextBox())
+      return record;
+  return nullptr;
+}
+
+void CopyTextProperties(const TObjectTextProperties& from, TObjectTextProperties& to) {
+  to.FLockText = from.FLockText;
+  to.FHAlignment = from.FHAlignment;
+  to.FVAlignment = from.FVAlignment;
+  to.FTextRotation = from.FTextRotation;
+}
+
+const TObjectProperties* AsObjectProperties(const TBaseImageProperties* props) {
+  return dynamic_cast<const TObjectProperties*>(props);
+}
+
+}  // namespace
+
+// --- Settings by kind ---
+
+bool TDrawing::CanHandleObjLink(int32_t objType) {
+  return objType == ObjCheckBox || objType == ObjOptionButton || objType == ObjSpinner || objType == ObjScrollBar ||
+         objType == ObjListBox || objType == ObjComboBox;
+}
+
+bool TDrawing::CanHandleFmlaRange(int32_t objType) { return objType == ObjListBox || objType == ObjComboBox; }
+
+bool TDrawing::CanHandleSpinner(int32_t objType) {
+  return objType == ObjSpinner || objType == ObjScrollBar || objType == ObjListBox || objType == ObjComboBox;
+}
+
+bool TDrawing::GetDefault3D(int32_t objType) { return objType == ObjSpinner || objType == ObjScrollBar; }
+
+// --- New objects ---
+
+namespace {
+
+// The text of a new control or comment box, in a client text box after
+// the client data.
+void AddTextBox(TEscherSpContainerRecord* shape, TEscherDwgGroupCache* group, TEscherDwgCache* cache,
+                const TRichString& text, TCoreExcelFile* workbook, const TObjectTextProperties& textProps) {
+  auto record = std::make_unique<TEscherClientDataRecord>(group, cache, shape, Msofbt::ClientTextbox);
+  TEscherClientDataRecord* r = record.get();
+  shape->ContainedRecords().Add(std::move(record));
+  auto txo = std::make_unique<TTXO>();
+  txo->SetText(text, workbook);
+  r->AssignClientData(std::move(txo), false);
+  r->Set_LockText(textProps.FLockText);
+  r->Set_HAlign(textProps.FHAlignment);
+  r->Set_VAlign(textProps.FVAlignment);
+  r->Set_TextRotation(textProps.FTextRotation);
+}
+
+}  // namespace
+
+TEscherSpContainerRecord* TDrawing::AddNewComment(TCoreExcelFile* workbook, const TObjectProperties& props,
+                                                  const TSheet* sheet, bool takeAutoFillAndLine) {
+  std::unique_ptr<TEscherSpContainerRecord> container = CreateSPContainer(nullptr);
+  TEscherSpContainerRecord* c = container.get();
+  std::unique_ptr<TEscherOPTRecord> opt =
+      TEscherOPTRecord::CreateFromDataNote(DwgGroupCache(), FRecordCache.get(), c, 0);
+  std::unique_ptr<ZUzObj> obj = ZUzObj::CreateEmptyNote(FRecordCache->MaxObjId, &props, takeAutoFillAndLine);
+  AddNewObject(nullptr, nullptr, std::move(container), TextBoxShapeType, props.FAnchor, THeaderOrFooterAnchor::Null(),
+               sheet, std::move(opt), std::move(obj), props.Offs, props.Ext, false, 0, false);
+  TObjectTextProperties textProps;
+  if (props.FTextProperties) textProps.FHAlignment = props.FTextProperties->FHAlignment;
+  AddTextBox(c, DwgGroupCache(), FRecordCache.get(), TRichString(), workbook, textProps);
+  return c;
+}
+
+namespace {
+
+struct TNewControl {
+  std::unique_ptr<TEscherOPTRecord> Opt;
+  std::unique_ptr<ZUzObj> Obj;
+};
+
+}  // namespace
+
+// The common assembly of a new form control.
+static int32_t AddFormsObjectOf(TDrawing& drawing, const TClientAnchor& anchor, const TRichString& text, bool hasText,
+                                TCoreExcelFile* workbook, const TSheet* sheet, const TBaseImageProperties* props,
+                                std::unique_ptr<TEscherSpContainerRecord> container,
+                                std::unique_ptr<TEscherOPTRecord> opt, std::unique_ptr<ZUzObj> obj,
+                                TVZozAlignment defaultVAlign, const UString* name, TEscherContainerRecord* parent,
+                                TEscherClientDataRecord*& record) {
+  const TObjectProperties* objProps = AsObjectProperties(props);
+  TEscherSpContainerRecord* c = container.get();
+  TEscherOPTRecord* optRecord = opt.get();
+  ZUzObj* msObj = obj.get();
+  const int32_t kind = msObj->Get_ObjType();
+  record = drawing.AddNewObject(parent, parent, std::move(container), HostControlShapeType, anchor,
+                                THeaderOrFooterAnchor::Null(), sheet, std::move(opt), std::move(obj),
+                                objProps ? objProps->Offs : TDrawingPoint::Create(),
+                                objProps ? objProps->Ext : TUISize::Create(0, 0), false, 0, false);
+  msObj->SetObject3D(objProps ? objProps->FIs3D : TDrawing::GetDefault3D(kind));
+  TObjectTextProperties textProps(true, THZozAlignment::left, defaultVAlign, TTextRotation::Normal);
+  if (objProps && objProps->FTextProperties) CopyTextProperties(*objProps->FTextProperties, textProps);
+  if (hasText) {
+    const TRichString shown = objProps && !objProps->FText.TextExt.IsNull()
+                                  ? TRichString(objProps->FText.TextExt.ToString())
+                                  : text;
+    AddTextBox(c, drawing.DwgGroupCache(), drawing.DwgCache(), shown, workbook, textProps);
+  }
+  if (objProps) {
+    msObj->SetComboProps(objProps->FComboBoxProperties.get());
+    msObj->SetSpinProps(objProps->FSpinProperties);
+    if (objProps->FSpinProperties.HasValue()) msObj->SetObjectSpinValue(objProps->FSpinProperties.FVal);
+  }
+  if (name) optRecord->SetShapeName(*name);
+  return drawing.DwgCache()->AnchorList ? drawing.DwgCache()->AnchorList->Count() - 1 : -1;
+}
+
+int32_t TDrawing::AddCheckbox(const TClientAnchor& anchor, const TRichString& text, TCheckboxState state,
+                              TCoreExcelFile* workbook, const TSheet* sheet, const TBaseImageProperties* props,
+                              const UString* name, TEscherContainerRecord* parent, TEscherClientDataRecord*& record) {
+  std::unique_ptr<TEscherSpContainerRecord> container = CreateSPContainer(parent);
+  auto opt = TEscherOPTRecord::CreateFromDataRadioOrCheckbox(DwgGroupCache(), FRecordCache.get(), container.get());
+  std::unique_ptr<ZUzObj> obj = ZUzObj::CreateEmptyCheckbox(FRecordCache->MaxObjId, props);
+  if (state != TCheckboxState::Unchecked) obj->SetCheckbox(state);
+  return AddFormsObjectOf(*this, anchor, text, true, workbook, sheet, props, std::move(container), std::move(opt),
+                          std::move(obj), TVZozAlignment::center, name, parent, record);
+}
+
+int32_t TDrawing::AddRadioButton(const TClientAnchor& anchor, const TRichString& text, TCheckboxState state,
+                                 TCoreExcelFile* workbook, const TSheet* sheet, const TBaseImageProperties* props,
+                                 const UString* name, TEscherContainerRecord* parent,
+                                 TEscherClientDataRecord*& record) {
+  std::unique_ptr<TEscherSpContainerRecord> container = CreateSPContainer(parent);
+  auto opt = TEscherOPTRecord::CreateFromDataRadioOrCheckbox(DwgGroupCache(), FRecordCache.get(), container.get());
+  std::unique_ptr<ZUzObj> obj = ZUzObj::CreateEmptyRadioButton(FRecordCache->MaxObjId, props);
+  if (state != TCheckboxState::Unchecked) obj->SetCheckbox(state);
+  return AddFormsObjectOf(*this, anchor, text, true, workbook, sheet, props, std::move(container), std::move(opt),
+                          std::move(obj), TVZozAlignment::center, name, parent, record);
+}
+
+int32_t TDrawing::AddGroupBox(const TClientAnchor& anchor, const TRichString& text, TCoreExcelFile* workbook,
+                              const TSheet* sheet, const TBaseImageProperties* props, const UString* name,
+                              TEscherContainerRecord* parent, TEscherClientDataRecord*& record) {
+  std::unique_ptr<TEscherSpContainerRecord> container = CreateSPContainer(parent);
+  auto opt = TEscherOPTRecord::CreateFromDataGroupBox(DwgGroupCache(), FRecordCache.get(), container.get());
+  std::unique_ptr<ZUzObj> obj = ZUzObj::CreateEmptyGroupBox(FRecordCache->MaxObjId, props);
+  return AddFormsObjectOf(*this, anchor, text, true, workbook, sheet, props, std::move(container), std::move(opt),
+                          std::move(obj), TVZozAlignment::top, name, parent, record);
+}
+
+int32_t TDrawing::AddComboBox(const TClientAnchor& anchor, TCoreExcelFile* workbook, const TSheet* sheet,
+                              const TBaseImageProperties* props, const UString* name, TEscherContainerRecord* parent,
+                              TEscherClientDataRecord*& record) {
+  std::unique_ptr<TEscherSpContainerRecord> container = CreateSPContainer(parent);
+  auto opt = TEscherOPTRecord::CreateFromDataComboBox(DwgGroupCache(), FRecordCache.get(), container.get());
+  std::unique_ptr<ZUzObj> obj = ZUzObj::CreateEmptyComboBox(FRecordCache->MaxObjId, props);
+  return AddFormsObjectOf(*this, anchor, TRichString(), false, workbook, sheet, props, std::move(container),
+                          std::move(opt), std::move(obj), TVZozAlignment::center, name, parent, record);
+}
+
+int32_t TDrawing::AddListBox(const TClientAnchor& anchor, TCoreExcelFile* workbook, const TSheet* sheet,
+                             const TBaseImageProperties* props, const UString* name,
+                             TListBoxSelectionType selectionType, TEscherContainerRecord* parent,
+                             TEscherClientDataRecord*& record) {
+  std::unique_ptr<TEscherSpContainerRecord> container = CreateSPContainer(parent);
+  auto opt = TEscherOPTRecord::CreateFromDataListBox(DwgGroupCache(), FRecordCache.get(), container.get());
+  std::unique_ptr<ZUzObj> obj = ZUzObj::CreateEmptyListBox(FRecordCache->MaxObjId, props);
+  obj->Set_SelectionType(selectionType);
+  return AddFormsObjectOf(*this, anchor, TRichString(), false, workbook, sheet, props, std::move(container),
+                          std::move(opt), std::move(obj), TVZozAlignment::center, name, parent, record);
+}
+
+int32_t TDrawing::AddLabel(const TClientAnchor& anchor, const TRichString& text, TCoreExcelFile* workbook,
+                           const TSheet* sheet, const TBaseImageProperties* props, const UString* name,
+                           TEscherContainerRecord* parent, TEscherClientDataRecord*& record) {
+  std::unique_ptr<TEscherSpContainerRecord> container = CreateSPContainer(parent);
+  auto opt = TEscherOPTRecord::CreateFromDataLabel(DwgGroupCache(), FRecordCache.get(), container.get());
+  std::unique_ptr<ZUzObj> obj = ZUzObj::CreateEmptyLabel(FRecordCache->MaxObjId, props);
+  return AddFormsObjectOf(*this, anchor, text, true, workbook, sheet, props, std::move(container), std::move(opt),
+                          std::move(obj), TVZozAlignment::center, name, parent, record);
+}
+
+int32_t TDrawing::AddSpinner(const TClientAnchor& anchor, TCoreExcelFile* workbook, const TSheet* sheet,
+                             const TBaseImageProperties* props, const UString* name, TEscherContainerRecord* parent,
+                             TEscherClientDataRecord*& record) {
+  std::unique_ptr<TEscherSpContainerRecord> container = CreateSPContainer(parent);
+  auto opt = TEscherOPTRecord::CreateFromDataSpinScroll(DwgGroupCache(), FRecordCache.get(), container.get());
+  std::unique_ptr<ZUzObj> obj = ZUzObj::CreateEmptySpinner(FRecordCache->MaxObjId, props);
+  return AddFormsObjectOf(*this, anchor, TRichString(), false, workbook, sheet, props, std::move(container),
+                          std::move(opt), std::move(obj), TVZozAlignment::center, name, parent, record);
+}
+
+int32_t TDrawing::AddScrollBar(const TClientAnchor& anchor, TCoreExcelFile* workbook, const TSheet* sheet,
+                               const TBaseImageProperties* props, const UString* name, TEscherContainerRecord* parent,
+                               TEscherClientDataRecord*& record) {
+  std::unique_ptr<TEscherSpContainerRecord> container = CreateSPContainer(parent);
+  auto opt = TEscherOPTRecord::CreateFromDataSpinScroll(DwgGroupCache(), FRecordCache.get(), container.get());
+  std::unique_ptr<ZUzObj> obj = ZUzObj::CreateEmptyScrollBar(FRecordCache->MaxObjId, props);
+  return AddFormsObjectOf(*this, anchor, TRichString(), false, workbook, sheet, props, std::move(container),
+                          std::move(opt), std::move(obj), TVZozAlignment::center, name, parent, record);
+}
+
+int32_t TDrawing::AddButton(const TClientAnchor& anchor, TCoreExcelFile* workbook, const TSheet* sheet,
+                            const TBaseImageProperties* props, TEscherContainerRecord* parent,
+                            TEscherClientDataRecord*& record) {
+  const TObjectProperties* objProps = AsObjectProperties(props);
+  std::unique_ptr<TEscherSpContainerRecord> container = CreateSPContainer(parent);
+  TEscherSpContainerRecord* c = container.get();
+  auto opt = TEscherOPTRecord::CreateFromDataButton(DwgGroupCache(), FRecordCache.get(), c);
+  std::unique_ptr<ZUzObj> obj = ZUzObj::CreateEmptyButton(FRecordCache->MaxObjId, props);
+  record = AddNewObject(parent, parent, std::move(container), HostControlShapeType, anchor,
+                        THeaderOrFooterAnchor::Null(), sheet, std::move(opt), std::move(obj),
+                        objProps ? objProps->Offs : TDrawingPoint::Create(),
+                        objProps ? objProps->Ext : TUISize::Create(0, 0), false, 0, false);
+  TObjectTextProperties textProps;
+  if (objProps && objProps->FTextProperties) CopyTextProperties(*objProps->FTextProperties, textProps);
+  const TRichString text = objProps && !objProps->FText.TextExt.IsNull()
+                               ? TRichString(objProps->FText.TextExt.ToString())
+                               : TRichString();
+  AddTextBox(c, DwgGroupCache(), FRecordCache.get(), text, workbook, textProps);
+  return FRecordCache->AnchorList->Count() - 1;
+}
+
+// --- State ---
+
+namespace {
+
+TEscherContainerRecord* CheckedContainer(TDrawing& drawing, int32_t objectIndex, const UString& path) {
+  if (!drawing.DwgCache() || !drawing.DwgCache()->Patriarch) ControlsLoadingError();
+  return drawing.FindObjectContainer(objectIndex, path);
+}
+
+}  // namespace
+
+TCheckboxState TDrawing::GetCheckbox(int32_t objectIndex, const UString& path) {
+  return GetCheckboxOrRadioButton(objectIndex, path, ObjCheckBox);
+}
+
+bool TDrawing::GetRadioButton(int32_t objectIndex, const UString& path) {
+  return GetCheckboxOrRadioButton(objectIndex, path, ObjOptionButton) == TCheckboxState::Checked;
+}
+
+TCheckboxState TDrawing::GetCheckboxOrRadioButton(int32_t objectIndex, const UString& path, int32_t kind) {
+  const ZUzObj* obj = ObjOfRecord(FirstClientData(CheckedContainer(*this, objectIndex, path), kind));
+  return obj ? obj->GetCheckbox() : TCheckboxState::Indeterminate;
+}
+
+bool TDrawing::SetCheckbox(int32_t objectIndex, const UString& path, TCheckboxState state) {
+  TEscherContainerRecord* container = nullptr;
+  return SetCheckOrRadio(objectIndex, path, state, ObjCheckBox, container);
+}
+
+bool TDrawing::SetCheckOrRadio(int32_t objectIndex, const UString& path, TCheckboxState state, int32_t kind,
+                               TEscherContainerRecord*& container) {
+  container = CheckedContainer(*this, objectIndex, path);
+  ZUzObj* obj = ObjOfRecord(FirstClientData(container, kind));
+  return obj && obj->SetCheckbox(state);
+}
+
+void TDrawing::SetRadioButton(int32_t objectIndex, const UString& path, bool checked, int32_t& position,
+                              IRowColSize* rowColSize, bool& changed) {
+  changed = false;
+  position = 0;
+  TEscherContainerRecord* container = nullptr;
+  const bool accepted = SetCheckOrRadio(objectIndex, path, checked ? TCheckboxState::Checked : TCheckboxState::Unchecked,
+                                        ObjOptionButton, container);
+  if (!container || !accepted) return;
+  changed = true;
+  if (checked) UncheckOthersInGroup(container, rowColSize, position);
+}
+
+void TDrawing::UncheckOthersInGroup(TEscherContainerRecord* container, IRowColSize* rowColSize, int32_t& position) {
+  position = 0;
+  if (!container || !FRecordCache->Obj || !FRecordCache->RadioButtons) return;
+  std::shared_ptr<const TRadioGroupCache::TButtons> buttons;
+  if (!FRecordCache->RadioButtons->Find(container, buttons, rowColSize) || !buttons) return;
+  for (size_t i = 0; i < buttons->size(); ++i) {
+    TEscherClientDataRecord* button = (*buttons)[i];
+    if (button->Parent() == container) {
+      position = int32_t(i) + 1;
+      continue;
+    }
+    if (ZUzObj* obj = ObjOfRecord(button)) obj->SetCheckbox(TCheckboxState::Unchecked);
+  }
+}
+
+int32_t TDrawing::GetRbPosition(int32_t objectIndex, const UString& path, IRowColSize* rowColSize) {
+  TEscherContainerRecord* container = CheckedContainer(*this, objectIndex, path);
+  if (!container || !FRecordCache->RadioButtons) return 0;
+  std::shared_ptr<const TRadioGroupCache::TButtons> buttons;
+  if (!FRecordCache->RadioButtons->Find(container, buttons, rowColSize) || !buttons) return 0;
+  for (size_t i = 0; i < buttons->size(); ++i)
+    if ((*buttons)[i]->Parent() == container) return int32_t(i) + 1;
+  return 0;
+}
+
+int32_t TDrawing::GetObjectSelection(int32_t objectIndex, const UString& path) {
+  const ZUzObj* obj = ObjOfRecord(FirstClientData(CheckedContainer(*this, objectIndex, path), -1));
+  return obj ? obj->GetObjectSelection() : 0;
+}
+
+void TDrawing::SetObjectSelection(int32_t objectIndex, const UString& path, int32_t value) {
+  if (ZUzObj* obj = ObjOfRecord(FirstClientData(CheckedContainer(*this, objectIndex, path), -1)))
+    obj->SetObjectSelection(value);
+}
+
+int32_t TDrawing::GetObjectSpinValue(int32_t objectIndex, const UString& path) {
+  const ZUzObj* obj = ObjOfRecord(FirstClientData(CheckedContainer(*this, objectIndex, path), -1));
+  return obj ? obj->GetObjectSpinValue(false, -1) : 0;
+}
+
+void TDrawing::SetObjectSpinValue(int32_t objectIndex, const UString& path, int32_t value) {
+  if (ZUzObj* obj = ObjOfRecord(FirstClientData(CheckedContainer(*this, objectIndex, path), -1)))
+    obj->SetObjectSpinValue(value);
+}
+
+TSpinProperties TDrawing::GetObjectSpinProperties(int32_t objectIndex, const UString& path) {
+  const ZUzObj* obj = ObjOfRecord(FirstClientData(CheckedContainer(*this, objectIndex, path), -1));
+  return obj ? obj->GetSpinProps() : TSpinProperties::Null();
+}
+
+void TDrawing::SetObjectSpinProperties(int32_t objectIndex, const UString& path, const TSpinProperties& props) {
+  ZUzObj* obj = ObjOfRecord(FirstClientData(CheckedContainer(*this, objectIndex, path), -1));
+  if (obj && CanHandleSpinner(obj->Get_ObjType())) obj->SetSpinProps(props);
+}
+
+// --- Links ---
+
+TCellAddress TDrawing::GetObjectLink(int32_t objectIndex, const UString& path, TCoreExcelFile* workbook) {
+  TEscherClientDataRecord* record = FirstClientData(CheckedContainer(*this, objectIndex, path), -1);
+  const ZUzObj* obj = ObjOfRecord(record);
+  if (!obj) return TCellAddress();
+  if (obj->Get_ObjType() == ObjOptionButton && FRecordCache->RadioButtons) {
+    std::shared_ptr<const TRadioGroupCache::TButtons> buttons;
+    if (FRecordCache->RadioButtons->Find(record->Parent(), buttons, nullptr) && buttons && !buttons->empty())
+      if (const ZUzObj* first = ObjOfRecord(buttons->front())) return first->GetObjectLink(workbook);
+  }
+  return obj->GetObjectLink(workbook);
+}
+
+void TDrawing::SetObjectLink(TEscherClientDataRecord* clientData, int32_t objectIndex, const UString& path,
+                             const TCellAddress& cell, std::unique_ptr<TParsedTokenList> tokens,
+                             TCoreExcelFile* workbook) {
+  TEscherClientDataRecord* record =
+      clientData ? clientData : FirstClientData(CheckedContainer(*this, objectIndex, path), -1);
+  ZUzObj* obj = ObjOfRecord(record);
+  if (!obj) return;
+  if (!obj->Get_IsActiveX() && !CanHandleObjLink(obj->Get_ObjType())) return;
+  if (obj->Get_ObjType() == ObjOptionButton && FRecordCache->RadioButtons) {
+    if (!tokens && cell.HasValue()) tokens = ZUzObj::GetTokensFromAddress(workbook, cell);
+    FRecordCache->RadioButtons->ChangeFmla(workbook, record, std::move(tokens), false);
+    return;
+  }
+  obj->SetObjFormulaLink(workbook, cell, std::move(tokens));
+}
+
+TCellAddressRange TDrawing::GetObjectInputRange(int32_t objectIndex, const UString& path, TCoreExcelFile* workbook) {
+  const ZUzObj* obj = ObjOfRecord(FirstClientData(CheckedContainer(*this, objectIndex, path), -1));
+  return obj ? obj->GetObjectInputRange(workbook) : TCellAddressRange::Null();
+}
+
+void TDrawing::SetFormulaRange(TEscherClientDataRecord* clientData, int32_t objectIndex, const UString& path,
+                               const TCellAddressRange& range, std::unique_ptr<TParsedTokenList> tokens,
+                               TCoreExcelFile* workbook) {
+  TEscherClientDataRecord* record =
+      clientData ? clientData : FirstClientData(CheckedContainer(*this, objectIndex, path), -1);
+  ZUzObj* obj = ObjOfRecord(record);
+  if (!obj) return;
+  const bool activeX = obj->Get_IsActiveX();
+  if (!activeX && !CanHandleFmlaRange(obj->Get_ObjType())) return;
+  obj->SetObjFormulaRange(workbook, range, std::move(tokens), activeX);
+}
+
+UString TDrawing::GetObjectMacro(int32_t objectIndex, const UString& path, IFormulaPrintGlobals* globals) {
+  const ZUzObj* obj = ObjOfRecord(FirstClientData(CheckedContainer(*this, objectIndex, path), -1));
+  return obj ? obj->GetObjectMacro(globals) : UString();
+}
+
+void TDrawing::SetButtonMacro(TEscherClientDataRecord* clientData, int32_t objectIndex, const UString& path,
+                              std::unique_ptr<TParsedTokenList> tokens) {
+  TEscherContainerRecord* container =
+      clientData ? clientData->Parent() : CheckedContainer(*this, objectIndex, path);
+  if (ZUzObj* obj = ObjOfRecord(FirstClientData(container, -1))) obj->SetObjFormulaMacro(std::move(tokens));
+}
+
+UString TDrawing::GetShapeLink(int32_t objectIndex, const UString& path, TCoreExcelFile* workbook,
+                               IFormulaPrintGlobals* globals) {
+  TEscherContainerRecord* container = CheckedContainer(*this, objectIndex, path);
+  if (!container) return UString();
+  if (TEscherClientDataRecord* textBox = TextBoxOf(container)) {
+    auto* txo = dynamic_cast<TTXO*>(textBox->ClientData.get());
+    return txo && txo->IsLinkedText() ? txo->GetText(workbook).ToString() : UString();
+  }
+  TEscherSpContainerRecord* shape = ShapeContainerOf(container);
+  return shape && shape->Opt() ? shape->Opt()->GetImageLinkAsText(globals) : UString();
+}
+
+void TDrawing::SetShapeLink(TEscherContainerRecord* container, std::unique_ptr<TParsedTokenList> tokens) {
+  if (!container) return;
+  TEscherClientDataRecord* textBox = TextBoxOf(container);
+  if (!textBox) {
+    if (!tokens) return;
+    auto record = std::make_unique<TEscherClientDataRecord>(DwgGroupCache(), FRecordCache.get(), container,
+                                                            Msofbt::ClientTextbox);
+    textBox = record.get();
+    container->ContainedRecords().Add(std::move(record));
+    textBox->AssignClientData(std::make_unique<TTXO>(), true);
+  }
+  if (auto* txo = dynamic_cast<TTXO*>(textBox->ClientData.get())) txo->SetLinkedCell(std::move(tokens));
+}
+
+void TDrawing::SetShapeLink(TCoreExcelFile* workbook, int32_t sheetIndex, const UString& formula,
+                            TEscherClientDataRecord* clientData) {
+  if (!clientData) return;
+  SetShapeLink(clientData->Parent(), GetFmlaTokens(workbook, sheetIndex, formula));
+}
+
+// --- Formulas of new objects ---
+
+std::unique_ptr<TParsedTokenList> TDrawing::GetFmlaTokens(TCoreExcelFile* workbook, int32_t sheetIndex,
+                                                          const UString& formula) {
+  if (formula.empty()) return nullptr;
+  const UString start = TFormulaMessages::TokenString(TFormulaToken::fmStartFormula);
+  const bool hasStart = formula.compare(0, start.size(), start) == 0;
+  TFormulaConvertTextToInternal parser(workbook, sheetIndex + 1, true, hasStart ? formula : start + formula, true,
+                                       false, false, UString(), TFmReturnType::Ref, false);
+  parser.SetReadingXlsx(nullptr);
+  parser.Parse();
+  return parser.GetTokens();
+}
+
+std::unique_ptr<TObjFormula> TDrawing::GetActiveXObjFmla(TCoreExcelFile* workbook, int32_t sheetIndex,
+                                                         const UString& formula) {
+  std::unique_ptr<TParsedTokenList> tokens = GetFmlaTokens(workbook, sheetIndex, formula);
+  return std::make_unique<TObjFormula>(tokens ? std::move(tokens) : std::make_unique<TParsedTokenList>());
+}
+
+void TDrawing::SetObjLink(TCoreExcelFile* workbook, int32_t sheetIndex, const TObjectProperties* objProps,
+                          TEscherClientDataRecord* clientData) {
+  if (!objProps) return;
+  if (std::unique_ptr<TParsedTokenList> tokens = GetFmlaTokens(workbook, sheetIndex, objProps->FLinkedFmla))
+    SetObjectLink(clientData, -1, UString(), TCellAddress(), std::move(tokens), workbook);
+}
+
+void TDrawing::SetObjectRange(TCoreExcelFile* workbook, int32_t sheetIndex, const TObjectProperties* objProps,
+                              TEscherClientDataRecord* clientData) {
+  if (!objProps || !objProps->FComboBoxProperties) return;
+  if (auto tokens = GetFmlaTokens(workbook, sheetIndex, objProps->FComboBoxProperties->FFormulaRange))
+    SetFormulaRange(clientData, -1, UString(), TCellAddressRange::Null(), std::move(tokens), workbook);
+}
+
+void TDrawing::SetMacro(TCoreExcelFile* workbook, int32_t sheetIndex, const TBaseImageProperties* objProps,
+                        TEscherClientDataRecord* clientData) {
+  if (!objProps || objProps->FMacro.empty()) return;
+  SetButtonMacro(clientData, -1, UString(), GetFmlaTokens(workbook, sheetIndex, objProps->FMacro));
+}
+
+void TDrawing::AssignMacro(TCoreExcelFile* workbook, int32_t sheetIndex, const TBaseImageProperties* objProps,
+                           ZUzObj* clientData, bool readingXlsx) {
+  if (!objProps || objProps->FMacro.empty() || !clientData) return;
+  std::unique_ptr<TParsedTokenList> tokens;
+  if (readingXlsx) {
+    tokens = GetFmlaTokens(workbook, sheetIndex, objProps->FMacro);
+  } else {
+    TFormulaConvertTextToInternal parser(workbook, sheetIndex + 1, true, objProps->FMacro, true, false, false,
+                                         UString(), TFmReturnType::Ref, false);
+    parser.Parse();
+    tokens = parser.GetTokens();
+  }
+  clientData->SetObjFormulaMacro(std::move(tokens));
+}
+
+}  // namespace dedodiv

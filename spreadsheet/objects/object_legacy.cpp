@@ -1,0 +1,247 @@
+// Described objects of a sheet drawing: a public description becomes a
+// group, a legacy control, a picture or a shape; the controls and camera
+// pictures of an xlsx sheet's legacy drawing, merged with the DrawingML
+// object of the same id; and which objects an xlsx file also writes into
+// its legacy drawing.
+
+#include "spreadsheet/objects/anchor_records.h"
+#include "spreadsheet/objects/client_data.h"
+#include "spreadsheet/objects/drawing_caches.h"
+#include "spreadsheet/objects/drawing_group.h"
+#include "spreadsheet/objects/obj_record.h"
+#include "spreadsheet/objects/shape_records.h"
+#include "spreadsheet/objects/sheet_drawing.h"
+#include "spreadsheet/values/control_definition.h"
+#include "spreadsheet/values/legacy_info.h"
+
+namespace dedodiv {
+
+namespace {
+
+constexpr int32_t ObjGroupType = 0;
+
+TShapeProperties* LegacyShapeOptions(TObjectProperties& props) {
+  return dynamic_cast<TShapeProperties*>(props.FShapeOptions.get());
+}
+
+bool HasPictureFill(const TObjectProperties& props) {
+  const auto* fill = dynamic_cast<const TBlipFill*>(props.BlipFill.get());
+  return fill && fill->Get_Blip();
+}
+
+}  // namespace
+
+int32_t TDrawing::GetLegacyId(const UString& text) { return TObjPropLoader::ShapeIdOf(text); }
+
+void TDrawing::MixShapeWithLegacy(const TObjectProperties& shape, TObjectProperties& legacy) {
+  legacy.FText = shape.FText.Clone();
+  if (!shape.FShapeName.empty()) legacy.FShapeName = shape.FShapeName;
+  if (!shape.FAnchor.HasValue()) {
+    legacy.FAnchor = TClientAnchor::Null();
+    legacy.Offs = shape.Offs;
+    legacy.Ext = shape.Ext;
+    legacy.ChOffs = shape.ChOffs;
+    legacy.ChExt = shape.ChExt;
+  } else {
+    legacy.FAnchor = shape.FAnchor;
+    legacy.IncNoCopy();
+  }
+  legacy.FIsCameraObject = shape.FIsCameraObject;
+  if (shape.FShapeFill) legacy.FShapeFill = shape.FShapeFill;
+  if (shape.FShapeLine) legacy.FShapeLine = shape.FShapeLine;
+}
+
+TEscherRecord* TDrawing::AddObject(TCoreExcelFile* workbook, const TSheet* sheet, int32_t sheetIndex,
+                                   TObjectProperties& objProps, TEscherContainerRecord* parent, bool readingXlsx,
+                                   const TLegacyControls* legacyControls, TObjPropLoader* legacyObjProps) {
+  const TShapeProperties* options = LegacyShapeOptions(objProps);
+  if (options && options->Get_ObjectType() == TObjectType::Group) {
+    if (objProps.FGroupedShapes.empty()) return nullptr;
+    TEscherContainerRecord* group = AddGroup(workbook, sheet, sheetIndex, objProps, parent, readingXlsx);
+    for (const IObjectProperties& member : objProps.FGroupedShapes)
+      if (member) AddObject(workbook, sheet, sheetIndex, *member, group, readingXlsx, legacyControls, legacyObjProps);
+    return group;
+  }
+  const bool hasLegacyData = legacyControls || legacyObjProps;
+  if (hasLegacyData && (!objProps.LegacyId.empty() ||
+                        (objProps.XlsxId >= 0 && legacyControls && legacyControls->count(objProps.XlsxId)))) {
+    const int32_t id = !objProps.LegacyId.empty() ? GetLegacyId(objProps.LegacyId) : objProps.XlsxId;
+    TObjectProperties* described = &objProps;
+    IObjectProperties legacy;
+    const bool fromLegacy = legacyObjProps && legacyObjProps->TryGetValue(id, legacy) && legacy;
+    if (fromLegacy) {
+      legacyObjProps->MarkAlreadyLoaded(id);
+      MixShapeWithLegacy(objProps, *legacy);
+      described = legacy.get();
+    }
+    const TControlDefinition* definition = nullptr;
+    if (legacyControls)
+      if (auto found = legacyControls->find(id); found != legacyControls->end()) definition = found->second.get();
+    if (definition) {
+      definition->MixProps(*described);
+      if (TShapeProperties* o = LegacyShapeOptions(*described); o && o->Get_ObjectType() == TObjectType::Picture) {
+        o->Set_IsActiveX(definition->IsControl);
+        o->Set_IsOleObject(!definition->IsControl);
+      }
+    }
+    if (fromLegacy || definition)
+      AddLegacyObject(workbook, parent, sheetIndex, sheet, *described,
+                      definition ? definition->RelatedParts.get() : nullptr, fromLegacy);
+    return nullptr;
+  }
+  if (objProps.XlsxExtension && objProps.XlsxExtension->ExtensionType == TExtensionType::Chart) return nullptr;
+  if (objProps.BlipFill) {
+    AddImage(workbook, sheet, sheetIndex, objProps, parent, readingXlsx, nullptr);
+    return nullptr;
+  }
+  return AddShape(workbook, sheet, sheetIndex, objProps, parent, readingXlsx);
+}
+
+void TDrawing::AddCameraImage(TCoreExcelFile* workbook, const TSheet* sheet, int32_t sheetIndex,
+                              TObjectProperties& objProps, std::unique_ptr<TObjFormula> cameraFormula,
+                              TEscherContainerRecord* parent) {
+  AddImage(workbook, sheet, sheetIndex, objProps, parent, true, std::move(cameraFormula));
+}
+
+void TDrawing::AddLegacyObject(TCoreExcelFile* workbook, TEscherContainerRecord* parent, int32_t sheetIndex,
+                               const TSheet* sheet, TObjectProperties& objProps,
+                               const TPartsAndRelationships*, bool fromLegacy) {
+  const TShapeProperties* options = LegacyShapeOptions(objProps);
+  if (!options) return;
+  // Descriptions of the legacy drawing count rows and columns from 1; a
+  // DrawingML description that reaches here unmerged counts from 0.
+  TClientAnchor anchor = objProps.FAnchor;
+  if (fromLegacy && anchor.HasValue()) anchor = anchor.Dec();
+  TEscherClientDataRecord* record = nullptr;
+  const TRichString text = objProps.GetRichText(workbook);
+  switch (options->Get_ObjectType()) {
+    case TObjectType::Button:
+      AddButton(anchor, workbook, sheet, &objProps, parent, record);
+      SetMacro(workbook, sheetIndex, &objProps, record);
+      break;
+    case TObjectType::CheckBox:
+      AddCheckbox(anchor, text, objProps.FCheckboxState, workbook, sheet, &objProps, nullptr, parent, record);
+      SetObjLink(workbook, sheetIndex, &objProps, record);
+      SetMacro(workbook, sheetIndex, &objProps, record);
+      break;
+    case TObjectType::OptionButton:
+      AddRadioButton(anchor, text, objProps.FCheckboxState, workbook, sheet, &objProps, nullptr, parent, record);
+      SetObjLink(workbook, sheetIndex, &objProps, record);
+      SetMacro(workbook, sheetIndex, &objProps, record);
+      break;
+    case TObjectType::LabelObj:
+      AddLabel(anchor, text, workbook, sheet, &objProps, nullptr, parent, record);
+      SetShapeLink(workbook, sheetIndex, objProps.FLinkedFmla, record);
+      SetMacro(workbook, sheetIndex, &objProps, record);
+      break;
+    case TObjectType::Spinner:
+      AddSpinner(anchor, workbook, sheet, &objProps, nullptr, parent, record);
+      SetObjLink(workbook, sheetIndex, &objProps, record);
+      SetMacro(workbook, sheetIndex, &objProps, record);
+      break;
+    case TObjectType::ScrollBar:
+      AddScrollBar(anchor, workbook, sheet, &objProps, nullptr, parent, record);
+      SetObjLink(workbook, sheetIndex, &objProps, record);
+      SetMacro(workbook, sheetIndex, &objProps, record);
+      break;
+    case TObjectType::ListBox: {
+      const TListBoxSelectionType selection = objProps.FComboBoxProperties
+                                                  ? objProps.FComboBoxProperties->FSelectionType
+                                                  : TListBoxSelectionType::Single;
+      AddListBox(anchor, workbook, sheet, &objProps, nullptr, selection, parent, record);
+      SetObjLink(workbook, sheetIndex, &objProps, record);
+      SetObjectRange(workbook, sheetIndex, &objProps, record);
+      SetMacro(workbook, sheetIndex, &objProps, record);
+      break;
+    }
+    case TObjectType::GroupBox:
+      AddGroupBox(anchor, text, workbook, sheet, &objProps, nullptr, parent, record);
+      SetMacro(workbook, sheetIndex, &objProps, record);
+      break;
+    case TObjectType::ComboBox:
+      AddComboBox(anchor, workbook, sheet, &objProps, nullptr, parent, record);
+      SetObjLink(workbook, sheetIndex, &objProps, record);
+      SetObjectRange(workbook, sheetIndex, &objProps, record);
+      SetMacro(workbook, sheetIndex, &objProps, record);
+      break;
+    case TObjectType::Picture:
+      // ActiveX controls and OLE objects come with the controls writer;
+      // camera pictures need their linked formula and picture.
+      if (!options->Get_IsActiveX() && !options->Get_IsOleObject() && objProps.FIsCameraObject &&
+          !objProps.FLinkedFmla.empty() && HasPictureFill(objProps)) {
+        std::unique_ptr<TObjFormula> formula = GetActiveXObjFmla(workbook, sheetIndex, objProps.FLinkedFmla);
+        if (objProps.FAnchor.HasValue()) objProps.FAnchor = anchor;
+        AddCameraImage(workbook, sheet, sheetIndex, objProps, std::move(formula), parent);
+      }
+      break;
+    default: break;
+  }
+}
+
+// --- Legacy objects of an xlsx file ---
+
+bool TDrawing::IsComboButNotSpecial(const ZUzObj& msObj, int32_t objType) {
+  return objType == int32_t(TObjectType::ComboBox) && !msObj.Get_IsSpecialDropdown();
+}
+
+bool TDrawing::LegacyMustBeSaved(const ZUzObj& msObj) {
+  const int32_t kind = msObj.Get_ObjType();
+  switch (TObjectType(kind)) {
+    case TObjectType::Button:
+    case TObjectType::CheckBox:
+    case TObjectType::OptionButton:
+    case TObjectType::GroupBox:
+    case TObjectType::LabelObj:
+    case TObjectType::Spinner:
+    case TObjectType::ScrollBar:
+    case TObjectType::ListBox: return true;
+    case TObjectType::ComboBox: return IsComboButNotSpecial(msObj, kind);
+    case TObjectType::Picture:
+      return msObj.Get_IsActiveXWithData() || msObj.Get_IsCamera() || msObj.Get_IsOleObject();
+    default: return false;
+  }
+}
+
+namespace {
+
+// Nested groups end with the depth a loaded tree may have.
+bool LegacyMustBeSavedAt(const TEscherContainerRecord* container, int32_t depth) {
+  const auto* shape = dynamic_cast<const TEscherSpContainerRecord*>(container);
+  const auto* obj = shape ? dynamic_cast<const ZUzObj*>(shape->ClientData()) : nullptr;
+  if (!obj) return false;
+  if (TDrawing::LegacyMustBeSaved(*obj)) return true;
+  if (obj->Get_ObjType() != ObjGroupType || depth > 64) return false;
+  const TEscherContainerRecord* group = container->Parent();
+  if (!group) return false;
+  const TEscherRecordList& members = group->ContainedRecords();
+  for (int32_t i = 1; i < members.Count(); ++i) {
+    const TEscherRecord* member = members.Item(i);
+    if (const auto* nested = dynamic_cast<const TEscherSpgrContainerRecord*>(member)) {
+      if (nested->ContainedRecords().Count() == 0) continue;
+      member = nested->ContainedRecords().Item(0);
+    }
+    if (LegacyMustBeSavedAt(dynamic_cast<const TEscherContainerRecord*>(member), depth + 1)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool TDrawing::LegacyMustBeSaved(const TEscherContainerRecord* container) {
+  return LegacyMustBeSavedAt(container, 0);
+}
+
+bool TDrawing::LegacyMustBeSaved(int32_t objectIndex) const {
+  if (!FRecordCache || !FRecordCache->AnchorList) return false;
+  if (objectIndex < 0 || objectIndex >= FRecordCache->AnchorList->VisibleCount()) return false;
+  return LegacyMustBeSaved(FRecordCache->AnchorList->VisibleItem(objectIndex)->Parent());
+}
+
+bool TDrawing::HasLegacy() const {
+  if (!FRecordCache || !FRecordCache->AnchorList) return false;
+  for (int32_t i = 0; i < FRecordCache->AnchorList->VisibleCount(); ++i)
+    if (LegacyMustBeSaved(i)) return true;
+  return false;
+}
+
+}  // namespace dedodiv

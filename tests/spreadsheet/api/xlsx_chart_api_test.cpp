@@ -486,6 +486,62 @@ TEST_F(XlsxChartApi, PlotAreaBackgroundAndWalls) {
   EXPECT_EQ(chart->Get_Chart3DOptions(), nullptr);
 }
 
+TEST_F(XlsxChartApi, LayoutsWrittenFromPositions) {
+  const TChartRelativeRectangle rect = TChartRelativeRectangle::Create(
+      TChartLayoutMode::Edge, TChartLayoutMode::Factor, TChartLayoutMode::Factor, TChartLayoutMode::Auto, 0.1, 0.2,
+      0.5, 0.6);
+  chart->SetChartLegend(TChartLegend_Create(TChartLegendPlacement::Left, true, nullptr, nullptr, rect, rect));
+  const TXlsxChartManualLayout& legend = *Space().Chart->Legend->Layout->ManualLayout;
+  EXPECT_EQ(legend.XMode.Value(), TXlsxChartLayoutMode::Edge);
+  EXPECT_DOUBLE_EQ(legend.W.Value(), 0.5);
+  EXPECT_FALSE(legend.H.HasValue());
+  EXPECT_TRUE(Space().Chart->Legend->Overlay.Value());
+
+  IChartPlotArea area = TChartPlotArea_Create(
+      nullptr, TChartPlotAreaPosition::Create(false, rect, TChartLayoutTarget::Outer, true), false);
+  chart->Set_PlotArea(area);
+  EXPECT_EQ(Plot().Layout->ManualLayout->LayoutTarget.Value(), TXlsxChartLayoutTarget::Outer);
+  // A layout stating all four numbers reads back with its modes.
+  Plot().Layout->ManualLayout->H = 0.7;
+  const TChartPlotAreaPosition read = chart->Get_PlotArea()->Get_Position();
+  EXPECT_FALSE(read.FIsAutomatic);
+  EXPECT_EQ(read.FRectangle.FXMode, TChartLayoutMode::Edge);
+  EXPECT_EQ(read.FRectangle.FHeightMode, TChartLayoutMode::Factor);
+  EXPECT_EQ(read.FLayoutTarget, TChartLayoutTarget::Outer);
+  // Automatic again: the layout element stays without its manual layout.
+  chart->Set_PlotArea(TChartPlotArea_Create(
+      nullptr, TChartPlotAreaPosition::Create(true, rect, TChartLayoutTarget::Inner, true), false));
+  ASSERT_TRUE(Plot().Layout);
+  EXPECT_FALSE(Plot().Layout->ManualLayout);
+  EXPECT_TRUE(chart->Get_PlotArea()->Get_Position().FIsAutomatic);
+}
+
+TEST_F(XlsxChartApi, LineDropBarsBothWays) {
+  auto* line = static_cast<TXlsxLineChart*>(Plot().AddEmptyChart(TChartType::Line, 0));
+  line->UpDownBars = std::make_unique<TXlsxChartUpDownBars>();
+  line->UpDownBars->GapWidth = 0.8;
+  line->UpDownBars->UpBars = xlsx_chart_test::RedShape();
+  line->HiLowLines = xlsx_chart_test::RedShape();
+  auto options = std::dynamic_pointer_cast<TLineChartOptions>(chart->Get_ChartOptions().at(0));
+  ASSERT_TRUE(options && options->Get_DropBars());
+  const TChartDropBars& bars = *options->Get_DropBars();
+  ASSERT_TRUE(bars.UpBar());
+  EXPECT_EQ(bars.UpBar()->GapWidth(), 80);
+  EXPECT_FALSE(bars.DownBar());
+  EXPECT_FALSE(bars.DropLines());
+  ASSERT_TRUE(bars.HiLoLines());
+  line->UpDownBars.reset();
+  line->HiLowLines.reset();
+  chart->SetChartOptions(1, options);
+  ASSERT_TRUE(line->UpDownBars);
+  EXPECT_DOUBLE_EQ(line->UpDownBars->GapWidth, 0.8);
+  ASSERT_TRUE(line->UpDownBars->UpBars);
+  EXPECT_TRUE(line->UpDownBars->UpBars->Get_ShapeFill());
+  ASSERT_TRUE(line->HiLowLines);
+  EXPECT_TRUE(line->HiLowLines->Get_ShapeBorder());
+  EXPECT_FALSE(line->DropLines);
+}
+
 TEST_F(XlsxChartApi, UserShapeWithoutPatriarch) {
   EXPECT_EQ(chart->Get_ObjectCount(), 0);
   Space().UserShapes = std::make_unique<TChartShapePropsList>();

@@ -107,7 +107,8 @@ int32_t DAziZada::Get_ObjectCount() const {
 
 int32_t DAziZada::Get_ChartCount() const {
   CheckConnected();
-  return 0;
+  // A chart sheet reports its one chart; other sheets report none.
+  return ActiveSheetObject().SheetType() == TSheetType::Chart ? 1 : 0;
 }
 
 int32_t DAziZada::Get_ConditionalFormatCount() const {

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/api/xlsx_chart.h"
 #include "spreadsheet/chart/chart_axis_records.h"
 #include "spreadsheet/chart/chart_format_records.h"
 #include "spreadsheet/chart/chart_group_options.h"
@@ -695,6 +696,8 @@ void TXlsChart::Set_PlotArea(const IChartPlotArea&) {
 
 std::shared_ptr<IExcelChart> CreateChartContainer(DAziZada* workbook, TZozChart* chart, TCellList* cellList,
                                                   bool ownsCellList) {
+  if (chart && chart->Chart && chart->Chart->IsXlsxChart())
+    return std::make_shared<TXlsxChart>(workbook, chart, cellList, ownsCellList);
   return std::make_shared<TXlsChart>(workbook, chart, cellList, ownsCellList);
 }
 

@@ -132,8 +132,9 @@ class TXlsChart : public TXlsBaseChart {
   mutable int32_t FLastSeriesCount = 0;
 };
 
-// The chart object over a chart sheet's chart: an .xls chart for the BIFF8
-// records the chart holds. With ownsCellList the object frees cellList.
+// The chart object over a chart sheet's chart: an xlsx chart when its
+// definition holds a chart space, else an .xls chart over its records. With ownsCellList the object
+// frees cellList.
 std::shared_ptr<IExcelChart> CreateChartContainer(DAziZada* workbook, TZozChart* chart, TCellList* cellList,
                                                   bool ownsCellList);
 

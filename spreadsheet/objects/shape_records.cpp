@@ -1,6 +1,7 @@
 #include "spreadsheet/objects/shape_records.h"
 
 #include "spreadsheet/core/messages.h"
+#include "spreadsheet/core/trace.h"
 #include "spreadsheet/drawing/shape_type.h"
 #include "spreadsheet/objects/anchor_records.h"
 #include "spreadsheet/objects/client_data.h"
@@ -69,7 +70,14 @@ bool TEscherSpContainerRecord::IsXlsxChart() const {
 }
 
 void TEscherSpContainerRecord::SaveToStream(IDataStream& dataStream, TSaveData& saveData, TBreakList& breakList) {
-  if (IsXlsxChart()) return;
+  if (IsXlsxChart()) {
+    // An xlsx chart has no form in a binary file: its frame is left out,
+    // and the caller hears of it.
+    if (TDedoDivTrace::Get_HasListeners())
+      TDedoDivTrace::Write(std::make_unique<TXlsxPartNotSavedError>(
+          u"A chart made for xlsx files cannot be written to an .xls file and is left out.", UString(), UString()));
+    return;
+  }
   TEscherContainerRecord::SaveToStream(dataStream, saveData, breakList);
 }
 

@@ -10,6 +10,7 @@
 #include "spreadsheet/api/excel_file_test_support.h"
 #include "spreadsheet/chart/xlsx_chart_plot_area.h"
 #include "spreadsheet/chart/xlsx_chart_space.h"
+#include "spreadsheet/core/trace.h"
 #include "spreadsheet/drawing/shape_properties.h"
 #include "spreadsheet/model/chart_sheet.h"
 #include "spreadsheet/model/notes.h"
@@ -140,7 +141,15 @@ TEST(NewCharts, AChartHeldAsAnXlsxChartSpaceStaysOutOfXlsFiles) {
   box.FShapeOptions = std::make_shared<TShapeProperties>();
   n.Dwg->AddShape(nullptr, n.Sheet, 0, box, nullptr, false);
   const std::filesystem::path path = std::filesystem::temp_directory_path() / "new_chart_saved.xls";
+  std::vector<UString> traced;
+  const bool wasEnabled = TDedoDivTrace::Get_Enabled();
+  TDedoDivTrace::Set_Enabled(true);
+  TDedoDivTrace::Set_OnError([&](TDedoDivErrorInfo& e) { traced.push_back(e.Get_Message()); });
   n.Xls.Save(api_test::U16(path.string()), TFileFormats::Xls);
+  TDedoDivTrace::Set_OnError(nullptr);
+  TDedoDivTrace::Set_Enabled(wasEnabled);
+  // The caller hears that the chart was left out.
+  EXPECT_EQ(traced, std::vector<UString>{u"A chart made for xlsx files cannot be written to an .xls file and is left out."});
   DAziZada back;
   back.Open(api_test::U16(path.string()));
   std::filesystem::remove(path);

@@ -89,13 +89,17 @@ TEST(ExcelFileDocProps, WhichStandardPropertiesAreStoredAndListed) {
   EXPECT_EQ(MessageOf([&] { xls.RemoveAllProperties(); }), "There is no open file.");
   xls.NewFile(1);
   EXPECT_EQ(xls.GetStandardProperty(Id::Title), u"");
-  EXPECT_TRUE(xls.GetUsedStandardProperties(false).empty());
+  // A new workbook starts from the empty workbook's property sets, which
+  // hold its creation and last-saved times.
+  EXPECT_EQ(xls.GetUsedStandardProperties(false), (std::vector<Id>{Id::CreateTimeDate, Id::LastSavedTimeDate}));
+  EXPECT_EQ(xls.GetUsedStandardProperties(true), std::vector<Id>{Id::CreateTimeDate});
 
   // Not settable, yet stored; listed only when every property is asked for.
   xls.SetStandardProperty(Id::RevisionNumber, u"5");
   EXPECT_EQ(xls.GetStandardProperty(Id::RevisionNumber), u"5");
-  EXPECT_EQ(xls.GetUsedStandardProperties(false), std::vector<Id>{Id::RevisionNumber});
-  EXPECT_TRUE(xls.GetUsedStandardProperties(true).empty());
+  EXPECT_EQ(xls.GetUsedStandardProperties(false),
+            (std::vector<Id>{Id::RevisionNumber, Id::CreateTimeDate, Id::LastSavedTimeDate}));
+  EXPECT_EQ(xls.GetUsedStandardProperties(true), std::vector<Id>{Id::CreateTimeDate});
   // A property the package has no place for stores nothing.
   xls.SetStandardProperty(Id::NumberOfPages, u"3");
   EXPECT_EQ(xls.GetStandardProperty(Id::NumberOfPages), u"");
@@ -104,7 +108,8 @@ TEST(ExcelFileDocProps, WhichStandardPropertiesAreStoredAndListed) {
   xls.SetStandardProperty(Id::Manager, u"Head");
   xls.SetStandardProperty(Id::Title, u"T");
   xls.SetStandardProperty(Id::Category, u"C");
-  EXPECT_EQ(xls.GetUsedStandardProperties(true), (std::vector<Id>{Id::Category, Id::Title, Id::Manager}));
+  EXPECT_EQ(xls.GetUsedStandardProperties(true),
+            (std::vector<Id>{Id::Category, Id::Title, Id::CreateTimeDate, Id::Manager}));
   for (Id id : {Id::Title, Id::Author, Id::CreateTimeDate, Id::Category, Id::LinksBase, Id::Version})
     EXPECT_TRUE(DAziZada::IsPropSeteable(id)) << int32_t(id);
   for (Id id : {Id::RevisionNumber, Id::LastSavedTimeDate, Id::NameOfCreatingApplication, Id::NumberOfPages})

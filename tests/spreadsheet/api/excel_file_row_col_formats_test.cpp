@@ -143,7 +143,7 @@ TEST(ExcelFileRowColFormats, ColumnFormatsComeFromAnotherWorkbookWithTheirStyle)
   std::string out;
   ASSERT_TRUE(
       ::testing_support::RunPeerScript(kPython, "openpyxl_row_col", ReadBytes(folder.Path / "columns.xlsx"), out));
-  const std::vector<std::string> expected = {"sheet=Sheet1", "col=7-7|20.0|False|0", "col=8-8|9.14|True|0",
+  const std::vector<std::string> expected = {"sheet=Sheet1", "col=7-7|20.0|False|0", "col=8-8|11.43|True|0",
                                              "col=10-10|4.0|False|0"};
   EXPECT_EQ(SplitLines(out), expected) << out;
   DAziZada back;

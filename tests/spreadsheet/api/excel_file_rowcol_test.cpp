@@ -143,10 +143,10 @@ TEST(ExcelFileRowCol, HiddenSizedAndGroupedRowsAndColumnsAsOpenpyxlReadsThem) {
   ASSERT_TRUE(::testing_support::RunPeerScript(kPython, "openpyxl_row_col", ReadBytes(folder.Path / "rowcol.xlsx"),
                                                out));
   // Hiding or grouping a column without its own width writes the default
-  // width with it.
+  // width with it (a new workbook's: 10 characters of Arial 10).
   const std::vector<std::string> expected = {
       "sheet=Sheet1",       "row=2|30.0|False|0",  "row=3|None|True|0",   "row=4|None|False|1",
-      "row=5|None|False|2", "col=2-2|20.0|False|0", "col=3-3|9.14|True|0", "col=5-6|9.14|False|1",
+      "row=5|None|False|2", "col=2-2|20.0|False|0", "col=3-3|11.43|True|0", "col=5-6|11.43|False|1",
       "col=8-9|12.0|False|0"};
   EXPECT_EQ(SplitLines(out), expected) << out;
 

@@ -496,8 +496,8 @@ TEST(ExcelFileXlsSave, PeersReadTheSavedCopyWithItsCellsShifted) {
   }
 }
 
-// A workbook made here has no compound file of its own: it gets one that
-// holds its workbook stream alone, which xlrd and olefile read.
+// A new workbook's compound file is the empty workbook's: its workbook
+// stream and the two property sets, which xlrd and olefile read.
 TEST(ExcelFileXlsSave, ANewWorkbookSavesInAContainerOfItsOwn) {
   DAziZada xls;
   xls.NewFile(1);
@@ -508,7 +508,9 @@ TEST(ExcelFileXlsSave, ANewWorkbookSavesInAContainerOfItsOwn) {
   const std::vector<uint8_t> bytes = out.Data();
   auto in = TMemoryStream_Create(bytes);
   TOle2File file(*in);
-  EXPECT_EQ(file.ListStreams(), std::vector<std::u16string>{std::u16string(u"\0Root Entry\0Workbook", 20)});
+  EXPECT_EQ(file.ListStreams(), (std::vector<std::u16string>{std::u16string(u"\0Root Entry\0\x5SummaryInformation", 31),
+                                                              std::u16string(u"\0Root Entry\0Workbook", 20),
+                                                              std::u16string(u"\0Root Entry\0\x5" u"DocumentSummaryInformation", 39)}));
   DAziZada again;
   in->SetPosition(0);
   again.Open(*in, TFileFormats::Xls);
@@ -523,7 +525,7 @@ TEST(ExcelFileXlsSave, ANewWorkbookSavesInAContainerOfItsOwn) {
   ASSERT_TRUE(::testing_support::RunPeerScript(python, "xlrd_load", bytes, text));
   EXPECT_NE(text.find("cell 0 0 1 " + Utf16Hex(u"answer")), std::string::npos) << text;
   ASSERT_TRUE(::testing_support::RunPeerScript(python, "olefile_streams", bytes, text));
-  EXPECT_EQ(Lines(text, "stream").size(), 1u) << text;
+  EXPECT_EQ(Lines(text, "stream").size(), 3u) << text;
 }
 
 // The ids of the globals' records, up to the first EOF.

@@ -148,8 +148,9 @@ void TDrawing::SetConnectors(const TSheet*, TEscherSpRecord* spRecord, const TOb
       end.Get_AnchorPoint(), readingXlsx, DwgGroupCache(), cache, cache->Solver));
 }
 
-TEscherClientDataRecord* TDrawing::AddShape(TCoreExcelFile*, const TSheet* sheet, int32_t, TObjectProperties& objProps,
-                                            TEscherContainerRecord* parent, bool readingXlsx) {
+TEscherClientDataRecord* TDrawing::AddShape(TCoreExcelFile* workbook, const TSheet* sheet, int32_t,
+                                            TObjectProperties& objProps, TEscherContainerRecord* parent,
+                                            bool readingXlsx) {
   const TShapeProperties* options = OptionsOf(objProps);
   if (!options) return nullptr;
   std::unique_ptr<TEscherSpContainerRecord> container = CreateSPContainer(parent);
@@ -162,9 +163,13 @@ TEscherClientDataRecord* TDrawing::AddShape(TCoreExcelFile*, const TSheet* sheet
   TEscherClientDataRecord* record =
       AddNewObject(parent, parent, std::move(container), int32_t(options->Get_ShapeType()), objProps.FAnchor,
                    THeaderOrFooterAnchor::Null(), sheet, std::move(opt), std::move(obj), objProps.Offs, objProps.Ext,
-                   false, 0, options->Get_IsConnector());
+                   false, GetRotation(objProps), options->Get_IsConnector());
+  SetShapeProps(options, optRecord, c);
+  if (objProps.FText.TextExt.HasValue())
+    SetObjectTextExt(optRecord, objProps.FText.TextExt, workbook, options, objProps.FTextProperties.get());
   if (!objProps.FShapeName.empty()) optRecord->SetShapeName(objProps.FShapeName);
   SetConnectors(sheet, c->SP(), objProps, readingXlsx);
+  SetExtendedProps(workbook, sheet, &objProps, optRecord, TSystemColor::None, TSystemColor::InfoBk, readingXlsx);
   return record;
 }
 
@@ -188,7 +193,8 @@ TEscherContainerRecord* TDrawing::AddGroup(TCoreExcelFile*, const TSheet* sheet,
   const TShapeProperties* options = OptionsOf(objProps);
   const int32_t shapeType = options ? int32_t(options->Get_ShapeType()) : 0;
   AddNewObject(parent, g, std::move(own), shapeType, objProps.FAnchor, THeaderOrFooterAnchor::Null(), sheet,
-               std::move(opt), std::move(obj), objProps.Offs, objProps.Ext, true, 0, false);
+               std::move(opt), std::move(obj), objProps.Offs, objProps.Ext, true, GetRotation(objProps), false);
+  SetShapeProps(options, optRecord, c);
   optRecord->SetShapeName(objProps.FShapeName);
   TEscherContainerRecord* owner = parent ? parent : FRecordCache->Patriarch;
   groupContainer->SetParent(owner);
@@ -219,8 +225,8 @@ TEscherContainerRecord* TDrawing::FindObjectContainer(int32_t objectIndex, const
   }
 }
 
-void TDrawing::SetShape(int32_t objectIndex, const UString& path, TCoreExcelFile*, const TSheet* sheet, int32_t,
-                        TObjectProperties& objProps, bool, bool setAnchor) {
+void TDrawing::SetShape(int32_t objectIndex, const UString& path, TCoreExcelFile* workbook, const TSheet* sheet,
+                        int32_t, TObjectProperties& objProps, bool, bool setAnchor) {
   TEscherContainerRecord* found = FindObjectContainer(objectIndex, path);
   TEscherSpContainerRecord* shape = ShapeContainerOf(found);
   TEscherOPTRecord* opt = shape ? shape->Opt() : nullptr;
@@ -237,8 +243,13 @@ void TDrawing::SetShape(int32_t objectIndex, const UString& path, TCoreExcelFile
     obj->SetBaseProps(objProps);
     obj->XlsxNvPrExt = objProps._XlsxNvPrExt;
   }
+  const TShapeProperties* options = OptionsOf(objProps);
+  SetShapeProps(options, opt, shape);
+  if (objProps.FText.TextExt.HasValue())
+    SetObjectTextExt(opt, objProps.FText.TextExt, workbook, options, objProps.FTextProperties.get());
   if (!objProps.FShapeName.empty()) opt->SetShapeName(objProps.FShapeName);
   SetConnectors(sheet, shape->SP(), objProps, false);
+  SetExtendedProps(workbook, sheet, &objProps, opt, TSystemColor::None, TSystemColor::InfoBk, true);
 }
 
 void TDrawing::AddAutoFilter(int32_t row, const std::vector<std::pair<int32_t, int32_t>>& columns,

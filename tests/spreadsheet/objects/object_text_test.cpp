@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/drawing/drawing_text.h"
 #include "spreadsheet/drawing/shape_geom.h"
@@ -116,7 +118,8 @@ TEST(ObjectText, AnEmptyTextTakesTheTextBoxAway) {
   EXPECT_FALSE(TTextBook::Txo(box)->Get_LockText());
   EXPECT_EQ(TTextBook::Txo(box)->GetHAlign(), THZozAlignment::center);
   // The text survives an xls round trip.
-  const std::string path = ::testing::TempDir() + "/object_text.xls";
+  const std::string path = ::testing::TempDir() + "/object_text_back.xls";
+  std::remove(path.c_str());
   b.Xls.Save(std::u16string(path.begin(), path.end()));
   DAziZada back;
   back.Open(std::u16string(path.begin(), path.end()));

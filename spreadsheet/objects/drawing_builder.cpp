@@ -164,10 +164,14 @@ TEscherClientDataRecord* TDrawing::AddShape(TCoreExcelFile* workbook, const TShe
   TEscherClientDataRecord* record =
       AddNewObject(parent, parent, std::move(container), int32_t(options->Get_ShapeType()), objProps.FAnchor,
                    THeaderOrFooterAnchor::Null(), sheet, std::move(opt), std::move(obj), objProps.Offs, objProps.Ext,
-                   false, 0, options->Get_IsConnector());
+                   false, GetRotation(objProps), options->Get_IsConnector());
   AssignMacro(workbook, sheetIndex, &objProps, msObj, readingXlsx);
+  SetShapeProps(options, optRecord, c);
+  if (objProps.FText.TextExt.HasValue())
+    SetObjectTextExt(optRecord, objProps.FText.TextExt, workbook, options, objProps.FTextProperties.get());
   if (!objProps.FShapeName.empty()) optRecord->SetShapeName(objProps.FShapeName);
   SetConnectors(sheet, c->SP(), objProps, readingXlsx);
+  SetExtendedProps(workbook, sheet, &objProps, optRecord, TSystemColor::None, TSystemColor::InfoBk, readingXlsx);
   return record;
 }
 
@@ -193,8 +197,9 @@ TEscherContainerRecord* TDrawing::AddGroup(TCoreExcelFile* workbook, const TShee
   const TShapeProperties* options = OptionsOf(objProps);
   const int32_t shapeType = options ? int32_t(options->Get_ShapeType()) : 0;
   AddNewObject(parent, g, std::move(own), shapeType, objProps.FAnchor, THeaderOrFooterAnchor::Null(), sheet,
-               std::move(opt), std::move(obj), objProps.Offs, objProps.Ext, true, 0, false);
+               std::move(opt), std::move(obj), objProps.Offs, objProps.Ext, true, GetRotation(objProps), false);
   AssignMacro(workbook, sheetIndex, &objProps, msObj, readingXlsx);
+  SetShapeProps(options, optRecord, c);
   optRecord->SetShapeName(objProps.FShapeName);
   TEscherContainerRecord* owner = parent ? parent : FRecordCache->Patriarch;
   groupContainer->SetParent(owner);
@@ -244,8 +249,13 @@ void TDrawing::SetShape(int32_t objectIndex, const UString& path, TCoreExcelFile
     AssignMacro(workbook, sheetIndex, &objProps, obj, readingXlsx);
     obj->XlsxNvPrExt = objProps._XlsxNvPrExt;
   }
+  const TShapeProperties* options = OptionsOf(objProps);
+  SetShapeProps(options, opt, shape);
+  if (objProps.FText.TextExt.HasValue())
+    SetObjectTextExt(opt, objProps.FText.TextExt, workbook, options, objProps.FTextProperties.get());
   if (!objProps.FShapeName.empty()) opt->SetShapeName(objProps.FShapeName);
   SetConnectors(sheet, shape->SP(), objProps, false);
+  SetExtendedProps(workbook, sheet, &objProps, opt, TSystemColor::None, TSystemColor::InfoBk, true);
 }
 
 void TDrawing::AddAutoFilter(int32_t row, const std::vector<std::pair<int32_t, int32_t>>& columns,

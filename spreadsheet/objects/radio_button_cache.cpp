@@ -52,8 +52,14 @@ ZUzObj* TRadioButtonCache::ObjOf(const TEscherClientDataRecord* record) {
   return record ? dynamic_cast<ZUzObj*>(record->ClientData.get()) : nullptr;
 }
 
-TClientAnchor TRadioButtonCache::AnchorOf(const TEscherClientDataRecord* record) {
+TClientAnchor TRadioButtonCache::AnchorOf(const TEscherClientDataRecord* record, IRowColSize* sizes) {
   const TEscherContainerRecord* container = record ? record->Parent() : nullptr;
+  if (const TEscherImageAnchorRecord* anchor = CellAnchorOf(container)) return anchor->GetAnchor();
+  const TEscherSpContainerRecord* shape = ShapeContainerOf(const_cast<TEscherContainerRecord*>(container));
+  if (sizes && shape && shape->Opt()) {
+    const TClientAnchor exact = TDrawing::GetObjectAnchorAbsolute(shape->Opt(), sizes);
+    if (exact.HasValue()) return exact;
+  }
   while (container) {
     if (const TEscherImageAnchorRecord* anchor = CellAnchorOf(container)) return anchor->GetAnchor();
     // A member of a group lies where its group does: the group's own shape
@@ -150,11 +156,11 @@ void TRadioButtonCache::ProcessNewEntries(IRowColSize* sizes) {
   }
 }
 
-bool TRadioButtonCache::AddToTree(TEscherClientDataRecord* button, bool copied, IRowColSize*) {
-  const TClientAnchor place = AnchorOf(button);
+bool TRadioButtonCache::AddToTree(TEscherClientDataRecord* button, bool copied, IRowColSize* sizes) {
+  const TClientAnchor place = AnchorOf(button, sizes);
   for (size_t j = 1; j < FTree.size(); ++j) {
     if (!copied && !FTree[j].Buttons->empty()) continue;
-    const TClientAnchor box = AnchorOf(FTree[j].Group);
+    const TClientAnchor box = AnchorOf(FTree[j].Group, sizes);
     if (place.HasValue() && box.HasValue() && box.Contains(place)) {
       AddRadioButton(button, j);
       return true;

@@ -67,9 +67,10 @@ class TRadioButtonCache {
   void ChangeFmla(TCoreExcelFile* workbook, TEscherClientDataRecord* record, std::unique_ptr<TParsedTokenList> tokens,
                   bool skipBuild);
 
-  // The place of a record's object on the sheet: its own client anchor, or
-  // that of the group that holds it.
-  static TClientAnchor AnchorOf(const TEscherClientDataRecord* record);
+  // The place of a record's object on the sheet: its own client anchor;
+  // inside groups, with the sheet's sizes, its exact place in its groups,
+  // else the place of the group that holds it.
+  static TClientAnchor AnchorOf(const TEscherClientDataRecord* record, IRowColSize* sizes = nullptr);
   static ZUzObj* ObjOf(const TEscherClientDataRecord* record);
 
   const std::vector<TRadioGroupCache>& Tree() const { return FTree; }

@@ -25,6 +25,7 @@
 #include "spreadsheet/values/client_anchor.h"
 #include "spreadsheet/values/header_footer_image_properties.h"
 #include "spreadsheet/values/image_properties.h"
+#include "spreadsheet/values/object_properties.h"
 
 namespace dedodiv {
 
@@ -575,6 +576,13 @@ class TEscherOPTRecord : public TEscherDataRecord {
   TDrawingHyperlink HLinkClick, HLinkHover;
   TBytes GradientBlendAlpha;
   UString FTitle;
+  // The DrawingML text body of the shape (its text kept for xlsx with
+  // paragraph formatting) and its theme font.
+  TTxPr TxPr;
+  std::shared_ptr<TShapeFont> ShapeFont;
+  void SetTextExt(const TDrawingRichString& text) { TxPr.TextExt = text; }
+  const TTxPr& GetRawTxPr() const { return TxPr; }
+  void SetShapeFont(std::shared_ptr<TShapeFont> font) { ShapeFont = std::move(font); }
   int32_t PosInList = 0;
   TBlipExtra BlipExtra, BgExtra;
 
@@ -585,7 +593,8 @@ class TEscherOPTRecord : public TEscherDataRecord {
       : TEscherDataRecord(other), ShapeFill(other.ShapeFill), ShapeLine(other.ShapeLine),
         EffectProps(other.EffectProps), FixedRow(other.FixedRow), LockByDefault(other.LockByDefault),
         HLinkClick(other.HLinkClick), HLinkHover(other.HLinkHover), GradientBlendAlpha(other.GradientBlendAlpha),
-        FTitle(other.FTitle), PosInList(other.PosInList), BlipExtra(other.BlipExtra), BgExtra(other.BgExtra),
+        FTitle(other.FTitle), TxPr(other.TxPr), ShapeFont(other.ShapeFont), PosInList(other.PosInList),
+        BlipExtra(other.BlipExtra), BgExtra(other.BgExtra),
         FTail(other.FTail) {}
 
  private:

@@ -66,6 +66,7 @@ class TEscherDwgCache;
 class TEscherDwgGroupCache;
 class TEscherClientDataRecord;
 class TEscherBaseClientAnchorRecord;
+class IRowColSize;
 class TCoreBaseRecordLoader;
 class TWorkbookGlobals;
 class TExcelObjectList;
@@ -429,6 +430,137 @@ class TDrawing : public TDedoDivObject {
   bool HasLegacy() const;
   // The number of a legacy shape id (U+0000, "s", digits); -1 otherwise.
   static int32_t GetLegacyId(const UString& text);
+
+  // --- Finding objects; their names, descriptions, anchors, options, ---
+  // --- z-order, deletion and text (object_addressing.cpp,           ---
+  // --- object_description.cpp, object_text.cpp)                     ---
+  // Object indexes count from 0 in the anchor list (the z-order: 0 is drawn
+  // first). A path is empty (the object itself), relative ("1\2": child
+  // positions from the object's top-level container), absolute ("\3\2":
+  // 1-based patriarch position first), "@name" or "|shape id".
+
+  // The container of the index and path. ErrObjectNotFound (with the path)
+  // when there is none.
+  TEscherContainerRecord* NavigateObject(int32_t objectIndex, const UString& path);
+  // With usePath the container the path finds, else the shape container of
+  // picture index (0-based among the pictures).
+  TEscherContainerRecord* GetRecFromIndexOrPath(int32_t index, const UString& path, bool usePath);
+  // The property record of that container; ErrObjectNotFound when it has none.
+  TEscherOPTRecord* GetOptFromIndexOrPath(int32_t index, const UString& path, bool usePath);
+  // The property record of the container the path finds (of a group's own
+  // shape for a group); none when it has none. ErrLoadingEscher without
+  // objects, ErrObjectNotFound when the path finds nothing.
+  TEscherOPTRecord* FindOpt(int32_t index, const UString& path);
+  // The object index whose top-level object is the container found (its
+  // top-level object when goToRoot); -1 when none.
+  int32_t FindRootObject(int32_t index, bool usePath, const UString& path, bool goToRoot);
+  // The property record and the client-data record of object i; none when
+  // it has none.
+  TEscherOPTRecord* GetOPT(int32_t objectIndex) const;
+  TEscherClientDataRecord* GetDwg(int32_t objectIndex) const;
+  UString ObjectName(int32_t objectIndex) const;
+  // -1 when the object has no property record.
+  int64_t ShapeId(int32_t objectIndex) const;
+  UString DrawingName(int32_t index, bool usePath, const UString& path);
+  void SetObjectName(int32_t index, const UString& path, const UString& name);
+  // "@name" when exactly one object has the name, else empty.
+  UString FindPath(const UString& name) const;
+  // The container's position among its parent's children; ErrInternal when
+  // the parent does not hold it.
+  static int32_t GetObjPath(const TEscherRecord* container);
+  // "\3\2": the positions from the patriarch down to the container.
+  static UString CalcObjPathAbsolute(const TEscherRecord* container);
+
+  // The public description of an object and its members: the container
+  // given, else the one of the index and path.
+  std::shared_ptr<TShapeProperties> GetObjectProperties(TCoreExcelFile* workbook, TEscherContainerRecord* container,
+                                                        int32_t objectIndex, const UString& path,
+                                                        bool includeOptions);
+  // The description of the top-level object holding the shape id; none
+  // when no object has it.
+  std::shared_ptr<TShapeProperties> GetObjectPropertiesByShapeId(TCoreExcelFile* workbook, int64_t shapeId,
+                                                                 bool includeOptions);
+
+  // The anchor of the shape found (of a group's own shape for a group);
+  // empty when none. Inside a group it carries the child anchor.
+  TClientAnchor GetObjectAnchor(int32_t index, const UString& path);
+  void SetObjectAnchor(int32_t index, const UString& path, const TClientAnchor& anchor, const TSheet* sheet);
+  // The anchor of a property record's shape; inside a group its child
+  // anchor is measured in the space of the group around it.
+  static TClientAnchor AnchorInItsGroup(const TEscherOPTRecord& opt);
+  // Where a shape inside groups lies on the sheet: its top-level object's
+  // anchor narrowed by every child anchor on the way down.
+  static TClientAnchor GetObjectAnchorAbsolute(const TEscherOPTRecord* opt, IRowColSize* rowColSize);
+  // A 1-based anchor made 0-based; a null anchor stays null.
+  static TClientAnchor DecAnchor(const TClientAnchor& anchor);
+
+  // Single shape options of the shape found; nothing when it has no
+  // property record.
+  void SetObjectProperty(int32_t index, const UString& path, int32_t option, int64_t value);
+  // One flag of a boolean group: bit is the value bit, its use bit 16 higher.
+  void SetObjectProperty(int32_t index, const UString& path, int32_t option, int32_t bit, bool value);
+  void SetObjectProperty(int32_t index, const UString& path, int32_t option, const UString& text);
+  // Sets one flag (bit 0 to 15) of a property record's boolean group with
+  // its use bit.
+  static void SetOptionFlag(TEscherOPTRecord& opt, int32_t option, int32_t bit, bool value);
+
+  // Z-order. Indexes outside the objects change nothing.
+  void SwapObjects(int32_t a, int32_t b);
+  void SendToBack(int32_t objectIndex);
+  void BringToFront(int32_t objectIndex);
+  void SendBack(int32_t objectIndex);
+  void SendForward(int32_t objectIndex);
+  // Deletes object i with all its members, or only the container the path
+  // finds (a member of a group can go alone).
+  void DeleteObject(int32_t objectIndex);
+  void DeleteObject(int32_t objectIndex, const UString& path);
+
+  // Text kinds of SetObjectText: plain text (given as drawing text whose
+  // formatting is not used), a cell rich string, a drawing rich string.
+  static constexpr int32_t PlainTextKind = 0;
+  static constexpr int32_t RichTextKind = 1;
+  static constexpr int32_t DrawingTextKind = 2;
+  // Sets the text of the shape of opt, else of the index and path (nothing
+  // when it has no property record): the TXO text and the DrawingML text
+  // change together, the new text keeping the formatting of the old where
+  // it brings none of its own.
+  void SetObjectText(TCoreExcelFile* workbook, TEscherOPTRecord* opt, int32_t objectIndex, const UString& path,
+                     const TRichString& richText, const TDrawingRichString& drawingText, int32_t textKind,
+                     const TObjectTextProperties* textProps);
+  // The text of a new shape from its DrawingML text.
+  static void SetObjectTextExt(TEscherOPTRecord* opt, const TDrawingRichString& drawingText,
+                               TCoreExcelFile* workbook, const TShapeProperties* shapeProps,
+                               const TObjectTextProperties* textProps);
+  // The TXO text of a container: an empty text removes the client text box
+  // and the text options 128 to 255; without a text box a shape container
+  // gets one. text may gain the form-control font.
+  static void SetObjectText(TEscherContainerRecord* container, TRichString& text, TCoreExcelFile* workbook,
+                            const TObjectTextProperties* textProps);
+  // Check boxes, option buttons and group boxes whose text does not start
+  // with a font run get Tahoma 8 points at character 0.
+  static TRichString CheckObjectFont(const TRichString& text, const TEscherRecord* clientData);
+  // The DrawingML text to keep: rebuilt from the rich string only when the
+  // TXO side put a font run at its start.
+  static TDrawingRichString GetFinalText(TCoreExcelFile* workbook, const TDrawingRichString& drawingText,
+                                         const TRichString& richText, int32_t runCount, TDrawingAlignment align);
+  static TDrawingAlignment GetAlign(const TObjectTextProperties* textProps);
+  static void SetObjectTextProps(const TObjectTextProperties* textProps, TEscherClientDataRecord* textBox);
+  // Flips and shape options of a public description; a connector shape
+  // without a connector style gets the one of its shape type.
+  static void SetShapeProps(const TShapeProperties* shapeProps, TEscherOPTRecord* opt,
+                            TEscherContainerRecord* container);
+  // Name, alternative text, title, flags, fill, line, shadow, effects,
+  // hyperlinks, text body, visibility and font of a public description.
+  // The fill, line, effects and hyperlinks are taken out of imageProps.
+  static void SetExtendedProps(TCoreExcelFile* workbook, const TSheet* sheet, TImageProperties* imageProps,
+                               TEscherOPTRecord* opt, TSystemColor lineSystemColor, TSystemColor fillSystemColor,
+                               bool readingXlsx);
+  static void SetShadow(TCoreExcelFile* workbook, TEscherOPTRecord* opt, const IEffectStylePtr& effectStyle);
+  static void Mirror(bool flipH, bool flipV, TEscherContainerRecord* container);
+  // Degrees, from the description's shape options; 0 without.
+  static double GetRotation(const TObjectProperties& objectProps);
+  // The geometry a shape keeps: a copy, none for none.
+  static IShapeGeom GetFinalShapeGeom(const IShapeGeom& geom);
 
   TBytes ExtraData;
   int32_t MainRecordId = 0xEC;

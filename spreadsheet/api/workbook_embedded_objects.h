@@ -1,0 +1,64 @@
+#pragma once
+// The drawing objects of a workbook's active sheet as IEmbeddedObjects, the
+// interface charts and sheets share for their pictures and shapes. Indexes
+// count from 1 here and from 0 in the sheet drawing. The object refers to
+// the workbook object, which must outlive it.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "spreadsheet/chart/excel_chart_interface.h"
+
+namespace dedodiv {
+
+class DAziZada;
+class TDrawing;
+
+class TWorkbookEmbeddedObjects final : public IEmbeddedObjects {
+ public:
+  explicit TWorkbookEmbeddedObjects(DAziZada& workbook) : FWorkbook(workbook) {}
+
+  std::shared_ptr<TShapeProperties> GetObjectProperties(int32_t objectIndex, bool getShapeOptions) override;
+  // The text of the object at the index, or at the path: plain, as a cell
+  // rich string, or as DrawingML text with its paragraphs.
+  void SetObjectText(int32_t objectIndex, const std::u16string& objectPath, const std::u16string& text) override;
+  void SetObjectText(int32_t objectIndex, const std::u16string& objectPath, const TRichString& text) override;
+  void SetObjectText(int32_t objectIndex, const std::u16string& objectPath, const TDrawingRichString& text) override;
+  // The whole object; with a path only the container it finds.
+  void DeleteObject(int32_t objectIndex) override;
+  void DeleteObject(int32_t objectIndex, const std::u16string& objectPath) override;
+  // Pictures and the cells shapes show are not served yet: each raises
+  // ErrNotImplemented.
+  void GetImage(int32_t imageIndex, const std::u16string& objectPath, TXlsImgType& imageType, TStream& stream,
+                bool usesObjectIndex) override;
+  bool HasImageAlternate(int32_t imageIndex, const std::u16string& objectPath, bool usesObjectIndex) override;
+  void GetImageAlternate(int32_t imageIndex, const std::u16string& objectPath, TXlsImgType& imageType,
+                         TStream& stream, bool usesObjectIndex) override;
+  void AddImageAlternate(const std::vector<uint8_t>& data, const std::shared_ptr<TImageProperties>& properties,
+                         const std::vector<uint8_t>& svg) override;
+  std::shared_ptr<TImageProperties> GetImageProperties(int32_t imageIndex) override;
+  void DeleteImage(int32_t imageIndex) override;
+  std::u16string GetShapeLinkedCell(int32_t objectIndex, const std::u16string& objectPath) override;
+  void SetShapeLinkedCell(int32_t objectIndex, const std::u16string& objectPath,
+                          const TCellAddress& linkedCell) override;
+  std::u16string ImageIndexToObjectPath(int32_t imageIndex) override;
+  int32_t Get_ObjectCount() override;
+  int32_t Get_ImageCount() override;
+
+  // With usesObjectIndex an object index (not checked when the path names
+  // the object by itself), else a picture index; both messages name the
+  // parameter ImageIndex.
+  void CheckRangeObjPathOrImageIndex(int32_t index, bool usesObjectIndex, const std::u16string& objectPath);
+
+ private:
+  // The active sheet's drawing, none when the sheet has no objects.
+  TDrawing* ActiveDrawing();
+  void SetText(int32_t objectIndex, const std::u16string& objectPath, const TRichString& richText,
+               const TDrawingRichString& drawingText, int32_t kind);
+
+  DAziZada& FWorkbook;
+};
+
+}  // namespace dedodiv

@@ -1,0 +1,119 @@
+// The public description of a drawing object (what the xlsx writer and the
+// workbook API read): kind, name, shape id, anchor, flags, look and text of
+// every container of the object, nested for groups.
+
+#include "spreadsheet/core/messages.h"
+#include "spreadsheet/core/string_ops.h"
+#include "spreadsheet/drawing/drawing_text.h"
+#include "spreadsheet/drawing/shape_properties.h"
+#include "spreadsheet/objects/anchor_records.h"
+#include "spreadsheet/objects/client_data.h"
+#include "spreadsheet/objects/drawing_caches.h"
+#include "spreadsheet/objects/drawing_group.h"
+#include "spreadsheet/objects/obj_record.h"
+#include "spreadsheet/objects/rule_records.h"
+#include "spreadsheet/objects/shape_records.h"
+#include "spreadsheet/objects/sheet_drawing.h"
+
+namespace dedodiv {
+
+namespace {
+
+constexpr int32_t CommentObjectType = 25;
+
+// The connector rule whose connector is this shape, none when there is none.
+const TEscherConnectorRuleRecord* RuleOfConnector(const TEscherDwgCache* cache, const TEscherSpRecord* shape) {
+  if (!cache || !cache->Solver || !shape) return nullptr;
+  const TEscherRecordList& rules = cache->Solver->ContainedRecords();
+  for (int32_t i = 0; i < rules.Count(); ++i)
+    if (const auto* rule = dynamic_cast<const TEscherConnectorRuleRecord*>(rules.Item(i)))
+      if (rule->ConnectorShape() == shape || (!rule->ConnectorShape() && rule->SpIds(2) == shape->ShapeId()))
+        return rule;
+  return nullptr;
+}
+
+std::shared_ptr<TShapeProperties> DescribeContainer(TCoreExcelFile* workbook, const TEscherDwgCache* cache,
+                                                    TEscherContainerRecord* container, const UString& path,
+                                                    bool includeOptions) {
+  auto props = TShapeProperties::Create();
+  props->Set_ObjectPathAbsolute(path);
+  bool extensionSeen = false;
+  const TEscherRecordList& children = container->ContainedRecords();
+  for (int32_t i = 0; i < children.Count(); ++i) {
+    TEscherRecord* child = children.Item(i);
+    if (auto* opt = dynamic_cast<TEscherOPTRecord*>(child)) {
+      props->Set_Anchor(TDrawing::AnchorInItsGroup(*opt));
+      props->Set_ShapeName(opt->ShapeName());
+      props->Set_Visible(opt->Visible() && !extensionSeen);
+      props->Set_ShapeFill(opt->ShapeFill);
+      props->Set_ShapeLine(opt->ShapeLine);
+      TShapeProperties::SetEffects(*props, opt->EffectProps);
+      props->Set_ShapeThemeFont(opt->ShapeFont);
+      props->Set_Text(opt->TxPr.TextExt);
+      if (includeOptions) {
+        props->Set_ShapeOptions(opt->ShapeOptions());
+        const TEscherSpContainerRecord* shape = ShapeContainerOf(container);
+        if (const TEscherConnectorRuleRecord* rule = RuleOfConnector(cache, shape ? shape->SP() : nullptr)) {
+          props->Set_StartShapeConnection(TShapeConnector::Create(int32_t(rule->SpIds(0)), int32_t(rule->CpA())));
+          props->Set_EndShapeConnection(TShapeConnector::Create(int32_t(rule->SpIds(1)), int32_t(rule->CpB())));
+        }
+      }
+      if (opt->TxPr.BodyPr.HasValue()) props->Set_RotateTextWithShape(!opt->TxPr.BodyPr.Upright);
+    } else if (auto* sp = dynamic_cast<TEscherSpRecord*>(child)) {
+      props->Set_ShapeId(int64_t(sp->ShapeId()));
+      props->Set_ShapeType(static_cast<TShapeType>(sp->ShapeType()));
+      props->Set_FlipH((sp->Flags() & TShapeFlags::FlipH) != 0);
+      props->Set_FlipV((sp->Flags() & TShapeFlags::FlipV) != 0);
+      props->Set_IsConnector((sp->Flags() & TShapeFlags::Connector) != 0);
+    } else if (auto* client = dynamic_cast<TEscherClientDataRecord*>(child)) {
+      if (client->ObjId() > 0) props->ObjId = client->ObjId();
+      if (auto* txo = dynamic_cast<TTXO*>(client->ClientData.get())) {
+        if (props->Get_Text().IsNull() || txo->IsLinkedText()) {
+          const TRichString& text = txo->GetText(workbook);
+          props->Set_Text(TDrawingRichString::FromRichString(
+              text, workbook, TDrawingRichString::DrawingHAlignFromAlign(txo->GetHAlign())));
+        }
+        props->Set_TextRotation(txo->Rotation);
+        props->Set_TextFlags(txo->OptionFlags);
+      } else if (auto* obj = dynamic_cast<ZUzObj*>(client->ClientData.get())) {
+        props->Set_ObjectType(static_cast<TObjectType>(obj->Get_ObjType()));
+        if (obj->IsExtension()) {
+          extensionSeen = true;
+          props->Set_Visible(false);
+        }
+        if (!obj->Get_IsPrintable()) props->Set_Print(false);
+        props->Set_IsLocked(obj->Get_IsLocked());
+        props->Set_IsActiveX(obj->Get_IsActiveX());
+        props->Set_IsOleObject(obj->Get_IsOleObject());
+        props->Set_IsInternal(obj->Get_IsAutoFilter() || obj->Get_ObjType() == CommentObjectType);
+      }
+    } else if (auto* member = dynamic_cast<TEscherContainerRecord*>(child)) {
+      props->AddChild(
+          DescribeContainer(workbook, cache, member, path + u"\\" + IntToString(i), includeOptions));
+    }
+  }
+  return props;
+}
+
+}  // namespace
+
+std::shared_ptr<TShapeProperties> TDrawing::GetObjectProperties(TCoreExcelFile* workbook,
+                                                                TEscherContainerRecord* container,
+                                                                int32_t objectIndex, const UString& path,
+                                                                bool includeOptions) {
+  if (!FRecordCache || !FRecordCache->Patriarch) XlsMessages::ThrowException(TXlsErr::ErrLoadingEscher);
+  if (!container) container = NavigateObject(objectIndex, path);
+  return DescribeContainer(workbook, FRecordCache.get(), container, CalcObjPathAbsolute(container), includeOptions);
+}
+
+std::shared_ptr<TShapeProperties> TDrawing::GetObjectPropertiesByShapeId(TCoreExcelFile* workbook, int64_t shapeId,
+                                                                         bool includeOptions) {
+  if (!FRecordCache || !FRecordCache->Patriarch) XlsMessages::ThrowException(TXlsErr::ErrLoadingEscher);
+  TEscherOPTRecord* opt = FRecordCache->OptByName ? FRecordCache->OptByName->FindObjByShapeId(shapeId) : nullptr;
+  TEscherRecord* root = opt ? opt->FindRoot() : nullptr;
+  auto* container = dynamic_cast<TEscherContainerRecord*>(root);
+  if (!container) return nullptr;
+  return GetObjectProperties(workbook, container, -1, UString(), includeOptions);
+}
+
+}  // namespace dedodiv

@@ -90,8 +90,9 @@ TEST(ExcelFileDocProps, WhichStandardPropertiesAreStoredAndListed) {
   xls.NewFile(1);
   EXPECT_EQ(xls.GetStandardProperty(Id::Title), u"");
   // A new workbook starts from the empty workbook's property sets, which
-  // hold its creation and last-saved times.
-  EXPECT_EQ(xls.GetUsedStandardProperties(false), (std::vector<Id>{Id::CreateTimeDate, Id::LastSavedTimeDate}));
+  // hold their code pages and its creation and last-saved times.
+  EXPECT_EQ(xls.GetUsedStandardProperties(false), (std::vector<Id>{Id::CoreCodePage, Id::CreateTimeDate,
+                                                                   Id::LastSavedTimeDate, Id::ExtendedCodePage}));
   EXPECT_EQ(xls.GetUsedStandardProperties(true), std::vector<Id>{Id::CreateTimeDate});
 
   // Not settable, yet stored; listed only when every property is asked for.

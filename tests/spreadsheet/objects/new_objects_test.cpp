@@ -16,6 +16,7 @@
 
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/api/excel_file_test_support.h"
+#include "spreadsheet/core/streams.h"
 #include "spreadsheet/drawing/shape_properties.h"
 #include "spreadsheet/model/notes.h"
 #include "spreadsheet/model/sheet.h"
@@ -28,6 +29,7 @@
 #include "spreadsheet/objects/rule_records.h"
 #include "spreadsheet/objects/shape_records.h"
 #include "spreadsheet/objects/sheet_drawing.h"
+#include "spreadsheet/xls/ole2_file.h"
 
 namespace dedodiv {
 namespace {
@@ -371,6 +373,17 @@ TBytes ReadAll(const std::filesystem::path& path) {
   return TBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The workbook stream of an .xls file: the property sets beside it hold the
+// time of each save.
+TBytes BookStreamOf(const TBytes& file) {
+  auto in = TMemoryStream_Create(file);
+  TOle2File ole(*in);
+  EXPECT_TRUE(ole.SelectStream(u"Workbook"));
+  TBytes bytes(size_t(ole.Length()));
+  ole.Read(bytes.data(), int64_t(bytes.size()));
+  return bytes;
+}
+
 // "key value" lines of a recorded peer answer.
 std::map<std::string, std::string> PeerAnswers(const std::string& name) {
   std::map<std::string, std::string> out;
@@ -417,11 +430,12 @@ TEST(NewDrawing, ADrawingBuiltFromNothingWritesAnXlsFile) {
   const TBytes written = ReadAll(path);
   std::filesystem::remove(path);
   // The peers read the file as fixtures/new_drawing/built.xls holds it
-  // (new_drawing/peers.txt): what is written now must be that file.
+  // (new_drawing/peers.txt): what is written now must be that file's
+  // workbook stream.
   const std::filesystem::path recorded = api_test::Fixture("new_drawing/built.xls");
   if (std::getenv("MARKVANE_RECORD_FIXTURES")) std::ofstream(recorded, std::ios::binary).write(
       reinterpret_cast<const char*>(written.data()), std::streamsize(written.size()));
-  EXPECT_EQ(written, ReadAll(recorded));
+  EXPECT_EQ(BookStreamOf(written), BookStreamOf(ReadAll(recorded)));
   const std::map<std::string, std::string> peers = PeerAnswers("new_drawing/peers.txt");
   EXPECT_EQ(peers.at("xlrd.sheets"), "1");
   // LibreOffice: the shape, the group with its two members, the connector

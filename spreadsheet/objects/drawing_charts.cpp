@@ -16,22 +16,30 @@ constexpr int32_t ChartFrameShape = 201;  // the host-control frame
 
 }  // namespace
 
-TEscherClientDataRecord* TDrawing::AddChart(TCoreExcelFile*, const TSheet* sheet, int32_t,
-                                            TObjectProperties* objProps, TEscherContainerRecord* parent, bool,
-                                            std::unique_ptr<IChartSubstream> chart) {
+TEscherClientDataRecord* TDrawing::AddChart(TCoreExcelFile* workbook, const TSheet* sheet, int32_t sheetIndex,
+                                            TObjectProperties* objProps, TEscherContainerRecord* parent,
+                                            bool readingXlsx, std::unique_ptr<IChartSubstream> chart) {
   if (!objProps) return nullptr;
   std::unique_ptr<TEscherSpContainerRecord> container = CreateSPContainer(parent);
   TEscherSpContainerRecord* c = container.get();
   std::unique_ptr<TEscherOPTRecord> opt = TEscherOPTRecord::CreateFromDataChart(DwgGroupCache(), FRecordCache.get(), c);
   TEscherOPTRecord* optRecord = opt.get();
   std::unique_ptr<ZUzObj> obj = ZUzObj::CreateEmptyChart(FRecordCache->MaxObjId, std::move(chart), objProps, true);
+  ZUzObj* msObj = obj.get();
   ProcessWebExtension(objProps, obj.get());
   obj->XlsxNvPrExt = objProps->_XlsxNvPrExt;
   TEscherClientDataRecord* record =
       AddNewObject(parent, parent, std::move(container), ChartFrameShape, objProps->FAnchor,
                    THeaderOrFooterAnchor::Null(), sheet, std::move(opt), std::move(obj), objProps->Offs,
-                   objProps->Ext, false, 0, false);
+                   objProps->Ext, false, GetRotation(*objProps), false);
+  const auto* options = dynamic_cast<const TShapeProperties*>(objProps->FShapeOptions.get());
+  SetShapeProps(options, optRecord, c);
+  if (objProps->FText.TextExt.HasValue())
+    SetObjectTextExt(optRecord, objProps->FText.TextExt, workbook, options, objProps->FTextProperties.get());
+  AssignMacro(workbook, sheetIndex, objProps, msObj, readingXlsx);
   if (!objProps->FShapeName.empty()) optRecord->SetShapeName(objProps->FShapeName);
+  // The frame's extended properties are not the sheet's to measure.
+  SetExtendedProps(workbook, nullptr, objProps, optRecord, TSystemColor::None, TSystemColor::InfoBk, readingXlsx);
   return record;
 }
 

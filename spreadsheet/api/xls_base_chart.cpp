@@ -60,6 +60,15 @@ void TXlsBaseChart::Set_DefaultFont(const TZozChartFont&) {
   throw EGeneralException(u"Setting the default font is not supported in xls files.");
 }
 
+IChartSeries TXlsBaseChart::RefSeries() {
+  const TCellValue ref(TZozFormulaErrorValue::ErrRef);
+  IChartSeries series = TChartSeries_Create();
+  series->Set_TitleValue(ref);
+  series->Set_DataValues({ref});
+  series->Set_CategoriesValues({ref});
+  return series;
+}
+
 void TXlsBaseChart::DoAfterConstruction(bool isXlsx) {
   // The theme's Dark1 colour as RGB, and the Latin face of its minor font.
   TExcelColor dark1;

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "spreadsheet/chart/chart_fill_line.h"
+#include "spreadsheet/chart/chart_series.h"
 #include "spreadsheet/chart/excel_chart_interface.h"
 #include "spreadsheet/core/base64_uri.h"
 #include "spreadsheet/core/core_enums.h"
@@ -104,6 +105,9 @@ class TXlsBaseChart : public IExcelChart {
   // Fills every default font still null, from the workbook's theme and
   // cell formats.
   void DoAfterConstruction(bool isXlsx);
+  // What a series reads as once its chart is gone: #REF! for its title,
+  // values and categories.
+  static IChartSeries RefSeries();
 
   TZozChartFont FDefaultFont = TZozChartFont::Null();
   TZozChartFont FDefaultLabelFont = TZozChartFont::Null();

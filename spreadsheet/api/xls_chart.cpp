@@ -450,15 +450,6 @@ TChartSeriesRecord* TXlsChart::SeriesRecord(int32_t index) const {
   return CheckConnected().Chart->Get_Cache()->Series->Get_Item(index - 1);
 }
 
-IChartSeries TXlsChart::RefSeries() const {
-  const TCellValue ref(TZozFormulaErrorValue::ErrRef);
-  IChartSeries series = TChartSeries_Create();
-  series->Set_TitleValue(ref);
-  series->Set_DataValues({ref});
-  series->Set_CategoriesValues({ref});
-  return series;
-}
-
 IChartSeries TXlsChart::GetSeries(int32_t index, bool getDefinitions, bool getValues, bool getOptions) {
   if (ChartGone()) {
     CheckRange(index, 1, FLastSeriesCount, TZozParam::SeriesIndex);

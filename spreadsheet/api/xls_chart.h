@@ -114,7 +114,6 @@ class TXlsChart : public TXlsBaseChart {
                             const TChartBaseRecord* upBar, const TChartBaseRecord* downBar, IChartLineOptions dropLines,
                             IChartLineOptions hiLoLines, IChartLineOptions seriesLines, IDataLabel defaultLabel) const;
   void IncludeLeaderLines(TDataLabel& label, const TChartBaseRecord* pie, const TChartBaseRecord* chartFormat) const;
-  IChartSeries RefSeries() const;
 
   std::vector<IDataLabel> FDataLabels;
   IDataLabel FTitle;

@@ -411,15 +411,6 @@ int32_t TXlsxChart::Get_SeriesCount() {
   return count;
 }
 
-IChartSeries TXlsxChart::RefSeries() const {
-  const TCellValue ref(TZozFormulaErrorValue::ErrRef);
-  IChartSeries series = TChartSeries_Create();
-  series->Set_TitleValue(ref);
-  series->Set_DataValues({ref});
-  series->Set_CategoriesValues({ref});
-  return series;
-}
-
 IChartSeries TXlsxChart::GetSeries(int32_t index, bool getDefinitions, bool getValues, bool getOptions) {
   if (ChartGone()) {
     CheckRange(index, 1, FLastSeriesCount, TZozParam::SeriesIndex);

@@ -152,7 +152,6 @@ class TXlsxChart : public TXlsBaseChart {
   int32_t GroupCount() const;
   TXlsxChartDefinition& Group(int32_t index) const;
   TXlsxChartSerBase* SeriesAt(int32_t index, int32_t& groupIndex) const;
-  IChartSeries RefSeries() const;
   TWState WState() const;
   std::unique_ptr<IFormulaPrintCells> PrintCells() const;
   // The sheet the chart's references are evaluated on, from 1; 0 gone.

@@ -179,6 +179,11 @@ class TXlsxDrawingLoader {
   // True when the current element is a shape, connector or group, then read.
   bool ReadEG_ObjectChoices(const IObjectProperties& props);
 
+  // --- pictures ---
+  // "pic": macro, published flag, picture fill (with the picture's bytes
+  // through its relationship), non-visual block, shape properties, style.
+  void ReadPic(const IObjectProperties& props);
+
   // --- text ---
   // "rPr", "endParaRPr" or "defRPr".
   TDrawingTextProperties ReadRPr();

@@ -22,6 +22,8 @@
 namespace dedodiv {
 
 class TOpenXmlWriter;
+class TCoreExcelFile;
+class TWorkbook;
 class TFillStyleList;
 class TLineStyleList;
 class TEffectStyleList;
@@ -31,6 +33,10 @@ class TXlsxDrawingWriter {
   explicit TXlsxDrawingWriter(TOpenXmlWriter& dataStream) : DataStream(dataStream) {}
 
   TOpenXmlWriter& DataStream;
+  // The workbook being saved: its picture store names the media parts of
+  // pictures. Null when only values are written (theme parts, tests).
+  const TCoreExcelFile* xls = nullptr;
+  TWorkbook* Workbook = nullptr;
 
   // The colour element with its transforms, inside the open container.
   void WriteColorDef(const TDrawingColor& color);
@@ -178,6 +184,14 @@ class TXlsxDrawingWriter {
   void WriteGroup(const TObjectProperties& props, bool keptXml);
   // A shape, connector or group; false for any other object.
   bool WriteEG_ObjectChoice(const TObjectProperties& props, bool keptXml);
+
+  // --- pictures ---
+  // Before each part that may hold pictures: no picture relationship made
+  // from it yet.
+  void InitImages();
+  // "pic" of an object as a reader left it: non-visual block, picture fill
+  // (its media part shared with equal pictures), shape properties.
+  void WritePic(const TObjectProperties& props);
 
   // --- text ---
   // The run properties element: "rPr" and "endParaRPr" deferred (left out

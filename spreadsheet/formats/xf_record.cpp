@@ -246,7 +246,7 @@ TZozFormat TXFRecord::ZozFormat(const TStyleRecordList& styles, const TFontRecor
   TZozFormat f = TZozFormat::Create();
   f.Borders = borders.Item(FBorders);
   f.FillPattern = patterns.Item(FFillPattern);
-  f.Font = fonts.Count() > 0 ? fonts.GetFontRecord(GetActualFontIndex(fonts))->ZozFont() : TZozFont::Create();
+  f.Font = fonts.Count() > 0 ? fonts.Item(GetActualFontIndex(fonts))->ZozFont() : TZozFont::Create();
   f.Format = formats.Format(NumberFormat);
   f.HAlignment = FAlignment.HAlignment;
   f.VAlignment = FAlignment.VAlignment;
@@ -445,8 +445,7 @@ std::unique_ptr<TBaseRecord> TXFRecord::DoCopyTo(TSheetInfo*) const {
 }
 
 int32_t TXFRecord::GetActualFontIndex(const TFontRecordList& fonts) const {
-  int32_t r = FFontIndex >= 4 ? FFontIndex - 1 : FFontIndex;
-  return r < 0 || r >= fonts.Count() ? 0 : r;
+  return TFontRecordList::PositionOf(FFontIndex, fonts.Count());
 }
 
 TFontRecord* TXFRecord::FontRecordOf(const TWorkbookGlobals& globals) const {

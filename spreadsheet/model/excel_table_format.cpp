@@ -94,7 +94,7 @@ class TTablePainter {
       return true;
     const TXFRecord* xf0 = Globals.CellXF->Item(0);
     if (!xf0) return true;
-    return Cell.Font.FColor == Globals.Fonts->GetFont(xf0->GetActualFontIndex(*Globals.Fonts)).FColor;
+    return Cell.Font.FColor == Globals.Fonts->Item(xf0->GetActualFontIndex(*Globals.Fonts))->ZozFont().FColor;
   }
 
   // The style's border goes on the side only when the cell has none there.

@@ -410,11 +410,27 @@ UString TStyleRecordList::GetStyleNameFromXF(int32_t xf) const {
 }
 
 bool TStyleRecordList::SearchByName(const UString& name, int32_t& index) {
-  return FindBy(
-      [&](const TStyleRecord* item) {
-        return String_Compare(item->Name(), name, StringComparison::InvariantCultureIgnoreCase);
-      },
-      index);
+  // The list keeps the order of the file it was read from, and a renamed
+  // style keeps its place: the name is looked for in every entry. A new
+  // name goes where a list in name order would take it.
+  for (int32_t i = 0; i < Count(); ++i) {
+    const TStyleRecord* item = FList[static_cast<size_t>(i)].get();
+    if (item && String_Compare(item->Name(), name, StringComparison::InvariantCultureIgnoreCase) == 0) {
+      index = i;
+      return true;
+    }
+  }
+  int32_t lo = 0, hi = Count() - 1;
+  while (lo <= hi) {
+    const int32_t mid = lo + (hi - lo) / 2;
+    const TStyleRecord* item = FList[static_cast<size_t>(mid)].get();
+    if (!item || String_Compare(item->Name(), name, StringComparison::InvariantCultureIgnoreCase) < 0)
+      lo = mid + 1;
+    else
+      hi = mid - 1;
+  }
+  index = lo;
+  return false;
 }
 
 void TStyleRecordList::SetStyle(const UString& name, int32_t xf) {

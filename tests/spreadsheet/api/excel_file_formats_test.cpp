@@ -311,6 +311,28 @@ TEST(ExcelFileFormats, NamedStyles) {
   EXPECT_EQ(MessageOf([&] { xls.GetStyleName(0); }), "Style \"-1\" doesn't exist.");
 }
 
+// The styles of a workbook stand in the order they were read (built-in
+// order here, not name order): each is found by its name, and setting it
+// again replaces it instead of adding a second entry of that name.
+TEST(ExcelFileFormats, StylesInFileOrderAreFoundByName) {
+  DAziZada xls;
+  xls.NewFile(1, TExcelFileFormat::v2007);
+  const int32_t styles = xls.Get_StyleCount();
+  ASSERT_GE(styles, 47);
+  for (int32_t i = 1; i <= styles; ++i) {
+    const UString name = xls.GetStyleName(i);
+    SCOPED_TRACE(std::string(name.begin(), name.end()));
+    xls.SetStyle(name, xls.GetStyle(name));
+    EXPECT_EQ(xls.Get_StyleCount(), styles);
+  }
+  xls.SetStyle(u"Zebra", xls.GetStyle(u"Good"));
+  xls.SetStyle(u"Aardvark", xls.GetStyle(u"Bad"));
+  xls.RenameStyle(u"Zebra", u"Middle");
+  xls.DeleteStyle(u"middle");
+  xls.DeleteStyle(u"AARDVARK");
+  EXPECT_EQ(xls.Get_StyleCount(), styles);
+}
+
 TEST(ExcelFileFormats, BuiltInStyleNames) {
   EXPECT_EQ(DAziZada::GetBuiltInStyleName(TBuiltInStyle::ColLevel, 2), u"ColLevel_2");
   EXPECT_EQ(DAziZada::GetBuiltInStyleName(TBuiltInStyle::Good, 7), u"Good");

@@ -17,6 +17,11 @@
 
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/core/streams.h"
+#include "spreadsheet/formats/font_record.h"
+#include "spreadsheet/formats/style_record.h"
+#include "spreadsheet/formats/theme_record.h"
+#include "spreadsheet/drawing/theme.h"
+#include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/xls/ole2_file.h"
 #include "spreadsheet/xls/ole2_properties.h"
@@ -29,16 +34,18 @@ struct TEmptyWorkbook {
   int32_t FontSize20;
   int32_t DefaultRowHeight;
   int32_t DefColWidthChars;  // DEFCOLWIDTH
+  const char16_t* TitleFontName;  // the theme's heading font; none: no style beyond the number styles
+  dedodiv::TExcelFileFormat Format;  // the version whose theme the workbook holds
 };
 
 constexpr TEmptyWorkbook kEmptyWorkbooks[] = {
-    {"EmptyWorkbook.xls", u"Arial", 200, 255, 10},
-    {"EmptyWorkbook2007.xls", u"Calibri", 220, 300, 8},
-    {"EmptyWorkbook2010.xls", u"Calibri", 220, 300, 8},
-    {"EmptyWorkbook2013.xls", u"Calibri", 220, 300, 8},
-    {"EmptyWorkbook2016.xls", u"Calibri", 220, 300, 8},
-    {"EmptyWorkbook2019.xls", u"Calibri", 220, 285, 8},
-    {"EmptyWorkbook2023.xls", u"Aptos Narrow", 220, 285, 8},
+    {"EmptyWorkbook.xls", u"Arial", 200, 255, 10, nullptr, dedodiv::TExcelFileFormat::v2003},
+    {"EmptyWorkbook2007.xls", u"Calibri", 220, 300, 8, u"Cambria", dedodiv::TExcelFileFormat::v2007},
+    {"EmptyWorkbook2010.xls", u"Calibri", 220, 300, 8, u"Cambria", dedodiv::TExcelFileFormat::v2010},
+    {"EmptyWorkbook2013.xls", u"Calibri", 220, 300, 8, u"Calibri Light", dedodiv::TExcelFileFormat::v2013},
+    {"EmptyWorkbook2016.xls", u"Calibri", 220, 300, 8, u"Calibri Light", dedodiv::TExcelFileFormat::v2016},
+    {"EmptyWorkbook2019.xls", u"Calibri", 220, 285, 8, u"Calibri Light", dedodiv::TExcelFileFormat::v2019},
+    {"EmptyWorkbook2023.xls", u"Aptos Narrow", 220, 285, 8, u"Aptos Display", dedodiv::TExcelFileFormat::v2023},
 };
 
 using Bytes = std::vector<uint8_t>;
@@ -172,6 +179,36 @@ void AddPropertySets(const std::string& path) {
   f.write(reinterpret_cast<const char*>(out.data()), std::streamsize(out.size()));
 }
 
+// The built-in styles a new workbook lists: the number styles, and from
+// 2007 on the heading, good/bad, data and accent styles too, each in the
+// workbook's font (the title in the theme's heading font) at the style's
+// own size, weight and colour.
+void AddBuiltInStyles(dedodiv::DAziZada& xls, const TEmptyWorkbook& w) {
+  using namespace dedodiv;
+  std::vector<TBuiltInStyle> styles = {TBuiltInStyle::Comma, TBuiltInStyle::Comma0, TBuiltInStyle::Currency,
+                                       TBuiltInStyle::Currency0, TBuiltInStyle::Percent};
+  if (w.TitleFontName != nullptr) {
+    for (int32_t id = int32_t(TBuiltInStyle::Note); id < TBuiltInStyles::Count; ++id) {
+      const TBuiltInStyle style = TBuiltInStyle(id);
+      if (style != TBuiltInStyle::Emphasis_1 && style != TBuiltInStyle::Emphasis_2 &&
+          style != TBuiltInStyle::Emphasis_3)
+        styles.push_back(style);
+    }
+  }
+  const TZozFont normal = xls.GetFont(0);
+  for (TBuiltInStyle style : styles) {
+    const UString name = DAziZada::GetBuiltInStyleName(style, 1);
+    TZozFormat format = xls.GetStyle(name);
+    if (style == TBuiltInStyle::Title) {
+      format.Font.FName = w.TitleFontName;
+    } else {
+      format.Font.FName = normal.FName;
+      if (format.Font.FSize20 == 220) format.Font.FSize20 = normal.FSize20;
+    }
+    xls.SetStyle(name, format);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -188,10 +225,18 @@ int main(int argc, char** argv) {
       font.FName = w.FontName;
       font.FSize20 = w.FontSize20;
       xls.SetFont(0, font);
+      // The theme of the version (2003 and 2007 share the first one).
+      std::unique_ptr<TThemeRecord> theme;
+      if (TThemeRecord::TryGetTheme(TTheme::GetThemeVersion(w.Format), theme))
+        xls.Workbook().Globals().ThemeRecord = std::move(theme);
+      // Fonts 0 to 3 are the workbook's font, as older readers expect.
+      for (int k = 1; k < 4; ++k)
+        xls.Workbook().Globals().Fonts->AddNotReusableFont(std::make_unique<TFontRecord>(font, false));
       xls.Set_DefaultRowHeight(w.DefaultRowHeight);
       // The character count of DEFCOLWIDTH has no setter on the workbook
       // object (its default column width is in 1/256 characters).
       xls.Workbook().Sheets().Item(0).Columns->DefColWidthChars = w.DefColWidthChars;
+      AddBuiltInStyles(xls, w);
       xls.Set_AllowOverwritingFiles(true);
       const std::string path = std::string(argv[1]) + "/" + w.FileName;
       xls.Save(UString(path.begin(), path.end()), TFileFormats::Xls);

@@ -42,6 +42,29 @@ std::vector<std::string> Recorded(const std::string& member) {
 
 std::string Narrow(const UString& s) { return std::string(s.begin(), s.end()); }
 
+// The FONT, XF and STYLE records of the workbook globals, counted on the
+// records themselves; fonts as the indexes they take (index 4 is never
+// given, so a fifth record is font 5).
+std::string RecordCounts(TMemoryStream& stream) {
+  stream.SetPosition(0);
+  TOle2File file(stream);
+  file.SelectStream(u"Workbook");
+  std::vector<uint8_t> bytes(size_t(file.Length()));
+  file.Read(bytes.data(), int64_t(bytes.size()));
+  int fonts = 0, xfs = 0, styles = 0;
+  for (size_t at = 0; at + 4 <= bytes.size();) {
+    const uint32_t id = bytes[at] | uint32_t(bytes[at + 1]) << 8;
+    const size_t length = bytes[at + 2] | size_t(bytes[at + 3]) << 8;
+    fonts += id == 0x0031;
+    xfs += id == 0x00E0;
+    styles += id == 0x0293;
+    at += 4 + length;
+    if (id == 0x000A) break;  // the end of the globals
+  }
+  if (fonts > 4) ++fonts;
+  return "fonts " + std::to_string(fonts) + " xfs " + std::to_string(xfs) + " styles " + std::to_string(styles);
+}
+
 struct TEmptyCase {
   TExcelFileFormat Format;
   const char* Member;
@@ -88,6 +111,7 @@ TEST(EmptyWorkbooks, EachOpensAsThePeersReadIt) {
     ours.push_back("font " + Narrow(font.FName) + " " + std::to_string(font.FSize20));
     ours.push_back("rowheight " + std::to_string(xls.Get_DefaultRowHeight()));
     ours.push_back("defcolwidth " + std::to_string(xls.Workbook().Sheets().Item(0).Columns->DefColWidthChars));
+    ours.push_back(RecordCounts(*stream));
     EXPECT_EQ(ours, recorded);
   }
 }

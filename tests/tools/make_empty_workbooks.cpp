@@ -19,6 +19,7 @@
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/formats/font_record.h"
 #include "spreadsheet/formats/style_record.h"
+#include "spreadsheet/formats/table_style_records.h"
 #include "spreadsheet/formats/theme_record.h"
 #include "spreadsheet/drawing/theme.h"
 #include "spreadsheet/model/workbook_globals.h"
@@ -36,16 +37,17 @@ struct TEmptyWorkbook {
   int32_t DefColWidthChars;  // DEFCOLWIDTH
   const char16_t* TitleFontName;  // the theme's heading font; none: no style beyond the number styles
   dedodiv::TExcelFileFormat Format;  // the version whose theme the workbook holds
+  const char16_t* DefaultTableStyle;  // none: no table-style record
 };
 
 constexpr TEmptyWorkbook kEmptyWorkbooks[] = {
-    {"EmptyWorkbook.xls", u"Arial", 200, 255, 10, nullptr, dedodiv::TExcelFileFormat::v2003},
-    {"EmptyWorkbook2007.xls", u"Calibri", 220, 300, 8, u"Cambria", dedodiv::TExcelFileFormat::v2007},
-    {"EmptyWorkbook2010.xls", u"Calibri", 220, 300, 8, u"Cambria", dedodiv::TExcelFileFormat::v2010},
-    {"EmptyWorkbook2013.xls", u"Calibri", 220, 300, 8, u"Calibri Light", dedodiv::TExcelFileFormat::v2013},
-    {"EmptyWorkbook2016.xls", u"Calibri", 220, 300, 8, u"Calibri Light", dedodiv::TExcelFileFormat::v2016},
-    {"EmptyWorkbook2019.xls", u"Calibri", 220, 285, 8, u"Calibri Light", dedodiv::TExcelFileFormat::v2019},
-    {"EmptyWorkbook2023.xls", u"Aptos Narrow", 220, 285, 8, u"Aptos Display", dedodiv::TExcelFileFormat::v2023},
+    {"EmptyWorkbook.xls", u"Arial", 200, 255, 10, nullptr, dedodiv::TExcelFileFormat::v2003, nullptr},
+    {"EmptyWorkbook2007.xls", u"Calibri", 220, 300, 8, u"Cambria", dedodiv::TExcelFileFormat::v2007, u"TableStyleMedium9"},
+    {"EmptyWorkbook2010.xls", u"Calibri", 220, 300, 8, u"Cambria", dedodiv::TExcelFileFormat::v2010, u"TableStyleMedium9"},
+    {"EmptyWorkbook2013.xls", u"Calibri", 220, 300, 8, u"Calibri Light", dedodiv::TExcelFileFormat::v2013, u"TableStyleMedium2"},
+    {"EmptyWorkbook2016.xls", u"Calibri", 220, 300, 8, u"Calibri Light", dedodiv::TExcelFileFormat::v2016, u"TableStyleMedium2"},
+    {"EmptyWorkbook2019.xls", u"Calibri", 220, 285, 8, u"Calibri Light", dedodiv::TExcelFileFormat::v2019, u"TableStyleMedium2"},
+    {"EmptyWorkbook2023.xls", u"Aptos Narrow", 220, 285, 8, u"Aptos Display", dedodiv::TExcelFileFormat::v2023, u"TableStyleMedium2"},
 };
 
 using Bytes = std::vector<uint8_t>;
@@ -179,6 +181,26 @@ void AddPropertySets(const std::string& path) {
   f.write(reinterpret_cast<const char*>(out.data()), std::streamsize(out.size()));
 }
 
+// The table-style record of a workbook without styles of its own: the 144
+// built-in table styles and the defaults for new tables and pivot tables.
+void AddTableStyles(dedodiv::DAziZada& xls, std::u16string_view tableStyle) {
+  using namespace dedodiv;
+  const std::u16string_view pivotStyle = u"PivotStyleLight16";
+  Bytes data(12, 0);
+  Put16(data, 0, 0x088E);
+  Add32(data, 144);
+  const size_t at = data.size();
+  data.resize(at + 4);
+  Put16(data, at, uint32_t(tableStyle.size()));
+  Put16(data, at + 2, uint32_t(pivotStyle.size()));
+  for (std::u16string_view text : {tableStyle, pivotStyle})
+    for (char16_t c : text) {
+      data.push_back(uint8_t(c));
+      data.push_back(uint8_t(c >> 8));
+    }
+  xls.Workbook().Globals().TableStyles->Add(std::make_unique<TTableStylesRecord>(0x088E, TBytes(data)));
+}
+
 // The built-in styles a new workbook lists: the number styles, and from
 // 2007 on the heading, good/bad, data and accent styles too, each in the
 // workbook's font (the title in the theme's heading font) at the style's
@@ -229,6 +251,7 @@ int main(int argc, char** argv) {
       std::unique_ptr<TThemeRecord> theme;
       if (TThemeRecord::TryGetTheme(TTheme::GetThemeVersion(w.Format), theme))
         xls.Workbook().Globals().ThemeRecord = std::move(theme);
+      if (w.DefaultTableStyle != nullptr) AddTableStyles(xls, w.DefaultTableStyle);
       // Fonts 0 to 3 are the workbook's font, as older readers expect.
       for (int k = 1; k < 4; ++k)
         xls.Workbook().Globals().Fonts->AddNotReusableFont(std::make_unique<TFontRecord>(font, false));

@@ -5,6 +5,7 @@
 #include "spreadsheet/model/note_links.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/string_ops.h"
@@ -102,6 +103,22 @@ void ForEachNote(TNoteList& notes, F f) {
   }
 }
 
+// The same with the sheet's row and column sizes made once, at the first
+// note, for every anchor the notes place (one table per note made a sheet
+// of many notes slow to open and save).
+template <typename F>
+void ForEachNoteSized(TNoteList& notes, const TSheet* sheet, F f) {
+  std::unique_ptr<TAnchorSheetSizes> sizes;
+  std::optional<TAnchorSizesScope> scope;
+  ForEachNote(notes, [&](TNoteRecord& note, int32_t row, int32_t col) {
+    if (!scope && sheet) {
+      sizes = AnchorSheetSizesOf(sheet);
+      scope.emplace(sheet, sizes.get());
+    }
+    f(note, row, col);
+  });
+}
+
 }  // namespace
 
 TNoteRecord::~TNoteRecord() {
@@ -113,13 +130,14 @@ TNoteRecord::~TNoteRecord() {
 }
 
 void FixNoteDwgIds(TNoteList& notes, TDrawing* drawing, const TSheet* sheet, bool byId, const TCopiedGen& copiedGen) {
-  ForEachNote(notes, [&](TNoteRecord& note, int32_t row, int32_t col) {
+  ForEachNoteSized(notes, sheet, [&](TNoteRecord& note, int32_t row, int32_t col) {
     FixDwgIds(note, drawing, row, col, sheet, byId, copiedGen);
   });
 }
 
 void FixNoteDwgOfs(TNoteList& notes, const TSheet* sheet, TCoreExcelFile* workbook) {
-  ForEachNote(notes, [&](TNoteRecord& note, int32_t row, int32_t col) { FixDwgOfs(note, row, col, sheet, workbook); });
+  ForEachNoteSized(notes, sheet,
+                   [&](TNoteRecord& note, int32_t row, int32_t col) { FixDwgOfs(note, row, col, sheet, workbook); });
 }
 
 namespace {
@@ -212,7 +230,7 @@ void AddMissingNoteShapes(TNoteList& notes, const TSheet* sheet, TCoreExcelFile*
   if (!drawing || !drawing->DrawingGroup()) return;
   // A drawing carried without its patriarch is left as it is.
   if (drawing->HasTree() && !(drawing->DwgCache() && drawing->DwgCache()->Patriarch)) return;
-  ForEachNote(notes, [&](TNoteRecord& note, int32_t row, int32_t col) {
+  ForEachNoteSized(notes, sheet, [&](TNoteRecord& note, int32_t row, int32_t col) {
     if (!note.Dwg) AddNoteShape(note, row, col, *notes.Drawing, sheet, workbook);
   });
 }

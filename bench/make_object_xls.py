@@ -1,15 +1,18 @@
 #!/usr/bin/python3
-"""Writes the two .xls inputs of the main job with objects: the same 10,000
-rows of 10 columns, once with 10,000 comments (one per row, in column B) and
-1,000 pictures (PNG, 120 x 80 pixels, 100 different ones, one every tenth
-row over columns H and I), once with neither. Both are made by
-python3-xlsxwriter and converted to .xls by LibreOffice headless, as a
-teacher's workbook saved by that program would be.
+"""Writes the .xls inputs of the main job with objects: the same 10,000
+rows of 10 columns,
+  objects.xls   with 10,000 comments (one per row, in column B) and 1,000
+                pictures (PNG, 120 x 80 pixels, 100 different ones, one every
+                tenth row over columns H and I),
+  plain.xls     with neither,
+  pictures.xls  with 5,000 pictures, half of them duplicates (2,500
+                different ones, each used twice, two per row over H to K).
+Each is made by python3-xlsxwriter and converted to .xls by LibreOffice
+headless, as a teacher's workbook saved by that program would be.
 
 Usage: make_object_xls.py OUT_FOLDER
-  writes objects.xls and plain.xls there; then
+  then, for each input,
   bench/writeback_peers.py --input OUT_FOLDER/objects.xls --skip two-cores
-  bench/writeback_peers.py --input OUT_FOLDER/plain.xls --skip two-cores
 """
 import io
 import os
@@ -26,23 +29,25 @@ ROWS = 10000
 PICTURES = 1000
 
 
-def pictures():
+def pictures(count=100):
     result = []
-    for i in range(100):
+    for i in range(count):
         img = Image.new("RGB", (120, 80))
         img.putdata([((x * 2 + i) % 256, (y * 3 + i * 7) % 256, (x + y + i) % 256)
                      for y in range(80) for x in range(120)])
+        img.putpixel((0, 0), (i % 256, i // 256, 0))  # every picture its own
         data = io.BytesIO()
         img.save(data, "PNG")
         result.append(data.getvalue())
     return result
 
 
-def book(path, with_objects):
+def book(path, kind):
+    with_objects = kind == "objects"
     rnd = random.Random(54)
     wb = xlsxwriter.Workbook(path)
     ws = wb.add_worksheet("Answers")
-    images = pictures() if with_objects else []
+    images = pictures() if with_objects else pictures(2500) if kind == "pictures" else []
     for r in range(ROWS):
         ws.write_row(r, 0, [
             r + 1, "Student %d" % (r % 997), rnd.randint(0, 100), round(rnd.random(), 4),
@@ -55,6 +60,10 @@ def book(path, with_objects):
                 k = r // (ROWS // PICTURES)
                 ws.insert_image(r, 7, "pic%d.png" % (k % 100),
                                 {"image_data": io.BytesIO(images[k % 100]), "x_scale": 0.5, "y_scale": 0.25})
+        if kind == "pictures" and r < 2500:
+            for c, k in ((7, r), (9, (r + 1250) % 2500)):
+                ws.insert_image(r, c, "pic%d.png" % k,
+                                {"image_data": io.BytesIO(images[k]), "x_scale": 0.5, "y_scale": 0.25})
     wb.close()
 
 
@@ -66,9 +75,9 @@ def main():
     work = tempfile.mkdtemp()
     profile = tempfile.mkdtemp(prefix="lo_profile_")
     try:
-        for name, with_objects in (("objects", True), ("plain", False)):
+        for name in ("objects", "plain", "pictures"):
             src = os.path.join(work, name + ".xlsx")
-            book(src, with_objects)
+            book(src, name)
             subprocess.run(["soffice", "-env:UserInstallation=file://" + profile, "--headless", "--convert-to",
                             "xls", "--outdir", work, src], check=True, stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL, timeout=1800)

@@ -22,6 +22,7 @@
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/objects/drawing_group.h"
 #include "spreadsheet/objects/picture_store.h"
+#include "spreadsheet/objects/shape_records.h"
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/package/open_xml_writer.h"
@@ -457,6 +458,47 @@ TEST(PictureMedia, NamesContentTypesAndCrops) {
   EXPECT_DOUBLE_EQ(crop.Value().FTop, 0);
   EXPECT_DOUBLE_EQ(crop.Value().FBottom, 1.0);
   EXPECT_NEAR(crop.Value().FRight, -0.1, 1e-4);
+}
+
+TEST(PictureMedia, PropertyTableFormNamesTheStorePicture) {
+  TWorkbook book(nullptr);
+  TDrawingGroup& group = *book.Globals().DrawingGroup;
+  group.EnsureDwgGroup();
+  {
+    TEscherOPTRecord opt(TEscherRecordHeader(3, Msofbt::OPT, 0), TBytes(), &group.RecordCache(), group.DwgCache(),
+                         nullptr);
+    opt.AddImg(Png(30), TXlsImgType::Png);  // another picture in the store
+    opt.SetPicture(260, opt.AddImg(Png(31), TXlsImgType::Png));
+    opt.SetCropArea(TCropArea::Create(0, 0, 16384, 0));
+    TEscherBStoreRecord* store = group.RecordCache().BStore;
+    store->FixBSEPositions();
+    int32_t position = 0;
+    for (int32_t k = 0; k < store->Get_Count(); ++k)
+      if (store->Entry(k) == opt.GetBlipImgNull(260)) position = k + 1;
+    ASSERT_GT(position, 0);
+    const std::string media = "../media/image" + std::to_string(position) + ".png";
+
+    const std::shared_ptr<TBlipFill> fill = TXlsxDrawingWriter::GetBlipFill(opt);
+    ASSERT_TRUE(fill);
+    EXPECT_TRUE(fill->Get_RotateWithShape());
+    EXPECT_DOUBLE_EQ(fill->Get_SourceRect().Value().FLeft, 0.25);
+    ASSERT_TRUE(dynamic_cast<const TBlipFillStretch*>(fill->Get_FillMode()));
+    EXPECT_EQ(fill->Get_Blip()->Get_ContentType(), u"image/png");
+    EXPECT_EQ(fill->Get_Blip()->Get_BStorePos(), position);
+    EXPECT_TRUE(fill->Get_Blip()->Get_PictureData().empty());
+
+    // The relationship names the store's media part; the part itself is the
+    // workbook writer's.
+    const std::vector<uint8_t> package =
+        WrittenPackage({[&](TXlsxDrawingWriter& w) { w.WriteDrawingBlipFill(*fill); }}, &book);
+    const std::string rels = ZipText(package, "xl/drawings/_rels/drawing1.xml.rels");
+    EXPECT_EQ(Count(rels, media), 1u) << rels;
+    EXPECT_EQ(Count(rels, "<Relationship "), 1u) << rels;
+    TPackage p(package);
+    for (const std::string& n : p.Names()) EXPECT_EQ(n.rfind("xl/media/", 0), std::string::npos) << n;
+    EXPECT_NE(p.Text(kDrawing1).find("<a:srcRect l=\"25000\"/><a:stretch><a:fillRect/></a:stretch>"),
+              std::string::npos);
+  }
 }
 
 TEST(PictureMedia, PictureWithoutContentTypeIsNamedByItsBytes) {

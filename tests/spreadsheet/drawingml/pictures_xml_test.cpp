@@ -267,6 +267,13 @@ TEST(PictureFillXml, EdgeCasesWrittenBack) {
       {"<xdr:blipFill><a:blip><a:clrChange><a:clrFrom><a:srgbClr val=\"000000\"/></a:clrFrom><a:clrTo>"
        "<a:srgbClr val=\"FFFFFF\"/></a:clrTo></a:clrChange></a:blip></xdr:blipFill>",
        "<a:clrChange><a:clrFrom><a:srgbClr val=\"000000\"/></a:clrFrom><a:clrTo><a:srgbClr val=\"FFFFFF\"/>", "useA"},
+      // A picture or photo layer that names no part (a linked picture) gets
+      // no relationship and no empty media part.
+      {"<xdr:blipFill><a:blip r:link=\"rId9\"><a:grayscl/></a:blip></xdr:blipFill>", "<a:blip><a:grayscl",
+       "r:embed"},
+      {"<xdr:blipFill><a:blip><a:extLst><a:ext uri=\"{BEBA8EAE-BF5A-486C-A8C5-ECC9F3942E4B}\"><a14:imgProps "
+       "xmlns:a14=\"" + kA14 + "\"><a14:imgLayer/></a14:imgProps></a:ext></a:extLst></a:blip></xdr:blipFill>",
+       "<a14:imgLayer/>", "r:embed"},
   };
   for (const TCase& c : cases) {
     TPackage p(RawPackage(c.Fill));

@@ -726,6 +726,10 @@ std::vector<uint8_t> FragmentPackage(const std::string& inner, bool chartForm) {
   w.WriteRaw(Utf16(inner));
   w.WriteEndDocument();
   w.CreateRelationshipFromUri(u"", u"http://schemas.microsoft.com/office/2006/relationships/shapeXml");
+  w.PushWritePart(u"/media/image1.png", u"image/png", Png(40));
+  w.CreateRelationshipToUriWithUriDesiredRId(u"/drawing1.xml", u"/media/image1.png", TTargetMode::Internal,
+                                             w.OpenXmlNamespaces->imageRelationshipType, u"/media/image1.png",
+                                             u"rId1");
   w.Finish();
   return out.Data();
 }
@@ -761,6 +765,27 @@ TEST(DownLevelXml, FragmentFillsTheShapeAndLeavesItsPlace) {
     auto* solid = dynamic_cast<const TSolidFill*>(props->FShapeFill->Get_FillStyle().get());
     EXPECT_TRUE(solid);
   }
+
+  // A picture's fragment gives the picture with its bytes.
+  const std::string picture =
+      "<xdr:oneCellAnchor xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
+      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><xdr:from><xdr:col>0</xdr:col>"
+      "<xdr:colOff>0</xdr:colOff><xdr:row>0</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:from><xdr:ext cx=\"5\" cy=\"5\"/>"
+      "<xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"4\" name=\"Photo\"/><xdr:cNvPicPr/></xdr:nvPicPr><xdr:blipFill>"
+      "<a:blip r:embed=\"rId1\"/><a:stretch><a:fillRect/></a:stretch></xdr:blipFill><xdr:spPr/></xdr:pic>"
+      "<xdr:clientData/></xdr:oneCellAnchor>";
+  const std::vector<uint8_t> bytes = FragmentPackage(picture, false);
+  TMemoryStream stream;
+  StreamWriteAll(stream, bytes.data(), int64_t(bytes.size()));
+  stream.Seek(0, TSeekOrigin::soBeginning);
+  bool strict = false;
+  TOpenXmlReader r(stream, false, u"f.xlsx", TExcelFileErrorActionsSet{}, false, false, strict);
+  auto props = TObjectProperties_Create();
+  TXlsxDrawingLoader(r).ReadDownRevDrawing(props);
+  EXPECT_EQ(props->FShapeName, u"Photo");
+  auto fill = std::dynamic_pointer_cast<TBlipFill>(props->BlipFill);
+  ASSERT_TRUE(fill);
+  EXPECT_EQ(fill->Get_Blip()->Get_PictureData(), Png(40));
 }
 
 }  // namespace

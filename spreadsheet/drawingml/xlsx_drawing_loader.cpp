@@ -46,9 +46,7 @@ bool TXlsxDrawingLoader::ReadEG_Fill(IFillStylePtr& fill) {
     fill = TGroupFill_Create();
     r.FinishTagAndIgnoreChildren();
   } else if (name == u"blipFill") {
-    // Picture fills come with the picture parts of drawings.
-    fill = nullptr;
-    r.FinishTagAndIgnoreChildren();
+    fill = ReadBlipFill();
   } else {
     return false;
   }
@@ -160,13 +158,17 @@ IFillStylePtr TXlsxDrawingLoader::ReadPattFill() {
 void TXlsxDrawingLoader::ReadFillStyleLst(TFillStyleList& list) {
   TOpenXmlReader& r = DataStream;
   ReadXlsxChildren(r, [&] {
-    const bool picture = r.RecordName() == u"blipFill";
+    if (r.RecordName() == u"blipFill") {
+      r.FinishTagAndIgnoreChildren();
+      list.Add(nullptr);
+      return;
+    }
     IFillStylePtr fill;
     if (!ReadEG_Fill(fill)) {
       r.FinishTagAndIgnoreChildren();
       return;
     }
-    if (fill || picture) list.Add(std::move(fill));
+    if (fill) list.Add(std::move(fill));
   });
 }
 

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "spreadsheet/drawing/blip.h"
 #include "spreadsheet/drawing/effects.h"
 #include "spreadsheet/drawing/fills.h"
 #include "spreadsheet/drawing/line_style.h"
@@ -29,6 +30,8 @@ class TOpenXmlReader;
 class TFillStyleList;
 class TLineStyleList;
 class TEffectStyleList;
+class IRowColSize;
+class TControlProperties;
 
 // What a shape-properties element is read for: a drawing object (every
 // child), a chart element (no geometry, no transform) or the geometry-only
@@ -183,6 +186,37 @@ class TXlsxDrawingLoader {
   // "pic": macro, published flag, picture fill (with the picture's bytes
   // through its relationship), non-visual block, shape properties, style.
   void ReadPic(const IObjectProperties& props);
+  // The current "blipFill" (any prefix) as a picture fill. Children of a
+  // picture that the model does not interpret are kept as XML, each in its
+  // place; extensions of other uri too.
+  std::shared_ptr<TBlipFill> ReadBlipFill();
+  void ReadBlipFill(TFillStyleList& list);
+  // "blip" with the bytes, content type and name of the part it embeds.
+  IBlipPtr ReadBlip();
+  // The children of a "blip" (`extra` given) or of a photo layer (none:
+  // an "extLst" is then kept as a transform like any other child).
+  struct TBlipExtensions {
+    std::vector<UString> FutureStorage;
+    std::unique_ptr<TBlipPhotoLayer> PhotoLayer;
+    TSVGBlip SVGBlip;
+  };
+  std::unique_ptr<TBlipTransformList> ReadBlipTransforms(TBlipExtensions* extra);
+  void ReadClrChange(std::vector<std::unique_ptr<TBlipTransform>>& transforms);
+  void ReadBlip_ExtLst(TBlipExtensions& extra);
+  void ReadImgProps(TBlipExtensions& extra);
+  void ReadSvgBlip(TBlipExtensions& extra);
+  static TBlipCompression GetBlipCompression(std::u16string_view text);
+  std::unique_ptr<TBlipFillTile> ReadTile();
+  // Null for a "stretch" without "fillRect".
+  std::unique_ptr<TBlipFillStretch> ReadStretch();
+  // A shape's DrawingML fragment kept inside a binary file's drawing
+  // record: the reader stands in the fragment's package. Fills the
+  // properties; adds nothing to any sheet and leaves the anchor alone.
+  void ReadDownRevDrawing(const IObjectProperties& props);
+  void ReadDownRevAnchor(const IObjectProperties& props);
+  // The "anchor" of a form control in a sheet part, in the public 1-based
+  // form, measured with the sheet's sizes (no anchor without them).
+  void ReadObjectAnchor(IRowColSize* sheetSizes, TControlProperties& control);
 
   // --- text ---
   // "rPr", "endParaRPr" or "defRPr".

@@ -115,10 +115,14 @@ void TXlsxDrawingWriter::WriteFill(const IFillStyle* fill, bool hasFill) {
     case TFillStyleType::Group:
       w.WriteStartElement(u"grpFill", false);
       break;
-    case TFillStyleType::Blip:
-      // Picture fills are written with the picture parts of drawings; a
-      // list of theme styles never holds one (it reads them as absent).
-      XlsMessages::ThrowException(TXlsErr::ErrNotImplemented, {UString(u"TXlsxDrawingWriter.WriteBlipFill")});
+    case TFillStyleType::Blip: {
+      // A list of theme styles never holds one (it reads them as absent).
+      auto* picture = dynamic_cast<const TBlipFill*>(fill);
+      if (!picture) XlsMessages::ThrowException(TXlsErr::ErrInternal);
+      w.WriteStartElement(u"blipFill", false);
+      WriteBlipFill(*picture);
+      break;
+    }
     default:
       XlsMessages::ThrowException(TXlsErr::ErrInternal);
   }

@@ -10,14 +10,19 @@
 // kept strictly inside -90..90 degrees, as the schema's angle types demand.
 
 #include <cstdint>
+#include <map>
 #include <string_view>
+#include <unordered_set>
 
+#include "spreadsheet/drawing/blip.h"
 #include "spreadsheet/drawing/effects.h"
 #include "spreadsheet/drawing/fills.h"
 #include "spreadsheet/drawing/line_style.h"
 #include "spreadsheet/drawing/shape_properties.h"
 #include "spreadsheet/drawing/shape_styles.h"
+#include "spreadsheet/values/image_properties.h"
 #include "spreadsheet/values/object_properties.h"
+#include "spreadsheet/values/xls_img_type.h"
 
 namespace dedodiv {
 
@@ -27,6 +32,7 @@ class TWorkbook;
 class TFillStyleList;
 class TLineStyleList;
 class TEffectStyleList;
+class TEscherOPTRecord;
 
 class TXlsxDrawingWriter {
  public:
@@ -192,6 +198,59 @@ class TXlsxDrawingWriter {
   // "pic" of an object as a reader left it: non-visual block, picture fill
   // (its media part shared with equal pictures), shape properties.
   void WritePic(const TObjectProperties& props);
+  // The content of an open "blipFill".
+  void WriteBlipFill(const TBlipFill& fill);
+  // A picture's own "blipFill" with the current prefix, its content with "a".
+  void WriteDrawingBlipFill(const TBlipFill& fill);
+  void WriteBlip(const IBlip& blip);
+  void WriteBlipTransforms(const TBlipTransformList* list);
+  void WriteTile(const TBlipFillTile& tile);
+  void WriteStretch(const TBlipFillStretch& stretch);
+  // Empty for None.
+  static std::u16string_view GetCompressionState(TBlipCompression value);
+  // The picture fill of a picture shape from its property table: the
+  // store's picture by position, its crop as source rectangle, stretched.
+  static std::shared_ptr<TBlipFill> GetBlipFill(const TEscherOPTRecord& opt);
+  static NullableTDrawingRelativeRect GetSrcRect(const TCropArea& crop);
+  static double GetCrop(int32_t value);
+  // Unknown raises the invalid-file error; GetContentTypeOrEmpty gives ""
+  // for it instead.
+  static UString GetContentType(TXlsImgType type);
+  static UString GetContentTypeOrEmpty(TXlsImgType type);
+  // ".png" and the like for the picture content types, else empty.
+  static std::u16string_view GetDefaultExt(std::u16string_view contentType);
+  // "image<n><ext>", or "hdphoto<n>.wdp" for an HD photo.
+  static UString GetMediaFileName(std::u16string_view contentType, int32_t number);
+  // The media folder beside the folder of `baseUri`, with the prefix before it.
+  static UString GetMediaUri(const UString& baseUri, const UString& fileName, std::u16string_view prefix);
+  // The media part of the number as seen from the current part.
+  UString GetBlipFileName(std::u16string_view contentType, int32_t number) const;
+  // The relationship attribute ("embed", or "id" for WriteBlipDataId) of a
+  // picture from the current part, and its media part: a store picture
+  // (`storePos` 1 or more) by its number; any other by its bytes, one
+  // part for equal bytes across the save. A picture without content type
+  // takes the one of its bytes, else the save stops with the invalid-image
+  // error.
+  void WriteBlipData(const UString& contentType, int32_t storePos, const TBytes& data, bool writeAttribute);
+  void WriteBlipDataId(const UString& contentType, int32_t storePos, const TBytes& data, bool writeAttribute);
+  void WriteBlipData(const UString& contentType, int32_t storePos, const TBytes& data, bool writeAttribute,
+                     std::u16string_view attributeName);
+  bool ImageExists(const TBytes& data, int32_t& number) const;
+  // The store's pictures by their bytes, numbered from 1, once per save;
+  // of equal pictures the first keeps its number.
+  void FillExtraImages();
+  // The last number given to a picture outside the store: starts after the
+  // workbook's stored pictures, raised before the first use when it is lower.
+  int32_t ExtraImageFileId = 0;
+  std::map<TBytes, int32_t> ExtraImages;
+  std::unordered_set<UString> ImageRelsInSheet;
+
+ private:
+  int32_t StoredPictureCount() const;
+  bool FExtraImagesReady = false;
+  bool FExtraImagesFilled = false;
+
+ public:
 
   // --- text ---
   // The run properties element: "rPr" and "endParaRPr" deferred (left out

@@ -16,6 +16,9 @@ load average is printed before and after, as other work on the machine
 skews every figure: on a loaded machine a process gets less than a core,
 and the CPU column shows the work done apart from the waiting. With
 --repeat N every program runs N times in turn and the table gives medians.
+Our program also runs with glibc's heap on transparent huge pages
+(GLIBC_TUNABLES=glibc.malloc.hugetlb=1), which shows what the page faults
+of first-touched memory cost it.
 
 With --xls the input is the 65,000 x 10 .xls of make_big_xls.py (made by
 LibreOffice), every copy is an .xls, openpyxl sits out (it reads no .xls)
@@ -25,7 +28,7 @@ Usage (from the repository root, after building the Release bench tree as
 the README says):
   bench/writeback_peers.py [--input IN.xlsx | --rows 10000,100000,400000 | --xls]
                            [--bench-dir build/bench/bench]
-                           [--skip openpyxl,libreoffice,two-cores] [--repeat N]
+                           [--skip openpyxl,libreoffice,two-cores,huge-pages] [--repeat N]
 """
 import argparse
 import os
@@ -87,11 +90,11 @@ doc.close(True)
 """
 
 
-def run_child(cmd):
+def run_child(cmd, env=None):
     """Runs cmd; returns (wall seconds, CPU seconds, peak MiB, minor faults, stdout)."""
     with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
         start = time.monotonic()
-        proc = subprocess.Popen(cmd, stdout=out, stderr=err)
+        proc = subprocess.Popen(cmd, stdout=out, stderr=err, env=env)
         _, status, usage = os.wait4(proc.pid, 0)
         wall = time.monotonic() - start
         proc.returncode = os.waitstatus_to_exitcode(status)
@@ -192,6 +195,9 @@ def one_size(args, skip, work, src, label):
     if "two-cores" not in skip and shutil.which("taskset") and os.cpu_count() >= 2:
         jobs.append(("this program, 2 cores", out_ours,
                      lambda: run_child(["taskset", "-c", "0,1", ours, src, out_ours])))
+    if "huge-pages" not in skip:
+        huge = dict(os.environ, GLIBC_TUNABLES="glibc.malloc.hugetlb=1")
+        jobs.append(("this program, huge pages", out_ours, lambda: run_child([ours, src, out_ours], huge)))
     if "openpyxl" not in skip and ext == ".xlsx":
         jobs.append(("openpyxl", out_openpyxl,
                      lambda: run_child(["/usr/bin/python3", "-c", OPENPYXL_JOB, src, out_openpyxl])))
@@ -220,9 +226,9 @@ def one_size(args, skip, work, src, label):
     print()
     print("%s: %d rows, %s, load average %s" % (
         label, rows, "median of %d runs" % args.repeat if args.repeat > 1 else "one run", load_average()))
-    print("%-24s %8s %8s %9s %9s %8s %8s" % ("program", "wall s", "CPU s", "peak MiB", "faults", "x floor", "x ours"))
+    print("%-26s %8s %8s %9s %9s %8s %8s" % ("program", "wall s", "CPU s", "peak MiB", "faults", "x floor", "x ours"))
     for name, wall, cpu, peak, faults in results:
-        print("%-24s %8.2f %8.2f %9.1f %9d %8.2f %8.2f" % (name, wall, cpu, peak, faults, wall / floor_wall,
+        print("%-26s %8.2f %8.2f %9.1f %9d %8.2f %8.2f" % (name, wall, cpu, peak, faults, wall / floor_wall,
                                                            wall / ours_wall))
     cells = rows * 11
     print("stored cells %d: %.0f bytes per cell at the peak" % (cells, results[1][3] * 1048576.0 / cells))

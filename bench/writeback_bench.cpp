@@ -9,7 +9,7 @@
 // virtual machine each costs several microseconds) and the process's peak
 // resident size.
 // MARKVANE_DEFLATE_THREADS sets the threads that deflate the copy (the
-// machine's cores by default, at most 8). The
+// cores the process may run on by default, at most 8). The
 // copy must not exist yet (the save never replaces a file). writeback_peers.py
 // runs this program beside the other programs on the same input.
 

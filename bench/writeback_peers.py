@@ -5,14 +5,20 @@ would otherwise pick, on the same input, side by side:
   open a 100,000-row x 10-column xlsx, insert a column before D over the used
   rows, write one text per row into it, save the copy as xlsx.
 
-Each job runs as its own process; the table gives its wall time and peak
-resident memory (for LibreOffice, the office process's own peak), and each
-time as a multiple of the floor's: writeback_floor_bench, which inflates
+Each job runs as its own process; the table gives its wall time, the CPU
+time of all its threads, its peak resident memory (for LibreOffice, the
+office process's own) and the minor page faults, and each wall time as a
+multiple of the floor's: writeback_floor_bench, which inflates
 every member, scans it once and deflates it again with zlib on one thread.
 Our program also runs on two cores (taskset), and the sizes of the copies
 are compared with the floor's (zlib at the package writer's level). The
 load average is printed before and after, as other work on the machine
-skews every figure.
+skews every figure: on a loaded machine a process gets less than a core,
+and the CPU column shows the work done apart from the waiting. With
+--repeat N every program runs N times in turn and the table gives medians.
+Our program also runs with glibc's heap on transparent huge pages
+(GLIBC_TUNABLES=glibc.malloc.hugetlb=1), which shows what the page faults
+of first-touched memory cost it.
 
 With --xls the input is the 65,000 x 10 .xls of make_big_xls.py (made by
 LibreOffice), every copy is an .xls, openpyxl sits out (it reads no .xls)
@@ -22,13 +28,14 @@ Usage (from the repository root, after building the Release bench tree as
 the README says):
   bench/writeback_peers.py [--input IN.xlsx | --rows 10000,100000,400000 | --xls]
                            [--bench-dir build/bench/bench]
-                           [--skip openpyxl,libreoffice,two-cores]
+                           [--skip openpyxl,libreoffice,two-cores,huge-pages] [--repeat N]
 """
 import argparse
 import os
 import re
 import shutil
 import socket
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -83,11 +90,11 @@ doc.close(True)
 """
 
 
-def run_child(cmd):
-    """Runs cmd; returns (wall seconds, peak MiB, stdout)."""
+def run_child(cmd, env=None):
+    """Runs cmd; returns (wall seconds, CPU seconds, peak MiB, minor faults, stdout)."""
     with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
         start = time.monotonic()
-        proc = subprocess.Popen(cmd, stdout=out, stderr=err)
+        proc = subprocess.Popen(cmd, stdout=out, stderr=err, env=env)
         _, status, usage = os.wait4(proc.pid, 0)
         wall = time.monotonic() - start
         proc.returncode = os.waitstatus_to_exitcode(status)
@@ -96,7 +103,18 @@ def run_child(cmd):
         text, problem = out.read().decode(), err.read().decode()
     if proc.returncode != 0:
         raise RuntimeError("%s failed (%d): %s" % (cmd[0], proc.returncode, problem.strip()[-500:]))
-    return wall, usage.ru_maxrss / 1024.0, text
+    return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024.0, usage.ru_minflt, text
+
+
+def cpu_and_faults(pid):
+    """User and system seconds and minor faults of a running process."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        ticks = os.sysconf("SC_CLK_TCK")
+        return (int(fields[11]) + int(fields[12])) / ticks, int(fields[7])
+    except (OSError, ValueError, IndexError):
+        return 0.0, 0
 
 
 def vm_hwm_mib(pid):
@@ -125,10 +143,12 @@ def run_libreoffice(src, dst, work):
         job = subprocess.run(["/usr/bin/python3", "-c", LIBREOFFICE_JOB, src, dst, pipe],
                              capture_output=True, text=True)
         wall = time.monotonic() - start
-        peak = max(vm_hwm_mib(p) for p in office_pids(office.pid))
+        pids = office_pids(office.pid)
+        peak = max(vm_hwm_mib(p) for p in pids)
+        counts = [cpu_and_faults(p) for p in pids]
         if job.returncode != 0:
             raise RuntimeError("LibreOffice job failed: " + job.stderr.strip()[-500:])
-        return wall, peak
+        return wall, sum(c for c, _ in counts), peak, sum(f for _, f in counts)
     finally:
         office.terminate()
         try:
@@ -161,42 +181,57 @@ def load_average():
 
 
 def one_size(args, skip, work, src, label):
-    """Runs every program on src; prints and returns the table's rows."""
-    results = []
+    """Runs every program on src (args.repeat times, in turn); prints and
+    returns the table's rows, medians of the runs."""
     ours = os.path.join(args.bench_dir, "writeback_bench")
     floor = os.path.join(args.bench_dir, "writeback_floor_bench")
     ext = ".xls" if src.endswith(".xls") else ".xlsx"
     out_ours = os.path.join(work, "ours" + ext)
     out_floor = os.path.join(work, "floor" + ext)
-    for path in (out_ours, out_floor):
-        if os.path.exists(path):
-            os.remove(path)
-    wall, peak, out = run_child([floor, src, out_floor])
-    results.append(("floor (1 thread)", wall, peak))
-    wall, peak, out = run_child([ours, src, out_ours])
-    results.append(("this program", wall, peak))
-    print(out.strip())
-    rows = int(re.search(r"rows (\d+)", out).group(1))
+    out_openpyxl = os.path.join(work, "openpyxl.xlsx")
+    out_office = os.path.join(work, "libreoffice" + ext)
+    jobs = [("floor (1 thread)", out_floor, lambda: run_child([floor, src, out_floor])),
+            ("this program", out_ours, lambda: run_child([ours, src, out_ours]))]
     if "two-cores" not in skip and shutil.which("taskset") and os.cpu_count() >= 2:
-        os.remove(out_ours)
-        wall, peak, _ = run_child(["taskset", "-c", "0,1", ours, src, out_ours])
-        results.append(("this program, 2 cores", wall, peak))
+        jobs.append(("this program, 2 cores", out_ours,
+                     lambda: run_child(["taskset", "-c", "0,1", ours, src, out_ours])))
+    if "huge-pages" not in skip:
+        huge = dict(os.environ, GLIBC_TUNABLES="glibc.malloc.hugetlb=1")
+        jobs.append(("this program, huge pages", out_ours, lambda: run_child([ours, src, out_ours], huge)))
     if "openpyxl" not in skip and ext == ".xlsx":
-        wall, peak, _ = run_child(["/usr/bin/python3", "-c", OPENPYXL_JOB, src, os.path.join(work, "openpyxl.xlsx")])
-        results.append(("openpyxl", wall, peak))
+        jobs.append(("openpyxl", out_openpyxl,
+                     lambda: run_child(["/usr/bin/python3", "-c", OPENPYXL_JOB, src, out_openpyxl])))
     if "libreoffice" not in skip:
-        wall, peak = run_libreoffice(src, os.path.join(work, "libreoffice" + ext), work)
-        results.append(("LibreOffice headless", wall, peak))
+        jobs.append(("LibreOffice headless", out_office,
+                     lambda: run_libreoffice(src, out_office, work) + ("",)))
+    runs = {name: [] for name, _, _ in jobs}
+    ours_out = ""
+    for _ in range(args.repeat):
+        for name, path, run in jobs:
+            if os.path.exists(path):
+                os.remove(path)
+            wall, cpu, peak, faults, out = run()
+            runs[name].append((wall, cpu, peak, faults))
+            if name == "this program":
+                ours_out = out
+    # The copies of the last round stay for the size comparison; the two-core
+    # run wrote ours again, the same bytes.
+    print(ours_out.strip())
+    rows = int(re.search(r"rows (\d+)", ours_out).group(1))
+    results = [(name,) + tuple(statistics.median(r[k] for r in runs[name]) for k in range(4))
+               for name, _, _ in jobs]
 
     floor_wall = results[0][1]
     ours_wall = results[1][1]
     print()
-    print("%s: %d rows, load average %s" % (label, rows, load_average()))
-    print("%-24s %9s %10s %9s %9s" % ("program", "wall s", "peak MiB", "x floor", "x ours"))
-    for name, wall, peak in results:
-        print("%-24s %9.2f %10.1f %9.2f %9.2f" % (name, wall, peak, wall / floor_wall, wall / ours_wall))
+    print("%s: %d rows, %s, load average %s" % (
+        label, rows, "median of %d runs" % args.repeat if args.repeat > 1 else "one run", load_average()))
+    print("%-26s %8s %8s %9s %9s %8s %8s" % ("program", "wall s", "CPU s", "peak MiB", "faults", "x floor", "x ours"))
+    for name, wall, cpu, peak, faults in results:
+        print("%-26s %8.2f %8.2f %9.1f %9d %8.2f %8.2f" % (name, wall, cpu, peak, faults, wall / floor_wall,
+                                                           wall / ours_wall))
     cells = rows * 11
-    print("stored cells %d: %.0f bytes per cell at the peak" % (cells, results[1][2] * 1048576.0 / cells))
+    print("stored cells %d: %.0f bytes per cell at the peak" % (cells, results[1][3] * 1048576.0 / cells))
     print("copy %d bytes, floor's %d bytes (%+.1f %%)" % (
         os.path.getsize(out_ours), os.path.getsize(out_floor),
         100.0 * (os.path.getsize(out_ours) / os.path.getsize(out_floor) - 1)))
@@ -210,6 +245,7 @@ def main():
     ap.add_argument("--bench-dir", default="build/bench/bench")
     ap.add_argument("--skip", default="")
     ap.add_argument("--xls", action="store_true", help="the 65,000 x 10 .xls of make_big_xls.py")
+    ap.add_argument("--repeat", type=int, default=1, help="runs of every program, in turn; medians")
     args = ap.parse_args()
     skip = set(filter(None, args.skip.split(",")))
 

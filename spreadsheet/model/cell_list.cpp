@@ -35,6 +35,27 @@ TBaseRowColRecord* NumberRecord(double value) {
   return new TNumberRecord(value);
 }
 
+// The vector behind a row's cells, for sizing rows as they are loaded: the
+// row list shows its cells but not its room. A pointer to the protected
+// member, formed in this derived class, reaches it in any row list.
+class TLoadedRowCellsAccess final : public TCellAndRowRecordList {
+ public:
+  static std::vector<TCell>& Of(TCellAndRowRecordList& row) { return row.*(&TLoadedRowCellsAccess::FList); }
+};
+
+// A loaded row keeps room for exactly one cell more (none when it has no
+// cells): a row that grew by doubling while it was read gives the rest back,
+// and a row that already has its one cell of room is left as it is.
+void FitLoadedRowCells(TCellAndRowRecordList& row) {
+  std::vector<TCell>& cells = TLoadedRowCellsAccess::Of(row);
+  const size_t room = cells.empty() ? 0 : cells.size() + 1;
+  if (cells.capacity() <= room) return;
+  std::vector<TCell> fitted;
+  fitted.reserve(room);
+  fitted.assign(cells.begin(), cells.end());
+  cells.swap(fitted);
+}
+
 }  // namespace
 
 TCellList::TCellList(TWorkbookGlobals* globals, TColInfoList* colInfoList, TSheetGlobals* sheetGlobals,
@@ -347,7 +368,12 @@ void TCellList::AddRowRecord(int32_t row, std::unique_ptr<TRowRecord> rowRecord)
     if (!r.RowRecord) r.RowRecord = std::move(rowRecord);
     return;
   }
-  auto r = CreateRecord(LastRowCapacity(row));
+  // A loaded row is sized like the one above it, with room for one cell
+  // more when that row has cells: a column written into a loaded sheet then
+  // stays in the rows' own blocks, where a full row would move every row's
+  // cells to new memory and leave the old blocks behind as holes.
+  const int32_t above = LastRowCapacity(row);
+  auto r = CreateRecord(above > 0 ? above + 1 : 0);
   static_cast<TCellAndRowRecordList&>(*r).RowRecord = std::move(rowRecord);
   TBaseRowColList::AddRow(std::move(r), row);
 }
@@ -491,7 +517,7 @@ void TCellList::AddRecord(const TCell& cell, int32_t row, bool mayExist, TSST* s
     r.Add(cell);
   }
   if (row != ActiveRow) {
-    if (TCellAndRowRecordList* active = CellsAt(ActiveRow)) active->TrimToSize();
+    if (TCellAndRowRecordList* active = CellsAt(ActiveRow)) FitLoadedRowCells(*active);
     ActiveRow = row;
   }
 }

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/cpu_cores.h"
 #include "platform/utf.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/zoz_consts.h"
@@ -264,8 +265,9 @@ void TZippyWriter::SetDeflateThreads(int32_t count) {
 int32_t TZippyWriter::DeflateThreads() {
   const int32_t set = DeflateThreadSetting.load(std::memory_order_relaxed);
   if (set > 0) return set;
-  const auto cores = static_cast<int32_t>(std::thread::hardware_concurrency());
-  return std::clamp(cores, 1, MaxDeflateThreads);
+  // The cores this process may use, not the machine's: on two cores of
+  // eight, eight workers would only take turns with the writer.
+  return std::clamp(platform::UsableCores(), 1, MaxDeflateThreads);
 }
 
 void TZippyWriter::SetDeflateChunkSize(int64_t size) {

@@ -61,8 +61,8 @@ class TZippyWriter {
   const TZipFileList& FileList() const { return FFileList; }
 
   // Threads that deflate the entries of every writer in the process: 0 (the
-  // default) for the machine's cores, at most MaxDeflateThreads; 1 deflates
-  // on the caller's thread.
+  // default) for the cores the process may run on (its CPU affinity), at
+  // most MaxDeflateThreads; 1 deflates on the caller's thread.
   static constexpr int32_t MaxDeflateThreads = 8;
   static void SetDeflateThreads(int32_t count);
   static int32_t DeflateThreads();

@@ -5,6 +5,7 @@
 #include "spreadsheet/package/zip_writer.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <random>
 #include <zlib.h>
@@ -334,6 +335,39 @@ class TDeflateThreadsScope {
   TDeflateThreadsScope(const TDeflateThreadsScope&) = delete;
   TDeflateThreadsScope& operator=(const TDeflateThreadsScope&) = delete;
 };
+
+// The default thread count follows the CPUs the process may run on (as
+// taskset or a container narrows them), not the machine's; a count set
+// explicitly stands, within MaxDeflateThreads.
+TEST(ZippyWriter, DeflateThreadsFollowTheUsableCores) {
+  cpu_set_t original;
+  CPU_ZERO(&original);
+  ASSERT_EQ(sched_getaffinity(0, sizeof original, &original), 0);
+  std::vector<int> cpus;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+    if (CPU_ISSET(cpu, &original)) cpus.push_back(cpu);
+  struct TRestoreAffinity {
+    cpu_set_t& Set;
+    ~TRestoreAffinity() { sched_setaffinity(0, sizeof Set, &Set); }
+  } restore{original};
+  for (const size_t usable : {size_t{1}, size_t{2}, cpus.size()}) {
+    if (usable > cpus.size()) continue;
+    SCOPED_TRACE(usable);
+    cpu_set_t narrowed;
+    CPU_ZERO(&narrowed);
+    for (size_t i = 0; i < usable; ++i) CPU_SET(cpus[i], &narrowed);
+    ASSERT_EQ(sched_setaffinity(0, sizeof narrowed, &narrowed), 0);
+    EXPECT_EQ(TZippyWriter::DeflateThreads(), std::min<int32_t>(int32_t(usable), TZippyWriter::MaxDeflateThreads));
+    {
+      TDeflateThreadsScope threads(3);
+      EXPECT_EQ(TZippyWriter::DeflateThreads(), 3);
+    }
+    {
+      TDeflateThreadsScope threads(100);
+      EXPECT_EQ(TZippyWriter::DeflateThreads(), TZippyWriter::MaxDeflateThreads);
+    }
+  }
+}
 
 // Text that compresses as worksheet XML does, with matches reaching back
 // across chunk boundaries.

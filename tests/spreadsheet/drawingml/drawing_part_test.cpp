@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -373,6 +374,71 @@ TEST(DrawingPart, CorpusDrawingPartsRoundTrip) {
     }
   }
   EXPECT_GT(parts, 0);
+}
+
+std::vector<uint8_t> FileBytes(const std::filesystem::path& path) {
+  TFileStream file(path.string(), TFileMode::OpenRead);
+  std::vector<uint8_t> bytes(size_t(file.Size()));
+  if (!bytes.empty()) file.ReadAll(bytes.data(), int64_t(bytes.size()));
+  return bytes;
+}
+
+std::string PartText(TOpenXmlReader& reader, const UString& uri) {
+  UString type;
+  const std::vector<uint8_t> data = reader.GetPart(uri, type);
+  return std::string(data.begin(), data.end());
+}
+
+// Four embedded charts: each frame becomes a chart object of the drawing;
+// written again, the frames name chart parts 1 to 4, which follow after
+// the drawing with their relationships.
+TEST(DrawingPart, EmbeddedChartsGoThroughTheirFrames) {
+  const std::vector<uint8_t> bytes =
+      FileBytes(std::filesystem::path(MARKVANE_FIXTURES) / ".." / "corpus" / "poi" / "123233_charts.xlsx");
+  TMemoryStream input;
+  StreamWriteAll(input, bytes.data(), int64_t(bytes.size()));
+  input.Seek(0, TSeekOrigin::soBeginning);
+  bool strict = false;
+  TOpenXmlReader reader(input, false, u"", {}, false, false, strict);
+  TDrawingSheet s;
+  TXlsxDrawingLoader loader(reader, &s.Xls);
+  loader.Workbook = &s.Xls;
+  loader.ReadDrawing(u"/xl/drawings/drawing1.xml", *s.Sheet, 0, nullptr, nullptr, nullptr);
+  ASSERT_EQ(s.Drawing().Get_ObjectCount(), 4);
+  for (int32_t i = 0; i < 4; ++i) {
+    const ZUzObj* obj = s.Drawing().GetOPT(i)->GetObj();
+    ASSERT_NE(obj, nullptr);
+    EXPECT_EQ(obj->Get_ObjType(), int32_t(TObjectType::Chart));
+    EXPECT_TRUE(obj->IsXlsxChart());
+    EXPECT_EQ(s.AnchorOf(i).CellAnchorType, TCellAnchorType::OneCell);
+  }
+
+  TMemoryStream output;
+  {
+    TOpenXmlWriter w(&output, true, TOpenXmlNamespaces::GetNamespaces(false));
+    TXlsxDrawingWriter writer(w);
+    writer.xls = &s.Xls;
+    writer.Workbook = &s.Xls.Workbook();
+    writer.WriteDrawing(*s.Sheet, 1, u"/xl/worksheets/sheet1.xml");
+    ASSERT_EQ(writer.PendingCharts.size(), 4u);
+    EXPECT_EQ(writer.PendingCharts[3].ChartUri, u"/xl/charts/chart4.xml");
+    writer.WriteCharts(nullptr);
+    w.Finish();
+  }
+  output.Seek(0, TSeekOrigin::soBeginning);
+  TOpenXmlReader written(output, false, u"", {}, false, false, strict);
+  const std::string drawing = PartText(written, u"/xl/drawings/drawing1.xml");
+  EXPECT_EQ(Count(drawing, "<xdr:graphicFrame"), 4u) << drawing;
+  EXPECT_EQ(Count(drawing, "<a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/chart\">"), 4u)
+      << drawing;
+  EXPECT_EQ(Count(drawing, "<c:chart "), 4u) << drawing;
+  const std::string rels = PartText(written, u"/xl/drawings/_rels/drawing1.xml.rels");
+  for (const char* target : {"chart1.xml", "chart2.xml", "chart3.xml", "chart4.xml"}) {
+    EXPECT_NE(rels.find(target), std::string::npos) << rels;
+    EXPECT_NE(PartText(written, u"/xl/charts/" + UString(target, target + std::strlen(target))).find("chartSpace"),
+              std::string::npos)
+        << target;
+  }
 }
 
 TEST(DrawingPart, ChartUserShapesReadInFractionsOfTheChart) {

@@ -66,6 +66,13 @@ struct TAlternateContentLevel {
   ~TAlternateContentLevel() { Reader.PopAlternateContent(); }
 };
 
+// The shape container of what the drawing made for an object: a group's
+// container, or the container of a shape's client data.
+TEscherContainerRecord* ContainerOfAdded(TEscherRecord* added) {
+  if (auto* container = dynamic_cast<TEscherContainerRecord*>(added)) return container;
+  return added ? dynamic_cast<TEscherContainerRecord*>(added->Parent()) : nullptr;
+}
+
 }  // namespace
 
 TZozAnchorType TXlsxDrawingLoader::GetZozAnchor(std::u16string_view editAs) {
@@ -160,10 +167,10 @@ void TXlsxDrawingLoader::ReadCellAnchor(TSheet& sheet, int32_t sheetIndex, TCell
     shape = drawing.AddObject(Workbook, &sheet, sheetIndex, *props, nullptr, true,
                               legacy ? &legacy->Controls : nullptr, legacy ? &legacy->ObjProps : nullptr);
   }
-  if (!shape) return;
-  auto* container = dynamic_cast<TEscherContainerRecord*>(shape);
-  if (idToShape && container) idToShape->Add(props->XlsxId, container);
-  LinkText(sheet, sheetIndex, *props, shape);
+  TEscherContainerRecord* container = ContainerOfAdded(shape);
+  if (!container) return;
+  if (idToShape) idToShape->Add(props->XlsxId, container);
+  LinkText(sheet, sheetIndex, *props, container);
 }
 
 std::unique_ptr<TParsedTokenList> TXlsxDrawingLoader::ParseLink(int32_t sheetIndex, const UString& text) {
@@ -174,7 +181,7 @@ std::unique_ptr<TParsedTokenList> TXlsxDrawingLoader::ParseLink(int32_t sheetInd
 void TXlsxDrawingLoader::LinkText(TSheet& sheet, int32_t sheetIndex, const TObjectProperties& props,
                                   TEscherRecord* shape) {
   if (props.FLinkedFmla.empty() || !props.LegacyId.empty() || !sheet.Notes) return;
-  auto* container = dynamic_cast<TEscherContainerRecord*>(shape);
+  TEscherContainerRecord* container = ContainerOfAdded(shape);
   if (!container) return;
   std::unique_ptr<TParsedTokenList> tokens;
   try {

@@ -21,6 +21,7 @@
 #include "spreadsheet/model/notes.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/workbook.h"
+#include "spreadsheet/model/workbook_print_globals.h"
 #include "spreadsheet/objects/client_data.h"
 #include "spreadsheet/objects/shape_records.h"
 #include "spreadsheet/objects/sheet_drawing.h"
@@ -80,6 +81,8 @@ struct TDrawingSheet {
     w.CreatePart(stream, false);
     TXlsxDrawingWriter writer(w);
     writer.xls = &Xls;
+    TWorkbookPrintGlobals print(Xls.Workbook().Globals());
+    writer.Print = &print;
     writer.WriteDrawingDocument(*Sheet, 1);
     w.Flush();
     std::string x(stream.Data().begin(), stream.Data().end());
@@ -374,6 +377,17 @@ TEST(DrawingPart, CorpusDrawingPartsRoundTrip) {
     }
   }
   EXPECT_GT(parts, 0);
+}
+
+// A text box that shows a cell keeps its link through the drawing.
+TEST(DrawingPart, TextLinkFollowsTheShape) {
+  TDrawingSheet s;
+  std::string box = Shape(2, "Linked");
+  box.replace(box.find("textlink=\"\""), 11, "textlink=\"$E$1\"");
+  s.Read(Part("<xdr:twoCellAnchor>" + Marker("from", 1, 0, 1, 0) + Marker("to", 3, 0, 4, 0) + box +
+              "<xdr:clientData/></xdr:twoCellAnchor>"));
+  const std::string out = s.Write();
+  EXPECT_NE(out.find("textlink=\"$E$1\""), std::string::npos) << out;
 }
 
 std::vector<uint8_t> FileBytes(const std::filesystem::path& path) {

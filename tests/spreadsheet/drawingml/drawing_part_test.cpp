@@ -18,6 +18,7 @@
 #include "spreadsheet/drawingml/xlsx_drawing_loader.h"
 #include "spreadsheet/drawingml/xlsx_drawing_writer.h"
 #include "spreadsheet/drawingml/xlsx_sheet_sizes.h"
+#include "spreadsheet/model/chart_sheet.h"
 #include "spreadsheet/model/notes.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/workbook.h"
@@ -453,6 +454,47 @@ TEST(DrawingPart, EmbeddedChartsGoThroughTheirFrames) {
               std::string::npos)
         << target;
   }
+}
+
+// A chart sheet's drawing holds its chart: read into the sheet's chart,
+// written as exactly one absolute anchor with the chart's frame.
+TEST(DrawingPart, ChartSheetDrawingHoldsOneAbsoluteAnchor) {
+  const std::vector<uint8_t> bytes =
+      FileBytes(std::filesystem::path(MARKVANE_FIXTURES) / ".." / "corpus" / "poi" / "WithChartSheet.xlsx");
+  TMemoryStream input;
+  StreamWriteAll(input, bytes.data(), int64_t(bytes.size()));
+  input.Seek(0, TSeekOrigin::soBeginning);
+  bool strict = false;
+  TOpenXmlReader reader(input, false, u"", {}, false, false, strict);
+  DAziZada xls;
+  xls.NewFile(1);
+  TWorkbookGlobals* globals = &xls.Workbook().Globals();
+  TZozChart chartSheet(globals, false, std::make_unique<TChartDef>(globals));
+  TXlsxDrawingLoader loader(reader, &xls);
+  loader.Workbook = &xls;
+  loader.ReadDrawing(u"/xl/drawings/drawing1.xml", chartSheet, 0, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(chartSheet.Chart && chartSheet.Chart->GetXlsxChart());
+  EXPECT_EQ(chartSheet.Chart->GetXlsxChart()->ZozChart, &chartSheet);
+  EXPECT_EQ(chartSheet.Notes->Drawing->Get_ObjectCount(), 0) << "the chart is the sheet's, not a drawing object";
+
+  TMemoryStream output;
+  TOpenXmlWriter w(&output, true, TOpenXmlNamespaces::GetNamespaces(false));
+  TXlsxDrawingWriter writer(w);
+  writer.xls = &xls;
+  writer.WriteDrawing(chartSheet, 1, UString());
+  EXPECT_EQ(writer.PendingCharts.size(), 1u);
+  w.Finish();
+  output.Seek(0, TSeekOrigin::soBeginning);
+  TOpenXmlReader written(output, false, u"", {}, false, false, strict);
+  const std::string drawing = PartText(written, u"/xl/drawings/drawing1.xml");
+  EXPECT_EQ(AnchorCount(drawing), 1u) << drawing;
+  EXPECT_EQ(Count(drawing, "<xdr:absoluteAnchor>"), 1u) << drawing;
+  EXPECT_NE(drawing.find("<xdr:xfrm><a:off x=\"0\" y=\"0\" /><a:ext cx=\"0\" cy=\"0\" /></xdr:xfrm>"),
+            std::string::npos)
+      << drawing;
+  EXPECT_NE(drawing.find("<a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"><c:chart"),
+            std::string::npos)
+      << drawing;
 }
 
 TEST(DrawingPart, ChartUserShapesReadInFractionsOfTheChart) {

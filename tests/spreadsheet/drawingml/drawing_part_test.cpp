@@ -24,6 +24,7 @@
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/workbook_print_globals.h"
 #include "spreadsheet/objects/client_data.h"
+#include "spreadsheet/values/comment_properties.h"
 #include "spreadsheet/objects/shape_records.h"
 #include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/package/open_xml_names.h"
@@ -495,6 +496,34 @@ TEST(DrawingPart, ChartSheetDrawingHoldsOneAbsoluteAnchor) {
   EXPECT_NE(drawing.find("<a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"><c:chart"),
             std::string::npos)
       << drawing;
+}
+
+// The shape of a comment waiting for its box becomes the box of its note,
+// not an object of the drawing.
+TEST(DrawingPart, CommentShapeGoesToItsNote) {
+  TDrawingSheet s;
+  TCommentLocator comments;
+  comments.AddComment(2, std::make_unique<TXlsxCommentInfo>(TCellAddress::Create(3, 2), TRichString(u"Well done"),
+                                                            u"Teacher"));
+  const std::string xml = Part("<xdr:twoCellAnchor>" + Marker("from", 2, 0, 1, 0) + Marker("to", 4, 0, 5, 0) +
+                               Shape(2, "Comment box") + "<xdr:clientData/></xdr:twoCellAnchor>" +
+                               "<xdr:twoCellAnchor>" + Marker("from", 5, 0, 1, 0) + Marker("to", 7, 0, 5, 0) +
+                               Shape(3, "Other") + "<xdr:clientData/></xdr:twoCellAnchor>");
+  TMemoryStream stream;
+  StreamWriteAll(stream, reinterpret_cast<const uint8_t*>(xml.data()), int64_t(xml.size()));
+  stream.Seek(0, TSeekOrigin::soBeginning);
+  TOpenXmlReader r(stream, false);
+  TXlsxDrawingLoader loader(r, &s.Xls);
+  loader.Workbook = &s.Xls;
+  loader.ReadDrawingRoots(*s.Sheet, 0, nullptr, &comments, nullptr);
+  const TNoteRecord* note = s.Sheet->Notes->GetNote(2, 1);
+  ASSERT_NE(note, nullptr);
+  EXPECT_EQ(note->Author, u"Teacher");
+  EXPECT_EQ(note->Text.ToString(), u"Well done");
+  ASSERT_TRUE(note->Box);
+  EXPECT_EQ(note->Box->FShapeName, u"Comment box");
+  ASSERT_EQ(s.Drawing().Get_ObjectCount(), 1);
+  EXPECT_EQ(s.Drawing().GetOPT(0)->ShapeName(), u"Other");
 }
 
 TEST(DrawingPart, ChartUserShapesReadInFractionsOfTheChart) {

@@ -37,6 +37,8 @@ class TEscherOPTRecord;
 class ZUzObj;
 class TXlsxChartSpace;
 class TZozChart;
+class TChartShapeProps;
+class TChartShapePropsList;
 class IFormulaPrintGlobals;
 enum class TSheetType : uint8_t;
 
@@ -279,6 +281,15 @@ class TXlsxDrawingWriter {
   void WriteChartDef(const TSheetAndId& sheetAndId, TXlsxChartSpace* chart);
   // The queued chart parts; print names the sheets for the references.
   void WriteCharts(IFormulaPrintGlobals* print);
+
+  // --- chart user shapes ---
+  // The part name of chart drawing number n.
+  static UString ChartDrawingName(int32_t number);
+  // The user-shape part of a chart: one anchor per entry whose shape the
+  // drawing holds and saves.
+  void WriteChartDrawing(const TSheetAndId& sheetAndId, int32_t number, const TChartShapePropsList& list);
+  void WriteActualChartDrawing(const TSheetAndId& sheetAndId, const TChartShapeProps& shapeProps, int32_t index);
+  void WriteChartAnchorCoord(std::u16string_view elementName, double value);
 
   // --- text ---
   // The run properties element: "rPr" and "endParaRPr" deferred (left out

@@ -562,6 +562,35 @@ TEST(DrawingPart, ChartUserShapesReadInFractionsOfTheChart) {
   EXPECT_EQ(TXlsxDrawingLoader::GetAnchor(abs).FRow2, 0) << "no to: the second corner is 0";
   // Without a sheet no drawing takes the shapes.
   EXPECT_EQ(rel.Patriarch, nullptr);
+
+  // With one, the drawing holds them and they are written back around
+  // their objects, the absolute anchor with its client data.
+  TDrawingSheet s;
+  stream.Seek(0, TSeekOrigin::soBeginning);
+  TOpenXmlReader again(stream, false);
+  TXlsxDrawingLoader onSheet(again, &s.Xls);
+  onSheet.Workbook = &s.Xls;
+  ASSERT_TRUE(again.NextTag());
+  TChartShapePropsList held;
+  onSheet.ReadChartUserShapes(s.Sheet, 0, held);
+  ASSERT_EQ(held.Count(), 2);
+  ASSERT_NE(held.Items[0]->Patriarch, nullptr);
+  TMemoryStream output;
+  TOpenXmlWriter w(&output, true, TOpenXmlNamespaces::GetNamespaces(false));
+  TXlsxDrawingWriter writer(w);
+  writer.xls = &s.Xls;
+  writer.WriteChartDrawing(TSheetAndId::Create(s.Sheet, 1), 3, held);
+  w.Finish();
+  output.Seek(0, TSeekOrigin::soBeginning);
+  bool strict = false;
+  TOpenXmlReader written(output, false, u"", {}, false, false, strict);
+  const std::string part = PartText(written, u"/xl/drawings/chartdrawing3.xml");
+  EXPECT_NE(part.find("<cdr:from><cdr:x>0.25</cdr:x><cdr:y>0.5</cdr:y></cdr:from><cdr:to><cdr:x>0.75</cdr:x>"
+                      "<cdr:y>1</cdr:y></cdr:to><cdr:sp"),
+            std::string::npos)
+      << part;
+  EXPECT_NE(part.find("<cdr:ext cx=\"914400\" cy=\"457200\" /><cdr:sp"), std::string::npos) << part;
+  EXPECT_NE(part.find("</cdr:sp><cdr:clientData /></cdr:absSizeAnchor>"), std::string::npos) << part;
   // A fraction whose chart coordinate leaves 32 bits is refused.
   TChartShapeProps huge;
   huge.px2 = 1e7;

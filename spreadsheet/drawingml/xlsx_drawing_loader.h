@@ -11,6 +11,7 @@
 // Errors inside one effect are passed on to the caller, never swallowed.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,18 @@ class TLineStyleList;
 class TEffectStyleList;
 class IRowColSize;
 class TControlProperties;
+// Drawing parts.
+class TSheet;
+class TWorkbookGlobals;
+class TCommentLocator;
+class TXlsxIdToShapeDictionary;
+struct TLegacyInfo;
+class TZozChart;
+class TXlsxChartSpace;
+class TParsedTokenList;
+class TEscherRecord;
+class TChartShapeProps;
+class TChartShapePropsList;
 
 // What a shape-properties element is read for: a drawing object (every
 // child), a chart element (no geometry, no transform) or the geometry-only
@@ -245,8 +258,74 @@ class TXlsxDrawingLoader {
   // The shape properties of the object, made (with an option list) when absent.
   static TShapeProperties& EnsureShapeOptions(TObjectProperties& props);
 
+  // --- drawing parts ---
+  // The workbook the objects join (the one being loaded); without it the
+  // objects are still read, but text links and chart references are not.
+  TCoreExcelFile* Workbook = nullptr;
+  // Parses a formula text of the sheet (0-based) into tokens; null for a
+  // text it refuses. Without it the drawing's own parser is used.
+  std::function<std::unique_ptr<TParsedTokenList>(int32_t sheetIndex, const UString& text)> ParseFormula;
+
+  // The drawing part at partUri (a part of the package the reader reads)
+  // into the sheet: one object per anchor, added to the sheet's drawing;
+  // the box of a comment waiting in the locator goes to its note, and the
+  // chart of a chart sheet to the sheet. legacy, comments and idToShape
+  // may be null.
+  void ReadDrawing(const UString& partUri, TSheet& sheet, int32_t sheetIndex, TLegacyInfo* legacy,
+                   TCommentLocator* comments, TXlsxIdToShapeDictionary* idToShape);
+  // The same for the part the reader has selected already.
+  void ReadDrawingRoots(TSheet& sheet, int32_t sheetIndex, TLegacyInfo* legacy, TCommentLocator* comments,
+                        TXlsxIdToShapeDictionary* idToShape);
+  void ReadWsDr(TSheet& sheet, int32_t sheetIndex, TLegacyInfo* legacy, TCommentLocator* comments,
+                TXlsxIdToShapeDictionary* idToShape);
+  void ReadCellAnchor(TSheet& sheet, int32_t sheetIndex, TCellAnchorType kind, TLegacyInfo* legacy,
+                      TCommentLocator* comments, TXlsxIdToShapeDictionary* idToShape);
+  // The content of one anchor element into props; without a sheet the
+  // object gets no anchor. The anchor is 0-based, of the kind read.
+  void ReadObjProps(TSheet* sheet, TWorkbookGlobals* globals, TCellAnchorType kind, const IObjectProperties& props);
+  // "from" or "to": rows and columns 1-based, 0 where the marker has none.
+  void ReadMarker(int32_t& row, int32_t& col, TDrawingCoordinate& rowOff, TDrawingCoordinate& colOff);
+  void ReadPos(TDrawingCoordinate& x, TDrawingCoordinate& y);
+  void ReadExt(TDrawingCoordinate& cx, TDrawingCoordinate& cy);
+  // "absolute", "oneCell", else MoveAndResize.
+  static TZozAnchorType GetZozAnchor(std::u16string_view editAs);
+  void ReadClientData(const IObjectProperties& props);
+  // The object of an anchor: a picture, a graphic frame, or what
+  // ReadEG_ObjectChoices takes. False when the element is none of them.
+  bool ReadAnchoredObject(const IObjectProperties& props);
+
+  // --- graphic frames ---
+  // "graphicFrame": macro, published flag, non-visual block, transform and
+  // the graphic (a chart, a slicer or timeline kept as XML, a web
+  // extension with its parts) as the object's extension.
+  void ReadGraphicFrame(const IObjectProperties& props);
+  std::unique_ptr<TXlsxObjectExtension> ReadGraphic();
+  std::unique_ptr<TXlsxObjectExtension> ReadGraphicData();
+  UString ReadWebExtensionRef();
+  std::unique_ptr<TXlsxChartSpace> ReadChart();
+
+  // --- chart user shapes ---
+  // The user-shape part of a chart: its anchors into the list and, with a
+  // sheet, their objects into the sheet's drawing.
+  void ReadChartDrawing(TSheet* sheet, int32_t sheetIndex, const UString& partUri, TChartShapePropsList& list);
+  void ReadChartUserShapes(TSheet* sheet, int32_t sheetIndex, TChartShapePropsList& list);
+  void ReadChartAnchor(TChartShapeProps& shapeProps, const IObjectProperties& props, bool absolute);
+  void ReadCTMarker(double& x, double& y);
+  void ReadCTExt(double& cx, double& cy);
+  // Chart coordinates: fractions times 4000; ErrExcelInvalid outside 32 bits.
+  static TClientAnchor GetAnchor(const TChartShapeProps& shapeProps);
+  void AddObjectToChart(TSheet* sheet, int32_t sheetIndex, const IObjectProperties& props,
+                        TChartShapeProps& shapeProps);
+
  private:
   int32_t FGroupDepth = 0;
+  // While one anchor is read: the globals and the chart sheet a graphic
+  // frame's chart belongs to.
+  TWorkbookGlobals* FFrameGlobals = nullptr;
+  TZozChart* FFrameChartSheet = nullptr;
+  int32_t FFrameSheetIndex = 0;
+  std::unique_ptr<TParsedTokenList> ParseLink(int32_t sheetIndex, const UString& text);
+  void LinkText(TSheet& sheet, int32_t sheetIndex, const TObjectProperties& props, TEscherRecord* shape);
 };
 
 }  // namespace dedodiv

@@ -9,10 +9,13 @@
 // written in 1/60000 degree, directions wrapped into one turn and skews
 // kept strictly inside -90..90 degrees, as the schema's angle types demand.
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string_view>
 #include <unordered_set>
+#include <optional>
+#include <vector>
 
 #include "spreadsheet/drawing/blip.h"
 #include "spreadsheet/drawing/effects.h"
@@ -21,6 +24,7 @@
 #include "spreadsheet/drawing/shape_properties.h"
 #include "spreadsheet/drawing/shape_styles.h"
 #include "spreadsheet/values/image_properties.h"
+#include "spreadsheet/drawingml/xlsx_sheet_and_id.h"
 #include "spreadsheet/values/object_properties.h"
 #include "spreadsheet/values/xls_img_type.h"
 
@@ -33,6 +37,27 @@ class TFillStyleList;
 class TLineStyleList;
 class TEffectStyleList;
 class TEscherOPTRecord;
+// Drawing parts.
+class TSheet;
+class ZUzObj;
+class TXlsxChartSpace;
+class TZozChart;
+class TChartShapeProps;
+class TChartShapePropsList;
+class IFormulaPrintGlobals;
+enum class TSheetType : uint8_t;
+
+// A chart part to write after the sheets: its name, its chart and the
+// sheet whose drawing holds its frame.
+struct TXlsxChartAndUri {
+  UString ChartUri;
+  TXlsxChartSpace* Chart = nullptr;  // borrowed from the workbook
+  TSheetAndId SheetAndId;
+
+  static TXlsxChartAndUri Create(const UString& uri, TXlsxChartSpace* chart, const TSheetAndId& sheetAndId) {
+    return TXlsxChartAndUri{uri, chart, sheetAndId};
+  }
+};
 
 class TXlsxDrawingWriter {
  public:
@@ -251,6 +276,78 @@ class TXlsxDrawingWriter {
   bool FExtraImagesFilled = false;
 
  public:
+
+  // --- drawing parts ---
+  // Prints the formulas of objects (text links, macros) and charts; none:
+  // they are left out.
+  IFormulaPrintGlobals* Print = nullptr;
+  // The part name of drawing number n.
+  static UString GetDrawingUri(int32_t drawingNumber);
+  // The drawing part of the sheet, related from the sheet's part (none:
+  // no relationship is made).
+  void WriteDrawing(TSheet& sheet, int32_t drawingNumber, const UString& sheetUri);
+  // The root element and every object of the sheet, into the part the
+  // writer has open.
+  void WriteDrawingDocument(TSheet& sheet, int32_t drawingNumber);
+  // Whether an object goes into the drawing part (by the kind of its
+  // client data); no client data is never saved.
+  static bool DrawingMustBeSaved(TSheetType sheetType, const ZUzObj* obj, const TEscherOPTRecord* opt,
+                                 bool isStrict);
+  // A marker from a 1-based row and column; ERangeError when they are not
+  // at least 1.
+  void WriteMarker(std::u16string_view elementName, std::u16string_view prefix, int32_t row, int32_t col,
+                   const TDrawingCoordinate& rowOff, const TDrawingCoordinate& colOff);
+  void WriteActualDrawing(const TSheetAndId& sheetAndId);
+  void WriteSheetChartDrawing(const TSheetAndId& sheetAndId);
+  // One object with its 1-based anchor, in the anchor element of its kind.
+  void WriteOneActualDrawing(const TClientAnchor& anchor, const TSheetAndId& sheetAndId, TEscherOPTRecord& opt);
+  // Controls, camera pictures and OLE objects stand in an a14 choice with
+  // an empty fallback; true when the wrapper was opened.
+  bool WriteStartAlternateContent(TSheetType sheetType, TEscherOPTRecord& opt);
+  void WriteEndAlternateContent(bool wrapped);
+  void WriteAbsoluteAnchor(const TClientAnchor& anchor, const TSheetAndId& sheetAndId, TEscherOPTRecord& opt);
+  void WriteOneCellAnchor(const TClientAnchor& anchor, const TSheetAndId& sheetAndId, TEscherOPTRecord& opt);
+  void WriteTwoCellAnchor(const TClientAnchor& anchor, const TSheetAndId& sheetAndId, TEscherOPTRecord& opt);
+  void WriteStartAbsoluteAnchor(const TClientAnchor& anchor, TSheet& sheet);
+  void WriteStartOneCellAnchor(const TClientAnchor& anchor, TSheet& sheet);
+  void WriteStartTwoCellAnchor(const TClientAnchor& anchor, TSheet& sheet);
+  // Empty for MoveAndResize, the schema's default.
+  static std::u16string_view GetZozAnchor(TZozAnchorType anchorType);
+  void WriteClientData(bool locked, bool printable);
+  void WriteEG_ObjectChoices(const TSheetAndId& sheetAndId, TEscherOPTRecord& opt, const ZUzObj* obj);
+  void WriteComment(const TSheetAndId& sheetAndId, TEscherOPTRecord& opt);
+  void WriteActiveXDrawing(const TSheetAndId& sheetAndId, TEscherOPTRecord& opt);
+  void WriteOfficeDrawing(const TSheetAndId& sheetAndId, TEscherOPTRecord& opt, const ZUzObj* obj);
+  // The shape's text holds XML this writer does not interpret.
+  static bool ShapeNeeds2010(const TEscherOPTRecord& opt);
+  // A group from its records: its own shape, then its members in order.
+  void WriteGroup(const TSheetAndId& sheetAndId, TEscherOPTRecord& opt, const ZUzObj* obj);
+  // The description of an object as its records hold it, in the form the
+  // object writers take: shape id as its id, transform from its child
+  // anchor (and its own space for a group).
+  IObjectProperties DescribeFromRecords(TSheet& sheet, TEscherOPTRecord& opt);
+
+  // --- graphic frames ---
+  // Chart parts, named when their frame is written and written after the
+  // sheets by WriteCharts, in this order.
+  std::vector<TXlsxChartAndUri> PendingCharts;
+  int32_t ExtraChartDrawingFileId = 0;
+  void WriteChartOrExtension(const TSheetAndId& sheetAndId, TEscherOPTRecord& opt, const ZUzObj* obj);
+  void WriteSheetChart(const TSheetAndId& sheetAndId, TZozChart& chartSheet);
+  void WriteGraphic(const TSheetAndId& sheetAndId, const ZUzObj* obj, TZozChart* chartSheet);
+  // A chart's reference: its part is named and queued now.
+  void WriteChartDef(const TSheetAndId& sheetAndId, TXlsxChartSpace* chart);
+  // The queued chart parts; print names the sheets for the references.
+  void WriteCharts(IFormulaPrintGlobals* print);
+
+  // --- chart user shapes ---
+  // The part name of chart drawing number n.
+  static UString ChartDrawingName(int32_t number);
+  // The user-shape part of a chart: one anchor per entry whose shape the
+  // drawing holds and saves.
+  void WriteChartDrawing(const TSheetAndId& sheetAndId, int32_t number, const TChartShapePropsList& list);
+  void WriteActualChartDrawing(const TSheetAndId& sheetAndId, const TChartShapeProps& shapeProps, int32_t index);
+  void WriteChartAnchorCoord(std::u16string_view elementName, double value);
 
   // --- text ---
   // The run properties element: "rPr" and "endParaRPr" deferred (left out

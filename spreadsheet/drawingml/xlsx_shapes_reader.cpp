@@ -61,6 +61,8 @@ bool TXlsxDrawingLoader::ReadEG_ObjectChoices(const IObjectProperties& props) {
   if (name == u"sp") ReadSp(props);
   else if (name == u"cxnSp") ReadCxnSp(props);
   else if (name == u"grpSp") ReadGrpSp(props);
+  else if (name == u"pic") ReadPic(props);
+  else if (name == u"graphicFrame") ReadGraphicFrame(props);
   else return false;
   return true;
 }

@@ -22,6 +22,10 @@ bool TXlsxDrawingWriter::WriteEG_ObjectChoice(const TObjectProperties& props, bo
     WriteGroup(props, keptXml);
     return true;
   }
+  if (shape->Get_ObjectType() == TObjectType::Picture) {
+    WritePic(props);
+    return true;
+  }
   if (shape->Get_ObjectType() != TObjectType::MicrosoftOfficeDrawing && !shape->Get_IsConnector()) return false;
   WriteShape(props, keptXml);
   return true;

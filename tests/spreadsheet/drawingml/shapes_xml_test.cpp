@@ -141,7 +141,7 @@ TEST(ShapesXml, ShapesConnectorsAndGroupsRead) {
 
   const IObjectProperties& group = objects[1];
   EXPECT_EQ(Options(group).Get_ObjectType(), TObjectType::Group);
-  ASSERT_EQ(group->FGroupedShapes.size(), 2u);  // the picture is not a shape
+  ASSERT_EQ(group->FGroupedShapes.size(), 3u);  // a connector, a group and a picture
   const IObjectProperties& arrow = group->FGroupedShapes[0];
   EXPECT_TRUE(Options(arrow).Get_IsConnector());
   EXPECT_TRUE(arrow->FMacro.empty());
@@ -149,6 +149,8 @@ TEST(ShapesXml, ShapesConnectorsAndGroupsRead) {
   EXPECT_EQ(Options(arrow).Get_StartShapeConnection().Get_ShapeId(), 2);
   EXPECT_EQ(Options(group->FGroupedShapes[1]).Get_ObjectType(), TObjectType::Group);
   EXPECT_EQ(group->FGroupedShapes[1]->FGroupedShapes.size(), 1u);
+  EXPECT_EQ(Options(group->FGroupedShapes[2]).Get_ObjectType(), TObjectType::Picture);
+  EXPECT_EQ(group->FGroupedShapes[2]->FShapeName, u"P");
   ASSERT_TRUE(group->ChExt);
   EXPECT_EQ(group->_XlsxSpPrKept.size(), 1u);  // the group's fill
 }

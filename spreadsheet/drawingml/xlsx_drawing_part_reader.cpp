@@ -1,0 +1,293 @@
+// Reading a drawing part ("wsDr") into a sheet: the three anchor kinds with
+// their cell markers, the client data, and what happens to each object
+// read: a comment's box goes to its note, a chart sheet's chart to the
+// sheet, everything else joins the sheet's drawing.
+//
+// Markers count rows and columns from 0 in the part and from 1 here; the
+// anchors the objects keep count from 0 again. Lengths are EMU, turned into
+// pixels (9525 EMU each) against the sheet's own row heights and column
+// widths.
+
+#include <cmath>
+#include <limits>
+
+#include "spreadsheet/chart/xlsx_chart_space.h"
+#include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/core/messages.h"
+#include "spreadsheet/core/trace.h"
+#include "spreadsheet/drawingml/drawingml_scopes.h"
+#include "spreadsheet/drawingml/xlsx_drawing_loader.h"
+#include "spreadsheet/drawingml/xlsx_sheet_sizes.h"
+#include "spreadsheet/model/chart_sheet.h"
+#include "spreadsheet/model/notes.h"
+#include "spreadsheet/model/sheet.h"
+#include "spreadsheet/objects/rule_records.h"
+#include "spreadsheet/objects/shape_records.h"
+#include "spreadsheet/objects/sheet_drawing.h"
+#include "spreadsheet/package/open_xml_names.h"
+#include "spreadsheet/package/open_xml_reader.h"
+#include "spreadsheet/values/comment_properties.h"
+#include "spreadsheet/xlsx/xlsx_sheet_reader.h"
+
+namespace dedodiv {
+
+namespace {
+
+constexpr double EmuPerPixel = 9525.0;
+
+// Pixels of an EMU length, refused when they leave 32 bits.
+double PixelsOfEmu(const TDrawingCoordinate& c) {
+  const double pixels = double(c.Get_Emu()) / EmuPerPixel;
+  if (!(std::fabs(pixels) <= double(std::numeric_limits<int32_t>::max())))
+    throw ERangeError(u"A drawing length does not fit in 32 bits.");
+  return pixels;
+}
+
+TDrawingCoordinate EmuOfPixels(int32_t pixels) {
+  return TDrawingCoordinate::Create(int64_t(std::llround(double(pixels) * EmuPerPixel)));
+}
+
+// A marker's row or column, from 0 in the part to 1 here.
+int32_t OneBased(int32_t value) {
+  if (value == std::numeric_limits<int32_t>::max()) throw ERangeError(u"A drawing marker is out of range.");
+  return value + 1;
+}
+
+// Puts the reader's part back however the reading ends.
+struct TPartRestore {
+  TOpenXmlReader& Reader;
+  ~TPartRestore() { Reader.PopPart(); }
+};
+
+// Removes the markup-compatibility level however the element ends.
+struct TAlternateContentLevel {
+  TOpenXmlReader& Reader;
+  explicit TAlternateContentLevel(TOpenXmlReader& r) : Reader(r) { r.PushAlternateContent(TExcelFileFormat::v2013); }
+  ~TAlternateContentLevel() { Reader.PopAlternateContent(); }
+};
+
+// The shape container of what the drawing made for an object: a group's
+// container, or the container of a shape's client data.
+TEscherContainerRecord* ContainerOfAdded(TEscherRecord* added) {
+  if (auto* container = dynamic_cast<TEscherContainerRecord*>(added)) return container;
+  return added ? dynamic_cast<TEscherContainerRecord*>(added->Parent()) : nullptr;
+}
+
+}  // namespace
+
+TZozAnchorType TXlsxDrawingLoader::GetZozAnchor(std::u16string_view editAs) {
+  if (editAs == u"absolute") return TZozAnchorType::DontMoveAndDontResize;
+  if (editAs == u"oneCell") return TZozAnchorType::MoveAndDontResize;
+  return TZozAnchorType::MoveAndResize;
+}
+
+void TXlsxDrawingLoader::ReadDrawing(const UString& partUri, TSheet& sheet, int32_t sheetIndex,
+                                     TLegacyInfo* legacy, TCommentLocator* comments,
+                                     TXlsxIdToShapeDictionary* idToShape) {
+  TOpenXmlReader& r = DataStream;
+  r.PushPart();
+  TPartRestore restore{r};
+  r.SelectMasterPartFromUri(partUri, r.OpenXmlNamespaces->SpreadsheetDrawingNamespace);
+  ReadDrawingRoots(sheet, sheetIndex, legacy, comments, idToShape);
+}
+
+void TXlsxDrawingLoader::ReadDrawingRoots(TSheet& sheet, int32_t sheetIndex, TLegacyInfo* legacy,
+                                          TCommentLocator* comments, TXlsxIdToShapeDictionary* idToShape) {
+  TOpenXmlReader& r = DataStream;
+  r.DefaultNamespace = r.OpenXmlNamespaces->SpreadsheetDrawingNamespace;
+  ReadPartRoots(r, u"wsDr", [&] { ReadWsDr(sheet, sheetIndex, legacy, comments, idToShape); });
+}
+
+void TXlsxDrawingLoader::ReadWsDr(TSheet& sheet, int32_t sheetIndex, TLegacyInfo* legacy,
+                                  TCommentLocator* comments, TXlsxIdToShapeDictionary* idToShape) {
+  TOpenXmlReader& r = DataStream;
+  TAlternateContentLevel level(r);
+  ReadXlsxChildren(r, [&] {
+    const UString& name = r.RecordName();
+    if (name == u"absoluteAnchor")
+      ReadCellAnchor(sheet, sheetIndex, TCellAnchorType::Absolute, legacy, comments, idToShape);
+    else if (name == u"oneCellAnchor")
+      ReadCellAnchor(sheet, sheetIndex, TCellAnchorType::OneCell, legacy, comments, idToShape);
+    else if (name == u"twoCellAnchor")
+      ReadCellAnchor(sheet, sheetIndex, TCellAnchorType::TwoCell, legacy, comments, idToShape);
+    else
+      r.FinishTagAndIgnoreChildren();
+  });
+}
+
+void TXlsxDrawingLoader::ReadCellAnchor(TSheet& sheet, int32_t sheetIndex, TCellAnchorType kind,
+                                        TLegacyInfo* legacy, TCommentLocator* comments,
+                                        TXlsxIdToShapeDictionary* idToShape) {
+  IObjectProperties props = TObjectProperties_Create();
+  props->FShapeOptions = TShapeProperties::Create();
+  EnsureShapeOptions(*props);
+  TWorkbookGlobals* globals = sheet.FWorkbookGlobals;
+  TZozChart* chartSheet = sheet.SheetType() == TSheetType::Chart ? dynamic_cast<TZozChart*>(&sheet) : nullptr;
+  FFrameGlobals = globals;
+  FFrameChartSheet = chartSheet;
+  FFrameSheetIndex = sheetIndex;
+  struct TFrameReset {
+    TXlsxDrawingLoader& Loader;
+    ~TFrameReset() {
+      Loader.FFrameGlobals = nullptr;
+      Loader.FFrameChartSheet = nullptr;
+    }
+  } frameReset{*this};
+  ReadObjProps(&sheet, globals, kind, props);
+
+  if (comments && sheet.Notes)
+    if (const TXlsxCommentInfo* comment = comments->FindComment(props->XlsxId)) {
+      sheet.Notes->AddNewComment(comment->CellRef.Get_Row() - 1, comment->CellRef.Get_Col() - 1,
+                                 comment->CommentText, comment->Author, props);
+      return;
+    }
+
+  const bool isChart = props->XlsxExtension && props->XlsxExtension->ExtensionType == TExtensionType::Chart;
+  if (isChart && chartSheet) {
+    auto definition = std::make_unique<TChartDef>(globals);
+    definition->XlsxChart.reset(static_cast<TXlsxChartSpace*>(props->XlsxExtension.release()));
+    definition->XlsxChart->ZozChart = chartSheet;
+    chartSheet->Chart = std::move(definition);
+    return;
+  }
+  if (!sheet.Notes) return;
+  TDrawing& drawing = sheet.Notes->EnsureDrawing();
+  TEscherRecord* shape = nullptr;
+  if (isChart) {
+    // An embedded chart: the chart space under a chart object of its own,
+    // which the drawing object holds.
+    auto definition = std::make_unique<TChartDef>(globals);
+    definition->XlsxChart.reset(static_cast<TXlsxChartSpace*>(props->XlsxExtension.release()));
+    auto chart = std::make_unique<TZozChart>(globals, true, std::move(definition));
+    chart->Chart->XlsxChart->ZozChart = chart.get();
+    TEscherClientDataRecord* record =
+        drawing.AddChart(Workbook, &sheet, sheetIndex, props.get(), nullptr, true, std::move(chart));
+    shape = record ? record->Parent() : nullptr;
+  } else {
+    shape = drawing.AddObject(Workbook, &sheet, sheetIndex, *props, nullptr, true,
+                              legacy ? &legacy->Controls : nullptr, legacy ? &legacy->ObjProps : nullptr);
+  }
+  TEscherContainerRecord* container = ContainerOfAdded(shape);
+  if (!container) return;
+  if (idToShape) idToShape->Add(props->XlsxId, container);
+  LinkText(sheet, sheetIndex, *props, container);
+}
+
+std::unique_ptr<TParsedTokenList> TXlsxDrawingLoader::ParseLink(int32_t sheetIndex, const UString& text) {
+  if (ParseFormula) return ParseFormula(sheetIndex, text);
+  return TDrawing::GetFmlaTokens(Workbook, sheetIndex, text);
+}
+
+void TXlsxDrawingLoader::LinkText(TSheet& sheet, int32_t sheetIndex, const TObjectProperties& props,
+                                  TEscherRecord* shape) {
+  if (props.FLinkedFmla.empty() || !props.LegacyId.empty() || !sheet.Notes) return;
+  TEscherContainerRecord* container = ContainerOfAdded(shape);
+  if (!container) return;
+  std::unique_ptr<TParsedTokenList> tokens;
+  try {
+    tokens = ParseLink(sheetIndex, props.FLinkedFmla);
+  } catch (const EDedoDivException&) {
+    tokens.reset();
+  }
+  if (!tokens) {
+    // The shape keeps the text it shows; the link to the cell is gone.
+    if (TDedoDivTrace::Get_HasListeners())
+      TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(
+          TDedoDivError::XlsxPartNotSaved, u"A shape's text link that does not parse was dropped: " + props.FLinkedFmla));
+    return;
+  }
+  sheet.Notes->EnsureDrawing().SetShapeLink(container, std::move(tokens));
+}
+
+void TXlsxDrawingLoader::ReadObjProps(TSheet* sheet, TWorkbookGlobals*, TCellAnchorType kind,
+                                      const IObjectProperties& props) {
+  TOpenXmlReader& r = DataStream;
+  TZozAnchorType anchorType = GetZozAnchor(r.GetAttribute(u"editAs"));
+  if (r.IsSimpleTag()) {
+    r.NextTag();
+    return;
+  }
+  int32_t row1 = 0, col1 = 0, row2 = 0, col2 = 0;
+  TDrawingCoordinate rowOff1, colOff1, rowOff2, colOff2, x, y, cx, cy;
+  {
+    TAlternateContentLevel level(r);
+    ReadXlsxChildren(r, [&] {
+      const UString& name = r.RecordName();
+      if (name == u"from" && kind != TCellAnchorType::Absolute) ReadMarker(row1, col1, rowOff1, colOff1);
+      else if (name == u"to" && kind == TCellAnchorType::TwoCell) ReadMarker(row2, col2, rowOff2, colOff2);
+      else if (name == u"pos" && kind == TCellAnchorType::Absolute) ReadPos(x, y);
+      else if (name == u"ext" && kind != TCellAnchorType::TwoCell) ReadExt(cx, cy);
+      else if (name == u"clientData") ReadClientData(props);
+      else if (!ReadAnchoredObject(props)) r.FinishTagAndIgnoreChildren();
+    });
+  }
+  if (!sheet) return;
+  TDrawingSheetSizes sizes(Workbook, *sheet);
+  if (kind == TCellAnchorType::Absolute) {
+    const TClientAnchor from = TClientAnchor::Create(anchorType, 1, 0.0, 1, 0.0, PixelsOfEmu(y), PixelsOfEmu(x), &sizes);
+    row1 = from.FRow2;
+    rowOff1 = EmuOfPixels(from.Dy2Pix(&sizes));
+    col1 = from.FCol2;
+    colOff1 = EmuOfPixels(from.Dx2Pix(&sizes));
+  }
+  bool anchored = false;
+  if (kind != TCellAnchorType::TwoCell) {
+    anchorType = kind == TCellAnchorType::Absolute ? TZozAnchorType::DontMoveAndDontResize
+                                                   : TZozAnchorType::MoveAndDontResize;
+    if (cx.Get_Emu() > 0 && cy.Get_Emu() > 0) {
+      props->FAnchor = TClientAnchor::Create(anchorType, row1, PixelsOfEmu(rowOff1), col1, PixelsOfEmu(colOff1),
+                                             PixelsOfEmu(cy), PixelsOfEmu(cx), &sizes)
+                           .Dec();
+      anchored = true;
+    }
+  } else if (row1 > 0 && row2 > 0) {
+    props->FAnchor = TClientAnchor::Create(anchorType, row1, PixelsOfEmu(rowOff1), col1, PixelsOfEmu(colOff1), row2,
+                                           PixelsOfEmu(rowOff2), col2, PixelsOfEmu(colOff2), &sizes, false)
+                         .Dec();
+    anchored = true;
+  }
+  if (anchored) {
+    props->FAnchor.FChartCoords = sheet->SheetType() == TSheetType::Chart;
+    props->FAnchor.CellAnchorType = kind;
+  }
+}
+
+bool TXlsxDrawingLoader::ReadAnchoredObject(const IObjectProperties& props) { return ReadEG_ObjectChoices(props); }
+
+void TXlsxDrawingLoader::ReadMarker(int32_t& row, int32_t& col, TDrawingCoordinate& rowOff,
+                                    TDrawingCoordinate& colOff) {
+  TOpenXmlReader& r = DataStream;
+  row = col = 0;
+  rowOff = colOff = TDrawingCoordinate::Create(0);
+  ReadXlsxChildren(r, [&] {
+    const UString& name = r.RecordName();
+    if (name == u"col") col = OneBased(r.ReadValueAsInt());
+    else if (name == u"row") row = OneBased(r.ReadValueAsInt());
+    else if (name == u"colOff") colOff = TOpenXmlReader::GetAttributeAsDrawingCoord(r.ReadValueAsString());
+    else if (name == u"rowOff") rowOff = TOpenXmlReader::GetAttributeAsDrawingCoord(r.ReadValueAsString());
+    else r.FinishTagAndIgnoreChildren();
+  });
+}
+
+void TXlsxDrawingLoader::ReadPos(TDrawingCoordinate& x, TDrawingCoordinate& y) {
+  TOpenXmlReader& r = DataStream;
+  x = r.GetAttributeAsDrawingCoord(u"x", TDrawingCoordinate::Create(0));
+  y = r.GetAttributeAsDrawingCoord(u"y", TDrawingCoordinate::Create(0));
+  r.FinishTagAndIgnoreChildren();
+}
+
+void TXlsxDrawingLoader::ReadExt(TDrawingCoordinate& cx, TDrawingCoordinate& cy) {
+  TOpenXmlReader& r = DataStream;
+  cx = r.GetAttributeAsDrawingCoord(u"cx", TDrawingCoordinate::Create(0));
+  cy = r.GetAttributeAsDrawingCoord(u"cy", TDrawingCoordinate::Create(0));
+  r.FinishTagAndIgnoreChildren();
+}
+
+void TXlsxDrawingLoader::ReadClientData(const IObjectProperties& props) {
+  TOpenXmlReader& r = DataStream;
+  props->FLock = r.GetAttributeAsBool(u"fLocksWithSheet", true);
+  props->FPrint = r.GetAttributeAsBool(u"fPrintsWithSheet", true);
+  r.FinishTagAndIgnoreChildren();
+}
+
+}  // namespace dedodiv

@@ -1,0 +1,500 @@
+// Writing a sheet's drawing part from its Office Drawing records: one
+// anchor element per object in the order of the drawing, members of
+// groups inside their group, the cNvPr id of each object its shape id.
+// Which objects go into the part at all, and which stand in a
+// markup-compatibility wrapper, depends on the kind of their client data.
+//
+// The object bodies are written by the description writers: the
+// description is made from the records (name, kind, options, fill, line,
+// effects, text, hyperlinks, flips, and the transform from the child
+// anchor or the group's own space). A preset shape gets the preset
+// geometry of its shape type with the adjust values of its options.
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+
+#include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/core/string_ops.h"
+#include "spreadsheet/core/zoz_consts.h"
+#include "spreadsheet/drawing/shape_geom.h"
+#include "spreadsheet/drawing/shape_presets.h"
+#include "spreadsheet/drawingml/drawingml_scopes.h"
+#include "spreadsheet/drawingml/xlsx_drawing_writer.h"
+#include "spreadsheet/drawingml/xlsx_frame_namespaces.h"
+#include "spreadsheet/drawingml/xlsx_sheet_sizes.h"
+#include "spreadsheet/formula/formula_printer.h"
+#include "spreadsheet/model/chart_sheet.h"
+#include "spreadsheet/model/notes.h"
+#include "spreadsheet/model/sheet.h"
+#include "spreadsheet/objects/anchor_records.h"
+#include "spreadsheet/objects/client_data.h"
+#include "spreadsheet/objects/drawing_caches.h"
+#include "spreadsheet/objects/obj_record.h"
+#include "spreadsheet/objects/shape_records.h"
+#include "spreadsheet/objects/sheet_drawing.h"
+#include "spreadsheet/package/open_xml_names.h"
+#include "spreadsheet/package/open_xml_writer.h"
+
+namespace dedodiv {
+
+namespace {
+
+constexpr double EmuPerPixel = 9525.0;
+
+TDrawingCoordinate EmuOf(double pixels) {
+  const double emu = std::nearbyint(pixels * EmuPerPixel);
+  if (!(std::fabs(emu) < 9.2e18)) throw ERangeError(u"A drawing length is out of range.");
+  return TDrawingCoordinate::Create(int64_t(emu));
+}
+
+UString EmuText(int64_t value) {
+  const std::string text = std::to_string(value);
+  return UString(text.begin(), text.end());
+}
+
+TObjectType ObjectTypeOf(const ZUzObj* obj) {
+  return obj ? static_cast<TObjectType>(obj->Get_ObjType()) : TObjectType::Undefined;
+}
+
+const ZUzObj* ClientOf(const TEscherOPTRecord& opt) { return opt.GetObj(); }
+
+TExtensionType ExtensionOf(const ZUzObj* obj) {
+  return obj && obj->XlsxExtension ? obj->XlsxExtension->ExtensionType : TExtensionType::None;
+}
+
+// The chart space an object's chart holds; none for charts of .xls files.
+TXlsxChartSpace* ChartSpaceOf(const ZUzObj* obj) {
+  auto* chart = obj ? dynamic_cast<TZozChart*>(obj->Chart()) : nullptr;
+  return chart && chart->Chart ? chart->Chart->GetXlsxChart() : nullptr;
+}
+
+// A preset geometry with the adjust values the options hold.
+IShapeGeom PresetGeometry(TShapeType type, const IShapeOptionList& options) {
+  const std::optional<std::u16string_view> name = TDrawingPresetGeom::FromShapeType(type);
+  if (!name) return nullptr;
+  IShapeGeom geom = TShapeGeom_Create(UString(*name));
+  if (!options) return geom;
+  const int32_t first = int32_t(TShapeOption::adjustValue);
+  const std::vector<int32_t> keys = options->Get_Keys();
+  const auto has = [&keys](int32_t key) { return std::find(keys.begin(), keys.end(), key) != keys.end(); };
+  int32_t last = -1;
+  for (int32_t i = 0; i < 10; ++i)
+    if (has(first + i)) last = i;
+  for (int32_t i = 0; i <= last; ++i) {
+    if (!has(first + i)) continue;
+    const int32_t value = TShapePresets::ConvertAdjustFromBiff8(int32_t(options->AsLong(TShapeOption(first + i), 0)));
+    const UString guide = last == 0 ? UString(u"adj") : u"adj" + IntToString(i + 1);
+    geom->AvList().Add(TShapeGuide::Create(guide, std::make_unique<TShapeVal>(double(value))));
+  }
+  return geom;
+}
+
+}  // namespace
+
+UString TXlsxDrawingWriter::GetDrawingUri(int32_t drawingNumber) {
+  return u"/xl/drawings/drawing" + IntToString(drawingNumber) + u".xml";
+}
+
+void TXlsxDrawingWriter::WriteDrawing(TSheet& sheet, int32_t drawingNumber, const UString& sheetUri) {
+  TOpenXmlWriter& w = DataStream;
+  const UString uri = GetDrawingUri(drawingNumber);
+  w.CreatePart(uri, u"application/vnd.openxmlformats-officedocument.drawing+xml");
+  if (!sheetUri.empty())
+    w.CreateRelationshipToUri(sheetUri, uri, TTargetMode::Internal, w.OpenXmlNamespaces->DrawingRelationshipType);
+  WriteDrawingDocument(sheet, drawingNumber);
+}
+
+void TXlsxDrawingWriter::WriteDrawingDocument(TSheet& sheet, int32_t drawingNumber) {
+  TOpenXmlWriter& w = DataStream;
+  w.WriteStartDocument(u"wsDr", u"xdr", w.OpenXmlNamespaces->SpreadsheetDrawingNamespace);
+  w.WriteAtt(u"xmlns:a", w.OpenXmlNamespaces->DrawingNamespace);
+  {
+    drawingml_xml::TDrawingMLPrefixScope scope(w, u"xdr");
+    WriteActualDrawing(TSheetAndId::Create(&sheet, drawingNumber));
+  }
+  w.WriteEndDocument();
+  w.DefaultNamespacePrefix.clear();
+}
+
+bool TXlsxDrawingWriter::DrawingMustBeSaved(TSheetType sheetType, const ZUzObj* obj, const TEscherOPTRecord* opt,
+                                            bool isStrict) {
+  if (!obj) return false;
+  const bool drawingSheet = sheetType == TSheetType::Worksheet || sheetType == TSheetType::Chart;
+  switch (ObjectTypeOf(obj)) {
+    case TObjectType::Group: return true;
+    case TObjectType::Line:
+    case TObjectType::Rectangle:
+    case TObjectType::Oval:
+    case TObjectType::Arc:
+    case TObjectType::Text:
+    case TObjectType::Button:
+    case TObjectType::Polygon:
+    case TObjectType::CheckBox:
+    case TObjectType::OptionButton:
+    case TObjectType::EditBox:
+    case TObjectType::LabelObj:
+    case TObjectType::Spinner:
+    case TObjectType::ScrollBar:
+    case TObjectType::ListBox:
+    case TObjectType::GroupBox:
+    case TObjectType::MicrosoftOfficeDrawing: return drawingSheet;
+    // Charts of .xls files have no chart part to be written as.
+    case TObjectType::Chart: return ChartSpaceOf(obj) != nullptr;
+    case TObjectType::Picture: {
+      if (!opt || !opt->HasBlip()) return false;
+      if (!obj->Get_IsActiveXWithData()) return true;
+      return obj->HasRelatedParts() && opt->ShapeId() >= 0;
+    }
+    case TObjectType::ComboBox: return sheetType == TSheetType::Worksheet && !obj->Get_IsSpecialDropdown();
+    case TObjectType::Comment: return isStrict;
+    default: return false;
+  }
+}
+
+void TXlsxDrawingWriter::WriteMarker(std::u16string_view elementName, std::u16string_view prefix, int32_t row,
+                                     int32_t col, const TDrawingCoordinate& rowOff,
+                                     const TDrawingCoordinate& colOff) {
+  if (row < 1 || col < 1) throw ERangeError(u"A drawing marker is out of range.");
+  TOpenXmlWriter& w = DataStream;
+  drawingml_xml::TDrawingMLPrefixScope scope(w, prefix);
+  w.WriteStartElement(elementName, false);
+  w.WriteElement(u"col", col - 1);
+  w.WriteElement(u"colOff", EmuText(colOff.Get_Emu()));
+  w.WriteElement(u"row", row - 1);
+  w.WriteElement(u"rowOff", EmuText(rowOff.Get_Emu()));
+  w.WriteEndElement();
+}
+
+void TXlsxDrawingWriter::WriteActualDrawing(const TSheetAndId& sheetAndId) {
+  TSheet& sheet = *sheetAndId.Sheet;
+  if (sheet.SheetType() == TSheetType::Chart) {
+    WriteSheetChartDrawing(sheetAndId);
+    return;
+  }
+  TDrawing* drawing = sheet.Notes ? sheet.Notes->Drawing.get() : nullptr;
+  if (!drawing || !drawing->HasTree()) return;
+  for (int32_t i = 0; i < drawing->Get_ObjectCount(); ++i) {
+    TEscherOPTRecord* opt = drawing->GetOPT(i);
+    if (!opt) continue;
+    std::optional<std::array<int64_t, 4>> bounds;
+    const TClientAnchor anchor = opt->GetAnchor(bounds);
+    if (!anchor.HasValue()) continue;
+    WriteOneActualDrawing(anchor.Inc(), sheetAndId, *opt);
+  }
+}
+
+void TXlsxDrawingWriter::WriteSheetChartDrawing(const TSheetAndId& sheetAndId) {
+  auto* chartSheet = dynamic_cast<TZozChart*>(sheetAndId.Sheet);
+  if (!chartSheet || !chartSheet->Chart || !chartSheet->Chart->GetXlsxChart()) return;
+  // The chart covers the sheet: position and size are the reader's to fit.
+  TOpenXmlWriter& w = DataStream;
+  w.WriteStartElement(u"absoluteAnchor", false);
+  w.WriteStartElement(u"pos", false);
+  w.WriteAtt(u"x", int32_t(0));
+  w.WriteAtt(u"y", int32_t(0));
+  w.WriteEndElement();
+  w.WriteStartElement(u"ext", false);
+  w.WriteAtt(u"cx", int64_t(9294091));
+  w.WriteAtt(u"cy", int64_t(6070145));
+  w.WriteEndElement();
+  WriteSheetChart(sheetAndId, *chartSheet);
+  WriteClientData(true, true);
+  w.WriteEndElement();
+}
+
+void TXlsxDrawingWriter::WriteOneActualDrawing(const TClientAnchor& anchor, const TSheetAndId& sheetAndId,
+                                               TEscherOPTRecord& opt) {
+  const bool wrapped = WriteStartAlternateContent(sheetAndId.Sheet->SheetType(), opt);
+  switch (anchor.CellAnchorType) {
+    case TCellAnchorType::Absolute: WriteAbsoluteAnchor(anchor, sheetAndId, opt); break;
+    case TCellAnchorType::OneCell: WriteOneCellAnchor(anchor, sheetAndId, opt); break;
+    case TCellAnchorType::TwoCell: WriteTwoCellAnchor(anchor, sheetAndId, opt); break;
+  }
+  WriteEndAlternateContent(wrapped);
+}
+
+bool TXlsxDrawingWriter::WriteStartAlternateContent(TSheetType sheetType, TEscherOPTRecord& opt) {
+  const ZUzObj* obj = ClientOf(opt);
+  if (!obj || !obj->Get_IsActiveXOrFormControlOrCameraOrOle()) return false;
+  if (!DrawingMustBeSaved(sheetType, obj, &opt, DataStream.OpenXmlNamespaces->IsStrict)) return false;
+  TOpenXmlWriter& w = DataStream;
+  w.WriteStartAlternateContent();
+  w.WriteChoice(u"a14", drawingml_xml::kA14Namespace);
+  return true;
+}
+
+void TXlsxDrawingWriter::WriteEndAlternateContent(bool wrapped) {
+  if (!wrapped) return;
+  TOpenXmlWriter& w = DataStream;
+  w.WriteEndElement();
+  w.WriteStartElement(u"Fallback", u"mc", false, MarkupCompatibilityNamespace);
+  w.WriteEndElement();
+  w.WriteEndElement();
+}
+
+namespace {
+
+template <class Start>
+void WriteAnchorElement(TXlsxDrawingWriter& writer, const TSheetAndId& sheetAndId, TEscherOPTRecord& opt,
+                        Start&& start) {
+  const ZUzObj* obj = opt.GetObj();
+  if (!TXlsxDrawingWriter::DrawingMustBeSaved(sheetAndId.Sheet->SheetType(), obj, &opt,
+                                              writer.DataStream.OpenXmlNamespaces->IsStrict))
+    return;
+  start();
+  writer.WriteEG_ObjectChoices(sheetAndId, opt, obj);
+  writer.WriteClientData(obj->Get_IsLocked(), obj->Get_IsPrintable());
+  writer.DataStream.WriteEndElement();
+}
+
+}  // namespace
+
+void TXlsxDrawingWriter::WriteAbsoluteAnchor(const TClientAnchor& anchor, const TSheetAndId& sheetAndId,
+                                             TEscherOPTRecord& opt) {
+  WriteAnchorElement(*this, sheetAndId, opt, [&] { WriteStartAbsoluteAnchor(anchor, *sheetAndId.Sheet); });
+}
+
+void TXlsxDrawingWriter::WriteOneCellAnchor(const TClientAnchor& anchor, const TSheetAndId& sheetAndId,
+                                            TEscherOPTRecord& opt) {
+  WriteAnchorElement(*this, sheetAndId, opt, [&] { WriteStartOneCellAnchor(anchor, *sheetAndId.Sheet); });
+}
+
+void TXlsxDrawingWriter::WriteTwoCellAnchor(const TClientAnchor& anchor, const TSheetAndId& sheetAndId,
+                                            TEscherOPTRecord& opt) {
+  WriteAnchorElement(*this, sheetAndId, opt, [&] { WriteStartTwoCellAnchor(anchor, *sheetAndId.Sheet); });
+}
+
+void TXlsxDrawingWriter::WriteStartAbsoluteAnchor(const TClientAnchor& anchor, TSheet& sheet) {
+  TOpenXmlWriter& w = DataStream;
+  TDrawingSheetSizes sizes(const_cast<TCoreExcelFile*>(xls), sheet);
+  double top = 0, left = 0, height = 0, width = 0;
+  anchor.CalcImageCoords(top, left, height, width, &sizes);
+  w.WriteStartElement(u"absoluteAnchor", false);
+  w.WriteStartElement(u"pos", false);
+  w.WriteAtt(u"x", EmuOf(left).Get_Emu());
+  w.WriteAtt(u"y", EmuOf(top).Get_Emu());
+  w.WriteEndElement();
+  w.WriteStartElement(u"ext", false);
+  w.WriteAtt(u"cx", EmuOf(width).Get_Emu());
+  w.WriteAtt(u"cy", EmuOf(height).Get_Emu());
+  w.WriteEndElement();
+}
+
+void TXlsxDrawingWriter::WriteStartOneCellAnchor(const TClientAnchor& anchor, TSheet& sheet) {
+  TOpenXmlWriter& w = DataStream;
+  TDrawingSheetSizes sizes(const_cast<TCoreExcelFile*>(xls), sheet);
+  w.WriteStartElement(u"oneCellAnchor", false);
+  WriteMarker(u"from", u"xdr", anchor.FRow1, anchor.FCol1, EmuOf(anchor.Dy1Pix(&sizes)), EmuOf(anchor.Dx1Pix(&sizes)));
+  double height = 0, width = 0;
+  anchor.CalcImageCoords(height, width, &sizes);
+  w.WriteStartElement(u"ext", false);
+  w.WriteAtt(u"cx", EmuOf(width).Get_Emu());
+  w.WriteAtt(u"cy", EmuOf(height).Get_Emu());
+  w.WriteEndElement();
+}
+
+void TXlsxDrawingWriter::WriteStartTwoCellAnchor(const TClientAnchor& anchor, TSheet& sheet) {
+  TOpenXmlWriter& w = DataStream;
+  TDrawingSheetSizes sizes(const_cast<TCoreExcelFile*>(xls), sheet);
+  w.WriteStartElement(u"twoCellAnchor", false);
+  w.WriteAtt(u"editAs", GetZozAnchor(anchor.FAnchorType));
+  WriteMarker(u"from", u"xdr", anchor.FRow1, anchor.FCol1, EmuOf(anchor.Dy1Pix(&sizes)), EmuOf(anchor.Dx1Pix(&sizes)));
+  WriteMarker(u"to", u"xdr", anchor.FRow2, anchor.FCol2, EmuOf(anchor.Dy2Pix(&sizes)), EmuOf(anchor.Dx2Pix(&sizes)));
+}
+
+std::u16string_view TXlsxDrawingWriter::GetZozAnchor(TZozAnchorType anchorType) {
+  switch (anchorType) {
+    case TZozAnchorType::MoveAndDontResize: return u"oneCell";
+    case TZozAnchorType::DontMoveAndDontResize: return u"absolute";
+    default: return {};
+  }
+}
+
+void TXlsxDrawingWriter::WriteClientData(bool locked, bool printable) {
+  TOpenXmlWriter& w = DataStream;
+  w.WriteStartElement(u"clientData", false);
+  if (!locked) w.WriteAtt(u"fLocksWithSheet", false);
+  if (!printable) w.WriteAtt(u"fPrintsWithSheet", false);
+  w.WriteEndElement();
+}
+
+void TXlsxDrawingWriter::WriteEG_ObjectChoices(const TSheetAndId& sheetAndId, TEscherOPTRecord& opt,
+                                               const ZUzObj* obj) {
+  if (!DrawingMustBeSaved(sheetAndId.Sheet->SheetType(), obj, &opt, DataStream.OpenXmlNamespaces->IsStrict)) return;
+  switch (ObjectTypeOf(obj)) {
+    case TObjectType::Group: WriteGroup(sheetAndId, opt, obj); break;
+    case TObjectType::Line:
+    case TObjectType::Rectangle:
+    case TObjectType::Oval:
+    case TObjectType::Arc:
+    case TObjectType::Text:
+    case TObjectType::Polygon:
+    case TObjectType::EditBox:
+    case TObjectType::MicrosoftOfficeDrawing: WriteOfficeDrawing(sheetAndId, opt, obj); break;
+    case TObjectType::Chart: WriteChartOrExtension(sheetAndId, opt, obj); break;
+    case TObjectType::Picture:
+      if (obj->Get_IsActiveXWithData() || obj->Get_IsOleObject()) WriteActiveXDrawing(sheetAndId, opt);
+      else WritePic(*DescribeFromRecords(*sheetAndId.Sheet, opt));
+      break;
+    case TObjectType::Button:
+    case TObjectType::CheckBox:
+    case TObjectType::OptionButton:
+    case TObjectType::LabelObj:
+    case TObjectType::Spinner:
+    case TObjectType::ScrollBar:
+    case TObjectType::ListBox:
+    case TObjectType::GroupBox:
+    case TObjectType::ComboBox: WriteActiveXDrawing(sheetAndId, opt); break;
+    case TObjectType::Comment: WriteComment(sheetAndId, opt); break;
+    default: break;
+  }
+}
+
+void TXlsxDrawingWriter::WriteComment(const TSheetAndId& sheetAndId, TEscherOPTRecord& opt) {
+  WriteShape(*DescribeFromRecords(*sheetAndId.Sheet, opt), true);
+}
+
+void TXlsxDrawingWriter::WriteActiveXDrawing(const TSheetAndId& sheetAndId, TEscherOPTRecord& opt) {
+  WriteShape(*DescribeFromRecords(*sheetAndId.Sheet, opt), true);
+}
+
+void TXlsxDrawingWriter::WriteOfficeDrawing(const TSheetAndId& sheetAndId, TEscherOPTRecord& opt, const ZUzObj* obj) {
+  TOpenXmlWriter& w = DataStream;
+  const TExtensionType extension = ExtensionOf(obj);
+  const IObjectProperties props = DescribeFromRecords(*sheetAndId.Sheet, opt);
+  auto wrap = [&](std::u16string_view prefix, std::u16string_view ns, const std::function<void()>& choice,
+                  bool fallbackKeptXml) {
+    w.WriteStartAlternateContent();
+    w.WriteChoice(prefix, ns);
+    choice();
+    w.WriteEndElement();
+    w.WriteStartElement(u"Fallback", u"mc", false, MarkupCompatibilityNamespace);
+    WriteShape(*props, fallbackKeptXml);
+    w.WriteEndElement();
+    w.WriteEndElement();
+  };
+  switch (extension) {
+    case TExtensionType::Slicer:
+      wrap(u"a14", drawingml_xml::kA14Namespace, [&] { WriteChartOrExtension(sheetAndId, opt, obj); }, false);
+      break;
+    case TExtensionType::TableSlicer:
+      wrap(u"sle15", drawingml_xml::kSlicer2012Namespace, [&] { WriteChartOrExtension(sheetAndId, opt, obj); },
+           false);
+      break;
+    case TExtensionType::Timeline:
+      wrap(u"tsle", drawingml_xml::kTimeslicerNamespace, [&] { WriteChartOrExtension(sheetAndId, opt, obj); },
+           false);
+      break;
+    default:
+      if (ShapeNeeds2010(opt)) wrap(u"a14", drawingml_xml::kA14Namespace, [&] { WriteShape(*props, true); }, false);
+      else WriteShape(*props, false);
+      break;
+  }
+}
+
+bool TXlsxDrawingWriter::ShapeNeeds2010(const TEscherOPTRecord& opt) {
+  const TDrawingRichString& text = opt.GetRawTxPr().TextExt;
+  return text.HasValue() && text.HasUnknownXml();
+}
+
+void TXlsxDrawingWriter::WriteGroup(const TSheetAndId& sheetAndId, TEscherOPTRecord& opt, const ZUzObj*) {
+  TOpenXmlWriter& w = DataStream;
+  const IObjectProperties props = DescribeFromRecords(*sheetAndId.Sheet, opt);
+  w.WriteStartElement(u"grpSp", false);
+  WriteNvGrpSpPr(*props, props->XlsxId, props->FShapeName);
+  w.WriteStartElement(u"grpSpPr", false);
+  {
+    drawingml_xml::TDrawingMLPrefixScope scope(w, u"a");
+    WriteXfrm(*props);
+  }
+  w.WriteEndElement();
+  TEscherSpContainerRecord* own = opt.GetSP();
+  auto* group = own ? dynamic_cast<TEscherContainerRecord*>(own->Parent()) : nullptr;
+  if (group) {
+    const TEscherRecordList& members = group->ContainedRecords();
+    for (int32_t i = 1; i < members.Count(); ++i) {
+      TEscherRecord* member = members.Item(i);
+      auto* container = dynamic_cast<TEscherContainerRecord*>(member);
+      if (auto* nested = dynamic_cast<TEscherSpgrContainerRecord*>(member))
+        container = nested->ContainedRecords().Count() > 0
+                        ? dynamic_cast<TEscherContainerRecord*>(nested->ContainedRecords().Item(0))
+                        : nullptr;
+      TEscherSpContainerRecord* shape = ShapeContainerOf(container);
+      TEscherOPTRecord* memberOpt = shape ? shape->Opt() : nullptr;
+      if (!memberOpt) continue;
+      const bool wrapped = WriteStartAlternateContent(sheetAndId.Sheet->SheetType(), *memberOpt);
+      WriteEG_ObjectChoices(sheetAndId, *memberOpt, memberOpt->GetObj());
+      WriteEndAlternateContent(wrapped);
+    }
+  }
+  w.WriteEndElement();
+}
+
+IObjectProperties TXlsxDrawingWriter::DescribeFromRecords(TSheet& sheet, TEscherOPTRecord& opt) {
+  IObjectProperties props = TObjectProperties_Create();
+  TEscherSpContainerRecord* sp = opt.GetSP();
+  TDrawing* drawing = sheet.Notes ? sheet.Notes->Drawing.get() : nullptr;
+  TCoreExcelFile* workbook = const_cast<TCoreExcelFile*>(xls);
+  std::shared_ptr<TShapeProperties> shape;
+  if (drawing && drawing->HasTree() && sp)
+    shape = drawing->GetObjectProperties(workbook, sp, -1, UString(), true);
+  if (!shape) shape = TShapeProperties::Create();
+  if (!shape->Get_ShapeOptions()) shape->Set_ShapeOptions(std::make_shared<TShapeOptionList>());
+  if (!shape->Get_ShapeGeom() && shape->Get_ObjectType() != TObjectType::Group)
+    shape->Set_ShapeGeom(PresetGeometry(shape->Get_ShapeType(), shape->Get_ShapeOptions()));
+  props->FShapeOptions = shape;
+  props->XlsxId = opt.ShapeId();
+  props->FShapeName = opt.ShapeName();
+  props->FAltText = opt.AltText();
+  props->FTitle = opt.GetTitle();
+  props->FHidden = !opt.Visible();
+  props->HLinkClick = opt.HLinkClick;
+  props->HLinkHover = opt.HLinkHover;
+  props->FShapeFill = opt.ShapeFill ? opt.ShapeFill : opt.GetFillColor(workbook, std::nullopt, false);
+  props->FShapeLine = opt.ShapeLine ? opt.ShapeLine : opt.GetLine(workbook, false, true, false, 0, false);
+  props->FEffectStyle = opt.EffectProps;
+  props->FText = opt.GetRawTxPr();
+  if (props->FText.TextExt.IsNull() && shape->Get_Text().HasValue()) props->FText.TextExt = shape->Get_Text();
+  props->FTextProperties = std::make_unique<TObjectTextProperties>();
+  // Without a text object the text lock keeps its default, on.
+  const TTXO* textObject = opt.GetTXO();
+  props->FTextProperties->FLockText = textObject ? textObject->Get_LockText() : true;
+  if (const ZUzObj* obj = opt.GetObj()) {
+    props->FLock = obj->Get_IsLocked();
+    props->FPrint = obj->Get_IsPrintable();
+    props->FPublished = obj->Get_IsPublished();
+    props->_XlsxNvPrExt = obj->XlsxNvPrExt;
+    if (Print) props->FMacro = obj->GetObjectMacro(Print);
+  }
+  if (TTXO* txo = opt.GetTXO(); txo && Print && txo->LinkedText && txo->LinkedText->Tokens() &&
+                                 txo->LinkedText->Tokens()->Count() > 0)
+    props->FLinkedFmla = TFormulaConvertInternalToText::AsString(*txo->LinkedText->Tokens(), 0, 0, nullptr, Print,
+                                                                 TZozConsts::Max_FormulaStringConstant(), true,
+                                                                 TWState());
+  // The transform: the child anchor inside a group (none at the top level,
+  // where the anchor places the object), and a group's own space.
+  std::optional<std::array<int64_t, 4>> bounds;
+  opt.GetAnchor(bounds);
+  if (sp && sp->ChildAnchor()) {
+    std::array<int64_t, 4> child = sp->ChildAnchor()->Bounds64();
+    if (auto* childAnchor = dynamic_cast<TEscherChildAnchorRecord*>(sp->ChildAnchor()))
+      childAnchor->SwapCoords(&child, opt.Rotation());
+    props->Offs = TDrawingPoint::Create(TDrawingCoordinate::Create(child[0]), TDrawingCoordinate::Create(child[1]));
+    props->Ext = TUISize::Create(double(child[2] - child[0]), double(child[3] - child[1]));
+  } else if (bounds) {
+    props->Offs = TDrawingPoint::Create(TDrawingCoordinate::Create((*bounds)[0]),
+                                        TDrawingCoordinate::Create((*bounds)[1]));
+    props->Ext = TUISize::Create(double((*bounds)[2] - (*bounds)[0]), double((*bounds)[3] - (*bounds)[1]));
+  }
+  if (bounds) {
+    props->ChOffs = TDrawingPoint::Create(TDrawingCoordinate::Create((*bounds)[0]),
+                                          TDrawingCoordinate::Create((*bounds)[1]));
+    props->ChExt = TUISize::Create(double((*bounds)[2] - (*bounds)[0]), double((*bounds)[3] - (*bounds)[1]));
+  }
+  return props;
+}
+
+}  // namespace dedodiv

@@ -1,0 +1,130 @@
+// Reading graphic frames: a frame holds an object whose content lives
+// elsewhere, named by the "uri" of its graphic data: an embedded chart (its
+// own chart part, read into a chart space), a slicer or a timeline (kept as
+// the XML of the graphic data, written back unchanged), or a web extension
+// (its parts kept as read).
+
+#include "spreadsheet/chart/xlsx_chart_space.h"
+#include "spreadsheet/drawingml/drawingml_scopes.h"
+#include "spreadsheet/drawingml/xlsx_drawing_loader.h"
+#include "spreadsheet/drawingml/xlsx_frame_namespaces.h"
+#include "spreadsheet/formula/token_list.h"
+#include "spreadsheet/objects/sheet_drawing.h"
+#include "spreadsheet/package/open_xml_names.h"
+#include "spreadsheet/package/open_xml_reader.h"
+#include "spreadsheet/values/parts_and_relationships.h"
+#include "spreadsheet/xlsx/xlsx_chart_reader.h"
+
+namespace dedodiv {
+
+namespace {
+
+// Either flavour of the namespace.
+bool IsFlavourOf(std::u16string_view ns, UString TOpenXmlNamespaces::*member) {
+  return ns == TOpenXmlNamespaces::GetNamespaces(false).*member || ns == TOpenXmlNamespaces::GetNamespaces(true).*member;
+}
+
+}  // namespace
+
+void TXlsxDrawingLoader::ReadGraphicFrame(const IObjectProperties& props) {
+  TOpenXmlReader& r = DataStream;
+  props->FMacro = r.GetAttribute(u"macro");
+  props->FPublished = r.GetAttributeAsBool(u"fPublished", false);
+  ReadXlsxChildren(r, [&] {
+    const UString& name = r.RecordName();
+    if (r.RecordLocalName() == u"graphic" && IsFlavourOf(r.RecordNamespace(), &TOpenXmlNamespaces::DrawingNamespace)) {
+      props->XlsxExtension.reset();
+      props->XlsxExtension = ReadGraphic();
+      if (props->XlsxExtension && props->XlsxExtension->ExtensionType == TExtensionType::Chart)
+        EnsureShapeOptions(*props).Set_ShapeType(TShapeType::HostControl);
+    } else if (name == u"nvGraphicFramePr") {
+      ReadNvGraphicFramePr(props);
+    } else if (name == u"xfrm") {
+      ReadXfrm(props);
+    } else {
+      r.FinishTagAndIgnoreChildren();
+    }
+  });
+}
+
+std::unique_ptr<TXlsxObjectExtension> TXlsxDrawingLoader::ReadGraphic() {
+  TOpenXmlReader& r = DataStream;
+  std::unique_ptr<TXlsxObjectExtension> result;
+  ReadXlsxChildren(r, [&] {
+    if (r.RecordLocalName() == u"graphicData" &&
+        IsFlavourOf(r.RecordNamespace(), &TOpenXmlNamespaces::DrawingNamespace))
+      result = ReadGraphicData();
+    else
+      r.FinishTagAndIgnoreChildren();
+  });
+  return result;
+}
+
+std::unique_ptr<TXlsxObjectExtension> TXlsxDrawingLoader::ReadGraphicData() {
+  TOpenXmlReader& r = DataStream;
+  const UString uri = r.GetAttribute(u"uri");
+  if (IsFlavourOf(uri, &TOpenXmlNamespaces::ChartNamespace)) {
+    std::unique_ptr<TXlsxChartSpace> chart = ReadChart();
+    if (chart) chart->ExtensionType = TExtensionType::Chart;
+    return chart;
+  }
+  if (uri == drawingml_xml::kSlicer2010Namespace) {
+    const TExtensionType kind = r.AlternateContentNamespace() == drawingml_xml::kSlicer2012Namespace
+                                    ? TExtensionType::TableSlicer
+                                    : TExtensionType::Slicer;
+    return std::make_unique<TXlsxObjectExtension>(r.GetInnerXml(), kind);
+  }
+  if (uri == drawingml_xml::kTimeslicerNamespace)
+    return std::make_unique<TXlsxObjectExtension>(r.GetInnerXml(), TExtensionType::Timeline);
+  if (uri == drawingml_xml::kWebExtensionNamespace) {
+    const UString id = ReadWebExtensionRef();
+    if (id.empty()) return nullptr;
+    auto extension = std::make_unique<TXlsxWebExtension>(r.ReadAllParts(id));
+    extension->ExtensionType = TExtensionType::WebExtension;
+    return extension;
+  }
+  r.FinishTagAndIgnoreChildren();
+  return nullptr;
+}
+
+UString TXlsxDrawingLoader::ReadWebExtensionRef() {
+  TOpenXmlReader& r = DataStream;
+  UString id;
+  ReadXlsxChildren(r, [&] {
+    if (r.RecordLocalName() == u"webextensionref" && r.RecordNamespace() == drawingml_xml::kWebExtensionNamespace)
+      id = r.GetRelationship(u"id");
+    r.FinishTagAndIgnoreChildren();
+  });
+  return id;
+}
+
+std::unique_ptr<TXlsxChartSpace> TXlsxDrawingLoader::ReadChart() {
+  TOpenXmlReader& r = DataStream;
+  std::unique_ptr<TXlsxChartSpace> result;
+  const int32_t sheetIndex = FFrameSheetIndex;
+  TXlsxChartReader::TFormulaParser parse = [this, sheetIndex](const UString& text) {
+    std::unique_ptr<TParsedTokenList> tokens;
+    try {
+      tokens = ParseLink(sheetIndex, text);
+    } catch (const EDedoDivException&) {
+      tokens.reset();  // the reference keeps its text
+    }
+    return tokens;
+  };
+  ReadXlsxChildren(r, [&] {
+    if (r.RecordLocalName() != u"chart" || !IsFlavourOf(r.RecordNamespace(), &TOpenXmlNamespaces::ChartNamespace)) {
+      r.FinishTagAndIgnoreChildren();
+      return;
+    }
+    auto space = std::make_unique<TXlsxChartSpace>();
+    space->ZozChart = FFrameChartSheet;
+    const UString id = r.GetRelationship(u"id");
+    TXlsxChartReader reader(r, parse);
+    reader.ReadChart(id, *space);
+    r.FinishTagAndIgnoreChildren();
+    result = std::move(space);
+  });
+  return result;
+}
+
+}  // namespace dedodiv

@@ -17,7 +17,7 @@ namespace dedodiv {
 class IDataStream;
 class TContinueRecord;
 class TDeletedRanges;
-class TSaveData;
+struct TSaveData;
 class TSheetInfo;
 
 class IChartSubstream {

@@ -80,10 +80,12 @@ void SetTextCoord(TEscherOPTRecord& opt, int32_t id, const std::optional<TDrawin
 
 // The DrawingML text body goes into the record as it is, and what an xls
 // file can say of it into the table: margins, anchor, fit and wrap.
+// A shape described without text body keeps the margins its kind starts
+// with.
 void SetBodyPrOf(TEscherOPTRecord& opt, const TBodyPr& body, bool keepMargins) {
   opt.TxPr.BodyPr = body;
-  if (!keepMargins) ClearTextFlag(opt, 0x00080008);
   if (body.IsNull()) return;
+  if (!keepMargins) ClearTextFlag(opt, 0x00080008);
   SetTextCoord(opt, 129, body.l, 91440);
   SetTextCoord(opt, 130, body.t, 45720);
   SetTextCoord(opt, 131, body.r, 91440);

@@ -243,6 +243,7 @@ TEST(ShapeOptions, TheTextBodyOfANewShapeIsStoredForXls) {
     EXPECT_EQ(value(133), c.Wrap133) << c.What;
     EXPECT_EQ(value(135), c.Anchor135) << c.What;
     EXPECT_EQ(opt->GetBool(191, 0x00020002), c.Fit) << c.What;
+    EXPECT_FALSE(opt->GetBool(191, 0x00080008)) << c.What << ": the stored margins count";
     EXPECT_EQ(opt->TxPr.BodyPr.TextHorzOverflow, TTextHorzOverflow::Clip) << c.What;
     EXPECT_EQ(s.Dwg->GetObjectProperties(&s.Xls, nullptr, 0, u"", false)->Get_TextHorizontalOverflow(),
               TTextHorzOverflow::Clip)
@@ -254,6 +255,7 @@ TEST(ShapeOptions, TheTextBodyOfANewShapeIsStoredForXls) {
                   nullptr, false);
   const TEscherOPTRecord* opt = s.ShapeAt(0)->Opt();
   for (int32_t id : {129, 130, 131, 132, 133, 135}) EXPECT_FALSE(opt->HasProperty(id)) << id;
+  EXPECT_TRUE(opt->GetBool(191, 0x00080008)) << "its margins as a new shape has them";
 }
 
 TEST(ObjectMacros, AMacroThatDoesNotParseIsDroppedOnlyInRecoveryMode) {

@@ -310,8 +310,32 @@ void EmbeddedPicture(TObjectProperties& objProps, TBytes& data, TXlsImgType& img
   imgType = TXlsImgType::Bmp;
 }
 
-std::unique_ptr<TPartsAndRelationships> CopyOfParts(const TPartsAndRelationships* relationships) {
-  return relationships ? relationships->Clone() : nullptr;
+// The common assembly of an ActiveX control (activeX) or an OLE object.
+int32_t AddEmbeddedObjectOf(TDrawing& drawing, bool activeX, const TClientAnchor& anchor, TCoreExcelFile* workbook,
+                            const TSheet* sheet, TObjectProperties& objProps,
+                            const TPartsAndRelationships* relationships, std::unique_ptr<TObjFormula> linkFmla,
+                            std::unique_ptr<TObjFormula> rangeFmla, TEscherContainerRecord* parent) {
+  TBytes data;
+  TXlsImgType imgType = TXlsImgType::Unknown;
+  EmbeddedPicture(objProps, data, imgType);
+  if (drawing.DrawingGroup()) drawing.DrawingGroup()->EnsureDwgGroup();
+  std::unique_ptr<TEscherSpContainerRecord> container = drawing.CreateSPContainer(parent);
+  TEscherDwgCache* cache = drawing.DwgCache();
+  std::unique_ptr<TEscherOPTRecord> opt =
+      activeX ? TEscherOPTRecord::CreateFromDataActiveX(data, imgType, &objProps, objProps.FShapeName,
+                                                        drawing.DwgGroupCache(), cache, container.get())
+              : TEscherOPTRecord::CreateFromDataOleObject(data, imgType, &objProps, objProps.FShapeName,
+                                                          objProps.OleIcon, drawing.DwgGroupCache(), cache,
+                                                          container.get());
+  std::unique_ptr<TPartsAndRelationships> parts = relationships ? relationships->Clone() : nullptr;
+  std::unique_ptr<ZUzObj> obj =
+      activeX ? ZUzObj::CreateEmptyActiveX(cache->MaxObjId, &objProps, UString(), std::move(parts),
+                                           std::move(linkFmla), std::move(rangeFmla))
+              : ZUzObj::CreateEmptyOleObject(cache->MaxObjId, &objProps, std::move(parts), std::move(linkFmla),
+                                             std::move(rangeFmla));
+  TEscherClientDataRecord* record = nullptr;
+  return AddFormsObjectOf(drawing, anchor, TRichString(), false, workbook, sheet, &objProps, std::move(container),
+                          std::move(opt), std::move(obj), TVZozAlignment::center, nullptr, parent, record);
 }
 
 }  // namespace
@@ -320,39 +344,16 @@ int32_t TDrawing::AddActiveX(const TClientAnchor& anchor, TCoreExcelFile* workbo
                              TObjectProperties& objProps, const TPartsAndRelationships* relationships,
                              std::unique_ptr<TObjFormula> linkFmla, std::unique_ptr<TObjFormula> rangeFmla,
                              TEscherContainerRecord* parent) {
-  TBytes data;
-  TXlsImgType imgType = TXlsImgType::Unknown;
-  EmbeddedPicture(objProps, data, imgType);
-  if (FDrawingGroup) FDrawingGroup->EnsureDwgGroup();
-  std::unique_ptr<TEscherSpContainerRecord> container = CreateSPContainer(parent);
-  auto opt = TEscherOPTRecord::CreateFromDataActiveX(data, imgType, &objProps, objProps.FShapeName, DwgGroupCache(),
-                                                     FRecordCache.get(), container.get());
-  std::unique_ptr<ZUzObj> obj = ZUzObj::CreateEmptyActiveX(FRecordCache->MaxObjId, &objProps, UString(),
-                                                           CopyOfParts(relationships), std::move(linkFmla),
-                                                           std::move(rangeFmla));
-  TEscherClientDataRecord* record = nullptr;
-  return AddFormsObjectOf(*this, anchor, TRichString(), false, workbook, sheet, &objProps, std::move(container),
-                          std::move(opt), std::move(obj), TVZozAlignment::center, nullptr, parent, record);
+  return AddEmbeddedObjectOf(*this, true, anchor, workbook, sheet, objProps, relationships, std::move(linkFmla),
+                             std::move(rangeFmla), parent);
 }
 
 int32_t TDrawing::AddOleObject(const TClientAnchor& anchor, TCoreExcelFile* workbook, const TSheet* sheet,
                                TObjectProperties& objProps, const TPartsAndRelationships* relationships,
                                std::unique_ptr<TObjFormula> linkFmla, std::unique_ptr<TObjFormula> rangeFmla,
                                TEscherContainerRecord* parent) {
-  TBytes data;
-  TXlsImgType imgType = TXlsImgType::Unknown;
-  EmbeddedPicture(objProps, data, imgType);
-  if (FDrawingGroup) FDrawingGroup->EnsureDwgGroup();
-  std::unique_ptr<TEscherSpContainerRecord> container = CreateSPContainer(parent);
-  auto opt = TEscherOPTRecord::CreateFromDataOleObject(data, imgType, &objProps, objProps.FShapeName,
-                                                       objProps.OleIcon, DwgGroupCache(), FRecordCache.get(),
-                                                       container.get());
-  std::unique_ptr<ZUzObj> obj = ZUzObj::CreateEmptyOleObject(FRecordCache->MaxObjId, &objProps,
-                                                             CopyOfParts(relationships), std::move(linkFmla),
-                                                             std::move(rangeFmla));
-  TEscherClientDataRecord* record = nullptr;
-  return AddFormsObjectOf(*this, anchor, TRichString(), false, workbook, sheet, &objProps, std::move(container),
-                          std::move(opt), std::move(obj), TVZozAlignment::center, nullptr, parent, record);
+  return AddEmbeddedObjectOf(*this, false, anchor, workbook, sheet, objProps, relationships, std::move(linkFmla),
+                             std::move(rangeFmla), parent);
 }
 
 // --- State ---

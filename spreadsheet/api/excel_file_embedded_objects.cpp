@@ -3,24 +3,28 @@
 
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/api/workbook_embedded_objects.h"
+#include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/core/messages.h"
+#include "spreadsheet/core/streams.h"
+#include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/drawing/drawing_text.h"
+#include "spreadsheet/drawing/image_utils.h"
+#include "spreadsheet/drawing/render_factory.h"
 #include "spreadsheet/model/notes.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/workbook.h"
+#include "spreadsheet/model/workbook_print_globals.h"
 #include "spreadsheet/objects/drawing_caches.h"
 #include "spreadsheet/objects/drawing_group.h"
 #include "spreadsheet/objects/sheet_drawing.h"
+#include "spreadsheet/values/cell_range.h"
+#include "spreadsheet/values/image_properties.h"
 #include "spreadsheet/values/rich_string.h"
 
 namespace dedodiv {
 
 namespace {
-
-[[noreturn]] void EmbeddedNotImplemented(const char16_t* what) {
-  XlsMessages::ThrowException(TXlsErr::ErrNotImplemented, {UString(what)});
-}
 
 int32_t DrawingObjectCount(const TDrawing* drawing) { return drawing ? drawing->Get_ObjectCount() : 0; }
 
@@ -80,31 +84,125 @@ void TWorkbookEmbeddedObjects::DeleteObject(int32_t objectIndex, const std::u16s
   drawing->DeleteObject(objectIndex - 1, objectPath);
 }
 
-void TWorkbookEmbeddedObjects::GetImage(int32_t, const std::u16string&, TXlsImgType&, TStream&, bool) {
-  EmbeddedNotImplemented(u"GetImage");
+namespace {
+
+// What a camera picture shows when cameras are nested too deep to draw:
+// one fully transparent pixel.
+const TBytes& EmptyCameraPng() {
+  static const TBytes png = {
+      0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00,
+      0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1F, 0x15, 0xC4, 0x89, 0x00,
+      0x00, 0x00, 0x0A, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0x00, 0x01, 0x00, 0x00, 0x05, 0x00, 0x01,
+      0x0D, 0x0A, 0x2D, 0xB4, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+  return png;
 }
-bool TWorkbookEmbeddedObjects::HasImageAlternate(int32_t, const std::u16string&, bool) {
-  EmbeddedNotImplemented(u"HasImageAlternate");
+
+constexpr int32_t PictureOption = 260;
+
+}  // namespace
+
+TDrawing& TWorkbookEmbeddedObjects::PictureDrawing(int32_t imageIndex, bool usesObjectIndex,
+                                                   const std::u16string& objectPath) {
+  CheckRangeObjPathOrImageIndex(imageIndex, usesObjectIndex, objectPath);
+  TDrawing* drawing = ActiveDrawing();
+  // A path skips the index check, so the sheet may have no drawing.
+  if (!drawing) XlsMessages::ThrowException(TXlsErr::ErrLoadingEscher);
+  return *drawing;
 }
-void TWorkbookEmbeddedObjects::GetImageAlternate(int32_t, const std::u16string&, TXlsImgType&, TStream&, bool) {
-  EmbeddedNotImplemented(u"GetImageAlternate");
+
+bool TWorkbookEmbeddedObjects::ProcessCameraObject(TXlsImgType& imageType, TStream* stream,
+                                                   const TCellAddressRange& linkedImage) {
+  if (!linkedImage.HasValue() || !linkedImage.HasValidAddress()) return false;
+  if (FNestedCameras <= TZozConsts::Get_MaxNestedCameraObjects()) {
+    ++FNestedCameras;
+    struct TLeave {
+      int32_t& Count;
+      ~TLeave() { --Count; }
+    } leave{FNestedCameras};
+    // Drawing cells needs a render engine, and this program installs none.
+    RenderFactory();
+    throw Exception(u"The installed render engine does not draw cells in this program.");
+  }
+  if (stream) stream->WriteAll(EmptyCameraPng().data(), int64_t(EmptyCameraPng().size()));
+  imageType = TXlsImgType::Png;
+  return true;
 }
-void TWorkbookEmbeddedObjects::AddImageAlternate(const std::vector<uint8_t>&, const std::shared_ptr<TImageProperties>&,
-                                                 const std::vector<uint8_t>&) {
-  EmbeddedNotImplemented(u"AddImageAlternate");
+
+void TWorkbookEmbeddedObjects::GetImageInternal(int32_t imageIndex, const std::u16string& objectPath,
+                                                TXlsImgType& imageType, TStream* stream, bool usesObjectIndex,
+                                                bool alternateImage) {
+  TDrawing& drawing = PictureDrawing(imageIndex, usesObjectIndex, objectPath);
+  const TCellAddressRange link = drawing.GetImageLink(imageIndex - 1, objectPath, usesObjectIndex, &FWorkbook);
+  if (ProcessCameraObject(imageType, stream, link)) return;
+  drawing.GetDrawingFromStream(imageIndex - 1, objectPath, stream, imageType, usesObjectIndex, PictureOption, false,
+                               alternateImage);
 }
-std::shared_ptr<TImageProperties> TWorkbookEmbeddedObjects::GetImageProperties(int32_t) {
-  EmbeddedNotImplemented(u"GetImageProperties");
+
+void TWorkbookEmbeddedObjects::GetImage(int32_t imageIndex, const std::u16string& objectPath, TXlsImgType& imageType,
+                                        TStream& stream, bool usesObjectIndex) {
+  GetImageInternal(imageIndex, objectPath, imageType, &stream, usesObjectIndex, false);
 }
-void TWorkbookEmbeddedObjects::DeleteImage(int32_t) { EmbeddedNotImplemented(u"DeleteImage"); }
-std::u16string TWorkbookEmbeddedObjects::GetShapeLinkedCell(int32_t, const std::u16string&) {
-  EmbeddedNotImplemented(u"GetShapeLinkedCell");
+
+bool TWorkbookEmbeddedObjects::HasImageAlternate(int32_t imageIndex, const std::u16string& objectPath,
+                                                 bool usesObjectIndex) {
+  return PictureDrawing(imageIndex, usesObjectIndex, objectPath)
+      .HasImageAlternate(imageIndex - 1, objectPath, usesObjectIndex);
 }
-void TWorkbookEmbeddedObjects::SetShapeLinkedCell(int32_t, const std::u16string&, const TCellAddress&) {
-  EmbeddedNotImplemented(u"SetShapeLinkedCell");
+
+void TWorkbookEmbeddedObjects::GetImageAlternate(int32_t imageIndex, const std::u16string& objectPath,
+                                                 TXlsImgType& imageType, TStream& stream, bool usesObjectIndex) {
+  imageType = TXlsImgType::Unknown;
+  GetImageInternal(imageIndex, objectPath, imageType, &stream, usesObjectIndex, true);
 }
-std::u16string TWorkbookEmbeddedObjects::ImageIndexToObjectPath(int32_t) {
-  EmbeddedNotImplemented(u"ImageIndexToObjectPath");
+
+void TWorkbookEmbeddedObjects::AddImageAlternate(const std::vector<uint8_t>& data,
+                                                 const std::shared_ptr<TImageProperties>& properties,
+                                                 const std::vector<uint8_t>& svg) {
+  FWorkbook.CheckConnected();
+  const int32_t sheetIndex = FWorkbook.Get_ActiveSheet() - 1;
+  TSheet& sheet = FWorkbook.Workbook().Sheets().Item(sheetIndex);
+  if (!sheet.Notes || !sheet.Notes->Drawing) XlsMessages::ThrowException(TXlsErr::ErrLoadingEscher);
+  // The drawing counts rows and columns from 0.
+  const IImageProperties props = properties ? properties->Dec() : nullptr;
+  const UString shapeName = props ? props->FShapeName : UString();
+  const TSVGBlip svgBlip = svg.empty() ? TSVGBlip::Get_Empty() : TSVGBlip::Create(svg, UString(), u"image/svg+xml");
+  sheet.Notes->Drawing->AddImage(&FWorkbook, data, TXlsImgType::Png, props.get(), false, shapeName, &sheet,
+                                 sheetIndex, nullptr, false, TImageUtils::GetJPEGOrientation(data), svgBlip);
+}
+
+std::shared_ptr<TImageProperties> TWorkbookEmbeddedObjects::GetImageProperties(int32_t imageIndex) {
+  TDrawing& drawing = PictureDrawing(imageIndex, false, UString());
+  IImageProperties props = drawing.GetImageProperties(&FWorkbook, imageIndex - 1, false, UString());
+  // Rows and columns count from 1 here.
+  if (props) props->IncNoCopy();
+  return props;
+}
+
+void TWorkbookEmbeddedObjects::DeleteImage(int32_t imageIndex) {
+  PictureDrawing(imageIndex, false, UString()).DeleteImage(imageIndex - 1, false, UString());
+}
+
+std::u16string TWorkbookEmbeddedObjects::GetShapeLinkedCell(int32_t objectIndex, const std::u16string& objectPath) {
+  TDrawing* drawing = ActiveDrawing();
+  DAziZada::CheckRangeObjPath(objectPath, objectIndex, 1, DrawingObjectCount(drawing), TZozParam::ObjectIndex);
+  if (!drawing) XlsMessages::ThrowException(TXlsErr::ErrLoadingEscher);
+  TWorkbookPrintGlobals globals(FWorkbook.Workbook().Globals());
+  return drawing->GetShapeLinkFormula(objectIndex - 1, objectPath, &globals);
+}
+
+void TWorkbookEmbeddedObjects::SetShapeLinkedCell(int32_t objectIndex, const std::u16string& objectPath,
+                                                  const TCellAddress& linkedCell) {
+  TDrawing* drawing = ActiveDrawing();
+  DAziZada::CheckRangeObjPath(objectPath, objectIndex, 1, DrawingObjectCount(drawing), TZozParam::ObjectIndex);
+  if (!drawing) XlsMessages::ThrowException(TXlsErr::ErrLoadingEscher);
+  // An address without value unlinks the text.
+  const UString formula = linkedCell.HasValue() ? linkedCell.CellRef() : UString();
+  drawing->SetShapeLinkAndGetNewFieldId(&FWorkbook, FWorkbook.Get_ActiveSheet() - 1, formula, objectIndex - 1,
+                                        objectPath);
+}
+
+std::u16string TWorkbookEmbeddedObjects::ImageIndexToObjectPath(int32_t imageIndex) {
+  return PictureDrawing(imageIndex, false, UString()).ImageIndexToObjectPath(imageIndex - 1);
 }
 
 int32_t TWorkbookEmbeddedObjects::Get_ObjectCount() { return DrawingObjectCount(ActiveDrawing()); }

@@ -15,6 +15,7 @@ namespace dedodiv {
 
 class DAziZada;
 class TDrawing;
+class TCellAddressRange;
 
 class TWorkbookEmbeddedObjects final : public IEmbeddedObjects {
  public:
@@ -29,8 +30,10 @@ class TWorkbookEmbeddedObjects final : public IEmbeddedObjects {
   // The whole object; with a path only the container it finds.
   void DeleteObject(int32_t objectIndex) override;
   void DeleteObject(int32_t objectIndex, const std::u16string& objectPath) override;
-  // Pictures and the cells shapes show are not served yet: each raises
-  // ErrNotImplemented.
+  // Pictures by their index among the pictures (or, usesObjectIndex, by
+  // object index and path). A camera picture is drawn from its cells,
+  // which needs a render engine; cameras nested too deep show an empty
+  // picture.
   void GetImage(int32_t imageIndex, const std::u16string& objectPath, TXlsImgType& imageType, TStream& stream,
                 bool usesObjectIndex) override;
   bool HasImageAlternate(int32_t imageIndex, const std::u16string& objectPath, bool usesObjectIndex) override;
@@ -40,6 +43,8 @@ class TWorkbookEmbeddedObjects final : public IEmbeddedObjects {
                          const std::vector<uint8_t>& svg) override;
   std::shared_ptr<TImageProperties> GetImageProperties(int32_t imageIndex) override;
   void DeleteImage(int32_t imageIndex) override;
+  // The formula a shape's text is linked to (a camera picture's cells), as
+  // text; an address without value unlinks.
   std::u16string GetShapeLinkedCell(int32_t objectIndex, const std::u16string& objectPath) override;
   void SetShapeLinkedCell(int32_t objectIndex, const std::u16string& objectPath,
                           const TCellAddress& linkedCell) override;
@@ -57,8 +62,16 @@ class TWorkbookEmbeddedObjects final : public IEmbeddedObjects {
   TDrawing* ActiveDrawing();
   void SetText(int32_t objectIndex, const std::u16string& objectPath, const TRichString& richText,
                const TDrawingRichString& drawingText, int32_t kind);
+  // The drawing after the picture index (or object index) check.
+  TDrawing& PictureDrawing(int32_t imageIndex, bool usesObjectIndex, const std::u16string& objectPath);
+  void GetImageInternal(int32_t imageIndex, const std::u16string& objectPath, TXlsImgType& imageType,
+                        TStream* stream, bool usesObjectIndex, bool alternateImage);
+  // True when the picture is a camera picture and has been produced.
+  bool ProcessCameraObject(TXlsImgType& imageType, TStream* stream, const TCellAddressRange& linkedImage);
 
   DAziZada& FWorkbook;
+  // Camera pictures being drawn inside one another.
+  int32_t FNestedCameras = 0;
 };
 
 }  // namespace dedodiv

@@ -223,6 +223,24 @@ void TDrawing::SetObjectProperty(int32_t index, const UString& path, int32_t opt
   if (TEscherOPTRecord* opt = FindOpt(index, path)) opt->SetStringProperty(option, text);
 }
 
+void TDrawing::SetObjectProperty(int32_t index, const UString& path, int32_t option,
+                                 const TDrawingHyperlink& hyperlink, const TBytes& hlinkStream) {
+  TEscherOPTRecord* opt = FindOpt(index, path);
+  if (!opt) return;
+  constexpr int32_t ClickHyperlink = 898;
+  if (option == ClickHyperlink) opt->HLinkClick = hyperlink;
+  if (hyperlink.IsNull()) {
+    opt->RemoveProperty(option);
+    return;
+  }
+  // Without the record body the option says nothing in an xls file: an
+  // older value must not stay behind the new hyperlink.
+  if (hlinkStream.empty())
+    opt->RemoveProperty(option);
+  else
+    opt->SetByteArrayProperty(option, hlinkStream);
+}
+
 void TDrawing::SwapObjects(int32_t a, int32_t b) {
   if (!FRecordCache || !FRecordCache->AnchorList || !FRecordCache->Patriarch) return;
   TEscherAnchorCache& anchors = *FRecordCache->AnchorList;

@@ -5,7 +5,12 @@
 
 #include <utility>
 
+#include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/core/messages.h"
+#include "spreadsheet/drawing/drawing_text.h"
+#include "spreadsheet/drawing/image_utils.h"
+#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/formula/formula_printer.h"
 #include "spreadsheet/formula/text_to_tokens.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/objects/anchor_records.h"
@@ -17,6 +22,7 @@
 #include "spreadsheet/objects/shape_records.h"
 #include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/values/cell_range.h"
+#include "spreadsheet/values/parts_and_relationships.h"
 
 namespace dedodiv {
 
@@ -32,6 +38,9 @@ constexpr int32_t ObjSpinner = 16;
 constexpr int32_t ObjScrollBar = 17;
 constexpr int32_t ObjListBox = 18;
 constexpr int32_t ObjComboBox = 20;
+constexpr int32_t ObjPicture = 8;
+// The longest string constant a printed link formula shows.
+constexpr int32_t ShapeLinkStringConstant = 1000;
 
 [[noreturn]] void ControlsLoadingError() { XlsMessages::ThrowException(TXlsErr::ErrLoadingEscher); }
 
@@ -279,6 +288,74 @@ int32_t TDrawing::AddButton(const TClientAnchor& anchor, TCoreExcelFile* workboo
   return FRecordCache->AnchorList->Count() - 1;
 }
 
+// --- ActiveX controls and OLE objects ---
+
+namespace {
+
+// The picture an ActiveX control or OLE object shows: that of the
+// description's picture fill, else the placeholder (the picture store
+// takes no picture without a kind).
+void EmbeddedPicture(TObjectProperties& objProps, TBytes& data, TXlsImgType& imgType) {
+  const auto* fill = dynamic_cast<const TBlipFill*>(objProps.BlipFill.get());
+  const IBlipPtr blip = fill ? fill->Get_Blip() : nullptr;
+  if (blip && !blip->Get_PictureData().empty()) {
+    data = blip->Get_PictureData();
+    imgType = TDrawing::GetImageType(data, blip->Get_ContentType());
+    objProps.FFileName = blip->Get_ImageFileName();
+    objProps.SetCropArea(TDrawing::GetCropArea(fill->Get_SourceRect()));
+    TImageUtils::CheckImgValid(data, imgType, true);
+    return;
+  }
+  data = TDrawing::EmptyBmp();
+  imgType = TXlsImgType::Bmp;
+}
+
+// The common assembly of an ActiveX control (activeX) or an OLE object.
+int32_t AddEmbeddedObjectOf(TDrawing& drawing, bool activeX, const TClientAnchor& anchor, TCoreExcelFile* workbook,
+                            const TSheet* sheet, TObjectProperties& objProps,
+                            const TPartsAndRelationships* relationships, std::unique_ptr<TObjFormula> linkFmla,
+                            std::unique_ptr<TObjFormula> rangeFmla, TEscherContainerRecord* parent) {
+  TBytes data;
+  TXlsImgType imgType = TXlsImgType::Unknown;
+  EmbeddedPicture(objProps, data, imgType);
+  if (drawing.DrawingGroup()) drawing.DrawingGroup()->EnsureDwgGroup();
+  std::unique_ptr<TEscherSpContainerRecord> container = drawing.CreateSPContainer(parent);
+  TEscherDwgCache* cache = drawing.DwgCache();
+  std::unique_ptr<TEscherOPTRecord> opt =
+      activeX ? TEscherOPTRecord::CreateFromDataActiveX(data, imgType, &objProps, objProps.FShapeName,
+                                                        drawing.DwgGroupCache(), cache, container.get())
+              : TEscherOPTRecord::CreateFromDataOleObject(data, imgType, &objProps, objProps.FShapeName,
+                                                          objProps.OleIcon, drawing.DwgGroupCache(), cache,
+                                                          container.get());
+  std::unique_ptr<TPartsAndRelationships> parts = relationships ? relationships->Clone() : nullptr;
+  std::unique_ptr<ZUzObj> obj =
+      activeX ? ZUzObj::CreateEmptyActiveX(cache->MaxObjId, &objProps, UString(), std::move(parts),
+                                           std::move(linkFmla), std::move(rangeFmla))
+              : ZUzObj::CreateEmptyOleObject(cache->MaxObjId, &objProps, std::move(parts), std::move(linkFmla),
+                                             std::move(rangeFmla));
+  TEscherClientDataRecord* record = nullptr;
+  return AddFormsObjectOf(drawing, anchor, TRichString(), false, workbook, sheet, &objProps, std::move(container),
+                          std::move(opt), std::move(obj), TVZozAlignment::center, nullptr, parent, record);
+}
+
+}  // namespace
+
+int32_t TDrawing::AddActiveX(const TClientAnchor& anchor, TCoreExcelFile* workbook, const TSheet* sheet,
+                             TObjectProperties& objProps, const TPartsAndRelationships* relationships,
+                             std::unique_ptr<TObjFormula> linkFmla, std::unique_ptr<TObjFormula> rangeFmla,
+                             TEscherContainerRecord* parent) {
+  return AddEmbeddedObjectOf(*this, true, anchor, workbook, sheet, objProps, relationships, std::move(linkFmla),
+                             std::move(rangeFmla), parent);
+}
+
+int32_t TDrawing::AddOleObject(const TClientAnchor& anchor, TCoreExcelFile* workbook, const TSheet* sheet,
+                               TObjectProperties& objProps, const TPartsAndRelationships* relationships,
+                               std::unique_ptr<TObjFormula> linkFmla, std::unique_ptr<TObjFormula> rangeFmla,
+                               TEscherContainerRecord* parent) {
+  return AddEmbeddedObjectOf(*this, false, anchor, workbook, sheet, objProps, relationships, std::move(linkFmla),
+                             std::move(rangeFmla), parent);
+}
+
 // --- State ---
 
 namespace {
@@ -449,8 +526,45 @@ UString TDrawing::GetShapeLink(int32_t objectIndex, const UString& path, TCoreEx
     auto* txo = dynamic_cast<TTXO*>(textBox->ClientData.get());
     return txo && txo->IsLinkedText() ? txo->GetText(workbook).ToString() : UString();
   }
+  return GetCameraLink(container, globals);
+}
+
+UString TDrawing::GetCameraLink(TEscherContainerRecord* container, IFormulaPrintGlobals* globals) {
   TEscherSpContainerRecord* shape = ShapeContainerOf(container);
   return shape && shape->Opt() ? shape->Opt()->GetImageLinkAsText(globals) : UString();
+}
+
+UString TDrawing::GetShapeLinkFormula(int32_t objectIndex, const UString& path, IFormulaPrintGlobals* globals) {
+  TEscherContainerRecord* container = CheckedContainer(*this, objectIndex, path);
+  if (!container) return UString();
+  if (TEscherClientDataRecord* textBox = TextBoxOf(container)) {
+    const auto* txo = dynamic_cast<const TTXO*>(textBox->ClientData.get());
+    TParsedTokenList* tokens = txo ? txo->Tokens() : nullptr;
+    if (!tokens || tokens->Count() == 0) return UString();
+    return TFormulaConvertInternalToText::AsString(*tokens, 0, 0, nullptr, globals, ShapeLinkStringConstant, false,
+                                                   TWState());
+  }
+  return GetCameraLink(container, globals);
+}
+
+void TDrawing::SetShapeLinkAndGetNewFieldId(TCoreExcelFile* workbook, int32_t sheetIndex, const UString& formula,
+                                            int32_t objectIndex, const UString& path) {
+  TEscherContainerRecord* container = CheckedContainer(*this, objectIndex, path);
+  if (!container) return;
+  TEscherClientDataRecord* clientData = FirstClientData(container, -1);
+  if (!clientData) return;
+  ZUzObj* obj = ObjOfRecord(clientData);
+  if (obj && obj->Get_ObjType() == ObjPicture) {
+    // A camera picture shows the cells of its picture formula.
+    std::unique_ptr<TParsedTokenList> tokens = GetFmlaTokens(workbook, sheetIndex, formula);
+    obj->EnsurePicFormula();
+    obj->SetObjFormulaLink(workbook, TCellAddress(), std::move(tokens));
+    return;
+  }
+  SetShapeLink(workbook, sheetIndex, formula, clientData);
+  TEscherSpContainerRecord* shape = ShapeContainerOf(clientData->Parent());
+  if (TEscherOPTRecord* opt = shape ? shape->Opt() : nullptr)
+    if (!opt->TxPr.TextExt.IsNull()) opt->SetTextExt(opt->TxPr.TextExt.WithNewFieldIds());
 }
 
 void TDrawing::SetShapeLink(TEscherContainerRecord* container, std::unique_ptr<TParsedTokenList> tokens) {
@@ -518,7 +632,14 @@ void TDrawing::AssignMacro(TCoreExcelFile* workbook, int32_t sheetIndex, const T
   if (!objProps || objProps->FMacro.empty() || !clientData) return;
   std::unique_ptr<TParsedTokenList> tokens;
   if (readingXlsx) {
-    tokens = GetFmlaTokens(workbook, sheetIndex, objProps->FMacro);
+    // A file read in recovery mode keeps its object without the macro the
+    // text could not give.
+    try {
+      tokens = GetFmlaTokens(workbook, sheetIndex, objProps->FMacro);
+    } catch (const EDedoDivException&) {
+      if (!workbook || !workbook->Get_RecoveryMode()) throw;
+      return;
+    }
   } else {
     TFormulaConvertTextToInternal parser(workbook, sheetIndex + 1, true, objProps->FMacro, true, false, false,
                                          UString(), TFmReturnType::Ref, false);

@@ -58,7 +58,11 @@ std::shared_ptr<TShapeProperties> DescribeContainer(TCoreExcelFile* workbook, co
           props->Set_EndShapeConnection(TShapeConnector::Create(int32_t(rule->SpIds(1)), int32_t(rule->CpB())));
         }
       }
-      if (opt->TxPr.BodyPr.HasValue()) props->Set_RotateTextWithShape(!opt->TxPr.BodyPr.Upright);
+      if (opt->TxPr.BodyPr.HasValue()) {
+        props->Set_RotateTextWithShape(!opt->TxPr.BodyPr.Upright);
+        props->Set_TextHorizontalOverflow(opt->TxPr.BodyPr.TextHorzOverflow);
+        props->Set_TextVerticalOverflow(opt->TxPr.BodyPr.TextVertOverflow);
+      }
     } else if (auto* sp = dynamic_cast<TEscherSpRecord*>(child)) {
       props->Set_ShapeId(int64_t(sp->ShapeId()));
       props->Set_ShapeType(static_cast<TShapeType>(sp->ShapeType()));

@@ -55,16 +55,6 @@ TJpegTurn JpegTurnOf(TJpegOrientation orientation) {
   return {0, false, false};
 }
 
-// Mirrors the shape through the flip flags of its shape record.
-void MirrorShape(TEscherSpContainerRecord* container, bool flipH, bool flipV) {
-  TEscherSpRecord* sp = container ? container->SP() : nullptr;
-  if (!sp) return;
-  uint32_t flags = sp->Flags() & ~(TShapeFlags::FlipH | TShapeFlags::FlipV);
-  if (flipH) flags |= TShapeFlags::FlipH;
-  if (flipV) flags |= TShapeFlags::FlipV;
-  sp->SetFlags(flags);
-}
-
 const TShapeProperties* ShapeOptionsOf(const TImageProperties* props) {
   return props ? dynamic_cast<const TShapeProperties*>(props->FShapeOptions.get()) : nullptr;
 }
@@ -155,7 +145,7 @@ TEscherSpContainerRecord* TDrawing::AddImage(TCoreExcelFile* workbook, TBytes da
   }
   if (jpegOrientation != TJpegOrientation::Normal) {
     optRecord->SetInt1616Property(RotationProperty, GetJpegAngle(jpegOrientation), 0.0);
-    MirrorShape(c, flipH != GetJpegFlipH(jpegOrientation), flipV != GetJpegFlipV(jpegOrientation));
+    Mirror(flipH != GetJpegFlipH(jpegOrientation), flipV != GetJpegFlipV(jpegOrientation), c);
   }
   return c;
 }

@@ -105,7 +105,7 @@ void TDrawing::AddCameraImage(TCoreExcelFile* workbook, const TSheet* sheet, int
 
 void TDrawing::AddLegacyObject(TCoreExcelFile* workbook, TEscherContainerRecord* parent, int32_t sheetIndex,
                                const TSheet* sheet, TObjectProperties& objProps,
-                               const TPartsAndRelationships*, bool fromLegacy) {
+                               const TPartsAndRelationships* relationships, bool fromLegacy) {
   const TShapeProperties* options = LegacyShapeOptions(objProps);
   if (!options) return;
   // Descriptions of the legacy drawing count rows and columns from 1; a
@@ -165,8 +165,18 @@ void TDrawing::AddLegacyObject(TCoreExcelFile* workbook, TEscherContainerRecord*
       SetMacro(workbook, sheetIndex, &objProps, record);
       break;
     case TObjectType::Picture:
-      // ActiveX controls and OLE objects come with the controls writer;
-      // camera pictures need their linked formula and picture.
+      if ((options->Get_IsActiveX() || options->Get_IsOleObject()) && HasPictureFill(objProps)) {
+        std::unique_ptr<TObjFormula> link = GetActiveXObjFmla(workbook, sheetIndex, objProps.FLinkedFmla);
+        std::unique_ptr<TObjFormula> range = GetActiveXObjFmla(
+            workbook, sheetIndex,
+            objProps.FComboBoxProperties ? objProps.FComboBoxProperties->FFormulaRange : UString());
+        if (options->Get_IsActiveX())
+          AddActiveX(anchor, workbook, sheet, objProps, relationships, std::move(link), std::move(range), parent);
+        else
+          AddOleObject(anchor, workbook, sheet, objProps, relationships, std::move(link), std::move(range), parent);
+        break;
+      }
+      // Camera pictures need their linked formula and picture.
       if (!options->Get_IsActiveX() && !options->Get_IsOleObject() && objProps.FIsCameraObject &&
           !objProps.FLinkedFmla.empty() && HasPictureFill(objProps)) {
         std::unique_ptr<TObjFormula> formula = GetActiveXObjFmla(workbook, sheetIndex, objProps.FLinkedFmla);

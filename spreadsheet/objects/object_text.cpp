@@ -6,6 +6,7 @@
 // records.
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "spreadsheet/core/messages.h"
@@ -57,6 +58,44 @@ TEscherClientDataRecord* TextBoxWithTxo(const TEscherContainerRecord* container,
         return box;
       }
   return nullptr;
+}
+
+// Text flags (191): bit 1 fits the shape to its text, bit 3 ignores the
+// text margins; their use bits are 16 higher.
+constexpr int32_t TextFlagsOption = 191;
+
+// Clears one flag with its use bit; an absent option has none to clear.
+void ClearTextFlag(TEscherOPTRecord& opt, uint32_t flagAndUse) {
+  if (opt.HasProperty(TextFlagsOption)) opt.SetBoolProperty(TextFlagsOption, ~flagAndUse, true, false);
+}
+
+void SetTextCoord(TEscherOPTRecord& opt, int32_t id, const std::optional<TDrawingCoordinate>& value, int32_t def) {
+  if (!value) {
+    opt.RemoveProperty(id);
+    return;
+  }
+  const int64_t emu = std::clamp<int64_t>(value->FEmu, INT32_MIN, INT32_MAX);
+  opt.SetIntProperty(id, int32_t(emu), def);
+}
+
+// The DrawingML text body goes into the record as it is, and what an xls
+// file can say of it into the table: margins, anchor, fit and wrap.
+// A shape described without text body keeps the margins its kind starts
+// with.
+void SetBodyPrOf(TEscherOPTRecord& opt, const TBodyPr& body, bool keepMargins) {
+  opt.TxPr.BodyPr = body;
+  if (body.IsNull()) return;
+  if (!keepMargins) ClearTextFlag(opt, 0x00080008);
+  SetTextCoord(opt, 129, body.l, 91440);
+  SetTextCoord(opt, 130, body.t, 45720);
+  SetTextCoord(opt, 131, body.r, 91440);
+  SetTextCoord(opt, 132, body.b, 45720);
+  opt.SetIntProperty(135, body.AnchorText(), 0);
+  if (body.Autofit)
+    opt.SetBoolProperty(TextFlagsOption, 0x00020002, false, true);
+  else
+    ClearTextFlag(opt, 0x00020002);
+  if (!body.Wrap) opt.SetIntProperty(133, 2, 0);
 }
 
 }  // namespace
@@ -271,7 +310,13 @@ void TDrawing::SetExtendedProps(TCoreExcelFile* workbook, const TSheet*, TImageP
     opt->HLinkHover = objProps->HLinkHover;
     objProps->HLinkClick = TDrawingHyperlink();
     objProps->HLinkHover = TDrawingHyperlink();
-    opt->TxPr.BodyPr = objProps->FText.BodyPr;
+    SetBodyPrOf(*opt, objProps->FText.BodyPr, objProps->FForceAutoMargins);
+    // The overflow of the description wins over that of its text body.
+    if (opt->TxPr.BodyPr.HasValue()) {
+      if (objProps->FTextHorizontalOverflow)
+        opt->TxPr.BodyPr.TextHorzOverflow = *objProps->FTextHorizontalOverflow;
+      if (objProps->FTextVerticalOverflow) opt->TxPr.BodyPr.TextVertOverflow = *objProps->FTextVerticalOverflow;
+    }
     opt->TxPr.LstStyle = objProps->FText.LstStyle;
     opt->SetVisible(!objProps->FHidden);
   }

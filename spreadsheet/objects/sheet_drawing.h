@@ -386,6 +386,17 @@ class TDrawing : public TDedoDivObject {
   void SetShapeLink(TEscherContainerRecord* container, std::unique_ptr<TParsedTokenList> tokens);
   void SetShapeLink(TCoreExcelFile* workbook, int32_t sheetIndex, const UString& formula,
                     TEscherClientDataRecord* clientData);
+  // The cells a camera picture shows, as formula text; empty for any
+  // other object.
+  static UString GetCameraLink(TEscherContainerRecord* container, IFormulaPrintGlobals* globals);
+  // The formula a shape's text is linked to, as text (a camera picture:
+  // the cells it shows); empty when it has none.
+  UString GetShapeLinkFormula(int32_t objectIndex, const UString& path, IFormulaPrintGlobals* globals);
+  // Links the text of the object at the index or path to the formula (an
+  // empty one unlinks it), or, for a camera picture, the cells it shows.
+  // Fields of the object's DrawingML text get new ids.
+  void SetShapeLinkAndGetNewFieldId(TCoreExcelFile* workbook, int32_t sheetIndex, const UString& formula,
+                                    int32_t objectIndex, const UString& path);
   // A formula text as a reference formula on the sheet (0-based); none for
   // an empty text. Errors of the text are raised.
   static std::unique_ptr<TParsedTokenList> GetFmlaTokens(TCoreExcelFile* workbook, int32_t sheetIndex,
@@ -422,6 +433,18 @@ class TDrawing : public TDedoDivObject {
   static void MixShapeWithLegacy(const TObjectProperties& shape, TObjectProperties& legacy);
   void AddCameraImage(TCoreExcelFile* workbook, const TSheet* sheet, int32_t sheetIndex, TObjectProperties& objProps,
                       std::unique_ptr<TObjFormula> cameraFormula, TEscherContainerRecord* parent);
+  // An ActiveX control or an OLE object showing the picture of the
+  // description's picture fill (an empty picture without one), with the
+  // package parts it was read with (copied) and its linked cell and
+  // list-fill range. Its object index.
+  int32_t AddActiveX(const TClientAnchor& anchor, TCoreExcelFile* workbook, const TSheet* sheet,
+                     TObjectProperties& objProps, const TPartsAndRelationships* relationships,
+                     std::unique_ptr<TObjFormula> linkFmla, std::unique_ptr<TObjFormula> rangeFmla,
+                     TEscherContainerRecord* parent);
+  int32_t AddOleObject(const TClientAnchor& anchor, TCoreExcelFile* workbook, const TSheet* sheet,
+                       TObjectProperties& objProps, const TPartsAndRelationships* relationships,
+                       std::unique_ptr<TObjFormula> linkFmla, std::unique_ptr<TObjFormula> rangeFmla,
+                       TEscherContainerRecord* parent);
   // Which objects an xlsx file also writes into its legacy drawing.
   bool LegacyMustBeSaved(int32_t objectIndex) const;
   static bool LegacyMustBeSaved(const TEscherContainerRecord* container);
@@ -500,6 +523,12 @@ class TDrawing : public TDedoDivObject {
   // One flag of a boolean group: bit is the value bit, its use bit 16 higher.
   void SetObjectProperty(int32_t index, const UString& path, int32_t option, int32_t bit, bool value);
   void SetObjectProperty(int32_t index, const UString& path, int32_t option, const UString& text);
+  // A hyperlink option: the hyperlink, and for xls files hlinkStream, the
+  // workbook's hyperlink record body without its cell range. A null
+  // hyperlink removes the option (and the shape's hint with the click
+  // hyperlink).
+  void SetObjectProperty(int32_t index, const UString& path, int32_t option, const TDrawingHyperlink& hyperlink,
+                         const TBytes& hlinkStream);
   // Sets one flag (bit 0 to 15) of a property record's boolean group with
   // its use bit.
   static void SetOptionFlag(TEscherOPTRecord& opt, int32_t option, int32_t bit, bool value);

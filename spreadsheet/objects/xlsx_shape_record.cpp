@@ -182,8 +182,12 @@ void TEscherXlsxShapeRecord::SetProp(int32_t spo, const TBytes* bytes, int32_t e
     if (!nearest && e.Id() > spo) nearest = &e;
   }
   if (!bytes) return;
+  // After the last property's data when no property comes after the new
+  // one: bytes a record may hold past its properties stay behind them.
   const size_t index = nearest ? size_t(nearest->Index) : entries.size();
-  const size_t dataOfs = nearest ? size_t(nearest->DataOfs) : Data.size();
+  const size_t dataOfs = nearest            ? size_t(nearest->DataOfs)
+                         : entries.empty() ? 0
+                                           : size_t(entries.back().DataOfs + entries.back().DataLength());
   const TBytes one = OnePropertyBody(spo, *bytes, extra);
   // The data first (it lies after the table), then the entry.
   Data.insert(Data.begin() + ptrdiff_t(dataOfs), one.begin() + 6, one.end());

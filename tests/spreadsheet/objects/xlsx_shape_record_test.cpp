@@ -130,6 +130,24 @@ TEST(XlsxShapeRecord, OtherPropertiesStayAsRead) {
   EXPECT_EQ(c->Instance(), 3);
 }
 
+TEST(XlsxShapeRecord, BytesPastThePropertiesStayBehindThem) {
+  // A property with data of its own, then two bytes that belong to none.
+  TBytes body;
+  Entry(body, 0xC35A, 2);
+  body.push_back(0x11);
+  body.push_back(0x22);
+  body.push_back(0xEE);
+  body.push_back(0xFF);
+  const auto r = Record(1, body);
+  r->SetHint(u"t");
+  EXPECT_EQ(r->HLinkHint(nullptr), u"t");
+  EXPECT_EQ(r->Data.size(), body.size() + 6 + 4);
+  EXPECT_EQ(r->Data[r->Data.size() - 2], 0xEE);
+  EXPECT_EQ(r->Data[r->Data.size() - 1], 0xFF);
+  r->SetHint(u"");
+  EXPECT_EQ(r->Data, body);
+}
+
 TEST(XlsxShapeRecord, MalformedTablesAreRefused) {
   // More entries than bytes; a complex length past the record.
   TBytes shortTable;

@@ -11,9 +11,13 @@
 #
 # The built-in table and pivot styles: the preset table style file published
 # with the SpreadsheetML styles, kept as plain XML.
+#
+# The preset shape geometries, one zlib stream of XML (made by
+# resources/preset_shapes/make_preset_shapes.py; see resources/README.md).
 markvane_embed_resources(dedodiv NAMESPACE dedodiv FUNCTION RegisterEmbeddedResources
   RESOURCES
     "PresetTableStyles_xml" resources/presetTableStyles.xml
+    "PresetShapes_xml" resources/preset_shapes/PresetShapes.xml.z
     "EmptyFiles_zip" resources/empty_files/EmptyFiles.zip
     "EmptyThemes_zip/theme2010.xml" resources/themes/theme2010.xml
     "EmptyThemes_zip/theme2013.xml" resources/themes/theme2013.xml

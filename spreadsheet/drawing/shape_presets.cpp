@@ -1,8 +1,18 @@
 #include "spreadsheet/drawing/shape_presets.h"
 
+#include <atomic>
 #include <cmath>
 #include <string>
 #include <unordered_map>
+#include <vector>
+
+#include "generated/dedodiv_resources.h"
+#include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/core/messages.h"
+#include "spreadsheet/core/streams.h"
+#include "spreadsheet/drawing/shape_xml_reader.h"
+#include "spreadsheet/package/compressor.h"
+#include "spreadsheet/package/open_xml_reader.h"
 
 namespace dedodiv {
 
@@ -66,7 +76,73 @@ bool IsArrowShape(TShapeType t) {
   }
 }
 
+// The published dictionary; freed when the program ends.
+struct TPublishedShapeList {
+  std::atomic<TPresetShapeList*> List{nullptr};
+  ~TPublishedShapeList() { delete List.load(); }
+};
+
+TPublishedShapeList& Published() {
+  static TPublishedShapeList published;
+  return published;
+}
+
 }  // namespace
+
+const TPresetShapeList& TShapePresets::ShapeList() {
+  TPublishedShapeList& published = Published();
+  if (TPresetShapeList* list = published.List.load(std::memory_order_acquire)) return *list;
+  std::unique_ptr<TPresetShapeList> read = ReadShapes();
+  TPresetShapeList* expected = nullptr;
+  // The loser of a race frees its copy (the unique_ptr) and takes the
+  // winner's.
+  if (published.List.compare_exchange_strong(expected, read.get(), std::memory_order_acq_rel,
+                                             std::memory_order_acquire)) {
+    return *read.release();
+  }
+  return *expected;
+}
+
+IShapeGeom TShapePresets::Find(std::u16string_view name) {
+  const TPresetShapeList& list = ShapeList();
+  const auto it = list.find(std::u16string(name));
+  return it == list.end() ? nullptr : it->second;
+}
+
+std::unique_ptr<TStream> TShapePresets::GetPresetStream() {
+  RegisterEmbeddedResources();
+  std::unique_ptr<TStream> resource;
+  try {
+    resource = GetResourceStream(u"PresetShapes_xml");
+  } catch (const EDedoDivException&) {
+    TZozMessages::ThrowException(TZozErr::ErrInternal);
+  }
+  const int64_t size = resource->Size();
+  std::vector<uint8_t> bytes(size_t(size > 0 ? size : 0));
+  if (!bytes.empty()) StreamReadAll(*resource, bytes.data(), int64_t(bytes.size()));
+  auto xml = std::make_unique<TMemoryStream>();
+  TCompressor().Inflate(bytes, 0, *xml);
+  xml->Seek(0, TSeekOrigin::soBeginning);
+  return xml;
+}
+
+std::unique_ptr<TPresetShapeList> TShapePresets::ReadShapes() {
+  const std::unique_ptr<TStream> xml = GetPresetStream();
+  TOpenXmlReader r(*xml, false);
+  r.DefaultNamespace.clear();
+  if (!r.NextTag()) TZozMessages::ThrowException(TZozErr::ErrInternal);
+  if (r.RecordName() != u"presetShapeDefinitons") TZozMessages::ThrowException(TZozErr::ErrInternal);
+  const UString root = r.RecordRawName();
+  if (r.IsSimpleTag() || !r.NextTag()) TZozMessages::ThrowException(TZozErr::ErrInternal);
+  auto list = std::make_unique<TPresetShapeList>();
+  TXlsxShapeReader reader(r);
+  while (!r.AtEndElement(root)) {
+    if (r.Eof()) TZozMessages::ThrowException(TZozErr::ErrInternal);
+    const UString name = r.RecordName();
+    (*list)[name] = reader.ReadShapeDef(name);
+  }
+  return list;
+}
 
 std::optional<std::u16string_view> TDrawingPresetGeom::FromShapeType(TShapeType shapeType) {
   const auto& byType = Tables().ByType;

@@ -8,6 +8,7 @@
 #include "spreadsheet/objects/drawing_group.h"
 #include "spreadsheet/objects/rule_records.h"
 #include "spreadsheet/objects/shape_records.h"
+#include "spreadsheet/objects/xlsx_shape_record.h"
 #include "spreadsheet/records/core_base_record_loader.h"
 #include "spreadsheet/records/sheet_info.h"
 #include "spreadsheet/values/cell_range.h"
@@ -564,6 +565,18 @@ TEscherRecord* TEscherLoader::CreateRecord(const TEscherRecordHeader& header, TE
           r = std::make_unique<TEscherDataRecord>(header, g, d, &container);
         else
           r = std::make_unique<TEscherClientDataRecord>(header, g, d, &container);
+        break;
+      case TEscherXlsxShapeRecord::RecordType:
+        if (groupDrawing) {
+          r = std::make_unique<TEscherDataRecord>(header, g, d, &container);
+        } else {
+          // The property record right before it learns what the shape's
+          // DrawingML says.
+          const TEscherRecordList& siblings = container.ContainedRecords();
+          TEscherOPTRecord* opt =
+              siblings.Count() > 0 ? dynamic_cast<TEscherOPTRecord*>(siblings.Item(siblings.Count() - 1)) : nullptr;
+          r = std::make_unique<TEscherXlsxShapeRecord>(header, g, d, &container, opt);
+        }
         break;
       default:
         // Rules have classes of their own; every other atom is kept as its

@@ -4,6 +4,7 @@
 
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/drawing/image_utils.h"
+#include "spreadsheet/objects/obj95_record.h"
 
 namespace dedodiv {
 
@@ -88,6 +89,14 @@ TBytes TImDataRecord::ImgData() const {
     default:
       return {};
   }
+}
+
+IImageProperties TImDataRecord::GetImgProps(const TEncoding* encoding, bool isCamera, int32_t version) const {
+  const auto* obj = dynamic_cast<const ZUzObj95*>(LastObj.get());
+  if (!obj) return nullptr;
+  IImageProperties props = TImageProperties_Create(obj->Anchor(), UString(), obj->ShapeName(encoding, version));
+  props->FIsCameraObject = isCamera;
+  return props;
 }
 
 std::unique_ptr<TImDataRecord> TImDataRecord::MemberwiseClone() const {

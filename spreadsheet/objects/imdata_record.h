@@ -11,9 +11,12 @@
 #include <memory>
 
 #include "spreadsheet/records/base_record.h"
+#include "spreadsheet/values/image_properties.h"
 #include "spreadsheet/values/xls_img_type.h"
 
 namespace dedodiv {
+
+class TEncoding;
 
 class TImDataRecord : public TxBaseRecord {
  public:
@@ -38,6 +41,10 @@ class TImDataRecord : public TxBaseRecord {
   // A bitmap converted to PNG (empty when it cannot be decoded), a
   // metafile's bytes, else empty.
   TBytes ImgData() const;
+  // The picture's properties: the anchor and name (read in the encoding,
+  // for the file version) of the object it follows, a camera object when
+  // asked (the object has a picture formula). None without an object.
+  IImageProperties GetImgProps(const TEncoding* encoding, bool isCamera, int32_t version) const;
 
   std::unique_ptr<TBaseRecord> DoCopyTo(TSheetInfo* sheetInfo) const override;
   std::unique_ptr<TImDataRecord> MemberwiseClone() const;

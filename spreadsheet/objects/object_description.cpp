@@ -50,6 +50,9 @@ std::shared_ptr<TShapeProperties> DescribeContainer(TCoreExcelFile* workbook, co
       TShapeProperties::SetEffects(*props, opt->EffectProps);
       props->Set_ShapeThemeFont(opt->ShapeFont);
       props->Set_Text(opt->TxPr.TextExt);
+      // A shape read from xlsx keeps its outline (a preset with its adjust
+      // values, or its custom geometry).
+      if (opt->Is2007()) props->Set_ShapeGeom(opt->GetFinalShapeGeom());
       if (includeOptions) {
         props->Set_ShapeOptions(opt->ShapeOptions());
         const TEscherSpContainerRecord* shape = ShapeContainerOf(container);

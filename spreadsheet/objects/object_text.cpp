@@ -321,6 +321,8 @@ void TDrawing::SetExtendedProps(TCoreExcelFile* workbook, const TSheet*, TImageP
     opt->SetVisible(!objProps->FHidden);
   }
   if (shapeProps) opt->SetShapeFont(shapeProps->Get_ShapeThemeFont());
+  // The DrawingML outline stays with the shape for xlsx files.
+  if (shapeProps && shapeProps->Get_ShapeGeom()) opt->SetShapeGeom(workbook, true, shapeProps->Get_ShapeGeom());
 }
 
 double TDrawing::GetRotation(const TObjectProperties& objectProps) {

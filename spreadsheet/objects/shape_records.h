@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "spreadsheet/drawing/drawing_text.h"
+#include "spreadsheet/drawing/shape_geom.h"
 #include "spreadsheet/drawing/shape_options.h"
 #include "spreadsheet/drawing/shape_properties.h"
 #include "spreadsheet/drawing/shape_styles.h"
@@ -26,6 +27,7 @@
 #include "spreadsheet/values/header_footer_image_properties.h"
 #include "spreadsheet/values/image_properties.h"
 #include "spreadsheet/values/object_properties.h"
+#include "spreadsheet/values/text_overflow.h"
 
 namespace dedodiv {
 
@@ -39,6 +41,8 @@ class TEscherChildAnchorRecord;
 class TEscherClientDataRecord;
 class TPartsAndRelationships;
 class TEscherSpContainerRecord;
+class TEscherXlsxShapeRecord;
+class IRowColSize;
 class TStream;
 class TTXO;
 class ZUzObj;
@@ -586,6 +590,65 @@ class TEscherOPTRecord : public TEscherDataRecord {
   int32_t PosInList = 0;
   TBlipExtra BlipExtra, BgExtra;
 
+  // --- DrawingML geometry, text body, tooltip and effects (opt_drawingml.cpp) ---
+  // The geometry a DrawingML shape was given; none for shapes of xls files.
+  IShapeGeom ShapeGeom;
+  bool Is2007() const { return ShapeGeom != nullptr; }
+  // Keeps the geometry; with an owner, the shape's DrawingML data record
+  // takes it too (or one is made from it and put after this record).
+  void SetShapeGeom(TCoreExcelFile* workbook, bool owner, const IShapeGeom& geom);
+  // The geometry to write: a custom one cloned, a preset the table knows
+  // with this shape's adjust values, else a clone; none without one.
+  IShapeGeom GetFinalShapeGeom() const;
+  // The DrawingML geometry: the kept one, else the preset of the shape type
+  // with the table's adjust values; none when the type has no preset.
+  IShapeGeom GetGeom(IRowColSize* sizes) const;
+  IShapeGeom CreateGeom(const UString& presetName, IRowColSize* sizes) const;
+  int32_t ConvertAdjustFromBiff8(IRowColSize* sizes, int32_t id, int32_t value, const UString& name) const;
+  // Arrows measure their adjust values by the shape's length and thickness
+  // in DrawingML; the anchor gives both (0 without anchor).
+  int32_t GetArrowAdjust1FromBiff8(int32_t value, IRowColSize* sizes) const;
+  void CalcArrowDimensions(IRowColSize* sizes, double& length, double& thickness) const;
+  // The two adjust values an arrow is written with: (GetArrowAdj1, value)
+  // and (GetArrowAdj2, value); the table stays as it is.
+  std::array<std::pair<int32_t, int32_t>, 2> GetArrowExtra(IRowColSize* sizes) const;
+  static bool IsArrow(int32_t shapeType);
+  bool IsArrow() const;
+  bool IsVertArrow() const;
+  bool IsReverseArrow() const;
+  int32_t GetArrowAdj1() const;
+  int32_t GetArrowAdj2() const;
+  // Body settings into the table: insets (none stored at their defaults),
+  // anchor, fit flag, wrap; the overflows kept.
+  void SetBodyPr(const TBodyPr& body, bool keepMarginFlag);
+  void ClearIgnoreTextMargins();
+  void SetDrawingCoordProperty(int32_t id, const std::optional<TDrawingCoordinate>& value, int32_t def);
+  void SetLstStyle(const UString& xml) { TxPr.LstStyle = xml; }
+  bool UseTextMargins() const;
+  // The text properties; the first call takes those of the shape's
+  // DrawingML data record when the record has none computed.
+  const TTxPr& GetRawTxPr(TCoreExcelFile* workbook);
+  bool TxPrCalculated = false;
+  std::optional<TTextHorzOverflow> FTextHorizontalOverflow;
+  std::optional<TTextVertOverflow> FTextVerticalOverflow;
+  // The tooltip goes into the shape's DrawingML data record, made when
+  // needed; nothing without a parent.
+  void SetHint(const UString& text);
+  void SetHlinkHover(const TDrawingHyperlink& link) { HLinkHover = link; }
+  const TDrawingHyperlink& GetRawHLinkHover() const { return HLinkHover; }
+  void SetEffectProps(const IEffectStylePtr& style);
+  IEffectStylePtr GetRawEffectProps() const { return EffectProps; }
+  // The kept effects, else an outer shadow made from the table's shadow.
+  IEffectStylePtr GetEffectProps(const TCoreExcelFile* workbook) const;
+  IShapeEffects ShapeEffects;
+  void SetShapeEffects(IShapeEffects effects) { ShapeEffects = std::move(effects); }
+  IShapeFill GetRawShapeFill(TCoreExcelFile* workbook);
+  IShapeLine GetRawShapeLine(TCoreExcelFile* workbook);
+  std::shared_ptr<TShapeFont> GetRawShapeFont(TCoreExcelFile* workbook);
+  IShapeEffects GetRawShapeEffects(TCoreExcelFile* workbook);
+  // The DrawingML data record of the shape container, none without.
+  TEscherXlsxShapeRecord* XlsxShapeRecord() const;
+
  protected:
   // The fields without the table: the copy's entries come one by one, so
   // that each picture entry holds its own reference.
@@ -594,7 +657,9 @@ class TEscherOPTRecord : public TEscherDataRecord {
         EffectProps(other.EffectProps), FixedRow(other.FixedRow), LockByDefault(other.LockByDefault),
         HLinkClick(other.HLinkClick), HLinkHover(other.HLinkHover), GradientBlendAlpha(other.GradientBlendAlpha),
         FTitle(other.FTitle), TxPr(other.TxPr), ShapeFont(other.ShapeFont), PosInList(other.PosInList),
-        BlipExtra(other.BlipExtra), BgExtra(other.BgExtra),
+        BlipExtra(other.BlipExtra), BgExtra(other.BgExtra), ShapeGeom(other.ShapeGeom),
+        TxPrCalculated(other.TxPrCalculated), FTextHorizontalOverflow(other.FTextHorizontalOverflow),
+        FTextVerticalOverflow(other.FTextVerticalOverflow), ShapeEffects(other.ShapeEffects),
         FTail(other.FTail) {}
 
  private:

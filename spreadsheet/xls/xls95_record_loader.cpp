@@ -9,6 +9,7 @@
 
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/messages.h"
+#include "spreadsheet/drawing/image_utils.h"
 #include "spreadsheet/formats/font_record.h"
 #include "spreadsheet/formats/style_record.h"
 #include "spreadsheet/formats/xf_record.h"
@@ -16,7 +17,12 @@
 #include "spreadsheet/model/references.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/workbook.h"
+#include "spreadsheet/model/notes.h"
 #include "spreadsheet/model/workbook_globals.h"
+#include "spreadsheet/objects/imdata_record.h"
+#include "spreadsheet/objects/obj95_record.h"
+#include "spreadsheet/objects/obj_record.h"
+#include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/records/biff_string.h"
 #include "spreadsheet/records/name_list.h"
 #include "spreadsheet/records/name_records.h"
@@ -404,7 +410,10 @@ void TXls95RecordLoader::LoadRecord(TRCX& rcx) {
     FDispatcher->SetLastId(id);
     return;
   }
-  if (id == Id95::EOF_) FSkippingSection = false;
+  if (id == Id95::EOF_) {
+    FSkippingSection = false;
+    FLastObj.reset();
+  }
   if (SameLayoutAsBiff8(id)) {
     Dispatch(rcx, id, std::move(data), chain);
     return;
@@ -514,6 +523,24 @@ void TXls95RecordLoader::LoadRecord(TRCX& rcx) {
       FDispatcher->SetLastId(id);
       LoadCodePage(data);
       return;
+    case ZUzObj95::RecordId: {
+      // A picture waits for the IMDATA record after it; other objects are
+      // not taken into the workbook (the substream of an embedded chart is
+      // passed over by itself).
+      FDispatcher->SetLastId(id);
+      auto obj = std::make_unique<ZUzObj95>(std::move(data), nullptr, chain, FCodePage);
+      if (obj->ObjType() == TObjectType::Picture)
+        FLastObj = std::move(obj);
+      else
+        FLastObj.reset();
+      return;
+    }
+    case TImDataRecord::RecordId: {
+      FDispatcher->SetLastId(id);
+      TImDataRecord imData(std::move(data), std::move(FLastObj), chain);
+      LoadPicture(imData);
+      return;
+    }
     case Id95::CONTINUE:
       // A continuation with no record before it to continue.
       XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
@@ -523,6 +550,29 @@ void TXls95RecordLoader::LoadRecord(TRCX& rcx) {
       FDispatcher->SetLastId(id);
       return;
   }
+}
+
+void TXls95RecordLoader::LoadPicture(TImDataRecord& imData) {
+  TSheet* sheet = FDispatcher->ws;
+  const auto* obj = dynamic_cast<const ZUzObj95*>(imData.LastObj.get());
+  if (!sheet || !obj || !sheet->Notes || !sheet->Notes->Drawing) return;
+  const TXlsImgType type = imData.ImgType();
+  if (type != TXlsImgType::Wmf && type != TXlsImgType::Png) return;
+  TBytes picture = imData.ImgData();
+  if (picture.empty()) return;
+  std::unique_ptr<TObjFormula> formula = obj->GetObjectFormula(
+      5, FDispatcher->Globals->Names.get(), nullptr, [&](std::span<const uint8_t> tokens, int32_t& extraSize) {
+        const TBytes bytes(tokens.begin(), tokens.end());
+        int32_t tokenLength = 0;
+        TBytes converted = ConvertTokens(bytes, 0, int32_t(bytes.size()), tokenLength, WorkbookCodePage());
+        extraSize = int32_t(converted.size()) - tokenLength;
+        return converted;
+      });
+  const IImageProperties props = imData.GetImgProps(WorkbookEncoding(), formula != nullptr, 5);
+  const int32_t sheetIndex = ActiveSheet < 0 ? 0 : ActiveSheet;
+  sheet->Notes->Drawing->AddImage(nullptr, std::move(picture), type, props.get(), false, props->FShapeName, sheet,
+                                  sheetIndex, nullptr, false, std::move(formula), TJpegOrientation::Normal,
+                                  TSVGBlip::Get_Empty());
 }
 
 void TXls95RecordLoader::FinishLoading(TWorkbook& workbook) { AddToReferences(workbook.Globals(), FExternSheets); }

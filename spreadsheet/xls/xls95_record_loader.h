@@ -33,6 +33,9 @@ namespace dedodiv {
 
 class TWorkbook;
 
+class ZUzObj95;
+class TImDataRecord;
+
 class TXls95RecordLoader : public TXlsRecordLoader {
  public:
   // forcedEncoding, when given, decodes every 8-bit string; CODEPAGE
@@ -97,6 +100,8 @@ class TXls95RecordLoader : public TXlsRecordLoader {
   // Reads and drops a substream up to its EOF (the current record is its
   // BOF).
   void SkipSubstream();
+  // A picture object's IMDATA record: the picture joins the sheet's drawing.
+  void LoadPicture(TImDataRecord& imData);
   void Dispatch(TRCX& rcx, uint16_t id, TBytes data, std::unique_ptr<TContinueRecord>& chain);
 
   TEncodingPtr FCodePage;
@@ -111,6 +116,8 @@ class TXls95RecordLoader : public TXlsRecordLoader {
   std::vector<uint16_t> FXFFonts;
   TExternSheetList FExternSheets;
   std::map<int32_t, std::vector<std::unique_ptr<TBiff5NoteRecord>>> FNotes;
+  // The last picture object of the sheet, waiting for its IMDATA record.
+  std::unique_ptr<ZUzObj95> FLastObj;
 };
 
 }  // namespace dedodiv

@@ -410,27 +410,11 @@ UString TStyleRecordList::GetStyleNameFromXF(int32_t xf) const {
 }
 
 bool TStyleRecordList::SearchByName(const UString& name, int32_t& index) {
-  // The list keeps the order of the file it was read from, and a renamed
-  // style keeps its place: the name is looked for in every entry. A new
-  // name goes where a list in name order would take it.
-  for (int32_t i = 0; i < Count(); ++i) {
-    const TStyleRecord* item = FList[static_cast<size_t>(i)].get();
-    if (item && String_Compare(item->Name(), name, StringComparison::InvariantCultureIgnoreCase) == 0) {
-      index = i;
-      return true;
-    }
-  }
-  int32_t lo = 0, hi = Count() - 1;
-  while (lo <= hi) {
-    const int32_t mid = lo + (hi - lo) / 2;
-    const TStyleRecord* item = FList[static_cast<size_t>(mid)].get();
-    if (!item || String_Compare(item->Name(), name, StringComparison::InvariantCultureIgnoreCase) < 0)
-      lo = mid + 1;
-    else
-      hi = mid - 1;
-  }
-  index = lo;
-  return false;
+  return FindBy(
+      [&](const TStyleRecord* item) {
+        return String_Compare(item->Name(), name, StringComparison::InvariantCultureIgnoreCase);
+      },
+      index);
 }
 
 void TStyleRecordList::SetStyle(const UString& name, int32_t xf) {
@@ -464,6 +448,9 @@ void TStyleRecordList::RenameStyle(const UString& oldName, const UString& newNam
   r->SetName(newName);
   FStylesByName.erase(Key(oldName));
   FStylesByName[Key(newName)] = r;
+  // The list is searched by halves in name order: the renamed style takes
+  // its new place at the next search.
+  FSorted = false;
 }
 
 void TStyleRecordList::DeleteStyle(const UString& name, const std::function<void(int32_t)>& updateCellXFs) {

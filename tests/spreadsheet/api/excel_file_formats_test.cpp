@@ -311,10 +311,11 @@ TEST(ExcelFileFormats, NamedStyles) {
   EXPECT_EQ(MessageOf([&] { xls.GetStyleName(0); }), "Style \"-1\" doesn't exist.");
 }
 
-// The styles of a workbook stand in the order they were read (built-in
-// order here, not name order): each is found by its name, and setting it
-// again replaces it instead of adding a second entry of that name.
-TEST(ExcelFileFormats, StylesInFileOrderAreFoundByName) {
+// Among the 47 styles of a 2007 workbook each is found by its name, setting
+// it again replaces it instead of adding a second entry of that name, and a
+// renamed style is found by its new name (the list is searched by halves in
+// name order).
+TEST(ExcelFileFormats, StylesAreFoundByNameAlsoAfterARename) {
   DAziZada xls;
   xls.NewFile(1, TExcelFileFormat::v2007);
   const int32_t styles = xls.Get_StyleCount();

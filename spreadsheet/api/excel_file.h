@@ -108,6 +108,7 @@ class INameRecordList;
 struct TXlsxKeptParts;
 class IDataConnections;
 class IShapeProperties;
+class TShapeProperties;
 enum class TBuiltInStyle : int32_t;
 class TEncoding;
 class ITokenList;
@@ -1450,6 +1451,66 @@ class DAziZada : public TExcelFile {
   void SetPrintMargins(const TXlsMargins& margins);
   TPrinterDriverSettings GetPrinterDriverSettings() const;
   void SetPrinterDriverSettings(const TPrinterDriverSettings& settings);
+
+  // --- Pictures and drawing objects of the active sheet (excel_file_images.cpp) ---
+  // Pictures count from 1 among the pictures, objects from 1 among the
+  // top-level objects; with usesObjectIndex a picture is taken by its object
+  // index and objectPath. A path starting with "\\", "@" or "|" skips the
+  // index check. Anchors count rows and columns from 1.
+  void AddImage(const std::vector<uint8_t>& data, TXlsImgType imageType, const IImageProperties& properties);
+  // Empty data blanks the picture; any SVG alternate goes.
+  void SetImage(int32_t imageIndex, const std::vector<uint8_t>& data, TXlsImgType imageType,
+                bool usesObjectIndex = false, const UString& objectPath = UString());
+  std::vector<uint8_t> GetImage(int32_t imageIndex, TXlsImgType& imageType, bool usesObjectIndex = false,
+                                const UString& objectPath = UString());
+  void GetImage(int32_t imageIndex, const UString& objectPath, TXlsImgType& imageType, TStream& outStream,
+                bool usesObjectIndex);
+  // The object holding the picture goes; later pictures move down one.
+  void DeleteImage(int32_t imageIndex, bool usesObjectIndex = false, const UString& objectPath = UString());
+  // The picture becomes a 1 x 1 white bitmap; the object stays.
+  void ClearImage(int32_t imageIndex, bool usesObjectIndex = false, const UString& objectPath = UString());
+  IImageProperties GetImageProperties(int32_t imageIndex, bool usesObjectIndex = false,
+                                      const UString& objectPath = UString());
+  // The anchor, shape name and alternative text; nothing for none.
+  void SetImageProperties(int32_t imageIndex, const IImageProperties& properties, bool usesObjectIndex = false,
+                          const UString& objectPath = UString());
+  UString GetImageName(int32_t imageIndex, bool usesObjectIndex = false, const UString& objectPath = UString());
+  // 0 when the picture is no top-level object, or the object no picture.
+  int32_t ImageIndexToObjectIndex(int32_t imageIndex);
+  int32_t ObjectIndexToImageIndex(int32_t objectIndex);
+  UString ImageIndexToObjectPath(int32_t imageIndex);
+  int32_t ObjectPathToImageIndex(int32_t objectIndex, const UString& objectPath);
+
+  UString GetObjectName(int32_t objectIndex);
+  int64_t GetObjectShapeId(int32_t objectIndex);
+  // "@name" when exactly one object has the name, else empty.
+  UString FindObjectPath(const UString& objectName);
+  // 0 when no top-level object has the id.
+  int32_t FindObjectByShapeId(int64_t shapeId);
+  TClientAnchor GetObjectAnchor(int32_t objectIndex, const UString& objectPath = UString());
+  void SetObjectAnchor(int32_t objectIndex, const UString& objectPath, const TClientAnchor& objectAnchor);
+  // Anchors of the object and its members count from 1.
+  std::shared_ptr<TShapeProperties> GetObjectProperties(int32_t objectIndex, const UString& objectPath,
+                                                        bool getShapeOptions);
+  void SetObjectName(int32_t objectIndex, const UString& objectPath, const UString& name);
+  void SetObjectProperty(int32_t objectIndex, const UString& objectPath, int32_t shapeOption, const UString& text);
+  void SetObjectProperty(int32_t objectIndex, const UString& objectPath, int32_t shapeOption, int64_t value);
+  // Stored as 16.16 fixed point: the value must lie in -32768 to 32768.
+  void SetObjectProperty(int32_t objectIndex, const UString& objectPath, int32_t shapeOption, double value);
+  // One bit of a boolean group option.
+  void SetObjectProperty(int32_t objectIndex, const UString& objectPath, int32_t shapeOption,
+                         int32_t positionInSet, bool value);
+  void DeleteObject(int32_t objectIndex, const UString& objectPath = UString());
+  UString GetObjectMacro(int32_t objectIndex, const UString& objectPath = UString());
+  // An empty name removes the macro; a name the workbook does not define is
+  // taken as a macro name.
+  void SetObjectMacro(int32_t objectIndex, const UString& objectPath, const UString& macro);
+  TCellAddress GetObjectLinkedCell(int32_t objectIndex, const UString& objectPath = UString());
+  void SetObjectLinkedCell(int32_t objectIndex, const UString& objectPath, const TCellAddress& linkedCell);
+  void SendToBack(int32_t objectIndex);
+  void BringToFront(int32_t objectIndex);
+  void SendForward(int32_t objectIndex);
+  void SendBack(int32_t objectIndex);
 
   // --- Clipboard data (excel_file_clipboard.cpp) ---
   // The 1-based range of the active sheet as clipboard data: tab-separated

@@ -95,16 +95,6 @@ bool DAziZada::Get_HasSheetPassword() const {
 
 // --- What the sheet holds ---
 
-int32_t DAziZada::Get_ImageCount() const {
-  CheckConnected();
-  return 0;
-}
-
-int32_t DAziZada::Get_ObjectCount() const {
-  CheckConnected();
-  return 0;
-}
-
 int32_t DAziZada::Get_ChartCount() const {
   CheckConnected();
   // A chart sheet reports its one chart; other sheets report none.

@@ -272,7 +272,11 @@ void DAziZada::DeleteObject(int32_t objectIndex, const UString& objectPath) {
 UString DAziZada::GetObjectMacro(int32_t objectIndex, const UString& objectPath) {
   TDrawing& drawing = CheckedObjectDrawing(*this, objectIndex, objectPath, true);
   TWorkbookPrintGlobals globals(Workbook().Globals());
-  return drawing.GetObjectMacro(objectIndex - 1, objectPath, &globals);
+  // The drawing gives the macro as formula text; callers get its name.
+  UString macro = drawing.GetObjectMacro(objectIndex - 1, objectPath, &globals);
+  const UString start = TFormulaMessages::TokenString(TFormulaToken::fmStartFormula);
+  if (macro.compare(0, start.size(), start) == 0) macro.erase(0, start.size());
+  return macro;
 }
 
 void DAziZada::SetObjectMacro(int32_t objectIndex, const UString& objectPath, const UString& macro) {

@@ -169,6 +169,16 @@ TEST(WorkbookImages, ObjectsAreFoundByIndexNamePathAndShapeId) {
   EXPECT_EQ(b.Xls.Get_ImageCount(), 2);
 }
 
+TEST(WorkbookImages, MacrosAttachToObjectsAndGoWithAnEmptyName) {
+  TThreePictures b;
+  EXPECT_EQ(b.Xls.GetObjectMacro(2), u"");
+  b.Xls.SetObjectMacro(2, u"", u"ScoreReplies");
+  EXPECT_EQ(b.Xls.GetObjectMacro(2), u"ScoreReplies");
+  EXPECT_EQ(b.Xls.GetObjectMacro(1), u"");
+  b.Xls.SetObjectMacro(42, u"@Second", u"");
+  EXPECT_EQ(b.Xls.GetObjectMacro(2), u"");
+}
+
 TEST(WorkbookImages, StackingOrderMovesOneObject) {
   using TNames = std::vector<UString>;
   struct TCase {

@@ -1,6 +1,8 @@
 // Chart sheets made for the workbook: what their chart holds and how the
 // chart object reaches it; adding one through the workbook is refused, with
-// the workbook left as it was, until the xlsx save can write its chart.
+// the workbook left as it was, until the xlsx save can write its chart. Then
+// the objects drawn on a chart sheet, counted, described, given text and
+// deleted through the chart object.
 
 #include <gtest/gtest.h>
 
@@ -143,6 +145,134 @@ TEST_F(XlsxChartSheetApi, AddingIsRefusedWithTheWorkbookLeftAsItWas) {
   } catch (const EDedoDivCoreException& e) {
     EXPECT_NE(std::string(e.what()).find("cannot be saved"), std::string::npos) << e.what();
   }
+}
+
+// A chart sheet of record-tree charts after the two worksheets, with two
+// shapes, "Box" and "Oval", on its drawing.
+class ChartSheetObjects : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    xls = xlsx_chart_test::NewBook();
+    TWorkbook& book = xls->Workbook();
+    book.InsertSheets(-1, 2, 1, nullptr,
+                      std::make_unique<TZozChart>(&book.Globals(), false, std::make_unique<TChartDef>(&book.Globals())));
+    sheet = dynamic_cast<TZozChart*>(&book.Sheets().Item(2));
+    ASSERT_TRUE(sheet && sheet->Notes && sheet->Notes->Drawing);
+    for (const char16_t* name : {u"Box", u"Oval"}) {
+      TObjectProperties props(TClientAnchor::Create(TZozAnchorType::MoveAndResize, 1, 0, 1, 0, 4, 0, 3, 0), name);
+      auto options = std::make_shared<TShapeProperties>();
+      options->Set_ShapeType(TShapeType::Rectangle);
+      props.FShapeOptions = options;
+      sheet->Notes->Drawing->AddShape(xls.get(), sheet, 2, props, nullptr, false);
+    }
+    xls->Set_ActiveSheet(3);
+    chart = xls->GetChart(1, UString());
+    ASSERT_TRUE(chart && !chart->Get_IsXlsxChart());
+  }
+  UString Text(int32_t index) { return chart->GetObjectProperties(index, true)->Get_Text().ToString(); }
+
+  std::unique_ptr<DAziZada> xls;
+  TZozChart* sheet = nullptr;
+  std::shared_ptr<IExcelChart> chart;
+};
+
+TEST_F(ChartSheetObjects, CountedDescribedAndGivenText) {
+  EXPECT_EQ(chart->Get_ObjectCount(), 2);
+  EXPECT_EQ(chart->Get_ImageCount(), 0);
+  EXPECT_EQ(chart->GetObjectProperties(1, false)->Get_ShapeName(), u"Box");
+  EXPECT_EQ(chart->GetObjectProperties(2, true)->Get_ShapeName(), u"Oval");
+  chart->SetObjectText(2, u"", std::u16string(u"plain"));
+  EXPECT_EQ(Text(2), u"plain");
+  chart->SetObjectText(1, u"", TRichString(u"rich"));
+  EXPECT_EQ(Text(1), u"rich");
+  chart->SetObjectText(1, u"@Oval", TDrawingRichString::Create(u"by name"));
+  EXPECT_EQ(Text(2), u"by name");
+  EXPECT_EQ(Text(1), u"rich");
+}
+
+TEST_F(ChartSheetObjects, DeletedByIndexOrPath) {
+  chart->DeleteObject(1);
+  ASSERT_EQ(chart->Get_ObjectCount(), 1);
+  EXPECT_EQ(chart->GetObjectProperties(1, false)->Get_ShapeName(), u"Oval");
+  chart->DeleteObject(1, u"@Oval");
+  EXPECT_EQ(chart->Get_ObjectCount(), 0);
+  // The worksheets' drawings are not the chart's.
+  xls->Set_ActiveSheet(1);
+  EXPECT_EQ(xls->Workbook().Sheets().Item(0).Notes->Drawing->Get_ObjectCount(), 0);
+}
+
+TEST_F(ChartSheetObjects, IndexesOutsideTheObjectsAreRefused) {
+  const std::function<void()> calls[] = {
+      [&] { chart->GetObjectProperties(0, false); },
+      [&] { chart->GetObjectProperties(3, false); },
+      [&] { chart->SetObjectText(3, u"", std::u16string(u"x")); },
+      [&] { chart->SetObjectText(0, u"", TRichString(u"x")); },
+      [&] { chart->DeleteObject(3); },
+      [&] { chart->DeleteObject(-1, u""); },
+  };
+  for (size_t i = 0; i < std::size(calls); ++i) {
+    SCOPED_TRACE(i);
+    try {
+      calls[i]();
+      ADD_FAILURE() << "no error raised";
+    } catch (const EDedoDivCoreException& e) {
+      EXPECT_EQ(e.ErrorCode(), TZozErr::ErrInvalidValue);
+    }
+  }
+  EXPECT_EQ(chart->Get_ObjectCount(), 2);
+  EXPECT_EQ(Text(1), u"");
+}
+
+// Once the chart sheet is deleted, its objects are out of reach.
+TEST_F(ChartSheetObjects, AGoneChartHasNoObjects) {
+  xls->DeleteSheet(1);
+  const std::function<void()> calls[] = {
+      [&] { chart->Get_ObjectCount(); },
+      [&] { chart->GetObjectProperties(1, false); },
+      [&] { chart->SetObjectText(1, u"", std::u16string(u"x")); },
+      [&] { chart->DeleteObject(1); },
+  };
+  for (const auto& call : calls) {
+    try {
+      call();
+      ADD_FAILURE() << "no error raised";
+    } catch (const EDedoDivCoreException& e) {
+      EXPECT_EQ(e.ErrorCode(), TZozErr::ErrNotConnected);
+    }
+  }
+}
+
+// The objects of an xlsx chart are its user shapes, which the chart sheet's
+// drawing does not number: the chart refuses to change them rather than
+// touch the drawing's objects.
+TEST_F(XlsxChartSheetApi, UserShapesAreNotEditedThroughTheSheetDrawing) {
+  std::shared_ptr<IExcelChart> chart = InsertMade(3, TChartType::Bar, 2, false);
+  TXlsxChartSpace* space = ChartSheetAt(3)->Chart->GetXlsxChart();
+  space->UserShapes = std::make_unique<TChartShapePropsList>();
+  space->UserShapes->Items.push_back(std::make_unique<TChartShapeProps>());
+  TObjectProperties props(TClientAnchor::Create(TZozAnchorType::MoveAndResize, 1, 0, 1, 0, 4, 0, 3, 0), u"Box");
+  auto options = std::make_shared<TShapeProperties>();
+  options->Set_ShapeType(TShapeType::Rectangle);
+  props.FShapeOptions = options;
+  TDrawing& drawing = *ChartSheetAt(3)->Notes->Drawing;
+  drawing.AddShape(xls.get(), ChartSheetAt(3), 2, props, nullptr, false);
+  ASSERT_EQ(chart->Get_ObjectCount(), 1);
+  const std::function<void()> calls[] = {
+      [&] { chart->SetObjectText(1, u"", std::u16string(u"x")); },
+      [&] { chart->DeleteObject(1); },
+      [&] { chart->DeleteObject(1, u""); },
+  };
+  for (const auto& call : calls) {
+    try {
+      call();
+      ADD_FAILURE() << "no error raised";
+    } catch (const EDedoDivZizAduzuviException& e) {
+      EXPECT_EQ(e.ErrorCode(), TXlsErr::ErrNotImplemented);
+    }
+  }
+  EXPECT_EQ(drawing.Get_ObjectCount(), 1);
+  EXPECT_EQ(space->UserShapes->Items.size(), 1u);
+  EXPECT_ANY_THROW(chart->DeleteObject(2));
 }
 
 }  // namespace

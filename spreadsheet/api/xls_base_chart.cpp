@@ -6,9 +6,15 @@
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/core/messages.h"
+#include "spreadsheet/drawing/drawing_text.h"
 #include "spreadsheet/drawing/theme.h"
 #include "spreadsheet/model/cell_list.h"
 #include "spreadsheet/model/chart_sheet.h"
+#include "spreadsheet/model/notes.h"
+#include "spreadsheet/objects/drawing_caches.h"
+#include "spreadsheet/objects/drawing_group.h"
+#include "spreadsheet/objects/sheet_drawing.h"
+#include "spreadsheet/values/rich_string.h"
 #include "spreadsheet/values/xls_img_type.h"
 
 namespace dedodiv {
@@ -115,52 +121,72 @@ void TXlsBaseChart::DoAfterConstruction(bool isXlsx) {
 }
 
 // --- Pictures and shapes ---
-// The drawing operations of a chart sheet are not part of the library yet:
-// each operation checks its connection and arguments as far as it can and
-// then raises the not-implemented error naming the operation.
+// Objects are counted, described, given text and deleted in the drawing of
+// the chart's sheet. The picture operations and adding shapes are not part
+// of the library yet: each checks its connection and arguments as far as it
+// can and then raises the not-implemented error naming the operation.
 
 void TXlsBaseChart::RaiseNoDrawing(const char16_t* operation) {
   XlsMessages::ThrowException(TXlsErr::ErrNotImplemented, {UString(operation)});
 }
 
+TDrawing* TXlsBaseChart::ChartDrawing(const TZozChart& chart) {
+  return chart.Notes ? chart.Notes->Drawing.get() : nullptr;
+}
+
 int32_t TXlsBaseChart::Get_ObjectCount() {
-  CheckConnected();
-  RaiseNoDrawing(u"TDrawing.ObjectCount of a chart");
+  const TDrawing* drawing = ChartDrawing(CheckConnected());
+  return drawing ? drawing->Get_ObjectCount() : 0;
 }
 
 int32_t TXlsBaseChart::Get_ImageCount() {
-  CheckConnected();
-  RaiseNoDrawing(u"TDrawing.ImageCount of a chart");
+  const TDrawing* drawing = ChartDrawing(CheckConnected());
+  const TEscherDwgCache* cache = drawing ? drawing->DwgCache() : nullptr;
+  return cache && cache->Blip ? cache->Blip->ImageCount() : 0;
 }
 
-std::shared_ptr<TShapeProperties> TXlsBaseChart::GetObjectProperties(int32_t, bool) {
-  CheckConnected();
-  RaiseNoDrawing(u"TDrawing.GetObjectProperties");
+std::shared_ptr<TShapeProperties> TXlsBaseChart::GetObjectProperties(int32_t objectIndex, bool getShapeOptions) {
+  TZozChart& chart = CheckConnected();
+  CheckRange(objectIndex, 1, Get_ObjectCount(), TZozParam::ObjectIndex);
+  return ChartDrawing(chart)->GetObjectProperties(FWorkbook, nullptr, objectIndex - 1, UString(), getShapeOptions);
 }
 
-void TXlsBaseChart::SetObjectText(int32_t, const std::u16string&, const std::u16string&) {
-  CheckConnected();
-  RaiseNoDrawing(u"TDrawing.SetObjectText");
+TDrawing& TXlsBaseChart::ObjectDrawing(int32_t objectIndex, const std::u16string& objectPath) {
+  TZozChart& chart = CheckConnected();
+  CheckRangeObjPath(objectPath, objectIndex, 1, Get_ObjectCount(), TZozParam::ObjectIndex);
+  // A path skips the index check, so the chart may have no drawing.
+  TDrawing* drawing = ChartDrawing(chart);
+  if (!drawing) XlsMessages::ThrowException(TXlsErr::ErrLoadingEscher);
+  return *drawing;
 }
 
-void TXlsBaseChart::SetObjectText(int32_t, const std::u16string&, const TRichString&) {
-  CheckConnected();
-  RaiseNoDrawing(u"TDrawing.SetObjectText");
+void TXlsBaseChart::SetObjectText(int32_t objectIndex, const std::u16string& objectPath, const std::u16string& text) {
+  ObjectDrawing(objectIndex, objectPath)
+      .SetObjectText(FWorkbook, nullptr, objectIndex - 1, objectPath, TRichString(), TDrawingRichString::Create(text),
+                     TDrawing::PlainTextKind, nullptr);
 }
 
-void TXlsBaseChart::SetObjectText(int32_t, const std::u16string&, const TDrawingRichString&) {
-  CheckConnected();
-  RaiseNoDrawing(u"TDrawing.SetObjectText");
+void TXlsBaseChart::SetObjectText(int32_t objectIndex, const std::u16string& objectPath, const TRichString& text) {
+  ObjectDrawing(objectIndex, objectPath)
+      .SetObjectText(FWorkbook, nullptr, objectIndex - 1, objectPath, text, TDrawingRichString::Null(),
+                     TDrawing::RichTextKind, nullptr);
 }
 
-void TXlsBaseChart::DeleteObject(int32_t) {
-  CheckConnected();
-  RaiseNoDrawing(u"TZozChart.DeleteObject");
+void TXlsBaseChart::SetObjectText(int32_t objectIndex, const std::u16string& objectPath,
+                                  const TDrawingRichString& text) {
+  ObjectDrawing(objectIndex, objectPath)
+      .SetObjectText(FWorkbook, nullptr, objectIndex - 1, objectPath, TRichString(), text, TDrawing::DrawingTextKind,
+                     nullptr);
 }
 
-void TXlsBaseChart::DeleteObject(int32_t, const std::u16string&) {
-  CheckConnected();
-  RaiseNoDrawing(u"TZozChart.DeleteObject");
+void TXlsBaseChart::DeleteObject(int32_t objectIndex) {
+  TZozChart& chart = CheckConnected();
+  CheckRange(objectIndex, 1, Get_ObjectCount(), TZozParam::ObjectIndex);
+  ChartDrawing(chart)->DeleteObject(objectIndex - 1);
+}
+
+void TXlsBaseChart::DeleteObject(int32_t objectIndex, const std::u16string& objectPath) {
+  ObjectDrawing(objectIndex, objectPath).DeleteObject(objectIndex - 1, objectPath);
 }
 
 void TXlsBaseChart::GetImage(int32_t, const std::u16string&, TXlsImgType&, TStream&, bool) {

@@ -7,8 +7,10 @@
 // The chart object keeps the sheet by its id and the chart by a token that
 // expires when the chart is freed: after the chart's sheet is deleted the
 // object never reaches the freed chart. Pictures and shapes on a chart live
-// in the chart sheet's drawing; the drawing operations they need are not
-// part of the library yet and raise its not-implemented error.
+// in the drawing of the chart's sheet: objects are counted, described,
+// given text and deleted there (indexes count from 1 here, from 0 in the
+// drawing); the picture operations and adding shapes are not part of the
+// library yet and raise its not-implemented error.
 
 #include <cstdint>
 #include <memory>
@@ -23,6 +25,7 @@ namespace dedodiv {
 
 class DAziZada;
 class TCellList;
+class TDrawing;
 class TZozChart;
 
 class TXlsBaseChart : public IExcelChart {
@@ -117,8 +120,15 @@ class TXlsBaseChart : public IExcelChart {
   double FVerticalFontScaling = 1.0;
   double FHorizontalFontScaling = 1.0;
 
- private:
+  // The library's not-implemented error naming the drawing operation.
   [[noreturn]] static void RaiseNoDrawing(const char16_t* operation);
+
+ private:
+  // The drawing of the chart's sheet, or none.
+  static TDrawing* ChartDrawing(const TZozChart& chart);
+  // The drawing holding the object at the index or path, after the checks;
+  // ErrLoadingEscher when a path names an object of a chart without one.
+  TDrawing& ObjectDrawing(int32_t objectIndex, const std::u16string& objectPath);
 
   DAziZada* FWorkbook;
   TGUID FCurrentSheet{};

@@ -897,7 +897,39 @@ std::shared_ptr<TShapeProperties> TXlsxChart::GetObjectProperties(int32_t object
   const TChartShapeProps* shape = ChartSpace()->UserShapes->Items[size_t(objectIndex - 1)].get();
   // A shape the chart drawing does not hold cannot be described.
   if (!shape || !shape->Patriarch) TZozMessages::ThrowException(TZozErr::ErrInvalidIndex);
-  return TXlsBaseChart::GetObjectProperties(objectIndex, getShapeOptions);
+  (void)getShapeOptions;
+  RaiseNoDrawing(u"TDrawing.GetObjectProperties of a user shape");
+}
+
+void TXlsxChart::UserShapeCheck(int32_t objectIndex, const std::u16string& objectPath) {
+  CheckConnected();
+  CheckRangeObjPath(objectPath, objectIndex, 1, Get_ObjectCount(), TZozParam::ObjectIndex);
+}
+
+void TXlsxChart::SetObjectText(int32_t objectIndex, const std::u16string& objectPath, const std::u16string&) {
+  UserShapeCheck(objectIndex, objectPath);
+  RaiseNoDrawing(u"TDrawing.SetObjectText of a user shape");
+}
+
+void TXlsxChart::SetObjectText(int32_t objectIndex, const std::u16string& objectPath, const TRichString&) {
+  UserShapeCheck(objectIndex, objectPath);
+  RaiseNoDrawing(u"TDrawing.SetObjectText of a user shape");
+}
+
+void TXlsxChart::SetObjectText(int32_t objectIndex, const std::u16string& objectPath, const TDrawingRichString&) {
+  UserShapeCheck(objectIndex, objectPath);
+  RaiseNoDrawing(u"TDrawing.SetObjectText of a user shape");
+}
+
+void TXlsxChart::DeleteObject(int32_t objectIndex) {
+  CheckConnected();
+  CheckRange(objectIndex, 1, Get_ObjectCount(), TZozParam::ObjectIndex);
+  RaiseNoDrawing(u"TZozChart.DeleteObject of a user shape");
+}
+
+void TXlsxChart::DeleteObject(int32_t objectIndex, const std::u16string& objectPath) {
+  UserShapeCheck(objectIndex, objectPath);
+  RaiseNoDrawing(u"TZozChart.DeleteObject of a user shape");
 }
 
 }  // namespace dedodiv

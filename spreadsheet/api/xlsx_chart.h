@@ -115,8 +115,17 @@ class TXlsxChart : public TXlsBaseChart {
   std::unique_ptr<TChartWallOptions> Get_SideWall() override;
   std::unique_ptr<TChartWallOptions> Get_BackWall() override;
   std::unique_ptr<TChartWallOptions> Get_Floor() override;
+  // The objects of an xlsx chart are its user shapes. Describing, editing
+  // and deleting them needs the chart sheet to keep the chart space's list
+  // in step with its drawing, which it does not yet: after the checks these
+  // raise the not-implemented error.
   int32_t Get_ObjectCount() override;
   std::shared_ptr<TShapeProperties> GetObjectProperties(int32_t objectIndex, bool getShapeOptions) override;
+  void SetObjectText(int32_t objectIndex, const std::u16string& objectPath, const std::u16string& text) override;
+  void SetObjectText(int32_t objectIndex, const std::u16string& objectPath, const TRichString& text) override;
+  void SetObjectText(int32_t objectIndex, const std::u16string& objectPath, const TDrawingRichString& text) override;
+  void DeleteObject(int32_t objectIndex) override;
+  void DeleteObject(int32_t objectIndex, const std::u16string& objectPath) override;
 
   // --- Fonts ---
   TZozChartFont Get_DefaultFont() override;
@@ -176,6 +185,9 @@ class TXlsxChart : public TXlsBaseChart {
   // A new title in slot from the label; none given leaves it empty.
   void SetLabel(std::unique_ptr<TXlsxChartTitle>& slot, const IDataLabel& label, bool* deleted) const;
   std::unique_ptr<TChartWallOptions> GetWall(const class TXlsxChartSurface* surface) const;
+
+  // The connection and the index (with the path) of a user shape.
+  void UserShapeCheck(int32_t objectIndex, const std::u16string& objectPath);
 
   mutable int32_t FLastSeriesCount = 0;
 };

@@ -1,0 +1,46 @@
+// Chart sheets made through the workbook.
+
+#include "spreadsheet/api/chart_sheets.h"
+
+#include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/chart/xlsx_chart_plot_area.h"
+#include "spreadsheet/chart/xlsx_chart_space.h"
+#include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/core/exceptions.h"
+#include "spreadsheet/model/chart_sheet.h"
+#include "spreadsheet/model/workbook.h"
+#include "spreadsheet/model/workbook_globals.h"
+
+namespace dedodiv {
+
+std::unique_ptr<TZozChart> CreateChartSheet(const DAziZada& workbook, TChartType chartType,
+                                            const TChartStyle& aChartStyle, bool roundedCorners) {
+  auto space = std::make_unique<TXlsxChartSpace>();
+  space->ExtensionType = TExtensionType::Chart;
+  space->Date1904 = workbook.Get_OptionsDates1904();
+  space->Style = aChartStyle.IsExtended() ? aChartStyle.Id() + 100 : aChartStyle.Id();
+  space->RoundedCorners = roundedCorners;
+  space->Chart = std::make_unique<TXlsxChartChartRecord>();
+  space->Chart->PlotArea = std::make_unique<TXlsxChartPlotArea>();
+  // Refuses kinds it cannot make before the sheet exists.
+  space->Chart->PlotArea->AddEmptyChart(chartType, 0);
+  TWorkbookGlobals* globals = &workbook.Workbook().Globals();
+  auto definition = std::make_unique<TChartDef>(globals);
+  definition->XlsxChart = std::move(space);
+  auto sheet = std::make_unique<TZozChart>(globals, false, std::move(definition));
+  sheet->Chart->XlsxChart->ZozChart = sheet.get();
+  return sheet;
+}
+
+std::shared_ptr<IExcelChart> AddChartSheet(DAziZada& workbook, int32_t insertBefore, TChartType chartType,
+                                           const TChartStyle& aChartStyle, bool roundedCorners, bool /*print*/,
+                                           bool /*isLocked*/) {
+  workbook.CheckConnected();
+  DAziZada::CheckRange(insertBefore, 1, workbook.Get_SheetCount() + 1, TZozParam::SheetDest);
+  // A kind of chart that cannot be made is refused first.
+  CreateChartSheet(workbook, chartType, aChartStyle, roundedCorners);
+  throw EDedoDivCoreException(
+      u"Chart sheets cannot be added through the workbook yet: the chart of a new chart sheet cannot be saved.");
+}
+
+}  // namespace dedodiv

@@ -1,0 +1,30 @@
+#pragma once
+// Chart sheets made through the workbook: a new sheet whose content is one
+// empty chart, built as a chart space so that the chart object edits it.
+
+#include <cstdint>
+#include <memory>
+
+#include "spreadsheet/chart/excel_chart.h"
+
+namespace dedodiv {
+
+class DAziZada;
+class IExcelChart;
+class TZozChart;
+
+// A new chart sheet before insertBefore (1 to SheetCount + 1) holding one
+// empty chart of the kind, to become the active sheet. The xlsx save does not
+// write the chart of a chart sheet made here yet (the file would name a
+// drawing it does not hold), so after the checks of the position and the
+// kind this refuses, with the workbook unchanged.
+std::shared_ptr<IExcelChart> AddChartSheet(DAziZada& workbook, int32_t insertBefore, TChartType chartType,
+                                           const TChartStyle& aChartStyle, bool roundedCorners, bool print = true,
+                                           bool isLocked = true);
+// The chart sheet AddChartSheet inserts, not yet in the workbook: its chart
+// space takes the workbook's 1904 dates, the style (extended ones from 100)
+// and the corners.
+std::unique_ptr<TZozChart> CreateChartSheet(const DAziZada& workbook, TChartType chartType,
+                                            const TChartStyle& aChartStyle, bool roundedCorners);
+
+}  // namespace dedodiv

@@ -1,5 +1,6 @@
 // OBJ records of new embedded charts, ActiveX controls and OLE objects.
 
+#include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/objects/client_data.h"
 #include "spreadsheet/values/parts_and_relationships.h"
 
@@ -30,6 +31,11 @@ std::unique_ptr<ZUzObj> ZUzObj::CreateEmptyActiveX(int32_t& id, const TBaseImage
                                                    std::unique_ptr<TObjFormula> fmlaAddress,
                                                    std::unique_ptr<TObjFormula> fmlaRange) {
   std::unique_ptr<ZUzObj> obj = CreateEmpty(id, ActiveXObjTemplate, props, false);
+  // A control's picture data ends with its linked cell and its list-fill
+  // range, both always written (an empty one as a size word 0): readers
+  // expect both behind the key whenever the control flag is set.
+  if (!fmlaAddress) fmlaAddress = std::make_unique<TObjFormula>(nullptr);
+  if (!fmlaRange) fmlaRange = std::make_unique<TObjFormula>(nullptr);
   obj->FObjRecord->AddPicFmla(progId, std::move(relatedParts), std::move(fmlaAddress), std::move(fmlaRange));
   return obj;
 }

@@ -9,6 +9,8 @@
 
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/messages.h"
+#include "spreadsheet/core/string_format.h"
+#include "spreadsheet/core/trace.h"
 #include "spreadsheet/drawing/image_utils.h"
 #include "spreadsheet/formats/font_record.h"
 #include "spreadsheet/formats/style_record.h"
@@ -552,14 +554,32 @@ void TXls95RecordLoader::LoadRecord(TRCX& rcx) {
   }
 }
 
+void TXls95RecordLoader::TracePictureLeftOut(const UString& what) {
+  if (!TDedoDivTrace::Get_HasListeners()) return;
+  const UString where =
+      StringFormatInvariant(u" (sheet {0})", {int64_t(ActiveSheet < 0 ? 1 : int64_t(ActiveSheet) + 1)});
+  TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(TDedoDivError::XlsxPartNotSaved, what + where));
+}
+
 void TXls95RecordLoader::LoadPicture(TImDataRecord& imData) {
   TSheet* sheet = FDispatcher->ws;
   const auto* obj = dynamic_cast<const ZUzObj95*>(imData.LastObj.get());
   if (!sheet || !obj || !sheet->Notes || !sheet->Notes->Drawing) return;
+  // A picture the workbook cannot hold (a format other than a metafile or a
+  // bitmap, or a bitmap that does not decode) is left out, and said so.
   const TXlsImgType type = imData.ImgType();
-  if (type != TXlsImgType::Wmf && type != TXlsImgType::Png) return;
+  if (type != TXlsImgType::Wmf && type != TXlsImgType::Png) {
+    TracePictureLeftOut(StringFormatInvariant(
+        u"A picture of format {0} (environment {1}) is not a metafile or a bitmap and was left out.",
+        {int64_t(imData.Format()), int64_t(imData.Environment())}));
+    return;
+  }
   TBytes picture = imData.ImgData();
-  if (picture.empty()) return;
+  if (picture.empty()) {
+    TracePictureLeftOut(type == TXlsImgType::Wmf ? UString(u"A metafile picture without data was left out.")
+                                                 : UString(u"A bitmap picture that cannot be decoded was left out."));
+    return;
+  }
   std::unique_ptr<TObjFormula> formula = obj->GetObjectFormula(
       5, FDispatcher->Globals->Names.get(), nullptr, [&](std::span<const uint8_t> tokens, int32_t& extraSize) {
         const TBytes bytes(tokens.begin(), tokens.end());

@@ -102,6 +102,8 @@ class TXls95RecordLoader : public TXlsRecordLoader {
   void SkipSubstream();
   // A picture object's IMDATA record: the picture joins the sheet's drawing.
   void LoadPicture(TImDataRecord& imData);
+  // Reports a picture of the file the workbook does not take.
+  void TracePictureLeftOut(const UString& what);
   void Dispatch(TRCX& rcx, uint16_t id, TBytes data, std::unique_ptr<TContinueRecord>& chain);
 
   TEncodingPtr FCodePage;

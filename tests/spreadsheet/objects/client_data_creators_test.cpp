@@ -112,6 +112,49 @@ TEST(NewClientObjects, AnActiveXControlKeepsItsPartsThroughCopies) {
   EXPECT_EQ(plain->GetRelatedParts(), nullptr);
 }
 
+TEST(NewClientObjects, AnActiveXControlIsReadBackWithBothLinkFormulas) {
+  // The control flag says the linked cell and the list-fill range follow
+  // the picture data: both must be there, also when the control has none.
+  struct TCase {
+    const char* What;
+    bool Address, Range;
+  };
+  const TCase cases[] = {
+      {"no links", false, false}, {"linked cell only", true, false}, {"list-fill range only", false, true},
+      {"both", true, true}};
+  auto refTo = [](int32_t row) {
+    return std::make_unique<TObjFormula>(
+        std::make_unique<TParsedTokenList>(std::vector<TBaseParsedToken*>{new TRefToken(0x24, row, 2, false, false)}));
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    int32_t id = 0;
+    std::unique_ptr<ZUzObj> obj = ZUzObj::CreateEmptyActiveX(id, nullptr, u"Forms.CheckBox.1", nullptr,
+                                                             c.Address ? refTo(4) : nullptr,
+                                                             c.Range ? refTo(7) : nullptr);
+    const TBytes bytes = Written(*obj);
+    std::unique_ptr<TObjRecord> loaded;
+    ASSERT_NO_THROW(loaded = TObjRecord::Load(bytes, nullptr, nullptr, nullptr));
+    const TPicFmlaObjSubrecord* picture = loaded->recpf();
+    ASSERT_NE(picture, nullptr);
+    ASSERT_NE(picture->AddressTokens(), nullptr);
+    ASSERT_NE(picture->RangeTokens(), nullptr);
+    EXPECT_EQ(picture->AddressTokens()->Count(), c.Address ? 1 : 0);
+    EXPECT_EQ(picture->RangeTokens()->Count(), c.Range ? 1 : 0);
+    // Written again, the record is the same.
+    TPositionStream out;
+    TSaveData saveData;
+    loaded->SaveToStream(out, saveData, 0);
+    EXPECT_EQ(TBytes(out.Bytes.begin() + 4, out.Bytes.end()), bytes);
+  }
+  // Without links the picture data ends with position, length and an empty
+  // key (12 zero bytes), then two empty formulas and the end subrecord.
+  int32_t id = 0;
+  const TBytes bytes = Written(*ZUzObj::CreateEmptyActiveX(id, nullptr, UString(), nullptr, nullptr, nullptr));
+  const TBytes tail(bytes.end() - 20, bytes.end());
+  EXPECT_EQ(tail, TBytes(20, 0));
+}
+
 TEST(NewClientObjects, AnOleObjectTakesItsFlagsAndTextsFromTheProperties) {
   struct TCase {
     bool Icon, Dde, AutoLoad, Parts;

@@ -1,7 +1,7 @@
 // Object records of BIFF2 to BIFF5 files: placement, names and picture
 // formulas read from hand-made records, offsets checked against the record,
 // and a BIFF5 workbook whose picture object and IMDATA record become a
-// picture of the sheet's drawing.
+// picture of the sheet's drawing, or are left out with a trace entry.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include "spreadsheet/core/encodings.h"
 #include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/core/streams.h"
+#include "spreadsheet/core/trace.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/model/biff_stream_builder.h"
 #include "spreadsheet/model/sheet.h"
@@ -293,20 +294,48 @@ TEST(Obj95Record, Biff5PicturesJoinTheSheetsDrawing) {
     const char* What;
     std::vector<std::pair<uint16_t, TBytes>> Records;
     int32_t Pictures;
+    const char16_t* Traced;  // what the trace says of a picture left out
   } cases[] = {
-      {"a picture and its data", {{0x5D, picture.Bytes()}, {0x7F, ImData()}}, 1},
-      {"data after another object", {{0x5D, rectangle.Bytes()}, {0x7F, ImData()}}, 0},
-      {"data without an object", {{0x7F, ImData()}}, 0},
-      {"one object, two data records", {{0x5D, picture.Bytes()}, {0x7F, ImData()}, {0x7F, ImData()}}, 1},
-      {"data of an unknown kind", {{0x5D, picture.Bytes()}, {0x7F, TBytes{0xE, 0, 1, 0, 0, 0, 0, 0}}}, 0},
+      {"a picture and its data", {{0x5D, picture.Bytes()}, {0x7F, ImData()}}, 1, nullptr},
+      {"data after another object", {{0x5D, rectangle.Bytes()}, {0x7F, ImData()}}, 0, nullptr},
+      {"data without an object", {{0x7F, ImData()}}, 0, nullptr},
+      {"one object, two data records", {{0x5D, picture.Bytes()}, {0x7F, ImData()}, {0x7F, ImData()}}, 1, nullptr},
+      {"data of an unknown kind",
+       {{0x5D, picture.Bytes()}, {0x7F, TBytes{0xE, 0, 1, 0, 0, 0, 0, 0}}},
+       0,
+       u"format 14 (environment 1)"},
+      {"a metafile in another environment",
+       {{0x5D, picture.Bytes()}, {0x7F, TBytes{2, 0, 2, 0, 0, 0, 0, 0}}},
+       0,
+       u"format 2 (environment 2)"},
+      {"a bitmap that does not decode",
+       {{0x5D, picture.Bytes()}, {0x7F, TBytes{9, 0, 1, 0, 4, 0, 0, 0, 0xDE, 0xAD, 0xBE, 0xEF}}},
+       0,
+       u"bitmap picture that cannot be decoded"},
+      {"a metafile without data", {{0x5D, picture.Bytes()}, {0x7F, TBytes{2, 0, 1, 0, 0, 0, 0, 0}}}, 0,
+       u"metafile picture without data"},
   };
+  const bool wasEnabled = TDedoDivTrace::Get_Enabled();
+  TDedoDivTrace::Set_Enabled(true);
+  std::vector<UString> traced;
+  TDedoDivTrace::Set_OnError([&](TDedoDivErrorInfo& e) { traced.push_back(e.Get_Message()); });
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
+    traced.clear();
     auto stream = TMemoryStream_Create(Book95(c.Records));
     DAziZada xls;
     xls.Open(*stream, TFileFormats::Xls);
     EXPECT_EQ(PictureCount(xls), c.Pictures);
+    if (!c.Traced) {
+      EXPECT_TRUE(traced.empty());
+      continue;
+    }
+    ASSERT_EQ(traced.size(), 1u);
+    EXPECT_NE(traced[0].find(c.Traced), UString::npos);
+    EXPECT_NE(traced[0].find(u"(sheet 1)"), UString::npos);
   }
+  TDedoDivTrace::Set_OnError(nullptr);
+  TDedoDivTrace::Set_Enabled(wasEnabled);
   // The picture keeps the object's name and place.
   auto stream = TMemoryStream_Create(Book95({{0x5D, picture.Bytes()}, {0x7F, ImData()}}));
   DAziZada xls;

@@ -158,21 +158,21 @@ TEST(EmbeddedControls, AControlWithoutPictureShowsThePlaceholder) {
     s.ShapeAt(i)->Opt()->GetImageFromStream(nullptr, type, 260);
     EXPECT_EQ(type, TXlsImgType::Bmp) << i;
   }
-  // The OLE object is saved and read back as a picture object. (An ActiveX
-  // control made this way is not saved into xls files yet: the file it
-  // gives is refused when read.)
-  s.Dwg->DeleteObject(activeX);
+  // Both are saved and read back as picture objects, the control still one.
   const std::string path = testing::TempDir() + "embedded_controls.xls";
   std::filesystem::remove(path);
   s.Xls.Save(api_test::U16(path), TFileFormats::Xls);
   DAziZada again;
   again.Open(api_test::U16(path));
   TDrawing& dwg = *again.Workbook().Sheets().Item(0).Notes->Drawing;
-  ASSERT_EQ(dwg.Get_ObjectCount(), 1);
-  const auto* obj =
-      dynamic_cast<const ZUzObj*>(ShapeContainerOf(dwg.DwgCache()->AnchorList->Item(0)->Parent())->ClientData());
-  ASSERT_NE(obj, nullptr);
-  EXPECT_EQ(obj->Get_ObjType(), 8);
+  ASSERT_EQ(dwg.Get_ObjectCount(), 2);
+  for (int32_t i : {activeX, ole}) {
+    const auto* obj =
+        dynamic_cast<const ZUzObj*>(ShapeContainerOf(dwg.DwgCache()->AnchorList->Item(i)->Parent())->ClientData());
+    ASSERT_NE(obj, nullptr) << i;
+    EXPECT_EQ(obj->Get_ObjType(), 8) << i;
+    EXPECT_EQ(obj->Get_IsActiveX(), i == activeX) << i;
+  }
 }
 
 TEST(ShapeOptions, HyperlinksAreKeptForBothFileKinds) {

@@ -346,6 +346,8 @@ class TXlsxDrawingWriter {
   // The user-shape part of a chart: one anchor per entry whose shape the
   // drawing holds and saves.
   void WriteChartDrawing(const TSheetAndId& sheetAndId, int32_t number, const TChartShapePropsList& list);
+  // The same under the part name given.
+  void WriteChartDrawing(const TSheetAndId& sheetAndId, const UString& partUri, const TChartShapePropsList& list);
   void WriteActualChartDrawing(const TSheetAndId& sheetAndId, const TChartShapeProps& shapeProps, int32_t index);
   void WriteChartAnchorCoord(std::u16string_view elementName, double value);
 

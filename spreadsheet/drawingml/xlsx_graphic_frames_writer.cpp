@@ -105,11 +105,21 @@ void TXlsxDrawingWriter::WriteCharts(IFormulaPrintGlobals* print) {
   const size_t count = PendingCharts.size();
   for (size_t i = 0; i < count; ++i) {
     const TXlsxChartAndUri entry = PendingCharts[i];
+    InitImages();
     ++ExtraChartDrawingFileId;
     w.CreatePart(entry.ChartUri, u"application/vnd.openxmlformats-officedocument.drawingml.chart+xml");
     TXlsxChartWriter writer(w, const_cast<TCoreExcelFile*>(xls), SheetNumberOf(Workbook, entry.SheetAndId.Sheet),
                             print ? print : Print);
+    const TChartShapePropsList* userShapes = entry.Chart->UserShapes.get();
+    // The user-shape part takes the chart's number unless a part kept as
+    // read holds that name already.
+    if (userShapes && entry.SheetAndId.Sheet)
+      writer.UserShapesUri = w.CreateUniqueUri(ChartDrawingName(ExtraChartDrawingFileId));
     writer.WriteChartPart(*entry.Chart);
+    if (!writer.UserShapesUri.empty()) {
+      InitImages();
+      WriteChartDrawing(entry.SheetAndId, writer.UserShapesUri, *userShapes);
+    }
   }
 }
 

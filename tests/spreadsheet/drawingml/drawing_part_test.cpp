@@ -745,5 +745,72 @@ TEST(DrawingPart, ChartUserShapesFollowTheirChart) {
   }
 }
 
+// A web extension stands in a Choice that needs web extensions: read, its
+// parts are kept as read; written again, the frame goes back into such a
+// Choice and its part follows after the drawing, under the relationship id
+// that "webextensionref" names.
+TEST(DrawingPart, WebExtensionKeepsItsPartsAndItsChoice) {
+  const std::string extension =
+      "<?xml version=\"1.0\"?><we:webextension xmlns:we=\"http://schemas.microsoft.com/office/webextensions/"
+      "webextension/2010/11\" id=\"{52811C31-4593-43B8-A697-EB873422D156}\"><we:reference id=\"wa104099688\" "
+      "version=\"1.3.0.0\" store=\"en-US\" storeType=\"OMEX\"/></we:webextension>";
+  const std::string anchor =
+      "<xdr:twoCellAnchor>" + Marker("from", 1, 0, 1, 0) + Marker("to", 6, 0, 12, 0) +
+      "<mc:AlternateContent><mc:Choice xmlns:we=\"http://schemas.microsoft.com/office/webextensions/webextension/"
+      "2010/11\" Requires=\"we\"><xdr:graphicFrame macro=\"\"><xdr:nvGraphicFramePr><xdr:cNvPr id=\"3\" "
+      "name=\"Add-in 1\"/><xdr:cNvGraphicFramePr/></xdr:nvGraphicFramePr><xdr:xfrm><a:off x=\"0\" y=\"0\"/>"
+      "<a:ext cx=\"0\" cy=\"0\"/></xdr:xfrm><a:graphic><a:graphicData uri=\"http://schemas.microsoft.com/office/"
+      "webextensions/webextension/2010/11\"><we:webextensionref r:id=\"rId2\"/></a:graphicData></a:graphic>"
+      "</xdr:graphicFrame></mc:Choice><mc:Fallback/></mc:AlternateContent><xdr:clientData/></xdr:twoCellAnchor>";
+  const std::vector<uint8_t> bytes = MakeTestPackage(
+      {{u"/xl/drawings/drawing1.xml", u"application/vnd.openxmlformats-officedocument.drawing+xml", Part(anchor),
+        {{u"rId2", u"/xl/webextensions/webextension1.xml",
+          u"http://schemas.microsoft.com/office/2011/relationships/webextension"}}},
+       {u"/xl/webextensions/webextension1.xml", u"application/vnd.ms-office.webextension+xml", extension, {}}});
+  TMemoryStream input;
+  StreamWriteAll(input, bytes.data(), int64_t(bytes.size()));
+  input.Seek(0, TSeekOrigin::soBeginning);
+  bool strict = false;
+  TOpenXmlReader reader(input, false, u"", {}, false, false, strict);
+  TDrawingSheet s;
+  TXlsxDrawingLoader loader(reader, &s.Xls);
+  loader.Workbook = &s.Xls;
+  loader.ReadDrawing(u"/xl/drawings/drawing1.xml", *s.Sheet, 0, nullptr, nullptr, nullptr);
+  ASSERT_EQ(s.Drawing().Get_ObjectCount(), 1);
+  const ZUzObj* obj = s.Drawing().GetOPT(0)->GetObj();
+  ASSERT_TRUE(obj && obj->XlsxExtension);
+  EXPECT_EQ(obj->XlsxExtension->ExtensionType, TExtensionType::WebExtension);
+
+  TMemoryStream output;
+  {
+    TOpenXmlWriter w(&output, true, TOpenXmlNamespaces::GetNamespaces(false));
+    TXlsxDrawingWriter writer(w);
+    writer.xls = &s.Xls;
+    writer.Workbook = &s.Xls.Workbook();
+    writer.WriteDrawing(*s.Sheet, 1, u"/xl/worksheets/sheet1.xml");
+    ASSERT_EQ(writer.PendingWebExtensions.size(), 1u);
+    writer.WritePendingWebExtensions();
+    w.Finish();
+  }
+  output.Seek(0, TSeekOrigin::soBeginning);
+  TOpenXmlReader written(output, false, u"", {}, false, false, strict);
+  const std::string drawing = PartText(written, u"/xl/drawings/drawing1.xml");
+  EXPECT_NE(drawing.find("Requires=\"we\""), std::string::npos) << drawing;
+  EXPECT_NE(drawing.find("<mc:Fallback"), std::string::npos) << drawing;
+  EXPECT_EQ(drawing.find("<xdr:pic"), std::string::npos) << "no picture was read, none is made up: " << drawing;
+  const size_t at = drawing.find("<we:webextensionref ");
+  ASSERT_NE(at, std::string::npos) << drawing;
+  const size_t idAt = drawing.find(" r:id=\"", at);
+  ASSERT_LT(idAt, drawing.find('>', at)) << drawing;
+  const size_t idStart = idAt + std::strlen(" r:id=\"");
+  const std::string id = drawing.substr(idStart, drawing.find('"', idStart) - idStart);
+  const std::string rels = PartText(written, u"/xl/drawings/_rels/drawing1.xml.rels");
+  const std::string target = RelTarget(rels, id);
+  ASSERT_FALSE(target.empty()) << id << " names nothing in " << rels;
+  EXPECT_EQ(PartText(written, TOpenXmlReader::ResolvePartUri(u"/xl/drawings/drawing1.xml",
+                                                             UString(target.begin(), target.end()))),
+            extension);
+}
+
 }  // namespace
 }  // namespace dedodiv

@@ -337,6 +337,7 @@ void TXlsxDrawingWriter::WriteEG_ObjectChoices(const TSheetAndId& sheetAndId, TE
     case TObjectType::Chart: WriteChartOrExtension(sheetAndId, opt, obj); break;
     case TObjectType::Picture:
       if (obj->Get_IsActiveXWithData() || obj->Get_IsOleObject()) WriteActiveXDrawing(sheetAndId, opt);
+      else if (ExtensionOf(obj) == TExtensionType::WebExtension) WriteWebExtension(sheetAndId, opt, obj);
       else WritePic(*DescribeFromRecords(*sheetAndId.Sheet, opt));
       break;
     case TObjectType::Button:
@@ -388,6 +389,7 @@ void TXlsxDrawingWriter::WriteOfficeDrawing(const TSheetAndId& sheetAndId, TEsch
       wrap(u"tsle", drawingml_xml::kTimeslicerNamespace, [&] { WriteChartOrExtension(sheetAndId, opt, obj); },
            false);
       break;
+    case TExtensionType::WebExtension: WriteWebExtension(sheetAndId, opt, obj); break;
     default:
       if (ShapeNeeds2010(opt)) wrap(u"a14", drawingml_xml::kA14Namespace, [&] { WriteShape(*props, true); }, false);
       else WriteShape(*props, false);

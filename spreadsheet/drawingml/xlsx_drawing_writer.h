@@ -45,7 +45,20 @@ class TZozChart;
 class TChartShapeProps;
 class TChartShapePropsList;
 class IFormulaPrintGlobals;
+class TPartsAndRelationships;
+class TXlsxWebExtension;
 enum class TSheetType : uint8_t;
+
+// A web extension's parts to write after the sheets: the part that refers
+// to them and the parts as they were read.
+struct TXlsxWebExtAndUri {
+  UString SourceUri;
+  const TPartsAndRelationships* Parts = nullptr;  // borrowed from the workbook
+
+  static TXlsxWebExtAndUri Create(const UString& uri, const TPartsAndRelationships* parts) {
+    return TXlsxWebExtAndUri{uri, parts};
+  }
+};
 
 // A chart part to write after the sheets: its name, its chart and the
 // sheet whose drawing holds its frame.
@@ -346,6 +359,8 @@ class TXlsxDrawingWriter {
   // The user-shape part of a chart: one anchor per entry whose shape the
   // drawing holds and saves.
   void WriteChartDrawing(const TSheetAndId& sheetAndId, int32_t number, const TChartShapePropsList& list);
+  // The same under the part name given.
+  void WriteChartDrawing(const TSheetAndId& sheetAndId, const UString& partUri, const TChartShapePropsList& list);
   void WriteActualChartDrawing(const TSheetAndId& sheetAndId, const TChartShapeProps& shapeProps, int32_t index);
   void WriteChartAnchorCoord(std::u16string_view elementName, double value);
 
@@ -383,6 +398,18 @@ class TXlsxDrawingWriter {
   static std::u16string_view GetAnchorFromVAlign(TVZozAlignment value);
   static std::u16string_view GetDrawingAlign(TDrawingAlignment value);
   static std::u16string_view GetDrawingFontAlign(TDrawingFontAlign value);
+
+  // --- web extensions ---
+  // The frame in a Choice that needs web extensions, with the object's
+  // picture as the Fallback (empty when it has none).
+  void WriteWebExtension(const TSheetAndId& sheetAndId, TEscherOPTRecord& opt, const ZUzObj* obj);
+  // "webextensionref": the relationship id is reserved now and made when
+  // the parts are written.
+  void WriteWebExtension(const TXlsxWebExtension& extension);
+  // The web extensions' parts, as they were read, related from the parts
+  // that name them.
+  void WritePendingWebExtensions();
+  std::vector<TXlsxWebExtAndUri> PendingWebExtensions;
 };
 
 }  // namespace dedodiv

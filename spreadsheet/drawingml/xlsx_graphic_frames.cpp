@@ -9,6 +9,7 @@
 #include "spreadsheet/drawingml/xlsx_drawing_loader.h"
 #include "spreadsheet/drawingml/xlsx_frame_namespaces.h"
 #include "spreadsheet/formula/token_list.h"
+#include "spreadsheet/model/chart_sheet.h"
 #include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_reader.h"
@@ -120,6 +121,13 @@ std::unique_ptr<TXlsxChartSpace> TXlsxDrawingLoader::ReadChart() {
     space->ZozChart = FFrameChartSheet;
     const UString id = r.GetRelationship(u"id");
     TXlsxChartReader reader(r, parse);
+    // A chart sheet's drawing takes the chart's user shapes; an embedded
+    // chart has no drawing of its own yet and keeps them as read.
+    if (TZozChart* chartSheet = FFrameChartSheet)
+      reader.ReadUserShapes = [this, chartSheet, sheetIndex](const UString& uri, TXlsxChartSpace& chartSpace) {
+        chartSpace.UserShapes = std::make_unique<TChartShapePropsList>();
+        ReadChartDrawing(chartSheet, sheetIndex, uri, *chartSpace.UserShapes);
+      };
     reader.ReadChart(id, *space);
     r.FinishTagAndIgnoreChildren();
     result = std::move(space);

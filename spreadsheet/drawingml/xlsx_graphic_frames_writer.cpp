@@ -16,6 +16,7 @@
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/package/open_xml_writer.h"
+#include "spreadsheet/values/parts_and_relationships.h"
 #include "spreadsheet/xlsx/xlsx_chart_writer.h"
 
 namespace dedodiv {
@@ -81,6 +82,8 @@ void TXlsxDrawingWriter::WriteGraphic(const TSheetAndId& sheetAndId, const ZUzOb
     w.WriteAtt(u"uri", uri);
     if (obj && obj->IsExtension()) w.WriteRaw(obj->XlsxExtension->ExtensionXML);
     else if (TXlsxChartSpace* chart = FrameChartSpace(obj)) WriteChartDef(sheetAndId, chart);
+    else if (auto* extension = obj ? dynamic_cast<const TXlsxWebExtension*>(obj->XlsxExtension.get()) : nullptr)
+      WriteWebExtension(*extension);
   }
   w.WriteEndElement();
   w.WriteEndElement();
@@ -105,12 +108,57 @@ void TXlsxDrawingWriter::WriteCharts(IFormulaPrintGlobals* print) {
   const size_t count = PendingCharts.size();
   for (size_t i = 0; i < count; ++i) {
     const TXlsxChartAndUri entry = PendingCharts[i];
+    InitImages();
     ++ExtraChartDrawingFileId;
     w.CreatePart(entry.ChartUri, u"application/vnd.openxmlformats-officedocument.drawingml.chart+xml");
     TXlsxChartWriter writer(w, const_cast<TCoreExcelFile*>(xls), SheetNumberOf(Workbook, entry.SheetAndId.Sheet),
                             print ? print : Print);
+    const TChartShapePropsList* userShapes = entry.Chart->UserShapes.get();
+    // The user-shape part takes the chart's number unless a part kept as
+    // read holds that name already.
+    if (userShapes && entry.SheetAndId.Sheet)
+      writer.UserShapesUri = w.CreateUniqueUri(ChartDrawingName(ExtraChartDrawingFileId));
     writer.WriteChartPart(*entry.Chart);
+    if (!writer.UserShapesUri.empty()) {
+      InitImages();
+      WriteChartDrawing(entry.SheetAndId, writer.UserShapesUri, *userShapes);
+    }
   }
+}
+
+void TXlsxDrawingWriter::WriteWebExtension(const TSheetAndId& sheetAndId, TEscherOPTRecord& opt,
+                                           const ZUzObj* obj) {
+  TOpenXmlWriter& w = DataStream;
+  w.WriteStartAlternateContent();
+  w.WriteChoice(u"we", drawingml_xml::kWebExtensionNamespace);
+  WriteChartOrExtension(sheetAndId, opt, obj);
+  w.WriteEndElement();
+  w.WriteStartElement(u"Fallback", u"mc", false, MarkupCompatibilityNamespace);
+  // The picture shown where web extensions are not read; none was read
+  // for an object without one.
+  constexpr int32_t kPictureOption = 260;
+  const IObjectProperties props = DescribeFromRecords(*sheetAndId.Sheet, opt);
+  if (!props->BlipFill && opt.BStorePos(kPictureOption) > 0) props->BlipFill = GetBlipFill(opt);
+  if (props->BlipFill) WritePic(*props);
+  w.WriteEndElement();
+  w.WriteEndElement();
+}
+
+void TXlsxDrawingWriter::WriteWebExtension(const TXlsxWebExtension& extension) {
+  if (!extension.Related) return;
+  TOpenXmlWriter& w = DataStream;
+  w.WriteStartElement(u"webextensionref", u"we", false, drawingml_xml::kWebExtensionNamespace);
+  // The key the parts' writer relates the first part under.
+  UString key(u"\u0000\u0003", 2);
+  key += extension.Related->ParentRelation.Target;
+  w.WriteRelationship(u"id", w.CurrentUri(), key);
+  PendingWebExtensions.push_back(TXlsxWebExtAndUri::Create(w.CurrentUri(), extension.Related.get()));
+  w.WriteEndElement();
+}
+
+void TXlsxDrawingWriter::WritePendingWebExtensions() {
+  for (const TXlsxWebExtAndUri& entry : PendingWebExtensions)
+    if (entry.Parts) DataStream.WriteAllParts(entry.SourceUri, *entry.Parts, true);
 }
 
 }  // namespace dedodiv

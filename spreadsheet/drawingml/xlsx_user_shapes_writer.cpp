@@ -20,8 +20,13 @@ UString TXlsxDrawingWriter::ChartDrawingName(int32_t number) {
 
 void TXlsxDrawingWriter::WriteChartDrawing(const TSheetAndId& sheetAndId, int32_t number,
                                            const TChartShapePropsList& list) {
+  WriteChartDrawing(sheetAndId, ChartDrawingName(number), list);
+}
+
+void TXlsxDrawingWriter::WriteChartDrawing(const TSheetAndId& sheetAndId, const UString& partUri,
+                                           const TChartShapePropsList& list) {
   TOpenXmlWriter& w = DataStream;
-  w.CreatePart(ChartDrawingName(number), u"application/vnd.openxmlformats-officedocument.drawingml.chartshapes+xml");
+  w.CreatePart(partUri, u"application/vnd.openxmlformats-officedocument.drawingml.chartshapes+xml");
   w.WriteStartDocument(u"userShapes", u"c", w.OpenXmlNamespaces->ChartNamespace);
   w.WriteAtt(u"xmlns:a", w.OpenXmlNamespaces->DrawingNamespace);
   {

@@ -11,6 +11,8 @@
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_reader.h"
+#include "spreadsheet/package/package_reader.h"
+#include "spreadsheet/package/relationship.h"
 #include "spreadsheet/xlsx/xlsx_chart_kept_xml.h"
 
 namespace dedodiv {
@@ -156,8 +158,18 @@ UString TXlsxChartReader::ReadChartVal() {
 
 // --- chart space ---
 
+UString TXlsxChartReader::UserShapesPartUri() {
+  const UString id = DataStream.GetRelationship(u"id");
+  TRelationship rel;
+  if (id.empty() || !DataStream.CurrentPart() || !DataStream.CurrentPart()->TryGetRelationship(id, rel) ||
+      rel.TargetMode != TTargetMode::Internal || rel.Target.empty())
+    return UString();
+  return DataStream.ResolvePartUriFromCurrentPart(rel.Target);
+}
+
 void TXlsxChartReader::ReadChartSpace(TXlsxChartSpace& cs) {
   cs.Style = 2;
+  UString userShapesUri;
   ReadXlsxChildren(DataStream, [&] {
     const UString name = DataStream.RecordLocalName();
     if (name == u"date1904") cs.Date1904 = ReadChartBool();
@@ -218,9 +230,14 @@ void TXlsxChartReader::ReadChartSpace(TXlsxChartSpace& cs) {
     else if (name == u"extLst") TFutureStorage::Add(cs.FutureStorage, TFutureStorageRecord::Create(DataStream));
     // Kept as read, with the parts they refer to; the writer puts them back
     // in their place.
-    else if (name == u"externalData" || name == u"printSettings" || name == u"userShapes") Keep(cs.FutureStorage);
+    else if (name == u"userShapes" && ReadUserShapes && userShapesUri.empty()) {
+      userShapesUri = UserShapesPartUri();
+      if (userShapesUri.empty()) Keep(cs.FutureStorage);
+      else DataStream.FinishTagAndIgnoreChildren();
+    } else if (name == u"externalData" || name == u"printSettings" || name == u"userShapes") Keep(cs.FutureStorage);
     else Skip();
   });
+  if (!userShapesUri.empty()) ReadUserShapes(userShapesUri, cs);
   TraceSkipped();
 }
 

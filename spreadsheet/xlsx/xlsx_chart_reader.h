@@ -75,6 +75,9 @@ class TXlsxChartReader {
 
   TOpenXmlReader& DataStream;
   TFormulaParser Parse;
+  // Reads the chart's user-shape part (its absolute name) into the chart
+  // space. Without it "userShapes" is kept as read, with the part it names.
+  std::function<void(const UString& partUri, TXlsxChartSpace& chartSpace)> ReadUserShapes;
 
   // Opens the part the current part's relationship names, reads its
   // chartSpace into the chart space and returns to the current part. A
@@ -137,6 +140,8 @@ class TXlsxChartReader {
   void ReadDLblExtLst(TXlsxChartDLblShared& shared, TXlsxChartDLbls* group, TXlsxChartDLbl* label);
   TXlsxChartNumFmt ReadNumFmt();
   void TraceSkipped();
+  // The part the current "userShapes" names; empty when it names none.
+  UString UserShapesPartUri();
 };
 
 }  // namespace dedodiv

@@ -73,6 +73,16 @@ bool ValuesAreNumeric(const std::vector<TCellValue>& cells) {
   return std::all_of(cells.begin(), cells.end(), [](const TCellValue& v) { return v.IsEmpty() || v.IsNumber(); });
 }
 
+// A kept element whose name is extLst (any prefix).
+bool ChartWriterIsExtLstXml(const UString& xml) {
+  size_t end = 1;
+  while (end < xml.size() && xml[end] != u' ' && xml[end] != u'>' && xml[end] != u'/') ++end;
+  std::u16string_view name(xml.data() + std::min<size_t>(1, xml.size()), end > 1 ? end - 1 : 0);
+  const size_t colon = name.find(u':');
+  if (colon != std::u16string_view::npos) name = name.substr(colon + 1);
+  return name == u"extLst";
+}
+
 }  // namespace
 
 UString TXlsxChartWriter::NumberText(double value) { return Convert::ToString(value, CultureInfo::InvariantCulture); }
@@ -210,7 +220,25 @@ void TXlsxChartWriter::WriteChartSpace(const TXlsxChartSpace& cs) {
   if (cs.Chart) WriteChart(*cs.Chart);
   XlsxChartKeptXml::WriteSpPr(DataStream, cs.SpPr);
   if (!cs.TxPr.IsEmpty()) XlsxChartKeptXml::WriteTextBody(DataStream, cs.TxPr, u"txPr");
-  WriteExtLst(cs.FutureStorage.get());
+  if (UserShapesUri.empty() || !cs.UserShapes) {
+    WriteExtLst(cs.FutureStorage.get());
+    return;
+  }
+  // The user-shape part goes after the kept elements and before the
+  // extension lists.
+  const auto isExtLst = [](const TFutureStorageRecord& r) { return ChartWriterIsExtLstXml(r.Xml); };
+  if (cs.FutureStorage)
+    for (const TFutureStorageRecord& r : cs.FutureStorage->Records)
+      if (!isExtLst(r)) r.WriteFutureStorage(DataStream);
+  const UString& source = DataStream.CurrentUri();
+  DataStream.CreateRelationshipToUri(source, UserShapesUri, TTargetMode::Internal,
+                                     DataStream.OpenXmlNamespaces->ChartDrawingRelationshipType);
+  StartElement(u"userShapes", true);
+  DataStream.WriteRelationship(u"id", source, UserShapesUri);
+  EndElement();
+  if (cs.FutureStorage)
+    for (const TFutureStorageRecord& r : cs.FutureStorage->Records)
+      if (isExtLst(r)) r.WriteFutureStorage(DataStream);
 }
 
 // --- the chart element ---

@@ -66,6 +66,9 @@ class TXlsxChartWriter {
   TCoreExcelFile* xls;
   int32_t Sheet;
   IFormulaPrintGlobals* Print;
+  // The chart's user-shape part: when set and the chart has user shapes,
+  // "userShapes" relates the chart part to it. The caller writes the part.
+  UString UserShapesUri;
 
   // The whole part into the part the package writer has open.
   void WriteChartPart(const TXlsxChartSpace& chartSpace);

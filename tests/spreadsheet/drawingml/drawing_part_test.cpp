@@ -597,5 +597,220 @@ TEST(DrawingPart, ChartUserShapesReadInFractionsOfTheChart) {
   EXPECT_THROW(TXlsxDrawingLoader::GetAnchor(huge), ERangeError);
 }
 
+// A package of parts given as text, each with its relationships (id,
+// target part, type).
+struct TTestRel {
+  const char16_t* Id;
+  const char16_t* Target;
+  UString Type;
+};
+struct TTestPart {
+  const char16_t* Uri;
+  const char16_t* ContentType;
+  std::string Xml;
+  std::vector<TTestRel> Rels;
+};
+
+std::vector<uint8_t> MakeTestPackage(const std::vector<TTestPart>& parts) {
+  TMemoryStream output;
+  {
+    TOpenXmlWriter w(&output, true, TOpenXmlNamespaces::GetNamespaces(false));
+    for (const TTestPart& part : parts) {
+      w.WritePart(part.Uri, part.ContentType, std::vector<uint8_t>(part.Xml.begin(), part.Xml.end()));
+      for (const TTestRel& rel : part.Rels)
+        w.CreateRelationshipToUriWithUriDesiredRId(part.Uri, rel.Target, TTargetMode::Internal, rel.Type, rel.Target,
+                                                   rel.Id);
+    }
+    w.Finish();
+  }
+  return std::vector<uint8_t>(output.Data().begin(), output.Data().end());
+}
+
+// The target of the relationship with the id, from a relationship part's text.
+std::string RelTarget(const std::string& rels, const std::string& id) {
+  const size_t at = rels.find("Id=\"" + id + "\"");
+  if (at == std::string::npos) return std::string();
+  const size_t begin = rels.rfind("<Relationship ", at);
+  const size_t end = rels.find('>', at);
+  const std::string rel = rels.substr(begin, end - begin);
+  const size_t t = rel.find("Target=\"");
+  if (t == std::string::npos) return std::string();
+  return rel.substr(t + 8, rel.find('"', t + 8) - t - 8);
+}
+
+// A chart with shapes drawn over it, on a chart sheet (the shapes join the
+// sheet's drawing) and embedded in a worksheet (kept as read): written
+// again, the chart part's "userShapes" names, through a relationship of its
+// own part, a part holding the shape, before the chart's extension list.
+TEST(DrawingPart, ChartUserShapesFollowTheirChart) {
+  const std::string chartNs = "xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
+                              "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+                              "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
+  const std::string chart =
+      "<?xml version=\"1.0\"?><c:chartSpace " + chartNs + "><c:chart><c:plotArea><c:layout/></c:plotArea>"
+      "</c:chart><c:userShapes r:id=\"rId3\"/><c:extLst><c:ext uri=\"{00000000-0000-0000-0000-00000000CAFE}\"/>"
+      "</c:extLst></c:chartSpace>";
+  const std::string userShapes =
+      "<?xml version=\"1.0\"?><c:userShapes " + chartNs +
+      " xmlns:cdr=\"http://schemas.openxmlformats.org/drawingml/2006/chartDrawing\"><cdr:relSizeAnchor><cdr:from>"
+      "<cdr:x>0.25</cdr:x><cdr:y>0.5</cdr:y></cdr:from><cdr:to><cdr:x>0.75</cdr:x><cdr:y>1</cdr:y></cdr:to>"
+      "<cdr:sp macro=\"\" textlink=\"\"><cdr:nvSpPr><cdr:cNvPr id=\"2\" name=\"Scored note\"/><cdr:cNvSpPr "
+      "txBox=\"1\"/></cdr:nvSpPr><cdr:spPr><a:prstGeom prst=\"rect\"/></cdr:spPr></cdr:sp></cdr:relSizeAnchor>"
+      "</c:userShapes>";
+  const std::string frame =
+      "<xdr:graphicFrame macro=\"\"><xdr:nvGraphicFramePr><xdr:cNvPr id=\"2\" name=\"Chart 1\"/>"
+      "<xdr:cNvGraphicFramePr/></xdr:nvGraphicFramePr><xdr:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"0\" cy=\"0\"/>"
+      "</xdr:xfrm><a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/chart\">"
+      "<c:chart xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" r:id=\"rId1\"/></a:graphicData>"
+      "</a:graphic></xdr:graphicFrame><xdr:clientData/>";
+  const TOpenXmlNamespaces& ns = TOpenXmlNamespaces::GetNamespaces(false);
+  const UString chartType = u"application/vnd.openxmlformats-officedocument.drawingml.chart+xml";
+
+  struct TCase {
+    const char* What;
+    bool OnChartSheet;
+  };
+  for (const TCase& c : {TCase{"chart sheet", true}, TCase{"embedded chart", false}}) {
+    SCOPED_TRACE(c.What);
+    const std::string anchor =
+        c.OnChartSheet ? "<xdr:absoluteAnchor><xdr:pos x=\"0\" y=\"0\"/><xdr:ext cx=\"9294091\" cy=\"6070145\"/>" +
+                             frame + "</xdr:absoluteAnchor>"
+                       : "<xdr:twoCellAnchor>" + Marker("from", 1, 0, 1, 0) + Marker("to", 6, 0, 12, 0) + frame +
+                             "</xdr:twoCellAnchor>";
+    const std::vector<uint8_t> bytes = MakeTestPackage(
+        {{u"/xl/drawings/drawing1.xml", u"application/vnd.openxmlformats-officedocument.drawing+xml", Part(anchor),
+          {{u"rId1", u"/xl/charts/chart1.xml", ns.ChartRelationshipType}}},
+         {u"/xl/charts/chart1.xml", chartType.c_str(), chart,
+          {{u"rId3", u"/xl/drawings/chartdrawing1.xml", ns.ChartDrawingRelationshipType}}},
+         {u"/xl/drawings/chartdrawing1.xml", u"application/vnd.openxmlformats-officedocument.drawingml.chartshapes+xml",
+          userShapes,
+          {}}});
+    TMemoryStream input;
+    StreamWriteAll(input, bytes.data(), int64_t(bytes.size()));
+    input.Seek(0, TSeekOrigin::soBeginning);
+    bool strict = false;
+    TOpenXmlReader reader(input, false, u"", {}, false, false, strict);
+    DAziZada xls;
+    xls.NewFile(1);
+    TWorkbookGlobals* globals = &xls.Workbook().Globals();
+    TZozChart chartSheet(globals, false, std::make_unique<TChartDef>(globals));
+    TSheet& sheet = c.OnChartSheet ? static_cast<TSheet&>(chartSheet) : xls.Workbook().Sheets().Item(0);
+    TXlsxDrawingLoader loader(reader, &xls);
+    loader.Workbook = &xls;
+    loader.ReadDrawing(u"/xl/drawings/drawing1.xml", sheet, 0, nullptr, nullptr, nullptr);
+    if (c.OnChartSheet) {
+      ASSERT_TRUE(chartSheet.Chart && chartSheet.Chart->GetXlsxChart());
+      const TXlsxChartSpace& space = *chartSheet.Chart->GetXlsxChart();
+      ASSERT_TRUE(space.UserShapes);
+      ASSERT_EQ(space.UserShapes->Count(), 1);
+      EXPECT_NE(space.UserShapes->Items[0]->Patriarch, nullptr);
+      EXPECT_EQ(space.UserShapes->Items[0]->px2, 0.75);
+      ASSERT_EQ(chartSheet.Notes->Drawing->Get_ObjectCount(), 1);
+      EXPECT_EQ(chartSheet.Notes->Drawing->GetOPT(0)->ShapeName(), u"Scored note");
+    } else {
+      ASSERT_EQ(sheet.Notes->Drawing->Get_ObjectCount(), 1) << "only the chart's frame";
+    }
+
+    TMemoryStream output;
+    {
+      TOpenXmlWriter w(&output, true, ns);
+      TXlsxDrawingWriter writer(w);
+      writer.xls = &xls;
+      writer.Workbook = &xls.Workbook();
+      writer.WriteDrawing(sheet, 1, u"/xl/worksheets/sheet1.xml");
+      ASSERT_EQ(writer.PendingCharts.size(), 1u);
+      writer.WriteCharts(nullptr);
+      w.Finish();
+    }
+    output.Seek(0, TSeekOrigin::soBeginning);
+    TOpenXmlReader written(output, false, u"", {}, false, false, strict);
+    const std::string part = PartText(written, u"/xl/charts/chart1.xml");
+    const size_t at = part.find("<c:userShapes ");
+    ASSERT_NE(at, std::string::npos) << part;
+    EXPECT_EQ(Count(part, "<c:userShapes "), 1u) << part;
+    EXPECT_LT(at, part.find("<c:extLst>")) << part;
+    const size_t idAt = part.find(" r:id=\"", at);
+    ASSERT_LT(idAt, part.find('>', at)) << part;
+    const size_t idStart = idAt + std::strlen(" r:id=\"");
+    const std::string id = part.substr(idStart, part.find('"', idStart) - idStart);
+    const std::string rels = PartText(written, u"/xl/charts/_rels/chart1.xml.rels");
+    const std::string target = RelTarget(rels, id);
+    ASSERT_FALSE(target.empty()) << id << " names nothing in " << rels;
+    EXPECT_NE(rels.find("relationships/chartUserShapes"), std::string::npos) << rels;
+    const std::string shapes =
+        PartText(written, TOpenXmlReader::ResolvePartUri(u"/xl/charts/chart1.xml",
+                                                         UString(target.begin(), target.end())));
+    EXPECT_NE(shapes.find("Scored note"), std::string::npos) << target << ": " << shapes;
+    EXPECT_NE(shapes.find("<cdr:to><cdr:x>0.75</cdr:x><cdr:y>1</cdr:y></cdr:to>"), std::string::npos) << shapes;
+  }
+}
+
+// A web extension stands in a Choice that needs web extensions: read, its
+// parts are kept as read; written again, the frame goes back into such a
+// Choice and its part follows after the drawing, under the relationship id
+// that "webextensionref" names.
+TEST(DrawingPart, WebExtensionKeepsItsPartsAndItsChoice) {
+  const std::string extension =
+      "<?xml version=\"1.0\"?><we:webextension xmlns:we=\"http://schemas.microsoft.com/office/webextensions/"
+      "webextension/2010/11\" id=\"{52811C31-4593-43B8-A697-EB873422D156}\"><we:reference id=\"wa104099688\" "
+      "version=\"1.3.0.0\" store=\"en-US\" storeType=\"OMEX\"/></we:webextension>";
+  const std::string anchor =
+      "<xdr:twoCellAnchor>" + Marker("from", 1, 0, 1, 0) + Marker("to", 6, 0, 12, 0) +
+      "<mc:AlternateContent><mc:Choice xmlns:we=\"http://schemas.microsoft.com/office/webextensions/webextension/"
+      "2010/11\" Requires=\"we\"><xdr:graphicFrame macro=\"\"><xdr:nvGraphicFramePr><xdr:cNvPr id=\"3\" "
+      "name=\"Add-in 1\"/><xdr:cNvGraphicFramePr/></xdr:nvGraphicFramePr><xdr:xfrm><a:off x=\"0\" y=\"0\"/>"
+      "<a:ext cx=\"0\" cy=\"0\"/></xdr:xfrm><a:graphic><a:graphicData uri=\"http://schemas.microsoft.com/office/"
+      "webextensions/webextension/2010/11\"><we:webextensionref r:id=\"rId2\"/></a:graphicData></a:graphic>"
+      "</xdr:graphicFrame></mc:Choice><mc:Fallback/></mc:AlternateContent><xdr:clientData/></xdr:twoCellAnchor>";
+  const std::vector<uint8_t> bytes = MakeTestPackage(
+      {{u"/xl/drawings/drawing1.xml", u"application/vnd.openxmlformats-officedocument.drawing+xml", Part(anchor),
+        {{u"rId2", u"/xl/webextensions/webextension1.xml",
+          u"http://schemas.microsoft.com/office/2011/relationships/webextension"}}},
+       {u"/xl/webextensions/webextension1.xml", u"application/vnd.ms-office.webextension+xml", extension, {}}});
+  TMemoryStream input;
+  StreamWriteAll(input, bytes.data(), int64_t(bytes.size()));
+  input.Seek(0, TSeekOrigin::soBeginning);
+  bool strict = false;
+  TOpenXmlReader reader(input, false, u"", {}, false, false, strict);
+  TDrawingSheet s;
+  TXlsxDrawingLoader loader(reader, &s.Xls);
+  loader.Workbook = &s.Xls;
+  loader.ReadDrawing(u"/xl/drawings/drawing1.xml", *s.Sheet, 0, nullptr, nullptr, nullptr);
+  ASSERT_EQ(s.Drawing().Get_ObjectCount(), 1);
+  const ZUzObj* obj = s.Drawing().GetOPT(0)->GetObj();
+  ASSERT_TRUE(obj && obj->XlsxExtension);
+  EXPECT_EQ(obj->XlsxExtension->ExtensionType, TExtensionType::WebExtension);
+
+  TMemoryStream output;
+  {
+    TOpenXmlWriter w(&output, true, TOpenXmlNamespaces::GetNamespaces(false));
+    TXlsxDrawingWriter writer(w);
+    writer.xls = &s.Xls;
+    writer.Workbook = &s.Xls.Workbook();
+    writer.WriteDrawing(*s.Sheet, 1, u"/xl/worksheets/sheet1.xml");
+    ASSERT_EQ(writer.PendingWebExtensions.size(), 1u);
+    writer.WritePendingWebExtensions();
+    w.Finish();
+  }
+  output.Seek(0, TSeekOrigin::soBeginning);
+  TOpenXmlReader written(output, false, u"", {}, false, false, strict);
+  const std::string drawing = PartText(written, u"/xl/drawings/drawing1.xml");
+  EXPECT_NE(drawing.find("Requires=\"we\""), std::string::npos) << drawing;
+  EXPECT_NE(drawing.find("<mc:Fallback"), std::string::npos) << drawing;
+  EXPECT_EQ(drawing.find("<xdr:pic"), std::string::npos) << "no picture was read, none is made up: " << drawing;
+  const size_t at = drawing.find("<we:webextensionref ");
+  ASSERT_NE(at, std::string::npos) << drawing;
+  const size_t idAt = drawing.find(" r:id=\"", at);
+  ASSERT_LT(idAt, drawing.find('>', at)) << drawing;
+  const size_t idStart = idAt + std::strlen(" r:id=\"");
+  const std::string id = drawing.substr(idStart, drawing.find('"', idStart) - idStart);
+  const std::string rels = PartText(written, u"/xl/drawings/_rels/drawing1.xml.rels");
+  const std::string target = RelTarget(rels, id);
+  ASSERT_FALSE(target.empty()) << id << " names nothing in " << rels;
+  EXPECT_EQ(PartText(written, TOpenXmlReader::ResolvePartUri(u"/xl/drawings/drawing1.xml",
+                                                             UString(target.begin(), target.end()))),
+            extension);
+}
+
 }  // namespace
 }  // namespace dedodiv

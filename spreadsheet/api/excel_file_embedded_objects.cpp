@@ -166,7 +166,9 @@ void TWorkbookEmbeddedObjects::AddImageAlternate(const std::vector<uint8_t>& dat
   const IImageProperties props = properties ? properties->Dec() : nullptr;
   const UString shapeName = props ? props->FShapeName : UString();
   const TSVGBlip svgBlip = svg.empty() ? TSVGBlip::Get_Empty() : TSVGBlip::Create(svg, UString(), u"image/svg+xml");
-  sheet.Notes->Drawing->AddImage(&FWorkbook, data, TXlsImgType::Png, props.get(), false, shapeName, &sheet,
+  // The store entry takes the picture's own format: a JPEG or bitmap stored
+  // as a PNG entry would be given back under the wrong type.
+  sheet.Notes->Drawing->AddImage(&FWorkbook, data, TImageUtils::GetImageType(data), props.get(), false, shapeName, &sheet,
                                  sheetIndex, nullptr, false, TImageUtils::GetJPEGOrientation(data), svgBlip);
 }
 

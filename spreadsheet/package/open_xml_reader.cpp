@@ -38,6 +38,11 @@ const UString& OfficeDocumentStrict() {
 
 bool IsNullTarget(const UString& target) { return target.empty() || target == u"NULL"; }
 
+// A target that is only a fragment ("#Sheet3!A1", a place inside the
+// workbook a hyperlink jumps to) names no part: the relationship is kept as
+// a link, as an external one.
+bool IsFragmentTarget(const UString& target) { return !target.empty() && target[0] == u'#'; }
+
 // Reads up to `count` bytes; fewer only at the end of the stream.
 int64_t ReadFully(TStream& stream, uint8_t* buffer, int64_t count) {
   int64_t done = 0;
@@ -394,7 +399,7 @@ void TOpenXmlReader::DealWithUnexistingPart(const UString& PartUri) {
 std::unique_ptr<TPartsAndRelationships> TOpenXmlReader::ReadAllParts(const UString& RelId) {
   if (!FCurrentPart) ThrowMissingPart(UString());
   const TRelationship rel = FCurrentPart->GetRelationship(RelId);
-  if (rel.TargetMode == TTargetMode::External) {
+  if (rel.TargetMode == TTargetMode::External || IsFragmentTarget(rel.Target)) {
     auto node = std::make_unique<TPartsAndRelationships>();
     node->ParentRelation = rel;
     return node;
@@ -427,7 +432,7 @@ std::unique_ptr<TPartsAndRelationships> TOpenXmlReader::ReadPartTree(TPackagePar
   path.push_back(PartReader.Uri());
   for (const TRelationship& rel : PartReader.GetAllRelations()) {
     if (IsNullTarget(rel.Target)) continue;  // stands for no part at all
-    if (rel.TargetMode == TTargetMode::External) {
+    if (rel.TargetMode == TTargetMode::External || IsFragmentTarget(rel.Target)) {
       auto link = std::make_unique<TPartsAndRelationships>();
       link->ParentRelation = rel;
       result->Add(std::move(link));

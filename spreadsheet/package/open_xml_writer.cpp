@@ -680,7 +680,9 @@ void TOpenXmlWriter::WriteAllPartsInner(const UString& CurrentPartUri, const USt
     // The parent's bytes are written unchanged and name this id.
     if (id != rel.Id) ThrowInternal();
   };
-  if (rel.TargetMode == TTargetMode::External) {
+  // External targets and fragments inside the workbook ("#Sheet3!A1") are
+  // links, no parts: written as they were read.
+  if (rel.TargetMode == TTargetMode::External || rel.Target[0] == u'#') {
     grant(rel.Target, KeptKey(rel.Target));
     return;
   }

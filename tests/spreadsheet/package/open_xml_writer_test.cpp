@@ -238,7 +238,7 @@ Bytes SourceBook() {
   add("xl/drawings/drawing1.xml", "<wsDr/>");
   add("xl/drawings/_rels/drawing1.xml.rels",
       RelsHead + Rel("rId1", "drawing2.xml", "dr") + Rel("rId4", "https://example.com/d", LinkType, true) +
-          "</Relationships>");
+          Rel("rId5", "#Sheet3!A1", LinkType) + "</Relationships>");
   add("xl/drawings/drawing2.xml", "<wsDr2/>");
   add("xl/drawings/_rels/drawing2.xml.rels", RelsHead + Rel("rId2", "drawing1.xml", "dr") + "</Relationships>");
   add("xl/media/image1.png", "PNGDATA");
@@ -407,7 +407,7 @@ TEST(OpenXmlWriter, KeptPartTreesKeepCyclesAndExternalTargets) {
   EXPECT_EQ(RelsOf(out.Data(), u"/xl/worksheets/sheet1.xml"),
             (std::map<UString, UString>{{u"rId1", u"../drawings/drawing1.xml"}}));
   EXPECT_EQ(RelsOf(out.Data(), u"/xl/drawings/drawing1.xml"),
-            (std::map<UString, UString>{{u"rId1", u"drawing2.xml"}, {u"rId4", u"!https://example.com/d"}}));
+            (std::map<UString, UString>{{u"rId1", u"drawing2.xml"}, {u"rId4", u"!https://example.com/d"}, {u"rId5", u"#Sheet3!A1"}}));
   // drawing2's relationship back to drawing1 points at the part written.
   EXPECT_EQ(RelsOf(out.Data(), u"/xl/drawings/drawing2.xml"), (std::map<UString, UString>{{u"rId2", u"drawing1.xml"}}));
 }

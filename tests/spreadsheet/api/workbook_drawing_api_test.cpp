@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -351,6 +354,55 @@ TEST(WorkbookDrawingApi, ShapeTextLinksAndInputRangesByIndex) {
   EXPECT_THROW(b.Api.GetObjectInputRange(0, u""), EDedoDivException);
   EXPECT_EQ(b.Api.GetObjectPropertiesByShapeId(b.Xls.GetObjectShapeId(2), false)->Get_Anchor(), Span1(6, 2, 9, 4));
   EXPECT_EQ(b.Api.GetObjectPropertiesByShapeId(-5, false), nullptr);
+}
+
+std::map<std::string, std::string> DrawingApiPeers() {
+  std::map<std::string, std::string> out;
+  std::ifstream in(api_test::Fixture("drawing_api/peers.txt"));
+  std::string key, value;
+  while (in >> key >> value) out[key] = value;
+  return out;
+}
+
+// A shape from a description with text and a hyperlink, and a background,
+// saved as .xls: LibreOffice and an olefile record walk read the recorded
+// file (fixtures/drawing_api, made by make_drawing_api_peers.py).
+TEST(WorkbookDrawingApi, ShapesAndTheBackgroundAreReadByThePeers) {
+  TPicturesBook b;
+  b.Api.AddAutoShape(Rectangle(Span1(12, 2, 14, 5), u"Verdict", u"Passed"));
+  b.Api.SetObjectProperty(3, u"", int32_t(TShapeOption::pihlShape),
+                          TDrawingHyperlink::Create(u"https://example.org/marks", u"", u"", u"", u"", false, false,
+                                                    false));
+  b.Api.SetSheetBackground(SmallBmp());
+  api_test::TTempFolder folder;
+  const std::u16string file = folder.File("objects.xls");
+  b.Xls.Save(file);
+  if (std::getenv("MARKVANE_RECORD_FIXTURES")) {
+    std::filesystem::create_directories(api_test::Fixture("drawing_api"));
+    std::filesystem::copy_file(std::string(file.begin(), file.end()), api_test::Fixture("drawing_api/objects.xls"),
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+
+  const std::map<std::string, std::string> peers = DrawingApiPeers();
+  auto said = [&](const std::string& key) { return peers.count(key) ? peers.at(key) : std::string("absent"); };
+  DAziZada recorded;
+  recorded.Open(api_test::U16(api_test::Fixture("drawing_api/objects.xls")));
+  ASSERT_EQ(recorded.Get_ObjectCount(), 3);
+  const UString text = recorded.GetObjectProperties(3, u"", false)->Get_Text().ToString();
+  const TClientAnchor anchor = recorded.GetObjectAnchor(3);
+  const std::pair<std::string, std::string> expected[] = {
+      {"libreoffice.shapes", "3"},
+      {"libreoffice.Verdict.text", std::string(text.begin(), text.end())},
+      // LibreOffice counts rows and columns from 0.
+      {"libreoffice.Verdict.cell", std::to_string(anchor.FRow1 - 1) + "," + std::to_string(anchor.FCol1 - 1)},
+      {"libreoffice.Logo.cell", "1,1"},
+      {"libreoffice.background", "1"},
+      {"olefile.bitmap.records", "1"},
+  };
+  for (const auto& [key, value] : expected) EXPECT_EQ(said(key), value) << key;
+  TWorkbookDrawingApi api(recorded);
+  TXlsImgType type = TXlsImgType::Unknown;
+  EXPECT_FALSE(api.GetSheetBackground(type).empty());
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ void ApiAnchorsToOneBased(TShapeProperties& props) {
 // --- Alternate pictures and the sheet background ---
 
 void TWorkbookDrawingApi::SetImageAlternate(int32_t imageIndex, const std::vector<uint8_t>& data, bool usesObjectIndex,
-                                 const UString& objectPath, const TSVGBlip& svgBlip) {
+                                            const UString& objectPath, const TSVGBlip& svgBlip) {
   TDrawing& drawing = ApiPictureDrawing(FWorkbook, imageIndex, usesObjectIndex, objectPath);
   if (data.empty()) return;
   drawing.AssignDrawing(imageIndex - 1, data, TXlsImgType::Png, usesObjectIndex, objectPath, svgBlip);
@@ -87,7 +87,7 @@ bool TWorkbookDrawingApi::HasImageAlternate(int32_t imageIndex, bool usesObjectI
 }
 
 void TWorkbookDrawingApi::AddImageAlternate(const std::vector<uint8_t>& pngData, const IImageProperties& properties,
-                                 const TSVGBlip& svgBlip) {
+                                            const TSVGBlip& svgBlip) {
   FWorkbook.CheckConnected();
   const int32_t sheetIndex = FWorkbook.Get_ActiveSheet() - 1;
   TSheet& sheet = ApiActiveSheet(FWorkbook);
@@ -137,7 +137,8 @@ std::vector<uint8_t> TWorkbookDrawingApi::GetSheetBackground(TXlsImgType& imageT
 
 // --- Text, options and links of objects ---
 
-std::shared_ptr<TShapeProperties> TWorkbookDrawingApi::GetObjectPropertiesByShapeId(int64_t shapeId, bool getShapeOptions) {
+std::shared_ptr<TShapeProperties> TWorkbookDrawingApi::GetObjectPropertiesByShapeId(int64_t shapeId,
+                                                                                    bool getShapeOptions) {
   FWorkbook.CheckConnected();
   TDrawing* drawing = ApiSheetDrawing(ApiActiveSheet(FWorkbook));
   if (!drawing) return nullptr;
@@ -148,8 +149,8 @@ std::shared_ptr<TShapeProperties> TWorkbookDrawingApi::GetObjectPropertiesByShap
 
 void TWorkbookDrawingApi::SetObjectText(int32_t objectIndex, const UString& objectPath, const UString& text) {
   ApiObjectDrawing(FWorkbook, objectIndex, objectPath, true)
-      .SetObjectText(&FWorkbook, nullptr, objectIndex - 1, objectPath, TRichString(text), TDrawingRichString::Create(text),
-                     TDrawing::PlainTextKind, nullptr);
+      .SetObjectText(&FWorkbook, nullptr, objectIndex - 1, objectPath, TRichString(text),
+                     TDrawingRichString::Create(text), TDrawing::PlainTextKind, nullptr);
 }
 
 void TWorkbookDrawingApi::SetObjectText(int32_t objectIndex, const UString& objectPath, const TRichString& text) {
@@ -159,13 +160,15 @@ void TWorkbookDrawingApi::SetObjectText(int32_t objectIndex, const UString& obje
                         TDrawing::RichTextKind, nullptr);
 }
 
-void TWorkbookDrawingApi::SetObjectText(int32_t objectIndex, const UString& objectPath, const TDrawingRichString& text) {
+void TWorkbookDrawingApi::SetObjectText(int32_t objectIndex, const UString& objectPath,
+                                        const TDrawingRichString& text) {
   ApiObjectDrawing(FWorkbook, objectIndex, objectPath, true)
       .SetObjectText(&FWorkbook, nullptr, objectIndex - 1, objectPath, TRichString(), text, TDrawing::DrawingTextKind,
                      nullptr);
 }
 
-void TWorkbookDrawingApi::SetObjectProperty(int32_t objectIndex, const UString& objectPath, int32_t shapeOption, bool value) {
+void TWorkbookDrawingApi::SetObjectProperty(int32_t objectIndex, const UString& objectPath, int32_t shapeOption,
+                                            bool value) {
   TDrawing& drawing = ApiObjectDrawing(FWorkbook, objectIndex, objectPath, true);
   // A flag is kept in its group's option, at its own bit.
   int32_t bit = 0;
@@ -174,7 +177,7 @@ void TWorkbookDrawingApi::SetObjectProperty(int32_t objectIndex, const UString& 
 }
 
 void TWorkbookDrawingApi::SetObjectProperty(int32_t objectIndex, const UString& objectPath, int32_t shapeOption,
-                                 const TDrawingHyperlink& value) {
+                                            const TDrawingHyperlink& value) {
   TDrawing& drawing = ApiObjectDrawing(FWorkbook, objectIndex, objectPath, true);
   // In an xls file the option holds the body of a hyperlink record.
   TBytes body;
@@ -190,8 +193,7 @@ void TWorkbookDrawingApi::GetObjectsInRange(const TXlsCellRange& range, TExcelOb
   // The drawing turns its whole list around: it gets a list of its own,
   // and the caller's entries stay as they were.
   TExcelObjectList found;
-  drawing->GetObjectsInRange(false, range.Top - 1, range.Bottom - 1, range.Left - 1, range.Right - 1,
-                             &found, nullptr);
+  drawing->GetObjectsInRange(false, range.Top - 1, range.Bottom - 1, range.Left - 1, range.Right - 1, &found, nullptr);
   for (int32_t i = 0; i < found.Count(); ++i) objects.Add(found.Item(i).Id, found.Item(i).ShapeId);
 }
 
@@ -201,7 +203,7 @@ TCellAddressRange TWorkbookDrawingApi::GetObjectInputRange(int32_t objectIndex, 
 }
 
 void TWorkbookDrawingApi::SetObjectInputRange(int32_t objectIndex, const UString& objectPath,
-                                   const TCellAddressRange& inputRange) {
+                                              const TCellAddressRange& inputRange) {
   ApiObjectDrawing(FWorkbook, objectIndex, objectPath, true)
       .SetFormulaRange(nullptr, objectIndex - 1, objectPath, inputRange, nullptr, &FWorkbook);
 }
@@ -228,12 +230,13 @@ bool TakesImagesApiShapes(const TSheet& sheet) {
 }  // namespace
 
 void TWorkbookDrawingApi::SetObjectProperties(int32_t objectIndex, const UString& objectPath,
-                                   const std::shared_ptr<IShapeProperties>& shapeProperties, bool applyAnchor) {
+                                              const std::shared_ptr<IShapeProperties>& shapeProperties,
+                                              bool applyAnchor) {
   ApiObjectDrawing(FWorkbook, objectIndex, objectPath, true);
   TSheet& sheet = ApiActiveSheet(FWorkbook);
   if (!TakesImagesApiShapes(sheet)) return;
-  TSheetAutoShapes::SetAutoShape(sheet, objectIndex - 1, objectPath, &FWorkbook, FWorkbook.Get_ActiveSheet() - 1, shapeProperties,
-                                 applyAnchor);
+  TSheetAutoShapes::SetAutoShape(sheet, objectIndex - 1, objectPath, &FWorkbook, FWorkbook.Get_ActiveSheet() - 1,
+                                 shapeProperties, applyAnchor);
 }
 
 int32_t TWorkbookDrawingApi::AddAutoShape(const std::shared_ptr<IShapeProperties>& shapeProperties) {

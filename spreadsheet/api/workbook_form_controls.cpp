@@ -4,9 +4,8 @@
 // cell keeps its state in the cell: reading prefers a usable cell value,
 // writing sets the control and then the cell.
 
-#include "spreadsheet/api/workbook_drawing_api.h"
-
 #include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/api/workbook_drawing_api.h"
 #include "spreadsheet/core/core_enums.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/messages.h"
@@ -58,8 +57,8 @@ const UString* FormsName(const UString& name) { return name.empty() ? nullptr : 
 
 // The sheet (1-based) and cell a control is linked to; false without a
 // link or when the link names a sheet the workbook lacks.
-bool FormsLinkedCell(DAziZada& xls, int32_t objectIndex, const UString& objectPath, bool& isLinked,
-                     int32_t& sheet, TCellAddress& cell) {
+bool FormsLinkedCell(DAziZada& xls, int32_t objectIndex, const UString& objectPath, bool& isLinked, int32_t& sheet,
+                     TCellAddress& cell) {
   cell = xls.GetObjectLinkedCell(objectIndex, objectPath);
   isLinked = cell.HasValue();
   if (!isLinked) return false;
@@ -139,12 +138,12 @@ void TWorkbookDrawingApi::SetCheckboxState(int32_t objectIndex, const UString& o
 }
 
 int32_t TWorkbookDrawingApi::AddCheckbox(const TClientAnchor& anchor, const TRichString& text, TCheckboxState value,
-                              const TCellAddress& linkedCell, const UString& name) {
+                                         const TCellAddress& linkedCell, const UString& name) {
   CheckFormsAnchor(anchor);
   TDrawing& drawing = FormsActiveDrawing(FWorkbook);
   TEscherClientDataRecord* record = nullptr;
-  const int32_t index = drawing.AddCheckbox(TDrawing::DecAnchor(anchor), text, value, &FWorkbook, &FormsActiveSheet(FWorkbook),
-                                            nullptr, FormsName(name), nullptr, record) +
+  const int32_t index = drawing.AddCheckbox(TDrawing::DecAnchor(anchor), text, value, &FWorkbook,
+                                            &FormsActiveSheet(FWorkbook), nullptr, FormsName(name), nullptr, record) +
                         1;
   if (linkedCell.HasValue()) {
     FWorkbook.SetObjectLinkedCell(index, UString(), linkedCell);
@@ -214,8 +213,8 @@ void TWorkbookDrawingApi::SetObjectSelection(int32_t objectIndex, const UString&
 namespace {
 
 // The settings every new list or combo box takes after the drawing made it.
-void FinishListControl(TWorkbookDrawingApi& api, DAziZada& xls, TDrawing& drawing, int32_t index, const TCellAddress& linkedCell,
-                       const TCellAddressRange& inputRange, int32_t selectedItem) {
+void FinishListControl(TWorkbookDrawingApi& api, DAziZada& xls, TDrawing& drawing, int32_t index,
+                       const TCellAddress& linkedCell, const TCellAddressRange& inputRange, int32_t selectedItem) {
   drawing.SetObjectSelection(index - 1, UString(), selectedItem);
   if (inputRange.HasValue()) api.SetObjectInputRange(index, UString(), inputRange);
   if (linkedCell.HasValue()) {
@@ -226,26 +225,27 @@ void FinishListControl(TWorkbookDrawingApi& api, DAziZada& xls, TDrawing& drawin
 
 }  // namespace
 
-int32_t TWorkbookDrawingApi::AddComboBox(const TClientAnchor& anchor, const UString& name, const TCellAddress& linkedCell,
-                              const TCellAddressRange& inputRange, int32_t selectedItem) {
+int32_t TWorkbookDrawingApi::AddComboBox(const TClientAnchor& anchor, const UString& name,
+                                         const TCellAddress& linkedCell, const TCellAddressRange& inputRange,
+                                         int32_t selectedItem) {
   CheckFormsAnchor(anchor);
   TDrawing& drawing = FormsActiveDrawing(FWorkbook);
   TEscherClientDataRecord* record = nullptr;
-  const int32_t index = drawing.AddComboBox(TDrawing::DecAnchor(anchor), &FWorkbook, &FormsActiveSheet(FWorkbook), nullptr,
-                                            FormsName(name), nullptr, record) +
+  const int32_t index = drawing.AddComboBox(TDrawing::DecAnchor(anchor), &FWorkbook, &FormsActiveSheet(FWorkbook),
+                                            nullptr, FormsName(name), nullptr, record) +
                         1;
   FinishListControl(*this, FWorkbook, drawing, index, linkedCell, inputRange, selectedItem);
   return index;
 }
 
-int32_t TWorkbookDrawingApi::AddListBox(const TClientAnchor& anchor, const UString& name, const TCellAddress& linkedCell,
-                             const TCellAddressRange& inputRange, TListBoxSelectionType selectionType,
-                             int32_t selectedItem) {
+int32_t TWorkbookDrawingApi::AddListBox(const TClientAnchor& anchor, const UString& name,
+                                        const TCellAddress& linkedCell, const TCellAddressRange& inputRange,
+                                        TListBoxSelectionType selectionType, int32_t selectedItem) {
   CheckFormsAnchor(anchor);
   TDrawing& drawing = FormsActiveDrawing(FWorkbook);
   TEscherClientDataRecord* record = nullptr;
-  const int32_t index = drawing.AddListBox(TDrawing::DecAnchor(anchor), &FWorkbook, &FormsActiveSheet(FWorkbook), nullptr,
-                                           FormsName(name), selectionType, nullptr, record) +
+  const int32_t index = drawing.AddListBox(TDrawing::DecAnchor(anchor), &FWorkbook, &FormsActiveSheet(FWorkbook),
+                                           nullptr, FormsName(name), selectionType, nullptr, record) +
                         1;
   FinishListControl(*this, FWorkbook, drawing, index, linkedCell, inputRange, selectedItem);
   return index;
@@ -258,8 +258,9 @@ TSpinProperties TWorkbookDrawingApi::GetObjectSpinProperties(int32_t objectIndex
 }
 
 void TWorkbookDrawingApi::SetObjectSpinProperties(int32_t objectIndex, const UString& objectPath,
-                                       const TSpinProperties& spinProps) {
-  CheckedFormsDrawing(FWorkbook, objectIndex, objectPath).SetObjectSpinProperties(objectIndex - 1, objectPath, spinProps);
+                                                  const TSpinProperties& spinProps) {
+  CheckedFormsDrawing(FWorkbook, objectIndex, objectPath)
+      .SetObjectSpinProperties(objectIndex - 1, objectPath, spinProps);
 }
 
 int32_t TWorkbookDrawingApi::GetObjectSpinValue(int32_t objectIndex, const UString& objectPath) {
@@ -277,42 +278,40 @@ void TWorkbookDrawingApi::SetObjectSpinValue(int32_t objectIndex, const UString&
 
 namespace {
 
-void FinishSpinControl(TWorkbookDrawingApi& api, DAziZada& xls, int32_t index, const TCellAddress& linkedCell,
-                       const TSpinProperties& spinProps) {
+// Spinners and scroll bars are made alike.
+using TSpinControlAdder = int32_t (TDrawing::*)(const TClientAnchor&, TCoreExcelFile*, const TSheet*,
+                                                const TBaseImageProperties*, const UString*, TEscherContainerRecord*,
+                                                TEscherClientDataRecord*&);
+
+int32_t AddSpinControl(TWorkbookDrawingApi& api, DAziZada& xls, TSpinControlAdder add, const TClientAnchor& anchor,
+                       const UString& name, const TCellAddress& linkedCell, const TSpinProperties& spinProps) {
+  CheckFormsAnchor(anchor);
+  TDrawing& drawing = FormsActiveDrawing(xls);
+  TEscherClientDataRecord* record = nullptr;
+  const int32_t index = (drawing.*add)(TDrawing::DecAnchor(anchor), &xls, &FormsActiveSheet(xls), nullptr,
+                                       FormsName(name), nullptr, record) +
+                        1;
   if (spinProps.HasValue()) api.SetObjectSpinProperties(index, UString(), spinProps);
   if (linkedCell.HasValue()) xls.SetObjectLinkedCell(index, UString(), linkedCell);
+  return index;
 }
 
 }  // namespace
 
-int32_t TWorkbookDrawingApi::AddSpinner(const TClientAnchor& anchor, const UString& name, const TCellAddress& linkedCell,
-                             const TSpinProperties& spinProps) {
-  CheckFormsAnchor(anchor);
-  TDrawing& drawing = FormsActiveDrawing(FWorkbook);
-  TEscherClientDataRecord* record = nullptr;
-  const int32_t index = drawing.AddSpinner(TDrawing::DecAnchor(anchor), &FWorkbook, &FormsActiveSheet(FWorkbook), nullptr,
-                                           FormsName(name), nullptr, record) +
-                        1;
-  FinishSpinControl(*this, FWorkbook, index, linkedCell, spinProps);
-  return index;
+int32_t TWorkbookDrawingApi::AddSpinner(const TClientAnchor& anchor, const UString& name,
+                                        const TCellAddress& linkedCell, const TSpinProperties& spinProps) {
+  return AddSpinControl(*this, FWorkbook, &TDrawing::AddSpinner, anchor, name, linkedCell, spinProps);
 }
 
-int32_t TWorkbookDrawingApi::AddScrollBar(const TClientAnchor& anchor, const UString& name, const TCellAddress& linkedCell,
-                               const TSpinProperties& spinProps) {
-  CheckFormsAnchor(anchor);
-  TDrawing& drawing = FormsActiveDrawing(FWorkbook);
-  TEscherClientDataRecord* record = nullptr;
-  const int32_t index = drawing.AddScrollBar(TDrawing::DecAnchor(anchor), &FWorkbook, &FormsActiveSheet(FWorkbook), nullptr,
-                                             FormsName(name), nullptr, record) +
-                        1;
-  FinishSpinControl(*this, FWorkbook, index, linkedCell, spinProps);
-  return index;
+int32_t TWorkbookDrawingApi::AddScrollBar(const TClientAnchor& anchor, const UString& name,
+                                          const TCellAddress& linkedCell, const TSpinProperties& spinProps) {
+  return AddSpinControl(*this, FWorkbook, &TDrawing::AddScrollBar, anchor, name, linkedCell, spinProps);
 }
 
 // --- Buttons and labels ---
 
 int32_t TWorkbookDrawingApi::AddButton(const TClientAnchor& anchor, const TRichString& text, const UString& name,
-                            const UString& macro) {
+                                       const UString& macro) {
   CheckFormsAnchor(anchor);
   TDrawing& drawing = FormsActiveDrawing(FWorkbook);
   // A button draws its own look: a solid window-text outline, centred
@@ -322,10 +321,11 @@ int32_t TWorkbookDrawingApi::AddButton(const TClientAnchor& anchor, const TRichS
       true, TLineStyle_Create(std::make_shared<TSolidFill>(TDrawingColor::FromSystem(TSystemColor::WindowText))));
   props.FPrint = false;
   props.FText.TextExt = TDrawingRichString::FromRichString(text, &FWorkbook, TDrawingAlignment::Center);
-  props.FTextProperties = std::make_unique<TObjectTextProperties>(true, THZozAlignment::center,
-                                                                  TVZozAlignment::center, TTextRotation::Normal);
+  props.FTextProperties = std::make_unique<TObjectTextProperties>(true, THZozAlignment::center, TVZozAlignment::center,
+                                                                  TTextRotation::Normal);
   TEscherClientDataRecord* record = nullptr;
-  const int32_t index = drawing.AddButton(props.FAnchor, &FWorkbook, &FormsActiveSheet(FWorkbook), &props, nullptr, record) + 1;
+  const int32_t index =
+      drawing.AddButton(props.FAnchor, &FWorkbook, &FormsActiveSheet(FWorkbook), &props, nullptr, record) + 1;
   // The drawing makes a button without a name of its own.
   if (!name.empty()) FWorkbook.SetObjectName(index, UString(), name);
   FWorkbook.SetObjectMacro(index, UString(), macro);
@@ -336,8 +336,8 @@ int32_t TWorkbookDrawingApi::AddLabel(const TClientAnchor& anchor, const TRichSt
   CheckFormsAnchor(anchor);
   TDrawing& drawing = FormsActiveDrawing(FWorkbook);
   TEscherClientDataRecord* record = nullptr;
-  return drawing.AddLabel(TDrawing::DecAnchor(anchor), text, &FWorkbook, &FormsActiveSheet(FWorkbook), nullptr, FormsName(name),
-                          nullptr, record) +
+  return drawing.AddLabel(TDrawing::DecAnchor(anchor), text, &FWorkbook, &FormsActiveSheet(FWorkbook), nullptr,
+                          FormsName(name), nullptr, record) +
          1;
 }
 

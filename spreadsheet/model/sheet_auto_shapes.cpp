@@ -100,9 +100,8 @@ std::shared_ptr<TObjectProperties> TSheetAutoShapes::GetObjPropsFromShapeProps(
 
   props->FShapeOptions = shapeProperties;
   props->FEffectStyle = shape.Get_ShapeEffects();
-  props->HLinkClick =
-      shape.Get_ShapeOptions()->AsHyperLink(dynamic_cast<const TShapeOptionWorkbook*>(workbook),
-                                            TShapeOption::pihlShape, TDrawingHyperlink::Null());
+  props->HLinkClick = shape.Get_ShapeOptions()->AsHyperLink(dynamic_cast<const TShapeOptionWorkbook*>(workbook),
+                                                            TShapeOption::pihlShape, TDrawingHyperlink::Null());
   props->FText.TextExt = shape.Get_Text();
   props->FTextHorizontalOverflow = shape.Get_TextHorizontalOverflow();
   props->FTextVerticalOverflow = shape.Get_TextVerticalOverflow();
@@ -119,41 +118,35 @@ std::shared_ptr<TObjectProperties> TSheetAutoShapes::GetObjPropsFromShapeProps(
 
 std::unique_ptr<TObjectTextProperties> TSheetAutoShapes::GetTextProperties(const TShapeProperties& shape) {
   auto text = std::make_unique<TObjectTextProperties>();
+  // Values 2 to 4 of each field; any other leaves the default.
+  static constexpr TVZozAlignment Vertical[] = {TVZozAlignment::center, TVZozAlignment::bottom,
+                                                TVZozAlignment::justify};
+  static constexpr THZozAlignment Horizontal[] = {THZozAlignment::center, THZozAlignment::right,
+                                                  THZozAlignment::justify};
+  static constexpr TTextRotation Turns[] = {TTextRotation::Vertical, TTextRotation::Rotated90Degrees,
+                                            TTextRotation::RotatedMinus90Degrees};
   const int32_t flags = shape.Get_TextFlags();
-  switch ((flags >> 4) & 7) {
-    case 2: text->FVAlignment = TVZozAlignment::center; break;
-    case 3: text->FVAlignment = TVZozAlignment::bottom; break;
-    case 4: text->FVAlignment = TVZozAlignment::justify; break;
-    default: break;
-  }
-  switch ((flags >> 1) & 7) {
-    case 2: text->FHAlignment = THZozAlignment::center; break;
-    case 3: text->FHAlignment = THZozAlignment::right; break;
-    case 4: text->FHAlignment = THZozAlignment::justify; break;
-    default: break;
-  }
-  switch (shape.Get_TextRotation()) {
-    case 1: text->FTextRotation = TTextRotation::Vertical; break;
-    case 2: text->FTextRotation = TTextRotation::Rotated90Degrees; break;
-    case 3: text->FTextRotation = TTextRotation::RotatedMinus90Degrees; break;
-    default: break;
-  }
+  const int32_t vertical = (flags >> 4) & 7;
+  const int32_t horizontal = (flags >> 1) & 7;
+  const int32_t turn = shape.Get_TextRotation();
+  if (vertical >= 2 && vertical <= 4) text->FVAlignment = Vertical[vertical - 2];
+  if (horizontal >= 2 && horizontal <= 4) text->FHAlignment = Horizontal[horizontal - 2];
+  if (turn >= 1 && turn <= 3) text->FTextRotation = Turns[turn - 1];
   return text;
 }
 
 void TSheetAutoShapes::EnsurePropsStyles(TObjectProperties& props) {
   if (!props.FShapeLine && !props.FShapeFill && !props.FShapeEffects) return;
   const TDrawingColor accent1 = TDrawingColor::FromTheme(TThemeColor::Accent1);
-  if (!props.FShapeLine) props.FShapeLine = std::make_shared<TShapeLine>(true, nullptr, NullableTDrawingColor(),
-                                                                         TFormattingType::Intense);
+  if (!props.FShapeLine)
+    props.FShapeLine = std::make_shared<TShapeLine>(true, nullptr, NullableTDrawingColor(), TFormattingType::Intense);
   if (!props.FShapeFill)
-    props.FShapeFill = std::make_shared<TShapeFill>(nullptr, true, TFormattingType::Moderate,
-                                                    NullableTDrawingColor(accent1), false);
+    props.FShapeFill =
+        std::make_shared<TShapeFill>(nullptr, true, TFormattingType::Moderate, NullableTDrawingColor(accent1), false);
   if (!props.FShapeEffects) props.FShapeEffects = TShapeEffects_Create(TFormattingType::Subtle, accent1);
   auto* shape = dynamic_cast<TShapeProperties*>(props.FShapeOptions.get());
   if (shape && !shape->Get_ShapeThemeFont())
-    shape->Set_ShapeThemeFont(
-        TShapeFont_Create(TFontScheme::Minor, TDrawingColor::FromTheme(TThemeColor::Light1)));
+    shape->Set_ShapeThemeFont(TShapeFont_Create(TFontScheme::Minor, TDrawingColor::FromTheme(TThemeColor::Light1)));
 }
 
 }  // namespace dedodiv

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <memory>
-
 #include <string>
 
 namespace dedodiv {

@@ -4,20 +4,21 @@
 // references), object text, flag and hyperlink options, objects in a range,
 // and what of it survives an .xls save.
 
+#include "spreadsheet/api/workbook_drawing_api.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/api/excel_file_test_support.h"
-#include "spreadsheet/api/workbook_drawing_api.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/drawing/blip.h"
 #include "spreadsheet/drawing/drawing_color.h"
@@ -228,8 +229,7 @@ TEST(WorkbookDrawingApi, TextSettingsOfADescription) {
       {0, 0, THZozAlignment::left, TVZozAlignment::top, TTextRotation::Normal},
       {(2 << 1) | (3 << 4), 1, THZozAlignment::center, TVZozAlignment::bottom, TTextRotation::Vertical},
       {(3 << 1) | (2 << 4), 2, THZozAlignment::right, TVZozAlignment::center, TTextRotation::Rotated90Degrees},
-      {(4 << 1) | (4 << 4), 3, THZozAlignment::justify, TVZozAlignment::justify,
-       TTextRotation::RotatedMinus90Degrees},
+      {(4 << 1) | (4 << 4), 3, THZozAlignment::justify, TVZozAlignment::justify, TTextRotation::RotatedMinus90Degrees},
       // Distributed across, top down, an unknown turn: the defaults.
       {(7 << 1) | (1 << 4), 5, THZozAlignment::left, TVZozAlignment::top, TTextRotation::Normal},
   };
@@ -370,9 +370,9 @@ std::map<std::string, std::string> DrawingApiPeers() {
 TEST(WorkbookDrawingApi, ShapesAndTheBackgroundAreReadByThePeers) {
   TPicturesBook b;
   b.Api.AddAutoShape(Rectangle(Span1(12, 2, 14, 5), u"Verdict", u"Passed"));
-  b.Api.SetObjectProperty(3, u"", int32_t(TShapeOption::pihlShape),
-                          TDrawingHyperlink::Create(u"https://example.org/marks", u"", u"", u"", u"", false, false,
-                                                    false));
+  b.Api.SetObjectProperty(
+      3, u"", int32_t(TShapeOption::pihlShape),
+      TDrawingHyperlink::Create(u"https://example.org/marks", u"", u"", u"", u"", false, false, false));
   b.Api.SetSheetBackground(SmallBmp());
   api_test::TTempFolder folder;
   const std::u16string file = folder.File("objects.xls");

@@ -74,14 +74,30 @@ TEST(WorkbookFormControls, CheckBoxReadsAUsableLinkedCellElseItsOwnState) {
   EXPECT_EQ(b.Xls.GetCellValue(1, 1), TCellValue(false));
 
   // Without a link only the control holds the state.
-  const int32_t loose =
-      b.Api.AddCheckbox(ControlCells(5, 3, 6, 5), TRichString(u"Loose"), TCheckboxState::Unchecked, TCellAddress(), u"");
+  const int32_t loose = b.Api.AddCheckbox(ControlCells(5, 3, 6, 5), TRichString(u"Loose"), TCheckboxState::Unchecked,
+                                          TCellAddress(), u"");
   b.Xls.SetCellValue(1, 1, TCellValue(true), -1);
   b.Api.SetCheckboxState(loose, u"", TCheckboxState::Checked);
   EXPECT_EQ(b.Api.GetCheckboxState(loose, u""), TCheckboxState::Checked);
   EXPECT_EQ(b.Xls.GetCellValue(1, 1), TCellValue(true));
   // A path naming the object skips the index check.
   EXPECT_EQ(b.Api.GetCheckboxState(99, u"@Agree"), TCheckboxState::Checked);
+}
+
+TEST(WorkbookFormControls, ALinkToAnotherSheetFollowsThatSheet) {
+  TControlsBook b;
+  const int32_t box = b.Api.AddCheckbox(ControlCells(2, 3, 3, 5), TRichString(u"Far"), TCheckboxState::Checked,
+                                        TCellAddress::Create(u"Sheet2", 1, 1, false, false), u"Far");
+  int32_t xf = -1;
+  EXPECT_EQ(b.Xls.GetCellValue(2, 1, 1, xf), TCellValue(true));
+  EXPECT_TRUE(b.Xls.GetCellValue(1, 1).IsEmpty()) << "not the active sheet's cell";
+  b.Xls.SetCellValue(2, 1, 1, TCellValue(false), -1);
+  EXPECT_EQ(b.Api.GetCheckboxState(box, u""), TCheckboxState::Unchecked);
+  // Without its sheet the link goes, and the control keeps the state.
+  b.Xls.DeleteSheet(2, 1);
+  EXPECT_FALSE(b.Xls.GetObjectLinkedCell(box).HasValue());
+  b.Api.SetCheckboxState(box, u"", TCheckboxState::Indeterminate);
+  EXPECT_EQ(b.Api.GetCheckboxState(box, u""), TCheckboxState::Indeterminate);
 }
 
 TEST(WorkbookFormControls, OptionButtonsOfAGroupShareTheirCell) {
@@ -158,8 +174,8 @@ TEST(WorkbookFormControls, ListSelectionsGoToTheControlAndTheLinkedCell) {
   EXPECT_TRUE(b.Xls.GetCellValue(1, 1).IsEmpty());
   EXPECT_EQ(b.Api.GetObjectInputRange(combo, u"").TopLeft().CellRef(), u"A10");
 
-  const int32_t list = b.Api.AddListBox(ControlCells(5, 3, 9, 5), u"List", Cell(1, 2), entries,
-                                         TListBoxSelectionType::Single, 2);
+  const int32_t list =
+      b.Api.AddListBox(ControlCells(5, 3, 9, 5), u"List", Cell(1, 2), entries, TListBoxSelectionType::Single, 2);
   EXPECT_EQ(b.Xls.GetCellValue(1, 2), TCellValue(2.0));
   EXPECT_EQ(b.Api.GetObjectSelection(list, u""), 2);
   b.Xls.SetCellValue(1, 2, TCellValue(1.0), -1);
@@ -193,8 +209,7 @@ TEST(WorkbookFormControls, ControlsWithoutAPlaceOrIndexesOutsideAreRefused) {
       {"scroll bar", [&] { api.AddScrollBar(none, u"", TCellAddress(), spin); }},
   };
   // The anchor is checked before the open workbook.
-  for (const auto& [what, add] : adds)
-    EXPECT_NE(api_test::MessageOf(add).find("anchor"), std::string::npos) << what;
+  for (const auto& [what, add] : adds) EXPECT_NE(api_test::MessageOf(add).find("anchor"), std::string::npos) << what;
   EXPECT_THROW(api.AddLabel(ControlCells(1, 1, 2, 2), text, u""), EDedoDivException) << "no workbook open";
 
   TControlsBook b;
@@ -219,14 +234,14 @@ TEST(WorkbookFormControls, ControlsSurviveAnXlsSaveAndThePeersReadThem) {
   for (int32_t r = 10; r <= 12; ++r) b.Xls.SetCellValue(r, 1, TCellValue(u"Choice"), -1);
   const int32_t check =
       b.Api.AddCheckbox(ControlCells(2, 3, 3, 5), TRichString(u"Agree"), TCheckboxState::Checked, Cell(1, 1), u"Check");
-  const int32_t list = b.Api.AddListBox(ControlCells(4, 3, 8, 5), u"List", Cell(1, 2),
-                                         TCellAddressRange::Create(Cell(10, 1), Cell(12, 1)),
-                                         TListBoxSelectionType::Single, 2);
+  const int32_t list =
+      b.Api.AddListBox(ControlCells(4, 3, 8, 5), u"List", Cell(1, 2),
+                       TCellAddressRange::Create(Cell(10, 1), Cell(12, 1)), TListBoxSelectionType::Single, 2);
   const int32_t spin =
       b.Api.AddSpinner(ControlCells(9, 3, 10, 4), u"Spin", Cell(1, 3), TSpinProperties::Create(1, 20, 1, 5, 16));
   b.Api.SetObjectSpinValue(spin, u"", 5);
-  const int32_t scroll = b.Api.AddScrollBar(ControlCells(11, 3, 12, 6), u"Scroll", Cell(1, 4),
-                                             TSpinProperties::Create(0, 50, 2, 10, 16));
+  const int32_t scroll =
+      b.Api.AddScrollBar(ControlCells(11, 3, 12, 6), u"Scroll", Cell(1, 4), TSpinProperties::Create(0, 50, 2, 10, 16));
   b.Api.SetObjectSpinValue(scroll, u"", 30);
   const int32_t first = b.Api.AddRadioButton(ControlCells(14, 3, 15, 5), TRichString(u"Yes"), u"Yes");
   const int32_t second = b.Api.AddRadioButton(ControlCells(16, 3, 17, 5), TRichString(u"No"), u"No");
@@ -239,7 +254,8 @@ TEST(WorkbookFormControls, ControlsSurviveAnXlsSaveAndThePeersReadThem) {
   b.Xls.Save(file);
   if (std::getenv("MARKVANE_RECORD_FIXTURES")) {
     std::filesystem::create_directories(api_test::Fixture("form_controls_api"));
-    std::filesystem::copy_file(std::string(file.begin(), file.end()), api_test::Fixture("form_controls_api/controls.xls"),
+    std::filesystem::copy_file(std::string(file.begin(), file.end()),
+                               api_test::Fixture("form_controls_api/controls.xls"),
                                std::filesystem::copy_options::overwrite_existing);
   }
 

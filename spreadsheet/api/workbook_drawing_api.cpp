@@ -4,6 +4,7 @@
 
 #include "spreadsheet/api/workbook_drawing_api.h"
 
+#include "spreadsheet/api/active_sheet_drawing.h"
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/api/workbook_embedded_objects.h"
 #include "spreadsheet/core/core_enums.h"
@@ -32,57 +33,17 @@
 
 namespace dedodiv {
 
-namespace {
-
-TSheet& ApiActiveSheet(const DAziZada& xls) { return xls.Workbook().Sheets().Item(xls.Get_ActiveSheet() - 1); }
-
-// Every sheet is made with its drawing; a sheet without one holds nothing.
-TDrawing* ApiSheetDrawing(const TSheet& sheet) { return sheet.Notes ? sheet.Notes->Drawing.get() : nullptr; }
-
-// The drawing after the picture index check (with usesObjectIndex, the
-// object index check).
-TDrawing& ApiPictureDrawing(DAziZada& xls, int32_t imageIndex, bool usesObjectIndex, const UString& objectPath) {
-  TWorkbookEmbeddedObjects(xls).CheckRangeObjPathOrImageIndex(imageIndex, usesObjectIndex, objectPath);
-  TDrawing* drawing = ApiSheetDrawing(ApiActiveSheet(xls));
-  if (!drawing) XlsMessages::ThrowException(TXlsErr::ErrLoadingEscher);
-  return *drawing;
-}
-
-// The drawing after the object index check; skipPath: a path that names
-// the object by itself skips the check.
-TDrawing& ApiObjectDrawing(DAziZada& xls, int32_t objectIndex, const UString& objectPath, bool skipPath) {
-  xls.CheckConnected();
-  TDrawing* drawing = ApiSheetDrawing(ApiActiveSheet(xls));
-  const int32_t count = drawing ? drawing->Get_ObjectCount() : 0;
-  if (skipPath)
-    DAziZada::CheckRangeObjPath(objectPath, objectIndex, 1, count, TZozParam::ObjectIndex);
-  else
-    DAziZada::CheckRange(objectIndex, 1, count, TZozParam::ObjectIndex);
-  if (!drawing) XlsMessages::ThrowException(TXlsErr::ErrLoadingEscher);
-  return *drawing;
-}
-
-// The anchors of a description and of all its members, from 0-based to
-// 1-based; a description without anchor keeps none.
-void ApiAnchorsToOneBased(TShapeProperties& props) {
-  if (props.Get_Anchor().HasValue()) props.Set_Anchor(props.Get_Anchor().Inc());
-  for (int32_t i = 1; i <= props.ChildrenCount(); ++i)
-    if (const std::shared_ptr<TShapeProperties> child = props.Children(i)) ApiAnchorsToOneBased(*child);
-}
-
-}  // namespace
-
 // --- Alternate pictures and the sheet background ---
 
 void TWorkbookDrawingApi::SetImageAlternate(int32_t imageIndex, const std::vector<uint8_t>& data, bool usesObjectIndex,
                                             const UString& objectPath, const TSVGBlip& svgBlip) {
-  TDrawing& drawing = ApiPictureDrawing(FWorkbook, imageIndex, usesObjectIndex, objectPath);
+  TDrawing& drawing = CheckedPictureDrawing(FWorkbook, imageIndex, usesObjectIndex, objectPath);
   if (data.empty()) return;
   drawing.AssignDrawing(imageIndex - 1, data, TXlsImgType::Png, usesObjectIndex, objectPath, svgBlip);
 }
 
 bool TWorkbookDrawingApi::HasImageAlternate(int32_t imageIndex, bool usesObjectIndex, const UString& objectPath) {
-  return ApiPictureDrawing(FWorkbook, imageIndex, usesObjectIndex, objectPath)
+  return CheckedPictureDrawing(FWorkbook, imageIndex, usesObjectIndex, objectPath)
       .HasImageAlternate(imageIndex - 1, objectPath, usesObjectIndex);
 }
 
@@ -90,8 +51,8 @@ void TWorkbookDrawingApi::AddImageAlternate(const std::vector<uint8_t>& pngData,
                                             const TSVGBlip& svgBlip) {
   FWorkbook.CheckConnected();
   const int32_t sheetIndex = FWorkbook.Get_ActiveSheet() - 1;
-  TSheet& sheet = ApiActiveSheet(FWorkbook);
-  TDrawing* drawing = ApiSheetDrawing(sheet);
+  TSheet& sheet = ImagesApiActiveSheet(FWorkbook);
+  TDrawing* drawing = SheetObjectsDrawing(sheet);
   if (!drawing) XlsMessages::ThrowException(TXlsErr::ErrLoadingEscher);
   const IImageProperties props = properties ? properties->Dec() : nullptr;
   const UString shapeName = props ? props->FShapeName : UString();
@@ -101,7 +62,7 @@ void TWorkbookDrawingApi::AddImageAlternate(const std::vector<uint8_t>& pngData,
 
 void TWorkbookDrawingApi::SetSheetBackground(const std::vector<uint8_t>& data) {
   FWorkbook.CheckConnected();
-  TSheet& sheet = ApiActiveSheet(FWorkbook);
+  TSheet& sheet = ImagesApiActiveSheet(FWorkbook);
   if (data.empty()) {
     sheet.BgPic.reset();
     return;
@@ -118,7 +79,7 @@ std::vector<uint8_t> TWorkbookDrawingApi::GetSheetBackground(TXlsImgType& imageT
   imageType = TXlsImgType::Unknown;
   // A background record the reader could not take apart is carried as read
   // and shows no picture.
-  const auto* picture = dynamic_cast<const TBgPicRecord*>(ApiActiveSheet(FWorkbook).BgPic.get());
+  const auto* picture = dynamic_cast<const TBgPicRecord*>(ImagesApiActiveSheet(FWorkbook).BgPic.get());
   if (!picture) return {};
   TBytes bytes = picture->GetXlsxData(imageType);
   if (!bytes.empty()) return bytes;
@@ -140,21 +101,21 @@ std::vector<uint8_t> TWorkbookDrawingApi::GetSheetBackground(TXlsImgType& imageT
 std::shared_ptr<TShapeProperties> TWorkbookDrawingApi::GetObjectPropertiesByShapeId(int64_t shapeId,
                                                                                     bool getShapeOptions) {
   FWorkbook.CheckConnected();
-  TDrawing* drawing = ApiSheetDrawing(ApiActiveSheet(FWorkbook));
+  TDrawing* drawing = SheetObjectsDrawing(ImagesApiActiveSheet(FWorkbook));
   if (!drawing) return nullptr;
   std::shared_ptr<TShapeProperties> props = drawing->GetObjectPropertiesByShapeId(&FWorkbook, shapeId, getShapeOptions);
-  if (props) ApiAnchorsToOneBased(*props);
+  if (props) MoveImagesApiAnchorsToOneBased(*props);
   return props;
 }
 
 void TWorkbookDrawingApi::SetObjectText(int32_t objectIndex, const UString& objectPath, const UString& text) {
-  ApiObjectDrawing(FWorkbook, objectIndex, objectPath, true)
+  CheckedObjectDrawing(FWorkbook, objectIndex, objectPath, true)
       .SetObjectText(&FWorkbook, nullptr, objectIndex - 1, objectPath, TRichString(text),
                      TDrawingRichString::Create(text), TDrawing::PlainTextKind, nullptr);
 }
 
 void TWorkbookDrawingApi::SetObjectText(int32_t objectIndex, const UString& objectPath, const TRichString& text) {
-  TDrawing& drawing = ApiObjectDrawing(FWorkbook, objectIndex, objectPath, true);
+  TDrawing& drawing = CheckedObjectDrawing(FWorkbook, objectIndex, objectPath, true);
   drawing.SetObjectText(&FWorkbook, nullptr, objectIndex - 1, objectPath, text,
                         TDrawingRichString::FromRichString(text, &FWorkbook, TDrawingAlignment::Left),
                         TDrawing::RichTextKind, nullptr);
@@ -162,14 +123,14 @@ void TWorkbookDrawingApi::SetObjectText(int32_t objectIndex, const UString& obje
 
 void TWorkbookDrawingApi::SetObjectText(int32_t objectIndex, const UString& objectPath,
                                         const TDrawingRichString& text) {
-  ApiObjectDrawing(FWorkbook, objectIndex, objectPath, true)
+  CheckedObjectDrawing(FWorkbook, objectIndex, objectPath, true)
       .SetObjectText(&FWorkbook, nullptr, objectIndex - 1, objectPath, TRichString(), text, TDrawing::DrawingTextKind,
                      nullptr);
 }
 
 void TWorkbookDrawingApi::SetObjectProperty(int32_t objectIndex, const UString& objectPath, int32_t shapeOption,
                                             bool value) {
-  TDrawing& drawing = ApiObjectDrawing(FWorkbook, objectIndex, objectPath, true);
+  TDrawing& drawing = CheckedObjectDrawing(FWorkbook, objectIndex, objectPath, true);
   // A flag is kept in its group's option, at its own bit.
   int32_t bit = 0;
   const int32_t group = TShapeOptionList::CalcBoolKey(shapeOption, bit);
@@ -178,7 +139,7 @@ void TWorkbookDrawingApi::SetObjectProperty(int32_t objectIndex, const UString& 
 
 void TWorkbookDrawingApi::SetObjectProperty(int32_t objectIndex, const UString& objectPath, int32_t shapeOption,
                                             const TDrawingHyperlink& value) {
-  TDrawing& drawing = ApiObjectDrawing(FWorkbook, objectIndex, objectPath, true);
+  TDrawing& drawing = CheckedObjectDrawing(FWorkbook, objectIndex, objectPath, true);
   // In an xls file the option holds the body of a hyperlink record.
   TBytes body;
   if (value.HasValue())
@@ -188,7 +149,7 @@ void TWorkbookDrawingApi::SetObjectProperty(int32_t objectIndex, const UString& 
 
 void TWorkbookDrawingApi::GetObjectsInRange(const TXlsCellRange& range, TExcelObjectList& objects) {
   FWorkbook.CheckConnected();
-  const TDrawing* drawing = ApiSheetDrawing(ApiActiveSheet(FWorkbook));
+  const TDrawing* drawing = SheetObjectsDrawing(ImagesApiActiveSheet(FWorkbook));
   if (!drawing) return;
   // The drawing turns its whole list around: it gets a list of its own,
   // and the caller's entries stay as they were.
@@ -198,24 +159,24 @@ void TWorkbookDrawingApi::GetObjectsInRange(const TXlsCellRange& range, TExcelOb
 }
 
 TCellAddressRange TWorkbookDrawingApi::GetObjectInputRange(int32_t objectIndex, const UString& objectPath) {
-  return ApiObjectDrawing(FWorkbook, objectIndex, objectPath, true)
+  return CheckedObjectDrawing(FWorkbook, objectIndex, objectPath, true)
       .GetObjectInputRange(objectIndex - 1, objectPath, &FWorkbook);
 }
 
 void TWorkbookDrawingApi::SetObjectInputRange(int32_t objectIndex, const UString& objectPath,
                                               const TCellAddressRange& inputRange) {
-  ApiObjectDrawing(FWorkbook, objectIndex, objectPath, true)
+  CheckedObjectDrawing(FWorkbook, objectIndex, objectPath, true)
       .SetFormulaRange(nullptr, objectIndex - 1, objectPath, inputRange, nullptr, &FWorkbook);
 }
 
 UString TWorkbookDrawingApi::GetShapeLinkedCell(int32_t objectIndex, const UString& objectPath) {
-  TDrawing& drawing = ApiObjectDrawing(FWorkbook, objectIndex, objectPath, true);
+  TDrawing& drawing = CheckedObjectDrawing(FWorkbook, objectIndex, objectPath, true);
   TWorkbookPrintGlobals globals(FWorkbook.Workbook().Globals());
   return drawing.GetShapeLinkFormula(objectIndex - 1, objectPath, &globals);
 }
 
 void TWorkbookDrawingApi::SetShapeLinkedCell(int32_t objectIndex, const UString& objectPath, const UString& formula) {
-  ApiObjectDrawing(FWorkbook, objectIndex, objectPath, true)
+  CheckedObjectDrawing(FWorkbook, objectIndex, objectPath, true)
       .SetShapeLinkAndGetNewFieldId(&FWorkbook, FWorkbook.Get_ActiveSheet() - 1, formula, objectIndex - 1, objectPath);
 }
 
@@ -232,8 +193,8 @@ bool TakesImagesApiShapes(const TSheet& sheet) {
 void TWorkbookDrawingApi::SetObjectProperties(int32_t objectIndex, const UString& objectPath,
                                               const std::shared_ptr<IShapeProperties>& shapeProperties,
                                               bool applyAnchor) {
-  ApiObjectDrawing(FWorkbook, objectIndex, objectPath, true);
-  TSheet& sheet = ApiActiveSheet(FWorkbook);
+  CheckedObjectDrawing(FWorkbook, objectIndex, objectPath, true);
+  TSheet& sheet = ImagesApiActiveSheet(FWorkbook);
   if (!TakesImagesApiShapes(sheet)) return;
   TSheetAutoShapes::SetAutoShape(sheet, objectIndex - 1, objectPath, &FWorkbook, FWorkbook.Get_ActiveSheet() - 1,
                                  shapeProperties, applyAnchor);
@@ -241,7 +202,7 @@ void TWorkbookDrawingApi::SetObjectProperties(int32_t objectIndex, const UString
 
 int32_t TWorkbookDrawingApi::AddAutoShape(const std::shared_ptr<IShapeProperties>& shapeProperties) {
   FWorkbook.CheckConnected();
-  TSheet& sheet = ApiActiveSheet(FWorkbook);
+  TSheet& sheet = ImagesApiActiveSheet(FWorkbook);
   if (!TakesImagesApiShapes(sheet)) return -1;
   TSheetAutoShapes::AddAutoShape(sheet, &FWorkbook, FWorkbook.Get_ActiveSheet() - 1, shapeProperties, nullptr);
   return FWorkbook.Get_ObjectCount();

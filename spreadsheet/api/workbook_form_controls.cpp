@@ -4,6 +4,7 @@
 // cell keeps its state in the cell: reading prefers a usable cell value,
 // writing sets the control and then the cell.
 
+#include "spreadsheet/api/active_sheet_drawing.h"
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/api/workbook_drawing_api.h"
 #include "spreadsheet/core/core_enums.h"
@@ -29,22 +30,11 @@ namespace dedodiv {
 
 namespace {
 
-TSheet& FormsActiveSheet(DAziZada& xls) { return xls.Workbook().Sheets().Item(xls.Get_ActiveSheet() - 1); }
-
 TDrawing& FormsActiveDrawing(DAziZada& xls) {
   xls.CheckConnected();
-  TSheet& sheet = FormsActiveSheet(xls);
-  TDrawing* drawing = sheet.Notes ? sheet.Notes->Drawing.get() : nullptr;
+  TDrawing* drawing = SheetObjectsDrawing(ImagesApiActiveSheet(xls));
   if (!drawing) XlsMessages::ThrowException(TXlsErr::ErrLoadingEscher);
   return *drawing;
-}
-
-// The drawing after the object index check; a path naming the object by
-// itself skips it.
-TDrawing& CheckedFormsDrawing(DAziZada& xls, int32_t objectIndex, const UString& objectPath) {
-  TDrawing& drawing = FormsActiveDrawing(xls);
-  DAziZada::CheckRangeObjPath(objectPath, objectIndex, 1, drawing.Get_ObjectCount(), TZozParam::ObjectIndex);
-  return drawing;
 }
 
 // Comes before any other check: a control without a place is a caller's
@@ -114,7 +104,7 @@ TLinkedState LinkedNumber(DAziZada& xls, int32_t objectIndex, const UString& obj
 // --- Check boxes ---
 
 TCheckboxState TWorkbookDrawingApi::GetCheckboxState(int32_t objectIndex, const UString& objectPath) {
-  TDrawing& drawing = CheckedFormsDrawing(FWorkbook, objectIndex, objectPath);
+  TDrawing& drawing = CheckedObjectDrawing(FWorkbook, objectIndex, objectPath, true);
   bool isLinked = false;
   const TCellValue value = GetLinkedValue(FWorkbook, objectIndex, objectPath, isLinked);
   if (isLinked) {
@@ -130,7 +120,7 @@ TCheckboxState TWorkbookDrawingApi::GetCheckboxState(int32_t objectIndex, const 
 }
 
 void TWorkbookDrawingApi::SetCheckboxState(int32_t objectIndex, const UString& objectPath, TCheckboxState value) {
-  CheckedFormsDrawing(FWorkbook, objectIndex, objectPath).SetCheckbox(objectIndex - 1, objectPath, value);
+  CheckedObjectDrawing(FWorkbook, objectIndex, objectPath, true).SetCheckbox(objectIndex - 1, objectPath, value);
   const TCellValue cell = value == TCheckboxState::Checked     ? TCellValue(true)
                           : value == TCheckboxState::Unchecked ? TCellValue(false)
                                                                : TCellValue(TZozFormulaErrorValue::ErrNA);
@@ -142,9 +132,10 @@ int32_t TWorkbookDrawingApi::AddCheckbox(const TClientAnchor& anchor, const TRic
   CheckFormsAnchor(anchor);
   TDrawing& drawing = FormsActiveDrawing(FWorkbook);
   TEscherClientDataRecord* record = nullptr;
-  const int32_t index = drawing.AddCheckbox(TDrawing::DecAnchor(anchor), text, value, &FWorkbook,
-                                            &FormsActiveSheet(FWorkbook), nullptr, FormsName(name), nullptr, record) +
-                        1;
+  const int32_t index =
+      drawing.AddCheckbox(TDrawing::DecAnchor(anchor), text, value, &FWorkbook, &ImagesApiActiveSheet(FWorkbook),
+                          nullptr, FormsName(name), nullptr, record) +
+      1;
   if (linkedCell.HasValue()) {
     FWorkbook.SetObjectLinkedCell(index, UString(), linkedCell);
     SetCheckboxState(index, UString(), value);
@@ -155,7 +146,7 @@ int32_t TWorkbookDrawingApi::AddCheckbox(const TClientAnchor& anchor, const TRic
 // --- Option buttons and group boxes ---
 
 bool TWorkbookDrawingApi::GetRadioButtonState(int32_t objectIndex, const UString& objectPath) {
-  TDrawing& drawing = CheckedFormsDrawing(FWorkbook, objectIndex, objectPath);
+  TDrawing& drawing = CheckedObjectDrawing(FWorkbook, objectIndex, objectPath, true);
   int32_t selected = 0;
   switch (LinkedNumber(FWorkbook, objectIndex, objectPath, selected)) {
     case TLinkedState::Off:
@@ -169,7 +160,7 @@ bool TWorkbookDrawingApi::GetRadioButtonState(int32_t objectIndex, const UString
 }
 
 void TWorkbookDrawingApi::SetRadioButtonState(int32_t objectIndex, const UString& objectPath, bool selected) {
-  TDrawing& drawing = CheckedFormsDrawing(FWorkbook, objectIndex, objectPath);
+  TDrawing& drawing = CheckedObjectDrawing(FWorkbook, objectIndex, objectPath, true);
   int32_t position = 0;
   bool changed = false;
   drawing.SetRadioButton(objectIndex - 1, objectPath, selected, position, FWorkbook.Get_RowColSize(), changed);
@@ -182,7 +173,7 @@ int32_t TWorkbookDrawingApi::AddRadioButton(const TClientAnchor& anchor, const T
   TDrawing& drawing = FormsActiveDrawing(FWorkbook);
   TEscherClientDataRecord* record = nullptr;
   return drawing.AddRadioButton(TDrawing::DecAnchor(anchor), text, TCheckboxState::Unchecked, &FWorkbook,
-                                &FormsActiveSheet(FWorkbook), nullptr, FormsName(name), nullptr, record) +
+                                &ImagesApiActiveSheet(FWorkbook), nullptr, FormsName(name), nullptr, record) +
          1;
 }
 
@@ -190,7 +181,7 @@ int32_t TWorkbookDrawingApi::AddGroupBox(const TClientAnchor& anchor, const TRic
   CheckFormsAnchor(anchor);
   TDrawing& drawing = FormsActiveDrawing(FWorkbook);
   TEscherClientDataRecord* record = nullptr;
-  return drawing.AddGroupBox(TDrawing::DecAnchor(anchor), text, &FWorkbook, &FormsActiveSheet(FWorkbook), nullptr,
+  return drawing.AddGroupBox(TDrawing::DecAnchor(anchor), text, &FWorkbook, &ImagesApiActiveSheet(FWorkbook), nullptr,
                              FormsName(name), nullptr, record) +
          1;
 }
@@ -198,7 +189,7 @@ int32_t TWorkbookDrawingApi::AddGroupBox(const TClientAnchor& anchor, const TRic
 // --- List and combo boxes ---
 
 int32_t TWorkbookDrawingApi::GetObjectSelection(int32_t objectIndex, const UString& objectPath) {
-  TDrawing& drawing = CheckedFormsDrawing(FWorkbook, objectIndex, objectPath);
+  TDrawing& drawing = CheckedObjectDrawing(FWorkbook, objectIndex, objectPath, true);
   int32_t selected = 0;
   const TLinkedState state = LinkedNumber(FWorkbook, objectIndex, objectPath, selected);
   if (state != TLinkedState::FromControl) return selected;
@@ -206,7 +197,8 @@ int32_t TWorkbookDrawingApi::GetObjectSelection(int32_t objectIndex, const UStri
 }
 
 void TWorkbookDrawingApi::SetObjectSelection(int32_t objectIndex, const UString& objectPath, int32_t selectedItem) {
-  CheckedFormsDrawing(FWorkbook, objectIndex, objectPath).SetObjectSelection(objectIndex - 1, objectPath, selectedItem);
+  CheckedObjectDrawing(FWorkbook, objectIndex, objectPath, true)
+      .SetObjectSelection(objectIndex - 1, objectPath, selectedItem);
   SetLinkedValue(FWorkbook, objectIndex, objectPath, true, TCellValue(double(selectedItem)));
 }
 
@@ -231,7 +223,7 @@ int32_t TWorkbookDrawingApi::AddComboBox(const TClientAnchor& anchor, const UStr
   CheckFormsAnchor(anchor);
   TDrawing& drawing = FormsActiveDrawing(FWorkbook);
   TEscherClientDataRecord* record = nullptr;
-  const int32_t index = drawing.AddComboBox(TDrawing::DecAnchor(anchor), &FWorkbook, &FormsActiveSheet(FWorkbook),
+  const int32_t index = drawing.AddComboBox(TDrawing::DecAnchor(anchor), &FWorkbook, &ImagesApiActiveSheet(FWorkbook),
                                             nullptr, FormsName(name), nullptr, record) +
                         1;
   FinishListControl(*this, FWorkbook, drawing, index, linkedCell, inputRange, selectedItem);
@@ -244,7 +236,7 @@ int32_t TWorkbookDrawingApi::AddListBox(const TClientAnchor& anchor, const UStri
   CheckFormsAnchor(anchor);
   TDrawing& drawing = FormsActiveDrawing(FWorkbook);
   TEscherClientDataRecord* record = nullptr;
-  const int32_t index = drawing.AddListBox(TDrawing::DecAnchor(anchor), &FWorkbook, &FormsActiveSheet(FWorkbook),
+  const int32_t index = drawing.AddListBox(TDrawing::DecAnchor(anchor), &FWorkbook, &ImagesApiActiveSheet(FWorkbook),
                                            nullptr, FormsName(name), selectionType, nullptr, record) +
                         1;
   FinishListControl(*this, FWorkbook, drawing, index, linkedCell, inputRange, selectedItem);
@@ -254,17 +246,18 @@ int32_t TWorkbookDrawingApi::AddListBox(const TClientAnchor& anchor, const UStri
 // --- Spinners and scroll bars ---
 
 TSpinProperties TWorkbookDrawingApi::GetObjectSpinProperties(int32_t objectIndex, const UString& objectPath) {
-  return CheckedFormsDrawing(FWorkbook, objectIndex, objectPath).GetObjectSpinProperties(objectIndex - 1, objectPath);
+  return CheckedObjectDrawing(FWorkbook, objectIndex, objectPath, true)
+      .GetObjectSpinProperties(objectIndex - 1, objectPath);
 }
 
 void TWorkbookDrawingApi::SetObjectSpinProperties(int32_t objectIndex, const UString& objectPath,
                                                   const TSpinProperties& spinProps) {
-  CheckedFormsDrawing(FWorkbook, objectIndex, objectPath)
+  CheckedObjectDrawing(FWorkbook, objectIndex, objectPath, true)
       .SetObjectSpinProperties(objectIndex - 1, objectPath, spinProps);
 }
 
 int32_t TWorkbookDrawingApi::GetObjectSpinValue(int32_t objectIndex, const UString& objectPath) {
-  TDrawing& drawing = CheckedFormsDrawing(FWorkbook, objectIndex, objectPath);
+  TDrawing& drawing = CheckedObjectDrawing(FWorkbook, objectIndex, objectPath, true);
   int32_t value = 0;
   const TLinkedState state = LinkedNumber(FWorkbook, objectIndex, objectPath, value);
   if (state != TLinkedState::FromControl) return value;
@@ -272,7 +265,7 @@ int32_t TWorkbookDrawingApi::GetObjectSpinValue(int32_t objectIndex, const UStri
 }
 
 void TWorkbookDrawingApi::SetObjectSpinValue(int32_t objectIndex, const UString& objectPath, int32_t value) {
-  CheckedFormsDrawing(FWorkbook, objectIndex, objectPath).SetObjectSpinValue(objectIndex - 1, objectPath, value);
+  CheckedObjectDrawing(FWorkbook, objectIndex, objectPath, true).SetObjectSpinValue(objectIndex - 1, objectPath, value);
   SetLinkedValue(FWorkbook, objectIndex, objectPath, true, TCellValue(double(value)));
 }
 
@@ -288,7 +281,7 @@ int32_t AddSpinControl(TWorkbookDrawingApi& api, DAziZada& xls, TSpinControlAdde
   CheckFormsAnchor(anchor);
   TDrawing& drawing = FormsActiveDrawing(xls);
   TEscherClientDataRecord* record = nullptr;
-  const int32_t index = (drawing.*add)(TDrawing::DecAnchor(anchor), &xls, &FormsActiveSheet(xls), nullptr,
+  const int32_t index = (drawing.*add)(TDrawing::DecAnchor(anchor), &xls, &ImagesApiActiveSheet(xls), nullptr,
                                        FormsName(name), nullptr, record) +
                         1;
   if (spinProps.HasValue()) api.SetObjectSpinProperties(index, UString(), spinProps);
@@ -325,7 +318,7 @@ int32_t TWorkbookDrawingApi::AddButton(const TClientAnchor& anchor, const TRichS
                                                                   TTextRotation::Normal);
   TEscherClientDataRecord* record = nullptr;
   const int32_t index =
-      drawing.AddButton(props.FAnchor, &FWorkbook, &FormsActiveSheet(FWorkbook), &props, nullptr, record) + 1;
+      drawing.AddButton(props.FAnchor, &FWorkbook, &ImagesApiActiveSheet(FWorkbook), &props, nullptr, record) + 1;
   // The drawing makes a button without a name of its own.
   if (!name.empty()) FWorkbook.SetObjectName(index, UString(), name);
   FWorkbook.SetObjectMacro(index, UString(), macro);
@@ -336,7 +329,7 @@ int32_t TWorkbookDrawingApi::AddLabel(const TClientAnchor& anchor, const TRichSt
   CheckFormsAnchor(anchor);
   TDrawing& drawing = FormsActiveDrawing(FWorkbook);
   TEscherClientDataRecord* record = nullptr;
-  return drawing.AddLabel(TDrawing::DecAnchor(anchor), text, &FWorkbook, &FormsActiveSheet(FWorkbook), nullptr,
+  return drawing.AddLabel(TDrawing::DecAnchor(anchor), text, &FWorkbook, &ImagesApiActiveSheet(FWorkbook), nullptr,
                           FormsName(name), nullptr, record) +
          1;
 }

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "spreadsheet/api/active_sheet_drawing.h"
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/api/workbook_embedded_objects.h"
 #include "spreadsheet/core/dedodiv_exception.h"
@@ -28,8 +29,6 @@
 
 namespace dedodiv {
 
-namespace {
-
 // Every sheet is made with its drawing; a sheet without one counts nothing.
 TDrawing* SheetObjectsDrawing(const TSheet& sheet) { return sheet.Notes ? sheet.Notes->Drawing.get() : nullptr; }
 
@@ -37,17 +36,17 @@ TSheet& ImagesApiActiveSheet(const DAziZada& xls) {
   return xls.Workbook().Sheets().Item(xls.Get_ActiveSheet() - 1);
 }
 
-int32_t PictureCountOf(const TDrawing* drawing) {
-  const TEscherDwgCache* cache = drawing ? drawing->DwgCache() : nullptr;
-  return cache && cache->Blip ? cache->Blip->ImageCount() : 0;
-}
-
-// The anchors of a description and of all its members, from 0-based to
-// 1-based; a description without anchor keeps none.
 void MoveImagesApiAnchorsToOneBased(TShapeProperties& props) {
   if (props.Get_Anchor().HasValue()) props.Set_Anchor(props.Get_Anchor().Inc());
   for (int32_t i = 1; i <= props.ChildrenCount(); ++i)
     if (const std::shared_ptr<TShapeProperties> child = props.Children(i)) MoveImagesApiAnchorsToOneBased(*child);
+}
+
+namespace {
+
+int32_t PictureCountOf(const TDrawing* drawing) {
+  const TEscherDwgCache* cache = drawing ? drawing->DwgCache() : nullptr;
+  return cache && cache->Blip ? cache->Blip->ImageCount() : 0;
 }
 
 }  // namespace
@@ -65,10 +64,6 @@ int32_t DAziZada::Get_ObjectCount() const {
   return drawing ? drawing->Get_ObjectCount() : 0;
 }
 
-namespace {
-
-// The active sheet's drawing after the picture index check (with
-// usesObjectIndex, the object index check).
 TDrawing& CheckedPictureDrawing(DAziZada& xls, int32_t imageIndex, bool usesObjectIndex, const UString& objectPath) {
   TWorkbookEmbeddedObjects(xls).CheckRangeObjPathOrImageIndex(imageIndex, usesObjectIndex, objectPath);
   TDrawing* drawing = SheetObjectsDrawing(ImagesApiActiveSheet(xls));
@@ -76,8 +71,6 @@ TDrawing& CheckedPictureDrawing(DAziZada& xls, int32_t imageIndex, bool usesObje
   return *drawing;
 }
 
-// The active sheet's drawing after the object index check; skipPath: a path
-// that names the object by itself skips the check.
 TDrawing& CheckedObjectDrawing(DAziZada& xls, int32_t objectIndex, const UString& objectPath, bool skipPath) {
   xls.CheckConnected();
   TDrawing* drawing = SheetObjectsDrawing(ImagesApiActiveSheet(xls));
@@ -89,8 +82,6 @@ TDrawing& CheckedObjectDrawing(DAziZada& xls, int32_t objectIndex, const UString
   if (!drawing) XlsMessages::ThrowException(TXlsErr::ErrLoadingEscher);
   return *drawing;
 }
-
-}  // namespace
 
 // --- Pictures ---
 

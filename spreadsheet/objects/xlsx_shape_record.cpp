@@ -88,6 +88,9 @@ void TEscherXlsxShapeRecord::AfterCreate() {
   if (!data.Title.empty()) opt->SetTitle(data.Title);
   if (data.TxPr.BodyPr.HasValue()) opt->TxPr.BodyPr = data.TxPr.BodyPr;
   if (data.ShapeGeom) opt->ShapeGeom = data.ShapeGeom;
+  if (data.ShapeEffects) opt->SetShapeEffects(data.ShapeEffects);
+  if (data.HorzOverflow) opt->FTextHorizontalOverflow = data.HorzOverflow;
+  if (data.VertOverflow) opt->FTextVerticalOverflow = data.VertOverflow;
 }
 
 std::vector<TEscherXlsxShapeRecord::TEntry> TEscherXlsxShapeRecord::Entries() const {

@@ -1,7 +1,7 @@
 // The DrawingML description an .xls shape keeps in its DrawingML data record
 // (0xF122): read into the record's fields through the registered reader,
-// handed to the shape's property record when the file loads, and a package
-// that cannot be read reported while its bytes still travel.
+// its outline handed to the shape's property record when the file loads,
+// and a package that cannot be read reported while its bytes still travel.
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -227,10 +227,13 @@ TEST(XlsShapeDefinition, ShapesOfARealFileKeepWhatTheirDescriptionSays) {
     if (r.Preset != "custom") EXPECT_EQ(geom->Get_Name(), Utf16(r.Preset));
     EXPECT_EQ(SolidRgb(record->ShapeFill(&xls)), Hex(r.Fill));
     EXPECT_EQ(LineRgb(record->ShapeLine(&xls)), Hex(r.Line));
-    // The shape's property record took them over when the file loaded.
+    // The shape's property record took the outline over when the file
+    // loaded; its fill and line stay its own binary ones.
     ASSERT_NE(opt, nullptr);
-    EXPECT_EQ(SolidRgb(opt->ShapeFill), Hex(r.Fill));
-    EXPECT_NE(opt->ShapeGeom, nullptr);
+    ASSERT_NE(opt->ShapeGeom, nullptr);
+    EXPECT_EQ(opt->ShapeGeom->Get_Name(), geom->Get_Name());
+    EXPECT_EQ(opt->ShapeFill, nullptr);
+    EXPECT_EQ(opt->ShapeLine, nullptr);
   }
   EXPECT_EQ(read, 4);
 }

@@ -173,7 +173,7 @@ TEST(OldBiffObjects, WhatIsLeftOutIsTracedWithTheSheet) {
     ASSERT_EQ(traced.size(), c.Traced.size());
     for (size_t i = 0; i < traced.size(); ++i) {
       EXPECT_NE(traced[i].find(c.Traced[i]), UString::npos) << i;
-      EXPECT_NE(traced[i].find(u"(sheet 1, \"Sheet\")"), UString::npos) << traced[i].size();
+      EXPECT_NE(traced[i].find(u"(sheet 1, \"Sheet\")"), UString::npos) << i;
     }
   }
   TDedoDivTrace::Set_OnError(nullptr);

@@ -4,6 +4,7 @@
 // recalculation).
 
 #include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/drawingml/shape_definition_reader.h"
 #include "spreadsheet/model/chart_sheet.h"
 #include "spreadsheet/core/encryption_factory.h"
 #include "spreadsheet/api/hlink_factory.h"
@@ -81,6 +82,8 @@ DAziZada::DAziZada() {
     RegisterWorkbookTextReader();
     // Charts embedded in .xls sheets load as charts whose links follow the cells.
     RegisterEmbeddedChartLoader();
+    // Shapes of .xls files read the DrawingML description they carry.
+    RegisterXlsShapeDefinitionReader();
     return true;
   }();
   (void)registered;

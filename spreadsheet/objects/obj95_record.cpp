@@ -3,8 +3,13 @@
 #include <algorithm>
 
 #include "spreadsheet/core/messages.h"
+#include "spreadsheet/formula/ptg.h"
+#include "spreadsheet/formula/token_classes.h"
+#include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/objects/obj_record.h"
 #include "spreadsheet/records/biff_string.h"
+#include "spreadsheet/records/name_list.h"
+#include "spreadsheet/records/name_records.h"
 
 namespace dedodiv {
 
@@ -69,7 +74,9 @@ std::span<const uint8_t> ZUzObj95::PictureFormulaTokens() const {
 std::unique_ptr<TObjFormula> ZUzObj95::GetObjectFormula(int32_t version, const TNameRecordList* names,
                                                         TFunctionCache* functionCache,
                                                         const TBiff5Converter& convert) const {
-  if (ObjType() != TObjectType::Picture || version < 5 || !convert) return nullptr;
+  if (ObjType() != TObjectType::Picture) return nullptr;
+  if (version < 5) return GetObjectFormulaBiff34(names);
+  if (!convert) return nullptr;
   const std::span<const uint8_t> tokens = PictureFormulaTokens();
   if (tokens.empty()) return nullptr;
   int32_t extra = 0;
@@ -89,6 +96,17 @@ std::unique_ptr<TObjFormula> ZUzObj95::GetObjectFormula(int32_t version, const T
   std::copy(converted.begin(), converted.end(), block.begin() + 8);
   int32_t position = 0;
   return TObjFormula::Read(block, position, names, functionCache);
+}
+
+std::unique_ptr<TObjFormula> ZUzObj95::GetObjectFormulaBiff34(const TNameRecordList* names) const {
+  const int32_t index = PictureNameIndex();
+  if (index <= 0 || !names || index - 1 >= names->Count()) return nullptr;
+  const TNameRecord& name = names->Item(index - 1);
+  if (!name.FormulaData() || !name.HasFormulaData()) return nullptr;
+  if (name.Name.size() > 1 && name.Name[0] == u'\x01')
+    return std::make_unique<TObjFormula>(name.FormulaData()->Clone(false, nullptr));
+  return std::make_unique<TObjFormula>(
+      std::make_unique<TParsedTokenList>(std::vector<TBaseParsedToken*>{new TNameToken(Ptg::Name, index)}));
 }
 
 std::unique_ptr<TBaseRecord> ZUzObj95::DoCopyTo(TSheetInfo*) const {

@@ -38,6 +38,8 @@ class ZUzObj95 : public TxBaseRecord {
 
   // Object types 0 to 9 and 11 to 20; Undefined for any other number.
   TObjectType ObjType() const;
+  // The type word as stored.
+  int32_t ObjTypeWord() const { return Word(4); }
   // Placement flags at 8: 0x04 moves with the cells, 0x02 also sizes.
   TZozAnchorType AnchorType() const;
   int32_t Col1() const { return Word(10); }
@@ -66,15 +68,19 @@ class ZUzObj95 : public TxBaseRecord {
   // Converts BIFF5 formula tokens to their BIFF8 form: the converted bytes,
   // of which the last extraSize are data after the tokens.
   using TBiff5Converter = std::function<TBytes(std::span<const uint8_t> tokens, int32_t& extraSize)>;
-  // The picture formula of a BIFF5 picture as an object formula, none for
-  // other objects and pictures without one. (BIFF3 and BIFF4 pictures name
-  // a defined name instead: PictureNameIndex.)
+  // The picture formula of a picture as an object formula, none for other
+  // objects and pictures without one. BIFF5 pictures hold BIFF5 tokens,
+  // converted through convert. BIFF3 and BIFF4 pictures name a defined name
+  // instead (PictureNameIndex): a hidden name whose text starts with U+0001
+  // lends a copy of its tokens, any other name is referred to by a name
+  // token; an index past the names, or a name without a formula, gives none.
   std::unique_ptr<TObjFormula> GetObjectFormula(int32_t version, const TNameRecordList* names,
                                                 TFunctionCache* functionCache, const TBiff5Converter& convert) const;
 
   std::unique_ptr<TBaseRecord> DoCopyTo(TSheetInfo* sheetInfo) const override;
 
  private:
+  std::unique_ptr<TObjFormula> GetObjectFormulaBiff34(const TNameRecordList* names) const;
   int32_t Word(int32_t pos) const { return DataSize() >= pos + 2 ? GetWord(pos) : 0; }
 };
 

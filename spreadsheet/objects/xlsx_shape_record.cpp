@@ -82,12 +82,17 @@ void TEscherXlsxShapeRecord::AfterCreate() {
   // against; the property record's drawing knows none here, so the reader
   // is given none and takes the workbook-free path.
   const TParsed& data = Parsed(nullptr);
-  if (data.ShapeFill) opt->ShapeFill = data.ShapeFill;
-  if (data.ShapeLine) opt->ShapeLine = data.ShapeLine;
+  // The fill and outline stay those of the property record: the
+  // description's may take parts of themselves (an outline's width) from
+  // the theme's styles, which are not resolved here, while the binary
+  // properties state them whole. The record's own getters still give them.
   if (data.ShapeFont) opt->SetShapeFont(data.ShapeFont);
   if (!data.Title.empty()) opt->SetTitle(data.Title);
   if (data.TxPr.BodyPr.HasValue()) opt->TxPr.BodyPr = data.TxPr.BodyPr;
   if (data.ShapeGeom) opt->ShapeGeom = data.ShapeGeom;
+  if (data.ShapeEffects) opt->SetShapeEffects(data.ShapeEffects);
+  if (data.HorzOverflow) opt->FTextHorizontalOverflow = data.HorzOverflow;
+  if (data.VertOverflow) opt->FTextVerticalOverflow = data.VertOverflow;
 }
 
 std::vector<TEscherXlsxShapeRecord::TEntry> TEscherXlsxShapeRecord::Entries() const {

@@ -124,7 +124,9 @@ int32_t TXls2_4RecordLoader::CheckHeader(std::span<const uint8_t> bytes) {
 
 TXls2_4RecordLoader::TXls2_4RecordLoader(TRecordInput& input, TWorkbookGlobals& globals, int32_t biffVersion,
                                          TEncodingPtr forcedEncoding)
-    : TXls95RecordLoader(input, globals, std::move(forcedEncoding)), FBiffVersion(biffVersion) {}
+    : TXls95RecordLoader(input, globals, std::move(forcedEncoding)), FBiffVersion(biffVersion) {
+  FObjectVersion = biffVersion;
+}
 
 void TXls2_4RecordLoader::ReadHeader() {
   TXlsRecordLoader::ReadHeader();
@@ -376,6 +378,7 @@ void TXls2_4RecordLoader::LoadRecord(TRCX& rcx) {
     SkipSubstream();
     return;
   }
+  if (id != 0x007F) ForgetPictureObject();
   std::unique_ptr<TContinueRecord> chain;
   TBytes data = ReadData(chain);
   TFontRecord* lastFont = FLastFont;
@@ -642,10 +645,18 @@ void TXls2_4RecordLoader::LoadRecord(TRCX& rcx) {
       Dispatch(rcx, id, std::move(out), chain);
       return;
     }
+    case 0x005D:  // OBJ
+      FDispatcher->SetLastId(id);
+      LoadObject(std::move(data), chain);
+      return;
+    case 0x007F:  // IMDATA
+      FDispatcher->SetLastId(id);
+      LoadImData(std::move(data), chain);
+      return;
     case 0x003C:
       XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
     default:
-      // Read and dropped: drawing objects, WRITEACCESS
+      // Read and dropped: WRITEACCESS
       // and every record not listed.
       FDispatcher->SetLastId(id);
       return;

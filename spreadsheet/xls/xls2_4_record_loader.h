@@ -6,8 +6,10 @@
 // layout: fonts and XFs in the Excel 5.0 layouts the format records read,
 // cells of BIFF2 with their XF index taken from the attribute bytes, and
 // formulas as BIFF8 formula bytes. Column defaults of BIFF2 become the
-// columns' formats. What has no BIFF8 form here is read and dropped
-// (drawing objects and charts among them). Workbook
+// columns' formats. Pictures (an OBJ record and its IMDATA record) join
+// the sheet's drawing, a BIFF3/4 picture formula through the defined name
+// the object names; other objects are reported to the trace. What has no
+// BIFF8 form here is read and dropped. Workbook
 // files of BIFF4, chart and macro files are not read: CheckHeader tells.
 //
 // The XF list of a BIFF2 file starts with a style XF and a plain cell XF

@@ -399,6 +399,7 @@ void TXls95RecordLoader::LoadRecord(TRCX& rcx) {
   if (Eof()) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
   const uint16_t id = RecordHeader().Id;
   if (id == Id95::FILEPASS) XlsMessages::ThrowException(TXlsErr::ErrNotSupportedEncryption);
+  if (id != TImDataRecord::RecordId) ForgetPictureObject();
   // A substream inside a sheet (an embedded chart) has no BIFF8 form here.
   if (id == Id95::BOF && FDispatcher->ws != nullptr) {
     SkipSubstream();
@@ -412,10 +413,7 @@ void TXls95RecordLoader::LoadRecord(TRCX& rcx) {
     FDispatcher->SetLastId(id);
     return;
   }
-  if (id == Id95::EOF_) {
-    FSkippingSection = false;
-    FLastObj.reset();
-  }
+  if (id == Id95::EOF_) FSkippingSection = false;
   if (SameLayoutAsBiff8(id)) {
     Dispatch(rcx, id, std::move(data), chain);
     return;
@@ -525,24 +523,14 @@ void TXls95RecordLoader::LoadRecord(TRCX& rcx) {
       FDispatcher->SetLastId(id);
       LoadCodePage(data);
       return;
-    case ZUzObj95::RecordId: {
-      // A picture waits for the IMDATA record after it; other objects are
-      // not taken into the workbook (the substream of an embedded chart is
-      // passed over by itself).
+    case ZUzObj95::RecordId:
       FDispatcher->SetLastId(id);
-      auto obj = std::make_unique<ZUzObj95>(std::move(data), nullptr, chain, FCodePage);
-      if (obj->ObjType() == TObjectType::Picture)
-        FLastObj = std::move(obj);
-      else
-        FLastObj.reset();
+      LoadObject(std::move(data), chain);
       return;
-    }
-    case TImDataRecord::RecordId: {
+    case TImDataRecord::RecordId:
       FDispatcher->SetLastId(id);
-      TImDataRecord imData(std::move(data), std::move(FLastObj), chain);
-      LoadPicture(imData);
+      LoadImData(std::move(data), chain);
       return;
-    }
     case Id95::CONTINUE:
       // A continuation with no record before it to continue.
       XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
@@ -556,9 +544,47 @@ void TXls95RecordLoader::LoadRecord(TRCX& rcx) {
 
 void TXls95RecordLoader::TracePictureLeftOut(const UString& what) {
   if (!TDedoDivTrace::Get_HasListeners()) return;
-  const UString where =
-      StringFormatInvariant(u" (sheet {0})", {int64_t(ActiveSheet < 0 ? 1 : int64_t(ActiveSheet) + 1)});
+  const int32_t index = ActiveSheet < 0 ? 0 : ActiveSheet;
+  const TWorkbookGlobals& g = *FDispatcher->Globals;
+  const UString name = index < g.Get_SheetCount() ? g.GetSheetName(index) : UString();
+  const UString where = StringFormatInvariant(u" (sheet {0}, \"{1}\")", {int64_t(index) + 1, name});
   TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(TDedoDivError::XlsxPartNotSaved, what + where));
+}
+
+void TXls95RecordLoader::ForgetPictureObject() {
+  if (!FLastObj) return;
+  FLastObj.reset();
+  TracePictureLeftOut(u"A picture object without its picture data was left out.");
+}
+
+void TXls95RecordLoader::LoadObject(TBytes data, std::unique_ptr<TContinueRecord>& chain) {
+  auto obj = std::make_unique<ZUzObj95>(std::move(data), nullptr, chain, FCodePage);
+  const TObjectType type = obj->ObjType();
+  // A picture waits for the IMDATA record right after it.
+  if (type == TObjectType::Picture) {
+    FLastObj = std::move(obj);
+    return;
+  }
+  if (type == TObjectType::Chart) {
+    // The chart's own substream follows; it is passed over when it comes.
+    if (Eof() || RecordHeader().Id != 0x0809) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+    TracePictureLeftOut(u"An embedded chart was left out.");
+    return;
+  }
+  // No other kind of object of these files is taken into the workbook.
+  const std::u16string_view kind = TObjectTypeRTTI(int32_t(type));
+  TracePictureLeftOut(type == TObjectType::Undefined
+                          ? StringFormatInvariant(u"An object of type {0} was left out.", {int64_t(obj->ObjTypeWord())})
+                          : StringFormatInvariant(u"An object of kind {0} was left out.", {UString(kind)}));
+}
+
+void TXls95RecordLoader::LoadImData(TBytes data, std::unique_ptr<TContinueRecord>& chain) {
+  TImDataRecord imData(std::move(data), std::move(FLastObj), chain);
+  if (!imData.LastObj) {
+    TracePictureLeftOut(u"Picture data without a picture object before it was left out.");
+    return;
+  }
+  LoadPicture(imData);
 }
 
 void TXls95RecordLoader::LoadPicture(TImDataRecord& imData) {
@@ -581,14 +607,14 @@ void TXls95RecordLoader::LoadPicture(TImDataRecord& imData) {
     return;
   }
   std::unique_ptr<TObjFormula> formula = obj->GetObjectFormula(
-      5, FDispatcher->Globals->Names.get(), nullptr, [&](std::span<const uint8_t> tokens, int32_t& extraSize) {
+      FObjectVersion, FDispatcher->Globals->Names.get(), nullptr, [&](std::span<const uint8_t> tokens, int32_t& extraSize) {
         const TBytes bytes(tokens.begin(), tokens.end());
         int32_t tokenLength = 0;
         TBytes converted = ConvertTokens(bytes, 0, int32_t(bytes.size()), tokenLength, WorkbookCodePage());
         extraSize = int32_t(converted.size()) - tokenLength;
         return converted;
       });
-  const IImageProperties props = imData.GetImgProps(WorkbookEncoding(), formula != nullptr, 5);
+  const IImageProperties props = imData.GetImgProps(WorkbookEncoding(), formula != nullptr, FObjectVersion);
   const int32_t sheetIndex = ActiveSheet < 0 ? 0 : ActiveSheet;
   sheet->Notes->Drawing->AddImage(nullptr, std::move(picture), type, props.get(), false, props->FShapeName, sheet,
                                   sheetIndex, nullptr, false, std::move(formula), TJpegOrientation::Normal,

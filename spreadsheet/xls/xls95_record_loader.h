@@ -6,10 +6,12 @@
 // or in the code page of the cell font's character set for cell texts),
 // formulas become BIFF8 formula bytes, and page breaks, rich strings,
 // windows and names take their BIFF8 form. What has no BIFF8 form here is
-// read and dropped: charts and drawing objects, DIMENSIONS, INDEX, the
+// read and dropped: charts, DIMENSIONS, INDEX, the
 // external-name, filter, sort, scenario and pivot records among them. A
 // chart or module sheet is read as an empty worksheet of its name, so that
-// the sheets keep their places.
+// the sheets keep their places. Of the drawing objects only pictures are
+// taken (an OBJ record followed by its IMDATA record); every other object,
+// and the embedded charts, are reported to the trace.
 //
 // The 3-D references of formulas are collected in an extern-sheet list;
 // FinishLoading hands its entries to the workbook's reference table in
@@ -100,9 +102,20 @@ class TXls95RecordLoader : public TXlsRecordLoader {
   // Reads and drops a substream up to its EOF (the current record is its
   // BOF).
   void SkipSubstream();
+  // OBJ: a picture object is kept for the IMDATA record that must follow
+  // it; a chart object must be followed by its chart's BOF (else
+  // ErrExcelInvalid); every object not taken is reported to the trace.
+  void LoadObject(TBytes data, std::unique_ptr<TContinueRecord>& chain);
+  // IMDATA: the picture of the object just before it; data after no
+  // picture object is reported to the trace.
+  void LoadImData(TBytes data, std::unique_ptr<TContinueRecord>& chain);
+  // Any record but IMDATA: a picture object still waiting for its data is
+  // dropped and reported.
+  void ForgetPictureObject();
   // A picture object's IMDATA record: the picture joins the sheet's drawing.
   void LoadPicture(TImDataRecord& imData);
-  // Reports a picture of the file the workbook does not take.
+  // Reports what the workbook does not take of the file's drawing objects,
+  // naming the sheet.
   void TracePictureLeftOut(const UString& what);
   void Dispatch(TRCX& rcx, uint16_t id, TBytes data, std::unique_ptr<TContinueRecord>& chain);
 
@@ -120,6 +133,8 @@ class TXls95RecordLoader : public TXlsRecordLoader {
   std::map<int32_t, std::vector<std::unique_ptr<TBiff5NoteRecord>>> FNotes;
   // The last picture object of the sheet, waiting for its IMDATA record.
   std::unique_ptr<ZUzObj95> FLastObj;
+  // The file version the object records are read for (5, or 2 to 4).
+  int32_t FObjectVersion = 5;
 };
 
 }  // namespace dedodiv

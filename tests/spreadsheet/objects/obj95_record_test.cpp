@@ -290,30 +290,50 @@ TEST(Obj95Record, Biff5PicturesJoinTheSheetsDrawing) {
   picture.Name = "Logo";
   TObjBody rectangle;
   rectangle.Type = 2;
+  TObjBody chart;
+  chart.Type = 5;
+  TObjBody undefined;
+  undefined.Type = 10;
+  const TBytes chartBof = Bof95(0x0020);
+  const char16_t* noObject = u"Picture data without a picture object before it was left out.";
   struct {
     const char* What;
     std::vector<std::pair<uint16_t, TBytes>> Records;
     int32_t Pictures;
-    const char16_t* Traced;  // what the trace says of a picture left out
+    std::vector<const char16_t*> Traced;  // what the trace says, in order, of what was left out
   } cases[] = {
-      {"a picture and its data", {{0x5D, picture.Bytes()}, {0x7F, ImData()}}, 1, nullptr},
-      {"data after another object", {{0x5D, rectangle.Bytes()}, {0x7F, ImData()}}, 0, nullptr},
-      {"data without an object", {{0x7F, ImData()}}, 0, nullptr},
-      {"one object, two data records", {{0x5D, picture.Bytes()}, {0x7F, ImData()}, {0x7F, ImData()}}, 1, nullptr},
+      {"a picture and its data", {{0x5D, picture.Bytes()}, {0x7F, ImData()}}, 1, {}},
+      {"data after another object",
+       {{0x5D, rectangle.Bytes()}, {0x7F, ImData()}},
+       0,
+       {u"An object of kind Rectangle was left out.", noObject}},
+      {"data without an object", {{0x7F, ImData()}}, 0, {noObject}},
+      {"one object, two data records", {{0x5D, picture.Bytes()}, {0x7F, ImData()}, {0x7F, ImData()}}, 1, {noObject}},
+      {"a record between object and data",
+       {{0x5D, picture.Bytes()}, {0x0203, Cat({Word(0), Word(0), Word(15), TBytes(8, 0)})}, {0x7F, ImData()}},
+       0,
+       {u"A picture object without its picture data was left out.", noObject}},
+      {"a picture object at the end of the sheet", {{0x5D, picture.Bytes()}}, 0,
+       {u"A picture object without its picture data was left out."}},
+      {"an embedded chart and its substream",
+       {{0x5D, chart.Bytes()}, {0x0809, chartBof}, {0x000A, {}}, {0x5D, picture.Bytes()}, {0x7F, ImData()}},
+       1,
+       {u"An embedded chart was left out."}},
+      {"an object of an unknown type", {{0x5D, undefined.Bytes()}}, 0, {u"An object of type 10 was left out."}},
       {"data of an unknown kind",
        {{0x5D, picture.Bytes()}, {0x7F, TBytes{0xE, 0, 1, 0, 0, 0, 0, 0}}},
        0,
-       u"format 14 (environment 1)"},
+       {u"format 14 (environment 1)"}},
       {"a metafile in another environment",
        {{0x5D, picture.Bytes()}, {0x7F, TBytes{2, 0, 2, 0, 0, 0, 0, 0}}},
        0,
-       u"format 2 (environment 2)"},
+       {u"format 2 (environment 2)"}},
       {"a bitmap that does not decode",
        {{0x5D, picture.Bytes()}, {0x7F, TBytes{9, 0, 1, 0, 4, 0, 0, 0, 0xDE, 0xAD, 0xBE, 0xEF}}},
        0,
-       u"bitmap picture that cannot be decoded"},
+       {u"bitmap picture that cannot be decoded"}},
       {"a metafile without data", {{0x5D, picture.Bytes()}, {0x7F, TBytes{2, 0, 1, 0, 0, 0, 0, 0}}}, 0,
-       u"metafile picture without data"},
+       {u"metafile picture without data"}},
   };
   const bool wasEnabled = TDedoDivTrace::Get_Enabled();
   TDedoDivTrace::Set_Enabled(true);
@@ -326,13 +346,12 @@ TEST(Obj95Record, Biff5PicturesJoinTheSheetsDrawing) {
     DAziZada xls;
     xls.Open(*stream, TFileFormats::Xls);
     EXPECT_EQ(PictureCount(xls), c.Pictures);
-    if (!c.Traced) {
-      EXPECT_TRUE(traced.empty());
-      continue;
+    ASSERT_EQ(traced.size(), c.Traced.size());
+    for (size_t i = 0; i < traced.size(); ++i) {
+      EXPECT_NE(traced[i].find(c.Traced[i]), UString::npos) << i;
+      // The sheet is named by its place and its name.
+      EXPECT_NE(traced[i].find(u"(sheet 1, \"S1\")"), UString::npos) << i;
     }
-    ASSERT_EQ(traced.size(), 1u);
-    EXPECT_NE(traced[0].find(c.Traced), UString::npos);
-    EXPECT_NE(traced[0].find(u"(sheet 1)"), UString::npos);
   }
   TDedoDivTrace::Set_OnError(nullptr);
   TDedoDivTrace::Set_Enabled(wasEnabled);
@@ -349,16 +368,20 @@ TEST(Obj95Record, Biff5PicturesJoinTheSheetsDrawing) {
   EXPECT_EQ(props->FAnchor.Get_Col1(), 1);
   EXPECT_EQ(props->FAnchor.Get_Row2(), 6);
   EXPECT_EQ(props->FAnchor.Get_Col2(), 4);
-  // A picture object whose name runs past its record refuses the file.
+  // A picture object whose name runs past its record, and a chart object
+  // without its chart, refuse the file.
   TBytes bad = picture.Bytes();
   bad[60] = 250;
-  auto badStream = TMemoryStream_Create(Book95({{0x5D, bad}, {0x7F, ImData()}}));
-  DAziZada refused;
-  try {
-    refused.Open(*badStream, TFileFormats::Xls);
-    ADD_FAILURE() << "opened";
-  } catch (const EDedoDivZizAduzuviException& e) {
-    EXPECT_EQ(e.ErrorCode(), TXlsErr::ErrExcelInvalid);
+  for (const auto& records : {std::vector<std::pair<uint16_t, TBytes>>{{0x5D, bad}, {0x7F, ImData()}},
+                              std::vector<std::pair<uint16_t, TBytes>>{{0x5D, chart.Bytes()}, {0x7F, ImData()}}}) {
+    auto badStream = TMemoryStream_Create(Book95(records));
+    DAziZada refused;
+    try {
+      refused.Open(*badStream, TFileFormats::Xls);
+      ADD_FAILURE() << "opened";
+    } catch (const EDedoDivZizAduzuviException& e) {
+      EXPECT_EQ(e.ErrorCode(), TXlsErr::ErrExcelInvalid);
+    }
   }
 }
 

@@ -1,0 +1,24 @@
+#pragma once
+// The reader of the DrawingML description an .xls shape may carry in its
+// DrawingML data record (0xF122): a small Open XML package whose shape
+// part is read like a sheet drawing's shape, then copied into the record's
+// parsed fields (geometry, fill, line, effects, text body, theme font,
+// title and description). The binary record layer, a floor below, calls it
+// through the hook this registers.
+
+#include <cstdint>
+#include <span>
+
+namespace dedodiv {
+
+class TCoreExcelFile;
+struct TXlsxShapeData;
+
+// Fills data from the package. A package that cannot be read leaves data
+// as it was and is reported to the trace: the record's bytes still travel.
+void ReadXlsShapeDefinition(TCoreExcelFile* workbook, std::span<const uint8_t> package, TXlsxShapeData& data);
+
+// Registers ReadXlsShapeDefinition with the DrawingML data record.
+void RegisterXlsShapeDefinitionReader();
+
+}  // namespace dedodiv

@@ -453,7 +453,7 @@ std::unique_ptr<TXlsxChartStrData> TXlsxChartReader::ReadStrCache() {
       });
       cache->Pt.push_back(std::move(v));
     } else if (name == u"extLst") cache->AddFutureStorage(Take());
-    else if (name == u"ptCount") DataStream.GetXml();  // written anew from the points
+    else if (name == u"ptCount") cache->PtCount = std::max<int64_t>(ReadChartLong(), 0);
     else Keep(cache->FutureStorage);
   });
   return cache;
@@ -474,7 +474,7 @@ std::unique_ptr<TXlsxChartNumData> TXlsxChartReader::ReadNumCache() {
       });
       cache->Pt.push_back(std::move(v));
     } else if (name == u"extLst") cache->AddFutureStorage(Take());
-    else if (name == u"ptCount") DataStream.GetXml();  // written anew from the points
+    else if (name == u"ptCount") cache->PtCount = std::max<int64_t>(ReadChartLong(), 0);
     else Keep(cache->FutureStorage);
   });
   std::stable_sort(cache->Pt.begin(), cache->Pt.end(),
@@ -530,7 +530,7 @@ std::unique_ptr<TXlsxChartMultiLvlStrRef> TXlsxChartReader::ReadMultiLvlStrRef()
           lvl->Pt = std::move(pts->Pt);
           cache->Lvl.push_back(std::move(lvl));
         } else if (n == u"extLst") cache->AddFutureStorage(Take());
-        else if (n == u"ptCount") DataStream.GetXml();
+        else if (n == u"ptCount") cache->PtCount = std::max<int64_t>(ReadChartLong(), 0);
         else Skip();
       });
     } else if (name == u"extLst") ref->AddFutureStorage(Take());

@@ -42,6 +42,12 @@ int32_t SheetNumberOf(const TWorkbook* workbook, const TSheet* sheet) {
   return 1;
 }
 
+// The key under which a frame's relationship id waits for its chart part.
+UString PendingChartKey(const UString& uri) {
+  UString key(u"\u0000\u0004", 2);
+  return key + uri;
+}
+
 // A chart part kept as read: its bytes under the name given, then the parts
 // it relates under the ids its bytes name.
 void WriteKeptChartPart(TOpenXmlWriter& w, const UString& uri, const TPartsAndRelationships& kept) {
@@ -133,10 +139,12 @@ void TXlsxDrawingWriter::WriteChartDef(const TSheetAndId& sheetAndId, TXlsxChart
     ++number;
     uri = TOpenXmlManager::ResolvePartUri(w.CurrentUri(), u"../charts/chart" + IntToString(number) + u".xml");
   } while (w.CreateUniqueUri(uri) != uri || pending(uri));
-  PendingCharts.push_back(TXlsxChartAndUri::Create(uri, chart, sheetAndId));
-  const UString& source = w.CurrentUri();
-  w.CreateRelationshipToUri(source, uri, TTargetMode::Internal, w.OpenXmlNamespaces->ChartRelationshipType);
-  w.WriteRelationship(u"id", source, uri);
+  TXlsxChartAndUri entry = TXlsxChartAndUri::Create(uri, chart, sheetAndId);
+  entry.SourceUri = w.CurrentUri();
+  PendingCharts.push_back(entry);
+  // The id is granted now and its relationship made with the part, whose
+  // name a part kept as read may take in between.
+  w.WriteRelationship(u"id", entry.SourceUri, PendingChartKey(uri));
   w.WriteEndElement();
 }
 
@@ -147,15 +155,18 @@ void TXlsxDrawingWriter::WriteCharts(IFormulaPrintGlobals* print) {
     const TXlsxChartAndUri entry = PendingCharts[i];
     InitImages();
     ++ExtraChartDrawingFileId;
+    const UString uri = w.CreateUniqueUri(entry.ChartUri);
+    w.CreateRelationshipToUriWithUriId(entry.SourceUri, uri, TTargetMode::Internal,
+                                       w.OpenXmlNamespaces->ChartRelationshipType, PendingChartKey(entry.ChartUri));
     if (const TPartsAndRelationships* kept = entry.Chart->KeptPart.get()) {
-      WriteKeptChartPart(w, entry.ChartUri, *kept);
+      WriteKeptChartPart(w, uri, *kept);
       continue;
     }
     // The parts related as read come first, so that they get the ids they
     // were read with before the chart's own relationships take theirs.
     for (const std::shared_ptr<const TPartsAndRelationships>& related : entry.Chart->RelatedParts)
-      if (related) w.WriteAllParts(entry.ChartUri, *related, false);
-    w.CreatePart(entry.ChartUri, u"application/vnd.openxmlformats-officedocument.drawingml.chart+xml");
+      if (related) w.WriteAllParts(uri, *related, false);
+    w.CreatePart(uri, u"application/vnd.openxmlformats-officedocument.drawingml.chart+xml");
     TXlsxChartWriter writer(w, const_cast<TCoreExcelFile*>(xls), SheetNumberOf(Workbook, entry.SheetAndId.Sheet),
                             print ? print : Print);
     const TChartShapePropsList* userShapes = entry.Chart->UserShapes.get();

@@ -459,6 +459,37 @@ TEST(ChartPartsKept, ChartSheetFrameKeepsItsProperties) {
             WithoutDeclarations(part));
 }
 
+// A part kept as read may take the name a frame's chart part was to have
+// before the chart parts are written: the chart part takes another name, and
+// the frame's relationship names it.
+TEST(ChartPartsKept, ChartPartNameTakenInBetween) {
+  const std::string chart = "<?xml version=\"1.0\"?><c:chartSpace " + kChartNs +
+                            "><c:chart><c:plotArea><c:layout/></c:plotArea></c:chart></c:chartSpace>";
+  TChartHost host(false);
+  host.Read(ChartPackage(false, chart, {}, {}));
+  const std::string kept = "<?xml version=\"1.0\"?><c:chartSpace " + kChartNs + "/>";
+  TMemoryStream output;
+  {
+    TOpenXmlWriter w(&output, true, TOpenXmlNamespaces::GetNamespaces(false));
+    TXlsxDrawingWriter writer(w);
+    TWorkbookPrintGlobals print(host.Xls.Workbook().Globals());
+    writer.xls = &host.Xls;
+    writer.Workbook = &host.Xls.Workbook();
+    writer.Print = &print;
+    writer.WriteDrawing(host.Sheet(), 1, u"/xl/worksheets/sheet1.xml");
+    ASSERT_EQ(writer.PendingCharts.size(), 1u);
+    EXPECT_EQ(writer.PendingCharts[0].ChartUri, u"/xl/charts/chart1.xml");
+    w.WritePart(u"/xl/charts/chart1.xml", kChartType, std::vector<uint8_t>(kept.begin(), kept.end()));
+    writer.WriteCharts(nullptr);
+    w.Finish();
+  }
+  TWrittenPackage written(std::vector<uint8_t>(output.Data().begin(), output.Data().end()));
+  EXPECT_EQ(written.Text(u"/xl/charts/chart1.xml"), kept);
+  const UString uri = WrittenChartUri(written);
+  EXPECT_EQ(uri, u"/xl/charts/chart2.xml");
+  EXPECT_NE(written.Text(uri).find("<c:plotArea>"), std::string::npos) << written.Text(uri);
+}
+
 // The chart parts a written drawing's frames name, in the order of the frames.
 std::vector<UString> ChartUris(TWrittenPackage& package, const UString& drawingUri) {
   const std::string drawing = package.Text(drawingUri);

@@ -91,8 +91,8 @@ void TXlsxDrawingLoader::ReadGraphicFrame(const IObjectProperties& props) {
     }
   });
   // A chart sheet's frame is no object of a drawing: its chart keeps it.
-  if (FFrameChartSheet && props->XlsxExtension && props->XlsxExtension->ExtensionType == TExtensionType::Chart)
-    static_cast<TXlsxChartSpace&>(*props->XlsxExtension).FrameProps = SheetChartFrameOf(*props);
+  if (FFrameChartSheet)
+    if (auto* chart = dynamic_cast<TXlsxChartSpace*>(props->XlsxExtension.get())) chart->FrameProps = SheetChartFrameOf(*props);
 }
 
 std::unique_ptr<TXlsxObjectExtension> TXlsxDrawingLoader::ReadGraphic() {
@@ -185,6 +185,5 @@ std::unique_ptr<TXlsxChartSpace> TXlsxDrawingLoader::ReadChart() {
   });
   return result;
 }
-
 
 }  // namespace dedodiv

@@ -293,6 +293,7 @@ TXlsxChartMultiLvlStrData::~TXlsxChartMultiLvlStrData() = default;
 
 std::unique_ptr<TXlsxChartMultiLvlStrData> TXlsxChartMultiLvlStrData::Clone() const {
   auto copy = std::make_unique<TXlsxChartMultiLvlStrData>();
+  copy->PtCount = PtCount;
   copy->FutureStorage = TFutureStorage::Clone(FutureStorage.get());
   copy->Lvl.reserve(Lvl.size());
   for (const auto& level : Lvl) copy->Lvl.push_back(level ? level->Clone() : nullptr);

@@ -225,6 +225,7 @@ class TXlsxChartMultiLvlStrData : public TDedoDivObject {
 
   // In file order.
   std::vector<std::unique_ptr<TXlsxChartLvl>> Lvl;
+  int64_t PtCount = -1;  // the number of points stated; -1 for none
   std::unique_ptr<TFutureStorage> FutureStorage;
 
   std::unique_ptr<TXlsxChartMultiLvlStrData> Clone() const;

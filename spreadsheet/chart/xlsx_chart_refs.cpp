@@ -103,6 +103,7 @@ void TXlsxChartFormulaRecord::ArrangeTokensMoveRange(const TXlsCellRange& range,
 std::unique_ptr<TXlsxChartStrData> TXlsxChartStrData::Clone() const {
   auto copy = std::make_unique<TXlsxChartStrData>();
   copy->Pt = Pt;
+  copy->PtCount = PtCount;
   copy->FutureStorage = TFutureStorage::Clone(FutureStorage.get());
   return copy;
 }
@@ -111,6 +112,7 @@ std::unique_ptr<TXlsxChartNumData> TXlsxChartNumData::Clone() const {
   auto copy = std::make_unique<TXlsxChartNumData>();
   copy->FormatCode = FormatCode;
   copy->Pt = Pt;
+  copy->PtCount = PtCount;
   copy->FutureStorage = TFutureStorage::Clone(FutureStorage.get());
   return copy;
 }

@@ -93,6 +93,9 @@ struct TXlsxChartNumVal {
 class TXlsxChartStrData : public TDedoDivObject {
  public:
   std::vector<TXlsxChartStrVal> Pt;
+  // The number of points the file stated (blank points have no entry);
+  // -1 when it stated none.
+  int64_t PtCount = -1;
   std::unique_ptr<TFutureStorage> FutureStorage;
 
   std::unique_ptr<TXlsxChartStrData> Clone() const;
@@ -104,6 +107,7 @@ class TXlsxChartNumData : public TDedoDivObject {
  public:
   UString FormatCode;  // the number format of the whole cache; empty for none
   std::vector<TXlsxChartNumVal> Pt;
+  int64_t PtCount = -1;  // as for text caches
   std::unique_ptr<TFutureStorage> FutureStorage;
 
   std::unique_ptr<TXlsxChartNumData> Clone() const;

@@ -172,6 +172,9 @@ std::unique_ptr<TXlsxChartSpace> TXlsxChartSpace::Clone(const TSheetInfo* sheetI
   if (PrintSettings) copy->PrintSettings = PrintSettings->Clone(const_cast<TSheetInfo*>(sheetInfo));
   if (UserShapes) copy->UserShapes = UserShapes->Clone(dwgCache);
   copy->FutureStorage = TFutureStorage::Clone(FutureStorage.get());
+  copy->FrameProps = CloneSpPr(FrameProps);
+  copy->RelatedParts = RelatedParts;
+  copy->KeptPart = KeptPart;
   return copy;
 }
 

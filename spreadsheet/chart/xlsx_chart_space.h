@@ -32,6 +32,7 @@ class TCoreEscherDwgCache;
 class TEscherOPTRecord;
 class TEscherRecord;
 class TPageSetup;
+class TPartsAndRelationships;
 class TZozChart;
 
 // Where one user shape is anchored on the chart: the from and to points as
@@ -175,7 +176,22 @@ class TXlsxChartSpace : public TXlsxObjectExtension {
   std::unique_ptr<TChartShapePropsList> UserShapes;
   // The chart sheet object that shows this chart; borrowed, never copied.
   TZozChart* ZozChart = nullptr;
+  // The frame a chart sheet's drawing shows this chart in, as read (name,
+  // description, title, hyperlinks, macro, locks, position); none for an
+  // embedded chart (its drawing object keeps its frame) or one made here.
+  IObjectProperties FrameProps;
   std::unique_ptr<TFutureStorage> FutureStorage;
+  // Parts the chart part relates that nothing above writes (the chart's
+  // style and colours, a theme override, a picture a kept fill names), as
+  // read: each is written beside the chart part under the relationship type
+  // and id it was read with, so kept XML naming the id still finds it.
+  // Immutable, shared by copies.
+  std::vector<std::shared_ptr<const TPartsAndRelationships>> RelatedParts;
+  // A chart part the reader refused, kept whole (bytes, content type and the
+  // parts it relates) and written back as read under a fresh name; the
+  // chart space then holds nothing else and nothing in it moves with cells.
+  // Immutable, shared by copies.
+  std::shared_ptr<const TPartsAndRelationships> KeptPart;
 
   // A new, independent chart space for the destination of the copy context;
   // user-shape anchors point at the patriarch of the drawing cache. The copy

@@ -66,6 +66,9 @@ struct TXlsxChartAndUri {
   UString ChartUri;
   TXlsxChartSpace* Chart = nullptr;  // borrowed from the workbook
   TSheetAndId SheetAndId;
+  // The part whose relationship names the chart part; the relationship is
+  // made when the chart part is written.
+  UString SourceUri;
 
   static TXlsxChartAndUri Create(const UString& uri, TXlsxChartSpace* chart, const TSheetAndId& sheetAndId) {
     return TXlsxChartAndUri{uri, chart, sheetAndId};

@@ -2,9 +2,13 @@
 // elsewhere, named by the "uri" of its graphic data: an embedded chart (its
 // own chart part, read into a chart space), a slicer or a timeline (kept as
 // the XML of the graphic data, written back unchanged), or a web extension
-// (its parts kept as read).
+// (its parts kept as read). A chart part the chart reader refuses is kept
+// whole as read and reported; the load goes on. A chart sheet's frame is
+// kept by its chart.
 
 #include "spreadsheet/chart/xlsx_chart_space.h"
+#include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/core/trace.h"
 #include "spreadsheet/drawingml/drawingml_scopes.h"
 #include "spreadsheet/drawingml/xlsx_drawing_loader.h"
 #include "spreadsheet/drawingml/xlsx_frame_namespaces.h"
@@ -23,6 +27,46 @@ namespace {
 // Either flavour of the namespace.
 bool IsFlavourOf(std::u16string_view ns, UString TOpenXmlNamespaces::*member) {
   return ns == TOpenXmlNamespaces::GetNamespaces(false).*member || ns == TOpenXmlNamespaces::GetNamespaces(true).*member;
+}
+
+// A chart part the chart reader refused, kept whole as read; none when the
+// part is missing.
+std::unique_ptr<TXlsxChartSpace> KeepRefusedChart(TOpenXmlReader& r, TZozChart* chartSheet, const UString& relationshipId,
+                                                  const UString& reason) {
+  // A missing part is dealt with as the load's options say: raised, or
+  // reported and nothing kept.
+  std::unique_ptr<TPartsAndRelationships> part = r.ReadAllParts(relationshipId);
+  if (!part || part->ParentRelation.Target.empty()) return nullptr;
+  const UString uri = r.ResolvePartUriFromCurrentPart(part->ParentRelation.Target);
+  auto kept = std::make_unique<TXlsxChartSpace>();
+  kept->ZozChart = chartSheet;
+  kept->Style = 2;
+  kept->KeptPart = std::move(part);
+  if (TDedoDivTrace::Get_HasListeners())
+    TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(
+        TDedoDivError::XlsxPartNotSaved, u"The chart part " + uri + u" could not be read (" + reason +
+                                             u"); it is kept as read and written back unchanged, and its references "
+                                             u"do not follow changes of the cells."));
+  return kept;
+}
+
+// What a chart sheet's graphic frame holds, apart from its chart.
+IObjectProperties SheetChartFrameOf(const TObjectProperties& props) {
+  IObjectProperties frame = TObjectProperties_Create();
+  frame->FMacro = props.FMacro;
+  frame->FPublished = props.FPublished;
+  frame->XlsxId = props.XlsxId;
+  frame->FShapeName = props.FShapeName;
+  frame->FAltText = props.FAltText;
+  frame->FHidden = props.FHidden;
+  frame->FTitle = props.FTitle;
+  frame->HLinkClick = props.HLinkClick;
+  frame->HLinkHover = props.HLinkHover;
+  frame->_XlsxNvPrExt = props._XlsxNvPrExt;
+  frame->FLockAspectRatio = props.FLockAspectRatio;
+  frame->Offs = props.Offs;
+  frame->Ext = props.Ext;
+  return frame;
 }
 
 }  // namespace
@@ -46,6 +90,9 @@ void TXlsxDrawingLoader::ReadGraphicFrame(const IObjectProperties& props) {
       r.FinishTagAndIgnoreChildren();
     }
   });
+  // A chart sheet's frame is no object of a drawing: its chart keeps it.
+  if (FFrameChartSheet)
+    if (auto* chart = dynamic_cast<TXlsxChartSpace*>(props->XlsxExtension.get())) chart->FrameProps = SheetChartFrameOf(*props);
 }
 
 std::unique_ptr<TXlsxObjectExtension> TXlsxDrawingLoader::ReadGraphic() {
@@ -128,7 +175,11 @@ std::unique_ptr<TXlsxChartSpace> TXlsxDrawingLoader::ReadChart() {
         chartSpace.UserShapes = std::make_unique<TChartShapePropsList>();
         ReadChartDrawing(chartSheet, sheetIndex, uri, *chartSpace.UserShapes);
       };
-    reader.ReadChart(id, *space);
+    try {
+      reader.ReadChart(id, *space);
+    } catch (const EDedoDivException& e) {
+      space = KeepRefusedChart(r, FFrameChartSheet, id, e.Message());
+    }
     r.FinishTagAndIgnoreChildren();
     result = std::move(space);
   });

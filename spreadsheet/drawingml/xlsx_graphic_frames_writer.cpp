@@ -1,9 +1,15 @@
 // Writing graphic frames: a chart's frame names its chart part and queues
 // it (the parts are written after the sheets, numbered in the order their
 // frames were written); slicer and timeline frames write back the XML they
-// were read with.
+// were read with. A chart part goes out with the parts it related as read,
+// under the ids it named them by; a part the chart reader refused goes out
+// as read. A chart sheet's frame is written as read when its chart kept it.
+
+#include <algorithm>
+#include <vector>
 
 #include "spreadsheet/chart/xlsx_chart_space.h"
+#include "spreadsheet/core/streams.h"
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/drawingml/drawingml_scopes.h"
 #include "spreadsheet/drawingml/xlsx_drawing_writer.h"
@@ -36,6 +42,28 @@ int32_t SheetNumberOf(const TWorkbook* workbook, const TSheet* sheet) {
   return 1;
 }
 
+// The key under which a frame's relationship id waits for its chart part.
+UString PendingChartKey(const UString& uri) {
+  UString key(u"\u0000\u0004", 2);
+  return key + uri;
+}
+
+// A chart part kept as read: its bytes under the name given, then the parts
+// it relates under the ids its bytes name.
+void WriteKeptChartPart(TOpenXmlWriter& w, const UString& uri, const TPartsAndRelationships& kept) {
+  const UString type =
+      kept.ContentType.empty() ? UString(u"application/vnd.openxmlformats-officedocument.drawingml.chart+xml")
+                               : kept.ContentType;
+  TStream& stream = w.CreateBinPart(uri, type);
+  if (!kept.Data.empty()) StreamWriteAll(stream, kept.Data.data(), int64_t(kept.Data.size()));
+  std::vector<UString> ids;  // a relationship part naming one id twice keeps the first
+  for (const std::unique_ptr<TPartsAndRelationships>& child : kept.RelatedParts) {
+    if (!child || std::find(ids.begin(), ids.end(), child->ParentRelation.Id) != ids.end()) continue;
+    ids.push_back(child->ParentRelation.Id);
+    w.WriteAllParts(uri, *child, false);
+  }
+}
+
 }  // namespace
 
 void TXlsxDrawingWriter::WriteChartOrExtension(const TSheetAndId& sheetAndId, TEscherOPTRecord& opt,
@@ -53,10 +81,16 @@ void TXlsxDrawingWriter::WriteChartOrExtension(const TSheetAndId& sheetAndId, TE
 
 void TXlsxDrawingWriter::WriteSheetChart(const TSheetAndId& sheetAndId, TZozChart& chartSheet) {
   TOpenXmlWriter& w = DataStream;
-  TObjectProperties props;
-  props.XlsxId = 2;
+  // The frame as read; a chart without one gets a plain frame.
+  const TXlsxChartSpace* chart = chartSheet.Chart ? chartSheet.Chart->GetXlsxChart() : nullptr;
+  TObjectProperties plain;
+  plain.XlsxId = 2;
+  const TObjectProperties& props = chart && chart->FrameProps ? *chart->FrameProps : plain;
+  const int32_t id = props.XlsxId >= 0 ? props.XlsxId : 2;
   w.WriteStartElement(u"graphicFrame", false);
-  WriteNvGraphicFramePr(props, props.XlsxId, UString(u"Chart 1"));
+  w.WriteAtt(u"macro", props.FMacro, true);
+  if (props.FPublished) w.WriteAtt(u"fPublished", true);
+  WriteNvGraphicFramePr(props, id, props.FShapeName.empty() ? u"Chart " + IntToString(id) : props.FShapeName);
   WriteXfrm(props);
   WriteGraphic(sheetAndId, nullptr, &chartSheet);
   w.WriteEndElement();
@@ -93,13 +127,24 @@ void TXlsxDrawingWriter::WriteChartDef(const TSheetAndId& sheetAndId, TXlsxChart
   if (!chart) return;
   TOpenXmlWriter& w = DataStream;
   w.WriteStartElement(u"chart", u"c", false, w.OpenXmlNamespaces->ChartNamespace);
-  const int32_t number = int32_t(PendingCharts.size()) + 1;
-  const UString uri =
-      TOpenXmlManager::ResolvePartUri(w.CurrentUri(), u"../charts/chart" + IntToString(number) + u".xml");
-  PendingCharts.push_back(TXlsxChartAndUri::Create(uri, chart, sheetAndId));
-  const UString& source = w.CurrentUri();
-  w.CreateRelationshipToUri(source, uri, TTargetMode::Internal, w.OpenXmlNamespaces->ChartRelationshipType);
-  w.WriteRelationship(u"id", source, uri);
+  // Charts count from 1 in the order their frames are written; a name a
+  // part written already holds (one kept as read) is passed over.
+  int32_t number = int32_t(PendingCharts.size());
+  UString uri;
+  const auto pending = [&](const UString& name) {
+    return std::any_of(PendingCharts.begin(), PendingCharts.end(),
+                       [&](const TXlsxChartAndUri& p) { return p.ChartUri == name; });
+  };
+  do {
+    ++number;
+    uri = TOpenXmlManager::ResolvePartUri(w.CurrentUri(), u"../charts/chart" + IntToString(number) + u".xml");
+  } while (w.CreateUniqueUri(uri) != uri || pending(uri));
+  TXlsxChartAndUri entry = TXlsxChartAndUri::Create(uri, chart, sheetAndId);
+  entry.SourceUri = w.CurrentUri();
+  PendingCharts.push_back(entry);
+  // The id is granted now and its relationship made with the part, whose
+  // name a part kept as read may take in between.
+  w.WriteRelationship(u"id", entry.SourceUri, PendingChartKey(uri));
   w.WriteEndElement();
 }
 
@@ -110,7 +155,18 @@ void TXlsxDrawingWriter::WriteCharts(IFormulaPrintGlobals* print) {
     const TXlsxChartAndUri entry = PendingCharts[i];
     InitImages();
     ++ExtraChartDrawingFileId;
-    w.CreatePart(entry.ChartUri, u"application/vnd.openxmlformats-officedocument.drawingml.chart+xml");
+    const UString uri = w.CreateUniqueUri(entry.ChartUri);
+    w.CreateRelationshipToUriWithUriId(entry.SourceUri, uri, TTargetMode::Internal,
+                                       w.OpenXmlNamespaces->ChartRelationshipType, PendingChartKey(entry.ChartUri));
+    if (const TPartsAndRelationships* kept = entry.Chart->KeptPart.get()) {
+      WriteKeptChartPart(w, uri, *kept);
+      continue;
+    }
+    // The parts related as read come first, so that they get the ids they
+    // were read with before the chart's own relationships take theirs.
+    for (const std::shared_ptr<const TPartsAndRelationships>& related : entry.Chart->RelatedParts)
+      if (related) w.WriteAllParts(uri, *related, false);
+    w.CreatePart(uri, u"application/vnd.openxmlformats-officedocument.drawingml.chart+xml");
     TXlsxChartWriter writer(w, const_cast<TCoreExcelFile*>(xls), SheetNumberOf(Workbook, entry.SheetAndId.Sheet),
                             print ? print : Print);
     const TChartShapePropsList* userShapes = entry.Chart->UserShapes.get();

@@ -91,9 +91,59 @@ TXlsxChartReader::TXlsxChartReader(TOpenXmlReader& dataStream, TFormulaParser pa
     : DataStream(dataStream), Parse(std::move(parse)) {}
 
 void TXlsxChartReader::ReadChart(const UString& relationshipId, TXlsxChartSpace& chartSpace) {
-  DataStream.SelectFromCurrentPartAndPush(relationshipId, DataStream.OpenXmlNamespaces->ChartNamespace, false);
-  ReadPartRoots(DataStream, u"chartSpace", [&] { ReadChartSpace(chartSpace); });
+  // Whatever fails, the reader is given back standing where it stood (the
+  // part may be selected already when a selection fails).
+  TPackagePartReader* home = DataStream.CurrentPart();
+  try {
+    DataStream.SelectFromCurrentPartAndPush(relationshipId, DataStream.OpenXmlNamespaces->ChartNamespace, false);
+    ReadPartRoots(DataStream, u"chartSpace", [&] { ReadChartSpace(chartSpace); });
+    KeepRelatedParts(chartSpace);
+  } catch (...) {
+    while (DataStream.CurrentPart() != home) DataStream.PopPart();
+    throw;
+  }
   DataStream.PopPart();
+}
+
+void TXlsxChartReader::KeepRelatedParts(TXlsxChartSpace& chartSpace) {
+  TPackagePartReader* part = DataStream.CurrentPart();
+  if (!part) return;
+  for (const TRelationship& rel : part->GetAllRelations()) {
+    // Each id once: the writer grants every kept part the id it was read with.
+    if (rel.Id.empty() || !FTakenIds.insert(rel.Id).second || rel.Target.empty() || rel.Target == u"NULL") continue;
+    std::unique_ptr<TPartsAndRelationships> tree = DataStream.ReadAllParts(rel.Id);
+    // A part that is missing gives an empty tree (the reader reported it).
+    if (!tree || tree->ParentRelation.Target.empty()) continue;
+    chartSpace.RelatedParts.push_back(std::move(tree));
+  }
+}
+
+TFutureStorageRecord TXlsxChartReader::Take() {
+  TFutureStorageRecord record = TFutureStorageRecord::Create(DataStream);
+  NoteTaken(record);
+  return record;
+}
+
+TFutureStorageRecord TXlsxChartReader::TakeWithIdsAsRead() {
+  // Taken as any kept element, then given its ids back: the parts they name
+  // stay with the chart part (KeepRelatedParts).
+  const TFutureStorageRecord taken = TFutureStorageRecord::Create(DataStream);
+  std::vector<UString> ids;
+  if (taken.RelatedParts)
+    for (const TFutureRelatedParts& part : *taken.RelatedParts) ids.push_back(part.Relationship.Id);
+  return TFutureStorageRecord(taken.SubstituteIds(ids));
+}
+
+void TXlsxChartReader::NoteTaken(const TFutureStorageRecord& record) {
+  if (record.RelatedParts)
+    for (const TFutureRelatedParts& part : *record.RelatedParts)
+      if (!part.Relationship.Id.empty()) FTakenIds.insert(part.Relationship.Id);
+}
+
+IObjectProperties TXlsxChartReader::ReadKeptSpPr() {
+  IObjectProperties props = XlsxChartKeptXml::ReadSpPr(DataStream);
+  if (const auto* kept = dynamic_cast<const TXlsxChartKeptSpPr*>(props.get())) NoteTaken(kept->Element);
+  return props;
 }
 
 void TXlsxChartReader::Skip() {
@@ -101,9 +151,9 @@ void TXlsxChartReader::Skip() {
   DataStream.GetXml();
 }
 
-void TXlsxChartReader::Keep(std::unique_ptr<TFutureStorage>& storage) {
+void TXlsxChartReader::Keep(std::unique_ptr<TFutureStorage>& storage, bool idsAsRead) {
   // Kept before the owner's extension lists, which stay last.
-  TFutureStorageRecord record = TFutureStorageRecord::Create(DataStream);
+  TFutureStorageRecord record = idsAsRead ? TakeWithIdsAsRead() : Take();
   if (!storage) storage = std::make_unique<TFutureStorage>();
   auto at = std::find_if(storage->Records.begin(), storage->Records.end(),
                          [](const TFutureStorageRecord& r) { return IsExtLstXml(r.Xml); });
@@ -164,6 +214,7 @@ UString TXlsxChartReader::UserShapesPartUri() {
   if (id.empty() || !DataStream.CurrentPart() || !DataStream.CurrentPart()->TryGetRelationship(id, rel) ||
       rel.TargetMode != TTargetMode::Internal || rel.Target.empty())
     return UString();
+  FTakenIds.insert(id);
   return DataStream.ResolvePartUriFromCurrentPart(rel.Target);
 }
 
@@ -196,7 +247,7 @@ void TXlsxChartReader::ReadChartSpace(TXlsxChartSpace& cs) {
       cs.ClrMapOvr = std::move(map);
       ReadXlsxChildren(DataStream, [&] {
         if (DataStream.RecordLocalName() == u"extLst")
-          TFutureStorage::Add(m->FutureStorage, TFutureStorageRecord::Create(DataStream));
+          TFutureStorage::Add(m->FutureStorage, Take());
         else
           Skip();
       });
@@ -207,7 +258,7 @@ void TXlsxChartReader::ReadChartSpace(TXlsxChartSpace& cs) {
         const UString n = DataStream.RecordLocalName();
         if (n == u"name") p->Name = DataStream.ReadValueAsString();
         else if (n == u"fmtId") p->FmtId = ReadChartInt();
-        else if (n == u"extLst") TFutureStorage::Add(p->FutureStorage, TFutureStorageRecord::Create(DataStream));
+        else if (n == u"extLst") TFutureStorage::Add(p->FutureStorage, Take());
         else Keep(p->FutureStorage);
       });
     } else if (name == u"protection") {
@@ -225,16 +276,20 @@ void TXlsxChartReader::ReadChartSpace(TXlsxChartSpace& cs) {
     } else if (name == u"chart") {
       cs.Chart = std::make_unique<TXlsxChartChartRecord>();
       ReadChartElement(*cs.Chart);
-    } else if (name == u"spPr") cs.SpPr = XlsxChartKeptXml::ReadSpPr(DataStream);
+    } else if (name == u"spPr") cs.SpPr = ReadKeptSpPr();
     else if (name == u"txPr") cs.TxPr = XlsxChartKeptXml::ReadTextBody(DataStream);
-    else if (name == u"extLst") TFutureStorage::Add(cs.FutureStorage, TFutureStorageRecord::Create(DataStream));
+    else if (name == u"extLst") TFutureStorage::Add(cs.FutureStorage, Take());
     // Kept as read, with the parts they refer to; the writer puts them back
     // in their place.
     else if (name == u"userShapes" && ReadUserShapes && userShapesUri.empty()) {
       userShapesUri = UserShapesPartUri();
-      if (userShapesUri.empty()) Keep(cs.FutureStorage);
+      if (userShapesUri.empty()) Keep(cs.FutureStorage, true);
       else DataStream.FinishTagAndIgnoreChildren();
-    } else if (name == u"externalData" || name == u"printSettings" || name == u"userShapes") Keep(cs.FutureStorage);
+    } else if (name == u"externalData" || name == u"printSettings" || name == u"userShapes") {
+      // Their ids stay as read: the parts they name (with the parts those
+      // relate in turn) go whole to the related parts under the same ids.
+      Keep(cs.FutureStorage, true);
+    }
     else Skip();
   });
   if (!userShapesUri.empty()) ReadUserShapes(userShapesUri, cs);
@@ -262,11 +317,11 @@ void TXlsxChartReader::ReadChartElement(TXlsxChartChartRecord& chart) {
         ReadXlsxChildren(DataStream, [&] {
           const UString c = DataStream.RecordLocalName();
           if (c == u"idx") fmt->Idx = ReadChartLong();
-          else if (c == u"spPr") fmt->SpPr = XlsxChartKeptXml::ReadSpPr(DataStream);
+          else if (c == u"spPr") fmt->SpPr = ReadKeptSpPr();
           else if (c == u"txPr") fmt->TxPr = XlsxChartKeptXml::ReadTextBody(DataStream);
           else if (c == u"marker") fmt->Marker = ReadMarker();
           else if (c == u"dLbl") fmt->DLbl = ReadDLbl();
-          else if (c == u"extLst") fmt->AddFutureStorage(TFutureStorageRecord::Create(DataStream));
+          else if (c == u"extLst") fmt->AddFutureStorage(Take());
           else Keep(fmt->FutureStorage);
         });
       });
@@ -284,7 +339,7 @@ void TXlsxChartReader::ReadChartElement(TXlsxChartChartRecord& chart) {
                            : w == u"span" ? TPlotEmptyCells::Interpolated
                                           : TPlotEmptyCells::Zero;
     } else if (name == u"showDLblsOverMax") chart.ShowDLblsOverMax = ReadChartBool();
-    else if (name == u"extLst") chart.AddFutureStorage(TFutureStorageRecord::Create(DataStream));
+    else if (name == u"extLst") chart.AddFutureStorage(Take());
     else Keep(chart.FutureStorage);
   });
 }
@@ -300,9 +355,9 @@ std::unique_ptr<TXlsxChartTitle> TXlsxChartReader::ReadTitle() {
     if (name == u"tx") title->Tx = ReadTx();
     else if (name == u"layout") title->Layout = ReadLayout();
     else if (name == u"overlay") title->Overlay = ReadChartBool();
-    else if (name == u"spPr") title->SpPr = XlsxChartKeptXml::ReadSpPr(DataStream);
+    else if (name == u"spPr") title->SpPr = ReadKeptSpPr();
     else if (name == u"txPr") title->TxPr = XlsxChartKeptXml::ReadTextBody(DataStream);
-    else if (name == u"extLst") title->AddFutureStorage(TFutureStorageRecord::Create(DataStream));
+    else if (name == u"extLst") title->AddFutureStorage(Take());
     else Keep(title->FutureStorage);
   });
   return title;
@@ -353,10 +408,10 @@ std::unique_ptr<TXlsxChartLayout> TXlsxChartReader::ReadLayout() {
         else if (n == u"y") m->Y = ReadChartDouble();
         else if (n == u"w") m->W = ReadChartDouble();
         else if (n == u"h") m->H = ReadChartDouble();
-        else if (n == u"extLst") m->AddFutureStorage(TFutureStorageRecord::Create(DataStream));
+        else if (n == u"extLst") m->AddFutureStorage(Take());
         else Keep(m->FutureStorage);
       });
-    } else if (name == u"extLst") layout->AddFutureStorage(TFutureStorageRecord::Create(DataStream));
+    } else if (name == u"extLst") layout->AddFutureStorage(Take());
     else Keep(layout->FutureStorage);
   });
   return layout;
@@ -397,8 +452,8 @@ std::unique_ptr<TXlsxChartStrData> TXlsxChartReader::ReadStrCache() {
         else Skip();
       });
       cache->Pt.push_back(std::move(v));
-    } else if (name == u"extLst") cache->AddFutureStorage(TFutureStorageRecord::Create(DataStream));
-    else if (name == u"ptCount") DataStream.GetXml();  // written anew from the points
+    } else if (name == u"extLst") cache->AddFutureStorage(Take());
+    else if (name == u"ptCount") cache->PtCount = std::max<int64_t>(ReadChartLong(), 0);
     else Keep(cache->FutureStorage);
   });
   return cache;
@@ -418,8 +473,8 @@ std::unique_ptr<TXlsxChartNumData> TXlsxChartReader::ReadNumCache() {
         else Skip();
       });
       cache->Pt.push_back(std::move(v));
-    } else if (name == u"extLst") cache->AddFutureStorage(TFutureStorageRecord::Create(DataStream));
-    else if (name == u"ptCount") DataStream.GetXml();  // written anew from the points
+    } else if (name == u"extLst") cache->AddFutureStorage(Take());
+    else if (name == u"ptCount") cache->PtCount = std::max<int64_t>(ReadChartLong(), 0);
     else Keep(cache->FutureStorage);
   });
   std::stable_sort(cache->Pt.begin(), cache->Pt.end(),
@@ -437,7 +492,7 @@ std::unique_ptr<TXlsxChartStrRef> TXlsxChartReader::ReadStrRef(bool literal) {
     const UString name = DataStream.RecordLocalName();
     if (name == u"f") ref->f = ReadF();
     else if (name == u"strCache") ref->StrCache = ReadStrCache();
-    else if (name == u"extLst") ref->AddFutureStorage(TFutureStorageRecord::Create(DataStream));
+    else if (name == u"extLst") ref->AddFutureStorage(Take());
     else Keep(ref->FutureStorage);
   });
   return ref;
@@ -453,7 +508,7 @@ std::unique_ptr<TXlsxChartNumRef> TXlsxChartReader::ReadNumRef(bool literal) {
     const UString name = DataStream.RecordLocalName();
     if (name == u"f") ref->f = ReadF();
     else if (name == u"numCache") ref->NumCache = ReadNumCache();
-    else if (name == u"extLst") ref->AddFutureStorage(TFutureStorageRecord::Create(DataStream));
+    else if (name == u"extLst") ref->AddFutureStorage(Take());
     else Keep(ref->FutureStorage);
   });
   return ref;
@@ -474,11 +529,11 @@ std::unique_ptr<TXlsxChartMultiLvlStrRef> TXlsxChartReader::ReadMultiLvlStrRef()
           std::unique_ptr<TXlsxChartStrData> pts = ReadStrCache();
           lvl->Pt = std::move(pts->Pt);
           cache->Lvl.push_back(std::move(lvl));
-        } else if (n == u"extLst") cache->AddFutureStorage(TFutureStorageRecord::Create(DataStream));
-        else if (n == u"ptCount") DataStream.GetXml();
+        } else if (n == u"extLst") cache->AddFutureStorage(Take());
+        else if (n == u"ptCount") cache->PtCount = std::max<int64_t>(ReadChartLong(), 0);
         else Skip();
       });
-    } else if (name == u"extLst") ref->AddFutureStorage(TFutureStorageRecord::Create(DataStream));
+    } else if (name == u"extLst") ref->AddFutureStorage(Take());
     else Keep(ref->FutureStorage);
   });
   return ref;
@@ -535,7 +590,7 @@ std::unique_ptr<TXlsxChartView3D> TXlsxChartReader::ReadView3D() {
     else if (n == u"depthPercent") v->DepthPercent = ReadChartPercent();
     else if (n == u"rAngAx") v->RAngAx = ReadChartBool();
     else if (n == u"perspective") v->Perspective = ReadChartInt();
-    else if (n == u"extLst") v->AddFutureStorage(TFutureStorageRecord::Create(DataStream));
+    else if (n == u"extLst") v->AddFutureStorage(Take());
     else Keep(v->FutureStorage);
   });
   return v;
@@ -564,9 +619,9 @@ std::unique_ptr<TXlsxChartSurface> TXlsxChartReader::ReadSurface() {
   ReadXlsxChildren(DataStream, [&] {
     const UString n = DataStream.RecordLocalName();
     if (n == u"thickness") s->Thickness = ReadChartDouble();
-    else if (n == u"spPr") s->SpPr = XlsxChartKeptXml::ReadSpPr(DataStream);
+    else if (n == u"spPr") s->SpPr = ReadKeptSpPr();
     else if (n == u"pictureOptions") s->PictureOptions = ReadPictureOptions();
-    else if (n == u"extLst") s->AddFutureStorage(TFutureStorageRecord::Create(DataStream));
+    else if (n == u"extLst") s->AddFutureStorage(Take());
     else Keep(s->FutureStorage);
   });
   return s;
@@ -603,8 +658,8 @@ std::unique_ptr<TXlsxChartMarker> TXlsxChartReader::ReadMarker() {
       DataStream.FinishTag();
       if (size == 0) size = 5;
       m->Size = size <= 1 ? 2 : std::min(size, 72);
-    } else if (n == u"spPr") m->SpPr = XlsxChartKeptXml::ReadSpPr(DataStream);
-    else if (n == u"extLst") m->AddFutureStorage(TFutureStorageRecord::Create(DataStream));
+    } else if (n == u"spPr") m->SpPr = ReadKeptSpPr();
+    else if (n == u"extLst") m->AddFutureStorage(Take());
     else Keep(m->FutureStorage);
   });
   return m;
@@ -632,13 +687,13 @@ std::unique_ptr<TXlsxChartPlotArea> TXlsxChartReader::ReadPlotArea() {
         else if (c == u"showVertBorder") t->ShowVertBorder = ReadChartBool();
         else if (c == u"showOutline") t->ShowOutline = ReadChartBool();
         else if (c == u"showKeys") t->ShowKeys = ReadChartBool();
-        else if (c == u"spPr") t->SpPr = XlsxChartKeptXml::ReadSpPr(DataStream);
+        else if (c == u"spPr") t->SpPr = ReadKeptSpPr();
         else if (c == u"txPr") t->TxPr = XlsxChartKeptXml::ReadTextBody(DataStream);
-        else if (c == u"extLst") t->AddFutureStorage(TFutureStorageRecord::Create(DataStream));
+        else if (c == u"extLst") t->AddFutureStorage(Take());
         else Keep(t->FutureStorage);
       });
-    } else if (n == u"spPr") area->SpPr = XlsxChartKeptXml::ReadSpPr(DataStream);
-    else if (n == u"extLst") area->AddFutureStorage(TFutureStorageRecord::Create(DataStream));
+    } else if (n == u"spPr") area->SpPr = ReadKeptSpPr();
+    else if (n == u"extLst") area->AddFutureStorage(Take());
     else if (std::unique_ptr<TXlsxChartDefinition> group = ReadChartGroup(n)) area->Charts.push_back(std::move(group));
     else Keep(area->FutureStorage);
   });
@@ -768,7 +823,7 @@ std::unique_ptr<TXlsxChartDefinition> TXlsxChartReader::ReadChartGroup(const USt
         ReadXlsxChildren(DataStream, [&] {
           const UString b = DataStream.RecordLocalName();
           if (b == u"idx") band->Idx = ReadChartLong();
-          else if (b == u"spPr") band->SpPr = XlsxChartKeptXml::ReadSpPr(DataStream);
+          else if (b == u"spPr") band->SpPr = ReadKeptSpPr();
           else Skip();
         });
         surface->BandFmts.push_back(std::move(band));
@@ -776,7 +831,7 @@ std::unique_ptr<TXlsxChartDefinition> TXlsxChartReader::ReadChartGroup(const USt
     }
     // Every group's.
     else if (c == u"dLbls") g.DLbls = ReadDLbls();
-    else if (c == u"extLst") g.AddFutureStorage(TFutureStorageRecord::Create(DataStream));
+    else if (c == u"extLst") g.AddFutureStorage(Take());
     else Keep(g.FutureStorage);
   });
   return group;
@@ -842,7 +897,7 @@ bool TXlsxChartReader::ReadSerChild(const UString& n, TXlsxChartSerBase& ser,
   if (n == u"idx") return ser.Idx = ReadChartLong(), true;
   if (n == u"order") return ser.Order = ReadChartLong(), true;
   if (n == u"tx") return ser.Tx = ReadSerTx(), true;
-  if (n == u"spPr") return ser.SpPr = XlsxChartKeptXml::ReadSpPr(DataStream), true;
+  if (n == u"spPr") return ser.SpPr = ReadKeptSpPr(), true;
   if (n == u"extLst") return ReadSerExtLst(ser), true;
   return false;
 }
@@ -873,9 +928,9 @@ void TXlsxChartReader::ReadSerExtLst(TXlsxChartSerBase& ser) {
     } else if (uri == kUriInvertSolidFill) {
       // The fill has no place of its own in the model: the extension is kept
       // whole, so the save writes it back as read.
-      ser.AddFutureStorage(TFutureStorageRecord::Create(DataStream));
+      ser.AddFutureStorage(Take());
     } else {
-      ser.AddFutureStorage(TFutureStorageRecord::Create(DataStream));
+      ser.AddFutureStorage(Take());
     }
   });
 }
@@ -893,9 +948,9 @@ std::unique_ptr<TXlsxChartDPt> TXlsxChartReader::ReadDPt() {
     else if (n == u"bubble3D") p->Bubble3D = ReadChartBool();
     else if (n == u"marker") p->Marker = ReadMarker();
     else if (n == u"explosion") p->Explosion = ReadChartLong();
-    else if (n == u"spPr") p->SpPr = XlsxChartKeptXml::ReadSpPr(DataStream);
+    else if (n == u"spPr") p->SpPr = ReadKeptSpPr();
     else if (n == u"pictureOptions") p->PictureOptions = ReadPictureOptions();
-    else if (n == u"extLst") p->AddFutureStorage(TFutureStorageRecord::Create(DataStream));
+    else if (n == u"extLst") p->AddFutureStorage(Take());
     else Keep(p->FutureStorage);
   });
   return p;
@@ -906,7 +961,7 @@ std::unique_ptr<TXlsxChartTrendline> TXlsxChartReader::ReadTrendLine() {
   ReadXlsxChildren(DataStream, [&] {
     const UString n = DataStream.RecordLocalName();
     if (n == u"name") t->Name = DataStream.ReadValueAsString();
-    else if (n == u"spPr") t->SpPr = XlsxChartKeptXml::ReadSpPr(DataStream);
+    else if (n == u"spPr") t->SpPr = ReadKeptSpPr();
     else if (n == u"trendlineType") {
       static const TWord<TXlsxChartTrendlineType> kWords[] = {{u"exp", TXlsxChartTrendlineType::Exp},
                                                               {u"log", TXlsxChartTrendlineType::Log},
@@ -931,12 +986,12 @@ std::unique_ptr<TXlsxChartTrendline> TXlsxChartReader::ReadTrendLine() {
         if (c == u"layout") l->Layout = ReadLayout();
         else if (c == u"tx") l->Tx = ReadTx();
         else if (c == u"numFmt") l->NumFmt = ReadNumFmt();
-        else if (c == u"spPr") l->SpPr = XlsxChartKeptXml::ReadSpPr(DataStream);
+        else if (c == u"spPr") l->SpPr = ReadKeptSpPr();
         else if (c == u"txPr") l->TxPr = XlsxChartKeptXml::ReadTextBody(DataStream);
-        else if (c == u"extLst") l->AddFutureStorage(TFutureStorageRecord::Create(DataStream));
+        else if (c == u"extLst") l->AddFutureStorage(Take());
         else Keep(l->FutureStorage);
       });
-    } else if (n == u"extLst") t->AddFutureStorage(TFutureStorageRecord::Create(DataStream));
+    } else if (n == u"extLst") t->AddFutureStorage(Take());
     else Keep(t->FutureStorage);
   });
   return t;
@@ -962,8 +1017,8 @@ std::unique_ptr<TXlsxChartErrBars> TXlsxChartReader::ReadErrBars() {
     else if (n == u"plus") e->Plus = ReadNumDataSource();
     else if (n == u"minus") e->Minus = ReadNumDataSource();
     else if (n == u"val") e->Val = ReadChartDouble();
-    else if (n == u"spPr") e->SpPr = XlsxChartKeptXml::ReadSpPr(DataStream);
-    else if (n == u"extLst") e->AddFutureStorage(TFutureStorageRecord::Create(DataStream));
+    else if (n == u"spPr") e->SpPr = ReadKeptSpPr();
+    else if (n == u"extLst") e->AddFutureStorage(Take());
     else Keep(e->FutureStorage);
   });
   return e;
@@ -976,7 +1031,7 @@ std::unique_ptr<TXlsxChartUpDownBars> TXlsxChartReader::ReadUpDownBars() {
     if (n == u"gapWidth") u->GapWidth = ReadChartGap();
     else if (n == u"upBars") u->UpBars = ReadLines(DataStream);
     else if (n == u"downBars") u->DownBars = ReadLines(DataStream);
-    else if (n == u"extLst") u->AddFutureStorage(TFutureStorageRecord::Create(DataStream));
+    else if (n == u"extLst") u->AddFutureStorage(Take());
     else Keep(u->FutureStorage);
   });
   return u;
@@ -1002,7 +1057,7 @@ bool TXlsxChartReader::ReadDLblShared(const UString& n, TXlsxChartDLblShared& s)
   else if (n == u"showPercent") s.ShowPercent = ReadChartBool();
   else if (n == u"showBubbleSize") s.ShowBubbleSize = ReadChartBool();
   else if (n == u"showDataLabelsRange") s.ShowDataLabelsRange = ReadChartBool();
-  else if (n == u"spPr") s.SpPr = XlsxChartKeptXml::ReadSpPr(DataStream);
+  else if (n == u"spPr") s.SpPr = ReadKeptSpPr();
   else if (n == u"txPr") s.TxPr = XlsxChartKeptXml::ReadTextBody(DataStream);
   else return false;
   return true;
@@ -1048,8 +1103,8 @@ void TXlsxChartReader::ReadDLblExtLst(TXlsxChartDLblShared& shared, TXlsxChartDL
       return;
     }
     if (DataStream.GetAttribute(u"uri") != kUriLabelExtension) {
-      if (group) group->AddFutureStorage(TFutureStorageRecord::Create(DataStream));
-      else label->AddFutureStorage(TFutureStorageRecord::Create(DataStream));
+      if (group) group->AddFutureStorage(Take());
+      else label->AddFutureStorage(Take());
       return;
     }
     // The label extension: its members land where their plain forms do. The
@@ -1074,7 +1129,7 @@ void TXlsxChartReader::ReadDLblExtLst(TXlsxChartDLblShared& shared, TXlsxChartDL
           m.HMode = size->ManualLayout->HMode;
         }
       } else if (n == u"showDataLabelsRange") shared.ShowDataLabelsRange = ReadChartBool();
-      else if (n == u"spPr") shared.SpPr = XlsxChartKeptXml::ReadSpPr(DataStream);
+      else if (n == u"spPr") shared.SpPr = ReadKeptSpPr();
       else Skip();
     });
   });
@@ -1140,7 +1195,7 @@ std::unique_ptr<TXlsxChartAxis> TXlsxChartReader::ReadAxis(const UString& kind) 
           sc->Orientation = ReadChartVal() == u"maxMin" ? TXlsxChartOrientation::MaxMin : TXlsxChartOrientation::MinMax;
         else if (c2 == u"max") sc->Max = ReadChartDouble();
         else if (c2 == u"min") sc->Min = ReadChartDouble();
-        else if (c2 == u"extLst") sc->AddFutureStorage(TFutureStorageRecord::Create(DataStream));
+        else if (c2 == u"extLst") sc->AddFutureStorage(Take());
         else Keep(sc->FutureStorage);
       });
     } else if (n == u"delete") a.Delete = ReadChartBool();
@@ -1164,7 +1219,7 @@ std::unique_ptr<TXlsxChartAxis> TXlsxChartReader::ReadAxis(const UString& kind) 
                      : w == u"low" ? TAxisLabelPosition::LowEnd
                      : w == u"none" ? TAxisLabelPosition::None
                                     : TAxisLabelPosition::NextToAxis;
-    } else if (n == u"spPr") a.SpPr = XlsxChartKeptXml::ReadSpPr(DataStream);
+    } else if (n == u"spPr") a.SpPr = ReadKeptSpPr();
     else if (n == u"txPr") a.TxPr = XlsxChartKeptXml::ReadTextBody(DataStream);
     else if (n == u"crossAx") a.CrossAx = ReadChartLong();
     else if (n == u"crosses") {
@@ -1177,7 +1232,7 @@ std::unique_ptr<TXlsxChartAxis> TXlsxChartReader::ReadAxis(const UString& kind) 
     } else if (n == u"crossesAt") {
       a.Crosses = TXlsxChartCrosses::Manual;
       a.CrossesAt = ReadChartDouble();
-    } else if (n == u"extLst") a.AddFutureStorage(TFutureStorageRecord::Create(DataStream));
+    } else if (n == u"extLst") a.AddFutureStorage(Take());
     else Keep(a.FutureStorage);
   });
   return axis;
@@ -1210,11 +1265,11 @@ std::unique_ptr<TXlsxChartDispUnits> TXlsxChartReader::ReadDispUnits() {
         const UString c = DataStream.RecordLocalName();
         if (c == u"layout") l->Layout = ReadLayout();
         else if (c == u"tx") l->Tx = ReadTx();
-        else if (c == u"spPr") l->SpPr = XlsxChartKeptXml::ReadSpPr(DataStream);
+        else if (c == u"spPr") l->SpPr = ReadKeptSpPr();
         else if (c == u"txPr") l->TxPr = XlsxChartKeptXml::ReadTextBody(DataStream);
         else Skip();
       });
-    } else if (n == u"extLst") d->AddFutureStorage(TFutureStorageRecord::Create(DataStream));
+    } else if (n == u"extLst") d->AddFutureStorage(Take());
     else Keep(d->FutureStorage);
   });
   return d;
@@ -1244,15 +1299,15 @@ std::unique_ptr<TXlsxChartLegend> TXlsxChartReader::ReadLegend() {
         if (c == u"idx") e->Idx = ReadChartLong();
         else if (c == u"delete") e->Delete = ReadChartBool();
         else if (c == u"txPr") e->Data.TxPr = XlsxChartKeptXml::ReadTextBody(DataStream);
-        else if (c == u"extLst") e->AddFutureStorage(TFutureStorageRecord::Create(DataStream));
+        else if (c == u"extLst") e->AddFutureStorage(Take());
         else Keep(e->FutureStorage);
       });
       legend->LegendEntries.push_back(std::move(e));
     } else if (n == u"layout") legend->Layout = ReadLayout();
     else if (n == u"overlay") legend->Overlay = ReadChartBool();
-    else if (n == u"spPr") legend->SpPr = XlsxChartKeptXml::ReadSpPr(DataStream);
+    else if (n == u"spPr") legend->SpPr = ReadKeptSpPr();
     else if (n == u"txPr") legend->TxPr = XlsxChartKeptXml::ReadTextBody(DataStream);
-    else if (n == u"extLst") legend->AddFutureStorage(TFutureStorageRecord::Create(DataStream));
+    else if (n == u"extLst") legend->AddFutureStorage(Take());
     else Keep(legend->FutureStorage);
   });
   return legend;

@@ -23,6 +23,8 @@
 #include <vector>
 
 #include "spreadsheet/core/object_base.h"
+#include "spreadsheet/package/future_storage.h"
+#include "spreadsheet/values/object_properties.h"
 
 namespace dedodiv {
 
@@ -80,8 +82,11 @@ class TXlsxChartReader {
   std::function<void(const UString& partUri, TXlsxChartSpace& chartSpace)> ReadUserShapes;
 
   // Opens the part the current part's relationship names, reads its
-  // chartSpace into the chart space and returns to the current part. A
-  // relationship that names no part raises ErrMissingPart.
+  // chartSpace into the chart space and returns to the current part, also
+  // when reading fails. A relationship that names no part raises
+  // ErrMissingPart. The part's relationships that nothing read names with
+  // an id of its own (style, colours, theme override, pictures of kept
+  // fills) go whole, as read, to the chart space's related parts.
   void ReadChart(const UString& relationshipId, TXlsxChartSpace& chartSpace);
   // The reader stands on the chartSpace element of a selected part.
   void ReadChartSpace(TXlsxChartSpace& chartSpace);
@@ -123,12 +128,24 @@ class TXlsxChartReader {
 
  private:
   std::set<UString> FSkipped;
+  // Relationship ids of the chart part that the model writes anew under
+  // ids of the save: those of kept fragments, and the user shapes read.
+  std::set<UString> FTakenIds;
 
+  // The current element whole, as a kept fragment; its relationship ids
+  // are noted as taken.
+  TFutureStorageRecord Take();
+  TFutureStorageRecord TakeWithIdsAsRead();
+  void NoteTaken(const TFutureStorageRecord& record);
+  IObjectProperties ReadKeptSpPr();
+  void KeepRelatedParts(TXlsxChartSpace& chartSpace);
   // Drops the current element and notes its name for the trace.
   void Skip();
   // Keeps the current element, which the model does not map, with the
-  // owner's uninterpreted XML, before the owner's extension lists.
-  void Keep(std::unique_ptr<TFutureStorage>& storage);
+  // owner's uninterpreted XML, before the owner's extension lists. With
+  // idsAsRead its relationship ids are not replaced: the parts they name
+  // stay among the chart part's related parts.
+  void Keep(std::unique_ptr<TFutureStorage>& storage, bool idsAsRead = false);
   std::unique_ptr<TXlsxChartDefinition> ReadChartGroup(const UString& name);
   void ReadSeries(TXlsxChartDefinition& group);
   bool ReadSerChild(const UString& name, TXlsxChartSerBase& ser, std::vector<std::unique_ptr<TXlsxChartDPt>>& points);

@@ -469,7 +469,8 @@ void TXlsxChartWriter::WriteStrCache(std::u16string_view name, const TXlsxChartS
   if (!cache) return;
   if (prefix.empty()) StartElement(name, true);
   else DataStream.WriteStartElement(name, prefix, false);
-  int64_t count = int64_t(cache->Pt.size());
+  // Blank points have no entry: the count stated when read stands.
+  int64_t count = std::max<int64_t>(int64_t(cache->Pt.size()), cache->PtCount);
   if (ref.f)
     for (const TXlsxChartStrVal& v : cache->Pt) count = std::max(count, v.idx + 1);
   WriteChartLong(u"ptCount", count);
@@ -495,7 +496,7 @@ void TXlsxChartWriter::WriteNumCache(std::u16string_view name, const TXlsxChartN
     DataStream.WriteString(cache->FormatCode, false);
     EndElement();
   }
-  int64_t count = int64_t(cache->Pt.size());
+  int64_t count = std::max<int64_t>(int64_t(cache->Pt.size()), cache->PtCount);
   if (ref.f)
     for (const TXlsxChartNumVal& v : cache->Pt) count = std::max(count, v.idx + 1);
   WriteChartLong(u"ptCount", count);
@@ -548,7 +549,7 @@ void TXlsxChartWriter::WriteKeptRef(const TXlsxChartRef& ref) {
     WriteF(m->f.get());
     if (const TXlsxChartMultiLvlStrData* cache = m->MultiLvlStrCache.get()) {
       StartElement(u"multiLvlStrCache", true);
-      int64_t count = 0;
+      int64_t count = std::max<int64_t>(cache->PtCount, 0);
       for (const auto& lvl : cache->Lvl)
         for (const TXlsxChartStrVal& v : lvl->Pt) count = std::max(count, v.idx + 1);
       WriteChartLong(u"ptCount", count);

@@ -73,8 +73,9 @@ void TEscherOPTRecord::SetFillColor(const TCoreExcelFile* workbook, const IShape
     SetGradient(*gradient, workbook, defaultSystemColor);
   } else if (const auto* picture = dynamic_cast<const TBlipFill*>(style.get())) {
     const IBlipPtr blip = picture->Get_Blip();
-    if (blip && (!blip->Get_PictureData().empty() || blip->Get_BStorePos() >= 1)) {
-      SetBlipFill(*picture);
+    if (blip) SetBlipFill(*picture);
+    // The picture's extras go with a fill picture the table holds.
+    if (blip && GetBlipImgNull(FillPictureId) != nullptr) {
       SetBgTransforms(workbook, blip->Get_BlipTransforms());
       SetBgPhotoLayer(blip->Get_PhotoLayer());
       SetBgFutureStorage(blip->Get_FutureStorage());

@@ -29,6 +29,8 @@ packages=(
   # Independent programs the fixture scripts in tests/fixtures ask for what
   # they make of the same files (the tests read the recorded answers).
   libreoffice-calc-nogui python3-uno gnumeric
+  # Checks the PNG entries the picture store writes for GIF and TIFF pictures.
+  pngcheck
 )
 
 missing=()

@@ -98,6 +98,7 @@ const TBytes& EmptyCameraPng() {
 }
 
 constexpr int32_t PictureOption = 260;
+constexpr int32_t FillPictureOption = 390;
 
 }  // namespace
 
@@ -130,17 +131,37 @@ bool TWorkbookEmbeddedObjects::ProcessCameraObject(TXlsImgType& imageType, TStre
 
 void TWorkbookEmbeddedObjects::GetImageInternal(int32_t imageIndex, const std::u16string& objectPath,
                                                 TXlsImgType& imageType, TStream* stream, bool usesObjectIndex,
-                                                bool alternateImage) {
+                                                bool isFillImage, bool searchAllImages, bool alternateImage) {
+  const int32_t option = isFillImage ? FillPictureOption : PictureOption;
+  if (searchAllImages) {
+    // Shape options name a picture by the place of its shape among the
+    // shapes of the sheet that hold pictures; camera pictures are not drawn.
+    TDrawing* drawing = ActiveDrawing();
+    DAziZada::CheckRange(imageIndex, 1, drawing ? drawing->Get_BlipCount() : 0, TZozParam::ImageIndex);
+    drawing->GetDrawingFromStream(imageIndex - 1, objectPath, stream, imageType, false, option, true,
+                                  alternateImage);
+    return;
+  }
   TDrawing& drawing = PictureDrawing(imageIndex, usesObjectIndex, objectPath);
   const TCellAddressRange link = drawing.GetImageLink(imageIndex - 1, objectPath, usesObjectIndex, &FWorkbook);
   if (ProcessCameraObject(imageType, stream, link)) return;
-  drawing.GetDrawingFromStream(imageIndex - 1, objectPath, stream, imageType, usesObjectIndex, PictureOption, false,
+  drawing.GetDrawingFromStream(imageIndex - 1, objectPath, stream, imageType, usesObjectIndex, option, false,
                                alternateImage);
+}
+
+UString TWorkbookEmbeddedObjects::LinksBase() const { return FWorkbook.GetStandardProperty(TPropertyId::LinksBase); }
+
+TBytes TWorkbookEmbeddedObjects::PictureFromStore(int32_t index, const UString& objectPath, bool fillPicture,
+                                                  bool alternate) {
+  TMemoryStream stream;
+  TXlsImgType type = TXlsImgType::Unknown;
+  GetImageInternal(index, objectPath, type, &stream, false, fillPicture, true, alternate);
+  return stream.Data();
 }
 
 void TWorkbookEmbeddedObjects::GetImage(int32_t imageIndex, const std::u16string& objectPath, TXlsImgType& imageType,
                                         TStream& stream, bool usesObjectIndex) {
-  GetImageInternal(imageIndex, objectPath, imageType, &stream, usesObjectIndex, false);
+  GetImageInternal(imageIndex, objectPath, imageType, &stream, usesObjectIndex, false, false, false);
 }
 
 bool TWorkbookEmbeddedObjects::HasImageAlternate(int32_t imageIndex, const std::u16string& objectPath,
@@ -152,7 +173,7 @@ bool TWorkbookEmbeddedObjects::HasImageAlternate(int32_t imageIndex, const std::
 void TWorkbookEmbeddedObjects::GetImageAlternate(int32_t imageIndex, const std::u16string& objectPath,
                                                  TXlsImgType& imageType, TStream& stream, bool usesObjectIndex) {
   imageType = TXlsImgType::Unknown;
-  GetImageInternal(imageIndex, objectPath, imageType, &stream, usesObjectIndex, true);
+  GetImageInternal(imageIndex, objectPath, imageType, &stream, usesObjectIndex, false, false, true);
 }
 
 void TWorkbookEmbeddedObjects::AddImageAlternate(const std::vector<uint8_t>& data,

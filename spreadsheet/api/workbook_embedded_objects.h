@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "spreadsheet/chart/excel_chart_interface.h"
+#include "spreadsheet/drawing/shape_options.h"
 
 namespace dedodiv {
 
@@ -17,7 +18,9 @@ class DAziZada;
 class TDrawing;
 class TCellAddressRange;
 
-class TWorkbookEmbeddedObjects final : public IEmbeddedObjects {
+// It also gives the shape options of the workbook's objects what reading
+// their pictures and hyperlinks asks of the workbook.
+class TWorkbookEmbeddedObjects final : public IEmbeddedObjects, public TShapeOptionWorkbook {
  public:
   explicit TWorkbookEmbeddedObjects(DAziZada& workbook) : FWorkbook(workbook) {}
 
@@ -57,6 +60,22 @@ class TWorkbookEmbeddedObjects final : public IEmbeddedObjects {
   // parameter ImageIndex.
   void CheckRangeObjPathOrImageIndex(int32_t index, bool usesObjectIndex, const std::u16string& objectPath);
 
+  // Writes a picture's bytes to the stream (none: only the type) and sets
+  // its type; the fill picture of the shape rather than its main picture
+  // when isFillImage. searchAllImages: the index is the 1-based place of the
+  // shape among the active sheet's shapes that hold pictures, as shape
+  // options name their pictures, and camera pictures are not drawn.
+  // Otherwise as GetImage.
+  void GetImageInternal(int32_t imageIndex, const std::u16string& objectPath, TXlsImgType& imageType,
+                        TStream* stream, bool usesObjectIndex, bool isFillImage, bool searchAllImages,
+                        bool alternateImage);
+
+  // The document's hyperlink base.
+  UString LinksBase() const override;
+  // A picture a shape option names, in its own format (GetImageInternal
+  // with searchAllImages).
+  TBytes PictureFromStore(int32_t index, const UString& objectPath, bool fillPicture, bool alternate) override;
+
  private:
   // The active sheet's drawing, none when the sheet has no objects.
   TDrawing* ActiveDrawing();
@@ -64,8 +83,6 @@ class TWorkbookEmbeddedObjects final : public IEmbeddedObjects {
                const TDrawingRichString& drawingText, int32_t kind);
   // The drawing after the picture index (or object index) check.
   TDrawing& PictureDrawing(int32_t imageIndex, bool usesObjectIndex, const std::u16string& objectPath);
-  void GetImageInternal(int32_t imageIndex, const std::u16string& objectPath, TXlsImgType& imageType,
-                        TStream* stream, bool usesObjectIndex, bool alternateImage);
   // True when the picture is a camera picture and has been produced.
   bool ProcessCameraObject(TXlsImgType& imageType, TStream* stream, const TCellAddressRange& linkedImage);
 

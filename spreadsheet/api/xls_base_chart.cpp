@@ -2,18 +2,25 @@
 
 #include "spreadsheet/api/xls_base_chart.h"
 
+#include "platform/utf.h"
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/core/messages.h"
+#include "spreadsheet/core/streams.h"
 #include "spreadsheet/drawing/drawing_text.h"
+#include "spreadsheet/drawing/image_utils.h"
+#include "spreadsheet/drawing/ui_image.h"
 #include "spreadsheet/drawing/theme.h"
 #include "spreadsheet/model/cell_list.h"
 #include "spreadsheet/model/chart_sheet.h"
 #include "spreadsheet/model/notes.h"
+#include "spreadsheet/model/workbook.h"
+#include "spreadsheet/model/workbook_print_globals.h"
 #include "spreadsheet/objects/drawing_caches.h"
 #include "spreadsheet/objects/drawing_group.h"
 #include "spreadsheet/objects/sheet_drawing.h"
+#include "spreadsheet/values/image_properties.h"
 #include "spreadsheet/values/rich_string.h"
 #include "spreadsheet/values/xls_img_type.h"
 
@@ -121,10 +128,14 @@ void TXlsBaseChart::DoAfterConstruction(bool isXlsx) {
 }
 
 // --- Pictures and shapes ---
-// Objects are counted, described, given text and deleted in the drawing of
-// the chart's sheet. The picture operations and adding shapes are not part
-// of the library yet: each checks its connection and arguments as far as it
-// can and then raises the not-implemented error naming the operation.
+// Objects and pictures live in the drawing of the chart's sheet: counted,
+// described, given text, added, read, cleared and deleted there. Adding
+// shapes is not part of the library yet: it checks its connection and then
+// raises the not-implemented error naming the operation.
+
+namespace {
+constexpr int32_t PictureOption = 260;
+}  // namespace
 
 void TXlsBaseChart::RaiseNoDrawing(const char16_t* operation) {
   XlsMessages::ThrowException(TXlsErr::ErrNotImplemented, {UString(operation)});
@@ -189,94 +200,153 @@ void TXlsBaseChart::DeleteObject(int32_t objectIndex, const std::u16string& obje
   ObjectDrawing(objectIndex, objectPath).DeleteObject(objectIndex - 1, objectPath);
 }
 
-void TXlsBaseChart::GetImage(int32_t, const std::u16string&, TXlsImgType&, TStream&, bool) {
-  CheckConnected();
-  RaiseNoDrawing(u"TDrawing.GetDrawingFromStream");
+TDrawing& TXlsBaseChart::PictureDrawing(int32_t imageIndex, bool usesObjectIndex, const std::u16string& objectPath) {
+  TZozChart& chart = CheckConnected();
+  CheckRangeObjPathOrImageIndex(imageIndex, usesObjectIndex, objectPath);
+  // A path skips the index check, so the chart may have no drawing.
+  TDrawing* drawing = ChartDrawing(chart);
+  if (!drawing) XlsMessages::ThrowException(TXlsErr::ErrLoadingEscher);
+  return *drawing;
 }
 
-bool TXlsBaseChart::HasImageAlternate(int32_t, const std::u16string&, bool) {
-  CheckConnected();
-  RaiseNoDrawing(u"TDrawing.HasImageAlternate");
+void TXlsBaseChart::GetImage(int32_t imageIndex, const std::u16string& objectPath, TXlsImgType& imageType,
+                             TStream& stream, bool usesObjectIndex) {
+  PictureDrawing(imageIndex, usesObjectIndex, objectPath)
+      .GetDrawingFromStream(imageIndex - 1, objectPath, &stream, imageType, usesObjectIndex, PictureOption, false,
+                            false);
 }
 
-void TXlsBaseChart::GetImageAlternate(int32_t, const std::u16string&, TXlsImgType& imageType, TStream&, bool) {
+bool TXlsBaseChart::HasImageAlternate(int32_t imageIndex, const std::u16string& objectPath, bool usesObjectIndex) {
+  return PictureDrawing(imageIndex, usesObjectIndex, objectPath)
+      .HasImageAlternate(imageIndex - 1, objectPath, usesObjectIndex);
+}
+
+void TXlsBaseChart::GetImageAlternate(int32_t imageIndex, const std::u16string& objectPath, TXlsImgType& imageType,
+                                      TStream& stream, bool usesObjectIndex) {
   imageType = TXlsImgType::Unknown;
-  CheckConnected();
-  RaiseNoDrawing(u"TDrawing.GetDrawingFromStream");
+  PictureDrawing(imageIndex, usesObjectIndex, objectPath)
+      .GetDrawingFromStream(imageIndex - 1, objectPath, &stream, imageType, usesObjectIndex, PictureOption, false,
+                            true);
 }
 
-void TXlsBaseChart::AddImageAlternate(const std::vector<uint8_t>&, const std::shared_ptr<TImageProperties>&,
-                                      const std::vector<uint8_t>&) {
-  CheckConnected();
-  RaiseNoDrawing(u"TZozChart.AddImage");
+void TXlsBaseChart::AddImageToChart(const std::vector<uint8_t>& data, TXlsImgType imageType,
+                                    const std::shared_ptr<TImageProperties>& properties, const TSVGBlip& svg) {
+  TZozChart& chart = CheckConnected();
+  // The drawing counts rows and columns from 0.
+  const IImageProperties props = properties ? properties->Dec() : nullptr;
+  const UString shapeName = props ? props->FShapeName : UString();
+  const int32_t sheetIndex = SheetIndex() - 1;
+  TDrawing* drawing = ChartDrawing(chart);
+  if (!drawing) XlsMessages::ThrowException(TXlsErr::ErrLoadingEscher);
+  drawing->AddImage(FWorkbook, data, imageType, props.get(), false, shapeName, &chart, sheetIndex, nullptr, false,
+                    TImageUtils::GetJPEGOrientation(data), svg);
+}
+
+void TXlsBaseChart::AddImageAlternate(const std::vector<uint8_t>& data,
+                                      const std::shared_ptr<TImageProperties>& properties,
+                                      const std::vector<uint8_t>& svg) {
+  const TSVGBlip svgBlip = svg.empty() ? TSVGBlip::Get_Empty() : TSVGBlip::Create(svg, UString(), u"image/svg+xml");
+  AddImageToChart(data, TXlsImgType::Png, properties, svgBlip);
 }
 
 std::shared_ptr<TImageProperties> TXlsBaseChart::GetImageProperties(int32_t imageIndex) {
   return GetImageProperties(imageIndex, false, std::u16string());
 }
 
-std::shared_ptr<TImageProperties> TXlsBaseChart::GetImageProperties(int32_t, bool, const std::u16string&) {
-  CheckConnected();
-  RaiseNoDrawing(u"TDrawing.GetImageProperties");
+std::shared_ptr<TImageProperties> TXlsBaseChart::GetImageProperties(int32_t imageIndex, bool usesObjectIndex,
+                                                                    const std::u16string& objectPath) {
+  TDrawing& drawing = PictureDrawing(imageIndex, usesObjectIndex, objectPath);
+  IImageProperties props = drawing.GetImageProperties(FWorkbook, imageIndex - 1, usesObjectIndex, objectPath);
+  // Rows and columns count from 1 here.
+  if (props) props->IncNoCopy();
+  return props;
 }
 
 void TXlsBaseChart::DeleteImage(int32_t imageIndex) { DeleteImage(imageIndex, false, std::u16string()); }
 
-void TXlsBaseChart::DeleteImage(int32_t, bool, const std::u16string&) {
-  CheckConnected();
-  RaiseNoDrawing(u"TZozChart.DeleteImage");
+void TXlsBaseChart::DeleteImage(int32_t imageIndex, bool usesObjectIndex, const std::u16string& objectPath) {
+  PictureDrawing(imageIndex, usesObjectIndex, objectPath).DeleteImage(imageIndex - 1, usesObjectIndex, objectPath);
 }
 
-std::u16string TXlsBaseChart::GetShapeLinkedCell(int32_t, const std::u16string&) {
-  CheckConnected();
-  RaiseNoDrawing(u"TDrawing.GetObjectLinkedCell");
+std::u16string TXlsBaseChart::GetShapeLinkedCell(int32_t objectIndex, const std::u16string& objectPath) {
+  TDrawing& drawing = ObjectDrawing(objectIndex, objectPath);
+  if (!FWorkbook) TZozMessages::ThrowException(TZozErr::ErrNotConnected);
+  TWorkbookPrintGlobals globals(FWorkbook->Workbook().Globals());
+  return drawing.GetShapeLinkFormula(objectIndex - 1, objectPath, &globals);
 }
 
-void TXlsBaseChart::SetShapeLinkedCell(int32_t, const std::u16string&, const TCellAddress&) {
-  CheckConnected();
-  RaiseNoDrawing(u"TDrawing.SetObjectLinkedCell");
+void TXlsBaseChart::SetShapeLinkedCell(int32_t objectIndex, const std::u16string& objectPath,
+                                       const TCellAddress& linkedCell) {
+  TDrawing& drawing = ObjectDrawing(objectIndex, objectPath);
+  // An address without value unlinks the text.
+  const UString formula = linkedCell.HasValue() ? linkedCell.CellRef() : UString();
+  drawing.SetShapeLinkAndGetNewFieldId(FWorkbook, SheetIndex() - 1, formula, objectIndex - 1, objectPath);
 }
 
-std::u16string TXlsBaseChart::ImageIndexToObjectPath(int32_t) {
-  CheckConnected();
-  RaiseNoDrawing(u"TDrawing.ImageIndexToObjectPath");
+std::u16string TXlsBaseChart::ImageIndexToObjectPath(int32_t imageIndex) {
+  TZozChart& chart = CheckConnected();
+  CheckRange(imageIndex, 1, Get_ImageCount(), TZozParam::ImageIndex);
+  return ChartDrawing(chart)->ImageIndexToObjectPath(imageIndex - 1);
 }
 
-void TXlsBaseChart::AddImage(const std::vector<uint8_t>&, TXlsImgType, const std::shared_ptr<TImageProperties>&) {
-  CheckConnected();
-  RaiseNoDrawing(u"TZozChart.AddImage");
+void TXlsBaseChart::AddImage(const std::vector<uint8_t>& data, TXlsImgType imageType,
+                             const std::shared_ptr<TImageProperties>& properties) {
+  AddImageToChart(data, imageType, properties, TSVGBlip::Get_Empty());
 }
 
-void TXlsBaseChart::AddImage(TStream&, TXlsImgType, const std::shared_ptr<TImageProperties>&) {
-  CheckConnected();
-  RaiseNoDrawing(u"TZozChart.AddImage");
+namespace {
+
+// A memory stream's whole content; of another stream, `count` bytes from its
+// position (count < 0: up to its end).
+std::vector<uint8_t> ChartPictureBytes(TStream& stream, bool toEnd) {
+  if (auto* memory = dynamic_cast<TMemoryStream*>(&stream)) return memory->Data();
+  const int64_t size = stream.Size();
+  const int64_t count = toEnd ? size - stream.Position() : size;
+  if (count <= 0) return {};
+  std::vector<uint8_t> bytes(static_cast<size_t>(count));
+  stream.ReadAll(bytes.data(), count);
+  return bytes;
 }
 
-void TXlsBaseChart::AddImage(const TUIImage&, const std::shared_ptr<TImageProperties>&) {
-  CheckConnected();
-  RaiseNoDrawing(u"TZozChart.AddImage");
+}  // namespace
+
+void TXlsBaseChart::AddImage(TStream& stream, TXlsImgType imageType,
+                             const std::shared_ptr<TImageProperties>& properties) {
+  AddImage(ChartPictureBytes(stream, false), imageType, properties);
 }
 
-void TXlsBaseChart::AddImage(const std::vector<uint8_t>&, const std::shared_ptr<TImageProperties>&) {
-  CheckConnected();
-  RaiseNoDrawing(u"TZozChart.AddImage");
+void TXlsBaseChart::AddImage(const TUIImage& image, const std::shared_ptr<TImageProperties>& properties) {
+  TMemoryStream stream;
+  const bool jpeg = image.Get_RawFormat() == TXlsImgType::Jpeg;
+  const TXlsImgType type = jpeg ? TXlsImgType::Jpeg : TXlsImgType::Png;
+  const_cast<TUIImage&>(image).Save(stream, type);
+  AddImage(stream.Data(), type, properties);
 }
 
-void TXlsBaseChart::AddImage(TStream&, const std::shared_ptr<TImageProperties>&) {
-  CheckConnected();
-  RaiseNoDrawing(u"TZozChart.AddImage");
+void TXlsBaseChart::AddImage(const std::vector<uint8_t>& data, const std::shared_ptr<TImageProperties>& properties) {
+  if (data.empty()) {
+    AddImage(data, TXlsImgType::Bmp, properties);
+    return;
+  }
+  TBytes picture = TImageUtils::StripOLEHeader(data);
+  TXlsImgType type = TImageUtils::GetImageType(picture);
+  TImageUtils::CheckImgValid(picture, type, true);
+  AddImage(picture, type, properties);
 }
 
-void TXlsBaseChart::AddImage(const std::u16string&, const std::shared_ptr<TImageProperties>&) {
-  CheckConnected();
-  RaiseNoDrawing(u"TZozChart.AddImage");
+void TXlsBaseChart::AddImage(TStream& stream, const std::shared_ptr<TImageProperties>& properties) {
+  AddImage(ChartPictureBytes(stream, true), properties);
+}
+
+void TXlsBaseChart::AddImage(const std::u16string& fileName, const std::shared_ptr<TImageProperties>& properties) {
+  TFileStream file(platform::Utf16ToUtf8(fileName), TFileMode::OpenRead);
+  AddImage(file, properties);
 }
 
 void TXlsBaseChart::ClearImage(int32_t imageIndex) { ClearImage(imageIndex, false, std::u16string()); }
 
-void TXlsBaseChart::ClearImage(int32_t, bool, const std::u16string&) {
-  CheckConnected();
-  RaiseNoDrawing(u"TDrawing.ClearImage");
+void TXlsBaseChart::ClearImage(int32_t imageIndex, bool usesObjectIndex, const std::u16string& objectPath) {
+  PictureDrawing(imageIndex, usesObjectIndex, objectPath).ClearImage(imageIndex - 1, usesObjectIndex, objectPath);
 }
 
 int32_t TXlsBaseChart::AddAutoShape(const std::shared_ptr<IShapeProperties>&) {

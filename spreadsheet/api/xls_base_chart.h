@@ -7,10 +7,10 @@
 // The chart object keeps the sheet by its id and the chart by a token that
 // expires when the chart is freed: after the chart's sheet is deleted the
 // object never reaches the freed chart. Pictures and shapes on a chart live
-// in the drawing of the chart's sheet: objects are counted, described,
-// given text and deleted there (indexes count from 1 here, from 0 in the
-// drawing); the picture operations and adding shapes are not part of the
-// library yet and raise its not-implemented error.
+// in the drawing of the chart's sheet: objects and pictures are counted,
+// described, given text, added, read, cleared and deleted there (indexes
+// count from 1 here, from 0 in the drawing); adding shapes is not part of
+// the library yet and raises its not-implemented error.
 
 #include <cstdint>
 #include <memory>
@@ -27,6 +27,7 @@ class DAziZada;
 class TCellList;
 class TDrawing;
 class TZozChart;
+struct TSVGBlip;
 
 class TXlsBaseChart : public IExcelChart {
  public:
@@ -129,6 +130,12 @@ class TXlsBaseChart : public IExcelChart {
   // The drawing holding the object at the index or path, after the checks;
   // ErrLoadingEscher when a path names an object of a chart without one.
   TDrawing& ObjectDrawing(int32_t objectIndex, const std::u16string& objectPath);
+  // The same for a picture index (or, usesObjectIndex, an object index).
+  TDrawing& PictureDrawing(int32_t imageIndex, bool usesObjectIndex, const std::u16string& objectPath);
+  // What every AddImage form ends in: the picture joins the chart sheet's
+  // drawing (the properties' rows and columns counting from 1).
+  void AddImageToChart(const std::vector<uint8_t>& data, TXlsImgType imageType,
+                       const std::shared_ptr<TImageProperties>& properties, const TSVGBlip& svg);
 
   DAziZada* FWorkbook;
   TGUID FCurrentSheet{};

@@ -6,7 +6,13 @@
 #include <numbers>
 
 #include "spreadsheet/core/messages.h"
+#include "spreadsheet/core/streams.h"
+#include "spreadsheet/drawing/graphics_factory.h"
+#include "spreadsheet/drawing/ui_graphics.h"
+#include "spreadsheet/drawing/ui_image.h"
 #include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/objects/drawing_group.h"
+#include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/objects/shape_records.h"
 
 namespace dedodiv {
@@ -25,6 +31,20 @@ E EnumOr(int32_t value, int32_t last, E def) {
 const TOuterShadowEffect* OuterShadowOf(const IEffectStylePtr& effects) {
   if (!effects || !effects->Get_Properties() || !effects->Get_Properties()->Get_EffectLst()) return nullptr;
   return effects->Get_Properties()->Get_EffectLst()->OuterShadow.get();
+}
+
+constexpr int32_t FillPictureId = 390;
+
+// A fill picture kept in the table itself is a whole blip record, whose
+// instance names its kind; its picture in its own format, none for a kind
+// that is not known.
+TXlsImgType EmbeddedFillPicture(const TBytes& blip, TBytes& picture) {
+  const TXlsImgType type = TShapeProperties::GetEmbeddedBlipType(blip);
+  if (type == TXlsImgType::Unknown) return type;
+  TMemoryStream stream;
+  TEscherBSERecord::SaveGraphicToStream(blip, 0, &stream, type);
+  picture = stream.Data();
+  return picture.empty() ? TXlsImgType::Unknown : type;
 }
 
 }  // namespace
@@ -51,8 +71,79 @@ void TEscherOPTRecord::SetFillColor(const TCoreExcelFile* workbook, const IShape
     SetBiff8Transform(solid->Get_Color().InternalColorTransform(), false);
   } else if (const auto* gradient = dynamic_cast<const TGradientFill*>(style.get())) {
     SetGradient(*gradient, workbook, defaultSystemColor);
+  } else if (const auto* picture = dynamic_cast<const TBlipFill*>(style.get())) {
+    const IBlipPtr blip = picture->Get_Blip();
+    if (blip) SetBlipFill(*picture);
+    // The picture's extras go with a fill picture the table holds.
+    if (blip && GetBlipImgNull(FillPictureId) != nullptr) {
+      SetBgTransforms(workbook, blip->Get_BlipTransforms());
+      SetBgPhotoLayer(blip->Get_PhotoLayer());
+      SetBgFutureStorage(blip->Get_FutureStorage());
+    }
   }
   ShapeFill = shapeFill;
+}
+
+void TEscherOPTRecord::SetBlipFill(const TBlipFill& blipFill) {
+  const IBlipPtr blip = blipFill.Get_Blip();
+  if (!blip) return;
+  TBytes data = blip->Get_PictureData();
+  if (data.empty()) {
+    // A picture of this workbook's store, named by the position the store
+    // gave its entry.
+    const auto* group = dynamic_cast<const TEscherDwgGroupCache*>(DwgGroupCache);
+    const TEscherBStoreRecord* store = group ? group->BStore : nullptr;
+    const int32_t position = blip->Get_BStorePos();
+    if (!store || position < 1) return;
+    const TEscherBSERecord* entry = nullptr;
+    for (int32_t i = 0; i < store->Get_Count() && !entry; ++i) {
+      const TEscherBSERecord* candidate = store->Entry(i);
+      if (candidate->BStorePos == position) entry = candidate;
+    }
+    if (!entry) return;
+    TXlsImgType type = TXlsImgType::Unknown;
+    data = entry->GraphicBytes(type);
+    if (data.empty()) return;
+  }
+  const bool stretched = dynamic_cast<const TBlipFillStretch*>(blipFill.Get_FillMode()) != nullptr;
+  SetIntProperty(384, int32_t(stretched ? TFillType::Picture : TFillType::Texture), std::nullopt);
+  RemoveProperty(FillPictureId);
+  AddBlip(FillPictureId, data);
+}
+
+void TEscherOPTRecord::AddBlip(int32_t id, const TBytes& data) {
+  const int32_t storeIndex = AddImg(data, TDrawing::GetImageType(data, UString()));
+  SetPicture(id, storeIndex);
+  // The entry holds its own reference now; the one AddImg took goes.
+  if (TEscherBSERecord* entry = GetBlipImgNull(id)) entry->Release();
+}
+
+TBytes TEscherOPTRecord::ColorImage(const TCoreExcelFile* workbook, TFillType fillType, const TBytes& bytes) const {
+  if (fillType != TFillType::Pattern || bytes.empty() || !TGraphicsFactory::Installed()) return bytes;
+  const double opacity = Get1616(386, 1);
+  const TUIColor fore = ColorFromLong(387, 0xFFFFFFFF, opacity, workbook, true, 0).ToColor(workbook);
+  const TUIColor back = ColorFromLong(385, 0xFFFFFFFF, opacity, workbook, true, 0).ToColor(workbook);
+  std::unique_ptr<TUIImageAttributes> attributes;
+  TUIImageAttributes::ColorImage(attributes, back, fore);
+  if (!attributes) return bytes;
+  TMemoryStream in;
+  StreamWriteAll(in, bytes.data(), int64_t(bytes.size()));
+  in.Seek(0, TSeekOrigin::soBeginning);
+  const std::unique_ptr<TUIImage> image = TUIImage::FromStream(in);
+  if (!image) return bytes;
+  const std::unique_ptr<TUIImage> coloured = image->GetTextureBitmap(attributes.get());
+  if (!coloured) return bytes;
+  TMemoryStream out;
+  coloured->Save(out, TXlsImgType::Png);
+  return out.Data();
+}
+
+std::unique_ptr<TBlipFillMode> TEscherOPTRecord::GetBlipStretch() const {
+  const int32_t type = GetInt(384, 0);
+  if (type == int32_t(TFillType::Pattern) || type == int32_t(TFillType::Texture))
+    return TBlipFillTile::Create(TDrawingRectAlign::TopLeft, TFlipMode::None, TDrawingCoordinate::Create(0),
+                                 TDrawingCoordinate::Create(0), 1.0, 1.0);
+  return TBlipFillStretch::Create(TDrawingRelativeRect::Create(0, 0, 0, 0));
 }
 
 void TEscherOPTRecord::SetLineStyle(const TCoreExcelFile* workbook, const IShapeLine& line,
@@ -125,9 +216,24 @@ IShapeFill TEscherOPTRecord::GetPatternBrush(const TCoreExcelFile* workbook, TFi
                                                TDrawingPattern::pct10));
 }
 
-IShapeFill TEscherOPTRecord::GetTextureBrush(const TCoreExcelFile* /*workbook*/, TFillType /*fillType*/,
-                                             std::optional<bool> /*fillDefault*/) const {
-  XlsMessages::ThrowException(TXlsErr::ErrNotImplemented, {UString(u"TEscherOPTRecord.GetTextureBrush")});
+IShapeFill TEscherOPTRecord::GetTextureBrush(const TCoreExcelFile* workbook, TFillType fillType,
+                                             std::optional<bool> fillDefault) const {
+  const std::unique_ptr<TBlipTransformList> transforms = GetBgTransforms();
+  IBlipPtr blip;
+  if (GetBlipImgNull(FillPictureId) == nullptr) {
+    TBytes picture;
+    const TXlsImgType type = EmbeddedFillPicture(GetByteArrayProp(FillPictureId), picture);
+    if (type == TXlsImgType::Unknown) return TShapeFill_Create(false, TNoFill_Create());
+    blip = TBlip_Create(TBlipCompression::None, ColorImage(workbook, fillType, picture), UString(),
+                        TDrawing::ContentTypeOf(type), transforms.get(), BgExtra.PhotoLayer.get(),
+                        BgExtra.FutureStorage, BgExtra.SVGBlip);
+  } else {
+    blip = TBlip_Create(TBlipCompression::None, TBytes(), UString(), TDrawing::ContentTypeOf(ImageType(FillPictureId)),
+                        transforms.get(), BStorePos(FillPictureId), BgExtra.PhotoLayer.get(), BgExtra.FutureStorage,
+                        BgExtra.SVGBlip);
+  }
+  return TShapeFill_Create(HasFill(fillDefault), TBlipFill_Create(0, true, blip.get(), NullableTDrawingRelativeRect(),
+                                                                  GetBlipStretch()));
 }
 
 IShapeLine TEscherOPTRecord::GetLine(const TCoreExcelFile* workbook, bool forceLine, bool lineDefault,

@@ -512,8 +512,8 @@ class TEscherOPTRecord : public TEscherDataRecord {
   // --- Fill, line and shadow ---
   // Sets a flag of a boolean group explicitly (its use bit set).
   void SetBoolFillProp(bool value, int32_t id, int32_t bit);
-  // Stores a fill (solid colour or gradient; picture fills are kept only
-  // as the fill object) and keeps the fill object for xlsx.
+  // Stores a fill (solid colour, gradient or picture) and keeps the fill
+  // object for xlsx.
   void SetFillColor(const TCoreExcelFile* workbook, const IShapeFill& shapeFill, TSystemColor defaultSystemColor,
                     bool fillDefault);
   // Stores a line's colour, presence, width, dashing and arrows, and keeps
@@ -527,9 +527,24 @@ class TEscherOPTRecord : public TEscherDataRecord {
   IShapeFill GetSolidBrush(const TCoreExcelFile* workbook, TFillType fillType, std::optional<bool> fillDefault) const;
   IShapeFill GetPatternBrush(const TCoreExcelFile* workbook, TFillType fillType,
                              std::optional<bool> fillDefault) const;
-  // Picture and texture fills need the picture fill of the drawing model.
+  // A picture or texture fill: the picture kept in the table comes with its
+  // bytes, one of the picture store is named by its store position.
   IShapeFill GetTextureBrush(const TCoreExcelFile* workbook, TFillType fillType,
                              std::optional<bool> fillDefault) const;
+  // A stretched picture becomes a picture fill, any other a texture fill;
+  // the picture goes into the store by its bytes, or, without bytes, is the
+  // entry of this workbook's store at the picture's store position.
+  // Nothing is stored for a picture that has neither.
+  void SetBlipFill(const TBlipFill& blipFill);
+  // A picture entry under the id holding the picture (an equal one of the
+  // store is shared); the id is expected not to hold a picture yet.
+  void AddBlip(int32_t id, const TBytes& data);
+  // The bytes of a pattern fill's picture recoloured with the fill's two
+  // colours (as PNG); other fills' bytes, and any bytes while no graphics
+  // back-end is installed, come back unchanged.
+  TBytes ColorImage(const TCoreExcelFile* workbook, TFillType fillType, const TBytes& bytes) const;
+  // Tiled for pattern and texture fills, else stretched over the shape.
+  std::unique_ptr<TBlipFillMode> GetBlipStretch() const;
   // The kept line object, else the line the table describes (a shadow's
   // outline when forShadow); none when there is none.
   IShapeLine GetLine(const TCoreExcelFile* workbook, bool forceLine, bool lineDefault, bool forShadow,

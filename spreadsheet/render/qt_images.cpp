@@ -6,10 +6,14 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
+#include <tiffio.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <span>
+#include <vector>
 
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/messages.h"
@@ -50,6 +54,77 @@ int DpmFromDpi(double dpi) { return dpi > 0 ? int(std::lround(dpi / 0.0254)) : 0
 
 [[noreturn]] void RaiseCreatingImage(int32_t width, int32_t height, int32_t pixelFormat) {
   TZozMessages::ThrowException(TZozErr::ErrCreatingImage, {height, width, pixelFormat});
+}
+
+// TIFF pictures when Qt has no TIFF decoder installed: libtiff reads them
+// from memory into RGBA rows. Its messages are swallowed; a file it cannot
+// read is an unknown format, and one larger than the decoding limit raises
+// before any pixel memory is taken.
+struct TTiffPictureSource {
+  std::span<const uint8_t> Data;
+  toff_t Pos = 0;
+  static tmsize_t Read(thandle_t h, void* buffer, tmsize_t size) {
+    auto* s = static_cast<TTiffPictureSource*>(h);
+    if (size <= 0 || s->Pos >= s->Data.size()) return 0;
+    const tmsize_t n = tmsize_t(std::min<toff_t>(toff_t(size), s->Data.size() - s->Pos));
+    std::memcpy(buffer, s->Data.data() + s->Pos, size_t(n));
+    s->Pos += toff_t(n);
+    return n;
+  }
+  static tmsize_t Write(thandle_t, void*, tmsize_t) { return -1; }
+  static toff_t Seek(thandle_t h, toff_t offset, int whence) {
+    auto* s = static_cast<TTiffPictureSource*>(h);
+    const int64_t base = whence == SEEK_CUR ? int64_t(s->Pos) : whence == SEEK_END ? int64_t(s->Data.size()) : 0;
+    const int64_t target = base + int64_t(offset);
+    if (target < 0) return toff_t(-1);
+    s->Pos = toff_t(target);
+    return s->Pos;
+  }
+  static int Close(thandle_t) { return 0; }
+  static toff_t Size(thandle_t h) { return static_cast<TTiffPictureSource*>(h)->Data.size(); }
+  static int Map(thandle_t, void**, toff_t*) { return 0; }
+  static void Unmap(thandle_t, void*, toff_t) {}
+  static int Quiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+};
+
+QImage DecodeTiffPicture(std::span<const uint8_t> data) {
+  TTiffPictureSource source{data};
+  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+  TIFFOpenOptionsSetErrorHandlerExtR(options, &TTiffPictureSource::Quiet, nullptr);
+  TIFFOpenOptionsSetWarningHandlerExtR(options, &TTiffPictureSource::Quiet, nullptr);
+  TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(kMaxImageBytes));
+  TIFF* tiff = TIFFClientOpenExt("picture.tif", "rm", &source, &TTiffPictureSource::Read, &TTiffPictureSource::Write,
+                                 &TTiffPictureSource::Seek, &TTiffPictureSource::Close, &TTiffPictureSource::Size,
+                                 &TTiffPictureSource::Map, &TTiffPictureSource::Unmap, options);
+  TIFFOpenOptionsFree(options);
+  if (!tiff) return QImage();
+  struct TClose {
+    TIFF* File;
+    ~TClose() { TIFFClose(File); }
+  } close{tiff};
+  uint32_t width = 0, height = 0;
+  if (!TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height) ||
+      width == 0 || height == 0)
+    return QImage();
+  if (int64_t(width) * height * 4 > kMaxImageBytes || width > uint32_t(std::numeric_limits<int>::max()) ||
+      height > uint32_t(std::numeric_limits<int>::max()))
+    RaiseCreatingImage(int32_t(std::min<uint32_t>(width, INT32_MAX)), int32_t(std::min<uint32_t>(height, INT32_MAX)),
+                       PixelFormat::ARGB32);
+  QImage image(int(width), int(height), QImage::Format_RGBA8888);
+  if (image.isNull()) RaiseCreatingImage(int32_t(width), int32_t(height), PixelFormat::ARGB32);
+  std::vector<uint32_t> raster(size_t(width) * height);
+  if (!TIFFReadRGBAImageOriented(tiff, width, height, raster.data(), ORIENTATION_TOPLEFT, 0)) return QImage();
+  for (uint32_t y = 0; y < height; ++y) {
+    uchar* line = image.scanLine(int(y));
+    for (uint32_t x = 0; x < width; ++x) {
+      const uint32_t p = raster[size_t(y) * width + x];
+      line[4 * x] = uchar(TIFFGetR(p));
+      line[4 * x + 1] = uchar(TIFFGetG(p));
+      line[4 * x + 2] = uchar(TIFFGetB(p));
+      line[4 * x + 3] = uchar(TIFFGetA(p));
+    }
+  }
+  return image;
 }
 
 int32_t BitsOf(int32_t pixelFormat) { return (pixelFormat >> 8) & 0xFF; }
@@ -273,6 +348,15 @@ void TGdipUIImage::Decode(const QByteArray& bytes) {
   reader.setDecideFormatFromContent(true);
   reader.setAutoTransform(false);
   const QByteArray format = reader.format();
+  if (format.isEmpty() && sniffed == TXlsImgType::Tiff) {
+    QImage image = DecodeTiffPicture(data);
+    if (image.isNull()) Check(TGdipStatus::UnknownImageFormat);
+    FImage = std::move(image);
+    FBytes = std::move(held);
+    FRawFormat = TXlsImgType::Tiff;
+    FPixelFormat = PixelFormatOf(FImage);
+    return;
+  }
   if (format.isEmpty()) Check(TGdipStatus::UnknownImageFormat);
   // The size the header claims is checked before any pixel memory is taken;
   // Qt's own limit stops a decoder that does not say its size up front.

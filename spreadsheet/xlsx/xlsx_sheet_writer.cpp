@@ -247,6 +247,20 @@ void TXlsxRecordWriter::WriteActualSheetPr(const TSheet& sheet) {
   const TSheetGlobals& globals = *sheet.SheetGlobals;
   const TWsBool& ws = globals.WsBool;
   const TSheetExtRecord* ext = sheet.SheetExt.get();
+  auto writeTabColor = [&] {
+    if (ext == nullptr || ext->SheetColor.IsAutomatic()) return;
+    DataStream.WriteStartElement(u"tabColor", false);
+    TXlsxColorReaderWriter::WriteColor(xls, DataStream, ext->SheetColor, ConvertIndexedColorsToRGB);
+    DataStream.WriteEndElement();
+  };
+  if (sheet.SheetType() == TSheetType::Chart) {
+    // A chart sheet's properties are whether it is published, its code
+    // name and its tab colour; the rest is about cells.
+    if (ext != nullptr) DataStream.WriteAtt(u"published", !ext->NotPublished, true);
+    DataStream.WriteAtt(u"codeName", sheet.Get_CodeName(), true);
+    writeTabColor();
+    return;
+  }
   if (const TSyncRecord* sync = globals.Sync.get())
     DataStream.WriteAttAsAddress(u"syncRef", TCellAddress::Create(sync->Row + 1, sync->Col + 1));
   DataStream.WriteAtt(u"syncHorizontal", ws.SyncHoriz, false);
@@ -261,11 +275,7 @@ void TXlsxRecordWriter::WriteActualSheetPr(const TSheet& sheet) {
     DataStream.WriteAtt(u"codeName", sheet.Get_CodeName(), true);
   }
   DataStream.WriteAtt(u"filterMode", sheet.SortAndFilter->FilterMode, false);
-  if (ext != nullptr && !ext->SheetColor.IsAutomatic()) {
-    DataStream.WriteStartElement(u"tabColor", false);
-    TXlsxColorReaderWriter::WriteColor(xls, DataStream, ext->SheetColor, ConvertIndexedColorsToRGB);
-    DataStream.WriteEndElement();
-  }
+  writeTabColor();
   DataStream.WriteStartElement(u"outlinePr");
   DataStream.WriteAtt(u"applyStyles", ws.ApplyStyles, false);
   DataStream.WriteAtt(u"summaryBelow", ws.RowSumsBelow, true);
@@ -306,6 +316,17 @@ void TXlsxRecordWriter::WriteSheetViews(const TSheet& sheet) {
 
 void TXlsxRecordWriter::WriteSheetView(bool isChart, const TWindow& window, int32_t index) {
   DataStream.WriteStartElement(u"sheetView", false);
+  if (isChart) {
+    // A chart sheet's view has no cells, panes or selections: the schema
+    // gives it these four attributes and an extension list, nothing else.
+    if (window.Window2 != nullptr) DataStream.WriteAtt(u"tabSelected", window.Window2->Get_Selected(), false);
+    if (window.Scl != nullptr) DataStream.WriteAtt(u"zoomScale", window.Scl->Get_Zoom(), 100);
+    DataStream.WriteAtt(u"workbookViewId", index);
+    DataStream.WriteAtt(u"zoomToFit", window.ChartZoomToFit, false);
+    DataStream.WriteFutureStorage(window.FutureStorage.get());
+    DataStream.WriteEndElement();
+    return;
+  }
   const TWorkbookProtection* protection = Get_Globals().WorkbookProtection.get();
   if (protection != nullptr && protection->WindowProtect != nullptr)
     DataStream.WriteAtt(u"windowProtection", protection->WindowProtect->Get_Protected(), false);
@@ -329,7 +350,7 @@ void TXlsxRecordWriter::WriteSheetView(bool isChart, const TWindow& window, int3
   else if (plv != nullptr && plv->Get_PageLayoutPreview())
     DataStream.WriteAtt(u"view", u"pageLayout");
   if (w2 != nullptr) {
-    if (!isChart) DataStream.WriteAttAsAddress(u"topLeftCell", TCellAddress::Create(w2->FirstRow + 1, w2->FirstCol + 1));
+    DataStream.WriteAttAsAddress(u"topLeftCell", TCellAddress::Create(w2->FirstRow + 1, w2->FirstCol + 1));
     DataStream.WriteAtt(u"colorId", w2->FGridLinesColor.GetBiff8ColorIndex(xls, TAutomaticColor::DefaultForeground),
                         64);
   }
@@ -337,7 +358,6 @@ void TXlsxRecordWriter::WriteSheetView(bool isChart, const TWindow& window, int3
   if (w2 != nullptr) DataStream.WriteAtt(u"zoomScaleNormal", w2->ScaleInNormalView, 0);
   if (plv != nullptr) DataStream.WriteAtt(u"zoomScalePageLayoutView", plv->Get_ZoomPageLayout(), 0);
   if (w2 != nullptr) DataStream.WriteAtt(u"zoomScaleSheetLayoutView", w2->ScaleInPageBreakPreview, 0);
-  if (isChart) DataStream.WriteAtt(u"zoomToFit", window.ChartZoomToFit, false);
   DataStream.WriteAtt(u"workbookViewId", index);
   WritePane(window);
   if (window.Selection != nullptr)

@@ -1,0 +1,100 @@
+// What the xlsx save writes for a chart sheet's properties and views: only
+// what a chart sheet part may hold (no grid lines, headers, panes or
+// selections), so that openpyxl's chart sheet reader takes every part
+// (tests/peers/openpyxl_chartsheets.py). A chart sheet made in code, and the
+// chart sheets of a real xls file saved as xlsx.
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "spreadsheet/api/chart_sheets.h"
+#include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/api/excel_file_test_support.h"
+#include "spreadsheet/chart/xlsx_chart_test_support.h"
+#include "spreadsheet/core/streams.h"
+#include "spreadsheet/model/chart_sheet.h"
+#include "spreadsheet/model/workbook.h"
+#include "support/peer_script.h"
+
+namespace dedodiv {
+namespace {
+
+constexpr const char* kPython = "/usr/bin/python3";
+
+TBytes SavedXlsx(DAziZada& xls) {
+  TMemoryStream stream;
+  xls.Save(stream, TFileFormats::Xlsx);
+  return stream.Data();
+}
+
+// The names of the attributes of every element of that name in the part.
+std::set<std::string> AttributesOf(const std::string& xml, const std::string& element) {
+  std::set<std::string> names;
+  const std::regex tag("<" + element + "\\b([^>]*)>");
+  const std::regex attribute("([A-Za-z:]+)=\"");
+  for (std::sregex_iterator t(xml.begin(), xml.end(), tag), end; t != end; ++t) {
+    const std::string attributes = (*t)[1];
+    for (std::sregex_iterator a(attributes.begin(), attributes.end(), attribute); a != end; ++a)
+      names.insert((*a)[1]);
+  }
+  return names;
+}
+
+// Every chart sheet part of the package holds only what a chart sheet may,
+// and openpyxl reads each; the lines openpyxl printed.
+std::vector<std::string> CheckChartSheetParts(const TBytes& xlsx, size_t expectedParts) {
+  const std::set<std::string> viewAllows{"tabSelected", "zoomScale", "workbookViewId", "zoomToFit"};
+  const std::set<std::string> prAllows{"published", "codeName"};
+  api_test::TTempFolder folder;
+  const std::filesystem::path file = folder.Path / "book.xlsx";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(xlsx.data()), std::streamsize(xlsx.size()));
+  }
+  for (size_t i = 1; i <= expectedParts; ++i) {
+    const std::string part = "xl/chartsheets/sheet" + std::to_string(i) + ".xml";
+    SCOPED_TRACE(part);
+    const std::string xml = api_test::ZipMember(file, part);
+    EXPECT_NE(xml.find("<sheetView"), std::string::npos);
+    for (const std::string& name : AttributesOf(xml, "sheetView")) EXPECT_TRUE(viewAllows.contains(name)) << name;
+    for (const std::string& name : AttributesOf(xml, "sheetPr")) EXPECT_TRUE(prAllows.contains(name)) << name;
+    for (const char* child : {"<pane", "<selection", "<outlinePr", "<pageSetUpPr"})
+      EXPECT_EQ(xml.find(child), std::string::npos) << child;
+  }
+  std::string out;
+  if (!::testing_support::PythonHasModule(kPython, "openpyxl")) return {};
+  EXPECT_TRUE(::testing_support::RunPeerScript(kPython, "openpyxl_chartsheets", xlsx, out));
+  const std::vector<std::string> lines = api_test::SplitLines(out);
+  EXPECT_EQ(lines.size(), expectedParts) << out;
+  for (const std::string& line : lines) EXPECT_NE(line.find("\tok\t"), std::string::npos) << line;
+  return lines;
+}
+
+TEST(ChartSheetViews, AChartSheetMadeInCodeWritesOnlyWhatAChartSheetHolds) {
+  std::unique_ptr<DAziZada> xls = xlsx_chart_test::NewBook();
+  xls->Workbook().InsertSheets(-1, 2, 1, nullptr,
+                               CreateChartSheet(*xls, TChartType::Bar, TChartStyle::Create(2), false));
+  xls->Set_ActiveSheet(3);
+  const std::vector<std::string> lines = CheckChartSheetParts(SavedXlsx(*xls), 1);
+  if (lines.empty()) GTEST_SKIP() << "python3-openpyxl missing: only the part's text was checked";
+  // The active chart sheet is the selected tab; no zoom of its own.
+  EXPECT_EQ(lines[0], "/xl/chartsheets/sheet1.xml\tok\t-\t1\t-\t-\t0");
+}
+
+TEST(ChartSheetViews, ChartSheetsOfARealXlsFileSavedAsXlsx) {
+  DAziZada xls;
+  xls.Open(api_test::U16(api_test::Fixture("../corpus/poi/12843-1.xls")));
+  int32_t chartSheets = 0;
+  for (int32_t i = 0; i < xls.Workbook().Sheets().Count(); ++i)
+    if (xls.Workbook().Sheets().Item(i).SheetType() == TSheetType::Chart) ++chartSheets;
+  ASSERT_EQ(chartSheets, 17);
+  const std::vector<std::string> lines = CheckChartSheetParts(SavedXlsx(xls), size_t(chartSheets));
+  if (lines.empty()) GTEST_SKIP() << "python3-openpyxl missing: only the parts' text was checked";
+}
+
+}  // namespace
+}  // namespace dedodiv

@@ -168,6 +168,7 @@ std::vector<UString> LeftOutByObjects(const TKeptDrawing& kept) {
   static const std::pair<const char*, const char16_t*> kMarkup[] = {
       {"custGeom", u"custom geometries"},
       {"r:link=", u"links of linked pictures"},
+      {"stCxn", u"the shapes connectors join"},
   };
   for (const auto& [marker, what] : kMarkup)
     if (text.find(marker) != std::string::npos) leftOut.push_back(what);
@@ -183,18 +184,33 @@ bool TXlsxRecordWriter::HasKeptDrawing(const TSheet& sheet) const {
 }
 
 bool TXlsxRecordWriter::WritesChangedObjects(const TSheet& sheet) const {
-  if (!HoldsKeptTree(sheet) || !sheet.KeptDrawings->ObjectsChanged || sheet.KeptDrawings->ObjectsIncomplete)
-    return false;
+  return HoldsKeptTree(sheet) && sheet.KeptDrawings->ObjectsChanged && ChangedObjectsKeptBecause(sheet).empty();
+}
+
+UString TXlsxRecordWriter::ChangedObjectsKeptBecause(const TSheet& sheet) const {
+  if (sheet.KeptDrawings->ObjectsIncomplete)
+    return u"the workbook's objects do not hold all of its drawing, which is saved as read.";
+  // Controls, embedded objects and camera pictures are named by their shape
+  // ids in the sheet's own kept elements and parts, which the objects
+  // number anew.
+  if (TDrawing* drawing = sheet.Notes ? sheet.Notes->Drawing.get() : nullptr; drawing && drawing->HasTree())
+    for (int32_t i = 0; i < drawing->Get_ObjectCount(); ++i) {
+      TEscherOPTRecord* opt = drawing->GetOPT(i);
+      const ZUzObj* obj = opt ? opt->GetObj() : nullptr;
+      if (obj && obj->Get_IsActiveXOrFormControlOrCameraOrOle())
+        return u"its controls and embedded objects are saved as read, with the drawing that holds them.";
+    }
   // Chart parts of the objects are numbered from 1 whatever the package
   // holds: they would take the names of the charts other drawings keep.
-  if (!HoldsModelChart(sheet)) return true;
+  if (!HoldsModelChart(sheet)) return {};
   for (int32_t i = 0; i < Workbook.Sheets().Count(); ++i) {
     const TSheet& other = Workbook.Sheets().Item(i);
     if (&other == &sheet || !other.KeptDrawings) continue;
     for (const auto& drawing : other.KeptDrawings->Items)
-      if (drawing->Parts && HoldsPartOfType(*drawing->Parts, u"/chart")) return false;
+      if (drawing->Parts && HoldsPartOfType(*drawing->Parts, u"/chart"))
+        return u"its charts would take the names of charts other sheets keep as read.";
   }
-  return true;
+  return {};
 }
 
 void TXlsxRecordWriter::WriteKeptDrawingRef(const TSheet& sheet) {
@@ -265,11 +281,8 @@ void TXlsxRecordWriter::WriteDrawingPart(TSheet& sheet, int32_t sheetPosition, c
     return;
   }
   if (sheet.KeptDrawings->ObjectsChanged)
-    TraceLeftOut(u"The changes to the objects of the sheet \"" + sheetName +
-                     u"\" were left out of the copy: " +
-                     (sheet.KeptDrawings->ObjectsIncomplete
-                          ? UString(u"the workbook's objects do not hold all of its drawing, which is saved as read.")
-                          : UString(u"their charts would take the names of charts other sheets keep as read.")),
+    TraceLeftOut(u"The changes to the objects of the sheet \"" + sheetName + u"\" were left out of the copy: " +
+                     ChangedObjectsKeptBecause(sheet),
                  ActiveFileName, sheet.KeptDrawings->Items.front()->Parts->ParentRelation.Target);
   TWorkbookPrintGlobals print(Get_Globals());
   TKeptDrawings::UpdateTexts(*sheet.KeptDrawings, print);

@@ -266,6 +266,9 @@ class TXlsxRecordWriter : public TDedoDivObject {
   // place of its kept drawing: not when they lack part of it, nor when
   // their charts would clash with the charts other sheets keep.
   bool WritesChangedObjects(const TSheet& sheet) const;
+  // Why a sheet whose objects changed still writes its kept drawing (for the
+  // trace); empty when nothing keeps it.
+  UString ChangedObjectsKeptBecause(const TSheet& sheet) const;
   // Whether the sheet's drawing objects need a drawing part written from
   // the drawing model: the sheet writes no kept drawing, and holds an
   // object a drawing part takes (or is a chart sheet).

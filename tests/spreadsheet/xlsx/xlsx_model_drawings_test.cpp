@@ -341,9 +341,8 @@ TEST(XlsxModelDrawings, PicturesOfXlsxFilesAreTheWorkbooksAndGoIntoAnXlsCopy) {
   }
 }
 
-// A sheet with a drawing part of two shapes, the second without the id
-// every object must have.
-TBytes PackageWithRefusedDrawing() {
+// A sheet "S" with a drawing part of the anchors given.
+TBytes PackageWithDrawing(const std::string& anchors) {
   xlsx_test::TMiniPackage p;
   p.WorkbookXml = xlsx_test::TMiniPackage::Workbook(R"(<sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets>)");
   p.WorkbookRels["rId1"] = {"worksheet", "worksheets/sheet1.xml"};
@@ -354,21 +353,30 @@ TBytes PackageWithRefusedDrawing() {
   p.OtherRels["xl/worksheets/_rels/sheet1.xml.rels"] =
       R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
       R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/drawing" Target="../drawings/drawing1.xml"/></Relationships>)";
-  const std::string shape =
-      R"(<xdr:twoCellAnchor><xdr:from><xdr:col>1</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>1</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:from>)"
-      R"(<xdr:to><xdr:col>3</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>4</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:to>)"
-      R"(<xdr:sp><xdr:nvSpPr><xdr:cNvPr ID name="Box"/><xdr:cNvSpPr/></xdr:nvSpPr><xdr:spPr><a:prstGeom prst="rect"><a:avLst/></a:prstGeom></xdr:spPr></xdr:sp><xdr:clientData/></xdr:twoCellAnchor>)";
-  auto with = [&](const std::string& id) {
-    std::string s = shape;
-    s.replace(s.find("ID"), 2, id);
-    return s;
-  };
   p.Parts["xl/drawings/drawing1.xml"] = {
       "application/vnd.openxmlformats-officedocument.drawing+xml",
       R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
       R"(<xdr:wsDr xmlns:xdr="http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing" xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main">)" +
-          with("id=\"2\"") + with("") + "</xdr:wsDr>"};
+          anchors + "</xdr:wsDr>"};
   return p.Bytes();
+}
+
+// A shape anchored over B2:C4, with the cNvPr attributes and geometry given.
+std::string ShapeAnchor(const std::string& cNvPr, const std::string& geometry) {
+  std::string shape =
+      R"(<xdr:twoCellAnchor><xdr:from><xdr:col>1</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>1</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:from>)"
+      R"(<xdr:to><xdr:col>3</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>4</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:to>)"
+      R"(<xdr:sp><xdr:nvSpPr><xdr:cNvPr ID name="Box"/><xdr:cNvSpPr/></xdr:nvSpPr><xdr:spPr>GEOMETRY</xdr:spPr></xdr:sp><xdr:clientData/></xdr:twoCellAnchor>)";
+  shape.replace(shape.find("ID"), 2, cNvPr);
+  shape.replace(shape.find("GEOMETRY"), 8, geometry);
+  return shape;
+}
+
+const std::string kRect = R"(<a:prstGeom prst="rect"><a:avLst/></a:prstGeom>)";
+
+// Two shapes, the second without the id every object must have.
+TBytes PackageWithRefusedDrawing() {
+  return PackageWithDrawing(ShapeAnchor("id=\"2\"", kRect) + ShapeAnchor("", kRect));
 }
 
 TEST(XlsxModelDrawings, ADrawingTheModelRefusesIsKeptAndTraced) {
@@ -440,6 +448,38 @@ TEST(XlsxModelDrawings, OnlyASheetWhoseObjectsChangedWritesThemInPlaceOfTheKeptD
     EXPECT_EQ(reread.Get_ImageCount(), c.Images);
     if (std::string(c.What) == "the picture renamed") EXPECT_EQ(reread.GetImageName(1), u"Blue");
   }
+}
+
+// What the objects do not hold of the kept drawing goes to the trace when a
+// change makes the sheet write its objects.
+TEST(XlsxModelDrawings, WhatTheObjectsDoNotHoldIsTracedWhenTheyReplaceTheKeptDrawing) {
+  const std::string custom = R"(<a:custGeom><a:avLst/><a:gdLst/><a:ahLst/><a:cxnLst/><a:rect l="0" t="0" r="r" b="b"/>)"
+                             R"(<a:pathLst><a:path w="10" h="10"><a:moveTo><a:pt x="0" y="0"/></a:moveTo>)"
+                             R"(<a:lnTo><a:pt x="10" y="10"/></a:lnTo></a:path></a:pathLst></a:custGeom>)";
+  const TBytes package = PackageWithDrawing(ShapeAnchor("id=\"2\"", custom));
+  std::vector<std::u16string> traced;
+  const bool wasEnabled = TDedoDivTrace::Get_Enabled();
+  TDedoDivTrace::Set_Enabled(true);
+  TDedoDivTrace::Set_OnError([&](TDedoDivErrorInfo& e) {
+    // (The load also says what an .xls copy would not hold.)
+    if (e.Get_Error() == TDedoDivError::XlsxPartNotSaved && e.Get_Message().rfind(u"The objects of", 0) == 0)
+      traced.push_back(e.Get_Message());
+  });
+  DAziZada xls;
+  OpenBytes(xls, package, TFileFormats::Xlsx);
+  EXPECT_EQ(xls.Get_ObjectCount(), 1);
+  // Unchanged: the drawing as read, nothing traced.
+  EXPECT_EQ(TSavedPackage(SavedAs(xls, TFileFormats::Xlsx)).Text("xl/drawings/drawing1.xml"),
+            TSavedPackage(package).Text("xl/drawings/drawing1.xml"));
+  for (const std::u16string& t : traced) ADD_FAILURE() << std::string(t.begin(), t.end());
+  xls.SetObjectName(1, UString(), u"Renamed");
+  const TBytes saved = SavedAs(xls, TFileFormats::Xlsx);
+  TDedoDivTrace::Set_OnError(nullptr);
+  TDedoDivTrace::Set_Enabled(wasEnabled);
+  EXPECT_NE(Tight(TSavedPackage(saved).Text("xl/drawings/drawing1.xml")).find("name=\"Renamed\""), std::string::npos);
+  ASSERT_EQ(traced.size(), 1u);
+  EXPECT_EQ(traced[0], u"The objects of the sheet \"S\" changed and are saved from the workbook's objects, which do "
+                       u"not hold custom geometries of the drawing as read: it was left out of the copy.");
 }
 
 // --- the corpus -------------------------------------------------------------

@@ -4,6 +4,7 @@
 // and objects count from 1, the drawing from 0).
 
 #include <cstdint>
+#include <exception>
 #include <string>
 
 namespace dedodiv {
@@ -26,5 +27,28 @@ TDrawing& CheckedObjectDrawing(DAziZada& xls, int32_t objectIndex, const std::u1
 // The anchors of a description and of all its members, from 0-based to
 // 1-based; a description without anchor keeps none.
 void MoveImagesApiAnchorsToOneBased(TShapeProperties& props);
+// The active sheet's objects changed: an xlsx save writes them in place of
+// the drawing kept as read.
+void MarkActiveSheetObjectsChanged(const DAziZada& xls);
+
+// Marks the active sheet's objects changed when the operation it lives in
+// ends without an exception.
+class TObjectsChangeMark {
+ public:
+  explicit TObjectsChangeMark(const DAziZada& xls) : FXls(xls), FExceptions(std::uncaught_exceptions()) {}
+  ~TObjectsChangeMark() {
+    if (std::uncaught_exceptions() != FExceptions) return;
+    try {
+      MarkActiveSheetObjectsChanged(FXls);
+    } catch (...) {  // a workbook without sheets has nothing to mark
+    }
+  }
+  TObjectsChangeMark(const TObjectsChangeMark&) = delete;
+  TObjectsChangeMark& operator=(const TObjectsChangeMark&) = delete;
+
+ private:
+  const DAziZada& FXls;
+  int FExceptions;
+};
 
 }  // namespace dedodiv

@@ -1,6 +1,7 @@
 // The drawing objects of the active sheet as IEmbeddedObjects: indexes count
 // from 1 here and from 0 in the sheet drawing.
 
+#include "spreadsheet/api/active_sheet_drawing.h"
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/api/workbook_embedded_objects.h"
 #include "spreadsheet/core/dedodiv_exception.h"
@@ -50,6 +51,7 @@ std::shared_ptr<TShapeProperties> TWorkbookEmbeddedObjects::GetObjectProperties(
 
 void TWorkbookEmbeddedObjects::SetText(int32_t objectIndex, const UString& objectPath, const TRichString& richText,
                                        const TDrawingRichString& drawingText, int32_t kind) {
+  const TObjectsChangeMark changeMark(FWorkbook);
   TDrawing* drawing = ActiveDrawing();
   DAziZada::CheckRangeObjPath(objectPath, objectIndex, 1, DrawingObjectCount(drawing), TZozParam::ObjectIndex);
   if (!drawing) XlsMessages::ThrowException(TXlsErr::ErrLoadingEscher);
@@ -72,12 +74,14 @@ void TWorkbookEmbeddedObjects::SetObjectText(int32_t objectIndex, const std::u16
 }
 
 void TWorkbookEmbeddedObjects::DeleteObject(int32_t objectIndex) {
+  const TObjectsChangeMark changeMark(FWorkbook);
   TDrawing* drawing = ActiveDrawing();
   DAziZada::CheckRange(objectIndex, 1, DrawingObjectCount(drawing), TZozParam::ObjectIndex);
   drawing->DeleteObject(objectIndex - 1);
 }
 
 void TWorkbookEmbeddedObjects::DeleteObject(int32_t objectIndex, const std::u16string& objectPath) {
+  const TObjectsChangeMark changeMark(FWorkbook);
   TDrawing* drawing = ActiveDrawing();
   DAziZada::CheckRangeObjPath(objectPath, objectIndex, 1, DrawingObjectCount(drawing), TZozParam::ObjectIndex);
   if (!drawing) XlsMessages::ThrowException(TXlsErr::ErrLoadingEscher);
@@ -179,6 +183,7 @@ void TWorkbookEmbeddedObjects::GetImageAlternate(int32_t imageIndex, const std::
 void TWorkbookEmbeddedObjects::AddImageAlternate(const std::vector<uint8_t>& data,
                                                  const std::shared_ptr<TImageProperties>& properties,
                                                  const std::vector<uint8_t>& svg) {
+  const TObjectsChangeMark changeMark(FWorkbook);
   FWorkbook.CheckConnected();
   const int32_t sheetIndex = FWorkbook.Get_ActiveSheet() - 1;
   TSheet& sheet = FWorkbook.Workbook().Sheets().Item(sheetIndex);
@@ -202,6 +207,7 @@ std::shared_ptr<TImageProperties> TWorkbookEmbeddedObjects::GetImageProperties(i
 }
 
 void TWorkbookEmbeddedObjects::DeleteImage(int32_t imageIndex) {
+  const TObjectsChangeMark changeMark(FWorkbook);
   PictureDrawing(imageIndex, false, UString()).DeleteImage(imageIndex - 1, false, UString());
 }
 
@@ -215,6 +221,7 @@ std::u16string TWorkbookEmbeddedObjects::GetShapeLinkedCell(int32_t objectIndex,
 
 void TWorkbookEmbeddedObjects::SetShapeLinkedCell(int32_t objectIndex, const std::u16string& objectPath,
                                                   const TCellAddress& linkedCell) {
+  const TObjectsChangeMark changeMark(FWorkbook);
   TDrawing* drawing = ActiveDrawing();
   DAziZada::CheckRangeObjPath(objectPath, objectIndex, 1, DrawingObjectCount(drawing), TZozParam::ObjectIndex);
   if (!drawing) XlsMessages::ThrowException(TXlsErr::ErrLoadingEscher);

@@ -22,6 +22,7 @@
 #include "spreadsheet/model/workbook_print_globals.h"
 #include "spreadsheet/objects/drawing_caches.h"
 #include "spreadsheet/objects/drawing_group.h"
+#include "spreadsheet/objects/kept_drawings.h"
 #include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/values/cell_address.h"
 #include "spreadsheet/values/client_anchor.h"
@@ -34,6 +35,12 @@ TDrawing* SheetObjectsDrawing(const TSheet& sheet) { return sheet.Notes ? sheet.
 
 TSheet& ImagesApiActiveSheet(const DAziZada& xls) {
   return xls.Workbook().Sheets().Item(xls.Get_ActiveSheet() - 1);
+}
+
+// The active sheet's objects changed: an xlsx save writes them in place of
+// the drawing kept as read.
+void MarkActiveSheetObjectsChanged(const DAziZada& xls) {
+  TKeptDrawings::MarkObjectsChanged(ImagesApiActiveSheet(xls).KeptDrawings.get());
 }
 
 void MoveImagesApiAnchorsToOneBased(TShapeProperties& props) {
@@ -97,6 +104,7 @@ void DAziZada::AddImage(const std::vector<uint8_t>& data, TXlsImgType imageType,
   const UString shapeName = props ? props->FShapeName : UString();
   drawing->AddImage(this, data, imageType, props.get(), false, shapeName, &sheet, sheetIndex, nullptr, false,
                     TImageUtils::GetJPEGOrientation(data), TSVGBlip::Get_Empty());
+  MarkActiveSheetObjectsChanged(*this);
 }
 
 void DAziZada::SetImage(int32_t imageIndex, const std::vector<uint8_t>& data, TXlsImgType imageType,
@@ -104,9 +112,11 @@ void DAziZada::SetImage(int32_t imageIndex, const std::vector<uint8_t>& data, TX
   TDrawing& drawing = CheckedPictureDrawing(*this, imageIndex, usesObjectIndex, objectPath);
   if (data.empty()) {
     drawing.ClearImage(imageIndex - 1, usesObjectIndex, objectPath);
+    MarkActiveSheetObjectsChanged(*this);
     return;
   }
   drawing.AssignDrawing(imageIndex - 1, data, imageType, usesObjectIndex, objectPath, TSVGBlip::Get_Empty());
+  MarkActiveSheetObjectsChanged(*this);
 }
 
 void DAziZada::GetImage(int32_t imageIndex, const UString& objectPath, TXlsImgType& imageType, TStream& outStream,
@@ -128,11 +138,13 @@ std::vector<uint8_t> DAziZada::GetImage(int32_t imageIndex, TXlsImgType& imageTy
 void DAziZada::DeleteImage(int32_t imageIndex, bool usesObjectIndex, const UString& objectPath) {
   CheckedPictureDrawing(*this, imageIndex, usesObjectIndex, objectPath)
       .DeleteImage(imageIndex - 1, usesObjectIndex, objectPath);
+  MarkActiveSheetObjectsChanged(*this);
 }
 
 void DAziZada::ClearImage(int32_t imageIndex, bool usesObjectIndex, const UString& objectPath) {
   CheckedPictureDrawing(*this, imageIndex, usesObjectIndex, objectPath)
       .ClearImage(imageIndex - 1, usesObjectIndex, objectPath);
+  MarkActiveSheetObjectsChanged(*this);
 }
 
 IImageProperties DAziZada::GetImageProperties(int32_t imageIndex, bool usesObjectIndex, const UString& objectPath) {
@@ -148,6 +160,7 @@ void DAziZada::SetImageProperties(int32_t imageIndex, const IImageProperties& pr
   if (!properties) return;
   const IImageProperties props = properties->Dec();
   drawing.SetImageProperties(imageIndex - 1, *props, &ActiveSheetObject(), objectPath, usesObjectIndex);
+  MarkActiveSheetObjectsChanged(*this);
 }
 
 UString DAziZada::GetImageName(int32_t imageIndex, bool usesObjectIndex, const UString& objectPath) {
@@ -206,6 +219,7 @@ TClientAnchor DAziZada::GetObjectAnchor(int32_t objectIndex, const UString& obje
 void DAziZada::SetObjectAnchor(int32_t objectIndex, const UString& objectPath, const TClientAnchor& objectAnchor) {
   TDrawing& drawing = CheckedObjectDrawing(*this, objectIndex, objectPath, true);
   drawing.SetObjectAnchor(objectIndex - 1, objectPath, TDrawing::DecAnchor(objectAnchor), &ActiveSheetObject());
+  MarkActiveSheetObjectsChanged(*this);
 }
 
 std::shared_ptr<TShapeProperties> DAziZada::GetObjectProperties(int32_t objectIndex, const UString& objectPath,
@@ -219,18 +233,21 @@ std::shared_ptr<TShapeProperties> DAziZada::GetObjectProperties(int32_t objectIn
 
 void DAziZada::SetObjectName(int32_t objectIndex, const UString& objectPath, const UString& name) {
   CheckedObjectDrawing(*this, objectIndex, objectPath, true).SetObjectName(objectIndex - 1, objectPath, name);
+  MarkActiveSheetObjectsChanged(*this);
 }
 
 void DAziZada::SetObjectProperty(int32_t objectIndex, const UString& objectPath, int32_t shapeOption,
                                  const UString& text) {
   CheckedObjectDrawing(*this, objectIndex, objectPath, true)
       .SetObjectProperty(objectIndex - 1, objectPath, shapeOption, text);
+  MarkActiveSheetObjectsChanged(*this);
 }
 
 void DAziZada::SetObjectProperty(int32_t objectIndex, const UString& objectPath, int32_t shapeOption,
                                  int64_t value) {
   CheckedObjectDrawing(*this, objectIndex, objectPath, true)
       .SetObjectProperty(objectIndex - 1, objectPath, shapeOption, value);
+  MarkActiveSheetObjectsChanged(*this);
 }
 
 void DAziZada::SetObjectProperty(int32_t objectIndex, const UString& objectPath, int32_t shapeOption,
@@ -244,12 +261,14 @@ void DAziZada::SetObjectProperty(int32_t objectIndex, const UString& objectPath,
   // The 32 bits of the fixed-point number, as the option stores them.
   const int64_t stored = int64_t(uint32_t(int32_t(int64_t(fixed))));
   drawing.SetObjectProperty(objectIndex - 1, objectPath, shapeOption, stored);
+  MarkActiveSheetObjectsChanged(*this);
 }
 
 void DAziZada::SetObjectProperty(int32_t objectIndex, const UString& objectPath, int32_t shapeOption,
                                  int32_t positionInSet, bool value) {
   CheckedObjectDrawing(*this, objectIndex, objectPath, true)
       .SetObjectProperty(objectIndex - 1, objectPath, shapeOption, positionInSet, value);
+  MarkActiveSheetObjectsChanged(*this);
 }
 
 void DAziZada::DeleteObject(int32_t objectIndex, const UString& objectPath) {
@@ -258,6 +277,7 @@ void DAziZada::DeleteObject(int32_t objectIndex, const UString& objectPath) {
     drawing.DeleteObject(objectIndex - 1);
   else
     drawing.DeleteObject(objectIndex - 1, objectPath);
+  MarkActiveSheetObjectsChanged(*this);
 }
 
 UString DAziZada::GetObjectMacro(int32_t objectIndex, const UString& objectPath) {
@@ -285,6 +305,7 @@ void DAziZada::SetObjectMacro(int32_t objectIndex, const UString& objectPath, co
     tokens = parser.GetTokens();
   }
   drawing.SetButtonMacro(nullptr, objectIndex - 1, objectPath, std::move(tokens));
+  MarkActiveSheetObjectsChanged(*this);
 }
 
 TCellAddress DAziZada::GetObjectLinkedCell(int32_t objectIndex, const UString& objectPath) {
@@ -294,22 +315,27 @@ TCellAddress DAziZada::GetObjectLinkedCell(int32_t objectIndex, const UString& o
 void DAziZada::SetObjectLinkedCell(int32_t objectIndex, const UString& objectPath, const TCellAddress& linkedCell) {
   CheckedObjectDrawing(*this, objectIndex, objectPath, true)
       .SetObjectLink(nullptr, objectIndex - 1, objectPath, linkedCell, nullptr, this);
+  MarkActiveSheetObjectsChanged(*this);
 }
 
 void DAziZada::SendToBack(int32_t objectIndex) {
   CheckedObjectDrawing(*this, objectIndex, UString(), false).SendToBack(objectIndex - 1);
+  MarkActiveSheetObjectsChanged(*this);
 }
 
 void DAziZada::BringToFront(int32_t objectIndex) {
   CheckedObjectDrawing(*this, objectIndex, UString(), false).BringToFront(objectIndex - 1);
+  MarkActiveSheetObjectsChanged(*this);
 }
 
 void DAziZada::SendForward(int32_t objectIndex) {
   CheckedObjectDrawing(*this, objectIndex, UString(), false).SendForward(objectIndex - 1);
+  MarkActiveSheetObjectsChanged(*this);
 }
 
 void DAziZada::SendBack(int32_t objectIndex) {
   CheckedObjectDrawing(*this, objectIndex, UString(), false).SendBack(objectIndex - 1);
+  MarkActiveSheetObjectsChanged(*this);
 }
 
 }  // namespace dedodiv

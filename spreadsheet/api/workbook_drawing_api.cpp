@@ -37,6 +37,7 @@ namespace dedodiv {
 
 void TWorkbookDrawingApi::SetImageAlternate(int32_t imageIndex, const std::vector<uint8_t>& data, bool usesObjectIndex,
                                             const UString& objectPath, const TSVGBlip& svgBlip) {
+  const TObjectsChangeMark changeMark(FWorkbook);
   TDrawing& drawing = CheckedPictureDrawing(FWorkbook, imageIndex, usesObjectIndex, objectPath);
   if (data.empty()) return;
   drawing.AssignDrawing(imageIndex - 1, data, TXlsImgType::Png, usesObjectIndex, objectPath, svgBlip);
@@ -49,6 +50,7 @@ bool TWorkbookDrawingApi::HasImageAlternate(int32_t imageIndex, bool usesObjectI
 
 void TWorkbookDrawingApi::AddImageAlternate(const std::vector<uint8_t>& pngData, const IImageProperties& properties,
                                             const TSVGBlip& svgBlip) {
+  const TObjectsChangeMark changeMark(FWorkbook);
   FWorkbook.CheckConnected();
   const int32_t sheetIndex = FWorkbook.Get_ActiveSheet() - 1;
   TSheet& sheet = ImagesApiActiveSheet(FWorkbook);
@@ -109,12 +111,14 @@ std::shared_ptr<TShapeProperties> TWorkbookDrawingApi::GetObjectPropertiesByShap
 }
 
 void TWorkbookDrawingApi::SetObjectText(int32_t objectIndex, const UString& objectPath, const UString& text) {
+  const TObjectsChangeMark changeMark(FWorkbook);
   CheckedObjectDrawing(FWorkbook, objectIndex, objectPath, true)
       .SetObjectText(&FWorkbook, nullptr, objectIndex - 1, objectPath, TRichString(text),
                      TDrawingRichString::Create(text), TDrawing::PlainTextKind, nullptr);
 }
 
 void TWorkbookDrawingApi::SetObjectText(int32_t objectIndex, const UString& objectPath, const TRichString& text) {
+  const TObjectsChangeMark changeMark(FWorkbook);
   TDrawing& drawing = CheckedObjectDrawing(FWorkbook, objectIndex, objectPath, true);
   drawing.SetObjectText(&FWorkbook, nullptr, objectIndex - 1, objectPath, text,
                         TDrawingRichString::FromRichString(text, &FWorkbook, TDrawingAlignment::Left),
@@ -123,6 +127,7 @@ void TWorkbookDrawingApi::SetObjectText(int32_t objectIndex, const UString& obje
 
 void TWorkbookDrawingApi::SetObjectText(int32_t objectIndex, const UString& objectPath,
                                         const TDrawingRichString& text) {
+  const TObjectsChangeMark changeMark(FWorkbook);
   CheckedObjectDrawing(FWorkbook, objectIndex, objectPath, true)
       .SetObjectText(&FWorkbook, nullptr, objectIndex - 1, objectPath, TRichString(), text, TDrawing::DrawingTextKind,
                      nullptr);
@@ -130,6 +135,7 @@ void TWorkbookDrawingApi::SetObjectText(int32_t objectIndex, const UString& obje
 
 void TWorkbookDrawingApi::SetObjectProperty(int32_t objectIndex, const UString& objectPath, int32_t shapeOption,
                                             bool value) {
+  const TObjectsChangeMark changeMark(FWorkbook);
   TDrawing& drawing = CheckedObjectDrawing(FWorkbook, objectIndex, objectPath, true);
   // A flag is kept in its group's option, at its own bit.
   int32_t bit = 0;
@@ -139,6 +145,7 @@ void TWorkbookDrawingApi::SetObjectProperty(int32_t objectIndex, const UString& 
 
 void TWorkbookDrawingApi::SetObjectProperty(int32_t objectIndex, const UString& objectPath, int32_t shapeOption,
                                             const TDrawingHyperlink& value) {
+  const TObjectsChangeMark changeMark(FWorkbook);
   TDrawing& drawing = CheckedObjectDrawing(FWorkbook, objectIndex, objectPath, true);
   // In an xls file the option holds the body of a hyperlink record.
   TBytes body;
@@ -165,6 +172,7 @@ TCellAddressRange TWorkbookDrawingApi::GetObjectInputRange(int32_t objectIndex, 
 
 void TWorkbookDrawingApi::SetObjectInputRange(int32_t objectIndex, const UString& objectPath,
                                               const TCellAddressRange& inputRange) {
+  const TObjectsChangeMark changeMark(FWorkbook);
   CheckedObjectDrawing(FWorkbook, objectIndex, objectPath, true)
       .SetFormulaRange(nullptr, objectIndex - 1, objectPath, inputRange, nullptr, &FWorkbook);
 }
@@ -176,6 +184,7 @@ UString TWorkbookDrawingApi::GetShapeLinkedCell(int32_t objectIndex, const UStri
 }
 
 void TWorkbookDrawingApi::SetShapeLinkedCell(int32_t objectIndex, const UString& objectPath, const UString& formula) {
+  const TObjectsChangeMark changeMark(FWorkbook);
   CheckedObjectDrawing(FWorkbook, objectIndex, objectPath, true)
       .SetShapeLinkAndGetNewFieldId(&FWorkbook, FWorkbook.Get_ActiveSheet() - 1, formula, objectIndex - 1, objectPath);
 }
@@ -193,6 +202,7 @@ bool TakesImagesApiShapes(const TSheet& sheet) {
 void TWorkbookDrawingApi::SetObjectProperties(int32_t objectIndex, const UString& objectPath,
                                               const std::shared_ptr<IShapeProperties>& shapeProperties,
                                               bool applyAnchor) {
+  const TObjectsChangeMark changeMark(FWorkbook);
   CheckedObjectDrawing(FWorkbook, objectIndex, objectPath, true);
   TSheet& sheet = ImagesApiActiveSheet(FWorkbook);
   if (!TakesImagesApiShapes(sheet)) return;
@@ -201,6 +211,7 @@ void TWorkbookDrawingApi::SetObjectProperties(int32_t objectIndex, const UString
 }
 
 int32_t TWorkbookDrawingApi::AddAutoShape(const std::shared_ptr<IShapeProperties>& shapeProperties) {
+  const TObjectsChangeMark changeMark(FWorkbook);
   FWorkbook.CheckConnected();
   TSheet& sheet = ImagesApiActiveSheet(FWorkbook);
   if (!TakesImagesApiShapes(sheet)) return -1;

@@ -120,6 +120,7 @@ TCheckboxState TWorkbookDrawingApi::GetCheckboxState(int32_t objectIndex, const 
 }
 
 void TWorkbookDrawingApi::SetCheckboxState(int32_t objectIndex, const UString& objectPath, TCheckboxState value) {
+  const TObjectsChangeMark changeMark(FWorkbook);
   CheckedObjectDrawing(FWorkbook, objectIndex, objectPath, true).SetCheckbox(objectIndex - 1, objectPath, value);
   const TCellValue cell = value == TCheckboxState::Checked     ? TCellValue(true)
                           : value == TCheckboxState::Unchecked ? TCellValue(false)
@@ -129,6 +130,7 @@ void TWorkbookDrawingApi::SetCheckboxState(int32_t objectIndex, const UString& o
 
 int32_t TWorkbookDrawingApi::AddCheckbox(const TClientAnchor& anchor, const TRichString& text, TCheckboxState value,
                                          const TCellAddress& linkedCell, const UString& name) {
+  const TObjectsChangeMark changeMark(FWorkbook);
   CheckFormsAnchor(anchor);
   TDrawing& drawing = FormsActiveDrawing(FWorkbook);
   TEscherClientDataRecord* record = nullptr;
@@ -160,6 +162,7 @@ bool TWorkbookDrawingApi::GetRadioButtonState(int32_t objectIndex, const UString
 }
 
 void TWorkbookDrawingApi::SetRadioButtonState(int32_t objectIndex, const UString& objectPath, bool selected) {
+  const TObjectsChangeMark changeMark(FWorkbook);
   TDrawing& drawing = CheckedObjectDrawing(FWorkbook, objectIndex, objectPath, true);
   int32_t position = 0;
   bool changed = false;
@@ -169,6 +172,7 @@ void TWorkbookDrawingApi::SetRadioButtonState(int32_t objectIndex, const UString
 }
 
 int32_t TWorkbookDrawingApi::AddRadioButton(const TClientAnchor& anchor, const TRichString& text, const UString& name) {
+  const TObjectsChangeMark changeMark(FWorkbook);
   CheckFormsAnchor(anchor);
   TDrawing& drawing = FormsActiveDrawing(FWorkbook);
   TEscherClientDataRecord* record = nullptr;
@@ -178,6 +182,7 @@ int32_t TWorkbookDrawingApi::AddRadioButton(const TClientAnchor& anchor, const T
 }
 
 int32_t TWorkbookDrawingApi::AddGroupBox(const TClientAnchor& anchor, const TRichString& text, const UString& name) {
+  const TObjectsChangeMark changeMark(FWorkbook);
   CheckFormsAnchor(anchor);
   TDrawing& drawing = FormsActiveDrawing(FWorkbook);
   TEscherClientDataRecord* record = nullptr;
@@ -197,6 +202,7 @@ int32_t TWorkbookDrawingApi::GetObjectSelection(int32_t objectIndex, const UStri
 }
 
 void TWorkbookDrawingApi::SetObjectSelection(int32_t objectIndex, const UString& objectPath, int32_t selectedItem) {
+  const TObjectsChangeMark changeMark(FWorkbook);
   CheckedObjectDrawing(FWorkbook, objectIndex, objectPath, true)
       .SetObjectSelection(objectIndex - 1, objectPath, selectedItem);
   SetLinkedValue(FWorkbook, objectIndex, objectPath, true, TCellValue(double(selectedItem)));
@@ -220,6 +226,7 @@ void FinishListControl(TWorkbookDrawingApi& api, DAziZada& xls, TDrawing& drawin
 int32_t TWorkbookDrawingApi::AddComboBox(const TClientAnchor& anchor, const UString& name,
                                          const TCellAddress& linkedCell, const TCellAddressRange& inputRange,
                                          int32_t selectedItem) {
+  const TObjectsChangeMark changeMark(FWorkbook);
   CheckFormsAnchor(anchor);
   TDrawing& drawing = FormsActiveDrawing(FWorkbook);
   TEscherClientDataRecord* record = nullptr;
@@ -233,6 +240,7 @@ int32_t TWorkbookDrawingApi::AddComboBox(const TClientAnchor& anchor, const UStr
 int32_t TWorkbookDrawingApi::AddListBox(const TClientAnchor& anchor, const UString& name,
                                         const TCellAddress& linkedCell, const TCellAddressRange& inputRange,
                                         TListBoxSelectionType selectionType, int32_t selectedItem) {
+  const TObjectsChangeMark changeMark(FWorkbook);
   CheckFormsAnchor(anchor);
   TDrawing& drawing = FormsActiveDrawing(FWorkbook);
   TEscherClientDataRecord* record = nullptr;
@@ -252,6 +260,7 @@ TSpinProperties TWorkbookDrawingApi::GetObjectSpinProperties(int32_t objectIndex
 
 void TWorkbookDrawingApi::SetObjectSpinProperties(int32_t objectIndex, const UString& objectPath,
                                                   const TSpinProperties& spinProps) {
+  const TObjectsChangeMark changeMark(FWorkbook);
   CheckedObjectDrawing(FWorkbook, objectIndex, objectPath, true)
       .SetObjectSpinProperties(objectIndex - 1, objectPath, spinProps);
 }
@@ -265,6 +274,7 @@ int32_t TWorkbookDrawingApi::GetObjectSpinValue(int32_t objectIndex, const UStri
 }
 
 void TWorkbookDrawingApi::SetObjectSpinValue(int32_t objectIndex, const UString& objectPath, int32_t value) {
+  const TObjectsChangeMark changeMark(FWorkbook);
   CheckedObjectDrawing(FWorkbook, objectIndex, objectPath, true).SetObjectSpinValue(objectIndex - 1, objectPath, value);
   SetLinkedValue(FWorkbook, objectIndex, objectPath, true, TCellValue(double(value)));
 }
@@ -293,11 +303,13 @@ int32_t AddSpinControl(TWorkbookDrawingApi& api, DAziZada& xls, TSpinControlAdde
 
 int32_t TWorkbookDrawingApi::AddSpinner(const TClientAnchor& anchor, const UString& name,
                                         const TCellAddress& linkedCell, const TSpinProperties& spinProps) {
+  const TObjectsChangeMark changeMark(FWorkbook);
   return AddSpinControl(*this, FWorkbook, &TDrawing::AddSpinner, anchor, name, linkedCell, spinProps);
 }
 
 int32_t TWorkbookDrawingApi::AddScrollBar(const TClientAnchor& anchor, const UString& name,
                                           const TCellAddress& linkedCell, const TSpinProperties& spinProps) {
+  const TObjectsChangeMark changeMark(FWorkbook);
   return AddSpinControl(*this, FWorkbook, &TDrawing::AddScrollBar, anchor, name, linkedCell, spinProps);
 }
 
@@ -305,6 +317,7 @@ int32_t TWorkbookDrawingApi::AddScrollBar(const TClientAnchor& anchor, const USt
 
 int32_t TWorkbookDrawingApi::AddButton(const TClientAnchor& anchor, const TRichString& text, const UString& name,
                                        const UString& macro) {
+  const TObjectsChangeMark changeMark(FWorkbook);
   CheckFormsAnchor(anchor);
   TDrawing& drawing = FormsActiveDrawing(FWorkbook);
   // A button draws its own look: a solid window-text outline, centred
@@ -326,6 +339,7 @@ int32_t TWorkbookDrawingApi::AddButton(const TClientAnchor& anchor, const TRichS
 }
 
 int32_t TWorkbookDrawingApi::AddLabel(const TClientAnchor& anchor, const TRichString& text, const UString& name) {
+  const TObjectsChangeMark changeMark(FWorkbook);
   CheckFormsAnchor(anchor);
   TDrawing& drawing = FormsActiveDrawing(FWorkbook);
   TEscherClientDataRecord* record = nullptr;

@@ -135,12 +135,14 @@ void TXlsxDrawingLoader::ReadCellAnchor(TSheet& sheet, int32_t sheetIndex, TCell
   } frameReset{*this};
   ReadObjProps(&sheet, globals, kind, props);
 
-  if (comments && sheet.Notes)
-    if (const TXlsxCommentInfo* comment = comments->FindComment(props->XlsxId)) {
-      sheet.Notes->AddNewComment(comment->CellRef.Get_Row() - 1, comment->CellRef.Get_Col() - 1,
-                                 comment->CommentText, comment->Author, props);
-      return;
-    }
+  // The comment is taken from the locator, so that it is not shown again
+  // with the standard box as one no drawing claimed.
+  if (comments && sheet.Notes && comments->FindComment(props->XlsxId)) {
+    const std::unique_ptr<TXlsxCommentInfo> comment = comments->TakeComment(props->XlsxId);
+    sheet.Notes->AddNewComment(comment->CellRef.Get_Row() - 1, comment->CellRef.Get_Col() - 1, comment->CommentText,
+                               comment->Author, props);
+    return;
+  }
 
   const bool isChart = props->XlsxExtension && props->XlsxExtension->ExtensionType == TExtensionType::Chart;
   if (isChart && chartSheet) {

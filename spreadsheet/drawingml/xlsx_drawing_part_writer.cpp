@@ -338,7 +338,7 @@ void TXlsxDrawingWriter::WriteEG_ObjectChoices(const TSheetAndId& sheetAndId, TE
     case TObjectType::Picture:
       if (obj->Get_IsActiveXWithData() || obj->Get_IsOleObject()) WriteActiveXDrawing(sheetAndId, opt);
       else if (ExtensionOf(obj) == TExtensionType::WebExtension) WriteWebExtension(sheetAndId, opt, obj);
-      else WritePic(*DescribeFromRecords(*sheetAndId.Sheet, opt));
+      else WritePicture(*sheetAndId.Sheet, opt);
       break;
     case TObjectType::Button:
     case TObjectType::CheckBox:
@@ -352,6 +352,15 @@ void TXlsxDrawingWriter::WriteEG_ObjectChoices(const TSheetAndId& sheetAndId, TE
     case TObjectType::Comment: WriteComment(sheetAndId, opt); break;
     default: break;
   }
+}
+
+void TXlsxDrawingWriter::WritePicture(TSheet& sheet, TEscherOPTRecord& opt) {
+  // The picture fill from the property table: the store's picture, its
+  // crop and transforms.
+  constexpr int32_t kPictureOption = 260;
+  const IObjectProperties props = DescribeFromRecords(sheet, opt);
+  if (!props->BlipFill && opt.BStorePos(kPictureOption) > 0) props->BlipFill = GetBlipFill(opt);
+  WritePic(*props);
 }
 
 void TXlsxDrawingWriter::WriteComment(const TSheetAndId& sheetAndId, TEscherOPTRecord& opt) {

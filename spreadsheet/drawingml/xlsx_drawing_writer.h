@@ -285,6 +285,16 @@ class TXlsxDrawingWriter {
   int32_t ExtraImageFileId = 0;
   std::map<TBytes, int32_t> ExtraImages;
   std::unordered_set<UString> ImageRelsInSheet;
+  // Set by the workbook's save: a store picture gets its media part with the
+  // first drawing naming it (else the parts are left to the caller).
+  bool WritesStoreMedia = false;
+  // The media part each picture number was given in this save: its own
+  // name unless a part of the package held it already.
+  std::map<int32_t, UString> MediaUris;
+  UString MediaUriOf(std::u16string_view contentType, int32_t number);
+  // The bytes of the workbook's store picture of a 1-based number; none
+  // outside the store.
+  TBytes StorePictureBytes(int32_t number) const;
 
  private:
   int32_t StoredPictureCount() const;
@@ -332,6 +342,8 @@ class TXlsxDrawingWriter {
   void WriteClientData(bool locked, bool printable);
   void WriteEG_ObjectChoices(const TSheetAndId& sheetAndId, TEscherOPTRecord& opt, const ZUzObj* obj);
   void WriteComment(const TSheetAndId& sheetAndId, TEscherOPTRecord& opt);
+  // "pic" of a picture from its records, with its picture fill.
+  void WritePicture(TSheet& sheet, TEscherOPTRecord& opt);
   void WriteActiveXDrawing(const TSheetAndId& sheetAndId, TEscherOPTRecord& opt);
   void WriteOfficeDrawing(const TSheetAndId& sheetAndId, TEscherOPTRecord& opt, const ZUzObj* obj);
   // The shape's text holds XML this writer does not interpret.

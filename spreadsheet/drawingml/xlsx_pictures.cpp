@@ -169,7 +169,8 @@ void TXlsxDrawingWriter::WriteBlipData(const UString& contentType, int32_t store
   }
 
   const UString& source = w.CurrentUri();
-  const UString target = GetBlipFileName(type, number);
+  const bool named = MediaUris.contains(number);
+  const UString target = MediaUriOf(type, number);
   if (writeAttribute) w.WriteRelationship(attributeName, source, target);
   UString key = source;
   key += u'\0';
@@ -180,7 +181,37 @@ void TXlsxDrawingWriter::WriteBlipData(const UString& contentType, int32_t store
                                        : w.OpenXmlNamespaces->imageRelationshipType;
   w.CreateRelationshipToUri(source, target, TTargetMode::Internal, relationshipType);
   ImageRelsInSheet.insert(std::move(key));
-  if (!inStore && !shared) w.PushWritePart(target, type, data);
+  if (!inStore && !shared) {
+    w.PushWritePart(target, type, data);
+  } else if (WritesStoreMedia && !named) {
+    // The store's picture gets its part with the first drawing naming it,
+    // so that no part written later takes the name.
+    TBytes bytes = StorePictureBytes(number);
+    if (!bytes.empty()) w.PushWritePart(target, type, std::move(bytes));
+  }
+}
+
+UString TXlsxDrawingWriter::MediaUriOf(std::u16string_view contentType, int32_t number) {
+  if (const auto found = MediaUris.find(number); found != MediaUris.end()) return found->second;
+  // The number's own name unless the package holds it already (a picture
+  // kept as read, a background): then the first free number after it.
+  std::unordered_set<UString> given;
+  for (const auto& entry : MediaUris) given.insert(entry.second);
+  UString uri = GetBlipFileName(contentType, number);
+  for (int64_t n = number; DataStream.CreateUniqueUri(uri) != uri || given.contains(uri);) {
+    if (++n > INT32_MAX) XlsMessages::ThrowException(TXlsErr::ErrInternal);
+    uri = GetBlipFileName(contentType, int32_t(n));
+  }
+  MediaUris.emplace(number, uri);
+  return uri;
+}
+
+TBytes TXlsxDrawingWriter::StorePictureBytes(int32_t number) const {
+  if (!Workbook || number < 1) return {};
+  TEscherBStoreRecord* store = PictureStoreOf(Workbook->Globals().DrawingGroup.get());
+  if (!store || number > store->Get_Count() || !store->Entry(number - 1)) return {};
+  TXlsImgType type = TXlsImgType::Unknown;
+  return store->Entry(number - 1)->GraphicBytes(type);
 }
 
 bool TXlsxDrawingWriter::ImageExists(const TBytes& data, int32_t& number) const {

@@ -398,6 +398,8 @@ std::unique_ptr<TKeptDrawingList> TKeptDrawings::Clone(const TKeptDrawingList& s
     }
     copy->Items.push_back(std::move(c));
   }
+  copy->ObjectsChanged = source.ObjectsChanged;
+  copy->ObjectsIncomplete = source.ObjectsIncomplete;
   return copy;
 }
 

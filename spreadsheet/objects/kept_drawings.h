@@ -62,9 +62,21 @@ struct TKeptDrawing {
 
 struct TKeptDrawingList {
   std::vector<std::unique_ptr<TKeptDrawing>> Items;
+  // The sheet's drawing objects were changed through the workbook's
+  // operations after the load: an xlsx save writes them in place of the
+  // trees. Inserted, deleted and moved cells move both and change nothing.
+  bool ObjectsChanged = false;
+  // The drawing objects lack a tree the load could not read into them: the
+  // trees are written whatever changed.
+  bool ObjectsIncomplete = false;
 };
 
 namespace TKeptDrawings {
+
+// Marks the objects of the list's sheet changed; nothing without a list.
+inline void MarkObjectsChanged(TKeptDrawingList* list) {
+  if (list) list->ObjectsChanged = true;
+}
 
 // Reads the text of one formula; none for a text it refuses.
 using TFormulaParser = std::function<std::unique_ptr<TParsedTokenList>(const UString& text)>;

@@ -91,6 +91,14 @@ class TCommentLocator : public TDedoDivObject {
   // Kept only for a shape id of 0 or more that is not yet present.
   bool AddComment(int32_t shapeId, std::unique_ptr<TXlsxCommentInfo> info);
   const TXlsxCommentInfo* FindComment(int32_t shapeId) const;
+  // The comment parked for the shape id, forgotten here; none when none is.
+  std::unique_ptr<TXlsxCommentInfo> TakeComment(int32_t shapeId) {
+    const auto found = ShapesById.find(shapeId);
+    if (found == ShapesById.end()) return nullptr;
+    std::unique_ptr<TXlsxCommentInfo> info = std::move(found->second);
+    ShapesById.erase(found);
+    return info;
+  }
   // Hands over the comments still parked, by shape id, and forgets them.
   std::map<int32_t, std::unique_ptr<TXlsxCommentInfo>> TakeComments() { return std::exchange(ShapesById, {}); }
   bool HasBoxes() const { return !FBoxes.empty(); }

@@ -10,10 +10,18 @@
 #include <algorithm>
 #include <memory>
 
+#include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/drawing/graphics_factory.h"
 #include "spreadsheet/drawing/image_utils.h"
+#include "spreadsheet/drawingml/xlsx_drawing_writer.h"
+#include "spreadsheet/model/chart_sheet.h"
+#include "spreadsheet/model/notes.h"
+#include "spreadsheet/objects/client_data.h"
+#include "spreadsheet/objects/obj_record.h"
+#include "spreadsheet/objects/shape_records.h"
+#include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/workbook_globals.h"
@@ -115,8 +123,94 @@ bool TXlsxRecordWriter::IsWrittenSheet(int32_t position) const {
   return sheet.SheetType() != TSheetType::Other || sheet.KeptSheetPart != nullptr;
 }
 
-bool TXlsxRecordWriter::HasKeptDrawing(const TSheet& sheet) {
+namespace {
+
+bool HoldsKeptTree(const TSheet& sheet) {
   return sheet.KeptDrawings && !sheet.KeptDrawings->Items.empty() && sheet.KeptDrawings->Items.front()->Parts;
+}
+
+bool HoldsPartOfType(const TPartsAndRelationships& part, std::u16string_view relTypeTail) {
+  if (EndsWith(part.ParentRelation.RelType, relTypeTail)) return true;
+  for (const auto& child : part.RelatedParts)
+    if (child && HoldsPartOfType(*child, relTypeTail)) return true;
+  return false;
+}
+
+// Whether the sheet's drawing objects hold a chart of an xlsx file.
+bool HoldsModelChart(const TSheet& sheet) {
+  TDrawing* drawing = sheet.Notes ? sheet.Notes->Drawing.get() : nullptr;
+  if (!drawing || !drawing->HasTree()) return false;
+  for (int32_t i = 0; i < drawing->Get_ObjectCount(); ++i) {
+    TEscherOPTRecord* opt = drawing->GetOPT(i);
+    const ZUzObj* obj = opt ? opt->GetObj() : nullptr;
+    const auto* chart = obj ? dynamic_cast<TZozChart*>(obj->Chart()) : nullptr;
+    if (chart && chart->Chart && chart->Chart->GetXlsxChart()) return true;
+  }
+  return false;
+}
+
+// What the drawing objects do not hold of a drawing kept as read, as the
+// trace names it: parts other than pictures, charts and their user shapes,
+// and markup the objects have no place for.
+void CollectLeftOut(const TPartsAndRelationships& part, bool root, std::vector<UString>& leftOut) {
+  const UString& type = part.ParentRelation.RelType;
+  if (!root && !EndsWith(type, u"/image") && !EndsWith(type, u"/chart") && !EndsWith(type, u"/chartUserShapes") &&
+      !EndsWith(type, u"/hdphoto") && !part.ParentRelation.Target.empty())
+    leftOut.push_back(u"the part \"" + part.ParentRelation.Target + u"\"");
+  for (const auto& child : part.RelatedParts)
+    if (child) CollectLeftOut(*child, false, leftOut);
+}
+
+std::vector<UString> LeftOutByObjects(const TKeptDrawing& kept) {
+  std::vector<UString> leftOut;
+  if (!kept.Parts) return leftOut;
+  const std::string text(kept.Parts->Data.begin(), kept.Parts->Data.end());
+  static const std::pair<const char*, const char16_t*> kMarkup[] = {
+      {"custGeom", u"custom geometries"},
+      {"r:link=", u"links of linked pictures"},
+      {"stCxn", u"the shapes connectors join"},
+  };
+  for (const auto& [marker, what] : kMarkup)
+    if (text.find(marker) != std::string::npos) leftOut.push_back(what);
+  CollectLeftOut(*kept.Parts, true, leftOut);
+  return leftOut;
+}
+
+}  // namespace
+
+bool TXlsxRecordWriter::HasKeptDrawing(const TSheet& sheet) const {
+  if (!HoldsKeptTree(sheet)) return false;
+  return !WritesChangedObjects(sheet);
+}
+
+bool TXlsxRecordWriter::WritesChangedObjects(const TSheet& sheet) const {
+  return HoldsKeptTree(sheet) && sheet.KeptDrawings->ObjectsChanged && ChangedObjectsKeptBecause(sheet).empty();
+}
+
+UString TXlsxRecordWriter::ChangedObjectsKeptBecause(const TSheet& sheet) const {
+  if (sheet.KeptDrawings->ObjectsIncomplete)
+    return u"the workbook's objects do not hold all of its drawing, which is saved as read.";
+  // Controls, embedded objects and camera pictures are named by their shape
+  // ids in the sheet's own kept elements and parts, which the objects
+  // number anew.
+  if (TDrawing* drawing = sheet.Notes ? sheet.Notes->Drawing.get() : nullptr; drawing && drawing->HasTree())
+    for (int32_t i = 0; i < drawing->Get_ObjectCount(); ++i) {
+      TEscherOPTRecord* opt = drawing->GetOPT(i);
+      const ZUzObj* obj = opt ? opt->GetObj() : nullptr;
+      if (obj && obj->Get_IsActiveXOrFormControlOrCameraOrOle())
+        return u"its controls and embedded objects are saved as read, with the drawing that holds them.";
+    }
+  // Chart parts of the objects are numbered from 1 whatever the package
+  // holds: they would take the names of the charts other drawings keep.
+  if (!HoldsModelChart(sheet)) return {};
+  for (int32_t i = 0; i < Workbook.Sheets().Count(); ++i) {
+    const TSheet& other = Workbook.Sheets().Item(i);
+    if (&other == &sheet || !other.KeptDrawings) continue;
+    for (const auto& drawing : other.KeptDrawings->Items)
+      if (drawing->Parts && HoldsPartOfType(*drawing->Parts, u"/chart"))
+        return u"its charts would take the names of charts other sheets keep as read.";
+  }
+  return {};
 }
 
 void TXlsxRecordWriter::WriteKeptDrawingRef(const TSheet& sheet) {
@@ -126,10 +220,70 @@ void TXlsxRecordWriter::WriteKeptDrawingRef(const TSheet& sheet) {
   DataStream.WriteEndElement();
 }
 
-void TXlsxRecordWriter::WriteDrawingPart(TSheet& sheet, int32_t /*sheetPosition*/, const UString& sheetUri) {
-  // Only the kept drawings are written: the model holds no drawing objects
-  // of its own yet.
-  if (!HasKeptDrawing(sheet)) return;
+TXlsxDrawingWriter& TXlsxRecordWriter::DrawingWriter() {
+  if (!FDrawingWriter) {
+    FDrawingPrint = std::make_unique<TWorkbookPrintGlobals>(Get_Globals());
+    FDrawingWriter = std::make_unique<TXlsxDrawingWriter>(DataStream);
+    FDrawingWriter->xls = xls;
+    FDrawingWriter->Workbook = &Workbook;
+    FDrawingWriter->Print = FDrawingPrint.get();
+    FDrawingWriter->WritesStoreMedia = true;
+  }
+  return *FDrawingWriter;
+}
+
+bool TXlsxRecordWriter::HasModelDrawing(const TSheet& sheet) const {
+  if (HasKeptDrawing(sheet)) return false;
+  const TSheetType kind = sheet.SheetType();
+  if (kind == TSheetType::Chart) {
+    const auto* chartSheet = dynamic_cast<const TZozChart*>(&sheet);
+    return chartSheet && chartSheet->Chart && chartSheet->Chart->GetXlsxChart();
+  }
+  TDrawing* drawing = sheet.Notes ? sheet.Notes->Drawing.get() : nullptr;
+  if (!drawing || !drawing->HasTree()) return false;
+  for (int32_t i = 0; i < drawing->Get_ObjectCount(); ++i) {
+    TEscherOPTRecord* opt = drawing->GetOPT(i);
+    if (opt && TXlsxDrawingWriter::DrawingMustBeSaved(kind, opt->GetObj(), opt, WorkbookSettings.StrictOpenXml))
+      return true;
+  }
+  return false;
+}
+
+UString TXlsxRecordWriter::ModelDrawingUri(int32_t sheetPosition) {
+  int32_t number = std::max(1, sheetPosition);
+  while (DataStream.CreateUniqueUri(TXlsxDrawingWriter::GetDrawingUri(number)) !=
+         TXlsxDrawingWriter::GetDrawingUri(number)) {
+    if (number == INT32_MAX) XlsMessages::ThrowException(TXlsErr::ErrInternal);
+    ++number;
+  }
+  FModelDrawingNumber = number;
+  return TXlsxDrawingWriter::GetDrawingUri(number);
+}
+
+void TXlsxRecordWriter::WriteDrawingPart(TSheet& sheet, int32_t sheetPosition, const UString& sheetUri) {
+  const UString sheetName = Get_Globals().GetSheetName(SheetIndexOf(sheet));
+  if (!HasKeptDrawing(sheet)) {
+    // What the objects cannot carry of the drawing as read goes with the
+    // trace.
+    if (HoldsKeptTree(sheet))
+      for (const auto& kept : sheet.KeptDrawings->Items)
+        for (const UString& what : LeftOutByObjects(*kept))
+          TraceLeftOut(u"The objects of the sheet \"" + sheetName +
+                           u"\" changed and are saved from the workbook's objects, which do not hold " + what +
+                           u" of the drawing as read: it was left out of the copy.",
+                       ActiveFileName, kept->Parts->ParentRelation.Target);
+    // The body named the part already; a drawing of nothing the part takes
+    // is still written, so that the name leads somewhere.
+    TXlsxDrawingWriter& writer = DrawingWriter();
+    writer.InitImages();
+    writer.WriteDrawing(sheet, FModelDrawingNumber > 0 ? FModelDrawingNumber : sheetPosition, sheetUri);
+    FModelDrawingNumber = 0;
+    return;
+  }
+  if (sheet.KeptDrawings->ObjectsChanged)
+    TraceLeftOut(u"The changes to the objects of the sheet \"" + sheetName + u"\" were left out of the copy: " +
+                     ChangedObjectsKeptBecause(sheet),
+                 ActiveFileName, sheet.KeptDrawings->Items.front()->Parts->ParentRelation.Target);
   TWorkbookPrintGlobals print(Get_Globals());
   TKeptDrawings::UpdateTexts(*sheet.KeptDrawings, print);
   const auto& items = sheet.KeptDrawings->Items;
@@ -137,7 +291,7 @@ void TXlsxRecordWriter::WriteDrawingPart(TSheet& sheet, int32_t /*sheetPosition*
   // A sheet part names one drawing.
   for (size_t i = 1; i < items.size(); ++i)
     if (items[i]->Parts)
-      TraceLeftOut(u"A second drawing of the sheet \"" + Get_Globals().GetSheetName(SheetIndexOf(sheet)) +
+      TraceLeftOut(u"A second drawing of the sheet \"" + sheetName +
                        u"\" was left out of the copy: a sheet holds one drawing.",
                    ActiveFileName, items[i]->Parts->ParentRelation.Target);
 }

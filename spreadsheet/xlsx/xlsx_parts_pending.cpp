@@ -4,6 +4,8 @@
 
 #include "spreadsheet/xlsx/xlsx_record_writer.h"
 
+#include "spreadsheet/drawingml/xlsx_drawing_writer.h"
+
 namespace dedodiv {
 
 // --- Sheet body ---
@@ -18,10 +20,17 @@ void TXlsxRecordWriter::WriteTimelineParts(TSheet&, const TSheetRelationship&, i
 void TXlsxRecordWriter::WriteQueryTableParts(TSheet&, int32_t, const TSheetRelationship&, int32_t&) {}
 
 // --- Workbook-level parts ---
-// Until drawings are modelled, the pictures and charts a file held are
-// written with the drawings that reach them (xlsx_kept_drawings_io.cpp).
+// The pictures of drawings kept as read go with their drawings, and the
+// store's pictures with the first drawing of the model that names them
+// (xlsx_kept_drawings_io.cpp): no media part is left for this step.
 void TXlsxRecordWriter::WriteMedia() {}
-void TXlsxRecordWriter::WriteCharts() {}
-void TXlsxRecordWriter::WriteWebExtensions() {}
+// The chart parts the model's drawings named, and the parts of their web
+// extensions.
+void TXlsxRecordWriter::WriteCharts() {
+  if (FDrawingWriter) FDrawingWriter->WriteCharts(nullptr);
+}
+void TXlsxRecordWriter::WriteWebExtensions() {
+  if (FDrawingWriter) FDrawingWriter->WritePendingWebExtensions();
+}
 
 }  // namespace dedodiv

@@ -16,7 +16,14 @@
 
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/messages.h"
+#include "spreadsheet/core/trace.h"
 #include "spreadsheet/drawingml/theme_part.h"
+#include "spreadsheet/drawingml/xlsx_drawing_loader.h"
+#include "spreadsheet/model/notes.h"
+#include "spreadsheet/objects/kept_drawings.h"
+#include "spreadsheet/objects/sheet_drawing.h"
+#include "spreadsheet/package/package_reader.h"
+#include "spreadsheet/values/comment_properties.h"
 #include "spreadsheet/formats/border_fill_lists.h"
 #include "spreadsheet/formats/excel_metrics.h"
 #include "spreadsheet/formats/font_record.h"
@@ -259,7 +266,12 @@ void TXlsxRecordLoader::ReadSheet(const UString& relationshipId, TSheetList& She
   TXlsxSheetReader reader(DataStream, std::move(options));
   TSheet& sheet = reader.ReadSheet(relationshipId, legacy);
   ReadKeptDrawings(relationshipId, sheet, legacy.OXmlDrawingRels, Sheets.Count(), Globals);
-  ReadLegacyObjects(sheet, legacy);
+  // The drawings join the model between the legacy shapes they take their
+  // controls from and the shapes no drawing claimed.
+  const int32_t sheetNumber = Sheets.Count();
+  ReadLegacyObjects(sheet, legacy, [&](TCommentLocator& comments) {
+    ReadModelDrawings(relationshipId, sheet, legacy, comments, sheetNumber, Globals);
+  });
   // Cells bound to the XML map hang on the sheet part's relationships.
   if (!relationshipId.empty() && sheet.SheetType() == TSheetType::Worksheet) {
     auto singleCells = std::make_unique<TTableSingleCellList>();
@@ -272,14 +284,23 @@ void TXlsxRecordLoader::ReadSheet(const UString& relationshipId, TSheetList& She
     LoadPivotTables(DataStream, sheet.XlsxPivotTables, Globals.XlsxPivotCache.get());
 }
 
+namespace {
+
+// Spaces around a relationship id are no part of it, as for the sheet
+// reader.
+UString TrimmedId(const UString& id) {
+  size_t first = 0, last = id.size();
+  while (first < last && id[first] <= u' ') ++first;
+  while (last > first && id[last - 1] <= u' ') --last;
+  return id.substr(first, last - first);
+}
+
+}  // namespace
+
 void TXlsxRecordLoader::ReadKeptDrawings(const UString& relationshipId, TSheet& sheet,
                                          const std::vector<UString>& drawingRelIds, int32_t sheetNumber,
                                          TWorkbookGlobals& Globals) {
-  // Spaces around the id are no part of it, as for the sheet reader.
-  size_t first = 0, last = relationshipId.size();
-  while (first < last && relationshipId[first] <= u' ') ++first;
-  while (last > first && relationshipId[last - 1] <= u' ') --last;
-  const UString id = relationshipId.substr(first, last - first);
+  const UString id = TrimmedId(relationshipId);
   if (id.empty()) return;
   const bool keepPart = sheet.SheetType() == TSheetType::Other;
   if (drawingRelIds.empty() && !keepPart) return;
@@ -293,6 +314,56 @@ void TXlsxRecordLoader::ReadKeptDrawings(const UString& relationshipId, TSheet& 
   TWorkbookPrintGlobals print(Globals);
   XlsxKeptDrawings::Read(DataStream, sheet, drawingRelIds, parse, &print);
   if (keepPart) XlsxKeptDrawings::KeepSheetPart(DataStream, sheet, drawingRelIds);
+}
+
+void TXlsxRecordLoader::ReadModelDrawings(const UString& relationshipId, TSheet& sheet, TLegacyInfo& legacy,
+                                          TCommentLocator& comments, int32_t sheetNumber,
+                                          TWorkbookGlobals& Globals) {
+  const UString id = TrimmedId(relationshipId);
+  if (id.empty() || legacy.OXmlDrawingRels.empty() || !sheet.Notes) return;
+  const TSheetType kind = sheet.SheetType();
+  if (kind != TSheetType::Worksheet && kind != TSheetType::Dialog && kind != TSheetType::Macro) return;
+  // The part names, from the sheet part's relationships.
+  DataStream.SelectSheet(id);
+  const TPackagePartReader* sheetPart = DataStream.CurrentPart();
+  if (!sheetPart) return;
+  std::vector<UString> uris;
+  for (const UString& relId : legacy.OXmlDrawingRels) {
+    TRelationship rel;
+    if (sheetPart->TryGetRelationship(relId, rel) && rel.TargetMode != TTargetMode::External)
+      uris.push_back(DataStream.ResolvePartUriFromCurrentPart(rel.Target));
+  }
+  TXlsxFormulaBuilder* formulas = FormulaBuilder(Globals);
+  TXlsxDrawingLoader loader(DataStream, Settings.Xls);
+  loader.Workbook = Settings.Xls;
+  loader.RecoveryMode = Settings.RecoveryMode;
+  if (formulas)
+    loader.ParseFormula = [formulas](int32_t sheetIndex, const UString& text) {
+      return formulas->Parse(sheetIndex + 1, 0, 0, text, false);
+    };
+  for (const UString& uri : uris) {
+    TDrawing* drawing = sheet.Notes->Drawing.get();
+    const int32_t before = drawing && drawing->HasTree() ? drawing->Get_ObjectCount() : 0;
+    std::vector<bool> taken;
+    for (int32_t i = 0; i < legacy.ObjProps.Get_Count(); ++i) taken.push_back(legacy.ObjProps.AlreadyLoaded(i));
+    try {
+      loader.ReadDrawing(uri, sheet, sheetNumber - 1, &legacy, &comments, nullptr);
+    } catch (const Exception& e) {
+      // What this drawing added goes again, and the legacy shapes it took
+      // are free for the sheet once more.
+      drawing = sheet.Notes->Drawing.get();
+      if (drawing && drawing->HasTree())
+        for (int32_t i = drawing->Get_ObjectCount() - 1; i >= before; --i) drawing->DeleteObject(i);
+      for (int32_t i = 0; i < legacy.ObjProps.Get_Count() && size_t(i) < taken.size(); ++i)
+        legacy.ObjProps.GetFromList(i)->Loaded = taken[size_t(i)];
+      if (sheet.KeptDrawings) sheet.KeptDrawings->ObjectsIncomplete = true;
+      if (TDedoDivTrace::Get_HasListeners())
+        TDedoDivTrace::Write(std::make_unique<TXlsxPartNotSavedError>(
+            u"The drawing of the sheet \"" + Globals.GetSheetName(sheetNumber - 1) +
+                u"\" is kept as read, but its objects are not among the sheet's objects: " + e.Message(),
+            Settings.FileName, uri));
+    }
+  }
 }
 
 void TXlsxRecordLoader::ReadStyles(TWorkbookGlobals& Globals) {

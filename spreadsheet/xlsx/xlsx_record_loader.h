@@ -226,12 +226,21 @@ class TXlsxRecordLoader : public TBaseXlsxRecordLoader {
   // Other) the whole sheet part as well.
   void ReadKeptDrawings(const UString& relationshipId, TSheet& sheet, const std::vector<UString>& drawingRelIds,
                         int32_t sheetNumber, TWorkbookGlobals& Globals);
+  // The same drawings into the sheet's drawing model (worksheets, dialog
+  // and macro sheets), their controls joined with the legacy shapes and the
+  // boxes of notes parked in the locator. A drawing the model cannot read
+  // leaves the model as it was and is traced: the kept tree still holds it.
+  void ReadModelDrawings(const UString& relationshipId, TSheet& sheet, TLegacyInfo& legacy,
+                         TCommentLocator& comments, int32_t sheetNumber, TWorkbookGlobals& Globals);
 
   // --- Legacy drawings, comments, controls and header/footer pictures ---
   // Run after each worksheet part, in this order: header/footer pictures,
   // legacy drawings (note boxes into the locator, other shapes into the
   // context), comments; then the shapes no drawing claimed join the sheet.
-  void ReadLegacyObjects(TSheet& Sheet, TLegacyInfo& Legacy);
+  // `beforeLeftovers` runs once the legacy shapes and comments are read,
+  // before the shapes no drawing claimed join the sheet.
+  void ReadLegacyObjects(TSheet& Sheet, TLegacyInfo& Legacy,
+                         const std::function<void(TCommentLocator&)>& beforeLeftovers = {});
   void LoadLegacyDrawingsAndComments(const std::vector<UString>& RelIds, TSheet& Sheet, TLegacyInfo& Legacy,
                                      TCommentLocator& Locator);
   void ReadLegacyDrawingXml(TCommentLocator& Locator, TSheet& Sheet, TLegacyInfo& Legacy);

@@ -7,9 +7,11 @@
 
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/drawingml/theme_part.h"
+#include "spreadsheet/drawingml/xlsx_drawing_writer.h"
 #include "spreadsheet/formats/theme_record.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/workbook_globals.h"
+#include "spreadsheet/model/workbook_print_globals.h"
 #include "spreadsheet/package/future_storage.h"
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_writer.h"
@@ -33,6 +35,8 @@ TXlsxRecordWriter::TXlsxRecordWriter(TOpenXmlWriter& aDataStream, const TCoreExc
       Workbook(aWorkbook),
       FileProps(aFileProps),
       ConvertIndexedColorsToRGB(aConvertIndexedColorsToRGB) {}
+
+TXlsxRecordWriter::~TXlsxRecordWriter() = default;
 
 TWorkbookGlobals& TXlsxRecordWriter::Get_Globals() const { return Workbook.Globals(); }
 

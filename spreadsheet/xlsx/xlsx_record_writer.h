@@ -92,6 +92,8 @@ class TXlsxTable;
 class TXlsxTableList;
 class TXlsxTableColumn;
 class TFutureStorage;
+class TXlsxDrawingWriter;
+class TWorkbookPrintGlobals;
 struct TXlsxAutoFilter;
 struct TXlsxQueryTable;
 struct TTableTotalFormula;
@@ -159,6 +161,8 @@ class TXlsxRecordWriter : public TDedoDivObject {
   // `macroEnabled` and `isTemplate` choose the workbook part's content type
   // (xlsm and xltm are macro-enabled, xltx and xltm templates); macro parts
   // are written only with `macroEnabled`.
+  ~TXlsxRecordWriter() override;
+
   void Save(bool macroEnabled, bool isTemplate);
 
   TWorkbookGlobals& Get_Globals() const;
@@ -255,7 +259,27 @@ class TXlsxRecordWriter : public TDedoDivObject {
   // Whether the sheet at a 0-based position has a part in the package: every
   // kind but Other, and an Other sheet kept whole (a chart sheet).
   bool IsWrittenSheet(int32_t position) const;
-  static bool HasKeptDrawing(const TSheet& sheet);
+  // Whether the sheet writes a drawing kept as read: it holds one, and its
+  // objects did not change (or cannot be saved in its place).
+  bool HasKeptDrawing(const TSheet& sheet) const;
+  // Whether the sheet's objects changed after the load and are saved in
+  // place of its kept drawing: not when they lack part of it, nor when
+  // their charts would clash with the charts other sheets keep.
+  bool WritesChangedObjects(const TSheet& sheet) const;
+  // Why a sheet whose objects changed still writes its kept drawing (for the
+  // trace); empty when nothing keeps it.
+  UString ChangedObjectsKeptBecause(const TSheet& sheet) const;
+  // Whether the sheet's drawing objects need a drawing part written from
+  // the drawing model: the sheet writes no kept drawing, and holds an
+  // object a drawing part takes (or is a chart sheet).
+  bool HasModelDrawing(const TSheet& sheet) const;
+  // The name of the model's drawing part of the sheet at a 1-based
+  // position, chosen when the sheet body refers to it: the position's own
+  // unless a part of the package holds it already.
+  UString ModelDrawingUri(int32_t sheetPosition);
+  // The writer of the model's drawing parts, shared by every sheet of the
+  // save (picture numbers, pending charts).
+  TXlsxDrawingWriter& DrawingWriter();
   // The sheet body's "drawing" naming the first kept drawing.
   void WriteKeptDrawingRef(const TSheet& sheet);
   // A sheet of kind Other: its kept part with its related parts and its
@@ -564,6 +588,10 @@ class TXlsxRecordWriter : public TDedoDivObject {
   bool ConvertIndexedColorsToRGB;
   // The page setup being written stands in a chart part.
   bool FInChartPart = false;
+  std::unique_ptr<TXlsxDrawingWriter> FDrawingWriter;
+  std::unique_ptr<TWorkbookPrintGlobals> FDrawingPrint;
+  // The drawing number the body of the sheet being written chose.
+  int32_t FModelDrawingNumber = 0;
 };
 
 }  // namespace dedodiv

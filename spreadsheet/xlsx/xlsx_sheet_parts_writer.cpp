@@ -117,10 +117,10 @@ void TXlsxRecordWriter::WriteRelatedParts(TSheet& sheet, int32_t sheetPosition, 
 }
 
 bool TXlsxRecordWriter::HasDrawings(TSheetType kind, const TSheet& sheet, bool hasComments) const {
-  // The sheet model holds no drawing objects yet, so only the drawings kept
-  // as read, the parts every chart sheet has, and the shapes of notes in a
-  // strict package, need one.
-  return HasKeptDrawing(sheet) || kind == TSheetType::Chart || (hasComments && WorkbookSettings.StrictOpenXml);
+  // The drawings kept as read, the objects of the sheet's drawing, the part
+  // every chart sheet has, and the shapes of notes in a strict package.
+  return HasKeptDrawing(sheet) || kind == TSheetType::Chart || (hasComments && WorkbookSettings.StrictOpenXml) ||
+         HasModelDrawing(sheet);
 }
 
 UString TXlsxRecordWriter::GetCtrlPropUri(int32_t n) { return u"/xl/ctrlProps/ctrlProp" + IntToString(n) + u".xml"; }

@@ -564,8 +564,7 @@ void TXlsxRecordWriter::WriteDrawing(const TSheet& sheet, bool hasComments, int3
   }
   if (!HasDrawings(sheet.SheetType(), sheet, hasComments)) return;
   DataStream.WriteStartElement(u"drawing", false);
-  DataStream.WriteRelationship(u"id", DataStream.CurrentUri(),
-                               u"/xl/drawings/drawing" + IntToString(sheetPosition) + u".xml");
+  DataStream.WriteRelationship(u"id", DataStream.CurrentUri(), ModelDrawingUri(sheetPosition));
   DataStream.WriteEndElement();
 }
 

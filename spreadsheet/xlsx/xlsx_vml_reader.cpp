@@ -325,7 +325,8 @@ using XlsxVml::Trim;
 // ---------------------------------------------------------------------------
 // The sheet's legacy objects, in their fixed order
 
-void TXlsxRecordLoader::ReadLegacyObjects(TSheet& Sheet, TLegacyInfo& Legacy) {
+void TXlsxRecordLoader::ReadLegacyObjects(TSheet& Sheet, TLegacyInfo& Legacy,
+                                          const std::function<void(TCommentLocator&)>& beforeLeftovers) {
   if (!Sheet.Notes) return;
   if (!Legacy.DrawingHFRels.empty()) {
     TDrawing& hf = Sheet.Notes->EnsureHeaderImages();
@@ -334,6 +335,7 @@ void TXlsxRecordLoader::ReadLegacyObjects(TSheet& Sheet, TLegacyInfo& Legacy) {
   TCommentLocator locator;
   LoadLegacyDrawingsAndComments(Legacy.LegDrawingRels, Sheet, Legacy, locator);
   ReadComments(&Sheet, locator);
+  if (beforeLeftovers) beforeLeftovers(locator);
   // Comments parked for a drawing shape are shown with the standard box when
   // no drawing took them, rather than lost.
   for (auto& [shapeId, info] : locator.TakeComments()) {

@@ -26,11 +26,14 @@
 
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/api/excel_file_test_support.h"
+#include "spreadsheet/api/workbook_drawing_api.h"
+#include "spreadsheet/api/workbook_embedded_objects.h"
 #include "spreadsheet/xlsx/xlsx_package_support.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/trace.h"
+#include "spreadsheet/drawing/blip.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/objects/kept_drawings.h"
@@ -427,6 +430,14 @@ TEST(XlsxModelDrawings, OnlyASheetWhoseObjectsChangedWritesThemInPlaceOfTheKeptD
       {"the picture deleted", [](DAziZada& x) { x.DeleteImage(1); }, false, 0},
       {"the picture renamed", [](DAziZada& x) { x.SetObjectName(x.ImageIndexToObjectIndex(1), UString(), u"Blue"); },
        false, 1},
+      // The other doors to the same objects mark the sheet as well.
+      {"the picture deleted through the embedded objects", [](DAziZada& x) { TWorkbookEmbeddedObjects(x).DeleteImage(1); },
+       false, 0},
+      {"a picture added through the drawing operations", [](DAziZada& x) {
+         TWorkbookDrawingApi(x).AddImageAlternate(PicturePng(), Picture(Anchor(30, 2, 34, 4), u"Added"),
+                                                  TSVGBlip::Get_Empty());
+       }, false, 2},
+      {"a refused change", [](DAziZada& x) { EXPECT_ANY_THROW(TWorkbookEmbeddedObjects(x).DeleteImage(7)); }, true, 1},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);

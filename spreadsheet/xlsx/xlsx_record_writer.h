@@ -90,7 +90,7 @@ struct TZozApplyCellAlignment;
 enum class TTableStyleType : int32_t;
 class TXlsxTable;
 class TXlsxTableList;
-class TXlsxTableColumn;
+struct TXlsxTableColumn;
 class TFutureStorage;
 class TXlsxDrawingWriter;
 class TWorkbookPrintGlobals;

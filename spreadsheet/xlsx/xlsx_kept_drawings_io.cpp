@@ -166,7 +166,6 @@ std::vector<UString> LeftOutByObjects(const TKeptDrawing& kept) {
   if (!kept.Parts) return leftOut;
   const std::string text(kept.Parts->Data.begin(), kept.Parts->Data.end());
   static const std::pair<const char*, const char16_t*> kMarkup[] = {
-      {"custGeom", u"custom geometries"},
       {"r:link=", u"links of linked pictures"},
       {"stCxn", u"the shapes connectors join"},
   };

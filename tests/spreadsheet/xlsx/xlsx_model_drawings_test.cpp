@@ -461,9 +461,9 @@ TEST(XlsxModelDrawings, OnlyASheetWhoseObjectsChangedWritesThemInPlaceOfTheKeptD
   }
 }
 
-// What the objects do not hold of the kept drawing goes to the trace when a
-// change makes the sheet write its objects.
-TEST(XlsxModelDrawings, WhatTheObjectsDoNotHoldIsTracedWhenTheyReplaceTheKeptDrawing) {
+// A custom outline is held by the objects: a change that makes the sheet
+// write them keeps it, and nothing goes to the trace.
+TEST(XlsxModelDrawings, ACustomOutlineSurvivesTheObjectsReplacingTheKeptDrawing) {
   const std::string custom = R"(<a:custGeom><a:avLst/><a:gdLst/><a:ahLst/><a:cxnLst/><a:rect l="0" t="0" r="r" b="b"/>)"
                              R"(<a:pathLst><a:path w="10" h="10"><a:moveTo><a:pt x="0" y="0"/></a:moveTo>)"
                              R"(<a:lnTo><a:pt x="10" y="10"/></a:lnTo></a:path></a:pathLst></a:custGeom>)";
@@ -488,9 +488,13 @@ TEST(XlsxModelDrawings, WhatTheObjectsDoNotHoldIsTracedWhenTheyReplaceTheKeptDra
   TDedoDivTrace::Set_OnError(nullptr);
   TDedoDivTrace::Set_Enabled(wasEnabled);
   EXPECT_NE(Tight(TSavedPackage(saved).Text("xl/drawings/drawing1.xml")).find("name=\"Renamed\""), std::string::npos);
-  ASSERT_EQ(traced.size(), 1u);
-  EXPECT_EQ(traced[0], u"The objects of the sheet \"S\" changed and are saved from the workbook's objects, which do "
-                       u"not hold custom geometries of the drawing as read: it was left out of the copy.");
+  const std::string written = Tight(TSavedPackage(saved).Text("xl/drawings/drawing1.xml"));
+  EXPECT_NE(written.find(R"(<a:custGeom><a:avLst/><a:gdLst/><a:ahLst/><a:cxnLst/><a:rect l="0" t="0" r="r" b="b"/>)"
+                         R"(<a:pathLst><a:path w="10" h="10" fill="norm"><a:moveTo><a:pt x="0" y="0"/></a:moveTo>)"
+                         R"(<a:lnTo><a:pt x="10" y="10"/></a:lnTo></a:path></a:pathLst></a:custGeom>)"),
+            std::string::npos)
+      << written;
+  for (const std::u16string& t : traced) ADD_FAILURE() << std::string(t.begin(), t.end());
 }
 
 // --- the corpus -------------------------------------------------------------

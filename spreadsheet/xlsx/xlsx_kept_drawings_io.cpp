@@ -137,18 +137,6 @@ bool HoldsPartOfType(const TPartsAndRelationships& part, std::u16string_view rel
 }
 
 // Whether the sheet's drawing objects hold a chart of an xlsx file.
-bool HoldsModelChart(const TSheet& sheet) {
-  TDrawing* drawing = sheet.Notes ? sheet.Notes->Drawing.get() : nullptr;
-  if (!drawing || !drawing->HasTree()) return false;
-  for (int32_t i = 0; i < drawing->Get_ObjectCount(); ++i) {
-    TEscherOPTRecord* opt = drawing->GetOPT(i);
-    const ZUzObj* obj = opt ? opt->GetObj() : nullptr;
-    const auto* chart = obj ? dynamic_cast<TZozChart*>(obj->Chart()) : nullptr;
-    if (chart && chart->Chart && chart->Chart->GetXlsxChart()) return true;
-  }
-  return false;
-}
-
 // What the drawing objects do not hold of a drawing kept as read, as the
 // trace names it: parts other than pictures, charts and their user shapes,
 // and markup the objects have no place for.
@@ -199,16 +187,6 @@ UString TXlsxRecordWriter::ChangedObjectsKeptBecause(const TSheet& sheet) const 
       if (obj && obj->Get_IsActiveXOrFormControlOrCameraOrOle())
         return u"its controls and embedded objects are saved as read, with the drawing that holds them.";
     }
-  // Chart parts of the objects are numbered from 1 whatever the package
-  // holds: they would take the names of the charts other drawings keep.
-  if (!HoldsModelChart(sheet)) return {};
-  for (int32_t i = 0; i < Workbook.Sheets().Count(); ++i) {
-    const TSheet& other = Workbook.Sheets().Item(i);
-    if (&other == &sheet || !other.KeptDrawings) continue;
-    for (const auto& drawing : other.KeptDrawings->Items)
-      if (drawing->Parts && HoldsPartOfType(*drawing->Parts, u"/chart"))
-        return u"its charts would take the names of charts other sheets keep as read.";
-  }
   return {};
 }
 

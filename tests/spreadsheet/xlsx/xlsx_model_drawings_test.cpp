@@ -461,6 +461,36 @@ TEST(XlsxModelDrawings, OnlyASheetWhoseObjectsChangedWritesThemInPlaceOfTheKeptD
   }
 }
 
+// A worksheet whose objects changed writes its charts from the workbook's
+// objects while the chart sheet keeps its drawing as read: every chart part
+// gets a name of its own, and each drawing's charts are its own.
+TEST(XlsxModelDrawings, ChangedChartsAndChartsKeptAsReadNeverShareAPart) {
+  DAziZada xls;
+  xls.Open(U16(Fixture("xlsx_charts_xlsxwriter.xlsx")));
+  xls.Set_ActiveSheet(xls.GetSheetIndex(u"Data", true));
+  ASSERT_GT(xls.Get_ObjectCount(), 1);
+  xls.SetObjectName(1, UString(), u"Renamed");
+  const TBytes saved = SavedAs(xls, TFileFormats::Xlsx);
+  TSavedPackage p(saved);
+  EXPECT_EQ(p.Names("xl/charts/chart").size(), 10u);
+  std::vector<std::string> targets;
+  for (const std::string& rels : p.Names("xl/drawings/_rels/")) {
+    const std::string text = p.Text(rels);
+    for (size_t i = 0; (i = text.find("charts/chart", i)) != std::string::npos; ++i)
+      targets.push_back(text.substr(i, text.find('"', i) - i));
+  }
+  std::sort(targets.begin(), targets.end());
+  EXPECT_EQ(targets.size(), 10u);
+  EXPECT_EQ(std::adjacent_find(targets.begin(), targets.end()), targets.end());
+  bool renamed = false;
+  for (const std::string& drawing : p.Names("xl/drawings/drawing"))
+    renamed = renamed || p.Text(drawing).find("name=\"Renamed\"") != std::string::npos;
+  EXPECT_TRUE(renamed);
+  DAziZada reread;
+  OpenBytes(reread, saved, TFileFormats::Xlsx);
+  EXPECT_EQ(reread.Get_SheetCount(), xls.Get_SheetCount());
+}
+
 // A custom outline is held by the objects: a change that makes the sheet
 // write them keeps it, and nothing goes to the trace.
 TEST(XlsxModelDrawings, ACustomOutlineSurvivesTheObjectsReplacingTheKeptDrawing) {

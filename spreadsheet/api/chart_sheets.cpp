@@ -37,10 +37,11 @@ std::shared_ptr<IExcelChart> AddChartSheet(DAziZada& workbook, int32_t insertBef
                                            bool /*isLocked*/) {
   workbook.CheckConnected();
   DAziZada::CheckRange(insertBefore, 1, workbook.Get_SheetCount() + 1, TZozParam::SheetDest);
-  // A kind of chart that cannot be made is refused first.
-  CreateChartSheet(workbook, chartType, aChartStyle, roundedCorners);
-  throw EDedoDivCoreException(
-      u"Chart sheets cannot be added through the workbook yet: the chart of a new chart sheet cannot be saved.");
+  // A kind of chart that cannot be made is refused before the workbook changes.
+  std::unique_ptr<TZozChart> sheet = CreateChartSheet(workbook, chartType, aChartStyle, roundedCorners);
+  workbook.Workbook().InsertSheets(-1, insertBefore - 1, 1, nullptr, std::move(sheet));
+  workbook.Set_ActiveSheet(insertBefore);
+  return workbook.GetChart(1, UString());
 }
 
 }  // namespace dedodiv

@@ -14,10 +14,8 @@ class IExcelChart;
 class TZozChart;
 
 // A new chart sheet before insertBefore (1 to SheetCount + 1) holding one
-// empty chart of the kind, to become the active sheet. The xlsx save does not
-// write the chart of a chart sheet made here yet (the file would name a
-// drawing it does not hold), so after the checks of the position and the
-// kind this refuses, with the workbook unchanged.
+// empty chart of the kind, which becomes the active sheet; its chart. A
+// position or kind it cannot take is refused with the workbook unchanged.
 std::shared_ptr<IExcelChart> AddChartSheet(DAziZada& workbook, int32_t insertBefore, TChartType chartType,
                                            const TChartStyle& aChartStyle, bool roundedCorners, bool print = true,
                                            bool isLocked = true);

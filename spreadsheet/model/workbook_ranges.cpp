@@ -173,7 +173,12 @@ void TWorkbook::InsertSheets(int32_t copyFrom, int32_t insertBefore, int32_t cou
                     sourceSheet, nullptr, false);
     sheets.push_back(TSheet::Clone(sourceSheet, info));
   }
-  FGlobals->InsertSheets(insertBefore, optionFlags, XlsMessages::GetString(TXlsErr::BaseSheetName), count);
+  // A ready-made chart sheet is listed as one (the high byte of the flags is
+  // the kind of sheet), as a copy takes the kind of its source.
+  const uint16_t flags = !sourceSheet && sheets.size() == 1 && sheets[0]->SheetType() == TSheetType::Chart
+                             ? uint16_t(optionFlags | 0x0200)
+                             : optionFlags;
+  FGlobals->InsertSheets(insertBefore, flags, XlsMessages::GetString(TXlsErr::BaseSheetName), count);
   // The names of later sheets always follow their sheets; a copy also takes
   // the source sheet's own names (all of them within one workbook, only its
   // filter range from another).

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <regex>
 #include <set>
 #include <string>
@@ -14,10 +16,12 @@
 #include "spreadsheet/api/chart_sheets.h"
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/api/excel_file_test_support.h"
+#include "spreadsheet/chart/excel_chart_interface.h"
 #include "spreadsheet/chart/xlsx_chart_test_support.h"
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/model/chart_sheet.h"
 #include "spreadsheet/model/workbook.h"
+#include "spreadsheet/model/workbook_globals.h"
 #include "support/peer_script.h"
 
 namespace dedodiv {
@@ -83,6 +87,45 @@ TEST(ChartSheetViews, AChartSheetMadeInCodeWritesOnlyWhatAChartSheetHolds) {
   if (lines.empty()) GTEST_SKIP() << "python3-openpyxl missing: only the part's text was checked";
   // The active chart sheet is the selected tab; no zoom of its own.
   EXPECT_EQ(lines[0], "/xl/chartsheets/sheet1.xml\tok\t-\t1\t-\t-\t0");
+}
+
+// A chart sheet added through the workbook: the xlsx copy holds it with its
+// drawing and chart, and an .xls copy lists it as a chart sheet (a reader
+// checks the list's kind against the sheet's own).
+TEST(ChartSheetViews, AChartSheetAddedThroughTheWorkbookIsSaved) {
+  std::unique_ptr<DAziZada> xls = xlsx_chart_test::NewBook();
+  std::shared_ptr<IExcelChart> chart = AddChartSheet(*xls, 2, TChartType::Bar, TChartStyle::Create(2), false);
+  ASSERT_TRUE(chart);
+  EXPECT_TRUE(chart->Get_IsXlsxChart());
+  EXPECT_EQ(xls->Get_SheetCount(), 3);
+  EXPECT_EQ(xls->Get_ActiveSheet(), 2);
+  EXPECT_EQ(xls->Get_SheetType(), TSheetType::Chart);
+
+  const TBytes xlsx = SavedXlsx(*xls);
+  api_test::TTempFolder folder;
+  const std::filesystem::path file = folder.Path / "added.xlsx";
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(xlsx.data()), std::streamsize(xlsx.size()));
+  const std::regex target("Target=\"\\.\\./(drawings|charts)/([A-Za-z0-9]+\\.xml)\"");
+  std::smatch m;
+  const std::string sheetRels = api_test::ZipMember(file, "xl/chartsheets/_rels/sheet1.xml.rels");
+  ASSERT_TRUE(std::regex_search(sheetRels, m, target)) << sheetRels;
+  const std::string drawing = m[2];
+  EXPECT_NE(api_test::ZipMember(file, "xl/drawings/" + drawing).find("graphicFrame"), std::string::npos);
+  const std::string drawingRels = api_test::ZipMember(file, "xl/drawings/_rels/" + drawing + ".rels");
+  ASSERT_TRUE(std::regex_search(drawingRels, m, target)) << drawingRels;
+  EXPECT_NE(api_test::ZipMember(file, "xl/charts/" + std::string(m[2])).find("barChart"), std::string::npos);
+  const std::vector<std::string> lines = CheckChartSheetParts(xlsx, 1);
+
+  TMemoryStream out;
+  xls->Save(out, TFileFormats::Xls);
+  DAziZada reread;
+  out.Seek(0, TSeekOrigin::soBeginning);
+  reread.Open(out, TFileFormats::Xls);
+  ASSERT_EQ(reread.Get_SheetCount(), 3);
+  EXPECT_EQ(reread.Workbook().Globals().SheetOptionFlags(1) >> 8, 2);
+  reread.Set_ActiveSheet(2);
+  EXPECT_EQ(reread.Get_SheetType(), TSheetType::Chart);
+  if (lines.empty()) GTEST_SKIP() << "python3-openpyxl missing: only the parts' text was checked";
 }
 
 TEST(ChartSheetViews, ChartSheetsOfARealXlsFileSavedAsXlsx) {

@@ -117,8 +117,6 @@ TEST_F(XlsxChartSheetApi, AddingIsRefusedWithTheWorkbookLeftAsItWas) {
       {"unknown kind", [&](DAziZada& x) { AddChartSheet(x, 1, TChartType::Unknown, style, false); },
        TZozErr::ErrInternal},
       {"surface", [&](DAziZada& x) { AddChartSheet(x, 1, TChartType::Surface, style, false); }, TZozErr::ErrInternal},
-      {"a sheet that could not be saved", [&](DAziZada& x) { AddChartSheet(x, 3, TChartType::Bar, style, true); },
-       TZozErr::ErrInternal},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -138,12 +136,6 @@ TEST_F(XlsxChartSheetApi, AddingIsRefusedWithTheWorkbookLeftAsItWas) {
     EXPECT_FALSE(message.empty());
     EXPECT_EQ(Names(), (std::vector<UString>{u"Data", u"Other"}));
     EXPECT_EQ(xls->Get_ActiveSheet(), 2);
-  }
-  // The last refusal says why.
-  try {
-    AddChartSheet(*xls, 1, TChartType::Line, style, false);
-  } catch (const EDedoDivCoreException& e) {
-    EXPECT_NE(std::string(e.what()).find("cannot be saved"), std::string::npos) << e.what();
   }
 }
 

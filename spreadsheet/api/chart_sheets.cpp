@@ -13,8 +13,8 @@
 
 namespace dedodiv {
 
-std::unique_ptr<TZozChart> CreateChartSheet(const DAziZada& workbook, TChartType chartType,
-                                            const TChartStyle& aChartStyle, bool roundedCorners) {
+std::unique_ptr<TZozChart> CreateChart(const DAziZada& workbook, TChartType chartType, const TChartStyle& aChartStyle,
+                                       bool roundedCorners, bool embedded) {
   auto space = std::make_unique<TXlsxChartSpace>();
   space->ExtensionType = TExtensionType::Chart;
   space->Date1904 = workbook.Get_OptionsDates1904();
@@ -22,14 +22,19 @@ std::unique_ptr<TZozChart> CreateChartSheet(const DAziZada& workbook, TChartType
   space->RoundedCorners = roundedCorners;
   space->Chart = std::make_unique<TXlsxChartChartRecord>();
   space->Chart->PlotArea = std::make_unique<TXlsxChartPlotArea>();
-  // Refuses kinds it cannot make before the sheet exists.
+  // Refuses kinds it cannot make before the chart exists.
   space->Chart->PlotArea->AddEmptyChart(chartType, 0);
   TWorkbookGlobals* globals = &workbook.Workbook().Globals();
   auto definition = std::make_unique<TChartDef>(globals);
   definition->XlsxChart = std::move(space);
-  auto sheet = std::make_unique<TZozChart>(globals, false, std::move(definition));
-  sheet->Chart->XlsxChart->ZozChart = sheet.get();
-  return sheet;
+  auto chart = std::make_unique<TZozChart>(globals, embedded, std::move(definition));
+  chart->Chart->XlsxChart->ZozChart = chart.get();
+  return chart;
+}
+
+std::unique_ptr<TZozChart> CreateChartSheet(const DAziZada& workbook, TChartType chartType,
+                                            const TChartStyle& aChartStyle, bool roundedCorners) {
+  return CreateChart(workbook, chartType, aChartStyle, roundedCorners, false);
 }
 
 std::shared_ptr<IExcelChart> AddChartSheet(DAziZada& workbook, int32_t insertBefore, TChartType chartType,

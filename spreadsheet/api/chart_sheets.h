@@ -22,6 +22,10 @@ std::shared_ptr<IExcelChart> AddChartSheet(DAziZada& workbook, int32_t insertBef
 // The chart sheet AddChartSheet inserts, not yet in the workbook: its chart
 // space takes the workbook's 1904 dates, the style (extended ones from 100)
 // and the corners.
+// An empty chart of the kind as a chart space for the workbook, to be a
+// chart sheet or (embedded) a chart object of a worksheet.
+std::unique_ptr<TZozChart> CreateChart(const DAziZada& workbook, TChartType chartType, const TChartStyle& aChartStyle,
+                                       bool roundedCorners, bool embedded);
 std::unique_ptr<TZozChart> CreateChartSheet(const DAziZada& workbook, TChartType chartType,
                                             const TChartStyle& aChartStyle, bool roundedCorners);
 

@@ -3,11 +3,14 @@
 
 #include <algorithm>
 
+#include "spreadsheet/api/active_sheet_drawing.h"
+#include "spreadsheet/api/chart_sheets.h"
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/api/sort_range.h"
 #include "spreadsheet/api/xls_chart.h"
 #include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/core/lists.h"
+#include "spreadsheet/drawing/shape_properties.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/model/autofilter_names.h"
 #include "spreadsheet/model/cell_list.h"
@@ -254,11 +257,6 @@ TXlsCellRange DAziZada::GetAutoFilterRange() const {
 
 namespace {
 
-// New charts are made as chart parts, which this library cannot build yet.
-[[noreturn]] void RaiseNoChartModel() {
-  throw EDedoDivCoreException(u"Charts cannot be added through the workbook yet: this library cannot build new charts.");
-}
-
 // The chart a drawing object of the sheet holds, by its 1-based object
 // index; none when the object holds no chart model.
 TZozChart* ChartOfObject(const TDrawing* drawing, int32_t objectIndex) {
@@ -287,12 +285,21 @@ std::shared_ptr<IExcelChart> DAziZada::GetChart(int32_t objectIndex, const UStri
   return CreateChartContainer(self, chart, new TCellList(&FWorkbook->Globals()), true);
 }
 
-std::shared_ptr<IExcelChart> DAziZada::AddChart(const std::shared_ptr<IShapeProperties>& /*objProps*/,
-                                                TChartType /*chartType*/, const TChartStyle& /*aChartStyle*/,
-                                                bool /*roundedCorners*/) {
+std::shared_ptr<IExcelChart> DAziZada::AddChart(const std::shared_ptr<IShapeProperties>& objProps,
+                                                TChartType chartType, const TChartStyle& aChartStyle,
+                                                bool roundedCorners) {
   CheckConnected();
   if (Get_SheetType() != TSheetType::Worksheet) TZozMessages::ThrowException(TZozErr::ErrCantInsertAChartInANotWorksheet);
-  RaiseNoChartModel();
+  TSheet& sheet = ActiveSheetObject();
+  TDrawing* drawing = sheet.Notes ? sheet.Notes->Drawing.get() : nullptr;
+  if (!drawing) XlsMessages::ThrowException(TXlsErr::ErrLoadingEscher);
+  const int32_t count = drawing->Get_ObjectCount();
+  drawing->AddChartFrom1BasedAnchor(this, &sheet, Get_ActiveSheet() - 1,
+                                    dynamic_cast<const TShapeProperties*>(objProps.get()), nullptr, false,
+                                    CreateChart(*this, chartType, aChartStyle, roundedCorners, true));
+  if (drawing->Get_ObjectCount() != count + 1) XlsMessages::ThrowException(TXlsErr::ErrInternal);
+  MarkActiveSheetObjectsChanged(*this);
+  return GetChart(count + 1, UString());
 }
 
 // --- Data connections ---

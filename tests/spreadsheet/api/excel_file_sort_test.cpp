@@ -14,6 +14,11 @@
 #include "spreadsheet/api/excel_file_test_support.h"
 #include "spreadsheet/api/sort_range.h"
 #include "spreadsheet/core/exceptions.h"
+#include "spreadsheet/values/client_anchor.h"
+#include "spreadsheet/drawing/shape_properties.h"
+#include "spreadsheet/drawing/shape_options.h"
+#include "spreadsheet/chart/excel_chart_interface.h"
+#include "spreadsheet/chart/chart_series.h"
 #include "spreadsheet/model/data_validation.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/workbook.h"
@@ -329,9 +334,42 @@ TEST(ExcelFileCharts, ChartOperationsRefuseClearly) {
   // A sheet without objects has no chart to give.
   EXPECT_NE(MessageOf([&] { xls.GetChart(1, UString()); }).find("There are no elements in the list"),
             std::string::npos);
-  EXPECT_NE(MessageOf([&] { xls.AddChart(nullptr, TChartType(0), TChartStyle{}, false); })
-                .find("cannot build new charts"),
-            std::string::npos);
+  // A chart without a description to place it is no chart.
+  EXPECT_FALSE(MessageOf([&] { xls.AddChart(nullptr, TChartType::Bar, TChartStyle::Create(2), false); }).empty());
+  EXPECT_EQ(xls.Get_ObjectCount(), 0);
+}
+
+// A chart added to a worksheet is a chart object of its drawing, edited
+// through the chart object and written into the xlsx copy with its chart.
+TEST(ExcelFileCharts, AChartAddedToAWorksheetIsSavedWithItsChart) {
+  DAziZada xls;
+  xls.NewFile(2);
+  for (int32_t r = 1; r <= 3; ++r) xls.SetCellValue(r, 1, double(r * 10), -1);
+  auto props = std::make_shared<TShapeProperties>();
+  props->Set_ShapeOptions(std::make_shared<TShapeOptionList>());
+  props->Set_Anchor(TClientAnchor::Create(TZozAnchorType::MoveAndResize, 2, 0, 3, 0, 12, 0, 9, 0));
+  props->Set_ShapeName(u"Marks");
+  std::shared_ptr<IExcelChart> chart = xls.AddChart(props, TChartType::Bar, TChartStyle::Create(2), false);
+  ASSERT_TRUE(chart);
+  EXPECT_TRUE(chart->Get_IsXlsxChart());
+  EXPECT_EQ(xls.Get_ObjectCount(), 1);
+  EXPECT_EQ(xls.GetObjectName(1), u"Marks");
+  chart->AddSeries(TChartSeries_Create(u"", u"=Sheet1!$A$1:$A$3", u"", TCellValue(), {}, {}, {}, {}, 0, 0, 0));
+
+  TTempFolder folder;
+  xls.Save(folder.File("chart.xlsx"));
+  const std::string drawing = ZipMember(folder.Path / "chart.xlsx", "xl/drawings/drawing1.xml");
+  EXPECT_NE(drawing.find("graphicFrame"), std::string::npos) << drawing;
+  EXPECT_NE(drawing.find("name=\"Marks\""), std::string::npos) << drawing;
+  const std::string part = ZipMember(folder.Path / "chart.xlsx", "xl/charts/chart1.xml");
+  EXPECT_NE(part.find("barChart"), std::string::npos) << part;
+  EXPECT_NE(part.find("Sheet1!$A$1:$A$3"), std::string::npos) << part;
+  DAziZada copy;
+  copy.Open(folder.File("chart.xlsx"));
+  EXPECT_EQ(copy.Get_ObjectCount(), 1);
+  std::shared_ptr<IExcelChart> again = copy.GetChart(1, UString());
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->Get_SeriesCount(), 1);
 }
 
 TEST(ExcelFileDataConnections, TheModelIsWrittenBackAndReadAgain) {

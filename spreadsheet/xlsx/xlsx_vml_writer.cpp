@@ -286,8 +286,10 @@ void TXlsxRecordWriter::WriteLegacyObject(int32_t row, int32_t col, TObjectType 
   if (!props && isNote)
     fill = TShapeFill_Create(true, TSolidFill_Create(TDrawingColor::FromSystem(TSystemColor::InfoBk)));
   if (fill) {
-    if (!fill->Get_HasFill()) DataStream.WriteAtt(u"filled", u"f");
     const IFillStyle* style = fill->Get_FillStyle().get();
+    // A fill turned off (v:fill on="f") has no fill style of its own.
+    const bool noFill = style && style->Get_FillStyleType() == TFillStyleType::NoFill;
+    if (!fill->Get_HasFill() || noFill) DataStream.WriteAtt(u"filled", u"f");
     UString fillColor = GetColorString(style, xls);
     // A gradient's first colour, as it is written (turned round, see
     // WriteLegacyFill), is the shape's fill colour.
@@ -340,6 +342,13 @@ void TXlsxRecordWriter::WriteLegacyObject(int32_t row, int32_t col, TObjectType 
     DataStream.WriteStartElement(u"shadow", u"v", false, VmlNs);
     DataStream.WriteAtt(u"on", u"t");
     DataStream.WriteAtt(u"color", shadow ? GetColorFill(shadow->Get_ShadowColor(), xls) : UString(u"black"));
+    if (shadow) {
+      // Its opacity and offset when they are not the standard ones.
+      const double opacity = LegacyOpacityOf(shadow->Get_ShadowColor());
+      if (opacity >= 0 && opacity < 1) DataStream.WriteAtt(u"opacity", Fraction(opacity));
+      const UString offset = XlsxVml::LegacyShadowOffsetText(shadow->Get_Distance(), shadow->Get_Direction());
+      if (!offset.empty()) DataStream.WriteAtt(u"offset", offset);
+    }
     DataStream.WriteAtt(u"obscured", u"t");
     DataStream.WriteEndElement();
   }

@@ -20,8 +20,10 @@
 #include "spreadsheet/core/convert.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/zoz_consts.h"
+#include "spreadsheet/model/note_links.h"
 #include "spreadsheet/model/notes.h"
 #include "spreadsheet/model/sheet.h"
+#include "spreadsheet/values/comment_properties.h"
 #include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_reader.h"
@@ -243,8 +245,17 @@ void TXlsxRecordWriter::WriteLegacyComments(TSheet& sheet, const std::vector<int
   for (int32_t row = 0; row < sheet.Notes->Count(); ++row) {
     const TBaseRowColRecordList* r = sheet.Notes->RowAt(row);
     for (int32_t i = 0; r && i < r->Count() && next < noteIds.size(); ++i)
-      if (auto* note = static_cast<const TNoteRecord*>(r->Item(i).Get_AsRecord()))
-        WriteOneLegacyDrawingComment(row, r->Item(i).Get_Col(), *note, noteIds[next++]);
+      if (auto* note = static_cast<const TNoteRecord*>(r->Item(i).Get_AsRecord())) {
+        // A note read with a shape of the sheet's drawing (from an xls file)
+        // has the look and place its shape's records give.
+        const int32_t col = r->Item(i).Get_Col();
+        if (!note->Box && note->Dwg)
+          if (const auto drawn = GetCommentProperties(*note, row, col, &sheet, xls)) {
+            WriteLegacyObject(row, col, TObjectType::Comment, drawn.get(), drawn->FAnchor, noteIds[next++]);
+            continue;
+          }
+        WriteOneLegacyDrawingComment(row, col, *note, noteIds[next++]);
+      }
   }
 }
 

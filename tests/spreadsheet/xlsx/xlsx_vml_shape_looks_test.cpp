@@ -568,6 +568,46 @@ std::string VmlPartOf(const std::vector<uint8_t>& package) {
   return {};
 }
 
+// Through an xls file: the boxes' options as the shape property record
+// holds them give the same fill, border and shadow when the xls file is
+// opened again and saved as xlsx (the note's shape in the xls file gives
+// the box its look and place).
+TEST(XlsxVmlShapeLooks, BoxesKeepTheirLookThroughAnXlsFile) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("vml_looks_xls_" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  auto widen = [](const std::string& s) { return UString(s.begin(), s.end()); };
+  const std::string bookPath = (dir / "a.xlsx").string(), xlsPath = (dir / "a.xls").string(),
+                    backPath = (dir / "b.xlsx").string();
+  ziptest::WriteFile(bookPath, BoxesPackage(AllBoxes()).Bytes());
+  {
+    DAziZada workbook;
+    workbook.Open(widen(bookPath));
+    workbook.Save(widen(xlsPath), TFileFormats::Xls);
+  }
+  {
+    DAziZada workbook;
+    workbook.Open(widen(xlsPath));
+    workbook.Save(widen(backPath), TFileFormats::Xlsx);
+  }
+  const std::string vml = VmlPartOf(ziptest::ReadFile(backPath));
+  ASSERT_FALSE(vml.empty());
+  // Borders and shadows come back attribute by attribute; the boxes are
+  // filled as before, in the form the xls record holds: the linear
+  // gradient turned round (the same look), a width for every border, and
+  // the radial gradient turning with the shape.
+  std::vector<TBoxLook> expected = AllBoxes();
+  expected[0].Fill["angle"] = "-270";
+  expected[0].Fill["colors"] = "0 #3366ff;0.75 #ff0000;1 #ffffe1";
+  expected[0].Fill["color2"] = "#ffffe1";
+  expected[0].Shape["fillcolor"] = "#3366ff";
+  expected[1].Fill["rotate"] = "t";
+  for (size_t i = 1; i < expected.size(); ++i) expected[i].Shape["strokeweight"] = "0.75pt";
+  for (const TBoxLook& b : expected) ExpectSameLook(vml, b, b.Row, b.Col);
+  std::filesystem::remove_all(dir);
+}
+
 std::map<std::string, std::string> RecordedAnswers(const std::string& path) {
   std::map<std::string, std::string> answers;
   std::ifstream in(path);

@@ -187,6 +187,10 @@ void AddNoteShape(TNoteRecord& note, int32_t row, int32_t col, TDrawing& drawing
   if (!box->FShapeName.empty()) o.SetShapeName(box->FShapeName);
   o.SetTitle(box->FTitle);
   o.EffectProps = box->FEffectStyle ? box->FEffectStyle->Clone() : nullptr;
+  // A box's own shadow goes to the shape's options, for readers of the file.
+  if (box->FEffectStyle && box->FEffectStyle->Get_Properties() && box->FEffectStyle->Get_Properties()->Get_EffectLst() &&
+      box->FEffectStyle->Get_Properties()->Get_EffectLst()->OuterShadow)
+    TDrawing::SetShadow(workbook, &o, box->FEffectStyle);
   o.SetVisible(!box->FHidden);
 
   const std::unique_ptr<TAnchorSheetSizes> sizes = AnchorSheetSizesOf(sheet);
@@ -264,7 +268,8 @@ std::shared_ptr<TCommentProperties> GetCommentProperties(const TNoteRecord& note
       !flag || obj->Get_IsAutoPic(), opt ? opt->GetTitle() : UString(), opt ? opt->AltText() : UString(), UString(),
       opt && opt->GetBool(127, 0x800080), std::move(text), opt && opt->GetBool(191, 0x20002),
       opt ? opt->GetFillColor(workbook, true, true) : IShapeFill(), opt ? opt->GetLine(workbook) : IShapeLine(),
-      opt && !opt->Visible(), false, opt ? opt->EffectProps : IEffectStylePtr(), true, true, note.Dwg->ObjId());
+      opt && !opt->Visible(), false, opt ? opt->GetEffectProps(workbook) : IEffectStylePtr(), true, true,
+      note.Dwg->ObjId());
 }
 
 std::unique_ptr<TNoteRecord> TNoteRecord::CreateFromData(const TBytes& data) {

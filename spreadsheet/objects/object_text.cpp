@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <numbers>
 
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/drawing/drawing_text.h"
@@ -262,9 +263,20 @@ void TDrawing::SetShadow(TCoreExcelFile* workbook, TEscherOPTRecord* opt, const 
   const TOuterShadowEffect* shadow = nullptr;
   if (effectStyle && effectStyle->Get_Properties())
     if (const TEffectList* list = effectStyle->Get_Properties()->Get_EffectLst()) shadow = list->OuterShadow.get();
-  if (shadow)
-    opt->SetShadowColor(workbook, true, shadow->Get_ShadowColor(), 1.0, TSystemColor::DkShadow3d);
-  else
+  if (shadow) {
+    // The colour's alpha is the shadow's opacity; the distance and
+    // direction become the offsets right and down (2pt each unless set).
+    double opacity = 1.0;
+    for (const TColorTransform& t : shadow->Get_ShadowColor().InternalColorTransform())
+      if (t.FColorTransformType == TColorTransformType::Alpha) opacity = t.FValue;
+    opt->SetShadowColor(workbook, true, shadow->Get_ShadowColor(), opacity, TSystemColor::DkShadow3d);
+    const double angle = shadow->Get_Direction() * std::numbers::pi / 180;
+    auto offset = [](double emu) {
+      return int32_t(std::clamp(std::nearbyint(emu), double(INT32_MIN), double(INT32_MAX)));
+    };
+    opt->SetIntProperty(517, offset(double(shadow->Get_Distance()) * std::cos(angle)), 25400);
+    opt->SetIntProperty(518, offset(double(shadow->Get_Distance()) * std::sin(angle)), 25400);
+  } else
     opt->SetShadowColor(workbook, false, TDrawingColor::FromRgb(255, 255, 255), 0, TSystemColor::DkShadow3d);
 }
 

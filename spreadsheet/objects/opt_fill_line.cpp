@@ -158,6 +158,12 @@ void TEscherOPTRecord::SetLineStyle(const TCoreExcelFile* workbook, const IShape
   if (!line) return;
   SetIntProperty(459, line->GetWidth(workbook, 0), 9525);
   SetIntProperty(462, int32_t(line->GetDashing(workbook)), 0);
+  // Compound lines, joins and caps the line sets itself.
+  if (const ILineStylePtr own = line->Get_LineStyle()) {
+    if (own->Get_CompoundLineType().HasValue()) SetIntProperty(461, int32_t(own->Get_CompoundLineType().Value()), 0);
+    if (own->Get_Join().HasValue()) SetIntProperty(470, int32_t(own->Get_Join().Value()), std::nullopt);
+    if (own->Get_LineCap().HasValue()) SetIntProperty(471, int32_t(own->Get_LineCap().Value()), 2);
+  }
   const NullableTLineArrow head = line->GetHeadArrow(workbook);
   if (head.HasValue()) {
     SetIntProperty(464, int32_t(head.Value().FStyle), 0);

@@ -78,6 +78,19 @@ UString GetLegacyJoinStyle(NullableTLineJoin join);
 // and 0 the last colour is at both ends and the first at -focus.
 std::vector<TDrawingGradientStop> LegacyFocusedStops(const std::vector<TDrawingGradientStop>& stops, double focus);
 
+// A shadow's offset as VML gives it (right and down, in EMU) and as the
+// outer shadow of a shape holds it: the distance (up to 2147483647) and the
+// direction in degrees from 0 up to 360, clockwise from the right. The
+// text written back is "Xpt,Ypt" in points with at most two decimals, and
+// empty for the standard offset of 2pt right and 2pt down.
+inline constexpr int64_t LegacyShadowStep = 25400;
+struct TLegacyShadowOffset {
+  int64_t Distance;
+  double Direction;
+};
+TLegacyShadowOffset LegacyShadowOffset(int64_t dx, int64_t dy);
+UString LegacyShadowOffsetText(int64_t distance, double direction);
+
 // The box a note at the 0-based cell is shown in when nothing places it: 130
 // by 75 pixels, 14 pixels right of the cell and 8 pixels into the row above.
 TClientAnchor StandardNoteAnchor(int32_t row, int32_t col, TZozAnchorType anchorType);

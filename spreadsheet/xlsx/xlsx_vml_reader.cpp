@@ -17,6 +17,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <numbers>
 
 #include "spreadsheet/formula/core_excel_file.h"
 #include "spreadsheet/core/convert.h"
@@ -303,6 +304,26 @@ UString GetLegacyJoinStyle(NullableTLineJoin join) {
     for (const auto& w : JoinWords)
       if (w.Value == join.Value()) return w.Word;
   return u"miter";
+}
+
+TLegacyShadowOffset LegacyShadowOffset(int64_t dx, int64_t dy) {
+  const double x = double(dx), y = double(dy);
+  const double distance = std::min(std::hypot(x, y), 2147483647.0);
+  double direction = x == 0 && y == 0 ? 0 : std::atan2(y, x) * 180 / std::numbers::pi;
+  if (direction < 0) direction += 360;
+  direction = std::nearbyint(direction * 1e6) / 1e6;
+  if (direction >= 360) direction = 0;
+  return {int64_t(std::nearbyint(distance)), direction};
+}
+
+UString LegacyShadowOffsetText(int64_t distance, double direction) {
+  const double angle = direction * std::numbers::pi / 180;
+  auto points = [](double emu) {
+    const double rounded = std::nearbyint(emu / 12700 * 100) / 100;
+    return Convert::ToString(rounded == 0 ? 0.0 : rounded, CultureInfo::InvariantCulture) + u"pt";
+  };
+  const UString text = points(double(distance) * std::cos(angle)) + u"," + points(double(distance) * std::sin(angle));
+  return text == u"2pt,2pt" ? UString() : text;
 }
 
 std::vector<TDrawingGradientStop> LegacyFocusedStops(const std::vector<TDrawingGradientStop>& stops, double focus) {
@@ -1044,14 +1065,27 @@ void TXlsxRecordLoader::ReadLegacyStroke(TObjectProperties& props) {
 
 void TXlsxRecordLoader::ReadLegacyShadow(TObjectProperties& props) {
   TOpenXmlReader& r = DataStream;
-  // A shadow that names no colour is grey, as VML draws it.
+  // A shadow that names no colour is grey, as VML draws it; its opacity is
+  // the colour's alpha, and its offset (2pt right and down when the shadow
+  // names none) the distance and direction it is cast in.
   const TDrawingColor grey = TDrawingColor::FromRgb(128, 128, 128);
   const UString colorText = r.GetAttribute(u"color");
   TDrawingColor color = grey;
   if (GetLegacyBoolean(r.GetAttribute(u"on")) && (colorText.empty() || ReadLegacyColor(colorText, color, grey))) {
+    double opacity = -1;
+    if (!ReadLegacyDouble(r.GetAttribute(u"opacity"), opacity)) opacity = -1;
+    color = WithLegacyOpacity(color, opacity);
+    // Each part of the offset that is missing is the standard 2pt.
+    const UString offsetText = r.GetAttribute(u"offset");
+    const size_t comma = offsetText.find(u',');
+    const UString x = Trim(offsetText.substr(0, comma));
+    const UString y = comma == UString::npos ? UString() : Trim(offsetText.substr(comma + 1));
+    const XlsxVml::TLegacyShadowOffset offset = XlsxVml::LegacyShadowOffset(
+        x.empty() ? XlsxVml::LegacyShadowStep : GetLegacyMeasureInEMU(x),
+        y.empty() ? XlsxVml::LegacyShadowStep : GetLegacyMeasureInEMU(y));
     if (!props.FEffectStyle) props.FEffectStyle = TEffectStyle_Create();
     props.FEffectStyle->EnsureEffectLst()->OuterShadow = std::make_unique<TOuterShadowEffect>(
-        color, 0, 35921, 45.0, 1.0, 1.0, 0.0, 0.0, TDrawingRectAlign::Center, false);
+        color, 0, offset.Distance, offset.Direction, 1.0, 1.0, 0.0, 0.0, TDrawingRectAlign::Center, false);
   }
   r.FinishTagAndIgnoreChildren();
 }

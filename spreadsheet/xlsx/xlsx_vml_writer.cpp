@@ -20,8 +20,10 @@
 #include "spreadsheet/core/convert.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/zoz_consts.h"
+#include "spreadsheet/model/note_links.h"
 #include "spreadsheet/model/notes.h"
 #include "spreadsheet/model/sheet.h"
+#include "spreadsheet/values/comment_properties.h"
 #include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_reader.h"
@@ -243,8 +245,17 @@ void TXlsxRecordWriter::WriteLegacyComments(TSheet& sheet, const std::vector<int
   for (int32_t row = 0; row < sheet.Notes->Count(); ++row) {
     const TBaseRowColRecordList* r = sheet.Notes->RowAt(row);
     for (int32_t i = 0; r && i < r->Count() && next < noteIds.size(); ++i)
-      if (auto* note = static_cast<const TNoteRecord*>(r->Item(i).Get_AsRecord()))
-        WriteOneLegacyDrawingComment(row, r->Item(i).Get_Col(), *note, noteIds[next++]);
+      if (auto* note = static_cast<const TNoteRecord*>(r->Item(i).Get_AsRecord())) {
+        // A note read with a shape of the sheet's drawing (from an xls file)
+        // has the look and place its shape's records give.
+        const int32_t col = r->Item(i).Get_Col();
+        if (!note->Box && note->Dwg)
+          if (const auto drawn = GetCommentProperties(*note, row, col, &sheet, xls)) {
+            WriteLegacyObject(row, col, TObjectType::Comment, drawn.get(), drawn->FAnchor, noteIds[next++]);
+            continue;
+          }
+        WriteOneLegacyDrawingComment(row, col, *note, noteIds[next++]);
+      }
   }
 }
 
@@ -286,8 +297,10 @@ void TXlsxRecordWriter::WriteLegacyObject(int32_t row, int32_t col, TObjectType 
   if (!props && isNote)
     fill = TShapeFill_Create(true, TSolidFill_Create(TDrawingColor::FromSystem(TSystemColor::InfoBk)));
   if (fill) {
-    if (!fill->Get_HasFill()) DataStream.WriteAtt(u"filled", u"f");
     const IFillStyle* style = fill->Get_FillStyle().get();
+    // A fill turned off (v:fill on="f") has no fill style of its own.
+    const bool noFill = style && style->Get_FillStyleType() == TFillStyleType::NoFill;
+    if (!fill->Get_HasFill() || noFill) DataStream.WriteAtt(u"filled", u"f");
     UString fillColor = GetColorString(style, xls);
     // A gradient's first colour, as it is written (turned round, see
     // WriteLegacyFill), is the shape's fill colour.
@@ -340,6 +353,13 @@ void TXlsxRecordWriter::WriteLegacyObject(int32_t row, int32_t col, TObjectType 
     DataStream.WriteStartElement(u"shadow", u"v", false, VmlNs);
     DataStream.WriteAtt(u"on", u"t");
     DataStream.WriteAtt(u"color", shadow ? GetColorFill(shadow->Get_ShadowColor(), xls) : UString(u"black"));
+    if (shadow) {
+      // Its opacity and offset when they are not the standard ones.
+      const double opacity = LegacyOpacityOf(shadow->Get_ShadowColor());
+      if (opacity >= 0 && opacity < 1) DataStream.WriteAtt(u"opacity", Fraction(opacity));
+      const UString offset = XlsxVml::LegacyShadowOffsetText(shadow->Get_Distance(), shadow->Get_Direction());
+      if (!offset.empty()) DataStream.WriteAtt(u"offset", offset);
+    }
     DataStream.WriteAtt(u"obscured", u"t");
     DataStream.WriteEndElement();
   }

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <string>
@@ -15,6 +17,7 @@
 
 #include "platform/utf.h"
 #include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/api/excel_file_test_support.h"
 #include "spreadsheet/drawing/shape_styles.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/workbook.h"
@@ -96,6 +99,17 @@ const std::vector<TBoxLook> Boxes = {
      {{"joinstyle", "miter"}, {"dashstyle", "1 1"}},
      {}},
 };
+
+// A box whose shadow is half see-through and cast 1pt right and 3pt down,
+// in a bevelled border of long dashes with square caps.
+const TBoxLook CastBox = {"C1",
+                          0,
+                          2,
+                          {{"fillcolor", "#ffffe1"}, {"strokecolor", "#000000"}},
+                          {},
+                          {{"joinstyle", "bevel"}, {"dashstyle", "longDash"}, {"endcap", "square"}},
+                          {{"on", "t"}, {"color", "#000080"}, {"opacity", "0.5"}, {"offset", "1pt,3pt"},
+                           {"obscured", "t"}}};
 
 const std::string VmlHead =
     "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
@@ -432,6 +446,242 @@ TEST(XlsxVmlShapeLooks, BoxesKeepTheirLookThroughTheScoringCycle) {
         << output;
   }
   std::filesystem::remove_all(dir);
+}
+
+
+// A shadow's offset (right, down) as distance and direction, and the text
+// written back for them.
+TEST(XlsxVmlShapeLooks, ShadowOffsetsBecomeDistanceAndDirection) {
+  struct TCase {
+    int64_t Dx, Dy;
+    int64_t Distance;
+    double Direction;
+    const char16_t* Text;
+  };
+  const TCase cases[] = {
+      {25400, 25400, 35921, 45, u""},  // the standard offset is not written
+      {12700, 38100, 40161, 71.565051, u"1pt,3pt"},
+      {0, 38100, 38100, 90, u"0pt,3pt"},
+      {-12700, -12700, 17961, 225, u"-1pt,-1pt"},
+      {12700, -25400, 28398, 296.565051, u"1pt,-2pt"},
+      {-19050, 0, 19050, 180, u"-1.5pt,0pt"},
+      {0, 0, 0, 0, u"0pt,0pt"},
+      // Far past any sheet: the distance stops at the largest one kept.
+      {int64_t(1) << 40, 0, 2147483647, 0, u"169093.2pt,0pt"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Dx) + "," + std::to_string(c.Dy));
+    const XlsxVml::TLegacyShadowOffset o = XlsxVml::LegacyShadowOffset(c.Dx, c.Dy);
+    EXPECT_EQ(o.Distance, c.Distance);
+    EXPECT_NEAR(o.Direction, c.Direction, 1e-6);
+    EXPECT_EQ(XlsxVml::LegacyShadowOffsetText(o.Distance, o.Direction), UString(c.Text));
+  }
+}
+
+// A shadow's opacity and offset are read into the outer shadow, written
+// back as they were, and a stroke names its join, dashes and caps.
+TEST(XlsxVmlShapeLooks, ShadowOpacityAndOffsetAreKept) {
+  TBookWithFile book;
+  book.Load(BoxesPackage({CastBox}).Bytes(), nullptr);
+  const TNoteRecord* note = book.Workbook.Sheets().Item(0).Notes->GetNote(CastBox.Row, CastBox.Col);
+  ASSERT_TRUE(note && note->Box);
+  const TOuterShadowEffect* shadow = ShadowOf(*note->Box);
+  ASSERT_TRUE(shadow);
+  EXPECT_EQ(Rgb(shadow->Get_ShadowColor()), 0x000080u);
+  EXPECT_EQ(Alpha(shadow->Get_ShadowColor()), 0.5);
+  EXPECT_EQ(shadow->Get_Distance(), 40161);
+  EXPECT_NEAR(shadow->Get_Direction(), 71.565051, 1e-6);
+  const ILineStylePtr line = note->Box->FShapeLine->Get_LineStyle();
+  EXPECT_EQ(line->Get_Join(), NullableTLineJoin(TLineJoin::Bevel));
+  EXPECT_EQ(line->Get_Dashing(), NullableTLineDashing(TLineDashing::LongDashGEL));
+  EXPECT_EQ(line->Get_LineCap(), NullableTLineCap(TLineCap::Square));
+  const std::string vml = WrittenVml(book.Workbook, &book.File);
+  ExpectWellFormed(vml);
+  ExpectSameLook(vml, CastBox, CastBox.Row, CastBox.Col);
+
+  // An offset with one part: the other is the standard 2pt.
+  TBoxLook half = CastBox;
+  half.Shadow = {{"on", "t"}, {"offset", "-4pt"}};
+  TBookWithFile other;
+  other.Load(BoxesPackage({half}).Bytes(), nullptr);
+  const TOuterShadowEffect* cast = ShadowOf(*other.Workbook.Sheets().Item(0).Notes->GetNote(0, 2)->Box);
+  ASSERT_TRUE(cast);
+  EXPECT_EQ(cast->Get_Distance(), 56796);
+  EXPECT_NEAR(cast->Get_Direction(), 153.434949, 1e-6);
+  EXPECT_EQ(WrittenAtts(WrittenVml(other.Workbook, &other.File), 0, 2, "v:shadow")["offset"], "-4pt,2pt");
+}
+
+// The fill kinds a v:fill names by its type (and its on flag), and the
+// type written back for them: none for a solid fill; a fill turned off is
+// written as a shape that is not filled.
+TEST(XlsxVmlShapeLooks, FillTypesReadAndWrittenBack) {
+  struct TCase {
+    TAtts Fill;
+    const char* Kind;
+    const char* Written;
+  };
+  const std::vector<TCase> cases = {
+      {{{"type", "gradient"}, {"color2", "#0000ff"}}, "linear", "gradient"},
+      {{{"type", "gradientRadial"}, {"color2", "#0000ff"}}, "path", "gradientRadial"},
+      {{{"type", "solid"}, {"color", "#00ff00"}}, "solid", ""},
+      {{{"color", "#00ff00"}}, "solid", ""},
+      // A type no reader knows is read as a solid fill of its colour.
+      {{{"type", "gradientUnscaled"}, {"color", "#00ff00"}}, "solid", ""},
+      {{{"on", "f"}, {"type", "gradient"}}, "none", ""},
+  };
+  for (const TCase& c : cases) {
+    const std::string name = c.Fill.count("type") ? c.Fill.at("type") : "(no type)";
+    SCOPED_TRACE(name + (c.Fill.count("on") ? " off" : ""));
+    TBoxLook box = {"A1", 0, 0, {{"fillcolor", "#ff0000"}}, c.Fill, {}, {}};
+    TBookWithFile book;
+    book.Load(BoxesPackage({box}).Bytes(), nullptr);
+    const TObjectProperties& props = *book.Workbook.Sheets().Item(0).Notes->GetNote(0, 0)->Box;
+    const IFillStyle* style = props.FShapeFill->Get_FillStyle().get();
+    std::string kind = "other";
+    if (dynamic_cast<const TSolidFill*>(style)) kind = "solid";
+    else if (dynamic_cast<const TNoFill*>(style)) kind = "none";
+    else if (const auto* g = dynamic_cast<const TGradientFill*>(style))
+      kind = dynamic_cast<const TDrawingLinearGradient*>(g->Get_GradientDef())  ? "linear"
+             : dynamic_cast<const TDrawingPathGradient*>(g->Get_GradientDef()) ? "path"
+                                                                                : "gradient";
+    EXPECT_EQ(kind, c.Kind);
+    const std::string vml = WrittenVml(book.Workbook, &book.File);
+    const TAtts written = WrittenAtts(vml, 0, 0, "v:fill");
+    EXPECT_EQ(written.count("type") ? written.at("type") : std::string(), c.Written);
+    // A fill turned off stays off.
+    const TAtts shape = WrittenAtts(vml, 0, 0, "v:shape");
+    EXPECT_EQ(shape.count("filled") ? shape.at("filled") : std::string(), kind == "none" ? "f" : "");
+    if (kind == "solid")
+      EXPECT_EQ(Rgb(static_cast<const TSolidFill*>(style)->Get_Color()), 0x00FF00u);
+  }
+}
+
+std::vector<TBoxLook> AllBoxes() {
+  std::vector<TBoxLook> all = Boxes;
+  all.push_back(CastBox);
+  return all;
+}
+
+std::string VmlPartOf(const std::vector<uint8_t>& package) {
+  for (const auto& [name, text] : ziptest::CheckPackage(package))
+    if (name.ends_with(".vml")) return text;
+  return {};
+}
+
+// Through an xls file: the boxes' options as the shape property record
+// holds them give the same fill, border and shadow when the xls file is
+// opened again and saved as xlsx (the note's shape in the xls file gives
+// the box its look and place).
+TEST(XlsxVmlShapeLooks, BoxesKeepTheirLookThroughAnXlsFile) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("vml_looks_xls_" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  auto widen = [](const std::string& s) { return UString(s.begin(), s.end()); };
+  const std::string bookPath = (dir / "a.xlsx").string(), xlsPath = (dir / "a.xls").string(),
+                    backPath = (dir / "b.xlsx").string();
+  ziptest::WriteFile(bookPath, BoxesPackage(AllBoxes()).Bytes());
+  {
+    DAziZada workbook;
+    workbook.Open(widen(bookPath));
+    workbook.Save(widen(xlsPath), TFileFormats::Xls);
+  }
+  {
+    DAziZada workbook;
+    workbook.Open(widen(xlsPath));
+    workbook.Save(widen(backPath), TFileFormats::Xlsx);
+  }
+  const std::string vml = VmlPartOf(ziptest::ReadFile(backPath));
+  ASSERT_FALSE(vml.empty());
+  // Borders and shadows come back attribute by attribute; the boxes are
+  // filled as before, in the form the xls record holds: the linear
+  // gradient turned round (the same look), a width for every border, and
+  // the radial gradient turning with the shape.
+  std::vector<TBoxLook> expected = AllBoxes();
+  expected[0].Fill["angle"] = "-270";
+  expected[0].Fill["colors"] = "0 #3366ff;0.75 #ff0000;1 #ffffe1";
+  expected[0].Fill["color2"] = "#ffffe1";
+  expected[0].Shape["fillcolor"] = "#3366ff";
+  expected[1].Fill["rotate"] = "t";
+  for (size_t i = 1; i < expected.size(); ++i) expected[i].Shape["strokeweight"] = "0.75pt";
+  for (const TBoxLook& b : expected) ExpectSameLook(vml, b, b.Row, b.Col);
+  std::filesystem::remove_all(dir);
+}
+
+std::map<std::string, std::string> RecordedAnswers(const std::string& path) {
+  std::map<std::string, std::string> answers;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    const size_t space = line.find(' ');
+    if (space != std::string::npos) answers[line.substr(0, space)] = line.substr(space + 1);
+  }
+  return answers;
+}
+
+// The saved workbook as LibreOffice shows it (vml_boxes/libreoffice.txt,
+// recorded from vml_boxes/saved.xlsx, whose drawing part must be the one
+// written now): the gradients, dashed borders and shadows are there. A
+// second round, the saved workbook opened and saved again, writes the same
+// part.
+TEST(XlsxVmlShapeLooks, SavedBoxesAsLibreOfficeShowsThem) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("vml_looks_peers_" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  auto widen = [](const std::string& s) { return UString(s.begin(), s.end()); };
+  const std::string bookPath = (dir / "a.xlsx").string(), savedPath = (dir / "saved.xlsx").string(),
+                    againPath = (dir / "again.xlsx").string();
+  ziptest::WriteFile(bookPath, BoxesPackage(AllBoxes()).Bytes());
+  {
+    DAziZada workbook;
+    workbook.Open(widen(bookPath));
+    workbook.Save(widen(savedPath));
+  }
+  {
+    DAziZada workbook;
+    workbook.Open(widen(savedPath));
+    workbook.Save(widen(againPath));
+  }
+  const std::vector<uint8_t> saved = ziptest::ReadFile(savedPath);
+  const std::string vml = VmlPartOf(saved);
+  ASSERT_FALSE(vml.empty());
+  EXPECT_EQ(VmlPartOf(ziptest::ReadFile(againPath)), vml);
+
+  const std::string recorded = api_test::Fixture("vml_boxes/saved.xlsx");
+  if (std::getenv("MARKVANE_RECORD_FIXTURES")) ziptest::WriteFile(recorded, saved);
+  EXPECT_EQ(VmlPartOf(ziptest::ReadFile(recorded)), vml);
+  std::filesystem::remove_all(dir);
+
+  const std::map<std::string, std::string> lo = RecordedAnswers(api_test::Fixture("vml_boxes/libreoffice.txt"));
+  auto at = [&](const std::string& key) {
+    const auto it = lo.find(key);
+    return it == lo.end() ? std::string("(none)") : it->second;
+  };
+  // What LibreOffice shows of each box (it shows no comment's shadow, so
+  // shadows are checked by the write-back tests above).
+  const std::vector<std::pair<std::string, std::string>> shown = {
+      {"E3.draw:fill", "gradient"},
+      {"E3.gradient.draw:style", "linear"},
+      {"E3.gradient.draw:start-color", "#ffffe1"},
+      {"E3.gradient.draw:end-color", "#3366ff"},
+      {"E3.draw:stroke", "dash"},
+      {"E3.svg:stroke-color", "#3366ff"},
+      {"E3.draw:stroke-linejoin", "round"},
+      {"E3.svg:stroke-linecap", "round"},
+      {"B6.draw:fill", "gradient"},
+      {"B6.gradient.draw:style", "rectangular"},
+      {"B6.gradient.draw:start-color", "#00ff00"},
+      {"B6.gradient.draw:end-color", "#ff0000"},
+      {"B6.gradient.draw:cx", "50%"},
+      {"B6.gradient.draw:cy", "50%"},
+      {"B6.draw:stroke", "dash"},
+      {"B6.draw:stroke-linejoin", "miter"},
+      {"C1.draw:fill", "solid"},
+      {"C1.draw:fill-color", "#ffffe1"},
+      {"C1.draw:stroke-linejoin", "bevel"},
+      {"C1.svg:stroke-linecap", "square"},
+  };
+  for (const auto& [key, value] : shown) EXPECT_EQ(at(key), value) << key;
 }
 
 }  // namespace

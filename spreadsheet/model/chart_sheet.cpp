@@ -357,6 +357,8 @@ void TZozChart::Save(IDataStream& dataStream, TSaveData& saveData, const TXlsCel
   SaveIfPresent(ViewLink.get(), dataStream, saveData);
   SaveIfPresent(PivotChartBits.get(), dataStream, saveData);
   SaveIfPresent(SBaseRef.get(), dataStream, saveData);
+  // The objects drawn on the chart come before the chart itself.
+  if (Notes && Notes->Drawing) Notes->Drawing->SaveToStream(dataStream, saveData);
   dataStream.WriteHeader(XlrChart::UNITS, UnitsSize - 4);
   dataStream.Write16(uint16_t(Units));
   Chart->SaveToStream(dataStream, saveData);

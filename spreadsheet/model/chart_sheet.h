@@ -7,8 +7,8 @@
 // reads and edits in them (series, axes, walls, user shapes, the xlsx chart
 // space) is the chart subsystem's.
 //
-// A chart sheet is written in one fixed order; records read elsewhere in the
-// substream that no part takes (font bases, drawing records, custom views)
+// A chart sheet is written in one fixed order, its drawing right before the chart; records read elsewhere
+// in the substream that no part takes (font bases, header pictures, the objects inside an embedded chart)
 // are written back with the unknown records before EOF.
 
 #include <cstdint>

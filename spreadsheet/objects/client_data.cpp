@@ -672,11 +672,16 @@ TTXO::~TTXO() = default;
 namespace {
 
 // A font the file names, or font 0 (traced) when the workbook has none at
-// that index.
+// that index. A font kept to a chart (a chart sheet's text boxes name them)
+// gets its shared twin in the workbook now: a save adds it otherwise, after
+// the workbook part was measured.
 TZozFont RunFont(TWorkbookGlobals* globals, int32_t index) {
   TZozFont font = TZozFont::Create();
   if (!globals) return font;
-  if (RecordWorkbook::FontOf(*globals, index, font)) return font;
+  if (RecordWorkbook::FontOf(*globals, index, font)) {
+    RecordWorkbook::AddFontTo(*globals, font);
+    return font;
+  }
   RecordWorkbook::FontOf(*globals, 0, font);
   if (TDedoDivTrace::Get_HasListeners())
     TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(

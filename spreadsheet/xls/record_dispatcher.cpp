@@ -677,16 +677,22 @@ void RecordDispatcher::LoadIntoSheet(TRCX& rcx, uint16_t id, TBytes data, std::u
       s.OriginalDimensions = std::make_unique<TDimensionsRecord>(id, std::move(data), chain);
       return;
     case Xlr::MSODRAWING:
-    case Xlr::HFPICTURE:
+    case Xlr::HFPICTURE: {
       // The sheet's drawing reads on through its records and the OBJ and TXO
-      // records between them. Chart sheets keep theirs as read.
-      if (kind != TSheetType::Chart) {
+      // records between them. The objects drawn on a chart sheet join its
+      // drawing too, anchored in chart coordinates, and are written back
+      // from it; its header pictures and the objects inside an embedded
+      // chart are kept as read.
+      const auto* chart = kind == TSheetType::Chart ? dynamic_cast<const TZozChart*>(&s) : nullptr;
+      const bool chartSheetObjects = chart && !chart->Embedded && id == Xlr::MSODRAWING;
+      if (kind != TSheetType::Chart || chartSheetObjects) {
         TDrawing& drawing = id == Xlr::MSODRAWING ? s.Notes->EnsureDrawing() : s.Notes->EnsureHeaderImages();
         drawing.LoadFromStream(RecordLoader, Globals, std::make_unique<TxBaseRecord>(id, std::move(data), chain),
-                               false);
+                               chartSheetObjects);
         return;
       }
       break;
+    }
     case Xlr::NOTE: {
       if (data.size() < 4) Invalid();
       const int32_t row = byte_fields::GetWord(data, 0);

@@ -358,13 +358,15 @@ std::vector<TDwgSummary> Summary(DAziZada& xls) {
   return out;
 }
 
-void ExpectClustersCoverShapes(DAziZada& xls, const std::string& what) {
+// lastAhead: a drawing whose Dg, as its file has it, names a last id one
+// past its shapes.
+void ExpectClustersCoverShapes(DAziZada& xls, const std::string& what, int32_t lastAhead = -1) {
   const std::vector<TDwgSummary> summary = Summary(xls);
   EXPECT_FALSE(summary.empty()) << what;
   for (const auto& [dgId, dgCount, dgLast, count, last, inOwn] : summary) {
     EXPECT_TRUE(inOwn) << what << ", drawing " << dgId;
     EXPECT_EQ(dgCount, count) << what << ", drawing " << dgId;
-    EXPECT_EQ(dgLast, last) << what << ", drawing " << dgId;
+    EXPECT_EQ(dgLast, dgId == lastAhead ? last + 1 : last) << what << ", drawing " << dgId;
   }
 }
 
@@ -471,10 +473,11 @@ TEST(NewDrawing, RulesOfRealFilesFollowCopiesAndDeletedShapes) {
   for (const std::string file : {"12843-1.xls", "56450.xls"}) {
     DAziZada xls;
     xls.Open(api_test::U16(api_test::Fixture("../corpus/poi/" + file)));
-    // 12843-1.xls keeps its clusters in step with its shapes; 56450.xls
+    // 12843-1.xls keeps its clusters in step with its shapes (the Dg of its
+    // first chart sheet's drawing, 2, names one id past them); 56450.xls
     // does not (its Dg counts shapes it no longer holds), and keeps what it
     // has when written.
-    if (file == "12843-1.xls") ExpectClustersCoverShapes(xls, file);
+    if (file == "12843-1.xls") ExpectClustersCoverShapes(xls, file, 2);
     const std::vector<TDwgSummary> asRead = Summary(xls);
     // Every loaded rule points at the shape its id names.
     for (int32_t s = 0; s < xls.Workbook().Sheets().Count(); ++s) {

@@ -95,16 +95,21 @@ std::vector<TLinkCase> LinkCases() {
   };
 }
 
+// One rectangle per case, BoxA, BoxB, ..., its hyperlink set through the API.
+void AddLinkedBoxes(TWorkbookDrawingApi& api, const std::vector<TLinkCase>& cases) {
+  for (size_t i = 0; i < cases.size(); ++i) {
+    api.AddAutoShape(Box(2 + 3 * int32_t(i), u"Box" + std::u16string(1, char16_t(u'A' + i)), TDrawingHyperlink()));
+    api.SetObjectProperty(int32_t(i) + 1, u"", ClickHyperlink, cases[i].Link);
+  }
+}
+
 TEST(ShapeHyperlinksXls, SetThroughTheObjectApiReadBackAfterSaving) {
   DAziZada xls;
   xls.NewFile(2);
   TWorkbookDrawingApi api(xls);
   const std::vector<TLinkCase> cases = LinkCases();
-  for (size_t i = 0; i < cases.size(); ++i) {
-    api.AddAutoShape(Box(2 + 3 * int32_t(i), u"Box" + std::u16string(1, char16_t(u'A' + i)), TDrawingHyperlink()));
-    api.SetObjectProperty(int32_t(i) + 1, u"", ClickHyperlink, cases[i].Link);
-    EXPECT_EQ(LinkOf(xls, int32_t(i) + 1), cases[i].Link) << cases[i].What;
-  }
+  AddLinkedBoxes(api, cases);
+  for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(LinkOf(xls, int32_t(i) + 1), cases[i].Link) << cases[i].What;
   api_test::TTempFolder folder;
   DAziZada back;
   Reopened(xls, folder.File("links.xls"), back);
@@ -179,10 +184,7 @@ TEST(ShapeHyperlinksXls, TheSavedHyperlinksAreWhatLibreOfficeReads) {
   xls.NewFile(2);
   TWorkbookDrawingApi api(xls);
   const std::vector<TLinkCase> cases = LinkCases();
-  for (size_t i = 0; i < cases.size(); ++i) {
-    api.AddAutoShape(Box(2 + 3 * int32_t(i), u"Box" + std::u16string(1, char16_t(u'A' + i)), TDrawingHyperlink()));
-    api.SetObjectProperty(int32_t(i) + 1, u"", ClickHyperlink, cases[i].Link);
-  }
+  AddLinkedBoxes(api, cases);
   api_test::TTempFolder folder;
   const std::u16string file = folder.File("links.xls");
   xls.Save(file);

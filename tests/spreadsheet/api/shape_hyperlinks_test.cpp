@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -21,17 +22,21 @@
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/service_factories.h"
 #include "spreadsheet/core/trace.h"
+#include "spreadsheet/drawing/blip.h"
 #include "spreadsheet/drawing/drawing_text.h"
+#include "spreadsheet/drawing/image_utils.h"
 #include "spreadsheet/drawing/shape_options.h"
 #include "spreadsheet/drawing/shape_properties.h"
 #include "spreadsheet/model/notes.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/workbook.h"
+#include "spreadsheet/objects/obj_record.h"
 #include "spreadsheet/objects/shape_records.h"
 #include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/objects/xlsx_shape_record.h"
 #include "spreadsheet/values/client_anchor.h"
 #include "spreadsheet/values/hyperlink.h"
+#include "spreadsheet/values/object_properties.h"
 
 namespace dedodiv {
 namespace {
@@ -174,6 +179,30 @@ TEST(ShapeHyperlinksXls, ADescriptionsHyperlinkIsStoredForXls) {
   backApi.SetObjectProperties(1, u"", back.GetObjectProperties(1, u"", true), false);
   EXPECT_EQ(OptOf(back, 1).GetRawHLinkClick(u"").Url, link.Url);
   EXPECT_TRUE(OptOf(back, 1).HasProperty(ClickHyperlink));
+}
+
+TEST(ShapeHyperlinksXls, APicturesDescribedHyperlinkIsStoredForXls) {
+  // Pictures read from xlsx arrive as object descriptions with their click
+  // hyperlink; before, the picture dropped it.
+  DAziZada xls;
+  xls.NewFile(1);
+  std::ifstream in(api_test::Fixture("object_api/picture.png"), std::ios::binary);
+  const TBytes png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  TObjectProperties props(At(1, 1, 4, 3), u"Linked picture");
+  props.HLinkClick = TDrawingHyperlink::Create(u"#Sheet1!A1", u"", u"", u"", u"", false, true, false);
+  TSheet& sheet = xls.Workbook().Sheets().Item(0);
+  TEscherSpContainerRecord* shape = DrawingOf(xls).AddImage(&xls, png, TXlsImgType::Png, &props, false, props.FShapeName,
+                                                            &sheet, 0, nullptr, true, nullptr,
+                                                            TJpegOrientation::Normal, TSVGBlip::Get_Empty());
+  ASSERT_NE(shape, nullptr);
+  EXPECT_TRUE(shape->Opt()->HasProperty(ClickHyperlink));
+
+  api_test::TTempFolder folder;
+  DAziZada back;
+  Reopened(xls, folder.File("picture.xls"), back);
+  const THyperLink stored = StoredLinkOf(back, 1);
+  EXPECT_EQ(stored.FLinkType, THyperLinkType::CurrentWorkbook);
+  EXPECT_EQ(stored.FTextMark, u"Sheet1!A1");
 }
 
 TEST(ShapeHyperlinksXls, TheSavedHyperlinksAreWhatLibreOfficeReads) {

@@ -66,14 +66,15 @@ void TExcelFile::CheckRowAndCol(int32_t row, int32_t col) {
 // --- Creation ---
 
 DAziZada::DAziZada() {
+  // Shape options read and write the hyperlinks of drawing objects through
+  // it; installed again when something released it since.
+  if (!THLinkFactory::Installed()) InitDedoDivHLink();
   // Formula cells written through the cell store are parsed by the formula
   // layer's builder, registered once for the process.
   static const bool registered = [] {
     TFormulaRecord::RegisterFormulaRecordBuilder();
     // The crypto provider that encrypted workbooks are read and written with.
     if (!TEncryptionFactory::Assigned()) InitDedoDivCrypto();
-    // Shape options read the hyperlinks of drawing objects through it.
-    if (!THLinkFactory::Installed()) InitDedoDivHLink();
     // Drawing anchors measure the rows and columns of the sheets they move on.
     RegisterAnchorSheetSizes();
     // Ordered HTML lists of type I number their items in Roman numerals.

@@ -14,6 +14,10 @@ THyperLink THLinkFactoryImpl::GetHyperlinkProperties(const TBytes& data, const U
   return THLinkRecord::CreateFromBiff8(data)->GetProperties(text);
 }
 
+TBytes THLinkFactoryImpl::GetHyperlinkStream(const THyperLink& link) {
+  return THLinkRecord::CreateNew(TXlsCellRange::Create(0, 0, 0, 0), link)->GetHLinkStream();
+}
+
 uint16_t THLinkFactoryImpl::CalcHash(const UString& password) { return TXorEncryption::CalcHash(password); }
 
 void InitDedoDivHLink() { THLinkFactory::AssignFactory(std::make_unique<THLinkFactoryImpl>()); }

@@ -15,6 +15,7 @@ class THLinkFactoryImpl : public THLinkFactory {
  public:
   // The bytes are a hyperlink record body, its 8-byte cell range first.
   THyperLink GetHyperlinkProperties(const TBytes& data, const UString& text) override;
+  TBytes GetHyperlinkStream(const THyperLink& link) override;
   uint16_t CalcHash(const UString& password) override;
 };
 

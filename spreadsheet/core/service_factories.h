@@ -25,6 +25,9 @@ class THLinkFactory {
 
   // The hyperlink that the bytes of a BIFF8 hyperlink record describe.
   virtual THyperLink GetHyperlinkProperties(const TBytes& data, const UString& text) = 0;
+  // The body of a BIFF8 hyperlink record for the link, without the record's
+  // leading 8-byte cell range (the screen tip is not part of it).
+  virtual TBytes GetHyperlinkStream(const THyperLink& link) = 0;
   // The password hash of the XOR protection of the BIFF8 format.
   virtual uint16_t CalcHash(const UString& password) = 0;
 

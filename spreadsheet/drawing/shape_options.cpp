@@ -582,6 +582,9 @@ IShapeOptionList TShapeOptionList::Clone() const {
   auto copy = std::make_shared<TShapeOptionList>();
   for (const auto& [id, value] : FList) copy->FList.emplace_back(id, value.Clone());
   copy->GradientStopAlpha = GradientStopAlpha;
+  // A hyperlink set on a description (SetValue) lives only here: a copy of
+  // the description must not lose it.
+  copy->DrawingHLink = DrawingHLink;
   return copy;
 }
 

@@ -227,18 +227,15 @@ void TDrawing::SetObjectProperty(int32_t index, const UString& path, int32_t opt
                                  const TDrawingHyperlink& hyperlink, const TBytes& hlinkStream) {
   TEscherOPTRecord* opt = FindOpt(index, path);
   if (!opt) return;
-  constexpr int32_t ClickHyperlink = 898;
-  if (option == ClickHyperlink) opt->HLinkClick = hyperlink;
-  if (hyperlink.IsNull()) {
-    opt->RemoveProperty(option);
+  if (hyperlink.IsNull() || hlinkStream.empty()) {
+    opt->SetHLinkProperty(option, hyperlink);
     return;
   }
-  // Without the record body the option says nothing in an xls file: an
-  // older value must not stay behind the new hyperlink.
-  if (hlinkStream.empty())
-    opt->RemoveProperty(option);
-  else
-    opt->SetByteArrayProperty(option, hlinkStream);
+  // A record body the caller made is stored as given.
+  constexpr int32_t ClickHyperlink = 898;
+  if (option == ClickHyperlink) opt->HLinkClick = hyperlink;
+  opt->SetByteArrayProperty(option, hlinkStream);
+  if (option == ClickHyperlink) opt->SetHint(hyperlink.Hint);
 }
 
 void TDrawing::SwapObjects(int32_t a, int32_t b) {

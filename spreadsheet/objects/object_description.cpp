@@ -2,10 +2,13 @@
 // workbook API read): kind, name, shape id, anchor, flags, look and text of
 // every container of the object, nested for groups.
 
+#include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/string_ops.h"
+#include "spreadsheet/core/trace.h"
 #include "spreadsheet/drawing/drawing_text.h"
 #include "spreadsheet/drawing/shape_properties.h"
+#include "spreadsheet/formula/core_excel_file.h"
 #include "spreadsheet/objects/anchor_records.h"
 #include "spreadsheet/objects/client_data.h"
 #include "spreadsheet/objects/drawing_caches.h"
@@ -14,6 +17,7 @@
 #include "spreadsheet/objects/rule_records.h"
 #include "spreadsheet/objects/shape_records.h"
 #include "spreadsheet/objects/sheet_drawing.h"
+#include "spreadsheet/objects/xlsx_shape_record.h"
 
 namespace dedodiv {
 
@@ -32,12 +36,30 @@ const TEscherConnectorRuleRecord* RuleOfConnector(const TEscherDwgCache* cache, 
   return nullptr;
 }
 
+// The click hyperlink of the options takes the tooltip kept in the shape's
+// DrawingML data record. A stored hyperlink that does not parse is left as
+// its bytes (traced): the description of the rest of the shape stands.
+void GiveHintToHyperlink(TCoreExcelFile* workbook, TShapeOptionList& options, const UString& hint) {
+  try {
+    TDrawingHyperlink link = options.AsHyperLink(dynamic_cast<const TShapeOptionWorkbook*>(workbook),
+                                                 TShapeOption::pihlShape, TDrawingHyperlink::Null());
+    if (link.IsNull()) return;
+    link.Hint = hint;
+    options.SetDrawingHyperLink(link);
+  } catch (const Exception& e) {
+    if (TDedoDivTrace::Get_HasListeners())
+      TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(
+          TDedoDivError::Undefined, u"The click hyperlink of a shape could not be read: " + e.Message()));
+  }
+}
+
 std::shared_ptr<TShapeProperties> DescribeContainer(TCoreExcelFile* workbook, const TEscherDwgCache* cache,
                                                     TEscherContainerRecord* container, const UString& path,
                                                     bool includeOptions) {
   auto props = TShapeProperties::Create();
   props->Set_ObjectPathAbsolute(path);
   bool extensionSeen = false;
+  UString hint;
   const TEscherRecordList& children = container->ContainedRecords();
   for (int32_t i = 0; i < children.Count(); ++i) {
     TEscherRecord* child = children.Item(i);
@@ -97,8 +119,16 @@ std::shared_ptr<TShapeProperties> DescribeContainer(TCoreExcelFile* workbook, co
     } else if (auto* member = dynamic_cast<TEscherContainerRecord*>(child)) {
       props->AddChild(
           DescribeContainer(workbook, cache, member, path + u"\\" + IntToString(i), includeOptions));
+    } else if (auto* data = dynamic_cast<TEscherXlsxShapeRecord*>(child)) {
+      try {
+        hint = data->HLinkHint(nullptr);
+      } catch (const Exception&) {
+        hint.clear();  // a damaged table has no tooltip to give
+      }
     }
   }
+  if (includeOptions && !hint.empty() && props->Get_ShapeOptions())
+    GiveHintToHyperlink(workbook, *props->Get_ShapeOptions(), hint);
   return props;
 }
 

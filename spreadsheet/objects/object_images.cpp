@@ -143,6 +143,13 @@ TEscherSpContainerRecord* TDrawing::AddImage(TCoreExcelFile* workbook, TBytes da
       flipV = options->Get_FlipV();
     }
   }
+  // A picture's hyperlinks stay with it (the click hyperlink also in the
+  // table, for xls files); the other extended properties of a description
+  // are not applied to pictures yet.
+  if (objProps) {
+    optRecord->SetHlinkClick(objProps->HLinkClick);
+    optRecord->SetHlinkHover(objProps->HLinkHover);
+  }
   if (jpegOrientation != TJpegOrientation::Normal) {
     optRecord->SetInt1616Property(RotationProperty, GetJpegAngle(jpegOrientation), 0.0);
     Mirror(flipH != GetJpegFlipH(jpegOrientation), flipV != GetJpegFlipV(jpegOrientation), c);

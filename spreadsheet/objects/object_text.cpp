@@ -318,7 +318,8 @@ void TDrawing::SetExtendedProps(TCoreExcelFile* workbook, const TSheet*, TImageP
     }
     opt->EffectProps = objProps->FEffectStyle ? objProps->FEffectStyle->Clone() : nullptr;
     objProps->FShapeEffects.reset();
-    opt->HLinkClick = objProps->HLinkClick;
+    // The click hyperlink goes into the table too, so that xls files keep it.
+    opt->SetHlinkClick(objProps->HLinkClick);
     opt->HLinkHover = objProps->HLinkHover;
     objProps->HLinkClick = TDrawingHyperlink();
     objProps->HLinkHover = TDrawingHyperlink();

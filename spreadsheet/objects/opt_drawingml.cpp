@@ -1,18 +1,20 @@
 // The DrawingML side of the shape property record: the geometry (kept for
 // shapes read from xlsx, made from the shape type and the adjust values of
 // the table for shapes of xls files), the arrows' adjust values, which the
-// two formats measure differently, the text body settings, the tooltip and
-// the effects.
+// two formats measure differently, the text body settings, the click
+// hyperlink with its tooltip, and the effects.
 
 #include <algorithm>
 #include <cmath>
 
+#include "spreadsheet/core/service_factories.h"
 #include "spreadsheet/drawing/effects.h"
 #include "spreadsheet/drawing/shape_presets.h"
 #include "spreadsheet/objects/anchor_records.h"
 #include "spreadsheet/objects/shape_records.h"
 #include "spreadsheet/objects/xlsx_shape_record.h"
 #include "spreadsheet/values/client_anchor.h"
+#include "spreadsheet/values/hyperlink.h"
 
 namespace dedodiv {
 
@@ -219,6 +221,36 @@ void TEscherOPTRecord::SetHint(const UString& text) {
   const int32_t at = FParent->ContainedRecords().IndexOf(this);
   FParent->ContainedRecords().Insert(
       at + 1, TEscherXlsxShapeRecord::FromHyperlinkHint(text, DwgGroupCache, DwgCache, FParent));
+}
+
+// ---- Click hyperlink ----
+
+void TEscherOPTRecord::SetHLinkProperty(int32_t id, const TDrawingHyperlink& link) {
+  constexpr int32_t ClickHyperlink = 898;
+  if (link.IsNull()) {
+    if (id == ClickHyperlink) HLinkClick = link;
+    RemoveProperty(id);
+    if (id == ClickHyperlink) SetHint(UString());
+    return;
+  }
+  // The body is made first: when the factory refuses the link, the shape
+  // keeps its old hyperlink whole.
+  const TBytes body = HLinkFactory().GetHyperlinkStream(link.ToHyperLink());
+  if (id == ClickHyperlink) HLinkClick = link;
+  SetByteArrayProperty(id, body);
+  if (id == ClickHyperlink) SetHint(link.Hint);
+}
+
+TDrawingHyperlink TEscherOPTRecord::GetRawHLinkClick(const UString& baseUrl) const {
+  if (HLinkClick.HasValue()) return HLinkClick;
+  const TBytes body = GetByteArrayProp(898);
+  if (body.empty()) return TDrawingHyperlink::Null();
+  // The option holds a hyperlink record without its cell range.
+  TBytes record(8, 0);
+  record.insert(record.end(), body.begin(), body.end());
+  TDrawingHyperlink link = TDrawingHyperlink::FromHyperLink(HLinkFactory().GetHyperlinkProperties(record, baseUrl));
+  if (TEscherXlsxShapeRecord* data = XlsxShapeRecord()) link.Hint = data->HLinkHint(nullptr);
+  return link;
 }
 
 void TEscherOPTRecord::SetEffectProps(const IEffectStylePtr& style) { EffectProps = style ? style->Clone() : nullptr; }

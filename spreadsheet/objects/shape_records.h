@@ -649,6 +649,18 @@ class TEscherOPTRecord : public TEscherDataRecord {
   // The tooltip goes into the shape's DrawingML data record, made when
   // needed; nothing without a parent.
   void SetHint(const UString& text);
+  // The click hyperlink (898) is kept both as the DrawingML hyperlink and,
+  // for xls files, as the body of a hyperlink record without its cell range
+  // (made by the installed hyperlink factory); its tooltip goes to the
+  // DrawingML data record. A null hyperlink removes the option and the
+  // tooltip. Other ids only take the record body.
+  void SetHLinkProperty(int32_t id, const TDrawingHyperlink& link);
+  void SetHlinkClick(const TDrawingHyperlink& link) { SetHLinkProperty(898, link); }
+  // The kept click hyperlink, else the one the stored record body describes
+  // (addresses relative to baseUrl) with the tooltip of the DrawingML data
+  // record; null without either. A body that does not parse raises
+  // ErrInvalidHyperLink.
+  TDrawingHyperlink GetRawHLinkClick(const UString& baseUrl) const;
   void SetHlinkHover(const TDrawingHyperlink& link) { HLinkHover = link; }
   const TDrawingHyperlink& GetRawHLinkHover() const { return HLinkHover; }
   void SetEffectProps(const IEffectStylePtr& style);

@@ -524,9 +524,10 @@ class TDrawing : public TDedoDivObject {
   void SetObjectProperty(int32_t index, const UString& path, int32_t option, int32_t bit, bool value);
   void SetObjectProperty(int32_t index, const UString& path, int32_t option, const UString& text);
   // A hyperlink option: the hyperlink, and for xls files hlinkStream, the
-  // workbook's hyperlink record body without its cell range. A null
-  // hyperlink removes the option (and the shape's hint with the click
-  // hyperlink).
+  // workbook's hyperlink record body without its cell range (made by the
+  // installed hyperlink factory when empty). The click hyperlink's tooltip
+  // goes to the shape's DrawingML data record. A null hyperlink removes the
+  // option (and the shape's tooltip with the click hyperlink).
   void SetObjectProperty(int32_t index, const UString& path, int32_t option, const TDrawingHyperlink& hyperlink,
                          const TBytes& hlinkStream);
   // Sets one flag (bit 0 to 15) of a property record's boolean group with

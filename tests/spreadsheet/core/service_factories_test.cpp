@@ -28,6 +28,7 @@ class FakeHLinks : public THLinkFactory {
     link.FDescription = UString(data.size(), u'x');
     return link;
   }
+  TBytes GetHyperlinkStream(const THyperLink& link) override { return TBytes(link.FText.size(), 1); }
   uint16_t CalcHash(const UString& password) override { return static_cast<uint16_t>(password.size()); }
 };
 

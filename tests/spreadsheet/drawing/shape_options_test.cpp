@@ -270,7 +270,11 @@ TEST(ShapeOptionList, ImagesHyperlinksCloneAndEquality) {
   const IShapeOptionList copy = list.Clone();
   EXPECT_EQ(copy->Get_Keys(), keys);
   EXPECT_EQ(copy->GetGradientStopAlpha(), alpha);
-  EXPECT_TRUE(copy->DrawingHLink.IsNull());
+  // The hyperlink set on the list is copied too: a copied description keeps it.
+  EXPECT_EQ(copy->DrawingHLink, list.DrawingHLink);
+  EXPECT_TRUE(copy->Equals(&list));
+  copy->SetValue(O::pihlShape, TDrawingHyperlink::Null());
+  EXPECT_FALSE(copy->Equals(&list));
   copy->SetValue(O::pihlShape, list.DrawingHLink);
   EXPECT_TRUE(copy->Equals(&list));
   EXPECT_TRUE(list.Equals(copy.get()));

@@ -186,9 +186,12 @@ TEST(ShapeOptions, HyperlinksAreKeptForBothFileKinds) {
   s.Dwg->SetObjectProperty(0, u"", 898, link, stream);
   EXPECT_EQ(opt->HLinkClick, link);
   EXPECT_EQ(opt->GetByteArrayProp(898), stream);
-  // Without a record body an older one does not stay behind.
+  // Without a record body the installed hyperlink factory makes one: an
+  // older body does not stay behind.
   s.Dwg->SetObjectProperty(0, u"", 898, link, TBytes());
-  EXPECT_FALSE(opt->HasProperty(898));
+  EXPECT_TRUE(opt->HasProperty(898));
+  EXPECT_NE(opt->GetByteArrayProp(898), stream);
+  EXPECT_EQ(opt->GetRawHLinkClick(u"").Url, link.Url);
   EXPECT_EQ(opt->HLinkClick.Hint, u"Go");
   // A null hyperlink removes it, hint included.
   s.Dwg->SetObjectProperty(0, u"", 898, link, stream);

@@ -462,7 +462,14 @@ IObjectProperties TXlsxDrawingWriter::DescribeFromRecords(TSheet& sheet, TEscher
   props->FAltText = opt.AltText();
   props->FTitle = opt.GetTitle();
   props->FHidden = !opt.Visible();
+  // A hyperlink read from an .xls file is held as the record's bytes.
   props->HLinkClick = opt.HLinkClick;
+  if (props->HLinkClick.IsNull()) {
+    try {
+      props->HLinkClick = opt.GetRawHLinkClick(UString());
+    } catch (const EDedoDivException&) {  // bytes that do not parse stay with the .xls form alone
+    }
+  }
   props->HLinkHover = opt.HLinkHover;
   props->FShapeFill = opt.ShapeFill ? opt.ShapeFill : opt.GetFillColor(workbook, std::nullopt, false);
   props->FShapeLine = opt.ShapeLine ? opt.ShapeLine : opt.GetLine(workbook, false, true, false, 0, false);

@@ -152,6 +152,27 @@ TEST(ShapeHyperlinksXls, SetThroughTheObjectApiReadBackAfterSaving) {
   EXPECT_EQ(LinkOf(third, 2).Url, cases[1].Link.Url) << "the others are untouched";
 }
 
+// The hyperlinks of an .xls file's shapes reach its xlsx copy.
+TEST(ShapeHyperlinksXls, ShapesOfAnXlsFileKeepTheirHyperlinksInAnXlsxCopy) {
+  DAziZada xls;
+  xls.NewFile(2);
+  TWorkbookDrawingApi api(xls);
+  const std::vector<TLinkCase> cases = LinkCases();
+  AddLinkedBoxes(api, cases);
+  api_test::TTempFolder folder;
+  DAziZada back;
+  Reopened(xls, folder.File("links.xls"), back);
+  back.Save(folder.File("links.xlsx"));
+  const std::string drawing = api_test::ZipMember(folder.Path / "links.xlsx", "xl/drawings/drawing1.xml");
+  const std::string rels = api_test::ZipMember(folder.Path / "links.xlsx", "xl/drawings/_rels/drawing1.xml.rels");
+  size_t clicks = 0;
+  for (size_t i = 0; (i = drawing.find("hlinkClick", i)) != std::string::npos; ++i) ++clicks;
+  EXPECT_GE(clicks, cases.size()) << drawing;
+  EXPECT_NE(rels.find("https://example.org/marks#top"), std::string::npos) << rels;
+  EXPECT_NE(rels.find("mailto:teacher@example.org"), std::string::npos) << rels;
+  EXPECT_NE(drawing.find("tooltip=\"The marks\""), std::string::npos) << drawing;
+}
+
 TEST(ShapeHyperlinksXls, ADescriptionsHyperlinkIsStoredForXls) {
   // A shape made from a description takes its click hyperlink through the
   // extended properties; before, only the DrawingML side kept it and the

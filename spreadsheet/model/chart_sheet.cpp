@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "spreadsheet/core/messages.h"
+#include "spreadsheet/core/trace.h"
+#include "spreadsheet/records/counting_stream.h"
 #include "spreadsheet/formats/font_record.h"
 #include "spreadsheet/model/encryption_settings.h"
 #include "spreadsheet/model/notes.h"
@@ -361,6 +363,14 @@ void TZozChart::Save(IDataStream& dataStream, TSaveData& saveData, const TXlsCel
   if (Notes && Notes->Drawing) Notes->Drawing->SaveToStream(dataStream, saveData);
   dataStream.WriteHeader(XlrChart::UNITS, UnitsSize - 4);
   dataStream.Write16(uint16_t(Units));
+  // A chart made for xlsx files has no records of this format: the sheet
+  // goes without it, and the caller hears of it once (not when measuring).
+  if (Chart->XlsxChart && Chart->ChartRecords.Count() == 0 && TDedoDivTrace::Get_HasListeners() &&
+      dynamic_cast<const TCountingStream*>(&dataStream) == nullptr)
+    TDedoDivTrace::Write(std::make_unique<TXlsxPartNotSavedError>(
+        u"The chart of a chart sheet made for xlsx files cannot be written to an .xls file; the sheet is saved "
+        u"without it.",
+        UString(), UString()));
   Chart->SaveToStream(dataStream, saveData);
   SeriesData->SaveToStream(dataStream, saveData);
   if (!Embedded) {

@@ -19,6 +19,7 @@
 #include "spreadsheet/chart/excel_chart_interface.h"
 #include "spreadsheet/chart/xlsx_chart_test_support.h"
 #include "spreadsheet/core/streams.h"
+#include "spreadsheet/core/trace.h"
 #include "spreadsheet/model/chart_sheet.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/workbook_globals.h"
@@ -116,8 +117,20 @@ TEST(ChartSheetViews, AChartSheetAddedThroughTheWorkbookIsSaved) {
   EXPECT_NE(api_test::ZipMember(file, "xl/charts/" + std::string(m[2])).find("barChart"), std::string::npos);
   const std::vector<std::string> lines = CheckChartSheetParts(xlsx, 1);
 
+  // The chart has no form in an .xls file: the sheet is saved without it,
+  // and the trace says so once.
+  std::vector<std::u16string> traced;
+  const bool wasEnabled = TDedoDivTrace::Get_Enabled();
+  TDedoDivTrace::Set_Enabled(true);
+  TDedoDivTrace::Set_OnError([&](TDedoDivErrorInfo& e) {
+    if (e.Get_Message().find(u"chart sheet made for xlsx files") != std::u16string::npos)
+      traced.push_back(e.Get_Message());
+  });
   TMemoryStream out;
   xls->Save(out, TFileFormats::Xls);
+  TDedoDivTrace::Set_OnError(nullptr);
+  TDedoDivTrace::Set_Enabled(wasEnabled);
+  EXPECT_EQ(traced.size(), 1u);
   DAziZada reread;
   out.Seek(0, TSeekOrigin::soBeginning);
   reread.Open(out, TFileFormats::Xls);

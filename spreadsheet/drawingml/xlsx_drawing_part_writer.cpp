@@ -454,8 +454,14 @@ IObjectProperties TXlsxDrawingWriter::DescribeFromRecords(TSheet& sheet, TEscher
     shape = drawing->GetObjectProperties(workbook, sp, -1, UString(), true);
   if (!shape) shape = TShapeProperties::Create();
   if (!shape->Get_ShapeOptions()) shape->Set_ShapeOptions(std::make_shared<TShapeOptionList>());
-  if (!shape->Get_ShapeGeom() && shape->Get_ObjectType() != TObjectType::Group)
-    shape->Set_ShapeGeom(PresetGeometry(shape->Get_ShapeType(), shape->Get_ShapeOptions()));
+  // The outline of a shape read from an .xls file: its preset with the
+  // adjust values converted (an arrow's measured on the sheet), or its
+  // shape type's preset.
+  if (!shape->Get_ShapeGeom() && shape->Get_ObjectType() != TObjectType::Group) {
+    TDrawingSheetSizes sizes(workbook, sheet);
+    IShapeGeom geom = opt.GetGeom(&sizes);
+    shape->Set_ShapeGeom(geom ? geom : PresetGeometry(shape->Get_ShapeType(), shape->Get_ShapeOptions()));
+  }
   props->FShapeOptions = shape;
   props->XlsxId = opt.ShapeId();
   props->FShapeName = opt.ShapeName();

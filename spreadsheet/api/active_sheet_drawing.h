@@ -16,6 +16,8 @@ class TShapeProperties;
 
 // None for a sheet without a drawing.
 TDrawing* SheetObjectsDrawing(const TSheet& sheet);
+// The pictures of a drawing; 0 for none.
+int32_t PictureCountOf(const TDrawing* drawing);
 TSheet& ImagesApiActiveSheet(const DAziZada& xls);
 // After the picture index check (with usesObjectIndex, the object index
 // check); a sheet without a drawing raises the drawing's loading error.

@@ -29,11 +29,6 @@ namespace {
 
 int32_t DrawingObjectCount(const TDrawing* drawing) { return drawing ? drawing->Get_ObjectCount() : 0; }
 
-int32_t DrawingImageCount(const TDrawing* drawing) {
-  const TEscherDwgCache* cache = drawing ? drawing->DwgCache() : nullptr;
-  return cache && cache->Blip ? cache->Blip->ImageCount() : 0;
-}
-
 }  // namespace
 
 TDrawing* TWorkbookEmbeddedObjects::ActiveDrawing() {
@@ -236,7 +231,7 @@ std::u16string TWorkbookEmbeddedObjects::ImageIndexToObjectPath(int32_t imageInd
 }
 
 int32_t TWorkbookEmbeddedObjects::Get_ObjectCount() { return DrawingObjectCount(ActiveDrawing()); }
-int32_t TWorkbookEmbeddedObjects::Get_ImageCount() { return DrawingImageCount(ActiveDrawing()); }
+int32_t TWorkbookEmbeddedObjects::Get_ImageCount() { return PictureCountOf(ActiveDrawing()); }
 
 void TWorkbookEmbeddedObjects::CheckRangeObjPathOrImageIndex(int32_t index, bool usesObjectIndex,
                                                              const std::u16string& objectPath) {
@@ -244,7 +239,7 @@ void TWorkbookEmbeddedObjects::CheckRangeObjPathOrImageIndex(int32_t index, bool
   if (usesObjectIndex)
     DAziZada::CheckRangeObjPath(objectPath, index, 1, DrawingObjectCount(drawing), TZozParam::ImageIndex);
   else
-    DAziZada::CheckRange(index, 1, DrawingImageCount(drawing), TZozParam::ImageIndex);
+    DAziZada::CheckRange(index, 1, PictureCountOf(drawing), TZozParam::ImageIndex);
 }
 
 }  // namespace dedodiv

@@ -49,14 +49,10 @@ void MoveImagesApiAnchorsToOneBased(TShapeProperties& props) {
     if (const std::shared_ptr<TShapeProperties> child = props.Children(i)) MoveImagesApiAnchorsToOneBased(*child);
 }
 
-namespace {
-
 int32_t PictureCountOf(const TDrawing* drawing) {
   const TEscherDwgCache* cache = drawing ? drawing->DwgCache() : nullptr;
   return cache && cache->Blip ? cache->Blip->ImageCount() : 0;
 }
-
-}  // namespace
 
 // --- Counts ---
 

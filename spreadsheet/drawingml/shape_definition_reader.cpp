@@ -5,6 +5,8 @@
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/drawing/shape_properties.h"
 #include "spreadsheet/drawingml/xlsx_drawing_loader.h"
+#include "spreadsheet/drawingml/xlsx_sheet_sizes.h"
+#include "spreadsheet/objects/shape_records.h"
 #include "spreadsheet/objects/xlsx_shape_record.h"
 #include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/values/object_properties.h"
@@ -70,6 +72,18 @@ void ReadXlsShapeDefinition(TCoreExcelFile* workbook, std::span<const uint8_t> p
   data = std::move(read);
 }
 
-void RegisterXlsShapeDefinitionReader() { TEscherXlsxShapeRecord::SetShapeDefinitionReader(&ReadXlsShapeDefinition); }
+namespace {
+
+std::unique_ptr<IRowColSize> SheetSizes(const TCoreExcelFile* workbook, TSheet& sheet) {
+  // The sizes only read the workbook.
+  return std::make_unique<TDrawingSheetSizes>(const_cast<TCoreExcelFile*>(workbook), sheet);
+}
+
+}  // namespace
+
+void RegisterXlsShapeDefinitionReader() {
+  TEscherXlsxShapeRecord::SetShapeDefinitionReader(&ReadXlsShapeDefinition);
+  TEscherOPTRecord::SetSheetSizesProvider(&SheetSizes);
+}
 
 }  // namespace dedodiv

@@ -18,7 +18,9 @@ struct TXlsxShapeData;
 // as it was and is reported to the trace: the record's bytes still travel.
 void ReadXlsShapeDefinition(TCoreExcelFile* workbook, std::span<const uint8_t> package, TXlsxShapeData& data);
 
-// Registers ReadXlsShapeDefinition with the DrawingML data record.
+// Registers ReadXlsShapeDefinition with the DrawingML data record, and the
+// sheet sizes the shape property record measures arrows on when it writes
+// them to .xls files.
 void RegisterXlsShapeDefinitionReader();
 
 }  // namespace dedodiv

@@ -77,6 +77,9 @@ std::shared_ptr<TShapeProperties> DescribeContainer(TCoreExcelFile* workbook, co
       if (opt->Is2007()) props->Set_ShapeGeom(opt->GetFinalShapeGeom());
       if (includeOptions) {
         props->Set_ShapeOptions(opt->ShapeOptions());
+        // Options beside a geometry hold an arrow's adjust values the
+        // DrawingML way, as a shape made from them keeps them.
+        if (props->Get_ShapeOptions()) opt->DescribeArrowAdjusts(*props->Get_ShapeOptions());
         const TEscherSpContainerRecord* shape = ShapeContainerOf(container);
         if (const TEscherConnectorRuleRecord* rule = RuleOfConnector(cache, shape ? shape->SP() : nullptr)) {
           props->Set_StartShapeConnection(TShapeConnector::Create(int32_t(rule->SpIds(0)), int32_t(rule->CpA())));

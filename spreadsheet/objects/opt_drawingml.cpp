@@ -5,6 +5,7 @@
 // hyperlink with its tooltip, and the effects.
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "spreadsheet/core/service_factories.h"
@@ -29,6 +30,8 @@ int32_t RoundToInt(double value) {
 
 constexpr int32_t kAdjust1 = 327;
 constexpr int32_t kAdjust2 = 328;
+// 50000 of DrawingML in the binary scale.
+constexpr int32_t kDrawingDefaultAdjust = 10800;
 
 }  // namespace
 
@@ -44,6 +47,8 @@ TEscherXlsxShapeRecord* TEscherOPTRecord::XlsxShapeRecord() const {
 
 void TEscherOPTRecord::SetShapeGeom(TCoreExcelFile*, bool owner, const IShapeGeom& geom) {
   ShapeGeom = geom;
+  BinaryArrowAdjusts = false;
+  if (geom && IsArrow()) TakeArrowAdjusts(*geom);
   if (!FParent || !owner) return;
   if (TEscherXlsxShapeRecord* record = XlsxShapeRecord()) {
     record->SetShapeGeom(geom);
@@ -55,6 +60,50 @@ void TEscherOPTRecord::SetShapeGeom(TCoreExcelFile*, bool owner, const IShapeGeo
   if (!record) return;
   const int32_t at = FParent->ContainedRecords().IndexOf(this);
   FParent->ContainedRecords().Insert(at + 1, std::move(record));
+}
+
+void TEscherOPTRecord::TakeArrowAdjusts(const TShapeGeom& geom) {
+  // The geometry's own values are what an xlsx file draws: they win over
+  // the table's.
+  const TShapeType type = TShapeType(ShapeType());
+  for (int32_t i = 0; i < geom.AvList().Count(); ++i) {
+    const IShapeGuide& guide = geom.AvList().Item(i);
+    const std::optional<TShapeOption> option = guide ? TShapePresets::GetBiff8Adjust(guide->Name()) : std::nullopt;
+    const auto* constant = guide ? dynamic_cast<const TShapeVal*>(guide->Fmla()) : nullptr;
+    if (!option || !constant || (int32_t(*option) != kAdjust1 && int32_t(*option) != kAdjust2)) continue;
+    int64_t def = 0;
+    const int64_t value = TShapePresets::ConvertAdjustToBiff8(*option, type, constant->Val, def);
+    SetIntProperty(int32_t(*option), int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)), std::nullopt);
+  }
+  // Both are written to .xls files, measured along the shape: one left at
+  // its default stands for the DrawingML default (50000), which the binary
+  // default of the shape type does not always draw (an up-down arrow's head).
+  for (const int32_t id : {kAdjust1, kAdjust2})
+    if (!HasProperty(id)) SetIntProperty(id, kDrawingDefaultAdjust, std::nullopt);
+}
+
+void TEscherOPTRecord::SetShapeGeomFromXls(const IShapeGeom& geom) {
+  ShapeGeom = geom;
+  BinaryArrowAdjusts = geom != nullptr;
+}
+
+void TEscherOPTRecord::DescribeArrowAdjusts(TShapeOptionList& options) const {
+  if (!Is2007() || !BinaryArrowAdjusts || !IsArrow()) return;
+  const IShapeGeom geom = GetFinalShapeGeom();
+  if (!geom) return;
+  const TShapeType type = TShapeType(ShapeType());
+  for (int32_t i = 0; i < geom->AvList().Count(); ++i) {
+    const IShapeGuide& guide = geom->AvList().Item(i);
+    const std::optional<TShapeOption> option = guide ? TShapePresets::GetBiff8Adjust(guide->Name()) : std::nullopt;
+    if (!option || (int32_t(*option) != kAdjust1 && int32_t(*option) != kAdjust2)) continue;
+    TShapeEvaluation evaluation;
+    const double value = guide->Value(0, TDrawingRelativeRect::Create(0, 0, 0, 0), evaluation);
+    int64_t def = 0;
+    const int64_t binary = TShapePresets::ConvertAdjustToBiff8(*option, type, value, def);
+    // Both stay in the options, also at their defaults: a shape made from
+    // the description writes both.
+    options.Add(*option, TShapeOptionValue::Create(int64_t(uint32_t(int32_t(binary)))));
+  }
 }
 
 IShapeGeom TEscherOPTRecord::GetFinalShapeGeom() const {

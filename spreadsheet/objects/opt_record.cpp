@@ -2,12 +2,14 @@
 // body, typed access, copies, and the pictures it reaches in the store.
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/zoz_math.h"
 #include "spreadsheet/drawing/ui_color.h"
+#include "spreadsheet/formats/excel_metrics.h"
 #include "spreadsheet/formula/core_excel_file.h"
 #include "spreadsheet/objects/anchor_records.h"
 #include "spreadsheet/objects/client_data.h"
@@ -252,7 +254,22 @@ void TEscherOPTRecord::AfterCreate() {
   TOptNameIndex::NameKnown(*this);
 }
 
-TBytes TEscherOPTRecord::GetBiff8Data() const {
+namespace {
+
+std::atomic<TEscherOPTRecord::TSheetSizesProvider>& SheetSizesProvider() {
+  static std::atomic<TEscherOPTRecord::TSheetSizesProvider> provider{nullptr};
+  return provider;
+}
+
+}  // namespace
+
+void TEscherOPTRecord::SetSheetSizesProvider(TSheetSizesProvider provider) { SheetSizesProvider() = provider; }
+
+TBytes TEscherOPTRecord::GetBiff8Data(IRowColSize* sizes) const {
+  // An arrow measured the DrawingML way is written measured along the shape;
+  // the table keeps its values, and ids it does not hold are not added.
+  std::array<std::pair<int32_t, int32_t>, 2> arrow{{{-1, 0}, {-1, 0}}};
+  if (ArrowAdjustsFromDrawingML()) arrow = GetArrowExtra(sizes);
   TBytes out(size_t(TotalDataSize), 0);
   int64_t pos = 0;
   int64_t complexPos = int64_t(EntryLen) * int64_t(FRecords.size());
@@ -278,7 +295,11 @@ TBytes TEscherOPTRecord::GetBiff8Data() const {
         number = uint32_t(value.AsBSE()->BStorePos);
         break;
       case TEscherSubRecordValueType::EmptyBlip: word |= 0x4000; break;
-      case TEscherSubRecordValueType::Number: number = uint32_t(value.AsNumber()); break;
+      case TEscherSubRecordValueType::Number:
+        number = uint32_t(value.AsNumber());
+        for (const auto& [arrowId, arrowValue] : arrow)
+          if (arrowId == id) number = uint32_t(arrowValue);
+        break;
       case TEscherSubRecordValueType::Empty: break;
     }
     if (pos + EntryLen > int64_t(out.size())) XlsMessages::ThrowException(TXlsErr::ErrInternal);
@@ -294,7 +315,10 @@ TBytes TEscherOPTRecord::GetBiff8Data() const {
 }
 
 void TEscherOPTRecord::SaveToStream(IDataStream& dataStream, TSaveData& saveData, TBreakList& breakList) {
-  Data = GetBiff8Data();
+  std::unique_ptr<IRowColSize> sizes;
+  if (ArrowAdjustsFromDrawingML() && saveData.SavingSheet)
+    if (const TSheetSizesProvider provide = SheetSizesProvider().load()) sizes = provide(saveData.Palette, *saveData.SavingSheet);
+  Data = GetBiff8Data(sizes.get());
   struct TClear {
     TBytes& Data;
     ~TClear() { TBytes().swap(Data); }

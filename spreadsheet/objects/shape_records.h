@@ -43,6 +43,7 @@ class TPartsAndRelationships;
 class TEscherSpContainerRecord;
 class TEscherXlsxShapeRecord;
 class IRowColSize;
+class TSheet;
 class TStream;
 class TTXO;
 class ZUzObj;
@@ -322,8 +323,15 @@ class TEscherOPTRecord : public TEscherDataRecord {
   // entries without a picture store load as empty pictures.
   void AfterCreate() override;
   void SaveToStream(IDataStream& dataStream, TSaveData& saveData, TBreakList& breakList) override;
-  // The body the table makes.
-  TBytes GetBiff8Data() const;
+  // The body the table makes. A shape whose arrow adjust values are
+  // measured the DrawingML way (ArrowAdjustsFromDrawingML) is written with
+  // them measured along the shape on the sheet of the sizes (GetArrowExtra).
+  TBytes GetBiff8Data(IRowColSize* sizes = nullptr) const;
+  // The row and column sizes of the sheet being saved, which such arrows are
+  // measured on; registered by the DrawingML layer. Without one they are
+  // measured as shapes without anchor.
+  using TSheetSizesProvider = std::unique_ptr<IRowColSize> (*)(const TCoreExcelFile* workbook, TSheet& sheet);
+  static void SetSheetSizesProvider(TSheetSizesProvider provider);
 
   // --- Reading ---
   int32_t GetInt(int32_t id, int32_t def) const;
@@ -606,12 +614,33 @@ class TEscherOPTRecord : public TEscherDataRecord {
   TBlipExtra BlipExtra, BgExtra;
 
   // --- DrawingML geometry, text body, tooltip and effects (opt_drawingml.cpp) ---
-  // The geometry a DrawingML shape was given; none for shapes of xls files.
+  // The geometry a DrawingML shape was given, or the one the DrawingML data
+  // record of an .xls shape describes; none for other shapes of xls files.
   IShapeGeom ShapeGeom;
   bool Is2007() const { return ShapeGeom != nullptr; }
-  // Keeps the geometry; with an owner, the shape's DrawingML data record
-  // takes it too (or one is made from it and put after this record).
+  // The table's arrow adjust values (327, 328) are the binary file's own,
+  // measured along the shape, although the shape has a geometry: it came
+  // with the shape's DrawingML data record when an .xls file was read.
+  // Without it a shape with a geometry holds them the DrawingML way (the
+  // geometry's adj1 and adj2 in the binary scale), and they are converted
+  // when the shape is written to an .xls file.
+  bool BinaryArrowAdjusts = false;
+  bool ArrowAdjustsFromDrawingML() const { return Is2007() && !BinaryArrowAdjusts && IsArrow(); }
+  // Keeps the geometry (the table's adjust values then count the DrawingML
+  // way; an arrow takes the constant adj1 and adj2 of the geometry, and the
+  // DrawingML default for one neither gives, so that both are written to
+  // .xls files); with an owner, the shape's DrawingML data record takes it
+  // too (or one is made from it and put after this record).
   void SetShapeGeom(TCoreExcelFile* workbook, bool owner, const IShapeGeom& geom);
+  // Takes a geometry a DrawingML data record of an .xls file describes: the
+  // table's values stay the binary ones.
+  void SetShapeGeomFromXls(const IShapeGeom& geom);
+  // A description's options hold arrow adjust values the way a shape with a
+  // geometry keeps them: for a shape whose table holds the binary ones, the
+  // geometry's adj1 and adj2 in the binary scale replace them. Nothing
+  // otherwise.
+  void DescribeArrowAdjusts(TShapeOptionList& options) const;
+  void TakeArrowAdjusts(const TShapeGeom& geom);
   // The geometry to write: a custom one cloned, a preset the table knows
   // with this shape's adjust values, else a clone; none without one.
   IShapeGeom GetFinalShapeGeom() const;
@@ -685,7 +714,7 @@ class TEscherOPTRecord : public TEscherDataRecord {
         HLinkClick(other.HLinkClick), HLinkHover(other.HLinkHover), GradientBlendAlpha(other.GradientBlendAlpha),
         FTitle(other.FTitle), TxPr(other.TxPr), ShapeFont(other.ShapeFont), PosInList(other.PosInList),
         BlipExtra(other.BlipExtra), BgExtra(other.BgExtra), ShapeGeom(other.ShapeGeom),
-        TxPrCalculated(other.TxPrCalculated), FTextHorizontalOverflow(other.FTextHorizontalOverflow),
+        BinaryArrowAdjusts(other.BinaryArrowAdjusts), TxPrCalculated(other.TxPrCalculated), FTextHorizontalOverflow(other.FTextHorizontalOverflow),
         FTextVerticalOverflow(other.FTextVerticalOverflow), ShapeEffects(other.ShapeEffects),
         FTail(other.FTail) {}
 

@@ -89,7 +89,9 @@ void TEscherXlsxShapeRecord::AfterCreate() {
   if (data.ShapeFont) opt->SetShapeFont(data.ShapeFont);
   if (!data.Title.empty()) opt->SetTitle(data.Title);
   if (data.TxPr.BodyPr.HasValue()) opt->TxPr.BodyPr = data.TxPr.BodyPr;
-  if (data.ShapeGeom) opt->ShapeGeom = data.ShapeGeom;
+  // The table's adjust values stay the binary ones (an arrow's measured
+  // along the shape).
+  if (data.ShapeGeom) opt->SetShapeGeomFromXls(data.ShapeGeom);
   if (data.ShapeEffects) opt->SetShapeEffects(data.ShapeEffects);
   if (data.HorzOverflow) opt->FTextHorizontalOverflow = data.HorzOverflow;
   if (data.VertOverflow) opt->FTextVerticalOverflow = data.VertOverflow;

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "spreadsheet/api/excel_file_test_support.h"
 #include "spreadsheet/drawing/effects.h"
@@ -124,6 +127,119 @@ TEST(OptDrawingml, ArrowAdjustValuesForBinaryFiles) {
   TShapeFixture odd(1021, &wide);
   odd.Opt->SetIntProperty(327, -3, std::nullopt);
   EXPECT_EQ(odd.Opt->GetArrowExtra(s.Sizes())[1].second, 10802);
+}
+
+// The id and value of every simple entry of a written table.
+std::map<int32_t, int32_t> Written(const TBytes& body, int32_t count) {
+  std::map<int32_t, int32_t> out;
+  for (int32_t i = 0; i < count; ++i) {
+    const size_t at = size_t(i) * 6;
+    const int32_t word = body[at] | (body[at + 1] << 8);
+    if (word & 0xC000) continue;
+    out[word & 0x3FFF] = int32_t(uint32_t(body[at + 2]) | uint32_t(body[at + 3]) << 8 | uint32_t(body[at + 4]) << 16 |
+                                 uint32_t(body[at + 5]) << 24);
+  }
+  return out;
+}
+
+IShapeGeom Preset(const UString& name, const std::vector<std::pair<const char16_t*, double>>& adjusts) {
+  IShapeGeom geom = TShapeGeom_Create(name);
+  for (const auto& [guide, value] : adjusts)
+    geom->AvList().Add(TShapeGuide::Create(guide, std::make_unique<TShapeVal>(value)));
+  return geom;
+}
+
+TEST(OptDrawingml, ArrowsWrittenToBinaryFiles) {
+  TSizes s;
+  const TClientAnchor wide = TSizes::Cells(5, 8);
+  const TClientAnchor tall = TSizes::Cells(1, 12);
+  // An adjust value of the DrawingML way (in the binary scale) measured
+  // along the shape.
+  auto scaled = [&](const TClientAnchor& a, bool vertical, double value = 10800) {
+    double h = 0, w = 0;
+    a.CalcImageCoords(h, w, s.Sizes());
+    return int32_t(std::nearbyint(value / (vertical ? h : w) * std::min(w, h)));
+  };
+  const int32_t x = scaled(wide, false), xTall = scaled(tall, true), head = scaled(wide, false, 17280);
+  enum class TFrom { DrawingML, XlsDescription, XlsAlone };
+  struct {
+    const char* What;
+    int32_t Type;
+    const TClientAnchor* Anchor;
+    TFrom From;
+    std::optional<int32_t> Stored327, Stored328;
+    int32_t Written327, Written328;
+    std::vector<std::pair<const char16_t*, double>> Adjusts = {};
+  } cases[] = {
+      // Measured the DrawingML way: the head's length (328) along the shape,
+      // the shaft (327) as the distance of its edge from the middle.
+      {"right arrow of an xlsx file", 1021, &wide, TFrom::DrawingML, 5400, 10800, 21600 - x, 8100},
+      {"left arrow of an xlsx file", 66, &wide, TFrom::DrawingML, 5400, 10800, x, 8100},
+      // The outline's own values win over the table's: a head of 80000 and
+      // a shaft of 60000.
+      {"right arrow made with its outline's values", 1021, &wide, TFrom::DrawingML, 5400, 10800, 21600 - head, 4320,
+       {{u"adj1", 60000}, {u"adj2", 80000}}},
+      // An up-down arrow left at its defaults: both are written, the head
+      // measured on the shape (the binary default, 4320, is another head).
+      {"up-down arrow of an xlsx file at its defaults", 70, &tall, TFrom::DrawingML, {}, {}, 5400, xTall},
+      // The binary file's own values stay, with or without a description.
+      {"right arrow of an xls file with its description", 1021, &wide, TFrom::XlsDescription, 14000, 4000, 14000,
+       4000},
+      {"right arrow of an xls file", 1021, &wide, TFrom::XlsAlone, 14000, 4000, 14000, 4000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    TShapeFixture f(c.Type, c.Anchor);
+    if (c.Stored327) f.Opt->SetIntProperty(327, *c.Stored327, std::nullopt);
+    if (c.Stored328) f.Opt->SetIntProperty(328, *c.Stored328, std::nullopt);
+    const UString name = UString(*TDrawingPresetGeom::FromShapeType(TShapeType(c.Type)));
+    if (c.From == TFrom::DrawingML) f.Opt->SetShapeGeom(nullptr, false, Preset(name, c.Adjusts));
+    if (c.From == TFrom::XlsDescription) f.Opt->SetShapeGeomFromXls(Preset(name, c.Adjusts));
+    EXPECT_EQ(f.Opt->ArrowAdjustsFromDrawingML(), c.From == TFrom::DrawingML);
+    const std::map<int32_t, int32_t> table = {{327, f.Opt->GetInt(327, -1)}, {328, f.Opt->GetInt(328, -1)}};
+    const std::map<int32_t, int32_t> written = Written(f.Opt->GetBiff8Data(s.Sizes()), f.Opt->Instance());
+    ASSERT_EQ(written.count(327), 1u);
+    ASSERT_EQ(written.count(328), 1u);
+    EXPECT_EQ(written.at(327), c.Written327);
+    EXPECT_EQ(written.at(328), c.Written328);
+    // The table keeps what it holds.
+    EXPECT_EQ(f.Opt->GetInt(327, -1), table.at(327));
+    EXPECT_EQ(f.Opt->GetInt(328, -1), table.at(328));
+    // A copy measures its adjust values the same way.
+    const std::unique_ptr<TEscherRecord> copy = f.Opt->MemberwiseClone();
+    EXPECT_EQ(static_cast<TEscherOPTRecord&>(*copy).BinaryArrowAdjusts, c.From == TFrom::XlsDescription);
+  }
+  // A geometry taken from DrawingML afterwards measures them the DrawingML
+  // way again.
+  TShapeFixture f(1021, &wide);
+  f.Opt->SetShapeGeomFromXls(Preset(u"rightArrow", {}));
+  f.Opt->SetShapeGeom(nullptr, false, Preset(u"rightArrow", {}));
+  EXPECT_TRUE(f.Opt->ArrowAdjustsFromDrawingML());
+}
+
+TEST(OptDrawingml, DescriptionsOfXlsArrowsMeasureTheDrawingmlWay) {
+  // An xls arrow whose description gives adj1 60000 and leaves adj2 at the
+  // preset's 50000: the described options take both in the binary scale, as
+  // the xlsx reader stores them; the table keeps the binary values.
+  TShapeFixture f(1021, nullptr);
+  f.Opt->SetIntProperty(327, 14000, std::nullopt);
+  f.Opt->SetIntProperty(328, 4000, std::nullopt);
+  f.Opt->SetShapeGeomFromXls(Preset(u"rightArrow", {{u"adj1", 60000}}));
+  TShapeOptionList options;
+  f.Opt->DescribeArrowAdjusts(options);
+  EXPECT_EQ(options.AsLong(TShapeOption::adjustValue, -1), 12960);
+  EXPECT_EQ(options.AsLong(TShapeOption::adjust2Value, -1), 10800);
+  EXPECT_EQ(f.Opt->GetInt(327, -1), 14000);
+  // Other shapes describe their table as it is.
+  for (const bool fromXls : {false, true}) {
+    TShapeFixture other(fromXls ? 1 : 1021, nullptr);
+    other.Opt->SetIntProperty(327, 14000, std::nullopt);
+    if (fromXls) other.Opt->SetShapeGeomFromXls(Preset(u"rect", {}));
+    else other.Opt->SetShapeGeom(nullptr, false, Preset(u"rightArrow", {}));
+    TShapeOptionList untouched;
+    other.Opt->DescribeArrowAdjusts(untouched);
+    EXPECT_EQ(untouched.Count(), 0);
+  }
 }
 
 TEST(OptDrawingml, GeometryOfBinaryShapes) {

@@ -1,10 +1,15 @@
 // Two readers of anchors outside a sheet's drawing part: the DrawingML
 // fragment a binary file keeps with a shape, which fills the shape's
-// properties, and the anchor of a form control in a sheet part.
+// properties, and the anchor of a form control in a sheet part. A fragment
+// holds an anchored shape ("anchor"), a member of a group ("object", placed
+// by its group) or a shape of a chart (the chart form of "anchor").
 
+#include "spreadsheet/chart/xlsx_chart_space.h"
 #include "spreadsheet/core/convert.h"
 #include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/drawing/shape_properties.h"
 #include "spreadsheet/drawingml/xlsx_drawing_loader.h"
+#include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/values/control_definition.h"
 
@@ -40,6 +45,16 @@ TFragmentMarker ReadFragmentMarker(TOpenXmlReader& r) {
   return marker;
 }
 
+bool IsChartDrawingNamespace(std::u16string_view ns) {
+  return ns == TOpenXmlNamespaces::GetNamespaces(false).ChartDrawingNamespace ||
+         ns == TOpenXmlNamespaces::GetNamespaces(true).ChartDrawingNamespace;
+}
+
+// The place of a chart's shape as fractions of the chart.
+TChildAnchor ChildAnchorOf(const TChartShapeProps& shape) {
+  return TChildAnchor::Create(shape.px1, shape.py1, shape.px2, shape.py2);
+}
+
 // Pixels at 96 per inch, rounded; ERangeError outside 32 bits.
 double EmuToPixels(const TDrawingCoordinate& c) { return Convert::ToInt32(double(c.FEmu) / 9525.0); }
 
@@ -49,9 +64,30 @@ void TXlsxDrawingLoader::ReadDownRevDrawing(const IObjectProperties& props) {
   TOpenXmlReader& r = DataStream;
   r.SelectShapeXml();
   if (!r.CurrentPart()) return;
-  // Only the drawing-namespace "anchor" is read: the chart form, whose
-  // anchors are fractions of a chart, is stepped over.
-  ReadPartRoots(r, u"anchor", [&] { ReadDownRevAnchor(props); });
+  if (r.RecordLocalName().empty() && !r.NextTag()) return;
+  while (!r.Eof()) {
+    if (r.AtEndElement()) {
+      if (!r.NextTag()) return;
+      continue;
+    }
+    if (r.RecordName() == u"anchor") {
+      ReadDownRevAnchor(props);
+    } else if (r.RecordName() == u"object") {
+      // A member of a group: the object itself, placed by the group.
+      ReadXlsxChildren(r, [&] {
+        if (!ReadEG_ObjectChoices(props)) r.FinishTagAndIgnoreChildren();
+      });
+    } else if (r.RecordLocalName() == u"anchor" && IsChartDrawingNamespace(r.RecordNamespace())) {
+      // A shape of a chart: only its place in the chart is taken, and only
+      // when the fragment holds one shape.
+      TChartShapePropsList list;
+      ReadChartUserShapes(nullptr, -1, list);
+      auto* shape = dynamic_cast<TShapeProperties*>(props->FShapeOptions.get());
+      if (list.Count() == 1 && shape) shape->Set_XlsxChartAnchor(ChildAnchorOf(*list.Items[0]));
+    } else {  // child by child: skipping the root whole would run past the end of the part
+      ReadXlsxChildren(r, [&] { r.FinishTagAndIgnoreChildren(); });
+    }
+  }
 }
 
 void TXlsxDrawingLoader::ReadDownRevAnchor(const IObjectProperties& props) {

@@ -59,6 +59,34 @@ std::string Shape(const std::string& bodyPr) {
          "</xdr:sp><xdr:clientData/></xdr:twoCellAnchor>";
 }
 
+// The same shape as a member of a group: no anchor around it.
+std::string Member() {
+  const std::string anchored = Shape("<a:bodyPr/>");
+  const size_t from = anchored.find("<xdr:sp>"), to = anchored.find("</xdr:sp>") + 9;
+  return anchored.substr(from, to - from);
+}
+
+// A package whose shape part is the chart form of an anchor holding the
+// given relative-size anchors.
+TBytes ChartShapePackage(int32_t shapes) {
+  TMemoryStream out;
+  TOpenXmlWriter w(&out, true, TOpenXmlNamespaces::GetNamespaces(false));
+  w.CreatePart(u"/drs/shapexml.xml", u"application/vnd.ms-office.DrsShape+xml");
+  w.WriteStartDocument(u"anchor", u"cdr", w.OpenXmlNamespaces->ChartDrawingNamespace);
+  w.WriteAtt(u"xmlns:a", w.OpenXmlNamespaces->DrawingNamespace);
+  std::string inner;
+  for (int32_t i = 0; i < shapes; ++i)
+    inner += "<cdr:relSizeAnchor><cdr:from><cdr:x>0.25</cdr:x><cdr:y>0.5</cdr:y></cdr:from><cdr:to><cdr:x>0.75</cdr:x>"
+             "<cdr:y>0.875</cdr:y></cdr:to><cdr:sp><cdr:nvSpPr><cdr:cNvPr id=\"2\" name=\"Note\"/><cdr:cNvSpPr/>"
+             "</cdr:nvSpPr><cdr:spPr><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></cdr:spPr></cdr:sp>"
+             "</cdr:relSizeAnchor>";
+  w.WriteRaw(Utf16(inner));
+  w.WriteEndDocument();
+  w.CreateRelationshipFromUri(u"", u"http://schemas.microsoft.com/office/2006/relationships/shapeXml");
+  w.Finish();
+  return out.Data();
+}
+
 void Entry(TBytes& out, uint16_t word, uint32_t value) {
   out.push_back(uint8_t(word));
   out.push_back(uint8_t(word >> 8));
@@ -113,8 +141,9 @@ TEST(XlsShapeDefinition, TheDescriptionFillsTheRecordsFields) {
       {"a shape with upright text", ShapePackage("anchor", Shape("<a:bodyPr upright=\"1\"/>")), true, false, 0},
       {"a shape whose text turns", ShapePackage("anchor", Shape("<a:bodyPr/>")), true, true, 0},
       {"a shape without text", ShapePackage("anchor", Shape("")), true, false, 0},
-      // A group member's description is not a sheet shape: nothing is read.
-      {"a group member", ShapePackage("object", "<xdr:sp/>"), false, false, 0},
+      // A group member's description is the shape itself, without anchor.
+      {"a group member", ShapePackage("object", Member()), true, true, 0},
+      {"an empty group member", ShapePackage("object", "<xdr:sp/>"), false, false, 0},
       {"bytes that are no package", TBytes{'P', 'K', 3, 4, 1, 2, 3, 4, 5}, false, false, 1},
       {"a package cut short", [] {
          TBytes p = ShapePackage("anchor", Shape(""));
@@ -130,6 +159,7 @@ TEST(XlsShapeDefinition, TheDescriptionFillsTheRecordsFields) {
     EXPECT_EQ(r->RotateTextWithShape(nullptr), c.RotateText);
     ASSERT_EQ(traced.Messages.size(), c.Traced);
     if (c.Traced > 0) EXPECT_NE(traced.Messages[0].find(u"kept unread"), UString::npos);
+    EXPECT_FALSE(r->XlsxChartAnchor(nullptr).has_value());
     if (!c.Read) {
       EXPECT_EQ(r->ShapeGeom(nullptr), nullptr);
       EXPECT_EQ(r->ShapeFill(nullptr), nullptr);
@@ -151,6 +181,19 @@ TEST(XlsShapeDefinition, TheDescriptionFillsTheRecordsFields) {
   }
 }
 
+TEST(XlsShapeDefinition, TheChartFormPlacesAChartsShape) {
+  RegisterXlsShapeDefinitionReader();
+  // One shape: its place in the chart, as fractions of the chart, is taken;
+  // the fragment's shape adds nothing anywhere.
+  auto one = Record(ChartShapePackage(1));
+  ASSERT_TRUE(one->XlsxChartAnchor(nullptr).has_value());
+  EXPECT_EQ(*one->XlsxChartAnchor(nullptr), TChildAnchor::Create(0.25, 0.5, 0.75, 0.875));
+  EXPECT_EQ(one->ShapeGeom(nullptr), nullptr);
+  // Two shapes place nothing; neither does an empty chart anchor.
+  EXPECT_FALSE(Record(ChartShapePackage(2))->XlsxChartAnchor(nullptr).has_value());
+  EXPECT_FALSE(Record(ChartShapePackage(0))->XlsxChartAnchor(nullptr).has_value());
+}
+
 std::string Sha256(const TBytes& bytes) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int n = 0;
@@ -167,7 +210,7 @@ std::string Sha256(const TBytes& bytes) {
 // Recorded by tests/fixtures/make_xls_shape_definitions.py: by record hash,
 // root element, preset, fill and outline colours.
 struct TRecorded {
-  std::string Root, Preset, Fill, Line;
+  std::string Root, Preset, Fill, Line, Anchor, Text;
 };
 std::map<std::string, TRecorded> RecordedDefinitions(const std::string& file) {
   std::map<std::string, TRecorded> out;
@@ -177,7 +220,7 @@ std::map<std::string, TRecorded> RecordedDefinitions(const std::string& file) {
     std::istringstream w(line);
     std::string name, hash, shapeName;
     TRecorded r;
-    w >> name >> hash >> r.Root >> shapeName >> r.Preset >> r.Fill >> r.Line;
+    w >> name >> hash >> r.Root >> shapeName >> r.Preset >> r.Fill >> r.Line >> r.Anchor >> r.Text;
     if (name == file) out[hash] = r;
   }
   return out;
@@ -211,22 +254,25 @@ TEST(XlsShapeDefinition, ShapesOfARealFileKeepWhatTheirDescriptionSays) {
       Collect(sheet.Notes->Drawing->DgContainer(), found);
   }
   ASSERT_EQ(found.size(), recorded.size());
-  int32_t read = 0;
+  int32_t members = 0;
   for (const auto& [record, opt] : found) {
     const auto it = recorded.find(Sha256(record->Data));
     ASSERT_NE(it, recorded.end());
     const TRecorded& r = it->second;
     SCOPED_TRACE(r.Root + " " + r.Preset + " " + r.Fill);
     const IShapeGeom geom = record->ShapeGeom(&xls);
-    if (r.Root != "anchor") {
-      EXPECT_EQ(geom, nullptr);
-      continue;
-    }
-    ++read;
+    if (r.Root == "object") ++members;
     ASSERT_NE(geom, nullptr);
     if (r.Preset != "custom") EXPECT_EQ(geom->Get_Name(), Utf16(r.Preset));
     EXPECT_EQ(SolidRgb(record->ShapeFill(&xls)), Hex(r.Fill));
     EXPECT_EQ(LineRgb(record->ShapeLine(&xls)), Hex(r.Line));
+    // The text body: its anchor and its text.
+    const TTxPr& text = record->TxPr(&xls);
+    ASSERT_TRUE(text.BodyPr.HasValue());
+    EXPECT_EQ(text.BodyPr.VAlign, r.Anchor == "ctr" ? TVZozAlignment::center : TVZozAlignment::top);
+    UString runs;
+    for (int32_t p = 0; p < text.TextExt.Get_ParagraphCount(); ++p) runs += text.TextExt.Paragraph(p).Get_Text();
+    EXPECT_EQ(runs, r.Text == "-" ? UString() : Utf16(r.Text));
     // The shape's property record took the outline over when the file
     // loaded; its fill and line stay its own binary ones.
     ASSERT_NE(opt, nullptr);
@@ -235,7 +281,7 @@ TEST(XlsShapeDefinition, ShapesOfARealFileKeepWhatTheirDescriptionSays) {
     EXPECT_EQ(opt->ShapeFill, nullptr);
     EXPECT_EQ(opt->ShapeLine, nullptr);
   }
-  EXPECT_EQ(read, 4);
+  EXPECT_EQ(members, 5) << "the members of the group read like the other shapes";
 }
 
 }  // namespace

@@ -418,8 +418,8 @@ class TDrawing : public TDedoDivObject {
   static bool GetDefault3D(int32_t objType);
 
   // Described objects: a group (the group container), a legacy control, a
-  // picture or a shape (its client-data record). Descriptions of charts are
-  // the sheet model's. The legacy data of an xlsx sheet, when given: its
+  // picture or a shape (its client-data record); a chart space, a chart
+  // object with the model's chart. The legacy data of an xlsx sheet: its
   // control definitions by id and the descriptions of its legacy drawing.
   using TLegacyControls = std::map<int32_t, std::unique_ptr<TControlDefinition>>;
   TEscherRecord* AddObject(TCoreExcelFile* workbook, const TSheet* sheet, int32_t sheetIndex,

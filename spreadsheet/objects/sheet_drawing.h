@@ -253,11 +253,11 @@ class TDrawing : public TDedoDivObject {
   static const TBytes& EmptyBmp();
   // A new picture object below parent (none: the top level). Empty data is
   // the placeholder; the picture is checked (an unknown kind or 32-bit
-  // bitmap is converted, ErrInvalidImage when it stays unknown). props are
-  // the picture's properties (a header picture's for isHeaderImage; their
-  // anchor places it); a camera formula makes a camera object when the
-  // properties say so. A JPEG orientation other than Normal turns and
-  // mirrors the shape. The new shape container.
+  // bitmap is converted, ErrInvalidImage when it stays unknown). props (a
+  // header picture's for isHeaderImage) place it; their shape options and
+  // looks go to the record, taken out of props. A camera formula makes a
+  // camera object when props say so; a JPEG orientation other than Normal
+  // turns and mirrors the shape. The new shape container.
   TEscherSpContainerRecord* AddImage(TCoreExcelFile* workbook, TBytes data, TXlsImgType imgType,
                                      const TBaseImageProperties* props, bool isHeaderImage, const UString& shapeName,
                                      const TSheet* sheet, int32_t sheetIndex, TEscherContainerRecord* parent,

@@ -5,6 +5,7 @@
 
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/drawingml/shape_definition_reader.h"
+#include "spreadsheet/model/chart_space_charts.h"
 #include "spreadsheet/model/chart_sheet.h"
 #include "spreadsheet/core/encryption_factory.h"
 #include "spreadsheet/api/hlink_factory.h"
@@ -83,6 +84,8 @@ DAziZada::DAziZada() {
     RegisterWorkbookTextReader();
     // Charts embedded in .xls sheets load as charts whose links follow the cells.
     RegisterEmbeddedChartLoader();
+    // Chart spaces that described objects bring become charts of the sheet.
+    RegisterChartSpaceMaker();
     // Shapes of .xls files read the DrawingML description they carry.
     RegisterXlsShapeDefinitionReader();
     return true;

@@ -1,8 +1,10 @@
 // Embedded charts added to a sheet drawing: a host-control frame whose OBJ
-// record holds the chart.
+// record holds the chart; and the slot of the maker that turns the chart
+// spaces of described objects into charts.
 
 #include "spreadsheet/drawing/shape_options.h"
 #include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/objects/chart_space_maker.h"
 #include "spreadsheet/objects/client_data.h"
 #include "spreadsheet/objects/drawing_group.h"
 #include "spreadsheet/objects/shape_records.h"
@@ -14,7 +16,15 @@ namespace {
 
 constexpr int32_t ChartFrameShape = 201;  // the host-control frame
 
+TChartSpaceMaker& ChartSpaceMakerSlot() {
+  static TChartSpaceMaker slot = nullptr;
+  return slot;
+}
+
 }  // namespace
+
+void SetChartSpaceMaker(TChartSpaceMaker maker) { ChartSpaceMakerSlot() = maker; }
+TChartSpaceMaker GetChartSpaceMaker() { return ChartSpaceMakerSlot(); }
 
 TEscherClientDataRecord* TDrawing::AddChart(TCoreExcelFile* workbook, const TSheet* sheet, int32_t sheetIndex,
                                             TObjectProperties* objProps, TEscherContainerRecord* parent,

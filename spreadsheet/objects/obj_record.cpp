@@ -559,6 +559,45 @@ TxObjSubrecord* TObjRecord::recx(int32_t kind) const { return dynamic_cast<TxObj
 TFmlaObjSubrecord* TObjRecord::recf(int32_t kind) const { return dynamic_cast<TFmlaObjSubrecord*>(rec(kind)); }
 TPicFmlaObjSubrecord* TObjRecord::recpf() const { return dynamic_cast<TPicFmlaObjSubrecord*>(rec(Ft::PictFmla)); }
 
+namespace {
+
+// The one or two object formulas that end the bytes from position to the
+// end of data, at least one of them with tokens, behind zero bytes of the
+// picture data (an object made here pads its picture data to 12 bytes);
+// the zero bytes go to after. False, with nothing taken, for anything else.
+bool ReadUnannouncedLinks(std::span<const uint8_t> data, int32_t& position, const TNameRecordList* names,
+                          TFunctionCache* functionCache, TBytes& after, std::unique_ptr<TObjFormula>& address,
+                          std::unique_ptr<TObjFormula>& range) {
+  const int32_t end = int32_t(data.size());
+  const auto hasTokens = [](const std::unique_ptr<TObjFormula>& f) {
+    return f && f->Tokens() && f->Tokens()->Count() > 0;
+  };
+  for (int32_t start = position; start < end; start += 2) {
+    int32_t at = start;
+    std::unique_ptr<TObjFormula> first, second;
+    try {
+      first = TObjFormula::Read(data, at, names, functionCache);
+      if (at < end) second = TObjFormula::Read(data, at, names, functionCache);
+    } catch (const EDedoDivException&) {
+      first.reset();
+      second.reset();
+      at = -1;
+    }
+    if (at == end && (hasTokens(first) || hasTokens(second))) {
+      after.insert(after.end(), data.begin() + position, data.begin() + start);
+      address = std::move(first);
+      range = std::move(second);
+      position = end;
+      return true;
+    }
+    // Only zero bytes of picture data may stand before the formulas.
+    if (start + 1 >= end || data[size_t(start)] != 0 || data[size_t(start) + 1] != 0) return false;
+  }
+  return false;
+}
+
+}  // namespace
+
 std::unique_ptr<TObjRecord> TObjRecord::Load(std::span<const uint8_t> data, const TNameRecordList* names,
                                              TFunctionCache* functionCache,
                                              std::unique_ptr<TContinueRecord>* continueRec) {
@@ -620,9 +659,12 @@ std::unique_ptr<TObjRecord> TObjRecord::Load(std::span<const uint8_t> data, cons
           range = TObjFormula::Read(data, at, names, functionCache);
         }
         if (at > pos + 4 + cb) Invalid();
-        // Bytes the size word counts past the parts stay with the picture
-        // data when nothing follows it.
-        if (!links && at < pos + 4 + cb) {
+        // Bytes the size word counts past the parts: the linked cell and
+        // list-fill range of an object whose flags do not announce them (an
+        // OLE object given a linked cell is written so) when they read as
+        // exactly that; else they stay with the picture data as read.
+        if (!links && at < pos + 4 + cb &&
+            !ReadUnannouncedLinks(data.first(size_t(pos) + 4 + cb), at, names, functionCache, after, address, range)) {
           const TBytes rest = Slice(data, at, pos + 4 + cb - at);
           after.insert(after.end(), rest.begin(), rest.end());
         }

@@ -135,20 +135,23 @@ TEscherSpContainerRecord* TDrawing::AddImage(TCoreExcelFile* workbook, TBytes da
   AddNewObject(parent, parent, std::move(container), PictureFrameShape, anchor, headerAnchor, sheet, std::move(opt),
                std::move(obj), offs, ext, false, 0, false);
 
+  // The description's shape options (flips, options by id), its macro,
+  // then the rest of it: names, fill, outline, shadow, effects, hyperlinks,
+  // text body and geometry. Pictures have no line of their own and take
+  // the tooltip colour when filled without a colour. The description is
+  // the caller's copy to consume (its fill, outline, effects and hyperlinks
+  // move to the record); it is only seen through a const pointer here.
   bool flipH = false, flipV = false;
   if (imageProps) {
+    const TShapeProperties* options = ShapeOptionsOf(imageProps);
+    SetShapeProps(options, optRecord, c);
     if (msObj) AssignMacro(workbook, sheetIndex, props, msObj, readingXlsx);
-    if (const TShapeProperties* options = ShapeOptionsOf(imageProps)) {
+    if (options) {
       flipH = options->Get_FlipH();
       flipV = options->Get_FlipV();
     }
-  }
-  // A picture's hyperlinks stay with it (the click hyperlink also in the
-  // table, for xls files); the other extended properties of a description
-  // are not applied to pictures yet.
-  if (objProps) {
-    optRecord->SetHlinkClick(objProps->HLinkClick);
-    optRecord->SetHlinkHover(objProps->HLinkHover);
+    SetExtendedProps(workbook, nullptr, const_cast<TImageProperties*>(imageProps), optRecord, TSystemColor::None,
+                     TSystemColor::InfoBk, readingXlsx);
   }
   if (jpegOrientation != TJpegOrientation::Normal) {
     optRecord->SetInt1616Property(RotationProperty, GetJpegAngle(jpegOrientation), 0.0);

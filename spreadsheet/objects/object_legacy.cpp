@@ -1,10 +1,13 @@
 // Described objects of a sheet drawing: a public description becomes a
-// group, a legacy control, a picture or a shape; the controls and camera
-// pictures of an xlsx sheet's legacy drawing, merged with the DrawingML
-// object of the same id; and which objects an xlsx file also writes into
-// its legacy drawing.
+// group, a legacy control, a chart, a picture or a shape; the controls and
+// camera pictures of an xlsx sheet's legacy drawing, merged with the
+// DrawingML object of the same id; and which objects an xlsx file also
+// writes into its legacy drawing.
 
+#include "spreadsheet/chart/xlsx_chart_space.h"
+#include "spreadsheet/core/trace.h"
 #include "spreadsheet/objects/anchor_records.h"
+#include "spreadsheet/objects/chart_space_maker.h"
 #include "spreadsheet/objects/client_data.h"
 #include "spreadsheet/objects/drawing_caches.h"
 #include "spreadsheet/objects/drawing_group.h"
@@ -27,6 +30,27 @@ TShapeProperties* LegacyShapeOptions(TObjectProperties& props) {
 bool HasPictureFill(const TObjectProperties& props) {
   const auto* fill = dynamic_cast<const TBlipFill*>(props.BlipFill.get());
   return fill && fill->Get_Blip();
+}
+
+// A described chart space becomes a chart object holding a new chart of
+// the sheet's workbook, which takes the chart space over. The description
+// owns its chart space, so no chart holds it yet. Without a chart model to
+// make the chart the object is left out, and the trace says so.
+void AddDescribedChart(TDrawing& drawing, TCoreExcelFile* workbook, const TSheet* sheet, int32_t sheetIndex,
+                       TObjectProperties& objProps, TEscherContainerRecord* parent, bool readingXlsx) {
+  std::unique_ptr<IChartSubstream> chart;
+  const TChartSpaceMaker maker = GetChartSpaceMaker();
+  if (maker && sheet && dynamic_cast<TXlsxChartSpace*>(objProps.XlsxExtension.get()))
+    chart = maker(sheet, std::unique_ptr<TXlsxChartSpace>(
+                             static_cast<TXlsxChartSpace*>(objProps.XlsxExtension.release())));
+  if (!chart) {
+    if (TDedoDivTrace::Get_HasListeners())
+      TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(
+          TDedoDivError::XlsxPartNotSaved,
+          u"A chart \"" + objProps.FShapeName + u"\" could not be made for the sheet's objects and is left out."));
+    return;
+  }
+  drawing.AddChart(workbook, sheet, sheetIndex, &objProps, parent, readingXlsx, std::move(chart));
 }
 
 }  // namespace
@@ -89,7 +113,10 @@ TEscherRecord* TDrawing::AddObject(TCoreExcelFile* workbook, const TSheet* sheet
                       definition ? definition->RelatedParts.get() : nullptr, fromLegacy);
     return nullptr;
   }
-  if (objProps.XlsxExtension && objProps.XlsxExtension->ExtensionType == TExtensionType::Chart) return nullptr;
+  if (objProps.XlsxExtension && objProps.XlsxExtension->ExtensionType == TExtensionType::Chart) {
+    AddDescribedChart(*this, workbook, sheet, sheetIndex, objProps, parent, readingXlsx);
+    return nullptr;
+  }
   if (objProps.BlipFill) {
     AddImage(workbook, sheet, sheetIndex, objProps, parent, readingXlsx, nullptr);
     return nullptr;

@@ -253,11 +253,11 @@ class TDrawing : public TDedoDivObject {
   static const TBytes& EmptyBmp();
   // A new picture object below parent (none: the top level). Empty data is
   // the placeholder; the picture is checked (an unknown kind or 32-bit
-  // bitmap is converted, ErrInvalidImage when it stays unknown). props are
-  // the picture's properties (a header picture's for isHeaderImage; their
-  // anchor places it); a camera formula makes a camera object when the
-  // properties say so. A JPEG orientation other than Normal turns and
-  // mirrors the shape. The new shape container.
+  // bitmap is converted, ErrInvalidImage when it stays unknown). props (a
+  // header picture's for isHeaderImage) place it; their shape options and
+  // looks go to the record, taken out of props. A camera formula makes a
+  // camera object when props say so; a JPEG orientation other than Normal
+  // turns and mirrors the shape. The new shape container.
   TEscherSpContainerRecord* AddImage(TCoreExcelFile* workbook, TBytes data, TXlsImgType imgType,
                                      const TBaseImageProperties* props, bool isHeaderImage, const UString& shapeName,
                                      const TSheet* sheet, int32_t sheetIndex, TEscherContainerRecord* parent,
@@ -418,8 +418,8 @@ class TDrawing : public TDedoDivObject {
   static bool GetDefault3D(int32_t objType);
 
   // Described objects: a group (the group container), a legacy control, a
-  // picture or a shape (its client-data record). Descriptions of charts are
-  // the sheet model's. The legacy data of an xlsx sheet, when given: its
+  // picture or a shape (its client-data record); a chart space, a chart
+  // object with the model's chart. The legacy data of an xlsx sheet: its
   // control definitions by id and the descriptions of its legacy drawing.
   using TLegacyControls = std::map<int32_t, std::unique_ptr<TControlDefinition>>;
   TEscherRecord* AddObject(TCoreExcelFile* workbook, const TSheet* sheet, int32_t sheetIndex,

@@ -812,5 +812,77 @@ TEST(DrawingPart, WebExtensionKeepsItsPartsAndItsChoice) {
             extension);
 }
 
+// The picture a web extension's fallback branch shows where add-ins do not
+// run stays with the object, and is written back in the same place, with
+// its bytes.
+TEST(DrawingPart, WebExtensionKeepsItsFallbackPicture) {
+  const std::vector<uint8_t> png = FileBytes(std::filesystem::path(MARKVANE_FIXTURES) / "opt_picture_fills" / "fill.png");
+  ASSERT_FALSE(png.empty());
+  const std::string extension =
+      "<?xml version=\"1.0\"?><we:webextension xmlns:we=\"http://schemas.microsoft.com/office/webextensions/"
+      "webextension/2010/11\" id=\"{52811C31-4593-43B8-A697-EB873422D156}\"/>";
+  const std::string anchor =
+      "<xdr:twoCellAnchor>" + Marker("from", 1, 0, 1, 0) + Marker("to", 6, 0, 12, 0) +
+      "<mc:AlternateContent><mc:Choice xmlns:we=\"http://schemas.microsoft.com/office/webextensions/webextension/"
+      "2010/11\" Requires=\"we\"><xdr:graphicFrame macro=\"\"><xdr:nvGraphicFramePr><xdr:cNvPr id=\"3\" "
+      "name=\"Add-in 1\"/><xdr:cNvGraphicFramePr/></xdr:nvGraphicFramePr><xdr:xfrm><a:off x=\"0\" y=\"0\"/>"
+      "<a:ext cx=\"0\" cy=\"0\"/></xdr:xfrm><a:graphic><a:graphicData uri=\"http://schemas.microsoft.com/office/"
+      "webextensions/webextension/2010/11\"><we:webextensionref r:id=\"rId2\"/></a:graphicData></a:graphic>"
+      "</xdr:graphicFrame></mc:Choice><mc:Fallback><xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"3\" name=\"Add-in 1\"/>"
+      "<xdr:cNvPicPr><a:picLocks noGrp=\"1\" noRot=\"1\" noChangeAspect=\"1\"/></xdr:cNvPicPr></xdr:nvPicPr>"
+      "<xdr:blipFill><a:blip r:embed=\"rId3\"/><a:stretch><a:fillRect/></a:stretch></xdr:blipFill><xdr:spPr>"
+      "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></xdr:spPr></xdr:pic></mc:Fallback></mc:AlternateContent>"
+      "<xdr:clientData/></xdr:twoCellAnchor>";
+  const std::vector<uint8_t> bytes = MakeTestPackage(
+      {{u"/xl/drawings/drawing1.xml", u"application/vnd.openxmlformats-officedocument.drawing+xml", Part(anchor),
+        {{u"rId2", u"/xl/webextensions/webextension1.xml",
+          u"http://schemas.microsoft.com/office/2011/relationships/webextension"},
+         {u"rId3", u"/xl/media/image1.png", TOpenXmlNamespaces::GetNamespaces(false).imageRelationshipType}}},
+       {u"/xl/webextensions/webextension1.xml", u"application/vnd.ms-office.webextension+xml", extension, {}},
+       {u"/xl/media/image1.png", u"image/png", std::string(png.begin(), png.end()), {}}});
+  TMemoryStream input;
+  StreamWriteAll(input, bytes.data(), int64_t(bytes.size()));
+  input.Seek(0, TSeekOrigin::soBeginning);
+  bool strict = false;
+  TOpenXmlReader reader(input, false, u"", {}, false, false, strict);
+  TDrawingSheet s;
+  TXlsxDrawingLoader loader(reader, &s.Xls);
+  loader.Workbook = &s.Xls;
+  loader.ReadDrawing(u"/xl/drawings/drawing1.xml", *s.Sheet, 0, nullptr, nullptr, nullptr);
+  ASSERT_EQ(s.Drawing().Get_ObjectCount(), 1);
+  TEscherOPTRecord* opt = s.Drawing().GetOPT(0);
+  ASSERT_TRUE(opt && opt->GetObj() && opt->GetObj()->XlsxExtension);
+  EXPECT_EQ(opt->GetObj()->XlsxExtension->ExtensionType, TExtensionType::WebExtension);
+  EXPECT_TRUE(opt->HasBlip());
+
+  TMemoryStream output;
+  {
+    TOpenXmlWriter w(&output, true, TOpenXmlNamespaces::GetNamespaces(false));
+    TXlsxDrawingWriter writer(w);
+    writer.xls = &s.Xls;
+    writer.Workbook = &s.Xls.Workbook();
+    writer.WritesStoreMedia = true;
+    writer.WriteDrawing(*s.Sheet, 1, u"/xl/worksheets/sheet1.xml");
+    writer.WritePendingWebExtensions();
+    w.Finish();
+  }
+  output.Seek(0, TSeekOrigin::soBeginning);
+  TOpenXmlReader written(output, false, u"", {}, false, false, strict);
+  const std::string drawing = PartText(written, u"/xl/drawings/drawing1.xml");
+  EXPECT_NE(drawing.find("Requires=\"we\""), std::string::npos) << drawing;
+  const size_t fallback = drawing.find("<mc:Fallback>");
+  ASSERT_NE(fallback, std::string::npos) << drawing;
+  EXPECT_EQ(drawing.find("<xdr:pic>"), fallback + std::strlen("<mc:Fallback>")) << drawing;
+  const size_t embed = drawing.find("r:embed=\"", fallback);
+  ASSERT_NE(embed, std::string::npos) << drawing;
+  const size_t idStart = embed + std::strlen("r:embed=\"");
+  const std::string id = drawing.substr(idStart, drawing.find('"', idStart) - idStart);
+  const std::string target = RelTarget(PartText(written, u"/xl/drawings/_rels/drawing1.xml.rels"), id);
+  ASSERT_FALSE(target.empty()) << id;
+  EXPECT_EQ(PartText(written, TOpenXmlReader::ResolvePartUri(u"/xl/drawings/drawing1.xml",
+                                                             UString(target.begin(), target.end()))),
+            std::string(png.begin(), png.end()));
+}
+
 }  // namespace
 }  // namespace dedodiv

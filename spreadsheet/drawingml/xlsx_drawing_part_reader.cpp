@@ -9,7 +9,6 @@
 // widths.
 
 #include <cmath>
-#include <functional>
 #include <limits>
 
 #include "spreadsheet/chart/xlsx_chart_space.h"
@@ -65,23 +64,6 @@ struct TAlternateContentLevel {
   TOpenXmlReader& Reader;
   explicit TAlternateContentLevel(TOpenXmlReader& r) : Reader(r) { r.PushAlternateContent(TExcelFileFormat::v2013); }
   ~TAlternateContentLevel() { Reader.PopAlternateContent(); }
-};
-
-// Tells the reader whom to show the elements of alternate-content branches
-// it passes over, for as long as one anchor is read.
-class TFallbackPictureReader {
- public:
-  TFallbackPictureReader(TOpenXmlReader& r, std::function<void(const UString&)> onSkipped)
-      : FReader(r), FPrevious(std::move(r.ProcessAlternates)) {
-    r.ProcessAlternates = std::move(onSkipped);
-  }
-  ~TFallbackPictureReader() { FReader.ProcessAlternates = std::move(FPrevious); }
-  TFallbackPictureReader(const TFallbackPictureReader&) = delete;
-  TFallbackPictureReader& operator=(const TFallbackPictureReader&) = delete;
-
- private:
-  TOpenXmlReader& FReader;
-  std::function<void(const UString&)> FPrevious;
 };
 
 // The shape container of what the drawing made for an object: a group's
@@ -231,15 +213,6 @@ void TXlsxDrawingLoader::ReadObjProps(TSheet* sheet, TWorkbookGlobals*, TCellAnc
   TDrawingCoordinate rowOff1, colOff1, rowOff2, colOff2, x, y, cx, cy;
   {
     TAlternateContentLevel level(r);
-    // A web extension's fallback branch, which the reader passes over,
-    // holds the picture shown where add-ins do not run: it stays with the
-    // object, to be written back in the same place.
-    TFallbackPictureReader fallback(r, [&](const UString& name) {
-      if (name != u"blipFill" || r.AtEndElement() || props->BlipFill || !props->Get_IsWebAddin()) return;
-      // A picture without its bytes would make no object at all.
-      std::shared_ptr<TBlipFill> picture = ReadBlipFill();
-      if (picture && picture->Get_Blip() && !picture->Get_Blip()->Get_PictureData().empty()) props->BlipFill = picture;
-    });
     ReadXlsxChildren(r, [&] {
       const UString& name = r.RecordName();
       if (name == u"from" && kind != TCellAnchorType::Absolute) ReadMarker(row1, col1, rowOff1, colOff1);

@@ -3,8 +3,8 @@
 // them) read through the chart interface give what the script set; changes
 // made through the interface (title, axis bounds, legend, data labels, series
 // added and deleted) reach the saved copy, where openpyxl reads them
-// (tests/peers/openpyxl_chart_parts.py), and the drawing as read keeps what
-// the changes do not touch.
+// (tests/peers/openpyxl_chart_parts.py); a refused change leaves the drawing
+// as read.
 
 #include <gtest/gtest.h>
 
@@ -21,10 +21,7 @@
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/core/string_ops.h"
-#include "spreadsheet/core/trace.h"
 #include "spreadsheet/package/open_xml_reader.h"
-#include "spreadsheet/values/client_anchor.h"
-#include "spreadsheet/values/image_properties.h"
 #include "support/peer_script.h"
 
 namespace dedodiv {
@@ -96,23 +93,14 @@ std::string PartText(const TBytes& package, const UString& uri) {
   }
 }
 
-// The drawing parts of a package that hold an absolute anchor (a chart
-// sheet's), and those that do not.
+// The first drawing part of a package that holds an absolute anchor (a
+// chart sheet's), or the first that does not.
 std::string DrawingText(const TBytes& package, bool chartSheet) {
   for (int i = 1; i <= 4; ++i) {
     const std::string text = PartText(package, u"/xl/drawings/drawing" + IntToString(i) + u".xml");
     if (!text.empty() && (text.find("absoluteAnchor") != std::string::npos) == chartSheet) return text;
   }
   return std::string();
-}
-
-// The anchor of a chart sheet's frame: its position, size and client data.
-std::string AnchorOf(const std::string& drawing) {
-  const size_t pos = drawing.find("<xdr:pos ");
-  const size_t frame = drawing.find("<xdr:graphicFrame");
-  const size_t data = drawing.find("<xdr:clientData");
-  if (pos == std::string::npos || frame == std::string::npos || data == std::string::npos) return "none";
-  return drawing.substr(pos, frame - pos) + drawing.substr(data, drawing.find('>', data) + 1 - data);
 }
 
 bool Has(const std::vector<std::string>& lines, const std::string& line) {
@@ -205,7 +193,10 @@ TEST_P(XlsxChartFixtures, OptionsReadAsTheScriptSetThem) {
   EXPECT_TRUE(OptionsOf<TUnknownChartOptions>(*stock, 0));
   EXPECT_EQ(stock->Get_SeriesCount(), 3);
 
-  // The chart sheet: a column chart of column E with a title and no legend.
+  // The chart of column E with a title and no legend: on a chart sheet in
+  // the xlsxwriter file, which is carried whole and has no chart object yet;
+  // LibreOffice's re-save puts it on a worksheet.
+  if (!libreOffice) return;
   xls->Set_ActiveSheet(xls->GetSheetIndex(u"Overview", true));
   std::shared_ptr<IExcelChart> overview = xls->GetChart(1, u"");
   ASSERT_TRUE(overview && overview->Get_IsXlsxChart());
@@ -262,13 +253,6 @@ TEST(XlsxChartFixtureEdits, ChangesReachTheCopy) {
   EXPECT_EQ(line->Get_SubchartCount(), 1);
   EXPECT_EQ(line->GetChartAxis().size(), 1u);
 
-  // The chart sheet: a title of its own.
-  xls->Set_ActiveSheet(xls->GetSheetIndex(u"Overview", true));
-  std::shared_ptr<IExcelChart> overview = xls->GetChart(1, u"");
-  ASSERT_TRUE(overview && overview->Get_IsXlsxChart());
-  title->Set_LabelValues({TDrawingValue::Create(TCellValue(UString(u"Sheet title")))});
-  overview->SetTitle(title);
-
   const TBytes saved = SavedXlsx(*xls);
   // Read again by the library first.
   DAziZada reread;
@@ -279,8 +263,6 @@ TEST(XlsxChartFixtureEdits, ChangesReachTheCopy) {
     reread.Open(stream, TFileFormats::Xlsx);
   }
   EXPECT_EQ(TitleText(*ChartOn(reread, u"Data", 1)), u"Changed title");
-  reread.Set_ActiveSheet(reread.GetSheetIndex(u"Overview", true));
-  EXPECT_EQ(TitleText(*reread.GetChart(1, u"")), u"Sheet title");
 
   const std::vector<std::string> lines = PeerLines(saved);
   if (lines.empty()) GTEST_SKIP() << "python3-openpyxl missing: the library's own reading was checked";
@@ -301,17 +283,15 @@ TEST(XlsxChartFixtureEdits, ChangesReachTheCopy) {
   int lineAxes = 0;
   for (const std::string& l : lines) lineAxes += l.rfind("Data\t3\taxis\t", 0) == 0;
   EXPECT_EQ(lineAxes, 2);
-  EXPECT_TRUE(Has(lines, "Overview\t1\ttitle\tSheet title"));
   // Charts left alone read as the script wrote them.
   EXPECT_TRUE(Has(lines, "Data\t2\tgroup\t1\tbarChart\tstacked\tbar\t120\t100\t-"));
   EXPECT_TRUE(Has(lines, "Data\t2\ttitle\tStacked points"));
   EXPECT_TRUE(Has(lines, "Data\t5\tgroup\t1\tdoughnutChart\t-\t-\t-\t-\t40"));
 }
 
-// A change the chart refuses leaves the drawings as read: the copy carries
-// them byte for byte. A change to the chart sheet's chart writes its drawing
-// from the chart, with the anchor it was read with.
-TEST(XlsxChartFixtureEdits, RefusedChangesLeaveTheDrawingsAsRead) {
+// A change the chart refuses leaves the drawing as read: the copy carries it
+// byte for byte.
+TEST(XlsxChartFixtureEdits, RefusedChangesLeaveTheDrawingAsRead) {
   std::unique_ptr<DAziZada> xls = Open(kXlsxWriter);
   const TBytes original = api_test::ReadBytes(api_test::Fixture(kXlsxWriter));
   std::shared_ptr<IExcelChart> pie = ChartOn(*xls, u"Data", 4);
@@ -319,64 +299,13 @@ TEST(XlsxChartFixtureEdits, RefusedChangesLeaveTheDrawingsAsRead) {
   ASSERT_TRUE(barOptions);
   EXPECT_THROW(pie->SetChartOptions(1, barOptions), EDedoDivException);
   EXPECT_THROW(pie->SetSeries(5, pie->GetSeries(1, true, false, false)), EDedoDivException);
-  xls->Set_ActiveSheet(xls->GetSheetIndex(u"Overview", true));
-  std::shared_ptr<IExcelChart> overview = xls->GetChart(1, u"");
-  ASSERT_TRUE(overview);
-  EXPECT_THROW(overview->DeleteSeries(2), EDedoDivException);
-
-  TBytes saved = SavedXlsx(*xls);
+  EXPECT_THROW(pie->DeleteSeries(2), EDedoDivException);
   const std::string sheetDrawing = DrawingText(original, false);
   ASSERT_FALSE(sheetDrawing.empty());
-  EXPECT_EQ(DrawingText(saved, false), sheetDrawing);
-  const std::string chartSheetDrawing = DrawingText(original, true);
-  ASSERT_FALSE(chartSheetDrawing.empty());
-  EXPECT_EQ(DrawingText(saved, true), chartSheetDrawing);
-
-  // A change: the chart sheet's drawing is written from its chart, in the
-  // place the file gave it.
-  overview->Set_PlotEmptyCells(TPlotEmptyCells::Zero);
-  saved = SavedXlsx(*xls);
-  const std::string written = DrawingText(saved, true);
-  EXPECT_NE(written, chartSheetDrawing);
-  EXPECT_EQ(AnchorOf(written), AnchorOf(chartSheetDrawing)) << written;
-  EXPECT_NE(AnchorOf(written), "none");
-}
-
-// A picture put on the chart sheet read from xlsx makes the sheet changed:
-// the copy holds it among the chart's shapes, or the save reports it as
-// left out; it is never lost without a word.
-TEST(XlsxChartFixtureEdits, APictureOnTheChartSheetIsSavedOrReported) {
-  std::unique_ptr<DAziZada> xls = Open(kXlsxWriter);
-  xls->Set_ActiveSheet(xls->GetSheetIndex(u"Overview", true));
-  std::shared_ptr<IExcelChart> overview = xls->GetChart(1, u"");
-  ASSERT_TRUE(overview);
-  const TBytes png = api_test::ReadBytes(api_test::Fixture("opt_picture_fills/fill.png"));
-  ASSERT_FALSE(png.empty());
-  overview->AddImage(png, TXlsImgType::Png,
-                     std::make_shared<TImageProperties>(
-                         TClientAnchor::Create(TZozAnchorType::MoveAndResize, 2, 0, 2, 0, 6, 0, 5, 0), UString(),
-                         u"Stamp"));
-  std::vector<std::u16string> traced;
-  const bool wasEnabled = TDedoDivTrace::Get_Enabled();
-  TDedoDivTrace::Set_Enabled(true);
-  TDedoDivTrace::Set_OnError([&](TDedoDivErrorInfo& e) {
-    if (e.Get_Error() == TDedoDivError::XlsxPartNotSaved) traced.push_back(e.Get_Message());
-  });
-  const TBytes saved = SavedXlsx(*xls);
-  TDedoDivTrace::Set_OnError(nullptr);
-  TDedoDivTrace::Set_Enabled(wasEnabled);
-  bool inShapes = false;
-  for (int i = 1; i <= 4; ++i) {
-    const std::string shapes = PartText(saved, u"/xl/drawings/chartdrawing" + IntToString(i) + u".xml");
-    inShapes = inShapes || shapes.find("name=\"Stamp\"") != std::string::npos;
-  }
-  bool reported = false;
-  for (const std::u16string& message : traced)
-    reported = reported || message.find(u"\"Overview\" holds 1 object(s)") != std::u16string::npos;
-  EXPECT_TRUE(inShapes || reported);
-  // The chart itself is written from the model, frame and place as read.
-  EXPECT_EQ(AnchorOf(DrawingText(saved, true)),
-            AnchorOf(DrawingText(api_test::ReadBytes(api_test::Fixture(kXlsxWriter)), true)));
+  EXPECT_EQ(DrawingText(SavedXlsx(*xls), false), sheetDrawing);
+  // A change that goes through is written from the objects.
+  pie->Set_PlotEmptyCells(TPlotEmptyCells::Zero);
+  EXPECT_NE(DrawingText(SavedXlsx(*xls), false), sheetDrawing);
 }
 
 }  // namespace

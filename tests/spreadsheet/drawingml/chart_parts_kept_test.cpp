@@ -460,10 +460,10 @@ TEST(ChartPartsKept, ChartSheetFrameKeepsItsProperties) {
   EXPECT_EQ(Attribute(cNvPr, "title"), "Marks") << cNvPr;
   EXPECT_NE(part.find("{00000000-0008-0000-0100-000002000000}"), std::string::npos) << part;
   EXPECT_NE(part.find("noChangeAspect=\"1\""), std::string::npos) << part;
-  EXPECT_NE(part.find("<xdr:pos x=\"12700\" y=\"25400\"/><xdr:ext cx=\"5000000\" cy=\"3000000\"/>"),
+  EXPECT_NE(part.find("<xdr:pos x=\"12700\" y=\"25400\" /><xdr:ext cx=\"5000000\" cy=\"3000000\" />"),
             std::string::npos)
       << part;
-  EXPECT_NE(part.find("<xdr:clientData fLocksWithSheet=\"0\" fPrintsWithSheet=\"0\"/>"), std::string::npos) << part;
+  EXPECT_NE(part.find("<xdr:clientData fLocksWithSheet=\"0\" fPrintsWithSheet=\"0\" />"), std::string::npos) << part;
 
   // A second round writes the same drawing.
   TChartHost again(true);

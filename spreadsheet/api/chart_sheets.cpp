@@ -8,6 +8,8 @@
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/model/chart_sheet.h"
+#include "spreadsheet/model/sheet.h"
+#include "spreadsheet/objects/kept_drawings.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/workbook_globals.h"
 
@@ -47,6 +49,11 @@ std::shared_ptr<IExcelChart> AddChartSheet(DAziZada& workbook, int32_t insertBef
   workbook.Workbook().InsertSheets(-1, insertBefore - 1, 1, nullptr, std::move(sheet));
   workbook.Set_ActiveSheet(insertBefore);
   return workbook.GetChart(1, UString());
+}
+
+void MarkSheetObjectsChanged(const DAziZada* workbook, int32_t sheetIndex) {
+  if (!workbook || sheetIndex < 1 || sheetIndex > workbook->Workbook().Sheets().Count()) return;
+  TKeptDrawings::MarkObjectsChanged(workbook->Workbook().Sheets().Item(sheetIndex - 1).KeptDrawings.get());
 }
 
 }  // namespace dedodiv

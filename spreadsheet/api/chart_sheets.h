@@ -3,6 +3,7 @@
 // empty chart, built as a chart space so that the chart object edits it.
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 
 #include "spreadsheet/chart/excel_chart.h"
@@ -28,5 +29,32 @@ std::unique_ptr<TZozChart> CreateChart(const DAziZada& workbook, TChartType char
                                        bool roundedCorners, bool embedded);
 std::unique_ptr<TZozChart> CreateChartSheet(const DAziZada& workbook, TChartType chartType,
                                             const TChartStyle& aChartStyle, bool roundedCorners);
+
+// The objects of the sheet (from 1) changed: an xlsx save writes them, and
+// the charts among them, in place of the drawing kept as read. Nothing for
+// no workbook, sheet 0 or a sheet not read from xlsx.
+void MarkSheetObjectsChanged(const DAziZada* workbook, int32_t sheetIndex);
+
+// Marks the sheet of a chart changed when the operation it lives in ends
+// without an exception (a refused change leaves the drawing as read).
+class TChartChangeMark {
+ public:
+  TChartChangeMark(const DAziZada* workbook, int32_t sheetIndex)
+      : FWorkbook(workbook), FSheetIndex(sheetIndex), FExceptions(std::uncaught_exceptions()) {}
+  ~TChartChangeMark() {
+    if (std::uncaught_exceptions() != FExceptions) return;
+    try {
+      MarkSheetObjectsChanged(FWorkbook, FSheetIndex);
+    } catch (...) {  // a workbook without sheets has nothing to mark
+    }
+  }
+  TChartChangeMark(const TChartChangeMark&) = delete;
+  TChartChangeMark& operator=(const TChartChangeMark&) = delete;
+
+ private:
+  const DAziZada* FWorkbook;
+  int32_t FSheetIndex;
+  int FExceptions;
+};
 
 }  // namespace dedodiv

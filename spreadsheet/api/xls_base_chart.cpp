@@ -3,6 +3,7 @@
 #include "spreadsheet/api/xls_base_chart.h"
 
 #include "platform/utf.h"
+#include "spreadsheet/api/chart_sheets.h"
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/exceptions.h"
@@ -172,12 +173,14 @@ TDrawing& TXlsBaseChart::ObjectDrawing(int32_t objectIndex, const std::u16string
 }
 
 void TXlsBaseChart::SetObjectText(int32_t objectIndex, const std::u16string& objectPath, const std::u16string& text) {
+  const TChartChangeMark mark(FWorkbook, SheetIndex());
   ObjectDrawing(objectIndex, objectPath)
       .SetObjectText(FWorkbook, nullptr, objectIndex - 1, objectPath, TRichString(), TDrawingRichString::Create(text),
                      TDrawing::PlainTextKind, nullptr);
 }
 
 void TXlsBaseChart::SetObjectText(int32_t objectIndex, const std::u16string& objectPath, const TRichString& text) {
+  const TChartChangeMark mark(FWorkbook, SheetIndex());
   ObjectDrawing(objectIndex, objectPath)
       .SetObjectText(FWorkbook, nullptr, objectIndex - 1, objectPath, text, TDrawingRichString::Null(),
                      TDrawing::RichTextKind, nullptr);
@@ -185,18 +188,21 @@ void TXlsBaseChart::SetObjectText(int32_t objectIndex, const std::u16string& obj
 
 void TXlsBaseChart::SetObjectText(int32_t objectIndex, const std::u16string& objectPath,
                                   const TDrawingRichString& text) {
+  const TChartChangeMark mark(FWorkbook, SheetIndex());
   ObjectDrawing(objectIndex, objectPath)
       .SetObjectText(FWorkbook, nullptr, objectIndex - 1, objectPath, TRichString(), text, TDrawing::DrawingTextKind,
                      nullptr);
 }
 
 void TXlsBaseChart::DeleteObject(int32_t objectIndex) {
+  const TChartChangeMark mark(FWorkbook, SheetIndex());
   TZozChart& chart = CheckConnected();
   CheckRange(objectIndex, 1, Get_ObjectCount(), TZozParam::ObjectIndex);
   ChartDrawing(chart)->DeleteObject(objectIndex - 1);
 }
 
 void TXlsBaseChart::DeleteObject(int32_t objectIndex, const std::u16string& objectPath) {
+  const TChartChangeMark mark(FWorkbook, SheetIndex());
   ObjectDrawing(objectIndex, objectPath).DeleteObject(objectIndex - 1, objectPath);
 }
 
@@ -231,6 +237,7 @@ void TXlsBaseChart::GetImageAlternate(int32_t imageIndex, const std::u16string& 
 
 void TXlsBaseChart::AddImageToChart(const std::vector<uint8_t>& data, TXlsImgType imageType,
                                     const std::shared_ptr<TImageProperties>& properties, const TSVGBlip& svg) {
+  const TChartChangeMark mark(FWorkbook, SheetIndex());
   TZozChart& chart = CheckConnected();
   // The drawing counts rows and columns from 0.
   const IImageProperties props = properties ? properties->Dec() : nullptr;
@@ -265,6 +272,7 @@ std::shared_ptr<TImageProperties> TXlsBaseChart::GetImageProperties(int32_t imag
 void TXlsBaseChart::DeleteImage(int32_t imageIndex) { DeleteImage(imageIndex, false, std::u16string()); }
 
 void TXlsBaseChart::DeleteImage(int32_t imageIndex, bool usesObjectIndex, const std::u16string& objectPath) {
+  const TChartChangeMark mark(FWorkbook, SheetIndex());
   PictureDrawing(imageIndex, usesObjectIndex, objectPath).DeleteImage(imageIndex - 1, usesObjectIndex, objectPath);
 }
 
@@ -277,6 +285,7 @@ std::u16string TXlsBaseChart::GetShapeLinkedCell(int32_t objectIndex, const std:
 
 void TXlsBaseChart::SetShapeLinkedCell(int32_t objectIndex, const std::u16string& objectPath,
                                        const TCellAddress& linkedCell) {
+  const TChartChangeMark mark(FWorkbook, SheetIndex());
   TDrawing& drawing = ObjectDrawing(objectIndex, objectPath);
   // An address without value unlinks the text.
   const UString formula = linkedCell.HasValue() ? linkedCell.CellRef() : UString();
@@ -346,6 +355,7 @@ void TXlsBaseChart::AddImage(const std::u16string& fileName, const std::shared_p
 void TXlsBaseChart::ClearImage(int32_t imageIndex) { ClearImage(imageIndex, false, std::u16string()); }
 
 void TXlsBaseChart::ClearImage(int32_t imageIndex, bool usesObjectIndex, const std::u16string& objectPath) {
+  const TChartChangeMark mark(FWorkbook, SheetIndex());
   PictureDrawing(imageIndex, usesObjectIndex, objectPath).ClearImage(imageIndex - 1, usesObjectIndex, objectPath);
 }
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <set>
 
+#include "spreadsheet/api/chart_sheets.h"
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/chart/xlsx_chart_space.h"
 #include "spreadsheet/core/convert.h"
@@ -204,6 +205,7 @@ TChartStyle TXlsxChart::Get_Style() {
 }
 
 void TXlsxChart::Set_Style(const TChartStyle& value) {
+  const TChartChangeMark mark(Workbook(), ChartSheet());
   if (TXlsxChartSpace* space = ChartSpace()) space->Style = value.Id() + (value.IsExtended() ? 100 : 0);
 }
 
@@ -213,6 +215,7 @@ TPlotEmptyCells TXlsxChart::Get_PlotEmptyCells() {
 }
 
 void TXlsxChart::Set_PlotEmptyCells(TPlotEmptyCells value) {
+  const TChartChangeMark mark(Workbook(), ChartSheet());
   if (TXlsxChartChartRecord* chart = ChartChart()) chart->DispBlanksAs = value;
 }
 
@@ -222,6 +225,7 @@ bool TXlsxChart::Get_ShowDataInHiddenRowsAndCols() {
 }
 
 void TXlsxChart::Set_ShowDataInHiddenRowsAndCols(bool value) {
+  const TChartChangeMark mark(Workbook(), ChartSheet());
   if (TXlsxChartChartRecord* chart = ChartChart()) chart->PlotVisOnly = !value;
 }
 
@@ -236,6 +240,7 @@ int32_t TXlsxChart::SeriesInSubchart(int32_t subchart) {
 }
 
 int32_t TXlsxChart::AddSubchart(TChartType chartType, int32_t axisIndex) {
+  const TChartChangeMark mark(Workbook(), ChartSheet());
   CheckRange(axisIndex, 0, 1, TZozParam::AxisIndex);
   TXlsxChartChartRecord* chart = ChartChart();
   if (!chart) return 0;
@@ -330,6 +335,7 @@ IChartOptions TXlsxChart::GetChartOptions(const TXlsxChartDefinition& group) con
 }
 
 void TXlsxChart::SetChartOptions(int32_t subchart, const IChartOptions& options) {
+  const TChartChangeMark mark(Workbook(), ChartSheet());
   CheckConnected();
   CheckRange(subchart, 1, GroupCount(), TZozParam::SubchartPos);
   TXlsxChartDefinition& group = Group(subchart - 1);
@@ -459,6 +465,7 @@ int64_t TXlsxChart::SeriesMaxOrderId(int32_t skip) const {
 }
 
 void TXlsxChart::SetSeriesCore(int32_t subchart, int32_t index, const IChartSeries& series, bool isNew) {
+  const TChartChangeMark mark(Workbook(), ChartSheet());
   if (ChartGone()) return;
   CheckConnected();
   if (!series) TZozMessages::ThrowException(TZozErr::ErrInvalidValue2, {UString(u"Series"), UString(u"nil")});
@@ -485,6 +492,7 @@ void TXlsxChart::SetSeriesInSubchart(int32_t subchart, int32_t index, const ICha
 }
 
 int32_t TXlsxChart::AddSeries(const IChartSeries& series) {
+  const TChartChangeMark mark(Workbook(), ChartSheet());
   if (ChartGone()) return FLastSeriesCount;
   CheckConnected();
   if (!series) TZozMessages::ThrowException(TZozErr::ErrInvalidValue2, {UString(u"Series"), UString(u"nil")});
@@ -504,6 +512,7 @@ int32_t TXlsxChart::AddSeries(const IChartSeries& series) {
 }
 
 void TXlsxChart::DeleteSeries(int32_t index) {
+  const TChartChangeMark mark(Workbook(), ChartSheet());
   if (ChartGone()) return;
   CheckConnected();
   CheckRange(index, 1, Get_SeriesCount(), TZozParam::SeriesIndex);
@@ -541,6 +550,7 @@ IChartBubbleSeries TXlsxChart::GetBubbleSeries(int32_t index, bool getDefinition
 }
 
 void TXlsxChart::SetBubbleSeries(int32_t index, const IChartBubbleSeries& series) {
+  const TChartChangeMark mark(Workbook(), ChartSheet());
   if (ChartGone()) return;
   CheckConnected();
   CheckRange(index, 1, Get_SeriesCount(), TZozParam::SeriesIndex);
@@ -564,6 +574,7 @@ IChartTrendline TXlsxChart::GetTrendline(int32_t subchart, int32_t index) {
 }
 
 void TXlsxChart::SetTrendline(int32_t subchart, int32_t index, const IChartTrendline& trendline) {
+  const TChartChangeMark mark(Workbook(), ChartSheet());
   if (ChartGone()) return;
   CheckConnected();
   CheckRange(subchart, 1, GroupCount(), TZozParam::SeriesIndex);
@@ -711,6 +722,7 @@ TZozChartFont TXlsxChart::Get_DefaultTitleFont() {
 }
 
 void TXlsxChart::Set_DefaultFont(const TZozChartFont& value) {
+  const TChartChangeMark mark(Workbook(), ChartSheet());
   TXlsxChartSpace* space = ChartSpace();
   if (!space) return;
   if (value.IsNull()) {
@@ -776,6 +788,7 @@ IChartLegend TXlsxChart::GetChartLegend() {
 }
 
 void TXlsxChart::SetChartLegend(const IChartLegend& legend) {
+  const TChartChangeMark mark(Workbook(), ChartSheet());
   TXlsxChartChartRecord* chart = ChartChart();
   if (!chart) return;
   if (!legend) {
@@ -796,6 +809,7 @@ void TXlsxChart::SetChartLegend(const IChartLegend& legend) {
 }
 
 void TXlsxChart::RemoveChartLegend() {
+  const TChartChangeMark mark(Workbook(), ChartSheet());
   if (TXlsxChartChartRecord* chart = ChartChart()) chart->Legend.reset();
 }
 
@@ -829,6 +843,7 @@ IChartPlotArea TXlsxChart::Get_PlotArea() {
 }
 
 void TXlsxChart::Set_PlotArea(const IChartPlotArea& value) {
+  const TChartChangeMark mark(Workbook(), ChartSheet());
   if (!value) return;
   TXlsxChartChartRecord* chart = ChartChart();
   if (!chart) return;
@@ -851,6 +866,7 @@ IChartFrameOptions TXlsxChart::Get_Background() {
 }
 
 void TXlsxChart::Set_Background(const IChartFrameOptions& value) {
+  const TChartChangeMark mark(Workbook(), ChartSheet());
   TXlsxChartSpace* space = ChartSpace();
   if (!space) return;
   if (!value) {

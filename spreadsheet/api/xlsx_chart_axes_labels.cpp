@@ -4,6 +4,7 @@
 #include <cmath>
 #include <set>
 
+#include "spreadsheet/api/chart_sheets.h"
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/api/xlsx_chart.h"
 #include "spreadsheet/chart/chart_values.h"
@@ -353,6 +354,7 @@ IChartTextOptions TXlsxChart::GetAxisTitleTextOptions(const TXlsxChartTitle& tit
 // --- Writing axes ---
 
 void TXlsxChart::SetChartAxis(const IChartAxis& axis) {
+  const TChartChangeMark mark(Workbook(), ChartSheet());
   if (!axis) return;
   CheckRange(axis->Get_Index(), 0, 1, TZozParam::AxisIndex);
   const std::vector<int64_t> ids = GetAxisIds(axis->Get_Index());
@@ -654,6 +656,7 @@ void TXlsxChart::SetLabelText(const TDataLabel& label, std::unique_ptr<TXlsxChar
 }
 
 void TXlsxChart::SetDataLabels(const std::vector<IDataLabel>& labels) {
+  const TChartChangeMark mark(Workbook(), ChartSheet());
   if (ChartGone()) return;
   CheckConnected();
   const int32_t seriesCount = Get_SeriesCount();
@@ -725,6 +728,7 @@ TDataLabelsRange TXlsxChart::GetDataLabelsRange(int32_t subchart, int32_t index)
 }
 
 void TXlsxChart::SetDataLabelsRange(int32_t subchart, int32_t index, const TDataLabelsRange& range) {
+  const TChartChangeMark mark(Workbook(), ChartSheet());
   auto* series = dynamic_cast<TXlsxChartSerBaseWithAxis*>(Group(subchart - 1).Series(index - 1));
   const int32_t sheet = ChartSheet();
   if (!series || sheet < 1) return;
@@ -794,6 +798,7 @@ void TXlsxChart::SetLabel(std::unique_ptr<TXlsxChartTitle>& slot, const IDataLab
 }
 
 void TXlsxChart::SetTitle(const IDataLabel& title) {
+  const TChartChangeMark mark(Workbook(), ChartSheet());
   TXlsxChartChartRecord* chart = ChartChart();
   if (!chart || ChartSheet() < 1) return;
   // No title removes it: an empty one would be shown as an automatic title.

@@ -173,6 +173,7 @@ std::unique_ptr<TXlsxChartSpace> TXlsxChartSpace::Clone(const TSheetInfo* sheetI
   if (UserShapes) copy->UserShapes = UserShapes->Clone(dwgCache);
   copy->FutureStorage = TFutureStorage::Clone(FutureStorage.get());
   copy->FrameProps = CloneSpPr(FrameProps);
+  copy->SheetAnchor = SheetAnchor;
   copy->RelatedParts = RelatedParts;
   copy->KeptPart = KeptPart;
   return copy;

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "spreadsheet/chart/xlsx_chart_plot_area.h"
@@ -180,6 +181,17 @@ class TXlsxChartSpace : public TXlsxObjectExtension {
   // description, title, hyperlinks, macro, locks, position); none for an
   // embedded chart (its drawing object keeps its frame) or one made here.
   IObjectProperties FrameProps;
+  // Where a chart sheet's drawing places that frame, as read: the position
+  // and size of its absolute anchor in EMU (the lock and print flags of the
+  // anchor's client data are FrameProps' FLock and FPrint). None for a
+  // chart placed otherwise or made here: the writer gives the usual page.
+  struct TSheetAnchor {
+    int64_t X = 0;
+    int64_t Y = 0;
+    int64_t Cx = 0;
+    int64_t Cy = 0;
+  };
+  std::optional<TSheetAnchor> SheetAnchor;
   std::unique_ptr<TFutureStorage> FutureStorage;
   // Parts the chart part relates that nothing above writes (the chart's
   // style and colours, a theme override, a picture a kept fill names), as

@@ -223,6 +223,15 @@ void TXlsxDrawingLoader::ReadObjProps(TSheet* sheet, TWorkbookGlobals*, TCellAnc
       else if (!ReadAnchoredObject(props)) r.FinishTagAndIgnoreChildren();
     });
   }
+  // A chart sheet's chart keeps where its frame stands and the client
+  // data's flags, to be written back as read.
+  if (auto* chart = FFrameChartSheet ? dynamic_cast<TXlsxChartSpace*>(props->XlsxExtension.get()) : nullptr;
+      chart && chart->FrameProps) {
+    chart->FrameProps->FLock = props->FLock;
+    chart->FrameProps->FPrint = props->FPrint;
+    if (kind == TCellAnchorType::Absolute)
+      chart->SheetAnchor = TXlsxChartSpace::TSheetAnchor{x.Get_Emu(), y.Get_Emu(), cx.Get_Emu(), cy.Get_Emu()};
+  }
   if (!sheet) return;
   TDrawingSheetSizes sizes(Workbook, *sheet);
   if (kind == TCellAnchorType::Absolute) {

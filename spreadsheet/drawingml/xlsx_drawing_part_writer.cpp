@@ -16,6 +16,7 @@
 #include <limits>
 #include <string>
 
+#include "spreadsheet/chart/xlsx_chart_space.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/zoz_consts.h"
@@ -189,19 +190,24 @@ void TXlsxDrawingWriter::WriteActualDrawing(const TSheetAndId& sheetAndId) {
 void TXlsxDrawingWriter::WriteSheetChartDrawing(const TSheetAndId& sheetAndId) {
   auto* chartSheet = dynamic_cast<TZozChart*>(sheetAndId.Sheet);
   if (!chartSheet || !chartSheet->Chart || !chartSheet->Chart->GetXlsxChart()) return;
-  // The chart covers the sheet: position and size are the reader's to fit.
+  // The chart covers the sheet: position and size are the reader's to fit,
+  // unless the chart was read with its own.
+  const TXlsxChartSpace& chart = *chartSheet->Chart->GetXlsxChart();
+  TXlsxChartSpace::TSheetAnchor anchor{0, 0, 9294091, 6070145};
+  if (chart.SheetAnchor) anchor = *chart.SheetAnchor;
   TOpenXmlWriter& w = DataStream;
   w.WriteStartElement(u"absoluteAnchor", false);
   w.WriteStartElement(u"pos", false);
-  w.WriteAtt(u"x", int32_t(0));
-  w.WriteAtt(u"y", int32_t(0));
+  w.WriteAtt(u"x", anchor.X);
+  w.WriteAtt(u"y", anchor.Y);
   w.WriteEndElement();
   w.WriteStartElement(u"ext", false);
-  w.WriteAtt(u"cx", int64_t(9294091));
-  w.WriteAtt(u"cy", int64_t(6070145));
+  w.WriteAtt(u"cx", anchor.Cx);
+  w.WriteAtt(u"cy", anchor.Cy);
   w.WriteEndElement();
   WriteSheetChart(sheetAndId, *chartSheet);
-  WriteClientData(true, true);
+  const TObjectProperties* frame = chart.FrameProps.get();
+  WriteClientData(frame ? frame->FLock : true, frame ? frame->FPrint : true);
   w.WriteEndElement();
 }
 

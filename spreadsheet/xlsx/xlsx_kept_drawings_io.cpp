@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "spreadsheet/chart/xlsx_chart_space.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/trace.h"
@@ -145,6 +146,8 @@ void CollectLeftOut(const TPartsAndRelationships& part, bool root, std::vector<U
   if (!root && !EndsWith(type, u"/image") && !EndsWith(type, u"/chart") && !EndsWith(type, u"/chartUserShapes") &&
       !EndsWith(type, u"/hdphoto") && !part.ParentRelation.Target.empty())
     leftOut.push_back(u"the part \"" + part.ParentRelation.Target + u"\"");
+  // A chart read into the objects keeps the parts its part relates.
+  if (!root && EndsWith(type, u"/chart")) return;
   for (const auto& child : part.RelatedParts)
     if (child) CollectLeftOut(*child, false, leftOut);
 }
@@ -249,6 +252,18 @@ void TXlsxRecordWriter::WriteDrawingPart(TSheet& sheet, int32_t sheetPosition, c
                            u"\" changed and are saved from the workbook's objects, which do not hold " + what +
                            u" of the drawing as read: it was left out of the copy.",
                        ActiveFileName, kept->Parts->ParentRelation.Target);
+    // A chart sheet's drawing shows its chart; the other objects of the
+    // sheet reach the copy only as the chart's own shapes.
+    if (const auto* chartSheet = dynamic_cast<const TZozChart*>(&sheet)) {
+      const TXlsxChartSpace* chart = chartSheet->Chart ? chartSheet->Chart->GetXlsxChart() : nullptr;
+      const TDrawing* drawing = sheet.Notes ? sheet.Notes->Drawing.get() : nullptr;
+      const int32_t objects = drawing && drawing->HasTree() ? drawing->Get_ObjectCount() : 0;
+      const int32_t shapes = chart && chart->UserShapes ? chart->UserShapes->Count() : 0;
+      if (objects > shapes)
+        TraceLeftOut(u"The chart sheet \"" + sheetName + u"\" holds " + IntToString(objects - shapes) +
+                         u" object(s) that are not shapes of its chart: they were left out of the copy.",
+                     ActiveFileName, UString());
+    }
     // The body named the part already; a drawing of nothing the part takes
     // is still written, so that the name leads somewhere.
     TXlsxDrawingWriter& writer = DrawingWriter();

@@ -322,7 +322,11 @@ void TXlsxRecordLoader::ReadModelDrawings(const UString& relationshipId, TSheet&
   const UString id = TrimmedId(relationshipId);
   if (id.empty() || legacy.OXmlDrawingRels.empty() || !sheet.Notes) return;
   const TSheetType kind = sheet.SheetType();
-  if (kind != TSheetType::Worksheet && kind != TSheetType::Dialog && kind != TSheetType::Macro) return;
+  // A chart sheet's drawing gives the sheet its chart, and the chart's own
+  // shapes to the sheet's objects.
+  if (kind != TSheetType::Worksheet && kind != TSheetType::Dialog && kind != TSheetType::Macro &&
+      kind != TSheetType::Chart)
+    return;
   // The part names, from the sheet part's relationships.
   DataStream.SelectSheet(id);
   const TPackagePartReader* sheetPart = DataStream.CurrentPart();

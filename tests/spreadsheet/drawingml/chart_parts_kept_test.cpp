@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -422,6 +423,14 @@ TEST(ChartPartsKept, ChartSheetFrameKeepsItsProperties) {
       "</xdr:nvGraphicFramePr>";
   ASSERT_NE(drawing.find(plainFrame), std::string::npos);
   drawing.replace(drawing.find(plainFrame), plainFrame.size(), frame);
+  // Where the frame stands and its client data's flags.
+  const std::string plainAnchor = "<xdr:pos x=\"0\" y=\"0\"/><xdr:ext cx=\"9294091\" cy=\"6070145\"/>";
+  ASSERT_NE(drawing.find(plainAnchor), std::string::npos);
+  drawing.replace(drawing.find(plainAnchor), plainAnchor.size(),
+                  "<xdr:pos x=\"12700\" y=\"25400\"/><xdr:ext cx=\"5000000\" cy=\"3000000\"/>");
+  ASSERT_NE(drawing.find("<xdr:clientData/>"), std::string::npos);
+  drawing.replace(drawing.find("<xdr:clientData/>"), std::strlen("<xdr:clientData/>"),
+                  "<xdr:clientData fLocksWithSheet=\"0\" fPrintsWithSheet=\"0\"/>");
   const TOpenXmlNamespaces& ns = TOpenXmlNamespaces::GetNamespaces(false);
   const std::vector<uint8_t> bytes =
       BuildPackage({{u"/xl/drawings/drawing1.xml", u"application/vnd.openxmlformats-officedocument.drawing+xml", drawing,
@@ -451,6 +460,10 @@ TEST(ChartPartsKept, ChartSheetFrameKeepsItsProperties) {
   EXPECT_EQ(Attribute(cNvPr, "title"), "Marks") << cNvPr;
   EXPECT_NE(part.find("{00000000-0008-0000-0100-000002000000}"), std::string::npos) << part;
   EXPECT_NE(part.find("noChangeAspect=\"1\""), std::string::npos) << part;
+  EXPECT_NE(part.find("<xdr:pos x=\"12700\" y=\"25400\" /><xdr:ext cx=\"5000000\" cy=\"3000000\" />"),
+            std::string::npos)
+      << part;
+  EXPECT_NE(part.find("<xdr:clientData fLocksWithSheet=\"0\" fPrintsWithSheet=\"0\" />"), std::string::npos) << part;
 
   // A second round writes the same drawing.
   TChartHost again(true);

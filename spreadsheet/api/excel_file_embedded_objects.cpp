@@ -11,7 +11,6 @@
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/drawing/drawing_text.h"
 #include "spreadsheet/drawing/image_utils.h"
-#include "spreadsheet/drawing/render_factory.h"
 #include "spreadsheet/model/notes.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/workbook.h"
@@ -119,9 +118,10 @@ bool TWorkbookEmbeddedObjects::ProcessCameraObject(TXlsImgType& imageType, TStre
       int32_t& Count;
       ~TLeave() { --Count; }
     } leave{FNestedCameras};
-    // Drawing cells needs a render engine, and this program installs none.
-    RenderFactory();
-    throw Exception(u"The installed render engine does not draw cells in this program.");
+    // Drawing cells needs a render engine that draws them, and this program
+    // has none: the picture the file stored for the range stands for it,
+    // as the package save writes it.
+    return false;
   }
   if (stream) stream->WriteAll(EmptyCameraPng().data(), int64_t(EmptyCameraPng().size()));
   imageType = TXlsImgType::Png;

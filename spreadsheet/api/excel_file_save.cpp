@@ -34,6 +34,7 @@
 #include "platform/utf.h"
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/api/xls_macro_project.h"
+#include "spreadsheet/api/xls_ole_embeddings.h"
 #include "spreadsheet/core/convert.h"
 #include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/core/zoz_date_time.h"
@@ -385,6 +386,7 @@ void DAziZada::SaveAsXlsx(TStream& stream, bool macroEnabled, bool isTemplate) {
                                  FXlsxCompatibilityConvertIndexedColorsToRGB);
   recordWriter.KeptParts = FKeptParts.get();
   const TLentMacroProject xlsMacros(FKeptParts.get(), FOtherStreams.get(), macroEnabled);
+  const TLentOleEmbeddings xlsEmbeddings(*FWorkbook, FOtherStreams.get(), FActiveFileName);
   recordWriter.ActiveFileName = FActiveFileName;
   if (FRepeatableSave) recordWriter.FixedTime = RepeatableSaveTime();
   TXlsxWorkbookSaveSettings& settings = recordWriter.WorkbookSettings;

@@ -6,12 +6,15 @@
 #include <utility>
 
 #include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/core/trace.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/objects/sheet_drawing.h"
+#include "spreadsheet/package/future_storage.h"
 #include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/values/control_definition.h"
 #include "spreadsheet/values/legacy_info.h"
 #include "spreadsheet/xlsx/xlsx_record_loader.h"
+#include "spreadsheet/xlsx/xlsx_sheet_reader.h"
 #include "spreadsheet/xlsx/xlsx_style_records.h"
 #include "spreadsheet/xlsx/xlsx_vml.h"
 
@@ -30,6 +33,82 @@ constexpr char16_t FormControlNs[] = u"http://schemas.microsoft.com/office/sprea
 // ---------------------------------------------------------------------------
 // Controls and OLE entries
 
+namespace {
+
+// Whether the sheet kept a "controls" or "oleObjects" element as read.
+bool KeptControlEntries(const TSheet& sheet) {
+  if (!sheet.FutureStorage) return false;
+  for (const TFutureStorageRecord& record : sheet.FutureStorage->Records) {
+    if (!record.ParentTag().Name.empty()) continue;
+    const std::u16string_view xml(record.Xml);
+    const size_t start = xml.find(u'<');
+    if (start == std::u16string_view::npos) continue;
+    const size_t end = xml.find_first_of(u" \t\r\n/>", start + 1);
+    std::u16string_view name = xml.substr(start + 1, end == std::u16string_view::npos ? end : end - start - 1);
+    if (const size_t colon = name.find(u':'); colon != std::u16string_view::npos) name.remove_prefix(colon + 1);
+    if (name == u"controls" || name == u"oleObjects") return true;
+  }
+  return false;
+}
+
+UString Trimmed(const UString& id) {
+  size_t first = 0, last = id.size();
+  while (first < last && id[first] <= u' ') ++first;
+  while (last > first && id[last - 1] <= u' ') --last;
+  return id.substr(first, last - first);
+}
+
+}  // namespace
+
+void TXlsxRecordLoader::ReadControlEntries(const UString& relationshipId, TSheet& Sheet, TLegacyInfo& Legacy) {
+  const UString id = Trimmed(relationshipId);
+  if (id.empty() || !KeptControlEntries(Sheet)) return;
+  // A sheet with a DrawingML drawing keeps that drawing as read, with the
+  // controls and objects its shapes and these entries name by shape id;
+  // its objects take the shapes as the legacy drawing describes them.
+  if (!Legacy.OXmlDrawingRels.empty()) return;
+  try {
+    ReadControlEntriesOfPart(id, Sheet, Legacy);
+  } catch (const Exception& e) {
+    // The elements are kept as read and go back with the sheet; only their
+    // objects lack what the entries say.
+    Legacy.Controls.clear();
+    if (TDedoDivTrace::Get_HasListeners())
+      TDedoDivTrace::Write(std::make_unique<TXlsxPartNotSavedError>(
+          u"The controls and embedded objects of a sheet could not be read into its objects: " + e.Message(),
+          Settings.FileName, UString()));
+  }
+}
+
+void TXlsxRecordLoader::ReadControlEntriesOfPart(const UString& id, TSheet& Sheet, TLegacyInfo& Legacy) {
+  TOpenXmlReader& r = DataStream;
+  r.SelectSheet(id);
+  if (!r.CurrentPart()) return;
+  // The root, then its children: the two lists are read, the rest passed.
+  while (r.RecordLocalName().empty() || r.AtEndElement())
+    if (!r.NextTag()) return;
+  r.PushAlternateContent(TExcelFileFormat::v2013);
+  if (r.IsSimpleTag()) {
+    r.PopAlternateContent();
+    return;
+  }
+  const UString start = r.RecordRawName();
+  if (!r.NextTag()) {
+    r.PopAlternateContent();
+    return;
+  }
+  while (!r.AtEndElementAndPopAlternateContent(start)) {
+    const UString& name = r.RecordName();
+    if (name == u"controls")
+      ReadControls(Sheet, Legacy.Controls);
+    else if (name == u"oleObjects")
+      ReadOleObjects(Sheet, Legacy.Controls);
+    else
+      r.FinishTagAndIgnoreChildren();
+    if (r.Eof()) break;
+  }
+}
+
 void TXlsxRecordLoader::ReadControls(TSheet& Sheet, std::map<int32_t, std::unique_ptr<TControlDefinition>>& Controls) {
   TOpenXmlReader& r = DataStream;
   ReadXlsxChildren(r, [&] {
@@ -38,6 +117,19 @@ void TXlsxRecordLoader::ReadControls(TSheet& Sheet, std::map<int32_t, std::uniqu
       return;
     }
     auto def = std::make_unique<TControlDefinition>(true);
+    ReadControlOrOle(Sheet, *def);
+    if (def->ShapeId >= 0) Controls[def->ShapeId] = std::move(def);
+  });
+}
+
+void TXlsxRecordLoader::ReadOleObjects(TSheet& Sheet, std::map<int32_t, std::unique_ptr<TControlDefinition>>& Controls) {
+  TOpenXmlReader& r = DataStream;
+  ReadXlsxChildren(r, [&] {
+    if (r.RecordName() != u"oleObject") {
+      r.GetXml();
+      return;
+    }
+    auto def = std::make_unique<TControlDefinition>(false);
     ReadControlOrOle(Sheet, *def);
     if (def->ShapeId >= 0) Controls[def->ShapeId] = std::move(def);
   });

@@ -9,13 +9,11 @@
 namespace dedodiv {
 
 // --- Sheet body ---
-void TXlsxRecordWriter::WriteOleObjects(TSheet&, std::vector<TControlSaveInfo>&, int32_t&) {}
-void TXlsxRecordWriter::WriteControls(TSheet&, std::vector<TControlSaveInfo>&, int32_t&) {}
 void TXlsxRecordWriter::WriteTimelines(const TSheet&, int32_t) {}
 
 // --- Related parts of a sheet ---
-// (The drawing part is written in xlsx_kept_drawings_io.cpp.)
-void TXlsxRecordWriter::WriteFormControlPart(TSheet&, const UString&, const TControlSaveInfo&, int32_t&) {}
+// (The drawing part is written in xlsx_kept_drawings_io.cpp, controls and
+// embedded objects in xlsx_controls_writer.cpp.)
 void TXlsxRecordWriter::WriteTimelineParts(TSheet&, const TSheetRelationship&, int32_t&) {}
 void TXlsxRecordWriter::WriteQueryTableParts(TSheet&, int32_t, const TSheetRelationship&, int32_t&) {}
 

@@ -265,6 +265,7 @@ void TXlsxRecordLoader::ReadSheet(const UString& relationshipId, TSheetList& She
   TLegacyInfo legacy;
   TXlsxSheetReader reader(DataStream, std::move(options));
   TSheet& sheet = reader.ReadSheet(relationshipId, legacy);
+  ReadControlEntries(relationshipId, sheet, legacy);
   ReadKeptDrawings(relationshipId, sheet, legacy.OXmlDrawingRels, Sheets.Count(), Globals);
   // The drawings join the model between the legacy shapes they take their
   // controls from and the shapes no drawing claimed.

@@ -303,8 +303,13 @@ class TXlsxRecordLoader : public TBaseXlsxRecordLoader {
   void ReadCommentList(const std::vector<UString>& Authors, TSheet& Sheet, TCommentLocator& Locator);
   void ReadComment(const std::vector<UString>& Authors, TSheet& Sheet, TCommentLocator& Locator);
 
-  // Controls and OLE entries of the sheet part.
+  // Controls and OLE entries of the sheet part. The sheet reader keeps the
+  // two elements as read (a drawing kept as read names them); this reads
+  // them a second time, from the sheet part, into the control table.
+  void ReadControlEntries(const UString& relationshipId, TSheet& Sheet, TLegacyInfo& Legacy);
+  void ReadControlEntriesOfPart(const UString& id, TSheet& Sheet, TLegacyInfo& Legacy);
   void ReadControls(TSheet& Sheet, std::map<int32_t, std::unique_ptr<TControlDefinition>>& Controls);
+  void ReadOleObjects(TSheet& Sheet, std::map<int32_t, std::unique_ptr<TControlDefinition>>& Controls);
   void ReadControlOrOle(TSheet& Sheet, TControlDefinition& Definition);
   void ReadCtrlProp(TSheet& Sheet, TControlDefinition& Definition, const UString& RelationshipId);
   void ReadformControlPr(TSheet& Sheet, TControlDefinition& Definition);

@@ -18,6 +18,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "spreadsheet/core/core_enums.h"
@@ -119,13 +120,16 @@ struct TPartNameCount {
 
 // One control of a sheet whose control-properties part is still to be
 // written: the parts kept from the file read, or the shape options of a form
-// control made in the model. Neither is owned.
+// control made in the model, with the name the sheet body gave its
+// control-properties part. Neither pointer is owned.
 struct TControlSaveInfo {
   const TPartsAndRelationships* Parts = nullptr;
   const TEscherOPTRecord* Opt = nullptr;
+  UString Uri;
 
-  static TControlSaveInfo Create(const TPartsAndRelationships* parts, const TEscherOPTRecord* opt) {
-    return {parts, opt};
+  static TControlSaveInfo Create(const TPartsAndRelationships* parts, const TEscherOPTRecord* opt,
+                                 UString uri = UString()) {
+    return {parts, opt, std::move(uri)};
   }
 };
 
@@ -292,6 +296,20 @@ class TXlsxRecordWriter : public TDedoDivObject {
   static UString GetCtrlPropUri(int32_t n);
   // The key under which a sheet refers to a control-properties part.
   static UString CtrlPropRelationshipKey(const UString& partUri);
+  // --- Controls and embedded objects of the sheet body (xlsx_controls_writer.cpp) ---
+  // What the sheet's drawing objects give its "controls" and "oleObjects"
+  // (groups entered): ActiveX controls with their parts, form controls,
+  // embedded objects. All false for a sheet whose drawing is written as
+  // read, which carries these elements as read.
+  void CheckActiveXAndForms(const TSheet& sheet, bool& hasActiveX, bool& hasForms, bool& hasOle) const;
+  // The objects of a sheet whose drawing is written from them that a VML
+  // drawing shows too (form controls, embedded objects, ActiveX controls,
+  // camera pictures): their shape ids, and each as a VML shape.
+  std::vector<int32_t> LegacyShapeIdsOfObjects(const TSheet& sheet) const;
+  void WriteObjectsAsLegacyShapes(TSheet& sheet);
+  // Whether the sheet has a VML drawing: notes, legacy shapes, or such
+  // objects.
+  bool NeedsLegacyDrawing(const TSheet& sheet) const;
   // --- The connections part ---
   // The kept text of the workbook's connections, when there is one.
   void WriteConnections();

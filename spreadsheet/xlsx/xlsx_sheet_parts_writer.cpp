@@ -103,7 +103,7 @@ void TXlsxRecordWriter::WriteRelatedParts(TSheet& sheet, int32_t sheetPosition, 
   // Strict packages hold no VML; the notes' shapes are in the drawing part.
   // The parts come in the order the sheet body referred to them.
   if (!WorkbookSettings.StrictOpenXml) {
-    if (sheet.Notes->NeedsLegacyDrawing()) WriteLegacyDrawingPart(false, sheet, vmlParts, sheetRel);
+    if (NeedsLegacyDrawing(sheet)) WriteLegacyDrawingPart(false, sheet, vmlParts, sheetRel);
     if (sheet.Notes->NeedsHeaderImagesDrawing()) WriteLegacyDrawingPart(true, sheet, vmlParts, sheetRel);
   }
   if (!controls.empty()) WriteControlParts(sheet, sheetRel.Uri, controls, partCount.Controls);
@@ -133,7 +133,7 @@ void TXlsxRecordWriter::WriteControlParts(TSheet& sheet, const UString& sheetUri
                                           const std::vector<TControlSaveInfo>& controls, int32_t& controlsCounter) {
   for (const TControlSaveInfo& control : controls) {
     if (control.Parts != nullptr)
-      DataStream.WriteAllParts(sheetUri, *control.Parts, false);
+      DataStream.WriteAllParts(sheetUri, *control.Parts, true);
     else if (control.Opt != nullptr)
       WriteFormControlPart(sheet, sheetUri, control, controlsCounter);
   }

@@ -140,15 +140,22 @@ class TKeptSheetElements {
   // Those whose place comes before the element.
   void WriteBefore(TOpenXmlWriter& w, std::u16string_view element) { WriteUpTo(w, SheetChildSlot(element)); }
   void WriteRest(TOpenXmlWriter& w) { WriteUpTo(w, SIZE_MAX); }
+  // Those of the element are not written: the sheet writes it anew.
+  void Skip(std::u16string_view element) {
+    const size_t slot = SheetChildSlot(element);
+    for (TKept& kept : FRecords)
+      if (kept.Slot == slot) kept.Skipped = true;
+  }
 
  private:
   struct TKept {
     size_t Slot;
     const TFutureStorageRecord* Record;
+    bool Skipped = false;
   };
   void WriteUpTo(TOpenXmlWriter& w, size_t slot) {
     for (; FNext < FRecords.size() && FRecords[FNext].Slot < slot; ++FNext)
-      FRecords[FNext].Record->WriteFutureStorage(w);
+      if (!FRecords[FNext].Skipped) FRecords[FNext].Record->WriteFutureStorage(w);
   }
   std::vector<TKept> FRecords;
   size_t FNext = 0;
@@ -166,6 +173,12 @@ void TXlsxRecordWriter::WriteActualSheet(TSheet& sheet, int32_t sheetPosition, c
   const bool hasComments = authors != nullptr && authors->Count() > 0;
   TKeptSheetElements kept(sheet.FutureStorage.get());
   auto at = [&](std::u16string_view element) { kept.WriteBefore(DataStream, element); };
+  // The controls and embedded objects the drawing objects hold replace
+  // those the sheet kept as read.
+  bool activeX = false, forms = false, ole = false;
+  CheckActiveXAndForms(sheet, activeX, forms, ole);
+  if (ole) kept.Skip(u"oleObjects");
+  if ((activeX || forms) && worksheet) kept.Skip(u"controls");
   WriteSheetPr(sheet);
   if (worksheet) {
     at(u"dimension");
@@ -224,6 +237,8 @@ void TXlsxRecordWriter::WriteActualSheet(TSheet& sheet, int32_t sheetPosition, c
     at(u"picture");
     WritePicture(sheet);
   }
+  // The control-properties parts get their names here and are written
+  // with the sheet's related parts under the same names.
   at(u"oleObjects");
   WriteOleObjects(sheet, controls, partCount.Controls);
   if (worksheet) {
@@ -571,7 +586,7 @@ void TXlsxRecordWriter::WriteDrawing(const TSheet& sheet, bool hasComments, int3
 void TXlsxRecordWriter::WriteLegacyDrawing(const TSheet& sheet, const TNoteAuthorList* /*authors*/,
                                            int32_t& vmlRefs) {
   // The notes' boxes and the legacy objects share one VML drawing.
-  if (WorkbookSettings.StrictOpenXml || !sheet.Notes->NeedsLegacyDrawing()) return;
+  if (WorkbookSettings.StrictOpenXml || !NeedsLegacyDrawing(sheet)) return;
   const UString uri = GetLegDrawURI(vmlRefs++);
   DataStream.WriteStartElement(u"legacyDrawing", false);
   DataStream.WriteRelationship(u"id", DataStream.CurrentUri(), uri);

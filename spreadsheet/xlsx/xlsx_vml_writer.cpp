@@ -222,6 +222,7 @@ void TXlsxRecordWriter::WriteLegacyDrawingObjects(TSheet& sheet, std::vector<int
       const int32_t id = TObjPropLoader::ShapeIdOf(p->LegacyId);
       if (id >= 0) used.insert(id);
     }
+  for (const int32_t id : LegacyShapeIdsOfObjects(sheet)) used.insert(id);
   int32_t next = 1025;
   int32_t notes = 0;
   for (int32_t row = 0; row < sheet.Notes->Count(); ++row)
@@ -238,6 +239,7 @@ void TXlsxRecordWriter::WriteLegacyDrawingObjects(TSheet& sheet, std::vector<int
 
   WriteLegacyComments(sheet, noteIds);
   WriteLegacyObjects(sheet);
+  WriteObjectsAsLegacyShapes(sheet);
 }
 
 void TXlsxRecordWriter::WriteLegacyComments(TSheet& sheet, const std::vector<int32_t>& noteIds) {

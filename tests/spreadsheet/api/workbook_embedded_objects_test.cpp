@@ -235,17 +235,28 @@ TEST(EmbeddedShapeLinks, ATextLinkedToACellIsSetReadAndRemoved) {
   EXPECT_EQ(reread.GetShapeLinkedCell(3, u""), u"=B2");
 }
 
-TEST(EmbeddedShapeLinks, ALinkedPictureShowsItsCellsThroughTheRenderEngine) {
+TEST(EmbeddedShapeLinks, ALinkedPictureIsReadAndSavedFromItsStoredPicture) {
   TPictureBook b;
   b.Objects.SetShapeLinkedCell(1, u"", TCellAddress::Create(1, 1));
   EXPECT_EQ(b.Objects.GetShapeLinkedCell(1, u""), u"A1");
-  // Drawing the cells needs a render engine, which this program lacks; the
-  // other picture is read as before.
+  // Drawing the cells needs a render engine that draws them, which this
+  // program lacks: the picture stored for the cells stands for them.
   TMemoryStream stream;
   TXlsImgType type = TXlsImgType::Unknown;
-  EXPECT_THROW(b.Objects.GetImage(1, u"", type, stream, false), std::exception);
-  b.Objects.GetImage(2, u"", type, stream, false);
+  b.Objects.GetImage(1, u"", type, stream, false);
   EXPECT_EQ(type, TXlsImgType::Png);
+  EXPECT_EQ(stream.Data(), b.Png);
+  // The package save writes the same picture, and reading it back finds it.
+  TMemoryStream xlsx;
+  b.Xls.Save(xlsx, TFileFormats::Xlsx);
+  xlsx.SetPosition(0);
+  DAziZada again;
+  again.Open(xlsx, TFileFormats::Xlsx);
+  TWorkbookEmbeddedObjects reread(again);
+  ASSERT_GE(reread.Get_ImageCount(), 1);
+  TMemoryStream read;
+  reread.GetImage(1, u"", type, read, false);
+  EXPECT_EQ(read.Data(), b.Png);
 }
 
 // --- A loaded file, saved again and read by other programs ---

@@ -251,6 +251,13 @@ TEST(XlsxModelDrawings, AnXlsFileSavedAsXlsxKeepsItsPicturesAndShapes) {
   const std::vector<TSheetObjects> after = ObjectsOf(reread);
   ASSERT_EQ(after.size(), before.size());
   for (size_t s = 0; s < before.size(); ++s) {
+    // The last sheet's embedded object goes to the copy as an embedded
+    // object (its data, its picture in the legacy drawing), which this
+    // reader takes as an object, not as a picture.
+    if (s + 1 == before.size()) {
+      EXPECT_EQ(after[s].Objects, before[s].Objects) << "sheet " << s + 1;
+      continue;
+    }
     EXPECT_EQ(after[s].Images, before[s].Images) << "sheet " << s + 1;
     EXPECT_EQ(after[s].Pictures, before[s].Pictures) << "sheet " << s + 1;
   }
@@ -280,7 +287,7 @@ TEST(XlsxModelDrawings, PeersReadTheCopiesObjects) {
   for (const std::string& line : a["libreoffice"]) names.push_back(line.substr(0, line.rfind(' ', line.rfind(' ') - 1)));
   EXPECT_EQ(names, (std::vector<std::string>{"rectangles Прямоугольник 1", "groups Прямоугольник 1", "groups Группа 9",
                                              "pictures Рисунок 1", "text TextBox 1", "polygon Полилиния 1",
-                                             "picture Рисунок 1", "embedded -"}));
+                                             "picture Рисунок 1", "embedded Picture 2"}));
   EXPECT_EQ(a["xmllint"].size(), 7u);
   for (const std::string& line : a["xmllint"]) EXPECT_EQ(line.substr(line.size() - 2), " 0") << line;
 }

@@ -156,8 +156,8 @@ TXlsxChartSpace& SpaceOf(const std::shared_ptr<IExcelChart>& chart) {
   return *xlsx->ChartSpace();
 }
 
-// The shapes of the chart: every object with its entry, pictures by their
-// object index.
+// The shapes of the chart: every object with its entry and the picture it
+// shows.
 std::vector<TShapeSeen> ShapesOf(const std::shared_ptr<IExcelChart>& chart) {
   std::vector<TShapeSeen> shapes;
   const TXlsxChartSpace& space = SpaceOf(chart);
@@ -169,13 +169,20 @@ std::vector<TShapeSeen> ShapesOf(const std::shared_ptr<IExcelChart>& chart) {
     const TChartShapeProps& entry = *space.UserShapes->Items[size_t(i - 1)];
     s.px1 = entry.px1, s.py1 = entry.py1, s.px2 = entry.px2, s.py2 = entry.py2, s.cx = entry.cx, s.cy = entry.cy;
     s.Absolute = entry.Absolute;
-    if (props->Get_ObjectType() == TObjectType::Picture) {
-      TMemoryStream stream;
-      TXlsImgType type = TXlsImgType::Unknown;
-      chart->GetImage(i, u"\\" + U16(std::to_string(i)), type, stream, true);
-      s.Picture = stream.Data();
-    }
     shapes.push_back(std::move(s));
+  }
+  // Each picture goes to the object its path names ("\\n": object n).
+  for (int32_t k = 1; k <= chart->Get_ImageCount(); ++k) {
+    const std::u16string path = chart->ImageIndexToObjectPath(k);
+    const int32_t object = path.size() > 1 ? std::stoi(std::string(path.begin() + 1, path.end())) : 0;
+    if (object < 1 || object > int32_t(shapes.size())) {
+      ADD_FAILURE() << "picture " << k << " names no object";
+      continue;
+    }
+    TMemoryStream stream;
+    TXlsImgType type = TXlsImgType::Unknown;
+    chart->GetImage(k, u"", type, stream, false);
+    shapes[size_t(object - 1)].Picture = stream.Data();
   }
   return shapes;
 }
@@ -308,7 +315,7 @@ TEST(XlsxChartUserShapes, UnchangedShapesGoBackAsRead) {
     for (const auto& [chart, part] : parts) same += p.Text(part) == asRead;
     EXPECT_EQ(same, 1u);
     if (c.SheetChanged)
-      EXPECT_EQ(Count(p.Text("xl/charts/chart1.xml"), "userShapes r:id="), 1u) << p.Text("xl/charts/chart1.xml");
+      EXPECT_EQ(Count(p.Text("xl/charts/chart1.xml"), ":userShapes "), 1u) << p.Text("xl/charts/chart1.xml");
     DAziZada reread;
     OpenBytes(reread, saved);
     EXPECT_EQ(ShapesOf(EmbeddedChart(reread)), before);
@@ -342,7 +349,7 @@ TEST(XlsxChartUserShapes, ChangedShapesAreWrittenFromTheDrawing) {
   const std::string shapes = p.Text(parts.at("xl/charts/chart1.xml"));
   EXPECT_EQ(Count(shapes, "<cdr:relSizeAnchor"), 2u) << shapes;
   EXPECT_EQ(Count(shapes, "<cdr:absSizeAnchor"), 1u) << shapes;
-  EXPECT_EQ(Count(shapes, "<cdr:pic>"), 2u) << shapes;
+  EXPECT_EQ(Count(shapes, "<cdr:pic"), 2u) << shapes;
   EXPECT_NE(shapes.find("Changed in code"), std::string::npos) << shapes;
   EXPECT_NE(shapes.find("<cdr:x>0.55</cdr:x>"), std::string::npos) << shapes;
   EXPECT_EQ(shapes.find("Marked by hand"), std::string::npos) << "not the part as read";
@@ -354,8 +361,7 @@ TEST(XlsxChartUserShapes, ChangedShapesAreWrittenFromTheDrawing) {
   const std::string shapesRels =
       p.Text(shapesPart.substr(0, shapesPart.rfind('/')) + "/_rels" + shapesPart.substr(shapesPart.rfind('/')) +
              ".rels");
-  EXPECT_EQ(Count(shapesRels, "relationships/image\""), 1u) << "equal pictures share their media part: "
-                                                            << shapesRels;
+  EXPECT_EQ(Count(shapesRels, "relationships/image\""), 1u) << "equal pictures share one: " << shapesRels;
 
   DAziZada reread;
   OpenBytes(reread, saved);
@@ -425,7 +431,7 @@ TEST(XlsxChartUserShapes, ChartsMadeInCodeTakeTheirPictures) {
   for (const auto& [chart, part] : parts) {
     SCOPED_TRACE(part);
     const std::string shapes = p.Text(part);
-    EXPECT_EQ(Count(shapes, "<cdr:pic>"), 1u) << shapes;
+    EXPECT_EQ(Count(shapes, "<cdr:pic"), 1u) << shapes;
     EXPECT_EQ(Count(shapes, "<cdr:relSizeAnchor"), 1u) << shapes;
   }
   DAziZada reread;

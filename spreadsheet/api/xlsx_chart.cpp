@@ -1,7 +1,7 @@
 // The chart API over the chart-space model: the frame of the chart object,
 // chart groups and their options, series, fonts and text properties, legend,
-// plot area, background, walls and user shapes. Axes, data labels and titles
-// are in xlsx_chart_axes_labels.cpp.
+// plot area, background and walls. Axes, data labels and titles are in
+// xlsx_chart_axes_labels.cpp, the user shapes in xlsx_chart_user_shapes.cpp.
 
 #include "spreadsheet/api/xlsx_chart.h"
 
@@ -897,55 +897,6 @@ std::unique_ptr<TChartWallOptions> TXlsxChart::Get_BackWall() {
 std::unique_ptr<TChartWallOptions> TXlsxChart::Get_Floor() {
   TXlsxChartChartRecord* chart = ChartChart();
   return chart ? GetWall(chart->Floor.get()) : nullptr;
-}
-
-// --- User shapes ---
-
-int32_t TXlsxChart::Get_ObjectCount() {
-  CheckConnected();
-  TXlsxChartSpace* space = ChartSpace();
-  return space && space->UserShapes ? space->UserShapes->Count() : 0;
-}
-
-std::shared_ptr<TShapeProperties> TXlsxChart::GetObjectProperties(int32_t objectIndex, bool getShapeOptions) {
-  CheckConnected();
-  CheckRange(objectIndex, 1, Get_ObjectCount(), TZozParam::ObjectIndex);
-  const TChartShapeProps* shape = ChartSpace()->UserShapes->Items[size_t(objectIndex - 1)].get();
-  // A shape the chart drawing does not hold cannot be described.
-  if (!shape || !shape->Patriarch) TZozMessages::ThrowException(TZozErr::ErrInvalidIndex);
-  (void)getShapeOptions;
-  RaiseNoDrawing(u"TDrawing.GetObjectProperties of a user shape");
-}
-
-void TXlsxChart::UserShapeCheck(int32_t objectIndex, const std::u16string& objectPath) {
-  CheckConnected();
-  CheckRangeObjPath(objectPath, objectIndex, 1, Get_ObjectCount(), TZozParam::ObjectIndex);
-}
-
-void TXlsxChart::SetObjectText(int32_t objectIndex, const std::u16string& objectPath, const std::u16string&) {
-  UserShapeCheck(objectIndex, objectPath);
-  RaiseNoDrawing(u"TDrawing.SetObjectText of a user shape");
-}
-
-void TXlsxChart::SetObjectText(int32_t objectIndex, const std::u16string& objectPath, const TRichString&) {
-  UserShapeCheck(objectIndex, objectPath);
-  RaiseNoDrawing(u"TDrawing.SetObjectText of a user shape");
-}
-
-void TXlsxChart::SetObjectText(int32_t objectIndex, const std::u16string& objectPath, const TDrawingRichString&) {
-  UserShapeCheck(objectIndex, objectPath);
-  RaiseNoDrawing(u"TDrawing.SetObjectText of a user shape");
-}
-
-void TXlsxChart::DeleteObject(int32_t objectIndex) {
-  CheckConnected();
-  CheckRange(objectIndex, 1, Get_ObjectCount(), TZozParam::ObjectIndex);
-  RaiseNoDrawing(u"TZozChart.DeleteObject of a user shape");
-}
-
-void TXlsxChart::DeleteObject(int32_t objectIndex, const std::u16string& objectPath) {
-  UserShapeCheck(objectIndex, objectPath);
-  RaiseNoDrawing(u"TZozChart.DeleteObject of a user shape");
 }
 
 }  // namespace dedodiv

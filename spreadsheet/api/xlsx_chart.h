@@ -18,6 +18,7 @@
 // lists first, with the axis it crosses.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -115,17 +116,35 @@ class TXlsxChart : public TXlsBaseChart {
   std::unique_ptr<TChartWallOptions> Get_SideWall() override;
   std::unique_ptr<TChartWallOptions> Get_BackWall() override;
   std::unique_ptr<TChartWallOptions> Get_Floor() override;
-  // The objects of an xlsx chart are its user shapes. Describing, editing
-  // and deleting them needs the chart sheet to keep the chart space's list
-  // in step with its drawing, which it does not yet: after the checks these
-  // raise the not-implemented error.
+  // The objects of an xlsx chart are its user shapes: the entries of the
+  // chart space's list, each over the object the drawing of the chart's
+  // sheet (or of the embedded chart's own object) holds for it. Pictures
+  // and texts are read, added, changed and deleted in that drawing, and the
+  // list is brought into step after every change: an object added gets an
+  // entry anchored at its chart coordinates, one deleted loses its entry.
+  // A change marks the shapes changed (the save then writes them from the
+  // drawing in place of the part kept as read) and the objects of the sheet
+  // showing an embedded chart.
   int32_t Get_ObjectCount() override;
+  // The object's anchor is its entry's, in 4000ths of the chart.
   std::shared_ptr<TShapeProperties> GetObjectProperties(int32_t objectIndex, bool getShapeOptions) override;
   void SetObjectText(int32_t objectIndex, const std::u16string& objectPath, const std::u16string& text) override;
   void SetObjectText(int32_t objectIndex, const std::u16string& objectPath, const TRichString& text) override;
   void SetObjectText(int32_t objectIndex, const std::u16string& objectPath, const TDrawingRichString& text) override;
   void DeleteObject(int32_t objectIndex) override;
   void DeleteObject(int32_t objectIndex, const std::u16string& objectPath) override;
+  using TXlsBaseChart::AddImage;
+  // Every other AddImage form ends here.
+  void AddImage(const std::vector<uint8_t>& data, TXlsImgType imageType,
+                const std::shared_ptr<TImageProperties>& properties) override;
+  void AddImageAlternate(const std::vector<uint8_t>& data, const std::shared_ptr<TImageProperties>& properties,
+                         const std::vector<uint8_t>& svg) override;
+  using TXlsBaseChart::DeleteImage;
+  void DeleteImage(int32_t imageIndex, bool usesObjectIndex, const std::u16string& objectPath) override;
+  using TXlsBaseChart::ClearImage;
+  void ClearImage(int32_t imageIndex, bool usesObjectIndex, const std::u16string& objectPath) override;
+  void SetShapeLinkedCell(int32_t objectIndex, const std::u16string& objectPath,
+                          const TCellAddress& linkedCell) override;
 
   // --- Fonts ---
   TZozChartFont Get_DefaultFont() override;
@@ -186,8 +205,9 @@ class TXlsxChart : public TXlsBaseChart {
   void SetLabel(std::unique_ptr<TXlsxChartTitle>& slot, const IDataLabel& label, bool* deleted) const;
   std::unique_ptr<TChartWallOptions> GetWall(const class TXlsxChartSurface* surface) const;
 
-  // The connection and the index (with the path) of a user shape.
-  void UserShapeCheck(int32_t objectIndex, const std::u16string& objectPath);
+  // Runs a change of the chart's drawing; when it ends without an
+  // exception the list follows the drawing and the changes are marked.
+  void ChangeUserShapes(const std::function<void()>& change);
 
   mutable int32_t FLastSeriesCount = 0;
 };

@@ -5,6 +5,10 @@
 
 #include "spreadsheet/chart/xlsx_chart_space.h"
 
+#include <algorithm>
+#include <array>
+#include <optional>
+
 #include "spreadsheet/model/page_setup.h"
 #include "spreadsheet/objects/shape_records.h"
 #include "spreadsheet/records/record_workbook.h"
@@ -37,6 +41,31 @@ TEscherOPTRecord* TChartShapeProps::OptRec(int32_t index) const {
     if (const auto* own = dynamic_cast<const TEscherSpContainerRecord*>(inner->ContainedRecords().Item(0)))
       return own->Opt();
   return nullptr;
+}
+
+std::unique_ptr<TChartShapeProps> TChartShapeProps::FromChild(TEscherRecord* patriarch, int32_t index) {
+  auto shape = std::make_unique<TChartShapeProps>();
+  shape->Patriarch = patriarch;
+  const TEscherOPTRecord* opt = shape->OptRec(index);
+  std::optional<std::array<int64_t, 4>> bounds;
+  const TClientAnchor anchor = opt ? opt->GetAnchor(bounds) : TClientAnchor();
+  const auto fraction = [](int32_t coordinate) { return std::clamp(double(coordinate) / 4000.0, 0.0, 1.0); };
+  shape->px1 = fraction(anchor.FCol1);
+  shape->py1 = fraction(anchor.FRow1);
+  shape->px2 = fraction(anchor.FCol2);
+  shape->py2 = fraction(anchor.FRow2);
+  return shape;
+}
+
+void TChartShapePropsList::FitTo(TEscherRecord* patriarch) {
+  const auto* group = dynamic_cast<const TEscherSpgrContainerRecord*>(patriarch);
+  const int32_t shapes = group ? std::max(0, group->ContainedRecords().Count() - 1) : 0;
+  if (Count() > shapes) Items.resize(size_t(shapes));
+  for (auto& item : Items) {
+    if (!item) item = std::make_unique<TChartShapeProps>();
+    item->Patriarch = patriarch;
+  }
+  while (Count() < shapes) Items.push_back(TChartShapeProps::FromChild(patriarch, Count() + 1));
 }
 
 std::unique_ptr<TChartShapePropsList> TChartShapePropsList::Clone(TCoreEscherDwgCache* dwgCache) const {
@@ -171,6 +200,8 @@ std::unique_ptr<TXlsxChartSpace> TXlsxChartSpace::Clone(const TSheetInfo* sheetI
   copy->TxPr = TxPr.Clone();
   if (PrintSettings) copy->PrintSettings = PrintSettings->Clone(const_cast<TSheetInfo*>(sheetInfo));
   if (UserShapes) copy->UserShapes = UserShapes->Clone(dwgCache);
+  copy->UserShapesChanged = UserShapesChanged;
+  copy->UserShapesIncomplete = UserShapesIncomplete;
   copy->FutureStorage = TFutureStorage::Clone(FutureStorage.get());
   copy->FrameProps = CloneSpPr(FrameProps);
   copy->SheetAnchor = SheetAnchor;

@@ -51,6 +51,10 @@ class TChartShapeProps : public TDedoDivObject {
 
   // The anchor, pointing at the patriarch of the destination drawing.
   std::unique_ptr<TChartShapeProps> Clone(TCoreEscherDwgCache* dwgCache) const;
+  // A relative-size anchor for the patriarch's child at the index, over the
+  // corners of its anchor in chart coordinates (4000ths of the chart), each
+  // fraction brought into 0..1.
+  static std::unique_ptr<TChartShapeProps> FromChild(TEscherRecord* patriarch, int32_t index);
   // The shape options of the patriarch's child at the index (a group gives
   // its own shape's), or none.
   TEscherOPTRecord* OptRec(int32_t index) const;
@@ -64,6 +68,9 @@ class TChartShapePropsList : public TDedoDivObject {
 
   int32_t Count() const { return int32_t(Items.size()); }
   std::unique_ptr<TChartShapePropsList> Clone(TCoreEscherDwgCache* dwgCache) const;
+  // Every entry pointed at the patriarch; an entry past its last child
+  // goes, and a child past the last entry gets one made from its anchor.
+  void FitTo(TEscherRecord* patriarch);
   const char* ClassName() const noexcept override { return "TChartShapePropsList"; }
 };
 
@@ -175,6 +182,13 @@ class TXlsxChartSpace : public TXlsxObjectExtension {
   TTxPr TxPr;
   std::unique_ptr<TPageSetup> PrintSettings;
   std::unique_ptr<TChartShapePropsList> UserShapes;
+  // The user shapes were changed through the chart since they were read:
+  // the save writes them from the drawing (UserShapes) in place of the
+  // userShapes element and part kept as read.
+  bool UserShapesChanged = false;
+  // The user-shape part could not be read into the drawing: it is written as
+  // read, whatever changed.
+  bool UserShapesIncomplete = false;
   // The chart sheet object that shows this chart; borrowed, never copied.
   TZozChart* ZozChart = nullptr;
   // The frame a chart sheet's drawing shows this chart in, as read (name,

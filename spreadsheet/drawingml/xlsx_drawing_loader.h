@@ -316,6 +316,16 @@ class TXlsxDrawingLoader {
   static TClientAnchor GetAnchor(const TChartShapeProps& shapeProps);
   void AddObjectToChart(TSheet* sheet, int32_t sheetIndex, const IObjectProperties& props,
                         TChartShapeProps& shapeProps);
+  // The user-shape part into the drawing of the chart object and the chart
+  // space's list. A part the drawing refuses leaves the drawing as it was
+  // and no list, marks the shapes incomplete and is reported to the trace:
+  // the part kept as read is written back.
+  void ReadUserShapesIntoChart(TZozChart& chart, int32_t sheetIndex, const UString& partUri,
+                               TXlsxChartSpace& chartSpace);
+  // An embedded chart's object is made after its frame has been read: its
+  // user shapes wait for it, and are read here when the chart space is the
+  // one waiting.
+  void ReadPendingUserShapes(TZozChart& chart, int32_t sheetIndex);
 
  private:
   int32_t FGroupDepth = 0;
@@ -324,6 +334,10 @@ class TXlsxDrawingLoader {
   TWorkbookGlobals* FFrameGlobals = nullptr;
   TZozChart* FFrameChartSheet = nullptr;
   int32_t FFrameSheetIndex = 0;
+  // The chart space of the last frame read whose user shapes wait for its
+  // chart object, and their part.
+  const TXlsxChartSpace* FPendingUserShapesChart = nullptr;
+  UString FPendingUserShapesUri;
   std::unique_ptr<TParsedTokenList> ParseLink(int32_t sheetIndex, const UString& text);
   void LinkText(TSheet& sheet, int32_t sheetIndex, const TObjectProperties& props, TEscherRecord* shape);
 };

@@ -162,6 +162,7 @@ void TXlsxDrawingLoader::ReadCellAnchor(TSheet& sheet, int32_t sheetIndex, TCell
     definition->XlsxChart.reset(static_cast<TXlsxChartSpace*>(props->XlsxExtension.release()));
     auto chart = std::make_unique<TZozChart>(globals, true, std::move(definition));
     chart->Chart->XlsxChart->ZozChart = chart.get();
+    ReadPendingUserShapes(*chart, sheetIndex);
     TEscherClientDataRecord* record =
         drawing.AddChart(Workbook, &sheet, sheetIndex, props.get(), nullptr, true, std::move(chart));
     shape = record ? record->Parent() : nullptr;

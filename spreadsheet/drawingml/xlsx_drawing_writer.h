@@ -378,6 +378,12 @@ class TXlsxDrawingWriter {
   void WriteChartDrawing(const TSheetAndId& sheetAndId, const UString& partUri, const TChartShapePropsList& list);
   void WriteActualChartDrawing(const TSheetAndId& sheetAndId, const TChartShapeProps& shapeProps, int32_t index);
   void WriteChartAnchorCoord(std::u16string_view elementName, double value);
+  // The user shapes a chart's part is written from: the entries of the list
+  // fitted to the shapes the chart's drawing holds. None when the
+  // userShapes element and part kept as read go back instead: the shapes
+  // did not change since they were read, or could not all be read (what
+  // changed is then reported as left out), or there are none.
+  static std::unique_ptr<TChartShapePropsList> UserShapesToWrite(const TXlsxChartSpace& chart);
 
   // --- text ---
   // The run properties element: "rPr" and "endParaRPr" deferred (left out

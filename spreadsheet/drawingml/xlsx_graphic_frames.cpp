@@ -169,15 +169,21 @@ std::unique_ptr<TXlsxChartSpace> TXlsxDrawingLoader::ReadChart() {
     const UString id = r.GetRelationship(u"id");
     TXlsxChartReader reader(r, parse);
     // A chart sheet's drawing takes the chart's user shapes; an embedded
-    // chart has no drawing of its own yet and keeps them as read.
-    if (TZozChart* chartSheet = FFrameChartSheet)
-      reader.ReadUserShapes = [this, chartSheet, sheetIndex](const UString& uri, TXlsxChartSpace& chartSpace) {
-        chartSpace.UserShapes = std::make_unique<TChartShapePropsList>();
-        ReadChartDrawing(chartSheet, sheetIndex, uri, *chartSpace.UserShapes);
-      };
+    // chart's object, which holds them, is made after the frame.
+    FPendingUserShapesChart = nullptr;
+    TZozChart* chartSheet = FFrameChartSheet;
+    reader.ReadUserShapes = [this, chartSheet, sheetIndex](const UString& uri, TXlsxChartSpace& chartSpace) {
+      if (chartSheet) {
+        ReadUserShapesIntoChart(*chartSheet, sheetIndex, uri, chartSpace);
+        return;
+      }
+      FPendingUserShapesChart = &chartSpace;
+      FPendingUserShapesUri = uri;
+    };
     try {
       reader.ReadChart(id, *space);
     } catch (const EDedoDivException& e) {
+      FPendingUserShapesChart = nullptr;
       space = KeepRefusedChart(r, FFrameChartSheet, id, e.Message());
     }
     r.FinishTagAndIgnoreChildren();

@@ -162,18 +162,21 @@ void TXlsxDrawingWriter::WriteCharts(IFormulaPrintGlobals* print) {
       WriteKeptChartPart(w, uri, *kept);
       continue;
     }
+    // User shapes written from the drawing take the place of the part kept
+    // as read.
+    const std::unique_ptr<TChartShapePropsList> userShapes =
+        entry.SheetAndId.Sheet ? UserShapesToWrite(*entry.Chart) : nullptr;
     // The parts related as read come first, so that they get the ids they
     // were read with before the chart's own relationships take theirs.
     for (const std::shared_ptr<const TPartsAndRelationships>& related : entry.Chart->RelatedParts)
-      if (related) w.WriteAllParts(uri, *related, false);
+      if (related && !(userShapes && EndsWith(related->ParentRelation.RelType, u"/chartUserShapes")))
+        w.WriteAllParts(uri, *related, false);
     w.CreatePart(uri, u"application/vnd.openxmlformats-officedocument.drawingml.chart+xml");
     TXlsxChartWriter writer(w, const_cast<TCoreExcelFile*>(xls), SheetNumberOf(Workbook, entry.SheetAndId.Sheet),
                             print ? print : Print);
-    const TChartShapePropsList* userShapes = entry.Chart->UserShapes.get();
     // The user-shape part takes the chart's number unless a part kept as
     // read holds that name already.
-    if (userShapes && entry.SheetAndId.Sheet)
-      writer.UserShapesUri = w.CreateUniqueUri(ChartDrawingName(ExtraChartDrawingFileId));
+    if (userShapes) writer.UserShapesUri = w.CreateUniqueUri(ChartDrawingName(ExtraChartDrawingFileId));
     writer.WriteChartPart(*entry.Chart);
     if (!writer.UserShapesUri.empty()) {
       InitImages();

@@ -1,16 +1,19 @@
 // Reading the user-shape part of a chart: shapes drawn over the chart,
 // anchored in fractions of the chart's area ("relSizeAnchor": from and to;
 // "absSizeAnchor": from and an extent in EMU). Each anchor becomes an
-// entry of the chart's list and, when the chart has a sheet object, an
-// object of that sheet's drawing in chart coordinates (4000ths of the
-// chart's width and height).
+// entry of the chart's list and, when the chart has a sheet object (a chart
+// sheet, or the chart object of an embedded chart), an object of that
+// object's drawing in chart coordinates (4000ths of the chart's width and
+// height). The part itself stays with the chart as read.
 
 #include <cmath>
 #include <limits>
 
 #include "spreadsheet/chart/xlsx_chart_space.h"
 #include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/core/trace.h"
 #include "spreadsheet/drawingml/xlsx_drawing_loader.h"
+#include "spreadsheet/model/chart_sheet.h"
 #include "spreadsheet/model/notes.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/objects/drawing_group.h"
@@ -137,6 +140,38 @@ void TXlsxDrawingLoader::AddObjectToChart(TSheet* sheet, int32_t sheetIndex, con
   TEscherRecord* shape = drawing.AddObject(Workbook, sheet, sheetIndex, *props, nullptr, true, nullptr, nullptr);
   shapeProps.Patriarch = drawing.DwgCache() ? drawing.DwgCache()->Patriarch : nullptr;
   if (shape) LinkText(*sheet, sheetIndex, *props, shape);
+}
+
+void TXlsxDrawingLoader::ReadUserShapesIntoChart(TZozChart& chart, int32_t sheetIndex, const UString& partUri,
+                                                 TXlsxChartSpace& chartSpace) {
+  if (!chart.Notes) return;
+  TDrawing& drawing = chart.Notes->EnsureDrawing();
+  const int32_t before = drawing.HasTree() ? drawing.Get_ObjectCount() : 0;
+  auto list = std::make_unique<TChartShapePropsList>();
+  try {
+    ReadChartDrawing(&chart, sheetIndex, partUri, *list);
+  } catch (const EDedoDivException& e) {
+    // What the part added goes again; the part stays as read.
+    if (drawing.HasTree())
+      for (int32_t i = drawing.Get_ObjectCount() - 1; i >= before; --i) drawing.DeleteObject(i);
+    chartSpace.UserShapes.reset();
+    chartSpace.UserShapesIncomplete = true;
+    if (TDedoDivTrace::Get_HasListeners())
+      TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(
+          TDedoDivError::XlsxPartNotSaved, u"The shapes drawn over a chart (" + partUri +
+                                               u") are kept as read, but they are not among the chart's objects: " +
+                                               e.Message()));
+    return;
+  }
+  chartSpace.UserShapes = std::move(list);
+}
+
+void TXlsxDrawingLoader::ReadPendingUserShapes(TZozChart& chart, int32_t sheetIndex) {
+  const TXlsxChartSpace* waiting = FPendingUserShapesChart;
+  FPendingUserShapesChart = nullptr;
+  TXlsxChartSpace* space = chart.Chart ? chart.Chart->GetXlsxChart() : nullptr;
+  if (!waiting || waiting != space) return;
+  ReadUserShapesIntoChart(chart, sheetIndex, FPendingUserShapesUri, *space);
 }
 
 }  // namespace dedodiv

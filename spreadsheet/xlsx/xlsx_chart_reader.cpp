@@ -214,7 +214,6 @@ UString TXlsxChartReader::UserShapesPartUri() {
   if (id.empty() || !DataStream.CurrentPart() || !DataStream.CurrentPart()->TryGetRelationship(id, rel) ||
       rel.TargetMode != TTargetMode::Internal || rel.Target.empty())
     return UString();
-  FTakenIds.insert(id);
   return DataStream.ResolvePartUriFromCurrentPart(rel.Target);
 }
 
@@ -280,14 +279,12 @@ void TXlsxChartReader::ReadChartSpace(TXlsxChartSpace& cs) {
     else if (name == u"txPr") cs.TxPr = XlsxChartKeptXml::ReadTextBody(DataStream);
     else if (name == u"extLst") TFutureStorage::Add(cs.FutureStorage, Take());
     // Kept as read, with the parts they refer to; the writer puts them back
-    // in their place.
-    else if (name == u"userShapes" && ReadUserShapes && userShapesUri.empty()) {
-      userShapesUri = UserShapesPartUri();
-      if (userShapesUri.empty()) Keep(cs.FutureStorage, true);
-      else DataStream.FinishTagAndIgnoreChildren();
-    } else if (name == u"externalData" || name == u"printSettings" || name == u"userShapes") {
-      // Their ids stay as read: the parts they name (with the parts those
-      // relate in turn) go whole to the related parts under the same ids.
+    // in their place. Their ids stay as read: the parts they name (with the
+    // parts those relate in turn) go whole to the related parts under the
+    // same ids. The first user-shape part is read into the chart's drawing
+    // as well; the writer writes it from there once the shapes change.
+    else if (name == u"externalData" || name == u"printSettings" || name == u"userShapes") {
+      if (name == u"userShapes" && ReadUserShapes && userShapesUri.empty()) userShapesUri = UserShapesPartUri();
       Keep(cs.FutureStorage, true);
     }
     else Skip();

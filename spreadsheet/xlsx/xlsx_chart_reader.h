@@ -78,7 +78,7 @@ class TXlsxChartReader {
   TOpenXmlReader& DataStream;
   TFormulaParser Parse;
   // Reads the chart's user-shape part (its absolute name) into the chart
-  // space. Without it "userShapes" is kept as read, with the part it names.
+  // space. Either way "userShapes" is kept as read, with the part it names.
   std::function<void(const UString& partUri, TXlsxChartSpace& chartSpace)> ReadUserShapes;
 
   // Opens the part the current part's relationship names, reads its

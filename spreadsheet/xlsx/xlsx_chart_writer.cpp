@@ -73,17 +73,27 @@ bool ValuesAreNumeric(const std::vector<TCellValue>& cells) {
   return std::all_of(cells.begin(), cells.end(), [](const TCellValue& v) { return v.IsEmpty() || v.IsNumber(); });
 }
 
-// A kept element whose name is extLst (any prefix).
-bool ChartWriterIsExtLstXml(const UString& xml) {
+// The local name of a kept element.
+std::u16string_view KeptElementName(const UString& xml) {
   size_t end = 1;
   while (end < xml.size() && xml[end] != u' ' && xml[end] != u'>' && xml[end] != u'/') ++end;
   std::u16string_view name(xml.data() + std::min<size_t>(1, xml.size()), end > 1 ? end - 1 : 0);
   const size_t colon = name.find(u':');
   if (colon != std::u16string_view::npos) name = name.substr(colon + 1);
-  return name == u"extLst";
+  return name;
 }
 
+// A kept element whose name is extLst (any prefix).
+bool ChartWriterIsExtLstXml(const UString& xml) { return KeptElementName(xml) == u"extLst"; }
+
 }  // namespace
+
+bool TXlsxChartWriter::KeepsUserShapes(const TXlsxChartSpace& chartSpace) {
+  if (chartSpace.FutureStorage)
+    for (const TFutureStorageRecord& r : chartSpace.FutureStorage->Records)
+      if (KeptElementName(r.Xml) == u"userShapes") return true;
+  return false;
+}
 
 UString TXlsxChartWriter::NumberText(double value) { return Convert::ToString(value, CultureInfo::InvariantCulture); }
 
@@ -220,16 +230,16 @@ void TXlsxChartWriter::WriteChartSpace(const TXlsxChartSpace& cs) {
   if (cs.Chart) WriteChart(*cs.Chart);
   XlsxChartKeptXml::WriteSpPr(DataStream, cs.SpPr);
   if (!cs.TxPr.IsEmpty()) XlsxChartKeptXml::WriteTextBody(DataStream, cs.TxPr, u"txPr");
-  if (UserShapesUri.empty() || !cs.UserShapes) {
+  if (UserShapesUri.empty()) {
     WriteExtLst(cs.FutureStorage.get());
     return;
   }
-  // The user-shape part goes after the kept elements and before the
-  // extension lists.
+  // The user-shape part goes after the kept elements, in place of the one
+  // kept as read, and before the extension lists.
   const auto isExtLst = [](const TFutureStorageRecord& r) { return ChartWriterIsExtLstXml(r.Xml); };
   if (cs.FutureStorage)
     for (const TFutureStorageRecord& r : cs.FutureStorage->Records)
-      if (!isExtLst(r)) r.WriteFutureStorage(DataStream);
+      if (!isExtLst(r) && KeptElementName(r.Xml) != u"userShapes") r.WriteFutureStorage(DataStream);
   const UString& source = DataStream.CurrentUri();
   DataStream.CreateRelationshipToUri(source, UserShapesUri, TTargetMode::Internal,
                                      DataStream.OpenXmlNamespaces->ChartDrawingRelationshipType);

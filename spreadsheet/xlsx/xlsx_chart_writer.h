@@ -66,9 +66,13 @@ class TXlsxChartWriter {
   TCoreExcelFile* xls;
   int32_t Sheet;
   IFormulaPrintGlobals* Print;
-  // The chart's user-shape part: when set and the chart has user shapes,
-  // "userShapes" relates the chart part to it. The caller writes the part.
+  // The chart's user-shape part: when set, "userShapes" relates the chart
+  // part to it in place of a userShapes element kept as read. The caller
+  // writes the part.
   UString UserShapesUri;
+
+  // Whether the chart space keeps a userShapes element as read.
+  static bool KeepsUserShapes(const TXlsxChartSpace& chartSpace);
 
   // The whole part into the part the package writer has open.
   void WriteChartPart(const TXlsxChartSpace& chartSpace);

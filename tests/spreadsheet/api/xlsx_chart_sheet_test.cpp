@@ -2,7 +2,7 @@
 // chart object reaches it; adding one through the workbook is refused, with
 // the workbook left as it was, until the xlsx save can write its chart. Then
 // the objects drawn on a chart sheet, counted, described, given text and
-// deleted through the chart object.
+// deleted through the chart object, and the user shapes of an xlsx chart.
 
 #include <gtest/gtest.h>
 
@@ -234,36 +234,38 @@ TEST_F(ChartSheetObjects, AGoneChartHasNoObjects) {
   }
 }
 
-// The objects of an xlsx chart are its user shapes, which the chart sheet's
-// drawing does not number: the chart refuses to change them rather than
-// touch the drawing's objects.
-TEST_F(XlsxChartSheetApi, UserShapesAreNotEditedThroughTheSheetDrawing) {
+// The objects of an xlsx chart are its user shapes: given text and deleted
+// in the chart sheet's drawing, with the chart's list of anchors following.
+TEST_F(XlsxChartSheetApi, UserShapesAreEditedInTheSheetDrawing) {
   std::shared_ptr<IExcelChart> chart = InsertMade(3, TChartType::Bar, 2, false);
   TXlsxChartSpace* space = ChartSheetAt(3)->Chart->GetXlsxChart();
   space->UserShapes = std::make_unique<TChartShapePropsList>();
   space->UserShapes->Items.push_back(std::make_unique<TChartShapeProps>());
-  TObjectProperties props(TClientAnchor::Create(TZozAnchorType::MoveAndResize, 1, 0, 1, 0, 4, 0, 3, 0), u"Box");
-  auto options = std::make_shared<TShapeProperties>();
-  options->Set_ShapeType(TShapeType::Rectangle);
-  props.FShapeOptions = options;
+  space->UserShapes->Items[0]->px2 = 0.5;
   TDrawing& drawing = *ChartSheetAt(3)->Notes->Drawing;
-  drawing.AddShape(xls.get(), ChartSheetAt(3), 2, props, nullptr, false);
-  ASSERT_EQ(chart->Get_ObjectCount(), 1);
-  const std::function<void()> calls[] = {
-      [&] { chart->SetObjectText(1, u"", std::u16string(u"x")); },
-      [&] { chart->DeleteObject(1); },
-      [&] { chart->DeleteObject(1, u""); },
-  };
-  for (const auto& call : calls) {
-    try {
-      call();
-      ADD_FAILURE() << "no error raised";
-    } catch (const EDedoDivZizAduzuviException& e) {
-      EXPECT_EQ(e.ErrorCode(), TXlsErr::ErrNotImplemented);
-    }
+  for (const char16_t* name : {u"Box", u"Oval"}) {
+    TObjectProperties props(TClientAnchor::Create(true, TZozAnchorType::MoveAndResize, 400, 0, 800, 0, 1200, 0, 2000, 0),
+                            name);
+    auto options = std::make_shared<TShapeProperties>();
+    options->Set_ShapeType(TShapeType::Rectangle);
+    props.FShapeOptions = options;
+    drawing.AddShape(xls.get(), ChartSheetAt(3), 2, props, nullptr, false);
   }
+  // The list says one shape until a change brings it into step.
+  ASSERT_EQ(chart->Get_ObjectCount(), 1);
+  chart->SetObjectText(1, u"", std::u16string(u"x"));
+  ASSERT_EQ(chart->Get_ObjectCount(), 2);
+  EXPECT_EQ(chart->GetObjectProperties(1, true)->Get_Text().ToString(), u"x");
+  EXPECT_EQ(space->UserShapes->Items[0]->px2, 0.5) << "the first shape keeps its entry";
+  // The second gets one from its chart coordinates.
+  EXPECT_EQ(space->UserShapes->Items[1]->px1, 0.2);
+  EXPECT_EQ(space->UserShapes->Items[1]->py2, 0.3);
+  EXPECT_TRUE(space->UserShapesChanged);
+  chart->DeleteObject(1);
   EXPECT_EQ(drawing.Get_ObjectCount(), 1);
-  EXPECT_EQ(space->UserShapes->Items.size(), 1u);
+  ASSERT_EQ(space->UserShapes->Items.size(), 1u);
+  EXPECT_EQ(space->UserShapes->Items[0]->px1, 0.2);
+  EXPECT_EQ(chart->GetObjectProperties(1, false)->Get_ShapeName(), u"Oval");
   EXPECT_ANY_THROW(chart->DeleteObject(2));
 }
 

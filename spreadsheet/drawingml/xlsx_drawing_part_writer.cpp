@@ -420,6 +420,8 @@ void TXlsxDrawingWriter::WriteGroup(const TSheetAndId& sheetAndId, TEscherOPTRec
   {
     drawingml_xml::TDrawingMLPrefixScope scope(w, u"a");
     WriteXfrm(*props);
+    // The group's fills, effects and scene, kept as read.
+    for (const UString& xml : props->_XlsxSpPrKept) w.WriteRaw(xml);
   }
   w.WriteEndElement();
   TEscherSpContainerRecord* own = opt.GetSP();
@@ -490,7 +492,7 @@ IObjectProperties TXlsxDrawingWriter::DescribeFromRecords(TSheet& sheet, TEscher
     props->FLock = obj->Get_IsLocked();
     props->FPrint = obj->Get_IsPrintable();
     props->FPublished = obj->Get_IsPublished();
-    props->_XlsxNvPrExt = obj->XlsxNvPrExt;
+    obj->GiveXlsxKept(*props);
     if (Print) props->FMacro = obj->GetObjectMacro(Print);
   }
   if (TTXO* txo = opt.GetTXO(); txo && Print && txo->LinkedText && txo->LinkedText->Tokens() &&
@@ -498,10 +500,11 @@ IObjectProperties TXlsxDrawingWriter::DescribeFromRecords(TSheet& sheet, TEscher
     props->FLinkedFmla = TFormulaConvertInternalToText::AsString(*txo->LinkedText->Tokens(), 0, 0, nullptr, Print,
                                                                  TZozConsts::Max_FormulaStringConstant(), true,
                                                                  TWState());
-  // The transform: the child anchor inside a group (none at the top level,
-  // where the anchor places the object), and a group's own space.
+  // The transform: the child anchor inside a group, a top-level group's
+  // own space, a top-level object's place from its anchor; and a group's
+  // own space as its child space.
   std::optional<std::array<int64_t, 4>> bounds;
-  opt.GetAnchor(bounds);
+  const TClientAnchor anchor = opt.GetAnchor(bounds);
   if (sp && sp->ChildAnchor()) {
     std::array<int64_t, 4> child = sp->ChildAnchor()->Bounds64();
     if (auto* childAnchor = dynamic_cast<TEscherChildAnchorRecord*>(sp->ChildAnchor()))
@@ -512,6 +515,14 @@ IObjectProperties TXlsxDrawingWriter::DescribeFromRecords(TSheet& sheet, TEscher
     props->Offs = TDrawingPoint::Create(TDrawingCoordinate::Create((*bounds)[0]),
                                         TDrawingCoordinate::Create((*bounds)[1]));
     props->Ext = TUISize::Create(double((*bounds)[2] - (*bounds)[0]), double((*bounds)[3] - (*bounds)[1]));
+  } else if (anchor.HasValue() && !anchor.FChartCoords) {
+    // A top-level object: its place and size on the sheet, measured from
+    // its anchor as the anchor element is.
+    TDrawingSheetSizes sizes(workbook, sheet);
+    double top = 0, left = 0, height = 0, width = 0;
+    anchor.Inc().CalcImageCoords(top, left, height, width, &sizes);
+    props->Offs = TDrawingPoint::Create(EmuOf(left), EmuOf(top));
+    props->Ext = TUISize::Create(double(EmuOf(width).Get_Emu()), double(EmuOf(height).Get_Emu()));
   }
   if (bounds) {
     props->ChOffs = TDrawingPoint::Create(TDrawingCoordinate::Create((*bounds)[0]),

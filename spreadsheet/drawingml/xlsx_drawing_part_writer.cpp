@@ -500,11 +500,10 @@ IObjectProperties TXlsxDrawingWriter::DescribeFromRecords(TSheet& sheet, TEscher
     props->FLinkedFmla = TFormulaConvertInternalToText::AsString(*txo->LinkedText->Tokens(), 0, 0, nullptr, Print,
                                                                  TZozConsts::Max_FormulaStringConstant(), true,
                                                                  TWState());
-  // The transform: the child anchor inside a group, a top-level group's
-  // own space, a top-level object's place from its anchor; and a group's
-  // own space as its child space.
+  // The transform: the child anchor inside a group (none at the top level,
+  // where the anchor places the object), and a group's own space.
   std::optional<std::array<int64_t, 4>> bounds;
-  const TClientAnchor anchor = opt.GetAnchor(bounds);
+  opt.GetAnchor(bounds);
   if (sp && sp->ChildAnchor()) {
     std::array<int64_t, 4> child = sp->ChildAnchor()->Bounds64();
     if (auto* childAnchor = dynamic_cast<TEscherChildAnchorRecord*>(sp->ChildAnchor()))
@@ -515,14 +514,6 @@ IObjectProperties TXlsxDrawingWriter::DescribeFromRecords(TSheet& sheet, TEscher
     props->Offs = TDrawingPoint::Create(TDrawingCoordinate::Create((*bounds)[0]),
                                         TDrawingCoordinate::Create((*bounds)[1]));
     props->Ext = TUISize::Create(double((*bounds)[2] - (*bounds)[0]), double((*bounds)[3] - (*bounds)[1]));
-  } else if (anchor.HasValue() && !anchor.FChartCoords) {
-    // A top-level object: its place and size on the sheet, measured from
-    // its anchor as the anchor element is.
-    TDrawingSheetSizes sizes(workbook, sheet);
-    double top = 0, left = 0, height = 0, width = 0;
-    anchor.Inc().CalcImageCoords(top, left, height, width, &sizes);
-    props->Offs = TDrawingPoint::Create(EmuOf(left), EmuOf(top));
-    props->Ext = TUISize::Create(double(EmuOf(width).Get_Emu()), double(EmuOf(height).Get_Emu()));
   }
   if (bounds) {
     props->ChOffs = TDrawingPoint::Create(TDrawingCoordinate::Create((*bounds)[0]),

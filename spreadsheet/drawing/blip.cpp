@@ -161,15 +161,15 @@ std::unique_ptr<TBlipPhotoLayer> TBlipPhotoLayer::Clone() const {
 
 TBlip::TBlip(TBlipCompression compression, const TBytes& data, const UString& fileName, const UString& contentType,
              const TBlipTransformList* transforms, int32_t bStorePos, const TBlipPhotoLayer* photoLayer,
-             const std::vector<UString>& futureStorage, const TSVGBlip& svg)
+             const std::vector<UString>& futureStorage, const TSVGBlip& svg, const UString& link)
     : FCompressionState(compression), FPictureData(data), FImageFileName(fileName), FContentType(contentType),
       FBlipTransforms(transforms ? transforms->Clone() : nullptr),
       FPhotoLayer(photoLayer ? photoLayer->Clone() : nullptr), FSVGBlip(svg.Clone()), FBStorePos(bStorePos),
-      FFutureStorage(futureStorage) {}
+      FFutureStorage(futureStorage), FLink(link) {}
 
 std::shared_ptr<IBlip> TBlip::Clone() const {
   return std::make_shared<TBlip>(FCompressionState, FPictureData, FImageFileName, FContentType, FBlipTransforms.get(),
-                                 FBStorePos, FPhotoLayer.get(), FFutureStorage, FSVGBlip);
+                                 FBStorePos, FPhotoLayer.get(), FFutureStorage, FSVGBlip, FLink);
 }
 
 int32_t TBlip::CompareTo(const TRefCountObject* other) const {
@@ -180,7 +180,8 @@ int32_t TBlip::CompareTo(const TRefCountObject* other) const {
   if (int32_t c = CompareBytes(FPictureData, o->Get_PictureData())) return c;
   if (int32_t c = CompareText(FImageFileName, o->Get_ImageFileName())) return c;
   if (int32_t c = CompareText(FContentType, o->Get_ContentType())) return c;
-  return TBlipTransformList::Compare(FBlipTransforms.get(), o->Get_BlipTransforms());
+  if (int32_t c = TBlipTransformList::Compare(FBlipTransforms.get(), o->Get_BlipTransforms())) return c;
+  return CompareText(FLink, o->Get_Link());
 }
 
 bool TBlip::Equals(const TRefCountObject* other) const { return CompareTo(other) == 0; }
@@ -205,9 +206,9 @@ IBlipPtr TBlip_Create(TBlipCompression compression, const TBytes& data, const US
 IBlipPtr TBlip_Create(TBlipCompression compression, const TBytes& data, const UString& fileName,
                       const UString& contentType, const TBlipTransformList* transforms, int32_t bStorePos,
                       const TBlipPhotoLayer* photoLayer, const std::vector<UString>& futureStorage,
-                      const TSVGBlip& svg) {
+                      const TSVGBlip& svg, const UString& link) {
   return std::make_shared<TBlip>(compression, data, fileName, contentType, transforms, bStorePos, photoLayer,
-                                 futureStorage, svg);
+                                 futureStorage, svg, link);
 }
 
 // --- fill modes ------------------------------------------------------------

@@ -158,6 +158,10 @@ class IBlip : public TRefCountObject {
   virtual const TBlipPhotoLayer* Get_PhotoLayer() const = 0;
   virtual const TSVGBlip& Get_SVGBlip() const = 0;
   virtual const std::vector<UString>& Get_FutureStorage() const = 0;
+  // The address of a linked picture (the target of its external
+  // relationship); empty for a picture held in the package only. A picture
+  // may be both linked and held (the held bytes show the last version seen).
+  virtual const UString& Get_Link() const = 0;
 };
 using IBlipPtr = std::shared_ptr<IBlip>;
 
@@ -166,7 +170,7 @@ class TBlip : public IBlip {
   // Copies everything it is given.
   TBlip(TBlipCompression compression, const TBytes& data, const UString& fileName, const UString& contentType,
         const TBlipTransformList* transforms, int32_t bStorePos, const TBlipPhotoLayer* photoLayer,
-        const std::vector<UString>& futureStorage, const TSVGBlip& svg);
+        const std::vector<UString>& futureStorage, const TSVGBlip& svg, const UString& link = UString());
   std::shared_ptr<IBlip> Clone() const override;
   int32_t CompareTo(const TRefCountObject* other) const override;
   bool Equals(const TRefCountObject* other) const override;
@@ -182,6 +186,7 @@ class TBlip : public IBlip {
   const TBlipPhotoLayer* Get_PhotoLayer() const override { return FPhotoLayer.get(); }
   const TSVGBlip& Get_SVGBlip() const override { return FSVGBlip; }
   const std::vector<UString>& Get_FutureStorage() const override { return FFutureStorage; }
+  const UString& Get_Link() const override { return FLink; }
 
  private:
   TBlipCompression FCompressionState;
@@ -193,6 +198,7 @@ class TBlip : public IBlip {
   TSVGBlip FSVGBlip;
   int32_t FBStorePos;
   std::vector<UString> FFutureStorage;
+  UString FLink;
 };
 
 IBlipPtr TBlip_Create(TBlipCompression compression, const TBytes& data, const UString& fileName,
@@ -204,7 +210,7 @@ IBlipPtr TBlip_Create(TBlipCompression compression, const TBytes& data, const US
 IBlipPtr TBlip_Create(TBlipCompression compression, const TBytes& data, const UString& fileName,
                       const UString& contentType, const TBlipTransformList* transforms, int32_t bStorePos,
                       const TBlipPhotoLayer* photoLayer, const std::vector<UString>& futureStorage,
-                      const TSVGBlip& svg);
+                      const TSVGBlip& svg, const UString& link = UString());
 
 // How a picture covers the shape.
 class TBlipFillMode : public TDedoDivObject {

@@ -224,7 +224,7 @@ TDrawingParagraphProperties TDrawingParagraphProperties::Create(
   return TDrawingParagraphProperties{marL,     marR,       lvl,          indent,
                                      algn,     defTabSz,   rtl,          eaLnBrk,
                                      fontAlgn, latinLnBrk, hangingPunct, defaultTextRunProperties,
-                                     hasDefaultTextRunProperties};
+                                     hasDefaultTextRunProperties, UString(), UString()};
 }
 
 TDrawingParagraphProperties TDrawingParagraphProperties::FromAlign(TDrawingAlignment alignment) {
@@ -255,7 +255,9 @@ int32_t TDrawingParagraphProperties::CompareTo(const TDrawingParagraphProperties
   if (int32_t c = CompareBool(HangingPunct, o.HangingPunct)) return c;
   // The defaults of the runs are part of the paragraph's look too.
   if (int32_t c = CompareBool(HasDefaultTextRunProperties, o.HasDefaultTextRunProperties)) return c;
-  return DefaultTextRunProperties.CompareTo(o.DefaultTextRunProperties);
+  if (int32_t c = DefaultTextRunProperties.CompareTo(o.DefaultTextRunProperties)) return c;
+  if (int32_t c = Sign(int64_t(UnknownXml.compare(o.UnknownXml)))) return c;
+  return Sign(int64_t(UnknownXmlAfterDefaults.compare(o.UnknownXmlAfterDefaults)));
 }
 
 // --- TDrawingTextParagraph --------------------------------------------------------

@@ -222,6 +222,11 @@ struct TDrawingParagraphProperties {
   bool HangingPunct = false;
   TDrawingTextProperties DefaultTextRunProperties;
   bool HasDefaultTextRunProperties = false;
+  // Children of "pPr" the model does not interpret (spacing, bullets, tab
+  // stops, extensions), as read, in order: those the file has before
+  // "defRPr" and those after it, written back in the same places.
+  UString UnknownXml;
+  UString UnknownXmlAfterDefaults;
 
   static TDrawingParagraphProperties Create(int32_t marL, int32_t marR, int32_t lvl, TDrawingCoordinate indent,
                                             NullableTDrawingAlignment algn, TDrawingCoordinate defTabSz,
@@ -235,7 +240,7 @@ struct TDrawingParagraphProperties {
   TDrawingParagraphProperties WithDefaultTextRunProperties(const TDrawingTextProperties& properties) const;
   // MarL, MarR, Lvl, Indent, Algn, DefTabSz, Rtl, EaLnBrk, FontAlgn,
   // LatinLnBrk, HangingPunct, then whether there are default run properties
-  // and those properties.
+  // and those properties, then the kept XML (ordinally).
   int32_t CompareTo(const TDrawingParagraphProperties& other) const;
   friend bool operator==(const TDrawingParagraphProperties& a, const TDrawingParagraphProperties& b) {
     return a.CompareTo(b) == 0;

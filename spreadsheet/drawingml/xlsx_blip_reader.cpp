@@ -9,6 +9,7 @@
 #include "spreadsheet/drawingml/xlsx_drawing_loader.h"
 #include "spreadsheet/drawingml/xlsx_media.h"
 #include "spreadsheet/package/open_xml_reader.h"
+#include "spreadsheet/package/package_reader.h"
 
 namespace dedodiv {
 
@@ -21,6 +22,16 @@ TBytes ReadEmbeddedPicture(TOpenXmlReader& r, UString& contentType, UString& fil
   fileName.clear();
   if (r.GetRelationship(u"embed").empty()) return {};
   return r.GetRelationshipData(u"embed", 0, 0, contentType, fileName);
+}
+
+// The address the "link" relationship of the current element names (a
+// linked picture); empty without one, or for an id the part does not have.
+UString ReadPictureLink(TOpenXmlReader& r) {
+  const UString id = r.GetRelationship(u"link");
+  const TPackagePartReader* part = r.CurrentPart();
+  TRelationship rel;
+  if (id.empty() || !part || !part->TryGetRelationship(id, rel)) return {};
+  return rel.Target;
 }
 
 }  // namespace
@@ -68,14 +79,16 @@ IBlipPtr TXlsxDrawingLoader::ReadBlip() {
   const TBlipCompression compression = GetBlipCompression(r.GetAttribute(u"cstate"));
   UString contentType, fileName;
   const TBytes data = ReadEmbeddedPicture(r, contentType, fileName);
+  const UString link = ReadPictureLink(r);
   if (r.IsSimpleTag()) {
     r.NextTag();
-    return TBlip_Create(compression, data, fileName, contentType);
+    return TBlip_Create(compression, data, fileName, contentType, nullptr, -1, nullptr, {}, TSVGBlip::Get_Empty(),
+                        link);
   }
   TBlipExtensions extra;
   const std::unique_ptr<TBlipTransformList> transforms = ReadBlipTransforms(&extra);
-  return TBlip_Create(compression, data, fileName, contentType, transforms.get(), extra.PhotoLayer.get(),
-                      extra.FutureStorage, extra.SVGBlip);
+  return TBlip_Create(compression, data, fileName, contentType, transforms.get(), -1, extra.PhotoLayer.get(),
+                      extra.FutureStorage, extra.SVGBlip, link);
 }
 
 std::unique_ptr<TBlipTransformList> TXlsxDrawingLoader::ReadBlipTransforms(TBlipExtensions* extra) {

@@ -6,6 +6,7 @@
 #include "spreadsheet/drawingml/drawingml_scopes.h"
 #include "spreadsheet/drawingml/xlsx_drawing_writer.h"
 #include "spreadsheet/drawingml/xlsx_media.h"
+#include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_writer.h"
 
 namespace dedodiv {
@@ -47,6 +48,16 @@ void TXlsxDrawingWriter::WriteBlip(const IBlip& blip) {
   // one, or an empty "blip") has nothing to point at.
   if (!blip.Get_PictureData().empty() || !blip.Get_ContentType().empty() || blip.Get_BStorePos() >= 1)
     WriteBlipData(blip.Get_ContentType(), blip.Get_BStorePos(), blip.Get_PictureData(), true);
+  // A linked picture names its address through an external relationship,
+  // under a key of its own: a hyperlink to the same address is another
+  // relationship.
+  if (const UString& link = blip.Get_Link(); !link.empty()) {
+    const UString& source = w.CurrentUri();
+    const UString key = UString(1, u'\0') + u"picture link " + link;
+    w.CreateRelationshipToUriWithUriId(source, link, TTargetMode::External,
+                                       w.OpenXmlNamespaces->imageRelationshipType, key);
+    w.WriteRelationship(u"link", source, key);
+  }
   WriteBlipTransforms(blip.Get_BlipTransforms());
 
   const TBlipPhotoLayer* layer = blip.Get_PhotoLayer();

@@ -160,7 +160,8 @@ class TXlsxDrawingLoader {
   static TFormattingType GetFormattingType(int32_t index);
   // --- non-visual properties ---
   // The non-visual block of each object kind. The kind-specific element of
-  // shapes and groups, and "nvPr", are kept whole as XML.
+  // shapes and groups, a connector's locks, and "nvPr" are kept whole as
+  // XML.
   void ReadNvSpPr(const IObjectProperties& props);
   void ReadNvCxnSpPr(const IObjectProperties& props);
   void ReadCNvCxnSpPr(const IObjectProperties& props);

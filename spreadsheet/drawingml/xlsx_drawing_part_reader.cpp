@@ -21,6 +21,7 @@
 #include "spreadsheet/model/chart_sheet.h"
 #include "spreadsheet/model/notes.h"
 #include "spreadsheet/model/sheet.h"
+#include "spreadsheet/objects/drawing_group.h"
 #include "spreadsheet/objects/rule_records.h"
 #include "spreadsheet/objects/shape_records.h"
 #include "spreadsheet/objects/sheet_drawing.h"
@@ -73,6 +74,46 @@ TEscherContainerRecord* ContainerOfAdded(TEscherRecord* added) {
   return added ? dynamic_cast<TEscherContainerRecord*>(added->Parent()) : nullptr;
 }
 
+// The containers the drawing made for an object of the part, entered under
+// the part's ids: a group's own shape, then each member in its place. A
+// group whose members did not each make one container is entered no
+// deeper than its own shape.
+void EnterIds(TEscherContainerRecord* container, const TObjectProperties& props, TXlsxIdToShapeDictionary& ids) {
+  if (!container) return;
+  auto* group = dynamic_cast<TEscherSpgrContainerRecord*>(container);
+  if (!group) {
+    if (props.XlsxId > 0) ids.Add(props.XlsxId, container);
+    return;
+  }
+  const TEscherRecordList& members = group->ContainedRecords();
+  if (members.Count() == 0) return;
+  if (props.XlsxId > 0)
+    if (auto* own = dynamic_cast<TEscherContainerRecord*>(members.Item(0))) ids.Add(props.XlsxId, own);
+  if (size_t(members.Count()) != props.FGroupedShapes.size() + 1) return;
+  for (size_t i = 0; i < props.FGroupedShapes.size(); ++i)
+    if (props.FGroupedShapes[i])
+      EnterIds(dynamic_cast<TEscherContainerRecord*>(members.Item(int32_t(i) + 1)), *props.FGroupedShapes[i], ids);
+}
+
+// The containers at the top level; a drawing not made yet counts the one
+// its patriarch's own shape will have.
+int32_t TopLevelCount(const TDrawing& drawing) {
+  const TEscherDwgCache* cache = drawing.DwgCache();
+  return cache && cache->Patriarch ? cache->Patriarch->ContainedRecords().Count() : 1;
+}
+
+// The connectors read from the part join the shapes the part's ids name,
+// under the shape ids the drawing gave them.
+void JoinConnectors(TSheet& sheet, const TXlsxIdToShapeDictionary& ids) {
+  TDrawing* drawing = sheet.Notes ? sheet.Notes->Drawing.get() : nullptr;
+  TEscherDwgCache* cache = drawing ? drawing->DwgCache() : nullptr;
+  if (!cache || !cache->Solver) return;
+  const TEscherRecordList& rules = cache->Solver->ContainedRecords();
+  for (int32_t i = 0; i < rules.Count(); ++i)
+    if (auto* rule = dynamic_cast<TEscherConnectorRuleRecord*>(rules.Item(i)); rule && (rule->XlsxSp1 > 0 || rule->XlsxSp2 > 0))
+      rule->FixPointersXlsx(ids);
+}
+
 }  // namespace
 
 TZozAnchorType TXlsxDrawingLoader::GetZozAnchor(std::u16string_view editAs) {
@@ -95,7 +136,10 @@ void TXlsxDrawingLoader::ReadDrawingRoots(TSheet& sheet, int32_t sheetIndex, TLe
                                           TCommentLocator* comments, TXlsxIdToShapeDictionary* idToShape) {
   TOpenXmlReader& r = DataStream;
   r.DefaultNamespace = r.OpenXmlNamespaces->SpreadsheetDrawingNamespace;
-  ReadPartRoots(r, u"wsDr", [&] { ReadWsDr(sheet, sheetIndex, legacy, comments, idToShape); });
+  TXlsxIdToShapeDictionary ownIds;
+  TXlsxIdToShapeDictionary& ids = idToShape ? *idToShape : ownIds;
+  ReadPartRoots(r, u"wsDr", [&] { ReadWsDr(sheet, sheetIndex, legacy, comments, &ids); });
+  JoinConnectors(sheet, ids);
 }
 
 void TXlsxDrawingLoader::ReadWsDr(TSheet& sheet, int32_t sheetIndex, TLegacyInfo* legacy,
@@ -154,6 +198,7 @@ void TXlsxDrawingLoader::ReadCellAnchor(TSheet& sheet, int32_t sheetIndex, TCell
   }
   if (!sheet.Notes) return;
   TDrawing& drawing = sheet.Notes->EnsureDrawing();
+  const int32_t before = TopLevelCount(drawing);
   TEscherRecord* shape = nullptr;
   if (isChart) {
     // An embedded chart: the chart space under a chart object of its own,
@@ -170,9 +215,14 @@ void TXlsxDrawingLoader::ReadCellAnchor(TSheet& sheet, int32_t sheetIndex, TCell
     shape = drawing.AddObject(Workbook, &sheet, sheetIndex, *props, nullptr, true,
                               legacy ? &legacy->Controls : nullptr, legacy ? &legacy->ObjProps : nullptr);
   }
+  // What the object made is the one container added at the top level
+  // (pictures and groups included, which the drawing does not hand back).
+  if (idToShape && TopLevelCount(drawing) == before + 1)
+    EnterIds(dynamic_cast<TEscherContainerRecord*>(
+                 drawing.DwgCache()->Patriarch->ContainedRecords().Item(TopLevelCount(drawing) - 1)),
+             *props, *idToShape);
   TEscherContainerRecord* container = ContainerOfAdded(shape);
   if (!container) return;
-  if (idToShape) idToShape->Add(props->XlsxId, container);
   LinkText(sheet, sheetIndex, *props, container);
 }
 

@@ -426,6 +426,8 @@ void TXlsxDrawingWriter::WriteGroup(const TSheetAndId& sheetAndId, TEscherOPTRec
   {
     drawingml_xml::TDrawingMLPrefixScope scope(w, u"a");
     WriteXfrm(*props);
+    // The group's fills, effects and scene, kept as read.
+    for (const UString& xml : props->_XlsxSpPrKept) w.WriteRaw(xml);
   }
   w.WriteEndElement();
   TEscherSpContainerRecord* own = opt.GetSP();
@@ -496,7 +498,7 @@ IObjectProperties TXlsxDrawingWriter::DescribeFromRecords(TSheet& sheet, TEscher
     props->FLock = obj->Get_IsLocked();
     props->FPrint = obj->Get_IsPrintable();
     props->FPublished = obj->Get_IsPublished();
-    props->_XlsxNvPrExt = obj->XlsxNvPrExt;
+    obj->GiveXlsxKept(*props);
     if (Print) props->FMacro = obj->GetObjectMacro(Print);
   }
   if (TTXO* txo = opt.GetTXO(); txo && Print && txo->LinkedText && txo->LinkedText->Tokens() &&

@@ -40,6 +40,8 @@ void TXlsxDrawingLoader::ReadCNvCxnSpPr(const IObjectProperties& props) {
     const UString& name = r.RecordName();
     if (name == u"stCxn") EnsureShapeOptions(*props).Set_StartShapeConnection(ReadConnection());
     else if (name == u"endCxn") EnsureShapeOptions(*props).Set_EndShapeConnection(ReadConnection());
+    // A connector keeps its locks as read in the place of its kind's element.
+    else if (name == u"cxnSpLocks") props->_XlsxCNvKindPr = r.GetXml();
     else r.FinishTagAndIgnoreChildren();
   });
 }

@@ -127,9 +127,11 @@ void TXlsxDrawingWriter::WriteNvCxnSpPr(const TObjectProperties& props, int64_t 
   w.WriteStartElement(u"nvCxnSpPr", true);
   WriteCNvPr(props, id, name);
   w.WriteStartElement(u"cNvCxnSpPr", false);
+  if (!props._XlsxCNvKindPr.empty()) w.WriteRaw(props._XlsxCNvKindPr);
   if (const auto shape = std::dynamic_pointer_cast<TShapeProperties>(props.FShapeOptions)) {
     auto end = [&](std::u16string_view element, const TShapeConnector& c) {
-      if (c.Get_ShapeId() < 0) return;
+      // No shape has id 0: an end whose shape was not found joins nothing.
+      if (c.Get_ShapeId() <= 0) return;
       w.WriteStartElement(element, u"a", false);
       w.WriteAtt(u"id", c.Get_ShapeId());
       // The site is required and unsigned: an end read without one gets the first.

@@ -87,10 +87,14 @@ std::shared_ptr<TBlipFill> TXlsxDrawingWriter::GetBlipFill(const TEscherOPTRecor
   const std::unique_ptr<TBlipTransformList> transforms = opt.GetBlipTransforms();
   // A stored picture of a type without content type is named by its bytes
   // when the media part is made.
-  const IBlipPtr blip = TBlip_Create(TBlipCompression::None, TBytes(), opt.FileName(),
-                                     GetContentTypeOrEmpty(opt.ImageType(picture)), transforms.get(),
-                                     opt.BStorePos(picture), opt.BlipExtra.PhotoLayer.get(),
-                                     opt.BlipExtra.FutureStorage, opt.BlipExtra.SVGBlip);
+  // A linked picture the file held no bytes for names only its link: the
+  // stored picture stands in for it in the workbook alone.
+  const bool linkOnly = opt.BlipExtra.LinkOnly && !opt.BlipExtra.Link.empty();
+  const IBlipPtr blip = TBlip_Create(TBlipCompression::None, TBytes(), linkOnly ? UString() : opt.FileName(),
+                                     linkOnly ? UString() : GetContentTypeOrEmpty(opt.ImageType(picture)),
+                                     transforms.get(), linkOnly ? -1 : opt.BStorePos(picture),
+                                     opt.BlipExtra.PhotoLayer.get(), opt.BlipExtra.FutureStorage,
+                                     opt.BlipExtra.SVGBlip, opt.BlipExtra.Link);
   return TBlipFill_Create(0, true, blip.get(), GetSrcRect(opt.CropArea()),
                           TBlipFillStretch::Create(TDrawingRelativeRect::Create(0, 0, 0, 0)));
 }

@@ -1,7 +1,9 @@
 // Reading shapes, connectors and groups of a drawing part into object
 // properties.
 
+#include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/core/messages.h"
+#include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/drawingml/drawingml_scopes.h"
 #include "spreadsheet/drawingml/xlsx_drawing_loader.h"
 #include "spreadsheet/objects/client_data.h"
@@ -69,7 +71,10 @@ bool TXlsxDrawingLoader::ReadEG_ObjectChoices(const IObjectProperties& props) {
 
 void TXlsxDrawingLoader::ReadGrpSp(const IObjectProperties& props) {
   TOpenXmlReader& r = DataStream;
-  if (FGroupDepth >= MaxGroupDepth) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+  if (FGroupDepth >= MaxGroupDepth)
+    throw EDedoDivZizAduzuviException(u"Error reading Excel records. File invalid: groups of a drawing nest deeper than " +
+                                          IntToString(MaxGroupDepth) + u" levels.",
+                                      TXlsErr::ErrExcelInvalid);
   ++FGroupDepth;
   struct TDepthGuard {
     int32_t& Depth;

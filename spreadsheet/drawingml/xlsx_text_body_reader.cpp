@@ -270,12 +270,16 @@ TDrawingParagraphProperties TXlsxDrawingLoader::ReadPPr() {
   p.FontAlgn = GetDrawingFontAlign(r.GetAttribute(u"fontAlgn"));
   p.LatinLnBrk = r.GetAttributeAsBool(u"latinLnBrk", p.LatinLnBrk);
   p.HangingPunct = r.GetAttributeAsBool(u"hangingPunct", p.HangingPunct);
+  // Spacing, bullets, tab stops and extensions are kept as read, on the
+  // side of "defRPr" the file has them.
   ReadXlsxChildren(r, [&] {
     if (r.RecordName() == u"defRPr") {
       p.DefaultTextRunProperties = ReadRPr();
       p.HasDefaultTextRunProperties = true;
+    } else if (p.HasDefaultTextRunProperties) {
+      p.UnknownXmlAfterDefaults += r.GetXml();
     } else {
-      r.FinishTagAndIgnoreChildren();
+      p.UnknownXml += r.GetXml();
     }
   });
   return p;

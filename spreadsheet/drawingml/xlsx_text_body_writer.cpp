@@ -284,7 +284,9 @@ void TXlsxDrawingWriter::WritePpr(const TDrawingParagraphProperties& props) {
   if (props.FontAlgn != TDrawingFontAlign::BaseLine) w.WriteAtt(u"fontAlgn", GetDrawingFontAlign(props.FontAlgn), true);
   if (!props.LatinLnBrk) w.WriteAtt(u"latinLnBrk", false);
   if (props.HangingPunct) w.WriteAtt(u"hangingPunct", true);
+  if (!props.UnknownXml.empty()) w.WriteRaw(props.UnknownXml);
   if (props.HasDefaultTextRunProperties) WriteRpr(u"defRPr", props.DefaultTextRunProperties, false);
+  if (!props.UnknownXmlAfterDefaults.empty()) w.WriteRaw(props.UnknownXmlAfterDefaults);
   w.WriteEndElement();
 }
 

@@ -262,12 +262,32 @@ std::unique_ptr<TBaseClientData> ZUzObj::DoCopyTo(TSheetInfo& sheetInfo) {
   copy->OleLink = OleLink;
   copy->OleUpdate = OleUpdate;
   copy->XlsxNvPrExt = XlsxNvPrExt;
+  copy->XlsxSpPrKept = XlsxSpPrKept;
+  copy->XlsxSpPrExtKept = XlsxSpPrExtKept;
+  copy->XlsxCNvKindPr = XlsxCNvKindPr;
+  copy->XlsxNvPr = XlsxNvPr;
   copy->IsCopied = IsCopied || sheetInfo.DestGlobals != sheetInfo.SourceGlobals ||
                    (FObjRecord && FObjRecord->IsOleObject());
   if (FChart) copy->FChart = FChart->CloneChartSubstream(sheetInfo);
   if (FImData) copy->FImData.reset(static_cast<TxBaseRecord*>(TBaseRecord::Clone(FImData.get(), nullptr).release()));
   if (XlsxExtension) copy->XlsxExtension = XlsxExtension->Clone();
   return copy;
+}
+
+void ZUzObj::TakeXlsxKept(const TObjectProperties& props) {
+  XlsxNvPrExt = props._XlsxNvPrExt;
+  XlsxSpPrKept = props._XlsxSpPrKept;
+  XlsxSpPrExtKept = props._XlsxSpPrExtKept;
+  XlsxCNvKindPr = props._XlsxCNvKindPr;
+  XlsxNvPr = props._XlsxNvPr;
+}
+
+void ZUzObj::GiveXlsxKept(TObjectProperties& props) const {
+  props._XlsxNvPrExt = XlsxNvPrExt;
+  props._XlsxSpPrKept = XlsxSpPrKept;
+  props._XlsxSpPrExtKept = XlsxSpPrExtKept;
+  props._XlsxCNvKindPr = XlsxCNvKindPr;
+  props._XlsxNvPr = XlsxNvPr;
 }
 
 void ZUzObj::Clear() {

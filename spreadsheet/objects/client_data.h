@@ -293,6 +293,15 @@ class ZUzObj : public TBaseClientData {
   bool IsCopied = false;
   std::unique_ptr<TXlsxObjectExtension> XlsxExtension;
   UString XlsxNvPrExt;
+  // DrawingML of an object read from an xlsx file that the model does not
+  // interpret (TObjectProperties' _XlsxSpPrKept, _XlsxSpPrExtKept,
+  // _XlsxCNvKindPr, _XlsxNvPr), written back with the object.
+  std::vector<UString> XlsxSpPrKept, XlsxSpPrExtKept;
+  UString XlsxCNvKindPr, XlsxNvPr;
+  // Takes the kept DrawingML and the cNvPr extensions of the description;
+  // GiveXlsxKept hands them to a description made from this object.
+  void TakeXlsxKept(const TObjectProperties& props);
+  void GiveXlsxKept(TObjectProperties& props) const;
   UString OleProgId;
   UString OleLink;
   UString OleUpdate;

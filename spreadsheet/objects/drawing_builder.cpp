@@ -160,7 +160,7 @@ TEscherClientDataRecord* TDrawing::AddShape(TCoreExcelFile* workbook, const TShe
   std::unique_ptr<ZUzObj> obj = ZUzObj::CreateEmptyShape(FRecordCache->MaxObjId, &objProps, true);
   ZUzObj* msObj = obj.get();
   ProcessWebExtension(&objProps, obj.get());
-  obj->XlsxNvPrExt = objProps._XlsxNvPrExt;
+  obj->TakeXlsxKept(objProps);
   TEscherClientDataRecord* record =
       AddNewObject(parent, parent, std::move(container), int32_t(options->Get_ShapeType()), objProps.FAnchor,
                    THeaderOrFooterAnchor::Null(), sheet, std::move(opt), std::move(obj), objProps.Offs, objProps.Ext,
@@ -193,7 +193,7 @@ TEscherContainerRecord* TDrawing::AddGroup(TCoreExcelFile* workbook, const TShee
   TEscherOPTRecord* optRecord = opt.get();
   std::unique_ptr<ZUzObj> obj = ZUzObj::CreateEmptyGroup(FRecordCache->MaxObjId, &objProps, true);
   ZUzObj* msObj = obj.get();
-  obj->XlsxNvPrExt = objProps._XlsxNvPrExt;
+  obj->TakeXlsxKept(objProps);
   const TShapeProperties* options = OptionsOf(objProps);
   const int32_t shapeType = options ? int32_t(options->Get_ShapeType()) : 0;
   AddNewObject(parent, g, std::move(own), shapeType, objProps.FAnchor, THeaderOrFooterAnchor::Null(), sheet,
@@ -247,7 +247,11 @@ void TDrawing::SetShape(int32_t objectIndex, const UString& path, TCoreExcelFile
   if (auto* obj = dynamic_cast<ZUzObj*>(shape->ClientData())) {
     obj->SetBaseProps(objProps);
     AssignMacro(workbook, sheetIndex, &objProps, obj, readingXlsx);
-    obj->XlsxNvPrExt = objProps._XlsxNvPrExt;
+    // A description made by the workbook's operations holds none of the
+    // DrawingML kept from a file: the object keeps its own then.
+    if (!objProps._XlsxNvPrExt.empty() || !objProps._XlsxSpPrKept.empty() || !objProps._XlsxSpPrExtKept.empty() ||
+        !objProps._XlsxCNvKindPr.empty() || !objProps._XlsxNvPr.empty())
+      obj->TakeXlsxKept(objProps);
   }
   const TShapeProperties* options = OptionsOf(objProps);
   SetShapeProps(options, opt, shape);

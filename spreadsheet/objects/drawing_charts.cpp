@@ -37,7 +37,7 @@ TEscherClientDataRecord* TDrawing::AddChart(TCoreExcelFile* workbook, const TShe
   std::unique_ptr<ZUzObj> obj = ZUzObj::CreateEmptyChart(FRecordCache->MaxObjId, std::move(chart), objProps, true);
   ZUzObj* msObj = obj.get();
   ProcessWebExtension(objProps, obj.get());
-  obj->XlsxNvPrExt = objProps->_XlsxNvPrExt;
+  obj->TakeXlsxKept(*objProps);
   TEscherClientDataRecord* record =
       AddNewObject(parent, parent, std::move(container), ChartFrameShape, objProps->FAnchor,
                    THeaderOrFooterAnchor::Null(), sheet, std::move(opt), std::move(obj), objProps->Offs,

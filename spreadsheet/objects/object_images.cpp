@@ -121,7 +121,7 @@ TEscherSpContainerRecord* TDrawing::AddImage(TCoreExcelFile* workbook, TBytes da
     // The description's extension moves to the new object; descriptions
     // are never const objects, only seen through a const pointer here.
     ProcessWebExtension(const_cast<TObjectProperties*>(objProps), msObj);
-    msObj->XlsxNvPrExt = objProps->_XlsxNvPrExt;
+    msObj->TakeXlsxKept(*objProps);
   }
   if (objProps) {
     const auto* fill = dynamic_cast<const TBlipFill*>(objProps->BlipFill.get());
@@ -130,6 +130,8 @@ TEscherSpContainerRecord* TDrawing::AddImage(TCoreExcelFile* workbook, TBytes da
       optRecord->SetBlipPhotoLayer(blip->Get_PhotoLayer());
       optRecord->SetBlipSVG(blip->Get_SVGBlip());
       optRecord->SetBlipFutureStorage(blip->Get_FutureStorage());
+      optRecord->BlipExtra.Link = blip->Get_Link();
+      optRecord->BlipExtra.LinkOnly = !blip->Get_Link().empty() && blip->Get_PictureData().empty();
     }
   }
   AddNewObject(parent, parent, std::move(container), PictureFrameShape, anchor, headerAnchor, sheet, std::move(opt),

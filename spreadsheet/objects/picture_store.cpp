@@ -70,6 +70,8 @@ TBlipExtra& TBlipExtra::operator=(const TBlipExtra& other) {
   PhotoLayer = other.PhotoLayer ? other.PhotoLayer->Clone() : nullptr;
   SVGBlip = other.SVGBlip.Clone();
   FutureStorage = other.FutureStorage;
+  Link = other.Link;
+  LinkOnly = other.LinkOnly;
   return *this;
 }
 

@@ -67,6 +67,10 @@ struct TBlipExtra {
   std::unique_ptr<TBlipPhotoLayer> PhotoLayer;
   TSVGBlip SVGBlip;
   std::vector<UString> FutureStorage;
+  // The address of a linked picture; LinkOnly when the file held no bytes
+  // for it (the stored picture then only stands in for the linked one).
+  UString Link;
+  bool LinkOnly = false;
 };
 
 class TEscherBSERecord;

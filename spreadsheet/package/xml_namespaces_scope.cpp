@@ -89,7 +89,9 @@ bool TNamespaceStack::EmptyCached() const noexcept {
 UString TNamespaceStack::GetPrefixes(std::unordered_set<UString>& UsedPrefixes) const {
   UString out;
   const int32_t level = GlobalLevel;
-  for (size_t i = FNamespaceList.size(); i-- > 0;) {
+  // In the order the element declares them, so that XML read and written
+  // again keeps its declarations as they were.
+  for (size_t i = 0; i < FNamespaceList.size(); ++i) {
     const TNamespaceAndLevel& b = FNamespaceList[i];
     if (b.Level < level) continue;
     out += u" xmlns";

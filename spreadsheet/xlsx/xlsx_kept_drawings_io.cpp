@@ -137,10 +137,8 @@ bool HoldsPartOfType(const TPartsAndRelationships& part, std::u16string_view rel
   return false;
 }
 
-// Whether the sheet's drawing objects hold a chart of an xlsx file.
 // What the drawing objects do not hold of a drawing kept as read, as the
-// trace names it: parts other than pictures, charts and their user shapes,
-// and markup the objects have no place for.
+// trace names it: parts other than pictures, charts and their user shapes.
 void CollectLeftOut(const TPartsAndRelationships& part, bool root, std::vector<UString>& leftOut) {
   const UString& type = part.ParentRelation.RelType;
   if (!root && !EndsWith(type, u"/image") && !EndsWith(type, u"/chart") && !EndsWith(type, u"/chartUserShapes") &&
@@ -155,13 +153,6 @@ void CollectLeftOut(const TPartsAndRelationships& part, bool root, std::vector<U
 std::vector<UString> LeftOutByObjects(const TKeptDrawing& kept) {
   std::vector<UString> leftOut;
   if (!kept.Parts) return leftOut;
-  const std::string text(kept.Parts->Data.begin(), kept.Parts->Data.end());
-  static const std::pair<const char*, const char16_t*> kMarkup[] = {
-      {"r:link=", u"links of linked pictures"},
-      {"stCxn", u"the shapes connectors join"},
-  };
-  for (const auto& [marker, what] : kMarkup)
-    if (text.find(marker) != std::string::npos) leftOut.push_back(what);
   CollectLeftOut(*kept.Parts, true, leftOut);
   return leftOut;
 }

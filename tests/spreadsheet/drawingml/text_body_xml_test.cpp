@@ -122,7 +122,38 @@ TEST(TextBodyXml, ParagraphsRunsBreaksAndFields) {
             "<a:x14 xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" val=\"1\" />"
             "<a:x15 xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" />"
             "<a:endParaRPr lang=\"de-DE\" /></a:p>"
-            "<a:p><a:pPr marL=\"342900\" algn=\"ctr\" /><a:r><a:t>Two</a:t></a:r></a:p><a:p /></xdr:txBody>");
+            "<a:p><a:pPr marL=\"342900\" algn=\"ctr\"><a:buNone xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" />"
+            "</a:pPr><a:r><a:t>Two</a:t></a:r></a:p><a:p /></xdr:txBody>");
+}
+
+// Spacing, bullets, tab stops and extensions of a paragraph are kept as
+// read and written back on the side of the default run properties the file
+// has them; they make two paragraphs different.
+TEST(TextBodyXml, ParagraphSpacingAndBulletsAreKeptInTheirPlaces) {
+  const std::string body =
+      "<xdr:txBody><a:bodyPr/>"
+      "<a:p><a:pPr marL=\"171450\" indent=\"-171450\"><a:lnSpc><a:spcPct val=\"150000\"/></a:lnSpc>"
+      "<a:buFont typeface=\"Arial\"/><a:buChar char=\"*\"/></a:pPr><a:r><a:t>One</a:t></a:r></a:p>"
+      "<a:p><a:pPr><a:spcBef><a:spcPts val=\"600\"/></a:spcBef><a:defRPr sz=\"900\"/>"
+      "<a:extLst><a:ext uri=\"{X}\"/></a:extLst></a:pPr><a:r><a:t>Two</a:t></a:r></a:p>"
+      "<a:p><a:pPr><a:defRPr sz=\"900\"/></a:pPr><a:r><a:t>Two</a:t></a:r></a:p>"
+      "</xdr:txBody>";
+  const TTxPr txPr = ReadBody(body);
+  ASSERT_EQ(txPr.TextExt.Get_ParagraphCount(), 3);
+  const TDrawingParagraphProperties& one = txPr.TextExt.Paragraph(0).Get_Properties();
+  EXPECT_NE(one.UnknownXml.find(u"lnSpc"), UString::npos);
+  EXPECT_LT(one.UnknownXml.find(u"buFont"), one.UnknownXml.find(u"buChar"));
+  EXPECT_TRUE(one.UnknownXmlAfterDefaults.empty());
+  const TDrawingParagraphProperties& two = txPr.TextExt.Paragraph(1).Get_Properties();
+  EXPECT_NE(two.UnknownXml.find(u"spcBef"), UString::npos);
+  EXPECT_NE(two.UnknownXmlAfterDefaults.find(u"extLst"), UString::npos);
+  EXPECT_FALSE(txPr.TextExt.Paragraph(1) == txPr.TextExt.Paragraph(2));
+
+  const std::string back = ShapeBack(txPr);
+  for (const char* order : {"<a:pPr marL=\"171450\" indent=\"-171450\"><a:lnSpc", "</a:lnSpc><a:buFont",
+                            "<a:buChar", "<a:pPr><a:spcBef", "</a:spcBef><a:defRPr sz=\"900\"",
+                            "<a:defRPr sz=\"900\" /><a:extLst", "</a:extLst></a:pPr>"})
+    EXPECT_NE(back.find(order), std::string::npos) << order << " in " << back;
 }
 
 TEST(TextBodyXml, BodyPropertiesOfShapesAndCharts) {

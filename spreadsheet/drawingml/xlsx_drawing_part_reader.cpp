@@ -21,6 +21,7 @@
 #include "spreadsheet/model/chart_sheet.h"
 #include "spreadsheet/model/notes.h"
 #include "spreadsheet/model/sheet.h"
+#include "spreadsheet/objects/anchor_records.h"
 #include "spreadsheet/objects/drawing_group.h"
 #include "spreadsheet/objects/rule_records.h"
 #include "spreadsheet/objects/shape_records.h"
@@ -138,6 +139,10 @@ void TXlsxDrawingLoader::ReadDrawingRoots(TSheet& sheet, int32_t sheetIndex, TLe
   r.DefaultNamespace = r.OpenXmlNamespaces->SpreadsheetDrawingNamespace;
   TXlsxIdToShapeDictionary ownIds;
   TXlsxIdToShapeDictionary& ids = idToShape ? *idToShape : ownIds;
+  // Reading changes no row height or column width: every anchor of the part
+  // measures against one table of the sheet's sizes instead of making its own.
+  const std::unique_ptr<TAnchorSheetSizes> sizes = AnchorSheetSizesOf(&sheet);
+  TAnchorSizesScope sizesScope(&sheet, sizes.get());
   ReadPartRoots(r, u"wsDr", [&] { ReadWsDr(sheet, sheetIndex, legacy, comments, &ids); });
   JoinConnectors(sheet, ids);
 }

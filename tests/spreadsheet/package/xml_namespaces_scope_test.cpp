@@ -43,14 +43,16 @@ TEST(TNamespaceStackTest, ScopeEndsAtTheNextLevelChange) {
   EXPECT_EQ(Lookup(s, u"xml"), u"xml");
 }
 
-TEST(TNamespaceStackTest, ListingsNameTheNewestBindingFirst) {
+// A kept fragment lists its declarations in the order it read them, so that
+// writing it again and again gives the same text.
+TEST(TNamespaceStackTest, ListingsKeepTheOrderOfDeclaration) {
   TNamespaceStack s;
   s.IncLevel();
   s.Add(u"a", u"urn:a", false);
   s.Add(u"", u"urn:d", false);
   s.Add(u"b", u"urn:b", true);
   std::unordered_set<UString> used;
-  EXPECT_EQ(s.GetPrefixes(used), u" xmlns:b = \"urn:b\" xmlns = \"urn:d\" xmlns:a = \"urn:a\"");
+  EXPECT_EQ(s.GetPrefixes(used), u" xmlns:a = \"urn:a\" xmlns = \"urn:d\" xmlns:b = \"urn:b\"");
   EXPECT_EQ(used, (std::unordered_set<UString>{u"a", u"", u"b"}));
 
   // The writer's form: key = namespace, value = prefix; written ones skipped.

@@ -14,6 +14,7 @@
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/objects/client_data.h"
+#include "spreadsheet/objects/drawing_shape_walk.h"
 #include "spreadsheet/objects/obj_record.h"
 #include "spreadsheet/objects/shape_records.h"
 #include "spreadsheet/objects/sheet_drawing.h"
@@ -27,7 +28,6 @@ namespace {
 constexpr char16_t OleObjectContentType[] = u"application/vnd.openxmlformats-officedocument.oleObject";
 constexpr char16_t OleObjectRelationshipType[] =
     u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/oleObject";
-constexpr int32_t MaxGroupDepth = 64;
 
 // The storage of an embedded object: the number after its formula, which
 // is a table token for objects whose data the file holds.
@@ -39,26 +39,6 @@ bool StorageName(const TPicFmlaObjSubrecord& picture, UString& name) {
   name = u"MBD";
   for (int shift = 28; shift >= 0; shift -= 4) name += Hex[(id >> shift) & 0xF];
   return true;
-}
-
-template <class F>
-void VisitShape(TEscherOPTRecord& opt, int32_t depth, F& visit) {
-  visit(opt);
-  const ZUzObj* obj = opt.GetObj();
-  if (!obj || obj->Get_ObjType() != 0 || depth > MaxGroupDepth) return;
-  const TEscherSpContainerRecord* shape = opt.GetSP();
-  const TEscherContainerRecord* group = shape ? shape->Parent() : nullptr;
-  if (!group) return;
-  const TEscherRecordList& members = group->ContainedRecords();
-  for (int32_t i = 1; i < members.Count(); ++i) {
-    const TEscherRecord* member = members.Item(i);
-    if (const auto* nested = dynamic_cast<const TEscherSpgrContainerRecord*>(member)) {
-      if (nested->ContainedRecords().Count() == 0) continue;
-      member = nested->ContainedRecords().Item(0);
-    }
-    const auto* child = dynamic_cast<const TEscherSpContainerRecord*>(member);
-    if (child && child->Opt()) VisitShape(*child->Opt(), depth + 1, visit);
-  }
 }
 
 // The new file's root takes the class of the storage it was made of (the
@@ -138,8 +118,7 @@ TLentOleEmbeddings::TLentOleEmbeddings(TWorkbook& workbook, const std::vector<ui
       picture->SetRelatedParts(std::move(part));
       FLent.push_back(picture);
     };
-    for (int32_t i = 0; i < drawing->Get_ObjectCount(); ++i)
-      if (TEscherOPTRecord* opt = drawing->GetOPT(i)) VisitShape(*opt, 0, lend);
+    ForEachDrawingShape(*drawing, lend);
   }
 }
 

@@ -24,6 +24,7 @@
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/model/workbook_print_globals.h"
 #include "spreadsheet/objects/client_data.h"
+#include "spreadsheet/objects/drawing_shape_walk.h"
 #include "spreadsheet/objects/obj_record.h"
 #include "spreadsheet/objects/shape_records.h"
 #include "spreadsheet/objects/sheet_drawing.h"
@@ -45,45 +46,10 @@ constexpr char16_t CtrlPropRelationshipType[] =
 // The property of the shape's picture in its option table.
 constexpr int32_t PictureOption = 260;
 constexpr double EmuPerPixel = 9525.0;
-// Groups nest no deeper in a loaded drawing.
-constexpr int32_t MaxGroupDepth = 64;
 
 TDrawing* SheetDrawing(const TSheet& sheet) {
   TDrawing* drawing = sheet.Notes ? sheet.Notes->Drawing.get() : nullptr;
   return drawing && drawing->HasTree() ? drawing : nullptr;
-}
-
-// The option table of a shape container, none without one.
-TEscherOPTRecord* OptOf(const TEscherRecord* record) {
-  const auto* shape = dynamic_cast<const TEscherSpContainerRecord*>(record);
-  return shape ? shape->Opt() : nullptr;
-}
-
-// Every shape of the drawing in drawing order, a group's members after the
-// group's own shape.
-template <class F>
-void VisitShape(TEscherOPTRecord& opt, int32_t depth, F& visit) {
-  visit(opt);
-  const ZUzObj* obj = opt.GetObj();
-  if (!obj || obj->Get_ObjType() != int32_t(TObjectType::Group) || depth > MaxGroupDepth) return;
-  const TEscherSpContainerRecord* shape = opt.GetSP();
-  const TEscherContainerRecord* group = shape ? shape->Parent() : nullptr;
-  if (!group) return;
-  const TEscherRecordList& members = group->ContainedRecords();
-  for (int32_t i = 1; i < members.Count(); ++i) {
-    const TEscherRecord* member = members.Item(i);
-    if (const auto* nested = dynamic_cast<const TEscherSpgrContainerRecord*>(member)) {
-      if (nested->ContainedRecords().Count() == 0) continue;
-      member = nested->ContainedRecords().Item(0);
-    }
-    if (TEscherOPTRecord* child = OptOf(member)) VisitShape(*child, depth + 1, visit);
-  }
-}
-
-template <class F>
-void ForEachShape(TDrawing& drawing, F&& visit) {
-  for (int32_t i = 0; i < drawing.Get_ObjectCount(); ++i)
-    if (TEscherOPTRecord* opt = drawing.GetOPT(i)) VisitShape(*opt, 0, visit);
 }
 
 // What the entry of a shape is; none for shapes that have none.
@@ -164,7 +130,7 @@ void TXlsxRecordWriter::CheckActiveXAndForms(const TSheet& sheet, bool& hasActiv
   if (HasKeptDrawing(sheet)) return;
   TDrawing* drawing = SheetDrawing(sheet);
   if (!drawing) return;
-  ForEachShape(*drawing, [&](TEscherOPTRecord& opt) {
+  ForEachDrawingShape(*drawing, [&](TEscherOPTRecord& opt) {
     switch (EntryKindOf(opt)) {
       case TEntryKind::ActiveX: hasActiveX = true; break;
       case TEntryKind::Form: hasForms = true; break;
@@ -190,7 +156,7 @@ std::vector<int32_t> TXlsxRecordWriter::LegacyShapeIdsOfObjects(const TSheet& sh
   std::vector<int32_t> ids;
   if (HasKeptDrawing(sheet)) return ids;
   if (TDrawing* drawing = SheetDrawing(sheet))
-    ForEachShape(*drawing, [&](TEscherOPTRecord& opt) {
+    ForEachDrawingShape(*drawing, [&](TEscherOPTRecord& opt) {
       if (ShownInLegacyDrawing(opt)) ids.push_back(int32_t(opt.ShapeId()));
     });
   return ids;
@@ -206,7 +172,7 @@ void TXlsxRecordWriter::WriteObjectsAsLegacyShapes(TSheet& sheet) {
   if (!drawing) return;
   TDrawingSheetSizes sizes(const_cast<TCoreExcelFile*>(xls), sheet);
   TWorkbookPrintGlobals print(Get_Globals());
-  ForEachShape(*drawing, [&](TEscherOPTRecord& opt) {
+  ForEachDrawingShape(*drawing, [&](TEscherOPTRecord& opt) {
     if (!ShownInLegacyDrawing(opt)) return;
     const ZUzObj& obj = *opt.GetObj();
     const TClientAnchor anchor = TDrawing::GetObjectAnchorAbsolute(&opt, &sizes);
@@ -260,7 +226,7 @@ class TControlsBody {
   void WriteAll(bool oleObjects) {
     TDrawing* drawing = SheetDrawing(Sheet);
     if (!drawing) return;
-    ForEachShape(*drawing, [&](TEscherOPTRecord& opt) {
+    ForEachDrawingShape(*drawing, [&](TEscherOPTRecord& opt) {
       const TEntryKind kind = EntryKindOf(opt);
       if (kind == TEntryKind::None || (kind == TEntryKind::Ole) != oleObjects) return;
       WriteControl(opt, kind);

@@ -97,7 +97,7 @@ UString TNamespaceStack::GetPrefixes(std::unordered_set<UString>& UsedPrefixes) 
     out += u" xmlns";
     if (!b.Pref.empty()) out += u':';
     out += b.Pref;
-    out += u" = \"";
+    out += u"=\"";
     out += b.Nm;
     out += u'"';
     UsedPrefixes.insert(b.Pref);

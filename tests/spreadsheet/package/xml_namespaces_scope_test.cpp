@@ -52,7 +52,7 @@ TEST(TNamespaceStackTest, ListingsKeepTheOrderOfDeclaration) {
   s.Add(u"", u"urn:d", false);
   s.Add(u"b", u"urn:b", true);
   std::unordered_set<UString> used;
-  EXPECT_EQ(s.GetPrefixes(used), u" xmlns:a = \"urn:a\" xmlns = \"urn:d\" xmlns:b = \"urn:b\"");
+  EXPECT_EQ(s.GetPrefixes(used), u" xmlns:a=\"urn:a\" xmlns=\"urn:d\" xmlns:b=\"urn:b\"");
   EXPECT_EQ(used, (std::unordered_set<UString>{u"a", u"", u"b"}));
 
   // The writer's form: key = namespace, value = prefix; written ones skipped.

@@ -231,7 +231,7 @@ TEST(TXmlReaderTest, OuterXmlStandsOnItsOwn) {
   TXmlReader& r = o.Reader;
   MoveTo(r, u"q:a");
   EXPECT_EQ(r.ReadOuterXml(),
-            u"<q:a xmlns:t = \"urn:t\" xmlns:s=\"urn:s\" xmlns:q=\"urn:q\" xmlns:u=\"urn:u\" s:k = \"a&amp;b&#xA;\">"
+            u"<q:a xmlns:t=\"urn:t\" xmlns:s=\"urn:s\" xmlns:q=\"urn:q\" xmlns:u=\"urn:u\" s:k = \"a&amp;b&#xA;\">"
             u"<u:c/>text</q:a>");
   EXPECT_EQ(r.Name(), u"q:e");
   EXPECT_EQ(r.ReadOuterXml(), u"<q:e xmlns:s=\"urn:s\" xmlns:q=\"urn:q\" s:k = \"1\" />");

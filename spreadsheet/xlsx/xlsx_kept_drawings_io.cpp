@@ -165,7 +165,13 @@ bool TXlsxRecordWriter::HasKeptDrawing(const TSheet& sheet) const {
 }
 
 bool TXlsxRecordWriter::WritesChangedObjects(const TSheet& sheet) const {
-  return HoldsKeptTree(sheet) && sheet.KeptDrawings->ObjectsChanged && ChangedObjectsKeptBecause(sheet).empty();
+  if (!HoldsKeptTree(sheet) || !ChangedObjectsKeptBecause(sheet).empty()) return false;
+  if (sheet.KeptDrawings->ObjectsChanged) return true;
+  // An unchanged drawing goes out from the objects too, unless they lack a
+  // part of it (a diagram's data, an ink part): then it stays as read.
+  for (const auto& kept : sheet.KeptDrawings->Items)
+    if (kept && !LeftOutByObjects(*kept).empty()) return false;
+  return true;
 }
 
 UString TXlsxRecordWriter::ChangedObjectsKeptBecause(const TSheet& sheet) const {

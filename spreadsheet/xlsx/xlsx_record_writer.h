@@ -264,11 +264,13 @@ class TXlsxRecordWriter : public TDedoDivObject {
   // kind but Other, and an Other sheet kept whole (a chart sheet).
   bool IsWrittenSheet(int32_t position) const;
   // Whether the sheet writes a drawing kept as read: it holds one, and its
-  // objects did not change (or cannot be saved in its place).
+  // objects cannot be saved in its place.
   bool HasKeptDrawing(const TSheet& sheet) const;
-  // Whether the sheet's objects changed after the load and are saved in
-  // place of its kept drawing: not when they lack part of it, nor when
-  // their charts would clash with the charts other sheets keep.
+  // Whether the sheet's objects are saved in place of its kept drawing:
+  // always when they hold the whole of it; when they changed after the
+  // load, also when they lack a related part (traced as left out); never
+  // when the load could not read the drawing into them or the sheet's
+  // controls and embedded objects name its shapes.
   bool WritesChangedObjects(const TSheet& sheet) const;
   // Why a sheet whose objects changed still writes its kept drawing (for the
   // trace); empty when nothing keeps it.

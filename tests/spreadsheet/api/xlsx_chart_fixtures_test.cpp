@@ -289,23 +289,29 @@ TEST(XlsxChartFixtureEdits, ChangesReachTheCopy) {
   EXPECT_TRUE(Has(lines, "Data\t5\tgroup\t1\tdoughnutChart\t-\t-\t-\t-\t40"));
 }
 
-// A change the chart refuses leaves the drawing as read: the copy carries it
-// byte for byte.
+// A change the chart refuses leaves the drawing as it was: the copy holds
+// what a copy of the workbook as opened holds, byte for byte.
 TEST(XlsxChartFixtureEdits, RefusedChangesLeaveTheDrawingAsRead) {
   std::unique_ptr<DAziZada> xls = Open(kXlsxWriter);
-  const TBytes original = api_test::ReadBytes(api_test::Fixture(kXlsxWriter));
+  const TBytes original = SavedXlsx(*Open(kXlsxWriter));
   std::shared_ptr<IExcelChart> pie = ChartOn(*xls, u"Data", 4);
   const IChartOptions barOptions = OptionsOf<TBarChartOptions>(*ChartOn(*xls, u"Data", 1), 0);
   ASSERT_TRUE(barOptions);
   EXPECT_THROW(pie->SetChartOptions(1, barOptions), EDedoDivException);
   EXPECT_THROW(pie->SetSeries(5, pie->GetSeries(1, true, false, false)), EDedoDivException);
   EXPECT_THROW(pie->DeleteSeries(2), EDedoDivException);
-  const std::string sheetDrawing = DrawingText(original, false);
-  ASSERT_FALSE(sheetDrawing.empty());
-  EXPECT_EQ(DrawingText(SavedXlsx(*xls), false), sheetDrawing);
-  // A change that goes through is written from the objects.
+  // The drawing and every chart part.
+  const auto partsOf = [](const TBytes& package) {
+    std::string all = DrawingText(package, false);
+    for (int i = 1; i <= 12; ++i) all += PartText(package, u"/xl/charts/chart" + IntToString(i) + u".xml");
+    return all;
+  };
+  const std::string asOpened = partsOf(original);
+  ASSERT_FALSE(DrawingText(original, false).empty());
+  EXPECT_EQ(partsOf(SavedXlsx(*xls)), asOpened);
+  // A change that goes through reaches the copy.
   pie->Set_PlotEmptyCells(TPlotEmptyCells::Zero);
-  EXPECT_NE(DrawingText(SavedXlsx(*xls), false), sheetDrawing);
+  EXPECT_NE(partsOf(SavedXlsx(*xls)), asOpened);
 }
 
 }  // namespace

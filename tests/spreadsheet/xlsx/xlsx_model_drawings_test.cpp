@@ -351,9 +351,23 @@ TEST(XlsxModelDrawings, PicturesOfXlsxFilesAreTheWorkbooksAndGoIntoAnXlsCopy) {
   }
 }
 
-// A sheet "S" with a drawing part of the anchors given.
-TBytes PackageWithDrawing(const std::string& anchors) {
+// A part the drawing part relates.
+struct TDrawingRelated {
+  std::string Id, Type, Target, ContentType, Text;
+};
+
+// A sheet "S" with a drawing part of the anchors given, relating the parts
+// given (their targets relative to xl/drawings).
+TBytes PackageWithDrawingParts(const std::string& anchors, const std::vector<TDrawingRelated>& related) {
   xlsx_test::TMiniPackage p;
+  if (!related.empty()) {
+    std::string rels = R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)";
+    for (const TDrawingRelated& r : related) {
+      rels += "<Relationship Id=\"" + r.Id + "\" Type=\"" + r.Type + "\" Target=\"" + r.Target + "\"/>";
+      p.Parts["xl/" + r.Target.substr(3)] = {r.ContentType, r.Text};
+    }
+    p.OtherRels["xl/drawings/_rels/drawing1.xml.rels"] = rels + "</Relationships>";
+  }
   p.WorkbookXml = xlsx_test::TMiniPackage::Workbook(R"(<sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets>)");
   p.WorkbookRels["rId1"] = {"worksheet", "worksheets/sheet1.xml"};
   p.Parts["xl/worksheets/sheet1.xml"] = {
@@ -370,6 +384,8 @@ TBytes PackageWithDrawing(const std::string& anchors) {
           anchors + "</xdr:wsDr>"};
   return p.Bytes();
 }
+
+TBytes PackageWithDrawing(const std::string& anchors) { return PackageWithDrawingParts(anchors, {}); }
 
 // A shape anchored over B2:C4, with the cNvPr attributes and geometry given.
 std::string ShapeAnchor(const std::string& cNvPr, const std::string& geometry) {
@@ -416,36 +432,37 @@ TEST(XlsxModelDrawings, ADrawingTheModelRefusesIsKeptAndTraced) {
   EXPECT_NE(traced[0].find(u"The changes to the objects of the sheet \"S\" were left out"), std::u16string::npos);
 }
 
-// --- a changed sheet writes its objects ------------------------------------
+// --- a sheet writes its objects ---------------------------------------------
 
-TEST(XlsxModelDrawings, OnlyASheetWhoseObjectsChangedWritesThemInPlaceOfTheKeptDrawing) {
-  const std::string kept = TSavedPackage(FileBytes(Fixture("drawings_xlsxwriter.xlsx"))).Text("xl/drawings/drawing1.xml");
+// Whatever happened to the sheet, a drawing the objects hold whole is written
+// from them; a second copy of an unchanged workbook writes the same part.
+TEST(XlsxModelDrawings, ADrawingTheObjectsHoldIsWrittenFromThemChangedOrNot) {
   struct TCase {
     const char* What;
     std::function<void(DAziZada&)> Change;
-    bool Kept;      // the drawing is written as read
     int32_t Images;  // pictures of the first sheet read back
   } cases[] = {
-      {"unchanged", [](DAziZada&) {}, true, 1},
+      {"unchanged", [](DAziZada&) {}, 1},
       {"a column inserted", [](DAziZada& x) {
          x.InsertAndCopyRange(TXlsCellRange::Create(1, 1, 1, 1), 1, 1, 1, TZozInsertMode::ShiftColRight,
                               TRangeCopyMode::None);
-       }, true, 1},
+       }, 1},
       {"a picture added", [](DAziZada& x) {
          x.AddImage(PicturePng(), TXlsImgType::Png, Picture(Anchor(30, 2, 34, 4), u"Added"));
-       }, false, 2},
-      {"the picture deleted", [](DAziZada& x) { x.DeleteImage(1); }, false, 0},
+       }, 2},
+      {"the picture deleted", [](DAziZada& x) { x.DeleteImage(1); }, 0},
       {"the picture renamed", [](DAziZada& x) { x.SetObjectName(x.ImageIndexToObjectIndex(1), UString(), u"Blue"); },
-       false, 1},
-      // The other doors to the same objects mark the sheet as well.
+       1},
+      // The other doors to the same objects.
       {"the picture deleted through the embedded objects", [](DAziZada& x) { TWorkbookEmbeddedObjects(x).DeleteImage(1); },
-       false, 0},
+       0},
       {"a picture added through the drawing operations", [](DAziZada& x) {
          TWorkbookDrawingApi(x).AddImageAlternate(PicturePng(), Picture(Anchor(30, 2, 34, 4), u"Added"),
                                                   TSVGBlip::Get_Empty());
-       }, false, 2},
-      {"a refused change", [](DAziZada& x) { EXPECT_ANY_THROW(TWorkbookEmbeddedObjects(x).DeleteImage(7)); }, true, 1},
+       }, 2},
+      {"a refused change", [](DAziZada& x) { EXPECT_ANY_THROW(TWorkbookEmbeddedObjects(x).DeleteImage(7)); }, 1},
   };
+  std::string unchanged;
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);
     DAziZada xls;
@@ -457,15 +474,56 @@ TEST(XlsxModelDrawings, OnlyASheetWhoseObjectsChangedWritesThemInPlaceOfTheKeptD
     const std::vector<std::string> drawings = p.Names("xl/drawings/drawing");
     ASSERT_EQ(drawings.size(), 1u);
     const std::string text = p.Text(drawings[0]);
-    if (std::string(c.What) == "unchanged") EXPECT_EQ(text, kept);
     // The library's writer spaces its attributes; the file's part does not.
-    EXPECT_EQ(WrittenByTheLibrary(text), !c.Kept) << text;
+    EXPECT_TRUE(WrittenByTheLibrary(text)) << text;
+    if (std::string(c.What) == "unchanged") unchanged = text;
+    if (std::string(c.What) == "a refused change") EXPECT_EQ(text, unchanged);
     DAziZada reread;
     OpenBytes(reread, saved, TFileFormats::Xlsx);
     reread.Set_ActiveSheet(1);
     EXPECT_EQ(reread.Get_ImageCount(), c.Images);
     if (std::string(c.What) == "the picture renamed") EXPECT_EQ(reread.GetImageName(1), u"Blue");
+    if (std::string(c.What) == "unchanged") {
+      TSavedPackage again(SavedAs(reread, TFileFormats::Xlsx));
+      EXPECT_EQ(again.Text(drawings[0]), text);
+    }
   }
+}
+
+// A drawing relating a part the objects do not hold (here an ink part)
+// stays as read while the sheet's objects are unchanged; a change writes the
+// objects and says what was left out.
+TEST(XlsxModelDrawings, ADrawingWithAPartTheObjectsLackStaysAsReadUntilItChanges) {
+  const std::string ink =
+      R"(<mc:AlternateContent xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006">)"
+      R"(<mc:Choice xmlns:xdr14="http://schemas.microsoft.com/office/excel/2010/spreadsheetDrawing" Requires="xdr14">)"
+      R"(<xdr:twoCellAnchor><xdr:from><xdr:col>1</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>1</xdr:row>)"
+      R"(<xdr:rowOff>0</xdr:rowOff></xdr:from><xdr:to><xdr:col>3</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>4</xdr:row>)"
+      R"(<xdr:rowOff>0</xdr:rowOff></xdr:to><xdr14:contentPart xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" r:id="rIdInk"/>)"
+      R"(<xdr:clientData/></xdr:twoCellAnchor></mc:Choice></mc:AlternateContent>)";
+  const TBytes package = PackageWithDrawingParts(ink,
+      {{"rIdInk", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/customXml", "../ink/ink1.xml",
+        "application/inkml+xml", R"(<inkml:ink xmlns:inkml="http://www.w3.org/2003/InkML"/>)"}});
+  std::vector<std::u16string> traced;
+  const bool wasEnabled = TDedoDivTrace::Get_Enabled();
+  TDedoDivTrace::Set_Enabled(true);
+  TDedoDivTrace::Set_OnError([&](TDedoDivErrorInfo& e) {
+    if (e.Get_Error() == TDedoDivError::XlsxPartNotSaved && e.Get_Message().rfind(u"The objects of", 0) == 0)
+      traced.push_back(e.Get_Message());
+  });
+  DAziZada xls;
+  OpenBytes(xls, package, TFileFormats::Xlsx);
+  const TBytes unchanged = SavedAs(xls, TFileFormats::Xlsx);
+  EXPECT_EQ(TSavedPackage(unchanged).Text("xl/drawings/drawing1.xml"), TSavedPackage(package).Text("xl/drawings/drawing1.xml"));
+  EXPECT_EQ(TSavedPackage(unchanged).Text("xl/ink/ink1.xml"), TSavedPackage(package).Text("xl/ink/ink1.xml"));
+  EXPECT_TRUE(traced.empty());
+  xls.AddImage(PicturePng(), TXlsImgType::Png, Picture(Anchor(6, 1, 8, 2), u"Added"));
+  const TBytes changed = SavedAs(xls, TFileFormats::Xlsx);
+  TDedoDivTrace::Set_OnError(nullptr);
+  TDedoDivTrace::Set_Enabled(wasEnabled);
+  EXPECT_TRUE(WrittenByTheLibrary(TSavedPackage(changed).Text("xl/drawings/drawing1.xml")));
+  ASSERT_EQ(traced.size(), 1u);
+  EXPECT_NE(traced[0].find(u"ink1.xml"), std::u16string::npos);
 }
 
 // A worksheet whose objects changed writes its charts from the workbook's
@@ -516,9 +574,9 @@ TEST(XlsxModelDrawings, ACustomOutlineSurvivesTheObjectsReplacingTheKeptDrawing)
   DAziZada xls;
   OpenBytes(xls, package, TFileFormats::Xlsx);
   EXPECT_EQ(xls.Get_ObjectCount(), 1);
-  // Unchanged: the drawing as read, nothing traced.
-  EXPECT_EQ(TSavedPackage(SavedAs(xls, TFileFormats::Xlsx)).Text("xl/drawings/drawing1.xml"),
-            TSavedPackage(package).Text("xl/drawings/drawing1.xml"));
+  // Unchanged: written from the objects with the outline, nothing traced.
+  EXPECT_NE(Tight(TSavedPackage(SavedAs(xls, TFileFormats::Xlsx)).Text("xl/drawings/drawing1.xml")).find("<a:custGeom>"),
+            std::string::npos);
   for (const std::u16string& t : traced) ADD_FAILURE() << std::string(t.begin(), t.end());
   xls.SetObjectName(1, UString(), u"Renamed");
   const TBytes saved = SavedAs(xls, TFileFormats::Xlsx);

@@ -1,9 +1,11 @@
 #pragma once
-// The DrawingML drawings a sheet carries as read until the library models
-// them: each drawing part a sheet part relates to, with every part it
-// reaches (pictures, chart parts with their style, colour and user-shape
-// parts, embedded packages), written back byte for byte but where what they
-// say about cells has to follow the cells:
+// The DrawingML drawings of a sheet as read: each drawing part a sheet part
+// relates to, with every part it reaches (pictures, chart parts with their
+// style, colour and user-shape parts, embedded packages). The save writes a
+// sheet's drawing from its objects; the tree is what it writes where the
+// objects cannot stand for the drawing (the load could not read it into
+// them, or it relates parts they do not hold), byte for byte but where what
+// they say about cells has to follow the cells:
 //
 // - the anchors of the drawing part ("xdr:from"/"xdr:to" of one-cell and
 //   two-cell anchors) move with inserted, deleted and moved rows and

@@ -1,19 +1,22 @@
 // The workbench's main job on a workbook with drawing objects, as one
 // process: open it, insert a column before D over the used rows, write one
 // text per row into it and save the copy as xlsx; the objects lie right of
-// the column and move with it. The drawing of the copy is written one of two
-// ways, which the last argument picks:
+// the column and move with it. The last argument picks what is done to the
+// objects and so how the drawing of the copy is written:
 //
-//   kept  nothing is done to the objects: the drawing is written from the
-//         tree kept as read, its anchors and chart formulas moved;
-//   text  the text of object 1 (a shape) is changed through the workbook's
-//         drawing operations, which marks the sheet's objects changed: the
-//         drawing is written from the workbook's objects (anchors measured
-//         over the sheet's sizes, charts from their model, caches taken from
-//         the cells);
-//   name  the same, object 1 renamed (any object kind).
+//   objects  nothing: the drawing is written from the workbook's objects
+//            (anchors measured over the sheet's sizes, charts from their
+//            model, caches taken from the cells), as every drawing the
+//            objects hold is;
+//   kept     the sheet's objects are taken as not holding the whole drawing,
+//            which is then written from the tree kept as read, its anchors
+//            and chart formulas moved (the road of a drawing the load could
+//            not read into the objects);
+//   text     the text of object 1 (a shape) is changed through the
+//            workbook's drawing operations: written from the objects;
+//   name     the same, object 1 renamed (any object kind).
 //
-//   drawing_writeback_bench IN.xlsx OUT.xlsx kept|text|name
+//   drawing_writeback_bench IN.xlsx OUT.xlsx objects|kept|text|name
 //
 // Prints the time of each phase (freeing the workbook included), the
 // objects and pictures of the sheet, the road its drawing took, what the
@@ -29,7 +32,7 @@
 // example, from the repository root after building the Release bench tree:
 //
 //   bench/make_drawing_books.py /tmp/books
-//   for road in kept text; do rm -f /tmp/out.xlsx
+//   for road in objects kept; do rm -f /tmp/out.xlsx
 //     /usr/bin/time -v build/bench/bench/drawing_writeback_bench /tmp/books/shapes.xlsx /tmp/out.xlsx $road
 //     bench/count_drawing_objects.py /tmp/out.xlsx; done
 //   /usr/bin/time -v bench/drawing_writeback_peer.py /tmp/books/charts.xlsx /tmp/lo.xlsx
@@ -80,15 +83,15 @@ const char* Road(const dedodiv::TSheet& sheet) {
   const dedodiv::TKeptDrawingList* kept = sheet.KeptDrawings.get();
   if (!kept || kept->Items.empty()) return "objects (no drawing kept as read)";
   if (kept->ObjectsIncomplete) return "kept tree (the objects do not hold all of it)";
-  return kept->ObjectsChanged ? "objects" : "kept tree";
+  return "objects";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string road = argc == 4 ? argv[3] : "";
-  if (road != "kept" && road != "text" && road != "name") {
-    std::fprintf(stderr, "usage: %s IN.xlsx OUT.xlsx kept|text|name\n", argv[0]);
+  if (road != "objects" && road != "kept" && road != "text" && road != "name") {
+    std::fprintf(stderr, "usage: %s IN.xlsx OUT.xlsx objects|kept|text|name\n", argv[0]);
     return 2;
   }
   if (const char* threads = std::getenv("MARKVANE_DEFLATE_THREADS"))
@@ -118,6 +121,9 @@ int main(int argc, char** argv) {
       dedodiv::TWorkbookDrawingApi(workbook).SetObjectText(1, u"", std::u16string(u"Reviewed: moved right"));
     else if (road == "name")
       workbook.SetObjectName(1, u"", workbook.GetObjectName(1) + u" (reviewed)");
+    else if (road == "kept")
+      for (int32_t i = 0; i < workbook.Workbook().Sheets().Count(); ++i)
+        if (auto& kept = workbook.Workbook().Sheets().Item(i).KeptDrawings) kept->ObjectsIncomplete = true;
     const auto written = Clock::now();
     const char* taken = Road(workbook.Workbook().Sheets().Item(workbook.Get_ActiveSheet() - 1));
 

@@ -405,14 +405,34 @@ TBytes PackageWithRefusedDrawing() {
   return PackageWithDrawing(ShapeAnchor("id=\"2\"", kRect) + ShapeAnchor("", kRect));
 }
 
+// The save and load messages saying a part was left out, caught while the
+// object lives (those beginning with Prefix, when one is given).
+class TLeftOutTrace {
+ public:
+  explicit TLeftOutTrace(std::u16string prefix = {}) : FWasEnabled(TDedoDivTrace::Get_Enabled()) {
+    TDedoDivTrace::Set_Enabled(true);
+    TDedoDivTrace::Set_OnError([this, prefix](TDedoDivErrorInfo& e) {
+      if (e.Get_Error() == TDedoDivError::XlsxPartNotSaved && e.Get_Message().rfind(prefix, 0) == 0)
+        Messages.push_back(e.Get_Message());
+    });
+  }
+  ~TLeftOutTrace() {
+    TDedoDivTrace::Set_OnError(nullptr);
+    TDedoDivTrace::Set_Enabled(FWasEnabled);
+  }
+  TLeftOutTrace(const TLeftOutTrace&) = delete;
+  TLeftOutTrace& operator=(const TLeftOutTrace&) = delete;
+
+  std::vector<std::u16string> Messages;
+
+ private:
+  bool FWasEnabled;
+};
+
 TEST(XlsxModelDrawings, ADrawingTheModelRefusesIsKeptAndTraced) {
   const TBytes package = PackageWithRefusedDrawing();
-  std::vector<std::u16string> traced;
-  const bool wasEnabled = TDedoDivTrace::Get_Enabled();
-  TDedoDivTrace::Set_Enabled(true);
-  TDedoDivTrace::Set_OnError([&](TDedoDivErrorInfo& e) {
-    if (e.Get_Error() == TDedoDivError::XlsxPartNotSaved) traced.push_back(e.Get_Message());
-  });
+  TLeftOutTrace trace;
+  std::vector<std::u16string>& traced = trace.Messages;
   DAziZada xls;
   OpenBytes(xls, package, TFileFormats::Xlsx);
   // The first shape read went again with the drawing.
@@ -426,8 +446,6 @@ TEST(XlsxModelDrawings, ADrawingTheModelRefusesIsKeptAndTraced) {
   xls.AddImage(PicturePng(), TXlsImgType::Png, Picture(Anchor(6, 1, 8, 2), u"Added"));
   traced.clear();
   EXPECT_EQ(TSavedPackage(SavedAs(xls, TFileFormats::Xlsx)).Text("xl/drawings/drawing1.xml"), original);
-  TDedoDivTrace::Set_OnError(nullptr);
-  TDedoDivTrace::Set_Enabled(wasEnabled);
   ASSERT_EQ(traced.size(), 1u);
   EXPECT_NE(traced[0].find(u"The changes to the objects of the sheet \"S\" were left out"), std::u16string::npos);
 }
@@ -504,13 +522,8 @@ TEST(XlsxModelDrawings, ADrawingWithAPartTheObjectsLackStaysAsReadUntilItChanges
   const TBytes package = PackageWithDrawingParts(ink,
       {{"rIdInk", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/customXml", "../ink/ink1.xml",
         "application/inkml+xml", R"(<inkml:ink xmlns:inkml="http://www.w3.org/2003/InkML"/>)"}});
-  std::vector<std::u16string> traced;
-  const bool wasEnabled = TDedoDivTrace::Get_Enabled();
-  TDedoDivTrace::Set_Enabled(true);
-  TDedoDivTrace::Set_OnError([&](TDedoDivErrorInfo& e) {
-    if (e.Get_Error() == TDedoDivError::XlsxPartNotSaved && e.Get_Message().rfind(u"The objects of", 0) == 0)
-      traced.push_back(e.Get_Message());
-  });
+  TLeftOutTrace trace(u"The objects of");
+  const std::vector<std::u16string>& traced = trace.Messages;
   DAziZada xls;
   OpenBytes(xls, package, TFileFormats::Xlsx);
   const TBytes unchanged = SavedAs(xls, TFileFormats::Xlsx);
@@ -519,8 +532,6 @@ TEST(XlsxModelDrawings, ADrawingWithAPartTheObjectsLackStaysAsReadUntilItChanges
   EXPECT_TRUE(traced.empty());
   xls.AddImage(PicturePng(), TXlsImgType::Png, Picture(Anchor(6, 1, 8, 2), u"Added"));
   const TBytes changed = SavedAs(xls, TFileFormats::Xlsx);
-  TDedoDivTrace::Set_OnError(nullptr);
-  TDedoDivTrace::Set_Enabled(wasEnabled);
   EXPECT_TRUE(WrittenByTheLibrary(TSavedPackage(changed).Text("xl/drawings/drawing1.xml")));
   ASSERT_EQ(traced.size(), 1u);
   EXPECT_NE(traced[0].find(u"ink1.xml"), std::u16string::npos);
@@ -563,14 +574,9 @@ TEST(XlsxModelDrawings, ACustomOutlineSurvivesTheObjectsReplacingTheKeptDrawing)
                              R"(<a:pathLst><a:path w="10" h="10"><a:moveTo><a:pt x="0" y="0"/></a:moveTo>)"
                              R"(<a:lnTo><a:pt x="10" y="10"/></a:lnTo></a:path></a:pathLst></a:custGeom>)";
   const TBytes package = PackageWithDrawing(ShapeAnchor("id=\"2\"", custom));
-  std::vector<std::u16string> traced;
-  const bool wasEnabled = TDedoDivTrace::Get_Enabled();
-  TDedoDivTrace::Set_Enabled(true);
-  TDedoDivTrace::Set_OnError([&](TDedoDivErrorInfo& e) {
-    // (The load also says what an .xls copy would not hold.)
-    if (e.Get_Error() == TDedoDivError::XlsxPartNotSaved && e.Get_Message().rfind(u"The objects of", 0) == 0)
-      traced.push_back(e.Get_Message());
-  });
+  // (The load also says what an .xls copy would not hold.)
+  TLeftOutTrace trace(u"The objects of");
+  const std::vector<std::u16string>& traced = trace.Messages;
   DAziZada xls;
   OpenBytes(xls, package, TFileFormats::Xlsx);
   EXPECT_EQ(xls.Get_ObjectCount(), 1);
@@ -580,8 +586,6 @@ TEST(XlsxModelDrawings, ACustomOutlineSurvivesTheObjectsReplacingTheKeptDrawing)
   for (const std::u16string& t : traced) ADD_FAILURE() << std::string(t.begin(), t.end());
   xls.SetObjectName(1, UString(), u"Renamed");
   const TBytes saved = SavedAs(xls, TFileFormats::Xlsx);
-  TDedoDivTrace::Set_OnError(nullptr);
-  TDedoDivTrace::Set_Enabled(wasEnabled);
   EXPECT_NE(Tight(TSavedPackage(saved).Text("xl/drawings/drawing1.xml")).find("name=\"Renamed\""), std::string::npos);
   const std::string written = Tight(TSavedPackage(saved).Text("xl/drawings/drawing1.xml"));
   EXPECT_NE(written.find(R"(<a:custGeom><a:avLst/><a:gdLst/><a:ahLst/><a:cxnLst/><a:rect l="0" t="0" r="r" b="b"/>)"

@@ -330,7 +330,9 @@ void TXlsxRecordWriter::WriteLegacyObject(int32_t row, int32_t col, TObjectType 
   const bool hidden = props ? props->FHidden : isNote;
   DataStream.WriteAtt(u"style", hidden ? u"position:absolute;visibility:hidden" : u"position:absolute");
   DataStream.WriteAtt(u"coordsize", u"21600,21600");
-  DataStream.WriteAtt(u"path", u"m,l,21600r21600,l21600,xe");
+  // The outline of a control's shape is its shape type's: a path of its
+  // own makes readers draw a plain polygon in place of the control.
+  if (isNote) DataStream.WriteAtt(u"path", u"m,l,21600r21600,l21600,xe");
   DataStream.WriteAtt(u"o", u"spt", OfficeNs, isNote ? u"202" : u"201");
   if (!props || props->FForceAutoMargins) DataStream.WriteAtt(u"o", u"insetmode", OfficeNs, u"auto");
   if (!name.empty() && shapeId >= 0) DataStream.WriteAtt(u"o", u"spid", OfficeNs, GetNameId(shapeId));

@@ -71,7 +71,7 @@ void Trace(const UString& message, const UString& fileName) {
 TLentOleEmbeddings::TLentOleEmbeddings(TWorkbook& workbook, const std::vector<uint8_t>* compoundFile,
                                        const UString& fileName) {
   // Only a workbook read from an .xls holds the storages.
-  if (!compoundFile || compoundFile->empty()) return;
+  const bool lends = compoundFile && !compoundFile->empty();
   std::unique_ptr<TStream> source;
   std::unique_ptr<TOle2File> file;
   for (int32_t s = 0; s < workbook.Sheets().Count(); ++s) {
@@ -80,6 +80,16 @@ TLentOleEmbeddings::TLentOleEmbeddings(TWorkbook& workbook, const std::vector<ui
     if (!drawing || !drawing->HasTree()) continue;
     auto lend = [&](TEscherOPTRecord& opt) {
       ZUzObj* obj = opt.GetObj();
+      // An ActiveX control of an .xls keeps its state in the file's
+      // controls stream, which a package has no place for.
+      if (obj && obj->Get_IsActiveX() && !obj->HasRelatedParts()) {
+        Trace(u"The ActiveX control \"" + opt.ShapeName() + u"\" of the sheet \"" +
+                  workbook.Globals().GetSheetName(s) +
+                  u"\" has no data a package can carry: it was left out of the copy.",
+              fileName);
+        return;
+      }
+      if (!lends) return;
       TObjRecord* record = obj ? obj->FObjRecord.get() : nullptr;
       if (!record || !record->IsOleObject() || record->IsOleDDE() || record->GetRelatedParts()) return;
       TPicFmlaObjSubrecord* picture = record->recpf();

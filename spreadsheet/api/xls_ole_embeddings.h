@@ -19,7 +19,8 @@ class TWorkbook;
 // Gives every embedded object of the workbook's sheets that has no package
 // parts the data of its storage for the time of one package save, and takes
 // it back when it goes. An object whose storage is missing keeps only its
-// picture; the trace says so, naming the file.
+// picture; the trace says so, naming the file, as it does for the ActiveX
+// controls of an .xls, whose data no package carries.
 class TLentOleEmbeddings {
  public:
   // Both borrowed; compoundFile may be null (a workbook not read from an

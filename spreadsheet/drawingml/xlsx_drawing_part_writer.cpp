@@ -498,6 +498,10 @@ IObjectProperties TXlsxDrawingWriter::DescribeFromRecords(TSheet& sheet, TEscher
     props->FLock = obj->Get_IsLocked();
     props->FPrint = obj->Get_IsPrintable();
     props->FPublished = obj->Get_IsPublished();
+    // A control, embedded object or camera picture is shown by the legacy
+    // shape of its id; the drawing's shape holds its place and names it.
+    if (obj->Get_IsActiveXOrFormControlOrCameraOrOle() && TDrawing::LegacyMustBeSaved(*obj))
+      props->LegacyId = UString(1, u'\0') + u"s" + IntToString(int32_t(opt.ShapeId()));
     obj->GiveXlsxKept(*props);
     if (Print) props->FMacro = obj->GetObjectMacro(Print);
   }

@@ -107,8 +107,9 @@ void TXlsxDrawingWriter::WriteCNvGraphicFramePr(bool locked) {
 
 void TXlsxDrawingWriter::WriteCNvPr(const TObjectProperties& props, int64_t id, const UString& name) {
   // An object read without identity (no cNvPr) still needs the required id.
+  // An object shown by a legacy shape names it (DescribeFromRecords).
   WriteCNvPr(std::max<int64_t>(id, 0), name, props.FAltText, props.FHidden, props.FTitle, props.HLinkClick, props.HLinkHover,
-             props._XlsxNvPrExt, false);
+             props._XlsxNvPrExt, !props.LegacyId.empty());
 }
 
 void TXlsxDrawingWriter::WriteNvSpPr(const TObjectProperties& props, int64_t id, const UString& name,

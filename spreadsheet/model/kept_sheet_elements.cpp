@@ -131,8 +131,9 @@ std::optional<UString> TXlsxKeptSheetElements::ShiftText(const UString& xml, con
   std::vector<TRangeTag> tags;
   if ((rowCount == 0 && colCount == 0) || !ScanStartTags(xml, tags) || tags.empty()) return xml;
   const std::u16string_view root = tags.front().LocalName;
-  if (root == u"controls") {
-    // The controls name their cells only through their anchors.
+  if (root == u"controls" || root == u"oleObjects") {
+    // Controls and embedded objects name their cells only through their
+    // anchors.
     std::optional<UString> moved = TKeptDrawings::InsertRangeInControlAnchors(xml, block, rowCount, colCount);
     return moved ? std::move(*moved) : xml;
   }

@@ -97,9 +97,10 @@ std::unique_ptr<TKeptDrawingList> Clone(const TKeptDrawingList& source, const TS
 // the context the formulas too.
 void InsertRange(TKeptDrawingList& list, const TXlsCellRange& block, int32_t rowCount, int32_t colCount,
                  TSheetInfo* sheetInfo);
-// The same for the anchors (controlPr's `anchor` with xdr:from and xdr:to)
-// in the kept text of a sheet's controls, as their moveWithCells and
-// sizeWithCells say; none when no anchor moved.
+// The same for the anchors (the `anchor` of controlPr or objectPr, with
+// xdr:from and xdr:to) in the kept text of a sheet's controls or embedded
+// objects, as their moveWithCells and sizeWithCells say; none when no
+// anchor moved.
 std::optional<UString> InsertRangeInControlAnchors(const UString& xml, const TXlsCellRange& block,
                                                    int32_t rowCount, int32_t colCount);
 // The cells of range moved to newRow, newCol on the drawings' sheet:

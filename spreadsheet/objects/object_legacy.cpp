@@ -213,6 +213,10 @@ void TDrawing::AddLegacyObject(TCoreExcelFile* workbook, TEscherContainerRecord*
       break;
     default: break;
   }
+  // A form control keeps its name: the sheet part's entry is written with it.
+  const auto* shape = record ? dynamic_cast<TEscherSpContainerRecord*>(record->Parent()) : nullptr;
+  if (shape && shape->Opt() && !objProps.FShapeName.empty() && shape->Opt()->ShapeName().empty())
+    shape->Opt()->SetShapeName(objProps.FShapeName);
 }
 
 // --- Legacy objects of an xlsx file ---

@@ -599,6 +599,32 @@ UString TXmlReader::ReadUntilCloseTagInternal(bool ReturnString, UString& AddedP
     AddedPrefixes += nm;
     AddedPrefixes += u'"';
   }
+  // The prefixes markup compatibility names in attribute values (a
+  // choice's Requires, Ignorable): a reader resolves them like any other,
+  // so the copy declares them too.
+  for (const std::u16string_view att : {std::u16string_view(u"Requires=\""), std::u16string_view(u"Ignorable=\"")}) {
+    for (size_t at = raw.find(att); at != UString::npos; at = raw.find(att, at + 1)) {
+      if (at == 0 || (raw[at - 1] != u':' && !IsWhitespace(raw[at - 1]))) continue;
+      const size_t begin = at + att.size();
+      const size_t end = raw.find(u'"', begin);
+      if (end == UString::npos) break;
+      size_t i = begin;
+      while (i < end) {
+        while (i < end && IsWhitespace(raw[i])) ++i;
+        const size_t start = i;
+        while (i < end && !IsWhitespace(raw[i])) ++i;
+        if (i == start) continue;
+        const std::u16string_view p(raw.data() + start, i - start);
+        std::u16string_view nm;
+        if (!FNamespaceStack.TryGetValue(p, nm) || !UsedPrefixes.insert(UString(p)).second) continue;
+        AddedPrefixes += u" xmlns:";
+        AddedPrefixes += p;
+        AddedPrefixes += u"=\"";
+        AddedPrefixes += nm;
+        AddedPrefixes += u'"';
+      }
+    }
+  }
   return raw;
 }
 

@@ -7,7 +7,10 @@
 
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/trace.h"
+#include "spreadsheet/model/notes.h"
 #include "spreadsheet/model/sheet.h"
+#include "spreadsheet/objects/drawing_shape_walk.h"
+#include "spreadsheet/objects/kept_drawings.h"
 #include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/package/future_storage.h"
 #include "spreadsheet/package/open_xml_reader.h"
@@ -63,10 +66,10 @@ UString Trimmed(const UString& id) {
 void TXlsxRecordLoader::ReadControlEntries(const UString& relationshipId, TSheet& Sheet, TLegacyInfo& Legacy) {
   const UString id = Trimmed(relationshipId);
   if (id.empty() || !KeptControlEntries(Sheet)) return;
-  // A sheet with a DrawingML drawing keeps that drawing as read, with the
-  // controls and objects its shapes and these entries name by shape id;
-  // its objects take the shapes as the legacy drawing describes them.
-  if (!Legacy.OXmlDrawingRels.empty()) return;
+  // The entries join the shapes of the same id: the DrawingML shape that
+  // names the legacy shape (or has the id itself) when the sheet has a
+  // drawing, else the legacy shape alone. The elements stay kept as read
+  // for a sheet whose drawing goes back as read.
   try {
     ReadControlEntriesOfPart(id, Sheet, Legacy);
   } catch (const Exception& e) {
@@ -254,6 +257,44 @@ void TXlsxRecordLoader::ReadControlPr(TSheet&, TControlDefinition& Definition) {
   // The anchor is read with the DrawingML drawings; the control keeps the
   // one of its legacy shape until then.
   r.GetXml();
+}
+
+// ---------------------------------------------------------------------------
+// Controls of a drawing kept as read
+
+void TXlsxRecordLoader::CheckKeptDrawingControls(TSheet& Sheet, const TLegacyInfo& Legacy) {
+  TKeptDrawingList* kept = Sheet.KeptDrawings.get();
+  if (!kept || kept->Items.empty() || !kept->Items.front()->Parts || kept->ObjectsIncomplete || !Sheet.Notes) return;
+  TDrawing* drawing = Sheet.Notes->Drawing.get();
+  if (!drawing) return;
+  // The legacy shapes the drawing's objects took over, and the entries of
+  // the two lists.
+  int32_t taken = 0, oleEntries = 0, controlEntries = 0;
+  for (const IObjectProperties& p : drawing->LegacyObjects())
+    if (p->Loaded) ++taken;
+  for (const auto& [shapeId, definition] : Legacy.Controls) ++(definition->IsControl ? controlEntries : oleEntries);
+  int32_t shown = 0, ole = 0, controls = 0;
+  if (drawing->HasTree())
+    ForEachDrawingShape(*drawing, [&](TEscherOPTRecord& opt) {
+      const ZUzObj* obj = opt.GetObj();
+      if (!obj || obj->Get_ObjType() == int32_t(TObjectType::Group)) return;
+      if (TDrawing::LegacyMustBeSaved(*obj)) ++shown;
+      if (obj->Get_IsActiveXWithData()) ++controls;
+      else if (obj->Get_IsOleObject()) ++ole;
+      else if (obj->Get_IsFormControl()) ++controls;
+    });
+  // Written from the objects, the sheet has its objects write the shapes
+  // they took over, and a list they hold entries of is written from them
+  // alone: a shape or an entry that did not become an object would be
+  // lost, so the drawing goes back as read whatever changes.
+  const bool lost = shown < taken || (ole > 0 && ole < oleEntries) || (controls > 0 && controls < controlEntries);
+  if (!lost) return;
+  kept->ObjectsIncomplete = true;
+  if (TDedoDivTrace::Get_HasListeners())
+    TDedoDivTrace::Write(std::make_unique<TXlsxPartNotSavedError>(
+        u"Some controls or embedded objects of a sheet could not be read into its objects; its drawing is kept "
+        u"as read.",
+        Settings.FileName, kept->Items.front()->Parts->ParentRelation.Target));
 }
 
 // ---------------------------------------------------------------------------

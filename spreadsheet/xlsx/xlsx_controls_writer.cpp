@@ -163,7 +163,14 @@ std::vector<int32_t> TXlsxRecordWriter::LegacyShapeIdsOfObjects(const TSheet& sh
 }
 
 bool TXlsxRecordWriter::NeedsLegacyDrawing(const TSheet& sheet) const {
-  return sheet.Notes->NeedsLegacyDrawing() || !LegacyShapeIdsOfObjects(sheet).empty();
+  if (sheet.Notes->HasAnyNote() || !LegacyShapeIdsOfObjects(sheet).empty()) return true;
+  // The legacy shapes the objects of a drawing kept as read took over go
+  // with that drawing only (WriteLegacyObjects).
+  const bool keptDrawing = HasKeptDrawing(sheet);
+  if (const TDrawing* drawing = sheet.Notes->Drawing.get())
+    for (const IObjectProperties& p : drawing->LegacyObjects())
+      if (!p->Loaded || keptDrawing) return true;
+  return false;
 }
 
 void TXlsxRecordWriter::WriteObjectsAsLegacyShapes(TSheet& sheet) {

@@ -177,15 +177,16 @@ bool TXlsxRecordWriter::WritesChangedObjects(const TSheet& sheet) const {
 UString TXlsxRecordWriter::ChangedObjectsKeptBecause(const TSheet& sheet) const {
   if (sheet.KeptDrawings->ObjectsIncomplete)
     return u"the workbook's objects do not hold all of its drawing, which is saved as read.";
-  // Controls, embedded objects and camera pictures are named by their shape
-  // ids in the sheet's own kept elements and parts, which the objects
-  // number anew.
+  // Controls and embedded objects carry their entries of the sheet part
+  // into the objects, which write them again under the ids they number
+  // anew (a sheet whose entries did not all become objects is incomplete).
+  // A camera picture is known by its legacy shape only.
   if (TDrawing* drawing = sheet.Notes ? sheet.Notes->Drawing.get() : nullptr; drawing && drawing->HasTree())
     for (int32_t i = 0; i < drawing->Get_ObjectCount(); ++i) {
       TEscherOPTRecord* opt = drawing->GetOPT(i);
       const ZUzObj* obj = opt ? opt->GetObj() : nullptr;
-      if (obj && obj->Get_IsActiveXOrFormControlOrCameraOrOle())
-        return u"its controls and embedded objects are saved as read, with the drawing that holds them.";
+      if (obj && obj->Get_IsCamera())
+        return u"its camera pictures are saved as read, with the drawing that holds them.";
     }
   return {};
 }

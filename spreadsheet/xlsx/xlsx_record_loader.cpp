@@ -273,6 +273,7 @@ void TXlsxRecordLoader::ReadSheet(const UString& relationshipId, TSheetList& She
   ReadLegacyObjects(sheet, legacy, [&](TCommentLocator& comments) {
     ReadModelDrawings(relationshipId, sheet, legacy, comments, sheetNumber, Globals);
   });
+  CheckKeptDrawingControls(sheet, legacy);
   // Cells bound to the XML map hang on the sheet part's relationships.
   if (!relationshipId.empty() && sheet.SheetType() == TSheetType::Worksheet) {
     auto singleCells = std::make_unique<TTableSingleCellList>();

@@ -308,6 +308,10 @@ class TXlsxRecordLoader : public TBaseXlsxRecordLoader {
   // them a second time, from the sheet part, into the control table.
   void ReadControlEntries(const UString& relationshipId, TSheet& Sheet, TLegacyInfo& Legacy);
   void ReadControlEntriesOfPart(const UString& id, TSheet& Sheet, TLegacyInfo& Legacy);
+  // A sheet whose drawing is kept as read, some of whose legacy shapes or
+  // entries did not become objects, keeps the drawing whatever changes
+  // (ObjectsIncomplete).
+  void CheckKeptDrawingControls(TSheet& Sheet, const TLegacyInfo& Legacy);
   void ReadControls(TSheet& Sheet, std::map<int32_t, std::unique_ptr<TControlDefinition>>& Controls);
   void ReadOleObjects(TSheet& Sheet, std::map<int32_t, std::unique_ptr<TControlDefinition>>& Controls);
   void ReadControlOrOle(TSheet& Sheet, TControlDefinition& Definition);

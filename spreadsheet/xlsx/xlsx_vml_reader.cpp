@@ -29,6 +29,7 @@
 #include "spreadsheet/formats/excel_color.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/sheet_kinds.h"
+#include "spreadsheet/objects/kept_drawings.h"
 #include "spreadsheet/objects/shape_records.h"
 #include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/package/open_xml_names.h"
@@ -356,6 +357,15 @@ void TXlsxRecordLoader::ReadLegacyObjects(TSheet& Sheet, TLegacyInfo& Legacy,
   TCommentLocator locator;
   LoadLegacyDrawingsAndComments(Legacy.LegDrawingRels, Sheet, Legacy, locator);
   ReadComments(&Sheet, locator);
+  // The shapes as read, for a sheet whose DrawingML drawing is kept as
+  // read: the drawing's objects take theirs over, but the drawing and the
+  // sheet's kept entries go on naming them by the ids read.
+  std::vector<IObjectProperties> asRead;
+  if (Sheet.KeptDrawings && !Sheet.KeptDrawings->Items.empty() && Sheet.KeptDrawings->Items.front()->Parts)
+    for (int32_t i = 0; i < Legacy.ObjProps.Get_Count(); ++i) {
+      const IObjectProperties& props = Legacy.ObjProps.GetFromList(i);
+      asRead.push_back(props->Loaded ? nullptr : std::static_pointer_cast<TObjectProperties>(props->Clone()));
+    }
   if (beforeLeftovers) beforeLeftovers(locator);
   // Comments parked for a drawing shape are shown with the standard box when
   // no drawing took them, rather than lost.
@@ -364,10 +374,20 @@ void TXlsxRecordLoader::ReadLegacyObjects(TSheet& Sheet, TLegacyInfo& Legacy,
     if (row >= 0 && col >= 0) Sheet.Notes->AddNewComment(row, col, info->CommentText, info->Author, nullptr);
   }
   // Every shape no other drawing claimed joins the sheet's drawing, with
-  // its control definition when the sheet part listed one.
+  // its control definition when the sheet part listed one. A shape the
+  // objects of a drawing kept as read took over joins as read, marked as
+  // taken: it is written only with the drawing as read.
   for (int32_t i = 0; i < Legacy.ObjProps.Get_Count(); ++i) {
     const IObjectProperties& props = Legacy.ObjProps.GetFromList(i);
-    if (props->Loaded) continue;
+    if (props->Loaded) {
+      if (size_t(i) < asRead.size() && asRead[size_t(i)]) {
+        const IObjectProperties& kept = asRead[size_t(i)];
+        kept->Loaded = true;
+        kept->DecNoCopy();
+        Sheet.Notes->EnsureDrawing().AddLegacyObject(kept);
+      }
+      continue;
+    }
     const int32_t shapeId = TObjPropLoader::ShapeIdOf(props->LegacyId);
     auto def = Legacy.Controls.find(shapeId);
     if (shapeId >= 0 && def != Legacy.Controls.end()) def->second->MixProps(*props);
@@ -428,12 +448,18 @@ void ReadShapesOfRoot(TOpenXmlReader& r, std::map<int32_t, TLegacyShapeType>& sh
                       const std::function<void(std::map<int32_t, TLegacyShapeType>&)>& readShapeType) {
   ReadXlsxChildren(r, [&] {
     const UString& name = r.RecordName();
-    if (IsVml(name, u"shape"))
+    if (IsVml(name, u"shape")) {
       readShape(shapeTypes);
-    else if (IsVml(name, u"shapetype"))
+    } else if (IsVml(name, u"shapetype")) {
       readShapeType(shapeTypes);
-    else
+    } else {
+      // Grouped shapes are not read: their group is left out, and the
+      // trace says so.
+      if (IsVml(name, u"group"))
+        TraceVml(u"A group of legacy shapes (\"" + r.GetAttribute(u"id") +
+                 u"\") was not read: its shapes are left out of the sheet's objects and of a copy.");
       r.GetXml();
+    }
   });
 }
 

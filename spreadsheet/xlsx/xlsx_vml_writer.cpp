@@ -217,8 +217,10 @@ void TXlsxRecordWriter::WriteLegacyDrawingObjects(TSheet& sheet, std::vector<int
   // The ids the legacy objects keep; the notes take free ones from the
   // next cluster of 1024 on.
   std::set<int32_t> used;
+  const bool keptDrawing = HasKeptDrawing(sheet);
   if (sheet.Notes->Drawing)
     for (const IObjectProperties& p : sheet.Notes->Drawing->LegacyObjects()) {
+      if (p->Loaded && !keptDrawing) continue;
       const int32_t id = TObjPropLoader::ShapeIdOf(p->LegacyId);
       if (id >= 0) used.insert(id);
     }
@@ -271,7 +273,12 @@ void TXlsxRecordWriter::WriteOneLegacyDrawingComment(int32_t row, int32_t col, c
 
 void TXlsxRecordWriter::WriteLegacyObjects(TSheet& sheet) {
   if (!sheet.Notes->Drawing) return;
+  // A shape the objects of a drawing kept as read took over (marked
+  // Loaded) goes back with that drawing only; a drawing written from the
+  // objects has them write their own.
+  const bool keptDrawing = HasKeptDrawing(sheet);
   for (const IObjectProperties& p : sheet.Notes->Drawing->LegacyObjects()) {
+    if (p->Loaded && !keptDrawing) continue;
     const TShapeProperties* options = LegacyOptions(p.get());
     const TObjectType type = options ? options->Get_ObjectType() : TObjectType::Undefined;
     WriteLegacyObject(-1, -1, type, p.get(), p->FAnchor, TObjPropLoader::ShapeIdOf(p->LegacyId));
@@ -323,7 +330,9 @@ void TXlsxRecordWriter::WriteLegacyObject(int32_t row, int32_t col, TObjectType 
   const bool hidden = props ? props->FHidden : isNote;
   DataStream.WriteAtt(u"style", hidden ? u"position:absolute;visibility:hidden" : u"position:absolute");
   DataStream.WriteAtt(u"coordsize", u"21600,21600");
-  DataStream.WriteAtt(u"path", u"m,l,21600r21600,l21600,xe");
+  // The outline of a control's shape is its shape type's: a path of its
+  // own makes readers draw a plain polygon in place of the control.
+  if (isNote) DataStream.WriteAtt(u"path", u"m,l,21600r21600,l21600,xe");
   DataStream.WriteAtt(u"o", u"spt", OfficeNs, isNote ? u"202" : u"201");
   if (!props || props->FForceAutoMargins) DataStream.WriteAtt(u"o", u"insetmode", OfficeNs, u"auto");
   if (!name.empty() && shapeId >= 0) DataStream.WriteAtt(u"o", u"spid", OfficeNs, GetNameId(shapeId));

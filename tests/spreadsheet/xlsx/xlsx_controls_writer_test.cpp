@@ -195,7 +195,8 @@ TEST(XlsxControlsWriter, FormControlsOfAnXlsGetTheirEntriesAndPropertyParts) {
   EXPECT_EQ(peers["openpyxl"], (std::vector<std::string>{"opens Sheet1|Sheet2"}));
   // LibreOffice draws the seven shapes at their cells (it takes form
   // controls of a package from elsewhere than these entries).
-  EXPECT_EQ(peers["libreoffice"], (std::vector<std::string>{"opens", "Sheet1 other 7"}));
+  // LibreOffice takes the seven for controls (not plain shapes).
+  EXPECT_EQ(peers["libreoffice"], (std::vector<std::string>{"opens", "Sheet1 control 7"}));
   ExpectWellFormed(peers["xmllint"]);
 }
 
@@ -282,7 +283,9 @@ TEST(XlsxControlsWriter, EmbeddedObjectsOfAnXlsCarryTheirDataAndPicture) {
   // The peers open the copy and each embedding as a compound file.
   auto peers = PeerAnswers("embedded_xls.xlsx");
   EXPECT_EQ(peers["openpyxl"], (std::vector<std::string>{"opens Sheet1|Sheet2|Sheet3"}));
-  EXPECT_EQ(peers["libreoffice"], (std::vector<std::string>{"opens", "Sheet1 other 2"}));
+  // LibreOffice shows each as its picture (a frame holding two images), as
+  // it shows the embedded objects of files the spreadsheet program wrote.
+  EXPECT_EQ(peers["libreoffice"], (std::vector<std::string>{"opens", "Sheet1 other 4", "Sheet1 picture 2"}));
   // Both objects are documents of a word processor, whole.
   ASSERT_EQ(peers["olefile"].size(), 2u);
   for (const std::string& line : peers["olefile"])

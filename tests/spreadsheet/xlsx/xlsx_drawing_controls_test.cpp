@@ -1,0 +1,493 @@
+// Controls and embedded objects of sheets with a DrawingML drawing: their
+// "controls" and "oleObjects" entries join the drawing's objects, so a sheet
+// whose objects changed is written from them, while an unchanged sheet goes
+// back as read with the legacy shapes its drawing names. Either way the
+// copy holds what the file held: the entries with their parts, the legacy
+// shapes that show them, the pictures; and the entries, legacy shapes and
+// drawing shapes of a sheet name each other. Kept entries of embedded
+// objects follow inserted cells as kept controls do. Peers: openpyxl opens
+// the copies, xmllint finds their XML parts well formed
+// (tests/peers/openpyxl_xmllint_parts.py).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/api/excel_file_test_support.h"
+#include "spreadsheet/core/streams.h"
+#include "spreadsheet/core/trace.h"
+#include "spreadsheet/model/sheet.h"
+#include "spreadsheet/model/workbook.h"
+#include "spreadsheet/objects/kept_drawings.h"
+#include "spreadsheet/package/zip_reader.h"
+#include "spreadsheet/package/zip_test_support.h"
+#include "support/peer_script.h"
+
+namespace dedodiv {
+namespace {
+
+using api_test::U16;
+
+std::string CorpusPath(const std::string& name) {
+  return (std::filesystem::path(MARKVANE_FIXTURES) / ".." / "corpus" / "poi" / name).string();
+}
+
+using TParts = std::map<std::string, std::string>;
+
+TParts Members(const std::vector<uint8_t>& bytes) {
+  TZippyReader zip(false);
+  zip.Open(TMemoryStream_Create(bytes));
+  TParts members;
+  for (int32_t i = 0; i < zip.FileList().Count(); ++i) {
+    const TZipFileInfo& info = zip.FileList().ItemsByIndex(i);
+    std::unique_ptr<TStream> stream = zip.GetFile(info);
+    std::string data;
+    char buffer[4096];
+    for (int64_t n; (n = stream->Read(buffer, sizeof buffer)) > 0;) data.append(buffer, size_t(n));
+    members[std::string(info.FileName.begin(), info.FileName.end())] = data;
+  }
+  return members;
+}
+
+std::vector<std::smatch> All(const std::string& text, const std::string& pattern) {
+  std::vector<std::smatch> found;
+  const std::regex re(pattern);
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator(); ++it)
+    found.push_back(*it);
+  return found;
+}
+
+std::string Attribute(const std::string& element, const std::string& name) {
+  std::smatch m;
+  if (!std::regex_search(element, m, std::regex("\\s" + name + "\\s*=\\s*[\"']([^\"']*)[\"']"))) return "";
+  return m[1].str();
+}
+
+// A part name from a target relative to the part that names it.
+std::string Resolve(const std::string& from, const std::string& target) {
+  if (!target.empty() && target[0] == '/') return target.substr(1);
+  std::vector<std::string> path;
+  const std::string dir = from.substr(0, from.rfind('/') + 1);
+  const std::string all = dir + target;
+  size_t start = 0;
+  while (start <= all.size()) {
+    size_t end = all.find('/', start);
+    if (end == std::string::npos) end = all.size();
+    const std::string piece = all.substr(start, end - start);
+    if (piece == "..") {
+      if (!path.empty()) path.pop_back();
+    } else if (!piece.empty() && piece != ".") {
+      path.push_back(piece);
+    }
+    start = end + 1;
+  }
+  std::string name;
+  for (const std::string& p : path) name += (name.empty() ? "" : "/") + p;
+  return name;
+}
+
+// The internal relationships of a part: id -> part name.
+std::map<std::string, std::string> Rels(const TParts& parts, const std::string& part) {
+  const std::string rels = part.substr(0, part.rfind('/') + 1) + "_rels/" + part.substr(part.rfind('/') + 1) + ".rels";
+  std::map<std::string, std::string> found;
+  if (!parts.count(rels)) return found;
+  for (const std::smatch& m : All(parts.at(rels), "<Relationship\\s[^>]*>")) {
+    const std::string element = m.str();
+    if (Attribute(element, "TargetMode") == "External") continue;
+    found[Attribute(element, "Id")] = Resolve(part, Attribute(element, "Target"));
+  }
+  return found;
+}
+
+// The bytes of a part, as a short fingerprint (with the parts it relates
+// to, as deep as they go).
+std::string Print(const TParts& parts, const std::string& name, int depth = 0) {
+  if (!parts.count(name)) return "(missing " + name + ")";
+  std::string print = std::to_string(std::hash<std::string>()(parts.at(name)) % 1000000007);
+  if (depth > 8) return print;
+  std::vector<std::string> children;
+  for (const auto& [id, target] : Rels(parts, name)) children.push_back(Print(parts, target, depth + 1));
+  std::sort(children.begin(), children.end());
+  for (const std::string& c : children) print += "[" + c + "]";
+  return print;
+}
+
+// The worksheet parts in the workbook's order.
+std::vector<std::string> SheetParts(const TParts& parts) {
+  const std::map<std::string, std::string> rels = Rels(parts, "xl/workbook.xml");
+  std::vector<std::string> sheets;
+  for (const std::smatch& m : All(parts.at("xl/workbook.xml"), "<sheet\\s[^>]*>")) {
+    const std::string id = Attribute(m.str(), "r:id");
+    if (rels.count(id)) sheets.push_back(rels.at(id));
+  }
+  return sheets;
+}
+
+// What a sheet holds of controls, embedded objects and pictures, without
+// the shape ids and part names a save may give anew; with what does not
+// meet (an entry without its legacy or drawing shape).
+std::vector<std::string> Summary(const TParts& parts, const std::string& sheet) {
+  std::vector<std::string> lines;
+  const std::string& xml = parts.at(sheet);
+  const std::map<std::string, std::string> rels = Rels(parts, sheet);
+  auto part = [&](const std::string& id) { return rels.count(id) ? rels.at(id) : std::string("(no " + id + ")"); };
+  // The legacy shapes, by the ids they answer to.
+  std::set<std::string> legacyIds;
+  std::string drawing, legacy;
+  std::smatch m;
+  if (std::regex_search(xml, m, std::regex("<legacyDrawing\\s[^>]*r:id=\"([^\"]*)\""))) legacy = part(m[1].str());
+  if (std::regex_search(xml, m, std::regex("<drawing\\s[^>]*r:id=\"([^\"]*)\""))) drawing = part(m[1].str());
+  if (!legacy.empty()) {
+    std::string vml = parts.count(legacy) ? parts.at(legacy) : std::string();
+    // Groups of legacy shapes are not read (the load traces them): they
+    // count as groups, their members as no shapes.
+    for (const std::smatch& group : All(vml, "<v:group\\s[\\s\\S]*?</v:group>"))
+      lines.push_back("legacy group of " + std::to_string(All(group.str(), "<v:shape\\s").size()) + " shapes");
+    vml = std::regex_replace(vml, std::regex("<v:group\\s[\\s\\S]*?</v:group>"), "");
+    const std::map<std::string, std::string> vmlRels = Rels(parts, legacy);
+    for (const std::smatch& shape : All(vml, "<v:shape\\s[^>]*>[\\s\\S]*?</v:shape>")) {
+      const std::string text = shape.str();
+      const std::string head = text.substr(0, text.find('>'));
+      legacyIds.insert(Attribute(head, "id"));
+      legacyIds.insert(Attribute(head, "o:spid"));
+      const std::string type = Attribute(text, "ObjectType");
+      if (type == "Note") continue;
+      std::string line = "legacy shape " + type;
+      for (const std::smatch& image : All(text, "<v:imagedata\\s[^>]*>"))
+        line += " picture " + Print(parts, vmlRels.count(Attribute(image.str(), "o:relid"))
+                                               ? vmlRels.at(Attribute(image.str(), "o:relid"))
+                                               : "(none)");
+      std::smatch link;
+      if (std::regex_search(text, link, std::regex("<x:FmlaLink>([^<]*)<"))) line += " link " + link[1].str();
+      lines.push_back(line);
+    }
+  }
+  // The drawing's shapes by id, and its pictures.
+  std::set<std::string> drawingIds;
+  if (!drawing.empty() && parts.count(drawing)) {
+    const std::string& dml = parts.at(drawing);
+    for (const std::smatch& c : All(dml, "<xdr:cNvPr\\s[^>]*>")) drawingIds.insert(Attribute(c.str(), "id"));
+    const std::map<std::string, std::string> dmlRels = Rels(parts, drawing);
+    for (const std::smatch& blip : All(dml, "r:embed=\"([^\"]*)\""))
+      lines.push_back("drawing picture " + Print(parts, dmlRels.count(blip[1].str()) ? dmlRels.at(blip[1].str())
+                                                                                     : "(none)"));
+  }
+  // Each entry once (the choice and the fallback name the same shape).
+  std::set<std::string> seen;
+  for (const std::smatch& entry : All(xml, "<(oleObject|control)\\s[^>]*?(/>|>[\\s\\S]*?</\\1>)")) {
+    const std::string text = entry.str();
+    const std::string head = text.substr(0, text.find('>'));
+    const std::string shapeId = Attribute(head, "shapeId");
+    const bool ole = entry[1].str() == "oleObject";
+    if (!seen.insert(std::string(ole ? "o" : "c") + shapeId).second) continue;
+    std::string line = ole ? "embedded object " + Attribute(head, "progId") + " " + Attribute(head, "dvAspect")
+                           : "control " + Attribute(head, "name");
+    const std::string id = Attribute(head, "r:id");
+    if (part(id).find("ctrlProps/") != std::string::npos && parts.count(part(id))) {
+      // A form control's settings are written anew from the objects.
+      const std::string& pr = parts.at(part(id));
+      line += " form " + Attribute(pr, "objectType") + " checked " + Attribute(pr, "checked") + " link " +
+              Attribute(pr, "fmlaLink");
+    } else if (!id.empty()) {
+      line += " part " + Print(parts, part(id));
+    }
+    std::smatch pr;
+    if (std::regex_search(text, pr, std::regex("<(objectPr|controlPr)\\s[^>]*>"))) {
+      const std::string prId = Attribute(pr.str(), "r:id");
+      if (!prId.empty()) line += " preview " + Print(parts, part(prId));
+      const std::string link = Attribute(pr.str(), "linkedCell");
+      if (!link.empty()) line += " link " + link;
+    }
+    // The entry meets its legacy shape, and the drawing shape of its id
+    // when the file had one (older files draw controls in the legacy
+    // drawing alone).
+    if (drawingIds.count(shapeId)) line += " drawn";
+    lines.push_back(line);
+    if (!legacyIds.count("_x0000_s" + shapeId)) lines.push_back("entry without legacy shape " + shapeId);
+  }
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+// The lines of one summary missing from the other, each marked with the
+// side that has it; none when the two are equal.
+std::vector<std::string> Difference(const std::vector<std::string>& copy, const std::vector<std::string>& original) {
+  std::vector<std::string> onlyCopy, onlyOriginal, out;
+  std::set_difference(copy.begin(), copy.end(), original.begin(), original.end(), std::back_inserter(onlyCopy));
+  std::set_difference(original.begin(), original.end(), copy.begin(), copy.end(), std::back_inserter(onlyOriginal));
+  for (const std::string& l : onlyCopy) out.push_back("copy only: " + l);
+  for (const std::string& l : onlyOriginal) out.push_back("file only: " + l);
+  return out;
+}
+
+std::vector<uint8_t> SavedXlsx(DAziZada& xls) {
+  TMemoryStream out;
+  xls.Save(out, TFileFormats::Xlsx);
+  return out.Data();
+}
+
+std::vector<uint8_t> FileBytes(const std::string& path) { return api_test::ReadBytes(path); }
+
+// Marks the objects of every sheet with a drawing kept as read changed.
+void MarkObjectsChanged(DAziZada& xls) {
+  for (int32_t i = 0; i < xls.Workbook().Sheets().Count(); ++i)
+    TKeptDrawings::MarkObjectsChanged(xls.Workbook().Sheets().Item(i).KeptDrawings.get());
+}
+
+void ExpectPeersRead(const std::vector<uint8_t>& copy, const std::string& what) {
+  if (!testing_support::PythonHasModule("/usr/bin/python3", "openpyxl")) GTEST_SKIP() << "no openpyxl";
+  std::string out;
+  ASSERT_TRUE(testing_support::RunPeerScript("/usr/bin/python3", "openpyxl_xmllint_parts", copy, out));
+  const std::vector<std::string> lines = api_test::SplitLines(out);
+  ASSERT_FALSE(lines.empty()) << what;
+  EXPECT_EQ(lines[0].rfind("sheets=", 0), 0u) << what << ": " << lines[0];
+  int32_t checked = 0;
+  for (size_t i = 1; i < lines.size(); ++i) {
+    ++checked;
+    EXPECT_EQ(lines[i].substr(lines[i].size() - 2), " 0") << what << ": " << lines[i];
+  }
+  EXPECT_GT(checked, 0) << what;
+}
+
+// The corpus files whose sheets hold controls or embedded objects: saved
+// unchanged (the drawings as read) and with every sheet's objects changed
+// (written from the objects), each copy holds the same entries, legacy
+// shapes and pictures, all meeting each other.
+TEST(XlsxDrawingControls, CorpusControlsAndEmbeddedObjectsSurviveBothRoads) {
+  struct TFile {
+    const char* Name;
+    // What a copy does not hold: the ActiveX controls of a legacy group.
+    std::vector<std::string> Lost;
+  } files[] = {
+      {"58325_db.xlsx", {}},
+      {"bug64512_embed.xlsx", {}},
+      {"45540_form_Footer.xlsx", {"file only: legacy group of 27 shapes"}},
+      {"ExcelWithAttachments.xlsm", {}},
+  };
+  for (const auto& [file, lost] : files) {
+    const TParts original = Members(FileBytes(CorpusPath(file)));
+    const std::vector<std::string> sheets = SheetParts(original);
+    for (const bool changed : {false, true}) {
+      SCOPED_TRACE(std::string(file) + (changed ? " objects changed" : " unchanged"));
+      DAziZada xls;
+      xls.Open(U16(CorpusPath(file)));
+      if (changed) MarkObjectsChanged(xls);
+      const std::vector<uint8_t> saved = SavedXlsx(xls);
+      const TParts copy = Members(saved);
+      const std::vector<std::string> copied = SheetParts(copy);
+      ASSERT_EQ(copied.size(), sheets.size());
+      for (size_t i = 0; i < sheets.size(); ++i)
+        EXPECT_EQ(Difference(Summary(copy, copied[i]), Summary(original, sheets[i])),
+                  i == 0 ? lost : std::vector<std::string>())
+            << "sheet " << i + 1;
+      // The copy opens again with the same objects.
+      DAziZada again;
+      TMemoryStream in;
+      StreamWriteAll(in, saved.data(), int64_t(saved.size()));
+      in.Seek(0, TSeekOrigin::soBeginning);
+      again.Open(in, TFileFormats::Xlsx);
+      for (int32_t s = 1; s <= xls.Get_SheetCount(); ++s) {
+        xls.Set_ActiveSheet(s);
+        again.Set_ActiveSheet(s);
+        EXPECT_EQ(again.Get_ObjectCount(), xls.Get_ObjectCount()) << "sheet " << s;
+        EXPECT_EQ(again.Get_ImageCount(), xls.Get_ImageCount()) << "sheet " << s;
+      }
+      ExpectPeersRead(saved, std::string(file) + (changed ? " changed" : " unchanged"));
+    }
+  }
+}
+
+// form_controls.xlsx (a check box linked to $B$2 and a button, drawn in
+// the legacy drawing) with a DrawingML drawing whose shapes hold the
+// controls' places and name their legacy shapes, as newer files have.
+std::vector<uint8_t> FormControlsWithDrawing() {
+  TParts parts = Members(FileBytes(api_test::Fixture("kept_content/form_controls.xlsx")));
+  std::string& sheet = parts.at("xl/worksheets/sheet1.xml");
+  sheet.replace(sheet.find("<legacyDrawing"), 0, "<drawing r:id=\"rId9\"/>");
+  std::string& rels = parts.at("xl/worksheets/_rels/sheet1.xml.rels");
+  rels.replace(rels.find("</Relationships>"), 0,
+               "<Relationship Id=\"rId9\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+               "relationships/drawing\" Target=\"../drawings/drawing1.xml\"/>");
+  std::string& types = parts.at("[Content_Types].xml");
+  types.replace(types.find("</Types>"), 0,
+                "<Override PartName=\"/xl/drawings/drawing1.xml\" "
+                "ContentType=\"application/vnd.openxmlformats-officedocument.drawing+xml\"/>");
+  auto placeholder = [](const std::string& id, const std::string& name, int row1, int row2) {
+    return "<mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">"
+           "<mc:Choice xmlns:a14=\"http://schemas.microsoft.com/office/drawing/2010/main\" Requires=\"a14\">"
+           "<xdr:twoCellAnchor><xdr:from><xdr:col>4</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>" +
+           std::to_string(row1) +
+           "</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:from><xdr:to><xdr:col>6</xdr:col><xdr:colOff>0</xdr:colOff>"
+           "<xdr:row>" +
+           std::to_string(row2) + "</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:to><xdr:sp macro=\"\" textlink=\"\">"
+           "<xdr:nvSpPr><xdr:cNvPr id=\"" + id + "\" name=\"" + name + "\" hidden=\"1\"><a:extLst>"
+           "<a:ext uri=\"{63B3BB69-23CF-44E3-9099-C40C66FF867C}\"><a14:compatExt spid=\"_x0000_s" + id +
+           "\"/></a:ext></a:extLst></xdr:cNvPr><xdr:cNvSpPr/></xdr:nvSpPr><xdr:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/>"
+           "<a:ext cx=\"0\" cy=\"0\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></xdr:spPr></xdr:sp>"
+           "<xdr:clientData/></xdr:twoCellAnchor></mc:Choice><mc:Fallback/></mc:AlternateContent>";
+  };
+  parts["xl/drawings/drawing1.xml"] =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><xdr:wsDr "
+      "xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
+      "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">" +
+      placeholder("1025", "Check Box 1", 1, 3) + placeholder("1026", "Button 2", 4, 6) + "</xdr:wsDr>";
+  std::vector<ziptest::RawEntry> entries;
+  for (const auto& [name, data] : parts) entries.emplace_back(name, data, 8);
+  return ziptest::BuildRawZip(entries);
+}
+
+// Form controls of a sheet with a drawing become the drawing's objects: an
+// unchanged copy and one written from the objects keep the controls with
+// their states and linked cells, each control's entry, legacy shape and
+// drawing shape naming each other, and the linked cell follows inserted
+// rows.
+TEST(XlsxDrawingControls, FormControlsOfADrawingSheetKeepTheirLinks) {
+  const std::vector<uint8_t> package = FormControlsWithDrawing();
+  const TParts original = Members(package);
+  const std::vector<std::string> expected = Summary(original, "xl/worksheets/sheet1.xml");
+  EXPECT_NE(std::find(expected.begin(), expected.end(), "control Check Box 1 form CheckBox checked Checked link $B$2 drawn"),
+            expected.end());
+  for (const bool changed : {false, true}) {
+    SCOPED_TRACE(changed ? "objects changed" : "unchanged");
+    DAziZada xls;
+    TMemoryStream in;
+    StreamWriteAll(in, package.data(), int64_t(package.size()));
+    in.Seek(0, TSeekOrigin::soBeginning);
+    xls.Open(in, TFileFormats::Xlsx);
+    EXPECT_EQ(xls.Get_ObjectCount(), 2);
+    if (changed) MarkObjectsChanged(xls);
+    const std::vector<uint8_t> saved = SavedXlsx(xls);
+    const TParts copy = Members(saved);
+    EXPECT_EQ(Difference(Summary(copy, "xl/worksheets/sheet1.xml"), expected), std::vector<std::string>());
+    ExpectPeersRead(saved, changed ? "changed" : "unchanged");
+  }
+}
+
+// The first match's group, or "(none)".
+std::string First(const std::string& text, const std::string& pattern) {
+  std::smatch m;
+  if (!std::regex_search(text, m, std::regex(pattern))) return "(none)";
+  return m.size() > 1 ? m[1].str() : m[0].str();
+}
+
+// Rows inserted above the embedded objects of a sheet whose drawing goes
+// back as read: the kept entries' anchors move with the drawing's anchors
+// and the legacy shapes; objects below the rows only.
+TEST(XlsxDrawingControls, KeptEmbeddedObjectsFollowInsertedRows) {
+  struct TCase {
+    const char* What;
+    int32_t Row;          // 1-based row the two rows go in before
+    const char* First;    // from and to rows (0-based) of the entries' anchors
+    const char* Second;
+  } cases[] = {
+      {"unchanged", 0, "1 3", "5 7"},
+      {"above both", 1, "3 5", "7 9"},
+      {"between them", 5, "1 3", "7 9"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    DAziZada xls;
+    xls.Open(U16(CorpusPath("bug64512_embed.xlsx")));
+    if (c.Row > 0)
+      xls.InsertAndCopyRange(TXlsCellRange::Create(c.Row, 1, c.Row + 1, 1), c.Row, 1, 1, TZozInsertMode::ShiftRowDown,
+                             TRangeCopyMode::None);
+    const TParts copy = Members(SavedXlsx(xls));
+    const std::string& sheet = copy.at("xl/worksheets/sheet1.xml");
+    const auto rows = [&](const std::string& shape) {
+      const std::string entry = "<oleObject [^>]*shapeId=\"" + shape + "\"[^>]*>\\s*<objectPr[\\s\\S]*?";
+      return First(sheet, entry + "<from>[\\s\\S]*?<xdr:row>(\\d+)<") + " " +
+             First(sheet, entry + "<to>[\\s\\S]*?<xdr:row>(\\d+)<");
+    };
+    EXPECT_EQ(rows("1025"), c.First) << sheet;
+    EXPECT_EQ(rows("1026"), c.Second) << sheet;
+    // The drawing's shapes and the legacy shapes say the same.
+    const std::string& drawing = copy.at("xl/drawings/drawing1.xml");
+    const std::vector<std::smatch> from = All(drawing, "<xdr:from>[\\s\\S]*?<xdr:row>(\\d+)<");
+    ASSERT_EQ(from.size(), 2u);
+    EXPECT_EQ(from[0][1].str() + " " + from[1][1].str(),
+              std::string(c.First).substr(0, std::string(c.First).find(' ')) + " " +
+                  std::string(c.Second).substr(0, std::string(c.Second).find(' ')));
+    std::string vml;
+    for (const auto& [name, data] : copy)
+      if (name.rfind("xl/drawings/vmlDrawing", 0) == 0) vml = data;
+    const std::string anchor = First(vml, "_x0000_s1025[\\s\\S]*?<x:Anchor>\\s*([^<]*?)\\s*<");
+    EXPECT_EQ(anchor.substr(0, anchor.find(',', anchor.find(',', anchor.find(',') + 1) + 1)),
+              "1, 0, " + std::string(c.First).substr(0, std::string(c.First).find(' ')))
+        << vml;
+  }
+}
+
+// An .xls whose embedded object's storage is gone: the xlsx copy holds the
+// object as its picture, and the trace names the object and the storage.
+// The .xls's ActiveX controls keep their data in a stream no package has a
+// place for: each is left out with a trace entry of its own.
+TEST(XlsxDrawingControls, WhatAnXlsCopyCannotCarryIsTraced) {
+  struct TCase {
+    const char* File;
+    bool DropStorages;
+    const char* Expected;  // in the trace
+  } cases[] = {
+      {"WithEmbeddedObjects.xls", true, "has no storage \"MBD"},
+      {"WithCheckBoxes.xls", false, "has no data a package can carry: it was left out of the copy."},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.File);
+    std::vector<uint8_t> bytes = FileBytes(CorpusPath(c.File));
+    if (c.DropStorages) {
+      // The storages' names in the directory, "MBD" in UTF-16, renamed.
+      int32_t renamed = 0;
+      for (size_t i = 0; i + 6 <= bytes.size(); ++i)
+        if (bytes[i] == 'M' && bytes[i + 1] == 0 && bytes[i + 2] == 'B' && bytes[i + 3] == 0 && bytes[i + 4] == 'D' &&
+            bytes[i + 5] == 0) {
+          bytes[i] = 'X';
+          ++renamed;
+        }
+      ASSERT_GT(renamed, 0);
+    }
+    std::vector<std::string> traced;
+    const bool wasEnabled = TDedoDivTrace::Get_Enabled();
+    TDedoDivTrace::Set_Enabled(true);
+    TDedoDivTrace::Set_OnError([&](TDedoDivErrorInfo& e) {
+      const std::u16string m = e.Get_Message();
+      if (e.Get_Error() == TDedoDivError::XlsxPartNotSaved) traced.emplace_back(m.begin(), m.end());
+    });
+    DAziZada xls;
+    TMemoryStream in;
+    StreamWriteAll(in, bytes.data(), int64_t(bytes.size()));
+    in.Seek(0, TSeekOrigin::soBeginning);
+    xls.Open(in, TFileFormats::Xls);
+    const int32_t images = xls.Get_ImageCount();
+    traced.clear();
+    const TParts copy = Members(SavedXlsx(xls));
+    TDedoDivTrace::Set_OnError(nullptr);
+    TDedoDivTrace::Set_Enabled(wasEnabled);
+    int32_t named = 0;
+    for (const std::string& t : traced) named += t.find(c.Expected) != std::string::npos ? 1 : 0;
+    EXPECT_GT(named, 0) << (traced.empty() ? "nothing traced" : traced[0]);
+    if (c.DropStorages) {
+      // No entry, no embedding: the objects are pictures of the copy.
+      EXPECT_EQ(First(copy.at("xl/worksheets/sheet1.xml"), "<oleObject"), "(none)");
+      for (const auto& [name, data] : copy) EXPECT_EQ(name.find("embeddings/"), std::string::npos) << name;
+      DAziZada again;
+      TMemoryStream saved;
+      const std::vector<uint8_t> copyBytes = SavedXlsx(xls);
+      StreamWriteAll(saved, copyBytes.data(), int64_t(copyBytes.size()));
+      saved.Seek(0, TSeekOrigin::soBeginning);
+      again.Open(saved, TFileFormats::Xlsx);
+      EXPECT_EQ(again.Get_ImageCount(), images);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace dedodiv

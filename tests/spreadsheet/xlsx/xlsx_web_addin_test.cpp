@@ -188,7 +188,8 @@ TEST(XlsxWebAddins, ReadAsAddinsWithTheirFallbackPictures) {
   EXPECT_EQ(Text(addin->FallbackPicture->Get_Blip()->Get_PictureData()), read.Part(images[1]));
 }
 
-// Saved unchanged, the drawing and the add-ins' parts go out as read.
+// Saved unchanged, the drawing and the add-ins' parts go out as read, the
+// part two frames name once.
 TEST(XlsxWebAddins, UnchangedSaveKeepsTheDrawingAsRead) {
   const TBytes original = api_test::ReadBytes(Fixture(kAddins));
   const std::unique_ptr<DAziZada> xls = Open(original);
@@ -202,6 +203,14 @@ TEST(XlsxWebAddins, UnchangedSaveKeepsTheDrawingAsRead) {
     ASSERT_TRUE(rels.count(id));
     EXPECT_EQ(after.Part(rels.at(id).second), before.Part(rel.second));
   }
+  // The add-in part both frames name is there once, and the task pane's
+  // add-in keeps its name.
+  EXPECT_EQ(rels.at("rId1").second, rels.at("rId3").second);
+  int addinParts = 0;
+  for (const std::string& name : after.Names())
+    addinParts += after.Part(name) == before.Part("/xl/webextensions/webextension1.xml");
+  EXPECT_EQ(addinParts, 1);
+  EXPECT_EQ(after.Part("/xl/webextensions/webextension2.xml"), before.Part("/xl/webextensions/webextension2.xml"));
 }
 
 // Written from the objects: each frame in its Choice, each picture in its

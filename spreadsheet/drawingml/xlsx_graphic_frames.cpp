@@ -2,19 +2,24 @@
 // elsewhere, named by the "uri" of its graphic data: an embedded chart (its
 // own chart part, read into a chart space), a slicer or a timeline (kept as
 // the XML of the graphic data, written back unchanged), or a web extension
-// (its parts kept as read). A chart part the chart reader refuses is kept
-// whole as read and reported; the load goes on. A chart sheet's frame is
-// kept by its chart.
+// (its parts kept as read, and the picture of the fallback branch around
+// its frame, which the drawing shows where add-ins do not run). A chart
+// part the chart reader refuses is kept whole as read and reported; the
+// load goes on. A chart sheet's frame is kept by its chart.
+
+#include <functional>
 
 #include "spreadsheet/chart/xlsx_chart_space.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/trace.h"
+#include "spreadsheet/drawing/blip.h"
 #include "spreadsheet/drawingml/drawingml_scopes.h"
 #include "spreadsheet/drawingml/xlsx_drawing_loader.h"
 #include "spreadsheet/drawingml/xlsx_frame_namespaces.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/model/chart_sheet.h"
 #include "spreadsheet/objects/sheet_drawing.h"
+#include "spreadsheet/objects/xlsx_web_addin.h"
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/values/parts_and_relationships.h"
@@ -69,12 +74,50 @@ IObjectProperties SheetChartFrameOf(const TObjectProperties& props) {
   return frame;
 }
 
+// Shows the reader's caller the elements of the alternate-content branches
+// it passes over, for as long as one frame is read.
+class TSkippedBranchWatch {
+ public:
+  TSkippedBranchWatch(TOpenXmlReader& r, std::function<void(const UString&)> onSkipped)
+      : FReader(r), FPrevious(std::move(r.ProcessAlternates)) {
+    r.ProcessAlternates = std::move(onSkipped);
+  }
+  ~TSkippedBranchWatch() { FReader.ProcessAlternates = std::move(FPrevious); }
+  TSkippedBranchWatch(const TSkippedBranchWatch&) = delete;
+  TSkippedBranchWatch& operator=(const TSkippedBranchWatch&) = delete;
+
+ private:
+  TOpenXmlReader& FReader;
+  std::function<void(const UString&)> FPrevious;
+};
+
+// The picture a skipped "blip" embeds, stretched over the frame; none
+// without bytes. The reader stays where it stands.
+std::shared_ptr<TBlipFill> FallbackPictureAt(TOpenXmlReader& r) {
+  if (r.GetRelationship(u"embed").empty()) return nullptr;
+  UString contentType, fileName;
+  const TBytes data = r.GetRelationshipData(u"embed", 0, 0, contentType, fileName);
+  if (data.empty()) return nullptr;
+  const IBlipPtr blip = TBlip_Create(TBlipCompression::None, data, fileName, contentType, nullptr, -1, nullptr, {},
+                                     TSVGBlip::Get_Empty());
+  return TBlipFill_Create(0, true, blip.get(), NullableTDrawingRelativeRect(),
+                          TBlipFillStretch::Create(TDrawingRelativeRect::Create(0, 0, 0, 0)));
+}
+
 }  // namespace
 
 void TXlsxDrawingLoader::ReadGraphicFrame(const IObjectProperties& props) {
   TOpenXmlReader& r = DataStream;
   props->FMacro = r.GetAttribute(u"macro");
   props->FPublished = r.GetAttributeAsBool(u"fPublished", false);
+  // A web add-in's frame stands in a Choice; the Fallback after it, which
+  // the reader passes over when the frame ends, holds the picture shown in
+  // its place. The add-in keeps it, to write it back in the same place.
+  TSkippedBranchWatch fallback(r, [&](const UString& name) {
+    auto* addin = dynamic_cast<TXlsxWebAddin*>(props->XlsxExtension.get());
+    if (!addin || addin->FallbackPicture || name != u"blip" || r.AtEndElement()) return;
+    addin->FallbackPicture = FallbackPictureAt(r);
+  });
   ReadXlsxChildren(r, [&] {
     const UString& name = r.RecordName();
     if (r.RecordLocalName() == u"graphic" && IsFlavourOf(r.RecordNamespace(), &TOpenXmlNamespaces::DrawingNamespace)) {
@@ -127,7 +170,7 @@ std::unique_ptr<TXlsxObjectExtension> TXlsxDrawingLoader::ReadGraphicData() {
   if (uri == drawingml_xml::kWebExtensionNamespace) {
     const UString id = ReadWebExtensionRef();
     if (id.empty()) return nullptr;
-    auto extension = std::make_unique<TXlsxWebExtension>(r.ReadAllParts(id));
+    auto extension = std::make_unique<TXlsxWebAddin>(r.ReadAllParts(id));
     extension->ExtensionType = TExtensionType::WebExtension;
     return extension;
   }

@@ -1,7 +1,9 @@
 // Writing graphic frames: a chart's frame names its chart part and queues
 // it (the parts are written after the sheets, numbered in the order their
 // frames were written); slicer and timeline frames write back the XML they
-// were read with. A chart part goes out with the parts it related as read,
+// were read with; a web add-in's frame goes into a Choice with its picture
+// in the Fallback, and its parts after the sheets, once however many frames
+// name them. A chart part goes out with the parts it related as read,
 // under the ids it named them by; a part the chart reader refused goes out
 // as read. A chart sheet's frame is written as read when its chart kept it.
 
@@ -19,6 +21,7 @@
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/objects/client_data.h"
 #include "spreadsheet/objects/shape_records.h"
+#include "spreadsheet/objects/xlsx_web_addin.h"
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/package/open_xml_writer.h"
@@ -193,11 +196,12 @@ void TXlsxDrawingWriter::WriteWebExtension(const TSheetAndId& sheetAndId, TEsche
   WriteChartOrExtension(sheetAndId, opt, obj);
   w.WriteEndElement();
   w.WriteStartElement(u"Fallback", u"mc", false, MarkupCompatibilityNamespace);
-  // The picture shown where web extensions are not read; none was read
-  // for an object without one.
+  // The picture shown where web extensions are not read: the object's own,
+  // else the one the add-in was read with; none for an object without one.
   constexpr int32_t kPictureOption = 260;
   const IObjectProperties props = DescribeFromRecords(*sheetAndId.Sheet, opt);
   if (!props->BlipFill && opt.BStorePos(kPictureOption) > 0) props->BlipFill = GetBlipFill(opt);
+  if (!props->BlipFill && obj) props->BlipFill = WebAddinFallbackPicture(obj->XlsxExtension.get());
   if (props->BlipFill) WritePic(*props);
   w.WriteEndElement();
   w.WriteEndElement();
@@ -216,8 +220,32 @@ void TXlsxDrawingWriter::WriteWebExtension(const TXlsxWebExtension& extension) {
 }
 
 void TXlsxDrawingWriter::WritePendingWebExtensions() {
-  for (const TXlsxWebExtAndUri& entry : PendingWebExtensions)
-    if (entry.Parts) DataStream.WriteAllParts(entry.SourceUri, *entry.Parts, true);
+  TOpenXmlWriter& w = DataStream;
+  // Frames that named one part as read share it: the first writes it with
+  // the parts it relates, the others are related to what it wrote.
+  std::vector<std::pair<const TPartsAndRelationships*, UString>> written;  // (parts, name written)
+  for (const TXlsxWebExtAndUri& entry : PendingWebExtensions) {
+    if (!entry.Parts) continue;
+    const TRelationship& rel = entry.Parts->ParentRelation;
+    if (rel.Target.empty() || rel.TargetMode == TTargetMode::External || rel.Target[0] == u'#') {
+      w.WriteAllParts(entry.SourceUri, *entry.Parts, true);
+      continue;
+    }
+    const UString readName = TOpenXmlManager::ResolvePartUri(entry.SourceUri, rel.Target);
+    const auto same = std::find_if(written.begin(), written.end(), [&](const auto& part) {
+      return TOpenXmlManager::ResolvePartUri(entry.SourceUri, part.first->ParentRelation.Target) == readName &&
+             part.first->Data == entry.Parts->Data;
+    });
+    UString key(u"\u0000\u0003", 2);  // the key the frame reserved its id under
+    key += rel.Target;
+    if (same != written.end()) {
+      w.CreateRelationshipToUriWithUriId(entry.SourceUri, same->second, TTargetMode::Internal, rel.RelType, key);
+      continue;
+    }
+    const UString name = w.CreateUniqueUri(readName);
+    w.WriteAllParts(entry.SourceUri, *entry.Parts, true);
+    written.emplace_back(entry.Parts, name);
+  }
 }
 
 }  // namespace dedodiv

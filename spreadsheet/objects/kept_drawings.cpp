@@ -73,8 +73,17 @@ struct TTextSpan {
   bool Attribute = false;
 };
 
-// The formulas of a part in document order: the "f" elements of a chart
-// part, the "textlink" of shapes in a drawing part.
+// The tags FormulaSpans needs of the part's text: a drawing's every tag
+// (any may have a text link), a chart's "f" elements only, with the tag
+// after each (a chart's caches hold most of its tags); false for text the
+// scanner cannot follow.
+bool ScanFormulaTags(const TPartsAndRelationships& part, const UString& xml, std::vector<TKeptTag>& tags) {
+  if (IsChartPart(part)) return KeptXml::ScanTagsNamed(xml, u"f", tags);
+  return KeptXml::ScanTags(xml, tags);
+}
+
+// The formulas of a chart part ("f" elements of one text each) and the
+// text links of a drawing part's shapes, from the tags of ScanFormulaTags.
 std::vector<TTextSpan> FormulaSpans(const TPartsAndRelationships& part, const std::vector<TKeptTag>& tags) {
   std::vector<TTextSpan> spans;
   const bool chart = IsChartPart(part);
@@ -356,7 +365,7 @@ std::unique_ptr<TKeptDrawing> TKeptDrawings::Keep(std::unique_ptr<TPartsAndRelat
     bool bom = false;
     const std::optional<UString> xml = PartText(part.Data, bom);
     std::vector<TKeptTag> tags;
-    if (!xml || !KeptXml::ScanTags(*xml, tags)) return;
+    if (!xml || !ScanFormulaTags(part, *xml, tags)) return;
     for (const TTextSpan& span : FormulaSpans(part, tags)) {
       TKeptPartFormula& f = kept->Formulas[n].emplace_back();
       const std::optional<UString> text =
@@ -477,7 +486,7 @@ void TKeptDrawings::UpdateTexts(TKeptDrawingList& list, IFormulaPrintGlobals& pr
       bool bom = false;
       const std::optional<UString> xml = PartText(part.Data, bom);
       std::vector<TKeptTag> tags;
-      if (!xml || !KeptXml::ScanTags(*xml, tags)) return;
+      if (!xml || !ScanFormulaTags(part, *xml, tags)) return;
       const std::vector<TTextSpan> spans = FormulaSpans(part, tags);
       if (spans.size() != formulas.size()) return;
       std::vector<TKeptEdit> edits;

@@ -49,23 +49,31 @@ void AppendCodePoint(UString& out, uint32_t c) {
 
 namespace KeptXml {
 
-// The tags of the text in order (comments, CDATA, processing instructions
-// and declarations passed over); false for text that is not well formed
-// enough to follow. The views point into s.
-bool ScanTags(const UString& s, std::vector<TKeptTag>& tags) {
+namespace {
+
+// The scan of ScanTags; `keep` says of each tag (by its local name) whether
+// it goes into the list. Every tag is followed all the same, so the text is
+// refused where the full scan refuses it. With `withNext`, the tag after a
+// kept one goes into the list too.
+template <class F>
+bool ScanTagsWhere(const UString& s, std::vector<TKeptTag>& tags, F&& keep, bool withNext) {
   const size_t n = s.size();
   const std::u16string_view all(s);
+  bool keepNext = false;
   size_t i = 0;
   while (i < n) {
     const size_t lt = all.find(u'<', i);
     if (lt == std::u16string_view::npos) break;
     i = lt;
-    const std::u16string_view rest = all.substr(i);
-    const auto skipped = std::find_if(std::begin(kNoTags), std::end(kNoTags),
-                                      [&rest](const TNoTag& t) { return rest.starts_with(t.Open); });
-    if (skipped != std::end(kNoTags)) {
-      if (!SkipPast(s, i, skipped->Close)) return false;
-      continue;
+    // Only "<!" and "<?" open what is no tag.
+    if (i + 1 < n && (s[i + 1] == u'!' || s[i + 1] == u'?')) {
+      const std::u16string_view rest = all.substr(i);
+      const auto skipped = std::find_if(std::begin(kNoTags), std::end(kNoTags),
+                                        [&rest](const TNoTag& t) { return rest.starts_with(t.Open); });
+      if (skipped != std::end(kNoTags)) {
+        if (!SkipPast(s, i, skipped->Close)) return false;
+        continue;
+      }
     }
     TKeptTag tag;
     tag.Begin = i++;
@@ -77,6 +85,9 @@ bool ScanTags(const UString& s, std::vector<TKeptTag>& tags) {
     while (i < n && !IsNameEnd(s[i])) ++i;
     if (i == nameStart) return false;
     tag.LocalName = LocalOf(all.substr(nameStart, i - nameStart));
+    const bool named = keep(tag.LocalName);
+    const bool kept = keepNext || named;
+    keepNext = withNext && named;
     for (;;) {
       while (i < n && IsSpace(s[i])) ++i;
       if (i >= n) return false;
@@ -107,12 +118,25 @@ bool ScanTags(const UString& s, std::vector<TKeptTag>& tags) {
       att.ValueBegin = i;
       att.ValueEnd = close;
       i = close + 1;
-      tag.Atts.push_back(att);
+      if (kept) tag.Atts.push_back(att);
     }
     tag.End = i;
-    tags.push_back(std::move(tag));
+    if (kept) tags.push_back(std::move(tag));
   }
   return true;
+}
+
+}  // namespace
+
+// The tags of the text in order (comments, CDATA, processing instructions
+// and declarations passed over); false for text that is not well formed
+// enough to follow. The views point into s.
+bool ScanTags(const UString& s, std::vector<TKeptTag>& tags) {
+  return ScanTagsWhere(s, tags, [](std::u16string_view) { return true; }, false);
+}
+
+bool ScanTagsNamed(const UString& s, std::u16string_view local, std::vector<TKeptTag>& tags) {
+  return ScanTagsWhere(s, tags, [local](std::u16string_view name) { return name == local; }, true);
 }
 
 // The text with every edit made; the edits do not overlap.

@@ -44,6 +44,11 @@ struct TKeptTag {
 // The tags of the text in order; false for text that is not well formed
 // enough to follow. The views point into s.
 bool ScanTags(const UString& s, std::vector<TKeptTag>& tags);
+// The same scan, which lists only the tags of that local name, each with
+// the tag that follows it (whatever its name); false where ScanTags is.
+// Large parts of which few tags matter (a chart's caches) make no list of
+// the rest.
+bool ScanTagsNamed(const UString& s, std::u16string_view local, std::vector<TKeptTag>& tags);
 
 // One span of the text replaced.
 struct TKeptEdit {

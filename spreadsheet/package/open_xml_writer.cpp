@@ -693,6 +693,18 @@ void TOpenXmlWriter::WriteAllPartsInner(const UString& CurrentPartUri, const USt
     if (found != written.end()) grant(found->second, KeptKey(found->second));
     return;
   }
+  // A part the tree reaches twice (two relationships naming it, as two
+  // frames naming one add-in) is written once; the later relationship
+  // names what the first wrote, under its own id.
+  if (const auto found =
+          std::find_if(written.begin(), written.end(), [&](const auto& w) { return w.first == readName; });
+      found != written.end() && !first) {
+    UString key = KeptKey(found->second);
+    key += u'\0';
+    key += rel.Id;
+    grant(found->second, key);
+    return;
+  }
   const UString partName = CreateUniqueUri(ResolvePartUri(CurrentPartUri, rel.Target));
   grant(partName, KeptKey(first ? rel.Target : partName));
   written.emplace_back(readName, partName);

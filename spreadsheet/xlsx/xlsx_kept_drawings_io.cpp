@@ -138,14 +138,17 @@ bool HoldsPartOfType(const TPartsAndRelationships& part, std::u16string_view rel
 }
 
 // What the drawing objects do not hold of a drawing kept as read, as the
-// trace names it: parts other than pictures, charts and their user shapes.
+// trace names it: parts other than pictures, charts and their user shapes,
+// and web add-ins.
 void CollectLeftOut(const TPartsAndRelationships& part, bool root, std::vector<UString>& leftOut) {
   const UString& type = part.ParentRelation.RelType;
-  if (!root && !EndsWith(type, u"/image") && !EndsWith(type, u"/chart") && !EndsWith(type, u"/chartUserShapes") &&
+  const bool keptWhole = EndsWith(type, u"/chart") || EndsWith(type, u"/webextension");
+  if (!root && !keptWhole && !EndsWith(type, u"/image") && !EndsWith(type, u"/chartUserShapes") &&
       !EndsWith(type, u"/hdphoto") && !part.ParentRelation.Target.empty())
     leftOut.push_back(u"the part \"" + part.ParentRelation.Target + u"\"");
-  // A chart read into the objects keeps the parts its part relates.
-  if (!root && EndsWith(type, u"/chart")) return;
+  // A chart or add-in read into the objects keeps the parts its part
+  // relates.
+  if (!root && keptWhole) return;
   for (const auto& child : part.RelatedParts)
     if (child) CollectLeftOut(*child, false, leftOut);
 }

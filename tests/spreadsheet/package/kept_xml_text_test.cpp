@@ -1,0 +1,59 @@
+// The kept-XML scanner's list of one element's tags (each with the tag
+// after it) is the full scan's list with the other tags left out: the same
+// tags, spans and attributes, and the same texts refused.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "spreadsheet/package/kept_xml_text.h"
+
+namespace dedodiv {
+namespace {
+
+using KeptXml::TKeptTag;
+
+std::string Describe(const UString& text, const TKeptTag& t) {
+  std::string out = std::to_string(t.Begin) + "-" + std::to_string(t.End) + (t.Closing ? " /" : " ") +
+                    std::string(t.LocalName.begin(), t.LocalName.end()) + (t.SelfClosing ? "/" : "");
+  for (const KeptXml::TKeptAtt& a : t.Atts) {
+    const std::u16string_view value = std::u16string_view(text).substr(a.ValueBegin, a.ValueEnd - a.ValueBegin);
+    out += " " + std::string(a.Name.begin(), a.Name.end()) + "=" + std::string(value.begin(), value.end());
+  }
+  return out;
+}
+
+TEST(KeptXmlText, TagsOfOneNameAreTheFullScansWithTheRestLeftOut) {
+  const char16_t* texts[] = {
+      (u"<c:chart><c:tx><c:strRef><c:f>Sheet1!$B$1</c:f><c:strCache><c:pt idx=\"0\"><c:v>Score</c:v></c:pt>"
+       u"</c:strCache></c:strRef></c:tx><c:val><c:numRef><c:f>'A b'!$B$2:$B$9</c:f></c:numRef></c:val></c:chart>"),
+      // Not a formula of one text: an element inside, an empty one, one at
+      // the end of the text.
+      u"<c:f><x a='1'/></c:f><c:f/><f>1</f><c:f>",
+      // Names inside what is no tag are no tags.
+      u"<?xml version=\"1.0\"?><!-- <c:f>no</c:f> --><r><![CDATA[<c:f>no</c:f>]]><!DOCTYPE r><c:f>A1</c:f></r>",
+      // Attributes of every quote and spacing; prefixes of any length.
+      u"<c:f  q = 'x>y' r=\"2\" >t</c:f ><ext:f/><c:fx>u</c:fx>",
+      // Texts the scanner refuses, early and late.
+      u"<c:f a=1>x</c:f>", u"<c:f>x</c:f><c:v a=\"open>", u"<c:f>x</c:f><!-- unended", u"< f>", u"<c:f/ >",
+      u"</c:f a=\"1\">", u"", u"no tags at all",
+  };
+  for (const char16_t* t : texts) {
+    const UString text(t);
+    SCOPED_TRACE(std::string(text.begin(), text.end()));
+    std::vector<TKeptTag> all, named;
+    const bool scanned = KeptXml::ScanTags(text, all);
+    EXPECT_EQ(KeptXml::ScanTagsNamed(text, u"f", named), scanned);
+    if (!scanned) continue;
+    std::vector<std::string> expected, got;
+    for (size_t i = 0; i < all.size(); ++i)
+      if (all[i].LocalName == u"f" || (i > 0 && all[i - 1].LocalName == u"f"))
+        expected.push_back(Describe(text, all[i]));
+    for (const TKeptTag& tag : named) got.push_back(Describe(text, tag));
+    EXPECT_EQ(got, expected);
+  }
+}
+
+}  // namespace
+}  // namespace dedodiv

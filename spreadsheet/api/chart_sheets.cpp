@@ -12,6 +12,7 @@
 #include "spreadsheet/objects/kept_drawings.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/workbook_globals.h"
+#include "spreadsheet/values/object_properties.h"
 
 namespace dedodiv {
 
@@ -40,12 +41,20 @@ std::unique_ptr<TZozChart> CreateChartSheet(const DAziZada& workbook, TChartType
 }
 
 std::shared_ptr<IExcelChart> AddChartSheet(DAziZada& workbook, int32_t insertBefore, TChartType chartType,
-                                           const TChartStyle& aChartStyle, bool roundedCorners, bool /*print*/,
-                                           bool /*isLocked*/) {
+                                           const TChartStyle& aChartStyle, bool roundedCorners, bool print,
+                                           bool isLocked) {
   workbook.CheckConnected();
   DAziZada::CheckRange(insertBefore, 1, workbook.Get_SheetCount() + 1, TZozParam::SheetDest);
   // A kind of chart that cannot be made is refused before the workbook changes.
   std::unique_ptr<TZozChart> sheet = CreateChartSheet(workbook, chartType, aChartStyle, roundedCorners);
+  // The frame the sheet's drawing shows the chart in: the first object of
+  // the drawing, printed and locked as asked, over the whole page.
+  IObjectProperties frame = TObjectProperties_Create();
+  frame->FAnchor = TClientAnchor::Create(TZozAnchorType::DontMoveAndDontResize, 0, 0, 0, 0, 0, 0, 0, 0);
+  frame->XlsxId = 1;
+  frame->FPrint = print;
+  frame->FLock = isLocked;
+  sheet->Chart->XlsxChart->FrameProps = std::move(frame);
   workbook.Workbook().InsertSheets(-1, insertBefore - 1, 1, nullptr, std::move(sheet));
   workbook.Set_ActiveSheet(insertBefore);
   return workbook.GetChart(1, UString());

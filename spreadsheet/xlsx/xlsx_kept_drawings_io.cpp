@@ -1,6 +1,6 @@
 // The drawings a sheet carries as read, in and out of a package. On
 // reading, each drawing part with the parts it reaches becomes one kept
-// tree; a chart sheet's own part is kept whole beside it. On writing, the
+// tree; the own part of a chart sheet carried whole is kept beside it. On writing, the
 // formulas are printed into the trees where they changed, and the trees go
 // back under fresh names, the drawing related from the sheet part under the
 // key the sheet body named it with.

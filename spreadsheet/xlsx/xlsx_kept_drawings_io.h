@@ -1,8 +1,8 @@
 #pragma once
 // Reading and writing the drawings a sheet carries as read
 // (objects/kept_drawings.h): the drawing parts a sheet part relates to,
-// each with every part it reaches, and the whole part of a chart sheet,
-// which no sheet kind here writes yet.
+// each with every part it reaches, and the whole part of a chart sheet
+// carried whole (one whose chart could not be read into the workbook).
 
 #include <string>
 #include <vector>

@@ -6,7 +6,8 @@
 // checks it, since sheet i of the workbook must stay the sheet of entry i.
 // The legacy drawings, comments and header/footer pictures a sheet part
 // relates to are read right after it; its DrawingML drawings are kept as
-// read (with the whole part of a chart sheet).
+// read beside the objects read from them (with the whole part of a chart
+// sheet carried whole, one whose chart the model could not take).
 
 #include "spreadsheet/xlsx/xlsx_record_loader.h"
 
@@ -28,6 +29,7 @@
 #include "spreadsheet/formats/excel_metrics.h"
 #include "spreadsheet/formats/font_record.h"
 #include "spreadsheet/model/references.h"
+#include "spreadsheet/model/chart_sheet.h"
 #include "spreadsheet/model/sheet_kinds.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/workbook_print_globals.h"
@@ -56,13 +58,15 @@ namespace dedodiv {
 
 TXlsxReaderEntries DefaultXlsxReaderEntries() {
   TXlsxReaderEntries entries;
-  // Worksheets, dialog sheets and macro sheets have their kinds; a chart
-  // sheet or any other kind is held by the sheet that keeps what it holds.
+  // Worksheets, dialog sheets, macro sheets and chart sheets have their
+  // kinds (a chart sheet's drawing gives it its chart); any other kind is
+  // held by the sheet that keeps what it holds.
   entries.CreateSheet = [](TSheetType kind, TWorkbookGlobals& globals) -> std::unique_ptr<TSheet> {
     switch (kind) {
       case TSheetType::Worksheet:
       case TSheetType::Dialog: return std::make_unique<TWorkSheet>(&globals);
       case TSheetType::Macro: return std::make_unique<TMacroSheet>(&globals);
+      case TSheetType::Chart: return std::make_unique<TZozChart>(&globals, false);
       default: return std::make_unique<TZozUnsupportedSheet>(&globals);
     }
   };
@@ -229,6 +233,33 @@ void TXlsxRecordLoader::ReadSheet(const UString& relationshipId, TSheetList& She
     return;
   }
   if (!Entries.CreateSheet) throw EDedoDivException(u"The workbook has no sheet kinds to read its sheets into.");
+  // A chart sheet whose chart the model cannot hold (the part or its
+  // drawing refused, or no chart in it) is read again as a sheet carried
+  // whole, as read.
+  const int32_t position = Sheets.Count();
+  UString refused;
+  try {
+    ReadSheetAs(relationshipId, Sheets, Globals, false);
+    const auto* chart =
+        Sheets.Count() == position + 1 ? dynamic_cast<const TZozChart*>(&Sheets.Item(position)) : nullptr;
+    if (!chart || (chart->Chart && chart->Chart->GetXlsxChart())) return;
+    refused = u"its drawing holds no chart";
+  } catch (const Exception& e) {
+    if (Sheets.Count() != position + 1 || Sheets.Item(position).SheetType() != TSheetType::Chart) throw;
+    refused = e.Message();
+  }
+  Sheets.Delete(position);
+  if (TDedoDivTrace::Get_HasListeners())
+    TDedoDivTrace::Write(std::make_unique<TXlsxPartNotSavedError>(
+        u"The chart sheet \"" + Globals.GetSheetName(position) + u"\" could not be read into the workbook (" +
+            refused + u"); it is kept as read and written back unchanged, and its chart is not reached by the "
+                      u"chart interface.",
+        Settings.FileName, UString()));
+  ReadSheetAs(relationshipId, Sheets, Globals, true);
+}
+
+void TXlsxRecordLoader::ReadSheetAs(const UString& relationshipId, TSheetList& Sheets, TWorkbookGlobals& Globals,
+                                    bool carryChartSheet) {
   TXlsxSheetReadOptions options;
   options.Cells.xls = Settings.Xls;
   options.Cells.SST = SST;
@@ -246,7 +277,9 @@ void TXlsxRecordLoader::ReadSheet(const UString& relationshipId, TSheetList& She
       Settings.ErrorActions.Contains(TExcelFileErrorActions::ErrorOnXlsxInvalidHyperlink);
   options.IsStrict = OpenXmlNamespaces->IsStrict;
   options.AddSheet = [&](TSheetType kind, int32_t& sheetNumber) -> TSheet& {
-    std::unique_ptr<TSheet> sheet = Entries.CreateSheet(kind, Globals);
+    std::unique_ptr<TSheet> sheet = carryChartSheet && kind == TSheetType::Chart
+                                        ? std::make_unique<TZozUnsupportedSheet>(&Globals)
+                                        : Entries.CreateSheet(kind, Globals);
     TSheet& added = *sheet;
     sheetNumber = Sheets.Add(std::move(sheet)) + 1;
     return added;

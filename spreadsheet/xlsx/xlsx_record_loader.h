@@ -219,11 +219,16 @@ class TXlsxRecordLoader : public TBaseXlsxRecordLoader {
 
   // --- Sheets ---
   // Reads the sheet part the relationship id names into one new sheet,
-  // appended to the list.
+  // appended to the list. A chart sheet whose chart cannot be read into
+  // the model is read again as a sheet carried whole (traced).
   void ReadSheet(const UString& relationshipId, TSheetList& Sheets, TWorkbookGlobals& Globals);
+  // One reading of the sheet; with carryChartSheet a chart sheet becomes a
+  // sheet of kind Other that keeps its part as read.
+  void ReadSheetAs(const UString& relationshipId, TSheetList& Sheets, TWorkbookGlobals& Globals,
+                   bool carryChartSheet);
   // The drawings the sheet part names, kept as read with their formulas
-  // parsed against the 1-based sheet; for a chart sheet (a sheet of kind
-  // Other) the whole sheet part as well.
+  // parsed against the 1-based sheet; for a chart sheet carried whole (a
+  // sheet of kind Other) the whole sheet part as well.
   void ReadKeptDrawings(const UString& relationshipId, TSheet& sheet, const std::vector<UString>& drawingRelIds,
                         int32_t sheetNumber, TWorkbookGlobals& Globals);
   // The same drawings into the sheet's drawing model (worksheets, dialog

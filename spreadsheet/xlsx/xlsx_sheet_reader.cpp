@@ -180,13 +180,20 @@ void TXlsxSheetReader::ReadSheet(TSheet& sheet, int32_t sheetNumber, TLegacyInfo
       case wSortState:
       case wPhoneticPr:
       case wCustomProperties: Keep(sheet); break;
+      // A chart sheet's custom views and publishing items are kept as read:
+      // nothing else of the sheet names them.
+      case wCustomSheetViews:
+      case wWebPublishItems:
+        if (sheet.SheetType() == TSheetType::Chart)
+          Keep(sheet);
+        else
+          Drop();
+        break;
       case wDimension:
       case wScenarios:
       case wDataConsolidate:
-      case wCustomSheetViews:
       case wCellWatches:
-      case wSmartTags:
-      case wWebPublishItems: Drop(); break;
+      case wSmartTags: Drop(); break;
       default: Keep(sheet); break;
     }
   }
@@ -398,7 +405,9 @@ void TXlsxSheetReader::ReadSheetProtection(TSheet& sheet) {
   }
   // The file says what is locked; the model what is allowed.
   TSheetProtectionOptions o;
-  o.Contents = r.GetAttributeAsBool(u"sheet", false);
+  // A chart sheet locks its chart ("content") and its objects only.
+  const bool chart = sheet.SheetType() == TSheetType::Chart;
+  o.Contents = r.GetAttributeAsBool(chart ? u"content" : u"sheet", false);
   o.Objects = r.GetAttributeAsBool(u"objects", false);
   o.Scenarios = r.GetAttributeAsBool(u"scenarios", false);
   o.CellFormatting = !r.GetAttributeAsBool(u"formatCells", true);

@@ -507,6 +507,13 @@ void TXlsxRecordWriter::WriteSheetProtection(const TSheet& sheet) {
       DataStream.WriteAtt(u"spinCount", pass->XlsxSpinCount);
     }
   }
+  if (sheet.SheetType() == TSheetType::Chart) {
+    // A chart sheet's protection has no attributes about cells.
+    DataStream.WriteAtt(u"content", o.Contents, false);
+    DataStream.WriteAtt(u"objects", o.Objects, false);
+    DataStream.WriteEndElement();
+    return;
+  }
   DataStream.WriteAtt(u"sheet", o.Contents, false);
   DataStream.WriteAtt(u"objects", o.Objects, false);
   DataStream.WriteAtt(u"scenarios", o.Scenarios, false);

@@ -19,6 +19,7 @@
 #include "spreadsheet/api/excel_file_test_support.h"
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/model/sheet.h"
+#include "spreadsheet/model/sheet_kinds.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/objects/kept_drawings.h"
 #include "spreadsheet/values/parts_and_relationships.h"
@@ -165,7 +166,11 @@ TEST(ExcelFileDrawings, ASheetTheSaveCannotWriteIsTracedNotDroppedSilently) {
   if (!HasPeer()) GTEST_SKIP() << "python3-openpyxl or python3-pil missing";
   TTempFolder folder;
   std::unique_ptr<DAziZada> xls = Open("chartsheet_xlsxwriter.xlsx");
-  xls->Workbook().Sheets().Item(1).KeptSheetPart.reset();
+  // The chart sheet in place of a sheet of a kind the save has no part for,
+  // holding nothing kept as read.
+  TSheetList& sheets = xls->Workbook().Sheets();
+  sheets.Delete(1);
+  sheets.Insert(1, std::make_unique<TZozUnsupportedSheet>(&xls->Workbook().Globals()));
   std::vector<std::u16string> traced;
   const bool wasEnabled = TDedoDivTrace::Get_Enabled();
   TDedoDivTrace::Set_Enabled(true);

@@ -194,9 +194,8 @@ TEST_P(XlsxChartFixtures, OptionsReadAsTheScriptSetThem) {
   EXPECT_EQ(stock->Get_SeriesCount(), 3);
 
   // The chart of column E with a title and no legend: on a chart sheet in
-  // the xlsxwriter file, which is carried whole and has no chart object yet;
-  // LibreOffice's re-save puts it on a worksheet.
-  if (!libreOffice) return;
+  // the xlsxwriter file (the sheet's own chart), on a worksheet in
+  // LibreOffice's re-save (its first object).
   xls->Set_ActiveSheet(xls->GetSheetIndex(u"Overview", true));
   std::shared_ptr<IExcelChart> overview = xls->GetChart(1, u"");
   ASSERT_TRUE(overview && overview->Get_IsXlsxChart());

@@ -641,7 +641,7 @@ TEST(XlsxObjectsRoad, TheObjectsWriteAnchorsAttributesAndLocksAsRead) {
   EXPECT_EQ(part, Tight(second.Text(DrawingsBySheet(second).at("S"))));
 }
 
-TEST(XlsxObjectsRoad, AMovedAnchorIsMeasuredAgainAndAnUnlockedAspectLeavesTheOtherLocks) {
+TEST(XlsxObjectsRoad, AMovedAnchorIsMeasuredAgainAndThePictureKeepsItsOtherLocks) {
   DAziZada xls;
   OpenBytes(xls, Package(kAnchors));
   // Two rows inserted above every object: the markers move with their cells.

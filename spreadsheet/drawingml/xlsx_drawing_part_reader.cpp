@@ -316,6 +316,26 @@ void TXlsxDrawingLoader::ReadObjProps(TSheet* sheet, TWorkbookGlobals*, TCellAnc
   if (anchored) {
     props->FAnchor.FChartCoords = sheet->SheetType() == TSheetType::Chart;
     props->FAnchor.CellAnchorType = kind;
+    // The anchor element's own values, which the model's anchor rounds:
+    // written back while the object keeps the anchor they made.
+    auto asRead = props->_XlsxAsRead ? std::make_shared<TXlsxObjectAsRead>(*props->_XlsxAsRead)
+                                     : std::make_shared<TXlsxObjectAsRead>();
+    TXlsxAnchorAsRead& a = asRead->Anchor.emplace();
+    a.Kind = kind;
+    a.Row1 = row1;
+    a.Col1 = col1;
+    a.Row2 = row2;
+    a.Col2 = col2;
+    a.RowOff1 = rowOff1.Get_Emu();
+    a.ColOff1 = colOff1.Get_Emu();
+    a.RowOff2 = rowOff2.Get_Emu();
+    a.ColOff2 = colOff2.Get_Emu();
+    a.X = x.Get_Emu();
+    a.Y = y.Get_Emu();
+    a.Cx = cx.Get_Emu();
+    a.Cy = cy.Get_Emu();
+    a.Made = props->FAnchor;
+    props->_XlsxAsRead = std::move(asRead);
   }
 }
 

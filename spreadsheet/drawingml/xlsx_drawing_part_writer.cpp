@@ -7,7 +7,10 @@
 // The object bodies are written by the description writers: the
 // description is made from the records (name, kind, options, fill, line,
 // effects, text, hyperlinks, flips, and the transform from the child
-// anchor or the group's own space). A preset shape gets the preset
+// anchor, or at the top level from the anchor, with a group's own space).
+// An object read from an xlsx drawing writes its anchor as the file wrote
+// it while the anchor is the one read (the model's anchor rounds offsets
+// to its own units), and the attributes its element carried. A preset shape gets the preset
 // geometry of its shape type with the adjust values of its options.
 
 #include <algorithm>
@@ -19,6 +22,7 @@
 #include "spreadsheet/chart/xlsx_chart_space.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/string_ops.h"
+#include "spreadsheet/core/zoz_math.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/drawing/shape_geom.h"
 #include "spreadsheet/drawing/shape_presets.h"
@@ -260,55 +264,122 @@ void WriteAnchorElement(TXlsxDrawingWriter& writer, const TSheetAndId& sheetAndI
 
 void TXlsxDrawingWriter::WriteAbsoluteAnchor(const TClientAnchor& anchor, const TSheetAndId& sheetAndId,
                                              TEscherOPTRecord& opt) {
-  WriteAnchorElement(*this, sheetAndId, opt, [&] { WriteStartAbsoluteAnchor(anchor, *sheetAndId.Sheet); });
+  WriteAnchorElement(*this, sheetAndId, opt, [&] { WriteStartAbsoluteAnchor(anchor, *sheetAndId.Sheet, &opt); });
 }
 
 void TXlsxDrawingWriter::WriteOneCellAnchor(const TClientAnchor& anchor, const TSheetAndId& sheetAndId,
                                             TEscherOPTRecord& opt) {
-  WriteAnchorElement(*this, sheetAndId, opt, [&] { WriteStartOneCellAnchor(anchor, *sheetAndId.Sheet); });
+  WriteAnchorElement(*this, sheetAndId, opt, [&] { WriteStartOneCellAnchor(anchor, *sheetAndId.Sheet, &opt); });
 }
 
 void TXlsxDrawingWriter::WriteTwoCellAnchor(const TClientAnchor& anchor, const TSheetAndId& sheetAndId,
                                             TEscherOPTRecord& opt) {
-  WriteAnchorElement(*this, sheetAndId, opt, [&] { WriteStartTwoCellAnchor(anchor, *sheetAndId.Sheet); });
+  WriteAnchorElement(*this, sheetAndId, opt, [&] { WriteStartTwoCellAnchor(anchor, *sheetAndId.Sheet, &opt); });
 }
 
-void TXlsxDrawingWriter::WriteStartAbsoluteAnchor(const TClientAnchor& anchor, TSheet& sheet) {
-  TOpenXmlWriter& w = DataStream;
+TXlsxDrawingWriter::TAnchorValues TXlsxDrawingWriter::AnchorValues(const TClientAnchor& anchor, TSheet& sheet,
+                                                                   const TEscherOPTRecord* opt, bool withRectangle) {
   TDrawingSheetSizes sizes(const_cast<TCoreExcelFile*>(xls), sheet);
-  double top = 0, left = 0, height = 0, width = 0;
-  anchor.CalcImageCoords(top, left, height, width, &sizes);
+  // Where a cell starts on the sheet, in EMU.
+  const auto cellStart = [&](int32_t row, int32_t col, int64_t& x, int64_t& y) {
+    TClientAnchor corner = anchor;
+    corner.FRow1 = row;
+    corner.FCol1 = col;
+    corner.FDx1 = corner.FDy1 = 0;
+    double top = 0, left = 0, height = 0, width = 0;
+    corner.CalcImageCoords(top, left, height, width, &sizes);
+    x = EmuOf(left).Get_Emu();
+    y = EmuOf(top).Get_Emu();
+  };
+  TAnchorValues v;
+  const ZUzObj* obj = opt ? opt->GetObj() : nullptr;
+  const TXlsxObjectAsRead* asRead = obj ? obj->XlsxAsRead.get() : nullptr;
+  if (asRead && asRead->Anchor && asRead->Anchor->Kind == anchor.CellAnchorType &&
+      asRead->Anchor->Made == anchor.Dec()) {
+    const TXlsxAnchorAsRead& a = *asRead->Anchor;
+    v.Row1 = a.Row1;
+    v.Col1 = a.Col1;
+    v.Row2 = a.Row2;
+    v.Col2 = a.Col2;
+    v.RowOff1 = a.RowOff1;
+    v.ColOff1 = a.ColOff1;
+    v.RowOff2 = a.RowOff2;
+    v.ColOff2 = a.ColOff2;
+    v.X = a.X;
+    v.Y = a.Y;
+    v.Cx = a.Cx;
+    v.Cy = a.Cy;
+  } else {
+    v.Row1 = anchor.FRow1;
+    v.Col1 = anchor.FCol1;
+    v.Row2 = anchor.FRow2;
+    v.Col2 = anchor.FCol2;
+    v.RowOff1 = EmuOf(anchor.Dy1Pix(&sizes)).Get_Emu();
+    v.ColOff1 = EmuOf(anchor.Dx1Pix(&sizes)).Get_Emu();
+    v.RowOff2 = EmuOf(anchor.Dy2Pix(&sizes)).Get_Emu();
+    v.ColOff2 = EmuOf(anchor.Dx2Pix(&sizes)).Get_Emu();
+    if (anchor.CellAnchorType != TCellAnchorType::TwoCell) {
+      double top = 0, left = 0, height = 0, width = 0;
+      anchor.CalcImageCoords(top, left, height, width, &sizes);
+      v.X = EmuOf(left).Get_Emu();
+      v.Y = EmuOf(top).Get_Emu();
+      v.Cx = EmuOf(width).Get_Emu();
+      v.Cy = EmuOf(height).Get_Emu();
+    }
+  }
+  // The rectangle from the markers, so that it says what they say.
+  if (withRectangle && anchor.CellAnchorType != TCellAnchorType::Absolute && v.Row1 >= 1 && v.Col1 >= 1) {
+    int64_t x = 0, y = 0;
+    cellStart(v.Row1, v.Col1, x, y);
+    v.X = x + v.ColOff1;
+    v.Y = y + v.RowOff1;
+    if (anchor.CellAnchorType == TCellAnchorType::TwoCell && v.Row2 >= 1 && v.Col2 >= 1) {
+      cellStart(v.Row2, v.Col2, x, y);
+      v.Cx = std::max<int64_t>(0, x + v.ColOff2 - v.X);
+      v.Cy = std::max<int64_t>(0, y + v.RowOff2 - v.Y);
+    }
+  }
+  return v;
+}
+
+void TXlsxDrawingWriter::WriteStartAbsoluteAnchor(const TClientAnchor& anchor, TSheet& sheet,
+                                                  const TEscherOPTRecord* opt) {
+  TOpenXmlWriter& w = DataStream;
+  const TAnchorValues v = AnchorValues(anchor, sheet, opt);
   w.WriteStartElement(u"absoluteAnchor", false);
   w.WriteStartElement(u"pos", false);
-  w.WriteAtt(u"x", EmuOf(left).Get_Emu());
-  w.WriteAtt(u"y", EmuOf(top).Get_Emu());
+  w.WriteAtt(u"x", v.X);
+  w.WriteAtt(u"y", v.Y);
   w.WriteEndElement();
   w.WriteStartElement(u"ext", false);
-  w.WriteAtt(u"cx", EmuOf(width).Get_Emu());
-  w.WriteAtt(u"cy", EmuOf(height).Get_Emu());
+  w.WriteAtt(u"cx", v.Cx);
+  w.WriteAtt(u"cy", v.Cy);
   w.WriteEndElement();
 }
 
-void TXlsxDrawingWriter::WriteStartOneCellAnchor(const TClientAnchor& anchor, TSheet& sheet) {
+void TXlsxDrawingWriter::WriteStartOneCellAnchor(const TClientAnchor& anchor, TSheet& sheet,
+                                                 const TEscherOPTRecord* opt) {
   TOpenXmlWriter& w = DataStream;
-  TDrawingSheetSizes sizes(const_cast<TCoreExcelFile*>(xls), sheet);
+  const TAnchorValues v = AnchorValues(anchor, sheet, opt);
   w.WriteStartElement(u"oneCellAnchor", false);
-  WriteMarker(u"from", u"xdr", anchor.FRow1, anchor.FCol1, EmuOf(anchor.Dy1Pix(&sizes)), EmuOf(anchor.Dx1Pix(&sizes)));
-  double height = 0, width = 0;
-  anchor.CalcImageCoords(height, width, &sizes);
+  WriteMarker(u"from", u"xdr", v.Row1, v.Col1, TDrawingCoordinate::Create(v.RowOff1),
+              TDrawingCoordinate::Create(v.ColOff1));
   w.WriteStartElement(u"ext", false);
-  w.WriteAtt(u"cx", EmuOf(width).Get_Emu());
-  w.WriteAtt(u"cy", EmuOf(height).Get_Emu());
+  w.WriteAtt(u"cx", v.Cx);
+  w.WriteAtt(u"cy", v.Cy);
   w.WriteEndElement();
 }
 
-void TXlsxDrawingWriter::WriteStartTwoCellAnchor(const TClientAnchor& anchor, TSheet& sheet) {
+void TXlsxDrawingWriter::WriteStartTwoCellAnchor(const TClientAnchor& anchor, TSheet& sheet,
+                                                 const TEscherOPTRecord* opt) {
   TOpenXmlWriter& w = DataStream;
-  TDrawingSheetSizes sizes(const_cast<TCoreExcelFile*>(xls), sheet);
+  const TAnchorValues v = AnchorValues(anchor, sheet, opt);
   w.WriteStartElement(u"twoCellAnchor", false);
   w.WriteAtt(u"editAs", GetZozAnchor(anchor.FAnchorType));
-  WriteMarker(u"from", u"xdr", anchor.FRow1, anchor.FCol1, EmuOf(anchor.Dy1Pix(&sizes)), EmuOf(anchor.Dx1Pix(&sizes)));
-  WriteMarker(u"to", u"xdr", anchor.FRow2, anchor.FCol2, EmuOf(anchor.Dy2Pix(&sizes)), EmuOf(anchor.Dx2Pix(&sizes)));
+  WriteMarker(u"from", u"xdr", v.Row1, v.Col1, TDrawingCoordinate::Create(v.RowOff1),
+              TDrawingCoordinate::Create(v.ColOff1));
+  WriteMarker(u"to", u"xdr", v.Row2, v.Col2, TDrawingCoordinate::Create(v.RowOff2),
+              TDrawingCoordinate::Create(v.ColOff2));
 }
 
 std::u16string_view TXlsxDrawingWriter::GetZozAnchor(TZozAnchorType anchorType) {
@@ -502,7 +573,13 @@ IObjectProperties TXlsxDrawingWriter::DescribeFromRecords(TSheet& sheet, TEscher
     // shape of its id; the drawing's shape holds its place and names it.
     if (obj->Get_IsActiveXOrFormControlOrCameraOrOle() && TDrawing::LegacyMustBeSaved(*obj))
       props->LegacyId = UString(1, u'\0') + u"s" + IntToString(int32_t(opt.ShapeId()));
+    // The aspect lock of a picture read from an xlsx drawing lives in its
+    // options.
+    if (obj->XlsxAsRead && ObjectTypeOf(obj) == TObjectType::Picture) props->FLockAspectRatio = opt.LockAspectRatio();
     obj->GiveXlsxKept(*props);
+    // An object read from an xlsx drawing has the description it was read
+    // with, never its picture's file name in place of a missing one.
+    if (obj->XlsxAsRead) props->FAltText = opt.GetString(897);
     if (Print) props->FMacro = obj->GetObjectMacro(Print);
   }
   if (TTXO* txo = opt.GetTXO(); txo && Print && txo->LinkedText && txo->LinkedText->Tokens() &&
@@ -510,16 +587,39 @@ IObjectProperties TXlsxDrawingWriter::DescribeFromRecords(TSheet& sheet, TEscher
     props->FLinkedFmla = TFormulaConvertInternalToText::AsString(*txo->LinkedText->Tokens(), 0, 0, nullptr, Print,
                                                                  TZozConsts::Max_FormulaStringConstant(), true,
                                                                  TWState());
-  // The transform: the child anchor inside a group (none at the top level,
-  // where the anchor places the object), and a group's own space.
+  // The transform: the child anchor inside a group, the anchor's rectangle
+  // at the top level (else none: the anchor places the object), and a
+  // group's own space.
   std::optional<std::array<int64_t, 4>> bounds;
-  opt.GetAnchor(bounds);
+  const TClientAnchor anchor = opt.GetAnchor(bounds);
+  const ZUzObj* client = opt.GetObj();
+  // An object read from an xlsx drawing states its place in its transform
+  // as well; a chart or another frame keeps the empty transform its kind is
+  // written with, and so do objects of other origins for now.
+  const bool placed = client && client->XlsxAsRead && ObjectTypeOf(client) != TObjectType::Chart &&
+                      ExtensionOf(client) == TExtensionType::None;
   if (sp && sp->ChildAnchor()) {
     std::array<int64_t, 4> child = sp->ChildAnchor()->Bounds64();
     if (auto* childAnchor = dynamic_cast<TEscherChildAnchorRecord*>(sp->ChildAnchor()))
       childAnchor->SwapCoords(&child, opt.Rotation());
     props->Offs = TDrawingPoint::Create(TDrawingCoordinate::Create(child[0]), TDrawingCoordinate::Create(child[1]));
     props->Ext = TUISize::Create(double(child[2] - child[0]), double(child[3] - child[1]));
+  } else if (placed && sp && sp->ClientAnchor() && anchor.HasValue() && !anchor.FChartCoords) {
+    // At the top level: the object's place on the sheet as its anchor
+    // element states it; a shape turned by a quarter has its frame across
+    // the anchor's rectangle.
+    const TAnchorValues v = AnchorValues(anchor.Inc(), sheet, &opt, true);
+    std::array<int64_t, 4> box{v.X, v.Y, v.X + v.Cx, v.Y + v.Cy};
+    double r = std::fmod(opt.Rotation(), 360.0);
+    if (r < 0) r += 360;
+    if ((r >= 45 && r < 135) || (r >= 225 && r < 315)) {
+      const double cx = (double(box[0]) + double(box[2])) / 2, cy = (double(box[1]) + double(box[3])) / 2;
+      const int64_t left = int64_t(ZozMath::Round(cx - double(v.Cy) / 2));
+      const int64_t top = int64_t(ZozMath::Round(cy - double(v.Cx) / 2));
+      box = {left, top, left + v.Cy, top + v.Cx};
+    }
+    props->Offs = TDrawingPoint::Create(TDrawingCoordinate::Create(box[0]), TDrawingCoordinate::Create(box[1]));
+    props->Ext = TUISize::Create(double(box[2] - box[0]), double(box[3] - box[1]));
   } else if (bounds) {
     props->Offs = TDrawingPoint::Create(TDrawingCoordinate::Create((*bounds)[0]),
                                         TDrawingCoordinate::Create((*bounds)[1]));

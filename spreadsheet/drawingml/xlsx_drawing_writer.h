@@ -223,6 +223,10 @@ class TXlsxDrawingWriter {
   void WriteCNvPr(const TObjectProperties& props, int64_t id, const UString& name);
 
   // --- shapes, connectors and groups ---
+  // The macro, published flag and (with textLink) text link of an object's
+  // element: those the file stated, and for an object made in code those
+  // that are set.
+  void WriteObjectAttributes(const TObjectProperties& props, bool textLink);
   // An object as a reader left it, with the id and name it was read with:
   // "sp" (macro, published flag, text lock, text link, non-visual block,
   // shape properties, style, text body) or "cxnSp".
@@ -334,9 +338,26 @@ class TXlsxDrawingWriter {
   void WriteAbsoluteAnchor(const TClientAnchor& anchor, const TSheetAndId& sheetAndId, TEscherOPTRecord& opt);
   void WriteOneCellAnchor(const TClientAnchor& anchor, const TSheetAndId& sheetAndId, TEscherOPTRecord& opt);
   void WriteTwoCellAnchor(const TClientAnchor& anchor, const TSheetAndId& sheetAndId, TEscherOPTRecord& opt);
-  void WriteStartAbsoluteAnchor(const TClientAnchor& anchor, TSheet& sheet);
-  void WriteStartOneCellAnchor(const TClientAnchor& anchor, TSheet& sheet);
-  void WriteStartTwoCellAnchor(const TClientAnchor& anchor, TSheet& sheet);
+  // The start of the anchor element with its markers, position and extent;
+  // with the object's records, as the file said them while the anchor is
+  // the one read.
+  void WriteStartAbsoluteAnchor(const TClientAnchor& anchor, TSheet& sheet, const TEscherOPTRecord* opt = nullptr);
+  void WriteStartOneCellAnchor(const TClientAnchor& anchor, TSheet& sheet, const TEscherOPTRecord* opt = nullptr);
+  void WriteStartTwoCellAnchor(const TClientAnchor& anchor, TSheet& sheet, const TEscherOPTRecord* opt = nullptr);
+  // What an anchor element states, in EMU: markers (rows and columns from
+  // 1), position and extent; the rectangle is the object's place on the
+  // sheet, measured the way the markers are.
+  struct TAnchorValues {
+    int32_t Row1 = 1, Col1 = 1, Row2 = 1, Col2 = 1;
+    int64_t RowOff1 = 0, ColOff1 = 0, RowOff2 = 0, ColOff2 = 0;
+    int64_t X = 0, Y = 0, Cx = 0, Cy = 0;
+  };
+  // Of an anchor (1-based): the values read from the file while the
+  // object's anchor is still the one they made, else measured from the
+  // anchor against the sheet's sizes. The rectangle of a cell anchor is
+  // measured only when asked for.
+  TAnchorValues AnchorValues(const TClientAnchor& anchor, TSheet& sheet, const TEscherOPTRecord* opt,
+                             bool withRectangle = false);
   // Empty for MoveAndResize, the schema's default.
   static std::u16string_view GetZozAnchor(TZozAnchorType anchorType);
   void WriteClientData(bool locked, bool printable);

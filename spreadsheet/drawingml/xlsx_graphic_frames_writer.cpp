@@ -74,8 +74,7 @@ void TXlsxDrawingWriter::WriteChartOrExtension(const TSheetAndId& sheetAndId, TE
   TOpenXmlWriter& w = DataStream;
   const IObjectProperties props = DescribeFromRecords(*sheetAndId.Sheet, opt);
   w.WriteStartElement(u"graphicFrame", false);
-  w.WriteAtt(u"macro", props->FMacro, true);
-  if (props->FPublished) w.WriteAtt(u"fPublished", true);
+  WriteObjectAttributes(*props, false);
   WriteNvGraphicFramePr(*props, props->XlsxId, props->FShapeName);
   WriteXfrm(*props);
   WriteGraphic(sheetAndId, obj, nullptr);

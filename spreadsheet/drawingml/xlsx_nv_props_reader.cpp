@@ -85,7 +85,11 @@ void TXlsxDrawingLoader::ReadCNvPicPr_ExtLst(const IObjectProperties& props) {
 void TXlsxDrawingLoader::ReadCNvPicPr_Ext(const IObjectProperties& props) {
   TOpenXmlReader& r = DataStream;
   if (r.GetAttribute(u"uri") != kCameraToolUri) {
-    r.FinishTagAndIgnoreChildren();
+    // Extensions the model does not know go back as read, in order.
+    auto asRead = props->_XlsxAsRead ? std::make_shared<TXlsxObjectAsRead>(*props->_XlsxAsRead)
+                                     : std::make_shared<TXlsxObjectAsRead>();
+    asRead->CNvPicPrExt += r.GetXml();
+    props->_XlsxAsRead = std::move(asRead);
     return;
   }
   ReadXlsxChildren(r, [&] {
@@ -100,7 +104,9 @@ void TXlsxDrawingLoader::ReadCNvPicPr_Ext(const IObjectProperties& props) {
 
 void TXlsxDrawingLoader::ReadPicLocks(const IObjectProperties& props) {
   ReadAGLocking(props);
-  DataStream.FinishTagAndIgnoreChildren();
+  // The other locks, which the model does not hold, go back as read in the
+  // place of the picture's kind-specific element.
+  props->_XlsxCNvKindPr = DataStream.GetXml();
 }
 
 void TXlsxDrawingLoader::ReadAGLocking(const IObjectProperties& props) {

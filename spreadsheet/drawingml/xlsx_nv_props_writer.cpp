@@ -20,6 +20,58 @@ UString NumberText(int64_t v) {
   return UString(s.begin(), s.end());
 }
 
+// Whether a kept XML fragment is the element of that local name: what an
+// object of one kind kept is not written into another kind's block.
+bool IsElement(const UString& xml, std::u16string_view localName) {
+  const size_t open = xml.find(u'<');
+  if (open == UString::npos) return false;
+  size_t end = open + 1;
+  while (end < xml.size() && xml[end] != u' ' && xml[end] != u'>' && xml[end] != u'/' && xml[end] != u'\t' &&
+         xml[end] != u'\r' && xml[end] != u'\n')
+    ++end;
+  std::u16string_view name(xml.data() + open + 1, end - open - 1);
+  if (const size_t colon = name.find(u':'); colon != std::u16string_view::npos) name = name.substr(colon + 1);
+  return name == localName;
+}
+
+// The "picLocks" element kept as read, its aspect lock set to the one given:
+// the attribute is left as it stands when it says the same, else taken out
+// and, for a locked aspect, put again after the element's name.
+UString PicLocksWithAspect(const UString& xml, bool lockAspect) {
+  const size_t open = xml.find(u'<');
+  const size_t tagEnd = xml.find(u'>', open == UString::npos ? 0 : open);
+  if (open == UString::npos || tagEnd == UString::npos) return xml;
+  size_t nameEnd = open + 1;
+  while (nameEnd < tagEnd && xml[nameEnd] != u' ' && xml[nameEnd] != u'\t' && xml[nameEnd] != u'\r' &&
+         xml[nameEnd] != u'\n' && xml[nameEnd] != u'/')
+    ++nameEnd;
+  UString result = xml;
+  bool locked = false;
+  const std::u16string_view name = u"noChangeAspect";
+  for (size_t at = xml.find(name, nameEnd); at != UString::npos && at < tagEnd; at = xml.find(name, at + 1)) {
+    // The attribute itself, not one whose name ends the same way.
+    const char16_t before = xml[at - 1];
+    if (before != u' ' && before != u'\t' && before != u'\r' && before != u'\n') continue;
+    size_t q = at + name.size();
+    while (q < tagEnd && (xml[q] == u' ' || xml[q] == u'=')) ++q;
+    if (q >= tagEnd || (xml[q] != u'"' && xml[q] != u'\'')) break;
+    const size_t close = xml.find(xml[q], q + 1);
+    if (close == UString::npos || close > tagEnd) break;
+    const UString value = xml.substr(q + 1, close - q - 1);
+    locked = value == u"1" || value == u"true";
+    if (locked == lockAspect) return xml;
+    size_t from = at;
+    while (from > nameEnd && (xml[from - 1] == u' ' || xml[from - 1] == u'\t' || xml[from - 1] == u'\r' ||
+                              xml[from - 1] == u'\n'))
+      --from;
+    result.erase(from, close + 1 - from);
+    break;
+  }
+  if (!locked && !lockAspect) return result;
+  if (lockAspect) result.insert(nameEnd, u" noChangeAspect=\"1\"");
+  return result;
+}
+
 }  // namespace
 
 UString TXlsxDrawingWriter::GetObjName(TObjectType objectType, TShapeType shapeType, bool isControlOrOle) {
@@ -117,7 +169,7 @@ void TXlsxDrawingWriter::WriteNvSpPr(const TObjectProperties& props, int64_t id,
   TOpenXmlWriter& w = DataStream;
   w.WriteStartElement(u"nvSpPr", true);
   WriteCNvPr(props, id, name);
-  if (!props._XlsxCNvKindPr.empty() && !isComment) w.WriteRaw(props._XlsxCNvKindPr);
+  if (!isComment && IsElement(props._XlsxCNvKindPr, u"cNvSpPr")) w.WriteRaw(props._XlsxCNvKindPr);
   else WriteCNvSpPr(isComment);
   if (!props._XlsxNvPr.empty()) w.WriteRaw(props._XlsxNvPr);
   w.WriteEndElement();
@@ -154,9 +206,19 @@ void TXlsxDrawingWriter::WriteNvPicPr(const TObjectProperties& props, int64_t id
   if (!props.FPreferRelativeSize) w.WriteAtt(u"preferRelativeResize", false);
   {
     TDrawingMLPrefixScope scope(w, u"a");
-    w.WriteStartElement(u"picLocks", true);
-    if (props.FLockAspectRatio) w.WriteAtt(u"noChangeAspect", true);
-    w.WriteEndElement();
+    // The locks kept as read, else the aspect lock the model holds.
+    if (IsElement(props._XlsxCNvKindPr, u"picLocks")) {
+      w.WriteRaw(PicLocksWithAspect(props._XlsxCNvKindPr, props.FLockAspectRatio));
+    } else {
+      w.WriteStartElement(u"picLocks", true);
+      if (props.FLockAspectRatio) w.WriteAtt(u"noChangeAspect", true);
+      w.WriteEndElement();
+    }
+    if (props._XlsxAsRead && !props._XlsxAsRead->CNvPicPrExt.empty()) {
+      w.WriteStartElement(u"extLst", false);
+      w.WriteRaw(props._XlsxAsRead->CNvPicPrExt);
+      w.WriteEndElement();
+    }
   }
   w.WriteEndElement();
   if (!props._XlsxNvPr.empty()) w.WriteRaw(props._XlsxNvPr);

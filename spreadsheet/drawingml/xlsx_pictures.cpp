@@ -67,8 +67,7 @@ void TXlsxDrawingWriter::InitImages() { ImageRelsInSheet.clear(); }
 void TXlsxDrawingWriter::WritePic(const TObjectProperties& props) {
   TOpenXmlWriter& w = DataStream;
   w.WriteStartElement(u"pic", false);
-  w.WriteAtt(u"macro", props.FMacro, true);
-  if (props.FPublished) w.WriteAtt(u"fPublished", true);
+  WriteObjectAttributes(props, false);
   WriteNvPicPr(props, props.XlsxId, props.FShapeName);
   if (auto fill = std::dynamic_pointer_cast<TBlipFill>(props.BlipFill)) WriteDrawingBlipFill(*fill);
   WriteSpPr(props);

@@ -9,6 +9,7 @@
 #include "spreadsheet/objects/client_data.h"
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_reader.h"
+#include "spreadsheet/package/xlsx_attribute.h"
 
 namespace dedodiv {
 
@@ -47,6 +48,8 @@ void TXlsxDrawingLoader::ReadCxnSp(const IObjectProperties& props) {
   TShapeProperties& shape = EnsureShapeOptions(*props);
   shape.Set_ObjectType(TObjectType::MicrosoftOfficeDrawing);
   shape.Set_IsConnector(true);
+  props->FMacro = r.GetAttribute(u"macro");
+  props->FPublished = r.GetAttributeAsBool(u"fPublished", props->FPublished);
   ReadXlsxChildren(r, [&] {
     const UString& name = r.RecordName();
     if (name == u"nvCxnSpPr") ReadNvCxnSpPr(props);
@@ -56,16 +59,41 @@ void TXlsxDrawingLoader::ReadCxnSp(const IObjectProperties& props) {
   });
 }
 
+namespace {
+
+// Whether the element carries the attribute (of no namespace) at all, even empty.
+bool Carries(const std::vector<TXlsxAttribute>& attributes, std::u16string_view name) {
+  for (const TXlsxAttribute& a : attributes)
+    if (a.Namespace.empty() && a.Name == name) return true;
+  return false;
+}
+
+}  // namespace
+
 bool TXlsxDrawingLoader::ReadEG_ObjectChoices(const IObjectProperties& props) {
-  const UString& name = DataStream.RecordName();
+  TOpenXmlReader& r = DataStream;
+  const UString name = r.RecordName();
+  if (name != u"sp" && name != u"cxnSp" && name != u"grpSp" && name != u"pic" && name != u"graphicFrame")
+    return false;
   props->FPublished = true;
   props->FMacro.clear();
+  // Which of the optional attributes the element carries, so that the
+  // object written back carries them again, and no others.
+  auto asRead = std::make_shared<TXlsxObjectAsRead>();
+  const std::vector<TXlsxAttribute> attributes = r.GetAttributes();
+  asRead->HasMacro = Carries(attributes, u"macro");
+  asRead->HasTextLink = Carries(attributes, u"textlink");
+  asRead->HasPublished = Carries(attributes, u"fPublished");
+  props->_XlsxAsRead = asRead;
   if (name == u"sp") ReadSp(props);
   else if (name == u"cxnSp") ReadCxnSp(props);
   else if (name == u"grpSp") ReadGrpSp(props);
   else if (name == u"pic") ReadPic(props);
-  else if (name == u"graphicFrame") ReadGraphicFrame(props);
-  else return false;
+  else ReadGraphicFrame(props);
+  // The readers of the element may have added to what was read.
+  auto done = std::make_shared<TXlsxObjectAsRead>(props->_XlsxAsRead ? *props->_XlsxAsRead : *asRead);
+  done->PublishedAsRead = props->FPublished;
+  props->_XlsxAsRead = std::move(done);
   return true;
 }
 

@@ -31,18 +31,26 @@ bool TXlsxDrawingWriter::WriteEG_ObjectChoice(const TObjectProperties& props, bo
   return true;
 }
 
+void TXlsxDrawingWriter::WriteObjectAttributes(const TObjectProperties& props, bool textLink) {
+  TOpenXmlWriter& w = DataStream;
+  const TXlsxObjectAsRead* asRead = props._XlsxAsRead.get();
+  if (!props.FMacro.empty() || (asRead && asRead->HasMacro)) w.WriteAtt(u"macro", props.FMacro, false);
+  // A flag the file did not state is written only when it no longer is
+  // what its absence read as.
+  if (asRead && asRead->HasPublished) w.WriteAtt(u"fPublished", props.FPublished);
+  else if (props.FPublished && (!asRead || !asRead->PublishedAsRead)) w.WriteAtt(u"fPublished", true);
+  if (textLink && (!props.FLinkedFmla.empty() || (asRead && asRead->HasTextLink)))
+    w.WriteAtt(u"textlink", props.FLinkedFmla, false);
+}
+
 void TXlsxDrawingWriter::WriteShape(const TObjectProperties& props, bool keptXml) {
   TOpenXmlWriter& w = DataStream;
   const auto shape = ShapeOptionsOf(props);
   const bool connector = shape && shape->Get_IsConnector();
   w.WriteStartElement(connector ? u"cxnSp" : u"sp", false);
-  w.WriteAtt(u"macro", props.FMacro, true);
-  if (props.FPublished) w.WriteAtt(u"fPublished", true);
-  if (!connector) {
-    // A text lock that is off must say so: the attribute's default is on.
-    if (props.FTextProperties && !props.FTextProperties->FLockText) w.WriteAtt(u"fLocksText", false);
-    w.WriteAtt(u"textlink", props.FLinkedFmla, true);
-  }
+  WriteObjectAttributes(props, !connector);
+  // A text lock that is off must say so: the attribute's default is on.
+  if (!connector && props.FTextProperties && !props.FTextProperties->FLockText) w.WriteAtt(u"fLocksText", false);
   if (connector) WriteNvCxnSpPr(props, props.XlsxId, props.FShapeName);
   else WriteNvSpPr(props, props.XlsxId, props.FShapeName, false);
   WriteSpPr(props);

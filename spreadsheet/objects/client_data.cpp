@@ -266,6 +266,7 @@ std::unique_ptr<TBaseClientData> ZUzObj::DoCopyTo(TSheetInfo& sheetInfo) {
   copy->XlsxSpPrExtKept = XlsxSpPrExtKept;
   copy->XlsxCNvKindPr = XlsxCNvKindPr;
   copy->XlsxNvPr = XlsxNvPr;
+  copy->XlsxAsRead = XlsxAsRead;
   copy->IsCopied = IsCopied || sheetInfo.DestGlobals != sheetInfo.SourceGlobals ||
                    (FObjRecord && FObjRecord->IsOleObject());
   if (FChart) copy->FChart = FChart->CloneChartSubstream(sheetInfo);
@@ -280,6 +281,7 @@ void ZUzObj::TakeXlsxKept(const TObjectProperties& props) {
   XlsxSpPrExtKept = props._XlsxSpPrExtKept;
   XlsxCNvKindPr = props._XlsxCNvKindPr;
   XlsxNvPr = props._XlsxNvPr;
+  XlsxAsRead = props._XlsxAsRead;
 }
 
 void ZUzObj::GiveXlsxKept(TObjectProperties& props) const {
@@ -288,6 +290,7 @@ void ZUzObj::GiveXlsxKept(TObjectProperties& props) const {
   props._XlsxSpPrExtKept = XlsxSpPrExtKept;
   props._XlsxCNvKindPr = XlsxCNvKindPr;
   props._XlsxNvPr = XlsxNvPr;
+  props._XlsxAsRead = XlsxAsRead;
 }
 
 void ZUzObj::Clear() {

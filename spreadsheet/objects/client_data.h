@@ -40,6 +40,7 @@ class TWorkbookGlobals;
 class TNameRecordList;
 class TFunctionCache;
 class TXlsxObjectExtension;
+struct TXlsxObjectAsRead;
 class TBaseImageProperties;
 class TParsedTokenList;
 class TCoreExcelFile;
@@ -298,6 +299,9 @@ class ZUzObj : public TBaseClientData {
   // _XlsxCNvKindPr, _XlsxNvPr), written back with the object.
   std::vector<UString> XlsxSpPrKept, XlsxSpPrExtKept;
   UString XlsxCNvKindPr, XlsxNvPr;
+  // What the xlsx file said of the object beyond the model (TObjectProperties'
+  // _XlsxAsRead); none for an object made in code.
+  std::shared_ptr<const TXlsxObjectAsRead> XlsxAsRead;
   // Takes the kept DrawingML and the cNvPr extensions of the description;
   // GiveXlsxKept hands them to a description made from this object.
   void TakeXlsxKept(const TObjectProperties& props);

@@ -176,7 +176,8 @@ TObjectProperties::TObjectProperties(const TObjectProperties& o)
       _XlsxSpPrKept(o._XlsxSpPrKept),
       _XlsxSpPrExtKept(o._XlsxSpPrExtKept),
       _XlsxCNvKindPr(o._XlsxCNvKindPr),
-      _XlsxNvPr(o._XlsxNvPr) {}
+      _XlsxNvPr(o._XlsxNvPr),
+      _XlsxAsRead(o._XlsxAsRead) {}
 
 std::shared_ptr<TBaseImageProperties> TObjectProperties::MemberwiseClone() const {
   return std::shared_ptr<TBaseImageProperties>(new TObjectProperties(*this));

@@ -190,6 +190,34 @@ class TXlsxWebExtension : public TXlsxObjectExtension {
   const char* ClassName() const noexcept override { return "TXlsxWebExtension"; }
 };
 
+// An anchor element as an xlsx drawing part wrote it.
+struct TXlsxAnchorAsRead {
+  TCellAnchorType Kind = TCellAnchorType::TwoCell;
+  // Markers 1-based as the model counts them; EMU as written.
+  int32_t Row1 = 0, Col1 = 0, Row2 = 0, Col2 = 0;
+  int64_t RowOff1 = 0, ColOff1 = 0, RowOff2 = 0, ColOff2 = 0;
+  int64_t X = 0, Y = 0, Cx = 0, Cy = 0;
+  // The model's anchor that reading made of them (0-based): while the
+  // object's anchor is still this one, the values above are its exact form.
+  TClientAnchor Made;
+};
+
+// What an xlsx drawing part said of an object beyond what the model holds,
+// so that the object written back says it again: which optional attributes
+// its element carried, and its anchor as written (cells and EMU offsets,
+// which the model's anchor rounds to its own units). Shared between copies
+// of the object: never changed after the read.
+struct TXlsxObjectAsRead {
+  bool HasMacro = false;
+  bool HasTextLink = false;
+  bool HasPublished = false;
+  // The published flag reading gave the object.
+  bool PublishedAsRead = false;
+  // A picture's "cNvPicPr" extensions the model does not know, in order.
+  UString CNvPicPrExt;
+  std::optional<TXlsxAnchorAsRead> Anchor;
+};
+
 class TObjectProperties : public TImageProperties {
  public:
   // Default text properties and effect style, no fill or line.
@@ -248,12 +276,15 @@ class TObjectProperties : public TImageProperties {
   bool Loaded = false;
   // DrawingML of the object that the model does not interpret, kept as read
   // and written back: children of its shape properties (a group's fills and
-  // effects among them) and extensions of their extLst, and the kind-specific
-  // non-visual element ("cNvSpPr", "cNvGrpSpPr") and "nvPr" whole.
+  // effects among them) and extensions of their extLst, the kind-specific
+  // non-visual element ("cNvSpPr", "cNvGrpSpPr") and "nvPr" whole, and the
+  // locks of a connector ("cxnSpLocks") or a picture ("picLocks").
   std::vector<UString> _XlsxSpPrKept;
   std::vector<UString> _XlsxSpPrExtKept;
   UString _XlsxCNvKindPr;
   UString _XlsxNvPr;
+  // Made by the xlsx reader only; none for an object made in code.
+  std::shared_ptr<const TXlsxObjectAsRead> _XlsxAsRead;
 
   std::shared_ptr<TBaseImageProperties> MemberwiseClone() const override;
   std::shared_ptr<TBaseImageProperties> Clone() const override;

@@ -201,6 +201,9 @@ void TXlsxDrawingWriter::WriteWebExtension(const TSheetAndId& sheetAndId, TEsche
   const IObjectProperties props = DescribeFromRecords(*sheetAndId.Sheet, opt);
   if (!props->BlipFill && opt.BStorePos(kPictureOption) > 0) props->BlipFill = GetBlipFill(opt);
   if (!props->BlipFill && obj) props->BlipFill = WebAddinFallbackPicture(obj->XlsxExtension.get());
+  // The frame's own attributes as read (its macro) are not the picture's.
+  props->FMacro.clear();
+  props->_XlsxAsRead.reset();
   if (props->BlipFill) WritePic(*props);
   w.WriteEndElement();
   w.WriteEndElement();

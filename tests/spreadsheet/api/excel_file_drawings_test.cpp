@@ -76,13 +76,23 @@ std::vector<std::string> XlsxWriterLines(int pic, int chart, int text, int box, 
           "anchor=twoCellAnchor|-|" + b + ",19|" + b + ",21|sp"};
 }
 
+// The lines with a two-cell anchor's default behaviour spelled one way: an
+// anchor that says editAs="twoCell" and one that says nothing mean the same.
+std::vector<std::string> DefaultEditAsUnsaid(std::vector<std::string> lines) {
+  const std::string said = "anchor=twoCellAnchor|twoCell|";
+  for (std::string& line : lines)
+    if (line.rfind(said, 0) == 0) line = "anchor=twoCellAnchor|-|" + line.substr(said.size());
+  return lines;
+}
+
 TEST(ExcelFileDrawings, ASaveKeepsPicturesChartsAndShapesAsRead) {
   if (!HasPeer()) GTEST_SKIP() << "python3-openpyxl or python3-pil missing";
   TTempFolder folder;
   for (const std::string fixture : {"drawings_xlsxwriter.xlsx", "drawings_libreoffice.xlsx"}) {
     SCOPED_TRACE(fixture);
     std::unique_ptr<DAziZada> xls = Open(fixture);
-    EXPECT_EQ(SavedLines(*xls, folder, "copy_" + fixture), PeerLines(ReadBytes(Fixture(fixture))));
+    EXPECT_EQ(DefaultEditAsUnsaid(SavedLines(*xls, folder, "copy_" + fixture)),
+              DefaultEditAsUnsaid(PeerLines(ReadBytes(Fixture(fixture)))));
   }
   EXPECT_EQ(PeerLines(ReadBytes(Fixture("drawings_xlsxwriter.xlsx"))), XlsxWriterLines(2, 6, 6, 1, "D", "E", "$E$1"));
 }
@@ -97,8 +107,7 @@ TEST(ExcelFileDrawings, AnchorsAndSeriesFollowAColumnInsertedBeforeD) {
   // the text box shows F1.
   EXPECT_EQ(SavedLines(*xls, folder, "inserted.xlsx"), XlsxWriterLines(2, 7, 7, 1, "E", "F", "$F$1"));
 
-  // LibreOffice's own form of the same workbook: series names are texts,
-  // the anchors say editAs.
+  // LibreOffice's own form of the same workbook: series names are texts.
   xls = Open("drawings_libreoffice.xlsx");
   InsertColumn(*xls, 4);
   const std::vector<std::string> expected = {
@@ -106,9 +115,9 @@ TEST(ExcelFileDrawings, AnchorsAndSeriesFollowAColumnInsertedBeforeD) {
       "sheet=Notes", "images=0", "charts=0", "chart=xl/charts/chart1.xml", "f=\"Points\"", "f=Answers!$A$2:$A$6",
       "f=Answers!$E$2:$E$6", "f=\"Mark\"", "f=Answers!$A$2:$A$6", "f=Answers!$F$2:$F$6",
       "drawing=xl/drawings/drawing1.xml", "anchor=twoCellAnchor|oneCell|2,2|2,2|pic",
-      "anchor=twoCellAnchor|oneCell|7,1|14,15|graphicFrame", "anchor=twoCellAnchor|twoCell|7,19|10,20|sp",
-      "anchor=twoCellAnchor|twoCell|1,19|1,20|sp"};
-  EXPECT_EQ(SavedLines(*xls, folder, "inserted_lo.xlsx"), expected);
+      "anchor=twoCellAnchor|oneCell|7,1|14,15|graphicFrame", "anchor=twoCellAnchor|-|7,19|10,20|sp",
+      "anchor=twoCellAnchor|-|1,19|1,20|sp"};
+  EXPECT_EQ(DefaultEditAsUnsaid(SavedLines(*xls, folder, "inserted_lo.xlsx")), expected);
 }
 
 TEST(ExcelFileDrawings, ADeletedColumnTurnsItsSeriesIntoRefErrors) {
@@ -148,7 +157,10 @@ TEST(ExcelFileDrawings, ChartSheetsStayInTheirPlaceAndFollowTheirData) {
   if (!HasPeer()) GTEST_SKIP() << "python3-openpyxl or python3-pil missing";
   TTempFolder folder;
   std::unique_ptr<DAziZada> xls = Open("chartsheet_xlsxwriter.xlsx");
-  const std::vector<std::string> asRead = PeerLines(ReadBytes(Fixture("chartsheet_xlsxwriter.xlsx")));
+  std::vector<std::string> asRead = PeerLines(ReadBytes(Fixture("chartsheet_xlsxwriter.xlsx")));
+  // The copy names the drawing after the sheet's place, the second.
+  for (std::string& line : asRead)
+    if (line == "drawing=xl/drawings/drawing1.xml") line = "drawing=xl/drawings/drawing2.xml";
   EXPECT_EQ(SavedLines(*xls, folder, "copy.xlsx"), asRead);
   // A row inserted at the top of Data moves the chart sheet's series.
   xls->Set_ActiveSheet(1);
@@ -157,7 +169,7 @@ TEST(ExcelFileDrawings, ChartSheetsStayInTheirPlaceAndFollowTheirData) {
   const std::vector<std::string> expected = {"sheets=Data|Chart1|Notes", "chartsheets=Chart1", "sheet=Data",
                                              "images=0", "charts=0", "sheet=Notes", "images=0", "charts=0",
                                              "chart=xl/charts/chart1.xml", "f=Data!$B$2:$B$6",
-                                             "drawing=xl/drawings/drawing1.xml",
+                                             "drawing=xl/drawings/drawing2.xml",
                                              "anchor=absoluteAnchor|-|-|-|graphicFrame"};
   EXPECT_EQ(SavedLines(*xls, folder, "inserted.xlsx"), expected);
 }

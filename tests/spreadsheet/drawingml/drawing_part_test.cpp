@@ -245,7 +245,8 @@ TEST(DrawingPart, GroupWritesItsOwnSpaceAsOffsetAndChildSpace) {
               "</xdr:spPr></xdr:sp></xdr:grpSp><xdr:clientData/></xdr:twoCellAnchor>"));
   ASSERT_EQ(s.Drawing().Get_ObjectCount(), 1);
   const std::string out = s.Write();
-  EXPECT_NE(out.find("<xdr:grpSpPr><a:xfrm><a:off x=\"100\" y=\"200\"/><a:ext cx=\"3000\" cy=\"4000\"/>"
+  // The group's place on the sheet (its anchor in EMU), and its own space.
+  EXPECT_NE(out.find("<xdr:grpSpPr><a:xfrm><a:off x=\"761814\" y=\"161925\"/><a:ext cx=\"3809070\" cy=\"1133475\"/>"
                      "<a:chOff x=\"100\" y=\"200\"/><a:chExt cx=\"3000\" cy=\"4000\"/></a:xfrm></xdr:grpSpPr>"),
             std::string::npos)
       << out;

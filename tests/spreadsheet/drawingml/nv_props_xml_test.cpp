@@ -227,10 +227,11 @@ TEST(NvPropsXml, ConnectorEndsPictureAndFrameLocks) {
                              w.WriteNvGrpSpPr(*group, 8, u"grp");
                            })).PartText();
   for (const char* piece : {"<a:stCxn id=\"2\" idx=\"3\" />", "<a:endCxn id=\"3\" idx=\"0\" />",
-                            "<xdr:cNvPicPr preferRelativeResize=\"0\"><a:picLocks noChangeAspect=\"1\" />",
+                            "noChangeAspect=\"1\" noRot=\"1\" /></xdr:cNvPicPr>",
                             "<a:graphicFrameLocks noChangeAspect=\"1\" />", "noUngrp=\"1\""})
     EXPECT_NE(text.find(piece), std::string::npos) << piece << "\n" << text;
-  // An unlocked frame has an empty cNvGraphicFramePr; a picture without locks no picLocks.
+  // An unlocked frame has an empty cNvGraphicFramePr; a picture whose aspect
+  // is no longer locked keeps its other locks as read.
   frame->FLockAspectRatio = false;
   pic->FLockAspectRatio = false;
   const std::string plain = NvPackage(DrawingPackage([&](TXlsxDrawingWriter& w) {
@@ -238,7 +239,8 @@ TEST(NvPropsXml, ConnectorEndsPictureAndFrameLocks) {
                               w.WriteNvPicPr(*pic, 5, u"p");
                             })).PartText();
   EXPECT_NE(plain.find("<xdr:cNvGraphicFramePr />"), std::string::npos) << plain;
-  EXPECT_EQ(plain.find("picLocks"), std::string::npos) << plain;
+  EXPECT_EQ(plain.find("noChangeAspect=\"1\""), std::string::npos) << plain;
+  EXPECT_NE(plain.find("noRot=\"1\""), std::string::npos) << plain;
 }
 
 TEST(NvPropsXml, NamesOfUnnamedObjectsAndControls) {

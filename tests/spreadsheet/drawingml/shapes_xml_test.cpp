@@ -146,7 +146,7 @@ TEST(ShapesXml, ShapesConnectorsAndGroupsRead) {
   ASSERT_EQ(group->FGroupedShapes.size(), 3u);  // a connector, a group and a picture
   const IObjectProperties& arrow = group->FGroupedShapes[0];
   EXPECT_TRUE(Options(arrow).Get_IsConnector());
-  EXPECT_TRUE(arrow->FMacro.empty());
+  EXPECT_EQ(arrow->FMacro, u"[0]!Run");
   EXPECT_TRUE(arrow->FPublished);
   EXPECT_EQ(Options(arrow).Get_StartShapeConnection().Get_ShapeId(), 2);
   EXPECT_EQ(Options(group->FGroupedShapes[1]).Get_ObjectType(), TObjectType::Group);
@@ -161,7 +161,7 @@ TEST(ShapesXml, WrittenPartReadsBackTheSame) {
   const std::vector<IObjectProperties> objects = ReadObjects(kShapes);
   const std::string once = WriteObjects(objects);
   for (const char* piece :
-       {"<xdr:sp fPublished=\"1\" fLocksText=\"0\" textlink=\"$A$1\">", "<xdr:cxnSp fPublished=\"1\">",
+       {"<xdr:sp macro=\"\" fPublished=\"1\" textlink=\"$A$1\" fLocksText=\"0\">", "<xdr:cxnSp macro=\"[0]!Run\">",
         "<a:chOff x=\"1\" y=\"2\" /><a:chExt cx=\"3\" cy=\"4\" /></a:xfrm><a:solidFill", "<a:t>Answer</a:t>",
         "<xdr:cNvPr id=\"7\" name=\"Oval\" />", "<a:stCxn id=\"2\" idx=\"3\" />"})
     EXPECT_NE(once.find(piece), std::string::npos) << piece << "\n" << once;

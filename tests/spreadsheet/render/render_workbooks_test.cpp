@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 
 #include "platform/utf.h"
@@ -96,28 +98,29 @@ TEST(RenderWorkbooks, PicturesBecomePngOnLoad) {
   xls.Save(saved, TFileFormats::Xlsx);
   const auto members = Members(saved.Data());
   const std::string types(members.at("[Content_Types].xml").begin(), members.at("[Content_Types].xml").end());
-  int pictures = 0;
+  const auto original = Members(ReadBytes(Fixture("render/pictures.xlsx")));
+  // The copy names and numbers its pictures itself: each is known by what
+  // it shows.
+  std::set<std::string> found;
   for (const auto& [name, data] : members) {
     if (name.rfind("xl/media/", 0) != 0) continue;
-    ++pictures;
-    ASSERT_TRUE(pil.count(name)) << name;
-    const TExpected& want = pil.at(name);
-    const bool converted = name == "xl/media/image1.bmp" || name == "xl/media/image4.bmp";  // 32 bits, PPM
+    const QImage image = Decode(data);
+    ASSERT_FALSE(image.isNull()) << name;
+    std::string read;
+    for (const auto& [part, want] : pil)
+      if (image.width() == want.Width && image.height() == want.Height && RgbaHex(image) == want.Rgba) read = part;
+    ASSERT_FALSE(read.empty()) << name << " shows none of the pictures read";
+    EXPECT_TRUE(found.insert(read).second) << read << " twice";
+    const TExpected& want = pil.at(read);
+    const bool converted = read == "xl/media/image1.bmp" || read == "xl/media/image4.bmp";  // 32 bits, PPM
     const bool png = data.size() > 4 && data[1] == 'P' && data[2] == 'N' && data[3] == 'G';
     EXPECT_EQ(png, converted || want.Format == "PNG") << name;
     EXPECT_EQ(ContentTypeOf(types, name), converted ? "image/png" : want.Format == "PNG" ? "image/png" : "image/bmp")
         << name;
-    const QImage image = Decode(data);
-    ASSERT_FALSE(image.isNull()) << name;
-    EXPECT_EQ(image.width(), want.Width) << name;
-    EXPECT_EQ(image.height(), want.Height) << name;
-    EXPECT_EQ(RgbaHex(image), want.Rgba) << name;
+    // What was not converted is written back byte for byte.
+    if (!converted) EXPECT_EQ(data, original.at(read)) << name;
   }
-  EXPECT_EQ(pictures, 4);
-  // What was not converted is written back byte for byte.
-  const auto original = Members(ReadBytes(Fixture("render/pictures.xlsx")));
-  EXPECT_EQ(members.at("xl/media/image2.bmp"), original.at("xl/media/image2.bmp"));
-  EXPECT_EQ(members.at("xl/media/image3.png"), original.at("xl/media/image3.png"));
+  EXPECT_EQ(found.size(), 4u);
 }
 
 // A picture the back-end cannot decode is no reason to refuse the workbook:

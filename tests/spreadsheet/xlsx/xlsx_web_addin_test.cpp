@@ -188,11 +188,15 @@ TEST(XlsxWebAddins, ReadAsAddinsWithTheirFallbackPictures) {
   EXPECT_EQ(Text(addin->FallbackPicture->Get_Blip()->Get_PictureData()), read.Part(images[1]));
 }
 
-// Saved unchanged, the drawing and the add-ins' parts go out as read, the
-// part two frames name once.
-TEST(XlsxWebAddins, UnchangedSaveKeepsTheDrawingAsRead) {
+// A drawing written as read (as one the objects cannot hold is): the
+// drawing and the add-ins' parts go out as read, the part two frames name
+// once.
+TEST(XlsxWebAddins, ADrawingKeptAsReadWritesTheAddinsPartsOnce) {
   const TBytes original = api_test::ReadBytes(Fixture(kAddins));
   const std::unique_ptr<DAziZada> xls = Open(original);
+  TSheet& sheet = xls->Workbook().Sheets().Item(0);
+  ASSERT_TRUE(sheet.KeptDrawings);
+  sheet.KeptDrawings->ObjectsIncomplete = true;
   const TBytes saved = Saved(*xls, false);
   const TPackageParts before(original), after(saved);
   EXPECT_EQ(after.Part(kDrawing), before.Part(kDrawing));

@@ -581,6 +581,10 @@ IObjectProperties TXlsxDrawingWriter::DescribeFromRecords(TSheet& sheet, TEscher
     // with, never its picture's file name in place of a missing one.
     if (obj->XlsxAsRead) props->FAltText = opt.GetString(897);
     if (Print) props->FMacro = obj->GetObjectMacro(Print);
+    // A macro read from the file and not set since is written as the file
+    // wrote it ("[0]!Name" would print as a name of a sheet "0").
+    if (Print && obj->XlsxAsRead && !obj->XlsxAsRead->MacroAsRead.empty() && !props->FMacro.empty())
+      props->FMacro = obj->XlsxAsRead->MacroAsRead;
   }
   if (TTXO* txo = opt.GetTXO(); txo && Print && txo->LinkedText && txo->LinkedText->Tokens() &&
                                  txo->LinkedText->Tokens()->Count() > 0)

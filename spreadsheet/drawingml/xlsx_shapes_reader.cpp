@@ -82,6 +82,7 @@ bool TXlsxDrawingLoader::ReadEG_ObjectChoices(const IObjectProperties& props) {
   auto asRead = std::make_shared<TXlsxObjectAsRead>();
   const std::vector<TXlsxAttribute> attributes = r.GetAttributes();
   asRead->HasMacro = Carries(attributes, u"macro");
+  if (asRead->HasMacro) asRead->MacroAsRead = r.GetAttribute(u"macro");
   asRead->HasTextLink = Carries(attributes, u"textlink");
   asRead->HasPublished = Carries(attributes, u"fPublished");
   props->_XlsxAsRead = asRead;

@@ -515,7 +515,15 @@ void TDrawing::SetButtonMacro(TEscherClientDataRecord* clientData, int32_t objec
                               std::unique_ptr<TParsedTokenList> tokens) {
   TEscherContainerRecord* container =
       clientData ? clientData->Parent() : CheckedContainer(*this, objectIndex, path);
-  if (ZUzObj* obj = ObjOfRecord(FirstClientData(container, -1))) obj->SetObjFormulaMacro(std::move(tokens));
+  ZUzObj* obj = ObjOfRecord(FirstClientData(container, -1));
+  if (!obj) return;
+  obj->SetObjFormulaMacro(std::move(tokens));
+  // A macro set through the workbook is no longer the one the file wrote.
+  if (!clientData && obj->XlsxAsRead && !obj->XlsxAsRead->MacroAsRead.empty()) {
+    auto asRead = std::make_shared<TXlsxObjectAsRead>(*obj->XlsxAsRead);
+    asRead->MacroAsRead.clear();
+    obj->XlsxAsRead = std::move(asRead);
+  }
 }
 
 UString TDrawing::GetShapeLink(int32_t objectIndex, const UString& path, TCoreExcelFile* workbook,

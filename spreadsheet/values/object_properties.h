@@ -209,6 +209,9 @@ struct TXlsxAnchorAsRead {
 // of the object: never changed after the read.
 struct TXlsxObjectAsRead {
   bool HasMacro = false;
+  // The macro's text as the file wrote it ("[0]!Name" names one of the
+  // workbook's own, which reads back in another form).
+  UString MacroAsRead;
   bool HasTextLink = false;
   bool HasPublished = false;
   // The published flag reading gave the object.

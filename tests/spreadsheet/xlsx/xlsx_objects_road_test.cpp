@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -490,6 +491,11 @@ std::vector<std::string> Traced(F&& f) {
   return traced;
 }
 
+TBytes ReadFileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return TBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 TBytes Saved(DAziZada& xls) {
   TMemoryStream out;
   xls.Save(out, TFileFormats::Xlsx);
@@ -656,8 +662,6 @@ TEST(XlsxObjectsRoad, AMovedAnchorIsMeasuredAgainAndThePictureKeepsItsOtherLocks
 
 // Differences still known, by file: printed, not failed.
 const std::map<std::string, std::string> kResidual = {
-    {"corpus/poi/0-www-crossref-org.lib.rivier.edu_education-files_suffix-generator.xlsm",
-     "a macro naming the workbook's own name ([0]!CreateDOI) is printed back from its tokens as '0'!CREATEDOI"},
     {"corpus/poi/58325_db.xlsx", "its embedded objects' shapes are not written from the objects"},
     {"corpus/poi/bug64512_embed.xlsx", "its embedded objects' shapes are not written from the objects"},
 };
@@ -677,7 +681,8 @@ TEST(XlsxObjectsRoad, EveryDrawingSaysTheSameWrittenFromTheObjectsAsWrittenAsRea
       std::printf("skipped %s: it does not open (%s)\n", file.c_str(), e.what());
       continue;
     }
-    const TBytes asRead = Saved(xls);
+    // The file itself: what a drawing kept as read writes.
+    const TBytes asRead = ReadFileBytes(path);
     MarkAllChanged(xls);
     TBytes fromObjects;
     const std::vector<std::string> traced = Traced([&] { fromObjects = Saved(xls); });

@@ -68,6 +68,7 @@ IObjectProperties SheetChartFrameOf(const TObjectProperties& props) {
   frame->HLinkClick = props.HLinkClick;
   frame->HLinkHover = props.HLinkHover;
   frame->_XlsxNvPrExt = props._XlsxNvPrExt;
+  frame->_XlsxAsRead = props._XlsxAsRead;
   frame->FLockAspectRatio = props.FLockAspectRatio;
   frame->Offs = props.Offs;
   frame->Ext = props.Ext;

@@ -90,8 +90,7 @@ void TXlsxDrawingWriter::WriteSheetChart(const TSheetAndId& sheetAndId, TZozChar
   const TObjectProperties& props = chart && chart->FrameProps ? *chart->FrameProps : plain;
   const int32_t id = props.XlsxId >= 0 ? props.XlsxId : 2;
   w.WriteStartElement(u"graphicFrame", false);
-  w.WriteAtt(u"macro", props.FMacro, true);
-  if (props.FPublished) w.WriteAtt(u"fPublished", true);
+  WriteObjectAttributes(props, false);
   WriteNvGraphicFramePr(props, id, props.FShapeName.empty() ? u"Chart " + IntToString(id) : props.FShapeName);
   WriteXfrm(props);
   WriteGraphic(sheetAndId, nullptr, &chartSheet);

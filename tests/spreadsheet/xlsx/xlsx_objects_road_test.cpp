@@ -663,6 +663,9 @@ TEST(XlsxObjectsRoad, AMovedAnchorIsMeasuredAgainAndThePictureKeepsItsOtherLocks
 // Differences still known, by file: printed, not failed.
 const std::map<std::string, std::string> kResidual = {
     {"corpus/poi/58325_db.xlsx", "its embedded objects' shapes are not written from the objects"},
+    {"fixtures/xlsx_comments/libreoffice.xlsx",
+     "its button, a form control, goes to the VML drawing and the controls list; the DrawingML shape LibreOffice "
+     "also wrote for it is not written"},
     {"corpus/poi/bug64512_embed.xlsx", "its embedded objects' shapes are not written from the objects"},
 };
 

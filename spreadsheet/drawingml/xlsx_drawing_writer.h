@@ -275,11 +275,12 @@ class TXlsxDrawingWriter {
   // (`storePos` 1 or more) by its number; any other by its bytes, one
   // part for equal bytes across the save. A picture without content type
   // takes the one of its bytes, else the save stops with the invalid-image
-  // error.
+  // error. The last form gives the media part's name (legacy drawings
+  // name it in an attribute of their own).
   void WriteBlipData(const UString& contentType, int32_t storePos, const TBytes& data, bool writeAttribute);
   void WriteBlipDataId(const UString& contentType, int32_t storePos, const TBytes& data, bool writeAttribute);
-  void WriteBlipData(const UString& contentType, int32_t storePos, const TBytes& data, bool writeAttribute,
-                     std::u16string_view attributeName);
+  UString WriteBlipData(const UString& contentType, int32_t storePos, const TBytes& data, bool writeAttribute,
+                        std::u16string_view attributeName);
   bool ImageExists(const TBytes& data, int32_t& number) const;
   // The store's pictures by their bytes, numbered from 1, once per save;
   // of equal pictures the first keeps its number.

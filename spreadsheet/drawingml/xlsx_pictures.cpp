@@ -143,8 +143,8 @@ void TXlsxDrawingWriter::WriteBlipDataId(const UString& contentType, int32_t sto
   WriteBlipData(contentType, storePos, data, writeAttribute, u"id");
 }
 
-void TXlsxDrawingWriter::WriteBlipData(const UString& contentType, int32_t storePos, const TBytes& data,
-                                       bool writeAttribute, std::u16string_view attributeName) {
+UString TXlsxDrawingWriter::WriteBlipData(const UString& contentType, int32_t storePos, const TBytes& data,
+                                          bool writeAttribute, std::u16string_view attributeName) {
   TOpenXmlWriter& w = DataStream;
   // A picture whose type has no content type is named by its bytes; one
   // that cannot be named stops the save rather than write a part no
@@ -178,7 +178,7 @@ void TXlsxDrawingWriter::WriteBlipData(const UString& contentType, int32_t store
   UString key = source;
   key += u'\0';
   key += w.GetRId(source, target, false);
-  if (ImageRelsInSheet.contains(key)) return;
+  if (ImageRelsInSheet.contains(key)) return target;
   const UString relationshipType = type == xlsx_media::kHdPhotoContentType
                                        ? UString(xlsx_media::kHdPhotoRelationshipType)
                                        : w.OpenXmlNamespaces->imageRelationshipType;
@@ -192,6 +192,7 @@ void TXlsxDrawingWriter::WriteBlipData(const UString& contentType, int32_t store
     TBytes bytes = StorePictureBytes(number);
     if (!bytes.empty()) w.PushWritePart(target, type, std::move(bytes));
   }
+  return target;
 }
 
 UString TXlsxDrawingWriter::MediaUriOf(std::u16string_view contentType, int32_t number) {

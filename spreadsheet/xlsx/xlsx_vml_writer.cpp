@@ -20,6 +20,7 @@
 #include "spreadsheet/core/convert.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/zoz_consts.h"
+#include "spreadsheet/drawingml/xlsx_drawing_writer.h"
 #include "spreadsheet/model/note_links.h"
 #include "spreadsheet/model/notes.h"
 #include "spreadsheet/model/sheet.h"
@@ -587,9 +588,8 @@ void TXlsxRecordWriter::WriteLegacyImageAtts(const std::vector<uint8_t>& data, c
   const TXlsImgType type = TDrawing::GetImageType(data, contentType);
   if (data.empty() || type == TXlsImgType::Unknown) XlsMessages::ThrowException(TXlsErr::ErrInternal);
   const UString vmlUri = DataStream.CurrentUri();
-  const UString media = DataStream.CreateUniqueUri(u"/xl/media/image1." + TDrawing::ExtensionOf(type));
-  DataStream.PushWritePart(media, TDrawing::ContentTypeOf(type), data);
-  DataStream.CreateRelationshipToUri(vmlUri, media, TTargetMode::Internal, ImageRelationshipType);
+  // One media part for equal bytes across the save, the drawings' too.
+  const UString media = DrawingWriter().WriteBlipData(TDrawing::ContentTypeOf(type), 0, data, false, u"embed");
   DataStream.WriteAtt(u"o", u"relid", OfficeNs, DataStream.GetRId(vmlUri, media, false));
   if (!props) return;
   DataStream.WriteAtt(u"o", u"title", OfficeNs, props->FFileName);

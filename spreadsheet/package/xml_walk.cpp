@@ -205,17 +205,21 @@ void TOpenXmlReader::FinishTagAndIgnoreChildren() {
   if (!AfterRead()) ThrowInvalid();
 }
 
+// Both leave the reader at the next tag as every move does: an alternate
+// content block that follows is entered (else an element kept as read
+// before a block took the block whole).
 UString TOpenXmlReader::GetXml() {
   if (!xlReader) ThrowInvalid();
   UString xml = xlReader->ReadOuterXml();
   if (xml.empty()) ThrowInvalid();
+  if (!xlReader->Eof()) AfterRead();
   return xml;
 }
 
 UString TOpenXmlReader::GetInnerXml() {
   if (!xlReader) ThrowInvalid();
   UString xml = xlReader->ReadUntilCloseTag();
-  xlReader->Read();
+  if (xlReader->Read()) AfterRead();
   return xml;
 }
 

@@ -131,12 +131,14 @@ UString TXlsxRecordWriter::CtrlPropRelationshipKey(const UString& partUri) {
 
 void TXlsxRecordWriter::WriteControlParts(TSheet& sheet, const UString& sheetUri,
                                           const std::vector<TControlSaveInfo>& controls, int32_t& controlsCounter) {
-  for (const TControlSaveInfo& control : controls) {
-    if (control.Parts != nullptr)
-      DataStream.WriteAllParts(sheetUri, *control.Parts, true);
-    else if (control.Opt != nullptr)
+  // The parts named anew first: the entries already name them. The parts
+  // read with an entry follow under the first free names, which their
+  // relationships take.
+  for (const TControlSaveInfo& control : controls)
+    if (control.Parts == nullptr && control.Opt != nullptr)
       WriteFormControlPart(sheet, sheetUri, control, controlsCounter);
-  }
+  for (const TControlSaveInfo& control : controls)
+    if (control.Parts != nullptr) DataStream.WriteAllParts(sheetUri, *control.Parts, true);
 }
 
 }  // namespace dedodiv

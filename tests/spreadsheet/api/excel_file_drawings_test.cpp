@@ -120,6 +120,36 @@ TEST(ExcelFileDrawings, AnchorsAndSeriesFollowAColumnInsertedBeforeD) {
   EXPECT_EQ(DefaultEditAsUnsaid(SavedLines(*xls, folder, "inserted_lo.xlsx")), expected);
 }
 
+// The pictures python3-xlsxwriter put on two sheets (PNG, JPEG, BMP, GIF,
+// EMF and WMF; the PNG on both) through the scoring cycle: each is one
+// column right on the sheet the column went into and where it was on the
+// other, and the media parts are the source's bytes under the same content
+// types, decoded by python3-pil alike, one part per picture.
+TEST(ExcelFileDrawings, PicturesOfSixKindsFollowTheAnswerColumn) {
+  if (!HasPeer()) GTEST_SKIP() << "python3-openpyxl or python3-pil missing";
+  TTempFolder folder;
+  std::unique_ptr<DAziZada> xls = Open("xlsx_pictures.xlsx");
+  InsertColumn(*xls, 2);
+  // openpyxl leaves out the two metafiles; the anchors show all six.
+  EXPECT_EQ(SavedLines(*xls, folder, "cycle.xlsx"),
+            std::vector<std::string>({"sheets=Answers|Logo", "chartsheets=", "sheet=Answers", "images=4", "charts=0",
+                                      "image=3,0", "image=3,3", "image=3,6", "image=3,9", "sheet=Logo", "images=1",
+                                      "charts=0", "image=1,1", "drawing=xl/drawings/drawing1.xml",
+                                      "anchor=twoCellAnchor|oneCell|3,0|3,0|pic",
+                                      "anchor=twoCellAnchor|oneCell|3,3|3,3|pic",
+                                      "anchor=twoCellAnchor|oneCell|3,6|3,6|pic",
+                                      "anchor=twoCellAnchor|oneCell|3,9|3,9|pic",
+                                      "anchor=twoCellAnchor|oneCell|3,12|3,13|pic",
+                                      "anchor=twoCellAnchor|oneCell|3,15|3,16|pic",
+                                      "drawing=xl/drawings/drawing2.xml", "anchor=twoCellAnchor|oneCell|1,1|1,1|pic"}));
+  std::string source, copy;
+  ASSERT_TRUE(::testing_support::RunPeerScript(kPython, "pil_media_parts", ReadBytes(Fixture("xlsx_pictures.xlsx")),
+                                               source));
+  ASSERT_TRUE(::testing_support::RunPeerScript(kPython, "pil_media_parts", ReadBytes(folder.Path / "cycle.xlsx"), copy));
+  EXPECT_EQ(SplitLines(copy).size(), 6u) << copy;
+  EXPECT_EQ(copy, source);
+}
+
 TEST(ExcelFileDrawings, ADeletedColumnTurnsItsSeriesIntoRefErrors) {
   if (!HasPeer()) GTEST_SKIP() << "python3-openpyxl or python3-pil missing";
   TTempFolder folder;

@@ -667,6 +667,9 @@ const std::map<std::string, std::string> kResidual = {
      "its button, a form control, goes to the VML drawing and the controls list; the DrawingML shape LibreOffice "
      "also wrote for it is not written"},
     {"corpus/poi/bug64512_embed.xlsx", "its embedded objects' shapes are not written from the objects"},
+    {"fixtures/scoring_objects/answers.xlsx",
+     "the hidden shapes its check box and embedded object have in the drawing beside their legacy shapes are "
+     "written from the objects, not hidden"},
 };
 
 TEST(XlsxObjectsRoad, EveryDrawingSaysTheSameWrittenFromTheObjectsAsWrittenAsRead) {

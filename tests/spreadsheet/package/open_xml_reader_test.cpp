@@ -375,6 +375,33 @@ TEST(XmlWalk, ABlockInsideABranchEndsOnlyItself) {
   EXPECT_EQ(WalkAll(xml, TExcelFileFormat::v2007), "r(f,z)");
 }
 
+// An element taken whole (kept as read) leaves the reader at the next tag
+// as any move does: a block right after it is entered, and the branch it
+// ends is left.
+TEST(XmlWalk, AnElementTakenWholeLeavesTheReaderAtTheNextTag) {
+  const std::string xml = "<r" + McDecl + X14Decl +
+                          "><k><x/></k><mc:AlternateContent><mc:Choice Requires=\"x14\"><c14/><in><y/></in>"
+                          "</mc:Choice><mc:Fallback><f/></mc:Fallback></mc:AlternateContent><z/></r>";
+  Doc d = Xml(xml);
+  d.Reader->PushAlternateContent(TExcelFileFormat::v2010);
+  ASSERT_TRUE(d.Reader->NextTag());
+  const UString start = d.Reader->RecordRawName();
+  ASSERT_TRUE(d.Reader->NextTag());
+  std::vector<std::string> seen;
+  while (!d.Reader->AtEndElement(start)) {
+    const std::string name = Utf8(d.Reader->RecordLocalName());
+    seen.push_back(name);
+    if (name == "k")
+      EXPECT_EQ(Utf8(d.Reader->GetXml()), "<k><x/></k>");
+    else if (name == "in")
+      EXPECT_EQ(Utf8(d.Reader->GetInnerXml()), "<y/>");
+    else
+      d.Reader->NextTag();
+  }
+  EXPECT_EQ(seen, std::vector<std::string>({"k", "c14", "in", "z"}));
+  EXPECT_EQ(d.Reader->ReadingAlternateContent(), 0);
+}
+
 TEST(XmlWalk, RequiresWithSeveralPrefixes) {
   const std::string xml = "<r" + McDecl + X14Decl + A14Decl + X15Decl +
                           "><mc:AlternateContent><mc:Choice Requires=\" x14  a14 \"><y/></mc:Choice>"

@@ -168,7 +168,14 @@ void TXlsxDrawingWriter::WriteNvSpPr(const TObjectProperties& props, int64_t id,
                                      bool isComment) {
   TOpenXmlWriter& w = DataStream;
   w.WriteStartElement(u"nvSpPr", true);
-  WriteCNvPr(props, id, name);
+  if (!props.LegacyId.empty() && !w.OpenXmlNamespaces->IsStrict) {
+    // The shape of a control or an embedded object, which its legacy shape
+    // shows: hidden in a transitional file.
+    WriteCNvPr(std::max<int64_t>(id, 0), name, props.FAltText, true, props.FTitle, props.HLinkClick, props.HLinkHover,
+               props._XlsxNvPrExt, true);
+  } else {
+    WriteCNvPr(props, id, name);
+  }
   if (!isComment && IsElement(props._XlsxCNvKindPr, u"cNvSpPr")) w.WriteRaw(props._XlsxCNvKindPr);
   else WriteCNvSpPr(isComment);
   if (!props._XlsxNvPr.empty()) w.WriteRaw(props._XlsxNvPr);

@@ -6,6 +6,7 @@
 
 #include "spreadsheet/chart/xlsx_chart_space.h"
 #include "spreadsheet/core/trace.h"
+#include "spreadsheet/formula/core_excel_file.h"
 #include "spreadsheet/objects/anchor_records.h"
 #include "spreadsheet/objects/chart_space_maker.h"
 #include "spreadsheet/objects/client_data.h"
@@ -140,7 +141,11 @@ void TDrawing::AddLegacyObject(TCoreExcelFile* workbook, TEscherContainerRecord*
   TClientAnchor anchor = objProps.FAnchor;
   if (fromLegacy && anchor.HasValue()) anchor = anchor.Dec();
   TEscherClientDataRecord* record = nullptr;
-  const TRichString text = objProps.GetRichText(workbook);
+  TRichString text = objProps.GetRichText(workbook);
+  // A control's caption stands in its legacy shape's text box when the
+  // drawing's shape that took the legacy shape over had no text.
+  if (fromLegacy && text.Length() == 0 && workbook && !options->LegacyTextBoxXml.empty())
+    text.SetFromHtml(options->LegacyTextBoxXml, workbook->GetFormat(0), workbook, true);
   switch (options->Get_ObjectType()) {
     case TObjectType::Button:
       AddButton(anchor, workbook, sheet, &objProps, parent, record);

@@ -25,6 +25,9 @@
 #include "spreadsheet/model/notes.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/values/comment_properties.h"
+#include "spreadsheet/values/html_entities.h"
+#include "spreadsheet/values/rich_string.h"
+#include "spreadsheet/formats/zoz_format.h"
 #include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_reader.h"
@@ -412,6 +415,17 @@ void TXlsxRecordWriter::WriteLegacyObject(int32_t row, int32_t col, TObjectType 
   } else {
     DataStream.WriteStartElement(u"div", u"", false);
     DataStream.WriteAtt(u"style", u"text-align:left");
+    // The text of any other object (a control's caption) as HTML, every
+    // run with its full font: the base font matches no real one.
+    if (!isNote && props) {
+      const TRichString text = props->GetRichText(xls);
+      if (text.Length() > 0) {
+        TZozFont base = TZozFont::Create();
+        base.FName = u"";
+        DataStream.WriteRaw(text.ToHtml(xls, base, THtmlVersion::Html_401, THtmlStyle::Simple, 65001, nullptr, true,
+                                        TEnterStyle::Br, 1.0, UString()));
+      }
+    }
     DataStream.WriteEndElement();
   }
   DataStream.WriteEndElement();

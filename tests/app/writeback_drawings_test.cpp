@@ -154,9 +154,9 @@ TEST(WriteBackDrawings, PicturesControlsAndAnEmbeddedObjectMoveWithTheirCells) {
   EXPECT_EQ(Lines(copyMedia).size(), 8u) << sourceMedia;
   EXPECT_EQ(copyMedia, sourceMedia);
 
-  // LibreOffice: each object where it was, one column right from C on, and
-  // the check box bound to E2.
-  std::map<std::string, std::map<std::string, std::string>> objects, links;
+  // LibreOffice: each object where it was, one column right from C on, the
+  // check box bound to E2, the captions kept.
+  std::map<std::string, std::map<std::string, std::string>> objects, links, labels;
   std::map<std::string, std::vector<std::string>> embeddings, xmllint;
   std::ifstream peers(source.parent_path() / "peers.txt");
   for (std::string line; std::getline(peers, line);) {
@@ -166,9 +166,9 @@ TEST(WriteBackDrawings, PicturesControlsAndAnEmbeddedObjectMoveWithTheirCells) {
     if (peer == "libreoffice" && what == "object") {
       in >> kind >> name >> cell;
       objects[file][kind + " " + name] = cell;
-    } else if (peer == "libreoffice" && what == "link") {
+    } else if (peer == "libreoffice" && (what == "link" || what == "label")) {
       in >> name >> cell;
-      links[file][name] = cell;
+      (what == "link" ? links : labels)[file][name] = cell;
     } else if (peer == "olefile") {
       in >> kind;
       embeddings[file].push_back(kind);
@@ -190,6 +190,9 @@ TEST(WriteBackDrawings, PicturesControlsAndAnEmbeddedObjectMoveWithTheirCells) {
   EXPECT_EQ(after, expected);
   EXPECT_EQ(links["answers.xlsx"], (std::map<std::string, std::string>{{"Check_Box_2", "Answers.D2"}}));
   EXPECT_EQ(links["copy.xlsx"], (std::map<std::string, std::string>{{"Check_Box_2", "Answers.E2"}}));
+  // The controls keep their captions.
+  EXPECT_EQ(labels["answers.xlsx"], (std::map<std::string, std::string>{{"Button_1", "Mark"}, {"Check_Box_2", "Marked"}}));
+  EXPECT_EQ(labels["copy.xlsx"], labels["answers.xlsx"]);
   // python3-olefile reads the same package, xmllint accepts every part.
   EXPECT_EQ(embeddings["copy.xlsx"], embeddings["answers.xlsx"]);
   EXPECT_FALSE(xmllint["copy.xlsx"].empty());

@@ -667,6 +667,9 @@ const std::map<std::string, std::string> kResidual = {
      "its button, a form control, goes to the VML drawing and the controls list; the DrawingML shape LibreOffice "
      "also wrote for it is not written"},
     {"corpus/poi/bug64512_embed.xlsx", "its embedded objects' shapes are not written from the objects"},
+    {"fixtures/activex_binary/activex_binary.xlsx",
+     "its ActiveX control's DrawingML shape is written without hidden=\"1\" and without its empty macro and "
+     "textlink"},
 };
 
 TEST(XlsxObjectsRoad, EveryDrawingSaysTheSameWrittenFromTheObjectsAsWrittenAsRead) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "spreadsheet/package/relationship.h"
+#include "spreadsheet/values/parts_and_relationships.h"
 #include "spreadsheet/package/xlsx_attribute.h"
 
 namespace dedodiv {
@@ -25,13 +26,22 @@ class TOpenXmlWriter;
 
 // One part a kept fragment refers to: its bytes, its relationship as read
 // (the id of the source package, the target made absolute unless external)
-// and its content type.
+// and its content type, with the parts it relates to in turn, as deep as
+// they go (an ActiveX control's part and its binary). The part's bytes name
+// those by the ids read, so they are written back under them; a
+// relationship back to a part on the way is kept as a link only.
 struct TFutureRelatedParts {
+  using TRelatedTree = std::vector<std::unique_ptr<TPartsAndRelationships>>;
+
   std::vector<uint8_t> Data;
   TRelationship Relationship;
   UString ContentType;
+  // The parts this part relates to; none for a part without relationships.
+  // Shared by copies.
+  std::shared_ptr<const TRelatedTree> Related;
 
-  friend bool operator==(const TFutureRelatedParts&, const TFutureRelatedParts&) = default;
+  // By value, the related parts too.
+  friend bool operator==(const TFutureRelatedParts& a, const TFutureRelatedParts& b);
 };
 
 // An element to write around a record.

@@ -199,6 +199,8 @@ const std::string RelsHead =
 const std::string OfficeDocument = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument";
 const std::string ImageType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
 const std::string LinkType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink";
+const std::string ControlType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/control";
+const std::string BinaryType = "http://schemas.microsoft.com/office/2006/relationships/activeXControlBinary";
 
 std::string Rel(const std::string& id, const std::string& target, const std::string& type, bool external = false) {
   return "<Relationship Id=\"" + id + "\" Type=\"" + type + "\" Target=\"" + target + "\"" +
@@ -209,13 +211,16 @@ const std::string SheetXml =
     "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
     "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
     "<drawing r:id=\"rId3\"/>"
+    "<controls><control r:id=\"rId10\" n=\"choice\"/><control r:id=\"rId10\" n=\"fallback\"/></controls>"
     "<extLst><ext uri=\"{AAAA}\" xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\">"
     "<x14:pic r:id=\"rId7\" r:embed=\"keep\"/><x14:link r:id=\"rId8\"/><x14:gone r:id=\"rId9\" n=\"1\"/>"
     "<x14:again r:id=\"rId7\"/></ext></extLst></worksheet>";
 
 // A workbook whose sheet keeps an extension with relationships (an image, a
 // web address, a missing part) and relates to a drawing whose
-// relationships go back to the sheet and out to a web address.
+// relationships go back to the sheet and out to a web address. Its list of
+// controls names one control part twice; the control part relates to its
+// binary, to itself and back to the sheet.
 Bytes SourceBook() {
   std::vector<RawEntry> raw;
   auto add = [&](const std::string& name, const std::string& text) { raw.emplace_back(name, text, 8); };
@@ -225,6 +230,7 @@ Bytes SourceBook() {
       "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
       "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
       "<Default Extension=\"png\" ContentType=\"image/png\"/>"
+      "<Default Extension=\"bin\" ContentType=\"application/vnd.ms-office.activeX\"/>"
       "<Override PartName=\"/xl/workbook.xml\" "
       "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/></Types>");
   add("_rels/.rels", RelsHead + Rel("rId1", "xl/workbook.xml", OfficeDocument) + "</Relationships>");
@@ -234,7 +240,13 @@ Bytes SourceBook() {
   add("xl/worksheets/_rels/sheet1.xml.rels",
       RelsHead + Rel("rId3", "../drawings/drawing1.xml", "dr") + Rel("rId7", "../media/image1.png", ImageType) +
           Rel("rId8", "https://example.com/?a=1&amp;b=2", LinkType, true) +
-          Rel("rId9", "../media/missing.png", ImageType) + "</Relationships>");
+          Rel("rId9", "../media/missing.png", ImageType) + Rel("rId10", "../activeX/activeX1.xml", ControlType) +
+          "</Relationships>");
+  add("xl/activeX/activeX1.xml", "<ocx persistence=\"persistStorage\"/>");
+  add("xl/activeX/_rels/activeX1.xml.rels",
+      RelsHead + Rel("rId1", "activeX1.bin", BinaryType) + Rel("rId2", "../worksheets/sheet1.xml", "ws") +
+          Rel("rId3", "activeX1.xml", "self") + "</Relationships>");
+  add("xl/activeX/activeX1.bin", std::string("BIN\0\1", 5));
   add("xl/drawings/drawing1.xml", "<wsDr/>");
   add("xl/drawings/_rels/drawing1.xml.rels",
       RelsHead + Rel("rId1", "drawing2.xml", "dr") + Rel("rId4", "https://example.com/d", LinkType, true) +
@@ -322,8 +334,10 @@ TEST(FutureStorage, KeptElementsGetFreshIdsInEverySave) {
   const std::map<UString, UString> rels1 = RelsOf(first, u"/xl/worksheets/sheet1.xml");
   EXPECT_EQ(rels1.at(u"rId7"), u"../media/image1.png");
   EXPECT_EQ(rels1.at(u"rId8"), u"!https://example.com/?a=1&b=2");
-  ASSERT_TRUE(rels1.count(u"rId1"));  // the second reference to the image part
-  EXPECT_EQ(rels1.at(u"rId1"), u"../media/image2.png");
+  // The second reference to the image part names the same relationship.
+  EXPECT_NE(sheet1.find("<x14:again r:id=\"rId7\""), std::string::npos) << sheet1;
+  EXPECT_FALSE(rels1.count(u"rId1"));
+  EXPECT_FALSE(parts.count("xl/media/image2.png"));
   EXPECT_EQ(storage->Item(0).Xml, keptXml);  // the record keeps its placeholders
 
   // A clone saved where the source ids and the image's name are taken.
@@ -340,6 +354,7 @@ TEST(FutureStorage, KeptElementsGetFreshIdsInEverySave) {
   const std::string sheet2 = parts["xl/worksheets/sheet1.xml"];
   EXPECT_NE(sheet2.find("<x14:pic r:id=\"rId1\""), std::string::npos) << sheet2;
   EXPECT_NE(sheet2.find("<x14:link r:id=\"rId2\""), std::string::npos) << sheet2;
+  EXPECT_NE(sheet2.find("<x14:again r:id=\"rId1\""), std::string::npos) << sheet2;
   EXPECT_EQ(rels2.at(u"rId1"), u"../media/image2.png");
   EXPECT_EQ(rels2.at(u"rId2"), u"!https://example.com/?a=1&b=2");
   EXPECT_EQ(rels2.at(u"rId7"), u"../other.xml");
@@ -348,6 +363,69 @@ TEST(FutureStorage, KeptElementsGetFreshIdsInEverySave) {
 
   // The first record saved again: the same ids as the first time.
   EXPECT_EQ(CheckPackage(SaveSheet(*storage))["xl/worksheets/sheet1.xml"], sheet1);
+}
+
+// A kept element's related part keeps the parts it relates to, as deep as
+// they go, under the ids its bytes name: a control part its binary, a link
+// to itself the name it was written as, a link back to the sheet the sheet.
+// Two references to the part write it once. Records compare by value.
+TEST(FutureStorage, KeptPartsKeepWhatTheyRelateToAndArePartsOnce) {
+  Source src;
+  src.To(u"controls");
+  std::unique_ptr<TFutureStorage> storage;
+  TFutureStorage::Add(storage, TFutureStorageRecord::Create(*src.Reader));
+  const TFutureStorageRecord& kept = storage->Item(0);
+  ASSERT_TRUE(kept.RelatedParts);
+  ASSERT_EQ(kept.RelatedParts->size(), 2u);
+  const TFutureRelatedParts& control = (*kept.RelatedParts)[0];
+  EXPECT_EQ(control.Relationship.Target, u"/xl/activeX/activeX1.xml");
+  ASSERT_TRUE(control.Related);
+  ASSERT_EQ(control.Related->size(), 3u);
+  // The link back to the sheet is a link: the sheet is not read into it.
+  for (const auto& child : *control.Related)
+    if (child->ParentRelation.Id == u"rId2") EXPECT_TRUE(child->Data.empty() && child->ContentType.empty());
+
+  // By value: equal trees read twice are equal, a byte of a binary differs.
+  TFutureRelatedParts other = control;
+  EXPECT_EQ(other, control);
+  auto copy = std::make_shared<TFutureRelatedParts::TRelatedTree>();
+  for (const auto& child : *control.Related) copy->push_back(child->Clone());
+  other.Related = copy;
+  EXPECT_EQ(other, control);
+  EXPECT_EQ(TFutureStorageRecord(kept), kept);
+  for (auto& child : *copy)
+    if (child->ParentRelation.Id == u"rId1") child->Data.back() ^= 1;
+  EXPECT_NE(other, control);
+  other.Related.reset();
+  EXPECT_NE(other, control);
+
+  const std::map<UString, UString> controlRels{
+      {u"rId1", u"activeX1.bin"}, {u"rId2", u"../worksheets/sheet1.xml"}, {u"rId3", u"activeX1.xml"}};
+  const Bytes first = SaveSheet(*storage);
+  std::map<std::string, std::string> parts = CheckPackage(first);
+  const std::string sheet1 = parts["xl/worksheets/sheet1.xml"];
+  EXPECT_NE(sheet1.find("><control r:id=\"rId10\" n=\"choice\"/><control r:id=\"rId10\" n=\"fallback\"/></controls>"),
+            std::string::npos)
+      << sheet1;
+  EXPECT_EQ(RelsOf(first, u"/xl/worksheets/sheet1.xml"),
+            (std::map<UString, UString>{{u"rId10", u"../activeX/activeX1.xml"}}));
+  EXPECT_EQ(parts["xl/activeX/activeX1.xml"], "<ocx persistence=\"persistStorage\"/>");
+  EXPECT_EQ(parts["xl/activeX/activeX1.bin"], std::string("BIN\0\1", 5));
+  EXPECT_FALSE(parts.count("xl/activeX/activeX2.xml"));
+  EXPECT_EQ(RelsOf(first, u"/xl/activeX/activeX1.xml"), controlRels);
+
+  // Saved where the names read are taken: the tree follows the new names.
+  const Bytes second = SaveSheet(*storage, [](TOpenXmlWriter& w) {
+    w.WritePart(u"/xl/activeX/activeX1.xml", u"application/xml", {'<', 'o', '/', '>'});
+    w.WritePart(u"/xl/activeX/activeX1.bin", u"application/vnd.ms-office.activeX", {'o'});
+  });
+  parts = CheckPackage(second);
+  EXPECT_EQ(parts["xl/activeX/activeX2.xml"], "<ocx persistence=\"persistStorage\"/>");
+  EXPECT_EQ(parts["xl/activeX/activeX2.bin"], std::string("BIN\0\1", 5));
+  EXPECT_FALSE(parts.count("xl/activeX/activeX3.xml"));
+  EXPECT_EQ(RelsOf(second, u"/xl/activeX/activeX2.xml"),
+            (std::map<UString, UString>{
+                {u"rId1", u"activeX2.bin"}, {u"rId2", u"../worksheets/sheet1.xml"}, {u"rId3", u"activeX2.xml"}}));
 }
 
 TEST(FutureStorage, PlaceholdersAreReplacedWholeAndAddAndCloneHandleNone) {

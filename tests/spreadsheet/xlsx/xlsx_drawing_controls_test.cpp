@@ -307,6 +307,105 @@ TEST(XlsxDrawingControls, CorpusControlsAndEmbeddedObjectsSurviveBothRoads) {
   }
 }
 
+// What does not meet in a package: a relationship whose internal target is
+// no part, and a relationship id an XML part names that its relationships
+// do not hold.
+std::vector<std::string> Dangling(const TParts& parts) {
+  std::vector<std::string> out;
+  for (const auto& [name, data] : parts) {
+    const bool relsPart = name.find("_rels/") != std::string::npos;
+    const bool xml = name.ends_with(".xml") || name.ends_with(".vml");
+    if (relsPart || !xml) continue;
+    const std::string relsName =
+        name.substr(0, name.rfind('/') + 1) + "_rels/" + name.substr(name.rfind('/') + 1) + ".rels";
+    std::set<std::string> ids;
+    if (parts.count(relsName))
+      for (const std::smatch& m : All(parts.at(relsName), "<Relationship\\s[^>]*>")) {
+        const std::string element = m.str();
+        ids.insert(Attribute(element, "Id"));
+        const std::string target = Resolve(name, Attribute(element, "Target"));
+        if (Attribute(element, "TargetMode") != "External" && !parts.count(target))
+          out.push_back(name + " relates to missing " + target);
+      }
+    for (const std::smatch& m : All(data, "\\s(r:[A-Za-z]+|o:relid)=\"([^\"]*)\""))
+      if (!ids.count(m[2].str())) out.push_back(name + " names " + m[1].str() + "=" + m[2].str());
+  }
+  return out;
+}
+
+// activex_binary.xlsx: one ActiveX command button whose part
+// (persistence="persistStorage") relates to its state, a compound file;
+// the list of controls names the part from a choice and its fallback.
+// Saved unchanged, with its objects changed and with its drawing kept as
+// read (as when the objects cannot take all of it), the copy holds the
+// control's part and its binary byte for byte, once each, every relationship
+// meets, a second save writes the same parts, and the peers read it.
+TEST(XlsxDrawingControls, AnActiveXControlKeepsItsBinaryOnEveryRoad) {
+  const std::string path = api_test::Fixture("activex_binary/activex_binary.xlsx");
+  const TParts original = Members(FileBytes(path));
+  const std::string& control = original.at("xl/activeX/activeX1.xml");
+  const std::string& binary = original.at("xl/activeX/activeX1.bin");
+  ASSERT_EQ(binary.substr(0, 8), std::string("\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1", 8));
+  const std::vector<std::string> expected = Summary(original, "xl/worksheets/sheet1.xml");
+  ASSERT_EQ(expected.size(), 2u);  // the entry (with its part and binary) and its legacy shape
+  EXPECT_NE(expected[0].find("control CommandButton1 part"), std::string::npos) << expected[0];
+  enum class TRoad { Unchanged, ObjectsChanged, KeptAsRead };
+  auto save = [](const std::vector<uint8_t>& bytes, TRoad road) {
+    DAziZada xls;
+    TMemoryStream in;
+    StreamWriteAll(in, bytes.data(), int64_t(bytes.size()));
+    in.Seek(0, TSeekOrigin::soBeginning);
+    xls.Open(in, TFileFormats::Xlsx);
+    TSheet& sheet = xls.Workbook().Sheets().Item(0);
+    EXPECT_TRUE(sheet.KeptDrawings);
+    if (road == TRoad::ObjectsChanged) MarkObjectsChanged(xls);
+    if (road == TRoad::KeptAsRead && sheet.KeptDrawings) sheet.KeptDrawings->ObjectsIncomplete = true;
+    return SavedXlsx(xls);
+  };
+  for (const TRoad road : {TRoad::Unchanged, TRoad::ObjectsChanged, TRoad::KeptAsRead}) {
+    const std::string what = road == TRoad::Unchanged        ? "unchanged"
+                             : road == TRoad::ObjectsChanged ? "objects changed"
+                                                             : "kept as read";
+    SCOPED_TRACE(what);
+    const std::vector<uint8_t> saved = save(FileBytes(path), road);
+    const TParts copy = Members(saved);
+    const std::vector<std::string> sheets = SheetParts(copy);
+    ASSERT_EQ(sheets.size(), 1u);
+    EXPECT_EQ(Difference(Summary(copy, sheets[0]), expected), std::vector<std::string>());
+    // The part the entry names, and the binary that part names.
+    std::smatch entry;
+    ASSERT_TRUE(std::regex_search(copy.at(sheets[0]), entry, std::regex("<control\\s[^>]*r:id=\"([^\"]*)\"")));
+    const std::map<std::string, std::string> sheetRels = Rels(copy, sheets[0]);
+    ASSERT_TRUE(sheetRels.count(entry[1].str()));
+    const std::string part = sheetRels.at(entry[1].str());
+    ASSERT_TRUE(copy.count(part)) << part;
+    EXPECT_EQ(copy.at(part), control);
+    const std::map<std::string, std::string> partRels = Rels(copy, part);
+    ASSERT_EQ(partRels.size(), 1u);
+    ASSERT_TRUE(partRels.count("rId1"));  // the id the part's bytes name
+    ASSERT_TRUE(copy.count(partRels.at("rId1")));
+    EXPECT_EQ(copy.at(partRels.at("rId1")), binary);
+    // Each once, though the choice and the fallback both name the part.
+    int32_t controls = 0, binaries = 0;
+    for (const auto& [name, data] : copy) {
+      controls += data == control;
+      binaries += data == binary;
+    }
+    EXPECT_EQ(controls, 1);
+    EXPECT_EQ(binaries, 1);
+    EXPECT_EQ(Dangling(copy), std::vector<std::string>());
+    // The copy saved again the same way writes the same parts.
+    const TParts again = Members(save(saved, road));
+    std::vector<std::string> names, namesAgain;
+    for (const auto& [name, data] : copy) names.push_back(name);
+    for (const auto& [name, data] : again) namesAgain.push_back(name);
+    EXPECT_EQ(namesAgain, names);
+    for (const auto& [name, data] : copy)
+      if (again.count(name) && !name.starts_with("docProps/")) EXPECT_EQ(again.at(name), data) << name;
+    ExpectPeersRead(saved, what);
+  }
+}
+
 // form_controls.xlsx (a check box linked to $B$2 and a button, drawn in
 // the legacy drawing) with a DrawingML drawing whose shapes hold the
 // controls' places and name their legacy shapes, as newer files have.

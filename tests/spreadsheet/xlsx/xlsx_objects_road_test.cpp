@@ -670,6 +670,9 @@ const std::map<std::string, std::string> kResidual = {
     {"fixtures/scoring_objects/answers.xlsx",
      "the drawing shapes of its check box and embedded object are written without the empty macro and text link "
      "they were read with, the check box's with its caption"},
+    {"fixtures/activex_binary/activex_binary.xlsx",
+     "its ActiveX control's DrawingML shape is written without hidden=\"1\" and without its empty macro and "
+     "textlink"},
 };
 
 // Second rounds still known to write another drawing part, by file.

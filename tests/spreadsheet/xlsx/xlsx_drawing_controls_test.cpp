@@ -62,6 +62,12 @@ TParts Members(const std::vector<uint8_t>& bytes) {
   return members;
 }
 
+std::string LegacyDrawingOf(const TParts& parts) {
+  for (const auto& [name, data] : parts)
+    if (name.rfind("xl/drawings/vmlDrawing", 0) == 0) return data;
+  return "(no legacy drawing)";
+}
+
 std::vector<std::smatch> All(const std::string& text, const std::string& pattern) {
   std::vector<std::smatch> found;
   const std::regex re(pattern);
@@ -343,6 +349,8 @@ TEST(XlsxDrawingControls, CorpusControlsAndEmbeddedObjectsSurviveBothRoads) {
       }
       ExpectPeersRead(saved, std::string(file) + (changed ? " changed" : " unchanged"));
       if (std::string(file) == "45540_form_Footer.xlsx") {
+        // Its copy saved again writes the same legacy drawing.
+        EXPECT_EQ(LegacyDrawingOf(Members(SavedXlsx(again))), LegacyDrawingOf(copy));
         const std::string copyName = changed ? "45540_changed.xlsx" : "45540_unchanged.xlsx";
         CheckRecorded(saved, copyName);
         ExpectPeerAnswers(copyName, file);
@@ -450,12 +458,6 @@ std::vector<uint8_t> FormControlsInAGroup() {
   std::vector<ziptest::RawEntry> entries;
   for (const auto& [name, data] : parts) entries.emplace_back(name, data, 8);
   return ziptest::BuildRawZip(entries);
-}
-
-std::string LegacyDrawingOf(const TParts& parts) {
-  for (const auto& [name, data] : parts)
-    if (name.rfind("xl/drawings/vmlDrawing", 0) == 0) return data;
-  return "(no legacy drawing)";
 }
 
 // A group of the legacy drawing is written back with its shapes, its

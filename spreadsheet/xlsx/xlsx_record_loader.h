@@ -254,6 +254,19 @@ class TXlsxRecordLoader : public TBaseXlsxRecordLoader {
   static int32_t GetLegacyShapeTypeId(const UString& text);
   void ReadLegacyShape(TCommentLocator& Locator, TSheet& Sheet, TLegacyInfo& Legacy,
                        const std::map<int32_t, TLegacyShapeType>& ShapeTypes);
+  // One v:shape, with the kind its client data names; none for an empty
+  // element.
+  std::shared_ptr<TObjectProperties> ReadLegacyShapeElement(TSheet& Sheet,
+                                                            const std::map<int32_t, TLegacyShapeType>& ShapeTypes,
+                                                            TObjectType& objectType, int32_t& cellRow,
+                                                            int32_t& cellCol);
+  // A v:group of the root becomes a group object placed over the sheet's
+  // cells; its shapes (and nested groups) keep their places in its space.
+  // `left` counts the shapes a group held that could not be read.
+  void ReadLegacyGroup(TSheet& Sheet, TLegacyInfo& Legacy, std::map<int32_t, TLegacyShapeType>& ShapeTypes);
+  std::shared_ptr<TObjectProperties> ReadLegacyGroupElement(TSheet& Sheet,
+                                                            std::map<int32_t, TLegacyShapeType>& ShapeTypes,
+                                                            int32_t depth, int32_t& left);
   // Cell is the 1-based row and column of the shape's Row and Column.
   void ReadClientData(TObjectProperties& props, TSheet& Sheet, TObjectType& objectType, int32_t& cellRow,
                       int32_t& cellCol);

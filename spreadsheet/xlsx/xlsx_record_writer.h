@@ -418,8 +418,13 @@ class TXlsxRecordWriter : public TDedoDivObject {
   void WriteLegacyComments(TSheet& sheet, const std::vector<int32_t>& noteIds);
   void WriteOneLegacyDrawingComment(int32_t row, int32_t col, const TNoteRecord& note, int32_t shapeId);
   void WriteLegacyObjects(TSheet& sheet);
+  // `place`, when given, is the style's place of a shape in its group's
+  // space ("left:..;top:..;width:..;height:..").
   void WriteLegacyObject(int32_t row, int32_t col, TObjectType objectType, const TObjectProperties* props,
-                         const TClientAnchor& anchor, int32_t shapeId);
+                         const TClientAnchor& anchor, int32_t shapeId, const UString& place = UString());
+  // A group object as a v:group: placed on the sheet by its anchor, or in
+  // its parent group's space; its shapes in its own space.
+  void WriteLegacyGroup(const TSheet& sheet, const TObjectProperties& group, bool nested, int32_t depth);
   void WriteClientData(int32_t row, int32_t col, TObjectType objectType, const TClientAnchor& anchor,
                        const TObjectProperties* props);
   void WriteLegacyDrawingHFPreamble();

@@ -20,6 +20,7 @@
 #include "spreadsheet/values/legacy_info.h"
 
 namespace dedodiv {
+class IRowColSize;
 class TOpenXmlReader;
 }
 
@@ -59,6 +60,15 @@ int32_t PixToDx(double px);
 int32_t PixToDy(double px);
 int32_t DxToPix(int32_t dx);
 int32_t DyToPix(int32_t dy);
+// A rectangle in pixels from the sheet's top-left corner as an anchor of
+// the legacy drawing over the sheet's column widths and row heights (cells
+// from 0, offsets in the units of PixToDx and PixToDy), and back: the
+// rectangle such an anchor covers. An edge past the sheet's last line
+// ends in it.
+TClientAnchor LegacyAnchorOfRect(IRowColSize& sizes, double left, double top, double right, double bottom,
+                                 TZozAnchorType anchorType);
+void LegacyRectOfAnchor(IRowColSize& sizes, const TClientAnchor& anchor, double& left, double& top, double& right,
+                        double& bottom);
 // The words of a v:stroke's endcap, linestyle, dashstyle and joinstyle
 // (exact, case-sensitive); null for any other word.
 NullableTLineCap GetLegacytLineCap(const UString& text);
@@ -103,10 +113,12 @@ bool PartExists(TOpenXmlReader& r, const UString& relId);
 // part only: what was read stays, and the fault goes to the trace.
 void ReadLegacyDrawingParts(TOpenXmlReader& r, const std::vector<UString>& relIds,
                             const std::function<void()>& readRoot);
-// The children of one root: shapes and shape types to their readers, the
-// rest skipped. A shape sees the shape types read before it.
+// The children of one root: shapes, groups and shape types to their
+// readers, the rest skipped. A shape sees the shape types read before it.
+// Without a reader of groups a group is skipped, and the trace says so.
 void ReadShapesOfRoot(TOpenXmlReader& r, std::map<int32_t, TLegacyShapeType>& shapeTypes,
                       const std::function<void(const std::map<int32_t, TLegacyShapeType>&)>& readShape,
-                      const std::function<void(std::map<int32_t, TLegacyShapeType>&)>& readShapeType);
+                      const std::function<void(std::map<int32_t, TLegacyShapeType>&)>& readShapeType,
+                      const std::function<void(std::map<int32_t, TLegacyShapeType>&)>& readGroup = {});
 
 }  // namespace dedodiv::XlsxVml

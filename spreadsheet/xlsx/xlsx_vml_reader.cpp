@@ -26,6 +26,7 @@
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/core/zoz_consts.h"
+#include "spreadsheet/drawingml/xlsx_sheet_sizes.h"
 #include "spreadsheet/formats/excel_color.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/sheet_kinds.h"
@@ -210,6 +211,61 @@ int32_t PixToDy(double px) { return int32_t(std::lround(px * 255.0 / DefaultRowP
 int32_t DxToPix(int32_t dx) { return int32_t(std::lround(dx * double(DefaultColumnPixels) / 1024.0)); }
 int32_t DyToPix(int32_t dy) { return int32_t(std::lround(dy * double(DefaultRowPixels) / 255.0)); }
 
+namespace {
+
+// The line (from 0) a distance in pixels from the sheet's start falls in,
+// and the pixels into it; a distance past the last line ends in it.
+void LineAt(double distance, int32_t last, const std::function<double(int32_t)>& size, int32_t& line,
+            double& offset) {
+  line = 0;
+  offset = std::isfinite(distance) ? std::max(distance, 0.0) : 0.0;
+  while (line < last) {
+    const double s = size(line);
+    if (offset < s) break;
+    offset -= s;
+    ++line;
+  }
+}
+
+// Pixels from the sheet's start to the start of a line (from 0).
+double LineStart(int32_t line, const std::function<double(int32_t)>& size) {
+  double at = 0;
+  for (int32_t i = 0; i < line; ++i) at += size(i);
+  return at;
+}
+
+}  // namespace
+
+TClientAnchor LegacyAnchorOfRect(IRowColSize& sizes, double left, double top, double right, double bottom,
+                                 TZozAnchorType anchorType) {
+  const auto width = [&](int32_t col) { return TClientAnchor::Cw(sizes, col + 1); };
+  const auto height = [&](int32_t row) { return TClientAnchor::Rh(sizes, row + 1); };
+  TClientAnchor a = TClientAnchor::Create();
+  a.FAnchorType = anchorType;
+  double dx1, dy1, dx2, dy2;
+  LineAt(left, TZozConsts::Max_Columns(), width, a.FCol1, dx1);
+  LineAt(top, TZozConsts::Max_Rows(), height, a.FRow1, dy1);
+  LineAt(std::max(right, left), TZozConsts::Max_Columns(), width, a.FCol2, dx2);
+  LineAt(std::max(bottom, top), TZozConsts::Max_Rows(), height, a.FRow2, dy2);
+  a.FDx1 = PixToDx(dx1);
+  a.FDy1 = PixToDy(dy1);
+  a.FDx2 = PixToDx(dx2);
+  a.FDy2 = PixToDy(dy2);
+  return a;
+}
+
+void LegacyRectOfAnchor(IRowColSize& sizes, const TClientAnchor& anchor, double& left, double& top, double& right,
+                        double& bottom) {
+  const auto width = [&](int32_t col) { return TClientAnchor::Cw(sizes, col + 1); };
+  const auto height = [&](int32_t row) { return TClientAnchor::Rh(sizes, row + 1); };
+  const auto col = [](int32_t c) { return std::clamp(c, 0, TZozConsts::Max_Columns()); };
+  const auto row = [](int32_t r) { return std::clamp(r, 0, TZozConsts::Max_Rows()); };
+  left = LineStart(col(anchor.FCol1), width) + anchor.FDx1 * double(DefaultColumnPixels) / 1024.0;
+  top = LineStart(row(anchor.FRow1), height) + anchor.FDy1 * double(DefaultRowPixels) / 255.0;
+  right = LineStart(col(anchor.FCol2), width) + anchor.FDx2 * double(DefaultColumnPixels) / 1024.0;
+  bottom = LineStart(row(anchor.FRow2), height) + anchor.FDy2 * double(DefaultRowPixels) / 255.0;
+}
+
 TClientAnchor StandardNoteAnchor(int32_t row, int32_t col, TZozAnchorType anchorType) {
   TClientAnchor a = TClientAnchor::Create();
   a.FAnchorType = anchorType;
@@ -388,9 +444,16 @@ void TXlsxRecordLoader::ReadLegacyObjects(TSheet& Sheet, TLegacyInfo& Legacy,
       }
       continue;
     }
-    const int32_t shapeId = TObjPropLoader::ShapeIdOf(props->LegacyId);
-    auto def = Legacy.Controls.find(shapeId);
-    if (shapeId >= 0 && def != Legacy.Controls.end()) def->second->MixProps(*props);
+    // Each shape meets its control definition by its id, in a group too.
+    const std::function<void(TObjectProperties&, int32_t)> mix = [&](TObjectProperties& shape, int32_t depth) {
+      const int32_t shapeId = TObjPropLoader::ShapeIdOf(shape.LegacyId);
+      auto def = Legacy.Controls.find(shapeId);
+      if (shapeId >= 0 && def != Legacy.Controls.end()) def->second->MixProps(shape);
+      if (depth < 64)
+        for (const IObjectProperties& member : shape.FGroupedShapes)
+          if (member) mix(*member, depth + 1);
+    };
+    mix(*props, 0);
     // The sheet's drawing counts rows and columns from 0.
     props->DecNoCopy();
     Sheet.Notes->EnsureDrawing().AddLegacyObject(props);
@@ -445,16 +508,18 @@ void ReadLegacyDrawingParts(TOpenXmlReader& r, const std::vector<UString>& relId
 
 void ReadShapesOfRoot(TOpenXmlReader& r, std::map<int32_t, TLegacyShapeType>& shapeTypes,
                       const std::function<void(const std::map<int32_t, TLegacyShapeType>&)>& readShape,
-                      const std::function<void(std::map<int32_t, TLegacyShapeType>&)>& readShapeType) {
+                      const std::function<void(std::map<int32_t, TLegacyShapeType>&)>& readShapeType,
+                      const std::function<void(std::map<int32_t, TLegacyShapeType>&)>& readGroup) {
   ReadXlsxChildren(r, [&] {
     const UString& name = r.RecordName();
     if (IsVml(name, u"shape")) {
       readShape(shapeTypes);
     } else if (IsVml(name, u"shapetype")) {
       readShapeType(shapeTypes);
+    } else if (readGroup && IsVml(name, u"group")) {
+      readGroup(shapeTypes);
     } else {
-      // Grouped shapes are not read: their group is left out, and the
-      // trace says so.
+      // A group where none is read is left out, and the trace says so.
       if (IsVml(name, u"group"))
         TraceVml(u"A group of legacy shapes (\"" + r.GetAttribute(u"id") +
                  u"\") was not read: its shapes are left out of the sheet's objects and of a copy.");
@@ -469,7 +534,8 @@ void TXlsxRecordLoader::ReadLegacyDrawingXml(TCommentLocator& Locator, TSheet& S
   std::map<int32_t, TLegacyShapeType> shapeTypes;
   XlsxVml::ReadShapesOfRoot(
       DataStream, shapeTypes, [&](const auto& types) { ReadLegacyShape(Locator, Sheet, Legacy, types); },
-      [&](auto& types) { ReadLegacyShapeType(types); });
+      [&](auto& types) { ReadLegacyShapeType(types); },
+      [&](auto& types) { ReadLegacyGroup(Sheet, Legacy, types); });
 }
 
 // ---------------------------------------------------------------------------
@@ -513,10 +579,21 @@ int32_t TXlsxRecordLoader::GetLegacyShapeTypeId(const UString& text) {
 
 void TXlsxRecordLoader::ReadLegacyShape(TCommentLocator& Locator, TSheet& Sheet, TLegacyInfo& Legacy,
                                         const std::map<int32_t, TLegacyShapeType>& ShapeTypes) {
-  TOpenXmlReader& r = DataStream;
-  std::shared_ptr<TObjectProperties> props = CreateStandardObjProps();
   TObjectType objectType = TObjectType::Undefined;
   int32_t cellRow = -1, cellCol = -1;
+  std::shared_ptr<TObjectProperties> props = ReadLegacyShapeElement(Sheet, ShapeTypes, objectType, cellRow, cellCol);
+  if (!props || !props->FAnchor.HasValue()) return;
+  if (objectType == TObjectType::Comment)
+    AddOneComment(Locator, props, cellRow, cellCol);
+  else
+    Legacy.ObjProps.Add(props);
+}
+
+std::shared_ptr<TObjectProperties> TXlsxRecordLoader::ReadLegacyShapeElement(
+    TSheet& Sheet, const std::map<int32_t, TLegacyShapeType>& ShapeTypes, TObjectType& objectType, int32_t& cellRow,
+    int32_t& cellCol) {
+  TOpenXmlReader& r = DataStream;
+  std::shared_ptr<TObjectProperties> props = CreateStandardObjProps();
 
   const UString id = r.GetAttribute(u"id");
   if (!id.empty() && id[0] == u'\0')
@@ -545,7 +622,7 @@ void TXlsxRecordLoader::ReadLegacyShape(TCommentLocator& Locator, TSheet& Sheet,
   props->FLockAspectRatio = shapeType.LockAspectRatio;
   if (r.IsSimpleTag()) {
     r.NextTag();
-    return;
+    return nullptr;
   }
   ReadXlsxChildren(r, [&] {
     const UString name = r.RecordName();
@@ -590,12 +667,189 @@ void TXlsxRecordLoader::ReadLegacyShape(TCommentLocator& Locator, TSheet& Sheet,
       r.GetXml();
     }
   });
-  if (!props->FAnchor.HasValue()) return;
   options->Set_ObjectType(objectType);
-  if (objectType == TObjectType::Comment)
-    AddOneComment(Locator, props, cellRow, cellCol);
-  else
-    Legacy.ObjProps.Add(props);
+  return props;
+}
+
+// ---------------------------------------------------------------------------
+// Groups
+//
+// A group holds its shapes in a space of its own: "coordorigin" is the
+// space's top-left corner, "coordsize" its size, and each shape's style
+// gives its place in it as plain numbers. The group itself is placed by
+// its style (lengths from the sheet's top-left corner) and becomes a group
+// object whose anchor covers that rectangle; its shapes keep their places
+// in the group's space, so the group moves and sizes them as a whole.
+
+namespace {
+
+// How deep groups of a legacy drawing may nest.
+constexpr int32_t MaxLegacyGroupDepth = 64;
+
+// The place a shape's or a group's style gives, each value as written.
+struct TLegacyPlace {
+  UString Left, Top, MarginLeft, MarginTop, Width, Height;
+};
+
+TLegacyPlace LegacyPlaceOf(const UString& style) {
+  TLegacyPlace place;
+  for (const auto& [name, value] : StyleItems(style)) {
+    if (name == u"left") place.Left = value;
+    else if (name == u"top") place.Top = value;
+    else if (name == u"margin-left") place.MarginLeft = value;
+    else if (name == u"margin-top") place.MarginTop = value;
+    else if (name == u"width") place.Width = value;
+    else if (name == u"height") place.Height = value;
+  }
+  return place;
+}
+
+// A number of a group's space; 0 for none or for a text that is none.
+double SpaceNumber(const UString& text) {
+  double v = 0;
+  if (!ConvertToNumber(Trim(text), CultureInfo::InvariantCulture, v) || !std::isfinite(v)) return 0;
+  return std::clamp(v, -9.0e15, 9.0e15);
+}
+
+// "x,y" of a group's space; each missing part is the fallback.
+std::pair<double, double> SpacePair(const UString& text, double fallback) {
+  const size_t comma = text.find(u',');
+  const UString x = Trim(text.substr(0, comma));
+  const UString y = comma == UString::npos ? UString() : Trim(text.substr(comma + 1));
+  return {x.empty() ? fallback : SpaceNumber(x), y.empty() ? fallback : SpaceNumber(y)};
+}
+
+// The shape's place in its group's space.
+void PlaceInGroup(TObjectProperties& props, const TLegacyPlace& place) {
+  props.Offs = TDrawingPoint::Create(
+      TDrawingCoordinate::Create(int64_t(std::llround(SpaceNumber(place.Left) + SpaceNumber(place.MarginLeft)))),
+      TDrawingCoordinate::Create(int64_t(std::llround(SpaceNumber(place.Top) + SpaceNumber(place.MarginTop)))));
+  props.Ext = TUISize::Create(std::max(SpaceNumber(place.Width), 0.0), std::max(SpaceNumber(place.Height), 0.0));
+}
+
+// The drawing elements of VML other than shapes and groups.
+bool IsOtherVmlDrawing(const UString& name) {
+  for (const char16_t* kind : {u"rect", u"roundrect", u"oval", u"line", u"polyline", u"curve", u"arc", u"image"})
+    if (IsVml(name, kind)) return true;
+  return false;
+}
+
+// A length of a style's position in EMU; a bare number counts pixels.
+int64_t PositionInEmu(const UString& text) {
+  const UString t = Trim(text);
+  if (!t.empty() && IsDigit(t.back())) return TXlsxRecordLoader::GetLegacyMeasureInEMU(t + u"px");
+  return TXlsxRecordLoader::GetLegacyMeasureInEMU(t);
+}
+
+}  // namespace
+
+void TXlsxRecordLoader::ReadLegacyGroup(TSheet& Sheet, TLegacyInfo& Legacy,
+                                        std::map<int32_t, TLegacyShapeType>& ShapeTypes) {
+  TOpenXmlReader& r = DataStream;
+  const UString id = r.GetAttribute(u"id");
+  // A chart sheet places its legacy shapes in the chart's own units.
+  if (Sheet.SheetType() == TSheetType::Chart) {
+    TraceVml(u"A group of legacy shapes (\"" + id +
+             u"\") of a chart sheet was not read: its shapes are left out of the sheet's objects and of a copy.");
+    r.GetXml();
+    return;
+  }
+  const TLegacyPlace place = LegacyPlaceOf(r.GetAttribute(u"style"));
+  int32_t left = 0;
+  std::shared_ptr<TObjectProperties> group = ReadLegacyGroupElement(Sheet, ShapeTypes, 0, left);
+  if (left > 0)
+    TraceVml(u"A group of legacy shapes (\"" + id + u"\") held " + IntToString(left) +
+             u" shape(s) that could not be read: they are left out of the sheet's objects and of a copy.");
+  if (!group) return;
+  // Lengths from the sheet's top-left corner, in EMU as written: while the
+  // group keeps the anchor made of them, it is written back at them.
+  const auto sum = [](int64_t a, int64_t b) {
+    return int64_t(std::clamp(double(a) + double(b), -9.0e18, 9.0e18));
+  };
+  const int64_t x = sum(PositionInEmu(place.Left), PositionInEmu(place.MarginLeft));
+  const int64_t y = sum(PositionInEmu(place.Top), PositionInEmu(place.MarginTop));
+  const int64_t cx = std::max<int64_t>(PositionInEmu(place.Width), 0);
+  const int64_t cy = std::max<int64_t>(PositionInEmu(place.Height), 0);
+  constexpr double EmuPerPixel = 9525.0;
+  TDrawingSheetSizes sizes(Settings.Xls, Sheet);
+  const TClientAnchor anchor =
+      XlsxVml::LegacyAnchorOfRect(sizes, double(x) / EmuPerPixel, double(y) / EmuPerPixel,
+                                  (double(x) + double(cx)) / EmuPerPixel, (double(y) + double(cy)) / EmuPerPixel,
+                                  TZozAnchorType::MoveAndResize);
+  auto asRead = std::make_shared<TXlsxObjectAsRead>();
+  TXlsxAnchorAsRead written;
+  written.Kind = TCellAnchorType::Absolute;
+  written.X = x;
+  written.Y = y;
+  written.Cx = cx;
+  written.Cy = cy;
+  written.Made = anchor;
+  asRead->Anchor = written;
+  group->_XlsxAsRead = std::move(asRead);
+  // The anchor holds 1-based rows and columns while the sheet is read.
+  group->FAnchor = anchor.Inc();
+  Legacy.ObjProps.Add(group);
+}
+
+std::shared_ptr<TObjectProperties> TXlsxRecordLoader::ReadLegacyGroupElement(
+    TSheet& Sheet, std::map<int32_t, TLegacyShapeType>& ShapeTypes, int32_t depth, int32_t& left) {
+  TOpenXmlReader& r = DataStream;
+  std::shared_ptr<TObjectProperties> group = CreateStandardObjProps();
+  const UString id = r.GetAttribute(u"id");
+  if (!id.empty() && id[0] == u'\0')
+    group->LegacyId = id;
+  else if (!id.empty())
+    group->FShapeName = id;
+  const UString spid = r.GetAttribute(u"spid", OfficeNs);
+  if (!spid.empty()) group->LegacyId = spid;
+  group->FAltText = r.GetAttribute(u"alt");
+  group->FHidden = ReadShapeStyle(r.GetAttribute(u"style"));
+  const auto [ox, oy] = SpacePair(r.GetAttribute(u"coordorigin"), 0);
+  const auto [cw, ch] = SpacePair(r.GetAttribute(u"coordsize"), 1000);
+  group->ChOffs = TDrawingPoint::Create(TDrawingCoordinate::Create(int64_t(std::llround(ox))),
+                                        TDrawingCoordinate::Create(int64_t(std::llround(oy))));
+  group->ChExt = TUISize::Create(std::max(cw, 0.0), std::max(ch, 0.0));
+  auto options = std::make_shared<TShapeProperties>();
+  options->Set_ObjectType(TObjectType::Group);
+  group->FShapeOptions = options;
+  ReadXlsxChildren(r, [&] {
+    const UString name = r.RecordName();
+    if (IsVml(name, u"shape")) {
+      const TLegacyPlace place = LegacyPlaceOf(r.GetAttribute(u"style"));
+      TObjectType objectType = TObjectType::Undefined;
+      int32_t cellRow = -1, cellCol = -1;
+      std::shared_ptr<TObjectProperties> shape = ReadLegacyShapeElement(Sheet, ShapeTypes, objectType, cellRow, cellCol);
+      // A note's box belongs to its cell, not to a group.
+      if (!shape || objectType == TObjectType::Undefined || objectType == TObjectType::Comment) {
+        ++left;
+        return;
+      }
+      // The group places its shapes.
+      shape->FAnchor = TClientAnchor::Null();
+      PlaceInGroup(*shape, place);
+      group->FGroupedShapes.push_back(std::move(shape));
+    } else if (IsVml(name, u"group")) {
+      if (depth + 1 >= MaxLegacyGroupDepth) {
+        ++left;
+        r.GetXml();
+        return;
+      }
+      const TLegacyPlace place = LegacyPlaceOf(r.GetAttribute(u"style"));
+      std::shared_ptr<TObjectProperties> nested = ReadLegacyGroupElement(Sheet, ShapeTypes, depth + 1, left);
+      if (!nested) return;
+      PlaceInGroup(*nested, place);
+      group->FGroupedShapes.push_back(std::move(nested));
+    } else if (IsVml(name, u"shapetype")) {
+      ReadLegacyShapeType(ShapeTypes);
+    } else {
+      // Other drawing elements (lines, ovals, pictures without a shape)
+      // are not read.
+      if (IsOtherVmlDrawing(name)) ++left;
+      r.GetXml();
+    }
+  });
+  if (group->FGroupedShapes.empty()) return nullptr;
+  return group;
 }
 
 // ---------------------------------------------------------------------------

@@ -21,6 +21,7 @@
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/drawingml/xlsx_drawing_writer.h"
+#include "spreadsheet/drawingml/xlsx_sheet_sizes.h"
 #include "spreadsheet/model/note_links.h"
 #include "spreadsheet/model/notes.h"
 #include "spreadsheet/model/sheet.h"
@@ -121,6 +122,31 @@ double LegacyOpacityOf(const TDrawingColor& color) {
 // A fraction as an invariant decimal with at most six places.
 UString Fraction(double v) {
   return Convert::ToString(std::nearbyint(v * 1e6) / 1e6, CultureInfo::InvariantCulture);
+}
+
+bool IsLegacyGroup(const TObjectProperties* props) {
+  const TShapeProperties* options = LegacyOptions(props);
+  return options && options->Get_ObjectType() == TObjectType::Group;
+}
+
+// The shape ids of an object and of the shapes its group holds.
+void CollectLegacyIds(const TObjectProperties& props, std::set<int32_t>& ids, int32_t depth) {
+  const int32_t id = TObjPropLoader::ShapeIdOf(props.LegacyId);
+  if (id >= 0) ids.insert(id);
+  if (depth >= 64) return;
+  for (const IObjectProperties& member : props.FGroupedShapes)
+    if (member) CollectLegacyIds(*member, ids, depth + 1);
+}
+
+// A whole number of a group's space.
+UString SpaceNumber(double v) {
+  return Convert::ToString(int64_t(std::llround(std::clamp(v, -9.0e15, 9.0e15))), CultureInfo::InvariantCulture);
+}
+
+// The place of a shape in its group's space, as its style gives it.
+UString PlaceInGroup(const TObjectProperties& props) {
+  return u"left:" + SpaceNumber(double(props.Offs.Fx.FEmu)) + u";top:" + SpaceNumber(double(props.Offs.Fy.FEmu)) +
+         u";width:" + SpaceNumber(props.Ext.FWidth) + u";height:" + SpaceNumber(props.Ext.FHeight);
 }
 
 // The part's o:shapelayout with the shape-id clusters it uses.
@@ -225,8 +251,7 @@ void TXlsxRecordWriter::WriteLegacyDrawingObjects(TSheet& sheet, std::vector<int
   if (sheet.Notes->Drawing)
     for (const IObjectProperties& p : sheet.Notes->Drawing->LegacyObjects()) {
       if (p->Loaded && !keptDrawing) continue;
-      const int32_t id = TObjPropLoader::ShapeIdOf(p->LegacyId);
-      if (id >= 0) used.insert(id);
+      CollectLegacyIds(*p, used, 0);
     }
   for (const int32_t id : LegacyShapeIdsOfObjects(sheet)) used.insert(id);
   int32_t next = 1025;
@@ -283,10 +308,74 @@ void TXlsxRecordWriter::WriteLegacyObjects(TSheet& sheet) {
   const bool keptDrawing = HasKeptDrawing(sheet);
   for (const IObjectProperties& p : sheet.Notes->Drawing->LegacyObjects()) {
     if (p->Loaded && !keptDrawing) continue;
+    if (IsLegacyGroup(p.get())) {
+      WriteLegacyGroup(sheet, *p, false, 0);
+      continue;
+    }
     const TShapeProperties* options = LegacyOptions(p.get());
     const TObjectType type = options ? options->Get_ObjectType() : TObjectType::Undefined;
     WriteLegacyObject(-1, -1, type, p.get(), p->FAnchor, TObjPropLoader::ShapeIdOf(p->LegacyId));
   }
+}
+
+void TXlsxRecordWriter::WriteLegacyGroup(const TSheet& sheet, const TObjectProperties& group, bool nested,
+                                         int32_t depth) {
+  UString place;
+  if (nested) {
+    place = PlaceInGroup(group);
+  } else {
+    if (!group.FAnchor.HasValue()) return;
+    // The place read, while the group keeps the anchor made of it; else
+    // the place its anchor gives over the sheet's sizes.
+    const TXlsxAnchorAsRead* read =
+        group._XlsxAsRead && group._XlsxAsRead->Anchor ? &*group._XlsxAsRead->Anchor : nullptr;
+    double left, top, width, height;
+    if (read && read->Made == group.FAnchor) {
+      left = double(read->X) / 12700;
+      top = double(read->Y) / 12700;
+      width = double(read->Cx) / 12700;
+      height = double(read->Cy) / 12700;
+    } else {
+      TDrawingSheetSizes sizes(const_cast<TCoreExcelFile*>(xls), sheet);
+      double right, bottom;
+      XlsxVml::LegacyRectOfAnchor(sizes, group.FAnchor, left, top, right, bottom);
+      // On whole pixels, in points.
+      const auto points = [](double pixels) { return std::nearbyint(pixels) * 0.75; };
+      width = std::max(points(right) - points(left), 0.0);
+      height = std::max(points(bottom) - points(top), 0.0);
+      left = points(left);
+      top = points(top);
+    }
+    place = u"margin-left:" + Points(left) + u"pt;margin-top:" + Points(top) + u"pt;width:" + Points(width) +
+            u"pt;height:" + Points(height) + u"pt";
+  }
+  const int32_t shapeId = TObjPropLoader::ShapeIdOf(group.LegacyId);
+  DataStream.WriteStartElement(u"group", u"v", false, VmlNs);
+  if (!group.FShapeName.empty())
+    DataStream.WriteAtt(u"id", group.FShapeName);
+  else if (shapeId >= 1)
+    DataStream.WriteAtt(u"id", GetNameId(shapeId));
+  if (!group.FShapeName.empty() && shapeId >= 0) DataStream.WriteAtt(u"o", u"spid", OfficeNs, GetNameId(shapeId));
+  DataStream.WriteAtt(u"alt", group.FAltText);
+  DataStream.WriteAtt(u"style",
+                      u"position:absolute;" + place + (group.FHidden ? u";visibility:hidden" : u""));
+  const TDrawingPoint origin = group.GetChOffs();
+  const TUISize size = group.GetChExt();
+  DataStream.WriteAtt(u"coordorigin",
+                      SpaceNumber(double(origin.Fx.FEmu)) + u"," + SpaceNumber(double(origin.Fy.FEmu)));
+  DataStream.WriteAtt(u"coordsize", SpaceNumber(size.FWidth) + u"," + SpaceNumber(size.FHeight));
+  for (const IObjectProperties& member : group.FGroupedShapes) {
+    if (!member) continue;
+    if (IsLegacyGroup(member.get())) {
+      if (depth < 64) WriteLegacyGroup(sheet, *member, true, depth + 1);
+      continue;
+    }
+    const TShapeProperties* options = LegacyOptions(member.get());
+    const TObjectType type = options ? options->Get_ObjectType() : TObjectType::Undefined;
+    WriteLegacyObject(-1, -1, type, member.get(), TClientAnchor::Null(), TObjPropLoader::ShapeIdOf(member->LegacyId),
+                      PlaceInGroup(*member));
+  }
+  DataStream.WriteEndElement();
 }
 
 // ---------------------------------------------------------------------------
@@ -294,7 +383,7 @@ void TXlsxRecordWriter::WriteLegacyObjects(TSheet& sheet) {
 
 void TXlsxRecordWriter::WriteLegacyObject(int32_t row, int32_t col, TObjectType objectType,
                                           const TObjectProperties* props, const TClientAnchor& anchor,
-                                          int32_t shapeId) {
+                                          int32_t shapeId, const UString& place) {
   const bool isNote = objectType == TObjectType::Comment;
   const TShapeProperties* options = LegacyOptions(props);
   DataStream.WriteStartElement(u"shape", u"v", false, VmlNs);
@@ -332,7 +421,8 @@ void TXlsxRecordWriter::WriteLegacyObject(int32_t row, int32_t col, TObjectType 
       DataStream.WriteAtt(u"strokeweight", Points(lineStyle->Get_Width().Value() / 12700.0) + u"pt");
   }
   const bool hidden = props ? props->FHidden : isNote;
-  DataStream.WriteAtt(u"style", hidden ? u"position:absolute;visibility:hidden" : u"position:absolute");
+  DataStream.WriteAtt(u"style", u"position:absolute" + (place.empty() ? UString() : u";" + place) +
+                                    (hidden ? u";visibility:hidden" : u""));
   DataStream.WriteAtt(u"coordsize", u"21600,21600");
   // The outline of a control's shape is its shape type's: a path of its
   // own makes readers draw a plain polygon in place of the control.

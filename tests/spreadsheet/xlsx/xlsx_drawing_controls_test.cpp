@@ -12,13 +12,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -57,6 +60,12 @@ TParts Members(const std::vector<uint8_t>& bytes) {
     members[std::string(info.FileName.begin(), info.FileName.end())] = data;
   }
   return members;
+}
+
+std::string LegacyDrawingOf(const TParts& parts) {
+  for (const auto& [name, data] : parts)
+    if (name.rfind("xl/drawings/vmlDrawing", 0) == 0) return data;
+  return "(no legacy drawing)";
 }
 
 std::vector<std::smatch> All(const std::string& text, const std::string& pattern) {
@@ -148,12 +157,10 @@ std::vector<std::string> Summary(const TParts& parts, const std::string& sheet) 
   if (std::regex_search(xml, m, std::regex("<legacyDrawing\\s[^>]*r:id=\"([^\"]*)\""))) legacy = part(m[1].str());
   if (std::regex_search(xml, m, std::regex("<drawing\\s[^>]*r:id=\"([^\"]*)\""))) drawing = part(m[1].str());
   if (!legacy.empty()) {
-    std::string vml = parts.count(legacy) ? parts.at(legacy) : std::string();
-    // Groups of legacy shapes are not read (the load traces them): they
-    // count as groups, their members as no shapes.
+    const std::string vml = parts.count(legacy) ? parts.at(legacy) : std::string();
+    // Groups count with their shapes; each shape counts as any other.
     for (const std::smatch& group : All(vml, "<v:group\\s[\\s\\S]*?</v:group>"))
       lines.push_back("legacy group of " + std::to_string(All(group.str(), "<v:shape\\s").size()) + " shapes");
-    vml = std::regex_replace(vml, std::regex("<v:group\\s[\\s\\S]*?</v:group>"), "");
     const std::map<std::string, std::string> vmlRels = Rels(parts, legacy);
     for (const std::smatch& shape : All(vml, "<v:shape\\s[^>]*>[\\s\\S]*?</v:shape>")) {
       const std::string text = shape.str();
@@ -244,6 +251,52 @@ void MarkObjectsChanged(DAziZada& xls) {
     TKeptDrawings::MarkObjectsChanged(xls.Workbook().Sheets().Item(i).KeptDrawings.get());
 }
 
+// A copy make_legacy_group_peers.py reads: written when recording, else
+// compared by its sheet and legacy drawing parts.
+void CheckRecorded(const std::vector<uint8_t>& saved, const std::string& name) {
+  const std::string recorded = api_test::Fixture("legacy_groups/" + name);
+  if (std::getenv("MARKVANE_RECORD_FIXTURES")) {
+    std::filesystem::create_directories(std::filesystem::path(recorded).parent_path());
+    std::ofstream(recorded, std::ios::binary).write(reinterpret_cast<const char*>(saved.data()),
+                                                    std::streamsize(saved.size()));
+  }
+  const std::vector<uint8_t> before = std::filesystem::exists(recorded) ? FileBytes(recorded) : std::vector<uint8_t>();
+  ASSERT_FALSE(before.empty()) << recorded << " missing: run with MARKVANE_RECORD_FIXTURES=1";
+  const TParts now = Members(saved), then = Members(before);
+  for (const auto& [part, data] : then)
+    if (part.rfind("xl/worksheets/", 0) == 0 || part.rfind("xl/drawings/vmlDrawing", 0) == 0)
+      EXPECT_EQ(now.count(part) ? now.at(part) : "(missing)", data)
+          << name << " " << part << ": the peers read another part; record again and rerun the peer script";
+}
+
+// What make_legacy_group_peers.py recorded of a file, by peer.
+std::map<std::string, std::vector<std::string>> PeerAnswers(const std::string& file) {
+  std::ifstream in(api_test::Fixture("legacy_groups/peers.txt"));
+  std::map<std::string, std::vector<std::string>> answers;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string name, peer, rest;
+    fields >> name >> peer;
+    std::getline(fields, rest);
+    if (name == file) answers[peer].push_back(rest.empty() ? rest : rest.substr(1));
+  }
+  return answers;
+}
+
+// The recorded copy opens in openpyxl, its sheet and legacy drawing parts
+// are well formed, and (given the file it was made from) LibreOffice shows
+// the drawing elements (controls, groups) it shows of that file.
+void ExpectPeerAnswers(const std::string& copy, const std::string& file) {
+  auto answers = PeerAnswers(copy);
+  ASSERT_FALSE(answers["openpyxl"].empty()) << copy << ": run make_legacy_group_peers.py";
+  EXPECT_EQ(answers["openpyxl"][0].rfind("opens ", 0), 0u) << copy;
+  ASSERT_FALSE(answers["xmllint"].empty()) << copy;
+  for (const std::string& line : answers["xmllint"]) EXPECT_EQ(line.substr(line.size() - 2), " 0") << copy << line;
+  EXPECT_EQ(answers["libreoffice"].empty() ? "" : answers["libreoffice"][0], "opens") << copy;
+  if (!file.empty()) EXPECT_EQ(answers["libreoffice"], PeerAnswers(file)["libreoffice"]) << copy;
+}
+
 void ExpectPeersRead(const std::vector<uint8_t>& copy, const std::string& what) {
   if (!testing_support::PythonHasModule("/usr/bin/python3", "openpyxl")) GTEST_SKIP() << "no openpyxl";
   std::string out;
@@ -264,17 +317,10 @@ void ExpectPeersRead(const std::vector<uint8_t>& copy, const std::string& what) 
 // (written from the objects), each copy holds the same entries, legacy
 // shapes and pictures, all meeting each other.
 TEST(XlsxDrawingControls, CorpusControlsAndEmbeddedObjectsSurviveBothRoads) {
-  struct TFile {
-    const char* Name;
-    // What a copy does not hold: the ActiveX controls of a legacy group.
-    std::vector<std::string> Lost;
-  } files[] = {
-      {"58325_db.xlsx", {}},
-      {"bug64512_embed.xlsx", {}},
-      {"45540_form_Footer.xlsx", {"file only: legacy group of 27 shapes"}},
-      {"ExcelWithAttachments.xlsm", {}},
-  };
-  for (const auto& [file, lost] : files) {
+  // 45540_form_Footer.xlsx holds 27 of its ActiveX check boxes in a group
+  // of its legacy drawing.
+  for (const char* file :
+       {"58325_db.xlsx", "bug64512_embed.xlsx", "45540_form_Footer.xlsx", "ExcelWithAttachments.xlsm"}) {
     const TParts original = Members(FileBytes(CorpusPath(file)));
     const std::vector<std::string> sheets = SheetParts(original);
     for (const bool changed : {false, true}) {
@@ -287,8 +333,7 @@ TEST(XlsxDrawingControls, CorpusControlsAndEmbeddedObjectsSurviveBothRoads) {
       const std::vector<std::string> copied = SheetParts(copy);
       ASSERT_EQ(copied.size(), sheets.size());
       for (size_t i = 0; i < sheets.size(); ++i)
-        EXPECT_EQ(Difference(Summary(copy, copied[i]), Summary(original, sheets[i])),
-                  i == 0 ? lost : std::vector<std::string>())
+        EXPECT_EQ(Difference(Summary(copy, copied[i]), Summary(original, sheets[i])), std::vector<std::string>())
             << "sheet " << i + 1;
       // The copy opens again with the same objects.
       DAziZada again;
@@ -303,6 +348,13 @@ TEST(XlsxDrawingControls, CorpusControlsAndEmbeddedObjectsSurviveBothRoads) {
         EXPECT_EQ(again.Get_ImageCount(), xls.Get_ImageCount()) << "sheet " << s;
       }
       ExpectPeersRead(saved, std::string(file) + (changed ? " changed" : " unchanged"));
+      if (std::string(file) == "45540_form_Footer.xlsx") {
+        // Its copy saved again writes the same legacy drawing.
+        EXPECT_EQ(LegacyDrawingOf(Members(SavedXlsx(again))), LegacyDrawingOf(copy));
+        const std::string copyName = changed ? "45540_changed.xlsx" : "45540_unchanged.xlsx";
+        CheckRecorded(saved, copyName);
+        ExpectPeerAnswers(copyName, file);
+      }
     }
   }
 }
@@ -477,6 +529,102 @@ std::string First(const std::string& text, const std::string& pattern) {
   std::smatch m;
   if (!std::regex_search(text, m, std::regex(pattern))) return "(none)";
   return m.size() > 1 ? m[1].str() : m[0].str();
+}
+
+// form_controls.xlsx with its two controls in a group of its legacy drawing
+// (columns E and F, rows 2 to 6), the button in a group of its own inside:
+// the shapes placed in the groups' spaces alone, as grouped shapes are.
+std::vector<uint8_t> FormControlsInAGroup() {
+  TParts parts = Members(FileBytes(api_test::Fixture("kept_content/form_controls.xlsx")));
+  std::string& vml = parts.at("xl/drawings/vmlDrawing1.vml");
+  auto shape = [&](const std::string& spid, const std::string& place) {
+    const size_t at = vml.find("<v:shape id=", vml.find("o:spid=\"" + spid + "\"") - 40);
+    std::string text = vml.substr(at, vml.find("</v:shape>", at) + 10 - at);
+    text = std::regex_replace(text, std::regex("style=\"[^\"]*\""), "style=\"position:absolute;" + place + "\"",
+                              std::regex_constants::format_first_only);
+    return std::regex_replace(text, std::regex("<x:Anchor>[^<]*</x:Anchor>"), "");
+  };
+  const std::string box = shape("_x0000_s1025", "left:0;top:0;width:1000;height:400");
+  const std::string button = shape("_x0000_s1026", "left:10;top:20;width:100;height:50");
+  const size_t first = vml.find("<v:shape id=");
+  vml = vml.substr(0, first) +
+        "<v:group id=\"_x0000_s1027\" style=\"position:absolute;margin-left:192pt;margin-top:15pt;width:96pt;"
+        "height:75pt;z-index:1\" coordorigin=\"0,0\" coordsize=\"1000,1000\">" +
+        box +
+        "<v:group id=\"_x0000_s1028\" style=\"position:absolute;left:0;top:600;width:1000;height:400\" "
+        "coordorigin=\"10,20\" coordsize=\"100,50\">" +
+        button + "</v:group></v:group></xml>";
+  std::vector<ziptest::RawEntry> entries;
+  for (const auto& [name, data] : parts) entries.emplace_back(name, data, 8);
+  return ziptest::BuildRawZip(entries);
+}
+
+// A group of the legacy drawing is written back with its shapes, its
+// controls' entries meeting them; a column inserted before it moves the
+// group (its style's place) and leaves its shapes' places in its space as
+// they are; a second save writes what the first did.
+TEST(XlsxDrawingControls, LegacyGroupsMoveAsAWhole) {
+  const std::vector<uint8_t> package = FormControlsInAGroup();
+  const TParts original = Members(package);
+  struct TCase {
+    const char* What;
+    int32_t Column;  // 1-based column one column goes in before; 0 for none
+    const char* Left;  // the outer group's margin-left
+  } cases[] = {
+      {"unchanged", 0, "192pt"},
+      {"column before the group", 1, "240pt"},
+      {"column after the group", 8, "192pt"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    DAziZada xls;
+    TMemoryStream in;
+    StreamWriteAll(in, package.data(), int64_t(package.size()));
+    in.Seek(0, TSeekOrigin::soBeginning);
+    xls.Open(in, TFileFormats::Xlsx);
+    if (c.Column > 0)
+      xls.InsertAndCopyRange(TXlsCellRange::Create(1, c.Column, 1, c.Column), 1, c.Column, 1,
+                             TZozInsertMode::ShiftColRight, TRangeCopyMode::None);
+    const std::vector<uint8_t> saved = SavedXlsx(xls);
+    const TParts copy = Members(saved);
+    const std::string vml = LegacyDrawingOf(copy);
+    // The start tag of the shape or group of an id, and one attribute of it.
+    const auto tag = [&](const std::string& id) {
+      return First(vml, "<v:(?:shape|group)\\s[^>]*\"" + id + "\"[^>]*>");
+    };
+    EXPECT_EQ(Attribute(tag("_x0000_s1027"), "style"),
+              "position:absolute;margin-left:" + std::string(c.Left) + ";margin-top:15pt;width:96pt;height:75pt")
+        << vml;
+    EXPECT_EQ(Attribute(tag("_x0000_s1027"), "coordsize"), "1000,1000") << vml;
+    EXPECT_EQ(Attribute(tag("_x0000_s1025"), "style"), "position:absolute;left:0;top:0;width:1000;height:400") << vml;
+    EXPECT_EQ(Attribute(tag("_x0000_s1028"), "style"), "position:absolute;left:0;top:600;width:1000;height:400")
+        << vml;
+    EXPECT_EQ(Attribute(tag("_x0000_s1028"), "coordorigin"), "10,20") << vml;
+    EXPECT_EQ(Attribute(tag("_x0000_s1026"), "style"), "position:absolute;left:10;top:20;width:100;height:50") << vml;
+    // The controls' entries meet their shapes in the groups.
+    EXPECT_EQ(Difference(Summary(copy, "xl/worksheets/sheet1.xml"), Summary(original, "xl/worksheets/sheet1.xml")),
+              std::vector<std::string>());
+    DAziZada again;
+    TMemoryStream copyIn;
+    StreamWriteAll(copyIn, saved.data(), int64_t(saved.size()));
+    copyIn.Seek(0, TSeekOrigin::soBeginning);
+    again.Open(copyIn, TFileFormats::Xlsx);
+    EXPECT_EQ(LegacyDrawingOf(Members(SavedXlsx(again))), vml);
+    ExpectPeersRead(saved, c.What);
+    if (c.Column == 1) {
+      // LibreOffice shows the file's two controls in its two groups, and
+      // as many of the groups as written, in the file's package. It shows
+      // no control of the copy itself: the copy's kept form-control entries
+      // lose the markup-compatibility choice they were read in (with groups
+      // or without), and LibreOffice passes them over then.
+      CheckRecorded(package, "group_source.xlsx");
+      CheckRecorded(saved, "group_column_inserted.xlsx");
+      EXPECT_EQ(PeerAnswers("group_source.xlsx")["libreoffice"],
+                std::vector<std::string>({"opens", "Answers control 2", "Answers other 2"}));
+      ExpectPeerAnswers("group_drawing_in_source.xlsx", "group_source.xlsx");
+      ExpectPeerAnswers("group_column_inserted.xlsx", "");
+    }
+  }
 }
 
 // Rows inserted above the embedded objects of a sheet whose drawing goes

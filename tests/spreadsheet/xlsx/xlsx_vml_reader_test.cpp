@@ -9,6 +9,7 @@
 #include <string>
 
 #include "spreadsheet/core/streams.h"
+#include "spreadsheet/core/trace.h"
 #include "spreadsheet/model/model_test_support.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/workbook_globals.h"
@@ -20,6 +21,7 @@
 #include "spreadsheet/xlsx/xlsx_comments_test_support.h"
 #include "spreadsheet/xlsx/xlsx_package_support.h"
 #include "spreadsheet/xlsx/xlsx_record_loader.h"
+#include "spreadsheet/xlsx/xlsx_vml.h"
 
 namespace dedodiv {
 namespace {
@@ -205,7 +207,7 @@ TEST(XlsxVmlReader, ShapesThatAreDroppedOrKept) {
       "<v:shape id=\"_x0000_s1031\"><x:ClientData ObjectType=\"Button\"><x:Anchor>1,0,0,0,2,0</x:Anchor>"
       "</x:ClientData></v:shape>"
       "<v:shape id=\"_x0000_s1032\"/>"
-      // Shapes inside a group are not read.
+      // A group keeps its shape, placed by the group (its own anchor goes).
       "<v:group><v:shape id=\"_x0000_s1033\"><x:ClientData ObjectType=\"Button\"><x:Anchor>1,0,0,0,2,0,2,0"
       "</x:Anchor></x:ClientData></v:shape></v:group>"
       // A check box, checked, with its linked cell, moving but not sizing with cells.
@@ -219,8 +221,13 @@ TEST(XlsxVmlReader, ShapesThatAreDroppedOrKept) {
   TLoaded l(Package("", vml));
   ASSERT_TRUE(l.Sheet().Notes->Drawing);
   const auto& objects = l.Sheet().Notes->Drawing->LegacyObjects();
-  ASSERT_EQ(objects.size(), 2u);
-  const IObjectProperties& box = objects[0];
+  ASSERT_EQ(objects.size(), 3u);
+  const IObjectProperties& group = objects[0];
+  EXPECT_EQ(group->FShapeOptions->Get_ObjectType(), TObjectType::Group);
+  ASSERT_EQ(group->FGroupedShapes.size(), 1u);
+  EXPECT_EQ(group->FGroupedShapes[0]->FShapeOptions->Get_ObjectType(), TObjectType::Button);
+  EXPECT_FALSE(group->FGroupedShapes[0]->FAnchor.HasValue());
+  const IObjectProperties& box = objects[1];
   EXPECT_EQ(box->FShapeOptions->Get_ObjectType(), TObjectType::CheckBox);
   EXPECT_EQ(box->LegacyId, UString(1, u'\0') + u"s1040");
   EXPECT_EQ(box->FCheckboxState, TCheckboxState::Checked);
@@ -229,10 +236,77 @@ TEST(XlsxVmlReader, ShapesThatAreDroppedOrKept) {
   EXPECT_EQ(box->FAnchor.FAnchorType, TZozAnchorType::MoveAndDontResize);
   EXPECT_EQ(box->FAnchor.FCol1, 1);
   EXPECT_EQ(dynamic_cast<TShapeProperties*>(box->FShapeOptions.get())->LegacyTextBoxXml, u"<div>Tick</div>");
-  const IObjectProperties& list = objects[1];
+  const IObjectProperties& list = objects[2];
   ASSERT_TRUE(list->FComboBoxProperties);
   EXPECT_EQ(list->FComboBoxProperties->FMultiSel, (std::vector<bool>{false, true, false, true}));
   EXPECT_EQ(list->FComboBoxProperties->FSelectionType, TListBoxSelectionType::Multi);
+}
+
+// A group is placed by its style over the sheet's columns and rows (64 by
+// 20 pixels here; column B wider); its shapes and nested groups keep their
+// places in its space. What a group holds that is no control (a note's
+// box, a line) is left out, and the trace says so.
+TEST(XlsxVmlReader, GroupsKeepTheirShapesInTheirOwnSpace) {
+  auto shape = [](const std::string& spid, const std::string& kind, const std::string& place) {
+    return "<v:shape o:spid=\"" + spid + "\" style=\"position:absolute;" + place +
+           "\"><x:ClientData ObjectType=\"" + kind + "\"/></v:shape>";
+  };
+  const std::string vml =
+      VmlHead +
+      "<v:group id=\"_x0000_s1030\" style=\"position:absolute;margin-left:18pt;margin-top:37.5pt;width:150pt;"
+      "height:30pt\" coordorigin=\"9,1206\" coordsize=\"494,183\">" +
+      shape("_x0000_s1025", "Checkbox", "left:9;top:1206;width:22;height:23") +
+      "<v:group id=\"Inner\" o:spid=\"_x0000_s1031\" style=\"position:absolute;left:100;top:1300;width:200;"
+      "height:80\" coordsize=\"20,8\">" +
+      shape("_x0000_s1026", "Radio", "left:0;top:0;width:20;height:8") + shape("_x0000_s1027", "Note", "") +
+      "</v:group><v:line from=\"0,0\" to=\"1,1\"/></v:group></xml>";
+  TMiniPackage p = Package("", vml);
+  std::string& sheet = p.Parts["xl/worksheets/sheet1.xml"].second;
+  sheet.replace(sheet.find("<sheetData/>"), 0,
+                "<sheetFormatPr defaultRowHeight=\"15\"/><cols><col min=\"2\" max=\"2\" width=\"17.7109375\" "
+                "customWidth=\"1\"/></cols>");
+  std::vector<std::u16string> traced;
+  const bool wasEnabled = TDedoDivTrace::Get_Enabled();
+  TDedoDivTrace::Set_Enabled(true);
+  TDedoDivTrace::Set_OnError([&](TDedoDivErrorInfo& e) { traced.push_back(e.Get_Message()); });
+  TLoaded l(p);
+  TDedoDivTrace::Set_OnError(nullptr);
+  TDedoDivTrace::Set_Enabled(wasEnabled);
+  ASSERT_TRUE(l.Sheet().Notes->Drawing);
+  const auto& objects = l.Sheet().Notes->Drawing->LegacyObjects();
+  ASSERT_EQ(objects.size(), 1u);
+  const TObjectProperties& group = *objects[0];
+  EXPECT_EQ(group.FShapeOptions->Get_ObjectType(), TObjectType::Group);
+  EXPECT_EQ(group.LegacyId, UString(1, u'\0') + u"s1030");
+  // 24 pixels into column A; column B (from 64 pixels on) is 124 wide, so
+  // the right edge at 224 pixels is 36 into column C; rows of 20 pixels.
+  const TClientAnchor& a = group.FAnchor;
+  EXPECT_EQ(std::vector<int32_t>({a.FCol1, XlsxVml::DxToPix(a.FDx1), a.FRow1, XlsxVml::DyToPix(a.FDy1), a.FCol2,
+                                  XlsxVml::DxToPix(a.FDx2), a.FRow2, XlsxVml::DyToPix(a.FDy2)}),
+            std::vector<int32_t>({0, 24, 2, 10, 2, 36, 4, 10}));
+  EXPECT_EQ(group.GetChOffs().Fx.FEmu, 9);
+  EXPECT_EQ(group.GetChOffs().Fy.FEmu, 1206);
+  EXPECT_EQ(group.GetChExt().FWidth, 494);
+  EXPECT_EQ(group.GetChExt().FHeight, 183);
+  ASSERT_EQ(group.FGroupedShapes.size(), 2u);
+  const TObjectProperties& box = *group.FGroupedShapes[0];
+  EXPECT_EQ(box.FShapeOptions->Get_ObjectType(), TObjectType::CheckBox);
+  EXPECT_EQ(box.LegacyId, UString(1, u'\0') + u"s1025");
+  EXPECT_FALSE(box.FAnchor.HasValue());
+  EXPECT_EQ(std::vector<double>({double(box.Offs.Fx.FEmu), double(box.Offs.Fy.FEmu), box.Ext.FWidth,
+                                 box.Ext.FHeight}),
+            std::vector<double>({9, 1206, 22, 23}));
+  const TObjectProperties& inner = *group.FGroupedShapes[1];
+  EXPECT_EQ(inner.FShapeOptions->Get_ObjectType(), TObjectType::Group);
+  EXPECT_EQ(inner.FShapeName, u"Inner");
+  EXPECT_EQ(std::vector<double>({double(inner.Offs.Fx.FEmu), double(inner.Offs.Fy.FEmu), inner.Ext.FWidth,
+                                 inner.Ext.FHeight, double(inner.GetChOffs().Fx.FEmu), inner.GetChExt().FWidth}),
+            std::vector<double>({100, 1300, 200, 80, 0, 20}));
+  ASSERT_EQ(inner.FGroupedShapes.size(), 1u);
+  EXPECT_EQ(inner.FGroupedShapes[0]->FShapeOptions->Get_ObjectType(), TObjectType::OptionButton);
+  bool saidSo = false;
+  for (const std::u16string& m : traced) saidSo |= m.find(u"held 2 shape(s) that could not be read") != m.npos;
+  EXPECT_TRUE(saidSo);
 }
 
 TEST(XlsxVmlReader, HeaderAndFooterPictures) {

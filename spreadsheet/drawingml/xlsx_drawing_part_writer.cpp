@@ -573,6 +573,12 @@ IObjectProperties TXlsxDrawingWriter::DescribeFromRecords(TSheet& sheet, TEscher
     // shape of its id; the drawing's shape holds its place and names it.
     if (obj->Get_IsActiveXOrFormControlOrCameraOrOle() && TDrawing::LegacyMustBeSaved(*obj))
       props->LegacyId = UString(1, u'\0') + u"s" + IntToString(int32_t(opt.ShapeId()));
+    // A camera picture names the cells it shows from its link formula, which
+    // follows inserted cells and renamed sheets.
+    if (obj->Get_IsCamera()) {
+      props->FIsCameraObject = true;
+      if (Print) props->FLinkedFmla = obj->GetFmlaLinkXlsx(Print);
+    }
     // The aspect lock of a picture read from an xlsx drawing lives in its
     // options.
     if (obj->XlsxAsRead && ObjectTypeOf(obj) == TObjectType::Picture) props->FLockAspectRatio = opt.LockAspectRatio();

@@ -218,6 +218,8 @@ class TXlsxDrawingWriter {
   void WriteNvSpPr(const TObjectProperties& props, int64_t id, const UString& name, bool isComment);
   void WriteNvCxnSpPr(const TObjectProperties& props, int64_t id, const UString& name);
   void WriteNvPicPr(const TObjectProperties& props, int64_t id, const UString& name);
+  // The camera tool of a camera picture: the cells it shows and its legacy shape.
+  void WriteCameraTool(const TObjectProperties& props);
   void WriteNvGrpSpPr(const TObjectProperties& props, int64_t id, const UString& name);
   void WriteNvGraphicFramePr(const TObjectProperties& props, int64_t id, const UString& name);
   void WriteCNvPr(const TObjectProperties& props, int64_t id, const UString& name);

@@ -160,8 +160,9 @@ void TXlsxDrawingWriter::WriteCNvGraphicFramePr(bool locked) {
 void TXlsxDrawingWriter::WriteCNvPr(const TObjectProperties& props, int64_t id, const UString& name) {
   // An object read without identity (no cNvPr) still needs the required id.
   // An object shown by a legacy shape names it (DescribeFromRecords).
+  // A camera picture names its legacy shape in its camera tool instead.
   WriteCNvPr(std::max<int64_t>(id, 0), name, props.FAltText, props.FHidden, props.FTitle, props.HLinkClick, props.HLinkHover,
-             props._XlsxNvPrExt, !props.LegacyId.empty());
+             props._XlsxNvPrExt, !props.LegacyId.empty() && !props.FIsCameraObject);
 }
 
 void TXlsxDrawingWriter::WriteNvSpPr(const TObjectProperties& props, int64_t id, const UString& name,
@@ -221,14 +222,29 @@ void TXlsxDrawingWriter::WriteNvPicPr(const TObjectProperties& props, int64_t id
       if (props.FLockAspectRatio) w.WriteAtt(u"noChangeAspect", true);
       w.WriteEndElement();
     }
-    if (props._XlsxAsRead && !props._XlsxAsRead->CNvPicPrExt.empty()) {
+    const bool kept = props._XlsxAsRead && !props._XlsxAsRead->CNvPicPrExt.empty();
+    const bool camera = props.FIsCameraObject && !props.LegacyId.empty();
+    if (kept || camera) {
       w.WriteStartElement(u"extLst", false);
-      w.WriteRaw(props._XlsxAsRead->CNvPicPrExt);
+      if (kept) w.WriteRaw(props._XlsxAsRead->CNvPicPrExt);
+      if (camera) WriteCameraTool(props);
       w.WriteEndElement();
     }
   }
   w.WriteEndElement();
   if (!props._XlsxNvPr.empty()) w.WriteRaw(props._XlsxNvPr);
+  w.WriteEndElement();
+}
+
+void TXlsxDrawingWriter::WriteCameraTool(const TObjectProperties& props) {
+  TOpenXmlWriter& w = DataStream;
+  w.WriteStartElement(u"ext", false);
+  w.WriteAtt(u"uri", kCameraToolUri);
+  w.WriteStartElement(u"cameraTool", u"a14", false, kA14Namespace);
+  // The range is optional: a camera picture whose range was deleted shows none.
+  if (!props.FLinkedFmla.empty()) w.WriteAtt(u"cellRange", props.FLinkedFmla);
+  w.WriteAtt(u"spid", props.LegacyId);
+  w.WriteEndElement();
   w.WriteEndElement();
 }
 

@@ -72,6 +72,9 @@ void TDrawing::MixShapeWithLegacy(const TObjectProperties& shape, TObjectPropert
     legacy.IncNoCopy();
   }
   legacy.FIsCameraObject = shape.FIsCameraObject;
+  // A camera picture whose legacy shape does not name its cells shows those
+  // its camera tool names.
+  if (shape.FIsCameraObject && legacy.FLinkedFmla.empty()) legacy.FLinkedFmla = shape.FLinkedFmla;
   if (shape.FShapeFill) legacy.FShapeFill = shape.FShapeFill;
   if (shape.FShapeLine) legacy.FShapeLine = shape.FShapeLine;
 }

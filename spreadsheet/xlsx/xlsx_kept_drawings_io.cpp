@@ -183,14 +183,7 @@ UString TXlsxRecordWriter::ChangedObjectsKeptBecause(const TSheet& sheet) const 
   // Controls and embedded objects carry their entries of the sheet part
   // into the objects, which write them again under the ids they number
   // anew (a sheet whose entries did not all become objects is incomplete).
-  // A camera picture is known by its legacy shape only.
-  if (TDrawing* drawing = sheet.Notes ? sheet.Notes->Drawing.get() : nullptr; drawing && drawing->HasTree())
-    for (int32_t i = 0; i < drawing->Get_ObjectCount(); ++i) {
-      TEscherOPTRecord* opt = drawing->GetOPT(i);
-      const ZUzObj* obj = opt ? opt->GetObj() : nullptr;
-      if (obj && obj->Get_IsCamera())
-        return u"its camera pictures are saved as read, with the drawing that holds them.";
-    }
+  // Camera pictures write their legacy shapes from the objects as well.
   return {};
 }
 

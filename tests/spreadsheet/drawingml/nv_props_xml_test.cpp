@@ -227,7 +227,12 @@ TEST(NvPropsXml, ConnectorEndsPictureAndFrameLocks) {
                              w.WriteNvGrpSpPr(*group, 8, u"grp");
                            })).PartText();
   for (const char* piece : {"<a:stCxn id=\"2\" idx=\"3\" />", "<a:endCxn id=\"3\" idx=\"0\" />",
-                            "noChangeAspect=\"1\" noRot=\"1\" /></xdr:cNvPicPr>",
+                            // The camera picture's tool after its locks, with
+                            // its range and its legacy shape.
+                            "noChangeAspect=\"1\" noRot=\"1\" /><a:extLst><a:ext "
+                            "uri=\"{84589F7E-364E-4C9E-8A38-B11213B215E9}\"><a14:cameraTool "
+                            "cellRange=\"$A$1:$B$2\" spid=\"_x0000_s3\"",
+                            "</a:ext></a:extLst></xdr:cNvPicPr>",
                             "<a:graphicFrameLocks noChangeAspect=\"1\" />", "noUngrp=\"1\""})
     EXPECT_NE(text.find(piece), std::string::npos) << piece << "\n" << text;
   // An unlocked frame has an empty cNvGraphicFramePr; a picture whose aspect

@@ -130,13 +130,6 @@ bool HoldsKeptTree(const TSheet& sheet) {
   return sheet.KeptDrawings && !sheet.KeptDrawings->Items.empty() && sheet.KeptDrawings->Items.front()->Parts;
 }
 
-bool HoldsPartOfType(const TPartsAndRelationships& part, std::u16string_view relTypeTail) {
-  if (EndsWith(part.ParentRelation.RelType, relTypeTail)) return true;
-  for (const auto& child : part.RelatedParts)
-    if (child && HoldsPartOfType(*child, relTypeTail)) return true;
-  return false;
-}
-
 // What the drawing objects do not hold of a drawing kept as read, as the
 // trace names it: parts other than pictures, charts and their user shapes,
 // and web add-ins.

@@ -47,8 +47,6 @@ constexpr std::u16string_view ExcelNs = u"urn:schemas-microsoft-com:office:excel
 constexpr char16_t VmlContentType[] = u"application/vnd.openxmlformats-officedocument.vmlDrawing";
 constexpr char16_t VmlRelationshipType[] =
     u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/vmlDrawing";
-constexpr char16_t ImageRelationshipType[] =
-    u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
 
 UString Int(int64_t v) { return Convert::ToString(v, CultureInfo::InvariantCulture); }
 

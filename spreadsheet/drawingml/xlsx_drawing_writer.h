@@ -71,7 +71,7 @@ struct TXlsxChartAndUri {
   UString SourceUri;
 
   static TXlsxChartAndUri Create(const UString& uri, TXlsxChartSpace* chart, const TSheetAndId& sheetAndId) {
-    return TXlsxChartAndUri{uri, chart, sheetAndId};
+    return TXlsxChartAndUri{uri, chart, sheetAndId, UString()};
   }
 };
 

@@ -346,12 +346,13 @@ void TChatter40::StreamQuestion(const QString& question, const QString& apiKey, 
 
 void TChatter40::DoChat3(const QString& input) {
   if (input.isEmpty()) return;
-  // The transcript already holds this turn's entry (see SetTranscript).
-  const QString question = FTranscript;
-  const QString reply = AskQuestion(question);
+  // The history carries the earlier turns, each message once; the question
+  // is this turn's text alone. (Sending the whole transcript as well carried
+  // the conversation twice in every request.)
+  const QString reply = AskQuestion(input);
   if (reply.isEmpty()) {
     LogMemo2(QStringLiteral("Could not retrieve an answer."));
     return;
   }
-  FPort->Post([reply, question](TForm1& form) { form.ShowChatAnswer(reply, question); });
+  FPort->Post([reply, transcript = FTranscript](TForm1& form) { form.ShowChatAnswer(reply, transcript); });
 }

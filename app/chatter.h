@@ -45,7 +45,8 @@ class TChatter {
   void SetModel(const QString& model) { FModel = model; }
   void SetApiKey(const QString& key) { FApiKey = key; }
   // The chat transcript with this turn's "User: " entry, extended on the GUI
-  // thread at the click; the turn sends it as its question.
+  // thread at the click; the reply joins it only while it is unchanged (a
+  // reset during the turn empties it).
   void SetTranscript(const QString& transcript) { FTranscript = transcript; }
   const QString& Model() const { return FModel; }
 

@@ -118,7 +118,7 @@ class TForm1 : public QWidget {
   void SetProgress(int32_t value);
   void StoreReply(int32_t index, const QString& reply);
   void ShowCompleted();
-  // The reply of a chat turn whose question was `sentTranscript`: the
+  // The reply of a chat turn asked when the transcript was `sentTranscript`: the
   // "Answer: " line, the transcript's reply entry, the output scrolled to its end.
   void ShowChatAnswer(const QString& reply, const QString& sentTranscript);
 

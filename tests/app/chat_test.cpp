@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -125,7 +126,7 @@ class Chat : public ::testing::Test {
 
 using Items = std::vector<std::pair<std::string, std::string>>;
 
-TEST_F(Chat, Gpt5TurnsGoToResponsesWithTheTranscriptAndTheHistory) {
+TEST_F(Chat, Gpt5TurnsGoToResponsesWithTheHistoryAndTheNewText) {
   auto form = Make("gpt-5\r\n");  // a hand-edited settings file
   Turn(*form, "Hello");
   QStringList lines = TurnLines(*form);
@@ -149,11 +150,11 @@ TEST_F(Chat, Gpt5TurnsGoToResponsesWithTheTranscriptAndTheHistory) {
   EXPECT_EQ(sent[0].Header("Authorization"), "Bearer sk-good");
   EXPECT_NE(sent[0].Body.find(R"({  "model": "gpt-5",  "input": )"), std::string::npos) << sent[0].Body;
   EXPECT_NE(sent[0].Body.find(R"(,  "max_output_tokens": 2048,  "stream": false})"), std::string::npos);
-  EXPECT_EQ(InputItems(sent[0]), (Items{{"system", "You are a helpful assistant."}, {"user", "User: Hello\r\n"}}));
+  EXPECT_EQ(InputItems(sent[0]), (Items{{"system", "You are a helpful assistant."}, {"user", "Hello"}}));
   EXPECT_EQ(InputItems(sent[1]), (Items{{"system", "You are a helpful assistant."},
-                                        {"user", "User: Hello\r\n"},
+                                        {"user", "Hello"},
                                         {"assistant", "Reply 1"},
-                                        {"user", second.toStdString()}}));
+                                        {"user", "Line one\r\nLine two"}}));
 }
 
 TEST_F(Chat, OnlyTheLastEightMessagesTravel) {
@@ -164,9 +165,47 @@ TEST_F(Chat, OnlyTheLastEightMessagesTravel) {
   const Items last = InputItems(sent[4]);
   ASSERT_EQ(last.size(), 8u);  // of 10: system, 4 x (user, assistant), user
   EXPECT_EQ(last[0], (std::pair<std::string, std::string>{"assistant", "Reply 1"}));
-  EXPECT_EQ(last[1], (std::pair<std::string, std::string>{"user", "User: turn 1\r\nChatGPT: Reply 1\r\nUser: turn 2\r\n"}));
-  EXPECT_EQ(last[7].first, "user");
+  EXPECT_EQ(last[1], (std::pair<std::string, std::string>{"user", "turn 2"}));
+  EXPECT_EQ(last[7], (std::pair<std::string, std::string>{"user", "turn 5"}));
   EXPECT_EQ(History(*form).size(), 11u);
+}
+
+// A conversation begun with gpt-4o and carried on with gpt-5.1: every
+// request, on either route, holds each earlier text once.
+TEST_F(Chat, EachTurnCarriesTheConversationOnceWhenTheModelChanges) {
+  auto form = Make("gpt-4o");
+  Turn(*form, "First question");
+  form->Button10->click();
+  form->ComboBox1->setCurrentText("gpt-5.1");
+  ASSERT_EQ(form->Request_Model2, "gpt-5.1");
+  Turn(*form, "Second question");
+  Turn(*form, "Third question");
+  EXPECT_EQ(form->Conversation,
+            "User: First question\r\nChatGPT: From chat\r\nUser: Second question\r\nChatGPT: Reply 1\r\n"
+            "User: Third question\r\nChatGPT: Reply 2\r\n");
+
+  const auto chatSent = RequestsTo("/v1/chat/completions");
+  ASSERT_EQ(chatSent.size(), 1u);
+  EXPECT_NE(chatSent[0].Body.find(R"("messages":[{"role":"system","content":"You are a helpful assistant."},)"
+                                  R"({"role":"user","content":"First question"}])"),
+            std::string::npos)
+      << chatSent[0].Body;
+  const auto sent = RequestsTo("/v1/responses");
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(InputItems(sent[1]), (Items{{"system", "You are a helpful assistant."},
+                                        {"user", "First question"},
+                                        {"assistant", "From chat"},
+                                        {"user", "Second question"},
+                                        {"assistant", "Reply 1"},
+                                        {"user", "Third question"}}));
+  for (const auto& request : server.Requests()) {
+    for (const char* text : {"First question", "Second question", "From chat"}) {
+      const std::string& body = request.Body;
+      const size_t at = body.find(text);
+      EXPECT_EQ(at == std::string::npos ? at : body.find(text, at + 1), std::string::npos)
+          << text << " twice in " << body;
+    }
+  }
 }
 
 TEST_F(Chat, FailedResponsesRequestFallsBackToGpt4o) {
@@ -188,8 +227,8 @@ TEST_F(Chat, FailedResponsesRequestFallsBackToGpt4o) {
   EXPECT_EQ(sent[0].Header("Authorization"), "Bearer sk-good");
   EXPECT_EQ(sent[0].Body,
             R"({"model":"gpt-4o","messages":[{"role":"system","content":"You are a helpful assistant."},)"
-            R"({"role":"user","content":"User: Hi\r\n"}],"max_completion_tokens":2048})");
-  EXPECT_EQ(History(*form), (Items{{"system", "You are a helpful assistant."}, {"user", "User: Hi\r\n"},
+            R"({"role":"user","content":"Hi"}],"max_completion_tokens":2048})");
+  EXPECT_EQ(History(*form), (Items{{"system", "You are a helpful assistant."}, {"user", "Hi"},
                                    {"assistant", "From chat"}}));
 }
 
@@ -209,7 +248,7 @@ TEST_F(Chat, WhenBothRoutesFailTheReplyIsCantGetAnswer) {
   EXPECT_EQ(lines[5], "Answer: Can't Get Answer");
   EXPECT_EQ(form->Conversation, "User: Hi\r\nChatGPT: Can't Get Answer\r\n");
   // A failed request leaves no reply in the history.
-  EXPECT_EQ(History(*form), (Items{{"system", "You are a helpful assistant."}, {"user", "User: Hi\r\n"}}));
+  EXPECT_EQ(History(*form), (Items{{"system", "You are a helpful assistant."}, {"user", "Hi"}}));
 }
 
 TEST_F(Chat, UnreachableServerGivesTheFailureLinesOfBothRoutes) {

@@ -104,6 +104,7 @@ void TChatter::WriteHeader() {
 }
 
 void TChatter::Run() {
+  if (Stopped()) return;
   GetClient();
   DoChat();
   LogMemo2(QStringLiteral("Goodbye."));
@@ -223,6 +224,9 @@ void TChatter40::DoChat() {
   };
 
   for (int32_t i = 1; i <= endIdx; ++i) {
+    // A stopped batch sends nothing more; what it would still report is
+    // dropped by its port.
+    if (Stopped()) return;
     const QString answer = FAnswers.at(i);
     if (IsBlankOrNoAnswer(answer)) {
       const QString reply = QStringLiteral("No Answer");

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -49,6 +50,9 @@ class TChatter {
   // reset during the turn empties it).
   void SetTranscript(const QString& transcript) { FTranscript = transcript; }
   const QString& Model() const { return FModel; }
+  // Set from the GUI thread to stop a batch: no request is sent after it.
+  void SetStop(std::shared_ptr<const std::atomic<bool>> stop) { FStop = std::move(stop); }
+  bool Stopped() const { return FStop && FStop->load(); }
 
   virtual void WriteHeader();
   virtual QString AskQuestion(const QString& question) = 0;
@@ -77,6 +81,7 @@ class TChatter {
   QString FModel;
   QString FApiKey;
   QString FTranscript;
+  std::shared_ptr<const std::atomic<bool>> FStop;
 };
 
 // One entry of the chat transcript: "User: " or "ChatGPT: ", the text, CR LF.

@@ -16,8 +16,9 @@ void TQtDispatcher::Post(std::function<void()> fn) {
 }
 
 void TGuiPort::Post(std::function<void(TForm1&)> update) const {
-  FDispatcher->Post([alive = FAlive, update = std::move(update)] {
-    if (const std::shared_ptr<TForm1*> form = alive.lock()) update(**form);
+  FDispatcher->Post([alive = FAlive, current = FCurrent, update = std::move(update)] {
+    const std::shared_ptr<TForm1*> form = alive.lock();
+    if (form && (!current || current(**form))) update(**form);
   });
 }
 

@@ -26,10 +26,15 @@ class TGuiPort {
  public:
   // `alive` points at the window while it exists; the window clears it when
   // it goes, on the GUI thread, so a queued update that runs later sees that.
-  TGuiPort(std::shared_ptr<IUiDispatcher> dispatcher, std::weak_ptr<TForm1*> alive)
-      : FDispatcher(std::move(dispatcher)), FAlive(std::move(alive)) {}
+  // `current`, when given, is asked on the GUI thread before each update: an
+  // update of work the window has since given up (a batch stopped by a reset)
+  // is dropped.
+  TGuiPort(std::shared_ptr<IUiDispatcher> dispatcher, std::weak_ptr<TForm1*> alive,
+           std::function<bool(const TForm1&)> current = nullptr)
+      : FDispatcher(std::move(dispatcher)), FAlive(std::move(alive)), FCurrent(std::move(current)) {}
 
-  // Queues `update`; it runs on the GUI thread if the window still exists.
+  // Queues `update`; it runs on the GUI thread if the window still exists
+  // (and the work is still current).
   void Post(std::function<void(TForm1&)> update) const;
   // Queues the addition of one line to the output area.
   void AddLine(const QString& line) const;
@@ -39,6 +44,7 @@ class TGuiPort {
  private:
   std::shared_ptr<IUiDispatcher> FDispatcher;
   std::weak_ptr<TForm1*> FAlive;
+  std::function<bool(const TForm1&)> FCurrent;
 };
 
 // Starts `work` on a thread of its own. The thread ends by itself; nothing

@@ -243,7 +243,16 @@ void TForm1::FormCreate() {
   }
 }
 
+void TForm1::StopBatch() {
+  if (FBatchStop) FBatchStop->store(true);
+  FBatchStop.reset();
+  ++FBatchRun;
+}
+
 void TForm1::init_value_set() {
+  // Starting over stops the batch in flight, which would otherwise go on
+  // sending (and paying for) requests and fill the new workspace's replies.
+  StopBatch();
   ClearMemo(Memo1);
   ClearMemo(Memo2);
   ClearMemo(Memo3);
@@ -352,15 +361,22 @@ void TForm1::Button1Click() {
 
 void TForm1::Button2Click() {
   // The worker gets its own copies of everything it reads; replies and lines
-  // come back only as queued updates.
-  const std::shared_ptr<TGuiPort> port = FPort;
+  // come back only as queued updates, which land while this batch is the
+  // window's current one.
+  StopBatch();
+  const uint64_t run = FBatchRun;
+  FBatchStop = std::make_shared<std::atomic<bool>>(false);
+  const std::shared_ptr<const std::atomic<bool>> stop = FBatchStop;
+  const auto port = std::make_shared<TGuiPort>(FServices.Dispatcher, FAlive,
+                                               [run](const TForm1& form) { return form.FBatchRun == run; });
   const TResponsesTransport transport{FServices.Http, FServices.SettingsDir, {}};
   const QStringList answers = Ask_Questions;
   const QString model = Request_Model2;
   const QString key = CApiKeyVar2;
-  StartWorker([port, transport, answers, model, key] {
+  StartWorker([port, transport, answers, model, key, stop] {
     try {
       auto chatter = std::make_shared<TChatter40>(port, transport);
+      chatter->SetStop(stop);
       chatter->SetModel(model);
       chatter->SetApiKey(key);
       chatter->SetAnswers(answers);

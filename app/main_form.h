@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -82,6 +83,10 @@ class TForm1 : public QWidget {
   // Index in the answer list of the answer read from row FValue1 by the last
   // import; the write-back maps the rows from there.
   int32_t FImportFirstIndex = 1;
+  // The batch the window follows: its number and its stop flag. A reset
+  // stops it and moves on to a new number, so its late updates are dropped.
+  uint64_t FBatchRun = 0;
+  std::shared_ptr<std::atomic<bool>> FBatchStop;
 
   void FormCreate();
   void init_value_set();
@@ -131,6 +136,9 @@ class TForm1 : public QWidget {
 
  private:
   void CreateControls();
+  // Stops the batch under way, if any: it sends no further request and none
+  // of its updates lands any more.
+  void StopBatch();
   void StoreAnswer(const QString& text);
   std::shared_ptr<TChatter40> NewChatter() const;
   // Runs a command; what escapes it is shown in a message dialog.

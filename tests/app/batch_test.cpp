@@ -5,6 +5,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "app/json_text.h"
 #include "app/main_form.h"
@@ -27,7 +30,7 @@ class Batch : public ::testing::Test {
     }
     const auto items = ResponsesInputItems(r.Body);
     const std::string answer = items.empty() ? std::string() : items.back().second;
-    return {200, ResponsesReplyJson("Score for " + answer), "application/json", delayMs};
+    return {200, ResponsesReplyJson("Score for " + answer), "application/json", delayMs.load()};
   }
 
   std::unique_ptr<TForm1> Make() { return std::make_unique<TForm1>(TestServices(dir.Path(), dialogs)); }
@@ -66,7 +69,7 @@ class Batch : public ::testing::Test {
 
   TTempDir dir;
   std::shared_ptr<TFakeDialogs> dialogs = std::make_shared<TFakeDialogs>();
-  int delayMs = 0;
+  std::atomic<int> delayMs{0};
   TLocalHttpServer server;
   TScopedApiRoot root;
 };
@@ -200,6 +203,42 @@ TEST_F(Batch, TheWindowStaysUsableAndMayCloseWhileARequestWaits) {
   form.reset();
   FinishWorkers();  // the worker's late updates find no window and are dropped
   EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+// "Inquiry and array initialization" while a batch waits for its first
+// reply: the batch sends no further request, and nothing of it (reply,
+// line, progress, "Completed!") lands in the workspace begun afresh; a new
+// batch then runs on its own.
+TEST_F(Batch, StartingOverStopsTheBatchInFlight) {
+  delayMs = TLocalHttpServer::HoldUntilReleased;
+  auto form = Make();
+  Store(*form, "Score 0-5.", form->Button7);
+  for (const char* answer : {"first", "second", "third"}) Store(*form, answer, form->Button1);
+  form->Button2->click();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (server.Requests().empty() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_EQ(server.Requests().size(), 1u) << "the first request never reached the server";
+  RunQueuedUpdates();  // the batch's start: the reply list sized, the bar set
+  ASSERT_EQ(form->Ans_Questions.size(), 4);
+
+  form->Button3->click();
+  EXPECT_TRUE(form->Button2->isEnabled());
+  delayMs = 0;
+  server.ReleaseHeld();
+  FinishWorkers();
+  EXPECT_EQ(server.Requests().size(), 1u) << "a request was sent after the reset";
+  EXPECT_EQ(MemoLines(form->Memo2), QStringList({"Please make a new inquiry."}));
+  EXPECT_EQ(form->Ans_Questions, QStringList({"", "", "", ""}));
+  EXPECT_EQ(form->ProgressBar1->value(), 0);
+  EXPECT_TRUE(form->Label3->isHidden());
+
+  Store(*form, "anew", form->Button1);
+  form->Button2->click();
+  FinishWorkers();
+  ASSERT_EQ(server.Requests().size(), 2u);
+  EXPECT_EQ(form->Ans_Questions, QStringList({"", "Score for anew"}));
+  EXPECT_EQ(MemoLines(form->Memo2).last(), "Goodbye.");
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "app/open_excel2.h"
 #include "app/save_notes.h"
 #include "app/text_util.h"
+#include "app/workbook_files.h"
 
 namespace {
 
@@ -558,7 +559,7 @@ void TForm1::Button11Click() {
 
 void TForm1::read_questions_from_excel() {
   const std::unique_ptr<dedodiv::TExcelFile> workbook = FServices.CreateWorkbook();
-  workbook->Open(ToU16(FFileName));
+  OpenWorkbook(*workbook, FFileName);
   const int32_t first = FValue1;
   const int32_t last = FValue3;
   const int32_t column = FValue2;
@@ -579,7 +580,8 @@ void TForm1::read_questions_from_excel() {
 bool TForm1::write_answers_to_excel() {
   try {
     const std::unique_ptr<dedodiv::TExcelFile> workbook = FServices.CreateWorkbook();
-    workbook->Open(ToU16(FFileName));
+    // The copy is as protected as the workbook: encrypted when it is.
+    OpenWorkbook(*workbook, FFileName, true);
     const int32_t count = FValue3 - FValue1 + 1;
     if (count < 1) throw EWorkbenchError("Invalid row range: check FValue1/FValue3.");
     const int32_t column = FValue2;
@@ -622,7 +624,7 @@ bool TForm1::write_answers_to_excel() {
                                 .arg(QString::fromStdString(copy.string()))
                                 .toStdString());
     }
-    workbook->Save(ToU16(QString::fromStdString(copy.string())));
+    SaveWorkbook(*workbook, QString::fromStdString(copy.string()));
     return true;
   } catch (const std::exception& e) {
     ShowMessage(QStringLiteral("Failed to write Excel: ") + What(e));

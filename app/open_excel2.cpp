@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "app/workbook_files.h"
+
 // --- grid model -------------------------------------------------------------
 
 void TWorkbookGridModel::SetWorkbook(std::unique_ptr<dedodiv::TExcelFile> workbook) {
@@ -107,7 +109,7 @@ void Topen_excel2::Button1Click() {
   if (!path) return;
   std::unique_ptr<dedodiv::TExcelFile> workbook = FServices.CreateWorkbook();
   try {
-    workbook->Open(path->toStdU16String());
+    OpenWorkbook(*workbook, *path);
   } catch (...) {
     // The grid never shows a workbook other than the one the import will
     // read: a file that cannot be opened leaves no file and no grid, and

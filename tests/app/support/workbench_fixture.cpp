@@ -127,6 +127,7 @@ void TFakeWorkbook::SetCellValue(int32_t row, int32_t col, const std::u16string&
 
 void TFakeWorkbook::Save(const std::u16string& fileName) {
   FDisk->Calls.push_back("Save " + ToUtf8(fileName));
+  if (FDisk->OnSave) FDisk->OnSave(fileName);
   if (FDisk->Files.count(fileName)) throw dedodiv::EDedoDivException(u"The file \"" + fileName + u"\" already exists.");
   FDisk->Files[fileName] = FSheet;
 }

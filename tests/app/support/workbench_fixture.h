@@ -63,6 +63,8 @@ struct TFakeSheet {
 struct TFakeDisk {
   std::map<std::u16string, TFakeSheet> Files;
   std::vector<std::string> Calls;
+  // When set, called with the file name before a save, which fails when it throws.
+  std::function<void(const std::u16string&)> OnSave;
 };
 
 class TFakeWorkbook : public dedodiv::TExcelFile {

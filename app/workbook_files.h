@@ -1,0 +1,35 @@
+#pragma once
+// The workbench's dealings with workbook files beyond the workbook API: an
+// open that remembers how the file was encrypted, so that the copy is saved
+// as protected as the original, and what a failure to open or to save a
+// workbook means to the teacher. The library's exceptions keep their own
+// messages; the texts here say what happened to the file and what to do.
+
+#include <QString>
+#include <exception>
+#include <optional>
+
+namespace dedodiv {
+class TExcelFile;
+}
+
+// Opens `fileName` into `workbook`. With `keepEncryption`, a workbook
+// encrypted with the formats' default password (which opens without
+// asking) keeps that password for its saves, so its copy is encrypted
+// again, and a workbook that is not encrypted is saved in clear. A failure
+// the teacher can mend (a password, a damaged file, a file that is no
+// workbook) is raised as EWorkbenchError with the teacher's text; any
+// other failure passes as it is.
+void OpenWorkbook(dedodiv::TExcelFile& workbook, const QString& fileName, bool keepEncryption = false);
+
+// Saves `workbook` as `copyName`; a failure to write the file is raised as
+// EWorkbenchError naming the copy and its folder; any other failure passes
+// as it is.
+void SaveWorkbook(dedodiv::TExcelFile& workbook, const QString& copyName);
+
+// The teacher's text for a failure to open the workbook `fileName`: what
+// happened and what to do; nothing for a failure the teacher cannot mend.
+std::optional<QString> OpenFailureText(const std::exception& e, const QString& fileName);
+
+// The teacher's text for a failure to write the copy `copyName`.
+std::optional<QString> SaveFailureText(const std::exception& e, const QString& copyName);

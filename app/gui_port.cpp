@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QPointer>
 #include <atomic>
 #include <list>
 #include <mutex>
@@ -70,6 +71,24 @@ void StartWorker(std::function<void()> work) {
     done->store(true);
   });
   Workers().push_back(TWorker{std::move(thread), std::move(done)});
+}
+
+void RunOffThread(const std::shared_ptr<IUiDispatcher>& dispatcher, QObject* receiver, std::function<void()> work,
+                  std::function<void(std::exception_ptr)> done) {
+  StartWorker([dispatcher, receiver = QPointer<QObject>(receiver), work = std::move(work),
+               done = std::move(done)]() mutable {
+    std::exception_ptr failure;
+    try {
+      work();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    // What the work made (and `done` holds) goes with the queued update, and
+    // is freed on the GUI thread when the update has run or was dropped.
+    dispatcher->Post([receiver, done = std::move(done), failure] {
+      if (receiver) done(failure);
+    });
+  });
 }
 
 void JoinWorkers() {

@@ -4,9 +4,11 @@
 // And the worker threads themselves.
 
 #include <QString>
+#include <exception>
 #include <functional>
 #include <memory>
 
+class QObject;
 class TForm1;
 
 // Runs closures on the GUI thread, in the order posted, without waiting.
@@ -50,6 +52,12 @@ class TGuiPort {
 // Starts `work` on a thread of its own. The thread ends by itself; nothing
 // waits for it except JoinWorkers.
 void StartWorker(std::function<void()> work);
+// Runs `work` on a worker thread, then `done` on the GUI thread (through
+// `dispatcher`) with the failure of `work`, or none; `done` is dropped when
+// `receiver` (a window) is gone by then. Long work with a workbook runs so,
+// and the window stays responsive meanwhile.
+void RunOffThread(const std::shared_ptr<IUiDispatcher>& dispatcher, QObject* receiver, std::function<void()> work,
+                  std::function<void(std::exception_ptr)> done);
 // Waits until every worker started so far has ended. Called when the program
 // ends (after the network requests were cancelled) and by the tests.
 void JoinWorkers();

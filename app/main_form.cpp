@@ -162,6 +162,10 @@ void TForm1::CreateControls() {
   ProgressBar1->setRange(0, 10);
   ProgressBar1->setValue(0);
   ProgressBar1->setTextVisible(false);
+  WorkbookBar = Place<QProgressBar>(this, "WorkbookBar", 504, 404, 177, 10);
+  WorkbookBar->setRange(0, 0);  // moving: how long a workbook takes is not known
+  WorkbookBar->setTextVisible(false);
+  WorkbookBar->hide();
   Label3 = label("Label3", QStringLiteral("Completed!"));
   Label3->setGeometry(561, 273, 96, 17);
   Label3->hide();
@@ -254,6 +258,7 @@ void TForm1::init_value_set() {
   // Starting over stops the batch in flight, which would otherwise go on
   // sending (and paying for) requests and fill the new workspace's replies.
   StopBatch();
+  ++FResetCount;
   ClearMemo(Memo1);
   ClearMemo(Memo2);
   ClearMemo(Memo3);
@@ -528,116 +533,202 @@ void TForm1::Button11Click() {
     if (v3 < v1) throw EWorkbenchError("終了行が開始行より小さいです。指定範囲を見直してください。");
     const int32_t earlier[] = {FValue1, FValue2, FValue3, FValue4, FImportFirstIndex};
     const QString earlierFile = FFileName;
-    const int32_t storedBefore = QuestionIndex;
     FValue1 = v1;
     FValue2 = v2;
     FValue3 = v3;
     FValue4 = v4;
     FFileName = fileName;
-    try {
-      read_questions_from_excel();
-    } catch (...) {
-      // A workbook that cannot be read gave no answers: the earlier import
-      // stays the one the replies belong to.
-      if (QuestionIndex == storedBefore) {
+    read_questions_from_excel([this, earlier, earlierFile](const std::optional<QString>& failure) {
+      if (failure) {
+        // A workbook that cannot be read gave no answers: the earlier import
+        // stays the one the replies belong to.
         FValue1 = earlier[0];
         FValue2 = earlier[1];
         FValue3 = earlier[2];
         FValue4 = earlier[3];
         FImportFirstIndex = earlier[4];
         FFileName = earlierFile;
+        ShowMessage(QStringLiteral("回答が入った表が特定できませんでした: ") + *failure);
+        return;
       }
-      throw;
-    }
-    AddOutputLine(QStringLiteral("[select] file=%1").arg(FFileName));
-    AddOutputLine(QStringLiteral("[select] rows %1..%2, col %3")
-                      .arg(QString::number(FValue1), QString::number(FValue3), QString::number(FValue2)));
+      AddOutputLine(QStringLiteral("[select] file=%1").arg(FFileName));
+      AddOutputLine(QStringLiteral("[select] rows %1..%2, col %3")
+                        .arg(QString::number(FValue1), QString::number(FValue3), QString::number(FValue2)));
+    });
   } catch (const std::exception& e) {
     ShowMessage(QStringLiteral("回答が入った表が特定できませんでした: ") + What(e));
   }
 }
 
-void TForm1::read_questions_from_excel() {
-  const std::unique_ptr<dedodiv::TExcelFile> workbook = FServices.CreateWorkbook();
-  OpenWorkbook(*workbook, FFileName);
+namespace {
+
+// The message of the failure `failure` holds.
+QString FailureText(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& e) {
+    return What(e);
+  } catch (...) {
+    return QStringLiteral("Unknown error");
+  }
+}
+
+}  // namespace
+
+void TForm1::ShowWorkbookBusy(bool busy) {
+  WorkbookBar->setVisible(busy);
+  Button11->setEnabled(!busy);
+  Button12->setEnabled(!busy);
+}
+
+void TForm1::read_questions_from_excel(std::function<void(const std::optional<QString>&)> done) {
+  const QString fileName = FFileName;
   const int32_t first = FValue1;
   const int32_t last = FValue3;
   const int32_t column = FValue2;
-  if (last < first) throw EWorkbenchError("読み取り範囲が不正です（終了行 < 開始行）。");
-  AddOutputLine(QStringLiteral("[load] rows %1..%2, col %3, file=%4")
-                    .arg(QString::number(first), QString::number(last), QString::number(column), FFileName));
-  FImportFirstIndex = QuestionIndex;
-  for (int32_t row = first; row <= last; ++row) {
-    const QString text = QString::fromStdU16String(workbook->GetCellValue(row, column).ToString().ToString());
-    // Each cell becomes one answer as it stands; text left in the input area
-    // stays there and does not leak into a student's answer.
-    StoreAnswer(text.isEmpty() ? QStringLiteral("No Answer") : ToCrLf(text));
-  }
+  // The workbook is opened and its cells read on a worker: a large workbook
+  // takes seconds, and the window goes on answering meanwhile.
+  auto texts = std::make_shared<QStringList>();
+  const uint64_t resets = FResetCount;
+  ShowWorkbookBusy(true);
+  RunOffThread(
+      FServices.Dispatcher, this,
+      [create = FServices.CreateWorkbook, fileName, first, last, column, texts] {
+        const std::unique_ptr<dedodiv::TExcelFile> workbook = create();
+        OpenWorkbook(*workbook, fileName);
+        if (last < first) throw EWorkbenchError("読み取り範囲が不正です（終了行 < 開始行）。");
+        for (int32_t row = first; row <= last; ++row) {
+          *texts << QString::fromStdU16String(workbook->GetCellValue(row, column).ToString().ToString());
+        }
+      },
+      [this, done = std::move(done), fileName, first, last, column, texts, resets](std::exception_ptr failure) {
+        ShowWorkbookBusy(false);
+        // Started over meanwhile: the new workspace takes nothing of it.
+        if (FResetCount != resets) return;
+        if (failure) {
+          done(FailureText(failure));
+          return;
+        }
+        AddOutputLine(QStringLiteral("[load] rows %1..%2, col %3, file=%4")
+                          .arg(QString::number(first), QString::number(last), QString::number(column), fileName));
+        FImportFirstIndex = QuestionIndex;
+        // Each cell becomes one answer as it stands; text left in the input
+        // area stays there and does not leak into a student's answer.
+        for (const QString& text : *texts) StoreAnswer(text.isEmpty() ? QStringLiteral("No Answer") : ToCrLf(text));
+        done(std::nullopt);
+      });
 }
 
 // --- write-back -------------------------------------------------------------
 
-bool TForm1::write_answers_to_excel() {
-  try {
-    const std::unique_ptr<dedodiv::TExcelFile> workbook = FServices.CreateWorkbook();
-    // The copy is as protected as the workbook: encrypted when it is.
-    OpenWorkbook(*workbook, FFileName, true);
-    const int32_t count = FValue3 - FValue1 + 1;
-    if (count < 1) throw EWorkbenchError("Invalid row range: check FValue1/FValue3.");
-    const int32_t column = FValue2;
-    if (CheckBox1->isChecked()) {
-      // A whole column, as Insert Column makes it: widths, column formats and
-      // everything below the used rows (merged cells, rules, drawings) move
-      // right with the columns they belong to.
-      workbook->InsertAndCopyRange(dedodiv::TXlsCellRange::Create(1, column + 1, 1, column + 1), 1, column + 1, 1,
-                                   dedodiv::TZozInsertMode::ShiftColRight, dedodiv::TRangeCopyMode::None);
-    }
-    for (int32_t k = 0; k < count; ++k) {
-      const int32_t row = FValue1 + k;
-      const qsizetype index = static_cast<qsizetype>(FImportFirstIndex) + k;
-      QString reply;
-      if (index < Ans_Questions.size()) {
-        reply = Ans_Questions.at(index);
-      } else if (index < Ask_Questions.size() && IsBlankOrNoAnswer(Ask_Questions.at(index))) {
-        // Blank answers at the end of the list are never sent.
-        reply = QStringLiteral("No Answer");
-      } else {
-        throw EWorkbenchError(
-            QStringLiteral("There is no reply for row %1; run the batch first.").arg(row).toStdString());
-      }
-      const QString cell = FitInCell(reply);
-      if (cell.size() < reply.size()) {
-        AddOutputLine(QStringLiteral("[write] row %1: the reply has %2 characters, more than a cell holds; only the "
-                                     "first %3 were written.")
-                          .arg(QString::number(row), QString::number(reply.size()), QString::number(cell.size())));
-      }
-      workbook->SetCellValue(row, column + 1, ToU16(cell), -1);
-    }
-    const std::filesystem::path source = ToPath(FFileName);
-    const std::filesystem::path copy =
-        source.parent_path() / (source.stem().string() + "2" + source.extension().string());
-    std::error_code ec;
-    if (std::filesystem::exists(copy, ec)) {
-      // The copy is never replaced; the user moves it away to write again.
-      throw EWorkbenchError(QStringLiteral("The copy \"%1\" already exists; move or remove it to write the replies "
-                                           "again.")
-                                .arg(QString::fromStdString(copy.string()))
-                                .toStdString());
-    }
-    SaveWorkbook(*workbook, QString::fromStdString(copy.string()));
-    return true;
-  } catch (const std::exception& e) {
-    ShowMessage(QStringLiteral("Failed to write Excel: ") + What(e));
-    return false;
+namespace {
+
+// What the write-back works from, taken from the window when it starts.
+struct TWriteBackJob {
+  QString FileName;
+  int32_t First = 0;
+  int32_t Last = 0;
+  int32_t Column = 0;
+  int32_t FirstIndex = 1;
+  bool InsertColumn = true;
+  QStringList Answers;
+  QStringList Replies;
+};
+
+// What it gives back: lines for the output area, and what the copy leaves out.
+struct TWriteBackResult {
+  QStringList Lines;
+  QStringList Notes;
+};
+
+void WriteBack(const TWriteBackJob& job, const TWorkbookFactory& create, TWriteBackResult& result) {
+  const std::unique_ptr<dedodiv::TExcelFile> workbook = create();
+  // The copy is as protected as the workbook: encrypted when it is.
+  OpenWorkbook(*workbook, job.FileName, true);
+  const int32_t count = job.Last - job.First + 1;
+  if (count < 1) throw EWorkbenchError("Invalid row range: check FValue1/FValue3.");
+  if (job.InsertColumn) {
+    // A whole column, as Insert Column makes it: widths, column formats and
+    // everything below the used rows (merged cells, rules, drawings) move
+    // right with the columns they belong to.
+    workbook->InsertAndCopyRange(dedodiv::TXlsCellRange::Create(1, job.Column + 1, 1, job.Column + 1), 1,
+                                 job.Column + 1, 1, dedodiv::TZozInsertMode::ShiftColRight,
+                                 dedodiv::TRangeCopyMode::None);
   }
+  for (int32_t k = 0; k < count; ++k) {
+    const int32_t row = job.First + k;
+    const qsizetype index = static_cast<qsizetype>(job.FirstIndex) + k;
+    QString reply;
+    if (index < job.Replies.size()) {
+      reply = job.Replies.at(index);
+    } else if (index < job.Answers.size() && IsBlankOrNoAnswer(job.Answers.at(index))) {
+      // Blank answers at the end of the list are never sent.
+      reply = QStringLiteral("No Answer");
+    } else {
+      throw EWorkbenchError(
+          QStringLiteral("There is no reply for row %1; run the batch first.").arg(row).toStdString());
+    }
+    const QString cell = FitInCell(reply);
+    if (cell.size() < reply.size()) {
+      result.Lines << QStringLiteral("[write] row %1: the reply has %2 characters, more than a cell holds; only the "
+                                     "first %3 were written.")
+                          .arg(QString::number(row), QString::number(reply.size()), QString::number(cell.size()));
+    }
+    workbook->SetCellValue(row, job.Column + 1, ToU16(cell), -1);
+  }
+  const std::filesystem::path source = ToPath(job.FileName);
+  const std::filesystem::path copy =
+      source.parent_path() / (source.stem().string() + "2" + source.extension().string());
+  std::error_code ec;
+  if (std::filesystem::exists(copy, ec)) {
+    // The copy is never replaced; the user moves it away to write again.
+    throw EWorkbenchError(QStringLiteral("The copy \"%1\" already exists; move or remove it to write the replies "
+                                         "again.")
+                              .arg(QString::fromStdString(copy.string()))
+                              .toStdString());
+  }
+  // What the copy leaves out of the workbook is said beside the success.
+  const TSaveNotes notes;
+  SaveWorkbook(*workbook, QString::fromStdString(copy.string()));
+  result.Notes = notes.Notes();
+}
+
+}  // namespace
+
+void TForm1::write_answers_to_excel(std::function<void(const QStringList& notes)> saved) {
+  TWriteBackJob job;
+  job.FileName = FFileName;
+  job.First = FValue1;
+  job.Last = FValue3;
+  job.Column = FValue2;
+  job.FirstIndex = FImportFirstIndex;
+  job.InsertColumn = CheckBox1->isChecked();
+  job.Answers = Ask_Questions;
+  job.Replies = Ans_Questions;
+  // Opening, changing and saving a large workbook takes seconds: it runs on
+  // a worker, and the window goes on answering meanwhile.
+  auto result = std::make_shared<TWriteBackResult>();
+  ShowWorkbookBusy(true);
+  RunOffThread(
+      FServices.Dispatcher, this,
+      [job = std::move(job), create = FServices.CreateWorkbook, result] { WriteBack(job, create, *result); },
+      [this, saved = std::move(saved), result](std::exception_ptr failure) {
+        ShowWorkbookBusy(false);
+        for (const QString& line : result->Lines) AddOutputLine(line);
+        if (failure) {
+          ShowMessage(QStringLiteral("Failed to write Excel: ") + FailureText(failure));
+          return;
+        }
+        saved(result->Notes);
+      });
 }
 
 void TForm1::Button12Click() {
-  // What the copy leaves out of the workbook is said beside the success.
-  const TSaveNotes notes;
-  if (!write_answers_to_excel()) return;
-  ShowMessage(notes.Beside(change_lang ? QStringLiteral("データがExcelに出力されました")
-                                       : QStringLiteral("Data has been exported to Excel.")));
+  write_answers_to_excel([this](const QStringList& notes) {
+    ShowMessage(TSaveNotes::Beside(change_lang ? QStringLiteral("データがExcelに出力されました")
+                                               : QStringLiteral("Data has been exported to Excel."),
+                                   notes));
+  });
 }
 
 // --- queued updates ---------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/services.h"
 #include "app/settings_files.h"
@@ -61,6 +62,9 @@ class TForm1 : public QWidget {
   QLineEdit* Edit2;
   QComboBox* ComboBox1;
   QProgressBar* ProgressBar1;
+  // Shown, moving, while a workbook is read or written off the window's
+  // thread (the import and the write-back).
+  QProgressBar* WorkbookBar;
   QCheckBox* CheckBox1;
   QCheckBox* CheckBox2;
 
@@ -87,6 +91,8 @@ class TForm1 : public QWidget {
   // stops it and moves on to a new number, so its late updates are dropped.
   uint64_t FBatchRun = 0;
   std::shared_ptr<std::atomic<bool>> FBatchStop;
+  // Workspace resets so far: an import that ends after one is dropped.
+  uint64_t FResetCount = 0;
 
   void FormCreate();
   void init_value_set();
@@ -97,8 +103,12 @@ class TForm1 : public QWidget {
   void load_prompt();
   void load_model();
   void save_model();
-  void read_questions_from_excel();
-  bool write_answers_to_excel();
+  // Reads the chosen range on a worker and stores its answers; then `done`
+  // runs on the GUI thread with the failure's message, or none.
+  void read_questions_from_excel(std::function<void(const std::optional<QString>& failure)> done);
+  // Writes the replies into the copy on a worker; a failure is shown, and
+  // `saved` runs on the GUI thread with what the copy leaves out.
+  void write_answers_to_excel(std::function<void(const QStringList& notes)> saved);
 
   void Button1Click();
   void Button2Click();
@@ -139,6 +149,8 @@ class TForm1 : public QWidget {
   // Stops the batch under way, if any: it sends no further request and none
   // of its updates lands any more.
   void StopBatch();
+  // Import and write-back under way: the bar moves, their buttons wait.
+  void ShowWorkbookBusy(bool busy);
   void StoreAnswer(const QString& text);
   std::shared_ptr<TChatter40> NewChatter() const;
   // Runs a command; what escapes it is shown in a message dialog.

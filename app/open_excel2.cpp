@@ -3,12 +3,14 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
 #include <algorithm>
 #include <limits>
 
+#include "app/gui_port.h"
 #include "app/workbook_files.h"
 
 // --- grid model -------------------------------------------------------------
@@ -84,6 +86,12 @@ Topen_excel2::Topen_excel2(TWorkbenchServices services, QWidget* parent)
   Button2->setEnabled(false);
   Button4 = button("Button4", 720, 296, 225, 22, QStringLiteral("選び直す"));
   Button3 = button("Button3", 720, 419, 225, 22, QStringLiteral("何もせずに終わる"));
+  LoadBar = new QProgressBar(this);
+  LoadBar->setObjectName(QStringLiteral("LoadBar"));
+  LoadBar->setGeometry(656, 108, 289, 10);
+  LoadBar->setRange(0, 0);  // moving: how long a load takes is not known
+  LoadBar->setTextVisible(false);
+  LoadBar->hide();
 
   connect(Button1, &QPushButton::clicked, this, [this] { Guard([this] { Button1Click(); }); });
   connect(Button2, &QPushButton::clicked, this, [this] { Guard([this] { Button2Click(); }); });
@@ -107,21 +115,40 @@ void Topen_excel2::Button1Click() {
   const std::optional<QString> path =
       FServices.Dialogs->OpenFile(this, QStringLiteral("Excel Files (*.xls *.xlsx *.xlsm)"));
   if (!path) return;
-  std::unique_ptr<dedodiv::TExcelFile> workbook = FServices.CreateWorkbook();
-  try {
-    OpenWorkbook(*workbook, *path);
-  } catch (...) {
-    // The grid never shows a workbook other than the one the import will
-    // read: a file that cannot be opened leaves no file and no grid, and
-    // the choice of cells starts again.
-    FFileName.clear();
-    FModel->SetWorkbook(nullptr);
-    Button4Click();
-    throw;
-  }
-  FFileName = *path;
-  // The grid shows only the new workbook; nothing of an earlier one stays.
-  FModel->SetWorkbook(std::move(workbook));
+  // The grid never shows a workbook other than the one the import will
+  // read: nothing of an earlier one stays while this one loads, and the
+  // choice of cells starts again.
+  FFileName.clear();
+  FModel->SetWorkbook(nullptr);
+  Button4Click();
+  ShowLoading(true);
+  // A large workbook takes seconds to read: it loads on a worker, and the
+  // window goes on answering meanwhile.
+  auto loaded = std::make_shared<std::unique_ptr<dedodiv::TExcelFile>>();
+  RunOffThread(
+      FServices.Dispatcher, this,
+      [create = FServices.CreateWorkbook, fileName = *path, loaded] {
+        std::unique_ptr<dedodiv::TExcelFile> workbook = create();
+        OpenWorkbook(*workbook, fileName);
+        *loaded = std::move(workbook);
+      },
+      [this, fileName = *path, loaded](std::exception_ptr failure) {
+        ShowLoading(false);
+        if (failure) {
+          Guard([&failure] { std::rethrow_exception(failure); });
+          return;
+        }
+        FFileName = fileName;
+        FModel->SetWorkbook(std::move(*loaded));
+      });
+}
+
+bool Topen_excel2::Loading() const { return !LoadBar->isHidden(); }
+
+void Topen_excel2::ShowLoading(bool loading) {
+  LoadBar->setVisible(loading);
+  Button1->setEnabled(!loading);
+  setCursor(loading ? Qt::BusyCursor : Qt::ArrowCursor);
 }
 
 void Topen_excel2::StringGrid1SelectCell(int column, int row) {
@@ -165,6 +192,6 @@ void Topen_excel2::Button4Click() {
   first_last_flag = true;
   Label3->clear();
   Label4->clear();
-  Button1->setEnabled(true);
+  Button1->setEnabled(!Loading());
   Button2->setEnabled(false);
 }

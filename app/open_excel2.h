@@ -10,6 +10,7 @@
 #include "app/services.h"
 
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QTableView;
 
@@ -45,6 +46,8 @@ class Topen_excel2 : public QDialog {
   QLabel* Label2;
   QLabel* Label3;
   QLabel* Label4;
+  // Shown, moving, while a workbook loads off the window's thread.
+  QProgressBar* LoadBar;
 
   bool first_last_flag = true;
   int32_t FValue1 = 0;
@@ -53,7 +56,10 @@ class Topen_excel2 : public QDialog {
   int32_t FValue4 = 0;
   QString FFileName;
 
+  // Asks for a workbook and loads it off the window's thread; the grid
+  // shows it when it has loaded (or the failure is shown).
   void Button1Click();
+  bool Loading() const;
   // Column and row of the grid, counted from 0.
   void StringGrid1SelectCell(int column, int row);
   void Addquestions1(int row, int column);
@@ -66,6 +72,7 @@ class Topen_excel2 : public QDialog {
 
  private:
   void Guard(const std::function<void()>& command);
+  void ShowLoading(bool loading);
 
   TWorkbenchServices FServices;
   TWorkbookGridModel* FModel;

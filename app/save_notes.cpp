@@ -17,7 +17,7 @@ TSaveNotes::~TSaveNotes() {
   dedodiv::TDedoDivTrace::Set_Enabled(FWasEnabled);
 }
 
-QString TSaveNotes::Beside(const QString& message) const {
-  if (FNotes.isEmpty()) return message;
-  return message + QStringLiteral("\n") + FNotes.join(QStringLiteral("\n"));
+QString TSaveNotes::Beside(const QString& message, const QStringList& notes) {
+  if (notes.isEmpty()) return message;
+  return message + QStringLiteral("\n") + notes.join(QStringLiteral("\n"));
 }

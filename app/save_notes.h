@@ -18,7 +18,8 @@ class TSaveNotes {
   // One line per part or sheet left out, in the order the save met them.
   const QStringList& Notes() const { return FNotes; }
   // The message, then each note on a line of its own.
-  QString Beside(const QString& message) const;
+  QString Beside(const QString& message) const { return Beside(message, FNotes); }
+  static QString Beside(const QString& message, const QStringList& notes);
 
  private:
   QStringList FNotes;

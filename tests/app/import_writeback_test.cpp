@@ -5,7 +5,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QProgressBar>
 #include <QTableView>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 #include "app/main_form.h"
 #include "app/open_excel2.h"
@@ -45,6 +49,7 @@ class ImportAndWriteBack : public ::testing::Test {
     dialogs->OnModal = [=](QDialog& d) {
       auto& picker = dynamic_cast<Topen_excel2&>(d);
       picker.Button1->click();
+      FinishWorkers();
       picker.StringGrid1SelectCell(firstCol, firstRow);
       picker.StringGrid1SelectCell(lastCol, lastRow);
       if (accept) picker.Button2->click();
@@ -65,6 +70,7 @@ TEST_F(ImportAndWriteBack, PickerShowsTheSheetAndTakesFirstAndLastCell) {
   EXPECT_FALSE(picker.Button2->isEnabled());
   dialogs->FileToOpen = QString::fromStdString(book);
   picker.Button1->click();
+  FinishWorkers();
   EXPECT_EQ(dialogs->Filters, QStringList({"Excel Files (*.xls *.xlsx *.xlsm)"}));
   const auto* model = picker.StringGrid1->model();
   EXPECT_EQ(model->rowCount(), 7);
@@ -95,6 +101,7 @@ TEST_F(ImportAndWriteBack, PickerShowsTheSheetAndTakesFirstAndLastCell) {
   dialogs->FileToOpen = "/other.xlsx";
   picker.Button4->click();
   picker.Button1->click();
+  FinishWorkers();
   EXPECT_EQ(model->rowCount(), 1);
   EXPECT_EQ(model->columnCount(), 1);
 }
@@ -103,6 +110,7 @@ TEST_F(ImportAndWriteBack, PickerReportsAWorkbookThatCannotBeOpened) {
   Topen_excel2 picker(TestServices(dir.Path(), dialogs, disk));
   dialogs->FileToOpen = "/missing.xlsx";
   picker.Button1->click();
+  FinishWorkers();
   ASSERT_EQ(dialogs->Messages.size(), 1);
   EXPECT_TRUE(dialogs->Messages[0].startsWith("Cannot open"));
   EXPECT_EQ(picker.FFileName, "");
@@ -112,12 +120,14 @@ TEST_F(ImportAndWriteBack, AWorkbookThatCannotBeOpenedClearsTheGridOfTheOneBefor
   Topen_excel2 picker(TestServices(dir.Path(), dialogs, disk));
   dialogs->FileToOpen = QString::fromStdString(book);
   picker.Button1->click();
+  FinishWorkers();
   picker.StringGrid1SelectCell(1, 1);
   picker.StringGrid1SelectCell(1, 5);
   ASSERT_EQ(picker.StringGrid1->model()->rowCount(), 7);
   picker.Button4->click();
   dialogs->FileToOpen = "/missing.xlsx";
   picker.Button1->click();
+  FinishWorkers();
   ASSERT_EQ(dialogs->Messages.size(), 1);
   // Nothing of the workbook before stays to be picked from.
   EXPECT_EQ(picker.StringGrid1->model()->rowCount(), 0);
@@ -136,6 +146,7 @@ TEST_F(ImportAndWriteBack, ImportStoresOneAnswerPerRowAfterTheOnesTyped) {
   form->Memo1->setPlainText("left in the input area");
   PickRange(1, 1, 5, 1);
   form->Button11->click();
+  FinishWorkers();
   EXPECT_TRUE(dialogs->Messages.isEmpty()) << dialogs->Messages.join("|").toStdString();
   EXPECT_EQ(form->Ask_Questions,
             QStringList({"", "typed answer", "Plants make sugar", "42.5", "No Answer", "光合成です", "TRUE"}));
@@ -147,6 +158,7 @@ TEST_F(ImportAndWriteBack, ImportStoresOneAnswerPerRowAfterTheOnesTyped) {
   EXPECT_EQ(lines.mid(2), QStringList({"[load] rows 2..6, col 2, file=" + QString::fromStdString(book),
                                        "[select] file=" + QString::fromStdString(book), "[select] rows 2..6, col 2"}));
   form->Button11->click();  // the same range again
+  FinishWorkers();
   EXPECT_EQ(form->Ask_Questions.size(), 12);
 }
 
@@ -168,6 +180,7 @@ TEST_F(ImportAndWriteBack, ImportChecksTheChoiceWithItsMessages) {
     auto form = Make();
     c.pick();
     form->Button11->click();
+    FinishWorkers();
     EXPECT_EQ(dialogs->Messages, QStringList({prefix + c.message}));
     EXPECT_EQ(form->Ask_Questions.size(), 1);
   }
@@ -191,6 +204,7 @@ TEST_F(ImportAndWriteBack, ALeftOrFailedPickKeepsTheEarlierFileAndRange) {
          auto& picker = dynamic_cast<Topen_excel2&>(d);
          dialogs->FileToOpen = "/missing.xlsx";
          picker.Button1->click();
+         FinishWorkers();
          picker.Button2->click();  // disabled: the choice started again
        },
        "Excelファイルが指定されていません。"},
@@ -202,6 +216,7 @@ TEST_F(ImportAndWriteBack, ALeftOrFailedPickKeepsTheEarlierFileAndRange) {
          disk->Files[U16(second)] = disk->Files.at(U16(book));
          dialogs->FileToOpen = QString::fromStdString(second);
          picker.Button1->click();
+         FinishWorkers();
          picker.StringGrid1SelectCell(2, 1);
          picker.StringGrid1SelectCell(2, 3);
          disk->Files.erase(U16(second));  // gone, or unreadable, by the time it is read
@@ -212,6 +227,7 @@ TEST_F(ImportAndWriteBack, ALeftOrFailedPickKeepsTheEarlierFileAndRange) {
        [](QDialog& d) {
          auto& picker = dynamic_cast<Topen_excel2&>(d);
          picker.Button1->click();
+         FinishWorkers();
          picker.StringGrid1SelectCell(1, 1);
          picker.StringGrid1SelectCell(2, 3);
        },
@@ -224,12 +240,14 @@ TEST_F(ImportAndWriteBack, ALeftOrFailedPickKeepsTheEarlierFileAndRange) {
     auto form = Make();
     PickRange(1, 1, 5, 1);
     form->Button11->click();
+    FinishWorkers();
     ASSERT_TRUE(dialogs->Messages.isEmpty()) << dialogs->Messages.join("|").toStdString();
     form->Ans_Questions = QStringList({"", "R2", "R3", "No Answer", "R5", "R6"});
 
     dialogs->FileToOpen = QString::fromStdString(book);
     dialogs->OnModal = c.Pick;
     form->Button11->click();
+    FinishWorkers();
     // The import's own message comes last (after the picker's, when it
     // could not open a file).
     ASSERT_FALSE(dialogs->Messages.isEmpty());
@@ -245,9 +263,125 @@ TEST_F(ImportAndWriteBack, ALeftOrFailedPickKeepsTheEarlierFileAndRange) {
 
     dialogs->Messages.clear();
     form->Button12->click();
+    FinishWorkers();
     EXPECT_EQ(dialogs->Messages, QStringList({"Data has been exported to Excel."}));
     EXPECT_EQ(ToUtf8(disk->Files[U16((dir.Path() / "answers2.xlsx").string())].Text(6, 3)), "R6");
   }
+}
+
+// Holds a worker until the test lets it go (at the latest when the gate goes).
+class TGate {
+ public:
+  ~TGate() { Release(); }
+  void Wait() {
+    std::unique_lock<std::mutex> lock(FMutex);
+    FReleased.wait(lock, [this] { return FOpen; });
+  }
+  void Release() {
+    std::lock_guard<std::mutex> lock(FMutex);
+    FOpen = true;
+    FReleased.notify_all();
+  }
+
+ private:
+  std::mutex FMutex;
+  std::condition_variable FReleased;
+  bool FOpen = false;
+};
+
+// Loading into the picker, the import and the write-back wait for a workbook
+// that takes long to read or write on a worker, with a moving bar; the
+// window goes on answering meanwhile, and what they made lands when they end.
+TEST_F(ImportAndWriteBack, LoadingImportingAndSavingLeaveTheWindowResponsive) {
+  auto openGate = std::make_shared<TGate>();
+  auto holdOpen = std::make_shared<std::atomic<bool>>(true);
+  disk->OnOpen = [openGate, holdOpen](const std::u16string&) {
+    if (holdOpen->exchange(false)) openGate->Wait();
+  };
+  {
+    Topen_excel2 picker(TestServices(dir.Path(), dialogs, disk));
+    dialogs->FileToOpen = QString::fromStdString(book);
+    picker.Button1->click();
+    EXPECT_TRUE(picker.Loading());
+    EXPECT_FALSE(picker.LoadBar->isHidden());
+    EXPECT_FALSE(picker.Button1->isEnabled());
+    EXPECT_EQ(picker.StringGrid1->model()->rowCount(), 0);
+    picker.Button4->click();  // the window answers
+    EXPECT_FALSE(picker.Button1->isEnabled()) << "a second load while the first runs";
+    openGate->Release();
+    FinishWorkers();
+    EXPECT_FALSE(picker.Loading());
+    EXPECT_TRUE(picker.LoadBar->isHidden());
+    EXPECT_TRUE(picker.Button1->isEnabled());
+    EXPECT_EQ(picker.StringGrid1->model()->rowCount(), 7);
+    EXPECT_EQ(picker.FFileName, QString::fromStdString(book));
+  }
+
+  auto form = Make();
+  openGate = std::make_shared<TGate>();
+  disk->OnOpen = [openGate, holdOpen](const std::u16string&) {
+    if (holdOpen->exchange(false)) openGate->Wait();
+  };
+  PickRange(1, 1, 5, 1);
+  const auto pick = dialogs->OnModal;
+  dialogs->OnModal = [pick, holdOpen](QDialog& d) {
+    pick(d);
+    holdOpen->store(true);  // the import's own open is held
+  };
+  form->Button11->click();
+  EXPECT_FALSE(form->WorkbookBar->isHidden());
+  EXPECT_FALSE(form->Button11->isEnabled());
+  EXPECT_FALSE(form->Button12->isEnabled());
+  EXPECT_EQ(form->Ask_Questions.size(), 1);
+  form->Memo1->setPlainText("typed meanwhile");
+  form->Button1->click();
+  openGate->Release();
+  FinishWorkers();
+  EXPECT_TRUE(dialogs->Messages.isEmpty()) << dialogs->Messages.join("|").toStdString();
+  EXPECT_TRUE(form->WorkbookBar->isHidden());
+  EXPECT_TRUE(form->Button11->isEnabled());
+  EXPECT_EQ(form->Ask_Questions, QStringList({"", "typed meanwhile", "Plants make sugar", "42.5", "No Answer",
+                                              "光合成です", "TRUE"}));
+
+  auto saveGate = std::make_shared<TGate>();
+  disk->OnSave = [saveGate](const std::u16string&) { saveGate->Wait(); };
+  form->Ans_Questions = QStringList({"", "", "R2", "R3", "No Answer", "R5", "R6"});
+  form->Button12->click();
+  EXPECT_FALSE(form->WorkbookBar->isHidden());
+  EXPECT_FALSE(form->Button12->isEnabled());
+  EXPECT_TRUE(dialogs->Messages.isEmpty());
+  form->Button4->click();  // the window answers
+  EXPECT_EQ(MemoLines(form->Memo3).size(), 7);
+  saveGate->Release();
+  FinishWorkers();
+  EXPECT_EQ(dialogs->Messages, QStringList({"Data has been exported to Excel."}));
+  EXPECT_TRUE(form->WorkbookBar->isHidden());
+  EXPECT_TRUE(form->Button12->isEnabled());
+  EXPECT_EQ(ToUtf8(disk->Files.at(U16((dir.Path() / "answers2.xlsx").string())).Text(6, 3)), "R6");
+}
+
+// Starting over while an import reads: the new workspace takes nothing of it.
+TEST_F(ImportAndWriteBack, StartingOverDropsTheImportUnderWay) {
+  auto gate = std::make_shared<TGate>();
+  auto holdOpen = std::make_shared<std::atomic<bool>>(false);
+  disk->OnOpen = [gate, holdOpen](const std::u16string&) {
+    if (holdOpen->exchange(false)) gate->Wait();
+  };
+  auto form = Make();
+  PickRange(1, 1, 5, 1);
+  const auto pick = dialogs->OnModal;
+  dialogs->OnModal = [pick, holdOpen](QDialog& d) {
+    pick(d);
+    holdOpen->store(true);
+  };
+  form->Button11->click();
+  form->Button3->click();
+  gate->Release();
+  FinishWorkers();
+  EXPECT_TRUE(dialogs->Messages.isEmpty()) << dialogs->Messages.join("|").toStdString();
+  EXPECT_EQ(form->Ask_Questions, QStringList({""}));
+  EXPECT_EQ(MemoLines(form->Memo2), QStringList({"Please make a new inquiry."}));
+  EXPECT_TRUE(form->Button11->isEnabled());
 }
 
 class WriteBack : public ImportAndWriteBack {
@@ -261,6 +395,7 @@ class WriteBack : public ImportAndWriteBack {
     }
     PickRange(1, 1, 5, 1);
     form->Button11->click();
+    FinishWorkers();
     form->Ans_Questions = QStringList{""};
     if (typedFirst) form->Ans_Questions << "reply to typed";
     form->Ans_Questions << "R2" << "R3" << "No Answer" << "R5" << "R6";
@@ -274,6 +409,7 @@ class WriteBack : public ImportAndWriteBack {
 TEST_F(WriteBack, InsertsAColumnAndWritesRepliesBesideTheirAnswers) {
   auto form = Imported(true);
   form->Button12->click();
+  FinishWorkers();
   EXPECT_EQ(dialogs->Messages, QStringList({"Data has been exported to Excel."}));
   const TFakeSheet& copy = Copy();
   for (int row = 2; row <= 6; ++row) {
@@ -294,6 +430,7 @@ TEST_F(WriteBack, WithoutTheNewColumnRepliesReplaceTheNextColumnInTheirRowsOnly)
   form->CheckBox1->setChecked(false);
   form->change_lang = true;
   form->Button12->click();
+  FinishWorkers();
   EXPECT_EQ(dialogs->Messages, QStringList({"データがExcelに出力されました"}));
   EXPECT_EQ(ToUtf8(Copy().Text(2, 3)), "R2");
   EXPECT_EQ(ToUtf8(Copy().Text(7, 3)), "keep-C7");
@@ -305,6 +442,7 @@ TEST_F(WriteBack, MissingRepliesOfTrailingBlankAnswersAreNoAnswer) {
   auto form = Imported();
   form->Ans_Questions.resize(5);  // replies up to the last non-blank answer
   form->Button12->click();
+  FinishWorkers();
   EXPECT_EQ(dialogs->Messages, QStringList({"Data has been exported to Excel."}));
   EXPECT_EQ(ToUtf8(Copy().Text(6, 3)), "No Answer");
 }
@@ -315,6 +453,7 @@ TEST_F(WriteBack, RepliesLongerThanACellHoldsAreCutAndSaid) {
   form->Ans_Questions[1] = QString(32767, QLatin1Char('b'));  // exactly what a cell holds
   form->Ans_Questions[2] = longReply;                          // a surrogate pair straddles the limit
   form->Button12->click();
+  FinishWorkers();
   EXPECT_EQ(dialogs->Messages, QStringList({"Data has been exported to Excel."}));
   EXPECT_EQ(Copy().Text(2, 3).size(), 32767u);
   EXPECT_EQ(Copy().Text(3, 3), std::u16string(32766, u'a'));
@@ -330,6 +469,7 @@ TEST_F(WriteBack, FailuresAreShownAndSaveNothing) {
     auto form = Imported();
     form->Ans_Questions = QStringList{""};  // no batch ran
     form->Button12->click();
+    FinishWorkers();
     ASSERT_EQ(dialogs->Messages.size(), 1);
     EXPECT_EQ(dialogs->Messages[0], "Failed to write Excel: There is no reply for row 2; run the batch first.");
     EXPECT_EQ(disk->Files.count(CopyName()), 0u);
@@ -338,7 +478,9 @@ TEST_F(WriteBack, FailuresAreShownAndSaveNothing) {
     dialogs->Messages.clear();
     auto form = Imported();
     form->Button12->click();
+    FinishWorkers();
     form->Button12->click();  // the copy exists now
+    FinishWorkers();
     ASSERT_EQ(dialogs->Messages.size(), 2);
     EXPECT_TRUE(dialogs->Messages[1].startsWith("Failed to write Excel: The file")) << dialogs->Messages[1].toStdString();
   }
@@ -346,6 +488,7 @@ TEST_F(WriteBack, FailuresAreShownAndSaveNothing) {
     dialogs->Messages.clear();
     auto form = Make();  // nothing imported
     form->Button12->click();
+    FinishWorkers();
     ASSERT_EQ(dialogs->Messages.size(), 1);
     EXPECT_TRUE(dialogs->Messages[0].startsWith("Failed to write Excel: Cannot open"));
   }
@@ -354,6 +497,7 @@ TEST_F(WriteBack, FailuresAreShownAndSaveNothing) {
     auto form = Imported();
     form->FValue3 = 1;  // range without rows
     form->Button12->click();
+    FinishWorkers();
     EXPECT_EQ(dialogs->Messages, QStringList({"Failed to write Excel: Invalid row range: check FValue1/FValue3."}));
   }
 }

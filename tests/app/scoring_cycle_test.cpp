@@ -57,6 +57,7 @@ class ScoringCycle : public ::testing::Test {
     dialogs->OnModal = [=](QDialog& d) {
       auto& picker = dynamic_cast<Topen_excel2&>(d);
       picker.Button1->click();
+      FinishWorkers();
       picker.StringGrid1SelectCell(col, firstRow);
       picker.StringGrid1SelectCell(col, lastRow);
       picker.Button2->click();
@@ -77,11 +78,13 @@ TEST_F(ScoringCycle, AnswersFromAWorkbookAreScoredAndWrittenBesideThem) {
   form->Button7->click();
   PickAnswers(1, 5, 2);  // C2:C6
   form->Button11->click();
+  FinishWorkers();
   ASSERT_TRUE(dialogs->Messages.isEmpty()) << dialogs->Messages.join("|").toStdString();
   form->Button2->click();
   FinishWorkers();
   ASSERT_TRUE(form->CheckBox1->isChecked());
   form->Button12->click();
+  FinishWorkers();
   EXPECT_EQ(dialogs->Messages, QStringList({"Data has been exported to Excel."}));
   EXPECT_EQ(Bytes(book), original) << "the workbook the answers came from is unchanged";
 
@@ -104,6 +107,7 @@ TEST_F(ScoringCycle, AnswersFromAWorkbookAreScoredAndWrittenBesideThem) {
   dialogs->Messages.clear();
   const std::vector<char> saved = Bytes(dir.Path() / "answers2.xlsx");
   form->Button12->click();
+  FinishWorkers();
   // The message says where the copy is and what to do; nothing the window
   // does not offer.
   EXPECT_EQ(dialogs->Messages, QStringList({"Failed to write Excel: The copy \"" +
@@ -127,12 +131,14 @@ TEST_F(ScoringCycle, AnswersAreImportedFromAnXlsWorkbookAndWrittenBackAsXls) {
     form->Button7->click();
     PickAnswers(1, 5, 2);  // C2:C6
     form->Button11->click();
+    FinishWorkers();
     ASSERT_TRUE(dialogs->Messages.isEmpty()) << dialogs->Messages.join("|").toStdString();
     EXPECT_EQ(form->Ask_Questions, QStringList({"Score 0-5.", "Plants make sugar from light", "Photosynthesis",
                                                 "No Answer", "Light to chemical energy, stored as glucose", "42"}));
     form->Button2->click();
     FinishWorkers();
     form->Button12->click();
+    FinishWorkers();
     EXPECT_EQ(dialogs->Messages, QStringList({"Data has been exported to Excel."}));
     EXPECT_EQ(Bytes(book), original);
 
@@ -161,9 +167,11 @@ TEST_F(ScoringCycle, TheAnswerColumnIsAWholeColumn) {
   auto form = Make();
   PickAnswers(1, 5, 2);  // C2:C6
   form->Button11->click();
+  FinishWorkers();
   ASSERT_TRUE(dialogs->Messages.isEmpty()) << dialogs->Messages.join("|").toStdString();
   form->Ans_Questions = QStringList({"", "R2", "R3", "No Answer", "R5", "R6"});
   form->Button12->click();
+  FinishWorkers();
   ASSERT_EQ(dialogs->Messages, QStringList({"Data has been exported to Excel."}));
 
   dedodiv::DAziZada original, copy;

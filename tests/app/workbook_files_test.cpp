@@ -105,6 +105,7 @@ class WorkbookFiles : public ::testing::Test {
     dialogs->OnModal = [](QDialog& d) {
       auto& picker = dynamic_cast<Topen_excel2&>(d);
       picker.Button1->click();
+      FinishWorkers();
       picker.StringGrid1SelectCell(2, 1);
       picker.StringGrid1SelectCell(2, 5);
       picker.Button2->click();

@@ -72,15 +72,18 @@ std::filesystem::path WriteBack(const TTempDir& dir, const std::string& answers)
   dialogs->OnModal = [](QDialog& d) {
     auto& picker = dynamic_cast<Topen_excel2&>(d);
     picker.Button1->click();
+    FinishWorkers();
     picker.StringGrid1SelectCell(1, 1);
     picker.StringGrid1SelectCell(1, 5);
     picker.Button2->click();
   };
   form->Button11->click();
+  FinishWorkers();
   EXPECT_TRUE(dialogs->Messages.isEmpty()) << dialogs->Messages.join("|").toStdString();
   form->Ans_Questions = QStringList{"", "R2", "R3", "R4", "R5", "R6"};
   EXPECT_TRUE(form->CheckBox1->isChecked());
   form->Button12->click();
+  FinishWorkers();
   EXPECT_EQ(dialogs->Messages, QStringList({"Data has been exported to Excel."}));
   return dir.Path() / "answers2.xlsx";
 }

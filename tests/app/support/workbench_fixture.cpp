@@ -85,6 +85,7 @@ std::u16string TFakeSheet::Text(int row, int col) const {
 
 void TFakeWorkbook::Open(const std::u16string& fileName) {
   FDisk->Calls.push_back("Open " + ToUtf8(fileName));
+  if (FDisk->OnOpen) FDisk->OnOpen(fileName);
   const auto it = FDisk->Files.find(fileName);
   if (it == FDisk->Files.end()) throw dedodiv::EDedoDivException(u"Cannot open the file \"" + fileName + u"\".");
   FSheet = it->second;

@@ -63,7 +63,9 @@ struct TFakeSheet {
 struct TFakeDisk {
   std::map<std::u16string, TFakeSheet> Files;
   std::vector<std::string> Calls;
-  // When set, called with the file name before a save, which fails when it throws.
+  // When set, called with the file name when a workbook opens (before it
+  // is read) and before a save; either fails when its hook throws.
+  std::function<void(const std::u16string&)> OnOpen;
   std::function<void(const std::u16string&)> OnSave;
 };
 

@@ -114,7 +114,8 @@ TEST(QtMetafiles, RasterCopiesMatchLibreOffice) {
   };
   // LibreOffice's drawing is flat colour: the cells agree but for a few on an
   // edge, which each renderer places a pixel apart. Excel's chart has thin
-  // lines and small text.
+  // lines, small text and bar sides the two renderers shade differently, so a
+  // few of its cells differ.
   const Case cases[] = {{"drawing.emf", TXlsImgType::Emf, 303, 152, 8, 8},
                         {"drawing.wmf", TXlsImgType::Wmf, 302, 151, 8, 8},
                         {"chart.emf", TXlsImgType::Emf, 323, 213, 24, 12}};

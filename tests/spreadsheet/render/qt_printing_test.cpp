@@ -187,6 +187,18 @@ TEST(QtPrinting, PdfJobOnTheToolkitPrinter) {
   EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), 3)
       << "three page objects";
 
+  // The same job through a bitmap of 72 dots per inch: each page is one picture.
+  const QString throughBitmap = dir.filePath("bitmap.pdf");
+  pdf.setOutputFileName(throughBitmap);
+  TGdipUIPrinter coarse(72);
+  coarse.SetAbstractPrinter(std::make_unique<TToolkitPrinter>(pdf));
+  render_test::PrintSample(coarse);
+  QFile coarseFile(throughBitmap);
+  ASSERT_TRUE(coarseFile.open(QIODevice::ReadOnly));
+  const QByteArray coarseBytes = coarseFile.readAll();
+  EXPECT_TRUE(coarseBytes.startsWith("%PDF"));
+  EXPECT_EQ(coarseBytes.count("/Subtype /Image"), 3);
+
   TToolkitPrinter idle(pdf);
   EXPECT_EQ(MessageOf([&] { idle.NextPage(TUIPrinterOrientation::Portrait); }),
             u"Trying to create new page without calling BeginPrint");

@@ -1,6 +1,7 @@
 // libFuzzer target for decoding picture bytes through the Qt graphics
-// back-end, as the picture check on load does: the decoder, the size cap that
-// comes before any pixel memory, and the PNG and BMP encoders on what decoded.
+// back-end, as the picture check on load does: the decoders (metafiles among
+// them), the size cap that comes before any pixel memory, and the PNG and BMP
+// encoders on what decoded.
 // Only the library's exceptions are expected; anything else (a crash, a hang,
 // a sanitizer report, an allocation beyond the cap) is a fault.
 
@@ -28,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     image->Save(png, TXlsImgType::Png);
     image->Save(bmp, TXlsImgType::Bmp);
   } catch (const EDedoDivException&) {
-    // Bytes no decoder reads, metafiles, pictures beyond the size cap.
+    // Bytes no decoder reads, pictures beyond the size cap.
   }
   try {
     std::vector<uint8_t> checked = bytes;

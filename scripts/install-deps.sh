@@ -26,6 +26,9 @@ packages=(
   # Multi-page and fax TIFF writing; pdfinfo and pdftoppm read the PDF
   # print jobs for the fixture scripts.
   libtiff-dev poppler-utils
+  # GIF saving, and metafile pictures: libwmf plays WMF, libemf2svg turns EMF
+  # into SVG, which QtSvg draws.
+  libgif-dev libwmf-dev libemf2svg-dev qt6-svg-dev
   # Independent programs the fixture scripts in tests/fixtures ask for what
   # they make of the same files (the tests read the recorded answers).
   libreoffice-calc-nogui python3-uno gnumeric

@@ -21,6 +21,8 @@
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/core/zoz_math.h"
 #include "spreadsheet/drawing/image_utils.h"
+#include "spreadsheet/render/qt_gif.h"
+#include "spreadsheet/render/qt_metafiles.h"
 #include "spreadsheet/render/qt_surfaces.h"
 
 namespace dedodiv {
@@ -340,8 +342,11 @@ void TGdipUIImage::Decode(const QByteArray& bytes) {
   auto held = std::make_shared<QByteArray>(bytes);
   const std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(held->constData()), size_t(held->size()));
   const TXlsImgType sniffed = TImageUtils::GetImageType(data);
-  if (sniffed == TXlsImgType::Wmf || sniffed == TXlsImgType::Emf)
-    TZozMessages::ThrowException(TZozErr::ErrInvalidImageFormat);
+  if (const TXlsImgType metafile = TMetafile::KindOf(data); metafile != TXlsImgType::Unknown) {
+    DecodeMetafile(data, metafile);
+    FBytes = std::move(held);
+    return;
+  }
   QBuffer buffer(held.get());
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer);
@@ -385,6 +390,22 @@ void TGdipUIImage::Decode(const QByteArray& bytes) {
       default: break;
     }
   }
+}
+
+// A metafile keeps its drawing; its pixels are the drawing at its size at
+// the library's image resolution, on transparent (EMF) or white (WMF).
+void TGdipUIImage::DecodeMetafile(std::span<const uint8_t> data, TXlsImgType kind) {
+  std::shared_ptr<const TMetafile> metafile = TMetafile::Read(data, kind);
+  const QSize size = metafile->Size();
+  if (int64_t(size.width()) * size.height() * 4 > kMaxImageBytes)
+    RaiseCreatingImage(size.width(), size.height(), PixelFormat::ARGB32);
+  FImage = metafile->Render(size.width(), size.height());
+  const int dpm = DpmFromDpi(TZozConsts::Get_DpiForImages());
+  FImage.setDotsPerMeterX(dpm);
+  FImage.setDotsPerMeterY(dpm);
+  FMetafile = std::move(metafile);
+  FRawFormat = kind;
+  FPixelFormat = PixelFormat::RGB32;
 }
 
 double TGdipUIImage::HorizontalResolution() const { return DpiFromDpm(FImage.dotsPerMeterX()); }
@@ -431,6 +452,7 @@ TXlsImgType TGdipUIImage::Save(TStream& stream, TXlsImgType imageType) {
     case TXlsImgType::Bmp: SaveAsBMPNot32(stream); break;
     case TXlsImgType::Png: WriteBytes(stream, Encode(FImage, "png")); break;
     case TXlsImgType::Jpeg: WriteBytes(stream, Encode(FImage, "jpeg")); break;
+    case TXlsImgType::Gif: WriteBytes(stream, EncodeGif(FImage)); break;
     case TXlsImgType::Tiff:
       if (!QImageWriter::supportedImageFormats().contains("tiff"))
         TZozMessages::ThrowException(TZozErr::ErrInvalidImageFormat);
@@ -536,10 +558,13 @@ std::unique_ptr<TGdipUIImage> TGdipUIImage::ConvertImage(const TColorMatrix& mat
 std::unique_ptr<TUIImage> TGdipUIImage::ConvertToBiLevel() { return ConvertImage(BiLevelMatrix()); }
 std::unique_ptr<TUIImage> TGdipUIImage::ConvertToGrayscale() { return ConvertImage(GrayMatrix()); }
 
+// The picture saved as GIF, which holds at most 256 colours, and read again
+// as the palette picture it is.
 std::unique_ptr<TUIImage> TGdipUIImage::ConvertTo256Colors() {
-  QImage indexed = FImage.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
-  if (indexed.isNull()) RaiseCreatingImage(FImage.width(), FImage.height(), PixelFormat::Indexed8);
-  return std::make_unique<TGdipUIImage>(std::move(indexed), PixelFormat::Indexed8);
+  auto gif = std::make_unique<TGdipUIImage>(EncodeGif(FImage));
+  gif->FImage = ToGifPalette(gif->FImage);
+  gif->FPixelFormat = PixelFormat::Indexed8;
+  return gif;
 }
 
 // A bitmap of the picture's size (rounded to even) gets the picture drawn at
@@ -568,7 +593,10 @@ std::unique_ptr<TUIImage> TGdipUIImage::RasterMetafile(const TUIRectangle& coord
     QPainter painter(&bitmap->FImage);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.drawImage(QRect(0, 0, w, h), FImage);
+    if (FMetafile)
+      painter.drawImage(0, 0, FMetafile->Render(w, h));
+    else
+      painter.drawImage(QRect(0, 0, w, h), FImage);
   }
   return bitmap;
 }

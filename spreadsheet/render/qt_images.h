@@ -1,25 +1,28 @@
 #pragma once
 // Pictures of the Qt back-end: decoding from a stream (checked against a
 // size cap before any pixel memory is taken), the pixel format and raw format
-// the decoded picture reports, saving as PNG, JPEG or BMP (a picture of 32 bits
-// or more as a 24-bit BMP blended on white), and colour conversions through 5 x 5
-// colour matrices applied pixel by pixel.
+// the decoded picture reports, saving as PNG, JPEG, GIF or BMP (a picture of 32
+// bits or more as a 24-bit BMP blended on white), and colour conversions through
+// 5 x 5 colour matrices applied pixel by pixel.
 //
-// Metafiles (WMF, EMF) are not decoded: loading one raises "Invalid image
-// format.". Qt has no GIF encoder, so saving as GIF raises the same, and the
-// 256-colour conversion uses Qt's own palette reduction.
+// A metafile (WMF, EMF) keeps its drawing (qt_metafiles.h): its pixels are
+// the drawing at its own size, and its raster copies are drawn afresh at the
+// size asked for. Metafiles are not written: saving as EMF or WMF raises
+// "Invalid image format.".
 
 #include <QByteArray>
 #include <QImage>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 
 #include "spreadsheet/drawing/ui_image.h"
 #include "spreadsheet/render/qt_runtime.h"
 
 namespace dedodiv {
 
+class TMetafile;
 class TStream;
 
 // The pixel formats, numbered as the library's messages and callers know them.
@@ -56,9 +59,8 @@ class TGdipUIImage : public TUIImage {
   // Over a picture made in memory: raw format Unknown, no bytes to reload.
   TGdipUIImage(QImage image, int32_t pixelFormat);
   // Decodes the whole content of the stream (from its start); the stream is
-  // left at its end. Raises "Invalid image format." for a metafile,
-  // ErrCreatingImage for a picture beyond the size cap and the status
-  // UnknownImageFormat for bytes no decoder reads.
+  // left at its end. Raises ErrCreatingImage for a picture beyond the size
+  // cap and the status UnknownImageFormat for bytes no decoder reads.
   explicit TGdipUIImage(TStream& stream);
   explicit TGdipUIImage(const QByteArray& bytes);
 
@@ -67,7 +69,7 @@ class TGdipUIImage : public TUIImage {
   double Get_WidthInPoints() const override;
   double Get_HeightInPoints() const override;
   TXlsImgType Get_RawFormat() const override { return FRawFormat; }
-  bool Get_IsMetafile() const override { return false; }
+  bool Get_IsMetafile() const override { return FMetafile != nullptr; }
   bool Get_Is8bitGrayscale() const override { return FPixelFormat == PixelFormat::Indexed8; }
   TXlsImgType Save(TStream& stream, TXlsImgType imageType) override;
   TXlsImgType Save(const UString& fileName, TXlsImgType imageType) override;
@@ -97,10 +99,12 @@ class TGdipUIImage : public TUIImage {
   void SaveAsBMPNot32(TStream& stream);
 
   const QImage& Handle() const { return FImage; }
-  // The pixels to paint on: the picture no longer stands for the bytes it
-  // was decoded from, so copies are made from the pixels.
+  // The pixels to paint on: the picture no longer stands for the bytes (or
+  // the metafile drawing) it was decoded from, so copies are made from the
+  // pixels.
   QImage& MutableHandle() {
     FBytes.reset();
+    FMetafile.reset();
     return FImage;
   }
   int32_t Get_PixelFormat() const { return FPixelFormat; }
@@ -124,9 +128,11 @@ class TGdipUIImage : public TUIImage {
 
  private:
   void Decode(const QByteArray& bytes);
+  void DecodeMetafile(std::span<const uint8_t> data, TXlsImgType kind);
 
   QImage FImage;
   std::shared_ptr<const QByteArray> FBytes;
+  std::shared_ptr<const TMetafile> FMetafile;
   TXlsImgType FRawFormat = TXlsImgType::Unknown;
   int32_t FPixelFormat = PixelFormat::ARGB32;
 };

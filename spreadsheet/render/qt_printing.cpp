@@ -1,9 +1,12 @@
-// Print jobs on a PDF printer or on images.
+// Print jobs on a PDF printer or on images, drawn directly or through a bitmap.
 
 #include "spreadsheet/render/qt_printing.h"
 
 #include <QPageLayout>
 #include <QPrinter>
+
+#include <algorithm>
+#include <cmath>
 
 #include "spreadsheet/render/qt_canvas.h"
 #include "spreadsheet/render/qt_runtime.h"
@@ -167,7 +170,9 @@ TGdipUIPrinter::TGdipUIPrinter(int32_t bitmapDpi)
 
 TGdipUIPrinter::~TGdipUIPrinter() {
   try {
-    DumpBitmap();
+    // A page bitmap not finished is dropped, not printed.
+    ReleaseCanvas();
+    FBitmap = QImage();
     if (VPrinter && VPrinter->Printing()) VPrinter->EndDoc();
   } catch (...) {
     // A job that cannot be finished is given up with its printer.
@@ -177,7 +182,8 @@ TGdipUIPrinter::~TGdipUIPrinter() {
 }
 
 void TGdipUIPrinter::SetAbstractPrinter(std::unique_ptr<TAbstractPrinter> printer) {
-  DumpBitmap();
+  ReleaseCanvas();
+  FBitmap = QImage();
   FCanvas.reset();
   VPrinter = std::move(printer);
 }
@@ -195,7 +201,10 @@ void TGdipUIPrinter::SetLandscape(bool value) {
 }
 
 void TGdipUIPrinter::AttachToCanvas() {
-  if (FBitmapDpi >= 0) throw EGeneralException(u"Printing through a bitmap is not available with Qt's printer.");
+  if (FBitmapDpi >= 0) {
+    CreateBitmap();
+    return;
+  }
   QPainter* painter = VPrinter->Handle();
   if (painter == nullptr) Check(TGdipStatus::InvalidParameter);
   auto graphics = std::make_unique<TNativeGraphics>(*painter);
@@ -203,8 +212,56 @@ void TGdipUIPrinter::AttachToCanvas() {
   FCanvas = std::make_shared<GdiPlusGraphics>(graphics.release(), true);
 }
 
-void TGdipUIPrinter::DumpBitmap() {
+// The page's bitmap: the page in the orientation it will have, at the
+// bitmap's resolution (never finer than the page), measured in points so
+// that drawing covers the whole page.
+void TGdipUIPrinter::CreateBitmap() {
+  const double ppiX = VPrinter->GetDeviceCaps(TPrinterCap::LogPixelsX);
+  const double ppiY = VPrinter->GetDeviceCaps(TPrinterCap::LogPixelsY);
+  double sx = 1, sy = 1;
+  if (FBitmapDpi > 0) sx = ppiX / FBitmapDpi, sy = ppiY / FBitmapDpi;
+  const bool asPrinter = OrientedAsPrinter();
+  const int32_t pageW = asPrinter ? VPrinter->PageWidth() : VPrinter->PageHeight();
+  const int32_t pageH = asPrinter ? VPrinter->PageHeight() : VPrinter->PageWidth();
+  auto pixels = [](double v, int32_t page) {
+    const double r = std::isfinite(v) ? std::nearbyint(v) : double(page);
+    return std::max<int32_t>(int32_t(std::min<double>(r, page)), 100);
+  };
+  const int32_t w = pixels(pageW / sx, pageW), h = pixels(pageH / sy, pageH);
+  QImage bitmap(w, h, QImage::Format_RGB32);
+  if (bitmap.isNull()) Check(TGdipStatus::OutOfMemory);
+  bitmap.fill(Qt::white);
+  const int dpm = int(std::lround(96 / 0.0254));
+  bitmap.setDotsPerMeterX(dpm);
+  bitmap.setDotsPerMeterY(dpm);
+  FBitmap = std::move(bitmap);
+  auto graphics = std::make_unique<TNativeGraphics>(FBitmap);
+  graphics->SetPageUnit(TGdipUnit::Point);
+  const float scaleX = pageW > 0 ? float(ppiX / 96 * w / pageW) : 1.0f;
+  const float scaleY = pageH > 0 ? float(ppiY / 96 * h / pageH) : 1.0f;
+  graphics->SetWorldTransform(QTransform::fromScale(scaleX, scaleY));
+  FCanvas = std::make_shared<GdiPlusGraphics>(graphics.release(), true);
+}
+
+void TGdipUIPrinter::ReleaseCanvas() {
   if (FCanvas) FCanvas->ReleaseGraphics();
+}
+
+// Finishes the page: its bitmap, if any, is stretched over the whole page.
+void TGdipUIPrinter::DumpBitmap() {
+  ReleaseCanvas();
+  if (FBitmap.isNull()) return;
+  const QImage bitmap = std::move(FBitmap);
+  FBitmap = QImage();
+  QPainter* painter = VPrinter->Canvas_Handle();
+  if (painter == nullptr || !painter->isActive()) Check(TGdipStatus::InvalidParameter);
+  painter->save();
+  painter->resetTransform();
+  painter->setClipping(false);
+  painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+  painter->drawImage(QRectF(0, 0, VPrinter->PageWidth(), VPrinter->PageHeight()), bitmap,
+                     QRectF(0, 0, bitmap.width(), bitmap.height()));
+  painter->restore();
 }
 
 void TGdipUIPrinter::BeginDoc() {

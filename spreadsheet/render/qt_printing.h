@@ -6,7 +6,9 @@
 // abstract printer: TToolkitPrinter over a QPrinter that writes PDF (the
 // process-wide one unless another is given), so a job needs no print
 // server; TImagePrinter, set with SetAbstractPrinter, paints each page on an
-// image instead and hands the pages out as they are finished. The paper
+// image instead and hands the pages out as they are finished. A page is
+// drawn on the printer's own page, or on a bitmap at a lower resolution that
+// is stretched over the whole page when the page is finished. The paper
 // orientation may change between pages. A canvas is valid until the next
 // NewPage or EndDoc; after that it draws nothing.
 
@@ -61,8 +63,9 @@ class TAbstractPrinter {
   // The printable area in device pixels.
   virtual int32_t PageHeight() = 0;
   virtual int32_t PageWidth() = 0;
-  // Null: pages are never printed through a bitmap here.
-  virtual QPainter* Canvas_Handle() { return nullptr; }
+  // The painter a page bitmap is drawn with; the page's painter unless an
+  // adapter says otherwise.
+  virtual QPainter* Canvas_Handle() { return Handle(); }
   virtual int32_t GetDeviceCaps(TPrinterCap cap) = 0;
 
   TUIPrinterOrientation Get_Orientation() { return GetPrinterOrientation(); }
@@ -145,9 +148,10 @@ class TImagePrinter : public TAbstractPrinter {
 
 class TGdipUIPrinter : public TUIPrinter {
  public:
-  // bitmapDpi below 0 draws on the printer's page; 0 or more would print
-  // through a bitmap, which Qt's printer does not offer: such a job raises
-  // when its first page is made.
+  // bitmapDpi below 0 draws on the printer's page; 0 or more draws each page
+  // on a white bitmap at that many dots per inch (0: the printer's own), at
+  // most the page's pixels and at least 100 x 100, stretched over the whole
+  // page when the page is finished.
   explicit TGdipUIPrinter(int32_t bitmapDpi);
   ~TGdipUIPrinter() override;
 
@@ -170,14 +174,19 @@ class TGdipUIPrinter : public TUIPrinter {
   void SetAbstractPrinter(std::unique_ptr<TAbstractPrinter> printer) override;
 
   TAbstractPrinter& Get_Printer() const { return *VPrinter; }
+  // The bitmap of the page being drawn; null when the page is drawn directly.
+  const QImage& Get_Bitmap() const { return FBitmap; }
 
  private:
   void AttachToCanvas();
+  void CreateBitmap();
+  void ReleaseCanvas();
   void DumpBitmap();
   bool OrientedAsPrinter() const;
   TUIRectangle RotateRect(const TUIRectangle& r) const;
 
   std::shared_ptr<IZozGraphics> FCanvas;
+  QImage FBitmap;
   int32_t FBitmapDpi;
   TUIPrinterOrientation NextPageOrientation = TUIPrinterOrientation::Portrait;
   bool HasPrinterOrientation = false;

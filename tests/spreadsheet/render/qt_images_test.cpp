@@ -17,17 +17,6 @@ namespace {
 
 using namespace render_test;
 
-std::unique_ptr<TGdipUIImage> Load(const std::vector<uint8_t>& bytes) {
-  auto stream = TMemoryStream_Create(bytes);
-  return std::make_unique<TGdipUIImage>(*stream);
-}
-
-std::vector<uint8_t> Saved(TUIImage& image, TXlsImgType type) {
-  TMemoryStream out;
-  image.Save(out, type);
-  return out.Data();
-}
-
 UString MessageOf(const std::function<void()>& action) {
   try {
     action();
@@ -69,9 +58,6 @@ TEST(QtImages, DecodedFormatsAndPixelFormats) {
 }
 
 TEST(QtImages, RefusedPictures) {
-  // A placeable metafile header: metafiles are not decoded.
-  const std::vector<uint8_t> wmf{0xD7, 0xCD, 0xC6, 0x9A, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  EXPECT_EQ(MessageOf([&] { Load(wmf); }), u"Invalid image format.");
   EXPECT_EQ(MessageOf([&] { Load({1, 2, 3, 4, 5, 6, 7, 8}); }), u"Error in GDI+: 13 (Unknown Image Format)");
   EXPECT_EQ(MessageOf([&] { Load({}); }), u"Error in GDI+: 13 (Unknown Image Format)");
   // A PNG whose header claims 100000 x 100000 pixels is refused before any
@@ -123,7 +109,7 @@ TEST(QtImages, BitmapsSavedWithFewerThan32Bits) {
 TEST(QtImages, SaveTypes) {
   TGdipUIImage image(QImage(4, 4, QImage::Format_RGB32), PixelFormat::RGB24);
   for (TXlsImgType refused : {TXlsImgType::Pict, TXlsImgType::Svg, TXlsImgType::Unknown, TXlsImgType::Emf,
-                              TXlsImgType::Wmf, TXlsImgType::Gif})
+                              TXlsImgType::Wmf})
     EXPECT_EQ(MessageOf([&] { Saved(image, refused); }), u"Invalid image format.") << int(refused);
   const std::vector<uint8_t> png = Saved(image, TXlsImgType::Png);
   EXPECT_EQ(png[1], 'P');

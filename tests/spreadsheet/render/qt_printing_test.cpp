@@ -74,11 +74,6 @@ TEST(QtPrinting, JobStatesAndMessages) {
   const auto& pages = dynamic_cast<TImagePrinter&>(printer.Get_Printer()).Pages();
   ASSERT_EQ(pages.size(), 2u);
   EXPECT_EQ(pages[0].pixel(10, 10), qRgb(255, 255, 255));
-
-  TGdipUIPrinter throughBitmap(0);
-  throughBitmap.SetAbstractPrinter(std::make_unique<TImagePrinter>(QPageSize(QPageSize::A5), 50));
-  EXPECT_EQ(MessageOf([&] { throughBitmap.BeginDoc(); }),
-            u"Printing through a bitmap is not available with Qt's printer.");
 }
 
 // Finds the red pixels' bounding box (right and bottom exclusive).
@@ -91,6 +86,47 @@ QRect RedBox(const QImage& page) {
         x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
     }
   return x1 < 0 ? QRect() : QRect(QPoint(x0, y0), QPoint(x1, y1));
+}
+
+// Pages drawn on a bitmap and stretched over the page: an 8 x 11 inch page at
+// 60 dots per inch is 480 x 660 pixels.
+TEST(QtPrinting, PagesThroughABitmap) {
+  const QPageSize page(QSizeF(8, 11), QPageSize::Inch);
+  struct Case {
+    int32_t Dpi;
+    QSize Bitmap;
+  };
+  // 15 dpi is a quarter of the page's pixels; 0 takes the printer's own;
+  // finer than the printer is capped at the page; at least 100 x 100.
+  for (const Case c : {Case{15, {120, 165}}, Case{0, {480, 660}}, Case{1000, {480, 660}}, Case{1, {100, 100}}}) {
+    TGdipUIPrinter printer(c.Dpi);
+    printer.SetAbstractPrinter(std::make_unique<TImagePrinter>(page, 60));
+    printer.BeginDoc();
+    EXPECT_EQ(printer.Get_Bitmap().size(), c.Bitmap) << c.Dpi;
+    printer.EndDoc();
+    EXPECT_TRUE(printer.Get_Bitmap().isNull());
+  }
+
+  // A red two-by-one-inch box one inch in lands where it would directly,
+  // on the first page and on a turned second page.
+  TGdipUIPrinter printer(15);
+  printer.SetAbstractPrinter(std::make_unique<TImagePrinter>(page, 60));
+  std::unique_ptr<TUISolidBrush> red = TUISolidBrush::CreateNew(TUIColor::FromArgb(255, 0, 0));
+  printer.BeginDoc();
+  printer.Canvas()->FillRectangle(red.get(), 72, 72, 144, 72);
+  printer.SetLandscape(true);
+  printer.NewPage();
+  EXPECT_EQ(printer.Get_Bitmap().size(), QSize(165, 120));
+  printer.Canvas()->FillRectangle(red.get(), 72, 72, 144, 72);
+  printer.EndDoc();
+  const auto& pages = dynamic_cast<TImagePrinter&>(printer.Get_Printer()).Pages();
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(pages[0].size(), QSize(480, 660));
+  EXPECT_EQ(pages[1].size(), QSize(660, 480));
+  for (const QImage& image : pages) {
+    EXPECT_EQ(RedBox(image), QRect(60, 60, 120, 60));
+    EXPECT_EQ(image.pixel(300, 300), qRgb(255, 255, 255));
+  }
 }
 
 // The three-page job on images, held against what pdfinfo and pdftoppm
@@ -150,6 +186,18 @@ TEST(QtPrinting, PdfJobOnTheToolkitPrinter) {
   EXPECT_TRUE(bytes.startsWith("%PDF"));
   EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), 3)
       << "three page objects";
+
+  // The same job through a bitmap of 72 dots per inch: each page is one picture.
+  const QString throughBitmap = dir.filePath("bitmap.pdf");
+  pdf.setOutputFileName(throughBitmap);
+  TGdipUIPrinter coarse(72);
+  coarse.SetAbstractPrinter(std::make_unique<TToolkitPrinter>(pdf));
+  render_test::PrintSample(coarse);
+  QFile coarseFile(throughBitmap);
+  ASSERT_TRUE(coarseFile.open(QIODevice::ReadOnly));
+  const QByteArray coarseBytes = coarseFile.readAll();
+  EXPECT_TRUE(coarseBytes.startsWith("%PDF"));
+  EXPECT_EQ(coarseBytes.count("/Subtype /Image"), 3);
 
   TToolkitPrinter idle(pdf);
   EXPECT_EQ(MessageOf([&] { idle.NextPage(TUIPrinterOrientation::Portrait); }),

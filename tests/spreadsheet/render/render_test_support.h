@@ -1,6 +1,7 @@
 #pragma once
-// Helpers of the render suites: fixture paths, the members of a zip file, and
-// pictures decoded to plain RGBA rows for comparing pixels.
+// Helpers of the render suites: fixture paths, the members of a zip file,
+// pictures decoded to plain RGBA rows for comparing pixels, and pictures of
+// the back-end loaded from and saved to bytes.
 
 #include <QBuffer>
 #include <QByteArray>
@@ -17,6 +18,7 @@
 
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/package/zip_reader.h"
+#include "spreadsheet/render/qt_images.h"
 
 namespace dedodiv::render_test {
 
@@ -80,6 +82,19 @@ inline std::string RgbaHex(const QImage& image) {
     }
   }
   return hex;
+}
+
+// The back-end's picture decoded from the bytes.
+inline std::unique_ptr<TGdipUIImage> Load(const std::vector<uint8_t>& bytes) {
+  auto stream = TMemoryStream_Create(bytes);
+  return std::make_unique<TGdipUIImage>(*stream);
+}
+
+// The picture saved as the type.
+inline std::vector<uint8_t> Saved(TUIImage& image, TXlsImgType type) {
+  TMemoryStream out;
+  image.Save(out, type);
+  return out.Data();
 }
 
 }  // namespace dedodiv::render_test

@@ -287,7 +287,12 @@ bool Rule::Evaluate(ICondFmtCells& cells, const TCondFmtContext& ctx, int32_t ro
     case K::BeginsWith: return edgeText(true);
     case K::EndsWith: return edgeText(false);
     case K::ContainsBlanks: return blank();
-    case K::NotContainsBlanks: return !blank();
+    case K::NotContainsBlanks: {
+      // The rule stands for LEN(TRIM(cell))>0, which a cell holding an error
+      // fails as it fails the blank rule.
+      const TCellValue v = cells.CellValueAndRecalc(sheet, row, col);
+      return !v.IsEmpty() && !v.IsError();
+    }
     case K::ContainsErrors: return error();
     case K::NotContainsErrors: return !error();
     case K::TimePeriod: {

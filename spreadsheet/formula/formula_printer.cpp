@@ -199,9 +199,11 @@ UString GetStructRef(const TPrintCall& c, const TStructRefToken& t) {
   return c.Globals->GetBookPrefix(t.ExternSheet(), c.WritingXlsx && !c.WritingCFsOrDvs) + text;
 }
 
-UString ConvertInternalFunctionName(const IFormulaPrintGlobals* globals, const UString& s) {
+// A file keeps the name it stores ("_xlfn.WORKDAY.INTL"); formula text
+// shows the name the function is registered under.
+UString ConvertInternalFunctionName(const IFormulaPrintGlobals* globals, const UString& s, bool writingXlsx) {
   UString registered;
-  if (globals != nullptr && globals->GetUserDefinedFunctionName(s, registered)) return registered;
+  if (!writingXlsx && globals != nullptr && globals->GetUserDefinedFunctionName(s, registered)) return registered;
   return s;
 }
 
@@ -279,7 +281,7 @@ void PrintFunction(TFormulaStack& stack, const TPrintCall& c, const TBaseParsedT
     if (TFormulaConvertInternalToText::NAParameterThatNeedsToBeRef(token, i, arg)) invalid = true;
     args = i == argCount - 1 ? arg : arg + fts(TFormulaToken::fmFunctionSep) + args;
   }
-  if (isAddin) call += ConvertInternalFunctionName(c.Globals, stack.Pop());
+  if (isAddin) call += ConvertInternalFunctionName(c.Globals, stack.Pop(), c.WritingXlsx);
   if (invalid) {
     stack.Push(stack.FmSpaces + kNA);
     return;

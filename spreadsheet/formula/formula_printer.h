@@ -44,8 +44,8 @@ class IFormulaPrintGlobals {
   virtual UString GetBookPrefix(int32_t externSheet, bool writingXlsx) const = 0;
   // The text of a structured reference (table name and items).
   virtual UString StructRefText(const TStructRefToken& token, bool writingXlsx) const = 0;
-  // The registered name of a user-defined function, if one is registered
-  // under that text.
+  // The name a user-defined function shows, if one is registered under that
+  // stored text.
   virtual bool GetUserDefinedFunctionName(const UString& name, UString& registeredName) const = 0;
 };
 

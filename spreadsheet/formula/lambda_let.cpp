@@ -251,6 +251,16 @@ TFormulaValue TLambdaFunction::EvaluateLambda(TWorkbookInfo& info, TCalcState& c
   return Tokens->EvaluateToken(*bodyInfo, calcState, calcStack);
 }
 
+void TLambdas::ReleaseCreatedSince(TCalcState& calcState, size_t mark, const TFormulaValue& result) {
+  std::vector<std::unique_ptr<TDedoDivObject>>& functions = calcState.LambdaFunctions;
+  if (functions.size() <= mark || result.IsLambda()) return;
+  if (result.IsArray())
+    for (const TFormulaValueRow& row : *result.AsArray())
+      for (const TSingleFormulaValue& item : row)
+        if (item.IsLambda()) return;
+  functions.resize(mark);
+}
+
 TFormulaValue TLambdas::CallLambda(const TFormulaValue& lambda, const std::vector<TFormulaValue>& arguments,
                                    TWorkbookInfo& info, TCalcState& calcState, TCalcStack calcStack) {
   if (!lambda.IsLambda()) return TFormulaValue(TZozFormulaErrorValue::ErrValue);
@@ -263,8 +273,14 @@ TFormulaValue TLambdas::CallLambda(const TFormulaValue& lambda, const std::vecto
   if (TooDeep(frames)) return TFormulaValue(TZozFormulaErrorValue::ErrNum);
   auto frame = std::make_shared<TLambdaFrame>();
   for (const TFormulaValue& a : arguments) frame->push_back(TLambdaParameterDefinition::Create(UString(), a));
-  TFrameScope scope(frames, frame);
-  return function->EvaluateLambda(info, calcState, calcStack);
+  const size_t mark = calcState.LambdaFunctions.size();
+  TFormulaValue result;
+  {
+    TFrameScope scope(frames, frame);
+    result = function->EvaluateLambda(info, calcState, calcStack);
+  }
+  ReleaseCreatedSince(calcState, mark, result);
+  return result;
 }
 
 // --- LET and ISOMITTED ---

@@ -106,6 +106,11 @@ class TLambdas {
                                    TCalcState& calcState, TCalcStack calcStack);
   static TFormulaValue EvaluateIsOmitted(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
                                          TCalcStack calcStack);
+  // Frees the LAMBDA functions created after the first `mark` ones once an
+  // evaluation that began with `mark` functions gives a result naming none of
+  // them: its frames are gone, so nothing else can call them. A result that
+  // is or holds a LAMBDA value keeps them all.
+  static void ReleaseCreatedSince(TCalcState& calcState, size_t mark, const TFormulaValue& result);
 
 };
 

@@ -236,6 +236,7 @@ TFormulaValue TUserDefinedToken::Evaluate(TParsedTokenList& list, TWorkbookInfo&
     return TFormulaValue(TZozFormulaErrorValue::ErrNum);
   }
   if (FArgCount < 1) return TFormulaValue(TZozFormulaErrorValue::ErrNA);
+  const size_t lambdasBefore = calcState.LambdaFunctions.size();
   // The arguments, last first; each is evaluated, then skipped as a whole so
   // the next one is read from the right place whatever its tokens pulled.
   auto frame = std::make_shared<TLambdaFrame>(static_cast<size_t>(FArgCount - 1));
@@ -275,6 +276,7 @@ TFormulaValue TUserDefinedToken::Evaluate(TParsedTokenList& list, TWorkbookInfo&
     }
   }
   if (!result.IsError() && frames.Count() != framesBefore) return TFormulaValue(TZozFormulaErrorValue::ErrValue);
+  TLambdas::ReleaseCreatedSince(calcState, lambdasBefore, result);
   return result;
 }
 

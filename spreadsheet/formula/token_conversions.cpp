@@ -1,10 +1,12 @@
 // Scalar argument access of the token base: conversions of formula values
 // to numbers, integers and booleans with the worksheet's rules, the typed
 // argument pulls, value comparison (numbers, then texts, then booleans; texts
-// compared ignoring case under the current locale; numbers equal within
-// 1E-12 relative), the values a cell may hold, and the rounding helpers.
+// compared ignoring case under the current locale; numbers equal to about
+// 15 significant digits), the values a cell may hold, and the rounding
+// helpers.
 // Conversions never raise: a failure is a false result with an error code.
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -277,6 +279,18 @@ TStringArray TBaseParsedToken::GetStringArray(const TFormulaValueArray& arr) {
 
 // --- Comparison ---
 
+namespace {
+
+// Numbers are equal when they agree to about 15 significant digits: they
+// differ by no more than 5E-15 of the smaller magnitude. So 0.1+0.2 equals
+// 0.3, while 1 and 1+1E-14, or 0 and 1E-13, differ.
+int32_t CompareNumbers(double a, double b) {
+  if (a == b || std::fabs(a - b) <= 5E-15 * std::min(std::fabs(a), std::fabs(b))) return 0;
+  return a < b ? -1 : 1;
+}
+
+}  // namespace
+
 int32_t TBaseParsedToken::CompareValues(const TFormulaValue& a, const TFormulaValue& b, TZozFormulaErrorValue& err) {
   return CompareValues(a, b, false, err);
 }
@@ -314,7 +328,7 @@ int32_t TBaseParsedToken::CompareValues(const TFormulaValue& a0, const TFormulaV
   else if (b.IsEmpty()) fillEmpty(b, a);
 
   if (a.IsNumber()) {
-    if (b.IsNumber()) return CompareToValues(a.AsNumber(), b.AsNumber());
+    if (b.IsNumber()) return CompareNumbers(a.AsNumber(), b.AsNumber());
     return -1;
   }
   if (a.IsString()) {

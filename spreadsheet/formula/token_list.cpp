@@ -14,6 +14,7 @@
 #include "spreadsheet/formula/attr_tokens.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/formula_errors.h"
+#include "spreadsheet/formula/lambda_let.h"
 #include "spreadsheet/formula/ref_tokens.h"
 #include "spreadsheet/values/zoz_utils.h"
 
@@ -149,8 +150,11 @@ TFormulaValue TParsedTokenList::EvaluateAll(TWorkbookInfo& info, TCalcState& cal
 TFormulaValue TParsedTokenList::EvaluateAll(TWorkbookInfo& info, TBaseAggregate* aggregate, TCalcState& calcState,
                                             TCalcStack calcStack) {
   ResetPositionToLast();
+  const size_t lambdasBefore = calcState.LambdaFunctions.size();
   try {
-    return EvaluateToken(info, aggregate, calcState, calcStack);
+    TFormulaValue result = EvaluateToken(info, aggregate, calcState, calcStack);
+    TLambdas::ReleaseCreatedSince(calcState, lambdasBefore, result);
+    return result;
   } catch (const TFormulaTooDeep&) {
     return TooComplex(info);
   }

@@ -8,6 +8,7 @@
 #include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/string_ops.h"
+#include "spreadsheet/core/zoz_date_time.h"
 #include "spreadsheet/core/zoz_math.h"
 #include "spreadsheet/formula/core_excel_file.h"
 #include "spreadsheet/formula/wildcard_match.h"
@@ -88,13 +89,22 @@ void TValueCriteria::CalcCriteria(UString& text, TCriteriaType& ct) {
   text.erase(0, cut);
 }
 
-IValueCriteriaRef TValueCriteria::FindCorrectType(TCriteriaType ct, int32_t column, const TFormulaValue& value) {
+IValueCriteriaRef TValueCriteria::FindCorrectType(TCriteriaType ct, int32_t column, const TFormulaValue& value,
+                                                  bool dates1904) {
   if (value.IsEmpty()) return std::make_shared<TNullCriteria>(ct, column);
   const UString text = TextOf(value);
   if (value.IsNumber()) return std::make_shared<TDoubleCriteria>(ct, column, value.AsNumber());
   double d = 0;
-  if (!value.IsError() && !value.IsBoolean() && ConvertToNumber(TrimBlanks(text), CultureInfo::CurrentCulture, d))
-    return std::make_shared<TDoubleCriteria>(ct, column, d);
+  if (!value.IsError() && !value.IsBoolean()) {
+    const UString trimmed = TrimBlanks(text);
+    if (ConvertToNumber(trimmed, CultureInfo::CurrentCulture, d)) return std::make_shared<TDoubleCriteria>(ct, column, d);
+    // A date or a time written as text ("1/1/2020", "12:00") stands for its
+    // serial number, as a typed cell would.
+    double date = 0;
+    if (!trimmed.empty() && ConvertDateToNumber(trimmed, dates1904, date) &&
+        TZozDateTime::TryToOADate(date, dates1904, d))
+      return std::make_shared<TDoubleCriteria>(ct, column, d);
+  }
   if (value.IsBoolean()) return std::make_shared<TBoolCriteria>(ct, column, value.AsBoolean());
   if (String_Equals(text, u"TRUE", StringComparison::OrdinalIgnoreCase))
     return std::make_shared<TBoolCriteria>(ct, column, true);
@@ -107,18 +117,18 @@ IValueCriteriaRef TValueCriteria::FindCorrectType(TCriteriaType ct, int32_t colu
   return std::make_shared<TStringWithWildcardsCriteria>(ct, column, text);
 }
 
-IValueCriteriaRef TValueCriteria::CreateNew(const TFormulaValue& value, int32_t column) {
+IValueCriteriaRef TValueCriteria::CreateNew(const TFormulaValue& value, int32_t column, bool dates1904) {
   TCriteriaType ct = TCriteriaType::EQ;
   if (value.IsString()) {
     UString text = value.AsString();
     CalcCriteria(text, ct);
-    return FindCorrectType(ct, column, TFormulaValue(text));
+    return FindCorrectType(ct, column, TFormulaValue(text), dates1904);
   }
-  return FindCorrectType(ct, column, value);
+  return FindCorrectType(ct, column, value, dates1904);
 }
 
-IValueCriteriaRef TValueCriteria_Create(const TFormulaValue& value, int32_t column) {
-  return TValueCriteria::CreateNew(value, column);
+IValueCriteriaRef TValueCriteria_Create(const TFormulaValue& value, int32_t column, bool dates1904) {
+  return TValueCriteria::CreateNew(value, column, dates1904);
 }
 
 bool TNullCriteria::Compare(const TFormulaValue&, int32_t&) const { return false; }

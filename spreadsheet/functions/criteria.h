@@ -68,16 +68,19 @@ class TValueCriteria : public TCriteria, public IValueCriteria {
   bool CompareNotEqual(const TFormulaValue& value) const override;
   bool MeetsCriteria(const TFormulaValue& value) const final;
 
-  static IValueCriteriaRef CreateNew(const TFormulaValue& value, int32_t column);
+  // A text operand that reads as a date or time becomes its serial number in
+  // the date system dates1904 names.
+  static IValueCriteriaRef CreateNew(const TFormulaValue& value, int32_t column, bool dates1904);
   // Takes the operator off the front of the text.
   static void CalcCriteria(UString& text, TCriteriaType& ct);
-  static IValueCriteriaRef FindCorrectType(TCriteriaType ct, int32_t column, const TFormulaValue& value);
+  static IValueCriteriaRef FindCorrectType(TCriteriaType ct, int32_t column, const TFormulaValue& value,
+                                           bool dates1904);
 
   const TCriteriaType ct;
   const int32_t Column;
 };
 
-IValueCriteriaRef TValueCriteria_Create(const TFormulaValue& value, int32_t column);
+IValueCriteriaRef TValueCriteria_Create(const TFormulaValue& value, int32_t column, bool dates1904);
 
 class TNullCriteria final : public TValueCriteria {
  public:

@@ -100,7 +100,7 @@ TCriteriaRows FillCriteria(const TBlock& db, const TBlock& cr, TCalcState& calcS
       const int32_t column = columns[static_cast<size_t>(c - cr.Col1)];
       if (column >= 0) {
         const TFormulaValue v = CellValue(cr, r, c, calcState, calcStack);
-        if (!v.IsEmpty()) row.push_back(TValueCriteria_Create(v, column));
+        if (!v.IsEmpty()) row.push_back(TValueCriteria_Create(v, column, cr.Xls->Get_OptionsDates1904()));
         continue;
       }
       const TCellValue cell = cr.Xls->GetCellValueNoRecalc(cr.Sheet, r, c, -1, calcState, calcStack);

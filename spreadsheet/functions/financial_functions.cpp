@@ -444,6 +444,38 @@ TFormulaValue TRateToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, 
   return CalcRate(nPer, pmt, pv, fv, endOfPeriod, guess);
 }
 
+namespace {
+
+// From a pair of rates the secant search has converged on, further secant
+// steps while they keep shortening: the rate then carries every digit a
+// double holds, not only those the stopping rule asked for. The rate whose
+// present value lies nearest to 0 is the result.
+double PolishIrr(const std::vector<double>& dates, const std::vector<double>& values, double x0, double f0,
+                 double x1, double f1) {
+  double best = std::fabs(f0) < std::fabs(f1) ? x0 : x1;
+  double bestValue = std::min(std::fabs(f0), std::fabs(f1));
+  double lastStep = std::numeric_limits<double>::infinity();
+  for (int32_t step = 0; step < MaxSolverSteps && f1 != 0 && f1 != f0; ++step) {
+    const double x2 = x1 - (x1 - x0) * f1 / (f1 - f0);
+    const double length = std::fabs(x2 - x1);
+    if (!std::isfinite(x2) || x2 <= -1 || !(length < lastStep) || length == 0) break;
+    const double f2 = CalcOptPv2(dates, values, x2);
+    if (!std::isfinite(f2)) break;
+    if (std::fabs(f2) <= bestValue) {
+      best = x2;
+      bestValue = std::fabs(f2);
+    }
+    lastStep = length;
+    x0 = x1;
+    f0 = f1;
+    x1 = x2;
+    f1 = f2;
+  }
+  return best;
+}
+
+}  // namespace
+
 TFormulaValue TIRRToken::CalcIRR(double guess, const std::vector<double>& dates, const std::vector<double>& values) {
   if (values.size() <= 1) return Error(Err::ErrNum);
   double maxAbs = 0;
@@ -464,7 +496,7 @@ TFormulaValue TIRRToken::CalcIRR(double guess, const std::vector<double>& dates,
     if (x2 <= -1) x2 = (x1 - 1) * 0.5;
     const double f2 = CalcOptPv2(dates, values, x2);
     if (!std::isfinite(x2) || std::isnan(f2)) return Error(Err::ErrNum);
-    if (std::fabs(f2) < tol && std::fabs(x1 - x2) < 1e-7) return Number(x2);
+    if (std::fabs(f2) < tol && std::fabs(x1 - x2) < 1e-7) return Number(PolishIrr(dates, values, x1, f1, x2, f2));
     x0 = x1;
     f0 = f1;
     x1 = x2;

@@ -54,10 +54,11 @@ TValueCriteriaMatrix TBaseRangeIfToken::GetCriteria(TParsedTokenList& list, TWor
     TValueCriteriaMatrix m(array->size());
     for (size_t i = 0; i < array->size(); ++i)
       for (const TSingleFormulaValue& item : (*array)[i])
-        m[i].push_back(TValueCriteria_Create(ConvertToAllowedObject(TFormulaValue(item), info.Dates1904), -1));
+        m[i].push_back(TValueCriteria_Create(ConvertToAllowedObject(TFormulaValue(item), info.Dates1904), -1,
+                                                 info.Dates1904));
     return m;
   }
-  return {{TValueCriteria_Create(ConvertToAllowedObject(v, info.Dates1904), -1)}};
+  return {{TValueCriteria_Create(ConvertToAllowedObject(v, info.Dates1904), -1, info.Dates1904)}};
 }
 
 bool TBaseRangeIfToken::MeetsAnyCriteria(const TCriteriaAndAddressList& list, const TFormulaValue& value, int32_t i,
@@ -84,8 +85,9 @@ TAddressArray TBaseRangeIfToken::CalcRangeFromObjects(const TFormulaValueArrayRe
   isError = false;
   if (values == nullptr) return addresses;
   const TFormulaValue item = GetItem(values, i, j);
+  // A value that is no reference (COUNTIF(5,5)) has no cells to count: #VALUE!.
   if (item.IsError() || (!item.IsCellAddress() && !item.IsCellRange())) {
-    results.SetItems(i, j, item.IsError() ? item.AsSingleValue() : TSingleFormulaValue(Err::ErrNA));
+    results.SetItems(i, j, item.IsError() ? item.AsSingleValue() : TSingleFormulaValue(Err::ErrValue));
     isError = true;
     return {};
   }
@@ -136,7 +138,15 @@ TFormulaValue TRangeIfToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& inf
   }
   TAddressArray addresses;
   TFormulaValueArrayRef values;
+  const int32_t rangeStart = list.SavePosition();
   const Err e = GetRangeOrArray(list, info, calcState, calcStack, addresses, values, info.IsArrayFormula);
+  if (e == Err::ErrNA) {
+    // A value in place of the range (COUNTIF(5,5)) has no cells: #VALUE!;
+    // a reference that failed keeps its error.
+    list.RestorePosition(rangeStart);
+    const TFormulaValue range = list.EvaluateToken(info, calcState, calcStack);
+    return Error(range.IsError() ? range.AsError() : Err::ErrValue);
+  }
   if (e != NoErrorValue) return Error(e);
   if (values == nullptr && sumValues == nullptr)
     return CalcOneElement(info, calcState, calcStack, addresses, criterion, sumAddresses);
@@ -215,7 +225,7 @@ TFormulaValue TRangeIfToken::CalcValues(TCalcState& calcState, TCalcStack calcSt
   w.SumRow1 = sumFirst.Row;
   w.SumCol1 = sumFirst.Col;
   if (w.SumXls == nullptr) return Error(Err::ErrValue);
-  w.Criteria = TValueCriteria_Create(criterion, -1);
+  w.Criteria = TValueCriteria_Create(criterion, -1, w.Xls->Get_OptionsDates1904());
   w.SumDiffers = w.SumXls != w.Xls || sumFirst.BookName != first.BookName || w.SumSheet != w.Sheet ||
                  w.SumRow1 != w.Row1 || w.SumCol1 != w.Col1;
   w.MaxRow = w.Xls->GetRowCount(w.Sheet);

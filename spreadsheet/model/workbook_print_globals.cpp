@@ -3,10 +3,12 @@
 
 #include "spreadsheet/model/workbook_print_globals.h"
 
+#include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/formula/core_excel_file.h"
 #include "spreadsheet/records/name_records.h"
 #include "spreadsheet/formula/struct_ref_token.h"
 #include "spreadsheet/formula/token_classes.h"
+#include "spreadsheet/formula/user_defined_function.h"
 #include "spreadsheet/model/references.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/records/name_list.h"
@@ -75,6 +77,19 @@ UString TWorkbookPrintGlobals::StructRefText(const TStructRefToken& token, bool 
   return token.GetText(writingXlsx, table, nullptr, -1);
 }
 
-bool TWorkbookPrintGlobals::GetUserDefinedFunctionName(const UString&, UString&) const { return false; }
+// Only a function a newer file format stores with its prefix shows another
+// name than it is stored under; the registration says which.
+bool TWorkbookPrintGlobals::GetUserDefinedFunctionName(const UString& name, UString& registeredName) const {
+  static constexpr std::u16string_view prefix = u"_xlfn.";
+  const TCoreExcelFile* xls = FGlobals.Workbook;
+  if (xls == nullptr || !StartsWith(name, prefix, StringComparison::OrdinalIgnoreCase)) return false;
+  const TUserDefinedFunctionContainer* found =
+      xls->GetUserDefinedFunctionFromDisplayName(name.substr(prefix.size()));
+  if (found == nullptr || found->UserFunction == nullptr ||
+      !String_Equals(found->UserFunction->InternalName, name, StringComparison::OrdinalIgnoreCase))
+    return false;
+  registeredName = found->UserFunction->Name;
+  return true;
+}
 
 }  // namespace dedodiv

@@ -411,12 +411,6 @@ TEST(ExcelFileXlsCondFmt, LibreOfficeCalculatesTheStandardFormulasAsWeEvaluate) 
         xls.SetCellValue(row, column, TCellValue(TFormula::Create(text)), -1);
       }
       priorities.push_back(rule->Priority);
-      // LEN(TRIM(c))>0 is an error, not TRUE, on a cell holding an error
-      // (D2 and D4), which the rule's own evaluation counts as not blank.
-      if (rule->Kind == K::NotContainsBlanks) {
-        std::string& e = expected[rule->Priority];
-        e[0] = e[2] = 'F';
-      }
     }
   }
   ASSERT_GE(priorities.size(), 12u);

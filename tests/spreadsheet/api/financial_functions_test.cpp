@@ -296,6 +296,11 @@ TEST_F(FinancialFunctions, AddInNamesAreFoundByBothNames) {
   EXPECT_EQ(builtIn->GetValue(u"NETWORKDAYS")->Location, TUserDefinedFunctionLocation::External);
   EXPECT_TRUE(Xls.IsDefinedFunction(u"xirr"));
   EXPECT_NE(Xls.FindUserDefinedFunctionByDisplayName(u"WORKDAY.INTL"), nullptr);
+  // Formula text shows the name written, not the one the file stores.
+  for (const char16_t* text : {u"=WORKDAY.INTL(A1,1)", u"=NETWORKDAYS.INTL(A1,A2)+XIRR(B1:B5,C1:C5)"}) {
+    Xls.SetCellValue(1, 8, Formula(text), -1);
+    EXPECT_EQ(Xls.GetCellValue(1, 8).AsFormula().Text(), text);
+  }
   // A name of no function stays unknown.
   const TUdfEventArgs args(&Xls, 1, 1, 1);
   const TFormulaValue v = Xls.EvaluateUserDefinedFunction(u"NOSUCHADDIN", args, {TFormulaValue(1.0)});

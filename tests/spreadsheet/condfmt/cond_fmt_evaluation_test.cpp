@@ -192,7 +192,10 @@ TEST(CondFmtEvaluation, BlanksAndErrors) {
     K Kind;
     std::vector<bool> Holds;
   } cases[] = {{K::ContainsBlanks, {true, false, false, false, false}},
-               {K::NotContainsBlanks, {false, true, true, true, true}},
+               // An error cell is neither blank nor not blank: the rules stand for
+               // LEN(TRIM(cell))=0 and >0, an error in both peers (the grid's
+               // Comparisons rows).
+               {K::NotContainsBlanks, {false, true, true, false, true}},
                {K::ContainsErrors, {false, false, false, true, false}},
                {K::NotContainsErrors, {true, true, true, false, true}}};
   for (const auto& c : cases) {

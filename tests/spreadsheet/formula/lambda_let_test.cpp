@@ -138,6 +138,23 @@ TEST_F(LambdaLetTest, InnerLambdaCapturesTheOuterParameter) {
   EXPECT_EQ(TLambdas::CallLambda(TFormulaValue(1.0), {}, H.Info, H.State, TCalcStack()), TFormulaValue(E::ErrValue));
 }
 
+TEST_F(LambdaLetTest, FunctionsACallCreatesAreFreedWithItsNumberResult) {
+  // LAMBDA(n, LAMBDA(m, n+m)(1)): every call makes an inner function, which
+  // is gone once the call has given its number; the outer one stays.
+  auto list = MakeList({Def(u"n"), Def(u"m"), Par(u"n"), Par(u"m"), Add(), Keep(NewLambda(2)), N(1),
+                        new TCallToken(2), Keep(NewLambda(2))});
+  const TFormulaValue outer = H.Evaluate(*list);
+  ASSERT_TRUE(outer.IsLambda());
+  for (int32_t i = 0; i < 100; ++i)
+    ASSERT_EQ(TLambdas::CallLambda(outer, {TFormulaValue(double(i))}, H.Info, H.State, TCalcStack()),
+              TFormulaValue(i + 1.0));
+  EXPECT_EQ(H.State.LambdaFunctions.size(), 1u);
+  // A formula whose value is a number frees what it made.
+  auto inline_call = MakeList({Def(u"x"), Par(u"x"), Keep(NewLambda(2)), N(3), new TCallToken(2)});
+  EXPECT_EQ(H.Evaluate(*inline_call), TFormulaValue(3.0));
+  EXPECT_EQ(H.State.LambdaFunctions.size(), 1u);
+}
+
 TEST_F(LambdaLetTest, NestingIsBounded) {
   auto list = MakeList({Def(u"x"), Par(u"x"), Keep(NewLambda(2))});
   const TFormulaValue identity = H.Evaluate(*list);

@@ -151,9 +151,11 @@ TEST_F(OperatorTokensTest, ComparisonsAcrossTypes) {
     TFormulaValue expected;
   };
   const Case cases[] = {
-      {N(1), N(1 + 1E-13), eq, true},
-      {N(1), N(1 + 1E-11), eq, false},
-      {N(1E20), N(1E20 + 1E7), eq, true},
+      {N(1), N(1 + 1E-13), eq, false},
+      {N(1), N(1 + 1E-15), eq, true},
+      {N(1), N(1 + 1E-13), lt, true},
+      {N(1E20), N(1E20 + 1E7), eq, false},
+      {N(1E20), N(1E20 + 1E5), eq, true},
       {S(u"abc"), S(u"ABC"), eq, true},
       {N(1), S(u"a"), lt, true},
       {S(u"z"), B(true), lt, true},

@@ -339,7 +339,7 @@ TEST_F(TextToTokens, FormulaTextEvaluatesOnTheWorkbook) {
       {u"=7-2-1", TFormulaValue(4.0)},
       {u"=50%", TFormulaValue(0.5)},
       {u"=\"a\" & \"b\"", TFormulaValue(UString(u"ab"))},
-      {u"=1=1+1E-13", TFormulaValue(true)},
+      {u"=1=1+1E-13", TFormulaValue(false)},
       {u"=1/0", TFormulaValue(E::ErrDiv0)},
       {u"=#N/A", TFormulaValue(E::ErrNA)},
       {u"=A1+B2*C3", TFormulaValue(41.0)},
@@ -385,12 +385,12 @@ TEST_F(TextToTokens, OperatorsAndCoercionAgreeWithLibreOffice) {
     const char* Formula;
     const char* Ours;  // kind and value as in the fixture
   };
-  // Numbers equal to 15 significant digits compare equal; a logical value
-  // is greater than any text and any number; TRUE joins as "TRUE"; an empty
-  // intersection is #NULL!; a negative base with a fractional exponent is
-  // #NUM!; arrays of unequal sizes are filled with #N/A.
+  // A logical value is greater than any text and any number; TRUE joins as
+  // "TRUE"; an empty intersection is #NULL!; a negative base with a
+  // fractional exponent is #NUM!; arrays of unequal sizes are filled with
+  // #N/A.
   const TDeparture departures[] = {
-      {"=1=1+1E-13", "b\tTRUE"},     {"=\"1\"&TRUE", "s\t1TRUE"}, {"=\"z\"<TRUE", "b\tTRUE"},
+      {"=\"1\"&TRUE", "s\t1TRUE"}, {"=\"z\"<TRUE", "b\tTRUE"},
       {"=TRUE>1000", "b\tTRUE"},     {"=B1:C1 D1:E1", "e\t#NULL!"}, {"=(-8)^(1/3)", "e\t#NUM!"},
       {"=SUM({1,2}+{1,2,3})", "e\t#N/A"},
   };

@@ -55,8 +55,8 @@ TEST_F(TokenEvaluationTest, ArithmeticOverCells) {
   EXPECT_EQ(At(21, 1, {N(2), N(3), &TPowerToken::Instance(), N(2), &TPowerToken::Instance()}),
             TFormulaValue(64.0));
   EXPECT_EQ(At(21, 2, {N(2), &TNegToken::Instance(), N(2), &TPowerToken::Instance()}), TFormulaValue(4.0));
-  // 1=1+1E-13: equal within the comparison's tolerance.
-  EXPECT_EQ(At(21, 3, {N(1), N(1), N(1E-13), &TAddToken::Instance(), &TEQToken::Instance()}), TFormulaValue(true));
+  // 1=1+1E-15: equal within the comparison's 15 significant digits.
+  EXPECT_EQ(At(21, 3, {N(1), N(1), N(1E-15), &TAddToken::Instance(), &TEQToken::Instance()}), TFormulaValue(true));
   EXPECT_EQ(At(21, 4, {N(1), N(1.001), &TEQToken::Instance()}), TFormulaValue(false));
   // "a"&1
   EXPECT_EQ(At(21, 5, {new TStrDataToken(u"a", u"", false), N(1), &TConcatToken::Instance()}), TFormulaValue(u"a1"));

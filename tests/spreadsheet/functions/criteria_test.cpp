@@ -80,23 +80,29 @@ TEST(Criteria, WhichValuesMeetWhichCriterion) {
       {Text(u"<>a*"), Num(1), true},
       {Text(u"==5"), Text(u"=5"), true},
       {Text(u"==5"), Num(5), false},
-      {Text(u">1/1/2020"), Num(43831 + 1), false},
-      {Text(u">1/1/2020"), Text(u"2/1/2020"), true},
+      // A date or time in the text is its serial number, compared with numbers.
+      {Text(u">1/1/2020"), Num(43831 + 1), true},
+      {Text(u">1/1/2020"), Num(43831), false},
+      {Text(u"1/1/2020"), Num(43831), true},
+      {Text(u">1/1/2020"), Text(u"2/1/2020"), false},
+      {Text(u"<12:00"), Num(0.25), true},
       {Num(5), Text(u"5"), true},
       {TFormulaValue(true), Num(1), false},
   };
   for (const TMeets& c : cases) {
     SCOPED_TRACE(testing::Utf8(c.Criterion.ToString()) + " against " + testing::Utf8(c.Value.ToString()));
-    EXPECT_EQ(TValueCriteria_Create(c.Criterion, -1)->MeetsCriteria(c.Value), c.Expected);
+    EXPECT_EQ(TValueCriteria_Create(c.Criterion, -1, false)->MeetsCriteria(c.Value), c.Expected);
   }
 }
 
 TEST(Criteria, OperandKinds) {
-  EXPECT_NE(dynamic_cast<TNullCriteria*>(TValueCriteria_Create(TFormulaValue(), -1).get()), nullptr);
-  EXPECT_NE(dynamic_cast<TDoubleCriteria*>(TValueCriteria_Create(Text(u"> 5 "), -1).get()), nullptr);
-  EXPECT_NE(dynamic_cast<TBoolCriteria*>(TValueCriteria_Create(Text(u"<>false"), -1).get()), nullptr);
-  EXPECT_NE(dynamic_cast<TErrCriteria*>(TValueCriteria_Create(Text(u"#DIV/0!"), -1).get()), nullptr);
-  const IValueCriteriaRef kept = TValueCriteria_Create(Text(u"=<5"), -1);
+  EXPECT_NE(dynamic_cast<TNullCriteria*>(TValueCriteria_Create(TFormulaValue(), -1, false).get()), nullptr);
+  EXPECT_NE(dynamic_cast<TDoubleCriteria*>(TValueCriteria_Create(Text(u"> 5 "), -1, false).get()), nullptr);
+  EXPECT_NE(dynamic_cast<TBoolCriteria*>(TValueCriteria_Create(Text(u"<>false"), -1, false).get()), nullptr);
+  EXPECT_NE(dynamic_cast<TErrCriteria*>(TValueCriteria_Create(Text(u"#DIV/0!"), -1, false).get()), nullptr);
+  // A date in a workbook counting from 1904 is that system's serial number.
+  EXPECT_TRUE(TValueCriteria_Create(Text(u"1/1/2020"), -1, true)->MeetsCriteria(Num(43831 - 1462)));
+  const IValueCriteriaRef kept = TValueCriteria_Create(Text(u"=<5"), -1, false);
   auto* s = dynamic_cast<TStringWithWildcardsCriteria*>(kept.get());
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->Value, u"<5");
@@ -120,8 +126,9 @@ TEST(Criteria, AddressRecords) {
   list.SetRange(0, TAddressOrErrorMatrix::Create(1, 1));
   list.SetRange(1, m);
   EXPECT_FALSE(list.FirstValidRange.HasError());
-  list.SetCriteria(0, {{TValueCriteria_Create(Text(u">1"), -1)}});
-  list.SetCriteria(1, {{TValueCriteria_Create(Text(u"<5"), -1), TValueCriteria_Create(Text(u"<3"), -1)}});
+  list.SetCriteria(0, {{TValueCriteria_Create(Text(u">1"), -1, false)}});
+  list.SetCriteria(1, {{TValueCriteria_Create(Text(u"<5"), -1, false),
+                          TValueCriteria_Create(Text(u"<3"), -1, false)}});
   EXPECT_TRUE(TBaseRangeIfToken::MeetsAnyCriteria(list, Num(4), 0, 0));
   EXPECT_FALSE(TBaseRangeIfToken::MeetsAnyCriteria(list, Num(4), 0, 1));
   EXPECT_FALSE(TBaseRangeIfToken::MeetsAnyCriteria(list, Num(2), 0, 2));
@@ -181,7 +188,7 @@ TEST_F(RangeIfFunctions, SumCountAndAverage) {
       {u"=SUMIF(D1:D3,\"x\",E1:E3)", "0"},
       {u"=SUMIF(A1:A5,{5,\"#DIV/0!\"},B1:B5)", "{6,4}"},
       {u"=COUNTIF((A1:A2,C1:C2),5)", "#VALUE!"},
-      {u"=COUNTIF(5,5)", "#N/A"},  // a constant read as a reference is #N/A
+      {u"=COUNTIF(5,5)", "#VALUE!"},  // a value in place of the range has no cells, as in both peers
       {u"=COUNTIF(G1:G10,\">=50\")", "8"},
       {u"=COUNTIF(G:G,\">=50\")", "8"},
       {u"=AVERAGEIF(G1:G10,\">=50\")", "73.125"},

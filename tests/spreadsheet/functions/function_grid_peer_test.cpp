@@ -6,6 +6,7 @@
 // library's rules depart from them, the row names the library's result and
 // why; a row whose peers differ without saying so fails. The date family is
 // also recorded in a workbook counting from 1904 (function_grid_1904.xlsx).
+// IRR and XIRR must agree with both peers to full precision.
 
 #include <gtest/gtest.h>
 
@@ -102,6 +103,14 @@ TEST(FunctionGridPeers, EveryFormulaGivesThePeersResultOrTheOneItsRowNames) {
       expected = r.LibreOffice;
     }
     EXPECT_TRUE(Equivalent(ours, expected)) << "ours " << ours << ", expected " << expected << " " << r.Why;
+    // The rate solvers iterate to full precision, as the peers do: within a
+    // few units in the last place of both.
+    double x = 0, lo = 0, gn = 0;
+    if ((r.Formula.starts_with("IRR(") || r.Formula.starts_with("XIRR(")) && AsNumber(r.LibreOffice, lo) &&
+        AsNumber(r.Gnumeric, gn)) {
+      ASSERT_TRUE(AsNumber(ours, x)) << ours;
+      for (const double peer : {lo, gn}) EXPECT_NEAR(x, peer, 1e-14 * std::fabs(peer));
+    }
   }
 }
 

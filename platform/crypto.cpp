@@ -3,9 +3,13 @@
 
 #include "platform/crypto.h"
 
+// The SHA family's own contexts (see ShaHasher) are marked deprecated in
+// OpenSSL 3.0; they stay available and are what a hot loop needs.
+#define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <openssl/sha.h>
 
 #include <algorithm>
 #include <climits>
@@ -108,31 +112,63 @@ void AesCipher::Process(uint8_t* data, size_t count) {
 
 // --- ShaHasher ---
 
+// The digest-specific contexts of libcrypto rather than an EVP context: in
+// OpenSSL 3.0 restarting an EVP context frees and allocates its state, which
+// a loop of ten million key-derivation rounds would pay every round. These
+// live inside the hasher and start over in place.
 struct ShaHasher::Context {
-  EVP_MD_CTX* Ctx = nullptr;
-  const EVP_MD* Md = nullptr;
-  ~Context() { EVP_MD_CTX_free(Ctx); }
+  int Bits = 0;
+  union {
+    SHA_CTX Sha1;
+    SHA256_CTX Sha256;
+    SHA512_CTX Sha512;  // SHA-384 too
+  };
+  void Start() {
+    switch (Bits) {
+      case 160: Check(SHA1_Init(&Sha1)); break;
+      case 256: Check(SHA256_Init(&Sha256)); break;
+      case 384: Check(SHA384_Init(&Sha512)); break;
+      default: Check(SHA512_Init(&Sha512)); break;
+    }
+  }
 };
 
 ShaHasher::ShaHasher(int bits) : FContext(std::make_unique<Context>()) {
-  FContext->Md = Md(bits);
-  FContext->Ctx = EVP_MD_CTX_new();
-  if (!FContext->Ctx) Fail();
-  Check(EVP_DigestInit_ex(FContext->Ctx, FContext->Md, nullptr));
+  if (!Supported(bits)) throw PlatformError("unsupported hash size");
+  FContext->Bits = bits;
+  FContext->Start();
 }
 
 ShaHasher::~ShaHasher() = default;
 
+size_t ShaHasher::DigestSize() const { return size_t(FContext->Bits / 8); }
+
 void ShaHasher::Update(std::span<const uint8_t> data) {
-  if (!data.empty()) Check(EVP_DigestUpdate(FContext->Ctx, data.data(), data.size()));
+  if (data.empty()) return;
+  Context& c = *FContext;
+  switch (c.Bits) {
+    case 160: Check(SHA1_Update(&c.Sha1, data.data(), data.size())); break;
+    case 256: Check(SHA256_Update(&c.Sha256, data.data(), data.size())); break;
+    case 384: Check(SHA384_Update(&c.Sha512, data.data(), data.size())); break;
+    default: Check(SHA512_Update(&c.Sha512, data.data(), data.size())); break;
+  }
+}
+
+void ShaHasher::Final(std::span<uint8_t> digest) {
+  if (digest.size() < DigestSize()) throw PlatformError("digest buffer too small");
+  Context& c = *FContext;
+  switch (c.Bits) {
+    case 160: Check(SHA1_Final(digest.data(), &c.Sha1)); break;
+    case 256: Check(SHA256_Final(digest.data(), &c.Sha256)); break;
+    case 384: Check(SHA384_Final(digest.data(), &c.Sha512)); break;
+    default: Check(SHA512_Final(digest.data(), &c.Sha512)); break;
+  }
+  c.Start();
 }
 
 std::vector<uint8_t> ShaHasher::Final() {
-  std::vector<uint8_t> out(size_t(EVP_MD_get_size(FContext->Md)));
-  unsigned int len = 0;
-  Check(EVP_DigestFinal_ex(FContext->Ctx, out.data(), &len));
-  out.resize(len);
-  Check(EVP_DigestInit_ex(FContext->Ctx, FContext->Md, nullptr));
+  std::vector<uint8_t> out(DigestSize());
+  Final(out);
   return out;
 }
 

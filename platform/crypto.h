@@ -52,8 +52,13 @@ class ShaHasher {
   ShaHasher& operator=(const ShaHasher&) = delete;
   static bool Supported(int bits) { return bits == 160 || bits == 256 || bits == 384 || bits == 512; }
   void Update(std::span<const uint8_t> data);
-  // The digest of everything given since construction or the last Final.
+  // The digest of everything given since construction or the last Final;
+  // the hasher then starts over on the same context.
   std::vector<uint8_t> Final();
+  // The same into `digest`, which holds at least DigestSize() bytes: nothing
+  // is allocated, so a loop of Update and Final costs only the hashing.
+  void Final(std::span<uint8_t> digest);
+  size_t DigestSize() const;
 
  private:
   struct Context;

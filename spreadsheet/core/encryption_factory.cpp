@@ -55,6 +55,23 @@ class TOpenSslSHA : public THashAlgorithm {
   int32_t FBits;
 };
 
+class TOpenSslSHARounds : public THashRounds {
+ public:
+  explicit TOpenSslSHARounds(int32_t bits)
+      : FBits(bits), FHasher(Guard([&] { return std::make_unique<platform::ShaHasher>(bits); })) {}
+  int32_t HashSize() const override { return FBits; }
+  void Update(std::span<const uint8_t> data) override {
+    Guard([&] { FHasher->Update(data); });
+  }
+  void Final(std::span<uint8_t> digest) override {
+    Guard([&] { FHasher->Final(digest); });
+  }
+
+ private:
+  int32_t FBits;
+  std::unique_ptr<platform::ShaHasher> FHasher;
+};
+
 class TOpenSslHMACSHA1 : public THMAC {
  public:
   explicit TOpenSslHMACSHA1(TBytes key) : FKey(std::move(key)) {}
@@ -199,6 +216,11 @@ std::unique_ptr<TAESEngine> TOpenSslEncryptionFactory::CreateAESEngine() { retur
 std::unique_ptr<THashAlgorithm> TOpenSslEncryptionFactory::CreateSHA(int32_t bits) {
   if (bits != 160 && bits != 256 && bits != 512) Internal();
   return std::make_unique<TOpenSslSHA>(bits);
+}
+
+std::unique_ptr<THashRounds> TOpenSslEncryptionFactory::CreateSHARounds(int32_t bits) {
+  if (bits != 160 && bits != 256 && bits != 512) Internal();
+  return std::make_unique<TOpenSslSHARounds>(bits);
 }
 
 TBytes TOpenSslEncryptionFactory::GenRandom(int32_t count) {

@@ -32,6 +32,17 @@ class THMAC : public TDedoDivObject {
   virtual TBytes ComputeHash(TStream& stream) = 0;
 };
 
+// A SHA hash fed in pieces on one context: Final writes the digest of what
+// Update gave since the last Final into `digest` (HashSize() / 8 bytes) and
+// starts over. Neither allocates, for loops that hash millions of times
+// (the rounds of a password key).
+class THashRounds : public TDedoDivObject {
+ public:
+  virtual int32_t HashSize() const = 0;  // bits
+  virtual void Update(std::span<const uint8_t> data) = 0;
+  virtual void Final(std::span<uint8_t> digest) = 0;
+};
+
 // An opaque certificate with its private key.
 class TX509Certificate2 : public TDedoDivObject {};
 
@@ -50,6 +61,8 @@ class TEncryptionFactory : public TDedoDivObject {
   virtual std::unique_ptr<TAESEngine> CreateAESEngine() = 0;
   // SHA-1 (160), SHA-256 (256) or SHA-512 (512); any other size raises ErrInternal.
   virtual std::unique_ptr<THashAlgorithm> CreateSHA(int32_t bits) = 0;
+  // The same sizes, hashed in pieces.
+  virtual std::unique_ptr<THashRounds> CreateSHARounds(int32_t bits) = 0;
   virtual TBytes GenRandom(int32_t count) = 0;
   virtual TBytes FromBase64String(const UString& text) = 0;
   virtual std::unique_ptr<TX509Certificate2> GetX509Certificate(const TBytes& data, const UString& password) = 0;
@@ -79,6 +92,7 @@ class TOpenSslEncryptionFactory : public TEncryptionFactory {
                                               TCryptoStreamMode mode) override;
   std::unique_ptr<TAESEngine> CreateAESEngine() override;
   std::unique_ptr<THashAlgorithm> CreateSHA(int32_t bits) override;
+  std::unique_ptr<THashRounds> CreateSHARounds(int32_t bits) override;
   TBytes GenRandom(int32_t count) override;
   TBytes FromBase64String(const UString& text) override;
   std::unique_ptr<TX509Certificate2> GetX509Certificate(const TBytes& data, const UString& password) override;

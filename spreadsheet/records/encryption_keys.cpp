@@ -82,15 +82,16 @@ TBytes TEncryptionKey::Hash(const TBytes& data) const { return CreateHasher()->C
 void TEncryptionKey::PreCalcKey() {
   std::unique_ptr<THashAlgorithm> hasher = CreateHasher();
   TBytes h = hasher->ComputeHash(Concat(Salt, Password));
-  TBytes work(4 + h.size());
+  // Up to ten million rounds (a file's spin count): one hashing context and
+  // one buffer for all of them.
+  std::unique_ptr<THashRounds> rounds = EncryptionFactory().CreateSHARounds(hasher->HashSize());
+  h.resize(size_t(rounds->HashSize() / 8));
   for (int32_t i = 0; i < SpinCount; ++i) {
-    work.resize(4 + h.size());
-    work[0] = uint8_t(i);
-    work[1] = uint8_t(uint32_t(i) >> 8);
-    work[2] = uint8_t(uint32_t(i) >> 16);
-    work[3] = uint8_t(uint32_t(i) >> 24);
-    std::copy(h.begin(), h.end(), work.begin() + 4);
-    h = hasher->ComputeHash(work);
+    const uint8_t counter[4] = {uint8_t(i), uint8_t(uint32_t(i) >> 8), uint8_t(uint32_t(i) >> 16),
+                                uint8_t(uint32_t(i) >> 24)};
+    rounds->Update(counter);
+    rounds->Update(h);
+    rounds->Final(h);
   }
   PrecomputedKey = std::move(h);
 }

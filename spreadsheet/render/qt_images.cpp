@@ -89,12 +89,22 @@ struct TTiffPictureSource {
   static int Quiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 };
 
+// Refuses a picture whose width and height at 32 bits a pixel pass `limit`
+// bytes, or int's range.
+void CheckDecodedSize(int64_t width, int64_t height, int64_t limit) {
+  if (width > std::numeric_limits<int>::max() || height > std::numeric_limits<int>::max() ||
+      width * height * 4 > limit)
+    RaiseCreatingImage(int32_t(std::min<int64_t>(width, INT32_MAX)), int32_t(std::min<int64_t>(height, INT32_MAX)),
+                       PixelFormat::ARGB32);
+}
+
 QImage DecodeTiffPicture(std::span<const uint8_t> data) {
   TTiffPictureSource source{data};
   TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
   TIFFOpenOptionsSetErrorHandlerExtR(options, &TTiffPictureSource::Quiet, nullptr);
   TIFFOpenOptionsSetWarningHandlerExtR(options, &TTiffPictureSource::Quiet, nullptr);
-  TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(kMaxImageBytes));
+  const int64_t limit = MaxDecodedBytes(int64_t(data.size()));
+  TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(limit));
   TIFF* tiff = TIFFClientOpenExt("picture.tif", "rm", &source, &TTiffPictureSource::Read, &TTiffPictureSource::Write,
                                  &TTiffPictureSource::Seek, &TTiffPictureSource::Close, &TTiffPictureSource::Size,
                                  &TTiffPictureSource::Map, &TTiffPictureSource::Unmap, options);
@@ -108,10 +118,7 @@ QImage DecodeTiffPicture(std::span<const uint8_t> data) {
   if (!TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height) ||
       width == 0 || height == 0)
     return QImage();
-  if (int64_t(width) * height * 4 > kMaxImageBytes || width > uint32_t(std::numeric_limits<int>::max()) ||
-      height > uint32_t(std::numeric_limits<int>::max()))
-    RaiseCreatingImage(int32_t(std::min<uint32_t>(width, INT32_MAX)), int32_t(std::min<uint32_t>(height, INT32_MAX)),
-                       PixelFormat::ARGB32);
+  CheckDecodedSize(width, height, limit);
   QImage image(int(width), int(height), QImage::Format_RGBA8888);
   if (image.isNull()) RaiseCreatingImage(int32_t(width), int32_t(height), PixelFormat::ARGB32);
   std::vector<uint32_t> raster(size_t(width) * height);
@@ -219,6 +226,11 @@ std::unique_ptr<TGdipUIImage> ApplyToCopy(const QImage& source, const TImageAdju
 }
 
 }  // namespace
+
+int64_t MaxDecodedBytes(int64_t pictureBytes) {
+  if (pictureBytes >= kMaxImageBytes / kDecodedBytesPerByte) return kMaxImageBytes;
+  return std::max(kMinDecodedBytesLimit, pictureBytes * kDecodedBytesPerByte);
+}
 
 // --- Image attributes ---
 
@@ -366,8 +378,7 @@ void TGdipUIImage::Decode(const QByteArray& bytes) {
   // The size the header claims is checked before any pixel memory is taken;
   // Qt's own limit stops a decoder that does not say its size up front.
   const QSize claimed = reader.size();
-  if (claimed.isValid() && int64_t(claimed.width()) * claimed.height() * 4 > kMaxImageBytes)
-    RaiseCreatingImage(claimed.width(), claimed.height(), PixelFormat::ARGB32);
+  if (claimed.isValid()) CheckDecodedSize(claimed.width(), claimed.height(), MaxDecodedBytes(held->size()));
   QImageReader::setAllocationLimit(int(kMaxImageBytes / (1024 * 1024)));
   QImage image;
   if (!reader.read(&image) || image.isNull()) {

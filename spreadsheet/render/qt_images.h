@@ -35,6 +35,15 @@ constexpr int32_t Indexed1 = 196865, Indexed4 = 197634, Indexed8 = 198659, GrayS
 // The most bytes a picture may take decoded (32 bits a pixel); larger ones
 // raise ErrCreatingImage before any pixel memory is taken.
 constexpr int64_t kMaxImageBytes = int64_t(256) * 1024 * 1024;
+// A picture's decoded size is bounded by its own size too, so that a few
+// bytes whose header promises a huge bitmap cost no more than a few bytes
+// should: at most kDecodedBytesPerByte bytes decoded per byte of the file
+// (no picture format compresses real pixels further), and never less than
+// kMinDecodedBytesLimit, which any small picture fits in.
+constexpr int64_t kDecodedBytesPerByte = 4096;
+constexpr int64_t kMinDecodedBytesLimit = int64_t(16) * 1024 * 1024;
+// The most bytes a picture of `pictureBytes` bytes may take decoded.
+int64_t MaxDecodedBytes(int64_t pictureBytes);
 
 // What an image-attributes object does to the pixels drawn through it.
 struct TImageAdjustments {
@@ -59,8 +68,9 @@ class TGdipUIImage : public TUIImage {
   // Over a picture made in memory: raw format Unknown, no bytes to reload.
   TGdipUIImage(QImage image, int32_t pixelFormat);
   // Decodes the whole content of the stream (from its start); the stream is
-  // left at its end. Raises ErrCreatingImage for a picture beyond the size
-  // cap and the status UnknownImageFormat for bytes no decoder reads.
+  // left at its end. Raises ErrCreatingImage for a picture beyond
+  // MaxDecodedBytes of its size and the status UnknownImageFormat for bytes
+  // no decoder reads.
   explicit TGdipUIImage(TStream& stream);
   explicit TGdipUIImage(const QByteArray& bytes);
 

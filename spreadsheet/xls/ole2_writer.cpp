@@ -37,14 +37,39 @@ void PutCardinal(uint8_t* at, uint32_t value) {
   at[3] = uint8_t(value >> 24);
 }
 
+// The entries of the directory tree under the root. Every link is checked
+// before it is followed: one that leads outside the directory, back to an
+// entry already reached (a cycle) or to an entry another link also reaches
+// raises ErrExcelInvalid. A negative link is no link. The repair below
+// stands on this: it only meets entries of a tree whose links are sound.
+std::vector<bool> TreeEntries(const TDirEntryList& dirs) {
+  std::vector<bool> inTree(dirs.size(), false);
+  std::vector<int32_t> pending{0};
+  while (!pending.empty()) {
+    const int32_t sid = pending.back();
+    pending.pop_back();
+    if (sid < 0) continue;
+    if (size_t(sid) >= dirs.size() || inTree[size_t(sid)]) Invalid();
+    inTree[size_t(sid)] = true;
+    const TOneDirEntry& entry = dirs[size_t(sid)];
+    pending.push_back(entry.LeftSid);
+    pending.push_back(entry.RightSid);
+    pending.push_back(entry.ChildSid);
+  }
+  return inTree;
+}
+
 // Marks an entry and everything it holds as deleted; at depth 0 its own
-// siblings stay.
-void MarkDeleted(int32_t index, TDirEntryList& dirs, int32_t depth) {
+// siblings stay. The walk keeps to the side of the tree the entry is on: an
+// entry outside the tree (a leftover, whose links lead anywhere) takes with
+// it only entries that are outside the tree too.
+void MarkDeleted(int32_t index, TDirEntryList& dirs, int32_t depth, const std::vector<bool>& inTree) {
+  const bool side = inTree[size_t(index)];
   std::vector<std::pair<int32_t, int32_t>> pending{{index, depth}};
   while (!pending.empty()) {
     const auto [sid, level] = pending.back();
     pending.pop_back();
-    if (sid < 0 || size_t(sid) >= dirs.size() || dirs[size_t(sid)].Deleted) continue;
+    if (sid < 0 || size_t(sid) >= dirs.size() || inTree[size_t(sid)] != side || dirs[size_t(sid)].Deleted) continue;
     TOneDirEntry& entry = dirs[size_t(sid)];
     entry.Deleted = true;
     pending.push_back({entry.ChildSid, level + 1});
@@ -56,7 +81,8 @@ void MarkDeleted(int32_t index, TDirEntryList& dirs, int32_t depth) {
 }
 
 // Binary-search-tree removal of the entry `link` points to, over the
-// sibling links; gives the link that replaces it.
+// sibling links; gives the link that replaces it. The tree is sound
+// (TreeEntries), and stays so.
 int32_t DeleteNode(TDirEntryList& dirs, int32_t link) {
   TOneDirEntry& node = dirs[size_t(link)];
   if (node.LeftSid < 0) return node.RightSid;
@@ -64,12 +90,9 @@ int32_t DeleteNode(TDirEntryList& dirs, int32_t link) {
   // The in-order successor: the leftmost entry of the right subtree.
   int32_t parent = -1;
   int32_t successor = node.RightSid;
-  size_t steps = 0;
   while (dirs[size_t(successor)].LeftSid >= 0) {
-    if (++steps > dirs.size()) Invalid();
     parent = successor;
     successor = dirs[size_t(successor)].LeftSid;
-    if (size_t(successor) >= dirs.size()) Invalid();
   }
   TOneDirEntry& s = dirs[size_t(successor)];
   s.LeftSid = node.LeftSid;
@@ -80,21 +103,14 @@ int32_t DeleteNode(TDirEntryList& dirs, int32_t link) {
   return successor;
 }
 
-// Takes the deleted entries out of the sibling trees under `root`.
+// Takes the deleted entries out of the sibling trees under the root.
 void FixTree(TDirEntryList& dirs) {
-  std::vector<bool> seen(dirs.size(), false);
   std::vector<int32_t*> pending{&dirs[0].ChildSid};
   while (!pending.empty()) {
     int32_t* link = pending.back();
     pending.pop_back();
-    size_t removed = 0;
-    while (*link > 0 && size_t(*link) < dirs.size() && dirs[size_t(*link)].Deleted) {
-      if (++removed > dirs.size()) Invalid();
-      *link = DeleteNode(dirs, *link);
-    }
+    while (*link >= 0 && dirs[size_t(*link)].Deleted) *link = DeleteNode(dirs, *link);
     if (*link < 0) continue;
-    if (size_t(*link) >= dirs.size() || seen[size_t(*link)]) Invalid();
-    seen[size_t(*link)] = true;
     TOneDirEntry& entry = dirs[size_t(*link)];
     pending.push_back(&entry.LeftSid);
     pending.push_back(&entry.RightSid);
@@ -143,11 +159,12 @@ void TOle2File::PrepareForWrite(TStream& output, const UString& streamName, cons
   bool recolour = false;
   const bool dropping = !dropNames.empty();
   if (dropping) {
+    const std::vector<bool> inTree = TreeEntries(dirs);
     for (size_t i = 1; i < dirs.size(); ++i) {
       if (std::find(dropNames.begin(), dropNames.end(), dirs[i].Name) == dropNames.end()) continue;
       if (dirs[i].DirType == STGTY::INVALID) continue;
       if (!dirs[i].Deleted && dirs[i].Color == DECOLOR::BLACK) recolour = true;
-      MarkDeleted(int32_t(i), dirs, 0);
+      MarkDeleted(int32_t(i), dirs, 0, inTree);
     }
     FixTree(dirs);
   }

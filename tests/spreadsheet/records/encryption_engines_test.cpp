@@ -269,5 +269,25 @@ TEST_F(EncryptionEngineTest, KeyHelpers) {
   EXPECT_EQ(TEncryptionVerifier::DecryptBytes(encrypted, engine->CreateDecryptor(aesKey, iv), 16), TBytes(16, 9));
 }
 
+// The password key: the hash of salt and password, then SpinCount rounds of
+// hashing the round number (4 bytes, little-endian) with the last hash, on
+// each hash size the files name.
+TEST_F(EncryptionEngineTest, PrecomputedKeyIsTheIteratedHash) {
+  for (const char16_t* name : {u"SHA1", u"SHA256", u"SHA512"}) {
+    SCOPED_TRACE(std::string(name, name + std::char_traits<char16_t>::length(name)));
+    TAgileEncryptionKey key;
+    key.HashAlgorithmStr = name;
+    key.Salt = Pattern(16, 3);
+    key.Password = Utf16LEBytes(u"Secret");
+    key.SpinCount = 300;
+    key.PreCalcKey();
+    auto sha = key.CreateHasher();
+    TBytes expected = sha->ComputeHash(TEncryptionKey::Concat(key.Salt, key.Password));
+    for (uint32_t i = 0; i < 300; ++i)
+      expected = sha->ComputeHash(TEncryptionKey::Concat(TBytes{uint8_t(i), uint8_t(i >> 8), 0, 0}, expected));
+    EXPECT_EQ(key.PrecomputedKey, expected);
+  }
+}
+
 }  // namespace
 }  // namespace dedodiv

@@ -57,11 +57,8 @@ TEST(QtImages, DecodedFormatsAndPixelFormats) {
   }
 }
 
-TEST(QtImages, RefusedPictures) {
-  EXPECT_EQ(MessageOf([&] { Load({1, 2, 3, 4, 5, 6, 7, 8}); }), u"Error in GDI+: 13 (Unknown Image Format)");
-  EXPECT_EQ(MessageOf([&] { Load({}); }), u"Error in GDI+: 13 (Unknown Image Format)");
-  // A PNG whose header claims 100000 x 100000 pixels is refused before any
-  // pixel memory is taken.
+// A PNG of 8-bit RGBA pixels with the given header size and compressed data.
+std::vector<uint8_t> Png(uint32_t width, uint32_t height, const std::vector<uint8_t>& idat) {
   std::vector<uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   auto chunk = [&](const char* type, std::vector<uint8_t> data) {
     const uint32_t n = uint32_t(data.size());
@@ -72,12 +69,42 @@ TEST(QtImages, RefusedPictures) {
     const uint32_t crc = uint32_t(crc32(0, typed.data(), uInt(typed.size())));
     for (int s = 24; s >= 0; s -= 8) png.push_back(uint8_t(crc >> s));
   };
-  chunk("IHDR", {0, 1, 0x86, 0xA0, 0, 1, 0x86, 0xA0, 8, 6, 0, 0, 0});
-  chunk("IDAT", {0x78, 0x9C, 0x03, 0, 0, 0, 0, 1});
+  std::vector<uint8_t> header;
+  for (uint32_t v : {width, height})
+    for (int s = 24; s >= 0; s -= 8) header.push_back(uint8_t(v >> s));
+  header.insert(header.end(), {8, 6, 0, 0, 0});
+  chunk("IHDR", header);
+  chunk("IDAT", idat);
   chunk("IEND", {});
-  EXPECT_EQ(MessageOf([&] { Load(png); }),
+  return png;
+}
+
+TEST(QtImages, RefusedPictures) {
+  EXPECT_EQ(MessageOf([&] { Load({1, 2, 3, 4, 5, 6, 7, 8}); }), u"Error in GDI+: 13 (Unknown Image Format)");
+  EXPECT_EQ(MessageOf([&] { Load({}); }), u"Error in GDI+: 13 (Unknown Image Format)");
+  // Headers that promise more pixels than the cap, or than their few bytes
+  // can stand for, are refused before any pixel memory is taken.
+  EXPECT_EQ(MessageOf([&] { Load(Png(100000, 100000, {0x78, 0x9C, 0x03, 0, 0, 0, 0, 1})); }),
             u"Error trying to create an empty image of dimensions 100000 x 100000 and PixelFormat \"2498570\". "
             u"Probably out of memory.");
+  // 32 bytes of bitmap header: 1535 x 32257 pixels at 32 bits.
+  const std::vector<uint8_t> bmp{0x42, 0x4d, 0xae, 0x00, 0x00, 0x00, 0x00, 0x49, 0x46, 0x7a, 0x36,
+                                 0x00, 0x00, 0x00, 0xd3, 0xfa, 0xff, 0x00, 0xff, 0x05, 0x01, 0x7e,
+                                 0x01, 0x00, 0x20, 0x00, 0x00, 0x00, 0xb7, 0x01, 0x3f, 0x01};
+  EXPECT_EQ(MessageOf([&] { Load(bmp); }),
+            u"Error trying to create an empty image of dimensions 32257 x 1535 and PixelFormat \"2498570\". "
+            u"Probably out of memory.");
+  // A blank 2400 x 2400 picture (22 MB decoded) squeezed into a few
+  // kilobytes is within the bound its size gives.
+  std::vector<uint8_t> raw(size_t(2400) * (1 + 2400 * 4), 0);
+  uLongf packed = compressBound(uLong(raw.size()));
+  std::vector<uint8_t> idat(packed);
+  ASSERT_EQ(compress2(idat.data(), &packed, raw.data(), uLong(raw.size()), 9), Z_OK);
+  idat.resize(packed);
+  const std::vector<uint8_t> blank = Png(2400, 2400, idat);
+  ASSERT_GT(int64_t(2400) * 2400 * 4, kMinDecodedBytesLimit);
+  ASSERT_LT(int64_t(2400) * 2400 * 4, MaxDecodedBytes(int64_t(blank.size())));
+  EXPECT_EQ(Load(blank)->Get_Width(), 2400);
 }
 
 TEST(QtImages, BitmapsSavedWithFewerThan32Bits) {

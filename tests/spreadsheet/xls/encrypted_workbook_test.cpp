@@ -306,9 +306,12 @@ TEST_F(EncryptedPackageTest, KeySizesAndDescriptorChoices) {
   std::vector<uint8_t> spelled = Replace(info, "<dataIntegrity", "</keyData><dataIntegrity");
   spelled = Replace(spelled, "\"/></keyData>", "\"></keyData>");
   EXPECT_EQ(Decrypt(spelled, encrypted, Password), package);
-  // A huge spin count is refused before any hashing.
-  ExpectXls(TXlsErr::ErrNotSupportedEncryption,
-            [&] { Decrypt(Replace(info, "spinCount=\"100000\"", "spinCount=\"999999999\""), encrypted, Password); });
+  // A spin count past the format's ten million is refused before any hashing.
+  for (const char* count : {"spinCount=\"10000001\"", "spinCount=\"999999999\""}) {
+    SCOPED_TRACE(count);
+    ExpectXls(TXlsErr::ErrNotSupportedEncryption,
+              [&] { Decrypt(Replace(info, "spinCount=\"100000\"", count), encrypted, Password); });
+  }
 }
 
 TEST_F(EncryptedPackageTest, MalformedHeadersAreRefused) {

@@ -115,6 +115,73 @@ TEST(Ole2Writer, TheStreamToReplaceMustBeAChildOfTheRoot) {
   EXPECT_EQ(XlsErrorOf([&] { twice.PrepareForWrite(out, u"Workbook", {}); }), TXlsErr::ErrInvalidStream);
 }
 
+// A directory entry's link, changed in a built file.
+void SetLink(TImage& image, size_t sid, size_t field, uint32_t value) {
+  Put32(image.Sectors[image.DirStart + sid / 4], (sid % 4) * 128 + field, value);
+}
+constexpr size_t kLeft = 68, kRight = 72, kChild = 76;
+
+// Dropping entries repairs the sibling tree; a tree whose links lead outside
+// the directory or back into it is refused before anything is changed.
+TEST(Ole2Writer, DroppingFromADamagedTreeIsRefused) {
+  // 1 Workbook, 2 _VBA_PROJECT_CUR (3 VBA, 4 Module1), 5 Foreign.
+  const std::vector<TEntry> entries = {{u"Workbook", 2, 0, Pattern(10)},
+                                       {u"_VBA_PROJECT_CUR", 1, 0, {}},
+                                       {u"VBA", 1, 2, {}},
+                                       {u"Module1", 2, 3, Pattern(100)},
+                                       {u"Foreign", 2, 0, Pattern(50)}};
+  struct TLink {
+    size_t Sid, Field;
+    uint32_t Value;
+  };
+  const std::vector<std::vector<TLink>> cases = {
+      // The dropped storage has both siblings, the right one past the
+      // directory: its successor was looked up there.
+      {{2, kLeft, 5}, {2, kRight, 40}},
+      {{2, kRight, 0x7FFFFFFF}},
+      {{4, kChild, 12}},
+      // Cycles: a sibling that leads back, a storage that holds itself, the
+      // root reached again.
+      {{2, kRight, 1}},
+      {{5, kLeft, 5}},
+      {{3, kChild, 2}},
+      {{5, kRight, 0}},
+      // One entry reached from two links.
+      {{4, kRight, 5}},
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(i);
+    TImage image = Build(entries);
+    for (const TLink& link : cases[i]) SetLink(image, link.Sid, link.Field, link.Value);
+    const Bytes source = image.Write();
+    auto in = TMemoryStream_Create(source);
+    TOle2File file(*in);
+    TMemoryStream out;
+    EXPECT_EQ(XlsErrorOf([&] { file.PrepareForWrite(out, u"Workbook", {u"_VBA_PROJECT_CUR"}); }),
+              TXlsErr::ErrExcelInvalid);
+    EXPECT_EQ(out.Size(), 0);
+  }
+}
+
+// A leftover entry outside the tree whose links point into it: dropping it
+// takes nothing of the tree with it.
+TEST(Ole2Writer, ADroppedLeftoverEntryTakesNothingOfTheTree) {
+  // 1 Workbook, 2 Foreign, 3 VBA: unlinked, its links lead to the root.
+  TImage image = Build({{u"Workbook", 2, 0, Pattern(10)}, {u"Foreign", 2, 0, Pattern(50)}, {u"VBA", 1, 0, {}}});
+  SetLink(image, 2, kRight, 0xFFFFFFFF);
+  SetLink(image, 3, kLeft, 1);
+  SetLink(image, 3, kRight, 2);
+  SetLink(image, 3, kChild, 0);
+  const Bytes content = Pattern(5000, 4);
+  const Bytes rewritten = Rewrite(image.Write(), u"Workbook", content, {u"VBA"});
+  std::map<std::u16string, Bytes> streams = Streams(rewritten);
+  ASSERT_EQ(streams.size(), 2u);
+  EXPECT_EQ(streams[Path(u"Workbook")], content);
+  EXPECT_EQ(streams[Path(u"Foreign")], Pattern(50));
+  auto in = TMemoryStream_Create(rewritten);
+  EXPECT_EQ(TOle2File(*in).FindDir(u"VBA"), nullptr);
+}
+
 // 109 FAT sectors fit in the header; the 110th needs a DIFAT sector.
 TEST(Ole2Writer, TheFatGrowsIntoTheDifatPast109Sectors) {
   const Bytes empty = TOle2File::EmptyCompoundFile(u"Workbook");

@@ -4,6 +4,7 @@
 // recalculation).
 
 #include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/drawingml/chart_shape_props_reader.h"
 #include "spreadsheet/drawingml/shape_definition_reader.h"
 #include "spreadsheet/model/chart_space_charts.h"
 #include "spreadsheet/model/chart_sheet.h"
@@ -88,6 +89,8 @@ DAziZada::DAziZada() {
     RegisterChartSpaceMaker();
     // Shapes of .xls files read the DrawingML description they carry.
     RegisterXlsShapeDefinitionReader();
+    // Chart records of .xls files read the DrawingML properties they carry.
+    RegisterChartShapePropsReader();
     return true;
   }();
   (void)registered;

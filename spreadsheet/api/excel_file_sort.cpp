@@ -255,31 +255,20 @@ TXlsCellRange DAziZada::GetAutoFilterRange() const {
 
 // --- Charts ---
 
-namespace {
-
-// The chart a drawing object of the sheet holds, by its 1-based object
-// index; none when the object holds no chart model.
-TZozChart* ChartOfObject(const TDrawing* drawing, int32_t objectIndex) {
-  if (!drawing || !drawing->DwgCache() || !drawing->DwgCache()->AnchorList) return nullptr;
-  TEscherBaseClientAnchorRecord* anchor = drawing->DwgCache()->AnchorList->VisibleItem(objectIndex - 1);
-  auto* shape = dynamic_cast<TEscherSpContainerRecord*>(anchor ? anchor->Parent() : nullptr);
-  auto* object = dynamic_cast<ZUzObj*>(shape ? shape->ClientData() : nullptr);
-  return object ? dynamic_cast<TZozChart*>(object->Chart()) : nullptr;
-}
-
-}  // namespace
-
 std::shared_ptr<IExcelChart> DAziZada::GetChart(int32_t objectIndex, const UString& objectPath) const {
   CheckConnected();
   TSheet& sheet = ActiveSheetObject();
   auto* self = const_cast<DAziZada*>(this);
   if (objectPath.empty() && sheet.SheetType() == TSheetType::Chart)
     return CreateChartContainer(self, static_cast<TZozChart*>(&sheet), new TCellList(&FWorkbook->Globals()), true);
-  const TDrawing* drawing = sheet.Notes ? sheet.Notes->Drawing.get() : nullptr;
+  TDrawing* drawing = sheet.Notes ? sheet.Notes->Drawing.get() : nullptr;
   CheckRangeObjPath(objectPath, objectIndex, 1, drawing ? drawing->Get_ObjectCount() : 0, TZozParam::ObjectIndex);
-  // Objects named by their path are found by the sheet drawing's interface.
-  if (!objectPath.empty()) XlsMessages::ThrowException(TXlsErr::ErrNotImplemented, {UString(u"TDrawing.FindObjectPath")});
-  TZozChart* chart = ChartOfObject(drawing, objectIndex);
+  // A path is not checked against the objects: on a sheet without any it
+  // finds nothing.
+  if (!drawing || !drawing->DwgCache() || !drawing->DwgCache()->Patriarch) return nullptr;
+  // The object at the index, or the one its path names (a member of a
+  // group, "@name", "|shape id").
+  auto* chart = dynamic_cast<TZozChart*>(drawing->GetChart(objectIndex - 1, objectPath));
   if (!chart) return nullptr;
   if (sheet.SheetType() == TSheetType::Worksheet) return CreateChartContainer(self, chart, sheet.Cells.get(), false);
   return CreateChartContainer(self, chart, new TCellList(&FWorkbook->Globals()), true);

@@ -16,6 +16,7 @@
 #include "spreadsheet/model/cell_list.h"
 #include "spreadsheet/model/chart_sheet.h"
 #include "spreadsheet/model/notes.h"
+#include "spreadsheet/model/sheet_auto_shapes.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/workbook_print_globals.h"
 #include "spreadsheet/objects/drawing_caches.h"
@@ -130,17 +131,11 @@ void TXlsBaseChart::DoAfterConstruction(bool isXlsx) {
 
 // --- Pictures and shapes ---
 // Objects and pictures live in the drawing of the chart's sheet: counted,
-// described, given text, added, read, cleared and deleted there. Adding
-// shapes is not part of the library yet: it checks its connection and then
-// raises the not-implemented error naming the operation.
+// described, given text, added, read, cleared and deleted there.
 
 namespace {
 constexpr int32_t PictureOption = 260;
 }  // namespace
-
-void TXlsBaseChart::RaiseNoDrawing(const char16_t* operation) {
-  XlsMessages::ThrowException(TXlsErr::ErrNotImplemented, {UString(operation)});
-}
 
 TDrawing* TXlsBaseChart::ChartDrawing(const TZozChart& chart) {
   return chart.Notes ? chart.Notes->Drawing.get() : nullptr;
@@ -359,9 +354,13 @@ void TXlsBaseChart::ClearImage(int32_t imageIndex, bool usesObjectIndex, const s
   PictureDrawing(imageIndex, usesObjectIndex, objectPath).ClearImage(imageIndex - 1, usesObjectIndex, objectPath);
 }
 
-int32_t TXlsBaseChart::AddAutoShape(const std::shared_ptr<IShapeProperties>&) {
-  CheckConnected();
-  RaiseNoDrawing(u"TZozChart.AddAutoShape");
+int32_t TXlsBaseChart::AddAutoShape(const std::shared_ptr<IShapeProperties>& properties) {
+  const TChartChangeMark mark(FWorkbook, SheetIndex());
+  TZozChart& chart = CheckConnected();
+  if (!ChartDrawing(chart)) XlsMessages::ThrowException(TXlsErr::ErrLoadingEscher);
+  // The description's anchor counts from 1, in the chart's coordinates.
+  TSheetAutoShapes::AddAutoShape(chart, FWorkbook, SheetIndex() - 1, properties, nullptr);
+  return Get_ObjectCount();
 }
 
 }  // namespace dedodiv

@@ -121,9 +121,6 @@ class TXlsBaseChart : public IExcelChart {
   double FVerticalFontScaling = 1.0;
   double FHorizontalFontScaling = 1.0;
 
-  // The library's not-implemented error naming the drawing operation.
-  [[noreturn]] static void RaiseNoDrawing(const char16_t* operation);
-
  private:
   // The drawing of the chart's sheet, or none.
   static TDrawing* ChartDrawing(const TZozChart& chart);

@@ -139,6 +139,7 @@ class TXlsxChart : public TXlsBaseChart {
                 const std::shared_ptr<TImageProperties>& properties) override;
   void AddImageAlternate(const std::vector<uint8_t>& data, const std::shared_ptr<TImageProperties>& properties,
                          const std::vector<uint8_t>& svg) override;
+  int32_t AddAutoShape(const std::shared_ptr<IShapeProperties>& properties) override;
   using TXlsBaseChart::DeleteImage;
   void DeleteImage(int32_t imageIndex, bool usesObjectIndex, const std::u16string& objectPath) override;
   using TXlsBaseChart::ClearImage;

@@ -144,6 +144,11 @@ void TXlsxChart::AddImageAlternate(const std::vector<uint8_t>& data,
   ChangeUserShapes([&] { TXlsBaseChart::AddImageAlternate(data, properties, svg); });
 }
 
+int32_t TXlsxChart::AddAutoShape(const std::shared_ptr<IShapeProperties>& properties) {
+  ChangeUserShapes([&] { TXlsBaseChart::AddAutoShape(properties); });
+  return Get_ObjectCount();
+}
+
 void TXlsxChart::DeleteImage(int32_t imageIndex, bool usesObjectIndex, const std::u16string& objectPath) {
   ChangeUserShapes([&] { TXlsBaseChart::DeleteImage(imageIndex, usesObjectIndex, objectPath); });
 }

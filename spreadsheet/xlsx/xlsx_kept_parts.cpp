@@ -1,5 +1,6 @@
-// Which parts of the workbook part are carried whole, and whether the cells'
-// metadata indices have a metadata part to point into.
+// Which parts of the workbook part are carried whole, whether the cells'
+// metadata indices have a metadata part to point into, and the timelines of
+// each sheet.
 
 #include "spreadsheet/xlsx/xlsx_kept_parts.h"
 
@@ -40,6 +41,18 @@ bool TXlsxKeptParts::HasCellMetadata() const {
     return std::ranges::find(CellMetadataTypes, std::u16string_view(part->ParentRelation.RelType)) !=
            std::end(CellMetadataTypes);
   });
+}
+
+std::vector<UString>* TXlsxKeptParts::TimelinesOf(const TGUID& sheet, bool add) {
+  for (auto& [id, parts] : Timelines)
+    if (SameGuid(id, sheet)) return &parts;
+  if (!add) return nullptr;
+  Timelines.emplace_back(sheet, std::vector<UString>());
+  return &Timelines.back().second;
+}
+
+const std::vector<UString>* TXlsxKeptParts::TimelinesOf(const TGUID& sheet) const {
+  return const_cast<TXlsxKeptParts*>(this)->TimelinesOf(sheet, false);
 }
 
 }  // namespace dedodiv

@@ -3,17 +3,19 @@
 // load to save without interpreting it: custom XML and custom data, the
 // user interface customisation, web add-in task panes, data models, parts
 // of relationship types nobody reads, the connections part, the XML maps,
-// slicer and timeline cache texts, and the macro project with the parts
-// related to it. The xlsx loader fills one of these and the xlsx writer
-// writes it back; the workbook object owns it.
+// slicer and timeline cache texts, the sheets' timeline texts, and the macro
+// project with the parts related to it. The xlsx loader fills one of these
+// and the xlsx writer writes it back; the workbook object owns it.
 
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "spreadsheet/core/base64_uri.h"
 #include "spreadsheet/package/custom_data_storage.h"
 #include "spreadsheet/values/parts_and_relationships.h"
 #include "spreadsheet/values/xml_map.h"
@@ -45,6 +47,13 @@ struct TXlsxKeptParts {
   std::vector<UString> PivotSlicerCache;
   std::vector<UString> TableSlicerCache;
   std::vector<UString> TimelineCache;
+  // The root element of each timeline part of a sheet, under the sheet's id,
+  // in the order the sheet refers to them. A copy of a sheet has an id of
+  // its own and goes without them, as a timeline's name is the workbook's.
+  std::vector<std::pair<TGUID, std::vector<UString>>> Timelines;
+  // The sheet's list; an empty one is added with `add`, else none.
+  std::vector<UString>* TimelinesOf(const TGUID& sheet, bool add);
+  const std::vector<UString>* TimelinesOf(const TGUID& sheet) const;
   // The macro project part with everything it relates to.
   TPartsAndRelationshipsList MacroData;
   bool HasMacros() const { return !MacroData.empty(); }

@@ -8,13 +8,10 @@
 
 namespace dedodiv {
 
-// --- Sheet body ---
-void TXlsxRecordWriter::WriteTimelines(const TSheet&, int32_t) {}
-
 // --- Related parts of a sheet ---
 // (The drawing part is written in xlsx_kept_drawings_io.cpp, controls and
-// embedded objects in xlsx_controls_writer.cpp.)
-void TXlsxRecordWriter::WriteTimelineParts(TSheet&, const TSheetRelationship&, int32_t&) {}
+// embedded objects in xlsx_controls_writer.cpp, timelines in
+// xlsx_timelines.cpp.)
 void TXlsxRecordWriter::WriteQueryTableParts(TSheet&, int32_t, const TSheetRelationship&, int32_t&) {}
 
 // --- Workbook-level parts ---

@@ -51,6 +51,7 @@
 #include "spreadsheet/xlsx/xlsx_formula_builder.h"
 #include "spreadsheet/xlsx/xlsx_shared_strings_reader.h"
 #include "spreadsheet/xlsx/xlsx_sheet_reader.h"
+#include "spreadsheet/xlsx/xlsx_timelines.h"
 #include "spreadsheet/model/table_single_cells.h"
 #include "spreadsheet/xlsx/xlsx_styles_reader.h"
 
@@ -294,6 +295,13 @@ void TXlsxRecordLoader::ReadSheetAs(const UString& relationshipId, TSheetList& S
   settings.TableCache = Globals.TableCache.get();
   settings.Formulas = options.Cells.Formulas;
   if (Settings.Xls && Settings.Xls->Get_FunctionCache()) settings.Xls = Settings.Xls;
+  // The timelines of the sheet are kept with the workbook's timeline caches.
+  if (TXlsxKeptParts* kept = Settings.KeptParts)
+    settings.Others = [this, kept](TXlsxSheetSetting setting, TSheet& sheet, int32_t) {
+      if (setting != TXlsxSheetSetting::Timelines) return false;
+      ReadTimelinePartRefs(DataStream, u"timelineRefs", u"timelineRef", *kept->TimelinesOf(sheet.SheetID, true));
+      return true;
+    };
   options.ReadSetting = TXlsxSheetReader::SettingsReader(DataStream, std::move(settings));
   TLegacyInfo legacy;
   TXlsxSheetReader reader(DataStream, std::move(options));

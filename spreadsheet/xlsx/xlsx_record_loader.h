@@ -389,6 +389,8 @@ class TXlsxRecordLoader : public TBaseXlsxRecordLoader {
   void ReadFileSharing(TWorkbookGlobals& Globals);
   void ReadWorkbookProtection(TWorkbookGlobals& Globals);
   void ReadWorkbookExtLst(TWorkbookGlobals& Globals);
+  // The extension that lists the pivot caches only timelines use.
+  void ReadTimelinePivotCaches(TWorkbookGlobals& Globals);
 
   void ReadActualExternalLink(TWorkbookGlobals& Globals);
   std::unique_ptr<TSupBookRecord> ReadExternalBook(bool Dates1904);

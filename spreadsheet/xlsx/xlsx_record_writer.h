@@ -375,7 +375,10 @@ class TXlsxRecordWriter : public TDedoDivObject {
   void WritePicture(const TSheet& sheet);
   void WriteOleObjects(TSheet& sheet, std::vector<TControlSaveInfo>& controls, int32_t& controlsCounter);
   void WriteControls(TSheet& sheet, std::vector<TControlSaveInfo>& controls, int32_t& controlsCounter);
+  // The extension block that refers to the sheet's timeline parts, numbered
+  // on from timelineBase (xlsx_timelines.cpp, as the parts themselves).
   void WriteTimelines(const TSheet& sheet, int32_t timelineBase);
+  static UString GetTimelineUri(int32_t n);
   // Related parts of a sheet.
   void WriteDrawingPart(TSheet& sheet, int32_t sheetPosition, const UString& sheetUri);
   void WriteFormControlPart(TSheet& sheet, const UString& sheetUri, const TControlSaveInfo& control,
@@ -544,6 +547,9 @@ class TXlsxRecordWriter : public TDedoDivObject {
   static UString GetTimelineCacheURI(int32_t index);
   void WriteSlicerCacheParts(bool table);
   void WriteTimelineCacheParts();
+  // The workbook's extension blocks of the timeline caches: the pivot caches
+  // only timelines use, and the references to the cache parts.
+  void WriteTimelineCaches();
   void WriteXmlMap();
   void WriteActualXmlMap(const TXmlMap& map);
 

@@ -4,9 +4,10 @@
 // and external references are only set aside here; they are read once the
 // sheet list is complete.
 //
-// Readers of pivot caches, slicers and timelines are not part of this
-// library yet: their elements are kept whole (in the globals' unknown XML or
-// unknown extensions), so nothing of them is lost on save.
+// Readers of slicers and of the pivot caches of the extension lists are not
+// part of this library yet: their elements are kept whole (in the globals'
+// unknown XML or unknown extensions), so nothing of them is lost on save.
+// Timeline caches are kept as the texts of their parts.
 
 #include <array>
 #include <memory>
@@ -22,7 +23,9 @@
 #include "spreadsheet/records/protection_records.h"
 #include "spreadsheet/core/switch_words.h"
 #include "spreadsheet/model/pivot_tables.h"
+#include "spreadsheet/xlsx/xlsx_kept_parts.h"
 #include "spreadsheet/xlsx/xlsx_record_loader.h"
+#include "spreadsheet/xlsx/xlsx_timelines.h"
 
 namespace dedodiv {
 
@@ -279,6 +282,24 @@ void TXlsxRecordLoader::ReadWorkbookProtection(TWorkbookGlobals& Globals) {
   r.FinishTag();
 }
 
+void TXlsxRecordLoader::ReadTimelinePivotCaches(TWorkbookGlobals& Globals) {
+  TOpenXmlReader& r = DataStream;
+  if (!Globals.XlsxPivotCache) Globals.XlsxPivotCache = std::make_unique<TXlsxPivotCacheList>();
+  TXlsxPivotCacheList& caches = *Globals.XlsxPivotCache;
+  ReadXlsxChildren(r, [&] {
+    if (r.RecordLocalName() != u"timelineCachePivotCaches") {
+      r.GetXml();
+      return;
+    }
+    ReadXlsxChildren(r, [&] {
+      if (r.RecordLocalName() == u"pivotCache")
+        caches.Load(r, true);
+      else
+        r.GetXml();
+    });
+  });
+}
+
 void TXlsxRecordLoader::ReadWorkbookExtLst(TWorkbookGlobals& Globals) {
   TOpenXmlReader& r = DataStream;
   if (r.IsSimpleTag()) {
@@ -295,13 +316,26 @@ void TXlsxRecordLoader::ReadWorkbookExtLst(TWorkbookGlobals& Globals) {
       return;
     }
     const UString uri = r.GetAttribute(u"uri");
+    // Timeline caches come back with the timelines' kept parts, and the
+    // pivot caches only they use with the other pivot caches.
+    if (TXlsxKeptParts* keptParts = Settings.KeptParts) {
+      if (HashReadExt(uri) == ExtTimelineCacheRefs) {
+        ReadTimelinePartRefs(r, u"timelineCacheRefs", u"timelineCacheRef", keptParts->TimelineCache);
+        return;
+      }
+      if (HashReadExt(uri) == ExtTimelinePivotCaches) {
+        ReadTimelinePivotCaches(Globals);
+        return;
+      }
+    }
     const TFutureStorageRecord kept = TFutureStorageRecord::CreateExtLst(r, u"extLst", UString(), mainNamespace, {}, uri);
     switch (HashReadExt(uri)) {
       case ExtWorkbookPr:
       case ExtWorkbookPr2: Globals.AddWorkbookPrExtLst(&kept); break;
       case ExtPivotTableReferences: Globals.AddPivotTableReferencesExtLst(&kept); break;
-      // Slicer, pivot and timeline caches have no reader yet: kept with the
-      // unknown extensions, so they are written back as read.
+      // Slicer caches and the pivot caches of the extensions have no reader
+      // yet: kept with the unknown extensions, so they are written back as
+      // read.
       default: Globals.AddUnknownExtLst(&kept); break;
     }
   });

@@ -7,8 +7,9 @@
 //
 // Defined names are printed in the xlsx dialect over the globals; a name
 // local to a sheet that is not written is left out with it. Pivot caches are
-// written by their own writer; slicer and timeline caches are not held by the
-// model yet, and their extension entries come back with the other kept ones.
+// written by their own writer, timeline caches by theirs (xlsx_timelines.cpp);
+// slicer caches are not held by the model yet, and their extension entries
+// come back with the other kept ones.
 
 #include <algorithm>
 #include <cmath>
@@ -373,11 +374,13 @@ void TXlsxRecordWriter::WriteWorkbook_ExtLst() {
   // Every kept entry was read with the list around it; they go back into
   // one list, in the order the entries have in a workbook part.
   DataStream.WriteStartElement(u"extLst");
-  for (const TFutureStorage* kept : {g.WorkbookPrExtLst.get(), g.PivotTableReferencesExtLst.get(),
-                                     g.UnknownExtLst.get()}) {
+  for (const TFutureStorage* kept : {g.WorkbookPrExtLst.get(), g.PivotTableReferencesExtLst.get()}) {
     if (kept == nullptr) continue;
     for (const TFutureStorageRecord& record : kept->Records) record.WriteFutureStorage(DataStream);
   }
+  WriteTimelineCaches();
+  if (const TFutureStorage* kept = g.UnknownExtLst.get())
+    for (const TFutureStorageRecord& record : kept->Records) record.WriteFutureStorage(DataStream);
   DataStream.WriteEndElement();
 }
 

@@ -1,9 +1,10 @@
 // The objects drawn on a chart sheet of an .xls file: read into the drawing
 // of the chart sheet (the chart object counts and describes them), written
-// back once, in front of the chart, and a picture added through the chart
-// object comes back on reopening with its bytes and anchor. The copy opens
-// in xlrd, and LibreOffice converted it (tests/fixtures/chart_sheet_objects,
-// made by make_chart_sheet_objects_peers.py).
+// back once, in front of the chart, and a picture or a shape added through
+// the chart object comes back on reopening with its bytes or text and
+// anchor. The copy opens in xlrd, and LibreOffice converted it
+// (tests/fixtures/chart_sheet_objects, made by
+// make_chart_sheet_objects_peers.py).
 
 #include <gtest/gtest.h>
 
@@ -285,5 +286,41 @@ TEST(XlsChartSheetObjects, APictureAddedToAChartSheetComesBack) {
   EXPECT_EQ(text.find("Error"), std::string::npos) << text;
 }
 
+
+// A shape added through the chart object of a chart sheet, with objects of
+// its own and without: it is the new last object, and the saved copy gives it
+// back with its name, text and anchor. A description without shape options
+// adds nothing.
+TEST(XlsChartSheetObjects, AShapeAddedToAChartSheetComesBack) {
+  DAziZada xls;
+  OpenCutDown(xls);
+  const TClientAnchor anchor =
+      TClientAnchor::Create(true, TZozAnchorType::MoveAndResize, 400, 0, 2000, 0, 1600, 0, 3600, 0);
+  const std::map<int32_t, int32_t> objects = {{2, 3}, {4, 1}};
+  for (const auto& [sheet, count] : objects) {
+    std::shared_ptr<IExcelChart> chart = ChartOf(xls, sheet);
+    auto bare = TShapeProperties::Create();
+    bare->Set_ShapeOptions(nullptr);
+    EXPECT_NE(MessageOf([&] { chart->AddAutoShape(bare); }).find("shapeProperties.ShapeOptions"), std::string::npos);
+    ASSERT_EQ(chart->Get_ObjectCount(), count - 1);
+    auto box = TShapeProperties::Create();
+    box->Set_ShapeType(TShapeType::Rectangle);
+    box->Set_ShapeOptions(std::make_shared<TShapeOptionList>());
+    box->Set_Anchor(anchor);
+    box->Set_ShapeName(u"Verdict");
+    box->Set_Text(TDrawingRichString::Create(u"Passed"));
+    EXPECT_EQ(chart->AddAutoShape(box), count);
+  }
+  DAziZada again;
+  again.Open(*TMemoryStream_Create(SavedXls(xls)), TFileFormats::Xls);
+  for (const auto& [sheet, count] : objects) {
+    SCOPED_TRACE(sheet);
+    std::shared_ptr<IExcelChart> chart = ChartOf(again, sheet);
+    ASSERT_EQ(chart->Get_ObjectCount(), count);
+    EXPECT_EQ(Described(again, sheet).back(), u"Verdict|Passed");
+    // The chart tells its objects' anchors as its drawing holds them.
+    EXPECT_EQ(chart->GetObjectProperties(count, false)->Get_Anchor(), anchor.Dec());
+  }
+}
 }  // namespace
 }  // namespace dedodiv

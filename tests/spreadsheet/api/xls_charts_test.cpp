@@ -5,6 +5,9 @@
 // originals (tests/fixtures/xls_charts_olefile.txt); after a column goes in
 // before D, the series links of the chart sheets move with their cells
 // and everything else in the charts stays. The copy still opens in xlrd.
+// Every chart of the corpus's .xls files (Excel's with DrawingML properties
+// beside their binary formats among them) reads through the chart interface
+// and keeps its chart records in the copy.
 
 #include <gtest/gtest.h>
 
@@ -18,7 +21,10 @@
 #include <vector>
 
 #include "spreadsheet/api/excel_file_test_support.h"
+#include "spreadsheet/chart/chart_series.h"
+#include "spreadsheet/chart/excel_chart_interface.h"
 #include "spreadsheet/core/streams.h"
+#include "spreadsheet/drawing/fills.h"
 #include "spreadsheet/xls/ole2_file.h"
 #include "support/peer_script.h"
 
@@ -199,6 +205,127 @@ TEST(XlsCharts, SavedUnchangedEveryChartComesBackRecordForRecord) {
     // Exactly the two normalisations apart, every record is as read.
     const std::vector<std::string> normalised = ChartsOnly(ChartLines(name, ReadBytes(PathOf(name)), [](TArea a) { return a; }, true));
     EXPECT_EQ(ChartsOnly(ChartLines(name, SaveToBytes(xls))), normalised);
+  }
+}
+
+// Every chart of a workbook through the chart interface: the chart sheets'
+// own and those the sheets' objects hold.
+std::vector<std::shared_ptr<IExcelChart>> AllCharts(DAziZada& xls) {
+  std::vector<std::shared_ptr<IExcelChart>> charts;
+  for (int32_t sheet = 1; sheet <= xls.Get_SheetCount(); ++sheet) {
+    xls.Set_ActiveSheet(sheet);
+    if (xls.Get_SheetType() == TSheetType::Chart) {
+      charts.push_back(xls.GetChart(1, UString()));
+      continue;
+    }
+    for (int32_t object = 1; object <= xls.Get_ObjectCount(); ++object)
+      if (std::shared_ptr<IExcelChart> chart = xls.GetChart(object, UString())) charts.push_back(chart);
+  }
+  return charts;
+}
+
+// The solid colours of the fill and line of a series' point (-1: the whole
+// series), -1 where there is none; the point's options must say they came
+// from DrawingML properties.
+std::pair<int64_t, int64_t> PointColours(const TChartSeries& series, int32_t point) {
+  const TChartSeriesOptions* options = series.Get_Options().Item(point);
+  const auto rgb = [](const IFillStylePtr& style) -> int64_t {
+    const auto* solid = dynamic_cast<const TSolidFill*>(style.get());
+    return solid ? int64_t(solid->Get_Color().Get_RGB() & 0xFFFFFF) : -1;
+  };
+  if (!options) return {-1, -1};
+  EXPECT_TRUE(options->FXlsxMode) << point;
+  const int64_t fill = options->FFillOptions && options->FFillOptions->Get_Fill()
+                           ? rgb(options->FFillOptions->Get_Fill()->Get_FillStyle())
+                           : -1;
+  const IShapeLine& line = options->FLineOptions ? options->FLineOptions->Get_Line() : IShapeLine();
+  return {fill, line && line->Get_LineStyle() ? rgb(line->Get_LineStyle()->Get_Fill()) : -1};
+}
+
+// Of each chart, the records from UNITS to the END of the chart's block
+// (what follows in an embedded chart's substream, its own drawing and font
+// records, is the object's).
+std::vector<std::string> ChartBlocks(const std::vector<std::string>& lines) {
+  std::vector<std::string> out;
+  std::string label;
+  int32_t depth = 0;
+  bool done = false;
+  for (const std::string& line : lines) {
+    std::istringstream fields(line);
+    std::string file, substream, id;
+    fields >> file >> substream >> id;
+    if (substream != label) {
+      label = substream;
+      depth = 0;
+      done = false;
+    }
+    if (done) continue;
+    out.push_back(line);
+    if (id == "1033") ++depth;
+    if (id == "1034" && --depth == 0) done = true;
+  }
+  return out;
+}
+
+// The chart substreams of a workbook stream (a BOF naming a chart).
+int32_t ChartSubstreams(const std::vector<uint8_t>& file) {
+  const std::vector<uint8_t> s = WorkbookStream(file);
+  int32_t charts = 0;
+  for (size_t pos = 0; pos + 8 <= s.size(); pos += 4 + U16At(s, pos + 2))
+    if (U16At(s, pos) == 0x0809 && U16At(s, pos + 6) == 0x0020) ++charts;
+  return charts;
+}
+
+// Every chart of the real .xls files with charts, Excel's among them with
+// DrawingML properties (SHAPEPROPSSTREAM, with or without XML) and text
+// properties (TEXTPROPSSTREAM) beside their binary formats: every series,
+// axis and chart group reads through the chart interface, series take the
+// fill and line the XML gives them, and the copy keeps every chart record.
+TEST(XlsCharts, EveryChartOfTheCorpusReadsAndComesBack) {
+  struct {
+    const char* Name;
+    // The fill and line colours the XML gives points of the first chart's
+    // first series (none: no XML), by point (-1: the whole series).
+    std::map<int32_t, std::pair<int64_t, int64_t>> Points;
+  } cases[] = {
+      {"45538_classic_Header.xls", {{-1, {0x9999FF, 0x000000}}, {1, {0x993366, 0x000000}}, {6, {0x0066CC, 0}}}},
+      {"52527.xls", {}},
+      {"WithChart.xls", {}},
+      {"WithTwoCharts.xls", {}},
+      {"12843-1.xls", {}},
+      {"15573.xls", {}},
+      {"26100.xls", {}},
+      {"45784.xls", {}},
+      {"49096.xls", {}},
+      {"50939.xls", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string path = Fixture(std::string("../corpus/poi/") + c.Name);
+    const std::vector<uint8_t> original = ReadBytes(path);
+    DAziZada xls;
+    xls.Open(U16(path));
+    const std::vector<std::shared_ptr<IExcelChart>> charts = AllCharts(xls);
+    ASSERT_EQ(int32_t(charts.size()), ChartSubstreams(original));
+    int32_t series = 0;
+    for (const auto& chart : charts) {
+      for (int32_t i = 1; i <= chart->Get_SeriesCount(); ++i, ++series) ASSERT_TRUE(chart->GetSeries(i, true, true, true));
+      EXPECT_FALSE(chart->Get_ChartOptions().empty());
+      chart->GetChartAxis();
+      chart->Get_PlotArea();
+      chart->Get_Background();
+      chart->GetChartLegend();
+      chart->GetTitle();
+      chart->GetDataLabels();
+      chart->Get_BackWall();
+    }
+    EXPECT_GT(series, 0);
+    for (const auto& [point, colours] : c.Points)
+      EXPECT_EQ(PointColours(*charts[0]->GetSeries(1, false, false, true), point), colours) << point;
+
+    const std::vector<std::string> expected = ChartsOnly(ChartLines(c.Name, original, [](TArea a) { return a; }, true));
+    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(ChartBlocks(ChartsOnly(ChartLines(c.Name, SaveToBytes(xls)))), ChartBlocks(expected));
   }
 }
 

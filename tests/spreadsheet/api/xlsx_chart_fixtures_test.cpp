@@ -313,5 +313,23 @@ TEST(XlsxChartFixtureEdits, RefusedChangesLeaveTheDrawingAsRead) {
   EXPECT_NE(partsOf(SavedXlsx(*xls)), asOpened);
 }
 
+
+// A chart inside a group is found by its path: by its name, its place in the
+// group or its shape id. The group itself, another member and a path that
+// names nothing hold no chart.
+TEST(XlsxChartFixtureEdits, ChartsInsideAGroupAreFoundByTheirPath) {
+  std::unique_ptr<DAziZada> xls = Open("described_charts/grouped_chart.xlsx");
+  ASSERT_EQ(xls->Get_ObjectCount(), 1);
+  EXPECT_FALSE(xls->GetChart(1, UString()));
+  for (const char16_t* path : {u"@Scores chart", u"2", u"\\1\\2", u"|1027"}) {
+    SCOPED_TRACE(std::string(path, path + std::char_traits<char16_t>::length(path)));
+    std::shared_ptr<IExcelChart> chart = xls->GetChart(1, path);
+    ASSERT_TRUE(chart);
+    EXPECT_TRUE(chart->Get_IsXlsxChart());
+    ASSERT_EQ(chart->Get_ChartOptions().size(), 1u);
+    EXPECT_EQ(chart->Get_ChartOptions()[0]->Get_ChartType(), TChartType::Bar);
+  }
+  for (const char16_t* path : {u"@Legend box", u"@Nothing", u"1"}) EXPECT_FALSE(xls->GetChart(1, path));
+}
 }  // namespace
 }  // namespace dedodiv

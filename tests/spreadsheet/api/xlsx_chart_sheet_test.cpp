@@ -2,7 +2,8 @@
 // chart object reaches it; adding one through the workbook is refused, with
 // the workbook left as it was, until the xlsx save can write its chart. Then
 // the objects drawn on a chart sheet, counted, described, given text and
-// deleted through the chart object, and the user shapes of an xlsx chart.
+// deleted through the chart object, and the user shapes of an xlsx chart,
+// a shape added through the chart included.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 
 #include "spreadsheet/api/chart_sheets.h"
 #include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/api/excel_file_test_support.h"
 #include "spreadsheet/chart/excel_chart_interface.h"
 #include "spreadsheet/chart/chart_options.h"
 #include "spreadsheet/chart/chart_series.h"
@@ -269,5 +271,46 @@ TEST_F(XlsxChartSheetApi, UserShapesAreEditedInTheSheetDrawing) {
   EXPECT_ANY_THROW(chart->DeleteObject(2));
 }
 
+
+// A shape added through an xlsx chart is one of its user shapes: its entry
+// takes the chart coordinates of its anchor, and the saved copy gives it back
+// over the chart.
+TEST(XlsxChartSheetShapes, AShapeAddedToAChartIsAUserShapeOfTheCopy) {
+  const TClientAnchor anchor =
+      TClientAnchor::Create(true, TZozAnchorType::MoveAndResize, 400, 0, 800, 0, 1200, 0, 2000, 0);
+  const auto chartSheetChart = [](DAziZada& book) {
+    for (int32_t sheet = 1; sheet <= book.Get_SheetCount(); ++sheet) {
+      book.Set_ActiveSheet(sheet);
+      if (book.Get_SheetType() == TSheetType::Chart) return book.GetChart(1, UString());
+    }
+    return std::shared_ptr<IExcelChart>();
+  };
+  DAziZada xls;
+  xls.Open(api_test::U16(api_test::Fixture("chartsheet_xlsxwriter.xlsx")));
+  std::shared_ptr<IExcelChart> chart = chartSheetChart(xls);
+  ASSERT_TRUE(chart && chart->Get_IsXlsxChart());
+  ASSERT_EQ(chart->Get_ObjectCount(), 0);
+  auto box = TShapeProperties::Create();
+  box->Set_ShapeType(TShapeType::Rectangle);
+  box->Set_ShapeOptions(std::make_shared<TShapeOptionList>());
+  box->Set_Anchor(anchor);
+  box->Set_ShapeName(u"Verdict");
+  box->Set_Text(TDrawingRichString::Create(u"Passed"));
+  EXPECT_EQ(chart->AddAutoShape(box), 1);
+  // The chart tells its objects' anchors as its drawing holds them.
+  EXPECT_EQ(chart->GetObjectProperties(1, false)->Get_Anchor(), anchor.Dec());
+
+  TMemoryStream copy;
+  xls.Save(copy, TFileFormats::Xlsx);
+  DAziZada again;
+  again.Open(*TMemoryStream_Create(copy.Data()), TFileFormats::Xlsx);
+  std::shared_ptr<IExcelChart> read = chartSheetChart(again);
+  ASSERT_TRUE(read);
+  ASSERT_EQ(read->Get_ObjectCount(), 1);
+  const std::shared_ptr<TShapeProperties> props = read->GetObjectProperties(1, true);
+  EXPECT_EQ(props->Get_ShapeName(), u"Verdict");
+  EXPECT_EQ(props->Get_Text().ToString(), u"Passed");
+  EXPECT_EQ(props->Get_Anchor(), anchor.Dec());
+}
 }  // namespace
 }  // namespace dedodiv

@@ -199,9 +199,12 @@ TBytes ShapeProps(uint16_t context, const std::string& xml, uint32_t storedLengt
               Word(uint16_t(storedLength >> 16)), TBytes(xml.begin(), xml.end())});
 }
 
+// Installs a reader for the scope and puts back the one installed before
+// (the workbook object installs the library's own).
 struct TReaderGuard {
+  TChartShapePropsReader Previous = GetChartShapePropsReader();
   explicit TReaderGuard(TChartShapePropsReader reader) { SetChartShapePropsReader(reader); }
-  ~TReaderGuard() { SetChartShapePropsReader(nullptr); }
+  ~TReaderGuard() { SetChartShapePropsReader(Previous); }
 };
 
 TEST(ChartFormatRecords, ShapePropertiesAreReadOnceFromTheBytesPresent) {
@@ -244,7 +247,10 @@ TEST(ChartFormatRecords, ShapePropertiesAreReadOnceFromTheBytesPresent) {
   // once and then answers as read, with automatic colours.
   const TBytes xml = ShapeProps(0, "<c:spPr/>", 9);
   auto unread = Make<TChartShapePropsStreamRecord>(0x08A4, xml);
-  EXPECT_EQ(XlsErrorOf([&] { unread->Fill(nullptr); }), TXlsErr::ErrNotImplemented);
+  {
+    TReaderGuard none(nullptr);
+    EXPECT_EQ(XlsErrorOf([&] { unread->Fill(nullptr); }), TXlsErr::ErrNotImplemented);
+  }
   EXPECT_TRUE(unread->Parsed());
   EXPECT_FALSE(unread->Fill(nullptr));
   EXPECT_TRUE(unread->HasAutoFillColors(nullptr));

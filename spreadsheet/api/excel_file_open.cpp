@@ -9,7 +9,9 @@
 // that starts with the BOF of an Excel 2.x to 4.0 worksheet to the BIFF2-4
 // loader; their notes become comments once the workbook stands. A Pocket
 // Excel file is read into a workbook of its own, which then moves into a
-// new one-sheet workbook (its formats after that workbook's). A
+// new one-sheet workbook (its formats after that workbook's). Bytes that are
+// none of these but read as text open as delimited text, tab-delimited when
+// the first line has tabs and none of the delimiter given. A
 // stream of zero bytes, or one already at its end, is refused
 // before anything changes. Any other failure puts the object back into its
 // not-connected state with a fresh model: nothing half-loaded stays
@@ -19,6 +21,7 @@
 // records every workbook has, and empty worksheets) rather than read from a
 // stored empty file.
 
+#include <algorithm>
 #include <array>
 #include <span>
 #include <map>
@@ -92,6 +95,46 @@ TStreamKind DetectKind(TStream& stream) {
 bool StartsAsPxl(TStream& stream) {
   std::array<uint8_t, 5> head{};
   return PeekHead(stream, head) == int64_t(head.size()) && TPxlRecordLoader::CheckHeader(head);
+}
+
+// Whether the bytes are UTF-8, a sequence cut by their end included.
+bool IsUtf8(std::span<const uint8_t> bytes) {
+  for (size_t i = 0; i < bytes.size();) {
+    const uint8_t b = bytes[i];
+    const size_t more = b < 0x80 ? 0 : b >= 0xC2 && b < 0xE0 ? 1 : b >= 0xE0 && b < 0xF0 ? 2 : b >= 0xF0 && b < 0xF5 ? 3 : 9;
+    if (more == 9) return false;
+    for (size_t k = 1; k <= more && i + k < bytes.size(); ++k)
+      if ((bytes[i + k] & 0xC0) != 0x80) return false;
+    i += more + 1;
+  }
+  return true;
+}
+
+// Whether the bytes from the stream's position read as text: a UTF-16
+// byte-order mark, or no control character but tab, line ends, form feed
+// and the end-of-file mark at their start, in the encoding given or in
+// UTF-8 when none is.
+bool StartsAsText(std::span<const uint8_t> head, bool encodingGiven) {
+  auto control = [](uint32_t c) { return c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != 0x1A; };
+  const bool littleEndian = head.size() >= 2 && head[0] == 0xFF && head[1] == 0xFE;
+  if (littleEndian || (head.size() >= 2 && head[0] == 0xFE && head[1] == 0xFF)) {
+    for (size_t i = 2; i + 1 < head.size(); i += 2) {
+      const uint32_t c = littleEndian ? head[i] | (head[i + 1] << 8) : (head[i] << 8) | head[i + 1];
+      if (control(c) || c >= 0xFFFE) return false;
+    }
+    return true;
+  }
+  return std::none_of(head.begin(), head.end(), control) && (encodingGiven || IsUtf8(head));
+}
+
+// The delimiter of a text that automatic detection opens: the one given,
+// unless the first line has none of it and has tabs, as text saved
+// tab-delimited has.
+char16_t DetectedDelimiter(std::span<const uint8_t> head, char16_t delimiter) {
+  const auto lineEnd = std::find_if(head.begin(), head.end(), [](uint8_t b) { return b == '\n' || b == '\r'; });
+  const std::span<const uint8_t> line(head.begin(), lineEnd);
+  auto has = [&](char16_t c) { return c < 0x80 && std::find(line.begin(), line.end(), uint8_t(c)) != line.end(); };
+  return !has(delimiter) && has(u'\t') ? u'\t' : delimiter;
 }
 
 void CheckInvalidStream(TStream& stream) {
@@ -287,11 +330,22 @@ void DAziZada::OpenStream(TStream& stream, TFileFormats fileFormat, const TTextO
   };
   try {
     switch (fileFormat) {
-      case TFileFormats::Automatic:
+      case TFileFormats::Automatic: {
+        const int64_t start = stream.Position();
         if (OpenXls(stream, true)) break;
         if (OpenXlsx(stream, true)) break;
-        if (!openPxl(true)) XlsMessages::ThrowException(TXlsErr::ErrFileIsNotSupported);
+        if (StartsAsPxl(stream) && openPxl(true)) break;
+        // None of the workbook formats: text, when the bytes are text (a
+        // container the loaders refused is not).
+        stream.SetPosition(start);
+        std::array<uint8_t, 65536> head{};
+        const std::span<const uint8_t> first(head.data(), size_t(PeekHead(stream, head)));
+        if (DetectKind(stream) != TStreamKind::Unknown || first.empty() || !StartsAsText(first, text.Encoding != nullptr))
+          XlsMessages::ThrowException(TXlsErr::ErrFileIsNotSupported);
+        OpenText(stream, DetectedDelimiter(first, text.Delimiter), text.FirstRow, text.FirstCol, text.ColumnFormats,
+                 text.DateFormats, text.Encoding, text.DetectEncodingFromByteOrderMarks);
         break;
+      }
       case TFileFormats::Xls: OpenXls(stream, false); break;
       case TFileFormats::Xlsx:
       case TFileFormats::Xlsm: OpenXlsx(stream, false); break;

@@ -1,5 +1,6 @@
 // Subtotals: the rows of a range grouped by one column's value, a SUBTOTAL
 // row after each group and optionally a grand total, the detail outlined.
+// A first row of column labels stays out of the groups and the totals.
 // Built only from the workbook object's public operations, so every row
 // inserted moves what the sheet holds below it like any insertion does.
 
@@ -16,6 +17,22 @@ UString Ref(int32_t row, int32_t col) { return TCellAddress::Create(row, col).Ge
 UString SubtotalFormula(int32_t aggFunction, int32_t firstRow, int32_t lastRow, int32_t col) {
   return u"=Subtotal(" + IntToString(aggFunction) + u", " + Ref(firstRow, col) + u":" +
          Ref(lastRow, col) + u")";
+}
+
+// Whether the first row of the area holds the column labels: text and
+// nothing else, over a row that holds a value other than text under one of
+// them.
+bool FirstRowIsHeader(DAziZada& xls, const TXlsCellRange& area) {
+  if (area.Bottom <= area.Top) return false;
+  bool header = false;
+  for (int32_t c = area.Left; c <= area.Right; ++c) {
+    const TCellValue label = xls.GetCellValue(area.Top, c);
+    if (label.IsEmpty()) continue;
+    if (!label.IsString()) return false;
+    const TCellValue below = xls.GetCellValue(area.Top + 1, c);
+    if (!below.IsEmpty() && !below.IsString()) header = true;
+  }
+  return header;
 }
 
 }  // namespace
@@ -62,15 +79,16 @@ void DAziZada::Subtotal(const TXlsCellRange& range, int32_t atChangeInColumn, in
                         const TGrandTotalFormatEvent& grandTotalCellFormulaFormat) {
   CheckConnected();
   const TXlsCellRange area = range.HasValue ? range : TXlsCellRange::Create(1, 1, RowCount(), ColCount());
+  const int32_t top = FirstRowIsHeader(*this, area) ? area.Top + 1 : area.Top;
   const TZozFontStyleSet bold{TZozFontStyles::Bold};
   auto insertRow = [this](int32_t row) {
     InsertAndCopyRange(TXlsCellRange::Create(row, 1, row, 1), row, 1, 1, TZozInsertMode::ShiftRowDown,
                        TRangeCopyMode::None);
   };
 
-  TCellValue lastVal = GetCellValue(area.Top, atChangeInColumn);
-  int32_t lastRow = area.Top;
-  int32_t r = area.Top + 1;
+  TCellValue lastVal = GetCellValue(top, atChangeInColumn);
+  int32_t lastRow = top;
+  int32_t r = top + 1;
   int32_t k = 0;  // subtotal rows inserted inside the range so far
   while (r <= area.Bottom + k + 1 && r <= RowCount() + 1) {
     const TCellValue v = GetCellValue(r, atChangeInColumn);
@@ -104,15 +122,15 @@ void DAziZada::Subtotal(const TXlsCellRange& range, int32_t atChangeInColumn, in
     if (v.IsEmpty()) break;
   }
 
-  if (r > area.Top && !grandtotalText.empty()) {
+  if (r > top && !grandtotalText.empty()) {
     insertRow(r);
     if (grandTotalRowFormat) SetRowFormat(r, AddFormat(grandTotalRowFormat(GetFormat(GetRowFormat(r - 1)))), false);
     SetCellValue(r, atChangeInColumn, grandtotalText,
                  AddFormat(GetGrandtotalFormat(r - 1, atChangeInColumn, grandTotalCellTextFormat, bold)));
     for (int32_t c : subtotalColumns)
-      SetCellValue(r, c, TCellValue(TFormula::Create(SubtotalFormula(aggFunction, area.Top, r - 1, c))),
+      SetCellValue(r, c, TCellValue(TFormula::Create(SubtotalFormula(aggFunction, top, r - 1, c))),
                    AddFormat(GetGrandtotalFormat(r - 1, c, grandTotalCellFormulaFormat, TZozFontStyleSet())));
-    for (int32_t row = area.Top; row < r; ++row)
+    for (int32_t row = top; row < r; ++row)
       if (GetRowOutlineLevel(row) < 1) SetRowOutlineLevel(row, row, 1);
   }
 }

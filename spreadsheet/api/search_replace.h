@@ -8,11 +8,16 @@
 // A match is whole (the cell's value equals the item, a number only in a
 // cell whose format shows dates exactly when the item is a date) or, unless
 // whole cell contents are asked for, partial (the cell's text holds the
-// item's text). With formulas searched, a formula cell is compared by its
-// text, and the cells of an array formula but its top-left one never match.
+// item's text). A text item may hold wildcards: "*" stands for any run of
+// characters, "?" for any one, and "~" makes the "*", "?" or "~" after it
+// stand for itself; a "*" takes as much of the text as it can. With formulas
+// searched, a formula cell is compared by its text, and the cells of an
+// array formula but its top-left one never match.
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include "spreadsheet/core/object_base.h"
 #include "spreadsheet/core/string_ops.h"
@@ -26,6 +31,40 @@ namespace dedodiv {
 class DAziZada;
 class TReplaceAction;
 using TReplaceActionHandler = std::function<void(TReplaceAction&)>;
+
+// A search text with wildcards, compared as the search compares (upper-cased
+// on both sides when the case is ignored). Positions are 0-based.
+class TWildcardPattern {
+ public:
+  TWildcardPattern(const UString& pattern, bool caseInsensitive);
+  // Whether the text has a "*", "?" or "~", which a search reads as wildcards.
+  static bool HasWildcards(const UString& text);
+
+  bool MatchesWhole(const UString& text) const;
+  // The first match that starts at or after `from`, as long as it can be;
+  // false when there is none.
+  bool Find(const UString& text, size_t from, size_t& start, size_t& length) const;
+  // Every match, from the start, each after the one before.
+  std::vector<std::pair<size_t, size_t>> FindAll(const UString& text) const;
+
+ private:
+  struct TChar {
+    char16_t Char;
+    bool Any;
+  };
+  using TSegment = std::vector<TChar>;
+  bool At(const UString& text, size_t pos, const TSegment& segment) const;
+  // The first place from `from` where the segment ends at or before `limit`.
+  size_t First(const UString& text, size_t from, size_t limit, const TSegment& segment) const;
+  size_t Last(const UString& text, size_t from, const TSegment& segment) const;
+  UString Folded(const UString& text) const;
+
+  bool FCaseInsensitive;
+  // The pieces between the stars, none empty.
+  std::vector<TSegment> FSegments;
+  bool FLeadingStar = false;
+  bool FTrailingStar = false;
+};
 
 class TSearchOrReplace : public TDedoDivObject {
  public:
@@ -53,6 +92,8 @@ class TSearchOrReplace : public TDedoDivObject {
   UString UpperSearchItem;
   UString SearchToStr;
   bool Dates1904;
+  // A text item with wildcards.
+  std::optional<TWildcardPattern> Pattern;
 };
 
 class TSearch : public TSearchOrReplace {

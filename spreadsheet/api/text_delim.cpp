@@ -15,9 +15,14 @@
 #include <vector>
 
 #include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/core/string_format.h"
+#include "spreadsheet/core/trace.h"
+#include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/formats/zoz_format.h"
 #include "spreadsheet/package/xml_text_reader.h"
 #include "spreadsheet/package/xml_writer.h"
+#include "spreadsheet/records/sst.h"
+#include "spreadsheet/values/cell_address.h"
 #include "spreadsheet/values/rich_string.h"
 
 namespace dedodiv {
@@ -66,12 +71,49 @@ class TFieldStore {
     return start.NextSheet() == FSheetName;
   }
 
-  // False when reading is to stop.
-  bool Store(int32_t row, int32_t col, const UString& text, TColumnImportType format) {
-    if (!FVirtual) return TextDelim::StoreField(FWorkbook, row, col, text, format, FDateFormats);
+  // False when reading is to stop. What a sheet cannot hold is left out
+  // and traced, as other programs open such text: the reading stops at the
+  // first row past the sheet's last, fields right of its last column are
+  // dropped and a field longer than a cell holds is cut.
+  bool Store(int32_t row, int32_t col, const UString& given, TColumnImportType format) {
     if (format == TColumnImportType::Skip) return true;
-    // The cells the text stands for must fit the sheet, kept or not.
-    TExcelFile::CheckRowAndCol(row, col);
+    // A start before the sheet's first cell is the caller's error.
+    if (row < 1 || col < 1) TExcelFile::CheckRowAndCol(row, col);
+    if (row > TZozConsts::MaxRowCount()) {
+      Trace(StringFormatInvariant(u"The text has more rows than a sheet holds; what follows row {0} was not read.",
+                                  {int64_t(TZozConsts::MaxRowCount())}));
+      return false;
+    }
+    if (col > TZozConsts::MaxColCount()) {
+      if (!FColumnsDropped)
+        Trace(StringFormatInvariant(u"Row {0} of the text has more fields than a sheet has columns; the fields after "
+                                    u"column {1} were not read.",
+                                    {int64_t(row), int64_t(TZozConsts::MaxColCount())}));
+      FColumnsDropped = true;
+      return true;
+    }
+    const UString* text = &given;
+    UString cut;
+    if (given.size() > size_t(TSST::MaxStringLength)) {
+      int32_t length = TSST::MaxStringLength;
+      CharUtils::SameOrLess(given, 0, length);
+      cut = given.substr(0, size_t(length));
+      text = &cut;
+      Trace(StringFormatInvariant(u"The field for cell {0} has {1} characters; it was cut to the {2} a cell holds.",
+                                  {TCellAddress::Create(row, col).Get_CellRef(), int64_t(given.size()),
+                                   int64_t(length)}));
+    }
+    if (!FVirtual) return TextDelim::StoreField(FWorkbook, row, col, *text, format, FDateFormats);
+    return StoreVirtual(row, col, *text, format);
+  }
+
+ private:
+  static void Trace(const UString& message) {
+    if (TDedoDivTrace::Get_HasListeners())
+      TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(TDedoDivError::RecoveryInvalidCell, message));
+  }
+
+  bool StoreVirtual(int32_t row, int32_t col, const UString& text, TColumnImportType format) {
     int32_t xf = -1;
     TCellValue value(text);
     if (format != TColumnImportType::Text) {
@@ -86,12 +128,12 @@ class TFieldStore {
     return !e.NextSheet().empty();
   }
 
- private:
   DAziZada& FWorkbook;
   std::span<const UString> FDateFormats;
   bool FVirtual;
   UString FSheetName;
   std::shared_ptr<std::vector<UString>> FSheetNames;
+  bool FColumnsDropped = false;
 };
 
 }  // namespace

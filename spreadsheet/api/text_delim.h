@@ -5,7 +5,9 @@
 // to import and export ranges and for the clipboard's text form.
 //
 // Reading stores into the workbook's active sheet; encodings belong to the
-// reader and writer. A quoted field ends at a quote not followed by a
+// reader and writer. What the sheet cannot hold is left out with a trace
+// entry: rows past its last, fields right of its last column, the part of a
+// field past the characters a cell holds. A quoted field ends at a quote not followed by a
 // second quote; characters after it up to the next delimiter or line end
 // join the field, as other programs read such text, so nothing is lost.
 

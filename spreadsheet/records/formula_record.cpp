@@ -27,6 +27,7 @@
 #include "spreadsheet/formula/token_classes.h"
 #include "spreadsheet/records/data_stream.h"
 #include "spreadsheet/records/name_list.h"
+#include "spreadsheet/records/pxl_text.h"
 #include "spreadsheet/records/record_workbook.h"
 #include "spreadsheet/records/row_records.h"
 #include "spreadsheet/records/save_data.h"
@@ -790,7 +791,7 @@ void TFormulaRecord::SaveToPxl(TPxlStream& pxlStream, int32_t row, int32_t col, 
       }
     } else if (v.IsString() && !v.AsString().empty()) {
       header(4);
-      pxlStream.WriteString16(v.AsString().substr(0, 255));
+      WritePxlCellText(pxlStream, v.AsString());
     }
     return;
   }

@@ -9,7 +9,7 @@
 
 #include "spreadsheet/core/hash_coder.h"
 #include "spreadsheet/core/messages.h"
-#include "spreadsheet/core/trace.h"
+#include "spreadsheet/records/pxl_text.h"
 #include "spreadsheet/records/record_workbook.h"
 #include "spreadsheet/records/save_data.h"
 
@@ -76,15 +76,7 @@ void TSSTEntry::SaveToXlsx(IXlsxValueWriter& writer, int32_t, const TCellList*, 
   writer.WriteElement(u"v", int64_t(PosInTable));
 }
 
-void TSSTEntry::SavePxlValue(TPxlStream& pxlStream) const {
-  if (FData.Data.size() > 255 && TDedoDivTrace::Get_HasListeners()) {
-    TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(
-        TDedoDivError::PxlDataDropped,
-        StringFormatInvariant(u"A text of {0} characters was cut to 255 characters in a Pocket Excel file.",
-                              {int64_t(FData.Data.size())})));
-  }
-  pxlStream.WriteString16(FData.Data.substr(0, 255));
-}
+void TSSTEntry::SavePxlValue(TPxlStream& pxlStream) const { WritePxlCellText(pxlStream, FData.Data); }
 
 // --- TSST ---
 

@@ -130,8 +130,9 @@ class TRichString {
 
   // --- HTML (rich_string_html.cpp).
   // Text and runs from a small HTML fragment: tags that change a font (b,
-  // i, u, s, sub, sup, font, big, small, h1..h6, tt and their closing tags)
-  // become runs against the font of `format`. `isVml` reads a font size
+  // i, u, s, sub, sup, font, big, small, h1..h6, tt, span and div with a
+  // CSS style, and their closing tags) become runs against the font of
+  // `format`. `isVml` reads a font size
   // attribute in twentieths of a point, as legacy text boxes write it.
   static TRichString FromHtml(std::u16string_view html, const TZozFormat& format, const TCoreExcelFile* workbook);
   void SetFromHtml(std::u16string_view html, const TZozFormat& format, const TCoreExcelFile* workbook,

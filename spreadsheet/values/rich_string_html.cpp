@@ -1,11 +1,15 @@
 // Rich text from and to HTML. Reading splits the fragment into plain text and
 // positioned tags (THtmlParsedString) and replays the tags over a font, with a
 // stack of saved fonts for the tags that restore one; a run is added wherever
-// the font differs from the last run's. Writing asks the tag creator for the
+// the font differs from the last run's. Fonts come from the formatting tags,
+// from the attributes of font tags and from CSS style attributes (of font,
+// span and div tags), so what the writer's CSS style writes reads back.
+// Writing asks the tag creator for the
 // tags of each run against the default font, so runs never nest.
 // Font sizes read from HTML are kept within 1 to 409 points, the sizes a
 // workbook can store; colours outside the palette leave the font unchanged.
 
+#include <algorithm>
 #include <cmath>
 
 #include "spreadsheet/core/convert.h"
@@ -94,14 +98,46 @@ TUIColor GetMsHtmlColor(const TCoreExcelFile* workbook, std::u16string_view valu
   return THtmlColors::GetColor(value);
 }
 
+// A CSS colour in functional notation, rgb(r, g, b) with numbers 0-255 or
+// percentages; the empty colour when the value is none.
+TUIColor GetRgbFunctionColor(std::u16string_view value) {
+  const UString v = String_ToLowerInvariant(TrimView(value));
+  const size_t open = v.find(u'(');
+  if (open == UString::npos || v.back() != u')') return TUIColor::Empty();
+  const std::u16string_view name = TrimView(std::u16string_view(v).substr(0, open));
+  if (name != u"rgb" && name != u"rgba") return TUIColor::Empty();
+  const std::u16string_view inner = std::u16string_view(v).substr(open + 1, v.size() - open - 2);
+  int32_t components[3] = {0, 0, 0};
+  size_t start = 0;
+  for (int32_t i = 0; i < 3; ++i) {
+    size_t end = inner.find_first_of(u", /", start);
+    if (end == std::u16string_view::npos) end = inner.size();
+    std::u16string_view part = TrimView(inner.substr(start, end - start));
+    const bool percent = !part.empty() && part.back() == u'%';
+    if (percent) part.remove_suffix(1);
+    double n = 0;
+    if (!ReadNumber(part, n)) return TUIColor::Empty();
+    if (percent) n = n * 255 / 100;
+    components[i] = static_cast<int32_t>(std::nearbyint(n < 0 ? 0 : (n > 255 ? 255 : n)));
+    start = end;
+    while (start < inner.size() && (inner[start] == u',' || IsBlank(inner[start]) || inner[start] == u'/')) ++start;
+  }
+  return TUIColor::FromArgb(components[0], components[1], components[2]);
+}
+
 void DoFontColor(const TCoreExcelFile* workbook, TZozFont& font, std::u16string_view value) {
-  const TUIColor c = GetMsHtmlColor(workbook, value);
+  TUIColor c = GetRgbFunctionColor(value);
+  if (c.IsEmpty()) c = GetMsHtmlColor(workbook, value);
   if (!c.IsEmpty()) font.FColor = TExcelColor::FromUIColor(c);
 }
 
+// The first family of the list, without the quotes CSS puts round a name
+// with blanks.
 void DoFontFace(TZozFont& font, std::u16string_view value) {
   const size_t comma = value.find(u',');
-  const std::u16string_view name = comma == std::u16string_view::npos ? value : value.substr(0, comma);
+  std::u16string_view name = TrimView(comma == std::u16string_view::npos ? value : value.substr(0, comma));
+  if (name.size() >= 2 && (name[0] == u'"' || name[0] == u'\'') && name.back() == name[0])
+    name = TrimView(name.substr(1, name.size() - 2));
   if (name.empty()) return;  // a font without a name is no font
   font.FScheme = TFontScheme::None;
   font.FName.assign(name);
@@ -156,6 +192,35 @@ void DoFontSize(TZozFont& font, std::u16string_view value) {
   TryReadFontUnit(value, font);
 }
 
+// text-decoration and text-decoration-line: the keywords underline and
+// line-through set what they name and clear what they leave out; none
+// clears both.
+void DoTextDecoration(TZozFont& font, std::u16string_view value) {
+  const UString v = String_ToLowerInvariant(value);
+  const bool underline = v.find(u"underline") != UString::npos;
+  const bool strike = v.find(u"line-through") != UString::npos;
+  if (!underline && !strike && v.find(u"none") == UString::npos) return;
+  if (!underline) font.FUnderline = TZozUnderline::None;
+  else if (font.FUnderline == TZozUnderline::None) font.FUnderline = TZozUnderline::Single;
+  SetStyle(font, TZozFontStyles::StrikeOut, strike);
+}
+
+// text-decoration-style: double makes an underline double, solid single.
+void DoTextDecorationStyle(TZozFont& font, std::u16string_view value) {
+  if (font.FUnderline == TZozUnderline::None) return;
+  const UString v = String_ToLowerInvariant(TrimView(value));
+  if (v == u"double") font.FUnderline = TZozUnderline::Double;
+  else if (v == u"solid") font.FUnderline = TZozUnderline::Single;
+}
+
+void DoVerticalAlign(TZozFont& font, std::u16string_view value) {
+  const UString v = String_ToLowerInvariant(TrimView(value));
+  if (v == u"sub" || v == u"super" || v == u"baseline") {
+    SetStyle(font, TZozFontStyles::Subscript, v == u"sub");
+    SetStyle(font, TZozFontStyles::Superscript, v == u"super");
+  }
+}
+
 void DoFontStyle(const TCoreExcelFile* workbook, TZozFont& font, std::u16string_view style) {
   size_t start = 0;
   while (start <= style.size()) {
@@ -172,6 +237,9 @@ void DoFontStyle(const TCoreExcelFile* workbook, TZozFont& font, std::u16string_
     else if (property == u"font-size") DoFontSize(font, value);
     else if (property == u"font-style") DoFontStyleFontStyle(font, value);
     else if (property == u"font-weight") DoFontWeight(font, value);
+    else if (property == u"text-decoration" || property == u"text-decoration-line") DoTextDecoration(font, value);
+    else if (property == u"text-decoration-style") DoTextDecorationStyle(font, value);
+    else if (property == u"vertical-align") DoVerticalAlign(font, value);
   }
 }
 
@@ -182,7 +250,16 @@ int32_t SizeIndex(double points) {
   return 6;
 }
 
-// Reads the attributes of a font tag (lower-cased text) after its name.
+// Reads the style attribute of a tag after its name.
+void DoStyleAttribute(const TCoreExcelFile* workbook, TZozFont& font, std::u16string_view tagText,
+                      size_t nameLength) {
+  size_t pos = nameLength;
+  UString name, value;
+  while (pos < tagText.size() && GetAttr(tagText, pos, name, value))
+    if (String_ToLowerInvariant(name) == u"style") DoFontStyle(workbook, font, value);
+}
+
+// Reads the attributes of a font tag after its name.
 void DoFont(const TCoreExcelFile* workbook, TZozFont& font, std::u16string_view tagText, size_t nameLength,
             bool isVml) {
   size_t pos = nameLength;
@@ -224,10 +301,11 @@ void DoFont(const TCoreExcelFile* workbook, TZozFont& font, std::u16string_view 
 
 void GetFontDef(const TCoreExcelFile* workbook, TFontState& state, TZozFont& font, std::u16string_view tagText,
                 bool isVml) {
-  const UString text = String_ToLowerInvariant(tagText);
+  // Names are read in any case; attribute values keep theirs (a font name).
   size_t nameEnd = 0;
-  while (nameEnd < text.size() && !IsBlank(text[nameEnd])) ++nameEnd;
-  const std::u16string_view name = std::u16string_view(text).substr(0, nameEnd);
+  while (nameEnd < tagText.size() && !IsBlank(tagText[nameEnd])) ++nameEnd;
+  const UString lowerName = String_ToLowerInvariant(tagText.substr(0, nameEnd));
+  const std::u16string_view name = lowerName;
   if (name == u"b" || name == u"strong") SetStyle(font, TZozFontStyles::Bold, true);
   else if (name == u"/b" || name == u"/strong") SetStyle(font, TZozFontStyles::Bold, false);
   else if (name == u"i" || name == u"em") SetStyle(font, TZozFontStyles::Italic, true);
@@ -242,7 +320,11 @@ void GetFontDef(const TCoreExcelFile* workbook, TFontState& state, TZozFont& fon
   else if (name == u"/sup") SetStyle(font, TZozFontStyles::Superscript, false);
   else if (name == u"font") {
     state.Push(font);
-    DoFont(workbook, font, text, nameEnd, isVml);
+    DoFont(workbook, font, tagText, nameEnd, isVml);
+  } else if (name == u"span" || name == u"div") {
+    // Elements that set their font by CSS only.
+    state.Push(font);
+    DoStyleAttribute(workbook, font, tagText, nameEnd);
   } else if (name == u"big" || name == u"small") {
     state.Push(font);
     const int32_t i = SizeIndex(font.FSize20 / 20.0) + (name == u"big" ? 1 : -1);
@@ -255,7 +337,7 @@ void GetFontDef(const TCoreExcelFile* workbook, TFontState& state, TZozFont& fon
   } else if (name == u"tt") {
     state.Push(font);
     font.FName = u"Courier New";
-  } else if (name == u"/font" || name == u"/big" || name == u"/small" || name == u"/tt" ||
+  } else if (name == u"/font" || name == u"/span" || name == u"/div" || name == u"/big" || name == u"/small" || name == u"/tt" ||
              (name.size() == 3 && name[0] == u'/' && name[1] == u'h' && name[2] >= u'1' && name[2] <= u'6')) {
     state.Pop(font);
   }

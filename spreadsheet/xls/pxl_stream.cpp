@@ -7,11 +7,10 @@
 #include <string>
 
 #include "spreadsheet/core/dedodiv_exception.h"
-#include "spreadsheet/core/string_format.h"
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/core/string_ops.h"
-#include "spreadsheet/core/trace.h"
 #include "spreadsheet/formats/xf_record_list.h"
+#include "spreadsheet/records/pxl_text.h"
 #include "spreadsheet/model/workbook_globals.h"
 
 namespace dedodiv {
@@ -35,15 +34,7 @@ void TPxlOutputStream::Write(const TBytes& data, int32_t start, int32_t count) {
 }
 
 void TPxlOutputStream::WriteCounted(const std::u16string& text, size_t maxLength, bool wideCount) {
-  int32_t length = int32_t(std::min(text.size(), maxLength));
-  if (size_t(length) < text.size()) {
-    CharUtils::SameOrLess(text, 0, length);
-    if (TDedoDivTrace::Get_HasListeners())
-      TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(
-          TDedoDivError::PxlDataDropped,
-          StringFormatInvariant(u"A text of {0} characters was cut to {1} characters in a Pocket Excel file.",
-                                {int64_t(text.size()), int64_t(length)})));
-  }
+  const int32_t length = PxlCountedLength(text, maxLength);
   if (wideCount)
     Write16(uint16_t(length));
   else

@@ -76,15 +76,15 @@ TEST(ExcelFileHtml, CellFromHtmlKeepsRunsThroughTheSave) {
   // openpyxl opens the file and sees the texts; the runs are read from the
   // shared strings (see the script).
   ASSERT_TRUE(::testing_support::RunPeerScript(kPython, "openpyxl_rich_runs", bytes, out));
-  // Font names read from HTML arrive lower-cased (the tag is read lower-cased).
+  // Font names read from HTML keep their case.
   // cell, text, bold, italic, underline, strike, vertAlign, colour, size, font
   const std::string fields[][10] = {
       {"A1", Utf16Hex(u"bold"), "True", "False", "", "False", "", "", "", ""},
       {"A1", Utf16Hex(u"it"), "False", "True", "", "False", "", "", "", ""},
       {"A1", Utf16Hex(u"un"), "False", "False", "single", "False", "", "", "", ""},
       {"A1", Utf16Hex(u"st"), "False", "False", "", "True", "", "", "", ""},
-      {"A1", Utf16Hex(u"big"), "False", "False", "", "False", "", "FFFF0000", "18", "arial"},
-      {"A1", Utf16Hex(u"css"), "False", "False", "", "False", "", "FF0000FF", "14", "courier new"},
+      {"A1", Utf16Hex(u"big"), "False", "False", "", "False", "", "FFFF0000", "18", "Arial"},
+      {"A1", Utf16Hex(u"css"), "False", "False", "", "False", "", "FF0000FF", "14", "Courier New"},
   };
   for (const auto& f : fields) {
     // Only the fields the tag sets are compared (colour, size and font when given).
@@ -148,6 +148,41 @@ TEST(ExcelFileHtml, CellAsHtmlIsWellFormed) {
   EXPECT_EQ(simple.substr(0, 15), u"a&lt;<b>b &amp;");
   EXPECT_EQ(xls.GetHtmlFromCell(2, 1, THtmlVersion::Html_401, THtmlStyle::Simple, 0, false), u"1234.5");
   EXPECT_EQ(xls.GetHtmlFromCell(3, 1, THtmlVersion::Html_401, THtmlStyle::Simple, 0, false), u"");
+}
+
+// The workbook reads back the HTML it writes with CSS: the same text with
+// the same runs.
+TEST(ExcelFileHtml, CellAsHtmlReadsBackAsTheSameRichText) {
+  DAziZada xls;
+  xls.NewFile(1);
+  const TZozFont base = xls.GetDefaultFont();
+  std::vector<TZozFont> fonts(6, base);
+  fonts[0].FStyle.Include(TZozFontStyles::Bold);
+  fonts[1].FSize20 = 290;
+  fonts[1].FColor = TExcelColor::FromArgb(0xC0, 0x10, 0x20, 0);
+  fonts[2].FName = u"Times New Roman";
+  fonts[2].FScheme = TFontScheme::None;
+  fonts[2].FStyle.Include(TZozFontStyles::Italic);
+  fonts[3].FUnderline = TZozUnderline::Double;
+  fonts[4].FStyle.Include(TZozFontStyles::StrikeOut);
+  fonts[4].FStyle.Include(TZozFontStyles::Superscript);
+  fonts[5].FSize20 = 360;
+  std::vector<TRTFRun> runs;
+  for (size_t i = 0; i < fonts.size(); ++i) runs.push_back(TRTFRun::Create(int32_t(2 * i + 1), fonts[i]));
+  runs.push_back(TRTFRun::Create(13, base));
+  xls.SetCellValue(1, 1, TRichString(u"a1b2c3d4e5f6gh", runs), -1);
+  const TRichString written = xls.GetCellValue(1, 1).AsString();
+  ASSERT_EQ(written.RTFRunCount(), 7);
+
+  const UString html = xls.GetHtmlFromCell(1, 1, THtmlVersion::Html_401, THtmlStyle::Css, 0, false);
+  xls.SetCellFromHtml(2, 1, html);
+  const TRichString read = xls.GetCellValue(2, 1).AsString();
+  EXPECT_EQ(read.Value(), written.Value()) << Utf8(html);
+  ASSERT_EQ(read.RTFRunCount(), written.RTFRunCount()) << Utf8(html);
+  for (int32_t i = 0; i < read.RTFRunCount(); ++i) {
+    EXPECT_EQ(read.RTFRun(i).FirstChar, written.RTFRun(i).FirstChar);
+    EXPECT_EQ(read.RTFRun(i).Font, written.RTFRun(i).Font) << i << " " << Utf8(html);
+  }
 }
 
 }  // namespace

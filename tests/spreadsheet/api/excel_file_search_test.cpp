@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -152,6 +155,84 @@ TEST_F(ExcelFileSearch, HandlerChangesSkipsAndCounts) {
   DAziZada closed;
   EXPECT_EQ(MessageOf([&] { closed.Find(TCellValue(1.0), kUsed, TCellAddress(), false, false, false, false); }),
             "There is no open file.");
+}
+
+// --- Wildcards, against LibreOffice's replace-all with wildcards
+// (tests/fixtures/make_text_search_peers.py) ---
+
+// The texts the script replaces in, in column A from row 1.
+const char16_t* const kWildcardTexts[] = {u"abc", u"a*c", u"axxc yy", u"a?c", u"abcabc",
+                                          u"ab",  u"xaybzc", u"a~b", u"A1c", u"aXc!"};
+
+TEST_F(ExcelFileSearch, WildcardsReplaceAsTheSpreadsheetProgramDoes) {
+  // kind|search -> the texts after LibreOffice's replacement by "#".
+  std::map<std::string, std::vector<std::u16string>> libreoffice;
+  {
+    std::ifstream in(Fixture("text_search_peers.txt"));
+    std::string line;
+    while (std::getline(in, line)) {
+      const size_t a = line.find('|'), b = line.find('|', a + 1), c = line.find('|', b + 1);
+      const std::string kind = line.substr(0, a);
+      if (kind != "replace" && kind != "whole") continue;
+      libreoffice[line.substr(0, b)].push_back(U16(line.substr(c + 1)));
+    }
+  }
+  ASSERT_EQ(libreoffice.size(), 14u);
+  // Where the expected texts differ from LibreOffice's: a star takes as much
+  // of the text as it can (LibreOffice's takes as little inside a text, and
+  // then finds no whole match), and "~" is the escape (LibreOffice's is
+  // another character).
+  std::map<std::string, std::vector<std::u16string>> expected = libreoffice;
+  expected["replace|a*c"][4] = u"#";
+  expected["whole|a*c"][4] = u"#";
+  const std::vector<std::u16string> texts(std::begin(kWildcardTexts), std::end(kWildcardTexts));
+  auto replaced = [&](size_t row, const char16_t* text) {
+    std::vector<std::u16string> t = texts;
+    t[row] = text;
+    return t;
+  };
+  expected["replace|a~*c"] = expected["whole|a~*c"] = replaced(1, u"#");
+  expected["replace|a~?c"] = expected["whole|a~?c"] = replaced(3, u"#");
+  expected["replace|~~"] = replaced(7, u"a#b");
+  expected["whole|~~"] = texts;
+
+  for (const auto& [key, want] : expected) {
+    SCOPED_TRACE(key);
+    const bool whole = key.starts_with("whole");
+    const std::u16string search = U16(key.substr(key.find('|') + 1));
+    Xls.NewFile(1);
+    for (size_t r = 0; r < texts.size(); ++r) Xls.SetCellValue(int32_t(r) + 1, 1, texts[r], -1);
+    Xls.Replace(TCellValue(search), TCellValue(u"#"), kUsed, false, false, whole);
+    std::vector<std::u16string> got;
+    for (size_t r = 0; r < texts.size(); ++r) got.push_back(Xls.GetCellValue(int32_t(r) + 1, 1).ToSimpleString());
+    EXPECT_EQ(got, want);
+  }
+}
+
+TEST_F(ExcelFileSearch, WildcardsFindAndKeepTheRunsOfTheTextLeft) {
+  for (size_t r = 0; r < std::size(kWildcardTexts); ++r) Xls.SetCellValue(int32_t(r) + 1, 1, kWildcardTexts[r], -1);
+  EXPECT_EQ(Found(TCellValue(u"x*z"), false, false, false, false), u"A7");
+  EXPECT_EQ(Found(TCellValue(u"x*z"), false, false, false, true), u"none");
+  EXPECT_EQ(Found(TCellValue(u"A?C"), false, true, false, true), u"A1");
+  EXPECT_EQ(Found(TCellValue(u"A?c"), false, false, false, true), u"A9");
+  // "~" escapes itself; before another character it is a tilde.
+  EXPECT_EQ(Found(TCellValue(u"a~~b"), false, false, false, true), u"A8");
+  EXPECT_EQ(Found(TCellValue(u"~b"), false, false, false, false), u"A8");
+  EXPECT_EQ(Found(TCellValue(u"*!"), false, false, false, true), u"A10");
+
+  // Bold from "yy" on: the replaced part goes, the run after it moves.
+  TZozFont bold = Xls.GetFormat(0).Font;
+  bold.FStyle.Include(TZozFontStyles::Bold);
+  const TRTFRun runs[] = {TRTFRun::Create(5, bold)};
+  Xls.SetCellValue(3, 1, TCellValue(TRichString(u"axxc yy", runs)), -1);
+  EXPECT_EQ(Xls.Replace(TCellValue(u"a?*c"), TCellValue(u"long text"), TXlsCellRange::Create(3, 1, 3, 1), false, false,
+                        false),
+            1);
+  const TRichString got = Xls.GetCellValue(3, 1).AsString();
+  EXPECT_EQ(got.Value(), u"long text yy");
+  ASSERT_EQ(got.RTFRunCount(), 1);
+  EXPECT_EQ(got.RTFRun(0).FirstChar, 10);
+  EXPECT_TRUE(got.RTFRun(0).Font.FStyle.Contains(TZozFontStyles::Bold));
 }
 
 }  // namespace

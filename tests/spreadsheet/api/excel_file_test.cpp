@@ -417,14 +417,15 @@ TEST(ExcelFile, ManualModeOpensWithoutResultsAndOwesARecalculation) {
 TEST(ExcelFile, FilesThatAreNotWorkbooksAreRefusedAndLeaveNoWorkbook) {
   TTempFolder folder;
   std::ofstream(folder.Path / "empty.xlsx").close();
-  std::ofstream(folder.Path / "notes.txt") << "id;name\n1;Ana\n";
+  // Neither a workbook nor text (text opens as a one-sheet workbook).
+  std::ofstream(folder.Path / "notes.dat", std::ios::binary) << std::string("id\x02name\x00\x01", 9);
   struct Case {
     UString File;
     std::string Message;
   };
   const Case cases[] = {
       {folder.File("empty.xlsx"), "The file has zero bytes."},
-      {folder.File("notes.txt"),
+      {folder.File("notes.dat"),
        "The file is not on any on the formats supported by DedoDiv (Excel 2 or newer, pxl, text or xlsx).\" "},
       {folder.File("cut.xlsx"), "Invalid zip file."},
       {folder.File("sub"), "Cannot open file \"" + (folder.Path / "sub").string() + "\": it is a folder, not a file."},

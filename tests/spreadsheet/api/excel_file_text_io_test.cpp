@@ -17,6 +17,7 @@
 #include "spreadsheet/api/excel_file_test_support.h"
 #include "spreadsheet/core/encodings.h"
 #include "spreadsheet/core/streams.h"
+#include "spreadsheet/core/trace.h"
 #include "spreadsheet/package/xml_text_reader.h"
 #include "spreadsheet/package/xml_writer.h"
 
@@ -38,7 +39,7 @@ std::string Unescape(const std::string& s) {
       continue;
     }
     const char c = s[++i];
-    out += c == 'n' ? '\n' : c == 'r' ? '\r' : c == 'p' ? '|' : c;
+    out += c == 'n' ? '\n' : c == 'r' ? '\r' : c == 't' ? '\t' : c == 'p' ? '|' : c;
   }
   return out;
 }
@@ -374,7 +375,7 @@ TEST(TextIo, VirtualModeHandsEveryFieldToTheEventsAndKeepsNothing) {
   }
   {
     // Fixed-width imports hand their fields over the same way; fields past
-    // the sheet are refused as a kept import refuses them.
+    // the sheet are left out as a kept import leaves them out.
     TVirtualText v;
     v.Xls.NewFile(1);
     auto stream = TMemoryStream_Create(Bytes("ab12\r\n"));
@@ -384,7 +385,9 @@ TEST(TextIo, VirtualModeHandsEveryFieldToTheEventsAndKeepsNothing) {
     EXPECT_EQ(v.Seen, (std::vector<std::string>{"1 R3C1 3 ab next Sheet1", "1 R3C2 1 12 next Sheet1"}));
     auto far = TMemoryStream_Create(Bytes("x,y"));
     TDedoDivStreamReader farReader(*far, TEncoding::Shared(TUTF8EncodingNoBom::Instance()), true);
-    EXPECT_EQ(MessageOf([&] { v.Xls.Import(farReader, 1, 16384, u',', u'"'); }), "Invalid column index: \"16385\"");
+    v.Seen.clear();
+    v.Xls.Import(farReader, 1, 16384, u',', u'"');
+    EXPECT_EQ(v.Seen, (std::vector<std::string>{"1 R1C16384 3 x next Sheet1"}));
   }
 }
 
@@ -400,15 +403,123 @@ TEST(TextIo, TextFilesOpenAsOneSheetAndSaveAsTheUsedRange) {
   EXPECT_EQ(xls.GetCellValue(2, 1).AsString().Value(), u"Smith, J");
   EXPECT_EQ(xls.GetCellValue(2, 2).AsNumber(), 12);
   EXPECT_EQ(xls.Get_FileFormatWhenOpened(), TFileFormats::Xls);
-  // Text is never found by itself.
-  DAziZada automatic;
-  EXPECT_FALSE(MessageOf([&] { automatic.Open(folder.File("in.csv")); }).empty());
 
   xls.SetCellValue(3, 1, UString(u"line\nbreak"), -1);
   xls.Save(folder.File("out.csv"));
   std::ifstream saved(folder.Path / "out.csv", std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
   EXPECT_EQ(bytes, "name,score\r\n\"Smith, J\",12\r\n\"line\nbreak\",\r\n");
+}
+
+// --- Text found by automatic detection (tests/fixtures/make_text_search_peers.py) ---
+
+// The files of the peers' answers, and the cells LibreOffice and gnumeric
+// both read from them.
+struct TOpenAnswers {
+  std::map<std::string, std::string> Inputs;
+  std::map<std::string, std::map<std::string, TCells>> Cells;  // peer, file
+  std::map<std::string, std::vector<std::string>> Rows, Field;  // peer: the fields after the kind
+};
+
+const TOpenAnswers& OpenAnswers() {
+  static const TOpenAnswers answers = [] {
+    TOpenAnswers a;
+    std::ifstream in(Fixture("text_search_peers.txt"));
+    std::string line;
+    while (std::getline(in, line)) {
+      const std::vector<std::string> f = Fields(line);
+      if (f[0] == "input") a.Inputs[f[1]] = Unescape(f[2]);
+      else if (f[0] == "open") a.Cells[f[1]][f[2]][{std::stoi(f[3]), std::stoi(f[4])}] = Utf16(f[5]);
+      else if (f[0] == "rows") a.Rows[f[1]] = {f[2], f[3]};
+      else if (f[0] == "field") a.Field[f[1]] = {f[2], f[3]};
+    }
+    return a;
+  }();
+  return answers;
+}
+
+// Every traced entry of the kind while f runs.
+template <class F>
+std::vector<std::u16string> TracedWhile(TDedoDivError kind, F&& f) {
+  std::vector<std::u16string> traced;
+  TDedoDivTrace::Set_OnError([&](TDedoDivErrorInfo& e) {
+    if (e.Get_Error() == kind) traced.push_back(e.Get_Message());
+  });
+  f();
+  TDedoDivTrace::Set_OnError(nullptr);
+  return traced;
+}
+
+TEST(TextIo, AutomaticDetectionOpensTextFilesAsThePeersDo) {
+  ASSERT_EQ(OpenAnswers().Inputs.size(), 2u);
+  TTempFolder folder;
+  for (const auto& [name, text] : OpenAnswers().Inputs) {
+    SCOPED_TRACE(name);
+    const TCells& libreoffice = OpenAnswers().Cells.at("libreoffice").at(name);
+    ASSERT_EQ(libreoffice, OpenAnswers().Cells.at("gnumeric").at(name));
+    std::ofstream(folder.Path / name, std::ios::binary) << text;
+    DAziZada xls;
+    xls.Open(folder.File(name));
+    EXPECT_EQ(xls.Get_SheetCount(), 1);
+    EXPECT_EQ(xls.Get_FileFormatWhenOpened(), TFileFormats::Xls);
+    EXPECT_EQ(TextCells(xls), libreoffice);
+    // Numbers are read as numbers.
+    EXPECT_EQ(xls.GetCellValue(2, 3).AsNumber(), 9.5);
+  }
+  // Bytes that are no text stay refused: a control character other than
+  // tab, line ends and form feed.
+  std::ofstream(folder.Path / "data.bin", std::ios::binary) << std::string("id\x01\x02\x00name", 9);
+  DAziZada xls;
+  EXPECT_EQ(MessageOf([&] { xls.Open(folder.File("data.bin")); }),
+            "The file is not on any on the formats supported by DedoDiv (Excel 2 or newer, pxl, text or xlsx).\" ");
+  // UTF-16 with its byte-order mark is text.
+  const std::u16string utf16 = u"\uFEFF" u"a\tb\r\n1\t2";
+  auto stream = Utf16Stream(utf16);
+  xls.Open(*stream, TFileFormats::Automatic);
+  EXPECT_EQ(TextCells(xls), (TCells{{{1, 1}, u"a"}, {{1, 2}, u"b"}, {{2, 1}, u"1"}, {{2, 2}, u"2"}}));
+}
+
+TEST(TextIo, TextBeyondTheSheetIsCutWithATraceEntryNotRefused) {
+  // LibreOffice keeps the rows a sheet holds (gnumeric's sheets hold more)
+  // of lines r1 to r1048577. The last three lines, read from the row they
+  // stand in, are read the same.
+  const std::vector<std::string>& rows = OpenAnswers().Rows.at("libreoffice");
+  ASSERT_EQ(rows, (std::vector<std::string>{"1048576", "r1048576"}));
+  const std::string text = "r1048575\nr1048576\nr1048577\n";
+  DAziZada xls;
+  auto stream = TMemoryStream_Create(std::vector<uint8_t>(text.begin(), text.end()));
+  const auto traced = TracedWhile(TDedoDivError::RecoveryInvalidCell, [&] {
+    xls.Open(*stream, TFileFormats::Automatic, u',', 1048575, 1, {}, {}, nullptr, true);
+  });
+  EXPECT_EQ(xls.Get_RowCount(), std::stoi(rows[0]));
+  EXPECT_EQ(xls.GetCellValue(xls.Get_RowCount(), 1).ToSimpleString(), Utf16(rows[1]));
+  EXPECT_EQ(traced, (std::vector<std::u16string>{
+                        u"The text has more rows than a sheet holds; what follows row 1048576 was not read."}));
+
+  // Both peers keep a field of 40000 characters whole; a cell here holds
+  // 32767, and the rest of the line still reads.
+  const std::vector<std::string>& field = OpenAnswers().Field.at("libreoffice");
+  ASSERT_EQ(field, OpenAnswers().Field.at("gnumeric"));
+  ASSERT_EQ(field, (std::vector<std::string>{"40000", "b"}));
+  const std::string line = std::string(40000, 'x') + ",b\n";
+  auto longField = TMemoryStream_Create(std::vector<uint8_t>(line.begin(), line.end()));
+  const auto cut = TracedWhile(TDedoDivError::RecoveryInvalidCell, [&] { xls.Open(*longField, TFileFormats::Automatic); });
+  EXPECT_EQ(xls.GetCellValue(1, 1).ToSimpleString(), std::u16string(32767, u'x'));
+  EXPECT_EQ(xls.GetCellValue(1, 2).ToSimpleString(), u"b");
+  EXPECT_EQ(cut, (std::vector<std::u16string>{
+                     u"The field for cell A1 has 40000 characters; it was cut to the 32767 a cell holds."}));
+
+  // Fields right of the last column are left out, once traced; a start
+  // outside the sheet stays the caller's error.
+  auto wide = TMemoryStream_Create(Bytes("a,b,c\nd,e,f"));
+  const auto columns = TracedWhile(TDedoDivError::RecoveryInvalidCell, [&] {
+    xls.Open(*wide, TFileFormats::Text, u',', 1, 16383, {}, {}, nullptr, true);
+  });
+  EXPECT_EQ(TextCells(xls), (TCells{{{1, 16383}, u"a"}, {{1, 16384}, u"b"}, {{2, 16383}, u"d"}, {{2, 16384}, u"e"}}));
+  EXPECT_EQ(columns.size(), 1u);
+  wide->SetPosition(0);
+  EXPECT_EQ(MessageOf([&] { xls.Open(*wide, TFileFormats::Text, u',', 0, 1, {}, {}, nullptr, true); }),
+            "Invalid row index: \"0\"");
 }
 
 }  // namespace

@@ -2,12 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "spreadsheet/formats/html_tag_creator.h"
 #include "spreadsheet/values/fake_font_workbook.h"
 #include "spreadsheet/values/rich_string.h"
 
 namespace dedodiv {
 namespace {
+
+// A text for failure messages.
+std::string Printable(const char16_t* text) {
+  std::string out;
+  for (const char16_t* p = text; *p; ++p) out += *p < 0x80 ? char(*p) : '?';
+  return out;
+}
 
 TZozFormat Cell(int32_t size20 = 220) {
   TZozFormat f;
@@ -40,7 +50,6 @@ TEST(RichStringFromHtml, RunsMarkChanges) {
   EXPECT_TRUE(s.RTFRun(4).Font.FStyle.Contains(TZozFontStyles::Superscript));
   EXPECT_TRUE(s.RTFRun(5).Font.FStyle.Contains(TZozFontStyles::Bold));
 
-  EXPECT_EQ(Read(u"<span style='font-weight:bold'>x</span>y").RTFRunCount(), 0);
   EXPECT_EQ(Read(u"x</font></b>y").RTFRunCount(), 0);
 }
 
@@ -85,8 +94,9 @@ TEST(RichStringFromHtml, FaceColourAndStyle) {
   ASSERT_EQ(tt.RTFRunCount(), 1);
   EXPECT_EQ(tt.RTFRun(0).Font.FName, u"Courier New");
 
+  // The name keeps its case: a workbook tells fonts apart by it.
   const TRichString face = Read(u"<font face=\"Times New Roman, serif\">x</font>");
-  EXPECT_EQ(face.RTFRun(0).Font.FName, u"times new roman");
+  EXPECT_EQ(face.RTFRun(0).Font.FName, u"Times New Roman");
 
   const TRichString css = Read(u"<font style=\"font-size:12pt; font-weight:700; color:#ff0000\">x</font>");
   ASSERT_EQ(css.RTFRunCount(), 1);
@@ -104,6 +114,104 @@ TEST(RichStringFromHtml, FaceColourAndStyle) {
   // A palette index without a workbook, or outside the palette, changes nothing.
   EXPECT_EQ(Read(u"<font color=0>x</font>").RTFRunCount(), 0);
   EXPECT_EQ(Read(u"<font color='-3'>x</font>").RTFRunCount(), 0);
+}
+
+// The CSS of style attributes on span and div, as other programs write
+// it: each property read over the cell's font, which the closing tag
+// brings back.
+TEST(RichStringFromHtml, StyleAttributesOfSpansSetTheFont) {
+  const TZozFont cell = Cell().Font;
+  auto with = [&](auto change) {
+    TZozFont f = cell;
+    change(f);
+    return f;
+  };
+  auto style = [&](TZozFontStyles s) { return with([s](TZozFont& f) { f.FStyle.Include(s); }); };
+  struct Case {
+    const char16_t* Html;
+    TZozFont Font;
+  } cases[] = {
+      {u"<span style='font-weight:bold'>x</span>y", style(TZozFontStyles::Bold)},
+      {u"<SPAN STYLE=\"font-weight: 700\">x</SPAN>y", style(TZozFontStyles::Bold)},
+      {u"<div style='font-style:italic'>x</div>y", style(TZozFontStyles::Italic)},
+      {u"<span style='color:rgb(255, 0, 0)'>x</span>y", with([](TZozFont& f) { f.FColor = TExcelColor::FromArgb(255, 0, 0, 0); })},
+      {u"<span style='color:#00F'>x</span>y", with([](TZozFont& f) { f.FColor = TExcelColor::FromArgb(0, 0, 255, 0); })},
+      {u"<span style='font-size:14.5pt'>x</span>y", with([](TZozFont& f) { f.FSize20 = 290; })},
+      {u"<span style=\"font-family:'Times New Roman', serif\">x</span>y", with([](TZozFont& f) {
+         f.FName = u"Times New Roman";
+         f.FScheme = TFontScheme::None;
+       })},
+      {u"<span style='text-decoration:underline'>x</span>y",
+       with([](TZozFont& f) { f.FUnderline = TZozUnderline::Single; })},
+      {u"<span style='text-decoration:underline line-through;text-decoration-style:double'>x</span>y", with([](TZozFont& f) {
+         f.FUnderline = TZozUnderline::Double;
+         f.FStyle.Include(TZozFontStyles::StrikeOut);
+       })},
+      {u"<span style='vertical-align:super'>x</span>y", style(TZozFontStyles::Superscript)},
+      {u"<span style='vertical-align:sub'>x</span>y", style(TZozFontStyles::Subscript)},
+      // Nested spans restore the font of the one around them.
+      {u"<span style='font-weight:bold'>x<span style='font-style:italic'></span></span>y",
+       style(TZozFontStyles::Bold)},
+  };
+  for (const Case& c : cases) {
+    const TRichString r = Read(c.Html);
+    ASSERT_EQ(r.RTFRunCount(), 2) << Printable(c.Html);
+    EXPECT_EQ(r.RTFRun(0).Font, c.Font) << Printable(c.Html);
+    EXPECT_EQ(r.RTFRun(1).Font, cell);
+  }
+  // Declarations that are no font, or values not understood, change nothing.
+  EXPECT_EQ(Read(u"<span style='margin:0;color:nocolor;text-decoration:blink;vertical-align:top'>x</span>y").RTFRunCount(), 0);
+  // "none" takes the decorations of the cell's font away.
+  TZozFormat underlined = Cell();
+  underlined.Font.FUnderline = TZozUnderline::Single;
+  TRichString plain;
+  plain.SetFromHtml(u"<span style='text-decoration:none'>x</span>y", underlined, nullptr);
+  ASSERT_EQ(plain.RTFRunCount(), 2);
+  EXPECT_EQ(plain.RTFRun(0).Font.FUnderline, TZozUnderline::None);
+}
+
+// What the writer writes in either style reads back as the same runs.
+TEST(RichStringToHtml, BothStylesReadBackAsTheSameRuns) {
+  const TZozFormat cell = Cell();
+  std::vector<TZozFont> fonts;
+  auto add = [&](auto change) {
+    TZozFont f = cell.Font;
+    change(f);
+    fonts.push_back(f);
+  };
+  add([](TZozFont& f) { f.FStyle.Include(TZozFontStyles::Bold); });
+  add([](TZozFont& f) { f.FStyle.Include(TZozFontStyles::Italic); });
+  add([](TZozFont& f) { f.FStyle.Include(TZozFontStyles::StrikeOut); });
+  add([](TZozFont& f) { f.FUnderline = TZozUnderline::Single; });
+  add([](TZozFont& f) { f.FStyle.Include(TZozFontStyles::Subscript); });
+  add([](TZozFont& f) { f.FStyle.Include(TZozFontStyles::Superscript); });
+  add([](TZozFont& f) { f.FColor = TExcelColor::FromArgb(0x12, 0x80, 0xFE, 0); });
+  add([](TZozFont& f) { f.FSize20 = 280; });  // a size the simple style has
+  add([](TZozFont& f) {
+    f.FName = u"Times New Roman";
+    f.FScheme = TFontScheme::None;
+  });
+  std::vector<TZozFont> cssOnly;
+  cssOnly.push_back(fonts[0]);
+  cssOnly.back().FSize20 = 290;  // 14.5 points
+  cssOnly.push_back(cell.Font);
+  cssOnly.back().FUnderline = TZozUnderline::Double;
+  cssOnly.push_back(fonts[0]);
+  cssOnly.back().FStyle.Include(TZozFontStyles::Italic);
+  cssOnly.back().FColor = TExcelColor::FromArgb(0, 0x64, 0, 0);
+
+  for (THtmlStyle htmlStyle : {THtmlStyle::Simple, THtmlStyle::Css}) {
+    std::vector<TZozFont> all = fonts;
+    if (htmlStyle == THtmlStyle::Css) all.insert(all.end(), cssOnly.begin(), cssOnly.end());
+    for (const TZozFont& font : all) {
+      const TRTFRun runs[] = {TRTFRun::Create(1, font), TRTFRun::Create(3, cell.Font)};
+      const TRichString r(u"abcd", runs);
+      const UString html = r.ToHtml(nullptr, cell, THtmlVersion::Html_401, htmlStyle, 0);
+      TRichString back;
+      back.SetFromHtml(html, cell, nullptr);
+      EXPECT_EQ(back, r) << Printable(html.c_str());
+    }
+  }
 }
 
 TEST(RichStringToHtml, RunsAgainstDefaultFont) {

@@ -447,5 +447,29 @@ TEST(PocketExcelSave, TheWorkbookObjectWritesPocketExcelByTheExtension) {
   EXPECT_EQ(xls.GetCellValue(1, 2).AsString().Value(), u"Antwort");
 }
 
+// A cell holds at most 255 characters in the format: a longer text, or the
+// text result of a formula the format cannot hold, is cut, with a trace
+// entry for each.
+TEST(PocketExcelSave, LongTextsAreCutWithATraceEntry) {
+  DAziZada xls;
+  xls.NewFile(1);
+  xls.SetCellValue(1, 1, TCellValue(UString(300, u'x')), -1);
+  // A reference past the format's grid: the formula goes as its value.
+  xls.SetCellValue(2, 1, api_test::Formula(u"=REPT(\"y\",300)&T(A16385)"), -1);
+  std::vector<std::u16string> traced;
+  TDedoDivTrace::Set_OnError([&](TDedoDivErrorInfo& e) {
+    if (e.Get_Error() == TDedoDivError::PxlDataDropped) traced.push_back(e.Get_Message());
+  });
+  TMemoryStream saved;
+  xls.Save(saved, TFileFormats::Pxl);
+  TDedoDivTrace::Set_OnError(nullptr);
+  EXPECT_EQ(traced, std::vector<std::u16string>(
+                        2, u"A text of 300 characters was cut to 255 characters in a Pocket Excel file."));
+  std::vector<std::u16string> texts;
+  for (const TPxlRec& r : ReadPxl(saved.Data()))
+    if (r.Id == 4) texts.push_back(r.Text());
+  EXPECT_EQ(texts, (std::vector<std::u16string>{UString(255, u'x'), UString(255, u'y')}));
+}
+
 }  // namespace
 }  // namespace dedodiv

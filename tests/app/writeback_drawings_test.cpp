@@ -57,12 +57,13 @@ std::vector<std::string> OpenpyxlLines(const std::vector<uint8_t>& bytes) {
   return Lines(out);
 }
 
-// The workbench with the answers of `answers` (a fixture) picked from B2:B6
-// and the replies a batch would have given, written back into a copy in
-// `dir`; the copy's path.
+// The workbench with the answers of `answers` (a fixture, .xlsx or .xls)
+// picked from B2:B6 and the replies a batch would have given, written back
+// into a copy in `dir`; the copy's path.
 std::filesystem::path WriteBack(const TTempDir& dir, const std::string& answers) {
   auto dialogs = std::make_shared<TFakeDialogs>();
-  const std::filesystem::path book = dir.Path() / "answers.xlsx";
+  const std::string extension = std::filesystem::path(answers).extension().string();
+  const std::filesystem::path book = dir.Path() / ("answers" + extension);
   std::filesystem::copy_file(std::string(MARKVANE_FIXTURES) + "/" + answers, book);
   TWorkbenchServices services = TestServices(dir.Path(), dialogs);
   services.CreateWorkbook = [] { return std::make_unique<dedodiv::DAziZada>(); };
@@ -85,7 +86,7 @@ std::filesystem::path WriteBack(const TTempDir& dir, const std::string& answers)
   form->Button12->click();
   FinishWorkers();
   EXPECT_EQ(dialogs->Messages, QStringList({"Data has been exported to Excel."}));
-  return dir.Path() / "answers2.xlsx";
+  return dir.Path() / ("answers2" + extension);
 }
 
 // "A1" -> {0, 1}: the column from 0, the row as written.
@@ -123,6 +124,34 @@ TEST(WriteBackDrawings, TheCopyKeepsPicturesChartsAndShapesAndTheyFollowTheNewCo
   EXPECT_TRUE(Has(lines, "f=Answers!$F$2:$F$6"));
   EXPECT_TRUE(Has(lines, "f=Answers!$B$2"));
   EXPECT_TRUE(Has(lines, "anchor=twoCellAnchor|-|1,19|1,21|sp"));
+}
+
+// .xls answer sheets (tests/fixtures/xls_chart_anchor, made by
+// make_xls_chart_anchor.py) with an embedded chart over E2:L16 and a
+// picture at L2, as the olefile record walk of tests/peers/xls_objects.py
+// reads their client anchors ("anchor <sheet> <flags> <col1> <row1> <col2>
+// <row2>", from 0). In answers.xls the chart moves and sizes with its cells
+// and the picture moves: in the copy both are one column further right. As
+// LibreOffice wrote it, the chart neither moves nor sizes (flags 3): it keeps
+// its place on the sheet (the new column is wider than those around it, so
+// its left edge now lies at the end of D) while the picture moves.
+TEST(WriteBackDrawings, AnXlsChartMovesWithTheNewColumnAsItsFlagsSay) {
+  if (!::testing_support::PythonHasModule(kPython, "olefile")) GTEST_SKIP() << "python3-olefile missing";
+  const std::vector<std::pair<std::string, std::vector<std::string>>> cases{
+      {"xls_chart_anchor/answers.xls", {"anchor 0 2 12 1 12 3", "anchor 0 0 5 1 12 15"}},
+      {"xls_chart_anchor/answers_libreoffice.xls", {"anchor 0 0 12 1 12 3", "anchor 0 3 3 1 11 15"}},
+  };
+  for (const auto& [fixture, want] : cases) {
+    SCOPED_TRACE(fixture);
+    TTempDir dir;
+    const std::vector<uint8_t> copy = FileBytes(WriteBack(dir, fixture));
+    std::string out;
+    ASSERT_TRUE(::testing_support::RunPeerScript(kPython, "xls_objects", copy, out));
+    std::vector<std::string> anchors;
+    for (const std::string& line : Lines(out))
+      if (line.rfind("anchor ", 0) == 0) anchors.push_back(line);
+    EXPECT_EQ(anchors, want);
+  }
 }
 
 // Pictures (PNG at A8, JPEG at D8, EMF at F8, a cropped PNG at D14, a PNG

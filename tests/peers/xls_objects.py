@@ -15,6 +15,7 @@
 #                                                                  (kind: twoCell, oneCell, absolute)
 #   lo-note <sheet> <col> <row>                  every cell comment
 #   lo-cf <sheet> <range> <rule count>           every conditional-format range with its number of rules
+#   lo-series <chart part> <formula>             every cell range a chart's series read (categories, values, names)
 # With "gnumeric": ssconvert writes the file as .gnumeric; for every sheet object
 #   gn-object <sheet> <element> <anchor mode> <left offset in points> <label> <linked cell> <input range>
 import gzip
@@ -199,6 +200,9 @@ def libreoffice(path):
                         return (m.group(1), m.group(2)) if m else ("-", "-")
                     f, t = corner("from"), corner("to")
                     print("lo-anchor", s, kind, f[0], f[1], t[0], t[1])
+            for name in sorted(n for n in z.namelist() if re.match(r"xl/charts/chart\d+\.xml$", n)):
+                for formula in re.findall(r"<c:f>([^<]*)</c:f>", z.read(name).decode()):
+                    print("lo-series", name.rsplit("/", 1)[1], formula)
     finally:
         shutil.rmtree(work, ignore_errors=True)
         shutil.rmtree(profile, ignore_errors=True)

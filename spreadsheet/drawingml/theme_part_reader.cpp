@@ -19,11 +19,12 @@ namespace dedodiv {
 namespace {
 
 // A byte attribute ("pitchFamily", "charset"); malformed text raises the
-// conversion error, a number outside 0..255 the invalid-file error.
+// conversion error, a number outside -128..255 the invalid-file error. The
+// schema's type is a signed byte: -128 is character set 128.
 uint8_t ByteAttribute(TOpenXmlReader& r, std::u16string_view name, int32_t fallback) {
   const int32_t v = r.GetAttributeAsInt(name, fallback);
-  if (v < 0 || v > 255) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
-  return uint8_t(v);
+  if (v < -128 || v > 255) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+  return uint8_t(v & 0xFF);
 }
 
 TThemeTextFont ReadThemeTextFont(TOpenXmlReader& r) {

@@ -87,8 +87,9 @@ class TThemeWriter {
     if (font.FTypeface.empty()) W.WriteEmptyAtt(u"typeface");
     else W.WriteAtt(u"typeface", font.FTypeface);
     W.WriteAtt(u"panose", font.FPanose);
-    W.WriteAtt(u"pitchFamily", int32_t(font.FPitch), 0);
-    W.WriteAtt(u"charset", int32_t(font.FCharSet), int32_t(TFontCharSet::Default));
+    // Both are signed bytes in the schema.
+    W.WriteAtt(u"pitchFamily", int32_t(int8_t(uint8_t(font.FPitch))), 0);
+    W.WriteAtt(u"charset", int32_t(int8_t(uint8_t(font.FCharSet))), int32_t(TFontCharSet::Default));
     W.WriteEndElement();
   }
 

@@ -9,6 +9,8 @@
 
 #include "spreadsheet/core/hash_coder.h"
 #include "spreadsheet/core/messages.h"
+#include "spreadsheet/core/string_ops.h"
+#include "spreadsheet/core/trace.h"
 #include "spreadsheet/records/pxl_text.h"
 #include "spreadsheet/records/record_workbook.h"
 #include "spreadsheet/records/save_data.h"
@@ -17,10 +19,45 @@ namespace dedodiv {
 
 // --- TSSTEntry ---
 
-TSSTEntry::TSSTEntry(TxBaseRecord*& record, int32_t& pos)
-    : FData(TExcelString::Create(TStrLenLength::is16bits, record, pos, true)) {}
+namespace {
 
-TSSTEntry::TSSTEntry(TCoreExcelFile* file, const UString& text, std::span<const TRTFRun> runs, bool forceWide) {
+// A text longer than a cell holds (files may state up to 65,535
+// characters) is cut to the cell's length, as other programs open it; the
+// trace says so.
+void TraceCut(size_t length) {
+  if (!TDedoDivTrace::Get_HasListeners()) return;
+  TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(
+      TDedoDivError::RecoveryInvalidCell,
+      u"A text of " + IntToString(int32_t(length)) + u" characters was cut to the " +
+          IntToString(TSST::MaxStringLength) + u" a cell holds."));
+}
+
+}  // namespace
+
+TSSTEntry::TSSTEntry(TxBaseRecord*& record, int32_t& pos)
+    : FData(TExcelString::Create(TStrLenLength::is16bits, record, pos, true)) {
+  if (FData.Data.size() <= size_t(TSST::MaxStringLength)) return;
+  TraceCut(FData.Data.size());
+  // Runs that start inside the kept text stay; the phonetic block, which
+  // counts positions of the whole text, goes.
+  TBytes runs;
+  for (size_t p = 0; p + 4 <= FData.RichTextFormats.size(); p += 4)
+    if ((FData.RichTextFormats[p] | FData.RichTextFormats[p + 1] << 8) < TSST::MaxStringLength)
+      runs.insert(runs.end(), FData.RichTextFormats.begin() + std::ptrdiff_t(p),
+                  FData.RichTextFormats.begin() + std::ptrdiff_t(p + 4));
+  FData = TExcelString::Create(TStrLenLength::is16bits, FData.Data.substr(0, size_t(TSST::MaxStringLength)),
+                               std::move(runs), FData.CharSize() == 2);
+}
+
+TSSTEntry::TSSTEntry(TCoreExcelFile* file, const UString& given, std::span<const TRTFRun> givenRuns, bool forceWide) {
+  const bool cut = given.size() > size_t(TSST::MaxStringLength);
+  if (cut) TraceCut(given.size());
+  const UString text = cut ? given.substr(0, size_t(TSST::MaxStringLength)) : given;
+  std::vector<TRTFRun> kept;
+  if (cut)
+    for (const TRTFRun& run : givenRuns)
+      if (run.FirstChar < TSST::MaxStringLength) kept.push_back(run);
+  const std::span<const TRTFRun> runs = cut ? std::span<const TRTFRun>(kept) : givenRuns;
   TBytes runBytes;
   if (!runs.empty()) {
     if (!file) XlsMessages::ThrowException(TXlsErr::ErrInternal);

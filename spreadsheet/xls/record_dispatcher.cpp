@@ -3,12 +3,16 @@
 
 #include "spreadsheet/xls/record_dispatcher.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "spreadsheet/model/chart_sheet.h"
 
 #include "spreadsheet/condfmt/xls_cond_fmt.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/lists.h"
 #include "spreadsheet/core/messages.h"
+#include "spreadsheet/core/trace.h"
 #include "spreadsheet/drawingml/theme_part.h"
 #include "spreadsheet/formats/dxf_record.h"
 #include "spreadsheet/formats/font_record.h"
@@ -32,6 +36,7 @@
 #include "spreadsheet/records/name_list.h"
 #include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/records/bg_pic_record.h"
+#include "spreadsheet/records/cell_records.h"
 #include "spreadsheet/records/calc_option_records.h"
 #include "spreadsheet/records/page_setup_records.h"
 #include "spreadsheet/records/protection_records.h"
@@ -93,6 +98,26 @@ constexpr uint16_t FEATHDR11 = 0x0871;
 constexpr uint16_t FEAT11 = 0x0872;
 constexpr uint16_t LIST12 = 0x0877;
 constexpr uint16_t FEAT12 = 0x0878;
+
+constexpr int32_t kLastBiff8Col = 255;
+
+// A NaN or infinity that a NUMBER record of the file holds: an .xls save
+// writes it back as read, as other programs keep it (a number the workbook
+// makes so is written as #NUM!); an xlsx file gets #NUM!.
+class TNonFiniteNumberAsRead final : public TNumberRecord {
+ public:
+  using TNumberRecord::TNumberRecord;
+  bool Get_IsNaN() const override { return false; }
+  std::unique_ptr<TBaseRecord> DoCopyTo(TSheetInfo*) const override {
+    return std::make_unique<TNonFiniteNumberAsRead>(NumValue);
+  }
+};
+
+// A trace entry for something of the file that the load changed or left out.
+void TraceLoad(const UString& what) {
+  if (TDedoDivTrace::Get_HasListeners())
+    TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(TDedoDivError::RecoveryInvalidCell, what));
+}
 
 }  // namespace
 
@@ -468,10 +493,13 @@ bool RecordDispatcher::LoadCellIntoSheet(TRCX& rcx, uint16_t id, TBytes& data,
     case Xlr::BLANK:
       cell = TCell::CreateBlank(rcx.rCol, rcx.rXF);
       break;
-    case Xlr::NUMBER:
+    case Xlr::NUMBER: {
       if (data.size() < 14) Invalid();
-      cell = TCell::Create(rcx.rCol, rcx.rXF, std::make_unique<TNumberRecord>(data));
+      auto number = std::make_unique<TNumberRecord>(data);
+      if (!std::isfinite(number->NumValue)) number = std::make_unique<TNonFiniteNumberAsRead>(number->NumValue);
+      cell = TCell::Create(rcx.rCol, rcx.rXF, std::move(number));
       break;
+    }
     case Xlr::RK:
       if (data.size() < 10) Invalid();
       cell = TCell::Create(rcx.rCol, rcx.rXF, std::make_unique<TRKRecord>(data));
@@ -712,10 +740,19 @@ void RecordDispatcher::LoadIntoSheet(TRCX& rcx, uint16_t id, TBytes data, std::u
     case Xlr::MERGECELLS: {
       std::vector<TXlsCellRange> ranges;
       TCellMergingRecord::LoadFromStream(TxBaseRecord(id, std::move(data), chain), ranges);
-      for (const TXlsCellRange& r : ranges)
+      for (const TXlsCellRange& r : ranges) {
         // Reversed rectangles cannot come from a sound file: they are dropped.
-        if (r.Top <= r.Bottom && r.Left <= r.Right)
-          s.MergedCells->AddFromFile(std::make_unique<TMergedCell>(r.Top, r.Left, r.Bottom, r.Right));
+        if (r.Top > r.Bottom || r.Left > r.Right) continue;
+        // Some writers end a range "at the end of the row" with column
+        // 0xFFFF: it ends at the sheet's last column. A range that starts
+        // beyond it covers no cell.
+        if (r.Left > kLastBiff8Col) {
+          TraceLoad(u"A merged range that starts beyond the sheet's last column was left out.");
+          continue;
+        }
+        s.MergedCells->AddFromFile(
+            std::make_unique<TMergedCell>(r.Top, r.Left, r.Bottom, std::min(r.Right, kLastBiff8Col)));
+      }
       return;
     }
     case Xlr::DVAL:
@@ -728,6 +765,11 @@ void RecordDispatcher::LoadIntoSheet(TRCX& rcx, uint16_t id, TBytes data, std::u
       return;
     }
     case Xlr::HLINK: {
+      // Columns past the sheet's last one (0xFFFF for "to the end of the
+      // row") are the last one.
+      for (const int32_t at : {4, 6})
+        if (data.size() >= size_t(at) + 2 && byte_fields::GetWord(data, at) > kLastBiff8Col)
+          byte_fields::SetWord(data, at, uint16_t(kLastBiff8Col));
       std::unique_ptr<THLinkRecord> link = THLinkRecord::CreateFromBiff8(data);
       THLinkRecord* raw = link.get();
       s.HLinks->Add(std::move(link));

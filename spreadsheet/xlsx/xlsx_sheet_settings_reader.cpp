@@ -28,6 +28,7 @@
 #include "spreadsheet/model/windows.h"
 #include "spreadsheet/package/future_storage.h"
 #include "spreadsheet/package/open_xml_reader.h"
+#include "spreadsheet/records/sheet_option_records.h"
 #include "spreadsheet/core/switch_words.h"
 #include "spreadsheet/xlsx/xlsx_style_records.h"
 
@@ -195,6 +196,17 @@ void TXlsxSheetSettingsReader::ReadSheetFormatPr(TOpenXmlReader& r, TColInfoList
   if (r.GetAttributeAsBool(u"thickBottom", false)) flags |= 0x08;
   rowHeight->Set_Flags(flags);
   SheetGlobals.DefRowHeight = std::move(rowHeight);
+  // The deepest outline levels, kept as read (the outline symbols' gutter
+  // is sized by them).
+  const int32_t rowLevel = std::clamp(r.GetAttributeAsInt(u"outlineLevelRow", 0), 0, 7);
+  const int32_t colLevel = std::clamp(r.GetAttributeAsInt(u"outlineLevelCol", 0), 0, 7);
+  if (rowLevel > 0 || colLevel > 0) {
+    auto guts = std::make_unique<TGutsRecord>();
+    guts->RecalcNeeded = false;
+    guts->Set_RowLevel(rowLevel);
+    guts->Set_ColLevel(colLevel);
+    SheetGlobals.Guts = std::move(guts);
+  }
   Drop(r);
 }
 

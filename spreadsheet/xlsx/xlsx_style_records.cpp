@@ -25,6 +25,17 @@ namespace {
 // Drops the current element with everything inside it.
 void Skip(TOpenXmlReader& r) { r.FinishTagAndIgnoreChildren(); }
 
+// The family number a font element may hold (0 to 14). A FONT record read
+// from an .xls may hold the family as the system's font structures store it,
+// in the high four bits beside the pitch (0x10 roman, 0x20 swiss, ...); a
+// value no reader knows is written as 0, no family.
+int32_t XlsxFontFamily(uint8_t family) {
+  constexpr int32_t kLastFamily = 14;
+  if (family <= kLastFamily) return family;
+  const int32_t high = family >> 4;
+  return high <= kLastFamily ? high : 0;
+}
+
 enum FontChild : int32_t {
   FcB = 1, FcI, FcStrike, FcOutline, FcShadow, FcCondense, FcExtend, FcU, FcVertAlign, FcSz, FcColor, FcName,
   FcFamily, FcCharset, FcScheme,
@@ -311,7 +322,7 @@ void TXlsxFontReaderWriter::WriteFont(const TCoreExcelFile* Xls, TOpenXmlWriter&
   if ((!forced || Apply.Name) && !Font.FName.empty()) WriteValElement(w, InStyles ? u"name" : u"rFont", Font.FName);
   if ((!forced || Apply.Family) && (Font.FFamily != 0 || forced)) {
     w.WriteStartElement(u"family", false);
-    w.WriteAtt(u"val", int32_t(Font.FFamily));
+    w.WriteAtt(u"val", XlsxFontFamily(Font.FFamily));
     w.WriteEndElement();
   }
   if ((!forced || Apply.CharSet) && (Font.FCharSet != 0 || forced)) {

@@ -21,6 +21,7 @@
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/records/protection_records.h"
+#include "spreadsheet/records/workbook_option_records.h"
 #include "spreadsheet/core/switch_words.h"
 #include "spreadsheet/model/pivot_tables.h"
 #include "spreadsheet/xlsx/xlsx_kept_parts.h"
@@ -154,7 +155,14 @@ void TXlsxRecordLoader::ReadWorkbookPr(TWorkbookGlobals& Globals) {
   };
   Globals.Set_AutoCompressPictures(r.GetAttributeAsBool(u"autoCompressPictures", true));
   Globals.Backup = r.GetAttributeAsBool(u"backupFile", false);
-  Globals.Set_CheckCompatibility(r.GetAttributeAsBool(u"checkCompatibility", false));
+  // A stated check is kept as a record that asks for it, so that the save
+  // can tell it from a workbook that never said.
+  const bool checkCompatibility = r.GetAttributeAsBool(u"checkCompatibility", false);
+  Globals.Set_CheckCompatibility(checkCompatibility);
+  if (checkCompatibility) {
+    Globals.Compat12 = std::make_unique<TCompat12Record>();
+    Globals.Compat12->Set_CompatCheck(true);
+  }
   Globals.SetCodeName(r.GetAttribute(u"codeName"), false);
   Globals.Dates1904 = r.GetAttributeAsBool(u"date1904", false);
   bookExt().Set_FilterPrivacy(r.GetAttributeAsBool(u"filterPrivacy", false));

@@ -153,8 +153,10 @@ void TXlsxRecordWriter::WriteWorkbookPr() {
   DataStream.WriteStartElement(u"workbookPr", false);
   DataStream.WriteAtt(u"autoCompressPictures", g.Get_AutoCompressPictures(), true);
   DataStream.WriteAtt(u"backupFile", g.Backup, false);
+  // Written when forced, or when the workbook holds a record that asks for
+  // the check (as an xlsx file that said so is read).
   DataStream.WriteAtt(u"checkCompatibility",
-                      g.Get_CheckCompatibility() && WorkbookSettings.ForceUseCheckCompatibility, false);
+                      g.Get_CheckCompatibility() && (WorkbookSettings.ForceUseCheckCompatibility || g.Compat12), false);
   DataStream.WriteAtt(u"date1904", g.Dates1904, false);
   // The code name the macro project knows the workbook by.
   if (const auto* codeName = dynamic_cast<const TCodeNameRecord*>(g.CodeNameRecord.get()))

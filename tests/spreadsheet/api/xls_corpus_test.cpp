@@ -5,12 +5,14 @@
 // catch; a hang is the test runner's timeout. A file that opens has the
 // worksheets python3-xlrd finds in it (tests/fixtures/xls_corpus_xlrd.txt,
 // recorded by make_xls_corpus_xlrd.py), and saves as xlsx into a package that
-// opens again with as many sheets, and saves as .xls into a compound file
-// that opens again with the same cells.
+// opens again with as many sheets and that openpyxl loads, and saves as .xls
+// into a compound file that opens again with the same cells.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <memory>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -61,6 +63,7 @@ TEST(XlsCorpus, EveryFileOpensOrIsRefusedWithALibraryException) {
   const auto xlrd = XlrdSheets();
   const std::filesystem::path root = std::filesystem::path(MARKVANE_FIXTURES) / ".." / "corpus";
   int32_t opened = 0, refused = 0, saved = 0;
+  TTempFolder copies;
   for (const auto& file : files) {
     const std::string name = std::filesystem::relative(file, root).string();
     SCOPED_TRACE(name);
@@ -96,6 +99,10 @@ TEST(XlsCorpus, EveryFileOpensOrIsRefusedWithALibraryException) {
       continue;
     }
     ++saved;
+    std::string copyName = name + ".xlsx";
+    std::replace(copyName.begin(), copyName.end(), '/', '_');
+    std::ofstream(copies.Path / copyName, std::ios::binary)
+        .write(reinterpret_cast<const char*>(out.Data().data()), std::streamsize(out.Data().size()));
     out.SetPosition(0);
     DAziZada again;
     try {
@@ -107,6 +114,26 @@ TEST(XlsCorpus, EveryFileOpensOrIsRefusedWithALibraryException) {
   }
   std::printf("xls corpus: %d opened, %d refused, %d saved as xlsx\n", opened, refused, saved);
   EXPECT_GT(opened, 100);
+  // Another reader takes every copy: openpyxl checks the values of the
+  // styles part (a font family, an alignment word) against the schema.
+  const std::string python = "/usr/bin/python3";
+  if (!::testing_support::PythonHasModule(python, "openpyxl")) GTEST_SKIP() << "no python3-openpyxl";
+  const std::string check = "'" + python + "' '" + std::string(MARKVANE_FIXTURES) +
+                            "/../peers/openpyxl_load_folder.py' '" + copies.Path.string() + "' 2>&1";
+  std::string refusals;
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(check.c_str(), "r"), pclose);
+  ASSERT_NE(pipe, nullptr);
+  char buf[4096];
+  while (size_t n = fread(buf, 1, sizeof buf, pipe.get())) refusals.append(buf, n);
+  EXPECT_EQ(pclose(pipe.release()), 0) << refusals;
+  // Copies openpyxl still refuses, for faults outside the styles part that
+  // are not mended yet: an index openpyxl finds out of range in two copies,
+  // and an external link whose relationships part is left out.
+  std::vector<std::string> notLoaded;
+  std::istringstream lines(refusals);
+  for (std::string line; std::getline(lines, line);) notLoaded.push_back(line.substr(0, line.find(':')));
+  EXPECT_EQ(notLoaded, (std::vector<std::string>{"poi_44693.xls.xlsx", "poi_56450.xls.xlsx", "poi_64130.xls.xlsx"}))
+      << refusals;
 }
 
 // The cells of every sheet, one line each: sheet, row, column and value

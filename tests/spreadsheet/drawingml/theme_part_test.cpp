@@ -336,5 +336,22 @@ TEST(ThemePart, PackagesWithoutThemeOrThemeElementsAndBadInput) {
   }
 }
 
+// Character set and pitch are signed bytes in the schema: -128 is the
+// character set 128 (as Japanese themes write it), and is written back so.
+TEST(ThemePart, SignedCharacterSetsAndPitchesReadAndWrittenBack) {
+  const std::string ns = "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"";
+  auto record = FromPart("<a:theme " + ns + " name=\"J\"><a:themeElements><a:fontScheme name=\"F\"><a:majorFont>"
+                         "<a:latin typeface=\"MS Gothic\" pitchFamily=\"-126\" charset=\"-128\"/><a:ea typeface=\"\"/>"
+                         "<a:cs typeface=\"\"/></a:majorFont><a:minorFont><a:latin typeface=\"Arial\" charset=\"128\"/>"
+                         "<a:ea typeface=\"\"/><a:cs typeface=\"\"/></a:minorFont></a:fontScheme></a:themeElements></a:theme>");
+  const TThemeTextFont major = record->Theme->Get_Elements()->Get_FontScheme()->Get_MajorFont()->Latin;
+  EXPECT_EQ(int32_t(major.FCharSet), 128);
+  EXPECT_EQ(int32_t(major.FPitch), 130);
+  const std::string part = WrittenPart(*record);
+  EXPECT_NE(part.find("<a:latin typeface=\"MS Gothic\" pitchFamily=\"-126\" charset=\"-128\" />"), std::string::npos)
+      << part;
+  EXPECT_NE(part.find("<a:latin typeface=\"Arial\" charset=\"-128\" />"), std::string::npos) << part;
+}
+
 }  // namespace
 }  // namespace dedodiv

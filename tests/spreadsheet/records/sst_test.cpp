@@ -291,12 +291,13 @@ TEST(SharedStrings, RunsAndFarEastBytesContinueInWholeRuns) {
   EXPECT_TRUE(loaded.AttachToSST(1)->Equals(*e) || loaded.AttachToSST(0)->Equals(*e));
 }
 
-TEST(SharedStrings, TooLongTextIsRefusedOnSave) {
+// A text longer than a cell holds (a file may state up to 65,535
+// characters) is cut to 32,767 as it enters the table, so the table saves.
+TEST(SharedStrings, TooLongTextIsCutToWhatACellHolds) {
   TSST sst;
-  sst.AddString(nullptr, UString(32768, u'a'), {});
-  TPositionStream out;
-  TSaveData save;
-  EXPECT_EQ(XlsErrorOf([&] { sst.SaveToStream(out, save); }), TXlsErr::ErrStringTooLong);
+  const TSSTEntry* e = sst.AddString(nullptr, UString(32768, u'a'), {});
+  EXPECT_EQ(e->StringData().Data, UString(32767, u'a'));
+  Saved(sst);
   TSST ok;
   ok.AddString(nullptr, UString(32767, u'a'), {});
   Saved(ok);

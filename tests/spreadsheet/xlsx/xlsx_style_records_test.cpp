@@ -141,6 +141,27 @@ TEST(XlsxFont, SizesUnderlinesAndVerticalAlignment) {
   EXPECT_NE(WriteFont(big, true, TZozApplyFont::Null()).find("<sz val=\"1\" />"), std::string::npos);
 }
 
+// A FONT record of an .xls may hold the family as the system's font
+// structures do (family in the high four bits, pitch in the low ones); the
+// font element takes 0 to 14 only.
+TEST(XlsxFont, FamiliesOfOldFontRecordsAreWrittenInTheElementsRange) {
+  const struct {
+    uint8_t Family;
+    const char* Written;
+  } cases[] = {{0, nullptr}, {2, "2"}, {14, "14"}, {0x10, "1"}, {0x12, "1"}, {0x22, "2"}, {0x5F, "5"}, {0xEF, "14"},
+               {0xF0, "0"}, {0xFF, "0"}};
+  for (const auto& c : cases) {
+    TZozFont font = TZozFont::Create();
+    font.FFamily = c.Family;
+    const std::string xml = WriteFont(font, true, TZozApplyFont::Null());
+    if (c.Written == nullptr)
+      EXPECT_EQ(xml.find("<family"), std::string::npos) << int(c.Family);
+    else
+      EXPECT_NE(xml.find("<family val=\"" + std::string(c.Written) + "\" />"), std::string::npos)
+          << int(c.Family) << ": " << xml;
+  }
+}
+
 TEST(XlsxFont, DifferentialFontsMarkAndWriteOnlyTheirMask) {
   TZozApplyFont mask = TZozApplyFont::Create();
   const TZozFont font =

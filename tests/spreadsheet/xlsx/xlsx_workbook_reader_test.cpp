@@ -126,7 +126,10 @@ TEST(XlsxWorkbookReader, WorkbookProperties) {
     EXPECT_TRUE(g.BookExt->Get_FilterPrivacy());
     EXPECT_FALSE(g.BookExt->Get_ShowInkAnnotation());
     EXPECT_FALSE(g.CompressPictures);
-    EXPECT_FALSE(g.Compat12);
+    // The stated check is kept as a record that asks for it.
+    ASSERT_TRUE(g.Compat12);
+    EXPECT_TRUE(g.Compat12->Get_CompatCheck());
+    EXPECT_TRUE(g.Get_CheckCompatibility());
   }
   {
     // Absent attributes give the defaults.

@@ -1,0 +1,85 @@
+// Settings of a workbook and its sheets that an xlsx file states and the
+// model does not act on, opened and saved through the workbook object: they
+// come back as the file had them (the outline depth of the rows, a hidden
+// row without cells or format, compatibility checking), and openpyxl reads
+// the copy's rows as it read the file's.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/core/streams.h"
+#include "spreadsheet/xlsx/xlsx_package_support.h"
+#include "spreadsheet/xlsx/xlsx_test_support.h"
+#include "support/peer_script.h"
+
+namespace dedodiv {
+namespace {
+
+using namespace xlsx_test;
+
+const char kSheetType[] = "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";
+
+std::vector<uint8_t> Package(const std::string& workbookChildren, const std::string& sheetChildren) {
+  TMiniPackage p;
+  p.WorkbookXml = TMiniPackage::Workbook(workbookChildren);
+  p.WorkbookRels["rId1"] = {"worksheet", "worksheets/sheet1.xml"};
+  p.Parts["xl/worksheets/sheet1.xml"] = {
+      kSheetType, std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet xmlns=\"") + MainNsText + "\">" +
+                      sheetChildren + "</worksheet>"};
+  return p.Bytes();
+}
+
+std::vector<uint8_t> Resaved(const std::vector<uint8_t>& bytes) {
+  DAziZada xls;
+  auto in = TMemoryStream_Create(bytes);
+  xls.Open(*in, TFileFormats::Xlsx);
+  TMemoryStream out;
+  xls.Save(out, TFileFormats::Xlsx);
+  return out.Data();
+}
+
+std::string Peer(const std::string& script, const std::vector<uint8_t>& bytes) {
+  std::string out;
+  EXPECT_TRUE(::testing_support::RunPeerScript("/usr/bin/python3", script, bytes, out));
+  return out;
+}
+
+const char kSheet[] =
+    "<sheetFormatPr defaultRowHeight=\"15\" outlineLevelRow=\"1\"/><sheetData>"
+    "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+    "<row r=\"2\" ht=\"18.5\" customHeight=\"1\"><c r=\"A2\"><v>2</v></c></row>"
+    "<row r=\"3\" hidden=\"1\"/>"
+    "<row r=\"4\" hidden=\"1\" outlineLevel=\"1\"><c r=\"A4\"><v>4</v></c></row>"
+    "</sheetData>";
+
+const char kWorkbook[] =
+    "<workbookPr checkCompatibility=\"1\"/>"
+    "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets><calcPr calcId=\"191029\"/>";
+
+TEST(XlsxSettingsKept, SheetAndWorkbookSettingsComeBackAsTheFileHadThem) {
+  const std::vector<uint8_t> file = Package(kWorkbook, kSheet);
+  const std::vector<uint8_t> copy = Resaved(file);
+  const auto parts = ziptest::CheckPackage(copy);
+  ASSERT_TRUE(parts.count("xl/worksheets/sheet1.xml"));
+  const std::string& sheet = parts.at("xl/worksheets/sheet1.xml");
+  EXPECT_NE(sheet.find("outlineLevelRow=\"1\""), std::string::npos) << sheet;
+  EXPECT_NE(sheet.find("<row r=\"3\""), std::string::npos) << sheet;
+  const std::string& workbook = parts.at("xl/workbook.xml");
+  EXPECT_NE(workbook.find("checkCompatibility=\"1\""), std::string::npos) << workbook;
+
+  // Without them nothing is added.
+  const auto plain = ziptest::CheckPackage(
+      Resaved(Package("<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets>",
+                      "<sheetData><row r=\"1\" ht=\"20\" customHeight=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>")));
+  EXPECT_EQ(plain.at("xl/workbook.xml").find("checkCompatibility"), std::string::npos);
+  EXPECT_EQ(plain.at("xl/worksheets/sheet1.xml").find("outlineLevelRow"), std::string::npos);
+  EXPECT_NE(plain.at("xl/worksheets/sheet1.xml").find("ht=\"20\""), std::string::npos);
+
+  if (!::testing_support::PythonHasModule("/usr/bin/python3", "openpyxl")) GTEST_SKIP() << "no python3-openpyxl";
+  EXPECT_EQ(Peer("openpyxl_row_col", copy), Peer("openpyxl_row_col", file));
+}
+
+}  // namespace
+}  // namespace dedodiv

@@ -1,6 +1,5 @@
 #include "spreadsheet/formats/xf_ext.h"
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -205,10 +204,8 @@ void TXFRecord::AddExt(const TXFExtRecord& ext, TWorkbookGlobals& globals) {
   TZozBorders borders = globals.Borders->Item(FBorders);
   TZozFillPattern fill = globals.Patterns->Item(FFillPattern);
   int32_t pos = 20;
-  KeptExt.clear();
   for (int32_t i = ext.Count(); i > 0; --i) {
     TXFExtProp prop = ext.GetProp(pos);
-    KeptExt.push_back(prop);
     switch (prop.PropType) {
       case TXFExtType::CellFgColor: fill.FgColor = AddTrueColor(prop, globals, FgColor, fill.FgColor); break;
       case TXFExtType::CellBgColor: fill.BgColor = AddTrueColor(prop, globals, BgColor, fill.BgColor); break;
@@ -259,124 +256,38 @@ bool TXFRecord::SpecialColor(const TExcelColor& color) {
   return color.Get_ColorType() == TColorType::RGB || color.Get_ColorType() == TColorType::Theme;
 }
 
-namespace {
-
-// Collects the bytes of properties that the record writers write.
-class TPropertyBytes : public IDataStream {
- public:
-  TBytes Data;
-  void WriteHeader(uint16_t, uint16_t) override { XlsMessages::ThrowException(TXlsErr::ErrInternal); }
-  void Write16(uint16_t v) override {
-    const uint8_t b[2] = {uint8_t(v), uint8_t(v >> 8)};
-    Write(b, 2);
-  }
-  void Write32(uint32_t v) override {
-    const uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
-    Write(b, 4);
-  }
-  void Write(const uint8_t* bytes, size_t count) override { Data.insert(Data.end(), bytes, bytes + count); }
-  void WriteRaw(const uint8_t* bytes, size_t count) override { Write(bytes, count); }
-};
-
-TFontScheme SchemeOfExt(const TXFExtProp& prop) {
-  const uint8_t v = prop.Data.empty() ? 0 : prop.Data[0];
-  return v == 1 ? TFontScheme::Major : (v == 2 ? TFontScheme::Minor : TFontScheme::None);
-}
-
-}  // namespace
-
-TBytes TXFRecord::XFExtProps(const TWorkbookGlobals& globals, int32_t& count) const {
-  count = 0;
-  TPropertyBytes out;
-  if (globals.XlsBiffVersion == TXlsBiffVersion::Excel2003) return out.Data;
-  const TZozFillPattern& fill = globals.Patterns->ItemRef(FFillPattern);
-  const TZozBorders& b = globals.Borders->ItemRef(FBorders);
-  const TFontRecord* font = FontRecordOf(globals);
-  const TExcelColor fontColor = font ? font->Color() : TExcelColor::Automatic();
-  const TFontScheme scheme = font ? font->Scheme() : TFontScheme::None;
-  auto colorOf = [&](TXFExtType type) -> const TExcelColor* {
-    switch (type) {
-      case TXFExtType::CellFgColor: return &fill.FgColor;
-      case TXFExtType::CellBgColor: return &fill.BgColor;
-      case TXFExtType::TopBorderColor: return &b.Top.FColor;
-      case TXFExtType::BottomBorderColor: return &b.Bottom.FColor;
-      case TXFExtType::LeftBorderColor: return &b.Left.FColor;
-      case TXFExtType::RightBorderColor: return &b.Right.FColor;
-      case TXFExtType::DiagBorderColor: return &b.Diagonal.FColor;
-      case TXFExtType::TextColor: return &fontColor;
-      default: return nullptr;
-    }
-  };
-  // What the format itself asks for, for one kind of property.
-  auto writeOwn = [&](TXFExtType type) {
-    const size_t before = out.Data.size();
-    if (const TExcelColor* color = colorOf(type))
-      WriteSpecialColor(out, int32_t(type), *color);
-    else if (type == TXFExtType::CellGradient && fill.Get_Gradient())
-      WriteGradient(out, *fill.Get_Gradient());
-    else if (type == TXFExtType::FontScheme)
-      WriteSpecialFont(out, scheme);
-    else if (type == TXFExtType::Indent)
-      WriteSpecialIdent(out, FAlignment.Indent);
-    if (out.Data.size() != before) ++count;
-  };
-  // Whether a property read from the file still gives what the format has.
-  auto holds = [&](const TXFExtProp& prop) {
-    if (const TExcelColor* color = colorOf(prop.PropType)) return TExcelColor::FromBiff8(prop.Data) == *color;
-    switch (prop.PropType) {
-      case TXFExtType::CellGradient: {
-        const IExcelGradientRef read = TBiff8GradientConverter::FromBiff8(prop.Data, 0);
-        return read && fill.Get_Gradient() && read->Equals(fill.Get_Gradient().get());
-      }
-      case TXFExtType::FontScheme: return SchemeOfExt(prop) == scheme;
-      case TXFExtType::Indent: return prop.Data.size() >= 2 && (prop.Data[0] & 0xFF) == FAlignment.Indent;
-      default: return true;  // a kind no reader interprets is kept as read
-    }
-  };
-  constexpr TXFExtType Own[] = {TXFExtType::CellFgColor,    TXFExtType::CellBgColor,       TXFExtType::CellGradient,
-                                TXFExtType::TopBorderColor, TXFExtType::BottomBorderColor, TXFExtType::LeftBorderColor,
-                                TXFExtType::RightBorderColor, TXFExtType::DiagBorderColor, TXFExtType::TextColor,
-                                TXFExtType::FontScheme,     TXFExtType::Indent};
-  std::vector<TXFExtType> done;
-  for (const TXFExtProp& prop : KeptExt) {
-    done.push_back(prop.PropType);
-    if (!holds(prop)) {
-      writeOwn(prop.PropType);
-      continue;
-    }
-    out.Write16(uint16_t(prop.PropType));
-    out.Write16(uint16_t(prop.Data.size() + 4));
-    out.Write(prop.Data.data(), prop.Data.size());
-    ++count;
-  }
-  for (const TXFExtType type : Own)
-    if (std::find(done.begin(), done.end(), type) == done.end()) writeOwn(type);
-  return out.Data;
-}
-
 bool TXFRecord::NeedsXFExt(const TWorkbookGlobals& globals) const {
-  int32_t count = 0;
-  XFExtProps(globals, count);
-  return count > 0;
+  if (globals.XlsBiffVersion == TXlsBiffVersion::Excel2003) return false;
+  const TZozFillPattern& fill = globals.Patterns->ItemRef(FFillPattern);
+  if (SpecialColor(fill.FgColor) || SpecialColor(fill.BgColor) || fill.Pattern == TZozPatternStyle::Gradient)
+    return true;
+  const TZozBorders& b = globals.Borders->ItemRef(FBorders);
+  for (const TZozOneBorder* one : {&b.Top, &b.Bottom, &b.Left, &b.Right, &b.Diagonal})
+    if (SpecialColor(one->FColor)) return true;
+  if (const TFontRecord* font = FontRecordOf(globals)) {
+    if (SpecialColor(font->Color()) || font->Scheme() != TFontScheme::None) return true;
+  }
+  return FAlignment.Indent > 15;
 }
 
 int32_t TXFRecord::XFExtLen(const TWorkbookGlobals& globals) const {
+  if (globals.XlsBiffVersion == TXlsBiffVersion::Excel2003) return 0;
+  const TFontRecord* font = FontRecordOf(globals);
   int32_t count = 0;
-  const TBytes props = XFExtProps(globals, count);
-  return count == 0 ? 0 : int32_t(props.size()) + 20;
+  return XFExtLen(globals.Patterns->ItemRef(FFillPattern), globals.Borders->ItemRef(FBorders),
+                  font ? font->Color() : TExcelColor::Automatic(), font ? font->Scheme() : TFontScheme::None,
+                  FAlignment.Indent, TCondFmtApplyFill::Create(true), TZozApplyBorders::Create(true), true, true,
+                  true, count);
 }
 
 void TXFRecord::SaveXFExt(int32_t position, IDataStream& dataStream, const TSaveData& saveData) const {
-  int32_t count = 0;
-  const TBytes props = XFExtProps(*saveData.Globals, count);
-  if (count == 0) return;
-  dataStream.WriteHeader(TXFExtRecord::RecordId, uint16_t(props.size() + 20));
-  dataStream.Write16(TXFExtRecord::RecordId);
-  WriteZeros(dataStream, 12);
-  dataStream.Write16(uint16_t(position));
-  dataStream.Write16(0);
-  dataStream.Write16(uint16_t(count));
-  dataStream.Write(props.data(), props.size());
+  const TWorkbookGlobals& globals = *saveData.Globals;
+  if (globals.XlsBiffVersion == TXlsBiffVersion::Excel2003) return;
+  const TFontRecord* font = FontRecordOf(globals);
+  SaveXFExt(position, dataStream, globals.Patterns->ItemRef(FFillPattern), globals.Borders->ItemRef(FBorders),
+            font ? font->Color() : TExcelColor::Automatic(), font ? font->Scheme() : TFontScheme::None,
+            FAlignment.Indent, true, TCondFmtApplyFill::Create(true), TZozApplyBorders::Create(true), true, true,
+            true);
 }
 
 int32_t TXFRecord::CalcGradientLength(const IExcelGradient* gradient) {

@@ -434,7 +434,6 @@ std::unique_ptr<TXFRecord> TXFRecord::Clone() const {
   c->FProtection = FProtection;
   // The copy owns its own kept fragments.
   c->FutureStorage = TFutureStorage::Clone(FutureStorage.get());
-  c->KeptExt = KeptExt;
   return c;
 }
 

@@ -11,7 +11,6 @@
 
 #include "spreadsheet/records/base_record.h"
 #include "spreadsheet/formats/apply_format.h"
-#include "spreadsheet/formats/xf_ext.h"
 #include "spreadsheet/formats/zoz_format.h"
 #include "spreadsheet/package/future_storage.h"
 
@@ -98,9 +97,6 @@ class TXFRecord : public TBaseRecord {
   TZozCellAlignment FAlignment;
   TZozProtection FProtection;
   std::unique_ptr<TFutureStorage> FutureStorage;
-  // The properties of the XFEXT record read for this XF, in file order:
-  // each is written back while the format still has the value it gave.
-  std::vector<TXFExtProp> KeptExt;
 
   // Conversion and output.
   TZozFormat ZozFormat(const TStyleRecordList& styles, const TFontRecordList& fonts,
@@ -175,9 +171,6 @@ class TXFRecord : public TBaseRecord {
   void LoadFromBiff8(const TBytes& data, TBorderList& borders, TPatternList& patterns, TBiff8XFMap* xfMap);
   void LoadFromBiff5(const TBytes& data, TBorderList& borders, TPatternList& patterns);
   class TFontRecord* FontRecordOf(const TWorkbookGlobals& globals) const;
-  // The property list of this XF's XFEXT record (empty for none); count
-  // receives the number of properties.
-  TBytes XFExtProps(const TWorkbookGlobals& globals, int32_t& count) const;
 };
 
 }  // namespace dedodiv

@@ -192,13 +192,16 @@ TEST_F(WorkbookFiles, AWorkbookWithAPasswordOfItsOwnIsRefusedWithWhatToDo) {
   }
 }
 
-// A damaged workbook and a file that is no workbook: what happened and
-// what to do, in place of the library's own words.
+// A damaged workbook and a file that is no workbook (nor text): what
+// happened and what to do, in place of the library's own words.
 TEST_F(WorkbookFiles, AFileThatIsNoReadableWorkbookIsExplained) {
   std::ifstream in(std::filesystem::path(MARKVANE_FIXTURES) / "xls_writeback_libreoffice.xls", std::ios::binary);
   const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   dir.WriteBytes("cut.xls", whole.substr(0, whole.size() / 2));
-  dir.WriteBytes("table.xlsx", "Name,Answer\r\nAiko,Plants make sugar\r\nKen,42\r\n");
+  // Bytes that are neither a workbook nor text (a text file under a
+  // workbook's name opens as text).
+  static constexpr char kBinary[] = "\x7F" "ELF\x02\x01\x01\x00\x00\x00\x03\x00\x3E\x00";
+  dir.WriteBytes("table.xlsx", std::string(kBinary, sizeof kBinary - 1));
   const QStringList cut = PickerMessages(dir.Path() / "cut.xls");
   EXPECT_EQ(cut, QStringList({"The workbook \"cut.xls\" ends before its content does: the file is damaged or was "
                               "not copied whole; nothing was read from it. Copy it again from where it came from "

@@ -369,23 +369,19 @@ TEST(XlsxSharedStringsWriter, SharedEntriesRichRunsAndTheRelationship) {
   EXPECT_NE(parts["[Content_Types].xml"].find("sharedStrings+xml"), std::string::npos);
 }
 
-TEST(XlsxSharedStringsWriter, LongestStringIsWrittenOneMoreIsRefused) {
+TEST(XlsxSharedStringsWriter, LongestStringIsWrittenALongerOneIsCutToIt) {
   Book b;
   b.G().SST->LoadXml(nullptr, UString(32767, u'x'), {});
   EXPECT_NE(Save(b.W, [](TXlsxRecordWriter& w) { w.WriteSST(); })["xl/sharedStrings.xml"].find(
                 std::string(32767, 'x') + "</t>"),
             std::string::npos);
+  // A longer text is cut to what a cell holds when it enters the table, so
+  // the part never holds more.
   Book c;
   c.G().SST->LoadXml(nullptr, UString(32768, u'y'), {});
-  TMemoryStream out;
-  TOpenXmlWriter w(&out, true, TOpenXmlNamespaces::GetNamespaces(false));
-  TXlsxRecordWriter writer(w, nullptr, c.W, nullptr, false);
-  try {
-    writer.WriteSST();
-    FAIL() << "no exception";
-  } catch (const EDedoDivException& e) {
-    EXPECT_NE(platform::Utf16ToUtf8(e.Message()).find("32767"), std::string::npos);
-  }
+  const std::string xml = Save(c.W, [](TXlsxRecordWriter& w) { w.WriteSST(); })["xl/sharedStrings.xml"];
+  EXPECT_NE(xml.find(">" + std::string(32767, 'y') + "</t>"), std::string::npos);
+  EXPECT_EQ(xml.find(std::string(32768, 'y')), std::string::npos);
 }
 
 }  // namespace

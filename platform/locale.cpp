@@ -1,5 +1,7 @@
 #include "platform/locale.h"
 
+#include "platform/icu_convert.h"
+
 #include <unicode/datefmt.h>
 #include <unicode/dcfmtsym.h>
 #include <unicode/decimfmt.h>
@@ -14,20 +16,10 @@
 
 namespace platform {
 
+using icu_convert::LocaleFromTag;
+using icu_convert::FromIcu;
+
 namespace {
-
-icu::Locale LocaleFromTag(std::string_view tag) {
-  if (tag.empty()) return icu::Locale::getRoot();
-  UErrorCode status = U_ZERO_ERROR;
-  icu::Locale loc =
-      icu::Locale::forLanguageTag(icu::StringPiece(tag.data(), static_cast<int32_t>(tag.size())), status);
-  if (U_FAILURE(status) || loc.isBogus()) return icu::Locale::getRoot();
-  return loc;
-}
-
-std::u16string FromIcu(const icu::UnicodeString& s) {
-  return std::u16string(s.getBuffer(), s.getBuffer() + s.length());
-}
 
 bool IsPatternLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 

@@ -1,5 +1,6 @@
 #include "platform/unicode.h"
 
+#include "platform/icu_convert.h"
 #include "platform/platform_error.h"
 
 #include <unicode/coll.h>
@@ -15,23 +16,11 @@
 
 namespace platform {
 
+using icu_convert::LocaleFromTag;
+using icu_convert::ToIcu;
+using icu_convert::FromIcu;
+
 namespace {
-
-icu::Locale LocaleFromTag(std::string_view tag) {
-  if (tag.empty()) return icu::Locale::getRoot();
-  UErrorCode status = U_ZERO_ERROR;
-  icu::Locale loc = icu::Locale::forLanguageTag(icu::StringPiece(tag.data(), static_cast<int32_t>(tag.size())), status);
-  if (U_FAILURE(status) || loc.isBogus()) return icu::Locale::getRoot();
-  return loc;
-}
-
-icu::UnicodeString ToIcu(std::u16string_view s) {
-  return icu::UnicodeString(s.data(), static_cast<int32_t>(s.size()));
-}
-
-std::u16string FromIcu(const icu::UnicodeString& s) {
-  return std::u16string(s.getBuffer(), s.getBuffer() + s.length());
-}
 
 template <class Map>
 std::u16string MapPerCodePoint(std::u16string_view s, Map map) {

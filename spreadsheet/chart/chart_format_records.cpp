@@ -27,7 +27,7 @@ IFillStylePtr SolidOf(int32_t longRgb) {
   return TSolidFill_Create(TDrawingColor::FromColor(TChartBaseRecord::ColorFromLong(longRgb)));
 }
 
-bool IsNoFill(const IFillStylePtr& fill) { return fill && fill->Get_FillStyleType() == TFillStyleType::NoFill; }
+bool IsFormatNoFill(const IFillStylePtr& fill) { return fill && fill->Get_FillStyleType() == TFillStyleType::NoFill; }
 
 TChartShapePropsReader& ReaderSlot() {
   static TChartShapePropsReader reader = nullptr;
@@ -158,14 +158,14 @@ IChartFrameOptions TChartFrameRecord::GetFrameOptions(TCoreExcelFile* workbook, 
       result->Set_FillOptions(TChartFillOptions_Create(opt->GetFillColor(workbook, true, true)));
     } else if (auto* props = dynamic_cast<TChartShapePropsStreamRecord*>(record)) {
       if (ILineStylePtr style = props->FillLine(workbook))
-        result->Set_LineOptions(TChartLineOptions_Create(TShapeLine_Create(!IsNoFill(style->Get_Fill()), style)));
+        result->Set_LineOptions(TChartLineOptions_Create(TShapeLine_Create(!IsFormatNoFill(style->Get_Fill()), style)));
       else
         result->Set_LineOptions(TChartLineOptions_Create(TShapeLine_Create(defaultLine, nullptr)));
       IFillStylePtr fill = props->Fill(workbook);
       if (!fill)
         result->Set_FillOptions(nullptr);
       else if (fill->Get_FillStyleType() != TFillStyleType::Blip)
-        result->Set_FillOptions(TChartFillOptions_Create(TShapeFill_Create(!IsNoFill(fill), fill)));
+        result->Set_FillOptions(TChartFillOptions_Create(TShapeFill_Create(!IsFormatNoFill(fill), fill)));
       result->Set_XlsxMode(true);
     }
   }

@@ -65,7 +65,7 @@ std::vector<TCellValue> PointValues(const std::vector<TPoint>& points, TGet get)
   return result;
 }
 
-bool IsNoFill(const IFillStylePtr& fill) { return dynamic_cast<const TNoFill*>(fill.get()) != nullptr; }
+bool IsSeriesNoFill(const IFillStylePtr& fill) { return dynamic_cast<const TNoFill*>(fill.get()) != nullptr; }
 
 }  // namespace
 
@@ -446,7 +446,7 @@ void TXlsxChartSerBaseWithAxis::SetMarkerOptions(const TChartSeriesOptions& opti
   if (!m) return;
   auto made = std::make_unique<TXlsxChartMarker>();
   EnsureSpPr(made->SpPr);
-  if (m->FFill) made->SpPr->Set_ShapeFill(TShapeFill_Create(!IsNoFill(m->FFill), m->FFill->Clone()));
+  if (m->FFill) made->SpPr->Set_ShapeFill(TShapeFill_Create(!IsSeriesNoFill(m->FFill), m->FFill->Clone()));
   if (m->FLineFormat && m->FLineFormat->Get_Line()) made->SpPr->Set_ShapeBorder(m->FLineFormat->Get_Line()->Clone());
   made->Symbol = m->FMarkerType;
   made->Size = m->FMarkerSize / 20;

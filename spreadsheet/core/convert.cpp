@@ -17,12 +17,12 @@ namespace {
 
 UString Ascii(const std::string& s) { return UString(s.begin(), s.end()); }
 
-bool IsBlank(char16_t c) { return c <= u' '; }
+bool IsConvertBlank(char16_t c) { return c <= u' '; }
 
 UString TrimBlanks(const UString& s) {
   size_t b = 0, e = s.size();
-  while (b < e && IsBlank(s[b])) ++b;
-  while (e > b && IsBlank(s[e - 1])) --e;
+  while (b < e && IsConvertBlank(s[b])) ++b;
+  while (e > b && IsConvertBlank(s[e - 1])) --e;
   return s.substr(b, e - b);
 }
 

@@ -6,25 +6,15 @@
 
 #include "platform/unicode.h"
 #include "spreadsheet/core/object_base.h"
+#include "spreadsheet/core/switch_words.h"
 
 namespace dedodiv {
 
 namespace {
 
-constexpr uint32_t kC1 = 0xCC9E2D51u;
-constexpr uint32_t kC2 = 0x1B873593u;
-
-uint32_t MixK(uint32_t k) {
-  k *= kC1;
-  k = std::rotl(k, 15);
-  return k * kC2;
-}
-
-uint32_t MixH(uint32_t h, uint32_t k) {
-  h ^= MixK(k);
-  h = std::rotl(h, 13);
-  return h * 5 + 0xE6546B64u;
-}
+// The MurmurHash3 rounds, shared with the compile-time hash of the word switches.
+using switch_detail::MixH;
+using switch_detail::MixK;
 
 uint32_t Finish(uint32_t h, uint32_t byteCount) {
   h ^= byteCount;

@@ -47,10 +47,10 @@ namespace dedodiv {
 
 namespace {
 
-constexpr double EmuPerPixel = 9525.0;
+constexpr double WrittenEmuPerPixel = 9525.0;
 
 TDrawingCoordinate EmuOf(double pixels) {
-  const double emu = std::nearbyint(pixels * EmuPerPixel);
+  const double emu = std::nearbyint(pixels * WrittenEmuPerPixel);
   if (!(std::fabs(emu) < 9.2e18)) throw ERangeError(u"A drawing length is out of range.");
   return TDrawingCoordinate::Create(int64_t(emu));
 }

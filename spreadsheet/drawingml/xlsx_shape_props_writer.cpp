@@ -14,7 +14,7 @@ using namespace drawingml_xml;
 
 namespace {
 
-bool IsNoFill(const IFillStylePtr& fill) { return fill && dynamic_cast<const TNoFill*>(fill.get()) != nullptr; }
+bool IsWrittenNoFill(const IFillStylePtr& fill) { return fill && dynamic_cast<const TNoFill*>(fill.get()) != nullptr; }
 
 std::shared_ptr<TShapeProperties> ShapeOf(const TObjectProperties& props) {
   return std::dynamic_pointer_cast<TShapeProperties>(props.FShapeOptions);
@@ -136,7 +136,7 @@ void TXlsxDrawingWriter::WriteC15ChartSpPr(const TObjectProperties& props) {
 }
 
 bool TXlsxDrawingWriter::HasHiddenFill(const IShapeFill& fill) {
-  return fill && fill->Get_FillStyle() && !IsNoFill(fill->Get_FillStyle()) && !fill->Get_HasFill();
+  return fill && fill->Get_FillStyle() && !IsWrittenNoFill(fill->Get_FillStyle()) && !fill->Get_HasFill();
 }
 
 bool TXlsxDrawingWriter::HasHiddenLine(const IShapeLine& line) {

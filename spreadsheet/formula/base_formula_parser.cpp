@@ -21,7 +21,7 @@ constexpr int32_t LambdaIndex = 612;
 constexpr int32_t LetIndex = 613;
 
 char16_t ft(TFormulaToken t) { return TFormulaMessages::TokenChar(t); }
-const UString& fts(TFormulaToken t) { return TFormulaMessages::TokenString(t); }
+const UString& TokenText(TFormulaToken t) { return TFormulaMessages::TokenString(t); }
 
 bool IsBlankOrBreak(char16_t c) { return c == u' ' || c == u'\n' || c == u'\r'; }
 
@@ -329,9 +329,9 @@ bool TBaseFormulaParser::FindComTerm(TOperator& op) {
   NextCharPc();
   if (!AtEnd() && (PeekChar() == u'=' || PeekChar() == u'>')) {
     const UString two{c, PeekChar()};
-    if (two == fts(TFormulaToken::fmGE)) op = TOperator::GE;
-    else if (two == fts(TFormulaToken::fmLE)) op = TOperator::LE;
-    else if (two == fts(TFormulaToken::fmNE)) op = TOperator::NE;
+    if (two == TokenText(TFormulaToken::fmGE)) op = TOperator::GE;
+    else if (two == TokenText(TFormulaToken::fmLE)) op = TOperator::LE;
+    else if (two == TokenText(TFormulaToken::fmNE)) op = TOperator::NE;
     else op = TOperator::Nop;
     if (op != TOperator::Nop) {
       NextCharPc();
@@ -523,11 +523,11 @@ bool TBaseFormulaParser::GetNumber(const UString& s) {
 }
 
 bool TBaseFormulaParser::GetBool(const UString& s) {
-  if (SameTextIgnoreCase(s, fts(TFormulaToken::fmTrue))) {
+  if (SameTextIgnoreCase(s, TokenText(TFormulaToken::fmTrue))) {
     AddParsed(true);
     return true;
   }
-  if (SameTextIgnoreCase(s, fts(TFormulaToken::fmFalse))) {
+  if (SameTextIgnoreCase(s, TokenText(TFormulaToken::fmFalse))) {
     AddParsed(false);
     return true;
   }

@@ -38,7 +38,7 @@ namespace {
 constexpr uint16_t WRITEPROT = 0x0086;
 constexpr int32_t UnitsSize = 6;
 
-void SaveIfPresent(TBaseRecord* record, IDataStream& dataStream, TSaveData& saveData) {
+void SaveChartIfPresent(TBaseRecord* record, IDataStream& dataStream, TSaveData& saveData) {
   if (record) record->SaveToStream(dataStream, saveData, 0);
 }
 
@@ -347,18 +347,18 @@ void TZozChart::Save(IDataStream& dataStream, TSaveData& saveData, const TXlsCel
   if (!sBOF || !sEOF) XlsMessages::ThrowException(TXlsErr::ErrSectionNotLoaded);
   sBOF->SaveToStream(dataStream, saveData, 0);
   if (FWorkbookGlobals && FWorkbookGlobals->FileEncryption)
-    SaveIfPresent(FWorkbookGlobals->FileEncryption->WriteProt(), dataStream, saveData);
-  SaveIfPresent(SheetExt.get(), dataStream, saveData);
+    SaveChartIfPresent(FWorkbookGlobals->FileEncryption->WriteProt(), dataStream, saveData);
+  SaveChartIfPresent(SheetExt.get(), dataStream, saveData);
   WebPub.SaveToStream(dataStream, saveData, 0);
-  SaveIfPresent(FrtInfo.get(), dataStream, saveData);
+  SaveChartIfPresent(FrtInfo.get(), dataStream, saveData);
   PageSetup->SaveToStream(dataStream, saveData, TGUID());
-  SaveIfPresent(BgPic.get(), dataStream, saveData);
-  SaveIfPresent(ClrtClient.get(), dataStream, saveData);
+  SaveChartIfPresent(BgPic.get(), dataStream, saveData);
+  SaveChartIfPresent(ClrtClient.get(), dataStream, saveData);
   SheetProtection->SaveFirstPart(dataStream, saveData);
-  SaveIfPresent(Palette.get(), dataStream, saveData);
-  SaveIfPresent(ViewLink.get(), dataStream, saveData);
-  SaveIfPresent(PivotChartBits.get(), dataStream, saveData);
-  SaveIfPresent(SBaseRef.get(), dataStream, saveData);
+  SaveChartIfPresent(Palette.get(), dataStream, saveData);
+  SaveChartIfPresent(ViewLink.get(), dataStream, saveData);
+  SaveChartIfPresent(PivotChartBits.get(), dataStream, saveData);
+  SaveChartIfPresent(SBaseRef.get(), dataStream, saveData);
   // The objects drawn on the chart come before the chart itself.
   if (Notes && Notes->Drawing) Notes->Drawing->SaveToStream(dataStream, saveData);
   dataStream.WriteHeader(XlrChart::UNITS, UnitsSize - 4);
@@ -378,7 +378,7 @@ void TZozChart::Save(IDataStream& dataStream, TSaveData& saveData, const TXlsCel
       if (window) window->SaveToStream(dataStream, saveData, false);
     CustomViews->SaveToStream(dataStream, saveData, range);
   }
-  SaveIfPresent(CodeNameRecord.get(), dataStream, saveData);
+  SaveChartIfPresent(CodeNameRecord.get(), dataStream, saveData);
   CrtMlFrt.SaveToStream(dataStream, saveData, 0);
   Feat.SaveToStream(dataStream, saveData, 0);
   Feat11.SaveToStream(dataStream, saveData, 0);

@@ -19,7 +19,7 @@ namespace dedodiv {
 
 namespace {
 
-[[noreturn]] void Invalid() { XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid); }
+[[noreturn]] void InvalidValidation() { XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid); }
 
 // The text as written: one U+0000 for an empty text, cut to its limit
 // without splitting a surrogate pair.
@@ -76,7 +76,7 @@ void TDataValidation::LoadFromStream(const TxBaseRecord& record) {
   const TBytes& data = record.Data;
   int32_t pos = 0;
   auto word = [&]() {
-    if (pos + 2 > int32_t(data.size())) Invalid();
+    if (pos + 2 > int32_t(data.size())) InvalidValidation();
     const int32_t v = byte_fields::GetWord(data, pos);
     pos += 2;
     return v;
@@ -84,13 +84,13 @@ void TDataValidation::LoadFromStream(const TxBaseRecord& record) {
   auto message = [&]() {
     UString text;
     int32_t size = 0;
-    if (pos + 3 > int32_t(data.size())) Invalid();
+    if (pos + 3 > int32_t(data.size())) InvalidValidation();
     const int64_t chars = byte_fields::GetWord(data, pos);
-    if (pos + 3 + chars * ((data[size_t(pos) + 2] & 1) ? 2 : 1) > int64_t(data.size())) Invalid();
+    if (pos + 3 + chars * ((data[size_t(pos) + 2] & 1) ? 2 : 1) > int64_t(data.size())) InvalidValidation();
     try {
       StrOps::GetSimpleString(true, data, pos, false, 0, text, size);
     } catch (const ERangeError&) {
-      Invalid();
+      InvalidValidation();
     }
     pos += size;
     return text == UString(1, u'\0') ? UString() : text;
@@ -99,7 +99,7 @@ void TDataValidation::LoadFromStream(const TxBaseRecord& record) {
     const int32_t len = word();
     reserved = word();
     if (len == 0) return std::nullopt;
-    if (pos + len > int32_t(data.size())) Invalid();
+    if (pos + len > int32_t(data.size())) InvalidValidation();
     TDvFormula f{TBytes(data.begin() + pos, data.begin() + pos + len)};
     pos += len;
     return f;
@@ -126,10 +126,10 @@ void TDataValidation::LoadFromStream(const TxBaseRecord& record) {
   // The rectangles may run on into the CONTINUE parts.
   TxBaseRecord* rec = const_cast<TxBaseRecord*>(&record);
   TBytes buf(2);
-  if (BytesLeftInChain(rec, pos) < 2) Invalid();
+  if (BytesLeftInChain(rec, pos) < 2) InvalidValidation();
   BitOpsXls::ReadMem(rec, pos, buf);
   const int32_t n = byte_fields::GetWord(buf, 0);
-  if (int64_t(n) * 8 > BytesLeftInChain(rec, pos)) Invalid();
+  if (int64_t(n) * 8 > BytesLeftInChain(rec, pos)) InvalidValidation();
   buf.resize(8);
   for (int32_t i = 0; i < n; ++i) {
     BitOpsXls::ReadMem(rec, pos, buf);
@@ -365,7 +365,7 @@ int32_t TDataValidationList::Add(std::unique_ptr<TDataValidation> validation) {
 }
 
 void TDataValidationList::LoadDVal(const TxBaseRecord& record) {
-  if (record.DataSize() < HeaderLength) Invalid();
+  if (record.DataSize() < HeaderLength) InvalidValidation();
   FHeaderData = TBytes(record.Data.begin(), record.Data.begin() + HeaderLength);
 }
 

@@ -481,10 +481,10 @@ using TCellHolder = TExternalSheetData::TCellHolder;
 
 TCellHolder Hold(std::unique_ptr<TBaseRecord> record) { return TCellHolder(record.release()); }
 
-[[noreturn]] void Invalid() { XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid); }
+[[noreturn]] void InvalidExternBook() { XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid); }
 
 void Need(const TBytes& data, size_t pos, size_t count) {
-  if (pos > data.size() || data.size() - pos < count) Invalid();
+  if (pos > data.size() || data.size() - pos < count) InvalidExternBook();
 }
 
 // One value of a CRN at pos, which moves past it.
@@ -530,7 +530,7 @@ TCellHolder ReadCachedValue(const TBytes& data, size_t& pos) {
       return Hold(std::make_unique<TxLabelRecord>(std::move(text)));
     }
     default:
-      Invalid();
+      InvalidExternBook();
   }
 }
 
@@ -591,17 +591,17 @@ void TSupBookRecord::LoadXct(const TBytes& data) {
   // A file of a version without the sheet index caches the first sheet.
   const int32_t sheet = data.size() >= 4 ? byte_fields::GetWord(data, 2) : 0;
   if (count < 0) FInvalidLinkCache = true;
-  if (GetSheet(sheet) == nullptr) Invalid();
+  if (GetSheet(sheet) == nullptr) InvalidExternBook();
   FXctSheet = sheet;
 }
 
 void TSupBookRecord::LoadCrn(const TBytes& data) {
-  if (FXctSheet < 0) Invalid();
+  if (FXctSheet < 0) InvalidExternBook();
   Need(data, 0, 4);
   const int32_t lastCol = data[0];
   const int32_t firstCol = data[1];
   const int32_t row = byte_fields::GetWord(data, 2);
-  if (lastCol < firstCol) Invalid();
+  if (lastCol < firstCol) InvalidExternBook();
   TExternalSheetData* sheet = GetSheet(FXctSheet);
   size_t pos = 4;
   for (int32_t col = firstCol; col <= lastCol; ++col) sheet->Add(row, col, ReadCachedValue(data, pos));

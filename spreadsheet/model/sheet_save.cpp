@@ -24,7 +24,7 @@ namespace dedodiv {
 
 namespace {
 
-void SaveIfPresent(TBaseRecord* record, IDataStream& dataStream, TSaveData& saveData) {
+void SaveSheetIfPresent(TBaseRecord* record, IDataStream& dataStream, TSaveData& saveData) {
   if (record) record->SaveToStream(dataStream, saveData, 0);
 }
 
@@ -45,11 +45,11 @@ void TSheetGlobals::SaveToStream(const TCellList& cells, const TColInfoList& col
   TPrintHeadersRecord::SaveRecord(dataStream, PrintHeaders);
   TPrintGridLinesRecord::SaveRecord(dataStream, PrintGridLines);
   TGridSetRecord::SaveRecord(dataStream, GridSet);
-  SaveIfPresent(Guts.get(), dataStream, saveData);
-  SaveIfPresent(DefRowHeight.get(), dataStream, saveData);
+  SaveSheetIfPresent(Guts.get(), dataStream, saveData);
+  SaveSheetIfPresent(DefRowHeight.get(), dataStream, saveData);
   TWsBoolRecord::SaveWsBool(dataStream, WsBool);
-  SaveIfPresent(Sync.get(), dataStream, saveData);
-  SaveIfPresent(Lpr.get(), dataStream, saveData);
+  SaveSheetIfPresent(Sync.get(), dataStream, saveData);
+  SaveSheetIfPresent(Lpr.get(), dataStream, saveData);
   HPageBreaks->SaveToStream(dataStream, saveData, range);
   VPageBreaks->SaveToStream(dataStream, saveData, range);
 }
@@ -68,7 +68,7 @@ void TSheet::SaveGenericSheet(IDataStream& dataStream, TSaveData& saveData, cons
   FWorkbookGlobals->CalcOptions.SaveToStream(dataStream);
   SheetGlobals->SaveToStream(*Cells, *Columns, dataStream, saveData, range);
   PageSetup->SaveToStream(dataStream, saveData, TGUID());
-  if (!dialog) SaveIfPresent(BgPic.get(), dataStream, saveData);
+  if (!dialog) SaveSheetIfPresent(BgPic.get(), dataStream, saveData);
   BigNames.SaveToStream(dataStream, saveData, 0);
   if (dialog) {
     SheetProtection->SaveDialogSheetProtect(dataStream, saveData);
@@ -95,21 +95,21 @@ void TSheet::SaveGenericSheet(IDataStream& dataStream, TSaveData& saveData, cons
     Columns->SaveStandardWidth(dataStream);
     if (worksheet) {
       MergedCells->SaveToStream(dataStream, saveData, range);
-      SaveIfPresent(LRng.get(), dataStream, saveData);
+      SaveSheetIfPresent(LRng.get(), dataStream, saveData);
       QueryTables.SaveToStream(dataStream, saveData);
       if (XlsxConditionalFormats)
         TXlsConditionalFormatWriter::SaveToStream(*XlsxConditionalFormats, &dataStream, saveData, range);
     }
-    SaveIfPresent(Phonetic.get(), dataStream, saveData);
+    SaveSheetIfPresent(Phonetic.get(), dataStream, saveData);
     if (worksheet) {
       HLinks->SaveToStream(dataStream, saveData, range);
       DataValidation->SaveToStream(dataStream, saveData, range);
     }
   }
-  SaveIfPresent(CodeNameRecord.get(), dataStream, saveData);
+  SaveSheetIfPresent(CodeNameRecord.get(), dataStream, saveData);
   if (worksheet) WebPub.SaveToStream(dataStream, saveData, 0);
   if (!dialog) CellWatches.SaveToStream(dataStream, saveData, 0);
-  SaveIfPresent(SheetExt.get(), dataStream, saveData);
+  SaveSheetIfPresent(SheetExt.get(), dataStream, saveData);
   SheetProtection->SaveSecondPart(dataStream, saveData);
   Feat.SaveToStream(dataStream, saveData, 0);
   Feat11.SaveToStream(dataStream, saveData, 0);

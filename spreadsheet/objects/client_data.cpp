@@ -30,7 +30,7 @@ namespace dedodiv {
 
 namespace {
 
-[[noreturn]] void Invalid() { XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid); }
+[[noreturn]] void InvalidClientData() { XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid); }
 
 constexpr int32_t ObjTypeChart = 5;
 constexpr int32_t ObjTypePicture = 8;
@@ -99,13 +99,13 @@ void WriteWord(IDataStream& s, int32_t value) { s.Write16(uint16_t(value)); }
 
 std::unique_ptr<TChartSubstream> TChartSubstream::Load(TCoreBaseRecordLoader* loader,
                                                        std::unique_ptr<TxBaseRecord>& remaining) {
-  if (!loader) Invalid();
+  if (!loader) InvalidClientData();
   auto chart = std::make_unique<TChartSubstream>();
   int32_t level = 0;
   do {
     std::unique_ptr<TxBaseRecord> record = loader->LoadxBaseRecord();
-    if (!record) Invalid();
-    if (chart->Records.empty() && record->Id != Xlr::BOF) Invalid();
+    if (!record) InvalidClientData();
+    if (chart->Records.empty() && record->Id != Xlr::BOF) InvalidClientData();
     if (record->Id == Xlr::BOF) ++level;
     if (record->Id == Xlr::EOF_) --level;
     chart->Records.push_back(std::move(record));
@@ -149,7 +149,7 @@ ZUzObj::ZUzObj() = default;
 ZUzObj::~ZUzObj() = default;
 
 std::unique_ptr<ZUzObj> ZUzObj::Load(const TClientLoadContext& context, std::unique_ptr<TxBaseRecord> record) {
-  if (!record || record->Id != Xlr::OBJ) Invalid();
+  if (!record || record->Id != Xlr::OBJ) InvalidClientData();
   auto obj = std::make_unique<ZUzObj>();
   obj->FObjRecord = TObjRecord::Load(record->Data, context.Names, context.FunctionCache);
   std::unique_ptr<TxBaseRecord> remaining;
@@ -158,7 +158,7 @@ std::unique_ptr<ZUzObj> ZUzObj::Load(const TClientLoadContext& context, std::uni
   if (type == ObjTypeChart) {
     std::unique_ptr<TxBaseRecord> afterChart;
     if (TEmbeddedChartLoader load = GetEmbeddedChartLoader(); load && context.Loader) {
-      if (context.Loader->PeekRecordId() != Xlr::BOF) Invalid();
+      if (context.Loader->PeekRecordId() != Xlr::BOF) InvalidClientData();
       obj->FChart = load(*context.Loader, context.Globals);
       if (obj->FChart) afterChart = obj->FChart->TakeRemainingData();
     }
@@ -344,7 +344,7 @@ bool ZUzObj::ReplaceBeforeSaving() const {
 }
 
 void ZUzObj::SaveToStream(IDataStream& dataStream, TSaveData& saveData) {
-  if (!FObjRecord) Invalid();
+  if (!FObjRecord) InvalidClientData();
   if (ReplaceBeforeSaving()) {
     dataStream.WriteHeader(Xlr::OBJ, uint16_t(sizeof(EmptyMsObjShape)));
     dataStream.Write(EmptyMsObjShape, sizeof(EmptyMsObjShape));
@@ -356,7 +356,7 @@ void ZUzObj::SaveToStream(IDataStream& dataStream, TSaveData& saveData) {
 }
 
 int64_t ZUzObj::TotalSize() const {
-  if (!FObjRecord) Invalid();
+  if (!FObjRecord) InvalidClientData();
   if (ReplaceBeforeSaving()) return 4 + int64_t(sizeof(EmptyMsObjShape));
   int64_t total = FObjRecord->TotalSize();
   if (FChart) {
@@ -715,9 +715,9 @@ TZozFont RunFont(TWorkbookGlobals* globals, int32_t index) {
 }  // namespace
 
 std::unique_ptr<TTXO> TTXO::Load(const TClientLoadContext& context, std::unique_ptr<TxBaseRecord> record) {
-  if (!record || record->Id != Xlr::TXO) Invalid();
+  if (!record || record->Id != Xlr::TXO) InvalidClientData();
   const TBytes& data = record->Data;
-  if (data.size() < 18) Invalid();
+  if (data.size() < 18) InvalidClientData();
   auto txo = std::make_unique<TTXO>();
   txo->OptionFlags = record->GetWord(0);
   txo->Rotation = record->GetWord(2);
@@ -730,14 +730,14 @@ std::unique_ptr<TTXO> TTXO::Load(const TClientLoadContext& context, std::unique_
   std::vector<TRTFRun> runs;
   if (record->ContinueRec && textLength > 0) {
     TxBaseRecord* at = record->ContinueRec.get();
-    if (at->Data.empty()) Invalid();
+    if (at->Data.empty()) InvalidClientData();
     int32_t pos = 1;
     uint8_t resultFlags = 0;
     StrOps::ReadStr(at, pos, text, at->Data[0], resultFlags, textLength);
     TxBaseRecord* last = at;
     if (runCount > 0) {
       at = at->ContinueRec.get();
-      if (!at) Invalid();
+      if (!at) InvalidClientData();
       pos = 0;
       TBytes run(8);
       for (int32_t i = 0; i < runCount; ++i) {

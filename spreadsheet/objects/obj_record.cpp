@@ -27,15 +27,15 @@ namespace dedodiv {
 
 namespace {
 
-[[noreturn]] void Invalid() { XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid); }
+[[noreturn]] void InvalidObj() { XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid); }
 
 int32_t Word(std::span<const uint8_t> data, int64_t pos) {
-  if (pos < 0 || pos + 2 > int64_t(data.size())) Invalid();
+  if (pos < 0 || pos + 2 > int64_t(data.size())) InvalidObj();
   return data[size_t(pos)] | (data[size_t(pos) + 1] << 8);
 }
 
 TBytes Slice(std::span<const uint8_t> data, int64_t from, int64_t count) {
-  if (from < 0 || count < 0 || from + count > int64_t(data.size())) Invalid();
+  if (from < 0 || count < 0 || from + count > int64_t(data.size())) InvalidObj();
   return TBytes(data.begin() + from, data.begin() + from + count);
 }
 
@@ -78,9 +78,9 @@ std::unique_ptr<TObjFormula> TObjFormula::Read(std::span<const uint8_t> data, in
   position += 2;
   if (size == 0) return std::make_unique<TObjFormula>(nullptr);
   // The whole block, then the token count inside it, are checked first.
-  if (int64_t(position) + size > int64_t(data.size()) || size < 6) Invalid();
+  if (int64_t(position) + size > int64_t(data.size()) || size < 6) InvalidObj();
   const int32_t cce = Word(data, position) & 0x7FFF;
-  if (cce + 6 > size) Invalid();
+  if (cce + 6 > size) InvalidObj();
   position += 6;
   std::unique_ptr<TParsedTokenList> tokens =
       TTokenManipulator::CreateObjFmlaFromBiff8(names, 0, 0, data, position, cce, false, functionCache);
@@ -539,7 +539,7 @@ bool ObjIdGoesAfter(int32_t a, int32_t b) {
 
 void TObjRecord::Add(std::unique_ptr<TObjSubrecord> subrecord) {
   const int32_t kind = subrecord->SubrecordType();
-  if (IndexOf(kind) >= 0) Invalid();
+  if (IndexOf(kind) >= 0) InvalidObj();
   size_t at = 0;
   while (at < SubRecords.size() && ObjIdGoesAfter(kind, SubRecords[at]->SubrecordType())) ++at;
   SubRecords.insert(SubRecords.begin() + at, std::move(subrecord));
@@ -614,7 +614,7 @@ std::unique_ptr<TObjRecord> TObjRecord::Load(std::span<const uint8_t> data, cons
     const int32_t cb = Word(data, pos + 2);
     // Every kind but the list-box data ends where its size word says: that
     // end must lie inside the record.
-    if (kind != Ft::LbsData && int64_t(pos) + 4 + cb > size) Invalid();
+    if (kind != Ft::LbsData && int64_t(pos) + 4 + cb > size) InvalidObj();
     // A kind met again (some writers give a check box a second Cbls where
     // its CblsData belongs) is kept as its bytes right behind the first;
     // only the object's common data may not come twice.
@@ -632,7 +632,7 @@ std::unique_ptr<TObjRecord> TObjRecord::Load(std::span<const uint8_t> data, cons
       case Ft::CblsFmla: {
         int32_t at = pos + 2;
         auto f = TObjFormula::Read(data, at, names, functionCache);
-        if (at > pos + 4 + cb) Invalid();
+        if (at > pos + 4 + cb) InvalidObj();
         r->Add(std::make_unique<TFmlaObjSubrecord>(kind, std::move(f), TBytes{}, TBytes{}));
         break;
       }
@@ -646,7 +646,7 @@ std::unique_ptr<TObjRecord> TObjRecord::Load(std::span<const uint8_t> data, cons
         if (flags & 0x0020) n += 4;
         const bool links = flags & 0x0010;
         if (links) {
-          if (int64_t(at) + n + 4 > size) Invalid();
+          if (int64_t(at) + n + 4 > size) InvalidObj();
           const uint32_t count = uint32_t(data[size_t(at + n)]) | (uint32_t(data[size_t(at + n + 1)]) << 8) |
                                  (uint32_t(data[size_t(at + n + 2)]) << 16) |
                                  (uint32_t(data[size_t(at + n + 3)]) << 24);
@@ -658,7 +658,7 @@ std::unique_ptr<TObjRecord> TObjRecord::Load(std::span<const uint8_t> data, cons
           address = TObjFormula::Read(data, at, names, functionCache);
           range = TObjFormula::Read(data, at, names, functionCache);
         }
-        if (at > pos + 4 + cb) Invalid();
+        if (at > pos + 4 + cb) InvalidObj();
         // Bytes the size word counts past the parts: the linked cell and
         // list-fill range of an object whose flags do not announce them (an
         // OLE object given a linked cell is written so) when they read as

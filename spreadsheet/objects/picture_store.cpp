@@ -55,7 +55,7 @@ bool IsBitmapType(TXlsImgType type) {
          type == TXlsImgType::Gif || type == TXlsImgType::Tiff;
 }
 
-TEscherBStoreRecord* StoreOf(TCoreEscherDwgGroupCache* groupCache) {
+TEscherBStoreRecord* PictureStoreOf(TCoreEscherDwgGroupCache* groupCache) {
   auto* group = dynamic_cast<TEscherDwgGroupCache*>(groupCache);
   return group ? group->BStore : nullptr;
 }
@@ -171,7 +171,7 @@ void TEscherBSERecord::Release() {
   const uint32_t refs = Get_References();
   if (refs > 0) SetReferences(refs - 1);
   if (FHolders > 0 || Get_References() > 0) return;
-  TEscherBStoreRecord* store = StoreOf(DwgGroupCache);
+  TEscherBStoreRecord* store = PictureStoreOf(DwgGroupCache);
   if (store && FParent == store) store->ContainedRecords().Remove(this);
 }
 
@@ -400,7 +400,7 @@ std::unique_ptr<TEscherBSERecord> EscherGraphToBSE::Convert(const TBytes& data, 
   byte_fields::SetWord(header, int64_t(TBSEHeader::tag), 0x00FF);
   byte_fields::SetCardinal(header, int64_t(TBSEHeader::size), uint32_t(blip.size() + 8));
   const TEscherRecordHeader bseHeader((code << 4) | 2, Msofbt::BSE, int64_t(blip.size()) + 8 + HeaderLen);
-  auto entry = std::make_unique<TEscherBSERecord>(bseHeader, dwgGroupCache, dwgCache, StoreOf(dwgGroupCache));
+  auto entry = std::make_unique<TEscherBSERecord>(bseHeader, dwgGroupCache, dwgCache, PictureStoreOf(dwgGroupCache));
   const TEscherRecordHeader blipHeader(XlsEscherConsts::XlsBlipSignConv(imgType) << 4,
                                        XlsEscherConsts::XlsBlipHeaderConv(imgType), int64_t(blip.size()));
   entry->CopyFromData(header, blipHeader, blip);

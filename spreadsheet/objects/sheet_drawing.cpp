@@ -110,7 +110,7 @@ std::unique_ptr<TDrawing> TDrawing::Clone() const {
 
 namespace {
 
-[[noreturn]] void Invalid() { XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid); }
+[[noreturn]] void InvalidDrawing() { XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid); }
 [[noreturn]] void LoadingEscher() { XlsMessages::ThrowException(TXlsErr::ErrLoadingEscher); }
 
 constexpr int32_t HeaderImageRecordId = 0x866;
@@ -175,8 +175,8 @@ int32_t TDrawing::Get_ObjectCount() const {
 void TDrawing::LoadFromStream(TCoreBaseRecordLoader* loader, TWorkbookGlobals* globals,
                               std::unique_ptr<TxBaseRecord> firstRecord, bool isChartSheet) {
   if (!FDrawingGroup) XlsMessages::ThrowException(TXlsErr::ErrInternal);
-  if (FDgContainer) Invalid();
-  if (!firstRecord) Invalid();
+  if (FDgContainer) InvalidDrawing();
+  if (!firstRecord) InvalidDrawing();
   ResetCaches();
   TEscherDwgGroupCache* groupCache = DwgGroupCache();
   TEscherDwgCache* cache = FRecordCache.get();
@@ -209,10 +209,10 @@ void TDrawing::LoadFromStream(TCoreBaseRecordLoader* loader, TWorkbookGlobals* g
     const bool waiting = FDgContainer->WaitingClientData(clientType);
     if (FDgContainer->Loaded() && !waiting) break;
     if (waiting) {
-      if (!UsedUp(record, pos)) Invalid();
-      if (!loader) Invalid();
+      if (!UsedUp(record, pos)) InvalidDrawing();
+      if (!loader) InvalidDrawing();
       std::unique_ptr<TxBaseRecord> next = loader->LoadxBaseRecord();
-      if (!next) Invalid();
+      if (!next) InvalidDrawing();
       std::unique_ptr<TBaseClientData> client;
       if (next->Id == Xlr::OBJ && clientType == TClientType::ZUzObj)
         client = ZUzObj::Load(context, std::move(next));
@@ -232,9 +232,9 @@ void TDrawing::LoadFromStream(TCoreBaseRecordLoader* loader, TWorkbookGlobals* g
       continue;
     }
     if (UsedUp(record, pos)) {
-      if (!loader) Invalid();
+      if (!loader) InvalidDrawing();
       std::unique_ptr<TxBaseRecord> next = loader->LoadxBaseRecord();
-      if (!next || next->Id != expectedId) Invalid();
+      if (!next || next->Id != expectedId) InvalidDrawing();
       held = std::move(next);
       record = held.get();
       pos = 0;

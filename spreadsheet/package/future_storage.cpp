@@ -21,7 +21,7 @@ namespace dedodiv {
 namespace {
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+bool IsFutureSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
 
 UString Placeholder(size_t index) {
   return FutureStoragePlaceholder + Convert::ToString(static_cast<int64_t>(index + 1), CultureInfo::InvariantCulture);
@@ -36,8 +36,8 @@ bool RemoveAttributeAt(UString& xml, size_t pos, size_t valueLength) {
   const size_t end = pos + valueLength;
   if (end >= xml.size() || xml[end] != quote) return false;
   size_t start = pos - 2;
-  while (start > 0 && !IsSpace(xml[start - 1]) && xml[start - 1] != u'<') --start;
-  if (start == 0 || !IsSpace(xml[start - 1])) return false;
+  while (start > 0 && !IsFutureSpace(xml[start - 1]) && xml[start - 1] != u'<') --start;
+  if (start == 0 || !IsFutureSpace(xml[start - 1])) return false;
   xml.erase(start - 1, end + 1 - (start - 1));
   return true;
 }

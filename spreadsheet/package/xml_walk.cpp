@@ -29,7 +29,7 @@ namespace dedodiv {
 
 namespace {
 
-const UString& EmptyText() {
+const UString& NoText() {
   static const UString s;
   return s;
 }
@@ -242,7 +242,7 @@ UString TOpenXmlReader::AlternateContentNamespace() const {
 // Names
 
 const UString& TOpenXmlReader::RecordName() {
-  if (!xlReader) return EmptyText();
+  if (!xlReader) return NoText();
   const std::u16string_view ns = xlReader->GetNamespace();
   if (ns == DefaultNamespace) return xlReader->LocalName();
   FRecordName.assign(ns);
@@ -251,8 +251,8 @@ const UString& TOpenXmlReader::RecordName() {
   return FRecordName;
 }
 
-const UString& TOpenXmlReader::RecordRawName() const { return xlReader ? xlReader->Name() : EmptyText(); }
-const UString& TOpenXmlReader::RecordLocalName() const { return xlReader ? xlReader->LocalName() : EmptyText(); }
+const UString& TOpenXmlReader::RecordRawName() const { return xlReader ? xlReader->Name() : NoText(); }
+const UString& TOpenXmlReader::RecordLocalName() const { return xlReader ? xlReader->LocalName() : NoText(); }
 char16_t TOpenXmlReader::RecordNameChar() const {
   return xlReader && !xlReader->LocalName().empty() ? xlReader->LocalName()[0] : char16_t(0);
 }
@@ -289,7 +289,7 @@ TCellValue TOpenXmlReader::ReadValueAsDoubleOrError() {
 // Attributes
 
 const UString& TOpenXmlReader::GetAttribute(std::u16string_view AttName) {
-  if (!xlReader) return EmptyText();
+  if (!xlReader) return NoText();
   const UString& value = xlReader->GetAttribute(AttName);
   if (!value.empty() || xlReader->AttributeCount() <= TXmlReader::AttsBaseSize) return value;
   // The pull reader finds attributes past its fixed array by namespace and
@@ -302,7 +302,7 @@ const UString& TOpenXmlReader::GetAttribute(std::u16string_view AttName) {
 }
 
 const UString& TOpenXmlReader::GetAttribute(std::u16string_view AttName, std::u16string_view Namespace) {
-  return xlReader ? xlReader->GetAttribute(AttName, Namespace) : EmptyText();
+  return xlReader ? xlReader->GetAttribute(AttName, Namespace) : NoText();
 }
 
 std::vector<TXlsxAttribute> TOpenXmlReader::GetAttributes() {

@@ -41,7 +41,7 @@ constexpr int32_t LocalExtraLength = 20;
 constexpr int32_t CentralZip64ExtraLength = 28;
 constexpr size_t DirectoryFlushSize = 65536;
 
-[[noreturn]] void RaiseZozMessage(TZozErr code) { throw EZipException(TZozMessages::GetString(code)); }
+[[noreturn]] void RaiseZipWriteMessage(TZozErr code) { throw EZipException(TZozMessages::GetString(code)); }
 
 void Put16(std::vector<uint8_t>& b, uint32_t v) {
   b.push_back(static_cast<uint8_t>(v));
@@ -313,7 +313,7 @@ class TXCompressStream final : public TStream {
   TXCompressStream(const TXCompressStream&) = delete;
   TXCompressStream& operator=(const TXCompressStream&) = delete;
 
-  int64_t Read(void*, int64_t) override { RaiseZozMessage(TZozErr::ErrCantRead); }
+  int64_t Read(void*, int64_t) override { RaiseZipWriteMessage(TZozErr::ErrCantRead); }
   int64_t Write(const void* buffer, int64_t count) override {
     if (count <= 0) return 0;
     if (!FCurrent) throw EZipException(u"A write into the zip file failed; it can't be completed.");
@@ -337,7 +337,7 @@ class TXCompressStream final : public TStream {
   int64_t Seek(int64_t offset, TSeekOrigin origin) override {
     if (offset == 0 && origin != TSeekOrigin::soBeginning) return FUnCompressedLength;
     if (offset == FUnCompressedLength && origin == TSeekOrigin::soBeginning) return FUnCompressedLength;
-    RaiseZozMessage(TZozErr::ErrCantSeek);
+    RaiseZipWriteMessage(TZozErr::ErrCantSeek);
   }
   // The compressed bytes put into the archive so far.
   int64_t Size() override { return FZipStream.Position() - FStreamStart; }
@@ -467,7 +467,7 @@ TStream& TZippyWriter::Add(const UString& name, double fileDateTime, TCompressio
   if (FFailed) throw EZipException(u"A write into the zip file failed; it can't be completed.");
   if (mode == TCompressionMode::cmAutomatic) mode = GetCompressionMode(name);
   if (mode != TCompressionMode::cmStored && mode != TCompressionMode::cmDeflated)
-    RaiseZozMessage(TZozErr::ErrCompressionNotSupported);
+    RaiseZipWriteMessage(TZozErr::ErrCompressionNotSupported);
   auto info = std::make_unique<TZipFileInfo>(name, 0, mode, fileDateTime, 0, 0, 0);
   std::string utf8 = platform::Utf16ToUtf8(info->FileName);
   if (utf8.size() > Max16) throw EZipException(ZipMessages::FileNameTooLong);
@@ -532,7 +532,7 @@ void TZippyWriter::FinalizeLocalFile() {
     dataStart = deflated->StartPos();
     unCompressedSize = deflated->UnCompressedLength();
   } else {
-    RaiseZozMessage(TZozErr::ErrCompressionNotSupported);
+    RaiseZipWriteMessage(TZozErr::ErrCompressionNotSupported);
   }
   FCurrentStream.reset();
   const int64_t compressedSize = FZipStream->Position() - dataStart;

@@ -23,7 +23,7 @@ uint32_t Get32(const TBytes& b, size_t at) {
 }
 uint16_t Get16(const TBytes& b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
 
-void Put16(TBytes& out, uint16_t v) {
+void PutPicU16(TBytes& out, uint16_t v) {
   out.push_back(uint8_t(v));
   out.push_back(uint8_t(v >> 8));
 }
@@ -75,8 +75,8 @@ std::unique_ptr<TBaseRecord> TBgPicRecord::DoCopyTo(TSheetInfo*) const {
 }
 
 void TBgPicRecord::WriteBkHeader(TBytes& out, uint32_t size) {
-  Put16(out, 9);
-  Put16(out, 1);
+  PutPicU16(out, 9);
+  PutPicU16(out, 1);
   for (int i = 0; i < 4; ++i) out.push_back(uint8_t(size >> (8 * i)));
 }
 
@@ -126,10 +126,10 @@ std::optional<TBytes> TBgPicRecord::FlattenToCoreDib(const TBytes& bitmap) {
   for (uint32_t v : {12u}) {
     for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
   }
-  Put16(out, uint16_t(width));
-  Put16(out, uint16_t(rows));
-  Put16(out, 1);
-  Put16(out, 24);
+  PutPicU16(out, uint16_t(width));
+  PutPicU16(out, uint16_t(rows));
+  PutPicU16(out, 1);
+  PutPicU16(out, 24);
   for (int64_t r = 0; r < rows; ++r) {
     // Core bitmaps run from the bottom row up.
     const int64_t source = height < 0 ? rows - 1 - r : r;

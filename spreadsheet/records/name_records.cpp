@@ -25,7 +25,7 @@ namespace dedodiv {
 
 namespace {
 
-[[noreturn]] void RaiseCorrupt() { XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid); }
+[[noreturn]] void RaiseCorruptName() { XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid); }
 
 // A string of known length without its count: option byte and characters.
 UString ReadString(const TBytes& data, int32_t& pos, int32_t length) {
@@ -34,9 +34,9 @@ UString ReadString(const TBytes& data, int32_t& pos, int32_t length) {
   try {
     StrOps::GetSimpleString(false, data, pos, true, length, text, size);
   } catch (const ERangeError&) {
-    RaiseCorrupt();
+    RaiseCorruptName();
   }
-  if (static_cast<int64_t>(pos) + size > static_cast<int64_t>(data.size())) RaiseCorrupt();
+  if (static_cast<int64_t>(pos) + size > static_cast<int64_t>(data.size())) RaiseCorruptName();
   pos += size;
   return text;
 }
@@ -44,7 +44,7 @@ UString ReadString(const TBytes& data, int32_t& pos, int32_t length) {
 }  // namespace
 
 TNameRecordBody TNameRecords::ReadName(std::span<const uint8_t> body) {
-  if (body.size() < 14) RaiseCorrupt();
+  if (body.size() < 14) RaiseCorruptName();
   const TBytes data(body.begin(), body.end());
   TNameRecordBody r;
   r.OptionFlags = BitConverter::ToUInt16(body, 0);
@@ -57,7 +57,7 @@ TNameRecordBody TNameRecords::ReadName(std::span<const uint8_t> body) {
   r.Name = ReadString(data, pos, nameLength);
   r.FormulaStart = pos;
   if (pos < static_cast<int32_t>(data.size())) {
-    if (static_cast<int64_t>(pos) + r.FormulaLength > static_cast<int64_t>(data.size())) RaiseCorrupt();
+    if (static_cast<int64_t>(pos) + r.FormulaLength > static_cast<int64_t>(data.size())) RaiseCorruptName();
     r.Formula.assign(data.begin() + pos, data.begin() + pos + r.FormulaLength);
   }
   pos += r.FormulaLength;
@@ -70,7 +70,7 @@ TNameRecordBody TNameRecords::ReadName(std::span<const uint8_t> body) {
 }
 
 TNameCmtRecord::TNameCmtRecord(int32_t id, std::span<const uint8_t> body) : Id(id) {
-  if (body.size() < 16) RaiseCorrupt();
+  if (body.size() < 16) RaiseCorruptName();
   const TBytes data(body.begin(), body.end());
   const int32_t nameLength = BitConverter::ToUInt16(body, 12);
   const int32_t commentLength = BitConverter::ToUInt16(body, 14);

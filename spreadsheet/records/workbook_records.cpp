@@ -180,8 +180,8 @@ UString TCodeNameRecord::Get_SheetName() const {
 }
 
 namespace {
-bool IsAsciiLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
-bool IsCodeNameChar(char16_t c) { return IsAsciiLetter(c) || (c >= u'0' && c <= u'9') || c == u'_'; }
+bool IsNameAsciiLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+bool IsCodeNameChar(char16_t c) { return IsNameAsciiLetter(c) || (c >= u'0' && c <= u'9') || c == u'_'; }
 }  // namespace
 
 bool TCodeNameRecord::Validate(const UString& name, bool raiseError) {
@@ -190,7 +190,7 @@ bool TCodeNameRecord::Validate(const UString& name, bool raiseError) {
     if (raiseError) XlsMessages::ThrowException(code, args);
     return false;
   };
-  if (!IsAsciiLetter(name[0])) return fail(TXlsErr::ErrInvalidCodeNameStart, {name});
+  if (!IsNameAsciiLetter(name[0])) return fail(TXlsErr::ErrInvalidCodeNameStart, {name});
   if (name.size() >= 32) return fail(TXlsErr::ErrInvalidCodeNameLen, {name});
   for (size_t i = 1; i < name.size(); ++i)
     if (!IsCodeNameChar(name[i])) return fail(TXlsErr::ErrInvalidCodeNameChar, {name, int32_t(i)});
@@ -198,7 +198,7 @@ bool TCodeNameRecord::Validate(const UString& name, bool raiseError) {
 }
 
 UString TCodeNameRecord::GetRoot(const UString& name) {
-  const auto first = std::find_if(name.begin(), name.end(), IsAsciiLetter);
+  const auto first = std::find_if(name.begin(), name.end(), IsNameAsciiLetter);
   const size_t start = size_t(first - name.begin());
   // A letter found only past the 25th character leaves nothing to build on.
   if (first == name.end() || start > 24) return u"Sheet";

@@ -34,7 +34,7 @@ TZozFormulaErrorValue ErrorFromNumber(double n) {
   return code < 0 ? TZozFormulaErrorValue::ErrNA : static_cast<TZozFormulaErrorValue>(code);
 }
 
-UString ErrorText(TZozFormulaErrorValue code) { return TFormulaMessages::ErrString(static_cast<int32_t>(code)); }
+UString ErrorCodeText(TZozFormulaErrorValue code) { return TFormulaMessages::ErrString(static_cast<int32_t>(code)); }
 
 // An address as A1 text on the name of its sheet, both coordinates relative.
 UString AddressText(const TAddress& a) {
@@ -231,7 +231,7 @@ UString TSingleFormulaValue::ToString() const {
     case TFormulaValueType::Boolean:
       return ZozBoolToStr(FNumber != 0);
     case TFormulaValueType::Error:
-      return ErrorText(ErrorFromNumber(FNumber));
+      return ErrorCodeText(ErrorFromNumber(FNumber));
     case TFormulaValueType::CellAddress:
       return AsCellAddressString();
     case TFormulaValueType::CellRange:

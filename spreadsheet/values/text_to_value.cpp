@@ -12,12 +12,12 @@ namespace dedodiv {
 
 namespace {
 
-bool IsBlank(char16_t c) { return c <= u' '; }
+bool IsTypedBlank(char16_t c) { return c <= u' '; }
 
 UString Trim(const UString& s) {
   size_t b = 0, e = s.size();
-  while (b < e && IsBlank(s[b])) ++b;
-  while (e > b && IsBlank(s[e - 1])) --e;
+  while (b < e && IsTypedBlank(s[b])) ++b;
+  while (e > b && IsTypedBlank(s[e - 1])) --e;
   return s.substr(b, e - b);
 }
 
@@ -96,7 +96,7 @@ void TNumberFormat::CheckCurrency(const UString& s, const TFormatSettingsRecord&
 }
 
 void TNumberFormat::CheckNegSign(const UString& s, char16_t sign, UString& rest) {
-  if (s.size() > 1 && s[0] == sign && IsBlank(s[1])) {
+  if (s.size() > 1 && s[0] == sign && IsTypedBlank(s[1])) {
     rest = UString(1, sign) + Trim(s.substr(1));
     return;
   }
@@ -179,7 +179,7 @@ bool IsNumber(const UString& s) {
   const TFormatSettingsRecord& fmt = TDedoDivFormatSettings::Current().Get_Format();
   for (char16_t c : s) {
     if (c == u'.' && fmt.DateSeparator == u'.') return false;
-    if (IsBlank(c) || IsAsciiDigit(c) || c == fmt.DecimalSeparator || c == u',' || c == u'.' ||
+    if (IsTypedBlank(c) || IsAsciiDigit(c) || c == fmt.DecimalSeparator || c == u',' || c == u'.' ||
         (fmt.ThousandSeparator != 0 && c == fmt.ThousandSeparator))
       continue;
     return false;

@@ -27,22 +27,22 @@ constexpr int64_t MaxSpinCount = 10000000;
 constexpr int64_t MaxInfoSize = 1 << 20;
 
 [[noreturn]] void NotSupported() { XlsMessages::ThrowException(TXlsErr::ErrNotSupportedEncryption); }
-[[noreturn]] void Invalid() { XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid); }
+[[noreturn]] void InvalidPackage() { XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid); }
 
 uint32_t Get32(const TBytes& data, int64_t pos) {
-  if (pos < 0 || pos + 4 > int64_t(data.size())) Invalid();
+  if (pos < 0 || pos + 4 > int64_t(data.size())) InvalidPackage();
   const auto p = size_t(pos);
   return uint32_t(data[p]) | (uint32_t(data[p + 1]) << 8) | (uint32_t(data[p + 2]) << 16) |
          (uint32_t(data[p + 3]) << 24);
 }
 
 uint16_t Get16(const TBytes& data, int64_t pos) {
-  if (pos < 0 || pos + 2 > int64_t(data.size())) Invalid();
+  if (pos < 0 || pos + 2 > int64_t(data.size())) InvalidPackage();
   return uint16_t(data[size_t(pos)] | (data[size_t(pos) + 1] << 8));
 }
 
 TBytes Slice(const TBytes& data, int64_t pos, int64_t count) {
-  if (pos < 0 || count < 0 || pos + count > int64_t(data.size())) Invalid();
+  if (pos < 0 || count < 0 || pos + count > int64_t(data.size())) InvalidPackage();
   return TBytes(data.begin() + std::ptrdiff_t(pos), data.begin() + std::ptrdiff_t(pos + count));
 }
 
@@ -123,16 +123,16 @@ struct TPackageSource {
 };
 
 int64_t PackageSize(TOle2File& file) {
-  if (!file.SelectStream(u"EncryptedPackage", true)) Invalid();
+  if (!file.SelectStream(u"EncryptedPackage", true)) InvalidPackage();
   const int64_t length = file.Length();
-  if (length < 8) Invalid();
+  if (length < 8) InvalidPackage();
   uint8_t head[8];
   file.SetPosition(0);
   file.Read(head, 8);
   uint64_t size = 0;
   for (int i = 7; i >= 0; --i) size = (size << 8) | head[i];
   // The package cannot be longer than the bytes that hold it.
-  if (size > uint64_t(length - 8)) Invalid();
+  if (size > uint64_t(length - 8)) InvalidPackage();
   return int64_t(size);
 }
 
@@ -186,7 +186,7 @@ std::unique_ptr<TStream> DecryptSource(TPackageSource source, TEncryptionData& e
     // Standard encryption.
     if (flags == 0x10) NotSupported();
     const int64_t headerSize = Get32(info, 8);
-    if (headerSize < 32 || 12 + headerSize > int64_t(info.size())) Invalid();
+    if (headerSize < 32 || 12 + headerSize > int64_t(info.size())) InvalidPackage();
     const uint32_t algorithm = Get32(info, 12 + 8);
     TEncryptionAlgorithm alg = TEncryptionAlgorithm::AES_128;
     switch (algorithm) {
@@ -320,13 +320,13 @@ void TXlsxCryptoStreamReader::ReadSegment(int64_t segment) {
   if (segment == CurrentSegmentNo) return;
   const int64_t at = segment * SegmentSize + 8;
   const int64_t n = std::min<int64_t>(SegmentSize, DataStream->Length() - at);
-  if (n <= 0) Invalid();
+  if (n <= 0) InvalidPackage();
   CurrentSegmentNo = -1;
   DataStream->SetPosition(at);
   DataStream->Read(CurrentSegment.data(), n);
   std::shared_ptr<ICryptoTransform> decryptor = Decryptor;
   if (!decryptor) {
-    if (segment > int64_t(UINT32_MAX)) Invalid();
+    if (segment > int64_t(UINT32_MAX)) InvalidPackage();
     Key->CalcDataIV(uint32_t(segment));
     decryptor = EncEngine->CreateDecryptor(Key->Key, Key->IV);
   }
@@ -388,7 +388,7 @@ bool EncryptedDocReader::IsValidFile(TStream& stream) {
 std::unique_ptr<TStream> EncryptedDocReader::Decrypt(TStream& stream, TEncryptionData& encryption) {
   TPackageSource source;
   source.File = std::make_unique<TOle2File>(stream);
-  if (!source.File->SelectStream(u"EncryptionInfo", true)) Invalid();
+  if (!source.File->SelectStream(u"EncryptionInfo", true)) InvalidPackage();
   source.Info = ReadStream(*source.File, MaxInfoSize);
   return DecryptSource(std::move(source), encryption);
 }

@@ -42,6 +42,18 @@ constexpr int32_t HeaderSize = 512;
 constexpr int32_t HeaderDataSize = 76;
 constexpr int32_t HeaderDifatCount = 109;
 constexpr int32_t DirEntrySize = 128;
+// The sectors of the files written here (version 3), and the sector numbers
+// one sector of the allocation table holds.
+constexpr int32_t SectorSize = 512;
+constexpr int32_t FatPerSector = SectorSize / 4;
+
+// Stores a 32-bit value little-endian at `at`.
+inline void PutCardinal(uint8_t* at, uint32_t value) {
+  at[0] = uint8_t(value);
+  at[1] = uint8_t(value >> 8);
+  at[2] = uint8_t(value >> 16);
+  at[3] = uint8_t(value >> 24);
+}
 }  // namespace Ole2
 
 class TOle2Header {

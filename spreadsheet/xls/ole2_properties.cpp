@@ -29,7 +29,7 @@ namespace {
 using namespace TPropertyTypes;
 
 [[noreturn]] void NotAPropertySet() { XlsMessages::ThrowException(TXlsErr::ErrInvalidPropertySector); }
-[[noreturn]] void Invalid() { XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid); }
+[[noreturn]] void InvalidPropertySet() { XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid); }
 [[noreturn]] void PastTheEnd(int64_t missing) { XlsMessages::ThrowException(TXlsErr::ErrEofReached, {missing}); }
 
 // A variant may hold a vector of variants, and so on; real sets nest two
@@ -121,7 +121,7 @@ bool IsStringType(uint32_t type) {
 }
 
 std::vector<TOleProperty> GetOneProperty(TPropReader& in, uint32_t type, int32_t depth) {
-  if (depth > MaxNesting) Invalid();
+  if (depth > MaxNesting) InvalidPropertySet();
   std::vector<TOleProperty> values;
   if ((type & VT_VECTOR) != 0) {
     const uint32_t bare = type & ~VT_VECTOR;

@@ -21,18 +21,12 @@ namespace dedodiv {
 
 namespace {
 
-[[noreturn]] void Invalid() { XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid); }
+[[noreturn]] void InvalidStorage() { XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid); }
 
-constexpr int32_t SectorSize = 512;
-constexpr int32_t FatPerSector = SectorSize / 4;
+using Ole2::SectorSize;
+using Ole2::FatPerSector;
+using Ole2::PutCardinal;
 constexpr int32_t DirPerSector = SectorSize / Ole2::DirEntrySize;
-
-void PutCardinal(uint8_t* at, uint32_t value) {
-  at[0] = uint8_t(value);
-  at[1] = uint8_t(value >> 8);
-  at[2] = uint8_t(value >> 16);
-  at[3] = uint8_t(value >> 24);
-}
 
 // Appends a chain of `count` sectors starting at the table's end.
 void AddChain(std::vector<uint32_t>& table, int64_t count) {
@@ -68,7 +62,7 @@ void TOle2File::GetStorages(const UString& path, TStream& output) {
     std::vector<TFrame> stack;
     auto push = [&](int32_t sid) {
       if (sid < 0) return;
-      if (size_t(sid) >= dirs.size() || taken[size_t(sid)] || sid == storage || sid == 0) Invalid();
+      if (size_t(sid) >= dirs.size() || taken[size_t(sid)] || sid == storage || sid == 0) InvalidStorage();
       taken[size_t(sid)] = true;
       stack.push_back({sid, 0});
     };
@@ -114,12 +108,12 @@ void TOle2File::GetStorages(const UString& path, TStream& output) {
     const bool small = size < cutoff;
     const int64_t unit = small ? miniSize : SectorSize;
     const int64_t count = (size + unit - 1) / unit;
-    if (small ? count > MiniFAT->Count() : count > FAT->Count()) Invalid();
+    if (small ? count > MiniFAT->Count() : count > FAT->Count()) InvalidStorage();
     {
       std::vector<bool> visited(size_t(small ? MiniFAT->Count() : FAT->Count()), false);
       uint32_t sector = e.Ole2Dir->SectStart();
       for (int64_t i = 0; i < count; ++i) {
-        if (sector >= visited.size() || visited[sector]) Invalid();
+        if (sector >= visited.size() || visited[sector]) InvalidStorage();
         visited[sector] = true;
         sector = small ? MiniFAT->GetNextSector(sector) : FAT->GetNextSector(sector);
       }

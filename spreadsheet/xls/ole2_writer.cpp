@@ -24,18 +24,12 @@ namespace dedodiv {
 
 namespace {
 
-[[noreturn]] void Invalid() { XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid); }
+[[noreturn]] void InvalidCopy() { XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid); }
 [[noreturn]] void InvalidStream() { XlsMessages::ThrowException(TXlsErr::ErrInvalidStream, {UString()}); }
 
-constexpr int32_t SectorSize = 512;
-constexpr int32_t FatPerSector = SectorSize / 4;
-
-void PutCardinal(uint8_t* at, uint32_t value) {
-  at[0] = uint8_t(value);
-  at[1] = uint8_t(value >> 8);
-  at[2] = uint8_t(value >> 16);
-  at[3] = uint8_t(value >> 24);
-}
+using Ole2::SectorSize;
+using Ole2::FatPerSector;
+using Ole2::PutCardinal;
 
 // The entries of the directory tree under the root. Every link is checked
 // before it is followed: one that leads outside the directory, back to an
@@ -49,7 +43,7 @@ std::vector<bool> TreeEntries(const TDirEntryList& dirs) {
     const int32_t sid = pending.back();
     pending.pop_back();
     if (sid < 0) continue;
-    if (size_t(sid) >= dirs.size() || inTree[size_t(sid)]) Invalid();
+    if (size_t(sid) >= dirs.size() || inTree[size_t(sid)]) InvalidCopy();
     inTree[size_t(sid)] = true;
     const TOneDirEntry& entry = dirs[size_t(sid)];
     pending.push_back(entry.LeftSid);
@@ -147,7 +141,7 @@ void TOle2File::ReadDataSector(uint32_t sector, std::span<uint8_t> out) {
 
 void TOle2File::PrepareForWrite(TStream& output, const UString& streamName, const std::vector<UString>& dropNames) {
   if (FPrepared || FNotOleDoc) InvalidStream();
-  if (FHeader->SectorSize != uint32_t(SectorSize)) Invalid();
+  if (FHeader->SectorSize != uint32_t(SectorSize)) InvalidCopy();
   FImage.clear();
   FNewFAT.clear();
   FNewStream.clear();
@@ -155,7 +149,7 @@ void TOle2File::PrepareForWrite(TStream& output, const UString& streamName, cons
   DIR.reset();
 
   TDirEntryList dirs = ListDirs(false);
-  if (dirs.empty()) Invalid();
+  if (dirs.empty()) InvalidCopy();
   bool recolour = false;
   const bool dropping = !dropNames.empty();
   if (dropping) {
@@ -175,7 +169,7 @@ void TOle2File::PrepareForWrite(TStream& output, const UString& streamName, cons
     std::vector<bool> seen(dirs.size(), false);
     int32_t sid = dirs[0].ChildSid;
     while (sid >= 0) {
-      if (size_t(sid) >= dirs.size() || seen[size_t(sid)]) Invalid();
+      if (size_t(sid) >= dirs.size() || seen[size_t(sid)]) InvalidCopy();
       seen[size_t(sid)] = true;
       const int32_t c = CompareNames(streamName, dirs[size_t(sid)].Name);
       if (c == 0) {
@@ -192,7 +186,7 @@ void TOle2File::PrepareForWrite(TStream& output, const UString& streamName, cons
       const int32_t at = pending.back();
       pending.pop_back();
       if (at < 0) continue;
-      if (size_t(at) >= dirs.size() || seen[size_t(at)]) Invalid();
+      if (size_t(at) >= dirs.size() || seen[size_t(at)]) InvalidCopy();
       seen[size_t(at)] = true;
       if (CompareNames(streamName, dirs[size_t(at)].Name) == 0) target = at;
       pending.push_back(dirs[size_t(at)].LeftSid);
@@ -212,12 +206,12 @@ void TOle2File::PrepareForWrite(TStream& output, const UString& streamName, cons
   // Copies the chain of a large stream and gives its new first sector.
   auto copyChain = [&](uint32_t start, int64_t size) -> uint32_t {
     if (start == Ole2::ENDOFCHAIN || size <= 0) return Ole2::ENDOFCHAIN;
-    if (size > fileBytes) Invalid();
+    if (size > fileBytes) InvalidCopy();
     const uint32_t first = uint32_t(FNewFAT.size());
     uint32_t sector = start;
     int64_t copied = 0;
     while (copied < size) {
-      if (int64_t(sector) >= FAT->Count() || FAT->IsPoisoned(sector)) Invalid();
+      if (int64_t(sector) >= FAT->Count() || FAT->IsPoisoned(sector)) InvalidCopy();
       ReadDataSector(sector, sectorBytes);
       copied += SectorSize;
       const bool last = copied >= size;
@@ -239,7 +233,7 @@ void TOle2File::PrepareForWrite(TStream& output, const UString& streamName, cons
   int64_t walked = 0;
   std::array<uint8_t, SectorSize> dirSector{};
   while (sector != Ole2::ENDOFCHAIN) {
-    if (++walked > FAT->Count()) Invalid();
+    if (++walked > FAT->Count()) InvalidCopy();
     ReadSectorBytes(sector, dirSector);
     int32_t targetPos = -1;
     for (int32_t pos = 0; pos < SectorSize; pos += Ole2::DirEntrySize, ++sid) {
@@ -292,7 +286,7 @@ void TOle2File::PrepareForWrite(TStream& output, const UString& streamName, cons
   walked = 0;
   PutCardinal(FNewHeader.data() + 60, Ole2::ENDOFCHAIN);
   while (miniSector != Ole2::ENDOFCHAIN && miniSector != Ole2::FREESECT) {
-    if (++walked > FAT->Count() || int64_t(miniSector) >= FAT->Count()) Invalid();
+    if (++walked > FAT->Count() || int64_t(miniSector) >= FAT->Count()) InvalidCopy();
     ReadSectorBytes(miniSector, sectorBytes);
     const uint32_t here = uint32_t(FNewFAT.size());
     append(sectorBytes, Ole2::ENDOFCHAIN);
@@ -478,7 +472,7 @@ void TOle2File::OverWrite(std::span<const uint8_t> bytes) {
     uint32_t sector = 0;
     if (mini) {
       const uint32_t m = MiniFAT->FindSector(DIR->SectStart(), pos >> miniShift);
-      if (int64_t(m) >= MiniFAT->Count()) Invalid();
+      if (int64_t(m) >= MiniFAT->Count()) InvalidCopy();
       sector = FAT->FindSector(ROOT->SectStart(), int64_t(m) >> d);
       offset = int32_t(((m & ((1u << d) - 1)) << miniShift) + inUnit);
     } else {

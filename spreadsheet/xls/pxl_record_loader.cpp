@@ -80,7 +80,7 @@ const TPxlRecordKind& KindOf(uint8_t pxlId) {
   XlsMessages::ThrowException(TXlsErr::ErrPxlIsInvalidToken, {int64_t(pxlId)});
 }
 
-[[noreturn]] void Invalid() { XlsMessages::ThrowException(TXlsErr::ErrPxlIsInvalid); }
+[[noreturn]] void InvalidPxl() { XlsMessages::ThrowException(TXlsErr::ErrPxlIsInvalid); }
 
 using legacy_bytes::PutWord;
 
@@ -165,7 +165,7 @@ TBytes TPxlRecordLoader::ReadFixed() {
 
 int32_t TPxlRecordLoader::CellXF(const TBytes& data, int32_t pos) const {
   const int32_t xf = byte_fields::GetWord(data, pos) + FMainXFCount;
-  if (xf > 0xFFFF) Invalid();
+  if (xf > 0xFFFF) InvalidPxl();
   return xf;
 }
 
@@ -182,10 +182,10 @@ std::unique_ptr<TBOFRecord> TPxlRecordLoader::LoadBOFRecord() {
     else if (version == 270 || version == 271)
       FVersion = TPxlVersion::v20;
     else
-      Invalid();
+      InvalidPxl();
   }
   // Only the workbook's globals and worksheets have a Pocket Excel form.
-  if (type != 0x0005 && type != 0x0010) Invalid();
+  if (type != 0x0005 && type != 0x0010) InvalidPxl();
   TBytes bof(16, 0);
   PutWord(bof, 0, 0x0600);
   PutWord(bof, 2, type);
@@ -221,14 +221,14 @@ TBytes TPxlRecordLoader::ReadFormula(TBytes prefix, int32_t cce, int32_t lenPos)
   converter.LoadBiff5(data, int32_t(prefix.size()), int32_t(data.size()), &FExternSheets, nullptr, FVersion, 1252,
                       5, false);
   const int32_t length = converter.Size() - converter.ExtraSize();
-  if (length > 0xFFFF) Invalid();
+  if (length > 0xFFFF) InvalidPxl();
   prefix.insert(prefix.end(), converter.Converted().begin(), converter.Converted().end());
   PutWord(prefix, size_t(lenPos), length);
   return prefix;
 }
 
 TBytes TPxlRecordLoader::XFToBiff8(const TBytes& data, TPxlVersion version) {
-  if (data.size() < 22) Invalid();
+  if (data.size() < 22) InvalidPxl();
   const size_t o = version == TPxlVersion::v10 ? 2 : 0;
   TBytes xf(20, 0);
   PutWord(xf, 0, byte_fields::GetWord(data, 0));
@@ -258,7 +258,7 @@ TBytes TPxlRecordLoader::XFToBiff8(const TBytes& data, TPxlVersion version) {
 }
 
 TBytes TPxlRecordLoader::RowToBiff8(const TBytes& data, TPxlVersion version, int32_t mainXFCount) {
-  if (data.size() < 8) Invalid();
+  if (data.size() < 8) InvalidPxl();
   TBytes row(20, 0);
   PutWord(row, 0, byte_fields::GetWord(data, 0));
   const int32_t height = byte_fields::GetWord(data, 2);
@@ -273,7 +273,7 @@ TBytes TPxlRecordLoader::ColInfoToBiff8(const TBytes& data, TPxlVersion version,
                                         double colMult) {
   TBytes col(12, 0);
   if (version == TPxlVersion::v10) {
-    if (data.size() < 6) Invalid();
+    if (data.size() < 6) InvalidPxl();
     const int32_t column = byte_fields::GetWord(data, 0);
     const int32_t width = byte_fields::GetWord(data, 2);
     PutWord(col, 0, column);
@@ -282,7 +282,7 @@ TBytes TPxlRecordLoader::ColInfoToBiff8(const TBytes& data, TPxlVersion version,
     PutWord(col, 6, byte_fields::GetWord(data, 4) + mainXFCount);
     PutWord(col, 8, (width & 0x4000) ? 1 : 0);
   } else {
-    if (data.size() < 9) Invalid();
+    if (data.size() < 9) InvalidPxl();
     std::copy_n(data.begin(), 6, col.begin());
     PutWord(col, 6, byte_fields::GetWord(data, 6) + mainXFCount);
     PutWord(col, 8, data[8] & 1);
@@ -291,7 +291,7 @@ TBytes TPxlRecordLoader::ColInfoToBiff8(const TBytes& data, TPxlVersion version,
 }
 
 TBytes TPxlRecordLoader::Window1ToBiff8(const TBytes& data) {
-  if (data.size() < 4) Invalid();
+  if (data.size() < 4) InvalidPxl();
   TBytes w(18, 0);
   PutWord(w, 8, 0x38);
   PutWord(w, 10, byte_fields::GetWord(data, 2));
@@ -300,7 +300,7 @@ TBytes TPxlRecordLoader::Window1ToBiff8(const TBytes& data) {
 }
 
 TBytes TPxlRecordLoader::Window2ToBiff8(const TBytes& data) {
-  if (data.size() < 3) Invalid();
+  if (data.size() < 3) InvalidPxl();
   TBytes w(18, 0);
   int32_t options = 0xB6;
   if (data.size() > 3 && (data[3] & 0x08)) options |= 0x08;
@@ -313,7 +313,7 @@ TBytes TPxlRecordLoader::Window2ToBiff8(const TBytes& data) {
 }
 
 TBytes TPxlRecordLoader::SelectionToBiff8(const TBytes& data) {
-  if (data.size() < 9) Invalid();
+  if (data.size() < 9) InvalidPxl();
   TBytes s(15, 0);
   s[0] = 3;
   PutWord(s, 1, byte_fields::GetWord(data, 6));
@@ -330,7 +330,7 @@ TBytes TPxlRecordLoader::SelectionToBiff8(const TBytes& data) {
 void TPxlRecordLoader::LoadCell(TRCX& rcx, uint16_t id, const TBytes& data) {
   TCellList* cells = FDispatcher->Cells;
   // Cells belong in a worksheet.
-  if (!cells) Invalid();
+  if (!cells) InvalidPxl();
   rcx.rRow = byte_fields::GetWord(data, 0);
   rcx.rCol = data.at(2);
   rcx.rXF = CellXF(data, 3);
@@ -360,14 +360,14 @@ void TPxlRecordLoader::LoadCell(TRCX& rcx, uint16_t id, const TBytes& data) {
       break;
     }
     default:
-      Invalid();
+      InvalidPxl();
   }
   FDispatcher->StoreCell(cell, rcx.rRow);
 }
 
 void TPxlRecordLoader::LoadFormula(TRCX& rcx, const TBytes& data) {
   TCellList* cells = FDispatcher->Cells;
-  if (!cells) Invalid();
+  if (!cells) InvalidPxl();
   rcx.rRow = byte_fields::GetWord(data, 0);
   rcx.rCol = data[2];
   rcx.rXF = CellXF(data, 3);
@@ -455,7 +455,7 @@ void TPxlRecordLoader::LoadRecord(TRCX& rcx) {
       break;
     }
     case Pxl::ROW: {
-      if (!FDispatcher->Cells) Invalid();
+      if (!FDispatcher->Cells) InvalidPxl();
       const int32_t row = byte_fields::GetWord(data, 0);
       FDispatcher->Cells->AddRowRecord(row, std::make_unique<TRowRecord>(RowToBiff8(data, FVersion, FMainXFCount),
                                                                           nullptr));
@@ -468,7 +468,7 @@ void TPxlRecordLoader::LoadRecord(TRCX& rcx) {
       LoadName(data);
       break;
     case Pxl::SELECTION:
-      if (!FDispatcher->ws) Invalid();
+      if (!FDispatcher->ws) InvalidPxl();
       Dispatch(rcx, id, SelectionToBiff8(data));
       break;
     case Pxl::FORMAT: {
@@ -478,7 +478,7 @@ void TPxlRecordLoader::LoadRecord(TRCX& rcx) {
       break;
     }
     case Pxl::DEFAULTROWHEIGHT: {
-      if (!FDispatcher->ws) Invalid();
+      if (!FDispatcher->ws) InvalidPxl();
       TBytes out(4, 0);
       PutWord(out, 0, (data[0] & 1) ? 2 : 0);
       PutWord(out, 2, byte_fields::GetWord(data, 2));
@@ -488,18 +488,18 @@ void TPxlRecordLoader::LoadRecord(TRCX& rcx) {
     case Pxl::FILEPASS:
       XlsMessages::ThrowException(TXlsErr::ErrFileIsPasswordProtected, {FFileName});
     case Pxl::FONT:
-      if (FDispatcher->ws) Invalid();
+      if (FDispatcher->ws) InvalidPxl();
       LoadFont(data);
       break;
     case Pxl::WINDOW1:
       Dispatch(rcx, id, Window1ToBiff8(data));
       break;
     case Pxl::WINDOW2:
-      if (!FDispatcher->ws) Invalid();
+      if (!FDispatcher->ws) InvalidPxl();
       Dispatch(rcx, id, Window2ToBiff8(data));
       break;
     case Pxl::PANE: {
-      if (!FDispatcher->ws) Invalid();
+      if (!FDispatcher->ws) InvalidPxl();
       data.resize(10, 0);
       Dispatch(rcx, id, std::move(data));
       break;
@@ -507,37 +507,37 @@ void TPxlRecordLoader::LoadRecord(TRCX& rcx) {
     case Pxl::CODEPAGE:
     case Pxl::COUNTRY:
       // Kept as read; the texts of the file do not depend on them.
-      if (FDispatcher->ws) Invalid();
+      if (FDispatcher->ws) InvalidPxl();
       Dispatch(rcx, id, std::move(data));
       break;
     case Pxl::DEFCOLWIDTH: {
-      if (!FDispatcher->ws) Invalid();
+      if (!FDispatcher->ws) InvalidPxl();
       TBytes out(2, 0);
       out[0] = data[3];
       Dispatch(rcx, id, std::move(out));
       break;
     }
     case Pxl::COLINFO: {
-      if (!FDispatcher->ws) Invalid();
+      if (!FDispatcher->ws) InvalidPxl();
       std::unique_ptr<TContinueRecord> chain;
       FDispatcher->ws->Columns->AddBiff8Record(
           TColInfoRecord(id, ColInfoToBiff8(data, FVersion, FMainXFCount, FColMult), nullptr, chain));
       break;
     }
     case Pxl::BOUNDSHEET: {
-      if (FDispatcher->ws) Invalid();
+      if (FDispatcher->ws) InvalidPxl();
       UString name = ReadString(data[1]);
       g.BoundSheets->AddFromFile(std::make_unique<TBoundSheetRecord>(int64_t(0), uint16_t(0), std::move(name)));
       break;
     }
     case Pxl::XF:
-      if (FDispatcher->ws) Invalid();
+      if (FDispatcher->ws) InvalidPxl();
       Dispatch(rcx, id, XFToBiff8(data, FVersion));
       ++FXFCount;
       break;
     default:
       // A BOF inside a section, or a record this loader has no place for.
-      Invalid();
+      InvalidPxl();
   }
   NextHeader();
   FDispatcher->SetLastId(id);

@@ -51,7 +51,7 @@ namespace dedodiv {
 
 namespace {
 
-[[noreturn]] void Invalid() { XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid); }
+[[noreturn]] void InvalidRecord() { XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid); }
 
 // A record of the file's own class when a raw class claims the id, else a
 // plain carried record.
@@ -229,7 +229,7 @@ void RecordDispatcher::LoadIntoWorkbook(uint16_t id, TBytes data, std::unique_pt
     case CRN: {
       // The cached values of the other book the last SUPBOOK names.
       TSupBookRecordList& books = g.References->Supbooks();
-      if (books.Count() == 0) Invalid();
+      if (books.Count() == 0) InvalidRecord();
       for (const TContinueRecord* c = chain.get(); c != nullptr; c = c->ContinueRec.get())
         data.insert(data.end(), c->Data.begin(), c->Data.end());
       chain.reset();
@@ -463,7 +463,7 @@ bool RecordDispatcher::LoadCellIntoSheet(TRCX& rcx, uint16_t id, TBytes& data,
       break;
     case Xlr::MULRK:
     case Xlr::MULBLANK: {
-      if (data.size() < 6) Invalid();
+      if (data.size() < 6) InvalidRecord();
       std::unique_ptr<TMultipleValueRecord> mul;
       if (id == Xlr::MULRK)
         mul = std::make_unique<TMulRKRecord>(id, std::move(data), Globals->Biff8XF.get(), chain);
@@ -474,7 +474,7 @@ bool RecordDispatcher::LoadCellIntoSheet(TRCX& rcx, uint16_t id, TBytes& data,
       return true;
     }
     case Xlr::ROW: {
-      if (data.size() < 16) Invalid();
+      if (data.size() < 16) InvalidRecord();
       const int32_t row = byte_fields::GetWord(data, 0);
       Cells->AddRowRecord(row, std::make_unique<TRowRecord>(data, Globals->Biff8XF.get()));
       return true;
@@ -483,7 +483,7 @@ bool RecordDispatcher::LoadCellIntoSheet(TRCX& rcx, uint16_t id, TBytes& data,
       return false;
   }
   // Row, column and XF of every cell record.
-  if (data.size() < 6) Invalid();
+  if (data.size() < 6) InvalidRecord();
   rcx.rRow = byte_fields::GetWord(data, 0);
   rcx.rCol = byte_fields::GetWord(data, 2);
   const int32_t fileXF = byte_fields::GetWord(data, 4);
@@ -494,22 +494,22 @@ bool RecordDispatcher::LoadCellIntoSheet(TRCX& rcx, uint16_t id, TBytes& data,
       cell = TCell::CreateBlank(rcx.rCol, rcx.rXF);
       break;
     case Xlr::NUMBER: {
-      if (data.size() < 14) Invalid();
+      if (data.size() < 14) InvalidRecord();
       auto number = std::make_unique<TNumberRecord>(data);
       if (!std::isfinite(number->NumValue)) number = std::make_unique<TNonFiniteNumberAsRead>(number->NumValue);
       cell = TCell::Create(rcx.rCol, rcx.rXF, std::move(number));
       break;
     }
     case Xlr::RK:
-      if (data.size() < 10) Invalid();
+      if (data.size() < 10) InvalidRecord();
       cell = TCell::Create(rcx.rCol, rcx.rXF, std::make_unique<TRKRecord>(data));
       break;
     case Xlr::BOOLERR:
-      if (data.size() < 8) Invalid();
+      if (data.size() < 8) InvalidRecord();
       cell = TCell::Create(rcx.rCol, rcx.rXF, std::make_unique<TBoolErrRecord>(data));
       break;
     case Xlr::LABELSST:
-      if (data.size() < 10) Invalid();
+      if (data.size() < 10) InvalidRecord();
       cell = TCell::Create(rcx.rCol, rcx.rXF, Globals->SST->AttachToSST(byte_fields::GetCardinal(data, 6)));
       break;
     case Xlr::LABEL:
@@ -654,7 +654,7 @@ void RecordDispatcher::LoadIntoSheet(TRCX& rcx, uint16_t id, TBytes data, std::u
     s.FutureRecords.Add(std::make_unique<TxBaseRecord>(id, std::move(data), chain));
     int32_t level = 1;
     while (level > 0) {
-      if (!RecordLoader || RecordLoader->Eof()) Invalid();
+      if (!RecordLoader || RecordLoader->Eof()) InvalidRecord();
       RecordLoader->LoadUnsupportedRecord(s.FutureRecords, level);
     }
     return;
@@ -679,20 +679,20 @@ void RecordDispatcher::LoadIntoSheet(TRCX& rcx, uint16_t id, TBytes data, std::u
       return;
     case Xlr::SHRFMLA:
       // Refused unless the formula before it points at a shared block.
-      if (!Loader.LastFormula) Invalid();
+      if (!Loader.LastFormula) InvalidRecord();
       Loader.ShrFmlas().AddFromRecord(Loader.LastFormula, nullptr, data, nullptr);
       return;
     case Xlr::ARRAY:
     case 0x0021:
-      if (!Loader.LastFormula) Invalid();
+      if (!Loader.LastFormula) InvalidRecord();
       Loader.LastFormula->SetArrayRecord(TArrayRecord::CreateFromBiff8(nullptr, id, data, nullptr));
       return;
     case Xlr::TABLE:
-      if (!Loader.LastFormula) Invalid();
+      if (!Loader.LastFormula) InvalidRecord();
       Loader.LastFormula->SetTableRecord(std::make_unique<TTableRecord>(TTableRecord::CreateFromBiff8(data)));
       return;
     case Xlr::STRING: {
-      if (!Loader.LastFormula) Invalid();
+      if (!Loader.LastFormula) InvalidRecord();
       const TStringRecord record(id, std::move(data), chain);
       Loader.LastFormula->SetFormulaValue(record.Value());
       return;
@@ -722,7 +722,7 @@ void RecordDispatcher::LoadIntoSheet(TRCX& rcx, uint16_t id, TBytes data, std::u
       break;
     }
     case Xlr::NOTE: {
-      if (data.size() < 4) Invalid();
+      if (data.size() < 4) InvalidRecord();
       const int32_t row = byte_fields::GetWord(data, 0);
       const int32_t col = byte_fields::GetWord(data, 2);
       s.Notes->AddRecord(row, col, TNoteRecord::CreateFromData(data));
@@ -778,7 +778,7 @@ void RecordDispatcher::LoadIntoSheet(TRCX& rcx, uint16_t id, TBytes data, std::u
     }
     case HLINKTOOLTIP:
       // LastId already names this record; the one before it must be the HLINK.
-      if (!Loader.LastHLink || Loader.PreviousId != Xlr::HLINK) Invalid();
+      if (!Loader.LastHLink || Loader.PreviousId != Xlr::HLINK) InvalidRecord();
       Loader.LastHLink->Hint = TScreenTipRecord::CreateFromBiff8(data);
       return;
     case Xlr::HORIZONTALPAGEBREAKS:
@@ -948,7 +948,7 @@ void RecordDispatcher::LoadIntoSheet(TRCX& rcx, uint16_t id, TBytes data, std::u
     case XlrCalcOption::SORTDATA: {
       std::unique_ptr<TSortDataRecord> record = std::make_unique<TSortDataRecord>(id, std::move(data), chain);
       constexpr int32_t TableKind = 1;
-      if (record->DataSize() < 14) Invalid();
+      if (record->DataSize() < 14) InvalidRecord();
       if (s.SortAndFilter->LoadSortData(record, false)) return;
       if (record->spf() == TableKind)
         s.Feat11.Add(std::move(record));

@@ -33,8 +33,8 @@ namespace {
 
 constexpr char16_t kC14[] = u"http://schemas.microsoft.com/office/drawing/2007/8/2/chart";
 constexpr char16_t kC15[] = u"http://schemas.microsoft.com/office/drawing/2012/chart";
-constexpr char16_t kUriDataLabelsRange[] = u"{02D57815-91ED-43cb-92C2-25804820EDAC}";
-constexpr char16_t kUriLabelExtension[] = u"{CE6537A1-D6FC-4f65-9D91-7224C49458BB}";
+constexpr char16_t kWrittenUriDataLabelsRange[] = u"{02D57815-91ED-43cb-92C2-25804820EDAC}";
+constexpr char16_t kWrittenUriLabelExtension[] = u"{CE6537A1-D6FC-4f65-9D91-7224C49458BB}";
 
 int64_t Percent(double fraction) {
   const double p = std::round(fraction * 100.0);
@@ -995,7 +995,7 @@ void TXlsxChartWriter::WriteSerExtLst(const TXlsxChartSerBase& ser) {
   StartElement(u"extLst", true);
   if (hasRange) {
     StartElement(u"ext", true);
-    DataStream.WriteAtt(u"uri", kUriDataLabelsRange);
+    DataStream.WriteAtt(u"uri", kWrittenUriDataLabelsRange);
     DeclarePrefix(DataStream, u"c15", kC15);
     DataStream.WriteStartElement(u"datalabelsRange", u"c15", false);
     WriteF(range->f.get(), u"c15");
@@ -1070,7 +1070,7 @@ void TXlsxChartWriter::WriteDLbls(const TXlsxChartDLbls* d, bool seriesFlavour, 
   auto openExt = [&] {
     StartElement(u"extLst", true);
     StartElement(u"ext", true);
-    DataStream.WriteAtt(u"uri", kUriLabelExtension);
+    DataStream.WriteAtt(u"uri", kWrittenUriLabelExtension);
     DeclarePrefix(DataStream, u"c15", kC15);
   };
   bool extWritten = false;
@@ -1127,7 +1127,7 @@ void TXlsxChartWriter::WriteDLbl(const TXlsxChartDLbl& l) {
     const bool ownExt = l.Group.Shared.ShowDataLabelsRange.HasValue() || l.Group.XForSave.HasValue() || dims;
     if (ownExt) {
       StartElement(u"ext", true);
-      DataStream.WriteAtt(u"uri", kUriLabelExtension);
+      DataStream.WriteAtt(u"uri", kWrittenUriLabelExtension);
       DeclarePrefix(DataStream, u"c15", kC15);
       if (l.Group.XForSave.HasValue()) {
         DataStream.WriteStartElement(u"xForSave", u"c15", false);

@@ -109,7 +109,7 @@ struct TXlsxCfRule {
 };
 
 
-void Drop(TOpenXmlReader& r) { r.FinishTagAndIgnoreChildren(); }
+void DropRulePart(TOpenXmlReader& r) { r.FinishTagAndIgnoreChildren(); }
 
 
 int32_t HashGetConditionalFormatType(std::u16string_view w) noexcept {
@@ -183,7 +183,7 @@ UString ReadCfvoFormula(TOpenXmlReader& r) {
     if (r.RecordName() == xmF)
       text = r.ReadValueAsString();
     else
-      Drop(r);
+      DropRulePart(r);
   });
   return text;
 }
@@ -202,7 +202,7 @@ void FillCfvo(TOpenXmlReader& r, std::vector<TXlsxCfvo>& values, std::vector<TEx
           vo.Value.Text = ReadCfvoFormula(r);
         } else {
           vo.Value.Text = r.GetAttribute(u"val");
-          Drop(r);
+          DropRulePart(r);
         }
         values.push_back(std::move(vo));
         break;
@@ -213,7 +213,7 @@ void FillCfvo(TOpenXmlReader& r, std::vector<TXlsxCfvo>& values, std::vector<TEx
         else if (bar)
           bar->FillColor = TXlsxColorReaderWriter::GetColor(r, TAutomaticColor::DefaultBackground);
         else
-          Drop(r);
+          DropRulePart(r);
         break;
       case FcFillColor:
       case FcNegativeFillColor:
@@ -221,7 +221,7 @@ void FillCfvo(TOpenXmlReader& r, std::vector<TXlsxCfvo>& values, std::vector<TEx
           (r.RecordLocalName() == u"fillColor" ? bar->FillColor : bar->NegativeFillColor) =
               TXlsxColorReaderWriter::GetColor(r, TAutomaticColor::DefaultBackground);
         else
-          Drop(r);
+          DropRulePart(r);
         break;
       case FcBorderColor:
       case FcNegativeBorderColor:
@@ -233,15 +233,15 @@ void FillCfvo(TOpenXmlReader& r, std::vector<TXlsxCfvo>& values, std::vector<TEx
                                                                  : bar->AxisColor;
           target = TXlsxColorReaderWriter::GetColor(r, TAutomaticColor::DefaultForeground);
         } else {
-          Drop(r);
+          DropRulePart(r);
         }
         break;
       case FcCfIcon:
         if (icons) icons->push_back({GetIconSet(r.GetAttribute(u"iconSet")), r.GetAttributeAsInt(u"iconId", 0)});
-        Drop(r);
+        DropRulePart(r);
         break;
       default:
-        Drop(r);
+        DropRulePart(r);
     }
   });
 }
@@ -263,7 +263,7 @@ void ReadCFFormula(TOpenXmlReader& r, UString& f1, UString& f2, int32_t& dxfId, 
       bool existed = false;
       dxfId = cx.Dxfs->AddIfNotExists(dxf, existed);
     } else {
-      Drop(r);
+      DropRulePart(r);
     }
   });
 }
@@ -273,14 +273,14 @@ UString ReadCF_ExtLst(TOpenXmlReader& r) {
   UString id;
   ReadXlsxChildren(r, [&] {
     if (r.RecordName() != u"ext" || r.GetAttribute(u"uri") != u"{B025F937-C7B1-47D3-B67F-A62EFF666E3E}") {
-      Drop(r);
+      DropRulePart(r);
       return;
     }
     ReadXlsxChildren(r, [&] {
       if (r.RecordLocalName() == u"id")
         id = r.ReadValueAsString();
       else
-        Drop(r);
+        DropRulePart(r);
     });
   });
   return id;
@@ -331,7 +331,7 @@ void ReadVisualRule(TOpenXmlReader& r, TXlsxCfRule& rule, const TCfContext& cx) 
       FillCfvo(r, rule.IconSet->Values, nullptr, nullptr, &custom, cx);
       if (!custom.empty()) rule.IconSet->CustomIcons = std::move(custom);
     } else {
-      Drop(r);
+      DropRulePart(r);
     }
   });
 }
@@ -342,7 +342,7 @@ std::unique_ptr<TXlsxCfRule> ReadcfRule(TOpenXmlReader& r, const TCfContext& cx)
   auto rule = std::make_unique<TXlsxCfRule>();
   rule->Kind = GetConditionalFormatType(r.GetAttribute(u"type"), known);
   if (!known) {
-    Drop(r);
+    DropRulePart(r);
     return nullptr;
   }
   rule->DxfId = r.GetAttributeAsInt(u"dxfId", -1);
@@ -372,7 +372,7 @@ std::unique_ptr<TXlsxCfRule> ReadcfRule(TOpenXmlReader& r, const TCfContext& cx)
       rule->IsBottom = r.GetAttributeAsBool(u"bottom", false);
       rule->IsPercent = r.GetAttributeAsBool(u"percent", false);
       rule->Rank = r.GetAttributeAsInt(u"rank", 0);
-      Drop(r);
+      DropRulePart(r);
       break;
     case TConditionalFormatKind::ContainsText:
     case TConditionalFormatKind::NotContainsText:
@@ -384,12 +384,12 @@ std::unique_ptr<TXlsxCfRule> ReadcfRule(TOpenXmlReader& r, const TCfContext& cx)
       } else {
         rule->Formula1 = Formula(r.GetAttribute(u"text"), cx);
         rule->Formula1IsLiteral = true;
-        Drop(r);
+        DropRulePart(r);
       }
       break;
     case TConditionalFormatKind::TimePeriod:
       rule->TimePeriod = GetTimePeriod(r.GetAttribute(u"timePeriod"), known);
-      Drop(r);
+      DropRulePart(r);
       // A period the rule cannot be evaluated by is no rule.
       if (!known) return nullptr;
       break;
@@ -397,10 +397,10 @@ std::unique_ptr<TXlsxCfRule> ReadcfRule(TOpenXmlReader& r, const TCfContext& cx)
       rule->IsBelowAverage = !r.GetAttributeAsBool(u"aboveAverage", true);
       rule->IncludeAverage = r.GetAttributeAsBool(u"equalAverage", false);
       rule->StdDev = r.GetAttributeAsInt(u"stdDev", 0);
-      Drop(r);
+      DropRulePart(r);
       break;
     default:
-      Drop(r);
+      DropRulePart(r);
   }
   return rule;
 }
@@ -530,7 +530,7 @@ void ReadFormattingElement(TOpenXmlReader& r, TConditionalFormatDXFList& list, T
     } else if (name == u"sqref") {
       ranges = TOpenXmlReader::ParseStringIntoSeriesOfRanges(false, r.ReadValueAsString());
     } else {
-      Drop(r);
+      DropRulePart(r);
     }
   });
   if (records.empty()) return;
@@ -621,14 +621,14 @@ void TXlsxCondFmtReader::ReadConditionalFormatting2010(TOpenXmlReader& r, TCondi
   TDefaultNamespaceGuard guard(r, X14Namespace);
   ReadXlsxChildren(r, [&] {
     if (r.RecordLocalName() != u"conditionalFormattings") {
-      Drop(r);
+      DropRulePart(r);
       return;
     }
     ReadXlsxChildren(r, [&] {
       if (r.RecordLocalName() == u"conditionalFormatting")
         ReadFormattingElement(r, List, Dxfs, Context, true);
       else
-        Drop(r);
+        DropRulePart(r);
     });
   });
 }

@@ -25,7 +25,7 @@ namespace dedodiv {
 
 namespace {
 
-constexpr char16_t OfficeNs[] = u"urn:schemas-microsoft-com:office:office";
+constexpr char16_t OfficeNamespaceUri[] = u"urn:schemas-microsoft-com:office:office";
 constexpr char16_t CtrlPropType[] = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/ctrlProp";
 constexpr char16_t CtrlPropStrictType[] = u"http://purl.oclc.org/ooxml/officeDocument/relationships/ctrlProp";
 constexpr char16_t FormControlNs[] = u"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main";
@@ -334,7 +334,7 @@ void TXlsxRecordLoader::ReadLegacyShapeHF(TDrawing& Drawing, const std::map<int3
     else if (name == u"height") height = GetLegacyMeasureInPix(value);
   }
   props->Set_Anchor(THeaderOrFooterAnchor::Create(width, height));
-  props->FPreferRelativeSize = GetLegacyBoolean(r.GetAttribute(u"preferrelative", OfficeNs), true);
+  props->FPreferRelativeSize = GetLegacyBoolean(r.GetAttribute(u"preferrelative", OfficeNamespaceUri), true);
   if (r.IsSimpleTag()) {
     r.NextTag();
     return;

@@ -39,7 +39,7 @@ namespace dedodiv {
 
 namespace {
 
-constexpr char16_t X14Namespace[] = u"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main";
+constexpr char16_t X14MainNamespace[] = u"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main";
 constexpr char16_t CtrlPropContentType[] = u"application/vnd.ms-excel.controlproperties+xml";
 constexpr char16_t CtrlPropRelationshipType[] =
     u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/ctrlProp";
@@ -243,7 +243,7 @@ class TControlsBody {
  private:
   void StartChoice() {
     w.WriteStartAlternateContent();
-    w.WriteChoice(u"x14", X14Namespace);
+    w.WriteChoice(u"x14", X14MainNamespace);
   }
 
   void WriteControl(TEscherOPTRecord& opt, TEntryKind kind) {
@@ -439,7 +439,7 @@ void TXlsxRecordWriter::WriteControls(TSheet& sheet, std::vector<TControlSaveInf
   const bool wrapped = !activeX;
   if (wrapped) {
     DataStream.WriteStartAlternateContent();
-    DataStream.WriteChoice(u"x14", X14Namespace);
+    DataStream.WriteChoice(u"x14", X14MainNamespace);
   }
   DataStream.WriteStartElement(u"controls", true);
   TControlsBody(*this, DataStream, xls, sheet, controls, controlsCounter).WriteAll(false);
@@ -458,7 +458,7 @@ void TXlsxRecordWriter::WriteFormControlPart(TSheet& /*sheet*/, const UString& s
   DataStream.CreatePart(control.Uri, CtrlPropContentType);
   DataStream.CreateRelationshipToUriWithUriId(sheetUri, control.Uri, TTargetMode::Internal, CtrlPropRelationshipType,
                                               CtrlPropRelationshipKey(control.Uri));
-  DataStream.WriteStartDocument(u"formControlPr", u"", X14Namespace);
+  DataStream.WriteStartDocument(u"formControlPr", u"", X14MainNamespace);
   TWorkbookPrintGlobals print(Get_Globals());
   WriteFormControlPr(DataStream, print, *control.Opt, *obj);
   DataStream.WriteEndDocument();

@@ -31,7 +31,7 @@ constexpr char16_t CorePropsRelationshipType[] =
     u"http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties";
 constexpr char16_t DcNamespace[] = u"http://purl.org/dc/elements/1.1/";
 constexpr char16_t DcmiTypeNamespace[] = u"http://purl.org/dc/dcmitype/";
-constexpr char16_t DcTermsNamespace[] = u"http://purl.org/dc/terms/";
+constexpr char16_t DcTermsUri[] = u"http://purl.org/dc/terms/";
 constexpr char16_t XsiNamespace[] = u"http://www.w3.org/2001/XMLSchema-instance";
 constexpr char16_t LibraryVersion[] = u"7.22.1";
 constexpr char16_t DefaultApplication[] = u"DedoDiv Studio";
@@ -88,7 +88,7 @@ void TXlsxRecordWriter::WriteCoreFileProperties() {
   DataStream.CreateRelationshipFromUri(u"", CorePropsRelationshipType);
   DataStream.WriteStartDocument(u"coreProperties", u"cp", CorePropsNamespace);
   DataStream.WriteAttRaw(u"xmlns", u"", u"dc", DcNamespace);
-  DataStream.WriteAttRaw(u"xmlns", u"", u"dcterms", DcTermsNamespace);
+  DataStream.WriteAttRaw(u"xmlns", u"", u"dcterms", DcTermsUri);
   DataStream.WriteAttRaw(u"xmlns", u"", u"dcmitype", DcmiTypeNamespace);
   DataStream.WriteAttRaw(u"xmlns", u"", u"xsi", XsiNamespace);
   WriteActualCoreFileProperties(*core);

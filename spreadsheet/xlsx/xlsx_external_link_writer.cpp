@@ -27,7 +27,7 @@ constexpr char16_t PathMissingRelationshipType[] =
     u"http://schemas.microsoft.com/office/2006/relationships/xlExternalLinkPath/xlPathMissing";
 constexpr char16_t LinkSeparator = u'\u0003';
 
-UString Decimal(int32_t v) {
+UString LinkDecimal(int32_t v) {
   const std::string s = std::to_string(v);
   return UString(s.begin(), s.end());
 }
@@ -140,7 +140,7 @@ bool TXlsxRecordWriter::SupBookNeedsSaving(const TSupBookRecord& record) { retur
 
 void TXlsxRecordWriter::WriteExternalLink(int32_t index, const TSupBookRecord& record) {
   if (!SupBookNeedsSaving(record)) return;
-  const UString uri = u"/xl/externalLinks/externalLink" + Decimal(index + 1) + u".xml";
+  const UString uri = u"/xl/externalLinks/externalLink" + LinkDecimal(index + 1) + u".xml";
   DataStream.CreatePart(uri, u"application/vnd.openxmlformats-officedocument.spreadsheetml.externalLink+xml");
   DataStream.CreateRelationshipFromUri(TOpenXmlNamespaces::WorkbookURI().ToString(),
                                        OpenXmlNamespaces.ExternalLinkRelationshipType);

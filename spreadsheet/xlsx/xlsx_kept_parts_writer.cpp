@@ -22,10 +22,10 @@ namespace dedodiv {
 
 namespace {
 
-constexpr char16_t CustomDataPropsRelationshipType[] =
+constexpr char16_t KeptCustomDataPropsRelationshipType[] =
     u"http://schemas.microsoft.com/office/2007/relationships/customDataProps";
-constexpr char16_t CustomDataRelationshipType[] = u"http://schemas.microsoft.com/office/2007/relationships/customData";
-constexpr char16_t UserCustomizationRelationshipType[] =
+constexpr char16_t KeptCustomDataRelationshipType[] = u"http://schemas.microsoft.com/office/2007/relationships/customData";
+constexpr char16_t KeptUserCustomizationRelationshipType[] =
     u"http://schemas.microsoft.com/office/2006/relationships/ui/userCustomization";
 
 UString Decimal(int32_t v) {
@@ -86,7 +86,7 @@ void TXlsxRecordWriter::WriteCustomData() {
     const UString name = item.PartUri.empty() ? DataStream.CreateUniqueUri(u"/customData/itemProps1.xml")
                                               : item.PartUri;
     TStream& part = DataStream.CreateBinPart(name, u"application/vnd.ms-excel.customDataProperties+xml");
-    DataStream.CreateRelationshipToUri(WorkbookUri(), name, TTargetMode::Internal, CustomDataPropsRelationshipType);
+    DataStream.CreateRelationshipToUri(WorkbookUri(), name, TTargetMode::Internal, KeptCustomDataPropsRelationshipType);
     if (!item.XML.empty()) StreamWriteAll(part, item.XML.data(), int64_t(item.XML.size()));
     WriteCustomItemData(name, item);
   }
@@ -95,7 +95,7 @@ void TXlsxRecordWriter::WriteCustomData() {
 void TXlsxRecordWriter::WriteCustomItemData(const UString& itemUri, const TCustomDataStorage& item) {
   for (const auto& prop : item.CustomDataStorageProps) {
     if (prop->PartUri.empty()) continue;  // data of an add-in always comes with its name
-    DataStream.CreateRelationshipToUri(itemUri, prop->PartUri, TTargetMode::Internal, CustomDataRelationshipType);
+    DataStream.CreateRelationshipToUri(itemUri, prop->PartUri, TTargetMode::Internal, KeptCustomDataRelationshipType);
     DataStream.WritePart(prop->PartUri, prop->ContentType, prop->Bin);
   }
 }
@@ -105,7 +105,7 @@ void TXlsxRecordWriter::WriteCustomItemData(const UString& itemUri, const TCusto
 void TXlsxRecordWriter::WriteUserCustomizations() {
   if (KeptParts == nullptr || KeptParts->UserCustomization.empty()) return;
   const UString name = u"/userCustomization/customUI.xml";
-  DataStream.CreateRelationshipToUri(u"", name, TTargetMode::Internal, UserCustomizationRelationshipType);
+  DataStream.CreateRelationshipToUri(u"", name, TTargetMode::Internal, KeptUserCustomizationRelationshipType);
   DataStream.WritePart(name, u"application/xml", KeptParts->UserCustomization);
 }
 

@@ -39,7 +39,7 @@ constexpr int32_t OptNotes = 0x20;
 constexpr int32_t OptUseFirstPage = 0x80;
 constexpr int32_t OptNotesAtEnd = 0x200;
 
-UString Decimal(int32_t v) {
+UString PrintDecimal(int32_t v) {
   const std::string s = std::to_string(v);
   return UString(s.begin(), s.end());
 }
@@ -119,7 +119,7 @@ void TXlsxRecordWriter::WritePageMargins(const TPageSetup* pageSetup, std::u16st
 // --- Page setup ---
 
 UString TXlsxRecordWriter::GetPrinterSettingsURI(int32_t sheetPosition) {
-  return u"/xl/printerSettings/printerSettings" + Decimal(sheetPosition) + u".bin";
+  return u"/xl/printerSettings/printerSettings" + PrintDecimal(sheetPosition) + u".bin";
 }
 
 std::vector<uint8_t> TXlsxRecordWriter::GetPrinterSettings(const TPlsRecord& pls) {

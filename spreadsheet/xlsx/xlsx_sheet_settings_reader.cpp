@@ -36,7 +36,7 @@ namespace dedodiv {
 
 namespace {
 
-void Drop(TOpenXmlReader& r) { r.FinishTagAndIgnoreChildren(); }
+void DropSetting(TOpenXmlReader& r) { r.FinishTagAndIgnoreChildren(); }
 
 // The integer part of x; ERangeError when it does not fit an int32.
 int32_t TruncInt32(double x) {
@@ -113,7 +113,7 @@ void ReadPane(TOpenXmlReader& r, TWindow& window) {
     default:
       break;
   }
-  Drop(r);
+  DropSetting(r);
 }
 
 void ReadSelection(TOpenXmlReader& r, TWindow& window) {
@@ -124,7 +124,7 @@ void ReadSelection(TOpenXmlReader& r, TWindow& window) {
   const TPanePosition pane = TXlsxSheetSettingsReader::GetPanePosition(r.GetAttribute(u"pane"));
   const std::vector<TXlsCellRange> ranges = r.GetAttributeAsSeriesOfRanges(u"sqref", false);
   window.Selection->Select(int32_t(pane), ranges, row, col, r.GetAttributeAsInt(u"activeCellId", 0));
-  Drop(r);
+  DropSetting(r);
 }
 
 }  // namespace
@@ -138,7 +138,7 @@ void TXlsxSheetSettingsReader::ReadCols(TOpenXmlReader& r, TColInfoList& Columns
     if (r.RecordLocalName() == u"col")
       ReadCol(r, Columns);
     else
-      Drop(r);
+      DropSetting(r);
   });
 }
 
@@ -147,7 +147,7 @@ void TXlsxSheetSettingsReader::ReadCol(TOpenXmlReader& r, TColInfoList& Columns)
   const int32_t max = r.GetAttributeAsInt(u"max", -1);
   const int32_t lastCol = TZozConsts::Max_Columns();
   if (min < 1 || max < 1 || max < min || min - 1 > lastCol) {
-    Drop(r);
+    DropSetting(r);
     return;
   }
   const bool hasWidth = r.HasAttribute(u"width");
@@ -161,7 +161,7 @@ void TXlsxSheetSettingsReader::ReadCol(TOpenXmlReader& r, TColInfoList& Columns)
   options |= (r.GetAttributeAsInt(u"outlineLevel", 0) & 7) << 8;
   if (r.GetAttributeAsBool(u"collapsed", false)) options |= 0x1000;
   Columns.AddCol(std::make_unique<TColInfo>(min - 1, std::min(max - 1, lastCol), width, xf, options, true));
-  Drop(r);
+  DropSetting(r);
 }
 
 double TXlsxSheetSettingsReader::GetDefColWidth(double w, double b) {
@@ -207,7 +207,7 @@ void TXlsxSheetSettingsReader::ReadSheetFormatPr(TOpenXmlReader& r, TColInfoList
     guts->Set_ColLevel(colLevel);
     SheetGlobals.Guts = std::move(guts);
   }
-  Drop(r);
+  DropSetting(r);
 }
 
 // --- Sheet properties ---
@@ -238,15 +238,15 @@ void TXlsxSheetSettingsReader::ReadSheetPr(TOpenXmlReader& r, TSheet& Sheet) {
         ws.RowSumsBelow = r.GetAttributeAsBool(u"summaryBelow", true);
         ws.ColSumsRight = r.GetAttributeAsBool(u"summaryRight", true);
         ws.DspGuts = r.GetAttributeAsBool(u"showOutlineSymbols", true);
-        Drop(r);
+        DropSetting(r);
         break;
       case SpPageSetUpPr:
         ws.ShowAutoBreaks = r.GetAttributeAsBool(u"autoPageBreaks", true);
         ws.FitToPage = r.GetAttributeAsBool(u"fitToPage", false);
-        Drop(r);
+        DropSetting(r);
         break;
       default:
-        Drop(r);
+        DropSetting(r);
     }
   });
 }
@@ -308,7 +308,7 @@ void TXlsxSheetSettingsReader::ReadSheetView(TOpenXmlReader& r, TWindow& Window,
     switch (HashReadSheetView(r.RecordLocalName())) {
       case SvPane: ReadPane(r, Window); break;
       case SvSelection: ReadSelection(r, Window); break;
-      case SvPivotSelection: Drop(r); break;
+      case SvPivotSelection: DropSetting(r); break;
       default: TFutureStorage::Add(Window.FutureStorage, TFutureStorageRecord::Create(r));
     }
   });
@@ -325,7 +325,7 @@ void TXlsxSheetSettingsReader::ReadPageMargins(TOpenXmlReader& r, TPageSetup& Pa
   PageSetup.BottomMargin = r.GetAttributeAsDouble(bottom, 0);
   PageSetup.Setup()->Set_HeaderMargin(r.GetAttributeAsDouble(u"header", 0));
   PageSetup.Setup()->Set_FooterMargin(r.GetAttributeAsDouble(u"footer", 0));
-  Drop(r);
+  DropSetting(r);
 }
 
 bool TXlsxSheetSettingsReader::GetPrintErrors(std::u16string_view word, bool bit) {
@@ -381,7 +381,7 @@ void TXlsxSheetSettingsReader::ReadPageSetup(TOpenXmlReader& r, TPageSetup& Page
                              !r.GetAttribute(u"scale").empty() || !r.GetAttribute(u"horizontalDpi").empty() ||
                              !r.GetAttribute(u"verticalDpi").empty();
   if (!usePrinterDefaults && !givesSettings) setup.UnInitPrintOptions();
-  Drop(r);
+  DropSetting(r);
 }
 
 void TXlsxSheetSettingsReader::ReadPrintOptions(TOpenXmlReader& r, TPageSetup& PageSetup, TSheetGlobals& SheetGlobals) {
@@ -390,7 +390,7 @@ void TXlsxSheetSettingsReader::ReadPrintOptions(TOpenXmlReader& r, TPageSetup& P
   SheetGlobals.PrintHeaders = r.GetAttributeAsBool(u"headings", false);
   SheetGlobals.PrintGridLines = r.GetAttributeAsBool(u"gridLines", false);
   SheetGlobals.GridSet = r.GetAttributeAsBool(u"gridLinesSet", true);
-  Drop(r);
+  DropSetting(r);
 }
 
 void TXlsxSheetSettingsReader::ReadHeaderFooter(TOpenXmlReader& r, TPageSetup& PageSetup) {
@@ -413,7 +413,7 @@ void TXlsxSheetSettingsReader::ReadHeaderFooter(TOpenXmlReader& r, TPageSetup& P
     if (target)
       *target = r.ReadValueAsString();
     else
-      Drop(r);
+      DropSetting(r);
   });
 }
 
@@ -422,7 +422,7 @@ void TXlsxSheetSettingsReader::ReadBreaks(TOpenXmlReader& r, IPageBreakList& Bre
     if (r.RecordLocalName() == u"brk" && r.GetAttributeAsBool(u"man", false))
       Breaks.AddBreak(r.GetAttributeAsInt(u"id", 0), r.GetAttributeAsInt(u"min", 0), r.GetAttributeAsInt(u"max", 0),
                       false);
-    Drop(r);
+    DropSetting(r);
   });
 }
 

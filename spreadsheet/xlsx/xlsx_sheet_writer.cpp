@@ -84,7 +84,7 @@ TXlsCellRange UsedRange(const TCellList& cells) {
 constexpr char16_t SparklineExtUri[] = u"{05C60535-1F16-4FD2-B633-F4F36F0B64E0}";
 
 // Extension uris compare ignoring the case of their hexadecimal digits.
-bool SameUri(std::u16string_view a, std::u16string_view b) {
+bool SameWrittenUri(std::u16string_view a, std::u16string_view b) {
   return String_Equals(a, b, StringComparison::OrdinalIgnoreCase);
 }
 
@@ -631,12 +631,12 @@ void TXlsxRecordWriter::WriteSheet_ExtLst(const TSheet& sheet, const TPartNameCo
   // then every other one in the order read.
   bool sparklines = false;
   WriteKept(DataStream, kept, [&sparklines](const TFutureStorageRecord& r) {
-    if (sparklines || !IsExtLstEntry(r) || !SameUri(r.ExtUri(), SparklineExtUri)) return false;
+    if (sparklines || !IsExtLstEntry(r) || !SameWrittenUri(r.ExtUri(), SparklineExtUri)) return false;
     sparklines = true;
     return true;
   });
   WriteKept(DataStream, kept, [](const TFutureStorageRecord& r) {
-    return IsExtLstEntry(r) && !SameUri(r.ExtUri(), SparklineExtUri);
+    return IsExtLstEntry(r) && !SameWrittenUri(r.ExtUri(), SparklineExtUri);
   });
   WriteTimelines(sheet, partCount.Timeline);
   DataStream.WriteEndElement();

@@ -49,7 +49,7 @@ int32_t HashReadDxf(std::u16string_view name) noexcept {
   return Words.Find(name);
 }
 
-void Drop(TOpenXmlReader& r) { r.FinishTagAndIgnoreChildren(); }
+void DropStyle(TOpenXmlReader& r) { r.FinishTagAndIgnoreChildren(); }
 
 // Reads the children named `child` of the current element with `read`,
 // dropping any other child.
@@ -59,7 +59,7 @@ void ReadList(TOpenXmlReader& r, std::u16string_view child, F&& read) {
     if (r.RecordLocalName() == child)
       read();
     else
-      Drop(r);
+      DropStyle(r);
   });
 }
 
@@ -67,7 +67,7 @@ std::unique_ptr<TFormatRecord> ReadNumFmt(TOpenXmlReader& r, bool recoveryMode, 
   const int32_t id = r.GetAttributeAsInt(u"numFmtId", -1);
   if (id > TXlsxStylesReader::MaxNumFmtId) XlsMessages::ThrowException(TXlsErr::ErrInvalidFormatId, {});
   auto record = std::make_unique<TFormatRecord>(r.GetAttribute(u"formatCode"), id, recoveryMode, fileName);
-  Drop(r);
+  DropStyle(r);
   return record;
 }
 
@@ -114,10 +114,10 @@ void ReadXf(TOpenXmlReader& r, TXFRecordList& list, bool isStyle) {
     const UString& name = r.RecordLocalName();
     if (name == u"alignment") {
       TXlsxStylesReader::ReadAlignment(r, xf->FAlignment);
-      Drop(r);
+      DropStyle(r);
     } else if (name == u"protection") {
       TXlsxStylesReader::ReadProtection(r, xf->FProtection);
-      Drop(r);
+      DropStyle(r);
     } else {
       const TFutureStorageRecord kept = TFutureStorageRecord::Create(r);
       xf->AddFutureStorage(&kept);
@@ -148,13 +148,13 @@ void ReadColors(TOpenXmlReader& r, TXlsxStyleLists& lists) {
         if (i >= 8 && i <= 63 && lists.SetColorPalette)
           lists.SetColorPalette(i - 8, TUIColor::Create(int64_t(uint32_t(rgb) | 0xFF000000u)));
         ++i;
-        Drop(r);
+        DropStyle(r);
       });
     } else if (name == u"mruColors" && lists.MruColors) {
       const TFutureStorageRecord kept = TFutureStorageRecord::Create(r);
       TFutureStorage::Add(*lists.MruColors, &kept);
     } else {
-      Drop(r);
+      DropStyle(r);
     }
   });
 }
@@ -228,7 +228,7 @@ void TXlsxStylesReader::ReadDxf(TOpenXmlReader& r, TDXFRecord& dxf, bool Recover
       case DxAlignment:
         ReadAlignment(r, dxf.Align);
         ReadApplyAlignment(r, dxf.ApplyAlign);
-        Drop(r);
+        DropStyle(r);
         break;
       case DxBorder: {
         dxf.EnsureBorders();
@@ -239,7 +239,7 @@ void TXlsxStylesReader::ReadDxf(TOpenXmlReader& r, TDXFRecord& dxf, bool Recover
       case DxProtection:
         ReadProtection(r, dxf.Protection);
         ReadApplyProtection(r, dxf.ApplyProtection);
-        Drop(r);
+        DropStyle(r);
         break;
       default: {
         const TFutureStorageRecord kept = TFutureStorageRecord::Create(r);
@@ -278,7 +278,7 @@ void TXlsxStylesReader::ReadTableStyles(TOpenXmlReader& r, TXlsxTableStyleRecord
       const int64_t index = dxf.HasValue() ? int64_t(dxf.Value()) + offset : -1;
       added.AddElement(type, r.GetAttributeAsInt(u"size", 1),
                        index >= INT32_MIN && index <= INT32_MAX ? int32_t(index) : -1);
-      Drop(r);
+      DropStyle(r);
     });
   });
 }

@@ -22,7 +22,7 @@ namespace dedodiv {
 
 namespace {
 
-void Drop(TOpenXmlReader& r) { r.FinishTagAndIgnoreChildren(); }
+void DropTablePart(TOpenXmlReader& r) { r.FinishTagAndIgnoreChildren(); }
 void Keep(TOpenXmlReader& r, std::unique_ptr<TFutureStorage>& storage) {
   TFutureStorage::Add(storage, TFutureStorageRecord::Create(r));
 }
@@ -124,7 +124,7 @@ void FillTableColumn(TOpenXmlReader& r, TXlsxTableColumn& c, const TFormulaConte
 void ReadTableColumns(TOpenXmlReader& r, TXlsxTable& table, const TFormulaContext& cx) {
   ReadXlsxChildren(r, [&] {
     if (r.RecordLocalName() != u"tableColumn") {
-      Drop(r);
+      DropTablePart(r);
       return;
     }
     auto column = std::make_unique<TXlsxTableColumn>();
@@ -141,7 +141,7 @@ void ReadTableStyleInfo(TOpenXmlReader& r, TXlsxTable& table) {
   s->ShowRowStripes = r.GetAttributeAsBool(u"showRowStripes", false);
   s->ShowColumnStripes = r.GetAttributeAsBool(u"showColumnStripes", false);
   table.StyleInfo = std::move(s);
-  Drop(r);
+  DropTablePart(r);
 }
 
 // The query table of the current table part: only when exactly one
@@ -191,7 +191,7 @@ void TXlsxTableReader::ReadTableParts(TOpenXmlReader& r, TXlsxTableList& Tables,
       ReadOneTable(r, Tables, Cache, sheetNumber, sheetId, Formulas);
       r.PopPart();
     }
-    Drop(r);
+    DropTablePart(r);
   });
 }
 
@@ -208,7 +208,7 @@ void TXlsxTableReader::ReadOneTable(TOpenXmlReader& r, TXlsxTableList& Tables, T
       Tables.AddTable(ReadTable(r, sheetNumber, sheetId, Formulas));
       Cache.Add(Tables.Item(Tables.Count() - 1));
     } else {
-      ReadXlsxChildren(r, [&] { Drop(r); });
+      ReadXlsxChildren(r, [&] { DropTablePart(r); });
     }
   }
 }
@@ -258,7 +258,7 @@ void TXlsxTableReader::FillTable(TOpenXmlReader& r, TXlsxTable& t, int32_t sheet
 void TXlsxTableReader::ReadAutoFilter(TOpenXmlReader& r, std::unique_ptr<TXlsxAutoFilter>& AutoFilter) {
   const TXlsCellRange ref = r.GetAttributeAsRange(u"ref", false);
   if (ref.IsNull()) {
-    Drop(r);
+    DropTablePart(r);
     return;
   }
   AutoFilter = std::make_unique<TXlsxAutoFilter>();

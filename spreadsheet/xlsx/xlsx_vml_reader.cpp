@@ -46,9 +46,9 @@ namespace dedodiv {
 
 namespace {
 
-constexpr char16_t VmlNs[] = u"urn:schemas-microsoft-com:vml";
-constexpr char16_t OfficeNs[] = u"urn:schemas-microsoft-com:office:office";
-constexpr char16_t ExcelNs[] = u"urn:schemas-microsoft-com:office:excel";
+constexpr char16_t VmlNamespace[] = u"urn:schemas-microsoft-com:vml";
+constexpr char16_t OfficeNamespace[] = u"urn:schemas-microsoft-com:office:office";
+constexpr char16_t ExcelNamespace[] = u"urn:schemas-microsoft-com:office:excel";
 
 bool InNamespace(const UString& name, std::u16string_view ns, std::u16string_view local) {
   return name.size() == ns.size() + 1 + local.size() && name.compare(0, ns.size(), ns) == 0 &&
@@ -57,8 +57,8 @@ bool InNamespace(const UString& name, std::u16string_view ns, std::u16string_vie
 
 // The local name of an element of the excel namespace, empty for any other.
 std::u16string_view ExcelLocal(const UString& name) {
-  const size_t n = std::char_traits<char16_t>::length(ExcelNs);
-  if (name.size() <= n + 1 || name.compare(0, n, ExcelNs) != 0 || name[n] != u':') return {};
+  const size_t n = std::char_traits<char16_t>::length(ExcelNamespace);
+  if (name.size() <= n + 1 || name.compare(0, n, ExcelNamespace) != 0 || name[n] != u':') return {};
   return std::u16string_view(name).substr(n + 1);
 }
 
@@ -122,8 +122,8 @@ UString VmlWordOf(TObjectType type) {
   return UString();
 }
 
-bool IsVml(const UString& name, std::u16string_view local) { return InNamespace(name, VmlNs, local); }
-bool IsOffice(const UString& name, std::u16string_view local) { return InNamespace(name, OfficeNs, local); }
+bool IsVml(const UString& name, std::u16string_view local) { return InNamespace(name, VmlNamespace, local); }
+bool IsOffice(const UString& name, std::u16string_view local) { return InNamespace(name, OfficeNamespace, local); }
 
 UString Trim(std::u16string_view s) {
   size_t b = 0, e = s.size();
@@ -544,7 +544,7 @@ void TXlsxRecordLoader::ReadLegacyDrawingXml(TCommentLocator& Locator, TSheet& S
 void TXlsxRecordLoader::ReadLegacyShapeType(std::map<int32_t, TLegacyShapeType>& ShapeTypes) {
   TOpenXmlReader& r = DataStream;
   int32_t spt = 0;
-  if (!TryParse(r.GetAttribute(u"spt", OfficeNs), NumberStyles::Integer, CultureInfo::InvariantCulture, spt)) {
+  if (!TryParse(r.GetAttribute(u"spt", OfficeNamespace), NumberStyles::Integer, CultureInfo::InvariantCulture, spt)) {
     r.FinishTagAndIgnoreChildren();
     return;
   }
@@ -600,8 +600,8 @@ std::shared_ptr<TObjectProperties> TXlsxRecordLoader::ReadLegacyShapeElement(
     props->LegacyId = id;
   else if (!id.empty())
     props->FShapeName = id;
-  props->FForceAutoMargins = r.GetAttribute(u"insetmode", OfficeNs) == u"auto";
-  const UString spid = r.GetAttribute(u"spid", OfficeNs);
+  props->FForceAutoMargins = r.GetAttribute(u"insetmode", OfficeNamespace) == u"auto";
+  const UString spid = r.GetAttribute(u"spid", OfficeNamespace);
   if (!spid.empty()) props->LegacyId = spid;
   const TLegacyShapeType shapeType = GetShapeType(ShapeTypes);
   auto options = std::make_shared<TShapeProperties>();
@@ -800,7 +800,7 @@ std::shared_ptr<TObjectProperties> TXlsxRecordLoader::ReadLegacyGroupElement(
     group->LegacyId = id;
   else if (!id.empty())
     group->FShapeName = id;
-  const UString spid = r.GetAttribute(u"spid", OfficeNs);
+  const UString spid = r.GetAttribute(u"spid", OfficeNamespace);
   if (!spid.empty()) group->LegacyId = spid;
   group->FAltText = r.GetAttribute(u"alt");
   group->FHidden = ReadShapeStyle(r.GetAttribute(u"style"));
@@ -1077,14 +1077,14 @@ void TXlsxRecordLoader::ReadImageData(std::vector<uint8_t>& bytes, TXlsImgType& 
   TOpenXmlReader& r = DataStream;
   UString contentType;
   // The relationship's id is in the office namespace, not the usual one.
-  const UString relId = r.GetAttribute(u"relid", OfficeNs);
+  const UString relId = r.GetAttribute(u"relid", OfficeNamespace);
   bytes.clear();
   if (!relId.empty()) {
     TRelationship rel;
     bytes = r.GetRelationshipDataById(relId, 0, 0, contentType, rel);
   }
   imageType = TDrawing::GetImageType(bytes, contentType);
-  props.FFileName = r.GetAttribute(u"title", OfficeNs);
+  props.FFileName = r.GetAttribute(u"title", OfficeNamespace);
   props.FCropArea = TCropArea::Create(ReadLegacyPercentFF(u"croptop", 0), ReadLegacyPercentFF(u"cropbottom", 0),
                                       ReadLegacyPercentFF(u"cropleft", 0), ReadLegacyPercentFF(u"cropright", 0));
   props.FBrightness = ReadLegacyPercentFF(u"blacklevel", 0);
@@ -1244,7 +1244,7 @@ IFillStylePtr TXlsxRecordLoader::ReadLegacyFill(double& opacity, const IFillStyl
   if (type == u"frame" || type == u"pattern" || type == u"tile") {
     UString contentType;
     TRelationship rel;
-    const UString relId = r.GetAttribute(u"relid", OfficeNs);
+    const UString relId = r.GetAttribute(u"relid", OfficeNamespace);
     std::vector<uint8_t> bytes;
     if (!relId.empty()) bytes = r.GetRelationshipDataById(relId, 0, 0, contentType, rel);
     const IBlipPtr blip = TBlip_Create(TBlipCompression::None, bytes, UString(), contentType);
@@ -1261,7 +1261,7 @@ IFillStylePtr TXlsxRecordLoader::ReadLegacyFill(double& opacity, const IFillStyl
     if (first.empty()) first = r.GetAttribute(u"color1");
     const TDrawingColor color1 = WithLegacyOpacity(ReadLegacyColorDef(first, base), opacity);
     double opacity2 = -1;
-    if (!ReadLegacyDouble(r.GetAttribute(u"opacity2", OfficeNs), opacity2)) opacity2 = -1;
+    if (!ReadLegacyDouble(r.GetAttribute(u"opacity2", OfficeNamespace), opacity2)) opacity2 = -1;
     const TDrawingColor color2 =
         WithLegacyOpacity(ReadLegacyColorDef(r.GetAttribute(u"color2"), TDrawingColor::FromRgb(255, 255, 255)),
                           opacity2);

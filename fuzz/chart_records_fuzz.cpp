@@ -20,6 +20,7 @@
 #include "spreadsheet/chart/chart_text_records.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/zoz_consts.h"
+#include "spreadsheet/drawingml/chart_shape_props_reader.h"
 #include "spreadsheet/formats/font_record.h"
 #include "spreadsheet/formula/core_excel_file.h"
 #include "spreadsheet/model/chart_sheet.h"
@@ -219,6 +220,10 @@ void ReadTree(TChartRecordList& top, TCoreExcelFile* xls) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // The DrawingML a shape-properties stream carries is read as a workbook
+  // reads it.
+  static const bool registered = (RegisterChartShapePropsReader(), true);
+  (void)registered;
   std::vector<uint8_t> stream = Head('A');
   stream.insert(stream.end(), data, data + size);
   Rec(stream, 0x000A, {});

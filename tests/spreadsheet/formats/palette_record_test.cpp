@@ -13,7 +13,7 @@ namespace {
 
 TEST(PaletteRecord, StandardPaletteMatchesAnIndependentReader) {
   // Table written by python3-xlrd's default BIFF8 colour map.
-  std::ifstream in(MARKVANE_FIXTURES "/xlrd_default_palette_b8.txt");
+  std::ifstream in(std::string(MARKVANE_FIXTURES) + "/xlrd_default_palette_b8.txt");
   ASSERT_TRUE(in.good());
   std::string line;
   int rows = 0;

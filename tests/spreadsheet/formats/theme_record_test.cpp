@@ -275,7 +275,7 @@ TEST(ThemeRecord, EmbeddedThemePartsAreTheDefaultThemeFiles) {
   RegisterEmbeddedResources();
   for (const char* name : {"theme2010.xml", "theme2013.xml", "theme2016.xml", "theme2019.xml", "theme2023.xml"}) {
     SCOPED_TRACE(name);
-    std::ifstream in(std::string(MARKVANE_RESOURCES "/themes/") + name, std::ios::binary);
+    std::ifstream in(std::string(MARKVANE_RESOURCES) + "/themes/" + name, std::ios::binary);
     ASSERT_TRUE(in.good());
     const TBytes file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     auto stream = GetResourceStream(u"EmptyThemes_zip/" + UString(name, name + std::char_traits<char>::length(name)));

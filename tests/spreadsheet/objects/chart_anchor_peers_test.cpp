@@ -157,15 +157,12 @@ std::vector<std::string> GnumericObjects(const std::string& peerText) {
 // LibreOffice writes its embedded charts with flags 3 (neither move nor
 // size with cells; gnumeric reads them as anchored absolutely) and its
 // pictures with 0: in the workbench's copy the picture moves with the new
-// column and the chart keeps its place on the sheet, as the file asks. The
+// column C, inserted as the workbench inserts its answer column, and the
+// chart keeps its place on the sheet, as the file asks. The
 // new column C has the sheet's default width, wider than the columns
 // around it, so the chart's left edge now lies near the end of D (its
 // offset in the file is 970/1024 there), its right edge still in L.
 TEST(ChartAnchorPeers, AChartWrittenToStayKeepsItsPlace) {
-  // Held back: on the merged tree the copy keeps the chart's first column
-  // (E) where this recorded D, and gnumeric places it 2 points right of
-  // where it was; which of the two the anchor should say is still open.
-  GTEST_SKIP() << "the place of a chart that stays is being measured again";
   if (!::testing_support::PythonHasModule(kPython, "olefile")) GTEST_SKIP() << "python3-olefile not available";
   std::ifstream recorded(Fixture("xls_chart_anchor/answers_libreoffice.txt"));
   std::stringstream text;
@@ -180,7 +177,7 @@ TEST(ChartAnchorPeers, AChartWrittenToStayKeepsItsPlace) {
   DAziZada xls;
   xls.Open(U16(Fixture("xls_chart_anchor/answers_libreoffice.xls")));
   xls.Set_ActiveSheet(1);
-  xls.InsertAndCopyRange(TXlsCellRange::Create(1, 3, 1, 3), 1, 3, 1, TZozInsertMode::ShiftColRight,
+  xls.InsertAndCopyRange(TXlsCellRange::Create(1, 3, 65536, 3), 1, 3, 1, TZozInsertMode::ShiftColRight,
                          TRangeCopyMode::None);
   xls.Save(U16(copy.string()), TFileFormats::Xls);
   EXPECT_EQ(Peers(copy, false), (std::vector<std::string>{Anchor(0, 12, 1, 12, 3), Anchor(3, 3, 1, 11, 15)}));

@@ -642,19 +642,13 @@ struct TWriteBackResult {
 };
 
 void WriteBack(const TWriteBackJob& job, const TWorkbookFactory& create, TWriteBackResult& result) {
-  const std::unique_ptr<dedodiv::TExcelFile> workbook = create();
-  // The copy is as protected as the workbook: encrypted when it is.
-  OpenWorkbook(*workbook, job.FileName, true);
+  // What can be told without the workbook is told before it is read: a
+  // large workbook takes minutes to open. With nothing imported there is no
+  // workbook, and its open failure says so first.
+  if (job.FileName.isEmpty()) OpenWorkbook(*create(), job.FileName, true);
   const int32_t count = job.Last - job.First + 1;
   if (count < 1) throw EWorkbenchError("Invalid row range: check FValue1/FValue3.");
-  if (job.InsertColumn) {
-    // A whole column, as Insert Column makes it: widths, column formats and
-    // everything below the used rows (merged cells, rules, drawings) move
-    // right with the columns they belong to.
-    workbook->InsertAndCopyRange(dedodiv::TXlsCellRange::Create(1, job.Column + 1, 1, job.Column + 1), 1,
-                                 job.Column + 1, 1, dedodiv::TZozInsertMode::ShiftColRight,
-                                 dedodiv::TRangeCopyMode::None);
-  }
+  QStringList cells;
   for (int32_t k = 0; k < count; ++k) {
     const int32_t row = job.First + k;
     const qsizetype index = static_cast<qsizetype>(job.FirstIndex) + k;
@@ -674,7 +668,7 @@ void WriteBack(const TWriteBackJob& job, const TWorkbookFactory& create, TWriteB
                                      "first %3 were written.")
                           .arg(QString::number(row), QString::number(reply.size()), QString::number(cell.size()));
     }
-    workbook->SetCellValue(row, job.Column + 1, ToU16(cell), -1);
+    cells << cell;
   }
   const std::filesystem::path source = ToPath(job.FileName);
   const std::filesystem::path copy =
@@ -687,6 +681,19 @@ void WriteBack(const TWriteBackJob& job, const TWorkbookFactory& create, TWriteB
                               .arg(QString::fromStdString(copy.string()))
                               .toStdString());
   }
+
+  const std::unique_ptr<dedodiv::TExcelFile> workbook = create();
+  // The copy is as protected as the workbook: encrypted when it is.
+  OpenWorkbook(*workbook, job.FileName, true);
+  if (job.InsertColumn) {
+    // A whole column, as Insert Column makes it: widths, column formats and
+    // everything below the used rows (merged cells, rules, drawings) move
+    // right with the columns they belong to.
+    workbook->InsertAndCopyRange(dedodiv::TXlsCellRange::Create(1, job.Column + 1, 1, job.Column + 1), 1,
+                                 job.Column + 1, 1, dedodiv::TZozInsertMode::ShiftColRight,
+                                 dedodiv::TRangeCopyMode::None);
+  }
+  for (int32_t k = 0; k < count; ++k) workbook->SetCellValue(job.First + k, job.Column + 1, ToU16(cells.at(k)), -1);
   // What the copy leaves out of the workbook is said beside the success.
   const TSaveNotes notes;
   SaveWorkbook(*workbook, QString::fromStdString(copy.string()));

@@ -468,11 +468,15 @@ TEST_F(WriteBack, FailuresAreShownAndSaveNothing) {
   {
     auto form = Imported();
     form->Ans_Questions = QStringList{""};  // no batch ran
+    int opens = 0;
+    disk->OnOpen = [&opens](const std::u16string&) { ++opens; };
     form->Button12->click();
     FinishWorkers();
     ASSERT_EQ(dialogs->Messages.size(), 1);
     EXPECT_EQ(dialogs->Messages[0], "Failed to write Excel: There is no reply for row 2; run the batch first.");
+    EXPECT_EQ(opens, 0) << "said without reading the workbook, which can take minutes";
     EXPECT_EQ(disk->Files.count(CopyName()), 0u);
+    disk->OnOpen = nullptr;
   }
   {
     dialogs->Messages.clear();

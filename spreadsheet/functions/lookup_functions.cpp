@@ -56,6 +56,18 @@ TFormulaValue ArrayAt(const TFormulaValueArrayRef& a, int32_t row, int32_t col) 
   return TFormulaValue((*a)[row][col]);
 }
 
+// The order of a candidate against the key of a MATCH; an exact match
+// (type 0) takes two numbers as equal only when they are the same number,
+// not merely within the comparison's tolerance.
+int32_t MatchOrder(const TFormulaValue& v, const TFormulaValue& key, const UString& text, bool patternHasWildcards,
+                   int32_t matchType, Err& err) {
+  const int32_t o =
+      TBaseParsedToken::CompareWithWildcards(v, key, text, patternHasWildcards, matchType == 0, true, err);
+  if (o == 0 && matchType == 0 && v.IsNumber() && key.IsNumber() && v.AsNumber() != key.AsNumber())
+    return v.AsNumber() < key.AsNumber() ? -1 : 1;
+  return o;
+}
+
 bool IsNearestMode(TLookupMatchMode mode) {
   return mode == TLookupMatchMode::ExactMatchOrSmaller || mode == TLookupMatchMode::ExactMatchOrLarger;
 }
@@ -106,6 +118,11 @@ TFormulaValue BinaryStep(const TProbeLine& line, const TFormulaValue& lookup, in
       Err err = NoErrorValue;
       o = TBaseParsedToken::CompareValues(v, lookup, err);
       usable = err == NoErrorValue;
+      // An exact match wants the very number: one within the tolerance
+      // orders by its value.
+      if (o == 0 && mode == TLookupMatchMode::ExactMatchOrError && v.IsNumber() && lookup.IsNumber() &&
+          v.AsNumber() != lookup.AsNumber())
+        o = v.AsNumber() < lookup.AsNumber() ? -1 : 1;
     }
     if (!usable) {
       bool rightSettled = false;
@@ -593,7 +610,7 @@ TFormulaValue TMatchToken::Match(const TLookupSheetRange& range, const TFormulaV
     if (cache != nullptr && i > lastRecorded)
       cache->AddVal(r.Sheet, r.Row1, r.Col1, r.Row2, r.Col2, false, i, v, i, matchType != 0);
     Err err = NoErrorValue;
-    const int32_t o = CompareWithWildcards(v, key, text, patternHasWildcards, matchType == 0, true, err);
+    const int32_t o = MatchOrder(v, key, text, patternHasWildcards, matchType, err);
     if (err != NoErrorValue) continue;
     if (matchType == 0 && o == 0) return TFormulaValue(static_cast<double>(i - start + 1));
     if ((matchType > 0 && o > 0) || (matchType < 0 && o < 0)) {
@@ -623,7 +640,7 @@ TFormulaValue TMatchToken::Match(const TFormulaValueArrayRef& array, const TForm
   for (int32_t i = 0; i < n; ++i) {
     const TFormulaValue v = LookupValue(alongRow ? ArrayAt(array, 0, i) : ArrayAt(array, i, 0), dates1904);
     Err err = NoErrorValue;
-    const int32_t o = CompareWithWildcards(v, key, text, patternHasWildcards, matchType == 0, true, err);
+    const int32_t o = MatchOrder(v, key, text, patternHasWildcards, matchType, err);
     if (err != NoErrorValue) continue;
     if (matchType == 0 && o == 0) return TFormulaValue(static_cast<double>(i + 1));
     if ((matchType > 0 && o > 0) || (matchType < 0 && o < 0)) {

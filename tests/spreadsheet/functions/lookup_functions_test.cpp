@@ -222,6 +222,26 @@ TEST_F(LookupFunctions, XLookupAndXMatchModes) {
   });
 }
 
+// An exact lookup finds a number only when it is the very number stored: 8
+// and 8+1E-13 differ, though comparisons take them as equal. The nearest
+// matches still find 8 as the value at or below the key.
+TEST_F(LookupFunctions, ExactMatchWantsTheVeryNumber) {
+  Check({
+      {u"=MATCH(8+1E-13,{8},0)", "#N/A"},
+      {u"=MATCH(8-1E-13,{7,8},0)", "#N/A"},
+      {u"=MATCH(8,{8},0)", "1"},
+      {u"=MATCH(8+1E-13,K1:K10,0)", "#N/A"},
+      {u"=MATCH(8+1E-13,K1:K10,1)", "10"},
+      {u"=VLOOKUP(8+1E-13,K1:L10,2,FALSE)", "#N/A"},
+      {u"=XLOOKUP(8+1E-13,K1:K10,L1:L10)", "#N/A"},
+      {u"=XLOOKUP(8+1E-13,K1:K10,L1:L10,,0,2)", "#N/A"},
+      {u"=XLOOKUP(7-1E-13,K1:K10,L1:L10,,0,2)", "#N/A"},
+      {u"=XLOOKUP(7,K1:K10,L1:L10,,0,2)", "109"},
+      {u"=XMATCH(8+1E-13,{1,5,8},0,2)", "#N/A"},
+      {u"=XMATCH(8+1E-13,{1,5,8},-1,2)", "3"},
+  });
+}
+
 // A pattern is never answered from what an exact scan recorded: the cache
 // knows the literal b* at row 5, the pattern b* matches bob at row 3 first.
 TEST_F(LookupFunctions, TheCacheNeverAnswersAPattern) {

@@ -7,6 +7,7 @@
 
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/formula/criteria_cache.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/recalc_caches.h"
 #include "spreadsheet/formula/token_list.h"
@@ -66,6 +67,57 @@ int32_t MatchOrder(const TFormulaValue& v, const TFormulaValue& key, const UStri
   if (o == 0 && matchType == 0 && v.IsNumber() && key.IsNumber() && v.AsNumber() != key.AsNumber())
     return v.AsNumber() < key.AsNumber() ? -1 : 1;
   return o;
+}
+
+// A nearest-value MATCH over a line of a sheet answered from the running
+// extremes of the line, as its scan from the start would answer: the scan
+// stops at the first value beyond the key (above it for type 1, below it
+// for -1), which is where the running extreme first passes the key, and
+// answers the value met before it. False when the pass has no extremes for
+// the line; the caller scans.
+bool NearestFromExtremes(const TLookupSheetRange& r, bool down, const TFormulaValue& key, const TFormulaValue& lookup,
+                         int32_t matchType, bool dates1904, TCalcState& calcState, TCalcStack calcStack,
+                         TFormulaValue& answer) {
+  if (!key.IsNumber() && !key.IsString() && !key.IsBoolean()) return false;
+  TRecalcCaches* caches = r.Xls->Get_RecalcCaches();
+  TCriteriaCache* cache = caches != nullptr ? caches->CriteriaFor(calcState, r.Xls) : nullptr;
+  if (cache == nullptr) return false;
+  const TCriteriaRange line{r.Xls, r.Sheet, r.Row1, r.Col1, down ? r.Row2 - r.Row1 + 1 : 1,
+                            down ? 1 : r.Col2 - r.Col1 + 1};
+  const std::shared_ptr<const TRunningExtremes> extremes =
+      cache->RunningExtremes(line, dates1904, matchType > 0, calcState, calcStack);
+  if (calcState.Aborted) {
+    answer = Error(Err::ErrNA);
+    return true;
+  }
+  if (extremes == nullptr || cache->Broken()) return false;
+  const std::vector<TFormulaValue>& values = extremes->Data->Values;
+  const auto beyond = [&](size_t k) {
+    Err err = NoErrorValue;
+    const int32_t o =
+        TBaseParsedToken::CompareValues(values[size_t(extremes->Extremes[k])], key, err);
+    return err == NoErrorValue && (matchType > 0 ? o > 0 : o < 0);
+  };
+  size_t lo = 0, hi = extremes->Offsets.size();
+  while (lo < hi) {
+    const size_t mid = lo + (hi - lo) / 2;
+    if (beyond(mid)) hi = mid;
+    else lo = mid + 1;
+  }
+  if (lo == 0) {
+    answer = Error(Err::ErrNA);
+    return true;
+  }
+  const int32_t g = extremes->Offsets[lo - 1] + 1;
+  if (lo < extremes->Offsets.size()) {
+    answer = TFormulaValue(static_cast<double>(g));
+    return true;
+  }
+  // No value beyond the key: the last value answers when it is of the key's kind.
+  const TFormulaValue cell = down ? ReadCell(r, r.Row1 + g - 1, r.Col1, -1, calcState, calcStack)
+                                  : ReadCell(r, r.Row1, r.Col1 + g - 1, -1, calcState, calcStack);
+  answer = TBaseParsedToken::SameType(cell, lookup) ? TFormulaValue(static_cast<double>(g)) : Error(Err::ErrNA);
+  return true;
 }
 
 bool IsNearestMode(TLookupMatchMode mode) {
@@ -589,6 +641,10 @@ TFormulaValue TMatchToken::Match(const TLookupSheetRange& range, const TFormulaV
       cache->TryGetValue(r.Sheet, r.Row1, r.Col1, r.Row2, r.Col2, key, false, found)) {
     CacheHits.fetch_add(1, std::memory_order_relaxed);
     return TFormulaValue(static_cast<double>(found - start + 1));
+  }
+  if (matchType != 0) {
+    TFormulaValue answer;
+    if (NearestFromExtremes(r, down, key, lookup, matchType, d1904, calcState, calcStack, answer)) return answer;
   }
   int32_t i = start;
   int32_t lastRecorded = start - 1;

@@ -4,6 +4,7 @@
 #include "spreadsheet/formula/criteria_cache.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "spreadsheet/formula/core_excel_file.h"
 #include "spreadsheet/formula/parsed_token.h"
@@ -30,6 +31,18 @@ void TCriteriaCache::KeyOf(const TCriteriaRange& range, std::u16string& key) {
   AppendInt(key, range.Cols);
 }
 
+namespace {
+
+// The order of the nearest matches' values: numbers exactly, the rest as
+// the comparison of values orders them.
+int32_t OrderOf(const TFormulaValue& a, const TFormulaValue& b) {
+  if (a.IsNumber() && b.IsNumber()) return a.AsNumber() < b.AsNumber() ? -1 : a.AsNumber() > b.AsNumber() ? 1 : 0;
+  TZozFormulaErrorValue err = NoErrorValue;
+  return TBaseParsedToken::CompareValues(a, b, err);
+}
+
+}  // namespace
+
 void TCriteriaCache::KeyOfType(const std::type_info& type, std::u16string& key) {
   for (const char* c = type.name(); *c != 0; ++c) key.push_back(static_cast<char16_t>(static_cast<unsigned char>(*c)));
   key.push_back(u'\0');
@@ -40,6 +53,7 @@ void TCriteriaCache::Break() {
   FRanges.clear();
   FMatches.clear();
   FResults.clear();
+  FExtremes.clear();
 }
 
 std::shared_ptr<TCriteriaRangeData> TCriteriaCache::Entry(const TCriteriaRange& range, bool dates1904) {
@@ -152,6 +166,56 @@ std::shared_ptr<const TCriteriaMatches> TCriteriaCache::Matches(
   if (matches->EmptyMeets && (n & 63) != 0) matches->Bits.back() |= ~uint64_t{0} << (n & 63);
   FMatches.emplace(std::move(key), matches);
   return matches;
+}
+
+std::shared_ptr<const TRunningExtremes> TCriteriaCache::RunningExtremes(const TCriteriaRange& line, bool dates1904,
+                                                                        bool largest, TCalcState& calcState,
+                                                                        TCalcStack calcStack) {
+  if (FBroken || (line.Rows != 1 && line.Cols != 1)) return nullptr;
+  std::u16string key;
+  KeyOf(line, key);
+  key.push_back(dates1904 ? u'1' : u'0');
+  key.push_back(largest ? u'>' : u'<');
+  auto it = FExtremes.find(key);
+  if (it != FExtremes.end()) return it->second;
+  // A scan stops at the first value beyond its key and calculates no
+  // formula past it; reading the whole line could meet a formula that
+  // depends on the lookup. A line holding formulas is left to the scan.
+  std::shared_ptr<TCriteriaRangeData> stored = Entry(line, dates1904);
+  if (stored == nullptr) return nullptr;
+  for (int64_t p = 0; p < stored->Positions(); ++p) {
+    if (!stored->IsStored(p)) continue;
+    const auto row = static_cast<int32_t>(line.Row + p / stored->Cols);
+    const auto col = static_cast<int32_t>(line.Col + p % stored->Cols);
+    if (line.Xls->GetCellValueNoRecalc(line.Sheet, row, col, -1, calcState, calcStack).IsFormula()) {
+      FExtremes.emplace(std::move(key), nullptr);
+      return nullptr;
+    }
+  }
+  std::shared_ptr<const TCriteriaRangeData> data = Values(line, dates1904, calcState, calcStack);
+  if (data == nullptr) return nullptr;
+  auto extremes = std::make_shared<TRunningExtremes>();
+  extremes->Data = data;
+  int32_t extreme = -1;
+  for (int64_t p = 0; p < data->Positions(); ++p) {
+    if (!data->IsStored(p)) continue;
+    const TFormulaValue& v = data->Values[size_t(p)];
+    if (v.IsEmpty() || v.IsError()) continue;
+    if ((v.IsNumber() && std::isnan(v.AsNumber())) || (!v.IsNumber() && !v.IsString() && !v.IsBoolean())) {
+      FExtremes.emplace(std::move(key), nullptr);
+      return nullptr;
+    }
+    if (extreme < 0) {
+      extreme = static_cast<int32_t>(p);
+    } else {
+      const int32_t o = OrderOf(v, data->Values[size_t(extreme)]);
+      if (largest ? o > 0 : o < 0) extreme = static_cast<int32_t>(p);
+    }
+    extremes->Offsets.push_back(static_cast<int32_t>(p));
+    extremes->Extremes.push_back(extreme);
+  }
+  FExtremes.emplace(std::move(key), extremes);
+  return extremes;
 }
 
 bool TCriteriaCache::TryGetResult(const std::u16string& key, TFormulaValue& value) const {

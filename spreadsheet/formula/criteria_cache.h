@@ -10,7 +10,10 @@
 // - per range and criterion, a bit per position saying whether the value
 //   there meets it, and whether the empty value does (the rows past the
 //   sheet's end);
-// - whole results by a key the caller makes of everything they depend on.
+// - whole results by a key the caller makes of everything they depend on;
+// - per line (one row or one column) and direction, the running largest or
+//   smallest value in scan order, so that a nearest-value MATCH or LOOKUP
+//   finds where its scan would stop by bisection.
 //
 // Decisions a reader needs:
 // - The cache is only valid within one pass and reached through
@@ -81,6 +84,17 @@ struct TCriteriaMatches {
   bool EmptyMeets = false;
 };
 
+// A line's values in scan order, for the nearest-value matches: the offsets
+// holding a value they compare (neither empty nor an error) and, at each,
+// the offset of the largest (or smallest) value met up to there. Numbers
+// order exactly here, so that the extreme is never a number merely within
+// the comparison's tolerance of a larger one.
+struct TRunningExtremes {
+  std::shared_ptr<const TCriteriaRangeData> Data;
+  std::vector<int32_t> Offsets;
+  std::vector<int32_t> Extremes;
+};
+
 class TCriteriaCache {
  public:
   // Positions of one range, and of all ranges of a pass, read at most.
@@ -106,6 +120,12 @@ class TCriteriaCache {
                                                   const std::function<bool(const TFormulaValue&)>& meets,
                                                   TCalcState& calcState, TCalcStack calcStack);
 
+  // The running extremes of a line (Rows or Cols is 1), the largest values
+  // when largest, else the smallest. Null as for Values, and when a value
+  // does not order (NaN).
+  std::shared_ptr<const TRunningExtremes> RunningExtremes(const TCriteriaRange& line, bool dates1904, bool largest,
+                                                          TCalcState& calcState, TCalcStack calcStack);
+
   bool TryGetResult(const std::u16string& key, TFormulaValue& value) const;
   void AddResult(const std::u16string& key, const TFormulaValue& value);
 
@@ -127,6 +147,7 @@ class TCriteriaCache {
   std::unordered_map<std::u16string, std::shared_ptr<TCriteriaRangeData>> FRanges;
   std::unordered_map<std::u16string, std::shared_ptr<TCriteriaMatches>> FMatches;
   std::unordered_map<std::u16string, TFormulaValue> FResults;
+  std::unordered_map<std::u16string, std::shared_ptr<TRunningExtremes>> FExtremes;
 };
 
 }  // namespace dedodiv

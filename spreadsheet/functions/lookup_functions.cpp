@@ -7,6 +7,7 @@
 
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/formula/criteria_cache.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/recalc_caches.h"
 #include "spreadsheet/formula/token_list.h"
@@ -54,6 +55,69 @@ TFormulaValue ArrayAt(const TFormulaValueArrayRef& a, int32_t row, int32_t col) 
   if (row < 0 || row >= ArrayRows(a) || col < 0 || static_cast<size_t>(col) >= (*a)[row].size())
     return Error(Err::ErrNA);
   return TFormulaValue((*a)[row][col]);
+}
+
+// The order of a candidate against the key of a MATCH; an exact match
+// (type 0) takes two numbers as equal only when they are the same number,
+// not merely within the comparison's tolerance.
+int32_t MatchOrder(const TFormulaValue& v, const TFormulaValue& key, const UString& text, bool patternHasWildcards,
+                   int32_t matchType, Err& err) {
+  const int32_t o =
+      TBaseParsedToken::CompareWithWildcards(v, key, text, patternHasWildcards, matchType == 0, true, err);
+  if (o == 0 && matchType == 0 && v.IsNumber() && key.IsNumber() && v.AsNumber() != key.AsNumber())
+    return v.AsNumber() < key.AsNumber() ? -1 : 1;
+  return o;
+}
+
+// A nearest-value MATCH over a line of a sheet answered from the running
+// extremes of the line, as its scan from the start would answer: the scan
+// stops at the first value beyond the key (above it for type 1, below it
+// for -1), which is where the running extreme first passes the key, and
+// answers the value met before it. False when the pass has no extremes for
+// the line; the caller scans.
+bool NearestFromExtremes(const TLookupSheetRange& r, bool down, const TFormulaValue& key, const TFormulaValue& lookup,
+                         int32_t matchType, bool dates1904, TCalcState& calcState, TCalcStack calcStack,
+                         TFormulaValue& answer) {
+  if (!key.IsNumber() && !key.IsString() && !key.IsBoolean()) return false;
+  TRecalcCaches* caches = r.Xls->Get_RecalcCaches();
+  TCriteriaCache* cache = caches != nullptr ? caches->CriteriaFor(calcState, r.Xls) : nullptr;
+  if (cache == nullptr) return false;
+  const TCriteriaRange line{r.Xls, r.Sheet, r.Row1, r.Col1, down ? r.Row2 - r.Row1 + 1 : 1,
+                            down ? 1 : r.Col2 - r.Col1 + 1};
+  const std::shared_ptr<const TRunningExtremes> extremes =
+      cache->RunningExtremes(line, dates1904, matchType > 0, calcState, calcStack);
+  if (calcState.Aborted) {
+    answer = Error(Err::ErrNA);
+    return true;
+  }
+  if (extremes == nullptr || cache->Broken()) return false;
+  const std::vector<TFormulaValue>& values = extremes->Data->Values;
+  const auto beyond = [&](size_t k) {
+    Err err = NoErrorValue;
+    const int32_t o =
+        TBaseParsedToken::CompareValues(values[size_t(extremes->Extremes[k])], key, err);
+    return err == NoErrorValue && (matchType > 0 ? o > 0 : o < 0);
+  };
+  size_t lo = 0, hi = extremes->Offsets.size();
+  while (lo < hi) {
+    const size_t mid = lo + (hi - lo) / 2;
+    if (beyond(mid)) hi = mid;
+    else lo = mid + 1;
+  }
+  if (lo == 0) {
+    answer = Error(Err::ErrNA);
+    return true;
+  }
+  const int32_t g = extremes->Offsets[lo - 1] + 1;
+  if (lo < extremes->Offsets.size()) {
+    answer = TFormulaValue(static_cast<double>(g));
+    return true;
+  }
+  // No value beyond the key: the last value answers when it is of the key's kind.
+  const TFormulaValue cell = down ? ReadCell(r, r.Row1 + g - 1, r.Col1, -1, calcState, calcStack)
+                                  : ReadCell(r, r.Row1, r.Col1 + g - 1, -1, calcState, calcStack);
+  answer = TBaseParsedToken::SameType(cell, lookup) ? TFormulaValue(static_cast<double>(g)) : Error(Err::ErrNA);
+  return true;
 }
 
 bool IsNearestMode(TLookupMatchMode mode) {
@@ -106,6 +170,11 @@ TFormulaValue BinaryStep(const TProbeLine& line, const TFormulaValue& lookup, in
       Err err = NoErrorValue;
       o = TBaseParsedToken::CompareValues(v, lookup, err);
       usable = err == NoErrorValue;
+      // An exact match wants the very number: one within the tolerance
+      // orders by its value.
+      if (o == 0 && mode == TLookupMatchMode::ExactMatchOrError && v.IsNumber() && lookup.IsNumber() &&
+          v.AsNumber() != lookup.AsNumber())
+        o = v.AsNumber() < lookup.AsNumber() ? -1 : 1;
     }
     if (!usable) {
       bool rightSettled = false;
@@ -573,6 +642,10 @@ TFormulaValue TMatchToken::Match(const TLookupSheetRange& range, const TFormulaV
     CacheHits.fetch_add(1, std::memory_order_relaxed);
     return TFormulaValue(static_cast<double>(found - start + 1));
   }
+  if (matchType != 0) {
+    TFormulaValue answer;
+    if (NearestFromExtremes(r, down, key, lookup, matchType, d1904, calcState, calcStack, answer)) return answer;
+  }
   int32_t i = start;
   int32_t lastRecorded = start - 1;
   const int32_t candidate = -1;
@@ -593,7 +666,7 @@ TFormulaValue TMatchToken::Match(const TLookupSheetRange& range, const TFormulaV
     if (cache != nullptr && i > lastRecorded)
       cache->AddVal(r.Sheet, r.Row1, r.Col1, r.Row2, r.Col2, false, i, v, i, matchType != 0);
     Err err = NoErrorValue;
-    const int32_t o = CompareWithWildcards(v, key, text, patternHasWildcards, matchType == 0, true, err);
+    const int32_t o = MatchOrder(v, key, text, patternHasWildcards, matchType, err);
     if (err != NoErrorValue) continue;
     if (matchType == 0 && o == 0) return TFormulaValue(static_cast<double>(i - start + 1));
     if ((matchType > 0 && o > 0) || (matchType < 0 && o < 0)) {
@@ -623,7 +696,7 @@ TFormulaValue TMatchToken::Match(const TFormulaValueArrayRef& array, const TForm
   for (int32_t i = 0; i < n; ++i) {
     const TFormulaValue v = LookupValue(alongRow ? ArrayAt(array, 0, i) : ArrayAt(array, i, 0), dates1904);
     Err err = NoErrorValue;
-    const int32_t o = CompareWithWildcards(v, key, text, patternHasWildcards, matchType == 0, true, err);
+    const int32_t o = MatchOrder(v, key, text, patternHasWildcards, matchType, err);
     if (err != NoErrorValue) continue;
     if (matchType == 0 && o == 0) return TFormulaValue(static_cast<double>(i + 1));
     if ((matchType > 0 && o > 0) || (matchType < 0 && o < 0)) {

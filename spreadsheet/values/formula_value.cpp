@@ -20,9 +20,9 @@ namespace dedodiv {
 
 namespace {
 
-const char16_t* const KindNames[] = {u"Empty",      u"Number",      u"DateTime",  u"StringValue",
-                                     u"Boolean",    u"Error",       u"MissingArg", u"CellAddress",
-                                     u"CellRange",  u"Range3D",     u"Average",   u"Lambda"};
+const char16_t* const FormulaKindNames[] = {u"Empty",      u"Number",      u"DateTime",  u"StringValue",
+                                            u"Boolean",    u"Error",       u"MissingArg", u"CellAddress",
+                                            u"CellRange",  u"Range3D",     u"Average",   u"Lambda"};
 
 [[noreturn]] void ThrowArrayError() { throw Exception(u"Formula value is an array. Expecting simple type."); }
 [[noreturn]] void ThrowWrongType() { throw Exception(u"Wrong formula type."); }
@@ -53,7 +53,7 @@ int32_t ErrorCodeFromNumber(double n) {
 UString FormulaValueTypeName(TFormulaValueType type) {
   const int32_t i = static_cast<int32_t>(type);
   if (i < 0 || i > 11) return IntToString(i);
-  return KindNames[i];
+  return FormulaKindNames[i];
 }
 
 // --- TSingleFormulaValue -----------------------------------------------------

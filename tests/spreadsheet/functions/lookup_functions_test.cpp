@@ -222,6 +222,26 @@ TEST_F(LookupFunctions, XLookupAndXMatchModes) {
   });
 }
 
+// An exact lookup finds a number only when it is the very number stored: 8
+// and 8+1E-13 differ, though comparisons take them as equal. The nearest
+// matches still find 8 as the value at or below the key.
+TEST_F(LookupFunctions, ExactMatchWantsTheVeryNumber) {
+  Check({
+      {u"=MATCH(8+1E-13,{8},0)", "#N/A"},
+      {u"=MATCH(8-1E-13,{7,8},0)", "#N/A"},
+      {u"=MATCH(8,{8},0)", "1"},
+      {u"=MATCH(8+1E-13,K1:K10,0)", "#N/A"},
+      {u"=MATCH(8+1E-13,K1:K10,1)", "10"},
+      {u"=VLOOKUP(8+1E-13,K1:L10,2,FALSE)", "#N/A"},
+      {u"=XLOOKUP(8+1E-13,K1:K10,L1:L10)", "#N/A"},
+      {u"=XLOOKUP(8+1E-13,K1:K10,L1:L10,,0,2)", "#N/A"},
+      {u"=XLOOKUP(7-1E-13,K1:K10,L1:L10,,0,2)", "#N/A"},
+      {u"=XLOOKUP(7,K1:K10,L1:L10,,0,2)", "109"},
+      {u"=XMATCH(8+1E-13,{1,5,8},0,2)", "#N/A"},
+      {u"=XMATCH(8+1E-13,{1,5,8},-1,2)", "3"},
+  });
+}
+
 // A pattern is never answered from what an exact scan recorded: the cache
 // knows the literal b* at row 5, the pattern b* matches bob at row 3 first.
 TEST_F(LookupFunctions, TheCacheNeverAnswersAPattern) {
@@ -241,6 +261,77 @@ TEST_F(LookupFunctions, ApproximateMatchAnswersAsAFreshScan) {
   EXPECT_EQ(Book.Text(u"=MATCH(3,K1:K10,1)"), "5");
   EXPECT_EQ(Book.Text(u"=MATCH(3.5,K1:K10,2)"), "5");
   EXPECT_EQ(Book.Text(u"=MATCH(0.5,K1:K10,1)"), "#N/A");
+}
+
+// Nearest-value MATCHes inside a pass answer from the running extremes of
+// the line; every answer must be the one a scan from the start gives, on a
+// line that is not sorted and mixes numbers, texts, Booleans, errors and
+// gaps, down a column and across a row.
+TEST_F(LookupFunctions, NearestMatchesInAPassAnswerAsAScan) {
+  const auto valueAt = [](int32_t i) -> TCellValue {
+    switch (i % 11) {
+      case 3: return UString(i % 2 == 0 ? u"m" : u"Beta");
+      case 5: return i % 3 == 0;
+      case 7: return TCellValue(E::ErrDiv0);
+      case 9: return TCellValue();
+      default: return static_cast<double>((i * 37) % 23) - 4 + (i % 4) * 0.25;
+    }
+  };
+  for (int32_t i = 1; i <= 60; ++i) {
+    const TCellValue v = valueAt(i);
+    if (v.IsEmpty()) continue;
+    Book.Xls.SetCell(2, i + 2, 4, v);
+    Book.Xls.SetCell(2, 70, i, v);
+  }
+  const std::vector<UString> lines = {u"Sheet2!D3:D62", u"Sheet2!D:D", u"Sheet2!A70:BH70", u"Sheet2!D10:D50"};
+  const std::vector<UString> keys = {u"-10",     u"-4",        u"0",      u"3.25",    u"7",    u"18.75", u"100",
+                                     u"\"a\"", u"\"beta\"", u"\"m\"", u"\"zz\"", u"TRUE", u"FALSE"};
+  std::vector<std::pair<UString, std::string>> scanned;
+  for (const UString& line : lines)
+    for (const UString& key : keys)
+      for (const UString type : {u"1", u"-1"}) {
+        const UString f = u"=MATCH(" + key + u"," + line + u"," + type + u")";
+        scanned.emplace_back(f, Book.Text(f));
+      }
+  // The scan stops at the first value beyond the key: for 100 the text in
+  // the third row; TRUE is beyond nothing and the last value is TRUE.
+  EXPECT_EQ(Book.Text(u"=MATCH(100,Sheet2!D3:D62,1)"), "2");
+  EXPECT_EQ(Book.Text(u"=MATCH(TRUE,Sheet2!D3:D62,1)"), "60");
+  TRecalcCachePass pass(&Book.Xls);
+  for (int round = 0; round < 2; ++round)
+    for (const auto& [formula, expected] : scanned) {
+      SCOPED_TRACE(testing::Utf8(formula));
+      EXPECT_EQ(Book.Text(formula), expected);
+    }
+}
+
+// Many nearest-value MATCHes into a line read it once per pass; a line
+// holding a formula is still scanned, so a formula past where the scan
+// stops is not calculated (here it would read the MATCH's own cell).
+TEST_F(LookupFunctions, NearestMatchesReadTheLineOnceAndNoFormulaPastTheStop) {
+  constexpr int32_t N = 200;
+  for (int32_t r = 1; r <= N; ++r) Book.Xls.SetCell(3, r, 1, static_cast<double>(2 * r));
+  {
+    TRecalcCachePass pass(&Book.Xls);
+    Book.Xls.CellReads = 0;
+    for (int32_t k = 1; k <= 50; ++k) {
+      const std::string key = std::to_string(8 * k + 1);
+      const UString f = u"=MATCH(" + UString(platform::Utf8ToUtf16(key)) + u",Sheet3!A1:A200,1)";
+      EXPECT_EQ(Book.Text(f), std::to_string(4 * k));
+    }
+    EXPECT_LT(Book.Xls.CellReads, N + 50);
+  }
+  for (int32_t r = 1; r <= 40; ++r) Book.Xls.SetCell(3, r, 3, static_cast<double>(r));
+  Book.SetFormula(3, 35, 3, u"=Sheet1!Z1*100");
+  Book.SetFormula(1, 1, 26, u"=MATCH(5.5,Sheet3!C1:C40,1)");
+  TRecalcCachePass pass(&Book.Xls);
+  TCalcState state;
+  EXPECT_EQ(testing_support::Render(
+                Book.Xls.GetCellValueAndRecalc(1, 1, 26, -1, state, TCalcStack::Create()).ToSingleFormulaValue()),
+            "5");
+  const TCellValue past = Book.Xls.GetCellValueNoRecalc(3, 35, 3, -1, state, TCalcStack::Create());
+  ASSERT_TRUE(past.IsFormula());
+  EXPECT_TRUE(past.AsFormula().FormulaResult().IsEmpty());
 }
 
 // Repeated exact lookups into one column read it once per pass; under a

@@ -16,8 +16,8 @@
 
 namespace dedodiv {
 
-std::unique_ptr<TZozChart> CreateChart(const DAziZada& workbook, TChartType chartType, const TChartStyle& aChartStyle,
-                                       bool roundedCorners, bool embedded) {
+std::unique_ptr<TXlsxChartSpace> CreateChartSpace(const DAziZada& workbook, TChartType chartType, int32_t axisIndex,
+                                                  const TChartStyle& aChartStyle, bool roundedCorners) {
   auto space = std::make_unique<TXlsxChartSpace>();
   space->ExtensionType = TExtensionType::Chart;
   space->Date1904 = workbook.Get_OptionsDates1904();
@@ -26,7 +26,13 @@ std::unique_ptr<TZozChart> CreateChart(const DAziZada& workbook, TChartType char
   space->Chart = std::make_unique<TXlsxChartChartRecord>();
   space->Chart->PlotArea = std::make_unique<TXlsxChartPlotArea>();
   // Refuses kinds it cannot make before the chart exists.
-  space->Chart->PlotArea->AddEmptyChart(chartType, 0);
+  space->Chart->PlotArea->AddEmptyChart(chartType, axisIndex);
+  return space;
+}
+
+std::unique_ptr<TZozChart> CreateChart(const DAziZada& workbook, TChartType chartType, const TChartStyle& aChartStyle,
+                                       bool roundedCorners, bool embedded) {
+  std::unique_ptr<TXlsxChartSpace> space = CreateChartSpace(workbook, chartType, 0, aChartStyle, roundedCorners);
   TWorkbookGlobals* globals = &workbook.Workbook().Globals();
   auto definition = std::make_unique<TChartDef>(globals);
   definition->XlsxChart = std::move(space);

@@ -12,6 +12,7 @@ namespace dedodiv {
 
 class DAziZada;
 class IExcelChart;
+class TXlsxChartSpace;
 class TZozChart;
 
 // A new chart sheet before insertBefore (1 to SheetCount + 1) holding one
@@ -23,6 +24,10 @@ std::shared_ptr<IExcelChart> AddChartSheet(DAziZada& workbook, int32_t insertBef
 // The chart sheet AddChartSheet inserts, not yet in the workbook: its chart
 // space takes the workbook's 1904 dates, the style (extended ones from 100)
 // and the corners.
+// A chart space for the workbook holding one empty group of the kind on the
+// axes of axisIndex (0 or 1); a kind it cannot make is refused.
+std::unique_ptr<TXlsxChartSpace> CreateChartSpace(const DAziZada& workbook, TChartType chartType, int32_t axisIndex,
+                                                  const TChartStyle& aChartStyle, bool roundedCorners);
 // An empty chart of the kind as a chart space for the workbook, to be a
 // chart sheet or (embedded) a chart object of a worksheet.
 std::unique_ptr<TZozChart> CreateChart(const DAziZada& workbook, TChartType chartType, const TChartStyle& aChartStyle,

@@ -34,6 +34,7 @@
 #include "platform/utf.h"
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/api/xls_macro_project.h"
+#include "spreadsheet/api/xls_charts_for_xlsx.h"
 #include "spreadsheet/api/xls_ole_embeddings.h"
 #include "spreadsheet/core/convert.h"
 #include "spreadsheet/core/exceptions.h"
@@ -387,6 +388,7 @@ void DAziZada::SaveAsXlsx(TStream& stream, bool macroEnabled, bool isTemplate) {
   recordWriter.KeptParts = FKeptParts.get();
   const TLentMacroProject xlsMacros(FKeptParts.get(), FOtherStreams.get(), macroEnabled);
   const TLentOleEmbeddings xlsEmbeddings(*FWorkbook, FOtherStreams.get(), FActiveFileName);
+  const TLentXlsxCharts xlsCharts(*this, FActiveFileName);
   recordWriter.ActiveFileName = FActiveFileName;
   if (FRepeatableSave) recordWriter.FixedTime = RepeatableSaveTime();
   TXlsxWorkbookSaveSettings& settings = recordWriter.WorkbookSettings;

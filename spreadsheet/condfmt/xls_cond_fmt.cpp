@@ -198,50 +198,59 @@ void SaveFormat(TSink& sink, const TConditionalFormatDXF& format, int32_t& nID, 
   const uint16_t recId = needs12 ? TCondFmtRecord::RecordId12 : TCondFmtRecord::RecordId;
   const int32_t fixedSize = needs12 ? 24 : 12;
 
+  // Every rule a CF record can hold goes out as one, by priority, three to
+  // a CONDFMT, so that readers of the older records see them all. The
+  // CONDFMT of the three most important rules comes last: a reader that
+  // keeps one CONDFMT per range (gnumeric) keeps the last.
   std::vector<const Rule*> cfRules;
   if (!needs12)
-    for (const Rule* rule : SortedByPriority(format)) {
-      if (int32_t(cfRules.size()) == MaxCFPerCondFmt) break;
+    for (const Rule* rule : SortedByPriority(format))
       if (!CalcNeedsCondFmt12(sink.Lists.DXFList, *rule, ranges)) cfRules.push_back(rule);
-    }
-  const int32_t cfCount = needs12 ? int32_t(format.Rules().size()) : int32_t(cfRules.size());
+  const size_t chunks = needs12 ? 1 : std::max<size_t>(1, (cfRules.size() + MaxCFPerCondFmt - 1) / MaxCFPerCondFmt);
   uint8_t allRange[8];
   format.AllRange().CopyData(true, allRange);
 
-  for (int32_t i = 0; i < repeat; ++i, ++nID) {
+  for (int32_t i = 0; i < repeat; ++i) {
     const int32_t recSize = ranges.RecordSizeR(i, rangeCount, fixedSize);
-    if (sink.Stream) {
-      IDataStream& s = *sink.Stream;
-      s.WriteHeader(recId, uint16_t(recSize));
-      if (needs12) {
-        s.Write16(TCondFmtRecord::RecordId12);
-        s.Write16(1);
+    for (size_t written = 0; written < chunks; ++written, ++nID) {
+      const size_t chunk = chunks - 1 - written;
+      const size_t first = chunk * MaxCFPerCondFmt;
+      const size_t last = std::min(cfRules.size(), first + MaxCFPerCondFmt);
+      const int32_t cfCount = needs12 ? int32_t(format.Rules().size()) : int32_t(last - first);
+      if (sink.Stream) {
+        IDataStream& s = *sink.Stream;
+        s.WriteHeader(recId, uint16_t(recSize));
+        if (needs12) {
+          s.Write16(TCondFmtRecord::RecordId12);
+          s.Write16(1);
+          s.Write(allRange, 8);
+        }
+        s.Write16(uint16_t(std::min(cfCount, 0xFFFF)));
+        s.Write16(uint16_t((nID & 0x7FFF) << 1));
         s.Write(allRange, 8);
+        if (cellRange.IsNull())
+          ranges.SaveToStreamR(s, sink.SaveData, i);
+        else
+          ranges.SaveRangeToStreamR(s, sink.SaveData, i, rangeCount, cellRange);
       }
-      s.Write16(uint16_t(std::min(cfCount, 0xFFFF)));
-      s.Write16(uint16_t((nID & 0x7FFF) << 1));
-      s.Write(allRange, 8);
-      if (cellRange.IsNull())
-        ranges.SaveToStreamR(s, sink.SaveData, i);
-      else
-        ranges.SaveRangeToStreamR(s, sink.SaveData, i, rangeCount, cellRange);
+      sink.Total += 4 + recSize;
+      if (needs12) {
+        for (const auto& rule : format.Rules()) WriteCF12(sink, *rule, format);
+        continue;
+      }
+      auto entry = std::make_unique<TPendingCFEx>();
+      for (size_t k = first; k < last; ++k) {
+        int32_t size = 0;
+        const TBytes body = TCFRecord::ToBiff8(sink.Lists, *cfRules[k], ranges, sink.Counting(), size);
+        sink.Record(TCFRecord::RecordId, body, size);
+        entry->SetRule(int32_t(k - first), cfRules[k]);
+      }
+      if (first == last) continue;
+      entry->nID = nID;
+      entry->CF = &format;
+      entry->CarriesCF12Rules = chunk == 0;
+      pending.push_back(std::move(entry));
     }
-    sink.Total += 4 + recSize;
-    if (needs12) {
-      for (const auto& rule : format.Rules()) WriteCF12(sink, *rule, format);
-      continue;
-    }
-    auto entry = std::make_unique<TPendingCFEx>();
-    for (size_t k = 0; k < cfRules.size(); ++k) {
-      int32_t size = 0;
-      const TBytes body = TCFRecord::ToBiff8(sink.Lists, *cfRules[k], ranges, sink.Counting(), size);
-      sink.Record(TCFRecord::RecordId, body, size);
-      entry->SetRule(int32_t(k), cfRules[k]);
-    }
-    if (cfRules.empty()) continue;
-    entry->nID = nID;
-    entry->CF = &format;
-    pending.push_back(std::move(entry));
   }
 }
 
@@ -250,6 +259,9 @@ void SaveCFEx(TSink& sink, const TPendingCFEx& entry) {
   for (const auto& rule : format.Rules()) {
     const int32_t cfPos = entry.CFPos(rule.get());
     const bool needsBiff12 = cfPos < 0;
+    // A rule of another CONDFMT of the format has its extension there.
+    if (needsBiff12 && (!entry.CarriesCF12Rules || !CalcNeedsCondFmt12(sink.Lists.DXFList, *rule, format.Ranges())))
+      continue;
     int32_t size = 0;
     const TBytes body = TCFExRecord::ToBiff8(sink.Lists, *rule, format.AllRange(), sink.Counting(), needsBiff12,
                                              entry.nID & 0x7FFF, cfPos, size);

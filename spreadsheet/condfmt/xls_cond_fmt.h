@@ -78,10 +78,13 @@ class TXlsConditionalFormatLoader : public TDedoDivObject {
   bool FFailed = false;
 };
 
-// Which rules of a written CONDFMT went out as its CF records.
+// Which rules of a written CONDFMT went out as its CF records. A format
+// with more rules than a CONDFMT holds is written as several CONDFMT over
+// its ranges; the first of them also carries the rules no CF record takes.
 class TPendingCFEx : public TDedoDivObject {
  public:
   int32_t nID = 0;
+  bool CarriesCF12Rules = true;
   const TConditionalFormatDXF* CF = nullptr;
   const TConditionalFormatRuleDXF* Rule0 = nullptr;
   const TConditionalFormatRuleDXF* Rule1 = nullptr;

@@ -1015,7 +1015,9 @@ void TXlsxChartWriter::WriteSerExtLst(const TXlsxChartSerBase& ser) {
 void TXlsxChartWriter::WriteNumFmt(const TXlsxChartNumFmt& f) {
   if (f.FormatCode.empty() && !f.SourceLinked) return;
   StartElement(u"numFmt", true);
-  DataStream.WriteAtt(u"formatCode", f.FormatCode);
+  // The attribute is required: a format taken from the cells with none of
+  // its own says General, as Excel writes it.
+  DataStream.WriteAtt(u"formatCode", f.FormatCode.empty() ? UString(u"General") : f.FormatCode);
   DataStream.WriteAtt(u"sourceLinked", f.SourceLinked ? u"1" : u"0");
   EndElement();
 }

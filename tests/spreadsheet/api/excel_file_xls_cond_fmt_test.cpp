@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -235,6 +236,57 @@ TEST(ExcelFileXlsCondFmt, CorpusFilesReadTheirRulesAndKeepThemThroughASave) {
   }
 }
 
+// The CONDFMT and CF records of a file's workbook stream, and the most CF
+// records that follow one CONDFMT.
+struct TCondFmtCounts {
+  int32_t CondFmt = 0, CF = 0, MostPerCondFmt = 0;
+};
+
+TCondFmtCounts CountCondFmtRecords(const std::vector<uint8_t>& file) {
+  auto in = TMemoryStream_Create(file);
+  TOle2File ole(*in);
+  EXPECT_TRUE(ole.SelectStream(u"Workbook"));
+  std::vector<uint8_t> s(size_t(ole.Length()));
+  ole.Read(s.data(), int64_t(s.size()));
+  TCondFmtCounts counts;
+  int32_t run = 0;
+  for (size_t pos = 0; pos + 4 <= s.size();) {
+    const uint16_t id = uint16_t(s[pos] | s[pos + 1] << 8), size = uint16_t(s[pos + 2] | s[pos + 3] << 8);
+    if (id == 0x01B0) {
+      ++counts.CondFmt;
+      run = 0;
+    } else if (id == 0x01B1) {
+      ++counts.CF;
+      counts.MostPerCondFmt = std::max(counts.MostPerCondFmt, ++run);
+    }
+    pos += 4 + size;
+  }
+  return counts;
+}
+
+// Every rule a file gave as a CF record goes back as one, at most three to
+// a CONDFMT (older readers, LibreOffice and gnumeric among them, read no
+// other form): gnumeric writes four rules of one format after one CONDFMT,
+// which the copy writes as two.
+TEST(ExcelFileXlsCondFmt, EveryRuleReadFromACFRecordIsWrittenAsOne) {
+  const std::string corpus = std::string(MARKVANE_FIXTURES) + "/../corpus/poi/";
+  for (const std::string& path :
+       {Fixture("xls_cond_fmt_gnumeric.xls"), Fixture("xls_cond_fmt_libreoffice.xls"), corpus + "29982.xls",
+        corpus + "47847.xls", corpus + "50939.xls", corpus + "Basic_Expense_Template_2011.xls",
+        corpus + "57231_MixedGasReport.xls"}) {
+    SCOPED_TRACE(path);
+    const TCondFmtCounts original = CountCondFmtRecords(ReadBytes(path));
+    DAziZada xls;
+    xls.Open(U16(path));
+    TMemoryStream copy;
+    xls.Save(copy, TFileFormats::Xls);
+    const TCondFmtCounts saved = CountCondFmtRecords(copy.Data());
+    EXPECT_EQ(saved.CF, original.CF);
+    EXPECT_LE(saved.MostPerCondFmt, 3);
+  }
+  EXPECT_GT(CountCondFmtRecords(ReadBytes(Fixture("xls_cond_fmt_gnumeric.xls"))).MostPerCondFmt, 3);
+}
+
 // A CF record with no CONDFMT before it in its sheet refuses the file.
 TEST(ExcelFileXlsCondFmt, ARuleRecordBeforeItsFormatIsRefused) {
   std::ifstream f(Fixture("xls_cond_fmt_libreoffice.xls"), std::ios::binary);
@@ -310,8 +362,10 @@ std::vector<std::string> RuleLines(const std::string& dump) {
 // Opens an .xls another program wrote, takes the answer column and saves
 // the copy; LibreOffice and ssconvert make an xlsx of both, and openpyxl
 // reads the same rules from the copy, one column to the right. A format's
-// rules after its third travel as CF12 records, which neither program
-// reads: those are the only ones they miss in the copy.
+// rules after its third (gnumeric writes four after one CONDFMT) go as CF
+// records of a further CONDFMT over the same ranges, written before the
+// one of the first three: LibreOffice reads every rule, ssconvert keeps the
+// last CONDFMT of a range and misses those.
 void ScoringCycle(const std::string& fixture, int32_t column) {
   SCOPED_TRACE(fixture);
   TTempFolder folder;
@@ -351,7 +405,7 @@ void ScoringCycle(const std::string& fixture, int32_t column) {
     ASSERT_FALSE(theirs.empty()) << theirsDump;
     for (const std::string& l : ours)
       EXPECT_TRUE(std::binary_search(theirs.begin(), theirs.end(), l)) << l;
-    EXPECT_EQ(ours.size() + beyondThird, theirs.size());
+    EXPECT_EQ(ours.size() + (std::string(peer) == "LibreOffice" ? 0 : beyondThird), theirs.size());
   };
   if (access("/usr/bin/soffice", X_OK) == 0) {
     const std::string profile = "-env:UserInstallation=file://" + (folder.Path / "profile").string();

@@ -14,16 +14,19 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/utf.h"
 #include "spreadsheet/api/excel_file_test_support.h"
 #include "spreadsheet/chart/chart_series.h"
 #include "spreadsheet/chart/excel_chart_interface.h"
 #include "spreadsheet/core/streams.h"
+#include "spreadsheet/core/trace.h"
 #include "spreadsheet/drawing/fills.h"
 #include "spreadsheet/xls/ole2_file.h"
 #include "support/peer_script.h"
@@ -439,6 +442,107 @@ TEST(XlsCharts, PeersSawTheEmbeddedSeriesMovedInTheCopies) {
   }
   EXPECT_GT(series, 10);
   EXPECT_GT(moved, 1);
+}
+
+// A series as openpyxl prints its references: title, categories (or x
+// values) and values, "-" for none; a title that is text of its own has no
+// reference.
+std::string SeriesRefs(const std::string& sheet, const TChartSeries& series) {
+  const auto ref = [](const UString& definition) -> std::string {
+    std::string text = platform::Utf16ToUtf8(definition);
+    text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+    if (!text.empty() && text[0] == '=') text.erase(0, 1);
+    return text.empty() || text.find('!') == std::string::npos ? "-" : text;
+  };
+  return sheet + "\t" + ref(series.Get_TitleDefinition()) + "\t" + ref(series.Get_CategoriesDefinition()) + "\t" +
+         ref(series.Get_DataDefinition());
+}
+
+// Every series of every chart (chart sheets' and embedded ones) as the
+// library reads them, and how many charts hold them.
+std::multiset<std::string> LibrarySeries(DAziZada& xls, int32_t& charts) {
+  std::multiset<std::string> all;
+  charts = 0;
+  for (int32_t sheet = 1; sheet <= xls.Get_SheetCount(); ++sheet) {
+    xls.Set_ActiveSheet(sheet);
+    const std::string name = platform::Utf16ToUtf8(xls.Get_SheetName());
+    std::vector<std::shared_ptr<IExcelChart>> found;
+    if (xls.Get_SheetType() == TSheetType::Chart) found.push_back(xls.GetChart(1, UString()));
+    else
+      for (int32_t object = 1; object <= xls.Get_ObjectCount(); ++object)
+        if (std::shared_ptr<IExcelChart> chart = xls.GetChart(object, UString())) found.push_back(chart);
+    for (const auto& chart : found) {
+      if (!chart) continue;
+      ++charts;
+      for (int32_t i = 1; i <= chart->Get_SeriesCount(); ++i)
+        all.insert(SeriesRefs(name, *chart->GetSeries(i, true, false, false)));
+    }
+  }
+  return all;
+}
+
+// An .xls saved as xlsx carries its charts as chart parts: the chart
+// sheets' and the embedded ones, each series with the references the
+// records give it, as the library and openpyxl read the copy back (the
+// pie charts' axis pairs, which their records keep, have no place there and
+// go without a trace). The workbook keeps its records: saved as .xls after,
+// its charts are the records it wrote before.
+TEST(XlsCharts, EveryChartOfTheCorpusReachesAnXlsxCopy) {
+  for (const char* name : {"45538_classic_Header.xls", "52527.xls", "WithChart.xls", "WithTwoCharts.xls",
+                           "12843-1.xls", "15573.xls", "26100.xls", "45784.xls", "49096.xls", "50939.xls"}) {
+    SCOPED_TRACE(name);
+    DAziZada xls;
+    xls.Open(U16(Fixture(std::string("../corpus/poi/") + name)));
+    int32_t charts = 0;
+    const std::multiset<std::string> expected = LibrarySeries(xls, charts);
+    ASSERT_GT(charts, 0);
+    const std::vector<std::string> before = ChartsOnly(ChartLines(name, SaveToBytes(xls)));
+    xls.Set_ActiveSheet(xls.Get_SheetCount());
+    TMemoryStream copy;
+    std::vector<std::string> traced;
+    const bool wasEnabled = TDedoDivTrace::Get_Enabled();
+    TDedoDivTrace::Set_Enabled(true);
+    TDedoDivTrace::Set_OnError(
+        [&](TDedoDivErrorInfo& info) { traced.push_back(platform::Utf16ToUtf8(info.Get_Message())); });
+    xls.Save(copy, TFileFormats::Xlsx);
+    TDedoDivTrace::Set_OnError({});
+    TDedoDivTrace::Set_Enabled(wasEnabled);
+    // Every chart reached the copy whole, and the workbook's active sheet is
+    // the one it was.
+    for (const std::string& message : traced)
+      EXPECT_EQ(message.find("The chart \""), std::string::npos) << message;
+    EXPECT_EQ(xls.Get_ActiveSheet(), xls.Get_SheetCount());
+    EXPECT_EQ(ChartsOnly(ChartLines(name, SaveToBytes(xls))), before);
+
+    DAziZada reread;
+    copy.Seek(0, TSeekOrigin::soBeginning);
+    reread.Open(copy, TFileFormats::Xlsx);
+    int32_t rereadCharts = 0;
+    EXPECT_EQ(LibrarySeries(reread, rereadCharts), expected);
+    EXPECT_EQ(rereadCharts, charts);
+
+    if (!::testing_support::PythonHasModule("/usr/bin/python3", "openpyxl")) continue;
+    std::string out;
+    ASSERT_TRUE(::testing_support::RunPeerScript("/usr/bin/python3", "openpyxl_chart_parts", copy.Data(), out));
+    std::multiset<std::string> peer;
+    std::set<std::string> peerCharts;
+    for (const std::string& line : SplitLines(out)) {
+      std::vector<std::string> fields;
+      std::istringstream words(line);
+      for (std::string field; std::getline(words, field, '\t');) fields.push_back(field);
+      ASSERT_GE(fields.size(), 3u) << line;
+      EXPECT_NE(fields[2], "unreadable") << line;
+      peerCharts.insert(fields[0] + "\t" + fields[1]);
+      if (fields[2] == "ser" && fields.size() >= 7)
+        peer.insert(fields[0] + "\t" + fields[4] + "\t" + fields[5] + "\t" + fields[6]);
+    }
+    EXPECT_EQ(int32_t(peerCharts.size()), charts) << out;
+    std::vector<std::string> missing, extra;
+    std::set_difference(expected.begin(), expected.end(), peer.begin(), peer.end(), std::back_inserter(missing));
+    std::set_difference(peer.begin(), peer.end(), expected.begin(), expected.end(), std::back_inserter(extra));
+    EXPECT_EQ(missing, std::vector<std::string>()) << "read by the library, not by openpyxl";
+    EXPECT_EQ(extra, std::vector<std::string>()) << "read by openpyxl, not by the library";
+  }
 }
 
 }  // namespace

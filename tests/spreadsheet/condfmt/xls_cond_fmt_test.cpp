@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -110,7 +111,10 @@ std::vector<uint16_t> Ids(const std::vector<TRec>& records) {
 
 constexpr uint16_t CONDFMT = 0x1B0, CF = 0x1B1, CONDFMT12 = 0x879, CF12 = 0x87A, CFEX = 0x87B;
 
-TEST_F(XlsCondFmtStore, ThreeRulesGoAsCFRecordsByPriorityAndTheFourthAsACF12AfterItsCFEx) {
+// Rules a CF record holds go out as CF records, three to a CONDFMT by
+// priority; the CONDFMT of the three most important comes last, and each
+// CONDFMT's CFEX records give the priorities back.
+TEST_F(XlsCondFmtStore, EveryRuleGoesAsACFRecordThreeToACondFmtTheMostImportantLast) {
   // A, B, C, D stored in that order with priorities 4, 1, 3, 2.
   std::vector<std::unique_ptr<Rule>> rules;
   rules.push_back(CellIs(u"=1", 4));
@@ -119,30 +123,35 @@ TEST_F(XlsCondFmtStore, ThreeRulesGoAsCFRecordsByPriorityAndTheFourthAsACF12Afte
   rules.push_back(CellIs(u"=4", 2));
   Add(std::move(rules), Cells({TExcelRange(0, 0, 4, 0)}));
   const std::vector<TRec> records = Save();
-  ASSERT_EQ(Ids(records), (std::vector<uint16_t>{CONDFMT, CF, CF, CF, CFEX, CF12, CFEX, CFEX, CFEX}));
-  EXPECT_EQ(Word(records[0].Data, 0), 3) << "three CF records follow";
+  ASSERT_EQ(Ids(records), (std::vector<uint16_t>{CONDFMT, CF, CONDFMT, CF, CF, CF, CFEX, CFEX, CFEX, CFEX}));
+  EXPECT_EQ(Word(records[0].Data, 0), 1) << "one CF record follows";
   EXPECT_EQ(Word(records[0].Data, 2), 2) << "id 1";
-  // The CF records of B, D and C: their first formulas are =2, =4, =3
-  // (an integer token: 0x1E and two bytes).
-  EXPECT_EQ(records[1].Data[records[1].Data.size() - 2], 2);
-  EXPECT_EQ(records[2].Data[records[2].Data.size() - 2], 4);
-  EXPECT_EQ(records[3].Data[records[3].Data.size() - 2], 3);
-  EXPECT_EQ(records[4].Data.size(), 18u) << "A announced by a CFEX with the CF12 flag";
-  EXPECT_EQ(Word(records[6].Data, 18), 0) << "B at position 0";
-  EXPECT_EQ(Word(records[7].Data, 18), 2) << "C at position 2";
-  EXPECT_EQ(Word(records[8].Data, 18), 1) << "D at position 1";
+  EXPECT_EQ(Word(records[2].Data, 0), 3) << "three CF records follow";
+  EXPECT_EQ(Word(records[2].Data, 2), 4) << "id 2";
+  // The CF records of A, then B, D and C: their first formulas are =1, =2,
+  // =4, =3 (an integer token: 0x1E and two bytes).
+  EXPECT_EQ(records[1].Data[records[1].Data.size() - 2], 1);
+  EXPECT_EQ(records[3].Data[records[3].Data.size() - 2], 2);
+  EXPECT_EQ(records[4].Data[records[4].Data.size() - 2], 4);
+  EXPECT_EQ(records[5].Data[records[5].Data.size() - 2], 3);
+  for (size_t i = 6; i < records.size(); ++i) EXPECT_GT(records[i].Data.size(), 18u) << "no CF12 announced";
+  EXPECT_EQ(Word(records[6].Data, 18), 0) << "A at position 0 of the first";
+  EXPECT_EQ(Word(records[7].Data, 18), 0) << "B at position 0 of the second";
+  EXPECT_EQ(Word(records[8].Data, 18), 2) << "C at position 2";
+  EXPECT_EQ(Word(records[9].Data, 18), 1) << "D at position 1";
 
   auto back = Load(records);
-  ASSERT_EQ(back->Count(), 1);
-  const auto& read = back->Item(0).Rules();
-  ASSERT_EQ(read.size(), 4u);
+  ASSERT_EQ(back->Count(), 2);
+  std::vector<std::pair<UString, int32_t>> read;
+  for (int32_t f = 0; f < back->Count(); ++f)
+    for (const auto& rule : back->Item(f).Rules()) {
+      read.emplace_back(Text(rule->Formula1.get()), rule->Priority);
+      EXPECT_EQ(rule->Kind, K::CellIs);
+      EXPECT_FALSE(rule->StopIfTrue) << "the CFEX carries the stop flag";
+    }
+  std::sort(read.begin(), read.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
   const std::vector<std::pair<UString, int32_t>> expected = {{u"=2", 1}, {u"=4", 2}, {u"=3", 3}, {u"=1", 4}};
-  for (size_t i = 0; i < 4; ++i) {
-    EXPECT_EQ(Text(read[i]->Formula1.get()), expected[i].first) << i;
-    EXPECT_EQ(read[i]->Priority, expected[i].second) << i;
-    EXPECT_EQ(read[i]->Kind, K::CellIs);
-    EXPECT_FALSE(read[i]->StopIfTrue) << "the CFEX carries the stop flag";
-  }
+  EXPECT_EQ(read, expected);
 }
 
 TEST_F(XlsCondFmtStore, AFormatOfColourScalesIsACondFmt12WithoutCFEx) {

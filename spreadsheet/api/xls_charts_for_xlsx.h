@@ -1,0 +1,41 @@
+#pragma once
+// The charts of a binary workbook in the form a package carries them. An
+// .xls holds a chart as BIFF8 chart records, which a package has no place
+// for; a package holds it as a chart space. For the time of one package
+// save every chart held only as records (chart sheets and embedded charts,
+// inside groups too) is given a chart space made through the chart objects:
+// the records' chart object reads the chart groups, series, title, legend
+// and axes, and the chart object over the new chart space takes them as a
+// caller's changes would. The records stay as they are, and the spaces go
+// when the save ends.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace dedodiv {
+
+using UString = std::u16string;
+
+class DAziZada;
+class TChartDef;
+
+class TLentXlsxCharts {
+ public:
+  // Borrows the workbook. A chart that cannot be made a chart space (a
+  // kind a package chart cannot take, a series whose definition does not
+  // parse) is left out of the copy, and the trace names it with the file;
+  // so is a part of a chart the chart space could not take.
+  TLentXlsxCharts(DAziZada& workbook, const UString& fileName);
+  ~TLentXlsxCharts();
+  TLentXlsxCharts(const TLentXlsxCharts&) = delete;
+  TLentXlsxCharts& operator=(const TLentXlsxCharts&) = delete;
+
+  // How many charts were lent a chart space.
+  int32_t Count() const { return int32_t(FLent.size()); }
+
+ private:
+  std::vector<TChartDef*> FLent;
+};
+
+}  // namespace dedodiv

@@ -50,9 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const EDedoDivException& e) {
     fuzz_support::CopyRefused("stripped", e);
   }
+  // Only what was dropped is asked for: what stays is carried as read, and
+  // a damaged property set or macro storage is refused when read.
   const bool macrosBack = macros && !copy.GetMacroData().empty();
-  const size_t customCount = copy.GetAllCustomProperties().size();
-  const bool propertiesBack = properties && customCount != (setOne ? 1u : 0u);
+  const bool propertiesBack = properties && copy.GetAllCustomProperties().size() != (setOne ? 1u : 0u);
   if (macrosBack || propertiesBack) {
     std::fprintf(stderr, "the copy brings back %s\n", macrosBack ? "the macros" : "custom properties");
     std::abort();

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "spreadsheet/values/custom_xml_part.h"
@@ -49,24 +50,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   std::vector<UString> properties = xls.GetAllCustomProperties();
   const int32_t parts = xls.Get_CustomXmlPartCount();
-  TMemoryStream out;
+  const std::unique_ptr<DAziZada> copy = fuzz_support::SaveAndReopen(xls, TFileFormats::Xlsx);
+  if (!copy) return 0;
   try {
-    xls.Save(out, TFileFormats::Xlsx);
-  } catch (const EDedoDivException&) {
-    return 0;
-  }
-  out.SetPosition(0);
-  DAziZada copy;
-  try {
-    copy.Open(out, TFileFormats::Xlsx);
-    ReadProperties(copy);
+    ReadProperties(*copy);
   } catch (const EDedoDivException& e) {
-    fuzz_support::CopyRefused("xlsx", e);
+    fuzz_support::CopyRefused("package", e);
   }
-  std::vector<UString> copied = copy.GetAllCustomProperties();
+  std::vector<UString> copied = copy->GetAllCustomProperties();
   std::sort(properties.begin(), properties.end());
   std::sort(copied.begin(), copied.end());
   if (copied != properties) Lost("custom properties");
-  if (copy.Get_CustomXmlPartCount() != parts) Lost("custom XML parts");
+  if (copy->Get_CustomXmlPartCount() != parts) Lost("custom XML parts");
   return 0;
 }

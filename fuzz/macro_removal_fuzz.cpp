@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "spreadsheet/values/parts_and_relationships.h"
@@ -37,23 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A compound file too damaged to rewrite is refused here.
     return 0;
   }
-  TMemoryStream out;
-  try {
-    xls.Save(out, format);
-  } catch (const EDedoDivException&) {
-    return 0;
-  }
-  out.SetPosition(0);
-  DAziZada copy;
-  try {
-    copy.Open(out, format);
-  } catch (const EDedoDivException& e) {
-    fuzz_support::CopyRefused("stripped", e);
-  }
+  const std::unique_ptr<DAziZada> copy = fuzz_support::SaveAndReopen(xls, format);
+  if (!copy) return 0;
   // Only what was dropped is asked for: what stays is carried as read, and
   // a damaged property set or macro storage is refused when read.
-  const bool macrosBack = macros && !copy.GetMacroData().empty();
-  const bool propertiesBack = properties && copy.GetAllCustomProperties().size() != (setOne ? 1u : 0u);
+  const bool macrosBack = macros && !copy->GetMacroData().empty();
+  const bool propertiesBack = properties && copy->GetAllCustomProperties().size() != (setOne ? 1u : 0u);
   if (macrosBack || propertiesBack) {
     std::fprintf(stderr, "the copy brings back %s\n", macrosBack ? "the macros" : "custom properties");
     std::abort();

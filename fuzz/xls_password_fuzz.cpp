@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "spreadsheet/model/protection.h"
 #include "support/fuzz_input.h"
 #include "support/workbook_open.h"
 
@@ -19,19 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DAziZada xls;
   xls.Protection().OpenPassword = password;
   if (!fuzz_support::OpenBytes(xls, input.Rest(), TFileFormats::Xls)) return 0;
-  TMemoryStream out;
-  try {
-    xls.Save(out, TFileFormats::Xls);
-  } catch (const EDedoDivException&) {
-    return 0;
-  }
-  out.SetPosition(0);
-  DAziZada copy;
-  copy.Protection().OpenPassword = password;
-  try {
-    copy.Open(out, TFileFormats::Xls);
-  } catch (const EDedoDivException& e) {
-    fuzz_support::CopyRefused("password-protected xls", e);
-  }
+  fuzz_support::SaveAndReopen(xls, TFileFormats::Xls, password);
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/streams.h"
+#include "spreadsheet/model/protection.h"
 
 namespace fuzz_support {
 
@@ -47,23 +49,26 @@ inline void OpenThenSave(const uint8_t* data, size_t size, dedodiv::TFileFormats
 }
 
 // Saves the open workbook in the format given and opens the copy in a
-// second object. A save the library refuses is an answer; a copy it
-// wrote and then refuses is a fault.
-inline void SaveAndReopen(dedodiv::DAziZada& xls, dedodiv::TFileFormats format) {
+// second object, with the password given; the copy, or none when the
+// library refuses the save. A copy it wrote and then refuses is a fault.
+inline std::unique_ptr<dedodiv::DAziZada> SaveAndReopen(dedodiv::DAziZada& xls, dedodiv::TFileFormats format,
+                                                       const dedodiv::UString& password = {}) {
   using namespace dedodiv;
   TMemoryStream out;
   try {
     xls.Save(out, format);
   } catch (const EDedoDivException&) {
-    return;
+    return nullptr;
   }
   out.SetPosition(0);
-  DAziZada copy;
+  auto copy = std::make_unique<DAziZada>();
+  copy->Protection().OpenPassword = password;
   try {
-    copy.Open(out, format);
+    copy->Open(out, format);
   } catch (const EDedoDivException& e) {
-    CopyRefused(format == TFileFormats::Xls ? "xls" : "xlsx", e);
+    CopyRefused(format == TFileFormats::Xls ? "xls" : "package", e);
   }
+  return copy;
 }
 
 }  // namespace fuzz_support

@@ -166,3 +166,80 @@ def pxl_file(wide):
 
 put("corpus", "pxl_open", "version10.pxl", pxl_file(False))
 put("corpus", "pxl_open", "version20.pxl", pxl_file(True))
+
+
+# Whole files read through the workbook object, behind the selector bytes of
+# their targets: copies of the test fixtures and corpus files that peers wrote.
+TESTS = os.path.join(ROOT, "..", "tests")
+
+
+def fixture(path):
+    with open(os.path.join(TESTS, path), "rb") as f:
+        return f.read()
+
+
+def own_seed(target, name):
+    with open(os.path.join(ROOT, "corpus", target, name), "rb") as f:
+        return f.read()
+
+
+xls_gnumeric = fixture("fixtures/xls_writeback_gnumeric.xls")
+xls_libreoffice = fixture("fixtures/xls_writeback_libreoffice.xls")
+xls_3d = own_seed("xls_open", "3dFormulas.xls")
+xls95 = fixture("fixtures/xls95_gnumeric.xls")
+biff2 = own_seed("xls2_4_open", "biff2_sheet.xls")
+biff4 = own_seed("xls2_4_open", "biff4_pictures.xls")
+xlsx_comments = own_seed("xlsx_open", "comments_openpyxl.xlsx")
+xlsx_metadata = own_seed("xlsx_open", "cell_metadata.xlsx")
+xlsx_props = fixture("fixtures/xlsx_doc_props.xlsm")
+xls_props = fixture("fixtures/xls_props_libreoffice.xls")
+pxl20 = pxl_file(True)
+csv_text = "Name,Score,Note\r\nAna,3,\"good, clear\"\r\nBo,1.5,\"said \"\"no\"\"\"\r\n"
+
+# --- workbook_open (bit 0 save as .xls and .xlsx and reopen, bit 1 read cells) --
+for mode, name, data in [(1, "gnumeric.xls", xls_gnumeric), (3, "formulas3d.xls", xls_3d), (1, "xls95.xls", xls95),
+                         (3, "biff2.xls", biff2), (1, "biff4_pictures.xls", biff4), (3, "comments.xlsx", xlsx_comments),
+                         (1, "metadata.xlsx", xlsx_metadata), (1, "doc_props.xlsm", xlsx_props), (3, "pocket.pxl", pxl20),
+                         (0, "default_password.xlsx", fixture("fixtures/encrypted/standard_default_password.xlsx")),
+                         (3, "scores.csv", csv_text.encode()),
+                         (1, "tabs_utf16.txt", b"\xff\xfe" + "a\tb\r\n1\t\u00e9\r\n".encode("utf-16-le"))]:
+    put("corpus", "workbook_open", name, bytes([mode]) + data)
+
+# --- xls_password (password up to a NUL, then the file) --------------------------
+put("corpus", "xls_password", "rc4_libreoffice.xls", b"Tr0ub4dor\0" + fixture("fixtures/encrypted/libreoffice_password.xls"))
+put("corpus", "xls_password", "rc4_cryptoapi.xls", b"freedom\0" + fixture("fixtures/encrypted/excel_cryptoapi_freedom.xls"))
+put("corpus", "xls_password", "wrong_password.xls", b"Freedom\0" + fixture("fixtures/encrypted/libreoffice_password.xls"))
+put("corpus", "xls_password", "plain.xls", b"\0" + xls_libreoffice)
+
+# --- text_open (encoding, delimiter, first cell, then the text) -------------------
+for i, (mode, delim, text) in enumerate([
+        (0x00, 0, b"\xef\xbb\xbf" + csv_text.encode()), (0x18, 1, "x;y\r\n\u00e9;2,5\r\n".encode("utf-8")),
+        (0x0A, 2, b"\xff\xfe" + "a\tb\r\n\u63a1\t1\r\n".encode("utf-16-le")),
+        (0x03, 0, b"\xfe\xff" + "a,b\n1,2\n".encode("utf-16-be")),
+        (0x04, 3, "caf\u00e9|\u20ac|3\r\n".encode("cp1252")), (0x15, 2, "\u63a1\u70b9\t5\r\n".encode("shift_jis")),
+        (0x16, 0, "\u03b1,\u03b2\r\n".encode("iso-8859-7")), (0x1F, 0, b"\"open quote,1\r\n2,3")]):
+    put("corpus", "text_open", "seed%d.txt" % i, bytes([mode, delim, 0x00 if i % 2 else 0x09]) + text)
+
+# --- clipboard_paste (insert mode and flags, row, column, then the data) ----------
+for mode, row, col, name, data in [(0x02, 1, 0, "gnumeric.xls", xls_gnumeric), (0x13, 3, 2, "formulas3d.xls", xls_3d),
+                                   (0x0C, 0, 4, "libreoffice.xls", xls_libreoffice), (0x15, 2, 2, "comments.xlsx", xlsx_comments),
+                                   (0x10, 0, 0, "scores.csv", csv_text.encode())]:
+    put("corpus", "clipboard_paste", name, bytes([mode, row, col]) + data)
+
+# --- macro_removal (bit 0 macros, bit 1 properties, bit 2 set one; the file) ------
+for mode, name, path in [(0, "simple_macro.xls", "corpus/poi/SimpleMacro.xls"), (5, "square_macro.xls", "corpus/poi/SquareMacro.xls"),
+                         (1, "simple_macro.xlsm", "corpus/poi/SimpleMacro.xlsm"), (6, "doc_props.xlsm", "fixtures/xlsx_doc_props.xlsm"),
+                         (2, "props_libreoffice.xls", "fixtures/xls_props_libreoffice.xls"),
+                         (4, "props_gnumeric.xls", "fixtures/xls_props_gnumeric.xls")]:
+    put("corpus", "macro_removal", name, bytes([mode]) + fixture(path))
+
+# --- kept_parts (bit 0 add a custom XML part, bit 1 remove the first; the file) ---
+for mode, name, data in [(0, "doc_props.xlsm", xlsx_props), (3, "doc_props_swap.xlsm", xlsx_props),
+                         (1, "comments.xlsx", xlsx_comments), (2, "properties.xlsx", fixture("fixtures/xlsx_chart_sheets/properties.xlsx"))]:
+    put("corpus", "kept_parts", name, bytes([mode]) + data)
+
+# --- virtual_read (steering, the cell it turns at, then the file) -----------------
+for mode, turn, name, data in [(0, 0, "gnumeric.xls", xls_gnumeric), (1, 3, "formulas3d.xls", xls_3d), (2, 5, "libreoffice.xls", xls_libreoffice),
+                               (4, 2, "xls95.xls", xls95), (0, 0, "biff2.xls", biff2), (2, 1, "biff4_pictures.xls", biff4),
+                               (0, 0, "props.xls", xls_props)]:
+    put("corpus", "virtual_read", name, bytes([mode, turn]) + data)

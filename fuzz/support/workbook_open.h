@@ -1,32 +1,74 @@
 #pragma once
 // The opening the fuzz targets of whole files share: untrusted bytes opened
-// through the workbook object in the format given and, when they open,
-// saved as .xls. Malformed bytes are the library's error, nothing else.
+// through the workbook object and, when they open, saved again. Malformed
+// bytes are the library's error, nothing else; a copy the library wrote
+// itself must open again, so a copy it refuses is a fault (abort).
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "platform/utf.h"
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/streams.h"
+#include "spreadsheet/model/protection.h"
 
 namespace fuzz_support {
 
-inline void OpenThenSave(const uint8_t* data, size_t size, dedodiv::TFileFormats format) {
-  using namespace dedodiv;
-  auto stream = TMemoryStream_Create(std::vector<uint8_t>(data, data + size));
-  DAziZada xls;
+// Opens the bytes into xls; false when the library refuses them.
+inline bool OpenBytes(dedodiv::DAziZada& xls, std::vector<uint8_t> bytes, dedodiv::TFileFormats format) {
+  auto stream = dedodiv::TMemoryStream_Create(std::move(bytes));
   try {
     xls.Open(*stream, format);
-  } catch (const EDedoDivException&) {
-    return;
+  } catch (const dedodiv::EDedoDivException&) {
+    return false;
   }
+  return true;
+}
+
+inline void OpenThenSave(const uint8_t* data, size_t size, dedodiv::TFileFormats format) {
+  using namespace dedodiv;
+  DAziZada xls;
+  if (!OpenBytes(xls, std::vector<uint8_t>(data, data + size), format)) return;
   try {
     TMemoryStream out;
     xls.Save(out, TFileFormats::Xls);
   } catch (const EDedoDivException&) {
   }
+}
+
+[[noreturn]] inline void CopyRefused(const char* what, const dedodiv::EDedoDivException& e) {
+  std::fprintf(stderr, "a %s copy the library wrote does not open again: %s\n", what,
+               platform::Utf16ToUtf8(e.Message()).c_str());
+  std::abort();
+}
+
+// Saves the open workbook in the format given and opens the copy in a
+// second object, with the password given; the copy, or none when the
+// library refuses the save. A copy it wrote and then refuses is a fault.
+inline std::unique_ptr<dedodiv::DAziZada> SaveAndReopen(dedodiv::DAziZada& xls, dedodiv::TFileFormats format,
+                                                       const dedodiv::UString& password = {}) {
+  using namespace dedodiv;
+  TMemoryStream out;
+  try {
+    xls.Save(out, format);
+  } catch (const EDedoDivException&) {
+    return nullptr;
+  }
+  out.SetPosition(0);
+  auto copy = std::make_unique<DAziZada>();
+  copy->Protection().OpenPassword = password;
+  try {
+    copy->Open(out, format);
+  } catch (const EDedoDivException& e) {
+    CopyRefused(format == TFileFormats::Xls ? "xls" : "package", e);
+  }
+  return copy;
 }
 
 }  // namespace fuzz_support

@@ -36,18 +36,28 @@ void TVirtualReader::FreePending() {
   if (FPending && !FPendingKept) FCell.FreeRec();
   FPending = false;
   FPendingKept = false;
+  FPendingDropped = false;
   FCell = TCell();
 }
 
 void TVirtualReader::Read(int32_t sheet, int32_t row, const TCell& cell, TWorkbookGlobals* globals) {
-  try {
-    Flush(sheet - 1);
-  } catch (...) {
-    cell.FreeRec();
-    throw;
+  // Once the sheet is stopped nothing is pending, and the sheet the
+  // application chose stays chosen.
+  if (!StopReading()) {
+    try {
+      Flush(sheet - 1);
+    } catch (...) {
+      cell.FreeRec();
+      throw;
+    }
   }
   if (StopReading()) {
-    cell.FreeRec();
+    // Not delivered, but held until the next cell: the records that complete
+    // a formula (its text result, its shared block) come right behind it.
+    FreePending();
+    FCell = cell;
+    FPending = true;
+    FPendingDropped = true;
     return;
   }
   if (!FKept || FKept->Globals() != globals) {
@@ -72,6 +82,7 @@ void TVirtualReader::Read(int32_t sheet, int32_t row, const TCell& cell, TWorkbo
 
 void TVirtualReader::Flush(int32_t index) {
   const std::vector<UString>& names = SheetNames();
+  if (FPendingDropped) FreePending();
   if (!FPending) {
     FNextSheet = index >= 0 && size_t(index) < names.size() ? names[size_t(index)] : UString();
     return;

@@ -45,7 +45,8 @@ class TVirtualReader {
   void StartReading();
   // A cell read from sheet `sheet` (from 1) at row `row` (from 0) of a
   // workbook with these globals; the reader owns its record from here on.
-  // The cell pending before it is delivered first.
+  // The cell pending before it is delivered first. The record lives at
+  // least until the next cell comes, delivered or not.
   void Read(int32_t sheet, int32_t row, const TCell& cell, TWorkbookGlobals* globals);
   // Delivers the pending cell; index is the 0-based sheet being read, or
   // the one that would come next after it. Without a pending cell it only
@@ -88,6 +89,9 @@ class TVirtualReader {
   bool FPending = false;
   // The pending cell's record belongs to the list of kept formulas.
   bool FPendingKept = false;
+  // The pending cell came after the application stopped the sheet: it is
+  // freed, never delivered.
+  bool FPendingDropped = false;
   std::shared_ptr<std::vector<UString>> FSheetNames;
   TVirtualCellReadEventArgs FArgs;
   bool FStopReadingFile = false;

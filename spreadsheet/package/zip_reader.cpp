@@ -330,8 +330,9 @@ class TXDecompressStream final : public TStream {
 
   void Refill() {
     if (!InputLeft()) return;
-    if (FIn.empty()) FIn.resize(InputBufferSize);
-    const int64_t n = std::min<int64_t>(InputBufferSize, FDataStart + FInputLength - FInPos);
+    // No larger than the entry's compressed bytes: a small part costs a small buffer.
+    if (FIn.empty()) FIn.resize(size_t(std::min<int64_t>(InputBufferSize, FInputLength)));
+    const int64_t n = std::min<int64_t>(int64_t(FIn.size()), FDataStart + FInputLength - FInPos);
     if (FZipStream.Position() != FInPos) FZipStream.Seek(FInPos, TSeekOrigin::soBeginning);
     const int64_t got = FZipStream.Read(FIn.data(), n);
     if (got <= 0) Fail(u"is cut short.");

@@ -363,10 +363,12 @@ std::unique_ptr<TBOFRecord> TXls95RecordLoader::LoadBOFRecord() {
   TBytes data = ReadData(chain);
   FDispatcher->SetLastId(id);
   if (id != Id95::BOF) return nullptr;
+  // Too short to name its kind of section.
+  if (data.size() < 4) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
   // The records of a chart or a module have no BIFF8 form here: such a
   // sheet becomes an empty worksheet of its name, and its records are
   // passed over.
-  const uint16_t type = data.size() >= 4 ? byte_fields::GetWord(data, 2) : 0;
+  const uint16_t type = byte_fields::GetWord(data, 2);
   FSkippingSection = type != 0x0005 && type != 0x0010 && type != 0x0040;
   if (FSkippingSection) {
     data[2] = 0x10;

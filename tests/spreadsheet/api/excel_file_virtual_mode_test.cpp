@@ -284,6 +284,53 @@ TEST(VirtualMode, TheApplicationChoosesSkipsAndStopsSheets) {
   }
 }
 
+// Cells that come after the application stopped a sheet are not delivered,
+// but the records completing a formula among them (its text result) still
+// find it, and the sheet chosen stays chosen while the stopped sheet's
+// remaining cells go by.
+TEST(VirtualMode, CellsAfterAStopAreDroppedWhileTheirFormulasComplete) {
+  DAziZada book;
+  book.NewFile(2);
+  book.SetCellValue(1, 1, TCellValue(1.0), -1);
+  book.SetCellValue(2, 1, TCellValue(TFormula::Create(u"=\"a\"&\"b\"")), -1);
+  book.SetCellValue(3, 1, TCellValue(3.0), -1);
+  book.SetCellValue(4, 1, TCellValue(TFormula::Create(u"=REPT(\"c\",2)")), -1);
+  book.Set_ActiveSheet(2);
+  book.SetCellValue(1, 1, TCellValue(4.0), -1);
+  TMemoryStream out;
+  book.Save(out, TFileFormats::Xls);
+  struct TCase {
+    const char* What;
+    std::function<void(TVirtualCellReadEventArgs&)> Cell;
+    std::vector<std::u16string> Expected;
+  };
+  const TCase cases[] = {
+      {"stopping on the first cell", [](auto& e) { e.Set_NextSheet(u""); }, {u"1"}},
+      {"jumping from the first cell to the next sheet", [](auto& e) {
+         if (e.Cell().Sheet() == 1) e.Set_NextSheet(u"Sheet2");
+       },
+       {u"1", u"4"}},
+      {"stopping on the text formula",
+       [](auto& e) {
+         if (e.Cell().Row() == 2) e.Set_NextSheet(u"");
+       },
+       {u"1", u"ab"}},
+  };
+  for (const TCase& c : cases) {
+    TVirtualOpen v;
+    v.OnCell = c.Cell;
+    v.Open(out.Data());
+    std::vector<std::u16string> got;
+    // A formula's result is what tells its text record was read.
+    for (const TSeen& s : v.Seen) {
+      const size_t arrow = s.Value.find(u" -> ");
+      got.push_back(arrow == std::u16string::npos ? s.Value : s.Value.substr(arrow + 4));
+    }
+    EXPECT_EQ(got, c.Expected) << c.What;
+    EXPECT_TRUE(HoldsNoCell(v.Xls)) << c.What;
+  }
+}
+
 TEST(VirtualMode, ASheetReadAlreadyOrUnknownIsRefused) {
   for (const TFileFormats format : {TFileFormats::Xls, TFileFormats::Xlsx}) {
     SCOPED_TRACE(format == TFileFormats::Xls ? "xls" : "xlsx");

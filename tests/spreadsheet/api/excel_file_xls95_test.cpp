@@ -178,6 +178,23 @@ TEST(ExcelFileXls95, RecordsThatRefuseTheFile) {
   }
 }
 
+// A sheet's BOF of fewer than four bytes names no kind of section: the file
+// is refused, in virtual mode too, before the record is rewritten.
+TEST(ExcelFileXls95, ASheetBofTooShortRefusesTheFile) {
+  for (const TBytes& bof : {TBytes{}, TBytes{0x00, 0x05}, TBytes{0x00, 0x05, 0x10}}) {
+    SCOPED_TRACE(bof.size());
+    TBook95 book(0);
+    book.Sheets.emplace_back().Rec(0x0809, bof);
+    for (const bool virtualMode : {false, true}) {
+      auto stream = TMemoryStream_Create(book.File());
+      DAziZada xls;
+      xls.Set_VirtualMode(virtualMode);
+      EXPECT_EQ(MessageOf([&] { xls.Open(*stream, TFileFormats::Automatic); }),
+                "Error reading Excel records. File invalid");
+    }
+  }
+}
+
 // Records of the older layout the loader rewrites in BIFF8 form.
 TEST(ExcelFileXls95, RewrittenRecordsTakeTheirBiff8Layout) {
   // Three breaks: the count comes from the length, and a column break runs

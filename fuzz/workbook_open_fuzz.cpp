@@ -1,0 +1,47 @@
+// The workbook object's own open of untrusted bytes: the format told from
+// the bytes (compound file, package, encrypted package with the formats'
+// default password, Pocket Excel, Excel 2.x to 4.0 records, text) and the
+// real sheets the object makes. The first byte chooses the rest: bit 0
+// saves a workbook that opens as .xls and as .xlsx and opens each copy
+// again, bit 1 walks its sheets' cells first.
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "support/fuzz_input.h"
+#include "support/workbook_open.h"
+
+using namespace dedodiv;
+
+namespace {
+
+// Every used cell of every sheet read once, as a caller listing a workbook.
+void ReadCells(DAziZada& xls) {
+  for (int32_t sheet = 1; sheet <= xls.Get_SheetCount(); ++sheet) {
+    xls.Set_ActiveSheet(sheet);
+    const int32_t rows = std::min(xls.Get_RowCount(), 64), cols = std::min(xls.Get_ColCount(), 64);
+    for (int32_t row = 1; row <= rows; ++row)
+      for (int32_t col = 1; col <= cols; ++col) (void)xls.GetCellValue(row, col);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz_support::TFuzzInput input(data, size);
+  const uint8_t mode = input.Byte();
+  DAziZada xls;
+  if (!fuzz_support::OpenBytes(xls, input.Rest(), TFileFormats::Automatic)) return 0;
+  if (mode & 2) {
+    try {
+      ReadCells(xls);
+    } catch (const EDedoDivException&) {
+    }
+  }
+  if (mode & 1) {
+    fuzz_support::SaveAndReopen(xls, TFileFormats::Xls);
+    fuzz_support::SaveAndReopen(xls, TFileFormats::Xlsx);
+  }
+  return 0;
+}

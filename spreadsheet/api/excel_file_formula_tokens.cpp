@@ -55,7 +55,7 @@ void DAziZada::SetFormulaTokens(int32_t sheet, int32_t row, int32_t col, const I
   // Only the top-left cell of an array takes it; the others are its part.
   if (isArray && !span.IsTopLeft()) return;
   if (isArray) CheckArraySpan(span, row, col);
-  std::unique_ptr<TParsedTokenList> parsed = TFormulaConverterTokenToInternal::Convert(*this, tokens);
+  std::unique_ptr<TParsedTokenList> parsed = TFormulaConverterTokenToInternal::Convert(*this, tokens, sheet);
   TCellList& cells = *SheetObject(sheet).Cells;
   if (isArray)
     cells.AddArrayFmlaFromTokens(row - 1, col - 1, std::move(parsed), span, -1);
@@ -90,12 +90,11 @@ std::shared_ptr<ITokenList> DAziZada::GetTokens(int32_t sheet, const UString& fo
 }
 
 UString DAziZada::SetTokens(int32_t sheet, int32_t row, int32_t col, const ITokenList& tokens) {
-  // Tokens made from a public list never point into the cells, so the text
-  // is the same on every sheet.
-  (void)sheet;
+  // Tokens made from a public list never point into the cells; the sheet
+  // only tells which local names need their sheet's name.
   CheckConnected();
   CheckRowAndCol(row, col);
-  std::unique_ptr<TParsedTokenList> parsed = TFormulaConverterTokenToInternal::Convert(*this, tokens);
+  std::unique_ptr<TParsedTokenList> parsed = TFormulaConverterTokenToInternal::Convert(*this, tokens, sheet);
   TWorkbookPrintGlobals globals(FWorkbook->Globals());
   TWState state;
   state.FormulaReferenceStyle = Get_FormulaReferenceStyle();

@@ -11,6 +11,7 @@
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/formula/formula_cache.h"
+#include "spreadsheet/model/chart_sheet.h"
 #include "spreadsheet/model/sheet_kinds.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/records/sheet_info.h"
@@ -140,6 +141,8 @@ void DAziZada::ReplaceWithCopy(TWorkbook& source, int32_t sourceSheet, int32_t p
   // The copied formulas still name the source's sheet entries: each takes
   // the entry of the sheet of that name here.
   copy->Cells->FormulaCache().ArrangeInsertSheet(info);
+  // So do the references of a chart sheet's chart.
+  if (auto* chart = dynamic_cast<TZozChart*>(copy.get())) chart->ChartCopySheet(info);
   if (&source != FWorkbook.get()) OwnCopiedStrings(sheet, *copy);
   MoveFormatsHere(source.Globals(), *copy);
   FWorkbook->Sheets().Delete(position);

@@ -108,7 +108,7 @@ TChartFormatList TChartValues::GetOneRange(TCoreExcelFile* xls, const TAddress& 
   out.reserve(size_t(total));
   for (int32_t s = s1; s <= s2; ++s)
     for (int32_t r = r1; r <= r2; ++r)
-      for (int32_t c = c1; c <= c2; ++c) out.push_back(xls->GetFormat(xls->GetCellFormat(s, r, c)).Format);
+      for (int32_t c = c1; c <= c2; ++c) out.push_back(xls->GetCellVisibleFormatDef(s, r, c));
   return out;
 }
 
@@ -116,7 +116,7 @@ TChartFormatList TChartValues::GetCellFormats(TCoreExcelFile* xls, const TFormul
   TChartFormatList out;
   if (value.IsCellAddress()) {
     const std::vector<TAddress> a = value.AsCellAddress();
-    if (a.size() == 1 && xls) return {xls->GetFormat(xls->GetCellFormat(a[0].Sheet, a[0].Row, a[0].Col)).Format};
+    if (a.size() == 1 && xls) return {xls->GetCellVisibleFormatDef(a[0].Sheet, a[0].Row, a[0].Col)};
     if (a.size() == 2) return GetOneRange(xls, a[0], a[1]);
     return out;
   }

@@ -242,7 +242,7 @@ std::unique_ptr<TToken> GetPublicToken(TCoreExcelFile& xls, const TBaseParsedTok
 
 class TBackConverter {
  public:
-  explicit TBackConverter(TCoreExcelFile& xls) : FXls(xls) {
+  TBackConverter(TCoreExcelFile& xls, int32_t formulaSheet) : FXls(xls), FFormulaSheet(formulaSheet) {
     FCache = xls.Get_FunctionCache();
     if (FCache == nullptr) TZozMessages::ThrowException(TZozErr::ErrInternal);
   }
@@ -402,6 +402,13 @@ class TBackConverter {
       const int32_t sheet = t.Sheet.empty() ? 0 : FXls.GetSheetIndex(t.Sheet, true);
       const int32_t index = FXls.FindNamedRange(t.Get_Name(), sheet);
       if (index <= 0) TZozMessages::ThrowException(TZozErr::ErrCantFindNamedRange, {t.Get_Name()});
+      // A name local to another sheet than the formula's is reached through
+      // that sheet, as "Sheet2!Name" is parsed; a plain name token would
+      // print, and be read back, as a name of the formula's own sheet.
+      if (sheet > 0 && sheet != FFormulaSheet) {
+        FBuilder.Add(new TNameXToken(Ptg(Ptg::NameX), ExternSheet(UString(), t.Sheet, t.Sheet), index));
+        return;
+      }
       FBuilder.Add(new TNameToken(Ptg(Ptg::Name), index));
       return;
     }
@@ -524,6 +531,7 @@ class TBackConverter {
   }
 
   TCoreExcelFile& FXls;
+  int32_t FFormulaSheet;
   TFunctionCache* FCache = nullptr;
   TParsedTokenListBuilder FBuilder;
 };
@@ -556,8 +564,9 @@ std::shared_ptr<ITokenList> TFormulaConverterInternalToToken::Convert(TCoreExcel
 }
 
 std::unique_ptr<TParsedTokenList> TFormulaConverterTokenToInternal::Convert(TCoreExcelFile& xls,
-                                                                           const ITokenList& tokens) {
-  TBackConverter converter(xls);
+                                                                           const ITokenList& tokens,
+                                                                           int32_t formulaSheet) {
+  TBackConverter converter(xls, formulaSheet);
   return converter.Convert(tokens);
 }
 

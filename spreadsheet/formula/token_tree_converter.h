@@ -38,7 +38,11 @@ class TFormulaConverterInternalToToken {
 
 class TFormulaConverterTokenToInternal {
  public:
-  static std::unique_ptr<TParsedTokenList> Convert(TCoreExcelFile& xls, const ITokenList& tokens);
+  // formulaSheet is the 1-based sheet the formula stands on: a name local
+  // to another sheet (or to any sheet, when it is 0) is reached through
+  // that sheet, so that its text keeps the sheet.
+  static std::unique_ptr<TParsedTokenList> Convert(TCoreExcelFile& xls, const ITokenList& tokens,
+                                                   int32_t formulaSheet = 0);
 };
 
 }  // namespace dedodiv

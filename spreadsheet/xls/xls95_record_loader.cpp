@@ -11,7 +11,13 @@
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/string_format.h"
 #include "spreadsheet/core/trace.h"
+#include "spreadsheet/chart/chart_axis_records.h"
+#include "spreadsheet/chart/chart_format_records.h"
+#include "spreadsheet/chart/chart_group_records.h"
+#include "spreadsheet/chart/chart_records.h"
 #include "spreadsheet/drawing/image_utils.h"
+#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/records/chart_siindex_record.h"
 #include "spreadsheet/formats/font_record.h"
 #include "spreadsheet/formats/style_record.h"
 #include "spreadsheet/formats/xf_record.h"
@@ -128,6 +134,7 @@ bool SameLayoutAsBiff8(uint16_t id) {
     case 0x0225:  // DEFAULTROWHEIGHT
     case 0x0236:  // TABLE
     case 0x027E:  // RK
+    case 0x0033:  // PRINTSIZE
     case 0x1001:  // UNITS
       return true;
     default:
@@ -137,6 +144,22 @@ bool SameLayoutAsBiff8(uint16_t id) {
 
 using legacy_bytes::AppendWord;
 using legacy_bytes::Need;
+
+constexpr uint16_t ChartBofType = 0x0020;
+
+// The records of a chart's tree.
+bool IsChartRecordId(uint16_t id) { return id >= 0x1000 && id <= 0x10FF; }
+
+// The BIFF8 angle of an older text orientation: 0 horizontal, 1 stacked,
+// 2 turned 90 degrees up, 3 turned 90 degrees down.
+uint16_t RotationOfOrientation(int32_t orientation) {
+  switch (orientation) {
+    case 1: return 255;
+    case 2: return 90;
+    case 3: return 180;
+    default: return 0;
+  }
+}
 
 // A string at pos with an 8-bit count, as a BIFF8 string with a 16-bit
 // count; no bytes stay none.
@@ -339,6 +362,75 @@ void TXls95RecordLoader::LoadStyle(uint16_t id, const TBytes& data) {
       WorkbookEncoding()));
 }
 
+uint16_t TXls95RecordLoader::PaletteIndexOf(uint32_t rgb) const {
+  const TCoreExcelFile* book = FDispatcher->Globals->Workbook;
+  // The palette's entries are colour indexes 8 to 63; 0x4D is automatic.
+  if (!book) return 0x4D;
+  return uint16_t(book->NearestColorIndex(TChartBaseRecord::ColorFromLong(int32_t(rgb))) + 7);
+}
+
+TBytes TXls95RecordLoader::ChartRecordToBiff8(uint16_t id, TBytes data) {
+  const auto colorAt = [&](int32_t pos) { return int32_t(PaletteIndexOf(byte_fields::GetCardinal(data, pos))); };
+  switch (id) {
+    case XlrChart::AI:
+      Need(data, 8);
+      return ConvertTokens(data, 6, WorkbookCodePage());
+    case XlrChart::SERIESTEXT: {
+      // The text's id, then the text with an 8-bit count.
+      Need(data, 3);
+      const UString text = StrOps::GetBiff5String(false, data, 2, WorkbookEncoding());
+      const TExcelString biff8 = TExcelString::Create(TStrLenLength::is8bits, text, false);
+      TBytes out(data.begin(), data.begin() + 2);
+      out.resize(2 + size_t(biff8.TotalSize()));
+      biff8.CopyToPtr(out, 2);
+      return out;
+    }
+    default:
+      break;
+  }
+  // The fields BIFF8 added behind the older ones, appended only to a
+  // record of exactly the older length.
+  std::vector<int32_t> added;
+  const auto older = [&data](size_t length) { return data.size() == length; };
+  switch (id) {
+    case XlrChart::SERIES:
+      // Bubble sizes: numbers, none of them.
+      if (older(8)) added = {1, 0};
+      break;
+    case XlrChart::LINEFORMAT:
+      if (older(10)) added = {colorAt(0)};
+      break;
+    case XlrChart::AREAFORMAT:
+      if (older(12)) added = {colorAt(0), colorAt(4)};
+      break;
+    case XlrChart::MARKERFORMAT:
+      // A marker of 5 points, in twips.
+      if (older(12)) added = {colorAt(0), colorAt(4), 100, 0};
+      break;
+    case XlrChart::TEXT:
+      if (older(26)) added = {colorAt(4), 0, RotationOfOrientation((byte_fields::GetWord(data, 24) >> 8) & 0x07)};
+      break;
+    case XlrChart::TICK:
+      if (older(26)) added = {colorAt(4), RotationOfOrientation((byte_fields::GetWord(data, 24) >> 2) & 0x07)};
+      break;
+    case XlrChart::PIE:
+      if (older(4)) added = {0};
+      break;
+    case XlrChart::SCATTER:
+      // Bubbles sized by area at 100 %.
+      if (older(0)) added = {100, 1, 0};
+      break;
+    case XlrChart::SHTPROPS:
+      // Empty cells leave gaps.
+      if (older(2)) added = {0};
+      break;
+    default:
+      break;
+  }
+  for (const int32_t word : added) AppendWord(data, word);
+  return data;
+}
+
 void TXls95RecordLoader::SkipSubstream() {
   int32_t level = 0;
   do {
@@ -365,11 +457,12 @@ std::unique_ptr<TBOFRecord> TXls95RecordLoader::LoadBOFRecord() {
   if (id != Id95::BOF) return nullptr;
   // Too short to name its kind of section.
   if (data.size() < 4) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
-  // The records of a chart or a module have no BIFF8 form here: such a
-  // sheet becomes an empty worksheet of its name, and its records are
-  // passed over.
+  // A chart sheet is read as one. The records of a module have no BIFF8
+  // form here: such a sheet becomes an empty worksheet of its name, and its
+  // records are passed over.
   const uint16_t type = byte_fields::GetWord(data, 2);
-  FSkippingSection = type != 0x0005 && type != 0x0010 && type != 0x0040;
+  FChartSection = type == ChartBofType;
+  FSkippingSection = type != 0x0005 && type != 0x0010 && type != 0x0040 && !FChartSection;
   if (FSkippingSection) {
     data[2] = 0x10;
     data[3] = 0x00;
@@ -381,6 +474,12 @@ void TXls95RecordLoader::LoadUnsupportedRecord(TMiscRecordList& list, int32_t& l
   if (Eof()) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
   const uint16_t id = RecordHeader().Id;
   std::unique_ptr<TContinueRecord> chain;
+  // The records inside a chart's tree, in their BIFF8 form.
+  if (FChartSection && id != Id95::BOF && id != Id95::EOF_) {
+    TBytes data = ReadData(chain);
+    list.Add(std::make_unique<TxBaseRecord>(id, ChartRecordToBiff8(id, std::move(data)), chain));
+    return;
+  }
   TBytes data = ReadData(chain, false);
   // Only the bounds of the section are kept: its records have no BIFF8
   // form here.
@@ -415,7 +514,22 @@ void TXls95RecordLoader::LoadRecord(TRCX& rcx) {
     FDispatcher->SetLastId(id);
     return;
   }
-  if (id == Id95::EOF_) FSkippingSection = false;
+  if (id == Id95::EOF_) {
+    FSkippingSection = false;
+    FChartSection = false;
+  }
+  if (FChartSection) {
+    // The series values a chart keeps of its cells are read again from
+    // them; the older cell records of a chart are not kept.
+    if (TChartCellList::IsCellRecord(id)) {
+      FDispatcher->SetLastId(id);
+      return;
+    }
+    if (IsChartRecordId(id)) {
+      Dispatch(rcx, id, ChartRecordToBiff8(id, std::move(data)), chain);
+      return;
+    }
+  }
   if (SameLayoutAsBiff8(id)) {
     Dispatch(rcx, id, std::move(data), chain);
     return;
@@ -469,8 +583,8 @@ void TXls95RecordLoader::LoadRecord(TRCX& rcx) {
       Need(data, 7);
       const int64_t offset = byte_fields::GetCardinal(data, 0);
       uint16_t options = byte_fields::GetWord(data, 4);
-      // A chart or module sheet is read as an empty worksheet.
-      if ((options >> 8) > 0x01) options &= 0x00FF;
+      // A module sheet is read as an empty worksheet.
+      if ((options >> 8) > 0x02) options &= 0x00FF;
       UString name = StrOps::GetBiff5String(false, data, 6, WorkbookEncoding());
       // A sheet needs a name (the chart of an embedded object has none).
       if (name.empty()) {

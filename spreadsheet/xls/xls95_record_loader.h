@@ -5,13 +5,15 @@
 // 8-bit strings become BIFF8 strings (decoded in the workbook's code page,
 // or in the code page of the cell font's character set for cell texts),
 // formulas become BIFF8 formula bytes, and page breaks, rich strings,
-// windows and names take their BIFF8 form. What has no BIFF8 form here is
-// read and dropped: charts, DIMENSIONS, INDEX, the
-// external-name, filter, sort, scenario and pivot records among them. A
-// chart or module sheet is read as an empty worksheet of its name, so that
-// the sheets keep their places. Of the drawing objects only pictures are
-// taken (an OBJ record followed by its IMDATA record); every other object,
-// and the embedded charts, are reported to the trace.
+// windows and names take their BIFF8 form. A chart sheet becomes a chart
+// sheet: its records take their BIFF8 layout (formulas, texts, and the
+// fields BIFF8 added behind the older ones) and the series values it kept
+// are read again from the cells. What has no BIFF8 form here is read and
+// dropped: DIMENSIONS, INDEX, the external-name, filter, sort, scenario and
+// pivot records among them. A module sheet is read as an empty worksheet
+// of its name, so that the sheets keep their places. Of the drawing objects
+// only pictures are taken (an OBJ record followed by its IMDATA record);
+// every other object, and the embedded charts, are reported to the trace.
 //
 // The 3-D references of formulas are collected in an extern-sheet list;
 // FinishLoading hands its entries to the workbook's reference table in
@@ -82,6 +84,12 @@ class TXls95RecordLoader : public TXlsRecordLoader {
   // Options, first row and first column kept; the rest of the BIFF8
   // record is filled as a new window's.
   static TBytes Window2ToBiff8(const TBytes& data);
+  // A record of a chart's tree: the formula of a link and the text of a
+  // series or title in BIFF8 form; the fields BIFF8 added behind the older
+  // ones (colour indexes, rotations, marker size, bubble fields) filled from
+  // what the older record says. A record shorter than its older layout is
+  // left as it is, for its class to refuse.
+  TBytes ChartRecordToBiff8(uint16_t id, TBytes data);
 
  protected:
   // The encoding of the text of a cell with the file XF index at pos.
@@ -99,6 +107,9 @@ class TXls95RecordLoader : public TXlsRecordLoader {
   void LoadCodePage(const TBytes& data);
   // STYLE in its Excel 5.0 layout (texts in the workbook's code page).
   void LoadStyle(uint16_t id, const TBytes& data);
+  // The index of the workbook palette's colour nearest to a chart record's
+  // colour (red in the low byte).
+  uint16_t PaletteIndexOf(uint32_t rgb) const;
   // Reads and drops a substream up to its EOF (the current record is its
   // BOF).
   void SkipSubstream();
@@ -124,6 +135,8 @@ class TXls95RecordLoader : public TXlsRecordLoader {
   // The section being read is a chart's or a module's, read as an empty
   // worksheet.
   bool FSkippingSection = false;
+  // The section being read is a chart sheet's.
+  bool FChartSection = false;
   // Encodings made for font character sets, by code page.
   std::map<int32_t, TEncodingPtr> FCharSetEncodings;
   // Per FONT record read, its character set; per XF record, its font index.

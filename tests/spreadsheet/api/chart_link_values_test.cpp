@@ -62,6 +62,39 @@ TEST(ChartLinkValues, ValuesAndFormatsOfTheCellsReferredTo) {
   EXPECT_EQ(row->GetValues(2, &xls, 1, &list, false, formats, false).size(), 4u);
 }
 
+// The format of a point is the one its cell shows: an empty cell shows its
+// row's format, else its column's; on a sheet other than the chart's too.
+TEST(ChartLinkValues, FormatsAreTheOnesTheCellsShow) {
+  DAziZada xls;
+  Fill(xls);
+  xls.InsertAndCopySheets(1, 2, 1);
+  xls.Set_ActiveSheet(2);
+  xls.Set_SheetName(u"Sheet2");
+  TZozFormat oneDecimal = xls.GetFormat(0);
+  oneDecimal.Format = u"0.0";
+  TZozFormat twoDecimals = xls.GetFormat(0);
+  twoDecimals.Format = u"0.00";
+  for (int32_t sheet = 1; sheet <= 2; ++sheet) {
+    xls.Set_ActiveSheet(sheet);
+    xls.SetRowFormat(6, xls.AddFormat(oneDecimal));
+    xls.SetColFormat(1, xls.AddFormat(twoDecimals), false);
+  }
+  xls.Set_ActiveSheet(1);
+  TChartRecordList list;
+  for (const UString& text : {UString(u"=Sheet1!$A$1:$A$7"), UString(u"=Sheet2!$A$1:$A$7")}) {
+    SCOPED_TRACE(std::string(text.begin(), text.end()));
+    auto values = Link(xls, list, text);
+    TChartFormatList formats;
+    values->GetValues(2, &xls, 1, &list, true, formats, false);
+    ASSERT_EQ(formats.size(), 7u);
+    // The cells' own formats, then the row's, then the column's.
+    EXPECT_EQ(formats[0], xls.GetFormat(0).Format);
+    EXPECT_EQ(formats[2], u"0%");
+    EXPECT_EQ(formats[5], u"0.0");
+    EXPECT_EQ(formats[6], u"0.00");
+  }
+}
+
 TEST(ChartLinkValues, MultiLevelCategoriesAndRawArrays) {
   DAziZada xls;
   Fill(xls);

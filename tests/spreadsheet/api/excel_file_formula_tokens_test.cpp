@@ -80,11 +80,13 @@ std::vector<std::string> Describe(const std::shared_ptr<ITokenList>& list) {
   return d;
 }
 
-// Three sheets, a workbook name, a name of the first sheet and a table.
+// Three sheets, a workbook name, a name of the first sheet and one of the
+// same text on the third, and a table.
 void BuildBook(DAziZada& xls) {
   xls.NewFile(3);
   xls.SetNamedRange(TXlsNamedRange::Create(u"Rate", 0, 0, u"=Sheet1!$A$1"));
   xls.SetNamedRange(TXlsNamedRange::Create(u"Local", 1, 0, u"=Sheet2!$B$2"));
+  xls.SetNamedRange(TXlsNamedRange::Create(u"Local", 3, 0, u"=Sheet3!$A$1"));
   xls.SetCellValue(1, 1, TCellValue(2.0), -1);
   xls.SetCellValue(2, 1, TCellValue(3.0), -1);
   xls.SetCellValue(10, 5, UString(u"Amount"), -1);
@@ -106,6 +108,8 @@ TEST(FormulaTokens, CellFormulasGoOutAndComeBackUnchanged) {
   const char16_t* formulas[] = {
       u"=A1+$A$2*2-A$1/$A1",          u"=SUM(A1:A2,B1:$C$3)^2%",        u"=Sheet2!B2+SUM(Sheet2:Sheet3!A1:B2)",
       u"=Rate*Local",                 u"=IF(A1>2,\"big\",#N/A)&\"\"",   u"=#DIV/0!",
+      // A name of another sheet keeps its sheet beside the formula sheet's own.
+      u"=Sheet3!Local+Local",
       u"=#REF!+A1",                   u"=SUM(Sales[Amount])+Sales[#Headers]=\"x\"",
       u"=ROUND(  A1,1)",              u"=TRUE<>NOT(FALSE)",
   };

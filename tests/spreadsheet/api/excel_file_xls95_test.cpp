@@ -6,10 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "spreadsheet/api/excel_file_test_support.h"
+#include "spreadsheet/chart/chart_axis_records.h"
+#include "spreadsheet/chart/chart_options.h"
+#include "spreadsheet/chart/chart_records.h"
+#include "spreadsheet/chart/chart_series.h"
+#include "spreadsheet/chart/excel_chart_interface.h"
+#include "spreadsheet/model/chart_sheet.h"
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/model/biff_stream_builder.h"
 #include "spreadsheet/model/workbook.h"
@@ -65,16 +72,19 @@ struct TBook95 {
     Globals.Rec(0x00E0, Xf95(1, false));
     FirstSheetName = firstSheetName;
   }
-  testing_support::TStream& AddSheet() {
+  // A worksheet, or the section of another kind (0x0020 a chart sheet).
+  testing_support::TStream& AddSheet(uint16_t type = 0x0010) {
     Sheets.emplace_back();
-    Sheets.back().Rec(0x0809, Bof95(0x0010));
+    Types.push_back(type);
+    Sheets.back().Rec(0x0809, Bof95(type));
     return Sheets.back();
   }
   std::vector<uint8_t> File() const {
     testing_support::TStream all = Globals;
     for (size_t i = 0; i < Sheets.size(); ++i) {
       const TBytes name = i == 0 ? FirstSheetName : TBytes{'S', uint8_t('1' + i)};
-      all.Rec(0x0085, Cat({TBytes{0, 0, 0, 0, 0, 0}, Text8(uint16_t(name.size()), name, false)}));
+      const uint8_t kind = Types[i] == 0x0020 ? 0x02 : 0x00;
+      all.Rec(0x0085, Cat({TBytes{0, 0, 0, 0, 0, kind}, Text8(uint16_t(name.size()), name, false)}));
     }
     all.Rec(0x000A);
     for (const auto& s : Sheets) {
@@ -84,6 +94,7 @@ struct TBook95 {
     return cfb_test::OneStream(u"Book", all.Bytes);
   }
   TBytes FirstSheetName;
+  std::vector<uint16_t> Types;
 };
 
 UString Label(DAziZada& xls, int32_t sheet, int32_t row, int32_t col) {
@@ -193,6 +204,162 @@ TEST(ExcelFileXls95, ASheetBofTooShortRefusesTheFile) {
                 "Error reading Excel records. File invalid");
     }
   }
+}
+
+// An Excel 5.0 chart sheet over the cells of the sheet before it: a bar
+// chart of one series with a literal title in the workbook's code page, a
+// chart title turned upwards and two axes. The records BIFF8 made longer
+// have their older lengths.
+TBook95 ChartBook95() {
+  TBook95 book(1252);
+  testing_support::TStream& data = book.AddSheet();
+  const char* const labels[] = {"a", "b", "c"};
+  for (uint16_t row = 0; row < 3; ++row) {
+    data.Rec(0x0204, Cat({CellHead(row, 0, 15), Text8(1, {uint8_t(labels[row][0])}, true)}));
+    TBytes number(8, 0);
+    const double value = 3 + 2 * row;
+    std::memcpy(number.data(), &value, 8);
+    data.Rec(0x0203, Cat({CellHead(row, 1, 15), number}));
+  }
+  // A 3-D area of the first sheet in the older token layout.
+  const auto area = [](uint8_t col) {
+    return Cat({{0x3B}, Word(0xFFFF), TBytes(8, 0), Word(0), Word(0), Word(0), Word(2), {col, col}});
+  };
+  const auto ai = [](uint8_t id, uint8_t type, const TBytes& tokens) {
+    return Cat({{id, type}, Word(0), Word(0), Word(uint16_t(tokens.size())), tokens});
+  };
+  const auto text = [](const TBytes& bytes) { return Cat({Word(0), {uint8_t(bytes.size())}, bytes}); };
+  const TBytes begin, end;
+  TBytes tick = Cat({{2, 0, 3, 1}, Word(0), Word(0), TBytes(16, 0), Word(0x0004 | 0x0003)});
+  testing_support::TStream& chart = book.AddSheet(0x0020);
+  chart.Rec(0x1001, Word(0))
+      .Rec(0x1002, Cat({Word(0), Word(0), Word(0), Word(0), Word(0), Word(0x0200), Word(0), Word(0x0150)}))
+      .Rec(0x1033)
+      .Rec(0x1044, Word(0x000A))
+      .Rec(0x1003, Cat({Word(3), Word(1), Word(3), Word(3)}))
+      .Rec(0x1033)
+      .Rec(0x1051, ai(0, 1, {}))
+      .Rec(0x100D, text({'C', 'a', 'f', 0xE9}))
+      .Rec(0x1051, ai(1, 2, area(1)))
+      .Rec(0x1051, ai(2, 2, area(0)))
+      .Rec(0x1051, ai(3, 1, {}))
+      .Rec(0x1006, Cat({Word(0xFFFF), Word(0), Word(0), Word(0)}))
+      .Rec(0x1033)
+      .Rec(0x1007, Cat({{0x00, 0x00, 0xFF, 0}, Word(0), Word(0), Word(0)}))
+      .Rec(0x100A, Cat({{0xFF, 0x00, 0x00, 0}, {0xFF, 0xFF, 0xFF, 0}, Word(1), Word(0)}))
+      .Rec(0x1009, Cat({{0, 0, 0, 0}, {0, 0, 0, 0}, Word(2), Word(0)}))
+      .Rec(0x1034)
+      .Rec(0x1045, Word(0))
+      .Rec(0x1034)
+      .Rec(0x1025, Cat({{2, 2}, Word(1), {0, 0, 0, 0}, TBytes(16, 0), Word(0x0200 | 0x0080)}))
+      .Rec(0x1033)
+      .Rec(0x1051, ai(0, 1, {}))
+      .Rec(0x100D, text({'T', 'o', 'p'}))
+      .Rec(0x1027, Cat({Word(1), Word(0), Word(0)}))
+      .Rec(0x1034)
+      .Rec(0x1041, Cat({Word(0), TBytes(16, 0)}))
+      .Rec(0x1033)
+      .Rec(0x101D, Cat({Word(0), TBytes(16, 0)}))
+      .Rec(0x1033)
+      .Rec(0x1020, Cat({Word(1), Word(1), Word(1), Word(1)}))
+      .Rec(0x101E, tick)
+      .Rec(0x1034)
+      .Rec(0x101D, Cat({Word(1), TBytes(16, 0)}))
+      .Rec(0x1033)
+      .Rec(0x101F, Cat({TBytes(40, 0), Word(0x011F)}))
+      .Rec(0x101E, tick)
+      .Rec(0x1034)
+      .Rec(0x1014, Cat({TBytes(16, 0), Word(0), Word(0)}))
+      .Rec(0x1033)
+      .Rec(0x1017, Cat({Word(0), Word(150), Word(0)}))
+      .Rec(0x1034)
+      .Rec(0x1034)
+      .Rec(0x1034)
+      // The values the chart showed, kept in the older cell records.
+      .Rec(0x0203, Cat({CellHead(0, 0, 1), TBytes(8, 0)}));
+  return book;
+}
+
+// The records of a chart's tree with an id, in file order.
+void FindChartRecords(const TChartRecordList& list, uint16_t id, std::vector<const TChartBaseRecord*>& found) {
+  for (int32_t i = 0; i < list.Count(); ++i) {
+    const auto* record = dynamic_cast<const TChartBaseRecord*>(list.Item(i));
+    if (!record) continue;
+    if (record->Id == id) found.push_back(record);
+    if (record->Children()) FindChartRecords(*record->Children(), id, found);
+  }
+}
+
+TEST(ExcelFileXls95, AChartSheetReadsThroughTheChartInterfaceAndIsSavedAsOne) {
+  auto stream = TMemoryStream_Create(ChartBook95().File());
+  DAziZada xls;
+  xls.Open(*stream, TFileFormats::Xls);
+  ASSERT_EQ(xls.Get_SheetCount(), 2);
+  const auto check = [](DAziZada& book) {
+    book.Set_ActiveSheet(2);
+    ASSERT_EQ(book.Get_SheetType(), TSheetType::Chart);
+    std::shared_ptr<IExcelChart> chart = book.GetChart(1, u"");
+    ASSERT_TRUE(chart);
+    ASSERT_EQ(chart->Get_SeriesCount(), 1);
+    IChartSeries s = chart->GetSeries(1, true, true, true);
+    EXPECT_EQ(s->Get_DataDefinition(), u"='S1'!$B$1:$B$3");
+    EXPECT_EQ(s->Get_CategoriesDefinition(), u"='S1'!$A$1:$A$3");
+    EXPECT_EQ(s->Get_TitleValue().ToSimpleString(), u"Café");
+    const std::vector<TCellValue> values = s->Get_DataValues();
+    ASSERT_EQ(values.size(), 3u);
+    EXPECT_EQ(values[0].AsNumber(), 3);
+    EXPECT_EQ(values[2].AsNumber(), 7);
+    const std::vector<TCellValue> categories = s->Get_CategoriesValues();
+    ASSERT_EQ(categories.size(), 3u);
+    EXPECT_EQ(categories[1].ToSimpleString(), u"b");
+    const std::vector<IChartOptions> groups = chart->Get_ChartOptions();
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0]->Get_ChartType(), TChartType::Bar);
+    EXPECT_EQ(chart->GetChartAxis().size(), 1u);
+  };
+  check(xls);
+
+  // The records that grew in BIFF8 have their BIFF8 length, with the added
+  // fields taken from the older ones.
+  const auto& model = static_cast<TZozChart&>(DAziZada::GetWorkbook(&xls)->Sheets().Item(1));
+  struct Layout {
+    const char* What;
+    uint16_t Id;
+    int32_t Size;
+    int32_t Pos;
+    int32_t Word;
+  };
+  const Layout layouts[] = {
+      {"a series has no bubble sizes", 0x1003, 12, 8, 1},
+      {"a blue line", 0x1007, 12, 10, 0x0C},
+      {"a red area on white", 0x100A, 16, 12, 0x0A},
+      {"the area's white", 0x100A, 16, 14, 0x09},
+      {"a marker of 5 points", 0x1009, 20, 16, 100},
+      {"a title turned up", 0x1025, 32, 30, 90},
+      {"tick labels stacked", 0x101E, 30, 28, 255},
+      {"empty cells leave gaps", 0x1044, 4, 2, 0},
+  };
+  for (const Layout& l : layouts) {
+    SCOPED_TRACE(l.What);
+    std::vector<const TChartBaseRecord*> found;
+    FindChartRecords(model.Chart->ChartRecords, l.Id, found);
+    ASSERT_FALSE(found.empty());
+    EXPECT_EQ(found[0]->DataSize(), l.Size);
+    EXPECT_EQ(found[0]->FieldWord(l.Pos), l.Word);
+  }
+  std::vector<const TChartBaseRecord*> texts;
+  FindChartRecords(model.Chart->ChartRecords, 0x100D, texts);
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[1]->Data, Cat({Word(0), {3, 0}, {'T', 'o', 'p'}}));
+
+  // The copy is a BIFF8 workbook with the chart sheet in it.
+  TMemoryStream out;
+  xls.Save(out, TFileFormats::Xls);
+  auto saved = TMemoryStream_Create(out.Data());
+  DAziZada again;
+  again.Open(*saved, TFileFormats::Xls);
+  ASSERT_EQ(again.Get_SheetCount(), 2);
+  check(again);
 }
 
 // Records of the older layout the loader rewrites in BIFF8 form.

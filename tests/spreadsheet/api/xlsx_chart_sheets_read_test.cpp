@@ -421,5 +421,54 @@ TEST(XlsxChartsAdded, EveryKindOnAWorksheetAndAChartSheet) {
   EXPECT_TRUE(Has(lines, "Chart\t1\tser\t0\tData!$E$1\tData!$A$2:$A$9\tData!$E$2:$E$9\t-"));
 }
 
+// A chart sheet copied into another workbook reads the sheets of that
+// workbook: the sheet of the same name there, wherever it stands, and no
+// sheet when there is none of that name.
+TEST(XlsxChartSheetsRead, ACopyInAnotherWorkbookReadsThatWorkbooksSheets) {
+  struct Case {
+    const char* File;
+    int32_t ChartSheet;
+  };
+  const Case cases[] = {{"xlsx_charts_xlsxwriter.xlsx", 0}, {"../corpus/poi/12843-1.xls", 8}};
+  const auto firstValues = [](DAziZada& xls, int32_t sheet) {
+    xls.Set_ActiveSheet(sheet);
+    EXPECT_EQ(xls.Get_SheetType(), TSheetType::Chart);
+    return xls.GetChart(1, u"")->GetSeries(1, true, false, false)->Get_DataDefinition();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.File);
+    DAziZada source;
+    source.Open(U16(Fixture(c.File)));
+    const int32_t from = c.ChartSheet > 0 ? c.ChartSheet : source.GetSheetIndex(u"Overview", true);
+    const UString values = firstValues(source, from);
+    // The sheet the values are on, without quotes.
+    UString dataSheet = values.substr(1, values.find(u'!') - 1);
+    if (dataSheet.front() == u'\'') dataSheet = dataSheet.substr(1, dataSheet.size() - 2);
+
+    // The sheet of that name is the second one here.
+    DAziZada dest;
+    dest.NewFile(2);
+    dest.Set_ActiveSheet(2);
+    dest.Set_SheetName(dataSheet);
+    dest.InsertAndCopySheets(from, 3, 1, &source);
+    EXPECT_EQ(firstValues(dest, 3), values);
+    dest.Set_ActiveSheet(1);
+    InsertColumn(dest, 1);
+    dest.Set_ActiveSheet(2);
+    InsertColumn(dest, 1);
+    EXPECT_NE(firstValues(dest, 3), values);
+    // The copy stays the same after its source is gone.
+    source.NewFile(1);
+    EXPECT_NE(firstValues(dest, 3).find(dataSheet), UString::npos);
+
+    DAziZada without;
+    without.NewFile(1);
+    DAziZada again;
+    again.Open(U16(Fixture(c.File)));
+    without.InsertAndCopySheets(from, 2, 1, &again);
+    EXPECT_NE(firstValues(without, 2).find(u"#REF!"), UString::npos);
+  }
+}
+
 }  // namespace
 }  // namespace dedodiv

@@ -196,6 +196,7 @@ TEST(ExcelFileXls95, ASheetBofTooShortRefusesTheFile) {
     SCOPED_TRACE(bof.size());
     TBook95 book(0);
     book.Sheets.emplace_back().Rec(0x0809, bof);
+    book.Types.push_back(0x0010);
     for (const bool virtualMode : {false, true}) {
       auto stream = TMemoryStream_Create(book.File());
       DAziZada xls;

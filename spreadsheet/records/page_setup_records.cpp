@@ -38,7 +38,7 @@ void SetDouble(TBytes& data, int32_t pos, double value) {
   std::copy(b.begin(), b.end(), data.begin() + pos);
 }
 
-void WriteDouble(IDataStream& dataStream, double value) {
+void WriteDoubleBytes(IDataStream& dataStream, double value) {
   const TBytes b = BitConverter::GetBytes(value);
   dataStream.Write(b.data(), b.size());
 }
@@ -373,7 +373,7 @@ double TDoubleRecord::Value(const TBytes& data) { return data.size() > 7 ? GetDo
 void TMarginRecord::SaveMargins(uint16_t id, IDataStream& dataStream, double value) {
   if (value < 0) return;
   dataStream.WriteHeader(id, 8);
-  WriteDouble(dataStream, std::min(value, MaxMargin));
+  WriteDoubleBytes(dataStream, std::min(value, MaxMargin));
 }
 
 void TPrintSizeRecord::SaveRecord(IDataStream& dataStream, TChartPrintSize value) {

@@ -674,15 +674,20 @@ TSurelyNoDate::TSurelyNoDate(const TDedoDivFormatSettings& settings) {
   }
   FNames.push_back(u"GMT");
   FNames.push_back(u"Z");
+  for (const UString& name : FNames) FFoldedFirst.push_back(u_foldCase(name[0], U_FOLD_CASE_DEFAULT));
 }
 
 bool TSurelyNoDate::Test(std::u16string_view s) const {
   if (s.empty()) return true;
   const char16_t first = s[0];
   if (!((first >= u'a' && first <= u'z') || (first >= u'A' && first <= u'Z'))) return false;
-  for (const UString& name : FNames) {
-    if (name.size() > s.size()) continue;
-    size_t i = 0;
+  // The first characters are compared folded, as EqualIgnoringCase does,
+  // the text's once for all names.
+  const UChar32 folded = u_foldCase(first, U_FOLD_CASE_DEFAULT);
+  for (size_t n = 0; n < FNames.size(); ++n) {
+    const UString& name = FNames[n];
+    if (FFoldedFirst[n] != folded || name.size() > s.size()) continue;
+    size_t i = 1;
     while (i < name.size() && EqualIgnoringCase(s[i], name[i])) ++i;
     if (i == name.size()) return false;
   }

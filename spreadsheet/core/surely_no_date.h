@@ -7,6 +7,7 @@
 // a month name) is no date. False says only that the parser must be asked.
 // The test lives beside the parser (date_time_parser.cpp), which it follows.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,8 @@ class TSurelyNoDate {
  private:
   // The names, in the settings' words and the invariant ones.
   std::vector<UString> FNames;
+  // Their first characters case-folded.
+  std::vector<int32_t> FFoldedFirst;
 };
 
 }  // namespace dedodiv

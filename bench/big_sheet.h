@@ -30,7 +30,7 @@ inline std::vector<uint8_t> BigSheetPackage() {
   if (path.empty()) {
     path = (std::filesystem::temp_directory_path() / "markvane_big_sheet.xlsx").string();
     if (!std::filesystem::exists(path)) {
-      const std::string cmd = "python3 '" MARKVANE_BENCH_DIR "/make_big_sheet.py' '" + path + "'";
+      const std::string cmd = "/usr/bin/python3 '" MARKVANE_BENCH_DIR "/make_big_sheet.py' '" + path + "'";
       if (std::system(cmd.c_str()) != 0) {
         std::cerr << "could not make " << path << " with make_big_sheet.py\n";
         std::exit(1);

@@ -1,5 +1,5 @@
 // An .xls save of a sheet with 10,000 conditional formats (each a cell rule
-// with a relative formula and a colour scale beside it, so that every
+// with a relative formula and a two-colour scale beside it, so that every
 // format writes a CONDFMT, a CF, two CFEX and a CF12), its two passes timed
 // apart:
 // - BM_XlsCondFmtSizePass: the size pass alone (no bytes kept);
@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/condfmt/cond_fmt_defs.h"
 #include "spreadsheet/condfmt/conditional_formats.h"
 #include "spreadsheet/condfmt/xls_cond_fmt.h"
 #include "spreadsheet/model/sheet.h"
@@ -31,6 +32,11 @@ std::unique_ptr<DAziZada> SheetWithFormats(int32_t formats) {
     rule->Get_FormatDef()->Fill.Pattern = TZozPatternStyle::Solid;
     rule->Get_FormatDef()->Fill.FgColor = TExcelColor::FromArgb(255, 235, 156, 0);
     auto scale = TConditionalColorScaleRule_Create(2 * i + 2, UString());
+    TConditionalFormatValueAndColorList& scaleDef = scale->Get_FormatDef()->ValuesAndColors();
+    scaleDef.Values().Add(TConditionalFormatValueObject::Create(false, TCfvoType::Min, UString()));
+    scaleDef.Values().Add(TConditionalFormatValueObject::Create(false, TCfvoType::Max, UString()));
+    scaleDef.Colors().Add(TExcelColor::FromArgb(0xF8696B));
+    scaleDef.Colors().Add(TExcelColor::FromArgb(0x63BE7B));
     xls->AddConditionalFormat(TConditionalFormat::Create({TXlsCellRange::Create(row, 2, row + 1, 6)},
                                                          {rule, scale}, false));
   }

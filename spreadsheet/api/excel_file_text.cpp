@@ -4,11 +4,15 @@
 // typed, and cells rendered as the text their number format displays.
 
 #include <algorithm>
+#include <charconv>
+#include <memory>
 
 #include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/api/typed_text_shortcut.h"
 #include "spreadsheet/core/format_settings.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/string_ops.h"
+#include "spreadsheet/core/surely_no_date.h"
 #include "spreadsheet/core/zoz_date_time.h"
 #include "spreadsheet/formats/format_record.h"
 #include "spreadsheet/formats/xf_record_list.h"
@@ -177,13 +181,95 @@ void DAziZada::SetCellFromString(int32_t sheet, int32_t row, int32_t col, const 
   CheckConnected();
   CheckRowAndCol(row, col);
   CheckSheet(sheet);
-  if (xf < 0) {
-    int32_t cellXf = -1;
-    GetCellValue(sheet, row, col, cellXf);
-    xf = cellXf >= 0 ? cellXf : SheetObject(sheet).Cells->CalcFormatForCell(row - 1, col - 1);
-  }
+  if (xf < 0) xf = TypedValueXF(*this, sheet, row, col);
   const TCellValue converted = ConvertString(value, xf, dateFormats);
   SetCellValue(sheet, row, col, converted, xf);
+}
+
+int32_t TypedValueXF(DAziZada& workbook, int32_t sheet, int32_t row, int32_t col) {
+  const int32_t own = workbook.GetCellFormat(sheet, row, col);
+  return own >= 0 ? own : workbook.Workbook().Sheets().Item(sheet - 1).Cells->CalcFormatForCell(row - 1, col - 1);
+}
+
+void SetCellFromTypedText(DAziZada& workbook, int32_t sheet, int32_t row, int32_t col, const UString& text,
+                          const TTypedTextShortcut& shortcut, std::span<const UString> dateFormats) {
+  const int32_t xf = TypedValueXF(workbook, sheet, row, col);
+  double number = 0;
+  switch (shortcut.Read(text, number)) {
+    case TTypedTextShortcut::TKind::Number: workbook.SetCellValue(sheet, row, col, number, xf); return;
+    case TTypedTextShortcut::TKind::Text: workbook.SetCellValue(sheet, row, col, text, xf); return;
+    case TTypedTextShortcut::TKind::Unknown: break;
+  }
+  workbook.SetCellFromString(sheet, row, col, TRichString(text), xf, dateFormats);
+}
+
+// --- The shortcut for the commonest typed texts ---
+
+namespace {
+
+bool IsAsciiLetterChar(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+bool IsAsciiDigitChar(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool IsPlainNumberChar(char16_t c) { return c == u'-' || c == u'.' || IsAsciiDigitChar(c); }
+
+// The text equals the token as ConvertString compares them.
+bool IsToken(std::u16string_view s, const UString& token) {
+  return s.size() == token.size() && String_Equals(UString(s), token, StringComparison::OrdinalIgnoreCase);
+}
+
+}  // namespace
+
+TTypedTextShortcut::TTypedTextShortcut(std::span<const UString> dateFormats) {
+  const TDedoDivFormatSettings& settings = TDedoDivFormatSettings::Current();
+  const TFormatSettingsRecord& fmt = settings.Get_Format();
+  FCurrency = fmt.CurrencyString;
+  FTrue = TFormulaMessages::TokenString(TFormulaToken::fmTrue);
+  FFalse = TFormulaMessages::TokenString(TFormulaToken::fmFalse);
+  FTimeSeparator = fmt.TimeSeparator;
+  FFormulaStart = TFormulaMessages::TokenChar(TFormulaToken::fmStartFormula);
+  FArrayStart = TFormulaMessages::TokenChar(TFormulaToken::fmOpenArray);
+  // A number's characters must mean nothing else: no group separator, no
+  // currency sign and no formula start among them.
+  const bool currencyOfNumberChars =
+      !FCurrency.empty() && std::all_of(FCurrency.begin(), FCurrency.end(), IsPlainNumberChar);
+  FNumbers = fmt.DecimalSeparator == u'.' && !IsPlainNumberChar(fmt.ThousandSeparator) && !currencyOfNumberChars &&
+             !IsPlainNumberChar(FFormulaStart) && !IsPlainNumberChar(FArrayStart);
+  // A text opening with a letter is no number while no letter is the
+  // decimal separator, and no formula while none opens one.
+  FTexts = dateFormats.empty() && !IsAsciiLetterChar(fmt.DecimalSeparator) && !IsAsciiLetterChar(FFormulaStart) &&
+           !IsAsciiLetterChar(FArrayStart);
+  if (FTexts) FNoDate = std::make_unique<TSurelyNoDate>(settings);
+}
+
+TTypedTextShortcut::~TTypedTextShortcut() = default;
+
+TTypedTextShortcut::TKind TTypedTextShortcut::Read(std::u16string_view s, double& number) const {
+  if (s.empty()) return TKind::Unknown;
+  const char16_t first = s[0];
+  if (first == u'-' || IsAsciiDigitChar(first)) {
+    if (!FNumbers) return TKind::Unknown;
+    size_t i = first == u'-' ? 1 : 0;
+    const size_t whole = i;
+    while (i < s.size() && IsAsciiDigitChar(s[i])) ++i;
+    if (i == whole) return TKind::Unknown;
+    if (i < s.size() && s[i] == u'.') {
+      const size_t fraction = ++i;
+      while (i < s.size() && IsAsciiDigitChar(s[i])) ++i;
+      if (i == fraction) return TKind::Unknown;
+    }
+    char ascii[64];
+    if (i != s.size() || s.size() > sizeof ascii) return TKind::Unknown;
+    for (size_t k = 0; k < s.size(); ++k) ascii[k] = static_cast<char>(s[k]);
+    const auto [end, ec] = std::from_chars(ascii, ascii + s.size(), number);
+    if (ec != std::errc() || end != ascii + s.size()) return TKind::Unknown;
+    return TKind::Number;
+  }
+  if (!FTexts || !IsAsciiLetterChar(first)) return TKind::Unknown;
+  for (const char16_t c : s)
+    if (c < u' ' || c > u'~' || c == FTimeSeparator) return TKind::Unknown;
+  if (!FCurrency.empty() && s.find(FCurrency) != std::u16string_view::npos) return TKind::Unknown;
+  if (IsToken(s, FTrue) || IsToken(s, FFalse)) return TKind::Unknown;
+  if (!FNoDate->Test(s)) return TKind::Unknown;
+  return TKind::Text;
 }
 
 void DAziZada::SetCellFromString(int32_t row, int32_t col, const TRichString& value, int32_t xf) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/api/typed_text_shortcut.h"
 #include "spreadsheet/core/string_format.h"
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/core/zoz_consts.h"
@@ -57,7 +58,7 @@ namespace {
 class TFieldStore {
  public:
   TFieldStore(DAziZada& workbook, std::span<const UString> dateFormats)
-      : FWorkbook(workbook), FDateFormats(dateFormats), FVirtual(workbook.Get_VirtualMode()) {}
+      : FWorkbook(workbook), FDateFormats(dateFormats), FVirtual(workbook.Get_VirtualMode()), FShortcut(dateFormats) {}
 
   // False when the application's start handler asks for another sheet than
   // the one the text goes to, or for none.
@@ -103,8 +104,12 @@ class TFieldStore {
                                   {TCellAddress::Create(row, col).Get_CellRef(), int64_t(given.size()),
                                    int64_t(length)}));
     }
-    if (!FVirtual) return TextDelim::StoreField(FWorkbook, row, col, *text, format, FDateFormats);
-    return StoreVirtual(row, col, *text, format);
+    if (FVirtual) return StoreVirtual(row, col, *text, format);
+    if (format == TColumnImportType::General) {
+      SetCellFromTypedText(FWorkbook, FWorkbook.Get_ActiveSheet(), row, col, *text, FShortcut, FDateFormats);
+      return true;
+    }
+    return TextDelim::StoreField(FWorkbook, row, col, *text, format, FDateFormats);
   }
 
  private:
@@ -134,6 +139,8 @@ class TFieldStore {
   UString FSheetName;
   std::shared_ptr<std::vector<UString>> FSheetNames;
   bool FColumnsDropped = false;
+  // Types the commonest fields without the parsers.
+  TTypedTextShortcut FShortcut;
 };
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "spreadsheet/core/date_time_parser.h"
+#include "spreadsheet/core/surely_no_date.h"
 
 #include <unicode/uchar.h>
 
@@ -655,6 +656,42 @@ bool TDateTimeParser::TryParse(const UString& s, const TDedoDivFormatSettings& s
                                double& value) {
   UString error;
   return CoreParse(s, settings, styles, value, error);
+}
+
+TSurelyNoDate::TSurelyNoDate(const TDedoDivFormatSettings& settings) {
+  const DateTimeFormatInfo& inv = DateTimeFormatInfo::InvariantInfo();
+  const DateTimeFormatInfo dfi = DateTimeFormatInfo::Create(settings);
+  for (const DateTimeFormatInfo* info : {&dfi, &inv}) {
+    auto add = [&](const UString& name) {
+      if (!name.empty()) FNames.push_back(name);
+    };
+    for (const UString& n : info->RawMonthNames) add(n);
+    for (const UString& n : info->RawAbbreviatedMonthNames) add(n);
+    for (const UString& n : info->RawDayNames) add(n);
+    for (const UString& n : info->RawAbbreviatedDayNames) add(n);
+    add(info->AMDesignator);
+    add(info->PMDesignator);
+  }
+  FNames.push_back(u"GMT");
+  FNames.push_back(u"Z");
+  for (const UString& name : FNames) FFoldedFirst.push_back(u_foldCase(name[0], U_FOLD_CASE_DEFAULT));
+}
+
+bool TSurelyNoDate::Test(std::u16string_view s) const {
+  if (s.empty()) return true;
+  const char16_t first = s[0];
+  if (!((first >= u'a' && first <= u'z') || (first >= u'A' && first <= u'Z'))) return false;
+  // The first characters are compared folded, as EqualIgnoringCase does,
+  // the text's once for all names.
+  const UChar32 folded = u_foldCase(first, U_FOLD_CASE_DEFAULT);
+  for (size_t n = 0; n < FNames.size(); ++n) {
+    const UString& name = FNames[n];
+    if (FFoldedFirst[n] != folded || name.size() > s.size()) continue;
+    size_t i = 1;
+    while (i < name.size() && EqualIgnoringCase(s[i], name[i])) ++i;
+    if (i == name.size()) return false;
+  }
+  return true;
 }
 
 bool TDateTimeParser::TryParseExact(const UString& s, std::span<const UString> formats,

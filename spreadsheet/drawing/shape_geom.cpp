@@ -7,6 +7,9 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "spreadsheet/core/convert.h"
 #include "spreadsheet/core/messages.h"
@@ -92,12 +95,70 @@ UString TShapeGuide::ToString() const {
   return u"[" + FName + u": (" + (FFmla ? FFmla->ToString() : UString()) + u")] ";
 }
 
+namespace {
+
+// Compares guide graphs. Match answers at once what names and the presence
+// of formulas tell and queues the pair; Finish compares the queued pairs'
+// formulas, whose arguments come back to Match. Each pair of guides is
+// compared once however many formulas share it, so the cost follows the
+// size of the graphs, not the number of paths through them, and guides that
+// refer to each other end (equal when nothing tells them apart).
+class TShapeGuideMatcher {
+ public:
+  bool Match(const TShapeGuide* a, const TShapeGuide* b) {
+    if (a == nullptr || b == nullptr) return a == b;
+    if (a == b) return true;
+    if (a->Name() != b->Name()) return false;
+    if (!a->Fmla() || !b->Fmla()) return !a->Fmla() && !b->Fmla();
+    if (FSeen.insert({a, b}).second) FQueue.emplace_back(a, b);
+    return true;
+  }
+  // True when every pair queued so far has equal formulas.
+  bool Finish() {
+    while (!FQueue.empty()) {
+      const TPair pair = FQueue.back();
+      FQueue.pop_back();
+      if (!pair.first->Fmla()->EqualsFormula(*pair.second->Fmla())) return false;
+    }
+    return true;
+  }
+
+ private:
+  using TPair = std::pair<const TShapeGuide*, const TShapeGuide*>;
+  struct TPairHash {
+    size_t operator()(const TPair& p) const noexcept {
+      return std::hash<const void*>()(p.first) * 31 + std::hash<const void*>()(p.second);
+    }
+  };
+  std::vector<TPair> FQueue;
+  std::unordered_set<TPair, TPairHash> FSeen;
+};
+
+// The comparison under way on this thread. While one runs, every equality
+// of guides it reaches (in formulas, points, handles, paths) only queues
+// its pair and answers true for now; the comparison's own Finish gives the
+// answer. Each of those equalities is a conjunct of the one that started
+// it, so a pair found unequal later makes the whole answer false.
+thread_local TShapeGuideMatcher* CurrentMatcher = nullptr;
+
+class TMatcherScope {
+ public:
+  explicit TMatcherScope(TShapeGuideMatcher& matcher) : FPrevious(CurrentMatcher) { CurrentMatcher = &matcher; }
+  ~TMatcherScope() { CurrentMatcher = FPrevious; }
+  TMatcherScope(const TMatcherScope&) = delete;
+  TMatcherScope& operator=(const TMatcherScope&) = delete;
+
+ private:
+  TShapeGuideMatcher* FPrevious;
+};
+
+}  // namespace
+
 bool TShapeGuide::EqualsIntf(const TShapeGuide* a, const TShapeGuide* b) {
-  if (a == nullptr || b == nullptr) return a == b;
-  if (a == b) return true;
-  if (a->FName != b->FName) return false;
-  if (!a->FFmla || !b->FFmla) return !a->FFmla && !b->FFmla;
-  return a->FFmla->EqualsFormula(*b->FFmla);
+  if (CurrentMatcher != nullptr) return CurrentMatcher->Match(a, b);
+  TShapeGuideMatcher matcher;
+  const TMatcherScope scope(matcher);
+  return matcher.Match(a, b) && matcher.Finish();
 }
 
 bool TShapeGuide::Equals(const TRefCountObject* other) const {
@@ -563,17 +624,24 @@ IShapeGeom TShapeGeom::Clone(const TShapeGuideList& avList) const {
 bool TShapeGeom::Equals(const TRefCountObject* other) const {
   const auto* o = dynamic_cast<const TShapeGeom*>(other);
   if (o == nullptr) return false;
-  if (!FAvList.EqualsList(o->FAvList) || !FGdList.EqualsList(o->FGdList)) return false;
-  if (!ListsEqual(FAhList, o->FAhList, [](const auto& a, const auto& b) { return a.EqualsHandle(b); })) return false;
-  if (!ListsEqual(FConnList, o->FConnList, [](const auto& a, const auto& b) { return a.EqualsConnection(b); })) {
-    return false;
-  }
-  if (!FTextRect || !o->FTextRect) {
-    if (FTextRect || o->FTextRect) return false;
-  } else if (!FTextRect->EqualsRect(*o->FTextRect)) {
-    return false;
-  }
-  return ListsEqual(FPathList, o->FPathList, [](const auto& a, const auto& b) { return a.EqualsPath(b); });
+  // One comparison for the whole geometry: a guide that lists, handles and
+  // paths share is compared once.
+  TShapeGuideMatcher matcher;
+  const TMatcherScope scope(matcher);
+  const auto parts = [&] {
+    if (!FAvList.EqualsList(o->FAvList) || !FGdList.EqualsList(o->FGdList)) return false;
+    if (!ListsEqual(FAhList, o->FAhList, [](const auto& a, const auto& b) { return a.EqualsHandle(b); })) return false;
+    if (!ListsEqual(FConnList, o->FConnList, [](const auto& a, const auto& b) { return a.EqualsConnection(b); })) {
+      return false;
+    }
+    if (!FTextRect || !o->FTextRect) {
+      if (FTextRect || o->FTextRect) return false;
+    } else if (!FTextRect->EqualsRect(*o->FTextRect)) {
+      return false;
+    }
+    return ListsEqual(FPathList, o->FPathList, [](const auto& a, const auto& b) { return a.EqualsPath(b); });
+  };
+  return parts() && matcher.Finish();
 }
 
 }  // namespace dedodiv

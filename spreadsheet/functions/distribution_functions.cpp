@@ -440,7 +440,7 @@ TFormulaValue TConfidenceToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& 
 
 TFormulaValue TZTestToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
                                     TCalcState& calcState, TCalcStack calcStack) {
-  // The array argument stays for the walks; the others are pulled here.
+  // The array argument stays for its walk; the others are pulled here.
   TArgs args(list, info, calcState, calcStack, FArgCount - 1);
   double sigma = 0, x = 0;
   const bool hasSigma = FArgCount == 3;
@@ -452,26 +452,16 @@ TFormulaValue TZTestToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info,
     list.FlushOperands(1);
     return args.Result;
   }
-  const int32_t position = list.SavePosition();
-  const TFormulaValue m =
-      TStatToken::ProcessRange(1, list, info, TAverageAggregate::Instance0(), calcState, calcStack);
+  TAverageValue a;
+  double variance = 0;
+  const TFormulaValue m = TStatToken::MeanAndSampleVariance(list, info, calcState, calcStack, a, variance);
   if (m.IsError()) return m;
-  if (!m.IsAverage()) return Error(Err::ErrValue);
-  const TAverageValue a = m.AsAverage();
   if (a.ValueCount == 0) return Error(Err::ErrNA);
   const double n = static_cast<double>(a.ValueCount);
   const double mean = a.Sum / n;
   if (!hasSigma) {
-    // The sample variance's own walk: the squared deviations from the mean
-    // over the count less one.
-    const int32_t end = list.SavePosition();
-    list.RestorePosition(position);
-    const TFormulaValue v = TVarToken::CalcVar(1, false, 1, list, info, calcState, calcStack);
-    list.RestorePosition(end);
-    if (v.IsError()) return v;
-    if (!v.IsNumber()) return Error(Err::ErrValue);
-    if (v.AsNumber() <= 0) return Error(Err::ErrDiv0);
-    sigma = std::sqrt(v.AsNumber());
+    if (variance <= 0) return Error(Err::ErrDiv0);
+    sigma = std::sqrt(variance);
   }
   return Number(1 - CalcCumulativeNormal((mean - x) / sigma * std::sqrt(n)));
 }

@@ -160,6 +160,121 @@ class TDeviationAggregate : public TRangeAggregate {
   int32_t FPower;
 };
 
+// Folds numbers as AVERAGE does (sum and count) and keeps what a sample
+// variance needs, so that it takes no second walk: the numbers of each
+// block and array in the order met, or for a block whose mean and squared
+// deviations the pass has cached, those two alone (no walk at all). A
+// block it walks leaves both in the cache, as AVERAGE and VAR would. Lives
+// for one walk.
+class TCollectingMeanAggregate : public TRangeAggregate {
+ public:
+  // A part of the argument: numbers values[From, To), or when Folded the
+  // squared deviations from the part's own mean.
+  struct TPart {
+    bool Folded = false;
+    double Sum = 0, Squares = 0;
+    int64_t Count = 0;
+    size_t From = 0, To = 0;
+  };
+
+  TFormulaValue Agg(TWorkbookInfo& info, const UString&, int32_t sheet1, int32_t sheet2, int32_t row1, int32_t col1,
+                    int32_t row2, int32_t col2, TCalcState& calcState, TCalcStack calcStack) override {
+    TBaseParsedToken::OrderRange(sheet1, sheet2, row1, col1, row2, col2);
+    TAggregateCache* cache = nullptr;
+    if (info.Xls != nullptr && info.Xls->Get_RecalcCaches() != nullptr)
+      cache = &info.Xls->Get_RecalcCaches()->Aggregate;
+    const TCacheRange key = TCacheRange::Create(sheet1, sheet2, row1, col1, row2, col2, calcState);
+    TAverageValue mean, squares;
+    if (cache != nullptr && cache->TryGetValue(TAggregateFunctionAvg::AverageLimited, key, mean) &&
+        mean.ValueCount > 0 &&
+        cache->TryGetValue(TAggregateFunctionAvg::SqDiffNumber,
+                           TCacheRange::Create(sheet1, sheet2, row1, col1, row2, col2, PartMean(mean), calcState),
+                           squares) &&
+        squares.ValueCount == mean.ValueCount) {
+      FParts.push_back({true, mean.Sum, squares.Sum, mean.ValueCount, 0, 0});
+      return TFormulaValue(mean);
+    }
+    TPart part;
+    part.From = FValues.size();
+    const Err error = WalkNumbers(info, sheet1, sheet2, row1, col1, row2, col2, calcState, calcStack,
+                                  [&](TCellValueType kind, double value) {
+                                    if (kind != TCellValueType::Number) return;
+                                    part.Sum += value, ++part.Count;
+                                    FValues.push_back(value);
+                                  });
+    if (error != NoErrorValue) return Error(error);
+    part.To = FValues.size();
+    FParts.push_back(part);
+    const TAverageValue total = TAverageValue::Create(part.Sum, part.Count);
+    if (cache != nullptr) {
+      cache->Add(TAggregateFunctionAvg::AverageLimited, key, total);
+      if (part.Count > 0) {
+        const double partMean = PartMean(total);
+        cache->Add(TAggregateFunctionAvg::SqDiffNumber,
+                   TCacheRange::Create(sheet1, sheet2, row1, col1, row2, col2, partMean, calcState),
+                   TAverageValue::Create(SquaresFrom(part, partMean), part.Count));
+      }
+    }
+    return TFormulaValue(total);
+  }
+
+  TFormulaValue AggValues(const TFormulaValue& a, const TFormulaValue& b, bool) override {
+    return AddAccumulators(a, b);
+  }
+
+  TFormulaValue AggArray(TFormulaValueArrayRef array) override {
+    TPart part;
+    part.From = FValues.size();
+    if (array != nullptr)
+      for (const TFormulaValueRow& row : *array)
+        for (const TSingleFormulaValue& item : row) {
+          if (item.IsError()) return TFormulaValue(item);
+          if (!item.IsNumber()) continue;
+          part.Sum += item.AsNumber(), ++part.Count;
+          FValues.push_back(item.AsNumber());
+        }
+    part.To = FValues.size();
+    FParts.push_back(part);
+    return Accumulator(part.Sum, part.Count);
+  }
+
+  void AggAverages(TAverageValue& accumulator, const TFormulaValue& value) override {
+    if (!value.IsNumber()) return;
+    accumulator = TAverageValueOps::Add(accumulator, TAverageValue::Create(value.AsNumber(), 1));
+    FParts.push_back({false, value.AsNumber(), 0, 1, FValues.size(), FValues.size() + 1});
+    FValues.push_back(value.AsNumber());
+  }
+
+  // The squared deviations of every part from the mean, and their count. A
+  // cached part adds its own squares moved to that mean.
+  double SquaresFrom(double mean, int64_t& count) const {
+    double squares = 0;
+    count = 0;
+    for (const TPart& part : FParts) {
+      count += part.Count;
+      if (!part.Folded) {
+        squares += SquaresFrom(part, mean);
+        continue;
+      }
+      const double shift = part.Sum / static_cast<double>(part.Count) - mean;
+      squares += part.Squares + static_cast<double>(part.Count) * shift * shift;
+    }
+    return squares;
+  }
+
+ private:
+  static double PartMean(const TAverageValue& total) { return total.Sum / static_cast<double>(total.ValueCount); }
+
+  double SquaresFrom(const TPart& part, double mean) const {
+    double squares = 0;
+    for (size_t i = part.From; i < part.To; ++i) squares += (FValues[i] - mean) * (FValues[i] - mean);
+    return squares;
+  }
+
+  std::vector<double> FValues;
+  std::vector<TPart> FParts;
+};
+
 TBaseAggregate& MeanAggregate(bool countAnything) {
   return countAnything ? static_cast<TBaseAggregate&>(TAverageAggregate::InstanceA())
                        : static_cast<TBaseAggregate&>(TAverageAggregate::Instance0());
@@ -237,6 +352,21 @@ TFormulaValue TStatToken::ProcessRange(int32_t argCount, TParsedTokenList& list,
     aggregate.AggAverages(total, v);
   }
   return TFormulaValue(total);
+}
+
+TFormulaValue TStatToken::MeanAndSampleVariance(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
+                                                TCalcStack calcStack, TAverageValue& total, double& variance) {
+  TCollectingMeanAggregate aggregate;
+  const TFormulaValue m = ProcessRange(1, list, info, aggregate, calcState, calcStack);
+  variance = 0;
+  if (m.IsError()) return m;
+  if (!m.IsAverage()) return Error(Err::ErrValue);
+  total = m.AsAverage();
+  if (total.ValueCount == 0) return TFormulaValue();
+  int64_t count = 0;
+  const double squares = aggregate.SquaresFrom(total.Sum / static_cast<double>(total.ValueCount), count);
+  if (count >= 2) variance = squares / static_cast<double>(count - 1);
+  return TFormulaValue();
 }
 
 // --------------------------------------------------- standard deviations

@@ -34,6 +34,11 @@ class TStatToken : public TBaseFunctionToken {
   // accumulator (sum, count) the aggregator folded, or the first error.
   static TFormulaValue ProcessRange(int32_t argCount, TParsedTokenList& list, TWorkbookInfo& info,
                                     TBaseAggregate& aggregate, TCalcState& calcState, TCalcStack calcStack);
+  // One walk of one argument: total is the accumulator AVERAGE folds, and
+  // variance the sample variance of the numbers counted (0 with fewer than
+  // two). The empty value, or the walk's error (#VALUE! for no accumulator).
+  static TFormulaValue MeanAndSampleVariance(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
+                                             TCalcStack calcStack, TAverageValue& total, double& variance);
 };
 
 // STDEV, STDEV.S, STDEVP, STDEV.P, STDEVA and STDEVPA.

@@ -18,7 +18,7 @@ namespace dedodiv {
 
 namespace {
 
-const char16_t* const KindNames[] = {u"Empty",   u"Number", u"DateTime", u"StringValue",
+const char16_t* const CellKindNames[] = {u"Empty",   u"Number", u"DateTime", u"StringValue",
                                      u"Boolean", u"Error",  u"Formula"};
 
 }  // namespace
@@ -26,7 +26,7 @@ const char16_t* const KindNames[] = {u"Empty",   u"Number", u"DateTime", u"Strin
 UString CellValueTypeName(TCellValueType type) {
   const int32_t i = static_cast<int32_t>(type);
   if (i < 0 || i > 6) return IntToString(i);
-  return KindNames[i];
+  return CellKindNames[i];
 }
 
 TCellValue::TCellValue(const TFormula& formula)

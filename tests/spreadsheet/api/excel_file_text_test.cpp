@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/api/excel_file_test_support.h"
+#include "spreadsheet/api/typed_text_shortcut.h"
 #include "spreadsheet/core/format_settings.h"
 #include "spreadsheet/formats/format_record.h"
 #include "spreadsheet/formats/xf_record_list.h"
@@ -104,6 +106,83 @@ TEST_F(ExcelFileText, TypedTextBecomesWhatItMeansWithAFormatThatShowsIt) {
     }
   }
   EXPECT_TRUE(Xls.Get_NeedsRecalc());
+}
+
+// The bulk road types its commonest texts without the parsers; every text
+// must come out as ConvertString makes it: the same value and the same
+// format. Each case is typed both ways into cells with a column format and
+// a row format, and the shortcut's own answer is checked, so that a text
+// it wrongly takes shows up as a kind of its own.
+TEST_F(ExcelFileText, TheBulkShortcutTypesTextsAsConvertStringDoes) {
+  using K = TTypedTextShortcut::TKind;
+  const struct {
+    const char16_t* Typed;
+    K Kind;
+  } cases[] = {
+      {u"42", K::Number}, {u"-12.5", K::Number}, {u"007", K::Number}, {u"-0", K::Number},
+      {u"123456789012345678901234567890", K::Number}, {u"0.1000000000000000055511151231257827", K::Number},
+      {u"5.", K::Unknown}, {u".5", K::Unknown}, {u"-", K::Unknown}, {u"+5", K::Unknown}, {u"1,000", K::Unknown},
+      {u"1e5", K::Unknown}, {u"12%", K::Unknown}, {u"$5", K::Unknown}, {u"(5)", K::Unknown}, {u"1 1/2", K::Unknown},
+      {u"3/15/2024", K::Unknown}, {u"10:30", K::Unknown}, {u"2024-03-15", K::Unknown}, {u"5 PM", K::Unknown},
+      {u"answer 5", K::Text}, {u"said \"yes\", then, no", K::Text}, {u"yes", K::Text}, {u"x", K::Text},
+      {u"true", K::Unknown}, {u"FALSE", K::Unknown}, {u"truest", K::Text},
+      {u"March 5", K::Unknown}, {u"mar 5 2024", K::Unknown}, {u"Marketing 2020", K::Unknown},
+      {u"Sunday 5", K::Unknown}, {u"sunny 5", K::Unknown}, {u"Z 10:30", K::Unknown}, {u"Zebra 5", K::Unknown},
+      {u"gmt 10:30", K::Unknown}, {u"PM 5", K::Unknown}, {u"am 5", K::Unknown}, {u"apple 5", K::Text},
+      {u"buy $5", K::Unknown}, {u"at 10:30", K::Unknown}, {u"line\nfeed", K::Unknown}, {u"caf\u00e9", K::Unknown},
+      {u"=A1+1", K::Unknown}, {u"{1,2}", K::Unknown}, {u"'quoted", K::Unknown}, {u" lead", K::Unknown},
+      {u"", K::Unknown},
+  };
+  TZozFormat shaded = Xls.GetFormat(0);
+  shaded.Format = u"0.000";
+  const int32_t columnXf = Xls.AddFormat(shaded);
+  shaded.Format = u"@";
+  const int32_t rowXf = Xls.AddFormat(shaded);
+  Xls.SetColFormat(2, 3, columnXf, false);
+  for (const int32_t formattedRow : {2, 7, 21}) Xls.SetRowFormat(formattedRow, rowXf, false);
+  const TTypedTextShortcut shortcut({});
+  int32_t row = 0;
+  for (const auto& c : cases) {
+    ++row;
+    const std::u16string typed = c.Typed;
+    SCOPED_TRACE(std::string(typed.begin(), typed.end()));
+    double number = 0;
+    EXPECT_EQ(shortcut.Read(typed, number), c.Kind);
+    Xls.SetCellFromString(1, row, 2, TRichString(typed), -1, {});
+    SetCellFromTypedText(Xls, 1, row, 3, typed, shortcut, {});
+    int32_t xfParsed = -1, xfShortcut = -1;
+    const TCellValue parsed = Xls.GetCellValue(1, row, 2, xfParsed);
+    const TCellValue quick = Xls.GetCellValue(1, row, 3, xfShortcut);
+    EXPECT_EQ(quick.ValueType(), parsed.ValueType());
+    EXPECT_TRUE(quick == parsed);
+    if (parsed.IsNumber()) EXPECT_EQ(std::signbit(quick.AsNumber()), std::signbit(parsed.AsNumber()));
+    EXPECT_EQ(xfShortcut, xfParsed);
+  }
+}
+
+// Names of the settings count as the invariant ones do: a text opening with
+// a month name of the locale is a date, and a number with another decimal
+// separator goes to the parsers.
+TEST_F(ExcelFileText, TheBulkShortcutFollowsTheFormatSettings) {
+  TFormatSettingsRecord fmt = TDedoDivFormatSettings::Current().Get_Format();
+  fmt.ShortMonthNames[0] = u"Ans";
+  fmt.DecimalSeparator = u',';
+  fmt.ThousandSeparator = u'.';
+  TDedoDivFormatSettings::SetThreadFormat(std::make_shared<TDedoDivFormatSettings>(u"en-US", fmt));
+  const TTypedTextShortcut shortcut({});
+  double number = 0;
+  EXPECT_EQ(shortcut.Read(u"Ans 5 2024", number), TTypedTextShortcut::TKind::Unknown);
+  EXPECT_EQ(shortcut.Read(u"answer", number), TTypedTextShortcut::TKind::Unknown);
+  EXPECT_EQ(shortcut.Read(u"12", number), TTypedTextShortcut::TKind::Unknown);
+  EXPECT_EQ(shortcut.Read(u"query", number), TTypedTextShortcut::TKind::Text);
+  SetCellFromTypedText(Xls, 1, 1, 1, u"Ans 5 2024", shortcut, {});
+  EXPECT_TRUE(Xls.GetCellValue(1, 1).IsNumber());
+  SetCellFromTypedText(Xls, 1, 2, 1, u"1,5", shortcut, {});
+  EXPECT_EQ(Xls.GetCellValue(2, 1).AsNumber(), 1.5);
+  // Date patterns given: only numbers take the shortcut.
+  const std::u16string patterns[] = {u"MMM yyyy"};
+  const TTypedTextShortcut withPatterns(patterns);
+  EXPECT_EQ(withPatterns.Read(u"query", number), TTypedTextShortcut::TKind::Unknown);
 }
 
 TEST_F(ExcelFileText, ADateKeepsAFormatThatShowsItAsTyped) {

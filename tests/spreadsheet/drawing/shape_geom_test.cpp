@@ -403,5 +403,51 @@ TEST(ShapeGeometry, Equality) {
   EXPECT_FALSE(xy.EqualsHandle(polar));
 }
 
+// Guides that many formulas share are compared once each: a chain where
+// every guide takes the one below three times has 3^80 paths to its foot,
+// and guides that refer to each other come to an end. Each case builds two
+// geometries that share no guide object.
+TEST(ShapeGeometry, EqualityOfSharedAndCircularGuides) {
+  using TGuides = std::vector<std::pair<std::string, std::string>>;
+  auto chain = [](const std::string& foot, const std::string& top) {
+    TGuides guides{{"g0", "val " + foot}};
+    for (int i = 1; i <= 80; ++i) {
+      const std::string below = "g" + std::to_string(i - 1);
+      guides.emplace_back("g" + std::to_string(i), "+- " + below + " " + below + " " + below);
+    }
+    guides.emplace_back("top", top);
+    return guides;
+  };
+  const struct {
+    const char* Name;
+    TGuides A, B;
+    bool Equal;
+  } cases[] = {
+      {"same chain", chain("7", "*/ g80 1 2"), chain("7", "*/ g80 1 2"), true},
+      {"foot differs", chain("7", "*/ g80 1 2"), chain("8", "*/ g80 1 2"), false},
+      {"top differs", chain("7", "*/ g80 1 2"), chain("7", "*/ g80 1 3"), false},
+      {"pair of guides in a loop",
+       {{"p", "+- q 0 0"}, {"q", "*/ p 1 1"}},
+       {{"p", "+- q 0 0"}, {"q", "*/ p 1 1"}},
+       true},
+      {"loop differs", {{"p", "+- q 0 0"}, {"q", "*/ p 1 1"}}, {{"p", "+- q 0 0"}, {"q", "*/ p 1 2"}}, false},
+      {"guide of itself", {{"r", "+- r 1 0"}}, {{"r", "+- r 1 0"}}, true},
+      {"guide of itself differs", {{"r", "+- r 1 0"}}, {{"r", "+- r 2 0"}}, false},
+      {"loop against no loop", {{"r", "+- r 1 0"}}, {{"r", "+- 1 1 0"}}, false},
+  };
+  for (const auto& c : cases) {
+    TBuilt a, b;
+    Build(a, c.A);
+    Build(b, c.B);
+    EXPECT_EQ(a.Geom->Equals(b.Geom.get()), c.Equal) << c.Name;
+    EXPECT_EQ(b.Geom->Equals(a.Geom.get()), c.Equal) << c.Name;
+    // A guide compared alone, and a formula, take the same road.
+    const IShapeGuide& lastA = a.Geom->GdList().Item(a.Geom->GdList().Count() - 1);
+    const IShapeGuide& lastB = b.Geom->GdList().Item(b.Geom->GdList().Count() - 1);
+    EXPECT_EQ(TShapeGuide::EqualsIntf(lastA, lastB), c.Equal) << c.Name;
+    EXPECT_EQ(lastA->Fmla()->EqualsFormula(*lastB->Fmla()), c.Equal) << c.Name;
+  }
+}
+
 }  // namespace
 }  // namespace dedodiv

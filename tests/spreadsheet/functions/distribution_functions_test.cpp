@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/utf.h"
+#include "spreadsheet/formula/recalc_caches.h"
 #include "spreadsheet/functions/distribution_functions.h"
 #include "tests/spreadsheet/functions/function_test_support.h"
 
@@ -220,14 +221,50 @@ TEST_F(Distributions, ContinuousEdgeCases) {
   EXPECT_EQ(Book.Text(u"=GAMMADIST(1E300,1,1E-300,TRUE)"), "1");
 }
 
-TEST_F(Distributions, ZTestWithSigmaEvaluatesItsArrayOnce) {
-  Book.Xls.CellReads = 0;
-  Number(u"=ZTEST(I1:I4,4,2)");
-  const int32_t once = Book.Xls.CellReads;
-  Book.Xls.CellReads = 0;
-  Number(u"=ZTEST(I1:I4,4)");
-  EXPECT_GT(once, 0);
-  EXPECT_GT(Book.Xls.CellReads, once);
+// ZTEST reads its array once, with or without sigma, and gives what the
+// measures it stands on give for the same cells: their mean, count and
+// sample deviation (text, a Boolean and an empty cell among the numbers; a
+// union; an array). Inside a recalculation pass a second ZTEST of the same
+// range reads no cell and gives the same number.
+TEST_F(Distributions, ZTestReadsItsArrayOnceAndAgreesWithTheMeasures) {
+  auto& x = Book.Xls;
+  x.SetCell(1, 1, 11, 3.5);
+  x.SetCell(1, 2, 11, UString(u"x"));
+  x.SetCell(1, 3, 11, true);
+  x.SetCell(1, 5, 11, -2.25);
+  x.SetCell(1, 6, 11, 10.0);
+  x.SetCell(1, 7, 11, 7.125);
+  x.SetCell(1, 8, 11, 0.5);
+  x.SetCell(1, 9, 11, 1000.0 / 7);
+  const std::u16string ranges[] = {u"K1:K9", u"(I1:I4,K1:K9)", u"{2,5,6,8,3.5}", u"I1:I4"};
+  for (const std::u16string& r : ranges) {
+    for (const std::u16string mean : {u"4", u"-1.5"}) {
+      SCOPED_TRACE(testing::Utf8(r + u" " + mean));
+      const double sample = Number(u"=ZTEST(" + r + u"," + mean + u")");
+      const double expected =
+          Number(u"=1-NORMSDIST((AVERAGE(" + r + u")-" + mean + u")/STDEV(" + r + u")*SQRT(COUNT(" + r + u")))");
+      EXPECT_NEAR(sample, expected, 1e-14);
+      const double known = Number(u"=ZTEST(" + r + u"," + mean + u",2)");
+      EXPECT_NEAR(known, Number(u"=1-NORMSDIST((AVERAGE(" + r + u")-" + mean + u")/2*SQRT(COUNT(" + r + u")))"),
+                  1e-14);
+    }
+  }
+  x.CellReads = 0;
+  Number(u"=COUNT(K1:K9)");
+  const int32_t walk = x.CellReads;
+  EXPECT_GT(walk, 0);
+  for (const char16_t* formula : {u"=ZTEST(K1:K9,4)", u"=ZTEST(K1:K9,4,2)"}) {
+    x.CellReads = 0;
+    Number(formula);
+    EXPECT_EQ(x.CellReads, walk) << testing::Utf8(formula);
+  }
+  const double outside = Number(u"=ZTEST(K1:K9,4)");
+  TRecalcCachePass pass(&x.Caches);
+  EXPECT_EQ(Number(u"=ZTEST(K1:K9,4)"), outside);
+  x.CellReads = 0;
+  EXPECT_EQ(Number(u"=ZTEST(K1:K9,4)"), outside);
+  EXPECT_EQ(Number(u"=ZTEST(K1:K9,-1.5,2)"), Number(u"=ZTEST(K1:K9,-1.5,2)"));
+  EXPECT_EQ(x.CellReads, 0);
 }
 
 TEST_F(Distributions, DiscreteEdgeCasesAndExactValues) {

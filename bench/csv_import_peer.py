@@ -1,0 +1,73 @@
+#!/usr/bin/python3
+"""LibreOffice's side of csv_import_bench: loads the CSV headless with its CSV filter (comma, double
+quote, UTF-8, from row 1; timed) and prints "libreoffice_ms", the office's peak resident memory
+("libreoffice_peak_mib", after the load) and the sum of the numbers of column A
+("libreoffice_checksum").
+
+Usage: bench/csv_import_peer.py FILE.csv"""
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "fixtures"))
+from libreoffice_uno import prop, with_libreoffice  # noqa: E402
+
+
+def descendants(root):
+    """The processes under root, from /proc."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                ppid = int(f.read().rsplit(")", 1)[1].split()[1])
+        except (OSError, IndexError, ValueError):
+            continue
+        children.setdefault(ppid, []).append(int(entry))
+    found, todo = [], [root]
+    while todo:
+        for child in children.get(todo.pop(), []):
+            found.append(child)
+            todo.append(child)
+    return found
+
+
+def office_peak_mib():
+    peak = 0
+    for pid in descendants(os.getpid()):
+        try:
+            with open("/proc/%d/status" % pid) as f:
+                for line in f:
+                    if line.startswith("VmHWM:"):
+                        peak = max(peak, int(line.split()[1]))
+        except OSError:
+            pass
+    return peak / 1024
+
+
+def main():
+    path = os.path.abspath(sys.argv[1])
+
+    def job(uno, desktop):
+        start = time.perf_counter()
+        doc = desktop.loadComponentFromURL(
+            uno.systemPathToFileUrl(path), "_blank", 0,
+            (prop("Hidden", True), prop("FilterName", "Text - txt - csv (StarCalc)"),
+             prop("FilterOptions", "44,34,76,1")))
+        ms = (time.perf_counter() - start) * 1000
+        print("libreoffice_ms %.1f" % ms)
+        print("libreoffice_peak_mib %.1f" % office_peak_mib())
+        sheet = doc.Sheets.getByIndex(0)
+        used = sheet.createCursor()
+        used.gotoEndOfUsedArea(False)
+        rows = used.RangeAddress.EndRow + 1
+        data = sheet.getCellRangeByPosition(0, 0, 0, rows - 1).getDataArray()
+        print("libreoffice_checksum %.0f" % sum(row[0] for row in data if isinstance(row[0], float)))
+        doc.close(True)
+
+    with_libreoffice(job)
+
+
+if __name__ == "__main__":
+    main()

@@ -5,7 +5,8 @@
 // webPublishing), the document thumbnail and printer settings, cells that
 // point into the metadata part (dynamic arrays, pictures in cells) with the
 // parts behind them, formulas no parser takes, packages whose part names
-// differ only in letter case, the filter database names and form controls.
+// differ only in letter case, the filter database names, form controls and a
+// chart whose part no reader here takes (its setters are refused).
 // Each goes through a plain re-save and through the answer-column cycle (a
 // column inserted before D, a reply written, the copy saved); the copies are
 // read back as XML, by this library and by openpyxl. Fixtures: tests/fixtures/kept_content (make_kept_content.py,
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <regex>
@@ -21,6 +23,10 @@
 
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/api/excel_file_test_support.h"
+#include "spreadsheet/chart/chart_fill_line.h"
+#include "spreadsheet/chart/chart_layout.h"
+#include "spreadsheet/chart/excel_chart_interface.h"
+#include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/package/zip_reader.h"
 #include "support/peer_script.h"
@@ -392,6 +398,47 @@ TEST(ExcelFileKeptContent, FormControlsComeBackWithTheirPartsAndFollowTheCells) 
     EXPECT_NE(Find(prop, "checked=\"Checked\""), "(none)") << prop;
     EXPECT_NE(Find(parts.at("[Content_Types].xml"), "controlproperties\\+xml"), "(none)");
   }
+}
+
+// --- A chart kept as read ---
+
+// The chart part could not be read, so the chart is kept as read and
+// written back unchanged: a change through the chart interface would be lost
+// at the save, so each setter refuses it rather than reporting success, and
+// the copy holds the part as it came.
+TEST(ExcelFileKeptContent, AChartKeptAsReadRefusesChanges) {
+  std::unique_ptr<DAziZada> xls = OpenKept("kept_chart.xlsx");
+  std::shared_ptr<IExcelChart> chart = xls->GetChart(1, u"");
+  ASSERT_TRUE(chart && chart->Get_IsXlsxChart());
+  EXPECT_EQ(chart->Get_SeriesCount(), 0);
+  const struct {
+    const char* What;
+    std::function<void(IExcelChart&)> Change;
+  } changes[] = {
+      {"style", [](IExcelChart& c) { c.Set_Style(TChartStyle::Create(3)); }},
+      {"empty cells", [](IExcelChart& c) { c.Set_PlotEmptyCells(TPlotEmptyCells::Zero); }},
+      {"hidden cells", [](IExcelChart& c) { c.Set_ShowDataInHiddenRowsAndCols(true); }},
+      {"subchart", [](IExcelChart& c) { c.AddSubchart(TChartType::Bar, 0); }},
+      {"series", [](IExcelChart& c) { c.DeleteSeries(1); }},
+      {"axes", [](IExcelChart& c) { c.SetChartAxis(nullptr); }},
+      {"title", [](IExcelChart& c) { c.SetTitle(nullptr); }},
+      {"legend", [](IExcelChart& c) { c.RemoveChartLegend(); }},
+      {"background", [](IExcelChart& c) { c.Set_Background(nullptr); }},
+      {"font", [](IExcelChart& c) { c.Set_DefaultFont(TZozChartFont()); }},
+      {"shape", [](IExcelChart& c) { c.AddAutoShape(nullptr); }},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.What);
+    EXPECT_THROW(c.Change(*chart), EGeneralException);
+  }
+  TTempFolder folder;
+  xls->Save(folder.File("copy.xlsx"));
+  const auto parts = Members(folder.Path / "copy.xlsx");
+  const std::string chartPart = Members(Kept("kept_chart.xlsx")).at("xl/charts/chart1.xml");
+  int32_t same = 0;
+  for (const auto& [name, data] : parts)
+    if (name.starts_with("xl/charts/") && data == chartPart) ++same;
+  EXPECT_EQ(same, 1);
 }
 
 }  // namespace

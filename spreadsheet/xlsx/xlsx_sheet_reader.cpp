@@ -223,6 +223,7 @@ TXlsxSettingReader TXlsxSheetReader::SettingsReader(TOpenXmlReader& r, TXlsxShee
       TCondFmtContext ctx;
       ctx.Xls = context.Xls;
       ctx.Sheet = sheetNumber;
+      ctx.StructRefs = context.StructRefs;
       return ctx;
     };
     auto validations = [&]() -> TXlsxValidationTarget& {

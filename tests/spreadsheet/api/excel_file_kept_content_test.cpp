@@ -400,6 +400,37 @@ TEST(ExcelFileKeptContent, FormControlsComeBackWithTheirPartsAndFollowTheCells) 
   }
 }
 
+// --- A table's totals row and the rules that name the table ---
+
+// The totals functions stand in the table part alone (the totals cells are
+// left out); a rename reaches the rules of the conditional format and the
+// validation that name the table.
+TEST(ExcelFileKeptContent, TableTotalsAndRulesNamingTheTableComeBack) {
+  struct {
+    const char* What;
+    const char16_t* Rename;  // none: plain re-save
+    const char* Table;
+  } cases[] = {{"re-save", nullptr, "Points"}, {"rename", u"Marks", "Marks"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    TTempFolder folder;
+    std::unique_ptr<DAziZada> xls = OpenKept("table_totals.xlsx");
+    if (c.Rename) EXPECT_EQ(xls->RenameTable(u"Points", c.Rename), c.Rename);
+    xls->Save(folder.File("copy.xlsx"));
+    const auto parts = Members(folder.Path / "copy.xlsx");
+    const std::string& table = parts.at("xl/tables/table1.xml");
+    EXPECT_EQ(Find(table, "<tableColumn [^>]*name=\"Student\"[^>]* totalsRowLabel=\"([^\"]*)\""), "Total") << table;
+    EXPECT_EQ(Find(table, "<tableColumn [^>]*name=\"Points\"[^>]* totalsRowFunction=\"([^\"]*)\""), "sum") << table;
+    EXPECT_EQ(Find(table, "<tableColumn [^>]*name=\"Total\"[^>]* totalsRowFunction=\"([^\"]*)\""), "average");
+    const std::string& sheet = parts.at("xl/worksheets/sheet1.xml");
+    EXPECT_EQ(Find(sheet, "<cfRule [^>]*><formula>([^<]*)</formula>"), std::string("D2&gt;AVERAGE(") + c.Table + "[Points])")
+        << sheet;
+    EXPECT_EQ(Find(sheet, "<formula1>([^<]*)</formula1>"), std::string("COUNTIF(") + c.Table + "[Answer],C2)&lt;2");
+    if (!::testing_support::PythonHasModule(kPython, "openpyxl")) continue;
+    EXPECT_TRUE(Has(PeerLines(folder.Path / "copy.xlsx"), "A7=Total"));
+  }
+}
+
 // --- A chart kept as read ---
 
 // The chart part could not be read, so the chart is kept as read and

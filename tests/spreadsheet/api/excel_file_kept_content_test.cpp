@@ -90,6 +90,18 @@ bool Has(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
+// openpyxl opens the copy and xmllint finds every XML part well formed.
+void ExpectPeersRead(const std::filesystem::path& copy) {
+  if (!::testing_support::PythonHasModule(kPython, "openpyxl")) return;
+  std::string out;
+  ASSERT_TRUE(::testing_support::RunPeerScript(kPython, "openpyxl_xmllint_parts", ReadBytes(copy), out));
+  const std::vector<std::string> lines = SplitLines(out);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_TRUE(lines[0].starts_with("sheets=")) << out;
+  for (const std::string& line : lines)
+    if (line.starts_with("xmllint ")) EXPECT_TRUE(line.ends_with(" 0")) << line;
+}
+
 // --- Sheet and workbook elements, thumbnail, printer settings ---
 
 TEST(ExcelFileKeptContent, SheetAndWorkbookElementsComeBackAtTheirPlace) {
@@ -383,6 +395,10 @@ TEST(ExcelFileKeptContent, FormControlsComeBackWithTheirPartsAndFollowTheCells) 
     };
     EXPECT_EQ(columns("1025"), c.CheckBox) << sheet;
     EXPECT_EQ(columns("1026"), c.Button) << sheet;
+    // Form controls alone are an extension: the list stands inside its
+    // alternate content, as read.
+    EXPECT_NE(Find(sheet, "<mc:AlternateContent[^>]*><mc:Choice [^>]*Requires=\"x14\"[^>]*><controls[ >]"), "(none)") << sheet;
+    ExpectPeersRead(folder.Path / "copy.xlsx");
     // The VML shape the control stands on says the same.
     const std::string vml = Find(sheet, "<legacyDrawing r:id=\"([^\"]*)\"");
     const std::string& rels = parts.at("xl/worksheets/_rels/sheet1.xml.rels");
@@ -398,6 +414,34 @@ TEST(ExcelFileKeptContent, FormControlsComeBackWithTheirPartsAndFollowTheCells) 
     EXPECT_NE(Find(prop, "checked=\"Checked\""), "(none)") << prop;
     EXPECT_NE(Find(parts.at("[Content_Types].xml"), "controlproperties\\+xml"), "(none)");
   }
+}
+
+// --- Custom sheet views and publishing items ---
+
+TEST(ExcelFileKeptContent, CustomSheetViewsAndPublishingItemsComeBack) {
+  TTempFolder folder;
+  OpenKept("sheet_views.xlsx")->Save(folder.File("copy.xlsx"));
+  const auto parts = Members(folder.Path / "copy.xlsx");
+  const std::string& sheet = parts.at("xl/worksheets/sheet1.xml");
+  EXPECT_NE(Find(sheet, "<customSheetViews[^>]*><customSheetView guid=\"\\{6F1E2A3B-1111-4C2D-9E8F-0123456789AB\\}\"[^>]*>"
+                        "<pane [^>]*topLeftCell=\"C2\""),
+            "(none)")
+      << sheet;
+  EXPECT_EQ(Find(sheet, "<webPublishItem [^>]*sourceRef=\"([^\"]*)\""), "A1:F6");
+  // Each at its place among the children.
+  EXPECT_LT(sheet.find("</sheetData>"), sheet.find("<customSheetViews"));
+  const size_t margins = sheet.find("<pageMargins", sheet.find("</customSheetViews>"));
+  EXPECT_NE(margins, std::string::npos);
+  EXPECT_LT(margins, sheet.find("<webPublishItems"));
+  // The view's page setup reaches its own printer settings.
+  const std::string rid = Find(sheet, "<customSheetView [\\s\\S]*<pageSetup [^>]*r:id=\"([^\"]*)\"");
+  const std::string& rels = parts.at("xl/worksheets/_rels/sheet1.xml.rels");
+  const std::string target = Find(rels, "Id=\"" + rid + "\"[^>]*Target=\"\\.\\./([^\"]*)\"");
+  ASSERT_TRUE(parts.count("xl/" + target)) << rels;
+  EXPECT_EQ(parts.at("xl/" + target), Members(Kept("sheet_views.xlsx")).at("xl/printerSettings/printerSettings2.bin"));
+  ExpectPeersRead(folder.Path / "copy.xlsx");
+  if (!::testing_support::PythonHasModule(kPython, "openpyxl")) GTEST_SKIP() << "python3-openpyxl missing";
+  EXPECT_TRUE(Has(PeerLines(folder.Path / "copy.xlsx"), "A2=Aiko"));
 }
 
 // --- A table's totals row and the rules that name the table ---
@@ -426,6 +470,7 @@ TEST(ExcelFileKeptContent, TableTotalsAndRulesNamingTheTableComeBack) {
     EXPECT_EQ(Find(sheet, "<cfRule [^>]*><formula>([^<]*)</formula>"), std::string("D2&gt;AVERAGE(") + c.Table + "[Points])")
         << sheet;
     EXPECT_EQ(Find(sheet, "<formula1>([^<]*)</formula1>"), std::string("COUNTIF(") + c.Table + "[Answer],C2)&lt;2");
+    ExpectPeersRead(folder.Path / "copy.xlsx");
     if (!::testing_support::PythonHasModule(kPython, "openpyxl")) continue;
     EXPECT_TRUE(Has(PeerLines(folder.Path / "copy.xlsx"), "A7=Total"));
   }
@@ -470,6 +515,7 @@ TEST(ExcelFileKeptContent, AChartKeptAsReadRefusesChanges) {
   for (const auto& [name, data] : parts)
     if (name.starts_with("xl/charts/") && data == chartPart) ++same;
   EXPECT_EQ(same, 1);
+  ExpectPeersRead(folder.Path / "copy.xlsx");
 }
 
 }  // namespace

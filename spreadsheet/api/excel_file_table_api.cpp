@@ -9,6 +9,7 @@
 // rewrites every structured reference of the workbook that names the table.
 
 #include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/condfmt/cond_fmt_store.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/formats/custom_table_style.h"
 #include "spreadsheet/formats/table_style_records.h"
@@ -16,6 +17,7 @@
 #include "spreadsheet/formula/text_to_tokens.h"
 #include "spreadsheet/model/carried_sheet_data.h"
 #include "spreadsheet/model/chart_sheet.h"
+#include "spreadsheet/model/data_validation.h"
 #include "spreadsheet/model/cell_list.h"
 #include "spreadsheet/model/excel_table.h"
 #include "spreadsheet/model/notes.h"
@@ -156,6 +158,12 @@ UString DAziZada::RenameTable(const UString& oldName, const UString& newName) {
         for (auto& part : drawing->Formulas)
           for (TKeptPartFormula& formula : part)
             if (formula.Tokens) formula.Tokens->ArrangeRenameTable(current, finalName);
+    if (s.XlsxConditionalFormats) s.XlsxConditionalFormats->ArrangeRenameTable(current, finalName);
+    // Validation rules kept as read, their formulas as text.
+    if (s.XlsxValidations)
+      for (TXlsxDataValidation& v : s.XlsxValidations->Validations)
+        for (UString* text : {&v.Info.FFirstFormula, &v.Info.FSecondFormula})
+          *text = RenameTableInFormulaText(*text, current, finalName);
   }
   globals.Names->ArrangeRenameTable(current, finalName);
   if (globals.XlsxPivotCache) globals.XlsxPivotCache->ArrangeRenameTable(current, finalName);

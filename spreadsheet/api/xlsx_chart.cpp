@@ -151,6 +151,18 @@ TXlsxChartSpace* TXlsxChart::ChartSpace() const {
   return chart && chart->Chart ? chart->Chart->GetXlsxChart() : nullptr;
 }
 
+void TXlsxChart::CheckChangeable() const {
+  const TXlsxChartSpace* space = ChartSpace();
+  if (space && space->KeptPart)
+    throw EGeneralException(
+        u"This chart could not be read when the file was opened and is kept as it was read: it can't be changed.");
+}
+
+TChartChangeMark TXlsxChart::ChangeMark() const {
+  CheckChangeable();
+  return TChartChangeMark(Workbook(), ChartSheet());
+}
+
 TXlsxChartChartRecord* TXlsxChart::ChartChart() const {
   TXlsxChartSpace* space = ChartSpace();
   return space ? space->Chart.get() : nullptr;
@@ -205,7 +217,7 @@ TChartStyle TXlsxChart::Get_Style() {
 }
 
 void TXlsxChart::Set_Style(const TChartStyle& value) {
-  const TChartChangeMark mark(Workbook(), ChartSheet());
+  const TChartChangeMark mark = ChangeMark();
   if (TXlsxChartSpace* space = ChartSpace()) space->Style = value.Id() + (value.IsExtended() ? 100 : 0);
 }
 
@@ -215,7 +227,7 @@ TPlotEmptyCells TXlsxChart::Get_PlotEmptyCells() {
 }
 
 void TXlsxChart::Set_PlotEmptyCells(TPlotEmptyCells value) {
-  const TChartChangeMark mark(Workbook(), ChartSheet());
+  const TChartChangeMark mark = ChangeMark();
   if (TXlsxChartChartRecord* chart = ChartChart()) chart->DispBlanksAs = value;
 }
 
@@ -225,7 +237,7 @@ bool TXlsxChart::Get_ShowDataInHiddenRowsAndCols() {
 }
 
 void TXlsxChart::Set_ShowDataInHiddenRowsAndCols(bool value) {
-  const TChartChangeMark mark(Workbook(), ChartSheet());
+  const TChartChangeMark mark = ChangeMark();
   if (TXlsxChartChartRecord* chart = ChartChart()) chart->PlotVisOnly = !value;
 }
 
@@ -240,7 +252,7 @@ int32_t TXlsxChart::SeriesInSubchart(int32_t subchart) {
 }
 
 int32_t TXlsxChart::AddSubchart(TChartType chartType, int32_t axisIndex) {
-  const TChartChangeMark mark(Workbook(), ChartSheet());
+  const TChartChangeMark mark = ChangeMark();
   CheckRange(axisIndex, 0, 1, TZozParam::AxisIndex);
   TXlsxChartChartRecord* chart = ChartChart();
   if (!chart) return 0;
@@ -335,7 +347,7 @@ IChartOptions TXlsxChart::GetChartOptions(const TXlsxChartDefinition& group) con
 }
 
 void TXlsxChart::SetChartOptions(int32_t subchart, const IChartOptions& options) {
-  const TChartChangeMark mark(Workbook(), ChartSheet());
+  const TChartChangeMark mark = ChangeMark();
   CheckConnected();
   CheckRange(subchart, 1, GroupCount(), TZozParam::SubchartPos);
   TXlsxChartDefinition& group = Group(subchart - 1);
@@ -465,7 +477,7 @@ int64_t TXlsxChart::SeriesMaxOrderId(int32_t skip) const {
 }
 
 void TXlsxChart::SetSeriesCore(int32_t subchart, int32_t index, const IChartSeries& series, bool isNew) {
-  const TChartChangeMark mark(Workbook(), ChartSheet());
+  const TChartChangeMark mark = ChangeMark();
   if (ChartGone()) return;
   CheckConnected();
   if (!series) TZozMessages::ThrowException(TZozErr::ErrInvalidValue2, {UString(u"Series"), UString(u"nil")});
@@ -492,7 +504,7 @@ void TXlsxChart::SetSeriesInSubchart(int32_t subchart, int32_t index, const ICha
 }
 
 int32_t TXlsxChart::AddSeries(const IChartSeries& series) {
-  const TChartChangeMark mark(Workbook(), ChartSheet());
+  const TChartChangeMark mark = ChangeMark();
   if (ChartGone()) return FLastSeriesCount;
   CheckConnected();
   if (!series) TZozMessages::ThrowException(TZozErr::ErrInvalidValue2, {UString(u"Series"), UString(u"nil")});
@@ -512,7 +524,7 @@ int32_t TXlsxChart::AddSeries(const IChartSeries& series) {
 }
 
 void TXlsxChart::DeleteSeries(int32_t index) {
-  const TChartChangeMark mark(Workbook(), ChartSheet());
+  const TChartChangeMark mark = ChangeMark();
   if (ChartGone()) return;
   CheckConnected();
   CheckRange(index, 1, Get_SeriesCount(), TZozParam::SeriesIndex);
@@ -550,7 +562,7 @@ IChartBubbleSeries TXlsxChart::GetBubbleSeries(int32_t index, bool getDefinition
 }
 
 void TXlsxChart::SetBubbleSeries(int32_t index, const IChartBubbleSeries& series) {
-  const TChartChangeMark mark(Workbook(), ChartSheet());
+  const TChartChangeMark mark = ChangeMark();
   if (ChartGone()) return;
   CheckConnected();
   CheckRange(index, 1, Get_SeriesCount(), TZozParam::SeriesIndex);
@@ -574,7 +586,7 @@ IChartTrendline TXlsxChart::GetTrendline(int32_t subchart, int32_t index) {
 }
 
 void TXlsxChart::SetTrendline(int32_t subchart, int32_t index, const IChartTrendline& trendline) {
-  const TChartChangeMark mark(Workbook(), ChartSheet());
+  const TChartChangeMark mark = ChangeMark();
   if (ChartGone()) return;
   CheckConnected();
   CheckRange(subchart, 1, GroupCount(), TZozParam::SeriesIndex);
@@ -722,7 +734,7 @@ TZozChartFont TXlsxChart::Get_DefaultTitleFont() {
 }
 
 void TXlsxChart::Set_DefaultFont(const TZozChartFont& value) {
-  const TChartChangeMark mark(Workbook(), ChartSheet());
+  const TChartChangeMark mark = ChangeMark();
   TXlsxChartSpace* space = ChartSpace();
   if (!space) return;
   if (value.IsNull()) {
@@ -788,7 +800,7 @@ IChartLegend TXlsxChart::GetChartLegend() {
 }
 
 void TXlsxChart::SetChartLegend(const IChartLegend& legend) {
-  const TChartChangeMark mark(Workbook(), ChartSheet());
+  const TChartChangeMark mark = ChangeMark();
   TXlsxChartChartRecord* chart = ChartChart();
   if (!chart) return;
   if (!legend) {
@@ -809,7 +821,7 @@ void TXlsxChart::SetChartLegend(const IChartLegend& legend) {
 }
 
 void TXlsxChart::RemoveChartLegend() {
-  const TChartChangeMark mark(Workbook(), ChartSheet());
+  const TChartChangeMark mark = ChangeMark();
   if (TXlsxChartChartRecord* chart = ChartChart()) chart->Legend.reset();
 }
 
@@ -843,7 +855,7 @@ IChartPlotArea TXlsxChart::Get_PlotArea() {
 }
 
 void TXlsxChart::Set_PlotArea(const IChartPlotArea& value) {
-  const TChartChangeMark mark(Workbook(), ChartSheet());
+  const TChartChangeMark mark = ChangeMark();
   if (!value) return;
   TXlsxChartChartRecord* chart = ChartChart();
   if (!chart) return;
@@ -866,7 +878,7 @@ IChartFrameOptions TXlsxChart::Get_Background() {
 }
 
 void TXlsxChart::Set_Background(const IChartFrameOptions& value) {
-  const TChartChangeMark mark(Workbook(), ChartSheet());
+  const TChartChangeMark mark = ChangeMark();
   TXlsxChartSpace* space = ChartSpace();
   if (!space) return;
   if (!value) {

@@ -32,6 +32,7 @@
 namespace dedodiv {
 
 class IFormulaPrintCells;
+class TChartChangeMark;
 class TXlsxChartAxis;
 class TXlsxChartChartRecord;
 class TXlsxChartDefinition;
@@ -206,6 +207,13 @@ class TXlsxChart : public TXlsBaseChart {
   void SetLabel(std::unique_ptr<TXlsxChartTitle>& slot, const IDataLabel& label, bool* deleted) const;
   std::unique_ptr<TChartWallOptions> GetWall(const class TXlsxChartSurface* surface) const;
 
+  // A chart whose part could not be read is kept as read and written back
+  // unchanged: every change of it raises a plain exception rather than
+  // being lost at the save.
+  void CheckChangeable() const;
+  // Checks the chart can change, then marks the sheet's objects changed
+  // when the setter ends without an exception.
+  TChartChangeMark ChangeMark() const;
   // Runs a change of the chart's drawing; when it ends without an
   // exception the list follows the drawing and the changes are marked.
   void ChangeUserShapes(const std::function<void()>& change);

@@ -354,7 +354,7 @@ IChartTextOptions TXlsxChart::GetAxisTitleTextOptions(const TXlsxChartTitle& tit
 // --- Writing axes ---
 
 void TXlsxChart::SetChartAxis(const IChartAxis& axis) {
-  const TChartChangeMark mark(Workbook(), ChartSheet());
+  const TChartChangeMark mark = ChangeMark();
   if (!axis) return;
   CheckRange(axis->Get_Index(), 0, 1, TZozParam::AxisIndex);
   const std::vector<int64_t> ids = GetAxisIds(axis->Get_Index());
@@ -656,7 +656,7 @@ void TXlsxChart::SetLabelText(const TDataLabel& label, std::unique_ptr<TXlsxChar
 }
 
 void TXlsxChart::SetDataLabels(const std::vector<IDataLabel>& labels) {
-  const TChartChangeMark mark(Workbook(), ChartSheet());
+  const TChartChangeMark mark = ChangeMark();
   if (ChartGone()) return;
   CheckConnected();
   const int32_t seriesCount = Get_SeriesCount();
@@ -728,7 +728,7 @@ TDataLabelsRange TXlsxChart::GetDataLabelsRange(int32_t subchart, int32_t index)
 }
 
 void TXlsxChart::SetDataLabelsRange(int32_t subchart, int32_t index, const TDataLabelsRange& range) {
-  const TChartChangeMark mark(Workbook(), ChartSheet());
+  const TChartChangeMark mark = ChangeMark();
   auto* series = dynamic_cast<TXlsxChartSerBaseWithAxis*>(Group(subchart - 1).Series(index - 1));
   const int32_t sheet = ChartSheet();
   if (!series || sheet < 1) return;
@@ -798,7 +798,7 @@ void TXlsxChart::SetLabel(std::unique_ptr<TXlsxChartTitle>& slot, const IDataLab
 }
 
 void TXlsxChart::SetTitle(const IDataLabel& title) {
-  const TChartChangeMark mark(Workbook(), ChartSheet());
+  const TChartChangeMark mark = ChangeMark();
   TXlsxChartChartRecord* chart = ChartChart();
   if (!chart || ChartSheet() < 1) return;
   // No title removes it: an empty one would be shown as an automatic title.

@@ -61,6 +61,7 @@ int32_t TXlsxChart::Get_ObjectCount() {
 
 void TXlsxChart::ChangeUserShapes(const std::function<void()>& change) {
   TZozChart& chart = CheckConnected();
+  CheckChangeable();
   const std::vector<const TEscherRecord*> before = ShapesOf(PatriarchOf(DrawingOf(chart)));
   change();
   TXlsxChartSpace* space = ChartSpace();

@@ -383,7 +383,7 @@ std::unique_ptr<TParsedTokenList> Rule::GetFormulaTokens(const TCondFmtContext& 
   if (text.empty()) return nullptr;
   if (ctx.Xls == nullptr) throw EDedoDivException(u"A workbook is needed to read a conditional-format formula.");
   TFormulaConvertTextToInternal parser(ctx.Xls, ctx.Sheet, true, isXlsx ? u"=" + text : text, true, true);
-  if (isXlsx) parser.SetReadingXlsx(nullptr);
+  if (isXlsx) parser.SetReadingXlsx(ctx.StructRefs);
   parser.SetReadingCFsOrDVs();
   parser.SetStartForRelativeRefs(baseRow, baseCol);
   parser.Parse();
@@ -542,6 +542,10 @@ void Rule::ArrangeRelativeRefs(int32_t rowOffset, int32_t colOffset) {
 
 void Rule::ArrangeCopySheet(TSheetInfo& sheetInfo) {
   ForEachTokenList([&](TParsedTokenList& t) { TTokenManipulator::ArrangeInsertSheets(t, sheetInfo); });
+}
+
+void Rule::ArrangeRenameTable(const UString& oldName, const UString& newName) {
+  ForEachTokenList([&](TParsedTokenList& t) { t.ArrangeRenameTable(oldName, newName); });
 }
 
 void Rule::UpdateDeletedRanges(TDeletedRanges& deletedRanges) {

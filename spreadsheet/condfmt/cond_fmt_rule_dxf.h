@@ -156,6 +156,8 @@ class TConditionalFormatRuleDXF : public TDedoDivObject {
   void ArrangeRelativeRefs(int32_t rowOffset, int32_t colOffset);
   // A sheet copy: references to the copied sheet follow the copy.
   void ArrangeCopySheet(TSheetInfo& sheetInfo);
+  // Structured references to the table oldName name newName.
+  void ArrangeRenameTable(const UString& oldName, const UString& newName);
   // Defined names deleted: the names the formulas use are marked, and the
   // tokens take the names' new places.
   void UpdateDeletedRanges(TDeletedRanges& deletedRanges);

@@ -140,6 +140,10 @@ void TConditionalFormatDXF::ArrangeCopySheet(TSheetInfo& sheetInfo) {
   for (auto& rule : FRules) rule->ArrangeCopySheet(sheetInfo);
 }
 
+void TConditionalFormatDXF::ArrangeRenameTable(const UString& oldName, const UString& newName) {
+  for (auto& rule : FRules) rule->ArrangeRenameTable(oldName, newName);
+}
+
 void TConditionalFormatDXF::UpdateDeletedRanges(TDeletedRanges& deletedRanges) {
   for (auto& rule : FRules) rule->UpdateDeletedRanges(deletedRanges);
 }
@@ -365,6 +369,11 @@ void TConditionalFormatDXFList::ArrangeMoveFormulas(const TXlsCellRange& cellRan
 
 void TConditionalFormatDXFList::ArrangeCopySheet(TSheetInfo& sheetInfo) {
   for (const auto& f : FList) f->ArrangeCopySheet(sheetInfo);
+}
+
+void TConditionalFormatDXFList::ArrangeRenameTable(const UString& oldName, const UString& newName) {
+  for (const auto& f : FList) f->ArrangeRenameTable(oldName, newName);
+  NeedsToRecalc = true;
 }
 
 }  // namespace dedodiv

@@ -86,6 +86,7 @@ class TConditionalFormatDXF : public TDedoDivObject {
                              TSheetInfo& sheetInfo);
   void ArrangeMoveFormulas(const TXlsCellRange& cellRange, int32_t newRow, int32_t newCol, TSheetInfo& sheetInfo);
   void ArrangeCopySheet(TSheetInfo& sheetInfo);
+  void ArrangeRenameTable(const UString& oldName, const UString& newName);
   void UpdateDeletedRanges(TDeletedRanges& deletedRanges);
 
   std::unique_ptr<TConditionalFormatDXF> Clone(TSheetInfo& sheetInfo) const;
@@ -158,6 +159,8 @@ class TConditionalFormatDXFList : public TDedoDivObject {
                              TSheetInfo& sheetInfo);
   void ArrangeMoveFormulas(const TXlsCellRange& cellRange, int32_t newRow, int32_t newCol, TSheetInfo& sheetInfo);
   void ArrangeCopySheet(TSheetInfo& sheetInfo);
+  // Structured references of every rule to the table oldName name newName.
+  void ArrangeRenameTable(const UString& oldName, const UString& newName);
   void InvalidateRecalc() { NeedsToRecalc = true; }
 
   // --- formatting one cell (0-based row and column) ---

@@ -31,6 +31,7 @@ class TDeletedRanges;
 class IDeletedRangesNames;
 class IFormulaPrintCells;
 class IFormulaPrintGlobals;
+struct TPendingStructRef;
 
 // Where a threshold's formula is parsed, evaluated and printed.
 struct TCondFmtContext {
@@ -39,6 +40,11 @@ struct TCondFmtContext {
   IFormulaPrintCells* Cells = nullptr;
   IFormulaPrintGlobals* Globals = nullptr;
   int32_t MaxStringConstantLen = 255;
+  // While a file loads: where structured references of xlsx formulas go to
+  // wait for their tables (read after the sheet's rules), which give them
+  // their columns at the end of the load. Borrowed; none resolves them at
+  // once.
+  std::vector<TPendingStructRef>* StructRefs = nullptr;
 };
 
 class TConditionalFormatValueObjectDXF : public TDedoDivObject {

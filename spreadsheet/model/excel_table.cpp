@@ -509,10 +509,9 @@ namespace {
 
 bool IsNameChar(char16_t c) { return Char_IsLetterOrDigit(c) || c == u'_' || c == u'.' || c == u'\\'; }
 
-// The formula text with every structured reference to oldName (the name,
-// in any case, right before "[" and not part of a longer name or of a
-// string literal) naming newName.
-UString RenameInFormula(const UString& text, const UString& oldName, const UString& newName) {
+}  // namespace
+
+UString RenameTableInFormulaText(const UString& text, const UString& oldName, const UString& newName) {
   UString out;
   bool inString = false;
   for (size_t i = 0; i < text.size();) {
@@ -530,14 +529,12 @@ UString RenameInFormula(const UString& text, const UString& oldName, const UStri
   return out;
 }
 
-}  // namespace
-
 void TXlsxTable::ArrangeRenameTable(const UString& oldName, const UString& newName) {
   if (oldName.empty()) return;
   for (const auto& c : Columns) {
     c->ForEachFormula([&](TParsedTokenList& tokens) { tokens.ArrangeRenameTable(oldName, newName); });
     for (std::optional<TTableFormula>* held : {&c->CalculatedColumnFormulaTmp, &c->TotalsRowFormulaTmp})
-      if (*held) (*held)->FFormula = RenameInFormula((*held)->FFormula, oldName, newName);
+      if (*held) (*held)->FFormula = RenameTableInFormulaText((*held)->FFormula, oldName, newName);
   }
 }
 

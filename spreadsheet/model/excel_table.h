@@ -73,6 +73,11 @@ struct TTableTotalFormula {
 UString TableFormulaText(const TTableTotalFormula* formula, const std::optional<TTableFormula>& heldText,
                          const TCellList* cells, bool writingXlsx);
 
+// The formula text with every structured reference to oldName (the name,
+// in any case, right before "[" and not part of a longer name or of a
+// string literal) naming newName: for formulas held as text.
+UString RenameTableInFormulaText(const UString& text, const UString& oldName, const UString& newName);
+
 struct TTableColumnXmlProp {
   int32_t MapId = 0;
   UString XPath;

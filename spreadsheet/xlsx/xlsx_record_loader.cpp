@@ -295,6 +295,7 @@ void TXlsxRecordLoader::ReadSheetAs(const UString& relationshipId, TSheetList& S
   settings.TableCache = Globals.TableCache.get();
   settings.Formulas = options.Cells.Formulas;
   if (Settings.Xls && Settings.Xls->Get_FunctionCache()) settings.Xls = Settings.Xls;
+  settings.StructRefs = StructRefs.get();
   // The timelines of the sheet are kept with the workbook's timeline caches.
   if (TXlsxKeptParts* kept = Settings.KeptParts)
     settings.Others = [this, kept](TXlsxSheetSetting setting, TSheet& sheet, int32_t) {

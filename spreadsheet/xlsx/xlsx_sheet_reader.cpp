@@ -180,15 +180,11 @@ void TXlsxSheetReader::ReadSheet(TSheet& sheet, int32_t sheetNumber, TLegacyInfo
       case wSortState:
       case wPhoneticPr:
       case wCustomProperties: Keep(sheet); break;
-      // A chart sheet's custom views and publishing items are kept as read:
-      // nothing else of the sheet names them.
+      // Custom views and publishing items are kept as read, with the parts
+      // they relate (a view's printer settings); the cells they name do not
+      // move with the sheet's.
       case wCustomSheetViews:
-      case wWebPublishItems:
-        if (sheet.SheetType() == TSheetType::Chart)
-          Keep(sheet);
-        else
-          Drop();
-        break;
+      case wWebPublishItems: Keep(sheet); break;
       case wDimension:
       case wScenarios:
       case wDataConsolidate:
@@ -223,6 +219,7 @@ TXlsxSettingReader TXlsxSheetReader::SettingsReader(TOpenXmlReader& r, TXlsxShee
       TCondFmtContext ctx;
       ctx.Xls = context.Xls;
       ctx.Sheet = sheetNumber;
+      ctx.StructRefs = context.StructRefs;
       return ctx;
     };
     auto validations = [&]() -> TXlsxValidationTarget& {

@@ -26,6 +26,7 @@
 namespace dedodiv {
 
 class TCoreExcelFile;
+struct TPendingStructRef;
 
 class TOpenXmlReader;
 class TSheet;
@@ -88,6 +89,9 @@ struct TXlsxSheetSettingsContext {
   TXlsxFormulaBuilder* Formulas = nullptr;
   // Parses the conditional formats' formulas; without it they are kept as text.
   TCoreExcelFile* Xls = nullptr;
+  // Where the structured references of those formulas wait for the tables,
+  // with the cells' (the tables are read after the rules).
+  std::vector<TPendingStructRef>* StructRefs = nullptr;
   // Reads the settings the sheet readers do not (tables, slicers,
   // timelines, the background picture, OLE objects and controls); none keeps
   // them.

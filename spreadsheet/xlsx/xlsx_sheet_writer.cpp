@@ -28,6 +28,7 @@
 #include "spreadsheet/model/protection.h"
 #include "spreadsheet/model/autofilter_names.h"
 #include "spreadsheet/model/sheet.h"
+#include "spreadsheet/xlsx/xlsx_ext_namespaces.h"
 #include "spreadsheet/model/sheet_globals.h"
 #include "spreadsheet/model/windows.h"
 #include "spreadsheet/model/workbook_globals.h"
@@ -153,9 +154,30 @@ class TKeptSheetElements {
     const TFutureStorageRecord* Record;
     bool Skipped = false;
   };
+  // A list of form controls alone is an extension, read from inside its
+  // alternate content: it goes back inside it, where readers look for it.
+  static bool IsFormControlList(const TFutureStorageRecord& record) {
+    if (KeptElementName(record.Xml) != u"controls" || !record.RelatedParts || record.RelatedParts->empty())
+      return false;
+    return std::ranges::all_of(*record.RelatedParts, [](const TFutureRelatedParts& part) {
+      return part.Relationship.RelType.ends_with(u"/ctrlProp");
+    });
+  }
   void WriteUpTo(TOpenXmlWriter& w, size_t slot) {
-    for (; FNext < FRecords.size() && FRecords[FNext].Slot < slot; ++FNext)
-      if (!FRecords[FNext].Skipped) FRecords[FNext].Record->WriteFutureStorage(w);
+    for (; FNext < FRecords.size() && FRecords[FNext].Slot < slot; ++FNext) {
+      if (FRecords[FNext].Skipped) continue;
+      const TFutureStorageRecord& record = *FRecords[FNext].Record;
+      const bool wrapped = IsFormControlList(record);
+      if (wrapped) {
+        w.WriteStartAlternateContent();
+        w.WriteChoice(u"x14", X14Namespace);
+      }
+      record.WriteFutureStorage(w);
+      if (wrapped) {
+        w.WriteEndElement();
+        w.WriteEndElement();
+      }
+    }
   }
   std::vector<TKept> FRecords;
   size_t FNext = 0;

@@ -3,9 +3,12 @@
 // 2009 extension namespace, inside the sheet's extension list, for rules
 // whose formulas refer to other sheets. A rule's formulas are kept as
 // tokens and turned into text here, read against the top-left cell of the
-// rule's ranges as the reader takes them.
+// rule's ranges as the reader takes them. Rules whose formulas could not be
+// kept as tokens (structured references among them) stay with the sheet as
+// they were read and are written after the others, as read.
 
 #include <algorithm>
+#include <vector>
 
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/zoz_consts.h"
@@ -58,6 +61,17 @@ bool TextRefersToOtherSheets(const UString& text) {
     }
   }
   return false;
+}
+
+// The rules of the sheet kept as read that belong in the element of that
+// version: the extension's when a formula names another sheet.
+std::vector<const TXlsxDataValidation*> KeptRules(const TSheet& sheet, bool is2010) {
+  std::vector<const TXlsxDataValidation*> rules;
+  if (!sheet.XlsxValidations) return rules;
+  for (const TXlsxDataValidation& v : sheet.XlsxValidations->Validations)
+    if ((TextRefersToOtherSheets(v.Info.FFirstFormula) || TextRefersToOtherSheets(v.Info.FSecondFormula)) == is2010)
+      rules.push_back(&v);
+  return rules;
 }
 
 }  // namespace
@@ -193,7 +207,8 @@ UString TXlsxRecordWriter::GetDataValidationIcon(TDataValidationIcon icon) {
 void TXlsxRecordWriter::WriteDataValidations(const TSheet& sheet, bool Is2010) {
   const TDataValidationList* list = sheet.DataValidation.get();
   if (list == nullptr) return;
-  const int32_t count = CountVersion(*list, Is2010);
+  const std::vector<const TXlsxDataValidation*> kept = KeptRules(sheet, Is2010);
+  const int32_t count = CountVersion(*list, Is2010) + int32_t(kept.size());
   if (count == 0) return;
   DataStream.WriteStartElement(u"dataValidations");
   if (Is2010) DataStream.WriteAtt(u"xmlns", u"xm", std::u16string_view(), std::u16string_view(XmNamespace));
@@ -223,6 +238,7 @@ void TXlsxRecordWriter::WriteDataValidations(const TSheet& sheet, bool Is2010) {
     info.FImeMode = dv->FImeMode;
     WriteDataValidation(info, dv->Ranges(), Is2010);
   }
+  for (const TXlsxDataValidation* v : kept) WriteDataValidation(v->Info, v->Ranges, Is2010);
   DataStream.WriteEndElement();
 }
 
@@ -261,7 +277,9 @@ void TXlsxRecordWriter::WriteDataValidation(const TDataValidationInfo& info, con
 }
 
 void TXlsxRecordWriter::WriteDataValidations2010(const TSheet& sheet) {
-  if (sheet.DataValidation == nullptr || CountVersion(*sheet.DataValidation, true) == 0) return;
+  if (sheet.DataValidation == nullptr ||
+      (CountVersion(*sheet.DataValidation, true) == 0 && KeptRules(sheet, true).empty()))
+    return;
   DataStream.WriteStartElement(u"ext", false);
   DataStream.WriteAtt(u"xmlns", u"x14", std::u16string_view(), std::u16string_view(X14Namespace));
   DataStream.WriteAtt(u"uri", TXlsxValidationReader::DvExtensionUri);

@@ -5,7 +5,8 @@
 // webPublishing), the document thumbnail and printer settings, cells that
 // point into the metadata part (dynamic arrays, pictures in cells) with the
 // parts behind them, formulas no parser takes, packages whose part names
-// differ only in letter case, the filter database names and form controls.
+// differ only in letter case, the filter database names, form controls and a
+// chart whose part no reader here takes (its setters are refused).
 // Each goes through a plain re-save and through the answer-column cycle (a
 // column inserted before D, a reply written, the copy saved); the copies are
 // read back as XML, by this library and by openpyxl. Fixtures: tests/fixtures/kept_content (make_kept_content.py,
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <regex>
@@ -21,6 +23,10 @@
 
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/api/excel_file_test_support.h"
+#include "spreadsheet/chart/chart_fill_line.h"
+#include "spreadsheet/chart/chart_layout.h"
+#include "spreadsheet/chart/excel_chart_interface.h"
+#include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/package/zip_reader.h"
 #include "support/peer_script.h"
@@ -82,6 +88,18 @@ std::vector<std::string> PeerLines(const std::filesystem::path& copy) {
 
 bool Has(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// openpyxl opens the copy and xmllint finds every XML part well formed.
+void ExpectPeersRead(const std::filesystem::path& copy) {
+  if (!::testing_support::PythonHasModule(kPython, "openpyxl")) return;
+  std::string out;
+  ASSERT_TRUE(::testing_support::RunPeerScript(kPython, "openpyxl_xmllint_parts", ReadBytes(copy), out));
+  const std::vector<std::string> lines = SplitLines(out);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_TRUE(lines[0].starts_with("sheets=")) << out;
+  for (const std::string& line : lines)
+    if (line.starts_with("xmllint ")) EXPECT_TRUE(line.ends_with(" 0")) << line;
 }
 
 // --- Sheet and workbook elements, thumbnail, printer settings ---
@@ -377,6 +395,10 @@ TEST(ExcelFileKeptContent, FormControlsComeBackWithTheirPartsAndFollowTheCells) 
     };
     EXPECT_EQ(columns("1025"), c.CheckBox) << sheet;
     EXPECT_EQ(columns("1026"), c.Button) << sheet;
+    // Form controls alone are an extension: the list stands inside its
+    // alternate content, as read.
+    EXPECT_NE(Find(sheet, "<mc:AlternateContent[^>]*><mc:Choice [^>]*Requires=\"x14\"[^>]*><controls[ >]"), "(none)") << sheet;
+    ExpectPeersRead(folder.Path / "copy.xlsx");
     // The VML shape the control stands on says the same.
     const std::string vml = Find(sheet, "<legacyDrawing r:id=\"([^\"]*)\"");
     const std::string& rels = parts.at("xl/worksheets/_rels/sheet1.xml.rels");
@@ -392,6 +414,108 @@ TEST(ExcelFileKeptContent, FormControlsComeBackWithTheirPartsAndFollowTheCells) 
     EXPECT_NE(Find(prop, "checked=\"Checked\""), "(none)") << prop;
     EXPECT_NE(Find(parts.at("[Content_Types].xml"), "controlproperties\\+xml"), "(none)");
   }
+}
+
+// --- Custom sheet views and publishing items ---
+
+TEST(ExcelFileKeptContent, CustomSheetViewsAndPublishingItemsComeBack) {
+  TTempFolder folder;
+  OpenKept("sheet_views.xlsx")->Save(folder.File("copy.xlsx"));
+  const auto parts = Members(folder.Path / "copy.xlsx");
+  const std::string& sheet = parts.at("xl/worksheets/sheet1.xml");
+  EXPECT_NE(Find(sheet, "<customSheetViews[^>]*><customSheetView guid=\"\\{6F1E2A3B-1111-4C2D-9E8F-0123456789AB\\}\"[^>]*>"
+                        "<pane [^>]*topLeftCell=\"C2\""),
+            "(none)")
+      << sheet;
+  EXPECT_EQ(Find(sheet, "<webPublishItem [^>]*sourceRef=\"([^\"]*)\""), "A1:F6");
+  // Each at its place among the children.
+  EXPECT_LT(sheet.find("</sheetData>"), sheet.find("<customSheetViews"));
+  const size_t margins = sheet.find("<pageMargins", sheet.find("</customSheetViews>"));
+  EXPECT_NE(margins, std::string::npos);
+  EXPECT_LT(margins, sheet.find("<webPublishItems"));
+  // The view's page setup reaches its own printer settings.
+  const std::string rid = Find(sheet, "<customSheetView [\\s\\S]*<pageSetup [^>]*r:id=\"([^\"]*)\"");
+  const std::string& rels = parts.at("xl/worksheets/_rels/sheet1.xml.rels");
+  const std::string target = Find(rels, "Id=\"" + rid + "\"[^>]*Target=\"\\.\\./([^\"]*)\"");
+  ASSERT_TRUE(parts.count("xl/" + target)) << rels;
+  EXPECT_EQ(parts.at("xl/" + target), Members(Kept("sheet_views.xlsx")).at("xl/printerSettings/printerSettings2.bin"));
+  ExpectPeersRead(folder.Path / "copy.xlsx");
+  if (!::testing_support::PythonHasModule(kPython, "openpyxl")) GTEST_SKIP() << "python3-openpyxl missing";
+  EXPECT_TRUE(Has(PeerLines(folder.Path / "copy.xlsx"), "A2=Aiko"));
+}
+
+// --- A table's totals row and the rules that name the table ---
+
+// The totals functions stand in the table part alone (the totals cells are
+// left out); a rename reaches the rules of the conditional format and the
+// validation that name the table.
+TEST(ExcelFileKeptContent, TableTotalsAndRulesNamingTheTableComeBack) {
+  struct {
+    const char* What;
+    const char16_t* Rename;  // none: plain re-save
+    const char* Table;
+  } cases[] = {{"re-save", nullptr, "Points"}, {"rename", u"Marks", "Marks"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    TTempFolder folder;
+    std::unique_ptr<DAziZada> xls = OpenKept("table_totals.xlsx");
+    if (c.Rename) EXPECT_EQ(xls->RenameTable(u"Points", c.Rename), c.Rename);
+    xls->Save(folder.File("copy.xlsx"));
+    const auto parts = Members(folder.Path / "copy.xlsx");
+    const std::string& table = parts.at("xl/tables/table1.xml");
+    EXPECT_EQ(Find(table, "<tableColumn [^>]*name=\"Student\"[^>]* totalsRowLabel=\"([^\"]*)\""), "Total") << table;
+    EXPECT_EQ(Find(table, "<tableColumn [^>]*name=\"Points\"[^>]* totalsRowFunction=\"([^\"]*)\""), "sum") << table;
+    EXPECT_EQ(Find(table, "<tableColumn [^>]*name=\"Total\"[^>]* totalsRowFunction=\"([^\"]*)\""), "average");
+    const std::string& sheet = parts.at("xl/worksheets/sheet1.xml");
+    EXPECT_EQ(Find(sheet, "<cfRule [^>]*><formula>([^<]*)</formula>"), std::string("D2&gt;AVERAGE(") + c.Table + "[Points])")
+        << sheet;
+    EXPECT_EQ(Find(sheet, "<formula1>([^<]*)</formula1>"), std::string("COUNTIF(") + c.Table + "[Answer],C2)&lt;2");
+    ExpectPeersRead(folder.Path / "copy.xlsx");
+    if (!::testing_support::PythonHasModule(kPython, "openpyxl")) continue;
+    EXPECT_TRUE(Has(PeerLines(folder.Path / "copy.xlsx"), "A7=Total"));
+  }
+}
+
+// --- A chart kept as read ---
+
+// The chart part could not be read, so the chart is kept as read and
+// written back unchanged: a change through the chart interface would be lost
+// at the save, so each setter refuses it rather than reporting success, and
+// the copy holds the part as it came.
+TEST(ExcelFileKeptContent, AChartKeptAsReadRefusesChanges) {
+  std::unique_ptr<DAziZada> xls = OpenKept("kept_chart.xlsx");
+  std::shared_ptr<IExcelChart> chart = xls->GetChart(1, u"");
+  ASSERT_TRUE(chart && chart->Get_IsXlsxChart());
+  EXPECT_EQ(chart->Get_SeriesCount(), 0);
+  const struct {
+    const char* What;
+    std::function<void(IExcelChart&)> Change;
+  } changes[] = {
+      {"style", [](IExcelChart& c) { c.Set_Style(TChartStyle::Create(3)); }},
+      {"empty cells", [](IExcelChart& c) { c.Set_PlotEmptyCells(TPlotEmptyCells::Zero); }},
+      {"hidden cells", [](IExcelChart& c) { c.Set_ShowDataInHiddenRowsAndCols(true); }},
+      {"subchart", [](IExcelChart& c) { c.AddSubchart(TChartType::Bar, 0); }},
+      {"series", [](IExcelChart& c) { c.DeleteSeries(1); }},
+      {"axes", [](IExcelChart& c) { c.SetChartAxis(nullptr); }},
+      {"title", [](IExcelChart& c) { c.SetTitle(nullptr); }},
+      {"legend", [](IExcelChart& c) { c.RemoveChartLegend(); }},
+      {"background", [](IExcelChart& c) { c.Set_Background(nullptr); }},
+      {"font", [](IExcelChart& c) { c.Set_DefaultFont(TZozChartFont()); }},
+      {"shape", [](IExcelChart& c) { c.AddAutoShape(nullptr); }},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.What);
+    EXPECT_THROW(c.Change(*chart), EGeneralException);
+  }
+  TTempFolder folder;
+  xls->Save(folder.File("copy.xlsx"));
+  const auto parts = Members(folder.Path / "copy.xlsx");
+  const std::string chartPart = Members(Kept("kept_chart.xlsx")).at("xl/charts/chart1.xml");
+  int32_t same = 0;
+  for (const auto& [name, data] : parts)
+    if (name.starts_with("xl/charts/") && data == chartPart) ++same;
+  EXPECT_EQ(same, 1);
+  ExpectPeersRead(folder.Path / "copy.xlsx");
 }
 
 }  // namespace

@@ -52,6 +52,8 @@ const char kSheet[] =
     "<row r=\"2\" ht=\"18.5\" customHeight=\"1\"><c r=\"A2\"><v>2</v></c></row>"
     "<row r=\"3\" hidden=\"1\"/>"
     "<row r=\"4\" hidden=\"1\" outlineLevel=\"1\"><c r=\"A4\"><v>4</v></c></row>"
+    "<row r=\"5\" hidden=\"1\" ht=\"20\"/>"
+    "<row r=\"6\" hidden=\"1\" ht=\"0\" customHeight=\"1\"><c r=\"A6\"><v>6</v></c></row>"
     "</sheetData>";
 
 const char kWorkbook[] =
@@ -79,6 +81,28 @@ TEST(XlsxSettingsKept, SheetAndWorkbookSettingsComeBackAsTheFileHadThem) {
 
   if (!::testing_support::PythonHasModule("/usr/bin/python3", "openpyxl")) GTEST_SKIP() << "no python3-openpyxl";
   EXPECT_EQ(Peer("openpyxl_row_col", copy), Peer("openpyxl_row_col", file));
+}
+
+// A defined name whose formula is a reference that was deleted opens and
+// comes back as such, bare or with its sheet.
+TEST(XlsxSettingsKept, DefinedNamesOfDeletedReferencesOpenAndComeBack) {
+  const struct {
+    const char* Formula;
+    const char* Written;
+  } cases[] = {{"#REF!", "#REF!"}, {"S!#REF!", "S!#REF!"}, {"SUM(S!#REF!)", "SUM(S!#REF!)"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Formula);
+    const std::vector<uint8_t> file = Package(std::string("<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets>"
+                                                          "<definedNames><definedName name=\"Gone\">") +
+                                                  c.Formula + "</definedName></definedNames>",
+                                              "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>");
+    std::vector<uint8_t> copy;
+    ASSERT_NO_THROW(copy = Resaved(file));
+    const auto parts = ziptest::CheckPackage(copy);
+    const std::string& workbook = parts.at("xl/workbook.xml");
+    EXPECT_NE(workbook.find(std::string("<definedName name=\"Gone\">") + c.Written + "</definedName>"), std::string::npos)
+        << workbook;
+  }
 }
 
 }  // namespace

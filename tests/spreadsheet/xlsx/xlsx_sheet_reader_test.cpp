@@ -50,9 +50,9 @@ TEST(XlsxSheetReader, DispatchKeepsWhatNobodyReadsAndDropsWhatASaveRecreates) {
   EXPECT_EQ(s.Settings, asked);
   const std::string kept = KeptText(s.Sheet);
   for (const char* k : {"<sheetPr", "<cols", "<pageSetup", "drawingHF", "urn:other", "<tableParts", "sheetCalcPr",
-                        "phoneticPr", "<ignoredError sqref=\"A1\"/>"})
+                        "phoneticPr", "<ignoredError sqref=\"A1\"/>", "webPublishItems"})
     EXPECT_NE(kept.find(k), std::string::npos) << k << " is kept while no reader takes it";
-  for (const char* d : {"dimension", "smartTags", "webPublishItems"})
+  for (const char* d : {"dimension", "smartTags"})
     EXPECT_EQ(kept.find(d), std::string::npos) << d << " is passed over";
   EXPECT_EQ(s.Legacy.OXmlDrawingRels, std::vector<UString>{u"rId3"});
   EXPECT_EQ(s.Legacy.LegDrawingRels, std::vector<UString>{u"rId4"});

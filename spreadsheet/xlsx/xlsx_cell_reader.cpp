@@ -375,7 +375,9 @@ TSingleFormulaValue TXlsxCellReader::GetFormulaValue(const UString& valueText, b
   if (type == u"str" || type == u"inlineStr") return TSingleFormulaValue(valueText);
   // A shared-string index is no formula result.
   if (type == u"s") ThrowInvalid();
-  if (valueText.empty()) return TSingleFormulaValue(0.0);
+  // An empty number ("<v/>", as some writers leave a formula they did not
+  // calculate) is no result.
+  if (valueText.empty()) return TSingleFormulaValue();
   return TSingleFormulaValue(Convert::ToDouble(valueText, CultureInfo::InvariantCulture));
 }
 

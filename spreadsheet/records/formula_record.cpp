@@ -877,8 +877,10 @@ void TFormulaRecord::RegisterFormulaRecordBuilder() {
     TFormulaConvertTextToInternal parser(xls, xls->Get_ActiveSheet(), true, formula.Text(), true, true);
     parser.SetStartForRelativeRefs(row, col);
     parser.Parse();
-    return new TFormulaRecord(row, col, TXlsCellRange(), parser.GetTokens(), nullptr, formula.FormulaResult(), 0,
-                              RecordWorkbook::Dates1904Of(cells), 0, false);
+    auto* record = new TFormulaRecord(row, col, TXlsCellRange(), parser.GetTokens(), nullptr,
+                                      formula.FormulaResult(), 0, RecordWorkbook::Dates1904Of(cells), 0, false);
+    record->SetDynamicArray(true);  // entered in one cell, its array result spills
+    return record;
   });
 }
 

@@ -271,6 +271,12 @@ class TFormulaRecord : public TCellRecord, public IFormulaCell, public IArrangeC
   // a recalculation that keeps the results of formulas it cannot calculate
   // calculates this one instead of presenting its empty result.
   bool HasResult() const { return (FmlaState & kNoResult) == 0; }
+  // Whether an array result spills from the cell over the cells it needs (a
+  // formula entered in one cell through the API, or a dynamic array read
+  // from a file) rather than showing its first value: a cell in the way
+  // that holds something makes the result #SPILL!.
+  bool IsDynamicArray() const { return (FmlaState & kDynamicArray) != 0; }
+  void SetDynamicArray(bool v) { SetState(kDynamicArray, v); }
 
   // --- Companions (a setter hands back what it replaced; Extra goes once empty) ---
   TWhatIfData* WhatIf() const { return Extra ? Extra->WhatIf.get() : nullptr; }
@@ -407,6 +413,7 @@ class TFormulaRecord : public TCellRecord, public IFormulaCell, public IArrangeC
   static constexpr uint8_t kHasAggregate = 2;
   static constexpr uint8_t kBx = 4;
   static constexpr uint8_t kNoResult = 8;
+  static constexpr uint8_t kDynamicArray = 16;
 
   TFormulaRecord() = default;
   void SetState(uint8_t bit, bool v) { FmlaState = v ? (FmlaState | bit) : (FmlaState & ~bit); }

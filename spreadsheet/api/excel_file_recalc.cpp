@@ -19,8 +19,11 @@
 // and the workbook keeps owing the recalculation, so that its saved copy asks
 // the reading program to recalculate on load. A formula read as #REF! because
 // its text did not parse is held the same way, and the other cells of a held
-// array formula are held with it. RecalcAndVerify holds nothing and lists
-// what is missing.
+// array formula are held with it. A formula that holds no result (entered
+// through the API, or read from a file that stored none) is not held: it is
+// calculated, and a function the engine lacks gives #NAME? there, never the
+// 0 an empty result would read as; the workbook still owes the
+// recalculation. RecalcAndVerify holds nothing and lists what is missing.
 
 #include <vector>
 
@@ -162,8 +165,11 @@ bool DAziZada::HoldFormulasTheEngineCannotCalculate() {
           if (const TFormulaRecord* anchor = sheet.Cells->FormulaAt(exp->Row, exp->Col)) array = anchor->ArrayRecord();
       if (lacks(f->GetData()) || unreadable(f->GetData()) ||
           (array != nullptr && (lacks(array->Data.get()) || unreadable(array->Data.get())))) {
-        f->SetIsRecalculated(pass);
         held = true;
+        // A formula without a result has nothing to keep: it is calculated,
+        // and what it cannot calculate shows as the error it gives.
+        if (!f->HasResult()) continue;
+        f->SetIsRecalculated(pass);
         if (f->ArrayRecord() != nullptr)
           heldArrays.push_back(TXlsCellRange::Create(f->Row(), f->Col(), f->Row() + array->RowCount() - 1,
                                                      f->Col() + array->ColCount() - 1));

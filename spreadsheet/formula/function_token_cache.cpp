@@ -224,7 +224,7 @@ TFormulaValue TUnsupportedFunction::Evaluate(TParsedTokenList& list, TWorkbookIn
   const UString name = FuncData == nullptr ? UString() : FuncData->Get_Name();
   info.AddUnsupported(TUnsupportedFormulaErrorType::MissingFunction, name.empty() ? u"Unknown Function" : name);
   Flush(list);
-  return TFormulaValue(TZozFormulaErrorValue::ErrNA);
+  return TFormulaValue(TZozFormulaErrorValue::ErrName);
 }
 
 TFormulaValue TOneDoubleArgToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,

@@ -207,7 +207,9 @@ class TUserDefinedToken : public TBaseFunctionToken {
 };
 
 // Every built-in function without an evaluating class: reports the missing
-// function by name, skips its operands unevaluated and gives #N/A.
+// function by name, skips its operands unevaluated and gives #NAME?, as a
+// function the calculation does not know (an #N/A would read as a lookup
+// that found nothing).
 class TUnsupportedFunction : public TBaseFunctionToken {
  public:
   using TBaseFunctionToken::TBaseFunctionToken;

@@ -36,6 +36,12 @@ bool Dates1904Of(const TCellList& cells) { return cells.Dates1904(); }
 
 TFormulaRecord* FormulaAt(const TCellList& cells, int32_t row, int32_t col) { return cells.FormulaAt(row, col); }
 
+bool HoldsContent(const TCellList& cells, int32_t row, int32_t col) {
+  if (row < 0 || col < 0) return false;
+  const TCell cell = cells.GetCell(row, col);
+  return cell.Get_HasValue() && !cell.Get_IsBlank();
+}
+
 std::unique_ptr<IFormulaPrintGlobals> PrintGlobalsOf(const TCellList& cells) {
   if (cells.Globals() == nullptr) return nullptr;
   return std::make_unique<TWorkbookPrintGlobals>(*cells.Globals());

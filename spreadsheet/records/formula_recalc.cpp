@@ -47,6 +47,30 @@ class TRecalculatingMark {
   uint16_t FIdx;
 };
 
+// Whether an array result of rows x cols spilled from (row, col) meets a
+// cell that holds something, outside the block the formula already covers
+// (from (row, col), ownRows x ownCols: its own cells).
+bool SpillBlocked(const TCellList* cells, int32_t row, int32_t col, size_t rows, size_t cols, int32_t ownRows,
+                  int32_t ownCols) {
+  if (cells == nullptr) return false;
+  for (size_t i = 0; i < rows; ++i)
+    for (size_t j = 0; j < cols; ++j) {
+      if (int64_t(i) < ownRows && int64_t(j) < ownCols) continue;
+      if (RecordWorkbook::HoldsContent(*cells, row + int32_t(i), col + int32_t(j))) return true;
+    }
+  return false;
+}
+
+// The size of a calculated array (1 x 1 for any other value).
+void ArraySize(const TFormulaValue& value, size_t& rows, size_t& cols) {
+  rows = cols = 1;
+  if (!value.IsArray()) return;
+  const TFormulaValueArrayRef array = value.AsArray();
+  if (!array || array->empty() || (*array)[0].empty()) return;
+  rows = array->size();
+  cols = (*array)[0].size();
+}
+
 }  // namespace
 
 // --- One record ---
@@ -106,14 +130,27 @@ void TFormulaRecord::Recalc(TCellList* cells, TCoreExcelFile* xls, int32_t sheet
       if (HasArrayFormula(cells, array, firstRow, firstCol, rowCount, colCount)) {
         TWorkbookInfo info(xls, sheet, FRow, FCol, rowCount, colCount, 0, 0, Get_IsArrayFormula());
         const auto& values = array->GetValueAndRecalc(info, calcState, calcStack, idx);
-        const TSingleFormulaValue item = GetItem(values, FRow - firstRow, FCol - firstCol);
+        TSingleFormulaValue item = GetItem(values, FRow - firstRow, FCol - firstCol);
+        // A dynamic array whose result outgrew its cells spills no further
+        // when a cell in the way holds something: its anchor shows #SPILL!.
+        if (IsDynamicArray() && FRow == firstRow && FCol == firstCol && !values.empty() &&
+            (int64_t(values.size()) > rowCount || int64_t(values[0].size()) > colCount) &&
+            SpillBlocked(cells, FRow, FCol, values.size(), values[0].size(), rowCount, colCount))
+          item = TSingleFormulaValue(TZozFormulaErrorValue::ErrSpill);
         restore();
         if (!IsRecalculated(idx)) SetWhatIfFormulaResult(TFormulaValue(item), dates1904, xls, sheet);
       } else {
         TWorkbookInfo info(xls, sheet, FRow, FCol, 0, 0, 0, 0, Get_IsArrayFormula());
         const TFormulaValue result = Data->EvaluateAll(info, &TErr2Aggregate::Instance(), calcState, calcStack);
+        TFormulaValue value = ArrayToNum(result);
+        // The cells an array result spills over must be free; only its
+        // first value is kept in the cell (no spill range is modelled).
+        size_t rows = 1, cols = 1;
+        if (IsDynamicArray()) ArraySize(result, rows, cols);
+        if (rows * cols > 1 && SpillBlocked(cells, FRow, FCol, rows, cols, 1, 1))
+          value = TFormulaValue(TZozFormulaErrorValue::ErrSpill);
         restore();
-        if (!IsRecalculated(idx)) SetWhatIfFormulaResult(ArrayToNum(result), dates1904, xls, sheet);
+        if (!IsRecalculated(idx)) SetWhatIfFormulaResult(value, dates1904, xls, sheet);
       }
     } catch (const EMathError&) {
       restore();

@@ -279,6 +279,7 @@ TFormulaRecord::TFormulaRecord(int32_t row, int32_t col, const TXlsCellRange& ar
                                uint16_t arrayOptionFlags, bool bx)
     : OptionFlags(optionFlags), FRow(row), FCol(col) {
   SetFormulaResult(TFormulaValue(value), dates1904);
+  SetState(kNoResult, value.IsEmpty());
   Setbx(bx);
   SetRecalculating(0);
   SetRecalculated(1);
@@ -451,6 +452,7 @@ double TFormulaRecord::GetNumericValue(TCellValueType& kind, TZozFormulaErrorVal
 // Results
 
 void TFormulaRecord::SetFormulaResult(const TFormulaValue& value, bool) {
+  SetState(kNoResult, false);
   if (value.IsNumber()) {
     FFormulaValue = TSingleFormulaValue(value.AsNumber());
     return;
@@ -506,6 +508,7 @@ std::unique_ptr<TWhatIfData> TFormulaRecord::CloneWhatif(const TWhatIfData* data
 }
 
 void TFormulaRecord::SetCachedResult(const TCellValue& value) {
+  SetState(kNoResult, false);
   FFormulaValue = TFormulaResults::StoredResult(value.ToSingleFormulaValue());
 }
 
@@ -657,7 +660,7 @@ std::unique_ptr<TBaseRecord> TFormulaRecord::DoCopyTo(TSheetInfo* sheetInfo) con
   r->FRow = FRow;
   r->FCol = FCol;
   r->OptionFlags = OptionFlags;
-  r->FmlaState = FmlaState;
+  r->FmlaState = FmlaState | kNoResult;  // the copy's result is still to be calculated
   r->Data = TTokenManipulator::CloneForDestination(*Data, sheetInfo);
   if (const TTableRecord* t = TableRecord()) r->SetTableRecord(std::make_unique<TTableRecord>(*t));
   if (const TArrayRecord* a = ArrayRecord()) r->SetArrayRecord(a->CopyArray(sheetInfo));
@@ -874,8 +877,10 @@ void TFormulaRecord::RegisterFormulaRecordBuilder() {
     TFormulaConvertTextToInternal parser(xls, xls->Get_ActiveSheet(), true, formula.Text(), true, true);
     parser.SetStartForRelativeRefs(row, col);
     parser.Parse();
-    return new TFormulaRecord(row, col, TXlsCellRange(), parser.GetTokens(), nullptr, formula.FormulaResult(), 0,
-                              RecordWorkbook::Dates1904Of(cells), 0, false);
+    auto* record = new TFormulaRecord(row, col, TXlsCellRange(), parser.GetTokens(), nullptr,
+                                      formula.FormulaResult(), 0, RecordWorkbook::Dates1904Of(cells), 0, false);
+    record->SetDynamicArray(true);  // entered in one cell, its array result spills
+    return record;
   });
 }
 

@@ -265,6 +265,18 @@ class TFormulaRecord : public TCellRecord, public IFormulaCell, public IArrangeC
   void Setbx(bool v) { SetState(kBx, v); }
   bool HasSubtotal() const { return (FmlaState & kHasSubtotal) != 0; }
   bool HasAggregate() const { return (FmlaState & kHasAggregate) != 0; }
+  // Whether the record holds a result: one read with it from a file, or one
+  // a calculation gave it. A formula made without one (entered, copied, or
+  // read from a file that stored none) has none until it is calculated, so
+  // a recalculation that keeps the results of formulas it cannot calculate
+  // calculates this one instead of presenting its empty result.
+  bool HasResult() const { return (FmlaState & kNoResult) == 0; }
+  // Whether an array result spills from the cell over the cells it needs (a
+  // formula entered in one cell through the API, or a dynamic array read
+  // from a file) rather than showing its first value: a cell in the way
+  // that holds something makes the result #SPILL!.
+  bool IsDynamicArray() const { return (FmlaState & kDynamicArray) != 0; }
+  void SetDynamicArray(bool v) { SetState(kDynamicArray, v); }
 
   // --- Companions (a setter hands back what it replaced; Extra goes once empty) ---
   TWhatIfData* WhatIf() const { return Extra ? Extra->WhatIf.get() : nullptr; }
@@ -298,7 +310,10 @@ class TFormulaRecord : public TCellRecord, public IFormulaCell, public IArrangeC
 
   // --- Results ---
   // The text of the STRING record that followed a text result.
-  void SetFormulaValue(const UString& text) { FFormulaValue = TSingleFormulaValue(text); }
+  void SetFormulaValue(const UString& text) {
+    FFormulaValue = TSingleFormulaValue(text);
+    SetState(kNoResult, false);
+  }
   void SetFormulaResult(const TFormulaValue& value, bool dates1904);
   // With precision-as-displayed on, numbers are rounded as the cell shows
   // them; non-finite numbers become #NUM!.
@@ -307,7 +322,10 @@ class TFormulaRecord : public TCellRecord, public IFormulaCell, public IArrangeC
   void SetWhatIfFormulaResult(const TFormulaValue& value, bool dates1904, TCoreExcelFile* xls, int32_t sheet);
   void SetWhatIf(int32_t row, int32_t col, int32_t sheet);
   static std::unique_ptr<TWhatIfData> CloneWhatif(const TWhatIfData* data);
-  void ClearResult() { FFormulaValue = TSingleFormulaValue(); }
+  void ClearResult() {
+    FFormulaValue = TSingleFormulaValue();
+    SetState(kNoResult, true);
+  }
   void SetCachedResult(const TCellValue& value) override;
   // The STRING record of a text result, rebuilt from the current value.
   const TStringRecordData* StringRecord() const;
@@ -394,6 +412,8 @@ class TFormulaRecord : public TCellRecord, public IFormulaCell, public IArrangeC
   static constexpr uint8_t kHasSubtotal = 1;
   static constexpr uint8_t kHasAggregate = 2;
   static constexpr uint8_t kBx = 4;
+  static constexpr uint8_t kNoResult = 8;
+  static constexpr uint8_t kDynamicArray = 16;
 
   TFormulaRecord() = default;
   void SetState(uint8_t bit, bool v) { FmlaState = v ? (FmlaState | bit) : (FmlaState & ~bit); }

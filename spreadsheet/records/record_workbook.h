@@ -44,6 +44,9 @@ bool IsLocalSheet(const TReferences& references, int32_t externSheet);
 bool Dates1904Of(const TCellList& cells);
 // The formula record at a cell of the store, or null.
 TFormulaRecord* FormulaAt(const TCellList& cells, int32_t row, int32_t col);
+// Whether the cell of the store holds a value or a formula (a cell with only
+// a format holds neither).
+bool HoldsContent(const TCellList& cells, int32_t row, int32_t col);
 // What the formula printer asks of the workbook the cells belong to; null
 // for a store without globals.
 std::unique_ptr<IFormulaPrintGlobals> PrintGlobalsOf(const TCellList& cells);

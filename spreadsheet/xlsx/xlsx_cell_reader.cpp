@@ -22,6 +22,7 @@
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/virtual_reader.h"
 #include "spreadsheet/records/formula_record_factory.h"
+#include "spreadsheet/records/formula_records.h"
 #include "spreadsheet/package/future_storage.h"
 #include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/records/cell_records.h"
@@ -182,6 +183,9 @@ void TXlsxCellReader::ReadRow(const TXlsxCellReadContext& ctx, TOpenXmlReader& r
       if (!metadata.Empty()) {
         if (!sheet.XlsxCellMetadata) sheet.XlsxCellMetadata = std::make_unique<TXlsxCellMetadataList>();
         sheet.XlsxCellMetadata->Set(row, cell.Get_Col(), metadata);
+        // An array formula with cell metadata is a dynamic array: it spills.
+        if (metadata.Cm != 0 && !ranges.ArrayRange.IsNull())
+          if (TFormulaRecord* formula = AsFormulaOrNull(cell)) formula->SetDynamicArray(true);
       }
       cells.AddRecord(cell, row, state.HasMultiCellArrays, ctx.SST);
       if (!ranges.ArrayRange.IsNull())
@@ -375,7 +379,9 @@ TSingleFormulaValue TXlsxCellReader::GetFormulaValue(const UString& valueText, b
   if (type == u"str" || type == u"inlineStr") return TSingleFormulaValue(valueText);
   // A shared-string index is no formula result.
   if (type == u"s") ThrowInvalid();
-  if (valueText.empty()) return TSingleFormulaValue(0.0);
+  // An empty number ("<v/>", as some writers leave a formula they did not
+  // calculate) is no result.
+  if (valueText.empty()) return TSingleFormulaValue();
   return TSingleFormulaValue(Convert::ToDouble(valueText, CultureInfo::InvariantCulture));
 }
 

@@ -58,6 +58,8 @@ void TXlsxFormulaRecordBuilder::SetTableRecord(TCellRecord& formula, const TTabl
 }
 
 void TXlsxFormulaRecordBuilder::SetFormulaValue(TCellRecord& formula, const TSingleFormulaValue& value) {
+  // A cell that stored no result leaves the record without one.
+  if (value.IsEmpty()) return;
   Record(formula).SetFormulaResult(TFormulaValue(value), FDates1904);
 }
 

@@ -259,11 +259,12 @@ TEST(ExcelFile, RecalculationFollowsTheModes) {
 }
 
 TEST(ExcelFile, FormulasCallingFunctionsTheEngineLacksKeepTheirResultsAndTheWorkbookOwesTheRecalculation) {
-  // INFO is not evaluated by the engine: calculating C1 would give #N/A,
-  // and so would D1, which reads it.
+  // INFO is not evaluated by the engine: calculating C1 would give #NAME?,
+  // and so would D1, which reads it. C1 comes with a result, as a file
+  // gives it (a formula without one is calculated: UnknownFunctions).
   DAziZada xls;
   NewTimesTen(xls);
-  xls.SetCellValue(1, 3, TCellValue(TFormula::Create(u"=INFO(\"system\")")), -1);
+  xls.SetCellValue(1, 3, TCellValue(TFormula::Create(u"=INFO(\"system\")", TSingleFormulaValue(0.0))), -1);
   xls.SetCellValue(1, 4, TCellValue(TFormula::Create(u"=C1+B1")), -1);
   for (bool forced : {false, true}) {
     xls.SetCellValue(1, 1, forced ? 4.0 : 3.0, -1);
@@ -271,7 +272,7 @@ TEST(ExcelFile, FormulasCallingFunctionsTheEngineLacksKeepTheirResultsAndTheWork
     EXPECT_TRUE(xls.Get_NeedsRecalc()) << forced;
     EXPECT_EQ(FormulaNumber(xls.GetCellValue(1, 2)), forced ? 40 : 30);  // the rest is calculated
     EXPECT_FALSE(xls.GetCellValue(1, 3).AsFormula().FormulaResult().IsError()) << forced;
-    EXPECT_EQ(FormulaNumber(xls.GetCellValue(1, 4)), forced ? 40 : 30);  // read C1 as it stood (empty)
+    EXPECT_EQ(FormulaNumber(xls.GetCellValue(1, 4)), forced ? 40 : 30);  // read C1 as it stood (0)
   }
   // Nor does recalculating the one cell, alone or in a batch.
   EXPECT_FALSE(xls.RecalcCell(1, 1, 3, true).IsError());

@@ -51,7 +51,7 @@ TEST(NameTokens, ANameDefinedThroughItselfStopsWithNameErrorAfterTheLimit) {
   EXPECT_EQ(h.Evaluate(*formula), TFormulaValue(TZozFormulaErrorValue::ErrName));
 }
 
-TEST(NameTokens, AnUnsupportedCallGivesNotAvailableAndSkipsItsOperands) {
+TEST(NameTokens, AnUnsupportedCallGivesTheNameErrorAndSkipsItsOperands) {
   TEvalHarness h;
   // Function tokens are shared and owned by the workbook's cache, never by
   // a list; here the test owns it.
@@ -59,7 +59,7 @@ TEST(NameTokens, AnUnsupportedCallGivesNotAvailableAndSkipsItsOperands) {
       2, Ptg::FuncVar, TFunctionParams::Create(testing::TestFunctionData(49), nullptr));
   // 7, then the call of two arguments: the call itself is the last token.
   auto list = MakeList({new TNumDataToken(7), new TNumDataToken(1), new TNumDataToken(2), call.get()});
-  EXPECT_EQ(h.Evaluate(*list), TFormulaValue(TZozFormulaErrorValue::ErrNA));
+  EXPECT_EQ(h.Evaluate(*list), TFormulaValue(TZozFormulaErrorValue::ErrName));
   EXPECT_EQ(list->Position, 1);  // back before the operands, at the 7
   ASSERT_EQ(h.Xls.Unsupported.size(), 1u);
   EXPECT_EQ(h.Xls.Unsupported[0].first, TUnsupportedFormulaErrorType::MissingFunction);

@@ -143,7 +143,7 @@ TEST_F(TokenEvaluationTest, LetAndLambda) {
 
 TEST_F(TokenEvaluationTest, FunctionWithoutAnEvaluatingClass) {
   // IFERROR(SUM(1/0, A1), 5) with SUM unlinked: the operands are skipped unevaluated, the
-  // function reported by name, and the #N/A caught.
+  // function reported by name, and the #NAME? caught.
   auto* unsupported =
       new TUnsupportedFunction(2, Ptg::FuncVar + 32, TFunctionParams::Create(TestFunctionData(u"SUM"), nullptr));
   Owned.emplace_back(unsupported);
@@ -154,7 +154,7 @@ TEST_F(TokenEvaluationTest, FunctionWithoutAnEvaluatingClass) {
   EXPECT_EQ(Xls.Unsupported[0].second, u"SUM");
   auto* unnamed = new TUnsupportedFunction(0, Ptg::Func + 32, TFunctionParams::Create(nullptr, nullptr));
   Owned.emplace_back(unnamed);
-  EXPECT_EQ(At(30, 1, {unnamed}), TFormulaValue(E::ErrNA));
+  EXPECT_EQ(At(30, 1, {unnamed}), TFormulaValue(E::ErrName));
   EXPECT_EQ(Xls.Unsupported.back().second, u"Unknown Function");
 }
 

@@ -195,7 +195,7 @@ TEST(XlsxCellReader, FormulasWithTheirCachedResults) {
   EXPECT_EQ(s.Formula(0, 2)->Value.AsError(), TZozFormulaErrorValue::ErrDiv0);
   EXPECT_EQ(Utf8(s.Formula(0, 3)->Value.AsString()), "ab");
   EXPECT_TRUE(s.Formula(0, 4)->Value.AsBoolean());
-  EXPECT_EQ(s.Formula(0, 5)->Value.AsNumber(), 0) << "an empty v of a formula is 0";
+  EXPECT_TRUE(s.Formula(0, 5)->Value.IsEmpty()) << "an empty v of a formula is no result (the record then holds 0)";
   // A text result written as an inline string, in "v" (as LibreOffice does) or in "is".
   EXPECT_EQ(Utf8(s.Formula(0, 6)->Value.AsString()), "POI rocks!");
   EXPECT_EQ(Utf8(s.Formula(0, 7)->Value.AsString()), "in is");

@@ -26,7 +26,7 @@
 #include "support/peer_script.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 
@@ -394,5 +394,5 @@ TEST(ExcelFileKeptContent, FormControlsComeBackWithTheirPartsAndFollowTheCells) 
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

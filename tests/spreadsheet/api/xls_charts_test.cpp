@@ -29,7 +29,7 @@
 #include "support/peer_script.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 
@@ -441,5 +441,5 @@ TEST(XlsCharts, PeersSawTheEmbeddedSeriesMovedInTheCopies) {
   EXPECT_GT(moved, 1);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -38,7 +38,7 @@
 #include "support/peer_script.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using api_test::Fixture;
 using api_test::U16;
@@ -421,5 +421,5 @@ TEST(XlsxChartsAdded, EveryKindOnAWorksheetAndAChartSheet) {
   EXPECT_TRUE(Has(lines, "Chart\t1\tser\t0\tData!$E$1\tData!$A$2:$A$9\tData!$E$2:$E$9\t-"));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -23,7 +23,7 @@
 #include "spreadsheet/records/save_data.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using K = TConditionalFormatKind;
 using Rule = TConditionalFormatRuleDXF;
@@ -275,5 +275,5 @@ TEST_F(XlsCondFmtStore, RecordsThatCannotBeReadTravelAsRead) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -17,7 +17,7 @@
 #include "spreadsheet/drawing/shape_geom.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 UString U(const std::string& s) { return UString(s.begin(), s.end()); }
 
@@ -403,5 +403,5 @@ TEST(ShapeGeometry, Equality) {
   EXPECT_FALSE(xy.EqualsHandle(polar));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

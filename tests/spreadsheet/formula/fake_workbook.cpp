@@ -67,10 +67,10 @@ void TFakeWorkbook::AddTable(const UString& name, int32_t sheet, const TXlsCellR
   FTables.push_back(std::move(t));
 }
 
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 constexpr int32_t FirstColumnId = 101;
 bool SameText(const UString& a, const UString& b) { return String_Equals(a, b, StringComparison::OrdinalIgnoreCase); }
-}  // namespace
+} }  // namespace
 
 TTableColumnDefinition TFakeWorkbook::TTable::ColumnFromId(int32_t id, TCoreExcelFile*, int32_t) const {
   return ColumnFromPos(id - FirstColumnId);

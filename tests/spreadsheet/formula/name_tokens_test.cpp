@@ -15,7 +15,7 @@
 #include "tests/spreadsheet/formula/test_tokens.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::MakeList;
 using testing_support::TEvalHarness;
@@ -146,5 +146,5 @@ TEST_F(NameCallTest, AnAddInFunctionTheWorkbookDoesNotKnowIsReported) {
   EXPECT_EQ(H.Xls.Unsupported[0].second, u"MYADDIN");
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

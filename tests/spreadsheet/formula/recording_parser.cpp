@@ -24,7 +24,7 @@ std::string Utf8(const UString& s) {
   return r;
 }
 
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 std::string Num(double d) {
   char buf[64];
@@ -37,7 +37,7 @@ std::string Cell(int32_t row, int32_t col, bool rowAbs, bool colAbs) {
          std::to_string(col);
 }
 
-}  // namespace
+} }  // namespace
 
 const TCellFunctionData* TRecordingParser::Function(const UString& upperName) {
   using R = TFmReturnType;

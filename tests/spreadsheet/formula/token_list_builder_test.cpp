@@ -17,7 +17,7 @@
 #include "spreadsheet/formula/xls_function.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 TEST(TokenListBuilder, HandsOwnedTokensToTheListAndKeepsSharedOnesAlive) {
   TMissingArgDataToken& shared = TMissingArgDataToken::Instance();
@@ -120,5 +120,5 @@ TEST(TokenListBuilder, OperatorsAreSharedAndFunctionTokensComeFromTheCache) {
             nullptr);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

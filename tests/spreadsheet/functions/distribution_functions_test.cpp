@@ -17,7 +17,7 @@
 #include "tests/spreadsheet/functions/function_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::TFunctionBook;
 using E = TZozFormulaErrorValue;
@@ -353,5 +353,5 @@ TEST_F(Distributions, RegressionEdgeCases) {
   });
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -15,7 +15,7 @@
 #include "support/peer_script.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace xlsx_test;
 
@@ -81,5 +81,5 @@ TEST(XlsxSettingsKept, SheetAndWorkbookSettingsComeBackAsTheFileHadThem) {
   EXPECT_EQ(Peer("openpyxl_row_col", copy), Peer("openpyxl_row_col", file));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -53,7 +53,7 @@ TEST(TokenListBuilder, HandsOwnedTokensToTheListAndKeepsSharedOnesAlive) {
 }
 
 TEST(FunctionTokenFactory, UnlinkedIndexesKeepTheCallAndRegisteredOnesUseTheirClass) {
-  using testing::TestFunctionData;
+  using testing_support::TestFunctionData;
   const TCellFunctionData& linest = *TestFunctionData(49);
   const TCellFunctionData& udf = *TestFunctionData(255);
   const TCellFunctionData& macro = *TestFunctionData(0x8000);

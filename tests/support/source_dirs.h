@@ -11,3 +11,10 @@ const char* ResourcesDir();
 
 #define MARKVANE_FIXTURES (::markvane_test::FixturesDir())
 #define MARKVANE_RESOURCES (::markvane_test::ResourcesDir())
+
+// Names the file-local namespace of a test source. The unity build defines it
+// anew for each source it joins into a batch; compiled alone, a source gets
+// this one.
+#ifndef MARKVANE_UNITY_ID
+#define MARKVANE_UNITY_ID markvane_unity_file
+#endif

@@ -18,7 +18,7 @@
 #include "tests/spreadsheet/api/excel_file_test_support.h"
 
 namespace dedodiv::api_test {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 constexpr const char* kPython = "/usr/bin/python3";
 
@@ -64,5 +64,5 @@ TEST(AnswerSheetWorkbook, TextAndDateFormulasAreCalculatedBeforeTheCopyIsSaved) 
   EXPECT_EQ(out.find("mismatch"), std::string::npos) << out;
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv::api_test

@@ -26,7 +26,7 @@
 #include "spreadsheet/records/row_records.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 // Sizes set per cell; an empty text needs 255 twips; a cell inside a merged
 // range of the sheet reports the range with its size instead.
@@ -338,5 +338,5 @@ TEST(AutofitWithoutEngine, TheCalculatorsRaiseBeforeAnySizeChanges) {
   EXPECT_THROW(xls.AutofitComment(u"x", 0, false, 1, 0, TClientAnchor::Create()), Exception);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -18,7 +18,7 @@
 #include "tests/spreadsheet/api/excel_file_test_support.h"
 
 namespace dedodiv::api_test {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 constexpr const char* kPython = "/usr/bin/python3";
 
@@ -71,5 +71,5 @@ TEST(BudgetTimetableWorkbook, LoanCashFlowAndWorkingDayFunctionsAreCalculatedBef
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv::api_test

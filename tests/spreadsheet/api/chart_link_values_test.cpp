@@ -17,7 +17,7 @@
 #include "spreadsheet/values/formula_contents.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 using testing_support::SplitRecords;
@@ -186,5 +186,5 @@ TEST(ChartLinkDefinitions, FormulaLiteralAndNone) {
   EXPECT_EQ(XlsErrorOf([&] { Link(xls, list, UString(300, u'x')); }), TXlsErr::ErrInvalidStringRecord);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

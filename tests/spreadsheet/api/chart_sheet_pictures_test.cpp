@@ -31,7 +31,7 @@
 #include "spreadsheet/values/object_properties.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 TClientAnchor Cells1(int32_t r1, int32_t c1, int32_t r2, int32_t c2) {
   return TClientAnchor::Create(TZozAnchorType::MoveAndResize, r1, 0, c1, 0, r2, 0, c2, 0);
@@ -114,7 +114,7 @@ TEST_F(ChartSheetPictures, AddedReadAndDescribed) {
 }
 
 TEST_F(ChartSheetPictures, EveryAddImageFormEndsInThePicture) {
-  const std::string file = (std::filesystem::path(testing::TempDir()) / "chart_sheet_picture.png").string();
+  const std::string file = (std::filesystem::path(::testing::TempDir()) / "chart_sheet_picture.png").string();
   std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(Png.data()), std::streamsize(Png.size()));
   struct Case {
     const char* Name;
@@ -246,5 +246,5 @@ TEST_F(ChartSheetPictures, AGoneChartHasNoPictures) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -26,7 +26,7 @@
 #include "support/peer_script.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 constexpr const char* kPython = "/usr/bin/python3";
 
@@ -152,5 +152,5 @@ TEST(ChartSheetViews, ChartSheetsOfARealXlsFileSavedAsXlsx) {
   if (lines.empty()) GTEST_SKIP() << "python3-openpyxl missing: only the parts' text was checked";
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -10,7 +10,7 @@
 #include "spreadsheet/values/named_range.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using api_test::Formula;
 using api_test::FormulaText;
@@ -45,5 +45,5 @@ TEST(CopiedFormulaNames, ASheetFromAnotherWorkbookBringsTheNamesItsFormulasUse) 
   EXPECT_EQ(dest.GetCellValue(2, 1, 2, xf).AsFormula().FormulaResult(), TSingleFormulaValue(15.0));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

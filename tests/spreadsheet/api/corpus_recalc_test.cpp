@@ -24,7 +24,7 @@
 #include "spreadsheet/values/formula_contents.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 struct TStored {
   int32_t Sheet, Row, Col;
@@ -108,5 +108,5 @@ TEST(CorpusRecalc, FormulasWithBuiltFunctionsGiveTheResultsTheirFilesCarry) {
   std::printf("compared %lld formulas\n", static_cast<long long>(compared));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -18,7 +18,7 @@
 #include "spreadsheet/core/dedodiv_exception.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -75,5 +75,5 @@ TEST(CorpusWriteBack, EveryWorkbookOpensOrIsRefusedAndEveryCopyOpensAgain) {
   std::printf("corpus: %d copies written and opened again, %d workbooks refused\n", copies, refused);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -22,7 +22,7 @@
 #include "support/peer_script.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 
@@ -184,5 +184,5 @@ TEST(EndOfHolding, OnlyTheCopyCallingLinestAsksForRecalculation) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

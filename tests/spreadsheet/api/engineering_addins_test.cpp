@@ -20,7 +20,7 @@
 #include "tests/spreadsheet/functions/function_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 
@@ -384,5 +384,5 @@ TEST(AddinPack, HoldsTheFortyEightNames) {
     EXPECT_NE(builtIn->GetValue(name), nullptr) << testing::Utf8(name);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -9,7 +9,7 @@
 #include "tests/spreadsheet/api/excel_file_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 TEST(ThreeDReferencesSave, CellFormulasReadBackFromXlsAsEntered) {
   struct TCase {
@@ -49,5 +49,5 @@ TEST(ThreeDReferencesSave, CellFormulasReadBackFromXlsAsEntered) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -13,7 +13,7 @@
 #include "spreadsheet/values/rich_string.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 
@@ -161,5 +161,5 @@ TEST(ExcelFileVirtualMode, EventRecords) {
   EXPECT_TRUE(raised.ChangedSheet());
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -23,7 +23,7 @@
 #include "spreadsheet/xls/ole2_file.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 
@@ -230,5 +230,5 @@ TEST(Macros, NewWorkbooksHoldNoMacrosSharingOrCustomXml) {
   EXPECT_EQ(xls.Get_CustomXmlPartCount(), 0);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

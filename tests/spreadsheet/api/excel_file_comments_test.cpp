@@ -21,7 +21,7 @@
 #include "support/peer_script.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 
@@ -272,5 +272,5 @@ TEST(ExcelFileComments, CommentsOnAnswerCellsSurviveAnInsertedColumnAndTheSave) 
   EXPECT_EQ(shown->FAnchor.FCol2, 8);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

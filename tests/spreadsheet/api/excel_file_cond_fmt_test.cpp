@@ -25,7 +25,7 @@
 #include "support/peer_script.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 
@@ -214,5 +214,5 @@ TEST(ExcelFileCondFmt, LibreOfficeReadsTheSameBarsAndIconsFromTheCopy) {
   EXPECT_EQ(Lines(ours), Lines(original));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -28,7 +28,7 @@
 #include "support/peer_script.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 
@@ -407,5 +407,5 @@ TEST(ExcelFileCopy, WholeRowsFromAnotherWorkbookComeWhole) {
   EXPECT_EQ(CellText(xls, 1, 2, 1), u"old");
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

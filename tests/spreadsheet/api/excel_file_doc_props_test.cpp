@@ -16,7 +16,7 @@
 #include "support/peer_script.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 using Id = TPropertyId;
@@ -204,5 +204,5 @@ TEST(ExcelFileDocProps, TheHyperlinkBaseOfALinkBaseCustomProperty) {
   EXPECT_EQ(other.GetStandardProperty(Id::LinksBase), u"");
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -26,7 +26,7 @@
 #include "support/peer_script.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 
@@ -250,5 +250,5 @@ TEST(ExcelFileDrawings, LibreOfficeConvertsOurCopiesToPdf) {
   EXPECT_EQ(checked, 3);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

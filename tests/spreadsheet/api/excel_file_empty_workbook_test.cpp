@@ -20,7 +20,7 @@
 #include "spreadsheet/xls/ole2_file.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 
@@ -174,5 +174,5 @@ TEST(EmptyWorkbooks, SheetsInsertIntoATemplateWorkbook) {
   EXPECT_EQ(xls.GetCellValue(2, 2), TCellValue(UString(u"kept")));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

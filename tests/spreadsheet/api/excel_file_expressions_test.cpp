@@ -8,7 +8,7 @@
 #include "tests/spreadsheet/api/excel_file_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using api_test::MessageOf;
 
@@ -113,5 +113,5 @@ TEST(ExcelFileExpressions, BadArgumentsAreRefused) {
   EXPECT_FALSE(MessageOf([&] { xls.RecalcExpression(u"=SUM(", false); }).empty());
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -11,7 +11,7 @@
 #include "spreadsheet/api/excel_file_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 
@@ -91,5 +91,5 @@ TEST(ExcelFileExtern, EntriesOfThisWorkbookAndOthers) {
   for (const auto& c : cases) EXPECT_EQ(MessageOf(c.Call), c.Message);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -23,7 +23,7 @@
 #include "support/peer_script.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 
@@ -444,5 +444,5 @@ TEST(ExcelFileFormats, FormatsSetThroughTheWorkbookAsOpenpyxlReadsThem) {
   EXPECT_TRUE(remark) << out;
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

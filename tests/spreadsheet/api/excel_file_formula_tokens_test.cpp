@@ -17,7 +17,7 @@
 #include "spreadsheet/values/table_definition.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 
@@ -331,5 +331,5 @@ TEST(FormulaTokens, RangeStatisticsAndListsOfValuesReadTheActiveSheet) {
   EXPECT_EQ(MessageOf([&] { DAziZada().GetListOfValues({}, nullptr, nullptr, sum); }), "There is no open file.");
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

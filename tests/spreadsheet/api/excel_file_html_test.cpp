@@ -19,7 +19,7 @@
 #include "support/peer_script.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 
@@ -185,5 +185,5 @@ TEST(ExcelFileHtml, CellAsHtmlReadsBackAsTheSameRichText) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

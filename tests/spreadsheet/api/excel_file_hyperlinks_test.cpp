@@ -15,7 +15,7 @@
 #include "support/peer_script.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 
@@ -186,5 +186,5 @@ TEST(ExcelFileHyperlinks, LinksAddedChangedMovedAndDeletedReadBackByOpenpyxl) {
   EXPECT_EQ(again.GetHyperLink(3).FLinkType, THyperLinkType::CurrentWorkbook);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -27,7 +27,7 @@
 #include "spreadsheet/values/xls_img_type.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 TBytes PicturePng() {
   std::ifstream in(api_test::Fixture("object_api/picture.png"), std::ios::binary);
@@ -303,5 +303,5 @@ TEST(WorkbookImages, PicturesSurviveAnXlsSaveAndReopening) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

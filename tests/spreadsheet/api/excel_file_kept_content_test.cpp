@@ -32,7 +32,7 @@
 #include "support/peer_script.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 
@@ -518,5 +518,5 @@ TEST(ExcelFileKeptContent, AChartKeptAsReadRefusesChanges) {
   ExpectPeersRead(folder.Path / "copy.xlsx");
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

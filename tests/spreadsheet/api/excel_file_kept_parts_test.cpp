@@ -25,7 +25,7 @@
 #include "support/peer_script.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 
@@ -374,5 +374,5 @@ TEST(ExcelFileKeptParts, ADefinedNameARuleReadsCountsAsUsed) {
   EXPECT_EQ(xls->Get_NamedRangeCount(), 1);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

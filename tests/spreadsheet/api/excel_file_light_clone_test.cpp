@@ -14,7 +14,7 @@
 #include "spreadsheet/records/workbook_option_records.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 
@@ -116,5 +116,5 @@ TEST(ExcelFileLightClone, NoCloneOutlivesTheModelItShows) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -16,7 +16,7 @@
 #include "support/peer_script.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 
@@ -146,5 +146,5 @@ TEST(ExcelFileLinks, APeersLinksAreReadAsLinksAndWrittenBack) {
     EXPECT_NE(out.find(cell), std::string::npos) << cell << "\n" << out;
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -12,7 +12,7 @@
 #include "spreadsheet/api/excel_file_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 
@@ -97,5 +97,5 @@ TEST(ExcelFileMerged, ChecksRaiseBeforeAnythingChanges) {
   EXPECT_EQ(MergedRefs(xls), std::vector<std::u16string>{u"A1:B2"});
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -18,7 +18,7 @@
 #include "support/peer_script.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 
@@ -230,5 +230,5 @@ TEST(ExcelFileNames, SavedNamesAreWhatAnotherProgramReads) {
   EXPECT_TRUE(copy.GetNamedRange(u"Secret", 0, 2).Hidden());
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

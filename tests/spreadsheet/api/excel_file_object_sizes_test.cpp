@@ -15,7 +15,7 @@
 #include "spreadsheet/objects/sheet_drawing.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 TEscherImageAnchorRecord* AnchorOf(TEscherClientDataRecord* record) {
   return dynamic_cast<TEscherImageAnchorRecord*>(ShapeContainerOf(record->Parent())->ClientAnchor());
@@ -57,5 +57,5 @@ TEST(ExcelFileObjectSizes, RestoreObjectSizesPutsFixedObjectsBackOnTheActiveShee
   EXPECT_EQ(AnchorOf(records[3])->Row1, 6);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -12,7 +12,7 @@
 #include "spreadsheet/api/excel_file_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 
@@ -138,5 +138,5 @@ TEST(ExcelFileOutline, ColumnsAndChecks) {
   EXPECT_EQ(MessageOf([&] { closed.IsOutlineNodeRow(1); }), "There is no open file.");
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -18,7 +18,7 @@
 #include "spreadsheet/model/workbook_globals.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 
@@ -156,5 +156,5 @@ TEST(ExcelFilePalette, ThemeFontsAndKeptThemeData) {
   EXPECT_EQ(record.Theme->Get_ThemeVersion(), 0);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

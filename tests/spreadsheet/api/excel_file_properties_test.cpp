@@ -10,7 +10,7 @@
 #include "spreadsheet/api/excel_file_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 
@@ -118,5 +118,5 @@ TEST(ExcelFileProperties, ThePageSetupOfTheActiveSheet) {
   EXPECT_EQ(xls.Get_PrintErrors(), TPrintErrors::AsNA);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -17,7 +17,7 @@
 #include "spreadsheet/model/workbook_globals.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 
@@ -112,5 +112,5 @@ TEST(ExcelFilePanes, SelectionScrollFreezeAndSplit) {
   EXPECT_EQ(MessageOf([&] { closed.GetSelectedCells(); }), "There is no open file.");
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -12,7 +12,7 @@
 #include "support/peer_script.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 
@@ -166,5 +166,5 @@ TEST(ExcelFileRowColFormats, CopyColFormatsChecksBeforeItCopies) {
   EXPECT_EQ(source->GetColFormat(12), source->GetColFormat(2));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

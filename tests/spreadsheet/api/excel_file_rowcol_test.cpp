@@ -15,7 +15,7 @@
 #include "support/peer_script.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 
@@ -162,5 +162,5 @@ TEST(ExcelFileRowCol, HiddenSizedAndGroupedRowsAndColumnsAsOpenpyxlReadsThem) {
   EXPECT_EQ(copy.GetColWidth(9), 12 * 256);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -26,7 +26,7 @@
 #include "support/peer_script.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 namespace fs = std::filesystem;
 using namespace api_test;
@@ -178,11 +178,11 @@ TEST(ExcelFileSave, SavingToAStreamLeavesTheFileNameAlone) {
   EXPECT_EQ(copy.GetCellValue(2, 4).AsString().ToString(), u"Photosynthesis makes sugar.");
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 // A macro workbook stays one through open, change and save: its macro
 // project, document properties, custom XML, connections and unknown parts
@@ -216,11 +216,11 @@ TEST(ExcelFileSave, AMacroWorkbookKeepsItsProjectPropertiesAndKeptParts) {
   EXPECT_NE(copy["docProps/app.xml"].find("North School"), std::string::npos);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 // Formulas with structured references read the table through the workbook
 // object, and are written back as they were read.
@@ -249,11 +249,11 @@ TEST(ExcelFileSave, StructuredReferencesComeBackThroughTheTables) {
   ExpectHasLine(lines, "C7|f|=SUBTOTAL(109,Scores[Q1])");
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 // Validation rules whose formulas are constants come back beside the
 // answers after the write-back, moved with the inserted column.
@@ -272,11 +272,11 @@ TEST(ExcelFileSave, ConstantValidationRulesMoveWithTheAnswerColumn) {
   ExpectHasLine(lines, "Answers|G2:G6|whole|between|1|10|True|False|True|True|stop|Out of range|Give a mark from 1 to 10|Mark|1 to 10");
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 // The tables of xlsx_table_formulas/: calculated-column and totals-row
 // formulas read as tokens, moved with the cells they refer to, and printed
@@ -440,11 +440,11 @@ TEST(ExcelFileSave, TableColumnFormulasFollowDeletionsMovesAndSheetCopies) {
   EXPECT_EQ(ColumnFormula(xls, 1, 2, true), "SUM(Grades[Double])/#REF!");
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 // A sheet copied into another workbook takes its tables with their
 // formulas; a reference to a sheet that workbook lacks turns into #REF!
@@ -465,11 +465,11 @@ TEST(ExcelFileSave, TableColumnFormulasGoWithASheetCopiedIntoAnotherWorkbook) {
   EXPECT_EQ(ColumnFormula(source, 1, 3), "Marks[[#This Row],[Score]]*Rates!$A$1+$G$1") << "the source is unchanged";
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 // A colour as far as a border tells it apart: its kind, and the automatic
 // kind, RGB value, index or theme colour with the tint.
@@ -516,5 +516,5 @@ TEST(ExcelFileSave, BorderColoursReadBackAsTheyWereRead) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

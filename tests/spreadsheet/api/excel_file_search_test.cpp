@@ -18,7 +18,7 @@
 #include "spreadsheet/values/unsupported_formula.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 
@@ -235,5 +235,5 @@ TEST_F(ExcelFileSearch, WildcardsFindAndKeepTheRunsOfTheTextLeft) {
   EXPECT_TRUE(got.RTFRun(0).Font.FStyle.Contains(TZozFontStyles::Bold));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -21,7 +21,7 @@
 #include "spreadsheet/objects/shape_records.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 struct TLook {
   std::string File, Element, Name, Fill, FillColor, Stroke, StrokeColor;
@@ -121,5 +121,5 @@ TEST(ExcelFileShapeLooks, FillsAndOutlinesAgreeWithLibreOffice) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

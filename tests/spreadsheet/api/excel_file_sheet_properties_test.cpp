@@ -25,7 +25,7 @@
 #include "support/peer_script.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 
@@ -657,5 +657,5 @@ TEST(ExcelFileSheetProperties, CountsDefaultsAndTheDocumentsDates) {
   EXPECT_EQ(xls.Get_CellMarginFactor(), 1.0);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

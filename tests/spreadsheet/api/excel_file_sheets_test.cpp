@@ -17,7 +17,7 @@
 #include "support/peer_script.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 
@@ -247,5 +247,5 @@ TEST(ExcelFileSheets, PageBreaksAndKeepTogetherLevels) {
             std::string::npos);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -28,7 +28,7 @@
 #include "support/peer_script.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 
@@ -399,5 +399,5 @@ TEST(ExcelFileDataConnections, TheModelIsWrittenBackAndReadAgain) {
   EXPECT_EQ(xls.GetDataConnections()->Count(), 0);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

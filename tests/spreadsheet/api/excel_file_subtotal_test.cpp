@@ -16,7 +16,7 @@
 #include "spreadsheet/api/excel_file_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 
@@ -163,5 +163,5 @@ TEST(ExcelFileSubtotal, AHeaderRowStaysOutOfTheGroupsAsInLibreOffice) {
   EXPECT_EQ(xls.GetRowOutlineLevel(1), 0);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -22,7 +22,7 @@
 #include "spreadsheet/values/named_range.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 
@@ -181,5 +181,5 @@ TEST(PageHeaders, HeadersFootersAndMarginsReadBackInOpenpyxl) {
             UString());
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -13,7 +13,7 @@
 #include "spreadsheet/values/table_definition.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 
@@ -41,5 +41,5 @@ TEST(ExcelFileTableHeaders, EqualHeaderTextsStopTheSaveUntilTheyDifferAgain) {
   EXPECT_EQ(table->ColumnFromPos(2).Name, u"Q2");
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

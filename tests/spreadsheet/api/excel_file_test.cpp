@@ -24,7 +24,7 @@
 #include "support/peer_script.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 namespace fs = std::filesystem;
 using namespace api_test;
@@ -596,11 +596,11 @@ TEST(ExcelFile, ColourQueriesAnswerFromTheGlobals) {
   EXPECT_EQ(xls.GetColorTheme(TThemeColor::Background1), xls.GetColorTheme(TThemeColor::Light1));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv
 
 namespace dedodiv::api_test {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 // Formulas on another sheet follow the cells they read whatever row or
 // column they stand in themselves: rows and columns inserted at the top or
@@ -641,5 +641,5 @@ TEST(ExcelFile, FormulasOnOtherSheetsFollowInsertedRowsAndColumns) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv::api_test

@@ -22,7 +22,7 @@
 #include "spreadsheet/package/xml_writer.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 
@@ -522,5 +522,5 @@ TEST(TextIo, TextBeyondTheSheetIsCutWithATraceEntryNotRefused) {
             "Invalid row index: \"0\"");
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -19,7 +19,7 @@
 #include "spreadsheet/values/rich_string.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 
@@ -240,5 +240,5 @@ TEST_F(ExcelFileText, ACellCopiedFromAnotherWorkbookMovesItsReferences) {
   EXPECT_TRUE(Xls.GetCellValue(3, 4).IsFormula());
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -15,7 +15,7 @@
 #include "spreadsheet/values/formula_contents.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 
@@ -264,5 +264,5 @@ TEST(ExcelFileUdf, AFunctionReadsTheRangeItIsGivenInAFormula) {
   EXPECT_EQ(xls.GetCellValue(1, 3).AsFormula().FormulaResult().AsNumber(), 4 + 9 + 9);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

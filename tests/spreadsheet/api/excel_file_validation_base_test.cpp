@@ -15,7 +15,7 @@
 #include "support/peer_script.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 
@@ -128,5 +128,5 @@ TEST(ExcelFileValidationBase, CopiesAboveTheRuleReferToTheCellsBesideThem) {
   EXPECT_EQ(Cells(xls.CheckDataValidation(1, 0)), (std::vector<std::string>{"Sheet1!C4", "Sheet1!C6"}));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

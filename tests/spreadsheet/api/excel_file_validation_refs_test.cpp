@@ -16,7 +16,7 @@
 #include "support/peer_script.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 
@@ -64,5 +64,5 @@ TEST(ExcelFileValidationRefs, RulesOverCellsAreReadMoveWithAnInsertedColumnAndAr
   EXPECT_EQ(where, TXlsCellRange::Create(2, 2, 6, 2));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

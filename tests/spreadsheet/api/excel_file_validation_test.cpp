@@ -15,7 +15,7 @@
 #include "support/peer_script.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 
@@ -429,5 +429,5 @@ TEST(ExcelFileValidation, ConstantRulesAreSavedAsOpenpyxlReadsThem) {
       << out;
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -20,7 +20,7 @@
 #include "tests/spreadsheet/api/excel_file_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -350,5 +350,5 @@ TEST(VirtualMode, ASheetReadAlreadyOrUnknownIsRefused) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -18,7 +18,7 @@
 #include "support/peer_script.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 
@@ -160,11 +160,11 @@ TEST(ExcelFileWhatIf, ATableCoveredWhollyIsReplaced) {
     EXPECT_EQ(NumberAt(xls, ref), value) << ref;
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 
@@ -188,5 +188,5 @@ TEST(ExcelFileWhatIf, ATableWithoutRoomForItsFormulaIsARefError) {
   xls.Save(folder.File("edge.xlsx"));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

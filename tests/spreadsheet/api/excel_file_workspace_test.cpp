@@ -15,7 +15,7 @@
 #include "tests/spreadsheet/api/excel_file_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using api_test::Fixture;
 using api_test::MessageOf;
@@ -274,5 +274,5 @@ TEST(ExcelFileSaveForHashing, AnXlsCarriesItsOtherStreamsIntoTheBytes) {
   EXPECT_EQ(text.find("SummaryInformation"), std::string::npos);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

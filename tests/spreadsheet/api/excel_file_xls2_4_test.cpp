@@ -17,7 +17,7 @@
 #include "support/peer_script.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 using testing_support::Cat;
@@ -236,5 +236,5 @@ TEST(ExcelFileXls2_4, XfsAndFontsTakeTheExcel5Layout) {
   EXPECT_EQ(byte_fields::GetWord(font3, 6), 400);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -24,7 +24,7 @@
 #include "spreadsheet/xls/xls95_record_loader.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 using testing_support::Cat;
@@ -391,5 +391,5 @@ TEST(ExcelFileXls95, RewrittenRecordsTakeTheirBiff8Layout) {
   EXPECT_EQ(byte_fields::GetWord(window, 6), 0x40);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

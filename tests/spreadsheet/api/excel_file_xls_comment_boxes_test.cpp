@@ -24,7 +24,7 @@
 #include "support/peer_script.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 
@@ -161,5 +161,5 @@ TEST(ExcelFileXlsCommentBoxes, CommentsCopiedFromAnotherSheetBringTheirBoxes) {
             1u);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

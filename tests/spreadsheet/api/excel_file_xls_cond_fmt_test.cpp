@@ -42,7 +42,7 @@
 #include "support/peer_script.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 using K = TConditionalFormatKind;
@@ -490,5 +490,5 @@ TEST(ExcelFileXlsCondFmt, LibreOfficeCalculatesTheStandardFormulasAsWeEvaluate) 
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -10,7 +10,7 @@
 #include "support/peer_script.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 
@@ -55,5 +55,5 @@ TEST(ExcelFileXlsFromPackage, AnXlsxWorkbookSavesAsXlsWithItsCells) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -30,7 +30,7 @@
 #include "support/peer_script.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 
@@ -144,7 +144,7 @@ TEST(ExcelFileXlsObjects, TheCopyKeepsEveryObjectMovedWithItsCells) {
   for (size_t s = 0; s < before.size(); ++s) {
     ASSERT_EQ(after[s].size(), before[s].size()) << "sheet " << s;
     for (size_t i = 0; i < before[s].size(); ++i) {
-      SCOPED_TRACE(testing::Message() << "sheet " << s << " object " << i);
+      SCOPED_TRACE(::testing::Message() << "sheet " << s << " object " << i);
       const TAnchorCols& b = before[s][i];
       const TAnchorCols& a = after[s][i];
       EXPECT_EQ(a.Kind, b.Kind);
@@ -284,5 +284,5 @@ TEST(ExcelFileXlsObjects, CorpusFilesTakeTheCycleAndReopen) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

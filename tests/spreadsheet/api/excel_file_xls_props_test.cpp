@@ -17,7 +17,7 @@
 #include "support/peer_script.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 
@@ -205,5 +205,5 @@ TEST(ExcelFileXlsProps, RemovingAllPropertiesDropsTheStreams) {
   EXPECT_EQ(streams.count(u"Workbook"), 1u);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

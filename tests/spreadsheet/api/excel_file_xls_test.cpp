@@ -27,7 +27,7 @@
 #include "support/peer_script.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 using ::testing_support::Utf16Hex;
@@ -363,11 +363,11 @@ TEST(ExcelFileXls, OlderBinaryFilesOpenOrAreRefusedWithWhatTheyAre) {
             "");
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 
@@ -566,5 +566,5 @@ TEST(ExcelFileXlsSave, AManualWorkbookAsksForRecalculationOnLoad) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -19,7 +19,7 @@
 #include "support/peer_script.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 
@@ -388,11 +388,11 @@ TEST(WorkingDayCount, MatchesADayByDayWalk) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 // EDATE, EOMONTH and WEEKNUM of seeded dates against Python's datetime
 // (tests/fixtures/functions/make_date_functions_python.py).
@@ -428,5 +428,5 @@ TEST(DateFunctions, EdateEomonthAndWeeknumAgreeWithPythonsDatetime) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

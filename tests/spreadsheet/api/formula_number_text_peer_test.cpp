@@ -16,7 +16,7 @@
 #include "tests/spreadsheet/values/number_text_peers.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::CurrentLocale;
 
@@ -72,5 +72,5 @@ TEST(FormulaNumberTextPeerTest, ResultsAsThePeersGiveThem) {
   EXPECT_GT(compared, 20) << "cases missing from the fixture";
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -15,7 +15,7 @@
 #include "support/peer_script.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 using ::testing_support::Utf16Hex;
@@ -89,5 +89,5 @@ TEST(HeaderFooterHtmlPeer, SectionsWrittenByXlsxwriter) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -13,7 +13,7 @@
 #include "spreadsheet/records/save_data.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 TBytes HLinkBody(const THyperLink& link) {
   auto record = THLinkRecord::CreateNew(TXlsCellRange::Create(4, 2, 4, 2), link);
@@ -61,5 +61,5 @@ TEST(HLinkFactory, ReplacedAndReleased) {
   EXPECT_NE(THLinkFactory::Installed(), nullptr);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -24,7 +24,7 @@
 #include "spreadsheet/values/table_definition.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 
@@ -185,13 +185,13 @@ TEST(PublicTokens, CorpusFormulasGoToTheTreeAndBackUnchanged) {
               "");
     std::unique_ptr<TParsedTokenList> back;
     const std::string failure = MessageOf([&] { back = TFormulaConverterTokenToInternal::Convert(xls, *tree); });
-    ASSERT_EQ(failure, "") << testing::PrintToString(Describe(*tree));
+    ASSERT_EQ(failure, "") << ::testing::PrintToString(Describe(*tree));
     // The same tokens but for their operand classes, which going back
     // only operators set.
     std::vector<const TBaseParsedToken*> expected;
     for (int32_t i = 0; i < tokens.Count(); ++i)
       if (HasPublicForm(tokens.GetToken(i))) expected.push_back(tokens.GetToken(i));
-    ASSERT_EQ(back->Count(), int32_t(expected.size())) << testing::PrintToString(Describe(*tree));
+    ASSERT_EQ(back->Count(), int32_t(expected.size())) << ::testing::PrintToString(Describe(*tree));
     // A name of this workbook reached through the extern-sheet table comes
     // back as the plain name it is, and a reference error of another sheet
     // as a plain reference error.
@@ -240,5 +240,5 @@ TEST(PublicTokens, RelativeOffsetsAndWhitespaceLimitsOnTheWayBack) {
             "Formula can't be evaluated: \"Token formula\"");
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -39,7 +39,7 @@
 #include "spreadsheet/values/object_properties.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 constexpr int32_t ClickHyperlink = int32_t(TShapeOption::pihlShape);
 
@@ -305,5 +305,5 @@ TEST(ShapeHyperlinksXls, BodiesThatDoNotParseAreRefusedOrTracedAndKept) {
   EXPECT_THROW(LinkOf(back, 1), Exception);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -15,7 +15,7 @@
 #include "spreadsheet/core/messages.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 
@@ -120,5 +120,5 @@ TEST(Spill, DynamicArraysOfAFileSpillAndLegacyArrayFormulasAreCut) {
       << sheet;
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -9,7 +9,7 @@
 #include "spreadsheet/api/excel_file_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using api_test::Fixture;
 using api_test::FormulaText;
@@ -57,11 +57,11 @@ TEST(StructuredReferenceCopy, FormulasCopiedWithTheirTableNameTheCopy) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 // A copied sheet takes copies of its tables under free names; its
 // formulas name those copies. From another workbook where the name is
@@ -87,11 +87,11 @@ TEST(StructuredReferenceCopy, ACopiedSheetNamesItsOwnTables) {
   EXPECT_EQ(Utf8(api_test::FormulaText(fresh, 2, 7, 3)), "=SUBTOTAL(109,Scores[Q1])");
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 // A block copied above itself moves down first; offsets and the
 // semi-absolute test count from where it then stands.
@@ -115,5 +115,5 @@ TEST(StructuredReferenceCopy, ABlockCopiedAboveItselfKeepsItsReferencesInside) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -19,7 +19,7 @@
 #include "spreadsheet/values/unsupported_formula.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 
@@ -159,5 +159,5 @@ TEST(UnknownFunctions, AFormulaEnteredThroughTheApiGivesTheNameErrorAtOnce) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

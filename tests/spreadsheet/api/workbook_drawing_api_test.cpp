@@ -39,7 +39,7 @@
 #include "spreadsheet/values/xls_img_type.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 TBytes ApiPicturePng() {
   std::ifstream in(api_test::Fixture("object_api/picture.png"), std::ios::binary);
@@ -405,5 +405,5 @@ TEST(WorkbookDrawingApi, ShapesAndTheBackgroundAreReadByThePeers) {
   EXPECT_FALSE(api.GetSheetBackground(type).empty());
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -37,7 +37,7 @@
 #include "spreadsheet/xls/ole2_file.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 TBytes PngFixture() {
   std::ifstream in(api_test::Fixture("object_api/picture.png"), std::ios::binary);
@@ -189,7 +189,7 @@ TEST(EmbeddedPictures, DeletingAPictureDeletesTheObjectThatHoldsIt) {
   EXPECT_TRUE(b.Objects.HasImageAlternate(1, u"", false));
 
   // What is left saves and loads again.
-  const std::string path = testing::TempDir() + "embedded_pictures_deleted.xls";
+  const std::string path = ::testing::TempDir() + "embedded_pictures_deleted.xls";
   std::filesystem::remove(path);
   b.Xls.Save(api_test::U16(path), TFileFormats::Xls);
   DAziZada again;
@@ -226,7 +226,7 @@ TEST(EmbeddedShapeLinks, ATextLinkedToACellIsSetReadAndRemoved) {
   }
   // The link is written and read back with the shape.
   b.Objects.SetShapeLinkedCell(3, u"", TCellAddress::Create(2, 2));
-  const std::string path = testing::TempDir() + "embedded_shape_link.xls";
+  const std::string path = ::testing::TempDir() + "embedded_shape_link.xls";
   std::filesystem::remove(path);
   b.Xls.Save(api_test::U16(path), TFileFormats::Xls);
   DAziZada again;
@@ -338,7 +338,7 @@ TEST(EmbeddedObjectsXls, PicturesAddedAndDeletedInALoadedFileAreReadByThePeers) 
   objects.DeleteImage(picture);
   EXPECT_EQ(objects.Get_ObjectCount(), objectsBefore + 1);
 
-  const std::string path = testing::TempDir() + "embedded_objects_changed.xls";
+  const std::string path = ::testing::TempDir() + "embedded_objects_changed.xls";
   std::filesystem::remove(path);
   xls.Save(api_test::U16(path), TFileFormats::Xls);
   const TBytes written = FileBytes(path);
@@ -383,5 +383,5 @@ TEST(EmbeddedObjectsXls, PicturesAddedAndDeletedInALoadedFileAreReadByThePeers) 
   EXPECT_EQ(text.find("\u0420\u0438\u0441\u0443\u043d\u043e\u043a 1"), std::string::npos) << "the deleted picture";
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

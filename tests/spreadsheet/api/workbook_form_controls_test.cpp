@@ -27,7 +27,7 @@
 #include "spreadsheet/values/rich_string.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 TClientAnchor ControlCells(int32_t r1, int32_t c1, int32_t r2, int32_t c2) {
   return TClientAnchor::Create(TZozAnchorType::MoveAndResize, r1, 0, c1, 0, r2, 0, c2, 0);
@@ -313,5 +313,5 @@ TEST(WorkbookFormControls, ControlsSurviveAnXlsSaveAndThePeersReadThem) {
   for (const auto& [key, value] : expected) EXPECT_EQ(said(key), value) << key;
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

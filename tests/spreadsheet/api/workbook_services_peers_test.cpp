@@ -22,7 +22,7 @@
 #include "spreadsheet/api/services_book.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 
@@ -130,5 +130,5 @@ TEST_F(WorkbookServicesPeers, ReplaceGivesWhatLibreOfficeGives) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -22,7 +22,7 @@
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "support/peer_script.h"
 
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace dedodiv;
 
@@ -78,7 +78,7 @@ std::string ShiftRight(const std::string& coordinate) {
 class WriteBackCycle : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
-    if (!testing_support::PythonHasModule(kPython, "openpyxl")) GTEST_FAIL() << "run scripts/install-deps.sh";
+    if (!::testing_support::PythonHasModule(kPython, "openpyxl")) GTEST_FAIL() << "run scripts/install-deps.sh";
     dir = std::filesystem::temp_directory_path() / ("writeback_cycle_" + std::to_string(getpid()) + "_" + GetParam());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
@@ -109,7 +109,7 @@ TEST_P(WriteBackCycle, CopyHasTheRepliesBesideTheAnswersAndEverythingElseShifted
   EXPECT_EQ(ReadBytes(book), original) << "the workbook that was read must not change";
 
   std::string output;
-  ASSERT_TRUE(testing_support::RunPeerScript(kPython, "openpyxl_workbook_dump", ReadBytes(copy), output));
+  ASSERT_TRUE(::testing_support::RunPeerScript(kPython, "openpyxl_workbook_dump", ReadBytes(copy), output));
   std::set<std::string> got;
   {
     std::istringstream in(output);
@@ -175,4 +175,4 @@ TEST_P(WriteBackCycle, CopyHasTheRepliesBesideTheAnswersAndEverythingElseShifted
 
 INSTANTIATE_TEST_SUITE_P(Makers, WriteBackCycle, ::testing::Values("xlsxwriter", "libreoffice"));
 
-}  // namespace
+} }  // namespace

@@ -38,7 +38,7 @@
 #include "support/peer_script.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 const std::string kPython = "/usr/bin/python3";
 
@@ -269,5 +269,5 @@ TEST(XlsArrowAdjusts, ShapesOfARealFileKeepTheirBytes) {
   EXPECT_GE(saved.size(), 9u);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -37,7 +37,7 @@
 #include "spreadsheet/values/formula_contents.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 
@@ -728,5 +728,5 @@ TEST(XlsChartApi, ErrorBarsOfTwoPseudoSeriesCombine) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -27,7 +27,7 @@
 #include "support/peer_script.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 
@@ -319,5 +319,5 @@ TEST(XlsChartFormats, ChartsCopiedIntoAnotherWorkbookKeepTheirFontsAndFormats) {
   EXPECT_EQ(text.find("Error"), std::string::npos) << text;
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -28,7 +28,7 @@
 #include "support/peer_script.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 
@@ -322,5 +322,5 @@ TEST(XlsChartSheetObjects, AShapeAddedToAChartSheetComesBack) {
     EXPECT_EQ(chart->GetObjectProperties(count, false)->Get_Anchor(), anchor.Dec());
   }
 }
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

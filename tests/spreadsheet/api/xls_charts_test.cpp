@@ -32,7 +32,7 @@
 #include "support/peer_script.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 
@@ -545,5 +545,5 @@ TEST(XlsCharts, EveryChartOfTheCorpusReachesAnXlsxCopy) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

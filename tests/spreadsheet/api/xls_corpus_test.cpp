@@ -26,7 +26,7 @@
 #include "support/peer_script.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 
@@ -191,5 +191,5 @@ TEST(XlsCorpus, EveryFileThatOpensSavesAsXlsAndOpensWithItsCells) {
   std::printf("xls corpus: %d opened, %d saved as xls\n", opened, saved);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

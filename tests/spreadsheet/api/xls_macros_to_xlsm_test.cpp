@@ -13,7 +13,7 @@
 #include "spreadsheet/xls/ole2_file.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 
@@ -80,5 +80,5 @@ TEST(XlsMacrosToXlsm, TheProjectStorageBecomesTheProjectPart) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

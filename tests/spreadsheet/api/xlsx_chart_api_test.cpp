@@ -21,7 +21,7 @@
 #include "spreadsheet/model/workbook_globals.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 TXlsErr XlsCode(const std::function<void()>& f) {
   try {
@@ -600,5 +600,5 @@ TEST_F(XlsxChartApi, AxisTitleRotation) {
   EXPECT_EQ(pairs[0]->Get_ValueAxis()->FCaption->Get_LinkedTo(), TLinkOption::YAxisTitle);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -25,7 +25,7 @@
 #include "support/peer_script.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 constexpr const char* kPython = "/usr/bin/python3";
 constexpr const char* kXlsxWriter = "xlsx_charts_xlsxwriter.xlsx";
@@ -331,5 +331,5 @@ TEST(XlsxChartFixtureEdits, ChartsInsideAGroupAreFoundByTheirPath) {
   }
   for (const char16_t* path : {u"@Legend box", u"@Nothing", u"1"}) EXPECT_FALSE(xls->GetChart(1, path));
 }
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -31,7 +31,7 @@
 #include "spreadsheet/values/object_properties.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 class XlsxChartSheetApi : public ::testing::Test {
  protected:
@@ -312,5 +312,5 @@ TEST(XlsxChartSheetShapes, AShapeAddedToAChartIsAUserShapeOfTheCopy) {
   EXPECT_EQ(props->Get_Text().ToString(), u"Passed");
   EXPECT_EQ(props->Get_Anchor(), anchor.Dec());
 }
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

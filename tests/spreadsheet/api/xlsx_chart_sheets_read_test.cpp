@@ -38,7 +38,7 @@
 #include "support/peer_script.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using api_test::Fixture;
 using api_test::U16;
@@ -470,5 +470,5 @@ TEST(XlsxChartSheetsRead, ACopyInAnotherWorkbookReadsThatWorkbooksSheets) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -12,7 +12,7 @@
 #include "spreadsheet/drawing/line_style.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 IShapeFill RedFill() { return TShapeFill_Create(true, TSolidFill_Create(TDrawingColor::FromColor(TUIColor::FromArgb(255, 0, 0)))); }
 IShapeLine PlainLine() { return TShapeLine_Create(true, nullptr); }
@@ -264,5 +264,5 @@ TEST(DataLabelTest, CloneOwnsItsSwitchesTextAndFrameAndSharesTextsAndLeaderLines
   EXPECT_EQ(clone->Get_LabelOptions()->FDataType, TLabelDataValue::Manual);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

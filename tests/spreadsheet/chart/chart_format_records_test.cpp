@@ -28,7 +28,7 @@
 #include "spreadsheet/records/records_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace testing_support;
 using testing_support::TStream;
@@ -464,5 +464,5 @@ TEST(ChartTypedRecords, FieldsPastTheBytesPresentAreRefused) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

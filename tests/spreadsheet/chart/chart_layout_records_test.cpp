@@ -10,7 +10,7 @@
 #include "spreadsheet/chart/chart_layout_records.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 TBytes Bytes(size_t size) { return TBytes(size, 0); }
 void PutWord(TBytes& d, size_t pos, uint16_t v) {
@@ -170,5 +170,5 @@ TEST(CrtLayout12A, PlotAreaLayout) {
   EXPECT_EQ(shortRecord.GetLayout(), TChartLayoutTarget::Outer);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

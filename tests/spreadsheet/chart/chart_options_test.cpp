@@ -13,7 +13,7 @@
 #include "spreadsheet/chart/chart_group_options.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 IChartLineOptions Line() { return TChartLineOptions_Create(TShapeLine_Create(true, nullptr)); }
 IChartFrameOptions Frame() { return TChartFrameOptions_Create(Line(), nullptr, false); }
@@ -319,5 +319,5 @@ TEST(ChartLegendTest, CloneOwnsItsFrameAndSharesItsTextOptions) {
   EXPECT_EQ(int32_t(TChartLegendPlacement::NotDocked), 7);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -8,7 +8,7 @@
 #include "spreadsheet/chart/excel_chart.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 IChartLineOptions Line() { return TChartLineOptions_Create(TShapeLine_Create(true, nullptr)); }
 
@@ -180,5 +180,5 @@ TEST(Chart3DOptionsTest, FactoryStoresTheFiveNumbers) {
   EXPECT_EQ(wall.FLineOptions, line);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

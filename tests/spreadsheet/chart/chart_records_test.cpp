@@ -25,7 +25,7 @@
 #include "spreadsheet/records/token_manipulator.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace testing_support;  // the stream builders
 using testing_support::TStream;
@@ -449,5 +449,5 @@ TEST(ChartSeriesText, LiteralTexts) {
   EXPECT_NO_THROW(TChartSeriesTextRecord::CreateFromData(UString(255, u'x')));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -11,7 +11,7 @@
 
 namespace dedodiv {
 
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 IChartSeriesFillOptions SeriesFill() {
   return TChartSeriesFillOptions_Create(TShapeFill_Create(true, TNoFill_Create()), nullptr, false, false);
@@ -185,5 +185,5 @@ TEST(ChartSeriesTest, SettersFreeWhatTheyReplace) {
   EXPECT_EQ(bubbles->Get_DataDefinition(), u"=Sheet1!$C$2:$C$4");
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -24,7 +24,7 @@
 #include "spreadsheet/values/formula_contents.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace testing_support;
 using testing_support::TStream;
@@ -439,5 +439,5 @@ TEST(ChartTextRecords, ChartFontsGoWithTheChart) {
             books.Source->Globals().Fonts->GetFont(0));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

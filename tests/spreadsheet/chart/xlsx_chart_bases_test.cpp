@@ -9,7 +9,7 @@
 #include "xlsx_chart_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace xlsx_chart_test;
 
@@ -133,5 +133,5 @@ TEST(XlsxChartBases, ScalingDataPointsAndDataTablesCopyDeeply) {
   ExpectOwnShape(tableCopy->SpPr, table.SpPr, "data table");
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -9,7 +9,7 @@
 #include "xlsx_chart_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace xlsx_chart_test;
 
@@ -154,5 +154,5 @@ TEST(XlsxChartLabels, CopiesAndAdjustmentsReachOnlyTheTextsOfSingleLabels) {
   EXPECT_EQ(Text(*xls, *pivotCopy->PivotFmts[0]->DLbl->Group.Tx->StrRef->f), u"Data!$C$7");
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -18,7 +18,7 @@
 #include "xlsx_chart_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace xlsx_chart_test;
 
@@ -559,5 +559,5 @@ TEST(XlsxChartKinds, NumberCachePointsSortByIndexEmptyFirst) {
   EXPECT_EQ(comparer->Compare(two, two), 0);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

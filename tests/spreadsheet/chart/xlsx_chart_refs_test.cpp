@@ -17,7 +17,7 @@
 #include "xlsx_chart_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace xlsx_chart_test;
 
@@ -239,5 +239,5 @@ TEST(XlsxChartRefs, ClonesAreDeepAndKeepTheirClassAndPointIndexes) {
   EXPECT_FALSE(txCopy->StrRef->f);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -18,7 +18,7 @@
 #include "xlsx_chart_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace xlsx_chart_test;
 
@@ -384,5 +384,5 @@ TEST(XlsxChartSeries, ClonesIntoAnotherWorkbookOwnEverything) {
   EXPECT_EQ(read->Get_CategoriesDefinition(), u"=Data!$B$2:$B$4");
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

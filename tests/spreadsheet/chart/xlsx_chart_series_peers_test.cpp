@@ -17,7 +17,7 @@
 #include "xlsx_chart_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace xlsx_chart_test;
 using api_test::Fixture;
@@ -116,5 +116,5 @@ TEST(XlsxChartSeriesPeers, SeriesEvaluateToWhatOpenpyxlReadsOfTheirCells) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -26,7 +26,7 @@
 #include "xlsx_chart_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace xlsx_chart_test;
 
@@ -606,5 +606,5 @@ TEST(XlsxChartSpace, UserShapeOptionsAreThoseOfThePatriarchsChild) {
   EXPECT_NE(shape1->Opt(), nullptr);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

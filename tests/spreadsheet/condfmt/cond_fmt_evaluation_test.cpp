@@ -18,7 +18,7 @@
 #include "spreadsheet/formula/token_list.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using K = TConditionalFormatKind;
 
@@ -521,5 +521,5 @@ TEST(CondFmtEvaluation, ABarBesideAFillAndStatisticsOnlyAfterInvalidation) {
   EXPECT_FALSE(extra);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

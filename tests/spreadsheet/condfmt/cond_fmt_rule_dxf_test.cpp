@@ -21,7 +21,7 @@
 #include "spreadsheet/records/sheet_info.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 UString U(const std::string& s) { return UString(s.begin(), s.end()); }
 
@@ -253,5 +253,5 @@ TEST_F(ConditionalFormatRules, OrderTwinAndCopies) {
   EXPECT_EQ(copy->ConditionType, TConditionType::Between);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

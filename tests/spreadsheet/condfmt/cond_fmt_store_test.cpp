@@ -18,7 +18,7 @@
 #include "spreadsheet/records/sheet_info.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using K = TConditionalFormatKind;
 
@@ -292,5 +292,5 @@ TEST(CondFmtStore, CopyFromKeepsWhatIsThereAndRefusesItself) {
   EXPECT_EQ(Narrow(Sqref(b.Item(0))), "A1");
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -15,7 +15,7 @@
 #include "spreadsheet/records/sheet_info.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 TEST(ConditionalFormatThreshold, KindsOverARange) {
   const std::vector<double> one{7}, none{}, five{1, 2, 3, 4, 5}, four{10, 20, 30, 40};
@@ -174,5 +174,5 @@ TEST_F(ConditionalFormatValueObjects, MoveFromTakesEveryObject) {
   EXPECT_THROW(b.Get_Item(0), EArgumentOutOfRangeException);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -10,7 +10,7 @@
 #include "spreadsheet/core/zoz_consts.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 TXlsCellRange R(int32_t top, int32_t left, int32_t bottom, int32_t right) {
   return TXlsCellRange::Create(top, left, bottom, right);
@@ -273,5 +273,5 @@ TEST(ConditionalFormatResults, IconKeptOnlyWhenPresent) {
   EXPECT_FALSE(d->IconSet().HasIcon());
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

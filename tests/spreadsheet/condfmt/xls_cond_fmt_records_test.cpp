@@ -27,7 +27,7 @@
 #include "spreadsheet/model/workbook_print_globals.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using K = TConditionalFormatKind;
 using Rule = TConditionalFormatRuleDXF;
@@ -592,5 +592,5 @@ TEST_F(XlsCondFmtRecords, LaterKindsGetTheFormulaOfTheirCondition) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

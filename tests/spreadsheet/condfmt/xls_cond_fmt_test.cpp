@@ -24,7 +24,7 @@
 #include "spreadsheet/records/save_data.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using K = TConditionalFormatKind;
 using Rule = TConditionalFormatRuleDXF;
@@ -284,5 +284,5 @@ TEST_F(XlsCondFmtStore, RecordsThatCannotBeReadTravelAsRead) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -8,7 +8,7 @@
 #include "spreadsheet/core/dedodiv_exception.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 TBytes BytesOf(const std::string& s) { return TBytes(s.begin(), s.end()); }
 
@@ -135,5 +135,5 @@ TEST(Uri, RecordForms) {
   EXPECT_EQ(TUri::Empty().UriKind, TUriKind::Relative);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -7,7 +7,7 @@
 #include "spreadsheet/core/dedodiv_exception.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 TEST(BitOps, ReadsAndWritesLittleEndianFields) {
   TBytes data = {0x34, 0x12, 0xFF, 0xFF, 0xFF, 0xFF};
@@ -146,5 +146,5 @@ TEST(ByteArrays, SameBytesAndMakeDynArray) {
   EXPECT_EQ(MakeDynArray({UString(u"a"), UString(u"b")}), (std::vector<UString>{u"a", u"b"}));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

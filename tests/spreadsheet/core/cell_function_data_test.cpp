@@ -6,7 +6,7 @@
 #include "spreadsheet/core/excel_version_guard.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testsupport::ExcelVersionGuard;
 using F = TFmReturnType;
@@ -103,5 +103,5 @@ TEST(CellFunctionData, ParamTypeRaisesForUnknownLettersAndBrokenStrings) {
   EXPECT_THROW(WithParams(u"V").ParamType(-1), EDedoDivException);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

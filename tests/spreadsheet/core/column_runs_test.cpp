@@ -7,7 +7,7 @@
 #include "spreadsheet/core/dedodiv_exception.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 // A run whose only property is one letter.
 class ColRun : public TRleItem {
@@ -191,5 +191,5 @@ TEST(RleList, MoveCopyAndCopyFrom) {
   EXPECT_EQ(copy.Count(), 4);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

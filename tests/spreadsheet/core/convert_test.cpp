@@ -11,7 +11,7 @@
 #include "spreadsheet/core/format_settings_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 std::string U8(const UString& s) { return platform::Utf16ToUtf8(s); }
 constexpr auto Inv = CultureInfo::InvariantCulture;
@@ -206,5 +206,5 @@ TEST(ConvertTest, ShortDateAndTimeStringsAndRegionalSettings) {
   EXPECT_EQ(U8(ToShortDateString(dt, TRegionalSettings::CurrentCulture().Fmt)), "03.04.2024");
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -11,7 +11,7 @@
 #include "spreadsheet/core/zoz_date_time.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 const TDateTimeStyles NoDate{DateTimeStyles::NoCurrentDateDefault};
 
@@ -237,5 +237,5 @@ TEST(DateTimeParserTest, MalformedPatternsAndTextNeverReadPastTheEnd) {
   EXPECT_FALSE(TDateTimeParser::TryParseExact(u"2024-01-02T03:04:05.123+09", iso, inv, NoDate, value));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

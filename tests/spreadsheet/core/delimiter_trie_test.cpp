@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using Groups = std::vector<std::vector<UString>>;
 
@@ -59,5 +59,5 @@ TEST(Trie, RowsAndEmptyStrings) {
   EXPECT_EQ(none.GetLongestString(u"abc", 0), 0);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 template <class K, class V>
 std::vector<K> KeysOf(const TuDictionary<K, V>& d) {
@@ -224,5 +224,5 @@ TEST(Comparers, CaseInsensitiveStringComparer) {
   EXPECT_EQ(c.GetHashCode(u"\u212A"), c.GetHashCode(u"K"));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -13,7 +13,7 @@
 #include "platform/utf.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 std::string U8(const UString& s) { return platform::Utf16ToUtf8(s); }
 
@@ -188,5 +188,5 @@ TEST(EncodingsTest, EncodingsByName) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -16,7 +16,7 @@
 #include "spreadsheet/core/rc4_cipher.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 TBytes Hex(const std::string& hex) {
   TBytes out;
@@ -262,5 +262,5 @@ TEST(DedoDivRC4Test, KeystreamsOfRfc6229) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 enum class Style : uint8_t { Bold = 0, Italic = 1, Underline = 2, Strikeout = 15 };
 
@@ -23,5 +23,5 @@ TEST(TEnumSet, MembersAndSetOperations) {
   EXPECT_TRUE(Styles().Empty());
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

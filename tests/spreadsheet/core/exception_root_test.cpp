@@ -14,7 +14,7 @@
 #include "spreadsheet/core/string_ops.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 TEST(ExceptionRootTest, BadInputRaisesUnderTheLibraryRoot) {
   struct Case {
@@ -47,5 +47,5 @@ TEST(ExceptionRootTest, BadInputRaisesUnderTheLibraryRoot) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

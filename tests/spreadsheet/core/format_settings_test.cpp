@@ -5,7 +5,7 @@
 #include <thread>
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 TEST(FormatSettings, InvariantSettingsAreFixed) {
   const TDedoDivFormatSettings& inv = TDedoDivFormatSettings::Invariant();
@@ -121,5 +121,5 @@ TEST(FormatSettings, ComparerIgnoresEraInformation) {
   EXPECT_FALSE(TFFSComparer::SameArray(x, z));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

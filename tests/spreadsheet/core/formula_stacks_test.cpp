@@ -5,7 +5,7 @@
 #include "spreadsheet/core/dedodiv_exception.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 TEST(WhiteSpaceStack, NormalizeResetsKindsAndKeepsCounts) {
   TWhiteSpaceStack stack;
@@ -57,5 +57,5 @@ TEST(FormulaStack, PushAttachesTheCollectedWhitespace) {
   EXPECT_EQ(stack.Pop(), u"A1");
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -8,7 +8,7 @@
 #include "spreadsheet/core/object_base.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 std::vector<uint8_t> Bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 
@@ -137,5 +137,5 @@ TEST(HashCoder, ValueListHashesEachKindByItsRule) {
   EXPECT_EQ(HashCoder::GetHashObj({}), 0);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

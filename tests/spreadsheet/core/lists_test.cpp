@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::Tracked;
 
@@ -331,5 +331,5 @@ TEST(TDoubleList, AddSortCopy) {
   EXPECT_EQ(list.Item(2), 2.5);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

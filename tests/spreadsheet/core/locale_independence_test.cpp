@@ -11,13 +11,13 @@
 #include "support/c_locale.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 std::string U8(const UString& s) { return platform::Utf16ToUtf8(s); }
 constexpr auto Inv = CultureInfo::InvariantCulture;
 
 TEST(LocaleIndependenceTest, NumberTextIgnoresTheProcessLocale) {
-  testing_support::ScopedCLocale de("de_DE.UTF-8");
+  ::testing_support::ScopedCLocale de("de_DE.UTF-8");
   ASSERT_TRUE(de.Active());
   char probe[16];
   std::snprintf(probe, sizeof probe, "%.1f", 1.5);
@@ -47,5 +47,5 @@ TEST(LocaleIndependenceTest, NumberTextIgnoresTheProcessLocale) {
   EXPECT_EQ(Convert::ToDouble(u"1.5", Inv), 1.5);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -9,7 +9,7 @@
 #include "spreadsheet/core/message_tables.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 namespace mt = message_tables;
 
@@ -176,5 +176,5 @@ TEST(FormulaMessagesTest, TokensAndErrorTexts) {
   EXPECT_EQ(U8(TFormulaMessages::FloatToString(1234.5)), "1234.5");
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -16,7 +16,7 @@
 #include <vector>
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 TEST(Nullable, NeverAssignedIsEmptyAndValueRaisesWithTheRecordName) {
   NullableInt32 n;
@@ -153,5 +153,5 @@ TEST(Nullable, RecordsWithTextCopyIt) {
   EXPECT_EQ(NullableTTableFormula(TNull{}), NullableTTableFormula::Null());
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 class Counted : public TDedoDivObject {
  public:
@@ -71,5 +71,5 @@ TEST(ObjectBase, EqualsObj) {
   EXPECT_FALSE(TDedoDivObject::EqualsObj(&plain1, &plain2));  // identity by default
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

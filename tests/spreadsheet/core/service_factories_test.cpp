@@ -8,7 +8,7 @@
 #include "tests/spreadsheet/drawing/null_graphics_factory.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 // A back-end that creates nothing and tells when it is freed.
 class FakeGraphics : public TNullGraphicsFactory {
@@ -79,5 +79,5 @@ TEST_F(ServiceFactories, HyperlinkSlot) {
   EXPECT_THROW(HLinkFactory(), Exception);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -10,7 +10,7 @@
 #include "support/temp_path.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 std::string U8(const UString& s) { return platform::Utf16ToUtf8(s); }
 
@@ -221,11 +221,11 @@ TEST(StreamsTest, FileStreamsNeverReplaceUnasked) {
   EXPECT_THROW(TFileStream(path, TFileMode::OpenRead), EStreamError);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 TEST(StreamsTest, EmbeddedResourcesByFileName) {
   static const uint8_t bytes[] = {1, 2, 3};
@@ -240,7 +240,7 @@ TEST(StreamsTest, EmbeddedResourcesByFileName) {
   EXPECT_THROW(GetResourceStream(u"A.B.D"), EResNotFound);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv
 
 // Temporary names of the tests: test programs run side by side in one

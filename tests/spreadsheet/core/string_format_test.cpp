@@ -6,7 +6,7 @@
 #include "spreadsheet/core/format_settings_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 std::string U8(const UString& s) { return platform::Utf16ToUtf8(s); }
 
@@ -77,5 +77,5 @@ TEST(StringFormatTest, FormatInt) {
   EXPECT_EQ(U8(FormatInt(u"D5", 7)), "7");
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

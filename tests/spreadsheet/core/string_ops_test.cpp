@@ -9,7 +9,7 @@
 #include "spreadsheet/core/format_settings_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using SC = StringComparison;
 
@@ -348,5 +348,5 @@ TEST(StringComparers, OrdinalComparers) {
   EXPECT_EQ(ci.GetHashCode(u"AB"), cs.GetHashCode(u"ab"));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

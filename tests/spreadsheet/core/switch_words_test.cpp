@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 TEST(SwitchWords, CompileTimeHashAgreesWithTheLibrarysHash) {
   // 0x98E5C89E for "extLst" was computed by an independent MurmurHash3
@@ -48,5 +48,5 @@ TEST(SwitchWords, AlternateContentBranchesByQualifiedName) {
   EXPECT_EQ(HashReadAlternateContent(mc + u"AlternateContent"), 0);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

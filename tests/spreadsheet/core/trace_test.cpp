@@ -6,7 +6,7 @@
 #include <vector>
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 // A record that tells when it is freed.
 class TracedRecord : public TDedoDivErrorInfo {
@@ -98,5 +98,5 @@ TEST_F(TraceTest, DerivedRecordsCarryTheirKindAndValues) {
   EXPECT_EQ(TRecoveryInvalidFormulaTokens(u"m", u"f").Get_Error(), TDedoDivError::RecoveryInvalidFormulaTokens);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

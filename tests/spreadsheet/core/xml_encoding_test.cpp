@@ -7,7 +7,7 @@
 #include <string>
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 namespace cp = xml_code_pages;
 
@@ -335,5 +335,5 @@ TEST(XmlDeclUtil, TextRoundTripsThroughTheDeclaredEncoding) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

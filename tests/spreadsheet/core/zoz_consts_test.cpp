@@ -6,7 +6,7 @@
 #include "spreadsheet/core/excel_version_guard.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testsupport::ExcelVersionGuard;
 
@@ -75,5 +75,5 @@ TEST(CoreEnums, ParamNamesAndNameCodes) {
   EXPECT_FALSE(IsValidInternalNameRange(-1));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

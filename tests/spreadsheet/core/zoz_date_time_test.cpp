@@ -10,7 +10,7 @@
 #include "spreadsheet/core/format_settings_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 std::string U8(const UString& s) { return platform::Utf16ToUtf8(s); }
 
@@ -160,5 +160,5 @@ TEST(ZozDateTimeTest, CalendarHelpers) {
   EXPECT_EQ(p.Hour, 18);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -10,7 +10,7 @@
 #include "spreadsheet/core/random.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 std::string U8(const UString& s) { return platform::Utf16ToUtf8(s); }
 
@@ -183,5 +183,5 @@ TEST(RandomTest, XoshiroSequence) {
   EXPECT_NE(seeded.s3, 0u);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

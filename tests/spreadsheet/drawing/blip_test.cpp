@@ -9,7 +9,7 @@
 #include "spreadsheet/core/exceptions.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 std::unique_ptr<TBlipTransformList> Transforms(double alpha) {
   std::vector<std::unique_ptr<TBlipTransform>> list;
@@ -163,5 +163,5 @@ TEST(BlipFill, ModesFillsAndCopies) {
   EXPECT_FALSE(released->Get_FillMode());
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -15,7 +15,7 @@
 #include "spreadsheet/drawing/ui_color.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 uint32_t Argb(TUIColor c) { return uint32_t(c.ToArgb()); }
 
@@ -424,5 +424,5 @@ TEST(DrawingColor, OrderIsConsistentWithEqualityAndHash) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -16,7 +16,7 @@
 #include "spreadsheet/formats/zoz_format.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using S = TZozFontStyles;
 
@@ -424,5 +424,5 @@ TEST_F(DrawingTextFromCell, RoundTripKeepsTextAndFonts) {
   EXPECT_EQ(sub, -0.25);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

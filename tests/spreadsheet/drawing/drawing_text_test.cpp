@@ -17,7 +17,7 @@
 #include "spreadsheet/formats/zoz_format.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 TEST(DrawingHyperlink, ToTheWorkbookForm) {
   struct Case {
@@ -310,5 +310,5 @@ TEST(DrawingValue, HoldsOneKindAndRefusesTheOther) {
   EXPECT_EQ(values[0].Get_DrawingValueType(), TDrawingValueType::CellValue);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -16,7 +16,7 @@
 #include "spreadsheet/drawing/theme.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using T = TColorTransformType;
 
@@ -435,5 +435,5 @@ TEST(ThemeFontScheme, SettingTheHeldFontChangesNothing) {
   EXPECT_EQ(scheme.Get_MinorFont()->Latin.FTypeface, u"Calibri");
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -21,7 +21,7 @@
 #include "support/peer_script.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 const std::string kDir = std::string(MARKVANE_FIXTURES) + "/image_utils/";
 
@@ -163,7 +163,7 @@ TEST(ImageUtils, ExifEdges) {
 
 TEST(ImageUtils, DibToBmpOpensInPilWithTheSourcePixels) {
   const std::string python = ziptest::Python();
-  if (!testing_support::PythonHasModule(python, "PIL")) GTEST_SKIP() << "python3-pil missing";
+  if (!::testing_support::PythonHasModule(python, "PIL")) GTEST_SKIP() << "python3-pil missing";
   const auto rows = PilAnswers("dib");
   ASSERT_EQ(rows.size(), 4u);
   for (const auto& row : rows) {
@@ -171,7 +171,7 @@ TEST(ImageUtils, DibToBmpOpensInPilWithTheSourcePixels) {
     const TBytes bmp = TImageUtils::DibToBmp(dib, 0);
     ASSERT_EQ(bmp.size(), dib.size() + 14);
     std::string out;
-    ASSERT_TRUE(testing_support::RunPeerScript(python, "pil_image", bmp, out));
+    ASSERT_TRUE(::testing_support::RunPeerScript(python, "pil_image", bmp, out));
     EXPECT_EQ(out, "BMP " + row[2] + " " + row[3] + " " + row[4] + "\n") << row[1];
     // Behind the 8-byte picture header of a sheet background.
     TBytes record = {1, 2, 3, 4, 5, 6, 7, 8};
@@ -202,10 +202,10 @@ TEST(ImageUtils, CoreHeaderFormAndBitDepth) {
   EXPECT_EQ(TImageUtils::CalcBitsPerPixel(dib, 0), 24);
   // The core form made into a BMP again opens with the same pixels.
   const std::string python = ziptest::Python();
-  if (testing_support::PythonHasModule(python, "PIL")) {
+  if (::testing_support::PythonHasModule(python, "PIL")) {
     std::string original, again;
-    ASSERT_TRUE(testing_support::RunPeerScript(python, "pil_image", bmp, original));
-    ASSERT_TRUE(testing_support::RunPeerScript(python, "pil_image", TImageUtils::DibToBmp(dib, 0), again));
+    ASSERT_TRUE(::testing_support::RunPeerScript(python, "pil_image", bmp, original));
+    ASSERT_TRUE(::testing_support::RunPeerScript(python, "pil_image", TImageUtils::DibToBmp(dib, 0), again));
     EXPECT_EQ(again, original);
   }
   // Too wide for a core header: false and nothing written.
@@ -291,5 +291,5 @@ TEST(ImageUtils, CheckImgValidConvertsThroughTheBackEnd) {
   for (const auto& [name, expected] : extensions) EXPECT_EQ(TUIImage::ImageTypeFromExtension(name), expected);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -7,7 +7,7 @@
 #include "spreadsheet/drawing/shape_properties.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 TEST(ShapeEnums, NamesOfShapeAndObjectTypes) {
   struct Case {
@@ -43,5 +43,5 @@ TEST(ShapeEnums, ArrowsCompareFieldByField) {
   EXPECT_TRUE(TLineArrow{} == TLineArrow::Create(TArrowStyle::None, TArrowLen::Small, TArrowWidth::Small));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

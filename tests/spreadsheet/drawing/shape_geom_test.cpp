@@ -17,7 +17,7 @@
 #include "spreadsheet/drawing/shape_geom.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 UString U(const std::string& s) { return UString(s.begin(), s.end()); }
 
@@ -449,5 +449,5 @@ TEST(ShapeGeometry, EqualityOfSharedAndCircularGuides) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

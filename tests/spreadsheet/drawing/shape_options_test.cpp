@@ -11,7 +11,7 @@
 #include "spreadsheet/drawing/shape_options.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using O = TShapeOption;
 using L = TShapeOptionList;
@@ -287,5 +287,5 @@ TEST(ShapeOptionList, ImagesHyperlinksCloneAndEquality) {
   EXPECT_FALSE(list.Equals(nullptr));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

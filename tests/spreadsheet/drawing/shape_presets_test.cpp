@@ -15,7 +15,7 @@
 #include "spreadsheet/drawing/shape_presets.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 TEST(ShapePresetTable, HoldsTheNamesOfThePresetTypes) {
   const TPresetShapeList& list = TShapePresets::ShapeList();
@@ -99,5 +99,5 @@ TEST(ShapePresetTable, GuideValuesAgreeWithTheRecordedEvaluator) {
   EXPECT_EQ(lines, 187 * 3);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -10,7 +10,7 @@
 
 namespace dedodiv {
 
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 TClientAnchor SomeAnchor() { return TClientAnchor::Create(TZozAnchorType::MoveAndResize, 1, 0, 1, 0, 3, 0, 3, 0); }
 
@@ -154,5 +154,5 @@ TEST(ShapeProperties, AlternateTextShadowAndBlips) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -12,7 +12,7 @@
 #include "spreadsheet/formats/fake_color_workbook.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing::FakeColorWorkbook;
 
@@ -168,5 +168,5 @@ TEST(ShapeConnector, EndsAreStoredOneHigher) {
                    ->Equals(TShapeFont_Create(TFontScheme::Major, TDrawingColor::FromRgb(1, 2, 3)).get()));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -13,7 +13,7 @@
 #include "spreadsheet/package/open_xml_reader.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 // A reader standing on the one child of a root element, with no default
 // namespace of its own.
@@ -196,5 +196,5 @@ TEST(ShapePresetAdjusts, NamesAndScales) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

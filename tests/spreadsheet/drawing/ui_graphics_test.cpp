@@ -12,7 +12,7 @@
 #include "tests/spreadsheet/drawing/null_graphics_factory.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 // Fonts of the families the back-end "has"; any other family comes out as
 // "Carlito", and the family "none" as a font without a name.
@@ -166,5 +166,5 @@ TEST(UIGraphics, BlendsRectanglesAndDefaults) {
   EXPECT_TRUE(TUITextDecoration{}.Get_IsEmpty());
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -35,7 +35,7 @@
 #include "spreadsheet/values/parts_and_relationships.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 const UString kChartType = u"application/vnd.openxmlformats-officedocument.drawingml.chart+xml";
 const UString kStyleRel = u"http://schemas.microsoft.com/office/2011/relationships/chartStyle";
@@ -611,5 +611,5 @@ TEST(ChartPartsKept, CorpusChartsKeepTheirRelatedParts) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -16,7 +16,7 @@
 #include "spreadsheet/drawingml/chart_shape_props_reader.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 constexpr const char* DrawingNs = "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"";
 
@@ -105,5 +105,5 @@ TEST(ChartShapePropsReader, TheRecordsReadTheirDrawingMLThroughTheRegisteredRead
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -33,7 +33,7 @@
 #include "spreadsheet/package/zip_reader.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 const std::string kNs =
     "xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
@@ -813,5 +813,5 @@ TEST(DrawingPart, WebExtensionKeepsItsPartsAndItsChoice) {
             extension);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -20,7 +20,7 @@
 #include "spreadsheet/package/open_xml_writer.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 const std::string kNs = "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"";
 const std::string kA14 = "xmlns:a14=\"http://schemas.microsoft.com/office/drawing/2010/main\"";
@@ -409,5 +409,5 @@ TEST(DrawingThemeStyleXml, ListsAreFilledUpToThree) {
   EXPECT_EQ(read.Item(1)->Get_FillStyleType(), TFillStyleType::NoFill);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

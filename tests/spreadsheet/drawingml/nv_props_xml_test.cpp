@@ -17,7 +17,7 @@
 #include "spreadsheet/package/package_reader.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 const UString kDrawingUri = u"/xl/drawings/drawing1.xml";
 const UString kDrawingType = u"application/vnd.openxmlformats-officedocument.drawing+xml";
@@ -273,5 +273,5 @@ TEST(NvPropsXml, NamesOfUnnamedObjectsAndControls) {
       << comment;
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -31,7 +31,7 @@
 #include "spreadsheet/values/row_col_size_stub.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 const UString kDrawing1 = u"/xl/drawings/drawing1.xml";
 const UString kDrawing2 = u"/xl/drawings/drawing2.xml";
@@ -788,5 +788,5 @@ TEST(DownLevelXml, FragmentFillsTheShapeAndLeavesItsPlace) {
   EXPECT_EQ(fill->Get_Blip()->Get_PictureData(), Png(40));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

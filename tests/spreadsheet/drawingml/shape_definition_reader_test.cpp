@@ -29,7 +29,7 @@
 #include "spreadsheet/package/open_xml_writer.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 UString Utf16(const std::string& s) { return UString(s.begin(), s.end()); }
 
@@ -284,5 +284,5 @@ TEST(XlsShapeDefinition, ShapesOfARealFileKeepWhatTheirDescriptionSays) {
   EXPECT_EQ(members, 5) << "the members of the group read like the other shapes";
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

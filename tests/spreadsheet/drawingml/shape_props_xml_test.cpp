@@ -19,7 +19,7 @@
 #include "spreadsheet/package/zip_reader.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 const std::string kRootNs =
     "xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
@@ -421,5 +421,5 @@ TEST(ShapePropsXml, CorpusDrawingsRoundTrip) {
   EXPECT_LE(refused.size(), 2u) << ::testing::PrintToString(refused);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

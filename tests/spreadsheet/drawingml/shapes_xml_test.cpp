@@ -20,7 +20,7 @@
 #include "spreadsheet/package/zip_reader.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 const std::string kWsDrNs =
     "xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
@@ -238,5 +238,5 @@ TEST(ShapesXml, CorpusDrawingsRoundTrip) {
   EXPECT_LE(refused.size(), 1u) << ::testing::PrintToString(refused);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -15,7 +15,7 @@
 #include "spreadsheet/package/open_xml_writer.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 // A reader on the one child of a root in the spreadsheet drawing namespace.
 struct TextSource {
@@ -310,5 +310,5 @@ TEST(TextBodyXml, MalformedNumbersAreRefused) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -22,7 +22,7 @@
 #include "spreadsheet/package/zip_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using ziptest::Bytes;
 
@@ -353,5 +353,5 @@ TEST(ThemePart, SignedCharacterSetsAndPitchesReadAndWrittenBack) {
   EXPECT_NE(part.find("<a:latin typeface=\"Arial\" charset=\"-128\" />"), std::string::npos) << part;
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 TEST(ApplyFont, StylesApplyOneByOne) {
   TZozApplyFont mask = TZozApplyFont::Create();
@@ -185,5 +185,5 @@ TEST(ApplyCellAlignment, EqualityAndHash) {
   EXPECT_FALSE(a == b);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -8,7 +8,7 @@
 #include "spreadsheet/core/exceptions.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 TZozBorders Border(int style) {
   TZozBorders b = TZozBorders::Create();
@@ -149,5 +149,5 @@ TEST(PatternList, GradientWithoutGradientIsRefused) {
   EXPECT_EQ(list.Add(ok), 2);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

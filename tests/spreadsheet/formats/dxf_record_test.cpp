@@ -13,7 +13,7 @@
 #include "spreadsheet/formats/xf_ext.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::RecordBytes;
 using testing_support::TMemoryDataStream;
@@ -543,5 +543,5 @@ TEST(DXFRecordList, SharesEqualFormatsAndKeepsItsCacheInStep) {
   EXPECT_EQ(list.CachedPosition(*make(13)), -1);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

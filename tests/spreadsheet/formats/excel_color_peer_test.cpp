@@ -19,7 +19,7 @@
 #include "spreadsheet/formats/theme_record.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing::FakeColorWorkbook;
 
@@ -131,5 +131,5 @@ TEST(ExcelColorPeer, PickerTintsOfTheAccentsAgreeExactly) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -15,7 +15,7 @@
 #include "spreadsheet/formats/gradient.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing::FakeColorWorkbook;
 
@@ -350,5 +350,5 @@ TEST(ExcelColor, ColourAndGradientErrorsCarryTheirCodes) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -6,7 +6,7 @@
 #include "tests/spreadsheet/drawing/null_graphics_factory.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 
 class FakeSheet : public IRowColSize {
@@ -144,5 +144,5 @@ TEST_F(MetricsTest, DefaultColumnWidths) {
   EXPECT_EQ(TExcelMetrics::InverseDefColWidthAdapt(2925), 10);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -8,7 +8,7 @@
 #include "spreadsheet/records/base_record_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::RecordBytes;
 using testing_support::TMemoryDataStream;
@@ -194,5 +194,5 @@ TEST(FontList, PocketExcelMergeReplacesFirstFontAndAppendsTheRest) {
   EXPECT_EQ(list.GetFont(2).FName, u"P1");
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

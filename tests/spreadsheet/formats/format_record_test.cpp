@@ -12,7 +12,7 @@
 #include "spreadsheet/records/base_record_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::RecordBytes;
 using testing_support::TMemoryDataStream;
@@ -224,5 +224,5 @@ TEST_F(FormatTest, EqualityNeedsIdAndExactText) {
   EXPECT_FALSE(d.Equals(&e));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

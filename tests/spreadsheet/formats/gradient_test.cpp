@@ -8,7 +8,7 @@
 #include "spreadsheet/core/format_settings_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 TGradientStops RedToBlue() {
   return {TGradientStop::Create(0, TExcelColor::FromArgb(0xFF0000)),
@@ -88,5 +88,5 @@ TEST(Gradient, RectangleEdgesAreCheckedInOrder) {
   EXPECT_EQ(g.GetHashCode(), clone->GetHashCode());
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -6,7 +6,7 @@
 #include "spreadsheet/formats/html_tag_creator.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 TEST(HtmlColors, ReadColorText) {
   struct Case {
@@ -156,5 +156,5 @@ TEST(HtmlTagCreator, FontColorAndSizes) {
   for (auto [p, s] : sizes) EXPECT_EQ(THtmlTagCreator::HtmlFontSize(p), s) << p;
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -9,7 +9,7 @@
 #include "spreadsheet/records/base_record_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 TEST(PaletteRecord, StandardPaletteMatchesAnIndependentReader) {
   // Table written by python3-xlrd's default BIFF8 colour map.
@@ -107,5 +107,5 @@ TEST(PaletteRecord, LabCacheFollowsTheEntries) {
   EXPECT_GT(standard.GetLabColor(2).Fa0, 50.0);            // red is strongly +a
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -14,7 +14,7 @@
 #include "spreadsheet/formats/xf_record_list.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::RecordBytes;
 using testing_support::TMemoryDataStream;
@@ -365,5 +365,5 @@ TEST(StyleList, Biff8OutlinesExistInMemoryOnly) {
   EXPECT_EQ(list.Get_TotalSize(), 16);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

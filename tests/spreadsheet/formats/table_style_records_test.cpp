@@ -9,7 +9,7 @@
 #include "spreadsheet/formats/dxf_record.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::RecordBytes;
 using testing_support::TMemoryDataStream;
@@ -225,5 +225,5 @@ TEST(TableStyleRecords, BinaryRecordsAreWrittenBackUnchanged) {
   EXPECT_TRUE(dynamic_cast<TTableStyleRecord*>(copy[1]));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -13,7 +13,7 @@
 #include "spreadsheet/records/base_record_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::RecordBytes;
 using testing_support::TMemoryDataStream;
@@ -446,5 +446,5 @@ TEST(Theme, VersionsStandardTestAndFileFormat) {
   EXPECT_THROW(theme.Get_Elements()->Get_ColorScheme()->Get_Item(TPrimaryThemeColor(12)), EDedoDivException);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -18,7 +18,7 @@
 #include "spreadsheet/formats/xf_record_list.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 // The workbook as colours see it, answering from the palette its globals hold.
 class GlobalsWorkbook : public TCoreExcelFile {
@@ -300,5 +300,5 @@ TEST(PxlMerge, AListCannotMergeIntoItself) {
   EXPECT_EQ(cells.Count(), 1);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -15,7 +15,7 @@
 #include "spreadsheet/formats/xf_record_list.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::RecordBytes;
 using testing_support::TMemoryDataStream;
@@ -400,5 +400,5 @@ TEST(XFExt, MalformedPropertiesAreRefused) {
   EXPECT_THROW(rec.GetProp(pos), ERangeError);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

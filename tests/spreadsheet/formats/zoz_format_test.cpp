@@ -5,7 +5,7 @@
 #include "spreadsheet/formats/fake_color_workbook.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 TZozFillPattern Fill(TZozPatternStyle pattern, int32_t fg, int32_t bg) {
   TZozFillPattern p = TZozFillPattern::Create();
@@ -229,5 +229,5 @@ TEST(AlignmentAndProtection, CompareEveryField) {
   EXPECT_FALSE((TZozProtection{true, false} == TZozProtection{false, true}));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

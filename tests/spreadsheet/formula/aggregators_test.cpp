@@ -12,7 +12,7 @@
 #include "tests/spreadsheet/formula/operand_helpers.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace testing_support;
 
@@ -134,5 +134,5 @@ TEST(AverageValueTest, CombinationsAndOverflow) {
                EMathError);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

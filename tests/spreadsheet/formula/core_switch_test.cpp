@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace CoreSwitch;
 
@@ -33,5 +33,5 @@ TEST(CoreSwitch, LabelsOfKnownWords) {
     EXPECT_EQ(fn(u""), 0);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

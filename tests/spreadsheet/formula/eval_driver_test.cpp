@@ -18,7 +18,7 @@
 #include "tests/spreadsheet/formula/test_tokens.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace testing_support;
 
@@ -262,5 +262,5 @@ TEST(EvalContextTest, One3DCellRefIsEmptyWithAnyZeroCoordinate) {
   EXPECT_TRUE((TOne3DCellRef{1, 1, -1}).IsEmpty());
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -67,29 +67,29 @@ void TFakeWorkbook::AddTable(const UString& name, int32_t sheet, const TXlsCellR
   FTables.push_back(std::move(t));
 }
 
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 constexpr int32_t FirstColumnId = 101;
 bool SameText(const UString& a, const UString& b) { return String_Equals(a, b, StringComparison::OrdinalIgnoreCase); }
-}  // namespace
+} }  // namespace
 
 TTableColumnDefinition TFakeWorkbook::TTable::ColumnFromId(int32_t id, TCoreExcelFile*, int32_t) const {
-  return ColumnFromPos(id - FirstColumnId);
+  return ColumnFromPos(id - MARKVANE_UNITY_ID::FirstColumnId);
 }
 
 TTableColumnDefinition TFakeWorkbook::TTable::ColumnFromPos(int32_t pos) const {
   if (pos < 0 || static_cast<size_t>(pos) >= Columns.size()) return TTableColumnDefinition{};
-  return TTableColumnDefinition{Columns[static_cast<size_t>(pos)], pos + FirstColumnId};
+  return TTableColumnDefinition{Columns[static_cast<size_t>(pos)], pos + MARKVANE_UNITY_ID::FirstColumnId};
 }
 
 int32_t TFakeWorkbook::TTable::ColumnInGridFromId(int32_t id) const {
-  const int32_t pos = id - FirstColumnId;
+  const int32_t pos = id - MARKVANE_UNITY_ID::FirstColumnId;
   if (pos < 0 || static_cast<size_t>(pos) >= Columns.size()) return -1;
   return Range.Left + 1 + pos;
 }
 
 TTableColumnDefinition TFakeWorkbook::TTable::ColumnFromName(const UString& name, TCoreExcelFile*, int32_t) const {
   for (size_t i = 0; i < Columns.size(); ++i)
-    if (SameText(Columns[i], name)) return ColumnFromPos(static_cast<int32_t>(i));
+    if (MARKVANE_UNITY_ID::SameText(Columns[i], name)) return ColumnFromPos(static_cast<int32_t>(i));
   return TTableColumnDefinition{};
 }
 
@@ -150,7 +150,7 @@ void TFakeWorkbook::EnsureAddInExternalName(const UString& functionName, int32_t
   externSheet = AddAddInExternSheet();
   std::vector<UString>& names = FBookNames[UString()];
   for (size_t i = 0; i < names.size(); ++i)
-    if (SameText(names[i], functionName)) {
+    if (MARKVANE_UNITY_ID::SameText(names[i], functionName)) {
       externName = static_cast<int32_t>(i);
       return;
     }
@@ -164,7 +164,7 @@ int32_t TFakeWorkbook::EnsureExternName(int32_t externSheet, const UString& name
   if (!e.IsExternal || e.IsAddIn) return -1;
   std::vector<UString>& names = FBookNames[e.Book];
   for (size_t i = 0; i < names.size(); ++i)
-    if (SameText(names[i], name)) return static_cast<int32_t>(i);
+    if (MARKVANE_UNITY_ID::SameText(names[i], name)) return static_cast<int32_t>(i);
   names.push_back(name);
   return static_cast<int32_t>(names.size() - 1);
 }
@@ -172,8 +172,8 @@ int32_t TFakeWorkbook::EnsureExternName(int32_t externSheet, const UString& name
 int32_t TFakeWorkbook::GetExternSheet(const UString& bookName, const UString& sheet1, const UString& sheet2) {
   for (size_t i = 0; i < FExternSheets.size(); ++i) {
     const TExternSheetEntry& e = FExternSheets[i];
-    if (!e.IsAddIn && e.IsExternal == !bookName.empty() && SameText(e.Book, bookName) &&
-        SameText(e.FirstSheet, sheet1) && SameText(e.LastSheet, sheet2))
+    if (!e.IsAddIn && e.IsExternal == !bookName.empty() && MARKVANE_UNITY_ID::SameText(e.Book, bookName) &&
+        MARKVANE_UNITY_ID::SameText(e.FirstSheet, sheet1) && MARKVANE_UNITY_ID::SameText(e.LastSheet, sheet2))
       return static_cast<int32_t>(i);
   }
   FExternSheets.push_back(TExternSheetEntry{!bookName.empty(), false, bookName, sheet1, sheet2});
@@ -199,21 +199,21 @@ const TParsedTokenList* TFakeWorkbook::GetNamedRangeData(int32_t externSheet, in
 
 const ITableDefinition* TFakeWorkbook::GetTable(const UString& tableName, bool) const {
   for (const auto& t : FTables)
-    if (SameText(t->Name, tableName)) return t.get();
+    if (MARKVANE_UNITY_ID::SameText(t->Name, tableName)) return t.get();
   return nullptr;
 }
 
 const TUserDefinedFunctionContainer* TFakeWorkbook::GetUserDefinedFunctionFromDisplayName(
     const UString& displayFunctionName) const {
   for (const TUserDefinedFunctionContainer& c : FUdfs)
-    if (SameText(c.UserFunction->Name, displayFunctionName)) return &c;
+    if (MARKVANE_UNITY_ID::SameText(c.UserFunction->Name, displayFunctionName)) return &c;
   return nullptr;
 }
 
 TFormulaValue TFakeWorkbook::EvaluateUserDefinedFunction(const UString& name, const TUdfEventArgs& args,
                                                          const std::vector<TFormulaValue>& values) {
   for (const TUserDefinedFunctionContainer& c : FUdfs)
-    if (SameText(c.UserFunction->InternalName, name)) return c.UserFunction->Evaluate(args, values);
+    if (MARKVANE_UNITY_ID::SameText(c.UserFunction->InternalName, name)) return c.UserFunction->Evaluate(args, values);
   return TCoreExcelFile::EvaluateUserDefinedFunction(name, args, values);
 }
 
@@ -385,9 +385,9 @@ int32_t TFakeWorkbook::GetTableSheet(const UString& tableName) const {
 
 bool TFakeWorkbook::IsDefinedFunction(const UString& name) const {
   for (const UString& f : FFunctions)
-    if (SameText(f, name)) return true;
+    if (MARKVANE_UNITY_ID::SameText(f, name)) return true;
   for (const TUserDefinedFunctionContainer& c : FUdfs)
-    if (SameText(c.UserFunction->InternalName, name)) return true;
+    if (MARKVANE_UNITY_ID::SameText(c.UserFunction->InternalName, name)) return true;
   return false;
 }
 

@@ -11,7 +11,7 @@
 #include "tests/spreadsheet/formula/recording_parser.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing::TRecordingParser;
 using testing::Utf8;
@@ -354,5 +354,5 @@ TEST(FormulaParser, UnknownNamesAndFunctionsAreAddedOnlyWhenThePassMayChangeTheW
   EXPECT_EQ(udf.AddedNames, (std::vector<UString>{u"Twice_impl"}));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

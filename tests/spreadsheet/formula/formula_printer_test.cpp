@@ -23,7 +23,7 @@
 #include "spreadsheet/values/cell_address.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 // The operator and name classes are evaluated elsewhere; printing needs only
 // their identifiers and fields.
@@ -402,5 +402,5 @@ TEST_F(FormulaPrinterTest, OperatorsPrintTheirTexts) {
   EXPECT_EQ(Print(*list), u"=A1:B2--1&\"a\"");
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -15,7 +15,7 @@
 #include "tests/spreadsheet/formula/fake_workbook.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 class FormulaRoundTripTest : public ::testing::Test {
  protected:
@@ -128,5 +128,5 @@ TEST_F(FormulaRoundTripTest, R1C1TextReadsBackToTheSameTokens) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

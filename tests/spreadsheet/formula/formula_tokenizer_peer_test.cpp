@@ -17,7 +17,7 @@
 #include "tests/spreadsheet/formula/recording_parser.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing::TRecordingParser;
 using testing::Utf8;
@@ -159,5 +159,5 @@ TEST(FormulaTokenizerPeer, OperandsOperatorsAndCallsMatchTheRecordedTokenizer) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -19,7 +19,7 @@
 #include "tests/spreadsheet/formula/test_tokens.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace testing_support;
 using E = TZozFormulaErrorValue;
@@ -165,5 +165,5 @@ TEST(FunctionTokenCacheTest, SpaceTokensByKindCountAndVolatileBit) {
   EXPECT_THROW(cache.GetAttrSpaceToken(FormulaAttr::bitFSpace, 256, false), ERangeError);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -13,7 +13,7 @@
 #include "tests/spreadsheet/formula/test_tokens.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace testing_support;
 using E = TZozFormulaErrorValue;
@@ -177,5 +177,5 @@ TEST_F(LambdaLetTest, NestingIsBounded) {
   EXPECT_EQ(function->EvaluateLambda(H.Info, H.State, TCalcStack()), TFormulaValue(E::ErrCalc));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -15,7 +15,7 @@
 #include "tests/spreadsheet/formula/test_tokens.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace testing_support;
 
@@ -163,5 +163,5 @@ TEST(ArrayConstantTest, SameComparesShapeAndElements) {
   EXPECT_TRUE(same({}, {}));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

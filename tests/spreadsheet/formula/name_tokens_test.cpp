@@ -15,7 +15,7 @@
 #include "tests/spreadsheet/formula/test_tokens.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::MakeList;
 using testing_support::TEvalHarness;
@@ -56,7 +56,7 @@ TEST(NameTokens, AnUnsupportedCallGivesTheNameErrorAndSkipsItsOperands) {
   // Function tokens are shared and owned by the workbook's cache, never by
   // a list; here the test owns it.
   auto call = std::make_unique<TUnsupportedFunction>(
-      2, Ptg::FuncVar, TFunctionParams::Create(testing::TestFunctionData(49), nullptr));
+      2, Ptg::FuncVar, TFunctionParams::Create(testing_support::TestFunctionData(49), nullptr));
   // 7, then the call of two arguments: the call itself is the last token.
   auto list = MakeList({new TNumDataToken(7), new TNumDataToken(1), new TNumDataToken(2), call.get()});
   EXPECT_EQ(h.Evaluate(*list), TFormulaValue(TZozFormulaErrorValue::ErrName));
@@ -89,7 +89,8 @@ class TParamRef : public TLambdaParamReferenceToken {
 class TLambda : public TLambdaToken {
  public:
   explicit TLambda(int32_t argCount)
-      : TLambdaToken(argCount, Ptg::FuncVar + 32, TFunctionParams::Create(testing::TestFunctionData(612), nullptr)) {}
+      : TLambdaToken(argCount, Ptg::FuncVar + 32,
+                     TFunctionParams::Create(testing_support::TestFunctionData(612), nullptr)) {}
   DEDODIV_TOKEN_CLONE(TLambda)
   TFormulaValue Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&, TCalcState& calcState,
                          TCalcStack) override {
@@ -107,7 +108,7 @@ class NameCallTest : public ::testing::Test {
   }
   TUserDefinedToken* Call(int32_t argCount) {
     return Keep(new TUserDefinedToken(argCount, Ptg::FuncVar,
-                                     TFunctionParams::Create(testing::TestFunctionData(255), nullptr)));
+                                     TFunctionParams::Create(testing_support::TestFunctionData(255), nullptr)));
   }
   std::vector<std::unique_ptr<TBaseParsedToken>> Owned;
   TEvalHarness H;
@@ -146,5 +147,5 @@ TEST_F(NameCallTest, AnAddInFunctionTheWorkbookDoesNotKnowIsReported) {
   EXPECT_EQ(H.Xls.Unsupported[0].second, u"MYADDIN");
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -14,7 +14,7 @@
 #include "tests/spreadsheet/formula/test_tokens.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace testing_support;
 using E = TZozFormulaErrorValue;
@@ -190,5 +190,5 @@ TEST_F(OperatorTokensTest, EarlyErrorsLeaveTheListConsistent) {
             TFormulaValue(11.0));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

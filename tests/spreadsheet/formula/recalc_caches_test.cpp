@@ -13,7 +13,7 @@
 #include "spreadsheet/formula/recalc_caches.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 TCacheRange Key(const TCalcState& s, int32_t row2 = 100, double avg = 0) {
   return TCacheRange::Create(1, 1, 1, 1, row2, 1, avg, s);
@@ -259,5 +259,5 @@ TEST(RecalcCachesTest, LookupsBypassTheCacheUnderWhatIfAndCircularEvaluation) {
   EXPECT_NE(caches.LookupFor(TCalcState()), nullptr);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -26,7 +26,7 @@
 #include "tests/spreadsheet/formula/test_tokens.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::TRaisingToken;
 
@@ -328,5 +328,5 @@ TEST(FormulaCacheTest, TheListKeepsItsEndsAndRefusesStrangers) {
   EXPECT_EQ(rows, (std::vector<int32_t>{2, 0, 1}));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -24,7 +24,7 @@ std::string Utf8(const UString& s) {
   return r;
 }
 
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 std::string Num(double d) {
   char buf[64];
@@ -37,7 +37,7 @@ std::string Cell(int32_t row, int32_t col, bool rowAbs, bool colAbs) {
          std::to_string(col);
 }
 
-}  // namespace
+} }  // namespace
 
 const TCellFunctionData* TRecordingParser::Function(const UString& upperName) {
   using R = TFmReturnType;
@@ -99,7 +99,7 @@ void TRecordingParser::Emit(std::string event, bool isRef) {
 }
 
 void TRecordingParser::AddParsedUInt16(int32_t w) { Emit("i" + std::to_string(w)); }
-void TRecordingParser::AddParsed(double d) { Emit(Num(d)); }
+void TRecordingParser::AddParsed(double d) { Emit(MARKVANE_UNITY_ID::Num(d)); }
 void TRecordingParser::AddParsed(const UString& s) { Emit("'" + Utf8(s) + "'"); }
 void TRecordingParser::AddParsed(bool b) { Emit(b ? "TRUE" : "FALSE"); }
 void TRecordingParser::AddParsed(TZozFormulaErrorValue err) { Emit("err" + std::to_string(static_cast<int>(err))); }
@@ -111,20 +111,22 @@ void TRecordingParser::AddParsedExternName(const UString& es, const UString& en)
   Emit("xname[" + Utf8(es) + "]" + Utf8(en), true);
 }
 void TRecordingParser::AddParsedRef(int32_t row, int32_t col, bool rowAbs, bool colAbs) {
-  Emit(Cell(row, col, rowAbs, colAbs), true);
+  Emit(MARKVANE_UNITY_ID::Cell(row, col, rowAbs, colAbs), true);
 }
 void TRecordingParser::AddParsedRefErr() { Emit("#REF!", true); }
 void TRecordingParser::AddParsedArea(int32_t r1, int32_t r2, int32_t c1, int32_t c2, bool ra1, bool ra2, bool ca1,
                                      bool ca2) {
-  Emit(Cell(r1, c1, ra1, ca1) + ":" + Cell(r2, c2, ra2, ca2), true);
+  Emit(MARKVANE_UNITY_ID::Cell(r1, c1, ra1, ca1) + ":" + MARKVANE_UNITY_ID::Cell(r2, c2, ra2, ca2), true);
 }
 void TRecordingParser::AddParsed3dRef(const UString& es, int32_t row, int32_t col, bool rowAbs, bool colAbs) {
-  Emit("[" + Utf8(es) + "]" + Cell(row, col, rowAbs, colAbs), true);
+  Emit("[" + Utf8(es) + "]" + MARKVANE_UNITY_ID::Cell(row, col, rowAbs, colAbs), true);
 }
 void TRecordingParser::AddParsed3dRefErr(const UString& es) { Emit("[" + Utf8(es) + "]#REF!", true); }
 void TRecordingParser::AddParsed3dArea(const UString& es, int32_t r1, int32_t r2, int32_t c1, int32_t c2, bool ra1,
                                        bool ra2, bool ca1, bool ca2) {
-  Emit("[" + Utf8(es) + "]" + Cell(r1, c1, ra1, ca1) + ":" + Cell(r2, c2, ra2, ca2), true);
+  Emit("[" + Utf8(es) + "]" + MARKVANE_UNITY_ID::Cell(r1, c1, ra1, ca1) + ":" +
+           MARKVANE_UNITY_ID::Cell(r2, c2, ra2, ca2),
+       true);
 }
 void TRecordingParser::AddParsedStructRef(int32_t es, const UString& table, const UString& args) {
   Emit("table" + std::to_string(es) + ":" + Utf8(table) + "<" + Utf8(args) + ">", true);
@@ -157,7 +159,7 @@ void TRecordingParser::AddParsedArray(const std::vector<std::vector<TSingleFormu
       if (c) s += ",";
       const TSingleFormulaValue& v = data[r][c];
       switch (v.ValueType()) {
-        case TFormulaValueType::Number: s += Num(v.AsNumber()); break;
+        case TFormulaValueType::Number: s += MARKVANE_UNITY_ID::Num(v.AsNumber()); break;
         case TFormulaValueType::StringValue: s += "'" + Utf8(v.AsString()) + "'"; break;
         case TFormulaValueType::Boolean: s += v.AsBoolean() ? "TRUE" : "FALSE"; break;
         case TFormulaValueType::Error: s += "err" + std::to_string(static_cast<int>(v.AsError())); break;

@@ -11,7 +11,7 @@
 #include "tests/spreadsheet/formula/test_tokens.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace testing_support;
 using E = TZozFormulaErrorValue;
@@ -107,5 +107,5 @@ TEST_F(RefOperatorTokensTest, UnsupportedConstructSkipsItsOperandsAndReports) {
   EXPECT_TRUE(a.Same(&c));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

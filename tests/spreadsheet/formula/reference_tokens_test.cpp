@@ -16,7 +16,7 @@
 #include "tests/spreadsheet/formula/test_tokens.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace testing_support;
 
@@ -273,5 +273,5 @@ TEST(ReferenceEditingTest, SameAreas) {
   EXPECT_FALSE(plainCell.Same(&nCell));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

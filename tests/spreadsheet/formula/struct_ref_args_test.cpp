@@ -14,7 +14,7 @@
 #include "spreadsheet/values/table_definition.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 // ASCII test texts only.
 std::string Utf8(const UString& s) { return std::string(s.begin(), s.end()); }
@@ -247,5 +247,5 @@ TEST(StructRefToken, PrintsRenamesAndCompletesReferencesReadFromXlsx) {
   EXPECT_EQ(read.GetText(false, &table, nullptr, 1), u"#REF!");
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

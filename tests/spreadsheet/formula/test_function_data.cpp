@@ -8,7 +8,7 @@
 
 #include "spreadsheet/core/cell_function_data.h"
 
-namespace dedodiv::testing {
+namespace dedodiv::testing_support {
 
 const TCellFunctionData* TestFunctionData(int32_t index) {
   static std::map<int32_t, std::unique_ptr<TCellFunctionData>> entries;
@@ -21,4 +21,4 @@ const TCellFunctionData* TestFunctionData(int32_t index) {
   return e.get();
 }
 
-}  // namespace dedodiv::testing
+}  // namespace dedodiv::testing_support

@@ -6,11 +6,11 @@
 
 namespace dedodiv {
 class TCellFunctionData;
-namespace testing {
+namespace testing_support {
 
 // An entry with that index and a name of its own ("FN<index>"), 0..255
 // arguments; the same object for the same index.
 const TCellFunctionData* TestFunctionData(int32_t index);
 
-}  // namespace testing
+}  // namespace testing_support
 }  // namespace dedodiv

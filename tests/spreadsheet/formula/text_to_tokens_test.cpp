@@ -36,7 +36,7 @@
 #include "tests/spreadsheet/formula/recording_parser.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing::Utf8;
 using testing_support::TEvalHarness;
@@ -618,11 +618,11 @@ TEST(TextToTokensClasses, OperandClassesMoveBetweenTheClassBits) {
   EXPECT_EQ(TFormulaConvertTextToInternal::GetPtgMode(Ptg::StructRef), TFmReturnType::Ref);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 // The SUM attribute of binary formulas stands for SUM of its one operand:
 // it evaluates through the registered SUM, prints as a SUM call with the
@@ -650,5 +650,5 @@ TEST_F(TextToTokens, TheSumAttributeIsASumOfItsOperand) {
   EXPECT_TRUE(TAttrSumToken::Calculable());
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -10,7 +10,7 @@
 #include "tests/spreadsheet/formula/test_tokens.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace testing_support;
 using T = TBaseParsedToken;
@@ -347,5 +347,5 @@ TEST(ArrayHelpersTest, CalcArgumentsPositions) {
   EXPECT_TRUE(failed);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

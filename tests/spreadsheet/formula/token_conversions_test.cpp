@@ -15,7 +15,7 @@
 #include "tests/spreadsheet/formula/test_tokens.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace testing_support;
 using T = TBaseParsedToken;
@@ -326,5 +326,5 @@ TEST(ArgumentPullsTest, DefaultsErrorsAndArrays) {
   EXPECT_EQ(T::GetStringArray(*arr), (TStringArray{{u"1", u"2"}}));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -22,7 +22,7 @@
 #include "tests/spreadsheet/formula/test_tokens.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace testing_support;
 using E = TZozFormulaErrorValue;
@@ -158,5 +158,5 @@ TEST_F(TokenEvaluationTest, FunctionWithoutAnEvaluatingClass) {
   EXPECT_EQ(Xls.Unsupported.back().second, u"Unknown Function");
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

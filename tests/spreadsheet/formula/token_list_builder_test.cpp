@@ -17,7 +17,7 @@
 #include "spreadsheet/formula/xls_function.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 TEST(TokenListBuilder, HandsOwnedTokensToTheListAndKeepsSharedOnesAlive) {
   TMissingArgDataToken& shared = TMissingArgDataToken::Instance();
@@ -53,7 +53,7 @@ TEST(TokenListBuilder, HandsOwnedTokensToTheListAndKeepsSharedOnesAlive) {
 }
 
 TEST(FunctionTokenFactory, UnlinkedIndexesKeepTheCallAndRegisteredOnesUseTheirClass) {
-  using testing::TestFunctionData;
+  using testing_support::TestFunctionData;
   const TCellFunctionData& linest = *TestFunctionData(49);
   const TCellFunctionData& udf = *TestFunctionData(255);
   const TCellFunctionData& macro = *TestFunctionData(0x8000);
@@ -120,5 +120,5 @@ TEST(TokenListBuilder, OperatorsAreSharedAndFunctionTokensComeFromTheCache) {
             nullptr);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -15,7 +15,7 @@
 #include "tests/spreadsheet/formula/test_tokens.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::MakeList;
 using testing_support::TEvalHarness;
@@ -236,11 +236,11 @@ TEST(ParseExternSheetTest, ResolvesLocalAndExternalEntries) {
   EXPECT_EQ(xls.Unsupported[0].second, u"gone.xlsx");
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::MakeList;
 using testing_support::TEvalHarness;
@@ -269,5 +269,5 @@ TEST(PassThroughTokensTest, EvaluateAsTheTokenBelowAndCompareByTheirFields) {
   EXPECT_EQ(TParenToken::Instance().GetId(), Ptg::Paren);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -13,7 +13,7 @@
 #include "tests/spreadsheet/formula/test_tokens.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::MakeList;
 using testing_support::TSumPairToken;
@@ -130,5 +130,5 @@ TEST_F(WhatIfTokensTest, SameComparesClassAndAnchor) {
   EXPECT_TRUE(a.Same(copy.get()));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -7,7 +7,7 @@
 #include "tests/spreadsheet/core/format_settings_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 struct MatchCase {
   const char16_t* pattern;
@@ -66,5 +66,5 @@ TEST(WildcardMatchTest, IndexOf) {
         << std::string(c.pattern, c.pattern + std::char_traits<char16_t>::length(c.pattern)) << " from " << c.start;
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

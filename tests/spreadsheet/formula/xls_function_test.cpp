@@ -10,7 +10,7 @@
 #include "spreadsheet/core/zoz_consts.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 TEST(XlsFunctionTest, LookupByNameIsExactAndUnprefixed) {
   const TCellFunctionData* sum = TXlsFunction::GetData(UString(u"SUM"));
@@ -130,5 +130,5 @@ TEST(XlsFunctionTest, TableSizes) {
   EXPECT_EQ(TXlsFunction::MacroFuncRecordCount(), 396);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -19,7 +19,7 @@
 #include "tests/spreadsheet/functions/function_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::Render;
 using testing_support::TFunctionBook;
@@ -239,5 +239,5 @@ TEST(CriteriaCacheWorkbook, RecalcEqualsTheWalkingRecalculation) {
   EXPECT_EQ(walked[0], "185");
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

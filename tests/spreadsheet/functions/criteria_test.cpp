@@ -12,7 +12,7 @@
 #include "tests/spreadsheet/functions/function_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::TFunctionBook;
 using E = TZozFormulaErrorValue;
@@ -215,5 +215,5 @@ TEST_F(RangeIfFunctions, AnAbortedRecalculationGivesNA) {
   EXPECT_EQ(testing_support::Render(list->EvaluateAll(info, aborted, TCalcStack::Create())), "#N/A");
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -10,7 +10,7 @@
 #include "tests/spreadsheet/functions/function_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::TFunctionBook;
 using E = TZozFormulaErrorValue;
@@ -113,5 +113,5 @@ TEST_F(DatabaseFunctions, FieldsCriteriaAndFolds) {
   });
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

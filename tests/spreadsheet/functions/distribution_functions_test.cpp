@@ -18,7 +18,7 @@
 #include "tests/spreadsheet/functions/function_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::TFunctionBook;
 using E = TZozFormulaErrorValue;
@@ -390,5 +390,5 @@ TEST_F(Distributions, RegressionEdgeCases) {
   });
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -18,7 +18,7 @@
 #include "tests/spreadsheet/functions/function_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::TFunctionBook;
 
@@ -418,5 +418,5 @@ TEST_F(DynamicArrays, LambdaHelpersCallTheirLambdaPerItem) {
   });
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

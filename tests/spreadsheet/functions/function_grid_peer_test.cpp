@@ -24,7 +24,7 @@
 #include "tests/spreadsheet/functions/function_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 struct TGridRow {
   std::string Sheet;
@@ -114,5 +114,5 @@ TEST(FunctionGridPeers, EveryFormulaGivesThePeersResultOrTheOneItsRowNames) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

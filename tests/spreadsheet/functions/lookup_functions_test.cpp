@@ -13,7 +13,7 @@
 #include "tests/spreadsheet/functions/function_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::TFunctionBook;
 using E = TZozFormulaErrorValue;
@@ -365,5 +365,5 @@ TEST_F(LookupFunctions, RepeatedLookupsReadTheColumnOncePerPass) {
   EXPECT_GT(run(circular), N * N / 2);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -15,7 +15,7 @@
 #include "tests/spreadsheet/functions/function_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::TFunctionBook;
 using E = TZozFormulaErrorValue;
@@ -166,5 +166,5 @@ TEST(IncompleteGamma, ValuesEdgesAndInputThatCannotSettle) {
   EXPECT_TRUE(std::isnan(p) || (p >= 0 && p <= 1));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

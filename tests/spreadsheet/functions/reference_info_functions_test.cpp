@@ -14,7 +14,7 @@
 #include "tests/spreadsheet/functions/function_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::TFunctionBook;
 
@@ -404,5 +404,5 @@ TEST_F(ReferenceFunctions, TextWritesTheFormatsAsTheFilesProgramDoes) {
   });
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

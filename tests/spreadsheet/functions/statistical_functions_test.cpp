@@ -13,7 +13,7 @@
 #include "tests/spreadsheet/functions/function_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::TFunctionBook;
 using E = TZozFormulaErrorValue;
@@ -245,5 +245,5 @@ TEST_F(StatisticalFunctions, EveryPassEvaluatesTheArgumentsAgainAndLeavesTheList
   });
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

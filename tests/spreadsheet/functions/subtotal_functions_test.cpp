@@ -12,7 +12,7 @@
 #include "tests/spreadsheet/functions/function_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::TFunctionBook;
 using E = TZozFormulaErrorValue;
@@ -134,5 +134,5 @@ TEST_F(SubTotalWorkbook, NestedSubtotalsCountOnceAndHiddenRowsFollowTheNumber) {
   EXPECT_EQ(At(6, 2), "4");
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -18,7 +18,7 @@
 #include "tests/spreadsheet/functions/function_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::TFunctionBook;
 using E = TZozFormulaErrorValue;
@@ -379,5 +379,5 @@ TEST(DateFunctionsCalendar, AgreeWithAnIndependentCalendarFromMarch1900To9999) {
   EXPECT_GT(checked, 100000);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

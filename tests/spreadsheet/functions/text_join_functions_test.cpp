@@ -10,7 +10,7 @@
 #include "tests/spreadsheet/functions/function_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::TFunctionBook;
 
@@ -158,5 +158,5 @@ TEST(BahtText, WritesThaiWords) {
   EXPECT_EQ(book.Text(u"=ROWS(BAHTTEXT({1;2}))"), "2");
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -21,7 +21,7 @@
 #include "tests/spreadsheet/functions/function_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::Render;
 using testing_support::TFunctionBook;
@@ -482,5 +482,5 @@ TEST(NumericServices, FactorialAndCombinAsOtherFunctionsUseThem) {
   EXPECT_EQ(TRomanToken::NumberToRoman(9, 4), u"IV");
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -17,7 +17,7 @@
 #include "spreadsheet/xlsx/xlsx_sheet_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::TNamesBook;
 
@@ -114,5 +114,5 @@ TEST_F(AutoFilterNames, AnXlsxAutoFilterBecomesTheSheetsAutoFilter) {
             std::string::npos);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

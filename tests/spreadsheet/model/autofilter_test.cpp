@@ -18,7 +18,7 @@
 #include "spreadsheet/records/sheet_info.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::SplitRecords;
 using testing_support::TCellsOnlySheet;
@@ -307,5 +307,5 @@ TEST(SortAndFilter, CopiesAreWholeAndIndependentAndGoWithTheSheet) {
   EXPECT_EQ(Written(*sheet.SortAndFilter, false), before);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

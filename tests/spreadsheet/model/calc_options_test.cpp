@@ -8,7 +8,7 @@
 #include "spreadsheet/records/records_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::SplitRecords;
 using testing_support::TMemoryDataStream;
@@ -57,5 +57,5 @@ TEST(CalcOptions, LoadedValuesComeBackAndCountKeepsLow16Bits) {
   EXPECT_EQ(records[1].second, (TBytes{5, 0}));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -17,7 +17,7 @@
 #include "tests/spreadsheet/formula/fake_workbook.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::TSheetCells;
 using testing_support::XlsErrorOf;
@@ -130,5 +130,5 @@ TEST(CellListFormulas, AColumnInsertedBeforeThemMovesFormulaCellsAndTheirReferen
   EXPECT_EQ(cells.GetValue(4, 3).AsFormula().Text(), u"=A1+E1*$E$2");
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -11,7 +11,7 @@
 #include "spreadsheet/records/cell_records.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::TFormulaDouble;
 using testing_support::TSheetCells;
@@ -157,5 +157,5 @@ TEST(ObjectCaseInsensitiveComparer, OrdersKindsThenValues) {
   EXPECT_EQ(c.GetHashCode(text), c.GetHashCode(upper));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

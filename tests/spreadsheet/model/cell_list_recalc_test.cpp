@@ -19,7 +19,7 @@
 #include "spreadsheet/records/cell_records.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::TSheetCells;
 using testing_support::XlsErrorOf;
@@ -138,5 +138,5 @@ TEST_F(CellListRecalc, TextsStandForRanges) {
   EXPECT_TRUE(Book.Cells.CalcRange(&Book, 1, 1, 1, u"", false).empty());
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

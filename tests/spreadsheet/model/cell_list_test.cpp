@@ -16,7 +16,7 @@
 #include "spreadsheet/values/rich_string.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::TFormulaBuilderGuard;
 using testing_support::TFormulaDouble;
@@ -293,5 +293,5 @@ TEST_F(CellList, HundredThousandRowsFilledReadReplacedAndSaved) {
   EXPECT_EQ(XlsErrorOf([&] { Cells.SaveToStream(all, saveData, TXlsCellRange::Null()); }), TXlsErr::ErrTooManyRows);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

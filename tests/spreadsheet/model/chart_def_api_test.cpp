@@ -17,7 +17,7 @@
 #include "spreadsheet/model/chart_sheet.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 TChartBaseRecord* Add(TChartRecordList& list, int32_t id, TBytes data = {}) {
   std::unique_ptr<TContinueRecord> chain;
@@ -142,5 +142,5 @@ TEST(ChartDefApi, WallsComeFromCategoryAndSeriesAxesOnly) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -16,7 +16,7 @@
 #include "spreadsheet/records/sheet_info.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace testing_support;  // the stream builders
 using testing_support::TStream;
@@ -201,5 +201,5 @@ TEST(ChartSheet, MalformedChartTreesAreRefused) {
   EXPECT_EQ(XlsErrorOf([&] { Load(cut.Bytes); }), TXlsErr::ErrExcelInvalid);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

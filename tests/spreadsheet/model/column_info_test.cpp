@@ -16,7 +16,7 @@
 #include "spreadsheet/records/sheet_option_records.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::SplitRecords;
 using testing_support::TMemoryDataStream;
@@ -198,11 +198,11 @@ TEST_F(ColumnInfo, StandardWidthChangesFollowingRuns) {
   EXPECT_EQ(s.Bytes, (TBytes{0x99, 0, 2, 0, 0x80, 0x0C}));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 // (first, last, width, xf) of every run, 0-based.
 std::vector<std::tuple<int32_t, int32_t, int32_t, int32_t>> RunsOf(const TColInfoList& cols) {
@@ -241,5 +241,5 @@ TEST_F(ColumnInfo, ColumnBlocksCopiedFromAnotherSheet) {
   EXPECT_EQ(testing_support::XlsErrorOf([&] { dest.CopyColBlock(wide, -1, 0, 1, nullptr); }), TXlsErr::ErrInvalidCol);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -15,7 +15,7 @@
 #include "spreadsheet/records/records_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::ChainOf;
 using testing_support::SplitRecords;
@@ -235,11 +235,11 @@ TEST(DataValidation, HeaderSettingsAndBlocks) {
   EXPECT_EQ(XlsErrorOf([&] { copy.CopyFrom(&copy); }), TXlsErr::ErrInternal);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 // The stand-in converter, also reading a 3-D cell reference (3A: sheet
 // entry, row, column) as list sources on other sheets use.
@@ -338,5 +338,5 @@ TEST(DataValidationFormulas, RelativeFormulasAreSeenFromTheRulesBaseCell) {
   EXPECT_TRUE(MinCellBase0(std::vector<TXlsCellRange>{}).IsNull());
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -8,7 +8,7 @@
 #include "spreadsheet/model/dv_literals.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 TEST(DvLiterals, ConstantsRoundTripAndOtherFormulasAreNotConstants) {
   struct {
@@ -62,5 +62,5 @@ TEST(DvLiteralsBytes, BytesThatAreNotExactlyOneConstantAreRefused) {
   EXPECT_EQ(text->Text, u"ok");
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

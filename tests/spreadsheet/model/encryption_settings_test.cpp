@@ -10,7 +10,7 @@
 #include "spreadsheet/records/records_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::SplitRecords;
 using testing_support::TMemoryDataStream;
@@ -146,5 +146,5 @@ TEST(FileEncryption, WritesItsRecordsAroundFilePassInOrder) {
   EXPECT_TRUE(f.FileSharing()->Get_RecommendReadOnly());
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -17,7 +17,7 @@
 #include "spreadsheet/xlsx/xlsx_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace xlsx_test;
 
@@ -248,5 +248,5 @@ TEST(XlsxTableFormat, ACustomStyleStoredThroughItsPublicFormPaintsCells) {
   EXPECT_TRUE(s.At(4, 2).IsNull()) << "no second stripe element";
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

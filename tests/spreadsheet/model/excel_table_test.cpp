@@ -18,7 +18,7 @@
 #include "spreadsheet/xlsx/xlsx_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace xlsx_test;
 using testing_support::TCellsOnlySheet;
@@ -431,5 +431,5 @@ TEST(XlsxTableModel, TablesToAndFromDefinitions) {
   EXPECT_THROW(FromTotalsRowFunction(TTotalsRowFunction(-1)), EDedoDivException);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -10,7 +10,7 @@
 #include "spreadsheet/records/records_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::SplitRecords;
 using testing_support::TMemoryDataStream;
@@ -204,5 +204,5 @@ TEST(HLinkList, SavedSortedAndByRange) {
   EXPECT_EQ(seen, 2);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -14,7 +14,7 @@
 #include "spreadsheet/model/kept_sheet_elements.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 // 0-based rows and columns.
 TXlsCellRange Block(int32_t top, int32_t left, int32_t bottom, int32_t right) {
@@ -110,5 +110,5 @@ TEST(KeptCellReferences, KeptElementsNameTheirCellsAfterTheChange) {
     EXPECT_EQ(TXlsxKeptSheetElements::ShiftText(odd, Block(0, 0, 9, 0), 0, 1), odd);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

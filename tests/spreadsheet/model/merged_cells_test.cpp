@@ -15,7 +15,7 @@
 #include "spreadsheet/records/sheet_option_records.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 using namespace testing_support;
 using Rect = std::array<int32_t, 4>;  // first row, first column, last row, last column
 
@@ -44,7 +44,6 @@ std::vector<std::pair<uint16_t, TBytes>> Saved(TMergedCellList& list, const TXls
   EXPECT_EQ(int64_t(stream.Bytes.size()), list.TotalSize(range));
   return SplitRecords(stream.Bytes);
 }
-}  // namespace
 
 TEST(QuadTreeTest, BucketSplitsAtTenItems) {
   std::vector<std::unique_ptr<TMergedCell>> items;
@@ -212,4 +211,5 @@ TEST(MergedCellsTest, CopyingMergedRanges) {
   EXPECT_EQ(XlsErrorOf([&] { other.CopyFrom(other, nullptr); }), TXlsErr::ErrInternal);
 }
 
+} }  // namespace
 }  // namespace dedodiv

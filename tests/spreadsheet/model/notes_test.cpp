@@ -15,7 +15,7 @@
 #include "spreadsheet/records/sheet_info.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::SplitRecords;
 using testing_support::TMemoryDataStream;
@@ -147,11 +147,11 @@ TEST(Notes, FollowInsertedColumnsAndCopiedRows) {
   EXPECT_EQ(notes.GetNote(5, 2)->Author, u"at B");
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 // A box two columns right of the note's cell and one row above it.
 IObjectProperties BoxBeside(int32_t row, int32_t col) {
@@ -217,11 +217,11 @@ TEST(Notes, BoxesNearTheSheetEdgeStayInside) {
   EXPECT_GE(a.FCol1, 0);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 TEST(Notes, LegacyObjectsFollowInsertedAndDeletedColumnsAsTheirAnchorSays) {
   TWorkbookGlobals globals(nullptr);
@@ -255,5 +255,5 @@ TEST(Notes, LegacyObjectsFollowInsertedAndDeletedColumnsAsTheirAnchorSays) {
   EXPECT_EQ(fixed->FAnchor.FCol2, 4);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

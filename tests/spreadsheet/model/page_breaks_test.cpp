@@ -9,7 +9,7 @@
 #include "spreadsheet/records/records_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::SplitRecords;
 using testing_support::TMemoryDataStream;
@@ -147,5 +147,5 @@ TEST(PageBreaks, RangeSaveAndLimits) {
   EXPECT_EQ(XlsErrorOf([&] { copy.CopyFrom(&copy); }), TXlsErr::ErrInternal);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

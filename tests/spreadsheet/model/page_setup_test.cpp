@@ -10,7 +10,7 @@
 #include "spreadsheet/records/records_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::SplitRecords;
 using testing_support::TMemoryDataStream;
@@ -78,5 +78,5 @@ TEST(PageSetup, CopiesAreIndependent) {
   EXPECT_EQ(full->Pls->Data, setup.Pls->Data);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -34,7 +34,7 @@
 #include "spreadsheet/xlsx/xlsx_sheet_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace xlsx_test;
 
@@ -328,5 +328,5 @@ TEST(XlsxPivot, ANameACacheReadsFromIsInUse) {
   EXPECT_FALSE(update.Referenced(1));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -11,7 +11,7 @@
 #include "spreadsheet/records/encryption_engines.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::SplitRecords;
 using testing_support::TMemoryDataStream;
@@ -286,5 +286,5 @@ TEST(ProtectedRange, SettersCheckAndCopy) {
   EXPECT_FALSE(TProtectedRange::SameRanges({Cells(0, 0, 1, 1)}, {Cells(0, 0, 1, 2)}));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

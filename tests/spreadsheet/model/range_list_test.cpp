@@ -13,7 +13,7 @@
 #include "spreadsheet/records/base_record_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 using namespace testing_support;
 using Rect = std::array<int32_t, 4>;  // first row, first column, last row, last column
 
@@ -40,7 +40,6 @@ TSheetInfo SheetInfo(int32_t insSheet, int32_t sourceSheet) {
   return info;
 }
 TSheetInfo SameSheet() { return SheetInfo(0, 0); }
-}  // namespace
 
 TEST(RangeListTest, ChunkSizes) {
   const auto list = MergedLike();
@@ -231,4 +230,5 @@ TEST(RangeListTest, CopyRangeInclusive) {
   EXPECT_EQ((std::array{minRow, maxRow, minCol, maxCol}), (std::array{2, 3, 0, 1}));
 }
 
+} }  // namespace
 }  // namespace dedodiv

@@ -17,7 +17,7 @@
 #include "support/peer_script.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::TKindSheet;
 using testing_support::TPositionStream;
@@ -69,5 +69,5 @@ TEST(RangeOperationsPeer, XlrdFindsCellsAndMergedRangesAfterAColumnInsert) {
   EXPECT_EQ(text, expected.str());
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

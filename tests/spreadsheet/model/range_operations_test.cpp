@@ -24,7 +24,7 @@
 #include "spreadsheet/records/records_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::TKindSheet;
 using testing_support::TRefFormula;
@@ -426,5 +426,5 @@ TEST(RangeOperations, SheetsCopiedAndDeletedKeepEntriesInStep) {
   EXPECT_EQ(b.Book.Sheets().Count(), 3);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

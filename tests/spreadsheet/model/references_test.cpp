@@ -14,7 +14,7 @@
 #include "spreadsheet/records/records_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::ChainOf;
 using testing_support::SplitRecords;
@@ -328,11 +328,11 @@ TEST(References, CopyingFormulasBetweenWorkbooks) {
   EXPECT_EQ(dest.CopySheet(70000, source, sourceNames, destNames, 0, 3), 70000);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 TEST(References, NamesAndTheSheetsTheyBelongTo) {
   TWorkbookGlobals globals(nullptr);
@@ -386,5 +386,5 @@ TEST(SupBook, UnreadableSheetNamesAreInvalidInRecoveryMode) {
   EXPECT_EQ(traced, std::vector<UString>{u"The file has an invalid name."});
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -14,7 +14,7 @@
 #include "spreadsheet/records/sheet_info.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::TFormulaDouble;
 using testing_support::TSheetCells;
@@ -217,5 +217,5 @@ TEST_F(RowColList, TooManyRowsIsRefused) {
   EXPECT_EQ(XlsErrorOf([&] { Cells.Insert(0, Cells.CreateRecord(0)); }), TXlsErr::ErrTooManyRows);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

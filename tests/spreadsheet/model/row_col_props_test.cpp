@@ -10,7 +10,7 @@
 #include "spreadsheet/records/records_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::XlsErrorOf;
 
@@ -113,5 +113,5 @@ TEST_F(SheetRowColProps, CollapsingColumnsAndResettingRows) {
   EXPECT_EQ(S.Cells.GetCell(0, 4).Get_XF(), 6);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -10,7 +10,7 @@
 #include "spreadsheet/records/save_data.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::SplitRecords;
 using testing_support::TMemoryDataStream;
@@ -139,5 +139,5 @@ TEST(SheetEntries, BoundSheetRecordsAndTheirSizes) {
   EXPECT_EQ(XlsErrorOf([&] { list.TotalRangeSize(2); }), TXlsErr::ErrInvalidSheetNo);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

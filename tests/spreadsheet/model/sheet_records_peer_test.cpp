@@ -20,7 +20,7 @@
 #include "spreadsheet/records/workbook_records.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::TPositionStream;
 
@@ -105,5 +105,5 @@ TEST(SheetRecordsPeer, XlrdReadsHyperlinksAndPageBreaks) {
   EXPECT_EQ(got, expected) << text;
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

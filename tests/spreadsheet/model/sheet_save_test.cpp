@@ -20,7 +20,7 @@
 #include "spreadsheet/values/hyperlink.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::SplitRecords;
 using testing_support::TKindSheet;
@@ -72,7 +72,7 @@ TEST(SheetSave, SizeToldIsBytesWrittenForEveryKindAndRange) {
         const int64_t size = sheet.TotalSheetSize(saveData, range);
         TPositionStream out;
         sheet.SaveGenericSheet(out, saveData, range);
-        SCOPED_TRACE(testing::Message() << int(kind) << " filled " << filled << " range " << !range.IsNull());
+        SCOPED_TRACE(::testing::Message() << int(kind) << " filled " << filled << " range " << !range.IsNull());
         EXPECT_EQ(size, int64_t(out.Bytes.size()));
         const std::vector<uint16_t> ids = Ids(SplitRecords(out.Bytes));
         ASSERT_GE(ids.size(), 2u);
@@ -289,5 +289,5 @@ TEST(GlobalsSave, FileProtectionReferencesAndNamesInTheirPlaces) {
   EXPECT_LT(PosOf(ids, 0x0018), PosOf(ids, 0x00FC));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

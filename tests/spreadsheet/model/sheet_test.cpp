@@ -14,7 +14,7 @@
 #include "spreadsheet/records/sheet_info.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::TCellsOnlySheet;
 
@@ -153,7 +153,7 @@ TEST_F(SheetParts, MergedCellChangesRefuseNegativeCoordinates) {
     int32_t r1, c1, r2, c2;
   };
   for (const Case& c : {Case{-1, 0, 2, 2}, Case{0, -1, 2, 2}, Case{0, 0, -1, 2}, Case{0, 0, 2, -5}}) {
-    SCOPED_TRACE(testing::Message() << c.r1 << "," << c.c1 << "," << c.r2 << "," << c.c2);
+    SCOPED_TRACE(::testing::Message() << c.r1 << "," << c.c1 << "," << c.r2 << "," << c.c2);
     EXPECT_THROW(Sheet.MergeCells(c.r1, c.c1, c.r2, c.c2, true), EDedoDivException);
     EXPECT_THROW(Sheet.UnMergeAllCellsInRange(c.r1, c.c1, c.r2, c.c2, false), EDedoDivException);
     EXPECT_THROW(Sheet.UnMergeCells(c.r1, c.c1, c.r2, c.c2), EDedoDivException);
@@ -343,5 +343,5 @@ TEST(Sheet, SelectedAsItsWindowSays) {
   EXPECT_FALSE(sheet.IsSelected(-1));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -10,7 +10,7 @@
 #include "spreadsheet/records/records_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::SplitRecords;
 using testing_support::TMemoryDataStream;
@@ -180,5 +180,5 @@ TEST(Windows, AWindowWithoutItsWindow2RecordReadsAsNewAndGetsOneWhenChanged) {
   EXPECT_EQ(sheet.GetWindowScroll(TPanePosition::UpperLeft, 0).Col(), 2);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -15,7 +15,7 @@
 #include "spreadsheet/records/sst.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::SplitRecords;
 using testing_support::TPositionStream;
@@ -174,5 +174,5 @@ TEST_F(WorkbookGlobals, PocketExcelMergeTakesTheSectionParts) {
   EXPECT_EQ(r[size_t(IndexOf(r, 0x008C))].second, (TBytes{7, 0, 7, 0}));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

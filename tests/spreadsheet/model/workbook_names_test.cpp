@@ -27,7 +27,7 @@
 #include "spreadsheet/records/name_list.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::TKindSheet;
 
@@ -225,5 +225,5 @@ TEST(WorkbookNamesPeer, ColumnInsertedOrDeletedAtDMovesNamesAsLibreOffice) {
   EXPECT_EQ(checked, 4);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -19,7 +19,7 @@
 #include "spreadsheet/records/save_data.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::TCellsOnlySheet;
 using testing_support::TPositionStream;
@@ -83,5 +83,5 @@ TEST(WorkbookPeer, XlrdReadsSheetsColumnsAndCells) {
   EXPECT_EQ(text, expected.str());
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

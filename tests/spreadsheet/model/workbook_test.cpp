@@ -20,7 +20,7 @@
 #include "spreadsheet/records/save_data.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::SplitRecords;
 using testing_support::TCellsOnlySheet;
@@ -178,11 +178,11 @@ TEST_F(Workbook, R1C1AndNewFile) {
   EXPECT_FALSE(Book.Get_R1C1());
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 TEST_F(Workbook, TheActiveSheetIsTheOneSelected) {
   for (int32_t i = 0; i < 3; ++i) Sheet(i).EnsureRequiredRecords();
@@ -279,5 +279,5 @@ TEST_F(Workbook, EmptySheetsInsertedWithTheirRequiredRecords) {
   EXPECT_EQ(Book.Sheets().Count(), 5);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -11,7 +11,7 @@
 #include "spreadsheet/model/workbook_globals.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 TEST(WorkbookThemeSave, PreparingToSaveComputesTheThemeBytes) {
   DAziZada xls;
@@ -25,5 +25,5 @@ TEST(WorkbookThemeSave, PreparingToSaveComputesTheThemeBytes) {
   EXPECT_GE(g.ThemeRecord->Data->size(), size_t(TThemeRecord::HeaderSize));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -23,7 +23,7 @@
 #include "spreadsheet/values/cell_range.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 constexpr int32_t A = 0, B = 1, C = 2, D = 3, E = 4, F = 5, G = 6;
 
@@ -382,5 +382,5 @@ TEST(AnchorSizes, TableAnswersAsTheWalk) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -26,7 +26,7 @@
 #include "support/peer_script.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 
@@ -190,5 +190,5 @@ TEST(ChartAnchorPeers, AChartWrittenToStayKeepsItsPlace) {
   EXPECT_NEAR(std::stod(gnumericNow[1].substr(absolute.size())), 229.0, 1.0);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

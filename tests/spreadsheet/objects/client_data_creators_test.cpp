@@ -14,7 +14,7 @@
 #include "spreadsheet/values/parts_and_relationships.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::TPositionStream;
 
@@ -172,7 +172,7 @@ TEST(NewClientObjects, AnOleObjectTakesItsFlagsAndTextsFromTheProperties) {
     int32_t id = 0;
     std::unique_ptr<ZUzObj> obj =
         ZUzObj::CreateEmptyOleObject(id, &props, c.Parts ? ControlPart("ole") : nullptr, nullptr, nullptr);
-    SCOPED_TRACE(testing::Message() << c.Icon << c.Dde << c.AutoLoad << c.Parts);
+    SCOPED_TRACE(::testing::Message() << c.Icon << c.Dde << c.AutoLoad << c.Parts);
     EXPECT_EQ(obj->Get_IsOleIcon(), c.Icon);
     EXPECT_EQ(obj->Get_IsOleDDE(), c.Dde);
     EXPECT_EQ(obj->Get_IsOleAutoLoad(), c.AutoLoad);
@@ -195,5 +195,5 @@ TEST(NewClientObjects, AnOleObjectTakesItsFlagsAndTextsFromTheProperties) {
   EXPECT_NE(obj->FObjRecord->recpf(), nullptr);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -33,7 +33,7 @@
 #include "spreadsheet/values/image_properties.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::ChainedRecords;
 using testing_support::SplitRecords;
@@ -599,5 +599,5 @@ TEST(SheetDrawing, AWrongClientRecordIsRefusedAndAnEmptyDrawingWritesNothing) {
   EXPECT_FALSE(empty.Drawing.HasTree());
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

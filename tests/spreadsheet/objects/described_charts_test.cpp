@@ -40,7 +40,7 @@
 #include "spreadsheet/package/zip_reader.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using api_test::Fixture;
 using api_test::U16;
@@ -329,5 +329,5 @@ TEST(DescribedCharts, AGroupedChartGoesToTheXlsxCopyAndStaysOutOfTheXlsCopy) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

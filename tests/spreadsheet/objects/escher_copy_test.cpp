@@ -16,7 +16,7 @@
 #include "spreadsheet/records/sheet_info.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::TPositionStream;
 using testing_support::XlsErrorOf;
@@ -302,5 +302,5 @@ TEST(EscherClientData, WaitsIsHandedOverWritesAfterItselfAndCopiesWithANewId) {
   EXPECT_EQ(TEscherWriter::TotalSize(*dwg.Root, Xlr::MSODRAWING, {}), int64_t(out.Bytes.size()));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -28,7 +28,7 @@
 #include "spreadsheet/records/records_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::ChainOf;
 using testing_support::SplitRecords;
@@ -558,11 +558,11 @@ TEST(EscherRealFiles, SheetDrawingsWriteBackTheirBytes) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 // --- Shapes, paths and property values ---
 
@@ -650,11 +650,11 @@ TEST(EscherShapes, PropertyValuesAnswerOnlyForTheirKind) {
   EXPECT_TRUE(TEscherSubRecordValue().IsNull());
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 // Runs once .xls files can be saved: an .xls with pictures keeps its drawing
 // groups byte for byte through open and save.
@@ -675,5 +675,5 @@ TEST(EscherRealFiles, DrawingGroupsSurviveAWholeFileRoundTrip) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

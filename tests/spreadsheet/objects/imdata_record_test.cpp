@@ -7,7 +7,7 @@
 #include "spreadsheet/objects/imdata_record.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 TBytes Body(int32_t format, int32_t environment, const TBytes& picture) {
   TBytes body = {uint8_t(format), 0, uint8_t(environment), 0};
@@ -103,5 +103,5 @@ TEST(ImDataRecord, ACopyOwnsItsObjectAndContinuations) {
   EXPECT_EQ(static_cast<TImDataRecord&>(*viaCopyTo).ImgData(), (TBytes{9, 9}));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -15,7 +15,7 @@
 #include "spreadsheet/values/parts_and_relationships.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 const char kHead[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
@@ -157,5 +157,5 @@ TEST(KeptDrawings, ACopyOwnsItsPartsAndMovesAlone) {
   EXPECT_EQ(Text(copy->Items[0]->Parts->Data), kHead + TwoCell("", 7, 1, 14, 15) + kTail);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -25,7 +25,7 @@
 #include "spreadsheet/objects/sheet_drawing.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 struct TChartDrawing {
   DAziZada Xls;
@@ -170,5 +170,5 @@ TEST(NewCharts, AChartHeldAsAnXlsxChartSpaceStaysOutOfXlsFiles) {
   EXPECT_FALSE(records.ChartIsXlsx());
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

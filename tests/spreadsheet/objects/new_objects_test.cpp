@@ -32,7 +32,7 @@
 #include "spreadsheet/xls/ole2_file.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using TEntries = std::vector<std::pair<int32_t, uint32_t>>;
 
@@ -323,11 +323,11 @@ TEST(NewDrawing, ExtensionsMoveToTheObject) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 // Per sheet drawing: its id, the Dg record's shape count and last id, the
 // shapes it holds, their largest id, and whether every id lies in a
@@ -524,5 +524,5 @@ TEST(NewDrawing, RulesOfRealFilesFollowCopiesAndDeletedShapes) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -24,7 +24,7 @@
 #include "spreadsheet/xls/cfb_builder.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::Cat;
 using testing_support::Word;
@@ -385,5 +385,5 @@ TEST(Obj95Record, Biff5PicturesJoinTheSheetsDrawing) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -34,7 +34,7 @@
 #include "spreadsheet/values/object_properties.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::TPositionStream;
 using testing_support::XlsErrorOf;
@@ -429,5 +429,5 @@ TEST(ObjRealFiles, ControlsLoadInCanonicalOrderAndWriteBackAsRead) {
   EXPECT_GT(formulas, 0);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -31,7 +31,7 @@
 #include "spreadsheet/objects/sheet_drawing.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 std::shared_ptr<TObjectProperties> Described(TShapeType type, const TClientAnchor& anchor, const UString& name) {
   auto props = std::make_shared<TObjectProperties>(anchor, name);
@@ -480,5 +480,5 @@ TEST(EmbeddedObjects, TheWorkbookServesTheActiveSheetsObjects) {
   EXPECT_THROW(objects.CheckRangeObjPathOrImageIndex(0, true, u""), EDedoDivCoreException);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

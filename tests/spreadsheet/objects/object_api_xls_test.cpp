@@ -26,7 +26,7 @@
 #include "spreadsheet/xls/ole2_file.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 TBytes FileBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -174,5 +174,5 @@ TEST(ObjectApiXls, AddedObjectsAreReadByThePeers) {
             nullptr);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -24,7 +24,7 @@
 #include "spreadsheet/values/cell_range.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 TClientAnchor ControlCells(int32_t r1, int32_t c1, int32_t r2, int32_t c2) {
   return TClientAnchor::Create(TZozAnchorType::MoveAndResize, r1, 0, c1, 0, r2, 0, c2, 0);
@@ -220,5 +220,5 @@ TEST(CommentBoxes, ANewBoxHasItsTextBoxAndKeepsNoCoordinates) {
   EXPECT_TRUE(text->TextObject().Text().ToString().empty());
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -30,7 +30,7 @@
 #include "spreadsheet/values/parts_and_relationships.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 const TBytes SmallPng = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 1};
 
@@ -159,7 +159,7 @@ TEST(EmbeddedControls, AControlWithoutPictureShowsThePlaceholder) {
     EXPECT_EQ(type, TXlsImgType::Bmp) << i;
   }
   // Both are saved and read back as picture objects, the control still one.
-  const std::string path = testing::TempDir() + "embedded_controls.xls";
+  const std::string path = ::testing::TempDir() + "embedded_controls.xls";
   std::filesystem::remove(path);
   s.Xls.Save(api_test::U16(path), TFileFormats::Xls);
   DAziZada again;
@@ -310,5 +310,5 @@ TEST(ShapeTextLinks, TextAndCameraLinksAreSetFromFormulaText) {
   EXPECT_THROW(empty.Dwg->SetShapeLinkAndGetNewFieldId(&empty.Xls, 0, u"A1", 0, u""), EDedoDivException);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

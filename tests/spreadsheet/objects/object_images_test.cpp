@@ -21,7 +21,7 @@
 #include "spreadsheet/objects/sheet_drawing.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 // A PNG signature is all a picture needs to be taken as one here.
 const TBytes PngBytes = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 1, 2, 3, 4};
@@ -302,5 +302,5 @@ TEST(HeaderImages, SetReplacedFoundIgnoringCaseAndDeleted) {
   EXPECT_EQ(type, TXlsImgType::Unknown);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

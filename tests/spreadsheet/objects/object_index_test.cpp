@@ -14,7 +14,7 @@
 #include "spreadsheet/records/sheet_info.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 struct TIdData : TBaseClientData {
   explicit TIdData(int32_t id) : Id(id) {}
@@ -184,5 +184,5 @@ TEST(ObjCache, FindsEveryRemainingRecordByItsObjId) {
   EXPECT_EQ(cache.GetObj(3), records[2]);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

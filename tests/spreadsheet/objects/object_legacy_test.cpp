@@ -24,7 +24,7 @@
 #include "spreadsheet/values/legacy_info.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 TClientAnchor LegacyCells(int32_t r1, int32_t c1, int32_t r2, int32_t c2) {
   return TClientAnchor::Create(TZozAnchorType::MoveAndResize, r1, 0, c1, 0, r2, 0, c2, 0);
@@ -206,5 +206,5 @@ TEST(DescribedObjects, WhichObjectsAlsoGoToTheLegacyDrawing) {
   EXPECT_FALSE(TDrawing::IsComboButNotSpecial(*ZUzObj::CreateEmptyAutoFilter(id), 20));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

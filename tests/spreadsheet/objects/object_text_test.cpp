@@ -20,7 +20,7 @@
 #include "spreadsheet/objects/sheet_drawing.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 std::shared_ptr<TObjectProperties> Shape(TShapeType type, const UString& name) {
   auto props = std::make_shared<TObjectProperties>(
@@ -251,5 +251,5 @@ TEST(ShapeDescription, TheRestOfADescriptionGoesIntoThePropertyRecord) {
   EXPECT_TRUE(kept->Equals(custom.get()));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

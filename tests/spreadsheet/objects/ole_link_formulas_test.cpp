@@ -42,7 +42,7 @@
 #include "spreadsheet/xls/ole2_file.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::TPositionStream;
 
@@ -257,5 +257,5 @@ TEST(OleLinkFormulas, AnOleObjectKeepsItsLinkedCellThroughXlsSaves) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -10,7 +10,7 @@
 #include "spreadsheet/objects/shape_records.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing::FakeColorWorkbook;
 
@@ -260,5 +260,5 @@ TEST(OptGradients, DamagedArraysAndPlainTables) {
   EXPECT_NO_THROW(opt->GetGradientBrush(&book, TFillType::Shade, false));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

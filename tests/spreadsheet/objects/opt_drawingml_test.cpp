@@ -23,7 +23,7 @@
 #include "spreadsheet/objects/xlsx_shape_record.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 // One shape of a given type in a drawing, with its property record and,
 // when given, an anchor.
@@ -405,5 +405,5 @@ TEST(OptDrawingml, ShapesFromXlsxKeepTheirOutline) {
   EXPECT_NE(second, custom);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -10,7 +10,7 @@
 #include "spreadsheet/objects/shape_records.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing::FakeColorWorkbook;
 
@@ -226,5 +226,5 @@ TEST(OptFillLine, Shadows) {
   EXPECT_EQ(opt->GetShadowDirection(), 30);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -16,7 +16,7 @@
 #include "spreadsheet/values/parts_and_relationships.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 TEST(OptHeaderAnchor, AHeaderPictureReadsAndTakesItsSize) {
   DAziZada xls;
@@ -74,5 +74,5 @@ TEST(OptHeaderAnchor, TheRelatedPartsAreThoseOfTheClientData) {
   EXPECT_EQ(bare->GetRelatedParts(), nullptr);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

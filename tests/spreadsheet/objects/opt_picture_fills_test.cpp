@@ -32,7 +32,7 @@
 #include "spreadsheet/objects/sheet_drawing.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing::FakeColorWorkbook;
 
@@ -289,5 +289,5 @@ TEST(OptPictureFillsFile, PicturesByTheirShapesPlace) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

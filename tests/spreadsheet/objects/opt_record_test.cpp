@@ -20,7 +20,7 @@
 #include "spreadsheet/records/sheet_info.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::XlsErrorOf;
 
@@ -485,5 +485,5 @@ TEST(OptRecordShape, PaletteColoursKeepTheirLookInAnotherWorkbook) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -30,7 +30,7 @@
 #include "spreadsheet/xls/ole2_file.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 struct TPeerButton {
   UString Group;
@@ -206,5 +206,5 @@ TEST(OptionButtonsCycle, ALinkedCellOfTwoChecksTheSecondButton) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

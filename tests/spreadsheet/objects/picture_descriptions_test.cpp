@@ -31,7 +31,7 @@
 #include "spreadsheet/xls/ole2_file.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 const TBytes PngBytes = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 1, 2, 3, 4};
 
@@ -211,5 +211,5 @@ TEST(PictureDescriptions, TheLooksOfAnXlsxPictureReachTheXlsCopy) {
   EXPECT_TRUE(peers.count("rotation"));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

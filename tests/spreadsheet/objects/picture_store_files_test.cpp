@@ -23,7 +23,7 @@
 #include "spreadsheet/objects/shape_records.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 std::string Hex(const uint8_t* p, size_t n) {
   static const char* digits = "0123456789abcdef";
@@ -157,5 +157,5 @@ TEST(PictureStoreFiles, ScoringCycleKeepsOnePictureEach) {
   std::filesystem::remove_all(dir);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -28,7 +28,7 @@
 #include "spreadsheet/values/image_properties.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 const std::string kFolder = "picture_store_peers/";
 
@@ -128,7 +128,7 @@ TEST(PictureStorePeers, BitmapsComeBackWithTheirSizeAndPixels) {
     ASSERT_GT(bmp.size(), 54u);
     // Into a new workbook's store, saved and read again.
     const std::filesystem::path path =
-        std::filesystem::path(testing::TempDir()) / (std::string("picture_store_peers_") + c.Source + ".xls");
+        std::filesystem::path(::testing::TempDir()) / (std::string("picture_store_peers_") + c.Source + ".xls");
     std::filesystem::remove(path);
     {
       DAziZada xls;
@@ -162,5 +162,5 @@ TEST(PictureStorePeers, BitmapsComeBackWithTheirSizeAndPixels) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

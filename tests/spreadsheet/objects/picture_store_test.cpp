@@ -13,7 +13,7 @@
 #include "spreadsheet/records/records_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::XlsErrorOf;
 
@@ -244,5 +244,5 @@ TEST(PictureStore, OrderEqualityAndPositions) {
             TXlsErr::ErrBStoreDuplicated);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

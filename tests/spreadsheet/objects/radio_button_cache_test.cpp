@@ -21,7 +21,7 @@
 #include "spreadsheet/values/object_properties.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::TFakeWorkbook;
 
@@ -202,5 +202,5 @@ TEST(RadioButtonCache, PendingButtonsSharingAnIdAreRefused) {
   EXPECT_THROW(d.Radio().BuildTree(nullptr), EGeneralException);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

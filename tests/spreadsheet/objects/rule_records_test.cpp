@@ -13,7 +13,7 @@
 #include "spreadsheet/records/sheet_info.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 struct TGroup {
   TEscherDwgGroupCache Cache;
@@ -206,5 +206,5 @@ TEST(RuleRecords, AlignRulesAreRefusedButNeverStopAShapeBeingFreed) {
   EXPECT_EQ(d.RuleCount(), 1) << "the connector went, the align rule stays";
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

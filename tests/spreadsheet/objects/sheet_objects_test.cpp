@@ -26,7 +26,7 @@
 #include "spreadsheet/values/cell_range.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::ChainOf;
 using testing_support::TPositionStream;
@@ -228,5 +228,5 @@ TEST(SheetObjects, RealDrawingsTakeTheirClientRecordsMoveWithTheColumnAndWriteBa
   EXPECT_GE(drawings, 5);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -22,7 +22,7 @@
 #include "spreadsheet/objects/xlsx_shape_record.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 TEscherRecordHeader Header(int32_t instance, int64_t size) {
   return TEscherRecordHeader((instance << 4) | 3, TEscherXlsxShapeRecord::RecordType, size);
@@ -253,5 +253,5 @@ TEST(XlsxShapeRecord, RealFilesKeepTheirRecordsThroughTheScoringCycle) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

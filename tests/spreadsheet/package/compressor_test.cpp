@@ -13,7 +13,7 @@
 #include "spreadsheet/package/zip_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 std::vector<uint8_t> Deflated(const std::vector<uint8_t>& data, int32_t offset = 0) {
   TMemoryStream out;
@@ -86,5 +86,5 @@ TEST(Compressor, TrailerIsNotComparedDamageIsRefused) {
   EXPECT_EQ(TCompressor::Adler32(5, nullptr, 0, 10), 1u);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -11,7 +11,7 @@
 #include "spreadsheet/package/open_xml_names.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 TEST(CustomDataStorage, MadeThroughTheApiAndConvertedBack) {
   const TGUID id = NewGuid();
@@ -82,5 +82,5 @@ TEST(CustomDataStorage, HighestPartNumberRead) {
   EXPECT_THROW(list.GetItems(5), ERangeError);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -10,7 +10,7 @@
 #include "spreadsheet/package/kept_xml_text.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using KeptXml::TKeptTag;
 
@@ -55,5 +55,5 @@ TEST(KeptXmlText, TagsOfOneNameAreTheFullScansWithTheRestLeftOut) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using N = TOfficeNamespace;
 
@@ -120,5 +120,5 @@ TEST(OpenXmlNamespaces, FixedPartNames) {
             u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/powerPivotData");
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -17,7 +17,7 @@
 #include "spreadsheet/values/cell_value.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace ziptest;
 
@@ -564,5 +564,5 @@ TEST(XmlWalk, TextContent) {
   EXPECT_EQ(r.RecordName(), u"z");
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -19,7 +19,7 @@
 #include "spreadsheet/package/zip_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace ziptest;
 
@@ -490,11 +490,11 @@ TEST(OpenXmlWriter, KeptPartTreesKeepCyclesAndExternalTargets) {
   EXPECT_EQ(RelsOf(out.Data(), u"/xl/drawings/drawing2.xml"), (std::map<UString, UString>{{u"rId2", u"drawing1.xml"}}));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 TEST(OpenXmlWriter, AlternateContentReadsBackByFileFormat) {
   Fragment f;
@@ -539,5 +539,5 @@ TEST(OpenXmlWriter, RawXmlDropsADeclarationTheOutputAlreadyHas) {
             "<a:ext uri=\"u\"/><a:ext xmlns:a=\"urn:other\"/></a:graphic></r>");
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -15,7 +15,7 @@
 #include "spreadsheet/package/zip_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace ziptest;
 
@@ -391,5 +391,5 @@ TEST(PackagePeers, OpenpyxlReadsOurPackage) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -9,7 +9,7 @@
 #include "spreadsheet/records/save_data.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 TEST(XlsxBaseRecord, HasNoIdNoSizeAndWritesNothing) {
   TFutureStorageListRecord record(TFutureStorageRecord(u"<ext uri=\"{A}\"/>"));
@@ -30,5 +30,5 @@ TEST(XlsxBaseRecord, HasNoIdNoSizeAndWritesNothing) {
   EXPECT_EQ(kept->Record.ExtUri(), u"{A}");
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -10,7 +10,7 @@
 #include "tests/spreadsheet/package/xml_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 std::u16string Lookup(TNamespaceStack& s, std::u16string_view pref) {
   std::u16string_view nm;
@@ -74,5 +74,5 @@ TEST(TNamespaceStackTest, ListingsKeepTheOrderOfDeclaration) {
   EXPECT_TRUE(w.EmptyCached());
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

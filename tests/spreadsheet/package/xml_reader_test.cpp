@@ -11,7 +11,7 @@
 #include "tests/spreadsheet/package/xml_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using xml_test::OwnedReader;
 using xml_test::U16;
@@ -354,5 +354,5 @@ TEST(TXmlReaderTest, RunsCutByTheChunkEndAreReadWhole) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -11,7 +11,7 @@
 #include "tests/spreadsheet/package/xml_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using xml_test::Concat;
 using xml_test::Utf16Bytes;
@@ -192,5 +192,5 @@ TEST(TXmlStreamReaderTest, BackupRightAfterARefillRestoresTheCharacter) {
   EXPECT_TRUE(r.Eof());
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

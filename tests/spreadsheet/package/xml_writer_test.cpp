@@ -18,7 +18,7 @@
 #include "tests/spreadsheet/package/xml_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using xml_test::StreamText;
 
@@ -376,5 +376,5 @@ TEST(TXmlWriterTest, EverythingWrittenIsWellFormedAndReadsBack) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

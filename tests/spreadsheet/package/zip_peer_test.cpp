@@ -15,7 +15,7 @@
 #include "spreadsheet/package/zip_writer.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace ziptest;
 
@@ -143,5 +143,5 @@ TEST(ZipPeers, ArchivesPythonWritesReadBack) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

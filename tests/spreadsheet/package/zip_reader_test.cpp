@@ -12,7 +12,7 @@
 #include "spreadsheet/package/zip_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace ziptest;
 
@@ -308,5 +308,5 @@ TEST(ZippyReader, DosDates) {
   for (const Case& c : cases) EXPECT_NEAR(TZippyReader::GetDateTime(c.Date, c.Time), c.Expected, 1e-9);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

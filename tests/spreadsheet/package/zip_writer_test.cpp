@@ -15,7 +15,7 @@
 #include "spreadsheet/package/zip_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace ziptest;
 
@@ -521,5 +521,5 @@ TEST(ZippyWriter, ChunkedDeflateOfFourGigabytesTakesZip64Forms) {
   EXPECT_EQ(read, size);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

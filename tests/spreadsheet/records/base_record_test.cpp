@@ -21,7 +21,7 @@
 #include "spreadsheet/records/core_base_record_loader.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::RecordBytes;
 using testing_support::TMemoryDataStream;
@@ -507,5 +507,5 @@ TEST(BiffString, CompressBestReplacesWideCharacters) {
   EXPECT_FALSE(StrOps::CompressUnicode(u"a\u4e00b", out, 0));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -20,7 +20,7 @@
 #include "spreadsheet/records/save_data.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::SplitRecords;
 using testing_support::TMemoryDataStream;
@@ -224,5 +224,5 @@ TEST(BgPicRecord, RealBackgroundsAreWrittenAsRead) {
   EXPECT_GT(checked, 0);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

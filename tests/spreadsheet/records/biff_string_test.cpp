@@ -7,7 +7,7 @@
 #include "spreadsheet/records/records_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::ChainOf;
 using testing_support::SplitRecords;
@@ -175,5 +175,5 @@ TEST(Biff5Strings, RebuiltInBiff8LayoutWithTheirCodePage) {
   EXPECT_TRUE(StrOps::GetBiff8StringFromBiff5(false, TBytes{}, 2, &cp1252).empty());
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -6,7 +6,7 @@
 #include "spreadsheet/records/base_record_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::RecordBytes;
 using testing_support::TMemoryDataStream;
@@ -114,5 +114,5 @@ TEST(FilterRecords, AutoFilter12SortDataAndQueryIds) {
     EXPECT_FALSE(TQSIRecord::IsQuery(id)) << id;
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

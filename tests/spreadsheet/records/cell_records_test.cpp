@@ -13,7 +13,7 @@
 #include "spreadsheet/records/save_data.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::RecordBytes;
 using testing_support::SplitRecords;
@@ -303,5 +303,5 @@ TEST(CellPocketExcel, WritesValuesAndReportsWhatItDrops) {
   EXPECT_EQ(messages.size(), 2u);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

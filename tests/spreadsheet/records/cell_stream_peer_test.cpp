@@ -25,7 +25,7 @@
 #include "spreadsheet/records/workbook_records.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::TPositionStream;
 
@@ -150,5 +150,5 @@ TEST(CellStreamPeer, XlrdReadsWhatTheRecordsWrite) {
   EXPECT_EQ(seen, expected.size());
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -13,7 +13,7 @@
 #include "spreadsheet/records/protection_records.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 template <class F>
 void ExpectXls(TXlsErr code, F f) {
@@ -289,5 +289,5 @@ TEST_F(EncryptionEngineTest, PrecomputedKeyIsTheIteratedHash) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

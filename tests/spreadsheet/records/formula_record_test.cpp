@@ -21,7 +21,7 @@
 #include "tests/spreadsheet/records/base_record_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::TMemoryDataStream;
 using testing_support::TMemoryPxlStream;
@@ -396,5 +396,5 @@ TEST_F(FormulaRecordTest, InsertingRowsAboveMovesTheCellWithoutWalkingTokensThat
   EXPECT_EQ(record->GetValue(nullptr).AsFormula().Text(), u"=A1+2");
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -13,7 +13,7 @@
 #include "spreadsheet/core/dedodiv_exception.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using TFormulaResults::FormulaResultAsByteArray;
 using TFormulaResults::ReadResult;
@@ -149,5 +149,5 @@ TEST(FormulaRecordsTest, ArrayRefNamesOneCellAlone) {
   EXPECT_EQ(TFormulaResults::ArrayRef(1, 1, 2, 3), u"B2:D3");
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -13,7 +13,7 @@
 #include "spreadsheet/core/dedodiv_exception.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 struct TName {
   std::u16string Name;
@@ -123,5 +123,5 @@ TEST(NameListTest, DeletionLedgerShiftsLaterReferences) {
   EXPECT_FALSE(TDeletedRanges(0).Get_NeedsUpdate());
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -19,7 +19,7 @@
 #include "tests/spreadsheet/records/base_record_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 class TFakeNameWorkbook : public INameListWorkbook {
  public:
@@ -187,5 +187,5 @@ TEST_F(NameRecordListTest, TheListWritesItsNamesInPositionOrder) {
   EXPECT_EQ(stream.Bytes, expected);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -15,7 +15,7 @@
 #include "tests/spreadsheet/records/base_record_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::TMemoryDataStream;
 using testing_support::TMemoryPxlStream;
@@ -155,5 +155,5 @@ TEST(NamedRangeFormulaDataTest, RangesBecomeOneAbsoluteReferenceAndBlankFormulas
   EXPECT_EQ(onSheet->Get_ExternSheet(), book.AddSheetRef(2));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -10,7 +10,7 @@
 #include "spreadsheet/core/dedodiv_exception.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 // A local name "Rate" on the second sheet with shortcut k, a 3-byte formula
 // and the help text "hi".
@@ -74,5 +74,5 @@ TEST(NameRecordsTest, ShortcutsAndRenames) {
   EXPECT_EQ(TNameRecords::RenamedText(u"Total", u"Sum"), u"Sum");
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -6,7 +6,7 @@
 #include "spreadsheet/records/page_setup_records.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 UString Html(const UString& section, THtmlVersion version = THtmlVersion::Html_401, const UString& picture = u"",
              IHtmlFontEvent* ev = nullptr) {
@@ -59,5 +59,5 @@ TEST(PageHeaderFooterHtml, FontEventReplacesFamily) {
             u"<span style = 'font-family:Arial,serif;'>x</span>");
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

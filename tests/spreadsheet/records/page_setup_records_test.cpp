@@ -8,7 +8,7 @@
 #include "spreadsheet/records/base_record_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::RecordBytes;
 using testing_support::SavedBytes;
@@ -330,5 +330,5 @@ TEST(OneValueRecords, BoolDoubleMarginAndPrintSizeBytes) {
   EXPECT_EQ(TPrintSizeRecord::StandardSize(TChartPrintSize::CustomView), 6);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

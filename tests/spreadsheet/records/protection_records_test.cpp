@@ -14,7 +14,7 @@
 #include "spreadsheet/records/records_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::RecordBytes;
 using testing_support::SavedBytes;
@@ -368,5 +368,5 @@ TEST(FilePass, UnsupportedOrTruncatedRecordsAreRefused) {
   ExpectXlsError(TXlsErr::ErrExcelInvalid, [&] { engineOf({1, 0, 1, 0, 0}); });
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

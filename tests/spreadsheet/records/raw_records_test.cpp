@@ -7,7 +7,7 @@
 #include "spreadsheet/records/base_record_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::RecordBytes;
 using testing_support::SavedBytes;
@@ -100,5 +100,5 @@ TEST(RawRecords, UnclaimedIdsStayWithTheLoader) {
   EXPECT_NE(chain, nullptr);  // the chain stays with the caller
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -12,7 +12,7 @@
 #include "spreadsheet/records/sheet_info.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::RecordBytes;
 using testing_support::SplitRecords;
@@ -311,5 +311,5 @@ TEST(RowWriting, PocketExcelLeavesOutRowsItCannotHold) {
   EXPECT_EQ(reported, 1);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -16,7 +16,7 @@
 #include "tests/spreadsheet/formula/test_biff8_converter.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 std::unique_ptr<TParsedTokenList> List(std::vector<TBaseParsedToken*> tokens) {
   return std::make_unique<TParsedTokenList>(std::move(tokens));
@@ -134,5 +134,5 @@ TEST(SharedFormulasTest, ABlockWithoutAPointingFormulaBeforeItIsRefused) {
   EXPECT_TRUE(lone->IsExp(key));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -6,7 +6,7 @@
 #include "spreadsheet/model/workbook_globals.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 TEST(SheetInfo, CopyDXFKeepsIndexesInOneWorkbookAndSharesEqualFormatsAcross) {
   TWorkbookGlobals source, dest;
@@ -52,5 +52,5 @@ TEST(SheetInfo, SheetsAreTakenFromTheListsAtTheFormulaSheets) {
   EXPECT_EQ(none.DestSheet, nullptr);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

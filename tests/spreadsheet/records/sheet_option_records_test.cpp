@@ -7,7 +7,7 @@
 #include "spreadsheet/records/save_data.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::ChainOf;
 using testing_support::TPositionStream;
@@ -139,5 +139,5 @@ TEST(MergeCells, ReadsAcrossContinueAndRefusesAnOversizedCount) {
   EXPECT_TRUE(none.empty());
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

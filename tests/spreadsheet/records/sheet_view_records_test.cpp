@@ -8,7 +8,7 @@
 #include "spreadsheet/records/save_data.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::RecordBytes;
 using testing_support::TPositionStream;
@@ -188,5 +188,5 @@ TEST(SyncAndCustomViews, RoundTrips) {
   EXPECT_EQ(int32_t(end.Bytes.size()), TUserSViewEndRecord::StandardSize());
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -9,7 +9,7 @@
 #include "spreadsheet/records/save_data.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::ChainOf;
 using testing_support::SplitRecords;
@@ -390,11 +390,11 @@ TEST(SharedStrings, RichTextsKeepTheirFontsThroughASave) {
   EXPECT_NE(std::find(values.begin(), values.end(), TCellValue(TRichString(text, runsB))), values.end());
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 // Writes what it is given as XML-like text.
 class TXmlTextWriter : public IXlsxValueWriter {
@@ -430,5 +430,5 @@ TEST(LabelRecord, AnInlineStringHoldsItsTextInAT) {
   EXPECT_EQ(writer.Text, u"@t=inlineStr<is><t> a b </t></is>");
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

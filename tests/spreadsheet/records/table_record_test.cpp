@@ -10,7 +10,7 @@
 #include "spreadsheet/core/dedodiv_exception.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 // C3:D5 (0-based rows 2..4, columns 2..3) with inputs B8 and B9.
 TTableRecord TwoInputTable() {
@@ -95,5 +95,5 @@ TEST(TableRecordTest, PrintsAsItsTableFormula) {
   EXPECT_EQ(in.OptionFlags, TTableRecord::Has2EntriesBit);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

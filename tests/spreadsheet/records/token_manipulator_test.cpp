@@ -45,7 +45,7 @@
 #include "tests/spreadsheet/records/base_record_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 class TFunc : public TBaseFunctionToken {
  public:
@@ -484,11 +484,11 @@ TEST(RangeManipulatorTest, RangesFollowInsertionsDeletionsAndMoves) {
   EXPECT_EQ(partly.Top, 1);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 TEST(TokenManipulatorTest, AFormulaCellShiftsItsTokensAndThenItself) {
   TBook book;
@@ -508,11 +508,11 @@ TEST(TokenManipulatorTest, AFormulaCellShiftsItsTokensAndThenItself) {
   EXPECT_EQ(book.Print(*record.GetData(), 1, 6), "=E2+F2");
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 class TNameListBook : public INameListWorkbook {
  public:
@@ -549,11 +549,11 @@ TEST(TokenManipulatorTest, ASheetCopyPointsNamesToTheCopysOwnNames) {
   EXPECT_EQ(static_cast<TNameToken*>(tokens->GetToken(2))->NameIndex, 3);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 // A sheet of a TBook holding the tables of the cases below.
 std::unique_ptr<TXlsxTable> Table(const UString& name, const UString& original, int32_t top, int32_t left) {
@@ -750,11 +750,11 @@ TEST(TokenManipulatorTest, ExternalNamesCopiedIntoAnotherWorkbookAreRegisteredTh
   EXPECT_FALSE(b.Dest.Globals.References->IsLocalSheet(token->ExternSheet()));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::TMemoryDataStream;
 using testing_support::TTestBiff8Converter;
@@ -842,5 +842,5 @@ TEST(TokenManipulatorBiff8Test, SavedArraysKeepTheirChainUntilRecalculatedInTheS
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

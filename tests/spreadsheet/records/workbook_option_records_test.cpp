@@ -6,7 +6,7 @@
 #include "spreadsheet/records/save_data.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::RecordBytes;
 using testing_support::TPositionStream;
@@ -132,5 +132,5 @@ TEST(FlagRecords, DefaultsReadAsTheRecordsAbsence) {
   EXPECT_EQ(copy->TotalSize(), 20);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

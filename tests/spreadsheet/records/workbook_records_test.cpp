@@ -6,7 +6,7 @@
 #include "spreadsheet/records/records_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::SplitRecords;
 using testing_support::TPositionStream;
@@ -158,5 +158,5 @@ TEST(StructureRecords, PocketExcelForms) {
   EXPECT_EQ(out.Bytes, TBytes({9, 0x0F, 0x01, 0x10, 0x00, 10, 0x85, 0, 2, 'A', 'b'}));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 TEST(AdaptativeFormatsTest, SeparatorsStayOrderedAndFollowEdits) {
   TAdaptativeFormats f;
@@ -56,5 +56,5 @@ TEST(AdaptativeFormatsTest, MixAndSurrogatePairs) {
   EXPECT_TRUE(only.IsEmpty());
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -12,7 +12,7 @@
 #include "spreadsheet/core/excel_version_guard.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 std::string U8(const UString& s) { return std::string(s.begin(), s.end()); }
 
@@ -244,5 +244,5 @@ TEST(CellAddressNames, ReservedNamesReadAsReferencesOrConstants) {
   EXPECT_FALSE(TCellAddress::NameIsReserved(u"B2", true, TReferenceStyle::R1C1));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -14,7 +14,7 @@
 #include "spreadsheet/values/stub_workbook.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::TStubWorkbook;
 
@@ -281,5 +281,5 @@ TEST(CellAddressHelperText, SplitsFileNamesAndUnquotes) {
   for (const auto& u : unquotes) EXPECT_EQ(TCellAddressHelper::UnQuote(u.text), u.result) << U8(u.text);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

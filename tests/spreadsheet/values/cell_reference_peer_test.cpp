@@ -19,7 +19,7 @@
 #include "spreadsheet/values/stub_workbook.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 std::vector<std::vector<std::string>> LoadTable(const std::string& kind) {
   std::ifstream in(std::string(MARKVANE_FIXTURES) + "/cell_references_openpyxl.txt");
@@ -94,5 +94,5 @@ TEST(CellReferencePeer, QuotedSheetNamesWithApostrophesAndSpaces) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -21,7 +21,7 @@
 #include "spreadsheet/values/value_text.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing::PinnedFormat;
 
@@ -340,5 +340,5 @@ TEST(CellValueTest, FormulaTextOfNumbers) {
   EXPECT_EQ(Text(TCellValue(1e20)), "1E20");
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

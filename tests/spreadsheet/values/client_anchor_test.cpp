@@ -8,7 +8,7 @@
 #include "spreadsheet/values/row_col_size_stub.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::TRowColSizeStub;
 constexpr auto Move = TZozAnchorType::MoveAndResize;
@@ -197,5 +197,5 @@ TEST_F(ClientAnchorTest, ContainmentEqualityAndShifts) {
   EXPECT_EQ(copy->FAnchorType, TZozAnchorType::DontMoveAndDontResize);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

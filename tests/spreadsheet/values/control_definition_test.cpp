@@ -10,7 +10,7 @@
 #include "spreadsheet/values/legacy_info.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 std::shared_ptr<TObjectProperties> Shape(TObjectType type, bool withAnchor = true) {
   auto p = std::make_shared<TObjectProperties>();
@@ -115,5 +115,5 @@ TEST(ExcelObjectList, CopiesAreRecordedInOrder) {
   EXPECT_EQ(list.Item(0).Id, 5);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -6,7 +6,7 @@
 #include "spreadsheet/core/format_settings.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 std::string U8(const UString& s) { return platform::Utf16ToUtf8(s); }
 
@@ -112,5 +112,5 @@ TEST(FormatSectionsTest, ConditionNumbersUseTheBaseCulture) {
   EXPECT_EQ(U8(s.GetSection(1, matches, suppress, general)), "b");
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

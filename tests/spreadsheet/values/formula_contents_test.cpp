@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 TEST(FormulaSpan, ZeroFilledIsOneTopLeftCell) {
   const TFormulaSpan zero{};
@@ -38,5 +38,5 @@ TEST(Formula, EqualityIgnoresTheCachedResult) {
   EXPECT_TRUE((TWState{TReferenceStyle::R1C1, false}).IsR1C1());
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -17,7 +17,7 @@
 #include "spreadsheet/values/pinned_format.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing::PinnedFormat;
 
@@ -268,5 +268,5 @@ TEST(FormulaErrorTexts, TypedFormsMatchTheCodes) {
   EXPECT_EQ(static_cast<int32_t>(none), 255);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

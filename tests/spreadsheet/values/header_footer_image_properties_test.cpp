@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 TEST(HeaderFooterImage, AnchorsCompareAndStoreClamped) {
   using A = THeaderOrFooterAnchor;
@@ -35,5 +35,5 @@ TEST(HeaderFooterImage, DefaultsCloneAndEquality) {
   EXPECT_EQ(q->Get_Anchor().Height, 50);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -10,7 +10,7 @@
 #include "spreadsheet/values/html_parsed_string.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 TEST(HtmlEntities, NamesAndNumericReferences) {
   struct Case {
@@ -161,5 +161,5 @@ TEST_F(HtmlParsedStringTest, HostileInputStaysLinear) {
   EXPECT_EQ(THtmlParsedString(amps).Text(), amps);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

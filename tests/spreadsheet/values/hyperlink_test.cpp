@@ -5,7 +5,7 @@
 #include "spreadsheet/values/sheet_options.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 TEST(HyperLink, NullDependsOnKindAndTheFourTexts) {
   EXPECT_TRUE(THyperLink::Create().IsNull());
@@ -59,5 +59,5 @@ TEST(DataValidationInfo, EmptyEqualsTheRecordMadeFromDefaults) {
   EXPECT_EQ(TPrintOptionSet({TPrintOptions::NoPls, TPrintOptions::UsePage}).ToBits(), 0x84u);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

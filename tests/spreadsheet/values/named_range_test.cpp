@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 TEST(NamedRangeTest, ValidNames) {
   struct Case {
@@ -62,5 +62,5 @@ TEST(NamedRangeTest, OptionBitsAndCoordinates) {
   EXPECT_TRUE(TXlsNamedRange::Create(u"", 1, 0, u"=A1").IsNull()) << "formula and sheets are not looked at";
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

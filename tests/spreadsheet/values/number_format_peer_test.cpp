@@ -16,7 +16,7 @@
 #include "tests/spreadsheet/core/format_settings_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::CurrentLocale;
 
@@ -71,5 +71,5 @@ TEST(NumberFormatPeerTest, AgreesWithGnumericUnderEnUs) {
   EXPECT_GT(compared, 0) << "no case read from the fixture";
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

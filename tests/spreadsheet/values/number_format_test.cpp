@@ -12,7 +12,7 @@
 #include "tests/spreadsheet/core/format_settings_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::CurrentLocale;
 
@@ -167,11 +167,11 @@ TEST(NumberFormatTest, Fractions) {
   EXPECT_EQ(zero.find(u'/'), UString::npos) << U8(zero);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 TEST(NumberFormatTest, DatesAndTimes) {
   CurrentLocale us(u"en-US");
@@ -277,11 +277,11 @@ TEST(NumberFormatTest, LongDateAndTimeTags) {
   EXPECT_EQ(U8(Render(1e10, u"[$-F800]")), "###################");
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 // A palette of 56 entries whose entry n is 0xFF0000nn.
 class FakePalette : public TCoreExcelFile {
@@ -529,5 +529,5 @@ TEST(NumberFormatTest, MalformedCodesNeverFail) {
   EXPECT_EQ(U8(Render(5, u"[>]0")), "5");
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

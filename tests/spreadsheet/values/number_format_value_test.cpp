@@ -10,7 +10,7 @@
 #include "tests/spreadsheet/core/format_settings_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::CurrentLocale;
 
@@ -93,5 +93,5 @@ TEST(NumberFormatValueTest, OutputsAndWorkbookOptionsReachTheCaller) {
             "123457");
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

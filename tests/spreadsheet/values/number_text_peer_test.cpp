@@ -15,7 +15,7 @@
 #include "tests/spreadsheet/values/number_text_peers.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::CurrentLocale;
 using testing_support::TrimBlanks;
@@ -72,5 +72,5 @@ TEST(NumberTextPeerTest, TimesFractionsAndDatesAsThePeersShowThem) {
   EXPECT_GT(compared, 40) << "cases missing from the fixture";
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

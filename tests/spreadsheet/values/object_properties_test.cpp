@@ -11,7 +11,7 @@
 #include "spreadsheet/values/row_col_size_stub.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::TRowColSizeStub;
 
@@ -366,5 +366,5 @@ TEST(CommentLocator, BoxesByCellAndCommentsByShapeId) {
   EXPECT_EQ(locator.FindComment(-1), nullptr);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

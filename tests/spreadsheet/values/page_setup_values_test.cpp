@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 TEST(PaperDimensions, MillimetreAndInchSizesInHundredthsOfAnInch) {
   struct Case {
@@ -67,5 +67,5 @@ TEST(PrinterDriverSettings, EmptyDataIsNull) {
   EXPECT_EQ(s.GetData(), (std::vector<uint8_t>{1, 2}));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -6,7 +6,7 @@
 #include "spreadsheet/values/parts_and_relationships.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 std::unique_ptr<TPartsAndRelationships> Node(std::vector<uint8_t> data, std::u16string type, std::u16string target) {
   auto n = std::make_unique<TPartsAndRelationships>();
@@ -45,5 +45,5 @@ TEST(PartsAndRelationships, OwnTakesTheWholeNode) {
   EXPECT_EQ(owner->ParentRelation.Target, u"root.xml");
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

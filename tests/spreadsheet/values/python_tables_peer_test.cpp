@@ -15,7 +15,7 @@
 #include "support/peer_script.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 const std::string kPython = "/usr/bin/python3";
 
@@ -70,5 +70,5 @@ TEST(PythonTablesPeer, BidiClassesEqualUnicodedata) {
   EXPECT_GT(checked, 100000);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

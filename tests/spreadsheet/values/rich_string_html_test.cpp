@@ -10,7 +10,7 @@
 #include "spreadsheet/values/rich_string.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 // A text for failure messages.
 std::string Printable(const char16_t* text) {
@@ -250,5 +250,5 @@ TEST(RichStringToHtml, LeadingDefaultDecorations) {
             u"double;'>a</span>b");
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

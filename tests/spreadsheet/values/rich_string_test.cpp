@@ -12,7 +12,7 @@
 #include "spreadsheet/values/fake_font_workbook.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing::FakeFontWorkbook;
 using testing::NamedFont;
@@ -136,5 +136,5 @@ TEST(RichStringRuns, RawBytesRoundTripAndIgnoreTrailingBytes) {
   EXPECT_EQ(TRTFRun::ToRawByteArray(wb, far, byteCount), (TBytes{3, 0, 0, 0}));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

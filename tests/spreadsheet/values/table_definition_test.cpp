@@ -11,7 +11,7 @@
 #include "spreadsheet/values/stub_workbook.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 std::string U8(const std::u16string& s) { return std::string(s.begin(), s.end()); }
 
@@ -96,5 +96,5 @@ TEST(TableDefinition, EqualityAndHashes) {
   EXPECT_FALSE(b.Get_Style() == TTableStyle());
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 TEST(BidiReference, TableLookups) {
   EXPECT_EQ(BidiReference::RunCount(), 990);
@@ -84,5 +84,5 @@ TEST(TextAndUnicodeInfo, FormatOrderWinsAndResultIsKept) {
   EXPECT_EQ(TTextAndUnicodeInfo_Mg().ContextReadingOrder, TZozReadingOrder::LeftToRight);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -11,7 +11,7 @@
 #include "tests/spreadsheet/core/format_settings_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::CurrentLocale;
 
@@ -231,5 +231,5 @@ TEST(TextToValueTest, ElapsedTimeParts) {
   EXPECT_EQ(value, 7);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

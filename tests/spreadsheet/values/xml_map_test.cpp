@@ -6,7 +6,7 @@
 #include "spreadsheet/values/xml_map.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 TEST(XmlMap, EmptinessCopiesAndResets) {
   TXmlMap map;
@@ -38,5 +38,5 @@ TEST(XmlMap, EmptinessCopiesAndResets) {
   EXPECT_TRUE(cleared.Get_IsEmpty());
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -14,7 +14,7 @@
 #include "spreadsheet/values/cell_value.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace ZozUtils;
 
@@ -158,5 +158,5 @@ TEST(ZozUtilsTypedReads, OneFamilyOverTheThreeValueTypes) {
   EXPECT_EQ(e, TZozFormulaErrorValue::ErrNA);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

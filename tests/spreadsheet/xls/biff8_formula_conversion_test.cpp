@@ -29,7 +29,7 @@
 #include "tests/spreadsheet/formula/test_biff8_converter.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::TFakePrintGlobals;
 using testing_support::TFakeWorkbook;
@@ -679,5 +679,5 @@ TEST(Biff8FormulaRegistration, TheLibrarysConverterIsInForceAndComesBackAfterASt
   EXPECT_EQ(&Biff8FormulaConverter(), library);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -26,7 +26,7 @@
 #include "tests/spreadsheet/formula/fake_print_globals.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 std::vector<std::string> Split(const std::string& line) {
   std::vector<std::string> parts;
@@ -135,5 +135,5 @@ TEST(Biff8FormulaPeer, FormulasLibreOfficeWroteReadAsTypedAndWriteBackTheSameByt
   EXPECT_GE(formulas, 30);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

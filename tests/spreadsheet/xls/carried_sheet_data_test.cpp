@@ -16,7 +16,7 @@
 #include "spreadsheet/xls/ole2_file.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 
@@ -113,5 +113,5 @@ TEST(CarriedSheetData, KeptAndWrittenBackInTheirPlace) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

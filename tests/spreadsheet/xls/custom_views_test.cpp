@@ -22,7 +22,7 @@
 #include "spreadsheet/xls/ole2_file.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 
@@ -194,5 +194,5 @@ TEST(CustomViews, PrintSettingsOfAViewStayWithThatViewAndFirstAndEvenPageHeaders
   EXPECT_FALSE(b.SheetGlobals->HPageBreaks->HasPageBreak(5));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

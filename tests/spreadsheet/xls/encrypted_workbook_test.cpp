@@ -21,7 +21,7 @@
 #include "support/peer_script.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 const UString Password = u"Tr0ub4dor";
 
@@ -380,5 +380,5 @@ TEST_F(EncryptedPackageTest, IsValidFileOnlyForEncryptedPackages) {
   EXPECT_FALSE(EncryptedDocReader::IsValidFile(*StreamOf(plainXlsx.Data())));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -22,7 +22,7 @@
 #include "spreadsheet/values/cell_value.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 
@@ -183,5 +183,5 @@ TEST(ExternalCache, MalformedRecordsAreRefused) {
   EXPECT_EQ(book.SheetData(0)->Count(), 1);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -26,7 +26,7 @@
 #include "spreadsheet/xls/ole2_file.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::Cat;
 using testing_support::Word;
@@ -251,5 +251,5 @@ TEST(OldBiffObjects, SavedPicturesAsPeersSeeThem) {
   EXPECT_EQ(sheets, std::vector<std::string>{"Sheet"});
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

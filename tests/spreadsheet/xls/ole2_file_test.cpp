@@ -16,7 +16,7 @@
 #include "spreadsheet/xls/ole2_file.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace cfb_test;
 using testing_support::XlsErrorOf;
@@ -250,5 +250,5 @@ TEST(Ole2File, BytesThatLieOutsideTheFileAreNotMadeUp) {
   EXPECT_EQ(XlsErrorOf([&] { f.Read(&b, 1); }), TXlsErr::ErrEofReached);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

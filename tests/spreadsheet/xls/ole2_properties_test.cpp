@@ -16,7 +16,7 @@
 #include "spreadsheet/xls/ole2_properties.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace cfb_test;
 using testing_support::XlsErrorOf;
@@ -408,5 +408,5 @@ TEST(Ole2Properties, SetFileTimesPatchesOnlyFileTimes) {
             TXlsErr::ErrInvalidPropertySector);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -17,7 +17,7 @@
 #include "support/peer_script.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace cfb_test;
 using testing_support::XlsErrorOf;
@@ -172,5 +172,5 @@ TEST(Ole2Storages, AMiniChainThatLoopsIsRefused) {
   EXPECT_EQ(XlsErrorOf([&] { Extract(source, std::u16string(u"\0Root Entry\0S", 13)); }), TXlsErr::ErrExcelInvalid);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -13,7 +13,7 @@
 #include "spreadsheet/xls/ole2_file.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace cfb_test;
 using testing_support::XlsErrorOf;
@@ -225,5 +225,5 @@ TEST(Ole2Writer, OverWriteSplitsAPatchAcrossSectorBorders) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -25,7 +25,7 @@
 #include "tests/spreadsheet/api/excel_file_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::XlsErrorOf;
 
@@ -471,5 +471,5 @@ TEST(PocketExcelSave, LongTextsAreCutWithATraceEntry) {
   EXPECT_EQ(texts, (std::vector<std::u16string>{UString(255, u'x'), UString(255, u'y')}));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -19,7 +19,7 @@
 #include "tests/spreadsheet/api/excel_file_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::XlsErrorOf;
 
@@ -309,5 +309,5 @@ TEST(PocketExcelLoad, AWorkbookSavedAsPocketExcelReadsBack) {
   EXPECT_GT(out.Size(), 0);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

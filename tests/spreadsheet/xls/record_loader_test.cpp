@@ -20,7 +20,7 @@
 #include "spreadsheet/records/record_loader.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::Bof;
 using testing_support::CellHead;
@@ -159,5 +159,5 @@ TEST(XlsRecordLoader, AWorkbookLoadsThroughTheCompoundFile) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

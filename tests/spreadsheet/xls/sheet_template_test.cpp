@@ -10,7 +10,7 @@
 #include "spreadsheet/model/workbook.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 
@@ -64,5 +64,5 @@ TEST(SheetTemplate, ASheetFromTheTemplateJoinsAReadWorkbook) {
   EXPECT_EQ(back.GetCellValue(2, 2), TCellValue(UString(u"answer")));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -32,7 +32,7 @@
 #include "spreadsheet/records/sst.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace testing_support;  // the stream builders
 using testing_support::TStream;
@@ -666,11 +666,11 @@ TEST(WorkbookLoad, EmptySheetsHaveTheirRequiredRecords) {
   EXPECT_TRUE(s.SheetGlobals->GridSet);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace testing_support;  // the stream builders
 using testing_support::TStream;
@@ -717,5 +717,5 @@ TEST(WorkbookLoad, SortAndFilterRecordsReachTheSheetsOneAutoFilter) {
                                         Xlr::DIMENSIONS, 0x0895}));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

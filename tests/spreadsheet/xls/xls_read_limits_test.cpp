@@ -19,7 +19,7 @@
 #include "spreadsheet/xls/cfb_builder.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace api_test;
 using Bytes = std::vector<uint8_t>;
@@ -273,5 +273,5 @@ TEST(XlsReadLimits, ANaNReadFromANumberRecordIsWrittenBackAsRead) {
   EXPECT_EQ(fromPackage.GetCellValue(1, 1, 1, xf), TCellValue(TZozFormulaErrorValue::ErrNum));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -15,7 +15,7 @@
 #include "spreadsheet/records/bg_pic_record.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using api_test::TTempFolder;
 
@@ -72,5 +72,5 @@ TEST(XlsxBackground, BitmapsNeedTheGraphicsLayerForAPackage) {
   EXPECT_EQ(traced, TGraphicsFactory::Installed() ? 0 : 1);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

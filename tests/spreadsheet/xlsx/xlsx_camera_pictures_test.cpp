@@ -35,7 +35,7 @@
 #include "support/peer_script.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using api_test::Fixture;
 using api_test::U16;
@@ -222,7 +222,7 @@ const std::vector<TCameraCase> kCases = {
 
 TEST(XlsxCameraPictures, AreWrittenFromTheObjectsFollowingTheirCells) {
   const std::string picture = StoredPicture();
-  const bool peers = testing_support::PythonHasModule("/usr/bin/python3", "openpyxl");
+  const bool peers = ::testing_support::PythonHasModule("/usr/bin/python3", "openpyxl");
   for (const TCameraCase& test : kCases) {
     SCOPED_TRACE(test.Name);
     DAziZada xls;
@@ -255,7 +255,7 @@ TEST(XlsxCameraPictures, AreWrittenFromTheObjectsFollowingTheirCells) {
 
     if (peers) {
       std::string out;
-      ASSERT_TRUE(testing_support::RunPeerScript("/usr/bin/python3", "openpyxl_xmllint_parts", copy, out));
+      ASSERT_TRUE(::testing_support::RunPeerScript("/usr/bin/python3", "openpyxl_xmllint_parts", copy, out));
       const std::vector<std::string> lines = api_test::SplitLines(out);
       ASSERT_FALSE(lines.empty());
       EXPECT_EQ(lines[0], "sheets=1") << out;
@@ -264,5 +264,5 @@ TEST(XlsxCameraPictures, AreWrittenFromTheObjectsFollowingTheirCells) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

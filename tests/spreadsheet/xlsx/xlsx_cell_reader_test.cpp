@@ -16,7 +16,7 @@
 #include "spreadsheet/xlsx/xlsx_sheet_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace xlsx_test;
 
@@ -341,5 +341,5 @@ TEST(XlsxCellReader, DataTables) {
       << "an input cell that is no reference and not deleted";
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

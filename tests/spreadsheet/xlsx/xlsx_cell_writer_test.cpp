@@ -19,7 +19,7 @@
 #include "spreadsheet/xlsx/xlsx_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace xlsx_test;
 
@@ -169,5 +169,5 @@ TEST(XlsxRichStringWriter, RoundTripThroughTheReaderAndXmllint) {
   std::remove(path.c_str());
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -32,7 +32,7 @@
 #include "spreadsheet/xlsx/xlsx_package_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using api_test::Fixture;
 using api_test::U16;
@@ -420,5 +420,5 @@ TEST(XlsxChangedDrawing, PeersReadTheChangedCopy) {
   EXPECT_EQ(a["xmllint"], (std::vector<std::string>{"xl/drawings/drawing1.xml 0"}));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -29,7 +29,7 @@
 #include "spreadsheet/xlsx/xlsx_chart_writer.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using xlsx_chart_test::NewBook;
 
@@ -612,5 +612,5 @@ TEST(XlsxChartPart, LabelRangesAreWrittenAnewBeforeStoredExtensions) {
   EXPECT_FALSE(Has(out, ">old<"));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

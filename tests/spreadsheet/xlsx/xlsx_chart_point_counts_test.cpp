@@ -16,7 +16,7 @@
 #include "spreadsheet/xlsx/xlsx_chart_writer.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 // The part read (references are not parsed, so their caches stay as read)
 // and written again without a workbook.
@@ -86,5 +86,5 @@ TEST(XlsxChartPointCounts, StatedCountsSurviveCachesKeptAsRead) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

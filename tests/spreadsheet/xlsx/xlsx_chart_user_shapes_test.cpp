@@ -50,7 +50,7 @@
 #include "spreadsheet/values/xls_img_type.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using api_test::Fixture;
 using api_test::U16;
@@ -489,5 +489,5 @@ TEST(XlsxChartUserShapes, AnXlsCopyStillOpens) {
   EXPECT_EQ(reread.Get_SheetCount(), 2);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -23,7 +23,7 @@
 #include "support/peer_script.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace xlsx_test;
 
@@ -116,5 +116,5 @@ TEST(XlsxCommentsPeerObjects, TheButtonAndTheHeaderPictureAreKept) {
   EXPECT_EQ(RecordedLine("xlsxwriter", "hfpicture"), "LH");
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

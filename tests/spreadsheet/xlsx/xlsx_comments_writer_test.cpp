@@ -28,7 +28,7 @@
 #include "support/peer_script.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace xlsx_test;
 using ziptest::CheckPackage;
@@ -203,5 +203,5 @@ TEST(XlsxCommentsWriter, RichTextAndNotesWithoutAnAnchorSurvive) {
   EXPECT_EQ(Count(vml, "<x:MoveWithCells/><x:SizeWithCells/><x:Anchor>"), 3) << vml;
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -17,7 +17,7 @@
 #include "spreadsheet/xlsx/xlsx_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace xlsx_test;
 namespace C = TXlsxCondFmtReader;
@@ -248,5 +248,5 @@ TEST(XlsxCondFmt, A2010RuleOfAnotherKindLeavesTheBodyRuleAlone) {
   EXPECT_EQ(d.R().DefaultNamespace, MainNs);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

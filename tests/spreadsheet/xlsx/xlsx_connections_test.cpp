@@ -27,7 +27,7 @@
 #include "spreadsheet/xlsx/xlsx_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace xlsx_test;
 
@@ -301,5 +301,5 @@ TEST(XlsxConnections, EqualValuesHashAlike) {
   EXPECT_EQ(TDataConnectionTable{}.GetHashCode(), 0);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

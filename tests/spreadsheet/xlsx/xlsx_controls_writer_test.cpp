@@ -30,7 +30,7 @@
 #include "spreadsheet/xls/ole2_file.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using api_test::Fixture;
 using api_test::U16;
@@ -310,5 +310,5 @@ TEST(XlsxControlsWriter, ControlsKeptAsReadAreWrittenOnce) {
   EXPECT_EQ(All(sheet, "<control\\s").size(), 4u) << sheet;
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

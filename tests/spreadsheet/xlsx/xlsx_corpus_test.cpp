@@ -24,7 +24,7 @@
 #include "spreadsheet/xlsx/xlsx_package_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace xlsx_test;
 
@@ -119,5 +119,5 @@ TEST(XlsxCorpus, EveryFileThatOpensSavesIntoAPackageThatOpensAgain) {
   EXPECT_EQ(check.Output, "");
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

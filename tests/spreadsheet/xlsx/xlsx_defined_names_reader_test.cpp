@@ -13,7 +13,7 @@
 #include "spreadsheet/xlsx/xlsx_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace xlsx_test;
 namespace N = TXlsxDefinedNamesReader;
@@ -131,5 +131,5 @@ TEST(XlsxDefinedNames, TextsAreParsedWithTheirSheetOrBecomeRef) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

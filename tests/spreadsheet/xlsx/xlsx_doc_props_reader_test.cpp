@@ -18,7 +18,7 @@
 #include "spreadsheet/xlsx/xlsx_writer_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace xlsx_test;
 
@@ -195,5 +195,5 @@ TEST(XlsxDocPropsReader, XmlMapsReadAndWrittenAgain) {
   EXPECT_EQ(again.Kept.XmlMap.GetMap(0).DataBinding.FileBindingName, u"data.xml");
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -23,7 +23,7 @@
 #include "support/peer_script.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace xlsx_test;
 
@@ -281,5 +281,5 @@ TEST(XlsxDocPropsWriter, CustomPropertiesByIdNameAndType) {
       << parts["docProps/custom.xml"];
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -37,7 +37,7 @@
 #include "support/peer_script.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using api_test::U16;
 
@@ -298,9 +298,9 @@ void ExpectPeerAnswers(const std::string& copy, const std::string& file) {
 }
 
 void ExpectPeersRead(const std::vector<uint8_t>& copy, const std::string& what) {
-  if (!testing_support::PythonHasModule("/usr/bin/python3", "openpyxl")) GTEST_SKIP() << "no openpyxl";
+  if (!::testing_support::PythonHasModule("/usr/bin/python3", "openpyxl")) GTEST_SKIP() << "no openpyxl";
   std::string out;
-  ASSERT_TRUE(testing_support::RunPeerScript("/usr/bin/python3", "openpyxl_xmllint_parts", copy, out));
+  ASSERT_TRUE(::testing_support::RunPeerScript("/usr/bin/python3", "openpyxl_xmllint_parts", copy, out));
   const std::vector<std::string> lines = api_test::SplitLines(out);
   ASSERT_FALSE(lines.empty()) << what;
   EXPECT_EQ(lines[0].rfind("sheets=", 0), 0u) << what << ": " << lines[0];
@@ -736,5 +736,5 @@ TEST(XlsxDrawingControls, WhatAnXlsCopyCannotCarryIsTraced) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -18,7 +18,7 @@
 #include "spreadsheet/xlsx/xlsx_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace xlsx_test;
 
@@ -223,5 +223,5 @@ TEST(XlsxExternalLinkReader, BadLinksAreRefused) {
   EXPECT_NE(ErrorOf(p), "(no exception)");
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -18,7 +18,7 @@
 #include "support/peer_script.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace xlsx_test;
 
@@ -202,5 +202,5 @@ TEST(XlsxExternalLinkWriter, CachedValuesAreWrittenBack) {
   EXPECT_EQ(read.SheetData(2)->Count(), 1);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

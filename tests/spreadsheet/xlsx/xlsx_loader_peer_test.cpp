@@ -26,7 +26,7 @@
 #include "spreadsheet/xlsx/xlsx_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace xlsx_test;
 
@@ -177,11 +177,11 @@ TEST(XlsxLoader, NamesAndSharedStringsAreReadBeforeTheSheets) {
   EXPECT_THROW(LoadBytes(p.Bytes(), bare, &none), EDedoDivException);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 // Without entries of its own the loader reads sheets into the real sheet
 // kinds and the workbook's own theme into the theme record.
@@ -253,5 +253,5 @@ TEST(XlsxLoader, EndOfTheLoadDropsEmptyRowsAndGivesEverySheetItsWindows) {
   EXPECT_EQ(s.Windows->Window.size(), 2u);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -45,7 +45,7 @@
 #include "spreadsheet/values/xls_img_type.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using api_test::Fixture;
 using api_test::U16;
@@ -644,5 +644,5 @@ TEST(XlsxModelDrawingsCorpus, EveryWorkbookThatOpensSavesAsXlsAndXlsxWithItsPict
   EXPECT_GT(withPictures, 0);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -44,7 +44,7 @@
 #include "support/temp_path.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using api_test::Fixture;
 
@@ -752,5 +752,5 @@ TEST(XlsxObjectsRoad, EveryDrawingSaysTheSameWrittenFromTheObjectsAsWrittenAsRea
   EXPECT_GT(compared, 20);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -28,7 +28,7 @@
 #include "support/peer_script.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace xlsx_test;
 
@@ -359,5 +359,5 @@ TEST(XlsxPrintWriter, ChartPrintSettingsUseTheShortMarginNames) {
       << xml;
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

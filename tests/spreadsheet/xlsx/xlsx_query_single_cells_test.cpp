@@ -17,7 +17,7 @@
 #include "spreadsheet/xlsx/xlsx_writer_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace xlsx_test;
 
@@ -140,5 +140,5 @@ TEST(XlsxSingleCells, TwoSingleCellPartsReadNeither) {
   EXPECT_EQ(read.MaxTableId, 3);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

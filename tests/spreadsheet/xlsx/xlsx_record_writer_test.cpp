@@ -37,7 +37,7 @@
 #include "spreadsheet/xlsx/xlsx_styles_reader.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using ziptest::CheckPackage;
 
@@ -293,7 +293,7 @@ std::vector<std::string> OpenpyxlCellFormats(Book& b, int32_t cells) {
     w.Finish();
   }
   std::string output;
-  EXPECT_TRUE(testing_support::RunPeerScript(ziptest::Python(), "openpyxl_cell_styles", out.Data(), output));
+  EXPECT_TRUE(::testing_support::RunPeerScript(ziptest::Python(), "openpyxl_cell_styles", out.Data(), output));
   EXPECT_EQ(output.find("Traceback"), std::string::npos) << output;
   std::vector<std::string> lines;
   for (size_t at = 0; at < output.size();) {
@@ -384,5 +384,5 @@ TEST(XlsxSharedStringsWriter, LongestStringIsWrittenALongerOneIsCutToIt) {
   EXPECT_EQ(xml.find(std::string(32768, 'y')), std::string::npos);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -30,7 +30,7 @@
 #include "support/peer_script.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace xlsx_test;
 
@@ -322,5 +322,5 @@ TEST(XlsxRoundTrip, LibreOfficeAndGnumericConvertOurCopiesAsTheOriginals) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

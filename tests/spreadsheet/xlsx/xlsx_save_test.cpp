@@ -43,7 +43,7 @@
 #include "spreadsheet/xlsx/xlsx_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using xlsx_test::U16;
 using xlsx_test::Utf8;
@@ -591,5 +591,5 @@ TEST(XlsxSave, ConditionalFormatsInBothForms) {
   EXPECT_EQ(cf("D2:D6").find("autoMin"), std::string::npos) << "the base form has min and max";
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

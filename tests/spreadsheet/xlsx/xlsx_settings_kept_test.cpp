@@ -15,7 +15,7 @@
 #include "support/peer_script.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace xlsx_test;
 
@@ -105,5 +105,5 @@ TEST(XlsxSettingsKept, DefinedNamesOfDeletedReferencesOpenAndComeBack) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -10,7 +10,7 @@
 #include "spreadsheet/xlsx/xlsx_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace xlsx_test;
 
@@ -90,5 +90,5 @@ TEST(XlsxSharedString, ClonesAndBadXml) {
   EXPECT_ANY_THROW(TxSSTRecord::LoadFromXml(bad.R(), nullptr));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -18,7 +18,7 @@
 #include "spreadsheet/xlsx/xlsx_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace xlsx_test;
 
@@ -107,5 +107,5 @@ TEST(XlsxSharedStringsReader, InlineStringsReadAsOpenpyxlReadsThem) {
   EXPECT_EQ(read, expected);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -11,7 +11,7 @@
 #include "spreadsheet/xlsx/xlsx_sheet_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace xlsx_test;
 using ziptest::Bytes;
@@ -159,5 +159,5 @@ TEST(XlsxSheetPart, HyperlinkTargetsFromTheRelationships) {
   EXPECT_EQ(noBase.Sheet.HLinks->Item(0)->GetProperties(u"").FLinkType, THyperLinkType::LocalFile);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -25,7 +25,7 @@
 #include "spreadsheet/xlsx/xlsx_sheet_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace xlsx_test;
 
@@ -200,5 +200,5 @@ TEST(XlsxSheetReaderPeers, FormulaTextsPrintBackAsOpenpyxlReadsThem) {
   CheckFormulaTexts("xlsx_sheet_libreoffice");
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

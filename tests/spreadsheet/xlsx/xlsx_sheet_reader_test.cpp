@@ -20,7 +20,7 @@
 #include "spreadsheet/xlsx/xlsx_validation_reader.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace xlsx_test;
 
@@ -262,5 +262,5 @@ TEST(XlsxSheetReader, ProtectedRanges) {
   EXPECT_EQ(Utf8(r.SecurityDescriptorXLSX), "O:WD");
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -15,7 +15,7 @@
 #include "spreadsheet/xlsx/xlsx_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace xlsx_test;
 using testing_support::TCellsOnlySheet;
@@ -130,5 +130,5 @@ TEST(XlsxSheetSettingsPackage, APageSetupTakesItsPrinterSettingsPart) {
   EXPECT_FALSE(none.Sheet.PageSetup->Pls);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -36,7 +36,7 @@
 #include "spreadsheet/xlsx/xlsx_validation_reader.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace xlsx_test;
 using testing_support::TCellsOnlySheet;
@@ -127,7 +127,7 @@ struct TReadSheet {
   }
 };
 
-class SheetSettingsPeer : public testing::TestWithParam<const char*> {};
+class SheetSettingsPeer : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(SheetSettingsPeer, ColumnsDefaultsAndSheetPropertiesAsOpenpyxlReadsThem) {
   const std::string prefix = GetParam();
@@ -437,7 +437,7 @@ TEST_P(SheetSettingsPeer, DefinedNamesLandInTheModelAndAreWrittenBack) {
   EXPECT_EQ(output, expected + "Answers|area=['$A$1:$D$20']|rows=1:1\nSecond|area=None|rows=None\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Writers, SheetSettingsPeer, testing::Values("openpyxl", "libreoffice"));
+INSTANTIATE_TEST_SUITE_P(Writers, SheetSettingsPeer, ::testing::Values("openpyxl", "libreoffice"));
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -20,7 +20,7 @@
 #include "spreadsheet/xlsx/xlsx_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace xlsx_test;
 using testing_support::TCellsOnlySheet;
@@ -321,5 +321,5 @@ TEST(XlsxSheetSettings, OnlyManualBreaksAreAddedAsTheyStand) {
   EXPECT_FALSE(breaks.Item(1)->GoesAfter);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

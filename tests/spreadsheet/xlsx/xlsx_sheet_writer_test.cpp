@@ -24,7 +24,7 @@
 #include "support/peer_script.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::TCellsOnlySheet;
 
@@ -162,5 +162,5 @@ TEST(XlsxSheetWriter, OpenpyxlReadsValuesMergedCellsAndColumns) {
             "A1|n|3\n");
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -19,7 +19,7 @@
 #include "spreadsheet/xlsx/xlsx_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace xlsx_test;
 
@@ -244,5 +244,5 @@ TEST(XlsxStyleRecordsPeer, WrittenBackWellFormedAndEqual) {
   EXPECT_EQ(Lines(ReadStyles(doc)), Lines(styles)) << doc;
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

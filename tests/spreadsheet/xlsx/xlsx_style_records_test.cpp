@@ -13,7 +13,7 @@
 #include "spreadsheet/xlsx/xlsx_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace xlsx_test;
 
@@ -347,5 +347,5 @@ TEST(XlsxBorder, OnlyABorderElementIsRead) {
   EXPECT_ANY_THROW(ReadBorder("<fill/>", none));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

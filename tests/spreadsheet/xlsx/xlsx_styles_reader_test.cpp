@@ -25,7 +25,7 @@
 #include "spreadsheet/xlsx/xlsx_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace xlsx_test;
 
@@ -248,5 +248,5 @@ TEST(XlsxStylesReader, OpenpyxlStylesPart) {
   EXPECT_EQ(Utf8(l.TableStyles.DefaultTableStyle), "TableStyleMedium9");
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

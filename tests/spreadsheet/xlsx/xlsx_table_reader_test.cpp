@@ -14,7 +14,7 @@
 #include "spreadsheet/xlsx/xlsx_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace xlsx_test;
 namespace T = TXlsxTableReader;
@@ -152,5 +152,5 @@ TEST(XlsxTables, TheSheetAutofilterKeepsEveryChild) {
   EXPECT_EQ(filter.FutureStorage->Count(), 2);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -35,7 +35,7 @@
 #include "support/peer_script.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace xlsx_test;
 using testing_support::TCellsOnlySheet;
@@ -392,5 +392,5 @@ TEST(XlsxTablePeers, AColumnInsertedInsideATableKeepsItValidForOpenpyxl) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

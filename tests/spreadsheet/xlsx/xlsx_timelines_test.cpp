@@ -17,7 +17,7 @@
 #include "support/peer_script.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 constexpr const char* Python = "/usr/bin/python3";
 
@@ -60,5 +60,5 @@ TEST(XlsxTimelines, TimelinesAndTheirCachesComeBackWhole) {
   EXPECT_EQ(checked.find(".xml 1"), std::string::npos) << checked;
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

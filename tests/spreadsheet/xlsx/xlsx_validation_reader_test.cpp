@@ -12,7 +12,7 @@
 #include "spreadsheet/xlsx/xlsx_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace xlsx_test;
 namespace V = TXlsxValidationReader;
@@ -146,5 +146,5 @@ TEST(XlsxValidation, AppliedValidationsConvertTheirFormulasAgainstTheBaseCell) {
   ASSERT_TRUE(list.Item(0)->SecondFormula);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -29,7 +29,7 @@
 #include "support/peer_script.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace xlsx_test;
 
@@ -240,5 +240,5 @@ TEST(XlsxValidationWriter, OpenpyxlReadsTheWrittenRulesAsItReadTheOriginal) {
   }
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -24,7 +24,7 @@
 #include "spreadsheet/xlsx/xlsx_vml.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace xlsx_test;
 
@@ -422,5 +422,5 @@ TEST(XlsxVmlValues, LengthsBooleansAndSelections) {
   EXPECT_FALSE(TXlsxRecordLoader::ReadLegacyDouble(u"  ", d));
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

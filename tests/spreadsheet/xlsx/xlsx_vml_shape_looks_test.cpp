@@ -31,7 +31,7 @@
 #include "support/peer_script.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace xlsx_test;
 using TAtts = std::map<std::string, std::string>;
@@ -684,5 +684,5 @@ TEST(XlsxVmlShapeLooks, SavedBoxesAsLibreOfficeShowsThem) {
   for (const auto& [key, value] : shown) EXPECT_EQ(at(key), value) << key;
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

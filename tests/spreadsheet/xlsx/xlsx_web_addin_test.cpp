@@ -35,7 +35,7 @@
 #include "support/temp_path.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using api_test::Fixture;
 using api_test::U16;
@@ -78,7 +78,7 @@ class TPackageParts {
 
   // The names of the package's parts.
   std::vector<std::string> Names() const {
-    const std::filesystem::path file = testing_support::UniqueTempPath("web_addin", ".xlsx");
+    const std::filesystem::path file = ::testing_support::UniqueTempPath("web_addin", ".xlsx");
     {
       std::ofstream out(file, std::ios::binary);
       out.write(reinterpret_cast<const char*>(FPackage.data()), std::streamsize(FPackage.size()));
@@ -280,7 +280,7 @@ TEST(XlsxWebAddins, ChangedObjectsWriteFramesAndFallbackPictures) {
 
   // xmllint finds the drawing well formed; openpyxl opens the copy.
   if (std::system("command -v xmllint >/dev/null 2>&1") == 0) {
-    const std::filesystem::path file = testing_support::UniqueTempPath("web_addin_drawing", ".xml");
+    const std::filesystem::path file = ::testing_support::UniqueTempPath("web_addin_drawing", ".xml");
     {
       std::ofstream out(file, std::ios::binary);
       out << drawing;
@@ -288,12 +288,12 @@ TEST(XlsxWebAddins, ChangedObjectsWriteFramesAndFallbackPictures) {
     EXPECT_EQ(std::system(("xmllint --noout " + file.string() + " 2>/dev/null").c_str()), 0) << drawing;
     std::filesystem::remove(file);
   }
-  if (!testing_support::PythonHasModule("/usr/bin/python3", "openpyxl"))
+  if (!::testing_support::PythonHasModule("/usr/bin/python3", "openpyxl"))
     GTEST_SKIP() << "python3-openpyxl missing";
   std::string output;
-  ASSERT_TRUE(testing_support::RunPeerScript("/usr/bin/python3", "openpyxl_workbook", saved, output));
+  ASSERT_TRUE(::testing_support::RunPeerScript("/usr/bin/python3", "openpyxl_workbook", saved, output));
   EXPECT_EQ(api_test::SplitLines(output).at(0), "Sheet1|visible") << output;
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

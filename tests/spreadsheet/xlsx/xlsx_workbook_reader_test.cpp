@@ -17,7 +17,7 @@
 #include "spreadsheet/xlsx/xlsx_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using namespace xlsx_test;
 
@@ -281,5 +281,5 @@ TEST(XlsxWorkbookReader, ExtensionsAreKeptByUriAndUnknownElementsDropped) {
   EXPECT_FALSE(g.XlsxPivotCache->FList[0]->Attributes);
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

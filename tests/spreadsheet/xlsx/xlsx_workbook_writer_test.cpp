@@ -38,7 +38,7 @@
 #include "spreadsheet/xlsx/xlsx_writer_test_support.h"
 
 namespace dedodiv {
-namespace {
+namespace { namespace MARKVANE_UNITY_ID {
 
 using testing_support::TCellsOnlySheet;
 
@@ -392,5 +392,5 @@ TEST(XlsxWorkbookWriter, OpenpyxlReadsSheetsStatesCalculationAndProtection) {
             "protection=True|None|CC1A\n");
 }
 
-}  // namespace
+} }  // namespace
 }  // namespace dedodiv

@@ -31,7 +31,7 @@ namespace dedodiv {
 
 namespace {
 
-void Trace(const UString& message, const UString& fileName) {
+void TraceChart(const UString& message, const UString& fileName) {
   if (TDedoDivTrace::Get_HasListeners())
     TDedoDivTrace::Write(std::make_unique<TXlsxPartNotSavedError>(message, fileName, UString()));
 }
@@ -153,14 +153,14 @@ TLentXlsxCharts::TLentXlsxCharts(DAziZada& workbook, const UString& fileName) {
       BuildChartSpace(workbook, chart, cells, content, leftOut);
     } catch (const Exception& e) {
       chart.Chart->XlsxChart.reset();
-      Trace(what + u" of the sheet \"" + book.Globals().GetSheetName(sheetIndex) +
+      TraceChart(what + u" of the sheet \"" + book.Globals().GetSheetName(sheetIndex) +
                 u"\" could not be made a chart of the package (" + e.Message() + u"): it was left out of the copy.",
             fileName);
       return;
     }
     FLent.push_back(chart.Chart.get());
     if (!leftOut.empty())
-      Trace(what + u" of the sheet \"" + book.Globals().GetSheetName(sheetIndex) + u"\" is saved without " +
+      TraceChart(what + u" of the sheet \"" + book.Globals().GetSheetName(sheetIndex) + u"\" is saved without " +
                 JoinParts(leftOut) + u": the chart of the package could not take them.",
             fileName);
   };

@@ -13,7 +13,7 @@ namespace dedodiv {
 namespace {
 
 bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
-bool IsNameEnd(char16_t c) { return IsSpace(c) || c == u'/' || c == u'>' || c == u'='; }
+bool IsKeptNameEnd(char16_t c) { return IsSpace(c) || c == u'/' || c == u'>' || c == u'='; }
 
 std::u16string_view LocalOf(std::u16string_view name) {
   const size_t colon = name.rfind(u':');
@@ -35,7 +35,7 @@ bool SkipPast(const UString& s, size_t& i, std::u16string_view close) {
   return true;
 }
 
-void AppendCodePoint(UString& out, uint32_t c) {
+void AppendKeptCodePoint(UString& out, uint32_t c) {
   if (c < 0x10000) {
     out += char16_t(c);
   } else {
@@ -82,7 +82,7 @@ bool ScanTagsWhere(const UString& s, std::vector<TKeptTag>& tags, F&& keep, bool
       ++i;
     }
     const size_t nameStart = i;
-    while (i < n && !IsNameEnd(s[i])) ++i;
+    while (i < n && !IsKeptNameEnd(s[i])) ++i;
     if (i == nameStart) return false;
     tag.LocalName = LocalOf(all.substr(nameStart, i - nameStart));
     const bool named = keep(tag.LocalName);
@@ -103,7 +103,7 @@ bool ScanTagsWhere(const UString& s, std::vector<TKeptTag>& tags, F&& keep, bool
       }
       if (tag.Closing) return false;
       const size_t attStart = i;
-      while (i < n && !IsNameEnd(s[i])) ++i;
+      while (i < n && !IsKeptNameEnd(s[i])) ++i;
       if (i == attStart) return false;
       TKeptAtt att;
       att.Name = all.substr(attStart, i - attStart);
@@ -191,7 +191,7 @@ std::optional<UString> Unescaped(std::u16string_view s) {
       c = c * (hex ? 16 : 10) + uint32_t(v);
     }
     if (c == 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
-    AppendCodePoint(out, c);
+    AppendKeptCodePoint(out, c);
   }
   return out;
 }

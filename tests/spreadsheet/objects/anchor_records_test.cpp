@@ -240,8 +240,9 @@ TEST(ClientAnchors, CopiesAndTreeMovesMeasureTheDestinationSheet) {
   for (int32_t r = 1; r <= 40; ++r) xls.SetRowHeight(r, 510);
   RegisterAnchorSheetSizes();
   TSheetInfo same(0, 0, 0, nullptr, nullptr, nullptr, &sheet, false);
+  // The provider stays registered: a workbook object registers it once for
+  // the process, and the suites after this one rely on it.
   from.Root->ArrangeInsertRange(TXlsCellRange::Create(0, 0, 0, 3), 2, 0, same, false);
-  SetAnchorSheetSizesProvider(nullptr);
   EXPECT_EQ(std::pair(a->Row1, a->Row2), std::pair(4, 6));
   EXPECT_EQ(a->Dy1, 15);
 }

@@ -7,7 +7,9 @@ bash scripts/install-deps.sh
 # Line tables are enough for the sanitizers' reports and halve the objects.
 # clang builds the test tree: with its precompiled headers the build takes
 # half of g++'s time.
-bash scripts/build.sh build/asan -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DMARKVANE_SANITIZE=ON -DCMAKE_CXX_FLAGS_DEBUG=-g1
+# The library and its test program compile as unity builds (sources in
+# batches of 16): the headers they share are compiled once per batch.
+bash scripts/build.sh build/asan -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DMARKVANE_SANITIZE=ON -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DMARKVANE_UNITY=ON
 # Unoptimised sanitized frames are several times larger than a release
 # build's: the deepest formulas the parser accepts need more than the usual
 # 8 MB of stack there.

@@ -11,6 +11,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "fixtures"))
 from libreoffice_uno import prop, with_libreoffice  # noqa: E402
+from writeback_peers import vm_hwm_mib  # noqa: E402
 
 
 def descendants(root):
@@ -34,16 +35,9 @@ def descendants(root):
 
 
 def office_peak_mib():
-    peak = 0
-    for pid in descendants(os.getpid()):
-        try:
-            with open("/proc/%d/status" % pid) as f:
-                for line in f:
-                    if line.startswith("VmHWM:"):
-                        peak = max(peak, int(line.split()[1]))
-        except OSError:
-            pass
-    return peak / 1024
+    """The largest peak resident size among the processes under this one."""
+    peaks = [vm_hwm_mib(pid) for pid in descendants(os.getpid())]
+    return max([p for p in peaks if p == p], default=0.0)
 
 
 def main():

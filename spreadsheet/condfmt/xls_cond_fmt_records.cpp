@@ -1216,6 +1216,10 @@ TBytes TCF12Record::ToBiff8(const TCondFmtWriteLists& lists, const Rule& rule, c
   if (rule.Kind == K::CellIs) {
     f1 = FormulaBytes(lists.Names, rule.Formula1.get());
     f2 = FormulaBytes(lists.Names, rule.Formula2.get());
+  } else if (IsRangeKind(rule.Kind)) {
+    // The extra condition of a colour scale, data bar or icon set is the
+    // record's active formula.
+    f1 = FormulaBytes(lists.Names, rule.Formula1.get());
   } else if (rule.Kind != K::TopN && ranges.Count() > 0) {
     TFunctionCache localCache;
     TFunctionCache& cache = lists.FunctionCache ? *lists.FunctionCache : localCache;

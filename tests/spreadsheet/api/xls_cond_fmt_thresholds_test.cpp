@@ -64,6 +64,26 @@ TEST(XlsCondFmtThresholds, AnXlsSavedAsXlsKeepsEveryRuleRecord) {
   EXPECT_EQ(PeerLines("olefile_cond_fmt_rules", SavedAs(xls, TFileFormats::Xls)), records);
 }
 
+// Saved as xlsx, openpyxl reads every threshold, colour and icon set the
+// records hold (tests/fixtures/xls_cond_fmt_thresholds_openpyxl.txt, checked
+// against the records field by field when it was recorded). The icon set
+// whose third threshold is a formula naming its own sheet (CF!$T$5) goes
+// into the 2010 block alone, as a rule referring to a sheet does; openpyxl
+// reads that block as XML.
+TEST(XlsCondFmtThresholds, AnXlsSavedAsXlsxGivesOpenpyxlTheSameThresholds) {
+  if (!HavePeers()) GTEST_SKIP() << "no python3-olefile or python3-openpyxl";
+  if (access(kCorpusFile.c_str(), R_OK) != 0) GTEST_SKIP() << "no corpus";
+  DAziZada xls;
+  xls.Open(U16(kCorpusFile));
+  std::vector<std::string> expected = SplitLines([] {
+    const std::vector<uint8_t> bytes = ReadBytes(Fixture("xls_cond_fmt_thresholds_openpyxl.txt"));
+    return std::string(bytes.begin(), bytes.end());
+  }());
+  std::erase_if(expected, [](const std::string& l) { return l.empty(); });
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(PeerLines("cond_formats_dump", SavedAs(xls, TFileFormats::Xlsx)), expected);
+}
+
 TEST(XlsCondFmtThresholds, ExtraConditionsTravelThroughAnXlsCopy) {
   if (!HavePeers()) GTEST_SKIP() << "no python3-olefile or python3-openpyxl";
   DAziZada xlsx;

@@ -328,9 +328,10 @@ TZozFormat DAziZada::ConditionallyModifyFormat(const TZozFormat& format, int32_t
 
 namespace {
 
-// The number format a cell shows, for the points of chart links. The
-// direction of the sheet only turns data bars, which no number format
-// sees: none is read.
+// The number format a cell shows, for the points of chart links. An empty
+// cell shows no number, so its conditional formats are not evaluated (a
+// whole column holds a million of them). The direction of the sheet only
+// turns data bars, which no number format sees: none is read.
 std::u16string ChartShownFormatOf(TCoreExcelFile& workbook, int32_t sheet, int32_t row, int32_t col) {
   auto* xls = dynamic_cast<DAziZada*>(&workbook);
   if (xls == nullptr) return workbook.GetCellVisibleFormatDef(sheet, row, col);
@@ -338,6 +339,8 @@ std::u16string ChartShownFormatOf(TCoreExcelFile& workbook, int32_t sheet, int32
   if (sheet < 1 || sheet > xls->Workbook().Sheets().Count() || row < 1 || col < 1 ||
       row > TZozConsts::Max_Rows() + 1 || col > TZozConsts::Max_Columns() + 1)
     return visible.Format;
+  int32_t xf = -1;
+  if (xls->GetCellValue(sheet, row, col, xf).IsEmpty()) return visible.Format;
   std::shared_ptr<IDrawingConditionalFormat> extraInfo;
   const TZozFormat shown = ApplySheetConditionalFormats(*xls, sheet, nullptr, visible, row, col, extraInfo);
   return shown.IsNull() ? visible.Format : shown.Format;

@@ -67,9 +67,10 @@ TEST(XlsCondFmtThresholds, AnXlsSavedAsXlsKeepsEveryRuleRecord) {
 // Saved as xlsx, openpyxl reads every threshold, colour and icon set the
 // records hold (tests/fixtures/xls_cond_fmt_thresholds_openpyxl.txt, checked
 // against the records field by field when it was recorded). The icon set
-// whose third threshold is a formula naming its own sheet (CF!$T$5) goes
-// into the 2010 block alone, as a rule referring to a sheet does; openpyxl
-// reads that block as XML.
+// whose third threshold is a formula naming its own sheet (CF!$T$5) reads
+// it as $T$5 of the rule's sheet, so the rule goes into the sheet's body,
+// where openpyxl reads it, and not into the 2010 block of rules that refer
+// to other sheets.
 TEST(XlsCondFmtThresholds, AnXlsSavedAsXlsxGivesOpenpyxlTheSameThresholds) {
   if (!HavePeers()) GTEST_SKIP() << "no python3-olefile or python3-openpyxl";
   if (access(kCorpusFile.c_str(), R_OK) != 0) GTEST_SKIP() << "no corpus";

@@ -9,6 +9,7 @@
 #include "spreadsheet/model/chart_space_charts.h"
 #include "spreadsheet/model/chart_sheet.h"
 #include "spreadsheet/core/encryption_factory.h"
+#include "spreadsheet/api/chart_shown_format_reader.h"
 #include "spreadsheet/api/hlink_factory.h"
 #include "spreadsheet/api/workbook_text_reader.h"
 #include "spreadsheet/api/workspace.h"
@@ -91,6 +92,8 @@ DAziZada::DAziZada() {
     RegisterXlsShapeDefinitionReader();
     // Chart records of .xls files read the DrawingML properties they carry.
     RegisterChartShapePropsReader();
+    // The points of chart links show the number formats conditional formats set.
+    RegisterChartShownFormatReader();
     return true;
   }();
   (void)registered;

@@ -5,11 +5,16 @@
 // named styles.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/api/chart_shown_format_reader.h"
 #include "spreadsheet/api/format_one_cell.h"
+#include "spreadsheet/chart/chart_shown_formats.h"
+#include "spreadsheet/condfmt/cond_fmt_cells.h"
 #include "spreadsheet/condfmt/cond_fmt_store.h"
+#include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/formats/font_record.h"
 #include "spreadsheet/formats/format_record.h"
@@ -255,6 +260,29 @@ void DAziZada::SetCellFormat(int32_t row1, int32_t col1, int32_t row2, int32_t c
 
 // --- The format a cell shows ---
 
+namespace {
+
+// What the conditional formats of the 1-based sheet make of format at a cell
+// (1-based row and column): the null format when none applies. rightToLeft
+// tells the data bars the direction of a sheet; null for none.
+TZozFormat ApplySheetConditionalFormats(DAziZada& xls, int32_t sheetIndex, std::function<bool(int32_t)> rightToLeft,
+                                        const TZozFormat& format, int32_t row, int32_t col,
+                                        std::shared_ptr<IDrawingConditionalFormat>& extraInfo) {
+  TWorkbook& workbook = xls.Workbook();
+  TConditionalFormatDXFList* formats = workbook.Sheets().Item(sheetIndex - 1).XlsxConditionalFormats.get();
+  if (formats == nullptr || formats->Count() == 0) return TZozFormat::Null();
+  TWorkbookPrintGlobals print(workbook.Globals());
+  TCondFmtContext ctx;
+  ctx.Xls = &xls;
+  ctx.Sheet = sheetIndex;
+  ctx.Globals = &print;
+  const TCondFmtFormatLists lists{workbook.Globals().Formats.get(), workbook.Globals().DXF.get()};
+  TCondFmtWorkbookCells cells(xls, std::move(rightToLeft), xls.ConditionalFormatClock);
+  return formats->ConditionallyModifyFormat(cells, ctx, lists, format, row - 1, col - 1, extraInfo);
+}
+
+}  // namespace
+
 int32_t DAziZada::GetCellVisibleFormat(int32_t row, int32_t col) const {
   return GetCellVisibleFormat(FActiveSheet, row, col);
 }
@@ -287,30 +315,40 @@ TZozFormat DAziZada::ConditionallyModifyFormat(const TZozFormat& format, int32_t
   CheckConnected();
   CheckRowAndCol(row, col);
   TSheet& sheet = ActiveSheetObject();
-  // What the sheet's conditional formats make of the format at the cell.
-  auto applyConditional = [&](const TZozFormat& base) {
-    TConditionalFormatDXFList* formats = sheet.XlsxConditionalFormats.get();
-    if (formats == nullptr || formats->Count() == 0) return TZozFormat::Null();
-    TWorkbookPrintGlobals print(FWorkbook->Globals());
-    TCondFmtContext ctx;
-    ctx.Xls = this;
-    ctx.Sheet = FActiveSheet;
-    ctx.Globals = &print;
-    const TCondFmtFormatLists lists{FWorkbook->Globals().Formats.get(), FWorkbook->Globals().DXF.get()};
-    const int32_t active = FActiveSheet;
-    TCondFmtWorkbookCells cells(
-        *this, [this, active](int32_t s) { return s == active && Get_SheetIsRightToLeft(); },
-        ConditionalFormatClock);
-    return formats->ConditionallyModifyFormat(cells, ctx, lists, base, row - 1, col - 1, extraInfo);
-  };
+  const int32_t active = FActiveSheet;
+  auto rightToLeft = [this, active](int32_t s) { return s == active && Get_SheetIsRightToLeft(); };
   if (includeTables && sheet.XlsxTables && sheet.XlsxTables->Count() > 0) {
     TZozFormat tableFormat = sheet.XlsxTables->ModifyFormat(format, row - 1, col - 1, FWorkbook->Globals());
     if (tableFormat.IsNull()) tableFormat = format;
-    TZozFormat conditional = applyConditional(tableFormat);
+    TZozFormat conditional = ApplySheetConditionalFormats(*this, active, rightToLeft, tableFormat, row, col, extraInfo);
     return conditional.IsNull() ? tableFormat : conditional;
   }
-  return applyConditional(format);
+  return ApplySheetConditionalFormats(*this, active, rightToLeft, format, row, col, extraInfo);
 }
+
+namespace {
+
+// The number format a cell shows, for the points of chart links. An empty
+// cell shows no number, so its conditional formats are not evaluated (a
+// whole column holds a million of them). The direction of the sheet only
+// turns data bars, which no number format sees: none is read.
+std::u16string ChartShownFormatOf(TCoreExcelFile& workbook, int32_t sheet, int32_t row, int32_t col) {
+  auto* xls = dynamic_cast<DAziZada*>(&workbook);
+  if (xls == nullptr) return workbook.GetCellVisibleFormatDef(sheet, row, col);
+  const TZozFormat visible = xls->GetFormat(xls->GetCellVisibleFormat(sheet, row, col));
+  if (sheet < 1 || sheet > xls->Workbook().Sheets().Count() || row < 1 || col < 1 ||
+      row > TZozConsts::Max_Rows() + 1 || col > TZozConsts::Max_Columns() + 1)
+    return visible.Format;
+  int32_t xf = -1;
+  if (xls->GetCellValue(sheet, row, col, xf).IsEmpty()) return visible.Format;
+  std::shared_ptr<IDrawingConditionalFormat> extraInfo;
+  const TZozFormat shown = ApplySheetConditionalFormats(*xls, sheet, nullptr, visible, row, col, extraInfo);
+  return shown.IsNull() ? visible.Format : shown.Format;
+}
+
+}  // namespace
+
+void RegisterChartShownFormatReader() { SetChartShownFormatReader(&ChartShownFormatOf); }
 
 // --- Conditional formats ---
 

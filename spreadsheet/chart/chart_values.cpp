@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "spreadsheet/chart/chart_shown_formats.h"
 #include "spreadsheet/formats/zoz_format.h"
 #include "spreadsheet/formula/aggregate.h"
 #include "spreadsheet/formula/core_excel_file.h"
@@ -14,6 +15,22 @@
 #include "spreadsheet/values/number_format.h"
 
 namespace dedodiv {
+
+namespace {
+
+TChartShownFormatReader& ShownFormatSlot() {
+  static TChartShownFormatReader reader = nullptr;
+  return reader;
+}
+
+}  // namespace
+
+void SetChartShownFormatReader(TChartShownFormatReader reader) { ShownFormatSlot() = reader; }
+
+std::u16string ChartShownFormat(TCoreExcelFile& workbook, int32_t sheet, int32_t row, int32_t col) {
+  if (TChartShownFormatReader reader = ShownFormatSlot()) return reader(workbook, sheet, row, col);
+  return workbook.GetCellVisibleFormatDef(sheet, row, col);
+}
 
 bool TChartValues::IsSquare(const TFormulaValueArray* values) {
   return values && GetArrayLength(*values, 0) > 1 && GetArrayLength(*values, 1) > 1;
@@ -108,7 +125,7 @@ TChartFormatList TChartValues::GetOneRange(TCoreExcelFile* xls, const TAddress& 
   out.reserve(size_t(total));
   for (int32_t s = s1; s <= s2; ++s)
     for (int32_t r = r1; r <= r2; ++r)
-      for (int32_t c = c1; c <= c2; ++c) out.push_back(xls->GetCellVisibleFormatDef(s, r, c));
+      for (int32_t c = c1; c <= c2; ++c) out.push_back(ChartShownFormat(*xls, s, r, c));
   return out;
 }
 
@@ -116,7 +133,7 @@ TChartFormatList TChartValues::GetCellFormats(TCoreExcelFile* xls, const TFormul
   TChartFormatList out;
   if (value.IsCellAddress()) {
     const std::vector<TAddress> a = value.AsCellAddress();
-    if (a.size() == 1 && xls) return {xls->GetCellVisibleFormatDef(a[0].Sheet, a[0].Row, a[0].Col)};
+    if (a.size() == 1 && xls) return {ChartShownFormat(*xls, a[0].Sheet, a[0].Row, a[0].Col)};
     if (a.size() == 2) return GetOneRange(xls, a[0], a[1]);
     return out;
   }

@@ -27,8 +27,10 @@ bool TXlsConditionalFormatLoader::IsCondFmtRecord(int32_t id) {
 }
 
 TXlsConditionalFormatLoader::TXlsConditionalFormatLoader(const TNameRecordList* names, TFormatRecordList* formats,
-                                                         TFunctionCache* functionCache)
-    : FNames(names), FFormats(formats), FFunctionCache(functionCache) {
+                                                         TFunctionCache* functionCache, const TReferences* references,
+                                                         int32_t sheetIndex)
+    : FNames(names), FFormats(formats), FFunctionCache(functionCache), FReferences(references),
+      FSheetIndex(sheetIndex) {
   FRules.reserve(4);
 }
 
@@ -285,13 +287,15 @@ bool CalcNeedsCondFmt12(const TDXFRecordList* dxfs, const TConditionalFormatDXF&
 }
 
 int64_t SaveToStream(const TConditionalFormatDXFList& list, IDataStream* dataStream, TSaveData& saveData,
-                     const TXlsCellRange& cellRange) {
+                     const TXlsCellRange& cellRange, const TReferences* references, int32_t sheetIndex) {
   TFunctionCache cache;
   TSink sink{dataStream, saveData, {}};
   if (saveData.Globals) {
     sink.Lists.DXFList = RecordWorkbook::DxfListOf(*saveData.Globals);
     sink.Lists.Names = RecordWorkbook::NamesOf(*saveData.Globals);
   }
+  sink.Lists.References = references;
+  sink.Lists.SheetIndex = sheetIndex;
   sink.Lists.Workbook = saveData.Palette;
   sink.Lists.FunctionCache = &cache;
   std::vector<std::unique_ptr<TPendingCFEx>> pending;
@@ -301,8 +305,9 @@ int64_t SaveToStream(const TConditionalFormatDXFList& list, IDataStream* dataStr
   return sink.Total;
 }
 
-int64_t TotalSize(const TConditionalFormatDXFList& list, const TXlsCellRange& cellRange, TSaveData& saveData) {
-  return SaveToStream(list, nullptr, saveData, cellRange);
+int64_t TotalSize(const TConditionalFormatDXFList& list, const TXlsCellRange& cellRange, TSaveData& saveData,
+                  const TReferences* references, int32_t sheetIndex) {
+  return SaveToStream(list, nullptr, saveData, cellRange, references, sheetIndex);
 }
 
 }  // namespace TXlsConditionalFormatWriter

@@ -32,6 +32,7 @@ class IDataStream;
 class TFormatRecordList;
 class TFunctionCache;
 class TNameRecordList;
+class TReferences;
 struct TSaveData;
 
 class TXlsConditionalFormatLoader : public TDedoDivObject {
@@ -39,8 +40,11 @@ class TXlsConditionalFormatLoader : public TDedoDivObject {
   // Records of these ids go to the loader.
   static bool IsCondFmtRecord(int32_t id);
 
+  // With references and the 0-based index of the sheet read, a threshold's
+  // 3-D reference to that sheet is read as a plain reference.
   TXlsConditionalFormatLoader(const TNameRecordList* names, TFormatRecordList* formats,
-                              TFunctionCache* functionCache);
+                              TFunctionCache* functionCache, const TReferences* references = nullptr,
+                              int32_t sheetIndex = -1);
   ~TXlsConditionalFormatLoader() override;
 
   // Reads one record (any of the five ids); a record it cannot read makes
@@ -62,12 +66,14 @@ class TXlsConditionalFormatLoader : public TDedoDivObject {
 
  private:
   using TRuleList = std::vector<std::unique_ptr<TConditionalFormatRuleDXF>>;
-  TCondFmtReadLists Lists() { return {&FDXFList, FFormats, FNames, FFunctionCache}; }
+  TCondFmtReadLists Lists() { return {&FDXFList, FFormats, FNames, FFunctionCache, FReferences, FSheetIndex}; }
   void ApplyCFEx(const TCFExRecord& rec);
 
   const TNameRecordList* FNames;
   TFormatRecordList* FFormats;
   TFunctionCache* FFunctionCache;
+  const TReferences* FReferences;
+  int32_t FSheetIndex;
   std::vector<std::unique_ptr<TConditionalFormatDXF>> FFormatsRead;
   std::vector<TRuleList> FRules;
   TDXFRecordList FDXFList;
@@ -100,10 +106,14 @@ namespace TXlsConditionalFormatWriter {
 
 // Writes (or, without a stream, sizes) the whole block of a sheet's
 // conditional formats; range null for the whole sheet. Returns the bytes,
-// record headers included.
+// record headers included. With the workbook's references and the 0-based
+// position of the sheet written, a threshold's plain reference goes out as
+// a 3-D reference to that sheet, as it was read.
 int64_t SaveToStream(const TConditionalFormatDXFList& list, IDataStream* dataStream, TSaveData& saveData,
-                     const TXlsCellRange& cellRange);
-int64_t TotalSize(const TConditionalFormatDXFList& list, const TXlsCellRange& cellRange, TSaveData& saveData);
+                     const TXlsCellRange& cellRange, const TReferences* references = nullptr,
+                     int32_t sheetIndex = -1);
+int64_t TotalSize(const TConditionalFormatDXFList& list, const TXlsCellRange& cellRange, TSaveData& saveData,
+                  const TReferences* references = nullptr, int32_t sheetIndex = -1);
 
 bool CalcNeedsCondFmt12(const TDXFRecordList* dxfs, const TConditionalFormatRuleDXF& rule,
                         const TRangeValuesList& ranges);

@@ -986,7 +986,8 @@ std::unique_ptr<TConditionalFormatValueObjectDXF> TCF12Record::ReadCFVO(int32_t&
   pos += 2;
   std::unique_ptr<TParsedTokenList> tokens;
   if (cce > 0) {
-    tokens = ParseFormula(lists, Data, pos, cce, false);
+    tokens = Biff8FormulaConverter().ParseLocalRPN(lists.Names, std::span<const uint8_t>(Data), pos, cce,
+                                                   lists.References, lists.SheetIndex, lists.FunctionCache);
     pos += cce;
   } else if (type != TCfvoType::Min && type != TCfvoType::Max) {
     std::vector<TBaseParsedToken*> one{new TNumDataToken(ReadDouble(Data, pos))};
@@ -1120,7 +1121,8 @@ std::unique_ptr<Rule> TCF12Record::GetConditionalRule(const TCondFmtReadLists& l
   return rule;
 }
 
-void TCF12Record::WriteCFVO(TCfBytes& w, const TNameRecordList* names, const TConditionalFormatValueObjectDXF* cfvo) {
+void TCF12Record::WriteCFVO(TCfBytes& w, const TCondFmtWriteLists& lists,
+                            const TConditionalFormatValueObjectDXF* cfvo) {
   const TCfvoType type = cfvo ? cfvo->VoType : TCfvoType::Num;
   w.U8(GetCFVOType(type));
   if (type == TCfvoType::Min || type == TCfvoType::Max || type == TCfvoType::AutoMin || type == TCfvoType::AutoMax) {
@@ -1146,12 +1148,14 @@ void TCF12Record::WriteCFVO(TCfBytes& w, const TNameRecordList* names, const TCo
       return;
     }
   }
-  const TFormulaBytes f = FormulaBytes(names, value);
-  w.U16(uint16_t(f.TokenLength));
-  w.Put(f.Bytes);
+  int32_t tokenLength = 0;
+  const TBytes bytes = Biff8FormulaConverter().GetLocalTokenData(lists.Names, *value, TFormulaType::CondFmt,
+                                                                 lists.References, lists.SheetIndex, tokenLength);
+  w.U16(uint16_t(tokenLength));
+  w.Put(bytes);
 }
 
-void TCF12Record::WriteRgbCT(TCfBytes& w, const TNameRecordList* names, const Rule& rule) {
+void TCF12Record::WriteRgbCT(TCfBytes& w, const TCondFmtWriteLists& lists, const Rule& rule) {
   switch (rule.Kind) {
     case K::ColorScale: {
       if (!rule.ColorScaleFormat) return;
@@ -1162,7 +1166,7 @@ void TCF12Record::WriteRgbCT(TCfBytes& w, const TNameRecordList* names, const Ru
       w.U8(uint8_t(n));
       w.U8(3);
       for (int32_t i = 0; i < n; ++i) {
-        WriteCFVO(w, names, vc.Values.Get_Item(i));
+        WriteCFVO(w, lists, vc.Values.Get_Item(i));
         w.F64(n > 1 ? double(i) / (n - 1) : 0.0);
       }
       for (int32_t i = 0; i < n; ++i) {
@@ -1180,8 +1184,8 @@ void TCF12Record::WriteRgbCT(TCfBytes& w, const TNameRecordList* names, const Ru
       w.U8(Clamp8(db.MaxLength));
       WriteCFColor(w, db.Colors.FillColor);
       // The record holds exactly two thresholds: the lower and the upper end.
-      WriteCFVO(w, names, db.Values.Count() > 0 ? db.Values.Get_Item(0) : nullptr);
-      WriteCFVO(w, names, db.Values.Count() > 1 ? db.Values.Get_Item(1) : nullptr);
+      WriteCFVO(w, lists, db.Values.Count() > 0 ? db.Values.Get_Item(0) : nullptr);
+      WriteCFVO(w, lists, db.Values.Count() > 1 ? db.Values.Get_Item(1) : nullptr);
       break;
     }
     case K::IconSet: {
@@ -1194,7 +1198,7 @@ void TCF12Record::WriteRgbCT(TCfBytes& w, const TNameRecordList* names, const Ru
       w.U8(uint8_t((is.ShowValues ? 0 : 1) | (is.Reverse ? 4 : 0)));
       for (int32_t i = 0; i < n; ++i) {
         const TConditionalFormatValueObjectDXF* v = is.Values.Get_Item(i);
-        WriteCFVO(w, names, v);
+        WriteCFVO(w, lists, v);
         w.U8(v && v->GreaterThanOrEqual ? 1 : 0);
         w.Zero(4);
       }
@@ -1216,6 +1220,10 @@ TBytes TCF12Record::ToBiff8(const TCondFmtWriteLists& lists, const Rule& rule, c
   if (rule.Kind == K::CellIs) {
     f1 = FormulaBytes(lists.Names, rule.Formula1.get());
     f2 = FormulaBytes(lists.Names, rule.Formula2.get());
+  } else if (IsRangeKind(rule.Kind)) {
+    // The extra condition of a colour scale, data bar or icon set is the
+    // record's active formula.
+    f1 = FormulaBytes(lists.Names, rule.Formula1.get());
   } else if (rule.Kind != K::TopN && ranges.Count() > 0) {
     TFunctionCache localCache;
     TFunctionCache& cache = lists.FunctionCache ? *lists.FunctionCache : localCache;
@@ -1246,7 +1254,7 @@ TBytes TCF12Record::ToBiff8(const TCondFmtWriteLists& lists, const Rule& rule, c
   w.U16(uint16_t(tmpl));
   w.U8(16);
   TCFExRecord::WriteTemplateParams(w, rule, tmpl);
-  WriteRgbCT(w, lists.Names, rule);
+  WriteRgbCT(w, lists, rule);
   size = w.Pos();
   return w.Take();
 }

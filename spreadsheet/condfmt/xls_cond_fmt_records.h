@@ -31,6 +31,7 @@ class TFunctionCache;
 class TNameRecordList;
 class TParsedTokenList;
 class TRangeValuesList;
+class TReferences;
 
 // A record body under construction, or only its length.
 class TCfBytes {
@@ -75,6 +76,10 @@ struct TCondFmtReadLists {
   TFormatRecordList* FormatList = nullptr;
   const TNameRecordList* Names = nullptr;
   TFunctionCache* FunctionCache = nullptr;
+  // The workbook's references and the 0-based index of the sheet read: a
+  // threshold's 3-D reference to that sheet is read as a plain reference.
+  const TReferences* References = nullptr;
+  int32_t SheetIndex = -1;
 };
 
 // What the rule writers need of the workbook being written. Without a
@@ -84,6 +89,10 @@ struct TCondFmtWriteLists {
   const TNameRecordList* Names = nullptr;
   const TCoreExcelFile* Workbook = nullptr;
   TFunctionCache* FunctionCache = nullptr;
+  // The workbook's references and the 0-based index of the sheet written: a
+  // threshold's plain reference goes out as a 3-D reference to that sheet.
+  const TReferences* References = nullptr;
+  int32_t SheetIndex = -1;
 };
 
 // A formula for a rule: the rule's own (not owned) or one built for it.
@@ -189,7 +198,7 @@ class TCF12Record : public TxBaseRecord {
   static TBiff12RuleKind GetBiff12RuleKind(TConditionalFormatKind kind);
   static TCfvoType GetCFVOType(uint8_t value);
   static uint8_t GetCFVOType(TCfvoType type);
-  static void WriteCFVO(TCfBytes& w, const TNameRecordList* names, const TConditionalFormatValueObjectDXF* cfvo);
+  static void WriteCFVO(TCfBytes& w, const TCondFmtWriteLists& lists, const TConditionalFormatValueObjectDXF* cfvo);
   static void WriteCFColor(TCfBytes& w, const TExcelColor& color);
   static TExcelColor ReadCFColor(const TBytes& data, int32_t pos);
 
@@ -197,7 +206,7 @@ class TCF12Record : public TxBaseRecord {
   std::unique_ptr<TConditionalFormatValueObjectDXF> ReadCFVO(int32_t& pos, const TCondFmtReadLists& lists) const;
   void ReadRgbCT(TBiff12RuleKind kind, TConditionalFormatRuleDXF& rule, int32_t& pos,
                  const TCondFmtReadLists& lists) const;
-  static void WriteRgbCT(TCfBytes& w, const TNameRecordList* names, const TConditionalFormatRuleDXF& rule);
+  static void WriteRgbCT(TCfBytes& w, const TCondFmtWriteLists& lists, const TConditionalFormatRuleDXF& rule);
 };
 
 class TCondFmtRecord : public TxBaseRecord {

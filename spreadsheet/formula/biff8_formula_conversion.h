@@ -19,6 +19,7 @@ namespace dedodiv {
 class TParsedTokenList;
 class TFunctionCache;
 class TNameRecordList;
+class TReferences;
 class TWorkbookGlobals;
 
 using TBytes = std::vector<uint8_t>;
@@ -41,6 +42,22 @@ class IBiff8FormulaConverter {
   // length of the formula bytes alone.
   virtual TBytes GetTokenData(const TNameRecordList* names, const TParsedTokenList& tokens,
                               TFormulaType formulaType, int32_t& formulaLength) = 0;
+  // The tokens of a formula that belongs to sheet localSheet (0-based) and
+  // is read with absolute 3-D references: a 3-D reference to that sheet of
+  // this workbook alone comes back as a plain reference, so that the formula
+  // reads the same on the sheet it belongs to; references to other sheets
+  // stay 3-D. Without references (or a sheet) nothing is converted.
+  virtual std::unique_ptr<TParsedTokenList> ParseLocalRPN(const TNameRecordList* names, std::span<const uint8_t> data,
+                                                          int32_t start, int32_t length,
+                                                          const TReferences* references, int32_t localSheet,
+                                                          TFunctionCache* functionCache);
+  // The reverse of ParseLocalRPN: plain references are written as 3-D
+  // references to sheet localSheet when the references hold an entry for
+  // that sheet alone (entries cannot be added while a sheet is written);
+  // otherwise as GetTokenData writes them.
+  virtual TBytes GetLocalTokenData(const TNameRecordList* names, const TParsedTokenList& tokens,
+                                   TFormulaType formulaType, const TReferences* references, int32_t localSheet,
+                                   int32_t& formulaLength);
   // The Pocket Excel bytes of BIFF8 formula bytes; false when the formula
   // cannot be written in that form.
   virtual bool ConvertToPxl(std::span<const uint8_t> biff8, int32_t formulaLength, TBytes& converted) = 0;

@@ -10,12 +10,15 @@
 
 #include "spreadsheet/condfmt/xls_cond_fmt.h"
 #include "spreadsheet/core/messages.h"
+#include "spreadsheet/model/references.h"
 #include "spreadsheet/model/sheet.h"
+#include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/records/calc_option_records.h"
 #include "spreadsheet/records/counting_stream.h"
 #include "spreadsheet/records/data_stream.h"
+#include "spreadsheet/records/name_list.h"
 #include "spreadsheet/records/page_setup_records.h"
 #include "spreadsheet/records/record_guid.h"
 #include "spreadsheet/records/save_data.h"
@@ -26,6 +29,18 @@ namespace {
 
 void SaveSheetIfPresent(TBaseRecord* record, IDataStream& dataStream, TSaveData& saveData) {
   if (record) record->SaveToStream(dataStream, saveData, 0);
+}
+
+// The sheet's 0-based position in the workbook that holds its globals, or
+// -1 when no workbook holds it.
+int32_t PositionInWorkbook(const TSheet& sheet, const TWorkbookGlobals* globals) {
+  const auto* names = globals ? dynamic_cast<const TNameRecordList*>(globals->Names.get()) : nullptr;
+  const auto* workbook = names ? dynamic_cast<const TWorkbook*>(names->Workbook()) : nullptr;
+  if (workbook == nullptr) return -1;
+  const TSheetList& sheets = workbook->Sheets();
+  for (int32_t i = 0; i < sheets.Count(); ++i)
+    if (&sheets.Item(i) == &sheet) return i;
+  return -1;
 }
 
 }  // namespace
@@ -98,7 +113,9 @@ void TSheet::SaveGenericSheet(IDataStream& dataStream, TSaveData& saveData, cons
       SaveSheetIfPresent(LRng.get(), dataStream, saveData);
       QueryTables.SaveToStream(dataStream, saveData);
       if (XlsxConditionalFormats)
-        TXlsConditionalFormatWriter::SaveToStream(*XlsxConditionalFormats, &dataStream, saveData, range);
+        TXlsConditionalFormatWriter::SaveToStream(*XlsxConditionalFormats, &dataStream, saveData, range,
+                                                  FWorkbookGlobals ? FWorkbookGlobals->References.get() : nullptr,
+                                                  PositionInWorkbook(*this, FWorkbookGlobals));
     }
     SaveSheetIfPresent(Phonetic.get(), dataStream, saveData);
     if (worksheet) {

@@ -51,10 +51,16 @@ class TFormulaConvertBiff8ToInternal {
   // The formula of a drawing object: Tbl becomes a TTableObjToken.
   bool IsFmlaObject = false;
   TFunctionCache* FunctionCache = nullptr;
-  // When set, 3-D references to one sheet of this workbook become 2-D ones.
+  // When set, 3-D references to sheet FLocalSheet alone, of this workbook,
+  // become 2-D ones; references to any other sheet stay 3-D.
   const TReferences* FLocal3DConverter = nullptr;
+  int32_t FLocalSheet = -1;
 
-  void ConvertLocal3dRefsToRefs(const TReferences* references) { FLocal3DConverter = references; }
+  // The formula belongs to sheet localSheet (0-based).
+  void ConvertLocal3dRefsToRefs(const TReferences* references, int32_t localSheet) {
+    FLocal3DConverter = references;
+    FLocalSheet = localSheet;
+  }
 
   // The tokens of `length` bytes at `start`; the array constants follow
   // them. Row and col (0-based, -1 for no cell) only serve the message of a
@@ -77,6 +83,10 @@ class TFormulaConvertInternalToBiff8 {
   // the token part. A token the holder cannot keep is written as #N/A.
   static TBytes GetTokenData(const TNameRecordList* names, const TParsedTokenList& tokens,
                              TFormulaType formulaType, int32_t& formulaLength);
+  // The same with plain references (and their error forms) written as 3-D
+  // references through extern sheet localExternSheet; -1 writes them plain.
+  static TBytes GetTokenData(const TNameRecordList* names, const TParsedTokenList& tokens,
+                             TFormulaType formulaType, int32_t localExternSheet, int32_t& formulaLength);
   // Whether the holder kind can keep a token of that base id.
   static bool IsAllowed(int32_t baseId, TFormulaType formulaType);
 };
@@ -91,6 +101,11 @@ class TBiff8FormulaConverter : public IBiff8FormulaConverter {
                                              bool isFmlaObject, TFunctionCache* functionCache) override;
   TBytes GetTokenData(const TNameRecordList* names, const TParsedTokenList& tokens, TFormulaType formulaType,
                       int32_t& formulaLength) override;
+  std::unique_ptr<TParsedTokenList> ParseLocalRPN(const TNameRecordList* names, std::span<const uint8_t> data,
+                                                  int32_t start, int32_t length, const TReferences* references,
+                                                  int32_t localSheet, TFunctionCache* functionCache) override;
+  TBytes GetLocalTokenData(const TNameRecordList* names, const TParsedTokenList& tokens, TFormulaType formulaType,
+                           const TReferences* references, int32_t localSheet, int32_t& formulaLength) override;
   bool ConvertToPxl(std::span<const uint8_t> biff8, int32_t formulaLength, TBytes& converted) override;
   bool ConvertToPxl(std::span<const uint8_t> biff8, int32_t formulaLength, TBytes& converted,
                     const TWorkbookGlobals* globals) override;

@@ -273,8 +273,10 @@ class TRpnReader {
   static int32_t ExternSheet(uint16_t v) { return v == 0xFFFF ? -1 : v; }
 
   bool IsLocal(int32_t externSheet) const {
-    return Options.FLocal3DConverter != nullptr && externSheet >= 0 &&
-           Options.FLocal3DConverter->IsLocalSheet(externSheet);
+    const TReferences* references = Options.FLocal3DConverter;
+    return references != nullptr && Options.FLocalSheet >= 0 && externSheet >= 0 &&
+           externSheet < references->ExternRefsCount() && references->IsLocalSheet(externSheet) &&
+           references->GetJustOneSheet(externSheet) == Options.FLocalSheet;
   }
 
   // An area from the 8 coordinate bytes at q; externSheet -2 for a 2-D one.
@@ -522,6 +524,25 @@ std::unique_ptr<TParsedTokenList> TBiff8FormulaConverter::ParseRPN(const TNameRe
   TFormulaConvertBiff8ToInternal reader;
   return reader.ParseRPN(names, row, col, data, start, length, relative3dRanges, hasSubtotal, hasAggregate,
                          isFmlaObject, functionCache);
+}
+
+std::unique_ptr<TParsedTokenList> TBiff8FormulaConverter::ParseLocalRPN(const TNameRecordList* names,
+                                                                        std::span<const uint8_t> data, int32_t start,
+                                                                        int32_t length, const TReferences* references,
+                                                                        int32_t localSheet,
+                                                                        TFunctionCache* functionCache) {
+  TFormulaConvertBiff8ToInternal reader;
+  reader.ConvertLocal3dRefsToRefs(references, localSheet);
+  return reader.ParseRPN(names, -1, -1, data, start, length, false, functionCache);
+}
+
+TBytes TBiff8FormulaConverter::GetLocalTokenData(const TNameRecordList* names, const TParsedTokenList& tokens,
+                                                 TFormulaType formulaType, const TReferences* references,
+                                                 int32_t localSheet, int32_t& formulaLength) {
+  int32_t externSheet = -1;
+  if (references != nullptr && localSheet >= 0 && references->LocalSupBook() >= 0)
+    externSheet = references->FindExternSheet(references->LocalSupBook(), localSheet, localSheet);
+  return TFormulaConvertInternalToBiff8::GetTokenData(names, tokens, formulaType, externSheet, formulaLength);
 }
 
 TBytes TBiff8FormulaConverter::GetTokenData(const TNameRecordList* names, const TParsedTokenList& tokens,

@@ -59,8 +59,9 @@ void CheckStringLength(const UString& s) {
 
 class TRpnWriter {
  public:
-  TRpnWriter(const TNameRecordList* names, const TParsedTokenList& tokens, TFormulaType formulaType)
-      : Names(names), Tokens(tokens), FormulaType(formulaType) {}
+  TRpnWriter(const TNameRecordList* names, const TParsedTokenList& tokens, TFormulaType formulaType,
+             int32_t localExternSheet = -1)
+      : Names(names), Tokens(tokens), FormulaType(formulaType), LocalExternSheet(localExternSheet) {}
 
   TBytes Run(int32_t& formulaLength) {
     const int32_t count = Tokens.Count();
@@ -81,6 +82,8 @@ class TRpnWriter {
   const TNameRecordList* Names;
   const TParsedTokenList& Tokens;
   const TFormulaType FormulaType;
+  // Plain references go out as 3-D ones through this extern sheet (-1: plain).
+  const int32_t LocalExternSheet;
   TBytes Data;
   TBytes Extra;
   std::vector<int32_t> Positions;
@@ -99,6 +102,7 @@ class TRpnWriter {
       Data.push_back(0x2A);  // #N/A
       return;
     }
+    if (LocalExternSheet >= 0 && WriteAsLocal3d(token, baseId)) return;
     Data.push_back(uint8_t(token.GetId()));
     switch (baseId) {
       case Ptg::Exp: {
@@ -240,6 +244,27 @@ class TRpnWriter {
   }
 
   // --- References ---
+
+  // A plain reference, area or their error forms as the 3-D token of the
+  // same class through LocalExternSheet.
+  bool WriteAsLocal3d(const TBaseParsedToken& token, int32_t baseId) {
+    int32_t offset = 0;
+    switch (baseId) {
+      case Ptg::Ref: offset = Ptg::Ref3d - Ptg::Ref; break;
+      case Ptg::Area: offset = Ptg::Area3d - Ptg::Area; break;
+      case Ptg::RefErr: offset = Ptg::Ref3dErr - Ptg::RefErr; break;
+      case Ptg::AreaErr: offset = Ptg::Area3dErr - Ptg::AreaErr; break;
+      default: return false;
+    }
+    if (!TFormulaConvertInternalToBiff8::IsAllowed(baseId + offset, FormulaType)) return false;
+    Data.push_back(uint8_t(token.GetId() + offset));
+    PutU16(Data, LocalExternSheet);
+    if (baseId == Ptg::Ref || baseId == Ptg::RefErr)
+      WriteRef(token);
+    else
+      WriteArea(token);
+    return true;
+  }
 
   static bool IsRelativeToken(const TBaseParsedToken& token) {
     const auto* ref = dynamic_cast<const TBaseRefToken*>(&token);
@@ -458,6 +483,13 @@ bool TFormulaConvertInternalToBiff8::IsAllowed(int32_t baseId, TFormulaType form
 TBytes TFormulaConvertInternalToBiff8::GetTokenData(const TNameRecordList* names, const TParsedTokenList& tokens,
                                                     TFormulaType formulaType, int32_t& formulaLength) {
   TRpnWriter writer(names, tokens, formulaType);
+  return writer.Run(formulaLength);
+}
+
+TBytes TFormulaConvertInternalToBiff8::GetTokenData(const TNameRecordList* names, const TParsedTokenList& tokens,
+                                                    TFormulaType formulaType, int32_t localExternSheet,
+                                                    int32_t& formulaLength) {
+  TRpnWriter writer(names, tokens, formulaType, localExternSheet);
   return writer.Run(formulaLength);
 }
 

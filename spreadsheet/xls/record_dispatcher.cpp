@@ -981,8 +981,9 @@ void RecordDispatcher::LoadCondFmtRecord(uint16_t id, TBytes data, std::unique_p
   if (!Loader.CondFmt) {
     // A rule record needs a format opened before it.
     if (id == TCFRecord::RecordId || id == TCF12Record::RecordId) XlsMessages::ThrowException(TXlsErr::ErrInvalidCF);
-    Loader.CondFmt =
-        std::make_unique<TXlsConditionalFormatLoader>(Globals->Names.get(), Globals->Formats.get(), nullptr);
+    const int32_t sheetIndex = RecordLoader ? RecordLoader->ActiveSheet : -1;
+    Loader.CondFmt = std::make_unique<TXlsConditionalFormatLoader>(Globals->Names.get(), Globals->Formats.get(),
+                                                                   nullptr, Globals->References.get(), sheetIndex);
   }
   Loader.CondFmt->Load(id, std::move(data), chain);
 }

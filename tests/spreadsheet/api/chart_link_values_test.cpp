@@ -1,20 +1,30 @@
 // What a chart's series link shows and how its definition is set, over a
 // workbook object: values and number formats of the cells a link refers
-// to, multi-level category texts, raw arrays and their layouts, and the
+// to (conditional formats included, in xlsx and .xls files too),
+// multi-level category texts, raw arrays and their layouts, and the
 // definition texts (formula, literal, none) with a failed parse changing
 // nothing.
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "spreadsheet/api/excel_file_test_support.h"
 #include "spreadsheet/chart/chart_ai_record.h"
+#include "spreadsheet/chart/chart_series.h"
+#include "spreadsheet/chart/excel_chart_interface.h"
+#include "spreadsheet/condfmt/conditional_formats.h"
 #include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/core/streams.h"
 #include "spreadsheet/formats/zoz_format.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/workbook_print_globals.h"
 #include "spreadsheet/records/records_test_support.h"
 #include "spreadsheet/values/formula_contents.h"
+#include "support/peer_script.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {
@@ -35,6 +45,14 @@ void Fill(DAziZada& xls) {
   xls.SetCellValue(1, 1, 2, TCellValue(UString(u"a")), -1);
   xls.SetCellValue(1, 2, 2, TCellValue(UString(u"b")), -1);
   xls.SetCellValue(1, 3, 2, TCellValue(UString(u"c")), -1);
+}
+
+// That book with a copy of Sheet1 named Sheet2, which is active.
+void FillTwoSheets(DAziZada& xls) {
+  Fill(xls);
+  xls.InsertAndCopySheets(1, 2, 1);
+  xls.Set_ActiveSheet(2);
+  xls.Set_SheetName(u"Sheet2");
 }
 
 std::unique_ptr<TChartAIRecord> Link(DAziZada& xls, TChartRecordList& list, const UString& text) {
@@ -66,10 +84,7 @@ TEST(ChartLinkValues, ValuesAndFormatsOfTheCellsReferredTo) {
 // row's format, else its column's; on a sheet other than the chart's too.
 TEST(ChartLinkValues, FormatsAreTheOnesTheCellsShow) {
   DAziZada xls;
-  Fill(xls);
-  xls.InsertAndCopySheets(1, 2, 1);
-  xls.Set_ActiveSheet(2);
-  xls.Set_SheetName(u"Sheet2");
+  FillTwoSheets(xls);
   TZozFormat oneDecimal = xls.GetFormat(0);
   oneDecimal.Format = u"0.0";
   TZozFormat twoDecimals = xls.GetFormat(0);
@@ -93,6 +108,49 @@ TEST(ChartLinkValues, FormatsAreTheOnesTheCellsShow) {
     EXPECT_EQ(formats[5], u"0.0");
     EXPECT_EQ(formats[6], u"0.00");
   }
+}
+
+// A conditional format that applies to a cell and sets a number format
+// gives the point that format, over the cell's own; a rule that sets only a
+// fill leaves it. The sheet the link names need not be the active one.
+TEST(ChartLinkValues, AConditionalNumberFormatIsTheOneTheCellShows) {
+  DAziZada xls;
+  FillTwoSheets(xls);
+  for (int32_t sheet = 1; sheet <= 2; ++sheet) {
+    xls.Set_ActiveSheet(sheet);
+    auto numeric = TConditionalCellIsRule_Create(1, false, TConditionType::GreaterThan, u"=2", UString());
+    numeric->Get_FormatDef()->Set_ApplyNumericFormat(true);
+    numeric->Get_FormatDef()->Set_NumericFormat(u"0.000");
+    auto fill = TConditionalCellIsRule_Create(2, false, TConditionType::GreaterThan, u"=0", UString());
+    fill->Get_FormatDef()->ApplyFill = TCondFmtApplyFill::Create(true);
+    fill->Get_FormatDef()->Fill.Pattern = TZozPatternStyle::Solid;
+    xls.AddConditionalFormat(
+        TConditionalFormat::Create({TXlsCellRange::Create(1, 1, 5, 1)}, {std::move(numeric), std::move(fill)}, false));
+  }
+  xls.Set_ActiveSheet(1);
+  TChartRecordList list;
+  for (const UString& text : {UString(u"=Sheet1!$A$1:$A$5"), UString(u"=Sheet2!$A$1:$A$5"), UString(u"=Sheet2!$A$4")}) {
+    SCOPED_TRACE(std::string(text.begin(), text.end()));
+    auto values = Link(xls, list, text);
+    TChartFormatList formats;
+    values->GetValues(2, &xls, 1, &list, true, formats, false);
+    if (formats.size() == 1) {
+      EXPECT_EQ(formats[0], u"0.000");
+      continue;
+    }
+    ASSERT_EQ(formats.size(), 5u);
+    EXPECT_EQ(formats[0], xls.GetFormat(0).Format);
+    EXPECT_EQ(formats[1], xls.GetFormat(0).Format);
+    EXPECT_EQ(formats[2], u"0.000") << "over the cell's own percentage";
+    EXPECT_EQ(formats[4], u"0.000");
+  }
+  // The cell's own format once the rule no longer holds.
+  xls.SetCellValue(1, 3, 1, 1.0, xls.GetCellFormat(1, 3, 1));
+  auto values = Link(xls, list, u"=Sheet1!$A$3");
+  TChartFormatList formats;
+  values->GetValues(2, &xls, 1, &list, true, formats, false);
+  ASSERT_EQ(formats.size(), 1u);
+  EXPECT_EQ(formats[0], u"0%");
 }
 
 TEST(ChartLinkValues, MultiLevelCategoriesAndRawArrays) {
@@ -184,6 +242,73 @@ TEST(ChartLinkDefinitions, FormulaLiteralAndNone) {
   EXPECT_EQ(link->Children()->Count(), 0);
 
   EXPECT_EQ(XlsErrorOf([&] { Link(xls, list, UString(300, u'x')); }), TXlsErr::ErrInvalidStringRecord);
+}
+
+// The same through files: an xlsx chart's refreshed cache and an .xls chart
+// read through the chart interface and saved as xlsx, the caches read by
+// openpyxl (tests/peers/openpyxl_chart_caches.py). The workbooks are
+// written by xlsxwriter and gnumeric
+// (tests/fixtures/make_chart_cond_number_formats.py): a rule over B2:B5
+// (greater than 2) sets "0.000", the values are 2.5, 1.25, 3.125 and 4 in
+// General.
+
+const std::string kPython = "/usr/bin/python3";
+
+std::vector<uint8_t> SavedAs(DAziZada& xls, TFileFormats format) {
+  TMemoryStream out;
+  xls.Save(out, format);
+  return out.Data();
+}
+
+// The lines openpyxl prints for the values of the package's first series.
+std::vector<std::string> ValueCaches(const std::vector<uint8_t>& package) {
+  std::string output;
+  EXPECT_TRUE(::testing_support::RunPeerScript(kPython, "openpyxl_chart_caches", package, output));
+  std::vector<std::string> lines;
+  for (const std::string& line : SplitLines(output))
+    if (line.find("\tval\t") != std::string::npos) lines.push_back(line);
+  return lines;
+}
+
+// The number formats of the first series of the first chart of the sheet.
+std::vector<UString> SeriesFormats(DAziZada& xls) {
+  xls.Set_ActiveSheet(1);
+  std::shared_ptr<IExcelChart> chart = xls.GetChart(1, UString());
+  EXPECT_TRUE(chart);
+  if (!chart) return {};
+  std::shared_ptr<TChartSeries> series = chart->GetSeries(1, true, true, false);
+  EXPECT_TRUE(series);
+  return series ? series->Get_DataFormats() : std::vector<UString>{};
+}
+
+TEST(ChartShownFormats, AnXlsxChartCachesTheFormatAConditionalFormatSets) {
+  if (!::testing_support::PythonHasModule(kPython, "openpyxl")) GTEST_SKIP() << "no python3-openpyxl";
+  EXPECT_EQ(ValueCaches(ReadBytes(Fixture("chart_cond_number_formats.xlsx"))),
+            std::vector<std::string>{"xl/charts/chart1.xml\tser\t1\tval\tGeneral\t2.5|1.25|3.125|4.0"});
+  DAziZada xls;
+  xls.Open(U16(Fixture("chart_cond_number_formats.xlsx")));
+  EXPECT_EQ(ValueCaches(SavedAs(xls, TFileFormats::Xlsx)),
+            std::vector<std::string>{"xl/charts/chart1.xml\tser\t1\tval\t0.000\t2.5|1.25|3.125|4.0"});
+}
+
+TEST(ChartShownFormats, AnXlsChartReadsAndCachesTheFormatAConditionalFormatSets) {
+  DAziZada xls;
+  xls.Open(U16(Fixture("chart_cond_number_formats_gnumeric.xls")));
+  // 1.25 keeps its General format (empty text).
+  const std::vector<UString> shown{u"0.000", xls.GetFormat(0).Format, u"0.000", u"0.000"};
+  EXPECT_EQ(SeriesFormats(xls), shown);
+
+  // The .xls copy keeps the rule (a CF12 record now, as it sets a number
+  // format) and its chart reads the same.
+  const std::vector<uint8_t> copy = SavedAs(xls, TFileFormats::Xls);
+  DAziZada back;
+  auto in = TMemoryStream_Create(copy);
+  back.Open(*in, TFileFormats::Xls);
+  EXPECT_EQ(SeriesFormats(back), shown);
+
+  if (!::testing_support::PythonHasModule(kPython, "openpyxl")) GTEST_SKIP() << "no python3-openpyxl";
+  EXPECT_EQ(ValueCaches(SavedAs(back, TFileFormats::Xlsx)),
+            std::vector<std::string>{"xl/charts/chart1.xml\tser\t1\tval\t0.000\t2.5|1.25|3.125|4.0"});
 }
 
 } }  // namespace

@@ -23,6 +23,7 @@
 #include "spreadsheet/formula/token_classes.h"
 #include "spreadsheet/records/name_list.h"
 #include "spreadsheet/formula/function_cache.h"
+#include "spreadsheet/model/references.h"
 #include "spreadsheet/xls/biff5_formula_converter.h"
 #include "spreadsheet/xls/biff8_formula_converters.h"
 #include "tests/spreadsheet/formula/fake_print_globals.h"
@@ -279,6 +280,49 @@ TEST_F(Biff8FormulaTest, ConstantsAttributesAnd3dReferencesReadAsStored) {
   // A single-argument SUM stored as an attribute reads as the SUM call.
   tokens = Read({0x25, 0, 0, 2, 0, 0, 0xC0, 1, 0xC0, 0x19, 0x10, 0, 0});
   EXPECT_EQ(Print(*tokens), u"=SUM(A1:B3)");
+}
+
+// A formula that belongs to one sheet (a conditional format's threshold)
+// reads its 3-D references to that sheet alone as plain references, and is
+// written back as it was read; references to another sheet, to several
+// sheets or through an entry the list does not hold stay 3-D.
+TEST_F(Biff8FormulaTest, OnlyReferencesToTheFormulasOwnSheetBecomePlain) {
+  TReferences refs;
+  ASSERT_EQ(refs.AddSheet(3, 0), 0);
+  ASSERT_EQ(refs.AddSheet(3, 1), 1);
+  ASSERT_EQ(refs.AddSheet(3, 0, 2), 2);
+  const std::string bytes = "5a0000" "01000100"               // own sheet !$B$2
+                            "5a0100" "01000100"               // the second sheet
+                            "5a0200" "01000100"               // sheets 1 to 3
+                            "3b0000" "0000020000000100"       // own sheet !$A$1:$B$3
+                            "5c0000" "00000000"               // a deleted reference on the own sheet
+                            "5a0900" "0000c000";              // an entry the list does not hold
+  const TBytes data = FromHex(bytes);
+  TBiff8FormulaConverter converter;
+  std::unique_ptr<TParsedTokenList> tokens = converter.ParseLocalRPN(
+      &Names, data, 0, int32_t(data.size()), &refs, 0, Book.Get_FunctionCache());
+  ASSERT_EQ(tokens->Count(), 6);
+  struct {
+    int32_t Id, ExternSheet;
+  } const expected[] = {{0x44, -1}, {0x5A, 1}, {0x5A, 2}, {0x25, -1}, {0x4A, -1}, {0x5A, 9}};
+  for (int32_t i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(tokens->GetToken(i)->GetId(), expected[i].Id);
+    if (expected[i].ExternSheet >= 0) EXPECT_EQ(tokens->GetToken(i)->ExternSheet(), expected[i].ExternSheet);
+  }
+  int32_t length = 0;
+  EXPECT_EQ(Hex(converter.GetLocalTokenData(&Names, *tokens, TFormulaType::CondFmt, &refs, 0, length)), bytes);
+  EXPECT_EQ(length, int32_t(data.size()));
+
+  // Read for the second sheet, only its own reference becomes plain.
+  tokens = converter.ParseLocalRPN(&Names, data, 0, int32_t(data.size()), &refs, 1, Book.Get_FunctionCache());
+  EXPECT_EQ(tokens->GetToken(0)->GetId(), 0x5A);
+  EXPECT_EQ(tokens->GetToken(1)->GetId(), 0x44);
+  EXPECT_EQ(tokens->GetToken(3)->GetId(), 0x3B);
+
+  // A sheet without an entry of its own has its plain references written plain.
+  std::unique_ptr<TParsedTokenList> plain = Read(FromHex("4401000100"));
+  EXPECT_EQ(Hex(converter.GetLocalTokenData(&Names, *plain, TFormulaType::CondFmt, &refs, 2, length)), "4401000100");
 }
 
 TEST_F(Biff8FormulaTest, JumpsOfIfAndChooseLeadToTheSameTokensAfterARoundTrip) {

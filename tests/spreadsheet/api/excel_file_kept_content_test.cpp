@@ -6,8 +6,9 @@
 // point into the metadata part (dynamic arrays, pictures in cells) with the
 // parts behind them, formulas no parser takes, packages whose part names
 // differ only in letter case, the filter database names, form controls, a
-// chart whose part no reader here takes (its setters are refused), pictures
-// in WMF and the parts a chart sheet relates beside its chart.
+// chart whose part no reader here takes (its setters are refused), page
+// setup and workbook words beside settings of their own, pictures in WMF
+// and the parts a chart sheet relates beside its chart.
 // Each goes through a plain re-save and through the answer-column cycle (a
 // column inserted before D, a reply written, the copy saved); the copies are
 // read back as XML, by this library and by openpyxl. Fixtures: tests/fixtures/kept_content (make_kept_content.py,
@@ -517,6 +518,43 @@ TEST(ExcelFileKeptContent, AChartKeptAsReadRefusesChanges) {
     if (name.starts_with("xl/charts/") && data == chartPart) ++same;
   EXPECT_EQ(same, 1);
   ExpectPeersRead(folder.Path / "copy.xlsx");
+}
+
+// --- Page setup and workbook words beside settings of their own ---
+
+// The page setup of sheet_settings.xlsx gives paper, orientation and
+// resolutions beside usePrinterDefaults="false"; sheet_views.xlsx says
+// dateCompatibility="0". Both words come back, beside what they stand with.
+TEST(ExcelFileKeptContent, PrinterDefaultsAndDateCompatibilityComeBack) {
+  for (bool cycle : {false, true}) {
+    SCOPED_TRACE(cycle ? "answer column" : "re-save");
+    TTempFolder folder;
+    std::unique_ptr<DAziZada> settings = OpenKept("sheet_settings.xlsx");
+    if (cycle) InsertAnswerColumn(*settings);
+    settings->Save(folder.File("settings.xlsx"));
+    const std::string sheet = Members(folder.Path / "settings.xlsx").at("xl/worksheets/sheet1.xml");
+    const std::string pageSetup = Find(sheet, "<pageSetup [^>]*/>");
+    EXPECT_NE(Find(pageSetup, "usePrinterDefaults=\"(0|false)\""), "(none)") << pageSetup;
+    EXPECT_EQ(Find(pageSetup, "paperSize=\"([^\"]*)\""), "9") << pageSetup;
+    EXPECT_EQ(Find(pageSetup, "orientation=\"([^\"]*)\""), "landscape") << pageSetup;
+    EXPECT_EQ(Find(pageSetup, "horizontalDpi=\"([^\"]*)\""), "300") << pageSetup;
+    ExpectPeersRead(folder.Path / "settings.xlsx");
+
+    std::unique_ptr<DAziZada> views = OpenKept("sheet_views.xlsx");
+    if (cycle) InsertAnswerColumn(*views);
+    views->Save(folder.File("views.xlsx"));
+    const std::string workbook = Members(folder.Path / "views.xlsx").at("xl/workbook.xml");
+    EXPECT_EQ(Find(workbook, "<workbookPr [^>]*dateCompatibility=\"([^\"]*)\""), "0") << workbook;
+    ExpectPeersRead(folder.Path / "views.xlsx");
+    if (!::testing_support::PythonHasModule(kPython, "openpyxl")) continue;
+    const std::vector<std::string> lines = PeerLines(folder.Path / "settings.xlsx");
+    EXPECT_TRUE(Has(lines, "sheet=Answers|9|landscape|300"));
+    EXPECT_TRUE(Has(lines, "printerDefaults=False"));
+  }
+  // A workbook that never said writes no date word.
+  TTempFolder folder;
+  OpenKept("table_totals.xlsx")->Save(folder.File("plain.xlsx"));
+  EXPECT_EQ(Find(Members(folder.Path / "plain.xlsx").at("xl/workbook.xml"), "dateCompatibility"), "(none)");
 }
 
 // --- Pictures in WMF ---

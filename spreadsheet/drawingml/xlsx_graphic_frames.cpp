@@ -105,6 +105,18 @@ std::shared_ptr<TBlipFill> FallbackPictureAt(TOpenXmlReader& r) {
                           TBlipFillStretch::Create(TDrawingRelativeRect::Create(0, 0, 0, 0)));
 }
 
+// The "picLocks" element the reader stands on, with its locks (booleans of
+// no namespace; a value no boolean has is left out); the reader stays where
+// it stands.
+UString FallbackLocksAt(TOpenXmlReader& r) {
+  UString xml = u"<a:picLocks xmlns:a=\"" + TOpenXmlNamespaces::GetNamespaces(false).DrawingNamespace + u"\"";
+  for (const TXlsxAttribute& att : r.GetAttributes()) {
+    const bool boolean = att.Value == u"1" || att.Value == u"0" || att.Value == u"true" || att.Value == u"false";
+    if (att.Namespace.empty() && !att.Name.empty() && boolean) xml += u" " + att.Name + u"=\"" + att.Value + u"\"";
+  }
+  return xml + u"/>";
+}
+
 }  // namespace
 
 void TXlsxDrawingLoader::ReadGraphicFrame(const IObjectProperties& props) {
@@ -116,8 +128,10 @@ void TXlsxDrawingLoader::ReadGraphicFrame(const IObjectProperties& props) {
   // its place. The add-in keeps it, to write it back in the same place.
   TSkippedBranchWatch fallback(r, [&](const UString& name) {
     auto* addin = dynamic_cast<TXlsxWebAddin*>(props->XlsxExtension.get());
-    if (!addin || addin->FallbackPicture || name != u"blip" || r.AtEndElement()) return;
-    addin->FallbackPicture = FallbackPictureAt(r);
+    if (!addin || r.AtEndElement()) return;
+    if (name == u"blip" && !addin->FallbackPicture) addin->FallbackPicture = FallbackPictureAt(r);
+    if (name == u"picLocks" && addin->FallbackLocks.empty()) addin->FallbackLocks = FallbackLocksAt(r);
+    if (name == u"prstGeom" && addin->FallbackGeometry.empty()) addin->FallbackGeometry = r.GetAttribute(u"prst");
   });
   ReadXlsxChildren(r, [&] {
     const UString& name = r.RecordName();

@@ -200,9 +200,23 @@ void TXlsxDrawingWriter::WriteWebExtension(const TSheetAndId& sheetAndId, TEsche
   const IObjectProperties props = DescribeFromRecords(*sheetAndId.Sheet, opt);
   if (!props->BlipFill && opt.BStorePos(kPictureOption) > 0) props->BlipFill = GetBlipFill(opt);
   if (!props->BlipFill && obj) props->BlipFill = WebAddinFallbackPicture(obj->XlsxExtension.get());
-  // The frame's own attributes as read (its macro) are not the picture's.
+  // The frame's own attributes as read (its macro, its locks) are not the
+  // picture's; the picture's locks and preset geometry are the ones it was
+  // read with.
   props->FMacro.clear();
   props->_XlsxAsRead.reset();
+  props->_XlsxCNvKindPr.clear();
+  if (const auto* addin = dynamic_cast<const TXlsxWebAddin*>(obj ? obj->XlsxExtension.get() : nullptr)) {
+    const UString& locks = addin->FallbackLocks;
+    props->_XlsxCNvKindPr = locks;
+    if (!locks.empty())
+      props->FLockAspectRatio = locks.find(u" noChangeAspect=\"1\"") != UString::npos ||
+                                locks.find(u" noChangeAspect=\"true\"") != UString::npos;
+    if (!addin->FallbackGeometry.empty())
+      props->_XlsxSpPrKept.insert(props->_XlsxSpPrKept.begin(), u"<a:prstGeom xmlns:a=\"" +
+                                                                   w.OpenXmlNamespaces->DrawingNamespace + u"\" prst=\"" +
+                                                                   addin->FallbackGeometry + u"\"><a:avLst/></a:prstGeom>");
+  }
   if (props->BlipFill) WritePic(*props);
   w.WriteEndElement();
   w.WriteEndElement();

@@ -145,7 +145,8 @@ void TXlsxDrawingLoader::ReadCNvGraphicFramePr(const IObjectProperties& props) {
 
 void TXlsxDrawingLoader::ReadGraphicFrameLocks(const IObjectProperties& props) {
   props->FLockAspectRatio = DataStream.GetAttributeAsBool(u"noChangeAspect", false);
-  DataStream.FinishTagAndIgnoreChildren();
+  // The other locks, which the model does not hold, go back as read.
+  props->_XlsxCNvKindPr = DataStream.GetXml();
 }
 
 void TXlsxDrawingLoader::ReadCNvPr(const IObjectProperties& props) {

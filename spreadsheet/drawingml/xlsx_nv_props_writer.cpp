@@ -265,7 +265,14 @@ void TXlsxDrawingWriter::WriteNvGraphicFramePr(const TObjectProperties& props, i
   TOpenXmlWriter& w = DataStream;
   w.WriteStartElement(u"nvGraphicFramePr", true);
   WriteCNvPr(props, id, name);
-  WriteCNvGraphicFramePr(props.FLockAspectRatio);
+  if (IsElement(props._XlsxCNvKindPr, u"graphicFrameLocks")) {
+    // The locks kept as read, with the aspect lock the model holds.
+    w.WriteStartElement(u"cNvGraphicFramePr", false);
+    w.WriteRaw(PicLocksWithAspect(props._XlsxCNvKindPr, props.FLockAspectRatio));
+    w.WriteEndElement();
+  } else {
+    WriteCNvGraphicFramePr(props.FLockAspectRatio);
+  }
   w.WriteEndElement();
 }
 

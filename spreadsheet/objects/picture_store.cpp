@@ -360,7 +360,11 @@ void EscherGraphToBSE::LoadDataWMF(const TBytes& data, TXlsImgType imgType, TByt
   if (data.size() < (isWmf ? 14u : 40u)) TZozMessages::ThrowException(TZozErr::ErrInvalidImage);
   Append32(out, uint32_t(data.size()));
   if (isWmf) {
-    for (int64_t at : {6, 8, 10, 12}) Append32(out, uint32_t(int32_t(int16_t(byte_fields::GetWord(data, at)))));
+    // The bounds of a placeable metafile; one without the placeable header
+    // gives none, and its bounds stay zero.
+    const bool placeable = byte_fields::GetCardinal(data, 0) == WmfKey;
+    for (int64_t at : {6, 8, 10, 12})
+      Append32(out, placeable ? uint32_t(int32_t(int16_t(byte_fields::GetWord(data, at)))) : 0u);
     for (int i = 0; i < 2; ++i) out.insert(out.end(), {0x18, 0xF0, 0xFF, 0x00});
   } else {
     out.insert(out.end(), data.begin() + 8, data.begin() + 24);
@@ -432,7 +436,11 @@ void XlsMetafiles::ToXls(const TBytes& data, TBytes& out, bool isEMF) {
 
 void XlsMetafiles::ToWMF(const TBytes& body, int64_t q, TStream& out, bool isEMF) {
   if (q < 0 || q + 34 > int64_t(body.size())) BadPicture();
-  if (!isEMF) {
+  // A metafile stored without bounds came without the placeable header,
+  // and goes out as it came.
+  const bool bounded = byte_fields::GetCardinal(body, q + 4) != 0 || byte_fields::GetCardinal(body, q + 8) != 0 ||
+                       byte_fields::GetCardinal(body, q + 12) != 0 || byte_fields::GetCardinal(body, q + 16) != 0;
+  if (!isEMF && bounded) {
     WmfHeader header;
     header.SetLeft(int16_t(byte_fields::GetCardinal(body, q + 4)));
     header.SetTop(int16_t(byte_fields::GetCardinal(body, q + 8)));

@@ -17,6 +17,8 @@ std::unique_ptr<TXlsxObjectExtension> TXlsxWebAddin::MemberwiseClone() const {
   copy->ExtensionXML = ExtensionXML;
   copy->ExtensionType = ExtensionType;
   copy->FallbackPicture = FallbackPicture;
+  copy->FallbackLocks = FallbackLocks;
+  copy->FallbackGeometry = FallbackGeometry;
   return copy;
 }
 

@@ -20,6 +20,10 @@ class TXlsxWebAddin : public TXlsxWebExtension {
   // None when the fallback held no picture with bytes.
   // Copies share it: a blip fill is not changed once made.
   std::shared_ptr<TBlipFill> FallbackPicture;
+  // The picture's locks ("picLocks", written back as read) and the name of
+  // its preset geometry ("rect"); empty when the fallback gave none.
+  UString FallbackLocks;
+  UString FallbackGeometry;
   std::unique_ptr<TXlsxObjectExtension> MemberwiseClone() const override;
   std::unique_ptr<TXlsxObjectExtension> Clone() const override;
   const char* ClassName() const noexcept override { return "TXlsxWebAddin"; }

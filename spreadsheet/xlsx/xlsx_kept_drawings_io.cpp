@@ -27,6 +27,7 @@
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/model/workbook_print_globals.h"
+#include "spreadsheet/package/future_storage.h"
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/package/open_xml_writer.h"
@@ -217,9 +218,20 @@ bool TXlsxRecordWriter::HasModelDrawing(const TSheet& sheet) const {
 }
 
 UString TXlsxRecordWriter::ModelDrawingUri(int32_t sheetPosition) {
+  // The parts the sheet's kept elements relate (the drawing of drawingHF)
+  // are named after the body has named this one, as they were read where
+  // that name is free: the drawing written from the objects leaves them
+  // those names.
+  std::vector<UString> kept;
+  if (sheetPosition >= 1 && sheetPosition <= Workbook.Sheets().Count())
+    if (const TFutureStorage* storage = Workbook.Sheets().Item(sheetPosition - 1).FutureStorage.get())
+      for (const TFutureStorageRecord& record : storage->Records)
+        if (record.RelatedParts)
+          for (const TFutureRelatedParts& part : *record.RelatedParts) kept.push_back(part.Relationship.Target);
   int32_t number = std::max(1, sheetPosition);
   while (DataStream.CreateUniqueUri(TXlsxDrawingWriter::GetDrawingUri(number)) !=
-         TXlsxDrawingWriter::GetDrawingUri(number)) {
+             TXlsxDrawingWriter::GetDrawingUri(number) ||
+         std::find(kept.begin(), kept.end(), TXlsxDrawingWriter::GetDrawingUri(number)) != kept.end()) {
     if (number == INT32_MAX) XlsMessages::ThrowException(TXlsErr::ErrInternal);
     ++number;
   }

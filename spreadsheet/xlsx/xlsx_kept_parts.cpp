@@ -55,4 +55,8 @@ const std::vector<UString>* TXlsxKeptParts::TimelinesOf(const TGUID& sheet) cons
   return const_cast<TXlsxKeptParts*>(this)->TimelinesOf(sheet, false);
 }
 
+bool TXlsxKeptParts::UsesPrinterDefaults(const TGUID& sheet) const {
+  return std::ranges::none_of(PrinterDefaultsUnused, [&](const TGUID& id) { return SameGuid(id, sheet); });
+}
+
 }  // namespace dedodiv

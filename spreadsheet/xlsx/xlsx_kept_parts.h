@@ -3,8 +3,9 @@
 // load to save without interpreting it: custom XML and custom data, the
 // user interface customisation, web add-in task panes, data models, parts
 // of relationship types nobody reads, the connections part, the XML maps,
-// slicer and timeline cache texts, the sheets' timeline texts, and the macro
-// project with the parts related to it. The xlsx loader fills one of these
+// slicer and timeline cache texts, the sheets' timeline texts, the macro
+// project with the parts related to it, and the words of the workbook and
+// sheet parts the model has no place for. The xlsx loader fills one of these
 // and the xlsx writer writes it back; the workbook object owns it.
 
 #include <cstdint>
@@ -54,6 +55,16 @@ struct TXlsxKeptParts {
   // The sheet's list; an empty one is added with `add`, else none.
   std::vector<UString>* TimelinesOf(const TGUID& sheet, bool add);
   const std::vector<UString>* TimelinesOf(const TGUID& sheet) const;
+  // The workbook's dates said not to keep the old leap-year rule of the 1900
+  // date system ("dateCompatibility" false).
+  bool DateCompatibility = true;
+  // The sheets whose page setup says the printer's defaults are not in use
+  // beside paper, orientation, scale or resolutions of its own: the page
+  // setup record keeps those values, and its mark of settings not in use
+  // would stand for none. A copy of a sheet has an id of its own and goes
+  // without the word.
+  std::vector<TGUID> PrinterDefaultsUnused;
+  bool UsesPrinterDefaults(const TGUID& sheet) const;
   // The macro project part with everything it relates to.
   TPartsAndRelationshipsList MacroData;
   bool HasMacros() const { return !MacroData.empty(); }

@@ -19,9 +19,11 @@
 #include "spreadsheet/model/page_setup.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/sheet_globals.h"
+#include "spreadsheet/model/workbook.h"
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_writer.h"
 #include "spreadsheet/records/page_setup_records.h"
+#include "spreadsheet/xlsx/xlsx_kept_parts.h"
 #include "spreadsheet/xlsx/xlsx_record_writer.h"
 
 namespace dedodiv {
@@ -149,8 +151,15 @@ void TXlsxRecordWriter::WritePageSetup(bool isChart, TPageSetup* pageSetup, int3
     DataStream.WriteAtt(u"fitToHeight", setup.Get_FitHeight(), 1);
     if ((options & OptOverThenDown) != 0) DataStream.WriteAtt(u"pageOrder", u"overThenDown");
   }
-  // The page setup inside a chart part has no such attribute.
-  if (!FInChartPart) DataStream.WriteAtt(u"usePrinterDefaults", initialised, true);
+  // The page setup inside a chart part has no such attribute. A sheet's page
+  // setup read with its own settings beside the printer's defaults not in
+  // use says so again.
+  bool useDefaults = initialised;
+  if (KeptParts && sheetPosition >= 1 && sheetPosition <= Workbook.Sheets().Count()) {
+    const TSheet& sheet = Workbook.Sheets().Item(sheetPosition - 1);
+    if (sheet.PageSetup.get() == pageSetup && !KeptParts->UsesPrinterDefaults(sheet.SheetID)) useDefaults = false;
+  }
+  if (!FInChartPart) DataStream.WriteAtt(u"usePrinterDefaults", useDefaults, true);
   DataStream.WriteAtt(u"blackAndWhite", (options & OptBlackAndWhite) != 0, false);
   DataStream.WriteAtt(u"draft", (options & OptDraft) != 0, false);
   if (initialised) DataStream.WriteAtt(u"orientation", (options & OptPortrait) != 0 ? u"portrait" : u"landscape");

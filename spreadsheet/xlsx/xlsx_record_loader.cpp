@@ -296,6 +296,8 @@ void TXlsxRecordLoader::ReadSheetAs(const UString& relationshipId, TSheetList& S
   settings.Formulas = options.Cells.Formulas;
   if (Settings.Xls && Settings.Xls->Get_FunctionCache()) settings.Xls = Settings.Xls;
   settings.StructRefs = StructRefs.get();
+  if (TXlsxKeptParts* kept = Settings.KeptParts)
+    settings.PrinterDefaultsUnused = [kept](TSheet& sheet) { kept->PrinterDefaultsUnused.push_back(sheet.SheetID); };
   // The timelines of the sheet are kept with the workbook's timeline caches.
   if (TXlsxKeptParts* kept = Settings.KeptParts)
     settings.Others = [this, kept](TXlsxSheetSetting setting, TSheet& sheet, int32_t) {

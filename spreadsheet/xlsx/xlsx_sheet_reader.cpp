@@ -240,7 +240,15 @@ TXlsxSettingReader TXlsxSheetReader::SettingsReader(TOpenXmlReader& r, TXlsxShee
       case TXlsxSheetSetting::PageMargins:
         S::ReadPageMargins(r, *sheet.PageSetup, u"left", u"top", u"right", u"bottom");
         return true;
-      case TXlsxSheetSetting::PageSetup: S::ReadPageSetup(r, *sheet.PageSetup); return true;
+      case TXlsxSheetSetting::PageSetup: {
+        const bool defaultsUnused = !r.GetAttributeAsBool(u"usePrinterDefaults", true);
+        S::ReadPageSetup(r, *sheet.PageSetup);
+        // The settings of the element's own are in the page setup, which
+        // then holds no mark of printer settings not in use.
+        if (defaultsUnused && context.PrinterDefaultsUnused && !sheet.PageSetup->Setup()->Get_PrintOptionsNotInit())
+          context.PrinterDefaultsUnused(sheet);
+        return true;
+      }
       case TXlsxSheetSetting::HeaderFooter: S::ReadHeaderFooter(r, *sheet.PageSetup); return true;
       case TXlsxSheetSetting::RowBreaks: S::ReadBreaks(r, *sheet.SheetGlobals->HPageBreaks); return true;
       case TXlsxSheetSetting::ColBreaks: S::ReadBreaks(r, *sheet.SheetGlobals->VPageBreaks); return true;

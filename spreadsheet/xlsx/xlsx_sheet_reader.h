@@ -92,6 +92,10 @@ struct TXlsxSheetSettingsContext {
   // Where the structured references of those formulas wait for the tables,
   // with the cells' (the tables are read after the rules).
   std::vector<TPendingStructRef>* StructRefs = nullptr;
+  // Told of a sheet whose page setup says the printer's defaults are not in
+  // use beside settings of its own, which the page setup cannot hold with
+  // them; none drops the word.
+  std::function<void(TSheet&)> PrinterDefaultsUnused;
   // Reads the settings the sheet readers do not (tables, slicers,
   // timelines, the background picture, OLE objects and controls); none keeps
   // them.

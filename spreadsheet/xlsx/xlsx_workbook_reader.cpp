@@ -165,6 +165,7 @@ void TXlsxRecordLoader::ReadWorkbookPr(TWorkbookGlobals& Globals) {
   }
   Globals.SetCodeName(r.GetAttribute(u"codeName"), false);
   Globals.Dates1904 = r.GetAttributeAsBool(u"date1904", false);
+  if (Settings.KeptParts) Settings.KeptParts->DateCompatibility = r.GetAttributeAsBool(u"dateCompatibility", true);
   bookExt().Set_FilterPrivacy(r.GetAttributeAsBool(u"filterPrivacy", false));
   bookExt().Set_HidePivotList(r.GetAttributeAsBool(u"hidePivotFieldList", false));
   bookExt().Set_BuggedUserAboutSolution(r.GetAttributeAsBool(u"promptedSolutions", false));

@@ -29,6 +29,7 @@
 #include "spreadsheet/model/references.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/workbook_globals.h"
+#include "spreadsheet/xlsx/xlsx_kept_parts.h"
 #include "spreadsheet/model/workbook_print_globals.h"
 #include "spreadsheet/package/future_storage.h"
 #include "spreadsheet/package/open_xml_names.h"
@@ -158,6 +159,7 @@ void TXlsxRecordWriter::WriteWorkbookPr() {
   DataStream.WriteAtt(u"checkCompatibility",
                       g.Get_CheckCompatibility() && (WorkbookSettings.ForceUseCheckCompatibility || g.Compat12), false);
   DataStream.WriteAtt(u"date1904", g.Dates1904, false);
+  if (KeptParts) DataStream.WriteAtt(u"dateCompatibility", KeptParts->DateCompatibility, true);
   // The code name the macro project knows the workbook by.
   if (const auto* codeName = dynamic_cast<const TCodeNameRecord*>(g.CodeNameRecord.get()))
     DataStream.WriteAtt(u"codeName", codeName->Get_SheetName(), true);

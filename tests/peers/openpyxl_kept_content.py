@@ -1,6 +1,7 @@
 # Reads an xlsx package with openpyxl and prints what it makes of the things a
 # workbook keeps as read: the workbook's code name, then for each sheet its
-# title, its page setup (paper size, orientation, horizontal dpi) and every
+# title, its page setup (paper size, orientation, horizontal dpi), whether the
+# page setup uses the printer's defaults ("printerDefaults=" line) and every
 # cell that holds something, one "ref=value" line each (formulas as written,
 # array formulas as "{text}@range"). A package openpyxl refuses prints
 # "error=" and the message.
@@ -21,6 +22,7 @@ print("codeName=%s" % book.code_name)
 for sheet in book.worksheets:
     ps = sheet.page_setup
     print("sheet=%s|%s|%s|%s" % (sheet.title, ps.paperSize, ps.orientation, ps.horizontalDpi))
+    print("printerDefaults=%s" % ps.usePrinterDefaults)
     for row in sheet.iter_rows():
         for cell in row:
             v = cell.value

@@ -5,8 +5,10 @@
 // webPublishing), the document thumbnail and printer settings, cells that
 // point into the metadata part (dynamic arrays, pictures in cells) with the
 // parts behind them, formulas no parser takes, packages whose part names
-// differ only in letter case, the filter database names, form controls and a
-// chart whose part no reader here takes (its setters are refused).
+// differ only in letter case, the filter database names, form controls, a
+// chart whose part no reader here takes (its setters are refused), page
+// setup and workbook words beside settings of their own, pictures in WMF
+// and the parts a chart sheet relates beside its chart.
 // Each goes through a plain re-save and through the answer-column cycle (a
 // column inserted before D, a reply written, the copy saved); the copies are
 // read back as XML, by this library and by openpyxl. Fixtures: tests/fixtures/kept_content (make_kept_content.py,
@@ -516,6 +518,123 @@ TEST(ExcelFileKeptContent, AChartKeptAsReadRefusesChanges) {
     if (name.starts_with("xl/charts/") && data == chartPart) ++same;
   EXPECT_EQ(same, 1);
   ExpectPeersRead(folder.Path / "copy.xlsx");
+}
+
+// --- Page setup and workbook words beside settings of their own ---
+
+// The page setup of sheet_settings.xlsx gives paper, orientation and
+// resolutions beside usePrinterDefaults="false"; sheet_views.xlsx says
+// dateCompatibility="0". Both words come back, beside what they stand with.
+TEST(ExcelFileKeptContent, PrinterDefaultsAndDateCompatibilityComeBack) {
+  for (bool cycle : {false, true}) {
+    SCOPED_TRACE(cycle ? "answer column" : "re-save");
+    TTempFolder folder;
+    std::unique_ptr<DAziZada> settings = OpenKept("sheet_settings.xlsx");
+    if (cycle) InsertAnswerColumn(*settings);
+    settings->Save(folder.File("settings.xlsx"));
+    const std::string sheet = Members(folder.Path / "settings.xlsx").at("xl/worksheets/sheet1.xml");
+    const std::string pageSetup = Find(sheet, "<pageSetup [^>]*/>");
+    EXPECT_NE(Find(pageSetup, "usePrinterDefaults=\"(0|false)\""), "(none)") << pageSetup;
+    EXPECT_EQ(Find(pageSetup, "paperSize=\"([^\"]*)\""), "9") << pageSetup;
+    EXPECT_EQ(Find(pageSetup, "orientation=\"([^\"]*)\""), "landscape") << pageSetup;
+    EXPECT_EQ(Find(pageSetup, "horizontalDpi=\"([^\"]*)\""), "300") << pageSetup;
+    ExpectPeersRead(folder.Path / "settings.xlsx");
+
+    std::unique_ptr<DAziZada> views = OpenKept("sheet_views.xlsx");
+    if (cycle) InsertAnswerColumn(*views);
+    views->Save(folder.File("views.xlsx"));
+    const std::string workbook = Members(folder.Path / "views.xlsx").at("xl/workbook.xml");
+    EXPECT_EQ(Find(workbook, "<workbookPr [^>]*dateCompatibility=\"([^\"]*)\""), "0") << workbook;
+    ExpectPeersRead(folder.Path / "views.xlsx");
+    if (!::testing_support::PythonHasModule(kPython, "openpyxl")) continue;
+    const std::vector<std::string> lines = PeerLines(folder.Path / "settings.xlsx");
+    EXPECT_TRUE(Has(lines, "sheet=Answers|9|landscape|300"));
+    EXPECT_TRUE(Has(lines, "printerDefaults=False"));
+  }
+  // A workbook that never said writes no date word.
+  TTempFolder folder;
+  OpenKept("table_totals.xlsx")->Save(folder.File("plain.xlsx"));
+  EXPECT_EQ(Find(Members(folder.Path / "plain.xlsx").at("xl/workbook.xml"), "dateCompatibility"), "(none)");
+}
+
+// --- Pictures in WMF ---
+
+// The pictures of wmf_picture.xlsx: a placeable metafile and one without the
+// placeable header, which comes back without one (it gave no bounds).
+TEST(ExcelFileKeptContent, WmfPicturesTravelWithTheirBytes) {
+  const auto source = Members(Kept("wmf_picture.xlsx"));
+  const std::vector<std::string> metafiles = {source.at("xl/media/image1.wmf"), source.at("xl/media/image2.wmf")};
+  for (bool cycle : {false, true}) {
+    SCOPED_TRACE(cycle ? "answer column" : "re-save");
+    TTempFolder folder;
+    std::unique_ptr<DAziZada> xls = OpenKept("wmf_picture.xlsx");
+    if (cycle) InsertAnswerColumn(*xls);
+    xls->Save(folder.File("copy.xlsx"));
+    const auto parts = Members(folder.Path / "copy.xlsx");
+    // Each picture's relationship names a part holding its metafile's
+    // bytes, of the metafile's content type.
+    const std::string& drawing = parts.at("xl/drawings/drawing1.xml");
+    const std::string& rels = parts.at("xl/drawings/_rels/drawing1.xml.rels");
+    const std::regex blip("<a:blip [^>]*r:embed=\"([^\"]*)\"");
+    std::vector<std::string> written;
+    for (auto it = std::sregex_iterator(drawing.begin(), drawing.end(), blip); it != std::sregex_iterator(); ++it) {
+      const std::string target = Find(rels, "Id=\"" + (*it)[1].str() + "\"[^>]*Target=\"\\.\\./([^\"]*)\"");
+      ASSERT_TRUE(parts.count("xl/" + target)) << rels;
+      written.push_back(parts.at("xl/" + target));
+      const std::string extension = target.substr(target.rfind('.') + 1);
+      EXPECT_NE(Find(parts.at("[Content_Types].xml"), "Extension=\"" + extension + "\" ContentType=\"image/x-wmf\""),
+                "(none)")
+          << parts.at("[Content_Types].xml");
+    }
+    EXPECT_EQ(written, metafiles);
+    ExpectPeersRead(folder.Path / "copy.xlsx");
+    // PIL names both parts' content type beside their bytes.
+    std::string media;
+    ASSERT_TRUE(::testing_support::RunPeerScript(kPython, "pil_media_parts", ReadBytes(folder.Path / "copy.xlsx"),
+                                                 media));
+    EXPECT_EQ(SplitLines(media).size(), 2u) << media;
+    for (const std::string& line : SplitLines(media)) EXPECT_NE(line.find(" image/x-wmf "), std::string::npos) << media;
+  }
+}
+
+// --- Parts a chart sheet relates beside its chart ---
+
+// The chart sheet of chart_sheet_parts.xlsx relates the printer settings of
+// its custom view's page setup and, through drawingHF, a drawing with the
+// header's picture.
+TEST(ExcelFileKeptContent, AChartSheetKeepsItsViewsPrinterSettingsAndHeaderDrawing) {
+  const auto source = Members(Kept("chart_sheet_parts.xlsx"));
+  TTempFolder folder;
+  std::unique_ptr<DAziZada> xls = OpenKept("chart_sheet_parts.xlsx");
+  ASSERT_EQ(xls->Get_SheetCount(), 2);
+  xls->Save(folder.File("copy.xlsx"));
+  const auto parts = Members(folder.Path / "copy.xlsx");
+  ASSERT_TRUE(parts.count("xl/chartsheets/sheet2.xml") || parts.count("xl/chartsheets/sheet1.xml"));
+  const std::string sheetName = parts.count("xl/chartsheets/sheet1.xml") ? "sheet1.xml" : "sheet2.xml";
+  const std::string& sheet = parts.at("xl/chartsheets/" + sheetName);
+  const std::string& rels = parts.at("xl/chartsheets/_rels/" + sheetName + ".rels");
+  const auto targetOf = [&](const std::string& rid) {
+    return Find(rels, "Id=\"" + rid + "\"[^>]*Target=\"\\.\\./([^\"]*)\"");
+  };
+  const std::string view = Find(sheet, "<customSheetView [\\s\\S]*<pageSetup [^>]*r:id=\"([^\"]*)\"");
+  ASSERT_TRUE(parts.count("xl/" + targetOf(view))) << sheet << "\n" << rels;
+  EXPECT_EQ(parts.at("xl/" + targetOf(view)), source.at("xl/printerSettings/printerSettings3.bin"));
+  const std::string hf = Find(sheet, "<drawingHF [^>]*r:id=\"([^\"]*)\"");
+  ASSERT_TRUE(parts.count("xl/" + targetOf(hf))) << sheet << "\n" << rels;
+  const std::string hfPart = "xl/" + targetOf(hf);
+  EXPECT_NE(Find(parts.at(hfPart), "name=\"Header logo\""), "(none)");
+  // The drawing reaches its picture.
+  const std::string hfRels = hfPart.substr(0, hfPart.rfind('/')) + "/_rels" + hfPart.substr(hfPart.rfind('/')) + ".rels";
+  ASSERT_TRUE(parts.count(hfRels)) << hfRels;
+  const std::string image = Find(parts.at(hfRels), "Target=\"\\.\\./([^\"]*)\"");
+  ASSERT_TRUE(parts.count("xl/" + image));
+  EXPECT_EQ(parts.at("xl/" + image), source.at("xl/media/image1.png"));
+  // The chart stays the sheet's chart, and not the header's drawing.
+  const std::string chart = Find(sheet, "<drawing r:id=\"([^\"]*)\"");
+  EXPECT_NE(targetOf(chart), targetOf(hf));
+  ExpectPeersRead(folder.Path / "copy.xlsx");
+  if (!::testing_support::PythonHasModule(kPython, "openpyxl")) return;
+  EXPECT_TRUE(Has(PeerLines(folder.Path / "copy.xlsx"), "A2=Aiko"));
 }
 
 } }  // namespace

@@ -197,7 +197,7 @@ TEST(NvPropsXml, ConnectorEndsPictureAndFrameLocks) {
       "<a14:cameraTool xmlns:a14=\"http://schemas.microsoft.com/office/drawing/2010/main\" cellRange=\"$A$1:$B$2\" "
       "spid=\"_x0000_s3\"/></a:ext></a:extLst></xdr:cNvPicPr><xdr:nvPr/></xdr:nvPicPr>"
       "<xdr:nvGraphicFramePr><xdr:cNvPr id=\"6\" name=\"g\"/><xdr:cNvGraphicFramePr><a:graphicFrameLocks "
-      "noChangeAspect=\"1\"/></xdr:cNvGraphicFramePr></xdr:nvGraphicFramePr>"
+      "noGrp=\"1\" noChangeAspect=\"1\"/></xdr:cNvGraphicFramePr></xdr:nvGraphicFramePr>"
       "<xdr:nvGrpSpPr><xdr:cNvPr id=\"8\" name=\"grp\"/><xdr:cNvGrpSpPr><a:grpSpLocks noUngrp=\"1\"/>"
       "</xdr:cNvGrpSpPr></xdr:nvGrpSpPr>"));
   TXlsxDrawingLoader loader(*p.Reader);
@@ -233,19 +233,24 @@ TEST(NvPropsXml, ConnectorEndsPictureAndFrameLocks) {
                             "uri=\"{84589F7E-364E-4C9E-8A38-B11213B215E9}\"><a14:cameraTool "
                             "cellRange=\"$A$1:$B$2\" spid=\"_x0000_s3\"",
                             "</a:ext></a:extLst></xdr:cNvPicPr>",
-                            "<a:graphicFrameLocks noChangeAspect=\"1\" />", "noUngrp=\"1\""})
+                            "noGrp=\"1\" noChangeAspect=\"1\" /></xdr:cNvGraphicFramePr>", "noUngrp=\"1\""})
     EXPECT_NE(text.find(piece), std::string::npos) << piece << "\n" << text;
-  // An unlocked frame has an empty cNvGraphicFramePr; a picture whose aspect
-  // is no longer locked keeps its other locks as read.
+  // A frame or a picture whose aspect is no longer locked keeps its other
+  // locks as read; a frame read without locks has an empty
+  // cNvGraphicFramePr.
   frame->FLockAspectRatio = false;
   pic->FLockAspectRatio = false;
   const std::string plain = NvPackage(DrawingPackage([&](TXlsxDrawingWriter& w) {
                               w.WriteNvGraphicFramePr(*frame, 6, u"g");
                               w.WriteNvPicPr(*pic, 5, u"p");
                             })).PartText();
-  EXPECT_NE(plain.find("<xdr:cNvGraphicFramePr />"), std::string::npos) << plain;
   EXPECT_EQ(plain.find("noChangeAspect=\"1\""), std::string::npos) << plain;
   EXPECT_NE(plain.find("noRot=\"1\""), std::string::npos) << plain;
+  EXPECT_NE(plain.find("noGrp=\"1\" /></xdr:cNvGraphicFramePr>"), std::string::npos) << plain;
+  const std::string unread = NvPackage(DrawingPackage([&](TXlsxDrawingWriter& w) {
+                               w.WriteNvGraphicFramePr(*TObjectProperties_Create(), 6, u"g");
+                             })).PartText();
+  EXPECT_NE(unread.find("<xdr:cNvGraphicFramePr />"), std::string::npos) << unread;
 }
 
 TEST(NvPropsXml, NamesOfUnnamedObjectsAndControls) {

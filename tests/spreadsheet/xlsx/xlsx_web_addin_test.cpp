@@ -3,7 +3,8 @@
 // picture in the Fallback for programs that do not run add-ins. Read, an
 // add-in stays an add-in that keeps its parts and its fallback picture;
 // written from the objects, the frame goes back into its Choice, the
-// picture into the Fallback with the bytes it was read with, and the
+// picture into the Fallback with the bytes, locks and preset geometry it was
+// read with (the frame keeps its locks too), and the
 // add-in's part (with the parts it relates) once, however many frames name
 // it. Saved unchanged, the drawing goes out as read.
 
@@ -242,6 +243,14 @@ TEST(XlsxWebAddins, ChangedObjectsWriteFramesAndFallbackPictures) {
   }
   EXPECT_EQ(Attributes(drawing, "xdr:cNvPr", "name"),
             (std::vector<std::string>{"Scores map", "Scores map", "Scores map again", "Scores map again"}));
+  // The frames keep their locks, the pictures theirs and their preset
+  // geometry, as read.
+  EXPECT_EQ(Attributes(drawing, "a:graphicFrameLocks", "noGrp"), (std::vector<std::string>{"1", "1"})) << drawing;
+  for (const char* lock : {"noGrp", "noRot", "noChangeAspect", "noMove", "noResize", "noEditPoints", "noAdjustHandles",
+                           "noChangeArrowheads", "noChangeShapeType"})
+    EXPECT_EQ(Attributes(drawing, "a:picLocks", lock), (std::vector<std::string>{"1", "1"})) << lock;
+  EXPECT_EQ(Attributes(drawing, "a:prstGeom", "prst"), (std::vector<std::string>{"rect", "rect"})) << drawing;
+  EXPECT_EQ(Count(drawing, "</a:xfrm><a:prstGeom "), 2u) << drawing;
 
   const auto rels = copy.Rels(kDrawing);
   // The pictures with the bytes they were read with.

@@ -46,6 +46,18 @@ TSingleFormulaValue None(int32_t& position) {
   return TSingleFormulaValue();
 }
 
+// The comparer's hash with its bits mixed, so that the low bits that pick a
+// slot differ for near numbers too.
+uint32_t SpreadHash(const TSingleFormulaValue& value) {
+  auto h = static_cast<uint32_t>(TLookupCacheValueComparer().GetHashCode(value));
+  h ^= h >> 16;
+  h *= 0x85ebca6bu;
+  h ^= h >> 13;
+  h *= 0xc2b2ae35u;
+  h ^= h >> 16;
+  return h;
+}
+
 }  // namespace
 
 // --- Keys and comparers ---
@@ -101,7 +113,51 @@ std::shared_ptr<const TLookupCacheValueComparer> TLookupCacheValueComparer::Inst
 // --- One searched range ---
 
 TLookupCacheValue::TLookupCacheValue(int32_t firstRow, bool hasNearest)
-    : LastRowScanned(firstRow - 1), Values(TLookupCacheValueComparer::Instance()), FHasNearest(hasNearest) {}
+    : LastRowScanned(firstRow - 1), FHasNearest(hasNearest) {}
+
+size_t TLookupCacheValue::SlotOf(const TSingleFormulaValue& value, uint32_t hash) const {
+  const TLookupCacheValueComparer comparer;
+  const size_t mask = FSlots.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const TSlot& slot = FSlots[i];
+    if (slot.Index < 0 || (slot.Hash == hash && comparer.Equals(FKeys[static_cast<size_t>(slot.Index)], value)))
+      return i;
+  }
+}
+
+void TLookupCacheValue::Rehash(size_t slotCount) {
+  std::vector<TSlot> slots(slotCount);
+  const size_t mask = slotCount - 1;
+  for (const TSlot& slot : FSlots) {
+    if (slot.Index < 0) continue;
+    size_t i = slot.Hash & mask;
+    while (slots[i].Index >= 0) i = (i + 1) & mask;
+    slots[i] = slot;
+  }
+  FSlots.swap(slots);
+}
+
+bool TLookupCacheValue::FirstPosition(const TSingleFormulaValue& value, int32_t& position) const {
+  if (FSlots.empty()) return false;
+  const TSlot& slot = FSlots[SlotOf(value, SpreadHash(value))];
+  if (slot.Index < 0) return false;
+  position = FPositions[static_cast<size_t>(slot.Index)];
+  return true;
+}
+
+void TLookupCacheValue::RecordFirstPosition(const TSingleFormulaValue& value, int32_t position) {
+  if (FSlots.empty()) Rehash(16);
+  const uint32_t hash = SpreadHash(value);
+  size_t at = SlotOf(value, hash);
+  if (FSlots[at].Index >= 0) return;
+  if ((FKeys.size() + 1) * 2 > FSlots.size()) {
+    Rehash(FSlots.size() * 2);
+    at = SlotOf(value, hash);
+  }
+  FSlots[at] = TSlot{hash, static_cast<int32_t>(FKeys.size())};
+  FKeys.push_back(value);
+  FPositions.push_back(position);
+}
 
 void TLookupCacheValue::AddSortedValue(const TSingleFormulaValue& value, int32_t position) {
   switch (value.ValueType()) {
@@ -253,8 +309,13 @@ TLookupCache::TLookupCache() : List(TLookupCacheKeyComparer::Instance()) {}
 
 TLookupCacheValue* TLookupCache::Find(int32_t sheet, int32_t row1, int32_t col1, int32_t row2, int32_t col2,
                                       bool reverse) const {
+  const TLookupCacheKey key{sheet, row1, col1, row2, col2, reverse};
+  if (FLastEntry != nullptr && key == FLastKey) return FLastEntry;
   TLookupCacheValue* entry = nullptr;
-  List.TryGetValue(TLookupCacheKey{sheet, row1, col1, row2, col2, reverse}, entry);
+  if (List.TryGetValue(key, entry)) {
+    FLastKey = key;
+    FLastEntry = entry;
+  }
   return entry;
 }
 
@@ -264,7 +325,7 @@ bool TLookupCache::TryGetValue(int32_t sheet, int32_t row1, int32_t col1, int32_
   const TSingleFormulaValue v = value.AsSingleValue();
   if (v.IsEmpty()) return false;
   const TLookupCacheValue* entry = Find(sheet, row1, col1, row2, col2, reverse);
-  if (entry != nullptr && entry->Values.TryGetValue(v, position)) return true;
+  if (entry != nullptr && entry->FirstPosition(v, position)) return true;
   position = -1;
   return false;
 }
@@ -289,13 +350,12 @@ void TLookupCache::AddVal(int32_t sheet, int32_t row1, int32_t col1, int32_t row
   const TSingleFormulaValue v = value.AsSingleValue();
   if (v.IsEmpty()) return;
   if (static_cast<int64_t>(row2) - row1 < MinRowSpan) return;
-  const TLookupCacheKey key{sheet, row1, col1, row2, col2, reverse};
-  TLookupCacheValue* entry = nullptr;
-  if (!List.TryGetValue(key, entry)) {
+  TLookupCacheValue* entry = Find(sheet, row1, col1, row2, col2, reverse);
+  if (entry == nullptr) {
     entry = new TLookupCacheValue(row1, hasNearest);
-    List.Add(key, entry);
+    List.Add(TLookupCacheKey{sheet, row1, col1, row2, col2, reverse}, entry);
   }
-  if (!entry->Values.ContainsKey(v)) entry->Values.Add(v, position);
+  entry->RecordFirstPosition(v, position);
   entry->LastRowScanned = lastRowScanned;
   // The entry's own flag decides: its sorted lists must hold every row its
   // scans read, also those read by exact lookups.
@@ -306,7 +366,10 @@ void TLookupCache::EnsureNearest(int32_t sheet, int32_t row1, int32_t col1, int3
                                  bool reverse) {
   const TLookupCacheKey key{sheet, row1, col1, row2, col2, reverse};
   TLookupCacheValue* entry = nullptr;
-  if (List.TryGetValue(key, entry) && !entry->HasNearest()) List.Remove(key);
+  if (List.TryGetValue(key, entry) && !entry->HasNearest()) {
+    if (FLastEntry == entry) FLastEntry = nullptr;
+    List.Remove(key);
+  }
 }
 
 }  // namespace dedodiv

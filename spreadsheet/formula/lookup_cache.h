@@ -73,6 +73,13 @@ class TLookupCacheValue : public TDedoDivObject {
 
   bool HasNearest() const { return FHasNearest; }
 
+  // The position recorded first for a value equal to this one (texts equal
+  // ignoring case); false, position untouched, when none was.
+  bool FirstPosition(const TSingleFormulaValue& value, int32_t& position) const;
+  // Records where the value was read, unless an equal value was recorded
+  // before it.
+  void RecordFirstPosition(const TSingleFormulaValue& value, int32_t position);
+
   // The nearest recorded value greater (larger) or smaller than the probe,
   // or equal to it, in the order numbers < texts < FALSE < TRUE; empty with
   // position -1 when there is none.
@@ -88,9 +95,19 @@ class TLookupCacheValue : public TDedoDivObject {
   int32_t FalsePos = -1;
   int32_t TruePos = -1;
   int32_t LastRowScanned;
-  TuDictionary<TSingleFormulaValue, int32_t> Values;
 
  private:
+  // One slot of the index over FKeys: the spread hash of a value and its
+  // index in FKeys, -1 for a free slot.
+  struct TSlot {
+    uint32_t Hash = 0;
+    int32_t Index = -1;
+  };
+  // The slot holding a value equal to this one, else the free slot that
+  // ends its probe.
+  size_t SlotOf(const TSingleFormulaValue& value, uint32_t hash) const;
+  void Rehash(size_t slotCount);
+
   void SortDoubles();
   void SortStrings();
   int32_t BinarySearchDoubles(double probe, bool larger);
@@ -101,6 +118,13 @@ class TLookupCacheValue : public TDedoDivObject {
   TSingleFormulaValue SmallerThanBool(int32_t& position);
 
   bool FHasNearest;
+  // The distinct values recorded, in the order met, with their first
+  // positions, and an open-addressed index over them (a power of two of
+  // slots, at most half of them used, probed linearly). Growing moves the
+  // slots alone, never the values.
+  std::vector<TSingleFormulaValue> FKeys;
+  std::vector<int32_t> FPositions;
+  std::vector<TSlot> FSlots;
 };
 
 class TLookupCache : public TDedoDivObject {
@@ -135,6 +159,9 @@ class TLookupCache : public TDedoDivObject {
                           bool reverse) const;
 
   TFVDictionary<TLookupCacheKey, TLookupCacheValue> List;
+  // The entry found last: a scan asks for the same range once per cell.
+  mutable TLookupCacheKey FLastKey;
+  mutable TLookupCacheValue* FLastEntry = nullptr;
 };
 
 }  // namespace dedodiv

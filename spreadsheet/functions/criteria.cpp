@@ -11,6 +11,7 @@
 #include "spreadsheet/core/zoz_date_time.h"
 #include "spreadsheet/core/zoz_math.h"
 #include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/formula/criteria_cache.h"
 #include "spreadsheet/formula/wildcard_match.h"
 #include "spreadsheet/values/cell_value.h"
 #include "spreadsheet/values/text_to_value.h"
@@ -89,8 +90,34 @@ void TValueCriteria::CalcCriteria(UString& text, TCriteriaType& ct) {
   text.erase(0, cut);
 }
 
+namespace {
+
+// Whether a criterion's trimmed text reads as a date or a time, and its
+// serial number. Parsing a date is dear and the formulas of a pass test the
+// same few texts again and again: the pass's criteria cache keeps each
+// text's answer (a number, or empty for a text that is no date).
+bool SerialOfDateText(const UString& trimmed, bool dates1904, TCriteriaCache* cache, double& serial) {
+  std::u16string key;
+  if (cache != nullptr) {
+    key = dates1904 ? u"\x1F" u"date text 1904:" : u"\x1F" u"date text 1900:";
+    key += trimmed;
+    TFormulaValue known;
+    if (cache->TryGetResult(key, known)) {
+      if (!known.IsNumber()) return false;
+      serial = known.AsNumber();
+      return true;
+    }
+  }
+  double date = 0;
+  const bool ok = ConvertDateToNumber(trimmed, dates1904, date) && TZozDateTime::TryToOADate(date, dates1904, serial);
+  if (cache != nullptr) cache->AddResult(key, ok ? TFormulaValue(serial) : TFormulaValue());
+  return ok;
+}
+
+}  // namespace
+
 IValueCriteriaRef TValueCriteria::FindCorrectType(TCriteriaType ct, int32_t column, const TFormulaValue& value,
-                                                  bool dates1904) {
+                                                  bool dates1904, TCriteriaCache* cache) {
   if (value.IsEmpty()) return std::make_shared<TNullCriteria>(ct, column);
   const UString text = TextOf(value);
   if (value.IsNumber()) return std::make_shared<TDoubleCriteria>(ct, column, value.AsNumber());
@@ -100,9 +127,7 @@ IValueCriteriaRef TValueCriteria::FindCorrectType(TCriteriaType ct, int32_t colu
     if (ConvertToNumber(trimmed, CultureInfo::CurrentCulture, d)) return std::make_shared<TDoubleCriteria>(ct, column, d);
     // A date or a time written as text ("1/1/2020", "12:00") stands for its
     // serial number, as a typed cell would.
-    double date = 0;
-    if (!trimmed.empty() && ConvertDateToNumber(trimmed, dates1904, date) &&
-        TZozDateTime::TryToOADate(date, dates1904, d))
+    if (!trimmed.empty() && SerialOfDateText(trimmed, dates1904, cache, d))
       return std::make_shared<TDoubleCriteria>(ct, column, d);
   }
   if (value.IsBoolean()) return std::make_shared<TBoolCriteria>(ct, column, value.AsBoolean());
@@ -117,18 +142,20 @@ IValueCriteriaRef TValueCriteria::FindCorrectType(TCriteriaType ct, int32_t colu
   return std::make_shared<TStringWithWildcardsCriteria>(ct, column, text);
 }
 
-IValueCriteriaRef TValueCriteria::CreateNew(const TFormulaValue& value, int32_t column, bool dates1904) {
+IValueCriteriaRef TValueCriteria::CreateNew(const TFormulaValue& value, int32_t column, bool dates1904,
+                                            TCriteriaCache* cache) {
   TCriteriaType ct = TCriteriaType::EQ;
   if (value.IsString()) {
     UString text = value.AsString();
     CalcCriteria(text, ct);
-    return FindCorrectType(ct, column, TFormulaValue(text), dates1904);
+    return FindCorrectType(ct, column, TFormulaValue(text), dates1904, cache);
   }
-  return FindCorrectType(ct, column, value, dates1904);
+  return FindCorrectType(ct, column, value, dates1904, cache);
 }
 
-IValueCriteriaRef TValueCriteria_Create(const TFormulaValue& value, int32_t column, bool dates1904) {
-  return TValueCriteria::CreateNew(value, column, dates1904);
+IValueCriteriaRef TValueCriteria_Create(const TFormulaValue& value, int32_t column, bool dates1904,
+                                        TCriteriaCache* cache) {
+  return TValueCriteria::CreateNew(value, column, dates1904, cache);
 }
 
 bool TNullCriteria::Compare(const TFormulaValue&, int32_t&) const { return false; }

@@ -29,6 +29,7 @@
 namespace dedodiv {
 
 class TCoreExcelFile;
+class TCriteriaCache;
 
 // TCriteriaType (EQ, NE, GT, GE, LT, LE) lives with the function tokens.
 
@@ -69,18 +70,21 @@ class TValueCriteria : public TCriteria, public IValueCriteria {
   bool MeetsCriteria(const TFormulaValue& value) const final;
 
   // A text operand that reads as a date or time becomes its serial number in
-  // the date system dates1904 names.
-  static IValueCriteriaRef CreateNew(const TFormulaValue& value, int32_t column, bool dates1904);
+  // the date system dates1904 names; a pass's criteria cache, when given,
+  // remembers what each text read as.
+  static IValueCriteriaRef CreateNew(const TFormulaValue& value, int32_t column, bool dates1904,
+                                     TCriteriaCache* cache = nullptr);
   // Takes the operator off the front of the text.
   static void CalcCriteria(UString& text, TCriteriaType& ct);
   static IValueCriteriaRef FindCorrectType(TCriteriaType ct, int32_t column, const TFormulaValue& value,
-                                           bool dates1904);
+                                           bool dates1904, TCriteriaCache* cache = nullptr);
 
   const TCriteriaType ct;
   const int32_t Column;
 };
 
-IValueCriteriaRef TValueCriteria_Create(const TFormulaValue& value, int32_t column, bool dates1904);
+IValueCriteriaRef TValueCriteria_Create(const TFormulaValue& value, int32_t column, bool dates1904,
+                                        TCriteriaCache* cache = nullptr);
 
 class TNullCriteria final : public TValueCriteria {
  public:

@@ -49,16 +49,18 @@ TValueCriteriaMatrix TBaseRangeIfToken::GetCriteria(TParsedTokenList& list, TWor
       return {};
     }
   }
+  TRecalcCaches* caches = info.Xls != nullptr ? info.Xls->Get_RecalcCaches() : nullptr;
+  TCriteriaCache* cache = caches != nullptr ? caches->CriteriaFor(calcState, info.Xls) : nullptr;
   TFormulaValueArrayRef array;
   if (IsArrayArgument(v, array) && array != nullptr) {
     TValueCriteriaMatrix m(array->size());
     for (size_t i = 0; i < array->size(); ++i)
       for (const TSingleFormulaValue& item : (*array)[i])
         m[i].push_back(TValueCriteria_Create(ConvertToAllowedObject(TFormulaValue(item), info.Dates1904), -1,
-                                                 info.Dates1904));
+                                             info.Dates1904, cache));
     return m;
   }
-  return {{TValueCriteria_Create(ConvertToAllowedObject(v, info.Dates1904), -1, info.Dates1904)}};
+  return {{TValueCriteria_Create(ConvertToAllowedObject(v, info.Dates1904), -1, info.Dates1904, cache)}};
 }
 
 bool TBaseRangeIfToken::MeetsAnyCriteria(const TCriteriaAndAddressList& list, const TFormulaValue& value, int32_t i,

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <string>
 
 #include "spreadsheet/formula/aggregate_cache.h"
 #include "spreadsheet/formula/eval_context.h"
@@ -215,6 +216,53 @@ TEST(LookupCacheTest, EnsureNearestDropsOnlyEntriesWithoutSortedValues) {
   cache.EnsureNearest(1, 1, 1, 10, 1, true);
   EXPECT_EQ(cache.GetLastRowScanned(1, 1, 1, 10, 1, false, 0), 0);
   EXPECT_EQ(cache.GetLastRowScanned(1, 1, 1, 10, 1, true, 0), 10);
+}
+
+// A range scanned alongside another, row by row in turns, with thousands of
+// values: the first position of each survives the index growing many times
+// (texts met again in other case, numbers met again), and a range's entry
+// dropped between reads is gone while the other's stays.
+TEST(LookupCacheTest, ThousandsOfValuesKeepTheirFirstPositionsAcrossRangesReadInTurns) {
+  TLookupCache cache;
+  constexpr int32_t kRows = 6000, kDistinct = 2000;
+  // Rows 1..2000: the numbers 1..2000; 2001..4000: "key1".."key2000";
+  // 4001..6000: the number again on odd rows, the text in capitals on even ones.
+  const auto digits = [](int32_t n) {
+    const std::string s = std::to_string(n);
+    return std::u16string(s.begin(), s.end());
+  };
+  const auto valueAt = [&](int32_t row) -> TFormulaValue {
+    if (row <= kDistinct) return double(row);
+    if (row <= 2 * kDistinct) return u"key" + digits(row - kDistinct);
+    const int32_t n = row - 2 * kDistinct;
+    return row % 2 != 0 ? TFormulaValue(double(n)) : TFormulaValue(u"KEY" + digits(n));
+  };
+  for (int32_t r = 1; r <= kRows; ++r) {
+    cache.AddVal(1, 1, 1, kRows, 1, false, r, valueAt(r), r, false);
+    cache.AddVal(1, 1, 2, kRows, 2, false, r, -double(r), r, false);
+  }
+  for (int32_t n = 1; n <= kDistinct; ++n) {
+    int32_t pos = 0;
+    ASSERT_TRUE(cache.TryGetValue(1, 1, 1, kRows, 1, double(n), false, pos)) << n;
+    EXPECT_EQ(pos, n);
+    ASSERT_TRUE(cache.TryGetValue(1, 1, 1, kRows, 1, u"Key" + digits(n), false, pos)) << n;
+    EXPECT_EQ(pos, kDistinct + n);
+    ASSERT_TRUE(cache.TryGetValue(1, 1, 2, kRows, 2, -double(n), false, pos)) << n;
+    EXPECT_EQ(pos, n);
+  }
+  int32_t pos = 0;
+  EXPECT_FALSE(cache.TryGetValue(1, 1, 1, kRows, 1, double(kDistinct + 1), false, pos));
+  EXPECT_FALSE(cache.TryGetValue(1, 1, 1, kRows, 1, u"1", false, pos));
+
+  cache.TryGetValue(1, 1, 1, kRows, 1, 5.0, false, pos);
+  cache.EnsureNearest(1, 1, 1, kRows, 1, false);
+  EXPECT_FALSE(cache.TryGetValue(1, 1, 1, kRows, 1, 5.0, false, pos));
+  EXPECT_EQ(cache.GetLastRowScanned(1, 1, 1, kRows, 1, false, -7), -7);
+  cache.AddVal(1, 1, 1, kRows, 1, false, 9, 5.0, 9, true);
+  EXPECT_TRUE(cache.TryGetValue(1, 1, 1, kRows, 1, 5.0, false, pos));
+  EXPECT_EQ(pos, 9);
+  EXPECT_TRUE(cache.TryGetValue(1, 1, 2, kRows, 2, -5.0, false, pos));
+  EXPECT_EQ(pos, 5);
 }
 
 TEST(RecalcCachesTest, APassOpensFreshCachesAndTheOutermostEndCloses) {

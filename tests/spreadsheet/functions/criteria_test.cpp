@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "spreadsheet/formula/criteria_cache.h"
 #include "spreadsheet/functions/criteria.h"
 #include "spreadsheet/functions/range_if_functions.h"
 #include "tests/spreadsheet/functions/function_test_support.h"
@@ -107,6 +108,25 @@ TEST(Criteria, OperandKinds) {
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->Value, u"<5");
   EXPECT_EQ(s->ct, TCriteriaType::EQ);
+}
+
+// Texts read through a pass's criteria cache, each twice and in both date
+// systems: the same criteria as read without it (a remembered date keeps the
+// system it was read in, a text that is no date stays one).
+TEST(Criteria, TextsReadThroughAPassCacheMakeTheSameCriteria) {
+  TCriteriaCache cache;
+  const char16_t* texts[] = {u"1/1/2020", u">=1/1/2020", u"12:30", u"North", u"<>Grp05", u"TRUE", u"5", u"1/1/2020"};
+  for (int round = 0; round < 2; ++round)
+    for (const bool dates1904 : {false, true})
+      for (const char16_t* text : texts) {
+        std::u16string plain, cached;
+        TValueCriteria_Create(Text(text), -1, dates1904)->AppendKey(plain);
+        TValueCriteria_Create(Text(text), -1, dates1904, &cache)->AppendKey(cached);
+        EXPECT_EQ(cached, plain) << std::string(text, text + std::char_traits<char16_t>::length(text)) << " 1904 "
+                                 << dates1904;
+      }
+  EXPECT_TRUE(TValueCriteria_Create(Text(u"1/1/2020"), -1, true, &cache)->MeetsCriteria(Num(43831 - 1462)));
+  EXPECT_TRUE(TValueCriteria_Create(Text(u"1/1/2020"), -1, false, &cache)->MeetsCriteria(Num(43831)));
 }
 
 TEST(Criteria, AddressRecords) {

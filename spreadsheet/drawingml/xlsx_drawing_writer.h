@@ -37,6 +37,7 @@ class TFillStyleList;
 class TLineStyleList;
 class TEffectStyleList;
 class TEscherOPTRecord;
+class TEscherBSERecord;
 // Drawing parts.
 class TSheet;
 class ZUzObj;
@@ -299,8 +300,9 @@ class TXlsxDrawingWriter {
   // name unless a part of the package held it already.
   std::map<int32_t, UString> MediaUris;
   UString MediaUriOf(std::u16string_view contentType, int32_t number);
-  // The bytes of the workbook's store picture of a 1-based number; none
+  // The workbook's store picture of a 1-based number, and its bytes; none
   // outside the store.
+  const TEscherBSERecord* StoreEntry(int32_t number) const;
   TBytes StorePictureBytes(int32_t number) const;
 
  private:

@@ -188,9 +188,14 @@ UString TXlsxDrawingWriter::WriteBlipData(const UString& contentType, int32_t st
     w.PushWritePart(target, type, data);
   } else if (WritesStoreMedia && !named) {
     // The store's picture gets its part with the first drawing naming it,
-    // so that no part written later takes the name.
-    TBytes bytes = StorePictureBytes(number);
-    if (!bytes.empty()) w.PushWritePart(target, type, std::move(bytes));
+    // so that no part written later takes the name; its bytes are copied
+    // out of the store only when the part is written, so that a drawing of
+    // many pictures never holds them all twice.
+    if (const TEscherBSERecord* entry = StoreEntry(number))
+      w.PushWritePart(target, type, [entry] {
+        TXlsImgType imgType = TXlsImgType::Unknown;
+        return entry->GraphicBytes(imgType);
+      });
   }
   return target;
 }
@@ -210,12 +215,18 @@ UString TXlsxDrawingWriter::MediaUriOf(std::u16string_view contentType, int32_t 
   return uri;
 }
 
-TBytes TXlsxDrawingWriter::StorePictureBytes(int32_t number) const {
-  if (!Workbook || number < 1) return {};
+const TEscherBSERecord* TXlsxDrawingWriter::StoreEntry(int32_t number) const {
+  if (!Workbook || number < 1) return nullptr;
   TEscherBStoreRecord* store = PictureStoreOf(Workbook->Globals().DrawingGroup.get());
-  if (!store || number > store->Get_Count() || !store->Entry(number - 1)) return {};
+  if (!store || number > store->Get_Count()) return nullptr;
+  return store->Entry(number - 1);
+}
+
+TBytes TXlsxDrawingWriter::StorePictureBytes(int32_t number) const {
+  const TEscherBSERecord* entry = StoreEntry(number);
+  if (!entry) return {};
   TXlsImgType type = TXlsImgType::Unknown;
-  return store->Entry(number - 1)->GraphicBytes(type);
+  return entry->GraphicBytes(type);
 }
 
 bool TXlsxDrawingWriter::ImageExists(const TBytes& data, int32_t& number) const {

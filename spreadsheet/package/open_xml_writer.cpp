@@ -242,13 +242,26 @@ void TOpenXmlWriter::WritePart(const UString& PartUri, const UString& ContentTyp
 }
 
 void TOpenXmlWriter::PushWritePart(const UString& PartUri, const UString& ContentType, std::vector<uint8_t> Data) {
-  PendingParts.push_back(TPendingPart{PartUri, ContentType, std::move(Data)});
+  PendingParts.push_back(TPendingPart{PartUri, ContentType, std::move(Data), nullptr});
+}
+
+void TOpenXmlWriter::PushWritePart(const UString& PartUri, const UString& ContentType,
+                                   std::function<std::vector<uint8_t>()> Make) {
+  PendingParts.push_back(TPendingPart{PartUri, ContentType, {}, std::move(Make)});
 }
 
 void TOpenXmlWriter::FlushPendingParts() {
   std::vector<TPendingPart> parts;
   parts.swap(PendingParts);
-  for (const TPendingPart& p : parts) WritePart(p.PartUri, p.ContentType, p.Data);
+  for (TPendingPart& p : parts) {
+    if (!p.Make) {
+      WritePart(p.PartUri, p.ContentType, p.Data);
+      continue;
+    }
+    // Made one at a time, each freed before the next is made.
+    const std::vector<uint8_t> data = p.Make();
+    if (!data.empty()) WritePart(p.PartUri, p.ContentType, data);
+  }
 }
 
 void TOpenXmlWriter::Flush() {

@@ -13,6 +13,7 @@
 // complete-looking package behind.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,10 +43,14 @@ struct TTagDef {
   UString NamespaceDef;            // namespace to bind to the prefix, may be empty
 };
 
+// A part written when the one being written closes: its bytes, or what
+// makes them then (a picture the workbook holds, copied only when its turn
+// comes; nothing made writes no part).
 struct TPendingPart {
   UString PartUri;
   UString ContentType;
   std::vector<uint8_t> Data;
+  std::function<std::vector<uint8_t>()> Make;
 };
 
 // The relationship ids of one source part.
@@ -92,6 +97,7 @@ class TOpenXmlWriter : public TOpenXmlManager {
   void WritePart(const UString& PartUri, const UString& ContentType, const std::vector<uint8_t>& Data,
                  int32_t DataOfs = 0);
   void PushWritePart(const UString& PartUri, const UString& ContentType, std::vector<uint8_t> Data);
+  void PushWritePart(const UString& PartUri, const UString& ContentType, std::function<std::vector<uint8_t>()> Make);
   void FlushPendingParts();
   void Flush();
   const UString& CurrentUri() const;

@@ -51,12 +51,15 @@ TSSTEntry::TSSTEntry(TxBaseRecord*& record, int32_t& pos)
 
 TSSTEntry::TSSTEntry(TCoreExcelFile* file, const UString& given, std::span<const TRTFRun> givenRuns, bool forceWide) {
   const bool cut = given.size() > size_t(TSST::MaxStringLength);
-  if (cut) TraceCut(given.size());
-  const UString text = cut ? given.substr(0, size_t(TSST::MaxStringLength)) : given;
+  UString cutText;
   std::vector<TRTFRun> kept;
-  if (cut)
+  if (cut) {
+    TraceCut(given.size());
+    cutText = given.substr(0, size_t(TSST::MaxStringLength));
     for (const TRTFRun& run : givenRuns)
       if (run.FirstChar < TSST::MaxStringLength) kept.push_back(run);
+  }
+  const UString& text = cut ? cutText : given;
   const std::span<const TRTFRun> runs = cut ? std::span<const TRTFRun>(kept) : givenRuns;
   TBytes runBytes;
   if (!runs.empty()) {
@@ -66,6 +69,13 @@ TSSTEntry::TSSTEntry(TCoreExcelFile* file, const UString& given, std::span<const
     runBytes.resize(size_t(byteCount));
   }
   FData = TExcelString::Create(TStrLenLength::is16bits, text, std::move(runBytes), forceWide);
+}
+
+TSSTEntry::TSSTEntry(const UString& text, uint8_t optionFlags, int32_t hash) {
+  FData.StrLenLength = TStrLenLength::is16bits;
+  FData.Data = text;
+  FData.OptionFlags = optionFlags;
+  FData.Hash = hash;
 }
 
 namespace {
@@ -120,7 +130,38 @@ void TSSTEntry::SavePxlValue(TPxlStream& pxlStream) const { WritePxlCellText(pxl
 TSST::TSST() { Rehash(32); }
 
 TSST::~TSST() {
-  for (TSSTEntry* e : FData) delete e;
+  for (TSSTEntry* e : FData) e->~TSSTEntry();
+}
+
+template <class... TArgs>
+TSSTEntry* TSST::NewEntry(TArgs&&... args) {
+  TSlot* slot = FFreeSlots;
+  if (slot) {
+    FFreeSlots = slot->NextFree;
+  } else {
+    if (FBlocks.empty() || FBlockUsed == FBlockSize) {
+      // 64 entries at first, so that a small table stays small.
+      const size_t size = FBlocks.empty() ? 64 : std::min<size_t>(FBlockSize * 2, 16384);
+      FBlocks.push_back(std::make_unique_for_overwrite<TSlot[]>(size));
+      FBlockSize = size;
+      FBlockUsed = 0;
+    }
+    slot = &FBlocks.back()[FBlockUsed++];
+  }
+  try {
+    return ::new (static_cast<void*>(slot->Bytes)) TSSTEntry(std::forward<TArgs>(args)...);
+  } catch (...) {
+    slot->NextFree = FFreeSlots;
+    FFreeSlots = slot;
+    throw;
+  }
+}
+
+void TSST::FreeEntry(TSSTEntry* entry) {
+  entry->~TSSTEntry();
+  auto* slot = ::new (static_cast<void*>(entry)) TSlot;
+  slot->NextFree = FFreeSlots;
+  FFreeSlots = slot;
 }
 
 size_t TSST::FirstSlot(int32_t hash) const {
@@ -176,7 +217,7 @@ TSSTEntry* TSST::FindPlain(std::u16string_view text, uint8_t optionFlags, int32_
   return nullptr;
 }
 
-TSSTEntry* TSST::Intern(std::unique_ptr<TSSTEntry> entry) {
+TSSTEntry* TSST::Intern(TSSTEntry* entry) {
   const int32_t hash = entry->GetHashCode();
   const size_t mask = FSlots.size() - 1;
   const uint64_t high = uint64_t(uint32_t(hash)) << 32;
@@ -184,15 +225,26 @@ TSSTEntry* TSST::Intern(std::unique_ptr<TSSTEntry> entry) {
     const uint64_t v = FSlots[slot];
     if ((v & 0xFFFFFFFF00000000ull) != high) continue;
     TSSTEntry* e = FData[size_t(v & 0xFFFFFFFFu) - 1];
-    if (e->Equals(*entry)) return e;
+    if (e->Equals(*entry)) {
+      FreeEntry(entry);
+      return e;
+    }
   }
-  TSSTEntry* raw = entry.release();
-  Append(raw);
-  return raw;
+  AppendNew(entry);
+  return entry;
+}
+
+void TSST::AppendNew(TSSTEntry* entry) {
+  try {
+    Append(entry);
+  } catch (...) {
+    FreeEntry(entry);
+    throw;
+  }
 }
 
 void TSST::Load(TxBaseRecord& sst) {
-  for (TSSTEntry* e : FData) delete e;
+  for (TSSTEntry* e : FData) FreeEntry(e);
   FData.clear();
   Rehash(32);
   // Every string takes at least 3 bytes, so the stated count cannot ask for
@@ -203,19 +255,23 @@ void TSST::Load(TxBaseRecord& sst) {
   FIndexData.reserve(size_t(room));
   TxBaseRecord* rec = &sst;
   int32_t pos = 8;
-  while (pos < rec->DataSize() || rec->ContinueRec) FIndexData.push_back(Intern(std::make_unique<TSSTEntry>(rec, pos)));
+  while (pos < rec->DataSize() || rec->ContinueRec) FIndexData.push_back(Intern(NewEntry(rec, pos)));
+}
+
+TSSTEntry* TSST::FindOrAdd(TCoreExcelFile* file, const UString& text, std::span<const TRTFRun> runs) {
+  if (!runs.empty() || text.size() > size_t(MaxStringLength)) return Intern(NewEntry(file, text, runs, false));
+  // A plain text no entry holds cannot equal an entry with runs or far-east
+  // bytes either: it goes in without a second search.
+  const uint8_t flags = StrOps::IsWide(text) ? 0x01 : 0x00;
+  const int32_t hash = HashCoder::Hash(text);
+  if (TSSTEntry* e = FindPlain(text, flags, hash)) return e;
+  TSSTEntry* e = NewEntry(text, flags, hash);
+  AppendNew(e);
+  return e;
 }
 
 void TSST::LoadXml(TCoreExcelFile* file, const UString& text, std::span<const TRTFRun> runs) {
-  if (runs.empty()) {
-    const uint8_t flags = StrOps::IsWide(text) ? 0x01 : 0x00;
-    const int32_t hash = HashCoder::Hash(text);
-    if (TSSTEntry* e = FindPlain(text, flags, hash)) {
-      FIndexData.push_back(e);
-      return;
-    }
-  }
-  FIndexData.push_back(Intern(std::make_unique<TSSTEntry>(file, text, runs, false)));
+  FIndexData.push_back(FindOrAdd(file, text, runs));
 }
 
 TSSTEntry* TSST::AttachToSST(int64_t index) {
@@ -226,9 +282,7 @@ TSSTEntry* TSST::AttachToSST(int64_t index) {
 }
 
 TSSTEntry* TSST::AddString(TCoreExcelFile* file, const UString& text, std::span<const TRTFRun> runs) {
-  TSSTEntry* e = nullptr;
-  if (runs.empty()) e = FindPlain(text, StrOps::IsWide(text) ? 0x01 : 0x00, HashCoder::Hash(text));
-  if (!e) e = Intern(std::make_unique<TSSTEntry>(file, text, runs, false));
+  TSSTEntry* e = FindOrAdd(file, text, runs);
   e->AddRef();
   return e;
 }
@@ -242,7 +296,7 @@ void TSST::FixRefs() {
   size_t kept = 0;
   for (TSSTEntry* e : FData) {
     if (e->FRefs <= 0)
-      delete e;
+      FreeEntry(e);
     else
       FData[kept++] = e;
   }

@@ -38,6 +38,8 @@ class TSSTEntry : public TCellRecord {
   TSSTEntry(TxBaseRecord*& record, int32_t& pos);
   // A string to store; runs need the workbook whose fonts they name.
   TSSTEntry(TCoreExcelFile* file, const UString& text, std::span<const TRTFRun> runs, bool forceWide);
+  // A plain text whose option flags and hash the table worked out already.
+  TSSTEntry(const UString& text, uint8_t optionFlags, int32_t hash);
 
   int64_t AbsStreamPos = 0;
   uint16_t RecordStreamPos = 0;
@@ -129,8 +131,18 @@ class TSST {
   int32_t TotalSize(bool repeatable);
 
  private:
-  // Puts a new entry into the table, or frees it and answers the equal one.
-  TSSTEntry* Intern(std::unique_ptr<TSSTEntry> entry);
+  // A new entry in a free slot of the blocks.
+  template <class... TArgs>
+  TSSTEntry* NewEntry(TArgs&&... args);
+  // Destroys the entry and frees its slot.
+  void FreeEntry(TSSTEntry* entry);
+  // Puts a new entry (from NewEntry) into the table, or frees it and
+  // answers the equal one.
+  TSSTEntry* Intern(TSSTEntry* entry);
+  // The entry equal to the text and runs, added when there is none.
+  TSSTEntry* FindOrAdd(TCoreExcelFile* file, const UString& text, std::span<const TRTFRun> runs);
+  // Append, freeing the new entry when that fails.
+  void AppendNew(TSSTEntry* entry);
   // The entry of a plain text (no runs, no far-east data) of the given
   // option flags and hash, or null.
   TSSTEntry* FindPlain(std::u16string_view text, uint8_t optionFlags, int32_t hash) const;
@@ -141,6 +153,18 @@ class TSST {
   int64_t Write(IDataStream* dataStream, const std::vector<TSSTEntry*>& entries, int64_t totalRefs);
   static void WriteExtSST(IDataStream& dataStream, const std::vector<TSSTEntry*>& entries);
   static int32_t ExtSSTSize(int32_t count);
+
+  // Room for one entry; a free one links to the next free one.
+  union TSlot {
+    TSlot* NextFree;
+    alignas(TSSTEntry) unsigned char Bytes[sizeof(TSSTEntry)];
+  };
+  // The blocks of slots, each twice the one before up to a bound; the
+  // last one fills from FBlockUsed on.
+  std::vector<std::unique_ptr<TSlot[]>> FBlocks;
+  size_t FBlockSize = 0;
+  size_t FBlockUsed = 0;
+  TSlot* FFreeSlots = nullptr;
 
   // The entries, owned, in first-use order.
   std::vector<TSSTEntry*> FData;

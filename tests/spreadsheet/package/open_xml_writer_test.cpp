@@ -193,6 +193,43 @@ TEST(OpenXmlWriter, UniquePartNames) {
 
 // --- Packages written and read back -----------------------------------------
 
+// A part given by what makes its bytes is made only once the part being
+// written has closed, one after the other in the order given; one made
+// empty is no part.
+TEST(OpenXmlWriter, PartsMadeWhenTheirTurnComes) {
+  TMemoryStream out;
+  std::vector<int> made;
+  {
+    TOpenXmlWriter w(&out, true, Transitional());
+    w.CreatePart(u"/xl/drawings/drawing1.xml", u"application/xml");
+    w.WriteStartDocument(u"wsDr", true);
+    const auto maker = [&made](int n, std::vector<uint8_t> bytes) {
+      return [&made, n, bytes] {
+        made.push_back(n);
+        return bytes;
+      };
+    };
+    w.PushWritePart(u"/xl/media/image1.png", u"image/png", maker(1, {1, 2, 3}));
+    w.PushWritePart(u"/xl/media/image2.png", u"image/png", maker(2, {}));
+    w.PushWritePart(u"/xl/media/image3.png", u"image/png", std::vector<uint8_t>{7});
+    w.PushWritePart(u"/xl/media/image4.png", u"image/png", maker(4, {9, 9}));
+    EXPECT_TRUE(made.empty());
+    w.WriteEndDocument();
+    w.Finish();
+  }
+  EXPECT_EQ(made, (std::vector<int>{1, 2, 4}));
+  auto stream = MemoryOf(out.Data());
+  TPackageReader reader(*stream);
+  const auto bytesOf = [&reader](const UString& uri) -> std::string {
+    std::unique_ptr<TPackagePartReader> part = reader.GetPart(uri);
+    return part ? ReadAll(part->GetStream()) : "(none)";
+  };
+  EXPECT_EQ(bytesOf(u"/xl/media/image1.png"), std::string("\1\2\3"));
+  EXPECT_EQ(bytesOf(u"/xl/media/image2.png"), "(none)");
+  EXPECT_EQ(bytesOf(u"/xl/media/image3.png"), std::string("\7"));
+  EXPECT_EQ(bytesOf(u"/xl/media/image4.png"), std::string("\11\11"));
+}
+
 const std::string RelsHead =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
     "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";

@@ -123,6 +123,16 @@ TEST(SharedStrings, FirstUseOrderThroughGrowthAndDrops) {
   TSSTEntry* anew = sst.AddString(nullptr, u"text 0", {});
   EXPECT_EQ(sst.Count(), 2502);
   EXPECT_EQ(sst.PrepareToSave(false, refs).back(), anew);
+  // The room of the dropped entries serves new texts; the entries in use
+  // keep theirs.
+  std::vector<TSSTEntry*> fresh;
+  for (int i = 0; i < 5000; i += 2) fresh.push_back(sst.AddString(nullptr, u"new " + text(i), {}));
+  EXPECT_EQ(sst.Count(), 5002);
+  for (size_t i = 0; i < fresh.size(); ++i) EXPECT_EQ(fresh[i]->StringData().Data, u"new " + text(int(2 * i)));
+  for (int i = 1; i < 5000; i += 2) EXPECT_EQ(made[size_t(i)]->StringData().Data, text(i)) << i;
+  EXPECT_EQ(anew->StringData().Data, u"text 0");
+  EXPECT_EQ(withRun->StringData().Data, u"text 7");
+  EXPECT_TRUE(withRun->StringData().HasRichText());
 }
 
 TEST(SharedStrings, LoadedDuplicatesShareOneEntry) {

@@ -34,7 +34,7 @@ std::vector<uint8_t> SavedAs(DAziZada& xls, TFileFormats format) {
 // What a peer script prints for a file, one sorted line each.
 std::vector<std::string> PeerLines(const std::string& script, const std::vector<uint8_t>& file) {
   std::string output;
-  EXPECT_TRUE(testing_support::RunPeerScript(kPython, script, file, output));
+  EXPECT_TRUE(::testing_support::RunPeerScript(kPython, script, file, output));
   std::vector<std::string> lines = SplitLines(output);
   std::erase_if(lines, [](const std::string& l) { return l.empty(); });
   std::sort(lines.begin(), lines.end());
@@ -47,7 +47,7 @@ void OpenBytes(DAziZada& xls, const std::vector<uint8_t>& bytes, TFileFormats fo
 }
 
 bool HavePeers() {
-  return testing_support::PythonHasModule(kPython, "olefile") && testing_support::PythonHasModule(kPython, "openpyxl");
+  return ::testing_support::PythonHasModule(kPython, "olefile") && ::testing_support::PythonHasModule(kPython, "openpyxl");
 }
 
 const std::string kCorpusFile = std::string(MARKVANE_FIXTURES) + "/../corpus/poi/NewStyleConditionalFormattings.xls";

@@ -112,21 +112,57 @@ UString TChartValues::GetFormattedString([[maybe_unused]] TCoreExcelFile* xls, c
   return TZozNumberFormat::FormatValue(TCellValue(value), format, nullptr);
 }
 
+namespace {
+
+// The cells between two corners whose formats are read: none without a
+// workbook, and none for a whole-column reference, which names a million
+// cells whose formats are not worth a million strings.
+struct TFormatBlock {
+  int32_t S1 = 0, S2 = -1, R1 = 0, R2 = -1, C1 = 0, C2 = -1;
+  int64_t Total = 0;
+
+  TFormatBlock(TCoreExcelFile* xls, const TAddress& first, const TAddress& second) {
+    if (!xls) return;
+    S1 = std::min(first.Sheet, second.Sheet), S2 = std::max(first.Sheet, second.Sheet);
+    R1 = std::min(first.Row, second.Row), R2 = std::max(first.Row, second.Row);
+    C1 = std::min(first.Col, second.Col), C2 = std::max(first.Col, second.Col);
+    Total = (int64_t(S2) - S1 + 1) * (int64_t(R2) - R1 + 1) * (int64_t(C2) - C1 + 1);
+    if (Total <= 0 || Total > 1048576) Total = 0;
+  }
+};
+
+}  // namespace
+
 TChartFormatList TChartValues::GetOneRange(TCoreExcelFile* xls, const TAddress& first, const TAddress& second) {
   TChartFormatList out;
-  if (!xls) return out;
-  const int32_t s1 = std::min(first.Sheet, second.Sheet), s2 = std::max(first.Sheet, second.Sheet);
-  const int32_t r1 = std::min(first.Row, second.Row), r2 = std::max(first.Row, second.Row);
-  const int32_t c1 = std::min(first.Col, second.Col), c2 = std::max(first.Col, second.Col);
-  const int64_t total = (int64_t(s2) - s1 + 1) * (int64_t(r2) - r1 + 1) * (int64_t(c2) - c1 + 1);
-  // A whole-column reference names a million cells: their formats are not
-  // worth a million strings.
-  if (total <= 0 || total > 1048576) return out;
-  out.reserve(size_t(total));
-  for (int32_t s = s1; s <= s2; ++s)
-    for (int32_t r = r1; r <= r2; ++r)
-      for (int32_t c = c1; c <= c2; ++c) out.push_back(ChartShownFormat(*xls, s, r, c));
+  const TFormatBlock block(xls, first, second);
+  if (block.Total == 0) return out;
+  out.reserve(size_t(block.Total));
+  for (int32_t s = block.S1; s <= block.S2; ++s)
+    for (int32_t r = block.R1; r <= block.R2; ++r)
+      for (int32_t c = block.C1; c <= block.C2; ++c) out.push_back(ChartShownFormat(*xls, s, r, c));
   return out;
+}
+
+std::optional<UString> TChartValues::FirstCellFormat(TParsedTokenList& tokens, TCoreExcelFile* xls, int32_t sheet) {
+  if (tokens.Count() == 0) return std::nullopt;
+  TWorkbookInfo refInfo(xls, sheet, 0, 0, 0, 0, 0, 0, true);
+  const TFormulaValue value = TFormulaRecord::EvaluateFormula(nullptr, tokens, refInfo, true);
+  // As GetCellFormats orders them: a range's areas last first.
+  std::vector<TAddress> a;
+  if (value.IsCellAddress()) {
+    a = value.AsCellAddress();
+    if (a.size() == 1)
+      return xls ? std::optional<UString>(ChartShownFormat(*xls, a[0].Sheet, a[0].Row, a[0].Col)) : std::nullopt;
+    if (a.size() != 2) return std::nullopt;
+  } else if (value.IsCellRange()) {
+    a = value.AsCellRange();
+  }
+  for (size_t k = a.size() / 2; k-- > 0;) {
+    const TFormatBlock block(xls, a[2 * k], a[2 * k + 1]);
+    if (block.Total > 0) return ChartShownFormat(*xls, block.S1, block.R1, block.C1);
+  }
+  return std::nullopt;
 }
 
 TChartFormatList TChartValues::GetCellFormats(TCoreExcelFile* xls, const TFormulaValue& value) {

@@ -62,6 +62,9 @@ struct TChartValues {
   // The number formats of the cells a reference names, in value order.
   static TChartFormatList GetCellFormats(TCoreExcelFile* xls, const TFormulaValue& value);
   static TChartFormatList GetOneRange(TCoreExcelFile* xls, const TAddress& first, const TAddress& second);
+  // The first of the formats CalcValues fills for the tokens (asking for
+  // that one alone); none where it fills none.
+  static std::optional<UString> FirstCellFormat(TParsedTokenList& tokens, TCoreExcelFile* xls, int32_t sheet);
   // One row per point, one column per level.
   static TFormulaValueArray WrapMultiArray(bool multiDown, const TFormulaOrCellArray& values);
   // The formats laid out like the values.

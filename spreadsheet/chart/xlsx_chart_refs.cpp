@@ -5,6 +5,8 @@
 
 #include "spreadsheet/chart/xlsx_chart_refs.h"
 
+#include <algorithm>
+
 #include "spreadsheet/chart/chart_formula_shift.h"
 #include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/core/messages.h"
@@ -99,6 +101,59 @@ void TXlsxChartFormulaRecord::ArrangeTokensMoveRange(const TXlsCellRange& range,
 }
 
 // --- Caches ---
+
+TXlsxChartNumVal TXlsxChartNumPoints::operator[](size_t at) const {
+  if (!FOthers.empty()) {
+    const auto other = std::lower_bound(FOthers.begin(), FOthers.end(), at,
+                                        [](const std::pair<size_t, TXlsxChartNumVal>& p, size_t a) { return p.first < a; });
+    if (other != FOthers.end() && other->first == at) return other->second;
+  }
+  return TXlsxChartNumVal{UString(), TCellValue(FNumbers[at]), Idx(at)};
+}
+
+void TXlsxChartNumPoints::PushIdx(int64_t idx) {
+  const size_t at = FNumbers.size();
+  if (!FIndexed) {
+    if (idx == int64_t(at)) return;
+    FIndexed = true;
+    FIdx.reserve(FNumbers.capacity());
+    for (size_t k = 0; k < at; ++k) FIdx.push_back(int64_t(k));
+  }
+  FIdx.push_back(idx);
+}
+
+void TXlsxChartNumPoints::PushNumber(int64_t idx, double value) {
+  PushIdx(idx);
+  FNumbers.push_back(value);
+}
+
+void TXlsxChartNumPoints::push_back(const TXlsxChartNumVal& point) {
+  if (point.Value.IsNumber() && point.FormatCode.empty()) {
+    PushNumber(point.idx, point.Value.AsNumber());
+    return;
+  }
+  PushIdx(point.idx);
+  FOthers.emplace_back(FNumbers.size(), point);
+  FNumbers.push_back(0);
+}
+
+void TXlsxChartNumPoints::clear() {
+  FNumbers.clear();
+  FIdx.clear();
+  FIndexed = false;
+  FOthers.clear();
+}
+
+void TXlsxChartNumPoints::SortByIdx() {
+  if (!FIndexed || std::is_sorted(FIdx.begin(), FIdx.end())) return;
+  std::vector<size_t> order(size());
+  for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::stable_sort(order.begin(), order.end(), [this](size_t a, size_t b) { return FIdx[a] < FIdx[b]; });
+  TXlsxChartNumPoints sorted;
+  sorted.reserve(size());
+  for (size_t k : order) sorted.push_back((*this)[k]);
+  *this = std::move(sorted);
+}
 
 std::unique_ptr<TXlsxChartStrData> TXlsxChartStrData::Clone() const {
   auto copy = std::make_unique<TXlsxChartStrData>();

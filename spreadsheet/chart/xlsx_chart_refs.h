@@ -15,8 +15,11 @@
 // a formula gets tokens of its own (from the destination's function cache
 // when it goes to another workbook) and no bounds.
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "spreadsheet/core/object_base.h"
@@ -90,6 +93,69 @@ struct TXlsxChartNumVal {
   TXlsxChartNumVal Clone() const { return *this; }
 };
 
+// The points of a number cache or literal, held flat: one double a point,
+// the point indexes only once some point is not at its position, and aside
+// (by position) the few points that are no plain number (blanks, errors,
+// texts kept as read) or carry a format of their own. A cache of a million
+// points is then a million doubles. Points are read by value.
+class TXlsxChartNumPoints {
+ public:
+  class const_iterator {
+   public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = TXlsxChartNumVal;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = TXlsxChartNumVal;
+
+    const_iterator(const TXlsxChartNumPoints* points, size_t at) : FPoints(points), FAt(at) {}
+    TXlsxChartNumVal operator*() const { return (*FPoints)[FAt]; }
+    const_iterator& operator++() {
+      ++FAt;
+      return *this;
+    }
+    const_iterator operator++(int) {
+      const_iterator was = *this;
+      ++FAt;
+      return was;
+    }
+    bool operator==(const const_iterator& other) const { return FAt == other.FAt; }
+
+   private:
+    const TXlsxChartNumPoints* FPoints;
+    size_t FAt;
+  };
+
+  size_t size() const { return FNumbers.size(); }
+  bool empty() const { return FNumbers.empty(); }
+  TXlsxChartNumVal operator[](size_t at) const;
+  TXlsxChartNumVal back() const { return (*this)[size() - 1]; }
+  const_iterator begin() const { return const_iterator(this, 0); }
+  const_iterator end() const { return const_iterator(this, size()); }
+
+  // The idx of the point at a position, without making the point.
+  int64_t Idx(size_t at) const { return FIndexed ? FIdx[at] : int64_t(at); }
+  // The number of a plain point; 0 for the others.
+  double Number(size_t at) const { return FNumbers[at]; }
+  // A plain number point: no format of its own.
+  void PushNumber(int64_t idx, double value);
+  void push_back(const TXlsxChartNumVal& point);
+  void reserve(size_t count) { FNumbers.reserve(count); }
+  void clear();
+  // Orders the points by idx; points of the same idx keep their order.
+  void SortByIdx();
+
+ private:
+  void PushIdx(int64_t idx);
+
+  std::vector<double> FNumbers;
+  // Every point's idx, once one is not its position (FIndexed).
+  std::vector<int64_t> FIdx;
+  bool FIndexed = false;
+  // The points other than plain numbers, by ascending position.
+  std::vector<std::pair<size_t, TXlsxChartNumVal>> FOthers;
+};
+
 class TXlsxChartStrData : public TDedoDivObject {
  public:
   std::vector<TXlsxChartStrVal> Pt;
@@ -106,7 +172,7 @@ class TXlsxChartStrData : public TDedoDivObject {
 class TXlsxChartNumData : public TDedoDivObject {
  public:
   UString FormatCode;  // the number format of the whole cache; empty for none
-  std::vector<TXlsxChartNumVal> Pt;
+  TXlsxChartNumPoints Pt;
   int64_t PtCount = -1;  // as for text caches
   std::unique_ptr<TFutureStorage> FutureStorage;
 

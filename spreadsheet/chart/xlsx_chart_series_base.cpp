@@ -42,8 +42,8 @@ int32_t ClampToInt32(int64_t value) {
 
 // The values of a literal's points by index, at most max(points, limit) of
 // them; points beyond that are reported.
-template <class TPoint, class TGet>
-std::vector<TCellValue> PointValues(const std::vector<TPoint>& points, TGet get) {
+template <class TPoints, class TGet>
+std::vector<TCellValue> PointValues(const TPoints& points, TGet get) {
   if (points.empty()) return {};
   const int64_t cap = std::max<int64_t>(int64_t(points.size()), MaxLiteralValues);
   const int64_t last = points.back().idx;
@@ -54,7 +54,7 @@ std::vector<TCellValue> PointValues(const std::vector<TPoint>& points, TGet get)
     while (k < points.size() && points[k].idx < j) ++k;
     if (k < points.size() && points[k].idx == j) result[size_t(j)] = get(points[k]);
   }
-  const auto dropped = std::count_if(points.begin(), points.end(), [&](const TPoint& p) { return p.idx >= cap; });
+  const auto dropped = std::count_if(points.begin(), points.end(), [&](const auto& p) { return p.idx >= cap; });
   if (dropped > 0 && TDedoDivTrace::Get_HasListeners()) {
     const std::string count = std::to_string(dropped), limit = std::to_string(cap);
     TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(
@@ -237,7 +237,7 @@ std::unique_ptr<TXlsxChartNumDataSource> TXlsxChartSerBaseWithAxis::GetNumRefOrL
     return source;
   }
   const bool dates1904 = xls && xls->Get_OptionsDates1904();
-  std::vector<TXlsxChartNumVal>& points = source->NumRefOrLit->NumCache->Pt;
+  TXlsxChartNumPoints& points = source->NumRefOrLit->NumCache->Pt;
   for (size_t i = 0; i < values.size(); ++i) {
     // Only numbers and errors are points: a text, a blank or a logical
     // value leaves the point missing rather than plotting it as 0.

@@ -469,13 +469,16 @@ std::unique_ptr<TXlsxChartNumData> TXlsxChartReader::ReadNumCache() {
         if (DataStream.RecordLocalName() == u"v") v.Value = NumCacheValue(DataStream.ReadValueAsString());
         else Skip();
       });
-      cache->Pt.push_back(std::move(v));
+      if (v.Value.IsNumber() && v.FormatCode.empty()) cache->Pt.PushNumber(v.idx, v.Value.AsNumber());
+      else cache->Pt.push_back(v);
     } else if (name == u"extLst") cache->AddFutureStorage(Take());
-    else if (name == u"ptCount") cache->PtCount = std::max<int64_t>(ReadChartLong(), 0);
-    else Keep(cache->FutureStorage);
+    else if (name == u"ptCount") {
+      cache->PtCount = std::max<int64_t>(ReadChartLong(), 0);
+      // Room for the points stated, within what a part can hold.
+      if (cache->Pt.empty()) cache->Pt.reserve(size_t(std::min<int64_t>(cache->PtCount, 1 << 20)));
+    } else Keep(cache->FutureStorage);
   });
-  std::stable_sort(cache->Pt.begin(), cache->Pt.end(),
-                   [](const TXlsxChartNumVal& a, const TXlsxChartNumVal& b) { return a.idx < b.idx; });
+  cache->Pt.SortByIdx();
   return cache;
 }
 

@@ -29,6 +29,21 @@ struct TChartValueAndFormat {
   std::optional<TFormulaValueArray> Levels;
 };
 
+// The values of a reference along one row or one column: point p is
+// At(p); Numeric when every point is a number or blank.
+struct TChartLineValues {
+  TFormulaValueArray Array;
+  bool Across = false;
+  size_t Points = 0;
+  bool Numeric = true;
+
+  const TSingleFormulaValue& At(size_t p) const {
+    static const TSingleFormulaValue kEmpty;
+    const size_t r = Across ? 0 : p, c = Across ? p : 0;
+    return c < Array[r].size() ? Array[r][c] : kEmpty;
+  }
+};
+
 namespace {
 
 constexpr char16_t kC14[] = u"http://schemas.microsoft.com/office/drawing/2007/8/2/chart";
@@ -427,6 +442,59 @@ TChartValueAndFormat TXlsxChartWriter::GetValues(const TXlsxChartFormulaRecord& 
   return result;
 }
 
+std::optional<TChartLineValues> TXlsxChartWriter::GetLineValues(const TXlsxChartFormulaRecord& f) {
+  TChartFormatList formats;
+  bool squareDown = false, emptyArray = false;
+  TFormulaOrCellArray values = TChartValues::CalcValues(*f.Tokens, xls, Sheet, false, formats, false, squareDown, false,
+                                                        emptyArray, true, UString());
+  if (!values.FmlaArray || values.FmlaArray->empty()) return std::nullopt;
+  TChartLineValues line;
+  line.Array = std::move(*values.FmlaArray);
+  const size_t rows = line.Array.size(), cols = line.Array[0].size();
+  // As NormalizeCalculatedValues reads it: one level, across a single row.
+  if (rows > 1 && cols > 1) return std::nullopt;
+  line.Across = rows <= 1;
+  line.Points = line.Across ? cols : rows;
+  for (size_t p = 0; p < line.Points && line.Numeric; ++p) {
+    const TSingleFormulaValue& v = line.At(p);
+    if (v.IsNumber() || v.IsEmpty()) continue;
+    const TCellValue cell(v);
+    line.Numeric = cell.IsEmpty() || cell.IsNumber();
+  }
+  return line;
+}
+
+void TXlsxChartWriter::WriteLineNumCache(const TChartLineValues& line, const TXlsxChartFormulaRecord& f) {
+  StartElement(u"numCache", true);
+  if (const std::optional<UString> format = TChartValues::FirstCellFormat(*f.Tokens, xls, Sheet)) {
+    StartElement(u"formatCode", true);
+    DataStream.WriteString(format->empty() ? UString(u"General") : *format, false);
+    EndElement();
+  }
+  StartElement(u"ptCount", true);
+  DataStream.WriteAtt(u"val", Convert::ToString(int64_t(line.Points), CultureInfo::InvariantCulture));
+  EndElement();
+  for (size_t p = 0; p < line.Points; ++p) {
+    const TSingleFormulaValue& v = line.At(p);
+    double number = 0;
+    if (v.IsNumber()) {
+      number = v.AsNumber();
+    } else {
+      // What a point becomes as a cell value and back.
+      const TSingleFormulaValue point = TCellValue(v).ToSingleFormulaValue();
+      if (point.IsEmpty()) continue;
+      if (point.IsNumber()) number = point.AsNumber();
+    }
+    StartElement(u"pt", true);
+    DataStream.WriteAtt(u"idx", Convert::ToString(int64_t(p), CultureInfo::InvariantCulture));
+    StartElement(u"v", true);
+    DataStream.WriteString(NumberText(number), false);
+    EndElement();
+    EndElement();
+  }
+  EndElement();
+}
+
 void TXlsxChartWriter::WriteRefreshedCache(std::u16string_view name, std::u16string_view prefix,
                                            const TChartValueAndFormat& values, bool numeric, bool multiLevel) {
   if (!values.Cells && !values.Levels) return;
@@ -508,7 +576,7 @@ void TXlsxChartWriter::WriteNumCache(std::u16string_view name, const TXlsxChartN
   }
   int64_t count = std::max<int64_t>(int64_t(cache->Pt.size()), cache->PtCount);
   if (ref.f)
-    for (const TXlsxChartNumVal& v : cache->Pt) count = std::max(count, v.idx + 1);
+    for (size_t k = 0; k < cache->Pt.size(); ++k) count = std::max(count, cache->Pt.Idx(k) + 1);
   WriteChartLong(u"ptCount", count);
   for (const TXlsxChartNumVal& v : cache->Pt) {
     StartElement(u"pt", true);
@@ -538,8 +606,12 @@ void TXlsxChartWriter::WriteStrRef(const TXlsxChartStrRef& ref) {
 void TXlsxChartWriter::WriteNumRef(const TXlsxChartNumRef& ref) {
   StartElement(u"numRef", true);
   WriteF(ref.f.get());
-  if (Refreshes(ref.f.get())) WriteRefreshedCache(u"numCache", {}, GetValues(*ref.f, false), true, false);
-  else WriteNumCache(u"numCache", ref);
+  if (Refreshes(ref.f.get())) {
+    if (const std::optional<TChartLineValues> line = GetLineValues(*ref.f)) WriteLineNumCache(*line, *ref.f);
+    else WriteRefreshedCache(u"numCache", {}, GetValues(*ref.f, false), true, false);
+  } else {
+    WriteNumCache(u"numCache", ref);
+  }
   WriteExtLst(ref.FutureStorage.get());
   EndElement();
 }
@@ -599,6 +671,14 @@ void TXlsxChartWriter::WriteAxDataSource(std::u16string_view name, const TXlsxCh
     default:
       if (!Refreshes(ref.f.get())) {
         WriteKeptRef(ref);
+        break;
+      }
+      if (const std::optional<TChartLineValues> line = GetLineValues(*ref.f); line && line->Numeric) {
+        StartElement(u"numRef", true);
+        WriteF(ref.f.get());
+        WriteLineNumCache(*line, *ref.f);
+        WriteExtLst(ref.FutureStorage.get());
+        EndElement();
         break;
       }
       {

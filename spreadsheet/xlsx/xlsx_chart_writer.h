@@ -14,6 +14,7 @@
 // written as 2. More than 255 series in one group raise ErrTooManySeries.
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "spreadsheet/core/object_base.h"
@@ -54,6 +55,7 @@ class TFutureStorage;
 struct TXlsxChartDLblShared;
 struct TXlsxChartNumFmt;
 struct TChartValueAndFormat;
+struct TChartLineValues;
 
 class TXlsxChartWriter {
  public:
@@ -130,6 +132,12 @@ class TXlsxChartWriter {
                            bool numeric, bool multiLevel);
   bool Refreshes(const TXlsxChartFormulaRecord* f) const;
   TChartValueAndFormat GetValues(const TXlsxChartFormulaRecord& f, bool multiLevel);
+  // The values of a reference along one row or one column, as evaluated;
+  // none for any other (a block, one value, nothing).
+  std::optional<TChartLineValues> GetLineValues(const TXlsxChartFormulaRecord& f);
+  // The number cache of such a reference, as WriteRefreshedCache writes it
+  // from GetValues, without a text or a value made a point.
+  void WriteLineNumCache(const TChartLineValues& line, const TXlsxChartFormulaRecord& f);
   void StartElement(std::u16string_view name, bool always);
   void EndElement();
 };

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -199,6 +200,51 @@ TEST(XlsxChartRefs, EveryHolderPassesChangesToItsFormulaAndLiteralsNeverMove) {
   EXPECT_FALSE(strLit.HasExternRefs());
   EXPECT_FALSE(rich.HasExternRefs());
   EXPECT_FALSE(TXlsxChartNumDataSource().HasExternRefs());
+}
+
+// The flat points give back every point as it was put in: plain numbers,
+// points of other kinds or with a format of their own, indexes that are
+// not positions, and an ordering by index that keeps equal indexes in order.
+TEST(XlsxChartNumPoints, PointsComeBackAsPutInAndSortByIndexStably) {
+  TXlsxChartNumPoints points;
+  points.PushNumber(0, 1.5);
+  points.push_back(TXlsxChartNumVal{u"", TCellValue(-0.0), 1});
+  points.push_back(TXlsxChartNumVal{u"0%", TCellValue(0.25), 2});
+  points.push_back(TXlsxChartNumVal{u"", TCellValue(TZozFormulaErrorValue::ErrNA), 3});
+  points.push_back(TXlsxChartNumVal{u"", TCellValue(UString(u"2024-01-01")), 4});
+  points.push_back(TXlsxChartNumVal{u"", TCellValue(), 5});
+  ASSERT_EQ(points.size(), 6u);
+  EXPECT_TRUE(std::signbit(points[1].Value.AsNumber()));
+  EXPECT_EQ(points[2].FormatCode, u"0%");
+  EXPECT_EQ(points[2].Value.AsNumber(), 0.25);
+  EXPECT_EQ(points[3].Value.AsError(), TZozFormulaErrorValue::ErrNA);
+  EXPECT_EQ(points[4].Value.ToSimpleString(), u"2024-01-01");
+  EXPECT_TRUE(points[5].Value.IsEmpty());
+  EXPECT_EQ(points.back().idx, 5);
+
+  // Out of order, with a repeated index and a gap.
+  TXlsxChartNumPoints mixed;
+  mixed.PushNumber(7, 70);
+  mixed.push_back(TXlsxChartNumVal{u"0.0", TCellValue(20.0), 2});
+  mixed.PushNumber(2, 21);
+  mixed.PushNumber(0, 0);
+  mixed.SortByIdx();
+  std::vector<int64_t> indexes;
+  std::vector<double> values;
+  std::vector<UString> formats;
+  for (const TXlsxChartNumVal& p : mixed) {
+    indexes.push_back(p.idx);
+    values.push_back(p.Value.AsNumber());
+    formats.push_back(p.FormatCode);
+  }
+  EXPECT_EQ(indexes, (std::vector<int64_t>{0, 2, 2, 7}));
+  EXPECT_EQ(values, (std::vector<double>{0, 20, 21, 70}));
+  EXPECT_EQ(formats, (std::vector<UString>{u"", u"0.0", u"", u""}));
+  mixed.clear();
+  mixed.PushNumber(0, 1);
+  EXPECT_EQ(mixed.size(), 1u);
+  EXPECT_EQ(mixed[0].idx, 0);
+  EXPECT_EQ(mixed[0].Value.AsNumber(), 1.0);
 }
 
 TEST(XlsxChartRefs, ClonesAreDeepAndKeepTheirClassAndPointIndexes) {

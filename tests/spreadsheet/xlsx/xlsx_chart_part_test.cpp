@@ -585,6 +585,51 @@ TEST(XlsxChartPart, CachesAreComputedFromTheCellsAtSave) {
   EXPECT_EQ(first->Val->NumRefOrLit->NumCache->Pt.size(), 1u);
 }
 
+// Number caches of one row or column are written straight from the
+// evaluated cells: the format is the first cell's, a blank leaves no point,
+// anything else not a number is 0, and categories that are not all numbers
+// stay texts.
+TEST(XlsxChartPart, NumberCachesOfOneLineFollowTheCells) {
+  std::unique_ptr<DAziZada> book = NewBook();
+  TZozFormat percent = book->GetFormat(0);
+  percent.Format = u"0%";
+  const int32_t pct = book->AddFormat(percent);
+  // B7:F7 a percentage, a blank, TRUE, #DIV/0! and a text; G2:G3 numbers
+  // with the first one a percentage; H2:H3 a number and a logical value.
+  book->SetCellValue(1, 7, 2, TCellValue(0.5), pct);
+  book->SetCellValue(1, 7, 4, TCellValue(true), -1);
+  book->SetCellValue(1, 7, 5, TCellValue(TZozFormulaErrorValue::ErrDiv0), -1);
+  book->SetCellValue(1, 7, 6, TCellValue(UString(u"t")), -1);
+  book->SetCellValue(1, 2, 7, TCellValue(0.25), pct);
+  book->SetCellValue(1, 3, 7, TCellValue(-2.5), -1);
+  book->SetCellValue(1, 2, 8, TCellValue(1.0), -1);
+  book->SetCellValue(1, 3, 8, TCellValue(false), -1);
+  DAziZada* xls = book.get();
+  auto parse = [xls](const UString& text) { return std::move(xlsx_chart_test::Parse(*xls, u"=" + text)->Tokens); };
+  const std::string inner =
+      "<c:chart><c:plotArea><c:lineChart><c:ser><c:idx val=\"0\"/><c:order val=\"0\"/>"
+      "<c:cat><c:numRef><c:f>Data!$G$2:$G$3</c:f></c:numRef></c:cat>"
+      "<c:val><c:numRef><c:f>Data!$B$7:$F$7</c:f></c:numRef></c:val></c:ser>"
+      "<c:ser><c:idx val=\"1\"/><c:order val=\"1\"/><c:cat><c:numRef><c:f>Data!$H$2:$H$3</c:f></c:numRef></c:cat>"
+      "<c:val><c:numRef><c:f>Data!$G$2:$G$3</c:f></c:numRef></c:val></c:ser>"
+      "</c:lineChart></c:plotArea></c:chart>";
+  std::unique_ptr<TXlsxChartSpace> s = ReadPart(inner, parse);
+  xlsx_chart_test::TBookPrintCells cells(*book);
+  const std::string out = Write(*s, book.get(), cells.PrintGlobals());
+  EXPECT_TRUE(Has(out, "<c:val><c:numRef><c:f>Data!$B$7:$F$7</c:f><c:numCache><c:formatCode>0%</c:formatCode>"
+                       "<c:ptCount val=\"5\"/><c:pt idx=\"0\"><c:v>0.5</c:v></c:pt><c:pt idx=\"2\"><c:v>0</c:v></c:pt>"
+                       "<c:pt idx=\"3\"><c:v>0</c:v></c:pt><c:pt idx=\"4\"><c:v>0</c:v></c:pt></c:numCache>"))
+      << out;
+  const std::string column = "<c:numRef><c:f>Data!$G$2:$G$3</c:f><c:numCache><c:formatCode>0%</c:formatCode>"
+                             "<c:ptCount val=\"2\"/><c:pt idx=\"0\"><c:v>0.25</c:v></c:pt>"
+                             "<c:pt idx=\"1\"><c:v>-2.5</c:v></c:pt></c:numCache></c:numRef>";
+  EXPECT_TRUE(Has(out, "<c:cat>" + column + "</c:cat>")) << out;
+  EXPECT_TRUE(Has(out, "<c:val>" + column + "</c:val>")) << out;
+  EXPECT_TRUE(Has(out, "<c:cat><c:strRef><c:f>Data!$H$2:$H$3</c:f><c:strCache><c:ptCount val=\"2\"/>"
+                       "<c:pt idx=\"0\"><c:v>1</c:v></c:pt><c:pt idx=\"1\"><c:v>FALSE</c:v></c:pt>"))
+      << out;
+}
+
 TEST(XlsxChartPart, LabelRangesAreWrittenAnewBeforeStoredExtensions) {
   std::unique_ptr<DAziZada> book = NewBook();
   book->SetCellValue(1, 2, 3, TCellValue(UString(u"first")), -1);

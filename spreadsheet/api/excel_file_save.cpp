@@ -340,6 +340,7 @@ void DAziZada::SaveAsXls(TStream& stream) {
   }
   source.SetPosition(0);
   EnsureBiffSections();
+  const TLentXlsCharts xlsxCharts(*this, FActiveFileName);
   TMemoryStream image;
   {
     TOle2File file(source);

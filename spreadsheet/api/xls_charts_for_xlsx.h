@@ -8,8 +8,17 @@
 // and axes, and the chart object over the new chart space takes them as a
 // caller's changes would. The records stay as they are, and the spaces go
 // when the save ends.
+//
+// The other way, for an .xls save, every chart held only as a chart space
+// (read from a package or made through the workbook) is lent BIFF8 chart
+// records built through the same objects: the records are built as a
+// chart read from a file would be, holding the chart groups of the kinds
+// the records take (area, bar, line, pie, scatter) on their axes and the
+// legend, and the records' chart object adds the series. The chart space
+// stays as it is and the records go when the save ends.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +28,7 @@ using UString = std::u16string;
 
 class DAziZada;
 class TChartDef;
+class TZozChart;
 
 class TLentXlsxCharts {
  public:
@@ -36,6 +46,31 @@ class TLentXlsxCharts {
 
  private:
   std::vector<TChartDef*> FLent;
+};
+
+class TLentXlsCharts {
+ public:
+  // Borrows the workbook. A chart that cannot be made records (a kind
+  // they cannot take, a series whose definition does not parse) is left
+  // out of the copy as before, and the trace names it with the file; so is
+  // a part of a chart the records are built without (the title).
+  TLentXlsCharts(DAziZada& workbook, const UString& fileName);
+  ~TLentXlsCharts();
+  TLentXlsCharts(const TLentXlsCharts&) = delete;
+  TLentXlsCharts& operator=(const TLentXlsCharts&) = delete;
+
+  // How many charts were lent records.
+  int32_t Count() const { return int32_t(FLent.size()); }
+
+ private:
+  // A chart and the definition holding its chart space, set aside while
+  // the chart holds the records.
+  struct TLent {
+    TZozChart* Chart;
+    std::unique_ptr<TChartDef> Space;
+  };
+  std::vector<TLent> FLent;
+  void GiveBack() noexcept;
 };
 
 }  // namespace dedodiv

@@ -123,7 +123,7 @@ std::unique_ptr<TChartSeriesRecord> TChartSeriesRecord::CreateFromData(TCoreExce
   dataFormat->Children()->Add(Plain(XlrChart::END));
   children.Add(std::move(dataFormat));
   const int32_t group = series.Get_ChartOptionsIndex();
-  if (group > 0 && group < 65535) {
+  if (group >= 0 && group < 65535) {
     TBytes word(2, 0);
     byte_fields::SetWord(word, 0, uint16_t(group));
     children.Add(Plain(SERTOCRT, std::move(word)));

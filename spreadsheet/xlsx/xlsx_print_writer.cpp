@@ -10,6 +10,7 @@
 // the body only names it.
 
 #include <cstdint>
+#include <memory>
 
 #include "spreadsheet/formula/core_excel_file.h"
 #include "spreadsheet/core/messages.h"
@@ -135,9 +136,14 @@ std::vector<uint8_t> TXlsxRecordWriter::GetPrinterSettings(const TPlsRecord& pls
 
 void TXlsxRecordWriter::WritePageSetup(bool isChart, TPageSetup* pageSetup, int32_t sheetPosition) {
   if (pageSetup == nullptr || pageSetup->Setup() == nullptr) return;
-  TSetupRecord& setup = *pageSetup->Setup();
+  const TSetupRecord& setup = *pageSetup->Setup();
   const bool initialised = !setup.Get_PrintOptionsNotInit();
-  const int32_t options = setup.GetPrintOptions(!isChart);
+  // Reading the options of a record whose printer values were never set
+  // writes the defaults into it: they are read from a copy, so that the
+  // save leaves the sheet as it was.
+  std::unique_ptr<TContinueRecord> noContinue;
+  TSetupRecord probe(setup.Id, setup.Data, noContinue);
+  const int32_t options = probe.GetPrintOptions(!isChart);
   DataStream.WriteStartElement(u"pageSetup", false);
   // A chart's page setup has no scaling, page order, comments or errors.
   if (initialised) {

@@ -52,6 +52,7 @@
 #include "spreadsheet/xlsx/xlsx_shared_strings_reader.h"
 #include "spreadsheet/xlsx/xlsx_sheet_reader.h"
 #include "spreadsheet/xlsx/xlsx_timelines.h"
+#include "spreadsheet/model/sheet_entries.h"
 #include "spreadsheet/model/table_single_cells.h"
 #include "spreadsheet/xlsx/xlsx_styles_reader.h"
 
@@ -283,6 +284,12 @@ void TXlsxRecordLoader::ReadSheetAs(const UString& relationshipId, TSheetList& S
                                         : Entries.CreateSheet(kind, Globals);
     TSheet& added = *sheet;
     sheetNumber = Sheets.Add(std::move(sheet)) + 1;
+    // A chart sheet is listed as one, as a binary file lists it (the high
+    // byte of the flags is the kind of sheet).
+    if (added.SheetType() == TSheetType::Chart && sheetNumber <= Globals.BoundSheets->Count()) {
+      TBoundSheetRecord& entry = *Globals.BoundSheets->BoundSheets().Item(sheetNumber - 1);
+      entry.OptionFlags = uint16_t((entry.OptionFlags & 0xFF) | 0x0200);
+    }
     return added;
   };
   TXlsxSheetSettingsContext settings;

@@ -130,7 +130,7 @@ TEST(ChartSheetViews, AChartSheetAddedThroughTheWorkbookIsSaved) {
   xls->Save(out, TFileFormats::Xls);
   TDedoDivTrace::Set_OnError(nullptr);
   TDedoDivTrace::Set_Enabled(wasEnabled);
-  EXPECT_EQ(traced.size(), 1u);
+  EXPECT_EQ(traced.size(), 0u);  // the chart goes to the copy as chart records
   DAziZada reread;
   out.Seek(0, TSeekOrigin::soBeginning);
   reread.Open(out, TFileFormats::Xls);

@@ -435,6 +435,34 @@ TEST(ExcelFileXlsSave, AnOpenedWorkbookSavesAsXlsWithItsCellsAndOtherStreams) {
   }
 }
 
+// Saving is no change: a workbook saved as xlsx and then as .xls writes the
+// page setups a direct .xls save writes, as python3-olefile reads them, the
+// sheets whose printer values were never set among them.
+TEST(ExcelFileXlsSave, AnXlsxSaveLeavesThePageSetupsAsTheyWere) {
+  const std::string python = "/usr/bin/python3";
+  if (!::testing_support::PythonHasModule(python, "olefile")) GTEST_SKIP() << "python3 with olefile not available";
+  for (const char* name : {"../corpus/poi/SimpleWithComments.xls", "../corpus/poi/WithChart.xls"}) {
+    SCOPED_TRACE(name);
+    const auto setups = [&](DAziZada& xls) {
+      TMemoryStream out;
+      xls.Save(out, TFileFormats::Xls);
+      std::string lines;
+      EXPECT_TRUE(::testing_support::RunPeerScript(python, "olefile_setup_records", out.Data(), lines));
+      return lines;
+    };
+    DAziZada direct;
+    direct.Open(U16(Fixture(name)));
+    const std::string expected = setups(direct);
+    ASSERT_NE(expected.find("setup 1 "), std::string::npos) << expected;
+
+    DAziZada xls;
+    xls.Open(U16(Fixture(name)));
+    TMemoryStream package;
+    xls.Save(package, TFileFormats::Xlsx);
+    EXPECT_EQ(setups(xls), expected);
+  }
+}
+
 // The scoring cycle on .xls: a column inserted before the answers, the
 // workbook saved as .xls; xlrd and olefile read the copy and find the cells
 // shifted and the other streams unchanged.

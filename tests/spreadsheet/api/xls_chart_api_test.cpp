@@ -666,9 +666,9 @@ TEST(XlsChartApi, ANewSeriesRecordTakesItsCountsAndKindsFromItsLinks) {
     int32_t XType, XCount;
     bool GroupLink;
   } cases[] = {
-      {u"=Sheet1!$A$2:$A$3", 0, 3, 2, false},
+      {u"=Sheet1!$A$2:$A$3", 0, 3, 2, true},
       {u"=Sheet1!$C$2:$C$4", 1, 1, 3, true},
-      {u"", 0, 3, 0, false},
+      {u"", 0, 3, 0, true},
   };
   for (const auto& one : cases) {
     SCOPED_TRACE(Utf8(one.Categories));

@@ -23,6 +23,7 @@
 
 #include "platform/utf.h"
 #include "spreadsheet/api/excel_file_test_support.h"
+#include "spreadsheet/chart/chart_group_options.h"
 #include "spreadsheet/chart/chart_series.h"
 #include "spreadsheet/chart/excel_chart_interface.h"
 #include "spreadsheet/core/streams.h"
@@ -543,6 +544,137 @@ TEST(XlsCharts, EveryChartOfTheCorpusReachesAnXlsxCopy) {
     EXPECT_EQ(missing, std::vector<std::string>()) << "read by the library, not by openpyxl";
     EXPECT_EQ(extra, std::vector<std::string>()) << "read by openpyxl, not by the library";
   }
+}
+
+// The kind of a chart group as openpyxl names its element.
+std::string KindName(const IChartOptions& group) {
+  switch (group->Get_ChartType()) {
+    case TChartType::Area: return "areaChart";
+    case TChartType::Bar: return "barChart";
+    case TChartType::Line: return "lineChart";
+    case TChartType::Pie: {
+      const auto* pie = dynamic_cast<const TPieChartOptions*>(group.get());
+      return pie && pie->Get_IsDoughnut() ? "doughnutChart" : "pieChart";
+    }
+    case TChartType::Radar: return "radarChart";
+    case TChartType::Scatter: return "scatterChart";
+    case TChartType::Surface: return "surfaceChart";
+    case TChartType::Stock: return "stockChart";
+    case TChartType::Bubble: return "bubbleChart";
+    default: return "unknown";
+  }
+}
+
+// A chart as one line: its sheet, the kinds of its groups and the
+// references of its series, each sorted (LibreOffice lists the series of an
+// area group from the back).
+std::string ChartLine(const std::string& sheet, std::vector<std::string> kinds, std::vector<std::string> series) {
+  std::sort(kinds.begin(), kinds.end());
+  std::sort(series.begin(), series.end());
+  std::string line = sheet + "\t";
+  for (const std::string& kind : kinds) line += kind + ",";
+  for (const std::string& one : series) line += "\t" + one;
+  return line;
+}
+
+// One line per chart of the workbook: its sheet, the kinds of its groups
+// and the references of its series, as SeriesRefs gives them after the
+// sheet.
+std::multiset<std::string> LibraryCharts(DAziZada& xls) {
+  std::multiset<std::string> all;
+  for (int32_t sheet = 1; sheet <= xls.Get_SheetCount(); ++sheet) {
+    xls.Set_ActiveSheet(sheet);
+    const std::string name = platform::Utf16ToUtf8(xls.Get_SheetName());
+    std::vector<std::shared_ptr<IExcelChart>> found;
+    if (xls.Get_SheetType() == TSheetType::Chart) found.push_back(xls.GetChart(1, UString()));
+    else
+      for (int32_t object = 1; object <= xls.Get_ObjectCount(); ++object)
+        if (std::shared_ptr<IExcelChart> chart = xls.GetChart(object, UString())) found.push_back(chart);
+    for (const auto& chart : found) {
+      if (!chart) continue;
+      std::vector<std::string> kinds;
+      for (const IChartOptions& group : chart->Get_ChartOptions()) kinds.push_back(KindName(group));
+      std::sort(kinds.begin(), kinds.end());
+      std::vector<std::string> series;
+      for (int32_t i = 1; i <= chart->Get_SeriesCount(); ++i)
+        series.push_back(SeriesRefs(name, *chart->GetSeries(i, true, false, false)).substr(name.size() + 1));
+      all.insert(ChartLine(name, kinds, series));
+    }
+  }
+  return all;
+}
+
+// The same lines from what the peer script printed of LibreOffice's xlsx
+// conversion ("lo\t" and openpyxl_chart_parts' lines).
+std::multiset<std::string> PeerCharts(const std::string& out) {
+  std::map<std::string, std::vector<std::string>> kinds, series;
+  for (const std::string& line : SplitLines(out)) {
+    std::vector<std::string> fields;
+    std::istringstream words(line);
+    for (std::string field; std::getline(words, field, '\t');) fields.push_back(field);
+    if (fields.size() < 4 || fields[0] != "lo") continue;
+    const std::string chart = fields[1] + "\t" + fields[2];
+    if (fields[3] == "group" && fields.size() >= 6) kinds[chart].push_back(fields[5]);
+    if (fields[3] == "ser" && fields.size() >= 8) series[chart].push_back(fields[5] + "\t" + fields[6] + "\t" + fields[7]);
+    if (fields[3] == "unreadable") kinds[chart].push_back("unreadable");
+  }
+  std::multiset<std::string> all;
+  for (auto& [chart, names] : kinds) all.insert(ChartLine(chart.substr(0, chart.find('\t')), names, series[chart]));
+  return all;
+}
+
+// An xlsx saved as .xls carries its charts as BIFF8 chart records: the
+// chart sheet's and the embedded ones of the kinds the records hold (bar
+// and stacked bar, line with a group on the secondary axes, area, pie,
+// doughnut, scatter), each with its groups and series, as the library
+// reads the copy back and as LibreOffice reads it (converted to xlsx and
+// read by openpyxl); xlrd opens it. The radar and the stock chart, which
+// the records here do not take, are left out of the copy with a trace entry
+// each. The workbook keeps its chart spaces: its charts read as before,
+// and an .xls save after the first writes the same file.
+TEST(XlsCharts, ChartsOfAnXlsxReachAnXlsCopy) {
+  DAziZada xlsx;
+  xlsx.Open(U16(Fixture("xlsx_charts_xlsxwriter.xlsx")));
+  const std::multiset<std::string> before = LibraryCharts(xlsx);
+  std::multiset<std::string> expected;
+  for (const std::string& chart : before)
+    if (chart.find("radarChart") == std::string::npos && chart.find("unknown") == std::string::npos)  // the stock chart
+      expected.insert(chart);
+  ASSERT_EQ(before.size(), 10u);
+  ASSERT_EQ(expected.size(), 8u);
+
+  TMemoryStream copy;
+  std::vector<std::string> traced;
+  const bool wasEnabled = TDedoDivTrace::Get_Enabled();
+  TDedoDivTrace::Set_Enabled(true);
+  TDedoDivTrace::Set_OnError(
+      [&](TDedoDivErrorInfo& info) { traced.push_back(platform::Utf16ToUtf8(info.Get_Message())); });
+  xlsx.Save(copy, TFileFormats::Xls);
+  TDedoDivTrace::Set_OnError({});
+  TDedoDivTrace::Set_Enabled(wasEnabled);
+  int32_t leftOut = 0;
+  for (const std::string& message : traced)
+    if (message.find("left out of the copy") != std::string::npos) ++leftOut;
+  EXPECT_EQ(leftOut, 2) << ::testing::PrintToString(traced);
+
+  EXPECT_EQ(LibraryCharts(xlsx), before);
+  TMemoryStream again;
+  xlsx.Save(again, TFileFormats::Xls);
+  EXPECT_EQ(WorkbookStream(again.Data()), WorkbookStream(copy.Data()));
+
+  DAziZada reread;
+  copy.Seek(0, TSeekOrigin::soBeginning);
+  reread.Open(copy, TFileFormats::Xls);
+  EXPECT_EQ(LibraryCharts(reread), expected);
+
+  const std::string python = "/usr/bin/python3";
+  if (!::testing_support::PythonHasModule(python, "openpyxl") || !::testing_support::PythonHasModule(python, "xlrd") ||
+      std::system("command -v soffice >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "python3 with openpyxl and xlrd, or LibreOffice, not available";
+  std::string out;
+  ASSERT_TRUE(::testing_support::RunPeerScript(python, "libreoffice_xls_charts", copy.Data(), out));
+  EXPECT_NE(out.find("xlrd 1\n"), std::string::npos) << out;  // xlrd lists worksheets only
+  EXPECT_EQ(PeerCharts(out), expected) << out;
 }
 
 } }  // namespace

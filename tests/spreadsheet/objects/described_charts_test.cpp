@@ -299,16 +299,16 @@ TEST(DescribedCharts, AGroupedChartGoesToTheXlsxCopyAndStaysOutOfTheXlsCopy) {
 
   TTraced traced;
   const TBytes xls = Saved(s.Xls, TFileFormats::Xls, "described_chart_group.xls");
-  ASSERT_FALSE(traced.Messages.empty());
   for (const UString& message : traced.Messages)
-    EXPECT_EQ(message, u"A chart made for xlsx files cannot be written to an .xls file and is left out.");
+    EXPECT_EQ(message.find(u"left out"), UString::npos);
   DAziZada fromXls;
   fromXls.Open(*TMemoryStream_Create(xls), TFileFormats::Xls);
   TDrawing& binary = *fromXls.Workbook().Sheets().Item(0).Notes->Drawing;
   ASSERT_EQ(binary.Get_ObjectCount(), 1);
   auto* kept = dynamic_cast<TEscherContainerRecord*>(binary.FindObjectContainer(0, u""));
   ASSERT_NE(kept, nullptr);
-  EXPECT_EQ(kept->ContainedRecords().Count(), 2) << "the group's own shape and the rectangle";
+  ASSERT_EQ(kept->ContainedRecords().Count(), 3) << "the group's own shape, the rectangle and the chart as records";
+  EXPECT_NE(MemberChart(*kept, 2), nullptr);
   EXPECT_EQ(s.Dwg->Get_ObjectCount(), 1) << "the workbook in memory keeps the chart";
 
   // LibreOffice finds the group with its two members, one of them a chart,

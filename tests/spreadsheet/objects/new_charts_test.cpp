@@ -148,19 +148,15 @@ TEST(NewCharts, AChartHeldAsAnXlsxChartSpaceStaysOutOfXlsFiles) {
   n.Xls.Save(api_test::U16(path.string()), TFileFormats::Xls);
   TDedoDivTrace::Set_OnError(nullptr);
   TDedoDivTrace::Set_Enabled(wasEnabled);
-  // The caller hears that the chart was left out (once for each pass of
-  // the save that writes the drawing).
-  ASSERT_FALSE(traced.empty());
-  for (const UString& message : traced)
-    EXPECT_EQ(message, u"A chart made for xlsx files cannot be written to an .xls file and is left out.");
+  // The chart goes to the copy as chart records lent for the save.
+  for (const UString& message : traced) EXPECT_EQ(message.find(u"left out"), UString::npos);
   DAziZada back;
   back.Open(api_test::U16(path.string()));
   std::filesystem::remove(path);
-  // The chart space has no xls records: the frame is not written, the
-  // shape beside it is, and the workbook in memory keeps both.
+  // The frame and the shape beside it are written, and the workbook in
+  // memory keeps both.
   TDrawing& read = *back.Workbook().Sheets().Item(0).Notes->Drawing;
-  ASSERT_EQ(read.Get_ObjectCount(), 1);
-  EXPECT_EQ(read.GetChart(0, u""), nullptr);
+  ASSERT_EQ(read.Get_ObjectCount(), 2);
   EXPECT_NE(read.DwgCache()->OptByName->FindObj(u"Box"), nullptr);
   EXPECT_EQ(n.Dwg->Get_ObjectCount(), 2);
   EXPECT_NE(n.Dwg->GetChart(-1, u"@Saved"), nullptr);

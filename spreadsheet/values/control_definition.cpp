@@ -3,7 +3,7 @@
 
 #include "spreadsheet/values/control_definition.h"
 
-#include "spreadsheet/objects/sheet_drawing.h"
+#include "spreadsheet/drawing/blip.h"
 
 namespace dedodiv {
 

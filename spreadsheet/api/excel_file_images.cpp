@@ -26,7 +26,7 @@
 #include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/values/cell_address.h"
 #include "spreadsheet/values/client_anchor.h"
-#include "spreadsheet/values/image_properties.h"
+#include "spreadsheet/apivalues/image_properties.h"
 
 namespace dedodiv {
 

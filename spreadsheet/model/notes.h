@@ -24,7 +24,7 @@
 #include "spreadsheet/package/future_storage.h"
 #include "spreadsheet/records/cell_records.h"
 #include "spreadsheet/values/client_anchor.h"
-#include "spreadsheet/values/object_properties.h"
+#include "spreadsheet/apivalues/object_properties.h"
 #include "spreadsheet/values/rich_string.h"
 
 namespace dedodiv {

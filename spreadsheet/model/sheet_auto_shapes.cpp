@@ -25,7 +25,7 @@
 #include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/values/client_anchor.h"
-#include "spreadsheet/values/object_properties.h"
+#include "spreadsheet/apivalues/object_properties.h"
 
 namespace dedodiv {
 

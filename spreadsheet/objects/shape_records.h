@@ -24,9 +24,9 @@
 #include "spreadsheet/objects/picture_store.h"
 #include "spreadsheet/records/save_data.h"
 #include "spreadsheet/values/client_anchor.h"
-#include "spreadsheet/values/header_footer_image_properties.h"
-#include "spreadsheet/values/image_properties.h"
-#include "spreadsheet/values/object_properties.h"
+#include "spreadsheet/apivalues/header_footer_image_properties.h"
+#include "spreadsheet/apivalues/image_properties.h"
+#include "spreadsheet/apivalues/object_properties.h"
 #include "spreadsheet/values/text_overflow.h"
 
 namespace dedodiv {

@@ -27,7 +27,7 @@
 #include "spreadsheet/drawing/shape_type.h"
 #include "spreadsheet/objects/escher_records.h"
 #include "spreadsheet/values/client_anchor.h"
-#include "spreadsheet/values/object_properties.h"
+#include "spreadsheet/apivalues/object_properties.h"
 #include "spreadsheet/values/text_overflow.h"
 
 namespace dedodiv {

@@ -32,9 +32,9 @@
 #include "spreadsheet/model/sheet_auto_shapes.h"
 #include "spreadsheet/values/cell_range.h"
 #include "spreadsheet/values/client_anchor.h"
-#include "spreadsheet/values/image_properties.h"
-#include "spreadsheet/values/legacy_info.h"
-#include "spreadsheet/values/object_properties.h"
+#include "spreadsheet/apivalues/image_properties.h"
+#include "spreadsheet/apivalues/legacy_info.h"
+#include "spreadsheet/apivalues/object_properties.h"
 #include "spreadsheet/values/rich_string.h"
 #include "spreadsheet/values/xls_img_type.h"
 

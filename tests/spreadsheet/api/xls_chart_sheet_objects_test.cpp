@@ -23,7 +23,7 @@
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/drawing/shape_properties.h"
 #include "spreadsheet/values/client_anchor.h"
-#include "spreadsheet/values/image_properties.h"
+#include "spreadsheet/apivalues/image_properties.h"
 #include "spreadsheet/xls/ole2_file.h"
 #include "support/peer_script.h"
 

@@ -1,7 +1,7 @@
 // Control definitions and their merge into the object properties of the
 // drawing shape that shows the control.
 
-#include "spreadsheet/values/control_definition.h"
+#include "spreadsheet/apivalues/control_definition.h"
 
 #include "spreadsheet/drawing/blip.h"
 

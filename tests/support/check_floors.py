@@ -23,28 +23,19 @@ import tempfile
 
 # (including file, included header), both relative to spreadsheet/.
 STILL_TO_MOVE = {
-    # values/ holds two floors' worth: the plain values (addresses, ranges, cell values)
-    # and the public records of the workbook API (rich text, object and image properties,
-    # named ranges, number-format rendering), which need formats, drawing and the
-    # workbook services. The records of the API are to move above formula/.
+    # values/ still holds a few of the workbook API's records whose bodies ask the
+    # workbook (rich text runs by font index, named-range formulas, the sheet name of
+    # a formula value's reference, references to other workbooks) or the formats
+    # (a client anchor's sizes in points, the fonts of rich text) while formula/ and
+    # drawing/ include their headers: each is to be split into the plain value,
+    # which stays, and what needs the workbook, which goes to apivalues/.
     ('values/cell_address_helper.cpp', 'formula/core_excel_file.h'),
     ('values/client_anchor.cpp', 'formats/excel_metrics.h'),
-    ('values/comment_properties.cpp', 'formula/core_excel_file.h'),
-    ('values/control_definition.cpp', 'objects/sheet_drawing.h'),
-    ('values/control_definition.h', 'drawing/shape_properties.h'),
     ('values/formula_value.cpp', 'formula/core_excel_file.h'),
-    ('values/image_properties.h', 'drawing/shape_properties.h'),
-    ('values/image_properties.h', 'drawing/shape_styles.h'),
     ('values/named_range.cpp', 'formula/core_excel_file.h'),
     ('values/named_range.cpp', 'formula/ptg.h'),
     ('values/named_range.cpp', 'formula/ref_tokens.h'),
     ('values/named_range.cpp', 'formula/text_to_tokens.h'),
-    ('values/number_format.cpp', 'formula/core_excel_file.h'),
-    ('values/number_format.h', 'drawing/ui_color.h'),
-    ('values/object_properties.h', 'drawing/drawing_text.h'),
-    ('values/object_properties.h', 'drawing/ui_graphics.h'),
-    ('values/object_properties.h', 'formats/zoz_format.h'),
-    ('values/page_setup_values.h', 'drawing/ui_graphics.h'),
     ('values/rich_string.cpp', 'formula/core_excel_file.h'),
     ('values/rich_string.h', 'formats/zoz_format.h'),
     ('values/rich_string_html.cpp', 'drawing/drawing_color.h'),

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""Moves the public value records of the workbook API out of spreadsheet/values/
-into spreadsheet/apivalues/, the floor above formula/ that their bodies need
-(object, image, comment and control properties, page-setup values, number-format
-rendering), with their tests, and points every reference in the tree at the new
-paths.
+"""Moves the records of spreadsheet/values/ that stand on a higher floor than the
+plain values to the folder of their floor, with their tests, and points every
+reference in the tree at the new paths: the public value records of the
+workbook API (object, image, comment and control properties, page-setup values,
+number-format rendering) to spreadsheet/apivalues/, above formula/, whose
+workbook services their bodies ask; the client anchor, which shape properties
+hold and which measures columns with the formats' metrics, to spreadsheet/drawing/.
 
 usage: api_values.py [repository root]
 
@@ -22,35 +24,42 @@ import subprocess
 import sys
 
 OLD = 'spreadsheet/values'
-NEW = 'spreadsheet/apivalues'
 
 # Files of spreadsheet/values/ that move, by stem (every .h, .cpp and .inc of
-# the stem that exists moves).
-STEMS = [
-    'comment_properties',
-    'control_definition',
-    'header_footer_image_properties',
-    'image_properties',
-    'legacy_info',
-    'number_format',
-    'number_format_dates',
-    'number_format_digits',
-    'number_format_internal',
-    'number_format_locale',
-    'number_format_value',
-    'object_properties',
-    'page_setup_values',
-]
-# Their tests under tests/spreadsheet/values/.
-TESTS = [
-    'control_definition_test.cpp',
-    'header_footer_image_properties_test.cpp',
-    'number_format_peer_test.cpp',
-    'number_format_test.cpp',
-    'number_format_value_test.cpp',
-    'object_properties_test.cpp',
-    'page_setup_values_test.cpp',
-]
+# the stem that exists moves), with their tests under tests/spreadsheet/values/,
+# by the folder under spreadsheet/ they move to.
+MOVES = {
+    'apivalues': {
+        'stems': [
+            'comment_properties',
+            'control_definition',
+            'header_footer_image_properties',
+            'image_properties',
+            'legacy_info',
+            'number_format',
+            'number_format_dates',
+            'number_format_digits',
+            'number_format_internal',
+            'number_format_locale',
+            'number_format_value',
+            'object_properties',
+            'page_setup_values',
+        ],
+        'tests': [
+            'control_definition_test.cpp',
+            'header_footer_image_properties_test.cpp',
+            'number_format_peer_test.cpp',
+            'number_format_test.cpp',
+            'number_format_value_test.cpp',
+            'object_properties_test.cpp',
+            'page_setup_values_test.cpp',
+        ],
+    },
+    'drawing': {
+        'stems': ['client_anchor'],
+        'tests': ['client_anchor_test.cpp'],
+    },
+}
 EXTENSIONS = ('.h', '.cpp', '.inc')
 
 # Where references are rewritten: text files by name or extension, outside
@@ -62,11 +71,13 @@ SKIP_DIRS = {'.git', 'fixtures', 'corpus', 'crashes', 'resources'}
 def moves(root):
     """(old path, new path) pairs relative to root."""
     pairs = []
-    for stem in STEMS:
-        for ext in EXTENSIONS:
-            pairs.append((f'{OLD}/{stem}{ext}', f'{NEW}/{stem}{ext}'))
-    for name in TESTS:
-        pairs.append((f'tests/{OLD}/{name}', f'tests/{NEW}/{name}'))
+    for folder, files in MOVES.items():
+        new = f'spreadsheet/{folder}'
+        for stem in files['stems']:
+            for ext in EXTENSIONS:
+                pairs.append((f'{OLD}/{stem}{ext}', f'{new}/{stem}{ext}'))
+        for name in files['tests']:
+            pairs.append((f'tests/{OLD}/{name}', f'tests/{new}/{name}'))
     return pairs
 
 

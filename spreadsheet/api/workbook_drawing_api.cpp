@@ -26,7 +26,7 @@
 #include "spreadsheet/records/bg_pic_record.h"
 #include "spreadsheet/values/cell_address.h"
 #include "spreadsheet/values/cell_range.h"
-#include "spreadsheet/values/client_anchor.h"
+#include "spreadsheet/drawing/client_anchor.h"
 #include "spreadsheet/apivalues/image_properties.h"
 #include "spreadsheet/apivalues/legacy_info.h"
 #include "spreadsheet/values/xls_img_type.h"

@@ -14,7 +14,7 @@
 
 #include "spreadsheet/core/object_base.h"
 #include "spreadsheet/drawing/shape_properties.h"
-#include "spreadsheet/values/client_anchor.h"
+#include "spreadsheet/drawing/client_anchor.h"
 #include "spreadsheet/apivalues/image_properties.h"
 #include "spreadsheet/apivalues/object_properties.h"
 #include "spreadsheet/values/parts_and_relationships.h"

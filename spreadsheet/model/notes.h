@@ -23,7 +23,7 @@
 #include "spreadsheet/model/row_col_list.h"
 #include "spreadsheet/package/future_storage.h"
 #include "spreadsheet/records/cell_records.h"
-#include "spreadsheet/values/client_anchor.h"
+#include "spreadsheet/drawing/client_anchor.h"
 #include "spreadsheet/apivalues/object_properties.h"
 #include "spreadsheet/values/rich_string.h"
 

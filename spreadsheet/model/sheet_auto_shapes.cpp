@@ -24,7 +24,7 @@
 #include "spreadsheet/objects/rule_records.h"
 #include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/package/open_xml_reader.h"
-#include "spreadsheet/values/client_anchor.h"
+#include "spreadsheet/drawing/client_anchor.h"
 #include "spreadsheet/apivalues/object_properties.h"
 
 namespace dedodiv {

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "spreadsheet/objects/escher_records.h"
-#include "spreadsheet/values/client_anchor.h"
+#include "spreadsheet/drawing/client_anchor.h"
 #include "spreadsheet/apivalues/header_footer_image_properties.h"
 
 namespace dedodiv {

@@ -26,7 +26,7 @@
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/objects/sheet_drawing.h"
-#include "spreadsheet/values/client_anchor.h"
+#include "spreadsheet/drawing/client_anchor.h"
 #include "spreadsheet/apivalues/image_properties.h"
 #include "spreadsheet/apivalues/object_properties.h"
 

@@ -34,7 +34,7 @@
 #include "spreadsheet/objects/shape_records.h"
 #include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/objects/xlsx_shape_record.h"
-#include "spreadsheet/values/client_anchor.h"
+#include "spreadsheet/drawing/client_anchor.h"
 #include "spreadsheet/values/hyperlink.h"
 #include "spreadsheet/apivalues/object_properties.h"
 

@@ -31,7 +31,7 @@
 #include "spreadsheet/formats/zoz_format.h"
 #include "spreadsheet/model/sheet_auto_shapes.h"
 #include "spreadsheet/values/cell_range.h"
-#include "spreadsheet/values/client_anchor.h"
+#include "spreadsheet/drawing/client_anchor.h"
 #include "spreadsheet/apivalues/image_properties.h"
 #include "spreadsheet/apivalues/legacy_info.h"
 #include "spreadsheet/apivalues/object_properties.h"

@@ -24,7 +24,7 @@
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/objects/drawing_group.h"
 #include "spreadsheet/objects/picture_store.h"
-#include "spreadsheet/values/client_anchor.h"
+#include "spreadsheet/drawing/client_anchor.h"
 #include "spreadsheet/apivalues/image_properties.h"
 
 namespace dedodiv {

@@ -28,12 +28,10 @@ import tempfile
 STILL_TO_MOVE = {
     # values/ still holds a few of the workbook API's records whose bodies ask the
     # workbook (rich text runs by font index, named-range formulas, the sheet name of
-    # a formula value's reference, references to other workbooks) or the formats
-    # (a client anchor's sizes in points, the fonts of rich text) while formula/ and
-    # drawing/ include their headers: each is to be split into the plain value,
-    # which stays, and what needs the workbook, which goes to apivalues/.
+    # a formula value's reference, references to other workbooks) or the formats (the
+    # fonts of rich text) while formula/ and drawing/ include their headers: each is
+    # to be split into the plain value, which stays, and what needs the workbook.
     ('values/cell_address_helper.cpp', 'formula/core_excel_file.h'),
-    ('values/client_anchor.cpp', 'formats/excel_metrics.h'),
     ('values/formula_value.cpp', 'formula/core_excel_file.h'),
     ('values/named_range.cpp', 'formula/core_excel_file.h'),
     ('values/named_range.cpp', 'formula/ptg.h'),

@@ -13,7 +13,7 @@
 
 #include "spreadsheet/core/format_settings.h"
 #include "spreadsheet/values/cell_value.h"
-#include "spreadsheet/values/number_format.h"
+#include "spreadsheet/apivalues/number_format.h"
 
 namespace {
 

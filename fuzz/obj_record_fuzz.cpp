@@ -14,7 +14,7 @@
 #include "spreadsheet/records/save_data.h"
 #include "spreadsheet/records/sheet_info.h"
 #include "spreadsheet/values/cell_range.h"
-#include "spreadsheet/values/object_properties.h"
+#include "spreadsheet/apivalues/object_properties.h"
 #include "support/fuzz_input.h"
 
 using namespace dedodiv;

@@ -13,7 +13,7 @@
 #include "spreadsheet/drawing/render_factory.h"
 #include "spreadsheet/formats/zoz_format.h"
 #include "spreadsheet/model/autofit.h"
-#include "spreadsheet/values/client_anchor.h"
+#include "spreadsheet/drawing/client_anchor.h"
 #include "spreadsheet/values/rich_string.h"
 
 namespace dedodiv {

@@ -54,8 +54,8 @@
 #include "spreadsheet/values/document_properties.h"
 #include "spreadsheet/values/hyperlink.h"
 #include "spreadsheet/values/named_range.h"
-#include "spreadsheet/values/number_format.h"
-#include "spreadsheet/values/page_setup_values.h"
+#include "spreadsheet/apivalues/number_format.h"
+#include "spreadsheet/apivalues/page_setup_values.h"
 #include "spreadsheet/values/sheet_options.h"
 
 namespace dedodiv {

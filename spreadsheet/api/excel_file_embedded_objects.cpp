@@ -19,7 +19,7 @@
 #include "spreadsheet/objects/drawing_group.h"
 #include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/values/cell_range.h"
-#include "spreadsheet/values/image_properties.h"
+#include "spreadsheet/apivalues/image_properties.h"
 #include "spreadsheet/values/rich_string.h"
 
 namespace dedodiv {

@@ -5,7 +5,7 @@
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/formats/html_tag_creator.h"
 #include "spreadsheet/values/html_entities.h"
-#include "spreadsheet/values/number_format.h"
+#include "spreadsheet/apivalues/number_format.h"
 
 namespace dedodiv {
 

@@ -25,8 +25,8 @@
 #include "spreadsheet/objects/kept_drawings.h"
 #include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/values/cell_address.h"
-#include "spreadsheet/values/client_anchor.h"
-#include "spreadsheet/values/image_properties.h"
+#include "spreadsheet/drawing/client_anchor.h"
+#include "spreadsheet/apivalues/image_properties.h"
 
 namespace dedodiv {
 

@@ -42,7 +42,7 @@
 #include "spreadsheet/model/protection.h"
 #include "spreadsheet/model/notes.h"
 #include "spreadsheet/model/sheet_entries.h"
-#include "spreadsheet/values/comment_properties.h"
+#include "spreadsheet/apivalues/comment_properties.h"
 #include "spreadsheet/model/sheet_kinds.h"
 #include "spreadsheet/model/virtual_reader.h"
 #include "spreadsheet/model/workbook.h"

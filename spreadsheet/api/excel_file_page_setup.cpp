@@ -14,7 +14,7 @@
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/records/page_setup_records.h"
-#include "spreadsheet/values/header_footer_image_properties.h"
+#include "spreadsheet/apivalues/header_footer_image_properties.h"
 
 namespace dedodiv {
 

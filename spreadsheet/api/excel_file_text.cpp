@@ -19,7 +19,7 @@
 #include "spreadsheet/formula/text_to_tokens.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/model/workbook.h"
-#include "spreadsheet/values/number_format.h"
+#include "spreadsheet/apivalues/number_format.h"
 #include "spreadsheet/values/rich_string.h"
 #include "spreadsheet/values/text_to_value.h"
 

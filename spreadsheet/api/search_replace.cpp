@@ -8,7 +8,7 @@
 
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/values/formula_contents.h"
-#include "spreadsheet/values/number_format.h"
+#include "spreadsheet/apivalues/number_format.h"
 #include "spreadsheet/values/unsupported_formula.h"
 
 namespace dedodiv {

@@ -26,9 +26,9 @@
 #include "spreadsheet/records/bg_pic_record.h"
 #include "spreadsheet/values/cell_address.h"
 #include "spreadsheet/values/cell_range.h"
-#include "spreadsheet/values/client_anchor.h"
-#include "spreadsheet/values/image_properties.h"
-#include "spreadsheet/values/legacy_info.h"
+#include "spreadsheet/drawing/client_anchor.h"
+#include "spreadsheet/apivalues/image_properties.h"
+#include "spreadsheet/apivalues/legacy_info.h"
 #include "spreadsheet/values/xls_img_type.h"
 
 namespace dedodiv {

@@ -23,8 +23,8 @@
 #include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/values/cell_address.h"
 #include "spreadsheet/values/cell_value.h"
-#include "spreadsheet/values/client_anchor.h"
-#include "spreadsheet/values/object_properties.h"
+#include "spreadsheet/drawing/client_anchor.h"
+#include "spreadsheet/apivalues/object_properties.h"
 
 namespace dedodiv {
 

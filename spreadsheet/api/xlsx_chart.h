@@ -27,7 +27,7 @@
 #include "spreadsheet/chart/chart_options.h"
 #include "spreadsheet/chart/chart_plot_options.h"
 #include "spreadsheet/chart/chart_text_options.h"
-#include "spreadsheet/values/object_properties.h"
+#include "spreadsheet/apivalues/object_properties.h"
 
 namespace dedodiv {
 

@@ -21,7 +21,7 @@
 #include "spreadsheet/objects/kept_drawings.h"
 #include "spreadsheet/objects/shape_records.h"
 #include "spreadsheet/objects/sheet_drawing.h"
-#include "spreadsheet/values/client_anchor.h"
+#include "spreadsheet/drawing/client_anchor.h"
 
 namespace dedodiv {
 

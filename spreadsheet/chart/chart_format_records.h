@@ -26,7 +26,7 @@
 #include "spreadsheet/drawing/fills.h"
 #include "spreadsheet/drawing/line_arrow.h"
 #include "spreadsheet/drawing/line_style.h"
-#include "spreadsheet/values/object_properties.h"
+#include "spreadsheet/apivalues/object_properties.h"
 
 namespace dedodiv {
 

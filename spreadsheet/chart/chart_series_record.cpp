@@ -25,7 +25,7 @@
 #include "spreadsheet/objects/escher_records.h"
 #include "spreadsheet/objects/shape_records.h"
 #include "spreadsheet/values/formula_contents.h"
-#include "spreadsheet/values/number_format.h"
+#include "spreadsheet/apivalues/number_format.h"
 
 namespace dedodiv {
 

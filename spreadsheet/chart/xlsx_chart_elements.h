@@ -16,7 +16,7 @@
 #include "spreadsheet/chart/xlsx_chart_layout.h"
 #include "spreadsheet/chart/xlsx_chart_refs.h"
 #include "spreadsheet/core/nullable.h"
-#include "spreadsheet/values/object_properties.h"
+#include "spreadsheet/apivalues/object_properties.h"
 
 namespace dedodiv {
 

@@ -16,7 +16,7 @@
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/values/formula_contents.h"
-#include "spreadsheet/values/number_format.h"
+#include "spreadsheet/apivalues/number_format.h"
 
 namespace dedodiv {
 

@@ -25,7 +25,7 @@
 
 #include "spreadsheet/chart/xlsx_chart_plot_area.h"
 #include "spreadsheet/drawing/theme_colors.h"
-#include "spreadsheet/values/object_properties.h"
+#include "spreadsheet/apivalues/object_properties.h"
 
 namespace dedodiv {
 

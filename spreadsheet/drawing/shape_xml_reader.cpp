@@ -4,6 +4,7 @@
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_reader.h"
+#include "spreadsheet/package/xml_chars.h"
 
 namespace dedodiv {
 
@@ -23,8 +24,6 @@ class TDefaultNamespaceScope {
   TOpenXmlReader& FReader;
   UString FSaved;
 };
-
-bool IsXmlSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
 
 std::vector<UString> SplitWords(const UString& text) {
   std::vector<UString> words;

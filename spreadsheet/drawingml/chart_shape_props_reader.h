@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "spreadsheet/values/object_properties.h"
+#include "spreadsheet/apivalues/object_properties.h"
 
 namespace dedodiv {
 

@@ -9,7 +9,7 @@
 #include "spreadsheet/objects/shape_records.h"
 #include "spreadsheet/objects/xlsx_shape_record.h"
 #include "spreadsheet/package/open_xml_reader.h"
-#include "spreadsheet/values/object_properties.h"
+#include "spreadsheet/apivalues/object_properties.h"
 
 namespace dedodiv {
 

@@ -11,7 +11,7 @@
 #include "spreadsheet/drawingml/xlsx_drawing_loader.h"
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_reader.h"
-#include "spreadsheet/values/control_definition.h"
+#include "spreadsheet/apivalues/control_definition.h"
 
 namespace dedodiv {
 

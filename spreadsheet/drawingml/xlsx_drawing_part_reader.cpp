@@ -28,7 +28,7 @@
 #include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_reader.h"
-#include "spreadsheet/values/comment_properties.h"
+#include "spreadsheet/apivalues/comment_properties.h"
 #include "spreadsheet/xlsx/xlsx_sheet_reader.h"
 
 namespace dedodiv {

@@ -23,9 +23,9 @@
 #include "spreadsheet/drawing/line_style.h"
 #include "spreadsheet/drawing/shape_properties.h"
 #include "spreadsheet/drawing/shape_styles.h"
-#include "spreadsheet/values/image_properties.h"
+#include "spreadsheet/apivalues/image_properties.h"
 #include "spreadsheet/drawingml/xlsx_sheet_and_id.h"
-#include "spreadsheet/values/object_properties.h"
+#include "spreadsheet/apivalues/object_properties.h"
 #include "spreadsheet/values/xls_img_type.h"
 
 namespace dedodiv {

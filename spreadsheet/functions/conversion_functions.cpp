@@ -18,7 +18,7 @@
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/functions/reference_functions.h"
 #include "spreadsheet/functions/text_functions.h"
-#include "spreadsheet/values/number_format.h"
+#include "spreadsheet/apivalues/number_format.h"
 #include "spreadsheet/values/text_to_value.h"
 
 namespace dedodiv {

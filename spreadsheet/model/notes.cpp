@@ -17,8 +17,8 @@
 #include "spreadsheet/objects/shape_records.h"
 #include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/records/sheet_info.h"
-#include "spreadsheet/values/client_anchor.h"
-#include "spreadsheet/values/comment_properties.h"
+#include "spreadsheet/drawing/client_anchor.h"
+#include "spreadsheet/apivalues/comment_properties.h"
 
 namespace dedodiv {
 

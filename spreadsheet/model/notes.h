@@ -23,8 +23,8 @@
 #include "spreadsheet/model/row_col_list.h"
 #include "spreadsheet/package/future_storage.h"
 #include "spreadsheet/records/cell_records.h"
-#include "spreadsheet/values/client_anchor.h"
-#include "spreadsheet/values/object_properties.h"
+#include "spreadsheet/drawing/client_anchor.h"
+#include "spreadsheet/apivalues/object_properties.h"
 #include "spreadsheet/values/rich_string.h"
 
 namespace dedodiv {

@@ -9,7 +9,7 @@
 
 #include "spreadsheet/core/base64_uri.h"
 #include "spreadsheet/records/page_setup_records.h"
-#include "spreadsheet/values/page_setup_values.h"
+#include "spreadsheet/apivalues/page_setup_values.h"
 
 namespace dedodiv {
 

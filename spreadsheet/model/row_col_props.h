@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "spreadsheet/core/core_enums.h"
-#include "spreadsheet/values/page_setup_values.h"
+#include "spreadsheet/apivalues/page_setup_values.h"
 
 namespace dedodiv {
 

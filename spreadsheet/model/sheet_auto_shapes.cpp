@@ -24,8 +24,8 @@
 #include "spreadsheet/objects/rule_records.h"
 #include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/package/open_xml_reader.h"
-#include "spreadsheet/values/client_anchor.h"
-#include "spreadsheet/values/object_properties.h"
+#include "spreadsheet/drawing/client_anchor.h"
+#include "spreadsheet/apivalues/object_properties.h"
 
 namespace dedodiv {
 

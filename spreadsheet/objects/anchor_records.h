@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "spreadsheet/objects/escher_records.h"
-#include "spreadsheet/values/client_anchor.h"
-#include "spreadsheet/values/header_footer_image_properties.h"
+#include "spreadsheet/drawing/client_anchor.h"
+#include "spreadsheet/apivalues/header_footer_image_properties.h"
 
 namespace dedodiv {
 

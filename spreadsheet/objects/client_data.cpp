@@ -22,9 +22,9 @@
 #include "spreadsheet/records/sheet_info.h"
 #include "spreadsheet/values/cell_address.h"
 #include "spreadsheet/values/cell_range.h"
-#include "spreadsheet/values/image_properties.h"
-#include "spreadsheet/values/number_format.h"
-#include "spreadsheet/values/object_properties.h"
+#include "spreadsheet/apivalues/image_properties.h"
+#include "spreadsheet/apivalues/number_format.h"
+#include "spreadsheet/apivalues/object_properties.h"
 
 namespace dedodiv {
 

@@ -30,7 +30,7 @@
 #include "spreadsheet/formats/zoz_format.h"
 #include "spreadsheet/objects/escher_records.h"
 #include "spreadsheet/objects/obj_record.h"
-#include "spreadsheet/values/object_properties.h"
+#include "spreadsheet/apivalues/object_properties.h"
 #include "spreadsheet/values/rich_string.h"
 
 namespace dedodiv {

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "spreadsheet/records/base_record.h"
-#include "spreadsheet/values/image_properties.h"
+#include "spreadsheet/apivalues/image_properties.h"
 #include "spreadsheet/values/xls_img_type.h"
 
 namespace dedodiv {

@@ -16,7 +16,7 @@
 #include "spreadsheet/core/encodings.h"
 #include "spreadsheet/drawing/shape_properties.h"
 #include "spreadsheet/records/base_record.h"
-#include "spreadsheet/values/client_anchor.h"
+#include "spreadsheet/drawing/client_anchor.h"
 
 namespace dedodiv {
 

@@ -20,7 +20,7 @@
 #include "spreadsheet/formula/parsed_token.h"
 #include "spreadsheet/values/cell_address.h"
 #include "spreadsheet/values/cell_range.h"
-#include "spreadsheet/values/object_properties.h"
+#include "spreadsheet/apivalues/object_properties.h"
 #include "spreadsheet/values/parts_and_relationships.h"
 
 namespace dedodiv {

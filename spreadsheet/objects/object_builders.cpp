@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "spreadsheet/objects/shape_records.h"
-#include "spreadsheet/values/image_properties.h"
+#include "spreadsheet/apivalues/image_properties.h"
 
 namespace dedodiv {
 

@@ -15,8 +15,8 @@
 #include "spreadsheet/objects/obj_record.h"
 #include "spreadsheet/objects/shape_records.h"
 #include "spreadsheet/objects/sheet_drawing.h"
-#include "spreadsheet/values/control_definition.h"
-#include "spreadsheet/values/legacy_info.h"
+#include "spreadsheet/apivalues/control_definition.h"
+#include "spreadsheet/apivalues/legacy_info.h"
 
 namespace dedodiv {
 

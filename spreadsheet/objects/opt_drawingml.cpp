@@ -14,7 +14,7 @@
 #include "spreadsheet/objects/anchor_records.h"
 #include "spreadsheet/objects/shape_records.h"
 #include "spreadsheet/objects/xlsx_shape_record.h"
-#include "spreadsheet/values/client_anchor.h"
+#include "spreadsheet/drawing/client_anchor.h"
 #include "spreadsheet/values/hyperlink.h"
 
 namespace dedodiv {

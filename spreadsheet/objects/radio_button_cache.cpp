@@ -19,7 +19,7 @@
 #include "spreadsheet/objects/shape_records.h"
 #include "spreadsheet/values/cell_address.h"
 #include "spreadsheet/values/cell_value.h"
-#include "spreadsheet/values/object_properties.h"
+#include "spreadsheet/apivalues/object_properties.h"
 
 namespace dedodiv {
 

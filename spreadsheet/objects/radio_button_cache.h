@@ -15,7 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "spreadsheet/values/client_anchor.h"
+#include "spreadsheet/drawing/client_anchor.h"
 
 namespace dedodiv {
 

@@ -23,10 +23,10 @@
 #include "spreadsheet/objects/escher_records.h"
 #include "spreadsheet/objects/picture_store.h"
 #include "spreadsheet/records/save_data.h"
-#include "spreadsheet/values/client_anchor.h"
-#include "spreadsheet/values/header_footer_image_properties.h"
-#include "spreadsheet/values/image_properties.h"
-#include "spreadsheet/values/object_properties.h"
+#include "spreadsheet/drawing/client_anchor.h"
+#include "spreadsheet/apivalues/header_footer_image_properties.h"
+#include "spreadsheet/apivalues/image_properties.h"
+#include "spreadsheet/apivalues/object_properties.h"
 #include "spreadsheet/values/text_overflow.h"
 
 namespace dedodiv {

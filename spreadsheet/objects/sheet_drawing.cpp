@@ -19,7 +19,7 @@
 #include "spreadsheet/records/record_workbook.h"
 #include "spreadsheet/records/sheet_info.h"
 #include "spreadsheet/values/cell_range.h"
-#include "spreadsheet/values/legacy_info.h"
+#include "spreadsheet/apivalues/legacy_info.h"
 
 namespace dedodiv {
 

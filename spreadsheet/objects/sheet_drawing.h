@@ -33,9 +33,9 @@
 #include "spreadsheet/records/base_record.h"
 #include "spreadsheet/drawing/shape_properties.h"
 #include "spreadsheet/drawing/shape_styles.h"
-#include "spreadsheet/values/header_footer_image_properties.h"
-#include "spreadsheet/values/object_properties.h"
-#include "spreadsheet/values/page_setup_values.h"
+#include "spreadsheet/apivalues/header_footer_image_properties.h"
+#include "spreadsheet/apivalues/object_properties.h"
+#include "spreadsheet/apivalues/page_setup_values.h"
 #include "spreadsheet/values/xls_img_type.h"
 
 namespace dedodiv {

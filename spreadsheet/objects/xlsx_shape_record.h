@@ -26,8 +26,8 @@
 #include "spreadsheet/drawing/shape_styles.h"
 #include "spreadsheet/drawing/shape_type.h"
 #include "spreadsheet/objects/escher_records.h"
-#include "spreadsheet/values/client_anchor.h"
-#include "spreadsheet/values/object_properties.h"
+#include "spreadsheet/drawing/client_anchor.h"
+#include "spreadsheet/apivalues/object_properties.h"
 #include "spreadsheet/values/text_overflow.h"
 
 namespace dedodiv {

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "spreadsheet/values/object_properties.h"
+#include "spreadsheet/apivalues/object_properties.h"
 
 namespace dedodiv {
 

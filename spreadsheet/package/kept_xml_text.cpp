@@ -8,12 +8,12 @@
 #include <iterator>
 #include <utility>
 
+#include "platform/utf.h"
+#include "spreadsheet/package/xml_chars.h"
+
 namespace dedodiv {
 
 namespace {
-
-bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
-bool IsKeptNameEnd(char16_t c) { return IsSpace(c) || c == u'/' || c == u'>' || c == u'='; }
 
 std::u16string_view LocalOf(std::u16string_view name) {
   const size_t colon = name.rfind(u':');
@@ -33,16 +33,6 @@ bool SkipPast(const UString& s, size_t& i, std::u16string_view close) {
   if (at == std::u16string_view::npos) return false;
   i = at + close.size();
   return true;
-}
-
-void AppendKeptCodePoint(UString& out, uint32_t c) {
-  if (c < 0x10000) {
-    out += char16_t(c);
-  } else {
-    c -= 0x10000;
-    out += char16_t(0xD800 + (c >> 10));
-    out += char16_t(0xDC00 + (c & 0x3FF));
-  }
 }
 
 }  // namespace
@@ -82,14 +72,14 @@ bool ScanTagsWhere(const UString& s, std::vector<TKeptTag>& tags, F&& keep, bool
       ++i;
     }
     const size_t nameStart = i;
-    while (i < n && !IsKeptNameEnd(s[i])) ++i;
+    while (i < n && !IsXmlNameEnd(s[i])) ++i;
     if (i == nameStart) return false;
     tag.LocalName = LocalOf(all.substr(nameStart, i - nameStart));
     const bool named = keep(tag.LocalName);
     const bool kept = keepNext || named;
     keepNext = withNext && named;
     for (;;) {
-      while (i < n && IsSpace(s[i])) ++i;
+      while (i < n && IsXmlSpace(s[i])) ++i;
       if (i >= n) return false;
       if (s[i] == u'>') {
         ++i;
@@ -103,14 +93,14 @@ bool ScanTagsWhere(const UString& s, std::vector<TKeptTag>& tags, F&& keep, bool
       }
       if (tag.Closing) return false;
       const size_t attStart = i;
-      while (i < n && !IsKeptNameEnd(s[i])) ++i;
+      while (i < n && !IsXmlNameEnd(s[i])) ++i;
       if (i == attStart) return false;
       TKeptAtt att;
       att.Name = all.substr(attStart, i - attStart);
-      while (i < n && IsSpace(s[i])) ++i;
+      while (i < n && IsXmlSpace(s[i])) ++i;
       if (i >= n || s[i] != u'=') return false;
       ++i;
-      while (i < n && IsSpace(s[i])) ++i;
+      while (i < n && IsXmlSpace(s[i])) ++i;
       if (i >= n || (s[i] != u'"' && s[i] != u'\'')) return false;
       const char16_t quote = s[i++];
       const size_t close = all.find(quote, i);
@@ -191,7 +181,7 @@ std::optional<UString> Unescaped(std::u16string_view s) {
       c = c * (hex ? 16 : 10) + uint32_t(v);
     }
     if (c == 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
-    AppendKeptCodePoint(out, c);
+    platform::AppendUtf16(out, c);
   }
   return out;
 }

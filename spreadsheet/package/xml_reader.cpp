@@ -8,7 +8,9 @@
 #include <algorithm>
 
 #include "spreadsheet/core/convert.h"
+#include "platform/utf.h"
 #include "spreadsheet/core/streams.h"
+#include "spreadsheet/package/xml_chars.h"
 #include "spreadsheet/package/xml_writer.h"
 
 namespace dedodiv {
@@ -17,28 +19,11 @@ namespace {
 
 const UString EmptyText;
 
-inline bool IsWhitespace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
-
-// A name ends at whitespace, "/", "=" or ">".
-inline bool IsNameEnd(char16_t c) {
-  return c <= u'>' && (c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'/' || c == u'=' || c == u'>');
-}
-
 inline int HexValue(char16_t c) {
   if (c >= u'0' && c <= u'9') return c - u'0';
   if (c >= u'a' && c <= u'f') return c - u'a' + 10;
   if (c >= u'A' && c <= u'F') return c - u'A' + 10;
   return -1;
-}
-
-void AppendCodePoint(UString& out, uint32_t cp) {
-  if (cp >= 0x10000) {
-    cp -= 0x10000;
-    out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-    out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-  } else {
-    out.push_back(static_cast<char16_t>(cp));
-  }
 }
 
 // The qualified name split at its last ":".
@@ -73,7 +58,7 @@ void TXmlReader::SkipWhitespaceSlow() {
     if (r.BuffPos >= r.BuffLen && !r.Refill()) ThrowXml(xml_messages::InvalidXml);
     const char16_t* p = r.Buffer + r.BuffPos;
     const char16_t* e = r.Buffer + r.BuffLen;
-    while (p < e && IsWhitespace(*p)) ++p;
+    while (p < e && IsXmlSpace(*p)) ++p;
     r.BuffPos = static_cast<int32_t>(p - r.Buffer);
     if (p < e) return;
   }
@@ -86,7 +71,7 @@ static void ReadNameRun(TXmlStreamReader& r, UString& out) {
     const char16_t* start = r.Buffer + r.BuffPos;
     const char16_t* e = r.Buffer + r.BuffLen;
     const char16_t* p = start;
-    while (p < e && !IsNameEnd(*p)) ++p;
+    while (p < e && !IsXmlNameEnd(*p)) ++p;
     out.append(start, static_cast<size_t>(p - start));
     r.BuffPos = static_cast<int32_t>(p - r.Buffer);
     if (p < e) return;
@@ -284,7 +269,7 @@ void TXmlReader::AppendReference(UString& out) {
       // Past the last code point there is no character.
       if (cp > 0x10FFFF) ThrowXml(xml_messages::InvalidXml);
     }
-    AppendCodePoint(out, static_cast<uint32_t>(cp));
+    platform::AppendUtf16(out, static_cast<char32_t>(cp));
     return;
   }
   if (name == u"amp")
@@ -535,7 +520,7 @@ UString TXmlReader::ReadUntilCloseTagInternal(bool ReturnString, UString& AddedP
       nameRun();
       const bool same = name == FTagName;
       char16_t d = next();
-      while (IsWhitespace(d)) d = next();
+      while (IsXmlSpace(d)) d = next();
       if (same && d == u'>' && --depth == 0) raw.resize(tagStart);
       continue;
     }
@@ -580,7 +565,7 @@ UString TXmlReader::ReadUntilCloseTagInternal(bool ReturnString, UString& AddedP
   bool runHasColon = false;
   for (size_t i = 0; i < raw.size(); ++i) {
     const char16_t c = raw[i];
-    if (IsWhitespace(c) || c == u'<' || c == u'/') {
+    if (IsXmlSpace(c) || c == u'<' || c == u'/') {
       runStart = i + 1;
       runHasColon = false;
       continue;
@@ -604,15 +589,15 @@ UString TXmlReader::ReadUntilCloseTagInternal(bool ReturnString, UString& AddedP
   // so the copy declares them too.
   for (const std::u16string_view att : {std::u16string_view(u"Requires=\""), std::u16string_view(u"Ignorable=\"")}) {
     for (size_t at = raw.find(att); at != UString::npos; at = raw.find(att, at + 1)) {
-      if (at == 0 || (raw[at - 1] != u':' && !IsWhitespace(raw[at - 1]))) continue;
+      if (at == 0 || (raw[at - 1] != u':' && !IsXmlSpace(raw[at - 1]))) continue;
       const size_t begin = at + att.size();
       const size_t end = raw.find(u'"', begin);
       if (end == UString::npos) break;
       size_t i = begin;
       while (i < end) {
-        while (i < end && IsWhitespace(raw[i])) ++i;
+        while (i < end && IsXmlSpace(raw[i])) ++i;
         const size_t start = i;
-        while (i < end && !IsWhitespace(raw[i])) ++i;
+        while (i < end && !IsXmlSpace(raw[i])) ++i;
         if (i == start) continue;
         const std::u16string_view p(raw.data() + start, i - start);
         std::u16string_view nm;
@@ -720,7 +705,7 @@ UString TXmlReader::ReadUntilCloseTagWithRelatedParts(bool ReturnString, std::ve
     while (true) {
       // Whitespace is copied as it stands; each attribute is rewritten whole.
       char16_t d = r.NextChar();
-      while (IsWhitespace(d)) {
+      while (IsXmlSpace(d)) {
         out.push_back(d);
         d = r.NextChar();
       }

@@ -20,6 +20,7 @@
 #include "spreadsheet/core/zoz_math.h"
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_reader.h"
+#include "spreadsheet/package/xml_chars.h"
 #include "spreadsheet/package/xml_reader.h"
 #include "spreadsheet/values/cell_value.h"
 #include "spreadsheet/values/text_to_value.h"
@@ -57,8 +58,6 @@ bool IsNamespaceAccepted(std::u16string_view ns, TExcelFileFormat format) {
     default: return IsChoice2010(ns) || IsChoice2013(ns);
   }
 }
-
-bool IsXmlSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
 
 }  // namespace
 

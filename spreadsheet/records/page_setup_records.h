@@ -18,8 +18,8 @@
 #include "spreadsheet/formats/excel_color.h"
 #include "spreadsheet/records/base_record.h"
 #include "spreadsheet/values/html_entities.h"
-#include "spreadsheet/values/number_format.h"  // TPrintErrors
-#include "spreadsheet/values/page_setup_values.h"
+#include "spreadsheet/apivalues/number_format.h"  // TPrintErrors
+#include "spreadsheet/apivalues/page_setup_values.h"
 #include "spreadsheet/values/sheet_options.h"
 
 namespace dedodiv {

@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "spreadsheet/package/future_storage.h"
-#include "spreadsheet/values/object_properties.h"
+#include "spreadsheet/apivalues/object_properties.h"
 
 namespace dedodiv {
 

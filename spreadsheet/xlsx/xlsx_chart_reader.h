@@ -24,7 +24,7 @@
 
 #include "spreadsheet/core/object_base.h"
 #include "spreadsheet/package/future_storage.h"
-#include "spreadsheet/values/object_properties.h"
+#include "spreadsheet/apivalues/object_properties.h"
 
 namespace dedodiv {
 

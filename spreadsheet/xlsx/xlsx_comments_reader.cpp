@@ -13,7 +13,7 @@
 #include "spreadsheet/package/future_storage.h"
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_reader.h"
-#include "spreadsheet/values/comment_properties.h"
+#include "spreadsheet/apivalues/comment_properties.h"
 #include "spreadsheet/xlsx/xlsx_record_loader.h"
 #include "spreadsheet/xlsx/xlsx_shared_string.h"
 #include "spreadsheet/xlsx/xlsx_style_records.h"

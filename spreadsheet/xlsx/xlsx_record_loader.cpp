@@ -24,7 +24,7 @@
 #include "spreadsheet/objects/kept_drawings.h"
 #include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/package/package_reader.h"
-#include "spreadsheet/values/comment_properties.h"
+#include "spreadsheet/apivalues/comment_properties.h"
 #include "spreadsheet/formats/border_fill_lists.h"
 #include "spreadsheet/formats/excel_metrics.h"
 #include "spreadsheet/formats/font_record.h"

@@ -22,7 +22,7 @@
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_writer.h"
 #include "spreadsheet/records/page_setup_records.h"
-#include "spreadsheet/values/number_format.h"
+#include "spreadsheet/apivalues/number_format.h"
 #include "spreadsheet/xlsx/xlsx_record_writer.h"
 #include "spreadsheet/model/excel_table.h"
 

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "spreadsheet/core/core_enums.h"
-#include "spreadsheet/values/control_definition.h"
-#include "spreadsheet/values/legacy_info.h"
+#include "spreadsheet/apivalues/control_definition.h"
+#include "spreadsheet/apivalues/legacy_info.h"
 #include "spreadsheet/xlsx/xlsx_cell_reader.h"
 #include "spreadsheet/xlsx/xlsx_sheet_settings_reader.h"
 

@@ -16,8 +16,8 @@
 #include "spreadsheet/drawing/line_arrow.h"
 #include "spreadsheet/drawing/shape_properties.h"
 #include "spreadsheet/drawing/ui_color.h"
-#include "spreadsheet/values/client_anchor.h"
-#include "spreadsheet/values/legacy_info.h"
+#include "spreadsheet/drawing/client_anchor.h"
+#include "spreadsheet/apivalues/legacy_info.h"
 
 namespace dedodiv {
 class IRowColSize;

@@ -35,7 +35,7 @@
 #include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_reader.h"
-#include "spreadsheet/values/comment_properties.h"
+#include "spreadsheet/apivalues/comment_properties.h"
 #include "spreadsheet/values/text_to_value.h"
 #include "spreadsheet/xlsx/xlsx_record_loader.h"
 #include "spreadsheet/xlsx/xlsx_sheet_reader.h"

@@ -25,7 +25,7 @@
 #include "spreadsheet/model/note_links.h"
 #include "spreadsheet/model/notes.h"
 #include "spreadsheet/model/sheet.h"
-#include "spreadsheet/values/comment_properties.h"
+#include "spreadsheet/apivalues/comment_properties.h"
 #include "spreadsheet/values/html_entities.h"
 #include "spreadsheet/values/rich_string.h"
 #include "spreadsheet/formats/zoz_format.h"
@@ -33,7 +33,7 @@
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/package/open_xml_writer.h"
-#include "spreadsheet/values/legacy_info.h"
+#include "spreadsheet/apivalues/legacy_info.h"
 #include "spreadsheet/xlsx/xlsx_record_writer.h"
 #include "spreadsheet/xlsx/xlsx_vml.h"
 

@@ -28,7 +28,7 @@
 #include "app/support/workbench_fixture.h"
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/render/render_test_support.h"
-#include "spreadsheet/values/client_anchor.h"
+#include "spreadsheet/drawing/client_anchor.h"
 #include "support/peer_script.h"
 
 namespace {

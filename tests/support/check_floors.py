@@ -6,13 +6,16 @@ the line "<!-- floors -->"): one floor a line, ground first, each line the
 folders standing on it. A folder is a name under spreadsheet/ ("formula"), the
 repository's "platform", or a single file stem inside a folder
 ("records/base_record") where a folder's files stand on two floors. A file may
-include headers of its own floor and of the floors below; anything else is
-reported, unless it is listed in STILL_TO_MOVE below (includes that the floor
-plan already knows about and that the folder reorganisation has yet to remove;
-the list only ever shrinks).
+include headers of the floors below its own, of its own folder, and of another
+folder of its own floor only where the plan lists the pair: the fenced block
+that follows "<!-- floor pairs -->", one line a folder, "name: the names of its
+floor it may include". Anything else is reported, unless it is listed in
+STILL_TO_MOVE below (includes that the floor plan already knows about and that
+the folder reorganisation has yet to remove; the list only ever shrinks).
 
 Usage: check_floors.py [repository root] [--list | --self-test]
-  --list       prints, for every folder, the folders it may include.
+  --list       prints, for every folder, the folders of other floors below it
+               and of its own floor it may include.
   --self-test  runs the check on small made-up trees and fails unless it
                catches what it must.
 """
@@ -23,28 +26,17 @@ import tempfile
 
 # (including file, included header), both relative to spreadsheet/.
 STILL_TO_MOVE = {
-    # values/ holds two floors' worth: the plain values (addresses, ranges, cell values)
-    # and the public records of the workbook API (rich text, object and image properties,
-    # named ranges, number-format rendering), which need formats, drawing and the
-    # workbook services. The records of the API are to move above formula/.
+    # values/ still holds a few of the workbook API's records whose bodies ask the
+    # workbook (rich text runs by font index, named-range formulas, the sheet name of
+    # a formula value's reference, references to other workbooks) or the formats (the
+    # fonts of rich text) while formula/ and drawing/ include their headers: each is
+    # to be split into the plain value, which stays, and what needs the workbook.
     ('values/cell_address_helper.cpp', 'formula/core_excel_file.h'),
-    ('values/client_anchor.cpp', 'formats/excel_metrics.h'),
-    ('values/comment_properties.cpp', 'formula/core_excel_file.h'),
-    ('values/control_definition.cpp', 'objects/sheet_drawing.h'),
-    ('values/control_definition.h', 'drawing/shape_properties.h'),
     ('values/formula_value.cpp', 'formula/core_excel_file.h'),
-    ('values/image_properties.h', 'drawing/shape_properties.h'),
-    ('values/image_properties.h', 'drawing/shape_styles.h'),
     ('values/named_range.cpp', 'formula/core_excel_file.h'),
     ('values/named_range.cpp', 'formula/ptg.h'),
     ('values/named_range.cpp', 'formula/ref_tokens.h'),
     ('values/named_range.cpp', 'formula/text_to_tokens.h'),
-    ('values/number_format.cpp', 'formula/core_excel_file.h'),
-    ('values/number_format.h', 'drawing/ui_color.h'),
-    ('values/object_properties.h', 'drawing/drawing_text.h'),
-    ('values/object_properties.h', 'drawing/ui_graphics.h'),
-    ('values/object_properties.h', 'formats/zoz_format.h'),
-    ('values/page_setup_values.h', 'drawing/ui_graphics.h'),
     ('values/rich_string.cpp', 'formula/core_excel_file.h'),
     ('values/rich_string.h', 'formats/zoz_format.h'),
     ('values/rich_string_html.cpp', 'drawing/drawing_color.h'),
@@ -93,6 +85,46 @@ def read_floors(root):
     return floors
 
 
+def read_pairs(root, floors):
+    """The listed same-floor pairs, as {name: set of names it may include}, and
+    the faults of the list itself."""
+    pairs, faults = {}, []
+    text = open(os.path.join(root, 'spreadsheet', 'README.md'), encoding='utf-8').read()
+    m = re.search(r'<!-- floor pairs -->\s*```[a-z]*\n(.*?)```', text, re.S)
+    if not m:
+        return pairs, faults
+    for line in m.group(1).splitlines():
+        if not line.strip():
+            continue
+        name, _, others = line.partition(':')
+        name = name.strip()
+        for other in others.split():
+            other = other.strip(',')
+            if name not in floors or other not in floors:
+                faults.append(f'floor pairs: "{name}: {other}" names a folder that stands on no floor')
+            elif floors[name] != floors[other]:
+                faults.append(f'floor pairs: {name} and {other} stand on different floors')
+            else:
+                pairs.setdefault(name, set()).add(other)
+    return pairs, faults
+
+
+def folder_of(path):
+    """The folder of a path relative to the repository root ("platform", "records")."""
+    parts = path.split('/')
+    return 'platform' if parts[0] == 'platform' else parts[1]
+
+
+def unit_of(floors, path):
+    """The name the plan gives the folder (or single file) of a path relative
+    to the repository root: "platform", "formula", "records/base_record"."""
+    parts = path.split('/')
+    if parts[0] == 'platform':
+        return 'platform'
+    stem = parts[1] + '/' + os.path.splitext(parts[-1])[0]
+    return stem if stem in floors else parts[1]
+
+
 def floor_of(floors, path):
     """The floor of a path relative to the repository root, or None."""
     parts = path.split('/')
@@ -110,8 +142,9 @@ def check(root, still_to_move=None, quiet=False):
     """The faults of the tree at root, as lines."""
     still_to_move = STILL_TO_MOVE if still_to_move is None else still_to_move
     floors = read_floors(root)
-    faults = []
+    pairs, faults = read_pairs(root, floors)
     used = set()
+    used_pairs = set()
     for top in ('spreadsheet', 'platform'):
         for dirpath, _, files in os.walk(os.path.join(root, top)):
             for name in sorted(files):
@@ -131,6 +164,17 @@ def check(root, still_to_move=None, quiet=False):
                         theirs = floor_of(floors, target)
                         if theirs is None:
                             faults.append(f'{path}:{number}: {target} stands on no floor')
+                        elif theirs == own and folder_of(path) != folder_of(target):
+                            mine, other = unit_of(floors, path), unit_of(floors, target)
+                            if other in pairs.get(mine, ()):
+                                used_pairs.add((mine, other))
+                                continue
+                            key = (path.split('/', 1)[1], target.split('/', 1)[1])
+                            if key in still_to_move:
+                                used.add(key)
+                                continue
+                            faults.append(f'{path}:{number}: includes {target}, of another folder of its floor '
+                                          f'({other}), and the plan lists no "{mine}: {other}" pair')
                         elif theirs > own:
                             key = (path.split('/', 1)[1], target.split('/', 1)[1])
                             if key in still_to_move:
@@ -141,14 +185,21 @@ def check(root, still_to_move=None, quiet=False):
     for key in sorted(set(still_to_move) - used):
         if not quiet:
             print(f'note: {key[0]} no longer includes {key[1]}: take the line out of STILL_TO_MOVE')
+    for mine, others in sorted(pairs.items()):
+        for other in sorted(others - {o for m, o in used_pairs if m == mine}):
+            if not quiet:
+                print(f'note: {mine} no longer includes {other}: take the pair out of the floor pairs')
     return faults
 
 
 def self_test():
-    """Made-up trees: a downward and a same-floor include pass; an upward one,
+    """Made-up trees: a downward and a same-folder include pass; an upward one,
     a file of a folder on no floor and one of the record-base files reaching
-    up fail; a listed include passes."""
-    readme = '# x\n\n<!-- floors -->\n```text\n0: platform\n1: core\n2: low low/base\n3: high\n```\n'
+    up fail; a listed include passes; an include between two folders of one
+    floor passes only in the direction the plan lists, and a listed pair of
+    folders on two floors is a fault of the plan."""
+    floors = '<!-- floors -->\n```text\n0: platform\n1: core\n2: low low/base side\n3: high\n```\n'
+    readme = '# x\n\n' + floors + '\n<!-- floor pairs -->\n```text\nside: low\n```\n'
     cases = [
         ({'spreadsheet/high/a.cpp': '#include "spreadsheet/low/b.h"\n#include "platform/c.h"\n'}, 0, None),
         ({'spreadsheet/low/a.h': '#include "spreadsheet/low/b.h"\n'}, 0, None),
@@ -158,14 +209,19 @@ def self_test():
         ({'spreadsheet/low/base.cpp': '#include "spreadsheet/high/b.h"\n'}, 1, None),
         ({'spreadsheet/high/base.cpp': '#include "spreadsheet/low/x.h"\n'}, 0, None),
         ({'spreadsheet/low/a.cpp': '#include "spreadsheet/high/b.h"\n'}, 0, {('low/a.cpp', 'high/b.h')}),
-        ({'platform/a.cpp': '#include "spreadsheet/core/b.h"\n'}, 1, None),
+        ({'platform/a.cpp': '#include "spreadsheet/core/b.h"\n#include "platform/b.h"\n'}, 1, None),
+        ({'spreadsheet/side/a.cpp': '#include "spreadsheet/low/b.h"\n#include "spreadsheet/low/base.h"\n'}, 1, None),
+        ({'spreadsheet/low/a.cpp': '#include "spreadsheet/side/b.h"\n'}, 1, None),
+        ({'spreadsheet/low/a.cpp': '#include "spreadsheet/side/b.h"\n'}, 0, {('low/a.cpp', 'side/b.h')}),
+        ({'spreadsheet/low/base.cpp': '#include "spreadsheet/low/b.h"\n'}, 0, None),
+        ({'spreadsheet/low/a.cpp': '\n'}, 1, None, '# x\n\n' + floors + '\n<!-- floor pairs -->\n```\nhigh: low\n```\n'),
     ]
     failed = 0
-    for files, expected, listed in cases:
+    for files, expected, listed, *own_readme in cases:
         with tempfile.TemporaryDirectory() as root:
             os.makedirs(os.path.join(root, 'spreadsheet'))
             with open(os.path.join(root, 'spreadsheet', 'README.md'), 'w', encoding='utf-8') as f:
-                f.write(readme)
+                f.write(own_readme[0] if own_readme else readme)
             for path, text in files.items():
                 os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
                 with open(os.path.join(root, path), 'w', encoding='utf-8') as f:
@@ -183,9 +239,11 @@ def main():
     args = [a for a in sys.argv[1:] if not a.startswith('--')]
     root = os.path.abspath(args[0] if args else os.path.join(os.path.dirname(__file__), '..', '..'))
     if '--list' in sys.argv:
-        by_floor = sorted(read_floors(root).items(), key=lambda kv: kv[1])
+        floors = read_floors(root)
+        pairs, _ = read_pairs(root, floors)
+        by_floor = sorted(floors.items(), key=lambda kv: kv[1])
         for name, number in by_floor:
-            below = [n for n, f in by_floor if f <= number and n != name and '/' not in n]
+            below = [n for n, f in by_floor if f < number and '/' not in n] + sorted(pairs.get(name, ()))
             print(f'{number:2} {name}: may include {" ".join(below) or "nothing else"}')
         return 0
     faults = check(root)

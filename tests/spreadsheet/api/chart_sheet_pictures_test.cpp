@@ -26,9 +26,9 @@
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/objects/sheet_drawing.h"
-#include "spreadsheet/values/client_anchor.h"
-#include "spreadsheet/values/image_properties.h"
-#include "spreadsheet/values/object_properties.h"
+#include "spreadsheet/drawing/client_anchor.h"
+#include "spreadsheet/apivalues/image_properties.h"
+#include "spreadsheet/apivalues/object_properties.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {

@@ -16,7 +16,7 @@
 #include "spreadsheet/model/merged_cells.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/workbook.h"
-#include "spreadsheet/values/comment_properties.h"
+#include "spreadsheet/apivalues/comment_properties.h"
 #include "spreadsheet/values/rich_string.h"
 #include "support/peer_script.h"
 

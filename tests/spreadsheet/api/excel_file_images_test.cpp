@@ -22,8 +22,8 @@
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/objects/shape_records.h"
 #include "spreadsheet/objects/sheet_drawing.h"
-#include "spreadsheet/values/client_anchor.h"
-#include "spreadsheet/values/image_properties.h"
+#include "spreadsheet/drawing/client_anchor.h"
+#include "spreadsheet/apivalues/image_properties.h"
 #include "spreadsheet/values/xls_img_type.h"
 
 namespace dedodiv {

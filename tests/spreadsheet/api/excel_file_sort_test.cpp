@@ -14,7 +14,7 @@
 #include "spreadsheet/api/excel_file_test_support.h"
 #include "spreadsheet/api/sort_range.h"
 #include "spreadsheet/core/exceptions.h"
-#include "spreadsheet/values/client_anchor.h"
+#include "spreadsheet/drawing/client_anchor.h"
 #include "spreadsheet/drawing/shape_properties.h"
 #include "spreadsheet/drawing/shape_options.h"
 #include "spreadsheet/chart/excel_chart_interface.h"

@@ -20,7 +20,7 @@
 #include "spreadsheet/model/notes.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/workbook.h"
-#include "spreadsheet/values/comment_properties.h"
+#include "spreadsheet/apivalues/comment_properties.h"
 #include "support/peer_script.h"
 
 namespace dedodiv {

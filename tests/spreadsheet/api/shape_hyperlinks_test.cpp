@@ -34,9 +34,9 @@
 #include "spreadsheet/objects/shape_records.h"
 #include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/objects/xlsx_shape_record.h"
-#include "spreadsheet/values/client_anchor.h"
+#include "spreadsheet/drawing/client_anchor.h"
 #include "spreadsheet/values/hyperlink.h"
-#include "spreadsheet/values/object_properties.h"
+#include "spreadsheet/apivalues/object_properties.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {

@@ -34,7 +34,7 @@
 #include "spreadsheet/objects/xlsx_shape_record.h"
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_writer.h"
-#include "spreadsheet/values/client_anchor.h"
+#include "spreadsheet/drawing/client_anchor.h"
 #include "support/peer_script.h"
 
 namespace dedodiv {

@@ -22,8 +22,8 @@
 #include "spreadsheet/chart/excel_chart_interface.h"
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/drawing/shape_properties.h"
-#include "spreadsheet/values/client_anchor.h"
-#include "spreadsheet/values/image_properties.h"
+#include "spreadsheet/drawing/client_anchor.h"
+#include "spreadsheet/apivalues/image_properties.h"
 #include "spreadsheet/xls/ole2_file.h"
 #include "support/peer_script.h"
 

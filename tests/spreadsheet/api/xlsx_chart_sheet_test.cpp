@@ -28,7 +28,7 @@
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/objects/sheet_drawing.h"
-#include "spreadsheet/values/object_properties.h"
+#include "spreadsheet/apivalues/object_properties.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {

@@ -34,7 +34,7 @@
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/package/zip_reader.h"
-#include "spreadsheet/values/client_anchor.h"
+#include "spreadsheet/drawing/client_anchor.h"
 #include "support/peer_script.h"
 
 namespace dedodiv {

@@ -27,7 +27,7 @@
 #include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/package/open_xml_writer.h"
 #include "spreadsheet/package/zip_reader.h"
-#include "spreadsheet/values/control_definition.h"
+#include "spreadsheet/apivalues/control_definition.h"
 #include "spreadsheet/values/row_col_size_stub.h"
 
 namespace dedodiv {

@@ -24,13 +24,13 @@
 #include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/values/cell_range.h"
-#include "spreadsheet/values/legacy_info.h"
+#include "spreadsheet/apivalues/legacy_info.h"
 #include "spreadsheet/records/core_base_record_loader.h"
 #include "spreadsheet/records/record_workbook.h"
 #include "spreadsheet/records/records_test_support.h"
 #include "spreadsheet/records/save_data.h"
 #include "spreadsheet/records/sheet_info.h"
-#include "spreadsheet/values/image_properties.h"
+#include "spreadsheet/apivalues/image_properties.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {

@@ -31,7 +31,7 @@
 #include "spreadsheet/formula/token_classes.h"
 #include "spreadsheet/values/cell_range.h"
 #include "spreadsheet/values/named_range.h"
-#include "spreadsheet/values/object_properties.h"
+#include "spreadsheet/apivalues/object_properties.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {

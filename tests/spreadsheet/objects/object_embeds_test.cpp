@@ -25,8 +25,8 @@
 #include "spreadsheet/objects/shape_records.h"
 #include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/values/cell_range.h"
-#include "spreadsheet/values/control_definition.h"
-#include "spreadsheet/values/legacy_info.h"
+#include "spreadsheet/apivalues/control_definition.h"
+#include "spreadsheet/apivalues/legacy_info.h"
 #include "spreadsheet/values/parts_and_relationships.h"
 
 namespace dedodiv {

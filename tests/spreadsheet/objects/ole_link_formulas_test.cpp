@@ -38,7 +38,7 @@
 #include "spreadsheet/records/sheet_info.h"
 #include "spreadsheet/values/cell_address.h"
 #include "spreadsheet/values/cell_range.h"
-#include "spreadsheet/values/object_properties.h"
+#include "spreadsheet/apivalues/object_properties.h"
 #include "spreadsheet/xls/ole2_file.h"
 
 namespace dedodiv {

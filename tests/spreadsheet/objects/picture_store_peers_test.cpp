@@ -24,8 +24,8 @@
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/objects/drawing_group.h"
 #include "spreadsheet/objects/picture_store.h"
-#include "spreadsheet/values/client_anchor.h"
-#include "spreadsheet/values/image_properties.h"
+#include "spreadsheet/drawing/client_anchor.h"
+#include "spreadsheet/apivalues/image_properties.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {

@@ -18,7 +18,7 @@
 #include "spreadsheet/objects/radio_button_cache.h"
 #include "spreadsheet/objects/shape_records.h"
 #include "spreadsheet/values/cell_value.h"
-#include "spreadsheet/values/object_properties.h"
+#include "spreadsheet/apivalues/object_properties.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/utf.h"
-#include "spreadsheet/values/number_format.h"
+#include "spreadsheet/apivalues/number_format.h"
 #include "tests/spreadsheet/core/format_settings_test_support.h"
 #include "tests/spreadsheet/values/number_text_peers.h"
 

@@ -24,8 +24,8 @@
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/package/zip_reader.h"
 #include "spreadsheet/values/cell_address.h"
-#include "spreadsheet/values/client_anchor.h"
-#include "spreadsheet/values/object_properties.h"
+#include "spreadsheet/drawing/client_anchor.h"
+#include "spreadsheet/apivalues/object_properties.h"
 #include "spreadsheet/values/rich_string.h"
 #include "spreadsheet/xls/ole2_file.h"
 

@@ -39,8 +39,8 @@
 #include "spreadsheet/objects/kept_drawings.h"
 #include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/package/zip_reader.h"
-#include "spreadsheet/values/client_anchor.h"
-#include "spreadsheet/values/image_properties.h"
+#include "spreadsheet/drawing/client_anchor.h"
+#include "spreadsheet/apivalues/image_properties.h"
 #include "spreadsheet/values/parts_and_relationships.h"
 #include "spreadsheet/values/xls_img_type.h"
 

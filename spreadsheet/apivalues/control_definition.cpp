@@ -1,9 +1,9 @@
 // Control definitions and their merge into the object properties of the
 // drawing shape that shows the control.
 
-#include "spreadsheet/values/control_definition.h"
+#include "spreadsheet/apivalues/control_definition.h"
 
-#include "spreadsheet/objects/sheet_drawing.h"
+#include "spreadsheet/drawing/blip.h"
 
 namespace dedodiv {
 

@@ -2,7 +2,7 @@
 // the section loop and the tokens that are neither numbers nor dates
 // (colours, brackets, literals, the text placeholder, the minus sign).
 
-#include "spreadsheet/values/number_format.h"
+#include "spreadsheet/apivalues/number_format.h"
 
 #include <cmath>
 #include <mutex>
@@ -16,7 +16,7 @@
 #include "spreadsheet/core/zoz_date_time.h"
 #include "spreadsheet/core/zoz_math.h"
 #include "spreadsheet/values/format_sections.h"
-#include "spreadsheet/values/number_format_internal.h"
+#include "spreadsheet/apivalues/number_format_internal.h"
 #include "spreadsheet/values/value_text.h"
 #include "spreadsheet/values/zoz_utils.h"
 

@@ -1,4 +1,4 @@
-#include "spreadsheet/values/object_properties.h"
+#include "spreadsheet/apivalues/object_properties.h"
 
 #include "spreadsheet/values/parts_and_relationships.h"
 

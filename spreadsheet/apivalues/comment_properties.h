@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "spreadsheet/values/cell_address.h"
-#include "spreadsheet/values/object_properties.h"
+#include "spreadsheet/apivalues/object_properties.h"
 #include "spreadsheet/values/rich_string.h"
 
 namespace dedodiv {

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "spreadsheet/values/image_properties.h"
+#include "spreadsheet/apivalues/image_properties.h"
 
 namespace dedodiv {
 

@@ -1,13 +1,13 @@
 // Control definitions merged into object properties, the legacy-shape store
 // of a sheet load, and the object list with its copies.
 
-#include "spreadsheet/values/control_definition.h"
+#include "spreadsheet/apivalues/control_definition.h"
 
 #include <gtest/gtest.h>
 
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/objects/sheet_drawing.h"
-#include "spreadsheet/values/legacy_info.h"
+#include "spreadsheet/apivalues/legacy_info.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {

@@ -1,4 +1,4 @@
-#include "spreadsheet/values/comment_properties.h"
+#include "spreadsheet/apivalues/comment_properties.h"
 
 #include "spreadsheet/formula/core_excel_file.h"
 #include "spreadsheet/values/cell_range.h"

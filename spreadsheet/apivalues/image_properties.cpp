@@ -1,4 +1,4 @@
-#include "spreadsheet/values/image_properties.h"
+#include "spreadsheet/apivalues/image_properties.h"
 
 #include <typeinfo>
 

@@ -7,7 +7,7 @@
 
 #include "spreadsheet/core/format_settings.h"
 #include "spreadsheet/values/cell_value.h"
-#include "spreadsheet/values/number_format.h"
+#include "spreadsheet/apivalues/number_format.h"
 #include "spreadsheet/values/rich_string.h"
 
 namespace dedodiv {

@@ -1,4 +1,4 @@
-#include "spreadsheet/values/page_setup_values.h"
+#include "spreadsheet/apivalues/page_setup_values.h"
 
 #include <gtest/gtest.h>
 

@@ -25,7 +25,7 @@
 #include "spreadsheet/drawing/drawing_text.h"
 #include "spreadsheet/drawing/ui_graphics.h"
 #include "spreadsheet/formats/zoz_format.h"
-#include "spreadsheet/values/image_properties.h"
+#include "spreadsheet/apivalues/image_properties.h"
 #include "spreadsheet/values/text_overflow.h"
 
 namespace dedodiv {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "spreadsheet/core/object_base.h"
-#include "spreadsheet/values/object_properties.h"
+#include "spreadsheet/apivalues/object_properties.h"
 
 namespace dedodiv {
 

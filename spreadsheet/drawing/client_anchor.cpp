@@ -1,4 +1,4 @@
-#include "spreadsheet/values/client_anchor.h"
+#include "spreadsheet/drawing/client_anchor.h"
 
 #include <algorithm>
 

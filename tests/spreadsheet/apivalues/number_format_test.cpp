@@ -1,4 +1,4 @@
-#include "spreadsheet/values/number_format.h"
+#include "spreadsheet/apivalues/number_format.h"
 
 #include <gtest/gtest.h>
 

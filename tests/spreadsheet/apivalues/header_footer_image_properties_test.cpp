@@ -1,4 +1,4 @@
-#include "spreadsheet/values/header_footer_image_properties.h"
+#include "spreadsheet/apivalues/header_footer_image_properties.h"
 
 #include <gtest/gtest.h>
 

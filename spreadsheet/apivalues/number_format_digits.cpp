@@ -14,7 +14,7 @@
 
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/zoz_math.h"
-#include "spreadsheet/values/number_format_internal.h"
+#include "spreadsheet/apivalues/number_format_internal.h"
 
 namespace dedodiv {
 

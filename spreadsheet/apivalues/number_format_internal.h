@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "spreadsheet/values/number_format.h"
+#include "spreadsheet/apivalues/number_format.h"
 
 namespace dedodiv::number_format_detail {
 

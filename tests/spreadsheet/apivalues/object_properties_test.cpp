@@ -1,4 +1,4 @@
-#include "spreadsheet/values/object_properties.h"
+#include "spreadsheet/apivalues/object_properties.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/values/parts_and_relationships.h"
 #include "spreadsheet/values/cell_range.h"
-#include "spreadsheet/values/comment_properties.h"
+#include "spreadsheet/apivalues/comment_properties.h"
 #include "spreadsheet/values/row_col_size_stub.h"
 
 namespace dedodiv {

@@ -17,7 +17,7 @@
 #include "spreadsheet/core/object_base.h"
 #include "spreadsheet/drawing/shape_properties.h"
 #include "spreadsheet/drawing/shape_styles.h"
-#include "spreadsheet/values/client_anchor.h"
+#include "spreadsheet/drawing/client_anchor.h"
 #include "spreadsheet/values/xls_img_type.h"
 
 namespace dedodiv {

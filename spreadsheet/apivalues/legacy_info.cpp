@@ -1,6 +1,6 @@
 // The legacy-shape store of one sheet load and the drawing query result list.
 
-#include "spreadsheet/values/legacy_info.h"
+#include "spreadsheet/apivalues/legacy_info.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include "platform/utf.h"
 #include "spreadsheet/core/zoz_date_time.h"
 #include "spreadsheet/values/cell_value.h"
-#include "spreadsheet/values/number_format.h"
+#include "spreadsheet/apivalues/number_format.h"
 #include "spreadsheet/values/rich_string.h"
 #include "tests/spreadsheet/core/format_settings_test_support.h"
 

@@ -14,9 +14,9 @@
 
 #include "spreadsheet/core/object_base.h"
 #include "spreadsheet/drawing/shape_properties.h"
-#include "spreadsheet/values/client_anchor.h"
-#include "spreadsheet/values/image_properties.h"
-#include "spreadsheet/values/object_properties.h"
+#include "spreadsheet/drawing/client_anchor.h"
+#include "spreadsheet/apivalues/image_properties.h"
+#include "spreadsheet/apivalues/object_properties.h"
 #include "spreadsheet/values/parts_and_relationships.h"
 
 namespace dedodiv {

@@ -10,7 +10,7 @@
 #include <mutex>
 
 #include "spreadsheet/core/format_settings.h"
-#include "spreadsheet/values/number_format_internal.h"
+#include "spreadsheet/apivalues/number_format_internal.h"
 
 namespace dedodiv {
 

@@ -1,0 +1,16 @@
+#pragma once
+// The characters that delimit XML markup, for the scanners that walk XML text
+// themselves (the pull reader, the kept-XML scanner, the readers of word lists
+// inside attribute values).
+
+namespace dedodiv {
+
+// XML white space: space, tab, carriage return and line feed.
+inline bool IsXmlSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+
+// A tag or attribute name ends at white space, "/", "=" or ">".
+inline bool IsXmlNameEnd(char16_t c) {
+  return c <= u'>' && (IsXmlSpace(c) || c == u'/' || c == u'=' || c == u'>');
+}
+
+}  // namespace dedodiv

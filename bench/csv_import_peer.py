@@ -11,32 +11,12 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "fixtures"))
 from libreoffice_uno import prop, with_libreoffice  # noqa: E402
-from writeback_peers import vm_hwm_mib  # noqa: E402
-
-
-def descendants(root):
-    """The processes under root, from /proc."""
-    children = {}
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open("/proc/%s/stat" % entry) as f:
-                ppid = int(f.read().rsplit(")", 1)[1].split()[1])
-        except (OSError, IndexError, ValueError):
-            continue
-        children.setdefault(ppid, []).append(int(entry))
-    found, todo = [], [root]
-    while todo:
-        for child in children.get(todo.pop(), []):
-            found.append(child)
-            todo.append(child)
-    return found
+from writeback_peers import descendant_pids, vm_hwm_mib  # noqa: E402
 
 
 def office_peak_mib():
     """The largest peak resident size among the processes under this one."""
-    peaks = [vm_hwm_mib(pid) for pid in descendants(os.getpid())]
+    peaks = [vm_hwm_mib(pid) for pid in descendant_pids(os.getpid())]
     return max([p for p in peaks if p == p], default=0.0)
 
 

@@ -157,18 +157,29 @@ def run_libreoffice(src, dst, work):
             office.kill()
 
 
-def office_pids(root):
-    """The office launcher and the processes it started."""
-    pids = [root]
+def descendant_pids(root):
+    """The processes under root, children and theirs, from /proc."""
+    children = {}
     for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                with open("/proc/%s/stat" % entry) as f:
-                    if int(f.read().rsplit(")", 1)[1].split()[1]) == root:
-                        pids.append(int(entry))
-            except (OSError, ValueError, IndexError):
-                pass
-    return pids
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                ppid = int(f.read().rsplit(")", 1)[1].split()[1])
+        except (OSError, IndexError, ValueError):
+            continue
+        children.setdefault(ppid, []).append(int(entry))
+    found, todo = [], [root]
+    while todo:
+        for child in children.get(todo.pop(), []):
+            found.append(child)
+            todo.append(child)
+    return found
+
+
+def office_pids(root):
+    """The office launcher and the processes under it."""
+    return [root] + descendant_pids(root)
 
 
 def uno_url(path):

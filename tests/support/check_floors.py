@@ -128,14 +128,9 @@ def unit_of(floors, path):
 def floor_of(floors, path):
     """The floor of a path relative to the repository root, or None."""
     parts = path.split('/')
-    if parts[0] == 'platform':
-        return floors.get('platform')
-    if parts[0] != 'spreadsheet' or len(parts) < 3:
+    if parts[0] != 'platform' and (parts[0] != 'spreadsheet' or len(parts) < 3):
         return None
-    stem = parts[1] + '/' + os.path.splitext(parts[-1])[0]
-    if stem in floors:
-        return floors[stem]
-    return floors.get(parts[1])
+    return floors.get(unit_of(floors, path))
 
 
 def check(root, still_to_move=None, quiet=False):

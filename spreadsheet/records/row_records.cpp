@@ -3,6 +3,7 @@
 #include "spreadsheet/records/row_records.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/trace.h"
@@ -15,6 +16,10 @@
 namespace dedodiv {
 
 // --- TRowRecord ---
+
+// A sheet holds one for each row it describes: the exact height lies in
+// space the other fields leave free.
+static_assert(sizeof(void*) != 8 || sizeof(TRowRecord) <= 56);
 
 TRowRecord::TRowRecord(const TBytes& data, const TBiff8XFMap* xfMap) {
   Reserved = byte_fields::GetWord(data, 10);
@@ -47,7 +52,30 @@ TRowRecord::TRowRecord(int32_t height, bool autoHeight) {
   OptionFlags1 = autoHeight ? 0 : 0x40;
 }
 
-void TRowRecord::Set_Height(int32_t height) { FHeight = uint16_t(std::clamp(height, 0, MaxRowHeight)); }
+void TRowRecord::Set_Height(int32_t height) {
+  FHeight = uint16_t(std::clamp(height, 0, MaxRowHeight));
+  FExactHeight = 0;
+}
+
+namespace {
+
+// Millionths of a point in a twip (a twentieth of a point).
+constexpr int64_t MicroPointsPerTwip = 50000;
+
+}  // namespace
+
+void TRowRecord::SetExactHeight(double points) {
+  FExactHeight = 0;
+  if (!(points >= 0 && points * 20 <= MaxRowHeight)) return;
+  const int64_t micro = std::llround(points * 1e6);
+  // Kept only where it is finer than the twips and truncates to them.
+  if (micro / MicroPointsPerTwip != FHeight || micro % MicroPointsPerTwip == 0) return;
+  FExactHeight = uint32_t(micro);
+}
+
+double TRowRecord::HeightInPoints() const {
+  return FExactHeight != 0 ? double(FExactHeight) / 1e6 : std::min<int32_t>(FHeight, MaxRowHeight) / 20.0;
+}
 
 void TRowRecord::Collapse(int32_t level, TCollapseChildrenMode childrenMode, bool flag) {
   const int32_t l = GetRowOutlineLevel();
@@ -66,7 +94,8 @@ void TRowRecord::Collapse(int32_t level, TCollapseChildrenMode childrenMode, boo
 }
 
 bool TRowRecord::IsModified(int32_t defaultHeight, bool defaultHidden) const {
-  return (OptionFlags1 & ~0x20) != 0 || IsHidden() != defaultHidden || FHeight != defaultHeight;
+  return (OptionFlags1 & ~0x20) != 0 || IsHidden() != defaultHidden || FHeight != defaultHeight ||
+         FExactHeight != 0;
 }
 
 int32_t TRowRecord::XFPlusFlags(int32_t xf) const {
@@ -121,6 +150,7 @@ std::unique_ptr<TBaseRecord> TRowRecord::DoCopyTo(TSheetInfo*) const {
   copy->BoolFlags = BoolFlags;
   copy->FHeight = FHeight;
   copy->Reserved = Reserved;
+  copy->FExactHeight = FExactHeight;
   copy->FutureStorage = TFutureStorage::Clone(FutureStorage.get());
   copy->AutofitAdjustment = AutofitAdjustment;
   copy->AutofitAdjustmentFixed = AutofitAdjustmentFixed;

@@ -44,11 +44,16 @@ class TRowRecord : public TBaseRowColRecord {
              int32_t outlineLevel, bool phonetic, bool thickTop, bool thickBottom);
   TRowRecord(int32_t height, bool autoHeight);
 
+  // Ordered to pack tightly: a sheet holds a record for each row it
+  // describes, up to a million of them.
   uint8_t OptionFlags1 = 0;
-  int32_t FXF = 0;
   uint8_t BoolFlags = 0;
   uint16_t FHeight = 0;
+  int32_t FXF = 0;
   uint16_t Reserved = 0;
+  // The height an xlsx file gave finer than the twip, in millionths of a
+  // point; 0 when the twips are the height. Set_Height drops it.
+  uint32_t FExactHeight = 0;
   std::unique_ptr<TFutureStorage> FutureStorage;
   double AutofitAdjustment = 0;
   int32_t AutofitAdjustmentFixed = 0;
@@ -72,6 +77,13 @@ class TRowRecord : public TBaseRowColRecord {
   }
   int32_t Get_Height() const { return FHeight; }
   void Set_Height(int32_t height);
+  // Keeps a height read in points beside the twips it was truncated to, so
+  // that an xlsx save writes it back as read (18.1322, not 18.1); up to six
+  // decimals are kept. A height that is not within the twips is ignored.
+  void SetExactHeight(double points);
+  // The height in points: the exact one kept from the file, else the twips'.
+  double HeightInPoints() const;
+  bool HasExactHeight() const { return FExactHeight != 0; }
 
   void ManualHeight() { OptionFlags1 |= 0x40; }
   void AutoHeight() { OptionFlags1 &= uint8_t(~0x40); }

@@ -156,8 +156,10 @@ void TXlsxCellReader::ReadRow(const TXlsxCellReadContext& ctx, TOpenXmlReader& r
   state.LastRow = int32_t(rowNumber - 1);
   const int32_t row = state.LastRow;
   TCellList& cells = *sheet.Cells;
-  cells.AddRowRecord(row, std::make_unique<TRowRecord>(xf, customFormat, int32_t(twips), customHeight, collapsed,
-                                                        hidden, outlineLevel, ph, thickTop, thickBot));
+  auto record = std::make_unique<TRowRecord>(xf, customFormat, int32_t(twips), customHeight, collapsed, hidden,
+                                             outlineLevel, ph, thickTop, thickBot);
+  record->SetExactHeight(ht);
+  cells.AddRowRecord(row, std::move(record));
 
   if (r.IsSimpleTag()) {
     r.NextTag();

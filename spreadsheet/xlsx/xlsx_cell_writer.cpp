@@ -74,8 +74,8 @@ void TXlsxCellWriter::WriteRow(TOpenXmlWriter& w, const TRowRecord* RowRecord, i
   w.WriteAtt(u"r", DecimalText(int64_t(Row) + 1).View());
   if (row.Get_XF() != 0) w.WriteAtt(u"s", row.Get_XF());
   if (row.IsFormatted()) w.WriteAtt(u"customFormat", u"1");
-  if (row.Get_Height() != DefRowHeight || !row.IsAutoHeight())
-    w.WriteAtt(u"ht", std::min(row.Get_Height(), TRowRecord::MaxRowHeight) / 20.0);
+  if (row.Get_Height() != DefRowHeight || !row.IsAutoHeight() || row.HasExactHeight())
+    w.WriteAtt(u"ht", row.HeightInPoints());
   if (!row.IsAutoHeight()) w.WriteAtt(u"customHeight", u"1");
   if (row.IsCollapsed()) w.WriteAtt(u"collapsed", u"1");
   if (row.IsHidden()) w.WriteAtt(u"hidden", u"1");

@@ -215,6 +215,37 @@ TEST(RowRecord, CopiesOwnTheirXlsxContent) {
   EXPECT_FALSE(c.IsAutoHeight());
 }
 
+// A height finer than the twip is kept beside the truncated twips, copied
+// with the record and dropped by a new height; one outside the twips, or no
+// finer than them, is not kept.
+TEST(RowRecord, ExactHeightsBesideTheTwips) {
+  const struct {
+    double Points;
+    int32_t Twips;
+    bool Kept;
+    double Answer;
+  } cases[] = {
+      {18.1322, 362, true, 18.1322},   {18.1, 362, false, 18.1},      {25.7142857, 514, true, 25.714286},
+      {0.01, 0, true, 0.01},           {18.1322, 363, false, 18.15},  {-1, 0, false, 0},
+      {409.51, 8190, false, 409.5},    {15.0000000001, 300, false, 15},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Points);
+    TRowRecord row(c.Twips, false);
+    row.SetExactHeight(c.Points);
+    EXPECT_EQ(row.HasExactHeight(), c.Kept);
+    EXPECT_EQ(row.Get_Height(), c.Twips);
+    EXPECT_EQ(row.HeightInPoints(), c.Answer);
+  }
+  TRowRecord row(362, false);
+  row.SetExactHeight(18.1322);
+  auto copy = row.DoCopyTo(nullptr);
+  EXPECT_EQ(dynamic_cast<TRowRecord&>(*copy).HeightInPoints(), 18.1322);
+  row.Set_Height(362);
+  EXPECT_FALSE(row.HasExactHeight());
+  EXPECT_EQ(row.HeightInPoints(), 18.1);
+}
+
 // Writes a row and checks its size query.
 std::vector<std::pair<uint16_t, TBytes>> WriteRow(TCellRecordList& row, int32_t r, const TXlsCellRange& range) {
   TPositionStream out;

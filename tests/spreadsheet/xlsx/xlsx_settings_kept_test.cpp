@@ -54,6 +54,8 @@ const char kSheet[] =
     "<row r=\"4\" hidden=\"1\" outlineLevel=\"1\"><c r=\"A4\"><v>4</v></c></row>"
     "<row r=\"5\" hidden=\"1\" ht=\"20\"/>"
     "<row r=\"6\" hidden=\"1\" ht=\"0\" customHeight=\"1\"><c r=\"A6\"><v>6</v></c></row>"
+    "<row r=\"7\" ht=\"18.1322\" customHeight=\"1\"><c r=\"A7\"><v>7</v></c></row>"
+    "<row r=\"8\" ht=\"15.004\"/>"
     "</sheetData>";
 
 const char kWorkbook[] =
@@ -68,6 +70,9 @@ TEST(XlsxSettingsKept, SheetAndWorkbookSettingsComeBackAsTheFileHadThem) {
   const std::string& sheet = parts.at("xl/worksheets/sheet1.xml");
   EXPECT_NE(sheet.find("outlineLevelRow=\"1\""), std::string::npos) << sheet;
   EXPECT_NE(sheet.find("<row r=\"3\""), std::string::npos) << sheet;
+  // Heights finer than the twip come back as read.
+  EXPECT_NE(sheet.find("<row r=\"7\" ht=\"18.1322\""), std::string::npos) << sheet;
+  EXPECT_NE(sheet.find("<row r=\"8\" ht=\"15.004\""), std::string::npos) << sheet;
   const std::string& workbook = parts.at("xl/workbook.xml");
   EXPECT_NE(workbook.find("checkCompatibility=\"1\""), std::string::npos) << workbook;
 
@@ -81,6 +86,22 @@ TEST(XlsxSettingsKept, SheetAndWorkbookSettingsComeBackAsTheFileHadThem) {
 
   if (!::testing_support::PythonHasModule("/usr/bin/python3", "openpyxl")) GTEST_SKIP() << "no python3-openpyxl";
   EXPECT_EQ(Peer("openpyxl_row_col", copy), Peer("openpyxl_row_col", file));
+}
+
+// A height set through the workbook replaces the one read, and a row moved
+// by an insertion takes its exact height along.
+TEST(XlsxSettingsKept, AHeightSetReplacesTheExactOneRead) {
+  DAziZada xls;
+  auto in = TMemoryStream_Create(Package(kWorkbook, kSheet));
+  xls.Open(*in, TFileFormats::Xlsx);
+  xls.SetRowHeight(7, 362);
+  xls.InsertAndCopyRange(TXlsCellRange::Create(1, 1, 1, 1), 1, 1, 1, TZozInsertMode::ShiftRowDown,
+                         TRangeCopyMode::None);
+  TMemoryStream out;
+  xls.Save(out, TFileFormats::Xlsx);
+  const std::string sheet = ziptest::CheckPackage(out.Data()).at("xl/worksheets/sheet1.xml");
+  EXPECT_NE(sheet.find("<row r=\"8\" ht=\"18.1\""), std::string::npos) << sheet;
+  EXPECT_NE(sheet.find("<row r=\"9\" ht=\"15.004\""), std::string::npos) << sheet;
 }
 
 // A defined name whose formula is a reference that was deleted opens and

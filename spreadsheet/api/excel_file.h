@@ -1728,8 +1728,11 @@ class DAziZada : public TExcelFile {
   // The active sheet's view record in the active window (the sheet's
   // windows first brought to one per workbook window).
   TWindow2Record& CurrentWindow2() const;
-  // The active sheet's SETUP record, made when missing.
-  TSetupRecord& SetupRecord() const;
+  // The active sheet's SETUP record, made when missing, for setters.
+  TSetupRecord& SetupRecord();
+  // The active sheet's SETUP record for getters: a new sheet's when it has
+  // none, so that reading makes nothing.
+  const TSetupRecord& SetupRecordToRead() const;
   // Puts a copy of the 0-based sheet of source in place of the sheet at the
   // 0-based position, its formulas pointing at this workbook's sheets of the
   // names they read.

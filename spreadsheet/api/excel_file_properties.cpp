@@ -539,31 +539,38 @@ void DAziZada::Set_HideZeroValues(bool value) { CurrentWindow2().Set_HideZeroVal
 
 // --- Page setup of the active sheet ---
 
-TSetupRecord& DAziZada::SetupRecord() const {
+TSetupRecord& DAziZada::SetupRecord() {
   CheckConnected();
   TSheet& sheet = ActiveSheetObject();
   if (!sheet.PageSetup->Setup()) sheet.PageSetup->EnsureRequiredRecords(sheet.SheetType() == TSheetType::Chart);
   return *sheet.PageSetup->Setup();
 }
 
+const TSetupRecord& DAziZada::SetupRecordToRead() const {
+  CheckConnected();
+  if (const TSetupRecord* setup = ActiveSheetObject().PageSetup->Setup()) return *setup;
+  static const TSetupRecord fresh;
+  return fresh;
+}
+
 int32_t DAziZada::Get_PrintScale() const {
-  const int32_t scale = SetupRecord().Get_Scale();
+  const int32_t scale = SetupRecordToRead().Get_Scale();
   return scale <= 0 ? 100 : scale;
 }
 
 void DAziZada::Set_PrintScale(int32_t value) { SetupRecord().Set_Scale(value); }
-int32_t DAziZada::Get_PrintCopies() const { return SetupRecord().Get_Copies(); }
+int32_t DAziZada::Get_PrintCopies() const { return SetupRecordToRead().Get_Copies(); }
 void DAziZada::Set_PrintCopies(int32_t value) { SetupRecord().Set_Copies(value); }
-int32_t DAziZada::Get_PrintNumberOfHorizontalPages() const { return SetupRecord().Get_FitWidth(); }
+int32_t DAziZada::Get_PrintNumberOfHorizontalPages() const { return SetupRecordToRead().Get_FitWidth(); }
 void DAziZada::Set_PrintNumberOfHorizontalPages(int32_t value) { SetupRecord().Set_FitWidth(value); }
-int32_t DAziZada::Get_PrintNumberOfVerticalPages() const { return SetupRecord().Get_FitHeight(); }
+int32_t DAziZada::Get_PrintNumberOfVerticalPages() const { return SetupRecordToRead().Get_FitHeight(); }
 void DAziZada::Set_PrintNumberOfVerticalPages(int32_t value) { SetupRecord().Set_FitHeight(value); }
-NullableInt32 DAziZada::Get_PrintFirstPageNumber() const { return SetupRecord().Get_PageStart(); }
+NullableInt32 DAziZada::Get_PrintFirstPageNumber() const { return SetupRecordToRead().Get_PageStart(); }
 void DAziZada::Set_PrintFirstPageNumber(const NullableInt32& value) { SetupRecord().Set_PageStart(value); }
 
 TPrintErrors DAziZada::Get_PrintErrors() const {
   if (FActiveSheet < 1) return TPrintErrors::AsDisplayed;
-  return SetupRecord().Get_PrintErrors();
+  return SetupRecordToRead().Get_PrintErrors();
 }
 
 void DAziZada::Set_PrintErrors(TPrintErrors value) { SetupRecord().Set_PrintErrors(value); }

@@ -176,13 +176,14 @@ constexpr int32_t PrintOptionBits = 0xFF;
 }  // namespace
 
 TPrintOptionSet DAziZada::Get_PrintOptions() const {
-  TSetupRecord& setup = SetupRecord();
+  const TSetupRecord& setup = SetupRecordToRead();
   const bool portraitByDefault = ActiveSheetObject().SheetType() != TSheetType::Chart;
   return TPrintOptionSet::FromBits(uint32_t(setup.GetPrintOptions(portraitByDefault) & PrintOptionBits));
 }
 
 void DAziZada::Set_PrintOptions(TPrintOptionSet value) {
   TSetupRecord& setup = SetupRecord();
+  setup.WritePrinterDefaults();
   const int32_t raw = setup.GetPrintOptions(ActiveSheetObject().SheetType() != TSheetType::Chart);
   setup.SetPrintOptions((raw & ~PrintOptionBits) | (int32_t(value.ToBits()) & PrintOptionBits));
 }
@@ -224,11 +225,11 @@ void DAziZada::Set_PrintDraftQuality(bool value) {
   Set_PrintOptions(WithMember(Get_PrintOptions(), TPrintOptions::Draft, value));
 }
 
-int32_t DAziZada::Get_PrintXResolution() const { return SetupRecord().Get_HPrintRes(); }
+int32_t DAziZada::Get_PrintXResolution() const { return SetupRecordToRead().Get_HPrintRes(); }
 void DAziZada::Set_PrintXResolution(int32_t value) { SetupRecord().Set_HPrintRes(value); }
-int32_t DAziZada::Get_PrintYResolution() const { return SetupRecord().Get_VPrintRes(); }
+int32_t DAziZada::Get_PrintYResolution() const { return SetupRecordToRead().Get_VPrintRes(); }
 void DAziZada::Set_PrintYResolution(int32_t value) { SetupRecord().Set_VPrintRes(value); }
-TPaperSize DAziZada::Get_PrintPaperSize() const { return TPaperSize(SetupRecord().Get_PaperSize()); }
+TPaperSize DAziZada::Get_PrintPaperSize() const { return TPaperSize(SetupRecordToRead().Get_PaperSize()); }
 
 void DAziZada::Set_PrintPaperSize(TPaperSize value) {
   // The record holds the number in 16 bits.
@@ -238,7 +239,7 @@ void DAziZada::Set_PrintPaperSize(TPaperSize value) {
   SetupRecord().Set_PaperSize(value);
 }
 
-TPrintComments DAziZada::Get_PrintComments() const { return SetupRecord().Get_PrintComments(); }
+TPrintComments DAziZada::Get_PrintComments() const { return SetupRecordToRead().Get_PrintComments(); }
 void DAziZada::Set_PrintComments(TPrintComments value) { SetupRecord().Set_PrintComments(value); }
 
 namespace {

@@ -100,11 +100,14 @@ void TSetupRecord::InitXlsx() {
   SetWord(14, 600);
 }
 
-int32_t TSetupRecord::GetPrintOptions(bool defaultPortrait) {
+void TSetupRecord::WritePrinterDefaults() {
   if (Get_PrintOptionsNotInit()) {
     InitPrintOptions();
     UnInitPrintOptions();
   }
+}
+
+int32_t TSetupRecord::GetPrintOptions(bool defaultPortrait) const {
   int32_t result = Options();
   if (Get_PrintOptionsNotInit()) result = defaultPortrait ? (result | OptLandscapeBit) : (result & ~OptLandscapeBit);
   return result;

@@ -50,9 +50,12 @@ class TSetupRecord : public TxBaseRecord {
   void InitXlsx();
   bool Get_PrintOptionsNotInit() const;
 
-  // Writes the defaults in when not initialised (leaving it marked so); while
-  // not initialised, bit 1 of the answer is defaultPortrait.
-  int32_t GetPrintOptions(bool defaultPortrait);
+  // The options word; while not initialised, bit 1 of the answer is
+  // defaultPortrait. Reading changes nothing.
+  int32_t GetPrintOptions(bool defaultPortrait) const;
+  // While not initialised, writes the printer defaults in and leaves the
+  // record marked not initialised, so that options set next find them.
+  void WritePrinterDefaults();
   void SetPrintOptions(int32_t value);
   bool GetPageLandscape(bool defaultLandscape) const;
   void SetPageLandscape(bool value);

@@ -138,12 +138,7 @@ void TXlsxRecordWriter::WritePageSetup(bool isChart, TPageSetup* pageSetup, int3
   if (pageSetup == nullptr || pageSetup->Setup() == nullptr) return;
   const TSetupRecord& setup = *pageSetup->Setup();
   const bool initialised = !setup.Get_PrintOptionsNotInit();
-  // Reading the options of a record whose printer values were never set
-  // writes the defaults into it: they are read from a copy, so that the
-  // save leaves the sheet as it was.
-  std::unique_ptr<TContinueRecord> noContinue;
-  TSetupRecord probe(setup.Id, setup.Data, noContinue);
-  const int32_t options = probe.GetPrintOptions(!isChart);
+  const int32_t options = setup.GetPrintOptions(!isChart);
   DataStream.WriteStartElement(u"pageSetup", false);
   // A chart's page setup has no scaling, page order, comments or errors.
   if (initialised) {

@@ -463,6 +463,54 @@ TEST(ExcelFileXlsSave, AnXlsxSaveLeavesThePageSetupsAsTheyWere) {
   }
 }
 
+// Reading the page setup changes nothing: on sheets whose printer values
+// were never set (and on a chart sheet), every page-setup getter is read and
+// the .xls copy's SETUP records are those of the file, byte for byte, as
+// python3-olefile reads them.
+TEST(ExcelFileXlsSave, PageSetupGettersLeaveTheSetupRecordsAsRead) {
+  const std::string python = "/usr/bin/python3";
+  if (!::testing_support::PythonHasModule(python, "olefile")) GTEST_SKIP() << "python3 with olefile not available";
+  const auto setups = [&](const std::vector<uint8_t>& bytes) {
+    std::string lines;
+    EXPECT_TRUE(::testing_support::RunPeerScript(python, "olefile_setup_records", bytes, lines));
+    return lines;
+  };
+  for (const char* name : {"../corpus/poi/SimpleWithComments.xls", "../corpus/poi/WithChart.xls"}) {
+    SCOPED_TRACE(name);
+    const std::string expected = setups(ReadBytes(Fixture(name)));
+    ASSERT_NE(expected.find("setup 1 "), std::string::npos) << expected;
+
+    DAziZada xls;
+    xls.Open(U16(Fixture(name)));
+    for (int32_t sheet = 1; sheet <= xls.Get_SheetCount(); ++sheet) {
+      xls.Set_ActiveSheet(sheet);
+      (void)xls.Get_PrintOptions();
+      (void)xls.Get_PrintOptionsInitializedFromPrinter();
+      (void)xls.Get_PrintBlackAndWhite();
+      (void)xls.Get_PrintOverThenDown();
+      (void)xls.Get_PrintDraftQuality();
+      (void)xls.Get_PrintXResolution();
+      (void)xls.Get_PrintYResolution();
+      (void)xls.Get_PrintPaperSize();
+      (void)xls.Get_PrintPaperDimensions();
+      (void)xls.Get_PrintComments();
+      (void)xls.Get_PrintScale();
+      (void)xls.Get_PrintCopies();
+      (void)xls.Get_PrintNumberOfHorizontalPages();
+      (void)xls.Get_PrintNumberOfVerticalPages();
+      (void)xls.Get_PrintFirstPageNumber();
+      (void)xls.Get_PrintErrors();
+      (void)xls.Get_PrintLandscape();
+      (void)xls.Get_PrintToFit();
+      (void)xls.GetPrintMargins();
+      (void)xls.GetPrinterDriverSettings();
+    }
+    TMemoryStream out;
+    xls.Save(out, TFileFormats::Xls);
+    EXPECT_EQ(setups(out.Data()), expected);
+  }
+}
+
 // The scoring cycle on .xls: a column inserted before the answers, the
 // workbook saved as .xls; xlrd and olefile read the copy and find the cells
 // shifted and the other streams unchanged.

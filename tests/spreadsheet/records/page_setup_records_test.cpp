@@ -47,14 +47,22 @@ TEST(SetupRecord, SettingAPrinterValueInitialisesTheOthers) {
   EXPECT_EQ(r.GetWord(10), 0x0102);
 }
 
-TEST(SetupRecord, GetPrintOptionsWritesDefaultsButStaysUninitialised) {
+// Reading the options writes nothing; the setters' preparation writes the
+// printer defaults in and leaves the record not initialised.
+TEST(SetupRecord, GetPrintOptionsReadsAndWritePrinterDefaultsPrepares) {
   TSetupRecord r;
+  const TBytes before = SavedBytes(r);
   EXPECT_EQ(r.GetPrintOptions(false), 0x0104);
-  EXPECT_EQ(r.GetWord(10), 0x0106);
   EXPECT_EQ(r.GetPrintOptions(true), 0x0106);
+  EXPECT_EQ(SavedBytes(r), before);
+  r.WritePrinterDefaults();
+  EXPECT_EQ(r.GetWord(10), 0x0106);
   EXPECT_TRUE(r.Get_PrintOptionsNotInit());
+  EXPECT_EQ(r.GetWord(0), 1);
   EXPECT_EQ(r.GetWord(2), 100);
+  EXPECT_EQ(r.GetWord(12), 600);
   EXPECT_EQ(r.Get_Scale(), 100);
+  EXPECT_EQ(r.GetPrintOptions(false), 0x0104);
 }
 
 TEST(SetupRecord, CommentsErrorsAndLandscape) {

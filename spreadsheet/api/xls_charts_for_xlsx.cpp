@@ -5,15 +5,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 
 #include "spreadsheet/api/chart_sheets.h"
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/api/xls_chart.h"
+#include "spreadsheet/chart/chart_ai_record.h"
 #include "spreadsheet/chart/chart_axis_records.h"
 #include "spreadsheet/chart/chart_group_options.h"
+#include "spreadsheet/chart/chart_format_records.h"
 #include "spreadsheet/chart/chart_group_records.h"
+#include "spreadsheet/chart/chart_label_records.h"
 #include "spreadsheet/chart/chart_options.h"
 #include "spreadsheet/chart/chart_text_records.h"
 #include "spreadsheet/chart/chart_series.h"
@@ -21,6 +27,10 @@
 #include "spreadsheet/chart/xlsx_chart_space.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/trace.h"
+#include "spreadsheet/drawing/fills.h"
+#include "spreadsheet/drawing/line_arrow.h"
+#include "spreadsheet/drawing/shape_styles.h"
+#include "spreadsheet/formats/format_record.h"
 #include "spreadsheet/model/cell_list.h"
 #include "spreadsheet/model/chart_sheet.h"
 #include "spreadsheet/model/notes.h"
@@ -60,6 +70,7 @@ struct TChartContent {
   IDataLabel Title;
   IChartLegend Legend;
   std::vector<IChartAxis> Axes;
+  std::vector<IDataLabel> Labels;
 };
 
 TChartContent ReadContent(IExcelChart& source) {
@@ -81,6 +92,7 @@ TChartContent ReadContent(IExcelChart& source) {
   content.Title = source.GetTitle();
   content.Legend = source.GetChartLegend();
   content.Axes = source.GetChartAxis();
+  content.Labels = source.GetDataLabels();
   return content;
 }
 
@@ -255,13 +267,39 @@ bool HoldsSpaceOnly(const TZozChart* chart) {
   return chart && chart->Chart && chart->Chart->IsXlsxChart() && chart->Chart->ChartRecords.Count() == 0;
 }
 
+// The fields of one record, little-endian.
+class TRecordFields {
+ public:
+  TRecordFields& Byte(uint8_t value) {
+    FBytes.push_back(value);
+    return *this;
+  }
+  TRecordFields& Word(uint16_t value) { return Byte(uint8_t(value)).Byte(uint8_t(value >> 8)); }
+  TRecordFields& Long(uint32_t value) { return Word(uint16_t(value)).Word(uint16_t(value >> 16)); }
+  TRecordFields& Double(double value) {
+    uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return Long(uint32_t(bits)).Long(uint32_t(bits >> 32));
+  }
+  TBytes& Bytes() { return FBytes; }
+
+ private:
+  TBytes FBytes;
+};
+
 // A BIFF8 record stream as a file holds it, record by record.
 class TChartRecordWriter {
  public:
   void Add(uint16_t id, const std::vector<uint16_t>& words = {}) {
-    Put(id);
-    Put(uint16_t(words.size() * 2));
-    for (uint16_t word : words) Put(word);
+    TRecordFields fields;
+    for (uint16_t word : words) fields.Word(word);
+    Add(id, fields);
+  }
+  void Add(uint16_t id, TRecordFields& fields) {
+    TRecordFields head;
+    head.Word(id).Word(uint16_t(fields.Bytes().size()));
+    FBytes.insert(FBytes.end(), head.Bytes().begin(), head.Bytes().end());
+    FBytes.insert(FBytes.end(), fields.Bytes().begin(), fields.Bytes().end());
   }
   // A record of `zeros` empty words followed by the words given.
   void AddAfterZeros(uint16_t id, size_t zeros, const std::vector<uint16_t>& words) {
@@ -274,20 +312,14 @@ class TChartRecordWriter {
   const TBytes& Bytes() const { return FBytes; }
 
  private:
-  void Put(uint16_t word) {
-    FBytes.push_back(uint8_t(word));
-    FBytes.push_back(uint8_t(word >> 8));
-  }
   TBytes FBytes;
 };
 
 constexpr uint16_t AXESUSED = 0x1046;
-constexpr uint16_t CATSERRANGE = 0x1020;
-constexpr uint16_t VALUERANGE = 0x101F;
 constexpr uint16_t AXCEXT = 0x1062;
 constexpr uint16_t AXISLINEFORMAT = 0x1021;
-constexpr uint16_t LINEFORMAT = 0x1007;
 constexpr uint16_t CHARTFORMATLINK = 0x1022;
+constexpr uint16_t AutomaticColorIndex = 0x4D;  // the palette index of the automatic colour of lines and areas
 
 uint16_t Percent(double fraction) { return uint16_t(int16_t(std::clamp(std::lround(fraction * 100), -32768L, 32767L))); }
 
@@ -295,6 +327,24 @@ uint16_t StackFlags(TStackedMode mode) {
   if (mode == TStackedMode::Stacked100) return 3;
   return mode == TStackedMode::Stacked ? 1 : 0;
 }
+
+// What the records are built from: the workbook (for colours and number
+// formats) and the parts of the chart they could not take, named for the
+// trace.
+struct TRecordBuild {
+  DAziZada& Workbook;
+  std::vector<UString>& LeftOut;
+
+  void Leave(const UString& part) const { LeftOut.push_back(part); }
+  // A colour as the records hold it, blue in the high byte.
+  uint32_t Rgb(TUIColor color) const {
+    return uint32_t(color.Get_R()) | uint32_t(color.Get_G()) << 8 | uint32_t(color.Get_B()) << 16;
+  }
+  uint16_t PaletteIndex(TUIColor color) const {
+    // The records count the palette from 8, as the cell formats do.
+    return uint16_t(std::clamp(Workbook.NearestColorIndex(color), 1, 56) + 7);
+  }
+};
 
 // The record saying what a group draws; a kind the records do not take
 // is refused.
@@ -331,31 +381,119 @@ void AddTick(TChartRecordWriter& out) {
   out.Add(XlrChart::TICK, {0x0002, 0x0103, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0023, 0x004D, 0});
 }
 
-// A value axis with every bound automatic.
-void AddValueRange(TChartRecordWriter& out) { out.AddAfterZeros(VALUERANGE, 20, {0x011F}); }
+// The bounds, units and crossing of a value axis; every one automatic
+// without an axis. The records know logarithms of base 10 alone.
+void AddValueRange(TChartRecordWriter& out, const TRecordBuild& build, const TValueAxis* axis) {
+  TRecordFields fields;
+  if (!axis) {
+    for (int32_t i = 0; i < 5; ++i) fields.Double(0);
+    fields.Word(0x011F);
+    return out.Add(XlrChart::VALUERANGE, fields);
+  }
+  const bool logScale = axis->FAxisOptions.Contains(TValueAxisOption::LogScale);
+  if (logScale && axis->FLogBase != 0 && axis->FLogBase != 10) build.Leave(u"a logarithmic scale of a base other than 10");
+  // On a logarithmic scale the records hold the powers of ten.
+  const auto value = [&](double v) { return logScale && v > 0 ? std::log10(v) : v; };
+  fields.Double(value(axis->FMin)).Double(value(axis->FMax)).Double(value(axis->FMajor)).Double(value(axis->FMinor));
+  fields.Double(value(axis->FCrossValue));
+  fields.Word(uint16_t(axis->FAxisOptions.ToBits() | 0x100));
+  out.Add(XlrChart::VALUERANGE, fields);
+}
+
+// Where a category axis crosses the value axis, how often it labels and
+// marks its categories, and whether they run in reverse.
+void AddCategoryRange(TChartRecordWriter& out, const TCategoryAxis* axis) {
+  const TAxisRangeOptions* range = axis ? axis->FRangeOptions.get() : nullptr;
+  if (!range) {
+    out.Add(XlrChart::CATSERRANGE, {1, 1, 1, 1});
+  } else {
+    const uint16_t flags = uint16_t((range->FValueAxisBetweenCategories ? 1 : 0) |
+                                    (range->FValueAxisAtMaxCategory ? 2 : 0) | (range->FReverseCategories ? 4 : 0));
+    out.Add(XlrChart::CATSERRANGE, {uint16_t(std::clamp(axis->FCrossValue, 1, 31999)),
+                                    uint16_t(std::clamp(range->FLabelFrequency, 1, 31999)),
+                                    uint16_t(std::clamp(range->FTickFrequency, 1, 31999)), flags});
+  }
+  out.Add(AXCEXT, {0, 0, 1, 0, 1, 0, 0, 0, 0x00EF});
+}
+
+// The number format of an axis's labels where it has one of its own.
+void AddNumberFormat(TChartRecordWriter& out, const TRecordBuild& build, const TBaseAxis* axis) {
+  if (!axis || axis->FNumberFormatLinkedToSource || axis->FNumberFormat.empty() || axis->FNumberFormat == u"General")
+    return;
+  TFormatRecordList* formats = build.Workbook.Workbook().Globals().Formats.get();
+  if (!formats) return build.Leave(u"the number format of an axis");
+  out.Add(XlrChart::IFMT, {uint16_t(formats->AddFormat(axis->FNumberFormat))});
+}
+
+// The text a title shows.
+UString ShownText(const IDataLabel& label) {
+  UString text;
+  for (const TDrawingValue& value : label->Get_LabelValues()) {
+    if (value.GetIsDrawingRichString()) text += value.GetDrawingRichString().ToString();
+    else if (value.GetIsCellValue()) text += value.GetCellValue().ToSimpleString();
+  }
+  return text;
+}
+
+// The text of a title as the records' AI takes it: the definition of a
+// title read from cells, or the title's own text.
+UString TitleText(const IDataLabel& label) {
+  if (!label) return UString();
+  if (!label->Get_LabelDefinition().empty()) {
+    const UString& definition = label->Get_LabelDefinition();
+    return definition.front() == u'=' ? definition : u"=" + definition;
+  }
+  return ShownText(label);
+}
+
+// A TEXT block: a title (link 1 the chart's, 2 the value axis's, 3 the
+// category axis's) whose text its AI gets once the records are read, or
+// the labels of a series (link 4) showing what the flags say. The texts
+// take the automatic colour and font.
+void AddText(TChartRecordWriter& out, uint16_t link, uint16_t series, uint16_t flags, uint16_t placement,
+             uint16_t rotation) {
+  TRecordFields text;
+  text.Byte(2).Byte(2).Word(1).Long(0);  // centred both ways, transparent, black
+  for (int32_t i = 0; i < 4; ++i) text.Long(0);  // placed automatically
+  text.Word(uint16_t(flags | 0x0001 | 0x0080)).Word(AutomaticColorIndex).Word(placement).Word(rotation);
+  out.Add(XlrChart::TEXT, text);
+  out.Begin();
+  out.Add(XlrChart::POS, {2, 2, 0, 0, 0, 0, 0, 0, 0, 0});
+  out.Add(XlrChart::AI, {0, 0, 0, 0});
+  out.Add(XlrChart::OBJECTLINK, {link, series, link == 4 ? uint16_t(0xFFFF) : uint16_t(0)});
+  out.End();
+}
+
+// The title of an axis when it shows one.
+void AddAxisTitle(TChartRecordWriter& out, const TBaseAxis* axis, uint16_t link) {
+  if (axis && !TitleText(axis->FCaption).empty()) AddText(out, link, 0, 0, 0, link == 2 ? 90 : 0);
+}
 
 // The category (or, for scatter groups, x-value) axis and the value axis
-// of an axis group; the primary value axis shows its major gridlines.
-void AddAxes(TChartRecordWriter& out, bool xValues, bool primary) {
+// of an axis group with their settings and titles; the primary value axis
+// shows its major gridlines.
+void AddAxes(TChartRecordWriter& out, const TRecordBuild& build, bool xValues, bool primary, const TChartAxis* axes) {
+  const TBaseAxis* x = axes ? axes->Get_CategoryAxis() : nullptr;
+  const TBaseAxis* y = axes ? axes->Get_ValueAxis() : nullptr;
   out.AddAfterZeros(XlrChart::AXIS, 0, {0, 0, 0, 0, 0, 0, 0, 0, 0});
   out.Begin();
-  if (xValues) {
-    AddValueRange(out);
-  } else {
-    out.Add(CATSERRANGE, {1, 1, 1, 1});
-    out.Add(AXCEXT, {0, 0, 1, 0, 1, 0, 0, 0, 0x00EF});
-  }
+  if (xValues) AddValueRange(out, build, dynamic_cast<const TValueAxis*>(x));
+  else AddCategoryRange(out, dynamic_cast<const TCategoryAxis*>(x));
+  AddNumberFormat(out, build, x);
   AddTick(out);
   out.End();
   out.Add(XlrChart::AXIS, {1, 0, 0, 0, 0, 0, 0, 0, 0});
   out.Begin();
-  AddValueRange(out);
+  AddValueRange(out, build, dynamic_cast<const TValueAxis*>(y));
+  AddNumberFormat(out, build, y);
   AddTick(out);
   if (primary) {
     out.Add(AXISLINEFORMAT, {1});
-    out.Add(LINEFORMAT, {0x8080, 0x0080, 0, 0xFFFF, 0, 0x0017});
+    out.Add(XlrChart::LINEFORMAT, {0x8080, 0x0080, 0, 0xFFFF, 0, 0x0017});
   }
   out.End();
+  AddAxisTitle(out, x, 3);
+  AddAxisTitle(out, y, 2);
 }
 
 void AddLegend(TChartRecordWriter& out, const TChartLegend& legend) {
@@ -370,6 +508,42 @@ void AddLegend(TChartRecordWriter& out, const TChartLegend& legend) {
   out.End();
 }
 
+// The flags of the TEXT and ATTACHEDLABEL records of labels showing what
+// the options say.
+uint16_t LabelTextFlags(const TDataLabelOptions& o) {
+  return uint16_t((o.FShowLegendKey ? 0x0002 : 0) | (o.FShowValues ? 0x0004 : 0) | 0x0010 |
+                  (o.FShowPercents ? 0x1000 : 0) | (o.FShowBubbles ? 0x2000 : 0) | (o.FShowCategories ? 0x4000 : 0));
+}
+uint16_t AttachedLabelFlags(const TDataLabelOptions& o) {
+  return uint16_t((o.FShowValues ? 0x01 : 0) | (o.FShowPercents ? 0x02 : 0) | (o.FShowCategories ? 0x10 : 0) |
+                  (o.FShowBubbles ? 0x20 : 0) | (o.FShowSeriesName ? 0x40 : 0));
+}
+bool ShowsSomething(const TDataLabelOptions* o) {
+  return o && !o->FDeleted &&
+         (o->FShowValues || o->FShowPercents || o->FShowCategories || o->FShowBubbles || o->FShowSeriesName);
+}
+
+// The labels a series shows as a whole, by the series' place among the
+// chart's series; the labels of single points and what the records cannot
+// say of labels are named in leftOut.
+std::map<int32_t, const TDataLabelOptions*> SeriesLabels(const std::vector<IDataLabel>& labels,
+                                                         const TRecordBuild& build) {
+  std::map<int32_t, const TDataLabelOptions*> shown;
+  for (const IDataLabel& label : labels) {
+    if (!label || label->Get_LinkedTo() != TLinkOption::DataLabel) continue;
+    const TDataLabelOptions* options = label->Get_LabelOptions();
+    if (label->Get_DataPointIndex() >= 0) {
+      if (options && (options->FDeleted || ShowsSomething(options) || options->FDataType == TLabelDataValue::Manual))
+        build.Leave(u"the labels of single data points");
+      continue;
+    }
+    if (!ShowsSomething(options)) continue;
+    if (!options->FSeparator.empty()) build.Leave(u"the separator of data labels");
+    shown[label->Get_SeriesIndex()] = options;
+  }
+  return shown;
+}
+
 // The groups in the order their records take: those on the primary axes,
 // then those on the secondary axes, each by z-order. The place of a group
 // in this order is its drawing order in the records.
@@ -380,9 +554,12 @@ std::vector<IChartOptions> GroupsInRecordOrder(const std::vector<IChartOptions>&
   return ordered;
 }
 
-// The records of a chart holding the groups (in record order) and the
-// legend, without series: CHART and its tree up to the END that closes it.
-TBytes ChartRecordsFor(const std::vector<IChartOptions>& groups, const IChartLegend& legend) {
+// The records of a chart holding the groups (in record order), their axes
+// with the titles, the legend, the chart's title and the series labels
+// (by the series' final places), without series: CHART and its tree up to
+// the END that closes it.
+TBytes ChartRecordsFor(const TRecordBuild& build, const std::vector<IChartOptions>& groups,
+                       const TChartContent& content, const std::map<int32_t, const TDataLabelOptions*>& labels) {
   TChartRecordWriter out;
   // The chart's place on its page in points (16.16), 480 by 288.
   out.Add(XlrChart::CHART, {0, 0, 0, 0, 0, 480, 0, 288});
@@ -397,10 +574,13 @@ TBytes ChartRecordsFor(const std::vector<IChartOptions>& groups, const IChartLeg
     out.Add(XlrChart::POS, {2, 2, 0, 0, 0, 0, 0, 0, 0, 0});
     size_t last = next;
     while (last < groups.size() && (groups[last]->Get_AxisNumber() > 0) == (axis > 0)) ++last;
+    const TChartAxis* axes = nullptr;
+    for (const IChartAxis& pair : content.Axes)
+      if (pair && pair->Get_Index() == axis) axes = pair.get();
     // Pie groups show no axes; the first other group says which.
     for (size_t g = next; g < last; ++g)
       if (groups[g]->Get_ChartType() != TChartType::Pie) {
-        AddAxes(out, groups[g]->Get_ChartType() == TChartType::Scatter, axis == 0);
+        AddAxes(out, build, groups[g]->Get_ChartType() == TChartType::Scatter, axis == 0, axes);
         break;
       }
     for (size_t g = next; g < last; ++g) {
@@ -409,11 +589,18 @@ TBytes ChartRecordsFor(const std::vector<IChartOptions>& groups, const IChartLeg
       out.Begin();
       AddGroupKind(out, groups[g]);
       out.Add(CHARTFORMATLINK, {0, 0, 0, 0, 0});
-      if (g == 0 && legend) AddLegend(out, *legend);
+      if (g == 0 && content.Legend) AddLegend(out, *content.Legend);
       out.End();
     }
     out.End();
     next = last;
+  }
+  if (!TitleText(content.Title).empty()) AddText(out, 1, 0, 0, 0, 0);
+  for (const auto& [series, options] : labels) {
+    // A label placed by hand is placed automatically.
+    const int32_t position = int32_t(options->FPosition);
+    const uint16_t placement = uint16_t(position >= 0 && position <= 9 ? position : 0);
+    AddText(out, 4, uint16_t(series), LabelTextFlags(*options), placement, 0);
   }
   out.End();
   return out.Bytes();
@@ -433,12 +620,239 @@ std::unique_ptr<TChartDef> LoadChartRecords(TWorkbookGlobals& globals, const TBy
   return definition;
 }
 
+// Gives the titles of the records their texts: the chart's title, and the
+// axis titles of each axis group.
+void SetTitleTexts(DAziZada& workbook, TChartDef& records, const TChartContent& content) {
+  TChartRecordList* top = records.ChartCache ? records.ChartCache->Children() : nullptr;
+  if (!top) return;
+  const auto setText = [&](TChartRecordList& list, int32_t axisGroup) {
+    const TChartAxis* axes = nullptr;
+    for (const IChartAxis& pair : content.Axes)
+      if (pair && pair->Get_Index() == axisGroup) axes = pair.get();
+    for (int32_t i = 0; i < list.Count(); ++i) {
+      auto* text = dynamic_cast<TChartTextRecord*>(list.Item(i));
+      const auto* link = text && text->Children() ? text->Children()->FindRec<TChartObjectLinkRecord>() : nullptr;
+      auto* ai = text && text->Children() ? text->Children()->FindRec<TChartAIRecord>() : nullptr;
+      if (!link || !ai) continue;
+      IDataLabel label;
+      if (link->Get_LinkType() == 1 && axisGroup < 0) label = content.Title;
+      if (link->Get_LinkType() == 2 && axes && axes->Get_ValueAxis()) label = axes->Get_ValueAxis()->FCaption;
+      if (link->Get_LinkType() == 3 && axes && axes->Get_CategoryAxis()) label = axes->Get_CategoryAxis()->FCaption;
+      if (!label) continue;
+      ai->SetDefinition(&workbook, TitleText(label), records.Get_Cache(), 0, true);
+      // A title read from cells carries the text they showed, as a file
+      // written by the spreadsheet program does; readers that do not follow
+      // the reference show it.
+      const UString shown = ShownText(label);
+      if (ai->RefType == 2 && !shown.empty() && shown.size() < 256) {
+        if (!ai->Children()) ai->CreateChildren(std::make_unique<TChartRecordList>(records.Get_Cache()));
+        ai->Children()->Add(TChartSeriesTextRecord::CreateFromData(shown));
+      }
+    }
+  };
+  setText(*top, -1);
+  for (int32_t p = 0; p < top->Count(); ++p)
+    if (auto* parent = dynamic_cast<TChartAxisParentRecord*>(top->Item(p)); parent && parent->Children())
+      setText(*parent->Children(), parent->Get_Index());
+}
+
+// A record made for a chart's tree.
+std::unique_ptr<TBaseRecord> MakeRecord(uint16_t id, TRecordFields fields = {}) {
+  std::unique_ptr<TContinueRecord> chain;
+  return CreateChartRecord(id, std::move(fields.Bytes()), chain, nullptr, nullptr);
+}
+
+// The colour of a fill the records can hold: none, or one solid colour;
+// a fill of another kind (gradient, pattern, picture) is refused.
+std::optional<TUIColor> SolidColor(const TRecordBuild& build, const IShapeFill& fill, bool& none) {
+  none = !fill || !fill->Get_HasFill();
+  if (none) return std::nullopt;
+  const IFillStylePtr style = fill->GetFill(&build.Workbook);
+  if (const auto* solid = dynamic_cast<const TSolidFill*>(style.get())) return solid->Get_Color().ToColor(&build.Workbook);
+  if (style && style->Get_FillStyleType() == TFillStyleType::NoFill) {
+    none = true;
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+// LINEFORMAT of a series' line (or border): automatic unless the options
+// give one.
+void AddLineFormat(TRecordFields& fields, const TRecordBuild& build, const TChartSeriesLineOptions* options) {
+  const IShapeLine line = options && !options->Get_AutomaticColors() ? options->Get_Line() : nullptr;
+  if (!line) {
+    fields.Long(0).Word(0).Word(0).Word(0x0009).Word(AutomaticColorIndex);
+    return;
+  }
+  bool none = !line->Get_HasLine();
+  std::optional<TUIColor> color;
+  if (!none) color = SolidColor(build, TShapeFill_Create(true, line->GetLineFill(&build.Workbook)), none);
+  if (!none && !color) {
+    build.Leave(u"a series line other than a plain colour");
+    fields.Long(0).Word(0).Word(0).Word(0x0009).Word(AutomaticColorIndex);
+    return;
+  }
+  uint16_t pattern = 0;
+  switch (line->GetDashing(&build.Workbook)) {
+    case TLineDashing::Solid: pattern = 0; break;
+    case TLineDashing::DotSys:
+    case TLineDashing::DotGEL: pattern = 2; break;
+    case TLineDashing::DashDotSys:
+    case TLineDashing::DashDotGEL:
+    case TLineDashing::LongDashDotGEL: pattern = 3; break;
+    case TLineDashing::DashDotDotSys:
+    case TLineDashing::LongDashDotDotGEL: pattern = 4; break;
+    default: pattern = 1; break;
+  }
+  // EMUs; a line of no given width is drawn narrow.
+  const int32_t width = line->GetWidth(&build.Workbook, 12700);
+  const uint16_t weight = width < 12700 ? 0xFFFF : width <= 19050 ? 0 : width <= 31750 ? 1 : 2;
+  const TUIColor rgb = color.value_or(TUIColor::FromArgb(0, 0, 0));
+  fields.Long(build.Rgb(rgb)).Word(none ? 5 : pattern).Word(weight).Word(0).Word(build.PaletteIndex(rgb));
+}
+
+// AREAFORMAT of a series' fill: automatic unless the options give one.
+void AddAreaFormat(TRecordFields& fields, const TRecordBuild& build, const TChartSeriesFillOptions* options) {
+  const IShapeFill fill = options && !options->Get_AutomaticColors() ? options->Get_Fill() : nullptr;
+  bool none = false;
+  const std::optional<TUIColor> color = fill ? SolidColor(build, fill, none) : std::nullopt;
+  if (!fill || (!none && !color)) {
+    if (fill) build.Leave(u"a series fill other than a plain colour");
+    fields.Long(0).Long(0xFFFFFF).Word(1).Word(1).Word(AutomaticColorIndex).Word(AutomaticColorIndex);
+    return;
+  }
+  const TUIColor rgb = color.value_or(TUIColor::FromArgb(255, 255, 255));
+  const uint16_t invert = options->Get_InvertNegativeValues() ? 2 : 0;
+  fields.Long(build.Rgb(rgb)).Long(0xFFFFFF).Word(none ? 0 : 1).Word(invert).Word(build.PaletteIndex(rgb)).Word(9);
+}
+
+// Whether the options of a series (or point) change its look from the
+// one the chart gives it when nothing is set.
+bool SetsLines(const TChartSeriesOptions& o) {
+  const auto* fill = dynamic_cast<const TChartSeriesFillOptions*>(o.FFillOptions.get());
+  const auto* line = dynamic_cast<const TChartSeriesLineOptions*>(o.FLineOptions.get());
+  return (fill && !fill->Get_AutomaticColors() && fill->Get_Fill()) ||
+         (line && !line->Get_AutomaticColors() && line->Get_Line()) ||
+         (o.PieOptions() && o.PieOptions()->FSliceDistance != 0);
+}
+// Whether the series' file gave it a look the chart keeps as read, which
+// the options do not show (their fill and line are then automatic).
+bool KeepsLookAsRead(const TChartSeriesOptions& o) {
+  const auto* fill = dynamic_cast<const TChartSeriesFillOptions*>(o.FFillOptions.get());
+  const auto* line = dynamic_cast<const TChartSeriesLineOptions*>(o.FLineOptions.get());
+  return (fill && fill->Get_AutomaticColors() && !fill->Get_Fill()) ||
+         (line && line->Get_AutomaticColors() && !line->Get_Line());
+}
+bool SetsMarker(const TChartSeriesOptions& o) {
+  const TChartSeriesMarkerOptions* m = o.MarkerOptions();
+  return m && !(m->FAutomaticShape && m->FAutomaticFillColors && m->FAutomaticLineColors);
+}
+
+// The records of a series' (or point's) look inside its DATAFORMAT, in
+// the order the records take, before its END.
+void AddLook(TChartRecordList& format, const TRecordBuild& build, const TChartSeriesOptions* options,
+             const TDataLabelOptions* labels) {
+  int32_t end = format.Count() - 1;
+  while (end >= 0 && format.IdAt(end) != XlrChart::END) --end;
+  if (end < 0) return;
+  const auto insert = [&](uint16_t id, TRecordFields fields) { format.Insert(end++, MakeRecord(id, std::move(fields))); };
+  if (options && KeepsLookAsRead(*options)) build.Leave(u"the colours and lines of a series as its file gave them");
+  if (options && SetsLines(*options)) {
+    TRecordFields line, area, pie;
+    AddLineFormat(line, build, dynamic_cast<const TChartSeriesLineOptions*>(options->FLineOptions.get()));
+    AddAreaFormat(area, build, dynamic_cast<const TChartSeriesFillOptions*>(options->FFillOptions.get()));
+    pie.Word(uint16_t(options->PieOptions() ? std::clamp(options->PieOptions()->FSliceDistance, 0, 400) : 0));
+    insert(XlrChart::LINEFORMAT, std::move(line));
+    insert(XlrChart::AREAFORMAT, std::move(area));
+    insert(XlrChart::PIEFORMAT, std::move(pie));
+  }
+  if (options && options->MiscOptions() && (options->MiscOptions()->FSmoothedLines || options->MiscOptions()->FHasShadow)) {
+    TRecordFields misc;
+    misc.Word(uint16_t((options->MiscOptions()->FSmoothedLines ? 1 : 0) | (options->MiscOptions()->FHasShadow ? 4 : 0)));
+    insert(XlrChart::SERFMT, std::move(misc));
+  }
+  if (options && SetsMarker(*options)) {
+    // The records hold one switch for an automatic marker: shape and
+    // colours together.
+    const TChartSeriesMarkerOptions& m = *options->MarkerOptions();
+    const bool none = m.FMarkerType == TChartMarkerType::None;
+    if (m.FAutomaticShape) {
+      build.Leave(u"the colours of a marker of automatic shape");
+    } else {
+      bool noFill = false;
+      std::optional<TUIColor> fill;
+      if (!m.FAutomaticFillColors) fill = SolidColor(build, TShapeFill_Create(true, m.FFill), noFill);
+      const IShapeLine border = m.FLineFormat ? m.FLineFormat->Get_Line() : nullptr;
+      bool noBorder = !m.FAutomaticLineColors && (!border || !border->Get_HasLine());
+      std::optional<TUIColor> line;
+      if (!m.FAutomaticLineColors && !noBorder)
+        line = SolidColor(build, TShapeFill_Create(true, border->GetLineFill(&build.Workbook)), noBorder);
+      if (!none && ((!fill && !noFill) || (!line && !noBorder)))
+        build.Leave(u"the colours of a marker other than plain ones");
+      const uint16_t flags = uint16_t((noFill ? 0x10 : 0) | (noBorder ? 0x20 : 0));
+      const TUIColor back = fill.value_or(TUIColor::FromArgb(255, 255, 255));
+      const TUIColor fore = line.value_or(TUIColor::FromArgb(0, 0, 0));
+      const int32_t type =
+          m.FMarkerType == TChartMarkerType::Image ? int32_t(TChartMarkerType::Square) : int32_t(m.FMarkerType);
+      if (m.FMarkerType == TChartMarkerType::Image) build.Leave(u"a picture marker");
+      TRecordFields marker;
+      marker.Long(build.Rgb(fore)).Long(build.Rgb(back)).Word(uint16_t(type)).Word(flags);
+      marker.Word(build.PaletteIndex(fore)).Word(build.PaletteIndex(back));
+      marker.Long(uint32_t(std::clamp(m.FMarkerSize, 40, 1440)));
+      insert(XlrChart::MARKERFORMAT, std::move(marker));
+    }
+  }
+  if (labels) {
+    TRecordFields attached;
+    attached.Word(AttachedLabelFlags(*labels));
+    insert(XlrChart::ATTACHEDLABEL, std::move(attached));
+  }
+}
+
+// Gives each series of the records (by its place) the look its options
+// set and the labels it shows: the whole series in its DATAFORMAT, each
+// point set apart in a DATAFORMAT of its own after it.
+void SetSeriesLooks(TChartDef& records, const TRecordBuild& build, const std::vector<const TChartSeries*>& series,
+                    const std::map<int32_t, const TDataLabelOptions*>& labels) {
+  TChartRecordList* top = records.ChartCache ? records.ChartCache->Children() : nullptr;
+  if (!top) return;
+  int32_t place = 0;
+  for (int32_t i = 0; i < top->Count() && place < int32_t(series.size()); ++i) {
+    auto* record = dynamic_cast<TChartSeriesRecord*>(top->Item(i));
+    if (!record || !record->Children()) continue;
+    const TChartSeries& one = *series[size_t(place)];
+    const auto shown = labels.find(place);
+    ++place;
+    TChartRecordList& parts = *record->Children();
+    int32_t at = -1;
+    for (int32_t k = 0; k < parts.Count() && at < 0; ++k)
+      if (auto* format = dynamic_cast<TChartDataFormatRecord*>(parts.Item(k)); format && format->Children()) at = k;
+    if (at < 0) continue;
+    const auto* whole = static_cast<TChartDataFormatRecord*>(parts.Item(at));
+    AddLook(*whole->Children(), build, one.Get_Options().Item(-1), shown == labels.end() ? nullptr : shown->second);
+    for (const auto& [point, options] : one.Get_Options()) {
+      if (point < 0 || !options || (!SetsLines(*options) && !SetsMarker(*options))) continue;
+      TRecordFields fields;
+      fields.Word(uint16_t(std::min(point, 31999))).Word(uint16_t(whole->Get_SeriesIndex()));
+      fields.Word(uint16_t(whole->Get_SeriesNumber())).Word(0);
+      std::unique_ptr<TBaseRecord> format = MakeRecord(XlrChart::DATAFORMAT, std::move(fields));
+      auto* chartRecord = static_cast<TChartBaseRecord*>(format.get());
+      chartRecord->CreateChildren(std::make_unique<TChartRecordList>(records.Get_Cache()));
+      chartRecord->Children()->Add(MakeRecord(XlrChart::BEGIN));
+      chartRecord->Children()->Add(MakeRecord(XlrChart::END));
+      AddLook(*chartRecord->Children(), build, options.get(), nullptr);
+      parts.Insert(++at, std::move(format));
+    }
+  }
+}
+
 }  // namespace
 
 TLentXlsCharts::TLentXlsCharts(DAziZada& workbook, const UString& fileName) {
   TWorkbookGlobals& globals = workbook.Workbook().Globals();
   const auto lend = [&](int32_t sheetIndex, TZozChart& chart, TCellList* cells, const UString& what) {
     std::vector<UString> leftOut;
+    const TRecordBuild build{workbook, leftOut};
     const UString where = what + u" of the sheet \"" + SheetNameOf(workbook, sheetIndex) + u"\"";
     TChartContent content;
     try {
@@ -448,28 +862,42 @@ TLentXlsCharts::TLentXlsCharts(DAziZada& workbook, const UString& fileName) {
       }
       if (content.Groups.empty()) throw EGeneralException(u"it has no chart group");
       const std::vector<IChartOptions> groups = GroupsInRecordOrder(content.Groups);
-      std::unique_ptr<TChartDef> records = LoadChartRecords(globals, ChartRecordsFor(groups, content.Legend));
+      // The series in the order the records take them: by group in record
+      // order; the labels follow their series there.
+      std::vector<size_t> order;
+      std::vector<int32_t> groupOf;
+      for (size_t g = 0; g < groups.size(); ++g) {
+        const auto listed = std::find(content.Listed.begin(), content.Listed.end(), groups[g]);
+        const int32_t place = int32_t(listed - content.Listed.begin());
+        for (size_t s = 0; s < content.Series.size(); ++s)
+          if (content.Series[s]->Get_ChartOptionsIndex() == place &&
+              std::find(order.begin(), order.end(), s) == order.end()) {
+            order.push_back(s);
+            groupOf.push_back(int32_t(g));
+          }
+      }
+      if (order.size() < content.Series.size()) leftOut.push_back(u"series of no chart group");
+      std::map<int32_t, const TDataLabelOptions*> labels;
+      for (const auto& [series, options] : SeriesLabels(content.Labels, build)) {
+        const auto at = std::find(order.begin(), order.end(), size_t(series));
+        if (at != order.end()) labels[int32_t(at - order.begin())] = options;
+      }
+      std::unique_ptr<TChartDef> records = LoadChartRecords(globals, ChartRecordsFor(build, groups, content, labels));
       FLent.push_back(TLent{&chart, std::move(chart.Chart)});
       chart.Chart = std::move(records);
       try {
         const std::shared_ptr<IExcelChart> target = CreateChartContainer(&workbook, &chart, cells, false);
-        int32_t index = 0;
-        std::vector<bool> placed(content.Series.size(), false);
-        for (size_t g = 0; g < groups.size(); ++g) {
-          const auto listed = std::find(content.Listed.begin(), content.Listed.end(), groups[g]);
-          const int32_t place = int32_t(listed - content.Listed.begin());
-          for (size_t s = 0; s < content.Series.size(); ++s) {
-            if (placed[s] || content.Series[s]->Get_ChartOptionsIndex() != place) continue;
-            const IChartSeries& series = content.Series[s];
-            series->Set_ChartOptionsIndex(int32_t(g));
-            series->Set_SeriesIndex(index);
-            series->Set_SeriesNumber(index);
-            target->AddSeries(series);
-            placed[s] = true;
-            ++index;
-          }
+        std::vector<const TChartSeries*> placed;
+        for (size_t i = 0; i < order.size(); ++i) {
+          const IChartSeries& series = content.Series[order[i]];
+          series->Set_ChartOptionsIndex(groupOf[i]);
+          series->Set_SeriesIndex(int32_t(i));
+          series->Set_SeriesNumber(int32_t(i));
+          target->AddSeries(series);
+          placed.push_back(series.get());
         }
-        if (std::find(placed.begin(), placed.end(), false) != placed.end()) leftOut.push_back(u"series of no chart group");
+        SetTitleTexts(workbook, *chart.Chart, content);
+        SetSeriesLooks(*chart.Chart, build, placed, labels);
       } catch (...) {
         chart.Chart = std::move(FLent.back().Space);
         FLent.pop_back();
@@ -481,7 +909,6 @@ TLentXlsCharts::TLentXlsCharts(DAziZada& workbook, const UString& fileName) {
                  fileName);
       return;
     }
-    if (content.Title) leftOut.push_back(u"the title");
     if (!leftOut.empty())
       TraceChart(where + u" is saved without " + JoinParts(leftOut) + u": the chart records could not take them.",
                  fileName);

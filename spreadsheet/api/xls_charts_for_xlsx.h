@@ -13,8 +13,9 @@
 // (read from a package or made through the workbook) is lent BIFF8 chart
 // records built through the same objects: the records are built as a
 // chart read from a file would be, holding the chart groups of the kinds
-// the records take (area, bar, line, pie, scatter) on their axes and the
-// legend, and the records' chart object adds the series. The chart space
+// the records take (area, bar, line, pie, scatter) on their axes with
+// their settings, the legend and the titles, and the records' chart object
+// adds the series, which then take their looks and labels. The chart space
 // stays as it is and the records go when the save ends.
 
 #include <cstdint>
@@ -53,7 +54,8 @@ class TLentXlsCharts {
   // Borrows the workbook. A chart that cannot be made records (a kind
   // they cannot take, a series whose definition does not parse) is left
   // out of the copy as before, and the trace names it with the file; so is
-  // a part of a chart the records are built without (the title).
+  // a part the chart sets that the records are built without (the colours
+  // a file gave a series, the labels of single points, ...).
   TLentXlsCharts(DAziZada& workbook, const UString& fileName);
   ~TLentXlsCharts();
   TLentXlsCharts(const TLentXlsCharts&) = delete;

@@ -3,6 +3,7 @@
 // cells.
 
 #include "spreadsheet/model/data_validation.h"
+#include "spreadsheet/model/waiting_validations.h"
 
 #include <algorithm>
 #include <utility>
@@ -496,25 +497,46 @@ TCellAddress FutureBaseNow(const std::vector<TXlsCellRange>& ranges, Map map) {
 
 }  // namespace
 
+TCellAddress DvFutureBaseForShift(const std::vector<TXlsCellRange>& ranges, const TXlsCellRange& block,
+                                  int32_t rowCount, int32_t colCount) {
+  const int32_t rowShift = rowCount * block.RowCount(), colShift = colCount * block.ColCount();
+  return FutureBaseNow(ranges, [&](const TXlsCellRange& r, TMovedRect& m) {
+    TXlsCellRange n = r;
+    const bool rowsMove = rowCount != 0 && r.Left >= block.Left && block.Right >= r.Right;
+    const bool colsMove = colCount != 0 && r.Top >= block.Top && block.Bottom >= r.Bottom;
+    ShiftRectForInsert(n.Top, n.Bottom, n.Left, n.Right, block, rowCount, colCount);
+    if (n.Bottom < n.Top || n.Right < n.Left) return false;
+    // The first line that stays, counted back over the shift.
+    m.Rect = n;
+    m.OldTop = rowsMove && n.Top >= block.Top ? n.Top - rowShift : n.Top;
+    m.OldLeft = colsMove && n.Left >= block.Left ? n.Left - colShift : n.Left;
+    return true;
+  });
+}
+
+TCellAddress DvFutureBaseForMove(const std::vector<TXlsCellRange>& ranges, const TXlsCellRange& range, int32_t destRow,
+                                 int32_t destCol) {
+  const TXlsCellRange dest =
+      TXlsCellRange::Create(destRow, destCol, destRow + range.RowCount() - 1, destCol + range.ColCount() - 1);
+  return FutureBaseNow(ranges, [&](const TXlsCellRange& r, TMovedRect& m) {
+    m.OldTop = r.Top;
+    m.OldLeft = r.Left;
+    m.Rect = r;
+    if (Inside(r, range)) {
+      m.Rect = Offset(r, destRow - range.Top, destCol - range.Left);
+      return true;
+    }
+    return !Inside(r, dest);
+  });
+}
+
 void TDataValidationList::RebaseForShift(const TXlsCellRange& block, int32_t rowCount, int32_t colCount,
                                          const TNameRecordList* names) {
   if (rowCount == 0 && colCount == 0) return;
-  const int32_t rowShift = rowCount * block.RowCount(), colShift = colCount * block.ColCount();
   for (auto& dv : FList) {
     TCellAddress future;
     try {
-      future = FutureBaseNow(dv->Ranges(), [&](const TXlsCellRange& r, TMovedRect& m) {
-        TXlsCellRange n = r;
-        const bool rowsMove = rowCount != 0 && r.Left >= block.Left && block.Right >= r.Right;
-        const bool colsMove = colCount != 0 && r.Top >= block.Top && block.Bottom >= r.Bottom;
-        ShiftRectForInsert(n.Top, n.Bottom, n.Left, n.Right, block, rowCount, colCount);
-        if (n.Bottom < n.Top || n.Right < n.Left) return false;
-        // The first line that stays, counted back over the shift.
-        m.Rect = n;
-        m.OldTop = rowsMove && n.Top >= block.Top ? n.Top - rowShift : n.Top;
-        m.OldLeft = colsMove && n.Left >= block.Left ? n.Left - colShift : n.Left;
-        return true;
-      });
+      future = DvFutureBaseForShift(dv->Ranges(), block, rowCount, colCount);
     } catch (const EDedoDivException&) {
       continue;  // The shift itself refuses; nothing moves.
     }
@@ -524,21 +546,8 @@ void TDataValidationList::RebaseForShift(const TXlsCellRange& block, int32_t row
 
 void TDataValidationList::RebaseForMove(const TXlsCellRange& range, int32_t destRow, int32_t destCol,
                                         const TNameRecordList* names) {
-  const TXlsCellRange dest =
-      TXlsCellRange::Create(destRow, destCol, destRow + range.RowCount() - 1, destCol + range.ColCount() - 1);
-  for (auto& dv : FList) {
-    const TCellAddress future = FutureBaseNow(dv->Ranges(), [&](const TXlsCellRange& r, TMovedRect& m) {
-      m.OldTop = r.Top;
-      m.OldLeft = r.Left;
-      m.Rect = r;
-      if (Inside(r, range)) {
-        m.Rect = Offset(r, destRow - range.Top, destCol - range.Left);
-        return true;
-      }
-      return !Inside(r, dest);
-    });
-    dv->RebaseFormulas(names, dv->BaseCell(), future);
-  }
+  for (auto& dv : FList)
+    dv->RebaseFormulas(names, dv->BaseCell(), DvFutureBaseForMove(dv->Ranges(), range, destRow, destCol));
 }
 
 void TDataValidationList::CopyOver(const TXlsCellRange& source, int32_t rowOffset, int32_t colOffset,

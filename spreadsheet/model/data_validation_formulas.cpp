@@ -11,12 +11,15 @@
 #include "spreadsheet/formula/formula_printer.h"
 #include "spreadsheet/formula/reference_tokens.h"
 #include "spreadsheet/formula/ref_tokens.h"
+#include "spreadsheet/formula/struct_ref_token.h"
 #include "spreadsheet/formula/text_to_tokens.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/records/token_manipulator.h"
 #include "spreadsheet/model/data_validation.h"
 #include "spreadsheet/model/range_list.h"
 #include "spreadsheet/model/dv_literals.h"
+#include "spreadsheet/model/waiting_validations.h"
+#include "spreadsheet/formula/core_excel_file.h"
 #include "spreadsheet/records/sheet_info.h"
 #include "spreadsheet/values/formula_contents.h"
 #include "spreadsheet/formula/biff8_formula_conversion.h"
@@ -119,18 +122,29 @@ void TDataValidation::RebaseFormulas(const TNameRecordList* names, const TCellAd
 
 TCellAddress TDataValidation::BaseCell() const { return MinCellBase0(FRanges); }
 
-TDvFormula DvFormulaFromText(TCoreExcelFile* xls, const TNameRecordList* names, int32_t sheet, const UString& text,
-                             bool explicitList, int32_t baseRow, int32_t baseCol, bool xlsxNotation) {
-  if (std::optional<TDvFormula> literal = DvLiteralFormula(text, explicitList)) return *literal;
+std::unique_ptr<TParsedTokenList> DvFormulaTokens(TCoreExcelFile* xls, int32_t sheet, const UString& text,
+                                                  int32_t baseRow, int32_t baseCol, bool xlsxNotation) {
   const UString start = TFormulaMessages::TokenString(TFormulaToken::fmStartFormula);
   const bool hasStart = text.compare(0, start.size(), start) == 0;
   TFormulaConvertTextToInternal parser(xls, sheet, true, hasStart ? text : start + text, true);
-  if (xlsxNotation) parser.SetReadingXlsx(nullptr);
+  // Structured references in xlsx notation take their columns once the
+  // text is read, as those of a file's cells do.
+  TPendingStructRefList structRefs;
+  if (xlsxNotation) parser.SetReadingXlsx(&structRefs);
   parser.SetReadingCFsOrDVs();
   parser.SetStartForRelativeRefs(baseRow, baseCol);
   parser.Parse();
   std::unique_ptr<TParsedTokenList> tokens = parser.GetTokens();
   if (!tokens) TZozMessages::ThrowException(TZozErr::ErrInternal);
+  for (const TPendingStructRef& pending : structRefs)
+    if (pending.Token != nullptr) pending.Token->EnsureArgsAfterReadingXlsx(xls, pending);
+  return tokens;
+}
+
+TDvFormula DvFormulaFromText(TCoreExcelFile* xls, const TNameRecordList* names, int32_t sheet, const UString& text,
+                             bool explicitList, int32_t baseRow, int32_t baseCol, bool xlsxNotation) {
+  if (std::optional<TDvFormula> literal = DvLiteralFormula(text, explicitList)) return *literal;
+  std::unique_ptr<TParsedTokenList> tokens = DvFormulaTokens(xls, sheet, text, baseRow, baseCol, xlsxNotation);
   for (int32_t i = 0; i < tokens->Count(); ++i)
     if (tokens->GetToken(i)->GetBaseId() < 0)
       TZozMessages::ThrowException(TZozErr::ErrFormulaInvalid, {text});
@@ -223,6 +237,119 @@ int32_t TDataValidationList::CountVersion(bool newKind, const TNameRecordList* n
 
 bool TDataValidationList::DvIsFromSpecifiedVersion(int32_t index, bool newKind, const TNameRecordList* names) const {
   return Item(index)->IsFromSpecifiedVersion(newKind, names);
+}
+
+// --- Rules waiting with an xlsx sheet ---
+
+namespace {
+
+// Each formula of the rules through change, as tokens read for the
+// workbook from the rule's base cell and printed back from its base cell
+// after change; a formula that does not read stays as it is.
+template <class F>
+void ChangeWaitingFormulas(TXlsxValidationTarget& rules, const TWaitingFormulas& formulas, F&& change) {
+  if (!formulas.Workbook || !formulas.Print || formulas.Workbook->Get_FunctionCache() == nullptr) return;
+  for (TXlsxDataValidation& v : rules.Validations) {
+    if (v.Info.FExplicitList) continue;
+    for (UString* text : {&v.Info.FFirstFormula, &v.Info.FSecondFormula}) {
+      if (text->empty() || DvLiteralFormula(*text, false)) continue;
+      try {
+        const TCellAddress from = v.Base;
+        std::unique_ptr<TParsedTokenList> tokens = DvFormulaTokens(formulas.Workbook, formulas.Sheet, *text,
+                                                                   std::max(0, from.Row()), std::max(0, from.Col()));
+        const TCellAddress to = change(v, *tokens);
+        *text = u"=" + TFormulaConvertInternalToText::AsString(*tokens, std::max(0, to.Row()), std::max(0, to.Col()),
+                                                               nullptr, formulas.Print, -1, true, true, false, true,
+                                                               TWState{});
+      } catch (const EDedoDivException&) {
+      }
+    }
+  }
+}
+
+// The rectangles of a rule as the list's rule takes them, changed by
+// change; the base cell follows.
+template <class F>
+void ChangeCells(TXlsxDataValidation& v, F&& change) {
+  TDataValidation cells;
+  for (const TXlsCellRange& r : v.Ranges) cells.AddRange(r);
+  change(cells);
+  v.Ranges = cells.Ranges();
+  v.Base = MinCellBase0(v.Ranges);
+}
+
+void RemoveRulesWithoutCells(TXlsxValidationTarget& rules) {
+  std::vector<TXlsxDataValidation>& list = rules.Validations;
+  list.erase(std::remove_if(list.begin(), list.end(), [](const TXlsxDataValidation& v) { return v.Ranges.empty(); }),
+             list.end());
+}
+
+// Where the rule's base cell will be, from the cells it will have.
+template <class F>
+TCellAddress BaseAfter(const TXlsxDataValidation& v, F&& change) {
+  TXlsxDataValidation after = v;
+  ChangeCells(after, change);
+  return after.Base;
+}
+
+}  // namespace
+
+void ShiftWaitingValidations(TXlsxValidationTarget& rules, const TXlsCellRange& block, int32_t rowCount,
+                             int32_t colCount, const TWaitingFormulas* formulas) {
+  if (rowCount == 0 && colCount == 0) return;
+  const auto shift = [&](TDataValidation& cells) { cells.ArrangeInsertRange(block, rowCount, colCount); };
+  if (formulas && formulas->SheetInfo)
+    ChangeWaitingFormulas(rules, *formulas, [&](const TXlsxDataValidation& v, TParsedTokenList& tokens) {
+      // Written at the cell that will be the base, as it stands now, then
+      // moved with the cells.
+      TCellAddress future;
+      try {
+        future = DvFutureBaseForShift(v.Ranges, block, rowCount, colCount);
+      } catch (const EDedoDivException&) {
+        return v.Base;  // The shift itself refuses; nothing moves.
+      }
+      if (!future.IsNull() && !v.Base.IsNull())
+        ShiftRelativeRefs(tokens, future.Row() - v.Base.Row(), future.Col() - v.Base.Col());
+      TTokenManipulator::ArrangeInsertAndCopyRange(tokens, block, -1, -1, rowCount, colCount, 0, 0,
+                                                   *formulas->SheetInfo, true, nullptr);
+      return BaseAfter(v, shift);
+    });
+  for (TXlsxDataValidation& v : rules.Validations) ChangeCells(v, shift);
+  RemoveRulesWithoutCells(rules);
+}
+
+void MoveWaitingValidations(TXlsxValidationTarget& rules, const TXlsCellRange& range, int32_t newRow, int32_t newCol,
+                            const TWaitingFormulas* formulas) {
+  const auto move = [&](TDataValidation& cells) { cells.MoveRange(range, newRow, newCol); };
+  if (formulas && formulas->SheetInfo)
+    ChangeWaitingFormulas(rules, *formulas, [&](const TXlsxDataValidation& v, TParsedTokenList& tokens) {
+      const TCellAddress future = DvFutureBaseForMove(v.Ranges, range, newRow, newCol);
+      if (!future.IsNull() && !v.Base.IsNull())
+        ShiftRelativeRefs(tokens, future.Row() - v.Base.Row(), future.Col() - v.Base.Col());
+      TTokenManipulator::ArrangeMoveRange(tokens, range, -1, -1, newRow, newCol, *formulas->SheetInfo, nullptr);
+      return BaseAfter(v, move);
+    });
+  for (TXlsxDataValidation& v : rules.Validations) ChangeCells(v, move);
+  RemoveRulesWithoutCells(rules);
+}
+
+void ArrangeWaitingValidationsInsert(TXlsxValidationTarget& rules, const TXlsCellRange& block, int32_t rowCount,
+                                     int32_t colCount, const TWaitingFormulas& formulas) {
+  if ((rowCount == 0 && colCount == 0) || !formulas.SheetInfo) return;
+  ChangeWaitingFormulas(rules, formulas, [&](const TXlsxDataValidation& v, TParsedTokenList& tokens) {
+    TTokenManipulator::ArrangeInsertAndCopyRange(tokens, block, -1, -1, rowCount, colCount, 0, 0,
+                                                 *formulas.SheetInfo, true, nullptr);
+    return v.Base;
+  });
+}
+
+void ArrangeWaitingValidationsMove(TXlsxValidationTarget& rules, const TXlsCellRange& range, int32_t newRow,
+                                   int32_t newCol, const TWaitingFormulas& formulas) {
+  if (!formulas.SheetInfo) return;
+  ChangeWaitingFormulas(rules, formulas, [&](const TXlsxDataValidation& v, TParsedTokenList& tokens) {
+    TTokenManipulator::ArrangeMoveRange(tokens, range, -1, -1, newRow, newCol, *formulas.SheetInfo, nullptr);
+    return v.Base;
+  });
 }
 
 }  // namespace dedodiv

@@ -6,6 +6,7 @@
 // compared without the formula engine. Anything else (references, names,
 // functions, operators) goes through the BIFF8 formula converter.
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -14,6 +15,7 @@
 namespace dedodiv {
 
 class TCoreExcelFile;
+class TParsedTokenList;
 
 // The kind of constant a literal formula holds.
 struct TDvLiteral {
@@ -43,5 +45,10 @@ std::optional<UString> DvLiteralText(const TDvFormula& formula);
 // parameters).
 TDvFormula DvFormulaFromText(TCoreExcelFile* xls, const TNameRecordList* names, int32_t sheet, const UString& text,
                              bool explicitList, int32_t baseRow, int32_t baseCol, bool xlsxNotation = true);
+// The tokens of a validation formula text as DvFormulaFromText parses it,
+// with whatever they hold (structured references among them). Raises the
+// parser's error when the text does not parse.
+std::unique_ptr<TParsedTokenList> DvFormulaTokens(TCoreExcelFile* xls, int32_t sheet, const UString& text,
+                                                  int32_t baseRow, int32_t baseCol, bool xlsxNotation = true);
 
 }  // namespace dedodiv

@@ -20,6 +20,8 @@
 #include "spreadsheet/model/kept_sheet_elements.h"
 #include "spreadsheet/model/record_clone.h"
 #include "spreadsheet/model/workbook_globals.h"
+#include "spreadsheet/model/workbook_print_globals.h"
+#include "spreadsheet/model/waiting_validations.h"
 #include "spreadsheet/records/name_list.h"
 #include "spreadsheet/records/page_setup_records.h"
 #include "spreadsheet/records/sheet_info.h"
@@ -234,6 +236,19 @@ void TSheet::CopyKeptXlsxParts(TSheet& dest, TSheetInfo& sheetInfo) const {
 
 namespace {
 
+// Runs f with what the sheet's waiting validation rules read and print
+// their formulas with (the workbook of the globals, the sheet the formulas
+// are of as sheetInfo says); with none when there is no workbook or
+// sheetInfo.
+template <class F>
+void WithWaitingFormulas(const TWorkbookGlobals& globals, TSheetInfo* sheetInfo, F&& f) {
+  auto* workbook = const_cast<TCoreExcelFile*>(globals.Workbook);
+  if (!workbook || !sheetInfo || sheetInfo->DestFormulaSheet < 0) return f(nullptr);
+  TWorkbookPrintGlobals print(globals);
+  const TWaitingFormulas formulas{workbook, sheetInfo->DestFormulaSheet + 1, &print, sheetInfo};
+  f(&formulas);
+}
+
 bool SpansAllColumns(const TXlsCellRange& range) {
   return range.Left <= 0 && range.Right >= TZozConsts::Max_Columns();
 }
@@ -289,6 +304,11 @@ void TSheet::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRo
   if (XlsxConditionalFormats)
     XlsxConditionalFormats->InsertAndCopyRange(sourceRange, destRow, destCol, rowCount, colCount, copyMode,
                                                insertMode, sheetInfo);
+  if (shifts && XlsxValidations)
+    WithWaitingFormulas(*FWorkbookGlobals, sheetInfo, [&](const TWaitingFormulas* formulas) {
+      ShiftWaitingValidations(*XlsxValidations, TDataValidation::InsertedBlock(sourceRange, destRow, destCol, insertMode),
+                              rowCount, colCount, formulas);
+    });
   if (shifts) {
     const TXlsCellRange block = sourceRange.OffsetForIns(destRow, destCol, insertMode);
     TXlsxKeptSheetElements::ArrangeInsertRange(FutureStorage.get(), block, rowCount, colCount);
@@ -327,6 +347,10 @@ void TSheet::DeleteRange(const TXlsCellRange& range, int32_t rowCount, int32_t c
   Cells->DeleteRange(range, rowCount, colCount, sheetInfo);
   MergedCells->DeleteRange(range, rowCount, colCount, OrEmpty(sheetInfo));
   if (XlsxConditionalFormats) XlsxConditionalFormats->DeleteRange(range, rowCount, colCount, sheetInfo);
+  if (XlsxValidations)
+    WithWaitingFormulas(*FWorkbookGlobals, sheetInfo, [&](const TWaitingFormulas* formulas) {
+      ShiftWaitingValidations(*XlsxValidations, range, -rowCount, -colCount, formulas);
+    });
   TXlsxKeptSheetElements::ArrangeInsertRange(FutureStorage.get(), range, -rowCount, -colCount);
   if (XlsxCellMetadata) XlsxCellMetadata->ArrangeInsertRange(range, -rowCount, -colCount);
   if (XlsxTableSingleCells) XlsxTableSingleCells->ArrangeInsertRange(range, -rowCount, -colCount);
@@ -355,6 +379,11 @@ void TSheet::MoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCo
   if (XlsxConditionalFormats)
     XlsxConditionalFormats->MoveRange(range, newRow, newCol, arrangeReferences ? sheetInfo : nullptr);
   DataValidation->MoveRange(range, newRow, newCol);
+  if (XlsxValidations)
+    WithWaitingFormulas(*FWorkbookGlobals, arrangeReferences ? sheetInfo : nullptr,
+                        [&](const TWaitingFormulas* formulas) {
+                          MoveWaitingValidations(*XlsxValidations, range, newRow, newCol, formulas);
+                        });
   Notes->Drawing->MoveRange(range, newRow, newCol, sheetInfo ? *sheetInfo : TSheetInfo::EmptyInstance());
   Notes->MoveRange(range, newRow, newCol, sheetInfo, true);
   if (KeptDrawings) TKeptDrawings::MoveRange(*KeptDrawings, range, newRow, newCol, sheetInfo, arrangeReferences);
@@ -395,6 +424,10 @@ void TSheet::ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, in
   if (XlsxTables && sheetInfo) XlsxTables->ArrangeInsertFormulas(range, rowCount, colCount, *sheetInfo);
   if (XlsxConditionalFormats && sheetInfo)
     XlsxConditionalFormats->ArrangeInsertFormulas(range, rowCount, colCount, *sheetInfo);
+  if (XlsxValidations && sheetInfo)
+    WithWaitingFormulas(*FWorkbookGlobals, sheetInfo, [&](const TWaitingFormulas* formulas) {
+      if (formulas) ArrangeWaitingValidationsInsert(*XlsxValidations, range, rowCount, colCount, *formulas);
+    });
   if (KeptDrawings && sheetInfo)
     TKeptDrawings::ArrangeInsertFormulas(*KeptDrawings, range, rowCount, colCount, *sheetInfo);
   if (sheetInfo) Notes->Drawing->ArrangeInsertRange(range, rowCount, colCount, *sheetInfo);
@@ -416,6 +449,10 @@ void TSheet::ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_
   if (XlsxTables && sheetInfo) XlsxTables->ArrangeMoveFormulas(range, newRow, newCol, *sheetInfo);
   if (XlsxConditionalFormats && sheetInfo)
     XlsxConditionalFormats->ArrangeMoveFormulas(range, newRow, newCol, *sheetInfo);
+  if (XlsxValidations && sheetInfo)
+    WithWaitingFormulas(*FWorkbookGlobals, sheetInfo, [&](const TWaitingFormulas* formulas) {
+      if (formulas) ArrangeWaitingValidationsMove(*XlsxValidations, range, newRow, newCol, *formulas);
+    });
   if (KeptDrawings && sheetInfo)
     TKeptDrawings::ArrangeMoveFormulas(*KeptDrawings, range, newRow, newCol, *sheetInfo);
   if (sheetInfo) Notes->Drawing->ArrangeMoveRange(range, newRow, newCol, *sheetInfo);

@@ -284,11 +284,13 @@ void TXlsxRecordLoader::ReadSheetAs(const UString& relationshipId, TSheetList& S
                                         : Entries.CreateSheet(kind, Globals);
     TSheet& added = *sheet;
     sheetNumber = Sheets.Add(std::move(sheet)) + 1;
-    // A chart sheet is listed as one, as a binary file lists it (the high
-    // byte of the flags is the kind of sheet).
-    if (added.SheetType() == TSheetType::Chart && sheetNumber <= Globals.BoundSheets->Count()) {
+    // A chart sheet or a macro sheet is listed as one, as a binary file
+    // lists it (the high byte of the flags is the kind of sheet: 2 a chart
+    // sheet, 1 a macro sheet).
+    const TSheetType listed = added.SheetType();
+    if ((listed == TSheetType::Chart || listed == TSheetType::Macro) && sheetNumber <= Globals.BoundSheets->Count()) {
       TBoundSheetRecord& entry = *Globals.BoundSheets->BoundSheets().Item(sheetNumber - 1);
-      entry.OptionFlags = uint16_t((entry.OptionFlags & 0xFF) | 0x0200);
+      entry.OptionFlags = uint16_t((entry.OptionFlags & 0xFF) | (listed == TSheetType::Chart ? 0x0200 : 0x0100));
     }
     return added;
   };

@@ -7,6 +7,7 @@
 #   <sheet> <n> legend <legendPos, or "none" without a legend>
 #   <sheet> <n> axis <axId> <min> <max> <delete>
 #   <sheet> <n> ser <i> <tx ref> <cat or x ref> <val or y ref> <showVal of its labels>
+#   <sheet> <n> scale <axis kind> <majorUnit> <orientation> <logBase> <number format> <crossesAt>
 # ("-" where the part says nothing), or "<sheet> <n> unreadable" for a part
 # openpyxl refuses. Charts are found as the workbook lists
 # its sheets, each sheet's drawing, and the drawing's frames in order.
@@ -77,6 +78,9 @@ def describe(sheet, n, space, out):
     for axis in chart.plotArea._axes:
         scaling = axis.scaling
         out.append([sheet, n, "axis", axis.axId, val(scaling, "min"), val(scaling, "max"), v(axis.delete)])
+        number_format = axis.numFmt.formatCode if axis.numFmt is not None and not axis.numFmt.sourceLinked else "-"
+        out.append([sheet, n, "scale", axis.tagname, val(axis, "majorUnit"), val(scaling, "orientation"),
+                    val(scaling, "logBase"), number_format, val(axis, "crossesAt")])
     i = 0
     for group in groups:
         for s in group.series:

@@ -216,6 +216,37 @@ TEST(ExcelFileSave, AMacroWorkbookKeepsItsProjectPropertiesAndKeptParts) {
   EXPECT_NE(copy["docProps/app.xml"].find("North School"), std::string::npos);
 }
 
+// A macro sheet stays one across the formats: the .xls copy of a package's
+// macro sheet lists it as a macro sheet (xlrd reads the two worksheets and
+// notes the macro sheet; listed as a worksheet, its macro-sheet BOF made
+// xlrd refuse the file), and that .xls read back and saved as a package
+// writes it as a macro sheet part again.
+TEST(ExcelFileSave, AMacroSheetStaysAMacroSheetInEveryFormat) {
+  DAziZada xlsm;
+  xlsm.Open(U16(Fixture("../corpus/poi/64420.xlsm")));
+  TMemoryStream xlsCopy;
+  xlsm.Save(xlsCopy, TFileFormats::Xls);
+
+  DAziZada xls;
+  xlsCopy.Seek(0, TSeekOrigin::soBeginning);
+  xls.Open(xlsCopy, TFileFormats::Xls);
+  ASSERT_EQ(xls.Get_SheetCount(), 3);
+  xls.Set_ActiveSheet(3);
+  EXPECT_EQ(xls.Get_SheetType(), TSheetType::Macro);
+  TMemoryStream package;
+  xls.Save(package, TFileFormats::Xlsm);
+  std::map<std::string, std::string> parts = ziptest::CheckPackage(package.Data());
+  EXPECT_EQ(parts.count("xl/macrosheets/sheet1.xml"), 1u);
+  EXPECT_EQ(parts.count("xl/worksheets/sheet3.xml"), 0u);
+  EXPECT_NE(parts["[Content_Types].xml"].find("application/vnd.ms-excel.macrosheet+xml"), std::string::npos);
+
+  if (!::testing_support::PythonHasModule("/usr/bin/python3", "xlrd")) GTEST_SKIP() << "python3-xlrd missing";
+  std::string out;
+  ASSERT_TRUE(::testing_support::RunPeerScript("/usr/bin/python3", "xlrd_sheet_kinds", xlsCopy.Data(), out));
+  EXPECT_EQ(SplitLines(out), (std::vector<std::string>{"sheet Sheet A", "sheet Sheet B", "other Macro Sheet Macro sheet"}))
+      << out;
+}
+
 } }  // namespace
 }  // namespace dedodiv
 

@@ -19,12 +19,15 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/utf.h"
 #include "spreadsheet/api/excel_file_test_support.h"
 #include "spreadsheet/chart/chart_group_options.h"
+#include "spreadsheet/chart/chart_options.h"
 #include "spreadsheet/chart/chart_series.h"
+#include "spreadsheet/chart/chart_text_options.h"
 #include "spreadsheet/chart/excel_chart_interface.h"
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/core/trace.h"
@@ -214,6 +217,20 @@ TEST(XlsCharts, SavedUnchangedEveryChartComesBackRecordForRecord) {
 
 // Every chart of a workbook through the chart interface: the chart sheets'
 // own and those the sheets' objects hold.
+// Saves the workbook into copy in the format, and gives what the save
+// traced.
+std::vector<std::string> SavedTraced(DAziZada& xls, TMemoryStream& copy, TFileFormats format) {
+  std::vector<std::string> traced;
+  const bool wasEnabled = TDedoDivTrace::Get_Enabled();
+  TDedoDivTrace::Set_Enabled(true);
+  TDedoDivTrace::Set_OnError(
+      [&](TDedoDivErrorInfo& info) { traced.push_back(platform::Utf16ToUtf8(info.Get_Message())); });
+  xls.Save(copy, format);
+  TDedoDivTrace::Set_OnError({});
+  TDedoDivTrace::Set_Enabled(wasEnabled);
+  return traced;
+}
+
 std::vector<std::shared_ptr<IExcelChart>> AllCharts(DAziZada& xls) {
   std::vector<std::shared_ptr<IExcelChart>> charts;
   for (int32_t sheet = 1; sheet <= xls.Get_SheetCount(); ++sheet) {
@@ -500,14 +517,7 @@ TEST(XlsCharts, EveryChartOfTheCorpusReachesAnXlsxCopy) {
     const std::vector<std::string> before = ChartsOnly(ChartLines(name, SaveToBytes(xls)));
     xls.Set_ActiveSheet(xls.Get_SheetCount());
     TMemoryStream copy;
-    std::vector<std::string> traced;
-    const bool wasEnabled = TDedoDivTrace::Get_Enabled();
-    TDedoDivTrace::Set_Enabled(true);
-    TDedoDivTrace::Set_OnError(
-        [&](TDedoDivErrorInfo& info) { traced.push_back(platform::Utf16ToUtf8(info.Get_Message())); });
-    xls.Save(copy, TFileFormats::Xlsx);
-    TDedoDivTrace::Set_OnError({});
-    TDedoDivTrace::Set_Enabled(wasEnabled);
+    const std::vector<std::string> traced = SavedTraced(xls, copy, TFileFormats::Xlsx);
     // Every chart reached the copy whole, and the workbook's active sheet is
     // the one it was.
     for (const std::string& message : traced)
@@ -644,14 +654,7 @@ TEST(XlsCharts, ChartsOfAnXlsxReachAnXlsCopy) {
   ASSERT_EQ(expected.size(), 8u);
 
   TMemoryStream copy;
-  std::vector<std::string> traced;
-  const bool wasEnabled = TDedoDivTrace::Get_Enabled();
-  TDedoDivTrace::Set_Enabled(true);
-  TDedoDivTrace::Set_OnError(
-      [&](TDedoDivErrorInfo& info) { traced.push_back(platform::Utf16ToUtf8(info.Get_Message())); });
-  xlsx.Save(copy, TFileFormats::Xls);
-  TDedoDivTrace::Set_OnError({});
-  TDedoDivTrace::Set_Enabled(wasEnabled);
+  const std::vector<std::string> traced = SavedTraced(xlsx, copy, TFileFormats::Xls);
   int32_t leftOut = 0;
   for (const std::string& message : traced)
     if (message.find("left out of the copy") != std::string::npos) ++leftOut;
@@ -675,6 +678,102 @@ TEST(XlsCharts, ChartsOfAnXlsxReachAnXlsCopy) {
   ASSERT_TRUE(::testing_support::RunPeerScript(python, "libreoffice_xls_charts", copy.Data(), out));
   EXPECT_NE(out.find("xlrd 1\n"), std::string::npos) << out;  // xlrd lists worksheets only
   EXPECT_EQ(PeerCharts(out), expected) << out;
+}
+
+// The text of a title or axis title: its definition where cells give it,
+// its own text otherwise.
+std::string LabelText(const IDataLabel& label) {
+  if (!label) return "-";
+  if (!label->Get_LabelDefinition().empty()) return platform::Utf16ToUtf8(label->Get_LabelDefinition());
+  std::string text;
+  for (const TDrawingValue& value : label->Get_LabelValues())
+    text += platform::Utf16ToUtf8(value.GetIsDrawingRichString() ? value.GetDrawingRichString().ToString()
+                                                                 : value.GetCellValue().ToSimpleString());
+  return text;
+}
+
+// The looks an xlsx chart sets reach its .xls copy: the labels a series
+// shows, the bounds, unit, order, scale, crossing and number format of the
+// axes, the chart's and the axes' titles (text and cell reference). The
+// series colours the file gave, which the chart keeps as read, are traced
+// as left behind for the two charts that set them, and nothing for the pie
+// that sets nothing. The library reads the looks back from the records,
+// and LibreOffice reads them from the copy (converted to xlsx, read by
+// openpyxl).
+TEST(XlsCharts, LooksOfAnXlsxChartReachAnXlsCopy) {
+  DAziZada xlsx;
+  xlsx.Open(U16(Fixture("xlsx_chart_formats_xlsxwriter.xlsx")));
+  TMemoryStream copy;
+  const std::vector<std::string> traced = SavedTraced(xlsx, copy, TFileFormats::Xls);
+  // The series' colours as the file gave them are kept with the chart as
+  // read, out of the records' reach.
+  ASSERT_EQ(traced.size(), 2u) << ::testing::PrintToString(traced);
+  for (const std::string& message : traced)
+    EXPECT_NE(message.find("is saved without the colours and lines of a series as its file gave them"),
+              std::string::npos)
+        << message;
+
+  DAziZada reread;
+  copy.Seek(0, TSeekOrigin::soBeginning);
+  reread.Open(copy, TFileFormats::Xls);
+  const std::vector<std::shared_ptr<IExcelChart>> charts = AllCharts(reread);
+  ASSERT_EQ(charts.size(), 3u);
+
+  IExcelChart& column = *charts[0];
+  EXPECT_EQ(LabelText(column.GetTitle()), "Quarterly sales");
+  const IChartSeries costs = column.GetSeries(2, false, false, true);
+  const TChartSeriesOptions* plain = costs->Get_Options().Item(-1);
+  EXPECT_TRUE(!plain || (!plain->FFillOptions && !plain->FLineOptions));
+  std::vector<int32_t> labelled;
+  for (const IDataLabel& label : column.GetDataLabels())
+    if (label->Get_LabelOptions() && label->Get_LabelOptions()->FShowValues) labelled.push_back(label->Get_SeriesIndex());
+  EXPECT_EQ(labelled, std::vector<int32_t>{0});
+  std::vector<IChartAxis> axes = column.GetChartAxis();
+  ASSERT_EQ(axes.size(), 1u);
+  const auto* values = dynamic_cast<const TValueAxis*>(axes[0]->Get_ValueAxis());
+  ASSERT_NE(values, nullptr);
+  EXPECT_EQ(std::make_tuple(values->FMin, values->FMax, values->FMajor), std::make_tuple(0.0, 100.0, 20.0));
+  EXPECT_FALSE(values->FAxisOptions.Contains(TValueAxisOption::AutoMin));
+  EXPECT_FALSE(values->FAxisOptions.Contains(TValueAxisOption::AutoMajor));
+  EXPECT_TRUE(values->FAxisOptions.Contains(TValueAxisOption::AutoMinor));
+  EXPECT_EQ(platform::Utf16ToUtf8(values->FNumberFormat), "0.0");
+  const auto* categories = dynamic_cast<const TCategoryAxis*>(axes[0]->Get_CategoryAxis());
+  ASSERT_TRUE(categories && categories->FRangeOptions);
+  EXPECT_TRUE(categories->FRangeOptions->FReverseCategories);
+
+  IExcelChart& line = *charts[1];
+  EXPECT_EQ(LabelText(line.GetTitle()), "=Data!$D$1");
+  axes = line.GetChartAxis();
+  ASSERT_EQ(axes.size(), 1u);
+  values = dynamic_cast<const TValueAxis*>(axes[0]->Get_ValueAxis());
+  ASSERT_NE(values, nullptr);
+  EXPECT_TRUE(values->FAxisOptions.Contains(TValueAxisOption::LogScale));
+  EXPECT_FALSE(values->FAxisOptions.Contains(TValueAxisOption::AutoCross));
+  // The records hold the bounds and the crossing of a logarithmic axis as
+  // powers of ten.
+  EXPECT_EQ(std::make_tuple(values->FMin, values->FMax, values->FCrossValue), std::make_tuple(0.0, 5.0, 1.0));
+  EXPECT_EQ(LabelText(values->FCaption), "Growth");
+  EXPECT_EQ(LabelText(axes[0]->Get_CategoryAxis()->FCaption), "Month");
+
+  const std::string python = "/usr/bin/python3";
+  if (!::testing_support::PythonHasModule(python, "openpyxl") || !::testing_support::PythonHasModule(python, "xlrd") ||
+      std::system("command -v soffice >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "python3 with openpyxl and xlrd, or LibreOffice, not available";
+  std::string out;
+  ASSERT_TRUE(::testing_support::RunPeerScript(python, "libreoffice_xls_charts", copy.Data(), out));
+  std::set<std::string> lines;
+  for (const std::string& one : SplitLines(out)) lines.insert(one);
+  for (const char* expected : {"lo\tData\t1\ttitle\tQuarterly sales",
+                               "lo\tData\t1\tser\t0\tData!$B$1\tData!$A$2:$A$7\tData!$B$2:$B$7\t1",
+                               "lo\tData\t1\tscale\tcatAx\t-\tmaxMin\t-\t-\t0",
+                               "lo\tData\t1\tscale\tvalAx\t20\tminMax\t-\t0.0\t1",
+                               "lo\tData\t2\ttitle\tGrowth",
+                               "lo\tData\t2\tscale\tcatAx\t-\tminMax\t-\t-\t10",
+                               "lo\tData\t2\tscale\tvalAx\t-\tminMax\t10\t-\t1"})
+    EXPECT_EQ(lines.count(expected), 1u) << expected << "\n" << out;
+  // The bounds of the value axes (after their ids).
+  EXPECT_NE(out.find("\t0\t100\t0\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("\t1\t100000\t0\n"), std::string::npos) << out;
 }
 
 } }  // namespace

@@ -35,6 +35,7 @@
 #include "spreadsheet/formats/excel_metrics.h"
 #include "spreadsheet/formats/xf_record_list.h"
 #include "spreadsheet/core/messages.h"
+#include "spreadsheet/core/read_source.h"
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/formula/formula_cache.h"
 #include "spreadsheet/core/exceptions.h"
@@ -246,14 +247,19 @@ void DAziZada::Open(const UString& fileName, TFileFormats fileFormat, char16_t d
   const TTextOpenOptions text{delimiter,   firstRow, firstCol, columnFormats, dateFormats, std::move(fileEncoding),
                               detectEncodingFromByteOrderMarks};
   FActiveFileName.clear();
-  std::unique_ptr<TFileStream> file;
+  std::unique_ptr<TStream> file;
   try {
     const std::string path = platform::Utf16ToUtf8(fileName);
     // A folder opens for reading too, and would read as no workbook at all.
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec))
       throw EStreamError(u"Cannot open file \"" + fileName + u"\": it is a folder, not a file.");
-    file = std::make_unique<TFileStream>(path, TFileMode::OpenRead);
+    // A package read from a regular file leaves its large kept parts
+    // (pictures, charts) in the file, held open while they need it.
+    if (std::shared_ptr<const TReadSource> source = OpenFileReadSource(path))
+      file = std::make_unique<TReadSourceStream>(std::move(source));
+    else
+      file = std::make_unique<TFileStream>(path, TFileMode::OpenRead);
   } catch (...) {
     Disconnect();
     throw;

@@ -1,6 +1,7 @@
 #include "spreadsheet/core/streams.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 
 #include "platform/utf.h"
 #include "spreadsheet/core/messages.h"
+#include "spreadsheet/core/read_source.h"
 
 namespace dedodiv {
 
@@ -335,5 +337,89 @@ std::unique_ptr<TStream> GetResourceStream(const UString& name) {
 }
 
 bool TFFile::Delete(const std::string& path) { return std::remove(path.c_str()) == 0; }
+
+// --- Read sources (read_source.h) ---
+
+namespace {
+
+UString ReadSourceError(const char* what, const std::string& path, const char* why) {
+  return platform::Utf8ToUtf16(std::string(what) + " \"" + path + "\": " + why);
+}
+
+class TFileReadSource final : public TReadSource {
+ public:
+  TFileReadSource(int handle, std::string path, const struct stat& seen)
+      : FHandle(handle), FPath(std::move(path)), FSeen(seen) {}
+  ~TFileReadSource() override { ::close(FHandle); }
+  TFileReadSource(const TFileReadSource&) = delete;
+  TFileReadSource& operator=(const TFileReadSource&) = delete;
+
+  void ReadAt(int64_t position, void* buffer, int64_t count) const override {
+    if (count <= 0) return;
+    if (position < 0 || position > FSeen.st_size || count > FSeen.st_size - position)
+      throw EReadError(u"Stream read error");
+    auto* p = static_cast<uint8_t*>(buffer);
+    while (count > 0) {
+      const ssize_t n = ::pread(FHandle, p, static_cast<size_t>(count), static_cast<off_t>(position));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) throw EReadError(ReadSourceError("Cannot read the file", FPath, n < 0 ? std::strerror(errno) : "it ends early"));
+      p += n;
+      position += n;
+      count -= n;
+    }
+  }
+
+  int64_t Size() const override { return FSeen.st_size; }
+
+  void CheckUnchanged() const override {
+    struct stat now {};
+    if (::fstat(FHandle, &now) != 0 || now.st_size != FSeen.st_size || now.st_mtim.tv_sec != FSeen.st_mtim.tv_sec ||
+        now.st_mtim.tv_nsec != FSeen.st_mtim.tv_nsec)
+      throw EReadError(ReadSourceError("Cannot read the file", FPath,
+                                 "it was changed after the workbook was opened from it, and the parts of the "
+                                 "workbook still kept in it are lost"));
+  }
+
+ private:
+  int FHandle;
+  std::string FPath;
+  struct stat FSeen;
+};
+
+}  // namespace
+
+std::shared_ptr<const TReadSource> OpenFileReadSource(const std::string& path) {
+  const int handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (handle < 0) throw EStreamError(ReadSourceError("Cannot open file", path, std::strerror(errno)));
+  struct stat seen {};
+  if (::fstat(handle, &seen) != 0) {
+    const int error = errno;
+    ::close(handle);
+    throw EStreamError(ReadSourceError("Cannot open file", path, std::strerror(error)));
+  }
+  if (!S_ISREG(seen.st_mode)) {
+    ::close(handle);
+    return nullptr;
+  }
+  return std::make_shared<TFileReadSource>(handle, path, seen);
+}
+
+int64_t TReadSourceStream::Read(void* buffer, int64_t count) {
+  const int64_t n = std::clamp<int64_t>(FSource->Size() - FPosition, 0, std::max<int64_t>(count, 0));
+  FSource->ReadAt(FPosition, buffer, n);
+  FPosition += n;
+  return n;
+}
+
+int64_t TReadSourceStream::Write(const void*, int64_t) { throw EWriteError(u"Stream write Error"); }
+
+int64_t TReadSourceStream::Seek(int64_t offset, TSeekOrigin origin) {
+  const int64_t base = origin == TSeekOrigin::soBeginning ? 0
+                       : origin == TSeekOrigin::soCurrent ? FPosition
+                                                          : FSource->Size();
+  if (base + offset < 0) throw EStreamError(u"Invalid stream position");
+  FPosition = base + offset;
+  return FPosition;
+}
 
 }  // namespace dedodiv

@@ -20,6 +20,7 @@
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/records/token_manipulator.h"
 #include "spreadsheet/package/kept_xml_text.h"
+#include "spreadsheet/package/parts_left_in_package.h"
 #include "spreadsheet/records/name_list.h"
 #include "spreadsheet/records/sheet_info.h"
 #include "spreadsheet/values/cell_range.h"
@@ -57,12 +58,14 @@ std::optional<UString> PartText(const std::vector<uint8_t>& data, bool& bom) {
   return text;
 }
 
-void SetPartText(std::vector<uint8_t>& data, const UString& text, bool bom) {
+// The part holds the text from then on, in place of bytes it may have left
+// in its package.
+void SetPartText(TPartsAndRelationships& part, const UString& text, bool bom) {
   std::vector<uint8_t> bytes;
   if (bom) bytes = {0xEF, 0xBB, 0xBF};
   const std::vector<uint8_t> body = TUTF8EncodingNoBom::Instance().GetBytes(text);
   bytes.insert(bytes.end(), body.begin(), body.end());
-  data = std::move(bytes);
+  SetKeptPartBytes(part, std::move(bytes));
 }
 
 // --- Formulas of a part ---
@@ -345,9 +348,9 @@ template <class F>
 void EditAnchors(TPartsAndRelationships& part, F&& change) {
   if (!IsDrawingPart(part)) return;
   bool bom = false;
-  const std::optional<UString> xml = PartText(part.Data, bom);
+  const std::optional<UString> xml = PartText(KeptPartBytes(part), bom);
   if (!xml) return;
-  if (std::optional<UString> edited = EditAnchorText(*xml, false, change)) SetPartText(part.Data, *edited, bom);
+  if (std::optional<UString> edited = EditAnchorText(*xml, false, change)) SetPartText(part, *edited, bom);
 }
 
 }  // namespace
@@ -362,8 +365,9 @@ std::unique_ptr<TKeptDrawing> TKeptDrawings::Keep(std::unique_ptr<TPartsAndRelat
   size_t index = 0;
   ForEachPart(*kept->Parts, index, [&](TPartsAndRelationships& part, size_t n) {
     if (!IsChartPart(part) && !IsDrawingPart(part)) return;
+    // Read, not held: a part left in its package stays there.
     bool bom = false;
-    const std::optional<UString> xml = PartText(part.Data, bom);
+    const std::optional<UString> xml = PartText(KeptPartBytes(part), bom);
     std::vector<TKeptTag> tags;
     if (!xml || !ScanFormulaTags(part, *xml, tags)) return;
     for (const TTextSpan& span : FormulaSpans(part, tags)) {
@@ -483,8 +487,18 @@ void TKeptDrawings::UpdateTexts(TKeptDrawingList& list, IFormulaPrintGlobals& pr
     ForEachPart(*drawing->Parts, index, [&](TPartsAndRelationships& part, size_t n) {
       if (n >= drawing->Formulas.size() || drawing->Formulas[n].empty()) return;
       std::vector<TKeptPartFormula>& formulas = drawing->Formulas[n];
+      // The formulas print first: the text of a part none of whose formulas
+      // changed is not read again.
+      std::vector<std::optional<UString>> now(formulas.size());
+      bool changed = false;
+      for (size_t k = 0; k < formulas.size(); ++k) {
+        if (!formulas[k].Tokens) continue;
+        now[k] = Printed(*formulas[k].Tokens, print);
+        changed = changed || (now[k] && *now[k] != formulas[k].Printed);
+      }
+      if (!changed) return;
       bool bom = false;
-      const std::optional<UString> xml = PartText(part.Data, bom);
+      const std::optional<UString> xml = PartText(KeptPartBytes(part), bom);
       std::vector<TKeptTag> tags;
       if (!xml || !ScanFormulaTags(part, *xml, tags)) return;
       const std::vector<TTextSpan> spans = FormulaSpans(part, tags);
@@ -492,13 +506,11 @@ void TKeptDrawings::UpdateTexts(TKeptDrawingList& list, IFormulaPrintGlobals& pr
       std::vector<TKeptEdit> edits;
       for (size_t k = 0; k < spans.size(); ++k) {
         TKeptPartFormula& f = formulas[k];
-        if (!f.Tokens) continue;
-        std::optional<UString> now = Printed(*f.Tokens, print);
-        if (!now || *now == f.Printed) continue;
-        edits.push_back({spans[k].Begin, spans[k].End, KeptXml::Escaped(*now, spans[k].Attribute)});
-        f.Printed = std::move(*now);
+        if (!now[k] || *now[k] == f.Printed) continue;
+        edits.push_back({spans[k].Begin, spans[k].End, KeptXml::Escaped(*now[k], spans[k].Attribute)});
+        f.Printed = std::move(*now[k]);
       }
-      if (!edits.empty()) SetPartText(part.Data, KeptXml::ApplyEdits(*xml, std::move(edits)), bom);
+      if (!edits.empty()) SetPartText(part, KeptXml::ApplyEdits(*xml, std::move(edits)), bom);
     });
   }
 }

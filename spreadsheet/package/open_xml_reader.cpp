@@ -18,6 +18,7 @@
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/package_reader.h"
+#include "spreadsheet/package/parts_left_in_package.h"
 #include "spreadsheet/package/xml_reader.h"
 
 namespace dedodiv {
@@ -425,10 +426,19 @@ std::unique_ptr<TPartsAndRelationships> TOpenXmlReader::ReadPartTree(TPackagePar
                                                                      bool SkipMissingParts,
                                                                      std::vector<UString>& path) {
   if (static_cast<int32_t>(path.size()) >= MaxPartTreeDepth) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
-  auto result = std::make_unique<TPartsAndRelationships>();
+  // Where asked for, a large part's bytes stay in the package until they
+  // are wanted.
+  std::shared_ptr<const TZipEntrySource> left =
+      TLeaveLargeParts::Active() ? xlPackage->LeavePart(PartReader.Uri(), TLeaveLargeParts::MinSize) : nullptr;
+  std::unique_ptr<TPartsAndRelationships> result;
+  if (left) {
+    result = std::make_unique<TLeftInPackagePart>(std::move(left));
+  } else {
+    result = std::make_unique<TPartsAndRelationships>();
+    result->Data = GetPartData(0, 0, PartReader);
+  }
   result->ParentRelation = ParentRel;
   result->ContentType = PartReader.ContentType();
-  result->Data = GetPartData(0, 0, PartReader);
   path.push_back(PartReader.Uri());
   for (const TRelationship& rel : PartReader.GetAllRelations()) {
     if (IsNullTarget(rel.Target)) continue;  // stands for no part at all

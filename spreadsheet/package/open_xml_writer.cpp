@@ -19,6 +19,7 @@
 #include "spreadsheet/package/future_storage.h"
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/package_writer.h"
+#include "spreadsheet/package/parts_left_in_package.h"
 #include "spreadsheet/package/xml_writer.h"
 
 namespace dedodiv {
@@ -700,7 +701,7 @@ void TOpenXmlWriter::WriteAllPartsInner(const UString& CurrentPartUri, const USt
     return;
   }
   const UString readName = ResolvePartUri(SourceName.empty() ? CurrentPartUri : SourceName, rel.Target);
-  if (RelatedParts.ContentType.empty() && RelatedParts.Data.empty() && RelatedParts.RelatedParts.empty()) {
+  if (RelatedParts.ContentType.empty() && !KeptPartHasBytes(RelatedParts) && RelatedParts.RelatedParts.empty()) {
     // A link back to a part of this tree: point it at the name it got.
     const auto found = std::find_if(written.begin(), written.end(), [&](const auto& w) { return w.first == readName; });
     if (found != written.end()) grant(found->second, KeptKey(found->second));
@@ -721,9 +722,8 @@ void TOpenXmlWriter::WriteAllPartsInner(const UString& CurrentPartUri, const USt
   const UString partName = CreateUniqueUri(ResolvePartUri(CurrentPartUri, rel.Target));
   grant(partName, KeptKey(first ? rel.Target : partName));
   written.emplace_back(readName, partName);
-  TStream& stream = CreateBinPart(partName, RelatedParts.ContentType);
-  if (!RelatedParts.Data.empty())
-    StreamWriteAll(stream, RelatedParts.Data.data(), static_cast<int64_t>(RelatedParts.Data.size()));
+  // A part left in the package it was read from is copied from there.
+  WriteKeptPartBytes(RelatedParts, CreateBinPart(partName, RelatedParts.ContentType));
   for (const std::unique_ptr<TPartsAndRelationships>& child : RelatedParts.RelatedParts)
     WriteAllPartsInner(partName, readName, *child, false, written);
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "spreadsheet/core/messages.h"
+#include "spreadsheet/package/parts_left_in_package.h"
 #include "spreadsheet/package/xml_reader.h"
 
 namespace dedodiv {
@@ -160,6 +161,7 @@ void TPackagePartReader::ReadRelationships(TStream& stream, TRelationshipDiction
 TPackageReader::TPackageReader(TStream& stream)
     : FBufferedStream(std::make_unique<TBufferedReadStream>(stream)), FZip(std::make_unique<TZippyReader>(true)) {
   FZip->Open(*FBufferedStream);
+  if (const auto* lent = dynamic_cast<const TReadSourceStream*>(&stream)) FSource = lent->Source();
 }
 
 TPackageReader::~TPackageReader() {
@@ -185,6 +187,16 @@ std::unique_ptr<TPackagePartReader> TPackageReader::GetPart(const UString& PartU
 }
 
 bool TPackageReader::PartExists(const UString& PartUri) const { return FZip->FileExists(Uri2ZipFileName(PartUri)); }
+
+std::shared_ptr<const TZipEntrySource> TPackageReader::LeavePart(const UString& PartUri, int64_t minSize) const {
+  const UString name = Uri2ZipFileName(PartUri);
+  if (!FSource || !FZip->FileExists(name)) return nullptr;
+  const TZipFileInfo& info = FZip->FileList().ItemsByName(name);
+  if (info.UnCompressedSize < minSize) return nullptr;
+  auto source = std::make_shared<const TZipEntrySource>(FSource, info);
+  source->Open();
+  return source;
+}
 
 UString TPackageReader::GetContentType(const UString& PartUri) const {
   return FContentTypes.GetContentType(MakeAbsolute(PartUri));
@@ -215,5 +227,62 @@ UString TPackageReader::GetRelationshipByType(const UString& relType) {
     if (r.RelType == relType) return MakeAbsolute(r.Target);
   return UString();
 }
+
+// --- Parts left in the package (parts_left_in_package.h) ---
+
+std::unique_ptr<TPartsAndRelationships> TLeftInPackagePart::Clone() const {
+  auto copy = std::make_unique<TLeftInPackagePart>(Source);
+  copy->Data = Data;
+  copy->ContentType = ContentType;
+  copy->ParentRelation = ParentRelation;
+  copy->RelatedParts.reserve(RelatedParts.size());
+  for (const auto& part : RelatedParts) copy->RelatedParts.push_back(part ? part->Clone() : nullptr);
+  return copy;
+}
+
+namespace {
+
+const TZipEntrySource* LeftSource(const TPartsAndRelationships& part) {
+  const auto* left = dynamic_cast<const TLeftInPackagePart*>(&part);
+  return left ? left->Source.get() : nullptr;
+}
+
+thread_local bool LeavingLargeParts = false;
+
+}  // namespace
+
+std::vector<uint8_t> KeptPartBytes(const TPartsAndRelationships& part) {
+  const TZipEntrySource* source = LeftSource(part);
+  return source ? source->ReadAll() : part.Data;
+}
+
+std::vector<uint8_t> KeptPartHead(const TPartsAndRelationships& part, int64_t count) {
+  if (const TZipEntrySource* source = LeftSource(part)) return source->ReadHead(count);
+  const size_t n = size_t(std::clamp<int64_t>(count, 0, int64_t(part.Data.size())));
+  return std::vector<uint8_t>(part.Data.begin(), part.Data.begin() + ptrdiff_t(n));
+}
+
+bool KeptPartHasBytes(const TPartsAndRelationships& part) {
+  const TZipEntrySource* source = LeftSource(part);
+  return source ? source->Size() > 0 : !part.Data.empty();
+}
+
+void SetKeptPartBytes(TPartsAndRelationships& part, std::vector<uint8_t> bytes) {
+  if (auto* left = dynamic_cast<TLeftInPackagePart*>(&part)) left->Source.reset();
+  part.Data = std::move(bytes);
+}
+
+void WriteKeptPartBytes(const TPartsAndRelationships& part, TStream& out) {
+  if (const TZipEntrySource* source = LeftSource(part))
+    source->CopyTo(out);
+  else if (!part.Data.empty())
+    StreamWriteAll(out, part.Data.data(), int64_t(part.Data.size()));
+}
+
+bool KeptPartLeftInPackage(const TPartsAndRelationships& part) { return LeftSource(part) != nullptr; }
+
+TLeaveLargeParts::TLeaveLargeParts() : FWas(LeavingLargeParts) { LeavingLargeParts = true; }
+TLeaveLargeParts::~TLeaveLargeParts() { LeavingLargeParts = FWas; }
+bool TLeaveLargeParts::Active() { return LeavingLargeParts; }
 
 }  // namespace dedodiv

@@ -22,6 +22,9 @@
 
 namespace dedodiv {
 
+class TReadSource;
+class TZipEntrySource;
+
 // --- Package names ---
 
 // The zip entry name of a part: one leading slash removed.
@@ -100,7 +103,8 @@ class TPackagePartReader {
 class TPackageReader {
  public:
   // Opens the zip directory of the stream (borrowed; it must hold the package
-  // from position 0): "Invalid zip file." when it is no zip archive.
+  // from position 0): "Invalid zip file." when it is no zip archive. A stream
+  // over a read source lends it the source, in which large parts may be left.
   explicit TPackageReader(TStream& stream);
   ~TPackageReader();
   TPackageReader(const TPackageReader&) = delete;
@@ -111,6 +115,11 @@ class TPackageReader {
   // call opens a new stream; part readers must go before the package reader.
   std::unique_ptr<TPackagePartReader> GetPart(const UString& PartUri);
   bool PartExists(const UString& PartUri) const;
+  // The part's bytes left in the package, to be read when asked for: none
+  // when the package's stream lends no source (it is no file opened for
+  // reading) or the part's data is smaller than minSize. Its local header is
+  // checked now, its data (length and CRC-32) when it is read.
+  std::shared_ptr<const TZipEntrySource> LeavePart(const UString& PartUri, int64_t minSize) const;
   // The content types must have been read (GetPart reads them).
   UString GetContentType(const UString& PartUri) const;
   // The part's relationships, read once and then cached; empty when the part
@@ -129,6 +138,7 @@ class TPackageReader {
  private:
   std::unique_ptr<TBufferedReadStream> FBufferedStream;
   std::unique_ptr<TZippyReader> FZip;
+  std::shared_ptr<const TReadSource> FSource;
   TContentTypes FContentTypes;
   std::unordered_map<UString, std::unique_ptr<TRelationshipDictionary>> FRelations;
 };

@@ -16,6 +16,7 @@
 #include "spreadsheet/core/encodings.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/zoz_date_time.h"
+#include "spreadsheet/package/parts_left_in_package.h"
 
 namespace dedodiv {
 
@@ -412,6 +413,39 @@ class TXDecompressStream final : public TStream {
   UString FError;
 };
 
+namespace {
+
+// The stream of an entry of the archive (which must hold it from position
+// 0), its local header and sizes checked against the archive first.
+std::unique_ptr<TStream> OpenEntry(TStream& stream, const TZipFileInfo& info) {
+  const int64_t size = stream.Size();
+  if (info.StreamStart < 0 || info.StreamStart > size - LocalHeaderSize) RaiseZozMessage(TZozErr::ErrInvalidLocalHeader);
+  std::array<uint8_t, LocalHeaderSize> h{};
+  stream.Seek(info.StreamStart, TSeekOrigin::soBeginning);
+  StreamReadAll(stream, h.data(), LocalHeaderSize);
+  if (U32(&h[0]) != LocalHeaderFileSignature) RaiseZozMessage(TZozErr::ErrInvalidLocalHeader);
+  const int64_t dataStart = info.StreamStart + LocalHeaderSize + U16(&h[26]) + U16(&h[28]);
+  if (dataStart > size) RaiseZozMessage(TZozErr::ErrInvalidLocalHeader);
+
+  const auto mode = info.CompressionMode;
+  if (mode != TCompressionMode::cmStored && mode != TCompressionMode::cmDeflated)
+    RaiseZozMessage(TZozErr::ErrCompressionNotSupported);
+  if (info.CompressedSize < 0 || info.UnCompressedSize < 0 || info.CompressedSize > size - dataStart)
+    RaiseCorrupt(info.FileName, u"runs past the end of the archive.");
+  if (mode == TCompressionMode::cmStored && info.CompressedSize != info.UnCompressedSize)
+    RaiseCorrupt(info.FileName, u"has different stored and declared sizes.");
+  if (mode == TCompressionMode::cmDeflated &&
+      info.CompressedSize < (std::numeric_limits<int64_t>::max() - DeflateRatioSlack) / MaxDeflateRatio &&
+      info.UnCompressedSize > info.CompressedSize * MaxDeflateRatio + DeflateRatioSlack)
+    RaiseCorrupt(info.FileName, u"declares a size its compressed data cannot hold.");
+
+  stream.Seek(dataStart, TSeekOrigin::soBeginning);
+  if (mode == TCompressionMode::cmStored) return std::make_unique<TStoredStream>(stream, info, false);
+  return std::make_unique<TXDecompressStream>(stream, info);
+}
+
+}  // namespace
+
 // --- TZippyReader ---
 
 TZippyReader::TZippyReader(bool caseInsensitiveFiles) : FFileList(caseInsensitiveFiles) {}
@@ -524,31 +558,69 @@ std::unique_ptr<TStream> TZippyReader::GetFile(const UString& name) {
 
 std::unique_ptr<TStream> TZippyReader::GetFile(const TZipFileInfo& info) {
   if (!FZipStream) throw EZipException(ZipMessages::FileNotFound);
-  TStream& stream = *FZipStream;
-  const int64_t size = stream.Size();
-  if (info.StreamStart < 0 || info.StreamStart > size - LocalHeaderSize) RaiseZozMessage(TZozErr::ErrInvalidLocalHeader);
-  std::array<uint8_t, LocalHeaderSize> h{};
-  stream.Seek(info.StreamStart, TSeekOrigin::soBeginning);
-  StreamReadAll(stream, h.data(), LocalHeaderSize);
-  if (U32(&h[0]) != LocalHeaderFileSignature) RaiseZozMessage(TZozErr::ErrInvalidLocalHeader);
-  const int64_t dataStart = info.StreamStart + LocalHeaderSize + U16(&h[26]) + U16(&h[28]);
-  if (dataStart > size) RaiseZozMessage(TZozErr::ErrInvalidLocalHeader);
+  return OpenEntry(*FZipStream, info);
+}
 
-  const auto mode = info.CompressionMode;
-  if (mode != TCompressionMode::cmStored && mode != TCompressionMode::cmDeflated)
-    RaiseZozMessage(TZozErr::ErrCompressionNotSupported);
-  if (info.CompressedSize < 0 || info.UnCompressedSize < 0 || info.CompressedSize > size - dataStart)
-    RaiseCorrupt(info.FileName, u"runs past the end of the archive.");
-  if (mode == TCompressionMode::cmStored && info.CompressedSize != info.UnCompressedSize)
-    RaiseCorrupt(info.FileName, u"has different stored and declared sizes.");
-  if (mode == TCompressionMode::cmDeflated &&
-      info.CompressedSize < (std::numeric_limits<int64_t>::max() - DeflateRatioSlack) / MaxDeflateRatio &&
-      info.UnCompressedSize > info.CompressedSize * MaxDeflateRatio + DeflateRatioSlack)
-    RaiseCorrupt(info.FileName, u"declares a size its compressed data cannot hold.");
+// --- TZipEntrySource ---
 
-  stream.Seek(dataStart, TSeekOrigin::soBeginning);
-  if (mode == TCompressionMode::cmStored) return std::make_unique<TStoredStream>(stream, info, false);
-  return std::make_unique<TXDecompressStream>(stream, info);
+namespace {
+
+// An entry's stream with the archive stream it reads.
+class TSourceEntryStream final : public TStream {
+ public:
+  TSourceEntryStream(std::shared_ptr<const TReadSource> archive, const TZipFileInfo& info)
+      : FArchiveStream(std::move(archive)), FEntry(OpenEntry(FArchiveStream, info)) {}
+  int64_t Read(void* buffer, int64_t count) override { return FEntry->Read(buffer, count); }
+  int64_t Write(const void* buffer, int64_t count) override { return FEntry->Write(buffer, count); }
+  int64_t Seek(int64_t offset, TSeekOrigin origin) override { return FEntry->Seek(offset, origin); }
+  int64_t Size() override { return FEntry->Size(); }
+
+ private:
+  TReadSourceStream FArchiveStream;
+  std::unique_ptr<TStream> FEntry;
+};
+
+}  // namespace
+
+std::unique_ptr<TStream> TZipEntrySource::Open() const {
+  FArchive->CheckUnchanged();
+  return std::make_unique<TSourceEntryStream>(FArchive, FInfo);
+}
+
+std::vector<uint8_t> TZipEntrySource::ReadHead(int64_t count) const {
+  std::unique_ptr<TStream> stream = Open();
+  // Never more than the entry declares: the stream checks it holds that.
+  std::vector<uint8_t> data(size_t(std::clamp<int64_t>(count, 0, FInfo.UnCompressedSize)));
+  if (!data.empty()) StreamReadAll(*stream, data.data(), int64_t(data.size()));
+  return data;
+}
+
+std::vector<uint8_t> TZipEntrySource::ReadAll() const {
+  // Read to its declared end, the data has its length and CRC-32 checked.
+  // The declared size sizes no more than the first block: the array grows
+  // with what the data holds.
+  std::unique_ptr<TStream> stream = Open();
+  constexpr int64_t Block = int64_t(1) << 26;
+  std::vector<uint8_t> data;
+  for (int64_t done = 0; done < FInfo.UnCompressedSize;) {
+    const int64_t n = std::min(Block, FInfo.UnCompressedSize - done);
+    data.resize(size_t(done + n));
+    StreamReadAll(*stream, data.data() + done, n);
+    done += n;
+  }
+  return data;
+}
+
+void TZipEntrySource::CopyTo(TStream& out) const {
+  std::unique_ptr<TStream> stream = Open();
+  std::vector<uint8_t> block(size_t(std::clamp<int64_t>(FInfo.UnCompressedSize, 1, 1 << 20)));
+  int64_t left = FInfo.UnCompressedSize;
+  while (left > 0) {
+    const int64_t n = std::min<int64_t>(left, int64_t(block.size()));
+    StreamReadAll(*stream, block.data(), n);
+    StreamWriteAll(out, block.data(), n);
+    left -= n;
+  }
 }
 
 double TZippyReader::GetDateTime(uint16_t date, uint16_t time) {

@@ -32,6 +32,7 @@
 #include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/package/open_xml_writer.h"
 #include "spreadsheet/package/package_reader.h"
+#include "spreadsheet/package/parts_left_in_package.h"
 #include "spreadsheet/values/parts_and_relationships.h"
 #include "spreadsheet/xlsx/xlsx_record_writer.h"
 
@@ -43,22 +44,28 @@ namespace {
 // the part writer relates the part under the same key.
 UString KeptPartKey(const UString& target) { return UString(1, u'\0') + UString(1, u'\u0003') + target; }
 
+// Enough of a picture's first bytes for its type and a bitmap's depth.
+constexpr int64_t PictureHeadSize = 64;
+
 // A picture a reading program may not show (a type not told from its first
 // bytes, a bitmap of more than 24 bits a pixel) becomes PNG when a graphics
 // back-end is installed. One the back-end cannot decode is kept as read, with
 // a trace entry: a picture is no reason to refuse the workbook. Vector
 // pictures are never rasterised.
 void CheckPictures(TPartsAndRelationships& part) {
-  if (EndsWith(part.ParentRelation.RelType, u"/image") && !part.Data.empty() &&
+  if (EndsWith(part.ParentRelation.RelType, u"/image") && KeptPartHasBytes(part) &&
       part.ContentType != u"image/svg+xml") {
-    TXlsImgType type = TImageUtils::GetImageType(part.Data);
+    // The first bytes tell the type, and the depth of a bitmap: a picture
+    // left in its package is read whole only when it is converted.
+    const TBytes head = KeptPartHead(part, PictureHeadSize);
+    TXlsImgType type = TImageUtils::GetImageType(head);
     const bool convert =
-        type == TXlsImgType::Unknown || (type == TXlsImgType::Bmp && TImageUtils::Is32BitBitmap(part.Data, 0));
+        type == TXlsImgType::Unknown || (type == TXlsImgType::Bmp && TImageUtils::Is32BitBitmap(head, 0));
     if (convert) {
       try {
-        TBytes data = part.Data;
+        TBytes data = KeptPartBytes(part);
         TImageUtils::CheckImgValid(data, type, true);
-        part.Data = std::move(data);
+        SetKeptPartBytes(part, std::move(data));
         part.ContentType = u"image/png";
       } catch (const Exception& e) {
         if (TDedoDivTrace::Get_HasListeners())
@@ -88,7 +95,13 @@ void XlsxKeptDrawings::Read(TOpenXmlReader& reader, TSheet& sheet, const std::ve
     // An id the sheet part has no relationship for names nothing to keep.
     TRelationship rel;
     if (!sheetPart->TryGetRelationship(id, rel)) continue;
-    std::unique_ptr<TPartsAndRelationships> parts = reader.ReadAllParts(id);
+    // The tree's pictures and chart parts stay in the file the workbook was
+    // opened from, when it was opened from one, until a save writes them.
+    std::unique_ptr<TPartsAndRelationships> parts;
+    {
+      TLeaveLargeParts leave;
+      parts = reader.ReadAllParts(id);
+    }
     // A missing part was reported by the reader; there is nothing to keep.
     if (!parts || parts->ParentRelation.Target.empty() || parts->ContentType.empty()) continue;
     if (TGraphicsFactory::Installed() != nullptr) CheckPictures(*parts);
@@ -303,7 +316,7 @@ void TXlsxRecordWriter::WriteKeptSheet(TSheet& sheet, int32_t sheetPosition) {
   const TPartsAndRelationships& kept = *sheet.KeptSheetPart;
   const TSheetRelationship rel = DataStream.GetSheetRelationship(TSheetType::Chart, false);
   TStream& part = DataStream.CreateBinPart(rel.Uri, kept.ContentType.empty() ? rel.ContentType : kept.ContentType);
-  if (!kept.Data.empty()) StreamWriteAll(part, kept.Data.data(), int64_t(kept.Data.size()));
+  WriteKeptPartBytes(kept, part);
   DataStream.CreateRelationshipToUriWithUriId(TOpenXmlNamespaces::WorkbookURI().ToString(), rel.Uri,
                                               TTargetMode::Internal, rel.RelationshipType,
                                               SheetRelationshipKey(sheetPosition));

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -30,7 +32,11 @@
 #include "spreadsheet/chart/excel_chart_interface.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/streams.h"
+#include "spreadsheet/model/sheet.h"
+#include "spreadsheet/model/workbook.h"
+#include "spreadsheet/objects/kept_drawings.h"
 #include "spreadsheet/package/zip_reader.h"
+#include "spreadsheet/package/parts_left_in_package.h"
 #include "support/peer_script.h"
 
 namespace dedodiv {
@@ -635,6 +641,83 @@ TEST(ExcelFileKeptContent, AChartSheetKeepsItsViewsPrinterSettingsAndHeaderDrawi
   ExpectPeersRead(folder.Path / "copy.xlsx");
   if (!::testing_support::PythonHasModule(kPython, "openpyxl")) return;
   EXPECT_TRUE(Has(PeerLines(folder.Path / "copy.xlsx"), "A2=Aiko"));
+}
+
+// --- Large kept parts left in the file ---
+
+// A workbook opened from a file leaves the large parts of the drawings it
+// keeps as read (here a picture of 775,702 bytes) in the file and reads them
+// when a save writes them: the copy holds the parts of the copy of the same
+// workbook opened from memory, on both roads a drawing takes (written from
+// the objects, or as read), while the file is there and after it is gone.
+// Written over in place, the file no longer holds them: a save that needs
+// them fails and says why, one that does not succeeds.
+
+bool LeavesAPart(const TPartsAndRelationships& part) {
+  if (KeptPartLeftInPackage(part)) return true;
+  for (const auto& child : part.RelatedParts)
+    if (child && LeavesAPart(*child)) return true;
+  return false;
+}
+
+bool LeavesKeptParts(DAziZada& xls) {
+  for (int32_t i = 0; i < xls.Workbook().Sheets().Count(); ++i)
+    if (const auto& drawings = xls.Workbook().Sheets().Item(i).KeptDrawings)
+      for (const auto& drawing : drawings->Items)
+        if (drawing->Parts && LeavesAPart(*drawing->Parts)) return true;
+  return false;
+}
+
+// The drawings go out as read (kept) or from the objects.
+void SaveDrawings(DAziZada& xls, const std::u16string& path, bool kept) {
+  if (kept)
+    for (int32_t i = 0; i < xls.Workbook().Sheets().Count(); ++i)
+      if (auto& drawings = xls.Workbook().Sheets().Item(i).KeptDrawings) drawings->ObjectsIncomplete = true;
+  xls.Save(path);
+}
+
+TEST(ExcelFileKeptContent, LargeKeptPartsAreReadFromTheFileTheWorkbookWasOpenedFrom) {
+  const std::string fixture = Fixture("model_drawings/drawings_xls.xlsx");
+  TTempFolder folder;
+  for (const bool kept : {false, true}) {
+    SCOPED_TRACE(kept ? "drawings written as read" : "drawings written from the objects");
+    const std::string road = kept ? "kept" : "objects";
+    DAziZada fromMemory;
+    fromMemory.Open(*TMemoryStream_Create(ReadBytes(fixture)), TFileFormats::Automatic);
+    EXPECT_FALSE(LeavesKeptParts(fromMemory));
+    SaveDrawings(fromMemory, folder.File(road + "_memory.xlsx"), kept);
+    const auto expected = Members(folder.Path / (road + "_memory.xlsx"));
+    if (kept) EXPECT_EQ(expected.count("xl/media/image2.jpeg"), 1u);
+
+    for (const bool removed : {false, true}) {
+      SCOPED_TRACE(removed ? "the file is gone" : "the file is there");
+      const std::filesystem::path source = folder.Path / "source.xlsx";
+      std::filesystem::copy_file(fixture, source, std::filesystem::copy_options::overwrite_existing);
+      DAziZada fromFile;
+      fromFile.Open(U16(source.string()));
+      EXPECT_TRUE(LeavesKeptParts(fromFile));
+      if (removed) std::filesystem::remove(source);
+      const std::string copy = road + (removed ? "_gone.xlsx" : "_there.xlsx");
+      SaveDrawings(fromFile, folder.File(copy), kept);
+      EXPECT_EQ(Members(folder.Path / copy), expected);
+    }
+
+    const std::filesystem::path source = folder.Path / "changed.xlsx";
+    std::filesystem::copy_file(fixture, source, std::filesystem::copy_options::overwrite_existing);
+    DAziZada changed;
+    changed.Open(U16(source.string()));
+    std::filesystem::last_write_time(source, std::filesystem::last_write_time(source) + std::chrono::seconds(10));
+    std::string message = "(saved)";
+    try {
+      SaveDrawings(changed, folder.File(road + "_changed.xlsx"), kept);
+    } catch (const Exception& e) {
+      message = e.what();
+    }
+    if (kept)
+      EXPECT_NE(message.find("was changed after the workbook was opened"), std::string::npos) << message;
+    else
+      EXPECT_EQ(message, "(saved)");
+  }
 }
 
 } }  // namespace

@@ -6,9 +6,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <fcntl.h>
+#include <sys/stat.h>
 
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+
+#include "spreadsheet/core/read_source.h"
 #include "spreadsheet/core/zoz_date_time.h"
+#include "spreadsheet/package/parts_left_in_package.h"
 #include "spreadsheet/package/zip_test_support.h"
 
 namespace dedodiv {
@@ -306,6 +314,69 @@ TEST(ZippyReader, DosDates) {
        date(1981, 1, 1, 23, 59)},
   };
   for (const Case& c : cases) EXPECT_NEAR(TZippyReader::GetDateTime(c.Date, c.Time), c.Expected, 1e-9);
+}
+
+// Entries left in an archive file and read when asked: what they read is
+// the entry as the reader would give it, whatever became of the file's
+// name meanwhile; a file changed in place, or an entry whose data
+// disagrees with its record, raises instead of handing out other bytes.
+TEST(ZipEntrySource, ReadsTheEntryFromTheFileItWasOpenedFrom) {
+  std::string big;
+  for (int i = 0; i < 5000; ++i) big += "<c r=\"A" + std::to_string(i) + "\"/>";
+  const Bytes zip = BuildRawZip({RawEntry("stored.bin", big), RawEntry("deflated.xml", big, 8),
+                                 RawEntry("bad.xml", big, 8).WithCrc(Crc(big) ^ 1)});
+  TempDir dir;
+  struct Case {
+    const char* What;
+    std::function<void(const std::string& path)> After;
+  } cases[] = {
+      {"the file is still there", [](const std::string&) {}},
+      {"the file is deleted", [](const std::string& path) { std::filesystem::remove(path); }},
+      {"another file takes its name",
+       [&](const std::string& path) {
+         WriteFile(path + ".new", BuildRawZip({RawEntry("stored.bin", "other"), RawEntry("deflated.xml", "other")}));
+         std::filesystem::rename(path + ".new", path);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    const std::string path = dir.File("entries.zip");
+    WriteFile(path, zip);
+    TReadSourceStream file(OpenFileReadSource(path));
+    TZippyReader reader(true);
+    reader.Open(file);
+    std::vector<TZipEntrySource> entries;
+    for (const UString name : {u"stored.bin", u"deflated.xml", u"bad.xml"})
+      entries.emplace_back(file.Source(), reader.FileList().ItemsByName(name));
+    reader.Close();
+    c.After(path);
+    for (int i = 0; i < 2; ++i) {
+      const std::vector<uint8_t> all = entries[size_t(i)].ReadAll();
+      EXPECT_EQ(std::string(all.begin(), all.end()), big);
+      const std::vector<uint8_t> head = entries[size_t(i)].ReadHead(5);
+      EXPECT_EQ(std::string(head.begin(), head.end()), big.substr(0, 5));
+      TMemoryStream copy;
+      entries[size_t(i)].CopyTo(copy);
+      EXPECT_EQ(std::string(copy.Data().begin(), copy.Data().end()), big);
+    }
+    EXPECT_NE(MessageOf([&] { entries[2].ReadAll(); }).find("does not match its CRC-32"), std::string::npos);
+  }
+}
+
+TEST(ZipEntrySource, AFileChangedInPlaceIsNoLongerRead) {
+  const std::string text(100000, 'x');
+  TempDir dir;
+  const std::string path = dir.File("changed.zip");
+  WriteFile(path, BuildRawZip({RawEntry("part.xml", text, 8)}));
+  TReadSourceStream file(OpenFileReadSource(path));
+  TZippyReader reader(true);
+  reader.Open(file);
+  const TZipEntrySource entry(file.Source(), reader.FileList().ItemsByName(u"part.xml"));
+  reader.Close();
+  // The same bytes at the same place, written again: the file's time moves.
+  struct timespec later[2] = {{0, UTIME_OMIT}, {time(nullptr) + 10, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), later, 0), 0);
+  EXPECT_NE(MessageOf([&] { entry.ReadAll(); }).find("was changed after the workbook was opened"), std::string::npos);
 }
 
 } }  // namespace

@@ -189,7 +189,13 @@ void TXlsxCellReader::ReadRow(const TXlsxCellReadContext& ctx, TOpenXmlReader& r
         if (metadata.Cm != 0 && !ranges.ArrayRange.IsNull())
           if (TFormulaRecord* formula = AsFormulaOrNull(cell)) formula->SetDynamicArray(true);
       }
+      // A cell an earlier array or table of the sheet filled keeps that
+      // formula and takes only the value read here, its record freed: a
+      // range of its own, overlapping the earlier one, is not filled.
+      const bool filledBefore = state.HasMultiCellArrays && cell.Get_HasValue() &&
+                                dynamic_cast<IFormulaCell*>(cells.GetCell(row, cell.Get_Col()).Get_AsRecord());
       cells.AddRecord(cell, row, state.HasMultiCellArrays, ctx.SST);
+      if (filledBefore) continue;
       if (!ranges.ArrayRange.IsNull())
         PopulateArrayFormula(ctx, sheet, state.HasMultiCellArrays, ranges.ArrayRange, cell);
       else if (!ranges.TableRange.IsNull())

@@ -288,6 +288,25 @@ TEST(XlsxCellReader, ArrayFormulasFillTheirRange) {
   }
 }
 
+TEST(XlsxCellReader, AnArrayInsideAnEarlierArrayKeepsTheEarlierOne) {
+  // A3 lies in A1's array and brings an array (then a data table) of its
+  // own over A3:A5: A3 keeps A1's formula, given the result read for it,
+  // and the second range is not filled (its formula went with the cell).
+  for (const char* inner : {"<f t=\"array\" ref=\"A3:A5\">B3:B5</f>",
+                            "<f t=\"dataTable\" ref=\"A3:A5\" r1=\"B1\"/>"}) {
+    SheetRead s;
+    s.ReadData(std::string("<row r=\"1\"><c r=\"A1\"><f t=\"array\" ref=\"A1:A3\">C1:C3</f><v>1</v></c></row>"
+                           "<row r=\"3\"><c r=\"A3\">") +
+               inner + "<v>7</v></c></row>");
+    TFormulaTextRecord* kept = s.Formula(2, 0);
+    ASSERT_NE(kept, nullptr) << inner;
+    EXPECT_EQ(Utf8(kept->PointsAt), "A1") << inner;
+    EXPECT_TRUE(kept->Cached) << inner;
+    EXPECT_TRUE(s.Value(3, 0).IsEmpty()) << inner;
+    EXPECT_TRUE(s.Value(4, 0).IsEmpty()) << inner;
+  }
+}
+
 TEST(XlsxCellReader, ArrayAndTableRangesAreChecked) {
   // A top-left cell whose formula is empty stays a value cell and fills nothing.
   SheetRead empty;

@@ -164,6 +164,9 @@ void TWorkbook::LoadFromStream(TBaseRecordLoader& loader) {
   if (!GlobalsLoaded) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
   // Sheet entries and sheets must pair up for every later operation.
   if (FSheets->Count() < FGlobals->Get_SheetCount()) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+  // A workbook holds at least one sheet: without one no copy of it could be
+  // opened again.
+  if (FSheets->Count() == 0) XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
   // A name local to a sheet the workbook does not have would be taken for
   // another sheet's once sheets move.
   const TNameRecordList& names = *FGlobals->Names;

@@ -127,6 +127,9 @@ bool PlainReferences(TCoreExcelFile* xls, const TFormulaRecord& record, int32_t 
   for (int32_t i = 0; i < data->Count(); ++i) {
     const TBaseParsedToken* token = data->GetToken(i);
     const int32_t id = CalcBaseToken(token->GetId());
+    // Tokens that stand in for another kind (a structured reference shows
+    // as an error literal) say what they are through their base identifier.
+    if (token->Get_GetBaseId() != id || token->Get_GetIdEx() != token->GetId()) return false;
     switch (id) {
       case Ptg::Add: case Ptg::Sub: case Ptg::Mul: case Ptg::Div: case Ptg::Power: case Ptg::Concat:
       case Ptg::LT: case Ptg::LE: case Ptg::EQ: case Ptg::GE: case Ptg::GT: case Ptg::NE: case Ptg::Isect:

@@ -1,51 +1,38 @@
 // Recalculating 10^5 formulas that call SUM, IF, ROUND and AVERAGE over
 // ranges, by this library and by LibreOffice on the same workbook.
 //
-//   function_recalc_bench [BOOK.xlsx] [--no-peer] [--rounds N]
+//   function_recalc_bench [BOOK.xlsx] [--no-peer] [--rounds N] [--threads 1,2,8]
 //
 // Without a workbook, make_function_recalc_book.py writes one into a
 // scratch folder. The library opens it (not timed) and recalculates every
-// formula (timed, the best of three rounds unless --rounds says otherwise); LibreOffice loads it (not timed) and runs
-// calculateAll (timed, function_recalc_peer.py). One run prints both times,
-// the ratio, and a checksum of the IF column from each, so that a fast wrong
-// answer shows.
+// formula (timed, the best of three rounds unless --rounds says otherwise)
+// on each thread count of --threads (1, 2 and 8 unless it says otherwise);
+// LibreOffice loads it (not timed) and runs calculateAll (timed,
+// function_recalc_peer.py). One run prints the load average, the times, the
+// ratios, and a checksum of column F from each side and each thread count,
+// so that a fast wrong answer shows.
 
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
+
+#include "bench/peer_output.h"
 
 #include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/records/threaded_recalc.h"
 #include "spreadsheet/values/cell_value.h"
 #include "spreadsheet/values/formula_contents.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 std::u16string Widen(const std::string& s) { return std::u16string(s.begin(), s.end()); }
-
-// The command's standard output.
-std::string Run(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
-    pclose(pipe);
-  }
-  return out;
-}
-
-double Field(const std::string& text, const std::string& key) {
-  const size_t at = text.find(key + " ");
-  return at == std::string::npos ? -1 : std::atof(text.c_str() + at + key.size() + 1);
-}
 
 }  // namespace
 
@@ -53,12 +40,15 @@ int main(int argc, char** argv) {
   std::string book;
   bool peer = true;
   int rounds = 3;
+  std::vector<int> threads = bench_peer::ThreadCounts("1,2,8");
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--no-peer")
       peer = false;
     else if (arg == "--rounds" && i + 1 < argc)
       rounds = std::max(1, std::atoi(argv[++i]));
+    else if (arg == "--threads" && i + 1 < argc)
+      threads = bench_peer::ThreadCounts(argv[++i]);
     else
       book = arg;
   }
@@ -73,35 +63,45 @@ int main(int argc, char** argv) {
       if (std::system(("/usr/bin/python3 " + benchDir + "/make_function_recalc_book.py " + book).c_str()) != 0)
         throw std::runtime_error("the workbook could not be written");
     }
+    std::printf("load average %s, %ld cores online\n", bench_peer::LoadAverage().c_str(),
+                sysconf(_SC_NPROCESSORS_ONLN));
     dedodiv::DAziZada workbook;
     workbook.Open(Widen(book));
-    double best = 1e300;
-    for (int round = 0; round < rounds; ++round) {
-      const auto start = Clock::now();
-      workbook.Recalc(true);
-      best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
-    const int32_t rows = workbook.RowCount();
+    std::vector<double> times;
+    double firstChecksum = 0;
+    bool threadsAgree = true;
     int64_t formulas = 0;
-    double checksum = 0;
-    for (int32_t r = 1; r <= rows; ++r)
-      for (int32_t c = 5; c <= 6; ++c) {
-        const dedodiv::TCellValue v = workbook.GetCellValue(r, c);
-        if (!v.IsFormula()) continue;
-        ++formulas;
-        const dedodiv::TSingleFormulaValue result = v.AsFormula().FormulaResult();
-        if (c == 6 && result.IsNumber()) checksum += result.AsNumber();
-      }
-    std::printf("formulas %lld\n", static_cast<long long>(formulas));
-    std::printf("ours_ms %.1f\n", best);
-    std::printf("ours_checksum %.6f\n", checksum);
-    if (peer) {
-      const std::string out = Run("/usr/bin/python3 " + benchDir + "/function_recalc_peer.py " + book);
-      const double theirs = Field(out, "libreoffice_ms");
-      std::printf("libreoffice_ms %.1f\n", theirs);
-      std::printf("libreoffice_checksum %.6f\n", Field(out, "libreoffice_checksum"));
-      if (theirs > 0) std::printf("ratio libreoffice/ours %.2f\n", theirs / best);
+    for (size_t t = 0; t < threads.size(); ++t) {
+      dedodiv::TThreadedRecalc::SetThreads(threads[t]);
+      const double best = bench_peer::BestMs(rounds, [&] { workbook.Recalc(true); });
+      times.push_back(best);
+      const int32_t rows = workbook.RowCount();
+      formulas = 0;
+      double checksum = 0;
+      for (int32_t r = 1; r <= rows; ++r)
+        for (int32_t c = 5; c <= 6; ++c) {
+          const dedodiv::TCellValue v = workbook.GetCellValue(r, c);
+          if (!v.IsFormula()) continue;
+          ++formulas;
+          const dedodiv::TSingleFormulaValue result = v.AsFormula().FormulaResult();
+          if (c == 6 && result.IsNumber()) checksum += result.AsNumber();
+        }
+      std::printf("threads %d ours_ms %.1f ours_checksum %.6f\n", threads[t], best, checksum);
+      if (t == 0) firstChecksum = checksum;
+      threadsAgree = threadsAgree && checksum == firstChecksum;
     }
+    std::printf("formulas %lld\n", static_cast<long long>(formulas));
+    std::printf("checksums of every thread count %s\n", threadsAgree ? "agree" : "DIFFER");
+    if (peer) {
+      const std::string out = bench_peer::Run("/usr/bin/python3 " + benchDir + "/function_recalc_peer.py " + book);
+      const double theirs = bench_peer::Field(out, "libreoffice_ms");
+      std::printf("libreoffice_ms %.1f\n", theirs);
+      std::printf("libreoffice_checksum %.6f\n", bench_peer::Field(out, "libreoffice_checksum"));
+      if (theirs > 0)
+        for (size_t t = 0; t < threads.size(); ++t)
+          std::printf("threads %d ratio libreoffice/ours %.2f\n", threads[t], theirs / times[t]);
+    }
+    std::printf("load average after %s\n", bench_peer::LoadAverage().c_str());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     if (!scratch.empty()) std::filesystem::remove_all(scratch);

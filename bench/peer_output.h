@@ -2,9 +2,13 @@
 // What a bench program reads back from the peer script it runs beside
 // itself: the script's standard output, lines of "key value".
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
+#include <vector>
 
 namespace bench_peer {
 
@@ -23,6 +27,40 @@ inline std::string Run(const std::string& command) {
 inline double Field(const std::string& text, const std::string& key) {
   const size_t at = text.find(key + " ");
   return at == std::string::npos ? -1 : std::atof(text.c_str() + at + key.size() + 1);
+}
+
+// The thread counts of a "1,2,8" argument; 1 alone for an empty one.
+inline std::vector<int> ThreadCounts(const std::string& list) {
+  std::vector<int> counts;
+  for (size_t at = 0; at < list.size();) {
+    const size_t comma = list.find(',', at);
+    const int n = std::atoi(list.substr(at, comma - at).c_str());
+    if (n > 0) counts.push_back(n);
+    if (comma == std::string::npos) break;
+    at = comma + 1;
+  }
+  if (counts.empty()) counts.push_back(1);
+  return counts;
+}
+
+// The best time of `rounds` runs of work, in milliseconds.
+template <class TWork>
+double BestMs(int rounds, TWork work) {
+  double best = 1e300;
+  for (int round = 0; round < rounds; ++round) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  return best;
+}
+
+// The machine's load averages over 1, 5 and 15 minutes.
+inline std::string LoadAverage() {
+  std::ifstream in("/proc/loadavg");
+  std::string a, b, c;
+  in >> a >> b >> c;
+  return a + " " + b + " " + c;
 }
 
 }  // namespace bench_peer

@@ -4,7 +4,9 @@
 // Smart mode after a change, in Manual mode never. Recalc clears every
 // formula's mark and lets each sheet's formula cache calculate its formulas
 // (the engine reads other cells through GetCellValueAndRecalc, which
-// calculates a formula met on demand). Only a recalculation that ran clears
+// calculates a formula met on demand). Before the sheets' passes, the
+// formulas whose references name everything they read are calculated in
+// levels on threads (records/threaded_recalc.h); the passes find them done. Only a recalculation that ran clears
 // NeedsRecalc: a Manual workbook keeps owing one, so a save can ask the
 // reading program to recalculate instead of presenting stale results.
 //
@@ -41,6 +43,7 @@
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/model/cell_list.h"
 #include "spreadsheet/model/workbook.h"
+#include "spreadsheet/records/threaded_recalc.h"
 #include "spreadsheet/values/unsupported_formula.h"
 
 namespace dedodiv {
@@ -195,6 +198,28 @@ void DAziZada::RecalcWorkbook() {
   }
 }
 
+namespace {
+
+// The formulas whose references name all they read, on the threads the
+// setting allows, before the sheets' passes calculate the rest. Circular
+// iteration recalculates formulas again and again, and rounding as
+// displayed asks the cell formats while a result is stored: both stay on
+// the serial path, as does a verifying recalculation, which traces its reads.
+void RecalcPlainFormulasOnThreads(DAziZada& xls, TWorkbook& workbook) {
+  const int32_t threads = TThreadedRecalc::EffectiveThreads();
+  if (threads <= 1 || xls.Get_DoingRecalcVerify() || xls.Get_OptionsRecalcCircularReferences() ||
+      xls.Get_OptionsPrecisionAsDisplayed())
+    return;
+  std::vector<TRecalcSheet> sheets;
+  for (int32_t i = 0; i < workbook.Sheets().Count(); ++i) {
+    TSheet& sheet = workbook.Sheets().Item(i);
+    sheets.push_back(sheet.Cells ? TRecalcSheet{&sheet.Cells->FormulaCache(), sheet.Cells.get()} : TRecalcSheet{});
+  }
+  TThreadedRecalc::Run(&xls, sheets, threads, TThreadedRecalc::Grain());
+}
+
+}  // namespace
+
 void DAziZada::Recalc(bool forced) {
   if (FLightCloneSource) return FLightCloneSource->Recalc(forced);
   std::lock_guard<std::recursive_mutex> lock(FWorkbookAccess);
@@ -209,6 +234,7 @@ void DAziZada::Recalc(bool forced) {
   if (!forced && !PendingRecalc()) return;
   CleanFlags();
   const bool held = HoldFormulasTheEngineCannotCalculate();
+  RecalcPlainFormulasOnThreads(*this, *FWorkbook);
   RecalcWorkbook();
   FNeedsRecalc = held;
 }

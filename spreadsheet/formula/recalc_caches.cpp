@@ -8,6 +8,21 @@
 
 namespace dedodiv {
 
+namespace {
+
+thread_local TRecalcCaches* tThreadCaches = nullptr;
+
+}  // namespace
+
+TRecalcCaches* TRecalcCaches::For(TCoreExcelFile* xls) {
+  if (tThreadCaches != nullptr) return tThreadCaches;
+  return xls != nullptr ? xls->Get_RecalcCaches() : nullptr;
+}
+
+TRecalcCaches::TThreadScope::TThreadScope(TRecalcCaches* caches) : FSaved(tThreadCaches) { tThreadCaches = caches; }
+
+TRecalcCaches::TThreadScope::~TThreadScope() { tThreadCaches = FSaved; }
+
 TLookupCache* TRecalcCaches::LookupFor(const TCalcState& s) const {
   if (!FLookup) return nullptr;
   if (s.WhatIfRow != 0 || s.WhatIfCol != 0 || s.WhatIfSheet != 0 || s.TableRowCell.Row != 0 ||
@@ -56,8 +71,7 @@ void TRecalcCaches::EndPass() {
   FCriteria.reset();
 }
 
-TRecalcCachePass::TRecalcCachePass(TCoreExcelFile* xls)
-    : TRecalcCachePass(xls ? xls->Get_RecalcCaches() : nullptr) {}
+TRecalcCachePass::TRecalcCachePass(TCoreExcelFile* xls) : TRecalcCachePass(TRecalcCaches::For(xls)) {}
 
 TRecalcCachePass::TRecalcCachePass(TRecalcCaches* caches) : FCaches(caches) {
   if (FCaches) FCaches->BeginPass();

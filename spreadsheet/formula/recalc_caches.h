@@ -13,7 +13,10 @@
 // as the aggregate cache's keys do. The conditional aggregates ask
 // CriteriaFor, which also refuses it while a verifying recalculation traces
 // its reads, under the flags that change what a read sees, and for the rest
-// of a pass once a circular reference was met (CycleMet).
+// of a pass once a circular reference was met (CycleMet). A thread that
+// calculates formulas beside others opens its own caches and installs them
+// for itself (TThreadScope); every user asks For, which hands those out on
+// that thread.
 
 #include <cstdint>
 #include <memory>
@@ -47,6 +50,21 @@ class TRecalcCaches {
 
   // Empties the caches and keeps them open (a new pass number).
   void Reset();
+
+  // The caches evaluation on this thread uses for xls: the thread's own
+  // while a scope is open on it, else the workbook's (none without one).
+  static TRecalcCaches* For(TCoreExcelFile* xls);
+  // Installs a recalculation thread's own caches for its lifetime.
+  class TThreadScope {
+   public:
+    explicit TThreadScope(TRecalcCaches* caches);
+    TThreadScope(const TThreadScope&) = delete;
+    TThreadScope& operator=(const TThreadScope&) = delete;
+    ~TThreadScope();
+
+   private:
+    TRecalcCaches* FSaved;
+  };
 
  private:
   friend class TRecalcCachePass;

@@ -43,7 +43,7 @@ TLookupSheetRange Normalised(TLookupSheetRange r) {
 
 TLookupCache* CacheOf(const TLookupSheetRange& r, const TCalcState& calcState) {
   if (r.Xls == nullptr) return nullptr;
-  TRecalcCaches* caches = r.Xls->Get_RecalcCaches();
+  TRecalcCaches* caches = TRecalcCaches::For(r.Xls);
   return caches != nullptr ? caches->LookupFor(calcState) : nullptr;
 }
 
@@ -79,7 +79,7 @@ bool NearestFromExtremes(const TLookupSheetRange& r, bool down, const TFormulaVa
                          int32_t matchType, bool dates1904, TCalcState& calcState, TCalcStack calcStack,
                          TFormulaValue& answer) {
   if (!key.IsNumber() && !key.IsString() && !key.IsBoolean()) return false;
-  TRecalcCaches* caches = r.Xls->Get_RecalcCaches();
+  TRecalcCaches* caches = TRecalcCaches::For(r.Xls);
   TCriteriaCache* cache = caches != nullptr ? caches->CriteriaFor(calcState, r.Xls) : nullptr;
   if (cache == nullptr) return false;
   const TCriteriaRange line{r.Xls, r.Sheet, r.Row1, r.Col1, down ? r.Row2 - r.Row1 + 1 : 1,

@@ -68,7 +68,7 @@ int64_t WalkRange(TWorkbookInfo& info, const TBlock& b, TCalcState& calcState, T
 
 TAggregateCache* CacheOf(const TWorkbookInfo& info) {
   if (info.Xls == nullptr) return nullptr;
-  TRecalcCaches* caches = info.Xls->Get_RecalcCaches();
+  TRecalcCaches* caches = TRecalcCaches::For(info.Xls);
   return caches == nullptr ? nullptr : &caches->Aggregate;
 }
 

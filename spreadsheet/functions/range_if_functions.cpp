@@ -49,7 +49,7 @@ TValueCriteriaMatrix TBaseRangeIfToken::GetCriteria(TParsedTokenList& list, TWor
       return {};
     }
   }
-  TRecalcCaches* caches = info.Xls != nullptr ? info.Xls->Get_RecalcCaches() : nullptr;
+  TRecalcCaches* caches = TRecalcCaches::For(info.Xls);
   TCriteriaCache* cache = caches != nullptr ? caches->CriteriaFor(calcState, info.Xls) : nullptr;
   TFormulaValueArrayRef array;
   if (IsArrayArgument(v, array) && array != nullptr) {
@@ -294,7 +294,7 @@ void TRangeIfToken::ProcessRange(TWalk& w, TCalcState& calcState, TCalcStack cal
 }
 
 bool TRangeIfToken::ProcessShared(TWalk& w, TCalcState& calcState, TCalcStack calcStack, TFormulaValue& result) {
-  TRecalcCaches* caches = w.Xls->Get_RecalcCaches();
+  TRecalcCaches* caches = TRecalcCaches::For(w.Xls);
   TCriteriaCache* cache = caches != nullptr ? caches->CriteriaFor(calcState, w.Xls) : nullptr;
   if (cache == nullptr || w.SumXls != w.Xls) return false;
   const int32_t rows = w.Row2 - w.Row1 + 1, cols = w.Col2 - w.Col1 + 1;

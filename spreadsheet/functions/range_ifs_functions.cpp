@@ -293,7 +293,7 @@ bool TRangeIfsToken::CalcValuesShared(const TAddressOrErrorMatrix& valueRange, c
   };
   const TCriteriaRange value = rangeOf(valueRange.GetItem(0, 0).Address);
   if (value.Xls == nullptr) return false;
-  TRecalcCaches* caches = value.Xls->Get_RecalcCaches();
+  TRecalcCaches* caches = TRecalcCaches::For(value.Xls);
   TCriteriaCache* cache = caches != nullptr ? caches->CriteriaFor(calcState, value.Xls) : nullptr;
   if (cache == nullptr) return false;
 

@@ -111,8 +111,8 @@ class TDeviationAggregate : public TRangeAggregate {
     TAggregateCache* cache = nullptr;
     TCacheRange key;
     const auto code = FCountAnything ? TAggregateFunctionAvg::SqDiffAnything : TAggregateFunctionAvg::SqDiffNumber;
-    if (cached && info.Xls != nullptr && info.Xls->Get_RecalcCaches() != nullptr) {
-      cache = &info.Xls->Get_RecalcCaches()->Aggregate;
+    if (TRecalcCaches* caches = cached ? TRecalcCaches::For(info.Xls) : nullptr) {
+      cache = &caches->Aggregate;
       int32_t s1 = sheet1, s2 = sheet2, r1 = row1, c1 = col1, r2 = row2, c2 = col2;
       TBaseParsedToken::OrderRange(s1, s2, r1, c1, r2, c2);
       key = TCacheRange::Create(s1, s2, r1, c1, r2, c2, FMean, calcState);
@@ -181,8 +181,7 @@ class TCollectingMeanAggregate : public TRangeAggregate {
                     int32_t row2, int32_t col2, TCalcState& calcState, TCalcStack calcStack) override {
     TBaseParsedToken::OrderRange(sheet1, sheet2, row1, col1, row2, col2);
     TAggregateCache* cache = nullptr;
-    if (info.Xls != nullptr && info.Xls->Get_RecalcCaches() != nullptr)
-      cache = &info.Xls->Get_RecalcCaches()->Aggregate;
+    if (TRecalcCaches* caches = TRecalcCaches::For(info.Xls)) cache = &caches->Aggregate;
     const TCacheRange key = TCacheRange::Create(sheet1, sheet2, row1, col1, row2, col2, calcState);
     TAverageValue mean, squares;
     if (cache != nullptr && cache->TryGetValue(TAggregateFunctionAvg::AverageLimited, key, mean) &&

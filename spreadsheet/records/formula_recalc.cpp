@@ -18,6 +18,7 @@
 #include "spreadsheet/formula/recalc_caches.h"
 #include "spreadsheet/formula/reference_tokens.h"
 #include "spreadsheet/records/table_record.h"
+#include "spreadsheet/records/threaded_recalc.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/records/record_workbook.h"
 #include "spreadsheet/values/zoz_utils.h"
@@ -96,6 +97,7 @@ TFormulaValue TFormulaRecord::ArrayToNum(const TFormulaValue& value) {
 void TFormulaRecord::Recalc(TCellList* cells, TCoreExcelFile* xls, int32_t sheet, TCalcState& calcState,
                             TCalcStack calcStack, uint16_t idx) {
   if (IsRecalculated(idx)) return;
+  TThreadedRecalc::CheckCalculatedHere(this);
   const bool dates1904 = DatesOf(cells, xls);
   if (calcState.Aborted) {
     SetWhatIfFormulaResult(TZozFormulaErrorValue::ErrNA, dates1904, xls, sheet);
@@ -105,7 +107,7 @@ void TFormulaRecord::Recalc(TCellList* cells, TCoreExcelFile* xls, int32_t sheet
   }
   const bool iterate = xls && xls->Get_OptionsRecalcCircularReferences();
   if (IsRecalculating(idx)) {
-    if (TRecalcCaches* caches = xls ? xls->Get_RecalcCaches() : nullptr) caches->CycleMet();
+    if (TRecalcCaches* caches = TRecalcCaches::For(xls)) caches->CycleMet();
     if (!iterate) {
       SetWhatIfFormulaResult(TZozFormulaErrorValue::ErrRef, dates1904, xls, sheet);
       if (xls) xls->AddUnsupported(TUnsupportedFormulaErrorType::CircularReference, UString());
@@ -444,7 +446,7 @@ void TFormulaCache::Recalc(TCellList* cells, TCoreExcelFile* xls, int32_t sheet)
   if (circular.empty()) return;
   const int32_t maxIterations = xls->Get_OptionsRecalcMaxIterations();
   const double maxChange = xls->Get_OptionsRecalcMaxChange();
-  TRecalcCaches* caches = xls->Get_RecalcCaches();
+  TRecalcCaches* caches = TRecalcCaches::For(xls);
   for (int32_t sweep = 1; sweep < maxIterations; ++sweep) {
     bool converged = true;
     for (TFormulaRecord* record : circular) {

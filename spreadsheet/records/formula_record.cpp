@@ -490,7 +490,9 @@ void TFormulaRecord::SetWhatIfFormulaResult(const TFormulaValue& value, bool dat
 
 void TFormulaRecord::SetWhatIf(int32_t row, int32_t col, int32_t sheet) {
   if (row <= 0 || col <= 0) {
-    SetWhatIfData(nullptr);
+    // A read of a formula outside a data table touches nothing: other
+    // threads may be reading it at the same time.
+    if (WhatIf() != nullptr) SetWhatIfData(nullptr);
     return;
   }
   const TWhatIfData* w = WhatIf();

@@ -1,0 +1,493 @@
+// The plain formulas of a workbook in levels, calculated level by level on a
+// small pool of threads. The graph is made once per run from the tokens; a
+// formula's precedents are the formula cells inside its references, found
+// through the formulas of each sheet sorted by column and row.
+
+#include "spreadsheet/records/threaded_recalc.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <unordered_set>
+
+#include "spreadsheet/core/cell_function_data.h"
+#include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/core/format_settings.h"
+#include "spreadsheet/formula/attr_tokens.h"
+#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/formula/eval_context.h"
+#include "spreadsheet/formula/formula_cache.h"
+#include "spreadsheet/formula/function_tokens.h"
+#include "spreadsheet/formula/ptg.h"
+#include "spreadsheet/formula/recalc_caches.h"
+#include "spreadsheet/formula/ref_tokens.h"
+#include "spreadsheet/formula/reference_tokens.h"
+#include "spreadsheet/formula/token_list.h"
+#include "spreadsheet/records/formula_records.h"
+
+namespace dedodiv {
+
+namespace {
+
+// The stop a worker raises when it meets a formula not calculated yet; no
+// exception class, so the record's own failure handling lets it pass.
+struct TLeftForSerial {};
+
+// The record the worker of this thread is calculating; null off the levels.
+thread_local const TFormulaRecord* tOwnRecord = nullptr;
+thread_local bool tOnLevel = false;
+thread_local int64_t tLastStops = 0;
+
+std::atomic<int32_t> gThreads{1};
+std::atomic<int32_t> gGrain{TThreadedRecalc::DefaultGrain};
+
+// The functions whose result depends on their arguments alone and which read
+// no cell outside the references they are given.
+bool PlainFunction(const UString& name) {
+  static const std::unordered_set<UString> names = {
+      // logical
+      u"IF", u"IFS", u"IFERROR", u"IFNA", u"AND", u"OR", u"NOT", u"XOR", u"TRUE", u"FALSE", u"SWITCH", u"CHOOSE",
+      u"NA",
+      // arithmetic
+      u"SUM", u"SUMPRODUCT", u"SUMSQ", u"PRODUCT", u"ABS", u"ROUND", u"ROUNDUP", u"ROUNDDOWN", u"INT", u"TRUNC",
+      u"MOD", u"POWER", u"SQRT", u"EXP", u"LN", u"LOG", u"LOG10", u"PI", u"SIGN", u"CEILING", u"FLOOR", u"MROUND",
+      u"EVEN", u"ODD", u"FACT", u"COMBIN", u"GCD", u"LCM", u"QUOTIENT", u"SIN", u"COS", u"TAN", u"ASIN", u"ACOS",
+      u"ATAN", u"ATAN2", u"SINH", u"COSH", u"TANH", u"DEGREES", u"RADIANS",
+      // statistics and conditional aggregates over ranges of one size
+      u"AVERAGE", u"AVERAGEA", u"MIN", u"MAX", u"MINA", u"MAXA", u"COUNT", u"COUNTA", u"COUNTBLANK", u"COUNTIF",
+      u"COUNTIFS", u"SUMIFS", u"AVERAGEIFS", u"MAXIFS", u"MINIFS", u"MEDIAN", u"MODE", u"STDEV", u"STDEVP",
+      u"STDEV.S", u"STDEV.P", u"VAR", u"VARP", u"VAR.S", u"VAR.P", u"LARGE", u"SMALL", u"RANK", u"RANK.EQ",
+      u"PERCENTILE", u"QUARTILE",
+      // lookups inside the given ranges
+      u"VLOOKUP", u"HLOOKUP", u"MATCH", u"INDEX", u"XLOOKUP", u"XMATCH", u"ROW", u"COLUMN", u"ROWS", u"COLUMNS",
+      // text
+      u"LEN", u"LEFT", u"RIGHT", u"MID", u"UPPER", u"LOWER", u"PROPER", u"TRIM", u"CONCATENATE", u"CONCAT",
+      u"TEXTJOIN", u"FIND", u"SEARCH", u"SUBSTITUTE", u"REPLACE", u"REPT", u"TEXT", u"VALUE", u"EXACT", u"CHAR",
+      u"CODE", u"CLEAN", u"T", u"N", u"FIXED", u"DOLLAR",
+      // information
+      u"ISBLANK", u"ISNUMBER", u"ISTEXT", u"ISERROR", u"ISERR", u"ISNA", u"ISLOGICAL", u"ISNONTEXT", u"ISEVEN",
+      u"ISODD", u"ERROR.TYPE",
+      // dates
+      u"DATE", u"YEAR", u"MONTH", u"DAY", u"HOUR", u"MINUTE", u"SECOND", u"TIME", u"WEEKDAY", u"EDATE", u"EOMONTH",
+      u"DAYS", u"DATEVALUE", u"TIMEVALUE", u"WEEKNUM"};
+  return names.count(name) != 0;
+}
+
+// What a formula is to the run.
+enum class TLevelKind : uint8_t {
+  Done,     // current before the run (a held formula): read as a value
+  Plain,    // calculated here unless it reads a Blocked one
+  Blocked,  // left to the serial passes, and so is every formula reading it
+};
+
+struct TLevelArea {
+  int32_t Sheet1, Sheet2;  // 0-based, inclusive
+  int32_t Row1, Row2, Col1, Col2;
+};
+
+// The sheets (0-based) a 3-D token points at in this workbook; false for
+// another workbook or a sheet that is not there.
+bool SheetsOf(TCoreExcelFile* xls, const TBaseParsedToken& token, int32_t ownSheet, int32_t sheetCount,
+              int32_t& first, int32_t& last) {
+  const int32_t externSheet = token.ExternSheet();
+  if (externSheet < 0) {
+    first = last = ownSheet;
+    return true;
+  }
+  if (xls == nullptr || externSheet == 0xFFFF) return false;
+  try {
+    bool isExternal = false;
+    UString book, firstName, lastName;
+    xls->GetSheetsFromExternSheet(externSheet, isExternal, book, firstName, lastName);
+    if (isExternal) return false;
+    first = xls->GetSheetIndex(firstName, false) - 1;
+    last = lastName == firstName ? first : xls->GetSheetIndex(lastName, false) - 1;
+  } catch (const EDedoDivException&) {
+    return false;
+  }
+  if (first > last) std::swap(first, last);
+  return first >= 0 && last < sheetCount;
+}
+
+// The references of a plain formula on the (0-based) sheet, or false when it
+// is not plain.
+bool PlainReferences(TCoreExcelFile* xls, const TFormulaRecord& record, int32_t sheet, int32_t sheetCount,
+                     std::vector<TLevelArea>& areas) {
+  areas.clear();
+  const TParsedTokenList* data = record.GetData();
+  if (data == nullptr || data->Count() == 0 || data->Count() > TThreadedRecalc::MaxTokens) return false;
+  if (record.Get_IsArrayFormula() || record.ArrayRecord() != nullptr || record.TableRecord() != nullptr ||
+      record.IsDynamicArray() || record.WhatIf() != nullptr)
+    return false;
+  for (int32_t i = 0; i < data->Count(); ++i) {
+    const TBaseParsedToken* token = data->GetToken(i);
+    const int32_t id = CalcBaseToken(token->GetId());
+    // Tokens that stand in for another kind (a structured reference shows
+    // as an error literal) say what they are through their base identifier.
+    if (token->Get_GetBaseId() != id || token->Get_GetIdEx() != token->GetId()) return false;
+    switch (id) {
+      case Ptg::Add: case Ptg::Sub: case Ptg::Mul: case Ptg::Div: case Ptg::Power: case Ptg::Concat:
+      case Ptg::LT: case Ptg::LE: case Ptg::EQ: case Ptg::GE: case Ptg::GT: case Ptg::NE: case Ptg::Isect:
+      case Ptg::Union: case Ptg::Uplus: case Ptg::Uminus: case Ptg::Percent: case Ptg::Paren:
+      case Ptg::MissArg: case Ptg::Str: case Ptg::Err: case Ptg::Bool: case Ptg::Int: case Ptg::Num:
+      case Ptg::Array: case Ptg::RefErr: case Ptg::AreaErr: case Ptg::Ref3dErr: case Ptg::Area3dErr:
+        continue;
+      case Ptg::Attr: {
+        if (token == &TAttrVolatileToken::Instance()) return false;
+        if (const auto* space = dynamic_cast<const TAttrSpaceToken*>(token); space != nullptr && space->Volatile)
+          return false;
+        if (token == &TAttrSumToken::Instance() && !TAttrSumToken::Calculable()) return false;
+        continue;
+      }
+      case Ptg::Func:
+      case Ptg::FuncVar: {
+        if (token->IsUnsupportedFunction()) return false;
+        const auto* function = dynamic_cast<const TBaseFunctionToken*>(token);
+        const TCellFunctionData* functionData = function != nullptr ? function->GetFunctionData() : nullptr;
+        if (functionData == nullptr || !PlainFunction(functionData->Get_Name())) return false;
+        continue;
+      }
+      case Ptg::Ref:
+      case Ptg::RefN:
+      case Ptg::Ref3d: {
+        const TRefToken* ref = token->AsRefToken();
+        if (ref == nullptr) return false;
+        if (TRefTokens::IsErr(*ref)) continue;
+        TLevelArea a{};
+        if (!SheetsOf(xls, *ref, sheet, sheetCount, a.Sheet1, a.Sheet2)) return false;
+        const bool rel = ref->Get_CanHaveRelativeOffsets();
+        a.Row1 = a.Row2 = TRefTokens::GetRow(rel, ref->Row, ref->RowAbs, true, record.Row(), 0);
+        a.Col1 = a.Col2 = TRefTokens::GetCol(rel, ref->Col, ref->ColAbs, true, record.Col(), 0);
+        areas.push_back(a);
+        continue;
+      }
+      case Ptg::Area:
+      case Ptg::AreaN:
+      case Ptg::Area3d: {
+        const TAreaToken* area = token->AsAreaToken();
+        if (area == nullptr) return false;
+        if (TRefTokens::IsErr(*area)) continue;
+        TLevelArea a{};
+        if (!SheetsOf(xls, *area, sheet, sheetCount, a.Sheet1, a.Sheet2)) return false;
+        a.Row1 = TRefTokens::GetRow1(*area, record.Row());
+        a.Row2 = TRefTokens::GetRow2(*area, record.Row());
+        a.Col1 = TRefTokens::GetCol1(*area, record.Col());
+        a.Col2 = TRefTokens::GetCol2(*area, record.Col());
+        if (a.Row1 > a.Row2) std::swap(a.Row1, a.Row2);
+        if (a.Col1 > a.Col2) std::swap(a.Col1, a.Col2);
+        areas.push_back(a);
+        continue;
+      }
+      default:
+        return false;  // names, pointers to arrays and tables, structured references, the range operator...
+    }
+  }
+  return true;
+}
+
+// The formulas of one column of a sheet, by row.
+struct TLevelColumn {
+  int32_t Col = 0;
+  std::vector<int32_t> Rows;
+  std::vector<uint32_t> Nodes;
+};
+
+struct TLevelNode {
+  TFormulaRecord* Record;
+  int32_t Sheet;
+  TLevelKind Kind;
+};
+
+// Too many edges (every formula reading a long column of formulas) make
+// the graph cost more than it saves: the run then leaves everything serial.
+constexpr size_t kMaxEdgesPerNode = 64;
+constexpr size_t kMinEdgeBudget = size_t(1) << 20;
+
+class TLevelGraph {
+ public:
+  TLevelGraph(TCoreExcelFile* xls, const std::vector<TRecalcSheet>& sheets) : FXls(xls), FSheets(sheets) {}
+
+  // False when the graph would be too big to pay.
+  bool Build() {
+    const auto sheetCount = static_cast<int32_t>(FSheets.size());
+    FColumns.resize(FSheets.size());
+    for (int32_t s = 0; s < sheetCount; ++s) {
+      const TFormulaCache* formulas = FSheets[size_t(s)].Formulas;
+      if (formulas == nullptr) continue;
+      const uint16_t idx = formulas->Get_CalcVer().Idx;
+      struct TEntry {
+        int32_t Col, Row;
+        uint32_t Node;
+      };
+      std::vector<TEntry> entries;
+      for (TFormulaRecord* r = formulas->FirstFormula(); r != nullptr; r = r->Next) {
+        TLevelKind kind = TLevelKind::Plain;
+        if (r->IsRecalculated(idx)) kind = r->WhatIf() == nullptr ? TLevelKind::Done : TLevelKind::Blocked;
+        entries.push_back(TEntry{r->Col(), r->Row(), static_cast<uint32_t>(FNodes.size())});
+        FNodes.push_back(TLevelNode{r, s, kind});
+      }
+      std::sort(entries.begin(), entries.end(), [](const TEntry& a, const TEntry& b) {
+        return a.Col != b.Col ? a.Col < b.Col : a.Row != b.Row ? a.Row < b.Row : a.Node < b.Node;
+      });
+      std::vector<TLevelColumn>& columns = FColumns[size_t(s)];
+      for (const TEntry& e : entries) {
+        if (columns.empty() || columns.back().Col != e.Col) {
+          columns.emplace_back();
+          columns.back().Col = e.Col;
+        }
+        TLevelColumn& column = columns.back();
+        if (!column.Rows.empty() && column.Rows.back() == e.Row) {
+          // Two records of one cell: which one a read finds is the list's
+          // business; both stay serial.
+          FNodes[column.Nodes.back()].Kind = TLevelKind::Blocked;
+          FNodes[e.Node].Kind = TLevelKind::Blocked;
+          continue;
+        }
+        column.Rows.push_back(e.Row);
+        column.Nodes.push_back(e.Node);
+      }
+    }
+    const size_t budget = std::max(kMinEdgeBudget, FNodes.size() * kMaxEdgesPerNode);
+    // Precedents of each plain formula; one that reads a blocked formula is blocked.
+    FFirstEdge.assign(FNodes.size() + 1, 0);
+    std::vector<TLevelArea> areas;
+    for (uint32_t n = 0; n < FNodes.size(); ++n) {
+      FFirstEdge[n] = static_cast<uint32_t>(FEdges.size());
+      TLevelNode& node = FNodes[n];
+      if (node.Kind != TLevelKind::Plain) continue;
+      if (!PlainReferences(FXls, *node.Record, node.Sheet, static_cast<int32_t>(FSheets.size()), areas)) {
+        node.Kind = TLevelKind::Blocked;
+        continue;
+      }
+      const size_t first = FEdges.size();
+      bool blocked = false;
+      for (const TLevelArea& a : areas) {
+        for (int32_t s = a.Sheet1; s <= a.Sheet2 && !blocked; ++s) {
+          const std::vector<TLevelColumn>& columns = FColumns[size_t(s)];
+          auto column = std::lower_bound(columns.begin(), columns.end(), a.Col1,
+                                         [](const TLevelColumn& c, int32_t value) { return c.Col < value; });
+          for (; column != columns.end() && column->Col <= a.Col2 && !blocked; ++column) {
+            auto row = std::lower_bound(column->Rows.begin(), column->Rows.end(), a.Row1);
+            for (; row != column->Rows.end() && *row <= a.Row2; ++row) {
+              const uint32_t p = column->Nodes[size_t(row - column->Rows.begin())];
+              const TLevelKind kind = FNodes[p].Kind;
+              if (kind == TLevelKind::Done) continue;
+              if (kind == TLevelKind::Blocked || p == n) {
+                blocked = true;  // reads a serial formula, or itself
+                break;
+              }
+              FEdges.push_back(p);
+            }
+          }
+        }
+        if (blocked) break;
+      }
+      if (blocked) {
+        FEdges.resize(first);
+        node.Kind = TLevelKind::Blocked;
+      }
+      if (FEdges.size() > budget) return false;
+    }
+    FFirstEdge[FNodes.size()] = static_cast<uint32_t>(FEdges.size());
+    return true;
+  }
+
+  // The plain formulas by level, each formula after everything it reads;
+  // formulas on a cycle, or reading a blocked one, are in no level.
+  std::vector<std::vector<uint32_t>> Levels() const {
+    const size_t n = FNodes.size();
+    // Successors from the precedents (compressed rows).
+    std::vector<uint32_t> count(n + 1, 0);
+    for (uint32_t e = 0; e < FEdges.size(); ++e) ++count[FEdges[e] + 1];
+    for (size_t i = 0; i < n; ++i) count[i + 1] += count[i];
+    std::vector<uint32_t> succ(FEdges.size());
+    std::vector<uint32_t> fill(count.begin(), count.end() - 1);
+    std::vector<uint32_t> pending(n, 0);
+    for (uint32_t m = 0; m < n; ++m)
+      for (uint32_t e = FFirstEdge[m]; e < FFirstEdge[m + 1]; ++e) {
+        succ[fill[FEdges[e]]++] = m;
+        ++pending[m];
+      }
+    std::vector<int32_t> level(n, 0);
+    std::vector<bool> blocked(n, false);
+    std::vector<uint32_t> queue;
+    for (uint32_t m = 0; m < n; ++m) {
+      if (FNodes[m].Kind == TLevelKind::Blocked) blocked[m] = true;
+      if (FNodes[m].Kind != TLevelKind::Done && pending[m] == 0) queue.push_back(m);
+    }
+    std::vector<std::vector<uint32_t>> levels;
+    for (size_t head = 0; head < queue.size(); ++head) {
+      const uint32_t m = queue[head];
+      if (!blocked[m]) {
+        if (levels.size() <= size_t(level[m])) levels.resize(size_t(level[m]) + 1);
+        levels[size_t(level[m])].push_back(m);
+      }
+      for (uint32_t e = count[m]; e < count[m + 1]; ++e) {
+        const uint32_t s = succ[e];
+        level[s] = std::max(level[s], level[m] + 1);
+        if (blocked[m]) blocked[s] = true;
+        if (--pending[s] == 0) queue.push_back(s);
+      }
+    }
+    return levels;
+  }
+
+  const TLevelNode& Node(uint32_t n) const { return FNodes[n]; }
+
+ private:
+  TCoreExcelFile* FXls;
+  const std::vector<TRecalcSheet>& FSheets;
+  std::vector<TLevelNode> FNodes;
+  std::vector<std::vector<TLevelColumn>> FColumns;
+  std::vector<uint32_t> FFirstEdge;
+  std::vector<uint32_t> FEdges;
+};
+
+// One thread's share of the run: its caches, opened for the whole run.
+struct TWorkerSlot {
+  TRecalcCaches Caches;
+  std::unique_ptr<TRecalcCachePass> Pass;
+};
+
+// Puts the thread on the level for its lifetime: its caches, the caller's
+// format settings, the stop for formulas read before they are calculated.
+class TOnLevel {
+ public:
+  TOnLevel(TWorkerSlot& slot, const std::shared_ptr<const TDedoDivFormatSettings>& format)
+      : FCaches(&slot.Caches), FFormat(TDedoDivFormatSettings::ThreadFormat()) {
+    TDedoDivFormatSettings::SetThreadFormat(format);
+    tOnLevel = true;
+  }
+  ~TOnLevel() {
+    tOnLevel = false;
+    tOwnRecord = nullptr;
+    TDedoDivFormatSettings::SetThreadFormat(FFormat);
+  }
+
+ private:
+  TRecalcCaches::TThreadScope FCaches;
+  std::shared_ptr<const TDedoDivFormatSettings> FFormat;
+};
+
+}  // namespace
+
+void TThreadedRecalc::SetThreads(int32_t count) { gThreads.store(std::clamp(count, 0, MaxThreads)); }
+
+int32_t TThreadedRecalc::Threads() { return gThreads.load(); }
+
+int32_t TThreadedRecalc::EffectiveThreads() {
+  const int32_t set = gThreads.load();
+  if (set > 0) return set;
+  return std::clamp(static_cast<int32_t>(std::thread::hardware_concurrency()), 1, MaxThreads);
+}
+
+void TThreadedRecalc::SetGrain(int32_t formulas) { gGrain.store(std::max(1, formulas)); }
+
+int32_t TThreadedRecalc::Grain() { return gGrain.load(); }
+
+void TThreadedRecalc::CheckCalculatedHere(const TFormulaRecord* record) {
+  if (tOnLevel && record != tOwnRecord) throw TLeftForSerial{};
+}
+
+int64_t TThreadedRecalc::LastStops() { return tLastStops; }
+
+int64_t TThreadedRecalc::Run(TCoreExcelFile* xls, const std::vector<TRecalcSheet>& sheets, int32_t threads,
+                             int32_t grain) {
+  tLastStops = 0;
+  TLevelGraph graph(xls, sheets);
+  if (!graph.Build()) return 0;
+  const std::vector<std::vector<uint32_t>> levels = graph.Levels();
+  if (levels.empty()) return 0;
+  threads = std::max(1, threads);
+  grain = std::max(1, grain);
+
+  std::vector<std::unique_ptr<TWorkerSlot>> slots;
+  for (int32_t i = 0; i < threads; ++i) {
+    slots.push_back(std::make_unique<TWorkerSlot>());
+    slots.back()->Pass = std::make_unique<TRecalcCachePass>(&slots.back()->Caches);
+  }
+  const std::shared_ptr<const TDedoDivFormatSettings> format = TDedoDivFormatSettings::ThreadFormat();
+  std::atomic<int64_t> done{0};
+  std::atomic<int64_t> stops{0};
+  std::atomic<bool> failed{false};
+  std::exception_ptr failure;
+  std::mutex failureLock;
+
+  // Calculates the formulas of `level` taken from `next` in chunks, on a
+  // thread put on the level.
+  const auto work = [&](const std::vector<uint32_t>& level, std::atomic<size_t>& next, size_t chunk,
+                        TWorkerSlot& slot, TCalcState& calcState) {
+    try {
+      for (;;) {
+        const size_t start = next.fetch_add(chunk);
+        if (start >= level.size() || failed.load(std::memory_order_relaxed)) break;
+        const size_t end = std::min(level.size(), start + chunk);
+        for (size_t i = start; i < end; ++i) {
+          const TLevelNode& node = graph.Node(level[i]);
+          const TRecalcSheet& sheet = sheets[size_t(node.Sheet)];
+          calcState.Clear();
+          tOwnRecord = node.Record;
+          try {
+            node.Record->Recalc(sheet.Cells, xls, node.Sheet + 1, calcState, TCalcStack::Create(),
+                                sheet.Formulas->Get_CalcVer().Idx);
+            done.fetch_add(1, std::memory_order_relaxed);
+          } catch (const TLeftForSerial&) {
+            // What the caches read up to the stop may be half made.
+            slot.Caches.Reset();
+            stops.fetch_add(1, std::memory_order_relaxed);
+          }
+        }
+      }
+    } catch (...) {
+      std::lock_guard<std::mutex> lock(failureLock);
+      if (!failure) failure = std::current_exception();
+      failed.store(true);
+    }
+  };
+
+  {
+    // The calling thread stays on the levels throughout; a worker joins one
+    // level and ends with it.
+    TOnLevel onLevel(*slots[0], format);
+    TCalcState calcState;
+    for (const std::vector<uint32_t>& level : levels) {
+      std::atomic<size_t> next{0};
+      const size_t size = level.size();
+      const int32_t pool = size >= size_t(grain) && threads > 1
+                               ? static_cast<int32_t>(std::min<size_t>(size_t(threads), size / size_t(grain) + 1))
+                               : 1;
+      if (pool > 1) {
+        // Chunks small enough to share the level out evenly, large enough
+        // to keep the counter cold.
+        const size_t chunk = std::clamp<size_t>(size / (size_t(pool) * 8), 1, 256);
+        std::vector<std::jthread> workers;
+        workers.reserve(size_t(pool - 1));
+        for (int32_t w = 1; w < pool; ++w) {
+          try {
+            workers.emplace_back([&, w] {
+              TOnLevel workerOnLevel(*slots[size_t(w)], format);
+              TCalcState workerState;
+              work(level, next, chunk, *slots[size_t(w)], workerState);
+            });
+          } catch (const std::system_error&) {
+            break;  // no more threads to be had: the ones started share the level
+          }
+        }
+        work(level, next, chunk, *slots[0], calcState);
+      } else {
+        work(level, next, size, *slots[0], calcState);
+      }
+      if (failed.load()) break;
+    }
+  }
+  tLastStops = stops.load();
+  if (failure) std::rethrow_exception(failure);
+  return done.load();
+}
+
+}  // namespace dedodiv

@@ -1,0 +1,84 @@
+#pragma once
+// Recalculation of the workbook's plain formulas on several threads, before
+// the sheets' own passes calculate the rest.
+//
+// A formula is plain when everything it reads is known from its tokens:
+// cell and range references into this workbook (on its own sheet or on
+// others), literals, operators other than the range operator, and functions
+// of a fixed list whose results depend on their arguments alone. Names,
+// INDIRECT, OFFSET, volatile functions, structured references, array and
+// table formulas, dynamic arrays, formulas with what-if data, a formula too
+// long to nest safely on a worker's stack and every formula on a reference
+// cycle are left to the serial passes, and so is every formula that reads
+// one of them. The plain formulas are put in levels (a formula's level is one
+// more than the highest level it reads), and each level is calculated at
+// once: by a small pool of threads when it holds enough formulas to pay for
+// them, else on the calling thread. A level starts when the one before has
+// ended, so a formula only ever reads results that are final.
+//
+// Nothing shared is written while a level runs: each thread has its own pass
+// caches (lookup, aggregate, criteria; dropped at the end), its own
+// calculation state, and writes only the records it calculates. Reading a
+// formula cell already calculated does not touch it. A worker that would
+// have to calculate a formula it reads (its tokens said less than the
+// evaluation read) stops that formula instead, drops its caches, and leaves
+// the formula, and everything reading it, to the serial passes.
+
+#include <cstdint>
+#include <vector>
+
+namespace dedodiv {
+
+class TCellList;
+class TCoreExcelFile;
+class TFormulaCache;
+class TFormulaRecord;
+
+// One sheet of the workbook, in sheet order.
+struct TRecalcSheet {
+  TFormulaCache* Formulas = nullptr;
+  TCellList* Cells = nullptr;
+};
+
+class TThreadedRecalc {
+ public:
+  // The fewest formulas of one level that are shared among threads.
+  static constexpr int32_t DefaultGrain = 512;
+  // The most tokens of a formula calculated on a worker.
+  static constexpr int32_t MaxTokens = 400;
+  // The most threads a recalculation uses.
+  static constexpr int32_t MaxThreads = 8;
+
+  // The threads a workbook's Recalc shares its plain formulas among, for
+  // every workbook of the process: 0 as many as the machine has cores, at
+  // most MaxThreads; 1 (the default, until the threaded step has been run
+  // under a race detector) calculates every formula on the calling thread,
+  // in the sheets' passes alone. Results are the same
+  // whatever the count. Negative counts are taken as 0, larger ones as
+  // MaxThreads.
+  static void SetThreads(int32_t count);
+  static int32_t Threads();
+  // What a setting of 0 comes to on this machine; the setting otherwise.
+  static int32_t EffectiveThreads();
+  // The fewest formulas of one level shared among threads (at least 1;
+  // DefaultGrain unless set): a smaller level runs on the calling thread.
+  static void SetGrain(int32_t formulas);
+  static int32_t Grain();
+
+  // Calculates the plain formulas of every sheet not yet current in its
+  // sheet's pass, on up to `threads` threads (the calling one included).
+  // Failures of the formulas become their results, as in the serial pass;
+  // allocation failures are raised on the calling thread after the workers
+  // have stopped. Returns how many formulas were calculated.
+  static int64_t Run(TCoreExcelFile* xls, const std::vector<TRecalcSheet>& sheets, int32_t threads, int32_t grain);
+
+  // Called by a formula record about to be calculated: on a worker thread
+  // of a level, any record but the one the worker is calculating raises a
+  // stop that the worker catches (the record is left to the serial passes).
+  static void CheckCalculatedHere(const TFormulaRecord* record);
+  // How many formulas the last Run on this thread left to the serial passes
+  // because a worker met an uncalculated formula; for tests.
+  static int64_t LastStops();
+};
+
+}  // namespace dedodiv

@@ -1,0 +1,230 @@
+// Recalculation on several threads gives what one thread gives, formula by
+// formula: books made like the bench books (at small sizes), a book of
+// formulas that must stay serial beside plain ones (names, INDIRECT, OFFSET,
+// other sheets, a cycle, SUMIF with a short sum range), and
+// the function and corpus workbooks. Grain 1 puts every level on the
+// threads, so the small books take the threaded path throughout.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/utf.h"
+#include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/records/threaded_recalc.h"
+#include "spreadsheet/values/cell_value.h"
+#include "spreadsheet/values/formula_contents.h"
+#include "tests/spreadsheet/api/excel_file_test_support.h"
+
+namespace dedodiv {
+namespace { namespace MARKVANE_UNITY_ID {
+
+using api_test::Formula;
+
+struct TResult {
+  int32_t Sheet, Row, Col;
+  TSingleFormulaValue Value;
+};
+
+std::vector<TResult> Results(DAziZada& xls) {
+  std::vector<TResult> results;
+  for (int32_t sheet = 1; sheet <= xls.Get_SheetCount(); ++sheet)
+    for (int32_t row = 1; row <= xls.GetRowCount(sheet); ++row)
+      for (int32_t i = 1; i <= xls.ColCountInRow(sheet, row); ++i) {
+        const int32_t col = xls.ColFromIndex(sheet, row, i);
+        int32_t xf = -1;
+        const TCellValue v = xls.GetCellValue(sheet, row, col, xf);
+        if (v.IsFormula()) results.push_back({sheet, row, col, v.AsFormula().FormulaResult()});
+      }
+  return results;
+}
+
+// The process-wide thread settings, put back however a test ends.
+class TThreadSettings {
+ public:
+  TThreadSettings(int32_t threads, int32_t grain)
+      : FThreads(TThreadedRecalc::Threads()), FGrain(TThreadedRecalc::Grain()) {
+    TThreadedRecalc::SetThreads(threads);
+    TThreadedRecalc::SetGrain(grain);
+  }
+  ~TThreadSettings() {
+    TThreadedRecalc::SetThreads(FThreads);
+    TThreadedRecalc::SetGrain(FGrain);
+  }
+
+ private:
+  int32_t FThreads, FGrain;
+};
+
+// Recalculates on one thread and then on `threads`; every formula must give
+// the same result, and no worker may have met a formula its tokens did not
+// name (which would leave it serial). Returns the number compared.
+size_t ExpectSameOnThreads(DAziZada& xls, const std::string& what, int32_t threads, int32_t grain,
+                           bool expectNoStops = true) {
+  std::vector<TResult> serial;
+  {
+    const TThreadSettings one(1, grain);
+    xls.Recalc(true);
+    serial = Results(xls);
+  }
+  const TThreadSettings several(threads, grain);
+  xls.Recalc(true);
+  if (expectNoStops) EXPECT_EQ(TThreadedRecalc::LastStops(), 0) << what;
+  const std::vector<TResult> threaded = Results(xls);
+  EXPECT_EQ(serial.size(), threaded.size()) << what;
+  for (size_t i = 0; i < std::min(serial.size(), threaded.size()); ++i) {
+    const TResult& a = serial[i];
+    const TResult& b = threaded[i];
+    EXPECT_TRUE(a.Sheet == b.Sheet && a.Row == b.Row && a.Col == b.Col && a.Value == b.Value)
+        << what << " sheet " << a.Sheet << " R" << a.Row << "C" << a.Col << ": one thread "
+        << platform::Utf16ToUtf8(a.Value.ToString()) << ", " << threads << " threads "
+        << platform::Utf16ToUtf8(b.Value.ToString());
+  }
+  return serial.size();
+}
+
+std::u16string U(const std::string& s) { return platform::Utf8ToUtf16(s); }
+
+// The mixed bench book: keys, groups, regions, amounts and quantities, and
+// SUMIFS, an exact VLOOKUP, SUMPRODUCT and two text formulas per row.
+void MakeMixed(DAziZada& xls, int32_t rows) {
+  const char* regions[] = {"North", "South", "East", "West", "Centre"};
+  const int32_t block = std::min(1000, rows);
+  for (int32_t r = 1; r <= rows; ++r) {
+    const std::string n = std::to_string(r), b = std::to_string(block);
+    xls.SetCellValue(r, 1, double((r * 7919) % rows + 1), -1);
+    char group[16];
+    std::snprintf(group, sizeof group, "Grp%02d", r * 17 % 40);
+    xls.SetCellValue(r, 2, TCellValue(U(group)), -1);
+    xls.SetCellValue(r, 3, TCellValue(U(regions[(r * 3) % 5])), -1);
+    xls.SetCellValue(r, 4, double((r * 37) % 1000) / 4, -1);
+    xls.SetCellValue(r, 5, double(r % 13 + 1), -1);
+    xls.SetCellValue(r, 6, Formula(U("=SUMIFS($D$1:$D$" + b + ",$B$1:$B$" + b + ",B" + n + ",$C$1:$C$" + b + ",C" +
+                                     n + ")").c_str()), -1);
+    xls.SetCellValue(r, 7, Formula(U("=IFERROR(VLOOKUP(MOD(A" + n + "*3," + std::to_string(rows) + ")+1,$A$1:$E$" +
+                                     b + ",5,FALSE),0)").c_str()), -1);
+    xls.SetCellValue(r, 8, Formula(U("=SUMPRODUCT(D" + n + ":D" + std::to_string(r + 4) + ",E" + n + ":E" +
+                                     std::to_string(r + 4) + ")").c_str()), -1);
+    xls.SetCellValue(r, 9, Formula(U("=UPPER(LEFT(B" + n + ",3))&\"-\"&TEXT(D" + n + ",\"0.00\")&\"-\"&LOWER(C" + n +
+                                     ")").c_str()), -1);
+    xls.SetCellValue(r, 10, Formula(U("=LEN(TRIM(B" + n + "&\"  \"&C" + n + "))+FIND(\"-\",I" + n + ")").c_str()),
+                     -1);
+  }
+}
+
+// The function and operator bench books side by side: E and F of the one,
+// H and I of the other (a chain down H).
+void MakeFunctionAndOperator(DAziZada& xls, int32_t rows) {
+  for (int32_t r = 1; r <= rows; ++r) {
+    const std::string n = std::to_string(r);
+    xls.SetCellValue(r, 1, double((r * 7) % 101), -1);
+    xls.SetCellValue(r, 2, (r * 13) % 37 + 0.5, -1);
+    xls.SetCellValue(r, 3, (r % 5) * 1.25, -1);
+    xls.SetCellValue(r, 5, Formula(U("=SUM(A" + n + ":C" + n + ")+SUM(A$1:A$100)/100").c_str()), -1);
+    xls.SetCellValue(r, 6, Formula(U("=IF(E" + n + ">60,ROUND(E" + n + "/7,2),ROUND(AVERAGE(A" + n + ":C" + n +
+                                     "),1))").c_str()), -1);
+    const std::string chain = r == 1 ? "" : "+H" + std::to_string(r - 1) + "/1000";
+    xls.SetCellValue(r, 8, Formula(U("=A" + n + "*2+B" + n + "-C" + n + "/4" + chain).c_str()), -1);
+    xls.SetCellValue(r, 9, Formula(U("=(H" + n + "-$A$1)*(B" + n + ">10)+C" + n + "^2").c_str()), -1);
+  }
+}
+
+TEST(RecalcThreads, TheBenchBooksGiveTheSameResultsOnOneAndSeveralThreads) {
+  DAziZada mixed;
+  mixed.NewFile(1);
+  MakeMixed(mixed, 1500);
+  EXPECT_EQ(ExpectSameOnThreads(mixed, "mixed, grain 1", 4, 1), 7500u);
+  EXPECT_EQ(ExpectSameOnThreads(mixed, "mixed, default grain", 3, TThreadedRecalc::DefaultGrain), 7500u);
+
+  DAziZada functions;
+  functions.NewFile(1);
+  MakeFunctionAndOperator(functions, 1500);
+  EXPECT_EQ(ExpectSameOnThreads(functions, "function and operator", 8, 1), 6000u);
+  // A checked value: the chain carries every row above it.
+  double chain = 0;
+  for (int32_t r = 1; r <= 3; ++r)
+    chain = ((r * 7) % 101) * 2 + ((r * 13) % 37 + 0.5) - (r % 5) * 1.25 / 4 + chain / 1000;
+  EXPECT_DOUBLE_EQ(api_test::FormulaNumber(functions, 1, 3, 8), chain);
+}
+
+// Formulas whose precedents only evaluation finds, and formulas that read
+// them, among plain formulas and formulas on other sheets that read each
+// other both ways.
+TEST(RecalcThreads, FormulasThatMustStaySerialGiveTheSameResultsBesidePlainOnes) {
+  DAziZada xls;
+  xls.NewFile(3);
+  xls.SetNamedRange(TXlsNamedRange::Create(u"Total", 0, 0, u"Sheet2!$A$1+Sheet2!$A$2"));
+  xls.Set_ActiveSheet(1);
+  const int32_t rows = 300;
+  for (int32_t r = 1; r <= rows; ++r) {
+    const std::string n = std::to_string(r);
+    xls.SetCellValue(r, 1, double(r % 17), -1);
+    xls.SetCellValue(r, 2, Formula(U("=A" + n + "*2+Sheet2!B" + n).c_str()), -1);       // reads a formula there
+    xls.SetCellValue(r, 3, Formula(U("=INDIRECT(\"B" + n + "\")+1").c_str()), -1);         // serial
+    xls.SetCellValue(r, 4, Formula(U("=C" + n + "*3").c_str()), -1);                       // reads a serial one
+    xls.SetCellValue(r, 5, Formula(U("=SUM(OFFSET(A1,0,0," + n + ",1))").c_str()), -1);    // serial
+    xls.SetCellValue(r, 6, Formula(U("=SUMIF(A1:A" + n + ",\">5\",B1)").c_str()), -1);     // reads B1:Bn
+    xls.SetCellValue(r, 7, Formula(U("=Total*A" + n + "+SUM(Sheet1:Sheet3!A" + n + ")").c_str()), -1);  // a name
+    xls.SetCellValue(r, 8, Formula(U("=B" + n + "+D" + n + "+F" + n).c_str()), -1);
+  }
+  xls.SetCellValue(rows + 1, 1, Formula(u"=B302+1"), -1);  // a cycle, and a formula reading it
+  xls.SetCellValue(rows + 2, 2, Formula(u"=A301+1"), -1);
+  xls.SetCellValue(rows + 3, 3, Formula(u"=A301+B302+SUM(B1:B300)"), -1);
+  xls.Set_ActiveSheet(2);
+  for (int32_t r = 1; r <= rows; ++r) {
+    const std::string n = std::to_string(r);
+    xls.SetCellValue(r, 1, double(r % 11), -1);
+    xls.SetCellValue(r, 2, Formula(U("=A" + n + "+Sheet3!A" + n).c_str()), -1);
+    xls.SetCellValue(r, 3, Formula(U("=SUM(Sheet1!B1:B" + n + ")").c_str()), -1);  // reads sheet 1's formulas
+  }
+  xls.Set_ActiveSheet(3);
+  for (int32_t r = 1; r <= rows; ++r) {
+    const std::string n = std::to_string(r);
+    xls.SetCellValue(r, 1, Formula(U("=ROW()*2").c_str()), -1);
+    xls.SetCellValue(r, 2, Formula(U("=Sheet2!C" + n + "-Sheet1!H" + n).c_str()), -1);
+  }
+  ExpectSameOnThreads(xls, "serial and plain", 4, 1);
+  // Sheet1!B2 = A2*2 + Sheet2!B2, which is Sheet2!A2 + Sheet3!A2 = 2 + 4.
+  EXPECT_DOUBLE_EQ(api_test::FormulaNumber(xls, 1, 2, 2), 10);
+}
+
+TEST(RecalcThreads, TheFunctionAndCorpusWorkbooksGiveTheSameResultsOnOneAndSeveralThreads) {
+  std::vector<std::filesystem::path> files;
+  const std::filesystem::path fixtures(MARKVANE_FIXTURES);
+  for (const auto& root : {fixtures / "functions", fixtures / ".." / "corpus"})
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+      const std::string ext = entry.path().extension().string();
+      if (entry.is_regular_file() && (ext == ".xlsx" || ext == ".xlsm" || ext == ".xls")) files.push_back(entry.path());
+    }
+  std::sort(files.begin(), files.end());
+  ASSERT_FALSE(files.empty());
+  size_t compared = 0;
+  for (const auto& file : files) {
+    DAziZada xls;
+    try {
+      xls.Open(platform::Utf8ToUtf16(file.string()));
+      const TThreadSettings one(1, 1);
+      xls.Recalc(true);
+    } catch (const EDedoDivException&) {
+      continue;  // refused or not calculable: the corpus tests say which
+    }
+    // Volatile functions would differ from one run to the next.
+    bool volatileFormulas = false;
+    for (const TResult& r : Results(xls)) {
+      int32_t xf = -1;
+      const std::u16string text = xls.GetCellValue(r.Sheet, r.Row, r.Col, xf).AsFormula().Text();
+      for (const char16_t* name : {u"RAND", u"NOW(", u"TODAY("})
+        if (text.find(name) != std::u16string::npos) volatileFormulas = true;
+    }
+    if (volatileFormulas) continue;
+    compared += ExpectSameOnThreads(xls, file.filename().string(), 4, 1, false);
+  }
+  EXPECT_GT(compared, 1000u);
+}
+
+} }  // namespace
+}  // namespace dedodiv

@@ -18,7 +18,7 @@
 #include "spreadsheet/drawing/theme_colors.h"
 #include "spreadsheet/drawing/ui_color.h"
 #include "spreadsheet/formats/zoz_format.h"
-#include "spreadsheet/values/named_range.h"
+#include "spreadsheet/formula/named_range.h"
 
 namespace dedodiv {
 

@@ -28,7 +28,7 @@
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/formula/token_list_builder.h"
 #include "spreadsheet/formula/xls_function.h"
-#include "spreadsheet/values/named_range.h"
+#include "spreadsheet/formula/named_range.h"
 #include "spreadsheet/values/table_definition.h"
 
 namespace dedodiv {

@@ -10,7 +10,7 @@
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/functions/reference_functions.h"
 #include "spreadsheet/functions/text_functions.h"
-#include "spreadsheet/values/cell_address_helper.h"
+#include "spreadsheet/formula/cell_address_helper.h"
 
 namespace dedodiv {
 

@@ -12,7 +12,7 @@
 #include "spreadsheet/core/hash_coder.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/zoz_consts.h"
-#include "spreadsheet/values/cell_address_helper.h"
+#include "spreadsheet/formula/cell_address_helper.h"
 
 namespace dedodiv {
 

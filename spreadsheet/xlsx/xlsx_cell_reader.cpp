@@ -29,7 +29,7 @@
 #include "spreadsheet/records/row_records.h"
 #include "spreadsheet/records/sst.h"
 #include "spreadsheet/values/cell_address.h"
-#include "spreadsheet/values/cell_address_helper.h"
+#include "spreadsheet/formula/cell_address_helper.h"
 #include "spreadsheet/values/cell_value.h"
 #include "spreadsheet/values/rich_string.h"
 #include "spreadsheet/model/cell_metadata.h"

@@ -10,7 +10,7 @@
 
 #include "spreadsheet/core/dictionary.h"
 #include "spreadsheet/core/exceptions.h"
-#include "spreadsheet/values/cell_address_helper.h"
+#include "spreadsheet/formula/cell_address_helper.h"
 #include "spreadsheet/values/stub_workbook.h"
 
 namespace dedodiv {

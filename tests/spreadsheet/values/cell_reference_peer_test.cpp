@@ -14,7 +14,7 @@
 
 #include "spreadsheet/core/encodings.h"
 #include "spreadsheet/values/cell_address.h"
-#include "spreadsheet/values/cell_address_helper.h"
+#include "spreadsheet/formula/cell_address_helper.h"
 #include "spreadsheet/values/cell_range.h"
 #include "spreadsheet/values/stub_workbook.h"
 

@@ -4,7 +4,7 @@
 // coordinate returned lies on the sheet; whole rows and columns are filled
 // in here. Corners are not reordered, whole rows and columns are.
 
-#include "spreadsheet/values/cell_address_helper.h"
+#include "spreadsheet/formula/cell_address_helper.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,6 +1,6 @@
 // Defined-name descriptions: the valid-name rule and the built-in names.
 
-#include "spreadsheet/values/named_range.h"
+#include "spreadsheet/formula/named_range.h"
 
 #include <array>
 

@@ -1,30 +1,27 @@
 #pragma once
 // Reading of reference text with an optional workbook file and a span of
 // sheets, such as «[Book2.xlsx]Sheet1:Sheet3!$A$1:B7», for the INDIRECT
-// function, the named-range lookup and TXlsCellRange.
+// function and the named-range lookup.
 //
 // Every coordinate and sheet index returned is 1-based. The workbook may be
-// absent; then any text with a sheet part fails.
+// absent; then any text with a sheet part fails. The parts that need no
+// workbook (the cells, the workbook part of a sheet text, quotes) are
+// TReferenceText's.
 
 #include <cstdint>
-#include <span>
 #include <string>
 
 #include "spreadsheet/core/core_enums.h"
+#include "spreadsheet/values/reference_text.h"
 
 namespace dedodiv {
 
 using UString = std::u16string;
 class TCoreExcelFile;
 
-class TCellAddressHelper {
+class TCellAddressHelper : public TReferenceText {
  public:
   TCellAddressHelper() = delete;
-
-  // Splits «[Book.xlsx]Sheet» (quoted or not; a path before "[" is dropped)
-  // into the file name and the sheet text. Without a workbook part the file
-  // name is empty and the rest is the whole (unquoted) text.
-  static void SplitFileName(const UString& sheetPlusFilename, UString& fileName, UString& rest);
 
   // Finds the workbook and the sheet or sheet span («Sheet1:Sheet3») that an
   // unquoted sheet text names.
@@ -48,19 +45,6 @@ class TCellAddressHelper {
                            UString& fileName, int32_t& sheet1, int32_t& sheet2, int32_t& row1, int32_t& col1,
                            int32_t& row2, int32_t& col2, TReferenceStyle refStyle, int32_t currentRow,
                            int32_t currentCol);
-
-  // Two pieces that are both whole columns («C:A») or both whole rows
-  // («5:2»), ordered; false otherwise.
-  static bool TryA1FullReferences(std::span<const UString> parts, int32_t& row1, int32_t& row2, int32_t& col1,
-                                  int32_t& col2);
-  // An optional "$" and column letters only.
-  static bool GetFullCol(const UString& text, int32_t& col);
-  // An optional "$" and row digits only.
-  static bool GetFullRow(const UString& text, int32_t& row);
-  // Removes a leading apostrophe with its closing one and collapses doubled
-  // apostrophes; what follows the closing apostrophe stays. Text whose quote
-  // is never closed is returned unchanged.
-  static UString UnQuote(const UString& text);
 };
 
 }  // namespace dedodiv

@@ -14,10 +14,21 @@
 #include "spreadsheet/values/cell_range.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/values/cell_value.h"
+#include "spreadsheet/values/formula_address.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/formula/user_defined_function.h"
 
 namespace dedodiv {
+
+namespace {
+
+// Formula values name the sheets of their addresses through the workbook.
+[[maybe_unused]] const bool SheetNameReaderInstalled = [] {
+  SetSheetNameReader([](const TCoreExcelFile& xls, int32_t sheet) { return xls.GetSheetName(sheet); });
+  return true;
+}();
+
+}  // namespace
 
 TZozFont TCoreExcelFile::GetFont(int32_t) const { TZozMessages::ThrowException(TZozErr::ErrInternal); }
 

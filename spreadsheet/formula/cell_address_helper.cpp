@@ -7,7 +7,7 @@
 
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/string_ops.h"
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/values/cell_address.h"
 #include "spreadsheet/values/reference_chars.h"
 
@@ -15,8 +15,8 @@ namespace dedodiv {
 
 using namespace reference_chars;
 
-bool TCellAddressHelper::TryParseUnquotedSheet(TCoreExcelFile* xls, const UString& sheetAndFileName,
-                                               TCoreExcelFile*& localXls, UString& localXlsName, int32_t& sheet1,
+bool TCellAddressHelper::TryParseUnquotedSheet(TFormulaWorkbook* xls, const UString& sheetAndFileName,
+                                               TFormulaWorkbook*& localXls, UString& localXlsName, int32_t& sheet1,
                                                int32_t& sheet2) {
   UString fileName, rest;
   SplitFileName(sheetAndFileName, fileName, rest);
@@ -38,16 +38,16 @@ bool TCellAddressHelper::TryParseUnquotedSheet(TCoreExcelFile* xls, const UStrin
   return true;
 }
 
-bool TCellAddressHelper::TryParseAddress(TCoreExcelFile* xls, const UString& text, int32_t activeSheet,
-                                         TCoreExcelFile*& localXls, UString& fileName, int32_t& sheet1,
+bool TCellAddressHelper::TryParseAddress(TFormulaWorkbook* xls, const UString& text, int32_t activeSheet,
+                                         TFormulaWorkbook*& localXls, UString& fileName, int32_t& sheet1,
                                          int32_t& sheet2, int32_t& row1, int32_t& col1, int32_t& row2,
                                          int32_t& col2) {
   return TryParseAddress(xls, text, activeSheet, localXls, fileName, sheet1, sheet2, row1, col1, row2, col2,
                          TReferenceStyle::A1, 0, 0);
 }
 
-bool TCellAddressHelper::TryParseAddress(TCoreExcelFile* xls, const UString& text, int32_t activeSheet,
-                                         TCoreExcelFile*& localXls, UString& fileName, int32_t& sheet1,
+bool TCellAddressHelper::TryParseAddress(TFormulaWorkbook* xls, const UString& text, int32_t activeSheet,
+                                         TFormulaWorkbook*& localXls, UString& fileName, int32_t& sheet1,
                                          int32_t& sheet2, int32_t& row1, int32_t& col1, int32_t& row2, int32_t& col2,
                                          TReferenceStyle refStyle, int32_t currentRow, int32_t currentCol) {
   localXls = xls;
@@ -73,15 +73,15 @@ bool TCellAddressHelper::TryParseAddress(TCoreExcelFile* xls, const UString& tex
   return TryParseCells(refPart, refStyle, currentRow, currentCol, row1, col1, row2, col2);
 }
 
-void TCellAddressHelper::ParseAddress(TCoreExcelFile* xls, const UString& text, int32_t activeSheet,
-                                      TCoreExcelFile*& localXls, UString& fileName, int32_t& sheet1, int32_t& sheet2,
+void TCellAddressHelper::ParseAddress(TFormulaWorkbook* xls, const UString& text, int32_t activeSheet,
+                                      TFormulaWorkbook*& localXls, UString& fileName, int32_t& sheet1, int32_t& sheet2,
                                       int32_t& row1, int32_t& col1, int32_t& row2, int32_t& col2) {
   ParseAddress(xls, text, activeSheet, localXls, fileName, sheet1, sheet2, row1, col1, row2, col2,
                TReferenceStyle::A1, 0, 0);
 }
 
-void TCellAddressHelper::ParseAddress(TCoreExcelFile* xls, const UString& text, int32_t activeSheet,
-                                      TCoreExcelFile*& localXls, UString& fileName, int32_t& sheet1, int32_t& sheet2,
+void TCellAddressHelper::ParseAddress(TFormulaWorkbook* xls, const UString& text, int32_t activeSheet,
+                                      TFormulaWorkbook*& localXls, UString& fileName, int32_t& sheet1, int32_t& sheet2,
                                       int32_t& row1, int32_t& col1, int32_t& row2, int32_t& col2,
                                       TReferenceStyle refStyle, int32_t currentRow, int32_t currentCol) {
   if (!TryParseAddress(xls, text, activeSheet, localXls, fileName, sheet1, sheet2, row1, col1, row2, col2, refStyle,

@@ -17,7 +17,7 @@
 namespace dedodiv {
 
 using UString = std::u16string;
-class TCoreExcelFile;
+class TFormulaWorkbook;
 
 class TCellAddressHelper : public TReferenceText {
  public:
@@ -25,23 +25,23 @@ class TCellAddressHelper : public TReferenceText {
 
   // Finds the workbook and the sheet or sheet span («Sheet1:Sheet3») that an
   // unquoted sheet text names.
-  static bool TryParseUnquotedSheet(TCoreExcelFile* xls, const UString& sheetAndFileName, TCoreExcelFile*& localXls,
+  static bool TryParseUnquotedSheet(TFormulaWorkbook* xls, const UString& sheetAndFileName, TFormulaWorkbook*& localXls,
                                     UString& localXlsName, int32_t& sheet1, int32_t& sheet2);
 
   // A1 text, relative to cell (0, 0).
-  static bool TryParseAddress(TCoreExcelFile* xls, const UString& text, int32_t activeSheet,
-                              TCoreExcelFile*& localXls, UString& fileName, int32_t& sheet1, int32_t& sheet2,
+  static bool TryParseAddress(TFormulaWorkbook* xls, const UString& text, int32_t activeSheet,
+                              TFormulaWorkbook*& localXls, UString& fileName, int32_t& sheet1, int32_t& sheet2,
                               int32_t& row1, int32_t& col1, int32_t& row2, int32_t& col2);
   // The full form; relative R1C1 parts count from the 1-based (currentRow, currentCol).
-  static bool TryParseAddress(TCoreExcelFile* xls, const UString& text, int32_t activeSheet,
-                              TCoreExcelFile*& localXls, UString& fileName, int32_t& sheet1, int32_t& sheet2,
+  static bool TryParseAddress(TFormulaWorkbook* xls, const UString& text, int32_t activeSheet,
+                              TFormulaWorkbook*& localXls, UString& fileName, int32_t& sheet1, int32_t& sheet2,
                               int32_t& row1, int32_t& col1, int32_t& row2, int32_t& col2, TReferenceStyle refStyle,
                               int32_t currentRow, int32_t currentCol);
   // As TryParseAddress, raising ErrInvalidRef with the text on failure.
-  static void ParseAddress(TCoreExcelFile* xls, const UString& text, int32_t activeSheet, TCoreExcelFile*& localXls,
+  static void ParseAddress(TFormulaWorkbook* xls, const UString& text, int32_t activeSheet, TFormulaWorkbook*& localXls,
                            UString& fileName, int32_t& sheet1, int32_t& sheet2, int32_t& row1, int32_t& col1,
                            int32_t& row2, int32_t& col2);
-  static void ParseAddress(TCoreExcelFile* xls, const UString& text, int32_t activeSheet, TCoreExcelFile*& localXls,
+  static void ParseAddress(TFormulaWorkbook* xls, const UString& text, int32_t activeSheet, TFormulaWorkbook*& localXls,
                            UString& fileName, int32_t& sheet1, int32_t& sheet2, int32_t& row1, int32_t& col1,
                            int32_t& row2, int32_t& col2, TReferenceStyle refStyle, int32_t currentRow,
                            int32_t currentCol);

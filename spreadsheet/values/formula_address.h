@@ -11,16 +11,16 @@
 namespace dedodiv {
 
 using UString = std::u16string;
-class TCoreExcelFile;
+class TFormulaWorkbook;
 
 struct TAddress {
-  TCoreExcelFile* Xls = nullptr;
+  TFormulaWorkbook* Xls = nullptr;
   UString BookName;
   int32_t Sheet = 0;
   int32_t Row = 0;
   int32_t Col = 0;
 
-  static TAddress Create(TCoreExcelFile* xls, int32_t sheet, int32_t row, int32_t col) {
+  static TAddress Create(TFormulaWorkbook* xls, int32_t sheet, int32_t row, int32_t col) {
     return TAddress{xls, UString(), sheet, row, col};
   }
   // The same workbook, book name, sheet, row and column.
@@ -31,7 +31,7 @@ struct TAddress {
 
 // How the name of a sheet is asked of a workbook; installed once by the
 // workbook services, null puts back none.
-using TSheetNameReader = UString (*)(const TCoreExcelFile& xls, int32_t sheet);
+using TSheetNameReader = UString (*)(const TFormulaWorkbook& xls, int32_t sheet);
 void SetSheetNameReader(TSheetNameReader reader);
 // The name of the address's sheet; empty without a workbook or a reader.
 UString SheetNameOf(const TAddress& address);

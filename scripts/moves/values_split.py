@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
-"""Moves the parts of spreadsheet/values/ whose bodies ask the workbook services
-up to the formula floor, with their tests, and points every reference in the
-tree at the new paths: the defined-name description (`TXlsNamedRange`, whose
-definition is parsed into tokens against the workbook) and the reading of
-reference text with a workbook and a span of sheets (`TCellAddressHelper`).
-What the lower floors use of them stays in values/: the reference text of one
-sheet (values/reference_text.h).
+"""Moves the parts of spreadsheet/values/ that belong to another floor to the
+folder of their floor, with their tests, and points every reference in the
+tree at the new paths: up to formula/, whose workbook services their bodies
+ask, the defined-name description (`TXlsNamedRange`, whose definition is
+parsed into tokens against the workbook) and the reading of reference text
+with a workbook and a span of sheets (`TCellAddressHelper`; what the lower
+floors use of it stays in values/reference_text.h); to package/, whose
+relationships it holds, the tree of kept package parts
+(`TPartsAndRelationships`).
 
 usage: values_split.py [repository root]
 
@@ -16,9 +18,27 @@ import sys
 
 from file_moves import run, stem_moves
 
-STEMS = ['named_range', 'cell_address_helper']
-TESTS = ['named_range_test.cpp']
+# Stems of spreadsheet/values/ and tests of tests/spreadsheet/values/, by the
+# folder under spreadsheet/ they move to.
+MOVES = {
+    'formula': {
+        'stems': ['named_range', 'cell_address_helper'],
+        'tests': ['named_range_test.cpp'],
+    },
+    'package': {
+        'stems': ['parts_and_relationships'],
+        'tests': ['parts_and_relationships_test.cpp'],
+    },
+}
+
+
+def moves():
+    """(old path, new path) pairs relative to the repository root."""
+    pairs = []
+    for folder, files in MOVES.items():
+        pairs += stem_moves('values', folder, files['stems'], files['tests'])
+    return pairs
 
 
 if __name__ == '__main__':
-    sys.exit(run('values_split', stem_moves('values', 'formula', STEMS, TESTS), sys.argv))
+    sys.exit(run('values_split', moves(), sys.argv))

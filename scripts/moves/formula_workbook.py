@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Points the formula engine at its role of the workbook: every file of
-spreadsheet/formula/ and spreadsheet/functions/, and the records of values/
-that carry the workbook a formula is evaluated in (the address of a formula
-value, the table definitions structured references read), names
+spreadsheet/formula/ and spreadsheet/functions/, the records of values/ that
+carry the workbook a formula is evaluated in (the address of a formula value,
+the table definitions structured references read) and the recalculation of
+the formula records in records/, names
 `TFormulaWorkbook` (formula/formula_workbook.h), what formula evaluation,
 formula text and the worksheet functions ask of a workbook, in place of the
 wider workbook services `TCoreExcelFile` (formula/core_excel_file.h), which
@@ -27,6 +28,8 @@ FILES = [
     'spreadsheet/values/formula_address.cpp',
     'spreadsheet/values/table_definition.h',
     'spreadsheet/values/table_definition.cpp',
+    'spreadsheet/records/formula_records.h',
+    'spreadsheet/records/formula_recalc.cpp',
 ]
 # The workbook services themselves.
 KEEP = {'spreadsheet/formula/core_excel_file.h', 'spreadsheet/formula/core_excel_file.cpp'}

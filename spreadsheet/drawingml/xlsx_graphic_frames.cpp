@@ -23,7 +23,7 @@
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/package/parts_and_relationships.h"
-#include "spreadsheet/xlsx/xlsx_chart_reader.h"
+#include "spreadsheet/drawingml/xlsx_chart_reader.h"
 
 namespace dedodiv {
 

@@ -14,7 +14,7 @@ may be run again after a merge of a branch that still includes the old paths.
 """
 import sys
 
-from file_moves import run, stem_moves
+from file_moves import run, table_moves
 
 # Files of spreadsheet/values/ that move, by stem (every .h, .cpp and .inc of
 # the stem that exists moves), with their tests under tests/spreadsheet/values/,
@@ -53,13 +53,6 @@ MOVES = {
 }
 
 
-def moves():
-    """(old path, new path) pairs relative to the repository root."""
-    pairs = []
-    for folder, files in MOVES.items():
-        pairs += stem_moves('values', folder, files['stems'], files['tests'])
-    return pairs
-
 
 if __name__ == '__main__':
-    sys.exit(run('api_values', moves(), sys.argv))
+    sys.exit(run('api_values', table_moves('values', MOVES), sys.argv))

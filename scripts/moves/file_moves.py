@@ -35,6 +35,15 @@ def stem_moves(old_folder, new_folder, stems, tests):
     return pairs
 
 
+def table_moves(old_folder, table):
+    """(old path, new path) pairs for a table {new folder: {'stems': [...],
+    'tests': [...]}} of files of spreadsheet/<old_folder>/."""
+    pairs = []
+    for folder, files in table.items():
+        pairs += stem_moves(old_folder, folder, files['stems'], files['tests'])
+    return pairs
+
+
 def move_files(root, pairs, name):
     moved = 0
     for old, new in pairs:

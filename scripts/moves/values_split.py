@@ -16,7 +16,7 @@ may be run again after a merge of a branch that still includes the old paths.
 """
 import sys
 
-from file_moves import run, stem_moves
+from file_moves import run, table_moves
 
 # Stems of spreadsheet/values/ and tests of tests/spreadsheet/values/, by the
 # folder under spreadsheet/ they move to.
@@ -32,13 +32,6 @@ MOVES = {
 }
 
 
-def moves():
-    """(old path, new path) pairs relative to the repository root."""
-    pairs = []
-    for folder, files in MOVES.items():
-        pairs += stem_moves('values', folder, files['stems'], files['tests'])
-    return pairs
-
 
 if __name__ == '__main__':
-    sys.exit(run('values_split', moves(), sys.argv))
+    sys.exit(run('values_split', table_moves('values', MOVES), sys.argv))

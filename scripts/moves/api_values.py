@@ -53,6 +53,5 @@ MOVES = {
 }
 
 
-
 if __name__ == '__main__':
     sys.exit(run('api_values', table_moves('values', MOVES), sys.argv))

@@ -32,6 +32,5 @@ MOVES = {
 }
 
 
-
 if __name__ == '__main__':
     sys.exit(run('values_split', table_moves('values', MOVES), sys.argv))

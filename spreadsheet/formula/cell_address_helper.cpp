@@ -13,7 +13,11 @@
 
 namespace dedodiv {
 
+namespace {
+
 using namespace reference_chars;
+
+}  // namespace
 
 bool TCellAddressHelper::TryParseUnquotedSheet(TFormulaWorkbook* xls, const UString& sheetAndFileName,
                                                TFormulaWorkbook*& localXls, UString& localXlsName, int32_t& sheet1,

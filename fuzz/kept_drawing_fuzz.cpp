@@ -11,7 +11,7 @@
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/objects/kept_drawings.h"
 #include "spreadsheet/values/cell_range.h"
-#include "spreadsheet/values/parts_and_relationships.h"
+#include "spreadsheet/package/parts_and_relationships.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace dedodiv;

@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "spreadsheet/values/parts_and_relationships.h"
+#include "spreadsheet/package/parts_and_relationships.h"
 #include "support/fuzz_input.h"
 #include "support/workbook_open.h"
 

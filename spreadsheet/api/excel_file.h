@@ -53,7 +53,7 @@
 #include "spreadsheet/values/cell_value.h"
 #include "spreadsheet/values/document_properties.h"
 #include "spreadsheet/values/hyperlink.h"
-#include "spreadsheet/values/named_range.h"
+#include "spreadsheet/formula/named_range.h"
 #include "spreadsheet/apivalues/number_format.h"
 #include "spreadsheet/apivalues/page_setup_values.h"
 #include "spreadsheet/values/sheet_options.h"

@@ -16,7 +16,7 @@
 #include "spreadsheet/package/custom_data_storage.h"
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/values/custom_xml_part.h"
-#include "spreadsheet/values/parts_and_relationships.h"
+#include "spreadsheet/package/parts_and_relationships.h"
 #include "spreadsheet/xls/ole2_file.h"
 #include "spreadsheet/xlsx/xlsx_kept_parts.h"
 

@@ -71,7 +71,7 @@ const ITableDefinition* DAziZada::GetTable(const std::u16string& tableName, bool
   if (table == nullptr) return nullptr;
   auto definition = std::make_unique<TTableDefinition>(table->ToTableDefinition());
   if (!noHeaderRead) {
-    definition->HeaderReader = [](TCoreExcelFile& xls, int32_t s, int32_t row, int32_t col) -> std::u16string {
+    definition->HeaderReader = [](TFormulaWorkbook& xls, int32_t s, int32_t row, int32_t col) -> std::u16string {
       auto* book = dynamic_cast<DAziZada*>(&xls);
       if (book == nullptr) return std::u16string();
       int32_t xf = -1;

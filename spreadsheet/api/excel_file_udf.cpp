@@ -85,7 +85,7 @@ bool ParameterError(const TFormulaValue& value, TZozFormulaErrorValue& error) {
 // one of its own outside a calculation.
 class TCellReader {
  public:
-  explicit TCellReader(TCoreExcelFile& xls) : FXls(xls), FState(xls.CurrentCalcState()) {
+  explicit TCellReader(TFormulaWorkbook& xls) : FXls(xls), FState(xls.CurrentCalcState()) {
     if (!FState) {
       FOwn = std::make_unique<TCalcState>();
       FState = FOwn.get();
@@ -96,7 +96,7 @@ class TCellReader {
   }
 
  private:
-  TCoreExcelFile& FXls;
+  TFormulaWorkbook& FXls;
   std::unique_ptr<TCalcState> FOwn;
   TCalcState* FState;
 };
@@ -115,7 +115,7 @@ bool TUserDefinedFunction::CheckParameters(const std::vector<TFormulaValue>& par
   return true;
 }
 
-TFormulaValue TUserDefinedFunction::GetSingleParameter(TCoreExcelFile& xls, const TFormulaValue& parameter) {
+TFormulaValue TUserDefinedFunction::GetSingleParameter(TFormulaWorkbook& xls, const TFormulaValue& parameter) {
   if (!parameter.IsRange3D()) return parameter;
   const TXls3DRange r = parameter.AsRange3D();
   if (r.Sheet1 != r.Sheet2 || r.Top != r.Bottom || r.Left != r.Right)
@@ -124,7 +124,7 @@ TFormulaValue TUserDefinedFunction::GetSingleParameter(TCoreExcelFile& xls, cons
   return reader.Read(r.Sheet1, r.Top, r.Left).ToFormulaValue();
 }
 
-bool TUserDefinedFunction::TryGetDouble(TCoreExcelFile& xls, const TFormulaValue& parameter, double& value,
+bool TUserDefinedFunction::TryGetDouble(TFormulaWorkbook& xls, const TFormulaValue& parameter, double& value,
                                         TZozFormulaErrorValue& error) {
   value = 0;
   const TFormulaValue single = GetSingleParameter(xls, parameter);
@@ -133,7 +133,7 @@ bool TUserDefinedFunction::TryGetDouble(TCoreExcelFile& xls, const TFormulaValue
   return TBaseParsedToken::ExtToDouble(single, value, xls.Get_OptionsDates1904());
 }
 
-bool TUserDefinedFunction::TryGetDate(TCoreExcelFile& xls, const TFormulaValue& parameter, bool wholeDays,
+bool TUserDefinedFunction::TryGetDate(TFormulaWorkbook& xls, const TFormulaValue& parameter, bool wholeDays,
                                       double& date, TZozFormulaErrorValue& error) {
   date = 0;
   error = TZozFormulaErrorValue::ErrNA;
@@ -145,7 +145,7 @@ bool TUserDefinedFunction::TryGetDate(TCoreExcelFile& xls, const TFormulaValue& 
   return TZozDateTime::TryFromOADate(serial, xls.Get_OptionsDates1904(), date);
 }
 
-bool TUserDefinedFunction::TryGetString(TCoreExcelFile& xls, const TFormulaValue& parameter, std::u16string& text,
+bool TUserDefinedFunction::TryGetString(TFormulaWorkbook& xls, const TFormulaValue& parameter, std::u16string& text,
                                         TZozFormulaErrorValue& error) {
   text.clear();
   const TFormulaValue single = GetSingleParameter(xls, parameter);
@@ -180,7 +180,7 @@ bool TUserDefinedFunction::TryGetArray(const TFormulaValue& parameter, TFormulaV
   return true;
 }
 
-bool TUserDefinedFunction::ProcessRange(TCoreExcelFile& xls, const TXls3DRange& range,
+bool TUserDefinedFunction::ProcessRange(TFormulaWorkbook& xls, const TXls3DRange& range,
                                         IUserDefinedFunctionAggregator& aggregator, TZozFormulaErrorValue& error) {
   TCellReader reader(xls);
   for (int32_t sheet = range.Sheet1; sheet <= range.Sheet2; ++sheet) {
@@ -207,7 +207,7 @@ bool TUserDefinedFunction::ProcessRange(TCoreExcelFile& xls, const TXls3DRange& 
   return true;
 }
 
-bool TUserDefinedFunction::TryGetDoubleList(TCoreExcelFile& xls, const std::vector<TFormulaValue>& parameters,
+bool TUserDefinedFunction::TryGetDoubleList(TFormulaWorkbook& xls, const std::vector<TFormulaValue>& parameters,
                                             int32_t first, int32_t end, IUserDefinedFunctionAggregator& aggregator,
                                             TZozFormulaErrorValue& error) {
   if (end < 0) end = int32_t(parameters.size());

@@ -286,7 +286,7 @@ class TDvRuleCheck {
   // Whether one of the cells between the two corners (1-based) holds the
   // value; the cells below the last stored row are all blank.
   bool InCells(const TCellValue& value, const TAddress& a, const TAddress& b) {
-    TCoreExcelFile& book = a.Xls != nullptr ? *a.Xls : FXls;
+    TFormulaWorkbook& book = a.Xls != nullptr ? *a.Xls : FXls;
     if (a.Sheet < 1 || a.Sheet > book.Get_SheetCount()) return false;
     const int32_t bottom = std::min(std::max(a.Row, b.Row), book.GetRowCount(a.Sheet));
     TCalcState calcState;

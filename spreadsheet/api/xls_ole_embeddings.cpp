@@ -18,7 +18,7 @@
 #include "spreadsheet/objects/obj_record.h"
 #include "spreadsheet/objects/shape_records.h"
 #include "spreadsheet/objects/sheet_drawing.h"
-#include "spreadsheet/values/parts_and_relationships.h"
+#include "spreadsheet/package/parts_and_relationships.h"
 #include "spreadsheet/xls/ole2_file.h"
 
 namespace dedodiv {

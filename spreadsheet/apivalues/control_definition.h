@@ -17,7 +17,7 @@
 #include "spreadsheet/drawing/client_anchor.h"
 #include "spreadsheet/apivalues/image_properties.h"
 #include "spreadsheet/apivalues/object_properties.h"
-#include "spreadsheet/values/parts_and_relationships.h"
+#include "spreadsheet/package/parts_and_relationships.h"
 
 namespace dedodiv {
 

@@ -4,13 +4,17 @@
 // store of the shapes read, all in reading order and those with a numeric
 // shape id also by id, with the count of shapes no other drawing claimed.
 // Also the result list of the drawing queries that report objects by their
-// position and shape id.
+// position and shape id, and what a sheet part leaves for the drawing
+// readers that run after it.
 
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "spreadsheet/core/object_base.h"
+#include "spreadsheet/apivalues/control_definition.h"
 #include "spreadsheet/apivalues/object_properties.h"
 
 namespace dedodiv {
@@ -84,6 +88,18 @@ class TExcelObjectList : public TDedoDivObject {
   std::vector<std::vector<int64_t>> FCopies;
   std::vector<int64_t> FLastCopy;
   int32_t FLastCopiedRow = -1;
+};
+
+// What a sheet part leaves for the readers that run after it.
+struct TLegacyInfo {
+  std::vector<UString> LegDrawingRels;   // legacyDrawing ids
+  std::vector<UString> DrawingHFRels;    // legacyDrawingHF ids
+  std::vector<UString> OXmlDrawingRels;  // drawing ids
+  // Control and OLE definitions by shape id (a later one replaces an
+  // earlier one with the same id).
+  std::map<int32_t, std::unique_ptr<TControlDefinition>> Controls;
+  // The shapes of the legacy drawings that are not comment boxes.
+  TObjPropLoader ObjProps;
 };
 
 }  // namespace dedodiv

@@ -1,6 +1,6 @@
 #include "spreadsheet/apivalues/object_properties.h"
 
-#include "spreadsheet/values/parts_and_relationships.h"
+#include "spreadsheet/package/parts_and_relationships.h"
 
 namespace dedodiv {
 

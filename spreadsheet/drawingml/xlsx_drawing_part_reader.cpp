@@ -18,6 +18,7 @@
 #include "spreadsheet/drawingml/drawingml_scopes.h"
 #include "spreadsheet/drawingml/xlsx_drawing_loader.h"
 #include "spreadsheet/drawingml/xlsx_sheet_sizes.h"
+#include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/model/chart_sheet.h"
 #include "spreadsheet/model/notes.h"
 #include "spreadsheet/model/sheet.h"
@@ -29,7 +30,7 @@
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/apivalues/comment_properties.h"
-#include "spreadsheet/xlsx/xlsx_sheet_reader.h"
+#include "spreadsheet/apivalues/legacy_info.h"
 
 namespace dedodiv {
 

@@ -22,8 +22,8 @@
 #include "spreadsheet/objects/xlsx_web_addin.h"
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_reader.h"
-#include "spreadsheet/values/parts_and_relationships.h"
-#include "spreadsheet/xlsx/xlsx_chart_reader.h"
+#include "spreadsheet/package/parts_and_relationships.h"
+#include "spreadsheet/drawingml/xlsx_chart_reader.h"
 
 namespace dedodiv {
 

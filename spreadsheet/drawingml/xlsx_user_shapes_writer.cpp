@@ -18,8 +18,8 @@
 #include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_writer.h"
-#include "spreadsheet/values/parts_and_relationships.h"
-#include "spreadsheet/xlsx/xlsx_chart_writer.h"
+#include "spreadsheet/package/parts_and_relationships.h"
+#include "spreadsheet/drawingml/xlsx_chart_writer.h"
 
 namespace dedodiv {
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/formula/formula_errors.h"
 #include "spreadsheet/formula/parsed_token.h"

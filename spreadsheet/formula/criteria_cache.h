@@ -41,11 +41,11 @@
 
 namespace dedodiv {
 
-class TCoreExcelFile;
+class TFormulaWorkbook;
 
 // One block of one sheet: its 1-based top-left cell and its extent.
 struct TCriteriaRange {
-  TCoreExcelFile* Xls = nullptr;
+  TFormulaWorkbook* Xls = nullptr;
   int32_t Sheet = 0;
   int32_t Row = 0;
   int32_t Col = 0;

@@ -3,13 +3,13 @@
 
 #include "spreadsheet/formula/eval_context.h"
 
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/formula/lambda_let.h"
 #include "spreadsheet/formula/token_list.h"
 
 namespace dedodiv {
 
-TWorkbookInfo::TWorkbookInfo(TCoreExcelFile* xls, int32_t sheetIndexBase1, int32_t row, int32_t col,
+TWorkbookInfo::TWorkbookInfo(TFormulaWorkbook* xls, int32_t sheetIndexBase1, int32_t row, int32_t col,
                              int32_t rowCount, int32_t colCount, int32_t rowOfs, int32_t colOfs,
                              bool isArrayFormula)
     : SheetIndexBase1(sheetIndexBase1), Row(row), Col(col), RowCount(rowCount), ColCount(colCount),
@@ -17,7 +17,7 @@ TWorkbookInfo::TWorkbookInfo(TCoreExcelFile* xls, int32_t sheetIndexBase1, int32
   SetXls(xls);
 }
 
-void TWorkbookInfo::SetXls(TCoreExcelFile* xls) {
+void TWorkbookInfo::SetXls(TFormulaWorkbook* xls) {
   Xls = xls;
   Dates1904 = xls != nullptr && xls->Get_OptionsDates1904();
 }

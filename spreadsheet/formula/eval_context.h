@@ -16,7 +16,7 @@
 
 namespace dedodiv {
 
-class TCoreExcelFile;
+class TFormulaWorkbook;
 // The stack of LAMBDA parameter frames (lambda_let.h).
 class TLambdaFrames;
 
@@ -52,7 +52,7 @@ class TDebugStack : public TDedoDivObject {
 
 class TWorkbookInfo : public TDedoDivObject {
  public:
-  TWorkbookInfo(TCoreExcelFile* xls, int32_t sheetIndexBase1, int32_t row, int32_t col, int32_t rowCount,
+  TWorkbookInfo(TFormulaWorkbook* xls, int32_t sheetIndexBase1, int32_t row, int32_t col, int32_t rowCount,
                 int32_t colCount, int32_t rowOfs, int32_t colOfs, bool isArrayFormula);
   TWorkbookInfo(const TWorkbookInfo&) = default;
   TWorkbookInfo& operator=(const TWorkbookInfo&) = default;
@@ -60,11 +60,11 @@ class TWorkbookInfo : public TDedoDivObject {
   // Every field copied; the workbook and the debug stack are shared.
   std::unique_ptr<TWorkbookInfo> ShallowClone() const { return std::make_unique<TWorkbookInfo>(*this); }
   // Replaces the workbook and re-reads its date system.
-  void SetXls(TCoreExcelFile* xls);
+  void SetXls(TFormulaWorkbook* xls);
   // Forwarded to the workbook; nothing without one.
   void AddUnsupported(TUnsupportedFormulaErrorType kind, const UString& text) const;
 
-  TCoreExcelFile* Xls = nullptr;
+  TFormulaWorkbook* Xls = nullptr;
   int32_t SheetIndexBase1 = 0;
   int32_t Row = 0;
   int32_t Col = 0;

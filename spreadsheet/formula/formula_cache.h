@@ -24,7 +24,7 @@ namespace dedodiv {
 
 class TCellList;
 class TCellRecord;
-class TCoreExcelFile;
+class TFormulaWorkbook;
 class TDeletedRanges;
 class TFormulaRecord;
 class TSheetInfo;
@@ -65,7 +65,7 @@ class TFormulaCache {
   // A new pass number; when it wraps to 1 every mark is cleared.
   void CleanFlags();
   // Calculates every formula of the sheet (1-based) not yet current.
-  void Recalc(TCellList* cells, TCoreExcelFile* xls, int32_t sheet);
+  void Recalc(TCellList* cells, TFormulaWorkbook* xls, int32_t sheet);
 
   // --- Range changes, passed to every record in list order ---
   void ArrangeInsertRangeRows(const TXlsCellRange& cellRange, int32_t count, TSheetInfo& sheetInfo);

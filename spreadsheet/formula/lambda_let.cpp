@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/formula/aggregators.h"
@@ -131,7 +131,7 @@ TFormulaValue TLambdas::CalcParamValue(TWorkbookInfo& info, TBaseAggregate& aggr
   const TXls3DRange r = value.AsRange3D();
   if (r.FileName.empty())
     return aggregate.Agg(info, UString(), r.Sheet1, r.Sheet2, r.Top, r.Left, r.Bottom, r.Right, calcState, calcStack);
-  TCoreExcelFile* other = info.Xls == nullptr ? nullptr : info.Xls->GetSupportingFile(r.FileName);
+  TFormulaWorkbook* other = info.Xls == nullptr ? nullptr : info.Xls->GetSupportingFile(r.FileName);
   if (other == nullptr) return TFormulaValue(TZozFormulaErrorValue::ErrRef);
   auto external = info.ShallowClone();
   external->SetXls(other);
@@ -143,7 +143,7 @@ TFormulaValue TLambdas::CalcParamRef(const TWorkbookInfo& info, const TFormulaVa
   if (value.IsCellAddress() || value.IsCellRange()) return value;
   if (!value.IsRange3D()) return TFormulaValue(TZozFormulaErrorValue::ErrRef);
   const TXls3DRange r = value.AsRange3D();
-  TCoreExcelFile* xls = info.Xls;
+  TFormulaWorkbook* xls = info.Xls;
   if (!r.FileName.empty()) {
     xls = info.Xls == nullptr ? nullptr : info.Xls->GetSupportingFile(r.FileName);
     if (xls == nullptr) return TFormulaValue(TZozFormulaErrorValue::ErrRef);

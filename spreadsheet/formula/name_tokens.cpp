@@ -3,7 +3,7 @@
 
 #include "spreadsheet/formula/name_tokens.h"
 
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/formula/user_defined_function.h"
 #include "spreadsheet/core/cell_function_data.h"
 #include "spreadsheet/core/core_enums.h"
@@ -75,9 +75,9 @@ TFormulaValue NameTokens::CalcUDF(const UString& name, TWorkbookInfo& info, TCal
 
   // The function may change the active sheet and read cells under this
   // calculation's state; both are put back whatever happens.
-  TCoreExcelFile* xls = info.Xls;
+  TFormulaWorkbook* xls = info.Xls;
   struct TRestore {
-    TCoreExcelFile* Xls;
+    TFormulaWorkbook* Xls;
     int32_t ActiveSheet;
     ~TRestore() {
       Xls->PopCalcState();
@@ -92,7 +92,7 @@ TFormulaValue NameTokens::CalcUDF(const UString& name, TWorkbookInfo& info, TCal
   return ConvertToAllowedResult(xls, calcState, calcStack, result, info.Dates1904);
 }
 
-TFormulaValue NameTokens::ConvertToAllowedResult(TCoreExcelFile* xls, TCalcState& calcState, TCalcStack calcStack,
+TFormulaValue NameTokens::ConvertToAllowedResult(TFormulaWorkbook* xls, TCalcState& calcState, TCalcStack calcStack,
                                                  const TFormulaValue& value, bool dates1904) {
   if (value.IsRange3D() || value.IsCellAddress() || value.IsCellRange()) {
     const std::vector<TAddress> cells = value.AsCellAddress();
@@ -100,7 +100,7 @@ TFormulaValue NameTokens::ConvertToAllowedResult(TCoreExcelFile* xls, TCalcState
     const TAddress& a = cells.front();
     for (const TAddress& b : cells)
       if (!(a == b)) return TFormulaValue(TZozFormulaErrorValue::ErrValue);
-    TCoreExcelFile* book = a.Xls != nullptr ? a.Xls : xls;
+    TFormulaWorkbook* book = a.Xls != nullptr ? a.Xls : xls;
     if (!a.BookName.empty() || book == nullptr) return TFormulaValue(TZozFormulaErrorValue::ErrValue);
     return book->GetCellValueAndRecalc(a.Sheet, a.Row, a.Col, -1, calcState, calcStack).ToFormulaValue();
   }
@@ -198,7 +198,7 @@ bool TNameXToken::DoEvaluate(TWorkbookInfo& info, TBaseAggregate& aggregate, TFo
     }
     return false;
   }
-  TCoreExcelFile* other = info.Xls->GetSupportingFile(fileName);
+  TFormulaWorkbook* other = info.Xls->GetSupportingFile(fileName);
   if (other == nullptr) {
     value = DoError(info, TUnsupportedFormulaErrorType::ExternalReference, fileName);
     return false;

@@ -32,7 +32,7 @@ TFormulaValue CalcUDF(const UString& name, TWorkbookInfo& info, TCalcState& calc
 // A function result as a formula may hold it: a reference to one cell of
 // this workbook becomes the cell's (recalculated) value, any other
 // reference #VALUE!.
-TFormulaValue ConvertToAllowedResult(TCoreExcelFile* xls, TCalcState& calcState, TCalcStack calcStack,
+TFormulaValue ConvertToAllowedResult(TFormulaWorkbook* xls, TCalcState& calcState, TCalcStack calcStack,
                                      const TFormulaValue& value, bool dates1904);
 
 }  // namespace NameTokens

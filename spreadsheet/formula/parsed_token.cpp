@@ -6,7 +6,7 @@
 
 #include <typeinfo>
 
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/core/hash_coder.h"
 #include "spreadsheet/formula/attr_tokens.h"
 #include "spreadsheet/formula/eval_context.h"
@@ -41,12 +41,12 @@ void TBaseParsedToken::FreeToken(TBaseParsedToken* token) {
   if (token != nullptr && !token->IsStatic()) delete token;
 }
 
-TZozFormulaErrorValue TBaseParsedToken::ParseExternSheet(TCoreExcelFile* xls, UString& bookName, int32_t& sheet1,
+TZozFormulaErrorValue TBaseParsedToken::ParseExternSheet(TFormulaWorkbook* xls, UString& bookName, int32_t& sheet1,
                                                          int32_t& sheet2) const {
   return ParseExternSheet(xls, ExternSheet(), bookName, sheet1, sheet2);
 }
 
-TZozFormulaErrorValue TBaseParsedToken::ParseExternSheet(TCoreExcelFile* xls, int32_t externSheet,
+TZozFormulaErrorValue TBaseParsedToken::ParseExternSheet(TFormulaWorkbook* xls, int32_t externSheet,
                                                          UString& bookName, int32_t& sheet1, int32_t& sheet2) {
   bookName.clear();
   if (externSheet == 0xFFFF || externSheet < 0) {
@@ -56,7 +56,7 @@ TZozFormulaErrorValue TBaseParsedToken::ParseExternSheet(TCoreExcelFile* xls, in
   bool isExternal = false;
   UString book, firstSheet, lastSheet;
   xls->GetSheetsFromExternSheet(externSheet, isExternal, book, firstSheet, lastSheet);
-  TCoreExcelFile* target = xls;
+  TFormulaWorkbook* target = xls;
   if (isExternal) {
     target = xls->GetSupportingFile(book);
     if (target == nullptr) {

@@ -33,7 +33,7 @@ class TCalcState;
 struct TCalcStack;
 class TBaseAggregate;
 class TFunctionCache;
-class TCoreExcelFile;
+class TFormulaWorkbook;
 class TRefToken;
 class TAreaToken;
 
@@ -118,9 +118,9 @@ class TBaseParsedToken {
 
   // --- External references ---
 
-  TZozFormulaErrorValue ParseExternSheet(TCoreExcelFile* xls, UString& bookName, int32_t& sheet1,
+  TZozFormulaErrorValue ParseExternSheet(TFormulaWorkbook* xls, UString& bookName, int32_t& sheet1,
                                          int32_t& sheet2) const;
-  static TZozFormulaErrorValue ParseExternSheet(TCoreExcelFile* xls, int32_t externSheet, UString& bookName,
+  static TZozFormulaErrorValue ParseExternSheet(TFormulaWorkbook* xls, int32_t externSheet, UString& bookName,
                                                 int32_t& sheet1, int32_t& sheet2);
 
   // --- Conversions ---
@@ -298,7 +298,7 @@ inline bool IsNullAddress(const TAddress& a) {
   return a.Xls == nullptr && a.BookName.empty() && a.Sheet < 0 && a.Row < 0 && a.Col < 0;
 }
 inline bool AddressHasValue(const TAddress& a) { return !IsNullAddress(a); }
-inline TAddress CreateAddress(TCoreExcelFile* xls, const UString& bookName, int32_t sheet, int32_t row,
+inline TAddress CreateAddress(TFormulaWorkbook* xls, const UString& bookName, int32_t sheet, int32_t row,
                               int32_t col) {
   return TAddress{xls, bookName, sheet, row, col};
 }

@@ -2,7 +2,7 @@
 
 #include "spreadsheet/formula/recalc_caches.h"
 
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/formula/criteria_cache.h"
 #include "spreadsheet/formula/eval_context.h"
 
@@ -31,7 +31,7 @@ TLookupCache* TRecalcCaches::LookupFor(const TCalcState& s) const {
   return FLookup.get();
 }
 
-TCriteriaCache* TRecalcCaches::CriteriaFor(const TCalcState& s, const TCoreExcelFile* xls) const {
+TCriteriaCache* TRecalcCaches::CriteriaFor(const TCalcState& s, const TFormulaWorkbook* xls) const {
   if (!FCriteria || FCycleMet || LookupFor(s) == nullptr) return nullptr;
   if (s.IgnoreHidden || s.IgnoreErrors || s.InSubTotal || s.Aborted) return nullptr;
   if (xls == nullptr || xls->Get_DoingRecalcVerify()) return nullptr;
@@ -71,7 +71,7 @@ void TRecalcCaches::EndPass() {
   FCriteria.reset();
 }
 
-TRecalcCachePass::TRecalcCachePass(TCoreExcelFile* xls) : TRecalcCachePass(TRecalcCaches::For(xls)) {}
+TRecalcCachePass::TRecalcCachePass(TFormulaWorkbook* xls) : TRecalcCachePass(TRecalcCaches::For(xls)) {}
 
 TRecalcCachePass::TRecalcCachePass(TRecalcCaches* caches) : FCaches(caches) {
   if (FCaches) FCaches->BeginPass();

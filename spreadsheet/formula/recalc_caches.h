@@ -27,7 +27,7 @@
 namespace dedodiv {
 
 class TCalcState;
-class TCoreExcelFile;
+class TFormulaWorkbook;
 class TCriteriaCache;
 
 class TRecalcCaches {
@@ -42,7 +42,7 @@ class TRecalcCaches {
   // state; none where LookupFor gives none, during a verifying
   // recalculation, under IgnoreHidden, IgnoreErrors or InSubTotal, and once
   // a circular reference was met in this pass.
-  TCriteriaCache* CriteriaFor(const TCalcState& calcState, const TCoreExcelFile* xls) const;
+  TCriteriaCache* CriteriaFor(const TCalcState& calcState, const TFormulaWorkbook* xls) const;
   // A formula being calculated was read again: what the criteria cache read
   // may be a stale result, so it is dropped for the rest of the pass.
   void CycleMet();
@@ -81,7 +81,7 @@ class TRecalcCaches {
 // or caches. Nested passes share the outer pass's caches.
 class TRecalcCachePass {
  public:
-  explicit TRecalcCachePass(TCoreExcelFile* xls);
+  explicit TRecalcCachePass(TFormulaWorkbook* xls);
   explicit TRecalcCachePass(TRecalcCaches* caches);
   TRecalcCachePass(const TRecalcCachePass&) = delete;
   TRecalcCachePass& operator=(const TRecalcCachePass&) = delete;

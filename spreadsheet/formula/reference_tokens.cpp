@@ -10,7 +10,7 @@
 #include <typeinfo>
 #include <vector>
 
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/formula/aggregators.h"
@@ -102,7 +102,7 @@ TFormulaValue Eval3d(const TBaseRefToken& token, int32_t externSheet, const TCor
   std::unique_ptr<TWorkbookInfo> external;
   TWorkbookInfo* used = &info;
   if (!book.empty()) {
-    TCoreExcelFile* other = info.Xls->GetSupportingFile(book);
+    TFormulaWorkbook* other = info.Xls->GetSupportingFile(book);
     if (other == nullptr) return TFormulaValue(TZozFormulaErrorValue::ErrRef);
     external = info.ShallowClone();
     external->SetXls(other);

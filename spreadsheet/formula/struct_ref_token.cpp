@@ -3,7 +3,7 @@
 
 #include "spreadsheet/formula/struct_ref_token.h"
 
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/formula/aggregate.h"
 #include "spreadsheet/values/formula_address.h"
@@ -15,7 +15,7 @@
 namespace dedodiv {
 
 TStructRefToken::TStructRefToken(int32_t externSheet, UString table, const UString& argsText,
-                                 const ITableDefinition* tableDef, TCoreExcelFile* xls, int32_t sheet,
+                                 const ITableDefinition* tableDef, TFormulaWorkbook* xls, int32_t sheet,
                                  bool readingXlsx, int32_t parsePos, const UString& formulaText)
     : TStructRefToken(externSheet, std::move(table), TStructRefArgs{}) {
   if (readingXlsx) return;
@@ -24,11 +24,11 @@ TStructRefToken::TStructRefToken(int32_t externSheet, UString table, const UStri
   FArgs = StructRefArgs::Parse(argsText, FTable, tableDef, xls, sheet);
 }
 
-TStructRefToken::TStructRefToken(TCoreExcelFile* xls, int32_t externSheet, UString table, const UString& argsText,
+TStructRefToken::TStructRefToken(TFormulaWorkbook* xls, int32_t externSheet, UString table, const UString& argsText,
                                  const UString& formulaText, int32_t parsePos, bool readingXlsx)
     : TStructRefToken(externSheet, std::move(table), TStructRefArgs{}) {
   if (readingXlsx) return;
-  TCoreExcelFile* tableXls = GetTableXls(xls, externSheet);
+  TFormulaWorkbook* tableXls = GetTableXls(xls, externSheet);
   const ITableDefinition* tableDef = tableXls != nullptr ? tableXls->GetTable(FTable, true) : nullptr;
   const int32_t sheet = tableDef != nullptr ? tableXls->GetTableSheet(FTable) : -1;
   // A missing table of this workbook is an error; one of another workbook
@@ -38,7 +38,7 @@ TStructRefToken::TStructRefToken(TCoreExcelFile* xls, int32_t externSheet, UStri
   FArgs = StructRefArgs::Parse(argsText, FTable, tableDef, tableXls, sheet);
 }
 
-TCoreExcelFile* TStructRefToken::GetTableXls(TCoreExcelFile* xls, int32_t externSheet) {
+TFormulaWorkbook* TStructRefToken::GetTableXls(TFormulaWorkbook* xls, int32_t externSheet) {
   if (externSheet < 0 || xls == nullptr) return xls;
   UString bookName;
   int32_t sheet1 = 0, sheet2 = 0;
@@ -51,7 +51,7 @@ namespace {
 // The cells of the table a reference covers (1-based) and the workbook and
 // sheet holding them, or the error value.
 TZozFormulaErrorValue ResolveTableArea(TStructRefArgs& args, const UString& table, int32_t externSheet,
-                                       const TWorkbookInfo& info, TCoreExcelFile*& tableXls, int32_t& sheet,
+                                       const TWorkbookInfo& info, TFormulaWorkbook*& tableXls, int32_t& sheet,
                                        TXlsCellRange& area) {
   tableXls = TStructRefToken::GetTableXls(info.Xls, externSheet);
   if (tableXls == nullptr) return TZozFormulaErrorValue::ErrNA;
@@ -68,7 +68,7 @@ TZozFormulaErrorValue ResolveTableArea(TStructRefArgs& args, const UString& tabl
 
 TFormulaValue TStructRefToken::Evaluate(TParsedTokenList&, TWorkbookInfo& info, TBaseAggregate& aggregate,
                                         TCalcState& calcState, TCalcStack calcStack) {
-  TCoreExcelFile* tableXls = nullptr;
+  TFormulaWorkbook* tableXls = nullptr;
   int32_t sheet = 0;
   TXlsCellRange area;
   const TZozFormulaErrorValue error = ResolveTableArea(FArgs, FTable, FExternSheet, info, tableXls, sheet, area);
@@ -81,7 +81,7 @@ TFormulaValue TStructRefToken::Evaluate(TParsedTokenList&, TWorkbookInfo& info, 
 }
 
 TFormulaValue TStructRefToken::EvaluateRef(TParsedTokenList&, TWorkbookInfo& info, TCalcState&, TCalcStack) {
-  TCoreExcelFile* tableXls = nullptr;
+  TFormulaWorkbook* tableXls = nullptr;
   int32_t sheet = 0;
   TXlsCellRange area;
   const TZozFormulaErrorValue error = ResolveTableArea(FArgs, FTable, FExternSheet, info, tableXls, sheet, area);
@@ -101,7 +101,7 @@ void TStructRefToken::RenameTableRef(const UString& oldName, const UString& newN
   if (String_Equals(FTable, oldName, StringComparison::OrdinalIgnoreCase)) FTable = newName;
 }
 
-UString TStructRefToken::GetText(bool writingXlsx, const ITableDefinition* tableDef, TCoreExcelFile* xls,
+UString TStructRefToken::GetText(bool writingXlsx, const ITableDefinition* tableDef, TFormulaWorkbook* xls,
                                  int32_t sheet) const {
   bool refError = false;
   const UString args = StructRefArgs::Text(FArgs, writingXlsx, tableDef, xls, sheet, refError);
@@ -115,11 +115,11 @@ void TStructRefToken::EnsureArgsAfterReadingXlsx(const UString& tableName, const
   FArgs = StructRefArgs::Parse(argsText, FTable, tableDef, nullptr, -1);
 }
 
-void TStructRefToken::EnsureArgsAfterReadingXlsx(TCoreExcelFile* xls, const TPendingStructRef& pending) {
+void TStructRefToken::EnsureArgsAfterReadingXlsx(TFormulaWorkbook* xls, const TPendingStructRef& pending) {
   UString tableName = FTable;
   if (tableName.empty() && xls != nullptr) tableName = xls->GetTableName(pending.Sheet, pending.Row + 1, pending.Col + 1);
   FTable = tableName;
-  TCoreExcelFile* tableXls = GetTableXls(xls, FExternSheet);
+  TFormulaWorkbook* tableXls = GetTableXls(xls, FExternSheet);
   const ITableDefinition* tableDef = tableXls != nullptr ? tableXls->GetTable(FTable, true) : nullptr;
   EnsureArgsAfterReadingXlsx(tableName, tableDef, pending.Args);
 }

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/formula/user_defined_function.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/formula/function_cache.h"
@@ -30,13 +30,13 @@ constexpr int32_t ClassBits = 0x60;
 
 // ---------------------------------------------------------------- construction
 
-TFormulaConvertTextToInternal::TFormulaConvertTextToInternal(TCoreExcelFile* aXls, int32_t aWorkingSheet,
+TFormulaConvertTextToInternal::TFormulaConvertTextToInternal(TFormulaWorkbook* aXls, int32_t aWorkingSheet,
                                                              bool aCanModifyXls, const UString& aFormulaText,
                                                              bool aThrowExceptions, bool aRelativeAddress)
     : TFormulaConvertTextToInternal(aXls, aWorkingSheet, aCanModifyXls, aFormulaText, aThrowExceptions,
                                     aRelativeAddress, false, UString(), TFmReturnType::Value, false) {}
 
-TFormulaConvertTextToInternal::TFormulaConvertTextToInternal(TCoreExcelFile* aXls, int32_t aWorkingSheet,
+TFormulaConvertTextToInternal::TFormulaConvertTextToInternal(TFormulaWorkbook* aXls, int32_t aWorkingSheet,
                                                              bool aCanModifyXls, const UString& aFormulaText,
                                                              bool aThrowExceptions, bool aRelativeAddress,
                                                              bool aForce3D, const UString& aDefault3DExternSheet,

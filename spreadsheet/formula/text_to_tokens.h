@@ -26,7 +26,7 @@
 
 namespace dedodiv {
 
-class TCoreExcelFile;
+class TFormulaWorkbook;
 class TFunctionCache;
 
 // A block of cells handed to the database functions.
@@ -43,9 +43,9 @@ class TRowAndCols : public TDedoDivObject {
 class TFormulaConvertTextToInternal : public TBaseFormulaParser {
  public:
   // workingSheet is 1-based. The formula is read in value class.
-  TFormulaConvertTextToInternal(TCoreExcelFile* aXls, int32_t aWorkingSheet, bool aCanModifyXls,
+  TFormulaConvertTextToInternal(TFormulaWorkbook* aXls, int32_t aWorkingSheet, bool aCanModifyXls,
                                 const UString& aFormulaText, bool aThrowExceptions, bool aRelativeAddress = false);
-  TFormulaConvertTextToInternal(TCoreExcelFile* aXls, int32_t aWorkingSheet, bool aCanModifyXls,
+  TFormulaConvertTextToInternal(TFormulaWorkbook* aXls, int32_t aWorkingSheet, bool aCanModifyXls,
                                 const UString& aFormulaText, bool aThrowExceptions, bool aRelativeAddress,
                                 bool aForce3D, const UString& aDefault3DExternSheet, TFmReturnType returnType,
                                 bool aForceAbsolute);
@@ -141,14 +141,14 @@ class TFormulaConvertTextToInternal : public TBaseFormulaParser {
   // The workbook's defined names as the reader looks them up.
   class TWorkbookNames : public INameRecordList {
    public:
-    explicit TWorkbookNames(TCoreExcelFile* xls) : FXls(xls) {}
+    explicit TWorkbookNames(TFormulaWorkbook* xls) : FXls(xls) {}
     int32_t GetNamedRangeIndex(const UString& name, int32_t sheet, bool trylocal) const override;
 
    private:
-    TCoreExcelFile* FXls;
+    TFormulaWorkbook* FXls;
   };
 
-  TCoreExcelFile* FXls;
+  TFormulaWorkbook* FXls;
   TWorkbookNames FNames;
   std::unique_ptr<TParsedTokenListBuilder> FParsedDataBuilder;
   std::unique_ptr<TParsedTokenList> FParsedData;

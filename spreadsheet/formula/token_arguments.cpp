@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/formula/aggregate.h"
 #include "spreadsheet/formula/eval_context.h"

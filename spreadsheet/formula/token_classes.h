@@ -241,19 +241,19 @@ class TStructRefToken : public TBaseParsedToken {
   // parsePos and the formula text; a missing table of another workbook is
   // accepted and the arguments are read without it.
   TStructRefToken(int32_t externSheet, UString table, const UString& argsText, const ITableDefinition* tableDef,
-                  TCoreExcelFile* xls, int32_t sheet, bool readingXlsx, int32_t parsePos, const UString& formulaText);
+                  TFormulaWorkbook* xls, int32_t sheet, bool readingXlsx, int32_t parsePos, const UString& formulaText);
   TStructRefToken(int32_t externSheet, UString table, TStructRefArgs args)
       : TBaseParsedToken(0), FExternSheet(externSheet), FTable(std::move(table)), FArgs(std::move(args)) {}
   // The parser's form: finds the table's workbook, the table and its sheet
   // through xls (none without a workbook) and reads argsText against them.
-  TStructRefToken(TCoreExcelFile* xls, int32_t externSheet, UString table, const UString& argsText,
+  TStructRefToken(TFormulaWorkbook* xls, int32_t externSheet, UString table, const UString& argsText,
                   const UString& formulaText, int32_t parsePos, bool readingXlsx);
 
   // The workbook holding the tables of the external-sheet entry: xls for a
   // negative entry, else the supporting file of the entry's book or xls for
   // an entry of its own. None when the entry cannot be read or the book is
   // not open.
-  static TCoreExcelFile* GetTableXls(TCoreExcelFile* xls, int32_t externSheet);
+  static TFormulaWorkbook* GetTableXls(TFormulaWorkbook* xls, int32_t externSheet);
 
   DEDODIV_TOKEN_CLONE(TStructRefToken)
   // The cells of the table the reference covers, aggregated like an area;
@@ -271,7 +271,7 @@ class TStructRefToken : public TBaseParsedToken {
 
   // The formula text of the reference: "@" for users, "#This Row" for xlsx;
   // "#REF!" when a written column is gone from the table.
-  UString GetText(bool writingXlsx, const ITableDefinition* tableDef, TCoreExcelFile* xls, int32_t sheet) const;
+  UString GetText(bool writingXlsx, const ITableDefinition* tableDef, TFormulaWorkbook* xls, int32_t sheet) const;
 
   // Completes a token read from xlsx once its table exists: an empty table
   // name becomes tableName (the table at the formula's cell); the arguments
@@ -281,7 +281,7 @@ class TStructRefToken : public TBaseParsedToken {
   // The same for the entry the reader recorded: the table at the entry's
   // cell when the name is empty, looked up in the table's workbook (none
   // when it is missing).
-  void EnsureArgsAfterReadingXlsx(TCoreExcelFile* xls, const TPendingStructRef& pending);
+  void EnsureArgsAfterReadingXlsx(TFormulaWorkbook* xls, const TPendingStructRef& pending);
   int32_t Get_GetId() const override { return Ptg::Err; }
   int32_t Get_GetBaseId() const override { return Ptg::StructRef; }
   int32_t Get_GetIdEx() const override { return Ptg::StructRef; }

@@ -15,7 +15,7 @@
 
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/formula/attr_tokens.h"
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/formula/formula_printer.h"
 #include "spreadsheet/formula/function_cache.h"
 #include "spreadsheet/formula/function_token_cache.h"
@@ -28,7 +28,7 @@
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/formula/token_list_builder.h"
 #include "spreadsheet/formula/xls_function.h"
-#include "spreadsheet/values/named_range.h"
+#include "spreadsheet/formula/named_range.h"
 #include "spreadsheet/values/table_definition.h"
 
 namespace dedodiv {
@@ -46,7 +46,7 @@ UString Decimal(int32_t value) {
 
 // The add-in name (or "$LAMBDA") of every user-defined call, at the call's
 // position and, for add-ins, at its callee's.
-std::vector<UString> GetUDFs(const TCoreExcelFile& xls, const TParsedTokenList& tokens) {
+std::vector<UString> GetUDFs(const TFormulaWorkbook& xls, const TParsedTokenList& tokens) {
   const int32_t n = tokens.Count();
   std::vector<UString> names(static_cast<size_t>(n), UString());
   std::vector<int32_t> starts;  // where each pending operand begins
@@ -104,14 +104,14 @@ std::unique_ptr<TToken> GetAttr(const TBaseParsedToken& token) {
   return std::make_unique<TTokenUnsupported>();
 }
 
-UString SheetOfName(const TCoreExcelFile& xls, int32_t nameIndex, const UString& nameText) {
+UString SheetOfName(const TFormulaWorkbook& xls, int32_t nameIndex, const UString& nameText) {
   // The sheet a local name belongs to is the one under which it is found.
   for (int32_t s = 1; s <= xls.Get_SheetCount(); ++s)
     if (xls.FindNamedRange(nameText, s) == nameIndex) return xls.GetSheetName(s);
   return UString();
 }
 
-std::unique_ptr<TToken> GetRef3D(const TCoreExcelFile& xls, const TBaseParsedToken& token, bool area) {
+std::unique_ptr<TToken> GetRef3D(const TFormulaWorkbook& xls, const TBaseParsedToken& token, bool area) {
   bool isExternal = false;
   UString book, first, last;
   xls.GetSheetsFromExternSheet(token.ExternSheet(), isExternal, book, first, last);
@@ -129,7 +129,7 @@ std::unique_ptr<TToken> GetRef3D(const TCoreExcelFile& xls, const TBaseParsedTok
                                            a.RowAbs1, a.ColAbs1, a.RowAbs2, a.ColAbs2);
 }
 
-std::unique_ptr<TToken> GetPublicToken(TCoreExcelFile& xls, const TBaseParsedToken& token, const UString& udf,
+std::unique_ptr<TToken> GetPublicToken(TFormulaWorkbook& xls, const TBaseParsedToken& token, const UString& udf,
                                       const IFormulaPrintGlobals* names) {
   const int32_t id = token.GetBaseId();
   switch (id) {
@@ -242,7 +242,7 @@ std::unique_ptr<TToken> GetPublicToken(TCoreExcelFile& xls, const TBaseParsedTok
 
 class TBackConverter {
  public:
-  TBackConverter(TCoreExcelFile& xls, int32_t formulaSheet) : FXls(xls), FFormulaSheet(formulaSheet) {
+  TBackConverter(TFormulaWorkbook& xls, int32_t formulaSheet) : FXls(xls), FFormulaSheet(formulaSheet) {
     FCache = xls.Get_FunctionCache();
     if (FCache == nullptr) TZozMessages::ThrowException(TZozErr::ErrInternal);
   }
@@ -499,7 +499,7 @@ class TBackConverter {
     int32_t externSheet = -1;
     if (!t.WorkbookName.empty()) {
       UString sheet;
-      if (TCoreExcelFile* book = FXls.GetSupportingFile(t.WorkbookName)) {
+      if (TFormulaWorkbook* book = FXls.GetSupportingFile(t.WorkbookName)) {
         const int32_t s = book->GetTableSheet(t.TableName);
         if (s > 0) sheet = book->GetSheetName(s);
       }
@@ -530,7 +530,7 @@ class TBackConverter {
     FBuilder.Add(TParsedTokenListBuilder::GetParsedOp(op));
   }
 
-  TCoreExcelFile& FXls;
+  TFormulaWorkbook& FXls;
   int32_t FFormulaSheet;
   TFunctionCache* FCache = nullptr;
   TParsedTokenListBuilder FBuilder;
@@ -538,7 +538,7 @@ class TBackConverter {
 
 }  // namespace
 
-std::shared_ptr<ITokenList> TFormulaConverterInternalToToken::Convert(TCoreExcelFile& xls, TParsedTokenList& tokens,
+std::shared_ptr<ITokenList> TFormulaConverterInternalToToken::Convert(TFormulaWorkbook& xls, TParsedTokenList& tokens,
                                                                       bool isArrayFormula,
                                                                       const TArrayLocator& arrayLocator,
                                                                       const TSpanGetter& getSpan,
@@ -563,7 +563,7 @@ std::shared_ptr<ITokenList> TFormulaConverterInternalToToken::Convert(TCoreExcel
   return result;
 }
 
-std::unique_ptr<TParsedTokenList> TFormulaConverterTokenToInternal::Convert(TCoreExcelFile& xls,
+std::unique_ptr<TParsedTokenList> TFormulaConverterTokenToInternal::Convert(TFormulaWorkbook& xls,
                                                                            const ITokenList& tokens,
                                                                            int32_t formulaSheet) {
   TBackConverter converter(xls, formulaSheet);

@@ -19,7 +19,7 @@
 
 namespace dedodiv {
 
-class TCoreExcelFile;
+class TFormulaWorkbook;
 class TParsedTokenList;
 class IFormulaPrintGlobals;
 
@@ -31,7 +31,7 @@ class TFormulaConverterInternalToToken {
 
   // The texts of defined names come from names (the workbook's, as the
   // printer reads them); without it only add-in names have a text.
-  static std::shared_ptr<ITokenList> Convert(TCoreExcelFile& xls, TParsedTokenList& tokens, bool isArrayFormula,
+  static std::shared_ptr<ITokenList> Convert(TFormulaWorkbook& xls, TParsedTokenList& tokens, bool isArrayFormula,
                                              const TArrayLocator& arrayLocator, const TSpanGetter& getSpan,
                                              const IFormulaPrintGlobals* names = nullptr);
 };
@@ -41,7 +41,7 @@ class TFormulaConverterTokenToInternal {
   // formulaSheet is the 1-based sheet the formula stands on: a name local
   // to another sheet (or to any sheet, when it is 0) is reached through
   // that sheet, so that its text keeps the sheet.
-  static std::unique_ptr<TParsedTokenList> Convert(TCoreExcelFile& xls, const ITokenList& tokens,
+  static std::unique_ptr<TParsedTokenList> Convert(TFormulaWorkbook& xls, const ITokenList& tokens,
                                                    int32_t formulaSheet = 0);
 };
 

@@ -19,7 +19,7 @@
 
 namespace dedodiv {
 
-class TCoreExcelFile;
+class TFormulaWorkbook;
 class IUserDefinedFunctionAggregator;
 
 // The call of one user-defined function: the workbook and the 1-based sheet,
@@ -27,15 +27,15 @@ class IUserDefinedFunctionAggregator;
 // row and column include the element's offset).
 class TUdfEventArgs : public TDedoDivObject {
  public:
-  TUdfEventArgs(TCoreExcelFile* xls, int32_t sheet, int32_t row, int32_t col)
+  TUdfEventArgs(TFormulaWorkbook* xls, int32_t sheet, int32_t row, int32_t col)
       : FXls(xls), FSheet(sheet), FRow(row), FCol(col) {}
-  TCoreExcelFile* Xls() const { return FXls; }
+  TFormulaWorkbook* Xls() const { return FXls; }
   int32_t Sheet() const { return FSheet; }
   int32_t Row() const { return FRow; }
   int32_t Col() const { return FCol; }
 
  private:
-  TCoreExcelFile* FXls;
+  TFormulaWorkbook* FXls;
   int32_t FSheet;
   int32_t FRow;
   int32_t FCol;
@@ -64,15 +64,15 @@ class TUserDefinedFunction : public TDedoDivObject {
                               TZozFormulaErrorValue& error);
   // A reference to one cell becomes that cell's value; to more cells #VALUE!;
   // anything else stays as it is.
-  static TFormulaValue GetSingleParameter(TCoreExcelFile& xls, const TFormulaValue& parameter);
+  static TFormulaValue GetSingleParameter(TFormulaWorkbook& xls, const TFormulaValue& parameter);
   // Booleans give 1 or 0, empty 0, texts the number or date they spell.
-  static bool TryGetDouble(TCoreExcelFile& xls, const TFormulaValue& parameter, double& value,
+  static bool TryGetDouble(TFormulaWorkbook& xls, const TFormulaValue& parameter, double& value,
                            TZozFormulaErrorValue& error);
   // A date-time (days since 1899-12-30) from a serial of the workbook's
   // date system; negative serials and serials of no date give #VALUE!.
-  static bool TryGetDate(TCoreExcelFile& xls, const TFormulaValue& parameter, bool wholeDays, double& date,
+  static bool TryGetDate(TFormulaWorkbook& xls, const TFormulaValue& parameter, bool wholeDays, double& date,
                          TZozFormulaErrorValue& error);
-  static bool TryGetString(TCoreExcelFile& xls, const TFormulaValue& parameter, std::u16string& text,
+  static bool TryGetString(TFormulaWorkbook& xls, const TFormulaValue& parameter, std::u16string& text,
                            TZozFormulaErrorValue& error);
   // Only a reference parameter; its cells are not read.
   static bool TryGetCellRange(const TFormulaValue& parameter, TXls3DRange& range, TZozFormulaErrorValue& error);
@@ -81,9 +81,9 @@ class TUserDefinedFunction : public TDedoDivObject {
   // aggregator: references cell by cell (empty cells in used rows as 0,
   // rows past the last used one skipped), arrays element by element, other
   // parameters as TryGetDouble reads them.
-  static bool TryGetDoubleList(TCoreExcelFile& xls, const std::vector<TFormulaValue>& parameters, int32_t first,
+  static bool TryGetDoubleList(TFormulaWorkbook& xls, const std::vector<TFormulaValue>& parameters, int32_t first,
                                int32_t end, IUserDefinedFunctionAggregator& aggregator, TZozFormulaErrorValue& error);
-  static bool ProcessRange(TCoreExcelFile& xls, const TXls3DRange& range, IUserDefinedFunctionAggregator& aggregator,
+  static bool ProcessRange(TFormulaWorkbook& xls, const TXls3DRange& range, IUserDefinedFunctionAggregator& aggregator,
                            TZozFormulaErrorValue& error);
 
   std::u16string Name;

@@ -16,7 +16,7 @@
 
 namespace dedodiv {
 
-class TCoreExcelFile;
+class TFormulaWorkbook;
 class TExcelFile;
 using UString = std::u16string;
 
@@ -43,7 +43,7 @@ class TVirtualCellStartReadingEventArgs {
  public:
   // The names of every sheet of the workbook, in order; the first one is
   // the sheet to read first (empty without sheets).
-  explicit TVirtualCellStartReadingEventArgs(const TCoreExcelFile& xls);
+  explicit TVirtualCellStartReadingEventArgs(const TFormulaWorkbook& xls);
   const std::vector<UString>& SheetNames() const { return FSheetNames; }
   const UString& NextSheet() const { return FNextSheet; }
   void Set_NextSheet(const UString& value) { FNextSheet = value; }

@@ -3,7 +3,7 @@
 // calculation state that substitutes the result cell's input values for the
 // input cells; the caller's state never sees the substitution.
 
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/token_classes.h"
 #include "spreadsheet/values/cell_address.h"

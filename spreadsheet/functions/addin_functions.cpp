@@ -7,7 +7,7 @@
 
 #include "spreadsheet/core/zoz_date_time.h"
 #include "spreadsheet/core/zoz_math.h"
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/functions/financial_functions.h"
 #include "spreadsheet/functions/numeric_addins.h"
 #include "spreadsheet/functions/radix_functions.h"
@@ -43,7 +43,7 @@ bool Encode(int64_t year, int32_t month, int32_t day, double& date) {
 bool IsLeap(int64_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 // A serial of the workbook's date system for a date-time result.
-TFormulaValue Serial(TCoreExcelFile& xls, double date, Err failure) {
+TFormulaValue Serial(TFormulaWorkbook& xls, double date, Err failure) {
   double serial = 0;
   if (!TZozDateTime::TryToOADate(date, xls.Get_OptionsDates1904(), serial)) return Error(failure);
   // A date before the workbook's first day is no date of the workbook.
@@ -51,16 +51,16 @@ TFormulaValue Serial(TCoreExcelFile& xls, double date, Err failure) {
   return Number(serial);
 }
 
-bool ReadDate(TCoreExcelFile& xls, const std::vector<TFormulaValue>& p, size_t i, double& date, Err& err) {
+bool ReadDate(TFormulaWorkbook& xls, const std::vector<TFormulaValue>& p, size_t i, double& date, Err& err) {
   return TUserDefinedFunction::TryGetDate(xls, p[i], true, date, err);
 }
 
-bool ReadDouble(TCoreExcelFile& xls, const std::vector<TFormulaValue>& p, size_t i, double& d, Err& err) {
+bool ReadDouble(TFormulaWorkbook& xls, const std::vector<TFormulaValue>& p, size_t i, double& d, Err& err) {
   return TUserDefinedFunction::TryGetDouble(xls, p[i], d, err);
 }
 
 // The optional basis at index; empty on success, else the error.
-TFormulaValue TryGetBasis(TCoreExcelFile& xls, const std::vector<TFormulaValue>& p, size_t index,
+TFormulaValue TryGetBasis(TFormulaWorkbook& xls, const std::vector<TFormulaValue>& p, size_t index,
                           TDayCountBasis& basis) {
   basis = TDayCountBasis::UsPsa30_360;
   double value = 0;
@@ -316,7 +316,7 @@ class TEDateImpl : public TUserDefinedFunction {
   TFormulaValue Evaluate(const TUdfEventArgs& args, const std::vector<TFormulaValue>& p) override {
     Err err = Err::ErrNA;
     if (!CheckParameters(p, 2, err)) return Error(err);
-    TCoreExcelFile& xls = *args.Xls();
+    TFormulaWorkbook& xls = *args.Xls();
     double start = 0, months = 0;
     if (!ReadDate(xls, p, 0, start, err) || !ReadDouble(xls, p, 1, months, err)) return Error(err);
     // Halves go to the even neighbour.
@@ -334,7 +334,7 @@ class TEOMonthImpl : public TUserDefinedFunction {
   TFormulaValue Evaluate(const TUdfEventArgs& args, const std::vector<TFormulaValue>& p) override {
     Err err = Err::ErrNA;
     if (!CheckParameters(p, 2, err)) return Error(err);
-    TCoreExcelFile& xls = *args.Xls();
+    TFormulaWorkbook& xls = *args.Xls();
     double start = 0, months = 0;
     if (!ReadDate(xls, p, 0, start, err) || !ReadDouble(xls, p, 1, months, err)) return Error(err);
     const double whole = std::trunc(months);
@@ -362,7 +362,7 @@ class TWeekNumImpl : public TUserDefinedFunction {
     Err err = Err::ErrNA;
     if (!CheckParameters(p, -1, err)) return Error(err);
     if (p.empty() || p.size() > 2) return Error(Err::ErrValue);
-    TCoreExcelFile& xls = *args.Xls();
+    TFormulaWorkbook& xls = *args.Xls();
     double date = 0, type = 1;
     if (!ReadDate(xls, p, 0, date, err)) return Error(err);
     if (p.size() > 1 && !ReadDouble(xls, p, 1, type, err)) return Error(err);
@@ -391,7 +391,7 @@ class TWeekNumImpl : public TUserDefinedFunction {
 };
 
 // Settlement, maturity and frequency of the bond functions.
-TFormulaValue ReadBond(TCoreExcelFile& xls, const std::vector<TFormulaValue>& p, double& s, double& m) {
+TFormulaValue ReadBond(TFormulaWorkbook& xls, const std::vector<TFormulaValue>& p, double& s, double& m) {
   Err err = Err::ErrNA;
   if (!ReadDate(xls, p, 0, s, err) || !ReadDate(xls, p, 1, m, err)) return Error(err);
   if (s >= m) return Error(Err::ErrNum);
@@ -414,7 +414,7 @@ class TCouponImpl : public TUserDefinedFunction {
     Err err = Err::ErrNA;
     if (!CheckParameters(p, -1, err)) return Error(err);
     if (p.size() < 3) return Error(Err::ErrNA);
-    TCoreExcelFile& xls = *args.Xls();
+    TFormulaWorkbook& xls = *args.Xls();
     double s = 0, m = 0, freq = 0;
     int32_t f = 0;
     const TFormulaValue e = ReadBond(xls, p, s, m);
@@ -453,7 +453,7 @@ class TYearFracImpl : public TUserDefinedFunction {
     Err err = Err::ErrNA;
     if (!CheckParameters(p, -1, err)) return Error(err);
     if (p.size() < 2) return Error(Err::ErrNA);
-    TCoreExcelFile& xls = *args.Xls();
+    TFormulaWorkbook& xls = *args.Xls();
     double s = 0, e = 0;
     if (!ReadDate(xls, p, 0, s, err) || !ReadDate(xls, p, 1, e, err)) return Error(err);
     if (s == e) return Number(0);
@@ -475,7 +475,7 @@ class TDurationImpl : public TUserDefinedFunction {
     Err err = Err::ErrNA;
     if (!CheckParameters(p, -1, err)) return Error(err);
     if (p.size() < 5) return Error(Err::ErrNA);
-    TCoreExcelFile& xls = *args.Xls();
+    TFormulaWorkbook& xls = *args.Xls();
     double s = 0, m = 0, coupon = 0, yld = 0, freq = 0;
     int32_t f = 0;
     const TFormulaValue e = ReadBond(xls, p, s, m);
@@ -530,7 +530,7 @@ class TListAgg : public IUserDefinedFunctionAggregator {
   std::vector<double> Values;
 };
 
-bool ReadList(TCoreExcelFile& xls, const std::vector<TFormulaValue>& p, int32_t first, int32_t end,
+bool ReadList(TFormulaWorkbook& xls, const std::vector<TFormulaValue>& p, int32_t first, int32_t end,
               std::vector<double>& values, Err& err) {
   TListAgg agg;
   if (!TUserDefinedFunction::TryGetDoubleList(xls, p, first, end, agg, err)) return false;
@@ -587,7 +587,7 @@ class TWorkDaysImpl : public TUserDefinedFunction {
     Err err = Err::ErrNA;
     if (!CheckParameters(p, -1, err)) return Error(err);
     if (p.size() < 2 || p.size() > 4) return Error(Err::ErrNA);
-    TCoreExcelFile& xls = *args.Xls();
+    TFormulaWorkbook& xls = *args.Xls();
     double start = 0, second = 0;
     if (!ReadDate(xls, p, 0, start, err)) return Error(err);
     if (FWorkday) {
@@ -635,7 +635,7 @@ class TWorkDaysImpl : public TUserDefinedFunction {
   }
 
  private:
-  static TFormulaValue ReadWeekend(TCoreExcelFile& xls, const TFormulaValue& argument, bool (&mask)[7]) {
+  static TFormulaValue ReadWeekend(TFormulaWorkbook& xls, const TFormulaValue& argument, bool (&mask)[7]) {
     const TFormulaValue v = GetSingleParameter(xls, argument);
     if (v.IsString()) {
       const UString text = v.ToString();
@@ -664,7 +664,7 @@ class TXNPVImpl : public TUserDefinedFunction {
   TFormulaValue Evaluate(const TUdfEventArgs& args, const std::vector<TFormulaValue>& p) override {
     Err err = Err::ErrNA;
     if (!CheckParameters(p, 3, err)) return Error(err);
-    TCoreExcelFile& xls = *args.Xls();
+    TFormulaWorkbook& xls = *args.Xls();
     double rate = 0;
     std::vector<double> values, dates;
     if (!ReadDouble(xls, p, 0, rate, err) || !ReadList(xls, p, 1, 2, values, err) ||
@@ -690,7 +690,7 @@ class TXIRRImpl : public TUserDefinedFunction {
     Err err = Err::ErrNA;
     if (!CheckParameters(p, -1, err)) return Error(err);
     if (p.size() < 2 || p.size() > 3) return Error(Err::ErrValue);
-    TCoreExcelFile& xls = *args.Xls();
+    TFormulaWorkbook& xls = *args.Xls();
     std::vector<double> values, dates;
     if (!ReadList(xls, p, 0, 1, values, err) || !ReadList(xls, p, 1, 2, dates, err)) return Error(err);
     double guess = 0.1;

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/literal_tokens.h"
 #include "spreadsheet/formula/parsed_token.h"

@@ -10,7 +10,7 @@
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/zoz_date_time.h"
 #include "spreadsheet/core/zoz_math.h"
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/formula/criteria_cache.h"
 #include "spreadsheet/formula/wildcard_match.h"
 #include "spreadsheet/values/cell_value.h"
@@ -35,7 +35,7 @@ UString TextOf(const TFormulaValue& v) { return ZozConvert::ToString(TCellValue(
 
 // --------------------------------------------------------- Value criteria
 
-bool TValueCriteria::Evaluate(TCoreExcelFile* xls, TCalcState& calcState, TCalcStack calcStack, int32_t sheet,
+bool TValueCriteria::Evaluate(TFormulaWorkbook* xls, TCalcState& calcState, TCalcStack calcStack, int32_t sheet,
                               int32_t row) {
   const TCellValue cell = xls->GetCellValueAndRecalc(sheet, row, Column, -1, calcState, calcStack);
   return MeetsCriteria(TExcelTypes::ConvertToAllowedObject(cell, xls->Get_OptionsDates1904()).ToFormulaValue());

@@ -28,7 +28,7 @@
 
 namespace dedodiv {
 
-class TCoreExcelFile;
+class TFormulaWorkbook;
 class TCriteriaCache;
 
 // TCriteriaType (EQ, NE, GT, GE, LT, LE) lives with the function tokens.
@@ -37,7 +37,7 @@ class ICriteria {
  public:
   virtual ~ICriteria() = default;
   // Whether the record in that row meets the criterion.
-  virtual bool Evaluate(TCoreExcelFile* xls, TCalcState& calcState, TCalcStack calcStack, int32_t sheet,
+  virtual bool Evaluate(TFormulaWorkbook* xls, TCalcState& calcState, TCalcStack calcStack, int32_t sheet,
                         int32_t row) = 0;
 };
 
@@ -64,7 +64,7 @@ class TValueCriteria : public TCriteria, public IValueCriteria {
   TValueCriteria(TCriteriaType ct, int32_t column) : ct(ct), Column(column) {}
 
   // Reads the cell of Column in that row.
-  bool Evaluate(TCoreExcelFile* xls, TCalcState& calcState, TCalcStack calcStack, int32_t sheet,
+  bool Evaluate(TFormulaWorkbook* xls, TCalcState& calcState, TCalcStack calcStack, int32_t sheet,
                 int32_t row) override;
   bool CompareNotEqual(const TFormulaValue& value) const override;
   bool MeetsCriteria(const TFormulaValue& value) const final;
@@ -136,7 +136,7 @@ class TStringWithWildcardsCriteria final : public TValueCriteria {
 // Met by no record.
 class TFalseCriteria final : public TCriteria {
  public:
-  bool Evaluate(TCoreExcelFile*, TCalcState&, TCalcStack, int32_t, int32_t) override { return false; }
+  bool Evaluate(TFormulaWorkbook*, TCalcState&, TCalcStack, int32_t, int32_t) override { return false; }
 };
 
 ICriteriaRef TFalseCriteria_Create();

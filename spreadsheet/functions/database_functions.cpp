@@ -9,7 +9,7 @@
 
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/zoz_math.h"
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/text_to_tokens.h"
 #include "spreadsheet/formula/token_list.h"
@@ -27,7 +27,7 @@ TFormulaValue Error(Err e) { return TFormulaValue(e); }
 
 // A block on one sheet of one workbook, 1-based and ordered.
 struct TBlock {
-  TCoreExcelFile* Xls = nullptr;
+  TFormulaWorkbook* Xls = nullptr;
   int32_t Sheet = 0, Row1 = 0, Col1 = 0, Row2 = 0, Col2 = 0;
 };
 
@@ -65,7 +65,7 @@ class TFormulaCriteria final : public ICriteria {
                    int32_t firstRecordRow)
       : FTokens(std::move(tokens)), FSheet(sheet), FRow(row), FCol(col), FFirstRecordRow(firstRecordRow) {}
 
-  bool Evaluate(TCoreExcelFile* xls, TCalcState& calcState, TCalcStack calcStack, int32_t, int32_t row) override {
+  bool Evaluate(TFormulaWorkbook* xls, TCalcState& calcState, TCalcStack calcStack, int32_t, int32_t row) override {
     TWorkbookInfo info(xls, FSheet, FRow - 1 + (row - FFirstRecordRow), FCol - 1, 1, 1, 0, 0, false);
     info.Dates1904 = xls->Get_OptionsDates1904();
     const TFormulaValue v = FTokens->EvaluateAll(info, calcState, calcStack);

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "spreadsheet/core/random.h"
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/function_tokens.h"
 #include "spreadsheet/values/sort_keys.h"

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "spreadsheet/core/zoz_math.h"
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/formula/token_list_builder.h"
 

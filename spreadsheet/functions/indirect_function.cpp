@@ -4,13 +4,13 @@
 
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/formula/aggregate.h"
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/token_classes.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/functions/reference_functions.h"
 #include "spreadsheet/functions/text_functions.h"
-#include "spreadsheet/values/cell_address_helper.h"
+#include "spreadsheet/formula/cell_address_helper.h"
 
 namespace dedodiv {
 
@@ -33,7 +33,7 @@ struct TNamedArea {
 
 // Splits "Sheet!Name" at the last "!": a sheet of the workbook, or another
 // open workbook (whose own names are then searched).
-bool SplitSheet(TCoreExcelFile*& xls, const UString& text, int32_t& sheet, UString& name, bool& sheetGiven) {
+bool SplitSheet(TFormulaWorkbook*& xls, const UString& text, int32_t& sheet, UString& name, bool& sheetGiven) {
   sheetGiven = false;
   const size_t bang = text.rfind(u'!');
   if (bang == UString::npos) {
@@ -48,7 +48,7 @@ bool SplitSheet(TCoreExcelFile*& xls, const UString& text, int32_t& sheet, UStri
     sheetGiven = true;
     return true;
   }
-  TCoreExcelFile* other = xls->GetSupportingFile(sheetText);
+  TFormulaWorkbook* other = xls->GetSupportingFile(sheetText);
   if (other == nullptr) return false;
   xls = other;
   sheet = 0;
@@ -56,7 +56,7 @@ bool SplitSheet(TCoreExcelFile*& xls, const UString& text, int32_t& sheet, UStri
 }
 
 // "Table[Spec]": the table's area as its structured reference gives it.
-TNamedArea GetTable(const TWorkbookInfo& info, TCoreExcelFile* xls, const UString& name, const UString& wholeText) {
+TNamedArea GetTable(const TWorkbookInfo& info, TFormulaWorkbook* xls, const UString& name, const UString& wholeText) {
   TNamedArea r;
   if (wholeText.empty()) return r;
   UString table = name, spec;
@@ -90,7 +90,7 @@ TNamedArea GetTable(const TWorkbookInfo& info, TCoreExcelFile* xls, const UStrin
 
 // A defined name (of the sheet given or the formula's sheet, else of the
 // workbook) or a table.
-TNamedArea FindNamedRangeOrTable(const TWorkbookInfo& info, TCoreExcelFile*& xls, const UString& text) {
+TNamedArea FindNamedRangeOrTable(const TWorkbookInfo& info, TFormulaWorkbook*& xls, const UString& text) {
   UString fileName, rest;
   TCellAddressHelper::SplitFileName(text, fileName, rest);
   if (!fileName.empty()) {
@@ -125,7 +125,7 @@ TFormulaValue TIndirectToken::EvaluateOneRef(TWorkbookInfo& info, bool a1, const
   const UString text = FunctionValueText(one);
   if (info.Xls == nullptr) return Error(Err::ErrRef);
   try {
-    TCoreExcelFile* xls = info.Xls;
+    TFormulaWorkbook* xls = info.Xls;
     UString fileName;
     int32_t sheet1 = 0, sheet2 = 0, row1 = 0, col1 = 0, row2 = 0, col2 = 0;
     const bool parsed = TCellAddressHelper::TryParseAddress(

@@ -10,7 +10,7 @@
 
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/zoz_math.h"
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/functions/text_functions.h"
 #include "spreadsheet/values/cell_address.h"
@@ -146,7 +146,7 @@ UString FileNamePart(const UString& path) {
 
 TFormulaValue CellInfo(TCellInfo kind, const TAddress& a, TWorkbookInfo& info, TCalcState& calcState,
                        TCalcStack calcStack) {
-  TCoreExcelFile* xls = a.Xls;
+  TFormulaWorkbook* xls = a.Xls;
   switch (kind) {
     case TCellInfo::Row: return TFormulaValue(static_cast<double>(a.Row));
     case TCellInfo::Col: return TFormulaValue(static_cast<double>(a.Col));

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/functions/range_walk.h"
@@ -337,7 +337,7 @@ struct TLogicalFold {
 TFormulaValue TLogicalAggregate::Agg(TWorkbookInfo& info, const UString&, int32_t sheet1, int32_t sheet2,
                                      int32_t row1, int32_t col1, int32_t row2, int32_t col2, TCalcState& calcState,
                                      TCalcStack calcStack) {
-  TCoreExcelFile* xls = info.Xls;
+  TFormulaWorkbook* xls = info.Xls;
   if (xls == nullptr) return Error(Err::ErrValue);
   if (sheet1 == sheet2 && row1 == row2 && col1 == col2)
     return TExcelTypes::ConvertToAllowedObject(

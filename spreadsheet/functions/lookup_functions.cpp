@@ -6,7 +6,7 @@
 #include <atomic>
 
 #include "spreadsheet/core/string_ops.h"
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/formula/criteria_cache.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/recalc_caches.h"

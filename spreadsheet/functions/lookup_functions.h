@@ -41,7 +41,7 @@ using TLookupReader = std::function<TFormulaValue(int32_t position)>;
 
 // Where a sheet search runs: the range is normalised by the search.
 struct TLookupSheetRange {
-  TCoreExcelFile* Xls = nullptr;
+  TFormulaWorkbook* Xls = nullptr;
   int32_t Sheet = 0;
   int32_t Row1 = 0;
   int32_t Col1 = 0;

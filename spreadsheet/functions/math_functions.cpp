@@ -7,7 +7,7 @@
 #include <array>
 #include <cmath>
 
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/zoz_math.h"
 #include "spreadsheet/formula/eval_context.h"

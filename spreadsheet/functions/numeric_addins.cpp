@@ -8,7 +8,7 @@
 #include <initializer_list>
 
 #include "spreadsheet/core/zoz_math.h"
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/functions/math_functions.h"
 
 namespace dedodiv {
@@ -24,7 +24,7 @@ constexpr double Two53 = 9007199254740992.0;
 constexpr double Two63 = 9223372036854775808.0;
 
 // Reads the parameters from first on as numbers; false with the error.
-bool ReadNumbers(TCoreExcelFile& xls, const std::vector<TFormulaValue>& p, std::initializer_list<double*> out,
+bool ReadNumbers(TFormulaWorkbook& xls, const std::vector<TFormulaValue>& p, std::initializer_list<double*> out,
                  Err& err) {
   size_t i = 0;
   for (double* d : out)

@@ -5,7 +5,7 @@
 
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/formula/aggregate.h"
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/functions/reference_functions.h"
@@ -46,7 +46,7 @@ bool InRows(int64_t r) { return r >= 1 && r <= TZozConsts::Max_Rows() + 1; }
 bool InCols(int64_t c) { return c >= 1 && c <= TZozConsts::Max_Columns() + 1; }
 
 // The cells of a rectangle read one by one into an array (1-based, ordered).
-TFormulaValue ReadCells(TCoreExcelFile* xls, int32_t sheet, int32_t r1, int32_t c1, int32_t r2, int32_t c2,
+TFormulaValue ReadCells(TFormulaWorkbook* xls, int32_t sheet, int32_t r1, int32_t c1, int32_t r2, int32_t c2,
                         TCalcState& calcState, TCalcStack calcStack) {
   const int64_t rows = int64_t{r2} - r1 + 1, cols = int64_t{c2} - c1 + 1;
   if (rows * cols > MaxArrayCells) return Error(Err::ErrNum);
@@ -62,7 +62,7 @@ TFormulaValue ReadCells(TCoreExcelFile* xls, int32_t sheet, int32_t r1, int32_t 
 
 // The context of the formula moved into another workbook (the same one when
 // xls is none or the formula's own).
-std::unique_ptr<TWorkbookInfo> InBook(const TWorkbookInfo& info, TCoreExcelFile* xls) {
+std::unique_ptr<TWorkbookInfo> InBook(const TWorkbookInfo& info, TFormulaWorkbook* xls) {
   std::unique_ptr<TWorkbookInfo> r = info.ShallowClone();
   if (xls != nullptr && xls != info.Xls) r->SetXls(xls);
   return r;

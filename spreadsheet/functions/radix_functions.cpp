@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "spreadsheet/core/zoz_math.h"
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/token_list_builder.h"
 #include "spreadsheet/functions/text_functions.h"
@@ -166,7 +166,7 @@ class TBaseBinHexImpl : public TUserDefinedFunction {
     if (!CheckParameters(p, -1, err)) return Error(err);
     const bool hasPlaces = Kind != TRadixKind::ToDec;
     if (p.empty() || p.size() > 2 || (p.size() == 2 && !hasPlaces)) return Error(Err::ErrValue);
-    TCoreExcelFile& xls = *args.Xls();
+    TFormulaWorkbook& xls = *args.Xls();
     UString text;
     double number = 0;
     if (Kind == TRadixKind::FromDec ? !TryGetDouble(xls, p[0], number, err) : !TryGetString(xls, p[0], text, err))

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "spreadsheet/core/zoz_consts.h"
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/formula/criteria_cache.h"
 #include "spreadsheet/formula/recalc_caches.h"
 #include "spreadsheet/formula/token_list.h"
@@ -108,9 +108,9 @@ TAddressArray TBaseRangeIfToken::CalcRangeFromObjects(const TFormulaValueArrayRe
 // ------------------------------------------------------------- The walk
 
 struct TRangeIfToken::TWalk {
-  TCoreExcelFile* Xls = nullptr;
+  TFormulaWorkbook* Xls = nullptr;
   int32_t Sheet = 0, Row1 = 0, Col1 = 0, Row2 = 0, Col2 = 0;
-  TCoreExcelFile* SumXls = nullptr;
+  TFormulaWorkbook* SumXls = nullptr;
   int32_t SumSheet = 0, SumRow1 = 0, SumCol1 = 0;
   bool SumDiffers = false;
   int32_t MaxRow = 0;

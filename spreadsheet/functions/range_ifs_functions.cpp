@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <typeinfo>
 
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/formula/criteria_cache.h"
 #include "spreadsheet/formula/recalc_caches.h"
 #include "spreadsheet/formula/eval_context.h"
@@ -76,7 +76,7 @@ void CheckArrayRange(TAddressOrErrorMatrix& m, const TAddressOrError& reference)
 
 // One range of the walk at one result element: its corner and extent.
 struct TWalkRange {
-  TCoreExcelFile* Xls = nullptr;
+  TFormulaWorkbook* Xls = nullptr;
   int32_t Sheet = 0, Row = 0, Col = 0;
   const IValueCriteria* Criteria = nullptr;
 };

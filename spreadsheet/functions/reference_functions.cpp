@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "spreadsheet/formula/aggregate.h"
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/values/cell_value.h"

@@ -11,7 +11,7 @@
 
 #include "spreadsheet/formula/aggregate_cache.h"
 #include "spreadsheet/formula/aggregators.h"
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/recalc_caches.h"
 #include "spreadsheet/formula/token_list.h"
@@ -46,7 +46,7 @@ template <class Visit>
 Err WalkNumbers(TWorkbookInfo& info, int32_t sheet1, int32_t sheet2, int32_t row1, int32_t col1, int32_t row2,
                 int32_t col2, TCalcState& calcState, TCalcStack calcStack, Visit&& visit) {
   TBaseParsedToken::OrderRange(sheet1, sheet2, row1, col1, row2, col2);
-  TCoreExcelFile* xls = info.Xls;
+  TFormulaWorkbook* xls = info.Xls;
   Err error = NoErrorValue;
   WalkStoredCells(xls, sheet1, sheet2, row1, col1, row2, col2, calcState.IgnoreHidden,
                   [&](int32_t sheet, int32_t row, int32_t col, int32_t index) {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/functions/incomplete_gamma.h"
@@ -36,7 +36,7 @@ class TSumProductScope {
 // One argument as read: an array, or a block on one sheet.
 struct TArgument {
   TFormulaValueArrayRef Array;
-  TCoreExcelFile* Xls = nullptr;
+  TFormulaWorkbook* Xls = nullptr;
   int32_t Sheet = 0, Row1 = 0, Col1 = 0, Row2 = 0, Col2 = 0;
   int32_t Rows() const { return Array != nullptr ? static_cast<int32_t>(Array->size()) : Row2 - Row1 + 1; }
   int32_t Cols() const {

@@ -56,7 +56,7 @@ TFormulaValue TTextJoinAggregate::Agg(TWorkbookInfo& info, const UString&, int32
                                       int32_t row1, int32_t col1, int32_t row2, int32_t col2, TCalcState& calcState,
                                       TCalcStack calcStack) {
   TBaseParsedToken::OrderRange(sheet1, sheet2, row1, col1, row2, col2);
-  TCoreExcelFile* xls = info.Xls;
+  TFormulaWorkbook* xls = info.Xls;
   if (xls == nullptr) return Error(Err::ErrRef);
   UString text;
   const bool fill = !IgnoreEmptyOrNoDelim;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <unordered_map>
 
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/functions/numeric_addins.h"
 
 namespace dedodiv {
@@ -144,7 +144,7 @@ TFormulaValue TConvertImpl::Evaluate(const TUdfEventArgs& args, const std::vecto
   if (!CheckParameters(p, 3, err)) return Error(err);
   double number = 0;
   UString from, to;
-  TCoreExcelFile& xls = *args.Xls();
+  TFormulaWorkbook& xls = *args.Xls();
   if (!TryGetDouble(xls, p[0], number, err) || !TryGetString(xls, p[1], from, err) ||
       !TryGetString(xls, p[2], to, err))
     return Error(err);

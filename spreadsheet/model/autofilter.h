@@ -19,7 +19,7 @@
 #include "spreadsheet/records/calc_option_records.h"
 #include "spreadsheet/records/record_list.h"
 #include "spreadsheet/values/cell_range.h"
-#include "spreadsheet/values/named_range.h"
+#include "spreadsheet/formula/named_range.h"
 
 namespace dedodiv {
 

@@ -144,7 +144,7 @@ std::unique_ptr<TParsedTokenList> ParseText(TCoreExcelFile* workbook, int32_t sh
 }
 
 TCellAddress ToCellAddress(TCoreExcelFile* workbook, const TAddress& address) {
-  const TCoreExcelFile* book = address.Xls ? address.Xls : workbook;
+  const TFormulaWorkbook* book = address.Xls ? address.Xls : workbook;
   const UString sheetName = book && address.Sheet > 0 ? book->GetSheetName(address.Sheet) : UString();
   return TCellAddress::Create(sheetName, address.Row, address.Col, false, false);
 }

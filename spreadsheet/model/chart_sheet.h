@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "spreadsheet/chart/chart_records.h"
-#include "spreadsheet/chart/chart_substream.h"
+#include "spreadsheet/objects/chart_substream.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/records/chart_siindex_record.h"
 

@@ -14,8 +14,11 @@ namespace dedodiv {
 
 namespace {
 
-std::unique_ptr<IChartSubstream> ChartOfChartSpace(const TSheet* sheet, std::unique_ptr<TXlsxChartSpace> chartSpace) {
-  if (!sheet || !sheet->FWorkbookGlobals || !chartSpace) return nullptr;
+std::unique_ptr<IChartSubstream> ChartOfChartSpace(const TSheet* sheet,
+                                                   std::unique_ptr<TXlsxObjectExtension>& extension) {
+  if (!dynamic_cast<TXlsxChartSpace*>(extension.get())) return nullptr;
+  std::unique_ptr<TXlsxChartSpace> chartSpace(static_cast<TXlsxChartSpace*>(extension.release()));
+  if (!sheet || !sheet->FWorkbookGlobals) return nullptr;
   TWorkbookGlobals* globals = sheet->FWorkbookGlobals;
   auto definition = std::make_unique<TChartDef>(globals);
   definition->XlsxChart = std::move(chartSpace);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "spreadsheet/core/dedodiv_exception.h"
+#include "spreadsheet/formula/core_excel_file.h"
 #include "spreadsheet/formula/formula_printer.h"
 #include "spreadsheet/formula/reference_tokens.h"
 #include "spreadsheet/formula/ref_tokens.h"

@@ -23,7 +23,7 @@
 #include "spreadsheet/records/name_list.h"
 #include "spreadsheet/records/sheet_info.h"
 #include "spreadsheet/values/cell_address.h"
-#include "spreadsheet/values/named_range.h"
+#include "spreadsheet/formula/named_range.h"
 
 namespace dedodiv {
 

@@ -7,7 +7,7 @@
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/model/record_clone.h"
-#include "spreadsheet/values/named_range.h"
+#include "spreadsheet/formula/named_range.h"
 
 namespace dedodiv {
 

@@ -15,7 +15,7 @@
 #include "spreadsheet/records/biff_string.h"
 #include "spreadsheet/records/name_list.h"
 #include "spreadsheet/values/cell_address.h"
-#include "spreadsheet/values/named_range.h"
+#include "spreadsheet/formula/named_range.h"
 
 namespace dedodiv {
 

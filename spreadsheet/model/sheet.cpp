@@ -29,7 +29,7 @@
 #include "spreadsheet/model/pivot_tables.h"
 #include "spreadsheet/model/excel_table.h"
 #include "spreadsheet/model/data_validation.h"
-#include "spreadsheet/values/parts_and_relationships.h"
+#include "spreadsheet/package/parts_and_relationships.h"
 #include "spreadsheet/model/table_single_cells.h"
 
 namespace dedodiv {

@@ -12,7 +12,7 @@
 #include "spreadsheet/model/references.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/records/name_list.h"
-#include "spreadsheet/values/named_range.h"
+#include "spreadsheet/formula/named_range.h"
 
 namespace dedodiv {
 

@@ -25,7 +25,7 @@
 #include <optional>
 #include <vector>
 
-#include "spreadsheet/chart/chart_substream.h"
+#include "spreadsheet/objects/chart_substream.h"
 #include "spreadsheet/core/core_enums.h"
 #include "spreadsheet/formats/zoz_format.h"
 #include "spreadsheet/objects/escher_records.h"

@@ -2,7 +2,7 @@
 
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/objects/client_data.h"
-#include "spreadsheet/values/parts_and_relationships.h"
+#include "spreadsheet/package/parts_and_relationships.h"
 
 namespace dedodiv {
 

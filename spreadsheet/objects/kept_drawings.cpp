@@ -25,7 +25,7 @@
 #include "spreadsheet/records/sheet_info.h"
 #include "spreadsheet/values/cell_range.h"
 #include "spreadsheet/values/formula_contents.h"
-#include "spreadsheet/values/parts_and_relationships.h"
+#include "spreadsheet/package/parts_and_relationships.h"
 
 namespace dedodiv {
 

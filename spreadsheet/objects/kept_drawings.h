@@ -34,7 +34,7 @@
 #include <vector>
 
 #include "spreadsheet/formula/token_list.h"
-#include "spreadsheet/values/parts_and_relationships.h"
+#include "spreadsheet/package/parts_and_relationships.h"
 
 namespace dedodiv {
 

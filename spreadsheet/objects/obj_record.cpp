@@ -21,7 +21,7 @@
 #include "spreadsheet/values/cell_address.h"
 #include "spreadsheet/values/cell_range.h"
 #include "spreadsheet/apivalues/object_properties.h"
-#include "spreadsheet/values/parts_and_relationships.h"
+#include "spreadsheet/package/parts_and_relationships.h"
 
 namespace dedodiv {
 

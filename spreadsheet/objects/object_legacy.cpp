@@ -4,7 +4,6 @@
 // DrawingML object of the same id; and which objects an xlsx file also
 // writes into its legacy drawing.
 
-#include "spreadsheet/chart/xlsx_chart_space.h"
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/formula/core_excel_file.h"
 #include "spreadsheet/objects/anchor_records.h"
@@ -41,9 +40,7 @@ void AddDescribedChart(TDrawing& drawing, TCoreExcelFile* workbook, const TSheet
                        TObjectProperties& objProps, TEscherContainerRecord* parent, bool readingXlsx) {
   std::unique_ptr<IChartSubstream> chart;
   const TChartSpaceMaker maker = GetChartSpaceMaker();
-  if (maker && sheet && dynamic_cast<TXlsxChartSpace*>(objProps.XlsxExtension.get()))
-    chart = maker(sheet, std::unique_ptr<TXlsxChartSpace>(
-                             static_cast<TXlsxChartSpace*>(objProps.XlsxExtension.release())));
+  if (maker && sheet) chart = maker(sheet, objProps.XlsxExtension);
   if (!chart) {
     if (TDedoDivTrace::Get_HasListeners())
       TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(

@@ -3,7 +3,7 @@
 #include "spreadsheet/objects/xlsx_web_addin.h"
 
 #include "spreadsheet/drawing/blip.h"
-#include "spreadsheet/values/parts_and_relationships.h"
+#include "spreadsheet/package/parts_and_relationships.h"
 
 namespace dedodiv {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "spreadsheet/package/relationship.h"
-#include "spreadsheet/values/parts_and_relationships.h"
+#include "spreadsheet/package/parts_and_relationships.h"
 #include "spreadsheet/package/xlsx_attribute.h"
 
 namespace dedodiv {

@@ -27,12 +27,12 @@ void CheckShortPassword(const UString& password) {
   if (password.size() >= 16) XlsMessages::ThrowException(TXlsErr::ErrPasswordTooLong, {16});
 }
 
-void Put16(std::vector<uint8_t>& out, uint16_t v) {
+void EnginePut16(std::vector<uint8_t>& out, uint16_t v) {
   out.push_back(uint8_t(v));
   out.push_back(uint8_t(v >> 8));
 }
 
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
+void EnginePut32(std::vector<uint8_t>& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
 }
 
@@ -163,11 +163,11 @@ void TXorEncryption::Encode(uint8_t* block, int64_t streamPos, int32_t count, in
 
 std::vector<uint8_t> TXorEncryption::GetFilePassRecord() {
   std::vector<uint8_t> out;
-  Put16(out, 0x002F);
-  Put16(out, 6);
-  Put16(out, 0);
-  Put16(out, FKey);
-  Put16(out, FHash);
+  EnginePut16(out, 0x002F);
+  EnginePut16(out, 6);
+  EnginePut16(out, 0);
+  EnginePut16(out, FKey);
+  EnginePut16(out, FHash);
   return out;
 }
 
@@ -309,11 +309,11 @@ bool TStandardEncryption::CheckHash(const UString& password) {
 
 std::vector<uint8_t> TStandardEncryption::GetFilePassRecord() {
   std::vector<uint8_t> out;
-  Put16(out, 0x002F);
-  Put16(out, 54);
-  Put16(out, 1);
-  Put16(out, 1);
-  Put16(out, 1);
+  EnginePut16(out, 0x002F);
+  EnginePut16(out, 54);
+  EnginePut16(out, 1);
+  EnginePut16(out, 1);
+  EnginePut16(out, 1);
   out.insert(out.end(), FDocId.begin(), FDocId.end());
   out.insert(out.end(), FSalt.begin(), FSalt.end());
   out.insert(out.end(), FHashedSalt.begin(), FHashedSalt.end());
@@ -369,26 +369,26 @@ void TStrongEncryption::MakeKey(int32_t block, const TBytes&) {
 std::vector<uint8_t> TStrongEncryption::GetFilePassRecord() {
   static const char16_t CSPName[] = u"Microsoft Enhanced Cryptographic Provider v1.0";
   std::vector<uint8_t> out;
-  Put16(out, 0x002F);
-  Put16(out, 200);
-  Put16(out, 1);
-  Put16(out, 4);
-  Put16(out, 2);
-  Put32(out, 4);
-  Put32(out, 126);
-  Put32(out, 4);
-  Put32(out, 0);
-  Put32(out, 0x6801);
-  Put32(out, 0x8004);
-  Put32(out, uint32_t(KeySizeBits()));
-  Put32(out, 1);
-  Put32(out, 0);
-  Put32(out, 0);
-  for (char16_t c : std::u16string_view(CSPName, std::size(CSPName))) Put16(out, uint16_t(c));
-  Put32(out, uint32_t(FKey->Salt.size()));
+  EnginePut16(out, 0x002F);
+  EnginePut16(out, 200);
+  EnginePut16(out, 1);
+  EnginePut16(out, 4);
+  EnginePut16(out, 2);
+  EnginePut32(out, 4);
+  EnginePut32(out, 126);
+  EnginePut32(out, 4);
+  EnginePut32(out, 0);
+  EnginePut32(out, 0x6801);
+  EnginePut32(out, 0x8004);
+  EnginePut32(out, uint32_t(KeySizeBits()));
+  EnginePut32(out, 1);
+  EnginePut32(out, 0);
+  EnginePut32(out, 0);
+  for (char16_t c : std::u16string_view(CSPName, std::size(CSPName))) EnginePut16(out, uint16_t(c));
+  EnginePut32(out, uint32_t(FKey->Salt.size()));
   out.insert(out.end(), FKey->Salt.begin(), FKey->Salt.end());
   out.insert(out.end(), FVerifier->EncryptedVerifier.begin(), FVerifier->EncryptedVerifier.end());
-  Put32(out, 20);
+  EnginePut32(out, 20);
   out.insert(out.end(), FVerifier->EncryptedVerifierHash.begin(), FVerifier->EncryptedVerifierHash.end());
   if (out.size() != 204) XlsMessages::ThrowException(TXlsErr::ErrInternal);
   return out;

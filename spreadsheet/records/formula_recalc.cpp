@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/formula/aggregate.h"
 #include "spreadsheet/formula/eval_context.h"
@@ -27,7 +27,7 @@ namespace dedodiv {
 
 namespace {
 
-bool DatesOf(const TCellList* cells, const TCoreExcelFile* xls) {
+bool DatesOf(const TCellList* cells, const TFormulaWorkbook* xls) {
   if (cells) return RecordWorkbook::Dates1904Of(*cells);
   return xls && xls->Get_OptionsDates1904();
 }
@@ -94,7 +94,7 @@ TFormulaValue TFormulaRecord::ArrayToNum(const TFormulaValue& value) {
   return TFormulaValue((*array)[0][0]);
 }
 
-void TFormulaRecord::Recalc(TCellList* cells, TCoreExcelFile* xls, int32_t sheet, TCalcState& calcState,
+void TFormulaRecord::Recalc(TCellList* cells, TFormulaWorkbook* xls, int32_t sheet, TCalcState& calcState,
                             TCalcStack calcStack, uint16_t idx) {
   if (IsRecalculated(idx)) return;
   TThreadedRecalc::CheckCalculatedHere(this);
@@ -178,7 +178,7 @@ namespace {
 // an explicit stack. The state of each record lives for one pass number.
 class TRecalcOrder {
  public:
-  TRecalcOrder(TFormulaCache& list, TCellList* cells, TCoreExcelFile* xls, int32_t sheet)
+  TRecalcOrder(TFormulaCache& list, TCellList* cells, TFormulaWorkbook* xls, int32_t sheet)
       : FList(list), FCells(cells), FXls(xls), FSheet(sheet) {}
 
   void Recalc(TFormulaRecord& root, TCalcState& calcState) {
@@ -375,7 +375,7 @@ class TRecalcOrder {
 
   TFormulaCache& FList;
   TCellList* FCells;
-  TCoreExcelFile* FXls;
+  TFormulaWorkbook* FXls;
   int32_t FSheet;
   uint16_t FIdx = 0;
   std::unordered_map<uint64_t, TFormulaRecord*> FCellIndex;
@@ -424,7 +424,7 @@ void TFormulaCache::CleanFlags() {
   }
 }
 
-void TFormulaCache::Recalc(TCellList* cells, TCoreExcelFile* xls, int32_t sheet) {
+void TFormulaCache::Recalc(TCellList* cells, TFormulaWorkbook* xls, int32_t sheet) {
   TRecalcCachePass pass(xls);
   const bool iterate = xls && xls->Get_OptionsRecalcCircularReferences();
   std::vector<TFormulaRecord*> circular;

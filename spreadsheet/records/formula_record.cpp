@@ -460,7 +460,7 @@ void TFormulaRecord::SetFormulaResult(const TFormulaValue& value, bool) {
   FFormulaValue = TFormulaResults::StoredResult(value.AsSingleValue());
 }
 
-void TFormulaRecord::SetFormulaResult(const TFormulaValue& value, bool dates1904, TCoreExcelFile* xls, int32_t sheet) {
+void TFormulaRecord::SetFormulaResult(const TFormulaValue& value, bool dates1904, TFormulaWorkbook* xls, int32_t sheet) {
   TFormulaValue v = value;
   if (v.IsNumber()) {
     double d = v.AsNumber();
@@ -479,7 +479,7 @@ void TFormulaRecord::SetWhatIfFormulaResult(const TFormulaValue& value, bool dat
   SetFormulaResult(value, dates1904);
 }
 
-void TFormulaRecord::SetWhatIfFormulaResult(const TFormulaValue& value, bool dates1904, TCoreExcelFile* xls,
+void TFormulaRecord::SetWhatIfFormulaResult(const TFormulaValue& value, bool dates1904, TFormulaWorkbook* xls,
                                             int32_t sheet) {
   if (TWhatIfData* w = WhatIf()) {
     w->FormulaValue = TCellValue(TExcelTypes::ConvertToAllowedObject(value, dates1904));

@@ -96,7 +96,7 @@ UString ArrayRef(int32_t row, int32_t col, int32_t rowCount, int32_t colCount);
 // The formula records.
 
 class TCellList;
-class TCoreExcelFile;
+class TFormulaWorkbook;
 class TDeletedRanges;
 class TNameRecordList;
 class TFunctionCache;
@@ -317,9 +317,9 @@ class TFormulaRecord : public TCellRecord, public IFormulaCell, public IArrangeC
   void SetFormulaResult(const TFormulaValue& value, bool dates1904);
   // With precision-as-displayed on, numbers are rounded as the cell shows
   // them; non-finite numbers become #NUM!.
-  void SetFormulaResult(const TFormulaValue& value, bool dates1904, TCoreExcelFile* xls, int32_t sheet);
+  void SetFormulaResult(const TFormulaValue& value, bool dates1904, TFormulaWorkbook* xls, int32_t sheet);
   void SetWhatIfFormulaResult(const TFormulaValue& value, bool dates1904);
-  void SetWhatIfFormulaResult(const TFormulaValue& value, bool dates1904, TCoreExcelFile* xls, int32_t sheet);
+  void SetWhatIfFormulaResult(const TFormulaValue& value, bool dates1904, TFormulaWorkbook* xls, int32_t sheet);
   void SetWhatIf(int32_t row, int32_t col, int32_t sheet);
   static std::unique_ptr<TWhatIfData> CloneWhatif(const TWhatIfData* data);
   void ClearResult() {
@@ -341,7 +341,7 @@ class TFormulaRecord : public TCellRecord, public IFormulaCell, public IArrangeC
   // Calculates the formula unless it is current in pass idx, detecting a
   // re-entry as a circular reference; sheet is 1-based. Evaluation failures
   // become the cell's result; allocation failures pass on.
-  void Recalc(TCellList* cells, TCoreExcelFile* xls, int32_t sheet, TCalcState& calcState, TCalcStack calcStack,
+  void Recalc(TCellList* cells, TFormulaWorkbook* xls, int32_t sheet, TCalcState& calcState, TCalcStack calcStack,
               uint16_t idx);
   // A 1x1 array result fills the array range; a one-row or one-column
   // result spreads along its other dimension; #N/A beyond the values.

@@ -9,7 +9,7 @@
 #include "spreadsheet/records/token_manipulator.h"
 #include "spreadsheet/records/record_workbook.h"
 #include "spreadsheet/records/sheet_info.h"
-#include "spreadsheet/values/named_range.h"
+#include "spreadsheet/formula/named_range.h"
 
 namespace dedodiv {
 

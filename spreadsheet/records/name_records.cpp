@@ -14,7 +14,7 @@
 #include "spreadsheet/records/data_stream.h"
 #include "spreadsheet/records/sheet_info.h"
 #include "spreadsheet/values/cell_range.h"
-#include "spreadsheet/values/named_range.h"
+#include "spreadsheet/formula/named_range.h"
 #include "spreadsheet/formula/biff8_formula_conversion.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/messages.h"

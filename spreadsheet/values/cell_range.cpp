@@ -1,6 +1,6 @@
 // Cell ranges, 3-D ranges and the small cell records around them.
 //
-// Range text is read through TCellAddressHelper without a workbook, so a
+// Range text is read through TReferenceText, without a workbook, so a
 // TXlsCellRange never takes a sheet part; a failed read leaves the range as
 // it was.
 
@@ -12,7 +12,7 @@
 #include "spreadsheet/core/hash_coder.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/zoz_consts.h"
-#include "spreadsheet/values/cell_address_helper.h"
+#include "spreadsheet/values/reference_text.h"
 
 namespace dedodiv {
 
@@ -109,11 +109,8 @@ UString TXlsCellRange::Get_CellRef() const {
 
 void TXlsCellRange::Set_CellRef(const UString& value) {
   if (value.empty()) TZozMessages::ThrowException(TZozErr::ErrInvalidRange, {u"null"});
-  TCoreExcelFile* localXls = nullptr;
-  UString fileName;
-  int32_t sheet1 = 0, sheet2 = 0, top = 0, left = 0, bottom = 0, right = 0;
-  TCellAddressHelper::ParseAddress(nullptr, TrimBlanks(value), -1, localXls, fileName, sheet1, sheet2, top, left,
-                                   bottom, right);
+  int32_t top = 0, left = 0, bottom = 0, right = 0;
+  TReferenceText::ParseCells(TrimBlanks(value), top, left, bottom, right);
   Top = top;
   Left = left;
   Bottom = bottom;

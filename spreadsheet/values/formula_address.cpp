@@ -1,5 +1,6 @@
-// Text of a running average: the mean as general number text, or the
-// division-by-zero error text when nothing was counted.
+// The sheet name of an address, through the reader the workbook services
+// install, and the text of a running average: the mean as general number
+// text, or the division-by-zero error text when nothing was counted.
 
 #include "spreadsheet/values/formula_address.h"
 
@@ -8,6 +9,19 @@
 #include "spreadsheet/values/value_text.h"
 
 namespace dedodiv {
+
+namespace {
+
+TSheetNameReader SheetNameReader = nullptr;
+
+}  // namespace
+
+void SetSheetNameReader(TSheetNameReader reader) { SheetNameReader = reader; }
+
+UString SheetNameOf(const TAddress& address) {
+  if (!address.Xls || !SheetNameReader) return UString();
+  return SheetNameReader(*address.Xls, address.Sheet);
+}
 
 UString TAverageValue::ToString() const {
   if (ValueCount == 0) return TFormulaMessages::ErrString(static_cast<int32_t>(TZozFormulaErrorValue::ErrDiv0));

@@ -5,7 +5,6 @@
 
 #include <cmath>
 
-#include "spreadsheet/formula/core_excel_file.h"
 #include "spreadsheet/core/convert.h"
 #include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/core/format_settings.h"
@@ -38,9 +37,7 @@ UString ErrorCodeText(TZozFormulaErrorValue code) { return TFormulaMessages::Err
 
 // An address as A1 text on the name of its sheet, both coordinates relative.
 UString AddressText(const TAddress& a) {
-  UString sheet;
-  if (a.Xls) sheet = a.Xls->GetSheetName(a.Sheet);
-  return TCellAddress::Create(sheet, a.Row, a.Col, false, false).Get_CellRef();
+  return TCellAddress::Create(SheetNameOf(a), a.Row, a.Col, false, false).Get_CellRef();
 }
 
 }  // namespace

@@ -29,8 +29,8 @@
 #include "spreadsheet/records/row_records.h"
 #include "spreadsheet/records/sst.h"
 #include "spreadsheet/values/cell_address.h"
-#include "spreadsheet/values/cell_address_helper.h"
 #include "spreadsheet/values/cell_value.h"
+#include "spreadsheet/values/reference_text.h"
 #include "spreadsheet/values/rich_string.h"
 #include "spreadsheet/model/cell_metadata.h"
 #include "spreadsheet/xlsx/xlsx_shared_string.h"
@@ -424,10 +424,8 @@ void TXlsxCellReader::ReadCellInput(TOpenXmlReader& r, std::u16string_view attNa
 TXlsCellRange TXlsxCellReader::ReadFormulaReferences(TOpenXmlReader& r) {
   const UString& text = r.GetAttribute(u"ref");
   if (text.find(u'!') != UString::npos) ThrowInvalid();
-  TCoreExcelFile* localXls = nullptr;
-  UString fileName;
-  int32_t sheet1 = 0, sheet2 = 0, row1 = 0, col1 = 0, row2 = 0, col2 = 0;
-  TCellAddressHelper::ParseAddress(nullptr, text, -1, localXls, fileName, sheet1, sheet2, row1, col1, row2, col2);
+  int32_t row1 = 0, col1 = 0, row2 = 0, col2 = 0;
+  TReferenceText::ParseCells(text, row1, col1, row2, col2);
   if (row1 < 1 || col1 < 1 || row2 < row1 || col2 < col1) ThrowInvalid();
   if (int64_t(row2 - row1 + 1) * int64_t(col2 - col1 + 1) > MaxFilledArrayCells) ThrowInvalid();
   return TXlsCellRange::Create(row1 - 1, col1 - 1, row2 - 1, col2 - 1);

@@ -32,7 +32,7 @@
 #include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/package/open_xml_writer.h"
 #include "spreadsheet/apivalues/object_properties.h"
-#include "spreadsheet/values/parts_and_relationships.h"
+#include "spreadsheet/package/parts_and_relationships.h"
 #include "spreadsheet/xlsx/xlsx_record_writer.h"
 
 namespace dedodiv {

@@ -11,7 +11,7 @@
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/formula/literal_tokens.h"
 #include "spreadsheet/package/open_xml_reader.h"
-#include "spreadsheet/values/named_range.h"
+#include "spreadsheet/formula/named_range.h"
 #include "spreadsheet/xlsx/xlsx_style_records.h"
 
 namespace dedodiv {

@@ -32,8 +32,8 @@
 #include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/package/open_xml_writer.h"
 #include "spreadsheet/package/package_reader.h"
+#include "spreadsheet/package/parts_and_relationships.h"
 #include "spreadsheet/package/parts_left_in_package.h"
-#include "spreadsheet/values/parts_and_relationships.h"
 #include "spreadsheet/xlsx/xlsx_record_writer.h"
 
 namespace dedodiv {

@@ -18,7 +18,7 @@
 
 #include "spreadsheet/core/base64_uri.h"
 #include "spreadsheet/package/custom_data_storage.h"
-#include "spreadsheet/values/parts_and_relationships.h"
+#include "spreadsheet/package/parts_and_relationships.h"
 #include "spreadsheet/values/xml_map.h"
 
 namespace dedodiv {

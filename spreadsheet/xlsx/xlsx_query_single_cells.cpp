@@ -19,7 +19,7 @@ namespace dedodiv {
 
 namespace {
 
-UString Decimal(int32_t v) {
+UString QueryDecimal(int32_t v) {
   const std::string s = std::to_string(v);
   return UString(s.begin(), s.end());
 }
@@ -91,7 +91,7 @@ void TXlsxRecordWriter::WriteQueryTablePart(const TXlsxQueryTable& queryTable) {
 void TXlsxRecordWriter::WriteQueryTableParts(const std::vector<std::unique_ptr<TXlsxQueryTable>>& list,
                                              const UString& sheetUri, int32_t& queryTableCount) {
   for (const auto& queryTable : list) {
-    const UString uri = TOpenXmlNamespaces::QueryTableBaseURI().ToString() + Decimal(++queryTableCount) + u".xml";
+    const UString uri = TOpenXmlNamespaces::QueryTableBaseURI().ToString() + QueryDecimal(++queryTableCount) + u".xml";
     DataStream.CreatePart(uri, u"application/vnd.openxmlformats-officedocument.spreadsheetml.queryTable+xml");
     DataStream.CreateRelationshipToUri(sheetUri, uri, TTargetMode::Internal,
                                        OpenXmlNamespaces.QueryTableRelationshipType);
@@ -107,7 +107,7 @@ void TXlsxRecordWriter::WriteTableSingleCellsParts(TSheet& sheet, const TSheetRe
 void TXlsxRecordWriter::WriteTableSingleCellsParts(const TTableSingleCellList& list, const UString& sheetUri,
                                                    int32_t& singleCellCount) {
   if (list.Get_Count() == 0) return;
-  const UString uri = u"/xl/tables/tableSingleCells" + Decimal(++singleCellCount) + u".xml";
+  const UString uri = u"/xl/tables/tableSingleCells" + QueryDecimal(++singleCellCount) + u".xml";
   DataStream.CreatePart(uri, u"application/vnd.openxmlformats-officedocument.spreadsheetml.tableSingleCells+xml");
   DataStream.CreateRelationshipToUri(sheetUri, uri, TTargetMode::Internal,
                                      OpenXmlNamespaces.TableSingleCellsRelationshipType);

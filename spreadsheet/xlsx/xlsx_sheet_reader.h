@@ -37,18 +37,6 @@ struct TProtectedRange;
 struct THyperLink;
 enum class THyperLinkType : uint8_t;
 
-// What a sheet part leaves for the readers that run after it.
-struct TLegacyInfo {
-  std::vector<UString> LegDrawingRels;   // legacyDrawing ids
-  std::vector<UString> DrawingHFRels;    // legacyDrawingHF ids
-  std::vector<UString> OXmlDrawingRels;  // drawing ids
-  // Control and OLE definitions by shape id (a later one replaces an
-  // earlier one with the same id).
-  std::map<int32_t, std::unique_ptr<TControlDefinition>> Controls;
-  // The shapes of the legacy drawings that are not comment boxes.
-  TObjPropLoader ObjProps;
-};
-
 // Sheet elements whose readers live elsewhere.
 enum class TXlsxSheetSetting : int32_t {
   SheetPr = 1,

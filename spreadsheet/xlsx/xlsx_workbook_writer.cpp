@@ -38,7 +38,7 @@
 #include "spreadsheet/records/protection_records.h"
 #include "spreadsheet/records/workbook_option_records.h"
 #include "spreadsheet/records/workbook_records.h"
-#include "spreadsheet/values/named_range.h"
+#include "spreadsheet/formula/named_range.h"
 #include "spreadsheet/model/excel_table.h"
 #include "spreadsheet/xlsx/xlsx_record_writer.h"
 

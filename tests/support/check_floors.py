@@ -26,17 +26,11 @@ import tempfile
 
 # (including file, included header), both relative to spreadsheet/.
 STILL_TO_MOVE = {
-    # values/ still holds a few of the workbook API's records whose bodies ask the
-    # workbook (rich text runs by font index, named-range formulas, the sheet name of
-    # a formula value's reference, references to other workbooks) or the formats (the
-    # fonts of rich text) while formula/ and drawing/ include their headers: each is
-    # to be split into the plain value, which stays, and what needs the workbook.
-    ('values/cell_address_helper.cpp', 'formula/core_excel_file.h'),
-    ('values/formula_value.cpp', 'formula/core_excel_file.h'),
-    ('values/named_range.cpp', 'formula/core_excel_file.h'),
-    ('values/named_range.cpp', 'formula/ptg.h'),
-    ('values/named_range.cpp', 'formula/ref_tokens.h'),
-    ('values/named_range.cpp', 'formula/text_to_tokens.h'),
+    # The rich text of values/ carries whole fonts in its runs (the formats' TZozFont,
+    # whose colours are the drawing's), asks the workbook's font list for the fonts of
+    # BIFF8 runs and converts to HTML with the formats' colour names, while drawing/
+    # text and the cell values include its header: the font and colour values are to
+    # come down to the values floor, with what they ask of the workbook as a role.
     ('values/rich_string.cpp', 'formula/core_excel_file.h'),
     ('values/rich_string.h', 'formats/zoz_format.h'),
     ('values/rich_string_html.cpp', 'drawing/drawing_color.h'),

@@ -22,7 +22,7 @@
 #include "spreadsheet/model/sheet_kinds.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/objects/kept_drawings.h"
-#include "spreadsheet/values/parts_and_relationships.h"
+#include "spreadsheet/package/parts_and_relationships.h"
 #include "support/peer_script.h"
 
 namespace dedodiv {

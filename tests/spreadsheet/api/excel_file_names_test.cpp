@@ -14,7 +14,7 @@
 #include "spreadsheet/formula/aggregate.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/values/formula_contents.h"
-#include "spreadsheet/values/named_range.h"
+#include "spreadsheet/formula/named_range.h"
 #include "support/peer_script.h"
 
 namespace dedodiv {

@@ -19,7 +19,7 @@
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/workbook_print_globals.h"
 #include "spreadsheet/objects/kept_drawings.h"
-#include "spreadsheet/values/named_range.h"
+#include "spreadsheet/formula/named_range.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {

@@ -20,7 +20,7 @@
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/model/workbook_print_globals.h"
 #include "spreadsheet/records/formula_records.h"
-#include "spreadsheet/values/named_range.h"
+#include "spreadsheet/formula/named_range.h"
 #include "spreadsheet/values/table_definition.h"
 
 namespace dedodiv {

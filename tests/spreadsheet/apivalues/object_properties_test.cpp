@@ -5,7 +5,7 @@
 #include "spreadsheet/formula/core_excel_file.h"
 #include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/core/zoz_consts.h"
-#include "spreadsheet/values/parts_and_relationships.h"
+#include "spreadsheet/package/parts_and_relationships.h"
 #include "spreadsheet/values/cell_range.h"
 #include "spreadsheet/apivalues/comment_properties.h"
 #include "spreadsheet/values/row_col_size_stub.h"

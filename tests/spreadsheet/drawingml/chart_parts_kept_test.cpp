@@ -32,7 +32,7 @@
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/package/open_xml_writer.h"
-#include "spreadsheet/values/parts_and_relationships.h"
+#include "spreadsheet/package/parts_and_relationships.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {

@@ -10,7 +10,7 @@
 #include "spreadsheet/records/name_records.h"
 #include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/records/name_list.h"
-#include "spreadsheet/values/named_range.h"
+#include "spreadsheet/formula/named_range.h"
 #include "spreadsheet/records/records_test_support.h"
 
 namespace dedodiv {

@@ -11,7 +11,7 @@
 #include "spreadsheet/records/records_test_support.h"
 #include "spreadsheet/records/save_data.h"
 #include "spreadsheet/records/sheet_info.h"
-#include "spreadsheet/values/parts_and_relationships.h"
+#include "spreadsheet/package/parts_and_relationships.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {

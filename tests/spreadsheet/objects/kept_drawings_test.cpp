@@ -12,7 +12,7 @@
 
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/values/cell_range.h"
-#include "spreadsheet/values/parts_and_relationships.h"
+#include "spreadsheet/package/parts_and_relationships.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {

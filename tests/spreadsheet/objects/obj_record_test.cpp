@@ -30,7 +30,7 @@
 #include "spreadsheet/values/cell_address.h"
 #include "spreadsheet/formula/token_classes.h"
 #include "spreadsheet/values/cell_range.h"
-#include "spreadsheet/values/named_range.h"
+#include "spreadsheet/formula/named_range.h"
 #include "spreadsheet/apivalues/object_properties.h"
 
 namespace dedodiv {

@@ -27,7 +27,7 @@
 #include "spreadsheet/values/cell_range.h"
 #include "spreadsheet/apivalues/control_definition.h"
 #include "spreadsheet/apivalues/legacy_info.h"
-#include "spreadsheet/values/parts_and_relationships.h"
+#include "spreadsheet/package/parts_and_relationships.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {

@@ -12,7 +12,7 @@
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/formula/token_list.h"
 #include "spreadsheet/records/sheet_info.h"
-#include "spreadsheet/values/named_range.h"
+#include "spreadsheet/formula/named_range.h"
 #include "spreadsheet/records/save_data.h"
 #include "tests/spreadsheet/formula/fake_workbook.h"
 #include "tests/spreadsheet/formula/test_biff8_converter.h"

@@ -9,7 +9,7 @@
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/records/name_records.h"
 #include "spreadsheet/formula/ref_tokens.h"
-#include "spreadsheet/values/named_range.h"
+#include "spreadsheet/formula/named_range.h"
 #include "tests/spreadsheet/formula/fake_workbook.h"
 #include "tests/spreadsheet/formula/test_biff8_converter.h"
 #include "tests/spreadsheet/records/base_record_test_support.h"

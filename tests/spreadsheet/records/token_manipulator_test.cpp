@@ -38,7 +38,7 @@
 #include "spreadsheet/records/name_list.h"
 #include "spreadsheet/records/sheet_info.h"
 #include "spreadsheet/records/name_records.h"
-#include "spreadsheet/values/named_range.h"
+#include "spreadsheet/formula/named_range.h"
 #include "tests/spreadsheet/formula/fake_workbook.h"
 #include "tests/spreadsheet/formula/function_data_lookup.h"
 #include "tests/spreadsheet/formula/test_biff8_converter.h"

@@ -10,7 +10,7 @@
 
 #include "spreadsheet/core/dictionary.h"
 #include "spreadsheet/core/exceptions.h"
-#include "spreadsheet/values/cell_address_helper.h"
+#include "spreadsheet/formula/cell_address_helper.h"
 #include "spreadsheet/values/stub_workbook.h"
 
 namespace dedodiv {
@@ -161,7 +161,7 @@ TEST(CellRecords, KeysWorkInTheLibraryDictionary) {
 
 struct Parsed {
   bool ok = false;
-  TCoreExcelFile* xls = nullptr;
+  TFormulaWorkbook* xls = nullptr;
   UString fileName;
   int32_t sheet1 = 0, sheet2 = 0, row1 = 0, col1 = 0, row2 = 0, col2 = 0;
 };
@@ -221,7 +221,7 @@ TEST_F(RangeTextWithWorkbook, RefusesMissingSheetsAndMalformedText) {
                               u"Sheet1!A1:B2:C3", u"Sheet1!A0"})
     EXPECT_FALSE(Parse(&book, bad).ok) << U8(bad);
   EXPECT_FALSE(Parse(nullptr, u"Sheet1!A1").ok);
-  TCoreExcelFile* xls = nullptr;
+  TFormulaWorkbook* xls = nullptr;
   UString fileName;
   int32_t s1, s2, r1, c1, r2, c2;
   EXPECT_THROW(TCellAddressHelper::ParseAddress(&book, u"Nope!A1", 1, xls, fileName, s1, s2, r1, c1, r2, c2),

@@ -14,7 +14,7 @@
 
 #include "spreadsheet/core/encodings.h"
 #include "spreadsheet/values/cell_address.h"
-#include "spreadsheet/values/cell_address_helper.h"
+#include "spreadsheet/formula/cell_address_helper.h"
 #include "spreadsheet/values/cell_range.h"
 #include "spreadsheet/values/stub_workbook.h"
 
@@ -82,7 +82,7 @@ TEST(CellReferencePeer, QuotedSheetNamesWithApostrophesAndSpaces) {
     for (char16_t c : a.Sheet()) doubled += c == u'\'' ? UString(u"''") : UString(1, c);
     EXPECT_EQ(doubled, U16(row[3])) << row[2];
 
-    TCoreExcelFile* xls = nullptr;
+    TFormulaWorkbook* xls = nullptr;
     UString fileName;
     int32_t s1, s2, r1, c1, r2, c2;
     ASSERT_TRUE(TCellAddressHelper::TryParseAddress(&book, quoted + u"!B2:C3", 1, xls, fileName, s1, s2, r1, c1, r2,

@@ -41,7 +41,7 @@
 #include "spreadsheet/package/zip_reader.h"
 #include "spreadsheet/drawing/client_anchor.h"
 #include "spreadsheet/apivalues/image_properties.h"
-#include "spreadsheet/values/parts_and_relationships.h"
+#include "spreadsheet/package/parts_and_relationships.h"
 #include "spreadsheet/values/xls_img_type.h"
 
 namespace dedodiv {

@@ -1,6 +1,6 @@
 // Writing the chart model as a chart part (see the header).
 
-#include "spreadsheet/xlsx/xlsx_chart_writer.h"
+#include "spreadsheet/drawingml/xlsx_chart_writer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +16,7 @@
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/package/open_xml_writer.h"
-#include "spreadsheet/xlsx/xlsx_chart_kept_xml.h"
+#include "spreadsheet/drawingml/xlsx_chart_kept_xml.h"
 
 namespace dedodiv {
 

@@ -15,7 +15,7 @@
 
 namespace dedodiv {
 
-class TCoreExcelFile;
+class TFormulaWorkbook;
 class TParsedTokenList;
 
 using UString = std::u16string;
@@ -83,7 +83,7 @@ struct TXlsNamedRange {
   // name's own sheet (sheet 1 for a workbook name), or one absolute 3-D
   // reference to the range; baseOfs 1 when the coordinates are 1-based, 0
   // when 0-based. The caller owns the list; a bad text raises.
-  std::unique_ptr<TParsedTokenList> GetFormulaData(TCoreExcelFile* xls, int32_t baseOfs) const;
+  std::unique_ptr<TParsedTokenList> GetFormulaData(TFormulaWorkbook* xls, int32_t baseOfs) const;
 
  private:
   bool Bit(int32_t mask) const { return (OptionFlags & mask) != 0; }

@@ -1,6 +1,6 @@
 // Shape and text properties of chart elements kept as read (see the header).
 
-#include "spreadsheet/xlsx/xlsx_chart_kept_xml.h"
+#include "spreadsheet/drawingml/xlsx_chart_kept_xml.h"
 
 #include <vector>
 

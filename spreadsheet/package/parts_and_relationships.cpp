@@ -1,6 +1,6 @@
 // Copying and handing over kept package part trees.
 
-#include "spreadsheet/values/parts_and_relationships.h"
+#include "spreadsheet/package/parts_and_relationships.h"
 
 namespace dedodiv {
 

@@ -12,8 +12,8 @@
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/package/open_xml_writer.h"
-#include "spreadsheet/xlsx/xlsx_chart_reader.h"
-#include "spreadsheet/xlsx/xlsx_chart_writer.h"
+#include "spreadsheet/drawingml/xlsx_chart_reader.h"
+#include "spreadsheet/drawingml/xlsx_chart_writer.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {

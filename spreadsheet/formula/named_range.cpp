@@ -1,10 +1,10 @@
 // Defined-name descriptions: the valid-name rule and the built-in names.
 
-#include "spreadsheet/values/named_range.h"
+#include "spreadsheet/formula/named_range.h"
 
 #include <array>
 
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/formula/formula_workbook.h"
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/formula/ptg.h"
 #include "spreadsheet/formula/ref_tokens.h"
@@ -121,7 +121,7 @@ bool TXlsNamedRange::IsValidRangeName(const UString& name, bool& isInternal) {
   return !TCellAddress::NameIsReserved(name);
 }
 
-std::unique_ptr<TParsedTokenList> TXlsNamedRange::GetFormulaData(TCoreExcelFile* xls, int32_t baseOfs) const {
+std::unique_ptr<TParsedTokenList> TXlsNamedRange::GetFormulaData(TFormulaWorkbook* xls, int32_t baseOfs) const {
   if (!RangeFormula.empty()) {
     bool blank = true;
     for (char16_t c : RangeFormula) blank = blank && c <= u' ';

@@ -1,6 +1,6 @@
 // Valid defined names, the built-in name mapping and the option bits.
 
-#include "spreadsheet/values/named_range.h"
+#include "spreadsheet/formula/named_range.h"
 
 #include <gtest/gtest.h>
 

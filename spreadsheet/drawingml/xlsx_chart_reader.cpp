@@ -1,6 +1,6 @@
 // Reading chart parts into the chart model (see the header).
 
-#include "spreadsheet/xlsx/xlsx_chart_reader.h"
+#include "spreadsheet/drawingml/xlsx_chart_reader.h"
 
 #include <algorithm>
 
@@ -13,7 +13,7 @@
 #include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/package/package_reader.h"
 #include "spreadsheet/package/relationship.h"
-#include "spreadsheet/xlsx/xlsx_chart_kept_xml.h"
+#include "spreadsheet/drawingml/xlsx_chart_kept_xml.h"
 
 namespace dedodiv {
 

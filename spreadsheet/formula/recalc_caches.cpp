@@ -14,7 +14,7 @@ thread_local TRecalcCaches* tThreadCaches = nullptr;
 
 }  // namespace
 
-TRecalcCaches* TRecalcCaches::For(TCoreExcelFile* xls) {
+TRecalcCaches* TRecalcCaches::For(TFormulaWorkbook* xls) {
   if (tThreadCaches != nullptr) return tThreadCaches;
   return xls != nullptr ? xls->Get_RecalcCaches() : nullptr;
 }

@@ -53,7 +53,7 @@ class TRecalcCaches {
 
   // The caches evaluation on this thread uses for xls: the thread's own
   // while a scope is open on it, else the workbook's (none without one).
-  static TRecalcCaches* For(TCoreExcelFile* xls);
+  static TRecalcCaches* For(TFormulaWorkbook* xls);
   // Installs a recalculation thread's own caches for its lifetime.
   class TThreadScope {
    public:

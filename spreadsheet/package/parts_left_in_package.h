@@ -19,7 +19,7 @@
 
 #include "spreadsheet/core/read_source.h"
 #include "spreadsheet/package/zip_reader.h"
-#include "spreadsheet/values/parts_and_relationships.h"
+#include "spreadsheet/package/parts_and_relationships.h"
 
 namespace dedodiv {
 

@@ -87,6 +87,13 @@ int32_t TXlsxRecordWriter::WrittenSheetPosition(int32_t position) const {
 }
 
 void TXlsxRecordWriter::WriteWorkbook(bool macroEnabled, bool isTemplate) {
+  // A package needs a sheet: a workbook whose every sheet is of a kind the
+  // package does not take (kept only as binary records) is refused rather
+  // than written as a copy that no reader opens.
+  const int32_t sheets = Workbook.Sheets().Count();
+  bool anyWritten = sheets == 0;
+  for (int32_t i = 0; i < sheets && !anyWritten; ++i) anyWritten = IsWrittenSheet(i);
+  if (!anyWritten) XlsMessages::ThrowException(TXlsErr::ErrNoSheetVisible);
   const UString uri = TOpenXmlNamespaces::WorkbookURI().ToString();
   DataStream.CreatePart(uri, WorkbookContentType(macroEnabled, isTemplate));
   DataStream.CreateRelationshipFromUri(u"", OpenXmlNamespaces.documentRelationshipType);

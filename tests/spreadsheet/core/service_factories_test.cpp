@@ -32,25 +32,12 @@ class FakeHLinks : public THLinkFactory {
   uint16_t CalcHash(const UString& password) override { return static_cast<uint16_t>(password.size()); }
 };
 
-// The slots are the process's: these cases start from empty slots, so in a
-// run where an earlier test left a back-end installed they step aside
-// rather than free a back-end that test's objects still use.
 class ServiceFactories : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (TGraphicsFactory::Installed() != nullptr || THLinkFactory::Installed() != nullptr) {
-      skipped_ = true;
-      GTEST_SKIP() << "a back-end is already installed in this process";
-    }
-  }
   void TearDown() override {
-    if (skipped_) return;
     TGraphicsFactory::ReleaseFactory();
     THLinkFactory::ReleaseFactory();
   }
-
- private:
-  bool skipped_ = false;
 };
 
 TEST_F(ServiceFactories, GraphicsSlotBeforeAndAfterInstalling) {

@@ -51,21 +51,11 @@ int64_t FoldText(int64_t h, const std::u16string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string book;
-  bool peer = true;
-  int rounds = 3;
-  std::vector<int> threads = bench_peer::ThreadCounts("1,2,8");
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--no-peer")
-      peer = false;
-    else if (arg == "--rounds" && i + 1 < argc)
-      rounds = std::max(1, std::atoi(argv[++i]));
-    else if (arg == "--threads" && i + 1 < argc)
-      threads = bench_peer::ThreadCounts(argv[++i]);
-    else
-      book = arg;
-  }
+  const bench_peer::RecalcOptions options = bench_peer::ReadRecalcOptions(argc, argv);
+  std::string book = options.Book;
+  const bool peer = options.Peer;
+  const int rounds = options.Rounds;
+  const std::vector<int>& threads = options.Threads;
   const std::string benchDir = MARKVANE_BENCH_DIR;
   std::filesystem::path scratch;
   try {

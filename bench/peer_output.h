@@ -43,6 +43,31 @@ inline std::vector<int> ThreadCounts(const std::string& list) {
   return counts;
 }
 
+// What a recalculation bench is told: [BOOK] [--no-peer] [--rounds N]
+// [--threads 1,2,8].
+struct RecalcOptions {
+  std::string Book;
+  bool Peer = true;
+  int Rounds = 3;
+  std::vector<int> Threads = ThreadCounts("1,2,8");
+};
+
+inline RecalcOptions ReadRecalcOptions(int argc, char** argv) {
+  RecalcOptions options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--no-peer")
+      options.Peer = false;
+    else if (arg == "--rounds" && i + 1 < argc)
+      options.Rounds = std::max(1, std::atoi(argv[++i]));
+    else if (arg == "--threads" && i + 1 < argc)
+      options.Threads = ThreadCounts(argv[++i]);
+    else
+      options.Book = arg;
+  }
+  return options;
+}
+
 // The best time of `rounds` runs of work, in milliseconds.
 template <class TWork>
 double BestMs(int rounds, TWork work) {

@@ -9,6 +9,7 @@
 
 #include "spreadsheet/core/hash_coder.h"
 #include "spreadsheet/core/lists.h"
+#include "spreadsheet/package/parts_left_in_package.h"
 #include "spreadsheet/values/zoz_utils.h"
 
 namespace dedodiv {
@@ -161,15 +162,22 @@ std::unique_ptr<TBlipPhotoLayer> TBlipPhotoLayer::Clone() const {
 
 TBlip::TBlip(TBlipCompression compression, const TBytes& data, const UString& fileName, const UString& contentType,
              const TBlipTransformList* transforms, int32_t bStorePos, const TBlipPhotoLayer* photoLayer,
-             const std::vector<UString>& futureStorage, const TSVGBlip& svg, const UString& link)
-    : FCompressionState(compression), FPictureData(data), FImageFileName(fileName), FContentType(contentType),
+             const std::vector<UString>& futureStorage, const TSVGBlip& svg, const UString& link,
+             TPictureSource source)
+    : FCompressionState(compression), FPictureData(data), FPictureSource(std::move(source)),
+      FImageFileName(fileName), FContentType(contentType),
       FBlipTransforms(transforms ? transforms->Clone() : nullptr),
       FPhotoLayer(photoLayer ? photoLayer->Clone() : nullptr), FSVGBlip(svg.Clone()), FBStorePos(bStorePos),
       FFutureStorage(futureStorage), FLink(link) {}
 
 std::shared_ptr<IBlip> TBlip::Clone() const {
   return std::make_shared<TBlip>(FCompressionState, FPictureData, FImageFileName, FContentType, FBlipTransforms.get(),
-                                 FBStorePos, FPhotoLayer.get(), FFutureStorage, FSVGBlip, FLink);
+                                 FBStorePos, FPhotoLayer.get(), FFutureStorage, FSVGBlip, FLink, FPictureSource);
+}
+
+const TBytes& TBlip::Get_PictureData() const {
+  if (FPictureSource && FPictureData.empty()) FPictureData = FPictureSource->ReadAll();
+  return FPictureData;
 }
 
 int32_t TBlip::CompareTo(const TRefCountObject* other) const {
@@ -177,7 +185,7 @@ int32_t TBlip::CompareTo(const TRefCountObject* other) const {
   if (!o) return -1;
   if (o == this) return 0;
   if (int32_t c = Compare3(int64_t(FCompressionState), int64_t(o->Get_CompressionState()))) return c;
-  if (int32_t c = CompareBytes(FPictureData, o->Get_PictureData())) return c;
+  if (int32_t c = CompareBytes(Get_PictureData(), o->Get_PictureData())) return c;
   if (int32_t c = CompareText(FImageFileName, o->Get_ImageFileName())) return c;
   if (int32_t c = CompareText(FContentType, o->Get_ContentType())) return c;
   if (int32_t c = TBlipTransformList::Compare(FBlipTransforms.get(), o->Get_BlipTransforms())) return c;
@@ -187,7 +195,7 @@ int32_t TBlip::CompareTo(const TRefCountObject* other) const {
 bool TBlip::Equals(const TRefCountObject* other) const { return CompareTo(other) == 0; }
 
 int32_t TBlip::GetHashCode() const {
-  return HashCoder::GetHash(int32_t(FCompressionState), HashBytes(FPictureData), HashText(FImageFileName),
+  return HashCoder::GetHash(int32_t(FCompressionState), HashBytes(Get_PictureData()), HashText(FImageFileName),
                             HashText(FContentType), TBlipTransformList::Hash(FBlipTransforms.get()));
 }
 
@@ -206,9 +214,9 @@ IBlipPtr TBlip_Create(TBlipCompression compression, const TBytes& data, const US
 IBlipPtr TBlip_Create(TBlipCompression compression, const TBytes& data, const UString& fileName,
                       const UString& contentType, const TBlipTransformList* transforms, int32_t bStorePos,
                       const TBlipPhotoLayer* photoLayer, const std::vector<UString>& futureStorage,
-                      const TSVGBlip& svg, const UString& link) {
+                      const TSVGBlip& svg, const UString& link, TPictureSource source) {
   return std::make_shared<TBlip>(compression, data, fileName, contentType, transforms, bStorePos, photoLayer,
-                                 futureStorage, svg, link);
+                                 futureStorage, svg, link, std::move(source));
 }
 
 // --- fill modes ------------------------------------------------------------

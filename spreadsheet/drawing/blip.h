@@ -10,6 +10,11 @@
 // picture fill shares its picture and owns its fill mode. Order, equality
 // and hash agree: numbers compare exactly, the picture-store position,
 // photo layer, SVG version and kept XML of a picture take no part.
+//
+// A picture read from a workbook opened from a file may leave its bytes in
+// the package (its picture source): Get_PictureData reads them when first
+// asked and holds them from then on; a reader that only passes them on
+// (into the picture store) takes the source instead.
 
 #include <cstdint>
 #include <memory>
@@ -26,6 +31,8 @@
 namespace dedodiv {
 
 using TBytes = std::vector<uint8_t>;
+class TZipEntrySource;
+using TPictureSource = std::shared_ptr<const TZipEntrySource>;
 
 enum class TBlipCompression : int32_t { None = 0, Email = 1, Screen = 2, Print = 3, HQPrint = 4 };
 enum class TBlipTransformType : int32_t { Unknown = 0, ColorChange = 1, AlphaModFix = 2 };
@@ -162,6 +169,10 @@ class IBlip : public TRefCountObject {
   // relationship); empty for a picture held in the package only. A picture
   // may be both linked and held (the held bytes show the last version seen).
   virtual const UString& Get_Link() const = 0;
+  // The bytes left in the package, or none.
+  virtual const TPictureSource& Get_PictureSource() const = 0;
+  // Whether the picture has bytes, held or left in the package.
+  bool HasPictureData() const { return Get_PictureSource() != nullptr || !Get_PictureData().empty(); }
 };
 using IBlipPtr = std::shared_ptr<IBlip>;
 
@@ -170,7 +181,8 @@ class TBlip : public IBlip {
   // Copies everything it is given.
   TBlip(TBlipCompression compression, const TBytes& data, const UString& fileName, const UString& contentType,
         const TBlipTransformList* transforms, int32_t bStorePos, const TBlipPhotoLayer* photoLayer,
-        const std::vector<UString>& futureStorage, const TSVGBlip& svg, const UString& link = UString());
+        const std::vector<UString>& futureStorage, const TSVGBlip& svg, const UString& link = UString(),
+        TPictureSource source = nullptr);
   std::shared_ptr<IBlip> Clone() const override;
   int32_t CompareTo(const TRefCountObject* other) const override;
   bool Equals(const TRefCountObject* other) const override;
@@ -178,7 +190,7 @@ class TBlip : public IBlip {
   const char* ClassName() const noexcept override { return "TBlip"; }
 
   TBlipCompression Get_CompressionState() const override { return FCompressionState; }
-  const TBytes& Get_PictureData() const override { return FPictureData; }
+  const TBytes& Get_PictureData() const override;
   const TBlipTransformList* Get_BlipTransforms() const override { return FBlipTransforms.get(); }
   const UString& Get_ImageFileName() const override { return FImageFileName; }
   const UString& Get_ContentType() const override { return FContentType; }
@@ -187,10 +199,13 @@ class TBlip : public IBlip {
   const TSVGBlip& Get_SVGBlip() const override { return FSVGBlip; }
   const std::vector<UString>& Get_FutureStorage() const override { return FFutureStorage; }
   const UString& Get_Link() const override { return FLink; }
+  const TPictureSource& Get_PictureSource() const override { return FPictureSource; }
 
  private:
   TBlipCompression FCompressionState;
-  TBytes FPictureData;
+  // Read from the source when first asked for, when there is one.
+  mutable TBytes FPictureData;
+  TPictureSource FPictureSource;
   UString FImageFileName;
   UString FContentType;
   std::unique_ptr<TBlipTransformList> FBlipTransforms;
@@ -210,7 +225,7 @@ IBlipPtr TBlip_Create(TBlipCompression compression, const TBytes& data, const US
 IBlipPtr TBlip_Create(TBlipCompression compression, const TBytes& data, const UString& fileName,
                       const UString& contentType, const TBlipTransformList* transforms, int32_t bStorePos,
                       const TBlipPhotoLayer* photoLayer, const std::vector<UString>& futureStorage,
-                      const TSVGBlip& svg, const UString& link = UString());
+                      const TSVGBlip& svg, const UString& link = UString(), TPictureSource source = nullptr);
 
 // How a picture covers the shape.
 class TBlipFillMode : public TDedoDivObject {

@@ -10,17 +10,25 @@
 #include "spreadsheet/drawingml/xlsx_media.h"
 #include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/package/package_reader.h"
+#include "spreadsheet/package/parts_left_in_package.h"
 
 namespace dedodiv {
 
 namespace {
 
 // The bytes, content type and name of the part named by the "embed"
-// relationship of the current element; all empty without one.
-TBytes ReadEmbeddedPicture(TOpenXmlReader& r, UString& contentType, UString& fileName) {
+// relationship of the current element; all empty without one. With `left`,
+// a large part of a package opened from a file stays there: `left` names
+// it and no bytes are read.
+TBytes ReadEmbeddedPicture(TOpenXmlReader& r, UString& contentType, UString& fileName,
+                           TPictureSource* left = nullptr) {
   contentType.clear();
   fileName.clear();
   if (r.GetRelationship(u"embed").empty()) return {};
+  if (left) {
+    *left = r.LeaveRelationshipPart(u"embed", TLeaveLargeParts::MinSize, contentType, fileName);
+    if (*left) return {};
+  }
   return r.GetRelationshipData(u"embed", 0, 0, contentType, fileName);
 }
 
@@ -78,17 +86,18 @@ IBlipPtr TXlsxDrawingLoader::ReadBlip() {
   TOpenXmlReader& r = DataStream;
   const TBlipCompression compression = GetBlipCompression(r.GetAttribute(u"cstate"));
   UString contentType, fileName;
-  const TBytes data = ReadEmbeddedPicture(r, contentType, fileName);
+  TPictureSource left;
+  const TBytes data = ReadEmbeddedPicture(r, contentType, fileName, &left);
   const UString link = ReadPictureLink(r);
   if (r.IsSimpleTag()) {
     r.NextTag();
     return TBlip_Create(compression, data, fileName, contentType, nullptr, -1, nullptr, {}, TSVGBlip::Get_Empty(),
-                        link);
+                        link, std::move(left));
   }
   TBlipExtensions extra;
   const std::unique_ptr<TBlipTransformList> transforms = ReadBlipTransforms(&extra);
   return TBlip_Create(compression, data, fileName, contentType, transforms.get(), -1, extra.PhotoLayer.get(),
-                      extra.FutureStorage, extra.SVGBlip, link);
+                      extra.FutureStorage, extra.SVGBlip, link, std::move(left));
 }
 
 std::unique_ptr<TBlipTransformList> TXlsxDrawingLoader::ReadBlipTransforms(TBlipExtensions* extra) {

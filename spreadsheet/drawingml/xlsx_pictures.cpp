@@ -191,11 +191,20 @@ UString TXlsxDrawingWriter::WriteBlipData(const UString& contentType, int32_t st
     // so that no part written later takes the name; its bytes are copied
     // out of the store only when the part is written, so that a drawing of
     // many pictures never holds them all twice.
-    if (const TEscherBSERecord* entry = StoreEntry(number))
-      w.PushWritePart(target, type, [entry] {
-        TXlsImgType imgType = TXlsImgType::Unknown;
-        return entry->GraphicBytes(imgType);
-      });
+    // A picture left in the package it was read from is copied from there
+    // a block at a time.
+    if (const TEscherBSERecord* entry = StoreEntry(number)) {
+      if (entry->PictureLeftInPackage())
+        w.PushStreamedPart(target, type, [entry](TStream& out) {
+          TXlsImgType imgType = TXlsImgType::Unknown;
+          entry->SaveGraphicToStream(&out, imgType);
+        });
+      else
+        w.PushWritePart(target, type, [entry] {
+          TXlsImgType imgType = TXlsImgType::Unknown;
+          return entry->GraphicBytes(imgType);
+        });
+    }
   }
   return target;
 }

@@ -60,8 +60,8 @@ void ApplyPictureSettings(TEscherOPTRecord& r, const TBaseImageProperties* props
 }
 
 uint32_t StorePosition(const TBytes& data, TXlsImgType imgType, TCoreEscherDwgGroupCache* g,
-                       TCoreEscherDwgCache* d) {
-  return uint32_t(TEscherOPTRecord::AddImg(g, d, data, imgType) + 1);
+                       TCoreEscherDwgCache* d, const TPictureSource& source = nullptr) {
+  return uint32_t(TEscherOPTRecord::AddImg(g, d, data, imgType, source) + 1);
 }
 
 }  // namespace
@@ -191,8 +191,9 @@ std::unique_ptr<TEscherOPTRecord> TEscherOPTRecord::CreateFromDataImg(const TByt
                                                                       const UString& shapeName,
                                                                       TCoreEscherDwgGroupCache* g,
                                                                       TCoreEscherDwgCache* d,
-                                                                      TEscherContainerRecord* parent) {
-  const uint32_t position = StorePosition(data, imgType, g, d);
+                                                                      TEscherContainerRecord* parent,
+                                                                      const TPictureSource& source) {
+  const uint32_t position = StorePosition(data, imgType, g, d, source);
   std::unique_ptr<TEscherOPTRecord> r =
       Make({{PictureEntry, position}, {447, 0x00010000}, {959, 0x00080000}}, g, d, parent);
   ApplyPictureSettings(*r, props, shapeName);

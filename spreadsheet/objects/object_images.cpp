@@ -17,6 +17,7 @@
 #include "spreadsheet/objects/drawing_group.h"
 #include "spreadsheet/objects/shape_records.h"
 #include "spreadsheet/objects/sheet_drawing.h"
+#include "spreadsheet/package/parts_left_in_package.h"
 #include "spreadsheet/values/cell_range.h"
 
 namespace dedodiv {
@@ -80,19 +81,25 @@ TEscherSpContainerRecord* TDrawing::AddImage(TCoreExcelFile* workbook, TBytes da
                                              const UString& shapeName, const TSheet* sheet, int32_t sheetIndex,
                                              TEscherContainerRecord* parent, bool readingXlsx,
                                              std::unique_ptr<TObjFormula> cameraFormula,
-                                             TJpegOrientation jpegOrientation, const TSVGBlip& svgBlip) {
-  if (data.empty()) {
-    data = EmptyBmp();
-    imgType = TXlsImgType::Bmp;
+                                             TJpegOrientation jpegOrientation, const TSVGBlip& svgBlip,
+                                             const TPictureSource& source) {
+  if (source) {
+    if (!EscherGraphToBSE::CanLeaveInPackage(imgType)) ImagesLoadingError();
+  } else {
+    if (data.empty()) {
+      data = EmptyBmp();
+      imgType = TXlsImgType::Bmp;
+    }
+    TImageUtils::CheckImgValid(data, imgType, true);
   }
-  TImageUtils::CheckImgValid(data, imgType, true);
   // A workbook read without pictures may have a drawing group without a
   // picture store: it gets one now.
   if (FDrawingGroup) FDrawingGroup->EnsureDwgGroup();
   std::unique_ptr<TEscherSpContainerRecord> container = CreateSPContainer(parent);
   TEscherSpContainerRecord* c = container.get();
   std::unique_ptr<TEscherOPTRecord> opt =
-      TEscherOPTRecord::CreateFromDataImg(data, imgType, props, shapeName, DwgGroupCache(), FRecordCache.get(), c);
+      TEscherOPTRecord::CreateFromDataImg(data, imgType, props, shapeName, DwgGroupCache(), FRecordCache.get(), c,
+                                          source);
   TEscherOPTRecord* optRecord = opt.get();
   opt->SetBlipSVG(svgBlip);
 
@@ -131,7 +138,7 @@ TEscherSpContainerRecord* TDrawing::AddImage(TCoreExcelFile* workbook, TBytes da
       optRecord->SetBlipSVG(blip->Get_SVGBlip());
       optRecord->SetBlipFutureStorage(blip->Get_FutureStorage());
       optRecord->BlipExtra.Link = blip->Get_Link();
-      optRecord->BlipExtra.LinkOnly = !blip->Get_Link().empty() && blip->Get_PictureData().empty();
+      optRecord->BlipExtra.LinkOnly = !blip->Get_Link().empty() && !blip->HasPictureData();
     }
   }
   AddNewObject(parent, parent, std::move(container), PictureFrameShape, anchor, headerAnchor, sheet, std::move(opt),
@@ -179,6 +186,14 @@ TEscherSpContainerRecord* TDrawing::AddImage(TCoreExcelFile* workbook, const TSh
   if (!blip) return nullptr;
   objProps.FFileName = blip->Get_ImageFileName();
   objProps.SetCropArea(GetCropArea(fill->Get_SourceRect()));
+  if (const TPictureSource& source = blip->Get_PictureSource()) {
+    // A picture left in its package stays there when the store keeps it as
+    // it is; the kind is told by its first bytes, as for one in memory.
+    const TXlsImgType imgType = GetImageType(source->ReadHead(64), blip->Get_ContentType());
+    if (EscherGraphToBSE::CanLeaveInPackage(imgType))
+      return AddImage(workbook, TBytes(), imgType, &objProps, false, objProps.FShapeName, sheet, sheetIndex, parent,
+                      readingXlsx, std::move(cameraFormula), TJpegOrientation::Normal, TSVGBlip::Get_Empty(), source);
+  }
   const TBytes& data = blip->Get_PictureData();
   const TXlsImgType imgType = GetImageType(data, blip->Get_ContentType());
   return AddImage(workbook, data, imgType, &objProps, false, objProps.FShapeName, sheet, sheetIndex, parent,

@@ -528,10 +528,13 @@ int64_t TEscherOPTRecord::TransparentColor() const {
 // --- Pictures ---
 
 int32_t TEscherOPTRecord::AddImg(TCoreEscherDwgGroupCache* dwgGroupCache, TCoreEscherDwgCache* dwgCache,
-                                 const TBytes& data, TXlsImgType imgType) {
+                                 const TBytes& data, TXlsImgType imgType, const TPictureSource& source) {
   TEscherBStoreRecord* store = StoreOf(dwgGroupCache);
   if (!store) XlsMessages::ThrowException(TXlsErr::ErrInternal);
-  const int32_t index = store->AddEntry(EscherGraphToBSE::Convert(data, imgType, dwgGroupCache, dwgCache));
+  int32_t index = store->FindLeftPicture(source);
+  if (index < 0)
+    index = store->AddEntry(source ? EscherGraphToBSE::Convert(source, imgType, dwgGroupCache, dwgCache)
+                                   : EscherGraphToBSE::Convert(data, imgType, dwgGroupCache, dwgCache));
   store->Entry(index)->AddRef();
   return index;
 }

@@ -4,6 +4,9 @@
 #include "spreadsheet/objects/picture_store.h"
 
 #include <algorithm>
+#include <cstring>
+
+#include "platform/crypto.h"
 
 #include "spreadsheet/core/md5_stream.h"
 #include "spreadsheet/core/messages.h"
@@ -11,6 +14,7 @@
 #include "spreadsheet/drawing/image_utils.h"
 #include "spreadsheet/objects/drawing_group.h"
 #include "spreadsheet/package/compressor.h"
+#include "spreadsheet/package/parts_left_in_package.h"
 #include "spreadsheet/records/base_record.h"
 
 namespace dedodiv {
@@ -18,6 +22,9 @@ namespace dedodiv {
 namespace {
 
 constexpr int32_t HeaderLen = int32_t(TBSEHeader::length);
+// The blip record's header, the picture's MD5 digest and the tag byte that
+// come before a bitmap picture in a store entry.
+constexpr int32_t BitmapBlipHead = TEscherRecordHeader::Len + 17;
 constexpr uint32_t WmfKey = 0x9AC6CDD7;
 
 [[noreturn]] void BadPicture() { XlsMessages::ThrowException(TXlsErr::ErrLoadingEscher); }
@@ -137,6 +144,14 @@ int32_t TEscherBStoreRecord::AddEntry(std::unique_ptr<TEscherBSERecord> entry) {
   return index;
 }
 
+int32_t TEscherBStoreRecord::FindLeftPicture(const TPictureSource& source) const {
+  if (!source) return -1;
+  for (int32_t i = 0; i < FContainedRecords.Count(); ++i)
+    if (const auto* entry = dynamic_cast<const TEscherBSERecord*>(FContainedRecords.Item(i)))
+      if (entry->LeftPicture() == source) return i;
+  return -1;
+}
+
 // --- Entries ---
 
 std::unique_ptr<TEscherRecord> TEscherBSERecord::DoCopyTo(int32_t rowOffset, int32_t colOffset,
@@ -194,6 +209,12 @@ int32_t TEscherBSERecord::NameSize(const TBytes& body) {
 }
 
 void TEscherBSERecord::SaveGraphicToStream(TStream* stream, TXlsImgType& imgType) const {
+  if (FPicture) {
+    // A bitmap is stored as it is: the picture is the source's bytes.
+    imgType = GetImageType(Data);
+    if (stream) FPicture->CopyTo(*stream);
+    return;
+  }
   SaveGraphicToStream(Data, stream, imgType);
 }
 
@@ -259,6 +280,7 @@ void TEscherBSERecord::CopyFromData(const TBytes& header, const TEscherRecordHea
   if (header.size() != size_t(HeaderLen) ||
       int64_t(HeaderLen) + nameSize + int64_t(blipBody.size()) + TEscherRecordHeader::Len != TotalDataSize)
     XlsMessages::ThrowException(TXlsErr::ErrInternal);
+  FPicture.reset();
   Data.assign(size_t(TotalDataSize), 0);
   std::copy(header.begin(), header.end(), Data.begin());
   uint8_t blip[8];
@@ -266,6 +288,43 @@ void TEscherBSERecord::CopyFromData(const TBytes& header, const TEscherRecordHea
   std::copy(blip, blip + 8, Data.begin() + HeaderLen + nameSize);
   std::copy(blipBody.begin(), blipBody.end(), Data.begin() + HeaderLen + nameSize + 8);
   LoadedDataSize = TotalDataSize;
+}
+
+void TEscherBSERecord::SetLeftPicture(const TBytes& head, TPictureSource source,
+                                      const std::array<uint8_t, 32>& digest) {
+  if (!source || head.size() != size_t(HeaderLen + BitmapBlipHead) || NameSize(head) != 0 ||
+      int64_t(head.size()) + source->Size() != TotalDataSize)
+    XlsMessages::ThrowException(TXlsErr::ErrInternal);
+  Data = head;
+  LoadedDataSize = TotalDataSize;
+  FPicture = std::move(source);
+  FPictureDigest = digest;
+}
+
+int64_t TEscherBSERecord::BlipStart() const { return int64_t(HeaderLen) + NameSize(Data); }
+
+std::array<uint8_t, 32> TEscherBSERecord::PictureDigest() const {
+  if (FPicture) return FPictureDigest;
+  std::array<uint8_t, 32> digest{};
+  platform::ShaHasher sha(256);
+  const int64_t from = BlipStart() + BitmapBlipHead;
+  if (from < int64_t(Data.size())) sha.Update(std::span<const uint8_t>(Data).subspan(size_t(from)));
+  sha.Final(digest);
+  return digest;
+}
+
+int32_t TEscherBSERecord::CompareLeftPictures(const TEscherBSERecord& other) const {
+  // The heads of the blip records byte by byte, as whole entries compare;
+  // then the pictures by their digests.
+  const int64_t a = BlipStart(), b = other.BlipStart();
+  for (int64_t i = 0; i < BitmapBlipHead; ++i) {
+    const uint8_t x = a + i < int64_t(Data.size()) ? Data[size_t(a + i)] : 0;
+    const uint8_t y = b + i < int64_t(other.Data.size()) ? other.Data[size_t(b + i)] : 0;
+    if (x != y) return x < y ? -1 : 1;
+  }
+  const std::array<uint8_t, 32> da = PictureDigest(), db = other.PictureDigest();
+  const int c = std::memcmp(da.data(), db.data(), da.size());
+  return c == 0 ? 0 : c < 0 ? -1 : 1;
 }
 
 void TEscherBSERecord::EnsureBackupImage() const {
@@ -300,7 +359,24 @@ void TEscherBSERecord::SaveToStream(IDataStream& dataStream, TSaveData& saveData
     backup->SaveToStream(dataStream, saveData, breakList);
     return;
   }
-  TEscherDataRecord::SaveToStream(dataStream, saveData, breakList);
+  if (!FPicture) {
+    TEscherDataRecord::SaveToStream(dataStream, saveData, breakList);
+    return;
+  }
+  // A picture left in its package joins the head for as long as the entry
+  // is written.
+  TBytes head = Data;
+  TMemoryStream whole;
+  StreamWriteAll(whole, head.data(), int64_t(head.size()));
+  FPicture->CopyTo(whole);
+  Data = whole.Data();
+  try {
+    TEscherDataRecord::SaveToStream(dataStream, saveData, breakList);
+  } catch (...) {
+    Data = std::move(head);
+    throw;
+  }
+  Data = std::move(head);
 }
 
 int64_t TEscherBSERecord::TotalSizeNoSplit() const {
@@ -319,6 +395,7 @@ int32_t TEscherBSERecord::CompareRec(const TEscherRecord* other) const {
     const uint8_t b = at < entry->Data.size() ? entry->Data[at] : 0;
     if (a != b) return a < b ? -1 : 1;
   }
+  if (FPicture || entry->FPicture) return CompareLeftPictures(*entry);
   return CompareFullData(Data, entry->Data);
 }
 
@@ -381,6 +458,28 @@ void EscherGraphToBSE::LoadDataWMF(const TBytes& data, TXlsImgType imgType, TByt
   byte_fields::SetCardinal(out, int64_t(sizeAt), uint32_t(compressed));
 }
 
+namespace {
+
+// A new entry for a blip body of blipSize bytes: the header (its digest
+// already in place) gets the picture's kind and sizes, blipHeader the blip
+// record's header.
+std::unique_ptr<TEscherBSERecord> NewStoreEntry(TBytes& header, int64_t blipSize, TXlsImgType imgType,
+                                                TCoreEscherDwgGroupCache* dwgGroupCache,
+                                                TCoreEscherDwgCache* dwgCache, TEscherRecordHeader& blipHeader) {
+  if (blipSize > int64_t(0x7FFFFFFFu - 100)) XlsMessages::ThrowException(TXlsErr::ErrInternal);
+  const int32_t code = XlsEscherConsts::XlsImgConv(imgType);
+  header[size_t(TBSEHeader::btWin32)] = uint8_t(code);
+  header[size_t(TBSEHeader::btMacOS)] = 4;
+  byte_fields::SetWord(header, int64_t(TBSEHeader::tag), 0x00FF);
+  byte_fields::SetCardinal(header, int64_t(TBSEHeader::size), uint32_t(blipSize + 8));
+  const TEscherRecordHeader bseHeader((code << 4) | 2, Msofbt::BSE, blipSize + 8 + HeaderLen);
+  blipHeader = TEscherRecordHeader(XlsEscherConsts::XlsBlipSignConv(imgType) << 4,
+                                   XlsEscherConsts::XlsBlipHeaderConv(imgType), blipSize);
+  return std::make_unique<TEscherBSERecord>(bseHeader, dwgGroupCache, dwgCache, PictureStoreOf(dwgGroupCache));
+}
+
+}  // namespace
+
 std::unique_ptr<TEscherBSERecord> EscherGraphToBSE::Convert(const TBytes& data, TXlsImgType imgType,
                                                             TCoreEscherDwgGroupCache* dwgGroupCache,
                                                             TCoreEscherDwgCache* dwgCache) {
@@ -397,17 +496,47 @@ std::unique_ptr<TEscherBSERecord> EscherGraphToBSE::Convert(const TBytes& data, 
     case TXlsImgType::Bmp: LoadDataBmp(data, blip); break;
     default: LoadDataWMF(data, imgType, blip); break;
   }
-  if (blip.size() > 0x7FFFFFFFu - 100) XlsMessages::ThrowException(TXlsErr::ErrInternal);
-  const int32_t code = XlsEscherConsts::XlsImgConv(imgType);
-  header[size_t(TBSEHeader::btWin32)] = uint8_t(code);
-  header[size_t(TBSEHeader::btMacOS)] = 4;
-  byte_fields::SetWord(header, int64_t(TBSEHeader::tag), 0x00FF);
-  byte_fields::SetCardinal(header, int64_t(TBSEHeader::size), uint32_t(blip.size() + 8));
-  const TEscherRecordHeader bseHeader((code << 4) | 2, Msofbt::BSE, int64_t(blip.size()) + 8 + HeaderLen);
-  auto entry = std::make_unique<TEscherBSERecord>(bseHeader, dwgGroupCache, dwgCache, PictureStoreOf(dwgGroupCache));
-  const TEscherRecordHeader blipHeader(XlsEscherConsts::XlsBlipSignConv(imgType) << 4,
-                                       XlsEscherConsts::XlsBlipHeaderConv(imgType), int64_t(blip.size()));
+  TEscherRecordHeader blipHeader;
+  auto entry = NewStoreEntry(header, int64_t(blip.size()), imgType, dwgGroupCache, dwgCache, blipHeader);
   entry->CopyFromData(header, blipHeader, blip);
+  return entry;
+}
+
+bool EscherGraphToBSE::CanLeaveInPackage(TXlsImgType imgType) {
+  return imgType == TXlsImgType::Jpeg || imgType == TXlsImgType::Png || imgType == TXlsImgType::Tiff ||
+         imgType == TXlsImgType::Gif;
+}
+
+std::unique_ptr<TEscherBSERecord> EscherGraphToBSE::Convert(const TPictureSource& source, TXlsImgType imgType,
+                                                            TCoreEscherDwgGroupCache* dwgGroupCache,
+                                                            TCoreEscherDwgCache* dwgCache) {
+  if (!source || !CanLeaveInPackage(imgType)) XlsMessages::ThrowException(TXlsErr::ErrInternal);
+  // Both digests in one pass over the picture, a block at a time.
+  TMd5Stream md5;
+  platform::ShaHasher sha(256);
+  const std::unique_ptr<TStream> in = source->Open();
+  std::vector<uint8_t> block(size_t(1) << 20);
+  int64_t size = 0;
+  for (int64_t n; (n = in->Read(block.data(), int64_t(block.size()))) > 0; size += n) {
+    md5.Write(block.data(), n);
+    sha.Update(std::span<const uint8_t>(block.data(), size_t(n)));
+  }
+  if (size != source->Size()) BadPicture();
+  std::array<uint8_t, 32> digest{};
+  sha.Final(digest);
+  const std::array<uint8_t, 16> uid = md5.GetDigest();
+
+  TBytes header(size_t(HeaderLen), 0);
+  std::copy(uid.begin(), uid.end(), header.begin() + int32_t(TBSEHeader::rgbUid));
+  TEscherRecordHeader blipHeader;
+  auto entry = NewStoreEntry(header, int64_t(BitmapBlipHead) - TEscherRecordHeader::Len + size, imgType,
+                             dwgGroupCache, dwgCache, blipHeader);
+  TBytes head = header;
+  head.resize(size_t(HeaderLen + TEscherRecordHeader::Len));
+  blipHeader.ToBytes(head.data() + HeaderLen);
+  head.insert(head.end(), uid.begin(), uid.end());
+  head.push_back(0xFF);
+  entry->SetLeftPicture(head, source, digest);
   return entry;
 }
 

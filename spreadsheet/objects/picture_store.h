@@ -17,6 +17,14 @@
 // file header and the placeable header of a WMF rebuilt, metafiles
 // inflated). GIF and TIFF pictures are written as PNG entries: the backup
 // image, made once and kept, while the entry in memory keeps the original.
+//
+// A bitmap picture (JPEG, PNG, GIF, TIFF) of a workbook opened from a file
+// may stay in the package it was read from: the entry then holds its header
+// and the head of its blip record, and names the picture's bytes by their
+// source, read when a save writes them or a caller asks for them. Such
+// entries are told apart by size, MD5 digest and a SHA-256 digest of the
+// picture taken while it was first read, so that no two copies are held to
+// compare them.
 
 #include <array>
 #include <cstdint>
@@ -99,6 +107,9 @@ class TEscherBStoreRecord : public TEscherContainerRecord {
   // Takes the entry in: an equal entry already here is used and the new one
   // freed. The 0-based position of the entry kept.
   int32_t AddEntry(std::unique_ptr<TEscherBSERecord> entry);
+  // The 0-based position of the entry whose picture was left in source, or
+  // -1: the same part of a package named twice is read for the store once.
+  int32_t FindLeftPicture(const TPictureSource& source) const;
 
  protected:
   TEscherBStoreRecord(const TEscherBStoreRecord& other);
@@ -153,6 +164,14 @@ class TEscherBSERecord : public TEscherDataRecord {
   int32_t CompareRec(const TEscherRecord* other) const override;
   static int32_t CompareFullData(const TBytes& a, const TBytes& b);
 
+  // Whether the picture's bytes stay in the package it was read from.
+  bool PictureLeftInPackage() const { return FPicture != nullptr; }
+  const TPictureSource& LeftPicture() const { return FPicture; }
+  // Makes the entry one whose picture stays in source: head is the BSE
+  // header, the blip record's header and the blip's head (digest and tag);
+  // the picture's SHA-256 digest tells it apart.
+  void SetLeftPicture(const TBytes& head, TPictureSource source, const std::array<uint8_t, 32>& digest);
+
   mutable TBackupImage BackupImage;
   int32_t BStorePos = 0;
   // The cells the picture is to show: while it holds a valid address, the
@@ -162,15 +181,23 @@ class TEscherBSERecord : public TEscherDataRecord {
   bool HasImageLink() const { return TmpImageLink.HasValue() && TmpImageLink.Get_TopLeft().HasValue(); }
 
  protected:
-  TEscherBSERecord(const TEscherBSERecord& other) : TEscherDataRecord(other), BackupImage(other.BackupImage),
-                                                     BStorePos(other.BStorePos), TmpImageLink(other.TmpImageLink) {}
+  TEscherBSERecord(const TEscherBSERecord& other)
+      : TEscherDataRecord(other), BackupImage(other.BackupImage), BStorePos(other.BStorePos),
+        TmpImageLink(other.TmpImageLink), FPicture(other.FPicture), FPictureDigest(other.FPictureDigest) {}
 
  private:
   // The entry written in place of this one, when it has a backup; made
   // once.
   TEscherBSERecord* BackupEntry() const;
+  // The blip record (from its header on) when the picture stays in the
+  // package: the head held in Data, then the picture's digest.
+  int64_t BlipStart() const;
+  std::array<uint8_t, 32> PictureDigest() const;
+  int32_t CompareLeftPictures(const TEscherBSERecord& other) const;
   int32_t FHolders = 0;
   mutable std::unique_ptr<TEscherBSERecord> FBackupEntry;
+  TPictureSource FPicture;
+  std::array<uint8_t, 32> FPictureDigest{};
 };
 
 // Pictures into store entries.
@@ -179,6 +206,13 @@ struct EscherGraphToBSE {
   // the store's list. Pict and Svg pictures, which have no stored form
   // here, raise core error 47.
   static std::unique_ptr<TEscherBSERecord> Convert(const TBytes& data, TXlsImgType imgType,
+                                                   TCoreEscherDwgGroupCache* dwgGroupCache,
+                                                   TCoreEscherDwgCache* dwgCache);
+  // The same for a picture left in its package, read through once for its
+  // digests; only the bitmap kinds a store entry keeps as they are (JPEG,
+  // PNG, GIF, TIFF) may stay there, others raise ErrInternal.
+  static bool CanLeaveInPackage(TXlsImgType imgType);
+  static std::unique_ptr<TEscherBSERecord> Convert(const TPictureSource& source, TXlsImgType imgType,
                                                    TCoreEscherDwgGroupCache* dwgGroupCache,
                                                    TCoreEscherDwgCache* dwgCache);
   // A zeroed header of the length with the MD5 digest of the bytes at idPos.

@@ -301,11 +301,13 @@ class TEscherOPTRecord : public TEscherDataRecord {
   static std::unique_ptr<TEscherOPTRecord> CreateFromDataChart(TCoreEscherDwgGroupCache* g, TCoreEscherDwgCache* d,
                                                                TEscherContainerRecord* parent);
   // Picture objects: the picture joins the store (an equal one is shared)
-  // and the picture settings of the properties apply.
+  // and the picture settings of the properties apply. With a source, the
+  // picture is the one left there (data is not used).
   static std::unique_ptr<TEscherOPTRecord> CreateFromDataImg(const TBytes& data, TXlsImgType imgType,
                                                              const TBaseImageProperties* props,
                                                              const UString& shapeName, TCoreEscherDwgGroupCache* g,
-                                                             TCoreEscherDwgCache* d, TEscherContainerRecord* parent);
+                                                             TCoreEscherDwgCache* d, TEscherContainerRecord* parent,
+                                                             const TPictureSource& source = nullptr);
   static std::unique_ptr<TEscherOPTRecord> CreateFromDataActiveX(const TBytes& data, TXlsImgType imgType,
                                                                  const TBaseImageProperties* props,
                                                                  const UString& shapeName,
@@ -416,9 +418,10 @@ class TEscherOPTRecord : public TEscherDataRecord {
 
   // --- Pictures ---
   // Puts a picture into the store (an equal one is shared) with one more
-  // reference; its 0-based store position.
+  // reference; its 0-based store position. With a source, the picture is
+  // the one left there (data is not used).
   static int32_t AddImg(TCoreEscherDwgGroupCache* dwgGroupCache, TCoreEscherDwgCache* dwgCache, const TBytes& data,
-                        TXlsImgType imgType);
+                        TXlsImgType imgType, const TPictureSource& source = nullptr);
   int32_t AddImg(const TBytes& data, TXlsImgType imgType) { return AddImg(DwgGroupCache, DwgCache, data, imgType); }
   // Every picture entry shows the picture.
   void ReplaceImg(const TBytes& data, TXlsImgType imgType);

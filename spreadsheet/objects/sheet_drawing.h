@@ -262,13 +262,16 @@ class TDrawing : public TDedoDivObject {
                                      const TBaseImageProperties* props, bool isHeaderImage, const UString& shapeName,
                                      const TSheet* sheet, int32_t sheetIndex, TEscherContainerRecord* parent,
                                      bool readingXlsx, std::unique_ptr<TObjFormula> cameraFormula,
-                                     TJpegOrientation jpegOrientation, const TSVGBlip& svgBlip);
+                                     TJpegOrientation jpegOrientation, const TSVGBlip& svgBlip,
+                                     const TPictureSource& source = nullptr);
   TEscherSpContainerRecord* AddImage(TCoreExcelFile* workbook, TBytes data, TXlsImgType imgType,
                                      const TBaseImageProperties* props, bool isHeaderImage, const UString& shapeName,
                                      const TSheet* sheet, int32_t sheetIndex, TEscherContainerRecord* parent,
                                      bool readingXlsx, TJpegOrientation jpegOrientation, const TSVGBlip& svgBlip);
   // The picture of the description's picture fill (none without one), with
-  // its file name and crop taken into the description.
+  // its file name and crop taken into the description. A bitmap the store
+  // keeps as it is stays in the package it was read from, when it was left
+  // there.
   TEscherSpContainerRecord* AddImage(TCoreExcelFile* workbook, const TSheet* sheet, int32_t sheetIndex,
                                      TObjectProperties& objProps, TEscherContainerRecord* parent, bool readingXlsx,
                                      std::unique_ptr<TObjFormula> cameraFormula);

@@ -370,6 +370,25 @@ std::vector<uint8_t> TOpenXmlReader::GetRelationshipData(int32_t ExtraLen, int32
   return GetPartData(ExtraLen, Start, *part);
 }
 
+std::shared_ptr<const TZipEntrySource> TOpenXmlReader::LeaveRelationshipPart(std::u16string_view relName,
+                                                                             int64_t MinSize, UString& ContentType,
+                                                                             UString& FileName) {
+  if (!FCurrentPart || !xlPackage) return nullptr;
+  const UString id(GetRelationship(relName));
+  TRelationship rel;
+  if (id.empty() || !FCurrentPart->TryGetRelationship(id, rel) || IsNullTarget(rel.Target) ||
+      rel.TargetMode == TTargetMode::External)
+    return nullptr;
+  const UString name = ResolvePartUri(FCurrentPart->Uri(), rel.Target);
+  std::unique_ptr<TPackagePartReader> part = xlPackage->GetPart(name);
+  if (!part) return nullptr;
+  std::shared_ptr<const TZipEntrySource> left = xlPackage->LeavePart(name, MinSize);
+  if (!left) return nullptr;
+  ContentType = part->ContentType();
+  FileName = rel.Target;
+  return left;
+}
+
 std::vector<uint8_t> TOpenXmlReader::GetPartData(int32_t ExtraLen, int32_t Start, TPackagePartReader& PartReader) {
   if (ExtraLen < 0 || Start < 0 || Start > ExtraLen) XlsMessages::ThrowException(TXlsErr::ErrInternal);
   TStream& stream = PartReader.GetStream();

@@ -41,6 +41,7 @@ class TPackageReader;
 class TPackagePartReader;
 class TOpenXmlNamespaces;
 class TCellValue;
+class TZipEntrySource;
 
 // What the part writer needs to make a new sheet part.
 struct TSheetRelationship {
@@ -138,6 +139,13 @@ class TOpenXmlReader : public TOpenXmlManager {
                                                UString& ContentType, TRelationship& RelData);
   std::vector<uint8_t> GetRelationshipData(int32_t ExtraLen, int32_t Start, const UString& SourceUri,
                                            const UString& TargetUri, UString& ContentType);
+  // The part named by the relationship id in attribute `relName` of the
+  // current element, left in the file the package was opened from when it
+  // has MinSize bytes or more (none otherwise: no such relationship, an
+  // external target, a missing or smaller part, a package read from a
+  // stream); ContentType and FileName as GetRelationshipData gives them.
+  std::shared_ptr<const TZipEntrySource> LeaveRelationshipPart(std::u16string_view relName, int64_t MinSize,
+                                                               UString& ContentType, UString& FileName);
   // The part's bytes after `Start` zero bytes, in an array `ExtraLen` longer
   // than the part.
   std::vector<uint8_t> GetPartData(int32_t ExtraLen, int32_t Start, TPackagePartReader& PartReader);

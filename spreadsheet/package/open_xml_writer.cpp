@@ -243,18 +243,31 @@ void TOpenXmlWriter::WritePart(const UString& PartUri, const UString& ContentTyp
 }
 
 void TOpenXmlWriter::PushWritePart(const UString& PartUri, const UString& ContentType, std::vector<uint8_t> Data) {
-  PendingParts.push_back(TPendingPart{PartUri, ContentType, std::move(Data), nullptr});
+  PendingParts.push_back(TPendingPart{PartUri, ContentType, std::move(Data), nullptr, nullptr});
 }
 
 void TOpenXmlWriter::PushWritePart(const UString& PartUri, const UString& ContentType,
                                    std::function<std::vector<uint8_t>()> Make) {
-  PendingParts.push_back(TPendingPart{PartUri, ContentType, {}, std::move(Make)});
+  PendingParts.push_back(TPendingPart{PartUri, ContentType, {}, std::move(Make), nullptr});
+}
+
+void TOpenXmlWriter::PushStreamedPart(const UString& PartUri, const UString& ContentType,
+                                      std::function<void(TStream&)> WriteTo) {
+  PendingParts.push_back(TPendingPart{PartUri, ContentType, {}, nullptr, std::move(WriteTo)});
 }
 
 void TOpenXmlWriter::FlushPendingParts() {
   std::vector<TPendingPart> parts;
   parts.swap(PendingParts);
   for (TPendingPart& p : parts) {
+    if (p.WriteTo) {
+      ClosePart();
+      CheckUri(p.PartUri);
+      if (!xlPackage) ThrowInternal();
+      std::unique_ptr<TPackagePartWriter> part = xlPackage->CreatePart(p.PartUri, p.ContentType);
+      p.WriteTo(part->GetStream());
+      continue;
+    }
     if (!p.Make) {
       WritePart(p.PartUri, p.ContentType, p.Data);
       continue;

@@ -51,6 +51,7 @@ struct TPendingPart {
   UString ContentType;
   std::vector<uint8_t> Data;
   std::function<std::vector<uint8_t>()> Make;
+  std::function<void(TStream&)> WriteTo;
 };
 
 // The relationship ids of one source part.
@@ -98,6 +99,9 @@ class TOpenXmlWriter : public TOpenXmlManager {
                  int32_t DataOfs = 0);
   void PushWritePart(const UString& PartUri, const UString& ContentType, std::vector<uint8_t> Data);
   void PushWritePart(const UString& PartUri, const UString& ContentType, std::function<std::vector<uint8_t>()> Make);
+  // A part whose bytes WriteTo writes into the part's stream when it is
+  // written, so that they need not be held whole.
+  void PushStreamedPart(const UString& PartUri, const UString& ContentType, std::function<void(TStream&)> WriteTo);
   void FlushPendingParts();
   void Flush();
   const UString& CurrentUri() const;

@@ -193,8 +193,11 @@ std::shared_ptr<const TZipEntrySource> TPackageReader::LeavePart(const UString& 
   if (!FSource || !FZip->FileExists(name)) return nullptr;
   const TZipFileInfo& info = FZip->FileList().ItemsByName(name);
   if (info.UnCompressedSize < minSize) return nullptr;
+  std::weak_ptr<const TZipEntrySource>& left = FLeftParts[name];
+  if (std::shared_ptr<const TZipEntrySource> earlier = left.lock()) return earlier;
   auto source = std::make_shared<const TZipEntrySource>(FSource, info);
   source->Open();
+  left = source;
   return source;
 }
 

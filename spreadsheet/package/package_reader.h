@@ -118,7 +118,8 @@ class TPackageReader {
   // The part's bytes left in the package, to be read when asked for: none
   // when the package's stream lends no source (it is no file opened for
   // reading) or the part's data is smaller than minSize. Its local header is
-  // checked now, its data (length and CRC-32) when it is read.
+  // checked now, its data (length and CRC-32) when it is read. A part left
+  // again while an earlier source of it lives gets that source.
   std::shared_ptr<const TZipEntrySource> LeavePart(const UString& PartUri, int64_t minSize) const;
   // The content types must have been read (GetPart reads them).
   UString GetContentType(const UString& PartUri) const;
@@ -141,6 +142,7 @@ class TPackageReader {
   std::shared_ptr<const TReadSource> FSource;
   TContentTypes FContentTypes;
   std::unordered_map<UString, std::unique_ptr<TRelationshipDictionary>> FRelations;
+  mutable std::unordered_map<UString, std::weak_ptr<const TZipEntrySource>> FLeftParts;
 };
 
 }  // namespace dedodiv

@@ -34,7 +34,11 @@
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/workbook.h"
+#include "spreadsheet/apivalues/image_properties.h"
+#include "spreadsheet/drawing/client_anchor.h"
+#include "spreadsheet/objects/drawing_group.h"
 #include "spreadsheet/objects/kept_drawings.h"
+#include "spreadsheet/objects/picture_store.h"
 #include "spreadsheet/package/zip_reader.h"
 #include "spreadsheet/package/parts_left_in_package.h"
 #include "support/peer_script.h"
@@ -651,7 +655,7 @@ TEST(ExcelFileKeptContent, AChartSheetKeepsItsViewsPrinterSettingsAndHeaderDrawi
 // workbook opened from memory, on both roads a drawing takes (written from
 // the objects, or as read), while the file is there and after it is gone.
 // Written over in place, the file no longer holds them: a save that needs
-// them fails and says why, one that does not succeeds.
+// them fails and says why (the picture stays in the file on both roads).
 
 bool LeavesAPart(const TPartsAndRelationships& part) {
   if (KeptPartLeftInPackage(part)) return true;
@@ -713,11 +717,101 @@ TEST(ExcelFileKeptContent, LargeKeptPartsAreReadFromTheFileTheWorkbookWasOpenedF
     } catch (const Exception& e) {
       message = e.what();
     }
-    if (kept)
-      EXPECT_NE(message.find("was changed after the workbook was opened"), std::string::npos) << message;
-    else
-      EXPECT_EQ(message, "(saved)");
+    EXPECT_NE(message.find("was changed after the workbook was opened"), std::string::npos) << message;
+    EXPECT_FALSE(std::filesystem::exists(folder.Path / (road + "_changed.xlsx")));
   }
+}
+
+// The pictures of the objects stay in the file as well: the picture store
+// names a large one by where it lies, tells two equal pictures from two that
+// differ in one byte by their digests without holding either, and reads them
+// when a save writes them or a caller asks for them. Small pictures are held.
+
+struct TStoreCount {
+  int32_t Entries = 0;
+  int32_t Left = 0;
+};
+
+TStoreCount CountStore(DAziZada& xls) {
+  TStoreCount count;
+  TDrawingGroup* group = xls.Workbook().Globals().DrawingGroup.get();
+  const TEscherBStoreRecord* store = group ? group->RecordCache().BStore : nullptr;
+  if (!store) return count;
+  count.Entries = store->Get_Count();
+  for (int32_t i = 0; i < count.Entries; ++i) count.Left += store->Entry(i)->PictureLeftInPackage() ? 1 : 0;
+  return count;
+}
+
+TEST(ExcelFileKeptContent, PicturesOfAWorkbookOpenedFromAFileAreReadFromIt) {
+  const auto media = Members(Fixture("model_drawings/drawings_xls.xlsx"));
+  const std::string& jpegText = media.at("xl/media/image2.jpeg");
+  const std::string& pngText = media.at("xl/media/image3.png");
+  const TBytes jpeg(jpegText.begin(), jpegText.end()), png(pngText.begin(), pngText.end());
+  TBytes changed = jpeg;
+  changed[changed.size() - 1000] ^= 1;
+  const std::vector<std::pair<TBytes, TXlsImgType>> pictures = {
+      {jpeg, TXlsImgType::Jpeg}, {png, TXlsImgType::Png}, {jpeg, TXlsImgType::Jpeg}, {changed, TXlsImgType::Jpeg}};
+
+  TTempFolder folder;
+  const std::filesystem::path source = folder.Path / "pictures.xlsx";
+  {
+    DAziZada made;
+    made.NewFile(1);
+    for (size_t i = 0; i < pictures.size(); ++i)
+      made.AddImage(pictures[i].first, pictures[i].second,
+                    std::make_shared<TImageProperties>(
+                        TClientAnchor::Create(TZozAnchorType::MoveAndResize, int32_t(2 + 6 * i), 0, 2, 0,
+                                              int32_t(6 + 6 * i), 0, 5, 0),
+                        UString(), u"Picture " + U16(std::to_string(i + 1))));
+    made.Save(U16(source.string()));
+  }
+  DAziZada fromMemory;
+  fromMemory.Open(*TMemoryStream_Create(ReadBytes(source)), TFileFormats::Automatic);
+  EXPECT_EQ(CountStore(fromMemory).Left, 0);
+  fromMemory.Save(folder.File("memory.xlsx"));
+  fromMemory.Save(folder.File("memory.xls"));
+
+  DAziZada fromFile;
+  fromFile.Open(U16(source.string()));
+  const TStoreCount count = CountStore(fromFile);
+  EXPECT_EQ(count.Entries, 3);
+  EXPECT_EQ(count.Left, 2);
+  for (int32_t i = 0; i < int32_t(pictures.size()); ++i) {
+    TXlsImgType type = TXlsImgType::Unknown;
+    EXPECT_EQ(fromFile.GetImage(i + 1, type), pictures[size_t(i)].first) << "picture " << i + 1;
+    EXPECT_EQ(type, pictures[size_t(i)].second);
+  }
+  fromFile.Save(folder.File("file.xlsx"));
+  EXPECT_EQ(Members(folder.Path / "file.xlsx"), Members(folder.Path / "memory.xlsx"));
+  fromFile.Save(folder.File("file.xls"));
+  EXPECT_EQ(std::filesystem::file_size(folder.Path / "file.xls"), std::filesystem::file_size(folder.Path / "memory.xls"));
+  DAziZada xlsCopy;
+  xlsCopy.Open(folder.File("file.xls"));
+  for (int32_t i = 0; i < int32_t(pictures.size()); ++i) {
+    TXlsImgType type = TXlsImgType::Unknown;
+    EXPECT_EQ(xlsCopy.GetImage(i + 1, type), pictures[size_t(i)].first) << "picture " << i + 1;
+  }
+
+  // Changed in place after the open: the save that needs the pictures stops
+  // and leaves no copy; one of a workbook that no longer needs them goes on.
+  DAziZada changedFile;
+  changedFile.Open(U16(source.string()));
+  std::filesystem::last_write_time(source, std::filesystem::last_write_time(source) + std::chrono::seconds(10));
+  std::string message = "(saved)";
+  try {
+    changedFile.Save(folder.File("changed.xlsx"));
+  } catch (const Exception& e) {
+    message = e.what();
+  }
+  EXPECT_NE(message.find("was changed after the workbook was opened"), std::string::npos) << message;
+  EXPECT_FALSE(std::filesystem::exists(folder.Path / "changed.xlsx"));
+  for (int32_t i = int32_t(pictures.size()); i >= 1; --i)
+    if (i != 2) changedFile.DeleteImage(i);
+  changedFile.Save(folder.File("small.xlsx"));
+  std::vector<std::string> copied;
+  for (const auto& [name, bytes] : Members(folder.Path / "small.xlsx"))
+    if (name.starts_with("xl/media/")) copied.push_back(bytes);
+  EXPECT_EQ(copied, std::vector<std::string>{pngText});
 }
 
 } }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/utf.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/encodings.h"
 #include "spreadsheet/core/string_ops.h"
@@ -100,6 +101,26 @@ std::vector<TTextSpan> FormulaSpans(const TPartsAndRelationships& part, const st
         if (att->ValueEnd > att->ValueBegin) spans.push_back({att->ValueBegin, att->ValueEnd, true});
   }
   return spans;
+}
+
+// The texts of a chart part's formulas, as FormulaSpans finds them, scanned
+// in the part's UTF-8 bytes: only each formula's text is decoded (a chart's
+// caches make most of the part). False where PartText or the scan refuses
+// the part.
+bool ChartFormulaTexts(const std::vector<uint8_t>& data, std::vector<std::optional<UString>>& texts) {
+  if (data.size() >= 2 && ((data[0] == 0xFF && data[1] == 0xFE) || (data[0] == 0xFE && data[1] == 0xFF)))
+    return false;
+  const bool bom = data.size() >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF;
+  const std::string_view body(reinterpret_cast<const char*>(data.data()) + (bom ? 3 : 0),
+                              data.size() - (bom ? 3 : 0));
+  if (!platform::IsValidUtf8(body)) return false;
+  std::vector<KeptXml::TKeptTag8> tags;
+  if (!KeptXml::ScanTagsNamed(body, "f", tags)) return false;
+  for (size_t i = 0; i < tags.size(); ++i)
+    if (tags[i].Opens("f") && !tags[i].SelfClosing && i + 1 < tags.size() && tags[i + 1].Closes("f"))
+      texts.push_back(
+          KeptXml::Unescaped(platform::Utf8ToUtf16(body.substr(tags[i].End, tags[i + 1].Begin - tags[i].End))));
+  return true;
 }
 
 std::optional<UString> Printed(TParsedTokenList& tokens, IFormulaPrintGlobals& print) {
@@ -366,14 +387,19 @@ std::unique_ptr<TKeptDrawing> TKeptDrawings::Keep(std::unique_ptr<TPartsAndRelat
   ForEachPart(*kept->Parts, index, [&](TPartsAndRelationships& part, size_t n) {
     if (!IsChartPart(part) && !IsDrawingPart(part)) return;
     // Read, not held: a part left in its package stays there.
-    bool bom = false;
-    const std::optional<UString> xml = PartText(KeptPartBytes(part), bom);
-    std::vector<TKeptTag> tags;
-    if (!xml || !ScanFormulaTags(part, *xml, tags)) return;
-    for (const TTextSpan& span : FormulaSpans(part, tags)) {
+    std::vector<std::optional<UString>> texts;
+    if (IsChartPart(part)) {
+      if (!ChartFormulaTexts(KeptPartBytes(part), texts)) return;
+    } else {
+      bool bom = false;
+      const std::optional<UString> xml = PartText(KeptPartBytes(part), bom);
+      std::vector<TKeptTag> tags;
+      if (!xml || !ScanFormulaTags(part, *xml, tags)) return;
+      for (const TTextSpan& span : FormulaSpans(part, tags))
+        texts.push_back(KeptXml::Unescaped(std::u16string_view(*xml).substr(span.Begin, span.End - span.Begin)));
+    }
+    for (const std::optional<UString>& text : texts) {
       TKeptPartFormula& f = kept->Formulas[n].emplace_back();
-      const std::optional<UString> text =
-          KeptXml::Unescaped(std::u16string_view(*xml).substr(span.Begin, span.End - span.Begin));
       if (!text || text->empty()) continue;
       try {
         f.Tokens = parse(*text);

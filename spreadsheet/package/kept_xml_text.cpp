@@ -15,25 +15,43 @@ namespace dedodiv {
 
 namespace {
 
-std::u16string_view LocalOf(std::u16string_view name) {
-  const size_t colon = name.rfind(u':');
-  return colon == std::u16string_view::npos ? name : name.substr(colon + 1);
+template <class C>
+std::basic_string_view<C> LocalOf(std::basic_string_view<C> name) {
+  const size_t colon = name.rfind(C(':'));
+  return colon == std::basic_string_view<C>::npos ? name : name.substr(colon + 1);
 }
 
 // What is no tag: comments, CDATA, processing instructions, declarations
 // (in this order: "<!" opens the last only when no other matched).
+template <class C>
 struct TNoTag {
-  std::u16string_view Open, Close;
+  std::basic_string_view<C> Open, Close;
 };
-constexpr TNoTag kNoTags[] = {{u"<!--", u"-->"}, {u"<![CDATA[", u"]]>"}, {u"<?", u"?>"}, {u"<!", u">"}};
+template <class C>
+struct TNoTags;
+template <>
+struct TNoTags<char16_t> {
+  static constexpr TNoTag<char16_t> kList[] = {
+      {u"<!--", u"-->"}, {u"<![CDATA[", u"]]>"}, {u"<?", u"?>"}, {u"<!", u">"}};
+};
+template <>
+struct TNoTags<char> {
+  static constexpr TNoTag<char> kList[] = {{"<!--", "-->"}, {"<![CDATA[", "]]>"}, {"<?", "?>"}, {"<!", ">"}};
+};
 
 // i moves past the first `close` at or after it; false when there is none.
-bool SkipPast(const UString& s, size_t& i, std::u16string_view close) {
-  const size_t at = std::u16string_view(s).find(close, i);
-  if (at == std::u16string_view::npos) return false;
+template <class C>
+bool SkipPast(std::basic_string_view<C> s, size_t& i, std::basic_string_view<C> close) {
+  const size_t at = s.find(close, i);
+  if (at == std::basic_string_view<C>::npos) return false;
   i = at + close.size();
   return true;
 }
+
+// A code unit as the markup tests see it: a UTF-8 byte of a character
+// beyond ASCII is never markup, as the character is not.
+inline char16_t Unit(char16_t c) { return c; }
+inline char16_t Unit(char c) { return static_cast<unsigned char>(c) < 0x80 ? char16_t(c) : char16_t(0x80); }
 
 }  // namespace
 
@@ -45,66 +63,68 @@ namespace {
 // it goes into the list. Every tag is followed all the same, so the text is
 // refused where the full scan refuses it. With `withNext`, the tag after a
 // kept one goes into the list too.
-template <class F>
-bool ScanTagsWhere(const UString& s, std::vector<TKeptTag>& tags, F&& keep, bool withNext) {
-  const size_t n = s.size();
-  const std::u16string_view all(s);
+template <class C, class F>
+bool ScanTagsWhere(std::basic_string_view<C> all, std::vector<TBasicKeptTag<C>>& tags, F&& keep, bool withNext) {
+  using View = std::basic_string_view<C>;
+  const size_t n = all.size();
+  const auto s = [all](size_t at) { return Unit(all[at]); };
   bool keepNext = false;
   size_t i = 0;
   while (i < n) {
-    const size_t lt = all.find(u'<', i);
-    if (lt == std::u16string_view::npos) break;
+    const size_t lt = all.find(C('<'), i);
+    if (lt == View::npos) break;
     i = lt;
     // Only "<!" and "<?" open what is no tag.
-    if (i + 1 < n && (s[i + 1] == u'!' || s[i + 1] == u'?')) {
-      const std::u16string_view rest = all.substr(i);
-      const auto skipped = std::find_if(std::begin(kNoTags), std::end(kNoTags),
-                                        [&rest](const TNoTag& t) { return rest.starts_with(t.Open); });
-      if (skipped != std::end(kNoTags)) {
-        if (!SkipPast(s, i, skipped->Close)) return false;
+    if (i + 1 < n && (s(i + 1) == u'!' || s(i + 1) == u'?')) {
+      const View rest = all.substr(i);
+      const auto& noTags = TNoTags<C>::kList;
+      const auto skipped = std::find_if(std::begin(noTags), std::end(noTags),
+                                        [&rest](const TNoTag<C>& t) { return rest.starts_with(t.Open); });
+      if (skipped != std::end(noTags)) {
+        if (!SkipPast(all, i, skipped->Close)) return false;
         continue;
       }
     }
-    TKeptTag tag;
+    TBasicKeptTag<C> tag;
     tag.Begin = i++;
-    if (i < n && s[i] == u'/') {
+    if (i < n && s(i) == u'/') {
       tag.Closing = true;
       ++i;
     }
     const size_t nameStart = i;
-    while (i < n && !IsXmlNameEnd(s[i])) ++i;
+    while (i < n && !IsXmlNameEnd(s(i))) ++i;
     if (i == nameStart) return false;
     tag.LocalName = LocalOf(all.substr(nameStart, i - nameStart));
     const bool named = keep(tag.LocalName);
     const bool kept = keepNext || named;
     keepNext = withNext && named;
     for (;;) {
-      while (i < n && IsXmlSpace(s[i])) ++i;
+      while (i < n && IsXmlSpace(s(i))) ++i;
       if (i >= n) return false;
-      if (s[i] == u'>') {
+      if (s(i) == u'>') {
         ++i;
         break;
       }
-      if (s[i] == u'/') {
-        if (tag.Closing || i + 1 >= n || s[i + 1] != u'>') return false;
+      if (s(i) == u'/') {
+        if (tag.Closing || i + 1 >= n || s(i + 1) != u'>') return false;
         tag.SelfClosing = true;
         i += 2;
         break;
       }
       if (tag.Closing) return false;
       const size_t attStart = i;
-      while (i < n && !IsXmlNameEnd(s[i])) ++i;
+      while (i < n && !IsXmlNameEnd(s(i))) ++i;
       if (i == attStart) return false;
-      TKeptAtt att;
+      TBasicKeptAtt<C> att;
       att.Name = all.substr(attStart, i - attStart);
-      while (i < n && IsXmlSpace(s[i])) ++i;
-      if (i >= n || s[i] != u'=') return false;
+      while (i < n && IsXmlSpace(s(i))) ++i;
+      if (i >= n || s(i) != u'=') return false;
       ++i;
-      while (i < n && IsXmlSpace(s[i])) ++i;
-      if (i >= n || (s[i] != u'"' && s[i] != u'\'')) return false;
-      const char16_t quote = s[i++];
+      while (i < n && IsXmlSpace(s(i))) ++i;
+      if (i >= n || (s(i) != u'"' && s(i) != u'\'')) return false;
+      const C quote = all[i++];
       const size_t close = all.find(quote, i);
-      if (close == std::u16string_view::npos) return false;
+      if (close == View::npos) return false;
       att.ValueBegin = i;
       att.ValueEnd = close;
       i = close + 1;
@@ -122,11 +142,16 @@ bool ScanTagsWhere(const UString& s, std::vector<TKeptTag>& tags, F&& keep, bool
 // and declarations passed over); false for text that is not well formed
 // enough to follow. The views point into s.
 bool ScanTags(const UString& s, std::vector<TKeptTag>& tags) {
-  return ScanTagsWhere(s, tags, [](std::u16string_view) { return true; }, false);
+  return ScanTagsWhere(std::u16string_view(s), tags, [](std::u16string_view) { return true; }, false);
 }
 
 bool ScanTagsNamed(const UString& s, std::u16string_view local, std::vector<TKeptTag>& tags) {
-  return ScanTagsWhere(s, tags, [local](std::u16string_view name) { return name == local; }, true);
+  return ScanTagsWhere(std::u16string_view(s), tags, [local](std::u16string_view name) { return name == local; },
+                       true);
+}
+
+bool ScanTagsNamed(std::string_view s, std::string_view local, std::vector<TKeptTag8>& tags) {
+  return ScanTagsWhere(s, tags, [local](std::string_view name) { return name == local; }, true);
 }
 
 // The text with every edit made; the edits do not overlap.

@@ -18,28 +18,36 @@ using UString = std::u16string;
 
 namespace KeptXml {
 
-struct TKeptAtt {
-  std::u16string_view Name;
+// Tags and attributes of UTF-16 text, or (TKeptTag8) of UTF-8 bytes, with
+// positions in code units of their text.
+template <class C>
+struct TBasicKeptAtt {
+  std::basic_string_view<C> Name;
   size_t ValueBegin = 0;  // inside the quotes
   size_t ValueEnd = 0;
 };
 
-struct TKeptTag {
+template <class C>
+struct TBasicKeptTag {
   size_t Begin = 0;  // the "<"
   size_t End = 0;    // one past the ">"
   bool Closing = false;
   bool SelfClosing = false;
-  std::u16string_view LocalName;
-  std::vector<TKeptAtt> Atts;
+  std::basic_string_view<C> LocalName;
+  std::vector<TBasicKeptAtt<C>> Atts;
 
-  const TKeptAtt* Att(std::u16string_view name) const {
-    for (const TKeptAtt& a : Atts)
+  const TBasicKeptAtt<C>* Att(std::basic_string_view<C> name) const {
+    for (const TBasicKeptAtt<C>& a : Atts)
       if (a.Name == name) return &a;
     return nullptr;
   }
-  bool Opens(std::u16string_view local) const { return !Closing && LocalName == local; }
-  bool Closes(std::u16string_view local) const { return Closing && LocalName == local; }
+  bool Opens(std::basic_string_view<C> local) const { return !Closing && LocalName == local; }
+  bool Closes(std::basic_string_view<C> local) const { return Closing && LocalName == local; }
 };
+
+using TKeptAtt = TBasicKeptAtt<char16_t>;
+using TKeptTag = TBasicKeptTag<char16_t>;
+using TKeptTag8 = TBasicKeptTag<char>;
 
 // The tags of the text in order; false for text that is not well formed
 // enough to follow. The views point into s.
@@ -49,6 +57,10 @@ bool ScanTags(const UString& s, std::vector<TKeptTag>& tags);
 // Large parts of which few tags matter (a chart's caches) make no list of
 // the rest.
 bool ScanTagsNamed(const UString& s, std::u16string_view local, std::vector<TKeptTag>& tags);
+// The same scan over UTF-8 bytes, which finds the same tags as over their
+// text (every byte that delimits markup is ASCII); positions are byte
+// offsets. No copy of the text is made.
+bool ScanTagsNamed(std::string_view s, std::string_view local, std::vector<TKeptTag8>& tags);
 
 // One span of the text replaced.
 struct TKeptEdit {

@@ -1,12 +1,14 @@
 // The kept-XML scanner's list of one element's tags (each with the tag
 // after it) is the full scan's list with the other tags left out: the same
-// tags, spans and attributes, and the same texts refused.
+// tags, spans and attributes, and the same texts refused; over the text's
+// UTF-8 bytes it finds the same tags at the bytes of the same spans.
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "platform/utf.h"
 #include "spreadsheet/package/kept_xml_text.h"
 
 namespace dedodiv {
@@ -22,6 +24,43 @@ std::string Describe(const UString& text, const TKeptTag& t) {
     out += " " + std::string(a.Name.begin(), a.Name.end()) + "=" + std::string(value.begin(), value.end());
   }
   return out;
+}
+
+// A tag by its text, name and attributes (decoded from UTF-8 for TKeptTag8).
+template <class C>
+std::string Spelled(std::basic_string_view<C> text, const KeptXml::TBasicKeptTag<C>& t) {
+  const auto utf8 = [](std::basic_string_view<C> s) {
+    if constexpr (sizeof(C) == 1) return std::string(s);
+    else return platform::Utf16ToUtf8(s);
+  };
+  std::string out = utf8(text.substr(t.Begin, t.End - t.Begin)) + (t.Closing ? " /" : " ") + utf8(t.LocalName) +
+                    (t.SelfClosing ? "/" : "");
+  for (const auto& a : t.Atts)
+    out += " " + utf8(a.Name) + "=" + utf8(text.substr(a.ValueBegin, a.ValueEnd - a.ValueBegin));
+  return out;
+}
+
+TEST(KeptXmlText, TheScanOfUtf8BytesFindsTheTagsOfTheirText) {
+  const char16_t* texts[] = {
+      u"<c:f>'Ärger ß'!$A$1</c:f><c:ñame é='ü>'>x</c:ñame><c:f>\U0001F600</c:f><c:v>\u00A0</c:v>",
+      u"<!-- ü <c:f>no</c:f> --><r><![CDATA[<c:f>ß</c:f>]]><c:f a=\"\u2028\">€</c:f ></r>",
+      u"<c:f>x</c:f><c:v a=\"ü", u"<c:fü>1</c:fü><c:f>2</c:f>",
+  };
+  for (const char16_t* t : texts) {
+    const UString text(t);
+    const std::string bytes = platform::Utf16ToUtf8(text);
+    SCOPED_TRACE(bytes);
+    std::vector<TKeptTag> wide;
+    std::vector<KeptXml::TKeptTag8> narrow;
+    const bool scanned = KeptXml::ScanTagsNamed(text, u"f", wide);
+    EXPECT_EQ(KeptXml::ScanTagsNamed(std::string_view(bytes), "f", narrow), scanned);
+    if (!scanned) continue;
+    std::vector<std::string> expected, got;
+    for (const TKeptTag& tag : wide) expected.push_back(Spelled(std::u16string_view(text), tag));
+    for (const KeptXml::TKeptTag8& tag : narrow) got.push_back(Spelled(std::string_view(bytes), tag));
+    EXPECT_EQ(got, expected);
+    EXPECT_FALSE(got.empty());
+  }
 }
 
 TEST(KeptXmlText, TagsOfOneNameAreTheFullScansWithTheRestLeftOut) {

@@ -47,33 +47,34 @@ void TMd5Stream::AddByte(uint8_t b) {
 
 int64_t TMd5Stream::Write(const void* buffer, int64_t count) {
   const auto* p = static_cast<const uint8_t*>(buffer);
-  for (int64_t i = 0; i < count; ++i) AddByte(p[i]);
+  int64_t i = 0;
+  // Whole blocks go in a word at a time once the buffer is empty.
+  while (i < count && BufCount != 0) AddByte(p[i++]);
+  for (; count - i >= 64; i += 64) {
+    for (size_t w = 0; w < 16; ++w) {
+      const uint8_t* q = p + i + 4 * int64_t(w);
+      Buffer[w] = uint32_t(q[0]) | uint32_t(q[1]) << 8 | uint32_t(q[2]) << 16 | uint32_t(q[3]) << 24;
+    }
+    UpdateDigest();
+  }
+  for (; i < count; ++i) AddByte(p[i]);
   return count < 0 ? 0 : count;
 }
 
 void TMd5Stream::UpdateDigest() {
   uint32_t a = A, b = B, c = C, d = D;
-  for (uint32_t i = 0; i < 64; ++i) {
-    uint32_t f = 0, g = 0;
-    if (i < 16) {
-      f = (b & c) | (~b & d);
-      g = i;
-    } else if (i < 32) {
-      f = (d & b) | (~d & c);
-      g = (5 * i + 1) % 16;
-    } else if (i < 48) {
-      f = b ^ c ^ d;
-      g = (3 * i + 5) % 16;
-    } else {
-      f = c ^ (b | ~d);
-      g = (7 * i) % 16;
-    }
+  // The four rounds of sixteen steps, each with its function and word order.
+  const auto step = [&](uint32_t i, uint32_t f, uint32_t g) {
     const uint32_t t = d;
     d = c;
     c = b;
     b = b + Rotl(a + f + K[i] + Buffer[g], S[i]);
     a = t;
-  }
+  };
+  for (uint32_t i = 0; i < 16; ++i) step(i, (b & c) | (~b & d), i);
+  for (uint32_t i = 16; i < 32; ++i) step(i, (d & b) | (~d & c), (5 * i + 1) % 16);
+  for (uint32_t i = 32; i < 48; ++i) step(i, b ^ c ^ d, (3 * i + 5) % 16);
+  for (uint32_t i = 48; i < 64; ++i) step(i, c ^ (b | ~d), (7 * i) % 16);
   A += a;
   B += b;
   C += c;

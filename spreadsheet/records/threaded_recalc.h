@@ -67,6 +67,8 @@ class TThreadedRecalc {
 
   // Calculates the plain formulas of every sheet not yet current in its
   // sheet's pass, on up to `threads` threads (the calling one included).
+  // Nothing is done (and no graph made) on one thread, or when no level
+  // holds `grain` formulas: the serial passes calculate them all.
   // Failures of the formulas become their results, as in the serial pass;
   // allocation failures are raised on the calling thread after the workers
   // have stopped. Returns how many formulas were calculated.

@@ -43,7 +43,7 @@ thread_local const TFormulaRecord* tOwnRecord = nullptr;
 thread_local bool tOnLevel = false;
 thread_local int64_t tLastStops = 0;
 
-std::atomic<int32_t> gThreads{1};
+std::atomic<int32_t> gThreads{0};
 std::atomic<int32_t> gGrain{TThreadedRecalc::DefaultGrain};
 
 // The functions whose result depends on their arguments alone and which read

@@ -50,12 +50,10 @@ class TThreadedRecalc {
   static constexpr int32_t MaxThreads = 8;
 
   // The threads a workbook's Recalc shares its plain formulas among, for
-  // every workbook of the process: 0 as many as the machine has cores, at
-  // most MaxThreads; 1 (the default, until the threaded step has been run
-  // under a race detector) calculates every formula on the calling thread,
-  // in the sheets' passes alone. Results are the same
-  // whatever the count. Negative counts are taken as 0, larger ones as
-  // MaxThreads.
+  // every workbook of the process: 0 (the default) as many as the machine
+  // has cores, at most MaxThreads; 1 calculates every formula on the calling
+  // thread, in the sheets' passes alone. Results are the same whatever the
+  // count. Negative counts are taken as 0, larger ones as MaxThreads.
   static void SetThreads(int32_t count);
   static int32_t Threads();
   // What a setting of 0 comes to on this machine; the setting otherwise.

@@ -2,69 +2,49 @@
 // key column, and a column of approximate MATCHes over it, by this library
 // and by LibreOffice (which reads INDEX/MATCH in place of XLOOKUP).
 //
-//   lookup_recalc_bench [BOOK.xlsx] [--no-peer] [--rounds N]
+//   lookup_recalc_bench [BOOK.xlsx] [--no-peer] [--rounds N] [--threads 1,2,8]
 //
 // Without a workbook, make_lookup_recalc_book.py writes one into a
 // scratch folder. The library opens it (not timed) and recalculates every
 // formula (timed, the best of three rounds unless --rounds says otherwise)
+// on each thread count of --threads (1, 2 and 8 unless it says otherwise),
 // and prints how many lookups the lookup cache answered; LibreOffice loads
 // its copy (not timed) and runs calculateAll (timed, lookup_recalc_peer.py).
-// One run prints both times, the ratio, and a checksum of the lookup
-// columns from each, so that a fast wrong answer shows.
+// One run prints the load average, the times, the ratios, and a checksum of
+// the lookup columns from each side and each thread count, so that a fast
+// wrong answer shows.
 
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
+
+#include "bench/peer_output.h"
 
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/functions/lookup_functions.h"
+#include "spreadsheet/records/threaded_recalc.h"
 #include "spreadsheet/values/cell_value.h"
 #include "spreadsheet/values/formula_contents.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 std::u16string Widen(const std::string& s) { return std::u16string(s.begin(), s.end()); }
-
-// The command's standard output.
-std::string Run(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
-    pclose(pipe);
-  }
-  return out;
-}
-
-double Field(const std::string& text, const std::string& key) {
-  const size_t at = text.find(key + " ");
-  return at == std::string::npos ? -1 : std::atof(text.c_str() + at + key.size() + 1);
-}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string book, peerBook;
-  bool peer = true;
-  int rounds = 3;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--no-peer")
-      peer = false;
-    else if (arg == "--rounds" && i + 1 < argc)
-      rounds = std::max(1, std::atoi(argv[++i]));
-    else
-      book = arg;
-  }
+  const bench_peer::RecalcOptions options = bench_peer::ReadRecalcOptions(argc, argv);
+  std::string book = options.Book, peerBook;
+  const bool peer = options.Peer;
+  const int rounds = options.Rounds;
+  const std::vector<int>& threads = options.Threads;
   const std::string benchDir = MARKVANE_BENCH_DIR;
   std::filesystem::path scratch;
   try {
@@ -79,38 +59,47 @@ int main(int argc, char** argv) {
         throw std::runtime_error("the workbook could not be written");
     }
     if (peerBook.empty()) peerBook = book;
+    std::printf("load average %s, %ld cores online\n", bench_peer::LoadAverage().c_str(),
+                sysconf(_SC_NPROCESSORS_ONLN));
     dedodiv::DAziZada workbook;
     workbook.Open(Widen(book));
-    const int64_t hitsBefore = dedodiv::LookupCacheHits();
-    double best = 1e300;
-    for (int round = 0; round < rounds; ++round) {
-      const auto start = Clock::now();
-      workbook.Recalc(true);
-      best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
-    const int32_t rows = workbook.RowCount();
+    std::vector<double> times;
+    double firstChecksum = 0;
+    bool threadsAgree = true;
     int64_t formulas = 0;
-    double checksum = 0;
-    for (int32_t r = 1; r <= rows; ++r)
-      for (int32_t c = 4; c <= 6; ++c) {
-        const dedodiv::TCellValue v = workbook.GetCellValue(r, c);
-        if (!v.IsFormula()) continue;
-        ++formulas;
-        const dedodiv::TSingleFormulaValue result = v.AsFormula().FormulaResult();
-        if (result.IsNumber()) checksum += result.AsNumber();
-      }
-    std::printf("formulas %lld\n", static_cast<long long>(formulas));
-    std::printf("ours_ms %.1f\n", best);
-    std::printf("cache_hits_per_round %lld\n",
-                static_cast<long long>((dedodiv::LookupCacheHits() - hitsBefore) / rounds));
-    std::printf("ours_checksum %.6f\n", checksum);
-    if (peer) {
-      const std::string out = Run("/usr/bin/python3 " + benchDir + "/lookup_recalc_peer.py " + peerBook);
-      const double theirs = Field(out, "libreoffice_ms");
-      std::printf("libreoffice_ms %.1f\n", theirs);
-      std::printf("libreoffice_checksum %.6f\n", Field(out, "libreoffice_checksum"));
-      if (theirs > 0) std::printf("ratio libreoffice/ours %.2f\n", theirs / best);
+    for (size_t t = 0; t < threads.size(); ++t) {
+      dedodiv::TThreadedRecalc::SetThreads(threads[t]);
+      const int64_t hitsBefore = dedodiv::LookupCacheHits();
+      const double best = bench_peer::BestMs(rounds, [&] { workbook.Recalc(true); });
+      times.push_back(best);
+      const int32_t rows = workbook.RowCount();
+      formulas = 0;
+      double checksum = 0;
+      for (int32_t r = 1; r <= rows; ++r)
+        for (int32_t c = 4; c <= 6; ++c) {
+          const dedodiv::TCellValue v = workbook.GetCellValue(r, c);
+          if (!v.IsFormula()) continue;
+          ++formulas;
+          const dedodiv::TSingleFormulaValue result = v.AsFormula().FormulaResult();
+          if (result.IsNumber()) checksum += result.AsNumber();
+        }
+      std::printf("threads %d ours_ms %.1f cache_hits_per_round %lld ours_checksum %.6f\n", threads[t], best,
+                  static_cast<long long>((dedodiv::LookupCacheHits() - hitsBefore) / rounds), checksum);
+      if (t == 0) firstChecksum = checksum;
+      threadsAgree = threadsAgree && checksum == firstChecksum;
     }
+    std::printf("formulas %lld\n", static_cast<long long>(formulas));
+    std::printf("checksums of every thread count %s\n", threadsAgree ? "agree" : "DIFFER");
+    if (peer) {
+      const std::string out = bench_peer::Run("/usr/bin/python3 " + benchDir + "/lookup_recalc_peer.py " + peerBook);
+      const double theirs = bench_peer::Field(out, "libreoffice_ms");
+      std::printf("libreoffice_ms %.1f\n", theirs);
+      std::printf("libreoffice_checksum %.6f\n", bench_peer::Field(out, "libreoffice_checksum"));
+      if (theirs > 0)
+        for (size_t t = 0; t < threads.size(); ++t)
+          std::printf("threads %d ratio libreoffice/ours %.2f\n", threads[t], theirs / times[t]);
+    }
+    std::printf("load average after %s\n", bench_peer::LoadAverage().c_str());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     if (!scratch.empty()) std::filesystem::remove_all(scratch);

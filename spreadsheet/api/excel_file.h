@@ -1797,8 +1797,17 @@ class DAziZada : public TExcelFile {
   TDocumentProperties FDocumentProperties{this};
   // Made on first use; light clones share their source's.
   std::shared_ptr<TProtection> FProtection;
-  // The table definitions handed out by GetTable, one per table name.
-  mutable std::map<std::u16string, std::unique_ptr<TTableDefinition>> FTableDefinitions;
+  // The table definitions handed out by GetTable for a table name: one that
+  // reads column names from the header cells and one that does not. A
+  // definition is replaced only when the table changed, and the one replaced
+  // is kept beside it, as a caller further up (an evaluation that led to this
+  // one) may still read it; all go when the table is changed through the
+  // table calls or the workbook goes.
+  struct TKeptTableDefinitions {
+    std::unique_ptr<TTableDefinition> Current[2];
+    std::vector<std::unique_ptr<TTableDefinition>> Replaced;
+  };
+  mutable std::map<std::u16string, TKeptTableDefinitions> FTableDefinitions;
   char16_t FTextDelimiter = u',';
   // The package macro parts held (FKeptParts' macro project).
   const std::vector<std::unique_ptr<TPartsAndRelationships>>& MacroParts() const;

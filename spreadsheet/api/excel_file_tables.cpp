@@ -2,9 +2,10 @@
 // table exists, which sheet holds it, which table covers a cell, and its
 // definition, which structured references are read and printed through.
 //
-// A definition handed out is kept by the workbook object until the same
-// table is asked for again or the workbook changes hands (open, new file);
-// it is rebuilt from the table on every call, so it follows range changes.
+// A definition handed out stays valid until the table is changed through
+// the table calls or the workbook changes hands (open, new file): asking
+// again for an unchanged table gives the same definition, and one that
+// follows a change of the table (its range, say) leaves the old one alive.
 
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/model/sheet.h"
@@ -69,17 +70,21 @@ const ITableDefinition* DAziZada::GetTable(const std::u16string& tableName, bool
   int32_t sheet = -1;
   const TXlsxTable* table = FindTable(tableName, sheet);
   if (table == nullptr) return nullptr;
-  auto definition = std::make_unique<TTableDefinition>(table->ToTableDefinition());
+  TKeptTableDefinitions& kept = FTableDefinitions[table->DisplayName];
+  std::unique_ptr<TTableDefinition>& current = kept.Current[noHeaderRead ? 0 : 1];
+  TTableDefinition definition = table->ToTableDefinition();
+  if (current && current->Equals(definition)) return current.get();
   if (!noHeaderRead) {
-    definition->HeaderReader = [](TFormulaWorkbook& xls, int32_t s, int32_t row, int32_t col) -> std::u16string {
+    definition.HeaderReader = [](TFormulaWorkbook& xls, int32_t s, int32_t row, int32_t col) -> std::u16string {
       auto* book = dynamic_cast<DAziZada*>(&xls);
       if (book == nullptr) return std::u16string();
       int32_t xf = -1;
       return book->GetCellValue(s, row, col, xf).ToString().ToString();
     };
   }
-  const std::unique_ptr<TTableDefinition>& kept = FTableDefinitions[table->DisplayName] = std::move(definition);
-  return kept.get();
+  if (current) kept.Replaced.push_back(std::move(current));
+  current = std::make_unique<TTableDefinition>(std::move(definition));
+  return current.get();
 }
 
 }  // namespace dedodiv

@@ -43,7 +43,7 @@ thread_local const TFormulaRecord* tOwnRecord = nullptr;
 thread_local bool tOnLevel = false;
 thread_local int64_t tLastStops = 0;
 
-std::atomic<int32_t> gThreads{1};
+std::atomic<int32_t> gThreads{0};
 std::atomic<int32_t> gGrain{TThreadedRecalc::DefaultGrain};
 
 // The functions whose result depends on their arguments alone and which read
@@ -396,15 +396,37 @@ void TThreadedRecalc::CheckCalculatedHere(const TFormulaRecord* record) {
 
 int64_t TThreadedRecalc::LastStops() { return tLastStops; }
 
+namespace {
+
+// Whether the sheets hold at least `grain` formulas not yet calculated: with
+// fewer, no level can be shared among threads, and the graph is not made.
+bool EnoughToShare(const std::vector<TRecalcSheet>& sheets, int32_t grain) {
+  int64_t pending = 0;
+  for (const TRecalcSheet& sheet : sheets) {
+    if (sheet.Formulas == nullptr) continue;
+    const uint16_t idx = sheet.Formulas->Get_CalcVer().Idx;
+    for (const TFormulaRecord* r = sheet.Formulas->FirstFormula(); r != nullptr; r = r->Next)
+      if (!r->IsRecalculated(idx) && ++pending >= grain) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 int64_t TThreadedRecalc::Run(TCoreExcelFile* xls, const std::vector<TRecalcSheet>& sheets, int32_t threads,
                              int32_t grain) {
   tLastStops = 0;
+  threads = std::max(1, threads);
+  grain = std::max(1, grain);
+  if (threads == 1 || !EnoughToShare(sheets, grain)) return 0;
   TLevelGraph graph(xls, sheets);
   if (!graph.Build()) return 0;
   const std::vector<std::vector<uint32_t>> levels = graph.Levels();
-  if (levels.empty()) return 0;
-  threads = std::max(1, threads);
-  grain = std::max(1, grain);
+  // Levels too small to share would only be calculated here in another
+  // order than the serial passes take; they are left to those.
+  if (std::none_of(levels.begin(), levels.end(),
+                   [&](const std::vector<uint32_t>& level) { return level.size() >= size_t(grain); }))
+    return 0;
 
   std::vector<std::unique_ptr<TWorkerSlot>> slots;
   for (int32_t i = 0; i < threads; ++i) {

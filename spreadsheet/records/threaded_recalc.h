@@ -50,12 +50,10 @@ class TThreadedRecalc {
   static constexpr int32_t MaxThreads = 8;
 
   // The threads a workbook's Recalc shares its plain formulas among, for
-  // every workbook of the process: 0 as many as the machine has cores, at
-  // most MaxThreads; 1 (the default, until the threaded step has been run
-  // under a race detector) calculates every formula on the calling thread,
-  // in the sheets' passes alone. Results are the same
-  // whatever the count. Negative counts are taken as 0, larger ones as
-  // MaxThreads.
+  // every workbook of the process: 0 (the default) as many as the machine
+  // has cores, at most MaxThreads; 1 calculates every formula on the calling
+  // thread, in the sheets' passes alone. Results are the same whatever the
+  // count. Negative counts are taken as 0, larger ones as MaxThreads.
   static void SetThreads(int32_t count);
   static int32_t Threads();
   // What a setting of 0 comes to on this machine; the setting otherwise.
@@ -67,6 +65,8 @@ class TThreadedRecalc {
 
   // Calculates the plain formulas of every sheet not yet current in its
   // sheet's pass, on up to `threads` threads (the calling one included).
+  // Nothing is done (and no graph made) on one thread, or when no level
+  // holds `grain` formulas: the serial passes calculate them all.
   // Failures of the formulas become their results, as in the serial pass;
   // allocation failures are raised on the calling thread after the workers
   // have stopped. Returns how many formulas were calculated.

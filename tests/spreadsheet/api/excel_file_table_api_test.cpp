@@ -125,6 +125,40 @@ TEST(TableApi, RenamesReachTheFormulasOfKeptDrawings) {
   EXPECT_EQ(printed, (std::vector<std::u16string>{u"=SUM(Grades[Q1])", u"=Grades[[#Headers],[Q1]]", u"kept as text"}));
 }
 
+// Structured references hold the definition the workbook hands out while an
+// evaluation they lead to asks for the same table again: what they hold must
+// stay readable, whether the table is unchanged or has grown in between.
+TEST(TableApi, ADefinitionHandedOutStaysReadableWhenTheTableIsAskedForAgain) {
+  DAziZada xls;
+  extras_test::BuildTablesBook(xls);
+  const ITableDefinition* withHeaders = xls.GetTable(u"Marks", false);
+  const ITableDefinition* plain = xls.GetTable(u"Marks", true);
+  ASSERT_NE(withHeaders, nullptr);
+  ASSERT_NE(plain, nullptr);
+  // Unchanged, the same definitions come back, each reading headers as
+  // asked: the header cell of Q1 now reads Score.
+  xls.SetCellValue(2, 3, UString(u"Score"), -1);
+  EXPECT_EQ(xls.GetTable(u"MARKS", true), plain);
+  EXPECT_EQ(xls.GetTable(u"Marks", false), withHeaders);
+  EXPECT_EQ(withHeaders->ColumnFromName(u"score", &xls, 1).Id, plain->ColumnFromName(u"Q1", &xls, 1).Id);
+  EXPECT_EQ(plain->ColumnFromName(u"Score", &xls, 1).Id, -1);
+
+  // A row inserted inside the table grows it; the definitions asked for
+  // after it follow, those held before still read as they were.
+  xls.InsertAndCopyRange(TXlsCellRange::Create(4, 1, 4, 1), 4, 1, 1, TZozInsertMode::ShiftRowDown,
+                         TRangeCopyMode::None);
+  for (const bool noHeaderRead : {true, false}) {
+    const ITableDefinition* grown = xls.GetTable(u"Marks", noHeaderRead);
+    const ITableDefinition* held = noHeaderRead ? plain : withHeaders;
+    ASSERT_NE(grown, nullptr);
+    EXPECT_NE(grown, held);
+    EXPECT_EQ(grown->Get_Range(), TXlsCellRange::Create(2, 2, 7, 4));
+    EXPECT_EQ(held->Get_Range(), TXlsCellRange::Create(2, 2, 6, 4));
+    EXPECT_EQ(held->ColumnFromPos(1).Id, grown->ColumnFromPos(1).Id);
+    EXPECT_EQ(xls.GetTable(u"Marks", noHeaderRead), grown);
+  }
+}
+
 TEST(TableApi, CustomTableStylesAreCountedFromOne) {
   DAziZada xls;
   xls.NewFile(1);

@@ -233,7 +233,7 @@ def read_xls(path):
 
 
 def count_blips(data):
-    """Pictures: the BLIP store entries (FBSE) of the drawing group."""
+    """Pictures: the BLIP store entries (FBSE) of the drawing group that shapes use."""
     group = bytearray()
     collecting = False
     for kind, rid, body in walk_biff(data):
@@ -253,7 +253,8 @@ def count_blips(data):
         p = start
         while p + 8 <= end:
             verinst, rtype, size = struct.unpack_from("<HHI", buf, p)
-            if rtype == 0xF007:
+            # A blip no shape uses (reference count 0) is no picture of the workbook.
+            if rtype == 0xF007 and p + 8 + 28 <= end and struct.unpack_from("<I", buf, p + 8 + 24)[0] > 0:
                 count += 1
             if (verinst & 0xF) == 0xF and rtype in (0xF000, 0xF001):
                 walk(buf, p + 8, min(end, p + 8 + size))
@@ -289,9 +290,53 @@ IGNORED_XML = {
     "si": "the string table: counted by the census (cells)",
     "dimension": "made anew from the cells",
     "AlternateContent": "a wrapper written where a reader needs it",
+    "@Ignorable": "namespaces a reader may ignore, declared for what the part holds",
+    "@uid": "revision identities of the saving program",
+    "revisionPtr": "revision identities of the saving program",
+    "absPath": "the folder the file was last saved in",
+    "@count": "counts of the elements that follow, made anew",
+    "fonts@x14ac:knownFonts": "a drawing hint, made anew",
+    "sheetFormatPr@x14ac:dyDescent": "a drawing hint, made anew",
+    "f@t": "shared formulas: a writer may write each formula whole",
+    "f@si": "shared formulas: a writer may write each formula whole",
+    "f@ref": "shared formulas: a writer may write each formula whole (array formulas keep their range)",
+    "shapetype": "a shape type of a note's box: a writer may give the shapes their path inline",
+    "xf@applyFont": "hints of which parts of a format differ from its style, made anew",
+    "xf@applyAlignment": "hints of which parts of a format differ from its style, made anew",
+    "xf@applyProtection": "hints of which parts of a format differ from its style, made anew",
+    "xf@applyBorder": "hints of which parts of a format differ from its style, made anew",
+    "xf@applyFill": "hints of which parts of a format differ from its style, made anew",
+    "xf@applyNumberFormat": "hints of which parts of a format differ from its style, made anew",
     "Choice": "a wrapper written where a reader needs it",
     "Fallback": "a wrapper written where a reader needs it",
 }
+
+
+# Attributes whose value is the one a reader takes when the attribute is absent: a writer may leave
+# them out. A "0"/"false" value is taken as the default of every other attribute.
+TRUE_BY_DEFAULT = {"showGridLines", "showRowColHeaders", "showZeros", "showOutlineSymbols", "defaultGridColor",
+                   "showHorizontalScroll", "showVerticalScroll", "showSheetTabs", "autoFilterDateGrouping",
+                   "locked", "printErrors", "showDropDown_", "fitToPage_", "showPivotChartFilter_",
+                   "autoPageBreaks", "applyStyles", "summaryBelow", "summaryRight", "showOutlineSymbols",
+                   "visibility_", "fullPrecision", "calcOnSave", "showInkAnnotation", "saveExternalLinkValues"}
+VALUE_DEFAULTS = {"fitToWidth": "1", "fitToHeight": "1", "copies": "1", "scale": "100", "zoomScale": "100",
+                  "colorId": "64", "pageOrder": "downThenOver", "orientation": "default", "iterateCount": "100",
+                  "iterateDelta": "0.001", "refMode": "A1", "firstSheet": "0", "activeTab": "0", "state": "visible",
+                  "view": "normal", "showObjects": "all", "cellComments": "none", "horizontalDpi": "600",
+                  "verticalDpi": "600", "paperSize": "1", "firstPageNumber": "1", "textRotation": "0", "indent": "0",
+                  "horizontal": "general", "vertical": "bottom", "calcMode": "auto", "errors": "displayed",
+                  "tabRatio": "600", "updateLinks": "userSet", "zoomScaleNormal": "0", "zoomScalePageLayoutView": "0",
+                  "zoomScaleSheetLayoutView": "0", "outlineLevel": "0", "readingOrder": "0"}
+# Colours: a writer may give an indexed colour as its RGB value.
+COLOUR_ATTRIBUTES = {"indexed", "rgb"}
+
+
+def is_default(name, value):
+    if name in VALUE_DEFAULTS:
+        return value == VALUE_DEFAULTS[name]
+    if name in TRUE_BY_DEFAULT:
+        return value in ("1", "true")
+    return value in ("0", "false")
 
 
 def local(tag):
@@ -368,12 +413,15 @@ def read_xlsx(path):
             if ignored_type(st) or tag in IGNORED_XML:
                 continue
             elements[(st, tag)] += 1
-            for attr in el.attrib:
-                key = "%s@%s" % (tag, local(attr) if not attr.startswith("{http://schemas.microsoft.com/office/"
-                                                                        "spreadsheetml/2009/9/ac}") else
-                                 "x14ac:" + local(attr))
-                if key in IGNORED_XML:
+            for attr, value in el.attrib.items():
+                name = local(attr)
+                if attr.startswith("{http://schemas.microsoft.com/office/spreadsheetml/2009/9/ac}"):
+                    name = "x14ac:" + name
+                key = "%s@%s" % (tag, name)
+                if key in IGNORED_XML or "@" + name in IGNORED_XML or is_default(name, value):
                     continue
+                if name in COLOUR_ATTRIBUTES:
+                    key = "%s@(colour)" % tag
                 elements[(st, key)] += 1
     return {"elements": elements, "census": census, "bad_xml": bad_xml, "package": package}
 
@@ -449,18 +497,26 @@ def sweep_one(args, source, index):
     stem = "%04d_%s" % (index, re.sub(r"[^A-Za-z0-9_.-]", "_", os.path.basename(source)))
     if ext == "xls":
         original = read_xls(source)
-        roads = [("xls>xls", "xls"), ("xls>xlsx", "xlsx")]
+        # A workbook with macros goes to the macro-enabled package, which can hold them.
+        macros = original is not None and any(st.startswith("_VBA_PROJECT_CUR/") for st in original["streams"])
+        roads = [("xls>xls", "xls"), ("xls>xlsx", "xlsm" if macros else "xlsx")]
     else:
-        original = read_xlsx(source)
+        try:
+            original = read_xlsx(source)
+        except zipfile.BadZipFile as e:
+            original = {"error": "%s" % e}
         if "error" in original:
             return [("open", "original not a package", original["error"])], 0
         roads = [("xlsx>xlsx", ext)]
     copies = 0
     for road, out_ext in roads:
         target = os.path.join(args.out, "copies", stem + "." + road.replace(">", "_") + "." + out_ext)
-        if os.path.exists(target):
-            os.remove(target)
-        failure = run_driver(args.driver, source, target, args.timeout)
+        if args.reuse and os.path.exists(target):
+            failure = None
+        else:
+            if os.path.exists(target):
+                os.remove(target)
+            failure = run_driver(args.driver, source, target, args.timeout)
         if failure is not None:
             findings.append((road, "save failed", failure))
             continue
@@ -523,6 +579,7 @@ def main():
     parser.add_argument("--timeout", type=int, default=300)
     parser.add_argument("--details")
     parser.add_argument("--make", action="store_true")
+    parser.add_argument("--reuse", action="store_true", help="compare the copies already in OUT again")
     parser.add_argument("inputs", nargs="*")
     args = parser.parse_args()
     os.makedirs(os.path.join(args.out, "copies"), exist_ok=True)

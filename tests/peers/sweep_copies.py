@@ -288,6 +288,7 @@ IGNORED_XML = {
     "row@spans": "a hint for readers, made anew",
     "row@x14ac:dyDescent": "a drawing hint, made anew",
     "si": "the string table: counted by the census (cells)",
+    "is": "a cell's inline text: a writer may put it in the string table (the census counts the cells)",
     "dimension": "made anew from the cells",
     "AlternateContent": "a wrapper written where a reader needs it",
     "@Ignorable": "namespaces a reader may ignore, declared for what the part holds",
@@ -327,6 +328,10 @@ VALUE_DEFAULTS = {"fitToWidth": "1", "fitToHeight": "1", "copies": "1", "scale":
                   "horizontal": "general", "vertical": "bottom", "calcMode": "auto", "errors": "displayed",
                   "tabRatio": "600", "updateLinks": "userSet", "zoomScaleNormal": "0", "zoomScalePageLayoutView": "0",
                   "zoomScaleSheetLayoutView": "0", "outlineLevel": "0", "readingOrder": "0"}
+ELEMENT_DEFAULTS = {"b@val": "1", "i@val": "1", "strike@val": "1", "outline@val": "1", "shadow@val": "1",
+                    "condense@val": "1", "extend@val": "1", "u@val": "single", "table@headerRowCount": "1",
+                    "dataValidation@operator": "between", "dataValidation@errorStyle": "stop",
+                    "dataValidation@type": "none", "pageSetup@horizontalDpi": "600", "pageSetup@verticalDpi": "600"}
 # Colours: a writer may give an indexed colour as its RGB value.
 COLOUR_ATTRIBUTES = {"indexed", "rgb"}
 
@@ -391,6 +396,8 @@ def read_xlsx(path):
         if st == "chart+xml":
             census["charts"] += 1
         is_sheet = st in ("worksheet+xml", "macrosheet+xml")
+        # The content of inline texts goes with them.
+        inline = {id(d) for holder in root.iter() if local(holder.tag) == "is" for d in holder.iter()}
         for el in root.iter():
             tag = local(el.tag)
             if is_sheet and tag == "c" and (el.find("{*}v") is not None or el.find("{*}f") is not None
@@ -410,9 +417,9 @@ def read_xlsx(path):
                 census["defined names"] += 1
             elif tag == "sheet" and st.endswith("main+xml"):
                 census["sheets"] += 1
-            if ignored_type(st) or tag in IGNORED_XML:
+            if ignored_type(st) or tag in IGNORED_XML or id(el) in inline:
                 continue
-            elements[(st, tag)] += 1
+            keys = []
             for attr, value in el.attrib.items():
                 name = local(attr)
                 if attr.startswith("{http://schemas.microsoft.com/office/spreadsheetml/2009/9/ac}"):
@@ -420,8 +427,14 @@ def read_xlsx(path):
                 key = "%s@%s" % (tag, name)
                 if key in IGNORED_XML or "@" + name in IGNORED_XML or is_default(name, value):
                     continue
-                if name in COLOUR_ATTRIBUTES:
-                    key = "%s@(colour)" % tag
+                if ELEMENT_DEFAULTS.get(key) == value or (ELEMENT_DEFAULTS.get(key) == "1" and value == "true"):
+                    continue
+                keys.append("%s@(colour)" % tag if name in COLOUR_ATTRIBUTES else key)
+            # An empty element that sets nothing says nothing: a writer may leave it out.
+            if not keys and len(el) == 0 and not (el.text or "").strip():
+                continue
+            elements[(st, tag)] += 1
+            for key in keys:
                 elements[(st, key)] += 1
     return {"elements": elements, "census": census, "bad_xml": bad_xml, "package": package}
 

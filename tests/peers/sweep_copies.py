@@ -19,8 +19,9 @@
 #
 # --make first writes workbooks holding every object kind with xlsxwriter and openpyxl, and converts
 # them with LibreOffice and gnumeric to .xls and .xlsx (into OUT/made), then sweeps those too.
-# The table goes to standard output; --details writes one line per loss. Exit status 0 always
-# (the sweep is a measure, not a test), 2 on bad arguments.
+# The table goes to standard output; --details writes one line per loss (--details - to standard
+# output). Exit status 0 (the sweep is a measure), 2 on bad arguments; with --strict 1 when anything was
+# found, for a check over files that come back whole.
 import argparse
 import collections
 import concurrent.futures
@@ -151,6 +152,13 @@ IGNORED_RECORDS = {
     "SCENPROTECT": "written with the sheet's protection when set",
     "ROW": "rows: a writer leaves out empty default rows (owned by another change)",
     "COLINFO": "columns: a writer joins adjacent equal columns",
+    "MERGEDCELLS": "merged ranges: a writer packs them as it likes (the census counts the ranges)",
+    "EXTERNSHEET": "one list of references, which some writers split",
+    "MSODRAWINGGROUP": "one drawing group, which writers split into records of their own sizes",
+    "XCT": "a header of cached cells of another book: a writer may join those of one sheet (CRN counts them)",
+    "DVAL": "the header of a sheet's validation rules (the census counts the rules)",
+    "0x013D": "the sheets' ids, made anew",
+    "0x0000": "padding some writers leave after the last record",
 }
 
 CELL_RECORDS = {0x0006, 0x0406, 0x0203, 0x027E, 0x00FD, 0x0204, 0x0205}
@@ -400,8 +408,10 @@ def read_xlsx(path):
         inline = {id(d) for holder in root.iter() if local(holder.tag) == "is" for d in holder.iter()}
         for el in root.iter():
             tag = local(el.tag)
-            if is_sheet and tag == "c" and (el.find("{*}v") is not None or el.find("{*}f") is not None
-                                            or el.find("{*}is") is not None):
+            # A cell with a formula, a value (an empty v is none) or an inline text.
+            if is_sheet and tag == "c" and any(local(child.tag) in ("f", "is") or
+                                               (local(child.tag) == "v" and (child.text or "") != "")
+                                               for child in el):
                 census["cells"] += 1
             elif tag == "mergeCell":
                 census["merged ranges"] += 1
@@ -593,6 +603,7 @@ def main():
     parser.add_argument("--details")
     parser.add_argument("--make", action="store_true")
     parser.add_argument("--reuse", action="store_true", help="compare the copies already in OUT again")
+    parser.add_argument("--strict", action="store_true", help="exit 1 when anything was found")
     parser.add_argument("inputs", nargs="*")
     args = parser.parse_args()
     os.makedirs(os.path.join(args.out, "copies"), exist_ok=True)
@@ -629,11 +640,11 @@ def main():
     for (road, kind), n in sorted(table.items()):
         print("%-10s %-26s %8d %6d" % (road, kind, n, len(files_with[(road, kind)])))
     if args.details:
-        with open(args.details, "w") as out:
+        with (open(args.details, "w") if args.details != "-" else sys.stdout) as out:
             for f in sorted(results):
                 for road, kind, detail in results[f][0]:
                     out.write("%s\t%s\t%s\t%s\n" % (f, road, kind, detail))
-    return 0
+    return 1 if args.strict and table else 0
 
 
 if __name__ == "__main__":

@@ -135,20 +135,24 @@ TEST(XlsxExternalLinkWriter, ALinkWithoutItemsIsWrittenAsABook) {
   TWriterBook b;
   TReferences& refs = *b.G().References;
   refs.EnsureLocalSupBook(1);
-  refs.AddSupBook(TSupBookRecord::CreateOleOrDdeLink(u"", u"Budget 2024"));
+  // No sheets, an 11-character compressed path without markers, no EXTERNNAME records after it.
+  TBytes bytes = {0, 0, 11, 0, 0};
+  for (char c : std::string("Budget 2024")) bytes.push_back(uint8_t(c));
+  refs.AddSupBook(std::make_unique<TSupBookRecord>(TSupBookRecord::RecordId, bytes));
+  ASSERT_EQ(refs.Supbooks()[1]->OleOrDdeLink(), u"Budget 2024") << "read as a link, as the reader takes it";
   std::map<std::string, std::string> parts;
   TSaveOptions options;
   options.More = [](TXlsxRecordWriter& w, bool before) {
     if (!before) w.WriteExternalLinks();
   };
-  const std::vector<uint8_t> bytes = SavePackage(b.W, parts, options);
+  const std::vector<uint8_t> package = SavePackage(b.W, parts, options);
   const std::string& link = parts["xl/externalLinks/externalLink2.xml"];
   EXPECT_TRUE(Has(link, "<externalBook ")) << link;
   EXPECT_FALSE(Has(link, "<sheetNames")) << "a list of sheet names holds one at least: " << link;
   EXPECT_TRUE(Has(parts["xl/externalLinks/_rels/externalLink2.xml.rels"], "Target=\"Budget%202024\""))
       << parts["xl/externalLinks/_rels/externalLink2.xml.rels"];
   std::string output;
-  ASSERT_TRUE(::testing_support::RunPeerScript(ziptest::Python(), "openpyxl_external_links", bytes, output));
+  ASSERT_TRUE(::testing_support::RunPeerScript(ziptest::Python(), "openpyxl_external_links", package, output));
   EXPECT_EQ(output, "link|Budget%202024|\n");
 }
 

@@ -226,7 +226,7 @@ def read_xls(path):
                 census["hyperlinks"] += 1
             elif rid == 0x01BE:
                 census["validation rules"] += 1
-            elif rid in (0x01B1, 0x087A):
+            elif rid == 0x087A or (rid == 0x01B1 and len(body) >= 6):  # an empty CF holds no rule
                 census["conditional-format rules"] += 1
         if kind == "globals":
             if rid == 0x0085:

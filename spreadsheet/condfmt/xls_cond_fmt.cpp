@@ -48,6 +48,10 @@ void TXlsConditionalFormatLoader::Load(int32_t id, TBytes data, std::unique_ptr<
   std::unique_ptr<TBaseRecord> copy = record->DoCopyTo(nullptr);
   FAsRead.push_back(std::unique_ptr<TxBaseRecord>(static_cast<TxBaseRecord*>(copy.release())));
   if (FFailed) return;
+  // A rule record too short to hold its kind and formula sizes (some writers
+  // leave one empty for a rule the format cannot hold) is no rule: the
+  // sheet's other rules are read as usual.
+  if (id == TCFRecord::RecordId && record->DataSize() < 6) return;
   try {
     switch (id) {
       case TCondFmtRecord::RecordId:

@@ -199,8 +199,9 @@ class TRpnReader {
         bool found = false;
         const TCellFunctionData* func = TXlsFunction::GetData(In.U16(p + 1), found);
         if (!found || func == nullptr) return -1;
-        if (func->Get_MinArgCount() != func->Get_MaxArgCount())
-          throw EDedoDivException(u"On a fixed formula the min count of arguments should be the same as the max");
+        // The fixed form carries no count. Some writers use it for a function
+        // that takes a varying number of arguments: it then has its fewest,
+        // and the file opens.
         builder.Add(TParsedTokenListBuilder::GetParsedFormula(id, *func, uint8_t(func->Get_MinArgCount()), Cache));
         return p + 3;
       }

@@ -271,7 +271,24 @@ TCell TXlsxCellReader::GetCell(const TXlsxCellReadContext& ctx, TOpenXmlReader& 
     valueText = inlineText->Value();
     hasValue = true;
   }
-  ctx.Formulas->SetFormulaValue(*formula, GetFormulaValue(valueText, hasValue, type, ctx.Dates1904));
+  UString resultType = type;
+  // Some writers give a text result as an index into the shared strings:
+  // the result is that string (none when the index names no string).
+  if (type == u"s" && hasValue) {
+    int64_t index = -1;
+    hasValue = false;
+    if (ctx.SST != nullptr && ZozMisc::TryParse(valueText, index)) {
+      try {
+        TSSTEntry* entry = ctx.SST->AttachToSST(index);
+        entry->ReleaseRef();
+        valueText = entry->StringData().Data;
+        hasValue = true;
+      } catch (const EDedoDivException&) {
+      }
+    }
+    resultType = u"str";
+  }
+  ctx.Formulas->SetFormulaValue(*formula, GetFormulaValue(valueText, hasValue, resultType, ctx.Dates1904));
   return TCell::Create(lastCol, xf, std::unique_ptr<TBaseRowColRecord>(formula.release()));
 }
 

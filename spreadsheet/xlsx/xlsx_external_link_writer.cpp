@@ -177,6 +177,8 @@ void TXlsxRecordWriter::WriteExternalBooks(const TSupBookRecord& record) {
 }
 
 void TXlsxRecordWriter::WriteExternalSheetNames(const TSupBookRecord& record) {
+  // The list, when written, holds one name at least.
+  if (record.SheetCount() == 0) return;
   DataStream.WriteStartElement(u"sheetNames");
   for (int32_t i = 0; i < record.SheetCount(); ++i) {
     DataStream.WriteStartElement(u"sheetName", false);
@@ -201,7 +203,13 @@ void TXlsxRecordWriter::WriteExternalDefinedNames(const TSupBookRecord& record) 
 
 void TXlsxRecordWriter::WriteOleOrDDELink(const TSupBookRecord& record, const UString& link) {
   const TExternNameRecordList& names = record.ExternNames();
-  if (names.Count() == 0) return;
+  // Without items nothing tells a DDE link from an OLE one, and a link part
+  // must hold one of the three: the link is written as a book by its text
+  // (it was an empty part, which other readers refuse).
+  if (names.Count() == 0) {
+    WriteExternalBooks(record);
+    return;
+  }
   if (names[0]->IsDdeLink())
     WriteDdeLink(record, link);
   else

@@ -510,8 +510,10 @@ void TXlsxRecordWriter::WriteLegacyObject(int32_t row, int32_t col, TObjectType 
       if (text.Length() > 0) {
         TZozFont base = TZozFont::Create();
         base.FName = u"";
-        DataStream.WriteRaw(text.ToHtml(xls, base, THtmlVersion::Html_401, THtmlStyle::Simple, 65001, nullptr, true,
-                                        TEnterStyle::Br, 1.0, UString()));
+        // The part is XML: line breaks closed, spaces and other characters
+        // as XML holds them (no HTML entities).
+        DataStream.WriteRaw(text.ToHtml(xls, base, THtmlVersion::XHTML_10, THtmlStyle::Simple, 65001, nullptr, true,
+                                        TEnterStyle::Legacy2003Xml, 1.0, UString()));
       }
     }
     DataStream.WriteEndElement();

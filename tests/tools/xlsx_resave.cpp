@@ -2,7 +2,7 @@
 // library's writer: what tests/fixtures/make_xlsx_save_peers.py hands to
 // LibreOffice and gnumeric.
 //
-//   xlsx_resave in.xlsx out.xlsx [--answers N | --insert-column N [S] | --chart-edits]
+//   xlsx_resave in.xlsx out.xlsx [--answers N | --insert-column N [S] | --chart-edits | --workbook]
 //
 // With --answers N the copy is the workbench's write-back: a column goes in
 // before column A of the first sheet over rows 1 to N, and row r of it gets
@@ -11,7 +11,10 @@
 // N (1-based) of the first sheet, or of sheet S (1-based) when given; the
 // copy is saved in the format its extension names (.xls as well). With
 // --chart-edits the workbook object makes the chart changes of
-// spreadsheet/api/xls_chart_edits.h and saves the copy likewise.
+// spreadsheet/api/xls_chart_edits.h and saves the copy likewise. With
+// --workbook the workbook object opens the file (.xls or .xlsx) and saves it
+// unchanged in the format the copy's extension names: the copies that
+// tests/peers/sweep_copies.py compares with their originals.
 // Exit status 0 on success; a failure prints the library's message.
 
 #include <cstdio>
@@ -35,16 +38,18 @@ int main(int argc, char** argv) {
   if ((argc == 5 || argc == 6) && std::string(argv[3]) == "--insert-column") insertColumn = std::stoi(argv[4]);
   if (argc == 6 && insertColumn > 0) sheet = std::stoi(argv[5]);
   const bool chartEdits = argc == 4 && std::string(argv[3]) == "--chart-edits";
-  if (argc != 3 && answers <= 0 && insertColumn <= 0 && !chartEdits) {
-    std::fprintf(stderr, "usage: xlsx_resave in.xlsx out.xlsx [--answers N | --insert-column N [S] | --chart-edits]\n");
+  const bool asIs = argc == 4 && std::string(argv[3]) == "--workbook";
+  if (argc != 3 && answers <= 0 && insertColumn <= 0 && !chartEdits && !asIs) {
+    std::fprintf(stderr,
+                 "usage: xlsx_resave in.xlsx out.xlsx [--answers N | --insert-column N [S] | --chart-edits | --workbook]\n");
     return 2;
   }
   try {
-    if (chartEdits) {
+    if (chartEdits || asIs) {
       const std::string in = argv[1], out = argv[2];
       DAziZada xls;
       xls.Open(UString(in.begin(), in.end()));
-      chart_edits::Apply(xls);
+      if (chartEdits) chart_edits::Apply(xls);
       std::filesystem::remove(out);
       xls.Save(UString(out.begin(), out.end()));
       return 0;

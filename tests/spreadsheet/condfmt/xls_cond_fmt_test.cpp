@@ -272,8 +272,9 @@ TEST_F(XlsCondFmtStore, RecordsThatCannotBeReadTravelAsRead) {
   rules.push_back(CellIs(u"=1", 1));
   Add(std::move(rules), Cells({TExcelRange(0, 0, 0, 0)}));
   std::vector<TRec> records = Save();
-  // An empty CF record, as some writers leave for rules they cannot write.
-  records.insert(records.begin() + 2, TRec{CF, {}});
+  // A CF record whose formula holds a token no reader knows (0xFF), behind a
+  // format block with nothing set.
+  records.insert(records.begin() + 2, TRec{CF, {1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF}});
   std::vector<std::unique_ptr<TxBaseRecord>> carried;
   auto back = Load(records, &carried);
   EXPECT_EQ(back->Count(), 0) << "the store is left alone";
@@ -281,6 +282,31 @@ TEST_F(XlsCondFmtStore, RecordsThatCannotBeReadTravelAsRead) {
   for (size_t i = 0; i < records.size(); ++i) {
     EXPECT_EQ(carried[i]->Id, records[i].Id);
     EXPECT_EQ(carried[i]->Data, records[i].Data);
+  }
+}
+
+// LibreOffice writes a CONDFMT without CF records, or with an empty CF record,
+// for a rule the format cannot hold. Such a record holds no rule: the sheet's
+// other rules are read (an .xlsx copy of the file lost every rule of the
+// sheet before, as the records travelled as read).
+TEST_F(XlsCondFmtStore, AnEmptyRuleRecordIsNoRuleAndTheOthersAreRead) {
+  std::vector<std::unique_ptr<Rule>> first, second;
+  first.push_back(CellIs(u"=1", 1));
+  second.push_back(CellIs(u"=2", 2));
+  Add(std::move(first), Cells({TExcelRange(0, 0, 0, 0)}));
+  Add(std::move(second), Cells({TExcelRange(1, 0, 1, 0)}));
+  std::vector<TRec> records = Save();
+  ASSERT_EQ(Ids(records), (std::vector<uint16_t>{CONDFMT, CF, CONDFMT, CF, CFEX, CFEX}));
+  for (const TBytes& empty : {TBytes{}, TBytes{1, 3, 0, 0, 0}}) {
+    std::vector<TRec> withEmpty = records;
+    withEmpty.insert(withEmpty.begin() + 4, TRec{CF, empty});
+    std::vector<std::unique_ptr<TxBaseRecord>> carried;
+    auto back = Load(withEmpty, &carried);
+    EXPECT_TRUE(carried.empty()) << empty.size() << " bytes";
+    ASSERT_EQ(back->Count(), 2) << empty.size() << " bytes";
+    ASSERT_EQ(back->Item(1).Rules().size(), 1u) << "the empty record adds nothing to the format before it";
+    EXPECT_EQ(Text(back->Item(0).Rules()[0]->Formula1.get()), u"=1");
+    EXPECT_EQ(Text(back->Item(1).Rules()[0]->Formula1.get()), u"=2");
   }
 }
 

@@ -512,6 +512,30 @@ TEST_F(Biff8FormulaTest, TheWriterRefusesWhatTheFormatCannotHold) {
   EXPECT_EQ(Hex(Write(param, length)), "1c17");
 }
 
+// gnumeric writes some calls of functions that take a varying number of
+// arguments in the fixed form, which carries no count: such a call takes the
+// function's fewest arguments (the file was refused before). The copy writes
+// the varying form, which reads back alike.
+TEST_F(Biff8FormulaTest, AFixedFormCallOfAFunctionOfVaryingArgumentsTakesItsFewest) {
+  const struct {
+    const char* bytes;
+    const char* text;
+  } cases[] = {
+      {"415400", "=ERROR()"},                // ERROR takes 0 to 2 arguments
+      {"1e0500" "410400", "=SUM(5)"},        // SUM takes 1 to 255
+      {"1e0100" "1e0200" "410100", "=IF(1,2)"},  // IF takes 2 or 3
+  };
+  for (const auto& c : cases) {
+    std::unique_ptr<TParsedTokenList> tokens = Read(FromHex(c.bytes));
+    ASSERT_NE(tokens, nullptr) << c.bytes;
+    EXPECT_EQ(Narrow(Print(*tokens)), c.text) << c.bytes;
+    int32_t length = 0;
+    const TBytes written = Write(*tokens, length);
+    std::unique_ptr<TParsedTokenList> again = Read(written, length);
+    EXPECT_EQ(Narrow(Print(*again)), c.text) << c.bytes << " written as " << Hex(written);
+  }
+}
+
 TEST_F(Biff8FormulaTest, MalformedBytesRaiseAndNeverReadPastTheData) {
   // Every prefix of a formula with strings, jumps and an array constant,
   // read as the whole formula: a list or a library exception.

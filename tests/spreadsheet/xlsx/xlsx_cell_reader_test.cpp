@@ -201,9 +201,25 @@ TEST(XlsxCellReader, FormulasWithTheirCachedResults) {
   EXPECT_EQ(Utf8(s.Formula(0, 7)->Value.AsString()), "in is");
   EXPECT_EQ(s.Builder.RelativeParses, 0);
 
-  SheetRead bad;
-  EXPECT_EQ(XlsCode([&] { bad.ReadData("<row><c t=\"s\"><f>A1</f><v>0</v></c></row>"); }), TXlsErr::ErrExcelInvalid)
-      << "a formula cannot cache a shared string";
+}
+
+// gnumeric gives a formula's text result as an index into the shared strings
+// (t="s"); the file opened to nothing but an error before.
+TEST(XlsxCellReader, AFormulaResultMayBeASharedString) {
+  SheetRead s;
+  s.Globals.SST->LoadXml(nullptr, u"zero", {});
+  s.Globals.SST->LoadXml(nullptr, u"high", {});
+  s.ReadData(
+      "<row><c t=\"s\"><f>IF(B1&gt;50,\"high\",\"low\")</f><v>1</v></c><c t=\"s\"><f>A1</f><v>0</v></c>"
+      "<c t=\"s\"><f>A1</f><v>7</v></c><c t=\"s\"><f>A1</f><v>x</v></c><c t=\"s\"><f>A1</f></c></row>");
+  ASSERT_NE(s.Formula(0, 0), nullptr);
+  EXPECT_EQ(Utf8(s.Formula(0, 0)->Value.AsString()), "high");
+  EXPECT_EQ(Utf8(s.Formula(0, 1)->Value.AsString()), "zero");
+  for (int32_t col : {2, 3, 4}) {
+    ASSERT_NE(s.Formula(0, col), nullptr) << col;
+    EXPECT_TRUE(s.Formula(0, col)->Value.IsEmpty()) << col << ": an index that names no string is no result";
+  }
+  EXPECT_EQ(s.Globals.SST->AttachToSST(1)->Refs(), 1) << "only this look-up's own: the results hold none";
 }
 
 TEST(XlsxCellReader, RefusedFormulaTextFailsOrBecomesRefInRecovery) {

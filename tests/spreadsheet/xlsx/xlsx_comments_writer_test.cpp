@@ -13,6 +13,8 @@
 #include <string>
 
 #include "platform/utf.h"
+#include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/core/streams.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/workbook.h"
@@ -181,6 +183,23 @@ TEST(XlsxCommentsWriter, ACaptionWithUnclosedLineBreaksIsWrittenBackClosed) {
   EXPECT_EQ(Count(vml, "ObjectType=\"Button\""), 1);
   EXPECT_NE(vml.find("<b>Multi<br/>"), std::string::npos) << vml;
   EXPECT_EQ(Count(vml, "<br/>"), 2) << vml;
+}
+
+// The caption of an .xls button, which the VML part gets as HTML made from
+// its text: a line break ("Repair Results" / "Columns" in this corpus file)
+// went out as an unclosed <br>, and the .xlsx copy was no XML.
+TEST(XlsxCommentsWriter, AnXlsButtonsCaptionIsWrittenAsXml) {
+  DAziZada xls;
+  xls.Open(platform::Utf8ToUtf16(std::string(MARKVANE_FIXTURES) + "/../corpus/poi/50939.xls"));
+  TMemoryStream out;
+  xls.Save(out, TFileFormats::Xlsx);
+  const std::map<std::string, std::string> parts = CheckPackage(out.Data());
+  const std::string& vml = parts.at("xl/drawings/vmlDrawing1.vml");
+  EXPECT_NE(vml.find("Repair Results<br />Columns"), std::string::npos) << vml;
+  ziptest::TempDir dir;
+  ziptest::WriteFile(dir.File("p.vml"), std::vector<uint8_t>(vml.begin(), vml.end()));
+  const auto lint = ziptest::RunTool("xmllint --noout '" + dir.File("p.vml") + "'");
+  EXPECT_EQ(lint.Status, 0) << lint.Output;
 }
 
 TEST(XlsxCommentsWriter, RichTextAndNotesWithoutAnAnchorSurvive) {

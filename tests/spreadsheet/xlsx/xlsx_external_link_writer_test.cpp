@@ -127,6 +127,35 @@ TEST(XlsxExternalLinkWriter, OpenpyxlKeepsTheLinks) {
             "link|file:///C:\\docs\\report.docx|\n");
 }
 
+// An .xls link without items (a SUPBOOK with no sheets and no names after
+// it, as in real files) says neither DDE nor OLE: it goes as a book by its
+// text. Its part was written empty, which the schema forbids and openpyxl
+// refuses.
+TEST(XlsxExternalLinkWriter, ALinkWithoutItemsIsWrittenAsABook) {
+  TWriterBook b;
+  TReferences& refs = *b.G().References;
+  refs.EnsureLocalSupBook(1);
+  // No sheets, an 11-character compressed path without markers, no EXTERNNAME records after it.
+  TBytes bytes = {0, 0, 11, 0, 0};
+  for (char c : std::string("Budget 2024")) bytes.push_back(uint8_t(c));
+  refs.AddSupBook(std::make_unique<TSupBookRecord>(TSupBookRecord::RecordId, bytes));
+  ASSERT_EQ(refs.Supbooks()[1]->OleOrDdeLink(), u"Budget 2024") << "read as a link, as the reader takes it";
+  std::map<std::string, std::string> parts;
+  TSaveOptions options;
+  options.More = [](TXlsxRecordWriter& w, bool before) {
+    if (!before) w.WriteExternalLinks();
+  };
+  const std::vector<uint8_t> package = SavePackage(b.W, parts, options);
+  const std::string& link = parts["xl/externalLinks/externalLink2.xml"];
+  EXPECT_TRUE(Has(link, "<externalBook ")) << link;
+  EXPECT_FALSE(Has(link, "<sheetNames")) << "a list of sheet names holds one at least: " << link;
+  EXPECT_TRUE(Has(parts["xl/externalLinks/_rels/externalLink2.xml.rels"], "Target=\"Budget%202024\""))
+      << parts["xl/externalLinks/_rels/externalLink2.xml.rels"];
+  std::string output;
+  ASSERT_TRUE(::testing_support::RunPeerScript(ziptest::Python(), "openpyxl_external_links", package, output));
+  EXPECT_EQ(output, "link|Budget%202024|\n");
+}
+
 TEST(XlsxExternalLinkWriter, TheReaderGetsTheSameBooksBack) {
   TLinkedBook b;
   std::map<std::string, std::string> parts;

@@ -1,0 +1,651 @@
+# Saves every workbook it is given with the library and looks for what the copies lost.
+#
+#   /usr/bin/python3 sweep_copies.py --driver build/asan/tests/xlsx_resave --out /tmp/sweep \
+#       [--jobs 3] [--details losses.txt] [--make] FILE_OR_FOLDER...
+#
+# An .xls is saved as .xls and as .xlsx, an .xlsx/.xlsm as .xlsx/.xlsm (xlsx_resave --workbook: the
+# workbook object opens the file and saves it unchanged). Each copy is compared with its original by
+# readers that are not the library's:
+#   xls  -> xls   the record kinds and their counts per substream of the workbook stream (python3-olefile
+#                 and a BIFF record walk), and every other stream of the compound file by its path;
+#   xlsx -> xlsx  per content type, the multiset of elements and of (element, attribute) pairs of its
+#                 XML parts, with namespace prefixes and the parts' names left out (writers renumber them);
+#   every road    a census that reads both formats alike: non-empty cells, merged ranges, notes,
+#                 hyperlinks, validation rules, conditional-format rules, defined names, sheets, charts,
+#                 pictures;
+#   xlsx copies   openpyxl loads the copy, and xmllint finds every XML part well formed.
+# A count in the copy below the original's is a loss. What a writer legitimately rewrites is left out
+# (IGNORED_RECORDS, IGNORED_XML) with the reason beside it.
+#
+# --make first writes workbooks holding every object kind with xlsxwriter and openpyxl, and converts
+# them with LibreOffice and gnumeric to .xls and .xlsx (into OUT/made), then sweeps those too.
+# The table goes to standard output; --details writes one line per loss (--details - to standard
+# output). Exit status 0 (the sweep is a measure), 2 on bad arguments; with --strict 1 when anything was
+# found, for a check over files that come back whole.
+import argparse
+import collections
+import concurrent.futures
+import io
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import warnings
+import xml.etree.ElementTree as ET
+import zipfile
+
+import olefile
+
+warnings.simplefilter("ignore")
+
+# ---------------------------------------------------------------------------------------------- BIFF
+
+RECORD_NAMES = {
+    0x0006: "FORMULA", 0x000A: "EOF", 0x000C: "CALCCOUNT", 0x000D: "CALCMODE", 0x000E: "PRECISION",
+    0x000F: "REFMODE", 0x0010: "DELTA", 0x0011: "ITERATION", 0x0012: "PROTECT", 0x0013: "PASSWORD",
+    0x0014: "HEADER", 0x0015: "FOOTER", 0x0017: "EXTERNSHEET", 0x0018: "NAME", 0x0019: "WINPROTECT",
+    0x001A: "VERTICALPAGEBREAKS", 0x001B: "HORIZONTALPAGEBREAKS", 0x001C: "NOTE", 0x001D: "SELECTION",
+    0x0022: "DATEMODE", 0x0023: "EXTERNNAME", 0x0026: "LEFTMARGIN", 0x0027: "RIGHTMARGIN",
+    0x0028: "TOPMARGIN", 0x0029: "BOTTOMMARGIN", 0x002A: "PRINTHEADERS", 0x002B: "PRINTGRIDLINES",
+    0x002F: "FILEPASS", 0x0031: "FONT", 0x003C: "CONTINUE", 0x003D: "WINDOW1", 0x0040: "BACKUP",
+    0x0041: "PANE", 0x0042: "CODEPAGE", 0x004D: "PLS", 0x0050: "DCON", 0x0051: "DCONREF",
+    0x0055: "DEFCOLWIDTH", 0x0059: "XCT", 0x005A: "CRN", 0x005B: "FILESHARING", 0x005C: "WRITEACCESS",
+    0x005D: "OBJ", 0x005E: "UNCALCED", 0x005F: "SAVERECALC", 0x0060: "TEMPLATE", 0x0063: "OBJPROTECT",
+    0x007D: "COLINFO", 0x0080: "GUTS", 0x0081: "WSBOOL", 0x0082: "GRIDSET", 0x0083: "HCENTER",
+    0x0084: "VCENTER", 0x0085: "BOUNDSHEET", 0x0086: "WRITEPROT", 0x008C: "COUNTRY", 0x008D: "HIDEOBJ",
+    0x0090: "SORT", 0x0092: "PALETTE", 0x0099: "STANDARDWIDTH", 0x009B: "FILTERMODE",
+    0x009C: "BUILTINFMTCOUNT", 0x009D: "AUTOFILTERINFO", 0x009E: "AUTOFILTER", 0x00A0: "SCL",
+    0x00A1: "SETUP", 0x00AE: "SCENMAN", 0x00AF: "SCENARIO", 0x00B0: "SXVIEW", 0x00B1: "SXVD",
+    0x00B2: "SXVI", 0x00B4: "SXIVD", 0x00B5: "SXLI", 0x00B6: "SXPI", 0x00BD: "MULRK", 0x00BE: "MULBLANK",
+    0x00C1: "MMS", 0x00C5: "SXDI", 0x00C6: "SXDB", 0x00CD: "SXSTRING", 0x00D5: "SXIDSTM", 0x00D7: "DBCELL",
+    0x00DA: "BOOKBOOL", 0x00DD: "SCENPROTECT", 0x00E0: "XF", 0x00E1: "INTERFACEHDR", 0x00E2: "INTERFACEEND",
+    0x00E3: "SXVS", 0x00E5: "MERGEDCELLS", 0x00E9: "BKHIM", 0x00EB: "MSODRAWINGGROUP",
+    0x00EC: "MSODRAWING", 0x00ED: "MSODRAWINGSELECTION", 0x00EF: "PHONETICINFO", 0x00F0: "SXRULE",
+    0x00F1: "SXEX", 0x00F6: "SXNAME", 0x00FC: "SST", 0x00FD: "LABELSST", 0x00FF: "EXTSST",
+    0x0100: "SXVDEX", 0x0122: "SXDBEX", 0x0160: "USESELFS", 0x0161: "DSF", 0x0162: "XL5MODIFY",
+    0x01AE: "SUPBOOK", 0x01AF: "PROT4REV", 0x01B0: "CONDFMT", 0x01B1: "CF", 0x01B2: "DVAL",
+    0x01B5: "DCONBIN", 0x01B6: "TXO", 0x01B7: "REFRESHALL", 0x01B8: "HLINK", 0x01BA: "CODENAME",
+    0x01BB: "SXFDBTYPE", 0x01BC: "PROT4REVPASS", 0x01BE: "DV", 0x01C0: "EXCEL9FILE", 0x01C1: "RECALCID",
+    0x0200: "DIMENSIONS", 0x0201: "BLANK", 0x0203: "NUMBER", 0x0204: "LABEL", 0x0205: "BOOLERR",
+    0x0207: "STRING", 0x0208: "ROW", 0x020B: "INDEX", 0x0218: "NAME", 0x0221: "ARRAY",
+    0x0223: "EXTERNNAME", 0x0225: "DEFAULTROWHEIGHT", 0x0231: "FONT", 0x0236: "TABLE", 0x023E: "WINDOW2",
+    0x027E: "RK", 0x0293: "STYLE", 0x0406: "FORMULA", 0x041E: "FORMAT", 0x04BC: "SHRFMLA",
+    0x0800: "HLINKTOOLTIP", 0x0801: "WEBPUB", 0x0802: "QSISXTAG", 0x0803: "DBQUERYEXT",
+    0x0804: "EXTSTRING", 0x0805: "TXTQUERY", 0x0806: "QSIR", 0x0807: "QSIF", 0x0809: "BOF",
+    0x080A: "OLEDBCONN", 0x080B: "WOPT", 0x080C: "SXVIEWEX", 0x080D: "SXTH", 0x080E: "SXPIEX",
+    0x080F: "SXVDTEX", 0x0810: "SXVIEWEX9", 0x0812: "CONTINUEFRT", 0x0813: "REALTIMEDATA",
+    0x0850: "CHARTFRTINFO", 0x0851: "FRTWRAPPER", 0x0852: "STARTBLOCK", 0x0853: "ENDBLOCK",
+    0x0854: "STARTOBJECT", 0x0855: "ENDOBJECT", 0x0856: "CATLAB", 0x0857: "YMULT", 0x0858: "SXVIEWLINK",
+    0x0859: "PIVOTCHARTBITS", 0x085A: "FRTFONTLIST", 0x0862: "SHEETEXT", 0x0863: "BOOKEXT",
+    0x0864: "SXADDL", 0x0865: "CRERR", 0x0866: "HFPICTURE", 0x0867: "FEATHDR", 0x0868: "FEAT",
+    0x086A: "DATALABEXT", 0x086B: "DATALABEXTCONTENTS", 0x086C: "CELLWATCH", 0x0871: "FEATHDR11",
+    0x0872: "FEAT11", 0x0874: "DROPDOWNOBJIDS", 0x0875: "CONTINUEFRT11", 0x0876: "DCONN",
+    0x0877: "LIST12", 0x0878: "FEAT12", 0x0879: "CONDFMT12", 0x087A: "CF12", 0x087B: "CFEX",
+    0x087C: "XFCRC", 0x087D: "XFEXT", 0x087E: "AUTOFILTER12", 0x087F: "CONTINUEFRT12",
+    0x0884: "MDTINFO", 0x0885: "MDXSTR", 0x0886: "MDXTUPLE", 0x0887: "MDXSET", 0x0888: "MDXPROP",
+    0x0889: "MDXKPI", 0x088A: "MDB", 0x088B: "PLV", 0x088C: "COMPAT12", 0x088D: "DXF", 0x088E: "TABLESTYLES",
+    0x088F: "TABLESTYLE", 0x0890: "TABLESTYLEELEMENT", 0x0892: "STYLEEXT", 0x0893: "NAMEPUBLISH",
+    0x0894: "NAMECMT", 0x0895: "SORTDATA", 0x0896: "THEME", 0x0897: "GUIDTYPELIB", 0x0898: "FNGRP12",
+    0x0899: "NAMEFNGRP12", 0x089A: "MTRSETTINGS", 0x089B: "COMPRESSPICTURES", 0x089C: "HEADERFOOTER",
+    0x089D: "CRTLAYOUT12", 0x089E: "CRTMLFRT", 0x089F: "CRTMLFRTCONTINUE", 0x08A3: "FORCEFULLCALCULATION",
+    0x08A4: "SHAPEPROPSSTREAM", 0x08A5: "TEXTPROPSSTREAM", 0x08A6: "RICHTEXTSTREAM",
+    0x08A7: "CRTLAYOUT12A", 0x1001: "UNITS", 0x1002: "CHART", 0x1003: "SERIES", 0x1006: "DATAFORMAT",
+    0x1007: "LINEFORMAT", 0x1009: "MARKERFORMAT", 0x100A: "AREAFORMAT", 0x100B: "PIEFORMAT",
+    0x100C: "ATTACHEDLABEL", 0x100D: "SERIESTEXT", 0x1014: "CHARTFORMAT", 0x1015: "LEGEND",
+    0x1016: "SERIESLIST", 0x1017: "BAR", 0x1018: "LINE", 0x1019: "PIE", 0x101A: "AREA", 0x101B: "SCATTER",
+    0x101C: "CHARTLINE", 0x101D: "AXIS", 0x101E: "TICK", 0x101F: "VALUERANGE", 0x1020: "CATSERRANGE",
+    0x1021: "AXISLINEFORMAT", 0x1022: "CHARTFORMATLINK", 0x1024: "DEFAULTTEXT", 0x1025: "TEXT",
+    0x1026: "FONTX", 0x1027: "OBJECTLINK", 0x1032: "FRAME", 0x1033: "BEGIN", 0x1034: "END",
+    0x1035: "PLOTAREA", 0x103A: "3D", 0x103C: "PICF", 0x103D: "DROPBAR", 0x103E: "RADAR",
+    0x103F: "SURF", 0x1040: "RADARAREA", 0x1041: "AXISPARENT", 0x1043: "LEGENDEXCEPTION",
+    0x1044: "SHTPROPS", 0x1045: "SERTOCRT", 0x1046: "AXESUSED", 0x1048: "SBASEREF", 0x104A: "SERPARENT",
+    0x104B: "SERAUXTREND", 0x104E: "IFMTRECORD", 0x104F: "POS", 0x1050: "ALRUNS", 0x1051: "BRAI",
+    0x105B: "SERAUXERRBAR", 0x105C: "CLRTCLIENT", 0x105D: "SERFMT", 0x105F: "CHART3DBARSHAPE",
+    0x1060: "FBI", 0x1061: "BOPPOP", 0x1062: "AXCEXT", 0x1063: "DAT", 0x1064: "PLOTGROWTH",
+    0x1065: "SIINDEX", 0x1066: "GELFRAME", 0x1067: "BOPPOPCUSTOM", 0x1068: "FBI2",
+}
+
+SUBSTREAM_KINDS = {0x0005: "globals", 0x0006: "vbmodule", 0x0010: "sheet", 0x0020: "chart",
+                   0x0040: "macrosheet", 0x0100: "workspace"}
+
+# Records a writer legitimately writes anew, with the reason. Counts of these are not compared.
+IGNORED_RECORDS = {
+    "CONTINUE": "a writer splits long records where it likes",
+    "CONTINUEFRT": "a writer splits long records where it likes",
+    "CONTINUEFRT11": "a writer splits long records where it likes",
+    "CONTINUEFRT12": "a writer splits long records where it likes",
+    "INDEX": "an index of the sheet's rows, made anew",
+    "DBCELL": "an index of the sheet's rows, made anew",
+    "EXTSST": "an index of the string table, made anew",
+    "BLANK": "empty formatted cells: a writer may join them into MULBLANK and back",
+    "MULBLANK": "empty formatted cells: a writer may join them into MULBLANK and back",
+    "RK": "numbers: a writer picks RK, MULRK or NUMBER (the census counts the cells)",
+    "MULRK": "numbers: a writer picks RK, MULRK or NUMBER (the census counts the cells)",
+    "NUMBER": "numbers: a writer picks RK, MULRK or NUMBER (the census counts the cells)",
+    "LABEL": "text cells: a writer puts the text in the shared table (LABELSST)",
+    "STRING": "a formula's text result, written only when the formula has one now",
+    "SHRFMLA": "shared formulas: a writer may write each formula whole",
+    "MSODRAWINGSELECTION": "the objects selected when the file was saved",
+    "SELECTION": "the cells selected when the file was saved",
+    "INTERFACEHDR": "the saving program's interface",
+    "INTERFACEEND": "the saving program's interface",
+    "MMS": "the saving program's interface",
+    "WRITEACCESS": "the saving program's user name",
+    "CODEPAGE": "the saving program's code page",
+    "DSF": "the saving program's double-stream flag",
+    "EXCEL9FILE": "the saving program's version",
+    "RECALCID": "the saving program's calculation engine",
+    "XL5MODIFY": "the saving program's interface",
+    "XFCRC": "a checksum of the XFEXT records, made anew",
+    "FORMAT": "number formats: a writer may leave out the built-in ones",
+    "STYLEEXT": "built-in styles' extra names, written for the styles in use",
+    "STYLE": "built-in styles: a writer may leave out unused ones",
+    "XF": "cell formats: a writer may join identical ones",
+    "FONT": "fonts: a writer may join identical ones",
+    "BOUNDSHEET": "counted by the census",
+    "DIMENSIONS": "written once per sheet",
+    "UNCALCED": "a flag of a file saved before recalculating",
+    "OBJPROTECT": "written with the sheet's protection when set",
+    "SCENPROTECT": "written with the sheet's protection when set",
+    "ROW": "rows: a writer leaves out empty default rows (owned by another change)",
+    "COLINFO": "columns: a writer joins adjacent equal columns",
+    "MERGEDCELLS": "merged ranges: a writer packs them as it likes (the census counts the ranges)",
+    "EXTERNSHEET": "one list of references, which some writers split",
+    "MSODRAWINGGROUP": "one drawing group, which writers split into records of their own sizes",
+    "XCT": "a header of cached cells of another book: a writer may join those of one sheet (CRN counts them)",
+    "DVAL": "the header of a sheet's validation rules (the census counts the rules)",
+    "0x013D": "the sheets' ids, made anew",
+    "0x0000": "padding some writers leave after the last record",
+}
+
+CELL_RECORDS = {0x0006, 0x0406, 0x0203, 0x027E, 0x00FD, 0x0204, 0x0205}
+
+
+def record_name(rid):
+    return RECORD_NAMES.get(rid, "0x%04X" % rid)
+
+
+def biff_stream(ole):
+    for name in ("Workbook", "Book", "WORKBOOK", "BOOK"):
+        if ole.exists(name):
+            return ole.openstream(name).read()
+    return None
+
+
+def walk_biff(data):
+    """Yields (substream kind, record id, body) for every record, kinds from the BOF records."""
+    stack = []
+    p = 0
+    while p + 4 <= len(data):
+        rid, length = struct.unpack_from("<HH", data, p)
+        body = data[p + 4:p + 4 + length]
+        p += 4 + length
+        if rid in (0x0809, 0x0409, 0x0209, 0x0009):
+            dt = struct.unpack_from("<H", body, 2)[0] if len(body) >= 4 else 0
+            stack.append(SUBSTREAM_KINDS.get(dt, "0x%x" % dt))
+        kind = stack[-1] if stack else "none"
+        yield kind, rid, body
+        if rid == 0x000A and stack:
+            stack.pop()
+
+
+def biff_version(data):
+    if len(data) >= 6 and struct.unpack_from("<H", data, 0)[0] == 0x0809:
+        return struct.unpack_from("<H", data, 4)[0]
+    return 0
+
+
+def read_xls(path):
+    """The record counts and the census of an .xls file, or None when it is not a BIFF8 compound file."""
+    try:
+        ole = olefile.OleFileIO(path)
+    except Exception:
+        return None
+    data = biff_stream(ole)
+    streams = set("/".join(p) for p in ole.listdir(streams=True, storages=False))
+    if data is None or biff_version(data) != 0x0600:
+        return None
+    records = collections.Counter()
+    census = collections.Counter()
+    first_boundsheet = None
+    for kind, rid, body in walk_biff(data):
+        records[(kind, record_name(rid))] += 1
+        if kind in ("sheet", "macrosheet"):
+            if rid in CELL_RECORDS:
+                census["cells"] += 1
+            elif rid == 0x00BD and len(body) >= 6:
+                census["cells"] += (len(body) - 6) // 6
+            elif rid == 0x00E5 and len(body) >= 2:
+                census["merged ranges"] += struct.unpack_from("<H", body, 0)[0]
+            elif rid == 0x001C:
+                census["notes"] += 1
+            elif rid == 0x01B8:
+                census["hyperlinks"] += 1
+            elif rid == 0x01BE:
+                census["validation rules"] += 1
+            elif rid == 0x087A or (rid == 0x01B1 and len(body) >= 6):  # an empty CF holds no rule
+                census["conditional-format rules"] += 1
+        if kind == "globals":
+            if rid == 0x0085:
+                census["sheets"] += 1
+            elif rid == 0x0018 and len(body) >= 4:
+                # External names of add-in functions (no formula, in the name table only) are left out.
+                census["defined names"] += 1
+        if rid in (0x0809,) and len(body) >= 4 and struct.unpack_from("<H", body, 2)[0] == 0x0020:
+            census["charts"] += 1
+    census["pictures"] += count_blips(data)
+    return {"records": records, "streams": streams, "census": census}
+
+
+def count_blips(data):
+    """Pictures: the BLIP store entries (FBSE) of the drawing group that shapes use."""
+    group = bytearray()
+    collecting = False
+    for kind, rid, body in walk_biff(data):
+        if kind != "globals":
+            continue
+        if rid == 0x00EB:
+            group += body
+            collecting = True
+        elif rid == 0x003C and collecting:
+            group += body
+        else:
+            collecting = False
+    count = 0
+
+    def walk(buf, start, end):
+        nonlocal count
+        p = start
+        while p + 8 <= end:
+            verinst, rtype, size = struct.unpack_from("<HHI", buf, p)
+            # A blip no shape uses (reference count 0) is no picture of the workbook.
+            if rtype == 0xF007 and p + 8 + 28 <= end and struct.unpack_from("<I", buf, p + 8 + 24)[0] > 0:
+                count += 1
+            if (verinst & 0xF) == 0xF and rtype in (0xF000, 0xF001):
+                walk(buf, p + 8, min(end, p + 8 + size))
+            p += 8 + size
+
+    walk(bytes(group), 0, len(group))
+    return count
+
+
+# ---------------------------------------------------------------------------------------------- XLSX
+
+CT_NS = "{http://schemas.openxmlformats.org/package/2006/content-types}"
+
+# Parts a writer legitimately writes anew, by content type ending, with the reason.
+IGNORED_PARTS = {
+    "calcChain+xml": "the calculation order, made anew by the next program that calculates",
+    "extended-properties+xml": "the saving program's name, version and sheet titles",
+    "core-properties+xml": "the saving program's times and author",
+    "sharedStrings+xml": "the string table: counted by the census (cells)",
+    "relationships+xml": "relationships: renumbered, and each part they point to is compared",
+}
+
+# Elements/attributes a writer legitimately writes anew: "element" or "element@attribute" (local names).
+IGNORED_XML = {
+    "selection": "the cells selected when the file was saved",
+    "selection@activeCell": "the cells selected when the file was saved",
+    "selection@sqref": "the cells selected when the file was saved",
+    "selection@pane": "the cells selected when the file was saved",
+    "c@s": "cell formats: a writer may join identical ones and leave out the default",
+    "c@t": "the value's type: a writer may put text in the shared table or inline",
+    "row@spans": "a hint for readers, made anew",
+    "row@x14ac:dyDescent": "a drawing hint, made anew",
+    "si": "the string table: counted by the census (cells)",
+    "is": "a cell's inline text: a writer may put it in the string table (the census counts the cells)",
+    "dimension": "made anew from the cells",
+    "AlternateContent": "a wrapper written where a reader needs it",
+    "@Ignorable": "namespaces a reader may ignore, declared for what the part holds",
+    "@uid": "revision identities of the saving program",
+    "revisionPtr": "revision identities of the saving program",
+    "absPath": "the folder the file was last saved in",
+    "@count": "counts of the elements that follow, made anew",
+    "fonts@x14ac:knownFonts": "a drawing hint, made anew",
+    "sheetFormatPr@x14ac:dyDescent": "a drawing hint, made anew",
+    "f@t": "shared formulas: a writer may write each formula whole",
+    "f@si": "shared formulas: a writer may write each formula whole",
+    "f@ref": "shared formulas: a writer may write each formula whole (array formulas keep their range)",
+    "shapetype": "a shape type of a note's box: a writer may give the shapes their path inline",
+    "xf@applyFont": "hints of which parts of a format differ from its style, made anew",
+    "xf@applyAlignment": "hints of which parts of a format differ from its style, made anew",
+    "xf@applyProtection": "hints of which parts of a format differ from its style, made anew",
+    "xf@applyBorder": "hints of which parts of a format differ from its style, made anew",
+    "xf@applyFill": "hints of which parts of a format differ from its style, made anew",
+    "xf@applyNumberFormat": "hints of which parts of a format differ from its style, made anew",
+    "Choice": "a wrapper written where a reader needs it",
+    "Fallback": "a wrapper written where a reader needs it",
+}
+
+
+# Attributes whose value is the one a reader takes when the attribute is absent: a writer may leave
+# them out. A "0"/"false" value is taken as the default of every other attribute.
+TRUE_BY_DEFAULT = {"showGridLines", "showRowColHeaders", "showZeros", "showOutlineSymbols", "defaultGridColor",
+                   "showHorizontalScroll", "showVerticalScroll", "showSheetTabs", "autoFilterDateGrouping",
+                   "locked", "printErrors", "showDropDown_", "fitToPage_", "showPivotChartFilter_",
+                   "autoPageBreaks", "applyStyles", "summaryBelow", "summaryRight", "showOutlineSymbols",
+                   "visibility_", "fullPrecision", "calcOnSave", "showInkAnnotation", "saveExternalLinkValues"}
+VALUE_DEFAULTS = {"fitToWidth": "1", "fitToHeight": "1", "copies": "1", "scale": "100", "zoomScale": "100",
+                  "colorId": "64", "pageOrder": "downThenOver", "orientation": "default", "iterateCount": "100",
+                  "iterateDelta": "0.001", "refMode": "A1", "firstSheet": "0", "activeTab": "0", "state": "visible",
+                  "view": "normal", "showObjects": "all", "cellComments": "none", "horizontalDpi": "600",
+                  "verticalDpi": "600", "paperSize": "1", "firstPageNumber": "1", "textRotation": "0", "indent": "0",
+                  "horizontal": "general", "vertical": "bottom", "calcMode": "auto", "errors": "displayed",
+                  "tabRatio": "600", "updateLinks": "userSet", "zoomScaleNormal": "0", "zoomScalePageLayoutView": "0",
+                  "zoomScaleSheetLayoutView": "0", "outlineLevel": "0", "readingOrder": "0"}
+ELEMENT_DEFAULTS = {"b@val": "1", "i@val": "1", "strike@val": "1", "outline@val": "1", "shadow@val": "1",
+                    "condense@val": "1", "extend@val": "1", "u@val": "single", "table@headerRowCount": "1",
+                    "dataValidation@operator": "between", "dataValidation@errorStyle": "stop",
+                    "dataValidation@type": "none", "pageSetup@horizontalDpi": "600", "pageSetup@verticalDpi": "600"}
+# Colours: a writer may give an indexed colour as its RGB value.
+COLOUR_ATTRIBUTES = {"indexed", "rgb"}
+
+
+def is_default(name, value):
+    if name in VALUE_DEFAULTS:
+        return value == VALUE_DEFAULTS[name]
+    if name in TRUE_BY_DEFAULT:
+        return value in ("1", "true")
+    return value in ("0", "false")
+
+
+def local(tag):
+    return tag.rsplit("}", 1)[-1]
+
+
+def content_types(package):
+    types = ET.fromstring(package.read("[Content_Types].xml"))
+    defaults = {d.get("Extension", "").lower(): d.get("ContentType", "") for d in types.iter(CT_NS + "Default")}
+    overrides = {o.get("PartName", "").lstrip("/"): o.get("ContentType", "") for o in types.iter(CT_NS + "Override")}
+    result = {}
+    for name in package.namelist():
+        if name.endswith("/") or name == "[Content_Types].xml":
+            continue
+        ct = overrides.get(name) or defaults.get(name.rsplit(".", 1)[-1].lower(), "unknown")
+        result[name] = ct
+    return result
+
+
+def short_type(ct):
+    ct = ct.rsplit("/", 1)[-1]
+    return ct.replace("vnd.openxmlformats-officedocument.", "").replace("vnd.openxmlformats-package.", "")\
+        .replace("vnd.ms-excel.", "").replace("spreadsheetml.", "").replace("drawingml.", "")
+
+
+def ignored_type(st):
+    return any(st.endswith(k) for k in IGNORED_PARTS)
+
+
+def read_xlsx(path):
+    try:
+        package = zipfile.ZipFile(path)
+        types = content_types(package)
+    except Exception as e:
+        return {"error": "%s" % e}
+    elements = collections.Counter()
+    census = collections.Counter()
+    bad_xml = []
+    for name, ct in types.items():
+        st = short_type(ct)
+        data = package.read(name)
+        if not (st.endswith("xml") or name.endswith((".xml", ".rels", ".vml"))):
+            if st.startswith("image") or name.startswith("xl/media/"):
+                census["pictures"] += 1
+            elements[(st, "(binary part)")] += 1
+            continue
+        try:
+            root = ET.fromstring(data)
+        except ET.ParseError:
+            bad_xml.append(name)
+            continue
+        if st == "chart+xml":
+            census["charts"] += 1
+        is_sheet = st in ("worksheet+xml", "macrosheet+xml")
+        # The content of inline texts goes with them.
+        inline = {id(d) for holder in root.iter() if local(holder.tag) == "is" for d in holder.iter()}
+        for el in root.iter():
+            tag = local(el.tag)
+            # A cell with a formula, a value (an empty v is none) or an inline text.
+            if is_sheet and tag == "c" and any(local(child.tag) in ("f", "is") or
+                                               (local(child.tag) == "v" and (child.text or "") != "")
+                                               for child in el):
+                census["cells"] += 1
+            elif tag == "mergeCell":
+                census["merged ranges"] += 1
+            elif tag == "comment" and st.endswith("comments+xml"):
+                census["notes"] += 1
+            elif tag == "hyperlink" and is_sheet:
+                census["hyperlinks"] += 1
+            elif tag == "dataValidation":
+                census["validation rules"] += 1
+            elif tag == "cfRule":
+                census["conditional-format rules"] += 1
+            elif tag == "definedName":
+                census["defined names"] += 1
+            elif tag == "sheet" and st.endswith("main+xml"):
+                census["sheets"] += 1
+            if ignored_type(st) or tag in IGNORED_XML or id(el) in inline:
+                continue
+            keys = []
+            for attr, value in el.attrib.items():
+                name = local(attr)
+                if attr.startswith("{http://schemas.microsoft.com/office/spreadsheetml/2009/9/ac}"):
+                    name = "x14ac:" + name
+                key = "%s@%s" % (tag, name)
+                if key in IGNORED_XML or "@" + name in IGNORED_XML or is_default(name, value):
+                    continue
+                if ELEMENT_DEFAULTS.get(key) == value or (ELEMENT_DEFAULTS.get(key) == "1" and value == "true"):
+                    continue
+                keys.append("%s@(colour)" % tag if name in COLOUR_ATTRIBUTES else key)
+            # An empty element that sets nothing says nothing: a writer may leave it out.
+            if not keys and len(el) == 0 and not (el.text or "").strip():
+                continue
+            elements[(st, tag)] += 1
+            for key in keys:
+                elements[(st, key)] += 1
+    return {"elements": elements, "census": census, "bad_xml": bad_xml, "package": package}
+
+
+def xmllint_parts(path):
+    """The XML parts of a package that xmllint does not find well formed."""
+    bad = []
+    with zipfile.ZipFile(path) as package, tempfile.TemporaryDirectory() as folder:
+        names = {}
+        for i, name in enumerate(package.namelist()):
+            if name.endswith((".xml", ".vml", ".rels")):
+                target = os.path.join(folder, "p%d.xml" % i)
+                with open(target, "wb") as out:
+                    out.write(package.read(name))
+                names[target] = name
+        if not names:
+            return bad
+        run = subprocess.run(["xmllint", "--noout"] + sorted(names), stdout=subprocess.DEVNULL,
+                             stderr=subprocess.PIPE, text=True, errors="replace")
+        if run.returncode != 0:
+            for target, name in names.items():
+                if target + ":" in run.stderr:
+                    bad.append(name)
+    return bad
+
+
+def openpyxl_loads(path):
+    code = ("import sys, warnings, openpyxl\nwarnings.simplefilter('ignore')\n"
+            "openpyxl.load_workbook(sys.argv[1])\n")
+    try:
+        run = subprocess.run(["/usr/bin/python3", "-c", code, path], stdout=subprocess.DEVNULL,
+                             stderr=subprocess.PIPE, text=True, errors="replace", timeout=300)
+    except subprocess.TimeoutExpired:
+        return "timed out"
+    if run.returncode == 0:
+        return None
+    lines = [l for l in run.stderr.strip().splitlines() if l.strip()]
+    return lines[-1][:200] if lines else "exit %d" % run.returncode
+
+
+# ---------------------------------------------------------------------------------------------- sweep
+
+def losses(before, after):
+    """Keys whose count went down: (key, before, after)."""
+    return [(k, n, after.get(k, 0)) for k, n in sorted(before.items(), key=lambda kv: str(kv[0]))
+            if after.get(k, 0) < n]
+
+
+def run_driver(driver, source, target, timeout):
+    env = dict(os.environ)
+    env.setdefault("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=0")
+    env.setdefault("TZ", "UTC")
+    env.setdefault("LC_ALL", "C.UTF-8")
+    try:
+        run = subprocess.run([driver, source, target, "--workbook"], stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, text=True, errors="replace", timeout=timeout, env=env)
+    except subprocess.TimeoutExpired:
+        return "timed out after %d s" % timeout
+    if run.returncode != 0:
+        text = (run.stderr or run.stdout).strip()
+        first = text.splitlines()[0] if text else ""
+        if "AddressSanitizer" in text or "LeakSanitizer" in text:
+            m = re.search(r"(ERROR: \w+Sanitizer: [^\n]*)", text)
+            first = m.group(1) if m else first
+        return "exit %d: %s" % (run.returncode, first[:200])
+    return None
+
+
+def sweep_one(args, source, index):
+    """Returns a list of findings: (road, kind, detail)."""
+    findings = []
+    ext = source.rsplit(".", 1)[-1].lower()
+    stem = "%04d_%s" % (index, re.sub(r"[^A-Za-z0-9_.-]", "_", os.path.basename(source)))
+    if ext == "xls":
+        original = read_xls(source)
+        # A workbook with macros goes to the macro-enabled package, which can hold them.
+        macros = original is not None and any(st.startswith("_VBA_PROJECT_CUR/") for st in original["streams"])
+        roads = [("xls>xls", "xls"), ("xls>xlsx", "xlsm" if macros else "xlsx")]
+    else:
+        try:
+            original = read_xlsx(source)
+        except zipfile.BadZipFile as e:
+            original = {"error": "%s" % e}
+        if "error" in original:
+            return [("open", "original not a package", original["error"])], 0
+        roads = [("xlsx>xlsx", ext)]
+    copies = 0
+    for road, out_ext in roads:
+        target = os.path.join(args.out, "copies", stem + "." + road.replace(">", "_") + "." + out_ext)
+        if args.reuse and os.path.exists(target):
+            failure = None
+        else:
+            if os.path.exists(target):
+                os.remove(target)
+            failure = run_driver(args.driver, source, target, args.timeout)
+        if failure is not None:
+            findings.append((road, "save failed", failure))
+            continue
+        copies += 1
+        if out_ext == "xls":
+            copy = read_xls(target)
+            if copy is None:
+                findings.append((road, "copy not BIFF8", ""))
+                continue
+            if original is not None:
+                for (kind, name), n, m in losses(original["records"], copy["records"]):
+                    if name in IGNORED_RECORDS:
+                        continue
+                    findings.append((road, "record", "%s %s %d -> %d" % (kind, name, n, m)))
+                for stream in sorted(original["streams"] - copy["streams"]):
+                    if stream in ("\x05SummaryInformation", "\x05DocumentSummaryInformation"):
+                        continue
+                    findings.append((road, "stream", stream.replace("\x05", "\\x05").replace("\x01", "\\x01")))
+        else:
+            copy = read_xlsx(target)
+            if "error" in copy:
+                findings.append((road, "copy not a package", copy["error"]))
+                continue
+            for name in copy["bad_xml"]:
+                findings.append((road, "xml not well formed", name))
+            for name in xmllint_parts(target):
+                findings.append((road, "xmllint", name))
+            refused = openpyxl_loads(target)
+            if refused is not None:
+                before = openpyxl_loads(source) if ext != "xls" else None
+                if before is None:
+                    findings.append((road, "openpyxl refuses copy", refused))
+            if ext != "xls":
+                for (st, key), n, m in losses(original["elements"], copy["elements"]):
+                    findings.append((road, "xml", "%s %s %d -> %d" % (st, key, n, m)))
+        if original is not None:
+            for key, n, m in losses(original["census"], copy["census"]):
+                findings.append((road, "census", "%s %d -> %d" % (key, n, m)))
+    return findings, copies
+
+
+def gather(paths):
+    files = []
+    for p in paths:
+        if os.path.isdir(p):
+            for root, _, names in os.walk(p):
+                for n in names:
+                    if n.lower().endswith((".xls", ".xlsx", ".xlsm")):
+                        files.append(os.path.join(root, n))
+        elif os.path.isfile(p):
+            files.append(p)
+    return sorted(set(files))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--driver", required=True)
+    parser.add_argument("--out", required=True)
+    parser.add_argument("--jobs", type=int, default=3)
+    parser.add_argument("--timeout", type=int, default=300)
+    parser.add_argument("--details")
+    parser.add_argument("--make", action="store_true")
+    parser.add_argument("--reuse", action="store_true", help="compare the copies already in OUT again")
+    parser.add_argument("--strict", action="store_true", help="exit 1 when anything was found")
+    parser.add_argument("inputs", nargs="*")
+    args = parser.parse_args()
+    os.makedirs(os.path.join(args.out, "copies"), exist_ok=True)
+    inputs = list(args.inputs)
+    if args.make:
+        here = os.path.dirname(os.path.abspath(__file__))
+        made = os.path.join(args.out, "made")
+        subprocess.run(["/usr/bin/python3", os.path.join(here, "sweep_make_books.py"), made], check=True)
+        inputs.append(made)
+    files = gather(inputs)
+    if not files:
+        print("no workbooks", file=sys.stderr)
+        return 2
+    results = {}
+    with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
+        futures = {pool.submit(sweep_one, args, f, i): f for i, f in enumerate(files)}
+        for fut in concurrent.futures.as_completed(futures):
+            f = futures[fut]
+            try:
+                results[f] = fut.result()
+            except Exception as e:
+                results[f] = ([("sweep", "sweep error", "%s: %s" % (type(e).__name__, e))], 0)
+    table = collections.Counter()
+    files_with = collections.defaultdict(set)
+    total_copies = 0
+    for f, (findings, copies) in results.items():
+        total_copies += copies
+        for road, kind, detail in findings:
+            table[(road, kind)] += 1
+            files_with[(road, kind)].add(f)
+    print("files %d, copies %d, files with no finding %d" % (
+        len(files), total_copies, sum(1 for fs in results.values() if not fs[0])))
+    print("%-10s %-26s %8s %6s" % ("road", "finding", "findings", "files"))
+    for (road, kind), n in sorted(table.items()):
+        print("%-10s %-26s %8d %6d" % (road, kind, n, len(files_with[(road, kind)])))
+    if args.details:
+        with (open(args.details, "w") if args.details != "-" else sys.stdout) as out:
+            for f in sorted(results):
+                for road, kind, detail in results[f][0]:
+                    out.write("%s\t%s\t%s\t%s\n" % (f, road, kind, detail))
+    return 1 if args.strict and table else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

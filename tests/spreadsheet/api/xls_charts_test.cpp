@@ -750,8 +750,8 @@ TEST(XlsCharts, LooksOfAnXlsxChartReachAnXlsCopy) {
   EXPECT_TRUE(values->FAxisOptions.Contains(TValueAxisOption::LogScale));
   EXPECT_FALSE(values->FAxisOptions.Contains(TValueAxisOption::AutoCross));
   // The records hold the bounds and the crossing of a logarithmic axis as
-  // powers of ten.
-  EXPECT_EQ(std::make_tuple(values->FMin, values->FMax, values->FCrossValue), std::make_tuple(0.0, 5.0, 1.0));
+  // powers of ten; they read back as the values they stand for.
+  EXPECT_EQ(std::make_tuple(values->FMin, values->FMax, values->FCrossValue), std::make_tuple(1.0, 100000.0, 10.0));
   EXPECT_EQ(LabelText(values->FCaption), "Growth");
   EXPECT_EQ(LabelText(axes[0]->Get_CategoryAxis()->FCaption), "Month");
 
@@ -774,6 +774,64 @@ TEST(XlsCharts, LooksOfAnXlsxChartReachAnXlsCopy) {
   // The bounds of the value axes (after their ids).
   EXPECT_NE(out.find("\t0\t100\t0\n"), std::string::npos) << out;
   EXPECT_NE(out.find("\t1\t100000\t0\n"), std::string::npos) << out;
+}
+
+// The value axis of a logarithmic scale in an .xls file (LibreOffice's)
+// holds its bounds, major unit and crossing as powers of ten: the library
+// reads them as the values they stand for, an .xls copy keeps the record as
+// it was, and an xlsx copy gives them to its scaling, as the library and
+// openpyxl read it back.
+TEST(XlsCharts, LogarithmicAxisBoundsReadAsTheValuesTheyStandFor) {
+  const auto check = [](IExcelChart& chart, const char* where) {
+    SCOPED_TRACE(where);
+    const std::vector<IChartAxis> axes = chart.GetChartAxis();
+    ASSERT_EQ(axes.size(), 1u);
+    const auto* values = dynamic_cast<const TValueAxis*>(axes[0]->Get_ValueAxis());
+    ASSERT_NE(values, nullptr);
+    EXPECT_TRUE(values->FAxisOptions.Contains(TValueAxisOption::LogScale));
+    EXPECT_FALSE(values->FAxisOptions.Contains(TValueAxisOption::AutoMin));
+    EXPECT_FALSE(values->FAxisOptions.Contains(TValueAxisOption::AutoMax));
+    EXPECT_FALSE(values->FAxisOptions.Contains(TValueAxisOption::AutoMajor));
+    EXPECT_FALSE(values->FAxisOptions.Contains(TValueAxisOption::AutoCross));
+    EXPECT_EQ(std::make_tuple(values->FMin, values->FMax, values->FMajor, values->FCrossValue),
+              std::make_tuple(10.0, 100000.0, 100.0, 1000.0));
+  };
+  DAziZada xls;
+  xls.Open(U16(Fixture("xls_chart_log_axis_libreoffice.xls")));
+  std::vector<std::shared_ptr<IExcelChart>> charts = AllCharts(xls);
+  ASSERT_EQ(charts.size(), 1u);
+  check(*charts[0], "read");
+
+  // Every chart record comes back as read (the library's normalisations
+  // apart).
+  const std::vector<std::string> before = ChartsOnly(
+      ChartLines("log", ReadBytes(Fixture("xls_chart_log_axis_libreoffice.xls")), [](TArea a) { return a; }, true));
+  TMemoryStream xlsCopy;
+  xls.Save(xlsCopy, TFileFormats::Xls);
+  EXPECT_EQ(ChartsOnly(ChartLines("log", xlsCopy.Data())), before);
+  DAziZada rereadXls;
+  xlsCopy.Seek(0, TSeekOrigin::soBeginning);
+  rereadXls.Open(xlsCopy, TFileFormats::Xls);
+  charts = AllCharts(rereadXls);
+  ASSERT_EQ(charts.size(), 1u);
+  check(*charts[0], ".xls copy");
+
+  TMemoryStream copy;
+  const std::vector<std::string> traced = SavedTraced(xls, copy, TFileFormats::Xlsx);
+  EXPECT_TRUE(traced.empty()) << ::testing::PrintToString(traced);
+  DAziZada rereadXlsx;
+  copy.Seek(0, TSeekOrigin::soBeginning);
+  rereadXlsx.Open(copy, TFileFormats::Xlsx);
+  charts = AllCharts(rereadXlsx);
+  ASSERT_EQ(charts.size(), 1u);
+  check(*charts[0], "xlsx copy");
+
+  if (!::testing_support::PythonHasModule("/usr/bin/python3", "openpyxl"))
+    GTEST_SKIP() << "python3 with openpyxl not available";
+  std::string out;
+  ASSERT_TRUE(::testing_support::RunPeerScript("/usr/bin/python3", "openpyxl_chart_parts", copy.Data(), out));
+  EXPECT_NE(out.find("\t10\t100000\t0\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("\tscale\tvalAx\t100\tminMax\t10\t-\t1000\n"), std::string::npos) << out;
 }
 
 } }  // namespace

@@ -10,7 +10,12 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "platform/utf.h"
 #include "spreadsheet/api/chart_sheets.h"
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/api/xls_chart.h"
@@ -24,12 +29,18 @@
 #include "spreadsheet/chart/chart_text_records.h"
 #include "spreadsheet/chart/chart_series.h"
 #include "spreadsheet/chart/chart_text_options.h"
+#include "spreadsheet/chart/xlsx_chart_elements.h"
+#include "spreadsheet/chart/xlsx_chart_kinds.h"
+#include "spreadsheet/chart/xlsx_chart_plot_area.h"
+#include "spreadsheet/chart/xlsx_chart_series_base.h"
 #include "spreadsheet/chart/xlsx_chart_space.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/drawing/fills.h"
 #include "spreadsheet/drawing/line_arrow.h"
 #include "spreadsheet/drawing/shape_styles.h"
+#include "spreadsheet/drawingml/chart_shape_props_reader.h"
+#include "spreadsheet/drawingml/xlsx_chart_kept_xml.h"
 #include "spreadsheet/formats/format_record.h"
 #include "spreadsheet/model/cell_list.h"
 #include "spreadsheet/model/chart_sheet.h"
@@ -735,14 +746,6 @@ bool SetsLines(const TChartSeriesOptions& o) {
          (line && !line->Get_AutomaticColors() && line->Get_Line()) ||
          (o.PieOptions() && o.PieOptions()->FSliceDistance != 0);
 }
-// Whether the series' file gave it a look the chart keeps as read, which
-// the options do not show (their fill and line are then automatic).
-bool KeepsLookAsRead(const TChartSeriesOptions& o) {
-  const auto* fill = dynamic_cast<const TChartSeriesFillOptions*>(o.FFillOptions.get());
-  const auto* line = dynamic_cast<const TChartSeriesLineOptions*>(o.FLineOptions.get());
-  return (fill && fill->Get_AutomaticColors() && !fill->Get_Fill()) ||
-         (line && line->Get_AutomaticColors() && !line->Get_Line());
-}
 bool SetsMarker(const TChartSeriesOptions& o) {
   const TChartSeriesMarkerOptions* m = o.MarkerOptions();
   return m && !(m->FAutomaticShape && m->FAutomaticFillColors && m->FAutomaticLineColors);
@@ -756,7 +759,6 @@ void AddLook(TChartRecordList& format, const TRecordBuild& build, const TChartSe
   while (end >= 0 && format.IdAt(end) != XlrChart::END) --end;
   if (end < 0) return;
   const auto insert = [&](uint16_t id, TRecordFields fields) { format.Insert(end++, MakeRecord(id, std::move(fields))); };
-  if (options && KeepsLookAsRead(*options)) build.Leave(u"the colours and lines of a series as its file gave them");
   if (options && SetsLines(*options)) {
     TRecordFields line, area, pie;
     AddLineFormat(line, build, dynamic_cast<const TChartSeriesLineOptions*>(options->FLineOptions.get()));
@@ -846,6 +848,61 @@ void SetSeriesLooks(TChartDef& records, const TRecordBuild& build, const std::ve
   }
 }
 
+// The series' (and their points') shape properties that a chart keeps as
+// the XML it read, read as fills and lines for the time the records are
+// built, so that the records take the colours and lines the file gave; the
+// kept XML is put back when this goes. XML the reader cannot read stays
+// kept (and is traced as left behind).
+class TKeptSeriesLooksRead {
+ public:
+  TKeptSeriesLooksRead(DAziZada& workbook, TXlsxChartSpace* space) {
+    const TXlsxChartPlotArea* plotArea = space && space->Chart ? space->Chart->PlotArea.get() : nullptr;
+    if (!plotArea) return;
+    for (const auto& group : plotArea->Charts)
+      for (int32_t i = 0; i < group->SeriesCount(); ++i) {
+        TXlsxChartSerBase* series = group->Series(i);
+        if (!series) continue;
+        Read(workbook, series->SpPr);
+        if (auto* line = dynamic_cast<TXlsxChartLineSer*>(series)) ReadMarker(workbook, line->Marker.get());
+        if (auto* scatter = dynamic_cast<TXlsxChartScatterSer*>(series)) ReadMarker(workbook, scatter->Marker.get());
+        auto* withPoints = dynamic_cast<TXlsxChartSerBaseWithAxis*>(series);
+        if (withPoints && withPoints->DPts)
+          for (const auto& point : withPoints->DPts->Points) {
+            Read(workbook, point->SpPr);
+            ReadMarker(workbook, point->Marker.get());
+          }
+      }
+  }
+  // Whether some properties could not be read and stay as the XML kept.
+  bool LeftKept() const { return FLeftKept; }
+  ~TKeptSeriesLooksRead() {
+    for (auto& [slot, kept] : FKept) *slot = std::move(kept);
+  }
+  TKeptSeriesLooksRead(const TKeptSeriesLooksRead&) = delete;
+  TKeptSeriesLooksRead& operator=(const TKeptSeriesLooksRead&) = delete;
+
+ private:
+  void Read(DAziZada& workbook, IObjectProperties& slot) {
+    const auto* kept = dynamic_cast<const TXlsxChartKeptSpPr*>(slot.get());
+    if (!kept || kept->Element.Xml.empty()) return;
+    const std::string xml = platform::Utf16ToUtf8(kept->Element.Xml);
+    IObjectProperties read =
+        ReadChartShapeProps(std::span(reinterpret_cast<const uint8_t*>(xml.data()), xml.size()), &workbook);
+    if (!read) {
+      FLeftKept = true;
+      return;
+    }
+    FKept.emplace_back(&slot, std::move(slot));
+    slot = std::move(read);
+  }
+  void ReadMarker(DAziZada& workbook, TXlsxChartMarker* marker) {
+    if (marker) Read(workbook, marker->SpPr);
+  }
+
+  std::vector<std::pair<IObjectProperties*, IObjectProperties>> FKept;
+  bool FLeftKept = false;
+};
+
 }  // namespace
 
 TLentXlsCharts::TLentXlsCharts(DAziZada& workbook, const UString& fileName) {
@@ -857,8 +914,10 @@ TLentXlsCharts::TLentXlsCharts(DAziZada& workbook, const UString& fileName) {
     TChartContent content;
     try {
       {
+        const TKeptSeriesLooksRead looks(workbook, chart.Chart->GetXlsxChart());
         const std::shared_ptr<IExcelChart> source = CreateChartContainer(&workbook, &chart, cells, false);
         content = ReadContent(*source);
+        if (looks.LeftKept()) build.Leave(u"the colours and lines of a series as its file gave them");
       }
       if (content.Groups.empty()) throw EGeneralException(u"it has no chart group");
       const std::vector<IChartOptions> groups = GroupsInRecordOrder(content.Groups);

@@ -694,24 +694,17 @@ std::string LabelText(const IDataLabel& label) {
 
 // The looks an xlsx chart sets reach its .xls copy: the labels a series
 // shows, the bounds, unit, order, scale, crossing and number format of the
-// axes, the chart's and the axes' titles (text and cell reference). The
-// series colours the file gave, which the chart keeps as read, are traced
-// as left behind for the two charts that set them, and nothing for the pie
-// that sets nothing. The library reads the looks back from the records,
-// and LibreOffice reads them from the copy (converted to xlsx, read by
+// axes, the chart's and the axes' titles (text and cell reference), and the
+// series colours the file gave (which the chart keeps as read); nothing is
+// traced. The library reads the looks back from the records, and
+// LibreOffice reads them from the copy (converted to xlsx, read by
 // openpyxl).
 TEST(XlsCharts, LooksOfAnXlsxChartReachAnXlsCopy) {
   DAziZada xlsx;
   xlsx.Open(U16(Fixture("xlsx_chart_formats_xlsxwriter.xlsx")));
   TMemoryStream copy;
   const std::vector<std::string> traced = SavedTraced(xlsx, copy, TFileFormats::Xls);
-  // The series' colours as the file gave them are kept with the chart as
-  // read, out of the records' reach.
-  ASSERT_EQ(traced.size(), 2u) << ::testing::PrintToString(traced);
-  for (const std::string& message : traced)
-    EXPECT_NE(message.find("is saved without the colours and lines of a series as its file gave them"),
-              std::string::npos)
-        << message;
+  EXPECT_TRUE(traced.empty()) << ::testing::PrintToString(traced);
 
   DAziZada reread;
   copy.Seek(0, TSeekOrigin::soBeginning);
@@ -769,7 +762,8 @@ TEST(XlsCharts, LooksOfAnXlsxChartReachAnXlsCopy) {
                                "lo\tData\t1\tscale\tvalAx\t20\tminMax\t-\t0.0\t1",
                                "lo\tData\t2\ttitle\tGrowth",
                                "lo\tData\t2\tscale\tcatAx\t-\tminMax\t-\t-\t10",
-                               "lo\tData\t2\tscale\tvalAx\t-\tminMax\t10\t-\t1"})
+                               "lo\tData\t2\tscale\tvalAx\t-\tminMax\t10\t-\t1",
+                               "lo\tData\t1\tlook\t0\t-\tFF0000\t0000FF\t-"})
     EXPECT_EQ(lines.count(expected), 1u) << expected << "\n" << out;
   // The bounds of the value axes (after their ids).
   EXPECT_NE(out.find("\t0\t100\t0\n"), std::string::npos) << out;
@@ -832,6 +826,104 @@ TEST(XlsCharts, LogarithmicAxisBoundsReadAsTheValuesTheyStandFor) {
   ASSERT_TRUE(::testing_support::RunPeerScript("/usr/bin/python3", "openpyxl_chart_parts", copy.Data(), out));
   EXPECT_NE(out.find("\t10\t100000\t0\n"), std::string::npos) << out;
   EXPECT_NE(out.find("\tscale\tvalAx\t100\tminMax\t10\t-\t1000\n"), std::string::npos) << out;
+}
+
+// The looks of the series and points of each chart of an .xls file as its
+// records hold them, one line each: "<chart> <series> <point or -> line
+// <RRGGBB, none or auto> area <...> marker <back colour or auto>", a
+// record the DATAFORMAT does not hold "-" (charts and series counted from 0).
+std::vector<std::string> SeriesLookRecords(const std::vector<uint8_t>& file) {
+  const std::vector<uint8_t> s = WorkbookStream(file);
+  std::vector<std::string> out;
+  const auto rgb = [](const std::vector<uint8_t>& d) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02X%02X%02X", d.at(0), d.at(1), d.at(2));
+    return std::string(text);
+  };
+  int32_t chart = -1;
+  int32_t depth = 0;         // inside the DATAFORMAT being read; 0 outside one
+  bool awaitBegin = false;   // a DATAFORMAT was read, its BEGIN comes next
+  std::string key, line, area, marker;
+  for (size_t pos = 0; pos + 4 <= s.size();) {
+    const uint16_t id = U16At(s, pos), size = U16At(s, pos + 2);
+    const std::vector<uint8_t> d(s.begin() + long(pos + 4), s.begin() + long(std::min(s.size(), pos + 4 + size)));
+    pos += 4 + size;
+    if (id == 0x0809 && U16At(d, 2) == 0x0020) ++chart;
+    if (id == 0x1006) {
+      const uint16_t point = U16At(d, 0);
+      key = std::to_string(chart) + " " + std::to_string(U16At(d, 2)) + " " +
+            (point == 0xFFFF ? std::string("-") : std::to_string(point));
+      line = area = marker = "-";
+      awaitBegin = true;
+      continue;
+    }
+    if (id == 0x1033 && (awaitBegin || depth > 0)) {
+      awaitBegin = false;
+      ++depth;
+      continue;
+    }
+    awaitBegin = false;
+    if (depth == 0) continue;
+    if (id == 0x1034 && --depth == 0) {
+      out.push_back(key + " line " + line + " area " + area + " marker " + marker);
+      continue;
+    }
+    if (depth != 1) continue;
+    if (id == 0x1007) line = (U16At(d, 8) & 1) ? "auto" : U16At(d, 4) == 5 ? "none" : rgb(d);
+    if (id == 0x100A) area = (U16At(d, 10) & 1) ? "auto" : U16At(d, 8) == 0 ? "none" : rgb(d);
+    if (id == 0x1009) marker = (U16At(d, 10) & 1) ? "auto" : (U16At(d, 10) & 0x10) ? "none" : rgb({d.begin() + 4, d.end()});
+  }
+  return out;
+}
+
+// The colours and lines an xlsx file (openpyxl's) gives its chart series,
+// which the chart keeps as the file's XML, reach an .xls copy as the series'
+// and points' line, area and marker formats; nothing is traced. The chart
+// keeps its XML: an xlsx save after writes the series' shape properties as
+// read. LibreOffice reads the colours from the copy (converted to xlsx, read
+// by openpyxl) as it reads them from its own .xls conversion of the file.
+TEST(XlsCharts, SeriesColoursAnXlsxFileGaveReachAnXlsCopy) {
+  DAziZada xlsx;
+  xlsx.Open(U16(Fixture("xlsx_chart_series_looks_openpyxl.xlsx")));
+  TMemoryStream copy;
+  const std::vector<std::string> traced = SavedTraced(xlsx, copy, TFileFormats::Xls);
+  EXPECT_TRUE(traced.empty()) << ::testing::PrintToString(traced);
+
+  const std::vector<std::string> records = SeriesLookRecords(copy.Data());
+  for (const char* expected : {"0 0 - line 0000FF area FF0000 marker -", "0 1 - line none area 00B050 marker -",
+                               "1 0 - line 7030A0 area auto marker FFC000", "2 0 1 line auto area 00B0F0 marker -"})
+    EXPECT_EQ(std::count(records.begin(), records.end(), expected), 1) << expected << "\n"
+                                                                       << ::testing::PrintToString(records);
+
+  // The kept XML stays with the chart.
+  TMemoryStream again;
+  xlsx.Save(again, TFileFormats::Xlsx);
+  const std::string python = "/usr/bin/python3";
+  if (!::testing_support::PythonHasModule(python, "openpyxl") || !::testing_support::PythonHasModule(python, "xlrd") ||
+      std::system("command -v soffice >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "python3 with openpyxl and xlrd, or LibreOffice, not available";
+  std::string original, resaved;
+  ASSERT_TRUE(::testing_support::RunPeerScript(python, "openpyxl_chart_parts",
+                                               ReadBytes(Fixture("xlsx_chart_series_looks_openpyxl.xlsx")), original));
+  ASSERT_TRUE(::testing_support::RunPeerScript(python, "openpyxl_chart_parts", again.Data(), resaved));
+  const auto looks = [](const std::string& out) {
+    std::vector<std::string> lines;
+    for (const std::string& one : SplitLines(out))
+      if (one.find("\tlook\t") != std::string::npos) lines.push_back(one);
+    return lines;
+  };
+  EXPECT_EQ(looks(resaved), looks(original));
+
+  std::string out;
+  ASSERT_TRUE(::testing_support::RunPeerScript(python, "libreoffice_xls_charts", copy.Data(), out));
+  const std::vector<std::string> lines = SplitLines(out);
+  for (const char* expected : {"lo\tData\t1\tlook\t0\t-\tFF0000\t0000FF\t-", "lo\tData\t1\tlook\t1\t-\t00B050\tnone\t-",
+                               "lo\tData\t3\tlook\t0\t1\t00B0F0\tnone\t-"})
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), expected), 1) << expected << "\n" << out;
+  // LibreOffice gives a line's markers the line's colour.
+  bool purple = false;
+  for (const std::string& one : lines) purple |= one.rfind("lo\tData\t2\tlook\t0\t-\t", 0) == 0 && one.find("7030A0") != std::string::npos;
+  EXPECT_TRUE(purple) << out;
 }
 
 } }  // namespace

@@ -12,6 +12,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -30,12 +31,17 @@
 #include "spreadsheet/chart/chart_series.h"
 #include "spreadsheet/chart/chart_text_options.h"
 #include "spreadsheet/chart/xlsx_chart_elements.h"
+#include "spreadsheet/chart/xlsx_chart_extras.h"
 #include "spreadsheet/chart/xlsx_chart_kinds.h"
+#include "spreadsheet/chart/xlsx_chart_labels.h"
+#include "spreadsheet/chart/xlsx_chart_layout.h"
 #include "spreadsheet/chart/xlsx_chart_plot_area.h"
+#include "spreadsheet/chart/xlsx_chart_refs.h"
 #include "spreadsheet/chart/xlsx_chart_series_base.h"
 #include "spreadsheet/chart/xlsx_chart_space.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/trace.h"
+#include "spreadsheet/drawing/drawing_text.h"
 #include "spreadsheet/drawing/fills.h"
 #include "spreadsheet/drawing/line_arrow.h"
 #include "spreadsheet/drawing/shape_styles.h"
@@ -903,6 +909,113 @@ class TKeptSeriesLooksRead {
   bool FLeftKept = false;
 };
 
+// Whether run properties set a font of their own: a face, size, weight,
+// slant, underline, strike-through or colour (a language alone sets none).
+bool SetsFont(const TDrawingTextProperties& p) {
+  const TDrawingTextAttributes& a = p.Attributes;
+  return p.Fill || !p.Latin.IsNull() || !p.EastAsian.IsNull() || !p.ComplexScript.IsNull() || !p.Underline.IsNull() ||
+         a.Size.HasValue() || a.Bold.HasValue() || a.Italic.HasValue() || a.Underline.HasValue() ||
+         a.Strike.HasValue() || a.Capitalization.HasValue();
+}
+
+// Whether paragraph XML kept as read sets a font in the run properties it
+// holds (rPr, defRPr): a size, weight, slant, underline, strike-through
+// or capitals among their attributes, or a child (a fill, a face).
+bool XmlSetsFont(std::u16string_view xml) {
+  static constexpr std::u16string_view fontAttributes[] = {u"sz", u"b", u"i", u"u", u"strike", u"cap"};
+  const auto isSpace = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
+  for (size_t at = xml.find(u'<'); at != std::u16string_view::npos; at = xml.find(u'<', at)) {
+    ++at;
+    size_t end = at;
+    while (end < xml.size() && !isSpace(xml[end]) && xml[end] != u'>' && xml[end] != u'/') ++end;
+    std::u16string_view name = xml.substr(at, end - at);
+    if (const size_t colon = name.find(u':'); colon != std::u16string_view::npos) name = name.substr(colon + 1);
+    if (name != u"rPr" && name != u"defRPr") continue;
+    const size_t close = xml.find(u'>', end);
+    if (close == std::u16string_view::npos) return false;
+    // The attributes, each a name, "=" and a quoted value.
+    for (size_t pos = end; pos < close;) {
+      while (pos < close && (isSpace(xml[pos]) || xml[pos] == u'/')) ++pos;
+      const size_t nameEnd = xml.find(u'=', pos);
+      if (nameEnd == std::u16string_view::npos || nameEnd >= close) break;
+      std::u16string_view attribute = xml.substr(pos, nameEnd - pos);
+      while (!attribute.empty() && isSpace(attribute.back())) attribute.remove_suffix(1);
+      if (std::find(std::begin(fontAttributes), std::end(fontAttributes), attribute) != std::end(fontAttributes))
+        return true;
+      const size_t open = xml.find_first_of(u"\"'", nameEnd);
+      const size_t shut = open == std::u16string_view::npos ? open : xml.find(xml[open], open + 1);
+      if (shut == std::u16string_view::npos) return false;
+      pos = shut + 1;
+    }
+    // An element with content: a child other than an extension list.
+    if (xml[close - 1] != u'/') {
+      const size_t child = xml.find(u'<', close);
+      if (child != std::u16string_view::npos && child + 1 < xml.size() && xml[child + 1] != u'/' &&
+          xml.substr(child, 12).find(u"extLst") == std::u16string_view::npos)
+        return true;
+    }
+    at = close;
+  }
+  return false;
+}
+
+// Whether a text body sets a font for its paragraphs or runs, in kept XML
+// or in the text model.
+bool SetsFont(const TTxPr& text) {
+  if (XmlSetsFont(text.LstStyle)) return true;
+  for (const TDrawingTextParagraph& paragraph : text.TextExt.Get_Paragraphs()) {
+    if (XmlSetsFont(paragraph.Get_UnknownXml())) return true;
+    const TDrawingParagraphProperties& properties = paragraph.Get_Properties();
+    if (properties.HasDefaultTextRunProperties && SetsFont(properties.DefaultTextRunProperties)) return true;
+    for (const TDrawingTextRun& run : paragraph.Get_Runs())
+      if (SetsFont(run.TextProperties)) return true;
+  }
+  return false;
+}
+
+bool SetsFont(const TXlsxChartTitle* title) {
+  return title && (SetsFont(title->TxPr) || (title->Tx && SetsFont(title->Tx->Rich)));
+}
+
+// What an xlsx chart sets that its .xls records are not given: trendlines,
+// error bars, the fonts of its titles, axes and labels, a title placed by
+// hand. Each is named only when the chart sets it.
+void LeaveExtras(const TXlsxChartSpace* space, const TRecordBuild& build) {
+  const TXlsxChartChartRecord* chart = space ? space->Chart.get() : nullptr;
+  if (!chart) return;
+  if (SetsFont(chart->Title.get())) build.Leave(u"the font of the title");
+  if (chart->Title && chart->Title->Layout && chart->Title->Layout->ManualLayout)
+    build.Leave(u"the position of the title");
+  if (SetsFont(space->TxPr)) build.Leave(u"the font of the chart's texts");
+  const TXlsxChartPlotArea* plotArea = chart->PlotArea.get();
+  if (!plotArea) return;
+  for (const auto& axis : plotArea->Axis) {
+    if (!axis) continue;
+    if (SetsFont(axis->TxPr)) build.Leave(u"the font of an axis's labels");
+    if (SetsFont(axis->Title.get())) build.Leave(u"the font of an axis's title");
+    if (axis->Title && axis->Title->Layout && axis->Title->Layout->ManualLayout)
+      build.Leave(u"the position of an axis's title");
+  }
+  const auto labelFonts = [&](const TXlsxChartDLbls* labels) {
+    if (!labels) return;
+    if (SetsFont(labels->Group.Shared.TxPr)) build.Leave(u"the font of data labels");
+    for (const auto& label : labels->Labels)
+      if (label && SetsFont(label->Group.Shared.TxPr)) build.Leave(u"the font of data labels");
+  };
+  for (const auto& group : plotArea->Charts) {
+    labelFonts(group->DLbls.get());
+    for (int32_t i = 0; i < group->SeriesCount(); ++i) {
+      auto* series = dynamic_cast<TXlsxChartSerBaseWithAxis*>(group->Series(i));
+      if (!series) continue;
+      labelFonts(series->DLbls.get());
+      if (const auto* extras = dynamic_cast<const TXlsxChartSerBaseWithAxisAndErrBars*>(series)) {
+        if (extras->Trendline) build.Leave(u"a trendline");
+        if (!extras->ErrBars.empty()) build.Leave(u"error bars");
+      }
+    }
+  }
+}
+
 }  // namespace
 
 TLentXlsCharts::TLentXlsCharts(DAziZada& workbook, const UString& fileName) {
@@ -918,6 +1031,7 @@ TLentXlsCharts::TLentXlsCharts(DAziZada& workbook, const UString& fileName) {
         const std::shared_ptr<IExcelChart> source = CreateChartContainer(&workbook, &chart, cells, false);
         content = ReadContent(*source);
         if (looks.LeftKept()) build.Leave(u"the colours and lines of a series as its file gave them");
+        LeaveExtras(chart.Chart->GetXlsxChart(), build);
       }
       if (content.Groups.empty()) throw EGeneralException(u"it has no chart group");
       const std::vector<IChartOptions> groups = GroupsInRecordOrder(content.Groups);

@@ -926,5 +926,28 @@ TEST(XlsCharts, SeriesColoursAnXlsxFileGaveReachAnXlsCopy) {
   EXPECT_TRUE(purple) << out;
 }
 
+// What an xlsx chart (xlsxwriter's) sets that its .xls copy is not given is
+// traced, chart by chart, and only where the chart sets it: trendlines and
+// error bars; the fonts of a title, of an axis's labels and of data labels,
+// and a title placed by hand. A chart whose titles hold text bodies that
+// set no font traces nothing. Every chart still reaches the copy.
+TEST(XlsCharts, WhatAnXlsxChartSetsBeyondTheRecordsIsTraced) {
+  DAziZada xlsx;
+  xlsx.Open(U16(Fixture("xlsx_chart_extras_xlsxwriter.xlsx")));
+  TMemoryStream copy;
+  std::vector<std::string> traced = SavedTraced(xlsx, copy, TFileFormats::Xls);
+  std::sort(traced.begin(), traced.end());
+  EXPECT_EQ(traced, (std::vector<std::string>{
+                        "The chart \"Chart 2\" of the sheet \"Data\" is saved without a trendline, error bars: the "
+                        "chart records could not take them.",
+                        "The chart \"Chart 3\" of the sheet \"Data\" is saved without the font of the title, the "
+                        "position of the title, the font of an axis's labels, the font of data labels: the chart "
+                        "records could not take them."}));
+  DAziZada reread;
+  copy.Seek(0, TSeekOrigin::soBeginning);
+  reread.Open(copy, TFileFormats::Xls);
+  EXPECT_EQ(AllCharts(reread).size(), 3u);
+}
+
 } }  // namespace
 }  // namespace dedodiv

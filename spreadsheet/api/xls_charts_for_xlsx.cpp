@@ -10,13 +10,10 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <span>
-#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "platform/utf.h"
 #include "spreadsheet/api/chart_sheets.h"
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/api/xls_chart.h"
@@ -45,7 +42,6 @@
 #include "spreadsheet/drawing/fills.h"
 #include "spreadsheet/drawing/line_arrow.h"
 #include "spreadsheet/drawing/shape_styles.h"
-#include "spreadsheet/drawingml/chart_shape_props_reader.h"
 #include "spreadsheet/drawingml/xlsx_chart_kept_xml.h"
 #include "spreadsheet/formats/format_record.h"
 #include "spreadsheet/model/cell_list.h"
@@ -891,9 +887,7 @@ class TKeptSeriesLooksRead {
   void Read(DAziZada& workbook, IObjectProperties& slot) {
     const auto* kept = dynamic_cast<const TXlsxChartKeptSpPr*>(slot.get());
     if (!kept || kept->Element.Xml.empty()) return;
-    const std::string xml = platform::Utf16ToUtf8(kept->Element.Xml);
-    IObjectProperties read =
-        ReadChartShapeProps(std::span(reinterpret_cast<const uint8_t*>(xml.data()), xml.size()), &workbook);
+    IObjectProperties read = XlsxChartKeptXml::ReadKeptAsModel(*kept, &workbook);
     if (!read) {
       FLeftKept = true;
       return;

@@ -949,5 +949,42 @@ TEST(XlsCharts, WhatAnXlsxChartSetsBeyondTheRecordsIsTraced) {
   EXPECT_EQ(AllCharts(reread).size(), 3u);
 }
 
+// A series colour set through the workbook on a chart read from xlsx, whose
+// series keep their shape properties as the file's XML, reaches an xlsx
+// save over the colour the XML gave (the line the XML gave stays), and an
+// .xls save; the series not set come back as read. openpyxl reads the copy.
+TEST(XlsCharts, SeriesColourSetOnAChartReadFromXlsxIsSaved) {
+  DAziZada xlsx;
+  xlsx.Open(U16(Fixture("xlsx_chart_series_looks_openpyxl.xlsx")));
+  std::vector<std::shared_ptr<IExcelChart>> charts = AllCharts(xlsx);
+  ASSERT_EQ(charts.size(), 3u);
+  IChartSeries costs = charts[0]->GetSeries(2, true, false, true);
+  TChartSeriesOptions* options = costs->Get_Options().Item(-1);
+  ASSERT_NE(options, nullptr);
+  options->FFillOptions = TChartSeriesFillOptions_Create(
+      TShapeFill_Create(true, TSolidFill_Create(TDrawingColor::FromRgb(0x70, 0x30, 0xA0))), nullptr, false, false);
+  charts[0]->SetSeries(2, costs);
+
+  TMemoryStream xls;
+  xlsx.Save(xls, TFileFormats::Xls);
+  const std::vector<std::string> records = SeriesLookRecords(xls.Data());
+  EXPECT_EQ(std::count(records.begin(), records.end(), "0 1 - line none area 7030A0 marker -"), 1)
+      << ::testing::PrintToString(records);
+
+  TMemoryStream copy;
+  xlsx.Save(copy, TFileFormats::Xlsx);
+  if (!::testing_support::PythonHasModule("/usr/bin/python3", "openpyxl"))
+    GTEST_SKIP() << "python3 with openpyxl not available";
+  std::string out;
+  ASSERT_TRUE(::testing_support::RunPeerScript("/usr/bin/python3", "openpyxl_chart_parts", copy.Data(), out));
+  std::vector<std::string> looks;
+  for (const std::string& line : SplitLines(out))
+    if (line.find("\tlook\t") != std::string::npos) looks.push_back(line);
+  EXPECT_EQ(looks, (std::vector<std::string>{"Data\t1\tlook\t0\t-\tFF0000\t0000FF\t-",
+                                             "Data\t1\tlook\t1\t-\t7030A0\tnone\t-",
+                                             "Data\t2\tlook\t0\t-\t-\t7030A0\tFFC000",
+                                             "Data\t3\tlook\t0\t1\t00B0F0\t-\t-"}));
+}
+
 } }  // namespace
 }  // namespace dedodiv

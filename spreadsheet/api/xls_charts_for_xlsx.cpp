@@ -44,6 +44,7 @@
 #include "spreadsheet/drawing/shape_styles.h"
 #include "spreadsheet/drawingml/xlsx_chart_kept_xml.h"
 #include "spreadsheet/formats/format_record.h"
+#include "spreadsheet/formats/palette_record.h"
 #include "spreadsheet/model/cell_list.h"
 #include "spreadsheet/model/chart_sheet.h"
 #include "spreadsheet/model/notes.h"
@@ -347,15 +348,19 @@ uint16_t StackFlags(TStackedMode mode) {
 struct TRecordBuild {
   DAziZada& Workbook;
   std::vector<UString>& LeftOut;
+  // The palette entries holding colours in use (see NearestColorIndex).
+  std::vector<bool>& UsedColors;
 
   void Leave(const UString& part) const { LeftOut.push_back(part); }
   // A colour as the records hold it, blue in the high byte.
   uint32_t Rgb(TUIColor color) const {
     return uint32_t(color.Get_R()) | uint32_t(color.Get_G()) << 8 | uint32_t(color.Get_B()) << 16;
   }
+  // Readers draw a chart's colours from the palette: a colour it lacks is
+  // given an entry no format uses while any is free.
   uint16_t PaletteIndex(TUIColor color) const {
     // The records count the palette from 8, as the cell formats do.
-    return uint16_t(std::clamp(Workbook.NearestColorIndex(color), 1, 56) + 7);
+    return uint16_t(std::clamp(Workbook.NearestColorIndex(color, UsedColors), 1, 56) + 7);
   }
 };
 
@@ -693,7 +698,10 @@ std::optional<TUIColor> SolidColor(const TRecordBuild& build, const IShapeFill& 
 // give one.
 void AddLineFormat(TRecordFields& fields, const TRecordBuild& build, const TChartSeriesLineOptions* options) {
   const IShapeLine line = options && !options->Get_AutomaticColors() ? options->Get_Line() : nullptr;
-  if (!line) {
+  // A line that gives no fill of its own (a dash alone) takes the chart's
+  // colour.
+  const ILineStylePtr style = line ? line->Get_LineStyle() : nullptr;
+  if (!line || (style && !style->Get_Fill())) {
     fields.Long(0).Word(0).Word(0).Word(0x0009).Word(AutomaticColorIndex);
     return;
   }
@@ -1012,11 +1020,19 @@ void LeaveExtras(const TXlsxChartSpace* space, const TRecordBuild& build) {
 
 }  // namespace
 
-TLentXlsCharts::TLentXlsCharts(DAziZada& workbook, const UString& fileName) {
-  TWorkbookGlobals& globals = workbook.Workbook().Globals();
+TLentXlsCharts::TLentXlsCharts(DAziZada& workbook, const UString& fileName)
+    : FGlobals(workbook.Workbook().Globals()), FHadPalette(FGlobals.Palette != nullptr) {
+  TWorkbookGlobals& globals = FGlobals;
+  // The palette takes the charts' colours for the save and is put back
+  // after it.
+  if (FHadPalette) {
+    std::unique_ptr<TContinueRecord> none;
+    FPalette = std::make_unique<TPaletteRecord>(FGlobals.Palette->Id, FGlobals.Palette->Data, none);
+  }
+  std::vector<bool> usedColors = workbook.GetUsedPaletteColors();
   const auto lend = [&](int32_t sheetIndex, TZozChart& chart, TCellList* cells, const UString& what) {
     std::vector<UString> leftOut;
-    const TRecordBuild build{workbook, leftOut};
+    const TRecordBuild build{workbook, leftOut, usedColors};
     const UString where = what + u" of the sheet \"" + SheetNameOf(workbook, sheetIndex) + u"\"";
     TChartContent content;
     try {
@@ -1091,6 +1107,11 @@ TLentXlsCharts::TLentXlsCharts(DAziZada& workbook, const UString& fileName) {
 void TLentXlsCharts::GiveBack() noexcept {
   for (TLent& lent : FLent) lent.Chart->Chart = std::move(lent.Space);
   FLent.clear();
+  if (FHadPalette) {
+    if (FPalette) FGlobals.Palette = std::move(FPalette);
+  } else {
+    FGlobals.Palette.reset();
+  }
 }
 
 TLentXlsCharts::~TLentXlsCharts() { GiveBack(); }

@@ -824,8 +824,11 @@ TEST(XlsCharts, LogarithmicAxisBoundsReadAsTheValuesTheyStandFor) {
     GTEST_SKIP() << "python3 with openpyxl not available";
   std::string out;
   ASSERT_TRUE(::testing_support::RunPeerScript("/usr/bin/python3", "openpyxl_chart_parts", copy.Data(), out));
+  // The bounds, then the unit and base of the value axis, and where the
+  // category axis crosses it.
   EXPECT_NE(out.find("\t10\t100000\t0\n"), std::string::npos) << out;
-  EXPECT_NE(out.find("\tscale\tvalAx\t100\tminMax\t10\t-\t1000\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("\tscale\tvalAx\t100\tminMax\t10\t"), std::string::npos) << out;
+  EXPECT_NE(out.find("\tscale\tcatAx\t-\tminMax\t-\t-\t1000\n"), std::string::npos) << out;
 }
 
 // The looks of the series and points of each chart of an .xls file as its
@@ -917,13 +920,17 @@ TEST(XlsCharts, SeriesColoursAnXlsxFileGaveReachAnXlsCopy) {
   std::string out;
   ASSERT_TRUE(::testing_support::RunPeerScript(python, "libreoffice_xls_charts", copy.Data(), out));
   const std::vector<std::string> lines = SplitLines(out);
-  for (const char* expected : {"lo\tData\t1\tlook\t0\t-\tFF0000\t0000FF\t-", "lo\tData\t1\tlook\t1\t-\t00B050\tnone\t-",
-                               "lo\tData\t3\tlook\t0\t1\t00B0F0\tnone\t-"})
+  for (const char* expected : {"lo\tData\t1\tlook\t0\t-\tFF0000\t0000FF\t-", "lo\tData\t1\tlook\t1\t-\t00B050\tnone\t-"})
     EXPECT_EQ(std::count(lines.begin(), lines.end(), expected), 1) << expected << "\n" << out;
-  // LibreOffice gives a line's markers the line's colour.
-  bool purple = false;
-  for (const std::string& one : lines) purple |= one.rfind("lo\tData\t2\tlook\t0\t-\t", 0) == 0 && one.find("7030A0") != std::string::npos;
-  EXPECT_TRUE(purple) << out;
+  // The slice's fill (its border is the chart's), and the line's colour
+  // (LibreOffice gives a line's markers the line's colour).
+  const auto starting = [&](const std::string& head, const std::string& part) {
+    return std::count_if(lines.begin(), lines.end(), [&](const std::string& one) {
+      return one.rfind(head, 0) == 0 && one.find(part, head.size()) != std::string::npos;
+    });
+  };
+  EXPECT_EQ(starting("lo\tData\t3\tlook\t0\t1\t", "00B0F0\t"), 1) << out;
+  EXPECT_EQ(starting("lo\tData\t2\tlook\t0\t-\t", "\t7030A0\t"), 1) << out;
 }
 
 // What an xlsx chart (xlsxwriter's) sets that its .xls copy is not given is

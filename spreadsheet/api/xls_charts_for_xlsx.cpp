@@ -10,6 +10,9 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "spreadsheet/api/chart_sheets.h"
 #include "spreadsheet/api/excel_file.h"
@@ -24,13 +27,24 @@
 #include "spreadsheet/chart/chart_text_records.h"
 #include "spreadsheet/chart/chart_series.h"
 #include "spreadsheet/chart/chart_text_options.h"
+#include "spreadsheet/chart/xlsx_chart_elements.h"
+#include "spreadsheet/chart/xlsx_chart_extras.h"
+#include "spreadsheet/chart/xlsx_chart_kinds.h"
+#include "spreadsheet/chart/xlsx_chart_labels.h"
+#include "spreadsheet/chart/xlsx_chart_layout.h"
+#include "spreadsheet/chart/xlsx_chart_plot_area.h"
+#include "spreadsheet/chart/xlsx_chart_refs.h"
+#include "spreadsheet/chart/xlsx_chart_series_base.h"
 #include "spreadsheet/chart/xlsx_chart_space.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/trace.h"
+#include "spreadsheet/drawing/drawing_text.h"
 #include "spreadsheet/drawing/fills.h"
 #include "spreadsheet/drawing/line_arrow.h"
 #include "spreadsheet/drawing/shape_styles.h"
+#include "spreadsheet/drawingml/xlsx_chart_kept_xml.h"
 #include "spreadsheet/formats/format_record.h"
+#include "spreadsheet/formats/palette_record.h"
 #include "spreadsheet/model/cell_list.h"
 #include "spreadsheet/model/chart_sheet.h"
 #include "spreadsheet/model/notes.h"
@@ -334,15 +348,19 @@ uint16_t StackFlags(TStackedMode mode) {
 struct TRecordBuild {
   DAziZada& Workbook;
   std::vector<UString>& LeftOut;
+  // The palette entries holding colours in use (see NearestColorIndex).
+  std::vector<bool>& UsedColors;
 
   void Leave(const UString& part) const { LeftOut.push_back(part); }
   // A colour as the records hold it, blue in the high byte.
   uint32_t Rgb(TUIColor color) const {
     return uint32_t(color.Get_R()) | uint32_t(color.Get_G()) << 8 | uint32_t(color.Get_B()) << 16;
   }
+  // Readers draw a chart's colours from the palette: a colour it lacks is
+  // given an entry no format uses while any is free.
   uint16_t PaletteIndex(TUIColor color) const {
     // The records count the palette from 8, as the cell formats do.
-    return uint16_t(std::clamp(Workbook.NearestColorIndex(color), 1, 56) + 7);
+    return uint16_t(std::clamp(Workbook.NearestColorIndex(color, UsedColors), 1, 56) + 7);
   }
 };
 
@@ -680,7 +698,10 @@ std::optional<TUIColor> SolidColor(const TRecordBuild& build, const IShapeFill& 
 // give one.
 void AddLineFormat(TRecordFields& fields, const TRecordBuild& build, const TChartSeriesLineOptions* options) {
   const IShapeLine line = options && !options->Get_AutomaticColors() ? options->Get_Line() : nullptr;
-  if (!line) {
+  // A line that gives no fill of its own (a dash alone) takes the chart's
+  // colour.
+  const ILineStylePtr style = line ? line->Get_LineStyle() : nullptr;
+  if (!line || (style && !style->Get_Fill())) {
     fields.Long(0).Word(0).Word(0).Word(0x0009).Word(AutomaticColorIndex);
     return;
   }
@@ -735,14 +756,6 @@ bool SetsLines(const TChartSeriesOptions& o) {
          (line && !line->Get_AutomaticColors() && line->Get_Line()) ||
          (o.PieOptions() && o.PieOptions()->FSliceDistance != 0);
 }
-// Whether the series' file gave it a look the chart keeps as read, which
-// the options do not show (their fill and line are then automatic).
-bool KeepsLookAsRead(const TChartSeriesOptions& o) {
-  const auto* fill = dynamic_cast<const TChartSeriesFillOptions*>(o.FFillOptions.get());
-  const auto* line = dynamic_cast<const TChartSeriesLineOptions*>(o.FLineOptions.get());
-  return (fill && fill->Get_AutomaticColors() && !fill->Get_Fill()) ||
-         (line && line->Get_AutomaticColors() && !line->Get_Line());
-}
 bool SetsMarker(const TChartSeriesOptions& o) {
   const TChartSeriesMarkerOptions* m = o.MarkerOptions();
   return m && !(m->FAutomaticShape && m->FAutomaticFillColors && m->FAutomaticLineColors);
@@ -756,7 +769,6 @@ void AddLook(TChartRecordList& format, const TRecordBuild& build, const TChartSe
   while (end >= 0 && format.IdAt(end) != XlrChart::END) --end;
   if (end < 0) return;
   const auto insert = [&](uint16_t id, TRecordFields fields) { format.Insert(end++, MakeRecord(id, std::move(fields))); };
-  if (options && KeepsLookAsRead(*options)) build.Leave(u"the colours and lines of a series as its file gave them");
   if (options && SetsLines(*options)) {
     TRecordFields line, area, pie;
     AddLineFormat(line, build, dynamic_cast<const TChartSeriesLineOptions*>(options->FLineOptions.get()));
@@ -846,19 +858,190 @@ void SetSeriesLooks(TChartDef& records, const TRecordBuild& build, const std::ve
   }
 }
 
+// The series' (and their points') shape properties that a chart keeps as
+// the XML it read, read as fills and lines for the time the records are
+// built, so that the records take the colours and lines the file gave; the
+// kept XML is put back when this goes. XML the reader cannot read stays
+// kept (and is traced as left behind).
+class TKeptSeriesLooksRead {
+ public:
+  TKeptSeriesLooksRead(DAziZada& workbook, TXlsxChartSpace* space) {
+    const TXlsxChartPlotArea* plotArea = space && space->Chart ? space->Chart->PlotArea.get() : nullptr;
+    if (!plotArea) return;
+    for (const auto& group : plotArea->Charts)
+      for (int32_t i = 0; i < group->SeriesCount(); ++i) {
+        TXlsxChartSerBase* series = group->Series(i);
+        if (!series) continue;
+        Read(workbook, series->SpPr);
+        if (auto* line = dynamic_cast<TXlsxChartLineSer*>(series)) ReadMarker(workbook, line->Marker.get());
+        if (auto* scatter = dynamic_cast<TXlsxChartScatterSer*>(series)) ReadMarker(workbook, scatter->Marker.get());
+        auto* withPoints = dynamic_cast<TXlsxChartSerBaseWithAxis*>(series);
+        if (withPoints && withPoints->DPts)
+          for (const auto& point : withPoints->DPts->Points) {
+            Read(workbook, point->SpPr);
+            ReadMarker(workbook, point->Marker.get());
+          }
+      }
+  }
+  // Whether some properties could not be read and stay as the XML kept.
+  bool LeftKept() const { return FLeftKept; }
+  ~TKeptSeriesLooksRead() {
+    for (auto& [slot, kept] : FKept) *slot = std::move(kept);
+  }
+  TKeptSeriesLooksRead(const TKeptSeriesLooksRead&) = delete;
+  TKeptSeriesLooksRead& operator=(const TKeptSeriesLooksRead&) = delete;
+
+ private:
+  void Read(DAziZada& workbook, IObjectProperties& slot) {
+    const auto* kept = dynamic_cast<const TXlsxChartKeptSpPr*>(slot.get());
+    if (!kept || kept->Element.Xml.empty()) return;
+    IObjectProperties read = XlsxChartKeptXml::ReadKeptAsModel(*kept, &workbook);
+    if (!read) {
+      FLeftKept = true;
+      return;
+    }
+    FKept.emplace_back(&slot, std::move(slot));
+    slot = std::move(read);
+  }
+  void ReadMarker(DAziZada& workbook, TXlsxChartMarker* marker) {
+    if (marker) Read(workbook, marker->SpPr);
+  }
+
+  std::vector<std::pair<IObjectProperties*, IObjectProperties>> FKept;
+  bool FLeftKept = false;
+};
+
+// Whether run properties set a font of their own: a face, size, weight,
+// slant, underline, strike-through or colour (a language alone sets none).
+bool SetsFont(const TDrawingTextProperties& p) {
+  const TDrawingTextAttributes& a = p.Attributes;
+  return p.Fill || !p.Latin.IsNull() || !p.EastAsian.IsNull() || !p.ComplexScript.IsNull() || !p.Underline.IsNull() ||
+         a.Size.HasValue() || a.Bold.HasValue() || a.Italic.HasValue() || a.Underline.HasValue() ||
+         a.Strike.HasValue() || a.Capitalization.HasValue();
+}
+
+// Whether paragraph XML kept as read sets a font in the run properties it
+// holds (rPr, defRPr): a size, weight, slant, underline, strike-through
+// or capitals among their attributes, or a child (a fill, a face).
+bool XmlSetsFont(std::u16string_view xml) {
+  static constexpr std::u16string_view fontAttributes[] = {u"sz", u"b", u"i", u"u", u"strike", u"cap"};
+  const auto isSpace = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
+  for (size_t at = xml.find(u'<'); at != std::u16string_view::npos; at = xml.find(u'<', at)) {
+    ++at;
+    size_t end = at;
+    while (end < xml.size() && !isSpace(xml[end]) && xml[end] != u'>' && xml[end] != u'/') ++end;
+    std::u16string_view name = xml.substr(at, end - at);
+    if (const size_t colon = name.find(u':'); colon != std::u16string_view::npos) name = name.substr(colon + 1);
+    if (name != u"rPr" && name != u"defRPr") continue;
+    const size_t close = xml.find(u'>', end);
+    if (close == std::u16string_view::npos) return false;
+    // The attributes, each a name, "=" and a quoted value.
+    for (size_t pos = end; pos < close;) {
+      while (pos < close && (isSpace(xml[pos]) || xml[pos] == u'/')) ++pos;
+      const size_t nameEnd = xml.find(u'=', pos);
+      if (nameEnd == std::u16string_view::npos || nameEnd >= close) break;
+      std::u16string_view attribute = xml.substr(pos, nameEnd - pos);
+      while (!attribute.empty() && isSpace(attribute.back())) attribute.remove_suffix(1);
+      if (std::find(std::begin(fontAttributes), std::end(fontAttributes), attribute) != std::end(fontAttributes))
+        return true;
+      const size_t open = xml.find_first_of(u"\"'", nameEnd);
+      const size_t shut = open == std::u16string_view::npos ? open : xml.find(xml[open], open + 1);
+      if (shut == std::u16string_view::npos) return false;
+      pos = shut + 1;
+    }
+    // An element with content: a child other than an extension list.
+    if (xml[close - 1] != u'/') {
+      const size_t child = xml.find(u'<', close);
+      if (child != std::u16string_view::npos && child + 1 < xml.size() && xml[child + 1] != u'/' &&
+          xml.substr(child, 12).find(u"extLst") == std::u16string_view::npos)
+        return true;
+    }
+    at = close;
+  }
+  return false;
+}
+
+// Whether a text body sets a font for its paragraphs or runs, in kept XML
+// or in the text model.
+bool SetsFont(const TTxPr& text) {
+  if (XmlSetsFont(text.LstStyle)) return true;
+  for (const TDrawingTextParagraph& paragraph : text.TextExt.Get_Paragraphs()) {
+    if (XmlSetsFont(paragraph.Get_UnknownXml())) return true;
+    const TDrawingParagraphProperties& properties = paragraph.Get_Properties();
+    if (properties.HasDefaultTextRunProperties && SetsFont(properties.DefaultTextRunProperties)) return true;
+    for (const TDrawingTextRun& run : paragraph.Get_Runs())
+      if (SetsFont(run.TextProperties)) return true;
+  }
+  return false;
+}
+
+bool SetsFont(const TXlsxChartTitle* title) {
+  return title && (SetsFont(title->TxPr) || (title->Tx && SetsFont(title->Tx->Rich)));
+}
+
+// What an xlsx chart sets that its .xls records are not given: trendlines,
+// error bars, the fonts of its titles, axes and labels, a title placed by
+// hand. Each is named only when the chart sets it.
+void LeaveExtras(const TXlsxChartSpace* space, const TRecordBuild& build) {
+  const TXlsxChartChartRecord* chart = space ? space->Chart.get() : nullptr;
+  if (!chart) return;
+  if (SetsFont(chart->Title.get())) build.Leave(u"the font of the title");
+  if (chart->Title && chart->Title->Layout && chart->Title->Layout->ManualLayout)
+    build.Leave(u"the position of the title");
+  if (SetsFont(space->TxPr)) build.Leave(u"the font of the chart's texts");
+  const TXlsxChartPlotArea* plotArea = chart->PlotArea.get();
+  if (!plotArea) return;
+  for (const auto& axis : plotArea->Axis) {
+    if (!axis) continue;
+    if (SetsFont(axis->TxPr)) build.Leave(u"the font of an axis's labels");
+    if (SetsFont(axis->Title.get())) build.Leave(u"the font of an axis's title");
+    if (axis->Title && axis->Title->Layout && axis->Title->Layout->ManualLayout)
+      build.Leave(u"the position of an axis's title");
+  }
+  const auto labelFonts = [&](const TXlsxChartDLbls* labels) {
+    if (!labels) return;
+    if (SetsFont(labels->Group.Shared.TxPr)) build.Leave(u"the font of data labels");
+    for (const auto& label : labels->Labels)
+      if (label && SetsFont(label->Group.Shared.TxPr)) build.Leave(u"the font of data labels");
+  };
+  for (const auto& group : plotArea->Charts) {
+    labelFonts(group->DLbls.get());
+    for (int32_t i = 0; i < group->SeriesCount(); ++i) {
+      auto* series = dynamic_cast<TXlsxChartSerBaseWithAxis*>(group->Series(i));
+      if (!series) continue;
+      labelFonts(series->DLbls.get());
+      if (const auto* extras = dynamic_cast<const TXlsxChartSerBaseWithAxisAndErrBars*>(series)) {
+        if (extras->Trendline) build.Leave(u"a trendline");
+        if (!extras->ErrBars.empty()) build.Leave(u"error bars");
+      }
+    }
+  }
+}
+
 }  // namespace
 
-TLentXlsCharts::TLentXlsCharts(DAziZada& workbook, const UString& fileName) {
-  TWorkbookGlobals& globals = workbook.Workbook().Globals();
+TLentXlsCharts::TLentXlsCharts(DAziZada& workbook, const UString& fileName)
+    : FGlobals(workbook.Workbook().Globals()), FHadPalette(FGlobals.Palette != nullptr) {
+  TWorkbookGlobals& globals = FGlobals;
+  // The palette takes the charts' colours for the save and is put back
+  // after it.
+  if (FHadPalette) {
+    std::unique_ptr<TContinueRecord> none;
+    FPalette = std::make_unique<TPaletteRecord>(FGlobals.Palette->Id, FGlobals.Palette->Data, none);
+  }
+  std::vector<bool> usedColors = workbook.GetUsedPaletteColors();
   const auto lend = [&](int32_t sheetIndex, TZozChart& chart, TCellList* cells, const UString& what) {
     std::vector<UString> leftOut;
-    const TRecordBuild build{workbook, leftOut};
+    const TRecordBuild build{workbook, leftOut, usedColors};
     const UString where = what + u" of the sheet \"" + SheetNameOf(workbook, sheetIndex) + u"\"";
     TChartContent content;
     try {
       {
+        const TKeptSeriesLooksRead looks(workbook, chart.Chart->GetXlsxChart());
         const std::shared_ptr<IExcelChart> source = CreateChartContainer(&workbook, &chart, cells, false);
         content = ReadContent(*source);
+        if (looks.LeftKept()) build.Leave(u"the colours and lines of a series as its file gave them");
+        LeaveExtras(chart.Chart->GetXlsxChart(), build);
       }
       if (content.Groups.empty()) throw EGeneralException(u"it has no chart group");
       const std::vector<IChartOptions> groups = GroupsInRecordOrder(content.Groups);
@@ -924,6 +1107,11 @@ TLentXlsCharts::TLentXlsCharts(DAziZada& workbook, const UString& fileName) {
 void TLentXlsCharts::GiveBack() noexcept {
   for (TLent& lent : FLent) lent.Chart->Chart = std::move(lent.Space);
   FLent.clear();
+  if (FHadPalette) {
+    if (FPalette) FGlobals.Palette = std::move(FPalette);
+  } else {
+    FGlobals.Palette.reset();
+  }
 }
 
 TLentXlsCharts::~TLentXlsCharts() { GiveBack(); }

@@ -29,6 +29,8 @@ using UString = std::u16string;
 
 class DAziZada;
 class TChartDef;
+class TPaletteRecord;
+class TWorkbookGlobals;
 class TZozChart;
 
 class TLentXlsxCharts {
@@ -72,6 +74,11 @@ class TLentXlsCharts {
     std::unique_ptr<TChartDef> Space;
   };
   std::vector<TLent> FLent;
+  // The workbook's palette as it was before the charts' colours went in
+  // (none when the workbook had none of its own).
+  TWorkbookGlobals& FGlobals;
+  bool FHadPalette = false;
+  std::unique_ptr<TPaletteRecord> FPalette;
   void GiveBack() noexcept;
 };
 

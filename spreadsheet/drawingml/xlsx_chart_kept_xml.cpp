@@ -2,9 +2,14 @@
 
 #include "spreadsheet/drawingml/xlsx_chart_kept_xml.h"
 
+#include <span>
+#include <string>
 #include <vector>
 
+#include "platform/utf.h"
 #include "spreadsheet/drawing/drawing_text.h"
+#include "spreadsheet/drawingml/chart_shape_props_reader.h"
+#include "spreadsheet/drawingml/xlsx_drawing_writer.h"
 #include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/package/open_xml_writer.h"
 
@@ -14,6 +19,8 @@ std::shared_ptr<TBaseImageProperties> TXlsxChartKeptSpPr::MemberwiseClone() cons
   auto copy = std::make_shared<TXlsxChartKeptSpPr>();
   copy->Element = Element;
   copy->FInvertedFill = FInvertedFill;
+  copy->FShapeFill = FShapeFill;
+  copy->FShapeLine = FShapeLine;
   return copy;
 }
 
@@ -133,9 +140,27 @@ TTxPr ReadTextBody(TOpenXmlReader& reader) {
   return body;
 }
 
+IObjectProperties ReadKeptAsModel(const TXlsxChartKeptSpPr& kept, TCoreExcelFile* workbook) {
+  if (kept.Element.Xml.empty()) return nullptr;
+  const std::string xml = platform::Utf16ToUtf8(kept.Element.Xml);
+  IObjectProperties read =
+      ReadChartShapeProps(std::span(reinterpret_cast<const uint8_t*>(xml.data()), xml.size()), workbook);
+  if (!read) return nullptr;
+  if (kept.Get_ShapeFill()) read->Set_ShapeFill(kept.Get_ShapeFill());
+  if (kept.Get_ShapeBorder()) read->Set_ShapeBorder(kept.Get_ShapeBorder());
+  return read;
+}
+
 void WriteSpPr(TOpenXmlWriter& writer, const IObjectProperties& props, std::u16string_view name) {
   if (!props) return;
   if (auto* kept = dynamic_cast<const TXlsxChartKeptSpPr*>(props.get()); kept && !kept->Element.Xml.empty()) {
+    // A fill or line set since the element was read: the element read, with
+    // them over it (the kept element when it cannot be read).
+    if (name == u"spPr" && (kept->Get_ShapeFill() || kept->Get_ShapeBorder()))
+      if (const IObjectProperties read = ReadKeptAsModel(*kept, nullptr)) {
+        TXlsxDrawingWriter(writer).WriteChartSpPr(*read);
+        return;
+      }
     kept->Element.WriteFutureStorage(writer);
     return;
   }

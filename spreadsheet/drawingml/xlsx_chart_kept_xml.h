@@ -18,6 +18,7 @@
 
 namespace dedodiv {
 
+class TCoreExcelFile;
 class TOpenXmlReader;
 class TOpenXmlWriter;
 
@@ -32,13 +33,21 @@ class TXlsxChartKeptSpPr : public TObjectProperties {
 
 namespace XlsxChartKeptXml {
 
+// The kept element read as fills, lines and effects by the chart
+// shape-properties reader, with a fill or line set on the properties since
+// they were read put over what the XML says; none when the XML cannot be
+// read.
+IObjectProperties ReadKeptAsModel(const TXlsxChartKeptSpPr& kept, TCoreExcelFile* workbook);
+
 // The reader stands on an spPr element (any prefix); it is taken whole.
 IObjectProperties ReadSpPr(TOpenXmlReader& reader);
 // The reader stands on a text body (txPr, rich); it is taken whole.
 TTxPr ReadTextBody(TOpenXmlReader& reader);
 
-// Writes the kept element; properties that were not read from a file write
-// an empty element of the name, so the owner's place stays valid.
+// Writes the kept element, or, when a fill or line was set on the
+// properties since they were read, the element read with them put over it;
+// properties that were not read from a file write an empty element of the
+// name, so the owner's place stays valid.
 void WriteSpPr(TOpenXmlWriter& writer, const IObjectProperties& props, std::u16string_view name = u"spPr");
 // Writes a text body element of the name ("txPr" or "rich") with the
 // writer's default prefix; a body without settings or paragraphs gets an

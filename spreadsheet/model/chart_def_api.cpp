@@ -3,6 +3,7 @@
 // series after a removed one renumbered), and the axes and walls built
 // from the axis groups' records.
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -205,10 +206,22 @@ std::vector<IChartAxis> TChartDef::GetXlsChartAxis(TCoreExcelFile* xls, int32_t 
               TChartAxisPos::Bottom, 100.0, 10.0);
         } else if ((axisType == int32_t(TAxisType::Category) || axisType == int32_t(TAxisType::Value)) &&
                    valueRange) {
+          const TValueAxisOptions options = TValueAxisOptions::FromBits(uint8_t(valueRange->Get_AxisOptions() & 0xFF));
+          // On a logarithmic scale the record holds the bounds, units and
+          // crossing as powers of ten, a whole power written a hair off it
+          // (2.9999999999999996) taken as whole; a power too large to hold
+          // is left as it stands.
+          const bool logScale = options.Contains(TValueAxisOption::LogScale);
+          const auto scaled = [logScale](double v) {
+            if (!logScale) return v;
+            const double whole = std::round(v);
+            const double power = std::pow(10.0, std::abs(v - whole) < 1e-9 ? whole : v);
+            return std::isfinite(power) ? power : v;
+          };
           auto value = std::make_unique<TValueAxis>(
-              valueRange->Get_Min(), valueRange->Get_Max(), valueRange->Get_Major(), valueRange->Get_Minor(),
-              valueRange->Get_CrossValue(), TValueAxisOptions::FromBits(uint8_t(valueRange->Get_AxisOptions() & 0xFF)),
-              font, numberFormat, linked, std::move(lines), std::move(ticks), nullptr, TChartAxisPos::Left, 10.0);
+              scaled(valueRange->Get_Min()), scaled(valueRange->Get_Max()), scaled(valueRange->Get_Major()),
+              scaled(valueRange->Get_Minor()), scaled(valueRange->Get_CrossValue()), options, font, numberFormat,
+              linked, std::move(lines), std::move(ticks), nullptr, TChartAxisPos::Left, 10.0);
           (axisType == int32_t(TAxisType::Category) ? xAxis : yAxis) = std::move(value);
         }
       }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 
 #include "spreadsheet/core/messages.h"
@@ -28,7 +29,25 @@ void TGutsRecord::SetLevel(int32_t widthPos, int32_t countPos, int32_t level) {
 
 TDefaultRowHeightRecord::TDefaultRowHeightRecord() : TParsedRecord(RecordId, TBytes(4, 0)) { SetWord(2, 255); }
 
-void TDefaultRowHeightRecord::Set_Height(int32_t height) { SetWord(2, std::clamp(height, 0, 8190)); }
+void TDefaultRowHeightRecord::Set_Height(int32_t height) {
+  SetWord(2, std::clamp(height, 0, 8190));
+  FExactHeight = 0;
+}
+
+void TDefaultRowHeightRecord::SetExactHeight(double points) {
+  // Millionths of a point in a twip (a twentieth of a point).
+  constexpr int64_t microPointsPerTwip = 50000;
+  FExactHeight = 0;
+  if (!(points >= 0 && points * 20 <= 8190)) return;
+  const int64_t micro = std::llround(points * 1e6);
+  // Kept only where it is finer than the twips and truncates to them.
+  if (micro / microPointsPerTwip != Get_Height() || micro % microPointsPerTwip == 0) return;
+  FExactHeight = uint32_t(micro);
+}
+
+double TDefaultRowHeightRecord::HeightInPoints() const {
+  return FExactHeight != 0 ? double(FExactHeight) / 1e6 : Get_Height() / 20.0;
+}
 
 void TDefaultRowHeightRecord::SaveToPxl(TPxlStream& pxlStream, int32_t, TPxlSaveData&) {
   pxlStream.WriteByte(0x25);

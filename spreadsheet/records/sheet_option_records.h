@@ -46,9 +46,21 @@ class TDefaultRowHeightRecord : public TParsedRecord<TDefaultRowHeightRecord> {
   int32_t Get_Flags() const { return GetWord(0); }
   void Set_Flags(int32_t flags) { SetWord(0, flags); }
   int32_t Get_Height() const { return GetWord(2); }
-  // Clamped to 0..8190 twips.
+  // Clamped to 0..8190 twips; drops an exact height kept beside them.
   void Set_Height(int32_t height);
+  // Keeps a height read in points beside the twips it was truncated to, so
+  // that an xlsx save writes it back as read (14.4, not 14.35); up to six
+  // decimals are kept. A height that is not within the twips is ignored.
+  void SetExactHeight(double points);
+  // The height in points: the exact one kept from the file, else the twips'.
+  double HeightInPoints() const;
+  void CopyFieldsTo(TDefaultRowHeightRecord& copy) const { copy.FExactHeight = FExactHeight; }
   void SaveToPxl(TPxlStream& pxlStream, int32_t pass, TPxlSaveData& saveData) override;
+
+ private:
+  // The height finer than the twip, in millionths of a point; 0 when the
+  // twips are the height. The record's bytes never hold it.
+  uint32_t FExactHeight = 0;
 };
 
 struct TWsBool {

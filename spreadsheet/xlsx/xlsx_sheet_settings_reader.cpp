@@ -185,10 +185,15 @@ void TXlsxSheetSettingsReader::ReadSheetFormatPr(TOpenXmlReader& r, TColInfoList
   // Kept as given: programs that read the sheet size its default columns by it.
   Columns.BaseColWidth =
       r.HasAttribute(u"baseColWidth") && base <= 255 ? TruncInt32(base) : -1;
-  const int32_t height = r.HasAttribute(u"defaultRowHeight")
-                             ? TruncInt32(r.GetAttributeAsDouble(u"defaultRowHeight", 0) * 20)
-                             : Defaults.RowHeightTwips;
-  rowHeight->Set_Height(height);
+  if (r.HasAttribute(u"defaultRowHeight")) {
+    const double points = r.GetAttributeAsDouble(u"defaultRowHeight", 0);
+    rowHeight->Set_Height(std::isfinite(points) ? TruncInt32(std::clamp(points * 20, 0.0, 8190.0))
+                                                : Defaults.RowHeightTwips);
+    // The height finer than the twips stays beside them for an xlsx save.
+    rowHeight->SetExactHeight(points);
+  } else {
+    rowHeight->Set_Height(Defaults.RowHeightTwips);
+  }
   int32_t flags = 0;
   if (r.GetAttributeAsBool(u"customHeight", false)) flags |= 0x01;
   if (r.GetAttributeAsBool(u"zeroHeight", false)) flags |= 0x02;

@@ -441,8 +441,12 @@ void TXlsxRecordWriter::WriteSheetFormatPr(const TSheet& sheet) {
   if (sheet.Columns->BaseColWidth >= 0) DataStream.WriteAtt(u"baseColWidth", sheet.Columns->BaseColWidth);
   const int32_t colWidth = std::clamp(sheet.Columns->Get_DefColWidth(), 0, 65535);
   DataStream.WriteAtt(u"defaultColWidth", colWidth / 256.0);
+  const TDefaultRowHeightRecord* defaultHeight = sheet.SheetGlobals->DefRowHeight.get();
   const int32_t rowHeight = std::clamp(DefaultRowHeight(sheet), 0, TZozConsts::MaxRowHeight());
-  DataStream.WriteAtt(u"defaultRowHeight", rowHeight / 20.0);
+  // A height kept finer than the twips goes back as it was read.
+  DataStream.WriteAtt(u"defaultRowHeight", defaultHeight != nullptr && defaultHeight->Get_Height() == rowHeight
+                                               ? defaultHeight->HeightInPoints()
+                                               : rowHeight / 20.0);
   if (const TGutsRecord* guts = sheet.SheetGlobals->Guts.get()) {
     if (guts->Get_RowLevel() > 0) DataStream.WriteAtt(u"outlineLevelRow", guts->Get_RowLevel() - 1);
     if (guts->Get_ColLevel() > 0) DataStream.WriteAtt(u"outlineLevelCol", guts->Get_ColLevel() - 1);

@@ -8,6 +8,8 @@
 #   <sheet> <n> axis <axId> <min> <max> <delete>
 #   <sheet> <n> ser <i> <tx ref> <cat or x ref> <val or y ref> <showVal of its labels>
 #   <sheet> <n> scale <axis kind> <majorUnit> <orientation> <logBase> <number format> <crossesAt>
+#   <sheet> <n> look <i> <point index, or "-" for the series> <fill colour> <line colour> <marker fill colour>
+#     (colours as RRGGBB; "none" for no fill or line; only for series and points that set one of them)
 # ("-" where the part says nothing), or "<sheet> <n> unreadable" for a part
 # openpyxl refuses. Charts are found as the workbook lists
 # its sheets, each sheet's drawing, and the drawing's frames in order.
@@ -36,7 +38,8 @@ def rels(package, part):
     if path not in package.namelist():
         return {}
     tree = ET.fromstring(package.read(path))
-    return {r.get("Id"): posixpath.normpath(posixpath.join(folder, r.get("Target")))
+    # A target from the package's root starts with "/".
+    return {r.get("Id"): posixpath.normpath(posixpath.join(folder, r.get("Target"))).lstrip("/")
             for r in tree.findall("rel:Relationship", NS) if r.get("TargetMode") != "External"}
 
 
@@ -66,6 +69,40 @@ def val(element, attr):
     return v(value) if value is not None else "-"
 
 
+def rgb(element, kind):
+    """The colour of a shape's fill ("fill") or line ("line") as RRGGBB, "none", or "-"."""
+    sp = getattr(element, "spPr", None) if element is not None else None
+    if sp is None:
+        return "-"
+    if kind == "line":
+        if sp.ln is None:
+            return "-"
+        if sp.ln.noFill:
+            return "none"
+        fill = sp.ln.solidFill
+    else:
+        if sp.noFill:
+            return "none"
+        fill = sp.solidFill
+    if fill is None:
+        return "-"
+    color = fill if isinstance(fill, str) else fill.srgbClr
+    if color is None:
+        return "-"
+    value = color if isinstance(color, str) else color.val
+    return value.upper()[-6:] if value else "-"
+
+
+def looks(sheet, n, i, s, out):
+    def line(point, element, marker):
+        fields = [rgb(element, "fill"), rgb(element, "line"), rgb(marker, "fill")]
+        if fields != ["-", "-", "-"]:
+            out.append([sheet, n, "look", i, point] + fields)
+    line("-", s, getattr(s, "marker", None))
+    for point in getattr(s, "dPt", None) or []:
+        line(point.idx, point, point.marker)
+
+
 def describe(sheet, n, space, out):
     chart = space.chart
     groups = chart.plotArea._charts
@@ -88,6 +125,7 @@ def describe(sheet, n, space, out):
             out.append([sheet, n, "ser", i, ref(s.tx) if s.tx is not None else "-",
                         ref(s.cat if s.cat is not None else s.xVal), ref(s.val if s.val is not None else s.yVal),
                         v(labels)])
+            looks(sheet, n, i, s, out)
             i += 1
 
 

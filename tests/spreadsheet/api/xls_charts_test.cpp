@@ -694,24 +694,17 @@ std::string LabelText(const IDataLabel& label) {
 
 // The looks an xlsx chart sets reach its .xls copy: the labels a series
 // shows, the bounds, unit, order, scale, crossing and number format of the
-// axes, the chart's and the axes' titles (text and cell reference). The
-// series colours the file gave, which the chart keeps as read, are traced
-// as left behind for the two charts that set them, and nothing for the pie
-// that sets nothing. The library reads the looks back from the records,
-// and LibreOffice reads them from the copy (converted to xlsx, read by
+// axes, the chart's and the axes' titles (text and cell reference), and the
+// series colours the file gave (which the chart keeps as read); nothing is
+// traced. The library reads the looks back from the records, and
+// LibreOffice reads them from the copy (converted to xlsx, read by
 // openpyxl).
 TEST(XlsCharts, LooksOfAnXlsxChartReachAnXlsCopy) {
   DAziZada xlsx;
   xlsx.Open(U16(Fixture("xlsx_chart_formats_xlsxwriter.xlsx")));
   TMemoryStream copy;
   const std::vector<std::string> traced = SavedTraced(xlsx, copy, TFileFormats::Xls);
-  // The series' colours as the file gave them are kept with the chart as
-  // read, out of the records' reach.
-  ASSERT_EQ(traced.size(), 2u) << ::testing::PrintToString(traced);
-  for (const std::string& message : traced)
-    EXPECT_NE(message.find("is saved without the colours and lines of a series as its file gave them"),
-              std::string::npos)
-        << message;
+  EXPECT_TRUE(traced.empty()) << ::testing::PrintToString(traced);
 
   DAziZada reread;
   copy.Seek(0, TSeekOrigin::soBeginning);
@@ -750,8 +743,8 @@ TEST(XlsCharts, LooksOfAnXlsxChartReachAnXlsCopy) {
   EXPECT_TRUE(values->FAxisOptions.Contains(TValueAxisOption::LogScale));
   EXPECT_FALSE(values->FAxisOptions.Contains(TValueAxisOption::AutoCross));
   // The records hold the bounds and the crossing of a logarithmic axis as
-  // powers of ten.
-  EXPECT_EQ(std::make_tuple(values->FMin, values->FMax, values->FCrossValue), std::make_tuple(0.0, 5.0, 1.0));
+  // powers of ten; they read back as the values they stand for.
+  EXPECT_EQ(std::make_tuple(values->FMin, values->FMax, values->FCrossValue), std::make_tuple(1.0, 100000.0, 10.0));
   EXPECT_EQ(LabelText(values->FCaption), "Growth");
   EXPECT_EQ(LabelText(axes[0]->Get_CategoryAxis()->FCaption), "Month");
 
@@ -769,11 +762,235 @@ TEST(XlsCharts, LooksOfAnXlsxChartReachAnXlsCopy) {
                                "lo\tData\t1\tscale\tvalAx\t20\tminMax\t-\t0.0\t1",
                                "lo\tData\t2\ttitle\tGrowth",
                                "lo\tData\t2\tscale\tcatAx\t-\tminMax\t-\t-\t10",
-                               "lo\tData\t2\tscale\tvalAx\t-\tminMax\t10\t-\t1"})
+                               "lo\tData\t2\tscale\tvalAx\t-\tminMax\t10\t-\t1",
+                               "lo\tData\t1\tlook\t0\t-\tFF0000\t0000FF\t-"})
     EXPECT_EQ(lines.count(expected), 1u) << expected << "\n" << out;
   // The bounds of the value axes (after their ids).
   EXPECT_NE(out.find("\t0\t100\t0\n"), std::string::npos) << out;
   EXPECT_NE(out.find("\t1\t100000\t0\n"), std::string::npos) << out;
+}
+
+// The value axis of a logarithmic scale in an .xls file (LibreOffice's)
+// holds its bounds, major unit and crossing as powers of ten: the library
+// reads them as the values they stand for, an .xls copy keeps the record as
+// it was, and an xlsx copy gives them to its scaling, as the library and
+// openpyxl read it back.
+TEST(XlsCharts, LogarithmicAxisBoundsReadAsTheValuesTheyStandFor) {
+  const auto check = [](IExcelChart& chart, const char* where) {
+    SCOPED_TRACE(where);
+    const std::vector<IChartAxis> axes = chart.GetChartAxis();
+    ASSERT_EQ(axes.size(), 1u);
+    const auto* values = dynamic_cast<const TValueAxis*>(axes[0]->Get_ValueAxis());
+    ASSERT_NE(values, nullptr);
+    EXPECT_TRUE(values->FAxisOptions.Contains(TValueAxisOption::LogScale));
+    EXPECT_FALSE(values->FAxisOptions.Contains(TValueAxisOption::AutoMin));
+    EXPECT_FALSE(values->FAxisOptions.Contains(TValueAxisOption::AutoMax));
+    EXPECT_FALSE(values->FAxisOptions.Contains(TValueAxisOption::AutoMajor));
+    EXPECT_FALSE(values->FAxisOptions.Contains(TValueAxisOption::AutoCross));
+    EXPECT_EQ(std::make_tuple(values->FMin, values->FMax, values->FMajor, values->FCrossValue),
+              std::make_tuple(10.0, 100000.0, 100.0, 1000.0));
+  };
+  DAziZada xls;
+  xls.Open(U16(Fixture("xls_chart_log_axis_libreoffice.xls")));
+  std::vector<std::shared_ptr<IExcelChart>> charts = AllCharts(xls);
+  ASSERT_EQ(charts.size(), 1u);
+  check(*charts[0], "read");
+
+  // Every chart record comes back as read (the library's normalisations
+  // apart).
+  const std::vector<std::string> before = ChartsOnly(
+      ChartLines("log", ReadBytes(Fixture("xls_chart_log_axis_libreoffice.xls")), [](TArea a) { return a; }, true));
+  TMemoryStream xlsCopy;
+  xls.Save(xlsCopy, TFileFormats::Xls);
+  EXPECT_EQ(ChartsOnly(ChartLines("log", xlsCopy.Data())), before);
+  DAziZada rereadXls;
+  xlsCopy.Seek(0, TSeekOrigin::soBeginning);
+  rereadXls.Open(xlsCopy, TFileFormats::Xls);
+  charts = AllCharts(rereadXls);
+  ASSERT_EQ(charts.size(), 1u);
+  check(*charts[0], ".xls copy");
+
+  TMemoryStream copy;
+  const std::vector<std::string> traced = SavedTraced(xls, copy, TFileFormats::Xlsx);
+  EXPECT_TRUE(traced.empty()) << ::testing::PrintToString(traced);
+  DAziZada rereadXlsx;
+  copy.Seek(0, TSeekOrigin::soBeginning);
+  rereadXlsx.Open(copy, TFileFormats::Xlsx);
+  charts = AllCharts(rereadXlsx);
+  ASSERT_EQ(charts.size(), 1u);
+  check(*charts[0], "xlsx copy");
+
+  if (!::testing_support::PythonHasModule("/usr/bin/python3", "openpyxl"))
+    GTEST_SKIP() << "python3 with openpyxl not available";
+  std::string out;
+  ASSERT_TRUE(::testing_support::RunPeerScript("/usr/bin/python3", "openpyxl_chart_parts", copy.Data(), out));
+  // The bounds, then the unit and base of the value axis, and where the
+  // category axis crosses it.
+  EXPECT_NE(out.find("\t10\t100000\t0\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("\tscale\tvalAx\t100\tminMax\t10\t"), std::string::npos) << out;
+  EXPECT_NE(out.find("\tscale\tcatAx\t-\tminMax\t-\t-\t1000\n"), std::string::npos) << out;
+}
+
+// The looks of the series and points of each chart of an .xls file as its
+// records hold them, one line each: "<chart> <series> <point or -> line
+// <RRGGBB, none or auto> area <...> marker <back colour or auto>", a
+// record the DATAFORMAT does not hold "-" (charts and series counted from 0).
+std::vector<std::string> SeriesLookRecords(const std::vector<uint8_t>& file) {
+  const std::vector<uint8_t> s = WorkbookStream(file);
+  std::vector<std::string> out;
+  const auto rgb = [](const std::vector<uint8_t>& d) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02X%02X%02X", d.at(0), d.at(1), d.at(2));
+    return std::string(text);
+  };
+  int32_t chart = -1;
+  int32_t depth = 0;         // inside the DATAFORMAT being read; 0 outside one
+  bool awaitBegin = false;   // a DATAFORMAT was read, its BEGIN comes next
+  std::string key, line, area, marker;
+  for (size_t pos = 0; pos + 4 <= s.size();) {
+    const uint16_t id = U16At(s, pos), size = U16At(s, pos + 2);
+    const std::vector<uint8_t> d(s.begin() + long(pos + 4), s.begin() + long(std::min(s.size(), pos + 4 + size)));
+    pos += 4 + size;
+    if (id == 0x0809 && U16At(d, 2) == 0x0020) ++chart;
+    if (id == 0x1006) {
+      const uint16_t point = U16At(d, 0);
+      key = std::to_string(chart) + " " + std::to_string(U16At(d, 2)) + " " +
+            (point == 0xFFFF ? std::string("-") : std::to_string(point));
+      line = area = marker = "-";
+      awaitBegin = true;
+      continue;
+    }
+    if (id == 0x1033 && (awaitBegin || depth > 0)) {
+      awaitBegin = false;
+      ++depth;
+      continue;
+    }
+    awaitBegin = false;
+    if (depth == 0) continue;
+    if (id == 0x1034 && --depth == 0) {
+      out.push_back(key + " line " + line + " area " + area + " marker " + marker);
+      continue;
+    }
+    if (depth != 1) continue;
+    if (id == 0x1007) line = (U16At(d, 8) & 1) ? "auto" : U16At(d, 4) == 5 ? "none" : rgb(d);
+    if (id == 0x100A) area = (U16At(d, 10) & 1) ? "auto" : U16At(d, 8) == 0 ? "none" : rgb(d);
+    if (id == 0x1009) marker = (U16At(d, 10) & 1) ? "auto" : (U16At(d, 10) & 0x10) ? "none" : rgb({d.begin() + 4, d.end()});
+  }
+  return out;
+}
+
+// The colours and lines an xlsx file (openpyxl's) gives its chart series,
+// which the chart keeps as the file's XML, reach an .xls copy as the series'
+// and points' line, area and marker formats; nothing is traced. The chart
+// keeps its XML: an xlsx save after writes the series' shape properties as
+// read. LibreOffice reads the colours from the copy (converted to xlsx, read
+// by openpyxl) as it reads them from its own .xls conversion of the file.
+TEST(XlsCharts, SeriesColoursAnXlsxFileGaveReachAnXlsCopy) {
+  DAziZada xlsx;
+  xlsx.Open(U16(Fixture("xlsx_chart_series_looks_openpyxl.xlsx")));
+  TMemoryStream copy;
+  const std::vector<std::string> traced = SavedTraced(xlsx, copy, TFileFormats::Xls);
+  EXPECT_TRUE(traced.empty()) << ::testing::PrintToString(traced);
+
+  const std::vector<std::string> records = SeriesLookRecords(copy.Data());
+  for (const char* expected : {"0 0 - line 0000FF area FF0000 marker -", "0 1 - line none area 00B050 marker -",
+                               "1 0 - line 7030A0 area auto marker FFC000", "2 0 1 line auto area 00B0F0 marker -"})
+    EXPECT_EQ(std::count(records.begin(), records.end(), expected), 1) << expected << "\n"
+                                                                       << ::testing::PrintToString(records);
+
+  // The kept XML stays with the chart.
+  TMemoryStream again;
+  xlsx.Save(again, TFileFormats::Xlsx);
+  const std::string python = "/usr/bin/python3";
+  if (!::testing_support::PythonHasModule(python, "openpyxl") || !::testing_support::PythonHasModule(python, "xlrd") ||
+      std::system("command -v soffice >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "python3 with openpyxl and xlrd, or LibreOffice, not available";
+  std::string original, resaved;
+  ASSERT_TRUE(::testing_support::RunPeerScript(python, "openpyxl_chart_parts",
+                                               ReadBytes(Fixture("xlsx_chart_series_looks_openpyxl.xlsx")), original));
+  ASSERT_TRUE(::testing_support::RunPeerScript(python, "openpyxl_chart_parts", again.Data(), resaved));
+  const auto looks = [](const std::string& out) {
+    std::vector<std::string> lines;
+    for (const std::string& one : SplitLines(out))
+      if (one.find("\tlook\t") != std::string::npos) lines.push_back(one);
+    return lines;
+  };
+  EXPECT_EQ(looks(resaved), looks(original));
+
+  std::string out;
+  ASSERT_TRUE(::testing_support::RunPeerScript(python, "libreoffice_xls_charts", copy.Data(), out));
+  const std::vector<std::string> lines = SplitLines(out);
+  for (const char* expected : {"lo\tData\t1\tlook\t0\t-\tFF0000\t0000FF\t-", "lo\tData\t1\tlook\t1\t-\t00B050\tnone\t-"})
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), expected), 1) << expected << "\n" << out;
+  // The slice's fill (its border is the chart's), and the line's colour
+  // (LibreOffice gives a line's markers the line's colour).
+  const auto starting = [&](const std::string& head, const std::string& part) {
+    return std::count_if(lines.begin(), lines.end(), [&](const std::string& one) {
+      return one.rfind(head, 0) == 0 && one.find(part, head.size()) != std::string::npos;
+    });
+  };
+  EXPECT_EQ(starting("lo\tData\t3\tlook\t0\t1\t", "00B0F0\t"), 1) << out;
+  EXPECT_EQ(starting("lo\tData\t2\tlook\t0\t-\t", "\t7030A0\t"), 1) << out;
+}
+
+// What an xlsx chart (xlsxwriter's) sets that its .xls copy is not given is
+// traced, chart by chart, and only where the chart sets it: trendlines and
+// error bars; the fonts of a title, of an axis's labels and of data labels,
+// and a title placed by hand. A chart whose titles hold text bodies that
+// set no font traces nothing. Every chart still reaches the copy.
+TEST(XlsCharts, WhatAnXlsxChartSetsBeyondTheRecordsIsTraced) {
+  DAziZada xlsx;
+  xlsx.Open(U16(Fixture("xlsx_chart_extras_xlsxwriter.xlsx")));
+  TMemoryStream copy;
+  std::vector<std::string> traced = SavedTraced(xlsx, copy, TFileFormats::Xls);
+  std::sort(traced.begin(), traced.end());
+  EXPECT_EQ(traced, (std::vector<std::string>{
+                        "The chart \"Chart 2\" of the sheet \"Data\" is saved without a trendline, error bars: the "
+                        "chart records could not take them.",
+                        "The chart \"Chart 3\" of the sheet \"Data\" is saved without the font of the title, the "
+                        "position of the title, the font of an axis's labels, the font of data labels: the chart "
+                        "records could not take them."}));
+  DAziZada reread;
+  copy.Seek(0, TSeekOrigin::soBeginning);
+  reread.Open(copy, TFileFormats::Xls);
+  EXPECT_EQ(AllCharts(reread).size(), 3u);
+}
+
+// A series colour set through the workbook on a chart read from xlsx, whose
+// series keep their shape properties as the file's XML, reaches an xlsx
+// save over the colour the XML gave (the line the XML gave stays), and an
+// .xls save; the series not set come back as read. openpyxl reads the copy.
+TEST(XlsCharts, SeriesColourSetOnAChartReadFromXlsxIsSaved) {
+  DAziZada xlsx;
+  xlsx.Open(U16(Fixture("xlsx_chart_series_looks_openpyxl.xlsx")));
+  std::vector<std::shared_ptr<IExcelChart>> charts = AllCharts(xlsx);
+  ASSERT_EQ(charts.size(), 3u);
+  IChartSeries costs = charts[0]->GetSeries(2, true, false, true);
+  TChartSeriesOptions* options = costs->Get_Options().Item(-1);
+  ASSERT_NE(options, nullptr);
+  options->FFillOptions = TChartSeriesFillOptions_Create(
+      TShapeFill_Create(true, TSolidFill_Create(TDrawingColor::FromRgb(0x70, 0x30, 0xA0))), nullptr, false, false);
+  charts[0]->SetSeries(2, costs);
+
+  TMemoryStream xls;
+  xlsx.Save(xls, TFileFormats::Xls);
+  const std::vector<std::string> records = SeriesLookRecords(xls.Data());
+  EXPECT_EQ(std::count(records.begin(), records.end(), "0 1 - line none area 7030A0 marker -"), 1)
+      << ::testing::PrintToString(records);
+
+  TMemoryStream copy;
+  xlsx.Save(copy, TFileFormats::Xlsx);
+  if (!::testing_support::PythonHasModule("/usr/bin/python3", "openpyxl"))
+    GTEST_SKIP() << "python3 with openpyxl not available";
+  std::string out;
+  ASSERT_TRUE(::testing_support::RunPeerScript("/usr/bin/python3", "openpyxl_chart_parts", copy.Data(), out));
+  std::vector<std::string> looks;
+  for (const std::string& line : SplitLines(out))
+    if (line.find("\tlook\t") != std::string::npos) looks.push_back(line);
+  EXPECT_EQ(looks, (std::vector<std::string>{"Data\t1\tlook\t0\t-\tFF0000\t0000FF\t-",
+                                             "Data\t1\tlook\t1\t-\t7030A0\tnone\t-",
+                                             "Data\t2\tlook\t0\t-\t-\t7030A0\tFFC000",
+                                             "Data\t3\tlook\t0\t1\t00B0F0\t-\t-"}));
 }
 
 } }  // namespace

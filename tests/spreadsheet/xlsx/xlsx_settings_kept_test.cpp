@@ -104,6 +104,47 @@ TEST(XlsxSettingsKept, AHeightSetReplacesTheExactOneRead) {
   EXPECT_NE(sheet.find("<row r=\"9\" ht=\"15.004\""), std::string::npos) << sheet;
 }
 
+// The default row height of a sheet comes back as the file gave it, finer
+// than the twips the .xls records hold; one beyond them comes back at the
+// greatest height, and one set through the workbook replaces it. openpyxl
+// reads the copy's default height as it read the file's.
+TEST(XlsxSettingsKept, DefaultRowHeightComesBackAsRead) {
+  const struct {
+    const char* Given;
+    const char* Written;
+    int32_t Twips;
+  } cases[] = {{"18.1322", "18.1322", 362}, {"15.004", "15.004", 300}, {"14.4", "14.4", 288},
+               {"12.75", "12.75", 255},     {"0.01", "0.01", 0},        {"409.9", "409.5", 8190}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Given);
+    const std::vector<uint8_t> file =
+        Package("<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets>",
+                std::string("<sheetFormatPr defaultRowHeight=\"") + c.Given +
+                    "\" customHeight=\"1\"/><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>");
+    DAziZada xls;
+    auto in = TMemoryStream_Create(file);
+    xls.Open(*in, TFileFormats::Xlsx);
+    EXPECT_EQ(xls.Get_DefaultRowHeight(), c.Twips);
+    TMemoryStream out;
+    xls.Save(out, TFileFormats::Xlsx);
+    const std::string sheet = ziptest::CheckPackage(out.Data()).at("xl/worksheets/sheet1.xml");
+    EXPECT_NE(sheet.find(std::string("defaultRowHeight=\"") + c.Written + "\""), std::string::npos) << sheet;
+    // The row of no height of its own is written without one.
+    EXPECT_NE(sheet.find("<row r=\"1\">"), std::string::npos) << sheet;
+
+    xls.Set_DefaultRowHeight(300);
+    TMemoryStream changed;
+    xls.Save(changed, TFileFormats::Xlsx);
+    const std::string set = ziptest::CheckPackage(changed.Data()).at("xl/worksheets/sheet1.xml");
+    EXPECT_NE(set.find("defaultRowHeight=\"15\""), std::string::npos) << set;
+
+    if (!::testing_support::PythonHasModule("/usr/bin/python3", "openpyxl")) continue;
+    EXPECT_EQ(Peer("openpyxl_sheet_format", out.Data()), std::string("S\t") + c.Written + "\t1\t-\n");
+    if (c.Given == std::string(c.Written))
+      EXPECT_EQ(Peer("openpyxl_sheet_format", out.Data()), Peer("openpyxl_sheet_format", file));
+  }
+}
+
 // A defined name whose formula is a reference that was deleted opens and
 // comes back as such, bare or with its sheet.
 TEST(XlsxSettingsKept, DefinedNamesOfDeletedReferencesOpenAndComeBack) {

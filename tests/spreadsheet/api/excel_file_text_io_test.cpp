@@ -165,6 +165,34 @@ TEST(TextIo, ColumnFormatsStoreTextSkipOrConvert) {
   }
 }
 
+// The reader takes fields in runs of its decoded buffer: a field, a doubled
+// quote, a closing quote or a CR LF split between two buffers reads as it
+// does inside one. The filler line shifts the rows by one character a
+// time across the first buffer boundaries (UTF-8, 33,536 bytes a buffer).
+TEST(TextIo, FieldsSplitBetweenBuffersReadWhole) {
+  const int32_t rows = 2600;
+  std::string body;
+  for (int32_t r = 1; r <= rows; ++r)
+    body += "w" + std::to_string(r) + ",\"q\"\"" + std::to_string(r) + "\"x,\"" + std::to_string(r % 7) + "\"\r\n";
+  for (int32_t shift = 0; shift < 26; ++shift) {
+    SCOPED_TRACE(shift);
+    const std::string text = std::string(size_t(shift), 'f') + "\r\n" + body;
+    auto stream = TMemoryStream_Create(std::vector<uint8_t>(text.begin(), text.end()));
+    DAziZada xls;
+    xls.OpenText(*stream, u',', 1, 1, kAllText);
+    ASSERT_EQ(xls.Get_RowCount(), rows + 1);
+    int32_t wrong = 0;
+    for (int32_t r = 1; r <= rows && wrong < 5; ++r) {
+      const std::u16string n = Utf16(std::to_string(r));
+      const bool same = xls.GetCellValue(r + 1, 1).ToString().Value() == u"w" + n &&
+                        xls.GetCellValue(r + 1, 2).ToString().Value() == u"q\"" + n + u"x" &&
+                        xls.GetCellValue(r + 1, 3).ToString().Value() == Utf16(std::to_string(r % 7)) &&
+                        xls.GetCellValue(r + 1, 4).IsEmpty();
+      if (!same) ADD_FAILURE() << "row " << r + 1 << " read wrongly", ++wrong;
+    }
+  }
+}
+
 std::u16string ExportDelimited(DAziZada& xls, const TXlsCellRange& range, char16_t delimiter) {
   TMemoryStream out;
   {

@@ -260,6 +260,16 @@ TCell TXlsxCellReader::GetCell(const TXlsxCellReadContext& ctx, TOpenXmlReader& 
     // An array or table whose top-left cell ended without formula stays a
     // plain value cell: there is nothing to fill the range with.
     ranges = TArrayAndTableFmlaData::Create();
+    // A number, the commonest cell, is read once; one that fits an RK
+    // entry is stored in the entry without a record made and freed.
+    if (type.empty() && hasValue && !valueText.empty()) {
+      double value = 0;
+      if (TryParse(valueText, NumberStyles::Any, CultureInfo::InvariantCulture, value) && std::isfinite(value)) {
+        int32_t rk = 0;
+        if (TRKRecord::EncodeRK(value, rk)) return TCell::CreateRK(lastCol, xf, rk);
+        return TCell::Create(lastCol, xf, new TNumberRecord(value));
+      }
+    }
     TCellRecord* rec = GetSimpleCell(valueText, hasValue, inlineText.get(), type, ctx.SST, ctx.xls, ctx.Dates1904);
     if (type.empty() && rec->Get_GetId() == TBoolErrRecord::RecordId)
       TraceCell(ctx, u"The value \"" + valueText + u"\" of a cell of row " + Convert::ToString(row + 1, CultureInfo::InvariantCulture) +

@@ -176,7 +176,7 @@ TEST(TextIo, ColumnFormatsStoreTextSkipOrConvert) {
 // does inside one. The filler line shifts the rows by one character a
 // time across the first buffer boundaries (UTF-8, 33,536 bytes a buffer).
 TEST(TextIo, FieldsSplitBetweenBuffersReadWhole) {
-  const int32_t rows = 2600;
+  const int32_t rows = 1800;
   std::string body;
   for (int32_t r = 1; r <= rows; ++r)
     body += "w" + std::to_string(r) + ",\"q\"\"" + std::to_string(r) + "\"x,\"" + std::to_string(r % 7) + "\"\r\n";

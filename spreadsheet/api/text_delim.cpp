@@ -1,8 +1,9 @@
 // Delimited and fixed-width text read into and written from the active
 // sheet of a workbook object.
 //
-// The delimited reader is a character state machine that reads one
-// character ahead; fields grow without limit. In virtual mode both readers
+// The delimited reader is a state machine over the decoded characters that
+// takes each field's characters in runs of the decoder's buffer; fields
+// grow without limit. In virtual mode both readers
 // hand their fields to the workbook's cell-read event and keep nothing.
 // The writers walk the range column by column and write each cell's
 // displayed text.
@@ -164,43 +165,53 @@ void TextDelim::Read(TDedoDivStreamReader& reader, DAziZada& workbook, char16_t 
                      std::span<const UString> dateFormats) {
   TFieldStore store(workbook, dateFormats);
   if (!store.Start()) return;
+  TXmlStreamReader* in = reader.Reader();
+  if (!in) return;
   int32_t row = firstRow, col = firstCol;
   UString field;
-  int32_t ch = reader.Read();
-  auto endsField = [&](int32_t c) { return c < 0 || c == delimiter || c == u'\r' || c == u'\n'; };
-  while (ch >= 0) {
+  // Appends to the field the characters before the first one `stops`
+  // takes (or the end of the text), a run of the decoded buffer at a time.
+  auto takeRun = [&](auto stops) {
+    while (!in->Eof()) {
+      const char16_t* from = in->Buffer + in->BuffPos;
+      const char16_t* end = in->Buffer + in->BuffLen;
+      const char16_t* p = from;
+      while (p != end && !stops(*p)) ++p;
+      field.append(from, p);
+      in->BuffPos += int32_t(p - from);
+      if (p != end) return;
+    }
+  };
+  auto endsField = [&](char16_t c) { return c == delimiter || c == u'\r' || c == u'\n'; };
+  auto isQuote = [&](char16_t c) { return c == quote; };
+  while (!in->Eof()) {
+    const char16_t ch = in->Buffer[in->BuffPos];
     if (ch == quote) {
+      in->MoveNext();
       field.clear();
-      ch = reader.Read();
-      while (ch >= 0) {
-        if (ch == quote) {
-          ch = reader.Read();
-          if (ch != quote) break;  // the closing quote
-        }
-        field += char16_t(ch);
-        ch = reader.Read();
+      for (;;) {
+        takeRun(isQuote);
+        if (in->Eof()) break;
+        in->MoveNext();
+        // A quote not followed by a second one closes the field.
+        if (in->Eof() || in->Buffer[in->BuffPos] != quote) break;
+        field += quote;
+        in->MoveNext();
       }
       // Text after the closing quote belongs to the same field.
-      while (!endsField(ch)) {
-        field += char16_t(ch);
-        ch = reader.Read();
-      }
+      takeRun(endsField);
       if (!store.Store(row, col, field, FormatOf(columnFormats, col - firstCol))) return;
     } else if (ch == delimiter) {
       ++col;
-      ch = reader.Read();
+      in->MoveNext();
     } else if (ch == u'\n' || ch == u'\r') {
-      const bool cr = ch == u'\r';
-      ch = reader.Read();
-      if (cr && ch == u'\n') ch = reader.Read();
+      in->MoveNext();
+      if (ch == u'\r' && !in->Eof() && in->Buffer[in->BuffPos] == u'\n') in->MoveNext();
       ++row;
       col = firstCol;
     } else {
       field.clear();
-      while (!endsField(ch)) {
-        field += char16_t(ch);
-        ch = reader.Read();
-      }
+      takeRun(endsField);
       if (!store.Store(row, col, field, FormatOf(columnFormats, col - firstCol))) return;
     }
   }

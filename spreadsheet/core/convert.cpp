@@ -335,35 +335,49 @@ UString CurrencyToText(int64_t tenThousandths, const TNumberChars& chars) {
 }
 
 bool TryParseDouble(const UString& input, const TNumberChars& chars, double& value) {
-  const UString s = TrimBlanks(input);
-  std::string ascii;
-  size_t i = 0;
-  if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) ascii += static_cast<char>(s[i++]);
+  // The blanks around the number are passed over in place and the number's
+  // characters copied into a buffer on the stack while they fit: numbers
+  // are read a cell at a time in bulk.
+  size_t i = 0, last = input.size();
+  while (i < last && IsConvertBlank(input[i])) ++i;
+  while (last > i && IsConvertBlank(input[last - 1])) --last;
+  const std::u16string_view s(input.data() + i, last - i);
+  char small[64];
+  std::string large;
+  char* ascii = small;
+  if (s.size() + 1 > sizeof small) {
+    large.resize(s.size() + 1);
+    ascii = large.data();
+  }
+  size_t n = 0;
+  i = 0;
+  if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) ascii[n++] = static_cast<char>(s[i++]);
   size_t mantissaDigits = 0;
-  while (i < s.size() && s[i] >= u'0' && s[i] <= u'9') { ascii += static_cast<char>(s[i++]); ++mantissaDigits; }
+  while (i < s.size() && s[i] >= u'0' && s[i] <= u'9') { ascii[n++] = static_cast<char>(s[i++]); ++mantissaDigits; }
   if (i < s.size() && s[i] == chars.DecimalSeparator) {
-    ascii += '.';
+    ascii[n++] = '.';
     ++i;
-    while (i < s.size() && s[i] >= u'0' && s[i] <= u'9') { ascii += static_cast<char>(s[i++]); ++mantissaDigits; }
+    while (i < s.size() && s[i] >= u'0' && s[i] <= u'9') { ascii[n++] = static_cast<char>(s[i++]); ++mantissaDigits; }
   }
   if (mantissaDigits == 0) return false;
+  size_t e = std::string::npos;
   if (i < s.size() && (s[i] == u'e' || s[i] == u'E')) {
-    ascii += 'e';
+    e = n;
+    ascii[n++] = 'e';
     ++i;
-    if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) ascii += static_cast<char>(s[i++]);
+    if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) ascii[n++] = static_cast<char>(s[i++]);
     size_t expDigits = 0;
-    while (i < s.size() && s[i] >= u'0' && s[i] <= u'9') { ascii += static_cast<char>(s[i++]); ++expDigits; }
+    while (i < s.size() && s[i] >= u'0' && s[i] <= u'9') { ascii[n++] = static_cast<char>(s[i++]); ++expDigits; }
     if (expDigits == 0) return false;
   }
   if (i != s.size()) return false;
-  const char* first = ascii.data();
+  const char* first = ascii;
   if (*first == '+') ++first;
   double result = 0;
-  const auto [end, ec] = std::from_chars(first, ascii.data() + ascii.size(), result);
-  if (end != ascii.data() + ascii.size()) return false;
+  const auto [end, ec] = std::from_chars(first, ascii + n, result);
+  if (end != ascii + n) return false;
   if (ec == std::errc::result_out_of_range) {
     // Too large is an error; too small is zero.
-    const auto e = ascii.find('e');
     const bool smallExp = e != std::string::npos && ascii[e + 1] == '-';
     if (!smallExp) return false;
     result = ascii[0] == '-' ? -0.0 : 0.0;

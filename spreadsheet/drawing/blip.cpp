@@ -175,8 +175,8 @@ std::shared_ptr<IBlip> TBlip::Clone() const {
                                  FBStorePos, FPhotoLayer.get(), FFutureStorage, FSVGBlip, FLink, FPictureSource);
 }
 
-const TBytes& TBlip::Get_PictureData() const {
-  if (FPictureSource && FPictureData.empty()) FPictureData = FPictureSource->ReadAll();
+TBytes TBlip::Get_PictureData() const {
+  if (FPictureSource && FPictureData.empty()) return FPictureSource->ReadAll();
   return FPictureData;
 }
 
@@ -185,7 +185,14 @@ int32_t TBlip::CompareTo(const TRefCountObject* other) const {
   if (!o) return -1;
   if (o == this) return 0;
   if (int32_t c = Compare3(int64_t(FCompressionState), int64_t(o->Get_CompressionState()))) return c;
-  if (int32_t c = CompareBytes(Get_PictureData(), o->Get_PictureData())) return c;
+  // Held bytes compare in place, two pictures left in the same part are
+  // equal; other bytes left in the package are read for the comparison.
+  const auto* blip = dynamic_cast<const TBlip*>(o);
+  int32_t bytes = 0;
+  if (blip && HoldsBytes() && blip->HoldsBytes()) bytes = CompareBytes(FPictureData, blip->FPictureData);
+  else if (!blip || FPictureSource != blip->FPictureSource || HoldsBytes() || blip->HoldsBytes())
+    bytes = CompareBytes(Get_PictureData(), o->Get_PictureData());
+  if (bytes != 0) return bytes;
   if (int32_t c = CompareText(FImageFileName, o->Get_ImageFileName())) return c;
   if (int32_t c = CompareText(FContentType, o->Get_ContentType())) return c;
   if (int32_t c = TBlipTransformList::Compare(FBlipTransforms.get(), o->Get_BlipTransforms())) return c;
@@ -195,7 +202,7 @@ int32_t TBlip::CompareTo(const TRefCountObject* other) const {
 bool TBlip::Equals(const TRefCountObject* other) const { return CompareTo(other) == 0; }
 
 int32_t TBlip::GetHashCode() const {
-  return HashCoder::GetHash(int32_t(FCompressionState), HashBytes(Get_PictureData()), HashText(FImageFileName),
+  return HashCoder::GetHash(int32_t(FCompressionState), HashBytes(HoldsBytes() ? FPictureData : Get_PictureData()), HashText(FImageFileName),
                             HashText(FContentType), TBlipTransformList::Hash(FBlipTransforms.get()));
 }
 

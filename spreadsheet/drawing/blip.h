@@ -12,9 +12,10 @@
 // photo layer, SVG version and kept XML of a picture take no part.
 //
 // A picture read from a workbook opened from a file may leave its bytes in
-// the package (its picture source): Get_PictureData reads them when first
-// asked and holds them from then on; a reader that only passes them on
-// (into the picture store) takes the source instead.
+// the package (its picture source): Get_PictureData reads them each time it
+// is asked and the picture never holds them, so a save that writes them
+// leaves nothing resident; a reader that only passes them on (into the
+// picture store) takes the source instead.
 
 #include <cstdint>
 #include <memory>
@@ -157,7 +158,8 @@ class IBlip : public TRefCountObject {
   // file name, content type, transforms.
   virtual int32_t CompareTo(const TRefCountObject* other) const = 0;
   virtual TBlipCompression Get_CompressionState() const = 0;
-  virtual const TBytes& Get_PictureData() const = 0;
+  // A copy of the held bytes, or the bytes read from the picture source.
+  virtual TBytes Get_PictureData() const = 0;
   virtual const TBlipTransformList* Get_BlipTransforms() const = 0;
   virtual const UString& Get_ImageFileName() const = 0;
   virtual const UString& Get_ContentType() const = 0;
@@ -190,7 +192,7 @@ class TBlip : public IBlip {
   const char* ClassName() const noexcept override { return "TBlip"; }
 
   TBlipCompression Get_CompressionState() const override { return FCompressionState; }
-  const TBytes& Get_PictureData() const override;
+  TBytes Get_PictureData() const override;
   const TBlipTransformList* Get_BlipTransforms() const override { return FBlipTransforms.get(); }
   const UString& Get_ImageFileName() const override { return FImageFileName; }
   const UString& Get_ContentType() const override { return FContentType; }
@@ -203,8 +205,10 @@ class TBlip : public IBlip {
 
  private:
   TBlipCompression FCompressionState;
-  // Read from the source when first asked for, when there is one.
-  mutable TBytes FPictureData;
+  // The bytes are held, not left in the package.
+  bool HoldsBytes() const { return !FPictureSource || !FPictureData.empty(); }
+  // Empty when there is a source: its bytes are read when asked for.
+  TBytes FPictureData;
   TPictureSource FPictureSource;
   UString FImageFileName;
   UString FContentType;

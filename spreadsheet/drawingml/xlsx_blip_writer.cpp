@@ -46,8 +46,12 @@ void TXlsxDrawingWriter::WriteBlip(const IBlip& blip) {
   w.WriteAtt(u"cstate", GetCompressionState(blip.Get_CompressionState()), true);
   // A picture that names no bytes, no type and no stored picture (a linked
   // one, or an empty "blip") has nothing to point at.
-  if (!blip.Get_PictureData().empty() || !blip.Get_ContentType().empty() || blip.Get_BStorePos() >= 1)
-    WriteBlipData(blip.Get_ContentType(), blip.Get_BStorePos(), blip.Get_PictureData(), true);
+  // A stored picture of a known type is named by its number alone: its
+  // bytes (perhaps left in the package) are not read here.
+  if (blip.HasPictureData() || !blip.Get_ContentType().empty() || blip.Get_BStorePos() >= 1) {
+    const bool byNumber = blip.Get_BStorePos() >= 1 && !blip.Get_ContentType().empty();
+    WriteBlipData(blip.Get_ContentType(), blip.Get_BStorePos(), byNumber ? TBytes() : blip.Get_PictureData(), true);
+  }
   // A linked picture names its address through an external relationship,
   // under a key of its own: a hyperlink to the same address is another
   // relationship.

@@ -14,6 +14,7 @@
 #include <map>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <optional>
 #include <vector>
 
@@ -284,14 +285,19 @@ class TXlsxDrawingWriter {
   void WriteBlipDataId(const UString& contentType, int32_t storePos, const TBytes& data, bool writeAttribute);
   UString WriteBlipData(const UString& contentType, int32_t storePos, const TBytes& data, bool writeAttribute,
                         std::u16string_view attributeName);
-  bool ImageExists(const TBytes& data, int32_t& number) const;
+  // Pictures are told apart by their length and SHA-256 digest, so that
+  // the store's pictures left in their package are not read to compare them
+  // and no picture is held a second time as a key.
+  using TPictureKey = std::pair<int64_t, std::array<uint8_t, 32>>;
+  static TPictureKey PictureKey(const TBytes& data);
+  bool ImageExists(const TPictureKey& key, int32_t& number) const;
   // The store's pictures by their bytes, numbered from 1, once per save;
   // of equal pictures the first keeps its number.
   void FillExtraImages();
   // The last number given to a picture outside the store: starts after the
   // workbook's stored pictures, raised before the first use when it is lower.
   int32_t ExtraImageFileId = 0;
-  std::map<TBytes, int32_t> ExtraImages;
+  std::map<TPictureKey, int32_t> ExtraImages;
   std::unordered_set<UString> ImageRelsInSheet;
   // Set by the workbook's save: a store picture gets its media part with the
   // first drawing naming it (else the parts are left to the caller).

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "platform/crypto.h"
+
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/drawing/image_utils.h"
@@ -163,10 +165,11 @@ UString TXlsxDrawingWriter::WriteBlipData(const UString& contentType, int32_t st
     }
     FillExtraImages();
     shared = true;
-    if (data.empty() || !ImageExists(data, number)) {
+    const TPictureKey key = data.empty() ? TPictureKey() : PictureKey(data);
+    if (data.empty() || !ImageExists(key, number)) {
       if (ExtraImageFileId == INT32_MAX) XlsMessages::ThrowException(TXlsErr::ErrInternal);
       number = ++ExtraImageFileId;
-      if (!data.empty()) ExtraImages.emplace(data, number);
+      if (!data.empty()) ExtraImages.emplace(key, number);
       shared = false;
     }
   }
@@ -238,8 +241,16 @@ TBytes TXlsxDrawingWriter::StorePictureBytes(int32_t number) const {
   return entry->GraphicBytes(type);
 }
 
-bool TXlsxDrawingWriter::ImageExists(const TBytes& data, int32_t& number) const {
-  const auto found = ExtraImages.find(data);
+TXlsxDrawingWriter::TPictureKey TXlsxDrawingWriter::PictureKey(const TBytes& data) {
+  TPictureKey key(int64_t(data.size()), {});
+  platform::ShaHasher sha(256);
+  sha.Update(data);
+  sha.Final(key.second);
+  return key;
+}
+
+bool TXlsxDrawingWriter::ImageExists(const TPictureKey& key, int32_t& number) const {
+  const auto found = ExtraImages.find(key);
   if (found == ExtraImages.end()) return false;
   number = found->second;
   return true;
@@ -252,9 +263,10 @@ void TXlsxDrawingWriter::FillExtraImages() {
   TEscherBStoreRecord* store = PictureStoreOf(Workbook->Globals().DrawingGroup.get());
   if (!store) return;
   for (int32_t i = 0; i < store->Get_Count(); ++i) {
-    TXlsImgType type = TXlsImgType::Unknown;
+    TPictureKey key;
+    key.second = store->Entry(i)->GraphicDigest(key.first);
     // Of two equal pictures in the store the first keeps its number.
-    ExtraImages.emplace(store->Entry(i)->GraphicBytes(type), i + 1);
+    ExtraImages.emplace(key, i + 1);
   }
 }
 

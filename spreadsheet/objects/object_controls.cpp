@@ -298,8 +298,9 @@ namespace {
 void EmbeddedPicture(TObjectProperties& objProps, TBytes& data, TXlsImgType& imgType) {
   const auto* fill = dynamic_cast<const TBlipFill*>(objProps.BlipFill.get());
   const IBlipPtr blip = fill ? fill->Get_Blip() : nullptr;
-  if (blip && !blip->Get_PictureData().empty()) {
-    data = blip->Get_PictureData();
+  TBytes bytes = blip ? blip->Get_PictureData() : TBytes();
+  if (!bytes.empty()) {
+    data = std::move(bytes);
     imgType = TDrawing::GetImageType(data, blip->Get_ContentType());
     objProps.FFileName = blip->Get_ImageFileName();
     objProps.SetCropArea(TDrawing::GetCropArea(fill->Get_SourceRect()));

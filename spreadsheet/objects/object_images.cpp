@@ -194,7 +194,7 @@ TEscherSpContainerRecord* TDrawing::AddImage(TCoreExcelFile* workbook, const TSh
       return AddImage(workbook, TBytes(), imgType, &objProps, false, objProps.FShapeName, sheet, sheetIndex, parent,
                       readingXlsx, std::move(cameraFormula), TJpegOrientation::Normal, TSVGBlip::Get_Empty(), source);
   }
-  const TBytes& data = blip->Get_PictureData();
+  const TBytes data = blip->Get_PictureData();
   const TXlsImgType imgType = GetImageType(data, blip->Get_ContentType());
   return AddImage(workbook, data, imgType, &objProps, false, objProps.FShapeName, sheet, sheetIndex, parent,
                   readingXlsx, std::move(cameraFormula), TJpegOrientation::Normal, TSVGBlip::Get_Empty());

@@ -229,6 +229,21 @@ TBytes TEscherBSERecord::GraphicBytes(TXlsImgType& imgType) const {
   return out.Data();
 }
 
+std::array<uint8_t, 32> TEscherBSERecord::GraphicDigest(int64_t& size) const {
+  if (FPicture) {
+    size = FPicture->Size();
+    return FPictureDigest;
+  }
+  TXlsImgType type = TXlsImgType::Unknown;
+  const TBytes bytes = GraphicBytes(type);
+  size = int64_t(bytes.size());
+  std::array<uint8_t, 32> digest{};
+  platform::ShaHasher sha(256);
+  sha.Update(bytes);
+  sha.Final(digest);
+  return digest;
+}
+
 void TEscherBSERecord::SaveGraphicToStream(const TBytes& body, int64_t blipPos, TStream* stream,
                                            TXlsImgType imgType) {
   if (!stream) return;

@@ -151,6 +151,10 @@ class TEscherBSERecord : public TEscherDataRecord {
   static void SaveGraphicToStream(const TBytes& body, int64_t blipPos, TStream* stream, TXlsImgType imgType);
   // The picture's bytes in its own format.
   TBytes GraphicBytes(TXlsImgType& imgType) const;
+  // The SHA-256 digest and length of those bytes. A picture left in the
+  // package answers from the digest taken when it was first read, without
+  // reading it again.
+  std::array<uint8_t, 32> GraphicDigest(int64_t& size) const;
   // Fills a new entry from its parts; sizes that do not add up raise
   // ErrInternal.
   void CopyFromData(const TBytes& header, const TEscherRecordHeader& blipHeader, const TBytes& blipBody);

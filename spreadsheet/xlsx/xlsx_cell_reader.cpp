@@ -6,6 +6,7 @@
 #include "spreadsheet/xlsx/xlsx_cell_reader.h"
 
 #include <cmath>
+#include <optional>
 
 #include "spreadsheet/core/convert.h"
 #include "spreadsheet/core/dedodiv_exception.h"
@@ -74,6 +75,16 @@ uint32_t MetadataIndex(TOpenXmlReader& r, std::u16string_view name) {
     value = value * 10 + uint32_t(c - u'0');
   }
   return value;
+}
+
+// The cell types a sheet names, held once: a cell's type is one of them
+// without a copy of its attribute (a heap string for "inlineStr"); null
+// for any other text.
+const UString* KnownCellType(const UString& text) {
+  static const UString known[] = {u"", u"n", u"s", u"inlineStr", u"str", u"b", u"e", u"d"};
+  for (const UString& k : known)
+    if (k == text) return &k;
+  return nullptr;
 }
 
 std::unique_ptr<TParsedTokenList> OneToken(TBaseParsedToken* token) {
@@ -229,7 +240,10 @@ TCell TXlsxCellReader::GetCell(const TXlsxCellReadContext& ctx, TOpenXmlReader& 
     return TCell();
   }
   const int32_t xf = r.GetAttributeAsInt(u"s", 0);
-  const UString type = r.GetAttribute(u"t");
+  UString otherType;
+  const UString* knownType = KnownCellType(r.GetAttribute(u"t"));
+  if (!knownType) otherType = r.GetAttribute(u"t");
+  const UString& type = knownType ? *knownType : otherType;
 
   if (r.IsSimpleTag()) {
     r.NextTag();
@@ -241,7 +255,7 @@ TCell TXlsxCellReader::GetCell(const TXlsxCellReadContext& ctx, TOpenXmlReader& 
   std::unique_ptr<TCellRecord> formula;
   UString valueText;
   bool hasValue = false;
-  std::unique_ptr<TRichString> inlineText;
+  std::optional<TRichString> inlineText;
   while (!r.AtEndElement(start)) {
     if (IsName(r, u'f')) {
       formula = GetFormula(ctx, r, row, lastCol, shared, ranges);
@@ -249,7 +263,7 @@ TCell TXlsxCellReader::GetCell(const TXlsxCellReadContext& ctx, TOpenXmlReader& 
       valueText = r.ReadValueAsString();
       hasValue = true;
     } else if (r.RecordName() == u"is") {
-      inlineText = std::make_unique<TRichString>(TxSSTRecord::LoadRichStringFromXml(r, ctx.xls));
+      inlineText.emplace(TxSSTRecord::LoadRichStringFromXml(r, ctx.xls));
     } else {
       // Value records have no place for kept XML: the element is passed over.
       r.FinishTagAndIgnoreChildren();
@@ -260,7 +274,18 @@ TCell TXlsxCellReader::GetCell(const TXlsxCellReadContext& ctx, TOpenXmlReader& 
     // An array or table whose top-left cell ended without formula stays a
     // plain value cell: there is nothing to fill the range with.
     ranges = TArrayAndTableFmlaData::Create();
-    TCellRecord* rec = GetSimpleCell(valueText, hasValue, inlineText.get(), type, ctx.SST, ctx.xls, ctx.Dates1904);
+    // A number, the commonest cell, is read once; one that fits an RK
+    // entry is stored in the entry without a record made and freed.
+    if ((type.empty() || type == u"n") && hasValue && !valueText.empty()) {
+      double value = 0;
+      if (TryParse(valueText, NumberStyles::Any, CultureInfo::InvariantCulture, value) && std::isfinite(value)) {
+        int32_t rk = 0;
+        if (TRKRecord::EncodeRK(value, rk)) return TCell::CreateRK(lastCol, xf, rk);
+        return TCell::Create(lastCol, xf, new TNumberRecord(value));
+      }
+    }
+    TCellRecord* rec = GetSimpleCell(valueText, hasValue, inlineText ? &*inlineText : nullptr, type, ctx.SST,
+                                     ctx.xls, ctx.Dates1904);
     if (type.empty() && rec->Get_GetId() == TBoolErrRecord::RecordId)
       TraceCell(ctx, u"The value \"" + valueText + u"\" of a cell of row " + Convert::ToString(row + 1, CultureInfo::InvariantCulture) +
                          u" is no number and was read as #NULL!.");

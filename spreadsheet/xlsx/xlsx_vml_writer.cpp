@@ -444,7 +444,7 @@ void TXlsxRecordWriter::WriteLegacyObject(int32_t row, int32_t col, TObjectType 
   DataStream.WriteEndElement();
   if (props && props->BlipFill)
     if (auto* blip = dynamic_cast<const TBlipFill*>(props->BlipFill.get());
-        blip && blip->Get_Blip() && !blip->Get_Blip()->Get_PictureData().empty()) {
+        blip && blip->Get_Blip() && blip->Get_Blip()->HasPictureData()) {
       DataStream.WriteStartElement(u"imagedata", u"v", false, VmlNs);
       WriteLegacyImageAtts(blip->Get_Blip()->Get_PictureData(), blip->Get_Blip()->Get_ContentType(), props);
       DataStream.WriteEndElement();

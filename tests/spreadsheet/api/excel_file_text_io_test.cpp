@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -29,6 +30,11 @@ using namespace api_test;
 std::u16string Utf16(const std::string& utf8) {
   return TUTF8EncodingNoBom::Instance().GetString(
       std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size()));
+}
+
+std::string Utf8(const std::u16string& text) {
+  const std::vector<uint8_t> bytes = TUTF8EncodingNoBom::Instance().GetBytes(text);
+  return std::string(bytes.begin(), bytes.end());
 }
 
 std::string Unescape(const std::string& s) {
@@ -162,6 +168,77 @@ TEST(TextIo, ColumnFormatsStoreTextSkipOrConvert) {
     EXPECT_TRUE(xls.GetCellValue(1, 3).IsEmpty());
     EXPECT_EQ(xls.GetCellValue(2, 1).AsString().Value(), u"ab");
     EXPECT_TRUE(xls.GetCellValue(2, 2).IsEmpty());
+  }
+}
+
+// The reader takes fields in runs of its decoded buffer: a field, a doubled
+// quote, a closing quote or a CR LF split between two buffers reads as it
+// does inside one. The filler line shifts the rows by one character a
+// time across the first buffer boundaries (UTF-8, 33,536 bytes a buffer).
+TEST(TextIo, FieldsSplitBetweenBuffersReadWhole) {
+  const int32_t rows = 1800;
+  std::string body;
+  for (int32_t r = 1; r <= rows; ++r)
+    body += "w" + std::to_string(r) + ",\"q\"\"" + std::to_string(r) + "\"x,\"" + std::to_string(r % 7) + "\"\r\n";
+  for (int32_t shift = 0; shift < 26; ++shift) {
+    SCOPED_TRACE(shift);
+    const std::string text = std::string(size_t(shift), 'f') + "\r\n" + body;
+    auto stream = TMemoryStream_Create(std::vector<uint8_t>(text.begin(), text.end()));
+    DAziZada xls;
+    xls.OpenText(*stream, u',', 1, 1, kAllText);
+    ASSERT_EQ(xls.Get_RowCount(), rows + 1);
+    int32_t wrong = 0;
+    for (int32_t r = 1; r <= rows && wrong < 5; ++r) {
+      const std::u16string n = Utf16(std::to_string(r));
+      const bool same = xls.GetCellValue(r + 1, 1).ToString().Value() == u"w" + n &&
+                        xls.GetCellValue(r + 1, 2).ToString().Value() == u"q\"" + n + u"x" &&
+                        xls.GetCellValue(r + 1, 3).ToString().Value() == Utf16(std::to_string(r % 7)) &&
+                        xls.GetCellValue(r + 1, 4).IsEmpty();
+      if (!same) ADD_FAILURE() << "row " << r + 1 << " read wrongly", ++wrong;
+    }
+  }
+}
+
+// A field of a text file is typed as the same text typed into a cell: the
+// same kind, value, shown text and number format, whichever road the bulk
+// reader takes for it. Quoted fields and fields with blanks are typed from
+// the text inside the quotes.
+TEST(TextIo, FieldsAreTypedAsTheSameTextTypedIntoACell) {
+  const std::vector<std::u16string> fields = {
+      u"42", u"-12.5", u"+5", u"-0", u"007", u"0.5", u".5", u"5.", u"1e5", u"-2.5E-3", u"1,000", u"1,000.25",
+      u"12%", u"-3.5%", u"$5", u"(5)", u"1 1/2", u"3/15/2024", u"2024-03-15", u"10:30", u"5 PM", u"TRUE", u"false",
+      u"answer 5", u"item-1", u"north", u"March 5", u" lead", u"trail ", u"caf\u00e9", u"\u6771\u4eac",
+      u"123456789012345678901234567890", u"0.1000000000000000055511151231257827", u"said \"yes\", then, no",
+      u"line\nfeed", u"=A1+1", u"'quoted"};
+  std::string csv;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    std::u16string quoted = u"\"";
+    for (const char16_t c : fields[i]) quoted += c == u'"' ? u"\"\"" : std::u16string(1, c);
+    quoted += u'"';
+    // Each field twice: as it is where a bare field can hold it, and quoted.
+    const bool bare = fields[i].find_first_of(u",\"\n") == std::u16string::npos;
+    csv += Utf8(bare ? fields[i] : quoted) + "," + Utf8(quoted) + "\r\n";
+  }
+  auto stream = TMemoryStream_Create(std::vector<uint8_t>(csv.begin(), csv.end()));
+  DAziZada read;
+  read.OpenText(*stream, u',');
+  DAziZada typed;
+  typed.NewFile(1);
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const int32_t row = int32_t(i) + 1;
+    typed.SetCellFromString(row, 1, TRichString(fields[i]));
+    int32_t xfTyped = -1;
+    const TCellValue expected = typed.GetCellValue(row, 1, xfTyped);
+    for (const int32_t col : {1, 2}) {
+      SCOPED_TRACE(Utf8(fields[i]) + (col == 1 ? " (bare)" : " (quoted)"));
+      int32_t xfRead = -1;
+      const TCellValue got = read.GetCellValue(row, col, xfRead);
+      EXPECT_EQ(got.ValueType(), expected.ValueType());
+      EXPECT_TRUE(got == expected);
+      if (expected.IsNumber()) EXPECT_EQ(std::signbit(got.AsNumber()), std::signbit(expected.AsNumber()));
+      EXPECT_EQ(read.GetFormat(xfRead).Format, typed.GetFormat(xfTyped).Format);
+      EXPECT_EQ(read.GetStringFromCell(row, col).Value(), typed.GetStringFromCell(row, 1).Value());
+    }
   }
 }
 

@@ -6,7 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <ctime>
+
 #include "spreadsheet/core/exceptions.h"
+#include "spreadsheet/core/read_source.h"
+#include "spreadsheet/package/parts_left_in_package.h"
+#include "spreadsheet/package/zip_test_support.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {
@@ -161,6 +169,46 @@ TEST(BlipFill, ModesFillsAndCopies) {
   const std::unique_ptr<TBlipFillMode> mode = released->ReleaseFillMode();
   EXPECT_TRUE(mode);
   EXPECT_FALSE(released->Get_FillMode());
+}
+
+// A picture whose bytes were left in the package reads them each time it is
+// asked and holds none: it equals, and hashes as, a picture holding the
+// same bytes, two pictures of the same part are equal, and once the file is
+// changed in place its bytes can no longer be had (they were not kept from
+// an earlier read).
+TEST(Blip, APictureLeftInThePackageReadsItsBytesWhenAskedAndKeepsNone) {
+  std::string png = "\x89PNG\r\n\x1a\n";
+  for (int i = 0; i < 3000; ++i) png += char(i * 7);
+  ziptest::TempDir dir;
+  const std::string path = dir.File("pictures.zip");
+  ziptest::WriteFile(path, ziptest::BuildRawZip({ziptest::RawEntry("xl/media/image1.png", png, 8)}));
+  TReadSourceStream file(OpenFileReadSource(path));
+  TZippyReader reader(true);
+  reader.Open(file);
+  const auto source =
+      std::make_shared<const TZipEntrySource>(file.Source(), reader.FileList().ItemsByName(u"xl/media/image1.png"));
+  reader.Close();
+
+  const TBytes bytes(png.begin(), png.end());
+  auto left = [&] {
+    return TBlip_Create(TBlipCompression::None, {}, u"image1.png", u"image/png", nullptr, -1, nullptr, {},
+                        TSVGBlip::Get_Empty(), UString(), source);
+  };
+  const IBlipPtr a = left(), b = left();
+  const IBlipPtr held = TBlip_Create(TBlipCompression::None, bytes, u"image1.png", u"image/png");
+  EXPECT_EQ(a->Get_PictureData(), bytes);
+  EXPECT_EQ(a->Get_PictureData(), bytes);
+  EXPECT_EQ(a->CompareTo(b.get()), 0);
+  EXPECT_EQ(a->CompareTo(held.get()), 0);
+  EXPECT_EQ(held->CompareTo(a.get()), 0);
+  EXPECT_EQ(a->GetHashCode(), held->GetHashCode());
+  EXPECT_EQ(a->Clone()->Get_PictureData(), bytes);
+
+  struct timespec later[2] = {{0, UTIME_OMIT}, {time(nullptr) + 10, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), later, 0), 0);
+  EXPECT_NE(ziptest::MessageOf([&] { (void)a->Get_PictureData(); }).find("was changed after the workbook was opened"),
+            std::string::npos);
+  EXPECT_TRUE(a->HasPictureData());
 }
 
 } }  // namespace

@@ -89,6 +89,35 @@ TEST(XlsxCellReader, ValuesOfEveryType) {
   EXPECT_EQ(s.Value(0, 14).AsNumber(), -3) << "an unknown type reads as a number";
 }
 
+// Numbers are read straight into the cell, in the entry when RK holds them;
+// with and without t="n" the value is the nearest double to the text, the
+// blanks around it passed over, whatever the length of the text.
+TEST(XlsxCellReader, NumbersReadAsTheirNearestDouble) {
+  const std::string longDigits = std::string(70, '9') + ".5";
+  const struct {
+    std::string text;
+    double value;
+  } cases[] = {
+      {"0", 0}, {"-0", 0}, {"42", 42}, {"-12858", -12858}, {"712.343", 712.343}, {"194095.48", 194095.48},
+      {"0.1826", 0.1826}, {"+3", 3}, {" 12 ", 12}, {"007", 7}, {"1E5", 1e5}, {"2.5e-3", 2.5e-3},
+      {"1e300", 1e300}, {"-1e-400", 0}, {"536870912", 536870912}, {"-536870913", -536870913},
+      {"123456789012345678", 123456789012345678.0}, {longDigits, 1e70}, {"0.1000000000000000055511151231257827", 0.1},
+  };
+  for (const char* typed : {"", " t=\"n\""}) {
+    std::string row = "<row>";
+    for (const auto& c : cases) row += std::string("<c") + typed + "><v>" + c.text + "</v></c>";
+    SheetRead s;
+    s.ReadData(row + "</row>");
+    int32_t col = 0;
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.text + typed);
+      const TCellValue v = s.Value(0, col++);
+      ASSERT_TRUE(v.IsNumber());
+      EXPECT_EQ(v.AsNumber(), c.value);
+    }
+  }
+}
+
 TEST(XlsxCellReader, DatesFollowTheWorkbookDateSystem) {
   SheetRead s;
   TXlsxSheetReadOptions o = s.Options();

@@ -32,7 +32,7 @@
 #include "platform/utf.h"
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/api/workbook_row_col_size.h"
-#include "spreadsheet/formats/excel_metrics.h"
+#include "spreadsheet/drawing/excel_metrics.h"
 #include "spreadsheet/formats/xf_record_list.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/read_source.h"

@@ -15,8 +15,8 @@
 #include "spreadsheet/drawing/line_style.h"
 #include "spreadsheet/drawing/shape_font.h"
 #include "spreadsheet/drawing/workbook_text_services.h"
-#include "spreadsheet/formats/excel_color.h"
-#include "spreadsheet/formats/zoz_format.h"
+#include "spreadsheet/values/excel_color.h"
+#include "spreadsheet/values/zoz_format.h"
 #include "spreadsheet/values/zoz_utils.h"
 
 namespace dedodiv {

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "spreadsheet/core/nullable.h"
-#include "spreadsheet/drawing/drawing_color.h"
+#include "spreadsheet/values/drawing_color.h"
 #include "spreadsheet/drawing/drawing_enums.h"
 #include "spreadsheet/drawing/theme.h"
 #include "spreadsheet/values/drawing_coordinate.h"

@@ -20,7 +20,7 @@
 #include "spreadsheet/drawing/shape_options.h"
 #include "spreadsheet/drawing/shape_styles.h"
 #include "spreadsheet/drawing/shape_type.h"
-#include "spreadsheet/formats/zoz_format.h"
+#include "spreadsheet/values/zoz_format.h"
 #include "spreadsheet/drawing/client_anchor.h"
 #include "spreadsheet/values/text_overflow.h"
 #include "spreadsheet/values/xls_img_type.h"

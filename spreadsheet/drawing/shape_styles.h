@@ -13,7 +13,7 @@
 
 #include "spreadsheet/core/nullable.h"
 #include "spreadsheet/core/object_base.h"
-#include "spreadsheet/drawing/drawing_color.h"
+#include "spreadsheet/values/drawing_color.h"
 #include "spreadsheet/drawing/effects.h"
 #include "spreadsheet/drawing/fills.h"
 #include "spreadsheet/drawing/line_style.h"

@@ -6,7 +6,7 @@
 #include "spreadsheet/core/lists.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/drawing/workbook_text_services.h"
-#include "spreadsheet/formats/zoz_format.h"
+#include "spreadsheet/values/zoz_format.h"
 
 namespace dedodiv {
 namespace {

@@ -15,9 +15,9 @@
 
 #include "spreadsheet/core/nullable.h"
 #include "spreadsheet/core/core_enums.h"
-#include "spreadsheet/drawing/drawing_color.h"
+#include "spreadsheet/values/drawing_color.h"
 #include "spreadsheet/drawing/shape_styles.h"
-#include "spreadsheet/drawing/theme_colors.h"
+#include "spreadsheet/values/theme_colors.h"
 
 namespace dedodiv {
 

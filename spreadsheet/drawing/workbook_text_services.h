@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "spreadsheet/formats/zoz_format.h"
+#include "spreadsheet/values/zoz_format.h"
 
 namespace dedodiv {
 

@@ -15,7 +15,7 @@
 #include <span>
 #include <string_view>
 
-#include "spreadsheet/drawing/theme_colors.h"
+#include "spreadsheet/values/theme_colors.h"
 #include "spreadsheet/formats/theme_record.h"
 
 namespace dedodiv {

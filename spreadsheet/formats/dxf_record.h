@@ -13,7 +13,7 @@
 #include "spreadsheet/records/record_list.h"
 #include "spreadsheet/records/record_value_cache.h"
 #include "spreadsheet/formats/apply_format.h"
-#include "spreadsheet/formats/zoz_format.h"
+#include "spreadsheet/values/zoz_format.h"
 #include "spreadsheet/package/future_storage.h"
 
 namespace dedodiv {

@@ -11,7 +11,7 @@
 
 #include "spreadsheet/records/base_record.h"
 #include "spreadsheet/formats/apply_format.h"
-#include "spreadsheet/formats/zoz_format.h"
+#include "spreadsheet/values/zoz_format.h"
 #include "spreadsheet/package/future_storage.h"
 
 namespace dedodiv {

@@ -6,10 +6,10 @@
 
 #include <cstdint>
 
-#include "spreadsheet/drawing/drawing_color.h"
-#include "spreadsheet/drawing/theme_colors.h"
-#include "spreadsheet/drawing/ui_color.h"
-#include "spreadsheet/formats/zoz_format.h"
+#include "spreadsheet/values/drawing_color.h"
+#include "spreadsheet/values/theme_colors.h"
+#include "spreadsheet/values/ui_color.h"
+#include "spreadsheet/values/zoz_format.h"
 #include "spreadsheet/formula/formula_workbook.h"
 
 namespace dedodiv {

@@ -10,7 +10,7 @@
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/formats/dxf_record.h"
-#include "spreadsheet/formats/excel_metrics.h"
+#include "spreadsheet/drawing/excel_metrics.h"
 #include "spreadsheet/formats/font_record.h"
 #include "spreadsheet/formula/formula_cache.h"
 #include "spreadsheet/objects/kept_drawings.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "spreadsheet/core/comparers.h"
-#include "spreadsheet/formats/zoz_format.h"
+#include "spreadsheet/values/zoz_format.h"
 #include "spreadsheet/values/html_entities.h"
 
 namespace dedodiv {

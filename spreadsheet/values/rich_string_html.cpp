@@ -14,9 +14,9 @@
 
 #include "spreadsheet/core/convert.h"
 #include "spreadsheet/core/string_ops.h"
-#include "spreadsheet/drawing/drawing_color.h"
-#include "spreadsheet/formats/html_colors.h"
-#include "spreadsheet/formats/html_tag_creator.h"
+#include "spreadsheet/values/drawing_color.h"
+#include "spreadsheet/values/html_colors.h"
+#include "spreadsheet/values/html_tag_creator.h"
 #include "spreadsheet/values/html_parsed_string.h"
 #include "spreadsheet/values/rich_string.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "spreadsheet/core/enum_set.h"
-#include "spreadsheet/formats/excel_color.h"
-#include "spreadsheet/formats/gradient.h"
+#include "spreadsheet/values/excel_color.h"
+#include "spreadsheet/values/gradient.h"
 
 namespace dedodiv {
 

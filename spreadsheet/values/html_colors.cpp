@@ -1,9 +1,9 @@
 // HTML colour names and codes. The 16 names are the HTML 4.01 keywords bound
 // to the named colour constants; everything else is "#" and hexadecimal.
 
-#include "spreadsheet/formats/html_colors.h"
+#include "spreadsheet/values/html_colors.h"
 
-#include "spreadsheet/drawing/theme_colors.h"
+#include "spreadsheet/values/theme_colors.h"
 
 namespace dedodiv {
 

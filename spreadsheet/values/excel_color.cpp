@@ -1,4 +1,4 @@
-#include "spreadsheet/formats/excel_color.h"
+#include "spreadsheet/values/excel_color.h"
 
 #include <algorithm>
 #include <cstring>

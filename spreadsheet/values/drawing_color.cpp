@@ -1,4 +1,4 @@
-#include "spreadsheet/drawing/drawing_color.h"
+#include "spreadsheet/values/drawing_color.h"
 
 #include <algorithm>
 #include <cmath>

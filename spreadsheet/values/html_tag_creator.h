@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "spreadsheet/drawing/ui_color.h"
-#include "spreadsheet/formats/zoz_format.h"
+#include "spreadsheet/values/ui_color.h"
+#include "spreadsheet/values/zoz_format.h"
 #include "spreadsheet/values/html_entities.h"
 
 namespace dedodiv {

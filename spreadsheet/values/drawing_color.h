@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "spreadsheet/core/nullable.h"
-#include "spreadsheet/drawing/theme_colors.h"
-#include "spreadsheet/drawing/ui_color.h"
+#include "spreadsheet/values/theme_colors.h"
+#include "spreadsheet/values/ui_color.h"
 
 namespace dedodiv {
 

@@ -7,9 +7,9 @@
 #include <span>
 #include <string>
 
-#include "spreadsheet/drawing/drawing_color.h"
-#include "spreadsheet/drawing/theme_colors.h"
-#include "spreadsheet/drawing/ui_color.h"
+#include "spreadsheet/values/drawing_color.h"
+#include "spreadsheet/values/theme_colors.h"
+#include "spreadsheet/values/ui_color.h"
 
 namespace dedodiv {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "spreadsheet/drawing/ui_color.h"
-#include "spreadsheet/formats/excel_color.h"
+#include "spreadsheet/values/ui_color.h"
+#include "spreadsheet/values/excel_color.h"
 
 namespace dedodiv {
 

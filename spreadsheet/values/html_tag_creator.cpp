@@ -1,12 +1,12 @@
 // Font differences to HTML tags: font/b/i/strike/u tags in the simple style,
 // one span with CSS declarations in the CSS style; sub and sup in both.
 
-#include "spreadsheet/formats/html_tag_creator.h"
+#include "spreadsheet/values/html_tag_creator.h"
 
 #include <charconv>
 #include <cmath>
 
-#include "spreadsheet/formats/html_colors.h"
+#include "spreadsheet/values/html_colors.h"
 
 namespace dedodiv {
 

@@ -102,7 +102,7 @@ NullableTThemeTextFont TThemeTextFont::GetThemeFontFromTypeFace(const TThemeText
   return NullableTThemeTextFont::Null();
 }
 
-UString TThemeTextFont::TypefaceName(const TCoreExcelFile* workbook) const {
+UString TThemeTextFont::TypefaceName(const TStyleWorkbook* workbook) const {
   if (FTypeface.empty() || workbook == nullptr) return FTypeface;
   const TFontScheme scheme = Get_Scheme();
   if (scheme == TFontScheme::None) return FTypeface;

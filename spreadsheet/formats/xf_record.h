@@ -154,7 +154,7 @@ class TXFRecord : public TBaseRecord {
   // and with a dictionary adds every colour resolved against the workbook.
   void FillUsedColors(std::vector<bool>& usedColors, const TFontRecordList& fonts, const TBorderList& borders,
                       const TPatternList& patterns, TUsedColorDictionary* colors,
-                      const TCoreExcelFile* workbook) const;
+                      const TStyleWorkbook* workbook) const;
 
   // Record slots.
   std::unique_ptr<TBaseRecord> DoCopyTo(TSheetInfo* sheetInfo) const override;

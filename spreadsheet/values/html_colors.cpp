@@ -122,7 +122,7 @@ TExcelColor THtmlColors::ReadHeaderColor(std::u16string_view text, int32_t& posi
   return TExcelColor::FromArgb(uint8_t(r), uint8_t(g), uint8_t(b), 0);
 }
 
-UString THtmlColors::WriteHeaderColor(const TCoreExcelFile* xls, const TExcelColor& color) {
+UString THtmlColors::WriteHeaderColor(const TStyleWorkbook* xls, const TExcelColor& color) {
   const TUIColor c = color.ToColor(xls);
   UString result = u"#";
   AppendHex2(result, c.Get_R(), true);

@@ -197,7 +197,7 @@ TZozFormat TZozFormat::Clone() const {
   return res;
 }
 
-void TZozFormat::FixColors(const TCoreExcelFile* source, const TCoreExcelFile* dest) {
+void TZozFormat::FixColors(const TStyleWorkbook* source, const TStyleWorkbook* dest) {
   auto fix = [&](TExcelColor& c) { c = TExcelColor::Copy(c, source, dest); };
   fix(Font.FColor);
   fix(FillPattern.FgColor);

@@ -30,6 +30,8 @@
 
 namespace dedodiv {
 
+class TCoreExcelFile;
+
 class TPartsAndRelationships;
 class TObjectProperties;
 using IObjectProperties = std::shared_ptr<TObjectProperties>;

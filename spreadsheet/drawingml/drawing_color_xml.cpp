@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "spreadsheet/core/messages.h"
+#include "spreadsheet/formula/core_excel_file.h"
 #include "spreadsheet/values/excel_color.h"
 #include "spreadsheet/formats/palette_record.h"
 #include "spreadsheet/package/open_xml_reader.h"

@@ -24,6 +24,8 @@
 
 namespace dedodiv {
 
+class TCoreExcelFile;
+
 class TPageSetup;  // a sheet's or a custom view's page setup (sheet model)
 
 enum class TChartPrintSize : int32_t {

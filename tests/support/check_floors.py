@@ -26,30 +26,17 @@ import tempfile
 
 # (including file, included header), both relative to spreadsheet/.
 STILL_TO_MOVE = {
-    # The rich text of values/ carries whole fonts in its runs (the formats' TZozFont,
-    # whose colours are the drawing's), asks the workbook's font list for the fonts of
-    # BIFF8 runs and converts to HTML with the formats' colour names, while drawing/
-    # text and the cell values include its header: the font and colour values are to
-    # come down to the values floor, with what they ask of the workbook as a role.
-    ('values/rich_string.cpp', 'formula/core_excel_file.h'),
-    ('values/rich_string.h', 'formats/zoz_format.h'),
-    ('values/rich_string_html.cpp', 'drawing/drawing_color.h'),
-    ('values/rich_string_html.cpp', 'formats/html_colors.h'),
-    ('values/rich_string_html.cpp', 'formats/html_tag_creator.h'),
-    # The XF, DXF and table-style records read the font, border, fill and format lists
-    # of the workbook globals and ask the workbook for its palette and theme; the lists
-    # are to become a style store on the formats floor that the globals own. The
-    # theme record falls back on the DrawingML theme reader when none is registered.
-    ('formats/dxf_record.cpp', 'formula/core_excel_file.h'),
-    ('formats/excel_color.cpp', 'formula/core_excel_file.h'),
+    # The XF and table-style records read the font, border, fill and format lists of
+    # the workbook globals (and the XF extension the globals' workbook as its style
+    # role); the lists are to become a style store on the formats floor that the
+    # globals own. The theme record falls back on the DrawingML theme reader when none
+    # is registered.
     ('formats/table_style_records.cpp', 'model/workbook_globals.h'),
     ('formats/theme_record.cpp', 'drawingml/theme_part.h'),
     ('formats/xf_ext.cpp', 'formula/core_excel_file.h'),
     ('formats/xf_ext.cpp', 'model/workbook_globals.h'),
     ('formats/xf_record.cpp', 'model/workbook_globals.h'),
     ('formats/xf_record_list.cpp', 'model/workbook_globals.h'),
-    # Theme colours are resolved through the workbook (palette, theme).
-    ('drawing/drawing_color.cpp', 'formula/core_excel_file.h'),
     # The reference shifting of formulas copies names and sheet references between
     # workbooks and reads the destination sheet's tables; it is to ask through
     # records/record_workbook.h as the other records do.

@@ -12,8 +12,6 @@ namespace dedodiv {
 
 namespace {
 
-constexpr double HtmlSizes[] = {8, 9, 12, 14, 18, 24, 34};
-
 bool Has(const TZozFont& f, TZozFontStyles s) { return f.FStyle.Contains(s); }
 
 UString Ascii(std::string_view s) { return UString(s.begin(), s.end()); }

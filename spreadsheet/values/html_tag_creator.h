@@ -55,6 +55,9 @@ class THtmlTagCreator {
   static UString StartFontColor(TUIColor aColor, THtmlStyle htmlStyle);
   static UString EndFontColor(THtmlStyle htmlStyle);
 
+  // The points of the HTML font sizes 1 .. 7, which the HTML reader of rich
+  // text reads as well.
+  static constexpr double HtmlSizes[7] = {8, 9, 12, 14, 18, 24, 34};
   // The HTML font size 1 .. 7 of a size in points.
   static int32_t HtmlFontSize(double points);
   // A number with at most two decimals ("10.5", "12").

@@ -24,7 +24,7 @@ namespace dedodiv {
 
 namespace {
 
-constexpr double HtmlSizes[] = {8, 9, 12, 14, 18, 24, 34};
+constexpr const double (&HtmlSizes)[7] = THtmlTagCreator::HtmlSizes;
 constexpr double MinSize20 = 20;
 constexpr double MaxSize20 = 409 * 20;
 

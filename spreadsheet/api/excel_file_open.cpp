@@ -37,7 +37,7 @@
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/read_source.h"
 #include "spreadsheet/core/streams.h"
-#include "spreadsheet/formula/formula_cache.h"
+#include "spreadsheet/records/formula_cache.h"
 #include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/model/encryption_settings.h"
 #include "spreadsheet/model/protection.h"

@@ -12,7 +12,7 @@
 #include "spreadsheet/formats/dxf_record.h"
 #include "spreadsheet/drawing/excel_metrics.h"
 #include "spreadsheet/formats/font_record.h"
-#include "spreadsheet/formula/formula_cache.h"
+#include "spreadsheet/records/formula_cache.h"
 #include "spreadsheet/objects/kept_drawings.h"
 #include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/model/cell_metadata.h"

@@ -1,7 +1,8 @@
-// User-defined functions: the three registries (built-in add-in functions,
-// the process-wide global list, each workbook's local list), registration
-// and look-up through the workbook object, the call from a formula, and the
-// add-in names the formula parser records for a call.
+// User-defined functions through the workbook object: the three registries
+// (built-in add-in functions, the process-wide global list, each workbook's
+// local list), registration and look-up, the call from a formula, and the
+// add-in names the formula parser records for a call. The registry class and
+// the parameter readers are in formula/user_defined_function.cpp.
 
 #include <algorithm>
 #include <mutex>

@@ -17,7 +17,7 @@
 
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/condfmt/conditional_formats.h"
-#include "spreadsheet/formats/zoz_format.h"
+#include "spreadsheet/values/zoz_format.h"
 #include "spreadsheet/values/cell_range.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "spreadsheet/formula/core_excel_file.h"
 #include "spreadsheet/formula/eval_context.h"
-#include "spreadsheet/formula/formula_cache.h"
+#include "spreadsheet/records/formula_cache.h"
 #include "spreadsheet/records/formula_records.h"
 #include "spreadsheet/formula/literal_tokens.h"
 #include "spreadsheet/formula/recalc_caches.h"

@@ -7,7 +7,7 @@
 
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/core/zoz_math.h"
-#include "spreadsheet/formats/excel_metrics.h"
+#include "spreadsheet/drawing/excel_metrics.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/values/text_reading_order.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "spreadsheet/drawing/render_factory.h"
-#include "spreadsheet/formats/zoz_format.h"
+#include "spreadsheet/values/zoz_format.h"
 #include "spreadsheet/model/autofit.h"
 #include "spreadsheet/drawing/client_anchor.h"
 #include "spreadsheet/values/rich_string.h"

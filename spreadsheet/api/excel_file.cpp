@@ -22,7 +22,7 @@
 #include "spreadsheet/formats/palette_record.h"
 #include "spreadsheet/formats/theme_record.h"
 #include "spreadsheet/formula/eval_context.h"
-#include "spreadsheet/formula/formula_cache.h"
+#include "spreadsheet/records/formula_cache.h"
 #include "spreadsheet/formula/formula_printer.h"
 #include "spreadsheet/records/formula_records.h"
 #include "spreadsheet/records/name_records.h"

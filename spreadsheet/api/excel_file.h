@@ -311,7 +311,7 @@ class DAziZada : public TExcelFile {
   int32_t Get_WindowCount() const;
   void AddWindow();
   void DeleteWindow(int32_t windowIndex);
-  UString Get_ActiveFileName() const { return FActiveFileName; }
+  UString Get_ActiveFileName() const override { return FActiveFileName; }
   TFileFormats Get_FileFormatWhenOpened() const { return FFileFormatWhenOpened; }
   TFileFormats Get_DefaultFileFormat() const { return FDefaultFileFormat; }
   void Set_DefaultFileFormat(TFileFormats value) { FDefaultFileFormat = value; }
@@ -390,7 +390,7 @@ class DAziZada : public TExcelFile {
   void SetRowHeight(int32_t row, int32_t height);
   int32_t GetColWidth(int32_t col) const { return GetColWidth(col, false); }
   int32_t GetColWidth(int32_t col, bool hiddenIsZero) const;
-  int32_t GetColWidth(int32_t sheet, int32_t col, bool hiddenIsZero) const;
+  int32_t GetColWidth(int32_t sheet, int32_t col, bool hiddenIsZero) const override;
   void SetColWidth(int32_t col, int32_t width);
   void SetColWidth(int32_t col1, int32_t col2, int32_t width);
   // Unchecked, for the library's own layers.
@@ -546,7 +546,7 @@ class DAziZada : public TExcelFile {
   bool Get_XlsxCompatibilityConvertIndexedColorsToRGB() const { return FXlsxCompatibilityConvertIndexedColorsToRGB; }
   void Set_XlsxCompatibilityConvertIndexedColorsToRGB(bool value) { FXlsxCompatibilityConvertIndexedColorsToRGB = value; }
   void Set_OptionsDates1904(bool value);
-  bool Get_OptionsR1C1() const;
+  bool Get_OptionsR1C1() const override;
   void Set_OptionsR1C1(bool value);
   void Set_OptionsRecalcCircularReferences(bool value);
   void Set_OptionsRecalcMaxIterations(int32_t value);
@@ -883,7 +883,7 @@ class DAziZada : public TExcelFile {
   // less); an empty record when there is none.
   TXlsNamedRange GetNamedRange(const UString& name, int32_t refersToSheetIndex) const;
   // The name of that text local to localSheetIndex (0: the workbook's).
-  TXlsNamedRange GetNamedRange(const UString& name, int32_t refersToSheetIndex, int32_t localSheetIndex) const;
+  TXlsNamedRange GetNamedRange(const UString& name, int32_t refersToSheetIndex, int32_t localSheetIndex) const override;
   // Adds the name, or redefines the one of the same text and local sheet;
   // its position. Invalid names, names of tables, local sheets and ranges
   // outside the workbook are refused before anything changes.
@@ -1009,7 +1009,7 @@ class DAziZada : public TExcelFile {
   bool GetFormatWraps(int32_t row, int32_t col, THZozAlignment testAlignment) const;
   int32_t Get_FormatCount() const;
   // An xf outside the list reads entry 0.
-  TZozFormat GetFormat(int32_t xf) const;
+  TZozFormat GetFormat(int32_t xf) const override;
   TZozFormat Get_DefaultFormat() const { return GetFormat(0); }
   // The index of a cell format equal to the description, added when new.
   // Automatic colours get the kind their place needs; the caller's
@@ -1023,7 +1023,7 @@ class DAziZada : public TExcelFile {
   void SetFont(int32_t index, const TZozFont& font);
   // The cell's own format on the active sheet (or sheet); -1 without cell.
   int32_t GetCellFormat(int32_t row, int32_t col) const;
-  int32_t GetCellFormat(int32_t sheet, int32_t row, int32_t col) const;
+  int32_t GetCellFormat(int32_t sheet, int32_t row, int32_t col) const override;
   void SetCellFormat(int32_t row, int32_t col, int32_t xf);
   // Every cell of the block; nothing when row2 < row1 or col2 < col1.
   void SetCellFormat(int32_t row1, int32_t col1, int32_t row2, int32_t col2, int32_t xf);

@@ -8,7 +8,7 @@
 #include "spreadsheet/core/encodings.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/zoz_consts.h"
-#include "spreadsheet/formats/excel_color.h"
+#include "spreadsheet/values/excel_color.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/values/rich_string.h"
 #include "spreadsheet/xlsx/xlsx_record_loader.h"

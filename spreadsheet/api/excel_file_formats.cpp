@@ -18,7 +18,7 @@
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/formats/font_record.h"
 #include "spreadsheet/formats/format_record.h"
-#include "spreadsheet/formats/gradient.h"
+#include "spreadsheet/values/gradient.h"
 #include "spreadsheet/formats/style_record.h"
 #include "spreadsheet/formats/xf_record.h"
 #include "spreadsheet/formats/xf_record_list.h"

@@ -3,7 +3,7 @@
 // cell's or the workbook's default font.
 
 #include "spreadsheet/api/excel_file.h"
-#include "spreadsheet/formats/html_tag_creator.h"
+#include "spreadsheet/values/html_tag_creator.h"
 #include "spreadsheet/values/html_entities.h"
 #include "spreadsheet/apivalues/number_format.h"
 

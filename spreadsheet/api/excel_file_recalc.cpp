@@ -34,7 +34,7 @@
 #include "spreadsheet/api/workspace.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/formula/eval_context.h"
-#include "spreadsheet/formula/formula_cache.h"
+#include "spreadsheet/records/formula_cache.h"
 #include "spreadsheet/records/formula_records.h"
 #include "spreadsheet/formula/function_tokens.h"
 #include "spreadsheet/formula/literal_tokens.h"

@@ -10,7 +10,7 @@
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/zoz_consts.h"
-#include "spreadsheet/formula/formula_cache.h"
+#include "spreadsheet/records/formula_cache.h"
 #include "spreadsheet/model/chart_sheet.h"
 #include "spreadsheet/model/sheet_kinds.h"
 #include "spreadsheet/model/workbook.h"

@@ -13,7 +13,7 @@
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/formats/custom_table_style.h"
 #include "spreadsheet/formats/table_style_records.h"
-#include "spreadsheet/formula/formula_cache.h"
+#include "spreadsheet/records/formula_cache.h"
 #include "spreadsheet/formula/text_to_tokens.h"
 #include "spreadsheet/model/carried_sheet_data.h"
 #include "spreadsheet/model/chart_sheet.h"

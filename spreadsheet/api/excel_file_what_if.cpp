@@ -10,7 +10,7 @@
 
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/core/messages.h"
-#include "spreadsheet/formula/formula_cache.h"
+#include "spreadsheet/records/formula_cache.h"
 #include "spreadsheet/records/formula_records.h"
 #include "spreadsheet/records/table_record.h"
 #include "spreadsheet/model/cell_list.h"

@@ -20,7 +20,7 @@
 #include "spreadsheet/core/string_format.h"
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/core/zoz_consts.h"
-#include "spreadsheet/formats/zoz_format.h"
+#include "spreadsheet/values/zoz_format.h"
 #include "spreadsheet/package/xml_text_reader.h"
 #include "spreadsheet/package/xml_writer.h"
 #include "spreadsheet/records/sst.h"

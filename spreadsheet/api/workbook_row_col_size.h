@@ -4,7 +4,7 @@
 // columns outside the sheet answer with the sheet's defaults instead of
 // raising, so a box that starts above row 1 can still be measured.
 
-#include "spreadsheet/formats/excel_metrics.h"
+#include "spreadsheet/drawing/excel_metrics.h"
 
 namespace dedodiv {
 

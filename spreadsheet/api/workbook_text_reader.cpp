@@ -15,9 +15,9 @@ namespace dedodiv {
 
 namespace {
 
-TZozFont DefaultFont(const TCoreExcelFile& workbook) { return workbook.GetFont(0); }
+TZozFont DefaultFont(const TStyleWorkbook& workbook) { return workbook.GetFont(0); }
 
-std::shared_ptr<ITheme> ThemeNoClone(const TCoreExcelFile& workbook) {
+std::shared_ptr<ITheme> ThemeNoClone(const TStyleWorkbook& workbook) {
   const auto* file = dynamic_cast<const DAziZada*>(&workbook);
   if (file == nullptr || file->Get_ActiveSheet() < 1) return nullptr;
   const TThemeRecord* record = file->Workbook().Globals().ThemeRecord.get();

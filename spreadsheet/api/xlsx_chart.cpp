@@ -16,7 +16,7 @@
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/drawing/fills.h"
-#include "spreadsheet/formats/excel_color.h"
+#include "spreadsheet/values/excel_color.h"
 #include "spreadsheet/formula/formula_printer.h"
 #include "spreadsheet/model/chart_sheet.h"
 #include "spreadsheet/model/workbook.h"

@@ -11,7 +11,7 @@
 #include "spreadsheet/chart/xlsx_chart_space.h"
 #include "spreadsheet/core/convert.h"
 #include "spreadsheet/core/messages.h"
-#include "spreadsheet/formats/excel_color.h"
+#include "spreadsheet/values/excel_color.h"
 #include "spreadsheet/formula/formula_printer.h"
 #include "spreadsheet/model/chart_sheet.h"
 

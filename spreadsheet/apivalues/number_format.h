@@ -17,7 +17,7 @@
 
 #include "spreadsheet/core/convert.h"
 #include "spreadsheet/core/object_base.h"
-#include "spreadsheet/drawing/ui_color.h"
+#include "spreadsheet/values/ui_color.h"
 #include "spreadsheet/values/adaptative_formats.h"
 
 namespace dedodiv {

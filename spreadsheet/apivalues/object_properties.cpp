@@ -1,5 +1,6 @@
 #include "spreadsheet/apivalues/object_properties.h"
 
+#include "spreadsheet/formula/core_excel_file.h"
 #include "spreadsheet/package/parts_and_relationships.h"
 
 namespace dedodiv {

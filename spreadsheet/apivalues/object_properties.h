@@ -24,11 +24,13 @@
 #include "spreadsheet/values/drawing_coordinate.h"
 #include "spreadsheet/drawing/drawing_text.h"
 #include "spreadsheet/drawing/ui_graphics.h"
-#include "spreadsheet/formats/zoz_format.h"
+#include "spreadsheet/values/zoz_format.h"
 #include "spreadsheet/apivalues/image_properties.h"
 #include "spreadsheet/values/text_overflow.h"
 
 namespace dedodiv {
+
+class TCoreExcelFile;
 
 class TPartsAndRelationships;
 class TObjectProperties;

@@ -2,7 +2,7 @@
 
 #include "spreadsheet/chart/chart_fill_line.h"
 
-#include "spreadsheet/drawing/drawing_color.h"
+#include "spreadsheet/values/drawing_color.h"
 #include "spreadsheet/drawing/fills.h"
 
 namespace dedodiv {

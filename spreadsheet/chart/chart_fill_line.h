@@ -13,8 +13,8 @@
 
 #include "spreadsheet/core/object_base.h"
 #include "spreadsheet/drawing/shape_styles.h"
-#include "spreadsheet/drawing/ui_color.h"
-#include "spreadsheet/formats/zoz_format.h"
+#include "spreadsheet/values/ui_color.h"
+#include "spreadsheet/values/zoz_format.h"
 
 namespace dedodiv {
 

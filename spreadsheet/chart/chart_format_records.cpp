@@ -11,7 +11,7 @@
 #include "spreadsheet/chart/chart_series.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/drawing/blip.h"
-#include "spreadsheet/drawing/drawing_color.h"
+#include "spreadsheet/values/drawing_color.h"
 #include "spreadsheet/drawing/shape_styles.h"
 #include "spreadsheet/objects/escher_records.h"
 #include "spreadsheet/objects/shape_records.h"

@@ -19,7 +19,7 @@
 #include "spreadsheet/core/enum_set.h"
 #include "spreadsheet/core/nullable.h"
 #include "spreadsheet/core/object_base.h"
-#include "spreadsheet/drawing/drawing_color.h"
+#include "spreadsheet/values/drawing_color.h"
 #include "spreadsheet/drawing/shape_styles.h"
 
 namespace dedodiv {

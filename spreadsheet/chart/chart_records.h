@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "spreadsheet/core/object_base.h"
-#include "spreadsheet/drawing/ui_color.h"
+#include "spreadsheet/values/ui_color.h"
 #include "spreadsheet/records/base_record.h"
 #include "spreadsheet/records/record_list.h"
 #include "spreadsheet/values/cell_range.h"

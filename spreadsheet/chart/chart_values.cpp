@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "spreadsheet/chart/chart_shown_formats.h"
-#include "spreadsheet/formats/zoz_format.h"
+#include "spreadsheet/values/zoz_format.h"
 #include "spreadsheet/formula/aggregate.h"
 #include "spreadsheet/formula/core_excel_file.h"
 #include "spreadsheet/formula/eval_context.h"

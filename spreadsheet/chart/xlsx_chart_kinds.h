@@ -22,6 +22,8 @@
 
 namespace dedodiv {
 
+class TCoreExcelFile;
+
 // --- Series ---
 
 class TXlsxChartSerBaseWithAxisAndErrBars : public TXlsxChartSerBaseWithAxis {

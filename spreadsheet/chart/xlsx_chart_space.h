@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "spreadsheet/chart/xlsx_chart_plot_area.h"
-#include "spreadsheet/drawing/theme_colors.h"
+#include "spreadsheet/values/theme_colors.h"
 #include "spreadsheet/apivalues/object_properties.h"
 
 namespace dedodiv {

@@ -12,8 +12,8 @@
 #include "spreadsheet/formats/cond_fmt_apply_fill.h"
 #include "spreadsheet/core/message_codes.h"
 #include "spreadsheet/core/object_base.h"
-#include "spreadsheet/formats/excel_color.h"
-#include "spreadsheet/formats/zoz_format.h"
+#include "spreadsheet/values/excel_color.h"
+#include "spreadsheet/values/zoz_format.h"
 
 namespace dedodiv {
 

@@ -14,9 +14,9 @@
 
 #include "spreadsheet/condfmt/cond_fmt_def_standard.h"
 #include "spreadsheet/condfmt/cond_fmt_enums.h"
-#include "spreadsheet/drawing/ui_color.h"
+#include "spreadsheet/values/ui_color.h"
 #include "spreadsheet/drawing/ui_graphics.h"
-#include "spreadsheet/formats/excel_color.h"
+#include "spreadsheet/values/excel_color.h"
 
 namespace dedodiv {
 

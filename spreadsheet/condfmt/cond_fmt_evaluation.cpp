@@ -19,7 +19,7 @@
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/zoz_date_time.h"
-#include "spreadsheet/formats/zoz_format.h"
+#include "spreadsheet/values/zoz_format.h"
 #include "spreadsheet/formula/core_excel_file.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/parsed_token.h"

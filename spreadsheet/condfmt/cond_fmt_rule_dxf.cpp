@@ -8,7 +8,7 @@
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/formats/dxf_record.h"
 #include "spreadsheet/formats/format_record.h"
-#include "spreadsheet/formats/zoz_format.h"
+#include "spreadsheet/values/zoz_format.h"
 #include "spreadsheet/formula/core_excel_file.h"
 #include "spreadsheet/formula/formula_printer.h"
 #include "spreadsheet/formula/literal_tokens.h"

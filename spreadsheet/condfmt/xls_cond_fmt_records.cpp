@@ -278,7 +278,7 @@ void LoadProtectionBlock(const TBytes& d, TDXFRecord& dxf, int32_t& pos, uint32_
   pos += 2;
 }
 
-int32_t ColorIndex(const TCfBytes& w, const TCoreExcelFile* workbook, const TExcelColor& c, TAutomaticColor kind) {
+int32_t ColorIndex(const TCfBytes& w, const TStyleWorkbook* workbook, const TExcelColor& c, TAutomaticColor kind) {
   if (w.Counting()) return 0;
   return c.GetBiff8ColorIndex(workbook, kind);
 }
@@ -410,7 +410,7 @@ uint32_t TCFRecord::GetOptionFlags(const TDXFRecord* dxf, bool includeNumberForm
   return f;
 }
 
-void TCFRecord::SaveBiff8Format(TCfBytes& w, const TCoreExcelFile* workbook, const TDXFRecord* dxf,
+void TCFRecord::SaveBiff8Format(TCfBytes& w, const TStyleWorkbook* workbook, const TDXFRecord* dxf,
                                 bool includeNumberFormatBlock, bool includeFontBlock, bool includeBorderBlock,
                                 bool includePatternBlock) {
   uint32_t flags = GetOptionFlags(dxf, includeNumberFormatBlock);
@@ -851,7 +851,7 @@ TBytes TCFExRecord::XFExtBytes(const TDXFRecord& dxf) {
   return bytes;
 }
 
-void TCFExRecord::WriteDXFN(TCfBytes& w, const TCoreExcelFile* workbook, const TDXFRecord* dxf,
+void TCFExRecord::WriteDXFN(TCfBytes& w, const TStyleWorkbook* workbook, const TDXFRecord* dxf,
                             bool includeNumberFormatBlock) {
   const bool number = includeNumberFormatBlock && dxf && dxf->Format;
   const bool font = TCFRecord::IncludesFont(dxf), border = TCFRecord::IncludesBorder(dxf),

@@ -22,7 +22,7 @@
 
 namespace dedodiv {
 
-class TCoreExcelFile;
+class TStyleWorkbook;
 class TDXFRecord;
 class TDXFRecordList;
 class TExcelRange;
@@ -87,7 +87,7 @@ struct TCondFmtReadLists {
 struct TCondFmtWriteLists {
   const TDXFRecordList* DXFList = nullptr;
   const TNameRecordList* Names = nullptr;
-  const TCoreExcelFile* Workbook = nullptr;
+  const TStyleWorkbook* Workbook = nullptr;
   TFunctionCache* FunctionCache = nullptr;
   // The workbook's references and the 0-based index of the sheet written: a
   // threshold's plain reference goes out as a 3-D reference to that sheet.
@@ -130,7 +130,7 @@ class TCFRecord : public TxBaseRecord {
   static uint32_t GetOptionFlags(const TDXFRecord* dxf, bool includeNumberFormatBlock);
   // Writes a DXFN; the alignment and protection blocks go with it when the
   // differential format applies them.
-  static void SaveBiff8Format(TCfBytes& w, const TCoreExcelFile* workbook, const TDXFRecord* dxf,
+  static void SaveBiff8Format(TCfBytes& w, const TStyleWorkbook* workbook, const TDXFRecord* dxf,
                               bool includeNumberFormatBlock, bool includeFontBlock, bool includeBorderBlock,
                               bool includePatternBlock);
   static bool IsBuiltInFormatID(const TDXFRecord& dxf);
@@ -175,7 +175,7 @@ class TCFExRecord : public TxBaseRecord {
                         const TExcelRange& allRange, bool onlyCalcLen, bool needsBiff12, int32_t nID, int32_t cfPos,
                         int32_t& size);
   // The DXFN12 block of dxf with the blocks chosen.
-  static void WriteDXFN(TCfBytes& w, const TCoreExcelFile* workbook, const TDXFRecord* dxf,
+  static void WriteDXFN(TCfBytes& w, const TStyleWorkbook* workbook, const TDXFRecord* dxf,
                         bool includeNumberFormatBlock);
   // The extension list (reserved words, count, properties) or nothing.
   static TBytes XFExtBytes(const TDXFRecord& dxf);

@@ -21,6 +21,8 @@ void THLinkFactory::AssignFactory(std::unique_ptr<THLinkFactory> factory) {
 
 void THLinkFactory::ReleaseFactory() { ReplaceInSlot(HLinkSlot(), {}); }
 
+std::unique_ptr<THLinkFactory> THLinkFactory::TakeFactory() { return std::move(HLinkSlot()); }
+
 THLinkFactory* THLinkFactory::Installed() { return HLinkSlot().get(); }
 
 THLinkFactory& HLinkFactory() {

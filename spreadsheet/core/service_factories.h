@@ -33,6 +33,9 @@ class THLinkFactory {
 
   static void AssignFactory(std::unique_ptr<THLinkFactory> factory);
   static void ReleaseFactory();
+  // Empties the slot without freeing its factory, which goes to the caller
+  // (null when none was installed).
+  static std::unique_ptr<THLinkFactory> TakeFactory();
   static THLinkFactory* Installed();
 };
 

@@ -24,7 +24,7 @@
 
 #include "spreadsheet/core/nullable.h"
 #include "spreadsheet/core/object_base.h"
-#include "spreadsheet/drawing/drawing_color.h"
+#include "spreadsheet/values/drawing_color.h"
 #include "spreadsheet/drawing/drawing_values.h"
 #include "spreadsheet/drawing/fills.h"
 #include "spreadsheet/values/drawing_coordinate.h"

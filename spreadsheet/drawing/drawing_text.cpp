@@ -15,8 +15,8 @@
 #include "spreadsheet/drawing/line_style.h"
 #include "spreadsheet/drawing/shape_font.h"
 #include "spreadsheet/drawing/workbook_text_services.h"
-#include "spreadsheet/formats/excel_color.h"
-#include "spreadsheet/formats/zoz_format.h"
+#include "spreadsheet/values/excel_color.h"
+#include "spreadsheet/values/zoz_format.h"
 #include "spreadsheet/values/zoz_utils.h"
 
 namespace dedodiv {
@@ -434,7 +434,7 @@ UString GetFontName(const TZozFont& font) {
 // A theme text font applied to a cell font. A typeface that resolves to no
 // name (an East Asian reference whose theme font is blank) leaves the font
 // as it is, so that no cell font ends up without a name.
-void GetTypeFace(const TThemeTextFont& textFont, const TCoreExcelFile* xls, TZozFont& font) {
+void GetTypeFace(const TThemeTextFont& textFont, const TStyleWorkbook* xls, TZozFont& font) {
   UString name = textFont.TypefaceName(xls);
   if (name.empty()) return;
   font.FName = std::move(name);
@@ -443,7 +443,7 @@ void GetTypeFace(const TThemeTextFont& textFont, const TCoreExcelFile* xls, TZoz
   font.FCharSet = uint8_t(textFont.FCharSet);
 }
 
-void ProcessFont(const TDrawingTextProperties& props, const TCoreExcelFile* xls, TZozFont& font) {
+void ProcessFont(const TDrawingTextProperties& props, const TStyleWorkbook* xls, TZozFont& font) {
   const TDrawingTextAttributes& a = props.Attributes;
   if (a.Size.HasValue() && a.Size.Value() > 0) font.FSize20 = int32_t(ZozMath::Round(a.Size.Value() * 0.2));
   if (a.Bold.HasValue()) {
@@ -488,7 +488,7 @@ void ProcessFont(const TDrawingTextProperties& props, const TCoreExcelFile* xls,
 }
 
 TZozFont GetZozFont(const TDrawingTextProperties& defaults, const TDrawingTextProperties& runProps,
-                    const TCoreExcelFile* xls, const TShapeFont* shapeFont, const TZozFont& defaultFont) {
+                    const TStyleWorkbook* xls, const TShapeFont* shapeFont, const TZozFont& defaultFont) {
   if (xls == nullptr)
     return TZozFont::Create(u"Tahoma", 160, TExcelColor::FromArgb(uint8_t(0), uint8_t(0), uint8_t(0), 0.0), {},
                             TZozUnderline::None, 0, 0, TFontScheme::None);
@@ -506,7 +506,7 @@ TZozFont GetZozFont(const TDrawingTextProperties& defaults, const TDrawingTextPr
 }
 
 TRTFRun GetRTFRun(int32_t firstChar, const TDrawingTextProperties& defaults, const TDrawingTextProperties& runProps,
-                  const TCoreExcelFile* xls, const TShapeFont* shapeFont, const TZozFont& defaultFont) {
+                  const TStyleWorkbook* xls, const TShapeFont* shapeFont, const TZozFont& defaultFont) {
   return TRTFRun::Create(firstChar, GetZozFont(defaults, runProps, xls, shapeFont, defaultFont));
 }
 
@@ -531,16 +531,16 @@ int32_t TextLength(const UString& text) {
 
 }  // namespace
 
-TRichString TDrawingRichString::ToRichString(const TCoreExcelFile* xls, const TShapeFont* shapeFont) const {
+TRichString TDrawingRichString::ToRichString(const TStyleWorkbook* xls, const TShapeFont* shapeFont) const {
   return ToRichString(xls, shapeFont, TZozFont::Null());
 }
 
-TRichString TDrawingRichString::ToRichString(const TCoreExcelFile* xls, const TShapeFont* shapeFont,
+TRichString TDrawingRichString::ToRichString(const TStyleWorkbook* xls, const TShapeFont* shapeFont,
                                              const TZozFont& defaultFont) const {
   return ToRichString(xls, shapeFont, defaultFont, TDrawingFieldText());
 }
 
-TRichString TDrawingRichString::ToRichString(const TCoreExcelFile* xls, const TShapeFont* shapeFont,
+TRichString TDrawingRichString::ToRichString(const TStyleWorkbook* xls, const TShapeFont* shapeFont,
                                              const TZozFont& defaultFont, const TDrawingFieldText& fieldText) const {
   UString text;
   std::vector<TRTFRun> runs;
@@ -568,7 +568,7 @@ TRichString TDrawingRichString::ToRichString(const TCoreExcelFile* xls, const TS
   return TRichString::CreateWithoutCopy(std::move(text), std::move(runs));
 }
 
-TRTFRun TDrawingRichString::FirstRun(const TCoreExcelFile* xls, const TShapeFont* shapeFont,
+TRTFRun TDrawingRichString::FirstRun(const TStyleWorkbook* xls, const TShapeFont* shapeFont,
                                      const TZozFont& defaultFont) const {
   if (IsNull()) return TRTFRun::Create(-1, TZozFont::Null());
   const TDrawingTextParagraph& p = Paragraph(0);
@@ -586,7 +586,7 @@ namespace {
 int32_t Saturate(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 TDrawingTextProperties GetTextProperties(const TZozFont& font, const TDrawingTextProperties& base,
-                                         const TCoreExcelFile* xls) {
+                                         const TStyleWorkbook* xls) {
   TDrawingTextProperties p;
   p.Line = base.Line;
   p.Effects = base.Effects;
@@ -635,7 +635,7 @@ std::vector<TRTFRun> CalcRTFRunArray(const TRichString& text) {
 // Turns the font runs that fall in each line into the runs of a paragraph.
 class TLineWalk {
  public:
-  TLineWalk(const TRichString& text, const TCoreExcelFile* xls, const TDrawingTextProperties& baseProps,
+  TLineWalk(const TRichString& text, const TStyleWorkbook* xls, const TDrawingTextProperties& baseProps,
             const TDrawingTextRun& templateRun)
       : FFontRuns(CalcRTFRunArray(text)), FXls(xls), FBase(baseProps), FTemplate(templateRun) {}
 
@@ -696,7 +696,7 @@ class TLineWalk {
   }
 
   std::vector<TRTFRun> FFontRuns;
-  const TCoreExcelFile* FXls;
+  const TStyleWorkbook* FXls;
   const TDrawingTextProperties& FBase;
   const TDrawingTextRun& FTemplate;
   size_t FK = 0;
@@ -706,7 +706,7 @@ class TLineWalk {
 
 }  // namespace
 
-TDrawingRichString TDrawingRichString::FromRichString(const TRichString& text, const TCoreExcelFile* xls,
+TDrawingRichString TDrawingRichString::FromRichString(const TRichString& text, const TStyleWorkbook* xls,
                                                       const TDrawingRichString& existing, TDrawingAlignment alignment,
                                                       bool splitLines) {
   TDrawingParagraphProperties paraProps = TDrawingParagraphProperties::FromAlign(alignment);
@@ -741,18 +741,18 @@ TDrawingRichString TDrawingRichString::FromRichString(const TRichString& text, c
   return TDrawingRichString(std::move(paragraphs));
 }
 
-TDrawingRichString TDrawingRichString::FromRichString(const TRichString& text, const TCoreExcelFile* xls,
+TDrawingRichString TDrawingRichString::FromRichString(const TRichString& text, const TStyleWorkbook* xls,
                                                       const TDrawingRichString& existing,
                                                       TDrawingAlignment alignment) {
   return FromRichString(text, xls, existing, alignment, true);
 }
 
-TDrawingRichString TDrawingRichString::FromRichString(const TRichString& text, const TCoreExcelFile* xls,
+TDrawingRichString TDrawingRichString::FromRichString(const TRichString& text, const TStyleWorkbook* xls,
                                                       TDrawingAlignment alignment) {
   return FromRichString(text, xls, Null(), alignment, true);
 }
 
-TDrawingRichString TDrawingRichString::ReplaceText(const TRichString& text, const TCoreExcelFile* xls) const {
+TDrawingRichString TDrawingRichString::ReplaceText(const TRichString& text, const TStyleWorkbook* xls) const {
   return FromRichString(text, xls, *this, TDrawingAlignment::Left);
 }
 

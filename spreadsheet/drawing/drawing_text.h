@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "spreadsheet/core/nullable.h"
-#include "spreadsheet/drawing/drawing_color.h"
+#include "spreadsheet/values/drawing_color.h"
 #include "spreadsheet/drawing/drawing_enums.h"
 #include "spreadsheet/drawing/theme.h"
 #include "spreadsheet/values/drawing_coordinate.h"
@@ -34,7 +34,7 @@
 
 namespace dedodiv {
 
-class TCoreExcelFile;
+class TStyleWorkbook;
 class TShapeFont;
 class IFillStyle;
 class ILineStyle;
@@ -353,28 +353,28 @@ class TDrawingRichString {
   // (every run is then 8-point black Tahoma); the shape font may be none.
   // The default font stands in for the workbook's default font when it has
   // a value; fieldText, when given, supplies the text of field runs.
-  TRichString ToRichString(const TCoreExcelFile* xls, const TShapeFont* shapeFont) const;
-  TRichString ToRichString(const TCoreExcelFile* xls, const TShapeFont* shapeFont,
+  TRichString ToRichString(const TStyleWorkbook* xls, const TShapeFont* shapeFont) const;
+  TRichString ToRichString(const TStyleWorkbook* xls, const TShapeFont* shapeFont,
                            const TZozFont& defaultFont) const;
-  TRichString ToRichString(const TCoreExcelFile* xls, const TShapeFont* shapeFont, const TZozFont& defaultFont,
+  TRichString ToRichString(const TStyleWorkbook* xls, const TShapeFont* shapeFont, const TZozFont& defaultFont,
                            const TDrawingFieldText& fieldText) const;
   // The font run of the first run at 0, or (-1, the null font) when the
   // first paragraph says nothing about fonts. defaultFont is the chart
   // font's font, or the null font for a chart font without one.
-  TRTFRun FirstRun(const TCoreExcelFile* xls, const TShapeFont* shapeFont, const TZozFont& defaultFont) const;
+  TRTFRun FirstRun(const TStyleWorkbook* xls, const TShapeFont* shapeFont, const TZozFont& defaultFont) const;
 
   // A cell rich string as drawing text, one paragraph per line when
   // splitLines is set. Paragraph and run formatting come from the first
   // paragraph of `existing`, or from the alignment when it is null.
-  static TDrawingRichString FromRichString(const TRichString& text, const TCoreExcelFile* xls,
+  static TDrawingRichString FromRichString(const TRichString& text, const TStyleWorkbook* xls,
                                            const TDrawingRichString& existing, TDrawingAlignment alignment,
                                            bool splitLines);
-  static TDrawingRichString FromRichString(const TRichString& text, const TCoreExcelFile* xls,
+  static TDrawingRichString FromRichString(const TRichString& text, const TStyleWorkbook* xls,
                                            const TDrawingRichString& existing, TDrawingAlignment alignment);
-  static TDrawingRichString FromRichString(const TRichString& text, const TCoreExcelFile* xls,
+  static TDrawingRichString FromRichString(const TRichString& text, const TStyleWorkbook* xls,
                                            TDrawingAlignment alignment);
   // New text in the formatting of this text.
-  TDrawingRichString ReplaceText(const TRichString& text, const TCoreExcelFile* xls) const;
+  TDrawingRichString ReplaceText(const TRichString& text, const TStyleWorkbook* xls) const;
 
  private:
   explicit TDrawingRichString(std::vector<TDrawingTextParagraph> paragraphs);

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "spreadsheet/core/object_base.h"
-#include "spreadsheet/drawing/drawing_color.h"
+#include "spreadsheet/values/drawing_color.h"
 #include "spreadsheet/values/drawing_coordinate.h"
 
 namespace dedodiv {

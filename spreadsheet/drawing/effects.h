@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "spreadsheet/core/object_base.h"
-#include "spreadsheet/drawing/drawing_color.h"
+#include "spreadsheet/values/drawing_color.h"
 #include "spreadsheet/drawing/drawing_values.h"
 #include "spreadsheet/drawing/fills.h"
 

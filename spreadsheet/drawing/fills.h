@@ -14,7 +14,7 @@
 
 #include "spreadsheet/core/nullable.h"
 #include "spreadsheet/core/object_base.h"
-#include "spreadsheet/drawing/drawing_color.h"
+#include "spreadsheet/values/drawing_color.h"
 #include "spreadsheet/drawing/drawing_values.h"
 
 namespace dedodiv {

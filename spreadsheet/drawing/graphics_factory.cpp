@@ -21,6 +21,8 @@ void TGraphicsFactory::AssignFactory(std::unique_ptr<TGraphicsFactory> factory) 
 
 void TGraphicsFactory::ReleaseFactory() { ReplaceInSlot(GraphicsSlot(), {}); }
 
+std::unique_ptr<TGraphicsFactory> TGraphicsFactory::TakeFactory() { return std::move(GraphicsSlot()); }
+
 TGraphicsFactory* TGraphicsFactory::Installed() { return GraphicsSlot().get(); }
 
 TGraphicsFactory& GraphicsFactory() {

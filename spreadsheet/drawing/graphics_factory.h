@@ -64,6 +64,9 @@ class TGraphicsFactory {
   static void AssignFactory(std::unique_ptr<TGraphicsFactory> factory);
   // Frees the installed factory and empties the slot.
   static void ReleaseFactory();
+  // Empties the slot without freeing its factory, which goes to the caller
+  // (null when none was installed).
+  static std::unique_ptr<TGraphicsFactory> TakeFactory();
   // The installed factory, or null.
   static TGraphicsFactory* Installed();
 };

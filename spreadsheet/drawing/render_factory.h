@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "spreadsheet/formats/zoz_format.h"
+#include "spreadsheet/values/zoz_format.h"
 #include "spreadsheet/values/text_reading_order.h"
 
 namespace dedodiv {

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "spreadsheet/core/object_base.h"
-#include "spreadsheet/drawing/drawing_color.h"
-#include "spreadsheet/formats/zoz_format.h"
+#include "spreadsheet/values/drawing_color.h"
+#include "spreadsheet/values/zoz_format.h"
 
 namespace dedodiv {
 

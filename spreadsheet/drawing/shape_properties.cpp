@@ -70,7 +70,7 @@ std::shared_ptr<TShapeProperties> TShapeProperties::CloneProperties() const {
   return copy;
 }
 
-TRichString TShapeProperties::TextAsRichString(const TCoreExcelFile* workbook) const {
+TRichString TShapeProperties::TextAsRichString(const TStyleWorkbook* workbook) const {
   if (FText.Get_IsEmpty()) return TRichString::Create(UString());
   return FText.ToRichString(workbook, FShapeThemeFont.get());
 }

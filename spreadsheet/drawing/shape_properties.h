@@ -20,7 +20,7 @@
 #include "spreadsheet/drawing/shape_options.h"
 #include "spreadsheet/drawing/shape_styles.h"
 #include "spreadsheet/drawing/shape_type.h"
-#include "spreadsheet/formats/zoz_format.h"
+#include "spreadsheet/values/zoz_format.h"
 #include "spreadsheet/drawing/client_anchor.h"
 #include "spreadsheet/values/text_overflow.h"
 #include "spreadsheet/values/xls_img_type.h"
@@ -129,7 +129,7 @@ class TShapeProperties : public IShapeProperties {
   const char* ClassName() const noexcept override { return "TShapeProperties"; }
 
   // The text as a cell rich string, theme fonts resolved through the workbook.
-  TRichString TextAsRichString(const TCoreExcelFile* workbook) const;
+  TRichString TextAsRichString(const TStyleWorkbook* workbook) const;
   // The child at a 1-based index.
   std::shared_ptr<TShapeProperties> Children(int32_t index) const { return FChildren->Get_Item(index - 1); }
   void AddChild(std::shared_ptr<TShapeProperties> child) { FChildren->Add(std::move(child)); }

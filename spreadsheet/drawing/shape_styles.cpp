@@ -59,7 +59,7 @@ IShapeFill TShapeFill_Create(IFillStylePtr fillStyle, bool hasFill, TFormattingT
 namespace {
 
 // The format scheme of the workbook's theme; none without one.
-std::shared_ptr<IThemeFormatScheme> FormatScheme(const TCoreExcelFile* workbook) {
+std::shared_ptr<IThemeFormatScheme> FormatScheme(const TStyleWorkbook* workbook) {
   const std::shared_ptr<ITheme> theme = GetWorkbookThemeNoClone(workbook);
   if (!theme || !theme->Get_Elements()) return nullptr;
   return theme->Get_Elements()->Get_FormatScheme();
@@ -69,7 +69,7 @@ int32_t ColorHash(const NullableTDrawingColor& c) { return c.HasValue() ? c.Valu
 
 }  // namespace
 
-IFillStylePtr TShapeFill::GetFill(const TCoreExcelFile* workbook) const {
+IFillStylePtr TShapeFill::GetFill(const TStyleWorkbook* workbook) const {
   if (FFillStyle) return FFillStyle;
   const std::shared_ptr<IThemeFormatScheme> scheme = FormatScheme(workbook);
   const TFillStyleList* list =
@@ -77,7 +77,7 @@ IFillStylePtr TShapeFill::GetFill(const TCoreExcelFile* workbook) const {
   return GetThemeFill(workbook, list);
 }
 
-IFillStylePtr TShapeFill::GetThemeFill(const TCoreExcelFile* /*workbook*/, const TFillStyleList* list) const {
+IFillStylePtr TShapeFill::GetThemeFill(const TStyleWorkbook* /*workbook*/, const TFillStyleList* list) const {
   if (!FThemeColor.HasValue()) return TNoFill_Create();
   const int32_t index = int32_t(FThemeStyle);
   if (list && index >= 0 && index < list->Count()) return list->GetRealFillStyle(index, FThemeColor.Value());
@@ -113,7 +113,7 @@ IShapeLine TShapeLine_Create(bool hasLine, ILineStylePtr lineStyle, NullableTDra
 TShapeLine::TShapeLine()
     : FHasLine(true), FLineStyle(TLineStyle_Create(TSolidFill_Create(TDrawingColor::FromColor(Colors::Black)))) {}
 
-IFillStylePtr TShapeLine::GetLineFill(const TCoreExcelFile* workbook) const {
+IFillStylePtr TShapeLine::GetLineFill(const TStyleWorkbook* workbook) const {
   if (FLineStyle && FLineStyle->Get_Fill()) return FLineStyle->Get_Fill();
   if (!FThemeColor.HasValue()) return nullptr;
   const std::shared_ptr<IThemeFormatScheme> scheme = FormatScheme(workbook);
@@ -125,7 +125,7 @@ IFillStylePtr TShapeLine::GetLineFill(const TCoreExcelFile* workbook) const {
 }
 
 template <class Has>
-ILineStylePtr TShapeLine::StyleWith(const TCoreExcelFile* workbook, Has has) const {
+ILineStylePtr TShapeLine::StyleWith(const TStyleWorkbook* workbook, Has has) const {
   if (FLineStyle && has(*FLineStyle)) return FLineStyle;
   const int32_t index = int32_t(FThemeStyle);
   if (index < 0) return nullptr;
@@ -136,38 +136,38 @@ ILineStylePtr TShapeLine::StyleWith(const TCoreExcelFile* workbook, Has has) con
   return theme && has(*theme) ? theme : nullptr;
 }
 
-int32_t TShapeLine::GetWidth(const TCoreExcelFile* workbook, int32_t def) const {
+int32_t TShapeLine::GetWidth(const TStyleWorkbook* workbook, int32_t def) const {
   const ILineStylePtr s = StyleWith(workbook, [](const ILineStyle& l) { return l.Get_Width().HasValue(); });
   return s ? s->Get_Width().Value() : def;
 }
 
-TLineDashing TShapeLine::GetDashing(const TCoreExcelFile* workbook) const {
+TLineDashing TShapeLine::GetDashing(const TStyleWorkbook* workbook) const {
   const ILineStylePtr s = StyleWith(workbook, [](const ILineStyle& l) { return l.Get_Dashing().HasValue(); });
   return s ? s->Get_Dashing().Value() : TLineDashing::Solid;
 }
 
-TLineCap TShapeLine::GetCap(const TCoreExcelFile* workbook) const {
+TLineCap TShapeLine::GetCap(const TStyleWorkbook* workbook) const {
   const ILineStylePtr s = StyleWith(workbook, [](const ILineStyle& l) { return l.Get_LineCap().HasValue(); });
   return s ? s->Get_LineCap().Value() : TLineCap::Flat;
 }
 
-TCompoundLineType TShapeLine::GetCompoundLineType(const TCoreExcelFile* workbook) const {
+TCompoundLineType TShapeLine::GetCompoundLineType(const TStyleWorkbook* workbook) const {
   const ILineStylePtr s =
       StyleWith(workbook, [](const ILineStyle& l) { return l.Get_CompoundLineType().HasValue(); });
   return s ? s->Get_CompoundLineType().Value() : TCompoundLineType::Single;
 }
 
-TLineJoin TShapeLine::GetJoin(const TCoreExcelFile* workbook) const {
+TLineJoin TShapeLine::GetJoin(const TStyleWorkbook* workbook) const {
   const ILineStylePtr s = StyleWith(workbook, [](const ILineStyle& l) { return l.Get_Join().HasValue(); });
   return s ? s->Get_Join().Value() : TLineJoin::Miter;
 }
 
-NullableTLineArrow TShapeLine::GetHeadArrow(const TCoreExcelFile* workbook) const {
+NullableTLineArrow TShapeLine::GetHeadArrow(const TStyleWorkbook* workbook) const {
   const ILineStylePtr s = StyleWith(workbook, [](const ILineStyle& l) { return l.Get_HeadArrow().HasValue(); });
   return s ? s->Get_HeadArrow() : NullableTLineArrow();
 }
 
-NullableTLineArrow TShapeLine::GetTailArrow(const TCoreExcelFile* workbook) const {
+NullableTLineArrow TShapeLine::GetTailArrow(const TStyleWorkbook* workbook) const {
   const ILineStylePtr s = StyleWith(workbook, [](const ILineStyle& l) { return l.Get_TailArrow().HasValue(); });
   return s ? s->Get_TailArrow() : NullableTLineArrow();
 }

@@ -13,14 +13,14 @@
 
 #include "spreadsheet/core/nullable.h"
 #include "spreadsheet/core/object_base.h"
-#include "spreadsheet/drawing/drawing_color.h"
+#include "spreadsheet/values/drawing_color.h"
 #include "spreadsheet/drawing/effects.h"
 #include "spreadsheet/drawing/fills.h"
 #include "spreadsheet/drawing/line_style.h"
 
 namespace dedodiv {
 
-class TCoreExcelFile;
+class TStyleWorkbook;
 class TFillStyleList;
 
 enum class TFormattingType : int32_t { Subtle = 0, Moderate = 1, Intense = 2 };
@@ -83,11 +83,11 @@ class TShapeFill : public TRefCountObject {
 
   // The explicit fill style when there is one (whatever HasFill says), else
   // the theme's fill (or background fill) style.
-  IFillStylePtr GetFill(const TCoreExcelFile* workbook) const;
+  IFillStylePtr GetFill(const TStyleWorkbook* workbook) const;
   // The style at ThemeStyle of the list (the built-in one past its end)
   // with the theme colour standing for its phClr; an empty fill
   // without a theme colour. No list reads as an empty one.
-  IFillStylePtr GetThemeFill(const TCoreExcelFile* workbook, const TFillStyleList* list) const;
+  IFillStylePtr GetThemeFill(const TStyleWorkbook* workbook, const TFillStyleList* list) const;
   // The fill reference index: ThemeStyle + 1 when filled, else 0; plus 1000
   // for a background fill.
   int32_t GetIdx() const;
@@ -133,17 +133,17 @@ class TShapeLine : public TRefCountObject {
   // The fill of the outline: the explicit line's, else the theme line's at
   // ThemeStyle with the theme colour standing for its phClr; none
   // without a theme colour or when the line has no fill.
-  IFillStylePtr GetLineFill(const TCoreExcelFile* workbook) const;
+  IFillStylePtr GetLineFill(const TStyleWorkbook* workbook) const;
   // Each attribute from the explicit line when it sets it, else from the
   // theme line at ThemeStyle (the built-in one past the theme's list), else
   // the default.
-  int32_t GetWidth(const TCoreExcelFile* workbook, int32_t def) const;
-  TLineDashing GetDashing(const TCoreExcelFile* workbook) const;
-  TLineCap GetCap(const TCoreExcelFile* workbook) const;
-  TCompoundLineType GetCompoundLineType(const TCoreExcelFile* workbook) const;
-  TLineJoin GetJoin(const TCoreExcelFile* workbook) const;
-  NullableTLineArrow GetHeadArrow(const TCoreExcelFile* workbook) const;
-  NullableTLineArrow GetTailArrow(const TCoreExcelFile* workbook) const;
+  int32_t GetWidth(const TStyleWorkbook* workbook, int32_t def) const;
+  TLineDashing GetDashing(const TStyleWorkbook* workbook) const;
+  TLineCap GetCap(const TStyleWorkbook* workbook) const;
+  TCompoundLineType GetCompoundLineType(const TStyleWorkbook* workbook) const;
+  TLineJoin GetJoin(const TStyleWorkbook* workbook) const;
+  NullableTLineArrow GetHeadArrow(const TStyleWorkbook* workbook) const;
+  NullableTLineArrow GetTailArrow(const TStyleWorkbook* workbook) const;
   // ThemeStyle + 1 when there is a line, else 0.
   int32_t GetIdx() const;
 
@@ -160,7 +160,7 @@ class TShapeLine : public TRefCountObject {
   // The first line style that sets the attribute: the explicit one, then
   // the theme's; none when neither does.
   template <class Has>
-  ILineStylePtr StyleWith(const TCoreExcelFile* workbook, Has has) const;
+  ILineStylePtr StyleWith(const TStyleWorkbook* workbook, Has has) const;
 
   bool FHasLine = true;
   ILineStylePtr FLineStyle;

@@ -6,7 +6,7 @@
 #include "spreadsheet/core/lists.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/drawing/workbook_text_services.h"
-#include "spreadsheet/formats/zoz_format.h"
+#include "spreadsheet/values/zoz_format.h"
 
 namespace dedodiv {
 namespace {
@@ -102,7 +102,7 @@ NullableTThemeTextFont TThemeTextFont::GetThemeFontFromTypeFace(const TThemeText
   return NullableTThemeTextFont::Null();
 }
 
-UString TThemeTextFont::TypefaceName(const TCoreExcelFile* workbook) const {
+UString TThemeTextFont::TypefaceName(const TStyleWorkbook* workbook) const {
   if (FTypeface.empty() || workbook == nullptr) return FTypeface;
   const TFontScheme scheme = Get_Scheme();
   if (scheme == TFontScheme::None) return FTypeface;

@@ -15,14 +15,14 @@
 
 #include "spreadsheet/core/nullable.h"
 #include "spreadsheet/core/core_enums.h"
-#include "spreadsheet/drawing/drawing_color.h"
+#include "spreadsheet/values/drawing_color.h"
 #include "spreadsheet/drawing/shape_styles.h"
-#include "spreadsheet/drawing/theme_colors.h"
+#include "spreadsheet/values/theme_colors.h"
 
 namespace dedodiv {
 
 using UString = std::u16string;
-class TCoreExcelFile;
+class TStyleWorkbook;
 class TThemeFont;
 enum class TFontScheme : int32_t;
 
@@ -72,7 +72,7 @@ struct TThemeTextFont {
   // The face to draw with: a reference to a theme font ("+mn-lt", "+mj-ea"
   // ...) resolved through the workbook's theme, the typeface itself when it
   // is no reference or cannot be resolved.
-  UString TypefaceName(const TCoreExcelFile* workbook) const;
+  UString TypefaceName(const TStyleWorkbook* workbook) const;
   // The text font of themeFont that a reference names ("lt" Latin, "ea" East
   // Asian, "cs" complex script after the four-character prefix); null for a
   // typeface of three characters or fewer, another name or no theme font.

@@ -15,7 +15,7 @@
 #include "spreadsheet/core/object_base.h"
 #include "spreadsheet/drawing/drawing_enums.h"
 #include "spreadsheet/drawing/line_arrow.h"
-#include "spreadsheet/drawing/ui_color.h"
+#include "spreadsheet/values/ui_color.h"
 
 namespace dedodiv {
 

@@ -10,8 +10,8 @@ namespace dedodiv {
 
 namespace {
 
-std::atomic<TZozFont (*)(const TCoreExcelFile&)> DefaultFontReader{nullptr};
-std::atomic<std::shared_ptr<ITheme> (*)(const TCoreExcelFile&)> ThemeReader{nullptr};
+std::atomic<TZozFont (*)(const TStyleWorkbook&)> DefaultFontReader{nullptr};
+std::atomic<std::shared_ptr<ITheme> (*)(const TStyleWorkbook&)> ThemeReader{nullptr};
 
 }  // namespace
 
@@ -24,19 +24,19 @@ TWorkbookTextReader GetWorkbookTextReader() {
   return TWorkbookTextReader{DefaultFontReader.load(), ThemeReader.load()};
 }
 
-TZozFont GetWorkbookDefaultFont(const TCoreExcelFile* workbook) {
+TZozFont GetWorkbookDefaultFont(const TStyleWorkbook* workbook) {
   auto reader = DefaultFontReader.load();
   if (workbook == nullptr || reader == nullptr) return TZozFont::Create();
   return reader(*workbook);
 }
 
-std::shared_ptr<ITheme> GetWorkbookThemeNoClone(const TCoreExcelFile* workbook) {
+std::shared_ptr<ITheme> GetWorkbookThemeNoClone(const TStyleWorkbook* workbook) {
   auto reader = ThemeReader.load();
   if (workbook == nullptr || reader == nullptr) return nullptr;
   return reader(*workbook);
 }
 
-const TThemeFont* GetWorkbookThemeFont(const TCoreExcelFile* workbook, TFontScheme scheme) {
+const TThemeFont* GetWorkbookThemeFont(const TStyleWorkbook* workbook, TFontScheme scheme) {
   if (scheme != TFontScheme::Minor && scheme != TFontScheme::Major) return nullptr;
   const std::shared_ptr<ITheme> theme = GetWorkbookThemeNoClone(workbook);
   if (!theme) return nullptr;

@@ -8,18 +8,18 @@
 
 #include <memory>
 
-#include "spreadsheet/formats/zoz_format.h"
+#include "spreadsheet/values/zoz_format.h"
 
 namespace dedodiv {
 
-class TCoreExcelFile;
+class TStyleWorkbook;
 class ITheme;
 class TThemeFont;
 
 struct TWorkbookTextReader {
-  TZozFont (*DefaultFont)(const TCoreExcelFile& workbook) = nullptr;
+  TZozFont (*DefaultFont)(const TStyleWorkbook& workbook) = nullptr;
   // The workbook's own theme, not a copy; none when it has none.
-  std::shared_ptr<ITheme> (*ThemeNoClone)(const TCoreExcelFile& workbook) = nullptr;
+  std::shared_ptr<ITheme> (*ThemeNoClone)(const TStyleWorkbook& workbook) = nullptr;
 };
 
 // Replaces the registered reader (both functions at once).
@@ -29,10 +29,10 @@ TWorkbookTextReader GetWorkbookTextReader();
 
 // The workbook's default cell font; TZozFont::Create() without a workbook
 // or a reader.
-TZozFont GetWorkbookDefaultFont(const TCoreExcelFile* workbook);
-std::shared_ptr<ITheme> GetWorkbookThemeNoClone(const TCoreExcelFile* workbook);
+TZozFont GetWorkbookDefaultFont(const TStyleWorkbook* workbook);
+std::shared_ptr<ITheme> GetWorkbookThemeNoClone(const TStyleWorkbook* workbook);
 // The major or minor font of the workbook's theme, the theme's own object;
 // none for TFontScheme::None, without a workbook or without a theme.
-const TThemeFont* GetWorkbookThemeFont(const TCoreExcelFile* workbook, TFontScheme scheme);
+const TThemeFont* GetWorkbookThemeFont(const TStyleWorkbook* workbook, TFontScheme scheme);
 
 }  // namespace dedodiv

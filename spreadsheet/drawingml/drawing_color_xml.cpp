@@ -8,7 +8,8 @@
 #include <cmath>
 
 #include "spreadsheet/core/messages.h"
-#include "spreadsheet/formats/excel_color.h"
+#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/values/excel_color.h"
 #include "spreadsheet/formats/palette_record.h"
 #include "spreadsheet/package/open_xml_reader.h"
 #include "spreadsheet/package/open_xml_writer.h"

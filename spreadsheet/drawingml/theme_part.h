@@ -15,7 +15,7 @@
 #include <span>
 #include <string_view>
 
-#include "spreadsheet/drawing/theme_colors.h"
+#include "spreadsheet/values/theme_colors.h"
 #include "spreadsheet/formats/theme_record.h"
 
 namespace dedodiv {
@@ -53,7 +53,7 @@ class TXlsxThemeLoader : public IXlsxThemeLoader {
 class TXlsxThemeWriter : public IThemePackageWriter {
  public:
   // The package a THEME record holds: theme manager part and theme part.
-  TBytes WriteThemePackage(const TThemeRecord& record, const TCoreExcelFile* workbook) override;
+  TBytes WriteThemePackage(const TThemeRecord& record, const TStyleWorkbook* workbook) override;
 
   // The theme manager part of a THEME record's package, related from the
   // package root.

@@ -138,7 +138,7 @@ void TXlsxThemeWriter::WriteTheme(TOpenXmlWriter& w, const TThemeRecord& record,
   w.WriteEndDocument();
 }
 
-TBytes TXlsxThemeWriter::WriteThemePackage(const TThemeRecord& record, const TCoreExcelFile*) {
+TBytes TXlsxThemeWriter::WriteThemePackage(const TThemeRecord& record, const TStyleWorkbook*) {
   TMemoryStream stream;
   {
     TOpenXmlWriter w(&stream, false, TOpenXmlNamespaces::GetNamespaces(false));

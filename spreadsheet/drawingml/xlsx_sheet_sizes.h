@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "spreadsheet/formats/excel_metrics.h"
+#include "spreadsheet/drawing/excel_metrics.h"
 
 namespace dedodiv {
 

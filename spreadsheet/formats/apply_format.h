@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "spreadsheet/formats/zoz_format.h"
+#include "spreadsheet/values/zoz_format.h"
 
 namespace dedodiv {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "spreadsheet/core/object_base.h"
-#include "spreadsheet/formats/zoz_format.h"
+#include "spreadsheet/values/zoz_format.h"
 
 namespace dedodiv {
 

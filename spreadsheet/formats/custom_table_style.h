@@ -11,7 +11,7 @@
 
 #include "spreadsheet/core/object_base.h"
 #include "spreadsheet/formats/table_style_type.h"
-#include "spreadsheet/formats/zoz_format.h"
+#include "spreadsheet/values/zoz_format.h"
 
 namespace dedodiv {
 

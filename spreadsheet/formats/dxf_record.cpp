@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/values/style_workbook.h"
 #include "spreadsheet/core/byte_ops.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/hash_coder.h"
@@ -81,9 +81,9 @@ bool ValueBool(std::span<const uint8_t> v) { return ValueByte(v) == 1; }
 // Appends properties to a record body and counts them.
 class TDXFRecord::TPropWriter {
  public:
-  TPropWriter(const TCoreExcelFile* workbook, TBytes& out) : Workbook(workbook), Out(out) {}
+  TPropWriter(const TStyleWorkbook* workbook, TBytes& out) : Workbook(workbook), Out(out) {}
 
-  const TCoreExcelFile* Workbook;
+  const TStyleWorkbook* Workbook;
   TBytes& Out;
   int32_t Count = 0;
 
@@ -175,7 +175,7 @@ int32_t TDXFRecord::GetColorType(TColorType type) {
   return 4;
 }
 
-void TDXFRecord::GetXPPropColor(const TCoreExcelFile* workbook, const TExcelColor& color,
+void TDXFRecord::GetXPPropColor(const TStyleWorkbook* workbook, const TExcelColor& color,
                                 TAutomaticColor automaticKind, std::span<uint8_t, 8> out) {
   std::memset(out.data(), 0, out.size());
   if (!workbook) return;
@@ -238,7 +238,7 @@ TBytes TDXFRecord::GetGradient(const IExcelGradient& gradient) {
   return b;
 }
 
-TBytes TDXFRecord::GetGradientStop(const TCoreExcelFile* workbook, const TGradientStop& stop, int32_t place) {
+TBytes TDXFRecord::GetGradientStop(const TStyleWorkbook* workbook, const TGradientStop& stop, int32_t place) {
   TBytes b(GradientStopValueSize, 0);
   PutWord(b.data(), uint16_t(place));
   PutDouble(b, 2, stop.Get_Position());

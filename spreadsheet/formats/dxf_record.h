@@ -13,12 +13,12 @@
 #include "spreadsheet/records/record_list.h"
 #include "spreadsheet/records/record_value_cache.h"
 #include "spreadsheet/formats/apply_format.h"
-#include "spreadsheet/formats/zoz_format.h"
+#include "spreadsheet/values/zoz_format.h"
 #include "spreadsheet/package/future_storage.h"
 
 namespace dedodiv {
 
-class TCoreExcelFile;
+class TStyleWorkbook;
 class TFormatRecord;
 
 class TDXFRecord : public TBaseRecord {
@@ -95,13 +95,13 @@ class TDXFRecord : public TBaseRecord {
   static uint8_t GetXPPropFillPattern(TZozPatternStyle pattern);
   static int32_t GetColorType(TColorType type);
   // The 8-byte colour value; without a workbook 8 zero bytes.
-  static void GetXPPropColor(const TCoreExcelFile* workbook, const TExcelColor& color, TAutomaticColor automaticKind,
+  static void GetXPPropColor(const TStyleWorkbook* workbook, const TExcelColor& color, TAutomaticColor automaticKind,
                              std::span<uint8_t, 8> out);
   static TExcelColor ColorFromXPProp(std::span<const uint8_t> value);
   // The UTF-16LE bytes of at most maxChars leading characters.
   static TBytes GetName(const UString& text, int32_t maxChars);
   static TBytes GetGradient(const IExcelGradient& gradient);
-  static TBytes GetGradientStop(const TCoreExcelFile* workbook, const TGradientStop& stop, int32_t place);
+  static TBytes GetGradientStop(const TStyleWorkbook* workbook, const TGradientStop& stop, int32_t place);
 
   std::unique_ptr<TBaseRecord> DoCopyTo(TSheetInfo* sheetInfo) const override;
   int32_t Get_GetId() const override { return RecordId; }

@@ -105,7 +105,7 @@ bool TFontRecord::Equals(const TBaseRecord* other) const {
 
 int32_t TFontRecord::GetHashCode() const { return ZozFont().GetHashCode(); }
 
-TBytes TFontRecord::SaveToBiff8(const TCoreExcelFile* workbook) {
+TBytes TFontRecord::SaveToBiff8(const TStyleWorkbook* workbook) {
   using namespace byte_fields;
   TExcelString name = TExcelString::Create(TStrLenLength::is8bits, FName, false);
   TBytes data(static_cast<size_t>(TFontDat::StaticLength + name.TotalSize()), 0);

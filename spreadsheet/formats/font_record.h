@@ -11,7 +11,7 @@
 #include "spreadsheet/core/object_base.h"
 #include "spreadsheet/records/base_record.h"
 #include "spreadsheet/records/record_list.h"
-#include "spreadsheet/formats/zoz_format.h"
+#include "spreadsheet/values/zoz_format.h"
 
 namespace dedodiv {
 
@@ -82,7 +82,7 @@ class TFontRecord : public TBaseRecord {
   bool Equals(const TBaseRecord* other) const;
   int32_t GetHashCode() const;
 
-  TBytes SaveToBiff8(const TCoreExcelFile* workbook);
+  TBytes SaveToBiff8(const TStyleWorkbook* workbook);
 
   std::unique_ptr<TBaseRecord> DoCopyTo(TSheetInfo* sheetInfo) const override;
   int32_t Get_GetId() const override { return Id; }

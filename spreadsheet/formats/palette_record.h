@@ -9,7 +9,7 @@
 #include <unordered_map>
 
 #include "spreadsheet/records/base_record.h"
-#include "spreadsheet/drawing/ui_color.h"
+#include "spreadsheet/values/ui_color.h"
 
 namespace dedodiv {
 

@@ -12,7 +12,7 @@
 
 #include "spreadsheet/records/base_record.h"
 #include "spreadsheet/records/record_list.h"
-#include "spreadsheet/formats/zoz_format.h"
+#include "spreadsheet/values/zoz_format.h"
 #include "spreadsheet/package/future_storage.h"
 
 namespace dedodiv {

@@ -165,7 +165,7 @@ std::unique_ptr<TBaseRecord> TThemeRecord::DoCopyTo(TSheetInfo*) const {
   return copy;
 }
 
-void TThemeRecord::CalcData(const TCoreExcelFile* workbook) {
+void TThemeRecord::CalcData(const TStyleWorkbook* workbook) {
   if (Data) return;
   if (Theme->Get_IsStandard2007()) {
     TBytes bytes(HeaderSize, 0);

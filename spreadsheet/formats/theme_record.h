@@ -18,7 +18,7 @@
 
 namespace dedodiv {
 
-class TCoreExcelFile;
+class TStyleWorkbook;
 class TThemeRecord;
 
 // What the theme record needs of the xlsx reader: fill a record's Theme and
@@ -36,7 +36,7 @@ class IXlsxThemeLoader {
 class IThemePackageWriter {
  public:
   virtual ~IThemePackageWriter() = default;
-  virtual TBytes WriteThemePackage(const TThemeRecord& record, const TCoreExcelFile* workbook) = 0;
+  virtual TBytes WriteThemePackage(const TThemeRecord& record, const TStyleWorkbook* workbook) = 0;
 };
 
 class TThemeRecord : public TBaseRecord {
@@ -69,7 +69,7 @@ class TThemeRecord : public TBaseRecord {
   static void SetPackageWriter(std::shared_ptr<IThemePackageWriter> writer);
 
   // Computes Data when it is absent.
-  void CalcData(const TCoreExcelFile* workbook);
+  void CalcData(const TStyleWorkbook* workbook);
   // Called whenever the theme changes: the next save writes the theme itself.
   void InvalidateData();
 

@@ -182,7 +182,7 @@ namespace {
 void CacheTrueColor(const TExcelColor& oldColor, const TWorkbookGlobals& globals, TColorIndexCache& cache,
                     const TExcelColor& newColor) {
   if (oldColor.Get_ColorType() != TColorType::Indexed || !globals.Workbook) return;
-  const TCoreExcelFile& wb = *globals.Workbook;
+  const TStyleWorkbook& wb = *globals.Workbook;
   cache.LastColorStored = newColor;
   cache.PaletteVersion = wb.GetColorPaletteVersion();
   cache.LastColorInPalette = oldColor.ToColor(&wb).ToArgb();

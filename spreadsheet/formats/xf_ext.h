@@ -11,7 +11,7 @@
 
 #include "spreadsheet/records/base_record.h"
 #include "spreadsheet/records/record_list.h"
-#include "spreadsheet/formats/gradient.h"
+#include "spreadsheet/values/gradient.h"
 
 namespace dedodiv {
 

@@ -278,7 +278,7 @@ TAutomaticColor TXFRecord::GetDefaultBgAutoColor(TZozPatternStyle pattern) {
 
 TBytes TXFRecord::SaveToBiff8(const TSaveData& saveData, const std::vector<int32_t>* xfMap) {
   using namespace byte_fields;
-  const TCoreExcelFile* wb = saveData.Palette;
+  const TStyleWorkbook* wb = saveData.Palette;
   TBytes data(DataSize, 0);
   SetWord(data, 0, uint16_t(FFontIndex));
   SetWord(data, 2, uint16_t(NumberFormat));
@@ -360,7 +360,7 @@ void TXFRecord::SaveToStream(IDataStream&, TSaveData&, int32_t) {
 
 void TXFRecord::SaveToPxl(TPxlStream& pxlStream, int32_t, TPxlSaveData& saveData) {
   const TWorkbookGlobals& g = *saveData.Globals;
-  const TCoreExcelFile* wb = saveData.Palette;
+  const TStyleWorkbook* wb = saveData.Palette;
   pxlStream.WriteByte(0xE0);
   pxlStream.Write16(uint16_t(FFontIndex > 4 ? FFontIndex - 1 : FFontIndex));
   pxlStream.Write16(uint16_t(g.Formats->GetPxlIndex(g.Formats->Format(NumberFormat))));

@@ -11,7 +11,7 @@
 
 #include "spreadsheet/records/base_record.h"
 #include "spreadsheet/formats/apply_format.h"
-#include "spreadsheet/formats/zoz_format.h"
+#include "spreadsheet/values/zoz_format.h"
 #include "spreadsheet/package/future_storage.h"
 
 namespace dedodiv {
@@ -154,7 +154,7 @@ class TXFRecord : public TBaseRecord {
   // and with a dictionary adds every colour resolved against the workbook.
   void FillUsedColors(std::vector<bool>& usedColors, const TFontRecordList& fonts, const TBorderList& borders,
                       const TPatternList& patterns, TUsedColorDictionary* colors,
-                      const TCoreExcelFile* workbook) const;
+                      const TStyleWorkbook* workbook) const;
 
   // Record slots.
   std::unique_ptr<TBaseRecord> DoCopyTo(TSheetInfo* sheetInfo) const override;

@@ -8,7 +8,7 @@
 #include "spreadsheet/formats/border_fill_lists.h"
 #include "spreadsheet/formats/font_record.h"
 #include "spreadsheet/formats/format_record.h"
-#include "spreadsheet/formats/gradient.h"
+#include "spreadsheet/values/gradient.h"
 #include "spreadsheet/formats/style_record.h"
 #include "spreadsheet/formats/xf_ext.h"
 
@@ -202,7 +202,7 @@ namespace {
 struct TUsedColorSink {
   std::vector<bool>& Used;
   TUsedColorDictionary* Colors;
-  const TCoreExcelFile* Workbook;
+  const TStyleWorkbook* Workbook;
 
   void DoOneColor(const TExcelColor& color) const {
     const bool indexed = color.Get_ColorType() == TColorType::Indexed;
@@ -221,7 +221,7 @@ struct TUsedColorSink {
 
 void TXFRecord::FillUsedColors(std::vector<bool>& usedColors, const TFontRecordList& fonts,
                                const TBorderList& borders, const TPatternList& patterns,
-                               TUsedColorDictionary* colors, const TCoreExcelFile* workbook) const {
+                               TUsedColorDictionary* colors, const TStyleWorkbook* workbook) const {
   const TUsedColorSink sink{usedColors, colors, workbook};
   if (FBorders >= 0 && FBorders < borders.Count()) {
     const TZozBorders& b = borders.ItemRef(FBorders);
@@ -249,7 +249,7 @@ std::vector<bool> TXFRecordList::GetUsedColors(int32_t count, const TFontRecordL
   return used;
 }
 
-void TXFRecordList::OptimizeColorPalette(int32_t count, TWorkbookGlobals& globals, const TCoreExcelFile* workbook) {
+void TXFRecordList::OptimizeColorPalette(int32_t count, TWorkbookGlobals& globals, const TStyleWorkbook* workbook) {
   std::vector<bool> used(size_t(std::max(count, 0)), false);
   TUsedColorDictionary colors;
   for (const auto& xf : FList)

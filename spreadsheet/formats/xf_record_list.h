@@ -17,7 +17,7 @@
 namespace dedodiv {
 
 class TXFExtRecordList;
-class TCoreExcelFile;
+class TStyleWorkbook;
 
 // The colours the XFs use, as ARGB values in the order they were first
 // added, each true when at least one XF refers to it by palette index.
@@ -64,7 +64,7 @@ class TXFRecordList : public TBaseRecordList<TXFRecord> {
   // Called on the cell list with the palette size: gives the palette
   // entries from 3 that no XF refers to by index to the colours the XFs use
   // otherwise, in order of first use.
-  void OptimizeColorPalette(int32_t count, TWorkbookGlobals& globals, const TCoreExcelFile* workbook);
+  void OptimizeColorPalette(int32_t count, TWorkbookGlobals& globals, const TStyleWorkbook* workbook);
 
   int32_t Get_TotalSize() const override;
   void SaveToStream(IDataStream& dataStream, TSaveData& saveData, int32_t row) override;

@@ -12,7 +12,7 @@
 
 #include "spreadsheet/core/core_enums.h"
 #include "spreadsheet/core/enum_set.h"
-#include "spreadsheet/formats/zoz_format.h"
+#include "spreadsheet/values/zoz_format.h"
 #include "spreadsheet/formula/named_range.h"
 
 namespace dedodiv {

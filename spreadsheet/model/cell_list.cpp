@@ -11,7 +11,7 @@
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/core/zoz_date_time.h"
-#include "spreadsheet/formula/formula_cache.h"
+#include "spreadsheet/records/formula_cache.h"
 #include "spreadsheet/formula/attr_tokens.h"
 #include "spreadsheet/records/formula_record_factory.h"
 #include "spreadsheet/records/formula_records.h"

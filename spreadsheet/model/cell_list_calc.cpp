@@ -11,7 +11,7 @@
 #include "spreadsheet/formula/core_excel_file.h"
 #include "spreadsheet/core/hash_coder.h"
 #include "spreadsheet/core/messages.h"
-#include "spreadsheet/formula/formula_cache.h"
+#include "spreadsheet/records/formula_cache.h"
 #include "spreadsheet/formula/formula_printer.h"
 #include "spreadsheet/records/formula_records.h"
 #include "spreadsheet/formula/text_to_tokens.h"

@@ -7,7 +7,7 @@
 
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/zoz_consts.h"
-#include "spreadsheet/formats/excel_metrics.h"
+#include "spreadsheet/drawing/excel_metrics.h"
 #include "spreadsheet/formats/xf_record_list.h"
 #include "spreadsheet/records/data_stream.h"
 #include "spreadsheet/records/save_data.h"

@@ -27,7 +27,7 @@
 #include "spreadsheet/core/base64_uri.h"
 #include "spreadsheet/core/core_enums.h"
 #include "spreadsheet/formula/token_list.h"
-#include "spreadsheet/formats/zoz_format.h"
+#include "spreadsheet/values/zoz_format.h"
 #include "spreadsheet/package/future_storage.h"
 #include "spreadsheet/values/cell_range.h"
 #include "spreadsheet/values/table_definition.h"

@@ -7,7 +7,7 @@
 #include "spreadsheet/formats/font_record.h"
 #include "spreadsheet/formats/palette_record.h"
 #include "spreadsheet/formula/core_excel_file.h"
-#include "spreadsheet/formula/formula_cache.h"
+#include "spreadsheet/records/formula_cache.h"
 #include "spreadsheet/formats/xf_record_list.h"
 #include "spreadsheet/model/cell_list.h"
 #include "spreadsheet/model/references.h"

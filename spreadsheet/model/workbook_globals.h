@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "spreadsheet/core/core_enums.h"
-#include "spreadsheet/drawing/ui_color.h"
+#include "spreadsheet/values/ui_color.h"
 #include "spreadsheet/model/base_section.h"
 #include "spreadsheet/model/calc_options.h"
 #include "spreadsheet/model/encryption_settings.h"

@@ -6,7 +6,7 @@
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/string_ops.h"
-#include "spreadsheet/formula/formula_cache.h"
+#include "spreadsheet/records/formula_cache.h"
 #include "spreadsheet/records/formula_records.h"
 #include "spreadsheet/records/name_records.h"
 #include "spreadsheet/records/token_manipulator.h"

@@ -27,7 +27,7 @@
 
 #include "spreadsheet/objects/chart_substream.h"
 #include "spreadsheet/core/core_enums.h"
-#include "spreadsheet/formats/zoz_format.h"
+#include "spreadsheet/values/zoz_format.h"
 #include "spreadsheet/objects/escher_records.h"
 #include "spreadsheet/objects/obj_record.h"
 #include "spreadsheet/apivalues/object_properties.h"

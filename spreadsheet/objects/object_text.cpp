@@ -14,6 +14,7 @@
 #include "spreadsheet/drawing/drawing_text.h"
 #include "spreadsheet/drawing/effects.h"
 #include "spreadsheet/drawing/shape_properties.h"
+#include "spreadsheet/formula/core_excel_file.h"
 #include "spreadsheet/objects/client_data.h"
 #include "spreadsheet/objects/drawing_caches.h"
 #include "spreadsheet/objects/drawing_group.h"

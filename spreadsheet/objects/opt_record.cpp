@@ -8,8 +8,8 @@
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/zoz_math.h"
-#include "spreadsheet/drawing/ui_color.h"
-#include "spreadsheet/formats/excel_metrics.h"
+#include "spreadsheet/values/ui_color.h"
+#include "spreadsheet/drawing/excel_metrics.h"
 #include "spreadsheet/formula/core_excel_file.h"
 #include "spreadsheet/objects/anchor_records.h"
 #include "spreadsheet/objects/client_data.h"
@@ -317,7 +317,9 @@ TBytes TEscherOPTRecord::GetBiff8Data(IRowColSize* sizes) const {
 void TEscherOPTRecord::SaveToStream(IDataStream& dataStream, TSaveData& saveData, TBreakList& breakList) {
   std::unique_ptr<IRowColSize> sizes;
   if (ArrowAdjustsFromDrawingML() && saveData.SavingSheet)
-    if (const TSheetSizesProvider provide = SheetSizesProvider().load()) sizes = provide(saveData.Palette, *saveData.SavingSheet);
+    if (const TSheetSizesProvider provide = SheetSizesProvider().load())
+      // The save data's palette is the workbook being saved.
+      sizes = provide(static_cast<const TCoreExcelFile*>(saveData.Palette), *saveData.SavingSheet);
   Data = GetBiff8Data(sizes.get());
   struct TClear {
     TBytes& Data;

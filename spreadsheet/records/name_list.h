@@ -31,6 +31,8 @@
 
 namespace dedodiv {
 
+class TCoreExcelFile;
+
 template <class TRecord>
 class TNameCache {
  public:

@@ -11,8 +11,8 @@
 #include "spreadsheet/core/convert.h"
 #include "spreadsheet/core/format_settings.h"
 #include "spreadsheet/core/zoz_date_time.h"
-#include "spreadsheet/formats/html_colors.h"
-#include "spreadsheet/formats/html_tag_creator.h"
+#include "spreadsheet/values/html_colors.h"
+#include "spreadsheet/values/html_tag_creator.h"
 #include "spreadsheet/formula/core_excel_file.h"
 #include "spreadsheet/records/page_setup_records.h"
 

@@ -15,7 +15,7 @@
 
 #include "spreadsheet/core/base64_uri.h"
 #include "spreadsheet/core/nullable.h"
-#include "spreadsheet/formats/excel_color.h"
+#include "spreadsheet/values/excel_color.h"
 #include "spreadsheet/records/base_record.h"
 #include "spreadsheet/values/html_entities.h"
 #include "spreadsheet/apivalues/number_format.h"  // TPrintErrors
@@ -23,6 +23,8 @@
 #include "spreadsheet/values/sheet_options.h"
 
 namespace dedodiv {
+
+class TCoreExcelFile;
 
 class TPageSetup;  // a sheet's or a custom view's page setup (sheet model)
 

@@ -13,7 +13,7 @@
 
 namespace dedodiv {
 
-class TCoreExcelFile;
+class TStyleWorkbook;
 class TBorderList;
 class TWorkbookGlobals;
 class TSheet;
@@ -28,7 +28,7 @@ using TExcludedRecordsSet = TEnumSet<TExcludedRecords>;
 
 struct TSaveData {
   TExcelFileErrorActionsSet ErrorActions;
-  const TCoreExcelFile* Palette = nullptr;  // the workbook, for colour lookups
+  const TStyleWorkbook* Palette = nullptr;  // the workbook, for colour lookups
   TSheet* SavingSheet = nullptr;
   TBorderList* BorderList = nullptr;
   TWorkbookGlobals* Globals = nullptr;
@@ -56,7 +56,7 @@ struct TSaveData {
 // Made over the globals being saved by CreatePxlSaveData (xls/pxl_stream.h).
 struct TPxlSaveData {
   TWorkbookGlobals* Globals = nullptr;
-  const TCoreExcelFile* Palette = nullptr;
+  const TStyleWorkbook* Palette = nullptr;
   // The number of cell formats of the globals; negative when unknown.
   int32_t CellXFCount = -1;
   // A Pocket Excel file holds the cell formats alone: the XF index is

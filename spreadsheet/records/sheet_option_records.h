@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "spreadsheet/formats/excel_color.h"
+#include "spreadsheet/values/excel_color.h"
 #include "spreadsheet/records/parsed_record.h"
 #include "spreadsheet/records/raw_records.h"
 #include "spreadsheet/values/cell_range.h"

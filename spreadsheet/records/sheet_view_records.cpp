@@ -8,6 +8,7 @@
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/core/zoz_math.h"
+#include "spreadsheet/formula/core_excel_file.h"
 #include "spreadsheet/records/save_data.h"
 
 namespace dedodiv {

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "spreadsheet/core/base64_uri.h"
-#include "spreadsheet/formats/excel_color.h"
+#include "spreadsheet/values/excel_color.h"
 #include "spreadsheet/records/parsed_record.h"
 #include "spreadsheet/values/cell_range.h"
 #include "spreadsheet/values/sheet_options.h"

@@ -11,6 +11,7 @@
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/string_ops.h"
 #include "spreadsheet/core/trace.h"
+#include "spreadsheet/formula/core_excel_file.h"
 #include "spreadsheet/records/pxl_text.h"
 #include "spreadsheet/records/record_workbook.h"
 #include "spreadsheet/records/save_data.h"

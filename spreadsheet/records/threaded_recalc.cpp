@@ -21,7 +21,7 @@
 #include "spreadsheet/formula/attr_tokens.h"
 #include "spreadsheet/formula/core_excel_file.h"
 #include "spreadsheet/formula/eval_context.h"
-#include "spreadsheet/formula/formula_cache.h"
+#include "spreadsheet/records/formula_cache.h"
 #include "spreadsheet/formula/function_tokens.h"
 #include "spreadsheet/formula/ptg.h"
 #include "spreadsheet/formula/recalc_caches.h"

@@ -8,7 +8,7 @@ namespace dedodiv {
 
 namespace {
 
-int32_t Compare3(double a, double b) { return a < b ? -1 : (a > b ? 1 : 0); }
+int32_t CompareLengths(double a, double b) { return a < b ? -1 : (a > b ? 1 : 0); }
 
 }  // namespace
 
@@ -30,10 +30,10 @@ TDrawingCoordinate TDrawingCoordinate::Create(double value, TDrawingUnit unit) {
 int32_t TDrawingCoordinate::GetHashCode() const { return HashCoder::Hash(FEmu); }
 
 int32_t TDrawingRelativeRect::CompareTo(const TDrawingRelativeRect& other) const {
-  if (int32_t c = Compare3(FLeft, other.FLeft)) return c;
-  if (int32_t c = Compare3(FTop, other.FTop)) return c;
-  if (int32_t c = Compare3(FRight, other.FRight)) return c;
-  return Compare3(FBottom, other.FBottom);
+  if (int32_t c = CompareLengths(FLeft, other.FLeft)) return c;
+  if (int32_t c = CompareLengths(FTop, other.FTop)) return c;
+  if (int32_t c = CompareLengths(FRight, other.FRight)) return c;
+  return CompareLengths(FBottom, other.FBottom);
 }
 
 int32_t TDrawingRelativeRect::GetHashCode() const {

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/values/style_workbook.h"
 #include "spreadsheet/core/byte_ops.h"
 #include "spreadsheet/core/lists.h"
 #include "spreadsheet/core/string_ops.h"
@@ -17,7 +17,7 @@ const RTFFirstCharComparer& RTFFirstCharComparerMethod() {
   return instance;
 }
 
-TBytes TRTFRun::ToRawByteArray(TCoreExcelFile& workbook, std::span<const TRTFRun> runs, int32_t& byteCount) {
+TBytes TRTFRun::ToRawByteArray(TStyleWorkbook& workbook, std::span<const TRTFRun> runs, int32_t& byteCount) {
   std::vector<TRTFRun> sorted(runs.begin(), runs.end());
   // A stable sort keeps the last of equal positions in build order, so the
   // run that survives below does not depend on the sort.
@@ -37,7 +37,7 @@ TBytes TRTFRun::ToRawByteArray(TCoreExcelFile& workbook, std::span<const TRTFRun
   return bytes;
 }
 
-std::vector<TRTFRun> TRTFRun_ToRTFRunArray(const TCoreExcelFile& workbook, std::span<const uint8_t> runBytes) {
+std::vector<TRTFRun> TRTFRun_ToRTFRunArray(const TStyleWorkbook& workbook, std::span<const uint8_t> runBytes) {
   std::vector<TRTFRun> runs(runBytes.size() / 4);
   for (size_t i = 0; i < runs.size(); ++i) {
     const int32_t pos = static_cast<int32_t>(i * 4);
@@ -62,7 +62,7 @@ TRichString TRichString::Create(UString text, const TuList<TRTFRun>* runList) {
   return r;
 }
 
-TRichString TRichString::Create(UString text, std::span<const uint8_t> runBytes, const TCoreExcelFile& workbook) {
+TRichString TRichString::Create(UString text, std::span<const uint8_t> runBytes, const TStyleWorkbook& workbook) {
   return CreateWithoutCopy(std::move(text), TRTFRun_ToRTFRunArray(workbook, runBytes));
 }
 

@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "spreadsheet/core/comparers.h"
-#include "spreadsheet/formats/zoz_format.h"
+#include "spreadsheet/values/zoz_format.h"
 #include "spreadsheet/values/html_entities.h"
 
 namespace dedodiv {
 
 using UString = std::u16string;
-class TCoreExcelFile;
+class TStyleWorkbook;
 class IHtmlFontEvent;
 struct TZozFormat;
 template <class T>
@@ -41,12 +41,12 @@ struct TRTFRun {
   // runs at one position only the last kept, then 4 bytes each (position and
   // font index, 16 bits little-endian). Fonts the workbook lacks are added to
   // its font list.
-  static TBytes ToRawByteArray(TCoreExcelFile& workbook, std::span<const TRTFRun> runs, int32_t& byteCount);
+  static TBytes ToRawByteArray(TStyleWorkbook& workbook, std::span<const TRTFRun> runs, int32_t& byteCount);
 };
 
 // Decodes BIFF8 run entries: one run per whole 4 bytes (trailing bytes are
 // ignored), fonts looked up in the workbook. Positions are not checked.
-std::vector<TRTFRun> TRTFRun_ToRTFRunArray(const TCoreExcelFile& workbook, std::span<const uint8_t> runBytes);
+std::vector<TRTFRun> TRTFRun_ToRTFRunArray(const TStyleWorkbook& workbook, std::span<const uint8_t> runBytes);
 
 // Orders runs by position.
 class RTFFirstCharComparer final : public IComparer<TRTFRun> {
@@ -89,7 +89,7 @@ class TRichString {
   // One run per item of the list; no list gives no runs.
   static TRichString Create(UString text, const TuList<TRTFRun>* runList);
   // Runs decoded from BIFF8 run bytes (TRTFRun_ToRTFRunArray).
-  static TRichString Create(UString text, std::span<const uint8_t> runBytes, const TCoreExcelFile& workbook);
+  static TRichString Create(UString text, std::span<const uint8_t> runBytes, const TStyleWorkbook& workbook);
   // `text` is the piece of `source` starting at `fromPos`: the run in force at
   // fromPos starts the piece, and the runs from fromPos up to and including
   // the piece's end follow, moved by -fromPos.
@@ -134,16 +134,16 @@ class TRichString {
   // CSS style, and their closing tags) become runs against the font of
   // `format`. `isVml` reads a font size
   // attribute in twentieths of a point, as legacy text boxes write it.
-  static TRichString FromHtml(std::u16string_view html, const TZozFormat& format, const TCoreExcelFile* workbook);
-  void SetFromHtml(std::u16string_view html, const TZozFormat& format, const TCoreExcelFile* workbook,
+  static TRichString FromHtml(std::u16string_view html, const TZozFormat& format, const TStyleWorkbook* workbook);
+  void SetFromHtml(std::u16string_view html, const TZozFormat& format, const TStyleWorkbook* workbook,
                    bool isVml = false);
   // The text as HTML, its runs written as tags against the font of `format`.
-  UString ToHtml(const TCoreExcelFile* workbook, const TZozFormat& format, THtmlVersion version, THtmlStyle style,
+  UString ToHtml(const TStyleWorkbook* workbook, const TZozFormat& format, THtmlVersion version, THtmlStyle style,
                  int32_t encoding, IHtmlFontEvent* fontEvent = nullptr) const;
   // The full form: against `font`, with the size attribute in twentieths of
   // a point (`msFormat`), the line-break style, a size scale and the closing
   // tags a caller has still open.
-  UString ToHtml(const TCoreExcelFile* workbook, const TZozFont& font, THtmlVersion version, THtmlStyle style,
+  UString ToHtml(const TStyleWorkbook* workbook, const TZozFont& font, THtmlVersion version, THtmlStyle style,
                  int32_t encoding, IHtmlFontEvent* fontEvent, bool msFormat, TEnterStyle enterStyle, double fontScale,
                  UString closingText) const;
 

@@ -14,9 +14,9 @@
 
 #include "spreadsheet/core/convert.h"
 #include "spreadsheet/core/string_ops.h"
-#include "spreadsheet/drawing/drawing_color.h"
-#include "spreadsheet/formats/html_colors.h"
-#include "spreadsheet/formats/html_tag_creator.h"
+#include "spreadsheet/values/drawing_color.h"
+#include "spreadsheet/values/html_colors.h"
+#include "spreadsheet/values/html_tag_creator.h"
 #include "spreadsheet/values/html_parsed_string.h"
 #include "spreadsheet/values/rich_string.h"
 
@@ -24,7 +24,7 @@ namespace dedodiv {
 
 namespace {
 
-constexpr double HtmlSizes[] = {8, 9, 12, 14, 18, 24, 34};
+constexpr const double (&HtmlSizes)[7] = THtmlTagCreator::HtmlSizes;
 constexpr double MinSize20 = 20;
 constexpr double MaxSize20 = 409 * 20;
 
@@ -82,7 +82,7 @@ bool GetAttr(std::u16string_view text, size_t& pos, UString& name, UString& valu
   return true;
 }
 
-TUIColor GetMsHtmlColor(const TCoreExcelFile* workbook, std::u16string_view value) {
+TUIColor GetMsHtmlColor(const TStyleWorkbook* workbook, std::u16string_view value) {
   int32_t index = 0;
   if (TryParse(UString(value), NumberStyles::Integer, CultureInfo::InvariantCulture, index)) {
     const int32_t biff8 = index;
@@ -125,7 +125,7 @@ TUIColor GetRgbFunctionColor(std::u16string_view value) {
   return TUIColor::FromArgb(components[0], components[1], components[2]);
 }
 
-void DoFontColor(const TCoreExcelFile* workbook, TZozFont& font, std::u16string_view value) {
+void DoFontColor(const TStyleWorkbook* workbook, TZozFont& font, std::u16string_view value) {
   TUIColor c = GetRgbFunctionColor(value);
   if (c.IsEmpty()) c = GetMsHtmlColor(workbook, value);
   if (!c.IsEmpty()) font.FColor = TExcelColor::FromUIColor(c);
@@ -221,7 +221,7 @@ void DoVerticalAlign(TZozFont& font, std::u16string_view value) {
   }
 }
 
-void DoFontStyle(const TCoreExcelFile* workbook, TZozFont& font, std::u16string_view style) {
+void DoFontStyle(const TStyleWorkbook* workbook, TZozFont& font, std::u16string_view style) {
   size_t start = 0;
   while (start <= style.size()) {
     size_t end = style.find(u';', start);
@@ -251,7 +251,7 @@ int32_t SizeIndex(double points) {
 }
 
 // Reads the style attribute of a tag after its name.
-void DoStyleAttribute(const TCoreExcelFile* workbook, TZozFont& font, std::u16string_view tagText,
+void DoStyleAttribute(const TStyleWorkbook* workbook, TZozFont& font, std::u16string_view tagText,
                       size_t nameLength) {
   size_t pos = nameLength;
   UString name, value;
@@ -260,7 +260,7 @@ void DoStyleAttribute(const TCoreExcelFile* workbook, TZozFont& font, std::u16st
 }
 
 // Reads the attributes of a font tag after its name.
-void DoFont(const TCoreExcelFile* workbook, TZozFont& font, std::u16string_view tagText, size_t nameLength,
+void DoFont(const TStyleWorkbook* workbook, TZozFont& font, std::u16string_view tagText, size_t nameLength,
             bool isVml) {
   size_t pos = nameLength;
   UString name, value;
@@ -299,7 +299,7 @@ void DoFont(const TCoreExcelFile* workbook, TZozFont& font, std::u16string_view 
   }
 }
 
-void GetFontDef(const TCoreExcelFile* workbook, TFontState& state, TZozFont& font, std::u16string_view tagText,
+void GetFontDef(const TStyleWorkbook* workbook, TFontState& state, TZozFont& font, std::u16string_view tagText,
                 bool isVml) {
   // Names are read in any case; attribute values keep theirs (a font name).
   size_t nameEnd = 0;
@@ -345,13 +345,13 @@ void GetFontDef(const TCoreExcelFile* workbook, TFontState& state, TZozFont& fon
 
 }  // namespace
 
-TRichString TRichString::FromHtml(std::u16string_view html, const TZozFormat& format, const TCoreExcelFile* workbook) {
+TRichString TRichString::FromHtml(std::u16string_view html, const TZozFormat& format, const TStyleWorkbook* workbook) {
   TRichString result;
   result.SetFromHtml(html, format, workbook);
   return result;
 }
 
-void TRichString::SetFromHtml(std::u16string_view html, const TZozFormat& format, const TCoreExcelFile* workbook,
+void TRichString::SetFromHtml(std::u16string_view html, const TZozFormat& format, const TStyleWorkbook* workbook,
                               bool isVml) {
   const THtmlParsedString parsed(html);
   UString text = parsed.Text();
@@ -373,12 +373,12 @@ void TRichString::SetFromHtml(std::u16string_view html, const TZozFormat& format
   FRTFRuns = std::move(runs);
 }
 
-UString TRichString::ToHtml(const TCoreExcelFile* workbook, const TZozFormat& format, THtmlVersion version,
+UString TRichString::ToHtml(const TStyleWorkbook* workbook, const TZozFormat& format, THtmlVersion version,
                             THtmlStyle style, int32_t encoding, IHtmlFontEvent* fontEvent) const {
   return ToHtml(workbook, format.Font, version, style, encoding, fontEvent, false, TEnterStyle::Br, 1.0, UString());
 }
 
-UString TRichString::ToHtml(const TCoreExcelFile* workbook, const TZozFont& font, THtmlVersion version,
+UString TRichString::ToHtml(const TStyleWorkbook* workbook, const TZozFont& font, THtmlVersion version,
                             THtmlStyle style, int32_t encoding, IHtmlFontEvent* fontEvent, bool msFormat,
                             TEnterStyle enterStyle, double fontScale, UString closingText) const {
   if (FValue.empty() && FRTFRuns.empty()) return THtmlTagCreator::CloseDiffFont(closingText);

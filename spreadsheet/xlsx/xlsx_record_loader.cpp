@@ -26,7 +26,7 @@
 #include "spreadsheet/package/package_reader.h"
 #include "spreadsheet/apivalues/comment_properties.h"
 #include "spreadsheet/formats/border_fill_lists.h"
-#include "spreadsheet/formats/excel_metrics.h"
+#include "spreadsheet/drawing/excel_metrics.h"
 #include "spreadsheet/formats/font_record.h"
 #include "spreadsheet/model/references.h"
 #include "spreadsheet/model/chart_sheet.h"

@@ -24,7 +24,7 @@
 #include "spreadsheet/core/core_enums.h"
 #include "spreadsheet/core/object_base.h"
 #include "spreadsheet/package/open_xml_reader.h"
-#include "spreadsheet/formats/zoz_format.h"
+#include "spreadsheet/values/zoz_format.h"
 #include "spreadsheet/apivalues/image_properties.h"
 #include "spreadsheet/values/table_formula.h"
 

@@ -13,7 +13,7 @@
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/core/zoz_math.h"
 #include "spreadsheet/formats/apply_format.h"
-#include "spreadsheet/formats/gradient.h"
+#include "spreadsheet/values/gradient.h"
 #include "spreadsheet/formats/xf_record.h"
 #include "spreadsheet/package/open_xml_writer.h"
 #include "spreadsheet/core/switch_words.h"

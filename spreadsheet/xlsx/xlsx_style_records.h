@@ -15,8 +15,8 @@
 
 #include <string_view>
 
-#include "spreadsheet/formats/excel_color.h"
-#include "spreadsheet/formats/zoz_format.h"
+#include "spreadsheet/values/excel_color.h"
+#include "spreadsheet/values/zoz_format.h"
 #include "spreadsheet/package/open_xml_reader.h"
 
 namespace dedodiv {

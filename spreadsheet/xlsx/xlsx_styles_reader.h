@@ -13,8 +13,8 @@
 #include <functional>
 #include <memory>
 
-#include "spreadsheet/drawing/ui_color.h"
-#include "spreadsheet/formats/zoz_format.h"
+#include "spreadsheet/values/ui_color.h"
+#include "spreadsheet/values/zoz_format.h"
 
 namespace dedodiv {
 

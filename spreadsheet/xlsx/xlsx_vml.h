@@ -10,12 +10,12 @@
 #include <utility>
 #include <vector>
 
-#include "spreadsheet/drawing/drawing_color.h"
+#include "spreadsheet/values/drawing_color.h"
 #include "spreadsheet/drawing/drawing_enums.h"
 #include "spreadsheet/drawing/drawing_values.h"
 #include "spreadsheet/drawing/line_arrow.h"
 #include "spreadsheet/drawing/shape_properties.h"
-#include "spreadsheet/drawing/ui_color.h"
+#include "spreadsheet/values/ui_color.h"
 #include "spreadsheet/drawing/client_anchor.h"
 #include "spreadsheet/apivalues/legacy_info.h"
 

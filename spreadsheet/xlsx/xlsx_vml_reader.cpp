@@ -27,7 +27,7 @@
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/core/zoz_consts.h"
 #include "spreadsheet/drawingml/xlsx_sheet_sizes.h"
-#include "spreadsheet/formats/excel_color.h"
+#include "spreadsheet/values/excel_color.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/sheet_kinds.h"
 #include "spreadsheet/objects/kept_drawings.h"

@@ -28,7 +28,7 @@
 #include "spreadsheet/apivalues/comment_properties.h"
 #include "spreadsheet/values/html_entities.h"
 #include "spreadsheet/values/rich_string.h"
-#include "spreadsheet/formats/zoz_format.h"
+#include "spreadsheet/values/zoz_format.h"
 #include "spreadsheet/objects/sheet_drawing.h"
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_reader.h"

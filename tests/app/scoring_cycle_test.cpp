@@ -18,7 +18,7 @@
 #include "app/open_excel2.h"
 #include "app/support/workbench_fixture.h"
 #include "spreadsheet/api/excel_file.h"
-#include "spreadsheet/formats/zoz_format.h"
+#include "spreadsheet/values/zoz_format.h"
 #include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/workbook.h"
 #include "support/local_http_server.h"

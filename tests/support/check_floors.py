@@ -12,6 +12,9 @@ that follows "<!-- floor pairs -->", one line a folder, "name: the names of its
 floor it may include". Anything else is reported, unless it is listed in
 STILL_TO_MOVE below (includes that the floor plan already knows about and that
 the folder reorganisation has yet to remove; the list only ever shrinks).
+The folders must also include each other without a cycle: the listed pairs may
+not form one, and the includes the check lets through (every one but those
+of STILL_TO_MOVE) may not close one either.
 
 Usage: check_floors.py [repository root] [--list | --self-test]
   --list       prints, for every folder, the folders of other floors below it
@@ -26,30 +29,17 @@ import tempfile
 
 # (including file, included header), both relative to spreadsheet/.
 STILL_TO_MOVE = {
-    # The rich text of values/ carries whole fonts in its runs (the formats' TZozFont,
-    # whose colours are the drawing's), asks the workbook's font list for the fonts of
-    # BIFF8 runs and converts to HTML with the formats' colour names, while drawing/
-    # text and the cell values include its header: the font and colour values are to
-    # come down to the values floor, with what they ask of the workbook as a role.
-    ('values/rich_string.cpp', 'formula/core_excel_file.h'),
-    ('values/rich_string.h', 'formats/zoz_format.h'),
-    ('values/rich_string_html.cpp', 'drawing/drawing_color.h'),
-    ('values/rich_string_html.cpp', 'formats/html_colors.h'),
-    ('values/rich_string_html.cpp', 'formats/html_tag_creator.h'),
-    # The XF, DXF and table-style records read the font, border, fill and format lists
-    # of the workbook globals and ask the workbook for its palette and theme; the lists
-    # are to become a style store on the formats floor that the globals own. The
-    # theme record falls back on the DrawingML theme reader when none is registered.
-    ('formats/dxf_record.cpp', 'formula/core_excel_file.h'),
-    ('formats/excel_color.cpp', 'formula/core_excel_file.h'),
+    # The XF and table-style records read the font, border, fill and format lists of
+    # the workbook globals (and the XF extension the globals' workbook as its style
+    # role); the lists are to become a style store on the formats floor that the
+    # globals own. The theme record falls back on the DrawingML theme reader when none
+    # is registered.
     ('formats/table_style_records.cpp', 'model/workbook_globals.h'),
     ('formats/theme_record.cpp', 'drawingml/theme_part.h'),
     ('formats/xf_ext.cpp', 'formula/core_excel_file.h'),
     ('formats/xf_ext.cpp', 'model/workbook_globals.h'),
     ('formats/xf_record.cpp', 'model/workbook_globals.h'),
     ('formats/xf_record_list.cpp', 'model/workbook_globals.h'),
-    # Theme colours are resolved through the workbook (palette, theme).
-    ('drawing/drawing_color.cpp', 'formula/core_excel_file.h'),
     # The reference shifting of formulas copies names and sheet references between
     # workbooks and reads the destination sheet's tables; it is to ask through
     # records/record_workbook.h as the other records do.
@@ -100,7 +90,39 @@ def read_pairs(root, floors):
                 faults.append(f'floor pairs: {name} and {other} stand on different floors')
             else:
                 pairs.setdefault(name, set()).add(other)
+    cycle = find_cycle(pairs)
+    if cycle:
+        faults.append(f'floor pairs: {" -> ".join(cycle)} form a cycle; the folders of a floor include '
+                      'each other one way')
     return pairs, faults
+
+
+def find_cycle(graph):
+    """A cycle of the graph {name: names it leads to}, as the list of names
+    from its start back to it ([a, b, a]), or None; the walk goes in name
+    order, so the same graph always gives the same cycle."""
+    state = {}
+
+    def walk(name, trail):
+        state[name] = 'open'
+        trail.append(name)
+        for other in sorted(graph.get(name, ())):
+            if state.get(other) == 'open':
+                return trail[trail.index(other):] + [other]
+            if other not in state:
+                cycle = walk(other, trail)
+                if cycle:
+                    return cycle
+        trail.pop()
+        state[name] = 'done'
+        return None
+
+    for name in sorted(graph):
+        if name not in state:
+            cycle = walk(name, [])
+            if cycle:
+                return cycle
+    return None
 
 
 def folder_of(path):
@@ -134,6 +156,7 @@ def check(root, still_to_move=None, quiet=False):
     pairs, faults = read_pairs(root, floors)
     used = set()
     used_pairs = set()
+    edges = {}  # (folder, folder it includes): the first include that does it
     for top in ('spreadsheet', 'platform'):
         for dirpath, _, files in os.walk(os.path.join(root, top)):
             for name in sorted(files):
@@ -151,6 +174,11 @@ def check(root, still_to_move=None, quiet=False):
                             continue
                         target = m.group(1) + '/' + m.group(2)
                         theirs = floor_of(floors, target)
+                        key = (path.split('/', 1)[1], target.split('/', 1)[1])
+                        if theirs is not None and folder_of(path) != folder_of(target) \
+                                and key not in still_to_move:
+                            edges.setdefault((unit_of(floors, path), unit_of(floors, target)),
+                                             f'{path}:{number}')
                         if theirs is None:
                             faults.append(f'{path}:{number}: {target} stands on no floor')
                         elif theirs == own and folder_of(path) != folder_of(target):
@@ -171,6 +199,13 @@ def check(root, still_to_move=None, quiet=False):
                                 continue
                             faults.append(f'{path}:{number}: includes {target}, which stands on floor {theirs}, '
                                           f'above its own floor {own}')
+    graph = {}
+    for mine, other in edges:
+        graph.setdefault(mine, set()).add(other)
+    cycle = find_cycle(graph)
+    if cycle:
+        steps = ', '.join(edges[(a, b)] for a, b in zip(cycle, cycle[1:]))
+        faults.append(f'include cycle between folders: {" -> ".join(cycle)} ({steps})')
     for key in sorted(set(still_to_move) - used):
         if not quiet:
             print(f'note: {key[0]} no longer includes {key[1]}: take the line out of STILL_TO_MOVE')
@@ -186,9 +221,14 @@ def self_test():
     a file of a folder on no floor and one of the record-base files reaching
     up fail; a listed include passes; an include between two folders of one
     floor passes only in the direction the plan lists, and a listed pair of
-    folders on two floors is a fault of the plan."""
+    folders on two floors is a fault of the plan, as are listed pairs that
+    form a cycle; includes that close a cycle fail, unless one of them is
+    listed in STILL_TO_MOVE."""
     floors = '<!-- floors -->\n```text\n0: platform\n1: core\n2: low low/base side\n3: high\n```\n'
     readme = '# x\n\n' + floors + '\n<!-- floor pairs -->\n```text\nside: low\n```\n'
+    both_ways = '# x\n\n' + floors + '\n<!-- floor pairs -->\n```text\nside: low\nlow: side\n```\n'
+    round_three = ('# x\n\n' + floors.replace('2: low low/base side', '2: low low/base side third') +
+                   '\n<!-- floor pairs -->\n```text\nside: low\nlow: third\nthird: side\n```\n')
     cases = [
         ({'spreadsheet/high/a.cpp': '#include "spreadsheet/low/b.h"\n#include "platform/c.h"\n'}, 0, None),
         ({'spreadsheet/low/a.h': '#include "spreadsheet/low/b.h"\n'}, 0, None),
@@ -204,8 +244,26 @@ def self_test():
         ({'spreadsheet/low/a.cpp': '#include "spreadsheet/side/b.h"\n'}, 0, {('low/a.cpp', 'side/b.h')}),
         ({'spreadsheet/low/base.cpp': '#include "spreadsheet/low/b.h"\n'}, 0, None),
         ({'spreadsheet/low/a.cpp': '\n'}, 1, None, '# x\n\n' + floors + '\n<!-- floor pairs -->\n```\nhigh: low\n```\n'),
+        # Pairs listed both ways, or round three folders, form a cycle even when no include uses them.
+        ({'spreadsheet/low/a.cpp': '\n'}, 1, None, both_ways),
+        ({'spreadsheet/low/a.cpp': '\n'}, 1, None, round_three),
+        # Includes that use both listed ways close a cycle as well.
+        ({'spreadsheet/low/a.cpp': '#include "spreadsheet/side/b.h"\n',
+          'spreadsheet/side/b.cpp': '#include "spreadsheet/low/a.h"\n'}, 2, None, both_ways),
+        # A cycle closed by an include still to move is known and let through.
+        ({'spreadsheet/low/a.cpp': '#include "spreadsheet/high/b.h"\n',
+          'spreadsheet/high/b.cpp': '#include "spreadsheet/low/a.h"\n'}, 0, {('low/a.cpp', 'high/b.h')}),
     ]
     failed = 0
+    graphs = [
+        ({'a': {'b'}, 'b': {'c'}, 'c': {'a'}, 'd': {'a'}}, ['a', 'b', 'c', 'a']),
+        ({'a': {'b', 'c'}, 'b': {'c'}, 'c': set()}, None),
+        ({'b': {'a'}, 'a': {'c'}, 'c': {'b', 'd'}}, ['a', 'c', 'b', 'a']),
+    ]
+    for graph, expected in graphs:
+        if find_cycle(graph) != expected:
+            failed += 1
+            print(f'self-test: cycle of {graph} found as {find_cycle(graph)}, expected {expected}')
     for files, expected, listed, *own_readme in cases:
         with tempfile.TemporaryDirectory() as root:
             os.makedirs(os.path.join(root, 'spreadsheet'))
@@ -239,7 +297,7 @@ def main():
     for fault in faults:
         print(fault)
     if faults:
-        print(f'{len(faults)} include(s) reach up a floor; move the class down or declare an interface on '
+        print(f'{len(faults)} fault(s) of the floors: move the class down or declare an interface on '
               'the lower floor (see spreadsheet/README.md, "Floors")')
         return 1
     return 0

@@ -13,7 +13,7 @@
 
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/api/excel_file_test_support.h"
-#include "spreadsheet/formats/gradient.h"
+#include "spreadsheet/values/gradient.h"
 #include "spreadsheet/formats/style_record.h"
 #include "spreadsheet/formats/xf_record_list.h"
 #include "spreadsheet/model/sheet.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "spreadsheet/api/excel_file_test_support.h"
-#include "spreadsheet/formats/zoz_format.h"
+#include "spreadsheet/values/zoz_format.h"
 #include "spreadsheet/formula/public_tokens.h"
 #include "spreadsheet/formula/named_range.h"
 #include "spreadsheet/values/table_definition.h"

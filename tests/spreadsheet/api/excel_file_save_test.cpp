@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "spreadsheet/api/excel_file.h"
-#include "spreadsheet/formats/zoz_format.h"
+#include "spreadsheet/values/zoz_format.h"
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/api/excel_file_test_support.h"
 #include "spreadsheet/model/workbook.h"

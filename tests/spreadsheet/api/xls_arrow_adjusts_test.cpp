@@ -19,7 +19,7 @@
 #include "spreadsheet/api/excel_file_test_support.h"
 #include "spreadsheet/api/workbook_drawing_api.h"
 #include "spreadsheet/core/streams.h"
-#include "spreadsheet/drawing/drawing_color.h"
+#include "spreadsheet/values/drawing_color.h"
 #include "spreadsheet/drawing/fills.h"
 #include "spreadsheet/drawing/shape_geom.h"
 #include "spreadsheet/drawing/shape_options.h"

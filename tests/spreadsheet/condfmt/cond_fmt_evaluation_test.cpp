@@ -13,7 +13,7 @@
 
 #include "spreadsheet/condfmt/cond_fmt_store.h"
 #include "spreadsheet/formats/dxf_record.h"
-#include "spreadsheet/formats/zoz_format.h"
+#include "spreadsheet/values/zoz_format.h"
 #include "spreadsheet/formula/literal_tokens.h"
 #include "spreadsheet/formula/token_list.h"
 

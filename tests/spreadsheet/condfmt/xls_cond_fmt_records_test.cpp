@@ -17,7 +17,7 @@
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/formats/dxf_record.h"
 #include "spreadsheet/formats/format_record.h"
-#include "spreadsheet/formats/gradient.h"
+#include "spreadsheet/values/gradient.h"
 #include "spreadsheet/formula/function_cache.h"
 #include "spreadsheet/formula/literal_tokens.h"
 #include "spreadsheet/formula/token_list.h"

@@ -4,7 +4,7 @@
 
 #include "spreadsheet/chart/chart_layout.h"
 #include "spreadsheet/core/dedodiv_exception.h"
-#include "spreadsheet/drawing/drawing_color.h"
+#include "spreadsheet/values/drawing_color.h"
 #include "spreadsheet/drawing/drawing_enums.h"
 #include "spreadsheet/drawing/line_arrow.h"
 #include "spreadsheet/values/drawing_coordinate.h"

@@ -11,8 +11,8 @@
 
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/core/exceptions.h"
-#include "spreadsheet/drawing/drawing_color.h"
-#include "spreadsheet/drawing/ui_color.h"
+#include "spreadsheet/values/drawing_color.h"
+#include "spreadsheet/values/ui_color.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {

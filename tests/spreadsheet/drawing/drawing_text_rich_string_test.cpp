@@ -13,7 +13,7 @@
 #include "spreadsheet/drawing/fills.h"
 #include "spreadsheet/drawing/shape_font.h"
 #include "spreadsheet/drawing/workbook_text_services.h"
-#include "spreadsheet/formats/zoz_format.h"
+#include "spreadsheet/values/zoz_format.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {

@@ -14,7 +14,7 @@
 #include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/drawing/drawing_text_value.h"
 #include "spreadsheet/drawing/fills.h"
-#include "spreadsheet/formats/zoz_format.h"
+#include "spreadsheet/values/zoz_format.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {

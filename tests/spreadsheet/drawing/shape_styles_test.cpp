@@ -36,7 +36,7 @@ class ShapeStyles : public ::testing::Test {
                                                       TLineDashing::DashSys, TLineJoin::Round, NullableRealNumber(),
                                                       NullableTLineArrow(), NullableTLineArrow()));
     TWorkbookTextReader reader = Saved;
-    reader.ThemeNoClone = [](const TCoreExcelFile&) { return Theme(); };
+    reader.ThemeNoClone = [](const TStyleWorkbook&) { return Theme(); };
     SetWorkbookTextReader(reader);
   }
   void TearDown() override {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "spreadsheet/drawing/theme.h"
-#include "spreadsheet/formats/excel_color.h"
+#include "spreadsheet/values/excel_color.h"
 #include "spreadsheet/formats/fake_color_workbook.h"
 #include "spreadsheet/formats/theme_record.h"
 

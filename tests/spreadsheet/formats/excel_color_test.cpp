@@ -1,4 +1,4 @@
-#include "spreadsheet/formats/excel_color.h"
+#include "spreadsheet/values/excel_color.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 
 #include "spreadsheet/core/exceptions.h"
 #include "spreadsheet/formats/fake_color_workbook.h"
-#include "spreadsheet/formats/gradient.h"
+#include "spreadsheet/values/gradient.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {

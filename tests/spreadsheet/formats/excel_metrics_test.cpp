@@ -1,4 +1,4 @@
-#include "spreadsheet/formats/excel_metrics.h"
+#include "spreadsheet/drawing/excel_metrics.h"
 
 #include <gtest/gtest.h>
 

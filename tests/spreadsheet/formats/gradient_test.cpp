@@ -1,4 +1,4 @@
-#include "spreadsheet/formats/gradient.h"
+#include "spreadsheet/values/gradient.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "spreadsheet/formats/html_colors.h"
-#include "spreadsheet/formats/html_tag_creator.h"
+#include "spreadsheet/values/html_colors.h"
+#include "spreadsheet/values/html_tag_creator.h"
 
 namespace dedodiv {
 namespace { namespace MARKVANE_UNITY_ID {

@@ -43,7 +43,7 @@ class FakeLoader : public IXlsxThemeLoader {
 
 class FakeWriter : public IThemePackageWriter {
  public:
-  TBytes WriteThemePackage(const TThemeRecord& record, const TCoreExcelFile*) override {
+  TBytes WriteThemePackage(const TThemeRecord& record, const TStyleWorkbook*) override {
     Name = record.Theme->Get_Name();
     return TBytes{'P', 'K', 3, 4};
   }

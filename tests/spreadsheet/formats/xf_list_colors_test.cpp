@@ -12,7 +12,7 @@
 #include "spreadsheet/formats/border_fill_lists.h"
 #include "spreadsheet/formats/font_record.h"
 #include "spreadsheet/formats/format_record.h"
-#include "spreadsheet/formats/gradient.h"
+#include "spreadsheet/values/gradient.h"
 #include "spreadsheet/formats/palette_record.h"
 #include "spreadsheet/formats/xf_ext.h"
 #include "spreadsheet/formats/xf_record_list.h"

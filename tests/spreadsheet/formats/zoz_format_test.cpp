@@ -1,4 +1,4 @@
-#include "spreadsheet/formats/zoz_format.h"
+#include "spreadsheet/values/zoz_format.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // with and without iteration, failures as results, array elements, and the
 // pass caches opened for the pass.
 
-#include "spreadsheet/formula/formula_cache.h"
+#include "spreadsheet/records/formula_cache.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 
 #include "spreadsheet/core/format_settings.h"
 #include "spreadsheet/core/zoz_consts.h"
-#include "spreadsheet/formats/zoz_format.h"
+#include "spreadsheet/values/zoz_format.h"
 #include "tests/spreadsheet/functions/function_test_support.h"
 
 namespace dedodiv {

@@ -12,7 +12,7 @@
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/fake_workbook.h"
-#include "spreadsheet/formula/formula_cache.h"
+#include "spreadsheet/records/formula_cache.h"
 #include "spreadsheet/records/formula_records.h"
 #include "spreadsheet/formula/text_to_tokens.h"
 #include "spreadsheet/formula/token_list.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "spreadsheet/formats/html_tag_creator.h"
+#include "spreadsheet/values/html_tag_creator.h"
 #include "spreadsheet/records/page_setup_records.h"
 
 namespace dedodiv {

@@ -12,7 +12,7 @@
 #include "platform/utf.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/drawing/graphics_factory.h"
-#include "spreadsheet/formats/excel_metrics.h"
+#include "spreadsheet/drawing/excel_metrics.h"
 
 namespace dedodiv {
 namespace {

@@ -14,7 +14,7 @@
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/core/trace.h"
-#include "spreadsheet/formats/excel_metrics.h"
+#include "spreadsheet/drawing/excel_metrics.h"
 #include "tests/spreadsheet/render/render_test_support.h"
 
 namespace dedodiv {

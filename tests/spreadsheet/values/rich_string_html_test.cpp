@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "spreadsheet/formats/html_tag_creator.h"
+#include "spreadsheet/values/html_tag_creator.h"
 #include "spreadsheet/values/fake_font_workbook.h"
 #include "spreadsheet/values/rich_string.h"
 

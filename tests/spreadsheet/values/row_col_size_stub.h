@@ -6,7 +6,7 @@
 #include <map>
 #include <set>
 
-#include "spreadsheet/formats/excel_metrics.h"
+#include "spreadsheet/drawing/excel_metrics.h"
 
 namespace dedodiv::testing_support {
 

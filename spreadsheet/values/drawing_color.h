@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "spreadsheet/core/nullable.h"
-#include "spreadsheet/drawing/theme_colors.h"
-#include "spreadsheet/drawing/ui_color.h"
+#include "spreadsheet/values/theme_colors.h"
+#include "spreadsheet/values/ui_color.h"
 
 namespace dedodiv {
 
 using UString = std::u16string;
-class TCoreExcelFile;
+class TStyleWorkbook;
 
 enum class TDrawingColorType : int32_t { HSL = 0, Preset = 1, RGB = 2, scRGB = 3, System = 4, Theme = 5 };
 
@@ -267,9 +267,9 @@ class TDrawingColor {
   std::vector<TColorTransform> GetColorTransform() const { return FColorTransform; }
 
   // The resolved colour; theme colours ask the workbook's colour scheme.
-  TUIColor ToColor(const TCoreExcelFile* workbook) const;
+  TUIColor ToColor(const TStyleWorkbook* workbook) const;
   TUIColor Transform(TUIColor c) const;
-  void GetComponents(const TCoreExcelFile* workbook, uint8_t& r, uint8_t& g, uint8_t& b) const;
+  void GetComponents(const TStyleWorkbook* workbook, uint8_t& r, uint8_t& g, uint8_t& b) const;
   // The placeholder colour (theme None) replaced by the given colour, its
   // transforms following the given colour's; other colours unchanged.
   TDrawingColor ReplacePhClr(const TDrawingColor& color) const;

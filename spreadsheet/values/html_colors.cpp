@@ -1,9 +1,9 @@
 // HTML colour names and codes. The 16 names are the HTML 4.01 keywords bound
 // to the named colour constants; everything else is "#" and hexadecimal.
 
-#include "spreadsheet/formats/html_colors.h"
+#include "spreadsheet/values/html_colors.h"
 
-#include "spreadsheet/drawing/theme_colors.h"
+#include "spreadsheet/values/theme_colors.h"
 
 namespace dedodiv {
 
@@ -122,7 +122,7 @@ TExcelColor THtmlColors::ReadHeaderColor(std::u16string_view text, int32_t& posi
   return TExcelColor::FromArgb(uint8_t(r), uint8_t(g), uint8_t(b), 0);
 }
 
-UString THtmlColors::WriteHeaderColor(const TCoreExcelFile* xls, const TExcelColor& color) {
+UString THtmlColors::WriteHeaderColor(const TStyleWorkbook* xls, const TExcelColor& color) {
   const TUIColor c = color.ToColor(xls);
   UString result = u"#";
   AppendHex2(result, c.Get_R(), true);

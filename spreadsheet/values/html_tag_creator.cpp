@@ -1,18 +1,16 @@
 // Font differences to HTML tags: font/b/i/strike/u tags in the simple style,
 // one span with CSS declarations in the CSS style; sub and sup in both.
 
-#include "spreadsheet/formats/html_tag_creator.h"
+#include "spreadsheet/values/html_tag_creator.h"
 
 #include <charconv>
 #include <cmath>
 
-#include "spreadsheet/formats/html_colors.h"
+#include "spreadsheet/values/html_colors.h"
 
 namespace dedodiv {
 
 namespace {
-
-constexpr double HtmlSizes[] = {8, 9, 12, 14, 18, 24, 34};
 
 bool Has(const TZozFont& f, TZozFontStyles s) { return f.FStyle.Contains(s); }
 
@@ -34,11 +32,11 @@ void DoSubAndSuperscript(const TZozFont& next, UString& result, UString& tagsToC
   if (Has(next, TZozFontStyles::Superscript)) OpenTag(result, tagsToClose, u"<sup>", u"</sup>");
 }
 
-UString ColorText(const TCoreExcelFile* xls, const TZozFont& font) {
+UString ColorText(const TStyleWorkbook* xls, const TZozFont& font) {
   return THtmlColors::GetColor(font.FColor.ToColor(xls, Colors::Black));
 }
 
-void DoFont(const TCoreExcelFile* xls, const TZozFont& base, const TZozFont& next, UString& result,
+void DoFont(const TStyleWorkbook* xls, const TZozFont& base, const TZozFont& next, UString& result,
             UString& tagsToClose, bool msFormat, double origScale, double nextScale) {
   const double baseSize = base.FSize20 * origScale;
   const double nextSize = next.FSize20 * nextScale;
@@ -63,7 +61,7 @@ void DoFont(const TCoreExcelFile* xls, const TZozFont& base, const TZozFont& nex
   tagsToClose.insert(0, u"</font>");
 }
 
-UString DiffFontCss(const TCoreExcelFile* xls, const TZozFont& base, const TZozFont& next, IHtmlFontEvent* onHtmlFont,
+UString DiffFontCss(const TStyleWorkbook* xls, const TZozFont& base, const TZozFont& next, IHtmlFontEvent* onHtmlFont,
                     double origScale, double nextScale) {
   UString s;
   if (Has(base, TZozFontStyles::Bold) != Has(next, TZozFontStyles::Bold))
@@ -134,7 +132,7 @@ UString THtmlTagCreator::EscapeAttribute(std::u16string_view text) {
   return out;
 }
 
-UString THtmlTagCreator::DiffFont(const TCoreExcelFile* xls, const TZozFont& baseFont, const TZozFont& nextFont,
+UString THtmlTagCreator::DiffFont(const TStyleWorkbook* xls, const TZozFont& baseFont, const TZozFont& nextFont,
                                   THtmlVersion /*htmlVersion*/, THtmlStyle htmlStyle, UString& tagsToClose,
                                   IHtmlFontEvent* onHtmlFont, bool msFormat, bool includeFmtInCell,
                                   double origFontScale, double nextFontScale) {

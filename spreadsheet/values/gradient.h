@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "spreadsheet/formats/excel_color.h"
+#include "spreadsheet/values/excel_color.h"
 
 namespace dedodiv {
 

@@ -1,4 +1,4 @@
-#include "spreadsheet/formats/gradient.h"
+#include "spreadsheet/values/gradient.h"
 
 #include "spreadsheet/core/hash_coder.h"
 #include "spreadsheet/core/messages.h"

@@ -1,9 +1,9 @@
-#include "spreadsheet/formats/excel_color.h"
+#include "spreadsheet/values/excel_color.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/values/style_workbook.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/hash_coder.h"
 #include "spreadsheet/core/messages.h"
@@ -197,7 +197,7 @@ int32_t TExcelColor::GetHashCodeAutomaticIsSame() const { return IsAutomatic() ?
 // ---------------------------------------------------------------------------
 // Resolution
 
-TUIColor TExcelColor::ToColor(const TCoreExcelFile* workbook, TUIColor automaticColor) const {
+TUIColor TExcelColor::ToColor(const TStyleWorkbook* workbook, TUIColor automaticColor) const {
   if (!automaticColor.IsEmpty() && IsAutomatic()) return ApplyTint(automaticColor);
   TUIColor c;
   switch (FColorType) {
@@ -248,7 +248,7 @@ int32_t TExcelColor::GetAutomaticColorIndex(TAutomaticColor defaultKind) const {
   return AutomaticColorBiff8Index(kind);
 }
 
-int32_t TExcelColor::GetBiff8ColorIndex(const TCoreExcelFile* workbook, TAutomaticColor defaultKind) const {
+int32_t TExcelColor::GetBiff8ColorIndex(const TStyleWorkbook* workbook, TAutomaticColor defaultKind) const {
   switch (FColorType) {
     case TColorType::Automatic: return GetAutomaticColorIndex(defaultKind);
     case TColorType::RGB:
@@ -260,7 +260,7 @@ int32_t TExcelColor::GetBiff8ColorIndex(const TCoreExcelFile* workbook, TAutomat
   return 1;
 }
 
-int32_t TExcelColor::GetBiff8ColorIndex(const TCoreExcelFile* workbook, TAutomaticColor defaultKind,
+int32_t TExcelColor::GetBiff8ColorIndex(const TStyleWorkbook* workbook, TAutomaticColor defaultKind,
                                         TColorIndexCache& cache) const {
   if (workbook == nullptr) return GetBiff8ColorIndex(workbook, defaultKind);
   if (cache.ColorIsValid(*workbook, *this)) return cache.Index + 7;
@@ -273,7 +273,7 @@ int32_t TExcelColor::GetBiff8ColorIndex(const TCoreExcelFile* workbook, TAutomat
   return result;
 }
 
-bool TColorIndexCache::ColorIsValid(const TCoreExcelFile& workbook, const TExcelColor& color) const {
+bool TColorIndexCache::ColorIsValid(const TStyleWorkbook& workbook, const TExcelColor& color) const {
   if (workbook.GetColorPaletteVersion() != PaletteVersion) return false;
   const int32_t index = Index <= 0 ? Index + 8 : Index;
   if (index < 1 || index > 56) return false;
@@ -283,7 +283,7 @@ bool TColorIndexCache::ColorIsValid(const TCoreExcelFile& workbook, const TExcel
   return workbook.GetColorPalette(index).ToArgb() == LastColorInPalette;
 }
 
-int32_t TExcelColor::GetPxlColorIndex(const TCoreExcelFile* workbook, TAutomaticColor) const {
+int32_t TExcelColor::GetPxlColorIndex(const TStyleWorkbook* workbook, TAutomaticColor) const {
   switch (FColorType) {
     case TColorType::Automatic: return 255;
     case TColorType::RGB:
@@ -329,7 +329,7 @@ int32_t TExcelColor::ThemeAsByte() const {
   return v > 12 ? 0 : v;
 }
 
-TExcelColor TExcelColor::Copy(const TExcelColor& color, const TCoreExcelFile* source, const TCoreExcelFile* dest) {
+TExcelColor TExcelColor::Copy(const TExcelColor& color, const TStyleWorkbook* source, const TStyleWorkbook* dest) {
   if (color.FColorType != TColorType::Indexed || source == nullptr || dest == nullptr) return color;
   const int32_t index = color.Get_Index();
   const TUIColor src = source->GetColorPalette(index);
@@ -341,14 +341,14 @@ TExcelColor TExcelColor::Copy(const TExcelColor& color, const TCoreExcelFile* so
 
 namespace TDrawingColorHelper {
 
-TExcelColor ToExcelColor(const TDrawingColor& color, const TCoreExcelFile* workbook) {
+TExcelColor ToExcelColor(const TDrawingColor& color, const TStyleWorkbook* workbook) {
   if (color.Get_ColorType() == TDrawingColorType::Theme && color.InternalColorTransform().empty()) {
     return TExcelColor::FromTheme(color.Get_Theme());
   }
   return TExcelColor::FromUIColor(color.ToColor(workbook));
 }
 
-TDrawingColor FromExcelColor(const TExcelColor& color, const TCoreExcelFile* workbook) {
+TDrawingColor FromExcelColor(const TExcelColor& color, const TStyleWorkbook* workbook) {
   if (color.FTint == 0) {
     switch (color.FColorType) {
       case TColorType::Automatic: {

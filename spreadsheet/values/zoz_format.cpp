@@ -1,4 +1,4 @@
-#include "spreadsheet/formats/zoz_format.h"
+#include "spreadsheet/values/zoz_format.h"
 
 #include "spreadsheet/core/hash_coder.h"
 
@@ -197,7 +197,7 @@ TZozFormat TZozFormat::Clone() const {
   return res;
 }
 
-void TZozFormat::FixColors(const TCoreExcelFile* source, const TCoreExcelFile* dest) {
+void TZozFormat::FixColors(const TStyleWorkbook* source, const TStyleWorkbook* dest) {
   auto fix = [&](TExcelColor& c) { c = TExcelColor::Copy(c, source, dest); };
   fix(Font.FColor);
   fix(FillPattern.FgColor);

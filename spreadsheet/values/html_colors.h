@@ -7,12 +7,12 @@
 #include <string>
 #include <string_view>
 
-#include "spreadsheet/drawing/ui_color.h"
-#include "spreadsheet/formats/excel_color.h"
+#include "spreadsheet/values/ui_color.h"
+#include "spreadsheet/values/excel_color.h"
 
 namespace dedodiv {
 
-class TCoreExcelFile;
+class TStyleWorkbook;
 using UString = std::u16string;
 
 class THtmlColors {
@@ -32,7 +32,7 @@ class THtmlColors {
   static TExcelColor ReadHeaderColor(std::u16string_view text, int32_t& position);
   // "#" and six uppercase hexadecimal digits of the colour resolved through
   // the workbook's palette and theme.
-  static UString WriteHeaderColor(const TCoreExcelFile* xls, const TExcelColor& color);
+  static UString WriteHeaderColor(const TStyleWorkbook* xls, const TExcelColor& color);
 };
 
 }  // namespace dedodiv

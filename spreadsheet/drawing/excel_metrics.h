@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "spreadsheet/formats/zoz_format.h"
+#include "spreadsheet/values/zoz_format.h"
 
 namespace dedodiv {
 

@@ -1,10 +1,10 @@
-#include "spreadsheet/drawing/drawing_color.h"
+#include "spreadsheet/values/drawing_color.h"
 
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
-#include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/values/style_workbook.h"
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/hash_coder.h"
 #include "spreadsheet/core/messages.h"
@@ -491,7 +491,7 @@ TUIColor TDrawingColor::Transform(TUIColor c) const {
   return c;
 }
 
-TUIColor TDrawingColor::ToColor(const TCoreExcelFile* workbook) const {
+TUIColor TDrawingColor::ToColor(const TStyleWorkbook* workbook) const {
   TUIColor base;
   switch (FColorType) {
     case TDrawingColorType::HSL: base = FHSL.ToColor(); break;
@@ -516,7 +516,7 @@ TUIColor TDrawingColor::ToColor(const TCoreExcelFile* workbook) const {
   return Transform(base);
 }
 
-void TDrawingColor::GetComponents(const TCoreExcelFile* workbook, uint8_t& r, uint8_t& g, uint8_t& b) const {
+void TDrawingColor::GetComponents(const TStyleWorkbook* workbook, uint8_t& r, uint8_t& g, uint8_t& b) const {
   const TUIColor c = ToColor(workbook);
   r = c.Get_R();
   g = c.Get_G();

@@ -7,14 +7,14 @@
 #include <span>
 #include <string>
 
-#include "spreadsheet/drawing/drawing_color.h"
-#include "spreadsheet/drawing/theme_colors.h"
-#include "spreadsheet/drawing/ui_color.h"
+#include "spreadsheet/values/drawing_color.h"
+#include "spreadsheet/values/theme_colors.h"
+#include "spreadsheet/values/ui_color.h"
 
 namespace dedodiv {
 
 using UString = std::u16string;
-class TCoreExcelFile;
+class TStyleWorkbook;
 
 enum class TColorType : int32_t { Automatic = 0, RGB = 1, Theme = 2, Indexed = 3 };
 
@@ -93,19 +93,19 @@ struct TExcelColor {
   friend bool operator==(const TExcelColor& a, const TExcelColor& b) { return a.CompareTo(b) == 0; }
 
   // Resolution.
-  TUIColor ToColor(const TCoreExcelFile* workbook) const { return ToColor(workbook, TUIColor::Empty()); }
-  TUIColor ToColor(const TCoreExcelFile* workbook, TUIColor automaticColor) const;
+  TUIColor ToColor(const TStyleWorkbook* workbook) const { return ToColor(workbook, TUIColor::Empty()); }
+  TUIColor ToColor(const TStyleWorkbook* workbook, TUIColor automaticColor) const;
   TUIColor ApplyTint(TUIColor c) const;
   TSystemColor GetAutomaticRGB() const;
   TUIColor GetAutomaticRGBUIColor() const;
 
   // BIFF8 and Pocket Excel.
   static TExcelColor FromBiff8ColorIndex(int32_t biff8Index);
-  int32_t GetBiff8ColorIndex(const TCoreExcelFile* workbook, TAutomaticColor defaultKind) const;
-  int32_t GetBiff8ColorIndex(const TCoreExcelFile* workbook, TAutomaticColor defaultKind,
+  int32_t GetBiff8ColorIndex(const TStyleWorkbook* workbook, TAutomaticColor defaultKind) const;
+  int32_t GetBiff8ColorIndex(const TStyleWorkbook* workbook, TAutomaticColor defaultKind,
                              TColorIndexCache& cache) const;
   int32_t GetAutomaticColorIndex(TAutomaticColor defaultKind) const;
-  int32_t GetPxlColorIndex(const TCoreExcelFile* workbook, TAutomaticColor defaultKind) const;
+  int32_t GetPxlColorIndex(const TStyleWorkbook* workbook, TAutomaticColor defaultKind) const;
   // The BIFF8 extended colour: 16-bit type, 16-bit tint, four value bytes.
   static TExcelColor FromBiff8(std::span<const uint8_t> data);
   // colorType < 0 reads the type from the data.
@@ -113,7 +113,7 @@ struct TExcelColor {
                                int32_t indexPos, bool tintIsInt16, int32_t colorType);
   int32_t ThemeAsByte() const;
   // The colour to use when a format moves from one workbook to another.
-  static TExcelColor Copy(const TExcelColor& color, const TCoreExcelFile* source, const TCoreExcelFile* dest);
+  static TExcelColor Copy(const TExcelColor& color, const TStyleWorkbook* source, const TStyleWorkbook* dest);
 };
 
 // Remembers the last BIFF8 index found for a colour, so that a FONT record
@@ -125,13 +125,13 @@ struct TColorIndexCache {
   int32_t Index = 0;  // BIFF8 index found, minus 7
   int32_t PaletteVersion = 0;
 
-  bool ColorIsValid(const TCoreExcelFile& workbook, const TExcelColor& color) const;
+  bool ColorIsValid(const TStyleWorkbook& workbook, const TExcelColor& color) const;
 };
 
 namespace TDrawingColorHelper {
 
-TExcelColor ToExcelColor(const TDrawingColor& color, const TCoreExcelFile* workbook);
-TDrawingColor FromExcelColor(const TExcelColor& color, const TCoreExcelFile* workbook);
+TExcelColor ToExcelColor(const TDrawingColor& color, const TStyleWorkbook* workbook);
+TDrawingColor FromExcelColor(const TExcelColor& color, const TStyleWorkbook* workbook);
 
 }  // namespace TDrawingColorHelper
 

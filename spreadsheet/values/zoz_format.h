@@ -9,8 +9,8 @@
 #include <string>
 
 #include "spreadsheet/core/enum_set.h"
-#include "spreadsheet/formats/excel_color.h"
-#include "spreadsheet/formats/gradient.h"
+#include "spreadsheet/values/excel_color.h"
+#include "spreadsheet/values/gradient.h"
 
 namespace dedodiv {
 
@@ -174,7 +174,7 @@ struct TZozFormat {
   TZozFormat Clone() const;
   void CloneTo(TZozFormat& dest) const { dest = Clone(); }
   // Replaces the colours by those that show the same in the destination.
-  void FixColors(const TCoreExcelFile* source, const TCoreExcelFile* dest);
+  void FixColors(const TStyleWorkbook* source, const TStyleWorkbook* dest);
   UString NotNullParentStyle() const { return ParentStyle.empty() ? UString(u"Normal") : ParentStyle; }
 
   bool Equals(const TZozFormat& other) const;

@@ -1,4 +1,4 @@
-#include "spreadsheet/drawing/ui_color.h"
+#include "spreadsheet/values/ui_color.h"
 
 #include <algorithm>
 #include <cmath>

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -720,6 +721,74 @@ TEST(ExcelFileKeptContent, LargeKeptPartsAreReadFromTheFileTheWorkbookWasOpenedF
     EXPECT_NE(message.find("was changed after the workbook was opened"), std::string::npos) << message;
     EXPECT_FALSE(std::filesystem::exists(folder.Path / (road + "_changed.xlsx")));
   }
+}
+
+// A large part left in the file is checked as the archive's reader checks
+// every entry when the bytes are read: a part whose CRC-32 is wrong, whose
+// compressed data is cut short, or whose local header points its data at
+// the wrong place fails the open when the open reads it, or else every save
+// that needs it, with the archive's error naming the part; a failed save
+// leaves no file. The intact packages save. Fixtures:
+// kept_content/damaged (make_damaged_large_parts.py).
+TEST(ExcelFileKeptContent, ADamagedLargePartLeftInTheFileFailsWithTheArchivesError) {
+  struct TCase {
+    std::string File;
+    std::string Part;
+    bool RefusedOnOpen;
+    std::string Problem;
+  };
+  const std::vector<TCase> cases = {
+      {"chart.xlsx", "xl/charts/chart1.xml", false, ""},
+      {"chart_crc.xlsx", "xl/charts/chart1.xml", false, "does not match its CRC-32"},
+      {"chart_truncated.xlsx", "xl/charts/chart1.xml", false, "holds less data than its declared size"},
+      {"chart_local_header.xlsx", "xl/charts/chart1.xml", false, "xl/charts/chart1.xml"},
+      {"picture.xlsx", "xl/media/image1.png", false, ""},
+      {"picture_crc.xlsx", "xl/media/image1.png", true, "does not match its CRC-32"},
+      {"picture_truncated.xlsx", "xl/media/image1.png", true, "holds less data than its declared size"},
+      {"picture_local_header.xlsx", "xl/media/image1.png", true, "xl/media/image1.png"},
+  };
+  TTempFolder folder;
+  std::vector<std::string> left;  // what the folder must hold at the end
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.File);
+    left.push_back(c.File);
+    const std::filesystem::path source = folder.Path / c.File;
+    std::filesystem::copy_file(Kept("damaged/" + c.File), source);
+    DAziZada xls;
+    std::string message = "(opened)";
+    try {
+      xls.Open(U16(source.string()));
+    } catch (const Exception& e) {
+      message = e.what();
+    }
+    if (c.RefusedOnOpen) {
+      EXPECT_NE(message.find(c.Problem), std::string::npos) << message;
+      EXPECT_NE(message.find(c.Part), std::string::npos) << message;
+      continue;
+    }
+    ASSERT_EQ(message, "(opened)");
+    for (const std::string extension : {".xlsx", ".xls"}) {
+      const std::string copy = "copy_" + c.File + extension;
+      message = "(saved)";
+      try {
+        xls.Save(folder.File(copy));
+      } catch (const Exception& e) {
+        message = e.what();
+      }
+      if (c.Problem.empty()) {
+        EXPECT_EQ(message, "(saved)");
+        left.push_back(copy);
+        if (extension == ".xlsx") EXPECT_EQ(Members(folder.Path / copy).at(c.Part).size() >= 64 * 1024, true);
+        continue;
+      }
+      EXPECT_NE(message.find(c.Problem), std::string::npos) << extension << ": " << message;
+      EXPECT_NE(message.find(c.Part), std::string::npos) << extension << ": " << message;
+      EXPECT_FALSE(std::filesystem::exists(folder.Path / copy)) << extension;
+    }
+  }
+  // No copy of a failed save, and no temporary file of one, is left.
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(folder.Names(), left);
 }
 
 // The pictures of the objects stay in the file as well: the picture store

@@ -243,3 +243,44 @@ for mode, turn, name, data in [(0, 0, "gnumeric.xls", xls_gnumeric), (1, 3, "for
                                (4, 2, "xls95.xls", xls95), (0, 0, "biff2.xls", biff2), (2, 1, "biff4_pictures.xls", biff4),
                                (0, 0, "props.xls", xls_props)]:
     put("corpus", "virtual_read", name, bytes([mode, turn]) + data)
+
+# --- file_opened_save (bit 0 delete the file, bit 1 ask for the pictures, bit 2 change the file; the file) ---
+# A package opened from a file leaves its parts of 64 KiB or more in it: the
+# seeds are small packages whose pictures and charts are made that large by
+# a private PNG chunk of zeros and a run of spaces in the chart's markup (the
+# members are deflated, so the files stay small).
+import io
+import zipfile
+import zlib
+
+
+def png_chunk(kind, body):
+    return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+
+
+def padded_png(png, size):
+    end = png.rindex(b"IEND") - 4
+    return png[:end] + png_chunk(b"prVt", bytes(size)) + png[end:]
+
+
+def padded_package(data, size):
+    source = zipfile.ZipFile(io.BytesIO(data))
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as package:
+        for info in source.infolist():
+            member = source.read(info.filename)
+            if info.filename.startswith("xl/media/") and info.filename.endswith(".png"):
+                member = padded_png(member, size)
+            elif info.filename.startswith("xl/charts/chart"):
+                member = member.replace(b"?>", b"?>" + b" " * size, 1)
+            package.writestr(zipfile.ZipInfo(info.filename, date_time=(2024, 1, 1, 0, 0, 0)), member,
+                             compress_type=zipfile.ZIP_DEFLATED)
+    return out.getvalue()
+
+
+for mode, name, path in [(0, "picture_and_chart.xlsx", "fixtures/drawings_xlsxwriter.xlsx"),
+                         (3, "chart_sheet_parts.xlsx", "fixtures/kept_content/chart_sheet_parts.xlsx"),
+                         (1, "kept_chart.xlsx", "fixtures/kept_content/kept_chart.xlsx"),
+                         (2, "shapes.xlsx", "fixtures/changed_drawing/shapes.xlsx"),
+                         (4, "new_pictures.xlsx", "fixtures/model_drawings/new_pictures.xlsx")]:
+    put("corpus", "file_opened_save", name, bytes([mode]) + padded_package(fixture(path), 70000))

@@ -16,8 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -719,6 +721,107 @@ TEST(ExcelFileKeptContent, LargeKeptPartsAreReadFromTheFileTheWorkbookWasOpenedF
     }
     EXPECT_NE(message.find("was changed after the workbook was opened"), std::string::npos) << message;
     EXPECT_FALSE(std::filesystem::exists(folder.Path / (road + "_changed.xlsx")));
+  }
+}
+
+void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  ASSERT_TRUE(out.good()) << path;
+}
+
+// A damaged large part of a workbook opened from a file: a part whose
+// CRC-32 is wrong, whose compressed data is cut short or has a byte
+// changed, or whose local header points its data at the wrong place. The
+// open reads each such part once: a chart part it refuses with the archive's
+// error; a picture it leaves in the file, and an .xlsx save, which needs it,
+// then fails with that error (the drawing is kept as read, but its objects
+// are not among the sheet's, with a trace entry, so an .xls save goes on
+// without them). A file damaged in place after the open, at its size and
+// modification time (so that only the part's own checks can tell), fails
+// every save that reads the picture, while the chart, held since the open,
+// is saved whole. The error names the part, and a failed save leaves
+// nothing behind. Fixtures: kept_content/damaged
+// (make_damaged_large_parts.py); each damaged package has the size of the
+// intact one.
+TEST(ExcelFileKeptContent, ADamagedLargePartFailsTheOpenOrTheSaveWithTheArchivesError) {
+  enum class TFails { Open, Save, XlsxSave, Nothing };
+  struct TCase {
+    std::string Damaged;  // the fixture, written over the intact one in place after the open with `InPlace`
+    bool InPlace;
+    TFails Fails;
+    std::string Problem;
+  };
+  const std::string crc = "does not match its CRC-32", cut = "is cut short",
+                    corrupt = "holds corrupt compressed data", entry = "Invalid zip file. The entry";
+  const std::vector<TCase> cases = {
+      {"chart_crc", false, TFails::Open, crc},
+      {"chart_truncated", false, TFails::Open, cut},
+      {"chart_local_header", false, TFails::Open, entry},
+      {"chart_data", false, TFails::Open, entry},
+      {"chart_data", true, TFails::Nothing, ""},
+      {"chart_local_header", true, TFails::Nothing, ""},
+      {"picture_crc", false, TFails::XlsxSave, crc},
+      {"picture_truncated", false, TFails::XlsxSave, cut},
+      {"picture_local_header", false, TFails::XlsxSave, corrupt},
+      {"picture_data", false, TFails::XlsxSave, entry},
+      {"picture_data", true, TFails::Save, entry},
+      {"picture_local_header", true, TFails::Save, corrupt},
+  };
+  TTempFolder folder;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Damaged + (c.InPlace ? ", in place after the open" : ", before the open"));
+    const std::string stem = c.Damaged.substr(0, c.Damaged.find('_'));
+    const std::string part = stem == "chart" ? "xl/charts/chart1.xml" : "xl/media/image1.png";
+    const std::vector<uint8_t> intact = ReadBytes(Kept("damaged/" + stem + ".xlsx"));
+    const std::vector<uint8_t> damaged = ReadBytes(Kept("damaged/" + c.Damaged + ".xlsx"));
+    ASSERT_EQ(damaged.size(), intact.size());
+    const std::filesystem::path source = folder.Path / "source.xlsx";
+    WriteBytes(source, c.InPlace ? intact : damaged);
+
+    DAziZada xls;
+    std::string message = "(opened)";
+    try {
+      xls.Open(U16(source.string()));
+    } catch (const Exception& e) {
+      message = e.what();
+    }
+    if (c.Fails == TFails::Open) {
+      EXPECT_NE(message.find(c.Problem), std::string::npos) << message;
+      EXPECT_NE(message.find(part), std::string::npos) << message;
+      std::filesystem::remove(source);
+      continue;
+    }
+    ASSERT_EQ(message, "(opened)");
+    if (c.InPlace) {
+      const auto opened = std::filesystem::last_write_time(source);
+      {
+        std::ofstream over(source, std::ios::binary | std::ios::in | std::ios::out);
+        over.write(reinterpret_cast<const char*>(damaged.data()), std::streamsize(damaged.size()));
+      }
+      std::filesystem::last_write_time(source, opened);
+    }
+    for (const std::string extension : {".xlsx", ".xls"}) {
+      message = "(saved)";
+      try {
+        xls.Save(folder.File("copy" + extension));
+      } catch (const Exception& e) {
+        message = e.what();
+      }
+      if (c.Fails == TFails::Nothing || (c.Fails == TFails::XlsxSave && extension == ".xls")) {
+        EXPECT_EQ(message, "(saved)") << extension;
+        // The part as it was when the workbook was opened.
+        if (extension == ".xlsx")
+          EXPECT_EQ(Members(folder.Path / "copy.xlsx").at(part), Members(Kept("damaged/" + stem + ".xlsx")).at(part));
+        std::filesystem::remove(folder.Path / ("copy" + extension));
+        continue;
+      }
+      EXPECT_NE(message.find(c.Problem), std::string::npos) << extension << ": " << message;
+      EXPECT_NE(message.find(part), std::string::npos) << extension << ": " << message;
+    }
+    // No copy of a failed save, and no temporary file of one, is left.
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"source.xlsx"});
+    std::filesystem::remove(source);
   }
 }
 

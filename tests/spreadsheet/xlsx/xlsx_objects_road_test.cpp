@@ -460,6 +460,9 @@ std::vector<std::filesystem::path> FilesWithDrawings() {
     for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
       const std::string ext = e.path().extension().string();
       if (!e.is_regular_file() || (ext != ".xlsx" && ext != ".xlsm")) continue;
+      // Packages damaged on purpose (a picture's bytes that do not match
+      // their CRC) open but cannot be saved: their own tests cover them.
+      if (e.path().parent_path().filename() == "damaged") continue;
       const TPackage p(FileBytes(e.path()));
       for (const auto& [name, data] : p.Entries)
         if (name.rfind("xl/drawings/drawing", 0) == 0 && name.find('/', 12) == std::string::npos) {

@@ -49,19 +49,33 @@ void TCriteriaCache::KeyOfType(const std::type_info& type, std::u16string& key) 
 }
 
 void TCriteriaCache::Break() {
-  FBroken = true;
+  const std::lock_guard<std::mutex> lock(FLock);
+  FBroken.store(true, std::memory_order_release);
   FRanges.clear();
   FMatches.clear();
   FResults.clear();
   FExtremes.clear();
 }
 
+template <class T>
+std::shared_ptr<TCriteriaCache::TMade<T>> TCriteriaCache::Slot(TMadeMap<T>& map, std::u16string key) {
+  const std::lock_guard<std::mutex> lock(FLock);
+  if (Broken()) return nullptr;
+  std::shared_ptr<TMade<T>>& slot = map[std::move(key)];
+  if (slot == nullptr) slot = std::make_shared<TMade<T>>();
+  return slot;
+}
+
 std::shared_ptr<TCriteriaRangeData> TCriteriaCache::Entry(const TCriteriaRange& range, bool dates1904) {
-  if (FBroken || range.Xls == nullptr || int64_t{range.Rows} * range.Cols < MinCells || range.Cols <= 0)
+  if (Broken() || range.Xls == nullptr || int64_t{range.Rows} * range.Cols < MinCells || range.Cols <= 0)
     return nullptr;
   std::u16string key;
   KeyOf(range, key);
   key.push_back(dates1904 ? u'1' : u'0');
+  // The stored bits are read under the lock: they say which cells exist,
+  // never what a formula gives, so no calculation runs while it is held.
+  const std::lock_guard<std::mutex> lock(FLock);
+  if (Broken()) return nullptr;
   auto it = FRanges.find(key);
   if (it != FRanges.end()) return it->second;
   const int64_t lastRow = range.Xls->GetRowCount(range.Sheet);
@@ -98,7 +112,9 @@ std::shared_ptr<const TCriteriaRangeData> TCriteriaCache::Values(const TCriteria
                                                                  TCalcState& calcState, TCalcStack calcStack) {
   std::shared_ptr<TCriteriaRangeData> data = Entry(range, dates1904);
   if (data == nullptr) return nullptr;
-  if (data->HasValues) return data;
+  if (data->HasValues.load(std::memory_order_acquire)) return data;
+  const std::lock_guard<std::recursive_mutex> fill(data->Fill);
+  if (data->HasValues.load(std::memory_order_acquire)) return data;
   // Filled apart and kept only once every cell was read without a stop or a cycle.
   std::vector<TFormulaValue> values(static_cast<size_t>(data->Positions()));
   for (int64_t p = 0; p < data->Positions(); ++p) {
@@ -108,10 +124,13 @@ std::shared_ptr<const TCriteriaRangeData> TCriteriaCache::Values(const TCriteria
     values[size_t(p)] = TBaseParsedToken::ConvertToAllowedObject(
         range.Xls->GetCellValueAndRecalc(range.Sheet, row, col, -1, calcState, calcStack).ToFormulaValue(),
         dates1904);
-    if (calcState.Aborted || FBroken) return nullptr;
+    if (calcState.Aborted || Broken()) return nullptr;
   }
+  // A read nested in this one (on this thread) may have filled them: what
+  // was handed out stays as it is.
+  if (data->HasValues.load(std::memory_order_acquire)) return data;
   data->Values = std::move(values);
-  data->HasValues = true;
+  data->HasValues.store(true, std::memory_order_release);
   return data;
 }
 
@@ -119,7 +138,9 @@ std::shared_ptr<const TCriteriaRangeData> TCriteriaCache::Numbers(const TCriteri
                                                                   TCalcStack calcStack) {
   std::shared_ptr<TCriteriaRangeData> data = Entry(range, false);
   if (data == nullptr) return nullptr;
-  if (data->HasNumbers) return data;
+  if (data->HasNumbers.load(std::memory_order_acquire)) return data;
+  const std::lock_guard<std::recursive_mutex> fill(data->Fill);
+  if (data->HasNumbers.load(std::memory_order_acquire)) return data;
   const auto n = static_cast<size_t>(data->Positions());
   std::vector<double> numbers(n, 0.0);
   std::vector<TCellValueType> kinds(n, TCellValueType::Empty);
@@ -132,14 +153,15 @@ std::shared_ptr<const TCriteriaRangeData> TCriteriaCache::Numbers(const TCriteri
     TZozFormulaErrorValue error = NoErrorValue;
     numbers[size_t(p)] =
         range.Xls->GetCellValueNumericAndRecalc(range.Sheet, row, col, -1, calcState, calcStack, kind, error);
-    if (calcState.Aborted || FBroken) return nullptr;
+    if (calcState.Aborted || Broken()) return nullptr;
     kinds[size_t(p)] = kind;
     errors[size_t(p)] = error != NoErrorValue;
   }
+  if (data->HasNumbers.load(std::memory_order_acquire)) return data;
   data->Numbers = std::move(numbers);
   data->Kinds = std::move(kinds);
   data->Errors = std::move(errors);
-  data->HasNumbers = true;
+  data->HasNumbers.store(true, std::memory_order_release);
   return data;
 }
 
@@ -152,8 +174,11 @@ std::shared_ptr<const TCriteriaMatches> TCriteriaCache::Matches(
   KeyOf(range, key);
   key.push_back(dates1904 ? u'1' : u'0');
   key += criterionKey;
-  auto it = FMatches.find(key);
-  if (it != FMatches.end()) return it->second;
+  const auto slot = Slot<const TCriteriaMatches>(FMatches, std::move(key));
+  if (slot == nullptr) return nullptr;
+  if (slot->Ready.load(std::memory_order_acquire)) return slot->Value;
+  const std::lock_guard<std::recursive_mutex> fill(slot->Fill);
+  if (slot->Ready.load(std::memory_order_acquire)) return slot->Value;
   auto matches = std::make_shared<TCriteriaMatches>();
   matches->EmptyMeets = meets(TFormulaValue());
   const int64_t n = data->Positions();
@@ -164,20 +189,30 @@ std::shared_ptr<const TCriteriaMatches> TCriteriaCache::Matches(
     if (met) matches->Bits[size_t(p >> 6)] |= uint64_t{1} << (p & 63);
   }
   if (matches->EmptyMeets && (n & 63) != 0) matches->Bits.back() |= ~uint64_t{0} << (n & 63);
-  FMatches.emplace(std::move(key), matches);
+  if (slot->Ready.load(std::memory_order_acquire)) return slot->Value;
+  slot->Value = matches;
+  slot->Ready.store(true, std::memory_order_release);
   return matches;
 }
 
 std::shared_ptr<const TRunningExtremes> TCriteriaCache::RunningExtremes(const TCriteriaRange& line, bool dates1904,
                                                                         bool largest, TCalcState& calcState,
                                                                         TCalcStack calcStack) {
-  if (FBroken || (line.Rows != 1 && line.Cols != 1)) return nullptr;
+  if (Broken() || (line.Rows != 1 && line.Cols != 1)) return nullptr;
   std::u16string key;
   KeyOf(line, key);
   key.push_back(dates1904 ? u'1' : u'0');
   key.push_back(largest ? u'>' : u'<');
-  auto it = FExtremes.find(key);
-  if (it != FExtremes.end()) return it->second;
+  const auto slot = Slot<const TRunningExtremes>(FExtremes, std::move(key));
+  if (slot == nullptr) return nullptr;
+  if (slot->Ready.load(std::memory_order_acquire)) return slot->Value;
+  const std::lock_guard<std::recursive_mutex> fill(slot->Fill);
+  if (slot->Ready.load(std::memory_order_acquire)) return slot->Value;
+  // A line found unfit is kept as such (Ready with no value).
+  const auto unfit = [&slot]() {
+    slot->Ready.store(true, std::memory_order_release);
+    return nullptr;
+  };
   // A scan stops at the first value beyond its key and calculates no
   // formula past it; reading the whole line could meet a formula that
   // depends on the lookup. A line holding formulas is left to the scan.
@@ -187,10 +222,7 @@ std::shared_ptr<const TRunningExtremes> TCriteriaCache::RunningExtremes(const TC
     if (!stored->IsStored(p)) continue;
     const auto row = static_cast<int32_t>(line.Row + p / stored->Cols);
     const auto col = static_cast<int32_t>(line.Col + p % stored->Cols);
-    if (line.Xls->GetCellValueNoRecalc(line.Sheet, row, col, -1, calcState, calcStack).IsFormula()) {
-      FExtremes.emplace(std::move(key), nullptr);
-      return nullptr;
-    }
+    if (line.Xls->GetCellValueNoRecalc(line.Sheet, row, col, -1, calcState, calcStack).IsFormula()) return unfit();
   }
   std::shared_ptr<const TCriteriaRangeData> data = Values(line, dates1904, calcState, calcStack);
   if (data == nullptr) return nullptr;
@@ -201,10 +233,8 @@ std::shared_ptr<const TRunningExtremes> TCriteriaCache::RunningExtremes(const TC
     if (!data->IsStored(p)) continue;
     const TFormulaValue& v = data->Values[size_t(p)];
     if (v.IsEmpty() || v.IsError()) continue;
-    if ((v.IsNumber() && std::isnan(v.AsNumber())) || (!v.IsNumber() && !v.IsString() && !v.IsBoolean())) {
-      FExtremes.emplace(std::move(key), nullptr);
-      return nullptr;
-    }
+    if ((v.IsNumber() && std::isnan(v.AsNumber())) || (!v.IsNumber() && !v.IsString() && !v.IsBoolean()))
+      return unfit();
     if (extreme < 0) {
       extreme = static_cast<int32_t>(p);
     } else {
@@ -214,12 +244,14 @@ std::shared_ptr<const TRunningExtremes> TCriteriaCache::RunningExtremes(const TC
     extremes->Offsets.push_back(static_cast<int32_t>(p));
     extremes->Extremes.push_back(extreme);
   }
-  FExtremes.emplace(std::move(key), extremes);
+  slot->Value = extremes;
+  slot->Ready.store(true, std::memory_order_release);
   return extremes;
 }
 
 bool TCriteriaCache::TryGetResult(const std::u16string& key, TFormulaValue& value) const {
-  if (FBroken) return false;
+  const std::lock_guard<std::mutex> lock(FLock);
+  if (Broken()) return false;
   auto it = FResults.find(key);
   if (it == FResults.end()) return false;
   value = it->second;
@@ -227,7 +259,8 @@ bool TCriteriaCache::TryGetResult(const std::u16string& key, TFormulaValue& valu
 }
 
 void TCriteriaCache::AddResult(const std::u16string& key, const TFormulaValue& value) {
-  if (!FBroken) FResults[key] = value;
+  const std::lock_guard<std::mutex> lock(FLock);
+  if (!Broken()) FResults[key] = value;
 }
 
 }  // namespace dedodiv

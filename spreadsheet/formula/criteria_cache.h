@@ -26,10 +26,19 @@
 // - Ranges below MinCells positions (cheaper to walk than to key), above
 //   MaxCells, or past MaxTotalCells in all, are not read: the caller walks
 //   them as before.
+// - One cache may serve several threads at once (the threads of a threaded
+//   recalculation share one): the maps are kept under a lock, and each
+//   range's values, numbers, criterion matches and extremes are made by the
+//   first thread that asks while the others wait for them, then read without
+//   a lock. What is handed out never changes again. The fill locks are
+//   recursive: within one thread a fill may meet a formula whose own
+//   evaluation asks for the same range (a cycle), as on a single thread.
 
 #include <cstdint>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <typeinfo>
 #include <unordered_map>
@@ -64,16 +73,19 @@ class TCriteriaRangeData {
   int32_t Cols = 0;
   TPositionBits Stored;
   // The values as a criterion tests them (read for the whole block once).
-  bool HasValues = false;
+  std::atomic<bool> HasValues{false};
   std::vector<TFormulaValue> Values;
   // The cells read as numbers: the number, its kind and whether it is an error.
-  bool HasNumbers = false;
+  std::atomic<bool> HasNumbers{false};
   std::vector<double> Numbers;
   std::vector<TCellValueType> Kinds;
   std::vector<bool> Errors;
 
   int64_t Positions() const { return int64_t{OwnRows} * Cols; }
   bool IsStored(int64_t p) const { return (Stored[size_t(p >> 6)] >> (p & 63)) & 1; }
+
+  // Held while Values or Numbers are read in.
+  std::recursive_mutex Fill;
 };
 
 struct TCriteriaMatches {
@@ -136,18 +148,32 @@ class TCriteriaCache {
 
   // A circular reference was met: nothing more is looked up or stored.
   void Break();
-  bool Broken() const { return FBroken; }
+  bool Broken() const { return FBroken.load(std::memory_order_acquire); }
 
  private:
+  // One made object: made once by the first thread that asks, under Fill.
+  template <class T>
+  struct TMade {
+    std::recursive_mutex Fill;
+    std::atomic<bool> Ready{false};
+    std::shared_ptr<T> Value;
+  };
+  template <class T>
+  using TMadeMap = std::unordered_map<std::u16string, std::shared_ptr<TMade<T>>>;
+  // The slot of the key, made empty when missing; null once broken.
+  template <class T>
+  std::shared_ptr<TMade<T>> Slot(TMadeMap<T>& map, std::u16string key);
+
   std::shared_ptr<TCriteriaRangeData> Entry(const TCriteriaRange& range, bool dates1904);
   bool ReadStored(const TCriteriaRange& range, TCriteriaRangeData& data);
 
-  bool FBroken = false;
+  std::atomic<bool> FBroken{false};
+  mutable std::mutex FLock;  // over the maps and FTotalCells
   int64_t FTotalCells = 0;
   std::unordered_map<std::u16string, std::shared_ptr<TCriteriaRangeData>> FRanges;
-  std::unordered_map<std::u16string, std::shared_ptr<TCriteriaMatches>> FMatches;
+  TMadeMap<const TCriteriaMatches> FMatches;
   std::unordered_map<std::u16string, TFormulaValue> FResults;
-  std::unordered_map<std::u16string, std::shared_ptr<TRunningExtremes>> FExtremes;
+  TMadeMap<const TRunningExtremes> FExtremes;
 };
 
 }  // namespace dedodiv

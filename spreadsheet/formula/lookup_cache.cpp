@@ -159,6 +159,14 @@ void TLookupCacheValue::RecordFirstPosition(const TSingleFormulaValue& value, in
   FPositions.push_back(position);
 }
 
+void TLookupCacheValue::Reserve(size_t values) {
+  FKeys.reserve(values);
+  FPositions.reserve(values);
+  size_t slots = 16;
+  while (slots < values * 2) slots *= 2;
+  if (slots > FSlots.size()) Rehash(slots);
+}
+
 void TLookupCacheValue::AddSortedValue(const TSingleFormulaValue& value, int32_t position) {
   switch (value.ValueType()) {
     case TFormulaValueType::Number:
@@ -370,6 +378,43 @@ void TLookupCache::EnsureNearest(int32_t sheet, int32_t row1, int32_t col1, int3
     if (FLastEntry == entry) FLastEntry = nullptr;
     List.Remove(key);
   }
+}
+
+}  // namespace dedodiv
+
+namespace dedodiv {
+
+// --- Whole entries shared among threads ---
+
+const TLookupCacheValue* TSharedLookupIndex::Whole(const TLookupCacheKey& key, int32_t firstRow, const TFill& fill) {
+  TSlot* slot = nullptr;
+  {
+    const std::lock_guard<std::mutex> lock(FLock);
+    std::unique_ptr<TSlot>& at = FSlots[key];
+    if (at == nullptr) at = std::make_unique<TSlot>();
+    slot = at.get();
+  }
+  if (slot->Ready.load(std::memory_order_acquire)) return slot->Value.get();
+  const std::lock_guard<std::mutex> lock(slot->Fill);
+  if (slot->Ready.load(std::memory_order_acquire)) return slot->Value.get();
+  auto entry = std::make_unique<TLookupCacheValue>(firstRow, false);
+  if (!fill(*entry)) return nullptr;
+  slot->Value = std::move(entry);
+  slot->Ready.store(true, std::memory_order_release);
+  return slot->Value.get();
+}
+
+const TLookupCacheValue* TLookupCache::Whole(int32_t sheet, int32_t row1, int32_t lastRow, int32_t col,
+                                             bool reverse, const TSharedLookupIndex::TFill& fill) {
+  if (FShared == nullptr || static_cast<int64_t>(lastRow) - row1 < MinRowSpan) return nullptr;
+  const TLookupCacheKey key{sheet, row1, col, lastRow, col, reverse};
+  if (FLastWhole != nullptr && key == FLastWholeKey) return FLastWhole;
+  const TLookupCacheValue* entry = FShared->Whole(key, row1, fill);
+  if (entry != nullptr) {
+    FLastWholeKey = key;
+    FLastWhole = entry;
+  }
+  return entry;
 }
 
 }  // namespace dedodiv

@@ -14,9 +14,19 @@
 // - The cache is only valid within one pass; lookups reach it through
 //   TRecalcCaches::LookupFor, which keeps it out of what-if substitution and
 //   circular iteration.
+// - The threads of a threaded recalculation each keep their own cache and
+//   share whole entries besides (TSharedLookupIndex): there every cell a
+//   lookup reads is final before the lookup runs, so the first thread that
+//   searches a range reads all of it once, and every thread answers exact
+//   lookups from that entry without a lock. A single thread never reads
+//   past a scan's stop (a formula further down may depend on the lookup).
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "spreadsheet/core/dictionary.h"
@@ -85,6 +95,8 @@ class TLookupCacheValue : public TDedoDivObject {
   // position -1 when there is none.
   TSingleFormulaValue FindLargerOrSmaller(const TSingleFormulaValue& value, bool larger, int32_t& position);
   void AddSortedValue(const TSingleFormulaValue& value, int32_t position);
+  // Room for this many distinct values without growing.
+  void Reserve(size_t values);
 
   std::vector<TDoubleAndInt> SortedDoubles;
   bool HasSortedDoubles = false;
@@ -127,6 +139,33 @@ class TLookupCacheValue : public TDedoDivObject {
   std::vector<TSlot> FSlots;
 };
 
+// Whole entries of searched ranges, shared by the threads of one threaded
+// recalculation and dropped with it.
+class TSharedLookupIndex {
+ public:
+  // Records every value of a searched range into the entry, in scan order;
+  // false when the read did not finish (nothing is then kept).
+  using TFill = std::function<bool(TLookupCacheValue& entry)>;
+
+  // The whole entry of what the key names (a range, or the one column of it
+  // a search reads): made by the first thread that asks while the others
+  // wait, then read by all without a lock. Null when the fill failed (a
+  // later ask tries again); a fill that throws keeps nothing.
+  const TLookupCacheValue* Whole(const TLookupCacheKey& key, int32_t firstRow, const TFill& fill);
+
+ private:
+  struct TSlot {
+    std::mutex Fill;
+    std::atomic<bool> Ready{false};
+    std::unique_ptr<TLookupCacheValue> Value;
+  };
+  struct THash {
+    size_t operator()(const TLookupCacheKey& key) const { return static_cast<size_t>(key.GetHashCode()); }
+  };
+  std::mutex FLock;  // over FSlots
+  std::unordered_map<TLookupCacheKey, std::unique_ptr<TSlot>, THash> FSlots;
+};
+
 class TLookupCache : public TDedoDivObject {
  public:
   // Ranges with last row - first row below this are not recorded.
@@ -154,6 +193,14 @@ class TLookupCache : public TDedoDivObject {
 
   int32_t Count() const { return List.Get_Count(); }
 
+  // Whole entries come from the index shared with other threads; none
+  // without one (a single thread scans as far as it must). A whole entry
+  // is keyed by the cells its fill reads (rows row1 to lastRow of column
+  // col), so that lookups over tables of different widths share it.
+  void Share(std::shared_ptr<TSharedLookupIndex> index) { FShared = std::move(index); }
+  const TLookupCacheValue* Whole(int32_t sheet, int32_t row1, int32_t lastRow, int32_t col, bool reverse,
+                                 const TSharedLookupIndex::TFill& fill);
+
  private:
   TLookupCacheValue* Find(int32_t sheet, int32_t row1, int32_t col1, int32_t row2, int32_t col2,
                           bool reverse) const;
@@ -162,6 +209,10 @@ class TLookupCache : public TDedoDivObject {
   // The entry found last: a scan asks for the same range once per cell.
   mutable TLookupCacheKey FLastKey;
   mutable TLookupCacheValue* FLastEntry = nullptr;
+  std::shared_ptr<TSharedLookupIndex> FShared;
+  // The whole entry found last.
+  TLookupCacheKey FLastWholeKey;
+  const TLookupCacheValue* FLastWhole = nullptr;
 };
 
 }  // namespace dedodiv

@@ -40,7 +40,8 @@ TCriteriaCache* TRecalcCaches::CriteriaFor(const TCalcState& s, const TFormulaWo
 
 void TRecalcCaches::CycleMet() {
   FCycleMet = true;
-  if (FCriteria) FCriteria->Break();
+  // The other threads' reads of a shared cache are sound; this thread stops using it.
+  if (FCriteria && !FCriteriaShared) FCriteria->Break();
 }
 
 void TRecalcCaches::Reset() {
@@ -48,10 +49,23 @@ void TRecalcCaches::Reset() {
   Aggregate.Stop();
   Aggregate.Start();
   FLookup = std::make_unique<TLookupCache>();
+  FLookup->Share(FSharedLookups);
+  if (FCriteriaShared) return;
   // A cell read before the reset may hold another value now; a holder of the
   // old cache sees it broken.
   if (FCriteria) FCriteria->Break();
   FCriteria = std::make_shared<TCriteriaCache>();
+}
+
+void TRecalcCaches::Share(std::shared_ptr<TCriteriaCache> criteria, std::shared_ptr<TSharedLookupIndex> lookups) {
+  if (FDepth <= 0) return;
+  if (criteria != nullptr) {
+    if (FCriteria && !FCriteriaShared) FCriteria->Break();
+    FCriteria = std::move(criteria);
+    FCriteriaShared = true;
+  }
+  FSharedLookups = std::move(lookups);
+  if (FLookup) FLookup->Share(FSharedLookups);
 }
 
 void TRecalcCaches::BeginPass() {
@@ -60,6 +74,8 @@ void TRecalcCaches::BeginPass() {
   Aggregate.Start();
   FLookup = std::make_unique<TLookupCache>();
   FCriteria = std::make_shared<TCriteriaCache>();
+  FCriteriaShared = false;
+  FSharedLookups.reset();
   FCycleMet = false;
 }
 
@@ -67,8 +83,10 @@ void TRecalcCaches::EndPass() {
   if (FDepth <= 0 || --FDepth > 0) return;
   Aggregate.Stop();
   FLookup.reset();
-  if (FCriteria) FCriteria->Break();
+  if (FCriteria && !FCriteriaShared) FCriteria->Break();
   FCriteria.reset();
+  FCriteriaShared = false;
+  FSharedLookups.reset();
 }
 
 TRecalcCachePass::TRecalcCachePass(TFormulaWorkbook* xls) : TRecalcCachePass(TRecalcCaches::For(xls)) {}

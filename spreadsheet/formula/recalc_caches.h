@@ -16,7 +16,8 @@
 // of a pass once a circular reference was met (CycleMet). A thread that
 // calculates formulas beside others opens its own caches and installs them
 // for itself (TThreadScope); every user asks For, which hands those out on
-// that thread.
+// that thread. Such threads share one criteria cache and the whole lookup
+// entries (Share): each index is made once for all of them.
 
 #include <cstdint>
 #include <memory>
@@ -48,8 +49,15 @@ class TRecalcCaches {
   void CycleMet();
   bool Get_InPass() const { return FDepth > 0; }
 
-  // Empties the caches and keeps them open (a new pass number).
+  // Empties the caches and keeps them open (a new pass number). A shared
+  // criteria cache is kept: what it holds was read whole, never stale.
   void Reset();
+
+  // For the rest of the open pass: the criteria cache is the one given,
+  // shared with other threads, and the lookup cache takes whole entries from
+  // the index given. Only for threads that never read a formula not yet
+  // calculated (a read that would calculate one stops the formula instead).
+  void Share(std::shared_ptr<TCriteriaCache> criteria, std::shared_ptr<TSharedLookupIndex> lookups);
 
   // The caches evaluation on this thread uses for xls: the thread's own
   // while a scope is open on it, else the workbook's (none without one).
@@ -73,6 +81,8 @@ class TRecalcCaches {
 
   std::unique_ptr<TLookupCache> FLookup;
   std::shared_ptr<TCriteriaCache> FCriteria;
+  std::shared_ptr<TSharedLookupIndex> FSharedLookups;
+  bool FCriteriaShared = false;
   bool FCycleMet = false;
   int32_t FDepth = 0;
 };

@@ -47,6 +47,27 @@ TLookupCache* CacheOf(const TLookupSheetRange& r, const TCalcState& calcState) {
   return caches != nullptr ? caches->LookupFor(calcState) : nullptr;
 }
 
+// The whole entry of the first column of a range searched from its first
+// row down (from its last row up when reverse) to lastRow, where the thread
+// shares whole entries; null elsewhere. It records what a scan records:
+// every value that is not empty, as lookups compare it, at its row.
+const TLookupCacheValue* WholeColumn(TLookupCache* cache, const TLookupSheetRange& r, int32_t lastRow, bool reverse,
+                                     bool dates1904, TCalcState& calcState, TCalcStack calcStack) {
+  if (cache == nullptr) return nullptr;
+  return cache->Whole(r.Sheet, r.Row1, lastRow, r.Col1, reverse, [&](TLookupCacheValue& entry) {
+    entry.Reserve(static_cast<size_t>(lastRow - r.Row1 + 1));
+    for (int32_t i = r.Row1; i <= lastRow; ++i) {
+      const int32_t row = reverse ? r.Row1 + lastRow - i : i;
+      const TSingleFormulaValue v = LookupValue(ReadCell(r, row, r.Col1, -1, calcState, calcStack), dates1904)
+                                        .AsSingleValue();
+      if (calcState.Aborted) return false;
+      if (!v.IsEmpty()) entry.RecordFirstPosition(v, row);
+    }
+    entry.LastRowScanned = lastRow;
+    return true;
+  });
+}
+
 int32_t ArrayRows(const TFormulaValueArrayRef& a) { return a == nullptr ? 0 : static_cast<int32_t>(a->size()); }
 int32_t ArrayCols(const TFormulaValueArrayRef& a) {
   return ArrayRows(a) == 0 ? 0 : static_cast<int32_t>((*a)[0].size());
@@ -509,13 +530,25 @@ TFormulaValue TVLookupToken::LookupLinear(const TLookupSheetRange& range, const 
   // Only a scan that could resume may use what earlier scans recorded: a
   // pattern matches values the cache knows under other keys.
   TLookupCache* cache = CanContinueScanning(mode, key) ? CacheOf(r, calcState) : nullptr;
+  const int32_t lastRow = std::max(r.Row1, std::min(r.Row2, r.Xls->GetRowCount(r.Sheet) + 1));
+  // An exact search of a whole entry answers as the scan from the start
+  // would: the first row holding the key, or nothing. (A nearest search
+  // scans: an empty cell can answer it, and entries hold none.)
+  if (!nearestMode && !key.IsEmpty()) {
+    if (const TLookupCacheValue* whole = WholeColumn(cache, r, lastRow, reverse, d1904, calcState, calcStack)) {
+      int32_t found = -1;
+      if (!whole->FirstPosition(key.AsSingleValue(), found)) return notFound;
+      CacheHits.fetch_add(1, std::memory_order_relaxed);
+      return reader(found);
+    }
+    if (calcState.Aborted) return Error(Err::ErrNA);
+  }
   int32_t found = -1;
   if (cache != nullptr && cache->TryGetValue(r.Sheet, r.Row1, r.Col1, r.Row2, r.Col2, key, reverse, found)) {
     CacheHits.fetch_add(1, std::memory_order_relaxed);
     return reader(found);
   }
   if (cache != nullptr && nearestMode) cache->EnsureNearest(r.Sheet, r.Row1, r.Col1, r.Row2, r.Col2, reverse);
-  const int32_t lastRow = std::max(r.Row1, std::min(r.Row2, r.Xls->GetRowCount(r.Sheet) + 1));
   int32_t i = r.Row1;
   int32_t lastScanned = r.Row1 - 1;
   TFormulaValue nearest;
@@ -636,6 +669,16 @@ TFormulaValue TMatchToken::Match(const TLookupSheetRange& range, const TFormulaV
   // the first value beyond the key, which neither the first position the
   // cache knows nor the nearest value among the rows it recorded is on
   // unsorted data or duplicates: it scans from the start and only records.
+  // An exact match down a whole entry: the first row holding the key, or nothing.
+  if (down && matchType == 0 && !key.IsEmpty()) {
+    if (const TLookupCacheValue* whole = WholeColumn(cache, r, end, false, d1904, calcState, calcStack)) {
+      int32_t at = -1;
+      if (!whole->FirstPosition(key.AsSingleValue(), at)) return Error(Err::ErrNA);
+      CacheHits.fetch_add(1, std::memory_order_relaxed);
+      return TFormulaValue(static_cast<double>(at - start + 1));
+    }
+    if (calcState.Aborted) return Error(Err::ErrNA);
+  }
   int32_t found = -1;
   if (cache != nullptr && matchType == 0 &&
       cache->TryGetValue(r.Sheet, r.Row1, r.Col1, r.Row2, r.Col2, key, false, found)) {

@@ -20,6 +20,7 @@
 #include "spreadsheet/core/format_settings.h"
 #include "spreadsheet/formula/attr_tokens.h"
 #include "spreadsheet/formula/core_excel_file.h"
+#include "spreadsheet/formula/criteria_cache.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/records/formula_cache.h"
 #include "spreadsheet/formula/function_tokens.h"
@@ -428,10 +429,16 @@ int64_t TThreadedRecalc::Run(TCoreExcelFile* xls, const std::vector<TRecalcSheet
                    [&](const std::vector<uint32_t>& level) { return level.size() >= size_t(grain); }))
     return 0;
 
+  // One criteria cache and one index of whole lookup entries for all the
+  // threads: every cell a level reads is final before the level starts, so
+  // an index made by one thread holds for the others and the later levels.
+  const auto criteria = std::make_shared<TCriteriaCache>();
+  const auto lookups = std::make_shared<TSharedLookupIndex>();
   std::vector<std::unique_ptr<TWorkerSlot>> slots;
   for (int32_t i = 0; i < threads; ++i) {
     slots.push_back(std::make_unique<TWorkerSlot>());
     slots.back()->Pass = std::make_unique<TRecalcCachePass>(&slots.back()->Caches);
+    slots.back()->Caches.Share(criteria, lookups);
   }
   const std::shared_ptr<const TDedoDivFormatSettings> format = TDedoDivFormatSettings::ThreadFormat();
   std::atomic<int64_t> done{0};
@@ -459,7 +466,8 @@ int64_t TThreadedRecalc::Run(TCoreExcelFile* xls, const std::vector<TRecalcSheet
                                 sheet.Formulas->Get_CalcVer().Idx);
             done.fetch_add(1, std::memory_order_relaxed);
           } catch (const TLeftForSerial&) {
-            // What the caches read up to the stop may be half made.
+            // What the thread's own caches read up to the stop may be half
+            // made; a shared index is only kept once whole.
             slot.Caches.Reset();
             stops.fetch_add(1, std::memory_order_relaxed);
           }

@@ -16,13 +16,16 @@
 // them, else on the calling thread. A level starts when the one before has
 // ended, so a formula only ever reads results that are final.
 //
-// Nothing shared is written while a level runs: each thread has its own pass
-// caches (lookup, aggregate, criteria; dropped at the end), its own
-// calculation state, and writes only the records it calculates. Reading a
-// formula cell already calculated does not touch it. A worker that would
-// have to calculate a formula it reads (its tokens said less than the
-// evaluation read) stops that formula instead, drops its caches, and leaves
-// the formula, and everything reading it, to the serial passes.
+// Nothing shared is written while a level runs but the shared indexes: each
+// thread has its own pass caches (lookup, aggregate; dropped at the end),
+// its own calculation state, and writes only the records it calculates. The
+// criteria cache and the whole lookup entries are one for all threads: each
+// index is made once, by the first thread that needs it while the others
+// wait, and read without a lock after. Reading a formula cell already
+// calculated does not touch it. A worker that would have to calculate a
+// formula it reads (its tokens said less than the evaluation read) stops
+// that formula instead, drops its own caches, and leaves the formula, and
+// everything reading it, to the serial passes.
 
 #include <cstdint>
 #include <vector>

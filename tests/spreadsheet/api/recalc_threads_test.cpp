@@ -1,7 +1,8 @@
 // Recalculation on several threads gives what one thread gives, formula by
 // formula: books made like the bench books (at small sizes), a book of
 // formulas that must stay serial beside plain ones (names, INDIRECT, OFFSET,
-// other sheets, a cycle, SUMIF with a short sum range), and
+// other sheets, a cycle, SUMIF with a short sum range), lookups and
+// conditional aggregates over columns of formulas (their indexes shared), and
 // the function and corpus workbooks. Grain 1 puts every level on the
 // threads, so the small books take the threaded path throughout.
 
@@ -151,6 +152,59 @@ TEST(RecalcThreads, TheBenchBooksGiveTheSameResultsOnOneAndSeveralThreads) {
   for (int32_t r = 1; r <= 3; ++r)
     chain = ((r * 7) % 101) * 2 + ((r * 13) % 37 + 0.5) - (r % 5) * 1.25 / 4 + chain / 1000;
   EXPECT_DOUBLE_EQ(api_test::FormulaNumber(functions, 1, 3, 8), chain);
+}
+
+// Lookups and conditional aggregates share their indexes among the threads:
+// the searched columns are formulas of the level below (an index made before
+// they are final would hold stale values), keys repeat (the first row in
+// search order answers), texts differ only by case, a search runs from the
+// end, errors lie in the searched column and some keys are missing.
+TEST(RecalcThreads, SharedLookupAndCriteriaIndexesGiveTheSameResultsOnThreads) {
+  DAziZada xls;
+  xls.NewFile(1);
+  const int32_t rows = 1200;
+  const std::string n = std::to_string(rows);
+  const auto key = [](int32_t r) { return (r * 7919) % 400 + 1; };  // every key on three rows
+  for (int32_t r = 1; r <= rows; ++r) {
+    const std::string i = std::to_string(r);
+    xls.SetCellValue(r, 1, double(key(r)), -1);
+    xls.SetCellValue(r, 2, Formula(U(r % 97 == 0 ? "=A" + i + "/0" : "=A" + i + "*2").c_str()), -1);
+    xls.SetCellValue(r, 3, TCellValue(U((r % 2 ? "Key" : "KEY") + std::to_string(r % 50))), -1);
+    // Even keys doubled are found in B; odd ones doubled plus one never are.
+    xls.SetCellValue(r, 4, Formula(U("=IFERROR(VLOOKUP(" + std::to_string(r % 800 + (r % 3 == 0)) + ",$B$1:$C$" +
+                                     n + ",2,FALSE),"none")").c_str()), -1);
+    xls.SetCellValue(r, 5, Formula(U("=XLOOKUP("key" + std::to_string(r % 60) + "",$C$1:$C$" + n + ",$A$1:$A$" +
+                                     n + ",-1,0,-1)").c_str()), -1);
+    xls.SetCellValue(r, 6, Formula(U("=MATCH(B" + i + ",$B$1:$B$" + n + ",0)").c_str()), -1);
+    xls.SetCellValue(r, 7, Formula(U("=COUNTIFS($C$1:$C$" + n + ","key1*",$B$1:$B$" + n + ",">"&B" + i + ")")
+                                       .c_str()), -1);
+    xls.SetCellValue(r, 8, Formula(U("=SUMIFS($B$2:$B$" + n + ",$C$2:$C$" + n + ",C" + i + ")").c_str()), -1);
+  }
+  ExpectSameOnThreads(xls, "shared indexes, grain 1", 8, 1);
+  ExpectSameOnThreads(xls, "shared indexes, default grain", 4, TThreadedRecalc::DefaultGrain);
+
+  // Checked against the first row in search order, found here by a plain walk.
+  const auto b = [&](int32_t r) { return r % 97 == 0 ? -1.0 : 2.0 * key(r); };
+  for (int32_t r : {1, 2, 3, 97, 400, 799, 1200}) {
+    const double wanted = double(r % 800 + (r % 3 == 0));
+    int32_t first = 0;
+    for (int32_t k = 1; k <= rows && first == 0; ++k)
+      if (b(k) == wanted) first = k;
+    int32_t xf = -1;
+    const TSingleFormulaValue d = xls.GetCellValue(1, r, 4, xf).AsFormula().FormulaResult();
+    const std::string expected = first == 0 ? "none" : (first % 2 ? "Key" : "KEY") + std::to_string(first % 50);
+    EXPECT_EQ(platform::Utf16ToUtf8(d.ToString()), expected) << "VLOOKUP in row " << r;
+    int32_t last = 0;
+    for (int32_t k = rows; k >= 1 && last == 0; --k)
+      if (k % 50 == r % 60) last = k;
+    EXPECT_EQ(api_test::FormulaNumber(xls, 1, r, 5), last == 0 ? -1.0 : double(key(last))) << "XLOOKUP in row " << r;
+    if (r % 97 != 0) {
+      int32_t match = 0;
+      for (int32_t k = 1; k <= rows && match == 0; ++k)
+        if (b(k) == b(r)) match = k;
+      EXPECT_EQ(api_test::FormulaNumber(xls, 1, r, 6), double(match)) << "MATCH in row " << r;
+    }
+  }
 }
 
 // Formulas whose precedents only evaluation finds, and formulas that read

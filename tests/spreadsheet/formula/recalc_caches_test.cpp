@@ -1,14 +1,22 @@
 // The caches of a recalculation pass: aggregate keys and their limits, the
-// lookup cache's exact and nearest answers, and when each cache may be used.
+// lookup cache's exact and nearest answers, when each cache may be used, and
+// the whole lookup entries threads share (made once, kept only whole).
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <memory>
+#include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "spreadsheet/formula/aggregate_cache.h"
+#include "spreadsheet/formula/criteria_cache.h"
 #include "spreadsheet/formula/eval_context.h"
 #include "spreadsheet/formula/lookup_cache.h"
 #include "spreadsheet/formula/recalc_caches.h"
@@ -305,6 +313,100 @@ TEST(RecalcCachesTest, LookupsBypassTheCacheUnderWhatIfAndCircularEvaluation) {
   EXPECT_EQ(caches.LookupFor(table), nullptr);
   EXPECT_EQ(caches.LookupFor(circular), nullptr);
   EXPECT_NE(caches.LookupFor(TCalcState()), nullptr);
+}
+
+// Threads that ask for one range at once get one entry, filled once; what
+// the others see is the whole of it.
+TEST(SharedLookupIndexTest, ThreadsAskingForOneRangeGetOneEntryFilledOnce) {
+  TSharedLookupIndex index;
+  const TLookupCacheKey key{1, 1, 1, 500, 2, false};
+  std::atomic<int32_t> fills{0};
+  const auto fill = [&fills](TLookupCacheValue& entry) {
+    ++fills;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the others arrive meanwhile
+    for (int32_t row = 1; row <= 500; ++row) entry.RecordFirstPosition(TSingleFormulaValue(double(row % 50)), row);
+    return true;
+  };
+  std::vector<const TLookupCacheValue*> seen(8, nullptr);
+  {
+    std::vector<std::jthread> threads;
+    for (size_t t = 0; t < seen.size(); ++t)
+      threads.emplace_back([&, t] { seen[t] = index.Whole(key, 1, fill); });
+  }
+  EXPECT_EQ(fills.load(), 1);
+  ASSERT_NE(seen[0], nullptr);
+  for (const TLookupCacheValue* entry : seen) EXPECT_EQ(entry, seen[0]);
+  int32_t position = -1;
+  ASSERT_TRUE(seen[0]->FirstPosition(TSingleFormulaValue(49.0), position));
+  EXPECT_EQ(position, 49);
+  ASSERT_TRUE(seen[0]->FirstPosition(TSingleFormulaValue(0.0), position));
+  EXPECT_EQ(position, 50);
+  // Another range, or the same searched from its end, is another entry.
+  EXPECT_NE(index.Whole(TLookupCacheKey{1, 1, 1, 500, 2, true}, 1, fill), seen[0]);
+  EXPECT_EQ(fills.load(), 2);
+}
+
+TEST(SharedLookupIndexTest, AFillThatFailsOrThrowsKeepsNothingAndTheNextAskFillsAgain) {
+  TSharedLookupIndex index;
+  const TLookupCacheKey key{1, 1, 1, 100, 1, false};
+  EXPECT_EQ(index.Whole(key, 1, [](TLookupCacheValue& entry) {
+    entry.RecordFirstPosition(TSingleFormulaValue(7.0), 3);
+    return false;  // the read was stopped half way
+  }), nullptr);
+  EXPECT_THROW(index.Whole(key, 1, [](TLookupCacheValue& entry) -> bool {
+    entry.RecordFirstPosition(TSingleFormulaValue(7.0), 4);
+    throw std::runtime_error("stopped");
+  }), std::runtime_error);
+  const TLookupCacheValue* entry = index.Whole(key, 1, [](TLookupCacheValue& e) {
+    e.RecordFirstPosition(TSingleFormulaValue(7.0), 9);
+    return true;
+  });
+  ASSERT_NE(entry, nullptr);
+  int32_t position = -1;
+  ASSERT_TRUE(entry->FirstPosition(TSingleFormulaValue(7.0), position));
+  EXPECT_EQ(position, 9);
+  // Made: a later ask never fills again.
+  EXPECT_EQ(index.Whole(key, 1, [](TLookupCacheValue&) -> bool { throw std::logic_error("filled twice"); }), entry);
+}
+
+// A thread's caches share the criteria cache and the whole lookup entries
+// of a threaded recalculation: its own reset, a cycle it meets and the end
+// of its pass leave them sound for the other threads; a single thread's
+// lookup cache has no whole entries.
+TEST(RecalcCachesTest, SharedIndexesOutliveOneThreadsResetCycleAndEnd) {
+  const auto criteria = std::make_shared<TCriteriaCache>();
+  const auto lookups = std::make_shared<TSharedLookupIndex>();
+  const auto fill = [](TLookupCacheValue& entry) {
+    entry.RecordFirstPosition(TSingleFormulaValue(1.0), 2);
+    return true;
+  };
+  TCalcState s;
+  {
+    TRecalcCaches single;
+    TRecalcCachePass pass(&single);
+    EXPECT_EQ(single.LookupFor(s)->Whole(1, 1, 100, 1, false, fill), nullptr);
+  }
+  TRecalcCaches one, other;
+  {
+    TRecalcCachePass passOne(&one);
+    TRecalcCachePass passOther(&other);
+    one.Share(criteria, lookups);
+    other.Share(criteria, lookups);
+    const TLookupCacheValue* entry = one.LookupFor(s)->Whole(1, 1, 100, 1, false, fill);
+    ASSERT_NE(entry, nullptr);
+    one.Reset();
+    EXPECT_EQ(one.LookupFor(s)->Whole(1, 1, 100, 1, false, fill), entry);
+    one.CycleMet();
+    EXPECT_FALSE(criteria->Broken());
+    {
+      TRecalcCachePass nested(&other);
+    }
+    EXPECT_EQ(other.LookupFor(s)->Whole(1, 1, 100, 1, false, fill), entry);
+  }
+  EXPECT_FALSE(criteria->Broken());
+  // A new pass of the same caches is a single thread's again.
+  TRecalcCachePass again(&one);
+  EXPECT_EQ(one.LookupFor(s)->Whole(1, 1, 100, 1, false, fill), nullptr);
 }
 
 } }  // namespace

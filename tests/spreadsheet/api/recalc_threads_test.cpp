@@ -172,11 +172,11 @@ TEST(RecalcThreads, SharedLookupAndCriteriaIndexesGiveTheSameResultsOnThreads) {
     xls.SetCellValue(r, 3, TCellValue(U((r % 2 ? "Key" : "KEY") + std::to_string(r % 50))), -1);
     // Even keys doubled are found in B; odd ones doubled plus one never are.
     xls.SetCellValue(r, 4, Formula(U("=IFERROR(VLOOKUP(" + std::to_string(r % 800 + (r % 3 == 0)) + ",$B$1:$C$" +
-                                     n + ",2,FALSE),"none")").c_str()), -1);
-    xls.SetCellValue(r, 5, Formula(U("=XLOOKUP("key" + std::to_string(r % 60) + "",$C$1:$C$" + n + ",$A$1:$A$" +
+                                     n + ",2,FALSE),\"none\")").c_str()), -1);
+    xls.SetCellValue(r, 5, Formula(U("=XLOOKUP(\"key" + std::to_string(r % 60) + "\",$C$1:$C$" + n + ",$A$1:$A$" +
                                      n + ",-1,0,-1)").c_str()), -1);
     xls.SetCellValue(r, 6, Formula(U("=MATCH(B" + i + ",$B$1:$B$" + n + ",0)").c_str()), -1);
-    xls.SetCellValue(r, 7, Formula(U("=COUNTIFS($C$1:$C$" + n + ","key1*",$B$1:$B$" + n + ",">"&B" + i + ")")
+    xls.SetCellValue(r, 7, Formula(U("=COUNTIFS($C$1:$C$" + n + ",\"key1*\",$B$1:$B$" + n + ",\">\"&B" + i + ")")
                                        .c_str()), -1);
     xls.SetCellValue(r, 8, Formula(U("=SUMIFS($B$2:$B$" + n + ",$C$2:$C$" + n + ",C" + i + ")").c_str()), -1);
   }

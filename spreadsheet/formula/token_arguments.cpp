@@ -76,23 +76,17 @@ TZozFormulaErrorValue TBaseParsedToken::GetRange(const TFormulaValue& v, TAddres
     addresses = v.AsCellRange();
     return NoErrorValue;
   }
-  TFormulaValue a = v;
-  TFormulaValue b = v;
+  // A cell address is its first two cells, or its one cell twice; read in
+  // place (every range argument of every formula passes here).
   if (v.IsCellAddress()) {
-    std::vector<TAddress> cells = v.AsCellAddress();
-    if (!cells.empty()) a = TFormulaValue(cells[0]);
-    if (cells.size() > 1) b = TFormulaValue(cells[1]);
+    const std::vector<TAddress>& cells = v.AsCellAddress();
+    if (cells.empty()) return errNotRange;
+    addresses.reserve(2);
+    addresses.push_back(cells[0]);
+    addresses.push_back(cells.size() > 1 ? cells[1] : cells[0]);
+    return NoErrorValue;
   }
-  if (a.IsError()) return a.AsError();
-  if (b.IsError()) return b.AsError();
-  if (a.IsCellAddress() && b.IsCellAddress()) {
-    std::vector<TAddress> first = a.AsCellAddress();
-    std::vector<TAddress> last = b.AsCellAddress();
-    if (first.size() == 1 && last.size() == 1) {
-      addresses = {first[0], last[0]};
-      return NoErrorValue;
-    }
-  }
+  if (v.IsError()) return v.AsError();
   return errNotRange;
 }
 

@@ -384,7 +384,7 @@ int32_t TThreadedRecalc::Threads() { return gThreads.load(); }
 int32_t TThreadedRecalc::EffectiveThreads() {
   const int32_t set = gThreads.load();
   if (set > 0) return set;
-  return std::clamp(static_cast<int32_t>(std::thread::hardware_concurrency()), 1, MaxThreads);
+  return std::clamp(static_cast<int32_t>(std::thread::hardware_concurrency()), 1, DefaultMaxThreads);
 }
 
 void TThreadedRecalc::SetGrain(int32_t formulas) { gGrain.store(std::max(1, formulas)); }

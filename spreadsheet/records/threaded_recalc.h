@@ -51,10 +51,13 @@ class TThreadedRecalc {
   static constexpr int32_t MaxTokens = 400;
   // The most threads a recalculation uses.
   static constexpr int32_t MaxThreads = 8;
+  // The most threads the default setting takes: more lost time to the
+  // allocator and the other processes on the bench books.
+  static constexpr int32_t DefaultMaxThreads = 4;
 
   // The threads a workbook's Recalc shares its plain formulas among, for
   // every workbook of the process: 0 (the default) as many as the machine
-  // has cores, at most MaxThreads; 1 calculates every formula on the calling
+  // has cores, at most DefaultMaxThreads; 1 calculates every formula on the calling
   // thread, in the sheets' passes alone. Results are the same whatever the
   // count. Negative counts are taken as 0, larger ones as MaxThreads.
   static void SetThreads(int32_t count);

@@ -664,7 +664,10 @@ TFormulaValue TMatchToken::Match(const TLookupSheetRange& range, const TFormulaV
   const UString text = key.IsString() ? key.AsString() : UString();
   const bool patternHasWildcards = HasWildcards(text);
   const bool canContinue = CanContinueScanning(matchType, text);
-  TLookupCache* cache = canContinue ? CacheOf(r, calcState) : nullptr;
+  // Entries are keyed by the range alone and hold rows: a LOOKUP across the
+  // first row of a table as high as the cache records must not leave column
+  // numbers where a VLOOKUP down the same table would read them as rows.
+  TLookupCache* cache = canContinue && down ? CacheOf(r, calcState) : nullptr;
   // An approximate match wants the last of a run of equal values before
   // the first value beyond the key, which neither the first position the
   // cache knows nor the nearest value among the rows it recorded is on

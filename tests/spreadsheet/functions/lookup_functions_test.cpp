@@ -336,6 +336,28 @@ TEST_F(LookupFunctions, NearestMatchesReadTheLineOnceAndNoFormulaPastTheStop) {
 
 // Repeated exact lookups into one column read it once per pass; under a
 // what-if substitution the cache is refused and every lookup scans.
+// A LOOKUP across the first row of a wide table and a VLOOKUP down its first
+// column search one range in two directions: what one finds must not answer
+// the other. 105 is in the first row only, 301 in the first column only.
+TEST_F(LookupFunctions, ALookupAcrossATableDoesNotAnswerALookupDownIt) {
+  auto& x = Book.Xls;
+  for (int32_t c = 1; c <= 10; ++c) {
+    x.SetCell(2, 30, c, static_cast<double>(100 + c));
+    x.SetCell(2, 40, c, static_cast<double>(c));
+  }
+  for (int32_t r = 31; r <= 35; ++r) {
+    x.SetCell(2, r, 1, static_cast<double>(100 * (r - 30) + 101));
+    x.SetCell(2, r, 2, static_cast<double>(r));
+  }
+  Check({
+      {u"=LOOKUP(105,Sheet2!A30:J35,Sheet2!A40:J40)", "5"},
+      {u"=VLOOKUP(105,Sheet2!A30:J35,2,FALSE)", "#N/A"},
+      {u"=VLOOKUP(301,Sheet2!A30:J35,2,FALSE)", "32"},
+      {u"=LOOKUP(301,Sheet2!A30:J35,Sheet2!A40:J40)", "10"},
+      {u"=VLOOKUP(110,Sheet2!A30:J35,2,FALSE)", "#N/A"},
+  });
+}
+
 TEST_F(LookupFunctions, RepeatedLookupsReadTheColumnOncePerPass) {
   constexpr int32_t N = 200;
   for (int32_t r = 1; r <= N; ++r) {

@@ -21,7 +21,8 @@
 # them with LibreOffice and gnumeric to .xls and .xlsx (into OUT/made), then sweeps those too.
 # The table goes to standard output; --details writes one line per loss (--details - to standard
 # output). Exit status 0 (the sweep is a measure), 2 on bad arguments; with --strict 1 when anything was
-# found, for a check over files that come back whole.
+# found, for a check over files that come back whole. --self-test runs the comparison of parts over
+# pairs of a part and a copy of it (SELF_TEST_CASES).
 import argparse
 import collections
 import concurrent.futures
@@ -37,7 +38,10 @@ import warnings
 import xml.etree.ElementTree as ET
 import zipfile
 
-import olefile
+try:
+    import olefile
+except ImportError:  # the self-test reads no .xls
+    olefile = None
 
 warnings.simplefilter("ignore")
 
@@ -327,7 +331,8 @@ TRUE_BY_DEFAULT = {"showGridLines", "showRowColHeaders", "showZeros", "showOutli
                    "showHorizontalScroll", "showVerticalScroll", "showSheetTabs", "autoFilterDateGrouping",
                    "locked", "printErrors", "showDropDown_", "fitToPage_", "showPivotChartFilter_",
                    "autoPageBreaks", "applyStyles", "summaryBelow", "summaryRight", "showOutlineSymbols",
-                   "visibility_", "fullPrecision", "calcOnSave", "showInkAnnotation", "saveExternalLinkValues"}
+                   "visibility_", "fullPrecision", "calcOnSave", "showInkAnnotation", "saveExternalLinkValues",
+                   "gridLinesSet", "usePrinterDefaults"}
 VALUE_DEFAULTS = {"fitToWidth": "1", "fitToHeight": "1", "copies": "1", "scale": "100", "zoomScale": "100",
                   "colorId": "64", "pageOrder": "downThenOver", "orientation": "default", "iterateCount": "100",
                   "iterateDelta": "0.001", "refMode": "A1", "firstSheet": "0", "activeTab": "0", "state": "visible",
@@ -340,8 +345,21 @@ ELEMENT_DEFAULTS = {"b@val": "1", "i@val": "1", "strike@val": "1", "outline@val"
                     "condense@val": "1", "extend@val": "1", "u@val": "single", "table@headerRowCount": "1",
                     "dataValidation@operator": "between", "dataValidation@errorStyle": "stop",
                     "dataValidation@type": "none", "pageSetup@horizontalDpi": "600", "pageSetup@verticalDpi": "600"}
-# Colours: a writer may give an indexed colour as its RGB value.
-COLOUR_ATTRIBUTES = {"indexed", "rgb"}
+# Colours: a writer may give an indexed colour as its RGB value, and the system colour (indexed 64) as
+# the automatic one.
+COLOUR_ATTRIBUTES = {"indexed", "rgb", "auto"}
+# Attributes of a conditional-format rule that only rules of some types read; on any other rule they
+# say nothing.
+CF_RULE_ATTRIBUTES = {
+    "aboveAverage": {"aboveAverage"}, "equalAverage": {"aboveAverage"}, "stdDev": {"aboveAverage"},
+    "bottom": {"top10"}, "percent": {"top10"}, "rank": {"top10"},
+    "text": {"containsText", "notContainsText", "beginsWith", "endsWith"},
+    "operator": {"cellIs", "containsText", "notContainsText", "beginsWith", "endsWith"},
+    "timePeriod": {"timePeriod"},
+}
+CF_RULE_DEFAULTS = {"aboveAverage": "1"}
+XML_SPACE = "{http://www.w3.org/XML/1998/namespace}space"
+VML_NS = "urn:schemas-microsoft-com:vml"
 
 
 def is_default(name, value):
@@ -379,6 +397,109 @@ def ignored_type(st):
     return any(st.endswith(k) for k in IGNORED_PARTS)
 
 
+def inline_vml_shape_types(root):
+    """Gives every VML shape what its shape type gives it (attributes and child elements the shape does
+    not set itself) and takes the type away: a writer may write the shape's path inline instead."""
+    types = {}
+    for el in root.iter("{%s}shapetype" % VML_NS):
+        if el.get("id"):
+            types["#" + el.get("id")] = el
+    for el in root.iter("{%s}shape" % VML_NS):
+        shape_type = types.get(el.get("type", ""))
+        if shape_type is None:
+            continue
+        del el.attrib["type"]
+        for attr, value in shape_type.attrib.items():
+            if attr != "id" and attr not in el.attrib:
+                el.set(attr, value)
+        own = {child.tag for child in el}
+        for child in shape_type:
+            if child.tag not in own:
+                el.append(child)
+
+
+def says_nothing_set(root, keys_of):
+    """The elements that set nothing: no attribute that counts, no text, and only children that set
+    nothing. A writer may leave them out, as a reader takes what they would say as the default."""
+    nothing = set()
+
+    def walk(el):
+        children_say_nothing = all([walk(child) for child in el])
+        if children_say_nothing and not keys_of(el) and not (el.text or "").strip():
+            nothing.add(id(el))
+            return True
+        return False
+
+    walk(root)
+    return nothing
+
+
+def attribute_keys(el, tag, context):
+    """The (element, attribute) keys of an element's attributes that say something."""
+    keys = []
+    for attr, value in el.attrib.items():
+        name = local(attr)
+        if attr.startswith("{http://schemas.microsoft.com/office/spreadsheetml/2009/9/ac}"):
+            name = "x14ac:" + name
+        key = "%s@%s" % (tag, name)
+        if tag == "cfRule" and name in CF_RULE_ATTRIBUTES:
+            if el.get("type") not in CF_RULE_ATTRIBUTES[name]:
+                continue
+            if name in CF_RULE_DEFAULTS:
+                if value in (CF_RULE_DEFAULTS[name], "true"):
+                    continue
+                keys.append(key)
+                continue
+        if key in IGNORED_XML or "@" + name in IGNORED_XML or is_default(name, value) or value == "":
+            continue
+        if ELEMENT_DEFAULTS.get(key) == value or (ELEMENT_DEFAULTS.get(key) == "1" and value == "true"):
+            continue
+        # Text with no space at its ends keeps it without being told to.
+        if attr == XML_SPACE and value == "preserve" and (el.text or "") == (el.text or "").strip():
+            continue
+        # A row as high as the sheet's default rows, not set by hand, is a default row.
+        if key == "row@ht" and el.get("customHeight") not in ("1", "true") and \
+                context.get("defaultRowHeight") is not None and float(value) == context["defaultRowHeight"]:
+            continue
+        # A frame's position is its anchor's: the frame's own offset and size are not read.
+        if tag in ("off", "ext") and context.get("in_frame_xfrm"):
+            continue
+        keys.append("%s@(colour)" % tag if name in COLOUR_ATTRIBUTES else key)
+    return keys
+
+
+def part_elements(root, st, elements):
+    """Counts the elements and attribute keys of one part that say something into `elements`."""
+    if st.startswith("vmlDrawing") or st == "unknown":
+        inline_vml_shape_types(root)
+    context = {}
+    for el in root.iter():
+        if local(el.tag) == "sheetFormatPr" and el.get("defaultRowHeight"):
+            try:
+                context["defaultRowHeight"] = float(el.get("defaultRowHeight"))
+            except ValueError:
+                pass
+    frame_xfrm = {id(d) for frame in root.iter() if local(frame.tag) == "graphicFrame"
+                  for x in frame if local(x.tag) == "xfrm" for d in x.iter()}
+    skipped = {id(d) for holder in root.iter() if local(holder.tag) in ("is", "shapetype") for d in holder.iter()}
+    keys_by_element = {}
+
+    def keys_of(el):
+        if id(el) not in keys_by_element:
+            context["in_frame_xfrm"] = id(el) in frame_xfrm
+            keys_by_element[id(el)] = attribute_keys(el, local(el.tag), context)
+        return keys_by_element[id(el)]
+
+    nothing = says_nothing_set(root, keys_of)
+    for el in root.iter():
+        tag = local(el.tag)
+        if tag in IGNORED_XML or id(el) in skipped or id(el) in nothing:
+            continue
+        elements[(st, tag)] += 1
+        for key in keys_of(el):
+            elements[(st, key)] += 1
+
+
 def read_xlsx(path):
     try:
         package = zipfile.ZipFile(path)
@@ -404,8 +525,6 @@ def read_xlsx(path):
         if st == "chart+xml":
             census["charts"] += 1
         is_sheet = st in ("worksheet+xml", "macrosheet+xml")
-        # The content of inline texts goes with them.
-        inline = {id(d) for holder in root.iter() if local(holder.tag) == "is" for d in holder.iter()}
         for el in root.iter():
             tag = local(el.tag)
             # A cell with a formula, a value (an empty v is none) or an inline text.
@@ -427,25 +546,8 @@ def read_xlsx(path):
                 census["defined names"] += 1
             elif tag == "sheet" and st.endswith("main+xml"):
                 census["sheets"] += 1
-            if ignored_type(st) or tag in IGNORED_XML or id(el) in inline:
-                continue
-            keys = []
-            for attr, value in el.attrib.items():
-                name = local(attr)
-                if attr.startswith("{http://schemas.microsoft.com/office/spreadsheetml/2009/9/ac}"):
-                    name = "x14ac:" + name
-                key = "%s@%s" % (tag, name)
-                if key in IGNORED_XML or "@" + name in IGNORED_XML or is_default(name, value):
-                    continue
-                if ELEMENT_DEFAULTS.get(key) == value or (ELEMENT_DEFAULTS.get(key) == "1" and value == "true"):
-                    continue
-                keys.append("%s@(colour)" % tag if name in COLOUR_ATTRIBUTES else key)
-            # An empty element that sets nothing says nothing: a writer may leave it out.
-            if not keys and len(el) == 0 and not (el.text or "").strip():
-                continue
-            elements[(st, tag)] += 1
-            for key in keys:
-                elements[(st, key)] += 1
+        if not ignored_type(st):
+            part_elements(root, st, elements)
     return {"elements": elements, "census": census, "bad_xml": bad_xml, "package": package}
 
 
@@ -594,7 +696,80 @@ def gather(paths):
     return sorted(set(files))
 
 
+# Pairs of a part and a copy of it (content type, original, copy, what the comparison must find lost):
+# true equivalences find nothing, and real losses stay found.
+MAIN = 'xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"'
+VML = 'xmlns:v="urn:schemas-microsoft-com:vml" xmlns:o="urn:schemas-microsoft-com:office:office"'
+DRAWING = ('xmlns:xdr="http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing" '
+           'xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main"')
+SELF_TEST_CASES = [
+    ("vmlDrawing",
+     '<xml %s><v:shapetype id="_x0000_t202" coordsize="21600,21600" o:spt="202" path="m,l,21600r21600,l21600,xe">'
+     '<v:stroke joinstyle="miter"/><v:path gradientshapeok="t" o:connecttype="rect"/></v:shapetype>'
+     '<v:shape type="#_x0000_t202" fillcolor="#ffffe1"><v:path o:connecttype="none"/></v:shape></xml>' % VML,
+     '<xml %s><v:shape fillcolor="#ffffe1" coordsize="21600,21600" path="m,l,21600r21600,l21600,xe" o:spt="202">'
+     '<v:stroke joinstyle="miter"/><v:path o:connecttype="none"/></v:shape></xml>' % VML, []),
+    ("vmlDrawing",
+     '<xml %s><v:shape fillcolor="#ffffe1"><v:fill color2="#ffffe1"/><v:shadow on="t"/></v:shape></xml>' % VML,
+     '<xml %s><v:shape fillcolor="#ffffe1"/></xml>' % VML,
+     ["fill", "fill@color2", "shadow", "shadow@on"]),
+    ("worksheet+xml",
+     '<worksheet %s><sheetPr><outlinePr summaryBelow="1" summaryRight="1"/><pageSetUpPr/></sheetPr>'
+     '<printOptions gridLinesSet="true"/><pageSetup usePrinterDefaults="1"/></worksheet>' % MAIN,
+     '<worksheet %s/>' % MAIN, []),
+    ("worksheet+xml",
+     '<worksheet %s><sheetPr><outlinePr summaryBelow="0"/></sheetPr><pageSetup usePrinterDefaults="0"/>'
+     '</worksheet>' % MAIN,
+     '<worksheet %s/>' % MAIN,
+     ["worksheet", "sheetPr", "outlinePr", "outlinePr@summaryBelow", "pageSetup", "pageSetup@usePrinterDefaults"]),
+    ("styles+xml",
+     '<styleSheet %s><fonts><font><color indexed="64"/></font></fonts></styleSheet>' % MAIN,
+     '<styleSheet %s><fonts><font><color auto="1"/></font></fonts></styleSheet>' % MAIN, []),
+    ("worksheet+xml",
+     '<worksheet %s><sheetFormatPr defaultRowHeight="15"/><sheetData><row r="1" ht="15"/>'
+     '<row r="2" ht="20"/><row r="3" ht="15" customHeight="1"/></sheetData>'
+     '<conditionalFormatting sqref="A1"><cfRule type="cellIs" operator="greaterThan" aboveAverage="0" text="" '
+     'rank="0"/><cfRule type="aboveAverage" aboveAverage="1"/><cfRule type="aboveAverage" aboveAverage="0"/>'
+     '<cfRule type="containsText" operator="containsText" text="x"/></conditionalFormatting></worksheet>' % MAIN,
+     '<worksheet %s><sheetFormatPr defaultRowHeight="15"/><sheetData><row r="1"/><row r="2"/>'
+     '<row r="3" customHeight="1"/></sheetData><conditionalFormatting sqref="A1">'
+     '<cfRule type="cellIs" operator="greaterThan"/><cfRule type="aboveAverage"/><cfRule type="aboveAverage"/>'
+     '<cfRule type="containsText" operator="containsText"/></conditionalFormatting></worksheet>' % MAIN,
+     ["row@ht", "row@ht", "cfRule@aboveAverage", "cfRule@text"]),
+    ("comments+xml",
+     '<comments %s><commentList><comment><text><t xml:space="preserve">plain</t><t xml:space="preserve"> lead</t>'
+     '</text></comment></commentList></comments>' % MAIN,
+     '<comments %s><commentList><comment><text><t>plain</t><t> lead</t></text></comment></commentList>'
+     '</comments>' % MAIN,
+     ["t@space"]),
+    ("drawing+xml",
+     '<xdr:wsDr %s><xdr:twoCellAnchor><xdr:graphicFrame><xdr:xfrm><a:off x="9525" y="9525"/>'
+     '<a:ext cx="48" cy="33"/></xdr:xfrm></xdr:graphicFrame><xdr:sp><xdr:spPr><a:xfrm><a:off x="5" y="0"/>'
+     '</a:xfrm></xdr:spPr></xdr:sp></xdr:twoCellAnchor></xdr:wsDr>' % DRAWING,
+     '<xdr:wsDr %s><xdr:twoCellAnchor><xdr:graphicFrame><xdr:xfrm><a:off x="0" y="0"/><a:ext cx="0" cy="0"/>'
+     '</xdr:xfrm></xdr:graphicFrame><xdr:sp><xdr:spPr><a:xfrm><a:off x="0" y="0"/></a:xfrm></xdr:spPr></xdr:sp>'
+     '</xdr:twoCellAnchor></xdr:wsDr>' % DRAWING,
+     ["wsDr", "twoCellAnchor", "sp", "spPr", "xfrm", "off", "off@x"]),
+]
+
+
+def self_test():
+    failed = 0
+    for number, (st, original, copy, expected) in enumerate(SELF_TEST_CASES):
+        before, after = collections.Counter(), collections.Counter()
+        part_elements(ET.fromstring(original), st, before)
+        part_elements(ET.fromstring(copy), st, after)
+        found = sorted(key for (_, key), n, m in losses(before, after) for _ in range(n - m))
+        if found != sorted(expected):
+            failed += 1
+            print("case %d (%s): lost %s, expected %s" % (number, st, found, sorted(expected)))
+    print("%d of %d cases as expected" % (len(SELF_TEST_CASES) - failed, len(SELF_TEST_CASES)))
+    return 1 if failed else 0
+
+
 def main():
+    if sys.argv[1:] == ["--self-test"]:
+        return self_test()
     parser = argparse.ArgumentParser()
     parser.add_argument("--driver", required=True)
     parser.add_argument("--out", required=True)

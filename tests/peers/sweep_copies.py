@@ -358,6 +358,16 @@ CF_RULE_ATTRIBUTES = {
     "timePeriod": {"timePeriod"},
 }
 CF_RULE_DEFAULTS = {"aboveAverage": "1"}
+# Font properties of a cell format or text run whose presence sets them, and the values that set them off:
+# <b/> is bold, <b val="0"/> and no element are not, <u val="none"/> is no underline.
+SPREADSHEET_NS = {"http://schemas.openxmlformats.org/spreadsheetml/2006/main",
+                  "http://purl.oclc.org/ooxml/spreadsheetml/main"}
+SWITCHES_OFF = {"b": ("0", "false"), "i": ("0", "false"), "strike": ("0", "false"), "outline": ("0", "false"),
+                "shadow": ("0", "false"), "condense": ("0", "false"), "extend": ("0", "false"),
+                "u": ("none",), "vertAlign": ("baseline",)}
+# Border sides: the reading-order names of the strict schema and those of the transitional one.
+BORDER_SIDES = {"left", "right", "top", "bottom", "diagonal", "vertical", "horizontal", "start", "end"}
+SIDE_NAMES = {"start": "left", "end": "right"}
 XML_SPACE = "{http://www.w3.org/XML/1998/namespace}space"
 VML_NS = "urn:schemas-microsoft-com:vml"
 
@@ -434,8 +444,14 @@ def says_nothing_set(root, keys_of):
     return nothing
 
 
+def namespace(tag):
+    return tag[1:].split("}", 1)[0] if tag.startswith("{") else ""
+
+
 def attribute_keys(el, tag, context):
     """The (element, attribute) keys of an element's attributes that say something."""
+    if tag in SWITCHES_OFF and namespace(el.tag) in SPREADSHEET_NS:
+        return [] if el.get("val") in SWITCHES_OFF[tag] else ["%s@val" % tag]
     keys = []
     for attr, value in el.attrib.items():
         name = local(attr)
@@ -461,6 +477,9 @@ def attribute_keys(el, tag, context):
         if key == "row@ht" and el.get("customHeight") not in ("1", "true") and \
                 context.get("defaultRowHeight") is not None and float(value) == context["defaultRowHeight"]:
             continue
+        # The second colour of a fill is that of gradients and patterns; a solid fill does not read it.
+        if key == "fill@color2" and namespace(el.tag) == VML_NS and el.get("type", "solid") == "solid":
+            continue
         # A frame's position is its anchor's: the frame's own offset and size are not read.
         if tag in ("off", "ext") and context.get("in_frame_xfrm"):
             continue
@@ -482,6 +501,9 @@ def part_elements(root, st, elements):
     frame_xfrm = {id(d) for frame in root.iter() if local(frame.tag) == "graphicFrame"
                   for x in frame if local(x.tag) == "xfrm" for d in x.iter()}
     skipped = {id(d) for holder in root.iter() if local(holder.tag) in ("is", "shapetype") for d in holder.iter()}
+    # A border side with no line: its colour is not drawn.
+    skipped |= {id(d) for side in root.iter() if local(side.tag) in BORDER_SIDES and
+                namespace(side.tag) in SPREADSHEET_NS and side.get("style", "none") == "none" for d in side.iter()}
     keys_by_element = {}
 
     def keys_of(el):
@@ -495,9 +517,12 @@ def part_elements(root, st, elements):
         tag = local(el.tag)
         if tag in IGNORED_XML or id(el) in skipped or id(el) in nothing:
             continue
+        if tag in SIDE_NAMES and namespace(el.tag) in SPREADSHEET_NS:
+            tag = SIDE_NAMES[tag]
         elements[(st, tag)] += 1
         for key in keys_of(el):
-            elements[(st, key)] += 1
+            elements[(st, SIDE_NAMES.get(key.split("@")[0], key.split("@")[0]) + "@" + key.split("@", 1)[1]
+                      if namespace(el.tag) in SPREADSHEET_NS and key.split("@")[0] in SIDE_NAMES else key)] += 1
 
 
 def read_xlsx(path):
@@ -710,9 +735,23 @@ SELF_TEST_CASES = [
      '<xml %s><v:shape fillcolor="#ffffe1" coordsize="21600,21600" path="m,l,21600r21600,l21600,xe" o:spt="202">'
      '<v:stroke joinstyle="miter"/><v:path o:connecttype="none"/></v:shape></xml>' % VML, []),
     ("vmlDrawing",
-     '<xml %s><v:shape fillcolor="#ffffe1"><v:fill color2="#ffffe1"/><v:shadow on="t"/></v:shape></xml>' % VML,
+     '<xml %s><v:shape fillcolor="#ffffe1"><v:fill type="gradient" color2="#ffffe1"/><v:shadow on="t"/></v:shape>'
+     '</xml>' % VML,
      '<xml %s><v:shape fillcolor="#ffffe1"/></xml>' % VML,
-     ["fill", "fill@color2", "shadow", "shadow@on"]),
+     ["fill", "fill@type", "fill@color2", "shadow", "shadow@on"]),
+    ("vmlDrawing",
+     '<xml %s><v:shape><v:fill color2="#ffffe1"/><v:fill type="gradient" color2="#ff0000"/></v:shape></xml>' % VML,
+     '<xml %s><v:shape><v:fill type="gradient"/></v:shape></xml>' % VML,
+     ["fill@color2"]),
+    ("styles+xml",
+     '<styleSheet %s><fonts><font><b val="0"/><u val="none"/><vertAlign val="baseline"/><sz val="10"/></font>'
+     '<font><b/><i val="1"/><u/><vertAlign val="superscript"/></font></fonts><borders><border>'
+     '<start style="none"><color rgb="FFC7C7C7"/></start><end style="thin"><color rgb="FF000000"/></end>'
+     '<top/><bottom style="thin"/></border></borders></styleSheet>' % MAIN,
+     '<styleSheet %s><fonts><font><sz val="10"/></font><font><b val="1"/></font></fonts><borders><border>'
+     '<left/><right style="thin"><color rgb="FF000000"/></right><top/><bottom/></border></borders>'
+     '</styleSheet>' % MAIN,
+     ["i", "i@val", "u", "u@val", "vertAlign", "vertAlign@val", "bottom", "bottom@style"]),
     ("worksheet+xml",
      '<worksheet %s><sheetPr><outlinePr summaryBelow="1" summaryRight="1"/><pageSetUpPr/></sheetPr>'
      '<printOptions gridLinesSet="true"/><pageSetup usePrinterDefaults="1"/></worksheet>' % MAIN,

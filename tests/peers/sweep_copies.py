@@ -517,12 +517,22 @@ def part_elements(root, st, elements):
         tag = local(el.tag)
         if tag in IGNORED_XML or id(el) in skipped or id(el) in nothing:
             continue
-        if tag in SIDE_NAMES and namespace(el.tag) in SPREADSHEET_NS:
+        spreadsheet = namespace(el.tag) in SPREADSHEET_NS
+        # A writer may join adjacent equal columns into one element: each column counts.
+        weight = 1
+        if tag == "col" and spreadsheet:
+            try:
+                weight = max(1, min(16384, int(el.get("max", "1"))) - int(el.get("min", "1")) + 1)
+            except ValueError:
+                pass
+        if tag in SIDE_NAMES and spreadsheet:
             tag = SIDE_NAMES[tag]
-        elements[(st, tag)] += 1
+        elements[(st, tag)] += weight
         for key in keys_of(el):
-            elements[(st, SIDE_NAMES.get(key.split("@")[0], key.split("@")[0]) + "@" + key.split("@", 1)[1]
-                      if namespace(el.tag) in SPREADSHEET_NS and key.split("@")[0] in SIDE_NAMES else key)] += 1
+            name, attr = key.split("@", 1)
+            if spreadsheet and name in SIDE_NAMES:
+                key = SIDE_NAMES[name] + "@" + attr
+            elements[(st, key)] += weight
 
 
 def read_xlsx(path):
@@ -775,6 +785,11 @@ SELF_TEST_CASES = [
      '<cfRule type="cellIs" operator="greaterThan"/><cfRule type="aboveAverage"/><cfRule type="aboveAverage"/>'
      '<cfRule type="containsText" operator="containsText"/></conditionalFormatting></worksheet>' % MAIN,
      ["row@ht", "row@ht", "cfRule@aboveAverage", "cfRule@text"]),
+    ("worksheet+xml",
+     '<worksheet %s><cols><col min="1" max="1" width="9.1" customWidth="1"/><col min="2" max="2" width="9.1" '
+     'customWidth="1"/><col min="3" max="4" width="20" hidden="1"/></cols></worksheet>' % MAIN,
+     '<worksheet %s><cols><col min="1" max="3" width="9.1" customWidth="1"/></cols></worksheet>' % MAIN,
+     ["col", "col@min", "col@max", "col@width", "col@hidden", "col@hidden"]),
     ("comments+xml",
      '<comments %s><commentList><comment><text><t xml:space="preserve">plain</t><t xml:space="preserve"> lead</t>'
      '</text></comment></commentList></comments>' % MAIN,

@@ -11,8 +11,8 @@
 #   xlsx -> xlsx  per content type, the multiset of elements and of (element, attribute) pairs of its
 #                 XML parts, with namespace prefixes and the parts' names left out (writers renumber them);
 #   every road    a census that reads both formats alike: non-empty cells, merged ranges, notes,
-#                 hyperlinks, validation rules, conditional-format rules, defined names, sheets, charts,
-#                 pictures;
+#                 hyperlinks, cells with validation, conditional-format rules, defined names, sheets,
+#                 charts, pictures;
 #   xlsx copies   openpyxl loads the copy, and xmllint finds every XML part well formed.
 # A count in the copy below the original's is a loss. What a writer legitimately rewrites is left out
 # (IGNORED_RECORDS, IGNORED_XML) with the reason beside it.
@@ -160,7 +160,7 @@ IGNORED_RECORDS = {
     "EXTERNSHEET": "one list of references, which some writers split",
     "MSODRAWINGGROUP": "one drawing group, which writers split into records of their own sizes",
     "XCT": "a header of cached cells of another book: a writer may join those of one sheet (CRN counts them)",
-    "DVAL": "the header of a sheet's validation rules (the census counts the rules)",
+    "DVAL": "the header of a sheet's validation rules (the census counts their cells)",
     "0x013D": "the sheets' ids, made anew",
     "0x0000": "padding some writers leave after the last record",
 }
@@ -229,7 +229,7 @@ def read_xls(path):
             elif rid == 0x01B8:
                 census["hyperlinks"] += 1
             elif rid == 0x01BE:
-                census["validation rules"] += 1
+                census["cells with validation"] += dv_cells(body)
             elif rid == 0x087A or (rid == 0x01B1 and len(body) >= 6):  # an empty CF holds no rule
                 census["conditional-format rules"] += 1
         if kind == "globals":
@@ -242,6 +242,49 @@ def read_xls(path):
             census["charts"] += 1
     census["pictures"] += count_blips(data)
     return {"records": records, "streams": streams, "census": census}
+
+
+def dv_cells(body):
+    """The cells a validation rule (DV record) covers; 1 when its ranges cannot be read. A writer may
+    join rules that are alike into one over their cells, so the census counts cells, not rules."""
+    try:
+        p = 4
+        for _ in range(4):  # the prompt's and the error's titles and texts
+            cch, high = struct.unpack_from("<HB", body, p)
+            p += 3 + cch * (2 if high & 1 else 1)
+        for _ in range(2):  # the two formulas
+            cce = struct.unpack_from("<H", body, p)[0]
+            p += 4 + cce
+        count = struct.unpack_from("<H", body, p)[0]
+        cells = 0
+        for i in range(count):
+            rf, rl, cf, cl = struct.unpack_from("<HHHH", body, p + 2 + 8 * i)
+            cells += (rl - rf + 1) * (cl - cf + 1)
+        return cells if count else 1
+    except struct.error:
+        return 1
+
+
+def sqref_cells(sqref):
+    """The cells of a list of references ("A1:B3 C5")."""
+    def cell(ref):
+        m = re.match(r"\$?([A-Za-z]+)\$?(\d+)$", ref)
+        if not m:
+            return None
+        col = 0
+        for ch in m.group(1).upper():
+            col = col * 26 + ord(ch) - 64
+        return col, int(m.group(2))
+
+    cells = 0
+    for ref in sqref.split():
+        ends = [cell(r) for r in ref.split(":")]
+        if None in ends:
+            cells += 1
+            continue
+        (c1, r1), (c2, r2) = ends[0], ends[-1]
+        cells += (abs(r2 - r1) + 1) * (abs(c2 - c1) + 1)
+    return cells or 1
 
 
 def count_blips(data):
@@ -574,7 +617,7 @@ def read_xlsx(path):
             elif tag == "hyperlink" and is_sheet:
                 census["hyperlinks"] += 1
             elif tag == "dataValidation":
-                census["validation rules"] += 1
+                census["cells with validation"] += sqref_cells(el.get("sqref", ""))
             elif tag == "cfRule":
                 census["conditional-format rules"] += 1
             elif tag == "definedName":
@@ -817,7 +860,16 @@ def self_test():
         if found != sorted(expected):
             failed += 1
             print("case %d (%s): lost %s, expected %s" % (number, st, found, sorted(expected)))
-    print("%d of %d cases as expected" % (len(SELF_TEST_CASES) - failed, len(SELF_TEST_CASES)))
+    # Cells with validation: rules joined over their cells count the same as the rules apart.
+    dv = struct.pack("<I", 0) + b"".join(struct.pack("<HB", 1, 0) + b"\0" for _ in range(4)) + \
+        struct.pack("<HH", 0, 0) * 2 + struct.pack("<H", 2) + struct.pack("<HHHH", 0, 0, 1, 3) + \
+        struct.pack("<HHHH", 4, 5, 0, 0)
+    for name, got, want in (("sqref", [sqref_cells("B1 C1 D1"), sqref_cells("B1:D1"), sqref_cells("$A$2:$B$4")],
+                             [3, 3, 6]), ("DV record", [dv_cells(dv), dv_cells(dv[:10])], [5, 1])):
+        if got != want:
+            failed += 1
+            print("%s cells: %s, expected %s" % (name, got, want))
+    print("%d pairs of parts and two census cases, %d not as expected" % (len(SELF_TEST_CASES), failed))
     return 1 if failed else 0
 
 

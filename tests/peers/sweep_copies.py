@@ -471,13 +471,16 @@ def inline_vml_shape_types(root):
                 el.append(child)
 
 
-def says_nothing_set(root, keys_of):
+def says_nothing_set(root, keys_of, skipped=frozenset()):
     """The elements that set nothing: no attribute that counts, no text, and only children that set
-    nothing. A writer may leave them out, as a reader takes what they would say as the default."""
+    nothing (or are not compared). A writer may leave them out, as a reader takes what they would say
+    as the default."""
     nothing = set()
 
     def walk(el):
         children_say_nothing = all([walk(child) for child in el])
+        if id(el) in skipped:
+            return True
         if children_say_nothing and not keys_of(el) and not (el.text or "").strip():
             nothing.add(id(el))
             return True
@@ -530,8 +533,34 @@ def attribute_keys(el, tag, context):
     return keys
 
 
-def part_elements(root, st, elements):
-    """Counts the elements and attribute keys of one part that say something into `elements`."""
+RELATIONSHIP_ID = "{http://schemas.openxmlformats.org/officeDocument/2006/relationships}id"
+
+
+def empty_drawing_links(package, name):
+    """The relationship ids of a part whose targets are drawing parts holding no object: a writer may
+    leave such a drawing out."""
+    folder, base = name.rsplit("/", 1) if "/" in name else ("", name)
+    rels_name = (folder + "/" if folder else "") + "_rels/" + base + ".rels"
+    try:
+        rels = ET.fromstring(package.read(rels_name))
+    except (KeyError, ET.ParseError):
+        return set()
+    empty = set()
+    for rel in rels:
+        if not rel.get("Type", "").endswith("/drawing") or rel.get("TargetMode") == "External":
+            continue
+        target = os.path.normpath(os.path.join(folder, rel.get("Target", ""))).replace(os.sep, "/").lstrip("/")
+        try:
+            if len(ET.fromstring(package.read(target))) == 0:
+                empty.add(rel.get("Id"))
+        except (KeyError, ET.ParseError):
+            pass
+    return empty
+
+
+def part_elements(root, st, elements, empty_links=frozenset()):
+    """Counts the elements and attribute keys of one part that say something into `elements`;
+    `empty_links` are relationship ids of drawings that hold nothing."""
     if st.startswith("vmlDrawing") or st == "unknown":
         inline_vml_shape_types(root)
     context = {}
@@ -544,6 +573,7 @@ def part_elements(root, st, elements):
     frame_xfrm = {id(d) for frame in root.iter() if local(frame.tag) == "graphicFrame"
                   for x in frame if local(x.tag) == "xfrm" for d in x.iter()}
     skipped = {id(d) for holder in root.iter() if local(holder.tag) in ("is", "shapetype") for d in holder.iter()}
+    skipped |= {id(el) for el in root.iter() if local(el.tag) == "drawing" and el.get(RELATIONSHIP_ID) in empty_links}
     # A border side with no line: its colour is not drawn.
     skipped |= {id(d) for side in root.iter() if local(side.tag) in BORDER_SIDES and
                 namespace(side.tag) in SPREADSHEET_NS and side.get("style", "none") == "none" for d in side.iter()}
@@ -555,7 +585,7 @@ def part_elements(root, st, elements):
             keys_by_element[id(el)] = attribute_keys(el, local(el.tag), context)
         return keys_by_element[id(el)]
 
-    nothing = says_nothing_set(root, keys_of)
+    nothing = says_nothing_set(root, keys_of, skipped)
     for el in root.iter():
         tag = local(el.tag)
         if tag in IGNORED_XML or id(el) in skipped or id(el) in nothing:
@@ -625,7 +655,7 @@ def read_xlsx(path):
             elif tag == "sheet" and st.endswith("main+xml"):
                 census["sheets"] += 1
         if not ignored_type(st):
-            part_elements(root, st, elements)
+            part_elements(root, st, elements, empty_drawing_links(package, name) if is_sheet else frozenset())
     return {"elements": elements, "census": census, "bad_xml": bad_xml, "package": package}
 
 
@@ -860,6 +890,17 @@ def self_test():
         if found != sorted(expected):
             failed += 1
             print("case %d (%s): lost %s, expected %s" % (number, st, found, sorted(expected)))
+    # A drawing that holds nothing may be left out; one that holds something may not.
+    sheet = ('<worksheet %s xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">'
+             '<drawing r:id="rId1"/></worksheet>' % MAIN)
+    for links, want in ((frozenset({"rId1"}), []), (frozenset(), ["drawing", "drawing@id", "worksheet"])):
+        before, after = collections.Counter(), collections.Counter()
+        part_elements(ET.fromstring(sheet), "worksheet+xml", before, links)
+        part_elements(ET.fromstring('<worksheet %s/>' % MAIN), "worksheet+xml", after)
+        got = sorted(key for (_, key), n, m in losses(before, after))
+        if got != want:
+            failed += 1
+            print("drawing with links %s: lost %s, expected %s" % (sorted(links), got, want))
     # Cells with validation: rules joined over their cells count the same as the rules apart.
     dv = struct.pack("<I", 0) + b"".join(struct.pack("<HB", 1, 0) + b"\0" for _ in range(4)) + \
         struct.pack("<HH", 0, 0) * 2 + struct.pack("<H", 2) + struct.pack("<HHHH", 0, 0, 1, 3) + \
@@ -869,7 +910,7 @@ def self_test():
         if got != want:
             failed += 1
             print("%s cells: %s, expected %s" % (name, got, want))
-    print("%d pairs of parts and two census cases, %d not as expected" % (len(SELF_TEST_CASES), failed))
+    print("%d pairs of parts and four more cases, %d not as expected" % (len(SELF_TEST_CASES), failed))
     return 1 if failed else 0
 
 

@@ -582,7 +582,11 @@ def part_elements(root, st, elements, empty_links=frozenset()):
     def keys_of(el):
         if id(el) not in keys_by_element:
             context["in_frame_xfrm"] = id(el) in frame_xfrm
-            keys_by_element[id(el)] = attribute_keys(el, local(el.tag), context)
+            keys = attribute_keys(el, local(el.tag), context)
+            # A row with no cells that sets nothing but its number is no row.
+            if keys == ["row@r"] and len(el) == 0:
+                keys = []
+            keys_by_element[id(el)] = keys
         return keys_by_element[id(el)]
 
     nothing = says_nothing_set(root, keys_of, skipped)
@@ -848,7 +852,8 @@ SELF_TEST_CASES = [
      '<styleSheet %s><fonts><font><color indexed="64"/></font></fonts></styleSheet>' % MAIN,
      '<styleSheet %s><fonts><font><color auto="1"/></font></fonts></styleSheet>' % MAIN, []),
     ("worksheet+xml",
-     '<worksheet %s><sheetFormatPr defaultRowHeight="15"/><sheetData><row r="1" ht="15"/>'
+     '<worksheet %s><sheetFormatPr defaultRowHeight="15"/><sheetData><row r="7"/><row r="8" spans="1:1"/>'
+     '<row r="9" hidden="1"/><row r="1" ht="15"/>'
      '<row r="2" ht="20"/><row r="3" ht="15" customHeight="1"/></sheetData>'
      '<conditionalFormatting sqref="A1"><cfRule type="cellIs" operator="greaterThan" aboveAverage="0" text="" '
      'rank="0"/><cfRule type="aboveAverage" aboveAverage="1"/><cfRule type="aboveAverage" aboveAverage="0"/>'
@@ -857,7 +862,7 @@ SELF_TEST_CASES = [
      '<row r="3" customHeight="1"/></sheetData><conditionalFormatting sqref="A1">'
      '<cfRule type="cellIs" operator="greaterThan"/><cfRule type="aboveAverage"/><cfRule type="aboveAverage"/>'
      '<cfRule type="containsText" operator="containsText"/></conditionalFormatting></worksheet>' % MAIN,
-     ["row@ht", "row@ht", "cfRule@aboveAverage", "cfRule@text"]),
+     ["row", "row", "row@r", "row@r", "row@hidden", "row@ht", "row@ht", "cfRule@aboveAverage", "cfRule@text"]),
     ("worksheet+xml",
      '<worksheet %s><cols><col min="1" max="1" width="9.1" customWidth="1"/><col min="2" max="2" width="9.1" '
      'customWidth="1"/><col min="3" max="4" width="20" hidden="1"/></cols></worksheet>' % MAIN,

@@ -347,6 +347,7 @@ IGNORED_XML = {
     "dimension": "made anew from the cells",
     "AlternateContent": "a wrapper written where a reader needs it",
     "@Ignorable": "namespaces a reader may ignore, declared for what the part holds",
+    "@PreserveAttributes": "attributes of ignorable namespaces to keep, declared for what the part holds",
     "@uid": "revision identities of the saving program",
     "revisionPtr": "revision identities of the saving program",
     "absPath": "the folder the file was last saved in",
@@ -525,6 +526,9 @@ def attribute_keys(el, tag, context):
             continue
         # The second colour of a fill is that of gradients and patterns; a solid fill does not read it.
         if key == "fill@color2" and namespace(el.tag) == VML_NS and el.get("type", "solid") == "solid":
+            continue
+        # The first page's number is read only where the page setup says to use it.
+        if key == "pageSetup@firstPageNumber" and el.get("useFirstPageNumber") not in ("1", "true"):
             continue
         # A frame's position is its anchor's: the frame's own offset and size are not read.
         if tag in ("off", "ext") and context.get("in_frame_xfrm"):
@@ -844,10 +848,11 @@ SELF_TEST_CASES = [
      '<printOptions gridLinesSet="true"/><pageSetup usePrinterDefaults="1"/></worksheet>' % MAIN,
      '<worksheet %s/>' % MAIN, []),
     ("worksheet+xml",
-     '<worksheet %s><sheetPr><outlinePr summaryBelow="0"/></sheetPr><pageSetup usePrinterDefaults="0"/>'
-     '</worksheet>' % MAIN,
+     '<worksheet %s><sheetPr><outlinePr summaryBelow="0"/></sheetPr><pageSetup usePrinterDefaults="0" '
+     'firstPageNumber="0"/><pageSetup firstPageNumber="3" useFirstPageNumber="1"/></worksheet>' % MAIN,
      '<worksheet %s/>' % MAIN,
-     ["worksheet", "sheetPr", "outlinePr", "outlinePr@summaryBelow", "pageSetup", "pageSetup@usePrinterDefaults"]),
+     ["worksheet", "sheetPr", "outlinePr", "outlinePr@summaryBelow", "pageSetup", "pageSetup@usePrinterDefaults",
+      "pageSetup", "pageSetup@firstPageNumber", "pageSetup@useFirstPageNumber"]),
     ("styles+xml",
      '<styleSheet %s><fonts><font><color indexed="64"/></font></fonts></styleSheet>' % MAIN,
      '<styleSheet %s><fonts><font><color auto="1"/></font></fonts></styleSheet>' % MAIN, []),

@@ -578,6 +578,9 @@ def part_elements(root, st, elements, empty_links=frozenset()):
                   for x in frame if local(x.tag) == "xfrm" for d in x.iter()}
     skipped = {id(d) for holder in root.iter() if local(holder.tag) in ("is", "shapetype") for d in holder.iter()}
     skipped |= {id(el) for el in root.iter() if local(el.tag) == "drawing" and el.get(RELATIONSHIP_ID) in empty_links}
+    # A VML shadow is off unless it says it is on: what an off shadow sets is not drawn.
+    skipped |= {id(el) for el in root.iter() if el.tag == "{%s}shadow" % VML_NS and
+                el.get("on", "f") not in ("t", "true", "1")}
     # A border side with no line: its colour is not drawn.
     skipped |= {id(d) for side in root.iter() if local(side.tag) in BORDER_SIDES and
                 namespace(side.tag) in SPREADSHEET_NS and side.get("style", "none") == "none" for d in side.iter()}
@@ -827,8 +830,8 @@ SELF_TEST_CASES = [
      '<v:stroke joinstyle="miter"/><v:path o:connecttype="none"/></v:shape></xml>' % VML, []),
     ("vmlDrawing",
      '<xml %s><v:shape fillcolor="#ffffe1"><v:fill type="gradient" color2="#ffffe1"/><v:shadow on="t"/></v:shape>'
-     '</xml>' % VML,
-     '<xml %s><v:shape fillcolor="#ffffe1"/></xml>' % VML,
+     '<v:shape><v:shadow color="black" obscured="t"/></v:shape></xml>' % VML,
+     '<xml %s><v:shape fillcolor="#ffffe1"/><v:shape/></xml>' % VML,
      ["fill", "fill@type", "fill@color2", "shadow", "shadow@on"]),
     ("vmlDrawing",
      '<xml %s><v:shape><v:fill color2="#ffffe1"/><v:fill type="gradient" color2="#ff0000"/></v:shape></xml>' % VML,

@@ -207,7 +207,9 @@ void TEscherOPTRecord::AfterCreate() {
     const uint32_t value = byte_fields::GetCardinal(body, pos + 2);
     pos += EntryLen;
     const int32_t id = word & 0x3FFF;
-    const bool isBlip = (word & 0x4000) != 0;
+    // The picture of a picture shape is an entry of the store even where the
+    // writer left the entry flag off (some programs do).
+    const bool isBlip = (word & 0x4000) != 0 || (id == 260 && (word & 0x8000) == 0 && value != 0);
     if ((word & 0x8000) != 0) {
       int64_t len = value;
       if (IsIMSOArray(id) && len != 0) {

@@ -74,6 +74,11 @@ void TXlsxDefinedNamesReader::LoadNameDefinitions(std::vector<TXlsxDefinedName>&
                                                   const TXlsxNameParser& Parse) {
   const bool raise = !Context.RecoveryMode && Context.ErrorOnInvalidName;
   for (TXlsxDefinedName& name : Names) {
+    // An empty definition names a macro procedure: it has no formula.
+    if (name.Definition.empty()) {
+      name.Data = std::make_unique<TParsedTokenList>();
+      continue;
+    }
     const UString text = u"=" + name.Definition;
     const int32_t sheet = name.RangeSheet >= 0 ? name.RangeSheet : 0;
     const UString sheetName = Context.GetSheetName ? Context.GetSheetName(sheet) : UString();

@@ -174,8 +174,11 @@ void TXlsxRecordWriter::WritePageSetup(bool isChart, TPageSetup* pageSetup, int3
     default: break;
   }
   if (initialised) {
-    DataStream.WriteAtt(u"horizontalDpi", setup.Get_HPrintRes(), 600);
-    DataStream.WriteAtt(u"verticalDpi", setup.Get_VPrintRes(), 600);
+    // A printer's quality code (the 16-bit form of -1 to -4) goes back to
+    // the 32-bit form a package holds.
+    const auto resolution = [](int32_t res) -> int64_t { return res >= 0xFFFC ? int64_t(res) | 0xFFFF0000 : res; };
+    DataStream.WriteAtt(u"horizontalDpi", resolution(setup.Get_HPrintRes()), int64_t(600));
+    DataStream.WriteAtt(u"verticalDpi", resolution(setup.Get_VPrintRes()), int64_t(600));
     DataStream.WriteAtt(u"copies", setup.Get_Copies(), 1);
   }
   if (pageSetup->Pls != nullptr)

@@ -186,6 +186,17 @@ class TXlsxRecordWriter : public TDedoDivObject {
   void WriteFonts();
   void WriteFills();
   void WriteBorders();
+  // The style format each named style is written with: one style format
+  // per named style, as readers of a package take it. A style that shares
+  // its format with an earlier one, or names one the workbook does not
+  // have, gets a copy written after the workbook's own style formats.
+  struct TNamedStyleXfs {
+    // By style index: the xfId written, -1 for a style left out.
+    std::vector<int32_t> XfOfStyle;
+    // The style formats the copies are made of, in the order written.
+    std::vector<int32_t> CopiesOf;
+  };
+  TNamedStyleXfs NamedStyleXfs() const;
   void WriteCellStyleXfs();
   void WriteCellXfs();
   void WriteXFS(std::u16string_view name, const TXFRecordList& list, bool isStyle);
@@ -197,7 +208,7 @@ class TXlsxRecordWriter : public TDedoDivObject {
   void WriteAlignment(const TZozCellAlignment& alignment, const TZozApplyCellAlignment& apply);
   void WriteProtection(const TZozProtection& protection, const TZozProtection& forced);
   void WriteCellStyles();
-  void WriteStyle(const TStyleRecord& style);
+  void WriteStyle(const TStyleRecord& style, int32_t xfId);
   void WriteDxfs();
   void WriteDXF(const TDXFRecord& dxf);
   void WriteTableStyles();

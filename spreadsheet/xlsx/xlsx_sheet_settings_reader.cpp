@@ -367,8 +367,14 @@ void TXlsxSheetSettingsReader::ReadPageSetup(TOpenXmlReader& r, TPageSetup& Page
   if (GetPrintErrors(errors, false)) options |= 0x800;
   setup.SetPrintOptions(options);
 
-  const int64_t hRes = r.GetAttributeAsLong(u"horizontalDpi", 600);
-  const int64_t vRes = r.GetAttributeAsLong(u"verticalDpi", 600);
+  // A resolution is a number of dots, or a printer's quality code (-1 to
+  // -4: draft to high) written as the unsigned 32-bit form of the negative
+  // number; the setup holds the code in its 16 bits, as a binary file does.
+  const auto resolution = [](int64_t res) -> int64_t {
+    return res >= 0xFFFFFFFC && res <= 0xFFFFFFFF ? res & 0xFFFF : res;
+  };
+  const int64_t hRes = resolution(r.GetAttributeAsLong(u"horizontalDpi", 600));
+  const int64_t vRes = resolution(r.GetAttributeAsLong(u"verticalDpi", 600));
   if (hRes >= 0 && hRes <= 0xFFFF) setup.Set_HPrintRes(int32_t(hRes));
   if (vRes >= 0 && vRes <= 0xFFFF) setup.Set_VPrintRes(int32_t(vRes));
   setup.Set_Copies(r.GetAttributeAsInt(u"copies", 1));

@@ -7,6 +7,9 @@
 
 #include "spreadsheet/xlsx/xlsx_record_writer.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "spreadsheet/formats/cond_fmt_apply_fill.h"
 #include "spreadsheet/core/messages.h"
 #include "spreadsheet/formats/apply_format.h"
@@ -177,7 +180,49 @@ void TXlsxRecordWriter::WriteBorders() {
   DataStream.WriteEndElement();
 }
 
-void TXlsxRecordWriter::WriteCellStyleXfs() { WriteXFS(u"cellStyleXfs", *Get_Globals().StyleXF, true); }
+TXlsxRecordWriter::TNamedStyleXfs TXlsxRecordWriter::NamedStyleXfs() const {
+  const TStyleRecordList& styles = *Get_Globals().Styles;
+  const int32_t formats = Get_Globals().StyleXF->Count();
+  TNamedStyleXfs result;
+  result.XfOfStyle.assign(styles.Count(), -1);
+  std::vector<bool> taken(formats, false);
+  for (int32_t i = 0; i < styles.Count(); ++i) {
+    const TStyleRecord& style = *styles.Item(i);
+    // A binary file may hold a user style without a name, which a package
+    // cannot: it is left out (its cell style format stays).
+    if (style.Name().empty()) continue;
+    const bool known = style.XF >= 0 && style.XF < formats;
+    if (known && !taken[style.XF]) {
+      taken[style.XF] = true;
+      result.XfOfStyle[i] = style.XF;
+      continue;
+    }
+    // A style whose format is missing looks like Normal, the first format.
+    result.XfOfStyle[i] = formats + int32_t(result.CopiesOf.size());
+    result.CopiesOf.push_back(known ? style.XF : 0);
+  }
+  return result;
+}
+
+void TXlsxRecordWriter::WriteCellStyleXfs() {
+  const TXFRecordList& list = *Get_Globals().StyleXF;
+  const std::vector<int32_t> copies = NamedStyleXfs().CopiesOf;
+  if (list.Count() == 0 && copies.empty()) return;
+  DataStream.WriteStartElement(u"cellStyleXfs");
+  DataStream.WriteAtt(u"count", list.Count() + int32_t(copies.size()));
+  for (int32_t i = 0; i < list.Count(); ++i) WriteXF(*list.Item(i), true);
+  for (const int32_t source : copies) {
+    if (source < list.Count()) {
+      WriteXF(*list.Item(source), true);
+      continue;
+    }
+    // No style format at all: the plain one.
+    DataStream.WriteStartElement(u"xf", false);
+    for (const char16_t* att : {u"numFmtId", u"fontId", u"fillId", u"borderId"}) DataStream.WriteAtt(att, 0);
+    DataStream.WriteEndElement();
+  }
+  DataStream.WriteEndElement();
+}
 
 void TXlsxRecordWriter::WriteCellXfs() { WriteXFS(u"cellXfs", *Get_Globals().CellXF, false); }
 
@@ -259,22 +304,19 @@ void TXlsxRecordWriter::WriteProtection(const TZozProtection& p, const TZozProte
 
 void TXlsxRecordWriter::WriteCellStyles() {
   const TStyleRecordList& styles = *Get_Globals().Styles;
-  // A binary file may hold a user style without a name, which a package
-  // cannot: it is left out (its cell style format stays).
-  int32_t named = 0;
-  for (int32_t i = 0; i < styles.Count(); ++i)
-    if (!styles.Item(i)->Name().empty()) ++named;
+  const std::vector<int32_t> xfs = NamedStyleXfs().XfOfStyle;
+  const int32_t named = int32_t(std::count_if(xfs.begin(), xfs.end(), [](int32_t xf) { return xf >= 0; }));
   DataStream.WriteStartElement(u"cellStyles", false);
   DataStream.WriteAtt(u"count", named);
   for (int32_t i = 0; i < styles.Count(); ++i)
-    if (!styles.Item(i)->Name().empty()) WriteStyle(*styles.Item(i));
+    if (xfs[i] >= 0) WriteStyle(*styles.Item(i), xfs[i]);
   DataStream.WriteEndElement();
 }
 
-void TXlsxRecordWriter::WriteStyle(const TStyleRecord& style) {
+void TXlsxRecordWriter::WriteStyle(const TStyleRecord& style, int32_t xfId) {
   DataStream.WriteStartElement(u"cellStyle", false);
   DataStream.WriteAtt(u"name", style.Name(), true);
-  DataStream.WriteAtt(u"xfId", style.XF);
+  DataStream.WriteAtt(u"xfId", xfId);
   if (style.IsBuiltInStyle()) DataStream.WriteAtt(u"builtinId", style.BuiltinId);
   if (style.iLevel >= 0 && style.iLevel != 255) DataStream.WriteAtt(u"iLevel", style.iLevel);
   DataStream.WriteAtt(u"hidden", style.Hidden, false);

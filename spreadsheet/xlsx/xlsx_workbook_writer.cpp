@@ -315,7 +315,8 @@ void TXlsxRecordWriter::WriteDefinedName(const TNameRecord& name) {
   const UString formula = TFormulaConvertInternalToText::AsString(
       *name.FormulaData(), 0, 0, nullptr, &printGlobals,
       TZozConsts::Max_FormulaStringConstant(), true, false, false, true, TWState());
-  if (formula.empty()) return;
+  // A name with no definition (the name of a macro procedure) is written
+  // empty: it still names the procedure for controls and shortcut keys.
   const int32_t flags = name.OptionFlags;
   DataStream.WriteStartElement(u"definedName", false);
   DataStream.WriteAtt(u"name", TXlsNamedRange::GetXlsxInternal(name.Name));

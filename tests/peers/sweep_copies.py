@@ -11,8 +11,8 @@
 #   xlsx -> xlsx  per content type, the multiset of elements and of (element, attribute) pairs of its
 #                 XML parts, with namespace prefixes and the parts' names left out (writers renumber them);
 #   every road    a census that reads both formats alike: non-empty cells, merged ranges, notes,
-#                 hyperlinks, validation rules, conditional-format rules, defined names, sheets, charts,
-#                 pictures;
+#                 hyperlinks, cells with validation, conditional-format rules, defined names, sheets,
+#                 charts, pictures;
 #   xlsx copies   openpyxl loads the copy, and xmllint finds every XML part well formed.
 # A count in the copy below the original's is a loss. What a writer legitimately rewrites is left out
 # (IGNORED_RECORDS, IGNORED_XML) with the reason beside it.
@@ -21,7 +21,8 @@
 # them with LibreOffice and gnumeric to .xls and .xlsx (into OUT/made), then sweeps those too.
 # The table goes to standard output; --details writes one line per loss (--details - to standard
 # output). Exit status 0 (the sweep is a measure), 2 on bad arguments; with --strict 1 when anything was
-# found, for a check over files that come back whole.
+# found, for a check over files that come back whole. --self-test runs the comparison of parts over
+# pairs of a part and a copy of it (SELF_TEST_CASES).
 import argparse
 import collections
 import concurrent.futures
@@ -37,7 +38,10 @@ import warnings
 import xml.etree.ElementTree as ET
 import zipfile
 
-import olefile
+try:
+    import olefile
+except ImportError:  # the self-test reads no .xls
+    olefile = None
 
 warnings.simplefilter("ignore")
 
@@ -156,7 +160,7 @@ IGNORED_RECORDS = {
     "EXTERNSHEET": "one list of references, which some writers split",
     "MSODRAWINGGROUP": "one drawing group, which writers split into records of their own sizes",
     "XCT": "a header of cached cells of another book: a writer may join those of one sheet (CRN counts them)",
-    "DVAL": "the header of a sheet's validation rules (the census counts the rules)",
+    "DVAL": "the header of a sheet's validation rules (the census counts their cells)",
     "0x013D": "the sheets' ids, made anew",
     "0x0000": "padding some writers leave after the last record",
 }
@@ -225,7 +229,7 @@ def read_xls(path):
             elif rid == 0x01B8:
                 census["hyperlinks"] += 1
             elif rid == 0x01BE:
-                census["validation rules"] += 1
+                census["cells with validation"] += dv_cells(body)
             elif rid == 0x087A or (rid == 0x01B1 and len(body) >= 6):  # an empty CF holds no rule
                 census["conditional-format rules"] += 1
         if kind == "globals":
@@ -238,6 +242,49 @@ def read_xls(path):
             census["charts"] += 1
     census["pictures"] += count_blips(data)
     return {"records": records, "streams": streams, "census": census}
+
+
+def dv_cells(body):
+    """The cells a validation rule (DV record) covers; 1 when its ranges cannot be read. A writer may
+    join rules that are alike into one over their cells, so the census counts cells, not rules."""
+    try:
+        p = 4
+        for _ in range(4):  # the prompt's and the error's titles and texts
+            cch, high = struct.unpack_from("<HB", body, p)
+            p += 3 + cch * (2 if high & 1 else 1)
+        for _ in range(2):  # the two formulas
+            cce = struct.unpack_from("<H", body, p)[0]
+            p += 4 + cce
+        count = struct.unpack_from("<H", body, p)[0]
+        cells = 0
+        for i in range(count):
+            rf, rl, cf, cl = struct.unpack_from("<HHHH", body, p + 2 + 8 * i)
+            cells += (rl - rf + 1) * (cl - cf + 1)
+        return cells if count else 1
+    except struct.error:
+        return 1
+
+
+def sqref_cells(sqref):
+    """The cells of a list of references ("A1:B3 C5")."""
+    def cell(ref):
+        m = re.match(r"\$?([A-Za-z]+)\$?(\d+)$", ref)
+        if not m:
+            return None
+        col = 0
+        for ch in m.group(1).upper():
+            col = col * 26 + ord(ch) - 64
+        return col, int(m.group(2))
+
+    cells = 0
+    for ref in sqref.split():
+        ends = [cell(r) for r in ref.split(":")]
+        if None in ends:
+            cells += 1
+            continue
+        (c1, r1), (c2, r2) = ends[0], ends[-1]
+        cells += (abs(r2 - r1) + 1) * (abs(c2 - c1) + 1)
+    return cells or 1
 
 
 def count_blips(data):
@@ -300,6 +347,7 @@ IGNORED_XML = {
     "dimension": "made anew from the cells",
     "AlternateContent": "a wrapper written where a reader needs it",
     "@Ignorable": "namespaces a reader may ignore, declared for what the part holds",
+    "@PreserveAttributes": "attributes of ignorable namespaces to keep, declared for what the part holds",
     "@uid": "revision identities of the saving program",
     "revisionPtr": "revision identities of the saving program",
     "absPath": "the folder the file was last saved in",
@@ -327,7 +375,8 @@ TRUE_BY_DEFAULT = {"showGridLines", "showRowColHeaders", "showZeros", "showOutli
                    "showHorizontalScroll", "showVerticalScroll", "showSheetTabs", "autoFilterDateGrouping",
                    "locked", "printErrors", "showDropDown_", "fitToPage_", "showPivotChartFilter_",
                    "autoPageBreaks", "applyStyles", "summaryBelow", "summaryRight", "showOutlineSymbols",
-                   "visibility_", "fullPrecision", "calcOnSave", "showInkAnnotation", "saveExternalLinkValues"}
+                   "visibility_", "fullPrecision", "calcOnSave", "showInkAnnotation", "saveExternalLinkValues",
+                   "gridLinesSet", "usePrinterDefaults"}
 VALUE_DEFAULTS = {"fitToWidth": "1", "fitToHeight": "1", "copies": "1", "scale": "100", "zoomScale": "100",
                   "colorId": "64", "pageOrder": "downThenOver", "orientation": "default", "iterateCount": "100",
                   "iterateDelta": "0.001", "refMode": "A1", "firstSheet": "0", "activeTab": "0", "state": "visible",
@@ -340,8 +389,31 @@ ELEMENT_DEFAULTS = {"b@val": "1", "i@val": "1", "strike@val": "1", "outline@val"
                     "condense@val": "1", "extend@val": "1", "u@val": "single", "table@headerRowCount": "1",
                     "dataValidation@operator": "between", "dataValidation@errorStyle": "stop",
                     "dataValidation@type": "none", "pageSetup@horizontalDpi": "600", "pageSetup@verticalDpi": "600"}
-# Colours: a writer may give an indexed colour as its RGB value.
-COLOUR_ATTRIBUTES = {"indexed", "rgb"}
+# Colours: a writer may give an indexed colour as its RGB value, and the system colour (indexed 64) as
+# the automatic one.
+COLOUR_ATTRIBUTES = {"indexed", "rgb", "auto"}
+# Attributes of a conditional-format rule that only rules of some types read; on any other rule they
+# say nothing.
+CF_RULE_ATTRIBUTES = {
+    "aboveAverage": {"aboveAverage"}, "equalAverage": {"aboveAverage"}, "stdDev": {"aboveAverage"},
+    "bottom": {"top10"}, "percent": {"top10"}, "rank": {"top10"},
+    "text": {"containsText", "notContainsText", "beginsWith", "endsWith"},
+    "operator": {"cellIs", "containsText", "notContainsText", "beginsWith", "endsWith"},
+    "timePeriod": {"timePeriod"},
+}
+CF_RULE_DEFAULTS = {"aboveAverage": "1"}
+# Font properties of a cell format or text run whose presence sets them, and the values that set them off:
+# <b/> is bold, <b val="0"/> and no element are not, <u val="none"/> is no underline.
+SPREADSHEET_NS = {"http://schemas.openxmlformats.org/spreadsheetml/2006/main",
+                  "http://purl.oclc.org/ooxml/spreadsheetml/main"}
+SWITCHES_OFF = {"b": ("0", "false"), "i": ("0", "false"), "strike": ("0", "false"), "outline": ("0", "false"),
+                "shadow": ("0", "false"), "condense": ("0", "false"), "extend": ("0", "false"),
+                "u": ("none",), "vertAlign": ("baseline",)}
+# Border sides: the reading-order names of the strict schema and those of the transitional one.
+BORDER_SIDES = {"left", "right", "top", "bottom", "diagonal", "vertical", "horizontal", "start", "end"}
+SIDE_NAMES = {"start": "left", "end": "right"}
+XML_SPACE = "{http://www.w3.org/XML/1998/namespace}space"
+VML_NS = "urn:schemas-microsoft-com:vml"
 
 
 def is_default(name, value):
@@ -379,6 +451,174 @@ def ignored_type(st):
     return any(st.endswith(k) for k in IGNORED_PARTS)
 
 
+def inline_vml_shape_types(root):
+    """Gives every VML shape what its shape type gives it (attributes and child elements the shape does
+    not set itself) and takes the type away: a writer may write the shape's path inline instead."""
+    types = {}
+    for el in root.iter("{%s}shapetype" % VML_NS):
+        if el.get("id"):
+            types["#" + el.get("id")] = el
+    for el in root.iter("{%s}shape" % VML_NS):
+        shape_type = types.get(el.get("type", ""))
+        if shape_type is None:
+            continue
+        del el.attrib["type"]
+        for attr, value in shape_type.attrib.items():
+            if attr != "id" and attr not in el.attrib:
+                el.set(attr, value)
+        own = {child.tag for child in el}
+        for child in shape_type:
+            if child.tag not in own:
+                el.append(child)
+
+
+def says_nothing_set(root, keys_of, skipped=frozenset()):
+    """The elements that set nothing: no attribute that counts, no text, and only children that set
+    nothing (or are not compared). A writer may leave them out, as a reader takes what they would say
+    as the default."""
+    nothing = set()
+
+    def walk(el):
+        children_say_nothing = all([walk(child) for child in el])
+        if id(el) in skipped:
+            return True
+        if children_say_nothing and not keys_of(el) and not (el.text or "").strip():
+            nothing.add(id(el))
+            return True
+        return False
+
+    walk(root)
+    return nothing
+
+
+def namespace(tag):
+    return tag[1:].split("}", 1)[0] if tag.startswith("{") else ""
+
+
+def attribute_keys(el, tag, context):
+    """The (element, attribute) keys of an element's attributes that say something."""
+    if tag in SWITCHES_OFF and namespace(el.tag) in SPREADSHEET_NS:
+        return [] if el.get("val") in SWITCHES_OFF[tag] else ["%s@val" % tag]
+    keys = []
+    for attr, value in el.attrib.items():
+        name = local(attr)
+        if attr.startswith("{http://schemas.microsoft.com/office/spreadsheetml/2009/9/ac}"):
+            name = "x14ac:" + name
+        key = "%s@%s" % (tag, name)
+        if tag == "cfRule" and name in CF_RULE_ATTRIBUTES:
+            if el.get("type") not in CF_RULE_ATTRIBUTES[name]:
+                continue
+            if name in CF_RULE_DEFAULTS:
+                if value in (CF_RULE_DEFAULTS[name], "true"):
+                    continue
+                keys.append(key)
+                continue
+        if key in IGNORED_XML or "@" + name in IGNORED_XML or is_default(name, value) or value == "":
+            continue
+        if ELEMENT_DEFAULTS.get(key) == value or (ELEMENT_DEFAULTS.get(key) == "1" and value == "true"):
+            continue
+        # Text with no space at its ends keeps it without being told to.
+        if attr == XML_SPACE and value == "preserve" and (el.text or "") == (el.text or "").strip():
+            continue
+        # A row as high as the sheet's default rows, not set by hand, is a default row.
+        if key == "row@ht" and el.get("customHeight") not in ("1", "true") and \
+                context.get("defaultRowHeight") is not None and float(value) == context["defaultRowHeight"]:
+            continue
+        # The second colour of a fill is that of gradients and patterns; a solid fill does not read it.
+        if key == "fill@color2" and namespace(el.tag) == VML_NS and el.get("type", "solid") == "solid":
+            continue
+        # The first page's number is read only where the page setup says to use it.
+        if key == "pageSetup@firstPageNumber" and el.get("useFirstPageNumber") not in ("1", "true"):
+            continue
+        # A frame's position is its anchor's: the frame's own offset and size are not read.
+        if tag in ("off", "ext") and context.get("in_frame_xfrm"):
+            continue
+        keys.append("%s@(colour)" % tag if name in COLOUR_ATTRIBUTES else key)
+    return keys
+
+
+RELATIONSHIP_ID = "{http://schemas.openxmlformats.org/officeDocument/2006/relationships}id"
+
+
+def empty_drawing_links(package, name):
+    """The relationship ids of a part whose targets are drawing parts holding no object: a writer may
+    leave such a drawing out."""
+    folder, base = name.rsplit("/", 1) if "/" in name else ("", name)
+    rels_name = (folder + "/" if folder else "") + "_rels/" + base + ".rels"
+    try:
+        rels = ET.fromstring(package.read(rels_name))
+    except (KeyError, ET.ParseError):
+        return set()
+    empty = set()
+    for rel in rels:
+        if not rel.get("Type", "").endswith("/drawing") or rel.get("TargetMode") == "External":
+            continue
+        target = os.path.normpath(os.path.join(folder, rel.get("Target", ""))).replace(os.sep, "/").lstrip("/")
+        try:
+            if len(ET.fromstring(package.read(target))) == 0:
+                empty.add(rel.get("Id"))
+        except (KeyError, ET.ParseError):
+            pass
+    return empty
+
+
+def part_elements(root, st, elements, empty_links=frozenset()):
+    """Counts the elements and attribute keys of one part that say something into `elements`;
+    `empty_links` are relationship ids of drawings that hold nothing."""
+    if st.startswith("vmlDrawing") or st == "unknown":
+        inline_vml_shape_types(root)
+    context = {}
+    for el in root.iter():
+        if local(el.tag) == "sheetFormatPr" and el.get("defaultRowHeight"):
+            try:
+                context["defaultRowHeight"] = float(el.get("defaultRowHeight"))
+            except ValueError:
+                pass
+    frame_xfrm = {id(d) for frame in root.iter() if local(frame.tag) == "graphicFrame"
+                  for x in frame if local(x.tag) == "xfrm" for d in x.iter()}
+    skipped = {id(d) for holder in root.iter() if local(holder.tag) in ("is", "shapetype") for d in holder.iter()}
+    skipped |= {id(el) for el in root.iter() if local(el.tag) == "drawing" and el.get(RELATIONSHIP_ID) in empty_links}
+    # A VML shadow is off unless it says it is on: what an off shadow sets is not drawn.
+    skipped |= {id(el) for el in root.iter() if el.tag == "{%s}shadow" % VML_NS and
+                el.get("on", "f") not in ("t", "true", "1")}
+    # A border side with no line: its colour is not drawn.
+    skipped |= {id(d) for side in root.iter() if local(side.tag) in BORDER_SIDES and
+                namespace(side.tag) in SPREADSHEET_NS and side.get("style", "none") == "none" for d in side.iter()}
+    keys_by_element = {}
+
+    def keys_of(el):
+        if id(el) not in keys_by_element:
+            context["in_frame_xfrm"] = id(el) in frame_xfrm
+            keys = attribute_keys(el, local(el.tag), context)
+            # A row with no cells that sets nothing but its number is no row.
+            if keys == ["row@r"] and len(el) == 0:
+                keys = []
+            keys_by_element[id(el)] = keys
+        return keys_by_element[id(el)]
+
+    nothing = says_nothing_set(root, keys_of, skipped)
+    for el in root.iter():
+        tag = local(el.tag)
+        if tag in IGNORED_XML or id(el) in skipped or id(el) in nothing:
+            continue
+        spreadsheet = namespace(el.tag) in SPREADSHEET_NS
+        # A writer may join adjacent equal columns into one element: each column counts.
+        weight = 1
+        if tag == "col" and spreadsheet:
+            try:
+                weight = max(1, min(16384, int(el.get("max", "1"))) - int(el.get("min", "1")) + 1)
+            except ValueError:
+                pass
+        if tag in SIDE_NAMES and spreadsheet:
+            tag = SIDE_NAMES[tag]
+        elements[(st, tag)] += weight
+        for key in keys_of(el):
+            name, attr = key.split("@", 1)
+            if spreadsheet and name in SIDE_NAMES:
+                key = SIDE_NAMES[name] + "@" + attr
+            elements[(st, key)] += weight
+
+
 def read_xlsx(path):
     try:
         package = zipfile.ZipFile(path)
@@ -404,8 +644,6 @@ def read_xlsx(path):
         if st == "chart+xml":
             census["charts"] += 1
         is_sheet = st in ("worksheet+xml", "macrosheet+xml")
-        # The content of inline texts goes with them.
-        inline = {id(d) for holder in root.iter() if local(holder.tag) == "is" for d in holder.iter()}
         for el in root.iter():
             tag = local(el.tag)
             # A cell with a formula, a value (an empty v is none) or an inline text.
@@ -420,32 +658,15 @@ def read_xlsx(path):
             elif tag == "hyperlink" and is_sheet:
                 census["hyperlinks"] += 1
             elif tag == "dataValidation":
-                census["validation rules"] += 1
+                census["cells with validation"] += sqref_cells(el.get("sqref", ""))
             elif tag == "cfRule":
                 census["conditional-format rules"] += 1
             elif tag == "definedName":
                 census["defined names"] += 1
             elif tag == "sheet" and st.endswith("main+xml"):
                 census["sheets"] += 1
-            if ignored_type(st) or tag in IGNORED_XML or id(el) in inline:
-                continue
-            keys = []
-            for attr, value in el.attrib.items():
-                name = local(attr)
-                if attr.startswith("{http://schemas.microsoft.com/office/spreadsheetml/2009/9/ac}"):
-                    name = "x14ac:" + name
-                key = "%s@%s" % (tag, name)
-                if key in IGNORED_XML or "@" + name in IGNORED_XML or is_default(name, value):
-                    continue
-                if ELEMENT_DEFAULTS.get(key) == value or (ELEMENT_DEFAULTS.get(key) == "1" and value == "true"):
-                    continue
-                keys.append("%s@(colour)" % tag if name in COLOUR_ATTRIBUTES else key)
-            # An empty element that sets nothing says nothing: a writer may leave it out.
-            if not keys and len(el) == 0 and not (el.text or "").strip():
-                continue
-            elements[(st, tag)] += 1
-            for key in keys:
-                elements[(st, key)] += 1
+        if not ignored_type(st):
+            part_elements(root, st, elements, empty_drawing_links(package, name) if is_sheet else frozenset())
     return {"elements": elements, "census": census, "bad_xml": bad_xml, "package": package}
 
 
@@ -594,7 +815,121 @@ def gather(paths):
     return sorted(set(files))
 
 
+# Pairs of a part and a copy of it (content type, original, copy, what the comparison must find lost):
+# true equivalences find nothing, and real losses stay found.
+MAIN = 'xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"'
+VML = 'xmlns:v="urn:schemas-microsoft-com:vml" xmlns:o="urn:schemas-microsoft-com:office:office"'
+DRAWING = ('xmlns:xdr="http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing" '
+           'xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main"')
+SELF_TEST_CASES = [
+    ("vmlDrawing",
+     '<xml %s><v:shapetype id="_x0000_t202" coordsize="21600,21600" o:spt="202" path="m,l,21600r21600,l21600,xe">'
+     '<v:stroke joinstyle="miter"/><v:path gradientshapeok="t" o:connecttype="rect"/></v:shapetype>'
+     '<v:shape type="#_x0000_t202" fillcolor="#ffffe1"><v:path o:connecttype="none"/></v:shape></xml>' % VML,
+     '<xml %s><v:shape fillcolor="#ffffe1" coordsize="21600,21600" path="m,l,21600r21600,l21600,xe" o:spt="202">'
+     '<v:stroke joinstyle="miter"/><v:path o:connecttype="none"/></v:shape></xml>' % VML, []),
+    ("vmlDrawing",
+     '<xml %s><v:shape fillcolor="#ffffe1"><v:fill type="gradient" color2="#ffffe1"/><v:shadow on="t"/></v:shape>'
+     '<v:shape><v:shadow color="black" obscured="t"/></v:shape></xml>' % VML,
+     '<xml %s><v:shape fillcolor="#ffffe1"/><v:shape/></xml>' % VML,
+     ["fill", "fill@type", "fill@color2", "shadow", "shadow@on"]),
+    ("vmlDrawing",
+     '<xml %s><v:shape><v:fill color2="#ffffe1"/><v:fill type="gradient" color2="#ff0000"/></v:shape></xml>' % VML,
+     '<xml %s><v:shape><v:fill type="gradient"/></v:shape></xml>' % VML,
+     ["fill@color2"]),
+    ("styles+xml",
+     '<styleSheet %s><fonts><font><b val="0"/><u val="none"/><vertAlign val="baseline"/><sz val="10"/></font>'
+     '<font><b/><i val="1"/><u/><vertAlign val="superscript"/></font></fonts><borders><border>'
+     '<start style="none"><color rgb="FFC7C7C7"/></start><end style="thin"><color rgb="FF000000"/></end>'
+     '<top/><bottom style="thin"/></border></borders></styleSheet>' % MAIN,
+     '<styleSheet %s><fonts><font><sz val="10"/></font><font><b val="1"/></font></fonts><borders><border>'
+     '<left/><right style="thin"><color rgb="FF000000"/></right><top/><bottom/></border></borders>'
+     '</styleSheet>' % MAIN,
+     ["i", "i@val", "u", "u@val", "vertAlign", "vertAlign@val", "bottom", "bottom@style"]),
+    ("worksheet+xml",
+     '<worksheet %s><sheetPr><outlinePr summaryBelow="1" summaryRight="1"/><pageSetUpPr/></sheetPr>'
+     '<printOptions gridLinesSet="true"/><pageSetup usePrinterDefaults="1"/></worksheet>' % MAIN,
+     '<worksheet %s/>' % MAIN, []),
+    ("worksheet+xml",
+     '<worksheet %s><sheetPr><outlinePr summaryBelow="0"/></sheetPr><pageSetup usePrinterDefaults="0" '
+     'firstPageNumber="0"/><pageSetup firstPageNumber="3" useFirstPageNumber="1"/></worksheet>' % MAIN,
+     '<worksheet %s/>' % MAIN,
+     ["worksheet", "sheetPr", "outlinePr", "outlinePr@summaryBelow", "pageSetup", "pageSetup@usePrinterDefaults",
+      "pageSetup", "pageSetup@firstPageNumber", "pageSetup@useFirstPageNumber"]),
+    ("styles+xml",
+     '<styleSheet %s><fonts><font><color indexed="64"/></font></fonts></styleSheet>' % MAIN,
+     '<styleSheet %s><fonts><font><color auto="1"/></font></fonts></styleSheet>' % MAIN, []),
+    ("worksheet+xml",
+     '<worksheet %s><sheetFormatPr defaultRowHeight="15"/><sheetData><row r="7"/><row r="8" spans="1:1"/>'
+     '<row r="9" hidden="1"/><row r="1" ht="15"/>'
+     '<row r="2" ht="20"/><row r="3" ht="15" customHeight="1"/></sheetData>'
+     '<conditionalFormatting sqref="A1"><cfRule type="cellIs" operator="greaterThan" aboveAverage="0" text="" '
+     'rank="0"/><cfRule type="aboveAverage" aboveAverage="1"/><cfRule type="aboveAverage" aboveAverage="0"/>'
+     '<cfRule type="containsText" operator="containsText" text="x"/></conditionalFormatting></worksheet>' % MAIN,
+     '<worksheet %s><sheetFormatPr defaultRowHeight="15"/><sheetData><row r="1"/><row r="2"/>'
+     '<row r="3" customHeight="1"/></sheetData><conditionalFormatting sqref="A1">'
+     '<cfRule type="cellIs" operator="greaterThan"/><cfRule type="aboveAverage"/><cfRule type="aboveAverage"/>'
+     '<cfRule type="containsText" operator="containsText"/></conditionalFormatting></worksheet>' % MAIN,
+     ["row", "row", "row@r", "row@r", "row@hidden", "row@ht", "row@ht", "cfRule@aboveAverage", "cfRule@text"]),
+    ("worksheet+xml",
+     '<worksheet %s><cols><col min="1" max="1" width="9.1" customWidth="1"/><col min="2" max="2" width="9.1" '
+     'customWidth="1"/><col min="3" max="4" width="20" hidden="1"/></cols></worksheet>' % MAIN,
+     '<worksheet %s><cols><col min="1" max="3" width="9.1" customWidth="1"/></cols></worksheet>' % MAIN,
+     ["col", "col@min", "col@max", "col@width", "col@hidden", "col@hidden"]),
+    ("comments+xml",
+     '<comments %s><commentList><comment><text><t xml:space="preserve">plain</t><t xml:space="preserve"> lead</t>'
+     '</text></comment></commentList></comments>' % MAIN,
+     '<comments %s><commentList><comment><text><t>plain</t><t> lead</t></text></comment></commentList>'
+     '</comments>' % MAIN,
+     ["t@space"]),
+    ("drawing+xml",
+     '<xdr:wsDr %s><xdr:twoCellAnchor><xdr:graphicFrame><xdr:xfrm><a:off x="9525" y="9525"/>'
+     '<a:ext cx="48" cy="33"/></xdr:xfrm></xdr:graphicFrame><xdr:sp><xdr:spPr><a:xfrm><a:off x="5" y="0"/>'
+     '</a:xfrm></xdr:spPr></xdr:sp></xdr:twoCellAnchor></xdr:wsDr>' % DRAWING,
+     '<xdr:wsDr %s><xdr:twoCellAnchor><xdr:graphicFrame><xdr:xfrm><a:off x="0" y="0"/><a:ext cx="0" cy="0"/>'
+     '</xdr:xfrm></xdr:graphicFrame><xdr:sp><xdr:spPr><a:xfrm><a:off x="0" y="0"/></a:xfrm></xdr:spPr></xdr:sp>'
+     '</xdr:twoCellAnchor></xdr:wsDr>' % DRAWING,
+     ["wsDr", "twoCellAnchor", "sp", "spPr", "xfrm", "off", "off@x"]),
+]
+
+
+def self_test():
+    failed = 0
+    for number, (st, original, copy, expected) in enumerate(SELF_TEST_CASES):
+        before, after = collections.Counter(), collections.Counter()
+        part_elements(ET.fromstring(original), st, before)
+        part_elements(ET.fromstring(copy), st, after)
+        found = sorted(key for (_, key), n, m in losses(before, after) for _ in range(n - m))
+        if found != sorted(expected):
+            failed += 1
+            print("case %d (%s): lost %s, expected %s" % (number, st, found, sorted(expected)))
+    # A drawing that holds nothing may be left out; one that holds something may not.
+    sheet = ('<worksheet %s xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">'
+             '<drawing r:id="rId1"/></worksheet>' % MAIN)
+    for links, want in ((frozenset({"rId1"}), []), (frozenset(), ["drawing", "drawing@id", "worksheet"])):
+        before, after = collections.Counter(), collections.Counter()
+        part_elements(ET.fromstring(sheet), "worksheet+xml", before, links)
+        part_elements(ET.fromstring('<worksheet %s/>' % MAIN), "worksheet+xml", after)
+        got = sorted(key for (_, key), n, m in losses(before, after))
+        if got != want:
+            failed += 1
+            print("drawing with links %s: lost %s, expected %s" % (sorted(links), got, want))
+    # Cells with validation: rules joined over their cells count the same as the rules apart.
+    dv = struct.pack("<I", 0) + b"".join(struct.pack("<HB", 1, 0) + b"\0" for _ in range(4)) + \
+        struct.pack("<HH", 0, 0) * 2 + struct.pack("<H", 2) + struct.pack("<HHHH", 0, 0, 1, 3) + \
+        struct.pack("<HHHH", 4, 5, 0, 0)
+    for name, got, want in (("sqref", [sqref_cells("B1 C1 D1"), sqref_cells("B1:D1"), sqref_cells("$A$2:$B$4")],
+                             [3, 3, 6]), ("DV record", [dv_cells(dv), dv_cells(dv[:10])], [5, 1])):
+        if got != want:
+            failed += 1
+            print("%s cells: %s, expected %s" % (name, got, want))
+    print("%d pairs of parts and four more cases, %d not as expected" % (len(SELF_TEST_CASES), failed))
+    return 1 if failed else 0
+
+
 def main():
+    if sys.argv[1:] == ["--self-test"]:
+        return self_test()
     parser = argparse.ArgumentParser()
     parser.add_argument("--driver", required=True)
     parser.add_argument("--out", required=True)

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -226,6 +227,33 @@ TEST(ExcelFileDrawings, ASheetTheSaveCannotWriteIsTracedNotDroppedSilently) {
   EXPECT_EQ(lines[0], "sheets=Data|Notes");
   ASSERT_EQ(traced.size(), 1u);
   EXPECT_EQ(traced[0], u"The sheet \"Chart1\" was left out of the copy: a sheet of its kind cannot be saved.");
+}
+
+TEST(ExcelFileDrawings, XlsPicturesWhoseShapesNameTheStoreEntryWithoutItsFlagReachTheXlsxCopy) {
+  // gnumeric writes each picture shape's store entry as a plain number.
+  if (!HasPeer()) GTEST_SKIP() << "no openpyxl or PIL";
+  TTempFolder folder;
+  auto xls = Open("xls_pictures_gnumeric.xls");
+  xls->Save(folder.File("copy.xls"));
+  DAziZada again;
+  again.Open(folder.File("copy.xls"));
+  for (DAziZada* book : {xls.get(), &again}) {
+    const bool first = book == xls.get();
+    SCOPED_TRACE(first ? "read from gnumeric's file" : "read from our .xls copy");
+    const std::string name = first ? "copy.xlsx" : "copy_of_copy.xlsx";
+    std::vector<std::string> lines = SavedLines(*book, folder, name);
+    lines.resize(std::min<size_t>(lines.size(), 10));
+    EXPECT_EQ(lines, (std::vector<std::string>{"sheets=Pictures|More", "chartsheets=", "sheet=Pictures", "images=1",
+                                               "charts=0", "image=2,2", "sheet=More", "images=1", "charts=0",
+                                               "image=1,4"}));
+    std::string media;
+    ASSERT_TRUE(::testing_support::RunPeerScript(kPython, "pil_media_parts", ReadBytes(folder.Path / name),
+                                                 media));
+    const std::vector<std::string> parts = SplitLines(media);
+    ASSERT_EQ(parts.size(), 2u) << media;
+    for (const std::string& part : parts) EXPECT_NE(part.find(" image/png PNG"), std::string::npos) << part;
+    EXPECT_NE(parts[0].substr(0, 64), parts[1].substr(0, 64)) << "two pictures, not one twice";
+  }
 }
 
 TEST(ExcelFileDrawings, LibreOfficeConvertsOurCopiesToPdf) {

@@ -131,5 +131,31 @@ TEST(XlsxDefinedNames, TextsAreParsedWithTheirSheetOrBecomeRef) {
   }
 }
 
+TEST(XlsxDefinedNames, AnEmptyDefinitionIsANameWithNoFormula) {
+  // The name of a macro procedure has no definition: it is not a formula
+  // that fails to parse, even where a bad formula stops the load.
+  for (bool raise : {false, true}) {
+    SCOPED_TRACE(raise);
+    int32_t calls = 0;
+    const TXlsxNameParser parse = [&](const UString&, const UString&, bool) {
+      ++calls;
+      return std::make_unique<TParsedTokenList>(std::vector<TBaseParsedToken*>{new TErrDataToken(TZozFormulaErrorValue::ErrRef)});
+    };
+    TTraceLog log;
+    TXlsxNameContext cx = TwoSheets();
+    cx.ErrorOnInvalidName = raise;
+    auto names = Read("<definedName name=\"Button1_Click\" vbProcedure=\"1\" xlm=\"1\" functionGroupId=\"14\"/>"
+                      "<definedName name=\"Open\" localSheetId=\"1\"></definedName>",
+                      cx);
+    N::LoadNameDefinitions(names, cx, parse);
+    EXPECT_EQ(calls, 0);
+    for (const TXlsxDefinedName& name : names) {
+      ASSERT_TRUE(name.Data) << Utf8(name.Name);
+      EXPECT_EQ(name.Data->Count(), 0) << Utf8(name.Name);
+    }
+    EXPECT_TRUE(log.Entries.empty());
+  }
+}
+
 } }  // namespace
 }  // namespace dedodiv

@@ -193,6 +193,14 @@ const TPageCase PageCases[] = {
      },
      "<pageSetup usePrinterDefaults=\"0\"/><headerFooter differentOddEven=\"1\"><oddFooter>&amp;P</oddFooter>"
      "<evenHeader>&amp;LEven</evenHeader><evenFooter/></headerFooter>"},
+    {"a printer's quality codes in the resolutions: their unsigned 32-bit form",
+     [](TPageSetup& p) {
+       p.HeaderAndFooter.FAlignMargins = true;
+       p.Setup()->Set_PaperSize(TPaperSize(9));
+       p.Setup()->Set_HPrintRes(0xFFFC);
+       p.Setup()->Set_VPrintRes(1200);
+     },
+     "<pageSetup paperSize=\"9\" orientation=\"portrait\" horizontalDpi=\"4294967292\" verticalDpi=\"1200\"/>"},
     {"centred on the page",
      [](TPageSetup& p) {
        p.HeaderAndFooter.FAlignMargins = true;

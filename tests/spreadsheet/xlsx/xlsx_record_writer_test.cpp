@@ -253,8 +253,8 @@ TEST(XlsxStylesWriter, WhatIsWrittenReadsBackIntoTheSameLists) {
 }
 
 // A package of one sheet whose cells A1.. use the cell formats 1.. of the
-// workbook, with our styles part, read by openpyxl.
-std::vector<std::string> OpenpyxlCellFormats(Book& b, int32_t cells) {
+// workbook, with our styles part, read by openpyxl through the peer script.
+std::vector<std::string> OpenpyxlCellFormats(Book& b, int32_t cells, const char* script = "openpyxl_cell_styles") {
   TMemoryStream out;
   {
     TOpenXmlWriter w(&out, true, TOpenXmlNamespaces::GetNamespaces(false));
@@ -293,7 +293,7 @@ std::vector<std::string> OpenpyxlCellFormats(Book& b, int32_t cells) {
     w.Finish();
   }
   std::string output;
-  EXPECT_TRUE(::testing_support::RunPeerScript(ziptest::Python(), "openpyxl_cell_styles", out.Data(), output));
+  EXPECT_TRUE(::testing_support::RunPeerScript(ziptest::Python(), script, out.Data(), output));
   EXPECT_EQ(output.find("Traceback"), std::string::npos) << output;
   std::vector<std::string> lines;
   for (size_t at = 0; at < output.size();) {
@@ -336,6 +336,43 @@ TEST(XlsxStylesWriter, OpenpyxlReadsTheCellFormats) {
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[0], "A1|0.000%|Courier New|14.0|True|False|solid|FF123456|right|False|2|False|False|False");
   EXPECT_EQ(lines[1], "B1|mm-dd-yy|Arial|10.0|False|False|None|00000000|None|True|0|True|True|True");
+}
+
+TEST(XlsxStylesWriter, EveryNamedStyleHasAStyleFormatOfItsOwn) {
+  // A binary file may give two named styles one style format, or name a
+  // format it does not have; readers of a package take one format per style.
+  Book b;
+  b.G().StyleXF->Add(Book::Xf(5, true, TLinkedStyle::Create()));  // style format 1: the 14-point font
+  b.G().CellXF->Add(Book::Xf(0, false, TLinkedStyle::Create()));
+  auto heading = Book::Xf(5, false, TLinkedStyle::Create());
+  heading->FParent = 1;
+  b.G().CellXF->Add(std::move(heading));
+  b.G().Styles->Add(TStyleRecord::CreateUserDefined(u"Odd", 0, false));       // shares Normal's
+  b.G().Styles->Add(TStyleRecord::CreateUserDefined(u"Heading", 1, false));
+  b.G().Styles->Add(TStyleRecord::CreateBuiltIn(1, 7, 0));                     // RowLevel_1: no format 7
+  // A user style of a binary file with no name (count 0): left out.
+  b.G().Styles->Add(std::make_unique<TStyleRecord>(0x0293, TBytes{0x01, 0x00, 0x00, 0x00, 0x00}));
+  ASSERT_TRUE(b.G().Styles->Item(4)->Name().empty());
+  b.G().Styles->Add(TStyleRecord::CreateUserDefined(u"Heading copy", 1, false));
+
+  const std::string xml = Styles(b.W);
+  EXPECT_NE(xml.find("<cellStyleXfs count=\"5\">"), std::string::npos) << xml;
+  // The copies follow the workbook's formats: Normal's twice, then the heading's.
+  for (int n : {2, 3}) EXPECT_EQ(Element(xml, "xf", n), Element(xml, "xf", 0)) << n;
+  EXPECT_EQ(Element(xml, "xf", 4), Element(xml, "xf", 1));
+  EXPECT_NE(Element(xml, "xf", 1).find("fontId=\"4\""), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<cellStyles count=\"5\">"), std::string::npos) << xml;
+  for (const char* style : {"<cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/>",
+                            "<cellStyle name=\"Odd\" xfId=\"2\"/>", "<cellStyle name=\"Heading\" xfId=\"1\"/>",
+                            "<cellStyle name=\"RowLevel_1\" xfId=\"3\" builtinId=\"1\" iLevel=\"0\"/>",
+                            "<cellStyle name=\"Heading copy\" xfId=\"4\"/>"})
+    EXPECT_NE(xml.find(style), std::string::npos) << style << "\n" << xml;
+  // The cell formats keep their styles.
+  EXPECT_NE(Element(xml, "xf", 6).find("xfId=\"1\""), std::string::npos) << xml;
+
+  EXPECT_EQ(OpenpyxlCellFormats(b, 1, "openpyxl_named_styles"),
+            (std::vector<std::string>{"Normal|0|10.0", "Heading|None|14.0", "Odd|None|10.0", "RowLevel_1|1|10.0",
+                                      "Heading copy|None|14.0", "A1|Heading"}));
 }
 
 TEST(XlsxSharedStringsWriter, NoStringsNoPart) {

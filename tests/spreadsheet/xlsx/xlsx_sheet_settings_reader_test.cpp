@@ -255,6 +255,9 @@ TEST(XlsxSheetSettings, PageSetupNumbersResolutionsAndMargins) {
       {"firstPageNumber=\"70000\" horizontalDpi=\"-1\" verticalDpi=\"4294967296\"", 4464, 600, 600},
       {"firstPageNumber=\"65535\" horizontalDpi=\"300\" verticalDpi=\"70000\"", -1, 300, 600},
       {"", 1, 600, 600},
+      // A printer's quality code (-4: high, -1: draft) in its unsigned 32-bit form.
+      {"horizontalDpi=\"4294967292\" verticalDpi=\"4294967295\"", 1, 0xFFFC, 0xFFFF},
+      {"horizontalDpi=\"4294967291\"", 1, 600, 600},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.attrs);

@@ -311,7 +311,7 @@ TEST(XlsxWorkbookWriter, DefinedNamesWithTheirScopesAmongTheWrittenSheets) {
   AddName(b, u"OnOther", 1, 0);                        // the sheet is not written: neither is the name
   AddName(b, filter, 0, 0x0021);                       // no autofilter on Sheet1: written all the same
   AddName(b, filter, 2, 0x0021);                       // Sheet3 has one
-  AddName(b, u"NoFormula", -1, 0, false);              // nothing to write
+  AddName(b, u"Spin_Click", -1, 0x038C, false);        // a macro procedure: no definition
   b.W.Names().Add(TNameRecord::CreateAddin(u"_xlfn.CONCAT", true));
   const std::string xml = SaveParts(b).at("xl/workbook.xml");
   const size_t from = xml.find("<definedNames>");
@@ -326,8 +326,26 @@ TEST(XlsxWorkbookWriter, DefinedNamesWithTheirScopesAmongTheWrittenSheets) {
             "description=\"what it is\" comment=\"note\">Sheet1!$C$2</definedName>"
             "<definedName name=\"_xlnm._FilterDatabase\" hidden=\"1\" localSheetId=\"1\" "
             "description=\"what it is\" comment=\"note\">Sheet1!$C$2</definedName>"
+            "<definedName name=\"Spin_Click\" vbProcedure=\"1\" xlm=\"1\" functionGroupId=\"14\" "
+            "description=\"what it is\" comment=\"note\"/>"
             "</definedNames>");
   EXPECT_EQ(Children(xml), "fileVersion workbookPr bookViews sheets definedNames calcPr ") << xml;
+}
+
+TEST(XlsxWorkbookWriter, OpenpyxlReadsNamesOfMacroProceduresBesideRangeNames) {
+  Book b(1);
+  AddName(b, u"Total", -1, 0);
+  AddName(b, u"Button1_Click", -1, 0x038C, false);
+  AddName(b, u"Macro2", 0, 0x000C, false);
+  std::vector<uint8_t> bytes;
+  SaveParts(b, nullptr, true, true, false, &bytes);
+  std::string output;
+  ASSERT_TRUE(::testing_support::RunPeerScript(ziptest::Python(), "openpyxl_defined_names", bytes, output));
+  EXPECT_EQ(output,
+            "Total|-1|False|0|Sheet1!$C$2\n"
+            "Button1_Click|-1|False|14|None\n"
+            "Macro2|0|False|0|None\n"
+            "Sheet1|area=None|rows=None\n");
 }
 
 TEST(XlsxWorkbookWriter, ProtectionAndFileSharing) {

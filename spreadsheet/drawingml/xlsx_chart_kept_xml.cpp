@@ -164,6 +164,12 @@ void WriteSpPr(TOpenXmlWriter& writer, const IObjectProperties& props, std::u16s
     kept->Element.WriteFutureStorage(writer);
     return;
   }
+  // Properties made through the workbook (or carried over from an .xls
+  // chart): their fill, line and effects.
+  if (name == u"spPr") {
+    TXlsxDrawingWriter(writer).WriteChartSpPr(*props);
+    return;
+  }
   writer.WriteStartElement(name);
   writer.WriteEndElement();
 }

@@ -43,6 +43,8 @@
 #include "spreadsheet/drawing/line_arrow.h"
 #include "spreadsheet/drawing/shape_styles.h"
 #include "spreadsheet/drawingml/xlsx_chart_kept_xml.h"
+#include "spreadsheet/formats/dxf_record.h"
+#include "spreadsheet/formats/font_record.h"
 #include "spreadsheet/formats/format_record.h"
 #include "spreadsheet/formats/palette_record.h"
 #include "spreadsheet/model/cell_list.h"
@@ -85,12 +87,45 @@ struct TChartContent {
   IChartLegend Legend;
   std::vector<IChartAxis> Axes;
   std::vector<IDataLabel> Labels;
+  std::vector<std::vector<IChartTrendline>> Trendlines;  // beside Series
 };
 
-TChartContent ReadContent(IExcelChart& source) {
+// The radar groups of a chart's records, which the chart object reports as
+// groups of an unknown kind (with no place or drawing order): a RADAR group
+// draws lines with the markers its series' formats give, a RADARAREA group
+// fills them.
+std::vector<IChartOptions> RadarGroups(const TZozChart& chart) {
+  constexpr uint16_t RADARAREA = 0x1040;
+  std::vector<IChartOptions> result;
+  const TChartBaseRecord* top = chart.Chart ? chart.Chart->ChartCache : nullptr;
+  if (!top || !top->Children()) return result;
+  for (int32_t p = 0; p < top->Children()->Count(); ++p) {
+    const auto* parent = dynamic_cast<const TChartAxisParentRecord*>(top->Children()->Item(p));
+    if (!parent || !parent->Children()) continue;
+    for (int32_t g = 0; g < parent->Children()->Count(); ++g) {
+      const auto* format = dynamic_cast<const TChartChartFormatRecord*>(parent->Children()->Item(g));
+      if (!format || !format->Children()) continue;
+      for (int32_t k = 0; k < format->Children()->Count(); ++k) {
+        const int32_t id = format->Children()->Item(k)->GetId();
+        if (id != XlrChart::RADAR && id != RADARAREA) continue;
+        result.push_back(TRadarChartOptions_Create(
+            std::clamp(parent->Get_Index(), 0, 1), format->Get_ChangeColorsOnEachSeries(), format->Get_ZOrder(),
+            nullptr, id == RADARAREA ? TChartRadarStyle::Filled : TChartRadarStyle::Marker));
+        break;
+      }
+    }
+  }
+  return result;
+}
+
+TChartContent ReadContent(IExcelChart& source, const TZozChart& chart) {
   TChartContent content;
   content.Style = source.Get_Style();
   content.Groups = source.Get_ChartOptions();
+  if (std::vector<IChartOptions> radar = RadarGroups(chart); !radar.empty()) {
+    std::erase_if(content.Groups, [](const IChartOptions& g) { return g->Get_ChartType() == TChartType::Unknown; });
+    content.Groups.insert(content.Groups.end(), radar.begin(), radar.end());
+  }
   content.Listed = content.Groups;
   std::stable_sort(content.Groups.begin(), content.Groups.end(),
                    [](const IChartOptions& a, const IChartOptions& b) { return a->Get_ZOrder() < b->Get_ZOrder(); });
@@ -102,6 +137,10 @@ TChartContent ReadContent(IExcelChart& source) {
       return g->Get_ZOrder() == group && g->Get_ChartType() == TChartType::Bubble;
     });
     content.Bubbles.push_back(bubble ? source.GetBubbleSeries(i, true, false) : nullptr);
+    // The trendlines hang at the series' records as pseudo-series.
+    const TChartCache* cache = chart.Chart ? chart.Chart->Get_Cache() : nullptr;
+    content.Trendlines.push_back(cache && i <= cache->Series->Get_Count() ? cache->Series->Get_Item(i - 1)->GetTrendlines()
+                                                                         : std::vector<IChartTrendline>());
   }
   content.Title = source.GetTitle();
   content.Legend = source.GetChartLegend();
@@ -118,6 +157,32 @@ void Refine(std::vector<UString>& leftOut, const UString& what, const std::funct
   } catch (const Exception&) {
     leftOut.push_back(what);
   }
+}
+
+// What the chart object's options cannot say of a new group of a chart
+// space: a pie group whose options say doughnut becomes an empty doughnut
+// group before it takes them (the space makes every pie group a pie), and a
+// radar group takes its style and colours by series (the object writes no
+// options into radar groups).
+void ShapeGroup(TXlsxChartSpace& space, int32_t subchart, const IChartOptions& group) {
+  if (!space.Chart || !space.Chart->PlotArea) return;
+  auto& charts = space.Chart->PlotArea->Charts;
+  if (subchart < 1 || size_t(subchart) > charts.size()) return;
+  std::unique_ptr<TXlsxChartDefinition>& slot = charts[size_t(subchart - 1)];
+  if (const auto* pie = dynamic_cast<const TPieChartOptions*>(group.get()); pie && pie->Get_IsDoughnut()) {
+    if (dynamic_cast<const TXlsxPieChart*>(slot.get()) && slot->SeriesCount() == 0)
+      slot = std::make_unique<TXlsxDoughnutChart>();
+    return;
+  }
+  const auto* radar = dynamic_cast<const TRadarChartOptions*>(group.get());
+  auto* target = dynamic_cast<TXlsxRadarChart*>(slot.get());
+  if (!radar || !target) return;
+  switch (radar->Get_RadarStyle()) {
+    case TChartRadarStyle::Standard: target->RadarStyle = TXlsxChartRadarStyle::Standard; break;
+    case TChartRadarStyle::Marker: target->RadarStyle = TXlsxChartRadarStyle::Marker; break;
+    case TChartRadarStyle::Filled: target->RadarStyle = TXlsxChartRadarStyle::Filled; break;
+  }
+  target->VaryColors = radar->Get_ChangeColorsOnEachSeries();
 }
 
 // Gives the chart a chart space holding the content; the parts the space
@@ -137,13 +202,21 @@ void BuildChartSpace(DAziZada& workbook, TZozChart& chart, TCellList* cells, con
     const IChartOptions& group = content.Groups[g];
     if (g > 0) target->AddSubchart(group->Get_ChartType(), axisOf(group));
     const int32_t subchart = target->Get_SubchartCount();
+    ShapeGroup(*chart.Chart->XlsxChart, subchart, group);
     Refine(leftOut, u"the options of a chart group", [&] { target->SetChartOptions(subchart, group); });
+    int32_t inGroup = 0;
     for (size_t s = 0; s < content.Series.size(); ++s) {
       if (content.Series[s]->Get_ChartOptionsIndex() != group->Get_ZOrder()) continue;
       const int32_t index = target->AddSeries(content.Series[s]);
+      ++inGroup;
       placed[s] = true;
       if (content.Bubbles[s])
         Refine(leftOut, u"the bubble sizes of a series", [&] { target->SetBubbleSeries(index, content.Bubbles[s]); });
+      // A series of a chart part draws one trendline.
+      const std::vector<IChartTrendline>& trendlines = content.Trendlines[s];
+      if (!trendlines.empty())
+        Refine(leftOut, u"a trendline", [&] { target->SetTrendline(subchart, inGroup, trendlines.front()); });
+      if (trendlines.size() > 1) leftOut.push_back(u"the second trendline of a series");
     }
   }
   if (std::find(placed.begin(), placed.end(), false) != placed.end()) leftOut.push_back(u"series of no chart group");
@@ -244,7 +317,7 @@ TLentXlsxCharts::TLentXlsxCharts(DAziZada& workbook, const UString& fileName) {
       TChartContent content;
       {
         const std::shared_ptr<IExcelChart> source = CreateChartContainer(&workbook, &chart, cells, false);
-        content = ReadContent(*source);
+        content = ReadContent(*source, chart);
       }
       BuildChartSpace(workbook, chart, cells, content, leftOut);
     } catch (const Exception& e) {
@@ -1018,6 +1091,74 @@ void LeaveExtras(const TXlsxChartSpace* space, const TRecordBuild& build) {
   }
 }
 
+// Marks the palette entry an indexed colour names (1 to 56).
+void MarkIndexed(const TExcelColor& color, std::vector<bool>& used) {
+  if (color.Get_ColorType() != TColorType::Indexed) return;
+  const int32_t index = color.Get_Index();
+  if (index >= 1 && size_t(index) < used.size()) used[size_t(index)] = true;
+}
+
+// Marks the entry a BIFF8 colour index (8 to 63) names.
+void MarkBiff8Index(int32_t biff8Index, std::vector<bool>& used) {
+  const int32_t index = biff8Index - 7;
+  if (index >= 1 && size_t(index) < used.size()) used[size_t(index)] = true;
+}
+
+// Marks the entries the line, area and marker records of a chart held as
+// records name, through every block of it.
+void MarkChartRecordColors(const TChartRecordList* records, std::vector<bool>& used) {
+  if (!records) return;
+  for (int32_t i = 0; i < records->Count(); ++i) {
+    const auto* record = dynamic_cast<const TChartBaseRecord*>(records->Item(i));
+    if (!record) continue;
+    // LINEFORMAT names its colour at 10; AREAFORMAT and MARKERFORMAT their
+    // fore and back colours at 12 and 14. A record too short names none.
+    std::vector<int32_t> at;
+    if (record->GetId() == XlrChart::LINEFORMAT) at = {10};
+    if (record->GetId() == XlrChart::AREAFORMAT || record->GetId() == XlrChart::MARKERFORMAT) at = {12, 14};
+    for (int32_t pos : at)
+      if (pos + 2 <= record->DataSize()) MarkBiff8Index(record->FieldWord(pos), used);
+    MarkChartRecordColors(record->Children(), used);
+  }
+}
+
+// Marks the palette entries that the workbook names by their index outside
+// the cell formats, which the charts' colours must leave as they are: the
+// colours of the font records (cells, styles, charts, notes), of the
+// differential formats of conditional formats, of sheet tabs, and of the
+// lines, areas and markers of charts held as records.
+void MarkEntriesNamedDirectly(TWorkbook& book, std::vector<bool>& used) {
+  const TWorkbookGlobals& globals = book.Globals();
+  if (globals.Fonts)
+    for (int32_t i = 0; i < globals.Fonts->Count(); ++i)
+      if (const TFontRecord* font = globals.Fonts->Item(i)) MarkIndexed(font->Color(), used);
+  if (globals.DXF)
+    for (int32_t i = 0; i < globals.DXF->Count(); ++i)
+      if (const TDXFRecord* dxf = globals.DXF->Item(i)) {
+        MarkIndexed(dxf->Font.FColor, used);
+        MarkIndexed(dxf->Fill.FgColor, used);
+        MarkIndexed(dxf->Fill.BgColor, used);
+        for (const TZozOneBorder* border : {&dxf->Borders.Left, &dxf->Borders.Right, &dxf->Borders.Top,
+                                            &dxf->Borders.Bottom, &dxf->Borders.Diagonal})
+          MarkIndexed(border->FColor, used);
+      }
+  for (int32_t s = 0; s < book.Sheets().Count(); ++s) {
+    TSheet& sheet = book.Sheets().Item(s);
+    MarkIndexed(sheet.GetSheetTabColor(), used);
+    const auto markChart = [&](const TZozChart* chart) {
+      if (HoldsRecordsOnly(chart) && chart->Chart->ChartCache)
+        MarkChartRecordColors(chart->Chart->ChartCache->Children(), used);
+    };
+    markChart(dynamic_cast<const TZozChart*>(&sheet));
+    TDrawing* drawing = sheet.Notes ? sheet.Notes->Drawing.get() : nullptr;
+    if (sheet.SheetType() != TSheetType::Worksheet || !drawing || !drawing->HasTree()) continue;
+    ForEachDrawingShape(*drawing, [&](TEscherOPTRecord& opt) {
+      ZUzObj* obj = opt.GetObj();
+      markChart(obj ? dynamic_cast<const TZozChart*>(obj->Chart()) : nullptr);
+    });
+  }
+}
+
 }  // namespace
 
 TLentXlsCharts::TLentXlsCharts(DAziZada& workbook, const UString& fileName)
@@ -1030,6 +1171,7 @@ TLentXlsCharts::TLentXlsCharts(DAziZada& workbook, const UString& fileName)
     FPalette = std::make_unique<TPaletteRecord>(FGlobals.Palette->Id, FGlobals.Palette->Data, none);
   }
   std::vector<bool> usedColors = workbook.GetUsedPaletteColors();
+  MarkEntriesNamedDirectly(workbook.Workbook(), usedColors);
   const auto lend = [&](int32_t sheetIndex, TZozChart& chart, TCellList* cells, const UString& what) {
     std::vector<UString> leftOut;
     const TRecordBuild build{workbook, leftOut, usedColors};
@@ -1039,7 +1181,7 @@ TLentXlsCharts::TLentXlsCharts(DAziZada& workbook, const UString& fileName)
       {
         const TKeptSeriesLooksRead looks(workbook, chart.Chart->GetXlsxChart());
         const std::shared_ptr<IExcelChart> source = CreateChartContainer(&workbook, &chart, cells, false);
-        content = ReadContent(*source);
+        content = ReadContent(*source, chart);
         if (looks.LeftKept()) build.Leave(u"the colours and lines of a series as its file gave them");
         LeaveExtras(chart.Chart->GetXlsxChart(), build);
       }

@@ -7,6 +7,7 @@
 #include "spreadsheet/chart/chart_format_records.h"
 
 #include <array>
+#include <cmath>
 
 #include "spreadsheet/chart/chart_series.h"
 #include "spreadsheet/core/messages.h"
@@ -353,6 +354,36 @@ TChartErrorBarBarType TChartSerAuxErrBarRecord::Get_BarType() const {
     case 4: return TChartErrorBarBarType::Minus;
     default: return TChartErrorBarBarType::None;
   }
+}
+
+// --- SERAUXTREND ---
+
+IChartTrendline TrendlineOfSerAuxTrend(const TChartBaseRecord& record, IChartLineOptions line) {
+  const int32_t order = record.FieldByte(1);
+  IChartTrendline result = TChartTrendline_Create();
+  switch (record.FieldByte(0)) {
+    case 0:
+      result->Set_TrendlineType(order <= 1 ? TChartTrendlineType::Linear : TChartTrendlineType::Polynomial);
+      if (order > 1) result->Set_Order(order);
+      break;
+    case 1: result->Set_TrendlineType(TChartTrendlineType::Exponential); break;
+    case 2: result->Set_TrendlineType(TChartTrendlineType::Logarithmic); break;
+    case 3: result->Set_TrendlineType(TChartTrendlineType::Power); break;
+    case 4:
+      result->Set_TrendlineType(TChartTrendlineType::MovingAverage);
+      result->Set_Period(order);
+      break;
+    default: XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+  }
+  const double intercept = record.FieldDouble(2);
+  if (std::isfinite(intercept)) result->Set_Intercept(NullableRealNumber(intercept));
+  result->Set_DisplayEquation(record.FieldByte(10) != 0);
+  result->Set_DisplayRSquared(record.FieldByte(11) != 0);
+  const double forward = record.FieldDouble(12), backward = record.FieldDouble(20);
+  result->Set_Forward(std::isfinite(forward) ? forward : 0.0);
+  result->Set_Backward(std::isfinite(backward) ? backward : 0.0);
+  result->Set_LineOptions(line);
+  return result;
 }
 
 }  // namespace dedodiv

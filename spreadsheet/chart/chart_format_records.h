@@ -40,6 +40,7 @@ constexpr uint16_t MARKERFORMAT = 0x1009;
 constexpr uint16_t AREAFORMAT = 0x100A;
 constexpr uint16_t PIEFORMAT = 0x100B;
 constexpr uint16_t FRAME = 0x1032;
+constexpr uint16_t SERAUXTREND = 0x104B;
 constexpr uint16_t SERAUXERRBAR = 0x105B;
 constexpr uint16_t SERFMT = 0x105D;
 constexpr uint16_t GELFRAME = 0x1066;
@@ -246,5 +247,14 @@ class TChartSerAuxErrBarRecord : public TxChartBaseRecord {
  protected:
   DEDODIV_CHART_CLONE(TChartSerAuxErrBarRecord)
 };
+
+// The trendline a SERAUXTREND record (kept as a generic chart record)
+// describes, drawn with line. Data: the kind (0 polynomial, which order 1
+// makes linear; 1 exponential; 2 logarithmic; 3 power; 4 moving average),
+// the order or period, the intercept (NaN when it is computed), the
+// equation and R-squared flags, and how far the line runs forward and
+// backward. A kind the records do not name, or a record too short for its
+// fields, raises ErrExcelInvalid.
+IChartTrendline TrendlineOfSerAuxTrend(const TChartBaseRecord& record, IChartLineOptions line);
 
 }  // namespace dedodiv

@@ -37,6 +37,7 @@ class TChartRecordList;
 class TChartSeries;
 class TChartSeriesOptions;
 class TChartSeriesRecord;
+class TChartTrendline;
 class TCoreExcelFile;
 struct TChartPlotAreaPosition;
 struct TWState;
@@ -251,6 +252,9 @@ class TChartSeriesRecord : public TxChartBaseRecord {
   // The formatting one DATAFORMAT gives; none without one.
   static std::unique_ptr<TChartSeriesOptions> GetSeriesOptions(TCoreExcelFile* workbook,
                                                                const TChartBaseRecord* dataFormat);
+  // The trendlines the related pseudo-series draw, in file order, each with
+  // the line its pseudo-series' format gives.
+  std::vector<std::shared_ptr<TChartTrendline>> GetTrendlines() const;
   // Adds the error bars the related pseudo-series give.
   void LoadRelated(TChartSeries& series, TCoreExcelFile* workbook, IFormulaPrintCells* cellList,
                    IFormulaPrintGlobals* printGlobals, int32_t sheetIndex, const TWState& wState) const;

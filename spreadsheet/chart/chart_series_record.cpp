@@ -428,6 +428,25 @@ void TChartSeriesRecord::LoadRelated(TChartSeries& series, TCoreExcelFile* workb
   }
 }
 
+std::vector<IChartTrendline> TChartSeriesRecord::GetTrendlines() const {
+  std::vector<IChartTrendline> result;
+  for (const TChartSeriesRecord* related : FRelated) {
+    const TChartRecordList* children = related->Children();
+    if (!children) continue;
+    IChartLineOptions line;
+    for (int32_t i = 0; i < children->Count(); ++i) {
+      TBaseRecord* child = children->Item(i);
+      if (auto* format = dynamic_cast<TChartDataFormatRecord*>(child)) {
+        if (const auto* lineFormat = format->FindRec<TChartLineFormatRecord>()) line = lineFormat->GetLineFormat();
+      } else if (auto* trend = dynamic_cast<TChartBaseRecord*>(child); trend && trend->GetId() == XlrChart::SERAUXTREND) {
+        result.push_back(TrendlineOfSerAuxTrend(*trend, line));
+        break;
+      }
+    }
+  }
+  return result;
+}
+
 std::shared_ptr<TChartPlotArea> TChartSeriesRecord::GetPlotArea(TCoreExcelFile* workbook,
                                                                 const TChartBaseRecord* axisParent,
                                                                 const TChartPlotAreaPosition& position,

@@ -164,6 +164,13 @@ void WriteSpPr(TOpenXmlWriter& writer, const IObjectProperties& props, std::u16s
     kept->Element.WriteFutureStorage(writer);
     return;
   }
+  // Properties made through the workbook (or carried over from an .xls
+  // chart): their fill, line and effects, left out when they write
+  // nothing.
+  if (name == u"spPr") {
+    TXlsxDrawingWriter(writer).WriteChartSpPr(*props, true);
+    return;
+  }
   writer.WriteStartElement(name);
   writer.WriteEndElement();
 }

@@ -46,8 +46,9 @@ TTxPr ReadTextBody(TOpenXmlReader& reader);
 
 // Writes the kept element, or, when a fill or line was set on the
 // properties since they were read, the element read with them put over it;
-// properties that were not read from a file write an empty element of the
-// name, so the owner's place stays valid.
+// properties that were not read from a file write their fill, line and
+// effects in an spPr element, which is left out when it would hold nothing
+// (an element of another name is written so too).
 void WriteSpPr(TOpenXmlWriter& writer, const IObjectProperties& props, std::u16string_view name = u"spPr");
 // Writes a text body element of the name ("txPr" or "rich") with the
 // writer's default prefix; a body without settings or paragraphs gets an

@@ -149,7 +149,8 @@ class TXlsxDrawingWriter {
   void WriteXfrm(const TObjectProperties& props);
   // "spPr" of a chart element: no bwMode, transform or geometry; the line
   // is written even when empty.
-  void WriteChartSpPr(const TObjectProperties& props);
+  // With skipIfEmpty an spPr that would hold nothing is left out.
+  void WriteChartSpPr(const TObjectProperties& props, bool skipIfEmpty = false);
   // "c15:spPr" of the 2012 chart extension: the kept geometry XML, else the
   // geometry.
   void WriteC15ChartSpPr(const TObjectProperties& props);

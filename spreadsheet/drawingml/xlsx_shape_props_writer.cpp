@@ -105,11 +105,11 @@ void TXlsxDrawingWriter::WriteXfrm(const TObjectProperties& props) {
   w.WriteEndElement();
 }
 
-void TXlsxDrawingWriter::WriteChartSpPr(const TObjectProperties& props) {
+void TXlsxDrawingWriter::WriteChartSpPr(const TObjectProperties& props, bool skipIfEmpty) {
   TOpenXmlWriter& w = DataStream;
   const auto shape = ShapeOf(props);
   const IShapeOptionList options = shape ? shape->Get_ShapeOptions() : nullptr;
-  w.WriteStartElement(u"spPr", false);
+  w.WriteStartElement(u"spPr", skipIfEmpty);
   {
     TDrawingMLPrefixScope scope(w, u"a");
     if (props.FShapeFill) WriteFill(props.FShapeFill->Get_FillStyle().get(), props.FShapeFill->Get_HasFill());

@@ -14,16 +14,21 @@
 // spreadsheet/api/xls_chart_edits.h and saves the copy likewise. With
 // --workbook the workbook object opens the file (.xls or .xlsx) and saves it
 // unchanged in the format the copy's extension names: the copies that
-// tests/peers/sweep_copies.py compares with their originals.
+// tests/peers/sweep_copies.py compares with their originals. With the
+// environment variable XLSX_RESAVE_TRACE set, the library's trace entries
+// (what a copy leaves out, what a file held that was mended) go to standard
+// error, one a line.
 // Exit status 0 on success; a failure prints the library's message.
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "spreadsheet/api/excel_file.h"
+#include "spreadsheet/core/trace.h"
 #include "spreadsheet/model/cell_list.h"
 #include "spreadsheet/package/open_xml_names.h"
 #include "spreadsheet/package/open_xml_writer.h"
@@ -43,6 +48,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: xlsx_resave in.xlsx out.xlsx [--answers N | --insert-column N [S] | --chart-edits | --workbook]\n");
     return 2;
+  }
+  if (std::getenv("XLSX_RESAVE_TRACE")) {
+    TDedoDivTrace::Set_Enabled(true);
+    TDedoDivTrace::Set_OnError([](TDedoDivErrorInfo& info) {
+      std::string text;
+      for (char16_t c : info.Get_Message()) text += c < 0x80 ? char(c) : '?';
+      std::fprintf(stderr, "trace: %s\n", text.c_str());
+    });
   }
   try {
     if (chartEdits || asIs) {

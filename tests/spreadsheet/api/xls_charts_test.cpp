@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <set>
@@ -26,12 +27,20 @@
 #include "spreadsheet/api/excel_file_test_support.h"
 #include "spreadsheet/chart/chart_group_options.h"
 #include "spreadsheet/chart/chart_options.h"
+#include "spreadsheet/chart/chart_plot_options.h"
 #include "spreadsheet/chart/chart_series.h"
 #include "spreadsheet/chart/chart_text_options.h"
 #include "spreadsheet/chart/excel_chart_interface.h"
+#include "spreadsheet/condfmt/cond_fmt_store.h"
+#include "spreadsheet/condfmt/conditional_formats.h"
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/core/trace.h"
+#include "spreadsheet/drawing/client_anchor.h"
 #include "spreadsheet/drawing/fills.h"
+#include "spreadsheet/drawing/line_style.h"
+#include "spreadsheet/drawing/shape_options.h"
+#include "spreadsheet/drawing/shape_properties.h"
+#include "spreadsheet/drawing/shape_styles.h"
 #include "spreadsheet/xls/ole2_file.h"
 #include "support/peer_script.h"
 
@@ -553,6 +562,213 @@ TEST(XlsCharts, EveryChartOfTheCorpusReachesAnXlsxCopy) {
     std::set_difference(peer.begin(), peer.end(), expected.begin(), expected.end(), std::back_inserter(extra));
     EXPECT_EQ(missing, std::vector<std::string>()) << "read by the library, not by openpyxl";
     EXPECT_EQ(extra, std::vector<std::string>()) << "read by openpyxl, not by the library";
+  }
+}
+
+// The kinds and extras a chart part holds otherwise than the records reach
+// an xlsx copy of an .xls (fixture made through LibreOffice,
+// make_xls_chart_kinds.py): a doughnut stays a doughnut with its hole, a
+// radar group of lines and a filled one keep their style, and the
+// trendlines and error bars (pseudo-series in the records) hang at their
+// series. Nothing of the charts is traced; the library, openpyxl and
+// LibreOffice read the copy so.
+TEST(XlsCharts, ChartKindsAndSeriesExtrasReachAnXlsxCopy) {
+  DAziZada xls;
+  xls.Open(U16(Fixture("xls_chart_kinds_libreoffice.xls")));
+  TMemoryStream copy;
+  for (const std::string& message : SavedTraced(xls, copy, TFileFormats::Xlsx))
+    EXPECT_EQ(message.find("chart"), std::string::npos) << message;
+
+  DAziZada reread;
+  copy.Seek(0, TSeekOrigin::soBeginning);
+  reread.Open(copy, TFileFormats::Xlsx);
+  const std::vector<std::shared_ptr<IExcelChart>> charts = AllCharts(reread);
+  ASSERT_EQ(charts.size(), 5u);
+  const auto groupOf = [&](size_t chart) { return charts[chart]->Get_ChartOptions().at(0); };
+  const auto doughnut = std::dynamic_pointer_cast<TPieChartOptions>(groupOf(0));
+  ASSERT_TRUE(doughnut && doughnut->Get_IsDoughnut());
+  EXPECT_EQ(doughnut->Get_DoughnutRadius(), 50);
+  for (const auto& [chart, style] : {std::pair{size_t(1), TChartRadarStyle::Marker}, {size_t(2), TChartRadarStyle::Filled}}) {
+    const auto radar = std::dynamic_pointer_cast<TRadarChartOptions>(groupOf(chart));
+    ASSERT_TRUE(radar) << chart;
+    EXPECT_EQ(radar->Get_RadarStyle(), style) << chart;
+    EXPECT_EQ(charts[chart]->Get_SeriesCount(), 2) << chart;
+  }
+  const IChartTrendline linear = charts[3]->GetTrendline(1, 1), poly = charts[3]->GetTrendline(1, 2);
+  ASSERT_TRUE(linear && poly);
+  EXPECT_EQ(linear->Get_TrendlineType(), TChartTrendlineType::Linear);
+  EXPECT_TRUE(linear->Get_DisplayEquation() && linear->Get_DisplayRSquared());
+  EXPECT_EQ(poly->Get_TrendlineType(), TChartTrendlineType::Polynomial);
+  EXPECT_EQ(poly->Get_Order(), 3);
+  EXPECT_EQ(poly->Get_Forward(), 1.0);
+  EXPECT_FALSE(poly->Get_DisplayEquation() || poly->Get_DisplayRSquared());
+  const IChartSeries first = charts[4]->GetSeries(1, false, false, true), second = charts[4]->GetSeries(2, false, false, true);
+  const TChartErrorBars* fixed = first->Get_VerticalErrorBars();
+  const TChartErrorBars* percent = second->Get_VerticalErrorBars();
+  ASSERT_TRUE(fixed && percent);
+  EXPECT_EQ(fixed->FErrorType, TChartErrorBarErrorType::FixedValue);
+  EXPECT_EQ(fixed->FNumValue, 1.5);
+  EXPECT_EQ(percent->FErrorType, TChartErrorBarErrorType::Percentage);
+  EXPECT_EQ(percent->FNumValue, 10.0);
+
+  const std::string python = "/usr/bin/python3";
+  if (!::testing_support::PythonHasModule(python, "openpyxl") || std::system("command -v soffice >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "python3 with openpyxl, or LibreOffice, not available";
+  std::string out;
+  ASSERT_TRUE(::testing_support::RunPeerScript(python, "openpyxl_chart_extras", copy.Data(), out));
+  const std::vector<std::string> expected = {
+      "Data\t1\tgroup\tdoughnutChart\t-\t50",
+      "Data\t1\tser\t0\tData!$B$2:$B$7",
+      "Data\t2\tgroup\tradarChart\tmarker\t-",
+      "Data\t2\tser\t0\tData!$B$2:$B$7",
+      "Data\t2\tser\t1\tData!$C$2:$C$7",
+      "Data\t3\tgroup\tradarChart\tfilled\t-",
+      "Data\t3\tser\t0\tData!$C$2:$C$7",  // LibreOffice wrote the filled group's series from the back
+      "Data\t3\tser\t1\tData!$B$2:$B$7",
+      "Data\t4\tgroup\tlineChart\t-\t-",
+      "Data\t4\tser\t0\tData!$B$2:$B$7",
+      "Data\t4\ttrend\t0\tlinear\t-\t-\t0\t0\t1\t1",
+      "Data\t4\tser\t1\tData!$C$2:$C$7",
+      "Data\t4\ttrend\t1\tpoly\t3\t-\t1\t0\t0\t0",
+      "Data\t5\tgroup\tbarChart\t-\t-",
+      "Data\t5\tser\t0\tData!$B$2:$B$7",
+      "Data\t5\terrbars\t0\ty\tboth\tfixedVal\t1.5",
+      "Data\t5\tser\t1\tData!$D$2:$D$7",
+      "Data\t5\terrbars\t1\ty\tplus\tpercentage\t10",
+  };
+  std::vector<std::string> openpyxl, libreoffice;
+  for (const std::string& line : SplitLines(out))
+    (line.rfind("lo\t", 0) == 0 ? libreoffice : openpyxl).push_back(line.rfind("lo\t", 0) == 0 ? line.substr(3) : line);
+  EXPECT_EQ(openpyxl, expected) << out;
+  EXPECT_EQ(libreoffice, expected) << out;
+}
+
+// The fill and line set on a chart made through the workbook reach its
+// xlsx copy: a series' fill and line, one point's fill, and a series line
+// of a line chart (each written as the properties say, where a chart read
+// from a file writes the XML it kept), as openpyxl reads the copy.
+TEST(XlsCharts, ColoursSetOnAChartMadeThroughTheWorkbookReachAnXlsxCopy) {
+  DAziZada xls;
+  xls.NewFile(1);
+  xls.Set_SheetName(u"Data");
+  for (int32_t row = 1; row <= 4; ++row) {
+    xls.SetCellValue(row, 1, TCellValue(UString(u"S") + char16_t(u'0' + row)), -1);
+    xls.SetCellValue(row, 2, double(row * 3), -1);
+  }
+  const auto solid = [](uint8_t r, uint8_t g, uint8_t b) {
+    return TShapeFill_Create(true, TSolidFill_Create(TDrawingColor::FromRgb(r, g, b)));
+  };
+  const auto line = [](uint8_t r, uint8_t g, uint8_t b) {
+    return TChartSeriesLineOptions_Create(
+        TShapeLine_Create(true, TLineStyle_Create(TSolidFill_Create(TDrawingColor::FromRgb(r, g, b)))), false);
+  };
+  const auto seriesWith = [&](std::vector<std::unique_ptr<TChartSeriesOptions>> options) {
+    IChartSeries series = TChartSeries_Create(u"=Data!$A$1", u"=Data!$B$1:$B$4", u"=Data!$A$1:$A$4", TCellValue(),
+                                              {}, {}, {}, {}, 0, 0, 0);
+    for (auto& one : options) series->Get_Options().Add(std::move(one));
+    return series;
+  };
+  struct TMade {
+    TChartType Kind;
+    int32_t Row;
+  };
+  for (const TMade& made : {TMade{TChartType::Bar, 1}, TMade{TChartType::Line, 17}}) {
+    auto frame = std::make_shared<TShapeProperties>();
+    frame->Set_ShapeOptions(std::make_shared<TShapeOptionList>());
+    frame->Set_Anchor(TClientAnchor::Create(TZozAnchorType::MoveAndResize, made.Row, 0, 4, 0, made.Row + 14, 0, 11, 0));
+    std::shared_ptr<IExcelChart> chart = xls.AddChart(frame, made.Kind, TChartStyle::Create(2), false);
+    ASSERT_TRUE(chart);
+    std::vector<std::unique_ptr<TChartSeriesOptions>> options;
+    if (made.Kind == TChartType::Bar) {
+      options.push_back(TChartSeriesOptions::CreateNoClone(
+          -1, TChartSeriesFillOptions_Create(solid(0x70, 0x30, 0xA0), nullptr, false, false), line(0xFF, 0, 0),
+          nullptr, nullptr, nullptr, true));
+      options.push_back(TChartSeriesOptions::CreateNoClone(
+          2, TChartSeriesFillOptions_Create(solid(0, 0xB0, 0x50), nullptr, false, false), nullptr, nullptr, nullptr,
+          nullptr, true));
+    } else {
+      options.push_back(
+          TChartSeriesOptions::CreateNoClone(-1, nullptr, line(0, 0x70, 0xC0), nullptr, nullptr, nullptr, true));
+    }
+    chart->AddSeries(seriesWith(std::move(options)));
+  }
+
+  TMemoryStream copy;
+  xls.Save(copy, TFileFormats::Xlsx);
+  DAziZada reread;
+  copy.Seek(0, TSeekOrigin::soBeginning);
+  reread.Open(copy, TFileFormats::Xlsx);
+  ASSERT_EQ(AllCharts(reread).size(), 2u);
+
+  if (!::testing_support::PythonHasModule("/usr/bin/python3", "openpyxl"))
+    GTEST_SKIP() << "python3 with openpyxl not available";
+  std::string out;
+  ASSERT_TRUE(::testing_support::RunPeerScript("/usr/bin/python3", "openpyxl_chart_parts", copy.Data(), out));
+  std::vector<std::string> looks;
+  for (const std::string& text : SplitLines(out))
+    if (text.find("\tlook\t") != std::string::npos) looks.push_back(text);
+  EXPECT_EQ(looks, (std::vector<std::string>{"Data\t1\tlook\t0\t-\t7030A0\tFF0000\t-",
+                                             "Data\t1\tlook\t0\t2\t00B050\t-\t-",
+                                             "Data\t2\tlook\t0\t-\t-\t0070C0\t-"}))
+      << out;
+}
+
+// A chart made through the workbook gives its colour a palette entry for
+// an .xls save; the entries it may take are those nothing names by index:
+// not a cell format, nor a sheet's tab colour, nor the format of a
+// conditional format. The colour here is nearest to entry 9 (800000), which
+// each case names directly: the copy keeps 800000 there and shows the
+// chart's colour exactly in another entry.
+TEST(XlsCharts, ChartColoursLeaveEntriesNamedByIndexAlone) {
+  constexpr int32_t kEntry = 9;
+  const TUIColor kChart = TUIColor::FromArgb(0x7F, 0x00, 0x01);
+  struct TCase {
+    const char* Name;
+    std::function<void(DAziZada&)> Name9;
+  } cases[] = {
+      {"tab colour", [&](DAziZada& xls) { xls.Set_SheetTabColor(TExcelColor::FromIndex(kEntry)); }},
+      {"conditional format",
+       [&](DAziZada& xls) {
+         auto rule = TConditionalCellIsRule_Create(1, false, TConditionType::GreaterThan, u"=5", UString());
+         auto* def = rule->Get_FormatDef();
+         def->ApplyFill = TCondFmtApplyFill::Create(true);
+         def->Fill.Pattern = TZozPatternStyle::Solid;
+         def->Fill.FgColor = TExcelColor::FromIndex(kEntry);
+         def->Fill.BgColor = def->Fill.FgColor;
+         xls.AddConditionalFormat(TConditionalFormat::Create({TXlsCellRange::Create(1, 2, 4, 2)}, {rule}, false));
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    DAziZada xls;
+    xls.NewFile(1);
+    xls.Set_SheetName(u"Data");
+    for (int32_t row = 1; row <= 4; ++row) xls.SetCellValue(row, 2, double(row), -1);
+    ASSERT_EQ(xls.GetColorPalette(kEntry), TUIColor::FromArgb(0x80, 0, 0));
+    c.Name9(xls);
+    auto frame = std::make_shared<TShapeProperties>();
+    frame->Set_ShapeOptions(std::make_shared<TShapeOptionList>());
+    frame->Set_Anchor(TClientAnchor::Create(TZozAnchorType::MoveAndResize, 1, 0, 4, 0, 15, 0, 11, 0));
+    std::shared_ptr<IExcelChart> chart = xls.AddChart(frame, TChartType::Bar, TChartStyle::Create(2), false);
+    IChartSeries series = TChartSeries_Create(UString(), u"=Data!$B$1:$B$4", UString(), TCellValue(), {}, {}, {}, {},
+                                              0, 0, 0);
+    series->Get_Options().Add(TChartSeriesOptions::CreateNoClone(
+        -1, TChartSeriesFillOptions_Create(TShapeFill_Create(true, TSolidFill_Create(TDrawingColor::FromColor(kChart))),
+                                           nullptr, false, false),
+        nullptr, nullptr, nullptr, nullptr, true));
+    chart->AddSeries(series);
+
+    TMemoryStream copy;
+    xls.Save(copy, TFileFormats::Xls);
+    EXPECT_EQ(xls.GetColorPalette(kEntry), TUIColor::FromArgb(0x80, 0, 0));  // the workbook's palette is put back
+    DAziZada reread;
+    copy.Seek(0, TSeekOrigin::soBeginning);
+    reread.Open(copy, TFileFormats::Xls);
+    EXPECT_EQ(reread.GetColorPalette(kEntry), TUIColor::FromArgb(0x80, 0, 0));
+    int32_t chartEntry = 0;
+    for (int32_t i = 1; i <= 56; ++i)
+      if (reread.GetColorPalette(i) == kChart) chartEntry = i;
+    EXPECT_NE(chartEntry, 0);
   }
 }
 

@@ -307,8 +307,15 @@ void TOle2File::PrepareForWrite(TStream& output, const UString& streamName, cons
 
 void TOle2File::FinishStream() {
   CheckPrepared();
-  // A stream shorter than the cutoff would be read from the mini stream.
-  if (FNewStream.size() < FHeader->ulMiniSectorCutoff) FNewStream.resize(FHeader->ulMiniSectorCutoff, 0);
+  // A stream shorter than the cutoff would be read from the mini stream, so
+  // it is padded to the cutoff. The header's cutoff is the file's word, and
+  // only the standard 4096 bytes (or less) are padded to: a larger one would
+  // make the copy as large as the header says (up to 4 GB from a file of a
+  // few sectors), and is refused.
+  if (FNewStream.size() < FHeader->ulMiniSectorCutoff) {
+    if (FHeader->ulMiniSectorCutoff > 4096) InvalidCopy();
+    FNewStream.resize(FHeader->ulMiniSectorCutoff, 0);
+  }
   const int64_t size = int64_t(FNewStream.size());
   const int64_t streamSectors = (size + SectorSize - 1) / SectorSize;
   const int64_t c = int64_t(FNewFAT.size());

@@ -70,6 +70,28 @@ TEST(Ole2Writer, ANewStreamIsAtLeastTheCutoffLong) {
   }
 }
 
+// The new stream is padded to the header's cutoff; a cutoff above the
+// standard one that the stream does not reach is refused, not padded to.
+TEST(Ole2Writer, ACutoffAboveTheStandardIsNotPaddedTo) {
+  struct {
+    uint32_t Cutoff;
+    size_t Written, Stored;  // Stored 0: refused
+  } cases[] = {{2048, 100, 2048}, {8192, 10000, 10000}, {8192, 100, 0}, {0xFFFFF000u, 5000, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Cutoff);
+    Bytes source = TOle2File::EmptyCompoundFile(u"Workbook");
+    for (int i = 0; i < 4; ++i) source[size_t(56 + i)] = uint8_t(c.Cutoff >> (8 * i));
+    const Bytes content = Pattern(c.Written);
+    if (c.Stored == 0) {
+      EXPECT_EQ(XlsErrorOf([&] { Rewrite(source, u"Workbook", content); }), TXlsErr::ErrExcelInvalid);
+      continue;
+    }
+    const Bytes stored = Streams(Rewrite(source, u"Workbook", content))[Path(u"Workbook")];
+    ASSERT_EQ(stored.size(), c.Stored);
+    EXPECT_TRUE(std::equal(content.begin(), content.end(), stored.begin()));
+  }
+}
+
 // A file with a macro storage, property streams and a large foreign stream:
 // all of them come back as they were; a dropped storage takes its contents
 // but not its siblings.

@@ -70,17 +70,21 @@ TEST(Ole2Writer, ANewStreamIsAtLeastTheCutoffLong) {
   }
 }
 
-// The new stream is padded to the header's cutoff; a cutoff above the
-// standard one that the stream does not reach is refused, not padded to.
-TEST(Ole2Writer, ACutoffAboveTheStandardIsNotPaddedTo) {
+// The new stream is padded to the header's cutoff; past the standard 4096
+// bytes only within the source file's size, and a cutoff beyond both is
+// refused rather than padded to.
+TEST(Ole2Writer, ACutoffPastTheStandardIsPaddedToOnlyWithinTheSource) {
   struct {
     uint32_t Cutoff;
-    size_t Written, Stored;  // Stored 0: refused
-  } cases[] = {{2048, 100, 2048}, {8192, 10000, 10000}, {8192, 100, 0}, {0xFFFFF000u, 5000, 0}};
+    size_t Source, Written, Stored;  // Stored 0: refused
+  } cases[] = {{2048, 10, 100, 2048},
+               {8192, 10000, 100, 8192},
+               {8192, 10000, 9000, 9000},
+               {8192, 10, 100, 0},
+               {0xFFFFF000u, 10000, 5000, 0}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.Cutoff);
-    Bytes source = TOle2File::EmptyCompoundFile(u"Workbook");
-    for (int i = 0; i < 4; ++i) source[size_t(56 + i)] = uint8_t(c.Cutoff >> (8 * i));
+    SCOPED_TRACE(testing::Message() << c.Cutoff << " " << c.Source << " " << c.Written);
+    const Bytes source = Build({{u"Workbook", 2, 0, Pattern(c.Source)}}, c.Cutoff).Write();
     const Bytes content = Pattern(c.Written);
     if (c.Stored == 0) {
       EXPECT_EQ(XlsErrorOf([&] { Rewrite(source, u"Workbook", content); }), TXlsErr::ErrExcelInvalid);

@@ -18,6 +18,7 @@
 #include "spreadsheet/model/model_test_support.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/xlsx/xlsx_record_loader.h"
+#include "support/whole_file_fuzzer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace dedodiv;

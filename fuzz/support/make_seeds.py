@@ -284,3 +284,12 @@ for mode, name, path in [(0, "picture_and_chart.xlsx", "fixtures/drawings_xlsxwr
                          (2, "shapes.xlsx", "fixtures/changed_drawing/shapes.xlsx"),
                          (4, "new_pictures.xlsx", "fixtures/model_drawings/new_pictures.xlsx")]:
     put("corpus", "file_opened_save", name, bytes([mode]) + padded_package(fixture(path), 70000))
+
+
+# --- ole2_rewrite crashes: a compound file whose header sets the mini-stream cutoff near 4 GB -----
+def with_mini_cutoff(data, cutoff):
+    return data[:56] + struct.pack("<I", cutoff) + data[60:]
+
+
+put("crashes", "ole2_rewrite", "mini_stream_cutoff_near_4gb.xls",
+    with_mini_cutoff(own_seed("ole2_rewrite", "xls_api_libreoffice.xls"), 0xFFFFF000))

@@ -17,25 +17,8 @@
 #include "spreadsheet/core/dedodiv_exception.h"
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/model/protection.h"
+#include "support/whole_file_fuzzer.h"
 
-#ifdef MARKVANE_LIBFUZZER
-// A whole file runs through a few hundred thousand edges, and libFuzzer's
-// entropic schedule updates a frequency per edge reached on every run: four
-// fifths of the time of these targets went there (9 inputs a second where
-// they run 40 to 80 without it). The schedule is off unless the command line
-// turns it on again (its own -entropic=1 comes later and wins). Each target
-// is a program of its own, so this definition is made once per program.
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  static std::vector<char*> args;
-  static char entropicOff[] = "-entropic=0";
-  args.assign(*argv, *argv + *argc);
-  args.insert(args.begin() + (args.empty() ? 0 : 1), entropicOff);
-  args.push_back(nullptr);
-  *argv = args.data();
-  *argc += 1;
-  return 0;
-}
-#endif
 
 namespace fuzz_support {
 

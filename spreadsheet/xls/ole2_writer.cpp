@@ -307,8 +307,17 @@ void TOle2File::PrepareForWrite(TStream& output, const UString& streamName, cons
 
 void TOle2File::FinishStream() {
   CheckPrepared();
-  // A stream shorter than the cutoff would be read from the mini stream.
-  if (FNewStream.size() < FHeader->ulMiniSectorCutoff) FNewStream.resize(FHeader->ulMiniSectorCutoff, 0);
+  // A stream shorter than the cutoff would be read from the mini stream, so
+  // it is padded to the cutoff. The cutoff is the header's word: padding to
+  // more than the standard 4096 bytes is done only within the size of the
+  // source file, and a cutoff beyond both is refused (the copy would have
+  // been as large as the header said, up to 4 GB from a file of a few sectors).
+  const int64_t cutoff = FHeader->ulMiniSectorCutoff;
+  if (int64_t(FNewStream.size()) < cutoff) {
+    const int64_t sourceSize = (FHeader->FileSectors + 1) * int64_t(SectorSize);
+    if (cutoff > 4096 && cutoff > sourceSize) InvalidCopy();
+    FNewStream.resize(size_t(cutoff), 0);
+  }
   const int64_t size = int64_t(FNewStream.size());
   const int64_t streamSectors = (size + SectorSize - 1) / SectorSize;
   const int64_t c = int64_t(FNewFAT.size());

@@ -70,6 +70,32 @@ TEST(Ole2Writer, ANewStreamIsAtLeastTheCutoffLong) {
   }
 }
 
+// The new stream is padded to the header's cutoff; past the standard 4096
+// bytes only within the source file's size, and a cutoff beyond both is
+// refused rather than padded to.
+TEST(Ole2Writer, ACutoffPastTheStandardIsPaddedToOnlyWithinTheSource) {
+  struct {
+    uint32_t Cutoff;
+    size_t Source, Written, Stored;  // Stored 0: refused
+  } cases[] = {{2048, 10, 100, 2048},
+               {8192, 10000, 100, 8192},
+               {8192, 10000, 9000, 9000},
+               {8192, 10, 100, 0},
+               {0xFFFFF000u, 10000, 5000, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Cutoff << " " << c.Source << " " << c.Written);
+    const Bytes source = Build({{u"Workbook", 2, 0, Pattern(c.Source)}}, c.Cutoff).Write();
+    const Bytes content = Pattern(c.Written);
+    if (c.Stored == 0) {
+      EXPECT_EQ(XlsErrorOf([&] { Rewrite(source, u"Workbook", content); }), TXlsErr::ErrExcelInvalid);
+      continue;
+    }
+    const Bytes stored = Streams(Rewrite(source, u"Workbook", content))[Path(u"Workbook")];
+    ASSERT_EQ(stored.size(), c.Stored);
+    EXPECT_TRUE(std::equal(content.begin(), content.end(), stored.begin()));
+  }
+}
+
 // A file with a macro storage, property streams and a large foreign stream:
 // all of them come back as they were; a dropped storage takes its contents
 // but not its siblings.

@@ -39,6 +39,7 @@
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/records/formula_cache.h"
 #include "spreadsheet/core/exceptions.h"
+#include "spreadsheet/core/trace.h"
 #include "spreadsheet/model/encryption_settings.h"
 #include "spreadsheet/model/protection.h"
 #include "spreadsheet/model/notes.h"
@@ -381,15 +382,21 @@ void DAziZada::KeepOtherStreams(TOle2File& file, const UString& workbookName) {
   // The file, its workbook stream emptied, kept for the saves: what this
   // library does not read goes back as it came. A container the copy
   // cannot be made of (a workbook stream inside a storage) is not kept, and
-  // the save writes a container of its own.
+  // the save writes a container of its own, and says so: whatever else the
+  // container held is not in the copies.
   try {
     TMemoryStream kept;
     file.PrepareForWrite(kept, workbookName, {});
     file.FinishStream();
     FOtherStreams = std::make_shared<const std::vector<uint8_t>>(kept.Data());
     FOtherStreamsWorkbookName = workbookName;
-  } catch (const EDedoDivZizAduzuviException&) {
+  } catch (const EDedoDivZizAduzuviException& e) {
     FOtherStreams.reset();
+    if (TDedoDivTrace::Get_HasListeners())
+      TDedoDivTrace::Write(std::make_unique<TXlsxPartNotSavedError>(
+          u"The file's other streams cannot be kept for saving (" + e.Message() +
+              u"): a save writes the workbook stream alone.",
+          UString(), UString()));
   }
 }
 

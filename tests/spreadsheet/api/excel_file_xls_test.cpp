@@ -20,6 +20,7 @@
 #include "platform/utf.h"
 #include "spreadsheet/api/excel_file_test_support.h"
 #include "spreadsheet/core/streams.h"
+#include "spreadsheet/core/trace.h"
 #include "spreadsheet/model/workbook.h"
 #include "spreadsheet/values/formula_contents.h"
 #include "spreadsheet/xls/cfb_builder.h"
@@ -333,6 +334,43 @@ TEST(ExcelFileXls, TheWorkbookStreamIsFoundInsideTheCompoundFile) {
   auto book = TMemoryStream_Create(cfb_test::OneStream(u"Book", workbook));
   xls.Open(*book, TFileFormats::Xls);
   EXPECT_EQ(xls.GetCellValue(1, 2, 1, xf).ToString().ToString(), u"Aiko");
+}
+
+// A compound file whose header puts the mini-stream cutoff far past the
+// standard size and past the file itself cannot be copied around a new
+// workbook stream: it still opens and saves, and the open says that the
+// container's other streams will not be in the copies.
+TEST(ExcelFileXls, OtherStreamsThatCannotBeKeptAreTracedNotDroppedSilently) {
+  std::vector<uint8_t> workbook;
+  {
+    auto source = TMemoryStream_Create(ReadBytes(Fixture("xls_writeback_libreoffice.xls")));
+    TOle2File ole(*source);
+    ole.SelectStream(u"Workbook");
+    workbook.resize(size_t(ole.Length()));
+    ole.Read(workbook.data(), int64_t(workbook.size()));
+  }
+  const std::vector<uint8_t> file =
+      cfb_test::Build({{u"Workbook", 2, 0, workbook}, {u"Foreign", 2, 0, cfb_test::Pattern(300)}}, 0xFFFFF000u)
+          .Write();
+  std::vector<UString> traced;
+  const bool wasEnabled = TDedoDivTrace::Get_Enabled();
+  TDedoDivTrace::Set_Enabled(true);
+  TDedoDivTrace::Set_OnError([&](TDedoDivErrorInfo& e) { traced.push_back(e.Get_Message()); });
+  DAziZada xls;
+  auto stream = TMemoryStream_Create(file);
+  xls.Open(*stream, TFileFormats::Xls);
+  TDedoDivTrace::Set_OnError(nullptr);
+  TDedoDivTrace::Set_Enabled(wasEnabled);
+  ASSERT_EQ(traced.size(), 1u);
+  EXPECT_NE(traced[0].find(u"other streams cannot be kept"), UString::npos);
+
+  TMemoryStream copy;
+  xls.Save(copy, TFileFormats::Xls);
+  DAziZada again;
+  auto reread = TMemoryStream_Create(copy.Data());
+  again.Open(*reread, TFileFormats::Xls);
+  int32_t xf = -1;
+  EXPECT_EQ(again.GetCellValue(1, 2, 1, xf).ToString().ToString(), u"Aiko");
 }
 
 TEST(ExcelFileXls, OlderBinaryFilesOpenOrAreRefusedWithWhatTheyAre) {

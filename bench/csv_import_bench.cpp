@@ -3,7 +3,7 @@
 // and doubled quotes) into a new workbook and exporting the sheet again as
 // CSV, by this library and by LibreOffice headless on the same file.
 //
-//   csv_import_bench [FILE.csv] [--rows N] [--no-peer]
+//   csv_import_bench [FILE.csv] [--rows N] [--no-peer] [--keep]
 //
 // Without a file one is written into the temporary folder (kept for the
 // next run). The library reads the file and types every field (timed,
@@ -12,8 +12,9 @@
 // the same filter (timed, csv_import_peer.py). Beside the export stands the
 // floor: as many bytes written to a file in 64 KiB blocks. One run prints
 // the times, the ratios, each side's peak resident memory, a checksum of
-// the first column from each and whether both exports hold the same lines,
-// so that a fast wrong answer shows.
+// the first column from each and whether both exports hold the same fields,
+// so that a fast wrong answer shows. With --keep both exports stay beside
+// the file (FILE.csv.ours.csv, FILE.csv.libreoffice.csv).
 
 #include <sys/resource.h>
 
@@ -24,6 +25,7 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -61,15 +63,27 @@ void WriteCsv(const std::string& path, int rows) {
   }
 }
 
-// A hash of the file's bytes without its carriage returns: equal for the
-// same lines ended by CR LF or by LF.
-uint64_t LinesHash(const std::string& path) {
+// A hash of the file's fields as a CSV reader reads them (a quoted field
+// and the same field bare alike, CR LF and LF alike): equal for two exports
+// of the same cells whatever each quotes.
+uint64_t FieldsHash(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   uint64_t hash = 1469598103934665603ull;
-  char buffer[1 << 16];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    for (std::streamsize i = 0; i < in.gcount(); ++i)
-      if (buffer[i] != '\r') hash = (hash ^ uint8_t(buffer[i])) * 1099511628211ull;
+  auto add = [&hash](char c) { hash = (hash ^ uint8_t(c)) * 1099511628211ull; };
+  bool quoted = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quoted) {
+      if (c != '"') add(c);
+      else if (i + 1 < text.size() && text[i + 1] == '"') add(text[++i]);
+      else quoted = false;
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c != '\r') {
+      // Separators and line ends stand apart from field characters.
+      add(c == ',' || c == '\n' ? char(c | 0x80) : c);
+    }
   }
   return hash;
 }
@@ -95,10 +109,13 @@ int main(int argc, char** argv) {
   std::string path;
   int rows = 1000000;
   bool peer = true;
+  bool keep = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--no-peer")
       peer = false;
+    else if (arg == "--keep")
+      keep = true;
     else if (arg == "--rows" && i + 1 < argc)
       rows = std::atoi(argv[++i]);
     else
@@ -158,11 +175,11 @@ int main(int argc, char** argv) {
       std::printf("libreoffice_export_ms %.1f\n", theirExport);
       if (theirExport > 0) std::printf("ratio export libreoffice/ours %.2f\n", theirExport / oursExport);
       if (std::filesystem::exists(theirFile)) {
-        std::printf("exports_same_lines %s\n", LinesHash(theirFile) == LinesHash(exported) ? "yes" : "no");
-        std::filesystem::remove(theirFile);
+        std::printf("exports_same_fields %s\n", FieldsHash(theirFile) == FieldsHash(exported) ? "yes" : "no");
+        if (!keep) std::filesystem::remove(theirFile);
       }
     }
-    std::filesystem::remove(exported);
+    if (!keep) std::filesystem::remove(exported);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;

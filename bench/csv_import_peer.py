@@ -4,7 +4,10 @@ quote, UTF-8, from row 1; timed) and prints "libreoffice_ms", the office's peak 
 ("libreoffice_peak_mib", after the load) and the sum of the numbers of column A
 ("libreoffice_checksum").
 
-Usage: bench/csv_import_peer.py FILE.csv"""
+With a second file name the loaded sheet is also saved there as CSV with the same filter (comma, double
+quote, UTF-8; timed, "libreoffice_export_ms").
+
+Usage: bench/csv_import_peer.py FILE.csv [EXPORTED.csv]"""
 import os
 import sys
 import time
@@ -22,6 +25,7 @@ def office_peak_mib():
 
 def main():
     path = os.path.abspath(sys.argv[1])
+    exported = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else None
 
     def job(uno, desktop):
         start = time.perf_counter()
@@ -38,6 +42,11 @@ def main():
         rows = used.RangeAddress.EndRow + 1
         data = sheet.getCellRangeByPosition(0, 0, 0, rows - 1).getDataArray()
         print("libreoffice_checksum %.0f" % sum(row[0] for row in data if isinstance(row[0], float)))
+        if exported:
+            start = time.perf_counter()
+            doc.storeToURL(uno.systemPathToFileUrl(exported),
+                           (prop("FilterName", "Text - txt - csv (StarCalc)"), prop("FilterOptions", "44,34,76,1")))
+            print("libreoffice_export_ms %.1f" % ((time.perf_counter() - start) * 1000))
         doc.close(True)
 
     with_libreoffice(job)

@@ -18,7 +18,10 @@
 #include "spreadsheet/formats/xf_record_list.h"
 #include "spreadsheet/formula/text_to_tokens.h"
 #include "spreadsheet/formula/token_list.h"
+#include "spreadsheet/model/cell_list.h"
+#include "spreadsheet/model/sheet.h"
 #include "spreadsheet/model/workbook.h"
+#include "spreadsheet/records/sst.h"
 #include "spreadsheet/apivalues/number_format.h"
 #include "spreadsheet/values/rich_string.h"
 #include "spreadsheet/values/text_to_value.h"
@@ -193,12 +196,26 @@ int32_t TypedValueXF(DAziZada& workbook, int32_t sheet, int32_t row, int32_t col
 
 void SetCellFromTypedText(DAziZada& workbook, int32_t sheet, int32_t row, int32_t col, const UString& text,
                           const TTypedTextShortcut& shortcut, std::span<const UString> dateFormats) {
+  // Checks the workbook, sheet and cell before anything is stored.
   const int32_t xf = TypedValueXF(workbook, sheet, row, col);
   double number = 0;
-  switch (shortcut.Read(text, number)) {
-    case TTypedTextShortcut::TKind::Number: workbook.SetCellValue(sheet, row, col, number, xf); return;
-    case TTypedTextShortcut::TKind::Text: workbook.SetCellValue(sheet, row, col, text, xf); return;
-    case TTypedTextShortcut::TKind::Unknown: break;
+  const TTypedTextShortcut::TKind kind = shortcut.Read(text, number);
+  // What the shortcut types goes straight to the cell store: a number needs
+  // no value object, a text no copy before the shared strings keep it. A
+  // text longer than a cell holds takes the checked road and is refused.
+  if (kind == TTypedTextShortcut::TKind::Number ||
+      (kind == TTypedTextShortcut::TKind::Text && text.size() <= size_t(TSST::MaxStringLength))) {
+    TCellList& cells = *workbook.Workbook().Sheets().Item(sheet - 1).Cells;
+    if (kind == TTypedTextShortcut::TKind::Number)
+      cells.SetValue(row - 1, col - 1, number, xf);
+    else
+      cells.SetText(row - 1, col - 1, text, xf);
+    workbook.Set_NeedsRecalc(true);
+    return;
+  }
+  if (kind == TTypedTextShortcut::TKind::Text) {
+    workbook.SetCellValue(sheet, row, col, text, xf);
+    return;
   }
   workbook.SetCellFromString(sheet, row, col, TRichString(text), xf, dateFormats);
 }
@@ -211,9 +228,18 @@ bool IsAsciiLetterChar(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'
 bool IsAsciiDigitChar(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool IsPlainNumberChar(char16_t c) { return c == u'-' || c == u'.' || IsAsciiDigitChar(c); }
 
-// The text equals the token as ConvertString compares them.
+// The text equals the token as ConvertString compares them. Between an
+// ASCII text and an ASCII token folding changes only the letters' case.
 bool IsToken(std::u16string_view s, const UString& token) {
-  return s.size() == token.size() && String_Equals(UString(s), token, StringComparison::OrdinalIgnoreCase);
+  if (s.size() != token.size()) return false;
+  const auto ascii = [](std::u16string_view t) {
+    return std::all_of(t.begin(), t.end(), [](char16_t c) { return c < 0x80; });
+  };
+  if (!ascii(s) || !ascii(token)) return String_Equals(s, token, StringComparison::OrdinalIgnoreCase);
+  const auto small = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c | 0x20) : c; };
+  for (size_t i = 0; i < s.size(); ++i)
+    if (small(s[i]) != small(token[i])) return false;
+  return true;
 }
 
 }  // namespace

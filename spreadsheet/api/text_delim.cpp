@@ -6,7 +6,8 @@
 // grow without limit. In virtual mode both readers
 // hand their fields to the workbook's cell-read event and keep nothing.
 // The writers walk the range column by column and write each cell's
-// displayed text.
+// displayed text; the delimited writer finds the text of plain cells under
+// the General format straight from the cell store.
 
 #include "spreadsheet/api/text_delim.h"
 
@@ -17,12 +18,20 @@
 
 #include "spreadsheet/api/excel_file.h"
 #include "spreadsheet/api/typed_text_shortcut.h"
+#include "spreadsheet/apivalues/number_format.h"
 #include "spreadsheet/core/string_format.h"
 #include "spreadsheet/core/trace.h"
 #include "spreadsheet/core/zoz_consts.h"
+#include "spreadsheet/formats/format_record.h"
+#include "spreadsheet/formats/xf_record_list.h"
+#include "spreadsheet/model/cell_list.h"
+#include "spreadsheet/model/sheet.h"
+#include "spreadsheet/model/workbook.h"
+#include "spreadsheet/model/workbook_globals.h"
 #include "spreadsheet/values/zoz_format.h"
 #include "spreadsheet/package/xml_text_reader.h"
 #include "spreadsheet/package/xml_writer.h"
+#include "spreadsheet/records/cell_records.h"
 #include "spreadsheet/records/sst.h"
 #include "spreadsheet/values/cell_address.h"
 #include "spreadsheet/values/rich_string.h"
@@ -46,6 +55,61 @@ UString ShownText(DAziZada& workbook, int32_t row, int32_t col) {
   TUIColor color;
   return workbook.GetStringFromCell(workbook.Get_ActiveSheet(), row, col, color, false).Value();
 }
+
+// The shown text of the commonest cells of an export, found without the
+// number-format renderer: under the General format (or none) a text shows
+// itself and a number its General form, as GetStringFromCell renders them;
+// a missing or blank cell shows nothing. Every other cell answers false.
+class TShownTextShortcut {
+ public:
+  explicit TShownTextShortcut(DAziZada& workbook)
+      : FCells(*workbook.Workbook().Sheets().Item(workbook.Get_ActiveSheet() - 1).Cells),
+        FGlobals(workbook.Workbook().Globals()) {}
+
+  // text is a view into the cell store or into buffer.
+  bool Read(int32_t row, int32_t col, UString& buffer, std::u16string_view& text) {
+    const TCell cell = FCells.GetCell(row - 1, col - 1);
+    if (!cell.Get_HasValue() || cell.Get_IsBlank()) {
+      text = {};
+      return true;
+    }
+    if (!IsGeneral(cell.Get_XF())) return false;
+    if (const TSSTEntry* entry = cell.Get_AsLabel()) {
+      text = entry->StringData().Data;
+      return true;
+    }
+    double number;
+    if (cell.IsRK())
+      number = TRKRecord::GetValue(cell.RecOrRK.RK);
+    else if (const TBaseRowColRecord* record = cell.Get_AsRecord(); record->Get_GetId() == TNumberRecord::RecordId)
+      number = static_cast<const TNumberRecord*>(record)->NumValue;
+    else
+      return false;
+    buffer = FormatGeneralNumber(number, TGeneralDigits::Create());
+    text = buffer;
+    return true;
+  }
+
+ private:
+  // The number format of the XF as the workbook object reads it.
+  bool IsGeneral(int32_t xf) {
+    const TXFRecordList& xfs = *FGlobals.CellXF;
+    if (xfs.Count() == 0) return true;
+    if (xf < 0 || xf >= xfs.Count()) xf = 0;
+    if (size_t(xf) >= FGeneral.size()) FGeneral.resize(size_t(xfs.Count()), -1);
+    int8_t& known = FGeneral[size_t(xf)];
+    if (known < 0) {
+      const UString format = FGlobals.Formats->Format(xfs[xf]->NumberFormat);
+      known = format.empty() || format == u"General" ? 1 : 0;
+    }
+    return known == 1;
+  }
+
+  const TCellList& FCells;
+  const TWorkbookGlobals& FGlobals;
+  // Per XF: -1 not looked at yet, 1 General, 0 another format.
+  std::vector<int8_t> FGeneral;
+};
 
 }  // namespace
 
@@ -217,7 +281,7 @@ void TextDelim::Read(TDedoDivStreamReader& reader, DAziZada& workbook, char16_t 
   }
 }
 
-bool TextDelim::ContainsDelims(char16_t delimiter, const UString& text) {
+bool TextDelim::ContainsDelims(char16_t delimiter, std::u16string_view text) {
   for (char16_t c : text)
     if (c == delimiter || c == u'"' || c == u'\r' || c == u'\n') return true;
   return false;
@@ -239,13 +303,31 @@ void TextDelim::Write(TXmlStreamWriter& writer, DAziZada& workbook, char16_t del
   std::vector<int32_t> columns;
   for (int32_t c = range.Left; c <= range.Right; ++c)
     if (exportHiddenRowsOrColumns || !workbook.GetColHidden(c)) columns.push_back(c);
+  TShownTextShortcut shortcut(workbook);
+  UString buffer;
   for (int32_t r = range.Top; r <= range.Bottom; ++r) {
     if (!exportHiddenRowsOrColumns && workbook.GetRowHidden(r)) continue;
     for (size_t k = 0; k < columns.size(); ++k) {
       if (k > 0) writer.Write(delimiter);
-      const UString text = ShownText(workbook, r, columns[k]);
-      if (ContainsDelims(delimiter, text)) writer.Write(QuotedStr(text, u'"'));
-      else writer.Write(text);
+      std::u16string_view text;
+      if (!shortcut.Read(r, columns[k], buffer, text)) {
+        buffer = ShownText(workbook, r, columns[k]);
+        text = buffer;
+      }
+      if (!ContainsDelims(delimiter, text)) {
+        writer.Write(text);
+        continue;
+      }
+      // Quoted, with each quote doubled.
+      writer.Write(u'"');
+      for (size_t at = 0;;) {
+        const size_t quote = text.find(u'"', at);
+        writer.Write(text.substr(at, quote == std::u16string_view::npos ? quote : quote + 1 - at));
+        if (quote == std::u16string_view::npos) break;
+        writer.Write(u'"');
+        at = quote + 1;
+      }
+      writer.Write(u'"');
     }
     writer.Write(newLine);
   }

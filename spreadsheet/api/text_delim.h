@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "spreadsheet/core/core_enums.h"
 #include "spreadsheet/values/cell_range.h"
@@ -36,7 +37,7 @@ class TextDelim {
   static void Write(TXmlStreamWriter& writer, DAziZada& workbook, char16_t delimiter, const TXlsCellRange& range,
                     bool exportHiddenRowsOrColumns, const UString& newLine);
   // The text holds the delimiter, a double quote, CR or LF.
-  static bool ContainsDelims(char16_t delimiter, const UString& text);
+  static bool ContainsDelims(char16_t delimiter, std::u16string_view text);
   // quote + text with every quote doubled + quote.
   static UString QuotedStr(const UString& text, char16_t quote);
   // One field stored by its column format; false stops the reading.

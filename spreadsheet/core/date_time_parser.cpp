@@ -91,7 +91,13 @@ UString TrimEnd(const UString& s) {
 }
 
 bool EqualIgnoringCase(char16_t a, char16_t b) {
-  return a == b || u_foldCase(a, U_FOLD_CASE_DEFAULT) == u_foldCase(b, U_FOLD_CASE_DEFAULT);
+  if (a == b) return true;
+  // Two ASCII characters fold alike only when both are the same letter.
+  if (a < 0x80 && b < 0x80) {
+    const char16_t small = a | 0x20;
+    return small == (b | 0x20) && small >= u'a' && small <= u'z';
+  }
+  return u_foldCase(a, U_FOLD_CASE_DEFAULT) == u_foldCase(b, U_FOLD_CASE_DEFAULT);
 }
 
 bool ParseString(const UString& s, size_t sPos, int maxlength, const UString& value, int& num_parsed) {
@@ -682,8 +688,8 @@ bool TSurelyNoDate::Test(std::u16string_view s) const {
   const char16_t first = s[0];
   if (!((first >= u'a' && first <= u'z') || (first >= u'A' && first <= u'Z'))) return false;
   // The first characters are compared folded, as EqualIgnoringCase does,
-  // the text's once for all names.
-  const UChar32 folded = u_foldCase(first, U_FOLD_CASE_DEFAULT);
+  // the text's once for all names; an ASCII letter folds to its small form.
+  const UChar32 folded = UChar32(first | 0x20);
   for (size_t n = 0; n < FNames.size(); ++n) {
     const UString& name = FNames[n];
     if (FFoldedFirst[n] != folded || name.size() > s.size()) continue;

@@ -181,6 +181,8 @@ void TCellList::StoreRecord(int32_t row, int32_t col, TBaseRowColRecord* record,
 }
 
 void TCellList::SetValue(int32_t row, int32_t col, const TCellValue& value, int32_t xf) {
+  // A number needs no record of its own when it fits an RK entry.
+  if (value.ValueType() == TCellValueType::Number) return SetValue(row, col, value.AsNumber(), xf);
   CheckRow(row);
   CheckCol(col);
   // The record first: a value that cannot be stored changes nothing.
@@ -192,8 +194,35 @@ void TCellList::SetValue(int32_t row, int32_t col, const TCellValue& value, int3
 void TCellList::SetValue(int32_t row, int32_t col, double value, int32_t xf) {
   CheckRow(row);
   CheckCol(col);
+  int32_t rk;
+  if (!TRKRecord::EncodeRK(value, rk)) {
+    AddRow(row);
+    StoreRecord(row, col, NumberRecord(value), xf, false);
+    return;
+  }
+  // Straight into the entry: no RK record is made only to be absorbed.
   AddRow(row);
-  StoreRecord(row, col, NumberRecord(value), xf, false);
+  TCellAndRowRecordList& r = Cells(row);
+  int32_t index;
+  const bool found = r.Find(col, index);
+  if (xf < 0) xf = found ? r.Item(index).Get_XF() : DefaultXF(r, col);
+  const TCell cell = TCell::CreateRK(col, xf, rk);
+  if (found)
+    r.Replace(index, cell);
+  else
+    r.Insert(index, cell);
+}
+
+void TCellList::SetText(int32_t row, int32_t col, std::u16string_view text, int32_t xf) {
+  CheckRow(row);
+  CheckCol(col);
+  TBaseRowColRecord* record = nullptr;
+  if (!text.empty() || (FGlobals && FGlobals->AllowEnteringEmptyStrings)) {
+    if (!FGlobals || !FGlobals->SST) XlsMessages::ThrowException(TXlsErr::ErrInternal);
+    record = FGlobals->SST->AddString(text);
+  }
+  AddRow(row);
+  StoreRecord(row, col, record, xf, record == nullptr);
 }
 
 void TCellList::SetValue(int32_t row, int32_t col, const UString& text, int32_t xf) {

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "spreadsheet/model/row_col_list.h"
@@ -84,6 +85,9 @@ class TCellList : public TBaseRowColList {
   void SetValue(int32_t row, int32_t col, double value, int32_t xf);
   void SetValue(int32_t row, int32_t col, const UString& text, int32_t xf);
   void SetValue(int32_t row, int32_t col, const TRichString& text, int32_t xf);
+  // A plain text, as SetValue stores it, handed to the shared strings
+  // without a copy on the way.
+  void SetText(int32_t row, int32_t col, std::u16string_view text, int32_t xf);
   // The API's entry: array formulas and what-if tables need the formula
   // records; every other value goes to SetValue.
   void SetValueWithArrays(int32_t row, int32_t col, const TCellValue& value, int32_t xf);

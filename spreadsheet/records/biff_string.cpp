@@ -44,6 +44,11 @@ TExcelString TExcelString::Create(TStrLenLength lengthSize, const UString& text,
   return s;
 }
 
+const TBytes& TExcelString::EmptyBlock() {
+  static const TBytes empty;
+  return empty;
+}
+
 int32_t TExcelString::TotalSize() const {
   int32_t size = static_cast<int32_t>(StrLenLength) + 1 + static_cast<int32_t>(Data.size()) * CharSize();
   if (HasRichText()) size += 2 + RichTextFormatsLen();
@@ -81,8 +86,8 @@ void TExcelString::CopyToPtr(TBytes& bytes, int32_t pos, bool includeLength) con
       pos += 2;
     }
   }
-  for (uint8_t b : RichTextFormats) SetByte(bytes, pos++, b);
-  for (uint8_t b : FarEastData) SetByte(bytes, pos++, b);
+  for (uint8_t b : RichTextFormats()) SetByte(bytes, pos++, b);
+  for (uint8_t b : FarEastData()) SetByte(bytes, pos++, b);
 }
 
 void StrOps::GetSimpleString(bool lengthIs16, const TBytes& data, int32_t pos, bool lengthKnown,
@@ -214,7 +219,7 @@ TExcelString TExcelString::Create(TStrLenLength lengthSize, const UString& text,
   if (!runBytes.empty()) {
     if (runBytes.size() % 4 != 0 || runBytes.size() / 4 > 0xFFFF) throw ERangeError(u"Range check error");
     s.OptionFlags |= 0x08;
-    s.RichTextFormats = std::move(runBytes);
+    s.Blocks().RichTextFormats = std::move(runBytes);
   }
   return s;
 }
@@ -226,24 +231,25 @@ TExcelString TExcelString::Create(TStrLenLength lengthSize, TxBaseRecord*& recor
   const int32_t count = int32_t(ReadChainValue(record, pos, lengthSize == TStrLenLength::is8bits ? 1 : 2));
   if (count == 0 && !record->ContinueRec && record->DataSize() == 8) return s;
   s.OptionFlags = uint8_t(ReadChainValue(record, pos, 1));
-  if (s.HasRichText()) s.RunBytesStated = int32_t(ReadChainValue(record, pos, 2)) * 4;
+  if (s.HasRichText()) s.Blocks().RunBytesStated = int32_t(ReadChainValue(record, pos, 2)) * 4;
   if (s.HasFarInfo()) {
     const uint32_t farEast = ReadChainValue(record, pos, 4);
     // The stated size must fit in what is left of the chain; checked before
     // anything is allocated for it.
     if (farEast > 0x7FFFFFFFu) throw ERangeError(u"Range check error");
-    s.FarEastBytesStated = int32_t(farEast);
+    s.Blocks().FarEastBytesStated = int32_t(farEast);
   }
-  if (int64_t(count) + s.RunBytesStated + s.FarEastBytesStated > BytesLeftInChain(record, pos))
+  if (int64_t(count) + s.RunBytesStated() + s.FarEastBytesStated() > BytesLeftInChain(record, pos))
     XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
   uint8_t resultFlags = s.OptionFlags;
   StrOps::ReadStr(record, pos, s.Data, s.OptionFlags, resultFlags, count);
   s.OptionFlags = resultFlags;
-  if (readData) {
-    s.RichTextFormats.resize(size_t(s.RunBytesStated));
-    BitOpsXls::ReadMem(record, pos, s.RichTextFormats, 0, s.RunBytesStated, nullptr);
-    s.FarEastData.resize(size_t(s.FarEastBytesStated));
-    BitOpsXls::ReadMem(record, pos, s.FarEastData, 0, s.FarEastBytesStated, nullptr);
+  if (readData && (s.RunBytesStated() > 0 || s.FarEastBytesStated() > 0)) {
+    TExcelStringBlocks& blocks = s.Blocks();
+    blocks.RichTextFormats.resize(size_t(blocks.RunBytesStated));
+    BitOpsXls::ReadMem(record, pos, blocks.RichTextFormats, 0, blocks.RunBytesStated, nullptr);
+    blocks.FarEastData.resize(size_t(blocks.FarEastBytesStated));
+    BitOpsXls::ReadMem(record, pos, blocks.FarEastData, 0, blocks.FarEastBytesStated, nullptr);
   }
   s.Hash = HashCoder::Hash(s.Data);
   return s;

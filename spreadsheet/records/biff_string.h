@@ -17,19 +17,48 @@ using UString = std::u16string;
 
 enum class TStrLenLength : int32_t { is8bits = 1, is16bits = 2 };
 
+// The run and far-east blocks of a string, held apart: most strings have
+// neither, and a table of many strings pays only a pointer for them.
+struct TExcelStringBlocks {
+  TBytes RichTextFormats;
+  TBytes FarEastData;
+  // Lengths of the blocks as the string states them; they differ from the
+  // blocks' sizes only after a read that skipped the blocks.
+  int32_t RunBytesStated = 0;
+  int32_t FarEastBytesStated = 0;
+};
+
 // A BIFF8 string as a value, ready to be written into record data.
 struct TExcelString {
   TStrLenLength StrLenLength = TStrLenLength::is16bits;
   int32_t Hash = 0;
   uint8_t OptionFlags = 0;
   UString Data;
-  TBytes RichTextFormats;
-  TBytes FarEastData;
 
-  // Lengths of the run and far-east blocks as the string states them; they
-  // differ from the blocks' sizes only after a read that skipped the blocks.
-  int32_t RunBytesStated = 0;
-  int32_t FarEastBytesStated = 0;
+  TExcelString() = default;
+  TExcelString(const TExcelString& other)
+      : StrLenLength(other.StrLenLength),
+        Hash(other.Hash),
+        OptionFlags(other.OptionFlags),
+        Data(other.Data),
+        FBlocks(other.FBlocks ? std::make_unique<TExcelStringBlocks>(*other.FBlocks) : nullptr) {}
+  TExcelString(TExcelString&&) noexcept = default;
+  TExcelString& operator=(const TExcelString& other) {
+    if (this != &other) *this = TExcelString(other);
+    return *this;
+  }
+  TExcelString& operator=(TExcelString&&) noexcept = default;
+
+  // The blocks; empty (and stated 0) when the string has none.
+  const TBytes& RichTextFormats() const { return FBlocks ? FBlocks->RichTextFormats : EmptyBlock(); }
+  const TBytes& FarEastData() const { return FBlocks ? FBlocks->FarEastData : EmptyBlock(); }
+  int32_t RunBytesStated() const { return FBlocks ? FBlocks->RunBytesStated : 0; }
+  int32_t FarEastBytesStated() const { return FBlocks ? FBlocks->FarEastBytesStated : 0; }
+  // The blocks to fill, made on first use.
+  TExcelStringBlocks& Blocks() {
+    if (!FBlocks) FBlocks = std::make_unique<TExcelStringBlocks>();
+    return *FBlocks;
+  }
 
   // A string to write; an 8-bit count cannot hold 256 characters or more.
   static TExcelString Create(TStrLenLength lengthSize, const UString& text, bool forceWide);
@@ -46,10 +75,10 @@ struct TExcelString {
   bool HasFarInfo() const { return (OptionFlags & 0x04) != 0; }
   int32_t CharSize() const { return (OptionFlags & 0x01) ? 2 : 1; }
   int32_t RichTextFormatsLen() const {
-    return RichTextFormats.empty() ? RunBytesStated : static_cast<int32_t>(RichTextFormats.size());
+    return RichTextFormats().empty() ? RunBytesStated() : static_cast<int32_t>(RichTextFormats().size());
   }
   int32_t FarEastDataLen() const {
-    return FarEastData.empty() ? FarEastBytesStated : static_cast<int32_t>(FarEastData.size());
+    return FarEastData().empty() ? FarEastBytesStated() : static_cast<int32_t>(FarEastData().size());
   }
 
   int32_t TotalSize() const;
@@ -58,9 +87,13 @@ struct TExcelString {
   bool IsNull() const { return Data.empty(); }
   bool HasValue() const { return !IsNull(); }
   friend bool operator==(const TExcelString& a, const TExcelString& b) {
-    return a.OptionFlags == b.OptionFlags && a.Data == b.Data && a.RichTextFormats == b.RichTextFormats &&
-           a.FarEastData == b.FarEastData;
+    return a.OptionFlags == b.OptionFlags && a.Data == b.Data && a.RichTextFormats() == b.RichTextFormats() &&
+           a.FarEastData() == b.FarEastData();
   }
+
+ private:
+  static const TBytes& EmptyBlock();
+  std::unique_ptr<TExcelStringBlocks> FBlocks;
 };
 
 struct StrOps {

@@ -42,10 +42,10 @@ TSSTEntry::TSSTEntry(TxBaseRecord*& record, int32_t& pos)
   // Runs that start inside the kept text stay; the phonetic block, which
   // counts positions of the whole text, goes.
   TBytes runs;
-  for (size_t p = 0; p + 4 <= FData.RichTextFormats.size(); p += 4)
-    if ((FData.RichTextFormats[p] | FData.RichTextFormats[p + 1] << 8) < TSST::MaxStringLength)
-      runs.insert(runs.end(), FData.RichTextFormats.begin() + std::ptrdiff_t(p),
-                  FData.RichTextFormats.begin() + std::ptrdiff_t(p + 4));
+  const TBytes& given = FData.RichTextFormats();
+  for (size_t p = 0; p + 4 <= given.size(); p += 4)
+    if ((given[p] | given[p + 1] << 8) < TSST::MaxStringLength)
+      runs.insert(runs.end(), given.begin() + std::ptrdiff_t(p), given.begin() + std::ptrdiff_t(p + 4));
   FData = TExcelString::Create(TStrLenLength::is16bits, FData.Data.substr(0, size_t(TSST::MaxStringLength)),
                                std::move(runs), FData.CharSize() == 2);
 }
@@ -72,9 +72,9 @@ TSSTEntry::TSSTEntry(TCoreExcelFile* file, const UString& given, std::span<const
   FData = TExcelString::Create(TStrLenLength::is16bits, text, std::move(runBytes), forceWide);
 }
 
-TSSTEntry::TSSTEntry(const UString& text, uint8_t optionFlags, int32_t hash) {
+TSSTEntry::TSSTEntry(std::u16string_view text, uint8_t optionFlags, int32_t hash) {
   FData.StrLenLength = TStrLenLength::is16bits;
-  FData.Data = text;
+  FData.Data.assign(text);
   FData.OptionFlags = optionFlags;
   FData.Hash = hash;
 }
@@ -94,9 +94,9 @@ int32_t TSSTEntry::CompareTo(const TBaseRecord* other) const {
   if (FData.OptionFlags != o->FData.OptionFlags) return FData.OptionFlags < o->FData.OptionFlags ? -1 : 1;
   const int c = FData.Data.compare(o->FData.Data);
   if (c != 0) return c < 0 ? -1 : 1;
-  const int32_t r = CompareBlocks(FData.RichTextFormats, o->FData.RichTextFormats);
+  const int32_t r = CompareBlocks(FData.RichTextFormats(), o->FData.RichTextFormats());
   if (r != 0) return r;
-  return CompareBlocks(FData.FarEastData, o->FData.FarEastData);
+  return CompareBlocks(FData.FarEastData(), o->FData.FarEastData());
 }
 
 std::unique_ptr<TBaseRecord> TSSTEntry::DoCopyTo(TSheetInfo*) const {
@@ -107,7 +107,7 @@ std::unique_ptr<TBaseRecord> TSSTEntry::DoCopyTo(TSheetInfo*) const {
 
 TCellValue TSSTEntry::GetValue(const TCellList* cells) const {
   TCoreExcelFile* workbook = FData.HasRichText() && cells ? RecordWorkbook::WorkbookOf(*cells) : nullptr;
-  if (workbook) return TCellValue(TRichString::Create(FData.Data, FData.RichTextFormats, *workbook));
+  if (workbook) return TCellValue(TRichString::Create(FData.Data, FData.RichTextFormats(), *workbook));
   return TCellValue(FData.Data);
 }
 
@@ -173,13 +173,24 @@ size_t TSST::FirstSlot(int32_t hash) const {
 void TSST::Rehash(size_t slotCount) {
   FSlots.assign(slotCount, 0);
   FSlotShift = 64 - std::countr_zero(slotCount);
-  const size_t mask = slotCount - 1;
-  for (size_t i = 0; i < FData.size(); ++i) {
-    const int32_t hash = FData[i]->GetHashCode();
-    size_t slot = FirstSlot(hash);
-    while (FSlots[slot] != 0) slot = (slot + 1) & mask;
-    FSlots[slot] = uint64_t(uint32_t(hash)) << 32 | uint64_t(i + 1);
-  }
+  for (size_t i = 0; i < FData.size(); ++i) Place(uint64_t(uint32_t(FData[i]->GetHashCode())) << 32 | uint64_t(i + 1));
+}
+
+void TSST::Grow(size_t slotCount) {
+  // The old slots hold every entry's hash and position: the entries
+  // themselves are not read again.
+  std::vector<uint64_t> old(slotCount, 0);
+  old.swap(FSlots);
+  FSlotShift = 64 - std::countr_zero(slotCount);
+  for (const uint64_t v : old)
+    if (v != 0) Place(v);
+}
+
+void TSST::Place(uint64_t slotValue) {
+  const size_t mask = FSlots.size() - 1;
+  size_t slot = FirstSlot(int32_t(uint32_t(slotValue >> 32)));
+  while (FSlots[slot] != 0) slot = (slot + 1) & mask;
+  FSlots[slot] = slotValue;
 }
 
 void TSST::Reserve(int64_t count) {
@@ -191,17 +202,13 @@ void TSST::Reserve(int64_t count) {
   FIndexData.reserve(wanted);
   size_t slots = FSlots.size();
   while (slots < 2 * wanted) slots *= 2;
-  if (slots != FSlots.size()) Rehash(slots);
+  if (slots != FSlots.size()) Grow(slots);
 }
 
 void TSST::Append(TSSTEntry* entry) {
-  if (2 * (FData.size() + 1) > FSlots.size()) Rehash(FSlots.size() * 2);
+  if (2 * (FData.size() + 1) > FSlots.size()) Grow(FSlots.size() * 2);
   FData.push_back(entry);
-  const int32_t hash = entry->GetHashCode();
-  const size_t mask = FSlots.size() - 1;
-  size_t slot = FirstSlot(hash);
-  while (FSlots[slot] != 0) slot = (slot + 1) & mask;
-  FSlots[slot] = uint64_t(uint32_t(hash)) << 32 | uint64_t(FData.size());
+  Place(uint64_t(uint32_t(entry->GetHashCode())) << 32 | uint64_t(FData.size()));
 }
 
 TSSTEntry* TSST::FindPlain(std::u16string_view text, uint8_t optionFlags, int32_t hash) const {
@@ -212,7 +219,7 @@ TSSTEntry* TSST::FindPlain(std::u16string_view text, uint8_t optionFlags, int32_
     if ((v & 0xFFFFFFFF00000000ull) != high) continue;
     TSSTEntry* e = FData[size_t(v & 0xFFFFFFFFu) - 1];
     const TExcelString& d = e->FData;
-    if (d.OptionFlags == optionFlags && d.RichTextFormats.empty() && d.FarEastData.empty() && d.Data == text)
+    if (d.OptionFlags == optionFlags && d.RichTextFormats().empty() && d.FarEastData().empty() && d.Data == text)
       return e;
   }
   return nullptr;
@@ -261,9 +268,16 @@ void TSST::Load(TxBaseRecord& sst) {
 
 TSSTEntry* TSST::FindOrAdd(TCoreExcelFile* file, const UString& text, std::span<const TRTFRun> runs) {
   if (!runs.empty() || text.size() > size_t(MaxStringLength)) return Intern(NewEntry(file, text, runs, false));
+  return FindOrAddPlain(text);
+}
+
+TSSTEntry* TSST::FindOrAddPlain(std::u16string_view text) {
+  // A text longer than a cell holds is cut (and traced) by the entry.
+  if (text.size() > size_t(MaxStringLength)) return Intern(NewEntry(nullptr, UString(text), std::span<const TRTFRun>(), false));
   // A plain text no entry holds cannot equal an entry with runs or far-east
   // bytes either: it goes in without a second search.
-  const uint8_t flags = StrOps::IsWide(text) ? 0x01 : 0x00;
+  const bool wide = std::any_of(text.begin(), text.end(), [](char16_t c) { return c > 255; });
+  const uint8_t flags = wide ? 0x01 : 0x00;
   const int32_t hash = HashCoder::Hash(text);
   if (TSSTEntry* e = FindPlain(text, flags, hash)) return e;
   TSSTEntry* e = NewEntry(text, flags, hash);
@@ -284,6 +298,12 @@ TSSTEntry* TSST::AttachToSST(int64_t index) {
 
 TSSTEntry* TSST::AddString(TCoreExcelFile* file, const UString& text, std::span<const TRTFRun> runs) {
   TSSTEntry* e = FindOrAdd(file, text, runs);
+  e->AddRef();
+  return e;
+}
+
+TSSTEntry* TSST::AddString(std::u16string_view text) {
+  TSSTEntry* e = FindOrAddPlain(text);
   e->AddRef();
   return e;
 }
@@ -414,8 +434,8 @@ void WriteEntry(TSSTEntry& entry, const TExcelString& s, TSSTBuffer& b) {
       b.Pos = 5;
     }
   }
-  if (s.HasRichText()) b.PutBlock(s.RichTextFormats);
-  if (s.HasFarInfo()) b.PutBlock(s.FarEastData);
+  if (s.HasRichText()) b.PutBlock(s.RichTextFormats());
+  if (s.HasFarInfo()) b.PutBlock(s.FarEastData());
 }
 
 }  // namespace

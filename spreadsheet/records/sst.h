@@ -39,7 +39,7 @@ class TSSTEntry : public TCellRecord {
   // A string to store; runs need the workbook whose fonts they name.
   TSSTEntry(TCoreExcelFile* file, const UString& text, std::span<const TRTFRun> runs, bool forceWide);
   // A plain text whose option flags and hash the table worked out already.
-  TSSTEntry(const UString& text, uint8_t optionFlags, int32_t hash);
+  TSSTEntry(std::u16string_view text, uint8_t optionFlags, int32_t hash);
 
   int64_t AbsStreamPos = 0;
   uint16_t RecordStreamPos = 0;
@@ -118,6 +118,8 @@ class TSST {
   TSSTEntry* AddString(const TRichString& text, TCoreExcelFile* file) {
     return AddString(file, text.Value(), text.GetRuns());
   }
+  // The same for a plain text (no runs), copied only into a new entry.
+  TSSTEntry* AddString(std::u16string_view text);
   static TSSTEntry* CreateEntryFromOtherString(TSST& sst, TCoreExcelFile* file, const TCellValue& value);
 
   // Drops and frees every entry no cell uses.
@@ -141,6 +143,7 @@ class TSST {
   TSSTEntry* Intern(TSSTEntry* entry);
   // The entry equal to the text and runs, added when there is none.
   TSSTEntry* FindOrAdd(TCoreExcelFile* file, const UString& text, std::span<const TRTFRun> runs);
+  TSSTEntry* FindOrAddPlain(std::u16string_view text);
   // Append, freeing the new entry when that fails.
   void AppendNew(TSSTEntry* entry);
   // The entry of a plain text (no runs, no far-east data) of the given
@@ -148,7 +151,12 @@ class TSST {
   TSSTEntry* FindPlain(std::u16string_view text, uint8_t optionFlags, int32_t hash) const;
   // Appends an entry no other equals and indexes it.
   void Append(TSSTEntry* entry);
+  // A fresh index of slotCount slots over the entries.
   void Rehash(size_t slotCount);
+  // The index widened to slotCount slots; it must index every entry.
+  void Grow(size_t slotCount);
+  // Puts a slot value (hash and position + 1) into its first free slot.
+  void Place(uint64_t slotValue);
   size_t FirstSlot(int32_t hash) const;
   int64_t Write(IDataStream* dataStream, const std::vector<TSSTEntry*>& entries, int64_t totalRefs);
   static void WriteExtSST(IDataStream& dataStream, const std::vector<TSSTEntry*>& entries);

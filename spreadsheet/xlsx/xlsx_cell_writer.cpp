@@ -170,7 +170,7 @@ void TXlsxRichStringWriter::WriteRichText(const TCoreExcelFile* Xls, TOpenXmlWri
 void TXlsxRichStringWriter::WriteRichText(const TCoreExcelFile* Xls, TOpenXmlWriter& w,
                                           const TCoreExcelFile* FontList, const TExcelString& Se,
                                           bool ConvertIndexedColorsToRGB) {
-  const TBytes& bytes = Se.RichTextFormats;
+  const TBytes& bytes = Se.RichTextFormats();
   std::vector<TRTFRun> runs;
   runs.reserve(bytes.size() / 4);
   for (size_t i = 0; i + 4 <= bytes.size(); i += 4) {

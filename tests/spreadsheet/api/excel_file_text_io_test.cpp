@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "spreadsheet/api/excel_file_test_support.h"
+#include "spreadsheet/api/text_delim.h"
 #include "spreadsheet/core/encodings.h"
 #include "spreadsheet/core/streams.h"
 #include "spreadsheet/core/trace.h"
@@ -207,7 +208,8 @@ TEST(TextIo, FieldsAreTypedAsTheSameTextTypedIntoACell) {
   const std::vector<std::u16string> fields = {
       u"42", u"-12.5", u"+5", u"-0", u"007", u"0.5", u".5", u"5.", u"1e5", u"-2.5E-3", u"1,000", u"1,000.25",
       u"12%", u"-3.5%", u"$5", u"(5)", u"1 1/2", u"3/15/2024", u"2024-03-15", u"10:30", u"5 PM", u"TRUE", u"false",
-      u"answer 5", u"item-1", u"north", u"March 5", u" lead", u"trail ", u"caf\u00e9", u"\u6771\u4eac",
+      u"tRuE", u"FALSE ", u"TRUEX", u"east", u"west", u"answer 5", u"item-1", u"north", u"March 5", u"march 5",
+      u"mAY 1", u"monday", u"pm", u"gmt", u"zulu", u"Zone", u" lead", u"trail ", u"caf\u00e9", u"\u6771\u4eac",
       u"123456789012345678901234567890", u"0.1000000000000000055511151231257827", u"said \"yes\", then, no",
       u"line\nfeed", u"=A1+1", u"'quoted"};
   std::string csv;
@@ -283,6 +285,59 @@ TEST(TextIo, ExportShowsFormattedValuesAndQuotesOnlyWhatNeedsIt) {
   xls.SetCellValue(2, 3, TCellValue(true), -1);
   // Without a range: the used range; every row has one delimiter less than columns.
   EXPECT_EQ(ExportDelimited(xls, TXlsCellRange::Null(), u';'), u"1.5;\"a;b\";a,b\r\n;;TRUE\r\n");
+}
+
+// Every cell exports as the text GetStringFromCell shows for it, quoted
+// where it needs quotes: numbers and texts under the General format (the
+// writer's own road) as much as other values and other formats.
+TEST(TextIo, ExportWritesEachCellsShownText) {
+  DAziZada xls;
+  xls.NewFile(1);
+  auto formatted = [&](const UString& format) {
+    TZozFormat f = xls.GetFormat(0);
+    f.Format = format;
+    return xls.AddFormat(f);
+  };
+  const int32_t twoPlaces = formatted(u"0.00");
+  const int32_t red = formatted(u"[Red]General");
+  const int32_t date = formatted(u"yyyy-mm-dd");
+  const int32_t textSection = formatted(u"0;-0;0;\"<\"@\">\"");
+  const struct {
+    TCellValue Value;
+    int32_t XF;
+  } cases[] = {{TCellValue(42.0), -1},
+               {TCellValue(-49999.25), -1},
+               {TCellValue(0.123), -1},
+               {TCellValue(-0.0), -1},
+               {TCellValue(1e-5), -1},
+               {TCellValue(123456789012.0), -1},
+               {TCellValue(99999999999.5), -1},
+               {TCellValue(1.0 / 3), -1},
+               {TCellValue(5e-324), -1},
+               {TCellValue(1e300), -1},
+               {TCellValue(UString(u"north")), -1},
+               {TCellValue(UString(u"said \"yes\", then, no")), -1},
+               {TCellValue(UString(u"\"")), -1},
+               {TCellValue(UString(u"two\nlines")), -1},
+               {TCellValue(UString(u"caf\u00e9 \u6771")), -1},
+               {TCellValue(true), -1},
+               {TCellValue(TZozFormulaErrorValue::ErrNA), -1},
+               {TCellValue(1.5), twoPlaces},
+               {TCellValue(-7.0), red},
+               {TCellValue(45000.0), date},
+               {TCellValue(UString(u"in")), textSection},
+               {TCellValue(3.0), textSection},
+               {TCellValue(), twoPlaces}};
+  int32_t row = 0;
+  for (const auto& c : cases) xls.SetCellValue(++row, 1, c.Value, c.XF);
+  xls.SetCellValue(++row, 1, TCellValue(TFormula::Create(u"=A2*2")), -1);
+  UString expected;
+  for (int32_t r = 1; r <= row; ++r) {
+    const UString shown = xls.GetStringFromCell(r, 1).Value();
+    expected += TextDelim::ContainsDelims(u',', shown) ? TextDelim::QuotedStr(shown, u'"') : shown;
+    expected += u"\r\n";
+  }
+  EXPECT_EQ(ExportDelimited(xls, TXlsCellRange::Create(1, 1, row, 1), u','), expected);
 }
 
 TEST(TextIo, FixedWidthExportPadsAndCutsFields) {

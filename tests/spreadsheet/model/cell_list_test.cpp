@@ -43,8 +43,18 @@ TEST_F(CellList, NumbersAreInlineRKOrRecordsAndNonFiniteBecomesNumError) {
     const TCell cell = Cells.GetCell(0, col);
     EXPECT_EQ(cell.IsRK(), c.Inline) << c.Value;
     EXPECT_EQ(Cells.GetValue(0, col), TCellValue(c.Value)) << c.Value;
+    // The same through a value, and over a text cell of format 5, whose
+    // string is released and whose format stays.
+    Cells.SetValue(2, col, UString(u"before"), 5);
+    Cells.SetValue(2, col, TCellValue(c.Value), -1);
+    EXPECT_EQ(Cells.GetCell(2, col).IsRK(), c.Inline) << c.Value;
+    EXPECT_EQ(Cells.GetXFFormat(2, col, -1), 5);
+    EXPECT_EQ(std::signbit(Cells.GetValue(2, col).AsNumber()), false) << c.Value;
+    EXPECT_EQ(Cells.GetValue(2, col), TCellValue(c.Value)) << c.Value;
     ++col;
   }
+  S.Globals.SST->FixRefs();
+  EXPECT_EQ(S.Globals.SST->Count(), 0);
   for (double bad : {std::nan(""), std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()}) {
     Cells.SetValue(1, 0, bad, -1);
     EXPECT_EQ(Cells.GetValue(1, 0), TCellValue(TZozFormulaErrorValue::ErrNum));
@@ -97,6 +107,36 @@ TEST_F(CellList, EqualTextsShareOneStringAndReplacingReleasesIt) {
   EXPECT_EQ(entry->Refs(), 0);
   S.Globals.SST->FixRefs();
   EXPECT_EQ(S.Globals.SST->Count(), 0);
+}
+
+// A text handed over as a view is stored as SetValue stores the same
+// text: one shared entry, the replaced cell's format kept unless one is
+// given, an empty text no cell (a blank where the format differs) unless
+// the workbook allows empty texts.
+TEST_F(CellList, TextsByViewAreStoredAsTextValues) {
+  Cells.SetValue(0, 0, UString(u"north"), -1);
+  Cells.SetText(1, 0, u"north", -1);
+  Cells.SetValue(2, 0, 7.0, 9);
+  Cells.SetText(2, 0, u"north", -1);
+  const TSSTEntry* entry = Cells.GetCell(0, 0).Get_AsLabel();
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(Cells.GetCell(1, 0).Get_AsLabel(), entry);
+  EXPECT_EQ(Cells.GetCell(2, 0).Get_AsLabel(), entry);
+  EXPECT_EQ(entry->Refs(), 3);
+  EXPECT_EQ(Cells.GetXFFormat(2, 0, -1), 9);
+  Cells.SetText(2, 0, u"south", 4);
+  EXPECT_EQ(Cells.GetValue(2, 0), TCellValue(u"south"));
+  EXPECT_EQ(Cells.GetXFFormat(2, 0, -1), 4);
+  EXPECT_EQ(entry->Refs(), 2);
+
+  Cells.SetText(0, 0, u"", -1);
+  EXPECT_FALSE(Cells.GetCell(0, 0).Get_HasValue());
+  Cells.SetText(2, 0, u"", -1);
+  EXPECT_TRUE(Cells.GetCell(2, 0).Get_IsBlank());
+  EXPECT_EQ(Cells.GetXFFormat(2, 0, -1), 4);
+  S.Globals.AllowEnteringEmptyStrings = true;
+  Cells.SetText(3, 0, u"", -1);
+  EXPECT_EQ(Cells.GetValue(3, 0), TCellValue(u""));
 }
 
 TEST_F(CellList, EmptyValuesRemoveOrLeaveBlanksByFormat) {
@@ -159,7 +199,10 @@ TEST_F(CellList, InvalidRowsAndColumnsAreRefusedWithTheirNumbers) {
       EXPECT_NE(e.Message().find(c.Text), UString::npos);
     }
     EXPECT_EQ(XlsErrorOf([&] { Cells.SetValue(c.Row, c.Col, 1.0, -1); }), c.Error);
+    EXPECT_EQ(XlsErrorOf([&] { Cells.SetValue(c.Row, c.Col, 0.123456789, -1); }), c.Error);
+    EXPECT_EQ(XlsErrorOf([&] { Cells.SetText(c.Row, c.Col, u"x", -1); }), c.Error);
   }
+  EXPECT_EQ(S.Globals.SST->Count(), 0);
   EXPECT_EQ(Cells.Count(), 0);  // nothing was created by the refused calls
 }
 

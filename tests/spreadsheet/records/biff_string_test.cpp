@@ -46,8 +46,8 @@ TEST(ExcelStringRead, SkippingRunsAndFarEastLeavesPosBehindTheCharacters) {
   cur = &rec;
   TExcelString bare = TExcelString::Create(TStrLenLength::is16bits, cur, without, false);
   EXPECT_EQ(withData - without, 14);
-  EXPECT_EQ(full.RichTextFormats, TBytes({0, 1, 2, 3, 4, 5, 6, 7}));
-  EXPECT_EQ(full.FarEastData.size(), 6u);
+  EXPECT_EQ(full.RichTextFormats(), TBytes({0, 1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_EQ(full.FarEastData().size(), 6u);
   EXPECT_EQ(bare.Data, u"xyz");
   EXPECT_EQ(full.TotalSize(), int32_t(data.size()));
   EXPECT_EQ(bare.TotalSize(), int32_t(data.size()));

@@ -313,6 +313,38 @@ TEST(SharedStrings, TooLongTextIsCutToWhatACellHolds) {
   Saved(ok);
 }
 
+// A plain text handed over as a view finds the entry the same text made
+// as a string, and makes the same entry when it comes first: 8-bit or
+// 16-bit as its characters need, cut when longer than a cell holds, and
+// never the entry of an equal text with runs.
+TEST(SharedStrings, PlainTextsByViewAndByStringShareEntries) {
+  testing::FakeFontWorkbook book;
+  const TRTFRun run[] = {TRTFRun::Create(1, testing::NamedFont(u"Alpha"))};
+  const struct {
+    UString Text;
+    uint8_t Flags;
+    UString Kept;
+  } cases[] = {{u"answer 1", 0x00, u"answer 1"},
+               {u"caf\u00e9", 0x00, u"caf\u00e9"},
+               {u"\u6771\u4eac", 0x01, u"\u6771\u4eac"},
+               {UString(40000, u'x'), 0x00, UString(32767, u'x')}};
+  for (const bool viewFirst : {true, false}) {
+    TSST sst;
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::to_string(&c - cases) + (viewFirst ? " view first" : " string first"));
+      TSSTEntry* withRun = sst.AddString(&book, c.Text.substr(0, 8), run);
+      TSSTEntry* first = viewFirst ? sst.AddString(std::u16string_view(c.Text)) : sst.AddString(nullptr, c.Text, {});
+      TSSTEntry* second = viewFirst ? sst.AddString(nullptr, c.Text, {}) : sst.AddString(std::u16string_view(c.Text));
+      EXPECT_EQ(first, second);
+      EXPECT_NE(first, withRun);
+      EXPECT_EQ(first->Refs(), 2);
+      EXPECT_EQ(first->StringData().OptionFlags, c.Flags);
+      EXPECT_EQ(first->StringData().Data, c.Kept);
+    }
+    Saved(sst);
+  }
+}
+
 TEST(SharedStrings, ExtSSTBuckets) {
   struct Case {
     int32_t n, perBucket, buckets;

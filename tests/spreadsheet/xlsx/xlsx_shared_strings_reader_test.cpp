@@ -42,9 +42,9 @@ TEST(XlsxSharedStringsReader, PositionsSharingAndKeptChildren) {
   EXPECT_EQ(Utf8(rich.ToSimpleString()), "bold plain");
   const TExcelString& data = sst.AttachToSST(4)->StringData();
   ASSERT_TRUE(data.HasRichText());
-  ASSERT_EQ(data.RichTextFormats.size(), 8u) << "two runs: the plain one is not left bold";
-  EXPECT_EQ(data.RichTextFormats[4], 4) << "the plain run starts at character 4";
-  const TZozFont plainFont = book.GetFont(data.RichTextFormats[6] | (data.RichTextFormats[7] << 8));
+  ASSERT_EQ(data.RichTextFormats().size(), 8u) << "two runs: the plain one is not left bold";
+  EXPECT_EQ(data.RichTextFormats()[4], 4) << "the plain run starts at character 4";
+  const TZozFont plainFont = book.GetFont(data.RichTextFormats()[6] | (data.RichTextFormats()[7] << 8));
   EXPECT_FALSE(plainFont.FStyle.Contains(TZozFontStyles::Bold));
   ASSERT_TRUE(sst.FutureStorage);
   EXPECT_EQ(sst.FutureStorage->Count(), 1);

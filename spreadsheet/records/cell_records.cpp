@@ -105,14 +105,23 @@ bool TRKRecord::EncodeRK(double value, int32_t& rk) {
   for (int32_t m = 0; m <= 1; ++m) {
     const double a = m == 0 ? value : value * 100;
     if (!std::isfinite(a)) return false;
+    // A number a hundred times the value can be whole where the value is
+    // not that whole number over a hundred (0.09999999999999999 times 100
+    // is 10): such a form would read back as another number.
     const uint64_t bits = std::bit_cast<uint64_t>(a);
     if ((bits & 0xFFFFFFFFu) == 0 && ((bits >> 32) & 3) == 0) {
-      rk = int32_t(uint32_t(bits >> 32) + uint32_t(m));
-      return true;
+      const int32_t candidate = int32_t(uint32_t(bits >> 32) + uint32_t(m));
+      if (GetValue(candidate) == value) {
+        rk = candidate;
+        return true;
+      }
     }
     if (a == std::trunc(a) && a >= -536870912.0 && a <= 536870911.0) {
-      rk = int32_t(uint32_t(int32_t(a)) * 4u + uint32_t(m) + 2u);
-      return true;
+      const int32_t candidate = int32_t(uint32_t(int32_t(a)) * 4u + uint32_t(m) + 2u);
+      if (GetValue(candidate) == value) {
+        rk = candidate;
+        return true;
+      }
     }
   }
   return false;

@@ -36,7 +36,8 @@ TEST_F(CellList, NumbersAreInlineRKOrRecordsAndNonFiniteBecomesNumError) {
     bool Inline;
   };
   const Case cases[] = {{1, true},     {0.5, true},          {0.1, true},  {-0.0, true},
-                        {536870911, true}, {0.123456789, false}, {1e10, false}, {1e301, false}};
+                        {536870911, true}, {0.123456789, false}, {1e10, false}, {1e301, false},
+                        {0.09999999999999999, false}};
   int32_t col = 0;
   for (const Case& c : cases) {
     Cells.SetValue(0, col, c.Value, -1);

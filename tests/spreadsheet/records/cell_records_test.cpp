@@ -42,6 +42,9 @@ TEST(RKEncoding, FormsInTheirOrder) {
       {-0.0, true, 0},                                    // negative zero stored as zero
       {0.5, true, UpperHalf(0.5)},
       {1e-300, false, 0},
+      {0.09999999999999999, false, 0},                    // x100 is 10, but 10/100 is 0.1
+      {0.049999999999999996, false, 0},
+      {0.3 - 0.2, false, 0},                              // 0.09999999999999998
       {1073741825, false, 0},                             // 2^30 + 1
       {1e301, false, 0},
       {sub, false, 0},

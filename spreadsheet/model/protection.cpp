@@ -128,7 +128,6 @@ void SaveIf(const std::unique_ptr<R>& r, bool when, IDataStream& dataStream, TSa
 }
 
 bool IsProtected(const std::unique_ptr<TProtectRecord>& r) { return r && r->Get_Protected(); }
-bool HasHash(const std::unique_ptr<TPasswordRecord>& r) { return r && r->GetHash() != 0; }
 
 }  // namespace
 
@@ -176,25 +175,21 @@ void TSheetProtection::SetSheetProtectionOptions(const TSheetProtectionOptions& 
 }
 
 int32_t TSheetProtection::TotalSizeFirst() const {
-  return (IsProtected(Protect) ? Protect->TotalSize() : 0) + SizeOf(ScenProtect) +
-         (ObjProtect && ObjProtect->Get_Protected() ? ObjProtect->TotalSize() : 0) +
-         (HasHash(Password) ? Password->TotalSize() : 0);
+  return SizeOf(Protect) + SizeOf(ScenProtect) + SizeOf(ObjProtect) + SizeOf(Password);
 }
 
 void TSheetProtection::SaveFirstPart(IDataStream& dataStream, TSaveData& saveData) const {
-  SaveIf(Protect, IsProtected(Protect), dataStream, saveData);
+  SaveIf(Protect, true, dataStream, saveData);
   SaveIf(ScenProtect, true, dataStream, saveData);
-  SaveIf(ObjProtect, ObjProtect && ObjProtect->Get_Protected(), dataStream, saveData);
-  SaveIf(Password, HasHash(Password), dataStream, saveData);
+  SaveIf(ObjProtect, true, dataStream, saveData);
+  SaveIf(Password, true, dataStream, saveData);
 }
 
-int32_t TSheetProtection::TotalSizeDialogSheet() const {
-  return (IsProtected(Protect) ? Protect->TotalSize() : 0) + (HasHash(Password) ? Password->TotalSize() : 0);
-}
+int32_t TSheetProtection::TotalSizeDialogSheet() const { return SizeOf(Protect) + SizeOf(Password); }
 
 void TSheetProtection::SaveDialogSheetProtect(IDataStream& dataStream, TSaveData& saveData) const {
-  SaveIf(Protect, IsProtected(Protect), dataStream, saveData);
-  SaveIf(Password, HasHash(Password), dataStream, saveData);
+  SaveIf(Protect, true, dataStream, saveData);
+  SaveIf(Password, true, dataStream, saveData);
 }
 
 int32_t TSheetProtection::TotalSizeSecond() const {

@@ -100,8 +100,9 @@ class TSheetProtection : public TDedoDivObject {
   // not touched.
   void SetSheetProtectionOptions(const TSheetProtectionOptions& options);
 
-  // PROTECT and OBJPROTECT when protected, SCENPROTECT whenever present,
-  // PASSWORD when its 16-bit hash is set.
+  // PROTECT, SCENPROTECT, OBJPROTECT and PASSWORD, each whenever present:
+  // a record that says "not protected" or "no password" is written back as
+  // it was read.
   int32_t TotalSizeFirst() const;
   void SaveFirstPart(IDataStream& dataStream, TSaveData& saveData) const;
   // Dialog sheets: PROTECT and PASSWORD only.

@@ -258,6 +258,7 @@ void RecordDispatcher::LoadIntoWorkbook(uint16_t id, TBytes data, std::unique_pt
         const TXFCRCRecord crc(data);
         WorkbookLoader->XFCRC = crc.CRC;
         WorkbookLoader->XFCount = crc.XFCount;
+        WorkbookLoader->XFCRCData = data;
       }
       return;
     case Xlr::STYLE: {
@@ -572,6 +573,23 @@ void RecordDispatcher::LoadFormula(TRCX& rcx, uint16_t id, TBytes& data) {
 // HEADERFOOTER record names the page setup it belongs to by view id.
 namespace {
 
+// The page setup a HEADERFOOTER record of this view id belongs to. A sheet may
+// hold several custom views of one id, and their HEADERFOOTER records may
+// come together after the views, in the views' order: a record read inside a
+// view of the id belongs to that view, else to the first view of the id that
+// has none yet (the last one when all have).
+TPageSetup* HeaderFooterTarget(const TSheet& s, const TPageSetup& reading, const TGUID& view) {
+  if (SameGuid(view, TGUID())) return s.GetCustomViewSetup(view);
+  TPageSetup* firstFree = nullptr;
+  for (int32_t i = 0; i < s.CustomViews->Count(); ++i) {
+    TCustomView& v = (*s.CustomViews)[i];
+    if (!SameGuid(v.Guid(), view)) continue;
+    if (v.Setup.get() == &reading) return v.Setup.get();
+    if (!firstFree && !v.Setup->HeaderFooterRead) firstFree = v.Setup.get();
+  }
+  return firstFree ? firstFree : s.GetCustomViewSetup(view);
+}
+
 bool LoadPageSetupRecord(TSheet& s, TPageSetup& ps, uint16_t id, TBytes& data,
                          std::unique_ptr<TContinueRecord>& chain) {
   switch (id) {
@@ -585,8 +603,9 @@ bool LoadPageSetupRecord(TSheet& s, TPageSetup& ps, uint16_t id, TBytes& data,
       THeaderAndFooter values;
       TPageSetup* target = nullptr;
       THeaderFooterExtRecord::Parse(
-          data, [&s](const TGUID& view) { return s.GetCustomViewSetup(view); }, values, target);
+          data, [&s, &ps](const TGUID& view) { return HeaderFooterTarget(s, ps, view); }, values, target);
       if (target) {
+        target->HeaderFooterRead = true;
         THeaderAndFooter& hf = target->HeaderAndFooter;
         const UString defaultHeader = hf.Get_DefaultHeader();
         const UString defaultFooter = hf.Get_DefaultFooter();

@@ -139,6 +139,9 @@ std::unique_ptr<TSheetProtection> TSheetProtection::Clone(const TSheetProtection
   copy->ObjProtect = CloneRecordAs(source->ObjProtect.get(), sheetInfo);
   copy->Password = CloneRecordAs(source->Password.get(), sheetInfo);
   copy->SheetProtect = CloneRecordAs(source->SheetProtect.get(), sheetInfo);
+  copy->ProtectRead = source->ProtectRead;
+  copy->ObjProtectRead = source->ObjProtectRead;
+  copy->PasswordRead = source->PasswordRead;
   copy->ProtectedRanges = source->ProtectedRanges->Clone();
   return copy;
 }
@@ -174,22 +177,33 @@ void TSheetProtection::SetSheetProtectionOptions(const TSheetProtectionOptions& 
   for (int32_t i = 0; i < PermissionCount; ++i) SheetProtect->SetProtect(FirstPermissionBit + i, *PermissionFields(o, i));
 }
 
+bool TSheetProtection::WritesProtect() const { return Protect && (ProtectRead || Protect->Get_Protected()); }
+
+bool TSheetProtection::WritesObjProtect() const {
+  return ObjProtect && (ObjProtectRead || ObjProtect->Get_Protected());
+}
+
+bool TSheetProtection::WritesPassword() const { return Password && (PasswordRead || Password->GetHash() != 0); }
+
 int32_t TSheetProtection::TotalSizeFirst() const {
-  return SizeOf(Protect) + SizeOf(ScenProtect) + SizeOf(ObjProtect) + SizeOf(Password);
+  return (WritesProtect() ? Protect->TotalSize() : 0) + SizeOf(ScenProtect) +
+         (WritesObjProtect() ? ObjProtect->TotalSize() : 0) + (WritesPassword() ? Password->TotalSize() : 0);
 }
 
 void TSheetProtection::SaveFirstPart(IDataStream& dataStream, TSaveData& saveData) const {
-  SaveIf(Protect, true, dataStream, saveData);
+  SaveIf(Protect, WritesProtect(), dataStream, saveData);
   SaveIf(ScenProtect, true, dataStream, saveData);
-  SaveIf(ObjProtect, true, dataStream, saveData);
-  SaveIf(Password, true, dataStream, saveData);
+  SaveIf(ObjProtect, WritesObjProtect(), dataStream, saveData);
+  SaveIf(Password, WritesPassword(), dataStream, saveData);
 }
 
-int32_t TSheetProtection::TotalSizeDialogSheet() const { return SizeOf(Protect) + SizeOf(Password); }
+int32_t TSheetProtection::TotalSizeDialogSheet() const {
+  return (WritesProtect() ? Protect->TotalSize() : 0) + (WritesPassword() ? Password->TotalSize() : 0);
+}
 
 void TSheetProtection::SaveDialogSheetProtect(IDataStream& dataStream, TSaveData& saveData) const {
-  SaveIf(Protect, true, dataStream, saveData);
-  SaveIf(Password, true, dataStream, saveData);
+  SaveIf(Protect, WritesProtect(), dataStream, saveData);
+  SaveIf(Password, WritesPassword(), dataStream, saveData);
 }
 
 int32_t TSheetProtection::TotalSizeSecond() const {

@@ -874,15 +874,18 @@ void RecordDispatcher::LoadIntoSheet(TRCX& rcx, uint16_t id, TBytes data, std::u
       return;
     case Xlr::PROTECT:
       s.SheetProtection->Protect = std::make_unique<TProtectRecord>(id, std::move(data), chain);
+      s.SheetProtection->ProtectRead = true;
       return;
     case Xlr::SCENPROTECT:
       s.SheetProtection->ScenProtect = std::make_unique<TScenProtectRecord>(id, std::move(data), chain);
       return;
     case Xlr::OBJPROTECT:
       s.SheetProtection->ObjProtect = std::make_unique<TObjProtectRecord>(id, std::move(data), chain);
+      s.SheetProtection->ObjProtectRead = true;
       return;
     case Xlr::PASSWORD:
       s.SheetProtection->Password = std::make_unique<TPasswordRecord>(id, std::move(data), chain);
+      s.SheetProtection->PasswordRead = true;
       return;
     case Xlr::FEATHDR: {
       std::unique_ptr<TFeatHdrRecord> header = TFeatHdrRecord::CreateAndCheck(id, std::move(data), chain);

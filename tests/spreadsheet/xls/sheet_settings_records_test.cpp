@@ -2,7 +2,8 @@
 // records of the globals, in an .xls copy as python3-olefile and xlrd read
 // it: records that hold only what a new sheet holds (a sheet not protected,
 // no password, an empty page-break list, the default header and footer
-// flags) come back as they were read, in their substream; extension records
+// flags, a validation list or reference table with no entry) come back as
+// they were read, in their substream; extension records
 // whose checksum names other XFs than the file's are carried as read; manual
 // page breaks move with the rows and columns inserted and deleted before them.
 
@@ -66,10 +67,12 @@ TEST(XlsSheetSettingsRecords, RecordsHoldingTheDefaultsComeBackAsRead) {
       {"xls_print_protect_libreoffice.xls", "PROTECT 1 with PASSWORD 0, PROTECT 0 in an embedded chart", false},
       {"../corpus/poi/45322.xls", "empty HORIZONTALPAGEBREAKS and VERTICALPAGEBREAKS, PROTECT 0", false},
       {"../corpus/poi/47920.xls", "HEADERFOOTER with the default flags", false},
-      {"../corpus/poi/WithChart.xls", "PROTECT 0 in a chart sheet", false},
+      {"../corpus/poi/52527.xls", "PROTECT 0 and HEADERFOOTER in an embedded chart", false},
       {"../corpus/poi/49931.xls", "HEADERFOOTER of custom views, seven views sharing one id", false},
-      {"../corpus/poi/45538_classic_Header.xls", "HEADERFOOTER of chart sheets, XFEXT for another set of XFs",
+      {"../corpus/poi/45538_classic_Header.xls", "HEADERFOOTER of embedded charts, XFEXT for another set of XFs",
        true},
+      {"../corpus/poi/26100.xls", "DVAL with no DV record", false},
+      {"../corpus/poi/MissingBits.xls", "EXTERNSHEET with no entry", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.file) + ": " + c.what);
@@ -78,8 +81,8 @@ TEST(XlsSheetSettingsRecords, RecordsHoldingTheDefaultsComeBackAsRead) {
     DAziZada xls;
     auto in = TMemoryStream_Create(original);
     xls.Open(*in, TFileFormats::Xls);
-    const std::vector<std::string> before = PeerLines("olefile_sheet_settings_records", original);
-    const std::vector<std::string> after = PeerLines("olefile_sheet_settings_records", SavedAsXls(xls));
+    const std::vector<std::string> before = PeerLines("olefile_record_bodies", original);
+    const std::vector<std::string> after = PeerLines("olefile_record_bodies", SavedAsXls(xls));
     ASSERT_FALSE(before.empty());
     if (c.keepsFormatExtensions) {
       EXPECT_GT(CountOf(before, "087d"), 0u);
@@ -118,9 +121,9 @@ TEST(XlsSheetSettingsRecords, UnappliedFormatExtensionsGiveWayToTheSavedFormatsO
   TDedoDivTrace::Set_Enabled(wasEnabled);
   EXPECT_EQ(traced.size(), 1u);
 
-  const std::vector<std::string> lines = PeerLines("olefile_sheet_settings_records", copy);
+  const std::vector<std::string> lines = PeerLines("olefile_record_bodies", copy);
   EXPECT_EQ(CountOf(lines, "087c"), 1u);
-  for (const std::string& line : PeerLines("olefile_sheet_settings_records", original))
+  for (const std::string& line : PeerLines("olefile_record_bodies", original))
     if (IsFormatExtension(line)) EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 0) << line;
 
   DAziZada back;

@@ -1,10 +1,10 @@
-# Reads the workbook stream of an .xls with python3-olefile and prints the print, protection and
-# cell-format extension records of every substream, one line each:
+# Reads the workbook stream of an .xls with python3-olefile and prints the print, protection,
+# cell-format extension, validation-list and reference-table records of every substream, one line each:
 #   <substream from 0> <kind> <record id, 4 hex digits> <record body in hex>
 # Substreams are counted in file order by their BOF records, those nested in a sheet (embedded charts)
 # too; the kind comes from the BOF (globals, sheet, chart, macrosheet, other). Records printed: PROTECT,
 # PASSWORD, OBJPROTECT, SCENPROTECT, HORIZONTALPAGEBREAKS, VERTICALPAGEBREAKS, the four margins, HCENTER,
-# VCENTER, HEADER, FOOTER, HEADERFOOTER, XFCRC and XFEXT.
+# VCENTER, HEADER, FOOTER, HEADERFOOTER, XFCRC, XFEXT, DVAL and EXTERNSHEET.
 import struct
 import sys
 
@@ -12,7 +12,7 @@ import olefile
 
 KINDS = {0x0005: "globals", 0x0010: "sheet", 0x0020: "chart", 0x0040: "macrosheet"}
 PRINTED = {0x0012, 0x0013, 0x0063, 0x00DD, 0x001A, 0x001B, 0x0026, 0x0027, 0x0028, 0x0029, 0x0083, 0x0084,
-           0x0014, 0x0015, 0x089C, 0x087C, 0x087D}
+           0x0014, 0x0015, 0x089C, 0x087C, 0x087D, 0x01B2, 0x0017}
 
 ole = olefile.OleFileIO(sys.argv[1])
 name = "Workbook" if ole.exists("Workbook") else "Book"

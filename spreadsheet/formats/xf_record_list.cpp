@@ -103,7 +103,7 @@ std::array<int32_t, 14> OutlineSlots(const TWorkbookGlobals& globals, int32_t st
 
 }  // namespace
 
-void TXFRecordList::SaveAllToStream(IDataStream& dataStream, TSaveData& saveData, TXFRecordList& cellXF) {
+bool TXFRecordList::SaveAllToStream(IDataStream& dataStream, TSaveData& saveData, TXFRecordList& cellXF) {
   const TWorkbookGlobals& globals = *saveData.Globals;
   int64_t total = int64_t(Count()) + cellXF.Count();
   if (total < 0 || total > MaxXFs) XlsMessages::ThrowException(TXlsErr::ErrTooManyXFDefs);
@@ -133,7 +133,19 @@ void TXFRecordList::SaveAllToStream(IDataStream& dataStream, TSaveData& saveData
   }
   for (int32_t i = 1; i < cellXF.Count(); ++i)
     cellXF.Item(i)->SaveToStream(dataStream, saveData, &saveData.StylesSavedAtPos, crc);
-  if (NeedsXFExt(globals) || cellXF.NeedsXFExt(globals)) SaveXFExt(dataStream, saveData, cellXF, crc);
+  const bool ownExt = NeedsXFExt(globals) || cellXF.NeedsXFExt(globals);
+  if (ownExt) SaveXFExt(dataStream, saveData, cellXF, crc);
+  return SaveUnappliedXFExt(dataStream, saveData, ownExt);
+}
+
+bool TXFRecordList::SaveUnappliedXFExt(IDataStream& dataStream, TSaveData& saveData, bool ownExt) {
+  TMiscRecordList& kept = saveData.Globals->UnappliedXFExt;
+  if (kept.Count() == 0 || saveData.Globals->XlsBiffVersion == TXlsBiffVersion::Excel2003) return false;
+  // One checksum record goes before the extensions: the file's stale ones
+  // cannot stand beside those written for the XFs saved now.
+  if (ownExt) return true;
+  kept.SaveToStream(dataStream, saveData, 0);
+  return false;
 }
 
 void TXFRecordList::SaveXFExt(IDataStream& dataStream, TSaveData& saveData, TXFRecordList& cellXF, uint32_t crc) {

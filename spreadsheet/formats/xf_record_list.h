@@ -46,8 +46,10 @@ class TXFRecordList : public TBaseRecordList<TXFRecord> {
   void EnsureMinimumCellXFs(TWorkbookGlobals& globals);
   void EnsureMinimumStyles(TWorkbookGlobals& globals);
 
-  // Called on the style list with the cell list.
-  void SaveAllToStream(IDataStream& dataStream, TSaveData& saveData, TXFRecordList& cellXF);
+  // Called on the style list with the cell list. True when extension
+  // records a load kept unapplied (TWorkbookGlobals::UnappliedXFExt) were
+  // left out, because the XFs saved need extension records of their own.
+  bool SaveAllToStream(IDataStream& dataStream, TSaveData& saveData, TXFRecordList& cellXF);
   int32_t SizeWithXFExt(const TWorkbookGlobals& globals, const TXFRecordList& cellXF) const;
   bool NeedsXFExt(const TWorkbookGlobals& globals) const;
   int32_t SizeWithoutExt() const { return TBaseRecordList::Get_TotalSize(); }
@@ -82,6 +84,9 @@ class TXFRecordList : public TBaseRecordList<TXFRecord> {
     bool operator()(const TXFRecord* a, const TXFRecord* b) const { return a->Equals(*b); }
   };
   void SaveXFExt(IDataStream& dataStream, TSaveData& saveData, TXFRecordList& cellXF, uint32_t crc);
+  // The extension records a load kept unapplied: written as read when the
+  // save writes none of its own (ownExt false), else left out (true).
+  static bool SaveUnappliedXFExt(IDataStream& dataStream, TSaveData& saveData, bool ownExt);
 
   TRecordValueCache<TXFRecord, XFHash, XFEqual> FSortedXfCache;
 };

@@ -586,7 +586,11 @@ int32_t TDataValidationList::TotalSize(const TXlsCellRange& range) {
   ShrinkList();
   int32_t sum = 0;
   for (const auto& dv : FList) sum += dv->TotalSize(range);
-  return sum == 0 ? 0 : sum + HeaderLength + 8;
+  return sum == 0 && !WritesEmptyHeader(range) ? 0 : sum + HeaderLength + 8;
+}
+
+bool TDataValidationList::WritesEmptyHeader(const TXlsCellRange& range) const {
+  return FHeaderData.has_value() && range.IsNull();
 }
 
 void TDataValidationList::SaveToStream(IDataStream& dataStream, TSaveData&, const TXlsCellRange& range) {
@@ -594,7 +598,7 @@ void TDataValidationList::SaveToStream(IDataStream& dataStream, TSaveData&, cons
   // The count is that of the DV records that follow, not of the rules.
   int32_t records = 0;
   for (const auto& dv : FList) records += dv->RecordCount(range);
-  if (records == 0) return;
+  if (records == 0 && !WritesEmptyHeader(range)) return;
   const TBytes header = FHeaderData ? *FHeaderData : DefaultHeader();
   dataStream.WriteHeader(Xlr::DVAL, uint16_t(HeaderLength + 4));
   dataStream.Write(header.data(), header.size());

@@ -7,7 +7,9 @@
 // Formulas are kept as their BIFF8 data-validation token bytes; turning
 // them into and from text, and moving their references, is the formula
 // layer's. The DVAL record is always whole (a default header is used when
-// none was read) and counts the DV records actually written.
+// none was read) and counts the DV records actually written; a sheet that
+// has its header (read, or made by a setter) and no rule left writes it with
+// the count 0 when saved whole, as the file had it.
 
 #include <cstdint>
 #include <memory>
@@ -216,6 +218,9 @@ class TDataValidationList {
 
   TBytes& EnsureHeader();
   static TBytes DefaultHeader();
+  // A DVAL with no DV record after it: the header is there and the whole
+  // sheet is saved.
+  bool WritesEmptyHeader(const TXlsCellRange& range) const;
   void SetWindow(int32_t pos, int32_t value);
 };
 

@@ -112,12 +112,14 @@ void TPageBreakList::CopyFrom(const TPageBreakList* other) {
   if (other == this) XlsMessages::ThrowException(TXlsErr::ErrInternal);
   FList.reserve(FList.size() + other->FList.size());
   for (const auto& b : other->FList) FList.push_back(b->Clone());
+  FRecordRead = FRecordRead || other->FRecordRead;
 }
 
 void TPageBreakList::AddRecord(const TxBaseRecord& record) {
   const int32_t count = record.DataSize() >= 2 ? record.GetWord(0) : -1;
   if (count < 0 || 2 + 6 * static_cast<int64_t>(count) > record.DataSize())
     XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+  FRecordRead = true;
   for (int32_t i = 0; i < count; ++i) {
     std::unique_ptr<TPageBreak> b = LoadedBreak(record.Data, i);
     int32_t index = 0;
@@ -165,8 +167,8 @@ void TPageBreakList::ReportTooMany(TSaveData& saveData) const {
         XlsMessages::GetString(TXlsErr::ErrTooManyPageBreaks), UString()));
 }
 
-void TPageBreakList::SaveToStreamExt(IDataStream& dataStream, int32_t first, int32_t count) {
-  if (count <= 0) return;
+void TPageBreakList::SaveToStreamExt(IDataStream& dataStream, int32_t first, int32_t count, bool evenEmpty) {
+  if (count < 0 || (count == 0 && !evenEmpty)) return;
   if (!FSorted) Sort();
   // Every entry is built before the header goes out, so a break outside the
   // format's limits stops the save with nothing of this record written.
@@ -199,7 +201,7 @@ void TPageBreakList::CalcIncludedRangeRecords(const TXlsCellRange& range, int32_
 void TPageBreakList::SaveToStream(IDataStream& dataStream, TSaveData& saveData, const TXlsCellRange& range) {
   if (range.IsNull()) {
     if (RealCount() > MaxPageBreaks) ReportTooMany(saveData);
-    SaveToStreamExt(dataStream, 0, VirtualCount());
+    SaveToStreamExt(dataStream, 0, VirtualCount(), FRecordRead);
     return;
   }
   int32_t first = 0, count = 0;
@@ -208,14 +210,14 @@ void TPageBreakList::SaveToStream(IDataStream& dataStream, TSaveData& saveData, 
     ReportTooMany(saveData);
     count = MaxPageBreaks;
   }
-  SaveToStreamExt(dataStream, first, count);
+  SaveToStreamExt(dataStream, first, count, false);
 }
 
 int32_t TPageBreakList::TotalSize(const TXlsCellRange& range) {
-  if (range.IsNull()) return TotalSizeExt(VirtualCount());
+  if (range.IsNull()) return TotalSizeExt(VirtualCount(), FRecordRead);
   int32_t first = 0, count = 0;
   CalcIncludedRangeRecords(range, first, count);
-  return TotalSizeExt(std::min(count, MaxPageBreaks));
+  return TotalSizeExt(std::min(count, MaxPageBreaks), false);
 }
 
 std::unique_ptr<TPageBreak> THPageBreakList::NewBreak(int32_t id, int32_t min, int32_t max, bool goesAfter) const {

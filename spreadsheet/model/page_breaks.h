@@ -4,7 +4,9 @@
 // demand, written as HORIZONTALPAGEBREAKS / VERTICALPAGEBREAKS records.
 //
 // Only the first 1023 breaks in order reach a file. The loaded records are
-// read entry by entry with their stated count checked against the data.
+// read entry by entry with their stated count checked against the data. A
+// list read from a record is written as a record again, an empty one too, so
+// that a sheet comes back with the records it was read with.
 
 #include <algorithm>
 #include <cstdint>
@@ -102,7 +104,9 @@ class TPageBreakList : public IPageBreakList {
 
   // Adds the entries of a loaded record; an entry for a position that has
   // a break already is ignored. A count larger than the data is refused.
+  // The list is written as a record from then on, with no break left too.
   void AddRecord(const TxBaseRecord& record);
+  bool Get_RecordRead() const { return FRecordRead; }
 
   // Shifts the breaks for whole rows (columns) inserted or deleted.
   void InsertLines(int32_t id, int32_t count);
@@ -126,11 +130,12 @@ class TPageBreakList : public IPageBreakList {
  private:
   std::vector<std::unique_ptr<TPageBreak>> FList;
   bool FSorted = false;
+  bool FRecordRead = false;  // a whole-sheet save writes the record even when empty
 
   int32_t ShiftStart(int32_t id);
   void ReportTooMany(TSaveData& saveData) const;
-  void SaveToStreamExt(IDataStream& dataStream, int32_t first, int32_t count);
-  static int32_t TotalSizeExt(int32_t n) { return n == 0 ? 0 : 6 * n + 6; }
+  void SaveToStreamExt(IDataStream& dataStream, int32_t first, int32_t count, bool evenEmpty);
+  static int32_t TotalSizeExt(int32_t n, bool evenEmpty) { return n == 0 && !evenEmpty ? 0 : 6 * n + 6; }
 };
 
 class THPageBreakList : public TPageBreakList {

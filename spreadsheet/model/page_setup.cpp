@@ -21,6 +21,7 @@ std::unique_ptr<TPageSetup> TPageSetup::MemberwiseClone() const {
   copy->TopMargin = TopMargin;
   copy->BottomMargin = BottomMargin;
   copy->ChartPrintSize = ChartPrintSize;
+  copy->HeaderFooterRead = HeaderFooterRead;
   return copy;
 }
 
@@ -48,7 +49,7 @@ void TPageSetup::SaveToStream(IDataStream& dataStream, TSaveData& saveData, cons
   if (Pls) Pls->SaveToStream(dataStream, saveData, 0);
   if (FSetup) FSetup->SaveToStream(dataStream, saveData, 0);
   if (ChartPrintSize != TChartPrintSize::NotDefined) TPrintSizeRecord::SaveRecord(dataStream, ChartPrintSize);
-  THeaderFooterExtRecord::SaveRecord(dataStream, customView, HeaderAndFooter);
+  THeaderFooterExtRecord::SaveRecord(dataStream, customView, HeaderAndFooter, HeaderFooterRead);
 }
 
 int32_t TPageSetup::TotalSize() const {
@@ -57,7 +58,8 @@ int32_t TPageSetup::TotalSize() const {
          TMarginRecord::StandardSize(LeftMargin) + TMarginRecord::StandardSize(RightMargin) +
          TMarginRecord::StandardSize(TopMargin) + TMarginRecord::StandardSize(BottomMargin) +
          (Pls ? Pls->TotalSize() : 0) + (FSetup ? FSetup->TotalSize() : 0) +
-         TPrintSizeRecord::StandardSize(ChartPrintSize) + THeaderFooterExtRecord::StandardSize(HeaderAndFooter);
+         TPrintSizeRecord::StandardSize(ChartPrintSize) +
+         THeaderFooterExtRecord::StandardSize(HeaderAndFooter, HeaderFooterRead);
 }
 
 }  // namespace dedodiv

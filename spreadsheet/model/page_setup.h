@@ -2,7 +2,9 @@
 // The print page settings of a sheet or of one of its custom views:
 // headers and footers, centring, margins, the SETUP and PLS records and a
 // chart's print size, written in their fixed order. A negative margin is
-// one not set and writes no record.
+// one not set and writes no record. HEADERFOOTER is written when its flags
+// or texts say more than the defaults, or when the page setup was read with
+// one.
 
 #include <cstdint>
 #include <memory>
@@ -29,6 +31,9 @@ class TPageSetup {
   double BottomMargin = -1.0;
   std::unique_ptr<TPlsRecord> Pls;
   TChartPrintSize ChartPrintSize = TChartPrintSize::NotDefined;
+  // A HEADERFOOTER record was read into HeaderAndFooter: a save writes one
+  // again even with the default flags.
+  bool HeaderFooterRead = false;
 
   TSetupRecord* Setup() const { return FSetup.get(); }
   void SetSetup(std::unique_ptr<TSetupRecord> record) { FSetup = std::move(record); }

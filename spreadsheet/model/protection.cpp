@@ -128,7 +128,6 @@ void SaveIf(const std::unique_ptr<R>& r, bool when, IDataStream& dataStream, TSa
 }
 
 bool IsProtected(const std::unique_ptr<TProtectRecord>& r) { return r && r->Get_Protected(); }
-bool HasHash(const std::unique_ptr<TPasswordRecord>& r) { return r && r->GetHash() != 0; }
 
 }  // namespace
 
@@ -140,6 +139,9 @@ std::unique_ptr<TSheetProtection> TSheetProtection::Clone(const TSheetProtection
   copy->ObjProtect = CloneRecordAs(source->ObjProtect.get(), sheetInfo);
   copy->Password = CloneRecordAs(source->Password.get(), sheetInfo);
   copy->SheetProtect = CloneRecordAs(source->SheetProtect.get(), sheetInfo);
+  copy->ProtectRead = source->ProtectRead;
+  copy->ObjProtectRead = source->ObjProtectRead;
+  copy->PasswordRead = source->PasswordRead;
   copy->ProtectedRanges = source->ProtectedRanges->Clone();
   return copy;
 }
@@ -175,26 +177,33 @@ void TSheetProtection::SetSheetProtectionOptions(const TSheetProtectionOptions& 
   for (int32_t i = 0; i < PermissionCount; ++i) SheetProtect->SetProtect(FirstPermissionBit + i, *PermissionFields(o, i));
 }
 
+bool TSheetProtection::WritesProtect() const { return Protect && (ProtectRead || Protect->Get_Protected()); }
+
+bool TSheetProtection::WritesObjProtect() const {
+  return ObjProtect && (ObjProtectRead || ObjProtect->Get_Protected());
+}
+
+bool TSheetProtection::WritesPassword() const { return Password && (PasswordRead || Password->GetHash() != 0); }
+
 int32_t TSheetProtection::TotalSizeFirst() const {
-  return (IsProtected(Protect) ? Protect->TotalSize() : 0) + SizeOf(ScenProtect) +
-         (ObjProtect && ObjProtect->Get_Protected() ? ObjProtect->TotalSize() : 0) +
-         (HasHash(Password) ? Password->TotalSize() : 0);
+  return (WritesProtect() ? Protect->TotalSize() : 0) + SizeOf(ScenProtect) +
+         (WritesObjProtect() ? ObjProtect->TotalSize() : 0) + (WritesPassword() ? Password->TotalSize() : 0);
 }
 
 void TSheetProtection::SaveFirstPart(IDataStream& dataStream, TSaveData& saveData) const {
-  SaveIf(Protect, IsProtected(Protect), dataStream, saveData);
+  SaveIf(Protect, WritesProtect(), dataStream, saveData);
   SaveIf(ScenProtect, true, dataStream, saveData);
-  SaveIf(ObjProtect, ObjProtect && ObjProtect->Get_Protected(), dataStream, saveData);
-  SaveIf(Password, HasHash(Password), dataStream, saveData);
+  SaveIf(ObjProtect, WritesObjProtect(), dataStream, saveData);
+  SaveIf(Password, WritesPassword(), dataStream, saveData);
 }
 
 int32_t TSheetProtection::TotalSizeDialogSheet() const {
-  return (IsProtected(Protect) ? Protect->TotalSize() : 0) + (HasHash(Password) ? Password->TotalSize() : 0);
+  return (WritesProtect() ? Protect->TotalSize() : 0) + (WritesPassword() ? Password->TotalSize() : 0);
 }
 
 void TSheetProtection::SaveDialogSheetProtect(IDataStream& dataStream, TSaveData& saveData) const {
-  SaveIf(Protect, IsProtected(Protect), dataStream, saveData);
-  SaveIf(Password, HasHash(Password), dataStream, saveData);
+  SaveIf(Protect, WritesProtect(), dataStream, saveData);
+  SaveIf(Password, WritesPassword(), dataStream, saveData);
 }
 
 int32_t TSheetProtection::TotalSizeSecond() const {

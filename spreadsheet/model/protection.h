@@ -100,8 +100,16 @@ class TSheetProtection : public TDedoDivObject {
   // not touched.
   void SetSheetProtectionOptions(const TSheetProtectionOptions& options);
 
-  // PROTECT and OBJPROTECT when protected, SCENPROTECT whenever present,
-  // PASSWORD when its 16-bit hash is set.
+  // PROTECT, OBJPROTECT and PASSWORD read from a BIFF file: written back
+  // whatever they say (a sheet not protected, no password), as the file had
+  // them. Those the setters or an xlsx file made are written only when they
+  // protect or hold a hash.
+  bool ProtectRead = false;
+  bool ObjProtectRead = false;
+  bool PasswordRead = false;
+
+  // PROTECT and OBJPROTECT when protected or read, SCENPROTECT whenever
+  // present, PASSWORD when its 16-bit hash is set or it was read.
   int32_t TotalSizeFirst() const;
   void SaveFirstPart(IDataStream& dataStream, TSaveData& saveData) const;
   // Dialog sheets: PROTECT and PASSWORD only.
@@ -111,6 +119,11 @@ class TSheetProtection : public TDedoDivObject {
   int32_t TotalSizeSecond() const;
   void SaveSecondPart(IDataStream& dataStream, TSaveData& saveData) const;
   const char* ClassName() const noexcept override { return "TSheetProtection"; }
+
+ private:
+  bool WritesProtect() const;
+  bool WritesObjProtect() const;
+  bool WritesPassword() const;
 };
 
 class TWorkbookProtection : public TDedoDivObject {

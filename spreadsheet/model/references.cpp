@@ -60,6 +60,7 @@ void TExternRefList::Load(const TxBaseRecord& record) {
   const int32_t count = record.GetWord(0);
   if (int64_t(count) * kEntryBytes > BytesLeftInChain(&record, 2))
     XlsMessages::ThrowException(TXlsErr::ErrExcelInvalid);
+  FRecordRead = true;
   TxBaseRecord* rec = const_cast<TxBaseRecord*>(&record);
   int32_t pos = 2;
   TBytes entry(kEntryBytes);
@@ -90,7 +91,7 @@ void TExternRefList::InsertSheets(int32_t beforeSheet, int32_t sheetCount, const
 
 int32_t TExternRefList::TotalSize() const {
   const int32_t c = Count();
-  if (c == 0) return 0;
+  if (c == 0) return FRecordRead ? TRecordHeader::Len + 2 : 0;
   // The count field of the record is 16 bits: more entries cannot be written.
   if (c > 0xFFFF) XlsMessages::ThrowException(TXlsErr::ErrTooManyEntries, {c, 0xFFFF});
   return ((kEntryBytes * c - 1) / (kEntryBytes * MaxEntriesPerRecord)) * TRecordHeader::Len + 6 + kEntryBytes * c;
@@ -98,7 +99,13 @@ int32_t TExternRefList::TotalSize() const {
 
 void TExternRefList::SaveToStream(IDataStream& dataStream) const {
   const int32_t c = Count();
-  if (c == 0) return;
+  if (c == 0) {
+    if (FRecordRead) {
+      dataStream.WriteHeader(Xlr::EXTERNSHEET, 2);
+      dataStream.Write16(0);
+    }
+    return;
+  }
   int32_t written = 0;
   while (written < c) {
     const int32_t n = std::min(c - written, MaxEntriesPerRecord);

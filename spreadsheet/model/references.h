@@ -63,11 +63,14 @@ class TExternRefList {
   // holds is refused before anything is added.
   void Load(const TxBaseRecord& record);
   void InsertSheets(int32_t beforeSheet, int32_t sheetCount, const TSupBookRecordList& supBooks);
+  // Nothing for no entries, unless a record was loaded: then one with the
+  // count 0, as the file had it.
   void SaveToStream(IDataStream& dataStream) const;
   int32_t TotalSize() const;
 
  private:
   std::vector<TExternRef> FList;
+  bool FRecordRead = false;
 };
 
 class TReferences : public TCoreReferences {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "spreadsheet/core/messages.h"
+#include "spreadsheet/core/trace.h"
 #include "spreadsheet/formats/border_fill_lists.h"
 #include "spreadsheet/formats/dxf_record.h"
 #include "spreadsheet/formats/font_record.h"
@@ -219,7 +220,13 @@ void TWorkbookGlobals::SaveToStream(IDataStream& dataStream, TSaveData& saveData
   SaveIfPresent(BookBool.get(), dataStream, saveData);
   Fonts->SaveToStream(dataStream, saveData, 0);
   Formats->SaveToStream(dataStream, saveData, 0);
-  StyleXF->SaveAllToStream(dataStream, saveData, *CellXF);
+  if (StyleXF->SaveAllToStream(dataStream, saveData, *CellXF) && TDedoDivTrace::Get_HasListeners() &&
+      dynamic_cast<const TCountingStream*>(&dataStream) == nullptr)
+    TDedoDivTrace::Write(std::make_unique<TDedoDivErrorInfo>(
+        TDedoDivError::XlsxPartNotSaved,
+        u"The format extension records the file held for another set of cell formats (their checksum did not "
+        u"match, so they were not read) were not saved: the cell formats saved need extension records of their "
+        u"own."));
   DXF->SaveToStream(dataStream, saveData, 0);
   Styles->SaveToStream(dataStream, saveData, 0);
   TableStyles->SaveToStream(dataStream, saveData, 0);

@@ -166,6 +166,10 @@ class TWorkbookGlobals : public TBaseSection {
   std::unique_ptr<TDrawingGroup> DrawingGroup, HeaderImages;
   TMiscRecordList Lel, FnGroups, PivotCache, DocRoute, UserBView, MetaData, RealTimeData, WebPub, FeatHdr, DConn,
       FutureRecords;
+  // XFCRC and XFEXT records read but not applied, because their checksum
+  // names another set of XFs than the file's: written back as read after the
+  // XFs by a save that writes no extension records of its own.
+  TMiscRecordList UnappliedXFExt;
 
   bool IsXltTemplate = false;
   bool Backup = false;

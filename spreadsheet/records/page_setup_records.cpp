@@ -324,19 +324,20 @@ TBytes THeaderFooterExtRecord::GetOneString(const UString& text, int32_t& count)
   return bytes;
 }
 
-int32_t THeaderFooterExtRecord::StandardSize(const THeaderAndFooter& hf) {
+int32_t THeaderFooterExtRecord::StandardSize(const THeaderAndFooter& hf, bool evenWithDefaults) {
   // Every text is checked, written or not, so a too long one never slips through.
   for (const UString* t : {&hf.FEvenHeader, &hf.FEvenFooter, &hf.FFirstHeader, &hf.FFirstFooter})
     CheckHeaderFooterLength(*t);
-  if (!NeedsToSave(hf)) return 0;
+  if (!evenWithDefaults && !NeedsToSave(hf)) return 0;
   int32_t size = 42;
   if (hf.FDiffEvenPages) size += SizeOneString(hf.FEvenHeader) + SizeOneString(hf.FEvenFooter);
   if (hf.FDiffFirstPage) size += SizeOneString(hf.FFirstHeader) + SizeOneString(hf.FFirstFooter);
   return size;
 }
 
-void THeaderFooterExtRecord::SaveRecord(IDataStream& dataStream, const TGUID& view, const THeaderAndFooter& hf) {
-  const int32_t total = StandardSize(hf);
+void THeaderFooterExtRecord::SaveRecord(IDataStream& dataStream, const TGUID& view, const THeaderAndFooter& hf,
+                                        bool evenWithDefaults) {
+  const int32_t total = StandardSize(hf, evenWithDefaults);
   if (total == 0) return;
   TBytes strings[4];
   int32_t counts[4] = {0, 0, 0, 0};

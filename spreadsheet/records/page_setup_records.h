@@ -163,8 +163,11 @@ struct THeaderFooterExtRecord : TNotStorableRecord {
   static bool NeedsToSave(const THeaderAndFooter& hf);
   static int32_t SizeOneString(const UString& text);
   static TBytes GetOneString(const UString& text, int32_t& count);
-  static int32_t StandardSize(const THeaderAndFooter& hf);
-  static void SaveRecord(IDataStream& dataStream, const TGUID& view, const THeaderAndFooter& hf);
+  // evenWithDefaults writes the record also for the default flags (a page
+  // setup that was read with one keeps it).
+  static int32_t StandardSize(const THeaderAndFooter& hf, bool evenWithDefaults = false);
+  static void SaveRecord(IDataStream& dataStream, const TGUID& view, const THeaderAndFooter& hf,
+                         bool evenWithDefaults = false);
 };
 
 // One-word boolean records: the word 1 is true, anything else false.

@@ -258,6 +258,7 @@ void RecordDispatcher::LoadIntoWorkbook(uint16_t id, TBytes data, std::unique_pt
         const TXFCRCRecord crc(data);
         WorkbookLoader->XFCRC = crc.CRC;
         WorkbookLoader->XFCount = crc.XFCount;
+        WorkbookLoader->XFCRCData = data;
       }
       return;
     case Xlr::STYLE: {
@@ -572,6 +573,23 @@ void RecordDispatcher::LoadFormula(TRCX& rcx, uint16_t id, TBytes& data) {
 // HEADERFOOTER record names the page setup it belongs to by view id.
 namespace {
 
+// The page setup a HEADERFOOTER record of this view id belongs to. A sheet may
+// hold several custom views of one id, and their HEADERFOOTER records may
+// come together after the views, in the views' order: a record read inside a
+// view of the id belongs to that view, else to the first view of the id that
+// has none yet (the last one when all have).
+TPageSetup* HeaderFooterTarget(const TSheet& s, const TPageSetup& reading, const TGUID& view) {
+  if (SameGuid(view, TGUID())) return s.GetCustomViewSetup(view);
+  TPageSetup* firstFree = nullptr;
+  for (int32_t i = 0; i < s.CustomViews->Count(); ++i) {
+    TCustomView& v = (*s.CustomViews)[i];
+    if (!SameGuid(v.Guid(), view)) continue;
+    if (v.Setup.get() == &reading) return v.Setup.get();
+    if (!firstFree && !v.Setup->HeaderFooterRead) firstFree = v.Setup.get();
+  }
+  return firstFree ? firstFree : s.GetCustomViewSetup(view);
+}
+
 bool LoadPageSetupRecord(TSheet& s, TPageSetup& ps, uint16_t id, TBytes& data,
                          std::unique_ptr<TContinueRecord>& chain) {
   switch (id) {
@@ -585,8 +603,9 @@ bool LoadPageSetupRecord(TSheet& s, TPageSetup& ps, uint16_t id, TBytes& data,
       THeaderAndFooter values;
       TPageSetup* target = nullptr;
       THeaderFooterExtRecord::Parse(
-          data, [&s](const TGUID& view) { return s.GetCustomViewSetup(view); }, values, target);
+          data, [&s, &ps](const TGUID& view) { return HeaderFooterTarget(s, ps, view); }, values, target);
       if (target) {
+        target->HeaderFooterRead = true;
         THeaderAndFooter& hf = target->HeaderAndFooter;
         const UString defaultHeader = hf.Get_DefaultHeader();
         const UString defaultFooter = hf.Get_DefaultFooter();
@@ -855,15 +874,18 @@ void RecordDispatcher::LoadIntoSheet(TRCX& rcx, uint16_t id, TBytes data, std::u
       return;
     case Xlr::PROTECT:
       s.SheetProtection->Protect = std::make_unique<TProtectRecord>(id, std::move(data), chain);
+      s.SheetProtection->ProtectRead = true;
       return;
     case Xlr::SCENPROTECT:
       s.SheetProtection->ScenProtect = std::make_unique<TScenProtectRecord>(id, std::move(data), chain);
       return;
     case Xlr::OBJPROTECT:
       s.SheetProtection->ObjProtect = std::make_unique<TObjProtectRecord>(id, std::move(data), chain);
+      s.SheetProtection->ObjProtectRead = true;
       return;
     case Xlr::PASSWORD:
       s.SheetProtection->Password = std::make_unique<TPasswordRecord>(id, std::move(data), chain);
+      s.SheetProtection->PasswordRead = true;
       return;
     case Xlr::FEATHDR: {
       std::unique_ptr<TFeatHdrRecord> header = TFeatHdrRecord::CreateAndCheck(id, std::move(data), chain);

@@ -69,6 +69,7 @@ class TWorkbookLoader {
  public:
   int32_t XFCount = -1;
   uint32_t XFCRC = 0;
+  TBytes XFCRCData;  // the XFCRC record's data as read
   TXFExtRecordList XFExtList;
 };
 

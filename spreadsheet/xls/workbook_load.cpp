@@ -32,10 +32,18 @@ void TWorkbookGlobals::LoadFromStream(TBaseRecordLoader& loader, std::unique_ptr
     TRCX rcx;
     loader.LoadRecord(rcx);
   }
-  // Extensions written for another set of XFs are ignored.
+  // Extensions written for another set of XFs are ignored, as their checksum
+  // asks: they are kept as read, with their checksum, for a save to write back.
   if (workbookLoader.XFCount == loader.XFCount() && workbookLoader.XFCRC == loader.XFCRC() &&
-      workbookLoader.XFExtList.Count() > 0 && XlsBiffVersion != TXlsBiffVersion::Excel2003)
+      workbookLoader.XFExtList.Count() > 0 && XlsBiffVersion != TXlsBiffVersion::Excel2003) {
     Biff8XF->AddExt(workbookLoader.XFExtList, *this);
+  } else if (workbookLoader.XFExtList.Count() > 0) {
+    UnappliedXFExt.Clear();
+    if (workbookLoader.XFCount >= 0)
+      UnappliedXFExt.Add(std::make_unique<TxBaseRecord>(TXFCRCRecord::RecordId, workbookLoader.XFCRCData));
+    for (int32_t i = 0; i < workbookLoader.XFExtList.Count(); ++i)
+      UnappliedXFExt.Add(workbookLoader.XFExtList.NilRecord(i));
+  }
   EnsureRequiredRecords(bof == nullptr);
   Styles->AddBiff8Outlines();
   MakeXFUnique();

@@ -57,7 +57,9 @@ std::vector<TRecord> Records(const std::vector<uint8_t>& file) {
 }
 
 // Each view's records between USERSVIEWBEGIN and USERSVIEWEND, sorted (the
-// writer puts them in its fixed order), keyed by view number.
+// writer puts them in its fixed order), keyed by view number. HEADERFOOTER
+// records are left out: a file may put those of its views after the views,
+// the writer puts each in its view.
 std::vector<std::vector<TRecord>> ViewBlocks(const std::vector<TRecord>& records) {
   std::vector<std::vector<TRecord>> views;
   bool inside = false;
@@ -66,11 +68,20 @@ std::vector<std::vector<TRecord>> ViewBlocks(const std::vector<TRecord>& records
       views.emplace_back();
       inside = true;
     }
-    if (inside) views.back().push_back(r);
+    if (inside && r.Id != 0x089C) views.back().push_back(r);
     if (r.Id == 0x01AB) inside = false;
   }
   for (auto& v : views) std::sort(v.begin(), v.end());
   return views;
+}
+
+// Every HEADERFOOTER record of the stream, sorted.
+std::vector<TRecord> HeaderFooters(const std::vector<TRecord>& records) {
+  std::vector<TRecord> out;
+  std::copy_if(records.begin(), records.end(), std::back_inserter(out),
+               [](const TRecord& r) { return r.Id == 0x089C; });
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
 TEST(CustomViews, CorpusViewsComeBackRecordForRecordAfterTheWindows) {
@@ -91,6 +102,7 @@ TEST(CustomViews, CorpusViewsComeBackRecordForRecordAfterTheWindows) {
     xls.Save(out, TFileFormats::Xls);
     const std::vector<TRecord> after = Records(out.Data());
     EXPECT_EQ(ViewBlocks(after), ViewBlocks(before));
+    EXPECT_EQ(HeaderFooters(after), HeaderFooters(before));
     // Every view block follows the window records of its sheet or another view.
     for (size_t i = 1; i < after.size(); ++i) {
       if (after[i].Id != 0x01AA) continue;

@@ -1,0 +1,158 @@
+// Print and protection records of .xls sheets, and the format extension
+// records of the globals, in an .xls copy as python3-olefile and xlrd read
+// it: records that hold only what a new sheet holds (a sheet not protected,
+// no password, an empty page-break list, the default header and footer
+// flags, a validation list or reference table with no entry) come back as
+// they were read, in their substream; extension records
+// whose checksum names other XFs than the file's are carried as read; manual
+// page breaks move with the rows and columns inserted and deleted before them.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "spreadsheet/api/excel_file_test_support.h"
+#include "spreadsheet/core/streams.h"
+#include "spreadsheet/core/trace.h"
+#include "support/peer_script.h"
+
+namespace dedodiv {
+namespace { namespace MARKVANE_UNITY_ID {
+
+using namespace api_test;
+
+const std::string kPython = "/usr/bin/python3";
+
+// The peer's lines, sorted: "<substream> <kind> <record id> <body>".
+std::vector<std::string> PeerLines(const std::string& script, const std::vector<uint8_t>& bytes) {
+  std::string text;
+  EXPECT_TRUE(::testing_support::RunPeerScript(kPython, script, bytes, text));
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+bool IsFormatExtension(const std::string& line) {
+  return line.find(" 087c ") != std::string::npos || line.find(" 087d ") != std::string::npos;
+}
+
+std::vector<std::string> Without(std::vector<std::string> lines, bool (*drop)(const std::string&)) {
+  lines.erase(std::remove_if(lines.begin(), lines.end(), drop), lines.end());
+  return lines;
+}
+
+size_t CountOf(const std::vector<std::string>& lines, const std::string& id) {
+  return size_t(std::count_if(lines.begin(), lines.end(),
+                              [&](const std::string& l) { return l.find(" " + id + " ") != std::string::npos; }));
+}
+
+std::vector<uint8_t> SavedAsXls(DAziZada& xls) {
+  TMemoryStream out;
+  xls.Save(out, TFileFormats::Xls);
+  return out.Data();
+}
+
+TEST(XlsSheetSettingsRecords, RecordsHoldingTheDefaultsComeBackAsRead) {
+  if (!::testing_support::PythonHasModule(kPython, "olefile")) GTEST_SKIP() << "python3 with olefile not available";
+  struct {
+    const char* file;
+    const char* what;
+    bool keepsFormatExtensions;  // the extension records are carried as read, not made anew from the formats
+  } const cases[] = {
+      {"xls_print_protect_libreoffice.xls", "PROTECT 1 with PASSWORD 0, PROTECT 0 in an embedded chart", false},
+      {"../corpus/poi/45322.xls", "empty HORIZONTALPAGEBREAKS and VERTICALPAGEBREAKS, PROTECT 0", false},
+      {"../corpus/poi/47920.xls", "HEADERFOOTER with the default flags", false},
+      {"../corpus/poi/52527.xls", "PROTECT 0 and HEADERFOOTER in an embedded chart", false},
+      {"../corpus/poi/49931.xls", "HEADERFOOTER of custom views, seven views sharing one id", false},
+      {"../corpus/poi/45538_classic_Header.xls", "HEADERFOOTER of embedded charts, XFEXT for another set of XFs",
+       true},
+      {"../corpus/poi/26100.xls", "DVAL with no DV record", false},
+      {"../corpus/poi/MissingBits.xls", "EXTERNSHEET with no entry", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + ": " + c.what);
+    const std::vector<uint8_t> original = ReadBytes(Fixture(c.file));
+    ASSERT_FALSE(original.empty());
+    DAziZada xls;
+    auto in = TMemoryStream_Create(original);
+    xls.Open(*in, TFileFormats::Xls);
+    const std::vector<std::string> before = PeerLines("olefile_record_bodies", original);
+    const std::vector<std::string> after = PeerLines("olefile_record_bodies", SavedAsXls(xls));
+    ASSERT_FALSE(before.empty());
+    if (c.keepsFormatExtensions) {
+      EXPECT_GT(CountOf(before, "087d"), 0u);
+      EXPECT_EQ(after, before);
+    } else {
+      // Extension records that were read into the formats are written from them, with their own layout.
+      EXPECT_EQ(Without(after, IsFormatExtension), Without(before, IsFormatExtension));
+    }
+  }
+}
+
+// The extension records of 45538_classic_Header.xls were written for 238 XFs,
+// the file holds 237: they are not read into the formats. A format that needs
+// extension records of its own (a theme colour) makes the save write those,
+// with one checksum record for the XFs saved, and leave the file's out with a
+// trace entry; re-read, the cell keeps its theme colour.
+TEST(XlsSheetSettingsRecords, UnappliedFormatExtensionsGiveWayToTheSavedFormatsOwn) {
+  if (!::testing_support::PythonHasModule(kPython, "olefile")) GTEST_SKIP() << "python3 with olefile not available";
+  const std::vector<uint8_t> original = ReadBytes(Fixture("../corpus/poi/45538_classic_Header.xls"));
+  DAziZada xls;
+  auto in = TMemoryStream_Create(original);
+  xls.Open(*in, TFileFormats::Xls);
+  xls.Set_ActiveSheet(1);
+  TZozFormat themed = xls.GetFormat(0);
+  themed.Font.FColor = TExcelColor::FromTheme(TThemeColor::Accent2, -0.25);
+  xls.SetCellFormat(1, 1, xls.AddFormat(themed));
+
+  std::vector<std::u16string> traced;
+  const bool wasEnabled = TDedoDivTrace::Get_Enabled();
+  TDedoDivTrace::Set_Enabled(true);
+  TDedoDivTrace::Set_OnError([&](TDedoDivErrorInfo& e) {
+    if (e.Get_Message().find(u"format extension records") != std::u16string::npos) traced.push_back(e.Get_Message());
+  });
+  const std::vector<uint8_t> copy = SavedAsXls(xls);
+  TDedoDivTrace::Set_OnError(nullptr);
+  TDedoDivTrace::Set_Enabled(wasEnabled);
+  EXPECT_EQ(traced.size(), 1u);
+
+  const std::vector<std::string> lines = PeerLines("olefile_record_bodies", copy);
+  EXPECT_EQ(CountOf(lines, "087c"), 1u);
+  for (const std::string& line : PeerLines("olefile_record_bodies", original))
+    if (IsFormatExtension(line)) EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 0) << line;
+
+  DAziZada back;
+  auto again = TMemoryStream_Create(copy);
+  back.Open(*again, TFileFormats::Xls);
+  back.Set_ActiveSheet(1);
+  const TExcelColor color = back.GetFormat(back.GetCellFormat(1, 1)).Font.FColor;
+  EXPECT_EQ(color.Get_ColorType(), TColorType::Theme);
+  EXPECT_EQ(color.Get_Theme(), TThemeColor::Accent2);
+  EXPECT_NEAR(color.Get_Tint(), -0.25, 1e-4);
+}
+
+// Two rows inserted above the first break and column A deleted: xlrd reads
+// the copy's breaks above rows 6 and 10 (0-based 5 and 9) and left of column B.
+TEST(XlsSheetSettingsRecords, PageBreaksMoveWithInsertedRowsAndDeletedColumns) {
+  if (!::testing_support::PythonHasModule(kPython, "xlrd")) GTEST_SKIP() << "python3 with xlrd not available";
+  const std::vector<uint8_t> original = ReadBytes(Fixture("xls_print_protect_libreoffice.xls"));
+  ASSERT_EQ(PeerLines("xlrd_page_breaks", original),
+            (std::vector<std::string>{"1 hbreak 3 0 255", "1 hbreak 7 0 255", "1 vbreak 2 0 65535"}));
+  DAziZada xls;
+  auto in = TMemoryStream_Create(original);
+  xls.Open(*in, TFileFormats::Xls);
+  xls.Set_ActiveSheet(2);
+  xls.InsertAndCopyRange(TXlsCellRange::Create(2, 1, 3, 1), 2, 1, 1, TZozInsertMode::ShiftRowDown,
+                         TRangeCopyMode::None);
+  xls.DeleteRange(TXlsCellRange::Create(1, 1, 1, 1), TZozInsertMode::ShiftColRight);
+  EXPECT_EQ(PeerLines("xlrd_page_breaks", SavedAsXls(xls)),
+            (std::vector<std::string>{"1 hbreak 5 0 255", "1 hbreak 9 0 255", "1 vbreak 1 0 65535"}));
+}
+
+} }  // namespace
+}  // namespace dedodiv

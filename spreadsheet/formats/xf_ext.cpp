@@ -181,8 +181,8 @@ namespace {
 
 void CacheTrueColor(const TExcelColor& oldColor, const TWorkbookGlobals& globals, TColorIndexCache& cache,
                     const TExcelColor& newColor) {
-  if (oldColor.Get_ColorType() != TColorType::Indexed || !globals.Workbook) return;
-  const TStyleWorkbook& wb = *globals.Workbook;
+  if (oldColor.Get_ColorType() != TColorType::Indexed || !globals.StyleWorkbook()) return;
+  const TStyleWorkbook& wb = *globals.StyleWorkbook();
   cache.LastColorStored = newColor;
   cache.PaletteVersion = wb.GetColorPaletteVersion();
   cache.LastColorInPalette = oldColor.ToColor(&wb).ToArgb();
@@ -281,7 +281,7 @@ int32_t TXFRecord::XFExtLen(const TWorkbookGlobals& globals) const {
 }
 
 void TXFRecord::SaveXFExt(int32_t position, IDataStream& dataStream, const TSaveData& saveData) const {
-  const TWorkbookGlobals& globals = *saveData.Globals;
+  const TStyleStore& globals = TXFRecord::StylesOf(saveData);
   if (globals.XlsBiffVersion == TXlsBiffVersion::Excel2003) return;
   const TFontRecord* font = FontRecordOf(globals);
   SaveXFExt(position, dataStream, globals.Patterns->ItemRef(FFillPattern), globals.Borders->ItemRef(FBorders),

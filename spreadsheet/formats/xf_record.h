@@ -20,6 +20,7 @@ class TBorderList;
 class TPatternList;
 class TBiff8XFMap;
 class TWorkbookGlobals;
+class TStyleStore;
 class TFontRecordList;
 class TFormatRecordList;
 class TStyleRecordList;
@@ -131,6 +132,9 @@ class TXFRecord : public TBaseRecord {
   bool NeedsXFExt(const TWorkbookGlobals& globals) const;
   int32_t XFExtLen(const TWorkbookGlobals& globals) const;
   void SaveXFExt(int32_t position, IDataStream& dataStream, const TSaveData& saveData) const;
+  // The cell-format lists a save writes the XFs with; ErrInternal when the
+  // save data names none.
+  static const TStyleStore& StylesOf(const TSaveData& saveData);
   static bool SpecialColor(const TExcelColor& color);
   // Size of the property list (and the record's fixed part) for these
   // values; count receives the number of properties.

@@ -104,7 +104,7 @@ std::array<int32_t, 14> OutlineSlots(const TWorkbookGlobals& globals, int32_t st
 }  // namespace
 
 void TXFRecordList::SaveAllToStream(IDataStream& dataStream, TSaveData& saveData, TXFRecordList& cellXF) {
-  const TWorkbookGlobals& globals = *saveData.Globals;
+  const TStyleStore& globals = TXFRecord::StylesOf(saveData);
   int64_t total = int64_t(Count()) + cellXF.Count();
   if (total < 0 || total > MaxXFs) XlsMessages::ThrowException(TXlsErr::ErrTooManyXFDefs);
   if (Count() == 0 || cellXF.Count() == 0) XlsMessages::ThrowException(TXlsErr::ErrInternal);

@@ -38,6 +38,7 @@ struct Workbook {
     TSaveData s;
     s.Palette = &Colors;
     s.Globals = &Globals;
+    s.Styles = &Globals;
     s.BorderList = Globals.Borders.get();
     return s;
   }

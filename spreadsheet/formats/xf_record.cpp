@@ -4,7 +4,7 @@
 
 #include "spreadsheet/core/hash_coder.h"
 #include "spreadsheet/core/messages.h"
-#include "spreadsheet/model/workbook_globals.h"
+#include "spreadsheet/formats/style_store.h"
 #include "spreadsheet/formats/border_fill_lists.h"
 #include "spreadsheet/formats/font_record.h"
 #include "spreadsheet/formats/format_record.h"
@@ -175,7 +175,7 @@ TXFRecord::TXFRecord(int32_t fontIndex, int32_t numberFormat, int32_t fillPatter
   FLinkedStyle.FAutomaticChoose = false;
 }
 
-TXFRecord::TXFRecord(const TZozFormat& format, bool firstFont, TWorkbookGlobals& globals, bool createParent) {
+TXFRecord::TXFRecord(const TZozFormat& format, bool firstFont, TStyleStore& globals, bool createParent) {
   Init(0x00E0);
   if (firstFont) {
     FFontIndex = 0;
@@ -231,7 +231,7 @@ TXFRecord::TXFRecord(const TZozFormat& format, bool firstFont, TWorkbookGlobals&
   FLinkedStyle.FAutomaticChoose = false;
 }
 
-int32_t TXFRecord::AddBuiltIntStyle(const UString& name, TWorkbookGlobals& globals) {
+int32_t TXFRecord::AddBuiltIntStyle(const UString& name, TStyleStore& globals) {
   int32_t level = 0;
   const int32_t id = TBuiltInStyles::GetIdAndLevel(name, level);
   if (id < 0) return 0;
@@ -454,7 +454,7 @@ const TStyleStore& TXFRecord::StylesOf(const TSaveData& saveData) {
   return *saveData.Styles;
 }
 
-TFontRecord* TXFRecord::FontRecordOf(const TWorkbookGlobals& globals) const {
+TFontRecord* TXFRecord::FontRecordOf(const TStyleStore& globals) const {
   if (globals.Fonts->Count() == 0) return nullptr;
   return globals.Fonts->Item(GetActualFontIndex(*globals.Fonts));
 }

@@ -32,9 +32,6 @@ STILL_TO_MOVE = {
     # The theme record falls back on the DrawingML theme reader and writer when none
     # is registered, and reads the built-in default themes with it.
     ('formats/theme_record.cpp', 'drawingml/theme_part.h'),
-    # Table styles by name come from the embedded preset file, read with the xlsx
-    # styles reader.
-    ('model/excel_table_format.cpp', 'xlsx/builtin_table_styles.h'),
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"(spreadsheet|platform)/([^"]+)"')
